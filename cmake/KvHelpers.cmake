@@ -1,0 +1,46 @@
+# Build helpers shared by every folder: warnings, sanitizers, and the
+# one-test-program-per-library convention.
+
+add_compile_options(-Wall -Wextra)
+if(KV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kv_add_library(<target> <sources>...): a subsystem's static library, linked -fPIC
+# so that shared deliverables can take it. Its folder is its public include root.
+function(kv_add_library target)
+  add_library(${target} STATIC ${ARGN})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# kv_add_tests(<target> SOURCES <files>... LIBS <libs>...): the test program of a
+# library, registered test by test with CTest. Tests find their fixtures through
+# KV_TEST_DATA (the tests/data folder beside them) and built programs through
+# KV_BIN_DIR.
+function(kv_add_tests target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    KV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    KV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KV_BIN_DIR=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endfunction()
+
+# kv_add_bench(<name> LIBS <libs>...): the Google Benchmark program bench/<name>.cpp,
+# built by the normal build into build/bench and run by hand.
+function(kv_add_bench name)
+  cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  if(NOT EXISTS ${src})
+    return()
+  endif()
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

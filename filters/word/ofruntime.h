@@ -1,0 +1,74 @@
+// The filter run-time layer: the services that the import filters, and the Dedir
+// document library and graphics codec built into them, get here instead of from the
+// host. The user and home directory, the language and its glossary, the stand-alone
+// profile, Latin-1 comparisons, plain task memory, and the stops for host services
+// that mean nothing without the host.
+#pragma once
+
+#include <cstddef>
+
+// Argument forms of the host callbacks that the run time calls itself; the bound
+// OFEXPORT_ pointers are cast to these.
+typedef void (*OleLogStringFunc)(const char* line);
+typedef void (*OleGetKvLangDirFunc)(char** dir);
+typedef void (*OleGetKvLangFunc)(int* lang);
+
+// Language codes by number 1..20. kvlangs[0] is "", KvLangSuffix[0] is "eng" (the
+// host's language number 0 means English).
+constexpr int KV_LANG_COUNT = 20;
+extern const char* const kvlangs[KV_LANG_COUNT + 1];
+extern const char* const KvLangSuffix[KV_LANG_COUNT + 1];
+
+// The separator last chosen by getslashchar ("/" or "\\") and the language
+// directory last computed by getlangdir; both stay the library's.
+extern const char* DirSlash;
+extern char* KvLangDir;
+
+// Directories and user.
+const char* Agetuser();
+const char* AGetHomeDir();
+
+// Language. The result is the base, the separator and the code of the language
+// number (KVLANG, else the profile's kvDisplayLanguage, else 1); null for a null
+// base. The code is also written into suffix when given (4 bytes suffice). The
+// library keeps every directory it returns: callers do not free it.
+char* getlangdir(const char* base, char* suffix);
+char* standalonegetlangdir(const char* base, char* suffix);
+const char* getslashchar(const char* path);
+// Loads the glossary of the host's language at filter start and logs the outcome.
+void ofXLTInit();
+
+// The profile of the stand-alone build: "key: value" lines. Returns 0 when read, 1
+// when the file cannot be opened, 2 when memory ran out after some entries.
+int standaloneReadProfile(const char* path);
+const char* standaloneUPbyName(const char* key);
+void standaloneFullTrim(char* dst, const char* src);
+
+// Latin-1 character classes and comparisons. Characters are codes 0..255.
+int Aisalpha(int c);
+int Atoupper(int c);
+int Astrcmp(const char* a, const char* b);
+// Sort comparison over two pointers to texts, ignoring case (qsort's form).
+int AStrcmpP(const void* pa, const void* pb);
+int streq(const char* a, const char* b);
+
+// Host services in the stand-alone build: plain process memory (the task is not
+// used) and a profile in which every preference is unset.
+void* TaskAlloc(int task, size_t size);
+void* TaskCalloc(int task, size_t count, size_t size);
+void* TaskRealloc(int task, void* block, size_t size);
+void TaskFree(int task, void* block);
+int UPnumVal(int code);
+const char* UPbyName(const char* name);
+
+// Ending the process: taskAbort writes the message on standard output, tempAbort on
+// standard error; both end with status 1.
+[[noreturn]] void taskAbort(const char* message);
+[[noreturn]] void tempAbort(const char* message);
+
+// Host temporary-file services: the filters must never reach them, and each stops
+// the program with "<name> called".
+int KvTempFile(const char* pattern, char* path);
+int KvTasklessTempFile(const char* pattern, char* path);
+void KvDeleteTempfile(const char* path);
+void KvDeleteTasklessTempfile(const char* path);

@@ -1,0 +1,56 @@
+// The table of the host's macro built-ins and the call entry. Value errors raised
+// inside a built-in are caught through a KvErrorCatcher, macro errors as
+// KelMacroError; both end the call, never the process.
+#include "kvbuiltins.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kelbdata.h"
+#include "kvhostsvc.h"
+
+namespace {
+
+// Sorted by name (byte order); a test walks the table to keep it so.
+constexpr KelBuiltin kBuiltins[] = {
+    {"KelbArraySize", KelbArraySize},
+    {"KelbBinarySize", KelbBinarySize},
+    {"KelbIsArray", KelbIsArray},
+    {"KelbIsBinary", KelbIsBinary},
+    {"KelbIsEntry", KelbIsEntry},
+    {"KelbIsNull", KelbIsNull},
+    {"KelbIsNumber", KelbIsNumber},
+    {"KelbIsObject", KelbIsObject},
+    {"KelbIsString", KelbIsString},
+    {"KelbReadAppFile", KelbReadAppFile},
+    {"KelbReadDataFile", KelbReadDataFile},
+    {"KelbReadFile", KelbReadFile},
+    {"KelbWriteAppFile", KelbWriteAppFile},
+    {"KelbWriteDataFile", KelbWriteDataFile},
+    {"KvfReadKelFile", KvfReadKelFile},
+};
+
+bool NameLess(const KelBuiltin& b, std::string_view name) { return std::string_view(b.name) < name; }
+
+}  // namespace
+
+std::span<const KelBuiltin> KelBuiltinTable() { return kBuiltins; }
+
+const KelBuiltin* KelFindBuiltin(std::string_view name) {
+  auto it = std::lower_bound(std::begin(kBuiltins), std::end(kBuiltins), name, NameLess);
+  return it != std::end(kBuiltins) && it->name == name ? it : nullptr;
+}
+
+bool KelCallBuiltin(const KelBuiltin& builtin, KelData args, KelData* result, KelCallError* error) {
+  *result = KV_NULL;
+  try {
+    KvErrorCatcher catcher;
+    *result = builtin.fn(args);
+    return true;
+  } catch (const KelMacroError& e) {
+    *error = {e.code, e.text, e.path};
+  } catch (const KvException& e) {
+    *error = {e.code, e.message, e.source};
+  }
+  return false;
+}

@@ -1,0 +1,149 @@
+// The stand-in host's services over the local file system and the process heap.
+// Locks are flock locks on the directory of the file, shared by every lock this
+// process holds in one directory (a second flock on another descriptor of the same
+// directory would wait on ourselves).
+#include "kvhostsvc.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "errcodes.h"
+#include "kvunicode.h"
+#include "revfilt.h"
+
+KelMacroError::KelMacroError(int code, std::string text, std::string path)
+    : std::runtime_error(text), code(code), text(std::move(text)), path(std::move(path)) {}
+
+void KelStrAbort(int code, const char* text, const char* path) {
+  throw KelMacroError(code, text ? text : "", path ? path : "");
+}
+
+void KelAbort(int code) { throw KelMacroError(code, "", ""); }
+
+namespace {
+
+char* EnvCopy(const char* name, const char* suffix = "") {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return nullptr;
+  return strdup((std::string(v) + suffix).c_str());
+}
+
+}  // namespace
+
+// The user's directory is $KVUSERDIR, else $HOME/kvhome; the suite's directory is
+// $KVHOME and the site's directory $KVHOME/custom; temporary files go to $TMPDIR,
+// else /tmp. Unset variables leave a directory null (not searched).
+void KvHostStart() {
+  RuveUserDir = EnvCopy("KVUSERDIR");
+  if (!RuveUserDir) RuveUserDir = EnvCopy("HOME", "/kvhome");
+  RuveCustomDir = EnvCopy("KVHOME", "/custom");
+  RuveCorvexDir = EnvCopy("KVHOME");
+  RuveTempDir = EnvCopy("TMPDIR");
+  if (!RuveTempDir) RuveTempDir = strdup("/tmp");
+}
+
+std::string KvSysDosUnixPath(const char* path) {
+  std::string local(path ? path : "");
+  for (char& c : local)
+    if (c == '\\') c = '/';
+  return local;
+}
+
+bool IsValidPathFilename(const std::string& path) {
+  if (path.empty() || path.size() >= PATH_MAX) return false;
+  size_t slash = path.rfind('/');
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  return !last.empty() && last != "." && last != ".." && last.size() <= NAME_MAX;
+}
+
+void AFGetAccessInfo(const char* path, AFAccessInfo* info) {
+  struct stat st;
+  info->exists = stat(path, &st) == 0;
+  info->readOnly = info->exists && access(path, W_OK) != 0;
+}
+
+// ---- task locks ----------------------------------------------------------------------
+
+namespace {
+
+struct DirLock {
+  int fd;
+  int holders;
+};
+std::map<std::pair<dev_t, ino_t>, DirLock> dirLocks;
+std::map<std::string, std::pair<dev_t, ino_t>> lockedPaths;
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+int AFTaskLockFile(const char* path) {
+  if (lockedPaths.count(path)) {
+    errno = EDEADLK;  // locked twice by this task: the first lock still holds
+    return ErrnoErr();
+  }
+  int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    int code = ErrnoErr();
+    if (fd >= 0) close(fd);
+    return code;
+  }
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  auto held = dirLocks.find(key);
+  if (held != dirLocks.end()) {
+    close(fd);
+    ++held->second.holders;
+  } else {
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      int code = ErrnoErr();
+      close(fd);
+      return code;
+    }
+    dirLocks[key] = {fd, 1};
+  }
+  lockedPaths[path] = key;
+  return 0;
+}
+
+void AFTaskUnlockFile(const char* path) {
+  auto locked = lockedPaths.find(path);
+  if (locked == lockedPaths.end()) return;
+  auto held = dirLocks.find(locked->second);
+  lockedPaths.erase(locked);
+  if (held == dirLocks.end() || --held->second.holders > 0) return;
+  close(held->second.fd);  // closing the last descriptor releases the flock
+  dirLocks.erase(held);
+}
+
+FILE* AFTaskfopen(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+int AFfclose(FILE* f) {
+  if (!f) return EOF;
+  int status = 0;
+  int flags = fcntl(fileno(f), F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
+    if (std::fflush(f) != 0) status = EOF;
+    long end = std::ftell(f);
+    if (end >= 0 && ftruncate(fileno(f), end) != 0) status = EOF;
+  }
+  if (std::fclose(f) != 0) status = EOF;
+  return status;
+}
+
+void* TrueCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+void* THIMpid_alloc(size_t n) { return std::malloc(n); }
+void* THIMalloc(size_t n) { return std::malloc(n); }

@@ -1,0 +1,54 @@
+// Services of the stand-in host program that the modules call: macro errors, local
+// paths, file access, task-locked files, the user's and site directories, and the
+// task heap. A thin layer over the local file system and the process heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+// A macro error: raised where the fault is found, caught at the entry of the
+// built-in, which turns it into the running macro's error.
+class KelMacroError : public std::runtime_error {
+public:
+  KelMacroError(int code, std::string text, std::string path);
+  int code;
+  std::string text;
+  std::string path;
+};
+
+// Raise a macro error; they do not return.
+[[noreturn]] void KelStrAbort(int code, const char* text, const char* path);
+[[noreturn]] void KelAbort(int code);
+
+// Sets the host's process-wide directories from the environment (see the .cpp).
+void KvHostStart();
+
+// The path in the local form: backslashes become slashes.
+std::string KvSysDosUnixPath(const char* path);
+// Whether the path may name a file: not empty, within the system's length limits,
+// and not ending in a directory ("/", "." or "..").
+bool IsValidPathFilename(const std::string& path);
+
+struct AFAccessInfo {
+  bool exists;
+  bool readOnly;  // exists and this process may not write it
+};
+void AFGetAccessInfo(const char* path, AFAccessInfo* info);
+
+// Locks a file for the current task until AFTaskUnlockFile; 0 or a suite error code.
+// The lock is advisory and taken on the file's directory, so that it still guards
+// the file after a new version has been renamed over it.
+int AFTaskLockFile(const char* path);
+void AFTaskUnlockFile(const char* path);
+
+// Streams under the task's locks. Closing a stream opened for writing cuts the file
+// after the position reached, so a shorter text leaves no tail of the old one.
+FILE* AFTaskfopen(const char* path, const char* mode);
+int AFfclose(FILE* f);
+
+// Task heap: in this host, the process heap; blocks are released with free.
+void* TrueCalloc(size_t count, size_t size);
+void* THIMpid_alloc(size_t n);
+void* THIMalloc(size_t n);

@@ -1,0 +1,171 @@
+// The kvhost program on real files: writing a data file and reading it back through
+// the built-ins, failed writes that must leave the old file whole (run as an ordinary
+// user, so that permissions count), and the program's error reports.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "hostfiles.h"
+#include "kvdatatext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class KvhostProgram : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kvhostXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    chmod(dir_.c_str(), 0777);
+    io_ = dir_ + ".io";
+    fs::create_directory(io_);
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0700);
+    fs::remove_all(dir_);
+    fs::remove_all(io_);
+  }
+
+  // Writes a value as a data file readable by everyone.
+  std::string ArgFile(const char* name, KelData value) {
+    char* text;
+    int length;
+    KelWriteDataToBuf(value, &text, &length);
+    std::string path = io_ + "/" + name;
+    std::ofstream(path) << std::string(text, size_t(length));
+    KelDestroyDataBuf();
+    KvFreeData(value);
+    chmod(io_.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    return path;
+  }
+
+  // Runs kvhost with the arguments, as an ordinary user when the test runs as root,
+  // optionally with a limit on the size of files it writes.
+  Outcome Kvhost(std::vector<std::string> args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+    std::string program = std::string(KV_BIN_DIR) + "/kvhost";
+    std::string outPath = io_ + "/stdout", errPath = io_ + "/stderr";
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int out = open(outPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0666);
+      int err = open(errPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0666);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (fileSizeLimit != RLIM_INFINITY) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+        rlimit limit{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+      execv(program.c_str(), argv.data());
+      _exit(98);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(outPath), ReadAll(errPath)};
+  }
+
+  size_t Files() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+
+  std::string dir_, io_;
+};
+
+KelData SampleValue() {
+  return Arr({KvMakeIntData(1), Str("a"), KV_NULL, KvMakeFloatData(2.5), Str("line\nbreak \\"),
+              KvMakeBinaryData(61, "0123456789012345678901234567890123456789012345678901234567890")});
+}
+
+TEST_F(KvhostProgram, WritesAndReadsBackADataFile) {
+  std::string target = dir_ + "/saved.kd";
+  KelData options = Arr({Arr({Str("made by a test")}), KvMakeIntData(2), KvMakeIntData(1),
+                         Arr({KvMakeIntData(1), KvMakeIntData(500), KvMakeIntData(210)})});
+  Outcome write = Kvhost({"call", "KelbWriteDataFile",
+                      ArgFile("write.kd", Arr({Str(target), SampleValue(), options}))});
+  ASSERT_EQ(write.status, 0) << write.err;
+  EXPECT_EQ(write.out, "-\n");
+  std::string items = ReadAll(target);
+  EXPECT_EQ(items.rfind("*BEGIN KELARRAY VERSION=500/320 ENCODING=7BIT\n** made by a test\n@6\n", 0), 0u)
+      << items;
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, mode_t(0664));
+
+  Outcome read = Kvhost({"call", "KelbReadDataFile", ArgFile("read.kd", Arr({Str(target)}))});
+  ASSERT_EQ(read.status, 0) << read.err;
+  KelData sample = SampleValue();
+  char* text;
+  int length;
+  KelWriteDataToBuf(sample, &text, &length);
+  EXPECT_EQ(read.out, std::string(text, size_t(length)));
+  KelDestroyDataBuf();
+  KvFreeData(sample);
+}
+
+TEST_F(KvhostProgram, FailedWritesLeaveTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    mode_t dirMode, fileMode;
+    rlim_t sizeLimit;
+    int code;
+  } cases[] = {
+      {"read-only target", 0777, 0444, RLIM_INFINITY, SuiteCode(EACCES)},
+      {"directory not writable", 0555, 0666, RLIM_INFINITY, SuiteCode(EIO)},
+      {"disk limit reached", 0777, 0666, 100, 10252 + EFBIG},
+  };
+  const std::string old = "*BEGIN KELARRAY VERSION=500/320 ENCODING=7BIT\n#1\n*END KELARRAY\n";
+  for (const Case& c : cases) {
+    std::string target = dir_ + "/keep.kd";
+    chmod(dir_.c_str(), 0777);
+    fs::remove(target);
+    std::ofstream(target) << old;
+    chmod(target.c_str(), c.fileMode);
+    chmod(dir_.c_str(), c.dirMode);
+    KelData big = KvMakeBinaryData(6000, nullptr);
+    Outcome r = Kvhost({"call", "KelbWriteDataFile", ArgFile("args.kd", Arr({Str(target), big}))}, c.sizeLimit);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err.substr(0, r.err.find(':')), "error " + std::to_string(c.code)) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(target), old) << c.what;
+    EXPECT_EQ(Files(), 1u) << c.what;  // no temporary file left
+  }
+}
+
+TEST_F(KvhostProgram, ReportsMacroErrorsAndBadUse) {
+  Outcome notArray = Kvhost({"call", "KelbArraySize", ArgFile("a.kd", Arr({Str("x")}))});
+  EXPECT_EQ(notArray.status, 1);
+  EXPECT_EQ(notArray.err.substr(0, 11), "error 4116:");
+
+  std::string bad = io_ + "/bad.kd";
+  std::ofstream(bad) << "@3\n#1\n";
+  chmod(bad.c_str(), 0644);
+  Outcome malformed = Kvhost({"call", "KelbIsNull", bad});
+  EXPECT_EQ(malformed.status, 1);
+  EXPECT_EQ(malformed.err, "error 4135: Not Kel data: " + bad + "\n");
+
+  Outcome noArgs = Kvhost({"call", "KelbIsNull"});
+  EXPECT_EQ(noArgs.status, 0);
+  EXPECT_EQ(noArgs.out, "#-1\n");
+
+  EXPECT_EQ(Kvhost({"call", "NoSuchBuiltin"}).status, 2);
+  EXPECT_EQ(Kvhost({"run"}).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+// The entry of every kit program built on the skeleton: the program supplies
+// InitTran and ReadInput, the skeleton does the rest.
+#include "vdkit.h"
+
+int main(int argc, char** argv) { return VdMain(argc, argv, InitTran, ReadInput); }

@@ -1,0 +1,89 @@
+// Helpers of the framework's tests: run the kit's buffers over a byte string
+// (a real temporary file as the source) and collect what the writers produce.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#include "vdio.h"
+#include "vdkit.h"
+
+using Bytes = std::basic_string<uint8_t>;
+
+inline Bytes B(std::initializer_list<int> v) {
+  Bytes b;
+  for (int x : v) b.push_back(uint8_t(x));
+  return b;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void writeFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// A scratch directory, removed with everything in it.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    char tmpl[] = "/tmp/kitfwXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// The source side: the bytes become the source file and the input buffer is set
+// up on it with the given wrap reserve.
+struct SourceOf {
+  ScratchDir dir;
+  std::string name;
+  SourceOf(const Bytes& bytes, long wrap = 256) {
+    name = dir.file("source.vif");
+    writeFile(name, std::string(bytes.begin(), bytes.end()));
+    ErrType = 0;
+    Done = 0;
+    InFileName = name.c_str();
+    InitIn();
+    InitInBuf(wrap);
+  }
+  ~SourceOf() {
+    if (InFile && InFile != stdin) fclose(InFile);
+    InFile = nullptr;
+    InFileName = nullptr;
+  }
+};
+
+// The target side: everything written between construction and take().
+struct TargetOf {
+  ScratchDir dir;
+  std::string name;
+  TargetOf() {
+    name = dir.file("target.out");
+    OutFileName = name.c_str();
+    ErrType = 0;
+    Done = 0;
+    OWrite = 0;
+    InitOut();
+    InitOutBuf(260);
+  }
+  Bytes take() {
+    EndOut();
+    OutFileName = nullptr;
+    std::string s = readFile(name);
+    return Bytes(s.begin(), s.end());
+  }
+  ~TargetOf() {
+    if (OutFile) EndOut();
+    OutFileName = nullptr;
+  }
+};

@@ -1,0 +1,158 @@
+// The skeleton tested as a program (kit_testprog): arguments and response files,
+// the message file and the error lock, exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "kit_test_util.h"
+#include "vdkit.h"
+
+namespace {
+
+struct ProgRun {
+  int status;
+  std::string out, err;
+};
+
+// Runs the test program in dir with the given environment and arguments.
+ProgRun run(const ScratchDir& dir, const std::string& env, const std::string& args) {
+  const char* bin = getenv("KV_BIN_DIR") ? getenv("KV_BIN_DIR") : KV_BIN_DIR;
+  std::string cmd = "cd '" + dir.path + "' && env " + env + " '" + bin + "/kit_testprog' " + args +
+                    " >'" + dir.file(".out") + "' 2>'" + dir.file(".err") + "'";
+  int st = system(cmd.c_str());
+  ProgRun r{WIFEXITED(st) ? WEXITSTATUS(st) : -1, readFile(dir.file(".out")), readFile(dir.file(".err"))};
+  std::filesystem::remove(dir.file(".out"));
+  std::filesystem::remove(dir.file(".err"));
+  return r;
+}
+
+TEST(Skeleton, VersionAndPlainRun) {
+  ScratchDir d;
+  EXPECT_EQ(run(d, "", "-v").out, "Current version is 3.5.09.01.99\n");
+  writeFile(d.file("a.vif"), "abc");
+  ProgRun r = run(d, "", "a.vif b.out");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(d.file("b.out")), "abc");
+  EXPECT_NE(r.out.find("Translating from a.vif to b.out."), std::string::npos);
+  EXPECT_NE(r.out.find("kit_testprog finished."), std::string::npos);
+}
+
+TEST(Skeleton, ResponseFileArguments) {
+  ScratchDir d;
+  writeFile(d.file("args"), "  \"x y.in\"  \r\n   \n\"out file\"\"\n2\n4th\n\n\n" + d.path);
+  ProgRun r = run(d, "KIT_ACTION=args", "@args");
+  EXPECT_EQ(r.status, VD_ERR_OPEN_SRC);  // "x y.in" does not exist
+  writeFile(d.file("x y.in"), "");
+  r = run(d, "KIT_ACTION=args", "@args");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(d.file("out file")), std::string(KV_BIN_DIR) + "/kit_testprog\nx y.in\nout file\n2\n4th\n" +
+                                             d.path + "\n2 0 \n");
+}
+
+TEST(Skeleton, DisplayLevelErrorLockAndTempDir) {
+  ScratchDir d;
+  writeFile(d.file("s"), "");
+  run(d, "KIT_ACTION=args", "s t l 4 '' /tmp/x");
+  EXPECT_EQ(readFile(d.file("t")).substr(readFile(d.file("t")).rfind('\n', readFile(d.file("t")).size() - 2) + 1),
+            "0 1 /tmp/x\n");
+  run(d, "KIT_ACTION=args VDDEBUG=3", "s t 0");
+  EXPECT_NE(readFile(d.file("t")).find("\n3 0 "), std::string::npos);
+  run(d, "KIT_ACTION=args TMPDIR=/var/tmp", "s t 7x");
+  EXPECT_NE(readFile(d.file("t")).find("\n7 0 /var/tmp\n"), std::string::npos);
+}
+
+TEST(Skeleton, ErrorsAndTheirReports) {
+  ScratchDir d;
+  ProgRun r = run(d, "", "missing out");
+  EXPECT_EQ(r.status, VD_ERR_OPEN_SRC);
+  EXPECT_NE(r.err.find("Verdane error 2: source file could not be opened to read.\n"), std::string::npos);
+  writeFile(d.file("s"), "x");
+  r = run(d, "'KIT_ACTION=error 30'", "s t");
+  EXPECT_EQ(r.status, 30);
+  EXPECT_NE(r.err.find("Verdane error 30: unknown type.\n"), std::string::npos);
+  std::filesystem::create_directory(d.file("adir"));
+  r = run(d, "", "s adir");  // a directory cannot be the target
+  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_NE(r.err.find("Error trying to create target file.\n   Name:adir."), std::string::npos) << r.err;
+}
+
+TEST(Skeleton, CodeZeroReportLetsTheRunFinishWithStatus24) {
+  ScratchDir d;
+  writeFile(d.file("s"), "body");
+  ProgRun r = run(d, "'KIT_ACTION=report 0' 'KIT_TEXT=just a note'", "s t");
+  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_EQ(readFile(d.file("t")), "body");
+  EXPECT_NE(r.err.find("just a note\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(d.file(kVdMsgFileName)));  // read and deleted
+  r = run(d, "'KIT_ACTION=report 0' KIT_TEXT=first KIT_TEXT2=second", "s t 0");
+  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "7\nsecond");
+}
+
+TEST(Skeleton, ErrorLockFile) {
+  ScratchDir d;
+  writeFile(d.file("s"), "x");
+  ProgRun r = run(d, "'KIT_ACTION=error 5' KIT_KIND=O", "s t L");
+  EXPECT_EQ(r.status, VD_ERR_WRITE);
+  EXPECT_EQ(r.err, "");
+  std::string prog = std::string(KV_BIN_DIR) + "/kit_testprog";
+  EXPECT_EQ(readFile(d.file(kVdErrLockFile)),
+            "Verdane Error: output module " + prog + ",\n  translating s to t,\n"
+            "  (5) problem while writing target file.\nDelete this file before running Verdane again!\n\n");
+  std::string before = readFile(d.file(kVdErrLockFile));
+  EXPECT_EQ(run(d, "KIT_KIND=O", "s t L").status, VD_ERR_LOCKED);
+  EXPECT_EQ(readFile(d.file(kVdErrLockFile)), before);
+  EXPECT_EQ(run(d, "KIT_KIND=I", "s t L").status, VD_ERR_LOCKED);
+  EXPECT_EQ(readFile(d.file(kVdErrLockFile)),
+            before + prog + " did not translate file s.\nYou really MUST delete this file, because\n"
+            "Verdane will not translate anything else\nuntil you acknowledge this error report\n"
+            "by cutting the file that contains it!\n\n");
+}
+
+TEST(MessageFile, ReadBack) {
+  ScratchDir d;
+  std::string path = d.file("doc.out");
+  char text[kVdMsgReadMax + 3];
+  EXPECT_EQ(GetErrMsgFileData(text, path.c_str()), 0u);
+  EXPECT_STREQ(text, " Unknown: Error File incomplete or not found");
+  struct Case {
+    std::string file, text;
+    unsigned long code;
+  } cases[] = {
+      {"17\nplain text", "plain text", 17},
+      {"1x2\r\n\r\na\tb\x01\n\n", "a   b", 12},
+      {"123456789\nrest", "rest", 12345678},
+      {"\nonly text", "only text", 0},
+      {"3\n" + std::string(1500, 'w'), std::string(kVdMsgReadMax, 'w'), 3},
+      {"3\nab\0cd", "ab", 3},
+  };
+  for (const Case& c : cases) {
+    writeFile(d.file(kVdMsgFileName), c.file);
+    EXPECT_EQ(GetErrMsgFileData(text, path.c_str()), c.code);
+    EXPECT_EQ(std::string(text), c.text);
+    EXPECT_FALSE(std::filesystem::exists(d.file(kVdMsgFileName)));
+  }
+}
+
+TEST(MessageFile, WrittenBesideThePathAndCut) {
+  ScratchDir d;
+  std::string path = d.file("doc.out");
+  VdResetState();
+  CreateErrMsgFile(0, "", path.c_str());
+  EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "0\nError Message Unknown");
+  EXPECT_EQ(ErrType, 0);
+  CreateErrMsgFile(9, std::string(2000, 'z').c_str(), path.c_str());
+  EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "9\n" + std::string(kVdMsgTextMax, 'z'));
+  EXPECT_EQ(ErrType, VD_ERR_MSGFILE);
+  CreateErrMsgFile(4, "later", path.c_str());  // refused: an error is recorded
+  EXPECT_EQ(readFile(d.file(kVdMsgFileName)).substr(0, 2), "9\n");
+  EXPECT_EQ(ReportError(3), VD_ERR_MSGFILE);
+  VdResetState();
+  EXPECT_EQ(ReportError(0x105), 5);
+  EXPECT_EQ(ReportError(7), 5);
+  VdResetState();
+}
+
+}  // namespace

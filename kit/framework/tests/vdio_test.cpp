@@ -1,0 +1,229 @@
+// The input buffer's ends, refills and seeks; the output buffer's kept reserve;
+// side-file names and the number helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kit_test_util.h"
+#include "vdio.h"
+
+namespace {
+
+Bytes pattern(size_t n) {
+  Bytes b(n, 0);
+  for (size_t i = 0; i < n; i++) b[i] = uint8_t(1 + i % 251);
+  return b;
+}
+
+// Every byte GetIn hands out until Done.
+Bytes drain() {
+  Bytes got;
+  while (!Done) {
+    int c = GetIn();
+    if (Done && c == 26 && (ILast < 0 || IRead > ILast)) break;
+    got.push_back(uint8_t(c));
+  }
+  return got;
+}
+
+TEST(InputBuffer, HandsOutEveryByteWhateverTheSize) {
+  for (size_t n : {size_t(0), size_t(1), size_t(16127), size_t(16128), size_t(16383), size_t(16384),
+                   size_t(16385), size_t(40000)}) {
+    SCOPED_TRACE(n);
+    Bytes data = pattern(n);
+    SourceOf src(data);
+    EXPECT_EQ(drain(), data);
+    EXPECT_TRUE(Done);
+    EXPECT_EQ(GetIn(), 26);
+    EXPECT_EQ(vdrl::GetIn(), n ? data.back() : 26);  // the reader build repeats the last byte
+  }
+}
+
+TEST(InputBuffer, ExactBlockReadsAnEmptySecondBlockBeforeDone) {
+  SourceOf src(pattern(16384));
+  EXPECT_FALSE(IDone);
+  for (int i = 0; i < 16384 - 1; i++) GetIn();
+  EXPECT_TRUE(IDone);
+  EXPECT_FALSE(Done);
+  GetIn();
+  EXPECT_TRUE(Done);
+}
+
+TEST(InputBuffer, SeekBackInsideAndOutsideTheBuffer) {
+  Bytes data = pattern(50000);
+  SourceOf src(data);
+  for (int i = 0; i < 100; i++) GetIn();
+  EXPECT_EQ(Itell(), 100);
+  EXPECT_EQ(Iseek(10), 0);
+  EXPECT_EQ(GetIn(), data[10]);
+  for (int i = 0; i < 40000; i++) GetIn();
+  long at = Itell();
+  EXPECT_EQ(at, 40011);
+  SetInPtr(2);
+  EXPECT_EQ(Iseek(5), 0);  // outside the buffer: re-read from the start
+  EXPECT_EQ(GetIn(), data[5]);
+  EXPECT_EQ(GetInPtr(2), kVdNoPos);
+  EXPECT_EQ(Iseek(30000), 0);  // re-read with IWrap bytes of look-behind
+  EXPECT_EQ(IRead, IWrap);
+  EXPECT_EQ(GetIn(), data[30000]);
+  EXPECT_EQ(InBuf[IRead - 1 - IWrap], data[30000 - IWrap]);
+  EXPECT_EQ(Iseek(-1), VD_ERR_READ);
+}
+
+TEST(InputBuffer, StandardInputIsBufferedToo) {
+  ScratchDir d;
+  std::string name = d.file("in");
+  writeFile(name, "hello");
+  ASSERT_TRUE(freopen(name.c_str(), "r", stdin));
+  ErrType = 0;
+  InFileName = nullptr;
+  InitIn();
+  InitInBuf(256);
+  Bytes got = drain();
+  EXPECT_EQ(std::string(got.begin(), got.end()), "hello");
+}
+
+TEST(OutputBuffer, KeepsTheReserveForPatchingAndWritesAllAtTheEnd) {
+  TargetOf out;
+  InitOutBuf(1024);
+  for (int i = 0; i < 20000; i++) PutOut(i & 0xFF);
+  EXPECT_EQ(OWrite, 20000 - (kVdBufSize - 2048));  // one flush at the limit kept 1024 bytes
+  SetOutPtr(1);
+  PutOut(0xAA);
+  OutBuf[GetOutPtr(1)] = 0x55;  // patch a byte still in the buffer
+  Bytes got = out.take();
+  ASSERT_EQ(got.size(), 20001u);
+  EXPECT_EQ(got[20000], 0x55);
+  EXPECT_EQ(got[19999], 19999 & 0xFF);
+}
+
+TEST(OutputBuffer, EmptyTargetIsDeleted) {
+  TargetOf out;
+  std::string name = out.name;
+  out.take();
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST(OutputBuffer, NumbersInByteOrder) {
+  TargetOf out;
+  VdEndian = 0;
+  PutInt(0x1234);
+  PutLong(0x01020304);
+  VdEndian = 2;
+  PutInt(0x1234);
+  vdrl::PutInt(0x1234);
+  VdEndian = 1;
+  VdPutULong(nullptr, 0x0A0B0C0D, 4, 1);
+  VdPutUInt(nullptr, 0x0A0B, 2, 0);
+  PutDigit(4096);
+  PutString(nullptr);
+  EXPECT_EQ(out.take(), B({0x34, 0x12, 4, 3, 2, 1, 0x12, 0x34, 0x34, 0x12, 0x0A, 0x0B, 0x0C, 0x0D,
+                           0x0B, 0x0A, '4', '0', '9', '6'}));
+}
+
+TEST(Numbers, GetULongReadsLowFirstInOrderOne) {
+  SourceOf src(B({0x11, 0x22, 0x33, 0x44, 0x55}));
+  EXPECT_EQ(VdGetULong(nullptr, 1, 2, 1), 0x3322u);  // from the buffer, position 1
+  EXPECT_EQ(VdGetULong(nullptr, 1, 2, 0), 0x2233u);
+  EXPECT_EQ(VdGetULong(nullptr, IRead, 9, 1), 0x44332211u);  // through GetIn, at most 4
+  EXPECT_EQ(GetIn(), 0x55);
+  EXPECT_EQ(ErrType, 0);
+  EXPECT_EQ(VdGetULong(nullptr, 99, 1, 1), 0u);
+  EXPECT_EQ(ErrType, VD_ERR_READ);
+}
+
+TEST(Numbers, TextParsersLeaveTheTerminatorUnread) {
+  SourceOf src(Bytes((const uint8_t*)"  12 3x 4.5>  -2.25\n  q", 23));
+  EXPECT_EQ(GetInteger(), 123);
+  EXPECT_EQ(GetIn(), 'x');
+  EXPECT_DOUBLE_EQ(GetDouble(), 4.5);
+  EXPECT_EQ(GetIn(), '>');
+  EXPECT_DOUBLE_EQ(GetDouble(), -2.25);
+  SkipWhite();
+  EXPECT_EQ(GetIn(), 'q');
+}
+
+TEST(Paths, DirectoryBaseAndSequencedNames) {
+  char buf[kVdPathMax];
+  GetPathFileName(buf, "/d/e/doc.out");
+  EXPECT_STREQ(buf, "/d/e/");
+  GetPathFileName(buf, "vol:doc");
+  EXPECT_STREQ(buf, "vol:");
+  GetPathFileName(buf, "doc");
+  EXPECT_STREQ(buf, "");
+  GetBaseFileName(buf, "/d/doc.v1.out", sizeof buf);
+  EXPECT_STREQ(buf, "doc");
+  struct Case {
+    const char* target;
+    const char* first;
+    const char* second;
+  } cases[] = {{"/d/doc.out", "/d/doc001.wpg", "/d/doc002.wpg"}, {"doc.out", "doc001.wpg", "doc002.wpg"}};
+  for (const Case& c : cases) {
+    OutFileName = c.target;
+    EXPECT_EQ(GetSequencedFileName(nullptr, buf, 1), 0);
+    EXPECT_EQ(GetSequencedFileName("wpg", buf, 0), 0);
+    EXPECT_STREQ(buf, c.first);
+    GetSequencedFileName("wpg", buf, 0);
+    EXPECT_STREQ(buf, c.second);
+    EXPECT_EQ(GetSequencedFileName(nullptr, buf, 2), 2);
+    EXPECT_EQ(GetSequencedFileName(nullptr, buf, 0), 1);
+  }
+  OutFileName = nullptr;
+  InFileName = "doc";
+  VdGetSourcePath(buf);
+  EXPECT_STREQ(buf, "./");
+  InFileName = nullptr;
+}
+
+TEST(Paths, ExtFileMessages) {
+  char text[64];
+  GetExtFileMsg(text, sizeof text, 14, "page 1");
+  EXPECT_STREQ(text, "TIFF: page 1");
+  GetExtFileMsg(text, sizeof text, 40, "page 1");
+  EXPECT_STREQ(text, "UNKNOWN FORMAT!");
+}
+
+TEST(SideFiles, TempFilesAreUniqueAndDeleted) {
+  ScratchDir d;
+  snprintf(VdTempDir, sizeof VdTempDir, "%s", d.path.c_str());
+  char a[kVdPathMax], b[kVdPathMax];
+  FILE* fa = CreateTempFile(a);
+  FILE* fb = CreateTempFile(b);
+  ASSERT_TRUE(fa && fb);
+  EXPECT_STRNE(a, b);
+  EXPECT_EQ(strncmp(a, (d.path + "/vdtmp").c_str(), d.path.size() + 6), 0);
+  DeleteTempFile(fa, a);
+  DeleteTempFile(fb, b);
+  EXPECT_FALSE(std::filesystem::exists(a));
+  VdTempDir[0] = 0;
+}
+
+TEST(SideFiles, FileOpenFallsBackToTheSourceDirectory) {
+  ScratchDir d;
+  writeFile(d.file("pic.tif"), "x");
+  std::string src = d.file("doc.wp");
+  InFileName = src.c_str();
+  char name[kVdPathMax] = "C:\\images\\pic.tif";
+  FILE* f = VdFileOpen(name, "r");
+  ASSERT_TRUE(f);
+  fclose(f);
+  EXPECT_EQ(std::string(name), d.file("pic.tif"));
+  char missing[kVdPathMax] = "nothere.tif";
+  EXPECT_EQ(VdFileOpen(missing, "r"), nullptr);
+  InFileName = nullptr;
+}
+
+TEST(Realloc, GrowsZeroFilled) {
+  uint8_t flags = 0;
+  FILE* spill = nullptr;
+  uint8_t* p = VdReallocU8(nullptr, 0, 4, &flags, &spill);
+  ASSERT_TRUE(p);
+  memcpy(p, "abcd", 4);
+  p = VdReallocU8(p, 4, 8, &flags, &spill);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(memcmp(p, "abcd\0\0\0\0", 8), 0);
+  EXPECT_EQ(flags, 1);
+  free(p);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The reader support library: the records each formatting event writes.
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "vdreader.h"
+#include "vdunits.h"
+
+namespace {
+
+struct ReaderOut : TargetOf {
+  ReaderOut() { VdReaderReset(); }
+};
+
+TEST(ReaderLibrary, StreamHeadAndPageDefaults) {
+  ReaderOut out;
+  Progname = 33;
+  InitControl();
+  EXPECT_EQ(out.take(), B({0, 0xF0, 1, 33, 0, 0, 1, 7, 0, 1, 1, 4, 0, 2, 1, 7, 0, 3, 1, 7, 0, 4, 1, 7,
+                           0, 6, 1, 7, 0, 9, 1, 7, 0, 8, 1, 11, 0, 5, 1, 10, 0, 7, 1, 2}));
+  Progname = 0;
+}
+
+TEST(ReaderLibrary, AttributesWriteOnlyOnChange) {
+  ReaderOut out;
+  PutItalic(1);
+  PutBold(1);
+  PutBold(0);
+  PutUnderScore(1);
+  PutUnderScore(1);
+  PutUnderScore(5);
+  PutScript(0);
+  PutScript(2);
+  PutScript(0);
+  PutStrike(1);
+  EXPECT_EQ(out.take(), B({0, 0x10, 1, 1, 0, 0x10, 1, 3, 0, 0x10, 1, 1, 0, 0xB0, 1, 1, 0, 0x30, 1, 3,
+                           0, 0x30, 1, 0, 0, 0xB1, 1, '-'}));
+}
+
+TEST(ReaderLibrary, DefaultTabsAndTabsBeyondTheLast) {
+  Bytes want = B({0, 0x79, 1, 0, 0, 0x78, 1, 1});
+  for (int i = 1; i <= 50; i++) want += B({0, 0x77, 1, 0, 0, 0x70, 2, (720 * i) & 0xFF, (720 * i) >> 8});
+  want += B({0, 0x78, 1, 0});
+  ReaderOut out;
+  SetTabs();
+  EXPECT_EQ(LastTab, 50);
+  IPos = 36000;
+  WriteTab();  // no stop beyond: a blank
+  want += B({' '});
+  IPos = 700;
+  TabDataWid = 5;
+  TabArray[1].kind = TABRIGHT;
+  WriteTab();
+  want += B({0, 0x77, 1, 0, 0, 0x76, 2, (4 * 144) & 0xFF, (4 * 144) >> 8, 0, 0x71, 2, 720 & 0xFF, 720 >> 8});
+  EXPECT_EQ(IPos, 720 - 4 * 144);
+  EndTab();
+  want += B({0, 0x71, 1, 0, 0, 0x77, 1, 0});
+  EXPECT_EQ(out.take(), want);
+}
+
+TEST(ReaderLibrary, SavedStatesAndUnicodeRuns) {
+  ReaderOut out;
+  Lindent = 720;
+  PutBold(1);
+  UnicodeOn = 1;
+  UnicodeByte = 0x04;
+  PutChar(0x10);
+  StartHeadFoot(1);   // closes the run, saves the state
+  EXPECT_EQ(Header, 1);
+  EXPECT_EQ(SavePropIdx, 1);
+  Bold = 0;
+  EndHeadFoot();
+  EXPECT_EQ(Bold, 1);
+  EXPECT_EQ(Lindent, 720);
+  EXPECT_EQ(UnicodeOn, 1);
+  RestoreFlags();  // without a save: slot 0 again
+  EXPECT_EQ(SavePropIdx, 0);
+  for (int i = 0; i < kVdSaveSlots; i++) SaveFlags();
+  EXPECT_EQ(ErrType, 0);
+  SaveFlags();
+  EXPECT_EQ(ErrType, VD_ERR_OVERFLOW);
+  Bytes got = out.take();
+  EXPECT_EQ(got.substr(0, 16), B({0, 0x10, 1, 2, 0, 0x16, 1, 1, 0x10, 0x04, 0, 0, 0, 0xA0, 1, 1}));
+  VdReaderReset();
+  ErrType = 0;
+}
+
+TEST(ReaderLibrary, ParagraphIndents) {
+  ReaderOut out;
+  Lindent = 1440;
+  Hindent = 720;
+  Pindent = 360;
+  InitPara();
+  EXPECT_EQ(IPos, 360);
+  PutHardCr();
+  EXPECT_EQ(out.take(), B({0, 0x46, 1, 0, 0, 0x40, 2, 0xD0, 0x02, 0, 0x43, 2, 0xA0, 0x05, 0, 0x42, 2, 0x68, 0x01,
+                           0, 0x69, 2, 1, 0, 0, 0xD6, 1, 0, 0x0D, 0, 0x40, 1, 0, 0, 0x43, 1, 0, 0, 0x42, 1, 0,
+                           0, 0x46, 1, 0}));
+}
+
+TEST(GraphicScan, EmptyFrameAndAFrameWithPoints) {
+  VdSetSrcUnit(DEFUNITS, 2);
+  VdSetDstUnits(1000, 1000, 1000, 1000, 1000);
+  {
+    SourceOf src(B({0, 0x50, 1, 0, 'x'}));
+    long w = 0, h = 0, x = 1, y = 1;
+    int n = 0, n2 = 0;
+    VdScanGraphic(&w, &h, &x, &y, &n, &n2, 0, 0);
+    EXPECT_EQ((std::tuple{w, h, x, y}), (std::tuple{100L, 100L, 50L, 50L}));
+    EXPECT_EQ(GetIn(), 0);  // rewound to the start
+  }
+  {
+    Bytes b = B({0, 0x52, 1, 1, 0, 0x5D, 1, 1, 0, 0x56, 8, 0xE8, 3, 0, 0, 0xD0, 7, 0, 0, 0, 0x56, 8, 0xB8, 0x0B, 0, 0,
+                 0xA0, 0x0F, 0, 0, 0, 0x52, 1, 0, 0, 0x50, 1, 0});
+    SourceOf src(b);
+    long w = 0, h = 0, x = 0, y = 0;
+    int n = 0, n2 = 0;
+    VdScanGraphic(&w, &h, &x, &y, &n, &n2, 0, 0);
+    EXPECT_EQ((std::tuple{w, h, x, y, n}), (std::tuple{2100L, 2100L, -950L, -1950L, 1}));
+    EXPECT_EQ(Itell(), 0);
+  }
+}
+
+}  // namespace

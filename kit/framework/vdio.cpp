@@ -1,0 +1,587 @@
+// Buffered input and output of the kit, in its two builds (framework and reader
+// support library) from one source: the routines that differ are templates on the
+// build, instantiated once for each. Every access to the buffers is bounded by
+// ILast / the buffer size, whatever a module did to IRead or OWrite.
+#include "vdio.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+FILE* InFile = nullptr;
+uint8_t InBuf[kVdBufSize];
+long IRead = 0;
+long ILast = -1;
+long ILimit = -1;
+long IWrap = 256;
+int IDone = 1;
+int Done = 0;
+long Bcount = 0;
+long InPtrList[kVdPtrSlots] = {kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos};
+
+FILE* OutFile = nullptr;
+uint8_t OutBuf[kVdBufSize];
+long OWrite = 0;
+long OWrap = 260;
+long OLimit = kVdBufSize - 1 - 260;
+long OutPtrList[kVdPtrSlots] = {kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos};
+int VdEndian = 0;
+
+namespace {
+
+FILE* gRedirect = nullptr;   // SendOutputTo's file
+int gSeqCounter = 0;         // numbered side files
+
+struct FrameBuild {
+  static constexpr bool kReader = false;
+};
+struct ReaderBuild {
+  static constexpr bool kReader = true;
+};
+
+long clampWrap(long wrap, long fallback) {
+  if (wrap <= 0) return fallback;
+  return std::min(wrap, kVdBufSize / 2 - 1);
+}
+
+bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
+
+int slotOf(int slot) { return slot >= 0 && slot < kVdPtrSlots ? slot : 0; }
+
+// Next unread byte without consuming it, or -1 at the end.
+int peekIn() {
+  if (Done || IRead < 0 || IRead > ILast) return -1;
+  return InBuf[IRead];
+}
+
+// Fills the buffer from source offset start (the file is already positioned).
+void readBlockAt(long start) {
+  size_t n = InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0;
+  long oldBase = Bcount;
+  Bcount = start;
+  ILast = long(n) - 1;
+  FixInPtrs(Bcount - oldBase);
+}
+
+template <class B>
+int getInT() {
+  if (Done) {
+    if constexpr (B::kReader) return IRead >= 0 && IRead <= ILast ? InBuf[IRead] : 26;
+    return 26;
+  }
+  if (IRead >= 0 && IRead < ILimit) return InBuf[IRead++];
+  if (IRead < 0) IRead = 0;
+  if (!IDone) {
+    RefillBuf();
+    if (IRead <= ILast) return InBuf[IRead++];
+  }
+  // The limit of the last block: the last byte is handed out with Done set, and
+  // the position stays on it.
+  Done = 1;
+  if (IRead > ILast) {
+    IRead = std::max(ILast, 0L);
+    return B::kReader && ILast >= 0 ? InBuf[IRead] : 26;
+  }
+  return InBuf[IRead];
+}
+
+template <class B>
+int iseekT(long position) {
+  if (position < 0 || !InFile) return ReportError(VD_ERR_READ);
+  long idx = position - Bcount;
+  if (idx >= 0 && idx <= ILast) {
+    IRead = idx;
+    if constexpr (B::kReader) {
+      if (IRead >= ILimit && !IDone) {
+        RefillBuf();
+      }
+    }
+    return ErrType;
+  }
+  long start = position >= IWrap ? position - IWrap : 0;
+  clearerr(InFile);
+  if (fseek(InFile, start, SEEK_SET) != 0) return ReportError(VD_ERR_READ);
+  readBlockAt(start);
+  IRead = position - start;
+  SetILim();
+  return ErrType;
+}
+
+template <class B>
+void initOutBufT(long wrap) {
+  OWrap = clampWrap(wrap, 260);
+  OLimit = kVdBufSize - 1 - OWrap;
+  if constexpr (B::kReader) {
+    OWrite = 0;
+    for (long& p : OutPtrList) p = kVdNoPos;
+  }
+}
+
+template <class B>
+void putNumberT(unsigned long value, int bytes) {
+  if (VdEndian == 0) VdEndian = 1;
+  bool lowFirst = B::kReader || VdEndian == 1;
+  for (int i = 0; i < bytes; i++) {
+    int shift = lowFirst ? 8 * i : 8 * (bytes - 1 - i);
+    PutOut(int((value >> shift) & 0xFF));
+  }
+}
+
+// Writes n bytes from the start of OutBuf and keeps the rest.
+void flushFront(long n) {
+  if (n <= 0) return;
+  WriteOutFile(OutBuf, size_t(n));
+  memmove(OutBuf, OutBuf + n, size_t(OWrite - n));
+  OWrite -= n;
+  for (long& p : OutPtrList)
+    if (p != kVdNoPos) p = p - n >= 0 ? p - n : kVdNoPos;
+}
+
+void putFileByte(FILE* file, int byte) {
+  if (file) {
+    if (fputc(byte, file) == EOF) ReportError(VD_ERR_WRITE);
+  } else {
+    PutOut(byte);
+  }
+}
+
+void copyPath(char* dst, const char* src) { snprintf(dst, kVdPathMax, "%s", src ? src : ""); }
+
+}  // namespace
+
+// Files.
+
+int InitIn() {
+  if (InFile && !isStd(InFile)) fclose(InFile);
+  InFile = nullptr;
+  if (!InFileName || !*InFileName) {
+    InFile = stdin;
+  } else {
+    InFile = fopen(InFileName, "r");
+    if (!InFile) return ReportError(VD_ERR_OPEN_SRC);
+  }
+  return ErrType;
+}
+
+int InitOut() {
+  if (!OutFileName || !*OutFileName) {
+    OutFile = stdout;
+    return ErrType;
+  }
+  OutFile = fopen(OutFileName, "w+");
+  if (!OutFile) {
+    char text[kVdPathMax + 64];
+    snprintf(text, sizeof text, "Error trying to create target file.\n\tName:%s.\n", OutFileName);
+    CreateErrMsgFile(VD_ERR_OPEN_DST, text, OutFileName);
+    ReportError(VD_ERR_OPEN_DST);
+  }
+  return ErrType;
+}
+
+size_t ReadInFile(void* buffer, size_t length) {
+  if (!InFile) return 0;
+  size_t n = fread(buffer, 1, length, InFile);
+  if (n == 0 && ferror(InFile)) ReportError(VD_ERR_READ);
+  return n;
+}
+
+int SeekInFile(long offset, int) { return InFile ? fseek(InFile, offset, SEEK_SET) : -1; }
+
+size_t WriteOutFile(const void* data, size_t length) {
+  if (!OutFile) {
+    ReportError(VD_ERR_WRITE);
+    return 0;
+  }
+  size_t n = fwrite(data, 1, length, OutFile);
+  if (n != length) ReportError(VD_ERR_WRITE);
+  return n;
+}
+
+void EndOut() {
+  if (!gRedirect && OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  if (OutFile) {
+    if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);
+    if (!isStd(OutFile)) {
+      long size = ftell(OutFile);
+      if (fclose(OutFile) != 0) ReportError(VD_ERR_CLOSE_DST);
+      // A module that writes only side files leaves no empty target behind.
+      if (size == 0 && OutFileName && *OutFileName) remove(OutFileName);
+    }
+    OutFile = nullptr;
+  }
+  if (InFile) {
+    if (!isStd(InFile) && fclose(InFile) != 0) ReportError(VD_ERR_CLOSE_SRC);
+    InFile = nullptr;
+  }
+}
+
+// Input buffer.
+
+void InitInBuf(long wrap) {
+  IWrap = clampWrap(wrap, 256);
+  Done = 0;
+  IRead = 0;
+  for (long& p : InPtrList) p = kVdNoPos;
+  if (InFile && !isStd(InFile)) fseek(InFile, 0, SEEK_SET);
+  Bcount = 0;
+  size_t n = InFile ? fread(InBuf, 1, kVdBufSize, InFile) : 0;
+  ILast = long(n) - 1;
+  SetILim();
+}
+
+long SetILim() {
+  if (InFile && ferror(InFile)) ReportError(VD_ERR_READ);
+  if (ILast + 1 < kVdBufSize || ErrType || !InFile || feof(InFile)) {
+    IDone = 1;
+    ILimit = ILast;
+  } else {
+    IDone = 0;
+    ILimit = kVdBufSize - 1 - IWrap;
+  }
+  return ILimit;
+}
+
+int GetIn() { return getInT<FrameBuild>(); }
+
+void RefillBuf() {
+  // The byte at the limit and the IWrap - 1 bytes before it stay readable.
+  long keepFrom = std::clamp(ILimit - IWrap + 1, 0L, ILast + 1);
+  long kept = ILast + 1 - keepFrom;
+  memmove(InBuf, InBuf + keepFrom, size_t(kept));
+  Bcount += keepFrom;
+  IRead -= keepFrom;
+  FixInPtrs(keepFrom);
+  size_t n = InFile ? fread(InBuf + kept, 1, size_t(kVdBufSize - kept), InFile) : 0;
+  ILast = kept + long(n) - 1;
+  SetILim();
+}
+
+long Itell() { return Bcount + IRead; }
+
+int Iseek(long position) { return iseekT<FrameBuild>(position); }
+
+void SetInPtr(int slot) { InPtrList[slotOf(slot)] = IRead; }
+long GetInPtr(int slot) { return InPtrList[slotOf(slot)]; }
+
+void FixInPtrs(long shift) {
+  for (long& p : InPtrList) {
+    if (p == kVdNoPos) continue;
+    p -= shift;
+    if (p < 0 || p > ILast) p = kVdNoPos;
+  }
+}
+
+// Output buffer.
+
+void InitOutBuf(long wrap) { initOutBufT<FrameBuild>(wrap); }
+
+void PutOut(int byte) {
+  if (gRedirect) {
+    if (fputc(byte & 0xFF, gRedirect) == EOF) ReportError(VD_ERR_WRITE);
+    return;
+  }
+  if (OWrite < 0) OWrite = 0;
+  if (OWrite >= kVdBufSize) flushFront(OWrite = kVdBufSize);
+  OutBuf[OWrite++] = uint8_t(byte);
+  if (OWrite > OLimit) WriteOutBuf();
+}
+
+void WriteOutBuf() {
+  if (gRedirect || OWrite <= 0) return;
+  OWrite = std::min(OWrite, kVdBufSize);
+  long n;
+  if (Done)
+    n = OWrite;
+  else if (OWrite > OWrap)
+    n = OWrite - OWrap;
+  else if (OWrite > 260)
+    n = OWrite - 260;
+  else
+    n = OWrite;
+  flushFront(n);
+}
+
+void SetOutPtr(int slot) { OutPtrList[slotOf(slot)] = OWrite; }
+long GetOutPtr(int slot) { return OutPtrList[slotOf(slot)]; }
+
+int SendOutputTo(int id, FILE* file) {
+  gRedirect = nullptr;
+  if (id == 0) return 0;
+  if (!file || fileno(file) < 0) return -1;
+  gRedirect = file;
+  return 0;
+}
+
+void VdSetEndian() { VdEndian = 1; }
+void PutInt(int value) { putNumberT<FrameBuild>(unsigned(value), 2); }
+void PutLong(long value) { putNumberT<FrameBuild>(static_cast<unsigned long>(value), 4); }
+
+void PutString(const char* text) {
+  if (!text) return;
+  for (; *text; text++) PutOut(static_cast<unsigned char>(*text));
+}
+
+void PutDigit(unsigned long number) {
+  char digits[24];
+  snprintf(digits, sizeof digits, "%lu", number);
+  PutString(digits);
+}
+
+// Temporary and side files.
+
+FILE* CreateTempFile(char* name) {
+  const char* dir = VdTempDir[0] ? VdTempDir : "/tmp";
+  size_t len = strlen(dir);
+  char tmpl[kVdPathMax];
+  int w = snprintf(tmpl, sizeof tmpl, "%s%svdtmpXXXXXX", dir, len && dir[len - 1] == '/' ? "" : "/");
+  if (w < 0 || size_t(w) >= sizeof tmpl) return nullptr;
+  int fd = mkstemp(tmpl);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "w+");
+  if (!f) {
+    close(fd);
+    unlink(tmpl);
+    return nullptr;
+  }
+  copyPath(name, tmpl);
+  return f;
+}
+
+void DeleteTempFile(FILE* file, const char* name) {
+  if (!name || !*name) return;
+  if (file) fclose(file);
+  remove(name);
+}
+
+FILE* VdFileOpen(char* name, const char* mode) {
+  if (!name || !*name || !mode || !*mode) return nullptr;
+  if (FILE* f = fopen(name, mode)) return f;
+  char fixed[kVdPathMax];
+  copyPath(fixed, name);
+  std::replace(fixed, fixed + strlen(fixed), '\\', '/');
+  char src[kVdPathMax];
+  VdGetSourcePath(src);
+  char tryName[kVdPathMax];
+  auto attempt = [&](const char* dir, const char* file) -> FILE* {
+    int w = snprintf(tryName, sizeof tryName, "%s%s", dir, file);
+    if (w < 0 || size_t(w) >= sizeof tryName) return nullptr;
+    FILE* f = fopen(tryName, mode);
+    if (f) copyPath(name, tryName);
+    return f;
+  };
+  if (FILE* f = attempt(fixed[0] == '/' ? "" : src, fixed)) return f;
+  const char* slash = strrchr(fixed, '/');
+  return attempt(src, slash ? slash + 1 : fixed);
+}
+
+void VdGetTargetPath(char* path) { GetPathFileName(path, OutFileName); if (!strchr(path, '/')) path[0] = 0; }
+
+void VdGetSourcePath(char* path) {
+  GetPathFileName(path, InFileName);
+  if (!strchr(path, '/')) path[0] = 0;
+  if (!path[0]) {
+    strcpy(path, "./");
+  } else {
+    size_t len = strlen(path);
+    if (path[len - 1] != '/' && len + 1 < kVdPathMax) strcat(path, "/");
+  }
+}
+
+void GetBaseFileName(char* base, const char* path, size_t size) {
+  if (size == 0) return;
+  base[0] = 0;
+  if (!path) return;
+  const char* start = strrchr(path, '/');
+  if (!start) start = strrchr(path, ':');
+  start = start ? start + 1 : path;
+  size_t len = strcspn(start, ".");
+  len = std::min(len, size - 1);
+  memcpy(base, start, len);
+  base[len] = 0;
+}
+
+void GetPathFileName(char* dir, const char* path) {
+  dir[0] = 0;
+  if (!path) return;
+  const char* end = strrchr(path, '/');
+  if (!end) end = strrchr(path, ':');
+  if (!end) return;
+  size_t len = std::min(size_t(end - path + 1), kVdPathMax - 1);
+  memcpy(dir, path, len);
+  dir[len] = 0;
+}
+
+int GetSequencedFileName(const char* extension, char* name, int mode) {
+  if (mode == 1) {
+    gSeqCounter = 0;
+    return 0;
+  }
+  if (mode == 2) return gSeqCounter;
+  if (!extension) return 1;
+  char dir[kVdPathMax], base[kVdPathMax];
+  VdGetTargetPath(dir);
+  GetBaseFileName(base, OutFileName, sizeof base);
+  ++gSeqCounter;
+  int w = snprintf(name, kVdPathMax, "%s%s%03d.%s", dir, base, gSeqCounter, extension);
+  if (w < 0 || size_t(w) >= kVdPathMax) {
+    // A cut name would name another file: refuse it.
+    name[0] = 0;
+    ReportError(VD_ERR_OVERFLOW);
+    return 1;
+  }
+  return 0;
+}
+
+void GetExtFileMsg(char* text, size_t size, int kind, const char* message) {
+  static constexpr const char* kKinds[] = {
+      "UNKNOWN FORMAT", "VECTOR", "SUN RASTER", "3D VECTOR", "2D VECTOR", "UNKNOWN FORMAT",
+      "UNKNOWN FORMAT", "UNKNOWN FORMAT", "UNKNOWN FORMAT", "EPSI", "UNKNOWN FORMAT",
+      "UNKNOWN FORMAT", "PCX", "XWD", "TIFF", "WPG", "WMF", "PICT", "OLE", "CGM", "GIF",
+      "HPLG", "DXF", "GEM", "DIB"};
+  if (size == 0) return;
+  if (kind < 0 || kind >= int(std::size(kKinds)))
+    snprintf(text, size, "UNKNOWN FORMAT!");
+  else
+    snprintf(text, size, "%s: %s", kKinds[kind], message ? message : "");
+}
+
+void initVdLinkProps(VdLinkProps* record, const char* name, int kind) {
+  record->kind = kind >= 0 && kind <= 37 ? kind : 0;
+  for (int32_t& f : record->fields) f = 0;
+  copyPath(record->name, name);
+}
+
+// Numbers and helpers.
+
+unsigned long VdGetULong(FILE* file, long position, int count, int order) {
+  count = std::clamp(count, 0, 4);
+  unsigned long value = 0;
+  bool stream = !file && position == IRead;
+  for (int i = 0; i < count; i++) {
+    int b;
+    if (file) {
+      b = fgetc(file);
+    } else if (stream) {
+      if (Done) break;
+      b = GetIn();
+    } else {
+      long p = position + i;
+      b = p >= 0 && p <= ILast ? InBuf[p] : -1;
+    }
+    if (b < 0 || ErrType) {
+      ReportError(VD_ERR_READ);
+      break;
+    }
+    if (order == 1)
+      value |= static_cast<unsigned long>(b) << (8 * i);
+    else
+      value = value << 8 | static_cast<unsigned long>(b);
+  }
+  return value;
+}
+
+void VdPutULong(FILE* file, unsigned long value, int, int order) { VdPutUInt(file, value, 4, order); }
+
+void VdPutUInt(FILE* file, unsigned long value, int count, int order) {
+  count = std::clamp(count, 2, 4);
+  for (int i = 0; i < count; i++) {
+    int shift = order == 1 ? 8 * (count - 1 - i) : 8 * i;
+    putFileByte(file, int((value >> shift) & 0xFF));
+  }
+}
+
+int VdBinarySearch(const char* key, const char* const* strings, int count) {
+  int lo = 0, hi = count - 1;
+  while (lo <= hi) {
+    int mid = lo + (hi - lo) / 2;
+    int c = strncmp(key, strings[mid], 1024);
+    if (c == 0) return mid;
+    if (c < 0)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+  }
+  return -1;
+}
+
+long VdABS(long value) { return value < 0 ? -value : value; }
+
+unsigned long GetULong() {
+  unsigned long v = 0;
+  for (int c; (c = peekIn()) >= 0;) {
+    if (isspace(c)) {
+      GetIn();
+    } else if (isdigit(c)) {
+      v = v * 10 + unsigned(c - '0');
+      GetIn();
+    } else {
+      break;
+    }
+  }
+  return v;
+}
+
+long GetInteger() { return static_cast<long>(GetULong()); }
+
+double GetDouble() {
+  SkipWhite();
+  char text[20];
+  size_t n = 0;
+  for (int c; n < 19 && (c = peekIn()) >= 0 && (isdigit(c) || c == '.' || c == '-');) {
+    text[n++] = char(c);
+    GetIn();
+  }
+  text[n] = 0;
+  return n ? strtod(text, nullptr) : 0.0;
+}
+
+void SkipWhite() {
+  while (peekIn() >= 0 && isspace(peekIn())) GetIn();
+}
+
+uint8_t* VdReallocU8(uint8_t* data, size_t used, size_t size, uint8_t* flags, FILE** spill) {
+  if (*flags & 2) {
+    *flags |= 1;
+    return nullptr;
+  }
+  used = std::min(used, size);
+  if (uint8_t* block = static_cast<uint8_t*>(calloc(size ? size : 1, 1))) {
+    if (data) memcpy(block, data, used);
+    free(data);
+    *flags |= 1;
+    return block;
+  }
+  if (data && size <= used) return data;  // a smaller request keeps the old block
+  // Memory is short: park the data in an anonymous file so that the old block can
+  // go, then try once more.
+  FILE* f = tmpfile();
+  if (!f) return nullptr;
+  if (data && fwrite(data, 1, used, f) != used) {
+    fclose(f);
+    return nullptr;
+  }
+  free(data);
+  *flags |= 1;
+  if (uint8_t* block = static_cast<uint8_t*>(calloc(size ? size : 1, 1))) {
+    rewind(f);
+    size_t got = fread(block, 1, used, f);
+    fclose(f);
+    if (got != used) ReportError(VD_ERR_READ);
+    return block;
+  }
+  *flags |= 2;
+  *spill = f;
+  return nullptr;
+}
+
+// The reader support library's build.
+namespace vdrl {
+int GetIn() { return getInT<ReaderBuild>(); }
+int Iseek(long position) { return iseekT<ReaderBuild>(position); }
+void InitOutBuf(long wrap) { initOutBufT<ReaderBuild>(wrap); }
+void PutInt(int value) { putNumberT<ReaderBuild>(unsigned(value), 2); }
+void PutLong(long value) { putNumberT<ReaderBuild>(static_cast<unsigned long>(value), 4); }
+}  // namespace vdrl

@@ -1,0 +1,120 @@
+// Buffered input and output of the kit programs: one 16 KB input buffer with a
+// wrap reserve (a whole stream record can always be read out of it, and a reader
+// can move back to a remembered position), one 16 KB output buffer that keeps its
+// last bytes for patching, source and target files, temporary and side files,
+// path helpers, multi-byte numbers and the text-number parsers of text readers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstddef>
+
+#include "vdkit.h"
+
+inline constexpr long kVdBufSize = 16384;
+inline constexpr int kVdPtrSlots = 6;
+inline constexpr long kVdNoPos = -1;  // a remembered position that left the buffer
+
+// Input side. Positions are indices into InBuf.
+extern FILE* InFile;           // the open source (stdin when InFileName is null/empty)
+extern uint8_t InBuf[kVdBufSize];
+extern long IRead;             // next byte to hand out
+extern long ILast;             // last valid byte (-1 when the buffer is empty)
+extern long ILimit;            // last position GetIn hands out before it refills
+extern long IWrap;             // wrap reserve; 256 until set
+extern int IDone;              // the buffer holds the last block of the source
+extern int Done;               // the source is exhausted; GetIn then returns 26
+extern long Bcount;            // source offset of InBuf[0]: Itell() == Bcount + IRead
+extern long InPtrList[kVdPtrSlots];
+
+// Output side.
+extern FILE* OutFile;          // the open target (stdout when OutFileName is null/empty)
+extern uint8_t OutBuf[kVdBufSize];
+extern long OWrite;            // next free position
+extern long OLimit;            // kVdBufSize - 1 - OWrap; passing it flushes
+extern long OWrap;             // bytes kept back after a flush; 260 until set
+extern long OutPtrList[kVdPtrSlots];
+// Byte order of PutInt/PutLong: 0 not set, 1 low byte first (the only value the
+// framework sets), anything else high byte first.
+extern int VdEndian;
+
+// Files.
+int InitIn();        // opens InFileName "r"; error 2
+int InitOut();       // opens OutFileName "w+"; error 3 reported through the message file
+size_t ReadInFile(void* buffer, size_t length);   // 0 at the end or on error (error 4)
+int SeekInFile(long offset, int skip);            // absolute seek; fseek's result
+size_t WriteOutFile(const void* data, size_t length);  // short write: error 5
+void EndOut();       // flushes, closes (an empty target is deleted), closes the source
+
+// Input buffer.
+void InitInBuf(long wrap);   // reads the first block of the source (from its start)
+long SetILim();
+int GetIn();                 // next byte, 26 once Done is set
+void RefillBuf();
+long Itell();                // source offset of the byte at IRead
+int Iseek(long position);    // returns ErrType; does not clear Done
+void SetInPtr(int slot);     // slots 0..5; any other number means slot 0
+long GetInPtr(int slot);     // kVdNoPos when it left the buffer
+void FixInPtrs(long shift);
+
+// Output buffer.
+void InitOutBuf(long wrap);
+void PutOut(int byte);
+void WriteOutBuf();
+void SetOutPtr(int slot);
+long GetOutPtr(int slot);
+int SendOutputTo(int id, FILE* file);  // id 0 ends the redirection
+void VdSetEndian();
+void PutInt(int value);      // 2 bytes in VdEndian order
+void PutLong(long value);    // 4 bytes in VdEndian order
+void PutString(const char* text);
+void PutDigit(unsigned long number);
+
+// Temporary and side files. Name buffers hold kVdPathMax bytes.
+FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTempDir, "w+"
+void DeleteTempFile(FILE* file, const char* name);  // file: null when already closed
+FILE* VdFileOpen(char* name, const char* mode);
+void VdGetTargetPath(char* path);
+void VdGetSourcePath(char* path);
+void GetBaseFileName(char* base, const char* path, size_t size);
+void GetPathFileName(char* dir, const char* path);
+int GetSequencedFileName(const char* extension, char* name, int mode);
+// text holds size bytes; the result is cut to fit.
+void GetExtFileMsg(char* text, size_t size, int kind, const char* message);
+
+struct VdLinkProps {
+  int kind;             // 0..37
+  int32_t fields[7];
+  char name[kVdPathMax];
+};
+void initVdLinkProps(VdLinkProps* record, const char* name, int kind);
+
+// Numbers and helpers.
+// Order 1 is low byte first when reading (also from a file), while VdPutULong and
+// VdPutUInt write order 1 high byte first: the formats that use them depend on it.
+unsigned long VdGetULong(FILE* file, long position, int count, int order);
+void VdPutULong(FILE* file, unsigned long value, int count, int order);
+void VdPutUInt(FILE* file, unsigned long value, int count, int order);
+int VdBinarySearch(const char* key, const char* const* strings, int count);
+long VdABS(long value);
+long GetInteger();
+unsigned long GetULong();
+double GetDouble();
+void SkipWhite();
+
+// Growable byte buffer that parks its data in a spill file when memory is short.
+// flags bit 0: the call changed the buffer; bit 1: the data lives in *spill.
+uint8_t* VdReallocU8(uint8_t* data, size_t used, size_t size, uint8_t* flags, FILE** spill);
+
+// The build of the buffer functions used by the input modules of the reader
+// support library. It differs from the framework build in: GetIn repeats the last
+// byte after the end instead of returning 26 (callers stop on Done); Iseek refills
+// at once when the new position lies at or beyond the limit; PutInt and PutLong
+// always write low byte first; InitOutBuf also empties the buffer.
+namespace vdrl {
+int GetIn();
+int Iseek(long position);
+void InitOutBuf(long wrap);
+void PutInt(int value);
+void PutLong(long value);
+}  // namespace vdrl

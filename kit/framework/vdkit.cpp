@@ -1,0 +1,379 @@
+// The skeleton of every kit program: arguments (command line or response file),
+// the error code and its texts, the message file for the driver, the error-lock
+// report file and the run from InitTran to the exit status.
+#include "vdkit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "vdio.h"
+
+char* ArgV[kVdMaxArgs];
+int ArgC = 0;
+const char* InFileName = nullptr;
+const char* OutFileName = nullptr;
+int Display = 1;
+int ErrLock = 0;
+int ErrType = 0;
+char TransType = 'O';
+int Progname = 0;
+int OutProg = 0;
+char VdTempDir[kVdPathMax];
+char vdPath[kVdPathMax];
+char vdErrMsg[kVdMsgTextMax + 1];
+
+namespace {
+
+char gMsgFileName[kVdPathMax];     // last message file written or read
+char gMsgText[kVdMsgTextMax + 1];  // text read back from a message file
+int gMsgWritten = 0;               // a code-0 report is pending
+
+struct ErrRow {
+  int code;
+  const char* text;
+};
+constexpr ErrRow kErrTexts[] = {
+    {1, "program called with wrong number of arguments"},
+    {2, "source file could not be opened to read"},
+    {3, "target file could not be opened for writing"},
+    {4, "problem while reading source file"},
+    {5, "problem while writing target file"},
+    {6, "source file could not be closed"},
+    {7, "target file could not be closed"},
+    {8, "source file type is not as specified; try a different type"},
+    {9, "internal overflow; mail copy of source file to Bramble"},
+    {11, "you must delete the Verdane Error file before proceeding"},
+    {13, "temporary file improperly deleted during operation; try again"},
+    {14, "exec of child failed, insufficient memory or program not on path"},
+    {15, "fork() failed to create child, insufficient memory"},
+    {16, "core dumped when child terminated by signal"},
+    {17, "child stopped by signal"},
+    {18, "child terminated by signal without dumping core"},
+    {19, "wait() failed to return child PID"},
+    {20, "could not rename temporary file"},
+    {21, "error in Font Conversion Table, fonts unchanged"},
+    {22, "memory allocation failed"},
+    {23, "file overwrite; change target filename and try again"},
+    {24, "Error Message Unknown"},
+};
+
+void copyBounded(char* dst, size_t size, const char* src) {
+  snprintf(dst, size, "%s", src ? src : "");
+}
+
+// Message-file name for the directory of path.
+void msgFileFor(char* name, const char* path) {
+  char dir[kVdPathMax];
+  GetPathFileName(dir, path);
+  std::string full = std::string(dir) + kVdMsgFileName;
+  copyBounded(name, kVdPathMax, full.c_str());
+}
+
+void clearArgs() {
+  for (char*& a : ArgV) {
+    free(a);
+    a = nullptr;
+  }
+  ArgC = 0;
+}
+
+// Stores one argument (cut to kVdArgMax characters); false when memory is short.
+bool addArg(const char* text, size_t len) {
+  if (ArgC >= kVdMaxArgs) return true;  // later arguments are ignored
+  len = std::min(len, kVdArgMax);
+  char* copy = static_cast<char*>(malloc(len + 1));
+  if (!copy) return false;
+  memcpy(copy, text, len);
+  copy[len] = 0;
+  ArgV[ArgC++] = copy;
+  return true;
+}
+
+// Response file: one argument per line (a line ends at LF or CR); white space and
+// double quotes at the start of a line are skipped, blanks and double quotes at its
+// end removed; empty lines give no argument. Returns 0, or the exit status.
+int readResponseFile(const char* name) {
+  FILE* f = fopen(name, "r");
+  if (!f) return VD_ERR_ARGS;
+  std::string line;
+  int status = 0;
+  auto flush = [&]() {
+    size_t b = 0;
+    while (b < line.size() && (isspace(static_cast<unsigned char>(line[b])) || line[b] == '"')) b++;
+    size_t e = line.size();
+    while (e > b && (line[e - 1] == ' ' || line[e - 1] == '"')) e--;
+    if (e > b && !addArg(line.data() + b, e - b)) status = VD_ERR_MEMORY;
+    line.clear();
+  };
+  int c;
+  while (status == 0 && (c = fgetc(f)) != EOF) {
+    if (c == '\n' || c == '\r')
+      flush();
+    else if (line.size() <= kVdArgMax + 256)  // far beyond the cut; keeps memory bounded
+      line.push_back(static_cast<char>(c));
+  }
+  if (status == 0) flush();
+  fclose(f);
+  return status;
+}
+
+int storeArgs(int argc, char** argv) {
+  clearArgs();
+  const char* prog = argc > 0 && argv[0] ? argv[0] : "";
+  if (!addArg(prog, strlen(prog))) return VD_ERR_MEMORY;
+  if (argc > 1 && argv[1] && argv[1][0] == '@' && argv[1][1]) return readResponseFile(argv[1] + 1);
+  for (int i = 1; i < argc && ArgC < kVdMaxArgs; i++)
+    if (!addArg(argv[i], strlen(argv[i]))) return VD_ERR_MEMORY;
+  return 0;
+}
+
+// Decimal digits at the start of text; 0 when there are none.
+int leadingNumber(const char* text) {
+  long v = 0;
+  for (const char* p = text; *p >= '0' && *p <= '9' && v < 100000; p++) v = v * 10 + (*p - '0');
+  return static_cast<int>(v);
+}
+
+void interpretArgs() {
+  if (ArgC > 1) InFileName = ArgV[1];
+  if (ArgC > 2) OutFileName = ArgV[2];
+  if (ArgC > 3) {
+    const char* d = ArgV[3];
+    if (d[0] == 'L' || d[0] == 'l') {
+      ErrLock = 1;
+      Display = 0;
+    } else {
+      Display = leadingNumber(d);
+    }
+    if (Display == 0) {
+      const char* env = getenv("VDDEBUG");
+      if (env) Display = leadingNumber(env);
+    }
+  }
+  if (ArgC > 6 && ArgV[6][0]) copyBounded(VdTempDir, sizeof VdTempDir, ArgV[6]);
+}
+
+void writeSignalLine(const char* text) {
+  ssize_t r = write(1, text, strlen(text));
+  (void)r;
+}
+
+void onTerminate(int) { _exit(VD_ERR_SIGNAL); }
+
+void onFatal(int sig) {
+  if (Display != 0) {
+    writeSignalLine("Terminating by OS.\n");
+    const char* name = sig == SIGSEGV ? "SIGSEGV" : sig == SIGFPE ? "SIGFPE" : "SIGBUS";
+    char line[64];
+    snprintf(line, sizeof line, "Signal: %d \"%s\"\n", sig, name);
+    writeSignalLine(line);
+  }
+  _exit(VD_ERR_OVERFLOW);
+}
+
+const char* progName() { return ArgC > 0 && ArgV[0] ? ArgV[0] : ""; }
+const char* nameOr(const char* name, const char* none) { return name && *name ? name : none; }
+
+// Text of a code-24 report: the message file's text (the file is read and deleted).
+const char* pendingMessage() {
+  GetErrMsgFileData(gMsgText, gMsgFileName);
+  return gMsgText;
+}
+
+void reportRun() {
+  const char* prog = progName();
+  if (Display != 0) {
+    if (ErrType == 0) {
+      printf("%s finished.\n", prog);
+      return;
+    }
+    const char* text = VdErrText(ErrType);
+    if (ErrType == VD_ERR_MSGFILE)
+      fprintf(stderr, "%s\n", pendingMessage());
+    else if (text)
+      fprintf(stderr, "Verdane error %d: %s.\n", ErrType, text);
+    else
+      fprintf(stderr, "Verdane error %d: unknown type.\n", ErrType);
+    fprintf(stderr, "%s finished.\n", prog);
+    return;
+  }
+  if (!ErrLock || ErrType == 0) return;
+  const char* src = nameOr(InFileName, "stdin");
+  if (ErrType != VD_ERR_LOCKED) {
+    FILE* f = fopen(kVdErrLockFile, "w");
+    if (!f) return;
+    const char* kind = TransType == 'I' ? "input" : TransType == 'O' ? "output" : "conversion";
+    fprintf(f, "Verdane Error: %s module %s,\n", kind, prog);
+    fprintf(f, "  translating %s to %s,\n", src, nameOr(OutFileName, "stdout"));
+    if (ErrType == VD_ERR_MSGFILE) {
+      fprintf(f, "%s\n", pendingMessage());
+    } else {
+      const char* text = VdErrText(ErrType);
+      fprintf(f, "  (%d) %s.\n", ErrType, text ? text : "unknown type");
+    }
+    fprintf(f, "Delete this file before running Verdane again!\n\n");
+    fclose(f);
+  } else if (TransType == 'I') {
+    FILE* f = fopen(kVdErrLockFile, "a");
+    if (!f) return;
+    fprintf(f, "%s did not translate file %s.\n", prog, src);
+    fprintf(f, "You really MUST delete this file, because\n");
+    fprintf(f, "Verdane will not translate anything else\n");
+    fprintf(f, "until you acknowledge this error report\n");
+    fprintf(f, "by cutting the file that contains it!\n\n");
+    fclose(f);
+  }
+}
+
+}  // namespace
+
+const char* VdErrText(int code) {
+  for (const ErrRow& r : kErrTexts)
+    if (r.code == code) return r.text;
+  return nullptr;
+}
+
+int ReportError(int code) {
+  code &= 0xFF;
+  if (ErrType == 0) ErrType = code;
+  return ErrType;
+}
+
+void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
+  if (!text) {
+    if (gMsgWritten && ErrType == 0) ErrType = VD_ERR_MSGFILE;
+    return;
+  }
+  if ((gMsgFileName[0] && !gMsgWritten) || ErrType != 0) return;
+  msgFileFor(gMsgFileName, path);
+  FILE* f = fopen(gMsgFileName, "w");
+  if (f) {
+    fprintf(f, "%lu\n", code);
+    size_t len = strlen(text);
+    if (len == 0)
+      fputs("Error Message Unknown", f);
+    else
+      fwrite(text, 1, std::min(len, kVdMsgTextMax), f);
+    fclose(f);
+  }
+  if (code != 0) {
+    ErrType = VD_ERR_MSGFILE;
+    gMsgWritten = 0;
+  } else {
+    gMsgWritten = 1;
+  }
+}
+
+unsigned long GetErrMsgFileData(char* text, const char* path) {
+  strcpy(text, " Unknown: Error File incomplete or not found");
+  msgFileFor(gMsgFileName, path);
+  FILE* f = fopen(gMsgFileName, "r");
+  if (!f) return 0;
+  unsigned long code = 0;
+  int digits = 0;
+  int c = fgetc(f);
+  while (c != EOF && c != 0 && c != '\n' && c != '\r' && digits < 8) {
+    if (c >= '0' && c <= '9') {
+      code = code * 10 + unsigned(c - '0');
+      digits++;
+    }
+    c = fgetc(f);
+  }
+  while (c != EOF && c != '\n' && c != '\r') c = fgetc(f);  // rest of line 1
+  while (c == '\n' || c == '\r') c = fgetc(f);
+  size_t n = 0;
+  if (c >= 32 && c <= 126) {
+    text[n++] = static_cast<char>(c);
+    c = fgetc(f);
+  } else if (c != EOF && c != 0) {
+    c = fgetc(f);
+  }
+  for (; c != EOF && c != 0 && n < kVdMsgReadMax; c = fgetc(f)) {
+    if ((c >= 32 && c <= 126) || c == '\n') {
+      text[n++] = static_cast<char>(c);
+    } else if (c == '\t') {
+      for (int i = 0; i < 3 && n < kVdMsgReadMax; i++) text[n++] = ' ';
+    }
+  }
+  while (n > 0 && static_cast<unsigned char>(text[n - 1]) < 32) n--;
+  text[n] = 0;
+  fclose(f);
+  remove(gMsgFileName);
+  return code;
+}
+
+void CleanCmdLine() { clearArgs(); }
+
+void SetUpError() {
+  signal(SIGTERM, onTerminate);
+  signal(SIGINT, onTerminate);
+  if (Display <= 1) {
+    signal(SIGSEGV, onFatal);
+    signal(SIGFPE, onFatal);
+    signal(SIGBUS, onFatal);
+  }
+}
+
+void ExitNow(int status) {
+  CleanCmdLine();
+  exit(status);
+}
+
+// The conversion body of the current run (VdMain's hook).
+static int (*gReadInput)() = nullptr;
+
+int tmain() {
+  if (Display != 0)
+    printf("\nTranslating from %s to %s.\n", nameOr(InFileName, "stdin"), nameOr(OutFileName, "stdout"));
+  if (InitIn() != 0 || ErrType) return ErrType;
+  if (InitOut() != 0 || ErrType) return ErrType;
+  if (gReadInput) gReadInput();
+  EndOut();
+  return ErrType;
+}
+
+void VdResetState() {
+  clearArgs();
+  InFileName = OutFileName = nullptr;
+  Display = 1;
+  ErrLock = 0;
+  ErrType = 0;
+  TransType = 'O';
+  Progname = OutProg = 0;
+  VdTempDir[0] = vdPath[0] = vdErrMsg[0] = 0;
+  gMsgFileName[0] = gMsgText[0] = 0;
+  gMsgWritten = 0;
+}
+
+int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
+  if (argc > 1 && argv[1] && strcmp(argv[1], "-v") == 0) {
+    printf("Current version is %s\n", kVdVersion);
+    return 0;
+  }
+  int status = storeArgs(argc, argv);
+  if (status != 0) {
+    CleanCmdLine();
+    return status;
+  }
+  GetPathFileName(vdPath, ArgV[0]);
+  if (const char* t = getenv("TMPDIR")) copyBounded(VdTempDir, sizeof VdTempDir, t);
+  setenv("TMPDIR", "", 1);
+  if (initTran) initTran();
+  interpretArgs();
+  SetUpError();
+  if (ErrLock && access(kVdErrLockFile, F_OK) == 0) ReportError(VD_ERR_LOCKED);
+  gReadInput = readInput;
+  if (ErrType == 0) tmain();
+  CreateErrMsgFile(0, nullptr, nullptr);
+  fflush(stdout);
+  reportRun();
+  status = ErrType;
+  CleanCmdLine();
+  return status;
+}

@@ -1,0 +1,139 @@
+// The reader support library of the input modules for line-oriented word
+// processors: a model of the page, the line position, tab stops, indents and
+// character attributes, and the stream records each change of it needs. A reader
+// reports formatting events of its source; the library writes the records (and the
+// stream head). Positions are in twips. It writes with the vdrl build of vdio.h
+// and vifrec.h.
+#pragma once
+
+#include <cstdint>
+
+#include "vdio.h"
+#include "vifrec.h"
+
+inline constexpr int kVdTabStops = 50;
+inline constexpr int kVdSaveSlots = 5;
+
+struct VdPage {
+  int width, height;
+  int rmargin;     // from the left edge
+  int lmargin, tmargin;
+  int bmargin;     // from the top edge
+  int columns;
+};
+
+struct VdTabStop {
+  int fill;        // fill character, 0 none
+  int pos;         // twips from the left margin; 0: not defined
+  int kind;        // TABLEFT..TABDECIM, or '.' for decimal
+};
+
+struct VdSaveSlot {
+  VdPage page;
+  int lineSpacing, ptSize;
+  int lindent, rindent, pindent, hindent;
+  int indentFlag[6];
+  int alignment;
+  int italic, bold, underScore, doubleUnderScore, superScript, subScript, strikeOut, boldItalic;
+  VdTabStop tabs[kVdTabStops + 1];
+  int ipos, crFlag, tabPtr, colTwips;
+  int unicodeOn, unicodeStart, unicodeByte;
+};
+
+// Character attributes.
+extern int Italic, Bold, UnderScore, DoubleUnderScore, SuperScript, SubScript, StrikeOut,
+    BoldItalic;
+extern int UnderLine;     // underline kind written with UNDERSCR
+extern int StrikeChar;    // strike character written with STRIKOUT
+extern int Alignment;
+extern int Lindent, Rindent, Pindent, Hindent;
+// Open indent records: 1 left block, 2 hanging, 3 paragraph, 4 right block, 5 left text.
+extern int IndentFlag[6];
+extern int Header, Footer, Footnote, InColumn;
+extern int StyleDef;      // inside a format (style) definition
+extern int CrFlag, SoftCr;
+extern int PageNum, FtnNum;
+extern int BreakCode;     // the break code written with PAGBREAK
+extern VdPage Page;
+extern int Gutter;        // column gutter written with PGUTTER in columns
+extern int ColTwips, TabColWid;
+extern int StdFirstColumn, FirstColumn;
+extern int EndPos, StdLastColumn, LastColumn;
+extern int IPos, LastIPos, LastSpace;
+extern int LPI, LineSpacing, HalfLineTwips, Pitch, PtSize;
+extern VdTabStop TabArray[kVdTabStops + 1];   // stops 1..50; entry 0 unused
+extern int TabPtr, TabType, TabIPos, LastTab;
+extern long TabEndPtr;    // source position at which the open tab field ends, -1 none
+extern int TabDataWid, TabDecimal;
+extern VdSaveSlot SaveProps[kVdSaveSlots];
+extern int SavePropIdx;
+
+// The character writer's Unicode state: run on, run started (its VDUNICOD record
+// written), high byte of the run's characters; and the SPEC_UNI offset of the
+// current symbol font (0: not a symbol font).
+extern int UnicodeOn, UnicodeStart, UnicodeByte;
+extern int UnicodeFont;
+
+// Set-up.
+void InitControl();
+void InitEsp();
+void* GetMalloc(long size);
+void FillInBuf();
+
+// The character writer.
+void PutChar(int byte);
+void StopUnicode();
+
+// Characters and attributes (each writes only on a change).
+void PutBold(int on);
+void PutItalic(int on);
+void PutShadow(int on);
+void PutOutline(int on);
+void PutUnderScore(int on);
+void PutStrike(int on);
+void PutScript(int kind);
+void CancelAttributes();
+void CancelAlignment();
+void CancelValues();
+void KillIndents();
+
+// Lines and paragraphs.
+void InitPara();
+void PutHardCr();
+void PutSoftCr(int blank);
+void SpaceOrCr();
+void PutHardPage();
+void PutSoftPage();
+void StartHeadFoot(int kind);
+void EndHeadFoot();
+void SetLastCol();
+
+// Tabs.
+void InitializeTabs();
+void SetTabs();
+void PadOutTabs(int stop);
+int FindNextTab();
+void WriteTab();
+void CheckTabEnd();
+void EndTab();
+
+// Saved state (five slots; a sixth nested SaveFlags is refused with error 9).
+void SaveFlags();
+void SaveIndents();
+void SaveAttributes();
+void SaveAlignments();
+void SaveMargins();
+void RestoreFlags();
+void RestoreAttributes();
+void RestoreIndents();
+void RestoreMargins();
+void RestoreAlignment();
+
+// Input helpers.
+void EatToChar(int byte);
+void EatChar(int byte);
+long GetReal(const uint8_t bytes[4]);
+long StringToReal(long first, long last);   // input-buffer positions, at most four bytes
+
+// Resets the library's state to its start values without writing (tests).
+void VdReaderReset();

@@ -1,0 +1,338 @@
+// The record reader (GetControl and the group skippers), the Unicode-run layer of
+// the reading side, and the record writers in the framework build and the reader
+// support library's build (one template, two policies).
+#include "vifrec.h"
+
+#include <algorithm>
+#include <iterator>
+#include <cstring>
+
+#include "vdchars.h"
+#include "vdio.h"
+#include "vdreader.h"
+
+uint8_t Control[kVifControlSize];
+uint8_t CCode1 = 0;
+uint8_t CCode2 = 0;
+uint8_t BControl = 0;
+uint16_t IControl = 0;
+int32_t LControl = 0;
+int32_t YControl = 0;
+const char* SControl = reinterpret_cast<const char*>(Control + 2);
+int VdUnicodeIn = 0;
+int VdUnicodeOut = 0;
+
+namespace {
+
+int gUniWord = 0;  // Unicode handling word
+
+int argStart() { return CCode1 == VIF_EXTENDED ? 3 : 2; }
+
+// Source position of the next byte when it starts a record, else -1.
+long nextRecordStart() {
+  if (Done || IRead < 0 || IRead > ILast || InBuf[IRead] != 0) return -1;
+  return Itell();
+}
+
+bool sameCode(uint8_t code, bool extended) {
+  bool ext = CCode1 == VIF_EXTENDED;
+  return ext == extended && (ext ? CCode2 : CCode1) == code;
+}
+
+// Reads the next byte of a record; false (and nothing read) when the input ended.
+bool recordByte(uint8_t& out) {
+  if (Done) return false;
+  out = uint8_t(GetIn());
+  return true;
+}
+
+// Copies m argument bytes straight out of the buffer (refilling when a record
+// runs past it); a record cut off by the end of the source keeps what was read.
+int readArguments(uint8_t* dst, int m) {
+  int got = 0;
+  while (got < m && !Done) {
+    if (IRead >= 0 && IRead <= ILast) {
+      long chunk = std::min<long>(m - got, ILast - IRead + 1);
+      memcpy(dst + got, InBuf + IRead, size_t(chunk));
+      IRead += chunk;
+      got += int(chunk);
+    } else if (!IDone) {
+      dst[got++] = uint8_t(GetIn());
+    } else {
+      break;
+    }
+  }
+  // Nothing is left of the source behind the record: the input ends here. (Only
+  // strictly beyond the last byte: a byte that follows the record is still text.)
+  if (IDone && IRead > ILast) {
+    IRead = std::max(ILast, 0L);
+    Done = 1;
+  }
+  return got;
+}
+
+void setViews(const uint8_t* a, int m) {
+  BControl = m >= 1 ? a[0] : 0;
+  IControl = 0;
+  LControl = 0;
+  YControl = 0;
+  if (m == 1) {
+    IControl = a[0];
+    LControl = a[0];
+  } else if (m >= 2) {
+    IControl = uint16_t(a[0] | a[1] << 8);
+    if (m == 2) {
+      LControl = int16_t(IControl);
+    } else {
+      // Bytes beyond the argument are zero, so short arguments read as zero-padded.
+      LControl = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 |
+                         uint32_t(a[3]) << 24);
+      YControl = int32_t(uint32_t(a[4]) | uint32_t(a[5]) << 8 | uint32_t(a[6]) << 16 |
+                         uint32_t(a[7]) << 24);
+    }
+  }
+  SControl = reinterpret_cast<const char*>(a);
+}
+
+// The record writers of both builds.
+struct FrameWriter {
+  static void closeRun() { VdStopUnicode(); }
+  static constexpr bool kEmptyStringHasNoArgument = false;
+};
+struct ReaderWriter {
+  static void closeRun() { StopUnicode(); }
+  static constexpr bool kEmptyStringHasNoArgument = true;
+};
+
+template <class W>
+struct Writer {
+  static void head(bool extended, int code, int n) {
+    W::closeRun();
+    PutOut(0);
+    if (extended) {
+      PutOut(VIF_EXTENDED);
+      PutOut(n + 1);
+    } else {
+      PutOut(code);
+      PutOut(n);
+    }
+    if (extended) PutOut(code);
+  }
+  static void raw(bool ext, int code, int n, const void* bytes) {
+    n = std::clamp(n, 0, ext ? 254 : 255);
+    head(ext, code, n);
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    for (int i = 0; i < n; i++) PutOut(p ? p[i] : 0);
+  }
+  static void number(bool ext, int code, unsigned long value, int width) {
+    uint8_t b[4];
+    for (int i = 0; i < width; i++) b[i] = uint8_t(value >> (8 * i));  // low byte first
+    raw(ext, code, width, b);
+  }
+  static void xy(bool ext, int code, long x, long y) {
+    uint8_t b[8];
+    for (int i = 0; i < 4; i++) {
+      b[i] = uint8_t(static_cast<unsigned long>(x) >> (8 * i));
+      b[4 + i] = uint8_t(static_cast<unsigned long>(y) >> (8 * i));
+    }
+    raw(ext, code, 8, b);
+  }
+  // A string: a one-character text carries a zero after it, an empty text is one
+  // zero byte (or, in the reader build, no argument at all); lead >= 0 puts a byte
+  // in front.
+  static void string(bool ext, int code, int lead, const char* text) {
+    int room = (ext ? 254 : 255) - (lead >= 0 ? 1 : 0);
+    size_t len = std::min(text ? strlen(text) : 0, size_t(room));
+    uint8_t b[256];
+    int n = 0;
+    if (lead >= 0) b[n++] = uint8_t(lead);
+    memcpy(b + n, text, len);
+    n += int(len);
+    if (lead < 0 && len == 1) b[n++] = 0;
+    if (len == 0) {
+      if (lead < 0 && W::kEmptyStringHasNoArgument)
+        n = 0;
+      else
+        b[n++] = 0;
+    }
+    raw(ext, code, n, b);
+  }
+};
+
+using FW = Writer<FrameWriter>;
+using RW = Writer<ReaderWriter>;
+
+}  // namespace
+
+int VifArgLength() {
+  int n = Control[1];
+  return CCode1 == VIF_EXTENDED ? std::max(n - 1, 0) : n;
+}
+
+bool VifIsZeroRecord() {
+  const uint8_t* a = Control + argStart();
+  int m = VifArgLength();
+  return (m == 1 && a[0] == 0) || (m == 2 && a[0] == 0 && a[1] == 0);
+}
+
+bool VifGroupNests(uint8_t code, bool extended) {
+  // Groups whose first zero record ends them, whatever they hold.
+  static constexpr uint8_t kFlat[] = {HIDE_BLK, X_REF,   HYPERTXT, CALLOUT, TBLOBJ,
+                                      TBLROW,   TBLCELL, TBLPROP,  FTNCONT, HOFCONT};
+  static constexpr uint8_t kFlatExt[] = {CAPTION, WRAP};
+  if (extended) return std::find(std::begin(kFlatExt), std::end(kFlatExt), code) == std::end(kFlatExt);
+  return std::find(std::begin(kFlat), std::end(kFlat), code) == std::end(kFlat);
+}
+
+void GetControl() {
+  memset(Control, 0, sizeof Control);
+  CCode2 = 0;
+  uint8_t code = 0, n = 0;
+  bool ok = recordByte(code) && recordByte(n);
+  Control[0] = CCode1 = code;
+  Control[1] = n;
+  int start = 2;
+  int m = n;
+  if (ok && code == VIF_EXTENDED && n > 0) {
+    ok = recordByte(Control[2]);
+    CCode2 = Control[2];
+    start = 3;
+    m = n - 1;
+  }
+  if (ok && m > 0) readArguments(Control + start, m);
+  setViews(Control + start, ok ? m : 0);
+  if (code == VDUNICOD && n >= 1) PreProcessUC();
+}
+
+long SkipControl() {
+  int saved = gUniWord;
+  gUniWord = 0;
+  long result = Itell();
+  if (VifIsZeroRecord()) {
+    gUniWord = saved;
+    return result;
+  }
+  bool ext = CCode1 == VIF_EXTENDED;
+  uint8_t code = ext ? CCode2 : CCode1;
+  bool nests = VifGroupNests(code, ext);
+  while (!Done && ErrType == 0) {
+    long at = nextRecordStart();
+    if (GetIn() != 0) continue;
+    result = at >= 0 ? at : Itell() - 1;
+    GetControl();
+    if (!sameCode(code, ext)) continue;
+    if (VifIsZeroRecord()) break;
+    if (nests) result = SkipControl();
+  }
+  gUniWord = saved;
+  return result;
+}
+
+long SkipToCtrlArg(int code, int code2, long value, const char* text) {
+  int saved = gUniWord;
+  gUniWord = 0;
+  long result = Itell();
+  while (!Done && ErrType == 0) {
+    long at = nextRecordStart();
+    if (GetIn() != 0) continue;
+    result = at >= 0 ? at : Itell() - 1;
+    GetControl();
+    bool match = code == VIF_EXTENDED ? CCode1 == VIF_EXTENDED && CCode2 == code2
+                                      : CCode1 == code && CCode1 != VIF_EXTENDED;
+    if (!match) continue;
+    if (text && SControl[0] && strcmp(SControl, text) == 0) break;
+    if (LControl == value) break;
+  }
+  gUniWord = saved;
+  return result;
+}
+
+int UnicodeFlag(int value) {
+  if (!(value & UNI_QUERY)) gUniWord = value & 0xFFFF;
+  return gUniWord;
+}
+
+void PreProcessUC() {
+  VdUnicodeIn = 1;
+  if (gUniWord == 0) {
+    SkipUnicode();
+    VdUnicodeIn = 0;
+  }
+}
+
+// One character of an open run, or -1 when the input ended inside it.
+static long readUnit() {
+  uint8_t lo, hi;
+  if (!recordByte(lo) || !recordByte(hi)) return -1;
+  return lo | hi << 8;
+}
+
+int SkipUnicode() {
+  if (!VdUnicodeIn) return 0;
+  int count = 0;
+  for (long ch; (ch = readUnit()) > 0;) count++;
+  VdUnicodeIn = 0;
+  return count;
+}
+
+unsigned GetUnicode() {
+  if (!VdUnicodeIn) return 0;
+  long ch = readUnit();
+  if (ch <= 0) {
+    VdUnicodeIn = 0;
+    return 0;
+  }
+  if (gUniWord & UNI_NAMES) {
+    BControl = 0;
+    IControl = 0;
+    const VdUniEntry& e = VdUniLookup(unsigned(ch));
+    if (e.name && e.name[0]) {
+      SControl = e.name;
+    } else {
+      SControl = "";
+      BControl = e.byte;
+    }
+  }
+  return unsigned(ch);
+}
+
+void PutControl(int code, int n, const void* bytes) { FW::raw(false, code, n, bytes); }
+void PutBControl(int code, int value) { FW::number(false, code, unsigned(value), 1); }
+void PutIControl(int code, int value) { FW::number(false, code, unsigned(value), 2); }
+void PutLControl(int code, long value) { FW::number(false, code, static_cast<unsigned long>(value), 4); }
+void PutXYControl(int code, long x, long y) { FW::xy(false, code, x, y); }
+void PutSControl(int code, const char* text) { FW::string(false, code, -1, text); }
+void PutBSControl(int code, int value, const char* text) { FW::string(false, code, value & 0xFF, text); }
+void PutXControl(int code2, int n, const void* bytes) { FW::raw(true, code2, n, bytes); }
+void PutXBControl(int code2, int value) { FW::number(true, code2, unsigned(value), 1); }
+void PutXIControl(int code2, int value) { FW::number(true, code2, unsigned(value), 2); }
+void PutXLControl(int code2, long value) { FW::number(true, code2, static_cast<unsigned long>(value), 4); }
+void PutXXYControl(int code2, long x, long y) { FW::xy(true, code2, x, y); }
+void PutXSControl(int code2, const char* text) { FW::string(true, code2, -1, text); }
+void PutXBSControl(int code2, int value, const char* text) { FW::string(true, code2, value & 0xFF, text); }
+
+void VdStartUnicode() {
+  if (VdUnicodeOut) return;
+  PutBControl(VDUNICOD, 1);
+  VdUnicodeOut = 1;
+}
+
+void VdStopUnicode() {
+  if (!VdUnicodeOut) return;
+  VdUnicodeOut = 0;
+  PutOut(0);
+  PutOut(0);
+}
+
+namespace vdrl {
+void PutControl(int code, int n, const void* bytes) { RW::raw(false, code, n, bytes); }
+void PutBControl(int code, int value) { RW::number(false, code, unsigned(value), 1); }
+void PutIControl(int code, int value) { RW::number(false, code, unsigned(value), 2); }
+void PutLControl(int code, long value) { RW::number(false, code, static_cast<unsigned long>(value), 4); }
+void PutXYControl(int code, long x, long y) { RW::xy(false, code, x, y); }
+void PutSControl(int code, const char* text) { RW::string(false, code, -1, text); }
+void PutBSControl(int code, int value, const char* text) { RW::string(false, code, value & 0xFF, text); }
+void PutExtBControl(int code2, int value) { RW::number(true, code2, unsigned(value), 1); }
+void PutExtSControl(int code2, const char* text) { RW::string(true, code2, -1, text); }
+void PutExtXYControl(int code2, long x, long y) { RW::xy(true, code2, x, y); }
+}  // namespace vdrl

@@ -1,0 +1,88 @@
+// Reading and writing the control records of the intermediate stream. Readers take
+// text bytes with GetIn and, on a 00 byte, call GetControl, which decodes the record
+// into the process-wide views below; SkipControl and SkipToCtrlArg move over groups;
+// a small Unicode layer delivers or skips Unicode runs. Writers emit records with
+// the Put...Control family, which first closes an open Unicode run.
+#pragma once
+
+#include <cstdint>
+
+#include "vif.h"
+
+// The current record, as GetControl leaves it (overwritten by every call).
+// Control: byte 0 the first code, byte 1 the length n, then the argument bytes (an
+// extended record has its second code at byte 2); every byte after the record's
+// own bytes is zero, so SControl is always zero-terminated.
+inline constexpr int kVifControlSize = 259;
+extern uint8_t Control[kVifControlSize];
+extern uint8_t CCode1;     // first code (FF for an extended record)
+extern uint8_t CCode2;     // second code of an extended record, 0 otherwise
+extern uint8_t BControl;   // first argument byte
+extern uint16_t IControl;  // first two argument bytes, low byte first; a 1-byte argument: the byte
+extern int32_t LControl;   // first four argument bytes; 1 byte: the byte; 2 bytes: sign-extended
+extern int32_t YControl;   // the next four argument bytes (0 for arguments under five bytes)
+extern const char* SControl;  // the argument bytes as a zero-terminated string
+
+// Unicode handling word (bit 0: deliver runs to the caller instead of skipping
+// them; bit 1: GetUnicode looks each character up in the named-character tables).
+inline constexpr int UNI_DELIVER = 1;
+inline constexpr int UNI_NAMES = 2;
+inline constexpr int UNI_QUERY = 0x8000;
+extern int VdUnicodeIn;    // a run is open on the reading side
+extern int VdUnicodeOut;   // a run is open on the writing side
+
+// Argument length of the current record (for an extended record: without its
+// second code).
+int VifArgLength();
+// Whether the current record has value zero: a single argument byte 00 or two
+// argument bytes 00 00 (after the second code for an extended record). Such a
+// record closes the group that a record of the same code opened.
+bool VifIsZeroRecord();
+// Whether groups of this code nest (all but 2D 49 4B 53 89 8A 8C 8F 91 A1 and the
+// extended CAPTION and WRAP, whose first zero record ends the group).
+bool VifGroupNests(uint8_t code, bool extended);
+
+// Reading.
+void GetControl();
+long SkipControl();
+long SkipToCtrlArg(int code, int code2, long value, const char* text);
+int UnicodeFlag(int value);
+void PreProcessUC();
+int SkipUnicode();
+unsigned GetUnicode();
+
+// Writing (framework build).
+void PutControl(int code, int n, const void* bytes);
+void PutBControl(int code, int value);
+void PutIControl(int code, int value);
+void PutLControl(int code, long value);
+void PutXYControl(int code, long x, long y);
+void PutSControl(int code, const char* text);
+void PutBSControl(int code, int value, const char* text);
+void PutXControl(int code2, int n, const void* bytes);
+void PutXBControl(int code2, int value);
+void PutXIControl(int code2, int value);
+void PutXLControl(int code2, long value);
+void PutXXYControl(int code2, long x, long y);
+void PutXSControl(int code2, const char* text);
+void PutXBSControl(int code2, int value, const char* text);
+void VdStartUnicode();
+void VdStopUnicode();
+
+// Strings longer than a record can hold (255 argument bytes) are cut to fit.
+
+// Writers of the reader support library's build: an open run of its character
+// writer is closed with StopUnicode (vdreader.h); PutSControl writes an empty text
+// as a record without argument; the extended writers carry their own names.
+namespace vdrl {
+void PutControl(int code, int n, const void* bytes);
+void PutBControl(int code, int value);
+void PutIControl(int code, int value);
+void PutLControl(int code, long value);
+void PutXYControl(int code, long x, long y);
+void PutSControl(int code, const char* text);
+void PutBSControl(int code, int value, const char* text);
+void PutExtBControl(int code2, int value);
+void PutExtSControl(int code2, const char* text);
+void PutExtXYControl(int code2, long x, long y);
+}  // namespace vdrl

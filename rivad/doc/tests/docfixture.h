@@ -1,0 +1,40 @@
+// A document built through the model's own operations for the tests: a skeleton
+// appended as a reader does, then paragraphs, tables, fields, sections, footnotes
+// and headers inserted with the edit primitives; and the structural checks that
+// every well-formed document passes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wpapp.h"
+#include "wpattrs.h"
+#include "wpbead.h"
+#include "ofruntime.h"
+#include "wpdoc.h"
+
+class DocTest : public ::testing::Test {
+protected:
+  WPX* wp = nullptr;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Appends a bead while the skeleton is read in.
+  int append(EdBead* b);
+  EdBead* bead(int cls) { return EDBeadAlloc(wp, cls); }
+  EdTextBead* text(const char* s) { return EDBeadAllocMbText(wp, s); }
+  EdStyleBead* style(const char* name, const char* parent);
+  // Inserts beads at index through the edit primitives; returns the index after.
+  int insert(int index, std::vector<EdBead*> beads);
+  // A paragraph "text" + PARAGRAPH before the main flow's SECTION.
+  int addParagraph(int at, const char* s, const char* styleName = nullptr);
+  // A table row of cells holding one text bead each.
+  std::vector<EdBead*> row(std::vector<std::string> cells);
+  int styleEnd() const;
+  // The structural invariants of a well-formed document; empty when they hold.
+  std::string structureProblems() const;
+  std::string dump();
+};

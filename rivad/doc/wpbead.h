@@ -1,0 +1,42 @@
+// Beads: allocation with class defaults and fresh bead numbers, sizes, copies,
+// normalization after a variable part was rewritten, freeing, section geometry
+// repair, and copies of a range into a free-standing bead array.
+#pragma once
+
+#include "wpdoc.h"
+
+EdBead* EDBeadAlloc(WPX* wp, int beadClass);
+EdTextBead* EDBeadAllocMbText(WPX* wp, const char* text);
+EdTextBead* EDBeadAllocText(WPX* wp, const char* text);
+EdTextBead* EDBeadAllocWText(WPX* wp, const char* text);
+
+size_t edSizeFromClass(int beadClass);
+size_t EdTrueBeadSize(const EdBead* bead);
+bool edBeadIsPooled(int beadClass);
+
+void WpVerifySection(WPX* wp, EdSectionBead* section);
+
+void EdFreeBead(WPX* wp, EdBead* bead);
+EdBead* edCopyBead(WPX* wp, const EdBead* bead);
+EdBead* edCopyBeadSpecial(WPX* wp, const EdBead* bead);
+// A new zero-terminated array of copies of the beads of a zero-terminated array.
+EdBead** WpCopyBeadArray(WPX* wp, EdBead* const* array);
+
+// Each reallocates the bead to the size its variable part needs and gives it a new
+// number; the old pointer is no longer valid.
+EdTextBead* edNormalizeTextBeadSize(WPX* wp, EdTextBead* bead);
+EdFieldStartBead* edNormalizeFieldBeadSize(WPX* wp, EdFieldStartBead* bead);
+EdGraphicsBead* edNormalizeGraphicsBeadSize(WPX* wp, EdGraphicsBead* bead);
+EdObjectBead* edNormalizeObjectBeadSize(WPX* wp, EdObjectBead* bead);
+EdEquationBead* edNormalizeEquationBeadSize(WPX* wp, EdEquationBead* bead);
+EdDocVarBead* edNormalizeDocVarBeadSize(WPX* wp, EdDocVarBead* bead);
+
+EdBead** WpGenericRangeToBeadArray(WPX* wp, WpRange range);
+EdBead** WpRangeToBeadArray(WPX* wp, WpRange range);
+
+// Typed view of bead i of the instance (no check of the class).
+template <class B = EdBead>
+inline B* WpBead(const WPX* wp, int i) {
+  return static_cast<B*>(wp->beads[i]);
+}
+inline int WpClassOf(const WPX* wp, int i) { return wp->beads[i]->beadClass; }

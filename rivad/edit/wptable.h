@@ -1,0 +1,19 @@
+// Table and field queries that the document model asks of editing: the row, cell,
+// column and table that hold a bead, the cells of a row, which cells the selection
+// covers, and the reference field of a footnote body.
+#pragma once
+
+#include "wpdoc.h"
+
+bool WpBeadInCell(WPX* wp, int bead);
+bool WpBeadInRow(WPX* wp, int bead);
+int WpRowOfBead(WPX* wp, int bead);
+int WpRowNumOfBead(WPX* wp, int bead);
+int WpColNumOfBead(WPX* wp, int bead);
+int WpNumCellsInRow(WPX* wp, int bead);
+void WpFindBeadsOfCell(WPX* wp, int bead, int* first, int* last);
+void WpFindNthCellBeads(WPX* wp, int rowStart, int n, int* first, int* last);
+int WpBeadsInSameTable(WPX* wp, int a, int b);
+int WpNumSelectedCellsInRow(WPX* wp, int rowStart);
+int WpCellIsSelected(WPX* wp, int cellEnd);
+int WpFindFootnoteRef(WPX* wp, int footnoteStart);

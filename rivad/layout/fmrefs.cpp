@@ -1,0 +1,47 @@
+// Bead references kept by the layout's side of the instance, and the pending
+// re-layout range. The range only grows until the formatter takes it.
+#include "fmrefs.h"
+
+#include "wpnames.h"
+#include "wpnav.h"
+
+namespace {
+
+// Returns whether the location moved into the place of deleted beads.
+bool shift(WpLoc& loc, int n, int index) {
+  if (loc.bead <= 0) return false;
+  if (loc.bead >= index) {
+    loc.bead += n;
+    return false;
+  }
+  if (n < 0 && loc.bead >= index + n) {
+    loc = {index + n, 0};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FmShiftBeadRefs(WPX* wp, EdBead* const*, int n, int index) {
+  if (n == 0) return;
+  shift(wp->selStart, n, index);
+  bool endMoved = shift(wp->selEnd, n, index);
+  // A selection end pushed to the start of the bead after the deleted ones stands at
+  // the end of the bead before it instead, so the selection takes in nothing new.
+  if (endMoved && wp->selEnd.offset == 0 && wp->selEnd.bead > 1 &&
+      WpLocLessThanLoc(wp, wp->selStart, wp->selEnd)) {
+    int prev = wp->selEnd.bead - 1;
+    WpLoc back{prev, edBeadEnd(wp, prev)};
+    if (WpLocLessOrEqualToLoc(wp, wp->selStart, back)) wp->selEnd = back;
+  }
+  for (WpNamedMark* m = wp->namedMarks; m; m = m->next) shift(m->loc, n, index);
+}
+
+void FmBeadsChanged(WPX* wp, int first, int last) {
+  if (wp->relayoutFirst == 0 || first < wp->relayoutFirst) wp->relayoutFirst = first;
+  if (last > wp->relayoutLast) wp->relayoutLast = last;
+  wp->formatDue = true;
+}
+
+void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }

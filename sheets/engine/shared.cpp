@@ -1,0 +1,211 @@
+// Sharing of texts and compiled formulas by content, their reference counts and
+// release, and the stable item numbers of real-time names.
+#include "shared.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kvvalue.h"
+#include "objtable.h"
+#include "sheetstore.h"
+#include "tokens.h"
+#include "verify.h"
+#include "zarray.h"
+
+namespace {
+
+uint32_t bucketOf(SSX* ctx, uint32_t hash, int n) {
+  return zReadArray(ctx, hash, nullptr, n, nullptr);
+}
+
+// During the undo replay releases wait in a list that the replay works off.
+int deferRelease(SSX* ctx, uint32_t id) {
+  if (!ctx->deferredFree) ctx->deferredFree = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
+  zAppendId(ctx, ctx->deferredFree, id);
+  return zSizeArray(ctx, ctx->deferredFree);
+}
+
+// The formula's hash with both reference counts taken as 0.
+int formHash(SSX* ctx, FormObj* f) {
+  int32_t refs = f->refs;
+  int16_t rt = f->rtRefs;
+  f->refs = 0;
+  f->rtRefs = 0;
+  int h = HashForm(ctx, f, f->size);
+  f->refs = refs;
+  f->rtRefs = rt;
+  return h;
+}
+
+FormObj* formPtr(SSX* ctx, uint32_t id) {
+  if (!IsValidObj(ctx, id) || ObjType(ctx, id) != SS_TYPE_FORM) return nullptr;
+  return static_cast<FormObj*>(ObjPtr(ctx, id));
+}
+
+// Releases what the tokens of a formula hold: the strings of comments and text
+// constants.
+void releaseTokens(SSX* ctx, uint32_t id) {
+  int32_t at = FORM_TOKENS_AT;
+  for (;;) {
+    FormObj* f = formPtr(ctx, id);
+    if (!f || at + 4 > f->size) break;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(f);
+    int16_t kind;
+    std::memcpy(&kind, bytes + at, 2);
+    if (kind == ZTK_END) break;
+    if (kind < 0 || kind >= ZTK_KINDS) {
+      SSFault(ctx, __FILE__, __LINE__);
+      break;
+    }
+    int size = kind == ZTK_PART ? 4 : ZtkSizes[kind];
+    if (at + size > f->size) {
+      SSFault(ctx, __FILE__, __LINE__);
+      break;
+    }
+    if (kind == ZTK_COMMENT || kind == ZTK_TEXT) {
+      uint32_t sid;
+      std::memcpy(&sid, bytes + at + 4, 4);
+      strfree(ctx, sid);
+    }
+    at += size;
+  }
+}
+
+}  // namespace
+
+const char* StrText(SSX* ctx, uint32_t id) {
+  if (!IsValidObj(ctx, id) || ObjType(ctx, id) != SS_TYPE_STRING) return nullptr;
+  return static_cast<StrObj*>(ObjPtr(ctx, id))->text;
+}
+
+int HashStr(SSX*, const char* text) {
+  uint8_t sum = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    sum = uint8_t(sum + *p);
+  return sum % STR_HASH_BUCKETS;
+}
+
+int HashForm(SSX*, const void* bytes, int length) {
+  uint8_t sum = 0;
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (int i = 0; i < length; ++i) sum = uint8_t(sum + p[i]);
+  return sum & 0x7F;
+}
+
+uint32_t mkshared(SSX* ctx, const char* text) {
+  uint32_t bucket = bucketOf(ctx, ctx->doc->strHash, HashStr(ctx, text));
+  int n = zSizeArray(ctx, bucket);
+  for (int i = 0; i < n; ++i) {
+    uint32_t id = zReadArray(ctx, bucket, nullptr, i, nullptr);
+    const char* t = StrText(ctx, id);
+    if (t && std::strcmp(t, text) == 0) return id;
+  }
+  uint32_t id = mkstr(ctx, text);
+  if (id) zAppendId(ctx, bucket, id);
+  return id;
+}
+
+uint32_t strcopy(SSX* ctx, uint32_t id) {
+  if (StrText(ctx, id)) ++static_cast<StrObj*>(ObjPtr(ctx, id))->refs;
+  return id;
+}
+
+int strfree(SSX* ctx, uint32_t id) {
+  if (ctx->undoReplay) return deferRelease(ctx, id);
+  const char* text = StrText(ctx, id);
+  if (!text) return -1;
+  uint32_t bucket = bucketOf(ctx, ctx->doc->strHash, HashStr(ctx, text));
+  int at = zSrchArray(ctx, bucket, &id);
+  if (at < 0) return -1;
+  auto* s = static_cast<StrObj*>(ObjPtr(ctx, id));
+  if (s->refs-- != 1) return at;
+  objFree(ctx, id);
+  return RmvElement(ctx, bucket, at);
+}
+
+uint32_t shareform(SSX* ctx, uint32_t id) {
+  FormObj* f = formPtr(ctx, id);
+  if (!f) return id;
+  uint32_t bucket = bucketOf(ctx, ctx->doc->formHash, formHash(ctx, f));
+  int n = zSizeArray(ctx, bucket);
+  for (int i = 0; i < n; ++i) {
+    uint32_t other = zReadArray(ctx, bucket, nullptr, i, nullptr);
+    FormObj* o = formPtr(ctx, other);
+    f = formPtr(ctx, id);
+    if (!o || o == f || o->size != f->size) continue;
+    int32_t refs = o->refs;
+    int16_t rt = o->rtRefs;
+    o->refs = f->refs;
+    o->rtRefs = f->rtRefs;
+    bool same = std::memcmp(o, f, size_t(f->size)) == 0;
+    o->refs = refs;
+    o->rtRefs = rt;
+    if (same) {
+      objFree(ctx, id);
+      return other;
+    }
+  }
+  zAppendId(ctx, bucket, id);
+  return id;
+}
+
+void form_in_use(SSX* ctx, uint32_t id) {
+  if (FormObj* f = formPtr(ctx, id)) ++f->refs;
+}
+
+int formfree(SSX* ctx, uint32_t id) {
+  if (ctx->undoReplay) return deferRelease(ctx, id);
+  FormObj* f = formPtr(ctx, id);
+  if (!f) return -1;
+  uint32_t bucket = bucketOf(ctx, ctx->doc->formHash, formHash(ctx, f));
+  int at = zSrchArray(ctx, bucket, &id);
+  if (at < 0) return -1;
+  if (f->refs-- != 1) return at;
+  releaseTokens(ctx, id);
+  objFree(ctx, id);
+  return RmvElement(ctx, bucket, at);
+}
+
+int formIsShared(SSX* ctx, uint32_t id) {
+  FormObj* f = formPtr(ctx, id);
+  return f && f->refs != 0 ? 1 : 0;
+}
+
+namespace {
+
+uint32_t rtBucket(SSX* ctx, const std::string& text) {
+  return bucketOf(ctx, ctx->doc->rtHash, HashForm(ctx, text.data(), int(text.size())));
+}
+
+void addRtName(SSX* ctx, uint32_t bucket, const std::string& text, uint32_t number) {
+  uint32_t tid = objAlloc(ctx, long(text.size() + 1), SS_TYPE_CELL);
+  if (!tid) return;
+  std::memcpy(ObjPtr(ctx, tid), text.c_str(), text.size() + 1);
+  RtNameRec rec{tid, number};
+  zWriteArray(ctx, bucket, -1, &rec);
+}
+
+}  // namespace
+
+int mksharedRtName(SSX* ctx, const char* feed, const char* item) {
+  std::string text = std::string(feed) + "*" + item;
+  uint32_t bucket = rtBucket(ctx, text);
+  int n = zSizeArray(ctx, bucket);
+  for (int i = 0; i < n; ++i) {
+    RtNameRec rec;
+    zReadArray(ctx, bucket, nullptr, i, &rec);
+    const char* t = static_cast<const char*>(ObjPtr(ctx, rec.textId));
+    if (t && text == t) return int(rec.item);
+  }
+  // A new item takes the next row of the real-time sheet.
+  int number = zSizeArray(ctx, mkplate(ctx, SS_RT_SHEET));
+  addRtName(ctx, bucket, text, uint32_t(number));
+  return number;
+}
+
+int ssMakeSharedRtName(SSX* ctx, const char* text, int number) {
+  std::string t(text);
+  addRtName(ctx, rtBucket(ctx, t), t, uint32_t(number));
+  return number;
+}

@@ -1,0 +1,47 @@
+// The sheet store of a document: the document record that makeSS builds, sheets of
+// rows of cell ids, the cell lookup, the cell-kind tests, the changed flags of cells
+// and rows, and the range texts of the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "ssx.h"
+
+// Settings of the module that a new document takes (read from the profile).
+extern int SSBackCalcEnabled, SSCalcOnDisplay, SSRtInsertOnDisplay, SSCalcTypeConversion,
+    SSRtNoAutoSubscribe, SSCalcVisibleCellsOnly, SSCalcOptimal, SSGridStyle;
+
+// Records of the store.
+constexpr int CELL_POOL_BLOCK = 2048;
+constexpr int LIST_NODE_SIZE = 16;   // a node of the recalculation lists
+constexpr int WIN_DOC_BUF = 4096;
+constexpr int WIN_RECORD_SIZE = 256;
+
+void makeSS(SSX* ctx);
+uint32_t mkplate(SSX* ctx, int sheet);
+uint32_t mkrow(SSX* ctx, int sheet, int row);
+uint32_t mkstr(SSX* ctx, const char* text);
+uint32_t GetCell(SSX* ctx, int col, int row, int sheet);
+zArrayHdr* ssGetRowP(SSX* ctx, int sheet, int row);
+
+int CellIsFormula(SSX* ctx, int kind);
+int CellIsText(SSX* ctx, int kind);
+int CellIsTextNormal(SSX* ctx, int kind);
+int CellIsError(SSX* ctx, int kind);
+int HasProtection(SSX* ctx, uint32_t cellId);
+
+void SetChanged(SSX* ctx, uint32_t cellId, int kind);
+void ResetChanged(SSX* ctx, uint32_t cellId, int kind);
+int GetChanged(SSX* ctx, uint32_t cellId, int kind);
+void SetRowChanged(SSX* ctx, int sheet, int row, int kind, int value);
+int GetRowChanged(SSX* ctx, int sheet, int row, int kind);
+void SSTouchRng(SSX* ctx, const Rng* range);
+
+int KvIsNan(double x);
+uint32_t GraphRow(SSX* ctx, uint32_t groupId);
+
+// The separator between the two ends of a row or column span.
+extern const char* SpanStr;
+int DspOneRange(SSX* ctx, const Rng* range, char* buffer, int size);
+int xDspOneRange(SSX* ctx, const Rng* range, char* buffer, int size, int longForm);
+void vpairs_info(SSX* ctx, const ViewObj* view, int which, int* count, int32_t** list);

@@ -1,0 +1,514 @@
+// The records every part of the spreadsheet module shares: the task's spreadsheet
+// context (SSX) with its object table, the document record (SSDoc), the sheet store's
+// cell and sheet records, coordinates and ranges, views, windows and the attribute
+// pool's tables. Engine routines, the file code, the commands, printing, the macro
+// surface and the user interface all take an SSX first and reach the rest through it.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+
+// ---- limits of the sheet store -------------------------------------------------
+// Files, formulas and the grid all assume these: columns A..ZZ, 32767 rows, 256 user
+// sheets and four internal ones.
+constexpr int SS_LAST_COL = 701;
+constexpr int SS_LAST_ROW = 32766;
+constexpr int SS_LAST_SHEET = 255;
+constexpr int SS_SHEET_TABLE = 260;        // sheet numbers 0..259
+constexpr int SS_CHART_SHEET = 256;        // formulas of chart data
+constexpr int SS_RT_SHEET = 257;           // one row per real-time item
+constexpr int SS_SPARE_SHEET = 258;
+constexpr int SS_SORT_SHEET = 259;         // sort scratch: never registered or computed
+constexpr int SS_NUM_COLS = SS_LAST_COL + 1;
+
+// ---- object types (low 5 bits of a type word) ----------------------------------
+enum : uint16_t {
+  SS_TYPE_CELL = 1,
+  SS_TYPE_STRING = 2,
+  SS_TYPE_FORM = 3,
+  SS_TYPE_ARRAY = 4,
+  SS_TYPE_GRAPH = 5,
+  SS_TYPE_NAME = 6,
+  SS_TYPE_NMBAGGAGE = 7,
+  SS_TYPE_VIEW = 8,
+  SS_TYPE_PAGE_BRK = 9,
+  SS_TYPE_DB = 16,
+  SS_TYPE_MASK = 0x1F,
+  SS_TYPE_POOLED = 0x8000,  // memory came from a host pool
+};
+
+// ---- cell kinds ----------------------------------------------------------------
+enum : uint16_t {
+  SS_KIND_FORM_NUM = 100,
+  SS_KIND_FORM_TEXT = 101,
+  SS_KIND_FORM_OBS = 103,
+  SS_KIND_FORM_LAST = 117,
+  SS_KIND_MOVE_MARK = 119,
+  SS_KIND_NUMBER = 200,
+  SS_KIND_TEXT = 201,
+  SS_KIND_FILE_TEXT = 202,
+  SS_KIND_FILE_TEXT2 = 203,
+  SS_KIND_BLANK = 204,
+  SS_KIND_NA = 205,
+  SS_KIND_ERROR = 206,
+  SS_KIND_MOVE_FORM = 207,
+  SS_KIND_CLEAR = 997,
+  SS_KIND_DELETE = 998,
+  SS_KIND_REMOVE = 999,
+};
+
+// Marks a formula put in automatic mode that has not been computed yet.
+constexpr double SS_NOT_COMPUTED = -2.0000000001e+307;
+
+// ---- coordinates and ranges ----------------------------------------------------
+struct Coord {
+  int32_t row;
+  int16_t col;
+  int16_t sheet;
+};
+
+struct Rng {
+  int32_t row1, row2;
+  int16_t col1, sheet1, col2, sheet2;
+};
+
+// ---- the cell record -----------------------------------------------------------
+// First flag byte: the high byte of sheetWord.
+enum : uint8_t {
+  CELL_F_NEW = 1 << 2,
+  CELL_F_OBS = 1 << 3,
+  CELL_F_INLINE_BKP = 1 << 4,
+  CELL_F_MOVED = 1 << 5,
+  CELL_F_ARRAY_OUT = 1 << 6,
+  CELL_F_IN_PROGRESS = 1 << 7,
+};
+// Second flag byte.
+enum : uint8_t {
+  CELL_F2_LISTS = 0x03,
+  CELL_F2_WHATIF = 1 << 2,
+  CELL_F2_WAIT_CALC = 1 << 3,
+};
+
+struct CellObj {
+  double value;
+  uint32_t content;
+  uint32_t backPtrs;
+  uint16_t attr;
+  uint16_t arrayNum;
+  uint16_t kind;
+  uint16_t rtWord;
+  uint16_t row;
+  uint16_t colWord;    // column in bits 0..9
+  uint16_t sheetWord;  // sheet in bits 0..9; the high byte is the first flag byte
+  uint8_t changed;     // bits 0..3 changed kinds 0..3; 4..7 real-time and timer marks
+  uint8_t flags2;
+
+  int col() const { return colWord & 0x3FF; }
+  int sheet() const { return sheetWord & 0x3FF; }
+  uint8_t flags() const { return uint8_t(sheetWord >> 8); }
+  void setCol(int c) { colWord = uint16_t((colWord & ~0x3FF) | (c & 0x3FF)); }
+  void setSheet(int s) { sheetWord = uint16_t((sheetWord & ~0x3FF) | (s & 0x3FF)); }
+  void setFlag(uint8_t f) { sheetWord = uint16_t(sheetWord | (f << 8)); }
+  void clearFlag(uint8_t f) { sheetWord = uint16_t(sheetWord & ~(f << 8)); }
+  bool hasFlag(uint8_t f) const { return (flags() & f) != 0; }
+};
+
+// ---- generic array (zArray) header ---------------------------------------------
+struct zArrayHdr {
+  int16_t idFlag;
+  int16_t sorted;
+  int32_t count;
+  int32_t elSize;
+  int32_t freed;     // magnitude: elements marked freed; negative while listed
+  uint32_t flags;    // a row keeps its four changed bits in the low byte
+  int32_t room;      // elements the memory holds (growth is amortized)
+};
+
+// ---- object table --------------------------------------------------------------
+constexpr int OM_SETTINGS_WORDS = 16;
+constexpr int OM_ID_LIMIT_WORD = 4;   // the fifth word, in units of 1024 ids
+
+struct OMTable {
+  int heap;                 // task heap handle
+  void** items;
+  uint16_t* types;
+  uint32_t live;
+  int32_t nextId;
+  int32_t freeHead;
+  int32_t idLimit;
+  int32_t settings[OM_SETTINGS_WORDS];
+  int32_t room;             // entries allocated in items and types
+};
+
+// ---- attribute pool records ----------------------------------------------------
+struct FontRecord {
+  uint8_t face, size, style, zero;   // style: bold bits 0..1, italic 2..3, underline 4..6
+};
+struct StyleRecord {
+  uint8_t code, prec, zero1, zero2;
+};
+struct BorderSide {
+  uint8_t type, pad1, color, pad3;
+};
+struct ShadeRecord {
+  uint8_t pattern, fg, bg, zero;
+};
+struct BorderRecord {
+  BorderSide side[4];   // top, bottom, left, right
+  ShadeRecord shade;
+};
+enum : uint8_t {
+  ATTR_OWN_FONT = 1 << 0,
+  ATTR_OWN_STYLE = 1 << 1,
+  ATTR_OWN_BORDER = 1 << 2,
+  ATTR_OWN_ALIGN = 1 << 3,
+  ATTR_OWN_PROT = 1 << 4,
+  ATTR_OWN_VISIB = 1 << 5,
+  ATTR_OWN_COLOR = 1 << 6,
+  ATTR_DEFAULT_REC = 1 << 7,
+};
+struct AttrRecord {
+  uint16_t font, style, border, base;
+  uint8_t color, align, settings, own;
+};
+enum : uint8_t {
+  ASET_FONT = 1 << 0,
+  ASET_BORDER = 1 << 1,
+  ASET_STYLE = 1 << 2,
+  ASET_COLOR = 1 << 3,
+  ASET_ALIGN = 1 << 4,
+  ASET_VISIB = 1 << 5,
+  ASET_PROT = 1 << 6,
+};
+struct AttrSet {
+  FontRecord font;
+  StyleRecord style;
+  BorderRecord border;
+  uint8_t color, align, settings, given;
+};
+
+// One interning table of the pool.
+struct AttrNode;
+constexpr int ATTR_BUCKETS = 1009;
+struct AttrTable {
+  void* pool;
+  AttrNode** buckets;
+  void** records;     // record address by index
+  int32_t count;
+  int32_t room;
+  int32_t recSize;
+  void** fontSlots;   // font table only: the display's loaded font per index
+};
+struct AttrPool {
+  AttrTable attrs, borders, fonts, styles;
+};
+
+// ---- document number symbols -----------------------------------------------------
+// The host's 84-byte symbol record, passed through as it stands.
+constexpr int NUMSYM_SIZE = 84;
+enum {
+  NUMSYM_FILLED = 0,
+  NUMSYM_DECIMAL = 8,
+  NUMSYM_GROUP = 9,
+  NUMSYM_CUR_PLACE = 10,
+  NUMSYM_CURRENCY = 11,     // text, up to byte 16
+  NUMSYM_CUR_SETTING = 17,
+  NUMSYM_AM = 44,
+  NUMSYM_PM = 49,
+  NUMSYM_TIMESEP = 54,
+};
+struct NumberSymbols {
+  unsigned char bytes[NUMSYM_SIZE];
+};
+
+// ---- sheets --------------------------------------------------------------------
+enum : uint32_t { PLATE_LOCKED = 1 << 2 };
+struct PlateInfo {
+  char* name;
+  char* password;
+  int32_t nCells;
+  int16_t maxCol, maxRow;
+  int16_t maxCol2, maxRow2;
+  uint32_t flags;
+};
+
+// ---- views ---------------------------------------------------------------------
+constexpr int VIEW_WORK_SIZE = 2048;
+struct RowHeightEntry {   // 6 bytes in the row-height list, kept in row order
+  int16_t row;
+  int16_t height;
+  int16_t flag;
+};
+struct ViewObj {
+  Coord topLeft;
+  Coord current;
+  int16_t defColWidth;
+  int16_t defRowHeight;
+  uint8_t colWidths[SS_NUM_COLS];
+  int16_t sheet;
+  uint32_t rowHeights;     // zArray of RowHeightEntry
+  int32_t titleRows, titleCols;
+  uint32_t name;           // string id
+  uint32_t pageBreaks;     // id list
+  uint32_t dispFlags;
+  int32_t nRowSpans, nColSpans;
+  void* work;              // display work area
+  int32_t dispChanged;     // the view must be redrawn
+  // Spans follow the record: nRowSpans row pairs, then nColSpans column pairs.
+  int32_t spans[];
+};
+
+// ---- windows -------------------------------------------------------------------
+constexpr int WIN_EDIT_LINES = 2;
+struct SSEditLine {
+  void* widget;
+  int32_t state;
+};
+struct SSWin {
+  // toolkit objects the window keeps across a reset
+  void* widgets[8];
+  SSEditLine editLines[WIN_EDIT_LINES];
+  // everything below is reset by ssInitWinVars
+  SSEditLine* activeEdit;
+  int16_t showEditLine, showInCellEditLine;
+  int16_t repositionEdit;
+  int16_t editFontSize;
+  Coord topLeft;
+  Coord openCell;
+  Coord lastTopLeft;
+  int32_t lastScrollX, lastScrollY;
+  int16_t curSheet;
+  int32_t counters[2];
+  int32_t cachedPos[2];
+  int16_t displayOn;
+  uint32_t view;          // the window's view id
+  uint32_t markList;      // zArray of 16-byte marks (windows after the first)
+  uint32_t arrayRanges;   // zArray of Rng: the array-formula work list
+  void* buf4096;
+  void* buf88;
+  void* docBuf;           // given by makeSS
+  void* winRecord;
+};
+
+// ---- the document record ---------------------------------------------------------
+constexpr int SS_REGISTRIES = 13;
+enum {
+  REG_PREDICT, REG_RAND, REG_TODAY, REG_NOW, REG_INDIRECT, REG_OFFSET, REG_ROW,
+  REG_COLUMN, REG_SHEET, REG_REFERENCE, REG_MACRO, REG_ON_DEMAND, REG_ALWAYS,
+};
+enum {
+  CB_DOUBLE_CLICK, CB_BEFORE_CHANGE, CB_AFTER_CHANGE, CB_USER, CB_CELL_LOAD, CB_COUNT,
+};
+// First calculation flag byte.
+enum : uint8_t {
+  CALC1_CHARTS_STALE = 1 << 1,
+  CALC1_CHART_PREF = 1 << 2,
+  CALC1_BIT3 = 1 << 3,
+  CALC1_PAGE_BREAKS = 1 << 4,
+  CALC1_MINIMAL = 1 << 5,
+  CALC1_BACKGROUND = 1 << 6,
+  CALC1_ON_DISPLAY = 1 << 7,
+};
+enum : uint8_t {
+  CALC2_RT_INSERT = 1 << 0,
+  CALC2_TYPE_CONV = 1 << 2,
+  CALC2_RT_NO_AUTO = 1 << 3,
+};
+enum : uint8_t {
+  CALC3_VISIBLE_ONLY = 1 << 0,
+  CALC3_OPTIMAL = 1 << 2,
+  CALC3_BEFORE_SAVE = 1 << 3,
+  CALC3_OPTION14 = 1 << 4,
+};
+
+// Header and footer record: five page records.
+constexpr int HF_PAGES = 5;
+struct SSHfPage {
+  int16_t headerLines, footerLines;
+  int32_t headerMargin, footerMargin;
+};
+struct SSHdrsFtrs {
+  uint8_t flags;
+  SSHfPage pages[HF_PAGES];
+};
+// Print set-up record.
+enum : uint8_t {
+  PAGE_FIT = 1 << 0,
+  PAGE_LANDSCAPE = 1 << 1,
+  PAGE_HCENTRE = 1 << 2,
+  PAGE_VCENTRE = 1 << 3,
+  PAGE_HEADERS = 1 << 4,
+  PAGE_DOUBLE = 1 << 5,
+  PAGE_NOT_BEYOND = 1 << 7,
+};
+struct SSPageSetup {
+  int32_t left, right, top, bottom;
+  int32_t width, height;
+  int16_t pagesWide, pagesTall;
+  uint8_t paper;
+  uint8_t flags;
+  uint8_t grid;
+  int16_t formatCode;   // 1 English, 11 other languages
+};
+
+struct HyperlinkRec {
+  Rng rng;
+  uint32_t address;   // string id
+};
+
+struct SSDoc {
+  char* callbacks[CB_COUNT];
+  double revision;
+  int16_t calcDepth;
+  uint32_t sheets[SS_SHEET_TABLE];
+  uint32_t views;
+  uint32_t tempViews;
+  uint32_t names;
+  uint32_t evalTemps, evalValues, evalStyles;
+  uint32_t charts;
+  uint32_t freedArrays;
+  uint32_t registries[SS_REGISTRIES];
+  uint32_t gotoList;
+  uint32_t strHash;
+  uint32_t rtHash;
+  uint32_t formHash;
+  uint32_t goalRegistry;
+  uint32_t numSymbols;
+  uint32_t arrayRanges;
+  uint32_t hyperlinks;
+  uint32_t databases;
+  int32_t chartSetup;
+  int32_t nextLinkId;
+  int32_t zoom;
+  int16_t valueTop;
+  int16_t calcStyle;
+  int32_t calcInterval;
+  int16_t calcMode;
+  int16_t iterations;
+  int16_t maxSheet;
+  int32_t maxRow;
+  int16_t maxCol;
+  int32_t objExtent[4];
+  int16_t modified;
+  int16_t numAlign, textAlign;
+  int32_t gotoPos;
+  int32_t clipState;
+  int32_t undoState;
+  int16_t pointSize;
+  int16_t gridStyle;
+  int32_t fgColor, bgColor;
+  Rng clipRange;
+  int32_t clipFlags;
+  int32_t linkState;
+  SSPageSetup page;
+  SSHdrsFtrs hdrsFtrs;
+  void* colorMap;
+  void* faceTable;
+  void* customStyles;
+  char** comments;        // structured comments: "key" and "value" pairs
+  int32_t nComments;
+  void* hooks;
+  uint32_t rtContribRegistry;
+  int32_t nPlates;
+  PlateInfo* plates;
+  int32_t winWord;
+  uint8_t calcFlags[3];
+};
+
+// ---- the spreadsheet context -----------------------------------------------------
+constexpr int SS_STRUCT_STRS = 19;
+constexpr int SS_STRUCT_STR_SIZE = 64;
+enum {
+  SSSTR_MESSAGE, SSSTR_UNDO_FILE, SSSTR_LABEL0, SSSTR_LABEL1, SSSTR_LABEL2, SSSTR_LABEL3,
+  SSSTR_LABEL4, SSSTR_TITLE,
+};
+constexpr int WHATIF_LEVELS = 10;
+constexpr int RNG_HASH_BUCKETS = 253;
+
+struct SSX {
+  int32_t uid;
+  OMTable om;
+  int32_t task;
+  SSDoc* doc;
+  AttrPool attrPool;
+  uint16_t defaultAttr;        // attribute index new cells get
+  void* cellPool;
+  void* listPool;
+  NumberSymbols* symbols;      // the document's current symbols
+  int32_t tableReady;          // set by ssInitBoom
+  int32_t version;             // the suite's document version
+
+  // puts
+  int32_t putStatus;
+  int32_t putLock;
+  int32_t changedKind;         // kind SSTouchRng sets
+
+  // windows
+  SSWin* wins;
+  int16_t nWins;
+  int16_t curWinIndex;
+  SSWin* curWin;
+  void* winInfo;               // 48 bytes, holding the two edit-line switches
+  int16_t docColWidth;
+  int16_t stdRowHeight;
+  int16_t highestSheet;
+  int32_t platesStale;         // sheet tabs must be redrawn
+  int32_t noDisplay;
+
+  // text buffers
+  char* structStrs[SS_STRUCT_STRS];
+  int32_t haveStructStrs;
+
+  // globals set by SSInitGlobals
+  int16_t charWidthUnit, rowHeightUnit;
+  int32_t readingNative;
+  Rng highlight[2];
+  int32_t macroError;
+  int32_t updateLinks;
+  int32_t undoFd;
+  int32_t undoCounters[2];
+  int32_t partialLoad;
+  int32_t recording;
+  int32_t clip[2][4];
+  int32_t dispSetup[5];
+  int32_t pointerMode;
+  int32_t timerId;
+  unsigned long fgPixel, bgPixel;
+  int32_t accessMode;
+  int32_t autoResize;
+  double one[3];               // one[0] is the evaluator's TRUE
+  double falseVal, emptyVal;
+  int32_t autoSaveTimer, linkPollTimer, intervalTimer;
+  const char* badNameChars;
+  void* deferredPaste;
+  uint32_t calcList;
+  uint32_t calcMemList;
+  int32_t calcPos;
+  uint32_t whatIf[WHATIF_LEVELS];
+
+  // separators
+  char argSep;
+
+  // range grid
+  void** rngHash;
+  void** nameHash;
+
+  // faults and floating point
+  int32_t fpTrap;
+  int32_t mathErr;
+  jmp_buf evalJmp;
+
+  // generic arrays
+  unsigned char* ffBytes;      // 50 bytes of 0xFF, made on first use
+  int32_t undoReplay;
+  uint32_t deferredFree;       // id list of releases deferred by the undo replay
+
+  // dump support
+  uint32_t* shrinkTable;       // two words per attribute index
+};
+
+// Faults of the object table (memErr) and the verifier's fault mode.
+extern int16_t memErr;
+extern int OM2;
+void OMcrash(int code);

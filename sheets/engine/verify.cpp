@@ -1,0 +1,404 @@
+// The fault hooks, the floating-point trap handler and the structure report.
+#include "verify.h"
+
+#include <csetjmp>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "attrpool.h"
+#include "objtable.h"
+#include "refstr.h"
+#include "sheetstore.h"
+#include "shared.h"
+#include "sshost.h"
+#include "ssutil.h"
+#include "tokens.h"
+#include "uisvc.h"
+#include "zarray.h"
+
+void SSFault(SSX*, const char*, int) {}
+void Check_Assert(SSX*, const char*, int) {}
+
+void sigCatch(int sig) {
+  SSX* ctx = KvGetSSTaskInfo(THIMpid());
+  if (sig != SIGFPE) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return;
+  }
+  if (ctx) ctx->fpTrap = 1;
+  switch (FPExceptionType) {
+    case 0:
+      if (ctx) longjmp(ctx->evalJmp, 1);
+      break;
+    case 2:
+      longjmp(pow_env, 1);
+    default:
+      // Mode 1 (formula compilation) jumps to the parser's buffer, which belongs to
+      // the formula parser; until it exists the trap returns.
+      break;
+  }
+}
+
+void set_sigs() { THIMsignal(SIGFPE, sigCatch); }
+
+extern "C" void SStmatherr() {}
+
+int KvSSSetMathErr(SSX* ctx, int value) {
+  ctx->mathErr = value;
+  return value;
+}
+
+// ---- the report ----------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kStateNames[] = {"FORM", "FTEXT", "F102", "OBSOLETE", "ERROR", "NA",
+                                       "PENDING", "CIRCULAR", "DIV0"};
+
+const char* stateName(int kind) {
+  if (kind >= 100 && kind < 100 + int(std::size(kStateNames))) return kStateNames[kind - 100];
+  if (kind >= 100 && kind <= 117) return "ERRSTATE";
+  switch (kind) {
+    case SS_KIND_NUMBER: return "NUMBER";
+    case SS_KIND_TEXT: return "TEXT";
+    case SS_KIND_FILE_TEXT:
+    case SS_KIND_FILE_TEXT2: return "FILETEXT";
+    case SS_KIND_BLANK: return "BLANK";
+    case SS_KIND_NA: return "NA";
+    case SS_KIND_ERROR: return "ERRVAL";
+    default: return "UNKNOWN";
+  }
+}
+
+struct Report {
+  SSX* ctx;
+  FILE* out;
+  int faults = 0;
+
+  void fault() { ++faults; }
+  std::string cellText(const Coord& c) {
+    char buf[64];
+    getfullstrcord(ctx, buf, &c);
+    return buf;
+  }
+};
+
+// The dependents of a cell: the inline one or the list's live elements.
+std::vector<uint32_t> backPointers(SSX* ctx, const CellObj* c) {
+  std::vector<uint32_t> ids;
+  if (c->hasFlag(CELL_F_INLINE_BKP)) {
+    if (c->backPtrs) ids.push_back(c->backPtrs);
+    return ids;
+  }
+  zArrayHdr* h = ArrayHdr(ctx, c->backPtrs);
+  if (!h) return ids;
+  for (int i = 0; i < h->count; ++i)
+    if (ArrayIds(h)[i] != 0xFFFFFFFFu && ArrayIds(h)[i]) ids.push_back(ArrayIds(h)[i]);
+  return ids;
+}
+
+bool holds(const std::vector<uint32_t>& ids, uint32_t id) {
+  for (uint32_t x : ids)
+    if (x == id) return true;
+  return false;
+}
+
+// A token's reference resolved against the cell owning the formula.
+struct RefPart {
+  int col, row, sheet;
+};
+int16_t word(const unsigned char* t, int n) {
+  int16_t w;
+  std::memcpy(&w, t + 2 * n, 2);
+  return w;
+}
+RefPart resolve(const unsigned char* corner, const CellObj* base) {
+  // corner: column, row, sheet, then their three absolute flags.
+  RefPart r;
+  r.col = word(corner, 0) + (word(corner, 3) ? 0 : base->col());
+  r.row = word(corner, 1) + (word(corner, 4) ? 0 : base->row);
+  r.sheet = word(corner, 2) + (word(corner, 5) ? 0 : base->sheet());
+  return r;
+}
+
+// Calls visit(kind, token) for every token of the evaluation part.
+template <typename Visit>
+void walkEval(SSX* ctx, uint32_t formId, Visit visit) {
+  int32_t at = FORM_TOKENS_AT;
+  for (;;) {
+    if (!IsValidObj(ctx, formId) || ObjType(ctx, formId) != SS_TYPE_FORM) return;
+    auto* f = static_cast<FormObj*>(ObjPtr(ctx, formId));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(f);
+    if (at + 4 > f->size) return;
+    int16_t kind = word(bytes + at, 0);
+    if (kind <= ZTK_PART || kind >= ZTK_KINDS || at + ZtkSizes[kind] > f->size) return;
+    visit(kind, bytes + at);
+    at += ZtkSizes[kind];
+  }
+}
+
+constexpr int16_t kTokCell = 10, kTokRange = 15;
+
+void VerRngBkps(Report& r, uint32_t id, const RefPart& a, const RefPart& b) {
+  char text[96];
+  Rng rng{a.row, b.row, int16_t(a.col), int16_t(a.sheet), int16_t(b.col), int16_t(b.sheet)};
+  ssVfySwapRange(&rng);
+  getfullrngstr(r.ctx, text, &rng);
+  std::fprintf(r.out, "    validating range %s\n", text);
+  if (rng.row1 < 0 || rng.col1 < 0 || rng.sheet1 < 0 || rng.col2 > SS_LAST_COL || rng.row2 > SS_LAST_ROW) {
+    std::fprintf(r.out, "    !!!!range outside ss (e.g., B~4) - range:%s\n", text);
+    r.fault();
+    return;
+  }
+  for (int s = rng.sheet1; s <= rng.sheet2 && s < SS_SHEET_TABLE; ++s)
+    for (int row = rng.row1; row <= rng.row2; ++row) {
+      if (!ssGetRowP(r.ctx, s, row)) continue;
+      for (int col = rng.col1; col <= rng.col2; ++col) {
+        uint32_t cid = GetCell(r.ctx, col, row, s);
+        if (!cid || holds(backPointers(r.ctx, CellPtr(r.ctx, cid)), id)) continue;
+        std::fprintf(r.out, "    !!!!missing range backpointer in cell %s - range:%s\n",
+                     r.cellText(Coord{row, int16_t(col), int16_t(s)}).c_str(), text);
+        r.fault();
+      }
+    }
+}
+
+void VerFormBkp(Report& r, uint32_t cellId, const CellObj* cell) {
+  walkEval(r.ctx, cell->content, [&](int16_t kind, const unsigned char* t) {
+    if (kind == kTokCell) {
+      RefPart p = resolve(t + 4, cell);
+      if (p.col < 0 || p.col > SS_LAST_COL || p.row < 0 || p.row > SS_LAST_ROW) {
+        std::fprintf(r.out, "    !!!!cell outside ss (e.g., B~4)\n");
+        r.fault();
+        return;
+      }
+      uint32_t ref = GetCell(r.ctx, p.col, p.row, p.sheet);
+      if (!ref) {
+        std::fprintf(r.out, "cell is empty\n");
+      } else if (word(t + 4, 6) == 2) {
+        std::fprintf(r.out, "quoted\n");
+      } else if (!holds(backPointers(r.ctx, CellPtr(r.ctx, ref)), cellId)) {
+        if (ref == cellId) {
+          std::fprintf(r.out, "self reference\n");
+        } else {
+          std::fprintf(r.out, "!!!!missing back pointer\n");
+          r.fault();
+        }
+      }
+    } else if (kind == kTokRange) {
+      VerRngBkps(r, cellId, resolve(t + 4, cell), resolve(t + 16, cell));
+    }
+  });
+}
+
+// Whether the formula of dependent dep refers to the cell at c.
+bool formulaReaches(SSX* ctx, const CellObj* dep, const CellObj* c) {
+  bool found = false;
+  walkEval(ctx, dep->content, [&](int16_t kind, const unsigned char* t) {
+    if (kind == kTokCell) {
+      RefPart p = resolve(t + 4, dep);
+      if (p.col == c->col() && p.row == c->row) found = true;
+    } else if (kind == kTokRange) {
+      RefPart a = resolve(t + 4, dep), b = resolve(t + 16, dep);
+      Rng rng{a.row, b.row, int16_t(a.col), int16_t(a.sheet), int16_t(b.col), int16_t(b.sheet)};
+      ssVfySwapRange(&rng);
+      if (c->col() >= rng.col1 && c->col() <= rng.col2 && c->row >= rng.row1 && c->row <= rng.row2 &&
+          c->sheet() >= rng.sheet1 && c->sheet() <= rng.sheet2)
+        found = true;
+    }
+  });
+  return found;
+}
+
+bool VerifyReference(Report& r, uint32_t bkp, const CellObj* cell) {
+  SSX* ctx = r.ctx;
+  if (!IsValidObj(ctx, bkp)) {
+    std::fprintf(r.out, "    !!!! formula check error, cid %u does not exist\n", bkp);
+    return false;
+  }
+  int type = ctx->om.types[bkp] & SS_TYPE_MASK;
+  static constexpr struct {
+    int type;
+    const char* name;
+  } kAccepted[] = {{SS_TYPE_ARRAY, "SS_TYPE_ARRAY"}, {SS_TYPE_GRAPH, "SS_TYPE_GRAPH"},
+                   {SS_TYPE_NMBAGGAGE, "SS_TYPE_NMBAGGAGE"}, {SS_TYPE_VIEW, "SS_TYPE_VIEW"},
+                   {SS_TYPE_PAGE_BRK, "SS_TYPE_PAGE_BRK"}};
+  for (const auto& a : kAccepted)
+    if (a.type == type) {
+      std::fprintf(r.out, "    backpointer %u has type = %s\n", bkp, a.name);
+      return true;
+    }
+  if (type == SS_TYPE_STRING || type == SS_TYPE_FORM) {
+    std::fprintf(r.out, "    !!!! backpointer %u has unknown type = %d\n", bkp, type);
+    return true;
+  }
+  if (type == SS_TYPE_NAME) return true;
+  const CellObj* dep = CellPtr(ctx, bkp);
+  if (type != SS_TYPE_CELL || !CellIsFormula(ctx, dep->kind)) {
+    std::fprintf(r.out, "    !!!!backpointer cell %u is not a formula cell\n", bkp);
+    return false;
+  }
+  if (GetCell(ctx, dep->col(), dep->row, dep->sheet()) != bkp) {
+    std::fprintf(r.out, "    !!!! backpointer error, cid %u not found in grid\n", bkp);
+    return false;
+  }
+  return formulaReaches(ctx, dep, cell);
+}
+
+void reportCell(Report& r, uint32_t id, const CellObj* c) {
+  SSX* ctx = r.ctx;
+  Coord at{c->row, int16_t(c->col()), int16_t(c->sheet())};
+  std::fprintf(r.out, "\n-------------------------------------\n");
+  std::fprintf(r.out, "cell %s id %u [c%d,r%d,p%d], state %s (%d)\n", r.cellText(at).c_str(), id, c->col(),
+               int(c->row), c->sheet(), stateName(c->kind), int(c->kind));
+  if (CellIsText(ctx, c->kind)) {
+    const char* t = StrText(ctx, c->content);
+    std::fprintf(r.out, " the text is id = %u %s \n", c->content, t ? t : "");
+  }
+  if (c->kind > SS_KIND_ERROR) {
+    std::fprintf(r.out, "!!!!bad news - invalid cell state = %d\n", int(c->kind));
+    r.fault();
+  }
+  if (SS_GET_CELL_STYLE_CP(ctx, c) == 0) {
+    std::fprintf(r.out, "!!!! cell has style = 0\n");
+    r.fault();
+  }
+  std::vector<uint32_t> bkps = backPointers(ctx, c);
+  for (size_t i = 0; i < bkps.size(); i += 5) {
+    uint32_t five[5] = {};
+    std::string texts[5];
+    for (size_t k = 0; k < 5 && i + k < bkps.size(); ++k) {
+      five[k] = bkps[i + k];
+      if (const CellObj* d = (IsValidObj(ctx, five[k]) && (ctx->om.types[five[k]] & SS_TYPE_MASK) == SS_TYPE_CELL)
+                                 ? CellPtr(ctx, five[k])
+                                 : nullptr)
+        texts[k] = r.cellText(Coord{d->row, int16_t(d->col()), int16_t(d->sheet())});
+    }
+    std::fprintf(r.out, "   backpointers %u, %u, %u, %u, %u\n", five[0], five[1], five[2], five[3], five[4]);
+    std::fprintf(r.out, "          cells %s   %s   %s   %s   %s\n", texts[0].c_str(), texts[1].c_str(),
+                 texts[2].c_str(), texts[3].c_str(), texts[4].c_str());
+  }
+  if (c->kind == 100 || c->kind == 102 || c->kind == 105) {
+    if (!IsValidObj(ctx, c->content) || ObjType(ctx, c->content) != SS_TYPE_FORM) {
+      std::fprintf(r.out, "!!!!bad news - formula missing\n");
+      r.fault();
+    } else {
+      std::fprintf(r.out, "     formula -> %s <- (fid %u)\n", "", c->content);
+      VerFormBkp(r, id, c);
+    }
+  }
+  for (uint32_t b : bkps)
+    if (!VerifyReference(r, b, c)) {
+      std::fprintf(r.out,
+                   "     !!!!backpointer error, backpointer %u is cell which does not reference this cell\n", b);
+      r.fault();
+    }
+}
+
+void reportView(Report& r, uint32_t id) {
+  SSX* ctx = r.ctx;
+  auto* v = static_cast<ViewObj*>(ObjPtr(ctx, id));
+  const char* name = StrText(ctx, v->name);
+  std::fprintf(r.out, "****  view '%s' is id = %u,  type = %d\n", name ? name : "", id, ObjType(ctx, id));
+  std::fprintf(r.out, "  default col width = %d, size = %zu\n", int(v->defColWidth), getObjSize(ctx, id));
+  int n = 0;
+  char col[8];
+  for (int c = 0; c < SS_NUM_COLS; ++c) {
+    if (v->colWidths[c] == 255) continue;
+    if (n % 8 == 0) std::fprintf(r.out, "widths:");
+    getcolstr(ctx, col, c);
+    std::fprintf(r.out, " %s %d", col, int(v->colWidths[c]));
+    if (++n % 8 == 0) std::fprintf(r.out, "\n");
+  }
+  if (n % 8) std::fprintf(r.out, "\n");
+  std::fprintf(r.out, "  title cols = %d, title rows = %d\n", int(v->titleCols), int(v->titleRows));
+  int nb = zSizeArray(ctx, v->pageBreaks);
+  for (int i = 0; i < nb; ++i)
+    std::fprintf(r.out, "%s%u%s", i % 10 ? " " : "  breaks:", zReadArray(ctx, v->pageBreaks, nullptr, i, nullptr),
+                 (i % 10 == 9 || i == nb - 1) ? "\n" : "");
+  for (int which = 0; which < 2; ++which) {
+    int count;
+    int32_t* list;
+    vpairs_info(ctx, v, which, &count, &list);
+    const int last = which == 0 ? SS_LAST_ROW + 1 : SS_LAST_COL + 1;
+    for (int i = 0; i < count; ++i) {
+      int a = list[2 * i], b = list[2 * i + 1];
+      if (a == -1 && b == -1) continue;
+      if (a < 0 || b < 0 || a > last || b > last) {
+        std::fprintf(r.out, which == 0 ? "!!!! invalid row visible range \n" : "!!!! invalid col visible range \n");
+        r.fault();
+      }
+    }
+  }
+  std::fprintf(r.out, "**** end view ****\n");
+}
+
+void reportWindowCell(Report& r, const Coord& c, const char* label) {
+  if (c.row > SS_LAST_ROW + 1) {
+    std::fprintf(r.out, "!!!! invalid %s row number = %d\n", label, int(c.row));
+    r.fault();
+  }
+  if (c.col > SS_LAST_COL + 1) {
+    std::fprintf(r.out, "!!!! invalid %s col number = %d\n", label, int(c.col));
+    r.fault();
+  }
+  std::fprintf(r.out, "  ssP->%s = %s (col,row)(%d,%d)\n", std::strcmp(label, "top left") == 0 ? "top_left" : "open_cell",
+               r.cellText(c).c_str(), int(c.col), int(c.row));
+}
+
+}  // namespace
+
+int VerifySS(SSX* ctx, FILE* out) {
+  Report r{ctx, out};
+  SSDoc* d = ctx->doc;
+  std::fprintf(out, "SS structure entries of interest are:\n");
+  std::fprintf(out, "  calcMode = %d\n", int(d->calcMode));
+  std::fprintf(out, "  calcMethod = %d\n", int(d->calcStyle));
+  std::fprintf(out, "  rowBound = %d\n", int(d->maxRow));
+  std::fprintf(out, "  colBound = %d\n", int(d->maxCol));
+  std::fprintf(out, "  FontControl = %d\n", 0);
+  if (ctx->curWin) {
+    reportWindowCell(r, ctx->curWin->topLeft, "top left");
+    reportWindowCell(r, ctx->curWin->openCell, "open cell");
+  }
+  int nv = zSizeArray(ctx, d->views);
+  std::fprintf(out, "Checking views, number views = %d\n", nv);
+  for (int i = 0; i < nv; ++i) {
+    uint32_t id = zReadArray(ctx, d->views, nullptr, i, nullptr);
+    if (ObjType(ctx, id) != SS_TYPE_VIEW) {
+      std::fprintf(out, "!!!! incorrect object type = %d\n", ObjType(ctx, id));
+      r.fault();
+      continue;
+    }
+    reportView(r, id);
+  }
+  for (int s = 0; s <= SS_SPARE_SHEET; ++s) {
+    uint32_t plate = d->sheets[s];
+    if (!plate) continue;
+    int rows = zSizeArray(ctx, plate);
+    for (int row = 0; row < rows; ++row) {
+      zArrayHdr* rh = ssGetRowP(ctx, s, row);
+      if (!rh) continue;
+      for (int col = 0; col < rh->count; ++col) {
+        uint32_t id = GetCell(ctx, col, row, s);
+        if (id) reportCell(r, id, CellPtr(ctx, id));
+        rh = ssGetRowP(ctx, s, row);
+      }
+    }
+  }
+  int nn = zSizeArray(ctx, d->names);
+  std::fprintf(out, "\nNames List Follows - there are %d entries in the name list\n", nn);
+  std::fprintf(out, r.faults ? "Failed SS verification\n" : "Successful SS verification\n");
+  return r.faults;
+}
+
+int Verify(SSX* ctx, int) {
+  FILE* f = std::fopen("zzss.verify", "w");
+  if (!f) return 0;
+  int faults = VerifySS(ctx, f);
+  std::fclose(f);
+  return faults == 0 ? 1 : 0;
+}

@@ -1,0 +1,76 @@
+// Context creation in the order the engine's start-up expects, and its release.
+#include "ssxinit.h"
+
+#include "attrpool.h"
+#include "objtable.h"
+#include "ofruntime.h"
+#include "sheetstore.h"
+#include "sshost.h"
+#include "ssutil.h"
+#include "startup.h"
+#include "zarray.h"
+
+SSX* initSS(int task) {
+  auto* ctx = static_cast<SSX*>(TaskCalloc(task, 1, sizeof(SSX)));
+  if (!ctx) return nullptr;
+  ctx->task = task;
+  SSInitSSStructStrs(ctx);
+  ssInitWindow(ctx, 0);
+  SSInitGlobals(ctx);
+  ssSetPrintProfiles();
+  ssInitDocStuff(ctx);
+  return ctx;
+}
+
+void ssInitDocStuff(SSX* ctx) {
+  ssInitBoom(ctx);
+  makeSS(ctx);
+  LoadForeignChars(ctx);
+}
+
+void SSFreeDocSpecificStuff(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  if (!d) return;
+  const int heap = ctx->om.heap;
+  // Views hold a work area outside the object table.
+  int nv = zSizeArray(ctx, d->views);
+  for (int i = 0; i < nv; ++i)
+    if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, zReadArray(ctx, d->views, nullptr, i, nullptr))))
+      TaskFree(heap, v->work);
+  for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
+    TaskFree(heap, w->docBuf);
+    TaskFree(heap, w->winRecord);
+    w->docBuf = w->winRecord = nullptr;
+  }
+  memClose(ctx, nullptr, ctx->cellPool);
+  TossAttrPool(ctx);
+  KvPoolDestroy(ctx->cellPool);
+  KvPoolDestroy(ctx->listPool);
+  ctx->cellPool = ctx->listPool = nullptr;
+  for (int s = 0; s < d->nPlates; ++s) {
+    TaskFree(heap, d->plates[s].name);
+    TaskFree(heap, d->plates[s].password);
+  }
+  TaskFree(heap, d->plates);
+  TaskFree(heap, d);
+  TaskFree(heap, ctx->rngHash);
+  TaskFree(heap, ctx->nameHash);
+  TaskFree(heap, ctx->ffBytes);
+  ctx->rngHash = ctx->nameHash = nullptr;
+  ctx->ffBytes = nullptr;
+  ctx->doc = nullptr;
+  ctx->symbols = nullptr;
+}
+
+void ssFreeSSXObj(SSX* ctx) {
+  if (!ctx) return;
+  SSFreeDocSpecificStuff(ctx);
+  for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
+    TaskFree(ctx->task, w->buf4096);
+    TaskFree(ctx->task, w->buf88);
+  }
+  TaskFree(ctx->task, ctx->wins);
+  TaskFree(ctx->task, ctx->winInfo);
+  for (char* s : ctx->structStrs) TaskFree(ctx->task, s);
+  TaskFree(ctx->task, ctx);
+}

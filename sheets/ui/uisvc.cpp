@@ -1,0 +1,22 @@
+// Window services the engine calls. Without a display, messages go to standard error
+// in the user's language.
+#include "uisvc.h"
+
+#include <cstdio>
+
+#include "sshost.h"
+#include "xlt.h"
+
+void bellmsg(SSX* ctx, int number, ...) {
+  ctx->macroError = number;
+  std::fprintf(stderr, "%s %d\n", XLT("Message"), number);
+}
+
+void InitDispSetup(SSX* ctx) {
+  static constexpr int32_t kSetup[5] = {115, 107, 97, 96, 119};
+  for (int i = 0; i < 5; ++i) ctx->dispSetup[i] = kSetup[i];
+}
+
+void SSPlatesDisplayIsOutOfDate(SSX* ctx, int) { ctx->platesStale = 1; }
+
+SSX* KvGetSSTaskInfo(int task) { return static_cast<SSX*>(KvGetTaskSSXData(task)); }

@@ -1,0 +1,15 @@
+// Services of the spreadsheet window that the engine calls: numbered messages, the
+// display set-up values, the sheet tabs' redraw mark and the context of a task.
+#pragma once
+
+#include "ssx.h"
+
+// Rings and shows the numbered message of the catalogue (20596: the object table
+// cannot be set up); the number is kept in the SSX's macro error field.
+void bellmsg(SSX* ctx, int number, ...);
+// The context's five display set-up values.
+void InitDispSetup(SSX* ctx);
+// Marks the sheet tabs for redrawing.
+void SSPlatesDisplayIsOutOfDate(SSX* ctx, int which);
+// The SSX the host keeps for a spreadsheet task, null when it has none.
+SSX* KvGetSSTaskInfo(int task);
