@@ -164,7 +164,10 @@ int ParseNum(int16_t, const char* text, int* style, int* precision, double* valu
     t.remove_prefix(1);
   }
   if (!currency && eat(t, sym.currency)) currency = true;
-  if (paren && !(!t.empty() && t.back() == ')')) return 0;
+  if (paren && !(!t.empty() && t.back() == ')')) {
+    if (style) *style = NUM_STYLE_SCIENTIFIC;
+    return 0;
+  }
   if (paren) t.remove_suffix(1);
   if (!t.empty() && t.back() == '%') {
     percent = true;
@@ -263,7 +266,7 @@ malformed:
 // ---- the date reader ----------------------------------------------------------------
 // Date styles: 1 M/D/YY, 2 M/D/YYYY, 3 D-Mon-YY, 4 D-Mon-YYYY, 5 Mon D, YYYY,
 // 6 Month D, YYYY, 7 YYYY-MM-DD, 8 D Mon YYYY. Two-digit years 00..29 are 2000..2029,
-// 30..99 are 1930..1999. A time "H:MM[:SS][ AM|PM]" may follow after a blank.
+// 30..99 are 1930..1999; years outside 1900..2200 are refused. A time "H:MM[:SS][ AM|PM]" may follow after a blank.
 
 namespace {
 
@@ -405,7 +408,8 @@ int kvParseDate(const char* text, int, struct tm* out, int* style) {
     if (!readInt(t, 4, &y, &dg) || dg != 4) return 0;
     st = full ? 6 : 5;
   }
-  if (!validDay(y, m, d)) return 0;
+  // Serial dates run from 1900 to 2200.
+  if (y < 1900 || y > 2200 || !validDay(y, m, d)) return 0;
   int h = 0, mi = 0, s = 0;
   if (!t.empty()) {
     if (t.front() != ' ') return 0;

@@ -5,7 +5,6 @@
 #include "kvdatafile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

@@ -842,6 +842,10 @@ void PutNullRun(KvWriter& w, int32_t run) {
 
 // Packed, a binary goes run-length encoded unless that is longer than its bytes.
 bool PutRunLengthBinary(KvWriter& w, const unsigned char* bytes, size_t n) {
+  // Every change of byte starts a run: a quick count refuses most plain data early.
+  size_t changes = 0;
+  for (size_t i = 1; i < n; ++i) changes += bytes[i] != bytes[i - 1];
+  if (n && 2 * (changes + 1) > n) return false;
   size_t start = w.length;
   if (!Reserve(w, 9 + n)) return false;
   unsigned char* pairs = w.buffer + start + 9;
@@ -1009,7 +1013,7 @@ KelData ReadWide(KvByteReader& in, size_t n) {
   return Word(rec);
 }
 
-KelData ReadRunLengthBinary(KvByteReader& in, KelData* dest) {
+void ReadRunLengthBinary(KvByteReader& in, KelData* dest) {
   int32_t n = ReadCount(in);
   int32_t m = ReadCount(in);
   Check(m % 2 == 0, "odd run-length data");
@@ -1026,7 +1030,6 @@ KelData ReadRunLengthBinary(KvByteReader& in, KelData* dest) {
     filled += run;
   }
   Check(filled == n, "runs short of the binary size");
-  return *dest;
 }
 
 void ReadSomeKelData(KvByteReader& in, int code, KelData* dest, int depth);
@@ -1115,8 +1118,7 @@ void ReadSomeKelData(KvByteReader& in, int code, KelData* dest, int depth) {
     case TAG_NULL_RUN:
       throw Malformed{"run of nulls outside an array that allows runs"};
     case TAG_RLE_BINARY:
-      ReadRunLengthBinary(in, dest);
-      return;
+      return ReadRunLengthBinary(in, dest);
     case TAG_WIDE:
       *dest = ReadWide(in, size_t(ReadCount(in)));
       return;

@@ -11,6 +11,16 @@
 #include "vif.h"
 #include "vifrec.h"
 
+// InitTran of the filter programs: kind 'C' and their default file names.
+inline void VdInitFilter() {
+  TransType = 'C';
+  InFileName = "TESTFILE.BRM";
+  OutFileName = "TESTFILE.BR2";
+}
+
+// Position 4 of the command line (a filter's parameter), or null when absent.
+inline const char* VdFilterParam() { return ArgC > 4 ? ArgV[4] : nullptr; }
+
 // Whether the source begins with the stream head 00 F0 01. Looks at the input
 // buffer right after InitInBuf; nothing is consumed.
 inline bool VdStreamHeadOk() {

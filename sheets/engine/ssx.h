@@ -269,6 +269,8 @@ struct SSWin {
   // toolkit objects the window keeps across a reset
   void* widgets[8];
   SSEditLine editLines[WIN_EDIT_LINES];
+  void* buf4096;          // work buffers, kept across a reset so they are not lost
+  void* buf88;
   // everything below is reset by ssInitWinVars
   SSEditLine* activeEdit;
   int16_t showEditLine, showInCellEditLine;
@@ -285,8 +287,6 @@ struct SSWin {
   uint32_t view;          // the window's view id
   uint32_t markList;      // zArray of 16-byte marks (windows after the first)
   uint32_t arrayRanges;   // zArray of Rng: the array-formula work list
-  void* buf4096;
-  void* buf88;
   void* docBuf;           // given by makeSS
   void* winRecord;
 };

@@ -115,6 +115,8 @@ void ssInitWinVars(SSX* ctx, int index) {
   std::memset(&w, 0, sizeof w);
   std::memcpy(w.widgets, keep.widgets, sizeof w.widgets);
   std::memcpy(w.editLines, keep.editLines, sizeof w.editLines);
+  w.buf4096 = keep.buf4096;
+  w.buf88 = keep.buf88;
   w.lastTopLeft = Coord{-1, -1, -1};
   w.lastScrollX = w.lastScrollY = -1;
   w.curSheet = 0;

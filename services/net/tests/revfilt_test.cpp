@@ -8,7 +8,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "kvvalue.h"
 
@@ -18,9 +18,7 @@ namespace {
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class RevFilterTest : public ::testing::Test {

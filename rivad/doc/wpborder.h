@@ -1,0 +1,35 @@
+// Border and tab-stop resolution: the borders of a paragraph, style or cell through
+// the style chain, which border set the cursor addresses and what the border dialog
+// shows for the selection, whether neighbouring paragraphs share one border box,
+// the line drawn where two cells meet, and the tab stops of a paragraph or style.
+#pragma once
+
+#include "wpdoc.h"
+
+// Border set kinds that the cursor or selection addresses.
+enum { WP_BORDERS_PARAGRAPH, WP_BORDERS_CELL, WP_BORDERS_ROW_CELLS, WP_BORDERS_COLUMN_CELLS,
+       WP_BORDERS_BLOCK };
+
+// The resolver's working set: an output array of tab stops must hold this many.
+// A longer list of stored stops is cut to its first stops, keeping room for the
+// left-indent stop.
+constexpr int WP_MAX_TABS = 51;
+
+int WpResolveBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t* flags, int bead);
+void WpMergeBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t flags, const WpBorderAttrs* src);
+int WpBorderTypeFromCursor(WPX* wp);
+int WpResolveCurrentBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t* flags,
+                                uint32_t* indeterminate);
+void WpSetBorderIndeterminateMask(WPX* wp, const WpBorderAttrs* a, uint32_t aFlags,
+                                  const WpBorderAttrs* b, uint32_t bFlags, uint32_t* indeterminate);
+int EdSameBorderAttrsForMerge(WPX* wp, const WpBorderAttrs* a, uint32_t aFlags,
+                              const WpBorderAttrs* b, uint32_t bFlags);
+int EdSameBorderAttrs(WPX* wp, const WpBorderAttrs* a, uint32_t aFlags, const WpBorderAttrs* b,
+                      uint32_t bFlags);
+int WpTotalLineThickness(WPX* wp, const WpBorderLine* line);
+const WpBorderLine* WpEffectiveBorderLine(WPX* wp, const WpBorderLine* a, const WpBorderLine* b);
+
+int WpResolveAllParaTabs(WPX* wp, WpTabStop* out, int bead);
+int WpResolveParaTabs(WPX* wp, WpTabStop* out, int bead);
+int WpResolveStyleTabs(WPX* wp, WpTabStop* out, int bead);
+int edTabResolver(WPX* wp, WpTabStop* out, int bead, bool levelShift, bool indentStop);

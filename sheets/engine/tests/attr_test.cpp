@@ -1,0 +1,114 @@
+// The attribute pool: shared entries, inheritance from the default record, merges.
+#include <gtest/gtest.h>
+
+#include "attrpool.h"
+#include "cellput.h"
+#include "objtable.h"
+#include "sheetdoc.h"
+#include "sheetstore.h"
+
+namespace {
+
+class AttrPoolTest : public ::testing::Test {
+protected:
+  SheetDoc doc;
+  SSX* ctx = doc.ctx;
+};
+
+CellObj* numberCell(SSX* ctx, int col, int row) {
+  Coord at{row, int16_t(col), 0};
+  return CellPtr(ctx, PutCell(ctx, 2, &at, SS_KIND_NUMBER, 1, 0, 0, 0));
+}
+
+TEST_F(AttrPoolTest, EqualFormatsShareOneEntryWhateverTheRoute) {
+  CellObj* a = numberCell(ctx, 0, 0);
+  ssSetCellColor(ctx, a, 5);
+  FontRecord bold{255, 255, 0x01 | 0x0C | 0x70, 0};
+  ssSetCellFont(ctx, a, &bold);
+  CellObj* b = numberCell(ctx, 1, 0);
+  a = CellPtr(ctx, GetCell(ctx, 0, 0, 0));
+  ssSetCellFont(ctx, b, &bold);
+  ssSetCellColor(ctx, b, 5);
+  EXPECT_EQ(a->attr, b->attr);
+  EXPECT_GT(a->attr, 1);
+  EXPECT_EQ(SS_GET_CELL_BOLD_CP(ctx, a), 1);
+  EXPECT_EQ(SS_GET_CELL_FSIZE_CP(ctx, a), 12);
+}
+
+TEST_F(AttrPoolTest, ChangingASharedFormatLeavesTheOtherCellAlone) {
+  CellObj* a = numberCell(ctx, 0, 0);
+  CellObj* b = numberCell(ctx, 1, 0);
+  a = CellPtr(ctx, GetCell(ctx, 0, 0, 0));
+  ssSetCellAlign(ctx, a, 3, 0, 0);
+  ssSetCellAlign(ctx, b, 3, 0, 0);
+  ASSERT_EQ(a->attr, b->attr);
+  const int shared = a->attr;
+  StyleRecord fixed2{3, 2, 0, 0};
+  ssSetCellStyle(ctx, a, &fixed2);
+  EXPECT_NE(a->attr, shared);
+  EXPECT_EQ(b->attr, shared);
+  EXPECT_EQ(SS_GET_CELL_STYLE_CP(ctx, a), 3);
+  EXPECT_EQ(SS_GET_CELL_PREC_CP(ctx, a), 2);
+  EXPECT_EQ(SS_GET_CELL_STYLE_CP(ctx, b), 16);
+  EXPECT_EQ(SS_GET_CELL_HALIGN_CP(ctx, a), 3);
+}
+
+TEST_F(AttrPoolTest, PlainCellsReadTheDefaultRecordAndFollowItsChanges) {
+  CellObj* a = numberCell(ctx, 0, 0);
+  EXPECT_EQ(a->attr, 0);
+  EXPECT_EQ(SS_GET_CELL_STYLE_CP(ctx, a), 16);
+  EXPECT_EQ(SS_GET_CELL_PREC_CP(ctx, a), 15);
+  EXPECT_EQ(SS_GET_CELL_COLOR_CP(ctx, a), 253);
+  EXPECT_EQ(SS_GET_CELL_DISP_HALIGN_CP(ctx, a), 2);
+  CellObj deflt{};
+  deflt.attr = 1;
+  AttrSet s{};
+  s.color = 9;
+  s.given = ASET_COLOR;
+  EXPECT_EQ(ssSetCellAllAttrs(ctx, &deflt, &s), 1);
+  EXPECT_EQ(SS_GET_CELL_COLOR_CP(ctx, a), 9);
+  EXPECT_EQ(SS_GET_DEF_COLOR(ctx), 9);
+}
+
+TEST_F(AttrPoolTest, SettingAnInheritedValueStillMakesItOwn) {
+  CellObj* a = numberCell(ctx, 0, 0);
+  ssSetCellColor(ctx, a, 253);
+  EXPECT_NE(a->attr, 0);
+  EXPECT_EQ(SS_CELL_HAS_LOCAL_COLOR(ctx, a), 1);
+  // The first font request gives the record its own font; a second one that asks
+  // for that very font leaves the index as it is.
+  FontRecord keepAll{255, 255, 0x7F, 0};
+  const int withFont = ssSetCellFont(ctx, a, &keepAll);
+  EXPECT_EQ(SS_CELL_HAS_LOCAL_FONT(ctx, a), 1);
+  EXPECT_EQ(ssSetCellFont(ctx, a, &keepAll), withFont);
+}
+
+TEST_F(AttrPoolTest, MergeChangesOnlyTheGivenParts) {
+  CellObj* a = numberCell(ctx, 0, 0);
+  FontRecord big{255, 20, 0x01 | 0x0C | 0x70, 0};
+  ssSetCellFont(ctx, a, &big);
+  AttrSet colour{};
+  colour.color = 7;
+  colour.given = ASET_COLOR;
+  int m = ssMergedAttrDex(ctx, &colour, a->attr);
+  EXPECT_EQ(SS_GET_COLOR_DEX(ctx, m), 7);
+  EXPECT_EQ(SS_GET_FSIZE_DEX(ctx, m), 20);
+  EXPECT_EQ(SS_GET_BOLD_DEX(ctx, m), 1);
+  AttrSet keepSize{};
+  keepSize.font = FontRecord{255, 255, 0x02 | 0x0C | 0x70, 0};
+  keepSize.given = ASET_FONT;
+  int k = ssMergedAttrDex(ctx, &keepSize, a->attr);
+  EXPECT_EQ(SS_GET_FSIZE_DEX(ctx, k), 20);
+  EXPECT_EQ(SS_GET_BOLD_DEX(ctx, k), 2);
+}
+
+TEST_F(AttrPoolTest, TextAndNumberCellsAlignByTheDocumentDefaults) {
+  CellObj text{};
+  text.kind = SS_KIND_TEXT;
+  CellObj num{};
+  num.kind = SS_KIND_NUMBER;
+  EXPECT_EQ(SS_GET_CELL_DISP_HALIGN_CP(ctx, &text), 1);
+  EXPECT_EQ(SS_GET_CELL_DISP_HALIGN_CP(ctx, &num), 2);
+}
+
+}  // namespace
