@@ -87,4 +87,4 @@ BENCHMARK(BM_ReadAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+
