@@ -202,11 +202,15 @@ void listUnicodeRun() {
     if (ch < 0) return;  // cut off: the error is recorded
     const char* sep = first ? "(" : gColumn == 0 ? "" : ",";
     first = false;
-    if (ch == 0) {
-      putRecordText(format("%s0000)", sep));
-      return;
-    }
-    putRecordText(format("%s%04lx", sep, ch));
+    // Four hexadecimal digits; written by hand, as a run may hold millions.
+    static constexpr char kHex[] = "0123456789abcdef";
+    char item[8];
+    size_t n = strlen(sep);
+    memcpy(item, sep, n);
+    for (int shift = 12; shift >= 0; shift -= 4) item[n++] = kHex[(ch >> shift) & 0xF];
+    if (ch == 0) item[n++] = ')';
+    putRecordText(std::string(item, n));
+    if (ch == 0) return;
     if (++onLine == 15) {
       putChar(',');
       newLine();
@@ -266,7 +270,7 @@ int ReadInput() {
   newLine();
   UnicodeFlag(UNI_DELIVER);
   while (!Done && ErrType == 0) {
-    long position = Itell();
+    long position = Display > 1 ? Itell() : 0;  // the records' positions are shown at level 2
     int c = GetIn();
     if (c == 0) {
       if (!VdReadRecord() || !listRecord(position)) break;

@@ -58,6 +58,11 @@ TEST(CodePages, ForwardTakesFirstNameReverseTakesFlaggedByte) {
   EXPECT_EQ(VdCpByName(DOSchars, "bullet"), 0x07);
   EXPECT_EQ(VdCpNameOf(DOSchars, 0x27), nullptr);  // only forward entries carry it
   EXPECT_EQ(VdCpList(852), Char437List);
+  // Code page 850 puts the small eth at D0, the capital at D1, and the
+  // multiplication sign at 9E.
+  EXPECT_EQ(VdCpByName(Char850List, "eth"), 0xD0);
+  EXPECT_EQ(VdCpByName(Char850List, "Eth"), 0xD1);
+  EXPECT_EQ(VdCpByName(Char850List, "multiply"), 0x9E);
 }
 
 TEST(CodePages, EveryByteHasAtMostOneReverseName) {

@@ -1,0 +1,63 @@
+// Malformed and cut-off streams given to every program that reads a stream: each
+// ends with a clear error and its code, never with a crash or a signal.
+#include "prog_util.h"
+#include "vif.h"
+
+namespace {
+
+struct BadCase {
+  const char* what;
+  std::string bytes;
+  int lister;  // status of tocode
+  int copier;  // status of fromvif
+  int filter;  // status of the three filters
+};
+
+std::vector<BadCase> badCases() {
+  std::string h = vifHead();
+  return {
+      {"not a stream", "HELLO", 0, 8, 8},
+      {"empty file", "", 0, 8, 8},
+      {"head cut short", std::string("\0\xF0", 2), 4, 8, 8},
+      {"record cut in its argument", h + std::string("\0\x12\x05\x01\x02", 5), 4, 0, 4},
+      {"record cut after its code", h + "ab" + std::string("\0\x12", 2), 4, 0, 4},
+      {"zero as the last byte", h + "ab" + std::string(1, '\0'), 4, 0, 4},
+      {"extended record cut", h + std::string("\0\xFF\x05\x4E\x01", 5), 4, 0, 4},
+      {"Unicode run cut inside a character", h + vifByte(VDUNICOD, 1) + std::string("A\0B", 3), 4, 0, 4},
+      {"Unicode run without its end", h + vifByte(VDUNICOD, 1) + std::string("A\0", 2), 4, 0, 4},
+  };
+}
+
+TEST(BadInput, EveryReaderFailsCleanly) {
+  const std::vector<std::pair<const char*, std::string>> progs = {
+      {"tocode", ""}, {"fromvif", ""}, {"cpageout", "437"}, {"cpagein", "437"}, {"fontswap", ""}};
+  for (const BadCase& c : badCases()) {
+    for (const auto& [prog, param] : progs) {
+      SCOPED_TRACE(std::string(c.what) + " / " + prog);
+      ScratchDir d;
+      writeFile(d.file("in.vif"), c.bytes);
+      KitRun r = runKit(prog, {"in.vif", "out.vif", "1", param}, d.path);
+      std::string p = prog;
+      int want = p == "tocode" ? c.lister : p == "fromvif" ? c.copier : c.filter;
+      EXPECT_EQ(r.status, want) << r.err;
+      if (want == 4) {
+        EXPECT_NE(r.err.find("Verdane error 4: problem while reading source file.\n"), std::string::npos);
+      } else if (want == 8) {
+        EXPECT_NE(r.err.find("Verdane error 8: source file type is not as specified"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(BadInput, CodePageFiltersNeedTheirParameter) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), vifHead() + "x");
+  EXPECT_EQ(runKit("cpageout", {"in.vif", "out.vif", "0"}, d.path).status, VD_ERR_ARGS);
+  EXPECT_EQ(runKit("cpagein", {"in.vif", "out.vif", "0"}, d.path).status, VD_ERR_ARGS);
+  // A stream of a reader that writes named characters itself needs no code page.
+  writeFile(d.file("in.vif"), vifHead(22) + "x\xE0");
+  EXPECT_EQ(runKit("cpagein", {"in.vif", "out.vif", "0"}, d.path).status, 0);
+  EXPECT_EQ(readFile(d.file("out.vif")), vifHead(22) + "x\xE0");
+}
+
+}  // namespace

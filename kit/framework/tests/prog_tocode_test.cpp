@@ -1,0 +1,88 @@
+// The stream lister run as a program on hand-made stream files: the listings of
+// the fixtures, the record kinds they hold, file positions, and streams whose
+// records cross the input buffer's refills.
+#include <set>
+
+#include "prog_util.h"
+#include "vif.h"
+
+namespace {
+
+// Fixtures and their expected listings (target "out.txt").
+constexpr const char* kListings[] = {"examples", "textbytes", "forms", "unicode", "allcodes"};
+
+TEST(Lister, ListsEachFixtureAsExpected) {
+  for (const char* name : kListings) {
+    SCOPED_TRACE(name);
+    ScratchDir d;
+    std::filesystem::copy_file(progData(std::string(name) + ".vif"), d.file("in.vif"));
+    KitRun r = runKit("tocode", {"in.vif", "out.txt", "0"}, d.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(d.file("out.txt")), readFile(progData(std::string(name) + ".txt")));
+  }
+}
+
+// Every record code of the format, ordinary and extended, occurs in the fixtures.
+TEST(Lister, FixturesHoldEveryRecordKind) {
+  std::set<std::pair<int, bool>> seen;
+  for (const char* name : kListings) {
+    std::string s = readFile(progData(std::string(name) + ".vif"));
+    size_t i = 0;
+    bool run = false;
+    while (i < s.size()) {
+      if (run) {  // a Unicode run: 16-bit characters up to 0000
+        run = !(s[i] == 0 && s[i + 1] == 0);
+        i += 2;
+      } else if (s[i] != 0) {
+        i++;
+      } else {
+        uint8_t code = uint8_t(s[i + 1]), n = uint8_t(s[i + 2]);
+        bool ext = code == 0xFF;
+        seen.insert({ext ? uint8_t(s[i + 3]) : code, ext});
+        run = code == VDUNICOD && n >= 1;
+        i += 3 + n;
+      }
+    }
+  }
+  for (int k = 0; k < kVifCatalogSize; k++)
+    EXPECT_TRUE(seen.count({kVifCatalog[k].code, kVifCatalog[k].extended})) << kVifCatalog[k].name;
+}
+
+TEST(Lister, BadSignatureWarnsAndListsAnyway) {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), "HELLO there");
+  KitRun r = runKit("tocode", {"in.vif", "out.txt"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("tocode: WARNING: Bramble structure signature bad.\n"), std::string::npos);
+  EXPECT_EQ(readFile(d.file("out.txt")),
+            "{Bramble Verdane Code File: out.txt}\n\nHELLO there\n{Bramble Code Ends}\n");
+}
+
+TEST(Lister, DisplayTwoPrintsRecordPositions) {
+  ScratchDir d;
+  std::filesystem::copy_file(progData("examples.vif"), d.file("in.vif"));
+  KitRun r = runKit("tocode", {"in.vif", "out.txt", "2"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  // The head at 0; FONTSIZE after the head and "Hello world" and its paragraph end.
+  EXPECT_NE(r.out.find("File Position: 0\n"), std::string::npos);
+  EXPECT_NE(r.out.find("File Position: 16\n"), std::string::npos);
+}
+
+// Records and Unicode runs that straddle the 16 KB buffer boundary list whole.
+TEST(Lister, RecordsAcrossBufferRefills) {
+  ScratchDir d;
+  std::string s = vifHead();
+  std::string expected = "{Bramble Verdane Code File: out.txt}\n\n{IPROGNUM = #5: VolksWriter}\n";
+  for (int i = 0; i < 3000; i++) {
+    s += vifRecord(FONTSIZE, std::string("\xF0\x00", 2)) + vifByte(VDUNICOD, 1) + std::string("\xAC\x20\0\0", 4) +
+         vifRecord(PROGSPEC, std::string(200, 'p'));
+    expected += "{FONTSIZE = 240}\n{VDUNICOD = #1}\n(20ac,0000)\n{PROGSPEC = \"" + std::string(65, 'p') + "\n" +
+                std::string(78, 'p') + "\n" + std::string(57, 'p') + "\"}\n";
+  }
+  writeFile(d.file("in.vif"), s);
+  KitRun r = runKit("tocode", {"in.vif", "out.txt", "0"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(d.file("out.txt")), expected + "{Bramble Code Ends}\n");
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Helpers of the tests that run the kit's programs as programs: start a built
+// program with its arguments in a directory of the test's choice, and collect
+// its exit status and what it printed; build small streams byte by byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "kit_test_util.h"
+
+struct KitRun {
+  int status;  // the exit status, or 128 + the signal that ended the program
+  std::string out, err;
+};
+
+inline std::string binDir() {
+  const char* b = getenv("KV_BIN_DIR");
+  return b && *b ? b : KV_BIN_DIR;
+}
+
+inline std::string progData(const std::string& name) { return std::string(KV_TEST_DATA) + "/prog/" + name; }
+
+// Runs `path` with `args` in `cwd`; `env` entries (NAME=value) are added to the
+// environment, an entry "NAME" alone removes that variable.
+inline KitRun runProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
+                         const std::vector<std::string>& env = {}) {
+  char outName[] = "/tmp/kitprogoutXXXXXX", errName[] = "/tmp/kitprogerrXXXXXX";
+  int outFd = mkstemp(outName), errFd = mkstemp(errName);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    for (const std::string& e : env) {
+      size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  close(outFd);
+  close(errFd);
+  KitRun r{WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), readFile(outName), readFile(errName)};
+  unlink(outName);
+  unlink(errName);
+  return r;
+}
+
+// Runs a kit program of the build.
+inline KitRun runKit(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::vector<std::string>& env = {}) {
+  return runProgram(binDir() + "/" + prog, args, cwd, env);
+}
+
+// Stream building: the head of a stream of program `prog`, records and text.
+inline std::string vifHead(int prog = 5) { return std::string("\0\xF0\x01", 3) + char(prog); }
+inline std::string vifRecord(int code, const std::string& arg) {
+  return std::string(1, '\0') + char(code) + char(arg.size()) + arg;
+}
+inline std::string vifByte(int code, int value) { return vifRecord(code, std::string(1, char(value))); }
+// A string record as the writers lay it out: one character gets a zero after it.
+inline std::string vifString(int code, const std::string& s) {
+  return vifRecord(code, s.size() == 1 ? s + '\0' : s.empty() ? std::string(1, '\0') : s);
+}
+
+// The files of a directory, by name.
+inline std::vector<std::string> dirNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
