@@ -1,6 +1,7 @@
 // Speed and memory of the sheet store: 1,000,000 number cells and 100,000 text cells
-// over 10 sheets, put and read back. Reports the time per cell and the heap bytes per
-// number cell (record, object-table entry and row slot together).
+// (every text distinct, the costly case for the shared-text hash) over 10 sheets, put
+// and read back. Reports the time per cell and the heap bytes per number cell
+// (record, object-table entry and row slot together).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -33,7 +34,7 @@ void fillTexts(SSX* ctx) {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kTextCols; ++c) {
         Coord at{r, int16_t(kNumCols + c), int16_t(s)};
-        std::snprintf(text, sizeof text, "t%d", (r * kTextCols + c) % 5000);
+        std::snprintf(text, sizeof text, "t%d.%d", s, r * kTextCols + c);
         PutCell(ctx, 2, &at, SS_KIND_TEXT, 0, mkshared(ctx, text), 0, 0);
       }
 }

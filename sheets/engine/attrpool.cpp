@@ -2,12 +2,20 @@
 // format setters, the merge of partial attribute sets and the read accessors.
 #include "attrpool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "cellattrs.h"
 #include "objtable.h"
 #include "ofruntime.h"
+#include "rowcol.h"
+#include "sheetstore.h"
 #include "sshost.h"
+#include "typeface.h"
+#include "undo.h"
 #include "verify.h"
+#include "zarray.h"
 
 struct AttrNode {
   AttrNode* next;
@@ -361,6 +369,12 @@ int ssMergedAttrDex(SSX* ctx, const AttrSet* set, int index) {
   }
   if (s.given & ASET_FONT) {
     FontRecord f = mergeFont(*fontOf(ctx, index), s.font);
+    if (f.face == 0) {
+      // Face 0 names the document's default face by its entry in the table.
+      const char* def = SSGetFontNameFromIndex(ctx, &ctx->doc->faceTable, 0);
+      int face = def ? ssGetAddFontFace(ctx, def) : -1;
+      if (face > 0) f.face = uint8_t(face);
+    }
     a.font = uint16_t(SSFontDex(ctx, &f));
     a.own |= ATTR_OWN_FONT;
   }
@@ -431,6 +445,24 @@ int ssMergedDex(SSX* ctx, int a, int b) {
     s.given |= ASET_PROT;
   }
   return ssMergedAttrDex(ctx, &s, b);
+}
+
+void ssSetRngAllAttrs(SSX* ctx, const Rng* r, const AttrSet* set) {
+  for (int s = r->sheet1; s <= r->sheet2; ++s)
+    for (int row = r->row1; row <= r->row2; ++row)
+      for (int col = r->col1; col <= r->col2; ++col) {
+        Coord at{row, int16_t(col), int16_t(s)};
+        if (uint32_t id = GetCell(ctx, col, row, s)) {
+          NoteCell(ctx, &at, CellPtr(ctx, id));
+          int dex = ssMergedAttrDex(ctx, set, CellPtr(ctx, id)->attr);
+          CellPtr(ctx, id)->attr = uint16_t(dex);
+          SetChanged(ctx, id, -1);
+        } else {
+          NoteCell(ctx, &at, nullptr);
+          int dex = ssMergedAttrDex(ctx, set, getAttrDexForEmptyCell(ctx, &at, 0));
+          addCellToRowList(ctx, nullptr, s, row, col, dex);
+        }
+      }
 }
 
 int getBorderDex(SSX* ctx, uint32_t cellId) {
@@ -510,3 +542,85 @@ int SS_CELL_HAS_LOCAL_COLOR(SSX* ctx, const CellObj* cell) { return ownFlag(ctx,
 int SS_CELL_HAS_LOCAL_ALIGN(SSX* ctx, const CellObj* cell) { return ownFlag(ctx, cell, ATTR_OWN_ALIGN); }
 int SS_CELL_HAS_LOCAL_PROT(SSX* ctx, const CellObj* cell) { return ownFlag(ctx, cell, ATTR_OWN_PROT); }
 int SS_CELL_HAS_LOCAL_VISIB(SSX* ctx, const CellObj* cell) { return ownFlag(ctx, cell, ATTR_OWN_VISIB); }
+
+// ---- file support ----------------------------------------------------------------------
+
+void ssGetCellAttrsForDump(SSX* ctx, CellAttrs* out, int index) {
+  ssInitAllCellAttrs(ctx, out);
+  const AttrRecord* r = AttrAt(ctx, index);
+  if (!r) return;
+  if (r->own & ATTR_OWN_STYLE) {
+    const StyleRecord* st = StyleAt(ctx, r->style);
+    out->numStyle = st ? st->code : 11;
+    out->precision = st ? st->prec : 15;
+  } else {
+    out->numStyle = 11;
+    out->precision = 15;
+  }
+  if (r->own & ATTR_OWN_ALIGN) {
+    out->hAlign = (r->align >> 3) & 7;
+    out->wrap = (r->align >> 6) & 3;
+    out->vAlign = r->align & 7;
+  }
+  if (r->own & ATTR_OWN_VISIB) out->hidden = (r->settings >> 4) & 3;
+  if (r->own & ATTR_OWN_PROT) out->protect = (r->settings >> 6) & 3;
+  if ((r->own & ATTR_OWN_FONT) && FontAt(ctx, r->font)) {
+    out->font = *FontAt(ctx, r->font);
+    // A cell font of the document's size leaves the size to the default.
+    if (!(r->own & ATTR_DEFAULT_REC) && out->font.size == ctx->doc->pointSize) out->font.size = 255;
+  }
+  if (r->own & ATTR_OWN_COLOR) out->color = r->color;
+  if ((r->own & ATTR_OWN_BORDER) && BorderAt(ctx, r->border)) out->borders = *BorderAt(ctx, r->border);
+}
+
+namespace {
+
+void markUsed(std::vector<uint8_t>& used, int index) {
+  if (index >= 0 && size_t(index) < used.size()) used[size_t(index)] = 1;
+}
+
+void markFormats(SSX* ctx, std::vector<uint8_t>& used, const PlateFormats* f) {
+  for (RowColBucket* const* half : {f->rows, f->cols})
+    for (int i = 0; i < ROWCOL_BUCKETS; ++i) {
+      const RowColBucket* b = half[i];
+      if (!b) continue;
+      for (int k = 0; k < (b->countSorted & 0x7FFF); ++k) {
+        const RowColFormat& e = b->entries[k];
+        markUsed(used, e.attr);
+        for (int c = 0; c < e.listCount; ++c)
+          if (e.list[c]) markUsed(used, e.list[c] == 1 ? ctx->defaultAttr : e.list[c]);
+      }
+    }
+}
+
+}  // namespace
+
+int ssShrinkAttrTableForDump(SSX* ctx) {
+  const int count = ctx->attrPool.attrs.count;
+  std::vector<uint8_t> used(size_t(count), 0);
+  markUsed(used, 0);
+  markUsed(used, 1);
+  const SSDoc* d = ctx->doc;
+  for (int s = 0; s < d->nPlates && s <= d->maxSheet; ++s) {
+    zArrayHdr* plate = ArrayHdr(ctx, d->sheets[s]);
+    if (!plate) continue;
+    const int rows = std::min(plate->count, d->maxRow + 1);
+    for (int row = 0; row < rows; ++row) {
+      zArrayHdr* rh = ArrayHdr(ctx, ArrayIds(plate)[row]);
+      if (!rh) continue;
+      const int cols = std::min(rh->count, d->maxCol + 1);
+      for (int col = 0; col < cols; ++col)
+        if (const CellObj* c = CellPtr(ctx, ArrayIds(rh)[col])) markUsed(used, c->attr);
+    }
+    if (d->plates[s].formats) markFormats(ctx, used, d->plates[s].formats);
+  }
+  TaskFree(ctx->om.heap, ctx->shrinkTable);
+  ctx->shrinkTable = static_cast<uint32_t*>(TaskCalloc(ctx->om.heap, size_t(count) * 2, sizeof(uint32_t)));
+  if (!ctx->shrinkTable) return 0;
+  uint32_t number = 0;
+  for (int i = 0; i < count; ++i) {
+    ctx->shrinkTable[2 * i] = uint32_t(i);
+    if (used[size_t(i)]) ctx->shrinkTable[2 * i + 1] = 1u | (number++ << 1);
+  }
+  return count;
+}

@@ -41,6 +41,19 @@ int ssSetCellAllAttrs(SSX* ctx, CellObj* cell, const AttrSet* set);
 int ssMergedAttrDex(SSX* ctx, const AttrSet* set, int index);
 int ssMergedDex(SSX* ctx, int a, int b);
 int getBorderDex(SSX* ctx, uint32_t cellId);
+// Merges the set into every position of the range: cells get the merged index,
+// empty places a formatted-empty-cell entry; each is journalled for undo first.
+void ssSetRngAllAttrs(SSX* ctx, const Rng* range, const AttrSet* set);
+
+// ---- file support ----------------------------------------------------------------
+struct CellAttrs;
+// The complete format of an attribute record as the file writes it: parts the
+// record does not own are not given, except the number style (general, 15 decimals).
+void ssGetCellAttrsForDump(SSX* ctx, CellAttrs* out, int index);
+// Builds ctx->shrinkTable: per attribute index two words, the index and a second word
+// with bit 0 set when a cell, row or column format or formatted empty cell uses it
+// and bits 1..16 its number among the used ones. Returns the attribute count.
+int ssShrinkAttrTableForDump(SSX* ctx);
 
 // ---- accessors -----------------------------------------------------------------
 // For each value V: SS_GET_CELL_V (cell id), SS_GET_CELL_V_CP (cell record),

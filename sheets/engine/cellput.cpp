@@ -1,13 +1,17 @@
 // PutCell and the removal of cells. Registration of formula references and the
 // notification of dependents belong to the dependency code and are not made here.
+// Every change is journalled for undo before it is made.
 #include "cellput.h"
 
 #include <cstring>
 
+#include "attrpool.h"
 #include "objtable.h"
 #include "ofruntime.h"
+#include "rowcol.h"
 #include "sheetstore.h"
 #include "shared.h"
+#include "undo.h"
 #include "xlt.h"
 #include "zarray.h"
 
@@ -95,6 +99,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
   if (kind == SS_KIND_REMOVE) {
     uint32_t id = GetCell(ctx, coord->col, coord->row, coord->sheet);
     if (!id) return 0;
+    NoteCell(ctx, coord, CellPtr(ctx, id));
     if (cell_remove(ctx, id, coord)) {
       setRowElem(ctx, coord, 0);
       id = 0;
@@ -135,7 +140,10 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     oldKind = c->kind;
     oldValue = c->value;
     oldContent = c->content;
+    NoteCell(ctx, coord, c);
     if (oldKind == SS_KIND_BLANK && c->attr == ctx->defaultAttr) isNew = true;
+    // The undo step warns of protected cells that were written over.
+    if (SS_GET_CELL_PROT_CP(ctx, c)) ctx->overPut[0] = 1;
     c->kind = uint16_t(kind);
   } else {
     if (clear) return 0;
@@ -146,8 +154,11 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     c->setFlag(CELL_F_INLINE_BKP);
     c->kind = uint16_t(kind);
     if (!isFormula(kind) && arrayNum > 0) c->setFlag(CELL_F_ARRAY_OUT);
-    c->attr = ctx->defaultAttr;
     setRowElem(ctx, coord, id);
+    NoteCell(ctx, coord, nullptr);
+    // A formatted empty place gives the new cell its format.
+    int dex = userSheet ? getAttrDexForEmptyCell(ctx, coord, 1) : 0;
+    CellPtr(ctx, id)->attr = uint16_t(dex ? dex : ctx->defaultAttr);
     isNew = true;
   }
   CellObj* c = CellPtr(ctx, id);

@@ -1,19 +1,40 @@
 // Sharing of texts and compiled formulas by content, their reference counts and
-// release, and the stable item numbers of real-time names.
+// release, the array constants that formulas hold, and the stable item numbers of
+// real-time names.
 #include "shared.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "kvvalue.h"
 #include "objtable.h"
 #include "sheetstore.h"
 #include "tokens.h"
+#include "undo.h"
 #include "verify.h"
 #include "zarray.h"
 
 namespace {
+
+// The text hash keeps its 32 bucket lists, whose ids and order other code reads; a
+// text index over them finds a text in constant time however many distinct texts
+// a bucket holds. A text is in the index exactly while its id is in its bucket.
+// The same record keeps the array constants of formulas: a KEL value is a 64-bit
+// handle, and the token that names it has a 32-bit field, so the token holds the
+// constant's number here (from 1).
+struct SharedIndex {
+  std::unordered_map<std::string, uint32_t> texts;
+  std::vector<KelData> consts;
+  std::vector<uint32_t> freeConsts;
+};
+
+SharedIndex& sharedIndex(SSX* ctx) {
+  if (!ctx->sharedIndex) ctx->sharedIndex = new SharedIndex;
+  return *static_cast<SharedIndex*>(ctx->sharedIndex);
+}
 
 uint32_t bucketOf(SSX* ctx, uint32_t hash, int n) {
   return zReadArray(ctx, hash, nullptr, n, nullptr);
@@ -63,10 +84,11 @@ void releaseTokens(SSX* ctx, uint32_t id) {
       SSFault(ctx, __FILE__, __LINE__);
       break;
     }
-    if (kind == ZTK_COMMENT || kind == ZTK_TEXT) {
-      uint32_t sid;
-      std::memcpy(&sid, bytes + at + 4, 4);
-      strfree(ctx, sid);
+    if (kind == ZTK_COMMENT || kind == ZTK_TEXT || kind == ZTK_ARRAY) {
+      uint32_t ref;
+      std::memcpy(&ref, bytes + at + 4, 4);
+      if (kind == ZTK_ARRAY) ssFreeArrayConst(ctx, ref);
+      else strfree(ctx, ref);
     }
     at += size;
   }
@@ -94,15 +116,19 @@ int HashForm(SSX*, const void* bytes, int length) {
 }
 
 uint32_t mkshared(SSX* ctx, const char* text) {
-  uint32_t bucket = bucketOf(ctx, ctx->doc->strHash, HashStr(ctx, text));
-  int n = zSizeArray(ctx, bucket);
-  for (int i = 0; i < n; ++i) {
-    uint32_t id = zReadArray(ctx, bucket, nullptr, i, nullptr);
-    const char* t = StrText(ctx, id);
-    if (t && std::strcmp(t, text) == 0) return id;
+  SharedIndex& x = sharedIndex(ctx);
+  auto found = x.texts.find(text);
+  if (found != x.texts.end()) {
+    // An entry whose object went without strfree (a freed document part) is dropped.
+    const char* t = StrText(ctx, found->second);
+    if (t && std::strcmp(t, text) == 0) return found->second;
+    x.texts.erase(found);
   }
+  uint32_t bucket = bucketOf(ctx, ctx->doc->strHash, HashStr(ctx, text));
   uint32_t id = mkstr(ctx, text);
-  if (id) zAppendId(ctx, bucket, id);
+  if (!id) return 0;
+  zAppendId(ctx, bucket, id);
+  x.texts.emplace(text, id);
   return id;
 }
 
@@ -120,6 +146,8 @@ int strfree(SSX* ctx, uint32_t id) {
   if (at < 0) return -1;
   auto* s = static_cast<StrObj*>(ObjPtr(ctx, id));
   if (s->refs-- != 1) return at;
+  NoteObject(ctx, UNDO_STRING, id, s, s->size);
+  sharedIndex(ctx).texts.erase(static_cast<StrObj*>(ObjPtr(ctx, id))->text);
   objFree(ctx, id);
   return RmvElement(ctx, bucket, at);
 }
@@ -162,6 +190,7 @@ int formfree(SSX* ctx, uint32_t id) {
   int at = zSrchArray(ctx, bucket, &id);
   if (at < 0) return -1;
   if (f->refs-- != 1) return at;
+  NoteObject(ctx, UNDO_FORMULA, id, f, f->size);
   releaseTokens(ctx, id);
   objFree(ctx, id);
   return RmvElement(ctx, bucket, at);
@@ -170,6 +199,43 @@ int formfree(SSX* ctx, uint32_t id) {
 int formIsShared(SSX* ctx, uint32_t id) {
   FormObj* f = formPtr(ctx, id);
   return f && f->refs != 0 ? 1 : 0;
+}
+
+uint32_t ssAddArrayConst(SSX* ctx, KelData value) {
+  SharedIndex& x = sharedIndex(ctx);
+  if (!x.freeConsts.empty()) {
+    uint32_t n = x.freeConsts.back();
+    x.freeConsts.pop_back();
+    x.consts[n - 1] = value;
+    return n;
+  }
+  x.consts.push_back(value);
+  return uint32_t(x.consts.size());
+}
+
+KelData ssArrayConst(SSX* ctx, uint32_t number) {
+  SharedIndex& x = sharedIndex(ctx);
+  return number >= 1 && number <= x.consts.size() ? x.consts[number - 1] : 0;
+}
+
+void ssFreeArrayConst(SSX* ctx, uint32_t number) {
+  SharedIndex& x = sharedIndex(ctx);
+  if (number < 1 || number > x.consts.size() || !x.consts[number - 1]) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return;
+  }
+  KvFreeData(x.consts[number - 1]);
+  x.consts[number - 1] = 0;
+  x.freeConsts.push_back(number);
+}
+
+void ssFreeSharedIndex(SSX* ctx) {
+  auto* x = static_cast<SharedIndex*>(ctx->sharedIndex);
+  if (!x) return;
+  for (KelData v : x->consts)
+    if (v) KvFreeData(v);
+  delete x;
+  ctx->sharedIndex = nullptr;
 }
 
 namespace {

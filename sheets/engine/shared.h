@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "kvvalue.h"
 #include "ssx.h"
 
 constexpr int STR_HASH_BUCKETS = 32;
@@ -46,6 +47,15 @@ int formfree(SSX* ctx, uint32_t id);
 int formIsShared(SSX* ctx, uint32_t id);
 int mksharedRtName(SSX* ctx, const char* feed, const char* item);
 int ssMakeSharedRtName(SSX* ctx, const char* text, int number);
+
+// Array constants of formulas: a token of kind 38 holds the number under which its
+// KEL value is kept. Adding takes the value over; freeing frees it; the document's
+// release frees what is left.
+uint32_t ssAddArrayConst(SSX* ctx, KelData value);
+KelData ssArrayConst(SSX* ctx, uint32_t number);
+void ssFreeArrayConst(SSX* ctx, uint32_t number);
+// Frees the text index and every array constant left (the document is freed).
+void ssFreeSharedIndex(SSX* ctx);
 
 // The text of a string object, or null when the id is not a string.
 const char* StrText(SSX* ctx, uint32_t id);

@@ -3,10 +3,13 @@
 #include "sheetstore.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "afileinfo.h"
 #include "attrpool.h"
+#include "comments.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "refstr.h"
@@ -14,6 +17,7 @@
 #include "sshost.h"
 #include "ssutil.h"
 #include "startup.h"
+#include "uisvc.h"
 #include "zarray.h"
 
 int SSBackCalcEnabled = 0, SSCalcOnDisplay = 0, SSRtInsertOnDisplay = 0, SSCalcTypeConversion = 0,
@@ -134,6 +138,20 @@ void makeSS(SSX* ctx) {
   deflt.attr = 1;
   ssSetCellAllAttrs(ctx, &deflt, &def);
   initBksPools(ctx);
+}
+
+void ssCreateRevisionComments(SSX* ctx) {
+  char user[256], version[32];
+  ssGetUserName(ctx, user, sizeof user);
+  std::snprintf(version, sizeof version, "%g (%s)", 5.0, "1416005");
+  // The time text is the host's buffer: copied before the next call can change it.
+  std::string when = KvGetTimeStr();
+  ssDoAddCommentLine(ctx, "Creator", user);
+  ssDoAddCommentLine(ctx, "Creation Date", when.c_str());
+  ssDoAddCommentLine(ctx, "Creation Version", version);
+  ssDoAddCommentLine(ctx, "Revisor", user);
+  ssDoAddCommentLine(ctx, "Last Modified", when.c_str());
+  ssDoAddCommentLine(ctx, "Last Modified Version", version);
 }
 
 uint32_t mkplate(SSX* ctx, int sheet) {

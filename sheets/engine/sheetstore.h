@@ -18,6 +18,8 @@ constexpr int WIN_DOC_BUF = 4096;
 constexpr int WIN_RECORD_SIZE = 256;
 
 void makeSS(SSX* ctx);
+// The six comments of a new document: its creator, revisor, dates and versions.
+void ssCreateRevisionComments(SSX* ctx);
 uint32_t mkplate(SSX* ctx, int sheet);
 uint32_t mkrow(SSX* ctx, int sheet, int row);
 uint32_t mkstr(SSX* ctx, const char* text);

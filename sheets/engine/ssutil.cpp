@@ -19,6 +19,7 @@
 #include "sheetstore.h"
 #include "shared.h"
 #include "sshost.h"
+#include "undo.h"
 #include "verify.h"
 #include "xlt.h"
 #include "zarray.h"
@@ -120,6 +121,13 @@ char* SSstrncpy(SSX*, char* dst, const char* src, int n) {
   std::memcpy(dst, src, len);
   dst[len] = '\0';
   return dst;
+}
+
+char* ssTaskCopyText(SSX* ctx, const char* text) {
+  size_t n = std::strlen(text) + 1;
+  auto* t = static_cast<char*>(TaskAlloc(ctx->om.heap, n));
+  if (t) std::memcpy(t, text, n);
+  return t;
 }
 
 int HashName(SSX*, const char* text) {
@@ -232,9 +240,10 @@ bool containsBorders(SSX*, const BorderSide sides[4]) {
 
 // ---- protection --------------------------------------------------------------------------
 
-int ProtACell(SSX* ctx, uint32_t cellId, const Coord*, int protect) {
+int ProtACell(SSX* ctx, uint32_t cellId, const Coord* coord, int protect) {
   CellObj* c = CellPtr(ctx, cellId);
   if (c && SS_GET_CELL_PROT_CP(ctx, c) != protect) {
+    NoteCell(ctx, coord, c);
     ssSetCellProt(ctx, c, protect);
     SetChanged(ctx, cellId, -1);
   }

@@ -27,6 +27,8 @@ int strcmpNC(const char* a, const char* b);
 int NCanycmp(const char* a, const char* b, int n);
 int strdexNC(const char* text, const char* pattern);
 char* SSstrncpy(SSX* ctx, char* dst, const char* src, int n);
+// A copy of the text on the document's task heap; null when there is no memory.
+char* ssTaskCopyText(SSX* ctx, const char* text);
 int HashName(SSX* ctx, const char* text);
 int VfyRName(SSX* ctx, const char* text);
 

@@ -224,6 +224,7 @@ struct NumberSymbols {
 
 // ---- sheets --------------------------------------------------------------------
 enum : uint32_t { PLATE_LOCKED = 1 << 2 };
+struct PlateFormats;   // the sheet's row and column formats (sheets/commands/rowcol.h)
 struct PlateInfo {
   char* name;
   char* password;
@@ -231,6 +232,16 @@ struct PlateInfo {
   int16_t maxCol, maxRow;
   int16_t maxCol2, maxRow2;
   uint32_t flags;
+  PlateFormats* formats;   // made when the sheet's first row or column format is set
+};
+
+// The document's typeface table: entry 0 is the default face; at most 256 names,
+// each owned on the task heap.
+constexpr int SS_MAX_FACES = 256;
+struct TypefaceTable {
+  int32_t count;
+  int32_t room;
+  char** names;
 };
 
 // ---- views ---------------------------------------------------------------------
@@ -255,6 +266,8 @@ struct ViewObj {
   int32_t nRowSpans, nColSpans;
   void* work;              // display work area
   int32_t dispChanged;     // the view must be redrawn
+  uint32_t* docPosTable;   // document positions of row and column groups (sheets/print)
+  uint8_t viewFlags;       // bit 0 row groups stale, bit 1 column groups stale
   // Spans follow the record: nRowSpans row pairs, then nColSpans column pairs.
   int32_t spans[];
 };
@@ -394,7 +407,7 @@ struct SSDoc {
   int16_t numAlign, textAlign;
   int32_t gotoPos;
   int32_t clipState;
-  int32_t undoState;
+  int32_t undoState;       // the open or last undo step's code; 0 = nothing to undo
   int16_t pointSize;
   int16_t gridStyle;
   int32_t fgColor, bgColor;
@@ -404,7 +417,7 @@ struct SSDoc {
   SSPageSetup page;
   SSHdrsFtrs hdrsFtrs;
   void* colorMap;
-  void* faceTable;
+  TypefaceTable faceTable;
   void* customStyles;
   char** comments;        // structured comments: "key" and "value" pairs
   int32_t nComments;
@@ -503,6 +516,19 @@ struct SSX {
   unsigned char* ffBytes;      // 50 bytes of 0xFF, made on first use
   int32_t undoReplay;
   uint32_t deferredFree;       // id list of releases deferred by the undo replay
+
+  // undo journal (sheets/commands/undo.h)
+  char* undoPath;              // the journal file, made on first use
+  int32_t undoRecording;       // notes are written only while set
+  int32_t undoSuppressed;      // set around sub-steps that must not be journalled
+  unsigned char* undoBuf;      // notes waiting to be written
+  int32_t undoBuffered;        // bytes in undoBuf
+  int64_t undoLength;          // bytes written to the file in this step
+  int32_t overPut[2];          // a protected cell was overwritten; the second flag
+
+  // shared strings: the text index over the hash and the array constants of
+  // formulas (shared.cpp)
+  void* sharedIndex;
 
   // dump support
   uint32_t* shrinkTable;       // two words per attribute index

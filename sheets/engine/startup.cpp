@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "afileinfo.h"
+#include "comments.h"
+#include "docpos.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "shared.h"
@@ -65,7 +69,10 @@ void SSInitGlobals(SSX* ctx) {
   ctx->updateLinks = 1;
   ZssRng = Rng{0, SS_LAST_ROW, 0, 0, SS_LAST_COL, SS_LAST_SHEET};
   if (ctx->haveStructStrs) std::strcpy(ctx->structStrs[SSSTR_UNDO_FILE], "zzSSXXXXXX");
+  // A journal still open from an earlier document is closed, not lost.
+  if (ctx->undoPath && ctx->undoFd >= 0) close(ctx->undoFd);
   ctx->undoFd = -1;
+  ctx->undoRecording = 0;
   ctx->undoCounters[0] = ctx->undoCounters[1] = 0;
   ctx->partialLoad = 0;
   ctx->recording = 0;
@@ -107,6 +114,7 @@ void SSInitGlobals(SSX* ctx) {
   ctx->calcList = 0;
   ctx->calcMemList = 0;
   ctx->calcPos = -1;
+  ssInitWinInfo(ctx);
 }
 
 void ssInitWinVars(SSX* ctx, int index) {
@@ -213,6 +221,7 @@ uint32_t ssfmkview(SSX* ctx, const char* name, int sheet) {
   if (!id) return 0;
   uint32_t nameId = strcopy(ctx, mkshared(ctx, name));
   void* work = TaskCalloc(ctx->task, 1, VIEW_WORK_SIZE);
+  auto* positions = static_cast<uint32_t*>(TaskCalloc(ctx->task, DOC_POS_WORDS, sizeof(uint32_t)));
   uint32_t breaks = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
   uint32_t heights = xMakeArray(ctx, sizeof(RowHeightEntry), 0, 0, 0, 0, 0);
   auto* v = static_cast<ViewObj*>(ObjPtr(ctx, id));
@@ -221,6 +230,7 @@ uint32_t ssfmkview(SSX* ctx, const char* name, int sheet) {
   v->topLeft.sheet = int16_t(sheet);
   v->current.sheet = int16_t(sheet);
   v->work = work;
+  v->docPosTable = positions;
   v->pageBreaks = breaks;
   v->defColWidth = ctx->docColWidth;
   std::memset(v->colWidths, 255, sizeof v->colWidths);
@@ -237,7 +247,9 @@ uint32_t ssfmkview(SSX* ctx, const char* name, int sheet) {
   return id;
 }
 
-void ssInitView(SSX* ctx, uint32_t, int) {
+void ssInitView(SSX* ctx, uint32_t viewId, int sheet) {
+  const Rng whole{0, SS_LAST_ROW, 0, int16_t(sheet), SS_LAST_COL, int16_t(sheet)};
+  ssTouchDocPositionFlags(ctx, viewId, &whole);
   if (!ctx->noDisplay) SSPlatesDisplayIsOutOfDate(ctx, -1);
 }
 

@@ -2,12 +2,17 @@
 #include "ssxinit.h"
 
 #include "attrpool.h"
+#include "comments.h"
 #include "objtable.h"
+#include "rowcol.h"
+#include "shared.h"
 #include "ofruntime.h"
 #include "sheetstore.h"
 #include "sshost.h"
 #include "ssutil.h"
 #include "startup.h"
+#include "typeface.h"
+#include "undo.h"
 #include "zarray.h"
 
 SSX* initSS(int task) {
@@ -25,6 +30,7 @@ SSX* initSS(int task) {
 void ssInitDocStuff(SSX* ctx) {
   ssInitBoom(ctx);
   makeSS(ctx);
+  ssCreateRevisionComments(ctx);
   LoadForeignChars(ctx);
 }
 
@@ -36,18 +42,25 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   int nv = zSizeArray(ctx, d->views);
   for (int i = 0; i < nv; ++i)
     if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, zReadArray(ctx, d->views, nullptr, i, nullptr))))
+    {
       TaskFree(heap, v->work);
+      TaskFree(heap, v->docPosTable);
+    }
   for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
     TaskFree(heap, w->docBuf);
     TaskFree(heap, w->winRecord);
     w->docBuf = w->winRecord = nullptr;
   }
   memClose(ctx, nullptr, ctx->cellPool);
+  ssFreeSharedIndex(ctx);
   TossAttrPool(ctx);
+  freeFontFaceTable(ctx, &d->faceTable);
+  ssFreeComments(ctx);
   KvPoolDestroy(ctx->cellPool);
   KvPoolDestroy(ctx->listPool);
   ctx->cellPool = ctx->listPool = nullptr;
   for (int s = 0; s < d->nPlates; ++s) {
+    SSFreePlateRowColFormat(ctx, s);
     TaskFree(heap, d->plates[s].name);
     TaskFree(heap, d->plates[s].password);
   }
@@ -56,8 +69,10 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   TaskFree(heap, ctx->rngHash);
   TaskFree(heap, ctx->nameHash);
   TaskFree(heap, ctx->ffBytes);
+  TaskFree(heap, ctx->shrinkTable);
   ctx->rngHash = ctx->nameHash = nullptr;
   ctx->ffBytes = nullptr;
+  ctx->shrinkTable = nullptr;
   ctx->doc = nullptr;
   ctx->symbols = nullptr;
 }
@@ -65,6 +80,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
 void ssFreeSSXObj(SSX* ctx) {
   if (!ctx) return;
   SSFreeDocSpecificStuff(ctx);
+  ssFreeUndo(ctx);
   for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
     TaskFree(ctx->task, w->buf4096);
     TaskFree(ctx->task, w->buf88);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "ofruntime.h"
+
 #include "sshost.h"
 #include "xlt.h"
 
@@ -20,3 +22,9 @@ void InitDispSetup(SSX* ctx) {
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int) { ctx->platesStale = 1; }
 
 SSX* KvGetSSTaskInfo(int task) { return static_cast<SSX*>(KvGetTaskSSXData(task)); }
+
+void ssGetUserName(SSX*, char* out, int size) {
+  if (size <= 0) return;
+  const char* user = Agetuser();
+  std::snprintf(out, size_t(size), "%s", user ? user : "");
+}

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "cellput.h"
+#include "comments.h"
+#include "docpos.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "sheetdoc.h"
@@ -253,7 +255,51 @@ TEST(SharedStrings, EqualTextsShareAndTheLastReleaseFrees) {
   RemoveCell(ctx, &c2);
   EXPECT_EQ(IsValidObj(ctx, a), 0);
   EXPECT_EQ(mkshared(ctx, "bbb"), b);
+  // A freed text is made anew when it comes back.
+  uint32_t again = mkshared(ctx, "abc");
+  ASSERT_NE(StrText(ctx, again), nullptr);
+  EXPECT_STREQ(StrText(ctx, again), "abc");
   EXPECT_EQ(strfree(ctx, mkstr(ctx, "outside")), -1);
+}
+
+// A formula of one array constant and one text constant: tokens of kind 38 and 33
+// (8 bytes each: the kind, a pad word and a 32-bit reference), then the end token.
+uint32_t constantsFormula(SSX* ctx, uint32_t arrayNumber, uint32_t textId) {
+  const int size = 16 + 8 + 8 + 4;
+  uint32_t id = objAlloc(ctx, size, SS_TYPE_FORM);
+  auto* f = static_cast<FormObj*>(ObjPtr(ctx, id));
+  f->size = size;
+  unsigned char* t = reinterpret_cast<unsigned char*>(f) + 16;
+  const int16_t array = 38, text = 33;
+  std::memcpy(t, &array, 2);
+  std::memcpy(t + 4, &arrayNumber, 4);
+  std::memcpy(t + 8, &text, 2);
+  std::memcpy(t + 12, &textId, 4);
+  return shareform(ctx, id);
+}
+
+TEST(SharedFormulas, TheLastReleaseFreesTheConstantsTheFormulaHolds) {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  KelData array = KvMakeArray(2);
+  array = KvAddStrToArray(array, 0, "kept by the formula");
+  const uint32_t number = ssAddArrayConst(ctx, array);
+  EXPECT_EQ(ssArrayConst(ctx, number), array);
+  const uint32_t text = strcopy(ctx, mkshared(ctx, "label"));
+  const uint32_t form = constantsFormula(ctx, number, text);
+  Coord a1{0, 0, 0}, a2{1, 0, 0};
+  PutCell(ctx, 2, &a1, SS_KIND_FORM_NUM, 0, form, 0, 0);
+  PutCell(ctx, 2, &a2, SS_KIND_FORM_NUM, 0, form, 0, 0);
+  RemoveCell(ctx, &a1);
+  EXPECT_EQ(IsValidObj(ctx, form), 1);
+  EXPECT_EQ(ssArrayConst(ctx, number), array);
+  RemoveCell(ctx, &a2);
+  EXPECT_EQ(IsValidObj(ctx, form), 0);
+  EXPECT_EQ(IsValidObj(ctx, text), 0);
+  EXPECT_EQ(ssArrayConst(ctx, number), 0u);
+  // The freed number is handed out again; what the document still holds at its end is
+  // freed with it.
+  EXPECT_EQ(ssAddArrayConst(ctx, KvMakeArray(1)), number);
 }
 
 TEST(SharedStrings, RealTimeNamesKeepTheirNumber) {
@@ -280,6 +326,38 @@ TEST(Views, RowHeightsKeepOnlyRowsThatDiffer) {
   EXPECT_EQ(SSSetRowHeight(d.ctx, v, 9, def, 0), 1);
   EXPECT_EQ(SSSetRowHeight(d.ctx, v, 2, def, 0), 1);
   EXPECT_EQ(rows(), 0);
+}
+
+TEST(Views, SettingUpAViewMarksAllItsDocumentPositionsStale) {
+  SheetDoc d;
+  uint32_t v = ssfmkview(d.ctx, "second", 0);
+  auto* view = static_cast<ViewObj*>(ObjPtr(d.ctx, v));
+  ASSERT_NE(view->docPosTable, nullptr);
+  EXPECT_EQ(view->docPosTable[0], 0u);
+  ssInitView(d.ctx, v, 0);
+  view = static_cast<ViewObj*>(ObjPtr(d.ctx, v));
+  // Rows 0..32766 fill row groups 0..455, columns 0..701 column groups 0..35.
+  for (int g : {0, 455, 462, 462 + 35}) EXPECT_EQ(view->docPosTable[g], DOC_POS_STALE) << g;
+  for (int g : {456, 462 + 36}) EXPECT_EQ(view->docPosTable[g], 0u) << g;
+  EXPECT_EQ(view->viewFlags, VIEW_ROWS_STALE | VIEW_COLS_STALE);
+  EXPECT_EQ(GetView(d.ctx, "second", 0), 1);
+}
+
+TEST(SheetStore, ANewDocumentCarriesItsSixRevisionComments) {
+  SheetDoc d;
+  const SSDoc* doc = d.ctx->doc;
+  const char* names[] = {"Creator", "Creation Date", "Creation Version",
+                         "Revisor", "Last Modified", "Last Modified Version"};
+  ASSERT_EQ(doc->nComments, 6);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(doc->comments[2 * i], names[i]);
+  EXPECT_STREQ(doc->comments[2 * 2 + 1], "5 (1416005)");
+  EXPECT_STREQ(doc->comments[2 * 0 + 1], doc->comments[2 * 3 + 1]);
+  EXPECT_STREQ(doc->comments[2 * 1 + 1], doc->comments[2 * 4 + 1]);
+  EXPECT_NE(doc->comments[2 * 1 + 1][0], '\0');
+  // A comment of a known name has its value replaced.
+  ssDoAddCommentLine(d.ctx, "Revisor", "someone else");
+  EXPECT_EQ(doc->nComments, 6);
+  EXPECT_STREQ(doc->comments[2 * 3 + 1], "someone else");
 }
 
 TEST(Views, SecondWindowCopiesTheFirstWindowsEditLineSwitches) {

@@ -1,0 +1,51 @@
+// Row and column formats of a sheet, and the formats of empty cells: a per-sheet
+// hash of row and column entries, each with the attribute index of the whole row or
+// column; a row entry also lists, by column, the attribute indexes of its formatted
+// empty cells.
+#pragma once
+
+#include <cstdint>
+
+#include "ssx.h"
+
+constexpr int ROWCOL_BUCKETS = 253;
+
+struct RowColFormat {
+  uint16_t key;        // row 0..32766 or column 0..701
+  uint16_t attr;       // format of the whole row or column; 0 = none
+  int16_t listCount;   // items of the list
+  uint16_t* list;      // row entries: per column 0 = no own format, 1 = the document's
+                       // default index, other = that index
+};
+// A bucket's entries are sorted by key when a lookup needs it; appends unsort it.
+struct RowColBucket {
+  RowColFormat* entries;
+  uint16_t countSorted;   // count in bits 0..14, sorted flag in bit 15
+};
+struct PlateFormats {
+  RowColBucket* rows[ROWCOL_BUCKETS];   // bucket = row mod 253
+  RowColBucket* cols[ROWCOL_BUCKETS];   // bucket = column mod 253
+  uint16_t maxRowKey, maxColKey;
+  int32_t nRows, nCols;
+};
+
+// The entry of a row (isRow 1) or column of a sheet, or null. Entry addresses stay
+// valid until the next entry is added to or removed from the same bucket.
+RowColFormat* ssGetRowColFormat(SSX* ctx, int sheet, int key, int isRow);
+// Appends a new entry (callers look up first); null on failure.
+RowColFormat* AddFormatToRowCol(SSX* ctx, int sheet, int isRow, int key, int attr);
+// The index an empty cell at the coordinate has: its row-list item (taken out when
+// take is 1; an item 1 stands for the document's default index), else the row
+// format's, else the column format's, else 0.
+int getAttrDexForEmptyCell(SSX* ctx, const Coord* coord, int take);
+// The same without taking, -1 when nothing applies.
+int getEmptyCellDex(SSX* ctx, const Coord* coord);
+// The row-list item as it is stored, 0 when there is none.
+int getEmptyCellListItem(SSX* ctx, const Coord* coord);
+// Sets the row-list item of a position, creating the sheet and the row entry when
+// needed, and raises the used extents. Returns the row entry.
+RowColFormat* addCellToRowList(SSX* ctx, RowColFormat* entry, int sheet, int row, int col, int attr);
+// The same after an undo note of the empty place.
+RowColFormat* addNoteCellToRowList(SSX* ctx, RowColFormat* entry, int sheet, int row, int col, int attr);
+// Frees every row and column entry of a sheet.
+void SSFreePlateRowColFormat(SSX* ctx, int sheet);

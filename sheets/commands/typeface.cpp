@@ -1,0 +1,68 @@
+// The typeface table. The stand-in host maps no font families, so names are stored
+// as they are given.
+#include "typeface.h"
+
+#include <cstring>
+
+#include "ofruntime.h"
+#include "ssutil.h"
+
+namespace {
+
+bool reserve(SSX* ctx, TypefaceTable* t, int n) {
+  if (n <= t->room) return true;
+  int room = t->room ? t->room * 2 : 8;
+  if (room < n) room = n;
+  auto* names = static_cast<char**>(TaskRealloc(ctx->om.heap, t->names, size_t(room) * sizeof(char*)));
+  if (!names) return false;
+  std::memset(names + t->room, 0, size_t(room - t->room) * sizeof(char*));
+  t->names = names;
+  t->room = room;
+  return true;
+}
+
+}  // namespace
+
+int SSGetNumFaces(SSX*, const TypefaceTable* table) { return table->count; }
+
+int SSGetFaceIndexFromName(SSX*, const TypefaceTable* table, const char* name) {
+  for (int i = 1; i < table->count; ++i)
+    if (table->names[i] && std::strcmp(table->names[i], name) == 0) return i;
+  return -1;
+}
+
+int SSAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
+  if (table->count >= SS_MAX_FACES || !reserve(ctx, table, table->count + 1)) return -1;
+  char* copy = ssTaskCopyText(ctx, name);
+  if (!copy) return -1;
+  // A default name stored while the table counted no entries gives way.
+  TaskFree(ctx->om.heap, table->names[table->count]);
+  table->names[table->count] = copy;
+  return table->count++;
+}
+
+int SSGetAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
+  int i = SSGetFaceIndexFromName(ctx, table, name);
+  return i >= 0 ? i : SSAddFontFace(ctx, table, name);
+}
+
+int ssGetAddFontFace(SSX* ctx, const char* name) { return SSGetAddFontFace(ctx, &ctx->doc->faceTable, name); }
+
+const char* SSGetFontNameFromIndex(SSX*, const TypefaceTable* table, int index) {
+  if (index < 0 || index >= table->count) index = 0;
+  return table->room > 0 ? table->names[index] : nullptr;
+}
+
+void SSAddDefaultFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
+  if (!reserve(ctx, table, 1)) return;
+  char* copy = ssTaskCopyText(ctx, name);
+  if (!copy) return;
+  TaskFree(ctx->om.heap, table->names[0]);
+  table->names[0] = copy;
+}
+
+void freeFontFaceTable(SSX* ctx, TypefaceTable* table) {
+  for (int i = 0; i < table->room; ++i) TaskFree(ctx->om.heap, table->names[i]);
+  TaskFree(ctx->om.heap, table->names);
+  *table = TypefaceTable{};
+}

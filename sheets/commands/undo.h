@@ -1,0 +1,41 @@
+// The undo journal of a document: a command opens a step, and while it is open the
+// code that changes cells, strings and formulas writes their previous state into a
+// private temporary file of the task. Records are a body and a 32-bit trailer with
+// the body's length; the record fields are written little-endian field by field, and
+// an object record carries the object's bytes as the process holds them (the journal
+// is read back only by the task that wrote it).
+#pragma once
+
+#include <cstdint>
+
+#include "ssx.h"
+
+// Record kinds (the low 5 bits of a body's first word).
+enum : int {
+  UNDO_CELL = 1,
+  UNDO_STRING = 2,
+  UNDO_FORMULA = 3,
+};
+// The cell kind a cell record gives a place that held no cell.
+constexpr int UNDO_NO_CELL = 118;
+constexpr int UNDO_CELL_BODY = 32;
+constexpr int UNDO_BUF_BYTES = 10000;
+
+// Opens a step of the given code (stored as the document's undo state). Code 0 only
+// records that nothing can be undone; any other code rewinds the journal and starts
+// recording.
+void UndoStart(SSX* ctx, int code);
+// Closes the step: its notes are written out; a step whose journal could not be
+// written becomes code 0. For a text paste (code 10) warns of overwritten cells.
+void UndoEnd(SSX* ctx);
+// Journals a cell before it changes; a null cell means the place is about to get
+// one. DoNoteCell takes the attribute index of an empty place, or -1 for the one its
+// row's list of formatted empty cells holds. A text cell's string follows its record.
+void NoteCell(SSX* ctx, const Coord* coord, const CellObj* cell);
+void DoNoteCell(SSX* ctx, const Coord* coord, const CellObj* cell, int attrIndex);
+// Journals an object's bytes before it is freed (kind 2 string, 3 formula).
+void NoteObject(SSX* ctx, int kind, uint32_t id, const void* bytes, int length);
+// Shows message 20571 and returns 1 when the step overwrote a protected cell.
+int WarnOverPut(SSX* ctx);
+// Closes and deletes the journal (the context is freed).
+void ssFreeUndo(SSX* ctx);
