@@ -604,6 +604,11 @@ struct WPX {
   // Application's share.
   bool registered;
   bool stylesOnRulerDue;
+  // Whose instance it is, as the instance dumps show it.
+  bool taskInstance;  // made for a task rather than for a window
+  int32_t uid;        // user id of the owning task
+  int32_t pid;        // process number of the owning task
+  const char* name;   // none when unnamed
 };
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // indented by two tabs, their CELL_END beads by one.
 #include "wpdump.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -112,7 +113,7 @@ WPX* wpDumpGetWPX() {
     return nullptr;
   }
   WPGLOBAL_DUMP = wp;
-  if (WpNumWPX() > 1) std::printf("Multiple WPX's; using '%s' \n", "");
+  if (WpNumWPX() > 1) std::printf("Multiple WPX's; using '%s' \n", wp->name ? wp->name : "");
   return wp;
 }
 
@@ -243,22 +244,11 @@ void WpDumpOne(int index) {
   if (WPX* wp = wpDumpGetWPX()) WpDumpStructOne(wp, index);
 }
 
-void WpDumpArrayAll(EdBead* const* array) {
-  if (!wpDumpGetWPX()) return;
-  FILE* fp = wpDumpFP();
-  if (!array) {
-    std::fputs("*** NULL array passed ***\n", fp);
-  } else if (!array[0]) {
-    std::fputs("*** There are no beads in this array ***\n", fp);
-  } else {
-    int n = 0;
-    while (array[n]) ++n;
-    dumpArraySlots(array, 0, n - 1);
-  }
-  std::fflush(fp);
-}
+namespace {
 
-void WpDumpArrayRange(EdBead* const* array, int first, int last) {
+// Slots first..last of a separate array, read only up to its terminator, after
+// the reports of a none or an empty array.
+void dumpArray(EdBead* const* array, int first, int last) {
   if (!wpDumpGetWPX()) return;
   FILE* fp = wpDumpFP();
   if (!array) {
@@ -266,13 +256,18 @@ void WpDumpArrayRange(EdBead* const* array, int first, int last) {
   } else if (!array[0]) {
     std::fputs("*** There are no beads in this array ***\n", fp);
   } else {
-    // The slots asked for are only read up to the array's terminator.
     int n = 0;
     while (array[n] && n <= last) ++n;
     dumpArraySlots(array, first < 0 ? 0 : first, last < n ? last : n - 1);
   }
   std::fflush(fp);
 }
+
+}  // namespace
+
+void WpDumpArrayAll(EdBead* const* array) { dumpArray(array, 0, INT_MAX); }
+
+void WpDumpArrayRange(EdBead* const* array, int first, int last) { dumpArray(array, first, last); }
 
 void WpDumpFieldStartBead(const EdBead* b) {
   FILE* fp = wpDumpFP();
@@ -313,4 +308,16 @@ void WpNullBeads(WPX* wp) {
     }
   if (!any) std::fprintf(fp, "Beads %d to %d are not NULL\n", 1, wp->numBeads - 1);
   std::fflush(fp);
+}
+
+void WpxDumpOne(WPX* wp) {
+  std::printf("0x%lx  uid: %d  pid: %d  %s  '%s'\n",
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(wp)), wp->uid, wp->pid,
+              wp->taskInstance ? "TASK" : "WPX", wp->name ? wp->name : "<no name>");
+}
+
+void WpxDumpInfo() {
+  if (WpNumWPX() == 0) std::fputs("There are no wpP structures\n", stdout);
+  for (int i = 0; i < WpNumWPX(); ++i) WpxDumpOne(WpFetchWPX(i));
+  std::fflush(stdout);
 }

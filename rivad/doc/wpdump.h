@@ -28,3 +28,6 @@ void WpDumpArrayRange(EdBead* const* array, int first, int last);
 void WpDumpFieldStart(int index);
 void WpDumpFieldStartBead(const EdBead* bead);
 void WpNullBeads(WPX* wp);
+// The module's instance table, one line per instance, on standard output.
+void WpxDumpInfo();
+void WpxDumpOne(WPX* wp);

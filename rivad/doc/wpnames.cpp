@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fmrefs.h"
+#include "kvbytes.h"
 #include "ofruntime.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -176,8 +177,11 @@ KelData WpGetDocVarCommon(WPX* wp, const char* name, uint32_t* word) {
   auto* d = WpBead<EdDocVarBead>(wp, v);
   if (word) *word = d->fieldWatch;
   // The stored value begins with its own 4-byte length word; a value too short to
-  // hold one is no value.
+  // hold one, or one whose length word announces more than the bead holds, is no
+  // value (the decoder would read past the bead).
   if (d->valueLen < 4) return 0;
+  KvByteReader in(EdBeadData(d), d->valueLen);
+  if (in.be32() > d->valueLen - 4) return 0;
   return KvMemRead(EdBeadData(d));
 }
 

@@ -7,6 +7,7 @@
 #include "wpborder.h"
 #include "wpcolor.h"
 #include "wpnames.h"
+#include "wpput.h"
 #include "wptable.h"
 
 namespace {
@@ -28,12 +29,13 @@ WpTabStop stop(int position, uint8_t kind = 0) {
   return t;
 }
 
+WpParaRec* resized(WPX* wp, WpParaRec* rec, int n) { return edNormalizePooledParaAttrsSize(wp, rec, n); }
+WpStyleRec* resized(WPX* wp, WpStyleRec* rec, int n) { return edNormalizePooledStyleAttrsSize(wp, rec, n); }
+
+// A private record with these stored stops.
 template <class R>
-R* withTabs(WPX* wp, R* rec, int16_t local, std::vector<WpTabStop> stops) {
-  rec = reinterpret_cast<R*>(
-      sizeof(R) == sizeof(WpParaRec)
-          ? static_cast<void*>(edNormalizePooledParaAttrsSize(wp, reinterpret_cast<WpParaRec*>(rec), int(stops.size())))
-          : static_cast<void*>(edNormalizePooledStyleAttrsSize(wp, reinterpret_cast<WpStyleRec*>(rec), int(stops.size()))));
+R* withTabs(WPX* wp, R* rec, int16_t local, const std::vector<WpTabStop>& stops) {
+  rec = resized(wp, rec, int(stops.size()));
   for (size_t i = 0; i < stops.size(); ++i) WpRecTabs(rec)[i] = stops[i];
   rec->localTabs = local;
   return rec;
@@ -261,7 +263,7 @@ TEST_F(CellBorderDoc, TheBlockShowsItsOuterAndInnerLines) {
     g.v.lines[WP_BORDER_RIGHT] = line(8);
   });
   change(rowB, 1, [](WpBorderGroup& g) { g.v.lines[WP_BORDER_BOTTOM] = line(9); });
-  select(0 ? 0 : rowA, 0, rowB, 1, 2);
+  select(rowA, 0, rowB, 1, 2);
   WpBorderAttrs b{};
   uint32_t flags = 0, ind = 0;
   ASSERT_EQ(WpResolveCurrentBorderAttrs(wp, &b, &flags, &ind), WP_BORDERS_BLOCK);

@@ -26,6 +26,12 @@ protected:
   int append(EdBead* b);
   EdBead* bead(int cls) { return EDBeadAlloc(wp, cls); }
   EdTextBead* text(const char* s) { return EDBeadAllocMbText(wp, s); }
+  // A FIELD_START of a field type.
+  EdFieldStartBead* field(int type) {
+    auto* f = static_cast<EdFieldStartBead*>(bead(ED_FIELD_START));
+    f->fieldType = type;
+    return f;
+  }
   EdStyleBead* style(const char* name, const char* parent);
   // Inserts beads at index through the edit primitives; returns the index after.
   int insert(int index, std::vector<EdBead*> beads);

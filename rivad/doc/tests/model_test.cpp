@@ -19,12 +19,6 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-EdFieldStartBead* fieldStart(WPX* wp, int type) {
-  auto* f = static_cast<EdFieldStartBead*>(EDBeadAlloc(wp, ED_FIELD_START));
-  f->fieldType = type;
-  return f;
-}
-
 }  // namespace
 
 TEST_F(DocTest, BuildingADocumentKeepsItsStructureAndDumpsAsTheFixture) {
@@ -45,11 +39,11 @@ TEST_F(DocTest, BuildingADocumentKeepsItsStructureAndDumpsAsTheFixture) {
   framed->attrs->frame.v.width = 2000;
   at = insert(at, {text("In a frame"), framed});
   EXPECT_EQ(structureProblems(), "");
-  at = insert(at, {fieldStart(wp, 1), text("date"), bead(ED_FIELD_SPLIT), fieldStart(wp, 29),
+  at = insert(at, {field(1), text("date"), bead(ED_FIELD_SPLIT), field(29),
                    text("x"), bead(ED_FIELD_SPLIT), text("inner"), bead(ED_FIELD_END),
                    bead(ED_FIELD_END), bead(ED_PARAGRAPH)});
   EXPECT_EQ(structureProblems(), "");
-  auto* ref = fieldStart(wp, 4);
+  auto* ref = field(4);
   std::strcpy(ref->footnoteName, "fn1");
   at = insert(at, {ref, bead(ED_FIELD_SPLIT), text("1"), bead(ED_FIELD_END)});
   auto* body = static_cast<EdNamedStartBead*>(bead(ED_FOOTNOTE_START));
@@ -67,12 +61,12 @@ TEST_F(DocTest, BuildingADocumentKeepsItsStructureAndDumpsAsTheFixture) {
 
 TEST_F(DocTest, InsertedFieldBeadsTakeTheirNestingLevel) {
   int at = wp->flowStart + 1;
-  insert(at, {fieldStart(wp, 29), text("a"), text("b"), bead(ED_FIELD_SPLIT), text("c"),
+  insert(at, {field(29), text("a"), text("b"), bead(ED_FIELD_SPLIT), text("c"),
               bead(ED_FIELD_END)});
   for (int i = at; i < at + 6; ++i) EXPECT_EQ(EdFieldLevel(wp->beads[i]), 1) << i;
   EXPECT_EQ(EdFieldLevel(wp->beads[at + 6]), 0);
   // The same field inside the first one's value.
-  insert(at + 5, {fieldStart(wp, 29), bead(ED_FIELD_SPLIT), bead(ED_FIELD_END)});
+  insert(at + 5, {field(29), bead(ED_FIELD_SPLIT), bead(ED_FIELD_END)});
   for (int i = at + 5; i < at + 8; ++i) EXPECT_EQ(EdFieldLevel(wp->beads[i]), 2) << i;
   EXPECT_EQ(EdGetMatchingMarker(wp, at), at + 8);
   EXPECT_EQ(EdSearchForFieldEnd(wp, at), at + 8);
@@ -148,7 +142,7 @@ TEST_F(DocTest, EveryCopyAndNormalizationTakesANewerNumber) {
 }
 
 TEST_F(DocTest, CopiesOfFieldsAndBitmaps) {
-  auto* f = fieldStart(wp, 29);
+  auto* f = field(29);
   f->savedValue = static_cast<EdBead**>(TaskCalloc(0, 2, sizeof(EdBead*)));
   f->savedValue[0] = text("kept");
   auto* full = static_cast<EdFieldStartBead*>(edCopyBead(wp, f));

@@ -34,9 +34,7 @@ protected:
   void SetUp() override {
     DocTest::SetUp();
     fs = wp->flowStart + 1;
-    auto* f = static_cast<EdFieldStartBead*>(bead(ED_FIELD_START));
-    f->fieldType = 4;
-    insert(fs, {f, text("method"), bead(ED_FIELD_SPLIT), text("value"), bead(ED_FIELD_END)});
+    insert(fs, {field(4), text("method"), bead(ED_FIELD_SPLIT), text("value"), bead(ED_FIELD_END)});
     split = fs + 2;
     end = fs + 4;
   }
