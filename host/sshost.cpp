@@ -432,8 +432,6 @@ int kvParseDate(const char* text, int, struct tm* out, int* style) {
 int FPExceptionType = 0;
 jmp_buf pow_env;
 
-int THIMpid() { return 0; }
-
 namespace {
 struct TaskData {
   int task;

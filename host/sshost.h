@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "kvtasks.h"  // THIMpid
+
 // ---- pools of fixed-size records ------------------------------------------------
 // Records come from blocks of perBlock records; a freed record is reused by the next
 // allocation; destroying the pool frees every block at once.
@@ -66,7 +68,6 @@ int kvParseDate(const char* text, int mode, struct tm* out, int* style);
 // compilation, 2 the power routine (pow_env).
 extern int FPExceptionType;
 extern jmp_buf pow_env;
-int THIMpid();
 // The spreadsheet context the host keeps for a task (null when none).
 void KvSetTaskSSXData(int task, void* data);
 void* KvGetTaskSSXData(int task);

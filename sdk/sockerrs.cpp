@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// BadExit belongs with the client side of the socket layer; it lives here until
-// that object is built, as the reporters below are its first callers.
-void BadExit(int status) { std::exit(status); }
+#include "kvclient.h"
 
 void KvErrnoError(const char* text) {
   const int err = errno;  // printing may change errno

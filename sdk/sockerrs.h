@@ -2,9 +2,6 @@
 // process ends with errno as its status) and an internal error (abort).
 #pragma once
 
-// Ends the process with the status.
-[[noreturn]] void BadExit(int status);
-
 // Prints "<text>: <system text for errno>" (or "<text>: Error number <n>" when the
 // system has no text for it) to standard output and ends with errno as the status.
 [[noreturn]] void KvErrnoError(const char* text);

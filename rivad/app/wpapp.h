@@ -1,15 +1,54 @@
 // What the document model asks of the Dedir application: creating an instance,
-// the module's instance table, whether there is a selection, the attributes that
-// typing would take, and marks for the ruler and the graphics assertion hook.
+// the module's instance table and the instances macro values name, the instance
+// cache, whether there is a selection, the attributes that typing would take, and
+// marks for the ruler and the graphics assertion hook.
 #pragma once
 
+#include "kvvalue.h"
 #include "wpdoc.h"
 
-// A zero-filled instance with the magic word, owned by the task; registered in the
-// module's table when the flag is set.
+// A zero-filled instance with the magic word, owned by the task. With the flag it
+// is its task's main instance and is listed in the module's table, which gives it
+// the next unique id (from 1, never reused); otherwise its id stays -1.
 WPX* WpAllocGlobalStuct(int task, int registerFlag);
 int WpNumWPX();
 WPX* WpFetchWPX(int index);
+// The listed instance whose unique id the macro value holds; null when none has it.
+WPX* KvWPXFromData(KelData data);
+
+// Application kinds of the instances in an instance cache.
+enum : int32_t {
+  WP_CACHE_WP = 1,
+  WP_CACHE_GE = 2,
+  WP_CACHE_SS = 3,
+  WP_CACHE_ME = 4,
+  WP_CACHE_HTML = 14,
+};
+
+// An entry of an instance's cache of other applications' instances. A reference
+// count of 0 marks a free slot, whose other fields mean nothing.
+struct WpInstanceCacheEntry {
+  int32_t cacheId;
+  int32_t lastUsed;   // when it was last used (host time)
+  int32_t refCnt;
+  int32_t handleUid;  // the instance's handle in its own application
+  int32_t appKind;    // WP_CACHE_*
+  const char* name;   // none allowed
+  bool isObject;      // held as an embedded object rather than a link
+};
+
+// The graphics module's functions that the Dedir module imports, bound by name
+// from the module's export table (a {name, function} list ended by a null pair).
+// Until it is bound the imports answer as when the module cannot be loaded.
+struct GE;
+struct WpExportEntry {
+  const char* name;
+  void (*func)();
+};
+// Binds the imports from the table (none unbinds); 1 when the table has them all.
+int WpBindGraphicsExports(const WpExportEntry* table);
+// The graphics instance a macro value names; null when none, or while unbound.
+GE* KvGFXFromData(KelData data);
 
 int WpHaveSelection(WPX* wp);
 void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);

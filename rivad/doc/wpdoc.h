@@ -534,6 +534,8 @@ struct WpNamedMark {
   char name[32];
 };
 
+struct WpInstanceCacheEntry;  // the application's (rivad/app)
+
 struct WPX {
   int32_t magic;  // WPX_MAGIC
   int task;
@@ -605,10 +607,13 @@ struct WPX {
   bool registered;
   bool stylesOnRulerDue;
   // Whose instance it is, as the instance dumps show it.
-  bool taskInstance;  // made for a task rather than for a window
-  int32_t uid;        // user id of the owning task
-  int32_t pid;        // process number of the owning task
+  bool taskInstance;  // the main instance of its task, which owns a window
+  int32_t uid;        // unique id in the module's instance table, -1 until listed
+  int32_t pid;        // number of the owning task
   const char* name;   // none when unnamed
+  // Other applications' instances this one uses (embedded and linked documents).
+  WpInstanceCacheEntry* instanceCache;
+  int32_t numInstanceCache;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,15 @@
-// Bead dumps. Output goes to standard output when KvDumpStdout or the user
-// preference of that name is set, else to "/tmp/wpdump.log" (appended). START
-// beads indent what follows by one tab, END beads take it back; a row's cells are
-// indented by two tabs, their CELL_END beads by one.
+// Developer dumps of beads, instances, the instance cache and the host's tasks.
+// Bead dumps go to standard output when KvDumpStdout or the user preference of
+// that name is set, else to "/tmp/wpdump.log" (appended); the others always go to
+// standard output. START beads indent what follows by one tab, END beads take it
+// back; a row's cells are indented by two tabs, their CELL_END beads by one.
 #include "wpdump.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 
+#include "kvtasks.h"
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpbead.h"
@@ -320,4 +322,88 @@ void WpxDumpInfo() {
   if (WpNumWPX() == 0) std::fputs("There are no wpP structures\n", stdout);
   for (int i = 0; i < WpNumWPX(); ++i) WpxDumpOne(WpFetchWPX(i));
   std::fflush(stdout);
+}
+
+namespace {
+
+// The short name the dumps show for an application kind.
+struct KindName {
+  int32_t kind;
+  const char* name;
+};
+template <size_t N>
+const char* kindName(const KindName (&table)[N], int32_t kind, const char* other) {
+  for (const KindName& k : table)
+    if (k.kind == kind) return k.name;
+  return other;
+}
+
+}  // namespace
+
+void WpDumpInstanceOne(const WpInstanceCacheEntry* e) {
+  if (e->refCnt == 0) {
+    std::printf("cacheId: %d  refCnt: 0  [EMPTY SLOT]\n", e->cacheId);
+    std::fflush(stdout);
+    return;
+  }
+  static constexpr KindName kCacheKinds[] = {{WP_CACHE_WP, "WP"},   {WP_CACHE_GE, "GE"},
+                                              {WP_CACHE_SS, "SS"},   {WP_CACHE_ME, "ME"},
+                                              {WP_CACHE_HTML, "HTML"}};
+  const char* kind = kindName(kCacheKinds, e->appKind, "???");
+  std::printf("cacheId: %d  '%s'  lastUsed: %d  refCnt: %d  handle_uid: %d  obj:%s  [%s]\n",
+              e->cacheId, e->name ? e->name : "NULL", e->lastUsed, e->refCnt, e->handleUid,
+              e->isObject ? "yes" : "NO", kind);
+  if (e->appKind != WP_CACHE_WP && e->appKind != WP_CACHE_GE) return;
+  KelData handle = KvMakeIntData(e->handleUid);
+  if (e->appKind == WP_CACHE_WP && !KvWPXFromData(handle))
+    std::fputs("   *** The above WPX is NOT in the WPX array!\n", stdout);
+  if (e->appKind == WP_CACHE_GE && !KvGFXFromData(handle))
+    std::fputs("   *** The above GFX is NOT in the GFX array!\n", stdout);
+  KvFreeData(handle);
+  std::fflush(stdout);
+}
+
+void WpDumpInstanceCache() {
+  WPX* wp = wpDumpGetWPX();
+  if (!wp) return;
+  if (wp->numInstanceCache <= 0 || !wp->instanceCache)
+    std::fputs("There is nothing in the instance cache\n", stdout);
+  else
+    for (int i = 0; i < wp->numInstanceCache; ++i) WpDumpInstanceOne(&wp->instanceCache[i]);
+  std::fflush(stdout);
+}
+
+void WpDumpTask(int pid) {
+  // A negative number is as illegal as one past the table.
+  if (pid < 0 || pid >= MAX_PIDS) {
+    std::printf("Pid %d: illegal number (MAX_PIDS = %d)\n", pid, MAX_PIDS);
+    std::fflush(stdout);
+    return;
+  }
+  const KvTask* t = TaskInfo(pid);
+  if (!t) {
+    std::printf("Pid %d: not in use\n", pid);
+    std::fflush(stdout);
+    return;
+  }
+  static constexpr KindName kTaskKinds[] = {
+      {KV_APP_WP, "WP"}, {KV_APP_SS, "SS"}, {KV_APP_GE, "GE"}, {KV_APP_KEL, "KEL"}};
+  const char* kind = kindName(kTaskKinds, t->appKind, "");
+  std::string master = t->master >= 0 ? "master: " + std::to_string(t->master) : "";
+  std::string parasite = t->parasite >= 0 ? "parasite-pid: " + std::to_string(t->parasite) : "";
+  char owns[64] = "";
+  if (int window = KelbFindWindow(pid))
+    std::snprintf(owns, sizeof owns, "window: %d (%d)", window, KvFindLargeWindowId(window));
+  else if (int dialog = KelbFindDialog(pid))
+    std::snprintf(owns, sizeof owns, "dialog: %d", dialog);
+  std::printf("Pid %d%s: %s '%s' uid: %d %s parent-uid %d %s %s %s\n", pid,
+              pid == THIMpid() ? " [THIMpid] " : "", kind,
+              t->name.empty() ? "NULL" : t->name.c_str(), t->uid, master.c_str(), t->parentUid,
+              parasite.c_str(), owns, t->instance ? "Has WPX" : "");
+  std::fflush(stdout);
+}
+
+void WpDumpTasks() {
+  for (int pid = 0; pid < MAX_PIDS; ++pid)
+    if (TaskInfo(pid)) WpDumpTask(pid);
 }

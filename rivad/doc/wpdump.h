@@ -31,3 +31,10 @@ void WpNullBeads(WPX* wp);
 // The module's instance table, one line per instance, on standard output.
 void WpxDumpInfo();
 void WpxDumpOne(WPX* wp);
+// The current dump instance's cache of other applications' instances, one line
+// per entry, on standard output.
+void WpDumpInstanceCache();
+void WpDumpInstanceOne(const WpInstanceCacheEntry* entry);
+// The host's task table, one line per task in use, on standard output.
+void WpDumpTasks();
+void WpDumpTask(int pid);

@@ -50,8 +50,4 @@ TEST(KvIntErrAbort, PrintsTheTextThenAborts) {
       testing::KilledBySignal(SIGABRT), testing::Eq("bad channel 7\n"));
 }
 
-TEST(BadExit, EndsWithTheStatus) {
-  EXPECT_EXIT(BadExit(42), testing::ExitedWithCode(42), "");
-}
-
 }  // namespace

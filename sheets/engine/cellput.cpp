@@ -1,16 +1,25 @@
-// PutCell and the removal of cells. Registration of formula references and the
-// notification of dependents belong to the dependency code and are not made here.
-// Every change is journalled for undo before it is made.
+// PutCell and the removal of cells, the registration of a formula's references as
+// back pointers in the cells, ranges and names it reads and in the document's
+// function registries, and formula entry at the window's open cell. Every change is
+// journalled for undo before it is made.
 #include "cellput.h"
 
 #include <cstring>
+#include <vector>
 
 #include "attrpool.h"
+#include "formula.h"
+#include "funcs.h"
+#include "names.h"
+#include "rangegrid.h"
+#include "tokens.h"
+#include "uisvc.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "rowcol.h"
 #include "sheetstore.h"
 #include "shared.h"
+#include "ssutil.h"
 #include "undo.h"
 #include "xlt.h"
 #include "zarray.h"
@@ -39,7 +48,309 @@ void growExtent(SSX* ctx, const Coord* c) {
   if (c->row > p.maxRow2) p.maxRow2 = int16_t(c->row);
 }
 
+// The registry of the document that a built-in's formulas are entered in; volatile
+// built-ins make the formula volatile.
+uint32_t registryOf(SSX* ctx, int n, bool* isVolatile) {
+  SSDoc* d = ctx->doc;
+  switch (n) {
+    case BLT_PREDICT: return d->registries[REG_PREDICT];
+    case BLT_RAND: *isVolatile = true; return d->registries[REG_RAND];
+    case BLT_TODAY: *isVolatile = true; return d->registries[REG_TODAY];
+    case BLT_NOW: *isVolatile = true; return d->registries[REG_NOW];
+    case BLT_INDIRECT: *isVolatile = true; return d->registries[REG_INDIRECT];
+    case BLT_OFFSET: *isVolatile = true; return d->registries[REG_OFFSET];
+    case BLT_ROW: return d->registries[REG_ROW];
+    case BLT_COLUMN: return d->registries[REG_COLUMN];
+    case BLT_SHEET: return d->registries[REG_SHEET];
+    case BLT_REFERENCE: return d->registries[REG_REFERENCE];
+    case BLT_GOAL: return d->goalRegistry;
+    case BLT_RTINSERT:
+    case BLT_MVPUT: return d->rtContribRegistry;
+    default: return 0;
+  }
+}
+
+void registerIn(SSX* ctx, int mode, uint32_t registry, uint32_t cellId, bool append) {
+  if (!ArrayHdr(ctx, registry)) return;
+  if (mode) {
+    if (append) InsertArrayElement(ctx, registry, zSizeArray(ctx, registry), &cellId);
+    else zAppendId(ctx, registry, cellId);   // the registries are sorted: no duplicates
+    return;
+  }
+  int at = zSrchArray(ctx, registry, &cellId);
+  if (at >= 0) RmvElement(ctx, registry, at);
+}
+
+bool rangeInside(const Rng& r) {
+  return r.row1 >= 0 && r.col1 >= 0 && r.sheet1 >= 0 && r.row2 >= 0 && r.col2 >= 0 && r.sheet2 >= 0 &&
+         r.col1 <= SS_LAST_COL && r.col2 <= SS_LAST_COL && r.row1 <= SS_LAST_ROW &&
+         r.row2 <= SS_LAST_ROW && r.sheet1 <= SS_LAST_SHEET && r.sheet2 <= SS_LAST_SHEET;
+}
+
+// Named expressions may refer to names that hold expressions; a loop among them
+// stops here instead of recursing without end.
+constexpr int kMaxNameDepth = 32;
+
+// Registers (mode 1) or unregisters (mode 0) the references of formula formId held by
+// the cell at coord. Tokens are read by offset: puts made on the way may allocate.
+void formRefs(SSX* ctx, int mode, uint32_t cellId, const Coord* coord, uint32_t formId, int depth) {
+  auto* f = static_cast<FormObj*>(ObjPtr(ctx, formId));
+  if (!f || ObjType(ctx, formId) != SS_TYPE_FORM) return;
+  f->rtRefs = 0;
+  if (ctx->noRegister) return;
+  bool isVolatile = false;
+  int rtRefs = 0;
+  for (int32_t at = FORM_TOKENS_AT;;) {
+    f = static_cast<FormObj*>(ObjPtr(ctx, formId));
+    if (!f || at + 4 > f->size) break;
+    unsigned char tok[28];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(f);
+    int kind = TokWord(bytes + at, 0);
+    if (kind <= ZTK_PART || kind >= ZTK_KINDS || at + ZtkSizes[kind] > f->size) break;
+    std::memcpy(tok, bytes + at, size_t(ZtkSizes[kind]));
+    at += ZtkSizes[kind];
+    switch (kind) {
+      case ZTK_CELL: {
+        Coord c;
+        CoordFromRef(ctx, &c, tok, coord);
+        if (c.col < 0 || c.col > SS_LAST_COL || c.row < 0 || c.row > SS_LAST_ROW || c.sheet < 0 ||
+            c.sheet >= SS_SHEET_TABLE)
+          break;
+        int refMode = TokWord(tok, 8);
+        uint32_t target = GetCell(ctx, c.col, c.row, c.sheet);
+        if (target) {
+          if (refMode == 2) break;
+          if (mode) add_bkptr(ctx, target, cellId);
+          else rem_bkptr(ctx, target, cellId);
+        } else if (mode && refMode != 2) {
+          // An empty cell that a formula reads becomes a blank holding the back pointer.
+          target = PutCell(ctx, 2, &c, SS_KIND_BLANK, 0, 0, 0, 0);
+          if (target) add_bkptr(ctx, target, cellId);
+        }
+        break;
+      }
+      case ZTK_FUNC: {
+        int n = TokWord(tok, 2);
+        if (n < 0 || n >= SS_BUILTINS) break;
+        if (n == BLT_RTINSERT || n == BLT_MVPUT || n == BLT_RTS || n == BLT_MVGET) ++rtRefs;
+        if (uint32_t reg = registryOf(ctx, n, &isVolatile)) registerIn(ctx, mode, reg, cellId, false);
+        break;
+      }
+      case ZTK_RANGE: {
+        Rng r;
+        RngFromRef(ctx, &r, tok, coord);
+        if (!rangeInside(r)) break;
+        if (mode) ssAddRngBackPtr(ctx, &r, cellId);
+        else ssRmvRngBackPtr(ctx, &r, cellId);
+        break;
+      }
+      case ZTK_NAME: {
+        uint32_t nameId = TokLong(tok, 8);
+        const NameObj* nm = NamePtr(ctx, nameId);
+        if (!nm) break;
+        if (nm->exprForm) {
+          if (depth < kMaxNameDepth) formRefs(ctx, mode, cellId, coord, nm->exprForm, depth + 1);
+          break;
+        }
+        if (mode) ssAddNameBackPtr(ctx, nameId, cellId);
+        else ssRmvNameBackPtr(ctx, nameId, cellId);
+        if ((nm->flags & NAME_F_RELATIVE) && !(nm->flags & NAME_F_UNDEFINED)) {
+          Rng r;
+          getRngFromNameP(ctx, nm, &r, coord);
+          if (!rangeInside(r)) break;
+          if (mode) ssAddRngBackPtr(ctx, &r, cellId);
+          else ssRmvRngBackPtr(ctx, &r, cellId);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  f = static_cast<FormObj*>(ObjPtr(ctx, formId));
+  if (!f) return;
+  if (mode) f->rtRefs = int16_t(rtRefs);
+  if (!isVolatile && f->macro && depth == 0)
+    registerIn(ctx, mode, ctx->doc->registries[REG_MACRO], cellId, mode && ctx->loadingDoc);
+}
+
+// Releases a formula that no cell took.
+void dropUnusedFormula(SSX* ctx, uint32_t formId) {
+  if (formIsShared(ctx, formId)) return;
+  form_in_use(ctx, formId);
+  formfree(ctx, formId);
+}
+
 }  // namespace
+
+void CoordFromRef(SSX*, Coord* out, const unsigned char* tok, const Coord* base) {
+  out->col = int16_t(TokWord(tok, 2) + (TokWord(tok, 5) ? 0 : base->col));
+  out->row = TokWord(tok, 3) + (TokWord(tok, 6) ? 0 : base->row);
+  out->sheet = int16_t(TokWord(tok, 4) + (TokWord(tok, 7) ? 0 : base->sheet));
+}
+
+void RngFromRef(SSX*, Rng* out, const unsigned char* tok, const Coord* base) {
+  auto part = [&](int word, int baseValue) {
+    return TokWord(tok, word) + (TokWord(tok, word + 3) ? 0 : baseValue);
+  };
+  out->col1 = int16_t(part(2, base->col));
+  out->row1 = part(3, base->row);
+  out->sheet1 = int16_t(part(4, base->sheet));
+  out->col2 = int16_t(part(8, base->col));
+  out->row2 = part(9, base->row);
+  out->sheet2 = int16_t(part(10, base->sheet));
+  ssVfySwapRange(out);
+}
+
+int form_mgr(SSX* ctx, int mode, uint32_t cellId, CellObj* cell, const Coord* coord) {
+  if (!cell || !isFormula(cell->kind) || coord->sheet == SS_SORT_SHEET) return 0;
+  uint32_t formId = cell->content;
+  formRefs(ctx, mode, cellId, coord, formId, 0);
+  if (mode == 0) {
+    formfree(ctx, formId);
+    if (CellObj* c = CellPtr(ctx, cellId)) c->content = 0;
+  }
+  return 1;
+}
+
+int add_bkptr(SSX* ctx, uint32_t target, uint32_t dependent) {
+  if (target == dependent) return 0;
+  CellObj* c = CellPtr(ctx, target);
+  if (!c) return 0;
+  if (!c->hasFlag(CELL_F_INLINE_BKP)) {
+    zAppendId(ctx, c->backPtrs, dependent);
+    return 1;
+  }
+  if (c->backPtrs == 0 || c->backPtrs == dependent) {
+    c->backPtrs = dependent;
+    return 1;
+  }
+  uint32_t list = xMakeArray(ctx, 4, 0, 2, 4, 1, 0);
+  if (!list) return 0;
+  c = CellPtr(ctx, target);
+  zAppendId(ctx, list, c->backPtrs);
+  zAppendId(ctx, list, dependent);
+  c = CellPtr(ctx, target);
+  c->backPtrs = list;
+  c->clearFlag(CELL_F_INLINE_BKP);
+  return 1;
+}
+
+void rem_bkptr(SSX* ctx, uint32_t target, uint32_t dependent) {
+  CellObj* c = CellPtr(ctx, target);
+  if (!c) return;
+  if (c->hasFlag(CELL_F_INLINE_BKP)) {
+    if (c->backPtrs == dependent) c->backPtrs = 0;
+    return;
+  }
+  uint32_t list = c->backPtrs;
+  zArrayHdr* h = ArrayHdr(ctx, list);
+  for (int i = 0; h && i < h->count; ++i) {
+    if (ArrayIds(h)[i] == dependent) FFRmvElement(ctx, list, i);
+    h = ArrayHdr(ctx, list);
+  }
+}
+
+int check_for_bkptr(SSX* ctx, uint32_t target, uint32_t dependent) {
+  const CellObj* c = CellPtr(ctx, target);
+  if (!c) return 0;
+  if (c->hasFlag(CELL_F_INLINE_BKP)) return c->backPtrs == dependent && dependent ? 1 : 0;
+  zArrayHdr* h = ArrayHdr(ctx, c->backPtrs);
+  for (int i = 0; h && i < h->count; ++i)
+    if (ArrayIds(h)[i] == dependent) return 1;
+  return 0;
+}
+
+int64_t GetBkptr(SSX* ctx, uint32_t target, int n) {
+  const CellObj* c = CellPtr(ctx, target);
+  if (!c) return 0;
+  if (c->hasFlag(CELL_F_INLINE_BKP)) return n == 0 ? c->backPtrs : 0;
+  zArrayHdr* h = ArrayHdr(ctx, c->backPtrs);
+  if (!h || n < 0 || n >= h->count) return 0;
+  uint32_t v = ArrayIds(h)[n];
+  return v == 0xFFFFFFFFu ? -1 : int64_t(v);
+}
+
+void ssRemoveMyBackPtrs(SSX* ctx, uint32_t target) {
+  CellObj* c = CellPtr(ctx, target);
+  if (!c) return;
+  if (!c->hasFlag(CELL_F_INLINE_BKP) && c->backPtrs) KillArray(ctx, c->backPtrs);
+  c = CellPtr(ctx, target);
+  c->backPtrs = 0;
+  c->setFlag(CELL_F_INLINE_BKP);
+}
+
+int RePutOne(SSX* ctx, uint32_t cellId, const Coord* coord) {
+  CellObj* c = CellPtr(ctx, cellId);
+  if (c && c->kind < SS_KIND_NUMBER) formRefs(ctx, 1, cellId, coord, c->content, 0);
+  return 1;
+}
+
+void LoadAddBackPtrs(SSX* ctx) {
+  uint32_t list = ctx->doc->names;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) {
+    uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+    const NameObj* nm = NamePtr(ctx, id);
+    if (nm && !(nm->flags & (NAME_F_UNDEFINED | NAME_F_RELATIVE))) {
+      RRng def = nm->def;
+      RedefName(ctx, id, &def);
+    }
+  }
+  // Cells are collected first: registering creates blanks, which changes the rows.
+  std::vector<std::pair<uint32_t, Coord>> cells;
+  for (int s = 0; s < SS_SHEET_TABLE; ++s) {
+    uint32_t plate = ctx->doc->sheets[s];
+    if (!plate) continue;
+    for (int row = 0, rows = zSizeArray(ctx, plate); row < rows; ++row) {
+      zArrayHdr* h = ssGetRowP(ctx, s, row);
+      for (int col = 0; h && col < h->count; ++col)
+        if (uint32_t id = GetCell(ctx, col, row, s)) cells.push_back({id, Coord{row, int16_t(col), int16_t(s)}});
+    }
+  }
+  for (auto& [id, coord] : cells) RePutOne(ctx, id, &coord);
+}
+
+uint32_t PutForm(SSX* ctx, const char* text, int arrayNum) {
+  if (!ctx->curWin) return 0;
+  Coord at = ctx->curWin->openCell;
+  std::vector<char> copy(text, text + std::strlen(text) + 1);
+  int msg = 0, pos = 0;
+  uint32_t form = GetExp(ctx, copy.data(), at.col, at.row, at.sheet, &msg, &pos);
+  if (!form) {
+    bellmsg(ctx, msg);
+    ctx->formErrPos = pos;
+    return 0;
+  }
+  uint32_t id = PutCell(ctx, 2, &at, SS_KIND_FORM_NUM, 0, form, arrayNum, 1);
+  if (!id) dropUnusedFormula(ctx, form);
+  return id;
+}
+
+uint32_t PutStr(SSX* ctx, const char* text) {
+  if (!ctx->curWin) return 0;
+  Coord at = ctx->curWin->openCell;
+  if (!*text) {
+    ClearCell(ctx, &at);
+    return 0;
+  }
+  // Label prefixes: left, right and centred text, and repeated text when more follows.
+  int align = 0;
+  auto prefix = [&](int slot) { return ZstlStrings[slot] && *text == ZstlStrings[slot][0]; };
+  if (prefix(15)) align = 1;
+  else if (prefix(16)) align = 2;
+  else if (prefix(17)) align = 3;
+  if (align) {
+    ++text;
+  } else if (prefix(18)) {
+    ++text;
+    if (*text) align = 4;
+  }
+  uint32_t id = PutCell(ctx, 2, &at, SS_KIND_TEXT, 0, mkshared(ctx, text), 0, 0);
+  if (id && align) {
+    CellObj* c = CellPtr(ctx, id);
+    ssSetCellAlign(ctx, c, align, SS_GET_CELL_VALIGN_CP(ctx, c), SS_GET_CELL_WRAP_TEXT_CP(ctx, c));
+  }
+  return id;
+}
 
 int have_bkptrs(SSX* ctx, uint32_t targetId) {
   const CellObj* c = CellPtr(ctx, targetId);
@@ -72,9 +383,8 @@ int cell_remove(SSX* ctx, uint32_t cellId, const Coord* coord) {
   CellObj* c = CellPtr(ctx, cellId);
   if (isFormula(c->kind)) {
     if (c->kind == SS_KIND_FORM_TEXT && c->value != 0) strfree(ctx, uint32_t(c->value));
-    formfree(ctx, c->content);
+    form_mgr(ctx, 0, cellId, c, coord);
     c = CellPtr(ctx, cellId);
-    c->content = 0;
   } else if (isText(c->kind)) {
     strfree(ctx, c->content);
     c = CellPtr(ctx, cellId);
@@ -180,6 +490,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     CellPtr(ctx, id)->content = 0;
   }
   if (isFormula(oldKind)) {
+    formRefs(ctx, 0, id, coord, oldContent, 0);
     formfree(ctx, oldContent);
     CellPtr(ctx, id)->content = 0;
   }
@@ -193,6 +504,8 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     c->value = 0;
   } else if (isFormula(kind)) {
     c->content = content;
+    form_mgr(ctx, 1, id, c, coord);
+    c = CellPtr(ctx, id);
     c->value = value;
   } else {
     c->value = value;

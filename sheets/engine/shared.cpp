@@ -170,6 +170,8 @@ uint32_t shareform(SSX* ctx, uint32_t id) {
     o->refs = refs;
     o->rtRefs = rt;
     if (same) {
+      // The duplicate's texts were referenced for it: give them back with it.
+      releaseTokens(ctx, id);
       objFree(ctx, id);
       return other;
     }

@@ -532,6 +532,14 @@ struct SSX {
 
   // dump support
   uint32_t* shrinkTable;       // two words per attribute index
+
+  // formulas
+  int32_t fileFlag;            // a document is being read or written: English names
+  int32_t loadingDoc;          // a document is being read
+  int32_t noRegister;          // registration of formula references is suspended
+  int16_t parseSheet;          // base sheet of the formula being compiled
+  int32_t formErrPos;          // where the last formula entry failed (the edit cursor)
+  struct ParseState* parse;    // the compilation under way, null between compilations
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "attrpool.h"
+#include "formula.h"
+#include "names.h"
 #include "objtable.h"
 #include "refstr.h"
 #include "sheetstore.h"
@@ -35,10 +37,21 @@ void sigCatch(int sig) {
       break;
     case 2:
       longjmp(pow_env, 1);
-    default:
-      // Mode 1 (formula compilation) jumps to the parser's buffer, which belongs to
-      // the formula parser; until it exists the trap returns.
+    case 1:
+      // A trap during compilation ends it like a syntax error. The parse state holds
+      // only plain data, so the jump leaves nothing undestroyed; SIGFPE is unblocked
+      // first because the jump does not restore the signal mask.
+      if (ctx && ctx->parse) {
+        ctx->parse->errMsg = PARSE_FP_MSG;
+        ctx->parse->errPos = int16_t(ctx->parse->cur - ctx->parse->start);
+        sigset_t fpe;
+        sigemptyset(&fpe);
+        sigaddset(&fpe, SIGFPE);
+        sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
+        longjmp(ctx->parse->jmp, 1);
+      }
       break;
+    default: break;
   }
 }
 
@@ -140,7 +153,7 @@ void walkEval(SSX* ctx, uint32_t formId, Visit visit) {
   }
 }
 
-constexpr int16_t kTokCell = 10, kTokRange = 15;
+constexpr int16_t kTokCell = 10, kTokRange = 15, kTokName = 27;
 
 void VerRngBkps(Report& r, uint32_t id, const RefPart& a, const RefPart& b) {
   char text[96];
@@ -164,6 +177,43 @@ void VerRngBkps(Report& r, uint32_t id, const RefPart& a, const RefPart& b) {
         r.fault();
       }
     }
+}
+
+bool inNameList(SSX* ctx, uint32_t id) {
+  uint32_t list = ctx->doc->names;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i)
+    if (zReadArray(ctx, list, nullptr, i, nullptr) == id) return true;
+  return false;
+}
+
+std::vector<uint32_t> nameDependents(SSX* ctx, const NameObj* nm) {
+  std::vector<uint32_t> ids;
+  uint32_t list = nm->dependents;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) ids.push_back(zReadArray(ctx, list, nullptr, i, nullptr));
+  return ids;
+}
+
+void VerNameRef(Report& r, uint32_t cellId, uint32_t nameId) {
+  const NameObj* nm = NamePtr(r.ctx, nameId);
+  if (!nm || !inNameList(r.ctx, nameId)) {
+    std::fprintf(r.out, "    !!!!bad news - missing name id = %u\n", nameId);
+    r.fault();
+    return;
+  }
+  if (nm->flags & NAME_F_UNDEFINED) {
+    std::fprintf(r.out, "    found partially defined name %s\n", nm->text);
+    return;
+  }
+  Rng rng;
+  Coord base = r.ctx->curWin ? r.ctx->curWin->openCell : Coord{0, 0, 0};
+  getRngFromNameP(r.ctx, nm, &rng, &base);
+  char text[96];
+  getfullrngstr(r.ctx, text, &rng);
+  std::fprintf(r.out, "    found name %s (%s)\n", nm->text, text);
+  if (!holds(nameDependents(r.ctx, nm), cellId)) {
+    std::fprintf(r.out, "    !!!! no backpointer in named range %s\n", nm->text);
+    r.fault();
+  }
 }
 
 void VerFormBkp(Report& r, uint32_t cellId, const CellObj* cell) {
@@ -190,8 +240,15 @@ void VerFormBkp(Report& r, uint32_t cellId, const CellObj* cell) {
       }
     } else if (kind == kTokRange) {
       VerRngBkps(r, cellId, resolve(t + 4, cell), resolve(t + 16, cell));
+    } else if (kind == kTokName) {
+      VerNameRef(r, cellId, TokLong(t, 8));
     }
   });
+}
+
+bool inRange(const Rng& rng, const CellObj* c) {
+  return c->col() >= rng.col1 && c->col() <= rng.col2 && c->row >= rng.row1 && c->row <= rng.row2 &&
+         c->sheet() >= rng.sheet1 && c->sheet() <= rng.sheet2;
 }
 
 // Whether the formula of dependent dep refers to the cell at c.
@@ -205,8 +262,12 @@ bool formulaReaches(SSX* ctx, const CellObj* dep, const CellObj* c) {
       RefPart a = resolve(t + 4, dep), b = resolve(t + 16, dep);
       Rng rng{a.row, b.row, int16_t(a.col), int16_t(a.sheet), int16_t(b.col), int16_t(b.sheet)};
       ssVfySwapRange(&rng);
-      if (c->col() >= rng.col1 && c->col() <= rng.col2 && c->row >= rng.row1 && c->row <= rng.row2 &&
-          c->sheet() >= rng.sheet1 && c->sheet() <= rng.sheet2)
+      if (inRange(rng, c)) found = true;
+    } else if (kind == kTokName) {
+      Rng rng;
+      Coord base{dep->row, int16_t(dep->col()), int16_t(dep->sheet())};
+      uint32_t nameId = TokLong(t, 8);
+      if (nameIsValid(ctx, nameId) && getRngFromNameId(ctx, nameId, &rng, &base) && inRange(rng, c))
         found = true;
     }
   });
@@ -235,7 +296,13 @@ bool VerifyReference(Report& r, uint32_t bkp, const CellObj* cell) {
     std::fprintf(r.out, "    !!!! backpointer %u has unknown type = %d\n", bkp, type);
     return true;
   }
-  if (type == SS_TYPE_NAME) return true;
+  if (type == SS_TYPE_NAME) {
+    Rng rng;
+    Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+    if (nameIsValid(ctx, bkp) && getRngFromNameId(ctx, bkp, &rng, &base) && inRange(rng, cell)) return true;
+    std::fprintf(r.out, "    !!!!backpointer %u is named range which does not include this cell\n", bkp);
+    return false;
+  }
   const CellObj* dep = CellPtr(ctx, bkp);
   if (type != SS_TYPE_CELL || !CellIsFormula(ctx, dep->kind)) {
     std::fprintf(r.out, "    !!!!backpointer cell %u is not a formula cell\n", bkp);
@@ -286,7 +353,9 @@ void reportCell(Report& r, uint32_t id, const CellObj* c) {
       std::fprintf(r.out, "!!!!bad news - formula missing\n");
       r.fault();
     } else {
-      std::fprintf(r.out, "     formula -> %s <- (fid %u)\n", "", c->content);
+      char text[FORM_TEXT_MAX + 1];
+      GetDspForm(ctx, c->content, text, c->col(), c->row, c->sheet());
+      std::fprintf(r.out, "     formula -> %s <- (fid %u)\n", text, c->content);
       VerFormBkp(r, id, c);
     }
   }
@@ -349,6 +418,58 @@ void reportWindowCell(Report& r, const Coord& c, const char* label) {
                r.cellText(c).c_str(), int(c.col), int(c.row));
 }
 
+// A name: its line, its dependents (each must be a formula naming it) and, for a
+// defined local name, the back pointers of its range.
+void reportName(Report& r, uint32_t id) {
+  SSX* ctx = r.ctx;
+  const NameObj* nm = NamePtr(ctx, id);
+  if (!nm) {
+    std::fprintf(r.out, "!!!! incorrect object type = %d\n", ObjType(ctx, id));
+    r.fault();
+    return;
+  }
+  Rng rng{};
+  Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  getRngFromNameP(ctx, nm, &rng, &base);
+  char text[96] = "";
+  if (!(nm->flags & NAME_F_UNDEFINED)) getfullrngstr(ctx, text, &rng);
+  std::fprintf(r.out, "\n\n    Id   Name                             Range  (doc_id, there_id, date)\n");
+  std::fprintf(r.out, "    %u  %-32s %s ( %u, %u, %u)\n", id, nm->text, text, nm->linkDoc, nm->linkSource,
+               nm->linkTime);
+  std::vector<uint32_t> deps = nameDependents(ctx, nm);
+  for (size_t i = 0; i < deps.size(); i += 5) {
+    uint32_t five[5] = {};
+    for (size_t k = 0; k < 5 && i + k < deps.size(); ++k) five[k] = deps[i + k];
+    std::fprintf(r.out, "   backpointers %u, %u, %u, %u, %u\n", five[0], five[1], five[2], five[3], five[4]);
+  }
+  if (!(nm->flags & NAME_F_UNDEFINED)) {
+    if (nm->linkDoc) {
+      std::fprintf(r.out, "       Interspreadsheet reference to range %s\n", text);
+    } else if (!(nm->flags & NAME_F_RELATIVE)) {
+      RefPart a{rng.col1, rng.row1, rng.sheet1}, b{rng.col2, rng.row2, rng.sheet2};
+      VerRngBkps(r, id, a, b);
+    }
+  }
+  for (uint32_t dep : deps) {
+    bool good = false;
+    if (!IsValidObj(ctx, dep)) {
+      std::fprintf(r.out, "    !!!! name check error, cid %u does not exist\n", dep);
+    } else if ((ctx->om.types[dep] & SS_TYPE_MASK) != SS_TYPE_CELL || !CellIsFormula(ctx, CellPtr(ctx, dep)->kind)) {
+      std::fprintf(r.out, "    !!!!backpointer cell %u is not a formula cell\n", dep);
+    } else {
+      walkEval(ctx, CellPtr(ctx, dep)->content, [&](int16_t kind, const unsigned char* t) {
+        if (kind == kTokName && TokLong(t, 8) == id) good = true;
+      });
+    }
+    if (!good) {
+      std::fprintf(r.out,
+                   "     !!!!backpointer error, backpointer %u is cell which does not reference this named range\n",
+                   dep);
+      r.fault();
+    }
+  }
+}
+
 }  // namespace
 
 int VerifySS(SSX* ctx, FILE* out) {
@@ -391,6 +512,7 @@ int VerifySS(SSX* ctx, FILE* out) {
   }
   int nn = zSizeArray(ctx, d->names);
   std::fprintf(out, "\nNames List Follows - there are %d entries in the name list\n", nn);
+  for (int i = 0; i < nn; ++i) reportName(r, zReadArray(ctx, d->names, nullptr, i, nullptr));
   std::fprintf(out, r.faults ? "Failed SS verification\n" : "Successful SS verification\n");
   return r.faults;
 }

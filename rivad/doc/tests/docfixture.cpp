@@ -1,6 +1,9 @@
 // The test document and the structural checks.
 #include "docfixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "ofruntime.h"
 #include "wpdump.h"
 #include "wpnames.h"
@@ -8,6 +11,13 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpundo.h"
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
 
 void DocTest::SetUp() {
   wp = WpAllocGlobalStuct(0, 0);

@@ -15,6 +15,9 @@
 #include "ofruntime.h"
 #include "wpdoc.h"
 
+// The whole text of a fixture file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 class DocTest : public ::testing::Test {
 protected:
   WPX* wp = nullptr;

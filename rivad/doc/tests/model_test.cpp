@@ -1,25 +1,12 @@
 // The bead model, pooled records and the edit primitives, on documents built
 // through the model's own operations.
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "docfixture.h"
 #include "wpassert.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
-
-namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST_F(DocTest, BuildingADocumentKeepsItsStructureAndDumpsAsTheFixture) {
   ASSERT_EQ(structureProblems(), "");

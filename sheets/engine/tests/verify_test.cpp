@@ -71,6 +71,7 @@ TEST(Verify, ADocumentWithMatchingBackPointersPasses) {
 
 TEST(Verify, MissingBackPointerFails) {
   FormulaDoc d;
+  rem_bkptr(d.ctx, d.a1, d.b1);
   int result = 1;
   std::string report = runVerify(d.ctx, &result);
   EXPECT_EQ(result, 0);

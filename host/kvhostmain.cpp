@@ -1,0 +1,74 @@
+// The host program's main entry and process-level calls. "kvhost call <Builtin>
+// [argfile]" calls a macro built-in with the argument array held in a KEL data
+// file and prints the result as data-file item lines; a macro error is printed as
+// "error <code>: <text>" (and the path) on standard error with exit status 1.
+#include "kvhostmain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kvbuiltins.h"
+#include "kvdatafile.h"
+#include "kvhostsvc.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: kvhost call <Builtin> [argfile]\n");
+  return 2;
+}
+
+int Report(const KelCallError& e) {
+  std::fprintf(stderr, "error %d: %s", e.code, e.text.c_str());
+  if (!e.path.empty()) std::fprintf(stderr, ": %s", e.path.c_str());
+  std::fprintf(stderr, "\n");
+  return 1;
+}
+
+}  // namespace
+
+int kvmain(int argc, char** argv) {
+  if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) return Usage();
+  KvHostStart();
+  const KelBuiltin* builtin = KelFindBuiltin(argv[2]);
+  if (!builtin) {
+    std::fprintf(stderr, "kvhost: no built-in named %s\n", argv[2]);
+    return 2;
+  }
+  KelCallError error;
+  KelData args;
+  if (argc == 3) {
+    args = KvMakeArray(0);
+  } else {
+    // The argument file is read the way the macro built-in reads data files.
+    KelData readArgs = KvAddStrToArray(KvMakeArray(0), 0, argv[3]);
+    KelData readBack;
+    bool ok = KelCallBuiltin(*KelFindBuiltin("KelbReadDataFile"), readArgs, &readBack, &error);
+    KvFreeData(readArgs);
+    if (!ok) return Report(error);
+    args = readBack;
+  }
+  KelData result;
+  bool ok = KelCallBuiltin(*builtin, args, &result, &error);
+  KvFreeData(args);
+  if (!ok) return Report(error);
+  char* text;
+  int length;
+  KelWriteDataToBuf(result, &text, &length);
+  bool written = std::fwrite(text, 1, size_t(length), stdout) == size_t(length) && std::fflush(stdout) == 0;
+  KelDestroyDataBuf();
+  KvFreeData(result);
+  if (!written) {
+    std::perror("kvhost: writing the result");
+    return 1;
+  }
+  return 0;
+}
+
+const char* THIMgetenv(const char* name) { return std::getenv(name); }
+
+void THIMexit(int status) {
+  std::fflush(nullptr);
+  std::exit(status);
+}

@@ -1,0 +1,134 @@
+// The output manager's numbered output channels: 0 is the target's buffered
+// output, 1 a named side file, 2 to 9, 11 and 12 anonymous temporary files. A
+// module writes out of order through them and appends one channel to another.
+#include <cstdio>
+#include <cstring>
+
+#include "ominternal.h"
+
+// Slot of a channel in the handle table, or -1 for a number that is not a channel.
+static int slotOf(int channel) {
+  if (channel >= 1 && channel <= 9) return channel - 1;
+  if (channel == 11 || channel == 12) return channel - 2;
+  return -1;
+}
+
+void Om_InitOutFiles() {
+  om.channels.current = 0;
+  for (FILE*& f : om.channels.files) f = nullptr;
+}
+
+void Om_SetOutFile(int channel, const char* name) {
+  int slot = slotOf(channel);
+  if (channel != 0 && slot < 0) return;
+  om.channels.current = channel;
+  if (slot < 0 || om.channels.files[slot]) return;
+  FILE* f = nullptr;
+  if (channel == 1) {
+    if (name && name[0]) f = fopen(name, "w+");
+  } else {
+    f = tmpfile();
+  }
+  if (!f) ReportError(VD_ERR_OPEN_DST);
+  om.channels.files[slot] = f;
+}
+
+FILE* Om_GetOutFile(int channel) {
+  int slot = slotOf(channel);
+  return slot < 0 ? nullptr : om.channels.files[slot];
+}
+
+void Om_PutOutCh(int byte) {
+  int channel = om.channels.current;
+  if (channel == 0) {
+    PutOut(byte);
+  } else {
+    int slot = slotOf(channel);
+    if (slot < 0) return;
+    FILE* f = om.channels.files[slot];
+    if (!f) ReportError(VD_ERR_WRITE);
+    else if (fputc(byte & 0xFF, f) == EOF) ReportError(VD_ERR_WRITE);
+  }
+  om.lastOutChar = uint8_t(byte);
+}
+
+void Om_PutOutString(const char* text) {
+  if (!text) return;
+  int channel = om.channels.current;
+  if (channel == 0) {
+    PutString(text);
+  } else {
+    int slot = slotOf(channel);
+    if (slot < 0) return;
+    FILE* f = om.channels.files[slot];
+    if (!f) ReportError(VD_ERR_WRITE);
+    else if (fputs(text, f) == EOF && text[0]) ReportError(VD_ERR_WRITE);
+  }
+  if (text[0]) om.lastOutChar = uint8_t(text[strlen(text) - 1]);
+}
+
+void Om_PutOutBlock(int count, const uint8_t* bytes) {
+  int n = count & 0xFFFF;
+  for (int i = 0; i < n; i++) Om_PutOutCh(bytes[i]);
+}
+
+void Om_PutOutShort(int order, unsigned value) {
+  if (order == 1) {
+    Om_PutOutCh(int(value & 0xFF));
+    Om_PutOutCh(int(value >> 8 & 0xFF));
+  } else {
+    Om_PutOutCh(int(value >> 8 & 0xFF));
+    Om_PutOutCh(int(value & 0xFF));
+  }
+}
+
+void Om_PutOutLong(int order, unsigned long value) {
+  for (int i = 0; i < 4; i++) {
+    int shift = order == 1 ? 8 * i : 8 * (3 - i);
+    Om_PutOutCh(int(value >> shift & 0xFF));
+  }
+}
+
+long Om_GetOutFileLength(int channel) {
+  FILE* f = Om_GetOutFile(channel);
+  if (!f) return 0;
+  if (fseek(f, 0, SEEK_END) != 0) return ReportError(VD_ERR_READ), 0;
+  long n = ftell(f);
+  if (n < 0) return ReportError(VD_ERR_READ), -1;
+  return n;
+}
+
+void Om_RewindFile(int channel) {
+  if (FILE* f = Om_GetOutFile(channel)) rewind(f);
+}
+
+void Om_ConcatFile(int source, int target) {
+  int saved = om.channels.current;
+  Om_SetOutFile(target, nullptr);
+  if (source == 0) {
+    ReportError(VD_ERR_WRITE);
+  } else if (slotOf(source) < 0) {
+    return;
+  } else if (FILE* f = Om_GetOutFile(source)) {
+    rewind(f);
+    for (int c; (c = fgetc(f)) != EOF;) {
+      Om_PutOutCh(c);
+      if (ErrType) return;
+    }
+  } else {
+    ReportError(VD_ERR_WRITE);
+  }
+  Om_SetOutFile(saved, nullptr);
+}
+
+void Om_RemoveOutFile(int channel, const char* path) {
+  int slot = slotOf(channel);
+  if (slot < 0 || !om.channels.files[slot]) return;
+  fclose(om.channels.files[slot]);
+  om.channels.files[slot] = nullptr;
+  if (channel == 1 && path && path[0]) remove(path);
+}
+
+void Om_CloseAllFiles() {
+  for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) Om_RemoveOutFile(c, nullptr);
+}

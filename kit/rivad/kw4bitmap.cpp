@@ -1,0 +1,234 @@
+// Pictures inside graphic frames for the Dedir-format writer: raster side files as
+// image objects (rows packed with PackBits, written as 6-bit characters '0'..'o'),
+// placeholder images for pictures that cannot be written, and curves given as
+// point lists. The bitmap rows go through channel 5 until the image is complete.
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+#include "kw4.h"
+#include "tokv4.h"
+#include "vdio.h"
+#include "vdkit.h"
+
+// PackBits: literal runs (count n - 1, then n bytes) and repeat runs of 3 to 128
+// equal bytes (count 257 - n, then the byte). Returns the packed bytes.
+std::vector<uint8_t> Okw4grPackRunLine(const uint8_t* row, size_t length) {
+  std::vector<uint8_t> out;
+  size_t i = 0;
+  while (i < length) {
+    size_t run = 1;
+    while (i + run < length && run < 128 && row[i + run] == row[i]) ++run;
+    if (run >= 3) {
+      out.push_back(static_cast<uint8_t>(257 - run));
+      out.push_back(row[i]);
+      i += run;
+      continue;
+    }
+    size_t start = i, n = 0;
+    while (i < length && n < 128) {
+      size_t r = 1;
+      while (i + r < length && r < 3 && row[i + r] == row[i]) ++r;
+      if (r >= 3) break;
+      ++i, ++n;
+    }
+    out.push_back(static_cast<uint8_t>(n - 1));
+    out.insert(out.end(), row + start, row + start + n);
+  }
+  return out;
+}
+
+std::string Kw4Bit6::Put(int byte, int column) {
+  std::string out;
+  if (byte < 0) {
+    if (bits)
+      out += static_cast<char>('0' + (value << (6 - bits)));
+    else if (column == 0)
+      out += ' ';
+    out += '.';
+    bits = value = 0;
+    return out;
+  }
+  value = (value << 8) | (byte & 0xFF);
+  bits += 8;
+  while (bits >= 6) {
+    bits -= 6;
+    out += static_cast<char>('0' + ((value >> bits) & 63));
+  }
+  value &= (1 << bits) - 1;
+  return out;
+}
+
+namespace {
+
+// Writes rows encoded, continuing lines past column 65 with a blank.
+struct RowWriter {
+  Kw4Bit6 enc;
+  int column = 0;
+  void Chars(const std::string& s) {
+    for (char c : s) {
+      Kw4Put(static_cast<unsigned char>(c));
+      if (++column > 65) {
+        Kw4Put('\n');
+        Kw4Put(' ');
+        column = 1;
+      }
+    }
+  }
+  void Row(const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) Chars(enc.Put(b, column));
+    Chars(enc.Put(-1, column));
+  }
+};
+
+void Line(const std::string& text) {
+  Kw4PutRaw(text);
+  Kw4Put('\n');
+}
+
+std::string Corners(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
+  OmPoint d{b.x + c.x - a.x, b.y + c.y - a.y};
+  long minx = std::min({a.x, b.x, c.x, d.x}), miny = std::min({a.y, b.y, c.y, d.y});
+  auto p = [&](const OmPoint& q) { return Kw4Format("(%ld,%ld)", q.x - minx, q.y - miny); };
+  return " T_PNTS " + p(a) + p(b) + p(d) + p(c) + p(a);
+}
+
+std::string Ref(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
+  OmPoint d{b.x + c.x - a.x, b.y + c.y - a.y};
+  return Kw4Format(".IMG AT (%d,%d)", std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}));
+}
+
+// A grey placeholder picture of size x size pixels.
+void Placeholder(const OmPoint& a, const OmPoint& b, const OmPoint& c, int size) {
+  int prev = om.channels.current;
+  Om_SetOutFile(KW_CH_SCRATCH, nullptr);
+  Line(Ref(a, b, c));
+  Line(Corners(a, b, c));
+  Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH 1", size, size));
+  Line(" COMPRESSION RUN");
+  Kw4PutRaw(" DATA ");
+  RowWriter w;
+  w.column = 6;
+  std::vector<uint8_t> row(static_cast<size_t>(size / 8));
+  for (int r = 0; r < size; ++r) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = (i % 2) ? 68 : 17;
+    w.Row(Okw4grPackRunLine(row.data(), row.size()));
+  }
+  Kw4Put('\n');
+  Om_SetOutFile(prev, nullptr);
+  Om_ConcatFile(KW_CH_SCRATCH, prev);
+  Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
+}
+
+bool RasterBox(const OmRaster& r, OmPoint& a, OmPoint& b, OmPoint& c) {
+  a = r.corner1;
+  b = OmPoint{r.corner2.x, r.corner1.y};
+  c = OmPoint{r.corner1.x, r.corner2.y};
+  return true;
+}
+
+}  // namespace
+
+int Tokv4::OmgrProcessRaster(OmRaster* raster) {
+  if (!raster || !raster->file || raster->depth == 24) return 0;
+  if (raster->depth != 1 && raster->depth != 8) return 0;
+  if (raster->width <= 0 || raster->height <= 0 || raster->width > 65535 || raster->height > 65535) return 0;
+  OmPoint a, b, c;
+  RasterBox(*raster, a, b, c);
+  size_t rowBytes = raster->depth == 1 ? static_cast<size_t>(((raster->width + 15) / 8) & ~1)
+                    : raster->dataLength > 0 && raster->dataLength / raster->height > 0
+                        ? static_cast<size_t>(raster->dataLength / raster->height)
+                        : static_cast<size_t>((raster->width + 1) & ~1);
+  bool raw = raster->depth == 1 && raster->width <= 15;
+  int prev = om.channels.current;
+  Om_SetOutFile(KW_CH_SCRATCH, nullptr);
+  Line(Ref(a, b, c));
+  Line(Corners(a, b, c));
+  Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH %d", (raster->width + 1) & ~1, raster->height, raster->depth));
+  Line(raw ? " COMPRESSION RAW" : " COMPRESSION RUN");
+  Kw4PutRaw(" DATA ");
+  RowWriter w;
+  w.column = 6;
+  std::vector<uint8_t> row(rowBytes);
+  bool complete = true;
+  for (int r = 0; r < raster->height; ++r) {
+    size_t got = 0;
+    while (got < rowBytes) {
+      int ch = fgetc(raster->file);
+      if (ch == EOF) break;
+      if (raster->runLength && ch == 128) {
+        int count = fgetc(raster->file);
+        if (count == EOF) break;
+        if (count == 0) {
+          row[got++] = 128;
+          continue;
+        }
+        int v = fgetc(raster->file);
+        if (v == EOF) break;
+        for (int k = 0; k <= count && got < rowBytes; ++k) row[got++] = static_cast<uint8_t>(v);
+        continue;
+      }
+      row[got++] = static_cast<uint8_t>(ch);
+    }
+    if (got < rowBytes) {
+      complete = false;
+      break;
+    }
+    if (raster->depth == 1) {
+      for (uint8_t& byte : row) byte = static_cast<uint8_t>(~byte);
+      int used = raster->width % 8;
+      size_t last = static_cast<size_t>((raster->width - 1) / 8);
+      if (used && last < row.size()) row[last] &= static_cast<uint8_t>(0xFF << (8 - used));
+      for (size_t i = last + 1; i < row.size(); ++i) row[i] = 0;
+    }
+    w.Row(raw ? row : Okw4grPackRunLine(row.data(), row.size()));
+  }
+  Kw4Put('\n');
+  Om_SetOutFile(prev, nullptr);
+  if (complete) Om_ConcatFile(KW_CH_SCRATCH, prev);
+  Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
+  return complete ? 1 : 0;
+}
+
+void Tokv4::OmgrWriteEpsi(OmRaster* raster) {
+  if (!raster) return;
+  OmPoint a, b, c;
+  RasterBox(*raster, a, b, c);
+  Placeholder(a, b, c, 128);
+}
+
+void Tokv4::OmgrProcessExtFile(OmExtFile* external) {
+  if (!external || !om.graphic) return;
+  OmPoint a{0, 0}, b{0, 0}, c{0, 0};
+  if (om.graphic) RasterBox(om.graphic->raster, a, b, c);
+  Placeholder(a, b, c, 128);
+  // Only a picture file that this conversion chain made (GRFILE) is removed; a
+  // file of the user's named by LINKFILE stays.
+  if (!external->link && Kw4IsChainSideFile(external->path)) unlink(external->path);
+}
+
+// A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
+// directory. Nothing else is deleted, whatever a record names.
+bool Kw4IsChainSideFile(const char* path) {
+  if (!path || !path[0]) return false;
+  char dir[kVdPathMax];
+  VdGetTargetPath(dir);
+  size_t n = strlen(dir);
+  if (strncmp(path, dir, n) != 0) return false;
+  const char* base = path + n;
+  if (strchr(base, '/')) return false;
+  const char* digits = nullptr;
+  if (strncmp(base, "vdepsi.", 7) == 0) digits = base + 7;
+  else if (strncmp(base, "vdimage.", 8) == 0) digits = base + 8;
+  if (!digits || !*digits) return false;
+  for (const char* d = digits; *d; ++d)
+    if (*d < '0' || *d > '9') return false;
+  return true;
+}
+
+// Curves are written through their defining points.
+void Tokv4::OmgrWriteBezier(int kind, int count) { OmgrWritePoly(kind, count); }
+void Tokv4::OmgrWriteSpline(int kind, int count) { OmgrWritePoly(kind, count); }
+void Tokv4::OmgrWriteEllArc() { OmgrWriteEllipse(); }
+void Tokv4::OmgrWritePie() { OmgrWriteEllipse(); }

@@ -1,0 +1,271 @@
+// tokv4 run as a program in a conversion chain (convdriver -im fromvif -om tokv4)
+// over stream fixtures: the Dedir documents it writes compared with expected
+// files, their header, statement syntax and line folding checked line by line,
+// graphics in frames, and malformed streams.
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "../../framework/tests/prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+// A working directory with the modules of the chain.
+struct Chain {
+  ScratchDir d;
+  std::string mods;
+  Chain() {
+    mods = d.file("mods");
+    std::filesystem::create_directory(mods);
+    for (const char* p : {"fromvif", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  }
+  // Converts the stream in `name` (in the working directory); the document is returned.
+  std::string convert(const std::string& name, int* status = nullptr) const {
+    KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "tokv4", name}, d.path);
+    if (status) *status = r.status;
+    else EXPECT_EQ(r.status, 0) << r.err;
+    return readFile(d.file(name + ".doc"));
+  }
+  std::string put(const std::string& name, const std::string& bytes) const {
+    writeFile(d.file(name), bytes);
+    return name;
+  }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The document without the variables that name the run (date, user, paths).
+std::string stable(const std::string& doc) {
+  std::string out;
+  for (const std::string& l : lines(doc)) {
+    if (l.rfind("<V \"Creation", 0) == 0 || l.rfind("<V \"PathName$", 0) == 0 || l.rfind("<V \"DocName$", 0) == 0)
+      continue;
+    out += l + "\n";
+  }
+  return out;
+}
+
+const std::set<std::string> kKeywords = {
+    "CE", "color", "column_break", "Corvex Dedir", "Globals", "end_document", "variable", "S_F", "E_F",
+    "FV", "start_flow", "WP400", "end_flow", "start_footnote", "end_footnote", "S_G", "E_G", "graphics",
+    "start_hdrftr", "end_hdrftr", "marker", "object", "page_break", "P", "picture", "RS", "section",
+    "series", "start_eval_value", "end_eval_value", "style", "start_styles", "end_styles", "T",
+    "start_vars", "V", "end_vars", "start_data", "end_data"};
+
+// Checks a document against the format: header and end lines, line lengths and
+// continuations, statements of known keywords, the order of the main sections.
+void checkSyntax(const std::string& doc, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::vector<std::string> ls = lines(doc);
+  ASSERT_GE(ls.size(), 4u);
+  EXPECT_EQ(ls.front(), "*BEGIN RIVAD VERSION=420/320 ENCODING=7BIT");
+  EXPECT_EQ(ls.back(), "*END RIVAD");
+  // Join continued lines into logical lines.
+  std::vector<std::string> logical;
+  bool inData = false;
+  for (size_t i = 1; i + 1 < ls.size(); ++i) {
+    const std::string& l = ls[i];
+    if (l == "<start_data Corvex >") inData = true;
+    if (l == "<end_data >") {
+      inData = false;
+      continue;
+    }
+    if (inData) continue;  // the graphics document has its own format
+    EXPECT_LE(l.size(), 78u) << l;
+    std::string whole = l;
+    while (!whole.empty() && whole.back() == '\\' && i + 2 < ls.size()) {
+      whole.pop_back();
+      ++i;
+      ASSERT_FALSE(ls[i].empty());
+      EXPECT_EQ(ls[i][0], ' ') << "continuation: " << ls[i];
+      EXPECT_LE(ls[i].size(), 78u) << ls[i];
+      whole += ls[i].substr(1);
+    }
+    // A cell end puts its items on the line after the keyword.
+    if (whole == "<CE" && i + 2 < ls.size() && !ls[i + 1].empty() && ls[i + 1][0] == ' ') {
+      logical.push_back(whole + ls[++i]);
+      continue;
+    }
+    logical.push_back(whole);
+  }
+  std::vector<std::string> order;
+  for (const std::string& l : logical) {
+    if (l.empty() || l == " >") continue;  // a closed field head
+    ASSERT_EQ(l[0], '<') << l;
+    std::string kw;
+    for (const std::string& k : kKeywords)
+      if (l.compare(1, k.size(), k) == 0 && (l.size() == k.size() + 1 || l[k.size() + 1] == ' ') && k.size() > kw.size())
+        kw = k;
+    EXPECT_FALSE(kw.empty()) << l;
+    bool open = kw == "S_F" && l.back() != '>';
+    if (!open) { EXPECT_EQ(l.back(), '>') << l; }
+    if (kw == "Corvex Dedir" || kw == "Globals" || kw == "start_styles" || kw == "end_styles" ||
+        kw == "start_flow" || kw == "WP400" || kw == "end_flow" || kw == "start_vars" || kw == "end_vars" ||
+        kw == "end_document")
+      order.push_back(kw);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Corvex Dedir", "Globals", "start_styles", "end_styles", "start_flow",
+                                             "WP400", "end_flow", "start_vars", "end_vars", "end_document"}));
+}
+
+class Fixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Fixture, DocumentAsExpected) {
+  Chain c;
+  std::string name = std::string(GetParam()) + ".vif";
+  std::filesystem::copy_file(dataFile(name), c.d.file(name));
+  std::string doc = c.convert(name);
+  checkSyntax(doc, name);
+  EXPECT_EQ(stable(doc), readFile(dataFile(std::string(GetParam()) + ".kw")));
+  EXPECT_NE(doc.find("<V \"DocName$\" \"" + name + ".doc\">"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Fixture,
+                         ::testing::Values("paras", "tabs", "charfmt", "fonts", "footnote", "hofs", "fields", "anum",
+                                           "table", "frame", "grsize"));
+
+// The text between the first line equal to `from` and the next line equal to `to`.
+std::string between(const std::string& doc, const std::string& from, const std::string& to) {
+  size_t a = doc.find("\n" + from + "\n");
+  size_t b = doc.find("\n" + to + "\n", a == std::string::npos ? 0 : a + 1);
+  if (a == std::string::npos || b == std::string::npos) return {};
+  return doc.substr(a + from.size() + 2, b - a - from.size() - 2);
+}
+
+TEST(Graphics, CalloutTextStartsAtItsFirstPrintableCharacter) {
+  Chain c;
+  std::filesystem::copy_file(dataFile("frame.vif"), c.d.file("frame.vif"));
+  std::string picture = between(c.convert("frame.vif"), "PICTURE", "END PICTURE");
+  EXPECT_NE(picture.find(" .STR\n \"Hi\"\n"), std::string::npos) << picture;
+  EXPECT_EQ(picture.find("\"  Hi\""), std::string::npos);
+}
+
+TEST(Graphics, FontSizeInGraphicTextShowsAtTheNextForcedWrite) {
+  Chain c;
+  std::filesystem::copy_file(dataFile("grsize.vif"), c.d.file("grsize.vif"));
+  std::string picture = between(c.convert("grsize.vif"), "PICTURE", "END PICTURE");
+  // "ab" keeps the size it began with (12 points); "cd" carries the new one (20).
+  size_t ab = picture.find(" \"ab\"\n FONT 0 SIZE 120000\n");
+  size_t cd = picture.find(" \"cd\"\n FONT 0 SIZE 200000\n");
+  EXPECT_NE(ab, std::string::npos) << picture;
+  EXPECT_NE(cd, std::string::npos) << picture;
+  EXPECT_LT(ab, cd);
+}
+
+// Stream building for the cases made in the test.
+std::string head() {
+  std::string h = vifHead(5);
+  for (int unit : {0, 2, 3, 4, 6, 7}) h += vifByte(unit, 2);
+  return h + vifByte(1, 4);
+}
+std::string xy(int code, int32_t x, int32_t y) {
+  std::string a;
+  for (int32_t v : {x, y})
+    for (int i = 0; i < 4; ++i) a += char((uint32_t(v) >> (8 * i)) & 0xFF);
+  return vifRecord(code, a);
+}
+const std::string kPara = vifByte(0xD6, 1);
+
+TEST(Graphics, BitmapRowsArePackedAndEncoded) {
+  Chain c;
+  // A 16 x 4 one-bit raster side file of the chain, rows F0 0F.
+  std::string ras;
+  for (uint32_t v : {0x59a66a95u, 16u, 4u, 1u, 8u, 1u, 0u, 0u})
+    for (int i = 3; i >= 0; --i) ras += char((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) ras += "\xF0\x0F";
+  writeFile(c.d.file("vdimage.1"), ras);
+  std::string img = vifByte(0x52, 1) + vifByte(0x5E, 2) + xy(0x56, 0, 0) + xy(0x56, 1600, 0) + xy(0x56, 0, 400) +
+                    vifString(0x5F, c.d.file("vdimage.1")) + vifByte(0x52, 0);
+  std::string s = head() + kPara + "Image:\r" + vifByte(0x50, 1) + vifByte(0x51, 1) + img + vifByte(0x51, 0) +
+                  vifByte(0x50, 0) + kPara + "After\r";
+  std::string doc = c.convert(c.put("bitmap.vif", s));
+  checkSyntax(doc, "bitmap");
+  std::string picture = between(doc, "PICTURE", "END PICTURE");
+  // Rows are inverted (0F F0), packed as one literal run (01 0F F0) and written
+  // six bits a character: 0 @ o ` and the row's end mark.
+  EXPECT_NE(picture.find(" WIDTH 16 HEIGHT 4 DEPTH 1\n COMPRESSION RUN\n DATA 0@o`.0@o`.0@o`.0@o`."),
+            std::string::npos)
+      << picture;
+}
+
+TEST(Graphics, SeparateGraphicsModeWritesOnlySideFiles) {
+  Chain c;
+  std::string frame = vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + vifByte(0x5D, 1) +
+                      xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0) + vifByte(0x51, 0) + vifByte(0x50, 0);
+  c.put("two.vif", head() + kPara + "A\r" + frame + kPara + "B\r" + frame + kPara + "C\r");
+  KitRun r = runKit("tokv4", {"two.vif", "two.kw", "1", "g420"}, c.d.path);
+  EXPECT_LT(r.status, 128);
+  for (const char* side : {"two001.kg", "two002.kg"}) {
+    std::string g = readFile(c.d.file(side));
+    EXPECT_EQ(g.rfind("*START GRAPHICS VERSION=420/320 ENCODING=7BIT\n", 0), 0u) << side;
+    EXPECT_NE(g.find("\n*END GRAPHICS\n"), std::string::npos) << side;
+    EXPECT_EQ(g.find("<end_data >"), std::string::npos) << side;
+  }
+  EXPECT_EQ(readFile(c.d.file("two.kw")).find("*BEGIN RIVAD"), std::string::npos);
+  // The report goes to the message file, or to standard error without the driver.
+  std::string msg = readFile(c.d.file("vdErrMsg.333")) + r.err;
+  EXPECT_NE(msg.find("A total of 2 two###.kg files were successfully produced."),
+            std::string::npos)
+      << msg;
+}
+
+TEST(Streams, EmptyStreamGivesACompleteDocument) {
+  Chain c;
+  std::string doc = c.convert(c.put("empty.vif", head()));
+  checkSyntax(doc, "empty");
+  int colours = 0;
+  for (const std::string& l : lines(doc)) colours += l.rfind("<color ", 0) == 0;
+  EXPECT_EQ(colours, 77);  // 76 colours and the link colour
+  EXPECT_NE(doc.find("<style \"kvNormal\""), std::string::npos);
+}
+
+TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;  // -1: any status without a crash
+  } cases[] = {
+      {"empty file", "", 8},
+      {"not a stream", "Hello, world\r", 8},
+      {"truncated record", head() + kPara + "Text" + std::string("\0\x11\x40Hel", 6), -1},
+      {"open frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1), -1},
+      {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), -1},
+      {"footnote end without start", head() + kPara + "x" + vifByte(0x91, 0) + "\r", 24},
+      {"header end without start", head() + kPara + "x" + vifByte(0xA1, 0) + "\r", 24},
+  };
+  for (const Case& k : cases) {
+    Chain c;
+    c.put("bad.vif", k.bytes);
+    KitRun r = runKit("tokv4", {"bad.vif", "bad.kw"}, c.d.path);
+    EXPECT_LT(r.status, 128) << k.what << ": ended by a signal";
+    if (k.status >= 0) { EXPECT_EQ(r.status, k.status) << k.what << "\n" << r.err; }
+    if (r.status != 0) { EXPECT_EQ(readFile(c.d.file("bad.kw")).find("*BEGIN RIVAD"), std::string::npos) << k.what; }
+  }
+}
+
+TEST(Streams, ProcessErrorsNameTheirCause) {
+  struct Case {
+    std::string bytes, message;
+  } cases[] = {
+      {head() + kPara + "x" + vifByte(0x91, 0) + "\r", "Footnote Process Error!"},
+      {head() + kPara + "x" + vifByte(0xA1, 0) + "\r", "HDR/FTR Process error!"},
+      {head() + kPara + vifString(0x38, "Nowhere") + vifByte(0x38, 0) + "x\r",
+       "Use of Autonumber stream: Nowhere without definition."},
+  };
+  for (const Case& k : cases) {
+    Chain c;
+    c.put("bad.vif", k.bytes);
+    KitRun r = runKit("tokv4", {"bad.vif", "bad.kw"}, c.d.path);
+    EXPECT_EQ(r.status, 24);
+    EXPECT_NE((readFile(c.d.file("vdErrMsg.333")) + r.err).find(k.message), std::string::npos) << k.message;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,783 @@
+// The service daemon over real sockets: kvnet runs on a private Unix socket path
+// (KVNETPIPE) or a free loopback port, the test service registers with it and is
+// found and called by name, started by the daemon detached or on the client's
+// connection, and signalled through it; hand-made frames get their exact replies,
+// malformed ones are refused while the daemon keeps serving; 50 clients call
+// through it at once. Every process started here is stopped in the teardown.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <functional>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+
+#include "kvclient.h"
+#include "kvnetd.h"
+#include "kvvalue.h"
+#include "nettesting.h"
+#include "rpcclient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string TestBin(const std::string& name) { return std::string(KV_TEST_BIN_DIR) + "/" + name; }
+
+std::string UserName() {
+  struct passwd* pw = getpwuid(getuid());
+  return pw ? pw->pw_name : "";
+}
+
+// One private directory per test process: the SDK remembers KVNETPIPE at its first
+// use, so every daemon of this process listens on the same private path.
+const TempDir& ProcessDir() {
+  static TempDir dir;
+  return dir;
+}
+const std::string& PipePath() {
+  static std::string path = ProcessDir() / "pipe";
+  return path;
+}
+
+// A reply, or the error of an error reply.
+struct Reply {
+  KelData value = KV_NULL;
+  int code = 0;
+  std::string text, source;
+  ~Reply() { KvFreeData(value); }
+};
+
+// One request on an open connection; the data is consumed.
+void Call(int fd, int code, KelData data, Reply& r) {
+  const char* text = nullptr;
+  const char* source = nullptr;
+  KvSendMessageToServer(fd, code, data, &r.code, &text, &source);
+  if (!r.code) r.value = KvGetResponseFromServer(fd, &r.code, &text, &source);
+  r.text = text && r.code ? text : "";
+  r.source = source && r.code ? source : "";
+}
+
+int ConnectPath(const std::string& path) {
+  return KvClientConnect(0, path.c_str(), nullptr, nullptr, nullptr, nullptr);
+}
+
+KelData Strings(std::initializer_list<std::string> items) {
+  KelData a = KvMakeArray(0);
+  int i = 0;
+  for (const std::string& s : items) a = KvAddStrToArray(a, i++, s.c_str());
+  return a;
+}
+
+std::vector<std::string> TextsOf(KelData array) {
+  std::vector<std::string> out;
+  for (int i = 0; i < KvArraySize(array); ++i) out.push_back(KvStrFromArray(array, i));
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit = 10s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return ready();
+}
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> kids;
+  DIR* d = opendir("/proc");
+  while (struct dirent* e = readdir(d)) {
+    pid_t p = std::atoi(e->d_name);
+    if (p <= 0) continue;
+    std::string stat = ReadAll("/proc/" + std::string(e->d_name) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    int ppid = 0;
+    char state;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid && state != 'Z')
+      kids.push_back(p);
+  }
+  closedir(d);
+  return kids;
+}
+
+size_t OpenDescriptors(pid_t pid) {
+  size_t n = 0;
+  DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (!d) return 0;
+  while (struct dirent* e = readdir(d))
+    if (e->d_name[0] != '.') ++n;
+  closedir(d);
+  return n;
+}
+
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+class KvNet : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("KVNETPIPE", PipePath().c_str(), 1);
+    // The daemons of parallel tests hand out paths from the same "/tmp/.kvsc"
+    // counter: one daemon test at a time on this machine.
+    lockFd_ = open("/tmp/kvnet-daemon-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    flock(lockFd_, LOCK_EX);
+    // The daemon's program directory holds its settings file and the "*" programs.
+    symlink(Program("kvnet").c_str(), (dir_ / "kvnet").c_str());
+    symlink(TestBin("kvtestsvc").c_str(), (dir_ / "kvtestsvc").c_str());
+  }
+
+  void TearDown() override {
+    for (pid_t p : detached_) kill(p, SIGKILL);
+    for (pid_t p : children_) {
+      kill(p, SIGTERM);
+      int status;
+      for (int i = 0; i < 100 && waitpid(p, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
+      kill(p, SIGKILL);
+      waitpid(p, &status, 0);
+    }
+    for (pid_t p : detached_) WaitFor([&] { return !Alive(p); }, 2s);
+    for (const std::string& path : sockets_) unlink(path.c_str());
+    unlink(PipePath().c_str());
+    flock(lockFd_, LOCK_UN);
+    close(lockFd_);
+  }
+
+  // Starts a process with extra environment settings; it is stopped in the teardown.
+  pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      std::vector<char*> list;
+      for (const std::string& a : argv) list.push_back(const_cast<char*>(a.c_str()));
+      list.push_back(nullptr);
+      execv(list[0], list.data());
+      _exit(126);
+    }
+    children_.push_back(pid);
+    return pid;
+  }
+
+  // kvnet from the test's program directory on the socket argument.
+  pid_t StartDaemon(const std::string& socket, std::vector<std::string> options = {},
+                    const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv{dir_ / "kvnet", socket};
+    argv.insert(argv.end(), options.begin(), options.end());
+    daemon_ = Start(argv, env);
+    EXPECT_TRUE(WaitFor([&] {
+      int fd = socket[0] == '/' ? ConnectPath(socket)
+                                : KvClientConnect(std::atoi(socket.c_str()), "", "127.0.0.1", nullptr, nullptr, nullptr);
+      if (fd < 0) return false;
+      KvClientDisConnect(fd);
+      return true;
+    }));
+    return daemon_;
+  }
+
+  // One request on a fresh connection to the daemon on the Unix path.
+  void Ask(int code, KelData data, Reply& r) {
+    int fd = ConnectPath(PipePath());
+    ASSERT_GE(fd, 0);
+    Call(fd, code, data, r);
+    KvClientDisConnect(fd);
+  }
+
+  std::vector<std::string> Services() {
+    Reply r;
+    Ask(KVNET_LIST_SERVICES, KV_NULL, r);
+    return TextsOf(r.value);
+  }
+
+  void Register(const std::string& name, const std::string& path) {
+    Reply r;
+    Ask(KVNET_REGISTER, KvAddIntToArray(Strings({name, path}), 2, 0), r);
+    EXPECT_EQ(r.code, 0) << r.text;
+  }
+
+  // The test service, registering under the name through the daemon.
+  pid_t StartService(const std::string& name) {
+    pid_t pid = Start({TestBin("kvtestsvc")}, {"KVTESTSVC_NAME=" + name});
+    EXPECT_TRUE(WaitFor([&] {
+      std::vector<std::string> names = Services();
+      return std::find(names.begin(), names.end(), name) != names.end();
+    }));
+    // A service stopped by a signal leaves its socket file: the teardown removes it.
+    sockets_.push_back(Find(name));
+    return pid;
+  }
+
+  std::string Find(const std::string& name) {
+    Reply r;
+    Ask(KVNET_FIND_SERVICE, KvAddIntToArray(Strings({name}), 1, 0), r);
+    return KvIsString(r.value) ? KvStrPtrFromDataPtr(r.value) : "<" + std::to_string(KvIntFromDataPtr(r.value)) + ">";
+  }
+
+  // A request naming this process's user: [uid, argv, user name] for PROC and PROC_SLAVE.
+  KelData StartRequest(KelData argv) {
+    KelData r = KvAddIntToArray(KvMakeArray(0), 0, int(getuid()));
+    r = KvAddArrayToArray(r, 1, argv);
+    return KvAddStrToArray(r, 2, UserName().c_str());
+  }
+
+  // PROC_SLAVE of the test service with the arguments: the connection to it, or -1
+  // with *code and *text set.
+  int ProcSlave(std::vector<std::string> args, int* code = nullptr, std::string* text = nullptr) {
+    int c = 0;
+    const char* t = nullptr;
+    const char* source = nullptr;
+    KelData argv = Strings({"*kvtestsvc"});
+    for (const std::string& a : args) argv = KvAddStrToArray(argv, KvArraySize(argv), a.c_str());
+    KelData request = StartRequest(argv);
+    int fd = KvNetProcSlave(nullptr, request, &c, &t, &source);
+    KvFreeData(request);
+    if (code) *code = c;
+    if (text) *text = t && c ? t : "";
+    return fd;
+  }
+
+  // [process id, parent id] of the service on the connection.
+  std::pair<pid_t, pid_t> Pids(int fd) {
+    Reply r;
+    Call(fd, 2, KV_NULL, r);
+    return {KvIntFromArray(r.value, 0), KvIntFromArray(r.value, 1)};
+  }
+
+  TempDir dir_;
+  pid_t daemon_ = -1;
+  std::vector<pid_t> children_;
+  std::vector<pid_t> detached_;
+  std::vector<std::string> sockets_;
+  int lockFd_ = -1;
+};
+
+TEST_F(KvNet, RegistryRequests) {
+  StartDaemon(PipePath());
+  EXPECT_TRUE(Services().empty());
+  Register("a", "/tmp/p1");
+  Register("b", "/tmp/p2");
+  Register("a", "/tmp/p3");
+  EXPECT_EQ(Services(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Find("a"), "/tmp/p3");
+  EXPECT_EQ(Find("unknown"), "<0>");
+  {
+    Reply r;
+    Ask(KVNET_FIND_SERVICE, KvAddIntToArray(Strings({"unknown"}), 1, 1), r);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(KvIsInt(r.value) && KvIntFromDataPtr(r.value) == 0);
+  }
+  // A path shared by two names: dropping it removes both.
+  Register("c", "/tmp/p2");
+  Reply drop;
+  Ask(KVNET_DROP_SOCKET, KvMakeStrData(-1, "/tmp/p2"), drop);
+  EXPECT_EQ(drop.code, 0);
+  EXPECT_EQ(Services(), (std::vector<std::string>{"a"}));
+  Reply unregister, again;
+  Ask(KVNET_UNREGISTER, KvMakeStrData(-1, "a"), unregister);
+  Ask(KVNET_UNREGISTER, KvMakeStrData(-1, "a"), again);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_TRUE(Services().empty());
+
+  Reply unknown;
+  Ask(12345, KV_NULL, unknown);
+  EXPECT_EQ(unknown.code, 0);
+  EXPECT_EQ(unknown.value, KV_NULL);
+  for (int code : {0, -3, -11}) {
+    Reply low;
+    Ask(code, KV_NULL, low);
+    EXPECT_EQ(low.code, 1);
+    EXPECT_EQ(low.text, "Client sending invalid cmdCode to KvDispatch");
+  }
+  for (const char* name : {"@proxy@", "@proxy@hostonly"}) {
+    Reply bad;
+    Ask(KVNET_FIND_SERVICE, Strings({name}), bad);
+    EXPECT_EQ(bad.code, 99);
+    EXPECT_EQ(bad.text, name);
+    EXPECT_EQ(bad.source, "badly formed proxy");
+  }
+}
+
+TEST_F(KvNet, FreshSocketPathsDoNotExist) {
+  StartDaemon(PipePath());
+  std::set<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    Reply r;
+    Ask(KVNET_GET_SOCKET, KV_NULL, r);
+    std::string path = KvStrFromDataPtr(r.value);
+    EXPECT_EQ(path.rfind("/tmp/.kvsc", 0), 0u);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    EXPECT_TRUE(seen.insert(path).second);
+    if (i == 0) {
+      // A path that exists already is skipped.
+      int n = std::atoi(path.c_str() + 10);
+      std::string next = "/tmp/.kvsc" + std::to_string(n + 1);
+      WriteFile(next, "");
+      Reply skip;
+      Ask(KVNET_GET_SOCKET, KV_NULL, skip);
+      EXPECT_EQ(std::string(KvStrFromDataPtr(skip.value)), "/tmp/.kvsc" + std::to_string(n + 2));
+      unlink(next.c_str());
+    }
+  }
+}
+
+TEST_F(KvNet, ServiceRegistersAndIsFoundAndCalledByName) {
+  StartDaemon(PipePath());
+  const std::string name = "kvtestsvc-" + std::to_string(getpid());
+  StartService(name);
+  std::string path = Find(name);
+  ASSERT_EQ(path.rfind("/tmp/.kvsc", 0), 0u);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the service's socket is its owner's only";
+
+  int fd = ConnectPath(path);
+  ASSERT_GE(fd, 0);
+  KelData data = KvAddFloatToArray(KvAddStrToArray(KvAddIntToArray(KvMakeArray(0), 0, 1), 1, "two"), 2, 3.5);
+  KelData expected = KvCopyData(data);
+  Reply echo;
+  Call(fd, 1, data, echo);
+  KvClientDisConnect(fd);
+  EXPECT_EQ(echo.code, 0) << echo.text;
+  EXPECT_TRUE(KvDataEqual(echo.value, expected));
+
+  // Through a relay: the daemon connection itself leads to the service.
+  int relay = ConnectPath(PipePath());
+  Reply found;
+  Call(relay, KVNET_FIND_SERVICE, KvAddIntToArray(Strings({name}), 1, 1), found);
+  EXPECT_EQ(found.code, 0) << found.text;
+  EXPECT_EQ(found.value, KV_NULL);
+  Reply viaRelay;
+  Call(relay, 1, KvCopyData(expected), viaRelay);
+  EXPECT_TRUE(KvDataEqual(viaRelay.value, expected));
+  KvClientDisConnect(relay);
+
+  // The SDK's own call by name.
+  int code = 0;
+  const char* text = nullptr;
+  const char* source = nullptr;
+  int svc = KvNetKelServiceConnect(nullptr, name.c_str(), &code, &text, &source);
+  ASSERT_GE(svc, 0) << (text ? text : "");
+  Reply sdk;
+  Call(svc, 1, KvMakeStrData(-1, "hello"), sdk);
+  EXPECT_STREQ(KvStrFromDataPtr(sdk.value), "hello");
+  KvClientDisConnect(svc);
+  KvFreeData(expected);
+}
+
+TEST_F(KvNet, ARelayToAServiceThatHasGoneIsAnError) {
+  StartDaemon(PipePath());
+  Register("gone", dir_ / "no-such-socket");
+  int fd = ConnectPath(PipePath());
+  Reply r;
+  Call(fd, KVNET_FIND_SERVICE, KvAddIntToArray(Strings({"gone"}), 1, 1), r);
+  KvClientDisConnect(fd);
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(r.source, "remote connection to service");
+  // The stale registration was dropped by the relay.
+  EXPECT_TRUE(WaitFor([&] { return Services().empty(); }));
+}
+
+TEST_F(KvNet, ProcStartsAServiceDetachedAndRegistersIt) {
+  StartDaemon(PipePath());
+  Reply r;
+  Ask(KVNET_PROC, StartRequest(Strings({"*kvtestsvc", "procsvc", "an arg"})), r);
+  ASSERT_EQ(r.code, 0) << r.text << " " << r.source;
+  std::string path = Find("procsvc");
+  ASSERT_EQ(path.rfind("/tmp/.kvsc", 0), 0u);
+  int fd = ConnectPath(path);
+  ASSERT_GE(fd, 0);
+  detached_.push_back(Pids(fd).first);
+  sockets_.push_back(path);
+  Reply args, stop;
+  Call(fd, 3, KV_NULL, args);
+  Call(fd, 5, KV_NULL, stop);
+  KvClientDisConnect(fd);
+  EXPECT_EQ(TextsOf(args.value), (std::vector<std::string>{dir_ / "kvtestsvc", path, "-fork", "-service", "an arg"}));
+  // Told to stop, the service removes its socket file.
+  EXPECT_TRUE(WaitFor([&] { return access(path.c_str(), F_OK) != 0; }));
+
+  Reply missing;
+  Ask(KVNET_PROC, StartRequest(Strings({dir_ / "no-such-program", "nosvc"})), missing);
+  EXPECT_EQ(missing.code, 99);
+  EXPECT_EQ(missing.text, std::strerror(ENOENT));
+  EXPECT_EQ(missing.source, dir_ / "no-such-program");
+
+  Reply tooLong;
+  Ask(KVNET_PROC, StartRequest(Strings({"*kvtestsvc", "longsvc", std::string(4900, 'x')})), tooLong);
+  EXPECT_EQ(tooLong.code, 99);
+  EXPECT_EQ(tooLong.text, "Command line too long");
+  EXPECT_EQ(Services(), (std::vector<std::string>{"procsvc"}));
+}
+
+TEST_F(KvNet, ProcSlaveServesTheClientOnItsConnectionWithTheSettings) {
+  WriteFile(dir_ / "kvnet.cnf",
+            "# settings of the test\n"
+            "\n"
+            "argFor kvtestsvc  two blanks\n"
+            "ArgFor kvtestsvc wrong case\n"
+            "setenvFor kvtestsvc KVT_X=a b\n"
+            "libFor kvtestsvc /kvlib\n"
+            "argFor otherprog never\n"
+            "argFor\n");
+  StartDaemon(PipePath());
+  auto slave = [&](const std::string& arg) {
+    std::string text;
+    int fd = ProcSlave({arg}, nullptr, &text);
+    EXPECT_GE(fd, 0) << text;
+    return fd;
+  };
+  int fd = slave("a1");
+  ASSERT_GE(fd, 0);
+  Reply args, env, lib;
+  Call(fd, 3, KV_NULL, args);
+  std::vector<std::string> got = TextsOf(args.value);
+  ASSERT_EQ(got.size(), 7u);
+  EXPECT_EQ(got[0], dir_ / "kvtestsvc");
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.begin() + 4),
+            (std::vector<std::string>{"-fork", "-service", "-channel"}));
+  EXPECT_EQ(got[5], "a1");
+  EXPECT_EQ(got[6], " two blanks");
+  Call(fd, 4, KvMakeStrData(-1, "KVT_X"), env);
+  EXPECT_STREQ(KvStrFromDataPtr(env.value), "a b");
+  Call(fd, 4, KvMakeStrData(-1, "LD_LIBRARY_PATH"), lib);
+  std::string programDir = std::filesystem::canonical(TestBin("kvtestsvc")).parent_path().string();
+  EXPECT_EQ(std::string(KvStrFromDataPtr(lib.value)).rfind(programDir + "/kvshlib:" + programDir + ":/kvlib", 0), 0u)
+      << KvStrFromDataPtr(lib.value);
+  EXPECT_EQ(Pids(fd).second, daemon_);
+  KvClientDisConnect(fd);
+
+  // A new modification time makes the next start read the file again; a removed
+  // file leaves the last table in force.
+  WriteFile(dir_ / "kvnet.cnf", "argFor kvtestsvc changed\n");
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 5, 0}};
+  utimensat(AT_FDCWD, (dir_ / "kvnet.cnf").c_str(), later, 0);
+  for (bool removed : {false, true}) {
+    if (removed) unlink((dir_ / "kvnet.cnf").c_str());
+    int again = slave("a2");
+    Reply changed;
+    Call(again, 3, KV_NULL, changed);
+    std::vector<std::string> now = TextsOf(changed.value);
+    EXPECT_EQ(now.back(), "changed");
+    KvClientDisConnect(again);
+  }
+}
+
+TEST_F(KvNet, SignalsGoOnlyToProcessesTheDaemonStarted) {
+  StartDaemon(PipePath());
+  int fd = ProcSlave({});
+  ASSERT_GE(fd, 0);
+  pid_t started = Pids(fd).first;
+
+  // A process of the test, not of the daemon: refused, and it lives on.
+  pid_t stranger = Start({"/bin/sleep", "30"});
+  auto signal = [&](pid_t pid, int portable, Reply& r) {
+    KelData d = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, pid), 1, portable);
+    d = KvAddStrToArray(KvAddIntToArray(d, 2, int(getuid())), 3, UserName().c_str());
+    Ask(KVNET_SIGNAL_PROCESS, d, r);
+  };
+  struct {
+    pid_t pid;
+    int portable;
+    std::string text;
+  } refused[] = {
+      {stranger, 10015, "Signal to pid " + std::to_string(stranger) + " as user " + std::to_string(getuid()) +
+                            " failed: " + std::strerror(EPERM)},
+      {1, 10015, "Will not deliver signal to pid 1"},
+      {started, 10007, "Attempt to send illegal signal"},
+      {started, 10029, "Attempt to send illegal signal"},
+      {started, 10032, "Attempt to send illegal signal"},
+  };
+  for (const auto& c : refused) {
+    Reply r;
+    signal(c.pid, c.portable, r);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.text, c.text);
+  }
+  EXPECT_TRUE(Alive(stranger));
+  EXPECT_TRUE(Alive(started));
+
+  Reply ok;
+  signal(started, 10015, ok);
+  EXPECT_EQ(ok.code, 0) << ok.text;
+  EXPECT_TRUE(WaitFor([&] { return !Alive(started); }));
+  // The daemon reaped it: no child is left behind.
+  EXPECT_TRUE(WaitFor([&] { return ChildrenOf(daemon_).empty(); }));
+  KvClientDisConnect(fd);
+}
+
+TEST_F(KvNet, AProgramUnderAConfiguredUserIsSignalledOnlyForItsRequester) {
+  if (getuid() != 0) GTEST_SKIP() << "switching users needs the superuser";
+  struct passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const int other = int(nobody->pw_uid);
+  WriteFile(dir_ / "kvnet.cnf", "uidFor kvtestsvc " + std::to_string(other) + "\n");
+  // The other user reaches the program through the daemon's directory.
+  chmod(dir_.path.c_str(), 0755);
+  StartDaemon(PipePath());
+  std::string text;
+  int fd = ProcSlave({}, nullptr, &text);
+  ASSERT_GE(fd, 0) << text;
+  pid_t started = Pids(fd).first;
+  std::string status = ReadAll("/proc/" + std::to_string(started) + "/status");
+  EXPECT_NE(status.find("Uid:\t" + std::to_string(other) + "\t"), std::string::npos);
+
+  auto signal = [&](int user, Reply& r) {
+    KelData d = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, started), 1, 10015);
+    Ask(KVNET_SIGNAL_PROCESS, KvAddIntToArray(d, 2, user), r);
+  };
+  Reply stranger, requester;
+  signal(other, stranger);
+  EXPECT_EQ(stranger.text, "User " + std::to_string(other) + " can not signal pid " + std::to_string(started));
+  EXPECT_TRUE(Alive(started));
+  signal(0, requester);
+  EXPECT_EQ(requester.code, 0) << requester.text;
+  EXPECT_TRUE(WaitFor([&] { return ChildrenOf(daemon_).empty(); }));
+  // Reaped, the entry is free: the pid is nobody's the daemon knows now.
+  Reply after;
+  signal(other, after);
+  EXPECT_EQ(after.text.rfind("Signal to pid " + std::to_string(started), 0), 0u) << after.text;
+  KvClientDisConnect(fd);
+}
+
+TEST_F(KvNet, RestrictedModeRefusesToStartPrograms) {
+  StartDaemon(PipePath(), {"-restricted"});
+  Reply proc;
+  Ask(KVNET_PROC, StartRequest(Strings({"*kvtestsvc", "r"})), proc);
+  EXPECT_EQ(proc.code, 99);
+  int code = 0;
+  EXPECT_EQ(ProcSlave({}, &code), -1);
+  EXPECT_EQ(code, 99);
+  EXPECT_TRUE(Services().empty());
+}
+
+TEST_F(KvNet, TcpPeersMayNotStartProgramsOrOpenRelays) {
+  StartDaemon(PipePath());
+  int port = FreePort();
+  pid_t unixDaemon = daemon_;
+  // A second daemon on the loopback port, sharing nothing with the first.
+  StartDaemon(std::to_string(port));
+  auto tcp = [&](int code, KelData data, Reply& r) {
+    int fd = KvClientConnect(port, "", "127.0.0.1", nullptr, nullptr, nullptr);
+    ASSERT_GE(fd, 0);
+    Call(fd, code, data, r);
+    KvClientDisConnect(fd);
+  };
+  Reply reg, list;
+  tcp(KVNET_REGISTER, Strings({"svc", "/tmp/x"}), reg);
+  tcp(KVNET_LIST_SERVICES, KV_NULL, list);
+  EXPECT_EQ(TextsOf(list.value), std::vector<std::string>{"svc"});
+  Reply proc, relay, proxy, signal;
+  tcp(KVNET_PROC, StartRequest(Strings({"*kvtestsvc", "t"})), proc);
+  tcp(KVNET_FIND_SERVICE, KvAddIntToArray(Strings({"svc"}), 1, 1), relay);
+  tcp(KVNET_FIND_SERVICE, Strings({"@proxy@127.0.0.1@" + std::to_string(port)}), proxy);
+  tcp(KVNET_SIGNAL_PROCESS, KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 2), 1, 10015), signal);
+  for (Reply* r : {&proc, &relay, &proxy, &signal}) {
+    EXPECT_EQ(r->code, 99);
+    EXPECT_NE(r->text.find("refused from a TCP peer"), std::string::npos) << r->text;
+  }
+  // A relay to another host, asked for on the Unix socket, leads to the TCP daemon.
+  int viaProxy = ConnectPath(PipePath());
+  Reply opened, remote;
+  Call(viaProxy, KVNET_FIND_SERVICE, Strings({"@proxy@127.0.0.1@" + std::to_string(port)}), opened);
+  EXPECT_EQ(opened.code, 0) << opened.text;
+  Call(viaProxy, KVNET_LIST_SERVICES, KV_NULL, remote);
+  EXPECT_EQ(TextsOf(remote.value), std::vector<std::string>{"svc"});
+  KvClientDisConnect(viaProxy);
+  // The listener is on the loopback address only.
+  std::string table = ReadAll("/proc/net/tcp");
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  EXPECT_NE(table.find(local), std::string::npos);
+  EXPECT_TRUE(Alive(unixDaemon));
+}
+
+TEST_F(KvNet, HandMadeFramesGetExactRepliesAndBadOnesAreRefused) {
+  StartDaemon(PipePath());
+  Register("ab", "/tmp/p");
+  auto raw = [&]() {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", PipePath().c_str());
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return fd;
+  };
+  auto readAll = [](int fd) {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    struct timeval tv {5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
+    return got;
+  };
+  // [3, null]: LIST_SERVICES, every item code a 32-bit word.
+  const std::string list("\0\0\0\x14" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x03" "\0\0\0\x06", 24);
+  // [0, ["ab"]]: the string with its length counting the NUL.
+  const std::string reply("\0\0\0\x23" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x00"
+                          "\0\0\0\x04" "\0\0\0\x01" "\0\0\0\x02" "\0\0\0\x03" "ab\0", 39);
+  int fd = raw();
+  ASSERT_EQ(write(fd, list.data(), list.size()), ssize_t(list.size()));
+  shutdown(fd, SHUT_WR);
+  EXPECT_EQ(readAll(fd), reply);
+  close(fd);
+
+  const std::string bad[] = {
+      std::string("GET / HTTP/1.0\r\n\r\n"),                // not this protocol: an implausible first word
+      std::string("\x80\0\0\0" "\0\0\0\x04", 8),             // 2 GB announced
+      std::string("\x7f\xff\xff\xff" "\0\0\0\x04", 8),       // just under 2 GB
+      std::string("\0\0\0\x64" "\0\0\0\x04" "\0\0\0\x02", 12),  // a body cut short
+      std::string("\0\0\0\x08" "\0\0\0\x63" "\0\0\0\0", 12),    // an unknown item code
+  };
+  for (const std::string& frame : bad) {
+    SCOPED_TRACE(frame.substr(0, 4));
+    int b = raw();
+    ASSERT_EQ(write(b, frame.data(), frame.size()), ssize_t(frame.size()));
+    shutdown(b, SHUT_WR);
+    std::string answer = readAll(b);
+    close(b);
+    // Either an error reply [1, [...]] or nothing, and the connection closed.
+    if (!answer.empty()) {
+      ASSERT_GE(answer.size(), 20u);
+      EXPECT_EQ(answer.substr(12, 8), std::string("\0\0\0\x01" "\0\0\0\x01", 8));
+    }
+    // The daemon goes on serving.
+    EXPECT_EQ(Services(), std::vector<std::string>{"ab"});
+  }
+  // socat as a foreign peer sends the same bytes and gets the same reply.
+  RunResult socat = RunProgram({"/usr/bin/socat", "-t5", "-", "UNIX-CONNECT:" + PipePath()}, list);
+  EXPECT_EQ(socat.status, 0) << socat.err;
+  EXPECT_EQ(socat.out, reply);
+}
+
+TEST_F(KvNet, FiftyClientsCallThroughTheDaemonAtOnce) {
+  StartDaemon(PipePath());
+  StartService("loadsvc");
+  std::this_thread::sleep_for(200ms);
+  size_t descriptorsBefore = OpenDescriptors(daemon_);
+  constexpr int kClients = 50, kCalls = 200;
+  std::vector<pid_t> clients;
+  for (int c = 0; c < kClients; ++c) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = ConnectPath(PipePath());
+      Reply found;
+      Call(fd, KVNET_FIND_SERVICE, KvAddIntToArray(Strings({"loadsvc"}), 1, 1), found);
+      if (fd < 0 || found.code) _exit(2);
+      for (int i = 0; i < kCalls; ++i) {
+        KelData d = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, c), 1, i);
+        Reply r;
+        Call(fd, 1, d, r);
+        if (r.code || KvIntFromArray(r.value, 0) != c || KvIntFromArray(r.value, 1) != i) _exit(3);
+      }
+      KvClientDisConnect(fd);
+      _exit(0);
+    }
+    clients.push_back(pid);
+  }
+  int answered = 0;
+  for (pid_t pid : clients) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++answered;
+  }
+  EXPECT_EQ(answered, kClients);
+  // Every relay has ended and the daemon holds what it held before.
+  EXPECT_TRUE(WaitFor([&] { return ChildrenOf(daemon_).empty(); }));
+  EXPECT_EQ(OpenDescriptors(daemon_), descriptorsBefore);
+  EXPECT_EQ(Services(), std::vector<std::string>{"loadsvc"});
+}
+
+TEST_F(KvNet, LoggingFollowsTheSettingAndSighup) {
+  unlink("/tmp/kvnetlog");
+  StartDaemon(PipePath(), {}, {"KVNETLOG="});
+  Services();
+  kill(daemon_, SIGHUP);
+  ASSERT_TRUE(WaitFor([] { return ReadAll("/tmp/kvnetlog").find("SIGHUP -- stop logging\n") != std::string::npos; }));
+  Services();
+  kill(daemon_, SIGHUP);
+  ASSERT_TRUE(WaitFor([] { return ReadAll("/tmp/kvnetlog").find("SIGHUP -- start logging\n") != std::string::npos; }));
+  Register("x", "/tmp/y");
+  ASSERT_TRUE(WaitFor([] { return ReadAll("/tmp/kvnetlog").find("KvDispatch: REGISTER\n") != std::string::npos; }));
+  std::string log = ReadAll("/tmp/kvnetlog");
+  // The executables directory is where the program's links lead.
+  std::string exeDir = std::filesystem::canonical(Program("kvnet")).parent_path().string();
+  std::string expected = "Determine executables dir ... <" + exeDir + ">\n" + "KvDispatch: LIST_SERVICES\n" +
+                         "SIGHUP -- stop logging\n" + "SIGHUP -- start logging\n";
+  EXPECT_EQ(log.substr(0, expected.size()), expected);
+  struct stat st;
+  ASSERT_EQ(lstat("/tmp/kvnetlog", &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  // SIGINT does not stop the daemon.
+  kill(daemon_, SIGINT);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(Alive(daemon_));
+  EXPECT_EQ(Services(), std::vector<std::string>{"x"});
+  unlink("/tmp/kvnetlog");
+}
+
+TEST_F(KvNet, SigtermRemovesTheRendezvousSocketFile) {
+  // Started on another socket, the daemon still removes the KVNETPIPE file.
+  WriteFile(PipePath(), "");
+  pid_t pid = StartDaemon(dir_ / "other");
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  children_.clear();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(access(PipePath().c_str(), F_OK), 0);
+}
+
+TEST_F(KvNet, StandardRendezvousNeedsTheServicesEntry) {
+  if (getservbyname("kvnet", "tcp")) GTEST_SKIP() << "this machine has a kvnet services entry";
+  RunResult r = RunProgram({Program("kvnet"), ""});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error, 'kvnet' not a 'tcp' service in the '/etc/services' file.\n");
+}
+
+TEST_F(KvNet, OdbcIniLines) {
+  StartDaemon(PipePath());
+  WriteFile(dir_ / "odbc.ini", "[ODBC Data Sources]\nfirst = x\n\nsecond = y\n[first]\nDriver = z\n");
+  WriteFile(dir_ / "plain.ini", "[other]\na\n\nb\n");
+  auto read = [&](const std::string& file, int sourcesOnly, Reply& r) {
+    KelData d = KvAddIntToArray(Strings({UserName(), file}), 2, sourcesOnly);
+    Ask(KVNET_READ_ODBC_INI, d, r);
+  };
+  Reply all, sources, none, missing;
+  read(dir_ / "odbc.ini", 0, all);
+  read(dir_ / "odbc.ini", 1, sources);
+  read(dir_ / "plain.ini", 1, none);
+  read(dir_ / "absent.ini", 0, missing);
+  EXPECT_EQ(TextsOf(all.value),
+            (std::vector<std::string>{"[ODBC Data Sources]", "first = x", "", "second = y", "[first]", "Driver = z"}));
+  EXPECT_EQ(TextsOf(sources.value), (std::vector<std::string>{"first = x", "second = y"}));
+  EXPECT_TRUE(KvIsArray(none.value));
+  EXPECT_EQ(KvArraySize(none.value), 0);
+  EXPECT_EQ(missing.code, ENOENT);
+  EXPECT_EQ(missing.text, "Cannot read file \"" + (dir_ / "absent.ini") + "\"");
+  EXPECT_EQ(missing.source, "kvnet");
+}
+
+}  // namespace

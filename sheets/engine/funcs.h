@@ -1,0 +1,117 @@
+// The table of built-in functions, the function registry that formulas look names
+// up in, and the engine's translatable vocabulary: operator and cell-state texts,
+// reserved words and the character sets of the formula lexer and the name checks.
+// The vocabulary is module-wide and switched to English around file reads and writes.
+#pragma once
+
+#include <cstdint>
+
+#include "ssx.h"
+
+// ---- built-in functions ------------------------------------------------------------
+constexpr int SS_BUILTINS = 164;
+constexpr int SS_NAMED_BUILTINS = 162;
+constexpr int BLT_RCALC = 162;        // the recalculation function
+constexpr int BLT_MACRO = 163;        // every KEL macro called from a formula
+
+// Built-in numbers the compiler and the dependency walk treat specially.
+enum : int {
+  BLT_CVX_GRAPH = 0, BLT_PAYMT = 13, BLT_IPAYMT = 14, BLT_PPAYMT = 15, BLT_PVAL = 16,
+  BLT_FVAL = 17, BLT_NPER = 18, BLT_IRATE = 19, BLT_DDB = 20, BLT_VDB = 21, BLT_PI = 37,
+  BLT_RAND = 38, BLT_SUM = 49, BLT_TODAY = 65, BLT_NOW = 70, BLT_ISBLANK = 115,
+  BLT_ISNA = 122, BLT_IF = 118, BLT_OFFSET = 132, BLT_PREDICT = 133, BLT_GOAL = 134,
+  BLT_LINEARFIT = 139, BLT_LOGFIT = 140, BLT_TREND = 141, BLT_GROWTH = 142,
+  BLT_COLUMN = 146, BLT_ROW = 147, BLT_SHEET = 148, BLT_REFERENCE = 149,
+  BLT_INDIRECT = 150, BLT_RTINSERT = 153, BLT_RTS = 154, BLT_MVGET = 157, BLT_MVPUT = 159,
+};
+
+// Evaluation classes (low 4 bits of flags 3) and the empty-argument flag.
+enum : uint8_t {
+  BCLASS_DATABASE = 0, BCLASS_PLAIN = 1, BCLASS_STRING = 2, BCLASS_ARRAY = 3,
+  BCLASS_MACRO = 4, BCLASS_REALTIME = 5, BCLASS_RCALC = 6,
+  BFLAG_EMPTY_ARGS = 16,
+};
+
+using BltHandler = int (*)(SSX* ctx, void* frame);
+struct BuiltinEntry {
+  const char* name;     // the user's-language name, set when the built-ins are registered
+  BltHandler handler;   // set by the call frame's owner
+  uint8_t flags1;       // category in the low 4 bits
+  uint8_t flags2;
+  uint8_t flags3;       // evaluation class in the low 4 bits, BFLAG_EMPTY_ARGS
+  uint8_t flags4;
+};
+extern BuiltinEntry Zbuiltins[SS_BUILTINS];
+
+struct FuncTableEntry {
+  const char* english;
+  const char* help;     // the argument list in parentheses; null when none
+};
+extern const FuncTableEntry func_table[SS_NAMED_BUILTINS];
+
+inline int BltClass(int n) { return Zbuiltins[n].flags3 & 0x0F; }
+inline int BltCategory(int n) { return Zbuiltins[n].flags1 & 0x0F; }
+
+// ---- the function registry ---------------------------------------------------------
+// One registry per process, as the host keeps it: every name (in the user's language
+// and in English) maps to a function number and class; a handle (two 16-bit words,
+// held in formula tokens) names the entry for printing and macro calls.
+struct FuncInfo {
+  int number;
+  int cls;
+  const char* name;      // user's-language name
+  const char* english;
+};
+// Enters a function under both names; returns 1 and the handle, 0 when the registry
+// is full.
+int insertFuncIntoTable(SSX* ctx, const char* name, const char* english, int number, int cls,
+                        int16_t handle[2], int builtin);
+// Looks a name up (upper-cased already) by English name when english is set.
+int ssGetFuncInfo(SSX* ctx, const char* name, int english, FuncInfo* out, int16_t handle[2]);
+// The entry a handle names; 0 when none.
+int getFuncInfoFromIndex(SSX* ctx, const int16_t handle[2], FuncInfo* out);
+
+// The categorised function list the function dialog shows.
+struct FuncListEntry {
+  const char* category;
+  const char* name;
+  const char* english;
+  const char* text;     // the name followed by its argument help
+};
+void ssAddFuncToFtable(SSX* ctx, const char* category, const char* name, const char* english,
+                       const char* text, int flagA, int flagB);
+int ssFuncListCount();
+const FuncListEntry* ssFuncListEntry(int i);
+
+// ---- vocabulary ----------------------------------------------------------------------
+constexpr int ZTK_STRS = 39;
+extern const char* ZtkStrings[ZTK_STRS];
+extern const char* ZstlStrings[20];
+extern const char* SSCatgStrs[13];
+extern const char* ZsplFuncs[6];
+extern const char* ZrsvdNames[7];
+extern const char *PrsDelim, *NotFuncStr, *NmBadChars, *NmBadChars311, *VwBadChars, *ScienceChar;
+extern char DollarChar, GraphChar, TooBigChar, NoRangeChar;
+extern const char *TrueStr, *FalseStr, *NoStr, *YesStr, *foreignComment;
+extern const char *ObsolStr, *ErrorStr, *NaStr, *PendStr, *CircStr, *DivZeroStr, *NumErrStr,
+    *RefErrStr, *TypeErrStr, *UdefNameStr, *XArgsStr, *FailStr, *DbErr1Str, *DbErr2Str, *DbErr3Str;
+extern const char *IdxGopen, *IdxGclosed, *IdxMrange, *IdxMcolumn, *IdxMrow, *IdxCcirc,
+    *IdxCerror, *IdxCNA, *IdxCobs, *IdxCpend;
+extern const char *ROW_TAIL, *PointWrd, *EditWrd, *GoalDflPrec, *IdxCommaSep, *NameInQuestion,
+    *AllStr, *CurrentStr, *EmptyStr;
+extern const char *BltGraphStr, *BltPredictStr;
+extern int SSLoadedStrings;
+extern char nchunk[2560];
+extern int SSchks;
+
+void getBlocks(SSX* ctx, int translate, int registerFunctions);
+// The first spreadsheet task's load: getBlocks(1, 1) once per process.
+void ssLoadVocabulary(SSX* ctx);
+int func_id(SSX* ctx, const char* start, const char* end, int16_t handle[2]);
+const char* ssInitCatgStrs(SSX* ctx);
+void ssAddBuiltinFunc(SSX* ctx, const char* name, const char* english, const char* help, int category);
+void SSgetRsvdNames(SSX* ctx, int translate);
+const char* enterStr(SSX* ctx, const char* text);
+
+int SStoupper(int c);
+int SSislower(int c);

@@ -1,0 +1,231 @@
+// The name list of a document and the validity rules of names. A name object is made
+// undefined by the first formula that refers to it and keeps its id through every
+// later definition, renaming and deletion, so formula tokens stay valid.
+#include "names.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "funcs.h"
+#include "objtable.h"
+#include "rangegrid.h"
+#include "ssutil.h"
+#include "xlt.h"
+#include "zarray.h"
+
+NameObj* NamePtr(SSX* ctx, uint32_t id) {
+  if (!IsValidObj(ctx, id) || ObjType(ctx, id) != SS_TYPE_NAME) return nullptr;
+  return static_cast<NameObj*>(ObjPtr(ctx, id));
+}
+
+namespace {
+
+// The text cut to 30 characters and trimmed of blanks at both ends.
+void cutText(const char* text, char out[NAME_MAX_CHARS + 1]) {
+  size_t n = 0;
+  while (n < NAME_MAX_CHARS && text[n]) ++n;
+  size_t a = 0;
+  while (a < n && text[a] == ' ') ++a;
+  while (n > a && text[n - 1] == ' ') --n;
+  std::memcpy(out, text + a, n - a);
+  out[n - a] = '\0';
+}
+
+bool hasChar(const char* set, char c) { return c && std::strchr(set, c) != nullptr; }
+
+// Names are found without regard to case, so their hash is taken over the text
+// upper-cased: a hash of the text as written would send the same word in other
+// letters to another entry and make a second name of it.
+int nameHash(SSX* ctx, const char* text) {
+  char up[NAME_MAX_CHARS + 1];
+  size_t n = 0;
+  for (; text[n] && n < NAME_MAX_CHARS; ++n) up[n] = char(SStoupper(text[n]));
+  up[n] = '\0';
+  return HashName(ctx, up);
+}
+
+}  // namespace
+
+uint32_t NameGen(SSX* ctx, const char* text, int create) {
+  char t[NAME_MAX_CHARS + 1];
+  cutText(text, t);
+  uint32_t list = ctx->doc->names;
+  int n = zSizeArray(ctx, list);
+  uint32_t undefined = 0;
+  int hash = 0;
+  if (n > 0) {
+    hash = nameHash(ctx, t);
+    for (int i = 0; i < n; ++i) {
+      uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+      const NameObj* nm = NamePtr(ctx, id);
+      if (!nm || nm->hash != hash || strcmpNC(nm->text, t) != 0) continue;
+      if (!(nm->flags & NAME_F_UNDEFINED)) return id;
+      if (!undefined) undefined = id;
+    }
+  }
+  if (undefined || !create) return undefined;
+  uint32_t deps = xMakeArray(ctx, 4, 0, 0, 4, 1, 0);
+  if (!deps) return 0;
+  uint32_t id = objAlloc(ctx, sizeof(NameObj), SS_TYPE_NAME);
+  if (!id) {
+    KillArray(ctx, deps);
+    return 0;
+  }
+  NameObj* nm = NamePtr(ctx, id);
+  std::memset(nm, 0, sizeof *nm);
+  nm->dependents = deps;
+  std::strcpy(nm->text, t);
+  nm->hash = nameHash(ctx, t);
+  nm->flags = NAME_F_UNDEFINED;
+  zAppendId(ctx, list, id);
+  return id;
+}
+
+uint32_t NameLookup(SSX* ctx, const char* text) { return NameGen(ctx, text, 1); }
+
+uint32_t GetNameID(SSX* ctx, const char* text) {
+  uint32_t id = NameGen(ctx, text, 0);
+  return nameIsValid(ctx, id) ? id : 0;
+}
+
+int nameIsValid(SSX* ctx, uint32_t id) {
+  const NameObj* nm = NamePtr(ctx, id);
+  return nm && !(nm->flags & NAME_F_UNDEFINED) ? 1 : 0;
+}
+
+int IsISR(SSX* ctx, uint32_t id) {
+  const NameObj* nm = NamePtr(ctx, id);
+  return nm && nm->linkDoc ? 1 : 0;
+}
+
+int CngName(SSX* ctx, uint32_t id, const char* text) {
+  NameObj* nm = NamePtr(ctx, id);
+  if (!nm) return 0;
+  cutText(text, nm->text);
+  nm->hash = nameHash(ctx, nm->text);
+  // Formulas print the name from its object: their dependents must be redrawn.
+  ssBksGridName(ctx, id);
+  return NamePtr(ctx, id)->hash;
+}
+
+void RedefName(SSX* ctx, uint32_t id, const RRng* def) {
+  if (!NamePtr(ctx, id)) return;
+  ssBksGridName(ctx, id);
+  NameObj* nm = NamePtr(ctx, id);
+  NameObj before = *nm;
+  if (def->colA == NAME_DELETED_COL) {
+    // External links (their linked cells and buffers) belong to the link code; here
+    // the name only loses its definition.
+    nm->flags |= NAME_F_UNDEFINED;
+  } else {
+    nm->def = *def;
+    if (rngIsRelative(ctx, def)) nm->flags |= NAME_F_RELATIVE;
+    else nm->flags &= ~NAME_F_RELATIVE;
+    nm->flags &= ~NAME_F_UNDEFINED;
+  }
+  NameObj after = *nm;
+  ssFixNames(ctx, id, &before, &after);
+}
+
+int DelName(SSX* ctx, const char* text) {
+  uint32_t id = GetNameID(ctx, text);
+  if (!id) return 0;
+  RRng gone{};
+  gone.colA = NAME_DELETED_COL;
+  RedefName(ctx, id, &gone);
+  return 1;
+}
+
+int getRngFromNameId(SSX* ctx, uint32_t id, Rng* out, const Coord* base) {
+  return getRngFromNameP(ctx, NamePtr(ctx, id), out, base);
+}
+
+void makeRngRelative(SSX*, RRng* r, const Coord* base) {
+  if (!r->colAAbs) r->colA = int16_t(r->colA - base->col);
+  if (!r->colBAbs) r->colB = int16_t(r->colB - base->col);
+  if (!r->rowAAbs) r->rowA -= base->row;
+  if (!r->rowBAbs) r->rowB -= base->row;
+  r->sheetAAbs = r->sheetBAbs = 1;
+}
+
+void absolutifyRRng(SSX*, RRng* r) {
+  r->colAAbs = r->rowAAbs = r->sheetAAbs = r->colBAbs = r->rowBAbs = r->sheetBAbs = 1;
+}
+
+int SSGenNewName(SSX* ctx, const char* text, char* buffer) {
+  char base[28];
+  std::snprintf(base, sizeof base, "%.27s", text);
+  if (!NameGen(ctx, base, 0)) {
+    std::strcpy(buffer, base);
+    return 1;
+  }
+  for (int i = 1; i <= 9999; ++i) {
+    std::snprintf(buffer, 32, "%s%d", base, i);
+    if (!NameGen(ctx, buffer, 0)) return 1;
+  }
+  return 0;
+}
+
+void ssFixName(SSX*, char* text) {
+  const char* bad = XLT("\"*^+-/,)>#<=(.$~!:;?&");
+  for (char* p = text; *p; ++p)
+    if (hasChar(bad, *p)) *p = 'q';
+}
+
+int AssureValidRangeName(SSX* ctx, const char* text, char* buffer, int size) {
+  bool prefix = false;
+  for (int i = 0; i < 3; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!c || (!std::isalpha(c) && c != '_')) {
+      prefix = true;
+      break;
+    }
+    // A shorter text counts as failing: stop at its end.
+  }
+  int at = 0;
+  if (prefix) {
+    std::memcpy(buffer, "___", 3);
+    at = 3;
+  }
+  int n = 0;
+  while (n < size && text[n]) ++n;
+  std::memcpy(buffer + at, text, size_t(n));
+  buffer[at + n] = '\0';
+  ssFixName(ctx, buffer + at);
+  if (prefix) return 1;
+  return std::strncmp(buffer, text, size_t(n)) != 0 ? 2 : 0;
+}
+
+int VfyPName(SSX* ctx, const char* text) {
+  size_t n = std::strlen(text);
+  if (n < SHEET_NAME_MIN || n > SHEET_NAME_MAX) return 0;
+  for (int i = 0; i < 3; ++i)
+    if (text[i] >= '0' && text[i] <= '9') return 0;
+  const char* bad = ctx->badNameChars ? ctx->badNameChars : NmBadChars;
+  for (const char* p = text; *p; ++p)
+    if (hasChar(bad, *p)) return 0;
+  for (const char* r : ZrsvdNames)
+    if (r && strcmpNC(r, text) == 0) return 0;
+  return 1;
+}
+
+int VfyChartName(SSX* ctx, const char* text) {
+  if (std::strlen(text) > CHART_NAME_MAX) return 0;
+  const char* bad = ctx->badNameChars ? ctx->badNameChars : NmBadChars;
+  for (const char* p = text; *p; ++p)
+    if (hasChar(bad, *p)) return 0;
+  return 1;
+}
+
+int VfyVName(SSX*, const char* text) {
+  if (std::strlen(text) > VIEW_NAME_MAX) return 0;
+  for (const char* p = text; *p; ++p)
+    if (hasChar(VwBadChars, *p)) return 0;
+  return 1;
+}
+
+void SSPutSpacesInVNames(SSX*, char* text) {
+  for (char* p = text; *p; ++p)
+    if (hasChar(VwBadChars, *p)) *p = ' ';
+}
