@@ -26,6 +26,15 @@ void EdFreePooledAttrs(WPX* wp, WpAttrsHeader* rec);
 WpParaRec* edNormalizePooledParaAttrsSize(WPX* wp, WpParaRec* rec, int n);
 WpStyleRec* edNormalizePooledStyleAttrsSize(WPX* wp, WpStyleRec* rec, int n);
 void EdTransferPooledAttrsToWP(WPX* target, WPX* source);
+
+// The reader's entry points to the pools of the instance it reads.
+inline WpAttrsHeader* EdReaderCreatePooledAttrs(WPX* reader, int kind) {
+  return EdCreatePooledAttrs(reader, kind);
+}
+inline WpAttrsHeader* EdReaderAddPooledAttrs(WPX* reader, WpAttrsHeader* rec) {
+  return EdAddPooledAttrs(reader, rec);
+}
+inline void EdReaderFreePooledAttrs(WPX* reader, WpAttrsHeader* rec) { EdFreePooledAttrs(reader, rec); }
 void EdUpdatePooledAttrPtrs(WPX* wp, EdBead** array, const WpAttrsHeader* oldRec,
                             WpAttrsHeader* newRec);
 void EdDeleteAllPooledAttrs(WPX* wp);

@@ -10,6 +10,20 @@ EdTextBead* EDBeadAllocMbText(WPX* wp, const char* text);
 EdTextBead* EDBeadAllocText(WPX* wp, const char* text);
 EdTextBead* EDBeadAllocWText(WPX* wp, const char* text);
 
+// The document reader builds the instance it reads with the same allocators; these
+// are its entry points, kept apart so a build whose reader allocates elsewhere has
+// one place to change.
+inline EdBead* EDReaderBeadAlloc(WPX* reader, int beadClass) { return EDBeadAlloc(reader, beadClass); }
+inline EdTextBead* EDReaderBeadAllocMbText(WPX* reader, const char* text) {
+  return EDBeadAllocMbText(reader, text);
+}
+inline EdTextBead* EDReaderBeadAllocText(WPX* reader, const char* text) {
+  return EDBeadAllocText(reader, text);
+}
+inline EdTextBead* EDReaderBeadAllocWText(WPX* reader, const char* text) {
+  return EDBeadAllocWText(reader, text);
+}
+
 size_t edSizeFromClass(int beadClass);
 size_t EdTrueBeadSize(const EdBead* bead);
 bool edBeadIsPooled(int beadClass);
@@ -17,6 +31,7 @@ bool edBeadIsPooled(int beadClass);
 void WpVerifySection(WPX* wp, EdSectionBead* section);
 
 void EdFreeBead(WPX* wp, EdBead* bead);
+inline void EdReaderFreeBead(WPX* reader, EdBead* bead) { EdFreeBead(reader, bead); }
 EdBead* edCopyBead(WPX* wp, const EdBead* bead);
 EdBead* edCopyBeadSpecial(WPX* wp, const EdBead* bead);
 // A new zero-terminated array of copies of the beads of a zero-terminated array.
