@@ -308,7 +308,7 @@ static void extendedControl() {
 
 static void tocMark() {
   uint16_t v = IControl;
-  if (v == 1 && !omMode(OMM_TOC)) {
+  if (v == 1) {
     om.modeFlags |= OMM_TOC;
     memset(om.tocMark, 0, sizeof om.tocMark);
     return;

@@ -315,6 +315,11 @@ struct OmState {
 
 extern OmState om;
 
+// Process-wide values beside the state record.
+extern long prevControlPos;  // source position of the record being dispatched (its 00 byte)
+extern long portMaxWidth;    // the widest portrait page, in page units
+extern long srcTabUnits;     // unit code of the stream's tab positions
+
 // status bits (1u << n).
 enum OmStatusBit : uint32_t {
   OMS_INIT = 1u << 0, OMS_PARA_OPEN = 1u << 1, OMS_TEXT = 1u << 2, OMS_NO_TEXT_YET = 1u << 3,
@@ -386,6 +391,11 @@ void Om_ActivateParaIndents(OmParaFormat* format);
 int Om_GetFontFaceID(const char* name);
 int Om_GetColorIndex(int32_t* count, OmColourEntry* table, const uint8_t* rgb);
 void Om_SetFontUnset(OmFont* font);
+
+// Named formats: the stored paragraph format or character format of a name
+// (exact, case-sensitive), or null.
+OmParaFormat* Om_FormatSearch(const char* name);
+OmCharFormat* Om_CharFmtSearch(const char* name);
 
 // Graphic geometry offered to modules.
 long Omgr_GetMidPoint(long a, long b);

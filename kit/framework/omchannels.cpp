@@ -38,33 +38,33 @@ FILE* Om_GetOutFile(int channel) {
   return slot < 0 ? nullptr : om.channels.files[slot];
 }
 
-void Om_PutOutCh(int byte) {
+// Writes through the current channel: toTarget for channel 0, toFile with the
+// channel's file otherwise (error 5 for an unopened one). False when the current
+// number is not a channel: nothing is written and lastOutChar stays.
+template <class ToTarget, class ToFile>
+static bool putThrough(ToTarget toTarget, ToFile toFile) {
   int channel = om.channels.current;
   if (channel == 0) {
-    PutOut(byte);
-  } else {
-    int slot = slotOf(channel);
-    if (slot < 0) return;
-    FILE* f = om.channels.files[slot];
-    if (!f) ReportError(VD_ERR_WRITE);
-    else if (fputc(byte & 0xFF, f) == EOF) ReportError(VD_ERR_WRITE);
+    toTarget();
+    return true;
   }
-  om.lastOutChar = uint8_t(byte);
+  int slot = slotOf(channel);
+  if (slot < 0) return false;
+  FILE* f = om.channels.files[slot];
+  if (!f || !toFile(f)) ReportError(VD_ERR_WRITE);
+  return true;
+}
+
+void Om_PutOutCh(int byte) {
+  if (putThrough([&] { PutOut(byte); }, [&](FILE* f) { return fputc(byte & 0xFF, f) != EOF; }))
+    om.lastOutChar = uint8_t(byte);
 }
 
 void Om_PutOutString(const char* text) {
   if (!text) return;
-  int channel = om.channels.current;
-  if (channel == 0) {
-    PutString(text);
-  } else {
-    int slot = slotOf(channel);
-    if (slot < 0) return;
-    FILE* f = om.channels.files[slot];
-    if (!f) ReportError(VD_ERR_WRITE);
-    else if (fputs(text, f) == EOF && text[0]) ReportError(VD_ERR_WRITE);
-  }
-  if (text[0]) om.lastOutChar = uint8_t(text[strlen(text) - 1]);
+  if (putThrough([&] { PutString(text); }, [&](FILE* f) { return !text[0] || fputs(text, f) != EOF; }) &&
+      text[0])
+    om.lastOutChar = uint8_t(text[strlen(text) - 1]);
 }
 
 void Om_PutOutBlock(int count, const uint8_t* bytes) {

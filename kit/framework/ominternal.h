@@ -9,9 +9,6 @@
 #include "vifrec.h"
 
 extern OmCallbacks* omModule;  // the module of the run
-extern long prevControlPos;    // source position of the record being dispatched
-extern long portMaxWidth;
-extern long srcTabUnits;
 
 inline OmCallbacks& M() { return *omModule; }
 
@@ -80,8 +77,6 @@ void Om_UtilizeFormat(const char* name);
 void Om_WriteFormatContent(OmParaFormat* format);
 void Om_WriteFormatChanges();
 void Om_CharFormatCall(bool on);
-OmParaFormat* Om_FormatSearch(const char* name);
-OmCharFormat* Om_CharFmtSearch(const char* name);
 void Om_ApplyCharFmt(const OmFont* source, OmFont* target);
 void Om_ValidateCharFmt(OmFont* font, const OmFont* base);
 void Om_FormatsReset();

@@ -133,6 +133,8 @@ struct Kw4State {
   int graphicsProduced = 0;
   int grPrevChannel = KW_CH_BODY;
   bool inGraphic = false;
+  std::vector<std::string> links;  // paths of linked files of the open graphic
+  int linkId = 0;                  // running inset number of linked files
   // The clock; tests set a fixed one.
   time_t (*clock)() = nullptr;
   // The byte sink; tests capture the output through it.
@@ -195,6 +197,11 @@ bool Okw4PutPageWithinMargins(OmPage& page);
 void Okw4HofAdvance();
 void Okw4WriteAllAnumDefs();
 void Okw4WriteCompletedDoc();
+
+// Writes the linked-file inset of a graphic, or returns false when the link is
+// not one the graphics document can name (a placeholder is written instead).
+bool Okw4grWriteLinkInset(const OmExtFile& link, OmPoint corner, OmPoint size);
+void Okw4grWriteLinks();
 
 // True for a picture side file that the conversion chain made (safe to delete).
 bool Kw4IsChainSideFile(const char* path);

@@ -3,6 +3,7 @@
 // placeholder images for pictures that cannot be written, and curves given as
 // point lists. The bitmap rows go through channel 5 until the image is complete.
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -198,10 +199,34 @@ void Tokv4::OmgrWriteEpsi(OmRaster* raster) {
   Placeholder(a, b, c, 128);
 }
 
+// Document types of linked files, by link kind 20 to 36 (0: none).
+static constexpr int kw4DocType[17] = {56, 51, 55, 0, 64, 76, 75, 67, 0, 60, 66, 54, 61, 70, 59, 84, 0};
+
+bool Okw4grWriteLinkInset(const OmExtFile& link, OmPoint corner, OmPoint size) {
+  if (!link.link || link.format <= 20 || link.format > 36 || !link.path[0]) return false;
+  int type = kw4DocType[link.format - 20];
+  if (type == 0) return false;
+  kw.links.emplace_back(link.path);
+  Line(Kw4Format(".INS AT (%d,%d)", corner.x, corner.y));
+  Line(Kw4Format(" INS_AREA <%d %d %ld %ld>", corner.x, corner.y, long(corner.x) + size.x, long(corner.y) + size.y));
+  Line(Kw4Format(" INS_REF <1 %d 0 %d 0 \"\" \"\" 1 0 0 1000 1000 ", kw.linkId++, type) +
+       "\"<2 0 <<~ ~ ~ ~>~ <1000 1000 3 \\\"in.\\\">>~ ~>\">");
+  return true;
+}
+
+void Okw4grWriteLinks() {
+  for (const std::string& path : kw.links) Line("*LINK " + path);
+  Line("");
+  kw.links.clear();
+}
+
 void Tokv4::OmgrProcessExtFile(OmExtFile* external) {
   if (!external || !om.graphic) return;
   OmPoint a{0, 0}, b{0, 0}, c{0, 0};
-  if (om.graphic) RasterBox(om.graphic->raster, a, b, c);
+  RasterBox(om.graphic->raster, a, b, c);
+  OmPoint corner{std::min(a.x, b.x), std::min(a.y, c.y)};
+  OmPoint size{std::abs(b.x - a.x), std::abs(c.y - a.y)};
+  if (Okw4grWriteLinkInset(*external, corner, size)) return;
   Placeholder(a, b, c, 128);
   // Only a picture file that this conversion chain made (GRFILE) is removed; a
   // file of the user's named by LINKFILE stays.
@@ -227,8 +252,7 @@ bool Kw4IsChainSideFile(const char* path) {
   return true;
 }
 
-// Curves are written through their defining points.
-void Tokv4::OmgrWriteBezier(int kind, int count) { OmgrWritePoly(kind, count); }
+// Splines are written through their defining points.
 void Tokv4::OmgrWriteSpline(int kind, int count) { OmgrWritePoly(kind, count); }
 void Tokv4::OmgrWriteEllArc() { OmgrWriteEllipse(); }
 void Tokv4::OmgrWritePie() { OmgrWriteEllipse(); }

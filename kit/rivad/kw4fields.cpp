@@ -370,7 +370,11 @@ constexpr const char* kMonths[12] = {"January", "February", "March",     "April"
 
 std::string Two(int v) { return Kw4Format("%02d", v); }
 
-void DateField(int form, int sep) {
+struct FieldText {
+  std::string command, value;
+};
+
+FieldText DateField(int form, int sep) {
   time_t now = Kw4Now();
   struct tm t;
   // Forms 4, 12 and 14 are dated in local time; the others in US Pacific time,
@@ -421,10 +425,10 @@ void DateField(int form, int sep) {
       value = yy + s + mm + s + dd;
       break;
   }
-  PutField(QuoteFormat(cmd), value);
+  return {QuoteFormat(cmd), value};
 }
 
-void TimeField(int form, int sep) {
+FieldText TimeField(int form, int sep) {
   time_t now = Kw4Now();
   struct tm t;
   std::string cmd, value;
@@ -450,26 +454,29 @@ void TimeField(int form, int sep) {
     value = Two(h12) + s + Two(m) + " " + ap;
   }
   if (!known) value = "time";
-  PutField(QuoteFormat(cmd), value);
+  return {QuoteFormat(cmd), value};
 }
 }  // namespace
 
 void Tokv4::OmWriteMerge(int kind) {
   const uint8_t* mf = om.mergeFormats;  // date form, time form, date separator, time separator
-  if (Kw4InGraphicText()) {
-    if (kind == 0 || kind == 4) OmWriteTextChar('#');
-    return;
-  }
+  std::vector<FieldText> fields;
   switch (kind) {
-    case 0: PutField("page_number", "???"); break;
-    case 4: PutField("page_count", "?"); break;
-    case 1: DateField(mf[0], mf[2]); break;
-    case 2: TimeField(mf[1], mf[3]); break;
-    case 3:
-      DateField(3, mf[2]);
-      TimeField(mf[1], ':');
-      break;
+    case 0: fields = {{"page_number", "???"}}; break;
+    case 4: fields = {{"page_count", "?"}}; break;
+    case 1: fields = {DateField(mf[0], mf[2])}; break;
+    case 2: fields = {TimeField(mf[1], mf[3])}; break;
+    case 3: fields = {DateField(3, mf[2]), TimeField(mf[1], ':')}; break;
     default: break;
+  }
+  for (const FieldText& f : fields) {
+    if (Kw4InGraphicText()) {
+      // Graphic text holds only the value; page numbers show as "#".
+      for (char ch : (kind == 0 || kind == 4) ? std::string("#") : f.value)
+        OmWriteTextChar(static_cast<unsigned char>(ch));
+    } else {
+      PutField(f.command, f.value);
+    }
   }
 }
 

@@ -83,8 +83,8 @@ void WriteObjStart(const char* keyword, bool withRef) {
 }
 
 // Writes a point list, continuing lines that pass column 67.
-void WritePoints(const std::vector<OmPoint>& pts) {
-  std::string line = " PNTS ";
+void WritePoints(const std::vector<OmPoint>& pts, const char* label = " PNTS ") {
+  std::string line = label;
   for (const OmPoint& p : pts) {
     OmPoint s = Scaled(p);
     line += Kw4Format("(%d,%d)", s.x, s.y);
@@ -251,7 +251,7 @@ void Tokv4::OmgrTerminateGraphic(int) {
     kw.inTextProps = false;
   }
   Line(std::string("*START GRAPHICS VERSION=") + kw.version + " ENCODING=7BIT");
-  Line("");
+  Okw4grWriteLinks();
   Line("COLORMAP");
   for (int i = 0; i < kOmColours; ++i) {
     if (i < om.colourCount) {
@@ -326,6 +326,24 @@ void Tokv4::OmgrWritePoly(int kind, int count) {
     if (kept.empty() || !(kept.back() == p)) kept.push_back(p);
   (void)kind;
   WritePoints(kept);
+}
+
+// A Bezier curve: every third point is on the curve, the two between are its
+// control points.
+void Tokv4::OmgrWriteBezier(int, int count) {
+  std::vector<OmPoint> pts = PointsInUse();
+  if (count >= 0 && static_cast<size_t>(count) < pts.size()) pts.resize(static_cast<size_t>(count));
+  if (pts.size() < 4) {
+    OmgrWritePoly(0, count);
+    return;
+  }
+  CloseString(true);
+  SetRefToMinima(pts);
+  WriteObjStart(".POL AT ", true);
+  std::vector<OmPoint> on, controls;
+  for (size_t i = 0; i < pts.size(); ++i) (i % 3 == 0 ? on : controls).push_back(pts[i]);
+  WritePoints(on);
+  WritePoints(controls, " CTLS ");
 }
 
 void Tokv4::OmgrWriteEllipse() {

@@ -50,10 +50,13 @@ bool TabsDiffer(const OmParaFormat& a, const OmParaFormat& b) {
 }
 
 void WriteTabs(const OmParaFormat& f) {
-  int count = std::min<int>(std::max<int>(f.tabCount, 0), 40);
-  if (count == 0) return;
+  int n = std::min<int>(std::max<int>(f.tabCount, 0), kOmTabSlots);
+  int first = 0;
+  while (first < n && f.tabs[first].position < 1) ++first;  // stops at the margin are not written
+  int count = std::min(n - first, 40);
+  if (count <= 0) return;
   Okw4AddItem("tabStop");
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < first + count; ++i) {
     const OmTabStop& t = f.tabs[i];
     char fill = t.fill ? static_cast<char>(t.fill) : ' ';
     if (t.kind == 116)

@@ -9,6 +9,7 @@
 #include "kw4chars.h"
 #include "tokv4.h"
 #include "vdunits.h"
+#include "vif.h"
 #include "vifrec.h"
 
 namespace {
@@ -316,7 +317,8 @@ void Tokv4::OmFontSize(int value) {
 int Tokv4::OmSetFontAttr(int value, int code) {
   switch (code) {
     case 0x10: case 0x30: case 0xB0: case 0xB1: case 0xD3: case 0xD4:
-      return Om_IsInCodeBlock(224, 0) ? 0 : value;
+      // Paragraph styles carry no character attributes; character formats do.
+      return Om_IsInCodeBlock(224, 0) && !(om.modeFlags & OMM_CFMT_DEF) ? 0 : value;
     default:
       return 0;
   }
@@ -353,15 +355,25 @@ void Tokv4::OmWriteHideBlk(int value) {
 }
 // A table-of-contents mark's text stays in the flow as ordinary text.
 void Tokv4::OmProcTocMark() {}
-void Tokv4::OmStartDropCap() {}
+// A drop capital inside a table cell is left out; elsewhere its text is ordinary text.
+void Tokv4::OmStartDropCap() {
+  if (Om_IsInCodeBlock(140, 0)) SkipToCtrlArg(INT_CTRL, 0, 0, nullptr);
+}
 void Tokv4::OmEndText() {}
 void Tokv4::OmProcessBS() {}
 void Tokv4::OmWriteHTMLTag(const char*) {}
-void Tokv4::OmApplyCharFormat(OmCharFormat*) {}
+// The manager switches the font of a character format at once: the run before it
+// and the formatted run are closed so that each keeps its own font.
+void Tokv4::OmApplyCharFormat(OmCharFormat*) {
+  if (!Kw4InGraphicText()) Okw4EndTextStmnt();
+}
 void Tokv4::OmCharFmtStart(OmCharFormat*) {}
 void Tokv4::OmStartingCharFmtDef(OmCharFormat*) {}
 void Tokv4::OmEndCharFmtDef(OmCharFormat*) {}
-int Tokv4::OmCharFmtEnd(OmCharFormat*, int) { return 1; }
+int Tokv4::OmCharFmtEnd(OmCharFormat*, int) {
+  if (!Kw4InGraphicText()) Okw4EndTextStmnt();
+  return 1;
+}
 void Tokv4::OmEndTocMark() {}
 void Tokv4::OmEndIC_Def() {}
 void Tokv4::OmEndDropCap() {}

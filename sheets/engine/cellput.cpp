@@ -490,7 +490,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     CellPtr(ctx, id)->content = 0;
   }
   if (isFormula(oldKind)) {
-    formRefs(ctx, 0, id, coord, oldContent, 0);
+    if (coord->sheet != SS_SORT_SHEET) formRefs(ctx, 0, id, coord, oldContent, 0);
     formfree(ctx, oldContent);
     CellPtr(ctx, id)->content = 0;
   }

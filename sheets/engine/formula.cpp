@@ -906,10 +906,9 @@ void startState(ParseState* ps, char* text, int col, int row, int sheet) {
 }
 
 // The passes, between the arming of the jump buffer and the release of the state.
+int lexAll(SSX* ctx, ParseState* ps);
 uint32_t compile(SSX* ctx, ParseState* ps) {
-  Lexer lx{ctx, ps};
-  while (GetToken(lx)) {
-  }
+  lexAll(ctx, ps);
   SpaceOut(ps);
   FuncFlagger(ctx, ps);
   OperSyntax(ctx, ps);
@@ -933,14 +932,26 @@ bool gStateBusy;
 
 }  // namespace
 
-int GetToks(SSX* ctx) {
-  ParseState* ps = ctx->parse;
-  if (!ps) return 0;
+namespace {
+int lexAll(SSX* ctx, ParseState* ps) {
   Lexer lx{ctx, ps};
   while (GetToken(lx)) {
   }
   ps->list[ps->nList] = nullptr;
   return ps->nList;
+}
+}  // namespace
+
+int GetToks(SSX* ctx) {
+  ParseState* ps = ctx->parse;
+  if (!ps) return 0;
+  // The lexer's errors come back here for the time of this call.
+  jmp_buf outer;
+  std::memcpy(&outer, &ps->jmp, sizeof outer);
+  int n = 0;
+  if (setjmp(ps->jmp) == 0) n = lexAll(ctx, ps);
+  std::memcpy(&ps->jmp, &outer, sizeof outer);
+  return n;
 }
 
 uint32_t GetExp(SSX* ctx, char* text, int col, int row, int sheet, int* msg, int* pos) {

@@ -29,7 +29,16 @@ bool rowToEnd(const char* p, int32_t* row) {
   return true;
 }
 
-const char* findDots(const char* text) { return std::strstr(text, ".."); }
+// A range text split at its first "..": the first corner (at most 256 characters)
+// copied out, the second returned; null when there are no dots or the corner is longer.
+constexpr int kFirstCorner = 256;
+const char* splitRange(const char* text, char first[kFirstCorner + 1]) {
+  const char* dots = std::strstr(text, "..");
+  if (!dots || dots - text > kFirstCorner) return nullptr;
+  std::memcpy(first, text, size_t(dots - text));
+  first[dots - text] = '\0';
+  return dots + 2;
+}
 
 void order(int32_t& a, int32_t& b) {
   if (a > b) std::swap(a, b);
@@ -121,13 +130,10 @@ int ssPrsCell(SSX* ctx, const char* text, Rng* out, int defSheet) {
 
 int ssPrsRng(SSX* ctx, const char* text, Rng* out, int defSheet) {
   if (nameRange(ctx, text, out)) return 1;
-  const char* dots = findDots(text);
-  if (!dots || dots - text > 256) return 0;
-  char first[260];
-  std::memcpy(first, text, size_t(dots - text));
-  first[dots - text] = '\0';
+  char first[kFirstCorner + 1];
+  const char* second = splitRange(text, first);
   Rng a, b;
-  if (!ssPrsCell(ctx, first, &a, defSheet) || !ssPrsCell(ctx, dots + 2, &b, defSheet)) return 0;
+  if (!second || !ssPrsCell(ctx, first, &a, defSheet) || !ssPrsCell(ctx, second, &b, defSheet)) return 0;
   Rng r{a.row1, b.row1, a.col1, a.sheet1, b.col1, b.sheet1};
   order(r.row1, r.row2);
   order(r.col1, r.col2);
@@ -237,13 +243,10 @@ int ssPrsRRng(SSX* ctx, const char* text, RRng* out, int defSheet) {
     *out = NamePtr(ctx, id)->def;
     return 1;
   }
-  const char* dots = findDots(text);
-  if (!dots || dots - text > 256) return 0;
-  char first[260];
-  std::memcpy(first, text, size_t(dots - text));
-  first[dots - text] = '\0';
+  char first[kFirstCorner + 1];
+  const char* second = splitRange(text, first);
   RRng a, b;
-  if (!ssPrsRCell(ctx, first, &a, defSheet) || !ssPrsRCell(ctx, dots + 2, &b, defSheet)) return 0;
+  if (!second || !ssPrsRCell(ctx, first, &a, defSheet) || !ssPrsRCell(ctx, second, &b, defSheet)) return 0;
   RRng r = a;
   r.rowB = b.rowA;
   r.colB = b.colA;

@@ -90,11 +90,10 @@ TEST(OmGraphic, CalloutTextReachesTheModuleBetweenItsContentCalls) {
   v.b1(CALLOUT, 1).xy(GRPOINT, 100, 100).b1(CALLOUT, 2).t("  Hi").b1(CALLOUT, 0);
   frameEnd(v);
   ASSERT_EQ(runOm(v.b, rec), 0);
-  auto at = [&](const std::string& e) { return std::find(rec.log.begin(), rec.log.end(), e) - rec.log.begin(); };
-  EXPECT_LT(at("OmgrInitTextString()"), at("OmgrStartGrTextContent()"));
-  EXPECT_LT(at("OmgrStartGrTextContent()"), at("OmgrEndGrTextContent()"));
+  EXPECT_LT(rec.at("OmgrInitTextString()"), rec.at("OmgrStartGrTextContent()"));
+  EXPECT_LT(rec.at("OmgrStartGrTextContent()"), rec.at("OmgrEndGrTextContent()"));
   std::string inside;
-  for (auto i = at("OmgrStartGrTextContent()"); i < at("OmgrEndGrTextContent()"); i++)
+  for (auto i = rec.at("OmgrStartGrTextContent()"); i < rec.at("OmgrEndGrTextContent()"); i++)
     if (rec.log[size_t(i)].rfind("T:", 0) == 0) inside += rec.log[size_t(i)].substr(2);
   EXPECT_NE(inside.find("Hi"), std::string::npos);
   EXPECT_EQ(rec.count("OmgrTerminateGraphic(1)"), 1);
@@ -347,4 +346,22 @@ TEST(OmGraphic, FrameWithAnExtensionWritesItsOwnSideFile) {
   EXPECT_EQ(rec.side.substr(rec.side.size() - 13), "/target001.kg");
   // The text after the frame goes to the target again.
   EXPECT_EQ(om.channels.current, 0);
+}
+
+TEST(OmTable, CellBreaksWriteTheRowInTwoPasses) {
+  OmRecorder rec;
+  rec.cellBreaks = 1;
+  Vif v = table({2000, 2000});
+  v.b1(TBLROW, 1).b1(TBLCELL, 1).t("one").b1(TBLCELL, 0);
+  v.b1(TBLCELL, 1).t("two").b1(CELBREAK, 1).b1(CELBREAK, 0).t("more").b1(TBLCELL, 0).b1(TBLROW, 0);
+  v.bs(TBLOBJ, 0, "").t("after\r");
+  ASSERT_EQ(runOm(v.b, rec), 0);
+  std::vector<std::string> seq;
+  for (const auto& e : rec.log)
+    if (e.rfind("OmStartTbl", 0) == 0 || e.rfind("OmEndTbl", 0) == 0 || e.rfind("T:", 0) == 0) seq.push_back(e);
+  EXPECT_EQ(seq, (std::vector<std::string>{"T:before", "OmStartTblRow()", "OmStartTblCell(1)", "T:one",
+                                           "OmEndTblCell(1)", "OmStartTblCell(1)", "T:two", "OmEndTblCell(1)",
+                                           "OmEndTblRow()", "OmStartTblRow()", "OmStartTblCell(1)",
+                                           "OmEndTblCell(1)", "OmStartTblCell(1)", "T:more", "OmEndTblCell(1)",
+                                           "OmEndTblRow()", "T:after"}));
 }

@@ -95,6 +95,10 @@ class OmRecorder : public OmCallbacks {
       if (e.rfind(prefix, 0) == 0) r.push_back(e);
     return r;
   }
+  // Index of the first entry equal to entry (the log's size when none is).
+  long at(const std::string& entry) const {
+    return std::find(log.begin(), log.end(), entry) - log.begin();
+  }
   int count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
   std::string text() const {
     std::string r;

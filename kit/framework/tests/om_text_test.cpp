@@ -13,11 +13,10 @@ TEST(OmPara, ParagraphCallsComeInOrder) {
   Vif v = doc();
   v.t("Hi\r");
   ASSERT_EQ(runOm(v.b, rec), 0);
-  auto pos = [&](const std::string& e) { return std::find(rec.log.begin(), rec.log.end(), e) - rec.log.begin(); };
-  EXPECT_LT(pos("OmStartPara(1)"), pos("OmWriteFormatCall(,0)"));
-  EXPECT_LT(pos("OmWriteFormatCall(,0)"), pos("OmStartPara(0)"));
-  EXPECT_LT(pos("OmStartPara(0)"), pos("T:Hi"));
-  EXPECT_LT(pos("T:Hi"), pos("OmEndPara(13)"));
+  EXPECT_LT(rec.at("OmStartPara(1)"), rec.at("OmWriteFormatCall(,0)"));
+  EXPECT_LT(rec.at("OmWriteFormatCall(,0)"), rec.at("OmStartPara(0)"));
+  EXPECT_LT(rec.at("OmStartPara(0)"), rec.at("T:Hi"));
+  EXPECT_LT(rec.at("T:Hi"), rec.at("OmEndPara(13)"));
   EXPECT_EQ(rec.count("OmWritePageSize(8500,11000)"), 1);
 }
 
@@ -278,4 +277,39 @@ TEST(OmFormats, CharacterFormatAppliesOnlyItsOwnAttributes) {
   EXPECT_EQ(rec.count("OmCharFmtEnd(Strong,0)"), 1);
   EXPECT_STREQ(om.currentFont.name, "Courier");
   EXPECT_EQ(om.currentFont.attribute, 2);
+}
+
+TEST(OmColumns, DefinitionsBreaksAndTurningOff) {
+  OmRecorder rec;
+  Vif v = doc();
+  v.b1(COLALIGN, 1).b1(COLDEF, 2).b1(COLCONT, 1).i2(COLPOSIT, 0).i2(COLWIDTH, 3000);
+  v.b1(COLCONT, 2).i2(COLPOSIT, 3500).i2(COLWIDTH, 3000).b1(COLDEF, 0);
+  v.b1(COLCONT, 1).t("left\r").x(0x80, {1}).t("right\r").b1(COLCONT, 0).t("after\r");
+  ASSERT_EQ(runOm(v.b, rec), 0);
+  EXPECT_EQ(rec.count("OmStartColumnDef(1,2)"), 1);
+  EXPECT_EQ(rec.count("OmEndColumnDef(0)"), 1);
+  EXPECT_EQ(rec.count("OmColumnBreak(1)"), 1);
+  EXPECT_EQ(rec.count("OmTurnOffColumns()"), 1);
+  EXPECT_LT(rec.at("T:right"), rec.at("OmTurnOffColumns()"));
+  EXPECT_LT(rec.at("OmTurnOffColumns()"), rec.at("T:after"));
+}
+
+TEST(OmBorders, SidesAreSelectedAndFilled) {
+  OmRecorder rec;
+  Vif v = doc();
+  v.b1(OBJ_BORD, 1).b1(B_TYPE, 3).l4(GRTHICK, 20).l4(GRTHICK, 5).l4(COLOR, long(0x82000000u | 0x0000FFu));
+  v.b1(B_TYPE, 0).b1(B_TYPE, 2).b1(B_TYPE, 0).l4(COLOR, long(0x81000000u | 0x00FF00u)).b1(B_SHADOW, 1);
+  v.b1(OBJ_BORD, 0).t("boxed\r");
+  ASSERT_EQ(runOm(v.b, rec), 0);
+  EXPECT_EQ(rec.count("OmStartBorder()"), 1);
+  EXPECT_EQ(rec.count("OmEndBorder()"), 1);
+  const OmBorder& b = om.border;
+  EXPECT_EQ(b.sides[0].thickness, 20);
+  EXPECT_EQ(b.sides[0].thickness2, 5);
+  EXPECT_EQ(b.sides[0].colour[0], 255);
+  EXPECT_EQ(b.sides[2].type, 6);
+  EXPECT_EQ(b.sides[2].pattern, 17);
+  EXPECT_EQ(b.fill[1], 255);
+  EXPECT_EQ(b.shadow, 1);
+  EXPECT_EQ(b.selected, -1);
 }

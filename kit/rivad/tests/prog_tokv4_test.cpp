@@ -129,7 +129,7 @@ TEST_P(Fixture, DocumentAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, Fixture,
                          ::testing::Values("paras", "tabs", "charfmt", "fonts", "footnote", "hofs", "fields", "anum",
-                                           "table", "frame", "grsize"));
+                                           "table", "frame", "grsize", "styles"));
 
 // The text between the first line equal to `from` and the next line equal to `to`.
 std::string between(const std::string& doc, const std::string& from, const std::string& to) {
@@ -214,6 +214,34 @@ TEST(Graphics, SeparateGraphicsModeWritesOnlySideFiles) {
   EXPECT_NE(msg.find("A total of 2 two###.kg files were successfully produced."),
             std::string::npos)
       << msg;
+}
+
+// The output of a shell command, without its line end.
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST(Fields, DateIsPacificWhileTheRunKeepsItsZone) {
+  Chain c;
+  // Date form 9 with "-": an ISO date, dated in US Pacific time.
+  c.put("date.vif", head() + vifByte(0xC1, 9) + vifByte(0xC6, '-') + kPara + "Today " + vifByte(0xC0, 1) + "\r");
+  std::string pacific = shell("TZ=PST8PDT date +%Y-%m-%d");
+  std::string utcDay = shell("TZ=UTC date '+%a %b %e'");
+  KitRun r = runKit("tokv4", {"date.vif", "date.kw"}, c.d.path, {"TZ=UTC"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string doc = readFile(c.d.file("date.kw"));
+  EXPECT_NE(doc.find("<T \"date 5 -format \\\"yyyy-Mm-dd\\\" -saveEval\" >\n<FV >\n<T \"" + pacific + "\" >"),
+            std::string::npos)
+      << doc;
+  // The creation date that follows is in the run's own zone, not Pacific time.
+  EXPECT_NE(doc.find("<V \"CreationDate$\" \"" + utcDay), std::string::npos) << doc;
 }
 
 TEST(Streams, EmptyStreamGivesACompleteDocument) {

@@ -7,6 +7,7 @@
 
 #include "kw4.h"
 #include "kw4chars.h"
+#include "tokv4.h"
 
 namespace {
 
@@ -154,6 +155,73 @@ TEST(Clock, PacificTimeWithoutTouchingTheZone) {
   }
   const char* after = getenv("TZ");
   EXPECT_EQ(after ? after : "(unset)", tzBefore);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StmtFixture, StyleNamesAreMadeUnique) {
+  OmParaFormat normal{};
+  snprintf(normal.name, sizeof normal.name, "kvNormal");
+  snprintf(normal.targetName, sizeof normal.targetName, "kvNormal");
+  kw.styles.push_back(Kw4Style{normal});
+  struct Case {
+    std::string source, target;
+  } cases[] = {
+      {"Heading 1", "Heading 1"},
+      {"\x01\x02\x7F", "kvStyle"},          // nothing printable
+      {"Body\tText\xE9", "BodyText"},       // control and 8-bit characters dropped
+      {"kvNormal", "kvNormal001"},          // a clash takes the running number
+      {"kvNormal", "kvNormal002"},
+      {std::string(70, 'n'), std::string(60, 'n')},  // at most 60 characters are read
+  };
+  char out[63];
+  for (const Case& c : cases) {
+    Tokv4Module().OmTestFormatName(out, sizeof out, c.source.c_str());
+    EXPECT_EQ(std::string(out), c.target) << c.source;
+  }
+  // The counter is a byte: after 255 clashes it starts again at 000.
+  kw.formatNameCounter = 255;
+  Tokv4Module().OmTestFormatName(out, sizeof out, "kvNormal");
+  EXPECT_EQ(std::string(out), "kvNormal000");
+}
+
+TEST_F(StmtFixture, SectionStatementClosesTheSectionItDescribes) {
+  struct Case {
+    OmPage page;
+    std::string items;
+  } cases[] = {
+      {{8500, 11000, 1000, 1000, 1000, 0, 1000, 0, {0}},
+       "pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 bottomMargin:1000"},
+      {{11000, 8500, 1000, 1000, 30, 0, 1000, 0, {1}},  // landscape; margin 30 raised to 50; number format 1 -> 3
+       "landscape pageWidth:8500 pageHeight:11000 leftMargin:50 rightMargin:1000 topMargin:1000 bottomMargin:1000"},
+      {{8500, 11000, 100, 1000, 1000, 500, 1000, 700, {0}},  // binding margin; top 100 without header -> 250
+       "pageWidth:8500 pageHeight:11000 bindingMargin:500 leftMargin:0 rightMargin:700 topMargin:250 bottomMargin:1000"},
+  };
+  for (const Case& c : cases) {
+    Kw4Reset();
+    kw.sink = Capture;
+    captured.clear();
+    OmPage next = c.page;
+    next.width += 1;  // the next section differs, so the open one is closed
+    kw.pageHanded = c.page;
+    Okw4WriteSectionStmnt();  // opens the first section: nothing is written
+    EXPECT_EQ(captured, "");
+    kw.newSectStmnt = false;
+    kw.pageHanded = next;
+    Okw4WriteSectionStmnt();
+    std::string flat;
+    for (size_t i = 0; i < captured.size(); ++i) {
+      if (captured.compare(i, 3, "\\\n ") == 0) {
+        i += 2;
+        continue;
+      }
+      flat += captured[i];
+    }
+    std::string expected = "<section " + c.items + " columns:1 pageNumFmt:" + (c.page.extra[0] == 1 ? "3" : "0") + " >\n";
+    EXPECT_EQ(flat, expected);
+  }
 }
 
 }  // namespace

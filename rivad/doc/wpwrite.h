@@ -1,0 +1,80 @@
+// The Dedir document writer: the output layer (escaping into 7 bits, folding lines
+// at 80 columns, stream or memory output), the statement writers of the document,
+// style section, attribute groups, body statements and equations, and the save
+// entry points with their safe replacement of the document's file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "afileinfo.h"
+#include "wpdoc.h"
+
+// What a save needs to know of a document beyond its bead array: where its file
+// lives, the comment lines and identification read from it, its hooks, and the
+// switches that shape the output.
+struct WpDocFile {
+  std::string filePath;
+  std::vector<std::string> commentLines;  // each with its own newline
+  std::string docIdText;
+  std::vector<std::pair<std::string, std::string>> hookTable;  // event, macro
+  int changeBarsMode = 0;
+  int keepFieldValues = 0;
+  bool macroMode = false;
+  int docFormat = 1;  // 1 Dedir, 2 plain text
+};
+
+// Where a write goes.
+struct WpOutput {
+  int kind = 0;  // 0 a stream, 2 a memory buffer
+  FILE* stream = nullptr;
+  std::string* memory = nullptr;
+};
+
+// Writer state, one write at a time.
+extern int WpTerseFile;
+extern long TotalOutputByteCount;
+extern AFileInfo wpFileInfo;
+extern int outLineLength;
+extern int WpSaveVersion;  // 0 stands for the current version
+extern int WpCurrBeadNum;
+
+// The output layer.
+void wpputs(WPX* wp, WpOutput* out, const char* text, size_t length);
+void wpputs(WPX* wp, WpOutput* out, const char* text);
+void wpputc(WPX* wp, WpOutput* out, char c);
+// Raw bytes, neither escaped nor folded (embedded documents).
+void wpwritedata(WPX* wp, const void* data, size_t length, WpOutput* out);
+
+// Attribute groups.
+void wpWriteTextAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpTextAttrs* a);
+void wpWriteParaAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpParaAttrs* a, const EdBead* bead);
+void wpWriteBorderAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpBorderAttrs* a);
+void wpWriteTabs(WPX* wp, WpOutput* out, int local, int numTabs, const WpTabStop* tabs);
+void wpWriteFrameAttrs(WPX* wp, WpOutput* out, int frameType, const WpFrameAttrs* f);
+void wpWriteChangedFlags(WPX* wp, WpOutput* out, const EdBead* bead);
+
+// Body statements for beads first..last of a zero-based array of count beads.
+void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* array, int count, int first, int last,
+                         bool merge);
+void wpWriteEquationBead(WPX* wp, WpOutput* out, const EdEquationBead* bead);
+const char* eqnTmplString(int type, int subtype);
+const char* eqnAlignString(int value, bool vertical);
+
+// Whole documents. The array is the document's own (index 0 unused) unless given.
+void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, bool merge, bool withComments,
+                      bool encrypted);
+void wpWriteEqnDoc(WPX* wp, WpOutput* out);
+
+// Save entry points; each returns 0 or an error status and sets message.
+int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool enciphered);
+int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer,
+                           bool encipher, std::string* message);
+int WpWriteDoc(WPX* wp, WpDocFile* file, int version, bool keepUndo, bool encipher, std::string* message);
+int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
+                  std::string* message);
+int WpWriteAsciiFile(WPX* wp, FILE* stream);
+int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, std::string* message);
