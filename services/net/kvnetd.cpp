@@ -464,14 +464,14 @@ void kvnetRelayToService(const RelayTarget& target) {
   HandOffChannel();
 }
 
-void kvnetProxy(const std::string& spec) {
-  size_t at = spec.find('@');
-  if (spec.empty() || at == std::string::npos) Fail(99, "@proxy@" + spec, "badly formed proxy");
+void kvnetProxy(const std::string& hostPort) {
+  size_t at = hostPort.find('@');
+  if (hostPort.empty() || at == std::string::npos) Fail(99, "@proxy@" + hostPort, "badly formed proxy");
   RequireStartAllowedForPeer("A relay");
-  KvNetLog("Establishing proxy connection to host <%s>\n", spec.substr(0, at).c_str());
+  KvNetLog("Establishing proxy connection to host <%s>\n", hostPort.substr(0, at).c_str());
   RelayTarget target;
-  target.host = spec.substr(0, at);
-  target.port = std::atoi(spec.c_str() + at + 1);
+  target.host = hostPort.substr(0, at);
+  target.port = std::atoi(hostPort.c_str() + at + 1);
   kvnetRelayToService(target);
   KvNetLog("done proxy connection\n");
 }

@@ -1,7 +1,7 @@
 // libvercheck: compares the version of an installed shared library with a
-// required one. "libvercheck FILE SPEC" follows FILE's chain of symbolic links to
+// required one. "libvercheck FILE VERSION" follows FILE's chain of symbolic links to
 // the library's real name and prints (and exits with) -1, 0 or 1 as its version
-// is lower than, equal to or higher than SPEC.
+// is lower than, equal to or higher than VERSION.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -30,9 +30,9 @@ std::vector<long> VersionNumbers(const std::string& name) {
   return numbers;
 }
 
-int CompareVersions(const std::string& library, const std::string& spec) {
+int CompareVersions(const std::string& library, const std::string& wanted) {
   std::vector<long> have = VersionNumbers(library);
-  std::vector<long> want = VersionNumbers(spec);
+  std::vector<long> want = VersionNumbers(wanted);
   for (size_t i = 0; i < want.size(); ++i) {
     if (i >= have.size() || have[i] < want[i]) return -1;
     if (have[i] > want[i]) return 1;

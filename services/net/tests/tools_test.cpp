@@ -225,12 +225,12 @@ TEST(LibVerCheck, RealLibraryChainsOfTheMachine) {
     SCOPED_TRACE(c.link + " " + c.version);
     std::string prefix = c.version.substr(0, c.version.find('.'));
     struct {
-      std::string spec;
+      std::string wanted;
       int printed;
     } specs[] = {{c.version, 0}, {Bump(c.version, 1), -1}, {prefix, 1}, {c.version + ".0", -1}};
     for (const auto& s : specs) {
-      SCOPED_TRACE(s.spec);
-      RunResult r = RunProgram({Program("libvercheck"), c.link, s.spec});
+      SCOPED_TRACE(s.wanted);
+      RunResult r = RunProgram({Program("libvercheck"), c.link, s.wanted});
       EXPECT_EQ(r.out, std::to_string(s.printed) + "\n");
       EXPECT_EQ(r.status, s.printed & 0xff);
     }
@@ -244,7 +244,7 @@ TEST(LibVerCheck, ChainsMadeHere) {
   symlink((dir / "libkvx.so.2").c_str(), (dir / "libkvx.so").c_str());
   symlink("libkvy.so", (dir / "libkvy.so").c_str());
   struct {
-    std::string file, spec;
+    std::string file, wanted;
     int status;
     std::string out;
   } cases[] = {
@@ -260,8 +260,8 @@ TEST(LibVerCheck, ChainsMadeHere) {
       {dir / "libkvy.so", "1", 3, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file + " " + c.spec);
-    RunResult r = RunProgram({Program("libvercheck"), c.file, c.spec});
+    SCOPED_TRACE(c.file + " " + c.wanted);
+    RunResult r = RunProgram({Program("libvercheck"), c.file, c.wanted});
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
   }
