@@ -10,6 +10,7 @@
 #include "tokv4.h"
 #include "vdkit.h"
 #include "vdunits.h"
+#include "vifrec.h"
 
 namespace {
 
@@ -392,7 +393,15 @@ void Tokv4::OmgrTabToPosition(long) {
 
 void Tokv4::OmgrSetFontFace(int family) { grCurr.font = GrFontIndex(family); }
 
-void Tokv4::OmgrWriteUnicodeStream() {}
+// A Unicode run in graphic text: each character as "?", line ends as line ends.
+void Tokv4::OmgrWriteUnicodeStream() {
+  for (unsigned u; (u = GetUnicode()) != 0;) {
+    if (u == 10 || u == 13)
+      CloseString(true);
+    else
+      Okw4grTextChar('?');
+  }
+}
 void Tokv4::OmgrWriteSpecUni(int) { Okw4grTextChar('?'); }
 void Tokv4::OmgrInitLineCapVal() {}
 

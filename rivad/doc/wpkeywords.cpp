@@ -2,6 +2,7 @@
 #include "wpkeywords.h"
 
 #include <cstring>
+#include <string_view>
 
 constexpr WpKeyword Toks[WP_NUM_TOKS + 1] = {
     {3, "<"},
@@ -497,10 +498,9 @@ constexpr WpKeyword Toks[WP_NUM_TOKS + 1] = {
 };
 
 namespace {
-constexpr int code(const char* k) {
+constexpr int code(std::string_view k) {
   for (int i = 0; i < WP_NUM_TOKS; ++i)
-    if (std::char_traits<char>::compare(Toks[i].keyword, k, std::char_traits<char>::length(k) + 1) == 0)
-      return Toks[i].code;
+    if (k == Toks[i].keyword) return Toks[i].code;
   return 0;
 }
 }  // namespace

@@ -4,16 +4,19 @@
 #include "wpput.h"
 
 #include <cstring>
+#include <map>
 
 #include "fmrefs.h"
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpattrs.h"
+#include "wpnames.h"
 #include "wpbead.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wpapp.h"
+#include "wpmarks.h"
 #include "wpundo.h"
 
 namespace {
@@ -81,6 +84,28 @@ void rowInserted(WPX* wp, int row) {
   wp->backgroundFormatDue = true;
 }
 
+// An embedded document changed: the fields that show it are out of date, and a
+// picture field's cached picture goes.
+void objectChanged(WPX* wp, int i, int kind) {
+  const char* name = WpBead<EdObjectBead>(wp, i)->name;
+  WpAddActionListItem(wp, {WP_ACT_OBJECT, std::string(name, strnlen(name, 1026)), 0, i});
+  for (int f = EdTrySearchForBeadType(wp, 1, ED_FIELD_START, 0); f;
+       f = EdTrySearchForBeadType(wp, f + 1, ED_FIELD_START, 0)) {
+    auto* fs = WpBead<EdFieldStartBead>(wp, f);
+    const char* arg = fs->fieldType == 7 && fs->numArgs >= 2 ? EdFieldArg(fs, 1) : nullptr;
+    if (!arg || std::strncmp(arg, name, 1026) != 0) continue;
+    fs->fieldFlags |= ED_FLD_OUTDATED;
+    wp->fieldsNeedEval = true;
+    if (kind != ED_EDIT_CHANGE || !(fs->fieldFlags2 & ED_FLD2_PICTURE)) continue;
+    int split = EdSearchForFieldSplit(wp, f), end = EdSearchForFieldEnd(wp, f);
+    if (int bm = split ? EdTrySearchForBeadType(wp, split, ED_BITMAP, end) : 0) {
+      if (WpBead<EdBitmapBead>(wp, bm)->pictureId) ++WpEditEffectsOf(wp).pictureReleases;
+      WpBead<EdBitmapBead>(wp, bm)->pictureId = 0;
+    }
+  }
+  wp->backgroundFormatDue = true;
+}
+
 void widenForParagraph(WPX* wp, int bead, int first, int* lo, int* hi) {
   if (int f = WpFindFirstBeadOfPara(wp, bead); f && f < *lo) *lo = f;
   for (int i = first; i >= 1; --i) {
@@ -105,10 +130,103 @@ void widenForParagraph(WPX* wp, int bead, int first, int* lo, int* hi) {
     *hi = next;
 }
 
+
+// Bit 1 of a field's second flag byte, which deleting an inset or object field
+// clears.
+constexpr uint8_t ED_FLD2_BIT1 = 1u << 1;
+
+std::map<const WPX*, WpEditEffects>& effectsTable() {
+  static std::map<const WPX*, WpEditEffects> table;
+  return table;
+}
+
+void busyCursor(WPX* wp) { ++WpEditEffectsOf(wp).busyCursor; }
+
+void destroyEquationTree(WPX* wp, EdBead* b) {
+  auto* e = static_cast<EdEquationBead*>(b);
+  if (e->tree) ++WpEditEffectsOf(wp).equationTrees;
+  e->tree = nullptr;
+}
+
+
+// The action items a FIELD_START calls for: renumbering its series, or the inset
+// it shows.
+void queueFieldItems(WPX* wp, int i) {
+  auto* f = WpBead<EdFieldStartBead>(wp, i);
+  if ((f->fieldType == 3 || f->fieldType == 4) && f->seriesName[0])
+    WpAddActionListItem(wp, {WP_ACT_SERIES, std::string(f->seriesName, strnlen(f->seriesName,
+                                                                              sizeof f->seriesName)),
+                             0, i});
+  if (f->fieldType == 11 && f->block[0])
+    if (const char* a = EdFieldArg(f, 1)) WpAddActionListItem(wp, {WP_ACT_INSET, a, 0, i});
+}
+
+void queueGlossaryItem(WPX* wp, int i) {
+  auto* g = WpBead<EdGlossaryStartBead>(wp, i);
+  if (g->live)
+    WpAddActionListItem(wp, {WP_ACT_GLOSSARY, std::string(g->name, strnlen(g->name, sizeof g->name)),
+                             0, i});
+}
+
+// Bead b was just split at `cut` into b (the head) and b+1 (the tail): references
+// that pointed into the tail follow it.
+void splitBeadRefs(WPX* wp, int b, int cut) {
+  auto move = [&](WpLoc& l) {
+    if (l.bead == b + 1 && l.offset < cut) l.bead = b;
+    else if (l.bead == b + 1) l.offset -= cut;
+  };
+  move(wp->selStart);
+  move(wp->selEnd);
+  for (WpNamedMark* m = wp->namedMarks; m; m = m->next) move(m->loc);
+}
+
 }  // namespace
 
-void edEditBeadsBeforeUndo(WPX* wp, int first, int, int) {
+void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
   if (first <= wp->flowStart) WpClearStyleCache(wp);
+  WpEditEffects& fx = WpEditEffectsOf(wp);
+  bool outsideTable = false;
+  for (int i = first; i <= last && i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    int c = b->beadClass;
+    if (c != ED_MARKER && c != ED_ROW_START && !EdInTable(b)) outsideTable = true;
+    switch (c) {
+      case ED_BITMAP: {
+        auto* bm = static_cast<EdBitmapBead*>(b);
+        if (kind == ED_EDIT_DELETE) bm->bitmapFlags2 &= uint8_t(~ED_BM2_BIT7);
+        if (kind != ED_EDIT_INSERT) ++fx.pictureReleases;
+        break;
+      }
+      case ED_CELL_END:
+        if (kind != ED_EDIT_INSERT) {
+          static_cast<EdCellEndBead*>(b)->graphicsHandle = 0;
+          ++fx.pictureReleases;
+        }
+        break;
+      case ED_SECTION:
+        if (kind == ED_EDIT_DELETE) ++fx.sectionsDeleted;
+        break;
+      case ED_EQUATION:
+        if (kind != ED_EDIT_INSERT) destroyEquationTree(wp, b);
+        break;
+      case ED_FIELD_START: {
+        auto* f = static_cast<EdFieldStartBead*>(b);
+        if (kind == ED_EDIT_DELETE && (f->fieldType == 6 || f->fieldType == 7))
+          f->fieldFlags2 &= uint8_t(~ED_FLD2_BIT1);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // Material outside a table put between two rows splits their table; taking it
+  // away joins the tables again.
+  int before, after;
+  if (!outsideTable || kind == ED_EDIT_CHANGE || !WpAdjacentRows(wp, first, last, &before, &after))
+    return;
+  uint32_t id = kind == ED_EDIT_INSERT ? newTableId(wp)
+                                       : WpBead<EdRowStartBead>(wp, before)->tableId;
+  WpSetTableId(wp, after, id);
 }
 
 void edEditBeads(WPX* wp, int first, int last, int kind) {
@@ -149,11 +267,28 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
         int f = WpFindFirstBeadOfSection(wp, i);
         if (f > 1 && f - 1 < lo) lo = f - 1;
         if (i + 1 > hi && i + 1 < wp->numBeads) hi = i + 1;
-        if (kind != ED_EDIT_DELETE) WpVerifySection(wp, static_cast<EdSectionBead*>(b));
+        if (kind != ED_EDIT_DELETE) {
+          auto* sect = static_cast<EdSectionBead*>(b);
+          WpVerifySection(wp, sect);
+          // Headers and footers take their page geometry from the section.
+          for (const char* name : sect->hdrFtrName)
+            if (int h = WpFindHdrFtrByName(wp, std::string(name, strnlen(name, 31)).c_str()))
+              FmBeadsChanged(wp, h, EdGetMatchingMarker(wp, h));
+        }
         wp->backgroundFormatDue = true;
         WpClearSectionCache(wp);
         break;
       }
+      case ED_BITMAP:
+        if (kind != ED_EDIT_DELETE) ++WpEditEffectsOf(wp).graphicsHandles;
+        wp->backgroundFormatDue = true;
+        break;
+      case ED_OBJECT:
+        objectChanged(wp, i, kind);
+        break;
+      case ED_EQUATION:
+        destroyEquationTree(wp, b);
+        break;
       case ED_COLOR:
         wp->colorsChanged = true;
         break;
@@ -192,12 +327,14 @@ void edInsertBead(WPX* wp, int index, EdBead* bead) {
   edEditBeads(wp, index, index, ED_EDIT_INSERT);
   WpUndoInfo(wp, WP_UNDO_INSERT, index);
   edEditBeadsBeforeUndo(wp, index, index, ED_EDIT_INSERT);
+  wpFieldNeedsEvaluation(wp, index);
 }
 
 void edInsertSomeBeads(WPX* wp, int index, EdBead* const* array) {
   if (!array || !array[0]) return;
   int n = 0;
   while (array[n]) ++n;
+  busyCursor(wp);
   FmShiftBeadRefs(wp, array, n, index);
   int level;
   bool inTable;
@@ -229,6 +366,8 @@ void edInsertSomeBeads(WPX* wp, int index, EdBead* const* array) {
   edEditBeads(wp, index, index + n - 1, ED_EDIT_INSERT);
   WpUndoInfoMultiple(wp, WP_UNDO_INSERT, index, n);
   edEditBeadsBeforeUndo(wp, index, index + n - 1, ED_EDIT_INSERT);
+  wpFieldNeedsEvaluation(wp, index);
+  edCheckForActionListEffects(wp, index, index + n - 1);
 }
 
 void edReplaceBead(WPX* wp, int index, EdBead* bead) {
@@ -236,6 +375,7 @@ void edReplaceBead(WPX* wp, int index, EdBead* bead) {
   if (old->beadClass != bead->beadClass) WPAsserter(WP_PUT_FILE, 1046);
   edEditBeadsBeforeUndo(wp, index, index, ED_EDIT_CHANGE);
   WpUndoInfo(wp, WP_UNDO_CHANGE, index);
+  edResetKelData(wp, index, 1);
   if (old->beadClass == ED_ROW_START) {
     auto* o = static_cast<EdRowStartBead*>(old);
     auto* n = static_cast<EdRowStartBead*>(bead);
@@ -265,18 +405,26 @@ void edReplaceBead(WPX* wp, int index, EdBead* bead) {
   }
   EdSetFieldLevel(bead, level);
   edEditBeads(wp, index, index, ED_EDIT_CHANGE);
+  wpFieldNeedsEvaluation(wp, index);
+  edCheckForActionListEffects(wp, index, index);
 }
 
-void edDeleteBead(WPX* wp, int index) { edDeleteSomeBeadsCommon(wp, index, 1, true); }
+namespace {
 
-void edDeleteSomeBeads(WPX* wp, int first, int n) { edDeleteSomeBeadsCommon(wp, first, n, true); }
-
-void edDeleteSomeBeadsCommon(WPX* wp, int first, int n, bool withLayout) {
+// One bead alone queues no action items; several beads (and glossaries of the
+// style section, without layout) go through edDeleteSomeBeadsCommon.
+void deleteBeads(WPX* wp, int first, int n, bool withLayout, bool withActions) {
   if (n <= 0 || first < 1 || first + n > wp->numBeads) return;
   int last = first + n - 1;
+  if (n > 1) busyCursor(wp);
   edEditBeadsBeforeUndo(wp, first, last, ED_EDIT_DELETE);
   WpUndoInfoMultiple(wp, WP_UNDO_DELETE, first, n);
-  if (withLayout) edEditBeads(wp, first, last, ED_EDIT_DELETE);
+  edResetKelData(wp, first, n);
+  if (withLayout) {
+    edEditBeads(wp, first, last, ED_EDIT_DELETE);
+    wpFieldNeedsEvaluation(wp, first);
+    if (withActions) edCheckForActionListEffects(wp, first, last);
+  }
   FmShiftBeadRefs(wp, nullptr, -n, first + n);
   for (int i = first; i <= last; ++i) EdFreeBead(wp, wp->beads[i]);
   if (wp->flowStart > first) wp->flowStart = wp->flowStart - n < first ? first : wp->flowStart - n;
@@ -287,6 +435,16 @@ void edDeleteSomeBeadsCommon(WPX* wp, int first, int n, bool withLayout) {
   wp->numBeads -= n;
   wp->beads = static_cast<EdBead**>(
       TaskRealloc(wp->task, wp->beads, size_t(wp->numBeads) * sizeof(EdBead*)));
+}
+
+}  // namespace
+
+void edDeleteBead(WPX* wp, int index) { deleteBeads(wp, index, 1, true, false); }
+
+void edDeleteSomeBeads(WPX* wp, int first, int n) { edDeleteSomeBeadsCommon(wp, first, n, true); }
+
+void edDeleteSomeBeadsCommon(WPX* wp, int first, int n, bool withLayout) {
+  deleteBeads(wp, first, n, withLayout, true);
 }
 
 void WpMarkUndoBeads(WPX* wp, EdBead** array) {
@@ -315,4 +473,169 @@ void WpUnMarkUndoBeads(WPX* wp, EdBead** array) {
     }
     return;
   }
+}
+
+// The FIELD_START of the field that holds bead b, or 0.
+int EdEnclosingFieldStart(WPX* wp, int b) {
+  int level = EdFieldLevel(wp->beads[b]) - (WpClassOf(wp, b) == ED_FIELD_START ? 1 : 0);
+  if (level < 1) return 0;
+  for (int i = WpClassOf(wp, b) == ED_FIELD_START ? b - 1 : b; i >= 2; --i)
+    if (WpClassOf(wp, i) == ED_FIELD_START && EdFieldLevel(wp->beads[i]) == level) return i;
+  return 0;
+}
+
+WpEditEffects& WpEditEffectsOf(WPX* wp) { return effectsTable()[wp]; }
+void WpForgetEditEffects(WPX* wp) { effectsTable().erase(wp); }
+
+const char* EdFieldArg(const EdFieldStartBead* f, int k) {
+  if (k < 0 || k >= f->numArgs || k >= ED_MAX_FIELD_ARGS || f->bufLen <= 0) return nullptr;
+  int off = f->argOffsets[k];
+  if (off < 0 || off >= f->bufLen) return nullptr;
+  const char* buf = reinterpret_cast<const char*>(f + 1);
+  return std::memchr(buf + off, 0, size_t(f->bufLen - off)) ? buf + off : nullptr;
+}
+
+// The picture source passes to undo only while undo records; otherwise the bead
+// keeps it and frees it with itself.
+void edResetKelData(WPX* wp, int first, int n) {
+  if (!wp->undoRecording) return;
+  for (int i = first; i < first + n && i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_BITMAP) WpBead<EdBitmapBead>(wp, i)->source = 0;
+}
+
+void wpFieldNeedsEvaluation(WPX* wp, int index) {
+  if (wp->undoReplaying || index < 1 || index >= wp->numBeads) return;
+  if (WpClassOf(wp, index) == ED_MARKER) return;
+  for (int b = index, f; (f = EdEnclosingFieldStart(wp, b)); b = f) {
+    auto* fs = WpBead<EdFieldStartBead>(wp, f);
+    int split = EdSearchForFieldSplit(wp, f);
+    if (!split || b < split) {
+      fs->fieldFlags |= ED_FLD_OUTDATED;
+      wp->fieldsNeedEval = true;
+      if (fs->fieldType == 3 || fs->fieldType == 4) queueFieldItems(wp, f);
+    } else if (fs->fieldType == 11 && fs->block[0]) {
+      queueFieldItems(wp, f);
+    }
+  }
+  if (index >= wp->flowStart) return;
+  // A change inside a live glossary of the style section touches every field
+  // that shows the glossary.
+  for (int i = index - 1; i >= 2; --i) {
+    int c = WpClassOf(wp, i);
+    if (c == ED_GLOSSARY_START) queueGlossaryItem(wp, i);
+    if (c == ED_GLOSSARY_START || c == ED_GLOSSARY_END || c == ED_STYLE || c == ED_SERIES) break;
+  }
+}
+
+void edCheckForActionListEffects(WPX* wp, int first, int last) {
+  if (first == last && first >= 1 && first < wp->numBeads && WpClassOf(wp, first) == ED_MARKER)
+    return;
+  for (int i = first; i <= last && i < wp->numBeads; ++i) {
+    switch (WpClassOf(wp, i)) {
+      case ED_SECTION: WpAddActionListItem(wp, {WP_ACT_SECTION, {}, 0, i}); break;
+      case ED_FIELD_START: queueFieldItems(wp, i); break;
+      case ED_GLOSSARY_START: queueGlossaryItem(wp, i); break;
+      default: break;
+    }
+  }
+}
+
+namespace {
+
+int skipMarkers(WPX* wp, int b, int (*step)(WPX*, int)) {
+  while (b && WpClassOf(wp, b) == ED_MARKER) b = step(wp, b);
+  return b;
+}
+
+}  // namespace
+
+bool WpAdjacentRows(WPX* wp, int first, int last, int* rowBefore, int* rowAfter) {
+  *rowBefore = *rowAfter = 0;
+  int p = skipMarkers(wp, WpPrevVisibleBead(wp, first), WpPrevVisibleBead);
+  if (!p || !EdInTable(wp->beads[p])) return false;
+  int q = skipMarkers(wp, WpNextVisibleBead(wp, last), WpNextVisibleBead);
+  if (!q || !(EdInTable(wp->beads[q]) || WpClassOf(wp, q) == ED_ROW_START)) return false;
+  *rowBefore = EdSearchBackForBeadType(wp, p, ED_ROW_START);
+  *rowAfter = WpClassOf(wp, q) == ED_ROW_START ? q : EdSearchBackForBeadType(wp, q, ED_ROW_START);
+  return *rowBefore && *rowAfter;
+}
+
+void WpSetTableId(WPX* wp, int bead, uint32_t id) {
+  int r = bead;
+  if (WpClassOf(wp, r) != ED_ROW_START)
+    r = EdInTable(wp->beads[r]) ? EdSearchBackForBeadType(wp, r, ED_ROW_START) : 0;
+  while (r) {
+    auto* copy = static_cast<EdRowStartBead*>(edCopyBead(wp, wp->beads[r]));
+    copy->tableId = id;
+    edReplaceBead(wp, r, copy);
+    int end = r + 1;
+    while (end < wp->numBeads && !lastCellInRow(wp->beads[end])) ++end;
+    r = end + 1 < wp->numBeads && WpClassOf(wp, end + 1) == ED_ROW_START ? end + 1 : 0;
+  }
+}
+
+void EdInsertBeads(WPX* wp, int index, int n, int source) {
+  if (n <= 0 || source < 1 || source + n > wp->numBeads) return;
+  auto** copies = static_cast<EdBead**>(TaskCalloc(wp->task, size_t(n) + 1, sizeof(EdBead*)));
+  for (int i = 0; i < n; ++i) copies[i] = edCopyBead(wp, wp->beads[source + i]);
+  edInsertSomeBeads(wp, index, copies);
+  TaskFree(wp->task, copies);
+}
+
+void edSplitBead(WPX* wp, WpLoc* loc) {
+  int b = loc->bead;
+  if (b < 1 || b >= wp->numBeads || loc->offset <= 0 || loc->offset >= edBeadEnd(wp, b)) return;
+  if (WpClassOf(wp, b) == ED_EQUATION) {
+    *loc = {b + 1, 0};
+    return;
+  }
+  if (WpClassOf(wp, b) != ED_TEXT) return;
+  int cut = loc->offset;
+  auto* head = static_cast<EdTextBead*>(edCopyBead(wp, wp->beads[b]));
+  EdBeadText(head)[cut] = 0;
+  edInsertBead(wp, b, edNormalizeTextBeadSize(wp, head));
+  splitBeadRefs(wp, b, cut);
+  auto* tail = static_cast<EdTextBead*>(edCopyBead(wp, wp->beads[b + 1]));
+  char* t = EdBeadText(tail);
+  std::memmove(t, t + cut, std::strlen(t + cut) + 1);
+  edReplaceBead(wp, b + 1, edNormalizeTextBeadSize(wp, tail));
+  *loc = {b + 1, 0};
+}
+
+void edSplitStartAndEndBeads(WPX* wp, WpRange* r) {
+  if (r->end.offset < edBeadEnd(wp, r->end.bead)) {
+    WpLoc e = r->end;
+    edSplitBead(wp, &e);
+    r->end.bead = e.bead - 1;  // the bead that now ends at the old end point
+  }
+  if (r->start.offset != 0) {
+    int before = r->start.bead;
+    edSplitBead(wp, &r->start);
+    if (r->start.bead != before && r->end.bead >= before) ++r->end.bead;
+  }
+  r->end.offset = edBeadEnd(wp, r->end.bead);
+}
+
+namespace {
+constexpr const char* kCopyMark = "$$CopyBeads$$";
+}
+
+void WpCopyBeads(WPX* wp, WpRange range, bool move, WpLoc dest, WpRange* result) {
+  EdBead** copies = WpRangeToBeadArray(wp, range);
+  if (move) {
+    WpAddNamedMark(wp, kCopyMark, dest.bead, dest.offset);
+    WpRange whole = range;
+    edSplitStartAndEndBeads(wp, &whole);
+    edDeleteSomeBeads(wp, whole.start.bead, whole.end.bead - whole.start.bead + 1);
+    dest = WpNamedMarkLoc(wp, kCopyMark, 1310);
+    WpDeleteNamedMark(wp, kCopyMark);
+  }
+  edSplitBead(wp, &dest);
+  WpAddNamedMark(wp, kCopyMark, dest.bead, dest.offset);
+  edInsertSomeBeads(wp, dest.bead, copies);
+  TaskFree(wp->task, copies);
+  WpLoc after = WpNamedMarkLoc(wp, kCopyMark, 1334);
+  WpDeleteNamedMark(wp, kCopyMark);
+  result->start = dest;
+  result->end = {after.bead - 1, edBeadEnd(wp, after.bead - 1)};
 }

@@ -20,6 +20,9 @@ struct WpDocWindowDisplay {
   int32_t zoom;
 };
 
+// A field flag: the field's value is recalculated at every save.
+constexpr uint8_t ED_FLD_UPDATE_ON_SAVE = 1u << 5;
+
 // The application numbers and creator text of the Dedir program's own saves.
 constexpr int WP_APP_NUMBER = 18;
 constexpr const char* WP_CREATOR = "Corvex Dedir";

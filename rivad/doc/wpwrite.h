@@ -49,6 +49,9 @@ void wpputc(WPX* wp, WpOutput* out, char c);
 // Raw bytes, neither escaped nor folded (embedded documents).
 void wpwritedata(WPX* wp, const void* data, size_t length, WpOutput* out);
 
+// Appends text as a quoted escaped string.
+void wpAppendEscaped(std::string& out, const char* text);
+
 // Attribute groups.
 void wpWriteTextAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpTextAttrs* a);
 void wpWriteParaAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpParaAttrs* a, const EdBead* bead);
@@ -65,9 +68,23 @@ const char* eqnTmplString(int type, int subtype);
 const char* eqnAlignString(int value, bool vertical);
 
 // Whole documents. The array is the document's own (index 0 unused) unless given.
-void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, bool merge, bool withComments,
-                      bool encrypted);
+// array null: the document's own beads; else count beads of a zero-based array.
+void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* const* array, int count,
+                      bool merge, bool withComments, bool encrypted);
 void wpWriteEqnDoc(WPX* wp, WpOutput* out);
+
+// The cipher of enciphered saves is the host layer's setting; there is none built
+// in. getKeys gives a key for the document or null (the save is then plain),
+// encrypt enciphers bytes in place, destroyKeys releases a key from getKeys.
+struct WpSaveCipherHooks {
+  void* (*getKeys)(WPX* wp);
+  int (*encrypt)(void* key, char* bytes, int length);
+  void (*destroyKeys)(void* key);
+};
+extern const WpSaveCipherHooks* WpSaveCipher;
+
+// Status of a failed write: the C library's error number plus this.
+constexpr int WP_ERRNO_BASE = 10252;
 
 // Save entry points; each returns 0 or an error status and sets message.
 int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool enciphered);
@@ -77,4 +94,7 @@ int WpWriteDoc(WPX* wp, WpDocFile* file, int version, bool keepUndo, bool enciph
 int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
                   std::string* message);
 int WpWriteAsciiFile(WPX* wp, FILE* stream);
-int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, std::string* message);
+int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
+                  std::string* message);
+int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                     std::string* message);

@@ -5,6 +5,7 @@
 #include "cellput.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "attrpool.h"
@@ -13,6 +14,9 @@
 #include "names.h"
 #include "rangegrid.h"
 #include "tokens.h"
+#include "entrysvc.h"
+#include "refstr.h"
+#include "rngtest.h"
 #include "uisvc.h"
 #include "objtable.h"
 #include "ofruntime.h"
@@ -404,6 +408,8 @@ int cell_remove(SSX* ctx, uint32_t cellId, const Coord* coord) {
 uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value, uint32_t content,
                  int arrayNum, int obsolete) {
   SSDoc* d = ctx->doc;
+  ctx->didPut = 1;
+  ctx->lastPut = *coord;
   if (!isFormula(kind) && kind != SS_KIND_NA && kind != SS_KIND_ERROR) arrayNum = 0;
 
   if (kind == SS_KIND_REMOVE) {
@@ -523,4 +529,326 @@ uint32_t ClearCell(SSX* ctx, const Coord* coord) {
 
 uint32_t RemoveCell(SSX* ctx, const Coord* coord) {
   return PutCell(ctx, 0, coord, SS_KIND_REMOVE, 0, 0, 0, 0);
+}
+
+uint32_t AsciiLoadPutCell(SSX* ctx, const Coord* coord, int kind, double value, uint32_t content,
+                          int arrayNum, int obsolete) {
+  SSDoc* d = ctx->doc;
+  // The reader passes sheets it has checked; only column and row are tested here.
+  if (coord->col < 0 || coord->col > SS_LAST_COL || coord->row < 0 || coord->row > SS_LAST_ROW ||
+      coord->sheet < 0 || coord->sheet >= SS_SHEET_TABLE) {
+    ctx->putStatus = PUT_OUTSIDE;
+    return 0;
+  }
+  if (objNumObjs(ctx) > PUT_OBJECT_LIMIT + 200) tempAbort(XLT("64 million object limit exceeded"));
+  if (!mkplate(ctx, coord->sheet)) return 0;
+  if (!ssGetRowP(ctx, coord->sheet, coord->row) && !mkrow(ctx, coord->sheet, coord->row)) return 0;
+  const bool userSheet = coord->sheet <= SS_LAST_SHEET;
+  uint32_t id = GetCell(ctx, coord->col, coord->row, coord->sheet);
+  if (!id) {
+    id = objPoolAlloc(ctx, sizeof(CellObj), SS_TYPE_CELL, ctx->cellPool);
+    if (!id) return 0;
+    CellPtr(ctx, id)->setFlag(CELL_F_INLINE_BKP);
+    if (userSheet) ++d->plates[coord->sheet].nCells;
+  }
+  if (userSheet) getAttrDexForEmptyCell(ctx, coord, 1);
+  CellObj* c = CellPtr(ctx, id);
+  c->row = uint16_t(coord->row);
+  c->setCol(coord->col);
+  c->setSheet(coord->sheet);
+  SetChanged(ctx, id, -1);
+  c->kind = uint16_t(kind);
+  setRowElem(ctx, coord, id);
+  c = CellPtr(ctx, id);
+  c->arrayNum = uint16_t(arrayNum > 0 ? arrayNum : 0);
+  if (!isFormula(kind) && arrayNum > 0) c->setFlag(CELL_F_ARRAY_OUT);
+  c->attr = ctx->defaultAttr;
+  if (isText(kind)) {
+    strcopy(ctx, content);
+    c = CellPtr(ctx, id);
+    c->content = content;
+    c->value = 0;
+  } else if (isFormula(kind)) {
+    form_in_use(ctx, content);
+    if (kind == SS_KIND_FORM_TEXT && value > 0) strcopy(ctx, uint32_t(value));
+    c = CellPtr(ctx, id);
+    c->content = content;
+    c->value = value;
+  } else {
+    c->value = value;
+  }
+  d->modified = 1;
+  if (obsolete) {
+    c->setFlag(CELL_F_OBS);
+    ctx->recalcNeeded = 1;
+  } else {
+    c->clearFlag(CELL_F_OBS);
+  }
+  if (userSheet) {
+    if (coord->sheet > d->maxSheet) d->maxSheet = coord->sheet;
+    if (coord->row > d->maxRow) d->maxRow = coord->row;
+    if (coord->col > d->maxCol) d->maxCol = coord->col;
+    PlateInfo& p = d->plates[coord->sheet];
+    if (coord->col > p.maxCol) p.maxCol = coord->col;
+    if (coord->row > p.maxRow) p.maxRow = int16_t(coord->row);
+  }
+  c->setFlag(CELL_F_NEW);
+  if (!ctx->noDisplay && d->calcMode == 1 && !(d->calcFlags[1] & CALC2_RT_NO_AUTO) && obsolete &&
+      kind == SS_KIND_FORM_NUM)
+    c->flags2 |= CELL_F2_WAIT_CALC;
+  return id;
+}
+
+void ssCreateArrayRangeCells(SSX* ctx, const Rng* r, int arrayNum, int tag) {
+  for (int s = r->sheet1; s <= r->sheet2; ++s)
+    for (int row = r->row1; row <= r->row2; ++row)
+      for (int col = r->col1; col <= r->col2; ++col) {
+        if (s == r->sheet1 && row == r->row1 && col == r->col1) continue;
+        Coord at{row, int16_t(col), int16_t(s)};
+        uint32_t id = PutCell(ctx, 0, &at, SS_KIND_NA, 0, 0, arrayNum, 0);
+        if (!id) continue;
+        CellObj* c = CellPtr(ctx, id);
+        if (tag) c->setFlag(CELL_F_ARRAY_OUT);
+        else c->clearFlag(CELL_F_ARRAY_OUT);
+        c->arrayNum = uint16_t(arrayNum);
+      }
+}
+
+void GetArrayRange(SSX* ctx, const Coord* coord, Rng* out) {
+  uint32_t list = ctx->curWin ? ctx->curWin->arrayRanges : 0;
+  for (int i = list ? zSizeArray(ctx, list) : 0; i-- > 0;) {
+    const auto* r = static_cast<const Rng*>(ReadArrayP(ctx, list, i));
+    if (r && CoordInRng(ctx, coord, r)) {
+      *out = *r;
+      return;
+    }
+  }
+  *out = Rng{coord->row, coord->row, coord->col, coord->sheet, coord->col, coord->sheet};
+}
+
+namespace {
+
+void refuseEntry(SSX* ctx, const Coord* at, const char* why) {
+  char where[40];
+  getstrcord(ctx, where, at);
+  SSBellMsg(ctx, 20543, where, why ? XLT(why) : nullptr);
+}
+
+// The array-entry path of LoadCell: the formula goes to the first corner of the
+// selected range with a new array number and the rest of the range becomes its output.
+uint32_t loadArrayFormula(SSX* ctx, const char* text) {
+  SSWin* w = ctx->curWin;
+  Rng sel = ctx->arraySel;
+  ssVfySwapRange(&sel);
+  w->openCell = Coord{sel.row1, sel.col1, sel.sheet1};
+  char range[96];
+  getrngstr(ctx, range, &sel);
+  uint32_t cornerId = GetCell(ctx, sel.col1, sel.row1, sel.sheet1);
+  const CellObj* corner = CellPtr(ctx, cornerId);
+  int held = rangeIsArrayFormula(ctx, &sel);
+  if (held && (!corner || held != corner->arrayNum)) {
+    char why[160];
+    if (held == -1) std::snprintf(why, sizeof why, "%s", XLT("Cannot change part of an array"));
+    else std::snprintf(why, sizeof why, XLT("Range intersects with other array formula output %s"), range);
+    SSBellMsg(ctx, 1, range, why);
+    return 0;
+  }
+  int number = addArrayFormulaRange(ctx, &sel);
+  if (number < 0) {
+    if (!ctx->quiet) {
+      char why[200];
+      std::snprintf(why, sizeof why, XLT("Reached the limit of %d special formulas \n %s"),
+                    SS_MAX_ARRAY_FORMULAS, XLT("This formula cannot be created"));
+      SSBellMsg(ctx, 1, why, nullptr);
+    }
+    w->editCursor = 0;
+    w->entryAccepted = 0;
+    return 0;
+  }
+  ssCreateArrayRangeCells(ctx, &sel, number, corner && corner->hasFlag(CELL_F_OBS));
+  uint32_t id = PutForm(ctx, text, number);
+  if (!id || ctx->putStatus != PUT_OK) {
+    deleteArrayFormulaRange(ctx, number);
+    return 0;
+  }
+  return id;
+}
+
+uint32_t loadEntry(SSX* ctx, const char* text) {
+  SSWin* w = ctx->curWin;
+  const Coord at = w->openCell;
+  if (isSheetLocked(ctx, at.sheet)) {
+    ssThrowSheetLockError(ctx, at.sheet);
+    return 0;
+  }
+  if (!ctx->arrayEntry && !loadCellIsEditable(ctx, &at)) {
+    refuseEntry(ctx, &at, "Cannot edit, cell is output from an array formula");
+    return 0;
+  }
+  if (!ctx->protectOverride && IsProtected(ctx, &at)) {
+    refuseEntry(ctx, &at, nullptr);
+    return 0;
+  }
+  ctx->putStatus = PUT_OK;
+  w->entryAccepted = 0;
+  uint32_t id = 0;
+  if (*text == '+' || *text == '=') {
+    id = ctx->arrayEntry ? loadArrayFormula(ctx, text) : PutForm(ctx, text, 0);
+    if (!id || ctx->putStatus != PUT_OK) return 0;
+  } else if (!PutValue(ctx, text, &id)) {
+    if (ctx->putStatus == PUT_OUTSIDE) ctx->putStatus = PUT_OK;
+    if (ctx->putStatus != PUT_OK) return 0;
+    id = PutStr(ctx, text);
+  } else if (ctx->putStatus != PUT_OK) {
+    if (ctx->putStatus == PUT_OUTSIDE) ctx->putStatus = PUT_OK;
+    return 0;
+  }
+  w->entryAccepted = 1;
+  const CellObj* c = CellPtr(ctx, id);
+  if (c && SS_GET_CELL_WRAP_TEXT_CP(ctx, c) && ctx->autoResize && SS_GET_CELL_HALIGN_CP(ctx, c) != 4) {
+    const Coord put = w->openCell;
+    Rng& f = ctx->rowFit;
+    if (!ctx->rowFitPending) {
+      f = Rng{put.row, put.row, 0, put.sheet, 0, put.sheet};
+      ctx->rowFitPending = 1;
+    }
+    if (put.row < f.row1) f.row1 = put.row;
+    if (put.row > f.row2) f.row2 = put.row;
+    if (put.sheet < f.sheet1) f.sheet1 = put.sheet;
+    if (put.sheet > f.sheet2) f.sheet2 = put.sheet;
+  }
+  return id;
+}
+
+}  // namespace
+
+uint32_t LoadCell(SSX* ctx, const char* text) {
+  if (!ctx->curWin) return 0;
+  const Coord open = ctx->curWin->openCell;
+  uint32_t id = loadEntry(ctx, text);
+  ctx->curWin->openCell = open;
+  if (id && ctx->recording && SSRecorder) {
+    if (ctx->arrayEntry) SSRecordArrayFormula(ctx, text, &ctx->arraySel);
+    else SSRecordPutCell(ctx, text);
+  }
+  return id;
+}
+
+namespace {
+
+// Local ids of the spreadsheet macro functions that store a cell and an array formula.
+constexpr int MACRO_PUT_CELL = 48;
+constexpr int MACRO_ARRAY_FORMULA = 49;
+
+void recordCall(SSX* ctx, int localId, const char* where, const char* text) {
+  if (!ctx->recording || !SSRecorder || !SSRecorder->record || !SSRecorder->symbolName) return;
+  const char* name = SSRecorder->symbolName(SSKelMacroId(localId));
+  std::vector<char> fixed(2 * std::strlen(text) + 1);
+  ssFixString(ctx, text, fixed.data());
+  std::string call = std::string(name ? name : "") + "(\"" + where + "\",\"" + fixed.data() + "\")";
+  SSRecorder->record(5, call.c_str());
+}
+
+}  // namespace
+
+void SSRecordPutCell(SSX* ctx, const char* text) {
+  char where[40];
+  getstrcord(ctx, where, &ctx->curWin->openCell);
+  recordCall(ctx, MACRO_PUT_CELL, where, text);
+}
+
+void SSRecordArrayFormula(SSX* ctx, const char* text, const Rng* range) {
+  char where[96];
+  getrngstr(ctx, where, range);
+  recordCall(ctx, MACRO_ARRAY_FORMULA, where, text);
+}
+
+namespace {
+
+struct CellTexts {
+  char entry[FORM_TEXT_MAX + 1] = "";
+  char value[FORM_TEXT_MAX + 1] = "";
+  void take(SSX* ctx, const Coord* at, double value) {
+    uint32_t id = GetCell(ctx, at->col, at->row, at->sheet);
+    getEntryString(ctx, id, entry, sizeof entry);
+    getValueString(ctx, id, this->value, sizeof this->value, value);
+  }
+};
+
+}  // namespace
+
+uint32_t ssLoadCellWithCallback(SSX* ctx, const char* text, int callbackKind) {
+  if (!ctx->macroPut) callbackKind = 0;
+  if (!ctx->curWin) return 0;
+  const Coord at = ctx->curWin->openCell;
+  CellTexts before, after;
+  if (callbackKind == CB_CELL_LOAD) before.take(ctx, &at, 0);
+  uint32_t id = LoadCell(ctx, text);
+  if (id && callbackKind) {
+    if (callbackKind == CB_CELL_LOAD) {
+      after.take(ctx, &at, 0);
+      SSCallBack(ctx, callbackKind, &at, before.entry, before.value, after.entry, after.value);
+    } else {
+      SSCallBack(ctx, callbackKind, &at, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return id;
+}
+
+uint32_t ssPutCellWithCallback(SSX* ctx, int mode, const Coord* coord, int kind, double value,
+                               uint32_t content, int arrayNum, int obsolete, int callbackKind) {
+  if (!ctx->macroPut) callbackKind = 0;
+  CellTexts before, after;
+  if (callbackKind == CB_CELL_LOAD) before.take(ctx, coord, 0);
+  uint32_t id = PutCell(ctx, mode, coord, kind, value, content, arrayNum, obsolete);
+  if (id && callbackKind) {
+    if (callbackKind == CB_CELL_LOAD) {
+      after.take(ctx, coord, value);
+      SSCallBack(ctx, callbackKind, coord, before.entry, before.value, after.entry, after.value);
+    } else {
+      SSCallBack(ctx, callbackKind, coord, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return id;
+}
+
+void getEntryString(SSX* ctx, uint32_t cellId, char* out, size_t size) {
+  if (!size) return;
+  *out = 0;
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c) return;
+  if (isFormula(c->kind)) {
+    xGetDspForm(ctx, c->content, out, int(size < 0x7FFFFFFF ? size : 0x7FFFFFFF), c->col(), c->row,
+                c->sheet());
+    return;
+  }
+  if (c->kind != SS_KIND_NUMBER && c->kind != SS_KIND_BLANK && !isText(c->kind)) return;
+  ssNewDspStr(ctx, cellId, out, size, c->kind == SS_KIND_NUMBER);
+  if (c->kind != SS_KIND_NUMBER) return;
+  // The number's edit form without the spaces around it.
+  size_t n = std::strlen(out), first = 0;
+  while (first < n && out[first] == ' ') ++first;
+  while (n > first && out[n - 1] == ' ') --n;
+  std::memmove(out, out + first, n - first);
+  out[n - first] = 0;
+}
+
+void getValueString(SSX* ctx, uint32_t cellId, char* out, size_t size, double value) {
+  if (!size) return;
+  if (value != 0) std::snprintf(out, size, "%lf", value);
+  else ssNewDspStr(ctx, cellId, out, size, 0);
+}
+
+const char* qrngstr(SSX* ctx, const Rng* range) {
+  static char text[96];
+  getrngstr(ctx, text, range);
+  return text;
+}
+
+void ssFixString(SSX*, const char* text, char* out) {
+  for (; *text; ++text) {
+    if (*text == '"') *out++ = '\\';
+    *out++ = *text;
+  }
+  *out = 0;
 }

@@ -3,6 +3,7 @@
 // shared texts and formulas and the back pointers of the cells a formula reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ssx.h"
@@ -48,3 +49,33 @@ uint32_t PutForm(SSX* ctx, const char* text, int arrayNum);
 // Stores a text at the window's open cell; a leading label prefix is dropped and sets
 // the alignment. An empty text clears the cell (result 0).
 uint32_t PutStr(SSX* ctx, const char* text);
+
+// The load-time put of the document reader: no registration (LoadAddBackPtrs follows),
+// an existing cell (a blank holding back pointers) reused as it is.
+uint32_t AsciiLoadPutCell(SSX* ctx, const Coord* coord, int kind, double value, uint32_t content,
+                          int arrayNum, int obsolete);
+// Puts the output cells (kind 205) of an array formula: every cell of the range but
+// its first corner, tagged as array output when tag is non-zero.
+void ssCreateArrayRangeCells(SSX* ctx, const Rng* range, int arrayNum, int tag);
+// The last of the window's array ranges holding the coordinate, else its own cell.
+void GetArrayRange(SSX* ctx, const Coord* coord, Rng* out);
+// Typed entry at the window's open cell: a formula ("+" or "="), a number or a text.
+// Returns the cell id, 0 when the entry was refused or cleared the cell.
+uint32_t LoadCell(SSX* ctx, const char* text);
+// LoadCell and PutCell that run the document's callback of the kind afterwards while a
+// macro stores cells (kind 5, cell load: with the cell's texts before and after).
+uint32_t ssLoadCellWithCallback(SSX* ctx, const char* text, int callbackKind);
+uint32_t ssPutCellWithCallback(SSX* ctx, int mode, const Coord* coord, int kind, double value,
+                               uint32_t content, int arrayNum, int obsolete, int callbackKind);
+// The text that typed would re-create the cell; the value printed with "%lf" (value
+// non-zero) or the display text.
+void getEntryString(SSX* ctx, uint32_t cellId, char* out, size_t size);
+void getValueString(SSX* ctx, uint32_t cellId, char* out, size_t size, double value);
+// The range's text, in a buffer shared by every call.
+const char* qrngstr(SSX* ctx, const Rng* range);
+// Copies the text with a backslash before every double quote; out holds 2 * strlen + 1.
+void ssFixString(SSX* ctx, const char* text, char* out);
+// While the macro recorder runs, records a typed entry as the macro call that repeats
+// it at the coordinate or over the range.
+void SSRecordPutCell(SSX* ctx, const char* text);
+void SSRecordArrayFormula(SSX* ctx, const char* text, const Rng* range);

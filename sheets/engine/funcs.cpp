@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kvmsgcat.h"
 #include "sheetstore.h"
 #include "verify.h"
 #include "xlt.h"
@@ -365,6 +366,14 @@ const char *BltGraphStr, *BltPredictStr;
 int SSLoadedStrings;
 char nchunk[2560];
 int SSchks;
+
+int Get_String(int number, char* out, size_t size) { return getStr(number, out, size); }
+
+int strget(SSX* ctx, char* out, size_t size, int number) {
+  int status = Get_String(number, out, size);
+  if (status & 0xFFFF) SSFault(ctx, __FILE__, __LINE__);
+  return status;
+}
 
 int SStoupper(int c) {
   c &= 0xFF;

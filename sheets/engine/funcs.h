@@ -4,6 +4,7 @@
 // The vocabulary is module-wide and switched to English around file reads and writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ssx.h"
@@ -112,6 +113,12 @@ const char* ssInitCatgStrs(SSX* ctx);
 void ssAddBuiltinFunc(SSX* ctx, const char* name, const char* english, const char* help, int category);
 void SSgetRsvdNames(SSX* ctx, int translate);
 const char* enterStr(SSX* ctx, const char* text);
+
+// Message-catalogue texts: the host's status (0 when the catalogue holds the number).
+// The text is cut to size - 1 bytes. strget reports a failed look-up as a
+// consistency fault.
+int Get_String(int number, char* out, size_t size);
+int strget(SSX* ctx, char* out, size_t size, int number);
 
 int SStoupper(int c);
 int SSislower(int c);

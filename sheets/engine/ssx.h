@@ -300,6 +300,8 @@ struct SSWin {
   uint32_t view;          // the window's view id
   uint32_t markList;      // zArray of 16-byte marks (windows after the first)
   uint32_t arrayRanges;   // zArray of Rng: the array-formula work list
+  int16_t entryAccepted;  // the last typed entry was stored
+  int16_t editCursor;     // the edit line's cursor after a refused entry
   void* docBuf;           // given by makeSS
   void* winRecord;
 };
@@ -456,6 +458,18 @@ struct SSX {
   int32_t putStatus;
   int32_t putLock;
   int32_t changedKind;         // kind SSTouchRng sets
+  Coord lastPut;               // the coordinate of the last put
+  int32_t didPut;              // a cell was put since the flag was last cleared
+  int32_t recalcNeeded;        // a cell was stored that must be (re)calculated
+
+  // typed entry (LoadCell)
+  int32_t arrayEntry;          // an array formula is being entered over arraySel
+  Rng arraySel;
+  int32_t macroPut;            // a macro built-in stores cells: the document's callbacks run
+  int32_t protectOverride;     // a macro or the undo replay may store into protected cells
+  int32_t quiet;               // limit messages are not shown
+  int32_t rowFitPending;       // rowFit holds rows whose height must follow wrapped text
+  Rng rowFit;
 
   // windows
   SSWin* wins;

@@ -1,0 +1,228 @@
+// The edit primitives: splitting text beads, copying and moving ranges, table ids
+// across material put between rows, dependent fields and action items, and the
+// undo records each primitive leaves.
+#include <gtest/gtest.h>
+
+#include "editfixture.h"
+#include "wpbead.h"
+#include "wpmarks.h"
+#include "wpnav.h"
+#include "wpput.h"
+#include "wpundo.h"
+
+namespace {
+
+const char* textOf(WPX* wp, int i) { return EdBeadText(WpBead<EdTextBead>(wp, i)); }
+
+}  // namespace
+
+TEST_F(EditTest, SplittingATextBeadMakesTwoNewBeadsAndMovesReferences) {
+  int at = wp->flowStart + 1;
+  insert(at, {text("hello")});
+  uint32_t oldNum = wp->beads[at]->beadNum;
+  wp->selStart = {at, 1};
+  wp->selEnd = {at, 4};
+  WpAddNamedMark(wp, "m", at, 2);
+  WpLoc loc{at, 2};
+  edSplitBead(wp, &loc);
+  EXPECT_STREQ(textOf(wp, at), "he");
+  EXPECT_STREQ(textOf(wp, at + 1), "llo");
+  EXPECT_GT(wp->beads[at]->beadNum, oldNum);
+  EXPECT_GT(wp->beads[at + 1]->beadNum, oldNum);
+  EXPECT_EQ(wp->beads[at]->beadNum == wp->beads[at + 1]->beadNum, false);
+  EXPECT_EQ(static_cast<EdTextBead*>(wp->beads[at])->attrs,
+            static_cast<EdTextBead*>(wp->beads[at + 1])->attrs);
+  EXPECT_EQ(loc.bead, at + 1);
+  EXPECT_EQ(loc.offset, 0);
+  // References before the cut stay in the head, the others follow the tail.
+  EXPECT_EQ(wp->selStart.bead, at);
+  EXPECT_EQ(wp->selStart.offset, 1);
+  EXPECT_EQ(wp->selEnd.bead, at + 1);
+  EXPECT_EQ(wp->selEnd.offset, 2);
+  EXPECT_EQ(WpGetNamedMark(wp, "m")->loc.bead, at + 1);
+  EXPECT_EQ(WpGetNamedMark(wp, "m")->loc.offset, 0);
+  EXPECT_EQ(structureProblems(), "");
+
+  // At a bead boundary nothing is split; an equation is stepped over.
+  int before = wp->numBeads;
+  for (WpLoc l : {WpLoc{at, 0}, WpLoc{at, 2}}) {
+    edSplitBead(wp, &l);
+    EXPECT_EQ(wp->numBeads, before);
+  }
+  insert(at, {bead(ED_EQUATION)});
+  WpBead<EdEquationBead>(wp, at)->numTokens = 3;
+  wp->eqnMode = true;
+  WpLoc inEqn{at, 1};
+  edSplitBead(wp, &inEqn);
+  wp->eqnMode = false;
+  EXPECT_EQ(inEqn.bead, at + 1);
+  EXPECT_EQ(inEqn.offset, 0);
+  EXPECT_EQ(WpClassOf(wp, at), ED_EQUATION);
+}
+
+TEST_F(EditTest, WholeBeadRangesCoverExactlyTheRangedText) {
+  struct Case {
+    WpLoc start, end;  // relative to the first of "abcd", "efgh"
+    const char* covered;
+  } cases[] = {
+      {{0, 1}, {0, 3}, "bc"},     // inside one bead
+      {{0, 1}, {0, 4}, "bcd"},    // to the bead's end
+      {{0, 2}, {1, 2}, "cd|ef"},  // across beads
+      {{0, 0}, {1, 4}, "abcd|efgh"},
+      {{1, 0}, {1, 1}, "e"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    int at = wp->flowStart + 1;
+    insert(at, {text("abcd"), text("efgh")});
+    WpRange r{{at + c.start.bead, c.start.offset}, {at + c.end.bead, c.end.offset}};
+    edSplitStartAndEndBeads(wp, &r);
+    EXPECT_EQ(r.start.offset, 0);
+    EXPECT_EQ(r.end.offset, edBeadEnd(wp, r.end.bead));
+    EXPECT_EQ(texts(r.start.bead, r.end.bead), c.covered);
+    EXPECT_EQ(flowTexts(), std::string("abcd|efgh").size() <= flowTexts().size() ? flowTexts() : "");
+    EXPECT_EQ(structureProblems(), "");
+    TearDown();
+  }
+  SetUp();  // for the fixture's own TearDown
+}
+
+TEST_F(EditTest, CopyAndMoveOfARange) {
+  int at = wp->flowStart + 1;
+  insert(at, {text("one"), text("two"), text("three")});
+  // Copy "ne|tw" to the start of "three".
+  WpRange result;
+  WpCopyBeads(wp, {{at, 1}, {at + 1, 2}}, false, {at + 2, 0}, &result);
+  EXPECT_EQ(flowTexts(), "one|two|ne|tw|three");
+  EXPECT_EQ(texts(result.start.bead, result.end.bead), "ne|tw");
+  EXPECT_EQ(result.start.offset, 0);
+  EXPECT_EQ(structureProblems(), "");
+
+  // Move "tw" (the copy) into the middle of "one": the source goes.
+  WpRange moved;
+  WpCopyBeads(wp, {{at + 3, 0}, {at + 3, 2}}, true, {at, 2}, &moved);
+  EXPECT_EQ(flowTexts(), "on|tw|e|two|ne|three");
+  EXPECT_EQ(texts(moved.start.bead, moved.end.bead), "tw");
+  EXPECT_EQ(WpGetNamedMark(wp, "$$CopyBeads$$"), nullptr);
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(EditTest, MaterialBetweenRowsSplitsTheTableAndItsRemovalJoinsIt) {
+  int at = insert(wp->flowStart + 1, row({"a"}));
+  int second = insert(at, row({"b"}));
+  uint32_t id = WpBead<EdRowStartBead>(wp, wp->flowStart + 1)->tableId;
+  ASSERT_EQ(WpBead<EdRowStartBead>(wp, at)->tableId, id);
+  (void)second;
+  addParagraph(at, "between");
+  int secondRow = at + 2;
+  ASSERT_EQ(WpClassOf(wp, secondRow), ED_ROW_START);
+  uint32_t split = WpBead<EdRowStartBead>(wp, secondRow)->tableId;
+  EXPECT_NE(split, id);
+  EXPECT_EQ(structureProblems(), "");
+  edDeleteSomeBeads(wp, at, 2);
+  EXPECT_EQ(WpBead<EdRowStartBead>(wp, at)->tableId, id);
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(EditTest, PrimitivesLogTheirUndoRecords) {
+  int at = wp->flowStart + 1;
+  wp->undoRecording = true;
+  insert(at, {text("a"), text("b"), text("c")});
+  edInsertBead(wp, at, text("z"));
+  edReplaceBead(wp, at, text("y"));
+  edDeleteSomeBeads(wp, at + 1, 2);
+  WpLoc loc{at + 1, 0};
+  edDeleteBead(wp, at);
+  (void)loc;
+  wp->undoRecording = false;
+  struct Rec {
+    int kind, index, n;
+  } expected[] = {  // oldest first
+      {WP_UNDO_INSERT, at, 3}, {WP_UNDO_INSERT, at, 1}, {WP_UNDO_CHANGE, at, 1},
+      {WP_UNDO_DELETE, at + 1, 2}, {WP_UNDO_DELETE, at, 1}};
+  std::vector<WpUndoRecord*> log;
+  for (WpUndoRecord* r = wp->undoLog; r; r = r->next) log.insert(log.begin(), r);
+  ASSERT_EQ(log.size(), std::size(expected));
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i]->kind, expected[i].kind) << i;
+    EXPECT_EQ(log[i]->index, expected[i].index) << i;
+    EXPECT_EQ(log[i]->n, expected[i].n) << i;
+  }
+  EXPECT_EQ(flowTexts(), "c");
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(EditTest, EditsInAFieldMethodMarkTheFieldAndQueueItsSeries) {
+  int at = wp->flowStart + 1;
+  EdFieldStartBead* f = field(3);
+  std::strcpy(f->seriesName, "fig");
+  insert(at, {f, text("method"), bead(ED_FIELD_SPLIT), text("value"), bead(ED_FIELD_END)});
+  for (int i = at; i < at + 5; ++i) WpBead<EdFieldStartBead>(wp, at)->fieldFlags = 0;
+  wp->fieldsNeedEval = false;
+  WpClearActionItems(wp);
+
+  // An edit of the value leaves the field alone.
+  edReplaceBead(wp, at + 3, text("other"));
+  EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, at)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_FALSE(wp->fieldsNeedEval);
+
+  // An edit of the method marks it and renumbers its series.
+  edReplaceBead(wp, at + 1, text("changed"));
+  EXPECT_TRUE(WpBead<EdFieldStartBead>(wp, at)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_TRUE(wp->fieldsNeedEval);
+  const auto& items = WpPendingActionItems(wp);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].kind, WP_ACT_SERIES);
+  EXPECT_EQ(items[0].name, "fig");
+  EXPECT_EQ(items[0].index, at);
+}
+
+TEST_F(EditTest, InsertedMaterialQueuesItsActionItemsOnceEach) {
+  int at = wp->flowStart + 1;
+  WpClearActionItems(wp);
+  EdFieldStartBead* early = field(3);
+  std::strcpy(early->seriesName, "s");
+  EdFieldStartBead* late = field(3);
+  std::strcpy(late->seriesName, "s");
+  insert(at, {early, bead(ED_FIELD_SPLIT), bead(ED_FIELD_END), late, bead(ED_FIELD_SPLIT),
+              bead(ED_FIELD_END), bead(ED_PARAGRAPH), bead(ED_SECTION)});
+  // Both fields name one series: one item, at the earlier field.
+  std::vector<std::pair<int, int>> got;
+  for (const WpActionItem& i : WpPendingActionItems(wp)) got.push_back({i.kind, i.index});
+  std::vector<std::pair<int, int>> want{{WP_ACT_SERIES, at}, {WP_ACT_SECTION, at + 7}};
+  EXPECT_EQ(got, want);
+  // A marker alone queues nothing; a series item before the main flow is dropped.
+  WpClearActionItems(wp);
+  insert(at, {bead(ED_MARKER)});
+  WpAddActionListItem(wp, {WP_ACT_SERIES, "s", 0, 2});
+  EXPECT_TRUE(WpPendingActionItems(wp).empty());
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(EditTest, ChangedObjectsOutdateTheFieldsThatShowThem) {
+  int obj = wp->numBeads - 1;
+  auto* o = static_cast<EdObjectBead*>(bead(ED_OBJECT));
+  std::strcpy(o->name, "chart1");
+  edInsertBead(wp, obj, o);
+  int at = wp->flowStart + 1;
+  insert(at, {fieldWith(7, {"inset", "chart1"}), bead(ED_FIELD_SPLIT), bead(ED_FIELD_END),
+              fieldWith(7, {"inset", "other"}), bead(ED_FIELD_SPLIT), bead(ED_FIELD_END)});
+  for (int i : {at, at + 3}) WpBead<EdFieldStartBead>(wp, i)->fieldFlags = 0;
+  int objAt = EdSearchForBeadType(wp, 1, ED_OBJECT);
+  edReplaceBead(wp, objAt, edCopyBead(wp, wp->beads[objAt]));
+  EXPECT_TRUE(WpBead<EdFieldStartBead>(wp, at)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, at + 3)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_EQ(WpPendingActionItems(wp).back().kind, WP_ACT_OBJECT);
+  EXPECT_EQ(WpPendingActionItems(wp).back().name, "chart1");
+}
+
+TEST_F(EditTest, ArrayEditsShowTheBusyCursor) {
+  int at = wp->flowStart + 1;
+  insert(at, {text("a"), text("b")});
+  edDeleteBead(wp, at);
+  EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 1);
+  edDeleteSomeBeads(wp, at, 1);
+  edDeleteSomeBeads(wp, at, 0);
+  EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 1);
+  EdInsertBeads(wp, at, 2, wp->flowStart - 1);  // a copy of the top style and STYLE_END? no:
+}

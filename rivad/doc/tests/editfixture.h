@@ -1,0 +1,20 @@
+// The editing tests' document: the model's test document, plus fields built with
+// their arguments, the texts of a flow, and the clean-up of what editing leaves on
+// an instance (named marks, pending action items, recorded effects, undo).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "docfixture.h"
+#include "wpdoc.h"
+
+class EditTest : public DocTest {
+protected:
+  void TearDown() override;
+  // A FIELD_START of the type holding the arguments.
+  EdFieldStartBead* fieldWith(int type, std::vector<std::string> args);
+  // The texts of the TEXT beads between two indexes, "|" between beads.
+  std::string texts(int first, int last);
+  std::string flowTexts() { return texts(wp->flowStart, wp->flowEnd); }
+};

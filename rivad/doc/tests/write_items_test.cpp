@@ -1,0 +1,368 @@
+// The pieces of the Dedir writer: the output layer's escaping and folding, the
+// attribute groups, body statements of single beads and the equation statement,
+// each checked as the text it writes.
+#include <cstring>
+
+#include "docfixture.h"
+#include "wpnames.h"
+#include "wpput.h"
+#include "wpvars.h"
+#include "wpwrite.h"
+
+namespace {
+
+class WriteItems : public DocTest {
+protected:
+  std::string text_;
+  WpOutput out{2, nullptr, &text_};
+
+  void SetUp() override {
+    DocTest::SetUp();
+    AGetDefaultFileInfo(&wpFileInfo);
+    outLineLength = 0;
+    WpTerseFile = 0;
+  }
+  void TearDown() override {
+    WpTerseFile = 0;
+    DocTest::TearDown();
+  }
+  std::string take() {
+    std::string s = text_;
+    text_.clear();
+    outLineLength = 0;
+    return s;
+  }
+  // The body statements of the document's beads first..last.
+  std::string body(int first, int last) {
+    wpWriteBodyMaterial(wp, &out, wp->beads, wp->numBeads, first, last, true);
+    return take();
+  }
+  int flow() const { return wp->flowStart + 1; }
+};
+
+TEST_F(WriteItems, LongPiecesFoldAt80ColumnsAndEscapesAreNeverCut) {
+  std::string line(200, 'x');
+  wpputs(wp, &out, line.c_str());
+  EXPECT_EQ(take(), std::string(79, 'x') + "\\\n " + std::string(78, 'x') + "\\\n " + std::string(43, 'x'));
+
+  wpputs(wp, &out, "ab\ncd");
+  EXPECT_EQ(outLineLength, 2);
+  EXPECT_EQ(take(), "ab\ncd");
+
+  // 500 bytes that all need escaping come out whole, 1500 characters, folded.
+  std::string high(500, '\xe9');
+  wpputs(wp, &out, high.c_str());
+  std::string s = take(), joined;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 3, "\\\n ") == 0) { i += 2; continue; }
+    joined += s[i];
+  }
+  EXPECT_EQ(joined.size(), 1500u);
+  EXPECT_EQ(joined.substr(0, 6), "^oj^oj");
+  for (size_t at = 0, nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
+    EXPECT_LE(nl - at, 80u);
+}
+
+TEST_F(WriteItems, TextGroupsWriteOnlyFlaggedAttributes) {
+  struct Case {
+    uint32_t flags;
+    uint16_t textFlags;
+    int16_t size;
+    const char* color;
+    const char* expected;
+  } cases[] = {
+      {0, WP_TF_BOLD, 12, nullptr, ""},
+      {WP_TM_BOLD | WP_TM_SIZE, 0, 12, nullptr, " no-bold size:12 "},
+      {WP_TM_CAPS | WP_TM_UNDERLINE, 3u << 4 | 7u << 6, 0, nullptr, " "},
+      {WP_TM_CAPS | WP_TM_UNDERLINE, 1u << 4 | 2u << 6, 0, nullptr, " capitals double-underline "},
+      {WP_TM_COLOR | WP_TM_TAG, 0, 0, nullptr, " color:\"\" tag:\"\" "},
+      {WP_TM_COLOR | WP_TM_HYPHENATE | WP_TM_ITALIC, WP_TF_HYPHENATE, 0, "Red", " no-italic hyphenate color:\"Red\" "},
+  };
+  for (const Case& c : cases) {
+    WpTextAttrs a{};
+    a.textFlags = c.textFlags;
+    a.size = c.size;
+    a.color = c.color ? WpColorName(wp, c.color) : nullptr;
+    wpWriteTextAtts(wp, &out, c.flags, &a);
+    EXPECT_EQ(take(), c.expected) << c.expected;
+  }
+}
+
+TEST_F(WriteItems, ParagraphGroupsFollowTheLineSpacingModes) {
+  struct Case {
+    int mode;
+    int32_t countHeight;
+    int32_t lineSpacing;
+    const char* expected;
+  } cases[] = {
+      {5, 1200, 0,
+       " lineSpacingMode2:5 lineSpacingMode:1 lineSpacingCountHeight:1200 lineSpacing2:1200 lineSpacingSep:30 "},
+      {4, 900, 0, " lineSpacingMode2:4 lineSpacingMode:2 lineSpacingCountHeight:900 lineSpacingSep:30 "},
+      {7, 1200, 240, " lineSpacingMode2:6 lineSpacingMode:0 lineSpacingCountHeight:1000 lineSpacingSep:30 "},
+      {1, 1200, 240,
+       " lineSpacing:240 lineSpacingMode2:6 lineSpacingMode:0 lineSpacingCountHeight:1000 lineSpacingSep:30 "},
+  };
+  for (const Case& c : cases) {
+    auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+    p->ownFlags = 1;
+    p->ownLineSpacing = WP_NO_LINE_SPACING;
+    WpParaAttrs a{};
+    a.lineSpacingMode2 = uint8_t(c.mode);
+    a.lineSpacingCountHeight = c.countHeight;
+    a.lineSpacing = c.lineSpacing;
+    a.lineSpacingSep = 30;
+    wpWriteParaAtts(wp, &out, WP_PM_LINEGROUP, &a, p);
+    EXPECT_EQ(take(), c.expected) << c.mode;
+    EdFreeBead(wp, p);
+  }
+  // The measured spacing wins in modes 4 to 6; the no-spell bit reads inverted.
+  auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+  p->ownFlags = 1;
+  p->ownLineSpacing = 288;
+  WpParaAttrs a{};
+  a.lineSpacingMode2 = 6;
+  a.lineSpacing = 240;
+  a.lineSpacingCountHeight = 1000;
+  a.paraFlags = WP_PF_NOSPELL | 3u << 3;
+  a.level = -2;
+  wpWriteParaAtts(wp, &out, WP_PM_LINEGROUP | WP_PM_NOSPELL | WP_PM_JUSTIFY | WP_PM_LEVEL, &a, p);
+  EXPECT_EQ(take(), " justifyFull no-spellcheck lineSpacing:288 lineSpacingMode2:6 lineSpacingMode:0 "
+                    "lineSpacingCountHeight:1000 lineSpacingSep:0 level:-2 ");
+  EdFreeBead(wp, p);
+}
+
+TEST_F(WriteItems, BorderTabAndFrameGroups) {
+  WpBorderAttrs b{};
+  b.lines[WP_BORDER_TOP] = {15, 1, 0, WpColorName(wp, "Blue")};
+  b.shadingStyle = 22;
+  b.fgColor = WpColorName(wp, "Red");
+  b.dropShadow = 40;
+  wpWriteBorderAtts(wp, &out, 1u << WP_BORDER_TOP | WP_BM_SHADING | WP_BM_DROPSHADOW, &b);
+  EXPECT_EQ(take(), " topBorder:15:1:\"Blue\" shading:22:\"Red\":\"\":\"\" dropShadow:40 ");
+
+  WpTabStop tabs[3] = {};
+  tabs[0] = {3, '.', {}, 2880, {}};
+  tabs[1] = {0, 0, {}, 720, {'.', '.'}};
+  tabs[2] = {5, 0, {}, 100, {}};
+  wpWriteTabs(wp, &out, 1, 3, tabs);
+  EXPECT_EQ(take(), " localTabs decimalTab:2880:\".\" leftTab:720:\"..\" ");
+  wpWriteTabs(wp, &out, 0, 3, tabs);
+  wpWriteTabs(wp, &out, 1, 0, tabs);
+  EXPECT_EQ(take(), " localTabs ");
+
+  struct Case {
+    int type;
+    uint32_t bits;
+    int32_t margins[4];
+    const char* expected;
+  } cases[] = {
+      {0, 0, {}, ""},
+      {1, 0, {}, " noFrame "},
+      {2, 0, {100, 100, 100, 100}, " xpos:5 ypos:6 frameMargin:100 "},
+      {2, 0, {100, 100, 100, 0},
+       " xpos:5 ypos:6 leftFrameMargin:100 rightFrameMargin:100 topFrameMargin:100 bottomFrameMargin:0 "},
+      {2, 1u | 3u << 2 | 2u << 5 | 1u << 7 | 2u << 9 | 1u << 11 | 2u << 12, {},
+       " jumpOver xposTypeOutside xposColumnRelative xpos:5 yposTypeCenter yposParaRelative ypos:6 width:7 "
+       "minHeight:8 "},
+  };
+  for (const Case& c : cases) {
+    WpFrameAttrs f{c.bits, 5, 6, 7, 8, c.margins[0], c.margins[1], c.margins[2], c.margins[3]};
+    wpWriteFrameAttrs(wp, &out, c.type, &f);
+    EXPECT_EQ(take(), c.expected) << c.expected;
+  }
+}
+
+TEST_F(WriteItems, TextBeadsMergeWhileAttributesAgreeAndUpTo2047Characters) {
+  int at = flow();
+  auto* red = text("b");
+  red->attrs->text.v.color = WpColorName(wp, "Red");
+  red->attrs->text.textMask = WP_TM_COLOR;
+  insert(at, {text("a"), text("a"), red});
+  EXPECT_EQ(body(at, at + 2), "<text \"aa\">\n<text \"b\" color:\"Red\" >\n");
+
+  int start = flow();
+  std::string k(1000, 'k');
+  insert(start, {text(k.c_str()), text(k.c_str()), text(k.c_str())});
+  std::string s = body(start, start + 2);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '<'), 2);
+  EXPECT_NE(s.find("\"\\\n " + std::string(77, 'k')), std::string::npos);
+
+  // Terse output shortens the listed keywords only.
+  WpTerseFile = 1;
+  EXPECT_EQ(body(start + 3, start + 3), "<P \"Normal\">\n");
+}
+
+TEST_F(WriteItems, BreaksMarkersSectionsAndRowsByTheirFields) {
+  auto* odd = static_cast<EdPageBreakBead*>(bead(ED_PAGE_BREAK));
+  odd->kind = 1;
+  auto* kept = static_cast<EdMarkerBead*>(bead(ED_MARKER));
+  kept->persistent = kept->deletable = 1;
+  std::strcpy(kept->name, "here");
+  auto* lost = static_cast<EdMarkerBead*>(bead(ED_MARKER));
+  std::strcpy(lost->name, "gone");
+  int at = flow();
+  insert(at, {bead(ED_PAGE_BREAK), odd, bead(ED_COLUMN_BREAK), kept, lost});
+  EXPECT_EQ(body(at, at + 4), "<page_break>\n<page_break odd_page>\n<column_break>\n<marker \"here\" deletable>\n");
+  WpSaveVersion = 311;
+  EXPECT_EQ(body(at + 3, at + 3), "");
+  WpSaveVersion = 0;
+
+  int secAt = wp->flowEnd - 1;
+  auto* sec = WpBead<EdSectionBead>(wp, secAt);
+  sec->columns = 2;
+  sec->gutterWidth = 360;
+  sec->sectNumFmt = 1;
+  sec->sectNumCtl = 2;
+  sec->sectNumVal = 4;
+  sec->pageNumFmt = -1;
+  sec->pageNumCtl = 3;
+  sec->hdrFtrMode[WP_HF_ODD_FOOTER] = 2;
+  sec->hdrFtrMode[WP_HF_FIRST_HEADER] = 4;
+  std::strcpy(sec->hdrFtrName[WP_HF_FIRST_HEADER], "G");
+  std::strcpy(sec->sectPageSep, "-");
+  EXPECT_EQ(body(secAt, secAt),
+            "<section  pageWidth:0 pageHeight:0 leftMargin:0 rightMargin:0 topMargin:0 bottomMargin:0 \\\n"
+            " bindingMargin:0 columns:2 gutterWidth:360 firstHeader:UseGlossary \"G\" oddFooter:No\\\n"
+            " ne sectNumFmt:1 sectNumCtl:2 sectNumVal:4 sectPageSep:\"-\" pageNumFmt:-1>\n");
+
+  std::vector<EdBead*> cells = row({"x"});
+  auto* r = static_cast<EdRowStartBead*>(cells[0]);
+  r->heading = 1;
+  r->justify = 2;
+  r->heightMode = 2;
+  r->height = 300;
+  auto* ce = static_cast<EdCellEndBead*>(cells[2]);
+  ce->attrs->width = 1440;
+  ce->attrs->cellAlign = 1;
+  ce->attrs->border.borderMask = WP_BM_HMARGIN;
+  ce->attrs->border.v.horizontalMargin = 20;
+  ce->cellFlags |= ED_CELL_LOCKED;
+  ce->promptText = "Say \"x\"";
+  int rowAt = flow();
+  insert(rowAt, cells);
+  EXPECT_EQ(body(rowAt, rowAt + 2),
+            "<row_start heading justifyRight minHeight:300>\n<text \"x\">\n"
+            "<cell_end center width:1440 lastCellInRow locked  promptText:\"Say \\\"x\\\"\" horizontalMar\\\n"
+            " gin:20 >\n");
+}
+
+TEST_F(WriteItems, FieldValuesAreOmittedOrKeptByTheDecision) {
+  struct Case {
+    const char* what;
+    int type;
+    bool editable;
+    bool background;
+    const char* expected;
+  } cases[] = {
+      {"inset, not editable", 7, false, false,
+       "<start_field fieldType:7 docType:0 appType:0 outDated>\n<text \"m\">\n<field_value>\n<end_field>\n"},
+      {"inset, editable", 7, true, false,
+       "<start_field fieldType:7 docType:0 appType:0 editable>\n<text \"m\">\n<field_value>\n<text \"v\">\n"
+       "<end_field>\n"},
+      {"index", 21, false, false, "<start_field fieldType:21 outDated>\n<text \"m\">\n<field_value>\n<text \"v\">\n"
+                                  "<end_field>\n"},
+      {"background save", 7, false, true,
+       "<start_field fieldType:7 docType:0 appType:0>\n<text \"m\">\n<field_value>\n<text \"v\">\n<end_field>\n"},
+  };
+  for (const Case& c : cases) {
+    KelData flag = KvMakeBoolData(c.background);
+    WpSetDocVar(wp, "BackgroundSave$", flag);
+    KvFreeData(flag);
+    EdFieldStartBead* f = field(c.type);
+    if (c.editable) f->fieldFlags |= ED_FLD_EDITABLE;
+    int at = flow();
+    insert(at, {f, text("m"), bead(ED_FIELD_SPLIT), text("v"), bead(ED_FIELD_END)});
+    EXPECT_EQ(body(at, at + 4), c.expected) << c.what;
+    edDeleteSomeBeads(wp, at, 5);
+  }
+}
+
+TEST_F(WriteItems, DataBlocksAndVariables) {
+  unsigned char bytes[100];
+  for (int i = 0; i < 100; ++i) bytes[i] = uint8_t(i);
+  KelData bin = KvMakeBinaryData(100, bytes);
+  WpSetDocVar(wp, "Blob", bin);
+  KvFreeData(bin);
+  int v = EdFindDocVar(wp, "Blob");
+  std::string s = body(v, v);
+  std::vector<size_t> lengths;
+  for (size_t at = s.find('\n') + 1, nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
+    lengths.push_back(nl - at);
+  EXPECT_EQ(s.substr(0, 32), "<variable \"Blob\"<start_data bin");
+  EXPECT_EQ(lengths, (std::vector<size_t>{72, 72, 56, 10, 1}));  // ... "<end_data>", ">"
+
+  KelData arr = KvMakeArray(0);
+  arr = KvAddIntToArray(arr, 0, 1);
+  arr = KvAddFloatToArray(arr, 1, 2.5);
+  arr = KvAddStrToArray(arr, 2, "a\"b\\c\nd");
+  arr = KvAddDataToArray(arr, 3, 0);
+  WpSetDocVar(wp, "List", arr);
+  KvFreeData(arr);
+  v = EdFindDocVar(wp, "List");
+  EXPECT_EQ(body(v, v), "<variable \"List\" < 1 2.5 \"a\\\"b\\\\c\\nd\" null>>\n");
+
+  const char graphics[] = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\n\x01raw\n*END GRAPHICS\n";
+  auto* g = static_cast<EdGraphicsBead*>(bead(ED_GRAPHICS));
+  std::strcpy(g->name, "Pic");
+  g->dataLen = sizeof graphics - 1;
+  g = edNormalizeGraphicsBeadSize(wp, g);
+  std::memcpy(EdBeadData(g), graphics, sizeof graphics - 1);
+  auto* obj = static_cast<EdObjectBead*>(bead(ED_OBJECT));
+  std::strcpy(obj->name, "Note");
+  obj->dataLen = 7;
+  obj = edNormalizeObjectBeadSize(wp, obj);
+  std::memcpy(EdBeadData(obj), "a<b>\t*\n", 7);
+  int at = flow();
+  insert(at, {g, obj});
+  EXPECT_EQ(body(at, at + 1), std::string("<graphics \"Pic\">\n<start_data Corvex>\n") + graphics +
+                                  "<end_data>\n<object \"Note\" docType:0 appType:0>\n<start_data ascii>\n"
+                                  "a\\<b\\>\\t\\*\\n\n<end_data>\n");
+  WpSaveVersion = 311;
+  EXPECT_EQ(body(at + 1, at + 1), "<object \"Note\" docType:0 appType:0>\n<start_data ascii>\n"
+                                  "a\\<b\\>\\t\\*\\n\n<end_data>\n");
+  WpSaveVersion = 0;
+}
+
+TEST_F(WriteItems, EquationTokensMergeLettersAndNameAlignments) {
+  auto* eq = static_cast<EdEquationBead*>(bead(ED_EQUATION));
+  const int32_t defaults[11] = {12, 8, 6, 24, 18, -150, -150, -100, -40, -20, -20};
+  std::memcpy(eq->settings, defaults, sizeof defaults);
+  eq->styles[0].name = EqnHashName(wp, "Math");
+  eq->styles[0].textMask = WP_TM_BOLD;
+  eq->styles[1].name = EqnHashName(wp, "Vector");
+  eq->styles[1].textMask = WP_TM_BOLD;
+  eq->styles[1].attrs.textFlags = WP_TF_BOLD;
+  constexpr int n = 9;
+  eq = static_cast<EdEquationBead*>(TaskRealloc(0, eq, sizeof *eq + n * sizeof(EqnToken)));
+  eq->numTokens = n;
+  EqnToken* t = EdEqnTokens(eq);
+  std::memset(t, 0, n * sizeof(EqnToken));
+  t[0] = {};
+  t[0].tmplKind = 3;  // pile alignment: equals
+  t[0].variant = 3;   // matrix rows: baseline
+  for (int k = 1; k <= 4; ++k) {
+    t[k].eqnTokKind = 2;
+    t[k].tmplKind = 1;
+    t[k].charData[0] = uint8_t("abcd"[k - 1]);
+  }
+  t[4].textMask = WP_TM_ITALIC;
+  t[5].eqnTokKind = 2;
+  t[5].tmplKind = 1;
+  t[5].variant = 4;  // a space of amount 0
+  t[6].eqnTokKind = 2;
+  t[6].tmplKind = 9;
+  t[6].charData[0] = 2;
+  t[6].charData[1] = 3;
+  t[7].eqnTokKind = 5;
+  t[8].eqnTokKind = 1;
+  testing::internal::CaptureStdout();
+  wpWriteEquationBead(wp, &out, eq);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown equation token type\n");
+  EXPECT_EQ(take(), "<style \"Vector\" bold >\n"
+                    "<eqn_begin pileAlign:equalsAlign matrixRowAlign:baselineAlign >\n"
+                    "<tmpl symbol \"abc\" >\n<tmpl symbol \"d\"  no-italic >\n<tmpl symbol alignMarker >\n"
+                    "<tmpl matrix matrixRows:2 matrixCols:3 >\n<>\n<eqn_end>\n");
+  EdFreeBead(wp, eq);
+}
+
+}  // namespace

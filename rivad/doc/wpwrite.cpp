@@ -1,0 +1,1131 @@
+// The Dedir document writer: output layer, attribute groups, body statements, the
+// document and style section, and the save entry points. Every statement piece goes
+// through wpputs, which escapes it into 7 bits and folds lines at 80 columns.
+#include "wpwrite.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "kvvalue.h"
+#include "ofruntime.h"
+#include "wpassert.h"
+#include "wpbead.h"
+#include "wpkeywords.h"
+#include "wpnames.h"
+#include "wpresolve.h"
+#include "wpsavevars.h"
+#include "wpundo.h"
+
+int WpTerseFile = 0;
+long TotalOutputByteCount = 0;
+AFileInfo wpFileInfo{};
+int outLineLength = 0;
+int WpSaveVersion = 0;
+int WpCurrBeadNum = 0;
+
+namespace {
+
+constexpr int WP_TERSE_PREFERENCE = 7358;
+constexpr int WP_STYLE_SECTION_LINE = 1567;
+
+bool newForms() { return WpSaveVersion == 0 || WpSaveVersion >= 400; }
+const char* kw(const char* k) { return WpTerseFile ? WpTerseFor(k) : k; }
+
+void physical(WpOutput* out, const char* s, size_t n) {
+  if (out->kind == 0) fwrite(s, 1, n, out->stream);
+  else out->memory->append(s, n);
+  TotalOutputByteCount += long(n);
+}
+
+// Appends a quoted string in its escaped form: backslashes before backslash and
+// double quote, newline as backslash n, carriage returns dropped.
+void escaped(std::string& s, const char* text) { wpAppendEscaped(s, text); }
+}  // namespace
+
+void wpAppendEscaped(std::string& s, const char* text) {
+  s += '"';
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '\r') continue;
+    if (*p == '\n') { s += "\\n"; continue; }
+    if (*p == '\\' || *p == '"') s += '\\';
+    s += *p;
+  }
+  s += '"';
+}
+
+namespace {
+void raw(std::string& s, const char* text) {
+  s += '"';
+  if (text) s += text;
+  s += '"';
+}
+void num(std::string& s, long v) { s += std::to_string(v); }
+// keyword ":" value
+void item(std::string& s, const char* k, long v) {
+  s += k;
+  s += ':';
+  num(s, v);
+}
+
+// A piece under construction, written through wpputs when flushed.
+struct Piece {
+  WPX* wp;
+  WpOutput* out;
+  std::string s;
+  void flush() {
+    wpputs(wp, out, s.data(), s.size());
+    s.clear();
+  }
+  ~Piece() { flush(); }
+};
+
+}  // namespace
+
+void wpputs(WPX*, WpOutput* out, const char* text, size_t length) {
+  static std::vector<char> buf;
+  // Every escape takes three characters at most, so the buffer never cuts it short.
+  buf.resize(std::max<size_t>(1500, 3 * length + 1));
+  std::string piece(text, length);
+  int n = NormalizeOut(piece.c_str(), buf.data(), int(buf.size()), &wpFileInfo.encoding);
+  const char* p = buf.data();
+  const char* end = p + n;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    size_t len = size_t((nl ? nl : end) - p);
+    size_t room = size_t(79 - outLineLength);
+    if (room < len) {
+      physical(out, p, room);
+      physical(out, "\\\n ", 3);
+      outLineLength = 1;
+      p += room;
+    } else if (nl) {
+      physical(out, p, len + 1);
+      outLineLength = 0;
+      p += len + 1;
+    } else {
+      physical(out, p, len);
+      outLineLength += int(len);
+      p += len;
+    }
+  }
+}
+void wpputs(WPX* wp, WpOutput* out, const char* text) { wpputs(wp, out, text, strlen(text)); }
+void wpputc(WPX* wp, WpOutput* out, char c) { wpputs(wp, out, &c, 1); }
+
+void wpwritedata(WPX*, const void* data, size_t length, WpOutput* out) {
+  physical(out, static_cast<const char*>(data), length);
+}
+
+// ---------------------------------------------------------------------------
+// Attribute groups.
+
+namespace {
+void textGroup(std::string& s, uint32_t f, const WpTextAttrs* a) {
+  if (!(f & 0xFFFu)) return;
+  s += ' ';
+  auto flag = [&](uint32_t bit, uint32_t on, const char* yes, const char* no) {
+    if (f & bit) { s += (a->textFlags & on) ? yes : no; s += ' '; }
+  };
+  flag(WP_TM_BOLD, WP_TF_BOLD, "bold", "no-bold");
+  flag(WP_TM_ITALIC, WP_TF_ITALIC, "italic", "no-italic");
+  flag(WP_TM_STRIKE, WP_TF_STRIKE, "strikethru", "no-strikethru");
+  flag(WP_TM_HIDDEN, WP_TF_HIDDEN, "hidden", "no-hidden");
+  static constexpr const char* caps[] = {"no-caps", "capitals", "lowercase"};
+  int ck = (a->textFlags & WP_TF_CAPS) >> 4;
+  if ((f & WP_TM_CAPS) && ck < 3) { s += caps[ck]; s += ' '; }
+  static constexpr const char* under[] = {"no-underline", "underline", "double-underline", "word-underline",
+                                          "double-word-underline", "underline-no-tabs",
+                                          "double-underline-no-tabs"};
+  int uk = (a->textFlags & WP_TF_UNDERLINE) >> 6;
+  if ((f & WP_TM_UNDERLINE) && uk < 7) { s += under[uk]; s += ' '; }
+  flag(WP_TM_HYPHENATE, WP_TF_HYPHENATE, "hyphenate", "no-hyphenate");
+  if (f & WP_TM_COLOR) { s += "color:"; raw(s, a->color); s += ' '; }
+  if (f & WP_TM_FACE) { s += "face:"; raw(s, a->face); s += ' '; }
+  if (f & WP_TM_SIZE) { item(s, "size", a->size); s += ' '; }
+  if (f & WP_TM_POSITION) { item(s, "position", a->position); s += ' '; }
+  if (f & WP_TM_TAG) { s += "tag:"; raw(s, a->tag); s += ' '; }
+}
+
+void borderGroup(std::string& s, uint32_t f, const WpBorderAttrs* a) {
+  if (!(f & 0x3FFu)) return;
+  s += ' ';
+  static constexpr const char* lines[] = {"leftBorder", "rightBorder", "topBorder",
+                                          "bottomBorder", "horizontalBorder", "verticalBorder"};
+  for (int i = 0; i < WP_BORDER_LINES; ++i) {
+    if (!(f & (1u << i))) continue;
+    item(s, kw(lines[i]), a->lines[i].width);
+    s += ':';
+    num(s, a->lines[i].lineFlags & 1);
+    s += ':';
+    raw(s, a->lines[i].color);
+    s += ' ';
+  }
+  if (f & WP_BM_SHADING) {
+    item(s, "shading", a->shadingStyle);
+    s += ':'; raw(s, a->fgColor);
+    s += ':'; raw(s, a->bgColor);
+    s += ':'; raw(s, a->fillName);
+    s += ' ';
+  }
+  if (f & WP_BM_HMARGIN) { item(s, "horizontalMargin", a->horizontalMargin); s += ' '; }
+  if (f & WP_BM_VMARGIN) { item(s, "verticalMargin", a->verticalMargin); s += ' '; }
+  if (f & WP_BM_DROPSHADOW) { item(s, "dropShadow", a->dropShadow); s += ' '; }
+}
+
+void tabGroup(std::string& s, int local, int n, const WpTabStop* tabs) {
+  if (!local) return;
+  s += " localTabs ";
+  static constexpr const char* kinds[] = {"leftTab", "rightTab", "centerTab", "decimalTab"};
+  for (int i = 0; i < n; ++i) {
+    int k = tabs[i].tabKind & WP_TAB_KIND;
+    if (k > 3) continue;
+    item(s, kw(kinds[k]), tabs[i].position);
+    if (k == 3) {
+      char d[2] = {char(tabs[i].decimalChar), 0};
+      s += ':';
+      escaped(s, d);
+    }
+    char leader[sizeof tabs[i].leader + 1] = {};
+    memcpy(leader, tabs[i].leader, sizeof tabs[i].leader);
+    if (leader[0]) { s += ':'; escaped(s, leader); }
+    s += ' ';
+  }
+}
+
+void frameGroup(std::string& s, int type, const WpFrameAttrs* f) {
+  if (type == 1) { s += " noFrame "; return; }
+  if (type != 2) return;
+  s += ' ';
+  auto pick = [&](unsigned v, std::initializer_list<const char*> words) {
+    if (v >= 1 && v <= words.size()) { s += words.begin()[v - 1]; s += ' '; }
+  };
+  uint32_t b = f->frameBits;
+  pick(b & 3, {"jumpOver", "background"});
+  pick((b >> 2) & 7, {"xposTypeCenter", "xposTypeRight", "xposTypeOutside", "xposTypeInside"});
+  pick((b >> 5) & 3, {"xposMarginRelative", "xposColumnRelative"});
+  item(s, "xpos", f->xpos); s += ' ';
+  pick((b >> 7) & 3, {"yposTypeCenter", "yposTypeBottom"});
+  pick((b >> 9) & 3, {"yposMarginRelative", "yposParaRelative"});
+  item(s, "ypos", f->ypos); s += ' ';
+  if (b & (1u << 11)) { item(s, "width", f->width); s += ' '; }
+  unsigned hk = (b >> 12) & 3;
+  if (hk) { item(s, hk == 1 ? "height" : hk == 2 ? "minHeight" : "maxHeight", f->height); s += ' '; }
+  int32_t m[4] = {f->leftFrameMargin, f->rightFrameMargin, f->topFrameMargin, f->bottomFrameMargin};
+  if (!m[0] && !m[1] && !m[2] && !m[3]) return;
+  if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3]) { item(s, "frameMargin", m[0]); s += ' '; return; }
+  static constexpr const char* names[] = {"leftFrameMargin", "rightFrameMargin", "topFrameMargin",
+                                          "bottomFrameMargin"};
+  for (int i = 0; i < 4; ++i) { item(s, names[i], m[i]); s += ' '; }
+}
+
+void changeMark(WPX*, std::string& s, const EdBead* b, int changeBarsMode) {
+  if (changeBarsMode) return;
+  static constexpr const char* marks[] = {nullptr, "Added", "Deleted", "Changed"};
+  int m = (b->flags & ED_CHANGE_MASK) >> ED_CHANGE_SHIFT;
+  if (m) { s += " Changes:"; s += marks[m]; }
+}
+
+void paraGroup(WPX* wp, std::string& s, uint32_t f, const WpParaAttrs* a, const EdBead* bead) {
+  // The lineSpacing item, which no flag bit governs.
+  bool ls = false;
+  long lsValue = 0;
+  if (bead->beadClass == ED_PARAGRAPH) {
+    auto* p = static_cast<const EdParagraphBead*>(bead);
+    if (p->ownFlags & 1) {
+      int mode = a->lineSpacingMode2;
+      if (!(f & WP_PM_LINEGROUP) && p->attrs && p->attrs->styleName)
+        if (WpStyleInfo* si = WpGetStyleInfo(wp, p->attrs->styleName)) mode = si->paraAttrs.lineSpacingMode2;
+      if (mode >= 4 && mode <= 6 && p->ownLineSpacing != WP_NO_LINE_SPACING && p->ownLineSpacing != 0) {
+        ls = true;
+        lsValue = p->ownLineSpacing;
+      } else if (mode != 7 && a->lineSpacing) {
+        ls = true;
+        lsValue = a->lineSpacing;
+      }
+    }
+  } else if (a->lineSpacing) {
+    // A style has no measured spacing: its own non-zero spacing is kept.
+    ls = true;
+    lsValue = a->lineSpacing;
+  }
+  if (!(f & 0x72FEFu) && !ls) return;
+  s += ' ';
+  auto flag = [&](uint32_t bit, uint16_t on, const char* yes, const char* no) {
+    if (f & bit) { s += (a->paraFlags & on) ? yes : no; s += ' '; }
+  };
+  flag(WP_PM_PAGEBREAK, WP_PF_PAGEBREAK, "pageBreak", "no-pageBreak");
+  flag(WP_PM_KEEPWITH, WP_PF_KEEPWITH, "keepWith", "no-keepWith");
+  flag(WP_PM_BLOCK, WP_PF_BLOCK, "block", "no-block");
+  static constexpr const char* just[] = {"justifyLeft", "justifyRight", "justifyCenter", "justifyFull"};
+  int j = (a->paraFlags & WP_PF_JUSTIFY) >> 3;
+  if ((f & WP_PM_JUSTIFY) && j < 4) { s += just[j]; s += ' '; }
+  flag(WP_PM_INDENTTOLEVEL, WP_PF_INDENTTOLEVEL, "indentToLevel", "no-indentToLevel");
+  flag(WP_PM_NOSPELL, WP_PF_NOSPELL, "no-spellcheck", "spellcheck");
+  if (f & WP_PM_FIRSTINDENT) { item(s, "firstIndent", a->firstIndent); s += ' '; }
+  if (f & WP_PM_LEFTINDENT) { item(s, "leftIndent", a->leftIndent); s += ' '; }
+  if (f & WP_PM_RIGHTINDENT) { item(s, "rightIndent", a->rightIndent); s += ' '; }
+  if (ls) { item(s, "lineSpacing", lsValue); s += ' '; }
+  if (f & WP_PM_LINEGROUP) {
+    int mode = a->lineSpacingMode2;
+    int m2 = mode == 4 || mode == 5 ? mode : 6;
+    long height = m2 == mode ? a->lineSpacingCountHeight : 1000;
+    item(s, "lineSpacingMode2", m2); s += ' ';
+    item(s, "lineSpacingMode", m2 == 4 ? 2 : m2 == 5 ? 1 : 0); s += ' ';
+    item(s, "lineSpacingCountHeight", height); s += ' ';
+    if (m2 == 5) { item(s, "lineSpacing2", height); s += ' '; }
+    item(s, "lineSpacingSep", a->lineSpacingSep); s += ' ';
+  }
+  if (f & WP_PM_PRESPACING) { item(s, "preParaSpacing", a->preParaSpacing); s += ' '; }
+  if (f & WP_PM_POSTSPACING) { item(s, "postParaSpacing", a->postParaSpacing); s += ' '; }
+  if (f & WP_PM_LEVEL) { item(s, "level", a->level); s += ' '; }
+  if (f & WP_PM_HYPHZONE) { item(s, "hyphZone", a->hyphZone); s += ' '; }
+  if (f & WP_PM_HYPHMINFRAG) { item(s, "hyphMinFrag", a->hyphMinFrag); s += ' '; }
+}
+
+// The change-bars mode of the write under way.
+int gChangeBars = 0;
+int gKeepFieldValues = 0;
+}  // namespace
+
+void wpWriteTextAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpTextAttrs* a) {
+  Piece p{wp, out, {}};
+  textGroup(p.s, flags, a);
+}
+void wpWriteParaAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpParaAttrs* a, const EdBead* bead) {
+  Piece p{wp, out, {}};
+  paraGroup(wp, p.s, flags, a, bead);
+}
+void wpWriteBorderAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpBorderAttrs* a) {
+  Piece p{wp, out, {}};
+  borderGroup(p.s, flags, a);
+}
+void wpWriteTabs(WPX* wp, WpOutput* out, int local, int numTabs, const WpTabStop* tabs) {
+  Piece p{wp, out, {}};
+  tabGroup(p.s, local, numTabs, tabs);
+}
+void wpWriteFrameAttrs(WPX* wp, WpOutput* out, int frameType, const WpFrameAttrs* f) {
+  Piece p{wp, out, {}};
+  frameGroup(p.s, frameType, f);
+}
+void wpWriteChangedFlags(WPX* wp, WpOutput* out, const EdBead* bead) {
+  Piece p{wp, out, {}};
+  changeMark(wp, p.s, bead, gChangeBars);
+}
+
+// ---------------------------------------------------------------------------
+// Body statements.
+
+namespace {
+
+void bare(WPX* wp, WpOutput* out, const char* k) {
+  std::string s = "<";
+  s += kw(k);
+  s += ">\n";
+  wpputs(wp, out, s.data(), s.size());
+}
+
+void hexBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
+  const char* nl = gChangeBars ? "" : "\n";
+  Piece p{wp, out, {}};
+  p.s = std::string("<start_data binary>") + nl;
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < n; i += 36) {
+    for (size_t k = i; k < n && k < i + 36; ++k) { p.s += hex[d[k] >> 4]; p.s += hex[d[k] & 15]; }
+    p.s += nl;
+  }
+  p.s += std::string("<end_data>") + nl;
+}
+
+void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
+  const char* nl = gChangeBars ? "" : "\n";
+  Piece p{wp, out, {}};
+  p.s = std::string("<start_data ascii>") + nl;
+  if (newForms()) {
+    for (size_t i = 0; i < n; ++i) {
+      char c = char(d[i]);
+      if (c == '\t') p.s += "\\t";
+      else if (c == '\n') p.s += "\\n";
+      else {
+        if (c == '<' || c == '>' || c == '\\' || c == '*') p.s += '\\';
+        p.s += c;
+      }
+    }
+    p.s += nl;
+  } else {
+    size_t lineStart = p.s.size();
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char c = d[i];
+      const char* esc = c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '*' ? "\\*" : c == '<' ? "\\<"
+                      : c == '>' ? "\\>" : c == '\\' ? "\\\\" : nullptr;
+      char hx[8];
+      if (esc) p.s += esc;
+      else if (c >= 32 && c < 127) p.s += char(c);
+      else { snprintf(hx, sizeof hx, "\\x%02x", c); p.s += hx; }
+      if (p.s.size() - lineStart > 75 && i + 1 < n) { p.s += nl; lineStart = p.s.size(); }
+    }
+    p.s += nl;
+  }
+  p.s += std::string("<end_data>") + nl;
+}
+
+// An embedded suite document, copied as it is stored; other data goes as ASCII.
+void documentBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
+  auto starts = [&](const char* t) { return n >= strlen(t) && memcmp(d, t, strlen(t)) == 0; };
+  if (n && !starts("*BEGIN") && !starts("*START")) return asciiBlock(wp, out, d, n);
+  wpputs(wp, out, "<start_data Corvex>\n");
+  if (n) wpwritedata(wp, d, n, out);
+  else wpwritedata(wp, "*BEGIN\n*END", 11, out);
+  if (!n || d[n - 1] != '\n') wpwritedata(wp, "\n", 1, out);
+  outLineLength = 0;
+  wpputs(wp, out, "<end_data>\n");
+}
+
+void macroValue(std::string& s, KelData v) {
+  if (KvIsArray(v)) {
+    s += " <";
+    for (int i = 0; i < KvArraySize(v); ++i) macroValue(s, KvArrayElement(v, i));
+    s += '>';
+  } else if (KvIsInt(v)) {
+    s += ' ';
+    num(s, KvIntFromDataPtr(v));
+  } else if (KvIsFloat(v)) {
+    char b[40];
+    snprintf(b, sizeof b, " %.15g", KvFloatFromDataPtr(v));
+    s += b;
+  } else if (KvIsString(v)) {
+    s += " \"";
+    for (const char* p = KvStrPtrFromDataPtr(v); *p; ++p) {
+      if (*p == '\n') { s += "\\n"; continue; }
+      if (*p == '"' || *p == '\\') s += '\\';
+      s += *p;
+    }
+    s += '"';
+  } else {
+    s += " null";
+  }
+}
+
+// Whether a field's value is left out and whether it is marked out of date.
+std::pair<bool, bool> WpDecideAboutFieldValue(WPX* wp, EdBead* const* a, int count, int i) {
+  bool omit = false, outDated = false;
+  KelData bg = WpGetDocVar(wp, "BackgroundSave$");
+  bool background = !KvIsNullWord(bg) && KvBoolFromDataPtr(bg);
+  WpFreeDocVar(wp, bg);
+  if (background) return {false, false};
+  auto* f = static_cast<const EdFieldStartBead*>(a[i]);
+  bool picture = f->fieldFlags2 & ED_FLD2_PICTURE;
+  if (f->fieldType == 6 || f->fieldType == 7) {
+    if (!picture && !(f->fieldFlags & ED_FLD_EDITABLE)) omit = outDated = true;
+    if (f->block[2] == 6) outDated = true;
+    if (picture && !(f->fieldFlags & ED_FLD_OUTDATED)) {
+      int level = EdFieldLevel(a[i]);
+      for (int k = i + 1; k < count && !(a[k]->beadClass == ED_FIELD_END && EdFieldLevel(a[k]) == level); ++k)
+        if (a[k]->beadClass == ED_BITMAP && !KvIsNullWord(static_cast<const EdBitmapBead*>(a[k])->source))
+          outDated = true;
+    }
+  }
+  if (f->fieldType == 21 || f->fieldType == 25) outDated = true;
+  if (f->fieldFlags & (ED_FLD_OUTDATED | ED_FLD_BIT3)) outDated = true;
+  return {omit, outDated};
+}
+
+void section(std::string& s, const EdSectionBead* b) {
+  s = "<section ";
+  static constexpr const char* breaks[] = {"next_column", "next_page", "odd_page", "even_page"};
+  if (b->breakKind >= 1 && b->breakKind <= 4) { s += ' '; s += breaks[b->breakKind - 1]; }
+  if (b->orientation == 1) s += " landscape";
+  std::pair<const char*, int32_t> always[] = {{"pageWidth", b->pageWidth}, {"pageHeight", b->pageHeight},
+      {"leftMargin", b->leftMargin}, {"rightMargin", b->rightMargin}, {"topMargin", b->topMargin},
+      {"bottomMargin", b->bottomMargin}, {"bindingMargin", b->bindingMargin}};
+  for (auto& [k, v] : always) { s += ' '; item(s, k, v); }
+  std::pair<const char*, int32_t> positive[] = {{"paperSize", b->paperSize},
+      {"printSourceTray", b->printSourceTray}, {"printDestTray", b->printDestTray}};
+  for (auto& [k, v] : positive) if (v > 0) { s += ' '; item(s, k, v); }
+  if (b->duplex) { s += ' '; item(s, "duplex", b->duplex); }
+  if (b->columns != 1) { s += ' '; item(s, "columns", b->columns); }
+  if (b->gutterWidth > 0) { s += ' '; item(s, "gutterWidth", b->gutterWidth); }
+  static constexpr const char* hf[] = {"oddHeader", "evenHeader", "firstHeader", "lastHeader",
+                                       "oddFooter", "evenFooter", "firstFooter", "lastFooter"};
+  for (int i = 0; i < WP_HF_COUNT; ++i) {
+    bool odd = i == WP_HF_ODD_HEADER || i == WP_HF_ODD_FOOTER;
+    int m = b->hdrFtrMode[i];
+    // The odd items have no Inherit mode: their modes start one lower.
+    int k = odd ? m + 1 : m;
+    if (m <= 0 || k > 4) continue;
+    std::string name(b->hdrFtrName[i], strnlen(b->hdrFtrName[i], sizeof b->hdrFtrName[i]));
+    s += ' ';
+    s += hf[i];
+    static constexpr const char* modes[] = {"Inherit", "Normal", "None", "UseGlossary"};
+    s += ':';
+    s += modes[k - 1];
+    if (k == 2 || k == 4) { s += ' '; raw(s, name.c_str()); }
+  }
+  s += ' '; item(s, "sectNumFmt", b->sectNumFmt);
+  if (b->sectNumFmt != -1) {
+    s += ' '; item(s, "sectNumCtl", b->sectNumCtl);
+    if (b->sectNumCtl == 2) { s += ' '; item(s, "sectNumVal", b->sectNumVal); }
+  }
+  std::string sep(b->sectPageSep, strnlen(b->sectPageSep, sizeof b->sectPageSep));
+  if (!sep.empty()) { s += " sectPageSep:"; raw(s, sep.c_str()); }
+  s += ' '; item(s, "pageNumFmt", b->pageNumFmt);
+  if (b->pageNumFmt != -1) {
+    s += ' '; item(s, "pageNumCtl", b->pageNumCtl);
+    if (b->pageNumCtl) { s += ' '; item(s, "pageNumVal", b->pageNumVal); }
+  }
+  s += ">\n";
+}
+
+void cell(std::string& s, const EdCellEndBead* b) {
+  s = "<";
+  s += kw("cell_end");
+  s += ' ';
+  const WpCellRec* r = b->attrs;
+  static constexpr const char* aligns[] = {nullptr, "center", "bottom", "justified"};
+  if (r && (r->cellAlign & 3)) { s += aligns[r->cellAlign & 3]; s += ' '; }
+  if (r && r->width) { item(s, "width", r->width); s += ' '; }
+  if (r) {
+    std::pair<const char*, int> m[] = {{"leftCellMargin", r->leftCellMargin}, {"rightCellMargin", r->rightCellMargin},
+        {"topCellMargin", r->topCellMargin}, {"bottomCellMargin", r->bottomCellMargin}};
+    for (auto& [k, v] : m) if (v) { item(s, kw(k), v); s += ' '; }
+  }
+  if (newForms() && b->maxChars) { item(s, "maxChars", long(b->maxChars)); s += ' '; }
+  if (b->cellFlags & ED_CELL_PADDED) s += "padded ";
+  if (b->cellFlags & ED_CELL_LASTINROW) { s += kw("lastCellInRow"); s += ' '; }
+  if (newForms()) {
+    std::pair<const char*, const char*> texts[] = {{"id", b->entryId}, {"doubleClickMacro", b->doubleClickMacro},
+        {"enterMacro", b->enterMacro}, {"exitMacro", b->exitMacro}, {"typingMacro", b->typingMacro},
+        {"nextId", b->nextId}};
+    for (auto& [k, v] : texts) if (v && *v) { s += k; s += ':'; raw(s, v); s += ' '; }
+    if (b->cellFlags & ED_CELL_LOCKED) s += "locked ";
+    if (b->cellFlags & ED_CELL_UNDERLINE) s += "underline ";
+    if (b->cellFlags & ED_CELL_NEXTIFFULL) s += "nextIfFull ";
+    if (b->promptText && *b->promptText) { s += " promptText:"; escaped(s, b->promptText); }
+  }
+  if (r) borderGroup(s, r->border.borderMask, &r->border.v);
+  s += ">\n";
+}
+
+int firstStyleBead(EdBead* const* a, int count) {
+  for (int i = 0; i < count; ++i)
+    if (a[i] && a[i]->beadClass == ED_STYLE) return i;
+  WPAsserter(WP_PUT_FILE, WP_STYLE_SECTION_LINE);
+}
+
+}  // namespace
+
+void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, int first, int last, bool merge) {
+  int skipFrom = 0, skipTo = -1;
+  for (int i = first; i <= last && i < count; ++i) {
+    WpCurrBeadNum = i;
+    if (i > skipFrom && i < skipTo) continue;
+    EdBead* b = a[i];
+    Piece p{wp, out, {}};
+    std::string& s = p.s;
+    switch (b->beadClass) {
+      case ED_TEXT: {
+        auto* t = static_cast<EdTextBead*>(b);
+        std::string body = EdBeadText(t);
+        int k = i;
+        while (merge && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT) {
+          auto* n = static_cast<EdTextBead*>(a[k + 1]);
+          bool same = n->attrs == t->attrs &&
+                      (n->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK);
+          size_t len = strlen(EdBeadText(n));
+          if (!same || body.size() + len > 2047) break;
+          body += EdBeadText(n);
+          ++k;
+        }
+        s = "<";
+        s += kw("text");
+        s += ' ';
+        escaped(s, body.c_str());
+        if (gChangeBars != 2 && t->attrs) textGroup(s, t->attrs->text.textMask, &t->attrs->text.v);
+        changeMark(wp, s, b, gChangeBars);
+        s += ">\n";
+        i = k;
+        break;
+      }
+      case ED_PARAGRAPH: {
+        auto* pb = static_cast<EdParagraphBead*>(b);
+        WpParaRec* r = pb->attrs;
+        const char* name = r ? r->styleName : nullptr;
+        if (!name || !*name) {
+          name = static_cast<EdStyleBead*>(a[firstStyleBead(a, count)])->attrs->styleName;
+          if (r) r->styleName = name;
+        }
+        s = "<";
+        s += kw("para");
+        s += ' ';
+        escaped(s, name);
+        if (gChangeBars != 2 && r) {
+          paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
+          textGroup(s, r->text.textMask, &r->text.v);
+          borderGroup(s, r->border.borderMask, &r->border.v);
+          tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
+          frameGroup(s, r->frame.frameType, &r->frame.v);
+        }
+        changeMark(wp, s, b, gChangeBars);
+        s += ">\n";
+        break;
+      }
+      case ED_BITMAP: {
+        auto* m = static_cast<EdBitmapBead*>(b);
+        s = "<picture ";
+        raw(s, m->name);
+        if (m->bitmapFlags2 & ED_BM2_BUILTIN) s += " builtIn";
+        s += ' '; item(s, "appId", m->appId);
+        if (m->bitmapFlags2 & ED_BM2_PROPORTIONAL) s += " proportional";
+        s += ' '; item(s, "clipMode", (m->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+        char f[64];
+        if (m->xScale != 1.0) { snprintf(f, sizeof f, " xScale:%f", m->xScale); s += f; }
+        if (m->yScale != 1.0) { snprintf(f, sizeof f, " yScale:%f", m->yScale); s += f; }
+        s += ' '; item(s, "width", m->width);
+        s += ' '; item(s, "height", m->height);
+        if (b->flags & ED_FLAG15) {
+          s += ' '; item(s, "picOrigXoffset", m->picOrigXoffset);
+          s += ' '; item(s, "picOrigYoffset", m->picOrigYoffset);
+          if (m->picOrigWidthKnown) { s += ' '; item(s, "picOrigWidth", m->picOrigWidth); }
+          if (m->picOrigHeightKnown) { s += ' '; item(s, "picOrigHeight", m->picOrigHeight); }
+        }
+        changeMark(wp, s, b, gChangeBars);
+        s += ">\n";
+        break;
+      }
+      case ED_OBJECT: {
+        auto* o = static_cast<EdObjectBead*>(b);
+        if (b->flags & ED_FLAG13) { b->flags &= uint16_t(~ED_FLAG13); break; }
+        s = "<object ";
+        raw(s, o->name);
+        s += ' '; item(s, "docType", o->docType);
+        s += ' '; item(s, "appType", o->appType);
+        if (o->cvtMacro[0]) { s += " cvtMacro:"; raw(s, o->cvtMacro); }
+        if (o->appMacro[0]) { s += " appMacro:"; raw(s, o->appMacro); }
+        if (o->allowUnreferenced) s += " allowUnreferenced";
+        changeMark(wp, s, b, gChangeBars);
+        s += '>';
+        if (!gChangeBars) s += '\n';
+        p.flush();
+        if (o->isBinary) hexBlock(wp, out, EdBeadData(o), o->dataLen);
+        else if (o->docType >= 200 && o->docType <= 299) documentBlock(wp, out, EdBeadData(o), o->dataLen);
+        else asciiBlock(wp, out, EdBeadData(o), o->dataLen);
+        if (gChangeBars) s += '\n';
+        break;
+      }
+      case ED_GRAPHICS: {
+        auto* g = static_cast<EdGraphicsBead*>(b);
+        if (b->flags & ED_FLAG13) { b->flags &= uint16_t(~ED_FLAG13); break; }
+        s = "<graphics ";
+        raw(s, g->name);
+        changeMark(wp, s, b, gChangeBars);
+        s += '>';
+        if (!gChangeBars) s += '\n';
+        p.flush();
+        documentBlock(wp, out, EdBeadData(g), g->dataLen);
+        if (gChangeBars) s += '\n';
+        break;
+      }
+      case ED_COLUMN_BREAK: s = "<column_break>\n"; break;
+      case ED_PAGE_BREAK: {
+        int k = static_cast<EdPageBreakBead*>(b)->kind;
+        s = k == 1 ? "<page_break odd_page>\n" : k == 2 ? "<page_break even_page>\n" : "<page_break>\n";
+        break;
+      }
+      case ED_MARKER: {
+        auto* m = static_cast<EdMarkerBead*>(b);
+        if (!newForms() || !m->persistent) break;
+        std::string name(m->name, strnlen(m->name, sizeof m->name));
+        s = "<marker ";
+        raw(s, name.c_str());
+        if (m->deletable) s += " deletable";
+        if (m->rangeExclude) s += " rangeExclude";
+        s += ">\n";
+        break;
+      }
+      case ED_CELL_END: cell(s, static_cast<EdCellEndBead*>(b)); break;
+      case ED_ROW_START: {
+        auto* r = static_cast<EdRowStartBead*>(b);
+        s = "<";
+        s += kw("row_start");
+        if (r->heading) s += " heading";
+        if (r->justify == 1) s += " justifyCenter";
+        if (r->justify == 2) s += " justifyRight";
+        std::pair<const char*, int32_t> v[] = {{"leftIndent", r->leftIndent}, {"topRowMargin", r->topRowMargin},
+                                               {"bottomRowMargin", r->bottomRowMargin}};
+        for (auto& [k, x] : v) if (x) { s += ' '; item(s, k, x); }
+        if (r->heightMode >= 1 && r->heightMode <= 3) {
+          s += ' ';
+          item(s, r->heightMode == 1 ? "height" : r->heightMode == 2 ? "minHeight" : "maxHeight", r->height);
+        }
+        s += ">\n";
+        break;
+      }
+      case ED_SECTION: section(s, static_cast<EdSectionBead*>(b)); break;
+      case ED_FIELD_SPLIT: p.flush(); bare(wp, out, "field_value"); break;
+      case ED_EQUATION:
+        wpputs(wp, out, "<equation ");
+        wpWriteEquationBead(wp, out, static_cast<EdEquationBead*>(b));
+        s = ">\n";
+        break;
+      case ED_DOCVAR: {
+        auto* v = static_cast<EdDocVarBead*>(b);
+        s = "<";
+        s += kw("variable");
+        s += ' ';
+        raw(s, v->name);
+        KelData value = v->valueLen ? KvMemRead(EdBeadData(v)) : 0;
+        if (KvIsBinary(value)) {
+          p.flush();
+          hexBlock(wp, out, KvBinaryBytesPtr(value), size_t(KvBinarySize(value)));
+        } else {
+          macroValue(s, value);
+        }
+        KvFreeData(value);
+        s += ">\n";
+        break;
+      }
+      case ED_COLOR: {
+        const WpColorDef& c = static_cast<EdColorBead*>(b)->def;
+        s = "<color ";
+        raw(s, c.name);
+        for (int32_t x : {c.c, c.m, c.y, c.k}) { s += ':'; num(s, x); }
+        s += ">\n";
+        break;
+      }
+      case ED_FIELD_START: {
+        auto* f = static_cast<EdFieldStartBead*>(b);
+        auto [omit, outDated] = WpDecideAboutFieldValue(wp, a, count, i);
+        s = "<";
+        s += kw("start_field");
+        if (f->fieldType) { s += ' '; item(s, "fieldType", f->fieldType); }
+        std::string fn(f->footnoteName, strnlen(f->footnoteName, sizeof f->footnoteName));
+        if (f->fieldType == 4 && !fn.empty()) {
+          s += f->footnoteKind == 1 ? " endDoc footnote " : " botPage footnote ";
+          escaped(s, fn.c_str());
+        }
+        if (f->fieldType == 6) { s += ' '; item(s, "date", f->block[0]); }
+        if (f->fieldType == 6 || f->fieldType == 7) {
+          s += ' '; item(s, "docType", f->block[1]);
+          s += ' '; item(s, "appType", f->block[2]);
+        }
+        if (f->fieldFlags & ED_FLD_EDITABLE) s += " editable";
+        if (outDated) s += " outDated";
+        bool picture = (f->fieldFlags2 & ED_FLD2_PICTURE) && (f->fieldType == 6 || f->fieldType == 7);
+        if (newForms() && f->savedValue && !picture) {
+          s += "\n<start_eval_value>\n";
+          p.flush();
+          int n = 0;
+          while (f->savedValue[n]) ++n;
+          wpWriteBodyMaterial(wp, out, f->savedValue, n, 0, n - 1, merge);
+          s = "<end_eval_value>\n";
+        }
+        s += ">\n";
+        if (omit && !gKeepFieldValues) {
+          int level = EdFieldLevel(b), split = 0;
+          for (int k = i + 1; k < count; ++k) {
+            if (EdFieldLevel(a[k]) != level) continue;
+            if (a[k]->beadClass == ED_FIELD_SPLIT && !split) split = k;
+            if (a[k]->beadClass == ED_FIELD_END) {
+              if (split) { skipFrom = split; skipTo = k; }
+              break;
+            }
+          }
+        }
+        break;
+      }
+      case ED_FIELD_END: p.flush(); bare(wp, out, "end_field"); break;
+      case ED_FOOTNOTE_START:
+      case ED_HDRFTR_START: {
+        auto* n = static_cast<EdNamedStartBead*>(b);
+        std::string name(n->name, strnlen(n->name, sizeof n->name));
+        s = b->beadClass == ED_FOOTNOTE_START ? "<start_footnote " : "<start_hdrftr ";
+        raw(s, name.c_str());
+        s += ">\n";
+        break;
+      }
+      case ED_FOOTNOTE_END: s = "<end_footnote>\n"; break;
+      case ED_HDRFTR_END: s = "<end_hdrftr>\n"; break;
+      case ED_FLOW_END: s = "<end_flow>\n"; break;
+      case ED_DOCVARS_START: s = "<start_vars>\n"; break;
+      case ED_DOCVARS_END: s = "<end_vars>\n"; break;
+      default: break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Documents.
+
+namespace {
+void styleSection(WPX* wp, WpOutput* out, EdBead* const* a, int count, int from, int to, bool merge) {
+  for (int i = from; i < to; ++i) {
+    Piece p{wp, out, {}};
+    std::string& s = p.s;
+    EdBead* b = a[i];
+    if (b->beadClass == ED_STYLE) {
+      const WpStyleRec* r = static_cast<EdStyleBead*>(b)->attrs;
+      s = "<style ";
+      escaped(s, r->styleName);
+      std::pair<const char*, const char*> names[] = {{"parent", r->parentName}, {"glossary", r->glossaryName},
+                                                     {"nextStyle", r->nextStyleName}};
+      for (auto& [k, v] : names) if (v && *v) { s += ' '; s += k; s += ' '; escaped(s, v); }
+      paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
+      textGroup(s, r->text.textMask, &r->text.v);
+      borderGroup(s, r->border.borderMask, &r->border.v);
+      tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
+      frameGroup(s, r->frame.frameType, &r->frame.v);
+      s += " >\n";
+    } else if (b->beadClass == ED_SERIES) {
+      auto* r = static_cast<EdSeriesBead*>(b);
+      s = "<series ";
+      escaped(s, r->name);
+      for (int32_t f : r->formats) { s += ' '; num(s, f); }
+      if (r->leader[0]) { s += " leader:"; escaped(s, r->leader); }
+      if (r->trailer[0]) { s += " trailer:"; escaped(s, r->trailer); }
+      if (r->multiLevel) {
+        s += " multiLevel";
+        for (int k = 0; k < 10; ++k) {
+          if (r->from[k]) { s += " from" + std::to_string(k) + ":"; num(s, r->from[k]); }
+          if (r->seps[k][0]) { s += " sep" + std::to_string(k) + ":"; escaped(s, std::string(r->seps[k], strnlen(r->seps[k], 31)).c_str()); }
+        }
+      }
+      if (newForms())
+        for (int k = 0; k < 10; ++k) {
+          if (r->leaders[k][0]) { s += " leaders" + std::to_string(k) + ":"; escaped(s, r->leaders[k]); }
+          if (r->trailers[k][0]) { s += " trailers" + std::to_string(k) + ":"; escaped(s, r->trailers[k]); }
+        }
+      s += ">\n";
+    } else if (b->beadClass == ED_COLOR) {
+      p.flush();
+      wpWriteBodyMaterial(wp, out, a, count, i, i, merge);
+    } else if (b->beadClass == ED_GLOSSARY_START) {
+      auto* g = static_cast<EdGlossaryStartBead*>(b);
+      std::string name(g->name, strnlen(g->name, sizeof g->name));
+      if (!newForms()) {
+        if (name == "FootnoteBar@") name = "footnoteBar";
+        else if (name == "FootnoteContBar@") name = "footnoteContBar";
+        else if (name == "EndnoteBar@") name = "footnoteBarEndDoc";
+      }
+      s = "<";
+      s += kw("start_glossary");
+      s += ' ';
+      raw(s, name.c_str());
+      if (g->live) s += " live";
+      if (newForms() && g->customerEntity) s += " customerEntity";
+      if (newForms() && g->printerResource) s += " printerResource";
+      s += ">\n";
+      p.flush();
+      int end = i + 1;
+      while (end < to && a[end]->beadClass != ED_GLOSSARY_END) ++end;
+      wpWriteBodyMaterial(wp, out, a, count, i + 1, end - 1, merge);
+      bare(wp, out, "end_glossary");
+      i = end;
+    } else {
+      WPAsserter(WP_PUT_FILE, WP_STYLE_SECTION_LINE);
+    }
+  }
+}
+
+void header(WPX*, WpOutput* out, bool encrypted, int docType, size_t* length) {
+  AGetDefaultFileInfo(&wpFileInfo);
+  wpFileInfo.encrypted = encrypted;
+  wpFileInfo.docType = docType;
+  char line[A_HEADER_LINE_SIZE + 2];
+  if (newForms()) AFileHeaderFromInfo(&wpFileInfo, line);
+  else AFileHeaderFromInfoV3(&wpFileInfo, line);
+  *length = strlen(line);
+  physical(out, line, *length);
+  physical(out, "\n", 1);
+  outLineLength = 0;
+}
+
+void trailerAndFiller(WPX* wp, WpOutput* out, size_t headerLength) {
+  char end[A_HEADER_LINE_SIZE + 2];
+  AFileEnderFromInfo(&wpFileInfo, end);
+  wpputs(wp, out, end);
+  wpputc(wp, out, '\n');
+  if (!wpFileInfo.encrypted) return;
+  // Enciphering works on blocks of 64: pad what follows the header to a multiple.
+  long n = TotalOutputByteCount - long(headerLength);
+  if (n % 64) {
+    std::string fill(size_t(64 - n % 64 - 1), ' ');
+    fill += '\n';
+    physical(out, fill.data(), fill.size());
+  }
+}
+}  // namespace
+
+void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* const* array, int count,
+                      bool merge, bool withComments, bool encrypted) {
+  WpTerseFile = UPnumVal(WP_TERSE_PREFERENCE) != 0;
+  TotalOutputByteCount = 0;
+  outLineLength = 0;
+  gChangeBars = file->changeBarsMode;
+  gKeepFieldValues = file->keepFieldValues;
+  size_t headerLength = 0;
+  header(wp, out, encrypted, file->macroMode ? A_DOC_MACROS : wp->eqnMode ? A_DOC_EQUATIONS : A_DOC_RIVAD,
+         &headerLength);
+  if (withComments)
+    for (const std::string& c : file->commentLines) wpputs(wp, out, c.data(), c.size());
+  wpputs(wp, out, "<Corvex Dedir>\n");
+  if (!file->docIdText.empty()) {
+    const char* user = Agetuser();
+    std::string u = user && *user ? std::string(user) : "???";
+    u = u.substr(0, u.find(' '));
+    std::string s = "<asc @(#)% " + u + " " + file->docIdText + std::string(17, ' ') + "\n>\n";
+    wpputs(wp, out, s.data(), s.size());
+  }
+  EdBead* const* a = array ? array : wp->beads;
+  if (!array) count = wp->numBeads;
+  const EdBead* dsBead = wp->beads[1];
+  for (int i = 0; i < count; ++i)
+    if (a[i] && a[i]->beadClass == ED_DOCUMENT_START) { dsBead = a[i]; break; }
+  {
+    auto* d = static_cast<const EdDocumentStartBead*>(dsBead);
+    Piece p{wp, out, {}};
+    std::string& s = p.s;
+    s = "<Globals ";
+    item(s, "levelIndent", d->levelIndent);
+    s += ' '; item(s, "hyphMethod", d->hyphMethod);
+    if (d->allowWidowOrphan) s += " allowWidowOrphan";
+    if (d->facingPages) s += " facingPages";
+    if (d->headerMargin) { s += ' '; item(s, "headerMargin", d->headerMargin); }
+    if (d->footerMargin) { s += ' '; item(s, "footerMargin", d->footerMargin); }
+    if (d->ignoreLastPilcro) s += " ignoreLastPilcro";
+    if (d->ignoreLastSection) s += " ignoreLastSection";
+    s += ' '; item(s, "changeBarPos", d->changeBarPos);
+    s += ">\n<start_styles>\n";
+  }
+  int styleStart = 0, styleEnd = 0, docEnd = count;
+  for (int i = 0; i < count; ++i) {
+    if (!a[i]) continue;
+    if (!styleStart && a[i]->beadClass == ED_STYLE_START) styleStart = i;
+    if (!styleEnd && a[i]->beadClass == ED_STYLE_END) styleEnd = i;
+    if (a[i]->beadClass == ED_DOCUMENT_END) docEnd = i;
+  }
+  if (styleEnd && styleStart < styleEnd) styleSection(wp, out, a, count, styleStart + 1, styleEnd, merge);
+  wpputs(wp, out, "<end_styles>\n<start_flow>\n");
+  if (newForms()) wpputs(wp, out, "<WP400 \"This file must be filtered to be read in WP 3.11\">\n");
+  if (styleEnd) wpWriteBodyMaterial(wp, out, a, count, styleEnd + 2, docEnd - 1, merge);
+  wpputs(wp, out, "<end_document>\n");
+  for (auto& [event, macro] : file->hookTable) {
+    std::string s = "*HOOK " + event + " " + macro + "\n";
+    wpputs(wp, out, s.data(), s.size());
+  }
+  trailerAndFiller(wp, out, headerLength);
+  gChangeBars = 0;
+}
+
+void wpWriteEqnDoc(WPX* wp, WpOutput* out) {
+  TotalOutputByteCount = 0;
+  outLineLength = 0;
+  size_t headerLength = 0;
+  header(wp, out, false, A_DOC_EQUATIONS, &headerLength);
+  wpputs(wp, out, "<Corvex Equations>\n");
+  const EdEquationBead* eq = nullptr;
+  for (int i = 1; i < wp->numBeads && !eq; ++i)
+    if (wp->beads[i]->beadClass == ED_EQUATION) eq = static_cast<EdEquationBead*>(wp->beads[i]);
+  EdEquationBead* fresh = nullptr;
+  if (!eq) {
+    // An empty equation: one begin and one end token with the default settings.
+    fresh = static_cast<EdEquationBead*>(EDBeadAlloc(wp, ED_EQUATION));
+    size_t size = sizeof(EdEquationBead) + 2 * sizeof(EqnToken);
+    fresh = static_cast<EdEquationBead*>(TaskRealloc(wp->task, fresh, size));
+    fresh->numTokens = 2;
+    EqnToken* t = EdEqnTokens(fresh);
+    memset(t, 0, 2 * sizeof(EqnToken));
+    t[1].eqnTokKind = 1;
+    eq = fresh;
+  }
+  wpWriteEquationBead(wp, out, eq);
+  if (fresh) EdFreeBead(wp, fresh);
+  wpputs(wp, out, "<end_document>\n");
+  trailerAndFiller(wp, out, headerLength);
+}
+
+// ---------------------------------------------------------------------------
+// Saving.
+
+const WpSaveCipherHooks* WpSaveCipher = nullptr;
+
+namespace {
+
+int failure(std::string* message, const std::string& what, int err) {
+  if (message) *message = what + ": " + strerror(err);
+  return WP_ERRNO_BASE + err;
+}
+
+// Writes through a fresh file beside the target and renames it over the target, so
+// that the target holds either its old bytes or the complete new ones, never a
+// partial write. The target keeps its permissions.
+template <class Write>
+int safeReplace(const std::string& target, bool macro, Write write, std::string* message) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path = fs::absolute(target, ec);
+  if (ec) return failure(message, "cannot resolve " + target, ec.value());
+  std::string tmpl = (path.parent_path() / (macro ? "wpXXXXXX.km" : "wpXXXXXX.kw")).string();
+  int fd = mkstemps(tmpl.data(), 3);
+  if (fd < 0) return failure(message, "cannot create a temporary file in " + path.parent_path().string(), errno);
+  FILE* stream = fdopen(fd, "w");
+  if (!stream) {
+    int err = errno;
+    close(fd);
+    unlink(tmpl.c_str());
+    return failure(message, "cannot open " + tmpl, err);
+  }
+  errno = 0;
+  int status = write(stream);
+  int err = errno ? errno : EIO;
+  if (!status && (fflush(stream) != 0 || ferror(stream))) status = 1, err = errno ? errno : EIO;
+  if (!status && fsync(fileno(stream)) != 0) status = 1, err = errno;
+  struct stat st;
+  mode_t mode = 0;
+  if (stat(path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (!status && fchmod(fileno(stream), mode) != 0) status = 1, err = errno;
+  if (fclose(stream) != 0 && !status) status = 1, err = errno;
+  if (!status && rename(tmpl.c_str(), path.c_str()) != 0) status = 1, err = errno;
+  if (status) {
+    unlink(tmpl.c_str());
+    return failure(message, "cannot write " + path.string(), err);
+  }
+  return 0;
+}
+
+int cipherKey(WPX* wp, bool* enciphered, void** key, std::string* message) {
+  *enciphered = false;
+  if (!WpSaveCipher) {
+    if (message) *message = "cannot save enciphered: no cipher is configured";
+    return WP_ERRNO_BASE + EINVAL;
+  }
+  *key = WpSaveCipher->getKeys(wp);
+  *enciphered = *key != nullptr;
+  return 0;
+}
+
+int encipherBody(void* key, std::string* text, std::string* message) {
+  const char* body = nullptr;
+  int length = 0;
+  AFileGetBuffer(text->data(), int(text->size()), &body, &length);
+  int status = WpSaveCipher->encrypt(key, text->data() + (body - text->data()), length);
+  WpSaveCipher->destroyKeys(key);
+  if (status && message) *message = "enciphering failed";
+  return status;
+}
+
+// The document in memory, enciphered when asked and a key comes back.
+int documentText(WPX* wp, const WpDocFile* file, bool encipher, std::string* text, std::string* message) {
+  bool enciphered = false;
+  void* key = nullptr;
+  if (encipher)
+    if (int status = cipherKey(wp, &enciphered, &key, message)) return status;
+  int status = WpWriteDocToBuffer(wp, file, text, enciphered);
+  if (!status && enciphered) status = encipherBody(key, text, message);
+  return status;
+}
+
+// Sets the save version for one save and restores it afterwards.
+struct SaveVersion {
+  int saved = WpSaveVersion;
+  explicit SaveVersion(int version) {
+    if (version) WpSaveVersion = version;
+    else if (!WpSaveVersion) WpSaveVersion = A_CURRENT_VERSION;
+  }
+  ~SaveVersion() { WpSaveVersion = saved; }
+};
+
+}  // namespace
+
+int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool enciphered) {
+  buffer->clear();
+  buffer->reserve(1000);
+  WpOutput out{2, nullptr, buffer};
+  wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, enciphered);
+  return 0;
+}
+
+int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
+                  std::string* message) {
+  return safeReplace(file->filePath, file->macroMode, [&](FILE* stream) {
+    if (file->docFormat == 2) return WpWriteAsciiFile(wp, stream);
+    WpOutput out{0, stream, nullptr};
+    if (useText) return fwrite(text, 1, length, stream) == length ? 0 : 1;
+    if (wp->eqnMode) wpWriteEqnDoc(wp, &out);
+    else wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, false);
+    return ferror(stream) ? 1 : 0;
+  }, message);
+}
+
+int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer,
+                           bool encipher, std::string* message) {
+  SaveVersion v(version);
+  if (EdFindDocVar(wp, "Creator$") == 0 && EdFindDocVar(wp, "CreationDate$") == 0)
+    WpSetCreationVars(wp, WP_CREATOR, WP_APP_NUMBER);
+  WpSetUpdateVars(wp);
+  WpSetDocWindowAttrVars(wp);
+  WpSavePrep(wp);
+  if (!keepUndo) WpUndoClear(wp);
+  int status = 0;
+  if (buffer) {
+    status = WpWriteDocToBuffer(wp, file, buffer, false);
+  } else if (!wp->eqnMode && file->docFormat != 2) {
+    std::string text;
+    status = documentText(wp, file, encipher, &text, message);
+    if (!status) status = wpWriteToDisk(wp, file, text.data(), text.size(), true, message);
+  } else {
+    status = wpWriteToDisk(wp, file, nullptr, 0, false, message);
+  }
+  if (!status) wp->modified = false;
+  return status;
+}
+
+int WpWriteDoc(WPX* wp, WpDocFile* file, int version, bool keepUndo, bool encipher, std::string* message) {
+  return WpWriteDocFileOrBuffer(wp, file, version, keepUndo, nullptr, encipher, message);
+}
+
+int WpWriteAsciiFile(WPX* wp, FILE* stream) {
+  for (int i = wp->flowStart; i <= wp->flowEnd && i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_PARAGRAPH) fputc('\n', stream);
+    if (b->beadClass == ED_TEXT) {
+      std::string t = EdBeadText(static_cast<EdTextBead*>(b));
+      for (char& c : t)
+        if (static_cast<unsigned char>(c) == 160) c = ' ';
+      fwrite(t.data(), 1, t.size(), stream);
+    }
+    if (ferror(stream)) return WP_ERRNO_BASE + (errno ? errno : EIO);
+  }
+  return 0;
+}
+
+int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
+                  std::string* message) {
+  SaveVersion v(version);
+  std::string text;
+  if (!wp->eqnMode)
+    if (int status = documentText(wp, file, encipher, &text, message)) return status;
+  return safeReplace(path, file->macroMode, [&](FILE* stream) {
+    if (!wp->eqnMode) return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : 1;
+    WpOutput out{0, stream, nullptr};
+    wpWriteEqnDoc(wp, &out);
+    return ferror(stream) ? 1 : 0;
+  }, message);
+}
+
+int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                     std::string* message) {
+  return safeReplace(path, file->macroMode, [&](FILE* stream) {
+    WpOutput out{0, stream, nullptr};
+    wpWriteDocEngine(wp, file, &out, array, count, true, false, false);
+    return ferror(stream) ? 1 : 0;
+  }, message);
+}

@@ -1,0 +1,113 @@
+// Services of typed cell entry. Without a display, messages go to standard error;
+// the array-formula table is the document's zArray of ranges, one slot per number.
+#include "entrysvc.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "attrpool.h"
+#include "cellput.h"
+#include "objtable.h"
+#include "refstr.h"
+#include "rngtest.h"
+#include "shared.h"
+#include "sheetstore.h"
+#include "sshost.h"
+#include "xlt.h"
+#include "zarray.h"
+
+int isSheetLocked(SSX* ctx, int sheet) {
+  if (sheet < 0 || sheet >= ctx->doc->nPlates) return 0;
+  return (ctx->doc->plates[sheet].flags & PLATE_LOCKED) ? 1 : 0;
+}
+
+void ssThrowSheetLockError(SSX* ctx, int sheet) {
+  char prefix[40] = "";
+  if (sheet >= 0) getplatestr(ctx, prefix, sheet, 1);
+  ctx->macroError = 1;
+  if (sheet < 0) std::fprintf(stderr, "%s", XLT("Sheet is locked\n"));
+  else std::fprintf(stderr, XLT("Sheet %s is locked\n"), prefix);
+}
+
+int IsProtected(SSX* ctx, const Coord* c) {
+  uint32_t id = GetCell(ctx, c->col, c->row, c->sheet);
+  return id && SS_GET_CELL_PROT_CP(ctx, CellPtr(ctx, id)) ? 1 : 0;
+}
+
+int loadCellIsEditable(SSX* ctx, const Coord* c) {
+  uint32_t id = GetCell(ctx, c->col, c->row, c->sheet);
+  return id && CellPtr(ctx, id)->arrayNum > 0 ? 0 : 1;
+}
+
+void SSBellMsg(SSX* ctx, int number, const char* first, const char* second) {
+  ctx->macroError = number;
+  std::fprintf(stderr, "%s%s%s\n", first ? first : "", first && second ? " " : "", second ? second : "");
+}
+
+int addArrayFormulaRange(SSX* ctx, const Rng* range) {
+  uint32_t table = ctx->doc->arrayRanges;
+  int n = zSizeArray(ctx, table);
+  for (int i = 1; i < n; ++i) {
+    auto* slot = static_cast<Rng*>(ReadArrayP(ctx, table, i));
+    if (slot && slot->row1 < 0) {
+      *slot = *range;
+      return i;
+    }
+  }
+  if (n > SS_MAX_ARRAY_FORMULAS) return -1;
+  zWriteArray(ctx, table, -1, range);
+  return n;
+}
+
+void deleteArrayFormulaRange(SSX* ctx, int number) {
+  auto* slot = static_cast<Rng*>(ReadArrayP(ctx, ctx->doc->arrayRanges, number));
+  if (number > 0 && slot) slot->row1 = -1;
+}
+
+int rangeIsArrayFormula(SSX* ctx, const Rng* range) {
+  uint32_t table = ctx->doc->arrayRanges;
+  for (int i = 1, n = zSizeArray(ctx, table); i < n; ++i) {
+    const auto* slot = static_cast<const Rng*>(ReadArrayP(ctx, table, i));
+    if (!slot || slot->row1 < 0 || !RngXRng(ctx, slot, range)) continue;
+    return std::memcmp(slot, range, sizeof *range) == 0 ? i : -1;
+  }
+  return 0;
+}
+
+int PutValue(SSX* ctx, const char* text, uint32_t* cellId) {
+  int style = 0, precision = 0;
+  double value = 0;
+  *cellId = 0;
+  if (!ctx->curWin || !ParseNum(0, text, &style, &precision, &value)) return 0;
+  *cellId = PutCell(ctx, 2, &ctx->curWin->openCell, SS_KIND_NUMBER, value, 0, 0, 0);
+  return 1;
+}
+
+SSCallBackFn SSCallBackHook = nullptr;
+
+void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
+                const char* newEntry, const char* newValue) {
+  if (SSCallBackHook) SSCallBackHook(ctx, kind, coord, oldEntry, oldValue, newEntry, newValue);
+}
+
+void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
+  if (!size) return;
+  *out = 0;
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c) return;
+  if (c->kind >= SS_KIND_TEXT && c->kind <= SS_KIND_FILE_TEXT2) {
+    const char* t = StrText(ctx, c->content);
+    std::snprintf(out, size, "%s", t ? t : "");
+  } else if (c->kind == SS_KIND_NUMBER || (edit && c->kind < SS_KIND_NUMBER)) {
+    // %.17g reads back as the same double; the decimal character is the document's.
+    std::snprintf(out, size, edit ? "%.17g" : "%.15g", c->value);
+    char dec = ctx->symbols ? char(ctx->symbols->bytes[NUMSYM_DECIMAL]) : '.';
+    if (dec && dec != '.')
+      for (char* p = out; *p; ++p)
+        if (*p == '.') *p = dec;
+  }
+}
+
+SSMacroRecorder* SSRecorder = nullptr;
+
+int SSKelMacroId(int localId) { return localId + (SSRecorder ? SSRecorder->firstId : 0); }

@@ -1,0 +1,56 @@
+// Window and document services that typed cell entry calls: sheet locks, cell
+// protection, the table of array-formula ranges, number entry, the document's
+// cell-change callback and the edit text of a cell.
+#pragma once
+
+#include <cstddef>
+
+#include "ssx.h"
+
+int isSheetLocked(SSX* ctx, int sheet);
+// Shows "Sheet %s is locked" (sheet -1: "Sheet is locked") as message 1.
+void ssThrowSheetLockError(SSX* ctx, int sheet);
+// 1 when the cell at the coordinate carries the protected attribute.
+int IsProtected(SSX* ctx, const Coord* coord);
+// 0 when the cell is part of an array formula (its corner or its output).
+int loadCellIsEditable(SSX* ctx, const Coord* coord);
+// Shows a message with a first and a second text; the number goes to the macro error.
+void SSBellMsg(SSX* ctx, int number, const char* first, const char* second);
+
+// The document's array-formula table: slot 0 is unused, a freed slot holds row1 -1.
+constexpr int SS_MAX_ARRAY_FORMULAS = 64000;
+// A new array number for the range, -1 when the table is full.
+int addArrayFormulaRange(SSX* ctx, const Rng* range);
+void deleteArrayFormulaRange(SSX* ctx, int number);
+// The array number whose range equals the range, -1 when the range meets part of an
+// array, 0 when it meets none.
+int rangeIsArrayFormula(SSX* ctx, const Rng* range);
+
+// Number entry: stores the text as a number (kind 200) at the open cell when it reads
+// as one and returns 1 with the cell id; 0 when the text is not a number.
+int PutValue(SSX* ctx, const char* text, uint32_t* cellId);
+
+// The document's cell-change callback. The macro layer installs the hook that runs
+// the document's callback macro; without one nothing is called.
+using SSCallBackFn = void (*)(SSX* ctx, int kind, const Coord* coord, const char* oldEntry,
+                              const char* oldValue, const char* newEntry, const char* newValue);
+extern SSCallBackFn SSCallBackHook;
+void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,
+                const char* newEntry, const char* newValue);
+
+// The cell's text as shown, or with edit set as typed to re-create it: a number in
+// full precision with the document's decimal character, a text or blank its text.
+void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit);
+
+// The macro recorder, installed by the macro layer while it records: the global id of
+// the first spreadsheet macro symbol, the name of a symbol in the current macro
+// language, and the statement sink. Entries are recorded only while the SSX records
+// and a recorder is installed.
+struct SSMacroRecorder {
+  int firstId;
+  const char* (*symbolName)(int globalId);
+  void (*record)(int kind, const char* statement);
+};
+extern SSMacroRecorder* SSRecorder;
+// The global macro id of a module-local one.
+int SSKelMacroId(int localId);
