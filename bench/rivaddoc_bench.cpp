@@ -1,7 +1,8 @@
 // Speed of the Dedir document model on a large document: building 100,000
 // paragraphs of mixed text and paragraph attributes the way a reader does
 // (appending beads and interning their records), the number of distinct pooled
-// records that interning keeps, and walking every location of the main flow.
+// records that interning keeps, walking every location of the main flow, and
+// saving the document as Dedir text, in memory and to a file.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,6 +14,9 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpresolve.h"
+#include "wpwrite.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -153,5 +157,37 @@ void BM_WalkResolvingText(benchmark::State& state) {
   freeDocument(wp);
 }
 BENCHMARK(BM_WalkResolvingText)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The whole document written as Dedir text into memory; bytes are those of the output.
+void BM_SaveToBuffer(benchmark::State& state) {
+  WPX* wp = buildDocument(int(state.range(0)));
+  WpDocFile file;
+  std::string text;
+  for (auto _ : state) {
+    WpWriteDocToBuffer(wp, &file, &text, false);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  state.counters["output_bytes"] = double(text.size());
+  freeDocument(wp);
+}
+BENCHMARK(BM_SaveToBuffer)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same through the path save: written beside the target, synced and renamed.
+void BM_SaveToFile(benchmark::State& state) {
+  WPX* wp = buildDocument(int(state.range(0)));
+  WpDocFile file;
+  std::string path = "/tmp/rivaddoc_bench_" + std::to_string(getpid()) + ".kw";
+  for (auto _ : state) {
+    std::string message;
+    if (WpWriteWpDoc2(wp, &file, path.c_str(), 0, false, &message)) state.SkipWithError(message.c_str());
+  }
+  std::string text;
+  WpWriteDocToBuffer(wp, &file, &text, false);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  unlink(path.c_str());
+  freeDocument(wp);
+}
+BENCHMARK(BM_SaveToFile)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "vdio.h"
 #include "vdunits.h"
 
 // ---- Records -----------------------------------------------------------------
@@ -391,6 +392,35 @@ void Om_ActivateParaIndents(OmParaFormat* format);
 int Om_GetFontFaceID(const char* name);
 int Om_GetColorIndex(int32_t* count, OmColourEntry* table, const uint8_t* rgb);
 void Om_SetFontUnset(OmFont* font);
+
+// Reading the source, for the manager and for modules that read ahead.
+// The next source byte, or -1 once the source is exhausted. The source's last
+// byte comes with Done set and the read position left on it.
+inline int omGetIn() {
+  if (Done) return -1;
+  long before = Bcount + IRead;
+  int c = GetIn();
+  if (Done && !(Bcount + IRead == before && before <= Bcount + ILast)) return -1;
+  return c;
+}
+// Steps back over the byte that omGetIn just returned.
+inline void omUnget() {
+  if (Done) Done = 0;
+  else Iseek(Itell() - 1);
+}
+
+// Reads the record whose 00 was just read; false (error 4) when the source ends
+// inside it.
+bool omReadRecord();
+// Remembers the source position; restore() moves back there and clears Done.
+struct OmLookAhead {
+  long start;
+  OmLookAhead() : start(Itell()) {}
+  void restore() const {
+    Iseek(start);
+    Done = 0;
+  }
+};
 
 // Named formats: the stored paragraph format or character format of a name
 // (exact, case-sensitive), or null.

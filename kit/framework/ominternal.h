@@ -24,34 +24,6 @@ void omCopy(char* dst, size_t size, const char* src);
 template <size_t N>
 inline void omCopy(char (&dst)[N], const char* src) { omCopy(dst, N, src); }
 
-// The next source byte, or -1 once the source is exhausted. The source's last
-// byte comes with Done set and the read position left on it.
-inline int omGetIn() {
-  if (Done) return -1;
-  long before = Bcount + IRead;
-  int c = GetIn();
-  if (Done && !(Bcount + IRead == before && before <= Bcount + ILast)) return -1;
-  return c;
-}
-// Steps back over the byte that omGetIn just returned.
-inline void omUnget() {
-  if (Done) Done = 0;
-  else Iseek(Itell() - 1);
-}
-
-// Reads the record whose 00 was just read; false (error 4) when the source ends
-// inside it.
-bool omReadRecord();
-// Remembers the source position; restore() moves back there and clears Done.
-struct OmLookAhead {
-  long start;
-  OmLookAhead() : start(Itell()) {}
-  void restore() const {
-    Iseek(start);
-    Done = 0;
-  }
-};
-
 // Core.
 void Om_ParseControl();
 void Om_ProcessControl();

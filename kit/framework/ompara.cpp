@@ -414,6 +414,20 @@ void Om_ScanParaForTabs() {
   OmIndents& in = f.indents;
   int saveUni = UnicodeFlag(UNI_QUERY);
   UnicodeFlag(UNI_DELIVER);
+  // Reads the rest of an open Unicode run as text; true when a paragraph end is in it.
+  auto runEndsPara = [&] {
+    bool end = false;
+    for (unsigned ch; (ch = GetUnicode()) != 0;)
+      if (ch == VIF_PARAEND) end = true;
+    om.paraContent |= 16;
+    atStart = false;
+    return end;
+  };
+  // A paragraph can begin inside a run (its first character already taken): the
+  // look-ahead reads the rest of the run as characters, not as stream bytes, and
+  // leaves the run open again for the caller.
+  const bool inRun = VdUnicodeIn != 0;
+  if (inRun && runEndsPara()) goto done;
   while (!Done && ErrType == 0) {
     int c = omGetIn();
     if (c < 0) break;
@@ -445,15 +459,9 @@ void Om_ScanParaForTabs() {
     uint8_t code = CCode1;
     if (code == VIF_EXTENDED) continue;
     switch (code) {
-      case VDUNICOD: {
-        bool end = false;
-        for (unsigned ch; (ch = GetUnicode()) != 0;)
-          if (ch == VIF_PARAEND) end = true;
-        if (end) goto done;
-        om.paraContent |= 16;
-        atStart = false;
+      case VDUNICOD:
+        if (runEndsPara()) goto done;
         break;
-      }
       case SPEC_UNI: case MERGTYPE: case SPECIALC:
         om.paraContent |= 16;
         atStart = false;
@@ -529,6 +537,7 @@ done:
   UnicodeFlag(saveUni);
   om.tabFill = savedFill;
   back.restore();
+  VdUnicodeIn = inRun;
 }
 
 // ---- Borders ----------------------------------------------------------------------

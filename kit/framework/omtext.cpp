@@ -148,14 +148,17 @@ void Om_ProcessText() {
 void Om_ProcUnicode() {
   int32_t p0 = om.position;
   for (unsigned ch; ErrType == 0 && (ch = GetUnicode()) != 0;) {
+    // The character's name and byte first: starting a paragraph reads ahead and
+    // overwrites the record views.
+    const char* name = SControl;
+    int b = BControl;
     Om_InitializeText();
     om.status = (om.status | OMS_TEXT) & ~OMS_FTN_FIRST;
-    if (SControl && SControl[0]) {
-      M().OmWriteSpecialC(SControl);
+    if (name && name[0]) {
+      M().OmWriteSpecialC(name);
       advance(4L * om.charUnit / 3);
       continue;
     }
-    int b = BControl;
     if (b == VIF_PARAEND) {
       Om_EndPara();
       p0 = om.position;

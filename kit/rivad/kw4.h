@@ -144,10 +144,6 @@ extern Kw4State kw;
 
 void Kw4Reset();
 
-// The output manager's paragraph format of that source name, or null (a manager
-// service of its format list).
-OmParaFormat* Om_FormatSearch(const char* name);
-
 // ---- Statement writer -----------------------------------------------------------
 void Kw4Put(int byte);
 // Writes out what the body channel holds back.

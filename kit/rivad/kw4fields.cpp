@@ -3,9 +3,11 @@
 // section statements, footnotes (a reference field in the body, the body in
 // channel 6), page-number, page-count, date and time fields, and index entries.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "kw4.h"
+#include "kw4chars.h"
 #include "tokv4.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -193,14 +195,47 @@ static void WriteAnumber() {
   Okw4WriteStmnt(KW_E_F);
 }
 
+// A reference to the number of a numbered paragraph (value bit 1): the number
+// field of the paragraph shows it already, so the reference's group, the
+// punctuation after it and the records up to the next Unicode run (left unread)
+// or text give way to two blanks.
+static void SkipAnumRef() {
+  SkipControl();
+  Om_ClearCodeBlock(ANUMREF, 0);
+  int c;
+  while ((c = omGetIn()) > 0 && ispunct(c)) {
+  }
+  while (c == 0) {
+    long at = Itell() - 1;
+    if (!omReadRecord()) return;
+    if (CCode1 == VDUNICOD) {
+      Iseek(at);
+      VdUnicodeIn = 0;
+      c = -1;
+      break;
+    }
+    c = omGetIn();
+  }
+  if (c > 0) omUnget();
+  Om_WriteSpace();
+  Om_WriteSpace();
+}
+
 void Tokv4::OmProcANum(int code) {
+  const bool zero = VifIsZeroRecord();
   switch (code) {
     case ANUMDEF: DefineAnum(); break;
     case ANUMBER:
       // The number is written at the record that closes its group.
-      if (VifIsZeroRecord()) WriteAnumber();
+      if (zero) WriteAnumber();
       break;
-    case ANUMVAL: SkipControl(); break;
+    case ANUMVAL:
+      // The stream's own precomputed value; the manager sees no end record.
+      if (!zero) SkipControl(), Om_ClearCodeBlock(ANUMVAL, 0);
+      break;
+    case ANUMREF:
+      if (!zero && (BControl & 1) && (om.paraContent & 8)) SkipAnumRef();
+      break;
     default: break;
   }
 }
@@ -529,7 +564,135 @@ void Tokv4::OmWriteIndexTok(int level, const char* text) {
   indexLength = 0;
 }
 
-// Cross-reference and hypertext targets and links are not written (see the
-// module's notes); their text stays in the flow.
-void Tokv4::OmCreateXRef(OmXref*, int) {}
-void Tokv4::OmCreateHyper(OmHyper*, int) {}
+// ---- Cross-references and hypertext ---------------------------------------------
+
+namespace {
+
+constexpr size_t kLinkCommandText = 199;
+
+// The text of a target or link, read ahead up to the record that closes its
+// content (XREFCONT or HYPTCONT). When nothing but text and Unicode runs stands
+// before that record, the text is taken out of the flow (consumed): the field's
+// value shows it, and the manager does not write it a second time. Otherwise
+// (other records, a paragraph end, the end of the source) the read position goes
+// back and the text stays in the flow; the field then shows no value of its own.
+struct LinkText {
+  std::string text;
+  bool consumed = false;
+  bool frame = false;  // a graphic frame follows inside the content
+};
+
+// The byte of the Unicode character GetUnicode has just delivered, in the
+// document's own character set ('?' for one it lacks or shows in a symbol font).
+unsigned RunCharByte() {
+  if (SControl && SControl[0]) {
+    const Kw4SpecChar* row = Okw4txtSpecCharSearch(SControl);
+    return row && row->font == 0 ? row->code : '?';
+  }
+  return BControl ? BControl : '?';
+}
+
+LinkText ReadLinkText(int endCode, bool printableOnly) {
+  LinkText t;
+  OmLookAhead back;
+  const bool runOpen = VdUnicodeIn != 0;
+  bool plain = true;
+  auto add = [&](unsigned ch) {
+    if (printableOnly && !(ch >= 0x20 && ch < 0x7F)) return;
+    t.text += ch < 0x100 ? char(ch) : '?';
+  };
+  while (ErrType == 0) {
+    int c = omGetIn();
+    if (c < 0 || c == VIF_PARAEND) break;
+    if (c != 0) {
+      add(unsigned(c));
+      continue;
+    }
+    long at = Itell() - 1;
+    if (!omReadRecord()) break;
+    if (CCode1 == endCode) {
+      if (plain) {
+        // Leave the closing record to the manager.
+        Iseek(at);
+        Done = 0;
+        t.consumed = true;
+        return t;
+      }
+      break;
+    }
+    if (CCode1 == VDUNICOD) {
+      for (unsigned ch; (ch = GetUnicode()) != 0;) add(ch < 0x80 ? ch : RunCharByte());
+      continue;
+    }
+    plain = false;
+    if (CCode1 == FRAMETYP && LControl != 0) t.frame = true;
+  }
+  if (VdUnicodeIn) SkipUnicode();
+  back.restore();
+  VdUnicodeIn = runOpen;
+  return t;
+}
+
+// The field of a target: "hyper_target" with the name and, unless withText is
+// false, the text that follows in the stream.
+void WriteTarget(const char* name, int endCode, bool withText) {
+  Okw4EndTextStmnt();
+  LinkText t;
+  if (withText) t = ReadLinkText(endCode, false);
+  PutStmntWithItems(KW_S_F, {"fieldType:17"});
+  PutTextStmnt(Kw4Format("hyper_target \"%s\" -text \"", name) + t.text.substr(0, kLinkCommandText) + "\"");
+  Okw4WriteStmnt(KW_FV);
+  if (t.consumed && !t.text.empty()) PutTextStmnt(t.text);
+  Okw4WriteStmnt(KW_E_F);
+}
+
+// The field of a link to `name` (and `second`, a further target text, when given);
+// kind 3 names a target in this document.
+void WriteLink(const char* name, const char* second, int kind, int endCode) {
+  Okw4EndTextStmnt();
+  LinkText t = ReadLinkText(endCode, true);
+  std::string shown = t.frame ? "image_link" : t.text.substr(0, kLinkCommandText);
+  std::string cmd = second && second[0] ? Kw4Format("macro \"WP_HYPERLINK@\" -pass \"%s\" -pass \"%s\" -text \"", second, name)
+                    : kind == 3         ? Kw4Format("macro \"WP_HYPERLINK@\" -pass \"\" -pass \"%s\" -text \"", name)
+                                        : Kw4Format("macro \"WP_HYPERLINK@\" -pass \"%s\" -pass \"\" -text \"", name);
+  PutStmntWithItems(KW_S_F, {"fieldType:16"});
+  PutTextStmnt(cmd + shown + "\" -textStyle \"html_hyperlink_text\"");
+  Okw4WriteStmnt(KW_FV);
+  if (t.consumed && !t.text.empty()) PutTextStmnt(t.text, "underline color:\"HtmlLinkDefault@\"");
+  Okw4WriteStmnt(KW_E_F);
+}
+
+// Whether a target with its text was written for the open buffer, so that its
+// end writes no second one.
+bool xrefTargetWritten = false, hyperTargetWritten = false;
+
+// A target buffer's events: with text at the start of its content, else one
+// without text at the buffer's end.
+void TargetEvent(const char* name, int value, bool contentMode, int endCode, bool& written) {
+  if (contentMode && value == 1) {
+    WriteTarget(name, endCode, true);
+    written = true;
+  } else if (value == 0) {
+    if (!written) WriteTarget(name, endCode, false);
+    written = false;
+  }
+}
+
+}  // namespace
+
+void Tokv4::OmCreateXRef(OmXref* x, int value) {
+  if (!x) return;
+  const bool content = (om.modeFlags & OMM_XREF) != 0;
+  if (x->kind == 1) TargetEvent(x->text1, value, content, XREFCONT, xrefTargetWritten);
+  else if (x->kind == 2 && content && value == 1) WriteLink(x->text1, nullptr, 2, XREFCONT);
+  if (value == 0) xrefTargetWritten = false;
+}
+
+void Tokv4::OmCreateHyper(OmHyper* h, int value) {
+  if (!h) return;
+  const bool content = (om.modeFlags & OMM_HYPER) != 0;
+  int kind = h->kind == 2 && h->text2[0] ? 3 : h->kind;
+  if (kind == 1) TargetEvent(h->text1, value, content, HYPTCONT, hyperTargetWritten);
+  else if ((kind == 2 || kind == 3) && content && value == 1) WriteLink(h->text1, h->text2, kind, HYPTCONT);
+  if (value == 0) hyperTargetWritten = false;
+}

@@ -353,8 +353,14 @@ void Tokv4::OmWriteColor(uint32_t roles, OmColourEntry* entry) {
 void Tokv4::OmWriteHideBlk(int value) {
   if (value) SkipControl();
 }
-// A table-of-contents mark's text stays in the flow as ordinary text.
-void Tokv4::OmProcTocMark() {}
+// A table-of-contents mark's text stays in the flow as ordinary text when the
+// mark asks to keep it; otherwise the mark's group is left out, and with it its
+// end, so the manager's open-mark flag is cleared here.
+void Tokv4::OmProcTocMark() {
+  if (om.tocMark[2]) return;
+  SkipControl();
+  om.modeFlags &= ~OMM_TOC;
+}
 // A drop capital inside a table cell is left out; elsewhere its text is ordinary text.
 void Tokv4::OmStartDropCap() {
   if (Om_IsInCodeBlock(140, 0)) SkipToCtrlArg(INT_CTRL, 0, 0, nullptr);

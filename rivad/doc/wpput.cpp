@@ -84,6 +84,12 @@ void rowInserted(WPX* wp, int row) {
   wp->backgroundFormatDue = true;
 }
 
+// The display shows the pictures of first..last afresh.
+void hidePictures(WPX* wp, int first, int last) {
+  for (int i = first < 1 ? 1 : first; i <= last && i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_BITMAP) WpBead<EdBitmapBead>(wp, i)->bitmapFlags &= uint8_t(~ED_BM_SHOWN);
+}
+
 // An embedded document changed: the fields that show it are out of date, and a
 // picture field's cached picture goes.
 void objectChanged(WPX* wp, int i, int kind) {
@@ -253,7 +259,13 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
         if (i + 1 > hi && i + 1 < wp->numBeads) hi = i + 1;
         break;
       case ED_CELL_END:
-        if (kind == ED_EDIT_CHANGE) wp->tableLayoutChanged = true;
+        if (kind == ED_EDIT_CHANGE) {
+          int from = i - 1;
+          while (from > 1 && WpClassOf(wp, from) != ED_CELL_END && WpClassOf(wp, from) != ED_ROW_START)
+            --from;
+          hidePictures(wp, from + 1, i);
+          wp->tableLayoutChanged = true;
+        }
         wp->backgroundFormatDue = true;
         break;
       case ED_ROW_START:
@@ -275,6 +287,7 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
             if (int h = WpFindHdrFtrByName(wp, std::string(name, strnlen(name, 31)).c_str()))
               FmBeadsChanged(wp, h, EdGetMatchingMarker(wp, h));
         }
+        if (kind == ED_EDIT_CHANGE) hidePictures(wp, f, i);
         wp->backgroundFormatDue = true;
         WpClearSectionCache(wp);
         break;
@@ -294,6 +307,13 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
         break;
       case ED_GLOSSARY_START:
         if (int e = EdGetMatchingMarker(wp, i); e > hi) hi = e;
+        break;
+      case ED_DOCVAR:
+        // The layout's emulation of the older line breaking follows this variable.
+        if (static_cast<EdDocVarBead*>(b)->name == WpDocVarName(wp, "Emulate21@")) {
+          lo = 1;
+          hi = wp->numBeads - 1;
+        }
         break;
       case ED_DOCUMENT_START:
         if (kind != ED_EDIT_DELETE) {
@@ -413,17 +433,17 @@ namespace {
 
 // One bead alone queues no action items; several beads (and glossaries of the
 // style section, without layout) go through edDeleteSomeBeadsCommon.
-void deleteBeads(WPX* wp, int first, int n, bool withLayout, bool withActions) {
+void deleteBeads(WPX* wp, int first, int n, bool withLayout, bool several) {
   if (n <= 0 || first < 1 || first + n > wp->numBeads) return;
   int last = first + n - 1;
-  if (n > 1) busyCursor(wp);
+  if (several) busyCursor(wp);
   edEditBeadsBeforeUndo(wp, first, last, ED_EDIT_DELETE);
   WpUndoInfoMultiple(wp, WP_UNDO_DELETE, first, n);
   edResetKelData(wp, first, n);
   if (withLayout) {
     edEditBeads(wp, first, last, ED_EDIT_DELETE);
     wpFieldNeedsEvaluation(wp, first);
-    if (withActions) edCheckForActionListEffects(wp, first, last);
+    if (several) edCheckForActionListEffects(wp, first, last);
   }
   FmShiftBeadRefs(wp, nullptr, -n, first + n);
   for (int i = first; i <= last; ++i) EdFreeBead(wp, wp->beads[i]);

@@ -12,6 +12,7 @@
 
 #include "kvvalue.h"
 #include "ofruntime.h"
+#include "revfilt.h"
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpkeywords.h"
@@ -28,6 +29,11 @@ int WpSaveVersion = 0;
 int WpCurrBeadNum = 0;
 
 namespace {
+
+// A failure met inside a write (a revision filter that failed); the entry points
+// report it after the write.
+int gWriteError = 0;
+std::string gWriteErrorText;
 
 constexpr int WP_TERSE_PREFERENCE = 7358;
 constexpr int WP_STYLE_SECTION_LINE = 1567;
@@ -76,21 +82,20 @@ struct Piece {
   WPX* wp;
   WpOutput* out;
   std::string s;
-  void flush() {
-    wpputs(wp, out, s.data(), s.size());
-    s.clear();
-  }
+  void flush();
   ~Piece() { flush(); }
 };
 
 }  // namespace
 
-void wpputs(WPX*, WpOutput* out, const char* text, size_t length) {
+namespace {
+// The output routine over a NUL-terminated piece of length bytes.
+void putTerminated(WpOutput* out, const char* text, size_t length) {
   static std::vector<char> buf;
   // Every escape takes three characters at most, so the buffer never cuts it short.
-  buf.resize(std::max<size_t>(1500, 3 * length + 1));
-  std::string piece(text, length);
-  int n = NormalizeOut(piece.c_str(), buf.data(), int(buf.size()), &wpFileInfo.encoding);
+  size_t need = std::max<size_t>(1500, 3 * length + 1);
+  if (buf.size() < need) buf.resize(need);
+  int n = NormalizeOut(text, buf.data(), int(buf.size()), &wpFileInfo.encoding);
   const char* p = buf.data();
   const char* end = p + n;
   while (p < end) {
@@ -113,11 +118,85 @@ void wpputs(WPX*, WpOutput* out, const char* text, size_t length) {
     }
   }
 }
-void wpputs(WPX* wp, WpOutput* out, const char* text) { wpputs(wp, out, text, strlen(text)); }
+}  // namespace
+
+void Piece::flush() {
+  putTerminated(out, s.c_str(), s.size());
+  s.clear();
+}
+
+void wpputs(WPX*, WpOutput* out, const char* text, size_t length) {
+  std::string piece(text, length);
+  putTerminated(out, piece.c_str(), length);
+}
+void wpputs(WPX*, WpOutput* out, const char* text) { putTerminated(out, text, strlen(text)); }
 void wpputc(WPX* wp, WpOutput* out, char c) { wpputs(wp, out, &c, 1); }
 
 void wpwritedata(WPX*, const void* data, size_t length, WpOutput* out) {
   physical(out, static_cast<const char*>(data), length);
+}
+
+int wpTakeWriteError(std::string* message) {
+  int status = gWriteError;
+  if (status && message) *message = gWriteErrorText;
+  gWriteError = 0;
+  gWriteErrorText.clear();
+  return status;
+}
+
+namespace {
+// The whole of a file, or false when it cannot be read.
+bool readWhole(const std::string& path, std::string* bytes) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  struct stat st;
+  bool ok = fstat(fileno(f), &st) == 0;
+  if (ok) {
+    bytes->resize(size_t(st.st_size));
+    ok = fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  }
+  fclose(f);
+  return ok;
+}
+}  // namespace
+
+void wpWriteFilteredData(WPX* wp, const void* data, size_t length, WpOutput* out) {
+  int version = WpSaveVersion ? WpSaveVersion : A_CURRENT_VERSION;
+  const char* bytes = static_cast<const char*>(data);
+  const char* nl = static_cast<const char*>(memchr(bytes, '\n', length));
+  std::string first(bytes, nl ? size_t(nl - bytes) : length);
+  AFileInfo info{};
+  int status = AFileInfoFromHeader(first.c_str(), &info);
+  if (status == A_HDR_NONE || status == A_HDR_STARLINE || info.version == version)
+    return wpwritedata(wp, data, length, out);
+  // Through the revision filter, by way of a temporary file.
+  std::string dir = RuveTempDir && *RuveTempDir ? RuveTempDir : "/tmp";
+  std::string in = dir + "/aXXXXXX";
+  int fd = mkstemp(in.data());
+  bool written = fd >= 0 && write(fd, data, length) == ssize_t(length);
+  if (fd >= 0) close(fd);
+  std::string converted;
+  bool done = false;
+  if (written) {
+    KvErrorCatcher catcher;
+    try {
+      std::string outPath;
+      if (FSFilterDocToAnyRev(in, outPath, version) == 1 && outPath != in) {
+        done = readWhole(outPath, &converted);
+        unlink(outPath.c_str());
+        if (!done) gWriteError = WP_ERRNO_BASE + EIO, gWriteErrorText = "cannot read the converted " + outPath;
+      }
+    } catch (const KvException& e) {
+      gWriteError = e.code;
+      gWriteErrorText = e.message + " " + e.source;
+    }
+  } else {
+    gWriteError = WP_ERRNO_BASE + (errno ? errno : EIO);
+    gWriteErrorText = "cannot make a temporary file in " + dir;
+  }
+  if (fd >= 0) unlink(in.c_str());
+  if (done) wpwritedata(wp, converted.data(), converted.size(), out);
+  else wpwritedata(wp, data, length, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,12 +451,12 @@ void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
   p.s += std::string("<end_data>") + nl;
 }
 
-// An embedded suite document, copied as it is stored; other data goes as ASCII.
+// An embedded suite document; other data goes as ASCII.
 void documentBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
   auto starts = [&](const char* t) { return n >= strlen(t) && memcmp(d, t, strlen(t)) == 0; };
   if (n && !starts("*BEGIN") && !starts("*START")) return asciiBlock(wp, out, d, n);
   wpputs(wp, out, "<start_data Corvex>\n");
-  if (n) wpwritedata(wp, d, n, out);
+  if (n) wpWriteFilteredData(wp, d, n, out);
   else wpwritedata(wp, "*BEGIN\n*END", 11, out);
   if (!n || d[n - 1] != '\n') wpwritedata(wp, "\n", 1, out);
   outLineLength = 0;
@@ -532,8 +611,10 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         int k = i;
         while (merge && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT) {
           auto* n = static_cast<EdTextBead*>(a[k + 1]);
-          bool same = n->attrs == t->attrs &&
-                      (n->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK);
+          // Text groups carry no padding, so equal attributes are equal bytes.
+          bool sameAttrs = n->attrs == t->attrs ||
+                           (n->attrs && t->attrs && memcmp(&n->attrs->text, &t->attrs->text, sizeof(WpTextGroup)) == 0);
+          bool same = sameAttrs && (n->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK);
           size_t len = strlen(EdBeadText(n));
           if (!same || body.size() + len > 2047) break;
           body += EdBeadText(n);
@@ -585,6 +666,16 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         if (m->yScale != 1.0) { snprintf(f, sizeof f, " yScale:%f", m->yScale); s += f; }
         s += ' '; item(s, "width", m->width);
         s += ' '; item(s, "height", m->height);
+        // The source's text form is the host's; its offsets and sizes are ours.
+        if (m->appId == 2 && KvIsArray(m->source) && KvArraySize(m->source) > 0 &&
+            KvIsArray(KvArrayElement(m->source, 0))) {
+          KelData box = KvArrayElement(m->source, 0);
+          static constexpr const char* names[] = {"xOffset", "yOffset", "srcWidth", "srcHeight"};
+          for (int k = 0; k < 4 && k < KvArraySize(box); ++k) {
+            s += ' ';
+            item(s, names[k], KvIntFromArray(box, k));
+          }
+        }
         if (b->flags & ED_FLAG15) {
           s += ' '; item(s, "picOrigXoffset", m->picOrigXoffset);
           s += ' '; item(s, "picOrigYoffset", m->picOrigYoffset);
@@ -919,22 +1010,24 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
   gChangeBars = 0;
 }
 
-void wpWriteEqnDoc(WPX* wp, WpOutput* out) {
+void wpWriteEqnDoc(WPX* wp, WpOutput* out, EdBead* const* array, int count) {
+  EdBead* const* a = array ? array : wp->beads;
+  if (!array) count = wp->numBeads;
   TotalOutputByteCount = 0;
   outLineLength = 0;
   size_t headerLength = 0;
   header(wp, out, false, A_DOC_EQUATIONS, &headerLength);
   wpputs(wp, out, "<Corvex Equations>\n");
   const EdEquationBead* eq = nullptr;
-  for (int i = 1; i < wp->numBeads && !eq; ++i)
-    if (wp->beads[i]->beadClass == ED_EQUATION) eq = static_cast<EdEquationBead*>(wp->beads[i]);
+  for (int i = 0; i < count && !eq; ++i)
+    if (a[i] && a[i]->beadClass == ED_EQUATION) eq = static_cast<const EdEquationBead*>(a[i]);
   EdEquationBead* fresh = nullptr;
   if (!eq) {
     // An empty equation: one begin and one end token with the default settings.
     fresh = static_cast<EdEquationBead*>(EDBeadAlloc(wp, ED_EQUATION));
-    size_t size = sizeof(EdEquationBead) + 2 * sizeof(EqnToken);
-    fresh = static_cast<EdEquationBead*>(TaskRealloc(wp->task, fresh, size));
     fresh->numTokens = 2;
+    fresh = edNormalizeEquationBeadSize(wp, fresh);
+    wpEqnDefaultSettings(fresh);
     EqnToken* t = EdEqnTokens(fresh);
     memset(t, 0, 2 * sizeof(EqnToken));
     t[1].eqnTokKind = 1;
@@ -965,7 +1058,8 @@ template <class Write>
 int safeReplace(const std::string& target, bool macro, Write write, std::string* message) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path path = fs::absolute(target, ec);
+  // A document reached through a link keeps the link: its real file is replaced.
+  fs::path path = fs::weakly_canonical(fs::absolute(target, ec), ec);
   if (ec) return failure(message, "cannot resolve " + target, ec.value());
   std::string tmpl = (path.parent_path() / (macro ? "wpXXXXXX.km" : "wpXXXXXX.kw")).string();
   int fd = mkstemps(tmpl.data(), 3);
@@ -979,6 +1073,7 @@ int safeReplace(const std::string& target, bool macro, Write write, std::string*
   }
   errno = 0;
   int status = write(stream);
+  bool own = status > 1;
   int err = errno ? errno : EIO;
   if (!status && (fflush(stream) != 0 || ferror(stream))) status = 1, err = errno ? errno : EIO;
   if (!status && fsync(fileno(stream)) != 0) status = 1, err = errno;
@@ -996,6 +1091,8 @@ int safeReplace(const std::string& target, bool macro, Write write, std::string*
   if (!status && rename(tmpl.c_str(), path.c_str()) != 0) status = 1, err = errno;
   if (status) {
     unlink(tmpl.c_str());
+    // A write that failed with a status of its own has said why already.
+    if (own && message && !message->empty()) return status;
     return failure(message, "cannot write " + path.string(), err);
   }
   return 0;
@@ -1029,6 +1126,7 @@ int documentText(WPX* wp, const WpDocFile* file, bool encipher, std::string* tex
   if (encipher)
     if (int status = cipherKey(wp, &enciphered, &key, message)) return status;
   int status = WpWriteDocToBuffer(wp, file, text, enciphered);
+  if (status) status = wpTakeWriteError(message);
   if (!status && enciphered) status = encipherBody(key, text, message);
   return status;
 }
@@ -1050,7 +1148,7 @@ int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool
   buffer->reserve(1000);
   WpOutput out{2, nullptr, buffer};
   wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, enciphered);
-  return 0;
+  return gWriteError;
 }
 
 int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
@@ -1061,6 +1159,7 @@ int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t lengt
     if (useText) return fwrite(text, 1, length, stream) == length ? 0 : 1;
     if (wp->eqnMode) wpWriteEqnDoc(wp, &out);
     else wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, false);
+    if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
 }
@@ -1117,6 +1216,21 @@ int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version,
     if (!wp->eqnMode) return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : 1;
     WpOutput out{0, stream, nullptr};
     wpWriteEqnDoc(wp, &out);
+    if (int status = wpTakeWriteError(message)) return status;
+    return ferror(stream) ? 1 : 0;
+  }, message);
+}
+
+int WpWriteDocBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer) {
+  return WpWriteDocFileOrBuffer(wp, file, version, keepUndo, buffer, false, nullptr);
+}
+
+int WpWritePassedEqnDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                        std::string* message) {
+  return safeReplace(path, file->macroMode, [&](FILE* stream) {
+    WpOutput out{0, stream, nullptr};
+    wpWriteEqnDoc(wp, &out, array, count);
+    if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
 }
@@ -1126,6 +1240,7 @@ int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* 
   return safeReplace(path, file->macroMode, [&](FILE* stream) {
     WpOutput out{0, stream, nullptr};
     wpWriteDocEngine(wp, file, &out, array, count, true, false, false);
+    if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
 }

@@ -48,6 +48,11 @@ void wpputs(WPX* wp, WpOutput* out, const char* text);
 void wpputc(WPX* wp, WpOutput* out, char c);
 // Raw bytes, neither escaped nor folded (embedded documents).
 void wpwritedata(WPX* wp, const void* data, size_t length, WpOutput* out);
+// An embedded suite document at the version being saved: unchanged when it is at
+// that version or has no header, else converted by the revision filter.
+void wpWriteFilteredData(WPX* wp, const void* data, size_t length, WpOutput* out);
+// The failure met inside the last write, if any (0 for none), and clears it.
+int wpTakeWriteError(std::string* message);
 
 // Appends text as a quoted escaped string.
 void wpAppendEscaped(std::string& out, const char* text);
@@ -65,13 +70,15 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* array, int count
                          bool merge);
 void wpWriteEquationBead(WPX* wp, WpOutput* out, const EdEquationBead* bead);
 const char* eqnTmplString(int type, int subtype);
+// Gives an equation bead the default size and spacing settings.
+void wpEqnDefaultSettings(EdEquationBead* bead);
 const char* eqnAlignString(int value, bool vertical);
 
 // Whole documents. The array is the document's own (index 0 unused) unless given.
 // array null: the document's own beads; else count beads of a zero-based array.
 void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* const* array, int count,
                       bool merge, bool withComments, bool encrypted);
-void wpWriteEqnDoc(WPX* wp, WpOutput* out);
+void wpWriteEqnDoc(WPX* wp, WpOutput* out, EdBead* const* array = nullptr, int count = 0);
 
 // The cipher of enciphered saves is the host layer's setting; there is none built
 // in. getKeys gives a key for the document or null (the save is then plain),
@@ -96,5 +103,8 @@ int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t lengt
 int WpWriteAsciiFile(WPX* wp, FILE* stream);
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message);
+int WpWriteDocBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer);
+int WpWritePassedEqnDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                        std::string* message);
 int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
                      std::string* message);

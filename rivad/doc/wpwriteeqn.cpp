@@ -62,6 +62,10 @@ std::string tokenText(const EqnToken& t) {
 
 }  // namespace
 
+void wpEqnDefaultSettings(EdEquationBead* bead) {
+  for (int i = 0; i < 11; ++i) bead->settings[i] = kSettings[i].dflt;
+}
+
 const char* eqnTmplString(int type, int subtype) {
   switch (type) {
     case 1:

@@ -40,6 +40,20 @@ void setRowElem(SSX* ctx, const Coord* c, uint32_t id) {
   zWriteArray(ctx, row, c->col, &id);
 }
 
+// Coordinates beyond the sheet limits set the put status and store nothing. The
+// sheet is tested too, so that no put indexes past the sheet table.
+bool refuseOutside(SSX* ctx, const Coord* c) {
+  if (c->col >= 0 && c->col <= SS_LAST_COL && c->row >= 0 && c->row <= SS_LAST_ROW && c->sheet >= 0 &&
+      c->sheet < SS_SHEET_TABLE)
+    return false;
+  ctx->putStatus = PUT_OUTSIDE;
+  return true;
+}
+
+void checkObjectLimit(SSX* ctx, uint32_t limit) {
+  if (objNumObjs(ctx) > limit) tempAbort(XLT("64 million object limit exceeded"));
+}
+
 void growExtent(SSX* ctx, const Coord* c) {
   SSDoc* d = ctx->doc;
   if (c->sheet > d->maxSheet) d->maxSheet = c->sheet;
@@ -430,12 +444,8 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     clear = true;
     d->modified = 1;
   } else {
-    if (coord->col < 0 || coord->col > SS_LAST_COL || coord->row < 0 || coord->row > SS_LAST_ROW ||
-        coord->sheet < 0 || coord->sheet >= SS_SHEET_TABLE) {
-      ctx->putStatus = PUT_OUTSIDE;
-      return 0;
-    }
-    if (mode == 2 && objNumObjs(ctx) > PUT_OBJECT_LIMIT) tempAbort(XLT("64 million object limit exceeded"));
+    if (refuseOutside(ctx, coord)) return 0;
+    if (mode == 2) checkObjectLimit(ctx, PUT_OBJECT_LIMIT);
   }
 
   if (!mkplate(ctx, coord->sheet)) return 0;
@@ -534,13 +544,8 @@ uint32_t RemoveCell(SSX* ctx, const Coord* coord) {
 uint32_t AsciiLoadPutCell(SSX* ctx, const Coord* coord, int kind, double value, uint32_t content,
                           int arrayNum, int obsolete) {
   SSDoc* d = ctx->doc;
-  // The reader passes sheets it has checked; only column and row are tested here.
-  if (coord->col < 0 || coord->col > SS_LAST_COL || coord->row < 0 || coord->row > SS_LAST_ROW ||
-      coord->sheet < 0 || coord->sheet >= SS_SHEET_TABLE) {
-    ctx->putStatus = PUT_OUTSIDE;
-    return 0;
-  }
-  if (objNumObjs(ctx) > PUT_OBJECT_LIMIT + 200) tempAbort(XLT("64 million object limit exceeded"));
+  if (refuseOutside(ctx, coord)) return 0;
+  checkObjectLimit(ctx, PUT_OBJECT_LIMIT + 200);
   if (!mkplate(ctx, coord->sheet)) return 0;
   if (!ssGetRowP(ctx, coord->sheet, coord->row) && !mkrow(ctx, coord->sheet, coord->row)) return 0;
   const bool userSheet = coord->sheet <= SS_LAST_SHEET;
@@ -775,40 +780,37 @@ struct CellTexts {
   }
 };
 
+// The callback after a put: the cell-load kind gets the cell's texts before and after.
+void callAfterPut(SSX* ctx, int kind, const Coord* at, const CellTexts& before, double value) {
+  if (kind != CB_CELL_LOAD) {
+    SSCallBack(ctx, kind, at, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  CellTexts after;
+  after.take(ctx, at, value);
+  SSCallBack(ctx, kind, at, before.entry, before.value, after.entry, after.value);
+}
+
 }  // namespace
 
 uint32_t ssLoadCellWithCallback(SSX* ctx, const char* text, int callbackKind) {
   if (!ctx->macroPut) callbackKind = 0;
   if (!ctx->curWin) return 0;
   const Coord at = ctx->curWin->openCell;
-  CellTexts before, after;
+  CellTexts before;
   if (callbackKind == CB_CELL_LOAD) before.take(ctx, &at, 0);
   uint32_t id = LoadCell(ctx, text);
-  if (id && callbackKind) {
-    if (callbackKind == CB_CELL_LOAD) {
-      after.take(ctx, &at, 0);
-      SSCallBack(ctx, callbackKind, &at, before.entry, before.value, after.entry, after.value);
-    } else {
-      SSCallBack(ctx, callbackKind, &at, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
+  if (id && callbackKind) callAfterPut(ctx, callbackKind, &at, before, 0);
   return id;
 }
 
 uint32_t ssPutCellWithCallback(SSX* ctx, int mode, const Coord* coord, int kind, double value,
                                uint32_t content, int arrayNum, int obsolete, int callbackKind) {
   if (!ctx->macroPut) callbackKind = 0;
-  CellTexts before, after;
+  CellTexts before;
   if (callbackKind == CB_CELL_LOAD) before.take(ctx, coord, 0);
   uint32_t id = PutCell(ctx, mode, coord, kind, value, content, arrayNum, obsolete);
-  if (id && callbackKind) {
-    if (callbackKind == CB_CELL_LOAD) {
-      after.take(ctx, coord, value);
-      SSCallBack(ctx, callbackKind, coord, before.entry, before.value, after.entry, after.value);
-    } else {
-      SSCallBack(ctx, callbackKind, coord, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
+  if (id && callbackKind) callAfterPut(ctx, callbackKind, coord, before, value);
   return id;
 }
 

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cellput.h"
 #include "funcs.h"
 #include "objtable.h"
 #include "rangegrid.h"
+#include "shared.h"
 #include "ssutil.h"
 #include "xlt.h"
 #include "zarray.h"
@@ -109,14 +111,35 @@ int CngName(SSX* ctx, uint32_t id, const char* text) {
   return NamePtr(ctx, id)->hash;
 }
 
+namespace {
+
+void removeLinkCells(SSX* ctx, uint32_t id) {
+  NameObj* nm = NamePtr(ctx, id);
+  uint32_t source = nm->linkSource, path = nm->linkPath;
+  nm->linkDoc = nm->linkSource = nm->linkPath = nm->linkTime = 0;
+  Rng r;
+  const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  if (getRngFromNameP(ctx, nm, &r, &base) && r.row1 >= 0 && r.col1 >= 0 && r.sheet1 >= 0 &&
+      r.row2 <= SS_LAST_ROW && r.col2 <= SS_LAST_COL && r.sheet2 < SS_SHEET_TABLE)
+    for (int s = r.sheet1; s <= r.sheet2; ++s)
+      for (int row = r.row1; row <= r.row2; ++row)
+        for (int col = r.col1; col <= r.col2; ++col) {
+          Coord at{row, int16_t(col), int16_t(s)};
+          RemoveCell(ctx, &at);
+        }
+  if (source) strfree(ctx, source);
+  if (path) strfree(ctx, path);
+}
+
+}  // namespace
+
 void RedefName(SSX* ctx, uint32_t id, const RRng* def) {
   if (!NamePtr(ctx, id)) return;
   ssBksGridName(ctx, id);
   NameObj* nm = NamePtr(ctx, id);
   NameObj before = *nm;
+  const bool dropLink = def->colA == NAME_DELETED_COL && nm->linkDoc;
   if (def->colA == NAME_DELETED_COL) {
-    // External links (their linked cells and buffers) belong to the link code; here
-    // the name only loses its definition.
     nm->flags |= NAME_F_UNDEFINED;
   } else {
     nm->def = *def;
@@ -124,8 +147,11 @@ void RedefName(SSX* ctx, uint32_t id, const RRng* def) {
     else nm->flags &= ~NAME_F_RELATIVE;
     nm->flags &= ~NAME_F_UNDEFINED;
   }
-  NameObj after = *nm;
+  NameObj after = *NamePtr(ctx, id);
   ssFixNames(ctx, id, &before, &after);
+  // An external link takes its linked cells and its source and path texts with it;
+  // the name no longer holds on to the cells when they go.
+  if (dropLink) removeLinkCells(ctx, id);
 }
 
 int DelName(SSX* ctx, const char* text) {

@@ -268,6 +268,10 @@ struct ViewObj {
   int32_t dispChanged;     // the view must be redrawn
   uint32_t* docPosTable;   // document positions of row and column groups (sheets/print)
   uint8_t viewFlags;       // bit 0 row groups stale, bit 1 column groups stale
+  int16_t* posTables[2];   // the display's per-view position tables, owned
+  int32_t nPos[2];
+  char** entries;          // the display's text entries, each text owned
+  int32_t nEntries;
   // Spans follow the record: nRowSpans row pairs, then nColSpans column pairs.
   int32_t spans[];
 };
@@ -300,6 +304,8 @@ struct SSWin {
   uint32_t view;          // the window's view id
   uint32_t markList;      // zArray of 16-byte marks (windows after the first)
   uint32_t arrayRanges;   // zArray of Rng: the array-formula work list
+  char** viewStrs;        // the names of the saved views, by registry index
+  int32_t nViewStrs;
   int16_t entryAccepted;  // the last typed entry was stored
   int16_t editCursor;     // the edit line's cursor after a refused entry
   void* docBuf;           // given by makeSS

@@ -12,6 +12,7 @@
 #include "shared.h"
 #include "startup.h"
 #include "uisvc.h"
+#include "viewstrs.h"
 #include "zarray.h"
 
 namespace {
@@ -44,7 +45,41 @@ void giveWorkAreas(SSX* ctx, uint32_t id) {
   ssTouchDocPositionFlags(ctx, id, &whole);
 }
 
-// A copy of a view for a registry: its own lists and name reference, no work areas.
+// Copies of the view's position tables and text entries on the task heap.
+void copyOwned(SSX* ctx, ViewObj* v) {
+  for (int t = 0; t < 2; ++t) {
+    const int16_t* from = v->posTables[t];
+    v->posTables[t] = nullptr;
+    if (!from || v->nPos[t] <= 0) {
+      v->nPos[t] = 0;
+      continue;
+    }
+    auto* to = static_cast<int16_t*>(TaskAlloc(ctx->om.heap, size_t(v->nPos[t]) * sizeof(int16_t)));
+    if (to) std::memcpy(to, from, size_t(v->nPos[t]) * sizeof(int16_t));
+    else v->nPos[t] = 0;
+    v->posTables[t] = to;
+  }
+  char** from = v->entries;
+  v->entries = nullptr;
+  if (!from || v->nEntries <= 0) {
+    v->nEntries = 0;
+    return;
+  }
+  auto** to = static_cast<char**>(TaskCalloc(ctx->om.heap, size_t(v->nEntries), sizeof(char*)));
+  if (!to) {
+    v->nEntries = 0;
+    return;
+  }
+  for (int i = 0; i < v->nEntries; ++i) {
+    if (!from[i]) continue;
+    size_t n = std::strlen(from[i]) + 1;
+    if ((to[i] = static_cast<char*>(TaskAlloc(ctx->om.heap, n)))) std::memcpy(to[i], from[i], n);
+  }
+  v->entries = to;
+}
+
+// A copy of a view for a registry: its own lists, tables, entries and name reference,
+// no work areas.
 uint32_t copyOf(SSX* ctx, uint32_t sourceId, uint32_t nameId, int sheet) {
   uint32_t id = objCopy(ctx, sourceId);
   if (!id) return 0;
@@ -53,6 +88,7 @@ uint32_t copyOf(SSX* ctx, uint32_t sourceId, uint32_t nameId, int sheet) {
   src = viewPtr(ctx, sourceId);
   uint32_t heights = src->rowHeights ? CopyArray(ctx, src->rowHeights) : 0;
   ViewObj* v = viewPtr(ctx, id);
+  copyOwned(ctx, v);
   v->pageBreaks = breaks;
   v->rowHeights = heights;
   v->name = strcopy(ctx, nameId);
@@ -100,12 +136,28 @@ bool shown(const int32_t* spans, int count, int value) {
 
 }  // namespace
 
+void ssFreeViewAreas(SSX* ctx, ViewObj* v) {
+  const int heap = ctx->om.heap;
+  TaskFree(heap, v->work);
+  TaskFree(heap, v->docPosTable);
+  v->work = nullptr;
+  v->docPosTable = nullptr;
+  for (int t = 0; t < 2; ++t) {
+    TaskFree(heap, v->posTables[t]);
+    v->posTables[t] = nullptr;
+    v->nPos[t] = 0;
+  }
+  for (int i = 0; v->entries && i < v->nEntries; ++i) TaskFree(heap, v->entries[i]);
+  TaskFree(heap, v->entries);
+  v->entries = nullptr;
+  v->nEntries = 0;
+}
+
 void ssDelViewFromVID(SSX* ctx, uint32_t viewId) {
   ViewObj* v = viewPtr(ctx, viewId);
   if (!v) return;
   uint32_t name = v->name, breaks = v->pageBreaks, heights = v->rowHeights;
-  TaskFree(ctx->om.heap, v->work);
-  TaskFree(ctx->om.heap, v->docPosTable);
+  ssFreeViewAreas(ctx, v);
   if (breaks) KillArray(ctx, breaks);
   if (heights) KillArray(ctx, heights);
   strfree(ctx, name);
@@ -121,6 +173,7 @@ void SaveView(SSX* ctx, int widths, int breaks, const char* name, int heights, i
   giveWorkAreas(ctx, id);
   SSPlatesDisplayIsOutOfDate(ctx, -1);
   ctx->platesStale = 1;
+  if (added) addViewNameToViewStrs(ctx, zSizeArray(ctx, ctx->doc->views) - 1, name);
 }
 
 void SaveTempView(SSX* ctx, int widths, int breaks, const char* name, int heights, int sheet, int fromWindow) {
@@ -210,7 +263,10 @@ void deleteFrom(SSX* ctx, uint32_t registry, const char* name, int sheet) {
 }  // namespace
 
 void ssDelView(SSX* ctx, const char* name, int sheet) { deleteFrom(ctx, ctx->doc->views, name, sheet); }
-void DelView(SSX* ctx, const char* name, int sheet) { ssDelView(ctx, name, sheet); }
+void DelView(SSX* ctx, const char* name, int sheet) {
+  if (GetView(ctx, name, sheet) >= 0) remViewNameFromViewStrs(ctx, name);
+  ssDelView(ctx, name, sheet);
+}
 void ssDelTempView(SSX* ctx, const char* name, int sheet) { deleteFrom(ctx, ctx->doc->tempViews, name, sheet); }
 void DelTempView(SSX* ctx, const char* name, int sheet) { ssDelTempView(ctx, name, sheet); }
 
@@ -234,5 +290,7 @@ void ssCopyTempViewOnToCurrentView(SSX* ctx, const char* name, int sheet) {
   zAppendId(ctx, ctx->doc->views, temp);
   giveWorkAreas(ctx, temp);
   ssLoadView(ctx, viewPtr(ctx, temp), temp);
+  text = StrText(ctx, curName);
+  addViewNameToViewStrs(ctx, zSizeArray(ctx, ctx->doc->views) - 1, text ? text : "");
   SSPlatesDisplayIsOutOfDate(ctx, -1);
 }

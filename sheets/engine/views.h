@@ -32,3 +32,6 @@ void DelTempView(SSX* ctx, const char* name, int sheet);
 void ssDelTempView(SSX* ctx, const char* name, int sheet);
 void ssDelViewFromVID(SSX* ctx, uint32_t viewId);
 void ssCopyTempViewOnToCurrentView(SSX* ctx, const char* name, int sheet);
+// Frees what a view owns outside the object table: work areas, position tables and
+// text entries.
+void ssFreeViewAreas(SSX* ctx, ViewObj* view);

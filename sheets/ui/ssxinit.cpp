@@ -1,6 +1,9 @@
 // Context creation in the order the engine's start-up expects, and its release.
 #include "ssxinit.h"
 
+#include "views.h"
+#include "viewstrs.h"
+
 #include "attrpool.h"
 #include "comments.h"
 #include "objtable.h"
@@ -38,15 +41,13 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   SSDoc* d = ctx->doc;
   if (!d) return;
   const int heap = ctx->om.heap;
-  // Views hold a work area outside the object table.
-  int nv = zSizeArray(ctx, d->views);
-  for (int i = 0; i < nv; ++i)
-    if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, zReadArray(ctx, d->views, nullptr, i, nullptr))))
-    {
-      TaskFree(heap, v->work);
-      TaskFree(heap, v->docPosTable);
-    }
+  // Views hold work areas, tables and texts outside the object table.
+  for (uint32_t registry : {d->views, d->tempViews})
+    for (int i = 0, nv = zSizeArray(ctx, registry); i < nv; ++i)
+      if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, zReadArray(ctx, registry, nullptr, i, nullptr))))
+        ssFreeViewAreas(ctx, v);
   for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
+    ssFreeViewStrs(ctx, w);
     TaskFree(heap, w->docBuf);
     TaskFree(heap, w->winRecord);
     w->docBuf = w->winRecord = nullptr;

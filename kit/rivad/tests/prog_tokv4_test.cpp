@@ -127,9 +127,18 @@ TEST_P(Fixture, DocumentAsExpected) {
   EXPECT_NE(doc.find("<V \"DocName$\" \"" + name + ".doc\">"), std::string::npos);
 }
 
+// unicode: a paragraph that begins with a Unicode run; unirun: a paragraph end
+// inside a run, so that the next paragraph begins in the middle of it; anumref:
+// number references in numbered paragraphs (replaced by two blanks, a skipped
+// attribute record with them), one without the reference bit and one outside;
+// links: a cross-reference target and a link whose text (a Unicode run and quotes
+// in it) moves into the field, a target without text, and a link whose text holds
+// attribute records and so stays in the flow; toc: a mark that keeps its text and
+// one that is left out.
 INSTANTIATE_TEST_SUITE_P(Streams, Fixture,
                          ::testing::Values("paras", "tabs", "charfmt", "fonts", "footnote", "hofs", "fields", "anum",
-                                           "table", "frame", "grsize", "styles"));
+                                           "table", "frame", "grsize", "styles", "unicode", "unirun",
+                                           "anumref", "links", "toc"));
 
 // The text between the first line equal to `from` and the next line equal to `to`.
 std::string between(const std::string& doc, const std::string& from, const std::string& to) {

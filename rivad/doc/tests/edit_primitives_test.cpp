@@ -3,6 +3,9 @@
 // undo records each primitive leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "editfixture.h"
 #include "wpbead.h"
 #include "wpmarks.h"
@@ -62,7 +65,7 @@ TEST_F(EditTest, SplittingATextBeadMakesTwoNewBeadsAndMovesReferences) {
 
 TEST_F(EditTest, WholeBeadRangesCoverExactlyTheRangedText) {
   struct Case {
-    WpLoc start, end;  // relative to the first of "abcd", "efgh"
+    WpLoc start, end;  // bead relative to the first of "abcd", "efgh"
     const char* covered;
   } cases[] = {
       {{0, 1}, {0, 3}, "bc"},     // inside one bead
@@ -70,21 +73,23 @@ TEST_F(EditTest, WholeBeadRangesCoverExactlyTheRangedText) {
       {{0, 2}, {1, 2}, "cd|ef"},  // across beads
       {{0, 0}, {1, 4}, "abcd|efgh"},
       {{1, 0}, {1, 1}, "e"},
+      {{0, 3}, {1, 0}, "d"},      // ending at the start of the next bead
   };
+  int at = wp->flowStart + 1;
   for (const Case& c : cases) {
-    SetUp();
-    int at = wp->flowStart + 1;
     insert(at, {text("abcd"), text("efgh")});
     WpRange r{{at + c.start.bead, c.start.offset}, {at + c.end.bead, c.end.offset}};
     edSplitStartAndEndBeads(wp, &r);
-    EXPECT_EQ(r.start.offset, 0);
-    EXPECT_EQ(r.end.offset, edBeadEnd(wp, r.end.bead));
+    EXPECT_EQ(r.start.offset, 0) << c.covered;
+    EXPECT_EQ(r.end.offset, edBeadEnd(wp, r.end.bead)) << c.covered;
     EXPECT_EQ(texts(r.start.bead, r.end.bead), c.covered);
-    EXPECT_EQ(flowTexts(), std::string("abcd|efgh").size() <= flowTexts().size() ? flowTexts() : "");
-    EXPECT_EQ(structureProblems(), "");
-    TearDown();
+    int para = EdSearchForBeadType(wp, at, ED_PARAGRAPH);
+    std::string all = texts(at, para);
+    all.erase(std::remove(all.begin(), all.end(), '|'), all.end());
+    EXPECT_EQ(all, "abcdefgh") << c.covered;
+    EXPECT_EQ(structureProblems(), "") << c.covered;
+    edDeleteSomeBeads(wp, at, para - at);
   }
-  SetUp();  // for the fixture's own TearDown
 }
 
 TEST_F(EditTest, CopyAndMoveOfARange) {
@@ -131,9 +136,7 @@ TEST_F(EditTest, PrimitivesLogTheirUndoRecords) {
   edInsertBead(wp, at, text("z"));
   edReplaceBead(wp, at, text("y"));
   edDeleteSomeBeads(wp, at + 1, 2);
-  WpLoc loc{at + 1, 0};
   edDeleteBead(wp, at);
-  (void)loc;
   wp->undoRecording = false;
   struct Rec {
     int kind, index, n;
@@ -157,7 +160,7 @@ TEST_F(EditTest, EditsInAFieldMethodMarkTheFieldAndQueueItsSeries) {
   EdFieldStartBead* f = field(3);
   std::strcpy(f->seriesName, "fig");
   insert(at, {f, text("method"), bead(ED_FIELD_SPLIT), text("value"), bead(ED_FIELD_END)});
-  for (int i = at; i < at + 5; ++i) WpBead<EdFieldStartBead>(wp, at)->fieldFlags = 0;
+  WpBead<EdFieldStartBead>(wp, at)->fieldFlags = 0;
   wp->fieldsNeedEval = false;
   WpClearActionItems(wp);
 
@@ -219,10 +222,20 @@ TEST_F(EditTest, ChangedObjectsOutdateTheFieldsThatShowThem) {
 TEST_F(EditTest, ArrayEditsShowTheBusyCursor) {
   int at = wp->flowStart + 1;
   insert(at, {text("a"), text("b")});
+  EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 1);
   edDeleteBead(wp, at);
   EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 1);
   edDeleteSomeBeads(wp, at, 1);
+  EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 2);
   edDeleteSomeBeads(wp, at, 0);
-  EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 1);
-  EdInsertBeads(wp, at, 2, wp->flowStart - 1);  // a copy of the top style and STYLE_END? no:
+  EXPECT_EQ(WpEditEffectsOf(wp).busyCursor, 2);
+}
+
+TEST_F(EditTest, InsertingCopiesOfDocumentBeads) {
+  int at = wp->flowStart + 1;
+  insert(at, {text("a"), text("b")});
+  EdInsertBeads(wp, at + 2, 2, at);
+  EXPECT_EQ(flowTexts(), "a|b|a|b");
+  EXPECT_NE(wp->beads[at], wp->beads[at + 2]);
+  EXPECT_EQ(structureProblems(), "");
 }

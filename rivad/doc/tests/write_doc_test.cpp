@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "docfixture.h"
+#include "revfilt.h"
 #include "wpkeywords.h"
 #include "wpnames.h"
 #include "wpnav.h"
@@ -153,6 +154,313 @@ TEST_F(WriteDoc, RichDocumentMatchesTheHandWrittenFile) {
   file.hookTable = {{"open", "OnOpen"}};
   ASSERT_EQ(structureProblems(), "");
   EXPECT_EQ(save(), readFile(KV_TEST_DATA "/rich.kw"));
+}
+
+TEST(WriteKeywords, EveryKeywordHasItsSpellingAndCode) {
+  // The keywords in the format's order, codes from 3.
+  const std::string all =
+    "< > : text para row_start cell_end leftCellMargin rightCellMargin topCellMargin "
+    "bottomCellMargin center bottom justified lastCellInRow width height minHeight maxHeight "
+    "justifyLeft justifyRight justifyCenter justifyFull start_field field_value end_field bold "
+    "no-underline underline double-underline word-underline double-word-underline "
+    "underline-no-tabs double-underline-no-tabs italic style firstIndent leftIndent "
+    "rightIndent lineSpacing lineSpacing2 lineSpacingCountHeight lineSpacingMode "
+    "lineSpacingMode2 lineSpacingSep preParaSpacing postParaSpacing no-bold no-italic "
+    "strikethru no-strikethru hidden no-hidden capitals no-caps lowercase size face position "
+    "var columns next_page odd_page even_page next_column noTab leftTab rightTab centerTab "
+    "decimalTab start_frame end_frame section start_styles end_styles end_document parent xpos "
+    "ypos jumpOver background gutterWidth column_break page_break graphics landscape pageWidth "
+    "pageHeight leftMargin rightMargin topMargin bottomMargin bindingMargin noFrame "
+    "xposTypeCenter xposTypeRight xposTypeOutside xposTypeInside xposMarginRelative "
+    "xposColumnRelative yposTypeCenter yposTypeBottom yposMarginRelative yposParaRelative "
+    "frameMargin leftFrameMargin rightFrameMargin topFrameMargin bottomFrameMargin "
+    "$$$inTOC:obsolete$$$ $$$no-inTOC:obsolete$$$ indentToLevel no-indentToLevel spellcheck "
+    "no-spellcheck level Globals levelIndent language printIndex printTOC series number sep0 "
+    "sep1 sep2 sep3 sep4 sep5 sep6 sep7 sep8 sep9 from0 from1 from2 from3 from4 from5 from6 "
+    "from7 from8 from9 leader trailer start_glossary end_glossary multiLevel Inherit Normal "
+    "None UseGlossary oddHeader evenHeader firstHeader oddFooter evenFooter firstFooter "
+    "start_hdrftr end_hdrftr facingPages headerMargin footerMargin start_flow end_flow "
+    "start_footnote_ref end_footnote_ref start_footnote end_footnote endDoc botPage date "
+    "start_field_method end_field_method start_field_value end_field_value start_colors "
+    "end_colors ignoreLastPilcro ignoreLastSection changeBarPos hyphenate no-hyphenate "
+    "hyphMethod hyphZone hyphMinFrag topRowMargin bottomRowMargin scaleX scaleY editable "
+    "equation allowWidowOrphan Corvex Dedir leftBorder rightBorder topBorder bottomBorder "
+    "horizontalBorder verticalBorder shading horizontalMargin verticalMargin dropShadow "
+    "glossary Changes Added Deleted Changed color tag variable start_vars end_vars picture "
+    "start_data end_data local spreadsheet sep from asc @(#)% lastHeader lastFooter footnote "
+    "object docType appType bitmap clipMode xScale yScale xOffset yOffset proportional binary "
+    "pic ascii srcWidth srcHeight allowUnreferenced @(#) start_eval_value end_eval_value "
+    "outDated cvtMacro appMacro nextStyle live null pageBreak no-pageBreak keepWith "
+    "no-keepWith block no-block sectNumFmt sectNumCtl sectNumVal sectPageSep pageNumFmt "
+    "pageNumCtl pageNumVal noop localTabs Equations eqn_begin eqn_end tmpl lineSpace "
+    "matrixRowSpace matrixColSpace subscriptDepth superscriptHeight limitHeight pileAlign "
+    "matrixRowAlign matrixColAlign equalColWidths equalRowHeights leftAlign rightAlign "
+    "centerAlign equalsAlign markerAlign topAlign bottomAlign baselineAlign eqn_style xnudge "
+    "ynudge symbol char greekSymbol space function paren ltparen rtparen brace ltbrace rtbrace "
+    "bracket ltbracket rtbracket vert ltvert rtvert dblvert dblltvert dblrtvert overbar "
+    "dbloverbar underbar dblunderbar over divide slash by vertslash sqrt nroot curvysqrt "
+    "curvynroot curvyover sub sup subsup ltsup ltsub ltsubsup up down updown sum sumup sumdn "
+    "sumupdn sumsup sumsub sumsubsup int intup intdn intupdn intsup intsub intsubsup tint "
+    "tintup tintdn tintupdn tintsup tintsub tintsubsup thint thintup thintdn thintupdn "
+    "thintsup thintsub thintsubsup oint ointup ointdn ointupdn ointsup ointsub ointsubsup prod "
+    "produp proddn produpdn prodsup prodsub prodsubsup cup cupup cupdn cupupdn cupsup cupsub "
+    "cupsubsup cap capup capdn capupdn capsup capsub capsubsup ltarrow ltarrowup ltarrowdn "
+    "rtarrow rtarrowup rtarrowdn ltrtarrow ltrtarrowup ltrtarrowdn matrix matrixRows "
+    "matrixCols eqn_break script scriptup scriptdn scriptupdn scriptsup scriptsub scriptsubsup "
+    "alignMarker decimalAlign relSymbol symbolSize subSymbolSize fullSize subSize subSubSize "
+    "floor ltfloor rtfloor ceil ltceil rtceil ltltbracket rtrtbracket oppBracket bracketParen "
+    "parenBracket padded marker deletable rangeExclude doubleClickMacro enterMacro exitMacro "
+    "id locked heading nextId # dfltUnitsPerInch builtIn WP400 leaders leaders0 leaders1 "
+    "leaders2 leaders3 leaders4 leaders5 leaders6 leaders7 leaders8 leaders9 trailers "
+    "trailers0 trailers1 trailers2 trailers3 trailers4 trailers5 trailers6 trailers7 trailers8 "
+    "trailers9 . typingMacro maxChars case nextIfFull promptText paperSize printSourceTray "
+    "printDestTray duplex fieldType appId picSource picOrigXoffset picOrigYoffset picOrigWidth "
+    "picOrigHeight customerEntity printerResource $indexed$ $mandatory$ ";
+
+  std::vector<std::string> expected;
+  for (size_t at = 0, blank; (blank = all.find(' ', at)) != std::string::npos; at = blank + 1)
+    expected.push_back(all.substr(at, blank - at));
+  ASSERT_EQ(expected.size(), size_t(WP_NUM_TOKS));
+  for (int i = 0; i < WP_NUM_TOKS; ++i) {
+    EXPECT_EQ(Toks[i].keyword, expected[size_t(i)]) << i;
+    EXPECT_EQ(Toks[i].code, i + WP_FIRST_TOK_CODE) << Toks[i].keyword;
+    EXPECT_EQ(WpTokCode(Toks[i].keyword), Toks[i].code) << Toks[i].keyword;
+  }
+  EXPECT_EQ(Toks[WP_NUM_TOKS].keyword, nullptr);
+  EXPECT_EQ(Toks[WP_NUM_TOKS].code, 0);
+
+  const char* pairs[][2] = {{"text", "T"}, {"para", "P"}, {"start_glossary", "S_G"}, {"end_glossary", "E_G"},
+      {"start_field", "S_F"}, {"field_value", "FV"}, {"end_field", "E_F"}, {"variable", "V"},
+      {"row_start", "RS"}, {"cell_end", "CE"}, {"leftCellMargin", "lm"}, {"rightCellMargin", "rm"},
+      {"topCellMargin", "tm"}, {"bottomCellMargin", "bm"}, {"lastCellInRow", "last"}, {"leftTab", "lT"},
+      {"rightTab", "rT"}, {"centerTab", "cT"}, {"decimalTab", "dT"}, {"leftBorder", "lB"},
+      {"rightBorder", "rB"}, {"topBorder", "tB"}, {"bottomBorder", "bB"}, {"horizontalBorder", "hB"},
+      {"verticalBorder", "vB"}, {"lineSpacingMode2", "LSM2"}, {"lineSpacingCountHeight", "LSH"},
+      {"lineSpacingSep", "LSS"}};
+  ASSERT_EQ(std::size(pairs), size_t(WP_NUM_TERSE_TOKS));
+  for (size_t i = 0; i < std::size(pairs); ++i) {
+    EXPECT_STREQ(terseToks[i].keyword, pairs[i][1]);
+    EXPECT_EQ(terseToks[i].code, WpTokCode(pairs[i][0])) << pairs[i][1];
+    // The writer never uses the last three.
+    EXPECT_STREQ(WpTerseFor(pairs[i][0]), i < std::size(pairs) - 3 ? pairs[i][1] : pairs[i][0]);
+  }
+  EXPECT_EQ(terseToks[WP_NUM_TERSE_TOKS].keyword, nullptr);
+  EXPECT_STREQ(WpTerseFor("lineSpacing"), "lineSpacing");
+}
+
+TEST_F(WriteDoc, OlderRevisionsGetTheirHeaderAndStatements) {
+  auto* series = named<EdSeriesBead>(ED_SERIES, "S");
+  std::strcpy(series->leaders[0], "x");
+  auto* gloss = named<EdGlossaryStartBead>(ED_GLOSSARY_START, "EndnoteBar@");
+  gloss->customerEntity = 1;
+  addStyleBeads({series, gloss, bead(ED_GLOSSARY_END)});
+  std::string v3 = save(311), now = save(0);
+  EXPECT_EQ(v3.substr(0, v3.find('\n')), "*START RIVAD VERSION=311/300/500 ENCODING=7BIT");
+  EXPECT_EQ(v3.find("WP400"), std::string::npos);
+  EXPECT_NE(v3.find("<series \"S\" 0 0 0 0 0 0 0 0 0 0>\n<start_glossary \"footnoteBarEndDoc\">\n<end_glossary>"),
+            std::string::npos) << v3;
+  EXPECT_NE(now.find("<series \"S\" 0 0 0 0 0 0 0 0 0 0 leaders0:\"x\">\n"
+                     "<start_glossary \"EndnoteBar@\" customerEntity>"), std::string::npos) << now;
+}
+
+TEST_F(WriteDoc, EmptyStyleSectionAndIdentification) {
+  edDeleteSomeBeads(wp, styleEnd() - 1, 1);
+  file.docIdText = "id";
+  std::string s = save();
+  EXPECT_NE(s.find("<start_styles>\n<end_styles>\n"), std::string::npos);
+  std::string user = Agetuser() && *Agetuser() ? Agetuser() : "???";
+  user = user.substr(0, user.find(' '));
+  EXPECT_NE(s.find("<asc @(#)% " + user + " id" + std::string(17, ' ') + "\n>\n"), std::string::npos) << s;
+}
+
+// A cipher for the tests: every byte complemented, counting the bytes it saw.
+int gCiphered = -1;
+const WpSaveCipherHooks kFlipCipher = {
+    [](WPX*) -> void* { return &gCiphered; },
+    [](void*, char* bytes, int n) {
+      for (int i = 0; i < n; ++i) bytes[i] = char(~bytes[i]);
+      gCiphered = n;
+      return 0;
+    },
+    [](void*) {}};
+
+class SaveFile : public WriteDoc {
+protected:
+  std::string dir;
+  std::string path;
+  void SetUp() override {
+    WriteDoc::SetUp();
+    char tmpl[] = "/tmp/wpwriteXXXXXX";
+    dir = mkdtemp(tmpl);
+    path = dir + "/doc.kw";
+    file.filePath = path;
+    addParagraph(wp->flowStart + 1, "new content");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    WpSaveCipher = nullptr;
+    WriteDoc::TearDown();
+  }
+  void writeOriginal(const std::string& bytes, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    chmod(path.c_str(), mode);
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(SaveFile, SaveReplacesTheFileKeepingItsPermissions) {
+  writeOriginal("old", 0640);
+  wp->modified = true;
+  std::string message;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+  std::string saved = readFile(path);
+  EXPECT_EQ(saved.substr(0, 43), "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n");
+  EXPECT_NE(saved.find("<text \"new content\">"), std::string::npos);
+  EXPECT_NE(saved.find("<variable \"Creator$\" \"Corvex Dedir\">"), std::string::npos);
+  EXPECT_FALSE(wp->modified);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"doc.kw"});
+
+  // Saved through a link, the link stays and its file is replaced.
+  std::string link = dir + "/link.kw";
+  std::filesystem::create_symlink(path, link);
+  file.filePath = link;
+  addParagraph(wp->flowStart + 1, "second save");
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(readFile(path).find("second save"), std::string::npos);
+}
+
+TEST_F(SaveFile, AFailedWriteLeavesTheOriginalByteForByte) {
+  std::string original(4096, 'o');
+  writeOriginal(original, 0644);
+  wp->modified = true;
+  std::string message;
+  // A file-size limit well below the document's size.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 200;
+  setrlimit(RLIMIT_FSIZE, &small);
+  int status = WpWriteDoc(wp, &file, 0, false, false, &message);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(message.find("cannot write"), std::string::npos) << message;
+  EXPECT_EQ(readFile(path), original);
+  EXPECT_TRUE(wp->modified);
+  EXPECT_EQ(entries(), std::vector<std::string>{"doc.kw"});
+}
+
+TEST_F(SaveFile, AFullFileSystemLeavesTheOriginalByteForByte) {
+  std::string mnt = dir + "/full";
+  std::filesystem::create_directory(mnt);
+  if (std::system(("mount -t tmpfs -o size=8k tmpfs " + mnt + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  file.filePath = mnt + "/doc.kw";
+  std::ofstream(file.filePath) << "small";
+  for (int i = 0; i < 200; ++i) addParagraph(wp->flowStart + 1, "padding padding padding padding padding");
+  std::string message;
+  int status = WpWriteDoc(wp, &file, 0, false, false, &message);
+  std::string after = readFile(file.filePath);
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(mnt)) files += e.is_regular_file();
+  EXPECT_EQ(std::system(("umount " + mnt).c_str()), 0);
+  EXPECT_NE(status, 0);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(after, "small");
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(SaveFile, EncipheredSavesNeedACipherAndPadTheBody) {
+  writeOriginal("old", 0644);
+  std::string message;
+  EXPECT_NE(WpWriteDoc(wp, &file, 0, false, true, &message), 0);
+  EXPECT_EQ(message, "cannot save enciphered: no cipher is configured");
+  EXPECT_EQ(readFile(path), "old");
+
+  WpSaveCipher = &kFlipCipher;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, true, &message), 0) << message;
+  std::string saved = readFile(path);
+  size_t header = saved.find('\n');
+  EXPECT_NE(saved.substr(0, header).find("ENCRYPTED=ON"), std::string::npos);
+  EXPECT_EQ((saved.size() - header) % 64, 0u);
+  // Everything after the header's newline but the final newline is enciphered.
+  EXPECT_EQ(size_t(gCiphered), saved.size() - header - 2);
+  EXPECT_EQ(saved.back(), '\n');
+  EXPECT_EQ(char(~saved[header + 1]), '<');
+}
+
+TEST_F(SaveFile, EmbeddedDocumentsAreSavedAtTheDocumentsVersion) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir + "/suite/filters");
+  fs::create_directories(dir + "/tmp");
+  std::string suite = dir + "/suite", tmp = dir + "/tmp";
+  RuveCorvexDir = suite.data();
+  RuveTempDir = tmp.data();
+  const char embedded[] = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\nnew\n*END GRAPHICS\n";
+  auto* g = static_cast<EdGraphicsBead*>(bead(ED_GRAPHICS));
+  std::strcpy(g->name, "G");
+  g->dataLen = sizeof embedded - 1;
+  g = edNormalizeGraphicsBeadSize(wp, g);
+  std::memcpy(EdBeadData(g), embedded, sizeof embedded - 1);
+  insert(wp->flowStart + 1, {g});
+  struct Case {
+    const char* what;
+    int version;
+    const char* filter;  // script body, none for no filter
+    bool ok;
+    const char* block;
+  } cases[] = {
+      {"same version", 500, "exit 9", true, embedded},
+      {"no filter", 311, nullptr, true, embedded},
+      {"converted", 311, "printf 'old\\n' > \"$2\"", true, "old\n"},
+      {"filter fails", 311, "exit 3", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string filter = suite + "/filters/gr500311";
+    fs::remove(filter);
+    if (c.filter) {
+      std::ofstream(filter) << "#!/bin/sh\n" << c.filter << "\n";
+      chmod(filter.c_str(), 0755);
+    }
+    writeOriginal("old file", 0644);
+    std::string message;
+    int status = WpWriteWpDoc2(wp, &file, path.c_str(), c.version, false, &message);
+    std::string saved = readFile(path);
+    EXPECT_EQ(status == 0, c.ok) << c.what << ": " << message;
+    if (c.ok) {
+      EXPECT_NE(saved.find(std::string("<start_data Corvex>\n") + c.block + "<end_data>\n"), std::string::npos)
+          << c.what << "\n" << saved;
+    } else {
+      EXPECT_NE(message.find("Revision filter failed"), std::string::npos) << message;
+      EXPECT_EQ(saved, "old file");
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << c.what;
+  }
+  RuveCorvexDir = nullptr;
+  RuveTempDir = nullptr;
+}
+
+TEST_F(SaveFile, EquationDocumentsHoldOneEquation) {
+  std::string message;
+  ASSERT_EQ(WpWritePassedEqnDoc(wp, wp->beads, wp->numBeads, &file, path.c_str(), &message), 0) << message;
+  EXPECT_EQ(readFile(path), "*BEGIN EQUATIONS VERSION=500/320 ENCODING=7BIT\n<Corvex Equations>\n"
+                            "<eqn_begin >\n<eqn_end>\n<end_document>\n*END EQUATIONS\n");
+}
+
+TEST_F(SaveFile, PlainTextSaveWritesTheMainFlow) {
+  file.docFormat = 2;
+  addParagraph(wp->flowStart + 1, "first\xa0line");
+  std::string message;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+  EXPECT_EQ(readFile(path), "first line\nnew content\n\n");
 }
 
 }  // namespace

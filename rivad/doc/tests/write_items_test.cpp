@@ -5,6 +5,7 @@
 
 #include "docfixture.h"
 #include "wpnames.h"
+#include "wpnav.h"
 #include "wpput.h"
 #include "wpvars.h"
 #include "wpwrite.h"
@@ -32,10 +33,19 @@ protected:
     outLineLength = 0;
     return s;
   }
-  // The body statements of the document's beads first..last.
+  // The output with its line folds joined again, as a reader sees it.
+  std::string unfolded() {
+    std::string s = take(), joined;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s.compare(i, 3, "\\\n ") == 0) { i += 2; continue; }
+      joined += s[i];
+    }
+    return joined;
+  }
+  // The body statements of the document's beads first..last, unfolded.
   std::string body(int first, int last) {
     wpWriteBodyMaterial(wp, &out, wp->beads, wp->numBeads, first, last, true);
-    return take();
+    return unfolded();
   }
   int flow() const { return wp->flowStart + 1; }
 };
@@ -52,11 +62,8 @@ TEST_F(WriteItems, LongPiecesFoldAt80ColumnsAndEscapesAreNeverCut) {
   // 500 bytes that all need escaping come out whole, 1500 characters, folded.
   std::string high(500, '\xe9');
   wpputs(wp, &out, high.c_str());
-  std::string s = take(), joined;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s.compare(i, 3, "\\\n ") == 0) { i += 2; continue; }
-    joined += s[i];
-  }
+  std::string s = text_;
+  std::string joined = unfolded();
   EXPECT_EQ(joined.size(), 1500u);
   EXPECT_EQ(joined.substr(0, 6), "^oj^oj");
   for (size_t at = 0, nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -84,7 +91,7 @@ TEST_F(WriteItems, TextGroupsWriteOnlyFlaggedAttributes) {
     a.size = c.size;
     a.color = c.color ? WpColorName(wp, c.color) : nullptr;
     wpWriteTextAtts(wp, &out, c.flags, &a);
-    EXPECT_EQ(take(), c.expected) << c.expected;
+    EXPECT_EQ(unfolded(), c.expected) << c.expected;
   }
 }
 
@@ -112,7 +119,7 @@ TEST_F(WriteItems, ParagraphGroupsFollowTheLineSpacingModes) {
     a.lineSpacing = c.lineSpacing;
     a.lineSpacingSep = 30;
     wpWriteParaAtts(wp, &out, WP_PM_LINEGROUP, &a, p);
-    EXPECT_EQ(take(), c.expected) << c.mode;
+    EXPECT_EQ(unfolded(), c.expected) << c.mode;
     EdFreeBead(wp, p);
   }
   // The measured spacing wins in modes 4 to 6; the no-spell bit reads inverted.
@@ -126,7 +133,7 @@ TEST_F(WriteItems, ParagraphGroupsFollowTheLineSpacingModes) {
   a.paraFlags = WP_PF_NOSPELL | 3u << 3;
   a.level = -2;
   wpWriteParaAtts(wp, &out, WP_PM_LINEGROUP | WP_PM_NOSPELL | WP_PM_JUSTIFY | WP_PM_LEVEL, &a, p);
-  EXPECT_EQ(take(), " justifyFull no-spellcheck lineSpacing:288 lineSpacingMode2:6 lineSpacingMode:0 "
+  EXPECT_EQ(unfolded(), " justifyFull no-spellcheck lineSpacing:288 lineSpacingMode2:6 lineSpacingMode:0 "
                     "lineSpacingCountHeight:1000 lineSpacingSep:0 level:-2 ");
   EdFreeBead(wp, p);
 }
@@ -168,7 +175,7 @@ TEST_F(WriteItems, BorderTabAndFrameGroups) {
   for (const Case& c : cases) {
     WpFrameAttrs f{c.bits, 5, 6, 7, 8, c.margins[0], c.margins[1], c.margins[2], c.margins[3]};
     wpWriteFrameAttrs(wp, &out, c.type, &f);
-    EXPECT_EQ(take(), c.expected) << c.expected;
+    EXPECT_EQ(unfolded(), c.expected) << c.expected;
   }
 }
 
@@ -183,13 +190,14 @@ TEST_F(WriteItems, TextBeadsMergeWhileAttributesAgreeAndUpTo2047Characters) {
   int start = flow();
   std::string k(1000, 'k');
   insert(start, {text(k.c_str()), text(k.c_str()), text(k.c_str())});
-  std::string s = body(start, start + 2);
-  EXPECT_EQ(std::count(s.begin(), s.end(), '<'), 2);
-  EXPECT_NE(s.find("\"\\\n " + std::string(77, 'k')), std::string::npos);
+  EXPECT_EQ(body(start, start + 2),
+            "<text \"" + k + k + "\">\n<text \"" + k + "\">\n");
 
   // Terse output shortens the listed keywords only.
   WpTerseFile = 1;
-  EXPECT_EQ(body(start + 3, start + 3), "<P \"Normal\">\n");
+  int para = EdSearchForBeadType(wp, start, ED_PARAGRAPH);
+  EXPECT_EQ(body(start + 3, start + 3), "<T \"a\">\n");
+  EXPECT_EQ(body(para, para), "<P \"Normal\">\n");
 }
 
 TEST_F(WriteItems, BreaksMarkersSectionsAndRowsByTheirFields) {
@@ -221,9 +229,8 @@ TEST_F(WriteItems, BreaksMarkersSectionsAndRowsByTheirFields) {
   std::strcpy(sec->hdrFtrName[WP_HF_FIRST_HEADER], "G");
   std::strcpy(sec->sectPageSep, "-");
   EXPECT_EQ(body(secAt, secAt),
-            "<section  pageWidth:0 pageHeight:0 leftMargin:0 rightMargin:0 topMargin:0 bottomMargin:0 \\\n"
-            " bindingMargin:0 columns:2 gutterWidth:360 firstHeader:UseGlossary \"G\" oddFooter:No\\\n"
-            " ne sectNumFmt:1 sectNumCtl:2 sectNumVal:4 sectPageSep:\"-\" pageNumFmt:-1>\n");
+            "<section  pageWidth:0 pageHeight:0 leftMargin:0 rightMargin:0 topMargin:0 bottomMargin:0 "
+            "bindingMargin:0 columns:2 gutterWidth:360 firstHeader:UseGlossary \"G\" oddFooter:None sectNumFmt:1 sectNumCtl:2 sectNumVal:4 sectPageSep:\"-\" pageNumFmt:-1>\n");
 
   std::vector<EdBead*> cells = row({"x"});
   auto* r = static_cast<EdRowStartBead*>(cells[0]);
@@ -242,8 +249,7 @@ TEST_F(WriteItems, BreaksMarkersSectionsAndRowsByTheirFields) {
   insert(rowAt, cells);
   EXPECT_EQ(body(rowAt, rowAt + 2),
             "<row_start heading justifyRight minHeight:300>\n<text \"x\">\n"
-            "<cell_end center width:1440 lastCellInRow locked  promptText:\"Say \\\"x\\\"\" horizontalMar\\\n"
-            " gin:20 >\n");
+            "<cell_end center width:1440 lastCellInRow locked  promptText:\"Say \\\"x\\\"\" horizontalMargin:20 >\n");
 }
 
 TEST_F(WriteItems, FieldValuesAreOmittedOrKeptByTheDecision) {
@@ -284,11 +290,12 @@ TEST_F(WriteItems, DataBlocksAndVariables) {
   WpSetDocVar(wp, "Blob", bin);
   KvFreeData(bin);
   int v = EdFindDocVar(wp, "Blob");
-  std::string s = body(v, v);
+  wpWriteBodyMaterial(wp, &out, wp->beads, wp->numBeads, v, v, true);
+  std::string s = take();
   std::vector<size_t> lengths;
   for (size_t at = s.find('\n') + 1, nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
     lengths.push_back(nl - at);
-  EXPECT_EQ(s.substr(0, 32), "<variable \"Blob\"<start_data bin");
+  EXPECT_EQ(s.substr(0, 36), "<variable \"Blob\"<start_data binary>\n");
   EXPECT_EQ(lengths, (std::vector<size_t>{72, 72, 56, 10, 1}));  // ... "<end_data>", ">"
 
   KelData arr = KvMakeArray(0);
@@ -321,6 +328,27 @@ TEST_F(WriteItems, DataBlocksAndVariables) {
   EXPECT_EQ(body(at + 1, at + 1), "<object \"Note\" docType:0 appType:0>\n<start_data ascii>\n"
                                   "a\\<b\\>\\t\\*\\n\n<end_data>\n");
   WpSaveVersion = 0;
+}
+
+TEST_F(WriteItems, PicturesWriteTheirSourceBoxAndOriginalSize) {
+  auto* pic = static_cast<EdBitmapBead*>(bead(ED_BITMAP));
+  pic->appId = 2;
+  pic->bitmapFlags2 = ED_BM2_BUILTIN;
+  pic->bitmapFlags = 0;
+  pic->xScale = pic->yScale = 1.0;
+  KelData box = KvMakeArray(0);
+  for (int k = 0; k < 3; ++k) box = KvAddIntToArray(box, k, (k + 1) * 10);
+  KelData source = KvMakeArray(0);
+  source = KvAddArrayToArray(source, 0, box);  // the array takes the box
+  pic->source = source;
+  pic->flags |= ED_FLAG15;
+  pic->picOrigWidth = 500;
+  pic->picOrigWidthKnown = 1;
+  pic->flags |= 1u << ED_CHANGE_SHIFT;
+  int at = flow();
+  insert(at, {pic});
+  EXPECT_EQ(body(at, at), "<picture \"\" builtIn appId:2 clipMode:0 width:0 height:0 xOffset:10 yOffset:20 "
+                          "srcWidth:30 picOrigXoffset:0 picOrigYoffset:0 picOrigWidth:500 Changes:Added>\n");
 }
 
 TEST_F(WriteItems, EquationTokensMergeLettersAndNameAlignments) {
