@@ -394,6 +394,7 @@ int Om_GetColorIndex(int32_t* count, OmColourEntry* table, const uint8_t* rgb);
 void Om_SetFontUnset(OmFont* font);
 
 // Reading the source, for the manager and for modules that read ahead.
+
 // The next source byte, or -1 once the source is exhausted. The source's last
 // byte comes with Done set and the read position left on it.
 inline int omGetIn() {
@@ -421,6 +422,10 @@ struct OmLookAhead {
     Done = 0;
   }
 };
+
+// A page record (page size, margins) taken into the page state; the value in the
+// target's page units.
+void Om_PageRecord(int code, long value);
 
 // Named formats: the stored paragraph format or character format of a name
 // (exact, case-sensitive), or null.

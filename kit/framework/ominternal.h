@@ -40,7 +40,6 @@ void Om_ScanParaForTabs();
 void Om_SetTabsAtIndents();
 void Om_InitializeBorder();
 void Om_BorderColour(uint32_t value);
-void Om_PageRecord(int code, long value);
 
 // Formats (omformat.cpp).
 void Om_BeginFormatDef(const char* name);

@@ -292,8 +292,29 @@ void Okw4HofAdvance() {
   RecomputeHeights();
 }
 
+// A header or footer before the first paragraph may come before the page
+// records: its body is passed over and the page width and margins that follow it,
+// up to text or a paragraph start, are taken into the page state outside the
+// body (the manager's state save is undone for this and made again).
+static void HofPageAhead() {
+  OmLookAhead back;
+  SkipControl();
+  Om_RestoreState();
+  while (ErrType == 0) {
+    if (omGetIn() != 0) break;
+    if (!omReadRecord()) break;
+    if (CCode1 == PARSTART) break;
+    if (CCode1 == PAGEWIDE || CCode1 == LMARGIN || CCode1 == RMARGIN)
+      Om_PageRecord(CCode1, Om_ConvertValue(LControl, srcUnits[PAGEUNIT], dstUnits[PAGEUNIT]));
+  }
+  if (VdUnicodeIn) SkipUnicode();
+  back.restore();
+  Om_SaveState(1);
+}
+
 void Tokv4::OmProcHofCode(int, int kind) {
   if (kind >= 1 && kind <= 8) {
+    if (om.status & OMS_FIRST_PARA) HofPageAhead();
     uint8_t bits = HofSlotsFor(kind, om.hofUsage);
     kw.savedCurKwHof = kw.curKwHof;
     kw.hofSlots = bits;
@@ -360,9 +381,28 @@ void Tokv4::OmProcHofCode(int, int kind) {
 
 // ---- Footnotes -----------------------------------------------------------------------
 
+// The number of a footnote that starts here: the stream may give it (FTNREFER)
+// after the footnote's start, before its body begins (text, a paragraph start, a
+// Unicode run or a call-out start); else the current number or the footnote's
+// value. The read position goes back, so the manager still sees every record.
+static int FootnoteNumberAhead(int value) {
+  OmLookAhead back;
+  int number = 0;
+  while (ErrType == 0) {
+    if (omGetIn() != 0) break;
+    if (!omReadRecord()) break;
+    if (CCode1 == PARSTART || CCode1 == VDUNICOD || (CCode1 == CALLOUT && BControl == 2)) break;
+    if (CCode1 == FTNREFER) number = BControl;
+  }
+  if (VdUnicodeIn) SkipUnicode();
+  back.restore();
+  if (number) return number;
+  return om.footnoteNumber ? om.footnoteNumber : value;
+}
+
 void Tokv4::OmProcFootnote(int, int value) {
   if (value != 0) {
-    int number = om.footnoteNumber ? om.footnoteNumber : value;
+    int number = FootnoteNumberAhead(value);
     std::string n = std::to_string(number);
     Okw4EndTextStmnt();
     PutStmntWithItems(KW_S_F, {"botPage footnote", "\"" + n + "\""});

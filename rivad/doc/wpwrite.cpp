@@ -1,6 +1,7 @@
 // The Dedir document writer: output layer, attribute groups, body statements, the
 // document and style section, and the save entry points. Every statement piece goes
 // through wpputs, which escapes it into 7 bits and folds lines at 80 columns.
+#include "errcodes.h"
 #include "wpwrite.h"
 
 #include <sys/stat.h>
@@ -191,7 +192,8 @@ void wpWriteFilteredData(WPX* wp, const void* data, size_t length, WpOutput* out
       gWriteErrorText = e.message + " " + e.source;
     }
   } else {
-    gWriteError = WP_ERRNO_BASE + (errno ? errno : EIO);
+    if (!errno) errno = EIO;
+    gWriteError = ErrnoErr();
     gWriteErrorText = "cannot make a temporary file in " + dir;
   }
   if (fd >= 0) unlink(in.c_str());
@@ -1048,7 +1050,8 @@ namespace {
 
 int failure(std::string* message, const std::string& what, int err) {
   if (message) *message = what + ": " + strerror(err);
-  return WP_ERRNO_BASE + err;
+  errno = err;
+  return ErrnoErr();
 }
 
 // Writes through a fresh file beside the target and renames it over the target, so
@@ -1201,7 +1204,10 @@ int WpWriteAsciiFile(WPX* wp, FILE* stream) {
         if (static_cast<unsigned char>(c) == 160) c = ' ';
       fwrite(t.data(), 1, t.size(), stream);
     }
-    if (ferror(stream)) return WP_ERRNO_BASE + (errno ? errno : EIO);
+    if (ferror(stream)) {
+      if (!errno) errno = EIO;
+      return ErrnoErr();
+    }
   }
   return 0;
 }

@@ -134,11 +134,13 @@ TEST_P(Fixture, DocumentAsExpected) {
 // links: a cross-reference target and a link whose text (a Unicode run and quotes
 // in it) moves into the field, a target without text, and a link whose text holds
 // attribute records and so stays in the flow; toc: a mark that keeps its text and
-// one that is left out.
+// one that is left out; ftnlate: a footnote whose number follows its start;
+// hofpage: a header before the page records, its right tab at their right margin.
 INSTANTIATE_TEST_SUITE_P(Streams, Fixture,
                          ::testing::Values("paras", "tabs", "charfmt", "fonts", "footnote", "hofs", "fields", "anum",
                                            "table", "frame", "grsize", "styles", "unicode", "unirun",
-                                           "anumref", "links", "toc"));
+                                           "anumref", "links", "toc", "ftnlate",
+                                           "hofpage"));
 
 // The text between the first line equal to `from` and the next line equal to `to`.
 std::string between(const std::string& doc, const std::string& from, const std::string& to) {

@@ -6,6 +6,7 @@
 
 #include "ofruntime.h"
 #include "wpdump.h"
+#include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
@@ -50,6 +51,9 @@ void DocTest::TearDown() {
   TaskFree(0, wp->undoHeldArrays);
   WpClearStyleCache(wp);
   WpUndoClear(wp);
+  // What the edit layer keeps beside the instance goes with it.
+  WpForgetEditEffects(wp);
+  WpClearActionItems(wp);
   EdDeleteAllPooledAttrs(wp);
   TaskFree(0, wp->colorTable);
   TaskFree(0, wp);

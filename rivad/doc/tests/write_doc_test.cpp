@@ -17,6 +17,7 @@
 #include "wpput.h"
 #include "wpvars.h"
 #include "wpwrite.h"
+#include "writefixture.h"
 
 namespace {
 
@@ -103,14 +104,12 @@ protected:
     t[4].eqnTokKind = 1;
     at = insert(at, {eq, bead(ED_PARAGRAPH)});
 
-    const unsigned char data[40] = {0x00, 0x01, 0xAB, 0xFF};
-    auto* obj = static_cast<EdObjectBead*>(bead(ED_OBJECT));
-    std::strcpy(obj->name, "Obj1");
+    std::string data(40, '\0');
+    data[1] = '\x01';
+    data[2] = '\xAB';
+    data[3] = '\xFF';
+    EdObjectBead* obj = objectBead(wp, "Obj1", data, true);
     obj->docType = 2;
-    obj->isBinary = 1;
-    obj->dataLen = sizeof data;
-    obj = edNormalizeObjectBeadSize(wp, obj);
-    std::memcpy(EdBeadData(obj), data, sizeof data);
     auto* pic = static_cast<EdBitmapBead*>(bead(ED_BITMAP));
     pic->name = WpTagName(wp, "Logo");
     pic->xScale = 0.5;
@@ -405,12 +404,7 @@ TEST_F(SaveFile, EmbeddedDocumentsAreSavedAtTheDocumentsVersion) {
   RuveCorvexDir = suite.data();
   RuveTempDir = tmp.data();
   const char embedded[] = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\nnew\n*END GRAPHICS\n";
-  auto* g = static_cast<EdGraphicsBead*>(bead(ED_GRAPHICS));
-  std::strcpy(g->name, "G");
-  g->dataLen = sizeof embedded - 1;
-  g = edNormalizeGraphicsBeadSize(wp, g);
-  std::memcpy(EdBeadData(g), embedded, sizeof embedded - 1);
-  insert(wp->flowStart + 1, {g});
+  insert(wp->flowStart + 1, {graphicsBead(wp, "G", embedded)});
   struct Case {
     const char* what;
     int version;

@@ -9,6 +9,7 @@
 #include "wpput.h"
 #include "wpvars.h"
 #include "wpwrite.h"
+#include "writefixture.h"
 
 namespace {
 
@@ -309,18 +310,8 @@ TEST_F(WriteItems, DataBlocksAndVariables) {
   EXPECT_EQ(body(v, v), "<variable \"List\" < 1 2.5 \"a\\\"b\\\\c\\nd\" null>>\n");
 
   const char graphics[] = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\n\x01raw\n*END GRAPHICS\n";
-  auto* g = static_cast<EdGraphicsBead*>(bead(ED_GRAPHICS));
-  std::strcpy(g->name, "Pic");
-  g->dataLen = sizeof graphics - 1;
-  g = edNormalizeGraphicsBeadSize(wp, g);
-  std::memcpy(EdBeadData(g), graphics, sizeof graphics - 1);
-  auto* obj = static_cast<EdObjectBead*>(bead(ED_OBJECT));
-  std::strcpy(obj->name, "Note");
-  obj->dataLen = 7;
-  obj = edNormalizeObjectBeadSize(wp, obj);
-  std::memcpy(EdBeadData(obj), "a<b>\t*\n", 7);
   int at = flow();
-  insert(at, {g, obj});
+  insert(at, {graphicsBead(wp, "Pic", graphics), objectBead(wp, "Note", "a<b>\t*\n", false)});
   EXPECT_EQ(body(at, at + 1), std::string("<graphics \"Pic\">\n<start_data Corvex>\n") + graphics +
                                   "<end_data>\n<object \"Note\" docType:0 appType:0>\n<start_data ascii>\n"
                                   "a\\<b\\>\\t\\*\\n\n<end_data>\n");
