@@ -262,6 +262,8 @@ int Omgr_ReadEpsiHeader(FILE* f, OmRaster* r) {
 void Omgr_ProcessEpsi(const char* name) {
   if (!name || !name[0]) return;
   OmGraphic& g = *om.graphic;
+  // The picture's box comes from the object's points, as for a raster.
+  Omgr_SetRasOrientation();
   FILE* in = fopen(name, "r");
   if (!in) return;
   if (Omgr_ReadEpsiHeader(in, &g.raster)) {

@@ -198,6 +198,15 @@ void Okw4WriteCompletedDoc();
 // not one the graphics document can name (a placeholder is written instead).
 bool Okw4grWriteLinkInset(const OmExtFile& link, OmPoint corner, OmPoint size);
 void Okw4grWriteLinks();
+// Colour maps of the open graphic beyond its own (map 0): a picture's map of 256
+// red, 256 green and 256 blue values is added and becomes the current map (its
+// number returned); Okw4grUseColourMap writes the object line that selects the
+// current map when it changed and returns the map in force before, which
+// Okw4grUnuseColourMap puts back when the object's lines are dropped.
+int Okw4grAddColourMap(const uint8_t (&rgb)[768]);
+void Okw4grSetColourMap(int index);
+int Okw4grUseColourMap();
+void Okw4grUnuseColourMap(int previous);
 
 // True for a picture side file that the conversion chain made (safe to delete).
 bool Kw4IsChainSideFile(const char* path);

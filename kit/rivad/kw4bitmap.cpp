@@ -1,7 +1,7 @@
 // Pictures inside graphic frames for the Dedir-format writer: raster side files as
 // image objects (rows packed with PackBits, written as 6-bit characters '0'..'o'),
-// placeholder images for pictures that cannot be written, and curves given as
-// point lists. The bitmap rows go through channel 5 until the image is complete.
+// EPS objects with their preview, placeholder images for pictures that cannot be
+// written, and curves given as point lists. The bitmap rows go through channel 5 until the image is complete.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -100,23 +100,28 @@ std::string Ref(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
   return Kw4Format(".IMG AT (%d,%d)", std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}));
 }
 
+// A grey picture of size x size pixels, rows of `rowBytes` bytes: its size line
+// and data.
+void GreyImage(int size, size_t rowBytes) {
+  Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH 1", size, size));
+  Line(" COMPRESSION RUN");
+  Kw4PutRaw(" DATA ");
+  RowWriter w;
+  w.column = 6;
+  std::vector<uint8_t> row(rowBytes);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = (i % 2) ? 68 : 17;
+  const std::vector<uint8_t> packed = Okw4grPackRunLine(row.data(), row.size());
+  for (int r = 0; r < size; ++r) w.Row(packed);
+  Kw4Put('\n');
+}
+
 // A grey placeholder picture of size x size pixels.
 void Placeholder(const OmPoint& a, const OmPoint& b, const OmPoint& c, int size) {
   int prev = om.channels.current;
   Om_SetOutFile(KW_CH_SCRATCH, nullptr);
   Line(Ref(a, b, c));
   Line(Corners(a, b, c));
-  Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH 1", size, size));
-  Line(" COMPRESSION RUN");
-  Kw4PutRaw(" DATA ");
-  RowWriter w;
-  w.column = 6;
-  std::vector<uint8_t> row(static_cast<size_t>(size / 8));
-  for (int r = 0; r < size; ++r) {
-    for (size_t i = 0; i < row.size(); ++i) row[i] = (i % 2) ? 68 : 17;
-    w.Row(Okw4grPackRunLine(row.data(), row.size()));
-  }
-  Kw4Put('\n');
+  GreyImage(size, static_cast<size_t>(size / 8));
   Om_SetOutFile(prev, nullptr);
   Om_ConcatFile(KW_CH_SCRATCH, prev);
   Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
@@ -135,6 +140,16 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   if (!raster || !raster->file || raster->depth == 24) return 0;
   if (raster->depth != 1 && raster->depth != 8) return 0;
   if (raster->width <= 0 || raster->height <= 0 || raster->width > 65535 || raster->height > 65535) return 0;
+  // The colour map stands between the header and the rows: an 8-bit picture's
+  // map becomes a colour map of the graphic; any other map is passed over.
+  if (raster->depth == 8 && raster->mapKind != 0 && raster->mapLength == 768) {
+    uint8_t rgb[768];
+    if (fread(rgb, 1, sizeof rgb, raster->file) != sizeof rgb) return 0;
+    Okw4grAddColourMap(rgb);
+  } else {
+    if (raster->mapLength > 0 && fseek(raster->file, raster->mapLength, SEEK_CUR) != 0) return 0;
+    Okw4grSetColourMap(0);
+  }
   OmPoint a, b, c;
   RasterBox(*raster, a, b, c);
   size_t rowBytes = raster->depth == 1 ? static_cast<size_t>(((raster->width + 15) / 8) & ~1)
@@ -145,6 +160,7 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   int prev = om.channels.current;
   Om_SetOutFile(KW_CH_SCRATCH, nullptr);
   Line(Ref(a, b, c));
+  const int mapBefore = Okw4grUseColourMap();
   Line(Corners(a, b, c));
   Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH %d", (raster->width + 1) & ~1, raster->height, raster->depth));
   Line(raw ? " COMPRESSION RAW" : " COMPRESSION RUN");
@@ -188,15 +204,122 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   Kw4Put('\n');
   Om_SetOutFile(prev, nullptr);
   if (complete) Om_ConcatFile(KW_CH_SCRATCH, prev);
+  else Okw4grUnuseColourMap(mapBefore);
   Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
   return complete ? 1 : 0;
 }
 
+namespace {
+
+int HexDigit(int ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// The preview of an EPSI file: the hexadecimal lines ("% " and digits) between
+// its BeginPreview and End comments, decoded. Kept in memory: it is never larger
+// than half the file.
+bool ReadPreview(FILE* f, std::vector<uint8_t>& out) {
+  char line[1024];
+  bool in = false;
+  while (fgets(line, sizeof line, f)) {
+    const bool marked = line[0] && line[1];
+    if (!in) {
+      in = marked && strncmp(line + 2, "BeginPreview", 12) == 0;
+      continue;
+    }
+    if (marked && strncmp(line + 2, "End", 3) == 0) return true;
+    int high = -1;
+    for (const char* p = line + (marked ? 2 : 0); *p; ++p) {
+      int d = HexDigit(static_cast<unsigned char>(*p));
+      if (d < 0) continue;
+      if (high < 0) {
+        high = d;
+      } else {
+        out.push_back(static_cast<uint8_t>(high << 4 | d));
+        high = -1;
+      }
+    }
+  }
+  return false;
+}
+
+// The preview's rows (each byte-padded in the file) as image data: padded to 16
+// bits, masked to the width, raw up to 15 pixels wide, else packed.
+bool WritePreview(const OmRaster& r, const std::vector<uint8_t>& data) {
+  const size_t bits = static_cast<size_t>(r.width) * static_cast<size_t>(r.depth);
+  const size_t inBytes = (bits + 7) / 8, rowBytes = ((bits + 15) / 8) & ~size_t(1);
+  if (inBytes == 0 || data.size() / inBytes < static_cast<size_t>(r.height)) return false;
+  const bool raw = r.depth == 1 && r.width <= 15;
+  Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH %d", (r.width + 1) & ~1, r.height, r.depth));
+  Line(raw ? " COMPRESSION RAW" : " COMPRESSION RUN");
+  Kw4PutRaw(" DATA ");
+  RowWriter w;
+  w.column = 6;
+  std::vector<uint8_t> row(rowBytes);
+  for (int y = 0; y < r.height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    std::copy_n(data.begin() + static_cast<long>(inBytes) * y, inBytes, row.begin());
+    if (bits % 8) row[inBytes - 1] &= static_cast<uint8_t>(0xFF << (8 - bits % 8));
+    w.Row(raw ? row : Okw4grPackRunLine(row.data(), row.size()));
+  }
+  Kw4Put('\n');
+  return true;
+}
+
+}  // namespace
+
+// An EPS object: its PostScript text, each line behind a blank, then its preview
+// image (or a grey one when the file has none).
 void Tokv4::OmgrWriteEpsi(OmRaster* raster) {
-  if (!raster) return;
+  if (!raster || !raster->file) return;
+  FILE* f = raster->file;
   OmPoint a, b, c;
   RasterBox(*raster, a, b, c);
-  Placeholder(a, b, c, 128);
+  const bool preview = raster->depth != 0;
+  if (preview && (raster->width <= 0 || raster->height <= 0 || raster->width > 65535 || raster->height > 65535 ||
+                  raster->depth > 32))
+    return;
+  std::vector<uint8_t> data;
+  if (preview && (!ReadPreview(f, data) || data.empty())) return;
+  if (fseek(f, 0, SEEK_END) != 0) return;
+  const long length = ftell(f);
+  rewind(f);
+  const int prev = om.channels.current;
+  Om_SetOutFile(KW_CH_SCRATCH, nullptr);
+  Line("");
+  Line(" END EPS");
+  bool ok = true;
+  if (preview) ok = WritePreview(*raster, data);
+  else GreyImage(500, 50);
+  Om_SetOutFile(prev, nullptr);
+  if (ok) {
+    Line(Ref(a, b, c));
+    Line(Corners(a, b, c));
+    Line(preview ? Kw4Format(" EPS %d %d %ld", raster->width, raster->height, length)
+                 : Kw4Format(" EPS 500 500 %ld", length));
+    bool lineStart = true;
+    for (int ch; (ch = fgetc(f)) != EOF;) {
+      if (ch == '\r' || ch == '\n') {
+        if (ch == '\r') {
+          int next = fgetc(f);
+          if (next != '\n' && next != EOF) ungetc(next, f);
+        }
+        if (lineStart) Kw4Put(' ');
+        Kw4Put('\n');
+        lineStart = true;
+        continue;
+      }
+      if (lineStart) Kw4Put(' ');
+      lineStart = false;
+      Kw4Put(ch);
+    }
+    if (!lineStart) Kw4Put('\n');
+    Om_ConcatFile(KW_CH_SCRATCH, prev);
+  }
+  Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
 }
 
 // Document types of linked files, by link kind 20 to 36 (0: none).
@@ -254,5 +377,3 @@ bool Kw4IsChainSideFile(const char* path) {
 
 // Splines are written through their defining points.
 void Tokv4::OmgrWriteSpline(int kind, int count) { OmgrWritePoly(kind, count); }
-void Tokv4::OmgrWriteEllArc() { OmgrWriteEllipse(); }
-void Tokv4::OmgrWritePie() { OmgrWriteEllipse(); }

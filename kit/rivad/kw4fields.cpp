@@ -58,6 +58,16 @@ std::string QuoteFormat(const std::string& text) {
 
 }  // namespace
 
+// Reads the records that stand next in the source, each handed to `visit` while it
+// returns true; text or the end of the source ends the walk. The caller keeps the
+// position to return to.
+template <class Visit>
+static void WalkRecordsAhead(Visit visit) {
+  while (ErrType == 0 && omGetIn() == 0 && omReadRecord() && visit()) {
+  }
+  if (VdUnicodeIn) SkipUnicode();
+}
+
 // ---- Autonumbers -----------------------------------------------------------------
 
 static int NumberFormat(int style) {
@@ -300,14 +310,12 @@ static void HofPageAhead() {
   OmLookAhead back;
   SkipControl();
   Om_RestoreState();
-  while (ErrType == 0) {
-    if (omGetIn() != 0) break;
-    if (!omReadRecord()) break;
-    if (CCode1 == PARSTART) break;
+  WalkRecordsAhead([] {
+    if (CCode1 == PARSTART) return false;
     if (CCode1 == PAGEWIDE || CCode1 == LMARGIN || CCode1 == RMARGIN)
       Om_PageRecord(CCode1, Om_ConvertValue(LControl, srcUnits[PAGEUNIT], dstUnits[PAGEUNIT]));
-  }
-  if (VdUnicodeIn) SkipUnicode();
+    return true;
+  });
   back.restore();
   Om_SaveState(1);
 }
@@ -388,13 +396,11 @@ void Tokv4::OmProcHofCode(int, int kind) {
 static int FootnoteNumberAhead(int value) {
   OmLookAhead back;
   int number = 0;
-  while (ErrType == 0) {
-    if (omGetIn() != 0) break;
-    if (!omReadRecord()) break;
-    if (CCode1 == PARSTART || CCode1 == VDUNICOD || (CCode1 == CALLOUT && BControl == 2)) break;
+  WalkRecordsAhead([&] {
+    if (CCode1 == PARSTART || CCode1 == VDUNICOD || (CCode1 == CALLOUT && BControl == 2)) return false;
     if (CCode1 == FTNREFER) number = BControl;
-  }
-  if (VdUnicodeIn) SkipUnicode();
+    return true;
+  });
   back.restore();
   if (number) return number;
   return om.footnoteNumber ? om.footnoteNumber : value;

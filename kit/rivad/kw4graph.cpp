@@ -4,6 +4,7 @@
 // moved to channel 3 for the document's tail (or left as a side file). Bitmaps
 // are written run-length packed in 6-bit characters.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "kw4.h"
@@ -25,6 +26,7 @@ struct GrAttrs {
 };
 
 GrAttrs grCurr, grPrev, grString;
+std::vector<std::array<uint8_t, 768>> grPictureMaps;  // maps 1, 2, ...
 long grScale = 1000;
 OmPoint refPt{0, 0};
 bool grStringOpen = false;
@@ -72,10 +74,16 @@ OmPoint Scaled(OmPoint p) {
   return OmPoint{static_cast<int32_t>(std::max(0L, x)), static_cast<int32_t>(std::max(0L, y))};
 }
 
+void UseColourMap() {
+  if (grCurr.colourMap != grPrev.colourMap) Line(Kw4Format(" COLORMAP %d", grCurr.colourMap));
+  grPrev.colourMap = grCurr.colourMap;
+}
+
 void WriteObjStart(const char* keyword, bool withRef) {
   std::string head = keyword;
   if (withRef) head += Kw4Format("(%ld,%ld)", refPt.x * grScale / 1000, refPt.y * grScale / 1000);
   Line(head);
+  UseColourMap();
   if (memcmp(grCurr.line, grPrev.line, sizeof grCurr.line) != 0) Line(" LINEFILL " + Seven(grCurr.line));
   if (memcmp(grCurr.fill, grPrev.fill, sizeof grCurr.fill) != 0) Line(" BACKFILL " + Seven(grCurr.fill));
   if (grCurr.style != grPrev.style) Line(Kw4Format(" STYLE %d", grCurr.style));
@@ -164,11 +172,27 @@ void Tokv4::OmgrGetFileExt(OmGraphic* graphic) {
 }
 void Tokv4::OmgrInitGraphic() {}
 
+int Okw4grAddColourMap(const uint8_t (&rgb)[768]) {
+  std::array<uint8_t, 768> map;
+  std::copy(std::begin(rgb), std::end(rgb), map.begin());
+  grPictureMaps.push_back(map);
+  grCurr.colourMap = int(grPictureMaps.size());
+  return grCurr.colourMap;
+}
+void Okw4grSetColourMap(int index) { grCurr.colourMap = index; }
+int Okw4grUseColourMap() {
+  int previous = grPrev.colourMap;
+  UseColourMap();
+  return previous;
+}
+void Okw4grUnuseColourMap(int previous) { grPrev.colourMap = previous; }
+
 void Tokv4::OmgrStartGraphic(OmGraphic* graphic) {
   refPt = OmPoint{0, 0};
   grScale = 1000;
   grCurr = GrAttrs{};
   grPrev = grCurr;
+  grPictureMaps.clear();
   ++kw.grObjId;
   grName = Kw4Format("object%d", kw.grObjId);
   kw.grPrevChannel = graphic ? graphic->savedChannel : KW_CH_BODY;
@@ -266,6 +290,17 @@ void Tokv4::OmgrTerminateGraphic(int) {
   }
   Line("END COLORMAP");
   Line("");
+  for (const std::array<uint8_t, 768>& map : grPictureMaps) {
+    Line("COLORMAP");
+    for (int i = 0; i < 256; ++i) {
+      int c, m, y, k;
+      Rgb2Cmyk(map[size_t(i)], map[size_t(256 + i)], map[size_t(512 + i)], &c, &m, &y, &k, 255);
+      Line(Kw4Format("< \"Color%02d\"  0 %d %d %d %d 0>", i + 1, c, m, y, k));
+    }
+    Line("END COLORMAP");
+    Line("");
+  }
+  grPictureMaps.clear();
   Om_ConcatFile(KW_CH_GRAPHIC, KW_CH_GRAPHICS_DONE);
   if (kw.grExternal) {
     // The side file becomes the complete graphics document.
@@ -358,6 +393,32 @@ void Tokv4::OmgrWriteEllipse() {
   Line(" START_ANGLE 0 END_ANGLE 3600");
   WritePoints({p[2], p[0], p[1], fourth, p[2]});
 }
+
+// An arc or a pie: centre (the first point) and radii (the first size) give the
+// bounding box of the full ellipse, which may reach below zero; the object's
+// angle pair (the manager keeps it in `scale`, brought into -359 to 359) is
+// written in tenths of a degree counted from the left.
+static void WriteArc() {
+  const OmGraphic* g = om.graphic;
+  std::vector<OmPoint> p = PointsInUse();
+  if (!g || p.empty() || g->sizeIndex <= 0 || g->sizes.empty()) return;
+  CloseString(true);
+  const OmPoint c = p[0];
+  const int32_t rx = g->sizes[0].width, ry = g->sizes[0].height;
+  const OmPoint topLeft{c.x - rx, c.y - ry}, topRight{c.x + rx, c.y - ry};
+  const OmPoint bottomLeft{c.x - rx, c.y + ry}, bottomRight{c.x + rx, c.y + ry};
+  SetRefToMinima({topLeft, topRight, bottomLeft, bottomRight});
+  WriteObjStart(".ELL AT ", true);
+  auto tenths = [](int degrees) {
+    int t = (degrees - 180) * 10;
+    return t < 0 ? t + 3600 : t;
+  };
+  Line(Kw4Format(" START_ANGLE %d END_ANGLE %d", tenths(g->scale[0]), tenths(g->scale[1])));
+  WritePoints({bottomLeft, topLeft, topRight, bottomRight, bottomLeft});
+}
+
+void Tokv4::OmgrWriteEllArc() { WriteArc(); }
+void Tokv4::OmgrWritePie() { WriteArc(); }
 
 void Tokv4::OmgrWriteRoundRect() {
   const OmGraphic* g = om.graphic;

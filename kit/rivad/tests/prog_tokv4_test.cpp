@@ -135,12 +135,13 @@ TEST_P(Fixture, DocumentAsExpected) {
 // in it) moves into the field, a target without text, and a link whose text holds
 // attribute records and so stays in the flow; toc: a mark that keeps its text and
 // one that is left out; ftnlate: a footnote whose number follows its start;
-// hofpage: a header before the page records, its right tab at their right margin.
+// hofpage: a header before the page records, its right tab at their right margin;
+// arcs: an arc and a pie with their angles.
 INSTANTIATE_TEST_SUITE_P(Streams, Fixture,
                          ::testing::Values("paras", "tabs", "charfmt", "fonts", "footnote", "hofs", "fields", "anum",
                                            "table", "frame", "grsize", "styles", "unicode", "unirun",
                                            "anumref", "links", "toc", "ftnlate",
-                                           "hofpage"));
+                                           "hofpage", "arcs"));
 
 // The text between the first line equal to `from` and the next line equal to `to`.
 std::string between(const std::string& doc, const std::string& from, const std::string& to) {
@@ -204,6 +205,80 @@ TEST(Graphics, BitmapRowsArePackedAndEncoded) {
   EXPECT_NE(picture.find(" WIDTH 16 HEIGHT 4 DEPTH 1\n COMPRESSION RUN\n DATA 0@o`.0@o`.0@o`.0@o`."),
             std::string::npos)
       << picture;
+}
+
+TEST(Graphics, EightBitPictureBringsItsColourMap) {
+  Chain c;
+  // A 4 x 2 eight-bit raster with a colour map: entry 0 red, entry 1 blue, the
+  // rest black; the rows 00 01 01 00 and 01 01 01 01 follow the map.
+  std::string ras;
+  for (uint32_t v : {0x59a66a95u, 4u, 2u, 8u, 8u, 1u, 1u, 768u})
+    for (int i = 3; i >= 0; --i) ras += char((v >> (8 * i)) & 0xFF);
+  std::string map(768, '\0');
+  map[0] = '\xFF';        // red of entry 0
+  map[512 + 1] = '\xFF';  // blue of entry 1
+  ras += map + std::string("\0\1\1\0\1\1\1\1", 8);
+  writeFile(c.d.file("vdimage.2"), ras);
+  std::string img = vifByte(0x52, 1) + vifByte(0x5E, 2) + xy(0x56, 0, 0) + xy(0x56, 400, 0) + xy(0x56, 0, 200) +
+                    vifString(0x5F, c.d.file("vdimage.2")) + vifByte(0x52, 0);
+  std::string s = head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + img + vifByte(0x51, 0) + vifByte(0x50, 0) +
+                  kPara + "After\r";
+  std::string doc = c.convert(c.put("bitmap8.vif", s));
+  checkSyntax(doc, "bitmap8");
+  std::string picture = between(doc, "PICTURE", "END PICTURE");
+  EXPECT_NE(picture.find(".IMG AT (0,0)\n COLORMAP 1\n"), std::string::npos) << picture;
+  // The rows, not the map, as data: a literal run (03 00 01 01 00) and a repeat
+  // run (FD 01).
+  EXPECT_NE(picture.find(" WIDTH 4 HEIGHT 2 DEPTH 8\n COMPRESSION RUN\n DATA 0`010@0.o@4."), std::string::npos)
+      << picture;
+  // The picture's map follows the graphic's own, its entries named Color01 on.
+  size_t own = doc.find("END COLORMAP\n\nCOLORMAP\n");
+  ASSERT_NE(own, std::string::npos) << doc;
+  EXPECT_NE(doc.find("< \"Color01\"  0 0 255 255 0 0>\n< \"Color02\"  0 255 255 0 0 0>\n", own), std::string::npos);
+  EXPECT_NE(doc.find("< \"Color256\"  0 0 0 0 255 0>\nEND COLORMAP\n", own), std::string::npos);
+}
+
+TEST(Graphics, EpsiObjectsCarryTheirTextAndPreview) {
+  const std::string ps = "0 0 moveto\r\nshowpage\r";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string expected;  // in the picture; empty: no EPS object
+  };
+  const std::string withPreview =
+      "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BeginPreview: 12 2 1 2\r\n% F0F0\r\n% 0FFF\r\n%%EndPreview\r\n" + ps;
+  const std::string noPreview = "%!PS-Adobe-3.0 EPSF-3.0\n" + ps;
+  const Case cases[] = {
+      // Rows masked to 12 pixels (F0 F0, 0F F0), raw, not inverted.
+      {"preview", withPreview,
+       " EPS 12 2 " + std::to_string(withPreview.size()) +
+           "\n %!PS-Adobe-3.0 EPSF-3.0\n %%BeginPreview: 12 2 1 2\n % F0F0\n % 0FFF\n %%EndPreview\n"
+           " 0 0 moveto\n showpage\n\n END EPS\n WIDTH 12 HEIGHT 2 DEPTH 1\n COMPRESSION RAW\n DATA l?0.3o0."},
+      {"grey", noPreview,
+       " EPS 500 500 " + std::to_string(noPreview.size()) +
+           "\n %!PS-Adobe-3.0 EPSF-3.0\n 0 0 moveto\n showpage\n\n END EPS\n WIDTH 500 HEIGHT 500 DEPTH 1\n"},
+      // A preview with fewer rows than it announces writes nothing.
+      {"short", "%!PS-Adobe-3.0 EPSF-3.0\n%%BeginPreview: 12 2 1 2\n% F0F0\n%%EndPreview\n" + ps, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    writeFile(c.d.file("vdepsi.1"), k.file);
+    std::string img = vifByte(0x52, 1) + vifByte(0x5E, 9) + xy(0x56, 0, 0) + xy(0x56, 1200, 0) +
+                      xy(0x56, 0, 200) + vifString(0x5F, c.d.file("vdepsi.1")) + vifByte(0x52, 0);
+    std::string s = head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + img + vifByte(0x51, 0) +
+                    vifByte(0x50, 0) + kPara + "After\r";
+    std::string doc = c.convert(c.put("epsi.vif", s));
+    checkSyntax(doc, k.name);
+    std::string picture = between(doc, "PICTURE", "END PICTURE");
+    if (k.expected.empty()) {
+      EXPECT_EQ(picture.find(" EPS "), std::string::npos) << picture;
+    } else {
+      EXPECT_NE(picture.find(".IMG AT (50,0)\n T_PNTS (1200,0)(0,0)(0,200)(1200,200)(1200,0)\n" + k.expected),
+                std::string::npos)
+          << picture;
+    }
+  }
 }
 
 TEST(Graphics, SeparateGraphicsModeWritesOnlySideFiles) {
