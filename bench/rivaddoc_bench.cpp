@@ -10,9 +10,11 @@
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpattrs.h"
+#include "wpmarks.h"
 #include "wpbead.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wpput.h"
 #include "wpresolve.h"
 #include "wpwrite.h"
 
@@ -88,6 +90,9 @@ void freeDocument(WPX* wp) {
   for (int i = 1; i < wp->numBeads; ++i) EdFreeBead(wp, wp->beads[i]);
   TaskFree(0, wp->beads);
   WpClearStyleCache(wp);
+  // Saving may record action items and edit effects beside the instance.
+  WpForgetEditEffects(wp);
+  WpClearActionItems(wp);
   EdDeleteAllPooledAttrs(wp);
   TaskFree(0, wp);
 }

@@ -352,6 +352,9 @@ struct EdErrorBead : EdBead {
 constexpr uint8_t ED_CELL_TRANSIENT = 1u << 0, ED_CELL_LOCKED = 1u << 1,
                   ED_CELL_NEXTIFFULL = 1u << 2, ED_CELL_UNDERLINE = 1u << 3,
                   ED_CELL_PADDED = 1u << 6, ED_CELL_LASTINROW = 1u << 7;
+// Bits 4..5 of cellFlags hold the cell's letter case (0..3).
+constexpr unsigned ED_CELL_CASE_SHIFT = 4;
+constexpr uint8_t ED_CELL_CASE_MASK = 3u << ED_CELL_CASE_SHIFT;
 struct EdCellEndBead : EdBead {
   WpCellRec* attrs;
   uint8_t cellFlags;
@@ -536,6 +539,14 @@ struct WpNamedMark {
 
 struct WpInstanceCacheEntry;  // the application's (rivad/app)
 
+// Which bead's statement began on each line of a written document: lines[L] for
+// line L (0 for none), up to lastLine; capacity entries in all.
+struct WpLineBeadTable {
+  int32_t capacity;
+  int32_t lastLine;
+  int32_t* lines;
+};
+
 struct WPX {
   int32_t magic;  // WPX_MAGIC
   int task;
@@ -564,6 +575,8 @@ struct WPX {
   uint32_t lastTableId;
   int32_t lastHdrFtrNum;
   int32_t lastFootnoteNum;
+  // Present only while a change-bars comparison uses it.
+  WpLineBeadTable* lineBeadTable;
 
   // Selection and view.
   WpLoc selStart;

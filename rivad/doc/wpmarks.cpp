@@ -10,6 +10,7 @@
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpnav.h"
+#include "wpput.h"
 #include "wpundo.h"
 
 namespace {
@@ -100,6 +101,13 @@ void WpAddActionListItem(WPX* wp, const WpActionItem& item) {
 const std::vector<WpActionItem>& WpPendingActionItems(WPX* wp) { return actionTable()[wp]; }
 
 void WpClearActionItems(WPX* wp) { actionTable().erase(wp); }
+
+void WpProcessAllActionItems(WPX* wp) {
+  auto found = actionTable().find(wp);
+  if (found == actionTable().end()) return;
+  WpEditEffectsOf(wp).actionItemsRun += int(found->second.size());
+  actionTable().erase(found);
+}
 
 int (*EdEvaluateFieldHook)(WPX* wp, int fieldStart) = nullptr;
 

@@ -39,6 +39,9 @@ void WpAddActionListItem(WPX* wp, const WpActionItem& item);
 // The instance's pending items in queue order; the application takes them.
 const std::vector<WpActionItem>& WpPendingActionItems(WPX* wp);
 void WpClearActionItems(WPX* wp);
+// The application carries out the pending items (before a save or an export);
+// here they are handed over, counted in the instance's recorded effects.
+void WpProcessAllActionItems(WPX* wp);
 
 // Evaluates one field, given its FIELD_START, and returns the index of the bead
 // its evaluation ends at. The field machinery of the editor installs it; a build

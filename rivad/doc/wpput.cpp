@@ -396,6 +396,13 @@ void edReplaceBead(WPX* wp, int index, EdBead* bead) {
   edEditBeadsBeforeUndo(wp, index, index, ED_EDIT_CHANGE);
   WpUndoInfo(wp, WP_UNDO_CHANGE, index);
   edResetKelData(wp, index, 1);
+  // A change inside a field's value is the user's edit of it: the field keeps a
+  // copy so that evaluating it again does not lose the edit.
+  if (bead->beadClass != ED_FIELD_START) {
+    int f = EdEnclosingFieldStart(wp, index);
+    int split = f ? EdSearchForFieldSplit(wp, f) : 0;
+    if (split && index > split) WpPreserveFieldAttrEdits(wp, f);
+  }
   if (old->beadClass == ED_ROW_START) {
     auto* o = static_cast<EdRowStartBead*>(old);
     auto* n = static_cast<EdRowStartBead*>(bead);
@@ -458,6 +465,21 @@ void deleteBeads(WPX* wp, int first, int n, bool withLayout, bool several) {
 }
 
 }  // namespace
+
+void WpPreserveFieldAttrEdits(WPX* wp, int fieldStart) {
+  auto* f = WpBead<EdFieldStartBead>(wp, fieldStart);
+  if (f->savedValue) return;
+  int split = EdSearchForFieldSplit(wp, fieldStart), end = EdSearchForFieldEnd(wp, fieldStart);
+  if (!split || end <= split) return;
+  int n = end - split - 1;
+  auto** value = static_cast<EdBead**>(TaskCalloc(wp->task, size_t(n) + 1, sizeof(EdBead*)));
+  for (int k = 0; k < n; ++k) value[k] = edCopyBead(wp, wp->beads[split + 1 + k]);
+  auto* copy = static_cast<EdFieldStartBead*>(edCopyBead(wp, f));
+  copy->savedValue = value;
+  WpUndoStart(wp, "Preserve Field Attrs");
+  edReplaceBead(wp, fieldStart, copy);
+  WpUndoEnd(wp, "Preserve Field Attrs");
+}
 
 void edDeleteBead(WPX* wp, int index) { deleteBeads(wp, index, 1, true, false); }
 

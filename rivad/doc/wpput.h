@@ -39,12 +39,17 @@ bool WpAdjacentRows(WPX* wp, int first, int last, int* rowBefore, int* rowAfter)
 void WpSetTableId(WPX* wp, int bead, uint32_t id);
 inline void WpReaderMarkUndoBeads(WPX* wp, EdBead** array) { WpMarkUndoBeads(wp, array); }
 
+// When the field has no saved value yet, its value beads are copied into one, so
+// that evaluating the field again keeps the attribute edits made to its value.
+void WpPreserveFieldAttrEdits(WPX* wp, int fieldStart);
+
 // Argument k (from 0) of a field, or none when the field has fewer or its buffer
 // does not hold the argument whole.
 const char* EdFieldArg(const EdFieldStartBead* f, int k);
 
-// What the primitives asked of the display and the host, counted: this library has
-// no display, so its effects are recorded for the display to replay and for tests.
+// What the primitives and saves asked of the display, the host and the
+// application, counted: this library has none of them, so their effects are
+// recorded for them to replay and for tests.
 struct WpEditEffects {
   int busyCursor;           // the host's busy cursor shown
   int pictureReleases;      // display picture handles released
@@ -52,6 +57,9 @@ struct WpEditEffects {
   int equationTrees;        // formatted equation trees destroyed
   int sectionsDeleted;      // undo told that a section goes
   int remoteNotices;        // remote-client notices of a changed picture
+  int actionItemsRun;       // pending action items handed to the application
+  int picturesFetched;      // pictures the display was asked to load before a save
+  int linkedUserNotices;    // notices to the other users of a saved file
 };
 WpEditEffects& WpEditEffectsOf(WPX* wp);
 void WpForgetEditEffects(WPX* wp);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,8 +17,12 @@
 #include "revfilt.h"
 #include "wpassert.h"
 #include "wpbead.h"
+#include "wpcompare.h"
 #include "wpkeywords.h"
+#include "wplink.h"
+#include "wpmarks.h"
 #include "wpnames.h"
+#include "wpput.h"
 #include "wpresolve.h"
 #include "wpsavevars.h"
 #include "wpundo.h"
@@ -28,8 +33,37 @@ AFileInfo wpFileInfo{};
 int outLineLength = 0;
 int WpSaveVersion = 0;
 int WpCurrBeadNum = 0;
+int WpCurrLineNum = 1;
 
 namespace {
+
+// The instance whose line-to-bead map the current write keeps, or none.
+WPX* gLineMapOwner = nullptr;
+
+void addBeadLineNum(WPX* wp, int bead, int line) {
+  WpLineBeadTable* t = wp->lineBeadTable;
+  if (line >= t->capacity) {
+    int grown = line + 100;
+    t->lines = static_cast<int32_t*>(TaskRealloc(wp->task, t->lines, size_t(grown) * sizeof(int32_t)));
+    std::fill(t->lines + t->capacity, t->lines + grown, 0);
+    t->capacity = grown;
+  }
+  if (line >= 1 && t->lines[line] == 0)
+    for (int l = line; l >= 1 && t->lines[l] == 0; --l) t->lines[l] = bead;
+  t->lastLine = line;
+}
+
+// Each piece that reaches the output tells the map which bead its lines came from.
+void trackLines(const char* s, size_t n) {
+  WPX* wp = gLineMapOwner;
+  addBeadLineNum(wp, WpCurrBeadNum, WpCurrLineNum);
+  int newlines = 0;
+  for (const char* p = s; (p = static_cast<const char*>(memchr(p, '\n', size_t(s + n - p)))); ++p) ++newlines;
+  WpCurrLineNum += newlines;
+  bool endsWithNewline = n && s[n - 1] == '\n';
+  if (newlines >= 2 || (newlines == 1 && !endsWithNewline))
+    addBeadLineNum(wp, WpCurrBeadNum, endsWithNewline ? WpCurrLineNum - 1 : WpCurrLineNum);
+}
 
 // A failure met inside a write (a revision filter that failed); the entry points
 // report it after the write.
@@ -46,6 +80,7 @@ void physical(WpOutput* out, const char* s, size_t n) {
   if (out->kind == 0) fwrite(s, 1, n, out->stream);
   else out->memory->append(s, n);
   TotalOutputByteCount += long(n);
+  if (gLineMapOwner) trackLines(s, n);
 }
 
 // Appends a quoted string in its escaped form: backslashes before backslash and
@@ -582,12 +617,27 @@ void cell(std::string& s, const EdCellEndBead* b) {
         {"nextId", b->nextId}};
     for (auto& [k, v] : texts) if (v && *v) { s += k; s += ':'; raw(s, v); s += ' '; }
     if (b->cellFlags & ED_CELL_LOCKED) s += "locked ";
+    if (int c = (b->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT) { item(s, "case", c); s += ' '; }
     if (b->cellFlags & ED_CELL_UNDERLINE) s += "underline ";
     if (b->cellFlags & ED_CELL_NEXTIFFULL) s += "nextIfFull ";
     if (b->promptText && *b->promptText) { s += " promptText:"; escaped(s, b->promptText); }
   }
   if (r) borderGroup(s, r->border.borderMask, &r->border.v);
   s += ">\n";
+}
+
+// A linked file's name is the rest of its line; a name holding a line break
+// would end the line early and turn the rest into statements, so it is left out.
+void linkLine(WPX* wp, std::string& s, const EdFieldStartBead* f) {
+  int isUrl = 0, code = 0;
+  char* name = WpEvalLinkFileFieldName(wp, f, &isUrl, &code);
+  if (!name) return;
+  if (!std::strpbrk(name, "\r\n")) {
+    s += "*LINK ";
+    s += name;
+    s += '\n';
+  }
+  TaskFree(wp->task, name);
 }
 
 int firstStyleBead(EdBead* const* a, int count) {
@@ -622,6 +672,10 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
           body += EdBeadText(n);
           ++k;
         }
+        // A change-bars comparison compares whole phrases, whatever their attributes.
+        while (!merge && gChangeBars == 2 && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT &&
+               (a[k + 1]->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK) && !WpBeadEndsInPhrase(wp, a[k]))
+          body += EdBeadText(static_cast<EdTextBead*>(a[++k]));
         s = "<";
         s += kw("text");
         s += ' ';
@@ -816,6 +870,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
           s = "<end_eval_value>\n";
         }
         s += ">\n";
+        if (f->fieldType == 6) linkLine(wp, s, f);
         if (omit && !gKeepFieldValues) {
           int level = EdFieldLevel(b), split = 0;
           for (int k = i + 1; k < count; ++k) {
@@ -958,6 +1013,7 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
   outLineLength = 0;
   gChangeBars = file->changeBarsMode;
   gKeepFieldValues = file->keepFieldValues;
+  gLineMapOwner = wp->lineBeadTable ? wp : nullptr;
   size_t headerLength = 0;
   header(wp, out, encrypted, file->macroMode ? A_DOC_MACROS : wp->eqnMode ? A_DOC_EQUATIONS : A_DOC_RIVAD,
          &headerLength);
@@ -1010,6 +1066,7 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
   }
   trailerAndFiller(wp, out, headerLength);
   gChangeBars = 0;
+  gLineMapOwner = nullptr;
 }
 
 void wpWriteEqnDoc(WPX* wp, WpOutput* out, EdBead* const* array, int count) {
@@ -1175,6 +1232,11 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
   WpSetUpdateVars(wp);
   WpSetDocWindowAttrVars(wp);
   WpSavePrep(wp);
+  WpProcessAllActionItems(wp);
+  // The display loads every picture it has not shown, so that its data is there.
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_BITMAP && !(WpBead<EdBitmapBead>(wp, i)->bitmapFlags & ED_BM_SHOWN))
+      ++WpEditEffectsOf(wp).picturesFetched;
   if (!keepUndo) WpUndoClear(wp);
   int status = 0;
   if (buffer) {
@@ -1186,7 +1248,11 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
   } else {
     status = wpWriteToDisk(wp, file, nullptr, 0, false, message);
   }
-  if (!status) wp->modified = false;
+  if (!status) {
+    wp->modified = false;
+    // The other users of the file hear that it changed.
+    if (!buffer) ++WpEditEffectsOf(wp).linkedUserNotices;
+  }
   return status;
 }
 
@@ -1227,6 +1293,10 @@ int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version,
   }, message);
 }
 
+int WpWriteWpDoc(WPX* wp, const WpDocFile* file, const char* path, std::string* message) {
+  return WpWriteWpDoc2(wp, file, path, 0, true, message);
+}
+
 int WpWriteDocBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer) {
   return WpWriteDocFileOrBuffer(wp, file, version, keepUndo, buffer, false, nullptr);
 }
@@ -1241,12 +1311,31 @@ int WpWritePassedEqnDoc(WPX* wp, EdBead* const* array, int count, const WpDocFil
   }, message);
 }
 
-int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
-                     std::string* message) {
+namespace {
+int writePassed(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path, bool merge,
+                std::string* message) {
   return safeReplace(path, file->macroMode, [&](FILE* stream) {
     WpOutput out{0, stream, nullptr};
-    wpWriteDocEngine(wp, file, &out, array, count, true, false, false);
+    wpWriteDocEngine(wp, file, &out, array, count, merge, false, false);
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
+}
+}  // namespace
+
+int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                     std::string* message) {
+  return writePassed(wp, array, count, file, path, true, message);
+}
+
+int WpWritePassedDocChangeBars(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                               int mode, bool keepMap, std::string* message) {
+  WpDocFile compared = *file;
+  compared.changeBarsMode = mode;
+  if (!keepMap) {
+    WpInitialBeadOfLine(wp, true);
+    WpCurrBeadNum = 0;
+    WpCurrLineNum = 1;
+  }
+  return writePassed(wp, array, count, &compared, path, false, message);
 }

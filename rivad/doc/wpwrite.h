@@ -41,6 +41,7 @@ extern AFileInfo wpFileInfo;
 extern int outLineLength;
 extern int WpSaveVersion;  // 0 stands for the current version
 extern int WpCurrBeadNum;
+extern int WpCurrLineNum;  // the output line being written, from 1
 
 // The output layer.
 void wpputs(WPX* wp, WpOutput* out, const char* text, size_t length);
@@ -103,8 +104,17 @@ int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t lengt
 int WpWriteAsciiFile(WPX* wp, FILE* stream);
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message);
+// Writes the document to a path at the current version, always asking for
+// enciphering: without a configured cipher it fails with a clear message.
+int WpWriteWpDoc(WPX* wp, const WpDocFile* file, const char* path, std::string* message);
 int WpWriteDocBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer);
 int WpWritePassedEqnDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
                         std::string* message);
 int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
                      std::string* message);
+// Writes the array for a change-bars comparison in the given mode (2: text only,
+// whole phrases), without merging by attributes; unless keepMap is set the
+// instance gets a fresh line-to-bead map, which it keeps after the write (free it
+// with WpInitialBeadOfLine(wp, false)).
+int WpWritePassedDocChangeBars(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
+                               int mode, bool keepMap, std::string* message);

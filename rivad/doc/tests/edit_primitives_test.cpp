@@ -180,6 +180,33 @@ TEST_F(EditTest, EditsInAFieldMethodMarkTheFieldAndQueueItsSeries) {
   EXPECT_EQ(items[0].index, at);
 }
 
+// The first edit of a field's value keeps the value as it was in the field, so
+// that evaluating the field again can keep the edit; later edits leave it.
+TEST_F(EditTest, ValueEditsPreserveTheFieldsValueOnce) {
+  int at = wp->flowStart + 1;
+  insert(at, {field(7), text("m"), bead(ED_FIELD_SPLIT), text("v1"), text("v2"), bead(ED_FIELD_END)});
+  auto savedTexts = [&] {
+    std::string out;
+    EdBead** v = WpBead<EdFieldStartBead>(wp, at)->savedValue;
+    for (int k = 0; v && v[k]; ++k) out += std::string(k ? "|" : "") + EdBeadText(static_cast<EdTextBead*>(v[k]));
+    return out;
+  };
+  edReplaceBead(wp, at + 1, text("method"));
+  EXPECT_EQ(WpBead<EdFieldStartBead>(wp, at)->savedValue, nullptr);
+  wp->undoRecording = true;
+  edReplaceBead(wp, at + 4, text("edited"));
+  wp->undoRecording = false;
+  EXPECT_EQ(savedTexts(), "v1|v2");
+  std::vector<std::string> labels;
+  for (WpUndoRecord* r = wp->undoLog; r; r = r->next)
+    if (r->kind == WP_UNDO_STEP_START) labels.push_back(r->label);
+  EXPECT_EQ(labels, std::vector<std::string>{"Preserve Field Attrs"});
+  edReplaceBead(wp, at + 3, text("again"));
+  EXPECT_EQ(savedTexts(), "v1|v2");
+  EXPECT_EQ(flowTexts(), "method|again|edited");
+  EXPECT_EQ(structureProblems(), "");
+}
+
 TEST_F(EditTest, InsertedMaterialQueuesItsActionItemsOnceEach) {
   int at = wp->flowStart + 1;
   WpClearActionItems(wp);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,9 @@
 
 #include "docfixture.h"
 #include "revfilt.h"
+#include "wpcompare.h"
 #include "wpkeywords.h"
+#include "wpmarks.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
@@ -298,6 +301,7 @@ protected:
   void TearDown() override {
     std::filesystem::remove_all(dir);
     WpSaveCipher = nullptr;
+    WpInitialBeadOfLine(wp, false);
     WriteDoc::TearDown();
   }
   void writeOriginal(const std::string& bytes, mode_t mode) {
@@ -383,6 +387,11 @@ TEST_F(SaveFile, EncipheredSavesNeedACipherAndPadTheBody) {
   EXPECT_NE(WpWriteDoc(wp, &file, 0, false, true, &message), 0);
   EXPECT_EQ(message, "cannot save enciphered: no cipher is configured");
   EXPECT_EQ(readFile(path), "old");
+  // Writing to a path always asks for enciphering.
+  message.clear();
+  EXPECT_NE(WpWriteWpDoc(wp, &file, path.c_str(), &message), 0);
+  EXPECT_EQ(message, "cannot save enciphered: no cipher is configured");
+  EXPECT_EQ(readFile(path), "old");
 
   WpSaveCipher = &kFlipCipher;
   ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, true, &message), 0) << message;
@@ -394,6 +403,71 @@ TEST_F(SaveFile, EncipheredSavesNeedACipherAndPadTheBody) {
   EXPECT_EQ(size_t(gCiphered), saved.size() - header - 2);
   EXPECT_EQ(saved.back(), '\n');
   EXPECT_EQ(char(~saved[header + 1]), '<');
+  ASSERT_EQ(WpWriteWpDoc(wp, &file, path.c_str(), &message), 0) << message;
+  EXPECT_NE(readFile(path).substr(0, header).find("ENCRYPTED=ON"), std::string::npos);
+}
+
+// Before writing, a save hands the pending action items to the application and
+// has the display load the pictures it has not shown; after a file save the file's
+// other users hear of it, never after a buffer save or a failed one.
+TEST_F(SaveFile, SavesRunPendingItemsFetchPicturesAndNotifyLinkedUsers) {
+  auto* shown = static_cast<EdBitmapBead*>(bead(ED_BITMAP));
+  shown->bitmapFlags |= ED_BM_SHOWN;
+  insert(wp->flowStart + 1, {shown, bead(ED_BITMAP), bead(ED_BITMAP)});
+  std::string message, buffer;
+  const WpEditEffects& fx = WpEditEffectsOf(wp);
+  // The variables a save sets queue their own items; one more queued item is one
+  // more item run.
+  auto itemsRunBySave = [&] {
+    int before = fx.actionItemsRun;
+    EXPECT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+    EXPECT_TRUE(WpPendingActionItems(wp).empty());
+    return fx.actionItemsRun - before;
+  };
+  int bySaveAlone = (itemsRunBySave(), itemsRunBySave());
+  WpAddActionListItem(wp, {WP_ACT_INSET, "a.wp", 0, wp->flowStart + 1});
+  EXPECT_EQ(itemsRunBySave(), bySaveAlone + 1);
+  EXPECT_EQ(fx.picturesFetched, 6);
+  EXPECT_EQ(fx.linkedUserNotices, 3);
+
+  ASSERT_EQ(WpWriteDocBuffer(wp, &file, 0, false, &buffer), 0);
+  EXPECT_EQ(fx.picturesFetched, 8);
+  EXPECT_EQ(fx.linkedUserNotices, 3);
+  EXPECT_NE(WpWriteDoc(wp, &file, 0, false, true, &message), 0);
+  EXPECT_EQ(fx.linkedUserNotices, 3);
+}
+
+// A change-bars write compares text only, phrase by phrase, and maps every line
+// it writes back to the bead whose statement began there.
+TEST_F(SaveFile, ChangeBarWritesMergePhrasesAndMapLinesToBeads) {
+  int at = wp->flowStart + 1;
+  insert(at, {styled("Hello ", WP_TF_BOLD, WP_TM_BOLD), text("world. "), text("Next"), text(" one.")});
+  std::string message;
+  ASSERT_EQ(WpWritePassedDocChangeBars(wp, wp->beads, wp->numBeads, &file, path.c_str(), 2, false, &message), 0)
+      << message;
+  std::vector<std::string> lines{""};  // lines count from 1
+  std::string saved = readFile(path);
+  for (size_t from = 0, nl; (nl = saved.find('\n', from)) != std::string::npos; from = nl + 1)
+    lines.push_back(saved.substr(from, nl - from));
+  const WpLineBeadTable* map = wp->lineBeadTable;
+  ASSERT_NE(map, nullptr);
+  const int written = int(lines.size()) - 1;
+  EXPECT_EQ(map->lastLine, written);
+  std::vector<std::pair<std::string, int>> mapped;
+  for (size_t l = 1; l < lines.size(); ++l)
+    if (lines[l].rfind("<text", 0) == 0) mapped.push_back({lines[l], map->lines[l]});
+  EXPECT_EQ(mapped, (std::vector<std::pair<std::string, int>>{
+                        {"<text \"Hello world. \">", at}, {"<text \"Next one.\">", at + 2},
+                        {"<text \"new content\">", at + 4}}));
+  // Lines before the first statement of a bead belong to the bead written next.
+  size_t styles = size_t(std::find(lines.begin(), lines.end(), "<start_styles>") - lines.begin());
+  ASSERT_LT(styles, lines.size());
+  EXPECT_EQ(map->lines[1], map->lines[styles]);
+
+  // A comparison that keeps its map goes on numbering lines after the last.
+  ASSERT_EQ(WpWritePassedDocChangeBars(wp, wp->beads, wp->numBeads, &file, path.c_str(), 2, true, &message), 0);
+  EXPECT_EQ(wp->lineBeadTable, map);
+  EXPECT_EQ(map->lastLine, 2 * written);
 }
 
 TEST_F(SaveFile, EmbeddedDocumentsAreSavedAtTheDocumentsVersion) {

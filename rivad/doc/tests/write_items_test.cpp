@@ -3,30 +3,32 @@
 // each checked as the text it writes.
 #include <cstring>
 
-#include "docfixture.h"
+#include "editfixture.h"
+#include "ofruntime.h"
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wplink.h"
 #include "wpvars.h"
 #include "wpwrite.h"
 #include "writefixture.h"
 
 namespace {
 
-class WriteItems : public DocTest {
+class WriteItems : public EditTest {
 protected:
   std::string text_;
   WpOutput out{2, nullptr, &text_};
 
   void SetUp() override {
-    DocTest::SetUp();
+    EditTest::SetUp();
     AGetDefaultFileInfo(&wpFileInfo);
     outLineLength = 0;
     WpTerseFile = 0;
   }
   void TearDown() override {
     WpTerseFile = 0;
-    DocTest::TearDown();
+    EditTest::TearDown();
   }
   std::string take() {
     std::string s = text_;
@@ -244,13 +246,13 @@ TEST_F(WriteItems, BreaksMarkersSectionsAndRowsByTheirFields) {
   ce->attrs->cellAlign = 1;
   ce->attrs->border.borderMask = WP_BM_HMARGIN;
   ce->attrs->border.v.horizontalMargin = 20;
-  ce->cellFlags |= ED_CELL_LOCKED;
+  ce->cellFlags |= ED_CELL_LOCKED | (2u << ED_CELL_CASE_SHIFT);
   ce->promptText = "Say \"x\"";
   int rowAt = flow();
   insert(rowAt, cells);
   EXPECT_EQ(body(rowAt, rowAt + 2),
             "<row_start heading justifyRight minHeight:300>\n<text \"x\">\n"
-            "<cell_end center width:1440 lastCellInRow locked  promptText:\"Say \\\"x\\\"\" horizontalMargin:20 >\n");
+            "<cell_end center width:1440 lastCellInRow locked case:2  promptText:\"Say \\\"x\\\"\" horizontalMargin:20 >\n");
 }
 
 TEST_F(WriteItems, FieldValuesAreOmittedOrKeptByTheDecision) {
@@ -281,6 +283,40 @@ TEST_F(WriteItems, FieldValuesAreOmittedOrKeptByTheDecision) {
     insert(at, {f, text("m"), bead(ED_FIELD_SPLIT), text("v"), bead(ED_FIELD_END)});
     EXPECT_EQ(body(at, at + 4), c.expected) << c.what;
     edDeleteSomeBeads(wp, at, 5);
+  }
+}
+
+// A link field names its file on a line of its own after the field statement;
+// a blank name, another field type or a name that would break the line gives none.
+TEST_F(WriteItems, LinkFieldsNameTheirFileOnALinkLine) {
+  struct Case {
+    int type;
+    std::vector<std::string> args;
+    const char* line;
+    int isUrl;
+  } cases[] = {
+      {6, {"link", "report.wp"}, "*LINK report.wp\n", 0},
+      {6, {"link", "HTTP://host/a b.wp", "-picture"}, "*LINK HTTP://host/a b.wp\n", 1},
+      {6, {"link", " \t "}, "", 0},
+      {6, {"link"}, "", 0},
+      {6, {"link", "a\n<end_document>"}, "", 0},
+      {7, {"local_inset", "report.wp"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    EdFieldStartBead* f = fieldWith(c.type, c.args);
+    int isUrl = -1, code = -1;
+    char* name = WpEvalLinkFileFieldName(wp, f, &isUrl, &code);
+    EXPECT_EQ(isUrl, c.isUrl) << c.args.back();
+    EXPECT_EQ(code, 0);
+    TaskFree(wp->task, name);
+    int at = flow();
+    insert(at, {f, bead(ED_FIELD_SPLIT), bead(ED_FIELD_END)});
+    std::string s = body(at, at + 2);
+    std::string firstLine = s.substr(0, s.find('\n') + 1);
+    std::string after = s.substr(firstLine.size());
+    EXPECT_EQ(firstLine.rfind("<start_field fieldType:", 0), 0u) << s;
+    EXPECT_EQ(after, std::string(c.line) + "<field_value>\n<end_field>\n") << c.args.back();
+    edDeleteSomeBeads(wp, at, 3);
   }
 }
 
