@@ -13,6 +13,7 @@
 #include "funcs.h"
 #include "names.h"
 #include "rangegrid.h"
+#include "recalc.h"
 #include "tokens.h"
 #include "entrysvc.h"
 #include "refstr.h"
@@ -158,8 +159,11 @@ void formRefs(SSX* ctx, int mode, uint32_t cellId, const Coord* coord, uint32_t 
         Rng r;
         RngFromRef(ctx, &r, tok, coord);
         if (!rangeInside(r)) break;
-        if (mode) ssAddRngBackPtr(ctx, &r, cellId);
-        else ssRmvRngBackPtr(ctx, &r, cellId);
+        if (mode) {
+          if (ssAddRngToGrid(ctx, &r)) ssAddRngBackPtr(ctx, &r, cellId);
+        } else {
+          ssRmvRngBackPtr(ctx, &r, cellId);
+        }
         break;
       }
       case ZTK_NAME: {
@@ -176,8 +180,11 @@ void formRefs(SSX* ctx, int mode, uint32_t cellId, const Coord* coord, uint32_t 
           Rng r;
           getRngFromNameP(ctx, nm, &r, coord);
           if (!rangeInside(r)) break;
-          if (mode) ssAddRngBackPtr(ctx, &r, cellId);
-          else ssRmvRngBackPtr(ctx, &r, cellId);
+          if (mode) {
+            if (ssAddRngToGrid(ctx, &r)) ssAddRngBackPtr(ctx, &r, cellId);
+          } else {
+            ssRmvRngBackPtr(ctx, &r, cellId);
+          }
         }
         break;
       }
@@ -409,6 +416,13 @@ int cell_remove(SSX* ctx, uint32_t cellId, const Coord* coord) {
     c->content = 0;
   }
   SetRowChanged(ctx, coord->sheet, coord->row, -1, 1);
+  // Nothing is left to compute: the cell leaves the obsolete count and the lists,
+  // whether it is freed or stays as a blank that formulas read.
+  ssMakeCellObs(ctx, cellId, 0);
+  if (CellPtr(ctx, cellId)->flags2 & CELL_F2_LISTS) {
+    ssRemoveCellFromObsList(ctx, &ctx->screenQueue, cellId);
+    ssRemoveCellFromObsList(ctx, &ctx->calcQueue, cellId);
+  }
   if (!ctx->undoReplay && have_bkptrs(ctx, cellId)) {
     ssClearCellFormats(ctx, cellId, CellPtr(ctx, cellId), coord);
     return 0;
@@ -430,6 +444,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     uint32_t id = GetCell(ctx, coord->col, coord->row, coord->sheet);
     if (!id) return 0;
     NoteCell(ctx, coord, CellPtr(ctx, id));
+    ssSenseScan(ctx, id);
     if (cell_remove(ctx, id, coord)) {
       setRowElem(ctx, coord, 0);
       id = 0;
@@ -513,8 +528,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
 
   c = CellPtr(ctx, id);
   c->arrayNum = uint16_t(clear ? 0 : arrayNum);
-  if (obsolete) c->setFlag(CELL_F_OBS);
-  else c->clearFlag(CELL_F_OBS);
+  ssMakeCellObs(ctx, id, obsolete);
   if (isText(kind)) {
     c->content = content;
     c->value = 0;
@@ -530,6 +544,8 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
   c->flags2 &= uint8_t(~CELL_F2_WAIT_CALC);
   c->setFlag(CELL_F_NEW);
   if (obsolete && kind == SS_KIND_FORM_NUM && d->calcMode == 1) c->value = SS_NOT_COMPUTED;
+  // Everything that reads the cell, directly or through other formulas, is out of date.
+  if (coord->sheet != SS_SORT_SHEET) ssSenseScan(ctx, id);
   return id;
 }
 
@@ -583,12 +599,9 @@ uint32_t AsciiLoadPutCell(SSX* ctx, const Coord* coord, int kind, double value, 
     c->value = value;
   }
   d->modified = 1;
-  if (obsolete) {
-    c->setFlag(CELL_F_OBS);
-    ctx->recalcNeeded = 1;
-  } else {
-    c->clearFlag(CELL_F_OBS);
-  }
+  ssMakeCellObs(ctx, id, obsolete);
+  c = CellPtr(ctx, id);
+  if (obsolete) ctx->recalcNeeded = 1;
   if (userSheet) {
     if (coord->sheet > d->maxSheet) d->maxSheet = coord->sheet;
     if (coord->row > d->maxRow) d->maxRow = coord->row;

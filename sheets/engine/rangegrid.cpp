@@ -1,39 +1,570 @@
-// Dependents of ranges and names, kept as back pointers in the range's existing cells
-// and in the name's dependents list, and the marking of a name's dependents when its
-// definition changes.
+// The range blocks and their table, the per-sheet grid maps that lead from a position
+// to the blocks whose ranges may cover it, the sorted dependents of a block, the
+// marking of a changed cell's dependents, and the rebuild and release of the grid.
 #include "rangegrid.h"
+
+#include <cstring>
+#include <vector>
 
 #include "cellput.h"
 #include "names.h"
 #include "objtable.h"
+#include "recalc.h"
+#include "ofruntime.h"
+#include "refstr.h"
+#include "rngtest.h"
 #include "sheetstore.h"
+#include "verify.h"
 #include "zarray.h"
 
 namespace {
 
-template <typename Step>
-void eachCell(SSX* ctx, const Rng* r, Step step) {
-  for (int s = r->sheet1; s <= r->sheet2 && s <= SS_LAST_SHEET; ++s) {
-    if (!ctx->doc->sheets[s]) continue;
-    for (int row = r->row1; row <= r->row2; ++row) {
-      zArrayHdr* h = ssGetRowP(ctx, s, row);
-      if (!h) continue;
-      int last = r->col2 < h->count ? r->col2 : h->count - 1;
-      for (int col = r->col1; col <= last; ++col)
-        if (uint32_t id = GetCell(ctx, col, row, s)) step(id);
-    }
+struct RngBucket {
+  uint32_t count;
+  RngBlock** blocks;
+};
+
+// The range's 16 bytes in hashing order, every field low byte first.
+void rngBytes(const Rng* r, unsigned char out[16]) {
+  const uint32_t longs[2] = {uint32_t(r->row1), uint32_t(r->row2)};
+  const uint16_t words[4] = {uint16_t(r->col1), uint16_t(r->sheet1), uint16_t(r->col2),
+                             uint16_t(r->sheet2)};
+  int k = 0;
+  for (uint32_t v : longs)
+    for (int b = 0; b < 4; ++b) out[k++] = (unsigned char)(v >> (8 * b));
+  for (uint16_t v : words)
+    for (int b = 0; b < 2; ++b) out[k++] = (unsigned char)(v >> (8 * b));
+}
+
+int bucketOf(SSX* ctx, const Rng* r) {
+  unsigned char bytes[16];
+  rngBytes(r, bytes);
+  return ssRngHash(ctx, bytes, 16);
+}
+
+RngBucket* bucketAt(SSX* ctx, int b) { return static_cast<RngBucket*>(ctx->rngHash[b]); }
+
+bool hasPlate(SSX* ctx, int sheet) { return sheet >= 0 && sheet < ctx->doc->nPlates; }
+
+// Grid rows (or columns) that a span first..last fills in a grid of g: one or two segments.
+int segments(int first, int last, int g, int seg[4]) {
+  if (last < g) {
+    seg[0] = first, seg[1] = last;
+    return 1;
+  }
+  if (last - first + 1 >= g) {
+    seg[0] = 0, seg[1] = g - 1;
+    return 1;
+  }
+  int l = first % g, h = last % g;
+  if (h >= l) {
+    seg[0] = l, seg[1] = h;
+    return 1;
+  }
+  seg[0] = l, seg[1] = g - 1, seg[2] = 0, seg[3] = h;
+  return 2;
+}
+
+void appendToList(SSX* ctx, GridList*& list, RngBlock* block) {
+  uint32_t n = list ? list->count : 0;
+  auto* grown = static_cast<GridList*>(
+      TaskRealloc(ctx->om.heap, list, sizeof(GridList) + (n + 1) * sizeof(RngBlock*)));
+  if (!grown) return;
+  grown->count = n + 1;
+  grown->blocks[n] = block;
+  list = grown;
+}
+
+GridMap* makeGridMap(SSX* ctx, PlateInfo* p) {
+  auto* m = static_cast<GridMap*>(TaskCalloc(ctx->om.heap, 1, sizeof(GridMap)));
+  if (!m) return nullptr;
+  m->rows = uint16_t(ssGetNumGridMapRows(ctx, p));
+  m->cols = uint16_t(ssGetNumGridMapCols(ctx, p));
+  m->lists = static_cast<GridList**>(TaskCalloc(ctx->om.heap, size_t(m->rows) * m->cols, sizeof(GridList*)));
+  if (!m->lists) {
+    TaskFree(ctx->om.heap, m);
+    return nullptr;
+  }
+  return m;
+}
+
+void emptyGridMap(SSX* ctx, GridMap* m) {
+  for (size_t i = 0, n = size_t(m->rows) * m->cols; i < n; ++i) {
+    TaskFree(ctx->om.heap, m->lists[i]);
+    m->lists[i] = nullptr;
   }
 }
 
 }  // namespace
 
-void ssAddRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
-  eachCell(ctx, range, [&](uint32_t id) { add_bkptr(ctx, id, cellId); });
+int ssRngHash(SSX*, const unsigned char* bytes, int count) {
+  unsigned h = 0;
+  for (int i = 0; i < count; ++i) h = (2 * h + bytes[i]) % RNG_HASH_BUCKETS;
+  return int(h);
 }
 
-void ssRmvRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
-  eachCell(ctx, range, [&](uint32_t id) { rem_bkptr(ctx, id, cellId); });
+int rngEqual(SSX*, const Rng* a, const Rng* b) {
+  return a->row1 == b->row1 && a->row2 == b->row2 && a->col1 == b->col1 && a->col2 == b->col2 &&
+         a->sheet1 == b->sheet1 && a->sheet2 == b->sheet2;
 }
+
+int ssGetNumGridMapRows(SSX*, const PlateInfo* p) {
+  uint32_t n = uint32_t(p->nCells);
+  return n < 1000 ? 100 : n < 10000 ? 200 : 400;
+}
+
+int ssGetNumGridMapCols(SSX*, const PlateInfo* p) {
+  uint32_t n = uint32_t(p->nCells);
+  return n < 1000 ? 16 : n < 10000 ? 32 : 40;
+}
+
+RngBlock* ssGetAddRngToRngBlocks(SSX* ctx, const Rng* range, int add, int* made) {
+  *made = 0;
+  if (!ctx->rngHash) return nullptr;
+  const int at = bucketOf(ctx, range);
+  RngBucket* b = bucketAt(ctx, at);
+  for (uint32_t i = 0; b && i < b->count; ++i)
+    if (rngEqual(ctx, &b->blocks[i]->rng, range)) return b->blocks[i];
+  if (!add) return nullptr;
+  if (!b) {
+    // A bucket is created on its first block.
+    if (!(b = static_cast<RngBucket*>(TaskCalloc(ctx->om.heap, 1, sizeof(RngBucket))))) return nullptr;
+    ctx->rngHash[at] = b;
+  }
+  auto* blk = static_cast<RngBlock*>(TaskCalloc(ctx->om.heap, 1, sizeof(RngBlock)));
+  auto** grown = static_cast<RngBlock**>(
+      TaskRealloc(ctx->om.heap, b->blocks, (b->count + 1) * sizeof(RngBlock*)));
+  if (!blk || !grown) {
+    TaskFree(ctx->om.heap, blk);
+    if (grown) b->blocks = grown;
+    return nullptr;
+  }
+  blk->rng = *range;
+  grown[b->count++] = blk;
+  b->blocks = grown;
+  *made = 1;
+  return blk;
+}
+
+namespace {
+
+// Calls visit(list) for every grid cell list that a range fills, sheet by sheet,
+// making the sheets' grid maps when make is set; false when a sheet of the range has
+// no sheet record or map.
+template <typename Visit>
+bool eachGridCell(SSX* ctx, const Rng* r, bool make, Visit visit) {
+  bool whole = true;
+  for (int s = r->sheet1; s <= r->sheet2; ++s) {
+    if (!hasPlate(ctx, s)) return false;
+    PlateInfo* p = &ctx->doc->plates[s];
+    if (!p->gridMap && (!make || !(p->gridMap = makeGridMap(ctx, p)))) {
+      whole = false;
+      continue;
+    }
+    GridMap* m = p->gridMap;
+    int rs[4], cs[4];
+    int nr = segments(r->row1, r->row2, m->rows, rs);
+    int nc = segments(r->col1, r->col2, m->cols, cs);
+    for (int i = 0; i < nr; ++i)
+      for (int row = rs[2 * i]; row <= rs[2 * i + 1]; ++row)
+        for (int j = 0; j < nc; ++j)
+          for (int col = cs[2 * j]; col <= cs[2 * j + 1]; ++col)
+            visit(m->lists[size_t(col) + size_t(row) * m->cols]);
+  }
+  return whole;
+}
+
+}  // namespace
+
+void ssDoAddRngToGrid(SSX* ctx, const Rng* r, RngBlock* block) {
+  if (ctx->gridHold || !hasPlate(ctx, r->sheet1)) return;
+  eachGridCell(ctx, r, true, [&](GridList*& list) { appendToList(ctx, list, block); });
+}
+
+int ssVfyGridCellPtrs(SSX* ctx, const Rng* range, const RngBlock* block) {
+  if (!block) return 0;
+  bool all = true;
+  bool sheets = eachGridCell(ctx, range, false, [&](GridList*& list) {
+    bool found = false;
+    for (uint32_t i = 0; list && i < list->count && !found; ++i) found = list->blocks[i] == block;
+    all = all && found;
+  });
+  return sheets && all ? 1 : 0;
+}
+
+RngBlock* ssAddRngToGrid(SSX* ctx, const Rng* range) {
+  int made;
+  RngBlock* blk = ssGetAddRngToRngBlocks(ctx, range, 1, &made);
+  if (!blk) return nullptr;
+  if (made) {
+    ssDoAddRngToGrid(ctx, range, blk);
+    ++ctx->rngBlocks;
+  } else if (blk->flags & RNGBLK_UNUSED) {
+    blk->flags &= uint8_t(~RNGBLK_UNUSED);
+    if (--ctx->unusedRngs < 0) SSFault(ctx, __FILE__, __LINE__);
+  }
+  return blk;
+}
+
+int findKeyID(SSX*, uint32_t id, const uint32_t* a, int n) {
+  if (n <= 1) return 0;
+  int lo = 0, hi = n - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    if (id < a[mid]) hi = mid - 1;
+    else if (id > a[mid]) lo = mid + 1;
+    else return mid;
+  }
+  return lo < n ? lo : n - 1;
+}
+
+int ssAddRngBlockBackPtr(SSX* ctx, RngBlock* b, uint32_t cellId) {
+  int n = int(b->count);
+  int at = findKeyID(ctx, cellId, b->deps, n);
+  if (n && b->deps[at] == cellId) return 0;
+  if (n && b->deps[at] < cellId) ++at;   // past the last element
+  auto* grown = static_cast<uint32_t*>(TaskRealloc(ctx->om.heap, b->deps, size_t(n + 1) * sizeof(uint32_t)));
+  if (!grown) return 0;
+  std::memmove(grown + at + 1, grown + at, size_t(n - at) * sizeof(uint32_t));
+  grown[at] = cellId;
+  b->deps = grown;
+  b->count = uint32_t(n + 1);
+  return 1;
+}
+
+int ssRmvRngBlockBackPtr(SSX* ctx, RngBlock* b, uint32_t cellId) {
+  int n = int(b->count);
+  if (n == 0) return 0;
+  int at = findKeyID(ctx, cellId, b->deps, n);
+  if (b->deps[at] != cellId) return 0;
+  if (n == 1) {
+    TaskFree(ctx->om.heap, b->deps);
+    b->deps = nullptr;
+    b->count = 0;
+    return 1;
+  }
+  std::memmove(b->deps + at, b->deps + at + 1, size_t(n - at - 1) * sizeof(uint32_t));
+  b->count = uint32_t(n - 1);
+  return 1;
+}
+
+namespace {
+// The block of a range that must have one; a missing block is a fault.
+RngBlock* registeredBlock(SSX* ctx, const Rng* range) {
+  int made;
+  RngBlock* b = ssGetAddRngToRngBlocks(ctx, range, 0, &made);
+  if (!b) SSFault(ctx, __FILE__, __LINE__);
+  return b;
+}
+}  // namespace
+
+int ssAddRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
+  RngBlock* b = registeredBlock(ctx, range);
+  if (!b) return 0;
+  int added = ssAddRngBlockBackPtr(ctx, b, cellId);
+  if (b->flags & RNGBLK_UNUSED) {
+    b->flags &= uint8_t(~RNGBLK_UNUSED);
+    --ctx->unusedRngs;
+  }
+  return added;
+}
+
+int ssRmvRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
+  RngBlock* b = registeredBlock(ctx, range);
+  if (!b) return 0;
+  int removed = ssRmvRngBlockBackPtr(ctx, b, cellId);
+  if (b->count == 0 && !(b->flags & RNGBLK_UNUSED)) {
+    b->flags |= RNGBLK_UNUSED;
+    ++ctx->unusedRngs;
+  }
+  return removed;
+}
+
+int ssRngEntryHasBkPtr(SSX*, const RngBlock* b, uint32_t cellId) {
+  for (uint32_t i = 0; b && i < b->count; ++i)
+    if (b->deps[i] == cellId) return 1;
+  return 0;
+}
+
+int ssRngHasBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
+  int made;
+  return ssRngEntryHasBkPtr(ctx, ssGetAddRngToRngBlocks(ctx, range, 0, &made), cellId);
+}
+
+GridList* ssGetGridCellList(SSX* ctx, int sheet, int row, int col) {
+  if (!hasPlate(ctx, sheet) || row < 0 || col < 0) return nullptr;
+  const GridMap* m = ctx->doc->plates[sheet].gridMap;
+  if (!m) return nullptr;
+  return m->lists[size_t(col % m->cols) + size_t(row % m->rows) * m->cols];
+}
+
+// ---- marking -------------------------------------------------------------------
+
+namespace {
+
+// The dependents of a position's grid cell list whose blocks contain the position.
+void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>& out) {
+  if (sheet > SS_LAST_SHEET) return;
+  const GridList* list = ssGetGridCellList(ctx, sheet, row, col);
+  const Coord at{row, int16_t(col), int16_t(sheet)};
+  for (uint32_t i = 0; list && i < list->count; ++i) {
+    const RngBlock* b = list->blocks[i];
+    if (b->count && CoordInRng(ctx, &at, &b->rng)) out.insert(out.end(), b->deps, b->deps + b->count);
+  }
+}
+
+// The object's own type (ObjType gives a cell's kind instead).
+int rawType(SSX* ctx, uint32_t id) { return ObjPtr(ctx, id) ? ctx->om.types[id] & SS_TYPE_MASK : 0; }
+
+Coord cellCoord(const CellObj* c) { return Coord{c->row, int16_t(c->col()), int16_t(c->sheet())}; }
+
+// What a source leads to, in marking order: a cell's back pointers then its grid
+// dependents; a name's dependents.
+struct Frame {
+  uint32_t source;   // 0 for a name's dependents
+  std::vector<uint32_t> deps;
+  size_t next = 0;
+};
+
+Frame dependentsOf(SSX* ctx, uint32_t id) {
+  Frame f;
+  if (rawType(ctx, id) == SS_TYPE_NAME) {
+    f.source = 0;
+    if (NameObj* nm = NamePtr(ctx, id))
+      for (int i = 0, n = zSizeArray(ctx, nm->dependents); i < n; ++i)
+        f.deps.push_back(zReadArray(ctx, nm->dependents, nullptr, i, nullptr));
+    return f;
+  }
+  f.source = id;
+  for (int n = 0;; ++n) {
+    int64_t d = GetBkptr(ctx, id, n);
+    if (d == 0) break;
+    if (d > 0) f.deps.push_back(uint32_t(d));
+  }
+  if (const CellObj* c = CellPtr(ctx, id)) gridDependents(ctx, c->col(), c->row, c->sheet(), f.deps);
+  return f;
+}
+
+// The new-content bit tells the real-time built-ins that an input changed; a change
+// of a real-time item's status cell counts only during a real-time reset.
+void markNew(SSX* ctx, CellObj* c, uint32_t source) {
+  const CellObj* src = source ? CellPtr(ctx, source) : nullptr;
+  bool fromRealTime = src && rawType(ctx, source) == SS_TYPE_CELL && src->sheet() == SS_RT_SHEET;
+  if (!fromRealTime || ctx->rtReset) c->setFlag(CELL_F_NEW);
+}
+
+// Marks one dependent; true when its own dependents must be marked next.
+bool tagOne(SSX* ctx, uint32_t dep, uint32_t source) {
+  int type = rawType(ctx, dep);
+  if (type == SS_TYPE_NAME) return true;
+  if (type != SS_TYPE_CELL) return false;
+  CellObj* c = CellPtr(ctx, dep);
+  if (!c) return false;
+  if (!c->hasFlag(CELL_F_OBS) && c->kind != SS_KIND_MOVE_MARK && c->kind != SS_KIND_MOVE_FORM) {
+    if (c->kind == SS_KIND_NUMBER || c->kind == SS_KIND_BLANK) {
+      // A stale back pointer: a number or blank reads nothing.
+      SSFault(ctx, __FILE__, __LINE__);
+      if (source) rem_bkptr(ctx, source, dep);
+      return false;
+    }
+    ssMakeCellObs(ctx, dep, 1);
+    markNew(ctx, CellPtr(ctx, dep), source);
+    if (ctx->doc->calcMode != 1) SetChanged(ctx, dep, -1);
+    return true;
+  }
+  markNew(ctx, c, source);
+  return false;
+}
+
+// Depth first without recursion, so that a long chain cannot exhaust the stack.
+void markFrom(SSX* ctx, Frame first) {
+  std::vector<Frame> stack;
+  stack.push_back(std::move(first));
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.deps.size()) {
+      stack.pop_back();
+      continue;
+    }
+    uint32_t dep = top.deps[top.next++];
+    if (tagOne(ctx, dep, top.source)) stack.push_back(dependentsOf(ctx, dep));
+  }
+}
+
+}  // namespace
+
+void ssSenseScan(SSX* ctx, uint32_t cellId) { markFrom(ctx, dependentsOf(ctx, cellId)); }
+
+void ssObsTagCid(SSX* ctx, uint32_t dependent, uint32_t source) {
+  if (tagOne(ctx, dependent, source)) ssSenseScan(ctx, dependent);
+}
+
+void ssSenseScanCell(SSX* ctx, uint32_t source, int col, int row, int sheet) {
+  Frame f;
+  f.source = source;
+  gridDependents(ctx, col, row, sheet, f.deps);
+  markFrom(ctx, std::move(f));
+}
+
+namespace {
+bool isChartFormula(SSX* ctx, uint32_t id) {
+  const CellObj* c = rawType(ctx, id) == SS_TYPE_CELL ? CellPtr(ctx, id) : nullptr;
+  return c && c->sheet() == SS_CHART_SHEET && c->kind < SS_KIND_NUMBER;
+}
+}  // namespace
+
+void ssSenseScanGraphCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
+  std::vector<uint32_t> deps;
+  gridDependents(ctx, col, row, sheet, deps);
+  for (uint32_t id : deps)
+    if (isChartFormula(ctx, id)) ssObsTagCid(ctx, id, cellId);
+}
+
+void ssScanGraphFormulas(SSX* ctx, uint32_t cellId) {
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c) return;
+  const Coord at = cellCoord(c);
+  std::vector<uint32_t> direct;
+  for (int n = 0;; ++n) {
+    int64_t d = GetBkptr(ctx, cellId, n);
+    if (d == 0) break;
+    if (d > 0) direct.push_back(uint32_t(d));
+  }
+  for (uint32_t id : direct)
+    if (isChartFormula(ctx, id)) ssObsTagCid(ctx, id, cellId);
+  ssSenseScanGraphCell(ctx, cellId, at.col, at.row, at.sheet);
+}
+
+void ssMvScanCell(SSX* ctx, const Coord* coord) {
+  std::vector<uint32_t> deps;
+  gridDependents(ctx, coord->col, coord->row, coord->sheet, deps);
+  for (uint32_t id : deps)
+    if (rawType(ctx, id) == SS_TYPE_CELL) CellPtr(ctx, id)->kind = SS_KIND_MOVE_MARK;
+}
+
+namespace {
+
+// The cells a listing continues with: back pointers on user sheets, then the
+// readers of the blocks over the position, whatever their sheet.
+std::vector<uint32_t> listedReaders(SSX* ctx, uint32_t cellId, const Coord& at) {
+  std::vector<uint32_t> out;
+  for (int n = 0; cellId; ++n) {
+    int64_t d = GetBkptr(ctx, cellId, n);
+    if (d == 0) break;
+    const CellObj* c = d > 0 && rawType(ctx, uint32_t(d)) == SS_TYPE_CELL ? CellPtr(ctx, uint32_t(d)) : nullptr;
+    if (c && c->sheet() <= SS_LAST_SHEET) out.push_back(uint32_t(d));
+  }
+  std::vector<uint32_t> grid;
+  gridDependents(ctx, at.col, at.row, at.sheet, grid);
+  for (uint32_t id : grid)
+    if (rawType(ctx, id) == SS_TYPE_CELL) out.push_back(id);
+  return out;
+}
+
+}  // namespace
+
+KelData ssGetCellBackPtrs(SSX* ctx, KelData array, uint32_t cellId, const Coord* coord, int recursive) {
+  struct Level {
+    uint32_t cell;
+    std::vector<uint32_t> readers;
+    size_t next = 0;
+  };
+  std::vector<Level> path;
+  auto enter = [&](uint32_t id, const Coord& at) {
+    if (CellObj* c = CellPtr(ctx, id)) {
+      if (c->flags2 & CELL_F2_WHATIF) return;   // already on the path
+      c->flags2 |= CELL_F2_WHATIF;
+    }
+    path.push_back(Level{id, listedReaders(ctx, id, at)});
+  };
+  enter(cellId, *coord);
+  while (!path.empty()) {
+    Level& top = path.back();
+    if (top.next == top.readers.size()) {
+      if (CellObj* c = CellPtr(ctx, top.cell)) c->flags2 &= uint8_t(~CELL_F2_WHATIF);
+      path.pop_back();
+      continue;
+    }
+    uint32_t id = top.readers[top.next++];
+    const Coord at = cellCoord(CellPtr(ctx, id));
+    char text[128];
+    getfullstrcord(ctx, text, &at);
+    array = KvAddStrToArray(array, KvArraySize(array), text);
+    if (recursive) enter(id, at);
+  }
+  return array;
+}
+
+// ---- housekeeping --------------------------------------------------------------
+
+void ssCleanUpRngHash(SSX* ctx) {
+  int total = ctx->nameBlocks + ctx->rngBlocks;
+  if (total <= 249) return;
+  double waste = (ctx->unusedNames + ctx->unusedRngs + ctx->redefCount / 2.0) / total;
+  if (waste >= 0.5) SSReBuildRngBlocks(ctx);
+}
+
+void SSReBuildRngBlocks(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  for (int s = 0; s < d->nPlates; ++s)
+    if (d->plates[s].gridMap) emptyGridMap(ctx, d->plates[s].gridMap);
+  int removed = 0;
+  for (int i = 0; i < RNG_HASH_BUCKETS; ++i) {
+    RngBucket* b = bucketAt(ctx, i);
+    if (!b) continue;
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < b->count; ++k) {
+      if (b->blocks[k]->count == 0) {
+        TaskFree(ctx->om.heap, b->blocks[k]);
+        ++removed;
+      } else {
+        b->blocks[kept++] = b->blocks[k];
+      }
+    }
+    b->count = kept;
+    if (!kept) {
+      TaskFree(ctx->om.heap, b->blocks);
+      TaskFree(ctx->om.heap, b);
+      ctx->rngHash[i] = nullptr;
+    }
+  }
+  ctx->rngBlocks -= removed;
+  if (removed != ctx->unusedRngs) SSFault(ctx, __FILE__, __LINE__);
+  ctx->unusedRngs = 0;
+  ctx->redefCount = 0;
+  for (int i = 0; i < RNG_HASH_BUCKETS; ++i)
+    if (RngBucket* b = bucketAt(ctx, i))
+      for (uint32_t k = 0; k < b->count; ++k) ssDoAddRngToGrid(ctx, &b->blocks[k]->rng, b->blocks[k]);
+}
+
+void SSFreePlateGridMap(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  for (int s = 0; d && s < d->nPlates; ++s) {
+    GridMap*& m = d->plates[s].gridMap;
+    if (!m) continue;
+    emptyGridMap(ctx, m);
+    TaskFree(ctx->om.heap, m->lists);
+    TaskFree(ctx->om.heap, m);
+    m = nullptr;
+  }
+}
+
+void SSFreeRngHash(SSX* ctx) {
+  for (int i = 0; ctx->rngHash && i < RNG_HASH_BUCKETS; ++i) {
+    RngBucket* b = bucketAt(ctx, i);
+    if (!b) continue;
+    for (uint32_t k = 0; k < b->count; ++k) {
+      TaskFree(ctx->om.heap, b->blocks[k]->deps);
+      TaskFree(ctx->om.heap, b->blocks[k]);
+    }
+    TaskFree(ctx->om.heap, b->blocks);
+    TaskFree(ctx->om.heap, b);
+    ctx->rngHash[i] = nullptr;
+  }
+  ctx->rngBlocks = ctx->unusedRngs = ctx->nameBlocks = ctx->unusedNames = ctx->redefCount = 0;
+}
+
+// ---- names ---------------------------------------------------------------------
 
 void ssAddNameBackPtr(SSX* ctx, uint32_t nameId, uint32_t cellId) {
   NameObj* nm = NamePtr(ctx, nameId);
@@ -56,16 +587,11 @@ void ssRmvNameBackPtr(SSX* ctx, uint32_t nameId, uint32_t cellId) {
 void ssBksGridName(SSX* ctx, uint32_t nameId) {
   NameObj* nm = NamePtr(ctx, nameId);
   if (!nm) return;
-  uint32_t list = nm->dependents;
-  int n = zSizeArray(ctx, list);
-  for (int i = 0; i < n; ++i) {
-    uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
-    if (CellObj* c = CellPtr(ctx, id)) {
-      c->setFlag(CELL_F_OBS);
-      SetChanged(ctx, id, -1);
-    }
-  }
-  if (n) ctx->doc->modified = 1;
+  if (zSizeArray(ctx, nm->dependents)) ctx->doc->modified = 1;
+  // Formulas print the name from its object: they are redrawn even when already obsolete.
+  for (int i = 0, n = zSizeArray(ctx, nm->dependents); i < n; ++i)
+    SetChanged(ctx, zReadArray(ctx, nm->dependents, nullptr, i, nullptr), -1);
+  markFrom(ctx, dependentsOf(ctx, nameId));
 }
 
 namespace {
@@ -79,10 +605,11 @@ void ssFixNames(SSX* ctx, uint32_t nameId, const NameObj* before, const NameObj*
   Rng r;
   if (absoluteDefined(before)) {
     RRngToRng(ctx, &before->def, &r, &origin);
-    ssRmvRngBackPtr(ctx, &r, nameId);
+    if (ssRngHasBackPtr(ctx, &r, nameId)) ssRmvRngBackPtr(ctx, &r, nameId);
   }
   if (absoluteDefined(after)) {
     RRngToRng(ctx, &after->def, &r, &origin);
-    ssAddRngBackPtr(ctx, &r, nameId);
+    if (ssAddRngToGrid(ctx, &r)) ssAddRngBackPtr(ctx, &r, nameId);
+    ctx->redefCount += 2;
   }
 }

@@ -48,6 +48,9 @@ void makeSS(SSX* ctx) {
   ctx->doc = doc;
   ctx->cellPool = KvPoolCreate(heap, CELL_POOL_BLOCK, sizeof(CellObj));
   ctx->listPool = KvPoolCreate(heap, CELL_POOL_BLOCK, LIST_NODE_SIZE);
+  // The lists' nodes live in the new pool: lists left from an earlier document are gone.
+  ctx->calcQueue = ctx->screenQueue = SSX::CalcQueue{};
+  ctx->obsCount = ctx->obsExist = 0;
   InitAttrPool(ctx);
 
   doc->pointSize = 12;

@@ -233,6 +233,7 @@ struct PlateInfo {
   int16_t maxCol2, maxRow2;
   uint32_t flags;
   PlateFormats* formats;   // made when the sheet's first row or column format is set
+  struct GridMap* gridMap; // made when the first range a formula reads is entered
 };
 
 // The document's typeface table: entry 0 is the default face; at most 256 names,
@@ -517,6 +518,15 @@ struct SSX {
   void* deferredPaste;
   uint32_t calcList;
   uint32_t calcMemList;
+  // cells to compute: the calculation list (natural order of obsolescence) and the
+  // screen list (obsolete cells the display paints), nodes from listPool
+  struct CalcQueue {
+    struct CalcNode* head;
+    struct CalcNode* tail;
+  } calcQueue, screenQueue;
+  int32_t obsCount;            // cells whose obsolete bit is set
+  int32_t obsExist;            // a cell was made obsolete (read by the display)
+  int32_t rtReset;             // real-time items are being reset: their changes count as new
   int32_t calcPos;
   uint32_t whatIf[WHATIF_LEVELS];
 
@@ -526,6 +536,23 @@ struct SSX {
   // range grid
   void** rngHash;
   void** nameHash;
+  int32_t rngBlocks, unusedRngs;   // range blocks made, and those without dependents
+  int32_t nameBlocks, unusedNames;
+  int32_t redefCount;              // rises by 2 at every redefinition of a name's block
+  int32_t gridHold;                // while set no range is entered in a grid map
+
+  // evaluation: the cell being computed and the first calculation error record,
+  // which explains to the cell help why the help cell got its state
+  uint32_t evalCell;
+  Coord evalCoord;
+  struct {
+    int32_t recorded;
+    uint32_t helpCell;
+    int32_t kind;
+    int32_t func;
+    int32_t row;
+    int16_t col, sheet;
+  } calcErr;
 
   // faults and floating point
   int32_t fpTrap;

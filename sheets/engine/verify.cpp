@@ -12,6 +12,7 @@
 #include "formula.h"
 #include "names.h"
 #include "objtable.h"
+#include "rangegrid.h"
 #include "refstr.h"
 #include "sheetstore.h"
 #include "shared.h"
@@ -166,17 +167,15 @@ void VerRngBkps(Report& r, uint32_t id, const RefPart& a, const RefPart& b) {
     r.fault();
     return;
   }
-  for (int s = rng.sheet1; s <= rng.sheet2 && s < SS_SHEET_TABLE; ++s)
-    for (int row = rng.row1; row <= rng.row2; ++row) {
-      if (!ssGetRowP(r.ctx, s, row)) continue;
-      for (int col = rng.col1; col <= rng.col2; ++col) {
-        uint32_t cid = GetCell(r.ctx, col, row, s);
-        if (!cid || holds(backPointers(r.ctx, CellPtr(r.ctx, cid)), id)) continue;
-        std::fprintf(r.out, "    !!!!missing range backpointer in cell %s - range:%s\n",
-                     r.cellText(Coord{row, int16_t(col), int16_t(s)}).c_str(), text);
-        r.fault();
-      }
-    }
+  int made;
+  const RngBlock* blk = ssGetAddRngToRngBlocks(r.ctx, &rng, 0, &made);
+  if (!ssRngEntryHasBkPtr(r.ctx, blk, id)) {
+    std::fprintf(r.out, "    !!!!missing range backpointer - range:%s\n", text);
+    r.fault();
+  } else if (!ssVfyGridCellPtrs(r.ctx, &rng, blk)) {
+    std::fprintf(r.out, "    !!!!range missing from the grid - range:%s\n", text);
+    r.fault();
+  }
 }
 
 bool inNameList(SSX* ctx, uint32_t id) {

@@ -17,6 +17,7 @@
 #include "typeface.h"
 #include "undo.h"
 #include "zarray.h"
+#include "rangegrid.h"
 
 SSX* initSS(int task) {
   auto* ctx = static_cast<SSX*>(TaskCalloc(task, 1, sizeof(SSX)));
@@ -60,6 +61,8 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   KvPoolDestroy(ctx->cellPool);
   KvPoolDestroy(ctx->listPool);
   ctx->cellPool = ctx->listPool = nullptr;
+  SSFreePlateGridMap(ctx);
+  SSFreeRngHash(ctx);
   for (int s = 0; s < d->nPlates; ++s) {
     SSFreePlateRowColFormat(ctx, s);
     TaskFree(heap, d->plates[s].name);

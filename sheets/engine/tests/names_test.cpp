@@ -14,6 +14,7 @@
 #include "funcs.h"
 #include "names.h"
 #include "objtable.h"
+#include "rangegrid.h"
 #include "refparse.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
@@ -83,7 +84,8 @@ TEST_F(Sheet, DefiningRenamingAndDeletingANameUpdatesTheCellsThatUseIt) {
   EXPECT_EQ(GetNameID(ctx, "total"), id);   // the same object the formulas hold
   EXPECT_TRUE(bothObsolete());
   EXPECT_EQ(text(0, 0), "+Total*2");
-  EXPECT_TRUE(check_for_bkptr(ctx, cell(1, 0), id));   // the name depends on its range
+  Rng defRange{0, 2, 1, 0, 1, 0};
+  EXPECT_TRUE(ssRngHasBackPtr(ctx, &defRange, id));   // the name depends on its range
   EXPECT_EQ(faults(), 0);
 
   clearObsolete();
@@ -235,7 +237,8 @@ TEST_F(Sheet, FormulasRegisterAsDependentsOfWhatTheyRead) {
   ASSERT_NE(cell(1, 0), 0u);
   EXPECT_EQ(CellPtr(ctx, cell(1, 0))->kind, SS_KIND_BLANK);
   EXPECT_TRUE(check_for_bkptr(ctx, cell(1, 0), a1));
-  EXPECT_TRUE(check_for_bkptr(ctx, cell(2, 0), a1));   // the range's cell
+  Rng c1c2{0, 1, 2, 0, 2, 0};
+  EXPECT_TRUE(ssRngHasBackPtr(ctx, &c1c2, a1));   // the range's one block
   EXPECT_EQ(text(0, 0), "+B1+C1..C2");
   // Removing the blank keeps it while the formula reads it.
   Coord b1{0, 1, 0};
