@@ -21,6 +21,7 @@
 #include "kvhostsvc.h"
 #include "revfilt.h"
 #include "xlt.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -73,12 +74,6 @@ KelData Pair(KelData a, KelData b) {
   KvArrayDataAddr(pair)[0] = a;
   KvArrayDataAddr(pair)[1] = b;
   return pair;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Reads a file whole into a block from the task heap.
@@ -344,36 +339,13 @@ int IoError(int err, std::string* message) {
 
 // Writes the text to a fresh file beside the target and renames it over the target.
 int ReplaceFile(const std::string& file, const FileText& content, std::string* message) {
-  std::string name = DirectoryOf(file) + "/tmXXXXXX";
-  std::vector<char> temp(name.begin(), name.end());
-  temp.push_back('\0');
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *message = std::string(XLT("Cannot create a temporary file: ")) + std::strerror(errno);
+  mode_t mode = KvChmodValueFromCodes(file.c_str(), content.groupCode, content.othersCode);
+  KvReplaceResult r = KvSafeReplaceFileBytes(file, mode, content.text.data(), content.text.size());
+  if (r.stage == KV_REPLACE_CREATE) {
+    *message = std::string(XLT("Cannot create a temporary file: ")) + std::strerror(r.err);
     return SuiteCode(EIO);
   }
-  const char* p = content.text.data();
-  size_t left = content.text.size();
-  int err = 0;
-  while (left > 0 && err == 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) p += n, left -= size_t(n);
-  }
-  mode_t mode = KvChmodValueFromCodes(file.c_str(), content.groupCode, content.othersCode);
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (err == 0 && fchmod(fd, mode) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(temp.data(), file.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.data());
-    return IoError(err, message);
-  }
-  int dir = open(DirectoryOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);  // makes the rename itself durable; nothing to undo if it fails
-    close(dir);
-  }
+  if (r.stage != KV_REPLACE_OK) return IoError(r.err, message);
   return 0;
 }
 

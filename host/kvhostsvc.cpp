@@ -18,6 +18,7 @@
 #include "errcodes.h"
 #include "kvunicode.h"
 #include "revfilt.h"
+#include "kvsafefile.h"
 
 KelMacroError::KelMacroError(int code, std::string text, std::string path)
     : std::runtime_error(text), code(code), text(std::move(text)), path(std::move(path)) {}
@@ -81,12 +82,6 @@ struct DirLock {
 std::map<std::pair<dev_t, ino_t>, DirLock> dirLocks;
 std::map<std::string, std::pair<dev_t, ino_t>> lockedPaths;
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 int AFTaskLockFile(const char* path) {
@@ -94,7 +89,7 @@ int AFTaskLockFile(const char* path) {
     errno = EDEADLK;  // locked twice by this task: the first lock still holds
     return ErrnoErr();
   }
-  int fd = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(KvDirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
     int code = ErrnoErr();

@@ -26,6 +26,7 @@
 #include "wpresolve.h"
 #include "wpsavevars.h"
 #include "wpundo.h"
+#include "kvsafefile.h"
 
 int WpTerseFile = 0;
 long TotalOutputByteCount = 0;
@@ -1121,39 +1122,16 @@ int safeReplace(const std::string& target, bool macro, Write write, std::string*
   // A document reached through a link keeps the link: its real file is replaced.
   fs::path path = fs::weakly_canonical(fs::absolute(target, ec), ec);
   if (ec) return failure(message, "cannot resolve " + target, ec.value());
-  std::string tmpl = (path.parent_path() / (macro ? "wpXXXXXX.km" : "wpXXXXXX.kw")).string();
-  int fd = mkstemps(tmpl.data(), 3);
-  if (fd < 0) return failure(message, "cannot create a temporary file in " + path.parent_path().string(), errno);
-  FILE* stream = fdopen(fd, "w");
-  if (!stream) {
-    int err = errno;
-    close(fd);
-    unlink(tmpl.c_str());
-    return failure(message, "cannot open " + tmpl, err);
-  }
-  errno = 0;
-  int status = write(stream);
-  bool own = status > 1;
-  int err = errno ? errno : EIO;
-  if (!status && (fflush(stream) != 0 || ferror(stream))) status = 1, err = errno ? errno : EIO;
-  if (!status && fsync(fileno(stream)) != 0) status = 1, err = errno;
   struct stat st;
-  mode_t mode = 0;
-  if (stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (!status && fchmod(fileno(stream), mode) != 0) status = 1, err = errno;
-  if (fclose(stream) != 0 && !status) status = 1, err = errno;
-  if (!status && rename(tmpl.c_str(), path.c_str()) != 0) status = 1, err = errno;
-  if (status) {
-    unlink(tmpl.c_str());
+  mode_t mode = stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : KvNewFileMode();
+  errno = 0;
+  KvReplaceResult r = KvSafeReplaceFile(path.string(), mode, write, macro ? "wpXXXXXX.km" : "wpXXXXXX.kw", 3);
+  if (r.stage == KV_REPLACE_CREATE)
+    return failure(message, "cannot create a temporary file in " + path.parent_path().string(), r.err);
+  if (r.stage != KV_REPLACE_OK) {
     // A write that failed with a status of its own has said why already.
-    if (own && message && !message->empty()) return status;
-    return failure(message, "cannot write " + path.string(), err);
+    if (r.writeStatus > 1 && message && !message->empty()) return r.writeStatus;
+    return failure(message, "cannot write " + path.string(), r.err);
   }
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "sheetstore.h"
 #include "typeface.h"
 #include "zarray.h"
+#include "kvsafefile.h"
 
 namespace {
 
@@ -129,34 +130,13 @@ void dumpCells(SSX* ctx, int mode) {
   }
 }
 
-// Replaces the file at path with the bytes: they go to an exclusively created file
-// in the same directory first, so that a failed save leaves the old file whole.
+// Replaces the file at path with the bytes, so that a failed save leaves the old
+// file whole. The new file takes the usual permissions of a new document.
 int saveBytes(const char* path, const char* bytes, size_t count) {
-  std::string dir = path;
-  const size_t slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-  std::string temp = dir + "/.ksXXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return ErrnoErr();
-  int err = 0;
-  while (count > 0 && err == 0) {
-    const ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) bytes += n, count -= size_t(n);
-  }
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  // The new file takes the usual permissions of a new document, not mkstemp's 0600.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (err == 0 && fchmod(fd, 0666 & ~mask) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(temp.c_str(), path) != 0) err = errno;
-  if (err != 0) {
-    unlink(temp.c_str());
-    errno = err;
-    return ErrnoErr();
-  }
-  return 0;
+  KvReplaceResult r = KvSafeReplaceFileBytes(path, KvNewFileMode(), bytes, count, ".ksXXXXXX");
+  if (r.stage == KV_REPLACE_OK) return 0;
+  errno = r.err;
+  return ErrnoErr();
 }
 
 }  // namespace
@@ -270,6 +250,9 @@ int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLe
     fdump(ctx, "Current Doc Real Name: %s\n", path ? path : "");
     DumpFontFaces(ctx);
     DumpAttrTable(ctx, true);
+    // The status block; its first line tells readers that date serials need no
+    // correction.
+    fdump(ctx, "Date Numbers Standard\n");
     w.writtenForms.clear();
     dumpCells(ctx, mode);
     DumpFileEnder(ctx);

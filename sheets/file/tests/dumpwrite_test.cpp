@@ -55,6 +55,7 @@ TEST_F(Writer, EmptyDocumentHasTheSectionsAndNoCells) {
   EXPECT_TRUE(has("TYPEFACE TABLE"));
   EXPECT_TRUE(has("Attr Table Start"));
   EXPECT_TRUE(has("Attr Table End"));
+  EXPECT_TRUE(has("Date Numbers Standard"));
   EXPECT_TRUE(cellLines(dump(SS_DUMP_NORMAL)).empty());
 }
 

@@ -1,0 +1,39 @@
+// Replacing a file without ever leaving it partly written: the new content goes to a
+// file created exclusively beside the target, is flushed to disk, takes its mode, and
+// is renamed over the target. A failure at any step leaves the target's old bytes
+// and no temporary file. Every writer of a document or data file saves through here.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+enum KvReplaceStage {
+  KV_REPLACE_OK = 0,
+  KV_REPLACE_CREATE,  // no temporary file could be made beside the target
+  KV_REPLACE_WRITE,   // writing, flushing, the mode or the rename failed
+};
+
+struct KvReplaceResult {
+  KvReplaceStage stage = KV_REPLACE_OK;
+  int err = 0;          // errno of the failure
+  int writeStatus = 0;  // what the write callback returned
+};
+
+// The mode of a new file: 0666 less the process's umask.
+mode_t KvNewFileMode();
+
+// The directory part of a path: "." without a slash, "/" for a file at the root.
+std::string KvDirectoryOf(const std::string& path);
+
+// Replaces target with what write puts into the stream (write returns 0 when it wrote
+// everything). The temporary file is named by pattern in the target's directory:
+// six X characters, then suffixLength characters of suffix.
+KvReplaceResult KvSafeReplaceFile(const std::string& target, mode_t mode,
+                                  const std::function<int(FILE*)>& write,
+                                  const std::string& pattern = "tmXXXXXX", int suffixLength = 0);
+KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, const void* bytes,
+                                       size_t count, const std::string& pattern = "tmXXXXXX");
