@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -100,7 +101,14 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   while (struct dirent* e = readdir(d)) {
     pid_t p = std::atoi(e->d_name);
     if (p <= 0) continue;
-    std::string stat = ReadAll("/proc/" + std::string(e->d_name) + "/stat");
+    // A process may end while it is looked at; its file then reads as empty.
+    std::string stat;
+    if (int fd = open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      char buf[512];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) stat.assign(buf, size_t(n));
+      close(fd);
+    }
     size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     int ppid = 0;
