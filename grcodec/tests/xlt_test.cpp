@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 std::string readFile(const std::string& path) {
@@ -36,7 +38,8 @@ protected:
     TransType = 0;
     aos_Verbose = 0;
     ConvertEscapeSequences = 1;
-    logPath = testing::TempDir() + "/xlt-log.txt";
+    // One log per process: ctest runs the tests of this program side by side.
+    logPath = testing::TempDir() + "/xlt-log-" + std::to_string(getpid()) + ".txt";
   }
   void TearDown() override { XltExceptionsLog(0, nullptr, 0); }
 
@@ -88,7 +91,7 @@ TEST_F(Xlt, GlossaryFileForms) {
   EXPECT_STREQ(IXLT2("Ctx", "Normal"), "Normale");
 
   // A later file hides the earlier one; replacing starts over.
-  const std::string later = testing::TempDir() + "/later.eng";
+  const std::string later = testing::TempDir() + "/later-" + std::to_string(getpid()) + ".eng";
   writeFile(later, "Hello\tSalut\n");
   EXPECT_EQ(AppendGlossary(later.c_str()), 1);
   EXPECT_STREQ(XLT("Hello"), "Salut");

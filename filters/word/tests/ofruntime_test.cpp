@@ -248,7 +248,7 @@ TEST(Stops, HostServicesEndTheProcess) {
 }
 
 TEST(Stops, TaskAbortWritesStandardOutputAndFails) {
-  const std::string out = testing::TempDir() + "/taskabort.out";
+  const std::string out = testing::TempDir() + "/taskabort-" + std::to_string(getpid()) + ".out";
   EXPECT_EXIT(
       {
         if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
