@@ -347,11 +347,12 @@ void Om_ParseControl() {
       }
       break;
     case COLSUNIT:
-      if (BControl <= 13) {
-        VdSetSrcUnit(code, BControl);
-        om.columnUnit = int32_t(Om_ConvertValue(int16_t(Control[3] | Control[4] << 8),
-                                                srcUnits[DEFUNITS], dstUnits[TABSUNIT]));
-      }
+      // The record's 16-bit value is the width of a text column; as a unit
+      // code (up to 13) it also sets the class's unit. Column widths are larger
+      // than 13 in most units, so the width is taken whatever the code.
+      if (BControl <= 13) VdSetSrcUnit(code, BControl);
+      om.columnUnit = int32_t(Om_ConvertValue(int16_t(Control[3] | Control[4] << 8), srcUnits[DEFUNITS],
+                                              dstUnits[TABSUNIT]));
       break;
     case FONTATTR: case SUPERSUB: case UNDERSCR: case STRIKOUT: case MARKINS: case MARKDEL:
       Om_SetFontAttr(int(LControl), code);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,14 @@ struct OmFont {
   uint8_t underline, strikeOut, revisionBar, script;
   uint8_t colour[4];   // RGB and a fourth byte
   char colourName[25];
-  bool operator==(const OmFont&) const = default;
+  // Field by field as the default would, the arrays compared as blocks: the
+  // manager compares fonts at every character of text.
+  bool operator==(const OmFont& o) const {
+    return family == o.family && size == o.size && attribute == o.attribute && underline == o.underline &&
+           strikeOut == o.strikeOut && revisionBar == o.revisionBar && script == o.script &&
+           memcmp(colour, o.colour, sizeof colour) == 0 && memcmp(name, o.name, sizeof name) == 0 &&
+           memcmp(colourName, o.colourName, sizeof colourName) == 0;
+  }
 };
 
 // A tab stop: position relative to the left margin (target tab units), kind (the
@@ -210,6 +218,7 @@ struct OmGraphic {
   uint8_t wrapMode, hAlign, anchor, vRef, hRef, vAlign, align6;
   int16_t rotation;
   int16_t scale[2];
+  long calloutLength;     // characters of the open call-out's or text block's text
   OmFillAttr fill, fillWritten;
   OmLineAttr line, lineWritten;
   int32_t lineEnds[2];
@@ -440,6 +449,7 @@ void Omgr_QuarterEllipseToPolyline(long sx, long sy, long ex, long ey, long kx, 
 void Omgr_RotateEllipse();
 void Omgr_GetEllArcPoint(OmPoint* out, long cx, long cy, int angle, long rx, long ry);
 OmPoint Omgr_RotatePoint(OmPoint p, double angle, OmPoint centre);
+int32_t Omgr_ToCoord(double v);  // truncated, held within the 32-bit range
 long Omgr_GetDistance(OmPoint a, OmPoint b);
 int Omgr_ReadRasHeader(FILE* file, OmRaster* raster);
 int Omgr_ReadEpsiHeader(FILE* file, OmRaster* raster);

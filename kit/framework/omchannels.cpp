@@ -111,10 +111,12 @@ void Om_ConcatFile(int source, int target) {
     return;
   } else if (FILE* f = Om_GetOutFile(source)) {
     rewind(f);
-    for (int c; (c = fgetc(f)) != EOF;) {
-      Om_PutOutCh(c);
-      if (ErrType) return;
-    }
+    uint8_t chunk[16384];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;)
+      for (size_t i = 0; i < n; ++i) {
+        Om_PutOutCh(chunk[i]);
+        if (ErrType) return;
+      }
   } else {
     ReportError(VD_ERR_WRITE);
   }

@@ -2,6 +2,7 @@
 // short chords, points on elliptical arcs, point rotation, the orientation of a
 // placed raster, and the headers of the raster and EPSI side files that input
 // modules write next to the stream.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -18,11 +19,17 @@ long Omgr_GetDistance(OmPoint a, OmPoint b) {
   return long(std::sqrt(dx * dx + dy * dy));
 }
 
+// Coordinates computed from the stream's 32-bit points can leave the 32-bit
+// range; they are held at its ends rather than wrapped.
+int32_t Omgr_ToCoord(double v) {
+  return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
 OmPoint Omgr_RotatePoint(OmPoint p, double angle, OmPoint c) {
   double t = angle * kPi / 180;
   double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
-  return OmPoint{int32_t(c.x + std::trunc(dx * std::cos(t) - dy * std::sin(t))),
-                 int32_t(c.y + std::trunc(dx * std::sin(t) + dy * std::cos(t)))};
+  return OmPoint{Omgr_ToCoord(c.x + std::trunc(dx * std::cos(t) - dy * std::sin(t))),
+                 Omgr_ToCoord(c.y + std::trunc(dx * std::sin(t) + dy * std::cos(t)))};
 }
 
 // The next point of the current object's list (created when missing).
@@ -37,7 +44,7 @@ static OmPoint* nextPoint() {
   return &g.points[size_t(g.pointIndex++)];
 }
 
-static int32_t roundHalf(double v) { return int32_t(std::trunc(v + 0.5)); }
+static int32_t roundHalf(double v) { return Omgr_ToCoord(std::trunc(v + 0.5)); }
 
 void Omgr_QuarterEllipseToPolyline(long sx, long sy, long ex, long ey, long kx, long ky, long cx,
                                    long cy) {
@@ -65,7 +72,7 @@ void Omgr_EllipseToPolygon() {
   OmGraphic* g = om.graphic;
   if (!g || g->points.size() < 3) return;
   OmPoint p0 = g->points[0], p1 = g->points[1], p2 = g->points[2];
-  OmPoint p3{p1.x + p2.x - p0.x, p1.y + p2.y - p0.y};
+  OmPoint p3{Omgr_ToCoord(double(p1.x) + p2.x - p0.x), Omgr_ToCoord(double(p1.y) + p2.y - p0.y)};
   auto mid = [](OmPoint a, OmPoint b) {
     return OmPoint{int32_t(Omgr_GetMidPoint(a.x, b.x)), int32_t(Omgr_GetMidPoint(a.y, b.y))};
   };
@@ -128,6 +135,8 @@ void Omgr_SetRasOrientation() {
   OmPoint p0 = g.points[0], p1 = g.points[1], p2 = g.points[2];
   r.rotation = 360;
   OmPoint centre{};
+  // Halves of sums, taken in 64 bits (the sums of two 32-bit points can overflow).
+  auto half = [](int32_t a, int32_t b) { return int32_t((int64_t(a) + b) / 2); };
   if (p0.y == p1.y && p2.x == p0.x) {
     if (p0.y < p2.y) {
       r.rotation = 0;
@@ -136,19 +145,19 @@ void Omgr_SetRasOrientation() {
       return;
     }
     r.rotation = 180;
-    centre = {(p1.x + p0.x) / 2, (p2.y + p0.y) / 2};
+    centre = {half(p1.x, p0.x), half(p2.y, p0.y)};
   } else if (p1.x == p0.x && p0.y == p2.y) {
     r.rotation = 90;
-    centre = {(p2.x + p0.x) / 2, (p1.y + p0.y) / 2};
+    centre = {half(p2.x, p0.x), half(p1.y, p0.y)};
   } else {
-    OmPoint c{(p1.x + p0.x) / 2, (p1.y + p0.y) / 2};
+    OmPoint c{half(p1.x, p0.x), half(p1.y, p0.y)};
     double x = double(p1.x) - c.x, y = double(p1.y) - c.y, angle;
     if (x > 0 && y > 0) angle = std::atan2(y, x);
     else if (x < 0 && y > 0) angle = std::atan2(y, -x) + 1.570796325;
     else if (x < 0 && y < 0) angle = std::atan2(-y, -x) + 3.14159265;
     else angle = p1.x == c.x ? 0 : std::atan2(std::fabs(y), std::fabs(x)) + 4.712388975;
     r.rotation = int16_t(std::trunc(angle * 180 / kPi));
-    centre = {(p2.x + p1.x) / 2, (p2.y + p1.y) / 2};
+    centre = {half(p2.x, p1.x), half(p2.y, p1.y)};
   }
   r.corner1 = Omgr_RotatePoint(p1, r.rotation, centre);
   r.corner2 = Omgr_RotatePoint(p2, r.rotation, centre);

@@ -669,7 +669,7 @@ static void calloutRecord() {
   OmGraphic& g = *om.graphic;
   switch (BControl) {
     case 1:
-      if (calloutLength()) {
+      if ((g.calloutLength = calloutLength()) != 0) {
         initObject();
         om.status = (om.status & ~OMS_NEW_OBJECT) | OMS_CALLOUT;
         g.pointIndex = 0;
@@ -685,7 +685,7 @@ static void calloutRecord() {
       Om_SetCodeBlock(CALLOUT, 0);
       initObject();
       om.status = (om.status & ~OMS_NEW_OBJECT) | OMS_TEXTBLOCK;
-      if (!(M().OmgrInitMicrodoc() && calloutLength())) skipCallout();
+      if (!(M().OmgrInitMicrodoc() && (g.calloutLength = calloutLength()) != 0)) skipCallout();
       break;
     case 2:
       Omgr_WriteLineAttr(0);

@@ -373,6 +373,8 @@ static bool colourDiffers(const OmFont& a, const OmFont& b) {
 }
 
 void Om_UpdateFont() {
+  // Every character passes here: nothing to do while no font differs.
+  if (om.currentFont == om.requestedFont && (om.fontLock || om.writtenFont == om.currentFont)) return;
   OmFont o = om.fontLock ? om.currentFont : om.writtenFont;
   OmFont n = om.fontLock ? om.requestedFont : om.currentFont;
   const OmFont& cur = om.currentFont;

@@ -135,6 +135,13 @@ struct Kw4State {
   bool inGraphic = false;
   std::vector<std::string> links;  // paths of linked files of the open graphic
   int linkId = 0;                  // running inset number of linked files
+  bool paraIsGr = false;           // the paragraph statement being written is a graphic's
+  bool clearParaAtRestore = false; // a graphic paragraph was written inside the frame's state
+  bool framePending = false;       // a positioned frame ended in the paragraph still open
+  bool paraDoneByGraphic = false;  // the open paragraph's statement was the graphic's
+  long grWidth = 0, grHeight = 0;  // the open frame's size as placed (scaled)
+  int grAnchor = 0;                // the open frame's anchor: 0 none, 1 in line, 2 paragraph, 3 page
+  OmPage grPage{};                 // the page the frame stands on (the frame's call-outs reuse om.page)
   // The clock; tests set a fixed one.
   time_t (*clock)() = nullptr;
   // The byte sink; tests capture the output through it.
@@ -194,6 +201,10 @@ void Okw4HofAdvance();
 void Okw4WriteAllAnumDefs();
 void Okw4WriteCompletedDoc();
 
+// The frame items that stand in a graphic paragraph's statement in place of its
+// justification: wrapping, horizontal and vertical placement, size, line spacing.
+void Okw4grWriteParaFrAttrs();
+
 // Writes the linked-file inset of a graphic, or returns false when the link is
 // not one the graphics document can name (a placeholder is written instead).
 bool Okw4grWriteLinkInset(const OmExtFile& link, OmPoint corner, OmPoint size);
@@ -207,6 +218,19 @@ int Okw4grAddColourMap(const uint8_t (&rgb)[768]);
 void Okw4grSetColourMap(int index);
 int Okw4grUseColourMap();
 void Okw4grUnuseColourMap(int previous);
+
+// Graphic text attributes, from the text callbacks while graphic text is written
+// (the writer's own helpers, not callbacks of the manager): the size in points, a
+// character attribute (its record code and value), the stream's alignment and the
+// paragraph's line spacing.
+void OmgrSetFontSize(long points);
+void OmgrSetFontAttr(int code, int value);
+void OmgrSetTextAlign(int alignment);
+void OmgrSetLineSp(long lineSpacing);
+void Okw4grEndTextLine();
+// The Bezier form of a spline through the points (each point, then the point plus
+// and minus its tangent); closed splines wrap around their first point.
+std::vector<OmPoint> Okw4grSplineToBezier(const std::vector<OmPoint>& points, bool closed);
 
 // True for a picture side file that the conversion chain made (safe to delete).
 bool Kw4IsChainSideFile(const char* path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -88,15 +89,21 @@ void Line(const std::string& text) {
   Kw4Put('\n');
 }
 
+// The fourth corner of the picture's box (second + third - first), held within
+// the 32-bit range for points at its ends.
+OmPoint FourthCorner(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
+  return OmPoint{Omgr_ToCoord(double(b.x) + c.x - a.x), Omgr_ToCoord(double(b.y) + c.y - a.y)};
+}
+
 std::string Corners(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
-  OmPoint d{b.x + c.x - a.x, b.y + c.y - a.y};
+  OmPoint d = FourthCorner(a, b, c);
   long minx = std::min({a.x, b.x, c.x, d.x}), miny = std::min({a.y, b.y, c.y, d.y});
   auto p = [&](const OmPoint& q) { return Kw4Format("(%ld,%ld)", q.x - minx, q.y - miny); };
   return " T_PNTS " + p(a) + p(b) + p(d) + p(c) + p(a);
 }
 
 std::string Ref(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
-  OmPoint d{b.x + c.x - a.x, b.y + c.y - a.y};
+  OmPoint d = FourthCorner(a, b, c);
   return Kw4Format(".IMG AT (%d,%d)", std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}));
 }
 
@@ -348,7 +355,7 @@ void Tokv4::OmgrProcessExtFile(OmExtFile* external) {
   OmPoint a{0, 0}, b{0, 0}, c{0, 0};
   RasterBox(om.graphic->raster, a, b, c);
   OmPoint corner{std::min(a.x, b.x), std::min(a.y, c.y)};
-  OmPoint size{std::abs(b.x - a.x), std::abs(c.y - a.y)};
+  OmPoint size{Omgr_ToCoord(std::fabs(double(b.x) - a.x)), Omgr_ToCoord(std::fabs(double(c.y) - a.y))};
   if (Okw4grWriteLinkInset(*external, corner, size)) return;
   Placeholder(a, b, c, 128);
   // Only a picture file that this conversion chain made (GRFILE) is removed; a
@@ -374,6 +381,3 @@ bool Kw4IsChainSideFile(const char* path) {
     if (*d < '0' || *d > '9') return false;
   return true;
 }
-
-// Splines are written through their defining points.
-void Tokv4::OmgrWriteSpline(int kind, int count) { OmgrWritePoly(kind, count); }

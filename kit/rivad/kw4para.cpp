@@ -85,7 +85,10 @@ void Okw4WriteFormatProps(const OmParaFormat& f, const OmParaFormat* base, bool 
     Okw4WriteFontItems(f.font, none, true);
     Okw4AddItem(Kw4Format("lineSpacing:%ld", first ? 0L : LineSpacingItem(f)));
     WriteTabs(f);
-    if (const char* j = JustifyKeyword(f.paraAlign)) Okw4AddItem(j);
+    if (kw.paraIsGr)
+      Okw4grWriteParaFrAttrs();
+    else if (const char* j = JustifyKeyword(f.paraAlign))
+      Okw4AddItem(j);
     WriteIndents(f.indents);
     Okw4AddItem(Kw4Format("postParaSpacing:%d", f.spaceAfter));
     return;
@@ -95,7 +98,9 @@ void Okw4WriteFormatProps(const OmParaFormat& f, const OmParaFormat* base, bool 
   if (LineSpacingItem(f) != LineSpacingItem(*base))
     Okw4AddItem(Kw4Format("lineSpacing:%ld", LineSpacingItem(f)));
   if (TabsDiffer(f, *base)) WriteTabs(f);
-  if (f.paraAlign != base->paraAlign)
+  if (kw.paraIsGr)
+    Okw4grWriteParaFrAttrs();
+  else if (f.paraAlign != base->paraAlign)
     if (const char* j = JustifyKeyword(f.paraAlign)) Okw4AddItem(j);
   if (IndentsDiffer(f.indents, base->indents)) WriteIndents(f.indents);
   if (f.font.size > 0) Okw4WriteFontItems(f.font, base->font, false);
@@ -158,9 +163,22 @@ void Okw4FlushPara() {
   Okw4WriteParaStmnt(13);
 }
 
+// A paragraph statement stands: nothing of the paragraph is pending any more.
+static void ParagraphWritten() {
+  kw.inPara = false;
+  kw.paraStmnt = true;
+  kw.paraHasText = false;
+  kw.paraDoneByGraphic = false;
+}
+
 void Okw4WriteParaStmnt(int character) {
   if (Kw4InGraphicText()) return;
   if (kw.inHof && character == 13 && !kw.paraHasText) return;
+  // The end of a paragraph that held only a graphic: its statement is written.
+  if (kw.paraDoneByGraphic && character == 13 && !kw.paraHasText && !kw.textOpen) {
+    kw.paraDoneByGraphic = false;
+    return;
+  }
   if (character != 13 && !kw.inPara) {
     kw.inPara = true;
     return;
@@ -176,10 +194,9 @@ void Okw4WriteParaStmnt(int character) {
     Okw4WriteFormatProps(kw.paraFmt, nullptr, false);
   kw.inParaProps = false;
   Okw4EndStmnt();
-  kw.inPara = false;
-  kw.paraStmnt = true;
+  ParagraphWritten();
   kw.skipPgBreak = false;
-  kw.paraHasText = false;
+  kw.framePending = false;
   if (!InBlock(137)) kw.newSectStmnt = false;
 }
 
@@ -330,7 +347,7 @@ int Tokv4::OmStartPara(int phase) {
 
 void Tokv4::OmEndPara(int character) {
   if (Kw4InGraphicText()) {
-    Okw4InitTextStmnt();
+    Okw4grEndTextLine();
     return;
   }
   if (character == 10) {
@@ -348,7 +365,20 @@ void Tokv4::OmEndPara(int character) {
   }
 }
 
-int Tokv4::OmEndingCurrentPara(long) { return 0; }
+// In positioned-frame mode the manager asks before a paragraph-property record
+// that follows a frame: while a positioned frame is pending (its paragraph's
+// text went on after it), the paragraph ends here and the record is read again,
+// so that its properties go to the paragraph after it.
+int Tokv4::OmEndingCurrentPara(long sourcePos) {
+  if (!kw.framePending || !(om.status & OMS_PARA_OPEN)) return 0;
+  kw.framePending = false;
+  if (Iseek(sourcePos) != 0) return 0;
+  OmEndPara(13);
+  om.status &= ~(OMS_PARA_OPEN | OMS_TEXT | OMS_NO_TEXT_YET);
+  om.frameEnded = 0;
+  if (!kw.inHof) om.bodyStarted = 1;
+  return 100;
+}
 
 void Tokv4::OmTestFormatName(char* buffer, size_t size, const char* name) {
   std::string out;
@@ -393,9 +423,17 @@ void Tokv4::OmWriteFormatCall(OmParaFormat* format, int changed) {
 void Tokv4::OmPutExtraSpace(long, int) {}
 void Tokv4::OmWriteLineSizes(long, OmFont*) {}
 void Tokv4::OmWriteParaAlignment(int alignment, int leader) {
+  if (Kw4InGraphicText()) {
+    OmgrSetTextAlign(alignment);
+    return;
+  }
   if (alignment == 7 && (om.status & OMS_TEXT)) OmTabToPosition(113, leader, om.rightLimit);
 }
 void Tokv4::OmWriteAlignType(int alignment) {
+  if (Kw4InGraphicText()) {
+    OmgrSetTextAlign(alignment);
+    return;
+  }
   if (alignment == 7 || (alignment == 1 && (om.status & OMS_TEXT)))
     OmTabToPosition(113, om.leader, om.rightLimit);
 }
@@ -445,13 +483,17 @@ void Tokv4::OmTabToPosition(int, int, long position) {
   om.position = static_cast<int32_t>(position);
 }
 
+// Tab positions by the stream's tab unit code: with code 0 they are counted less
+// the stream's tab offset; with codes 9 and 12 relative to the column they fall
+// in (or to the written left margin without columns).
 long Tokv4::OmConvertTabVal(long value) {
-  long unit = om.columnUnit;
-  if (unit == 9 || unit == 12) {
-    if (om.columns.count <= 1) return value;
-    for (int i = 0; i < om.columns.count && i < 24; ++i)
+  if (srcTabUnits == 0) return value > om.columnUnit ? value - om.columnUnit : 0;
+  if (srcTabUnits == 9 || srcTabUnits == 12) {
+    if (om.columns.count <= 1) return value - om.writtenPage.left;
+    const int n = std::min<int>(om.columns.count, 24);
+    for (int i = 0; i < n; ++i)
       if (om.columns.end[i] > value) return value - om.columns.start[i];
-    return value - om.columns.start[std::min(om.columns.count, 24) - 1];
+    return value - om.columns.start[n - 1];
   }
   return value;
 }
@@ -513,6 +555,16 @@ void Tokv4::OmRestoreState() {
   kw.paraFontAttr = s.paraFontAttr;
   kw.inPara = s.textOpen;
   kw.paraStmnt = s.paraStmnt;
+  // A graphic wrote its own paragraph statement: the paragraph it stood in is
+  // done unless text follows the frame in it.
+  if (kw.clearParaAtRestore) {
+    ParagraphWritten();
+    kw.paraDoneByGraphic = true;
+    kw.inTextProps = kw.inParaProps = false;
+    kw.newSectStmnt = false;
+    kw.paraIsGr = false;
+    kw.clearParaAtRestore = false;
+  }
 }
 
 // Layout events that the Dedir format has no statement for.

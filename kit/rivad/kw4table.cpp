@@ -54,17 +54,23 @@ const OmTblBorder* Pick(const OmTable& t, Side side, bool useTable) {
   return &t.cellBorders[side];
 }
 
-// Reads ahead: true when the table ends before another row starts.
+// Reads ahead: true when the table ends before another row starts. Unicode runs
+// are stepped over as runs: their 16-bit characters hold zero bytes that would
+// otherwise read as records (a character 8A00 looks like a row start).
 bool Okw4IsTblsLast() {
-  long pos = Itell();
+  OmLookAhead back;
+  const bool inRun = VdUnicodeIn != 0;
+  if (inRun) SkipUnicode();
   bool last = true;
   int depth = 0;
   while (!Done && !ErrType) {
-    int c = GetIn();
-    if (Done) break;
+    int c = omGetIn();
+    if (c < 0) break;
     if (c != 0) continue;
-    GetControl();
-    if (CCode1 == TBLOBJ) {
+    if (!omReadRecord()) break;
+    if (CCode1 == VDUNICOD) {
+      if (VdUnicodeIn) SkipUnicode();
+    } else if (CCode1 == TBLOBJ) {
       if (LControl != 0) ++depth;
       else if (depth-- == 0) break;
     } else if (CCode1 == TBLROW && LControl != 0 && depth == 0) {
@@ -72,12 +78,13 @@ bool Okw4IsTblsLast() {
       break;
     }
   }
-  Done = 0;
-  Iseek(pos);
+  back.restore();
+  VdUnicodeIn = inRun;
   return last;
 }
 
 bool InHof() { return kw.inHof; }
+
 
 }  // namespace
 
@@ -129,6 +136,9 @@ void Tokv4::OmStartTblRow() {
 void Tokv4::OmStartTblCell(int first) {
   const OmTable* t = om.table;
   if (!t || first != 1) return;
+  // The cell's text is being written (the manager clears this at the cell's end):
+  // a graphic in it is fitted to the cell.
+  om.status |= OMS_IN_CELL;
   kw.tblParaStmnt = kw.paraStmnt;
   kw.paraStmnt = false;
   kw.inPara = false;

@@ -8,6 +8,7 @@
 #include "kw4.h"
 #include "kw4chars.h"
 #include "tokv4.h"
+#include "vdkit.h"
 #include "vdunits.h"
 #include "vif.h"
 #include "vifrec.h"
@@ -306,15 +307,17 @@ void Tokv4::OmFontSize(int value) {
   else
     return;
   if (Kw4InGraphicText()) {
-    void Okw4grSetFontSize(long);
-    Okw4grSetFontSize(size);
+    OmgrSetFontSize(size);
   }
   size = std::clamp(size, 1L, 1000L);
   om.requestedFont.size = static_cast<int32_t>(size);
   om.tabSlack = static_cast<int32_t>(size * 125 / 27);
+  // Streams of program 8 give tab positions from an offset of a sixth of the size.
+  if (Progname == 8) om.columnUnit = static_cast<int32_t>(std::max(size / 6, 1L));
 }
 
 int Tokv4::OmSetFontAttr(int value, int code) {
+  if (Kw4InGraphicText()) OmgrSetFontAttr(code, value);
   switch (code) {
     case 0x10: case 0x30: case 0xB0: case 0xB1: case 0xD3: case 0xD4:
       // Paragraph styles carry no character attributes; character formats do.

@@ -6,7 +6,7 @@
 
 #include "omcallbacks.h"
 
-class Tokv4 final : public OmCallbacks {
+class Tokv4 : public OmCallbacks {
  public:
   void OmInitialize(long* units) override;
   void OmTerminate() override;

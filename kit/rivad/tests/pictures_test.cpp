@@ -21,6 +21,24 @@ TEST(PackBits, LiteralAndRepeatRuns) {
   EXPECT_EQ(packed[129], 1);
 }
 
+// Tangents of splines: a closed spline of four points takes a third of the
+// difference of its neighbours; an open one a quarter of its end segments.
+TEST(Spline, TangentsOfClosedAndOpenSplines) {
+  std::vector<OmPoint> square = {{0, 0}, {300, 0}, {300, 300}, {0, 300}};
+  std::vector<OmPoint> closed = Okw4grSplineToBezier(square, true);
+  ASSERT_EQ(closed.size(), 12u);
+  // Point 1 (300,0): neighbours (300,300) and (0,0), tangent 0.3333 * (300,300).
+  EXPECT_EQ(closed[3], (OmPoint{300, 0}));
+  EXPECT_EQ(closed[4], (OmPoint{399, 99}));
+  EXPECT_EQ(closed[5], (OmPoint{200, -99}));
+  std::vector<OmPoint> open = Okw4grSplineToBezier({{0, 0}, {400, 400}, {800, 0}, {1200, 400}}, false);
+  ASSERT_EQ(open.size(), 12u);
+  EXPECT_EQ(open[1], (OmPoint{100, 100}));    // (P1 - P0) / 4
+  EXPECT_EQ(open[10], (OmPoint{1300, 500}));  // (P3 - P2) / 4
+  // Inner point 1 with one neighbour a side: 0.2679 * (P2 - P0).
+  EXPECT_EQ(open[4], (OmPoint{614, 400}));
+}
+
 TEST(SixBit, GroupsAndEndMark) {
   Kw4Bit6 e;
   std::string s = e.Put(0, 5) + e.Put(0, 5) + e.Put(0, 5);

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "../../framework/tests/prog_util.h"
+#include "kw4.h"
+#include "tokv4.h"
 
 namespace {
 
@@ -125,6 +127,8 @@ TEST_P(Fixture, DocumentAsExpected) {
   checkSyntax(doc, name);
   EXPECT_EQ(stable(doc), readFile(dataFile(std::string(GetParam()) + ".kw")));
   EXPECT_NE(doc.find("<V \"DocName$\" \"" + name + ".doc\">"), std::string::npos);
+  // A graphic's side file is gone once the document holds it.
+  for (const std::string& f : dirNames(c.d.path)) EXPECT_EQ(f.find(".kg"), std::string::npos) << f;
 }
 
 // unicode: a paragraph that begins with a Unicode run; unirun: a paragraph end
@@ -184,6 +188,18 @@ std::string xy(int code, int32_t x, int32_t y) {
   return vifRecord(code, a);
 }
 const std::string kPara = vifByte(0xD6, 1);
+std::string ext(int code, int v) { return vifRecord(0xFF, std::string{char(code), char(v)}); }
+// A frame of one group holding `objects`.
+std::string framed(const std::string& objects) {
+  return vifByte(0x50, 1) + vifByte(0x51, 1) + objects + vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+// The picture of the graphics document that a stream of one paragraph, then the
+// frame, then a paragraph "After" gives.
+std::string pictureOf(const Chain& c, const std::string& name, const std::string& before, const std::string& objects) {
+  std::string doc = c.convert(c.put(name, head() + before + kPara + framed(objects) + kPara + "After\r"));
+  checkSyntax(doc, name);
+  return between(doc, "PICTURE", "END PICTURE");
+}
 
 TEST(Graphics, BitmapRowsArePackedAndEncoded) {
   Chain c;
@@ -293,6 +309,8 @@ TEST(Graphics, SeparateGraphicsModeWritesOnlySideFiles) {
     EXPECT_EQ(g.rfind("*START GRAPHICS VERSION=420/320 ENCODING=7BIT\n", 0), 0u) << side;
     EXPECT_NE(g.find("\n*END GRAPHICS\n"), std::string::npos) << side;
     EXPECT_EQ(g.find("<end_data >"), std::string::npos) << side;
+    EXPECT_NE(g.find("\n** \"Creation Date\" "), std::string::npos) << side;
+    EXPECT_NE(g.find("\n** \"Last Modified\" "), std::string::npos) << side;
   }
   EXPECT_EQ(readFile(c.d.file("two.kw")).find("*BEGIN RIVAD"), std::string::npos);
   // The report goes to the message file, or to standard error without the driver.
@@ -300,6 +318,276 @@ TEST(Graphics, SeparateGraphicsModeWritesOnlySideFiles) {
   EXPECT_NE(msg.find("A total of 2 two###.kg files were successfully produced."),
             std::string::npos)
       << msg;
+}
+
+std::string i16(int code, int v) { return vifRecord(code, std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}); }
+
+// A curved open path is a spline: written as a Bezier object whose points are
+// the spline's own, each followed by its two tangent control points.
+TEST(Graphics, SplineIsWrittenAsItsBezierForm) {
+  Chain c;
+  std::string obj = vifByte(0x52, 1) + vifByte(0x5C, 2) + xy(0x56, 0, 0) + xy(0x56, 400, 400) +
+                    xy(0x56, 800, 0) + vifByte(0x5D, 0) + vifByte(0x52, 0);
+  std::string picture = pictureOf(c, "spline.vif", "", obj);
+  // Tangents (100,100), (200,0) and (100,-100); the reference point is the
+  // smallest corner (-100,-100) of the points and controls.
+  EXPECT_NE(picture.find(".POL AT (0,0)\n"), std::string::npos) << picture;
+  EXPECT_NE(picture.find(" PNTS (100,100)(500,500)(900,100)\n CTLS (200,200)(0,0)(700,500)(300,500)(1000,0)(800,200)"),
+            std::string::npos)
+      << picture;
+}
+
+// Graphic text: bold and italic show in the attribute lines of the string they
+// apply to; a rotated call-out is sheared, its box turned about its centre.
+TEST(Graphics, CalloutTextAttributesAndRotation) {
+  Chain c;
+  std::string callout = vifByte(0x53, 1) + i16(0x59, 90) + xy(0x56, 1000, 1000) + vifByte(0x53, 2) +
+                        vifByte(0x10, 3) + "Hi" + vifByte(0x53, 0);
+  std::string upright =
+      vifByte(0x53, 1) + xy(0x56, 100, 100) + vifByte(0x4F, 2) + vifByte(0x53, 2) + "Up" + vifByte(0x53, 0);
+  std::string picture = pictureOf(c, "rotated.vif", "", callout + upright);
+  EXPECT_NE(picture.find(" SHR_ANG <0 2700000>\n"), std::string::npos) << picture;
+  EXPECT_NE(picture.find(" .STR\n  SHR_ANG <0 0> TXTXYOFF <0 0>\n \"Hi\"\n FONT 0 SIZE 120000\n BOLD ON ITALICS ON"),
+            std::string::npos)
+      << picture;
+  EXPECT_NE(picture.find(" T_PNTS "), std::string::npos) << picture;
+  // The upright call-out after it ends the shear; it is centred.
+  EXPECT_NE(picture.find(" VER_JUST TOP\n HOR_JUST CENTER\n .STR\n \"Up\"\n"), std::string::npos) << picture;
+}
+
+// A text block: a box of its size widened by 150 and heightened by 375, its
+// reference point 50 left of its anchor, margins of 25, one string per line.
+TEST(Graphics, TextBlockIsABoxWithMargins) {
+  Chain c;
+  std::string block = vifByte(0x53, 3) + xy(0x56, 1000, 500) + xy(0x57, 1000, 400) + vifByte(0x53, 2) + "One\rTwo" +
+                      vifByte(0x53, 0);
+  std::string picture = pictureOf(c, "block.vif", "", block);
+  EXPECT_NE(picture.find(" PNTS (0,0)(1150,0)(1150,775)(0,775)(0,0)\n"), std::string::npos) << picture;
+  EXPECT_NE(picture.find(" MARGINS <25 25 25 25>\n .STR\n \"One\"\n"), std::string::npos) << picture;
+  EXPECT_NE(picture.find(" .STR\n \"Two\"\n"), std::string::npos) << picture;
+}
+
+// A frame in a header: the picture keeps its size within the header's text
+// width, its paragraph is placed at the header's top without a size item.
+TEST(Graphics, FrameInAHeader) {
+  Chain c;
+  std::string rect = vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
+  std::string s = head() + vifByte(0xA1, 5) + kPara + "Logo" + vifByte(0x50, 1) + xy(0x57, 2000, 800) +
+                  vifByte(0x51, 1) + rect + vifByte(0x51, 0) + vifByte(0x50, 0) + "\r" + vifByte(0xA1, 0) + kPara +
+                  "Body\r";
+  std::string doc = c.convert(c.put("hofgr.vif", s));
+  checkSyntax(doc, "hofgr");
+  EXPECT_NE(doc.find("<picture \"object1\" yOffset:0 width:2000 height:800 proportional >"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<P \"kvNormal\" jumpOver xposMarginRelative ypos:150 lineSpacing:100 >"), std::string::npos)
+      << doc;
+  // A header graphic 725 or more high brings the header margin down to 100.
+  EXPECT_NE(doc.find("<Globals levelIndent:0 footerMargin:250 headerMargin:100 "), std::string::npos) << doc;
+}
+
+// A clipped frame draws its own outline first: the frame's corners as a closed
+// polygon without colour.
+TEST(Graphics, ClippedFrameDrawsItsOutline) {
+  Chain c;
+  std::string rect = vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
+  std::string s = head() + kPara + vifByte(0x50, 1) + ext(0x58, 1) + xy(0x57, 2000, 1000) + vifByte(0x51, 1) + rect +
+                  vifByte(0x51, 0) + vifByte(0x50, 0) + kPara + "After\r";
+  std::string doc = c.convert(c.put("clip.vif", s));
+  std::string picture = between(doc, "PICTURE", "END PICTURE");
+  EXPECT_EQ(picture.rfind(".POL AT (0,0)\n LINEFILL <0 2 5 1000 0 0 0>\n", 0), 0u) << picture;
+  EXPECT_NE(picture.find(" PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\n"), std::string::npos) << picture;
+}
+
+// A frame in a table cell is fitted to the cell: scaled to its width less 150.
+TEST(Graphics, FrameInATableCellFitsTheCell) {
+  Chain c;
+  std::string rect = vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
+  std::string s = readFile(dataFile("table.vif"));
+  size_t b2 = s.find("B2\r");
+  ASSERT_NE(b2, std::string::npos);
+  s.insert(b2 + 1, vifByte(0x50, 1) + xy(0x57, 9000, 1000) + vifByte(0x51, 1) + rect + vifByte(0x51, 0) +
+                       vifByte(0x50, 0));
+  std::string doc = c.convert(c.put("cellframe.vif", s));
+  checkSyntax(doc, "cellframe");
+  // The second column is 1500 wide.
+  EXPECT_NE(doc.find("<picture \"object1\" xOffset:0 yOffset:0 width:1350 height:150 proportional >"),
+            std::string::npos)
+      << doc;
+}
+
+// A line-cap group is passed over with what it holds; the object after it is not.
+TEST(Graphics, LineCapGroupIsSkipped) {
+  Chain c;
+  auto line = [&](int x) {
+    return vifByte(0x52, 1) + vifByte(0x5D, 0) + xy(0x56, x, 0) + xy(0x56, x + 100, 100) + vifByte(0x52, 0);
+  };
+  std::string picture = pictureOf(c, "lcap.vif", "", ext(0x55, 1) + line(777) + ext(0x55, 0) + line(300));
+  size_t first = picture.find(".POL AT ");
+  EXPECT_NE(first, std::string::npos) << picture;
+  EXPECT_EQ(picture.find(".POL AT ", first + 1), std::string::npos) << picture;
+}
+
+// Fill records: the pattern kind and number from the stream's pattern code, or
+// from its extended code when the stream declares extended patterns (SUPPORT 6);
+// the colour only when it declares colour support (SUPPORT 2), else black.
+TEST(Graphics, FillPatternsAndColours) {
+  auto l32 = [](int code, uint32_t v) {
+    std::string a;
+    for (int i = 0; i < 4; ++i) a += char((v >> (8 * i)) & 0xFF);
+    return vifRecord(code, a);
+  };
+  const std::string red = l32(0x19, 0x810000FFu);
+  struct Case {
+    const char* name;
+    std::string support, attrs, backfill;
+  } cases[] = {
+      {"hatch", "", vifByte(0x55, 5) + red, " BACKFILL <1 2 0 6 0 0 0>"},
+      {"density in red", ext(0, 2), vifByte(0x55, 18) + red, " BACKFILL <7 2 5 500 0 0 0>"},
+      {"extended density", ext(0, 6), ext(0x51, 3), " BACKFILL <1 2 5 700 0 0 0>"},
+      {"extended none", ext(0, 6), vifByte(0x55, 5) + ext(0x51, 13), " BACKFILL <0 0 0 0 0 0 0>"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    std::string obj = vifByte(0x52, 1) + vifByte(0x5D, 1) + k.attrs + xy(0x56, 0, 0) + xy(0x56, 500, 0) +
+                      xy(0x56, 500, 500) + xy(0x56, 0, 0) + vifByte(0x52, 0);
+    std::string picture = pictureOf(c, "fill.vif", k.support, obj);
+    EXPECT_NE(picture.find(k.backfill + "\n"), std::string::npos) << picture;
+  }
+}
+
+// The paragraph statement of a graphic places its frame: a frame anchored to the
+// page by its position and alignment, an inline one in a paragraph of its own
+// (the text before it ending its own paragraph), one anchored in the line in the
+// text of its paragraph, with no paragraph statement of its own.
+TEST(Graphics, GraphicParagraphPlacesTheFrame) {
+  const std::string rect = vifByte(0x51, 1) + vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) +
+                           xy(0x56, 500, 500) + vifByte(0x52, 0) + vifByte(0x51, 0);
+  const std::string size = xy(0x57, 2000, 1000);
+  struct Case {
+    const char* name;
+    std::string frame;  // records before the first group
+    std::string expected;
+  } cases[] = {
+      {"page", ext(0x57, 3) + vifByte(0x4F, 10) + vifByte(0x4F, 1) + vifByte(0x4F, 5) + ext(0x4E, 1) +
+                   ext(0x4F, 1) + xy(0x56, 1500, 2000) + size + ext(0x53, 1) + ext(0x53, 3) + ext(0x53, 0),
+       "<T \"Before\" >\n<P \"kvNormal\" >\n<S_F"},
+      {"inline", size, "<T \"Before\" >\n<P \"kvNormal\" >\n<S_F"},
+      {"in line", ext(0x57, 1) + size, "<T \"Before\" >\n<S_F"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    std::string s = head() + kPara + "Before" + vifByte(0x50, 1) + k.frame + rect + vifByte(0x50, 0) + "after\r";
+    std::string doc = c.convert(c.put("placed.vif", s));
+    checkSyntax(doc, k.name);
+    EXPECT_NE(doc.find(k.expected), std::string::npos) << doc;
+    std::string flow = between(doc, "<E_F >", "<end_flow >");
+    // Continued lines joined: the backslash and the continuation's blank go.
+    std::string logical;
+    bool continued = false;
+    for (const std::string& l : lines(flow)) {
+      std::string part = continued && !l.empty() ? l.substr(1) : l;
+      continued = !part.empty() && part.back() == '\\';
+      logical += continued ? part.substr(0, part.size() - 1) : part + "\n";
+    }
+    if (std::string(k.name) == "page") {
+      EXPECT_EQ(logical.rfind("<P \"kvNormal\" jumpOver xposTypeRight xposMarginRelative xpos:1500 yposMarginRelative "
+                              "yposTypeBottom ypos:2000 width:2050 height:1050 lineSpacing:100 >\n<T \"after\" >\n",
+                              0),
+                0u)
+          << logical;
+    } else if (std::string(k.name) == "inline") {
+      EXPECT_EQ(logical.rfind("<P \"kvNormal\" jumpOver yposMarginRelative xposMarginRelative yposTypeCenter "
+                              "width:2050 height:1050 lineSpacing:100 >\n<T \"after\" >\n",
+                              0),
+                0u)
+          << logical;
+    } else {
+      EXPECT_EQ(logical.rfind("<T \"after\" >\n<P \"kvNormal\" >\n", 0), 0u) << logical;
+    }
+  }
+}
+
+// Tab stops in character columns (tab unit code 0) count less the stream's tab
+// offset (COLSUNIT): a stop 30 columns in, with an offset of 500, stands at 2500.
+TEST(Tabs, ColumnTabsCountFromTheTabOffset) {
+  Chain c;
+  std::string s = head() + vifByte(0x04, 0) + vifRecord(0x09, std::string("\x02\xF4\x01", 3)) + vifByte(0x78, 1) +
+                  vifRecord(0x70, std::string("\x1E\x00", 2)) + vifByte(0x78, 0) + kPara + "a" +
+                  vifRecord(0x70, std::string("\x1E\x00", 2)) + "b\r";
+  std::string doc = c.convert(c.put("coltabs.vif", s));
+  EXPECT_NE(doc.find("lT:1500:\" \" lT:2500:\" \" >"), std::string::npos) << doc;
+}
+
+// A frame nearly as high as the page fills it: a page break right after it is
+// not written; after a smaller frame it is.
+TEST(Graphics, PageBreakAfterAPageHighFrameIsSkipped) {
+  const std::string rect =
+      vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
+  for (int height : {9000, 1000}) {
+    SCOPED_TRACE(height);
+    Chain c;
+    std::string s = head() + kPara + "A\r" + vifByte(0x50, 1) + xy(0x57, 2000, height) + vifByte(0x51, 1) + rect +
+                    vifByte(0x51, 0) + vifByte(0x50, 0) + vifByte(0xD5, 1) + kPara + "B\r";
+    std::string doc = c.convert(c.put("tall.vif", s));
+    EXPECT_EQ(doc.find("<page_break >") == std::string::npos, height == 9000) << doc;
+  }
+}
+
+// The writer run in the manager's positioned-frame mode: a paragraph-property
+// record after a positioned frame, in text that went on after it, ends that
+// paragraph first; the record is read again for the next one. Without the mode
+// the text after the frame stays one paragraph.
+struct PositionedFrameMode : Tokv4 {
+  void OmInitialize(long* units) override {
+    Tokv4::OmInitialize(units);
+    om.endsParaFirst = 1;
+  }
+};
+
+std::string runInProcess(Tokv4& module, const std::string& stream) {
+  Kw4Reset();
+  OmResetState();
+  std::string doc;
+  {
+    SourceOf src(Bytes(stream.begin(), stream.end()));
+    TargetOf dst;
+    EXPECT_EQ(OmReadInput(module), 0);
+    Bytes out = dst.take();
+    doc.assign(out.begin(), out.end());
+  }
+  Kw4Reset();
+  OmResetState();
+  return doc;
+}
+
+TEST(Graphics, PropertiesAfterAPositionedFrameStartTheNextParagraph) {
+  const std::string rect =
+      vifByte(0x52, 1) + vifByte(0x5D, 1) + xy(0x56, 0, 0) + xy(0x56, 500, 500) + vifByte(0x52, 0);
+  const std::string s = head() + kPara + "Before" + vifByte(0x50, 1) + ext(0x57, 3) + xy(0x57, 2000, 1000) +
+                        vifByte(0x51, 1) + rect + vifByte(0x51, 0) + vifByte(0x50, 0) + "more" +
+                        vifRecord(0x24, std::string("\x64\x00", 2)) + "after\r";
+  PositionedFrameMode positioned;
+  std::string doc = runInProcess(positioned, s);
+  EXPECT_NE(doc.find("<T \"more\" >\n<P \"kvNormal\" >\n<T \"after\" >\n<P \"kvNormal\" preParaSpacing:100 >"),
+            std::string::npos)
+      << doc;
+  Tokv4 plain;
+  doc = runInProcess(plain, s);
+  EXPECT_NE(doc.find("<T \"moreafter\" >\n<P \"kvNormal\" >"), std::string::npos) << doc;
+}
+
+// The look-ahead for the last row steps over Unicode runs: the characters 8A00
+// and 0101 in the last row's text hold the bytes of a row start (00 8A 01 01).
+TEST(Tables, UnicodeRunInTheLastRowIsNoRowStart) {
+  Chain c;
+  std::string s = readFile(dataFile("table.vif"));
+  size_t b2 = s.find("B2\r");
+  ASSERT_NE(b2, std::string::npos);
+  s.insert(b2 + 1, vifByte(0x16, 1) + std::string("\x00\x8A\x01\x01\x00\x00", 6));
+  std::string doc = c.convert(c.put("unitable.vif", s));
+  checkSyntax(doc, "unitable");
+  EXPECT_NE(doc.find("<RS leftIndent:0 justifyLeft bottomRowMargin:115 >"), std::string::npos) << doc;
 }
 
 // The output of a shell command, without its line end.
@@ -351,6 +639,20 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
       {"truncated record", head() + kPara + "Text" + std::string("\0\x11\x40Hel", 6), -1},
       {"open frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1), -1},
       {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), -1},
+      // Points at the ends of the 32-bit range in a spline, an arc, a call-out and
+      // a picture (its side file missing).
+      {"extreme coordinates",
+       head() + kPara +
+           framed(vifByte(0x52, 1) + vifByte(0x5C, 2) + xy(0x56, INT32_MIN, INT32_MAX) + xy(0x56, INT32_MAX, 0) +
+                  xy(0x56, INT32_MIN, INT32_MIN) + xy(0x56, INT32_MAX, INT32_MAX) + vifByte(0x5D, 1) +
+                  vifByte(0x52, 0) + vifByte(0x52, 1) + vifByte(0x5C, 2) + vifByte(0x5D, 3) +
+                  xy(0x56, INT32_MAX, INT32_MIN) + xy(0x57, INT32_MAX, INT32_MAX) + vifByte(0x52, 0) +
+                  vifByte(0x53, 1) + i16(0x59, 45) + xy(0x56, INT32_MAX, INT32_MAX) + vifByte(0x53, 2) + "Hi" +
+                  vifByte(0x53, 0) + vifByte(0x52, 1) + vifByte(0x5E, 2) + xy(0x56, INT32_MAX, INT32_MIN) +
+                  xy(0x56, INT32_MIN, INT32_MAX) + xy(0x56, INT32_MAX, INT32_MAX) + vifString(0x5F, "vdimage.9") +
+                  vifByte(0x52, 0)) +
+           "x\r",
+       -1},
       {"footnote end without start", head() + kPara + "x" + vifByte(0x91, 0) + "\r", 24},
       {"header end without start", head() + kPara + "x" + vifByte(0xA1, 0) + "\r", 24},
   };
