@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -124,6 +125,8 @@ void AFTaskUnlockFile(const char* path) {
   dirLocks.erase(held);
 }
 
+bool AFTaskHasLock(const char* path) { return lockedPaths.count(path) != 0; }
+
 FILE* AFTaskfopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 int AFfclose(FILE* f) {
@@ -137,6 +140,27 @@ int AFfclose(FILE* f) {
   }
   if (std::fclose(f) != 0) status = EOF;
   return status;
+}
+
+namespace {
+FILE* gLogFile = nullptr;
+std::string gLogPath;
+}  // namespace
+
+void KvLogger(const char* format, ...) {
+  const char* path = std::getenv("KVLOG");
+  if (!path || !*path) return;
+  if (!gLogFile || gLogPath != path) {
+    if (gLogFile) std::fclose(gLogFile);
+    gLogPath = path;
+    gLogFile = std::fopen(path, "a");
+    if (!gLogFile) return;
+  }
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(gLogFile, format, args);
+  va_end(args);
+  std::fflush(gLogFile);
 }
 
 void* TrueCalloc(size_t count, size_t size) { return std::calloc(count, size); }

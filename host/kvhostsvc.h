@@ -42,11 +42,18 @@ void AFGetAccessInfo(const char* path, AFAccessInfo* info);
 // the file after a new version has been renamed over it.
 int AFTaskLockFile(const char* path);
 void AFTaskUnlockFile(const char* path);
+// Whether the current task holds the lock of the path.
+bool AFTaskHasLock(const char* path);
 
 // Streams under the task's locks. Closing a stream opened for writing cuts the file
 // after the position reached, so a shorter text leaves no tail of the old one.
 FILE* AFTaskfopen(const char* path, const char* mode);
 int AFfclose(FILE* f);
+
+// The host's developer log: each call appends one formatted text to the file
+// that $KVLOG names; with $KVLOG unset or empty nothing is logged. The file is
+// opened again whenever $KVLOG names another one.
+void KvLogger(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Task heap: in this host, the process heap; blocks are released with free.
 void* TrueCalloc(size_t count, size_t size);

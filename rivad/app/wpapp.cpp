@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "ofruntime.h"
+#include "wpassert.h"
 #include "wpbead.h"
+#include "wpnav.h"
+#include "wpput.h"
 #include "wpresolve.h"
 
 namespace {
@@ -68,6 +71,73 @@ GE* KvGFXFromData(KelData data) { return gfxFromData ? gfxFromData(data) : nullp
 
 int WpHaveSelection(WPX* wp) {
   return wp->selStart.bead != wp->selEnd.bead || wp->selStart.offset != wp->selEnd.offset;
+}
+
+void WpLegalizeLoc(WPX* wp, WpLoc* loc) {
+  if (loc->bead < 1 || loc->bead >= wp->numBeads) WPAsserter(WP_GET_FILE, 3301);
+  if (loc->offset < 0) loc->offset = 0;
+  if (loc->offset >= edBeadEnd(wp, loc->bead) && loc->bead + 1 < wp->numBeads) *loc = {loc->bead + 1, 0};
+}
+
+namespace {
+
+// The bead that ends the hidden part of a field holding bead b (the FIELD_SPLIT
+// of a method while methods are hidden, the FIELD_END of a value while they are
+// shown), or 0 when every field around b shows the part that holds it.
+int hiddenPartEnd(WPX* wp, int b) {
+  for (int f = EdEnclosingFieldStart(wp, b), inner = b; f; inner = f, f = EdEnclosingFieldStart(wp, f)) {
+    int split = EdSearchForFieldSplit(wp, f);
+    if (!split) continue;
+    if (!wp->showFieldMethods && inner < split) return split;
+    int end = EdSearchForFieldEnd(wp, f);
+    if (wp->showFieldMethods && inner > split && end && inner < end) return end;
+  }
+  return 0;
+}
+
+// The first place at or after bead `from` up to `last` where a cursor can stand,
+// or 0.
+int stopAfter(WPX* wp, int from, int last) {
+  for (int b = from; b <= last; ++b) {
+    int end = hiddenPartEnd(wp, b);
+    if (!end) return b;
+    b = end - 1;
+  }
+  return 0;
+}
+
+void legalize(WPX* wp, WpLoc* loc) {
+  if (wp->numBeads < 2) return;
+  if (loc->bead < 1) *loc = {1, 0};
+  if (loc->bead >= wp->numBeads) *loc = {wp->numBeads - 1, 0};
+  WpLegalizeLoc(wp, loc);
+  // A cursor stands inside a flow that is shown: the main flow, a footnote, a
+  // header or footer; elsewhere it goes to the main flow's start.
+  int flow = WpStartOfFlow(wp, loc->bead);
+  if (!flow || WpClassOf(wp, flow) == ED_GLOSSARY_START) {
+    flow = wp->flowStart;
+    *loc = {flow + 1, 0};
+  }
+  int end = EdGetMatchingMarker(wp, flow);
+  if (end <= flow + 1) return;
+  if (loc->bead <= flow || loc->bead >= end) *loc = {loc->bead <= flow ? flow + 1 : end - 1, 0};
+  if (int b = stopAfter(wp, loc->bead, end - 1)) {
+    if (b != loc->bead) *loc = {b, 0};
+    return;
+  }
+  // Nothing ahead in the flow: the last place before it ends.
+  for (int b = end - 1; b > flow; --b)
+    if (!hiddenPartEnd(wp, b)) {
+      *loc = {b, 0};
+      return;
+    }
+}
+
+}  // namespace
+
+void WpLegalizeCursor(WPX* wp) {
+  legalize(wp, &wp->selStart);
+  legalize(wp, &wp->selEnd);
 }
 
 // Typing takes the attributes of the text it continues: the bead before the

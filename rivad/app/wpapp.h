@@ -51,6 +51,14 @@ int WpBindGraphicsExports(const WpExportEntry* table);
 GE* KvGFXFromData(KelData data);
 
 int WpHaveSelection(WPX* wp);
+// Makes the offset lie inside the location's bead: a negative offset becomes 0 and
+// a location at or past its bead's end becomes the start of the next bead. The
+// bead must be one of the document's (an assertion failure otherwise).
+void WpLegalizeLoc(WPX* wp, WpLoc* loc);
+// The display's share: moves each selection end forward to a place where a cursor
+// can stand (inside a flow, not in a part of a field that is not shown, inside its
+// bead), or back from the document's end when nothing lies ahead.
+void WpLegalizeCursor(WPX* wp);
 void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);
 void WpNeedNewStylesOnRuler(WPX* wp);
 void badAssert(const char* file, int line);

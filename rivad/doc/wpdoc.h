@@ -609,6 +609,7 @@ struct WPX {
   int32_t relayoutLast;
   bool formatDue;
   void* headingRowCache;
+  bool emulate21;  // lines broken as the older layout broke them
 
   // Editing's share: the undo log's bookkeeping.
   bool undoRecording;

@@ -7,15 +7,18 @@
 #include <map>
 
 #include "fmrefs.h"
+#include "kvhostsvc.h"
 #include "ofruntime.h"
 #include "wpassert.h"
 #include "wpattrs.h"
+#include "wpborder.h"
 #include "wpnames.h"
 #include "wpbead.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
 #include "wpapp.h"
+#include "wpdelete.h"
 #include "wpmarks.h"
 #include "wpundo.h"
 
@@ -235,6 +238,13 @@ void edEditBeadsBeforeUndo(WPX* wp, int first, int last, int kind) {
   WpSetTableId(wp, after, id);
 }
 
+bool WpCellHasCustomShading(WPX* wp, int cellEnd) {
+  WpBorderAttrs a{};
+  uint32_t flags = 0;
+  WpResolveBorderAttrs(wp, &a, &flags, cellEnd);
+  return a.shadingStyle == 22 && a.fillName && *a.fillName;
+}
+
 void edEditBeads(WPX* wp, int first, int last, int kind) {
   if (first <= wp->flowStart) WpClearStyleCache(wp);
   int lo = first, hi = last;
@@ -259,6 +269,10 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
         if (i + 1 > hi && i + 1 < wp->numBeads) hi = i + 1;
         break;
       case ED_CELL_END:
+        // The display draws a custom-shaded cell from a picture it makes once.
+        if (kind != ED_EDIT_DELETE && WpCellHasCustomShading(wp, i) &&
+            !static_cast<EdCellEndBead*>(b)->graphicsHandle)
+          ++WpEditEffectsOf(wp).graphicsHandles;
         if (kind == ED_EDIT_CHANGE) {
           int from = i - 1;
           while (from > 1 && WpClassOf(wp, from) != ED_CELL_END && WpClassOf(wp, from) != ED_ROW_START)
@@ -310,7 +324,10 @@ void edEditBeads(WPX* wp, int first, int last, int kind) {
         break;
       case ED_DOCVAR:
         // The layout's emulation of the older line breaking follows this variable.
-        if (static_cast<EdDocVarBead*>(b)->name == WpDocVarName(wp, "Emulate21@")) {
+        if (auto* v = static_cast<EdDocVarBead*>(b); v->name == WpDocVarName(wp, "Emulate21@")) {
+          KelData value = kind == ED_EDIT_DELETE || !v->valueLen ? KV_NULL : KvMemRead(EdBeadData(v));
+          FmSetEmulate21Mode(wp, !KvIsNullWord(value) && KvBoolFromDataPtr(value));
+          KvFreeData(value);
           lo = 1;
           hi = wp->numBeads - 1;
         }
@@ -553,6 +570,7 @@ void wpFieldNeedsEvaluation(WPX* wp, int index) {
     int split = EdSearchForFieldSplit(wp, f);
     if (!split || b < split) {
       fs->fieldFlags |= ED_FLD_OUTDATED;
+      KvLogger("wpFieldNeedsEvaluation: bead %d\n", f);
       wp->fieldsNeedEval = true;
       if (fs->fieldType == 3 || fs->fieldType == 4) queueFieldItems(wp, f);
     } else if (fs->fieldType == 11 && fs->block[0]) {
@@ -662,17 +680,46 @@ namespace {
 constexpr const char* kCopyMark = "$$CopyBeads$$";
 }
 
+namespace {
+
+// The bead just after a location: the bead itself at its start, else the next.
+int beadAfter(WpLoc loc) { return loc.offset == 0 ? loc.bead : loc.bead + 1; }
+
+// Whether a PARAGRAPH stands at or after bead b in b's flow.
+bool paragraphFollows(WPX* wp, int b) {
+  return b < wp->numBeads && EdTrySearchForFlowBead(wp, b, ED_PARAGRAPH, 0, 0) != 0;
+}
+
+// The paragraph whose attributes a range that takes the flow's last PARAGRAPH
+// must keep: the last one at or before bead b in its flow.
+int paragraphToKeep(WPX* wp, int b) {
+  if (int p = EdTrySearchBackForFlowBead(wp, b, ED_PARAGRAPH, 0, 0)) return p;
+  return WpFindVerySafeParaBeadOfPara(wp, b);
+}
+
+}  // namespace
+
 void WpCopyBeads(WPX* wp, WpRange range, bool move, WpLoc dest, WpRange* result) {
   EdBead** copies = WpRangeToBeadArray(wp, range);
+  int n = 0;
+  while (copies[n]) ++n;
+  bool endsInParagraph = n && copies[n - 1]->beadClass == ED_PARAGRAPH;
   if (move) {
     WpAddNamedMark(wp, kCopyMark, dest.bead, dest.offset);
-    WpRange whole = range;
-    edSplitStartAndEndBeads(wp, &whole);
-    edDeleteSomeBeads(wp, whole.start.bead, whole.end.bead - whole.start.bead + 1);
+    // Taking the flow's last PARAGRAPH from the middle of a paragraph would leave
+    // that paragraph's start without one: it keeps a copy.
+    int before = range.start.offset == 0 ? range.start.bead - 1 : range.start.bead;
+    if (!paragraphFollows(wp, beadAfter(range.end)) && before >= 1 && WpClassOf(wp, before) != ED_PARAGRAPH)
+      WpProtectCopyPara(wp, range, paragraphToKeep(wp, range.end.bead));
+    EdDelete(wp, range);
+    WpLegalizeCursor(wp);
     dest = WpNamedMarkLoc(wp, kCopyMark, 1310);
     WpDeleteNamedMark(wp, kCopyMark);
   }
   edSplitBead(wp, &dest);
+  // Material without a PARAGRAPH put after the flow's last one gets a paragraph.
+  if (!endsInParagraph && !paragraphFollows(wp, dest.bead))
+    WpProtectCopyPara(wp, {dest, dest}, paragraphToKeep(wp, dest.bead));
   WpAddNamedMark(wp, kCopyMark, dest.bead, dest.offset);
   edInsertSomeBeads(wp, dest.bead, copies);
   TaskFree(wp->task, copies);

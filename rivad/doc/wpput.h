@@ -35,6 +35,8 @@ void edResetKelData(WPX* wp, int first, int n);
 int EdEnclosingFieldStart(WPX* wp, int bead);
 void wpFieldNeedsEvaluation(WPX* wp, int index);
 void edCheckForActionListEffects(WPX* wp, int first, int last);
+// Whether the cell's resolved shading is the custom kind (22) with a fill name.
+bool WpCellHasCustomShading(WPX* wp, int cellEnd);
 bool WpAdjacentRows(WPX* wp, int first, int last, int* rowBefore, int* rowAfter);
 void WpSetTableId(WPX* wp, int bead, uint32_t id);
 inline void WpReaderMarkUndoBeads(WPX* wp, EdBead** array) { WpMarkUndoBeads(wp, array); }

@@ -12,14 +12,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include "kvhostsvc.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
+#include "wphost.h"
 #include "revfilt.h"
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpcompare.h"
 #include "wpkeywords.h"
 #include "wplink.h"
+#include "wplost.h"
 #include "wpmarks.h"
 #include "wpnames.h"
 #include "wpput.h"
@@ -77,11 +80,24 @@ constexpr int WP_STYLE_SECTION_LINE = 1567;
 bool newForms() { return WpSaveVersion == 0 || WpSaveVersion >= 400; }
 const char* kw(const char* k) { return WpTerseFile ? WpTerseFor(k) : k; }
 
-void physical(WpOutput* out, const char* s, size_t n) {
+// Line pieces and raw data reach a host segment through its two calls; a failed
+// one fails the write.
+void toSegment(WpOutput* out, const char* s, size_t n, bool raw) {
+  bool ok = raw ? DocSegWrite(out->segment, s, int(n), -1) == int(n)
+                : FSfputs(std::string(s, n).c_str(), out->segment) >= 0;
+  if (!ok && !gWriteError) {
+    gWriteError = WP_ERRNO_BASE + EIO;
+    gWriteErrorText = "cannot write to the document segment";
+  }
+}
+
+void physical(WpOutput* out, const char* s, size_t n, bool raw = false) {
   if (out->kind == 0) fwrite(s, 1, n, out->stream);
+  else if (out->kind == 1) toSegment(out, s, n, raw);
   else out->memory->append(s, n);
   TotalOutputByteCount += long(n);
-  if (gLineMapOwner) trackLines(s, n);
+  // Segments keep no line map: nothing compares what they hold line by line.
+  if (gLineMapOwner && out->kind != 1) trackLines(s, n);
 }
 
 // Appends a quoted string in its escaped form: backslashes before backslash and
@@ -170,7 +186,7 @@ void wpputs(WPX*, WpOutput* out, const char* text) { putTerminated(out, text, st
 void wpputc(WPX* wp, WpOutput* out, char c) { wpputs(wp, out, &c, 1); }
 
 void wpwritedata(WPX*, const void* data, size_t length, WpOutput* out) {
-  physical(out, static_cast<const char*>(data), length);
+  physical(out, static_cast<const char*>(data), length, true);
 }
 
 int wpTakeWriteError(std::string* message) {
@@ -724,6 +740,13 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         s += ' '; item(s, "width", m->width);
         s += ' '; item(s, "height", m->height);
         // The source's text form is the host's; its offsets and sizes are ours.
+        if (!KvIsNullWord(m->source)) {
+          std::string source = KvKelDataToInsetStr(m->source);
+          if (!source.empty()) {
+            s += " picSource:";
+            escaped(s, source.c_str());
+          }
+        }
         if (m->appId == 2 && KvIsArray(m->source) && KvArraySize(m->source) > 0 &&
             KvIsArray(KvArrayElement(m->source, 0))) {
           KelData box = KvArrayElement(m->source, 0);
@@ -1010,6 +1033,8 @@ void trailerAndFiller(WPX* wp, WpOutput* out, size_t headerLength) {
 void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* const* array, int count,
                       bool merge, bool withComments, bool encrypted) {
   WpTerseFile = UPnumVal(WP_TERSE_PREFERENCE) != 0;
+  ++WpEditEffectsOf(wp).busyCursor;
+  wpTakeWriteError(nullptr);  // a failure of an earlier write is not this one's
   TotalOutputByteCount = 0;
   outLineLength = 0;
   gChangeBars = file->changeBarsMode;
@@ -1073,6 +1098,7 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
 void wpWriteEqnDoc(WPX* wp, WpOutput* out, EdBead* const* array, int count) {
   EdBead* const* a = array ? array : wp->beads;
   if (!array) count = wp->numBeads;
+  wpTakeWriteError(nullptr);
   TotalOutputByteCount = 0;
   outLineLength = 0;
   size_t headerLength = 0;
@@ -1191,7 +1217,16 @@ int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool
 
 int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
                   std::string* message) {
-  return safeReplace(file->filePath, file->macroMode, [&](FILE* stream) {
+  // The document's write lock keeps other processes' saves out while this one
+  // runs; a document that holds its lock already keeps it afterwards.
+  const char* path = file->filePath.c_str();
+  bool held = AFTaskHasLock(path);
+  if (!held)
+    if (int status = AFTaskLockFile(path)) {
+      if (message) *message = "cannot lock " + file->filePath + ": " + strerror(errno);
+      return status;
+    }
+  int result = safeReplace(file->filePath, file->macroMode, [&](FILE* stream) {
     if (file->docFormat == 2) return WpWriteAsciiFile(wp, stream);
     WpOutput out{0, stream, nullptr};
     if (useText) return fwrite(text, 1, length, stream) == length ? 0 : 1;
@@ -1200,6 +1235,31 @@ int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t lengt
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
+  if (!held) AFTaskUnlockFile(path);
+  return result;
+}
+
+int WpWriteDocToDisk(WPX* wp, const WpDocFile* file, std::string* message) {
+  return wpWriteToDisk(wp, file, nullptr, 0, false, message);
+}
+
+int WpWriteBufferToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, std::string* message) {
+  return wpWriteToDisk(wp, file, text, length, true, message);
+}
+
+int WpBackupFile(const char* source, const char* target, std::string* message) {
+  std::string bytes;
+  errno = 0;
+  if (!readWhole(source, &bytes)) {
+    int err = errno ? errno : EIO;
+    if (message) *message = std::string("cannot read ") + source + ": " + strerror(err);
+    return WP_ERRNO_BASE + err;
+  }
+  if (safeReplace(target, false, [&](FILE* stream) {
+        return fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() ? 0 : 1;
+      }, message))
+    return WP_ERRNO_BASE + (errno ? errno : EIO);
+  return 0;
 }
 
 int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo, std::string* buffer,
@@ -1211,6 +1271,8 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
   WpSetDocWindowAttrVars(wp);
   WpSavePrep(wp);
   WpProcessAllActionItems(wp);
+  EdDeleteLostMaterial(wp);
+  WpMarkUnreferencedObjects(wp);
   // The display loads every picture it has not shown, so that its data is there.
   for (int i = 1; i < wp->numBeads; ++i)
     if (WpClassOf(wp, i) == ED_BITMAP && !(WpBead<EdBitmapBead>(wp, i)->bitmapFlags & ED_BM_SHOWN))
@@ -1222,10 +1284,13 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
   } else if (!wp->eqnMode && file->docFormat != 2) {
     std::string text;
     status = documentText(wp, file, encipher, &text, message);
-    if (!status) status = wpWriteToDisk(wp, file, text.data(), text.size(), true, message);
+    if (!status) status = WpWriteBufferToDisk(wp, file, text.data(), text.size(), message);
   } else {
-    status = wpWriteToDisk(wp, file, nullptr, 0, false, message);
+    status = WpWriteDocToDisk(wp, file, message);
   }
+  // A write that ended early left some skip marks unread: none outlives the save.
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_OBJECT || WpClassOf(wp, i) == ED_GRAPHICS) wp->beads[i]->flags &= uint16_t(~ED_FLAG13);
   if (!status) {
     wp->modified = false;
     // The other users of the file hear that it changed.
@@ -1304,6 +1369,13 @@ int writePassed(WPX* wp, EdBead* const* array, int count, const WpDocFile* file,
 int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
                      std::string* message) {
   return writePassed(wp, array, count, file, path, true, message);
+}
+
+int WpWritePassedSegDoc(WPX* wp, KvDocSeg* segment, EdBead* const* array, int count, const WpDocFile* file,
+                        std::string* message) {
+  WpOutput out{1, nullptr, nullptr, segment};
+  wpWriteDocEngine(wp, file, &out, array, count, true, false, false);
+  return wpTakeWriteError(message);
 }
 
 int WpWritePassedDocChangeBars(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,

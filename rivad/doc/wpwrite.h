@@ -27,11 +27,14 @@ struct WpDocFile {
   int docFormat = 1;  // 1 Dedir, 2 plain text
 };
 
+struct KvDocSeg;  // a document segment of the host
+
 // Where a write goes.
 struct WpOutput {
-  int kind = 0;  // 0 a stream, 2 a memory buffer
+  int kind = 0;  // 0 a stream, 1 a document segment of the host, 2 a memory buffer
   FILE* stream = nullptr;
   std::string* memory = nullptr;
+  KvDocSeg* segment = nullptr;
 };
 
 // Writer state, one write at a time.
@@ -101,6 +104,14 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
 int WpWriteDoc(WPX* wp, WpDocFile* file, int version, bool keepUndo, bool encipher, std::string* message);
 int wpWriteToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, bool useText,
                   std::string* message);
+// The document itself, or the given text, through the safe replacement of the
+// document's file.
+int WpWriteDocToDisk(WPX* wp, const WpDocFile* file, std::string* message);
+int WpWriteBufferToDisk(WPX* wp, const WpDocFile* file, const char* text, size_t length, std::string* message);
+// Copies a file whole; the target is replaced as a save replaces a document, so
+// it holds its old bytes or all the new ones. 0, or the C library's error number
+// plus WP_ERRNO_BASE.
+int WpBackupFile(const char* source, const char* target, std::string* message);
 int WpWriteAsciiFile(WPX* wp, FILE* stream);
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message);
@@ -112,6 +123,10 @@ int WpWritePassedEqnDoc(WPX* wp, EdBead* const* array, int count, const WpDocFil
                         std::string* message);
 int WpWritePassedDoc(WPX* wp, EdBead* const* array, int count, const WpDocFile* file, const char* path,
                      std::string* message);
+// Writes the array as a document into a host segment (text merging on, no
+// comment lines, not enciphered); 0 or the failure met on the way.
+int WpWritePassedSegDoc(WPX* wp, KvDocSeg* segment, EdBead* const* array, int count, const WpDocFile* file,
+                        std::string* message);
 // Writes the array for a change-bars comparison in the given mode (2: text only,
 // whole phrases), without merging by attributes; unless keepMap is set the
 // instance gets a fresh line-to-bead map, which it keeps after the write (free it

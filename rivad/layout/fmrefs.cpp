@@ -45,3 +45,5 @@ void FmBeadsChanged(WPX* wp, int first, int last) {
 }
 
 void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }
+
+void FmSetEmulate21Mode(WPX* wp, bool on) { wp->emulate21 = on; }

@@ -1,6 +1,6 @@
 // What the document model asks of the layout when beads change: moving every
 // stored bead reference after an insert or delete, widening the pending re-layout
-// range, and emptying the layout's caches.
+// range, emptying the layout's caches, and its emulation of the older layout.
 #pragma once
 
 #include "wpdoc.h"
@@ -10,3 +10,5 @@
 void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index);
 void FmBeadsChanged(WPX* wp, int first, int last);
 void FmClearHeadingRowInfoCache(WPX* wp);
+// Switches the layout's emulation of the older line breaking on or off.
+void FmSetEmulate21Mode(WPX* wp, bool on);

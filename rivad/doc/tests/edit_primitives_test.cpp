@@ -3,15 +3,20 @@
 // undo records each primitive leaves.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "editfixture.h"
+#include "wpassert.h"
 #include "wpbead.h"
 #include "wpmarks.h"
+#include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpundo.h"
+#include "wpvars.h"
 
 namespace {
 
@@ -163,16 +168,24 @@ TEST_F(EditTest, EditsInAFieldMethodMarkTheFieldAndQueueItsSeries) {
   WpBead<EdFieldStartBead>(wp, at)->fieldFlags = 0;
   wp->fieldsNeedEval = false;
   WpClearActionItems(wp);
+  // The host's developer log hears of every field marked.
+  char log[] = "/tmp/wpfieldlogXXXXXX";
+  close(mkstemp(log));
+  setenv("KVLOG", log, 1);
 
   // An edit of the value leaves the field alone.
   edReplaceBead(wp, at + 3, text("other"));
   EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, at)->fieldFlags & ED_FLD_OUTDATED);
   EXPECT_FALSE(wp->fieldsNeedEval);
+  EXPECT_EQ(readFile(log), "");
 
   // An edit of the method marks it and renumbers its series.
   edReplaceBead(wp, at + 1, text("changed"));
   EXPECT_TRUE(WpBead<EdFieldStartBead>(wp, at)->fieldFlags & ED_FLD_OUTDATED);
   EXPECT_TRUE(wp->fieldsNeedEval);
+  EXPECT_EQ(readFile(log), "wpFieldNeedsEvaluation: bead " + std::to_string(at) + "\n");
+  unsetenv("KVLOG");
+  unlink(log);
   const auto& items = WpPendingActionItems(wp);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].kind, WP_ACT_SERIES);
@@ -265,4 +278,101 @@ TEST_F(EditTest, InsertingCopiesOfDocumentBeads) {
   EXPECT_EQ(flowTexts(), "a|b|a|b");
   EXPECT_NE(wp->beads[at], wp->beads[at + 2]);
   EXPECT_EQ(structureProblems(), "");
+}
+
+// Moving the end of the flow's last paragraph away, or copying text behind the
+// last PARAGRAPH, leaves every paragraph ended by a PARAGRAPH with the attributes
+// it had.
+TEST_F(EditTest, MovesAndCopiesKeepTheLastParagraphsEnd) {
+  int first = wp->flowStart + 1;
+  int second = addParagraph(first, "first");
+  addParagraph(second, "second", "Heading");
+  const char* heading = WpBead<EdParagraphBead>(wp, second + 1)->attrs->styleName;
+  // The empty paragraph of the new document goes, so the styled one is last.
+  edDeleteBead(wp, second + 2);
+  ASSERT_EQ(WpClassOf(wp, second + 2), ED_SECTION);
+  wp->selStart = wp->selEnd = {second, 4};
+  WpRange moved;
+  WpCopyBeads(wp, {{second, 3}, {second + 1, 1}}, true, {first, 0}, &moved);
+  EXPECT_EQ(flowTexts(), "ond|first|sec");
+  EXPECT_EQ(structureProblems(), "");
+  std::vector<int> classes;
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) classes.push_back(WpClassOf(wp, i));
+  EXPECT_EQ(classes, (std::vector<int>{ED_TEXT, ED_PARAGRAPH, ED_TEXT, ED_PARAGRAPH, ED_TEXT, ED_PARAGRAPH,
+                                       ED_SECTION}));
+  // The paragraph left behind keeps the moved paragraph's style; so does the copy.
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, wp->flowEnd - 2)->attrs->styleName, heading);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, wp->flowStart + 2)->attrs->styleName, heading);
+  EXPECT_EQ(texts(moved.start.bead, moved.end.bead), "ond");
+  // The cursor that stood in the moved text stands where it was taken from.
+  EXPECT_EQ(wp->selStart.bead, wp->flowEnd - 2);
+  EXPECT_EQ(wp->selStart.offset, 0);
+
+  // Text copied behind the last PARAGRAPH gets a paragraph of its own.
+  WpRange copied;
+  WpCopyBeads(wp, {{wp->flowStart + 1, 0}, {wp->flowStart + 1, 2}}, false, {wp->flowEnd - 1, 0}, &copied);
+  EXPECT_EQ(flowTexts(), "ond|first|sec|on");
+  EXPECT_EQ(texts(copied.start.bead, copied.end.bead), "on");
+  EXPECT_EQ(WpClassOf(wp, copied.end.bead + 1), ED_PARAGRAPH);
+  EXPECT_EQ(WpClassOf(wp, copied.end.bead + 2), ED_SECTION);
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(EditTest, CursorsMoveToWhereTheyCanStand) {
+  int at = wp->flowStart + 1;
+  insert(at, {text("ab"), field(1), text("method"), bead(ED_FIELD_SPLIT), text("value"), bead(ED_FIELD_END)});
+  struct Case {
+    const char* what;
+    bool methodsShown;
+    WpLoc from, to;
+  } cases[] = {
+      {"in the text", false, {at, 1}, {at, 1}},
+      {"at a text's end", false, {at, 2}, {at + 1, 0}},
+      {"in a hidden method", false, {at + 2, 3}, {at + 3, 0}},
+      {"in a shown method", true, {at + 2, 3}, {at + 2, 3}},
+      {"in a hidden value", true, {at + 4, 1}, {at + 5, 0}},
+      {"in the style section", false, {2, 0}, {wp->flowStart + 1, 0}},
+      {"at the flow's end", false, {wp->flowEnd, 0}, {wp->flowEnd - 1, 0}},
+  };
+  for (const Case& c : cases) {
+    wp->showFieldMethods = c.methodsShown;
+    wp->selStart = wp->selEnd = c.from;
+    WpLegalizeCursor(wp);
+    EXPECT_EQ(wp->selStart.bead, c.to.bead) << c.what;
+    EXPECT_EQ(wp->selStart.offset, c.to.offset) << c.what;
+    EXPECT_EQ(wp->selEnd.bead, c.to.bead) << c.what;
+  }
+  wp->showFieldMethods = false;
+  WpLoc outside{wp->numBeads, 0};
+  EXPECT_THROW(WpLegalizeLoc(wp, &outside), WpAssertion);
+}
+
+TEST_F(EditTest, CustomShadedCellsGetTheirPictureMade) {
+  std::vector<EdBead*> r = row({"plain", "shaded"});
+  auto* shaded = static_cast<EdCellEndBead*>(r[4]);
+  shaded->attrs->border.v.shadingStyle = 22;
+  shaded->attrs->border.v.fillName = WpTagName(wp, "dots");
+  const WpEditEffects& fx = WpEditEffectsOf(wp);
+  int before = fx.graphicsHandles;
+  insert(wp->flowStart + 1, r);
+  EXPECT_EQ(fx.graphicsHandles, before + 1);
+  EXPECT_TRUE(WpCellHasCustomShading(wp, wp->flowStart + 5));
+  EXPECT_FALSE(WpCellHasCustomShading(wp, wp->flowStart + 3));
+}
+
+TEST_F(EditTest, TheEmulationVariableSwitchesTheOlderLineBreaking) {
+  auto set = [&](int v) {
+    KelData value = KvMakeIntData(v);
+    WpSetDocVar(wp, "Emulate21@", value);
+    KvFreeData(value);
+  };
+  set(1);
+  EXPECT_TRUE(wp->emulate21);
+  EXPECT_EQ(wp->relayoutFirst, 1);
+  EXPECT_EQ(wp->relayoutLast, wp->numBeads - 1);
+  set(0);
+  EXPECT_FALSE(wp->emulate21);
+  set(1);
+  EXPECT_EQ(WpDeleteDocVar(wp, "Emulate21@"), 1);
+  EXPECT_FALSE(wp->emulate21);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "docfixture.h"
+#include "kvhostsvc.h"
 #include "revfilt.h"
 #include "wpcompare.h"
 #include "wpkeywords.h"
@@ -18,6 +19,8 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wphost.h"
+#include "wpundo.h"
 #include "wpvars.h"
 #include "wpwrite.h"
 #include "writefixture.h"
@@ -329,6 +332,13 @@ TEST_F(SaveFile, SaveReplacesTheFileKeepingItsPermissions) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(entries(), std::vector<std::string>{"doc.kw"});
+  // The save held the file's lock only while it ran; a lock the document held
+  // before stays.
+  EXPECT_FALSE(AFTaskHasLock(path.c_str()));
+  ASSERT_EQ(AFTaskLockFile(path.c_str()), 0);
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+  EXPECT_TRUE(AFTaskHasLock(path.c_str()));
+  AFTaskUnlockFile(path.c_str());
 
   // Saved through a link, the link stays and its file is replaced.
   std::string link = dir + "/link.kw";
@@ -529,6 +539,178 @@ TEST_F(SaveFile, PlainTextSaveWritesTheMainFlow) {
   std::string message;
   ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
   EXPECT_EQ(readFile(path), "first line\nnew content\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A host segment receives the same document that a file would, embedded data
+// included, and keeps no line map.
+TEST_F(SaveFile, SegmentsReceiveTheDocumentAFileWould) {
+  buildRichDoc();
+  const char embedded[] = "*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\nbody\n*END GRAPHICS\n";
+  insert(wp->flowStart + 1, {graphicsBead(wp, "G", embedded)});
+  std::string message;
+  ASSERT_EQ(WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, path.c_str(), &message), 0) << message;
+  WpInitialBeadOfLine(wp, true);
+  KvDocSeg segment;
+  segment.bytes = "kept ";
+  ASSERT_EQ(WpWritePassedSegDoc(wp, &segment, wp->beads, wp->numBeads, &file, &message), 0) << message;
+  EXPECT_EQ(segment.bytes, "kept " + readFile(path));
+  EXPECT_NE(segment.bytes.find(embedded), std::string::npos);
+  EXPECT_EQ(wp->lineBeadTable->lastLine, 0);
+  // Positions inside and past the end of a segment.
+  KvDocSeg small;
+  small.bytes = "abc";
+  EXPECT_EQ(DocSegWrite(&small, "XY", 2, 1), 2);
+  EXPECT_EQ(DocSegWrite(&small, "Z", 1, 5), 1);
+  EXPECT_EQ(small.bytes, std::string("aXY\0\0Z", 6));
+  EXPECT_EQ(DocSegWrite(&small, "Z", -1, -1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Before it writes, a save deletes footnote bodies and header or footer flows
+// that nothing names, and leaves out the embedded documents that nothing names;
+// whatever is named anywhere (a field's saved value, the clipboard, a slot whose
+// mode is None, an object that allows it) stays.
+TEST_F(SaveFile, SavesDropLostMaterialAndLeaveOutUnreferencedObjects) {
+  auto ref = [&](const char* name) {
+    EdFieldStartBead* f = field(4);
+    std::strcpy(f->footnoteName, name);
+    return f;
+  };
+  auto picture = [&](const char* name) {
+    auto* p = static_cast<EdBitmapBead*>(bead(ED_BITMAP));
+    p->name = WpTagName(wp, name);
+    return p;
+  };
+  // An inset field naming "Inset", whose saved value shows the picture "InValue".
+  EdFieldStartBead* inset = field(7);
+  {
+    std::string args("local_inset\0Inset\0", 18);
+    inset->numArgs = 2;
+    inset->argOffsets[1] = 12;
+    inset->bufLen = int32_t(args.size());
+    inset = edNormalizeFieldBeadSize(wp, inset);
+    std::memcpy(EdBeadData(inset), args.data(), args.size());
+    inset->savedValue = static_cast<EdBead**>(TaskCalloc(0, 2, sizeof(EdBead*)));
+    inset->savedValue[0] = picture("InValue");
+  }
+  int at = insert(wp->flowStart + 1, {ref("fn1"), bead(ED_FIELD_END), picture("Shown"), picture("G1"), inset,
+                                      bead(ED_FIELD_SPLIT), bead(ED_FIELD_END), bead(ED_PARAGRAPH)});
+  (void)at;
+  auto* sec = WpBead<EdSectionBead>(wp, wp->flowEnd - 1);
+  sec->hdrFtrMode[WP_HF_ODD_HEADER] = 1;
+  std::strcpy(sec->hdrFtrName[WP_HF_ODD_HEADER], "_KV_HF_1");
+  sec->hdrFtrMode[WP_HF_EVEN_FOOTER] = 3;  // None, but still named
+  std::strcpy(sec->hdrFtrName[WP_HF_EVEN_FOOTER], "_KV_HF_2");
+
+  int after = wp->flowEnd + 1;
+  auto flow = [&](int cls, const char* name, const char* body) {
+    auto* s = named<EdNamedStartBead>(cls, name);
+    after = insert(after, {s, text(body), bead(ED_PARAGRAPH), bead(cls + 1)});
+  };
+  flow(ED_FOOTNOTE_START, "fn1", "kept note");
+  flow(ED_FOOTNOTE_START, "fn2", "lost note");
+  flow(ED_FOOTNOTE_START, "fn3", "clipped note");
+  flow(ED_HDRFTR_START, "_KV_HF_1", "kept head");
+  flow(ED_HDRFTR_START, "_KV_HF_2", "named foot");
+  flow(ED_HDRFTR_START, "_KV_HF_3", "lost head");
+  EdObjectBead* free = objectBead(wp, "Free", "f", false);
+  free->allowUnreferenced = 1;
+  insert(after, {objectBead(wp, "Shown", "s", false), objectBead(wp, "Inset", "i", false),
+                 objectBead(wp, "InValue", "v", false), free, objectBead(wp, "Orphan", "o", false),
+                 graphicsBead(wp, "G1", "*BEGIN\n*END\n"), graphicsBead(wp, "G2", "*BEGIN\n*END\n")});
+  // The clipboard holds the reference to "fn3".
+  wp->clipBeads = static_cast<EdBead**>(TaskCalloc(0, 2, sizeof(EdBead*)));
+  wp->clipBeads[1] = ref("fn3");
+  wp->numClipBeads = 2;
+  ASSERT_EQ(structureProblems(), "");
+  // Inserting the object its field shows put the field up for evaluation, which
+  // this build has no evaluator for.
+  wp->fieldsNeedEval = false;
+
+  wp->undoRecording = true;
+  std::string message;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, true, false, &message), 0) << message;
+  wp->undoRecording = false;
+  std::string saved = readFile(path);
+  for (const char* kept : {"kept note", "clipped note", "kept head", "named foot", "<object \"Shown\"",
+                           "<object \"Inset\"", "<object \"InValue\"", "<object \"Free\"", "<graphics \"G1\""})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept;
+  for (const char* left : {"lost note", "lost head", "\"Orphan\"", "\"G2\""})
+    EXPECT_EQ(saved.find(left), std::string::npos) << left;
+  EXPECT_EQ(structureProblems(), "");
+  // The lost flows are gone from the document; the objects left out stay, their
+  // marks cleared by the write.
+  EXPECT_EQ(EdFindFootnoteByName(wp, "fn2"), 0);
+  EXPECT_EQ(WpFindHdrFtrByName(wp, "_KV_HF_3"), 0);
+  EXPECT_NE(EdFindFootnoteByName(wp, "fn3"), 0);
+  int orphan = WpObjectBeadFromMbName(wp, "Orphan");
+  ASSERT_NE(orphan, 0);
+  EXPECT_FALSE(wp->beads[orphan]->flags & ED_FLAG13);
+  std::vector<std::string> steps;
+  for (WpUndoRecord* r = wp->undoLog; r; r = r->next)
+    if (r->kind == WP_UNDO_STEP_START && std::strcmp(r->label, "Set Variable") != 0)
+      steps.insert(steps.begin(), r->label);
+  EXPECT_EQ(steps, (std::vector<std::string>{"Delete lost material", "Mark unreferenced objects"}));
+
+  // Nothing lost: a second save opens no deletion step.
+  WpUndoClear(wp);
+  wp->undoRecording = true;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, true, false, &message), 0) << message;
+  wp->undoRecording = false;
+  steps.clear();
+  for (WpUndoRecord* r = wp->undoLog; r; r = r->next)
+    if (r->kind == WP_UNDO_STEP_START && std::strcmp(r->label, "Set Variable") != 0)
+      steps.insert(steps.begin(), r->label);
+  EXPECT_EQ(steps, (std::vector<std::string>{"Mark unreferenced objects"}));
+  // A save that fails before it writes leaves no object marked for the next write.
+  EXPECT_NE(WpWriteDoc(wp, &file, 0, true, true, &message), 0);
+  std::string buffer;
+  ASSERT_EQ(WpWriteDocToBuffer(wp, &file, &buffer, false), 0);
+  EXPECT_NE(buffer.find("<object \"Orphan\""), std::string::npos);
+  EdFreeBead(wp, wp->clipBeads[1]);
+  TaskFree(0, wp->clipBeads);
+  wp->clipBeads = nullptr;
+  wp->numClipBeads = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveFile, BackupCopiesAFileWhole) {
+  writeOriginal(std::string("line\n\0binary", 12), 0600);
+  std::string copy = dir + "/copy.kw", message;
+  std::ofstream(copy) << "older and longer content";
+  chmod(copy.c_str(), 0640);
+  ASSERT_EQ(WpBackupFile(path.c_str(), copy.c_str(), &message), 0) << message;
+  EXPECT_EQ(readFile(copy), std::string("line\n\0binary", 12));
+  struct stat st;
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(WpBackupFile((dir + "/missing").c_str(), copy.c_str(), &message), WP_ERRNO_BASE + ENOENT);
+  EXPECT_EQ(WpBackupFile(path.c_str(), (dir + "/no/such/dir/x").c_str(), &message) - WP_ERRNO_BASE, ENOENT);
+  EXPECT_EQ(readFile(copy), std::string("line\n\0binary", 12));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveFile, AFootnoteReferenceWithoutANameKeepsEveryBody) {
+  insert(wp->flowStart + 1, {field(4), bead(ED_FIELD_END), bead(ED_PARAGRAPH)});
+  auto* body = named<EdNamedStartBead>(ED_FOOTNOTE_START, "fn9");
+  insert(wp->flowEnd + 1, {body, text("which note?"), bead(ED_PARAGRAPH), bead(ED_FOOTNOTE_END)});
+  std::string message;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+  EXPECT_NE(readFile(path).find("which note?"), std::string::npos);
+  EXPECT_NE(EdFindFootnoteByName(wp, "fn9"), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "wpput.h"
 #include "wplink.h"
 #include "wpvars.h"
+#include "wphost.h"
 #include "wpwrite.h"
 #include "writefixture.h"
 
@@ -374,8 +375,30 @@ TEST_F(WriteItems, PicturesWriteTheirSourceBoxAndOriginalSize) {
   pic->flags |= 1u << ED_CHANGE_SHIFT;
   int at = flow();
   insert(at, {pic});
-  EXPECT_EQ(body(at, at), "<picture \"\" builtIn appId:2 clipMode:0 width:0 height:0 xOffset:10 yOffset:20 "
+  EXPECT_EQ(body(at, at), "<picture \"\" builtIn appId:2 clipMode:0 width:0 height:0 "
+                          "picSource:\"@1\\n@3\\n#10\\n#20\\n#30\\n\" xOffset:10 yOffset:20 "
                           "srcWidth:30 picOrigXoffset:0 picOrigYoffset:0 picOrigWidth:500 Changes:Added>\n");
+}
+
+// The source text is the host's: whatever a source holds comes back from it whole.
+TEST_F(WriteItems, PictureSourcesComeBackFromTheirText) {
+  KelData v = KvMakeArray(0);
+  v = KvAddStrToArray(v, 0, "a \"quoted\"\r\nline\\");
+  v = KvAddFloatToArray(v, 1, -2.25);
+  v = KvAddBinaryToArray(v, 2, 5, "\0\x01\xff<>");
+  v = KvAddIntToArray(v, 3, -7);
+  std::string text = KvKelDataToInsetStr(v);
+  ASSERT_FALSE(text.empty());
+  KelData back = KvInsetStrToKelData(text.c_str());
+  EXPECT_TRUE(KvDataEqual(back, v)) << text;
+  KvFreeData(back);
+  KvFreeData(v);
+  EXPECT_EQ(KvInsetStrToKelData(""), KV_NULL);
+  EXPECT_EQ(KvInsetStrToKelData("@9\n#1\n"), KV_NULL);  // an array cut short
+  // A picture without a source writes no source items.
+  int at = flow();
+  insert(at, {bead(ED_BITMAP)});
+  EXPECT_EQ(body(at, at).find("picSource"), std::string::npos);
 }
 
 TEST_F(WriteItems, EquationTokensMergeLettersAndNameAlignments) {
