@@ -279,6 +279,9 @@ unsigned GetUnicode() {
   if (!VdUnicodeIn) return 0;
   long ch = readUnit();
   if (ch <= 0) {
+    // A run the source ends inside (no 0000, or half a character) is a damaged
+    // stream: error 4, so no writer turns it into a document reported as good.
+    if (ch < 0) ReportError(VD_ERR_READ);
     VdUnicodeIn = 0;
     return 0;
   }

@@ -100,6 +100,8 @@ struct Kw4State {
     int paraFontAttr;
     bool textOpen;
     bool paraStmnt;
+    bool pageSaved;  // the page handed to the section logic, kept outside graphics and tables
+    OmPage page;
   };
   Saved saved[12]{};
   int stateIndex = 0;
@@ -211,13 +213,15 @@ bool Okw4grWriteLinkInset(const OmExtFile& link, OmPoint corner, OmPoint size);
 void Okw4grWriteLinks();
 // Colour maps of the open graphic beyond its own (map 0): a picture's map of 256
 // red, 256 green and 256 blue values is added and becomes the current map (its
-// number returned); Okw4grUseColourMap writes the object line that selects the
-// current map when it changed and returns the map in force before, which
-// Okw4grUnuseColourMap puts back when the object's lines are dropped.
+// number returned); the picture's object header selects it.
 int Okw4grAddColourMap(const uint8_t (&rgb)[768]);
 void Okw4grSetColourMap(int index);
-int Okw4grUseColourMap();
-void Okw4grUnuseColourMap(int previous);
+// The head of a picture object from its box (first corner, end of the first
+// side, end of the second): ".IMG AT " and the object header's attribute lines,
+// then the corners as " T_PNTS ", scaled like every object of the graphic.
+// Okw4grDropImage forgets the attributes it wrote when its lines are dropped.
+void Okw4grStartImage(OmPoint a, OmPoint b, OmPoint c);
+void Okw4grDropImage();
 
 // Graphic text attributes, from the text callbacks while graphic text is written
 // (the writer's own helpers, not callbacks of the manager): the size in points, a

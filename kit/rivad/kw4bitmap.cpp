@@ -89,24 +89,6 @@ void Line(const std::string& text) {
   Kw4Put('\n');
 }
 
-// The fourth corner of the picture's box (second + third - first), held within
-// the 32-bit range for points at its ends.
-OmPoint FourthCorner(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
-  return OmPoint{Omgr_ToCoord(double(b.x) + c.x - a.x), Omgr_ToCoord(double(b.y) + c.y - a.y)};
-}
-
-std::string Corners(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
-  OmPoint d = FourthCorner(a, b, c);
-  long minx = std::min({a.x, b.x, c.x, d.x}), miny = std::min({a.y, b.y, c.y, d.y});
-  auto p = [&](const OmPoint& q) { return Kw4Format("(%ld,%ld)", q.x - minx, q.y - miny); };
-  return " T_PNTS " + p(a) + p(b) + p(d) + p(c) + p(a);
-}
-
-std::string Ref(const OmPoint& a, const OmPoint& b, const OmPoint& c) {
-  OmPoint d = FourthCorner(a, b, c);
-  return Kw4Format(".IMG AT (%d,%d)", std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}));
-}
-
 // A grey picture of size x size pixels, rows of `rowBytes` bytes: its size line
 // and data.
 void GreyImage(int size, size_t rowBytes) {
@@ -126,18 +108,26 @@ void GreyImage(int size, size_t rowBytes) {
 void Placeholder(const OmPoint& a, const OmPoint& b, const OmPoint& c, int size) {
   int prev = om.channels.current;
   Om_SetOutFile(KW_CH_SCRATCH, nullptr);
-  Line(Ref(a, b, c));
-  Line(Corners(a, b, c));
+  Okw4grStartImage(a, b, c);
   GreyImage(size, static_cast<size_t>(size / 8));
   Om_SetOutFile(prev, nullptr);
   Om_ConcatFile(KW_CH_SCRATCH, prev);
   Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
 }
 
+// The picture's box: the object's first three points in their order (the first
+// corner, the end of its first side, the end of its second), so that a reader
+// taking the corners back gets the picture the right way round. An object with
+// fewer points takes the manager's two placed corners as opposite corners.
 bool RasterBox(const OmRaster& r, OmPoint& a, OmPoint& b, OmPoint& c) {
-  a = r.corner1;
-  b = OmPoint{r.corner2.x, r.corner1.y};
-  c = OmPoint{r.corner1.x, r.corner2.y};
+  const OmGraphic* g = om.graphic;
+  if (g && g->pointIndex >= 3 && g->points.size() >= 3) {
+    a = g->points[0], b = g->points[1], c = g->points[2];
+    return true;
+  }
+  a = OmPoint{std::min(r.corner1.x, r.corner2.x), std::min(r.corner1.y, r.corner2.y)};
+  b = OmPoint{std::max(r.corner1.x, r.corner2.x), a.y};
+  c = OmPoint{a.x, std::max(r.corner1.y, r.corner2.y)};
   return true;
 }
 
@@ -166,9 +156,7 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   bool raw = raster->depth == 1 && raster->width <= 15;
   int prev = om.channels.current;
   Om_SetOutFile(KW_CH_SCRATCH, nullptr);
-  Line(Ref(a, b, c));
-  const int mapBefore = Okw4grUseColourMap();
-  Line(Corners(a, b, c));
+  Okw4grStartImage(a, b, c);
   Line(Kw4Format(" WIDTH %d HEIGHT %d DEPTH %d", (raster->width + 1) & ~1, raster->height, raster->depth));
   Line(raw ? " COMPRESSION RAW" : " COMPRESSION RUN");
   Kw4PutRaw(" DATA ");
@@ -211,7 +199,7 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   Kw4Put('\n');
   Om_SetOutFile(prev, nullptr);
   if (complete) Om_ConcatFile(KW_CH_SCRATCH, prev);
-  else Okw4grUnuseColourMap(mapBefore);
+  else Okw4grDropImage();
   Om_RemoveOutFile(KW_CH_SCRATCH, nullptr);
   return complete ? 1 : 0;
 }
@@ -303,8 +291,7 @@ void Tokv4::OmgrWriteEpsi(OmRaster* raster) {
   else GreyImage(500, 50);
   Om_SetOutFile(prev, nullptr);
   if (ok) {
-    Line(Ref(a, b, c));
-    Line(Corners(a, b, c));
+    Okw4grStartImage(a, b, c);
     Line(preview ? Kw4Format(" EPS %d %d %ld", raster->width, raster->height, length)
                  : Kw4Format(" EPS 500 500 %ld", length));
     bool lineStart = true;

@@ -428,6 +428,11 @@ void Tokv4::OmProcFootnote(int, int value) {
     kw.ftnParaStmnt = kw.paraStmnt;
     kw.inPara = false;
     kw.paraHasText = false;
+    // The body's first paragraph takes the footnote margin and counts the
+    // footnote; the manager's state save keeps that margin out of the flow.
+    om.footnoteNumber = static_cast<int16_t>(number);
+    om.status |= OMS_FTN_FIRST | OMS_FTN_BODY;
+    om.position = static_cast<int32_t>(OmGetFtnLeftMarg());
     return;
   }
   if (!kw.inFootnote) {
@@ -439,9 +444,15 @@ void Tokv4::OmProcFootnote(int, int value) {
   Om_SetOutFile(kw.ftnPrevChannel, nullptr);
   kw.inFootnote = false;
   kw.paraStmnt = kw.ftnParaStmnt;
+  om.status &= ~(OMS_FTN_FIRST | OMS_FTN_BODY);
 }
 
-void Tokv4::OmWriteFtnoteNumber() {}
+// The number itself stands in the footnote's head; the next footnote that the
+// stream does not number takes the following one.
+void Tokv4::OmWriteFtnoteNumber() {
+  if (om.footnoteNumber < INT16_MAX) ++om.footnoteNumber;
+  om.status |= OMS_PARA_OPEN | OMS_TEXT;
+}
 
 // ---- Date, time and page fields ----------------------------------------------------
 

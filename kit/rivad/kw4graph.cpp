@@ -293,12 +293,23 @@ int Okw4grAddColourMap(const uint8_t (&rgb)[768]) {
   return grCurr.colourMap;
 }
 void Okw4grSetColourMap(int index) { grCurr.colourMap = index; }
-int Okw4grUseColourMap() {
-  int previous = grPrev.colourMap;
-  UseColourMap();
-  return previous;
+static GrAttrs beforeImage;
+
+void Okw4grStartImage(OmPoint a, OmPoint b, OmPoint c) {
+  OmPoint d{Omgr_ToCoord(double(b.x) + c.x - a.x), Omgr_ToCoord(double(b.y) + c.y - a.y)};
+  beforeImage = grPrev;
+  SetRefToMinima({a, b, c, d});
+  // A picture draws no outline: its header carries line colour 0 and thickness
+  // 0; the next object is compared with the line it asked for.
+  const GrAttrs asked = grCurr;
+  grCurr.line[0] = 0;
+  grCurr.thickness = 0;
+  WriteObjStart(".IMG AT ", true);
+  memcpy(grCurr.line, asked.line, sizeof grCurr.line);
+  grCurr.thickness = asked.thickness;
+  WritePoints({a, b, d, c, a}, " T_PNTS ");
 }
-void Okw4grUnuseColourMap(int previous) { grPrev.colourMap = previous; }
+void Okw4grDropImage() { grPrev = beforeImage; }
 
 void Tokv4::OmgrStartGraphic(OmGraphic* graphic) {
   refPt = OmPoint{0, 0};

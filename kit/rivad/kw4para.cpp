@@ -542,6 +542,10 @@ void Tokv4::OmSaveState(int fresh) {
   s.paraFontAttr = kw.paraFontAttr;
   s.paraStmnt = kw.paraStmnt;
   s.textOpen = kw.textOpen;
+  // A nested body (a footnote with its own left margin, a header) must not leave
+  // its page behind as the one the flow's next section is judged by.
+  s.pageSaved = !InGraphicOrTable();
+  if (s.pageSaved) s.page = kw.pageHanded;
   Okw4EndTextStmnt();
   if (fresh == 1) Okw4SetParaFontAttrs(om.defaultFont);
   kw.paraStmnt = false;
@@ -555,6 +559,7 @@ void Tokv4::OmRestoreState() {
   kw.paraFontAttr = s.paraFontAttr;
   kw.inPara = s.textOpen;
   kw.paraStmnt = s.paraStmnt;
+  if (s.pageSaved) kw.pageHanded = s.page;
   // A graphic wrote its own paragraph statement: the paragraph it stood in is
   // done unless text follows the frame in it.
   if (kw.clearParaAtRestore) {

@@ -123,6 +123,9 @@ TEST_P(Fixture, DocumentAsExpected) {
   Chain c;
   std::string name = std::string(GetParam()) + ".vif";
   std::filesystem::copy_file(dataFile(name), c.d.file(name));
+  // A raster the stream names as the chain's first picture side file.
+  std::string raster = dataFile(std::string(GetParam()) + ".ras");
+  if (std::filesystem::exists(raster)) std::filesystem::copy_file(raster, c.d.file("vdimage.1"));
   std::string doc = c.convert(name);
   checkSyntax(doc, name);
   EXPECT_EQ(stable(doc), readFile(dataFile(std::string(GetParam()) + ".kw")));
@@ -140,12 +143,15 @@ TEST_P(Fixture, DocumentAsExpected) {
 // attribute records and so stays in the flow; toc: a mark that keeps its text and
 // one that is left out; ftnlate: a footnote whose number follows its start;
 // hofpage: a header before the page records, its right tab at their right margin;
-// arcs: an arc and a pie with their angles.
+// arcs: an arc and a pie with their angles; ftnmargin: two footnotes whose bodies
+// take the footnote margin while the flow keeps its one section, the second
+// numbered by counting (the stream gives it no number); picture: a frame with a
+// drawing and a bitmap (picture.ras as the side file vdimage.1).
 INSTANTIATE_TEST_SUITE_P(Streams, Fixture,
                          ::testing::Values("paras", "tabs", "charfmt", "fonts", "footnote", "hofs", "fields", "anum",
                                            "table", "frame", "grsize", "styles", "unicode", "unirun",
                                            "anumref", "links", "toc", "ftnlate",
-                                           "hofpage", "arcs"));
+                                           "hofpage", "arcs", "ftnmargin", "picture"));
 
 // The text between the first line equal to `from` and the next line equal to `to`.
 std::string between(const std::string& doc, const std::string& from, const std::string& to) {
@@ -201,14 +207,18 @@ std::string pictureOf(const Chain& c, const std::string& name, const std::string
   return between(doc, "PICTURE", "END PICTURE");
 }
 
-TEST(Graphics, BitmapRowsArePackedAndEncoded) {
-  Chain c;
-  // A 16 x 4 one-bit raster side file of the chain, rows F0 0F.
+// A 16 x 4 one-bit raster side file, rows F0 0F.
+std::string oneBitRaster() {
   std::string ras;
   for (uint32_t v : {0x59a66a95u, 16u, 4u, 1u, 8u, 1u, 0u, 0u})
     for (int i = 3; i >= 0; --i) ras += char((v >> (8 * i)) & 0xFF);
   for (int i = 0; i < 4; ++i) ras += "\xF0\x0F";
-  writeFile(c.d.file("vdimage.1"), ras);
+  return ras;
+}
+
+TEST(Graphics, BitmapRowsArePackedAndEncoded) {
+  Chain c;
+  writeFile(c.d.file("vdimage.1"), oneBitRaster());
   std::string img = vifByte(0x52, 1) + vifByte(0x5E, 2) + xy(0x56, 0, 0) + xy(0x56, 1600, 0) + xy(0x56, 0, 400) +
                     vifString(0x5F, c.d.file("vdimage.1")) + vifByte(0x52, 0);
   std::string s = head() + kPara + "Image:\r" + vifByte(0x50, 1) + vifByte(0x51, 1) + img + vifByte(0x51, 0) +
@@ -219,6 +229,25 @@ TEST(Graphics, BitmapRowsArePackedAndEncoded) {
   // Rows are inverted (0F F0), packed as one literal run (01 0F F0) and written
   // six bits a character: 0 @ o ` and the row's end mark.
   EXPECT_NE(picture.find(" WIDTH 16 HEIGHT 4 DEPTH 1\n COMPRESSION RUN\n DATA 0@o`.0@o`.0@o`.0@o`."),
+            std::string::npos)
+      << picture;
+}
+
+// A picture in a frame fitted to a table cell is scaled with the frame (like a
+// drawing), its corners in their own order, first corner first, no outline.
+TEST(Graphics, PictureInAFittedFrameIsScaledWithIt) {
+  Chain c;
+  writeFile(c.d.file("vdimage.1"), oneBitRaster());
+  std::string img = vifByte(0x52, 1) + vifByte(0x5E, 2) + xy(0x56, 0, 0) + xy(0x56, 4000, 0) + xy(0x56, 0, 1000) +
+                    vifString(0x5F, c.d.file("vdimage.1")) + vifByte(0x52, 0);
+  std::string s = readFile(dataFile("table.vif"));
+  size_t b2 = s.find("B2\r");
+  ASSERT_NE(b2, std::string::npos);
+  s.insert(b2 + 1, vifByte(0x50, 1) + vifByte(0x51, 1) + img + vifByte(0x51, 0) + vifByte(0x50, 0));
+  std::string picture = between(c.convert(c.put("cellpicture.vif", s)), "PICTURE", "END PICTURE");
+  // The frame is 4100 wide (the picture + 100), the cell's room 1350: scale 329.
+  EXPECT_NE(picture.find(".IMG AT (16,0)\n LINEFILL <0 2 5 1000 0 0 0>\n THICKNESS 0\n"
+                         " T_PNTS (0,0)(1316,0)(1316,329)(0,329)(0,0)\n"),
             std::string::npos)
       << picture;
 }
@@ -290,7 +319,7 @@ TEST(Graphics, EpsiObjectsCarryTheirTextAndPreview) {
     if (k.expected.empty()) {
       EXPECT_EQ(picture.find(" EPS "), std::string::npos) << picture;
     } else {
-      EXPECT_NE(picture.find(".IMG AT (50,0)\n T_PNTS (1200,0)(0,0)(0,200)(1200,200)(1200,0)\n" + k.expected),
+      EXPECT_NE(picture.find(".IMG AT (50,0)\n LINEFILL <0 2 5 1000 0 0 0>\n THICKNESS 0\n T_PNTS (0,0)(1200,0)(1200,200)(0,200)(0,0)\n" + k.expected),
                 std::string::npos)
           << picture;
     }
@@ -353,6 +382,18 @@ TEST(Graphics, CalloutTextAttributesAndRotation) {
   EXPECT_NE(picture.find(" T_PNTS "), std::string::npos) << picture;
   // The upright call-out after it ends the shear; it is centred.
   EXPECT_NE(picture.find(" VER_JUST TOP\n HOR_JUST CENTER\n .STR\n \"Up\"\n"), std::string::npos) << picture;
+}
+
+// A footnote's body is marked as such only while it runs: a text block in a frame
+// after it keeps its box and text.
+TEST(Graphics, TextBlockAfterAFootnoteIsWritten) {
+  Chain c;
+  std::string note = kPara + "Text" + i16(0x90, 1) + vifByte(0x91, 1) + kPara + "Note.\r" + vifByte(0x91, 0) + "\r";
+  std::string block = vifByte(0x53, 3) + xy(0x56, 1000, 500) + xy(0x57, 1000, 400) + vifByte(0x53, 2) + "One" +
+                      vifByte(0x53, 0);
+  std::string picture = pictureOf(c, "ftnframe.vif", note, block);
+  EXPECT_NE(picture.find(" PNTS (0,0)(1150,0)(1150,775)(0,775)(0,0)\n"), std::string::npos) << picture;
+  EXPECT_NE(picture.find(" \"One\"\n"), std::string::npos) << picture;
 }
 
 // A text block: a box of its size widened by 150 and heightened by 375, its
@@ -632,13 +673,13 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
   struct Case {
     const char* what;
     std::string bytes;
-    int status;  // -1: any status without a crash
+    int status;  // 0: the stream's end closes what is open, the document is complete
   } cases[] = {
       {"empty file", "", 8},
       {"not a stream", "Hello, world\r", 8},
-      {"truncated record", head() + kPara + "Text" + std::string("\0\x11\x40Hel", 6), -1},
-      {"open frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1), -1},
-      {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), -1},
+      {"truncated record", head() + kPara + "Text" + std::string("\0\x11\x40Hel", 6), 4},
+      {"open frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1), 0},
+      {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), 0},
       // Points at the ends of the 32-bit range in a spline, an arc, a call-out and
       // a picture (its side file missing).
       {"extreme coordinates",
@@ -652,7 +693,16 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
                   xy(0x56, INT32_MIN, INT32_MAX) + xy(0x56, INT32_MAX, INT32_MAX) + vifString(0x5F, "vdimage.9") +
                   vifByte(0x52, 0)) +
            "x\r",
-       -1},
+       0},
+      {"record cut off inside a frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) +
+           std::string("\0\x56\x08\1\0", 5), 4},
+      {"record cut off inside a footnote", head() + kPara + "x" + vifByte(0x91, 1) + kPara + "n" + std::string("\0\x11\x40H", 4), 4},
+      {"record cut off inside a table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1) + std::string("\0\x8C\x10\1", 4), 4},
+      {"Unicode run cut off", head() + kPara + "x" + vifByte(0x16, 1) + std::string("A\0B", 3), 4},
+      {"Unicode run without its end", head() + kPara + "x" + vifByte(0x16, 1) + std::string("A\0", 2), 4},
+      {"Unicode run ending the stream", head() + kPara + "x" + vifByte(0x16, 1) + std::string("A\0\0\0", 4), 0},
+      {"head cut off", std::string("\0\xF0", 2), 8},
+      {"extended record cut off", head() + kPara + "x" + std::string("\0\xFF\x05\x53", 4), 4},
       {"footnote end without start", head() + kPara + "x" + vifByte(0x91, 0) + "\r", 24},
       {"header end without start", head() + kPara + "x" + vifByte(0xA1, 0) + "\r", 24},
   };
@@ -661,8 +711,13 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
     c.put("bad.vif", k.bytes);
     KitRun r = runKit("tokv4", {"bad.vif", "bad.kw"}, c.d.path);
     EXPECT_LT(r.status, 128) << k.what << ": ended by a signal";
-    if (k.status >= 0) { EXPECT_EQ(r.status, k.status) << k.what << "\n" << r.err; }
-    if (r.status != 0) { EXPECT_EQ(readFile(c.d.file("bad.kw")).find("*BEGIN RIVAD"), std::string::npos) << k.what; }
+    EXPECT_EQ(r.status, k.status) << k.what << "\n" << r.err;
+    std::string doc = readFile(c.d.file("bad.kw"));
+    if (r.status != 0) {
+      EXPECT_EQ(doc.find("*BEGIN RIVAD"), std::string::npos) << k.what;
+    } else {
+      checkSyntax(doc, k.what);
+    }
   }
 }
 
