@@ -4,6 +4,7 @@
 #include "sshost.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kvvalue.h"
 #include "ofruntime.h"
 
 // ---- pools ------------------------------------------------------------------------
@@ -463,4 +465,55 @@ int KvDocTypeIsNative(int type) {
   for (int t : kNative)
     if (t == type) return 1;
   return 0;
+}
+
+// ---- built-in calls ----------------------------------------------------------------
+
+namespace {
+struct BuiltinCalls {
+  int count = 0;
+  int calling = 0;
+};
+std::vector<std::pair<int, BuiltinCalls>> builtinCalls;
+
+BuiltinCalls& callsOf(int pid) {
+  for (auto& [p, c] : builtinCalls)
+    if (p == pid) return c;
+  builtinCalls.emplace_back(pid, BuiltinCalls{});
+  return builtinCalls.back().second;
+}
+}  // namespace
+
+int KvSSFuncCallCounter(int pid) { return callsOf(pid).count; }
+void KvSSSetFuncCallCounter(int pid, int count) { callsOf(pid).count = count; }
+void KvSSSetTaskCallingBltinFunc(int pid, int calling) { callsOf(pid).calling = calling; }
+int KvSSTaskCallingBltinFunc(int pid) { return callsOf(pid).calling; }
+
+// ---- the interpreter's calls by name ------------------------------------------------
+
+namespace {
+KelInterpreter gInterpreter = nullptr;
+}  // namespace
+
+KelInterpreter KelSetInterpreter(KelInterpreter interpreter) {
+  KelInterpreter before = gInterpreter;
+  gInterpreter = interpreter;
+  return before;
+}
+
+int KelCallByNameKelArgArray(const char* name, uintptr_t* result, uintptr_t args) {
+  if (result) *result = 0;
+  if (!gInterpreter || !name) return KEL_NO_SUCH_FUNCTION;
+  return gInterpreter(name, result, args);
+}
+
+int KelCallByName(const char* name, uintptr_t* result, int count, ...) {
+  KelData args = KvMakeArray(0);
+  va_list ap;
+  va_start(ap, count);
+  for (int i = 0; i < count; ++i) args = KvAddDataToArray(args, i, KvCopyData(va_arg(ap, uintptr_t)));
+  va_end(ap);
+  int status = KelCallByNameKelArgArray(name, result, args);
+  KvFreeData(args);
+  return status;
 }

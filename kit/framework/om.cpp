@@ -211,6 +211,9 @@ int Om_ReadInputLoop() {
     Done = 0;
     return ErrType;
   }
+  // A table the source ends inside is ended as its closing record would, so that
+  // the module completes the document outside it.
+  if (om.table && ErrType == 0) Om_EndTable();
   M().OmTerminate();
   Om_FreeTable();
   Om_FormatsReset();

@@ -85,3 +85,5 @@ void Omgr_SetRasOrientation();
 // Tables (omtable.cpp).
 bool Om_TableControl();  // true when the current record was handled
 void Om_FreeTable();
+// Ends the open table as its closing record does (also when the source ends inside it).
+void Om_EndTable();

@@ -65,6 +65,14 @@ bool nextRecord(Text text) {
   return false;
 }
 bool passText(int) { return true; }
+
+// Moves the source back to `position` and reads on from there. A reading that ran
+// into the end of the source without moving back leaves Done set: the source's
+// last byte was read already, and clearing Done would hand it out again as text.
+void moveBack(long position) {
+  Iseek(position);
+  Done = 0;
+}
 }  // namespace
 
 void Om_FreeTable() {
@@ -104,7 +112,6 @@ static void getTextAttribs() {
     if (k == 0) break;
     if ((k >= 5 && k <= 9) || k == 16) getTextAttribs();
   }
-  Done = 0;
 }
 
 static void initDefinition(OmTable& t) {
@@ -159,7 +166,7 @@ static void initDefinition(OmTable& t) {
       case TBLROW:
       case TBLOBJ:
         // The rows begin here even when no property record marked their start.
-        Iseek(recordStart);
+        moveBack(recordStart);
         goto done;
       case TBLRULE:
         if (!VifIsZeroRecord()) {
@@ -224,7 +231,7 @@ static void initDefinition(OmTable& t) {
           remembered = Itell();
         } else if ((k >= 5 && k <= 9) || k == 16 || k >= 19) {
           if (afterColumn) {
-            Iseek(remembered);
+            moveBack(remembered);
             goto done;
           }
           if (k != 19 && k < 19) {
@@ -247,7 +254,6 @@ static void initDefinition(OmTable& t) {
     }
   }
 done:
-  Done = 0;
   long area = long(om.page.width) - om.page.right - om.page.left;
   if (tblWidth > area + 100 && ErrType == 0) {
     OmPage keep = om.page;
@@ -266,10 +272,14 @@ done:
     om.page.height = keep.height;
     om.page.right = keep.right;
   }
-  om.page.left = om.writtenPage.left;
-  om.page.width = om.writtenPage.width;
-  om.page.height = om.writtenPage.height;
-  om.page.right = om.writtenPage.right;
+  // The page goes back to the one written last; before any was written (a table
+  // opening the document) it keeps its own size.
+  if (om.writtenPage.width != 0 && om.writtenPage.height != 0) {
+    om.page.left = om.writtenPage.left;
+    om.page.width = om.writtenPage.width;
+    om.page.height = om.writtenPage.height;
+    om.page.right = om.writtenPage.right;
+  }
   t.currentColumn = 0;
 }
 
@@ -368,8 +378,9 @@ static void startRow() {
     if (skipNoise()) continue;
     if (CCode1 == TBLHIGH) {
       t.rowHeight = int32_t(Om_ConvertValue(LControl, 1000, dstUnits[GRPHUNIT]));
-    } else if (CCode1 == TBLCELL) {
-      Iseek(at);
+    } else if (CCode1 == TBLCELL || CCode1 == TBLROW || CCode1 == TBLOBJ) {
+      // A row without cells ends here: what follows its end is not its property.
+      moveBack(at);
       break;
     } else if (CCode1 == TBLPROP) {
       if (BControl) startProp(BControl);
@@ -378,7 +389,6 @@ static void startRow() {
   }
   if (textSeen) ReportError(VD_ERR_OVERFLOW);
   t.currentColumn = 0;
-  Done = 0;
   t.rows++;
   M().OmStartTblRow();
 }
@@ -413,7 +423,7 @@ static void readCellDef(int first) {
     int c = omGetIn();
     if (c < 0) break;
     if (c != 0) {
-      Iseek(p >= 0 ? p : at);
+      moveBack(p >= 0 ? p : at);
       break;
     }
     if (!omReadRecord()) break;
@@ -422,7 +432,7 @@ static void readCellDef(int first) {
       case FRAMETYP: case TBLCELL: case CELBREAK: case PARSTART:
       case VDUNICOD: case SPEC_UNI: case ANUMBER: case SPECIALC: case INDEXTOK:
         if (VdUnicodeIn) VdUnicodeIn = 0;
-        Iseek(p >= 0 ? p : at);
+        moveBack(p >= 0 ? p : at);
         stop = true;
         break;
       case ALIGNTYP:
@@ -528,7 +538,6 @@ static void readCellDef(int first) {
     }
     if (stop) break;
   }
-  Done = 0;
   Om_SetCodeBlock(TBLCELL, 0);
 }
 
@@ -625,6 +634,15 @@ static void procCellBreak(bool isBreak) {
   Done = 0;
 }
 
+void Om_EndTable() {
+  if (om.table) M().OmProcessTblEnd();
+  Om_FreeTable();
+  om.writtenPage = tblPgCurr;
+  om.pageAtTable = tblPgPrev;
+  Om_ClearCodeBlock(TBLOBJ, 0);
+  om.status &= ~OMS_PARA_OPEN;
+}
+
 bool Om_TableControl() {
   switch (CCode1) {
     case TBLOBJ:
@@ -638,12 +656,7 @@ bool Om_TableControl() {
         tblPgPrev = om.pageAtTable;
         initializeTbl();
       } else {
-        if (om.table) M().OmProcessTblEnd();
-        Om_FreeTable();
-        om.writtenPage = tblPgCurr;
-        om.pageAtTable = tblPgPrev;
-        Om_ClearCodeBlock(TBLOBJ, 0);
-        om.status &= ~OMS_PARA_OPEN;
+        Om_EndTable();
       }
       return true;
     case TBLROW:

@@ -69,8 +69,12 @@ int Tokv4::OmProcessProgBlk() { return 0; }
 void Tokv4::OmTerminate() {
   Kw4Flush();
   if ((kw.textOpen || kw.inPara) && !ErrType) Okw4FlushPara();
-  if (!kw.inPage) kw.pageHanded = om.page;
-  // The last section is written whatever it holds: it closes the document.
+  // The last section is written whatever it holds: it closes the document, also
+  // one in which no paragraph opened a section.
+  if (!kw.inPage) {
+    kw.pageHanded = om.page;
+    kw.inPage = true;
+  }
   kw.sectionOpen = false;
   kw.newSectStmnt = false;
   if (!ErrType) Okw4WriteSectionStmnt();

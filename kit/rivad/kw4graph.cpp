@@ -439,7 +439,12 @@ void Tokv4::OmgrStartGraphic(OmGraphic* graphic) {
 }
 
 void Tokv4::OmgrTerminateGraphic(int) {
-  if (!kw.inGraphic) return;
+  if (!kw.inGraphic) {
+    // A frame without a finished object began no picture; the side file opened
+    // for it holds nothing and nothing names it.
+    if (om.graphic) Om_RemoveOutFile(KW_CH_GRAPHIC, om.graphic->sideName);
+    return;
+  }
   CloseString(true);
   Line("END PICTURE");
   Line("");

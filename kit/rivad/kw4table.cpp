@@ -54,14 +54,27 @@ const OmTblBorder* Pick(const OmTable& t, Side side, bool useTable) {
   return &t.cellBorders[side];
 }
 
+// A reading ahead from the row's start, past a Unicode run in progress; at its end
+// the source, its end and the run are as they were.
+struct RowLookAhead {
+  OmLookAhead back;
+  const int done = Done;
+  const bool inRun = VdUnicodeIn != 0;
+  RowLookAhead() {
+    if (inRun) SkipUnicode();
+  }
+  ~RowLookAhead() {
+    back.restore();
+    Done = done;  // a source read to its end stays ended
+    VdUnicodeIn = inRun;
+  }
+};
+
 // Reads ahead: true when the table ends before another row starts. Unicode runs
 // are stepped over as runs: their 16-bit characters hold zero bytes that would
 // otherwise read as records (a character 8A00 looks like a row start).
 bool Okw4IsTblsLast() {
-  OmLookAhead back;
-  const bool inRun = VdUnicodeIn != 0;
-  if (inRun) SkipUnicode();
-  bool last = true;
+  RowLookAhead ahead;
   int depth = 0;
   while (!Done && !ErrType) {
     int c = omGetIn();
@@ -74,13 +87,20 @@ bool Okw4IsTblsLast() {
       if (LControl != 0) ++depth;
       else if (depth-- == 0) break;
     } else if (CCode1 == TBLROW && LControl != 0 && depth == 0) {
-      last = false;
-      break;
+      return false;
     }
   }
-  back.restore();
-  VdUnicodeIn = inRun;
-  return last;
+  return true;
+}
+
+// What stands where a row's first cell must begin: null for a cell's record, else
+// the message for the text, other record or end of the source found there.
+const char* RowStartFault() {
+  RowLookAhead ahead;
+  int c = omGetIn();
+  if (c > 0) return "Error: Start of Table Row Data!!\n";
+  if (c < 0 || (omReadRecord() && CCode1 != TBLCELL)) return ErrType ? nullptr : "Error: Table Cell Not Found!!\n";
+  return nullptr;
 }
 
 bool InHof() { return kw.inHof; }
@@ -116,6 +136,14 @@ void Tokv4::OmInitializeTbl(OmTable* table, long) {
 void Tokv4::OmStartTblRow() {
   const OmTable* t = om.table;
   if (!t) return;
+  // A row opened by its row-start property, or one continuing its broken cells,
+  // gets its cells from the manager; any other row's cells follow its start.
+  if (!(om.modeFlags & OMM_CELL_BREAKS) && !(t->props[0] & 0x20)) {
+    if (const char* fault = RowStartFault()) {
+      Okw4Fail(fault);
+      return;
+    }
+  }
   lastRow = Okw4IsTblsLast();
   kw.inTextProps = true;
   Okw4StartStmnt(KW_RS);

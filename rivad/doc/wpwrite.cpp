@@ -602,8 +602,10 @@ void section(std::string& s, const EdSectionBead* b) {
     s += ' '; item(s, "sectNumCtl", b->sectNumCtl);
     if (b->sectNumCtl == 2) { s += ' '; item(s, "sectNumVal", b->sectNumVal); }
   }
+  // Written even when empty: a section without the item reads back with the
+  // "-" separator, so leaving an empty one out would turn it into "-".
   std::string sep(b->sectPageSep, strnlen(b->sectPageSep, sizeof b->sectPageSep));
-  if (!sep.empty()) { s += " sectPageSep:"; raw(s, sep.c_str()); }
+  s += " sectPageSep:"; raw(s, sep.c_str());
   s += ' '; item(s, "pageNumFmt", b->pageNumFmt);
   if (b->pageNumFmt != -1) {
     s += ' '; item(s, "pageNumCtl", b->pageNumCtl);
@@ -751,7 +753,10 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
             KvIsArray(KvArrayElement(m->source, 0))) {
           KelData box = KvArrayElement(m->source, 0);
           static constexpr const char* names[] = {"xOffset", "yOffset", "srcWidth", "srcHeight"};
+          // The source comes from the file or the host; an element that gives
+          // no number has no offset to write (the reader keeps the source text).
           for (int k = 0; k < 4 && k < KvArraySize(box); ++k) {
+            if (!KvIsFloatable(KvArrayElement(box, k))) continue;
             s += ' ';
             item(s, names[k], KvIntFromArray(box, k));
           }

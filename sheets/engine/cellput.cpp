@@ -100,12 +100,6 @@ void registerIn(SSX* ctx, int mode, uint32_t registry, uint32_t cellId, bool app
   if (at >= 0) RmvElement(ctx, registry, at);
 }
 
-bool rangeInside(const Rng& r) {
-  return r.row1 >= 0 && r.col1 >= 0 && r.sheet1 >= 0 && r.row2 >= 0 && r.col2 >= 0 && r.sheet2 >= 0 &&
-         r.col1 <= SS_LAST_COL && r.col2 <= SS_LAST_COL && r.row1 <= SS_LAST_ROW &&
-         r.row2 <= SS_LAST_ROW && r.sheet1 <= SS_LAST_SHEET && r.sheet2 <= SS_LAST_SHEET;
-}
-
 // Named expressions may refer to names that hold expressions; a loop among them
 // stops here instead of recursing without end.
 constexpr int kMaxNameDepth = 32;
@@ -174,8 +168,11 @@ void formRefs(SSX* ctx, int mode, uint32_t cellId, const Coord* coord, uint32_t 
           if (depth < kMaxNameDepth) formRefs(ctx, mode, cellId, coord, nm->exprForm, depth + 1);
           break;
         }
-        if (mode) ssAddNameBackPtr(ctx, nameId, cellId);
-        else ssRmvNameBackPtr(ctx, nameId, cellId);
+        if (mode) {
+          if (ssAddNameToGrid(ctx, nm)) ssAddNameBackPtr(ctx, nm, cellId);
+        } else {
+          ssRmvNameBackPtr(ctx, nm, cellId);
+        }
         if ((nm->flags & NAME_F_RELATIVE) && !(nm->flags & NAME_F_UNDEFINED)) {
           Rng r;
           getRngFromNameP(ctx, nm, &r, coord);
@@ -226,13 +223,21 @@ void RngFromRef(SSX*, Rng* out, const unsigned char* tok, const Coord* base) {
   ssVfySwapRange(out);
 }
 
+bool rangeInside(const Rng& r) {
+  return r.row1 >= 0 && r.col1 >= 0 && r.sheet1 >= 0 && r.row2 >= 0 && r.col2 >= 0 && r.sheet2 >= 0 &&
+         r.col1 <= SS_LAST_COL && r.col2 <= SS_LAST_COL && r.row1 <= SS_LAST_ROW &&
+         r.row2 <= SS_LAST_ROW && r.sheet1 <= SS_LAST_SHEET && r.sheet2 <= SS_LAST_SHEET;
+}
+
 int form_mgr(SSX* ctx, int mode, uint32_t cellId, CellObj* cell, const Coord* coord) {
   if (!cell || !isFormula(cell->kind) || coord->sheet == SS_SORT_SHEET) return 0;
   uint32_t formId = cell->content;
   formRefs(ctx, mode, cellId, coord, formId, 0);
   if (mode == 0) {
     formfree(ctx, formId);
-    if (CellObj* c = CellPtr(ctx, cellId)) c->content = 0;
+    // A copy of the record that walks a named expression for the cell leaves the
+    // cell's own formula alone.
+    if (CellObj* c = CellPtr(ctx, cellId); c && c->content == formId) c->content = 0;
   }
   return 1;
 }

@@ -36,6 +36,8 @@ void ssRemoveMyBackPtrs(SSX* ctx, uint32_t target);
 // Registers (mode 1) or unregisters (mode 0) the references of a formula cell;
 // unregistering also releases the cell's formula.
 int form_mgr(SSX* ctx, int mode, uint32_t cellId, CellObj* cell, const Coord* coord);
+// Whether a resolved range lies wholly on the user sheets (only such ranges are registered).
+bool rangeInside(const Rng& r);
 // Reference tokens (kinds 10 and 15) resolved against the cell holding the formula.
 void CoordFromRef(SSX* ctx, Coord* out, const unsigned char* tok, const Coord* base);
 void RngFromRef(SSX* ctx, Rng* out, const unsigned char* tok, const Coord* base);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "biref.h"
 #include "kvmsgcat.h"
 #include "sheetstore.h"
 #include "verify.h"
@@ -633,6 +634,7 @@ void getBlocks(SSX* ctx, int translate, int registerFunctions) {
 void ssLoadVocabulary(SSX* ctx) {
   if (SSLoadedStrings) return;
   getBlocks(ctx, 1, 1);
+  ssInstallAddinFuncs(ctx);   // the add-ins join the registry the first context set up
   SSLoadedStrings = 1;
 }
 

@@ -33,7 +33,10 @@ enum : uint8_t {
   BFLAG_EMPTY_ARGS = 16,
 };
 
-using BltHandler = int (*)(SSX* ctx, void* frame);
+// A built-in: (ctx, status, string-result flag, result style or, for 162 and 163, the
+// token's handle words, array result, reference result, implied style) -> value.
+using BltHandler = double (*)(SSX* ctx, int16_t* status, int32_t* strResult, uintptr_t* resultStyle,
+                              uintptr_t* arrayResult, Rng** refResult, int32_t* impliedStyle);
 struct BuiltinEntry {
   const char* name;     // the user's-language name, set when the built-ins are registered
   BltHandler handler;   // set by the call frame's owner

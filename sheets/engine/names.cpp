@@ -67,16 +67,11 @@ uint32_t NameGen(SSX* ctx, const char* text, int create) {
     }
   }
   if (undefined || !create) return undefined;
-  uint32_t deps = xMakeArray(ctx, 4, 0, 0, 4, 1, 0);
-  if (!deps) return 0;
+  // The formulas that use the name are the dependents of its block in the range grid.
   uint32_t id = objAlloc(ctx, sizeof(NameObj), SS_TYPE_NAME);
-  if (!id) {
-    KillArray(ctx, deps);
-    return 0;
-  }
+  if (!id) return 0;
   NameObj* nm = NamePtr(ctx, id);
   std::memset(nm, 0, sizeof *nm);
-  nm->dependents = deps;
   std::strcpy(nm->text, t);
   nm->hash = nameHash(ctx, t);
   nm->flags = NAME_F_UNDEFINED;
@@ -104,10 +99,13 @@ int IsISR(SSX* ctx, uint32_t id) {
 int CngName(SSX* ctx, uint32_t id, const char* text) {
   NameObj* nm = NamePtr(ctx, id);
   if (!nm) return 0;
-  cutText(text, nm->text);
+  char t[NAME_MAX_CHARS + 1];
+  cutText(text, t);
+  ssChangeName(ctx, nm->text, t);
+  std::strcpy(nm->text, t);
   nm->hash = nameHash(ctx, nm->text);
   // Formulas print the name from its object: their dependents must be redrawn.
-  ssBksGridName(ctx, id);
+  ssBksGridName(ctx, nm);
   return NamePtr(ctx, id)->hash;
 }
 
@@ -135,7 +133,7 @@ void removeLinkCells(SSX* ctx, uint32_t id) {
 
 void RedefName(SSX* ctx, uint32_t id, const RRng* def) {
   if (!NamePtr(ctx, id)) return;
-  ssBksGridName(ctx, id);
+  ssBksGridName(ctx, NamePtr(ctx, id));
   NameObj* nm = NamePtr(ctx, id);
   NameObj before = *nm;
   const bool dropLink = def->colA == NAME_DELETED_COL && nm->linkDoc;
@@ -148,7 +146,7 @@ void RedefName(SSX* ctx, uint32_t id, const RRng* def) {
     nm->flags &= ~NAME_F_UNDEFINED;
   }
   NameObj after = *NamePtr(ctx, id);
-  ssFixNames(ctx, id, &before, &after);
+  ssFixNames(ctx, &before, &after);
   // An external link takes its linked cells and its source and path texts with it;
   // the name no longer holds on to the cells when they go.
   if (dropLink) removeLinkCells(ctx, id);

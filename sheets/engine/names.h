@@ -21,7 +21,6 @@ enum : uint32_t {
 };
 
 struct NameObj {
-  uint32_t dependents;   // id list of the formula cells that refer to the name
   uint32_t exprForm;     // named expression's formula, 0 for a range name
   RRng saved;            // kept by the move commands
   RRng def;

@@ -3,26 +3,99 @@
 // marking of a changed cell's dependents, and the rebuild and release of the grid.
 #include "rangegrid.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "cellput.h"
 #include "names.h"
 #include "objtable.h"
 #include "recalc.h"
+#include "refparse.h"
 #include "ofruntime.h"
 #include "refstr.h"
 #include "rngtest.h"
 #include "sheetstore.h"
+#include "shared.h"
 #include "verify.h"
 #include "zarray.h"
 
 namespace {
 
-struct RngBucket {
+// A bucket of the range or name table: its blocks in the order they were made.
+template <typename Block>
+struct Bucket {
   uint32_t count;
-  RngBlock** blocks;
+  Block** blocks;
 };
+using RngBucket = Bucket<RngBlock>;
+using NameBucket = Bucket<NameBlock>;
+
+// Appends a block to bucket at of a table; a bucket is created on its first block.
+template <typename Block>
+bool bucketAppend(SSX* ctx, void** table, int at, Block* blk) {
+  auto* b = static_cast<Bucket<Block>*>(table[at]);
+  if (!b) {
+    if (!(b = static_cast<Bucket<Block>*>(TaskCalloc(ctx->om.heap, 1, sizeof(Bucket<Block>))))) return false;
+    table[at] = b;
+  }
+  auto** grown = static_cast<Block**>(TaskRealloc(ctx->om.heap, b->blocks, (b->count + 1) * sizeof(Block*)));
+  if (!grown) return false;
+  grown[b->count++] = blk;
+  b->blocks = grown;
+  return true;
+}
+
+// Takes a block out of its bucket, keeping the others' order; an emptied bucket is released.
+template <typename Block>
+void bucketRemove(SSX* ctx, void** table, int at, const Block* blk) {
+  auto* b = static_cast<Bucket<Block>*>(table[at]);
+  uint32_t kept = 0;
+  for (uint32_t k = 0; b && k < b->count; ++k)
+    if (b->blocks[k] != blk) b->blocks[kept++] = b->blocks[k];
+  if (!b) return;
+  b->count = kept;
+  if (!kept) {
+    TaskFree(ctx->om.heap, b->blocks);
+    TaskFree(ctx->om.heap, b);
+    table[at] = nullptr;
+  }
+}
+
+// Frees (with drop) the blocks of a table for which gone holds; the number freed.
+template <typename Block, typename Gone, typename Drop>
+int bucketsPrune(SSX* ctx, void** table, Gone gone, Drop drop) {
+  int removed = 0;
+  for (int i = 0; table && i < RNG_HASH_BUCKETS; ++i) {
+    auto* b = static_cast<Bucket<Block>*>(table[i]);
+    if (!b) continue;
+    uint32_t kept = 0;
+    for (uint32_t k = 0; k < b->count; ++k) {
+      if (gone(b->blocks[k])) {
+        drop(b->blocks[k]);
+        ++removed;
+      } else {
+        b->blocks[kept++] = b->blocks[k];
+      }
+    }
+    b->count = kept;
+    if (!kept) {
+      TaskFree(ctx->om.heap, b->blocks);
+      TaskFree(ctx->om.heap, b);
+      table[i] = nullptr;
+    }
+  }
+  return removed;
+}
+
+// Visits every block of a table, buckets 0 to 252, each bucket in order.
+template <typename Block, typename Fn>
+void bucketsEach(void** table, Fn fn) {
+  for (int i = 0; table && i < RNG_HASH_BUCKETS; ++i)
+    if (auto* b = static_cast<Bucket<Block>*>(table[i]))
+      for (uint32_t k = 0; k < b->count; ++k) fn(b->blocks[k]);
+}
 
 // The range's 16 bytes in hashing order, every field low byte first.
 void rngBytes(const Rng* r, unsigned char out[16]) {
@@ -126,22 +199,12 @@ RngBlock* ssGetAddRngToRngBlocks(SSX* ctx, const Rng* range, int add, int* made)
   for (uint32_t i = 0; b && i < b->count; ++i)
     if (rngEqual(ctx, &b->blocks[i]->rng, range)) return b->blocks[i];
   if (!add) return nullptr;
-  if (!b) {
-    // A bucket is created on its first block.
-    if (!(b = static_cast<RngBucket*>(TaskCalloc(ctx->om.heap, 1, sizeof(RngBucket))))) return nullptr;
-    ctx->rngHash[at] = b;
-  }
   auto* blk = static_cast<RngBlock*>(TaskCalloc(ctx->om.heap, 1, sizeof(RngBlock)));
-  auto** grown = static_cast<RngBlock**>(
-      TaskRealloc(ctx->om.heap, b->blocks, (b->count + 1) * sizeof(RngBlock*)));
-  if (!blk || !grown) {
+  if (!blk || !bucketAppend(ctx, ctx->rngHash, at, blk)) {
     TaskFree(ctx->om.heap, blk);
-    if (grown) b->blocks = grown;
     return nullptr;
   }
   blk->rng = *range;
-  grown[b->count++] = blk;
-  b->blocks = grown;
   *made = 1;
   return blk;
 }
@@ -258,26 +321,36 @@ RngBlock* registeredBlock(SSX* ctx, const Rng* range) {
 }
 }  // namespace
 
-int ssAddRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
-  RngBlock* b = registeredBlock(ctx, range);
-  if (!b) return 0;
+namespace {
+// Adds a dependent to a block, which loses its unused mark (counted in unused).
+int addDependent(SSX* ctx, RngBlock* b, uint32_t cellId, int32_t& unused) {
   int added = ssAddRngBlockBackPtr(ctx, b, cellId);
   if (b->flags & RNGBLK_UNUSED) {
     b->flags &= uint8_t(~RNGBLK_UNUSED);
-    --ctx->unusedRngs;
+    if (--unused < 0) SSFault(ctx, __FILE__, __LINE__);
   }
   return added;
 }
 
-int ssRmvRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
-  RngBlock* b = registeredBlock(ctx, range);
-  if (!b) return 0;
+// Takes a dependent out; a block left without any gets the unused mark.
+int removeDependent(SSX* ctx, RngBlock* b, uint32_t cellId, int32_t& unused) {
   int removed = ssRmvRngBlockBackPtr(ctx, b, cellId);
   if (b->count == 0 && !(b->flags & RNGBLK_UNUSED)) {
     b->flags |= RNGBLK_UNUSED;
-    ++ctx->unusedRngs;
+    ++unused;
   }
   return removed;
+}
+}  // namespace
+
+int ssAddRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
+  RngBlock* b = registeredBlock(ctx, range);
+  return b ? addDependent(ctx, b, cellId, ctx->unusedRngs) : 0;
+}
+
+int ssRmvRngBackPtr(SSX* ctx, const Rng* range, uint32_t cellId) {
+  RngBlock* b = registeredBlock(ctx, range);
+  return b ? removeDependent(ctx, b, cellId, ctx->unusedRngs) : 0;
 }
 
 int ssRngEntryHasBkPtr(SSX*, const RngBlock* b, uint32_t cellId) {
@@ -330,9 +403,9 @@ Frame dependentsOf(SSX* ctx, uint32_t id) {
   Frame f;
   if (rawType(ctx, id) == SS_TYPE_NAME) {
     f.source = 0;
-    if (NameObj* nm = NamePtr(ctx, id))
-      for (int i = 0, n = zSizeArray(ctx, nm->dependents); i < n; ++i)
-        f.deps.push_back(zReadArray(ctx, nm->dependents, nullptr, i, nullptr));
+    const NameObj* nm = NamePtr(ctx, id);
+    if (const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr)
+      f.deps.assign(nb->blk.deps, nb->blk.deps + nb->blk.count);
     return f;
   }
   f.source = id;
@@ -368,6 +441,7 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source) {
       return false;
     }
     ssMakeCellObs(ctx, dep, 1);
+    if (int n = CellPtr(ctx, dep)->arrayNum) TagOutputCells(ctx, n);
     markNew(ctx, CellPtr(ctx, dep), source);
     if (ctx->doc->calcMode != 1) SetChanged(ctx, dep, -1);
     return true;
@@ -504,37 +578,62 @@ void ssCleanUpRngHash(SSX* ctx) {
   if (waste >= 0.5) SSReBuildRngBlocks(ctx);
 }
 
+namespace {
+void freeNameBlock(SSX* ctx, NameBlock* nb) {
+  TaskFree(ctx->om.heap, nb->blk.deps);
+  TaskFree(ctx->om.heap, nb->text);
+  TaskFree(ctx->om.heap, nb);
+}
+void freeRngBlock(SSX* ctx, RngBlock* b) {
+  TaskFree(ctx->om.heap, b->deps);
+  TaskFree(ctx->om.heap, b);
+}
+Coord currentCell(SSX* ctx) { return ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0}; }
+bool isRangeName(const NameObj* nm) { return nm && !(nm->flags & NAME_F_UNDEFINED) && !nm->exprForm; }
+bool isRelative(const NameObj* nm) { return nm->flags & NAME_F_RELATIVE; }
+
+// Registers a relative name's users on the ranges the name gives at their positions
+// (insert only into the blocks, as the rebuild does, or with the unused counts).
+void registerRelativeUsers(SSX* ctx, const NameObj* nm, const RngBlock& users, bool rebuild) {
+  const std::vector<uint32_t> deps(users.deps, users.deps + users.count);
+  for (uint32_t dep : deps) {
+    const CellObj* c = CellPtr(ctx, dep);
+    Rng r;
+    if (!c) continue;
+    const Coord at = cellCoord(c);
+    if (!getRngFromNameP(ctx, nm, &r, &at) || !rangeInside(r)) continue;
+    RngBlock* b = ssAddRngToGrid(ctx, &r);
+    if (!b) continue;
+    if (rebuild) ssAddRngBlockBackPtr(ctx, b, dep);
+    else ssAddRngBackPtr(ctx, &r, dep);
+  }
+}
+}  // namespace
+
 void SSReBuildRngBlocks(SSX* ctx) {
   SSDoc* d = ctx->doc;
   for (int s = 0; s < d->nPlates; ++s)
     if (d->plates[s].gridMap) emptyGridMap(ctx, d->plates[s].gridMap);
-  int removed = 0;
-  for (int i = 0; i < RNG_HASH_BUCKETS; ++i) {
-    RngBucket* b = bucketAt(ctx, i);
-    if (!b) continue;
-    uint32_t kept = 0;
-    for (uint32_t k = 0; k < b->count; ++k) {
-      if (b->blocks[k]->count == 0) {
-        TaskFree(ctx->om.heap, b->blocks[k]);
-        ++removed;
-      } else {
-        b->blocks[kept++] = b->blocks[k];
-      }
-    }
-    b->count = kept;
-    if (!kept) {
-      TaskFree(ctx->om.heap, b->blocks);
-      TaskFree(ctx->om.heap, b);
-      ctx->rngHash[i] = nullptr;
-    }
-  }
+  int removed = bucketsPrune<RngBlock>(
+      ctx, ctx->rngHash, [](const RngBlock* b) { return b->count == 0; },
+      [&](RngBlock* b) { freeRngBlock(ctx, b); });
   ctx->rngBlocks -= removed;
   if (removed != ctx->unusedRngs) SSFault(ctx, __FILE__, __LINE__);
   ctx->unusedRngs = 0;
+  removed = bucketsPrune<NameBlock>(
+      ctx, ctx->nameHash, [](const NameBlock* nb) { return nb->blk.count == 0; },
+      [&](NameBlock* nb) { freeNameBlock(ctx, nb); });
+  ctx->nameBlocks -= removed;
+  if (removed != ctx->unusedNames) SSFault(ctx, __FILE__, __LINE__);
+  ctx->unusedNames = 0;
   ctx->redefCount = 0;
-  for (int i = 0; i < RNG_HASH_BUCKETS; ++i)
-    if (RngBucket* b = bucketAt(ctx, i))
-      for (uint32_t k = 0; k < b->count; ++k) ssDoAddRngToGrid(ctx, &b->blocks[k]->rng, b->blocks[k]);
+  bucketsEach<RngBlock>(ctx->rngHash, [&](RngBlock* b) { ssDoAddRngToGrid(ctx, &b->rng, b); });
+  bucketsEach<NameBlock>(ctx->nameHash, [&](NameBlock* nb) {
+    const NameObj* nm = NamePtr(ctx, GetNameID(ctx, nb->text));
+    if (!isRangeName(nm)) return;
+    if (isRelative(nm)) registerRelativeUsers(ctx, nm, nb->blk, true);
+    else ssDoAddRngToGrid(ctx, &nb->blk.rng, &nb->blk);
+  });
 }
 
 void SSFreePlateGridMap(SSX* ctx) {
@@ -550,66 +649,176 @@ void SSFreePlateGridMap(SSX* ctx) {
 }
 
 void SSFreeRngHash(SSX* ctx) {
-  for (int i = 0; ctx->rngHash && i < RNG_HASH_BUCKETS; ++i) {
-    RngBucket* b = bucketAt(ctx, i);
-    if (!b) continue;
-    for (uint32_t k = 0; k < b->count; ++k) {
-      TaskFree(ctx->om.heap, b->blocks[k]->deps);
-      TaskFree(ctx->om.heap, b->blocks[k]);
-    }
-    TaskFree(ctx->om.heap, b->blocks);
-    TaskFree(ctx->om.heap, b);
-    ctx->rngHash[i] = nullptr;
-  }
+  bucketsPrune<RngBlock>(
+      ctx, ctx->rngHash, [](const RngBlock*) { return true; }, [&](RngBlock* b) { freeRngBlock(ctx, b); });
+  bucketsPrune<NameBlock>(
+      ctx, ctx->nameHash, [](const NameBlock*) { return true; }, [&](NameBlock* nb) { freeNameBlock(ctx, nb); });
   ctx->rngBlocks = ctx->unusedRngs = ctx->nameBlocks = ctx->unusedNames = ctx->redefCount = 0;
 }
 
 // ---- names ---------------------------------------------------------------------
 
-void ssAddNameBackPtr(SSX* ctx, uint32_t nameId, uint32_t cellId) {
-  NameObj* nm = NamePtr(ctx, nameId);
-  if (!nm) return;
-  uint32_t list = nm->dependents;
-  int n = zSizeArray(ctx, list);
-  for (int i = 0; i < n; ++i)
-    if (zReadArray(ctx, list, nullptr, i, nullptr) == cellId) return;
-  zAppendId(ctx, list, cellId);
-}
-
-void ssRmvNameBackPtr(SSX* ctx, uint32_t nameId, uint32_t cellId) {
-  NameObj* nm = NamePtr(ctx, nameId);
-  if (!nm) return;
-  uint32_t list = nm->dependents;
-  for (int i = zSizeArray(ctx, list) - 1; i >= 0; --i)
-    if (zReadArray(ctx, list, nullptr, i, nullptr) == cellId) RmvElement(ctx, list, i);
-}
-
-void ssBksGridName(SSX* ctx, uint32_t nameId) {
-  NameObj* nm = NamePtr(ctx, nameId);
-  if (!nm) return;
-  if (zSizeArray(ctx, nm->dependents)) ctx->doc->modified = 1;
-  // Formulas print the name from its object: they are redrawn even when already obsolete.
-  for (int i = 0, n = zSizeArray(ctx, nm->dependents); i < n; ++i)
-    SetChanged(ctx, zReadArray(ctx, nm->dependents, nullptr, i, nullptr), -1);
-  markFrom(ctx, dependentsOf(ctx, nameId));
-}
-
 namespace {
-bool absoluteDefined(const NameObj* nm) {
-  return nm && !(nm->flags & (NAME_F_UNDEFINED | NAME_F_RELATIVE)) && !nm->exprForm;
+int nameBucketOf(SSX* ctx, const char* text) {
+  return ssRngHash(ctx, reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)));
+}
+
+char* copyText(SSX* ctx, const char* text) {
+  size_t n = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(TaskAlloc(ctx->om.heap, n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
+// The block of a name that must have one; a missing block is a fault.
+NameBlock* registeredName(SSX* ctx, const NameObj* nm) {
+  NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
+  if (!nb) SSFault(ctx, __FILE__, __LINE__);
+  return nb;
 }
 }  // namespace
 
-void ssFixNames(SSX* ctx, uint32_t nameId, const NameObj* before, const NameObj* after) {
-  const Coord origin{0, 0, 0};
+NameBlock* ssGetNameHashBlock(SSX* ctx, const char* text) {
+  if (ctx->nameBlocks == 0 || !ctx->nameHash || !text) return nullptr;
+  const auto* b = static_cast<const NameBucket*>(ctx->nameHash[nameBucketOf(ctx, text)]);
+  for (uint32_t i = 0; b && i < b->count; ++i)
+    if (std::strcmp(b->blocks[i]->text, text) == 0) return b->blocks[i];
+  return nullptr;
+}
+
+NameBlock* ssAddNameToGrid(SSX* ctx, const NameObj* nm) {
+  if (!nm || !ctx->nameHash) return nullptr;
+  if (NameBlock* nb = ssGetNameHashBlock(ctx, nm->text)) return nb;
+  auto* nb = static_cast<NameBlock*>(TaskCalloc(ctx->om.heap, 1, sizeof(NameBlock)));
+  if (!nb || !(nb->text = copyText(ctx, nm->text)) ||
+      !bucketAppend(ctx, ctx->nameHash, nameBucketOf(ctx, nm->text), nb)) {
+    if (nb) TaskFree(ctx->om.heap, nb->text);
+    TaskFree(ctx->om.heap, nb);
+    return nullptr;
+  }
+  ++ctx->nameBlocks;
+  const Coord base = currentCell(ctx);
+  getRngFromNameP(ctx, nm, &nb->blk.rng, &base);
+  if (isRangeName(nm) && !isRelative(nm)) ssDoAddRngToGrid(ctx, &nb->blk.rng, &nb->blk);
+  return nb;
+}
+
+int ssAddNameBackPtr(SSX* ctx, const NameObj* nm, uint32_t cellId) {
+  NameBlock* nb = registeredName(ctx, nm);
+  return nb ? addDependent(ctx, &nb->blk, cellId, ctx->unusedNames) : 0;
+}
+
+int ssRmvNameBackPtr(SSX* ctx, const NameObj* nm, uint32_t cellId) {
+  NameBlock* nb = registeredName(ctx, nm);
+  return nb ? removeDependent(ctx, &nb->blk, cellId, ctx->unusedNames) : 0;
+}
+
+int ssNameHasBackPtr(SSX* ctx, const NameObj* nm, uint32_t cellId) {
+  const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
+  return nb ? ssRngEntryHasBkPtr(ctx, &nb->blk, cellId) : 0;
+}
+
+int ssRedefName(SSX* ctx, const NameObj* nm, const Rng* range) {
+  NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
+  if (!nb) return 0;
+  // The entries of the previous range stay in the grid: waste the clean-up counts.
+  nb->blk.rng = *range;
+  if (!isRelative(nm)) ssDoAddRngToGrid(ctx, range, &nb->blk);
+  ctx->redefCount += 2;
+  return 1;
+}
+
+int ssChangeName(SSX* ctx, const char* oldText, const char* newText) {
+  NameBlock* nb = ssGetNameHashBlock(ctx, oldText);
+  char* copy = nb ? copyText(ctx, newText) : nullptr;
+  if (!copy) return 0;
+  bucketRemove(ctx, ctx->nameHash, nameBucketOf(ctx, nb->text), nb);
+  TaskFree(ctx->om.heap, nb->text);
+  nb->text = copy;
+  if (!bucketAppend(ctx, ctx->nameHash, nameBucketOf(ctx, copy), nb)) {
+    // The block can no longer be found: its users keep their values until they change.
+    --ctx->nameBlocks;
+    if (nb->blk.count == 0 && (nb->blk.flags & RNGBLK_UNUSED)) --ctx->unusedNames;
+    freeNameBlock(ctx, nb);
+    return 0;
+  }
+  return 1;
+}
+
+void ssFixNames(SSX* ctx, const NameObj* before, const NameObj* after) {
+  NameBlock* nb = after ? ssGetNameHashBlock(ctx, after->text) : nullptr;
+  if (!nb) return;
+  if (isRangeName(before) && isRelative(before)) {
+    const std::vector<uint32_t> deps(nb->blk.deps, nb->blk.deps + nb->blk.count);
+    for (uint32_t dep : deps) {
+      const CellObj* c = CellPtr(ctx, dep);
+      Rng r;
+      if (!c) continue;
+      const Coord at = cellCoord(c);
+      if (getRngFromNameP(ctx, before, &r, &at) && rangeInside(r)) ssRmvRngBackPtr(ctx, &r, dep);
+    }
+  }
+  if (!isRangeName(after)) return;
+  if (isRelative(after)) {
+    registerRelativeUsers(ctx, after, nb->blk, false);
+    return;
+  }
+  const Coord base = currentCell(ctx);
   Rng r;
-  if (absoluteDefined(before)) {
-    RRngToRng(ctx, &before->def, &r, &origin);
-    if (ssRngHasBackPtr(ctx, &r, nameId)) ssRmvRngBackPtr(ctx, &r, nameId);
+  if (getRngFromNameP(ctx, after, &r, &base)) ssRedefName(ctx, after, &r);
+}
+
+void ssBksGridName(SSX* ctx, const NameObj* nm) {
+  const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
+  if (!nb || !nb->blk.count) return;
+  ctx->doc->modified = 1;
+  Frame f;
+  f.source = 0;
+  f.deps.assign(nb->blk.deps, nb->blk.deps + nb->blk.count);
+  // Formulas print the name from its object: they are redrawn even when already obsolete.
+  for (uint32_t dep : f.deps) SetChanged(ctx, dep, -1);
+  markFrom(ctx, std::move(f));
+}
+
+void BksName(SSX* ctx, uint32_t nameId) { ssBksGridName(ctx, NamePtr(ctx, nameId)); }
+
+int ssUpdateGridNameCell(SSX* ctx, const NameObj* nm, int mode) {
+  const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
+  if (!nb) return 0;
+  const uint32_t expr = nm->exprForm;
+  const std::vector<uint32_t> deps(nb->blk.deps, nb->blk.deps + nb->blk.count);
+  int result = 0;
+  for (uint32_t dep : deps) {
+    ssObsTagCid(ctx, dep, 0);
+    const CellObj* c = CellPtr(ctx, dep);
+    if (!c) continue;
+    CellObj copy = *c;
+    copy.content = expr;
+    const Coord at = cellCoord(c);
+    // Unregistering releases the formula it walks: that reference is the expression's own.
+    if (mode == 0) form_in_use(ctx, expr);
+    result = form_mgr(ctx, mode, dep, &copy, &at);
   }
-  if (absoluteDefined(after)) {
-    RRngToRng(ctx, &after->def, &r, &origin);
-    if (ssAddRngToGrid(ctx, &r)) ssAddRngBackPtr(ctx, &r, nameId);
-    ctx->redefCount += 2;
-  }
+  return result;
+}
+
+// ---- verification --------------------------------------------------------------
+
+void ssSortGridMap(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  for (int s = 0; s < d->nPlates; ++s)
+    if (GridMap* m = d->plates[s].gridMap)
+      for (size_t i = 0, n = size_t(m->rows) * m->cols; i < n; ++i)
+        if (GridList* l = m->lists[i]; l && l->count > 1)
+          std::sort(l->blocks, l->blocks + l->count, std::greater<RngBlock*>());
+}
+
+int ssVfyRangeGridCellPtrs(SSX* ctx, const Rng* range) {
+  int made;
+  return ssVfyGridCellPtrs(ctx, range, ssGetAddRngToRngBlocks(ctx, range, 0, &made));
+}
+
+int ssVfyNameGridCellPtrs(SSX* ctx, const NameObj* nm, const Rng* range) {
+  const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
+  return ssVfyGridCellPtrs(ctx, range, nb ? &nb->blk : nullptr);
 }

@@ -2,7 +2,8 @@
 // sorted ids of the formula cells that read it, found through a 253-bucket table and,
 // from a cell position, through a per-sheet grid map that folds the sheet onto a small
 // grid. Also the marking that follows a change of a cell to everything that reads it.
-// Name dependents are still kept in the name's own list.
+// A name that formulas use has a name block: its text and a range block whose
+// dependents are the formula cells that use the name.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,12 @@ struct RngBlock {
   uint8_t flags;
 };
 enum : uint8_t { RNGBLK_UNUSED = 1 << 0 };
+
+struct NameBlock {
+  char* text;     // own copy, compared exactly
+  RngBlock blk;   // an absolute name's resolved range; a relative name's is not marked through
+};
+struct NameObj;
 
 // A grid cell list: count block pointers, in the order they were entered.
 struct GridList {
@@ -74,12 +81,27 @@ void SSReBuildRngBlocks(SSX* ctx);
 void SSFreePlateGridMap(SSX* ctx);
 void SSFreeRngHash(SSX* ctx);
 
-// Names: dependents kept in the name's own list.
-void ssAddNameBackPtr(SSX* ctx, uint32_t nameId, uint32_t cellId);
-void ssRmvNameBackPtr(SSX* ctx, uint32_t nameId, uint32_t cellId);
-// Marks every dependent of the name obsolete: its definition changed.
-void ssBksGridName(SSX* ctx, uint32_t nameId);
-// Moves a name's registration from its old definition to its new one: an absolute
-// name is a dependent of its range's block.
-struct NameObj;
-void ssFixNames(SSX* ctx, uint32_t nameId, const NameObj* before, const NameObj* after);
+// Names.
+NameBlock* ssAddNameToGrid(SSX* ctx, const NameObj* name);
+NameBlock* ssGetNameHashBlock(SSX* ctx, const char* text);
+int ssAddNameBackPtr(SSX* ctx, const NameObj* name, uint32_t cellId);
+int ssRmvNameBackPtr(SSX* ctx, const NameObj* name, uint32_t cellId);
+int ssNameHasBackPtr(SSX* ctx, const NameObj* name, uint32_t cellId);
+// The name's block takes the range (entered in the grid unless the name is relative).
+int ssRedefName(SSX* ctx, const NameObj* name, const Rng* range);
+// Called before the name object's own text is replaced.
+int ssChangeName(SSX* ctx, const char* oldText, const char* newText);
+// Re-registers the users of a name whose definition changed; before is a copy of the
+// name object taken before the change.
+void ssFixNames(SSX* ctx, const NameObj* before, const NameObj* after);
+// Marks every dependent of the name's block obsolete.
+void ssBksGridName(SSX* ctx, const NameObj* name);
+void BksName(SSX* ctx, uint32_t nameId);
+// Registers (1) or unregisters (0) a named expression's references for every user of
+// the name; the last form_mgr result, 0 when the name has no block.
+int ssUpdateGridNameCell(SSX* ctx, const NameObj* name, int mode);
+
+// Verification: every grid cell list sorted by block, descending.
+void ssSortGridMap(SSX* ctx);
+int ssVfyRangeGridCellPtrs(SSX* ctx, const Rng* range);
+int ssVfyNameGridCellPtrs(SSX* ctx, const NameObj* name, const Rng* range);

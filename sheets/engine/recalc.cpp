@@ -3,9 +3,26 @@
 // twice on the calculation list and leaves every list when it is removed.
 #include "recalc.h"
 
+#include <sys/time.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "calcarray.h"
+#include "cellput.h"
+#include "rngtest.h"
+#include "shared.h"
+#include "cellhelp.h"
+#include "evaluate.h"
 #include "objtable.h"
+#include "rangegrid.h"
 #include "sheetstore.h"
 #include "sshost.h"
+#include "xlt.h"
+#include "zarray.h"
 #include "verify.h"
 
 static_assert(sizeof(CalcNode) <= LIST_NODE_SIZE, "a node must fit the list pool's records");
@@ -90,4 +107,546 @@ int ssBackCalcEnabled(SSX* ctx) {
   if (d->calcMode != 1 || d->calcStyle != 0) return 0;
   if (ctx->screenQueue.head) return 1;
   return !(d->calcFlags[2] & CALC3_VISIBLE_ONLY) && ctx->calcQueue.head ? 1 : 0;
+}
+
+// ---- computing -------------------------------------------------------------------------
+
+int CalcCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
+  SSDoc* d = ctx->doc;
+  // The cells at which stages of a deep chain start, nearest first. When the far end
+  // is computed the stages are finished in reverse, each now within the limit, so a
+  // chain costs one walk however deep it is.
+  std::vector<std::pair<uint32_t, Coord>> stages;
+  for (;;) {
+    d->calcDepth = 0;
+    ctx->eval.depthHit = 0;
+    int r = ComputeCell(ctx, cellId, col, row, sheet);
+    if (r != 2) {
+      if (r == 3) d->calcDepth = 0;
+      return r;
+    }
+    // The recursion limit was reached below: compute the chain from its far end.
+    stages.emplace_back(ctx->eval.calcCellId, ctx->eval.calcCoord);
+    while (!stages.empty()) {
+      d->calcDepth = 0;
+      ctx->eval.depthHit = 0;
+      const auto [id, at] = stages.back();
+      r = ComputeCell(ctx, id, at.col, at.row, at.sheet);
+      if (r == 3) {
+        d->calcDepth = 0;
+        return 3;
+      }
+      if (r == 2) {
+        if (ctx->eval.calcCellId == id) return 1;   // no progress: a limit below 2
+        stages.emplace_back(ctx->eval.calcCellId, ctx->eval.calcCoord);
+        continue;
+      }
+      stages.pop_back();
+    }
+  }
+}
+
+int32_t ssGetCurTimeOfDay() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return int32_t(tv.tv_sec);
+}
+
+namespace {
+
+// The status line's text: the context's message buffer, which the display shows.
+void statusMessage(SSX* ctx, const char* text) {
+  if (char* buf = ctx->structStrs[SSSTR_MESSAGE]) {
+    std::strncpy(buf, text, SS_STRUCT_STR_SIZE - 1);
+    buf[SS_STRUCT_STR_SIZE - 1] = 0;
+  }
+}
+
+const CellObj* cellAt(SSX* ctx, const zArrayHdr* row, int col) {
+  return col < row->count ? CellPtr(ctx, ArrayIds(const_cast<zArrayHdr*>(row))[col]) : nullptr;
+}
+
+// Visits the rows of a sheet in order; the row array is looked up again for every row
+// because computations may grow the sheet.
+template <typename Fn>
+void forEachRow(SSX* ctx, int sheet, Fn fn) {
+  for (int row = 0;; ++row) {
+    const uint32_t plate = ctx->doc->sheets[sheet];
+    if (!plate || row >= zSizeArray(ctx, plate)) return;
+    if (!fn(row)) return;
+  }
+}
+
+struct Extent {
+  int row = 0, col = 0, sheet = 0;
+  void note(int r, int c, int s) {
+    row = std::max(row, r);
+    col = std::max(col, c);
+    sheet = std::max(sheet, s);
+  }
+  void store(SSDoc* d) const {
+    d->maxRow = row;
+    d->maxCol = int16_t(col);
+    if (sheet) d->maxSheet = int16_t(sheet);
+  }
+};
+
+// One pass by rows over a sheet: every formula, or (natural) only those to compute.
+int passRows(SSX* ctx, int sheet, bool all, Extent& ext) {
+  int result = 1;
+  forEachRow(ctx, sheet, [&](int row) {
+    for (int col = 0;; ++col) {
+      const zArrayHdr* r = ssGetRowP(ctx, sheet, row);
+      if (!r || col >= r->count) break;
+      const uint32_t id = ArrayIds(const_cast<zArrayHdr*>(r))[col];
+      const CellObj* c = CellPtr(ctx, id);
+      if (!c || c->kind == SS_KIND_BLANK) continue;
+      ext.note(row, col, sheet);
+      if (c->kind >= SS_KIND_NUMBER) continue;
+      if (all || c->hasFlag(CELL_F_OBS) || forceCalc(ctx, id))
+        if (CalcCell(ctx, id, col, row, sheet) == 3) {
+          result = 3;
+          return false;
+        }
+    }
+    return true;
+  });
+  return result;
+}
+
+}  // namespace
+
+void RowCalc(SSX* ctx) {
+  Extent ext;
+  for (int s = 0; s <= SS_LAST_SHEET; ++s)
+    for (int i = 0; i < ctx->doc->iterations; ++i)
+      if (passRows(ctx, s, true, ext) == 3) return;
+  ext.store(ctx->doc);
+}
+
+void ColCalc(SSX* ctx) {
+  Extent ext;
+  SSDoc* d = ctx->doc;
+  for (int s = 0; s <= SS_LAST_SHEET; ++s) {
+    if (!d->sheets[s]) continue;
+    for (int i = 0; i < d->iterations; ++i)
+      for (int col = 0; col <= d->maxCol; ++col)
+        for (int row = 0;; ++row) {
+          const uint32_t plate = d->sheets[s];
+          if (!plate || row >= zSizeArray(ctx, plate)) break;
+          const zArrayHdr* r = ssGetRowP(ctx, s, row);
+          if (!r) continue;
+          const CellObj* c = cellAt(ctx, r, col);
+          if (!c || c->kind == SS_KIND_BLANK) continue;
+          ext.note(row, col, s);
+          if (c->kind < SS_KIND_NUMBER &&
+              CalcCell(ctx, ArrayIds(const_cast<zArrayHdr*>(r))[col], col, row, s) == 3)
+            return;
+        }
+  }
+  ext.store(d);
+}
+
+void ss_norm_calc(SSX* ctx) {
+  Extent ext;
+  for (int s = 0; s <= SS_LAST_SHEET; ++s)
+    if (passRows(ctx, s, false, ext) == 3) return;
+  ext.store(ctx->doc);
+}
+
+void ssComputeCalcList(SSX* ctx, SSX::CalcQueue* list) {
+  while (CalcNode* n = list->head) {
+    const uint32_t id = n->cell;
+    if (const CellObj* c = CellPtr(ctx, id); c && c->hasFlag(CELL_F_OBS))
+      CalcCell(ctx, id, c->col(), c->row, c->sheet());
+    // The list may have grown meanwhile: take the successor only now.
+    list->head = n->next;
+    if (!list->head) list->tail = nullptr;
+    ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
+  }
+  list->head = list->tail = nullptr;
+}
+
+int ssBackCalcStep(SSX* ctx, int maxCells) {
+  int done = 0;
+  for (SSX::CalcQueue* list : {&ctx->screenQueue, &ctx->calcQueue})
+    while (done < maxCells && list->head) {
+      CalcNode* n = list->head;
+      const uint32_t id = n->cell;
+      if (const CellObj* c = CellPtr(ctx, id); c && c->hasFlag(CELL_F_OBS)) {
+        CalcCell(ctx, id, c->col(), c->row, c->sheet());
+        ++done;
+      }
+      list->head = n->next;
+      if (!list->head) list->tail = nullptr;
+      ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
+    }
+  return done;
+}
+
+void NormCalc(SSX* ctx) {
+  if (ctx->doc->calcStyle != 0) {
+    ss_norm_calc(ctx);
+    return;
+  }
+  ssComputeCalcList(ctx, &ctx->screenQueue);
+  ssComputeCalcList(ctx, &ctx->calcQueue);
+}
+
+SSDoc* ReCalc(SSX* ctx, int showStatus) {
+  SSDoc* d = ctx->doc;
+  for (int reg : {REG_TODAY, REG_NOW, REG_RAND, REG_INDIRECT, REG_OFFSET, REG_ALWAYS, REG_ON_DEMAND})
+    TagArrayObs(ctx, d->registries[reg]);
+  if (!(d->calcFlags[0] & CALC1_MINIMAL)) TagArrayObs(ctx, d->registries[REG_MACRO]);
+  ctx->calcPos = ssGetCurTimeOfDay();
+  if (showStatus) statusMessage(ctx, XLT("Calculating..."));
+  switch (d->calcStyle) {
+    case 0: NormCalc(ctx); break;
+    case 1: RowCalc(ctx); break;
+    case 2: ColCalc(ctx); break;
+    default: break;
+  }
+  if (showStatus) statusMessage(ctx, "");
+  if (d->calcMode != 1) d->calcFlags[0] |= CALC1_CHARTS_STALE;
+  ctx->eval.repaint = 1;
+  return d;
+}
+
+int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
+  if (ctx->doc->calcStyle != 0) return 1;
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c) return 1;
+  auto circle = [&](const CellObj* cell, const Coord& where) {
+    if (!ctx->eval.circFound || !cell || cell->kind != SS_STATE_CIRCULAR) return false;
+    if (formCell && ctx->eval.circCell == *formCell) ctx->eval.circFound = 0;
+    HelpInfo(ctx, ctx->eval.circCell, 2, where.col, where.row, where.sheet);
+    return true;
+  };
+  if (c->kind < SS_KIND_NUMBER) {
+    // Inside a computation the depth keeps counting: a restart here would let chains
+    // of ranges nest without bound. The limit is handed up to the outermost CalcCell.
+    int r = ctx->doc->calcDepth > 0 ? ComputeCell(ctx, cellId, at->col, at->row, at->sheet)
+                                    : CalcCell(ctx, cellId, at->col, at->row, at->sheet);
+    if (r == 3) return 3;
+    if (r == 2) {
+      ctx->eval.depthHit = 1;
+      return CALC_DEPTH_LIMIT;
+    }
+    return circle(CellPtr(ctx, cellId), *at) ? 2 : r;
+  }
+  if (c->arrayNum && c->hasFlag(CELL_F_ARRAY_OUT)) {
+    const int res = ReCalcArrayFormula(ctx, c->arrayNum);
+    if (res == 3) return 3;
+    if (res == 2) {
+      ctx->eval.depthHit = 1;
+      return CALC_DEPTH_LIMIT;
+    }
+    Rng r;
+    if (!ssArrayFormulaRange(ctx, c->arrayNum, &r)) return 1;
+    return circle(CellPtr(ctx, GetCell(ctx, r.col1, r.row1, r.sheet1)), Coord{r.row1, r.col1, r.sheet1}) ? 2 : 1;
+  }
+  return 1;
+}
+
+void TagOutputCells(SSX* ctx, int arrayNum) {
+  Rng r;
+  if (!ssArrayFormulaRange(ctx, arrayNum, &r)) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return;
+  }
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row)
+      for (int col = r.col1; col <= r.col2; ++col) {
+        const uint32_t id = GetCell(ctx, col, row, s);
+        CellObj* c = CellPtr(ctx, id);
+        if (!c) continue;
+        c->setFlag(CELL_F_ARRAY_OUT);
+        if (ctx->doc->calcMode != 1) SetChanged(ctx, id, -1);
+        if (s != r.sheet1 || row != r.row1 || col != r.col1) ssSenseScan(ctx, id);
+      }
+}
+
+int ReCalcArrayFormula(SSX* ctx, int arrayNum) {
+  Rng r;
+  if (!ssArrayFormulaRange(ctx, arrayNum, &r)) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return 1;
+  }
+  const uint32_t first = GetCell(ctx, r.col1, r.row1, r.sheet1);
+  // Inside a computation the depth keeps counting, as for any operand: the limit is
+  // handed up (result 2) to the outermost CalcCell.
+  return ctx->doc->calcDepth > 0 ? ComputeCell(ctx, first, r.col1, r.row1, r.sheet1)
+                                 : CalcCell(ctx, first, r.col1, r.row1, r.sheet1);
+}
+
+int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
+  const SSDoc* d = ctx->doc;
+  const int lastSheet = std::min<int>(range->sheet2, std::max<int>(d->maxSheet, 0));
+  const int lastRow = std::min<int>(range->row2, d->maxRow);
+  const int lastCol = std::min<int>(range->col2, d->maxCol);
+  for (int s = std::max<int>(range->sheet1, 0); s <= lastSheet && s < SS_SHEET_TABLE; ++s) {
+    const uint32_t plate = d->sheets[s];
+    if (!plate) continue;
+    for (int row = std::max(range->row1, 0); row <= lastRow && row < zSizeArray(ctx, plate); ++row) {
+      for (int col = std::max<int>(range->col1, 0); col <= lastCol; ++col) {
+        const zArrayHdr* r = ssGetRowP(ctx, s, row);
+        if (!r || col >= r->count) break;
+        const uint32_t id = ArrayIds(const_cast<zArrayHdr*>(r))[col];
+        const CellObj* c = CellPtr(ctx, id);
+        if (!c || !c->hasFlag(CELL_F_OBS)) continue;
+        const Coord at{row, int16_t(col), int16_t(s)};
+        const int res = CalcOne(ctx, id, &at, formCell);
+        if (res != 1) return res;
+      }
+    }
+  }
+  return 1;
+}
+
+// ---- marking -------------------------------------------------------------------------
+
+void TagArrayObs(SSX* ctx, uint32_t list) {
+  for (int i = zSizeArray(ctx, list) - 1; i >= 0; --i) {
+    const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+    const CellObj* c = CellPtr(ctx, id);
+    if (!c) continue;
+    if (c->kind >= SS_KIND_NUMBER) SSFault(ctx, __FILE__, __LINE__);
+    ssMakeCellObs(ctx, id, 1);
+    ssSenseScan(ctx, id);
+  }
+}
+
+int ObsTag(SSX* ctx, uint32_t cellId, const Coord* at) {
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c || c->kind >= SS_KIND_NUMBER) return 1;
+  if (at->sheet == SS_CHART_SHEET) ssSenseScan(ctx, cellId);
+  ssMakeCellObs(ctx, cellId, 1);
+  return 1;
+}
+
+void ObsTagAll(SSX* ctx) {
+  for (int s = 0; s < SS_SHEET_TABLE; ++s)
+    forEachRow(ctx, s, [&](int row) {
+      const zArrayHdr* r = ssGetRowP(ctx, s, row);
+      for (int col = 0; r && col < r->count; ++col) {
+        const uint32_t id = ArrayIds(const_cast<zArrayHdr*>(r))[col];
+        const Coord at{row, int16_t(col), int16_t(s)};
+        ObsTag(ctx, id, &at);
+        r = ssGetRowP(ctx, s, row);
+      }
+      return true;
+    });
+}
+
+int ssHasObsoleteCellsOnScreen(SSX* ctx, SSWin* win, int firstRow, int lastRow) {
+  const ViewObj* v = static_cast<const ViewObj*>(ObjPtr(ctx, win->view));
+  const int sheet = win->curSheet;
+  const uint32_t plate = sheet >= 0 && sheet < SS_SHEET_TABLE ? ctx->doc->sheets[sheet] : 0;
+  if (!plate || zSizeArray(ctx, plate) == 0) return 0;
+  lastRow = std::min(lastRow, zSizeArray(ctx, plate) - 1);
+  const int firstCol = v ? v->topLeft.col : 0;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const zArrayHdr* r = ssGetRowP(ctx, sheet, row);
+    for (int col = firstCol; r && col < r->count; ++col)
+      if (const CellObj* c = cellAt(ctx, r, col); c && c->hasFlag(CELL_F_OBS)) return 1;
+  }
+  return 0;
+}
+
+int HelpOnStatus(SSX* ctx, const Coord* at) {
+  const uint32_t id = GetCell(ctx, at->col, at->row, at->sheet);
+  CellObj* c = CellPtr(ctx, id);
+  int kind = 18;
+  if (c && !c->hasFlag(CELL_F_OBS)) {
+    const int oldKind = c->kind;
+    ssMakeCellObs(ctx, id, 1);
+    ctx->calcErr = {};
+    ctx->calcErr.helpCell = id;
+    CalcCell(ctx, id, at->col, at->row, at->sheet);
+    SetType(ctx, id, oldKind, 1);
+    kind = ctx->calcErr.kind;
+    if (kind == 7 && ctx->calcErr.row == at->row && ctx->calcErr.col == at->col && ctx->calcErr.sheet == at->sheet)
+      kind = 2;
+    ctx->calcErr.kind = kind;
+  }
+  return HelpCellInfo(ctx, kind);
+}
+
+// ---- what-if save levels ---------------------------------------------------------
+
+namespace {
+
+// One saved cell of a level.
+struct BksRecord {
+  double value;     // for kinds 101 and 201 the string id, holding one reference
+  uint32_t cell;
+  uint16_t kind;
+  uint16_t attr;
+  uint8_t obsolete;
+};
+
+bool levelOk(SSX* ctx, int level) {
+  if (level >= 0 && level < WHATIF_LEVELS) return true;
+  SSFault(ctx, __FILE__, __LINE__);
+  return false;
+}
+
+void walkSave(SSX* ctx, uint32_t result, uint32_t cellId, const Coord& at, std::vector<uint32_t>& marked);
+
+// Saves and walks one dependent that is neither obsolete nor marked.
+void saveDependent(SSX* ctx, uint32_t result, uint32_t dep, std::vector<uint32_t>& marked) {
+  const CellObj* d = CellPtr(ctx, dep);
+  if (!d || d->hasFlag(CELL_F_OBS) || (d->flags2 & CELL_F2_WHATIF)) return;
+  AddBksRecord(ctx, dep, ctx->eval.whatIfLevel);
+  walkSave(ctx, result, dep, Coord{d->row, int16_t(d->col()), int16_t(d->sheet())}, marked);
+}
+
+void walkSave(SSX* ctx, uint32_t result, uint32_t cellId, const Coord& at, std::vector<uint32_t>& marked) {
+  if (cellId == result) return;
+  CellObj* c = CellPtr(ctx, cellId);
+  if (!c) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return;
+  }
+  if (c->hasFlag(CELL_F_OBS) || (c->flags2 & CELL_F2_WHATIF) || at.sheet > SS_LAST_SHEET) return;
+  c->flags2 = uint8_t(c->flags2 | CELL_F2_WHATIF);
+  marked.push_back(cellId);
+  for (int n = 0;; ++n) {
+    const int64_t dep = GetBkptr(ctx, cellId, n);
+    if (dep == 0) break;
+    if (dep < 0) continue;
+    saveDependent(ctx, result, uint32_t(dep), marked);
+    const CellObj* d = CellPtr(ctx, uint32_t(dep));
+    Rng out;
+    if (d && d->arrayNum && ssArrayFormulaRange(ctx, d->arrayNum, &out))
+      for (int s = out.sheet1; s <= out.sheet2; ++s)
+        for (int r = out.row1; r <= out.row2; ++r)
+          for (int col = out.col1; col <= out.col2; ++col)
+            if (uint32_t o = GetCell(ctx, col, r, s)) saveDependent(ctx, result, o, marked);
+  }
+  if (const GridList* list = ssGetGridCellList(ctx, at.sheet, at.row, at.col)) {
+    // The list may change while dependents are saved: copy the blocks' dependents first.
+    std::vector<uint32_t> deps;
+    for (uint32_t i = 0; i < list->count; ++i) {
+      const RngBlock* b = list->blocks[i];
+      if (!CoordInRng(ctx, &at, &b->rng)) continue;
+      deps.insert(deps.end(), b->deps, b->deps + b->count);
+    }
+    for (uint32_t dep : deps) saveDependent(ctx, result, dep, marked);
+  }
+}
+
+}  // namespace
+
+uint32_t AddBksRecord(SSX* ctx, uint32_t cellId, int level) {
+  if (!levelOk(ctx, level)) return 0;
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c) return 0;
+  uint32_t& list = ctx->whatIf[level];
+  if (!list) list = xMakeArray(ctx, sizeof(BksRecord), 0, 512, 512, 0, 0);
+  if (!list) return 0;
+  BksRecord rec{};
+  rec.cell = cellId;
+  rec.obsolete = c->hasFlag(CELL_F_OBS) ? 1 : 0;
+  rec.kind = c->kind;
+  rec.attr = c->attr;
+  if (c->kind == SS_KIND_FORM_TEXT) rec.value = double(strcopy(ctx, uint32_t(c->value)));
+  else if (c->kind == SS_KIND_TEXT) rec.value = double(strcopy(ctx, c->content));
+  else rec.value = c->value;
+  zWriteArray(ctx, list, -1, &rec);
+  return list;
+}
+
+void ClearBksRecord(SSX* ctx, int level) {
+  if (!levelOk(ctx, level)) return;
+  const uint32_t list = ctx->whatIf[level];
+  if (!list) return;
+  for (int i = zSizeArray(ctx, list) - 1; i >= 0; --i) {
+    BksRecord rec;
+    std::memcpy(&rec, ReadArrayP(ctx, list, i), sizeof rec);
+    CellObj* c = CellPtr(ctx, rec.cell);
+    if (!c) {
+      if (rec.kind == SS_KIND_FORM_TEXT || rec.kind == SS_KIND_TEXT) strfree(ctx, uint32_t(rec.value));
+      continue;
+    }
+    if (rec.obsolete != (c->hasFlag(CELL_F_OBS) ? 1 : 0)) ssMakeCellObs(ctx, rec.cell, rec.obsolete);
+    c = CellPtr(ctx, rec.cell);
+    const int current = c->kind;
+    if (rec.kind == SS_KIND_TEXT) {
+      strfree(ctx, c->content);
+      c->content = uint32_t(rec.value);
+    } else {
+      if (current == SS_KIND_FORM_TEXT) strfree(ctx, uint32_t(c->value));
+      if (current == SS_KIND_TEXT) {
+        // A text put in place of a saved number: its string goes with it.
+        strfree(ctx, c->content);
+        c->content = 0;
+      }
+      c->value = rec.value;
+    }
+    c->kind = rec.kind;
+    c->attr = rec.attr;
+  }
+  // The level stays, empty.
+  while (zSizeArray(ctx, list) > 0) RmvElement(ctx, list, zSizeArray(ctx, list) - 1);
+}
+
+void ssStoreBksVals(SSX* ctx, uint32_t resultCell, uint32_t changedCell, const Coord* at) {
+  // Every cell saved at the level was walked, so the walk's list holds every mark.
+  std::vector<uint32_t> marked;
+  walkSave(ctx, resultCell, changedCell, *at, marked);
+  for (uint32_t id : marked)
+    if (CellObj* c = CellPtr(ctx, id)) c->flags2 = uint8_t(c->flags2 & ~CELL_F2_WHATIF);
+}
+
+void whatif_abort(SSX* ctx) {
+  if (ctx->eval.whatIfJmp) std::longjmp(*ctx->eval.whatIfJmp, 1);
+}
+
+// ---- real time -------------------------------------------------------------------------
+
+namespace {
+
+// Every status cell of the real-time sheet (column 0 of its rows) that the test picks
+// has its dependents marked obsolete and its value set.
+template <typename Pick>
+void markRtItems(SSX* ctx, Pick pick, double value) {
+  forEachRow(ctx, SS_RT_SHEET, [&](int row) {
+    const uint32_t id = GetCell(ctx, 0, row, SS_RT_SHEET);
+    CellObj* c = CellPtr(ctx, id);
+    if (c && pick(c)) {
+      ssSenseScan(ctx, id);
+      if ((c = CellPtr(ctx, id))) c->value = value;
+    }
+    return true;
+  });
+}
+
+}  // namespace
+
+void ResetRtStatus(SSX* ctx) {
+  ctx->rtReset = 1;
+  const bool option14 = ctx->doc->calcFlags[2] & CALC3_OPTION14;
+  // A one-shot request (bit 4 of the changed byte) keeps its state under option 14.
+  markRtItems(ctx, [&](const CellObj* c) { return !(option14 && (c->changed & (1 << 4))); }, -1);
+  ctx->rtReset = 0;
+  ctx->eval.rtActive = 1;
+  ReCalc(ctx, 1);
+}
+
+void UpdateRtOnDemandFunctions(SSX* ctx) {
+  ctx->rtReset = 1;
+  markRtItems(ctx, [](const CellObj* c) { return c->value == -2; }, -1);
+  ctx->rtReset = 0;
+  ReCalc(ctx, 1);
+}
+
+int RealTimeContribCalc(SSX* ctx) {
+  const uint32_t list = ctx->doc->rtContribRegistry;
+  int result = 1;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) {
+    const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+    if (const CellObj* c = CellPtr(ctx, id)) result = CalcCell(ctx, id, c->col(), c->row, c->sheet());
+  }
+  return result;
 }

@@ -245,6 +245,21 @@ struct TypefaceTable {
   char** names;
 };
 
+// The document's colour table: cell attributes name a colour by its index, so the
+// entries keep the order they were added in. At most 254 entries, since indexes 253
+// and 254 of the attributes also mean the default fore- and background colours.
+constexpr int SS_MAX_COLORS = 254;
+struct SSColorDef {
+  char* name;          // owned on the task heap; may hold blanks ("Grey 95")
+  int32_t value;       // the entry's stored 31-bit value
+  uint8_t cmyk[4];     // cyan, magenta, yellow, black
+  uint8_t flag;        // one bit
+};
+struct SSColorTable {
+  int32_t count;
+  SSColorDef* entries;
+};
+
 // ---- views ---------------------------------------------------------------------
 constexpr int VIEW_WORK_SIZE = 2048;
 struct RowHeightEntry {   // 6 bytes in the row-height list, kept in row order
@@ -425,7 +440,7 @@ struct SSDoc {
   int32_t linkState;
   SSPageSetup page;
   SSHdrsFtrs hdrsFtrs;
-  void* colorMap;
+  SSColorTable colorMap;
   TypefaceTable faceTable;
   void* customStyles;
   char** comments;        // structured comments: "key" and "value" pairs
@@ -528,7 +543,7 @@ struct SSX {
   int32_t obsExist;            // a cell was made obsolete (read by the display)
   int32_t rtReset;             // real-time items are being reset: their changes count as new
   int32_t calcPos;
-  uint32_t whatIf[WHATIF_LEVELS];
+  uint32_t whatIf[WHATIF_LEVELS];   // what-if save levels: arrays of saved cells, newest last
 
   // separators
   char argSep;
@@ -553,6 +568,57 @@ struct SSX {
     int32_t row;
     int16_t col, sheet;
   } calcErr;
+  // The macro-call error detail the cell help shows (explanation kind 36): a task KEL
+  // array of the calling cell's coordinate, the macro's name and two texts of the call.
+  uintptr_t macroErrDetail;
+
+  // The argument cursor of the built-in call under way; every call saves the enclosing
+  // call's cursor and puts it back, so calls nest (sheets/engine/callframe.h).
+  struct ArgDesc {
+    int16_t next, start;             // stack index of the next item; of the frame's flag
+    Rng rng;                         // the range argument in hand
+    int32_t rngRow;                  // position within it
+    int16_t rngCol, rngSheet;
+    int16_t rngActive;
+    uintptr_t array;                 // the array argument in hand (borrowed)
+    int32_t arrRows;                 // its size: 0 for a level it lacks
+    int16_t arrCols, arrPlanes;
+    int32_t arrRow;                  // position within it; -1 for a level it lacks
+    int16_t arrCol, arrPlane;
+    int16_t arrActive;
+    Coord argCell;                   // the cell the last value came from, -1s when none
+    int16_t blankMode;               // 0 empty reads 0; 1 skip (and texts); 2 status 7; 3 skip
+    int16_t colOrder;                // 1 walks down each column first
+    int32_t flatten;                 // 0 reports the begin (37) and end (38) of a range
+    int32_t expandArrays;            // 1 walks an array argument like a range
+    int16_t firstValue;              // with expandArrays 0: the array's first element
+    int16_t perfectPlane;            // an array argument must be rectangular
+    uint32_t argStrings;             // id array of shared strings made in this call
+    int32_t trapStatus;              // status a floating-point trap reports; 0 means 40
+    int32_t refResult;               // the built-in's result is a reference
+    int32_t func;                    // function index of the call
+  } arg;
+  struct CalcMem {                   // task-heap blocks freed when the call returns
+    int32_t count, room;
+    void** blocks;
+    uintptr_t scratchKel;            // one KEL value freed with them
+  } calcMem;
+  struct EvalState {                 // the evaluator's fields (sheets/engine/evaluate.h)
+    Coord calcCoord;                 // the formula cell that started computing last
+    uint32_t calcCellId;
+    int32_t circFound;
+    uint32_t circCell;
+    Rng arrayRange;                  // the array formula being computed
+    int32_t arrayMode;
+    uint32_t ifPositions;            // id list of stack positions of open IFs
+    int64_t computed;                // results stored
+    int32_t repaint;                 // a visible cell changed
+    int32_t whatIfDepth;             // nesting of goal seeking and what-if tables
+    int32_t whatIfLevel;             // the save level in use, -1 when none
+    jmp_buf* whatIfJmp;              // armed by goal seeking and what-if tables
+    int32_t depthHit;                // the recursion limit was reached below a built-in
+    int32_t rtActive;                // real-time items were reset (read by their built-ins)
+  } eval;
 
   // faults and floating point
   int32_t fpTrap;

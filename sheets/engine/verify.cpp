@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "attrpool.h"
+#include "cellput.h"
 #include "formula.h"
 #include "names.h"
 #include "objtable.h"
 #include "rangegrid.h"
+#include "refparse.h"
 #include "refstr.h"
 #include "sheetstore.h"
 #include "shared.h"
@@ -185,11 +187,10 @@ bool inNameList(SSX* ctx, uint32_t id) {
   return false;
 }
 
+// The formula cells that use a name: the dependents of its block.
 std::vector<uint32_t> nameDependents(SSX* ctx, const NameObj* nm) {
-  std::vector<uint32_t> ids;
-  uint32_t list = nm->dependents;
-  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) ids.push_back(zReadArray(ctx, list, nullptr, i, nullptr));
-  return ids;
+  const NameBlock* nb = ssGetNameHashBlock(ctx, nm->text);
+  return nb ? std::vector<uint32_t>(nb->blk.deps, nb->blk.deps + nb->blk.count) : std::vector<uint32_t>{};
 }
 
 void VerNameRef(Report& r, uint32_t cellId, uint32_t nameId) {
@@ -209,7 +210,7 @@ void VerNameRef(Report& r, uint32_t cellId, uint32_t nameId) {
   char text[96];
   getfullrngstr(r.ctx, text, &rng);
   std::fprintf(r.out, "    found name %s (%s)\n", nm->text, text);
-  if (!holds(nameDependents(r.ctx, nm), cellId)) {
+  if (!ssNameHasBackPtr(r.ctx, nm, cellId)) {
     std::fprintf(r.out, "    !!!! no backpointer in named range %s\n", nm->text);
     r.fault();
   }
@@ -444,9 +445,9 @@ void reportName(Report& r, uint32_t id) {
   if (!(nm->flags & NAME_F_UNDEFINED)) {
     if (nm->linkDoc) {
       std::fprintf(r.out, "       Interspreadsheet reference to range %s\n", text);
-    } else if (!(nm->flags & NAME_F_RELATIVE)) {
-      RefPart a{rng.col1, rng.row1, rng.sheet1}, b{rng.col2, rng.row2, rng.sheet2};
-      VerRngBkps(r, id, a, b);
+    } else if (!(nm->flags & NAME_F_RELATIVE) && !deps.empty() && !ssVfyNameGridCellPtrs(ctx, nm, &rng)) {
+      std::fprintf(r.out, "    !!!!range missing from the grid - range:%s\n", text);
+      r.fault();
     }
   }
   for (uint32_t dep : deps) {
@@ -469,7 +470,74 @@ void reportName(Report& r, uint32_t id) {
   }
 }
 
+// Calls fn(id) for every cell of sheets 0..259, sheets, rows and columns in order.
+template <typename Fn>
+void eachCell(SSX* ctx, Fn fn) {
+  for (int s = 0; s <= SS_SPARE_SHEET; ++s) {
+    uint32_t plate = ctx->doc->sheets[s];
+    if (!plate) continue;
+    int rows = zSizeArray(ctx, plate);
+    for (int row = 0; row < rows; ++row) {
+      zArrayHdr* rh = ssGetRowP(ctx, s, row);
+      if (!rh) continue;
+      for (int col = 0; col < rh->count; ++col) {
+        if (uint32_t id = GetCell(ctx, col, row, s)) fn(id);
+        rh = ssGetRowP(ctx, s, row);
+      }
+    }
+  }
+}
+
+// A formula's ranges, names and cells against the blocks, the grid and the back
+// pointers; the number of failed checks.
+int ssVfyFormRanges(SSX* ctx, uint32_t cellId) {
+  int failed = 0;
+  const CellObj* cell = CellPtr(ctx, cellId);
+  const Coord at{cell->row, int16_t(cell->col()), int16_t(cell->sheet())};
+  auto check = [&](bool good) {
+    if (good) return;
+    SSFault(ctx, __FILE__, __LINE__);
+    ++failed;
+  };
+  walkEval(ctx, cell->content, [&](int16_t kind, const unsigned char* t) {
+    if (kind == kTokRange) {
+      Rng rng;
+      RngFromRef(ctx, &rng, t, &at);
+      if (rangeInside(rng)) check(ssRngHasBackPtr(ctx, &rng, cellId) && ssVfyRangeGridCellPtrs(ctx, &rng));
+    } else if (kind == kTokName) {
+      const NameObj* nm = NamePtr(ctx, TokLong(t, 8));
+      if (!nm || nm->exprForm) return;
+      check(ssNameHasBackPtr(ctx, nm, cellId));
+      Rng rng;
+      if (nm->flags & NAME_F_UNDEFINED || !getRngFromNameP(ctx, nm, &rng, &at)) return;
+      if (nm->flags & NAME_F_RELATIVE) {
+        if (rangeInside(rng)) check(ssRngHasBackPtr(ctx, &rng, cellId) && ssVfyRangeGridCellPtrs(ctx, &rng));
+      } else {
+        const NameBlock* nb = ssGetNameHashBlock(ctx, nm->text);
+        check(nb && ssVfyGridCellPtrs(ctx, &nb->blk.rng, &nb->blk));
+      }
+    } else if (kind == kTokCell) {
+      RefPart p = resolve(t + 4, cell);
+      if (word(t + 4, 6) == 2 || p.col < 0 || p.col > SS_LAST_COL || p.row < 0 || p.row > SS_LAST_ROW ||
+          p.sheet < 0 || p.sheet >= SS_SHEET_TABLE)
+        return;
+      uint32_t ref = GetCell(ctx, p.col, p.row, p.sheet);
+      check(ref && (ref == cellId || holds(backPointers(ctx, CellPtr(ctx, ref)), cellId)));
+    }
+  });
+  return failed;
+}
+
 }  // namespace
+
+int ssVfyRangeHash(SSX* ctx) {
+  ssSortGridMap(ctx);
+  int failed = 0;
+  eachCell(ctx, [&](uint32_t id) {
+    if (CellPtr(ctx, id)->kind < SS_KIND_NUMBER) failed += ssVfyFormRanges(ctx, id);
+  });
+  return failed;
+}
 
 int VerifySS(SSX* ctx, FILE* out) {
   Report r{ctx, out};
@@ -495,20 +563,7 @@ int VerifySS(SSX* ctx, FILE* out) {
     }
     reportView(r, id);
   }
-  for (int s = 0; s <= SS_SPARE_SHEET; ++s) {
-    uint32_t plate = d->sheets[s];
-    if (!plate) continue;
-    int rows = zSizeArray(ctx, plate);
-    for (int row = 0; row < rows; ++row) {
-      zArrayHdr* rh = ssGetRowP(ctx, s, row);
-      if (!rh) continue;
-      for (int col = 0; col < rh->count; ++col) {
-        uint32_t id = GetCell(ctx, col, row, s);
-        if (id) reportCell(r, id, CellPtr(ctx, id));
-        rh = ssGetRowP(ctx, s, row);
-      }
-    }
-  }
+  eachCell(ctx, [&](uint32_t id) { reportCell(r, id, CellPtr(ctx, id)); });
   int nn = zSizeArray(ctx, d->names);
   std::fprintf(out, "\nNames List Follows - there are %d entries in the name list\n", nn);
   for (int i = 0; i < nn; ++i) reportName(r, zReadArray(ctx, d->names, nullptr, i, nullptr));

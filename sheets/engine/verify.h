@@ -24,3 +24,8 @@ int KvSSSetMathErr(SSX* ctx, int value);
 int Verify(SSX* ctx, int sourceFlag);
 // Writes the report to an open file; the number of faults found.
 int VerifySS(SSX* ctx, FILE* out);
+
+// The range grid's check: sorts the grid cell lists and checks every formula's ranges,
+// names and cells against the blocks, the grid and the back pointers; each failed
+// check calls the fault hook. The number of failed checks.
+int ssVfyRangeHash(SSX* ctx);

@@ -9,84 +9,11 @@
 
 namespace {
 
-// Number-style words by style code (0 has none of its own); the precision follows
-// as one character of the digit table, except for the date style (format number)
-// and "DN" (nothing).
-constexpr const char* ZUSAstlStrings[] = {"",  "B", "G", "F", "S",  "C", "CO", "P",
-                                          "D", "GR", "T", "DN", "X", "Y", "CS"};
-constexpr char ZUSAnumStrings[] = "0123456789abcdef";
-constexpr int STYLE_DATE = 8, STYLE_NONE = 11;
-
-// Font keywords by item code: 1 bold, 3 italic, 5 single and 6 double underline.
-constexpr const char* kBoldWord = "B";
-constexpr const char* kItalicWord = "I";
-constexpr const char* kUnderlineWord = "U";
-constexpr const char* kDoubleUnderlineWord = "D";
+constexpr int STYLE_DATE = SS_STYLE_DATE, STYLE_NONE = SS_STYLE_NONE;
 
 constexpr char kSideLetters[4] = {'T', 'B', 'L', 'R'};
 
-int boldBits(const FontRecord& f) { return f.style & 3; }
-int italicBits(const FontRecord& f) { return (f.style >> 2) & 3; }
-int underlineBits(const FontRecord& f) { return (f.style >> 4) & 7; }
-
-void addItem(std::string& out, const std::string& item) {
-  if (!out.empty()) out += ',';
-  out += item;
-}
-
 }  // namespace
-
-void getColorStr(SSX*, int color, std::string& out, bool foreground) {
-  if (color == 253) out = "fg";
-  else if (color == 254) out = "bg";
-  else out = (foreground ? "FG" : "BG") + std::to_string(color);
-}
-
-void getPointSizeStr(SSX*, double size, std::string& out) {
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%lf", size);
-  std::string text = buf;
-  if (const auto dot = text.find('.'); dot != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-  }
-  out = "P" + text;
-}
-
-bool ssHasAttrs(SSX*, const CellAttrs* a) {
-  const FontRecord& f = a->font;
-  const uint32_t bits = uint32_t(f.face) | uint32_t(f.size) << 8 | uint32_t(f.style) << 16;
-  return (bits & 0x7FFFFF) != 0x7FFFFF;
-}
-
-int make_attr_str(SSX* ctx, std::string& out, const FontRecord* font, int color, int wrap) {
-  out.clear();
-  const int bold = boldBits(*font), italic = italicBits(*font), uline = underlineBits(*font);
-  if (bold != 0 && bold != 3) addItem(out, kBoldWord);
-  if (italic != 0 && italic != 3) addItem(out, kItalicWord);
-  if (uline == 1) addItem(out, kUnderlineWord);
-  else if (uline != 0 && uline != 7) addItem(out, kDoubleUnderlineWord);
-  if (font->face != 255 && font->face != 0 &&
-      font->face < SSGetNumFaces(ctx, &ctx->doc->faceTable))
-    addItem(out, "TF" + std::to_string(font->face));
-  if (font->size != 255 && font->size != 0) {
-    std::string size;
-    getPointSizeStr(ctx, font->size, size);
-    addItem(out, size);
-  }
-  // A font part that is set but wrote nothing keeps its group present, so that a
-  // reader takes "off" and the defaults for the parts not written.
-  const bool anySet = bold != 3 || italic != 3 || uline != 7 || font->face != 255 ||
-                      font->size != 255;
-  if (anySet && out.empty()) out = "TF0";
-  if (color != 255) {
-    std::string word;
-    getColorStr(ctx, color, word, true);
-    addItem(out, word);
-  }
-  if (wrap != 0 && wrap != 3) addItem(out, "WT");
-  return 1;
-}
 
 void GetBorderStr(SSX* ctx, const BorderSide sides[4], const ShadeRecord* shade, std::string& out) {
   out.clear();

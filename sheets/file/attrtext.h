@@ -1,10 +1,12 @@
 // Cell formats as text: the whole attribute string of one complete format (the
 // form the native file, the clipboard and the macro cell descriptions carry), its
-// font section, its shade and border section, and the colour and point-size words.
+// shade and border section (the font section and the colour and point-size words
+// come with the parser of the strings, attrstr.h).
 #pragma once
 
 #include <string>
 
+#include "attrstr.h"
 #include "cellattrs.h"
 #include "ssx.h"
 
@@ -14,11 +16,3 @@
 void impexpstr(SSX* ctx, double revision, std::string& out, CellAttrs* attrs);
 // The shade and border section.
 void GetBorderStr(SSX* ctx, const BorderSide sides[4], const ShadeRecord* shade, std::string& out);
-// The colour word: "fg" / "bg" for the defaults 253 and 254, else "FG"/"BG" and the index.
-void getColorStr(SSX* ctx, int color, std::string& out, bool foreground);
-// "P" and the size, without a fraction of zeros.
-void getPointSizeStr(SSX* ctx, double size, std::string& out);
-// The font section: given font parts, colour and wrap, items joined by ",". Returns 1.
-int make_attr_str(SSX* ctx, std::string& out, const FontRecord* font, int color, int wrap);
-// Whether the font part gives any of face, size, bold, italic or underline.
-bool ssHasAttrs(SSX* ctx, const CellAttrs* attrs);

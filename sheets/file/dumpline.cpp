@@ -4,6 +4,8 @@
 #include "dumpline.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -18,6 +20,20 @@ constexpr int32_t kFirstCapacity = 32000;
 size_t trimmedLength(const char* line, size_t n) {
   while (n > 0 && static_cast<unsigned char>(line[n - 1]) < 32) --n;
   return n;
+}
+
+// Whether the normalization would give the text back unchanged: printable 7-bit
+// characters other than the caret, and a final newline. *length is its length.
+bool plainText(const char* text, const AFileInfo* info, int* length) {
+  size_t n = 0;
+  const bool escapes = info->encoding != 0;
+  for (; text[n]; ++n) {
+    const unsigned char c = static_cast<unsigned char>(text[n]);
+    if (escapes && (c == '^' || c < 32 || c > 127) && !(c == '\n' && text[n + 1] == '\0')) return false;
+  }
+  if (n >= size_t(SS_DUMP_LOGICAL_LINE)) return false;
+  *length = int(n);
+  return true;
 }
 
 }  // namespace
@@ -52,9 +68,13 @@ void ssFreeWriteBuf(SSX* ctx, SSWriteBuf* buf) {
 }
 
 int ss_fdump(SSX* ctx, SSWriteBuf* buf, int lineLength, const AFileInfo* info, const char* text) {
-  std::vector<char> work(SS_DUMP_LOGICAL_LINE + 1);
-  const int converted = FileNormalizeOut(text, work.data(), int(work.size()), &info->encoding, 0);
-  const char* p = work.data();
+  // One line is converted at a time (one write runs at a time), into a work area
+  // that lives as long as the module.
+  static char work[SS_DUMP_LOGICAL_LINE + 1];
+  const char* p = work;
+  int converted = 0;
+  if (plainText(text, info, &converted)) p = text;
+  else converted = FileNormalizeOut(text, work, int(sizeof work), &info->encoding, 0);
   const bool newline = converted > 0 && p[converted - 1] == '\n';
   size_t n = size_t(converted) - (newline ? 1 : 0);
   const size_t L = size_t(lineLength > 1 ? lineLength : 2);
@@ -109,10 +129,25 @@ int xfgets(SSDumpText* text, std::string& out, int limit) {
   char line[SS_DUMP_PHYSICAL_LINE + 1];
   out.clear();
   text->overlong = false;
-  int n = ss_fgets(text, line, SS_DUMP_PHYSICAL_LINE);
-  if (n < 0) return 2;
-  size_t used = trimmedLength(line, size_t(n));
-  out.assign(line, used);
+  int n = 0;
+  size_t used = 0;
+  if (!text->stream) {
+    // The first physical line straight from memory, as ss_fgets would cut it.
+    if (text->position >= text->length) return 2;
+    const char* start = text->data + text->position;
+    const size_t room = std::min(text->length - text->position, size_t(SS_DUMP_PHYSICAL_LINE));
+    const void* nl = std::memchr(start, '\n', room);
+    const size_t got = nl ? size_t(static_cast<const char*>(nl) - start) + 1 : room;
+    text->position += got;
+    ++text->lineCount;
+    used = trimmedLength(start, got);
+    out.assign(start, used);
+  } else {
+    n = ss_fgets(text, line, SS_DUMP_PHYSICAL_LINE);
+    if (n < 0) return 2;
+    used = trimmedLength(line, size_t(n));
+    out.assign(line, used);
+  }
   const size_t L = size_t(text->lineLength > 0 ? text->lineLength : SS_DUMP_LINE_LENGTH);
   while (used >= L && (limit <= 0 || out.size() < size_t(limit))) {
     n = ss_fgets(text, line, SS_DUMP_PHYSICAL_LINE);
@@ -128,11 +163,15 @@ int xfgets(SSDumpText* text, std::string& out, int limit) {
 }
 
 int ssNextDumpLine(SSDumpText* text, std::string& out) {
-  std::string raw;
-  if (xfgets(text, raw) == 2 && raw.empty()) return 2;
-  // Escapes only ever shrink a line, so the decoded text fits the raw length.
-  std::vector<char> decoded(raw.size() + 1);
-  const int n = NormalizeIn(raw.c_str(), decoded.data(), int(decoded.size()), &text->encoding);
+  if (xfgets(text, out) == 2 && out.empty()) return 2;
+  // A line without a caret (and without a stray NUL, where decoding stops) decodes
+  // to itself.
+  if (!std::memchr(out.data(), '^', out.size()) && !std::memchr(out.data(), '\0', out.size())) return 1;
+  // Escapes only ever shrink a line, so the decoded text fits the raw length. The
+  // work area is kept across lines (one read runs at a time).
+  static std::vector<char> decoded;
+  if (decoded.size() < out.size() + 1) decoded.resize(out.size() + 1);
+  const int n = NormalizeIn(out.c_str(), decoded.data(), int(out.size() + 1), &text->encoding);
   out.assign(decoded.data(), size_t(n > 0 ? n : 0));
   return 1;
 }
@@ -166,8 +205,15 @@ size_t getEscapedStr(const std::string& text, size_t at, std::string& out) {
 
 int BestDspStr(SSX* ctx, double value, std::string& out, bool localize) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  out = buf;
+  // The shortest general form of 17 digits, as "%.17g" writes it; to_chars gives
+  // the same text for finite numbers without the locale and format parsing.
+  if (std::isfinite(value)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 17);
+    out.assign(buf, r.ptr);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    out = buf;
+  }
   if (localize && ctx->symbols) {
     if (const auto dot = out.find('.'); dot != std::string::npos)
       out[dot] = char(ctx->symbols->bytes[NUMSYM_DECIMAL]);

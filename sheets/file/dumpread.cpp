@@ -6,12 +6,22 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
+#include <iterator>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "afileinfo.h"
+#include "attrstr.h"
+#include "dumpstatus.h"
+#include "partload.h"
+#include "entrysvc.h"
+#include "rowcol.h"
 #include "attrpool.h"
 #include "cellput.h"
 #include "comments.h"
@@ -29,6 +39,7 @@ constexpr uint64_t kNotANumberBits = 0xffa6c8e5ca2fcbacULL;
 constexpr double kHugeValue = 1.000000001e306;
 constexpr int kDateStyle = 8;
 constexpr int kNoStyle = 255;
+constexpr size_t kErrorTextMax = 1096;
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -74,48 +85,79 @@ bool isDocEnder(const std::string& line) {
   return line.compare(0, n, ender) == 0 && (line.size() == n || line[n] == ' ');
 }
 
-// Sections read line by line to their end line: 1 at the end line, 0 at the end of
-// the text.
-template <typename Take>
-int loadSection(SSX* ctx, const char* endLine, Take take) {
-  std::string line;
-  while (getSSLine(ctx, line) == 1) {
-    if (line == endLine) return 1;
-    take(line);
+// The form every writer gives a cell, "A:B7": one or two sheet letters, ":", one or
+// two column letters and the row number, read without the general parser. Anything
+// else (named sheets, absolute marks, odd spacing) goes to ssPrsCell.
+bool canonicalCell(const std::string& text, Rng* out) {
+  size_t p = 0;
+  auto letters = [&](int* value) {
+    int n = 0, v = 0;
+    while (p < text.size() && text[p] >= 'A' && text[p] <= 'Z' && n < 3) {
+      v = v * 26 + (text[p] - 'A' + 1);
+      ++p;
+      ++n;
+    }
+    *value = v - 1;
+    return n >= 1 && n <= 2;
+  };
+  int sheet = 0, col = 0;
+  if (!letters(&sheet) || p >= text.size() || text[p] != ':') return false;
+  ++p;
+  if (!letters(&col) || p >= text.size() || text[p] < '1' || text[p] > '9') return false;
+  long row = 0;
+  for (; p < text.size(); ++p) {
+    if (text[p] < '0' || text[p] > '9' || row > SS_LAST_ROW + 1) return false;
+    row = row * 10 + (text[p] - '0');
   }
-  return 0;
+  if (sheet > SS_LAST_SHEET || col > SS_LAST_COL || row > SS_LAST_ROW + 1) return false;
+  *out = Rng{int32_t(row - 1), int32_t(row - 1), int16_t(col), int16_t(sheet), int16_t(col), int16_t(sheet)};
+  return true;
 }
 
-bool styleIsDate(SSX* ctx, int style) {
-  return style == kDateStyle || (style == kNoStyle && SS_GET_DEF_NUM_STYLE(ctx) == kDateStyle);
+// The number a value text begins with, as strtod reads it; the plain decimal form
+// the writer gives is read without the locale machinery.
+double leadingNumber(const std::string& text) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, v);
+  if (r.ec == std::errc() && (r.ptr == end || *r.ptr == ' ')) return v;
+  return std::strtod(text.c_str(), nullptr);
 }
 
-// The label prefixes that mark an attribute string's cell as text.
-bool marksText(char c) { return c == '\'' || c == '"' || c == '^' || c == '\\'; }
+// The attribute table: line n defines dump index n.
+int loadAttrTable(SSX* ctx) {
+  SSDumpReader& r = ssDumpReader();
+  r.dumpIndexMap.assign(1, 0);
+  return ssLoadSection(ctx, "Attr Table End", [&](const std::string& entry) {
+    int kind = 0;
+    const int index = ssAttrDexFromAttrStr(ctx, entry, &kind, r.dumpIndexMap.size() == 1);
+    r.dumpIndexMap.push_back(uint16_t(index));
+  });
+}
 
 void doLine(SSX* ctx, const std::string& line) {
   SSDumpReader& r = ssDumpReader();
-  double rev = 0;
-  int length = 0, number = 0;
-  if (std::sscanf(line.c_str(), "Spreadsheet Dump Rev %lf Line Length %d", &rev, &length) == 2) {
-    r.revision = rev;
-    // A length below 2 could never fold; such a file folds nothing.
-    r.text.lineLength = length >= 2 ? length : SS_DUMP_LINE_LENGTH;
+  int number = 0;
+  if (ssTakeRevisionLine(ctx, line)) return;
+  if (startsWith(line, "Problem: ")) {
+    // Import programs report what they could not convert this way.
+    if (!ctx->quiet) r.errors.push_back(line.substr(9, kErrorTextMax));
   } else if (line == "Date Numbers Standard") {
     r.dateNumbersStandard = true;
   } else if (std::sscanf(line.c_str(), "Formula: %d", &number) == 1) {
     const CellObj* c = CellPtr(ctx, r.lastFormulaCell);
     if (c && CellIsFormula(ctx, c->kind)) {
-      r.formNumbers.push_back(number);
-      r.formIds.push_back(c->content);
+      r.formNumbers[number] = c->content;
     }
   } else if (line == "TYPEFACE TABLE") {
     // A full table refuses the rest of the names.
-    loadSection(ctx, "END TYPEFACE TABLE", [&](const std::string& name) {
+    ssLoadSection(ctx, "END TYPEFACE TABLE", [&](const std::string& name) {
       SSAddFontFace(ctx, &ctx->doc->faceTable, name.c_str());
     });
   } else if (line == "Attr Table Start") {
-    loadSection(ctx, "Attr Table End", [&](const std::string& entry) { r.attrTable.push_back(entry); });
+    loadAttrTable(ctx);
+  } else {
+    ssLoadStatusLine(ctx, line);
   }
 }
 
@@ -123,133 +165,85 @@ void doLine(SSX* ctx, const std::string& line) {
 // could not be stored).
 bool loadLine(SSX* ctx, const std::string& line) {
   SSDumpReader& r = ssDumpReader();
-  size_t p = 0;
-  if (line[0] == 'P' && (line.size() < 2 || line[1] != 'r')) ++p;
-  if (p < line.size() && line[p] == 'I') ++p;
-  if (p < line.size() && line[p] == ' ') ++p;
-  int kind = SS_KIND_NUMBER;
-  const int style = kNoStyle;
-  bool hasAttrs = false;
-  if (p < line.size() && line[p] == '(') {
-    const size_t close = line.find(')', p + 1);
-    if (close == std::string::npos) {
-      NoteError(ctx, "Expected closing paren on style setting", line);
-      return true;
-    }
-    hasAttrs = true;
-    if (p + 1 < close && marksText(line[p + 1])) kind = SS_KIND_TEXT;
-    if (close + 1 >= line.size() || line[close + 1] != ' ') {
-      NoteError(ctx, "Expected a space after the style spec", line);
-      return true;
-    }
-    p = close + 2;
+  SSCellLine cl;
+  const int form = ssParseCellLine(ctx, line, &cl, false);
+  if (form < 0) {
+    NoteError(ctx, ssCellLineMessage(form), line);
+    return true;
   }
-  size_t sep = std::string::npos;
-  for (size_t i = p; i < p + 7 && i < line.size(); ++i)
-    if (std::strchr("!.:;", line[i])) {
-      sep = i;
-      break;
-    }
-  if (sep == std::string::npos) {
+  if (form == SS_LINE_KEYWORD) {
     doLine(ctx, line);
     return true;
   }
-  std::string coordText;
-  if (line[sep] == '!') {
-    size_t next = std::string::npos;
-    for (size_t i = sep + 1; i <= p + 9 && i < line.size(); ++i)
-      if (std::strchr(":;.", line[i])) {
-        next = i;
-        break;
-      }
-    if (next == std::string::npos) {
-      doLine(ctx, line);
-      return true;
-    }
-    coordText = line.substr(p, next - p);
-    coordText[sep - p] = ':';
-    sep = next;
-  } else {
-    coordText = line.substr(p, sep - p);
-  }
-  Rng cell{};
-  if (!ssPrsCell(ctx, coordText.c_str(), &cell, 0) || cell.row1 != cell.row2) {
-    NoteError(ctx, "Not a cell coordinate", line);
-    return true;
-  }
-  if (sep + 1 >= line.size() || line[sep + 1] != ' ') {
-    NoteError(ctx, "Coordinate not followed by a space", line);
-    return true;
-  }
-  std::string value = line.substr(sep + 2);
-  value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }),
-              value.end());
-  const Coord at{cell.row1, cell.col1, cell.sheet1};
+  const int kind = cl.kind, style = cl.style, attr = cl.attrIndex;
+  const bool hasAttrs = cl.hasAttrs;
+  const std::string& coordText = cl.coordText;
+  const std::string& value = cl.value;
+  const Coord at{cl.cell.row1, cl.cell.col1, cl.cell.sheet1};
   if (ctx->curWin) ctx->curWin->openCell = at;
-  const char separator = line[sep];
-  uint32_t id = 0;
+  const char separator = cl.separator;
+  // Every store takes the line's format; a cell that cannot be stored (beyond the
+  // last row or column) ends the load.
+  auto put = [&](int cellKind, double cellValue, uint32_t content, int arrayNum) {
+    const uint32_t id = AsciiLoadPutCell(ctx, &at, cellKind, cellValue, content, arrayNum, 0);
+    if (CellObj* c = id ? CellPtr(ctx, id) : nullptr) c->attr = uint16_t(attr);
+    return id;
+  };
+  auto putText = [&](const std::string& text) { return put(SS_KIND_TEXT, 0, mkshared(ctx, text.c_str()), 0); };
   // An attributes-only cell keeps nothing but its format, which lives in the row's
   // list of formatted empty cells; no cell is made for it.
-  if (value.empty()) return true;
+  if (value.empty()) {
+    addCellToRowList(ctx, nullptr, at.sheet, at.row, at.col, hasAttrs ? attr : 1);
+    return true;
+  }
   if (separator == ':') {
-    if (kind == SS_KIND_TEXT || !hasAttrs) {
-      id = AsciiLoadPutCell(ctx, &at, SS_KIND_TEXT, 0, mkshared(ctx, value.c_str()), 0, 0);
-    } else {
-      double v = std::strtod(value.c_str(), nullptr);
-      if (!r.dateNumbersStandard && styleIsDate(ctx, style) && v > 59) v += 1;
-      id = AsciiLoadPutCell(ctx, &at, SS_KIND_NUMBER, v, 0, 0, 0);
-    }
-    return id != 0;
+    if (kind == SS_KIND_TEXT || !hasAttrs) return putText(value) != 0;
+    double v = leadingNumber(value);
+    if (!r.dateNumbersStandard && ssLoadStyleIsDate(ctx, style) && v > 59) v += 1;
+    return put(SS_KIND_NUMBER, v, 0, 0) != 0;
   }
   // Formula lines: the value of the last calculation, two spaces, the formula.
-  size_t q = 0;
+  SSFormulaPart part;
+  if (!ssSplitFormulaValue(value, &part)) {
+    NoteError(ctx, "Missing formula", line);
+    return true;
+  }
+  const bool textResult = part.quoted;
+  std::string resultText = part.cached;
   double v = 0;
-  std::string resultText;
-  bool textResult = false, unreadable = false;
-  if (value[0] == '"') {
-    q = getEscapedStr(value, 0, resultText);
-    if (q == std::string::npos || q >= value.size()) {
-      NoteError(ctx, "Missing formula", line);
-      return true;
-    }
-    textResult = true;
-  } else {
-    q = value.find("  ");
-    if (q == std::string::npos) {
-      NoteError(ctx, "Missing formula", line);
-      return true;
-    }
-    const std::string num = value.substr(0, q);
+  bool unreadable = false;
+  if (!textResult) {
     char* end = nullptr;
-    v = std::strtod(num.c_str(), &end);
-    if (end == num.c_str()) {
+    v = std::strtod(resultText.c_str(), &end);
+    if (end == resultText.c_str()) {
       v = notANumber();
       unreadable = true;
     }
   }
-  while (q < value.size() && value[q] == ' ') ++q;
-  if (q < value.size() && value[q] == '~') {
-    const size_t close = value.find('~', q + 1);
-    q = close == std::string::npos ? value.size() : close + 1;
-    while (q < value.size() && value[q] == ' ') ++q;
+  Rng arrayRange{};
+  bool hasArray = false;
+  if (!part.arrayText.empty()) {
+    hasArray = ssPrsArea(ctx, part.arrayText.c_str(), &arrayRange, 0) != 0;
+    // Old files wrote single cells as array ranges of their own.
+    if (hasArray && r.revision < 4 && arrayRange.row1 == arrayRange.row2 && arrayRange.col1 == arrayRange.col2 &&
+        arrayRange.sheet1 == arrayRange.sheet2)
+      hasArray = false;
   }
-  const std::string formula = value.substr(q);
+  const std::string& formula = part.formula;
   if (r.valuesOnly) {
     // The last calculated value stands in for the formula.
-    if (textResult || unreadable)
-      id = AsciiLoadPutCell(ctx, &at, SS_KIND_TEXT, 0,
-                            mkshared(ctx, textResult ? resultText.c_str() : value.substr(0, value.find("  ")).c_str()), 0, 0);
-    else
-      id = AsciiLoadPutCell(ctx, &at, SS_KIND_NUMBER, v, 0, 0, 0);
+    const uint32_t id = textResult || unreadable ? putText(resultText) : put(SS_KIND_NUMBER, v, 0, 0);
     if (id) r.lastFormulaCell = id;
     return id != 0;
   }
+  // Values beyond the codes' bound are not kept; this includes the marker of an
+  // unreadable value, so such a formula starts from 0 until it is calculated.
   if (std::fabs(v) > kHugeValue) v = 0;
   uint32_t formId = 0;
   if (separator == '.') {
     const long n = std::strtol(formula.c_str(), nullptr, 10);
-    for (size_t i = 0; i < r.formNumbers.size() && !formId; ++i)
-      if (r.formNumbers[i] == n) formId = r.formIds[i];
+    if (n >= INT32_MIN && n <= INT32_MAX)
+      if (const auto it = r.formNumbers.find(int32_t(n)); it != r.formNumbers.end()) formId = it->second;
     if (!formId) {
       NoteError(ctx, "Formula Lost", line);
       return true;
@@ -265,15 +259,11 @@ bool loadLine(SSX* ctx, const std::string& line) {
       NoteError(ctx, "Trouble with cell", coordText);
     }
   }
-  if (!formId) {
-    id = AsciiLoadPutCell(ctx, &at, SS_KIND_TEXT, 0, mkshared(ctx, formula.c_str()), 0, 0);
-    return id != 0;
-  }
-  if (textResult) {
-    id = AsciiLoadPutCell(ctx, &at, SS_KIND_FORM_TEXT, double(mkshared(ctx, resultText.c_str())), formId, 0, 0);
-  } else {
-    id = AsciiLoadPutCell(ctx, &at, SS_KIND_FORM_NUM, v, formId, 0, 0);
-  }
+  if (!formId) return putText(formula) != 0;
+  const int arrayNum = hasArray ? addArrayFormulaRange(ctx, &arrayRange) : 0;
+  const uint32_t id = textResult ? put(SS_KIND_FORM_TEXT, double(mkshared(ctx, resultText.c_str())), formId,
+                                       arrayNum > 0 ? arrayNum : 0)
+                                 : put(SS_KIND_FORM_NUM, v, formId, arrayNum > 0 ? arrayNum : 0);
   if (id) r.lastFormulaCell = id;
   return id != 0;
 }
@@ -306,8 +296,276 @@ void ssSetReadText(SSX*, const char* data, size_t length) {
   r.text.length = length;
 }
 
-void NoteError(SSX*, const char* message, const std::string& line) {
-  ssDumpReader().errors.push_back(std::string(message) + ": " + line);
+const char* ssCellLineMessage(int code) {
+  static constexpr const char* kMessages[] = {
+      "Expected closing paren on style setting", "Unknown style", "Expected a space after the style spec",
+      "Not a cell coordinate", "Coordinate not followed by a space",
+  };
+  const int i = -code - 1;
+  return i >= 0 && i < int(std::size(kMessages)) ? kMessages[i] : "Trouble with cell";
+}
+
+int ssParseCellLine(SSX* ctx, const std::string& line, SSCellLine* out, bool match) {
+  *out = SSCellLine{};
+  size_t p = 0;
+  if (!line.empty() && line[0] == 'P' && (line.size() < 2 || line[1] != 'r')) ++p;
+  if (p < line.size() && line[p] == 'I') ++p;
+  if (p < line.size() && line[p] == ' ') ++p;
+  if (p < line.size() && line[p] == '(') {
+    const size_t close = line.find(')', p + 1);
+    if (close == std::string::npos) return -1;
+    out->hasAttrs = true;
+    SSDumpReader& r = ssDumpReader();
+    // Runs of cell lines share their string: the last one is compared in place.
+    if (r.lastCellAttrMatch == match && r.lastCellAttr.size() == close + 1 &&
+        line.compare(0, close + 1, r.lastCellAttr) == 0) {
+      out->attrIndex = r.lastCellIndex;
+      out->kind = r.lastCellKind;
+      out->style = r.lastCellStyle;
+    } else {
+      r.lastCellAttr.assign(line, 0, close + 1);
+      out->attrIndex = ssAttrDexFromAttrStr(ctx, r.lastCellAttr, &out->kind, false, match);
+      out->style = SS_GET_CELL_STYLE_DEX(ctx, out->attrIndex);
+      r.lastCellAttrMatch = match;
+      r.lastCellIndex = out->attrIndex;
+      r.lastCellKind = out->kind;
+      r.lastCellStyle = out->style;
+    }
+    if (out->style == 0) return -2;
+    if (close + 1 >= line.size() || line[close + 1] != ' ') return -3;
+    p = close + 2;
+  }
+  // A keyword line has none of the separators in its first seven characters
+  // ("Page Width" is no protected cell).
+  auto separator = [](char c) { return c == ':' || c == ';' || c == '.'; };
+  size_t sep = std::string::npos;
+  for (size_t i = p; i < p + 7 && i < line.size(); ++i)
+    if (line[i] == '!' || separator(line[i])) {
+      sep = i;
+      break;
+    }
+  if (sep == std::string::npos) return SS_LINE_KEYWORD;
+  if (line[sep] == '!') {
+    size_t next = std::string::npos;
+    for (size_t i = sep + 1; i <= p + 9 && i < line.size(); ++i)
+      if (separator(line[i])) {
+        next = i;
+        break;
+      }
+    if (next == std::string::npos) return SS_LINE_KEYWORD;
+    out->coordText.assign(line, p, next - p);
+    out->coordText[sep - p] = ':';
+    sep = next;
+  } else {
+    out->coordText.assign(line, p, sep - p);
+  }
+  out->separator = line[sep];
+  if (!canonicalCell(out->coordText, &out->cell) &&
+      (!ssPrsCell(ctx, out->coordText.c_str(), &out->cell, 0) || out->cell.row1 != out->cell.row2))
+    return -4;
+  if (sep + 1 >= line.size() || line[sep + 1] != ' ') return -5;
+  auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
+  out->value.assign(line, sep + 2);
+  if (std::any_of(out->value.begin(), out->value.end(), lineBreak))
+    out->value.erase(std::remove_if(out->value.begin(), out->value.end(), lineBreak), out->value.end());
+  return SS_LINE_CELL;
+}
+
+bool ssSplitFormulaValue(const std::string& value, SSFormulaPart* out) {
+  *out = SSFormulaPart{};
+  size_t q = 0;
+  if (!value.empty() && value[0] == '"') {
+    q = getEscapedStr(value, 0, out->cached);
+    if (q == std::string::npos || q >= value.size()) return false;
+    out->quoted = true;
+  } else {
+    q = value.find("  ");
+    if (q == std::string::npos) return false;
+    out->cached = value.substr(0, q);
+  }
+  while (q < value.size() && value[q] == ' ') ++q;
+  if (q < value.size() && value[q] == '~') {
+    const size_t close = value.find('~', q + 1);
+    if (close != std::string::npos) out->arrayText = value.substr(q + 1, close - q - 1);
+    q = close == std::string::npos ? value.size() : close + 1;
+    while (q < value.size() && value[q] == ' ') ++q;
+  }
+  out->formula = value.substr(q);
+  return true;
+}
+
+int ssLoadSection(SSX* ctx, const char* endLine, const std::function<void(const std::string&)>& take) {
+  std::string line;
+  while (getSSLine(ctx, line) == 1) {
+    if (line == endLine) return 1;
+    take(line);
+  }
+  return 0;
+}
+
+bool ssTakeRevisionLine(SSX*, const std::string& line) {
+  SSDumpReader& r = ssDumpReader();
+  double rev = 0;
+  int length = 0;
+  if (std::sscanf(line.c_str(), "Spreadsheet Dump Rev %lf Line Length %d", &rev, &length) != 2) return false;
+  r.revision = rev;
+  // A length below 2 could never fold; such a file folds nothing.
+  r.text.lineLength = length >= 2 && length <= SS_DUMP_PHYSICAL_LINE ? length : SS_DUMP_LINE_LENGTH;
+  return true;
+}
+
+int processAttrStr(SSX* ctx, const std::string& text, int base, int* kind) {
+  return processAttrStr(ctx, text, base, kind, false);
+}
+
+int processAttrStr(SSX* ctx, const std::string& text, int base, int* kind, bool match) {
+  size_t p = 0;
+  if (p < text.size() && text[p] == '<') ++p;
+  bool protect = false, hidden = false;
+  if (p < text.size() && text[p] == 'P' && (p + 1 >= text.size() || text[p + 1] != 'r')) {
+    protect = true;
+    ++p;
+  }
+  if (p < text.size() && text[p] == 'I') {
+    hidden = true;
+    ++p;
+  }
+  if (p < text.size() && text[p] == ' ') ++p;
+  if (p < text.size() && text[p] == '(') ++p;
+  CellAttrs a{};
+  size_t end = 0;
+  ParseStyle(ctx, text, p, &end, ssDumpReader().revision, &a);
+  if (match) {
+    // Indexes of the source document's tables stand for the same names here.
+    if (a.color != 255 && a.color < 253) a.color = getMatchingColorIndex(ctx, a.color);
+    if (a.font.face != 255) a.font.face = uint8_t(getMatchingFaceIndex(ctx, a.font.face));
+    for (BorderSide& side : a.borders.side)
+      if (side.type && side.color < 253) side.color = uint8_t(getMatchingColorIndex(ctx, side.color));
+    if (a.borders.shade.pattern) {
+      if (a.borders.shade.fg < 253) a.borders.shade.fg = uint8_t(getMatchingColorIndex(ctx, a.borders.shade.fg));
+      if (a.borders.shade.bg < 253) a.borders.shade.bg = uint8_t(getMatchingColorIndex(ctx, a.borders.shade.bg));
+    }
+  }
+  *kind = a.cellKind == SS_KIND_TEXT ? SS_KIND_TEXT : SS_KIND_NUMBER;
+  AttrSet set{};
+  if (a.numStyle != 255 || a.precision != 255) {
+    set.style = StyleRecord{uint8_t(a.numStyle), uint8_t(a.precision), 0, 0};
+    set.given |= ASET_STYLE;
+  }
+  if (ssHasAttrs(ctx, &a)) {
+    set.font = a.font;
+    set.given |= ASET_FONT;
+  }
+  if (a.color != 255) {
+    set.color = uint8_t(a.color);
+    set.given |= ASET_COLOR;
+  }
+  if (a.hAlign != 7 || a.vAlign != 7 || a.wrap != 3) {
+    set.align = uint8_t((a.vAlign & 7) | (a.hAlign & 7) << 3 | (a.wrap & 3) << 6);
+    set.given |= ASET_ALIGN;
+  }
+  if (protect) {
+    set.settings |= 1 << 6;
+    set.given |= ASET_PROT;
+  }
+  if (hidden) {
+    set.settings |= 1 << 4;
+    set.given |= ASET_VISIB;
+  }
+  bool anyBorder = a.borders.shade.pattern != 0;
+  for (const BorderSide& side : a.borders.side) anyBorder = anyBorder || side.type != 0;
+  if (anyBorder) {
+    set.border = a.borders;
+    // Parts that are absent read as nothing, as a format without them holds.
+    for (BorderSide& side : set.border.side)
+      if (side.type == 0) side = BorderSide{};
+    if (set.border.shade.pattern == 0) set.border.shade = ShadeRecord{};
+    set.given |= ASET_BORDER;
+  }
+  if (!set.given) return base;
+  return ssMergedAttrDex(ctx, &set, base);
+}
+
+int ssAttrDexFromAttrStr(SSX* ctx, const std::string& text, int* kind, bool firstLine) {
+  return ssAttrDexFromAttrStr(ctx, text, kind, firstLine, false);
+}
+
+int ssAttrDexFromAttrStr(SSX* ctx, const std::string& text, int* kind, bool firstLine, bool match) {
+  // Matched strings resolve differently and are kept apart; so is the table's first
+  // line, which lands on the document default.
+  SSDumpReader& r = ssDumpReader();
+  std::string key;
+  key.reserve(text.size() + 2);
+  key += match ? 'm' : 'p';
+  key += firstLine ? '1' : '0';
+  key += text;
+  if (key == r.lastAttrKey) {
+    *kind = r.lastAttr.kind;
+    return r.lastAttr.index;
+  }
+  SSDumpReader::AttrEntry& e = r.attrCache[key];
+  if (e.index == 65535) {
+    int k = 0;
+    const int index = processAttrStr(ctx, text, firstLine ? 1 : 0, &k, match);
+    e.index = uint16_t(index < 0 || index > 65534 ? 0 : index);
+    e.kind = uint16_t(k);
+  }
+  r.lastAttrKey = std::move(key);
+  r.lastAttr = e;
+  *kind = e.kind;
+  return e.index;
+}
+
+int ssDumpIndexToAttr(SSX*, long dumpIndex) {
+  const auto& map = ssDumpReader().dumpIndexMap;
+  if (dumpIndex < 0 || size_t(dumpIndex) >= map.size()) return -1;
+  return map[size_t(dumpIndex)];
+}
+
+void initAttrStrHash(SSX*) {
+  SSDumpReader& r = ssDumpReader();
+  r.attrCache.clear();
+  r.lastAttrKey.clear();
+  r.lastCellAttr.clear();
+  r.dumpIndexMap.assign(1, 0);
+}
+
+void freeAttrStrHash(SSX* ctx) {
+  initAttrStrHash(ctx);
+  ssDumpReader().attrCache.rehash(0);
+}
+
+bool ssLoadStyleIsDate(SSX* ctx, int style) {
+  return style == kDateStyle || (style == kNoStyle && SS_GET_DEF_NUM_STYLE(ctx) == kDateStyle);
+}
+
+void NoteError(SSX* ctx, const char* message, const std::string& line) {
+  if (ctx->quiet) return;
+  std::string text = std::string(message) + ": " + line;
+  if (text.size() > kErrorTextMax) text.resize(kErrorTextMax);
+  ssDumpReader().errors.push_back(std::move(text));
+}
+
+int LoadErrors(SSX* ctx) {
+  const int sheet = ctx->curWin ? ctx->curWin->curSheet : 0;
+  // Each stored text extends the used area, so every error lands one row lower.
+  for (const std::string& e : ssDumpReader().errors) {
+    const Coord at{ctx->doc->maxRow + 1, 0, int16_t(sheet)};
+    if (at.row > SS_LAST_ROW) break;
+    if (ctx->curWin) ctx->curWin->openCell = at;
+    if (!AsciiLoadPutCell(ctx, &at, SS_KIND_TEXT, 0, mkshared(ctx, e.c_str()), 0, 0)) break;
+  }
+  return 0;
+}
+
+void ssFixRevisionComments(SSX* ctx) {
+  const double rev = ssDumpReader().revision;
+  if (rev >= 4.5) return;
+  ssDoAddCommentLine(ctx, "Creator", "Unknown");
+  ssDoAddCommentLine(ctx, "Creation Date", "Unknown");
+  char version[64];
+  std::snprintf(version, sizeof version, "%g (%s)", rev, "0");
+  ssDoAddCommentLine(ctx, "Creation Version", version);
 }
 
 int getSSLine(SSX* ctx, std::string& out) {
@@ -358,8 +616,10 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
   r.valuesOnly = valuesOnly != 0;
   r.errors.clear();
   r.formNumbers.clear();
-  r.formIds.clear();
-  r.attrTable.clear();
+  r.lastAttrKey.clear();
+  initAttrStrHash(ctx);
+  r.dumpIndexMap.assign(1, 0);
+  r.rowTargetSheet = r.rowTargetRow = -1;
   r.lastFormulaCell = 0;
   r.text.lineLength = SS_DUMP_LINE_LENGTH;
   // Both marks make the formula and reference code take English forms and any
@@ -373,10 +633,14 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
   int status = ssVerifyFileForRead(ctx);
   if (status == 0) {
     std::string line;
+    ssStatusLoadStart(ctx);
     while (getSSLine(ctx, line) == 1) {
       if (line.empty() || line[0] == ' ') continue;
       if (!loadLine(ctx, line)) break;
     }
+    ssStatusLoadEnd(ctx, !r.errors.empty());
+    ssFixRevisionComments(ctx);
+    LoadErrors(ctx);
     LoadAddBackPtrs(ctx);
   }
   ctx->argSep = savedArgSep;
@@ -386,5 +650,6 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
   r.text = SSDumpText{};
   r.owned.clear();
   r.owned.shrink_to_fit();
+  freeAttrStrHash(ctx);
   return status;
 }

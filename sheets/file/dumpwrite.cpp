@@ -11,20 +11,26 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "attrpool.h"
 #include "attrtext.h"
+#include "dumpstatus.h"
 #include "cellput.h"
 #include "entrysvc.h"
 #include "errcodes.h"
 #include "formula.h"
+#include "names.h"
+#include "refparse.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "refstr.h"
 #include "shared.h"
 #include "sheetstore.h"
 #include "typeface.h"
+#include "ssutil.h"
 #include "zarray.h"
 #include "kvsafefile.h"
 
@@ -40,15 +46,12 @@ constexpr int kPieceMax = 4103;
 constexpr int kRevisionFormat = 430;
 constexpr size_t kResultTextMax = 1023;
 
-void fdump(SSX* ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void fdump(SSX* ctx, const char* format, ...) {
+// A line built whole: converted and folded as fdump does, without formatting it
+// again; cut at the same piece length as fdump.
+void dumpLine(SSX* ctx, std::string& line) {
   SSDumpWriter& w = ssDumpWriter();
-  char piece[kPieceMax + 1];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(piece, sizeof piece, format, args);
-  va_end(args);
-  if (ss_fdump(ctx, &w.buffer, w.lineLength, &w.info, piece) != 0) throw DumpFailed{ErrnoErr()};
+  if (line.size() > size_t(kPieceMax)) line.resize(size_t(kPieceMax));
+  if (ss_fdump(ctx, &w.buffer, w.lineLength, &w.info, line.c_str()) != 0) throw DumpFailed{ErrnoErr()};
 }
 
 void raw(SSX* ctx, const char* text) {
@@ -116,6 +119,84 @@ std::string formulaValue(SSX* ctx, uint32_t cellId, const CellObj* cell) {
   return out;
 }
 
+// Range names that stand for ranges of other documents, in name-table order.
+std::vector<const NameObj*> externalNames(SSX* ctx) {
+  std::vector<const NameObj*> out;
+  const uint32_t list = ctx->doc->names;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) {
+    const NameObj* nm = NamePtr(ctx, uint32_t(zReadArray(ctx, list, nullptr, i, nullptr)));
+    if (nm && nm->linkDoc && !(nm->flags & NAME_F_UNDEFINED) && StrText(ctx, nm->linkPath)) out.push_back(nm);
+  }
+  return out;
+}
+
+void DumpKvLinkDirectives(SSX* ctx) {
+  const auto names = externalNames(ctx);
+  fdump(ctx, "Num ExtLinks: %d\n", int(names.size()));
+  for (const NameObj* nm : names) fdump(ctx, "%s %s\n", "*LINK", StrText(ctx, nm->linkPath));
+}
+
+void DumpExtLinks(SSX* ctx) {
+  const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  for (const NameObj* nm : externalNames(ctx)) {
+    if (nm->exprForm) continue;
+    Rng r{};
+    if (!getRngFromNameP(ctx, nm, &r, &base)) continue;
+    char range[96];
+    getfullrngstr(ctx, range, &r);
+    const char* source = StrText(ctx, nm->linkSource);
+    fdump(ctx, "Shadow Name, Spreadsheet: ~%s~ DocId: %u Name: .%s. Alias: .%s. Coordinate: %s UseExtAttrs: %d\n",
+          StrText(ctx, nm->linkPath), nm->linkDoc, source ? source : nm->text, nm->text, range,
+          (nm->flags & NAME_F_SOURCE_FORMATS) ? 1 : 0);
+  }
+}
+
+// Callback macros of the document that it keeps (double click and cell load).
+void DumpCallbacks(SSX* ctx) {
+  const SSDoc* d = ctx->doc;
+  if (d->callbacks[CB_CELL_LOAD] && *d->callbacks[CB_CELL_LOAD])
+    fdump(ctx, "LOAD_CELL_CALLBACK: %s\n", d->callbacks[CB_CELL_LOAD]);
+  if (d->callbacks[CB_DOUBLE_CLICK] && *d->callbacks[CB_DOUBLE_CLICK])
+    fdump(ctx, "DOUBLE_CLICK_CALLBACK: %s\n", d->callbacks[CB_DOUBLE_CLICK]);
+}
+
+// One line per entry in table order, trailing blank included: readers take the
+// numbers from the end, so the name may hold blanks.
+void DumpColorMap(SSX* ctx) {
+  const SSColorTable& t = ctx->doc->colorMap;
+  fdump(ctx, "COLORMAP\n");
+  for (int i = 0; i < t.count; ++i) {
+    const SSColorDef& c = t.entries[i];
+    fdump(ctx, "%s %d %d %d %d %d %d \n", c.name, int(c.value), c.cmyk[0], c.cmyk[1], c.cmyk[2], c.cmyk[3],
+          c.flag);
+  }
+  fdump(ctx, "END COLORMAP\n");
+}
+
+void DumpRtLinkLoadOptions(SSX* ctx) {
+  const SSDoc* d = ctx->doc;
+  fdump(ctx, "No Auto Start Rt: %d\n", (d->calcFlags[1] & CALC2_RT_NO_AUTO) ? 1 : 0);
+  // Link updates and the two kinds of on-demand links have no switch of their own
+  // in the document yet: they start automatically.
+  fdump(ctx, "No Auto Link Update: %d\n", 0);
+  fdump(ctx, "No Auto Start OD: %d\n", 0);
+  fdump(ctx, "No Auto Start Rt Insert: %d\n", 0);
+}
+
+void DumpHyperlinkForRng(SSX* ctx) {
+  const uint32_t table = ctx->doc->hyperlinks;
+  fdump(ctx, "Range Hyperlink Table Start\n");
+  for (int i = 0, n = zSizeArray(ctx, table); i < n; ++i) {
+    const auto* rec = static_cast<const HyperlinkRec*>(ReadArrayP(ctx, table, i));
+    const char* address = rec ? StrText(ctx, rec->address) : nullptr;
+    if (!address) continue;
+    char range[96];
+    getfullrngstr(ctx, range, &rec->rng);
+    fdump(ctx, "<%s> <%s>\n", range, address);
+  }
+  fdump(ctx, "Range Hyperlink Table End\n");
+}
+
 void dumpCells(SSX* ctx, int mode) {
   const SSDoc* d = ctx->doc;
   for (int s = 0; s < 256 && s < SS_SHEET_TABLE; ++s) {
@@ -140,6 +221,16 @@ int saveBytes(const char* path, const char* bytes, size_t count) {
 }
 
 }  // namespace
+
+void fdump(SSX* ctx, const char* format, ...) {
+  SSDumpWriter& w = ssDumpWriter();
+  char piece[kPieceMax + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(piece, sizeof piece, format, args);
+  va_end(args);
+  if (ss_fdump(ctx, &w.buffer, w.lineLength, &w.info, piece) != 0) throw DumpFailed{ErrnoErr()};
+}
 
 SSDumpWriter& ssDumpWriter() {
   static SSDumpWriter writer;
@@ -181,16 +272,19 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
   SSDumpWriter& w = ssDumpWriter();
   const CellObj* cell = CellPtr(ctx, cellId);
   if (!cell) return;
-  std::string line = cell->attr < w.attrCount ? w.attrStrings[cell->attr] : std::string("(DN||) ");
-  if (line.empty()) ssGetDumpAttrStr(ctx, line, cell->attr);
+  // Built in one text kept across calls: a document writes millions of these.
+  static std::string line;
+  line.clear();
+  if (cell->attr < w.attrCount && !w.attrStrings[cell->attr].empty()) line = w.attrStrings[cell->attr];
+  else if (cell->attr < w.attrCount) ssGetDumpAttrStr(ctx, line, cell->attr);
+  else line = "(DN||) ";
   if (cell->kind == SS_KIND_TEXT)
     if (const size_t open = line.find('('); open != std::string::npos) line.insert(open + 1, "'");
   char coord[40];
   const Coord at{cell->row, int16_t(cell->col()), int16_t(cell->sheet())};
-  getfullstrcord(ctx, coord, &at);
-  std::string where = coord;
-  if (const size_t colon = where.find(':'); colon != std::string::npos) where[colon] = '!';
-  line += where;
+  const int n = getfullstrcord(ctx, coord, &at);
+  if (char* colon = static_cast<char*>(std::memchr(coord, ':', size_t(n)))) *colon = '!';
+  line.append(coord, size_t(n));
   const int kind = cell->kind;
   std::string value;
   if ((kind >= SS_KIND_NUMBER && kind <= SS_KIND_ERROR) || mode == SS_DUMP_DISPLAYED) {
@@ -201,13 +295,15 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
     } else {
       BestDspStr(ctx, cell->value, value, mode == SS_DUMP_LOCAL_DECIMAL);
     }
-    fdump(ctx, "%s: %s\n", line.c_str(), value.c_str());
+    line += ": ";
+    line += value;
+    line += '\n';
+    dumpLine(ctx, line);
     return;
   }
   const uint32_t formId = cell->content;
-  bool written = false;
-  for (const uint32_t id : w.writtenForms) written = written || id == formId;
-  if (!written && mode != SS_DUMP_EXPORT) w.writtenForms.push_back(formId);
+  const bool written = w.writtenForms.count(formId) != 0;
+  if (!written && mode != SS_DUMP_EXPORT) w.writtenForms.insert(formId);
   line += written ? ". " : "; ";
   line += formulaValue(ctx, cellId, cell);
   line += "  ";
@@ -219,12 +315,16 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
     line += "~" + std::string(text) + "~  ";
   }
   if (written) {
-    fdump(ctx, "%s%u\n", line.c_str(), formId);
+    line += std::to_string(formId);
+    line += '\n';
+    dumpLine(ctx, line);
     return;
   }
   char formula[FORM_TEXT_MAX + 1];
   dGetDspForm(ctx, formId, formula, at.col, at.row, at.sheet);
-  fdump(ctx, "%s%s\n", line.c_str(), formula);
+  line += formula;
+  line += '\n';
+  dumpLine(ctx, line);
   if (mode != SS_DUMP_EXPORT) fdump(ctx, "Formula: %u\n", formId);
 }
 
@@ -246,14 +346,20 @@ int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLe
   try {
     DumpHeader(ctx, encrypt);
     DumpFileComments(ctx);
+    DumpKvLinkDirectives(ctx);
     fdump(ctx, "Spreadsheet Dump Rev %2.2lf Line Length %d\n", revision, lineLength);
-    fdump(ctx, "Current Doc Real Name: %s\n", path ? path : "");
+    fdump(ctx, "Current Doc Real Name: %s\n", w.realName ? w.realName : path ? path : "");
+    DumpCallbacks(ctx);
+    DumpColorMap(ctx);
     DumpFontFaces(ctx);
     DumpAttrTable(ctx, true);
-    // The status block; its first line tells readers that date serials need no
-    // correction.
-    fdump(ctx, "Date Numbers Standard\n");
+    DumpExtLinks(ctx);
+    DumpRtLinkLoadOptions(ctx);
+    DumpHyperlinkForRng(ctx);
+    DumpStatus(ctx);
+    DumpHdrftrs(ctx);
     w.writtenForms.clear();
+    DumpRtStuff(ctx);
     dumpCells(ctx, mode);
     DumpFileEnder(ctx);
   } catch (const DumpFailed& f) {
@@ -272,5 +378,130 @@ int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLe
   w.dumping = false;
   ctx->argSep = savedArgSep;
   ctx->fileFlag = savedFile;
+  return status;
+}
+
+void SSDumpRange(SSX* ctx, const Rng* range, int mode) {
+  SSDumpWriter& w = ssDumpWriter();
+  const bool wasDumping = w.dumping;
+  w.dumping = true;
+  Rng formats = *range;
+  formats.sheet2 = std::min<int16_t>(formats.sheet2, int16_t(std::max<int>(ctx->doc->maxSheet, 0)));
+  DumpRowColFormats(ctx, &formats);
+  Rng cut = *range;
+  if (ssTruncRangeToBounds(ctx, &cut)) {
+    for (int s = cut.sheet1; s <= cut.sheet2; ++s)
+      for (int row = cut.row1; row <= cut.row2; ++row) {
+        if (!ssGetRowP(ctx, s, row)) continue;
+        for (int col = cut.col1; col <= cut.col2; ++col)
+          if (const uint32_t id = GetCell(ctx, col, row, s)) DumpOne(ctx, id, mode);
+      }
+  }
+  w.dumping = wasDumping;
+}
+
+int SSWriteToClipBoard(SSX* ctx, std::string* contents, char* nameBuffer, size_t nameSize, const Rng* range) {
+  SSDumpWriter& w = ssDumpWriter();
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/ssclipXXXXXX";
+  // Created exclusively, so that no other file is ever written through the name.
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return ErrnoErr();
+  if (nameBuffer && nameSize) std::snprintf(nameBuffer, nameSize, "%s", path.c_str());
+  if (w.buffer.data) ssFreeWriteBuf(ctx, &w.buffer);
+  int status = 0;
+  if (!ssAllocWriteBuf(ctx, &w.buffer)) status = ErrnoErr();
+  const int32_t savedFile = ctx->fileFlag;
+  const auto savedArgSep = ctx->argSep;
+  ctx->fileFlag = 1;
+  ctx->argSep = ',';
+  w.dumping = true;
+  if (status == 0) {
+    try {
+      DumpHeader(ctx, 0);
+      fdump(ctx, "Spreadsheet Dump Rev %2.2lf Line Length %d\n", ctx->doc->revision, w.lineLength);
+      fdump(ctx, "Current Doc Real Name: %s\n", "");
+      char text[96];
+      getfullrngstr(ctx, text, range);
+      fdump(ctx, "ClipBoard File: Range:%s Type:%s\n", text, ctx->doc->clipState == 2 ? "Cut" : "Copy");
+      DumpColorMap(ctx);
+      DumpFontFaces(ctx);
+      DumpAttrTable(ctx, true);
+      fdump(ctx, "Date Numbers Standard\n");
+      w.writtenForms.clear();
+      SSDumpRange(ctx, range, SS_DUMP_EXPORT);
+      DumpFileEnder(ctx);
+    } catch (const DumpFailed& f) {
+      status = f.code;
+    }
+  }
+  if (status == 0) {
+    size_t done = 0;
+    while (done < size_t(w.buffer.length)) {
+      const ssize_t n = write(fd, w.buffer.data + done, size_t(w.buffer.length) - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        status = ErrnoErr();
+        break;
+      }
+      done += size_t(n);
+    }
+  }
+  if (close(fd) != 0 && status == 0) status = ErrnoErr();
+  if (contents && status == 0) contents->assign(w.buffer.data, size_t(w.buffer.length));
+  if (w.buffer.data) ssFreeWriteBuf(ctx, &w.buffer);
+  freeDumpAttrTable(ctx);
+  w.writtenForms.clear();
+  w.dumping = false;
+  ctx->argSep = savedArgSep;
+  ctx->fileFlag = savedFile;
+  // With the contents taken into the caller's file object the file is not kept.
+  if (contents) unlink(path.c_str());
+  return status;
+}
+
+int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
+  SSDumpWriter& w = ssDumpWriter();
+  const bool viaBuffer = !std::getenv("SS_NO_WRITE_TO_BUFFER");
+  if (!text) {
+    if (!viaBuffer) return DumpPellum(ctx, ctx->doc->revision, path, mode, SS_DUMP_LINE_LENGTH, 0);
+    w.keepBuffer = true;
+    int status = DumpPellum(ctx, ctx->doc->revision, path, mode, SS_DUMP_LINE_LENGTH, 0);
+    w.keepBuffer = false;
+    if (status == 0) status = saveBytes(path, w.buffer.data, size_t(w.buffer.length));
+    ssFreeWriteBuf(ctx, &w.buffer);
+    return status;
+  }
+  if (viaBuffer) {
+    w.keepBuffer = true;
+    const int status = DumpPellum(ctx, ctx->doc->revision, path, mode, SS_DUMP_LINE_LENGTH, 0);
+    w.keepBuffer = false;
+    if (status == 0) text->assign(w.buffer.data, size_t(w.buffer.length));
+    ssFreeWriteBuf(ctx, &w.buffer);
+    return status;
+  }
+  // Without the buffer the text goes through a file of its own and is read back.
+  const char* dir = std::getenv("TMPDIR");
+  std::string temp = std::string(dir && *dir ? dir : "/tmp") + "/ssdumpXXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return ErrnoErr();
+  close(fd);
+  w.realName = path;
+  int status = DumpPellum(ctx, ctx->doc->revision, temp.c_str(), mode, SS_DUMP_LINE_LENGTH, 0);
+  w.realName = nullptr;
+  if (status == 0) {
+    std::FILE* in = std::fopen(temp.c_str(), "rb");
+    if (!in) {
+      status = ErrnoErr();
+    } else {
+      text->clear();
+      char chunk[65536];
+      size_t n = 0;
+      while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text->append(chunk, n);
+      if (std::ferror(in)) status = ErrnoErr();
+      std::fclose(in);
+    }
+  }
+  unlink(temp.c_str());
   return status;
 }

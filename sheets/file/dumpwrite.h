@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dumpline.h"
@@ -28,13 +29,31 @@ struct SSDumpWriter {
   int headerLength = 0;
   std::string* attrStrings = nullptr;   // per attribute index, its file text
   int attrCount = 0;
-  std::vector<uint32_t> writtenForms;   // formula ids already written in full
+  std::unordered_set<uint32_t> writtenForms;   // formula ids already written in full
+  const char* realName = nullptr;       // when set, the real name in place of the path
 };
 SSDumpWriter& ssDumpWriter();
+
+// Formats one piece of text (at most 4,103 characters) and adds it to the write
+// buffer, converted and folded; a failure unwinds the write under way.
+void fdump(SSX* ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Writes the document; 0 or an error number. With the keep-buffer flag the text
 // stays in ssDumpWriter().buffer for the caller (free it with ssFreeWriteBuf).
 int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLength, int encrypt);
+// The row and column formats and the cells of a range, in the given mode; the
+// write buffer and the write attribute table must exist.
+void SSDumpRange(SSX* ctx, const Rng* range, int mode);
+// Writes the clipboard form of the range (a header, the tables, a "ClipBoard File"
+// line and the range) to a new temporary file. With contents, the text is also
+// copied there and the file deleted; otherwise its path goes to the name buffer and
+// the file is left to the caller. 0 or an error number.
+int SSWriteToClipBoard(SSX* ctx, std::string* contents, char* nameBuffer, size_t nameSize, const Rng* range);
+// The save and the document-as-text paths: the whole text is built in the kept
+// write buffer and then saved to path or copied into text, unless the environment
+// variable SS_NO_WRITE_TO_BUFFER is set, when the writer writes the file itself (for
+// text, a temporary file that is read back and deleted). 0 or an error number.
+int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text);
 // One cell line.
 void DumpOne(SSX* ctx, uint32_t cellId, int mode);
 // Builds the write attribute table; with write, the attribute table section too.

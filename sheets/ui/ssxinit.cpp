@@ -38,6 +38,12 @@ void ssInitDocStuff(SSX* ctx) {
   LoadForeignChars(ctx);
 }
 
+void freeColorMap(SSX* ctx, SSColorTable* table) {
+  for (int i = 0; i < table->count; ++i) TaskFree(ctx->om.heap, table->entries[i].name);
+  TaskFree(ctx->om.heap, table->entries);
+  *table = SSColorTable{};
+}
+
 void SSFreeDocSpecificStuff(SSX* ctx) {
   SSDoc* d = ctx->doc;
   if (!d) return;
@@ -57,12 +63,16 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   ssFreeSharedIndex(ctx);
   TossAttrPool(ctx);
   freeFontFaceTable(ctx, &d->faceTable);
+  freeColorMap(ctx, &d->colorMap);
   ssFreeComments(ctx);
   KvPoolDestroy(ctx->cellPool);
   KvPoolDestroy(ctx->listPool);
   ctx->cellPool = ctx->listPool = nullptr;
   SSFreePlateGridMap(ctx);
   SSFreeRngHash(ctx);
+  // The evaluation's last macro-call error detail belongs to the document's calculation.
+  if (ctx->macroErrDetail) KvTaskFreeData(ctx->task, ctx->macroErrDetail);
+  ctx->macroErrDetail = 0;
   for (int s = 0; s < d->nPlates; ++s) {
     SSFreePlateRowColFormat(ctx, s);
     TaskFree(heap, d->plates[s].name);

@@ -9,6 +9,8 @@
 SSX* initSS(int task);
 // The document set-up: the object table, the document record and the separators.
 void ssInitDocStuff(SSX* ctx);
+// Frees the colour table's names and entries and leaves it empty.
+void freeColorMap(SSX* ctx, SSColorTable* table);
 // Frees the document: its objects, pools and attribute pool.
 void SSFreeDocSpecificStuff(SSX* ctx);
 // Frees the context with its document, windows and buffers.

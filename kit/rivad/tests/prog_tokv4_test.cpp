@@ -194,6 +194,9 @@ std::string xy(int code, int32_t x, int32_t y) {
   return vifRecord(code, a);
 }
 const std::string kPara = vifByte(0xD6, 1);
+// A table's definition: one column 2000 thousandths wide.
+const std::string kTable = vifByte(0x89, 1) + vifByte(0x8B, 1) + vifRecord(0x86, std::string("\xD0\x07\0\0", 4)) +
+                           vifByte(0x8B, 0);
 std::string ext(int code, int v) { return vifRecord(0xFF, std::string{char(code), char(v)}); }
 // A frame of one group holding `objects`.
 std::string framed(const std::string& objects) {
@@ -674,12 +677,21 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
     const char* what;
     std::string bytes;
     int status;  // 0: the stream's end closes what is open, the document is complete
+    const char* holds = nullptr;  // what a complete document must hold besides its section
   } cases[] = {
       {"empty file", "", 8},
       {"not a stream", "Hello, world\r", 8},
       {"truncated record", head() + kPara + "Text" + std::string("\0\x11\x40Hel", 6), 4},
+      // A frame whose only object never ends is empty: no picture.
       {"open frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1), 0},
+      {"open frame after an object",
+       head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1) + xy(0x56, 500, 500) +
+           vifByte(0x52, 0),
+       0, "END PICTURE"},
       {"open table", head() + vifByte(0x89, 1) + vifByte(0x8B, 1), 0},
+      {"row without a cell", head() + kTable + vifByte(0x8A, 1) + vifByte(0x8A, 0) + vifByte(0x89, 0) + kPara + "x\r", 24},
+      {"row without a cell ending the stream", head() + kTable + vifByte(0x8A, 1), 24},
+      {"text where a row's cells begin", head() + kTable + vifByte(0x8A, 1) + "x" + vifByte(0x8A, 0) + vifByte(0x89, 0), 9},
       // Points at the ends of the 32-bit range in a spline, an arc, a call-out and
       // a picture (its side file missing).
       {"extreme coordinates",
@@ -693,7 +705,7 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
                   xy(0x56, INT32_MIN, INT32_MAX) + xy(0x56, INT32_MAX, INT32_MAX) + vifString(0x5F, "vdimage.9") +
                   vifByte(0x52, 0)) +
            "x\r",
-       0},
+       0, "END PICTURE"},
       {"record cut off inside a frame", head() + kPara + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) +
            std::string("\0\x56\x08\1\0", 5), 4},
       {"record cut off inside a footnote", head() + kPara + "x" + vifByte(0x91, 1) + kPara + "n" + std::string("\0\x11\x40H", 4), 4},
@@ -717,7 +729,15 @@ TEST(Streams, MalformedStreamsFailWithAKitErrorCode) {
       EXPECT_EQ(doc.find("*BEGIN RIVAD"), std::string::npos) << k.what;
     } else {
       checkSyntax(doc, k.what);
+      // The last section statement closes every document, and a document that
+      // holds no picture holds no inset either.
+      EXPECT_NE(doc.find("\n<section "), std::string::npos) << k.what;
+      EXPECT_EQ(doc.find("\n<T \" \" >"), std::string::npos) << k.what << ": a stray blank";
+      if (k.holds) EXPECT_NE(doc.find(k.holds), std::string::npos) << k.what;
+      else EXPECT_EQ(doc.find("local_inset"), std::string::npos) << k.what;
     }
+    // Whatever the stream left open, no side file of a frame stays behind.
+    for (const std::string& f : dirNames(c.d.path)) EXPECT_EQ(f.find(".kg"), std::string::npos) << k.what << ": " << f;
   }
 }
 
@@ -727,6 +747,7 @@ TEST(Streams, ProcessErrorsNameTheirCause) {
   } cases[] = {
       {head() + kPara + "x" + vifByte(0x91, 0) + "\r", "Footnote Process Error!"},
       {head() + kPara + "x" + vifByte(0xA1, 0) + "\r", "HDR/FTR Process error!"},
+      {head() + kTable + vifByte(0x8A, 1) + vifByte(0x8A, 0) + vifByte(0x89, 0), "Error: Table Cell Not Found!!"},
       {head() + kPara + vifString(0x38, "Nowhere") + vifByte(0x38, 0) + "x\r",
        "Use of Autonumber stream: Nowhere without definition."},
   };

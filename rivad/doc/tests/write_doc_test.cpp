@@ -19,6 +19,8 @@
 #include "wpnames.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wpread.h"
+#include "wpstyle.h"
 #include "wphost.h"
 #include "wpundo.h"
 #include "wpvars.h"
@@ -62,6 +64,12 @@ protected:
   // a field with its value, a footnote, a header, an equation, an object with
   // binary data, a picture and variables.
   void buildRichDoc() {
+    // A read top style starts from the safe defaults with every attribute set;
+    // giving it those makes this a document that a read can give back.
+    WpStyleRec* normal = WpBead<EdStyleBead>(wp, WpGetTopStyleBead(wp))->attrs;
+    const char* normalName = normal->styleName;
+    WpLoadSaneStyleDefaults(wp, normal);
+    normal->styleName = normalName;
     EdStyleBead* heading = style("Heading", "Normal");
     heading->attrs->nextStyleName = WpStyleName(wp, "Normal");
     heading->attrs->text.v.textFlags = WP_TF_BOLD;

@@ -85,7 +85,9 @@ TEST_F(Sheet, DefiningRenamingAndDeletingANameUpdatesTheCellsThatUseIt) {
   EXPECT_TRUE(bothObsolete());
   EXPECT_EQ(text(0, 0), "+Total*2");
   Rng defRange{0, 2, 1, 0, 1, 0};
-  EXPECT_TRUE(ssRngHasBackPtr(ctx, &defRange, id));   // the name depends on its range
+  // The name's block takes the range and stands in the grid for it.
+  EXPECT_TRUE(rngEqual(ctx, &ssGetNameHashBlock(ctx, "Total")->blk.rng, &defRange));
+  EXPECT_TRUE(ssVfyNameGridCellPtrs(ctx, NamePtr(ctx, id), &defRange));
   EXPECT_EQ(faults(), 0);
 
   clearObsolete();
@@ -110,10 +112,9 @@ TEST_F(Sheet, DefiningRenamingAndDeletingANameUpdatesTheCellsThatUseIt) {
   ctx->curWin->openCell = Coord{0, 0, 0};
   Coord a1{0, 0, 0};
   PutCell(ctx, 0, &a1, SS_KIND_NUMBER, 1, 0, 0, 0);
-  NameObj* nm = NamePtr(ctx, id);
-  std::vector<uint32_t> deps;
-  for (int i = 0; i < zSizeArray(ctx, nm->dependents); ++i)
-    deps.push_back(zReadArray(ctx, nm->dependents, nullptr, i, nullptr));
+  const NameBlock* nb = ssGetNameHashBlock(ctx, NamePtr(ctx, id)->text);
+  ASSERT_NE(nb, nullptr);
+  std::vector<uint32_t> deps(nb->blk.deps, nb->blk.deps + nb->blk.count);
   EXPECT_EQ(deps, (std::vector<uint32_t>{cell(0, 1), cell(2, 0)}));
 }
 
@@ -282,7 +283,7 @@ TEST_F(Sheet, ALoadRegistersEveryFormulaOnce) {
   LoadAddBackPtrs(ctx);
   EXPECT_TRUE(check_for_bkptr(ctx, cell(1, 0), a1));
   EXPECT_TRUE(check_for_bkptr(ctx, cell(1, 0), a2));
-  EXPECT_EQ(zSizeArray(ctx, NamePtr(ctx, NameLookup(ctx, "Rate"))->dependents), 1);
+  EXPECT_EQ(ssGetNameHashBlock(ctx, "Rate")->blk.count, 1u);
   EXPECT_EQ(faults(), 0);
 }
 

@@ -76,27 +76,11 @@ TEST_F(AttrText, ProtectedHiddenTextCell) {
   EXPECT_EQ(text(), "I ('DN||) ");
 }
 
-TEST_F(AttrText, FontSection) {
+TEST_F(AttrText, FontSectionWithoutAlignmentSaysNoWrap) {
   SSX* ctx = doc.ctx;
   while (SSGetNumFaces(ctx, &ctx->doc->faceTable) < 4)
     SSAddFontFace(ctx, &ctx->doc->faceTable,
                   ("Face" + std::to_string(SSGetNumFaces(ctx, &ctx->doc->faceTable))).c_str());
-  const int faces = SSGetNumFaces(ctx, &ctx->doc->faceTable);
-  struct Case { FontRecord f; int color, wrap; const char* want; };
-  const Case cases[] = {
-      {font(2, 12, 1, 3, 7), 5, 1, "B,TF2,P12,FG5,WT"},
-      {font(255, 255, 3, 1, 1), 255, 3, "I,U"},
-      {font(255, 255, 3, 3, 2), 253, 3, "D,fg"},
-      {font(255, 10, 3, 3, 7), 254, 3, "P10,bg"},
-      {font(0, 255, 0, 0, 0), 255, 3, "TF0"},          // set to off: group kept
-      {font(faces, 255, 3, 3, 7), 255, 3, "TF0"},      // face beyond the table
-      {font(255, 255, 3, 3, 7), 7, 3, "FG7"},
-  };
-  for (const Case& c : cases) {
-    std::string out = "stale";
-    EXPECT_EQ(make_attr_str(ctx, out, &c.f, c.color, c.wrap), 1);
-    EXPECT_EQ(out, c.want);
-  }
   attrs.font = font(2, 12, 1, 3, 7);
   attrs.wrap = 0;
   EXPECT_EQ(text(), "(DN|B,TF2,P12,WTO|) ");
@@ -121,23 +105,6 @@ TEST_F(AttrText, ShadeAndBorders) {
     std::string out = "stale";
     GetBorderStr(doc.ctx, sides, &c.shade, out);
     EXPECT_EQ(out, c.want);
-  }
-}
-
-TEST(AttrWords, ColourAndPointSize) {
-  SheetDoc doc;
-  std::string out;
-  struct Colour { int index; bool fg; const char* want; };
-  for (const Colour& c : {Colour{253, true, "fg"}, Colour{253, false, "fg"}, Colour{254, true, "bg"},
-                          Colour{0, true, "FG0"}, Colour{12, false, "BG12"}}) {
-    getColorStr(doc.ctx, c.index, out, c.fg);
-    EXPECT_EQ(out, c.want);
-  }
-  struct Size { double size; const char* want; };
-  for (const Size& s : {Size{10, "P10"}, Size{12, "P12"}, Size{10.5, "P10.5"}, Size{100, "P100"},
-                        Size{7.25, "P7.25"}}) {
-    getPointSizeStr(doc.ctx, s.size, out);
-    EXPECT_EQ(out, s.want);
   }
 }
 

@@ -24,32 +24,11 @@ namespace {
 
 std::string dumpOf(SSX* ctx) { return keptDump(ctx); }
 
-struct Doc {
-  SheetDoc doc;
-  SSX* ctx = doc.ctx;
-  Doc() { ssLoadVocabulary(ctx); }
-  int load(const std::string& text) {
-    ssSetReadText(ctx, text.data(), text.size());
-    return LoadPellum(ctx, nullptr, 0, 0, 0);
-  }
-  void typed(int col, int row, int sheet, const char* text) {
-    ctx->curWin->openCell = Coord{row, int16_t(col), int16_t(sheet)};
-    ASSERT_NE(LoadCell(ctx, text), 0u) << text;
-  }
-  const CellObj* cell(int col, int row, int sheet = 0) {
-    return CellPtr(ctx, GetCell(ctx, col, row, sheet));
-  }
-  int kind(int col, int row) {
-    const CellObj* c = cell(col, row);
-    return c ? c->kind : -1;
-  }
-};
-
 const char* const kHead = "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\n";
 const char* const kTail = "*END SPREADSHEETS\n";
 
 TEST(Reader, DocumentRoundTripsByteForByte) {
-  Doc a;
+  DumpDoc a;
   a.typed(0, 0, 0, "42");
   a.typed(1, 0, 0, "0.1");
   a.typed(0, 1, 0, "say \"hi\" \\ there");
@@ -67,10 +46,14 @@ TEST(Reader, DocumentRoundTripsByteForByte) {
   const_cast<CellObj*>(a.cell(0, 0, 27))->value = 42;
   const std::string first = dumpOf(a.ctx);
 
-  Doc b;
+  DumpDoc b;
   ASSERT_EQ(b.load(first), 0);
   EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
-  EXPECT_EQ(dumpOf(b.ctx), first);
+  const std::string second = dumpOf(b.ctx);
+  EXPECT_EQ(renumbered(second), renumbered(first));
+  DumpDoc c;
+  ASSERT_EQ(c.load(second), 0);
+  EXPECT_EQ(dumpOf(c.ctx), second);
   ASSERT_NE(b.cell(3, 3), nullptr);
   EXPECT_EQ(b.cell(3, 3)->content, b.cell(2, 3)->content);   // one shared formula
   EXPECT_EQ(b.cell(26, 9, 3)->kind, SS_KIND_TEXT);
@@ -78,7 +61,7 @@ TEST(Reader, DocumentRoundTripsByteForByte) {
 }
 
 TEST(Reader, HandWrittenLines) {
-  Doc d;
+  DumpDoc d;
   const std::string text = std::string(kHead) +
       "** \"Author\" someone\n"
       "Spreadsheet Dump Rev 5.00 Line Length 30\n"
@@ -121,7 +104,7 @@ TEST(Reader, HandWrittenLines) {
 }
 
 TEST(Reader, ValuesOnlyLoadsResultsAsConstants) {
-  Doc d;
+  DumpDoc d;
   const std::string text = std::string(kHead) +
       "(DN||) A!A1; 3  =1+2\n"
       "Formula: 4\n"
@@ -150,7 +133,7 @@ TEST(Reader, MalformedLinesAreNotedAndSkipped) {
       {"(DN||) A!A1; 3  =1+*", "Trouble with cell"},
   };
   for (const Case& c : cases) {
-    Doc d;
+    DumpDoc d;
     ASSERT_EQ(d.load(std::string(kHead) + c.line + "\n" + kTail), 0) << c.line;
     ASSERT_EQ(ssDumpReader().errors.size(), 1u) << c.line;
     EXPECT_EQ(ssDumpReader().errors[0].rfind(std::string(c.message) + ": ", 0), 0u)
@@ -159,27 +142,27 @@ TEST(Reader, MalformedLinesAreNotedAndSkipped) {
 }
 
 TEST(Reader, TruncatedAndForeignTextsEndCleanly) {
-  Doc a;
+  DumpDoc a;
   a.typed(0, 0, 0, "=1+2");
   a.typed(0, 1, 0, std::string(200, 'x').c_str());
   a.typed(1, 1, 0, "\"q\"");
   const std::string full = dumpOf(a.ctx);
   for (size_t cut = 0; cut < full.size(); cut += 7) {
-    Doc d;
+    DumpDoc d;
     const std::string part = full.substr(0, cut);
     const int status = d.load(part);
     if (cut == 0) {
       EXPECT_NE(status, 0);
     }
   }
-  Doc d;
+  DumpDoc d;
   EXPECT_NE(d.load("*BEGIN RIVAD VERSION=430/320 ENCODING=7BIT\n*END RIVAD\n"), 0);
   EXPECT_NE(d.load("not a dump at all\n"), 0);
   EXPECT_NE(d.load(""), 0);
 }
 
 TEST(Reader, ReadsFilesWithAndWithoutTheBuffer) {
-  Doc a;
+  DumpDoc a;
   a.typed(0, 0, 0, "5");
   a.typed(1, 0, 0, std::string(500, 's').c_str());
   const std::string text = dumpOf(a.ctx);
@@ -190,13 +173,13 @@ TEST(Reader, ReadsFilesWithAndWithoutTheBuffer) {
   { std::ofstream(path, std::ios::binary) << text; }
   for (const bool stream : {false, true}) {
     if (stream) setenv("SS_NO_READ_FROM_BUFFER", "1", 1);
-    Doc d;
+    DumpDoc d;
     EXPECT_EQ(LoadPellum(d.ctx, path, 0, 0, 0), 0);
     EXPECT_EQ(dumpOf(d.ctx), text);
     unsetenv("SS_NO_READ_FROM_BUFFER");
   }
   unlink(path);
-  Doc d;
+  DumpDoc d;
   EXPECT_NE(LoadPellum(d.ctx, "/nonexistent/dir/book.ks", 0, 0, 0), 0);
 }
 

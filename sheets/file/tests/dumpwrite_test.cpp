@@ -18,6 +18,7 @@
 #include "dumptext.h"
 #include "dumpwrite.h"
 #include "funcs.h"
+#include "rowcol.h"
 #include "sheetdoc.h"
 
 namespace {
@@ -189,6 +190,55 @@ TEST_F(SaveDir, SaveToAMissingDirectoryFailsAndChangesNothing) {
   EXPECT_FALSE(ssDumpWriter().dumping);
   EXPECT_EQ(ssDumpWriter().buffer.data, nullptr);
   EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(SaveDir, DocumentTextWithAndWithoutTheBuffer) {
+  number(0, 0, 7);
+  typed(1, 0, "=A1+1");
+  const std::string path = dir + "/book.ks";
+  std::string viaBuffer, viaFile;
+  ASSERT_EQ(ssDumpDocument(ctx, path.c_str(), SS_DUMP_NORMAL, &viaBuffer), 0);
+  setenv("SS_NO_WRITE_TO_BUFFER", "1", 1);
+  ASSERT_EQ(ssDumpDocument(ctx, path.c_str(), SS_DUMP_NORMAL, &viaFile), 0);
+  // Saving through the writer's own file gives the same bytes as through the buffer.
+  ASSERT_EQ(ssDumpDocument(ctx, path.c_str(), SS_DUMP_NORMAL, nullptr), 0);
+  const std::string direct = slurp(path);
+  unsetenv("SS_NO_WRITE_TO_BUFFER");
+  ASSERT_EQ(ssDumpDocument(ctx, path.c_str(), SS_DUMP_NORMAL, nullptr), 0);
+  EXPECT_EQ(slurp(path), direct);
+  // The text form names no file of its own: the temporary file it went through is gone.
+  EXPECT_EQ(viaFile, viaBuffer);
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.ks"});
+  EXPECT_EQ(ssDumpWriter().buffer.data, nullptr);
+}
+
+TEST_F(Writer, ClipboardHoldsTheRangeWithItsRowFormats) {
+  number(0, 0, 1);
+  number(5, 0, 2);   // outside the range
+  number(1, 1, 3);
+  typed(0, 2, "=A1*2");
+  AddFormatToRowCol(ctx, 0, 1, 1, 0);
+  addCellToRowList(ctx, nullptr, 0, 1, 8, 1);   // a formatted empty cell right of the range
+  const Rng range{0, 2, 0, 0, 1, 0};
+  std::string text;
+  char name[256] = "";
+  ASSERT_EQ(SSWriteToClipBoard(ctx, &text, name, sizeof name, &range), 0);
+  EXPECT_NE(access(name, F_OK), 0);   // taken into the caller's contents and deleted
+  const auto all = lines(text);
+  auto has = [&](const std::string& l) { return std::find(all.begin(), all.end(), l) != all.end(); };
+  EXPECT_TRUE(has("ClipBoard File: Range:A:A1..A:B3 Type:Copy"));
+  // The row's whole list, though its formatted cell lies right of the range.
+  EXPECT_NE(text.find("\nFormat Row A !2:(DN||)  \nRow List A !2: 8-8:"), std::string::npos) << text;
+  const auto cells = cellLines(text);
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0], "(DN||) A!A1: 1");
+  EXPECT_EQ(cells[1], "(DN||) A!B2: 3");
+  EXPECT_TRUE(formulaLine(cells[2], "(DN||) A!A3; ", "=A1*2"));   // export mode: no "Formula:"
+  // Without contents the file is left to the caller.
+  ASSERT_EQ(SSWriteToClipBoard(ctx, nullptr, name, sizeof name, &range), 0);
+  std::ifstream f(name, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), text);
+  unlink(name);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// Gnumeric's time for a bench's sheet in the same run: the best of three ssconvert
+// runs (its start-up and loading vary from run to run), and the formulas' share as
+// the difference from the run of the data alone (case -1, which runs first).
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include "gnumeric.h"
+
+// state.range(0) is the case; secondsFor(case) writes and recalculates that case's
+// workbook and gives ssconvert's seconds, or -1 when it failed.
+inline void RunGnumericCase(benchmark::State& state, const std::function<double(int)>& secondsFor) {
+  if (!GnumericAvailable()) {
+    state.SkipWithError("ssconvert is not installed");
+    return;
+  }
+  static double dataOnly = -1;
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = -1;
+    for (int run = 0; run < 3; ++run) {
+      double t = secondsFor(int(state.range(0)));
+      if (t < 0) {
+        state.SkipWithError("ssconvert failed");
+        break;
+      }
+      if (seconds < 0 || t < seconds) seconds = t;
+    }
+  }
+  if (state.range(0) < 0) dataOnly = seconds;
+  state.counters["ssconvert_s"] = seconds;
+  if (state.range(0) >= 0 && dataOnly >= 0) state.counters["formulas_s"] = seconds - dataOnly;
+}

@@ -1,0 +1,125 @@
+// Add-in libraries: each is loaded with its symbols visible, since it binds the
+// host's and the spreadsheet module's routines (addEntryToFuncTable among them) when
+// it is loaded, and its table is read entry by entry up to the all-zero entry.
+#include "ssaddins.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "kvvalue.h"
+#include "ofruntime.h"
+#include "sshost.h"
+
+namespace {
+
+// The table entry as add-ins write it (see SSAddinFuncEntry in the spreadsheet
+// engine): three texts, the handler and the flag.
+struct AddinEntry {
+  char* category;
+  uintptr_t (*handler)(uintptr_t);
+  char* name;
+  char* help;
+  int32_t flag;
+};
+// A table holds at most this many entries; reading stops there even without a
+// terminating entry.
+constexpr int kTableEntries = 60;
+
+std::vector<SSAddinFunction>& functions() {
+  static std::vector<SSAddinFunction> list;
+  return list;
+}
+
+std::string text(const char* t) { return t ? t : ""; }
+
+}  // namespace
+
+int ssAddinLoadLibrary(const char* path, std::string* error) {
+  if (!path || path[0] != '/') {
+    *error = "an add-in library is named by its absolute path";
+    return -1;
+  }
+  void* lib = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) {
+    const char* why = dlerror();
+    *error = why ? why : "cannot load the library";
+    return -1;
+  }
+  using Entry = AddinEntry* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(lib, "KvGetCallInfo"));
+  if (!entry) {
+    *error = std::string(path) + " has no entry KvGetCallInfo";
+    dlclose(lib);
+    return -1;
+  }
+  AddinEntry* table = entry();
+  // The tables and their texts live as long as the process: the host keeps them
+  // (in a list never destroyed, so they stay reachable until the very end).
+  static auto* tables = new std::vector<AddinEntry*>;
+  if (table) tables->push_back(table);
+  int n = 0;
+  for (int i = 0; table && i < kTableEntries; ++i) {
+    const AddinEntry& e = table[i];
+    if (!e.category && !e.handler && !e.name && !e.help && !e.flag) break;
+    if (!e.handler || !e.name) continue;
+    std::string joined = e.name;
+    size_t colon = joined.find(':');
+    SSAddinFunction f;
+    f.localName = joined.substr(0, colon);
+    f.name = colon == std::string::npos ? f.localName : joined.substr(colon + 1);
+    f.category = text(e.category);
+    f.help = text(e.help);
+    f.handler = e.handler;
+    f.flag = e.flag;
+    functions().push_back(f);
+    ++n;
+  }
+  // The library stays loaded: its handlers are called for the life of the process.
+  return n;
+}
+
+const std::vector<SSAddinFunction>& ssAddinFunctions() { return functions(); }
+
+const std::vector<SSAddinFunction>& ssAddinLoadConfigured() {
+  static std::set<std::string> loaded;
+  const char* setting = std::getenv("KV_SS_ADDINS");
+  std::string list = setting ? setting : "";
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    std::string path = list.substr(start, end - start);
+    start = end + 1;
+    if (path.empty() || !loaded.insert(path).second) continue;
+    std::string error;
+    if (ssAddinLoadLibrary(path.c_str(), &error) < 0)
+      std::fprintf(stderr, "add-in not loaded: %s\n", error.c_str());
+  }
+  return functions();
+}
+
+int ssAddinCall(const char* name, uintptr_t* result, uintptr_t args) {
+  if (result) *result = 0;
+  for (const SSAddinFunction& f : functions()) {
+    if (Astrcmp(name, f.localName.c_str()) && Astrcmp(name, f.name.c_str())) continue;
+    try {
+      KvErrorCatcher catcher;
+      uintptr_t value = f.handler(args);
+      if (result) *result = value;
+      else KvFreeData(value);
+      return 0;
+    } catch (const KvException& e) {
+      if (result) {
+        KelData detail = KvMakeArray(0);
+        detail = KvAddStrToArray(detail, 0, e.message.c_str());
+        detail = KvAddStrToArray(detail, 1, e.source.c_str());
+        *result = detail;
+      }
+      return e.code ? e.code : 1;
+    }
+  }
+  return KEL_NO_SUCH_FUNCTION;
+}

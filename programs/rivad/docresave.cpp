@@ -1,0 +1,32 @@
+// docresave input output: reads a Dedir document and saves it again, in the current
+// revision of the format. The exit status is the read's when it fails, else the
+// save's; a failed read or save leaves no output file.
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "kvstubs.h"
+#include "wpread.h"
+#include "wpwrite.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "Usage: docresave <input> <output>\n");
+    return 1;
+  }
+  KvInstallStandaloneStubs();
+  WPX* wp = KvStandaloneInstance();
+  WpReadInfo info;
+  int status = WpReadDocFile(argv[1], wp, &info);
+  if (status == ENOENT || status == WP_READ_FAILED) {
+    std::fprintf(stderr, "docresave: %s\n", info.errorText.c_str());
+    KvFreeStandaloneInstance(wp);
+    return KvExitStatus(status == ENOENT ? status : 1);
+  }
+  if (status) KvStubCalled("ErrnoErr");
+  std::string message;
+  status = WpWriteWpDoc2(wp, &info.file, argv[2], 0, false, &message);
+  if (status) std::fprintf(stderr, "docresave: %s\n", message.c_str());
+  KvFreeStandaloneInstance(wp);
+  return KvExitStatus(status);
+}

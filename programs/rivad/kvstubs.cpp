@@ -1,0 +1,44 @@
+// The stand-alone layer of the Dedir conversion programs.
+#include "kvstubs.h"
+
+#include <cstdio>
+#include <string>
+
+#include "ofruntime.h"
+#include "wpapp.h"
+#include "wpattrs.h"
+#include "wpmarks.h"
+#include "wpput.h"
+#include "wpundo.h"
+
+void KvStubCalled(const char* name) {
+  // Two stops have always printed texts other than their names.
+  std::string n = name;
+  if (n == "WpOpenInset") n = "WpOpenInst";
+  else if (n == "WpFixOutOfDateFields") n = "WpFixOutOfDataFields";
+  tempAbort((n + " called").c_str());
+}
+
+namespace {
+int rev2Stop(WPX*, WpReadInfo*, const char*, std::string*) { KvStubCalled("WpConvertRev2File"); }
+}  // namespace
+
+void KvInstallStandaloneStubs() { WpRev2Converter = rev2Stop; }
+
+void KvParsePath(const char*, char*, char*) {}
+
+WPX* KvStandaloneInstance() {
+  WPX* wp = WpAllocGlobalStuct(0, 0);
+  EdInitPooledAttrs(wp);
+  return wp;
+}
+
+void KvFreeStandaloneInstance(WPX* wp) {
+  WpCleanDocStruct(wp);
+  WpUndoClear(wp);
+  WpForgetEditEffects(wp);
+  WpClearActionItems(wp);
+  TaskFree(0, wp);
+}
+
+int KvExitStatus(int status) { return status >= 1 && status <= 255 ? status : status ? 1 : 0; }

@@ -1,0 +1,29 @@
+// The stand-alone layer of the Dedir conversion programs: no host program is
+// present, so a path of the Dedir library that needs the host stops the program
+// with "<name> called" on standard error and exit status 1. Also the instance the
+// programs work on and the end of each program with its status.
+#pragma once
+
+#include <string>
+
+#include "wpdoc.h"
+#include "wpread.h"
+
+// Ends the program: "<name> called" and a newline on standard error, status 1.
+[[noreturn]] void KvStubCalled(const char* name);
+
+// Puts the stops in the places of the library where the host would act: the
+// upgrader of revision-2 documents.
+void KvInstallStandaloneStubs();
+
+// The profile's path splitter: the document title, its one caller, is not made
+// in these programs, so it writes nothing.
+void KvParsePath(const char* path, char* dir, char* name);
+
+// The program's one document instance, with pooled attributes ready.
+WPX* KvStandaloneInstance();
+void KvFreeStandaloneInstance(WPX* wp);
+
+// An exit status for a suite status: the status itself when it fits the 1..255 an
+// exit status can carry, else 1, so that no failure ever exits with 0.
+int KvExitStatus(int status);

@@ -1,0 +1,115 @@
+// docresave and docsample run as programs: documents in the current revision come
+// out as they went in, the sample reads back, and a missing, unreadable, malformed
+// or revision-2 input gives its message and status and leaves no output file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string kDocData = KV_TEST_DATA "/../../../../rivad/doc/tests/data";
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+class Programs : public ::testing::Test {
+protected:
+  std::string dir;
+  void SetUp() override {
+    char t[] = "/tmp/docprogsXXXXXX";
+    dir = mkdtemp(t);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  Outcome run(const std::string& program, const std::string& args) {
+    std::string err = dir + "/stderr";
+    std::string cmd = std::string(KV_BIN_DIR) + "/" + program + " " + args + " 2>" + err;
+    int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  bool exists(const std::string& name) { return std::filesystem::exists(dir + "/" + name); }
+};
+
+TEST_F(Programs, ResaveKeepsDocumentsOfTheCurrentRevision) {
+  for (const char* fixture : {"rich.kw", "resaved.kw", "bodies.kw"}) {
+    SCOPED_TRACE(fixture);
+    std::string in = kDocData + "/" + fixture;
+    Outcome r = run("docresave", in + " " + dir + "/out.kw");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir + "/out.kw"), slurp(in));
+  }
+}
+
+TEST_F(Programs, TheSampleReadsBackAndSettlesAfterOneResave) {
+  Outcome made = run("docsample", dir + "/sample.kw");
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::string sample = slurp(dir + "/sample.kw");
+  EXPECT_NE(sample.find("<text \"This sample document was written by docsample for "), std::string::npos);
+  EXPECT_NE(sample.find("<text \"docsample\" face:\"Courier\" >"), std::string::npos) << sample;
+  // Resaving settles the style to the reader's full form once; after that a
+  // resave changes nothing.
+  Outcome once = run("docresave", dir + "/sample.kw " + dir + "/once.kw");
+  ASSERT_EQ(once.status, 0) << once.err;
+  Outcome twice = run("docresave", dir + "/once.kw " + dir + "/twice.kw");
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(slurp(dir + "/twice.kw"), slurp(dir + "/once.kw"));
+}
+
+TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
+  std::string truncated = slurp(kDocData + "/resaved.kw");
+  truncated.resize(truncated.find("<end_flow>"));
+  struct Case {
+    const char* what;
+    std::string input;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"missing", dir + "/none.kw", 2, "File not found"},
+      {"unreadable", kDocData + "/resaved.kw/inside", 1, "ErrnoErr called\n"},
+      {"malformed", file("bad.kw", truncated), 1, "line "},
+      {"bad token", file("tok.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals a\"b>\n"),
+       1, "line 3: Quote in illegal place."},
+      {"revision 2", file("rev2.kw", "22787917558746413706 0 6\nold\nold\nold\n"), 1, "WpConvertRev2File called"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome r = run("docresave", c.input + " " + dir + "/out.kw");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(exists("out.kw"));
+  }
+}
+
+TEST_F(Programs, AnUnreadableDocumentStopsAtTheHostsErrorStub) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  std::string in = file("locked.kw", slurp(kDocData + "/resaved.kw"));
+  chmod(in.c_str(), 0);
+  Outcome r = run("docresave", in + " " + dir + "/out.kw");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ErrnoErr called\n");
+  EXPECT_FALSE(exists("out.kw"));
+}
+
+}  // namespace

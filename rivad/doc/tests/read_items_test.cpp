@@ -1,0 +1,204 @@
+// Attribute items, pictures, data blocks and equations as the reader takes them,
+// document variables, and the upgrader of revision-2 documents run through a
+// stand-in program with its exit statuses and message file.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "readfixture.h"
+#include "wpbead.h"
+#include "wphost.h"
+#include "wpnames.h"
+
+namespace {
+
+std::string docAt(int version, const std::string& flow, const std::string& after = "") {
+  return "*BEGIN RIVAD VERSION=" + std::to_string(version) +
+         "/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"N\">\n<end_styles>\n<start_flow>\n" + flow +
+         "<end_flow>\n" + after + "<end_document>\n*END RIVAD\n";
+}
+
+class ItemTest : public ReadTest {
+protected:
+  WpParaRec* para(int version, const std::string& items) {
+    EXPECT_EQ(readText(docAt(version, "<para \"N\" " + items + ">\n")), 0) << info.errorText;
+    return WpBead<EdParagraphBead>(wp, wp->flowStart + 1)->attrs;
+  }
+  EdBead* first(const std::string& flow) {
+    EXPECT_EQ(readText(docAt(500, flow)), 0) << info.errorText;
+    return wp->beads[wp->flowStart + 1];
+  }
+};
+
+TEST_F(ItemTest, ParagraphItems) {
+  EXPECT_EQ(para(500, "level:12")->para.v.level, 9);
+  EXPECT_EQ(para(500, "level:-3")->para.v.level, 0);
+  WpParaRec* r = para(500, "frameMargin:100");
+  EXPECT_EQ(r->frame.v.leftFrameMargin + r->frame.v.rightFrameMargin + r->frame.v.topFrameMargin +
+                r->frame.v.bottomFrameMargin, 400);
+  EXPECT_EQ(para(500, "lineSpacingMode:1")->para.v.lineSpacingMode2, 4);
+  EXPECT_EQ(para(430, "lineSpacingMode:1")->para.v.lineSpacingMode2, 5);
+  r = para(430, "lineSpacing:240");
+  EXPECT_EQ(r->para.v.lineSpacingMode2, 6);
+  EXPECT_EQ(r->para.v.lineSpacingCountHeight, 1000);
+  EXPECT_EQ(r->para.v.lineSpacingSep, 240);
+  EXPECT_TRUE(r->para.paraMask & WP_PM_LINEGROUP);
+}
+
+TEST_F(ItemTest, TabStops) {
+  WpParaRec* r = para(500, "decimalTab:1440:\",\":\".\" leftTab:100 rightTab:200");
+  EXPECT_EQ(r->numTabs, 3);
+  EXPECT_EQ(r->localTabs, -1);
+  const WpTabStop& d = WpRecTabs(r)[0];
+  EXPECT_EQ(d.tabKind, 3);
+  EXPECT_EQ(d.decimalChar, ',');
+  EXPECT_STREQ(d.leader, ".");
+  EXPECT_EQ(WpRecTabs(r)[2].tabKind, 1);
+  EXPECT_EQ(WpRecTabs(r)[2].position, 200);
+}
+
+TEST_F(ItemTest, EscapedAndHexadecimalData) {
+  auto* o = static_cast<EdObjectBead*>(first("<object \"o\">\n<start_data ascii>\n\\x41\\t<end_data>\n"));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(EdBeadData(o)), o->dataLen), "A\t");
+  EXPECT_EQ(readText(docAt(500, "<object \"o\">\n<start_data ascii>\n\\x4g\n<end_data>\n")), WP_READ_FAILED);
+  EXPECT_EQ(info.errorText, "line 9: Invalid Hex Data");
+  EXPECT_EQ(readText(docAt(500, "<object \"o\">\n<start_data binary>\n41 42\n<end_data>\n")), WP_READ_FAILED);
+  EXPECT_EQ(info.errorText, "line 9: Invalid Hex Data");
+}
+
+TEST_F(ItemTest, PicturesAndTheirSource) {
+  auto* b = static_cast<EdBitmapBead*>(first("<picture \"p\" xOffset:5 proportional>\n"));
+  EXPECT_TRUE(b->bitmapFlags2 & ED_BM2_PROPORTIONAL);
+  ASSERT_TRUE(KvIsArray(b->source));
+  EXPECT_EQ(KvIntFromArray(KvArrayElement(b->source, 0), 0), 5);
+  b = static_cast<EdBitmapBead*>(first("<picture \"p\">\n"));
+  EXPECT_EQ(b->source, KelData(0));
+  EXPECT_FALSE(b->bitmapFlags2 & ED_BM2_PROPORTIONAL);
+}
+
+// A source read from the file whose box holds a value that is no number still
+// saves: the offsets that are numbers are written, the others left out.
+TEST_F(ItemTest, APictureSourceWithATextInItsBoxSavesItsNumbers) {
+  KelData box = KvMakeArray(0);
+  box = KvAddIntToArray(box, 0, 10);
+  box = KvAddStrToArray(box, 1, "wide");
+  box = KvAddIntToArray(box, 2, 30);
+  KelData source = KvAddArrayToArray(KvMakeArray(0), 0, box);
+  std::string text;
+  for (char c : KvKelDataToInsetStr(source)) {
+    if (c == '\n' || c == '"' || c == '\\') text += '\\';
+    text += c == '\n' ? 'n' : c;
+  }
+  KvFreeData(source);
+  ASSERT_EQ(readText(docAt(500, "<picture \"p\" appId:2 picSource:\"" + text + "\">\n")), 0) << info.errorText;
+  std::string saved = write();
+  EXPECT_NE(saved.find(" xOffset:10 srcWidth:30>"), std::string::npos) << saved;
+  ASSERT_EQ(readText(saved), 0) << info.errorText;
+  EXPECT_EQ(write(), saved);
+}
+
+TEST_F(ItemTest, EquationTokens) {
+  auto* e = static_cast<EdEquationBead*>(first("<equation <eqn_begin>\n<tmpl symbol \"abc\" bold>\n<eqn_end>\n>\n"));
+  ASSERT_EQ(e->numTokens, 5);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(EdEqnTokens(e)[i].charData[0], "abc"[i - 1]);
+    EXPECT_EQ(EdEqnTokens(e)[i].textMask, WP_TM_BOLD);
+  }
+  EXPECT_EQ(EdEqnTokens(e)[4].eqnTokKind, 1);
+  EXPECT_EQ(e->settings[0], 12);  // fullSize by default
+  EXPECT_STREQ(e->styles[0].name, "Math");
+}
+
+TEST_F(ItemTest, AnEmptyEquationsDocumentHasOneGroup) {
+  wp->eqnMode = true;
+  WpMinimumDoc(wp, &info);
+  auto* e = WpBead<EdEquationBead>(wp, wp->flowStart + 1);
+  ASSERT_EQ(e->beadClass, ED_EQUATION);
+  ASSERT_EQ(e->numTokens, 2);
+  EXPECT_EQ(EdEqnTokens(e)[0].eqnTokKind, 0);
+  EXPECT_EQ(EdEqnTokens(e)[1].eqnTokKind, 1);
+}
+
+TEST_F(ItemTest, AnEquationsDocumentReadsInTheEquationEditor) {
+  std::string text = "*BEGIN EQUATIONS VERSION=500/320 ENCODING=7BIT\n<Corvex Equations>\nfullSize:14 <eqn_begin >\n"
+                     "<tmpl symbol \"x\" >\n<eqn_end>\n<end_document>\n*END EQUATIONS\n";
+  wp->eqnMode = true;
+  ASSERT_EQ(readText(text), 0) << info.errorText;
+  auto* e = WpBead<EdEquationBead>(wp, wp->flowStart + 1);
+  EXPECT_EQ(e->numTokens, 3);
+  EXPECT_EQ(e->settings[0], 14);
+}
+
+TEST_F(ItemTest, ReadOnlyVariable) {
+  std::string vars = "<start_vars>\n<variable \"ReadOnly@\" 1>\n<end_vars>\n";
+  info.readOnly = false;
+  ASSERT_EQ(WpReadDocFile("", wp, &info), ENOENT);
+  ASSERT_EQ(WpReadDocBuffer(wp, &info, docAt(500, "", vars).c_str()), 0);
+  EXPECT_TRUE(info.readOnly);  // buffers are read only in any case
+  std::string path = scratch() + "/ro.kw";
+  spit(path, docAt(500, "", vars));
+  ASSERT_EQ(readPath(path), 0);
+  EXPECT_TRUE(info.readOnly);
+  spit(path, docAt(500, "", "<start_vars>\n<variable \"ReadOnly@\" 0>\n<variable \"HookMacroName@\" \"M\">\n<end_vars>\n"));
+  ASSERT_EQ(readPath(path), 0);
+  EXPECT_FALSE(info.readOnly);
+  ASSERT_EQ(info.file.hookTable.size(), 1u);
+  EXPECT_EQ(info.file.hookTable[0].first, "DEFAULT");
+  EXPECT_EQ(classes(wp->flowEnd + 1, wp->numBeads - 1), "34 16 35 37");
+}
+
+TEST_F(ItemTest, MacroValuesNestNoDeeperThanTheySerialize) {
+  std::string deep = "<start_vars>\n<variable \"v\" " + std::string(3000, '<') + std::string(3001, '>') + "\n<end_vars>\n";
+  EXPECT_EQ(readText(docAt(500, "", deep)), WP_READ_FAILED);
+  EXPECT_EQ(info.errorText, "line 9: Unknown KEL value.");
+  std::string fine = "<start_vars>\n<variable \"v\" << 1 >>>\n<end_vars>\n";
+  EXPECT_EQ(readText(docAt(500, "", fine)), 0) << info.errorText;
+}
+
+// The upgrader stand-in: records its arguments, then behaves as the status asks.
+class RevUpTest : public ReadTest {
+protected:
+  std::string input;
+  void stage(int status, const std::string& message) {
+    std::string dir = scratch();
+    std::string script = dir + "/docrevup";
+    spit(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + dir + "/args\nout=$2\nmsg=${3#-f}\n" +
+                     (status == 0 ? "cat > \"$out\" <<'EOF'\n" + docAt(500, "<text \"upgraded\">\n<para \"N\">\n") + "EOF\n"
+                                  : "printf '%s\\n' '" + message + "' > \"$msg\"\n") +
+                     "exit " + std::to_string(status) + "\n");
+    chmod(script.c_str(), 0755);
+    WpRevUpProgram = script;
+    input = dir + "/old; rm -rf name.kw";
+    spit(input, "22787917558746413706 0 6\nold\nold\nold\n");
+  }
+  void TearDown() override {
+    WpRevUpProgram.clear();
+    ReadTest::TearDown();
+  }
+};
+
+TEST_F(RevUpTest, AConvertedDocumentIsRead) {
+  stage(0, "");
+  ASSERT_EQ(readPath(input), 0) << info.errorText;
+  EXPECT_STREQ(textAt(wp->flowStart + 1), "upgraded");
+  EXPECT_EQ(info.fileVersion, 210);
+  // The document's path reached the program as one argument of its own.
+  std::string args = slurp(scratch() + "/args");
+  EXPECT_EQ(args.substr(0, args.find('\n')), input);
+  EXPECT_NE(args.find("\n-l\n-h\n"), std::string::npos);
+}
+
+TEST_F(RevUpTest, FailuresEndTheReadWithTheirMessage) {
+  stage(2, "Archive damaged  ");
+  EXPECT_EQ(readPath(input), WP_READ_FAILED);
+  EXPECT_EQ(info.errorText, "Archive damaged");
+  stage(1, "minor");
+  EXPECT_EQ(readPath(input), WP_READ_FAILED);
+  EXPECT_EQ(info.errorText, "Conversion failed.");
+  WpRevUpProgram = scratch() + "/absent";
+  EXPECT_EQ(readPath(input), WP_FILTER_NOT_FOUND);
+  EXPECT_EQ(flowClasses(), "32 2 12 33");
+}
+
+}  // namespace

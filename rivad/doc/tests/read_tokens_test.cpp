@@ -1,0 +1,184 @@
+// The bottom of the reader: lines (headers, continuations, comments, escapes) and
+// tokens (classification, strings, numbers, units, keyword tables, star lines).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "readfixture.h"
+#include "wpkeywords.h"
+#include "wpreadint.h"
+
+namespace {
+
+// Reads tokens straight from a buffer, as the engine does.
+class TokenTest : public ReadTest {
+protected:
+  std::string text;
+  void start(const std::string& t, bool plain = true) {
+    text = t;
+    resetReadState(wp);
+    WPREAD.wp = wp;
+    WPREAD.info = &info;
+    WPREAD.lineNo = 0;
+    WPREAD.acceptPlainText = plain;
+    WPREAD.bufBase = text.c_str();
+    WPREAD.bufSize = int(text.size());
+    WPREAD.bufPos = 0;
+  }
+  void TearDown() override {
+    resetReadState(wp);
+    ReadTest::TearDown();
+  }
+  std::vector<std::string> tokens() {
+    std::vector<std::string> out;
+    for (;;) {
+      const char* t = oldGetTok(wp);
+      if (!t[0]) return out;
+      out.emplace_back(t);
+    }
+  }
+  // The message of the reading error the call raises, or "" when none.
+  template <class F>
+  std::string failure(F f) {
+    try {
+      f();
+    } catch (const WpReadFailure& e) {
+      return e.text;
+    }
+    return "";
+  }
+};
+
+TEST_F(TokenTest, CharactersSplitIntoTokens) {
+  start("<text a:b \"a b\\\"c\" \"x\\ny\" 250#2\n");
+  EXPECT_EQ(tokens(), (std::vector<std::string>{"<", "text", "a", ":", "b", "\"a b\"c", "\"x\ny", "250", "#", "2"}));
+}
+
+TEST_F(TokenTest, ClassificationOfWordsAndNumbers) {
+  struct Case {
+    const char* text;
+    int code;
+    int intValue;
+    double floatValue;
+  } cases[] = {
+      {"12abc", WP_TOK_INT, 12, 0}, {"-7", WP_TOK_INT, -7, 0},     {"0", WP_TOK_INT, 0, 0},
+      {"1.2.3", WP_TOK_FLOAT, 0, 1.2}, {".", WP_TOK_FLOAT, 0, 0.0}, {"\"s\"", WP_TOK_STRING, 0, 0},
+      {"T", WpTokCode("text"), 0, 0}, {"text", WpTokCode("text"), 0, 0},
+      {"glossary_start", WpTokCode("start_glossary"), 0, 0}, {"LSM2", WpTokCode("lineSpacingMode2"), 0, 0},
+      {"START_DATA", WpTokCode("start_data"), 0, 0},   {"Text", WP_TOK_UNKNOWN, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(std::string("x ") + c.text + "\n");
+    getTok(wp);  // the lenient first token
+    EXPECT_EQ(getTok(wp), c.code);
+    if (c.code == WP_TOK_INT) {
+      EXPECT_EQ(WPREAD.intValue, c.intValue);
+    } else if (c.code == WP_TOK_FLOAT) {
+      EXPECT_DOUBLE_EQ(WPREAD.floatValue, c.floatValue);
+    }
+  }
+}
+
+TEST_F(TokenTest, MalformedNumbersFailExceptAsTheFirstToken) {
+  for (const char* bad : {"00", "-0", "+"}) {
+    SCOPED_TRACE(bad);
+    start(std::string(bad) + " " + bad + "\n");
+    EXPECT_EQ(getTok(wp), WP_TOK_UNKNOWN);
+    EXPECT_EQ(failure([&] { getTok(wp); }), "line 1: Improperly formed number");
+  }
+}
+
+TEST_F(TokenTest, EveryKeywordOfEveryTableClassifiesToItsCode) {
+  for (const WpKeyword* table : {Toks, terseToks})
+    for (const WpKeyword* k = table; k->keyword; ++k) {
+      if (!strcmp(k->keyword, ".")) continue;  // a number, by the rules for numbers
+      EXPECT_EQ(wpKeywordCode(k->keyword), k->code) << k->keyword;
+    }
+}
+
+TEST_F(TokenTest, TokenErrorsCarryTheLineNumber) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"a\nb\"c\n", "line 2: Quote in illegal place."},
+      {"a \\b\n", "line 1: Illegal character '\\'"},
+      {"\"open\n", "line 1: End of line detected in a quoted string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(c.text);
+    EXPECT_EQ(failure([&] { tokens(); }), c.message);
+  }
+  start(std::string(40000, 'x') + "\n");
+  EXPECT_EQ(failure([&] { tokens(); }), "line 1: Line too long");
+}
+
+TEST_F(TokenTest, LengthsAndTextSizesWithUnits) {
+  struct Case {
+    const char* text;
+    int dfltUnits;
+    bool points;
+    int value;
+  } cases[] = {
+      {"250#2", 0, false, 35}, {"720", 1440, false, 500}, {"720", 0, false, 720}, {"254#3", 0, false, 10},
+      {"12#5", 0, true, 0},    {"1200#5", 0, true, 12},   {"1000#6", 0, true, 12}, {"14", 1440, true, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(std::string("x ") + c.text + " y\n");
+    getTok(wp);
+    WPREAD.defaultUnitsPerInch = c.dfltUnits;
+    EXPECT_EQ(c.points ? getPoints(wp) : getMeasure(wp), c.value);
+  }
+  start("x 12#9 5#1\n");
+  getTok(wp);
+  EXPECT_EQ(failure([&] { getMeasure(wp); }), "line 1: Unknown unit type");
+  EXPECT_EQ(failure([&] { getPoints(wp); }), "line 1: Improper unit type for text size");
+}
+
+TEST_F(TokenTest, StarLinesAreSkippedAndHooksRecorded) {
+  start("a\n*HOOK open OnOpen\n*BEGIN X\n<hidden>\n*END X\nb\n");
+  EXPECT_EQ(tokens(), (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(info.file.hookTable.size(), 1u);
+  EXPECT_EQ(info.file.hookTable[0].first, "open");
+  EXPECT_EQ(info.file.hookTable[0].second, "OnOpen");
+}
+
+TEST_F(TokenTest, HeaderLinesAndCommentLines) {
+  start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n** one\n** two\nfirst\n", false);
+  EXPECT_EQ(tokens(), std::vector<std::string>{"first"});
+  EXPECT_EQ(info.fileVersion, 500);
+  EXPECT_EQ(info.file.commentLines, (std::vector<std::string>{"** one\n", "** two\n"}));
+  start("hello\n", false);
+  EXPECT_EQ(failure([&] { tokens(); }), "Not an Corvexware file");
+  start("hello\n", true);
+  EXPECT_EQ(tokens(), std::vector<std::string>{"hello"});
+  start("*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\nx\n", false);
+  EXPECT_EQ(failure([&] { tokens(); }), "Not an Corvexware Dedir file");
+}
+
+TEST_F(TokenTest, ContinuedLinesJoin) {
+  start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\nabc\\\n def\nz\n", false);
+  EXPECT_EQ(oldGetTok(wp), std::string("abcdef"));
+  EXPECT_EQ(WPREAD.lineNo, 3);
+  start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\nabc\\\ndef\n", false);
+  EXPECT_EQ(failure([&] { tokens(); }), "line 3: Line continuation must start with space");
+  start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\nabc\\\n", false);
+  EXPECT_EQ(failure([&] { tokens(); }), "line 2: EOF instead of line continuation");
+  start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n\\\n", false);
+  EXPECT_EQ(failure([&] { tokens(); }), "line 2: Can't continue empty line. Sorry.");
+}
+
+TEST_F(TokenTest, SevenBitCarriageReturnsReadAsNewlinesInStrings) {
+  char line[32];
+  int32_t encoding = 1;
+  NormalizeOut("\"a\rb\"\n", line, sizeof line, &encoding);
+  start(std::string("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n") + line, false);
+  EXPECT_EQ(oldGetTok(wp), std::string("\"a\nb"));
+}
+
+}  // namespace

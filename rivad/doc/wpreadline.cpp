@@ -1,0 +1,206 @@
+// The bottom layer of the Dedir reader: the reader record, one line at a time from
+// a file or a memory buffer, the suite header on the first line, continued lines,
+// comment lines, the nesting of embedded documents and the 7-bit escapes; and the
+// reading errors, which unwind the whole read to the engine.
+#include <cerrno>
+#include <cstring>
+
+#include "errcodes.h"
+#include "wpreadint.h"
+#include "xlt.h"
+
+WpReadState WPREAD;
+
+namespace {
+
+[[noreturn]] void headerError(WPX*, const std::string& message) {
+  WpReadState& r = WPREAD;
+  r.errorText = message;
+  r.errorFile = r.info ? r.info->file.filePath : std::string();
+  r.errorRaised = true;
+  throw WpReadFailure{r.errorText, r.errorFile};
+}
+
+// Reads at most room - 1 bytes of the next raw line (newline included) into out;
+// the count, 0 at the end of the input.
+int rawLine(WPX* wp, char* out, int room) {
+  WpReadState& r = WPREAD;
+  if (room < 2) return 0;
+  if (r.bufBase) {
+    int left = r.bufSize - r.bufPos;
+    if (left <= 0) return 0;
+    const char* from = r.bufBase + r.bufPos;
+    const void* nl = memchr(from, '\n', size_t(left));
+    int n = nl ? int(static_cast<const char*>(nl) - from) + 1 : left;
+    if (n > room - 1) n = room - 1;
+    memcpy(out, from, size_t(n));
+    out[n] = 0;
+    r.bufPos += n;
+    return n;
+  }
+  if (!r.file) return 0;
+  if (!fgets(out, room, r.file)) {
+    if (ferror(r.file)) {
+      int err = errno ? errno : EIO;
+      std::string text = "cannot read: ";
+      text += strerror(err);
+      wpReadError(wp, text.c_str());
+    }
+    return 0;
+  }
+  // A NUL byte inside a line ends what the line gives.
+  return int(strlen(out));
+}
+
+bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
+
+void addCommentLine(const char* line) {
+  WpReadState& r = WPREAD;
+  if (r.info) r.info->file.commentLines.emplace_back(line);
+}
+
+}  // namespace
+
+int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
+  WpReadState& r = WPREAD;
+  if (r.raw.empty()) r.raw.resize(WP_RAW_LINE_SIZE);
+  for (;;) {
+    bool joining = join && !(joinOnlyFrom400 && r.fileInfo.version <= 399);
+    char* raw = r.raw.data();
+    int len = rawLine(wp, raw, WP_LINE_ROOM);
+    if (len < 1) return -1;
+    ++r.lineNo;
+    // A line ending in a backslash goes on in the next line, which must start with a
+    // space: the next line is read over the character before the backslash, whose
+    // value then takes the place of that space.
+    while (joining && len >= 2 && raw[len - 1] == '\n' && raw[len - 2] == '\\') {
+      if (len == 2) wpReadError(wp, XLT("Can't continue empty line. Sorry."));
+      int at = len - 3;
+      char saved = raw[at];
+      int more = rawLine(wp, raw + at, WP_LINE_ROOM - at);
+      if (more < 1) wpReadError(wp, XLT("EOF instead of line continuation"));
+      ++r.lineNo;
+      if (raw[at] != ' ') wpReadError(wp, XLT("Line continuation must start with space"));
+      raw[at] = saved;
+      len = at + more;
+    }
+    raw[len] = 0;
+
+    bool header = r.lineBuf.empty();
+    bool starCheck = true;
+    if (header) {
+      r.lineBuf.resize(WP_LINE_BUF_SIZE + 2);
+      r.starDepth = 0;
+      int status = AFileInfoFromHeader(raw, &r.fileInfo);
+      WpReadInfo* info = r.info;
+      bool macro = info && info->file.macroMode;
+      bool eqn = wp && wp->eqnMode;
+      if (status == 0) {
+        r.starDepth = 1;
+        if (info) {
+          info->fileVersion = r.fileInfo.version;
+          info->fileWriterVersion = r.fileInfo.writerVersion;
+        }
+        int t = r.fileInfo.docType;
+        if (t != A_DOC_RIVAD && t != A_DOC_MACROS && t != A_DOC_EQUATIONS)
+          headerError(wp, XLT(macro ? "Not an Corvexware Macros file"
+                              : eqn ? "Not an Corvexware Equations file"
+                                    : "Not an Corvexware Dedir file"));
+        if (r.fileInfo.version > 299) continue;  // the header line is consumed
+        starCheck = false;                        // the revision-2 signature is a line
+      } else if (status == A_HDR_NEWER) {
+        char text[200];
+        snprintf(text, sizeof text, XLT("minimum revision %d, needs filtering"), r.fileInfo.minVersion);
+        headerError(wp, text);
+      } else if (status == A_HDR_STARLINE) {
+        headerError(wp, XLT("Invalid Corvexware header line"));
+      } else if (macro || r.acceptPlainText) {
+        r.fileInfo.docType = A_DOC_RIVAD;
+        r.fileInfo.encoding = 0;
+      } else {
+        headerError(wp, XLT("Not an Corvexware file"));
+      }
+    }
+    if (starCheck && raw[0] == '*') {
+      if (startsWith(raw, "*BEGIN") || startsWith(raw, "*START")) {
+        ++r.starDepth;
+      } else if (startsWith(raw, "*END")) {
+        --r.starDepth;
+      } else if (raw[1] == '*' && r.starDepth <= 1) {
+        addCommentLine(raw);
+        continue;
+      }
+    }
+
+    char* line = r.lineBuf.data();
+    if (decode) {
+      r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
+      if (r.lineLen < 0) r.lineLen = 0;
+      if (r.lineLen > WP_LINE_BUF_SIZE - 1) r.lineLen = WP_LINE_BUF_SIZE - 1;
+      if (r.fileInfo.encoding == 1) {
+        // A carriage return inside a 7-bit line stands for a newline in a string.
+        for (int i = r.lineLen - 2; i >= 0 && r.lineLen <= 63998; --i) {
+          if (line[i] != '\r') continue;
+          memmove(line + i + 2, line + i + 1, size_t(r.lineLen - i - 1));
+          line[i] = '\\';
+          line[i + 1] = 'n';
+          ++r.lineLen;
+        }
+      }
+    } else {
+      r.lineLen = len;
+      memcpy(line, raw, size_t(len));
+    }
+    line[r.lineLen] = 0;
+    r.linePos = 0;
+    if (r.lineLen > 0) {
+      r.linePos = 1;
+      return static_cast<unsigned char>(line[0]);
+    }
+    decode = join = true;
+    joinOnlyFrom400 = false;
+  }
+}
+
+void wpReadError(WPX*, const char* message) {
+  WpReadState& r = WPREAD;
+  r.errorRaised = true;
+  r.errorFile.clear();
+  char text[64];
+  snprintf(text, sizeof text, "%s %d: ", XLT("line"), r.lineNo);
+  r.errorText = text;
+  r.errorText += message;
+  throw WpReadFailure{r.errorText, r.errorFile};
+}
+
+void resetFilenameInfo(WPX* wp) {
+  WpReadState& r = WPREAD;
+  if (r.file) WpReadOnlyCloseUnlock(wp, r.openedName.c_str(), r.file);
+  r.file = nullptr;
+  r.openedName.clear();
+}
+
+void resetReadState(WPX* wp) {
+  WpReadState& r = WPREAD;
+  resetFilenameInfo(wp);
+  r.lineBuf.clear();
+  r.lineBuf.shrink_to_fit();
+  r.raw.clear();
+  r.raw.shrink_to_fit();
+  r.lineLen = r.linePos = 0;
+  r.bufBase = nullptr;
+  r.bufSize = r.bufPos = 0;
+  r.heldChar = 0;
+  r.pushedBack = false;
+  r.tokenBuf.clear();
+  r.tokenBuf.shrink_to_fit();
+  r.lastToken = "";
+  r.lenientNumber = true;
+  r.errorText.clear();
+  r.errorFile.clear();
+  // The capacity is forgotten only with the array: appending relies on it.
+  if (wp && !wp->beads) wp->beadCapacity = 0;
+  r.topStyle = nullptr;
+  r.fileInfo.version = r.fileInfo.writerVersion = r.fileInfo.minVersion = r.fileInfo.docType = 0;
+  r.unnamedStyleCount = 0;
+}

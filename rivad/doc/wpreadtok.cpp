@@ -1,0 +1,378 @@
+// The tokenizer of the Dedir reader: characters of the current line become tokens
+// (words, numbers, quoted strings, and the single characters "<", ">", ":" and
+// "#"), classified by one hash of the keyword tables: the current keywords shared
+// with the writer, the older keywords and the short forms of the terse form.
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "wpattrs.h"
+#include "wpkeywords.h"
+#include "wpreadint.h"
+#include "xlt.h"
+
+namespace {
+
+// Older keywords, each read as the current keyword that replaced it. "Pelluma"
+// belongs to no statement (it has a code of its own that no keyword has); inside a
+// data block it selects the raw form.
+constexpr struct { const char* old; const char* current; } OldToks[] = {
+    {"glossary_start", "start_glossary"}, {"glossary_end", "end_glossary"},
+    {"footnote_ref_start", "start_footnote_ref"}, {"footnote_ref_end", "end_footnote_ref"},
+    {"footnote_start", "start_footnote"}, {"footnote_end", "end_footnote"},
+    {"START_DATA", "start_data"}, {"END_DATA", "end_data"}, {"spreadsheet", "spreadsheet"},
+    {"scaleX", "scaleX"}, {"scaleY", "scaleY"}, {"bitmap", "bitmap"}, {"pic", "pic"},
+    {"inTOC", "noop"}, {"no-inTOC", "noop"}, {"Pelluma", nullptr},
+};
+constexpr int WP_PELLUMA_CODE = WP_FIRST_TOK_CODE + WP_NUM_TOKS;
+
+constexpr int WP_TOK_BUCKETS = 1010;
+struct TokHashNode {
+  TokHashNode* next;
+  const char* keyword;
+  int code;
+};
+// The hash lives for the process: built on first use, never freed.
+TokHashNode* WpTokHashTable[WP_TOK_BUCKETS];
+bool WpTokHashTableInited = false;
+
+unsigned bucketOf(const char* text) { return unsigned(WpStrHashVal(nullptr, text)) % WP_TOK_BUCKETS; }
+
+void addKeyword(const char* keyword, int code) {
+  auto* node = new TokHashNode{nullptr, keyword, code};
+  unsigned b = bucketOf(keyword);
+  node->next = WpTokHashTable[b];
+  WpTokHashTable[b] = node;
+}
+
+void addTable(const WpKeyword* table) {
+  for (const WpKeyword* k = table; k->keyword; ++k) addKeyword(k->keyword, k->code);
+}
+
+void appendChar(int& n, char c, WPX* wp) {
+  WpReadState& r = WPREAD;
+  if (n > WP_TOKEN_MAX) wpReadError(wp, XLT("Line too long"));
+  r.tokenBuf[size_t(n++)] = c;
+}
+
+// The first word of a star line: "*BEGIN", "*END", "*HOOK" and their kin.
+std::string starWord(const char* line, int* after) {
+  int i = 0;
+  while (line[i] && line[i] != ' ' && line[i] != '\t' && line[i] != '\n') ++i;
+  *after = i;
+  return std::string(line, size_t(i));
+}
+
+std::string nextWord(const char* line, int* pos) {
+  int i = *pos;
+  while (line[i] == ' ' || line[i] == '\t' || line[i] == '\n') ++i;
+  int start = i;
+  while (line[i] && line[i] != ' ' && line[i] != '\t' && line[i] != '\n') ++i;
+  *pos = i;
+  return std::string(line + start, size_t(i - start));
+}
+
+// Collects the next token into the token buffer. A wide token (the text of "text"
+// statements) takes "#" as an ordinary character and passes star lines on.
+void collect(WPX* wp, bool wide) {
+  WpReadState& r = WPREAD;
+  if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
+  char* buf = r.tokenBuf.data();
+  if (r.heldChar) {
+    buf[0] = r.heldChar;
+    buf[1] = 0;
+    r.heldChar = 0;
+    return;
+  }
+  int n = 0;
+  bool quote = false, escape = false;
+  int depth = 0;
+  for (;;) {
+    int c = wpNextChar(wp);
+    if (c < 0) break;
+    if (!wide && r.linePos == 1 && c == '*') {
+      // An embedded document between "*BEGIN" and "*END" is passed over whole.
+      const char* line = r.lineBuf.data();
+      int pos = 0;
+      std::string word = starWord(line, &pos);
+      if (word == "*BEGIN" || word == "*START") {
+        ++depth;
+      } else if (word == "*END") {
+        --depth;
+      } else if (depth == 0 && word == "*HOOK") {
+        std::string name = nextWord(line, &pos);
+        std::string value = nextWord(line, &pos);
+        wpAddHook(wp, name, value);
+      }
+      r.linePos = r.lineLen;
+      continue;
+    }
+    if (depth > 0) {
+      r.linePos = r.lineLen;
+      continue;
+    }
+    if (escape) {
+      appendChar(n, c == 'n' ? '\n' : char(c), wp);
+      escape = false;
+      continue;
+    }
+    switch (c) {
+      case ' ':
+      case '\t':
+        if (quote) { appendChar(n, char(c), wp); continue; }
+        if (n) goto done;
+        continue;
+      case '\n':
+      case '\r':
+        if (quote) wpReadError(wp, XLT("End of line detected in a quoted string"));
+        if (n) goto done;
+        continue;
+      case '"':
+        if (quote) goto done;
+        if (n) wpReadError(wp, XLT("Quote in illegal place."));
+        appendChar(n, '"', wp);
+        quote = true;
+        continue;
+      case '#':
+        if (wide) break;
+        [[fallthrough]];
+      case ':':
+      case '<':
+      case '>':
+        if (quote) break;
+        if (!n) {
+          appendChar(n, char(c), wp);
+          goto done;
+        }
+        r.heldChar = char(c);
+        goto done;
+      case '\\':
+        if (quote) { escape = true; continue; }
+        wpReadError(wp, XLT("Illegal character '\\'"));
+      default:
+        break;
+    }
+    appendChar(n, char(c), wp);
+  }
+done:
+  buf[n] = 0;
+}
+
+// An empty text (the end of the input) counts as a number too, and a malformed
+// one, so that no loop over items runs on at the end of the input.
+bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 0; }
+
+}  // namespace
+
+const char* oldGetTok(WPX* wp) {
+  WpReadState& r = WPREAD;
+  if (r.pushedBack) {
+    r.pushedBack = false;
+    return r.lastToken;
+  }
+  collect(wp, false);
+  return r.tokenBuf.data();
+}
+
+void WpInitTokHashTable(WPX*) {
+  if (WpTokHashTableInited) return;
+  for (const auto& k : OldToks) addKeyword(k.old, k.current ? WpTokCode(k.current) : WP_PELLUMA_CODE);
+  addTable(Toks);
+  addTable(terseToks);
+  WpTokHashTableInited = true;
+}
+
+int wpKeywordCode(const char* text) {
+  if (!WpTokHashTableInited) WpInitTokHashTable(nullptr);
+  for (TokHashNode* n = WpTokHashTable[bucketOf(text)]; n; n = n->next)
+    if (strcmp(n->keyword, text) == 0) return n->code;
+  return WP_TOK_UNKNOWN;
+}
+
+int getTok(WPX* wp) {
+  WpReadState& r = WPREAD;
+  bool lenient = r.lenientNumber;
+  r.lenientNumber = false;
+  const char* t = oldGetTok(wp);
+  r.lastToken = t;
+  if (!t[0] && r.lineNo == 0) return WP_TOK_EOF;
+  if (t[0] == '"') {
+    r.strValue = t;
+    return WP_TOK_STRING;
+  }
+  if (!isNumberStart(t[0])) return wpKeywordCode(t);
+  if (r.lineNo == 1) {
+    if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
+    if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
+  }
+  if (strchr(t, '.')) {
+    r.floatValue = strtod(t, nullptr);
+    return WP_TOK_FLOAT;
+  }
+  long long v = strtoll(t, nullptr, 10);
+  if (v == 0 && strcmp(t, "0") != 0) {
+    if (lenient) return WP_TOK_UNKNOWN;
+    wpReadError(wp, XLT("Improperly formed number"));
+  }
+  // Every integer of the format fits 32 bits; a longer one is held at the limit.
+  r.intValue = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+  return WP_TOK_INT;
+}
+
+void unGetTok() { WPREAD.pushedBack = true; }
+
+const char* peekTok(WPX* wp) {
+  WpReadState& r = WPREAD;
+  if (!r.pushedBack) {
+    r.lastToken = oldGetTok(wp);
+    r.pushedBack = true;
+  }
+  return r.lastToken;
+}
+
+void GetWideTok(WPX* wp, std::string* out) {
+  WpReadState& r = WPREAD;
+  if (r.pushedBack) {
+    r.pushedBack = false;
+    out->assign(r.lastToken);
+    return;
+  }
+  collect(wp, true);
+  out->assign(r.tokenBuf.data());
+}
+
+const char* WpStrFromTok(WPX*, int code) {
+  static char unknown[20];
+  if (code >= WP_FIRST_TOK_CODE && code < WP_FIRST_TOK_CODE + WP_NUM_TOKS) return Toks[code - WP_FIRST_TOK_CODE].keyword;
+  snprintf(unknown, sizeof unknown, "..type %d..", code);
+  return unknown;
+}
+
+void needTok(int code, WPX* wp) {
+  int got = getTok(wp);
+  if (got == code) return;
+  std::string needed = WpStrFromTok(wp, code);
+  std::string seen = WpStrFromTok(wp, got);
+  char text[200];
+  snprintf(text, sizeof text, XLT("Needed %s, but got %s"), needed.c_str(), seen.c_str());
+  wpReadError(wp, text);
+}
+
+bool gotTok(int code, WPX* wp) { return getTok(wp) == code; }
+
+int getNumTok(WPX* wp) {
+  if (getTok(wp) != WP_TOK_INT) wpReadError(wp, XLT("Number required here"));
+  return WPREAD.intValue;
+}
+
+double getFloatTok(WPX* wp) {
+  if (getTok(wp) != WP_TOK_FLOAT) wpReadError(wp, XLT("Float required here"));
+  return WPREAD.floatValue;
+}
+
+const char* getStrTok(WPX* wp) {
+  const char* t = oldGetTok(wp);
+  WPREAD.lastToken = t;
+  if (t[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
+  return t + 1;
+}
+
+void getWideStrTok(WPX* wp, std::string* out) {
+  GetWideTok(wp, out);
+  if (out->empty() || (*out)[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
+  out->erase(0, 1);
+}
+
+void wpHandleUnknownToken(WPX* wp, const char* message) {
+  if (WPREAD.strictUnknown) wpReadError(wp, message ? message : XLT("Unknown statement type."));
+}
+
+void skipToEndBrace(WPX* wp) {
+  int depth = 1;
+  for (;;) {
+    const char* t = oldGetTok(wp);
+    if (!t[0]) wpReadError(wp, XLT("Premature end of file... expected > char."));
+    if (!strcmp(t, "<")) ++depth;
+    else if (!strcmp(t, ">") && --depth < 1) return;
+  }
+}
+
+void skipToStartBrace(WPX* wp) {
+  for (;;) {
+    const char* t = oldGetTok(wp);
+    if (!t[0]) wpReadError(wp, XLT("Premature end of file... expected < char."));
+    if (t[0] == '<') return;
+  }
+}
+
+namespace {
+// A value and its unit code after "#", or -1 without one.
+int valueAndUnit(WPX* wp, int* unit) {
+  int v = getNumTok(wp);
+  *unit = -1;
+  if (!strcmp(peekTok(wp), "#")) {
+    WPREAD.pushedBack = false;
+    if (getTok(wp) != WP_TOK_INT) wpReadError(wp, XLT("Number required after unit specification"));
+    *unit = WPREAD.intValue;
+  }
+  return v;
+}
+int rounded(double v) {
+  double t = std::trunc(v + 0.5);
+  return t > INT_MAX ? INT_MAX : t < INT_MIN ? INT_MIN : int(t);
+}
+}  // namespace
+
+int getMeasure(WPX* wp) {
+  int unit;
+  int v = valueAndUnit(wp, &unit);
+  int dflt = WPREAD.defaultUnitsPerInch;
+  if (unit < 0) {
+    if (dflt == 0 || dflt == 1000) return v;
+    unit = 0;
+  }
+  double perInch;
+  switch (unit) {
+    case 0: perInch = dflt == 0 ? 1000 : dflt; break;
+    case 1: perInch = 1000; break;
+    case 2: case 5: perInch = 7200; break;
+    case 3: perInch = 25400; break;
+    case 4: case 6: perInch = 6000; break;
+    case 7: perInch = 5580; break;
+    default: wpReadError(wp, XLT("Unknown unit type"));
+  }
+  return rounded(double(v) * 1000.0 / perInch);
+}
+
+int getPoints(WPX* wp) {
+  int unit;
+  int v = valueAndUnit(wp, &unit);
+  if (unit < 0) return v;
+  switch (unit) {
+    case 0: case 1: case 2: case 3: case 7: wpReadError(wp, XLT("Improper unit type for text size"));
+    case 5: return rounded(double(v) / 100.0);
+    case 6: return rounded(double(v) * 12.0 / 1000.0);
+    default: wpReadError(wp, XLT("Unknown unit type"));
+  }
+}
+
+void wpCopyName(char* field, size_t size, const char* text) {
+  size_t n = strnlen(text, size - 1);
+  memcpy(field, text, n);
+  field[n] = 0;
+}
+
+void wpRaiseByNumber(const char* name, const char* prefix, int32_t* counter) {
+  size_t k = strlen(prefix);
+  if (strncmp(name, prefix, k) != 0) return;
+  const char* p = name + k;
+  if (*p < '0' || *p > '9') return;
+  long long v = strtoll(p, nullptr, 10);
+  if (v > INT_MAX) v = INT_MAX;
+  if (v > *counter) *counter = int32_t(v);
+}
+
+void wpAddHook(WPX*, const std::string& event, const std::string& macro) {
+  if (WPREAD.info) WPREAD.info->file.hookTable.emplace_back(event, macro);
+}

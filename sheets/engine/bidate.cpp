@@ -1,0 +1,367 @@
+// Serial dates: the exported date routines that the date and financial add-ins bind
+// by name, and the date and time built-ins TIME .. ADDSECONDS. The exported routines
+// know nothing of cells; the built-ins read their arguments through the call frame
+// and leave the calendar arithmetic to the host's routines.
+#include "bidate.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "biref.h"
+#include "builtins.h"
+#include "callframe.h"
+#include "calcvalue.h"
+#include "datefuncs.h"
+#include "evaluate.h"
+#include "sscalendar.h"
+#include "ssutil.h"
+#include "timetext.h"
+
+namespace {
+
+constexpr int kFlat[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr int kLeap[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Day offsets of the four years of a cycle that starts with a leap year.
+constexpr int kAdpy[4] = {0, 366, 731, 1096};
+constexpr double kDaysPerYear[5] = {360, 365, 360, 365, 360};
+
+bool lastFebruary(const SplitDate& d) { return d.month == 2 && d.day == (d.leap ? 29 : 28); }
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 || year == 1900; }
+
+// 31 December of the year before the given one.
+double yearEnd(int year) { return idate(year, 1, 1, 0) - 1; }
+
+bool isHoliday(double day, const double* holidays) {
+  if (!holidays) return false;
+  long n = long(holidays[0]);
+  for (long i = 1; i <= n; ++i)
+    if (std::trunc(holidays[i]) == day) return true;
+  return false;
+}
+
+bool isWeekend(double day) {
+  double r = std::fmod(day, 7.0);
+  return r == 0 || r == 1;
+}
+
+// The month arithmetic of EDATE and EOMONTH: the start's year and month moved by the
+// truncated sum of its month and the months given.
+bool shiftMonths(double start, double months, SplitDate* d) {
+  if (!undate(start, d) || !std::isfinite(months) || std::fabs(months) > 1e6) return false;
+  long m = long(std::trunc(d->month + months));
+  if (m > 12) {
+    d->year += int((m - 1) / 12);
+    d->month = int((m - 1) % 12 + 1);
+  } else if (m <= 0) {
+    d->year += int(m / 12 - 1);
+    d->month = int(12 - ((-m) % 12));
+  } else {
+    d->month = int(m);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- exported date routines ---------------------------------------------------------
+
+extern "C" {
+
+double DAY(double date) {
+  int y, m, d;
+  if (!(date >= 1 && date < 109940) || DateExtract(long(date), &y, &m, &d) != 0) return 0;
+  return d + 1;
+}
+
+double MONTH(double date) {
+  int y, m, d;
+  if (!(date >= 1 && date < 109940) || DateExtract(long(date), &y, &m, &d) != 0) return 0;
+  return m + 1;
+}
+
+double YEAR(double date) {
+  int y, m, d;
+  if (!(date >= 1 && date < 109940) || DateExtract(long(date), &y, &m, &d) != 0) return 0;
+  return y + 1900;
+}
+
+int undate(double date, SplitDate* out) {
+  *out = SplitDate{};
+  int y, m, d;
+  if (!(date >= 1 && date < 109940) || DateExtract(long(date), &y, &m, &d) != 0) return 0;
+  out->year = y + 1900;
+  out->month = m + 1;
+  out->day = d + 1;
+  out->leap = out->year % 4 == 0;
+  out->mlen = out->leap ? kLeap[m] : kFlat[m];
+  return kFlat[m];
+}
+
+double idate(int year, int month, int day, int last) {
+  if (year < 1900 || month < 1 || month > 12) return 0;
+  int k = year - 1900;
+  const int* lengths = k % 4 == 0 ? kLeap : kFlat;
+  double serial = double(k / 4) * 1461 + kAdpy[k % 4];
+  for (int i = 0; i < month - 1; ++i) serial += lengths[i];
+  int len = lengths[month - 1];
+  if (last == 1 || day > len) day = len;
+  return serial + day;
+}
+
+double days_between(double start, double end, int basis) {
+  if (basis >= 1 && basis <= 3) return end - start;
+  if (basis != 0 && basis != 4) return 0;
+  double sign = 1;
+  if (basis == 0 && end < start) {
+    std::swap(start, end);
+    sign = -1;
+  }
+  SplitDate s, e;
+  undate(start, &s);
+  undate(end, &e);
+  if (basis == 0) {
+    bool sFeb = lastFebruary(s), eFeb = lastFebruary(e);
+    if (sFeb && eFeb) e.day = 30;
+    if (sFeb) s.day = 30;
+    if (e.day == 31 && s.day >= 30) e.day = 30;
+    if (s.day == 31) s.day = 30;
+  } else {
+    if (s.day == 31) s.day = 30;
+    if (e.day == 31) e.day = 30;
+  }
+  return sign * ((e.year - s.year) * 360.0 + (e.month - s.month) * 30.0 + (e.day - s.day));
+}
+
+double ssDATEVALUE(const char* text) {
+  double serial;
+  int style;
+  return GetValidDate(nullptr, text, &serial, &style) ? serial : sSPLERROR;
+}
+
+double ssTIMEVALUE(const char* text) {
+  double fraction;
+  int style;
+  if (GetValidTime(nullptr, text, &fraction, &style)) return fraction;
+  // A time after a leading word ("at 9:30") is tried from its first blank.
+  const char* blank = text ? std::strchr(text, ' ') : nullptr;
+  if (blank && GetValidTime(nullptr, blank, &fraction, &style)) return fraction;
+  return sSPLERROR;
+}
+
+double ssDAYS360(double start, double end, int method) {
+  return days_between(start, end, method == 0 ? 0 : 4);
+}
+
+double ssEDATE(double start, double months) {
+  SplitDate d;
+  if (!shiftMonths(start, months, &d)) return sSPLERROR;
+  return idate(d.year, d.month, d.day, 0);
+}
+
+double ssEOMONTH(double start, double months) {
+  SplitDate d;
+  if (!shiftMonths(start, months, &d)) return sSPLERROR;
+  return idate(d.year, d.month, 1, 1);
+}
+
+double ssNETWORKDAYS(double start, double end, const double* holidays) {
+  if (x_date(&start) || x_date(&end)) return sSPLERROR;
+  if (start > 3 * 109939.0 || end > 3 * 109939.0) return sSPLERROR;
+  double step = 1, from = start, to = end;
+  if (end < start) {
+    step = -1;
+    from = end;
+    to = start;
+  }
+  double count = 0;
+  for (double d = from; d <= to; ++d)
+    if (!isWeekend(d) && !isHoliday(d, holidays)) count += step;
+  return count;
+}
+
+double ssWORKDAY(double start, double days, const double* holidays) {
+  if (x_date(&start) || !std::isfinite(days)) return sSPLERROR;
+  double n = std::trunc(days);
+  double step = n > 0 ? 1 : -1;
+  double date = start;
+  while (n != 0) {
+    date += step;
+    // The walk would never end for an amount beyond the calendar: no valid day lies there.
+    if (date < 0 || date > 109939) return sSPLERROR;
+    if (isWeekend(date) || isHoliday(date, holidays)) continue;
+    n -= step;
+  }
+  return date;
+}
+
+double ssWEEKDAY(double date, double type) {
+  if (!std::isfinite(date)) return sSPLERROR;
+  double d = std::trunc(date);
+  if (d == 60) return sSPLERROR;
+  if (d < 60) d += 1;
+  if (type == 1) return std::fmod(d + 6, 7) + 1;
+  if (type == 2) return std::fmod(d + 5, 7) + 1;
+  if (type == 3) return std::fmod(d + 5, 7);
+  return sSPLERROR;
+}
+
+double ssYEARFRAC(double start, double end, double basis) {
+  int b = x_basis(basis);
+  if (x_date(&start) || x_date(&end) || b == -1) return sSPLERROR;
+  if (end < start) std::swap(start, end);
+  SplitDate s, e;
+  if (!undate(start, &s) || !undate(end, &e)) return sSPLERROR;
+  double len = kDaysPerYear[b];
+  if (b == 1 && isLeapYear(s.year) && (s.month == 1 || (s.month == 2 && s.day <= 29))) len = 366;
+  if (s.year == e.year || b != 1) {
+    if (b == 1 && isLeapYear(e.year) && (e.month == 1 || (e.month == 2 && e.day <= 28))) len = 365;
+    return days_between(start, end, b) / len;
+  }
+  double result = days_between(start, yearEnd(s.year + 1), 1) / len;
+  for (int k = 2; yearEnd(s.year + k) < end; ++k) result += 1;
+  double lastLen = isLeapYear(e.year) && (e.month > 2 || (e.month == 2 && e.day > 28)) ? 366 : 365;
+  return result + days_between(yearEnd(e.year), end, 1) / lastLen;
+}
+
+int x_basis(double value) {
+  for (int b = 0; b <= 4; ++b)
+    if (value == b) return b;
+  return -1;
+}
+
+int x_pint(double value) {
+  // An integral value beyond an int has no answer either.
+  if (!std::isfinite(value) || std::floor(value) != value || std::fabs(value) > 2147483647.0) return -1;
+  return int(value);
+}
+
+int x_date(double* date) {
+  if (!(*date >= 0)) return 1;
+  *date = std::floor(*date);
+  return 0;
+}
+
+}  // extern "C"
+
+double ssNOW() {
+  std::time_t now = std::time(nullptr);
+  struct tm tm {};
+  gmtime_r(&now, &tm);
+  return idate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0) +
+         ((tm.tm_hour * 60.0 + tm.tm_min) * 60.0 + tm.tm_sec) / 86400.0;
+}
+
+void ssRaiseImpliedStyle(int32_t* implied, int style) {
+  if (!implied) return;
+  int cur = *implied;
+  if (cur < 0 || cur >= 17 || SSCalcStylePrecs[cur] < SSCalcStylePrecs[style]) *implied = style;
+}
+
+// ---- built-ins ---------------------------------------------------------------------
+
+namespace {
+
+using HostOne = double (*)(double, int*);
+using HostTwo = double (*)(double, double, int*);
+
+double bltTIME(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**,
+               int32_t* implied) {
+  double v[3];
+  for (double& x : v) {
+    int st = getArg(ctx, &x);
+    if (st != ARG_NUMBER) {
+      *status = int16_t(st == ARG_END ? ARG_END : ARG_WRONGKIND);
+      return 0;
+    }
+  }
+  int failure = 0;
+  double r = ssTime(v[0], v[1], v[2], &failure);
+  *status = failure ? ARG_ERROR : ARG_OK;
+  ssRaiseImpliedStyle(implied, SS_TIME_STYLE);
+  return r;
+}
+
+double timePart(SSX* ctx, int16_t* status, HostOne part) {
+  double x;
+  int st = getArg(ctx, &x);
+  if (st != ARG_NUMBER) {
+    *status = int16_t(st);
+    return 0;
+  }
+  int failure = 0;
+  double r = part(x, &failure);
+  *status = failure ? ARG_ERROR : ARG_OK;
+  return r;
+}
+
+double bltHOUR(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**, int32_t*) {
+  return timePart(ctx, status, ssHour);
+}
+double bltMINUTE(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**, int32_t*) {
+  return timePart(ctx, status, ssMinute);
+}
+double bltSECOND(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**, int32_t*) {
+  return timePart(ctx, status, ssSecond);
+}
+
+double bltNOW(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**,
+              int32_t* implied) {
+  double x;
+  if (getArg(ctx, &x) != ARG_END) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  int failure = 0;
+  double r = ssNow(&failure);
+  *status = failure ? ARG_ERROR : ARG_OK;
+  ssRaiseImpliedStyle(implied, SS_TIME_STYLE);
+  return r;
+}
+
+// The two numbers of the ADD functions and nothing after them.
+int getDateTimeArgs(SSX* ctx, double* date, double* amount) {
+  for (double* x : {date, amount}) {
+    int st = getArg(ctx, x);
+    if (st == ARG_NUMBER) continue;
+    if (st == ARG_END || IsSplError(ctx, st)) return st;
+    return ARG_WRONGKIND;
+  }
+  double extra;
+  return getArg(ctx, &extra) == ARG_END ? ARG_OK : ARG_TOOMANY;
+}
+
+// ADDDAYS .. ADDSECONDS: the host's addition, the result in the date or time style.
+template <HostTwo add, int style>
+double bltAdd(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**, int32_t* implied) {
+  double date = 0, amount = 0;
+  int st = getDateTimeArgs(ctx, &date, &amount);
+  if (st != ARG_OK) {
+    *status = int16_t(st);
+    return 0;
+  }
+  ssRaiseImpliedStyle(implied, style);
+  int failure = 0;
+  double r = add(date, amount, &failure);
+  *status = failure ? ARG_ERROR : ARG_OK;
+  return r;
+}
+
+}  // namespace
+
+const BltBinding kDateBindings[] = {
+    {66, bltTIME},
+    {67, bltHOUR},
+    {68, bltMINUTE},
+    {69, bltSECOND},
+    {BLT_NOW, bltNOW},
+    {71, bltAdd<ssAddDays, SS_DATE_STYLE>},
+    {72, bltAdd<ssAddHours, SS_TIME_STYLE>},
+    {73, bltAdd<ssAddMinutes, SS_TIME_STYLE>},
+    {74, bltAdd<ssAddMonths, SS_DATE_STYLE>},
+    {75, bltAdd<ssAddSeconds, SS_TIME_STYLE>},
+    {76, bltAdd<ssAddYears, SS_DATE_STYLE>},
+};
+const size_t kDateBindingsCount = sizeof kDateBindings / sizeof kDateBindings[0];

@@ -1,0 +1,766 @@
+// The logical, information and lookup built-ins: the searches first, then the
+// handlers that read their arguments through the call frame.
+#include "bilogic.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "biargs.h"
+#include "bimacro.h"
+#include "biref.h"
+#include "bistring.h"
+#include "builtins.h"
+#include "calcarray.h"
+#include "calcvalue.h"
+#include "funcs.h"
+#include "glob.h"
+#include "kvdump.h"
+#include "numcmp.h"
+#include "objtable.h"
+#include "ofruntime.h"
+#include "sheetstore.h"
+#include "ssutil.h"
+#include "timetext.h"
+
+namespace {
+
+constexpr int SS_OK = 39, SS_NA = 3, SS_NUMBER = 36, SS_TEXT = 14, SS_EMPTY = 7;
+
+// -1, 0 or 1 as the element is below, equal to or above the key; 2 when the element
+// is not comparable with the key and is passed over.
+int compareToKey(const SSLookupElem& e, const SSLookupKey& key, bool ignoreCase) {
+  if (e.status == SS_NUMBER && !key.isText) {
+    if (dbl_equal(e.number, key.number)) return 0;
+    return dbl_less(e.number, key.number) ? -1 : 1;
+  }
+  if (e.status == SS_TEXT && key.isText) {
+    int c = ignoreCase ? Astrcmp(e.text.c_str(), key.text.c_str())
+                       : std::strcmp(e.text.c_str(), key.text.c_str());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  return 2;
+}
+
+// The answer just before position i of an ascending or descending walk.
+int answerBefore(int i, int* answer) {
+  if (i == 0) return SS_NA;
+  *answer = i - 1;
+  return SS_OK;
+}
+
+}  // namespace
+
+int ssHVSearch(const SSElemReader& elem, int count, bool approximate, const SSLookupKey& key,
+               bool xVariant, int* answer) {
+  for (int n = 0; n < count; ++n) {
+    SSLookupElem e = elem(n);
+    if (e.status != SS_NUMBER && e.status != SS_TEXT) {
+      if (e.status == SS_EMPTY || xVariant) continue;
+      return e.status;
+    }
+    int c = compareToKey(e, key, xVariant);
+    if (c == 0) {
+      *answer = n;
+      return SS_OK;
+    }
+    if (c == 1 && approximate) return answerBefore(n, answer);
+  }
+  if (!approximate || count <= 0) return SS_NA;
+  *answer = count - 1;
+  return SS_OK;
+}
+
+int ssMatchSearch(const SSElemReader& elem, int count, int matchType, const SSLookupKey& key,
+                  int* answer) {
+  bool wild = matchType == 0 && key.isText && hasGlobChars(nullptr, key.text.c_str());
+  for (int i = 0; i < count; ++i) {
+    SSLookupElem e = elem(i);
+    if (wild) {
+      if (e.status != SS_TEXT) continue;
+      GlobMatchRec rec{e.text.c_str(), key.text.c_str(), 1, 0, 0};
+      if (SSGlobStrCmp(nullptr, &rec)) {
+        *answer = i;
+        return SS_OK;
+      }
+      continue;
+    }
+    int c = compareToKey(e, key, true);
+    if (c == 2) continue;
+    if (c == 0) {
+      *answer = i;
+      return SS_OK;
+    }
+    if ((c == 1 && matchType == 1) || (c == -1 && matchType == -1)) return answerBefore(i, answer);
+  }
+  if (matchType == 0 || count <= 0) return SS_NA;
+  *answer = count - 1;
+  return SS_OK;
+}
+
+int ssMatchVctrSearch(const SSElemReader& elem, int count, const SSLookupKey& key, int* answer) {
+  int kept = -1;
+  for (int i = 0; i < count; ++i) {
+    int c = compareToKey(elem(i), key, true);
+    if (c == 2) continue;
+    if (c == 1) break;
+    kept = i;
+    if (c == 0) break;
+  }
+  if (kept < 0) return SS_NA;
+  *answer = kept;
+  return SS_OK;
+}
+
+int ssStatusIsError(int status) {
+  switch (status) {
+    case 2: case 4: case 9: case 10: case 11: case 12: case 13: case 40: return 1;
+    default: return status >= 17 && status <= 35 ? 1 : 0;
+  }
+}
+
+// ---- the handlers ------------------------------------------------------------------
+
+namespace {
+
+#define BLT_ARGS                                                                                  \
+  SSX *ctx, int16_t *status, [[maybe_unused]] int32_t *strResult,                                \
+      [[maybe_unused]] uintptr_t *resultStyle, [[maybe_unused]] uintptr_t *arrayResult,          \
+      [[maybe_unused]] Rng **refResult, [[maybe_unused]] int32_t *impliedStyle
+
+// One argument as read with its style; a range is recorded and let go, so that the
+// next argument can be read.
+struct ReadArg {
+  int status;
+  double value;
+  uintptr_t style;
+  Rng rng;
+};
+
+ReadArg readArg(SSX* ctx) {
+  ReadArg r{};
+  r.status = getArgWithStyle(ctx, &r.value, &r.style);
+  if (r.status == ARG_RANGE_BEGIN) {
+    r.rng = ctx->arg.rng;
+    ctx->arg.rngActive = 0;
+  }
+  return r;
+}
+
+// An IF branch as a KEL value for the element-by-element IF.
+KelData branchAsKel(SSX* ctx, const ReadArg& b) {
+  switch (b.status) {
+    case ARG_ARRAY: return KvCopyData(ssKelFromArg(b.value));
+    case ARG_NUMBER: return KvMakeFloatData(b.value);
+    case ARG_TEXT: return KvMakeStrData(-1, ssArgText(ctx, b.value).c_str());
+    case ARG_NA: return KvMakeFloatData(sSPLNA);
+    case ARG_RANGE_BEGIN: return getRangeVals(ctx, &b.rng);
+    default: return KvMakeFloatData(b.value == sSPLNOTHING ? sSPLNOTHING : sSPLERROR);
+  }
+}
+
+double arrayIf(SSX* ctx, const ReadArg& cond, const ReadArg& t, const ReadArg& f,
+               uintptr_t* arrayResult) {
+  KelData parts[3] = {KvCopyData(ssKelFromArg(cond.value)), branchAsKel(ctx, t),
+                      branchAsKel(ctx, f)};
+  int P = 1, R = 1, C = 1;
+  for (KelData v : parts) {
+    int p, r, c;
+    if (getArrayDimensions(ctx, v, &p, &r, &c)) P = std::max(P, p), R = std::max(R, r), C = std::max(C, c);
+  }
+  KvCube* cubes[3];
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = ssExpandArray(ctx, parts[i], P, R, C);
+    int p, r, c;
+    cubes[i] = KvInitCube(parts[i], &p, &r, &c);
+  }
+  KelData out = ssMakeKelArray(ctx, P, R, C);
+  for (int p = 0; p < P; ++p)
+    for (int r = 0; r < R; ++r)
+      for (int c = 0; c < C; ++c) {
+        KelData e = cubes[0] ? KvCubeElement(cubes[0], p, r, c) : KV_NULL;
+        KelData pick;
+        if (KvIsNumber(e) && dbl_equal(KvFloatFromDataPtr(e), sSPLERROR)) pick = KvMakeFloatData(sSPLERROR);
+        else if (KvIsNumber(e) && dbl_equal(KvFloatFromDataPtr(e), sSPLNA)) pick = KvMakeFloatData(sSPLNA);
+        else {
+          bool isTrue = KvIsNumber(e) && !dbl_equal(KvFloatFromDataPtr(e), 0);
+          KvCube* from = cubes[isTrue ? 1 : 2];
+          pick = from ? KvCopyData(KvCubeElement(from, p, r, c)) : KV_NULL;
+        }
+        KvWriteArray(KvArrayElement(KvArrayElement(out, p), r), c, pick);
+      }
+  for (int i = 0; i < 3; ++i) {
+    if (cubes[i]) KvFreeCube(cubes[i]);
+    KvFreeData(parts[i]);
+  }
+  *arrayResult = out;
+  return 0;
+}
+
+double bltIF(BLT_ARGS) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  a.firstValue = 0;
+  *strResult = 0;
+  *resultStyle = 0;
+  ReadArg cond = readArg(ctx);
+  if (cond.status == ARG_END) {
+    *status = ARG_END;
+    return 0;
+  }
+  ReadArg t = readArg(ctx);
+  if (t.status == ARG_END) {
+    *status = ARG_END;
+    return 0;
+  }
+  ReadArg f = readArg(ctx);
+  if (f.status == ARG_END) f = ReadArg{ARG_NUMBER, sSPLNOTHING, 0, {}};
+  *status = ARG_OK;
+  if (cond.status == ARG_ARRAY) return arrayIf(ctx, cond, t, f, arrayResult);
+  if (cond.status != ARG_NUMBER) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  ReadArg& b = dbl_equal(cond.value, 0) ? f : t;
+  *resultStyle = b.style;
+  int bs = b.status != ARG_ARRAY && b.value == sSPLNOTHING ? int(ARG_NUMBER) : b.status;
+  switch (bs) {
+    case ARG_TEXT:
+      *strResult = 1;
+      return double(strcopy(ctx, uint32_t(b.value)));
+    case ARG_NUMBER: return b.value;
+    case ARG_RANGE_BEGIN: *arrayResult = getRangeVals(ctx, &b.rng); return 0;
+    case ARG_ARRAY: *arrayResult = KvCopyData(ssKelFromArg(b.value)); return 0;
+    default: *status = int16_t(bs); return 0;
+  }
+}
+
+double bltTRUE(BLT_ARGS) {
+  (void)ctx, (void)status;
+  return 1.0;
+}
+
+double bltFALSE(BLT_ARGS) {
+  (void)ctx, (void)status;
+  return 0.0;
+}
+
+double bltNA(BLT_ARGS) {
+  (void)ctx;
+  *status = ARG_EXPLAINED;
+  return sSPLNA;
+}
+
+double bltERROR(BLT_ARGS) {
+  (void)ctx;
+  *status = ARG_EXPLAINED;
+  return sSPLNUMERR;
+}
+
+double bltAND(BLT_ARGS) {
+  double v[2];
+  for (double& x : v) {
+    int s = getArg(ctx, &x);
+    if (s != ARG_NUMBER) {
+      *status = int16_t(s);
+      return 0;
+    }
+  }
+  return v[0] == 0 ? 0 : v[1] != 0 ? 1 : 0;
+}
+
+// A number argument where one is required: an error operand or a missing argument
+// keeps its status, any other kind becomes ERR#TYPE.
+bool numberArg(SSX* ctx, int16_t* status, double* out) {
+  int s = getArg(ctx, out);
+  if (s == ARG_NUMBER) return true;
+  *status = int16_t(IsSplError(ctx, s) || s == ARG_END ? s : ARG_WRONGKIND);
+  return false;
+}
+
+double bltCHOOSE(BLT_ARGS) {
+  auto& a = ctx->arg;
+  a.flatten = 1;
+  a.expandArrays = 1;
+  double pos;
+  if (!numberArg(ctx, status, &pos)) return 0;
+  long long n = ssTruncCount(pos);
+  if (n < 0) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  double v = 0;
+  int s = ARG_END;
+  for (long long i = 0; i <= n; ++i) {
+    s = getArg(ctx, &v);
+    if (s == ARG_END) {
+      *status = ARG_TOOMANY;
+      return 0;
+    }
+  }
+  if (s != ARG_NUMBER && s != ARG_TEXT) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  ssFastForward(ctx);
+  if (s == ARG_TEXT) {
+    *strResult = 1;
+    return double(strcopy(ctx, uint32_t(v)));
+  }
+  return v;
+}
+
+// ---- information -----------------------------------------------------------------------
+
+// The cell an argument of status 15 refers to (0 when there is none).
+const CellObj* referencedCell(SSX* ctx) {
+  auto& a = ctx->arg;
+  return CellPtr(ctx, GetCell(ctx, a.rngCol, a.rngRow, a.rngSheet));
+}
+
+double bltISBLANK(BLT_ARGS) {
+  double v;
+  int s = getArg(ctx, &v);
+  if (s != ARG_ADDRESS) {
+    *status = int16_t(s);
+    return 0;
+  }
+  const CellObj* c = referencedCell(ctx);
+  if (!c || c->kind == SS_KIND_BLANK) return 1;
+  auto emptyText = [&](uint32_t id) {
+    const char* t = StrText(ctx, id);
+    return !t || !*t;
+  };
+  if (c->kind == SS_KIND_TEXT) return emptyText(c->content) ? 1 : 0;
+  if (c->kind == SS_KIND_FORM_TEXT) return emptyText(uint32_t(c->value)) ? 1 : 0;
+  return 0;
+}
+
+// ISNUMBER and ISSTRING: whether the one argument has the status.
+double isKind(SSX* ctx, int16_t* status, int wanted) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  double v;
+  int s = getArg(ctx, &v);
+  a.rngActive = a.arrActive = 0;
+  if (s == ARG_END) {
+    *status = ARG_TOOMANY;
+    return 0;
+  }
+  return s == wanted ? 1 : 0;
+}
+
+double bltISNUMBER(BLT_ARGS) { return isKind(ctx, status, ARG_NUMBER); }
+double bltISSTRING(BLT_ARGS) { return isKind(ctx, status, ARG_TEXT); }
+
+double bltISERROR(BLT_ARGS) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  double v;
+  int s = getArg(ctx, &v);
+  a.rngActive = a.arrActive = 0;
+  if (s == ARG_END) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  if (s == ARG_ADDRESS) {
+    const CellObj* c = referencedCell(ctx);
+    return c && c->kind >= SS_STATE_ERROR && c->kind <= SS_KIND_FORM_LAST && c->kind != SS_STATE_NA ? 1 : 0;
+  }
+  return ssStatusIsError(s);
+}
+
+double bltISNA(BLT_ARGS) {
+  double v;
+  int s = getArg(ctx, &v);
+  if (s != ARG_ADDRESS) {
+    *status = int16_t(s);
+    return 0;
+  }
+  const CellObj* c = referencedCell(ctx);
+  return c && c->kind == SS_STATE_NA ? 1 : 0;
+}
+
+double bltVALUE(BLT_ARGS) {
+  double v;
+  int s = getArg(ctx, &v);
+  if (s == ARG_NUMBER) return v;
+  if (s != ARG_TEXT) {
+    *status = ARG_WRONGKIND;
+    return 0;
+  }
+  std::string text = ssArgText(ctx, v);
+  const char* t = text.c_str();
+  if (*t == '+') ++t;
+  int style, prec;
+  double out;
+  if (SSParseNum(ctx, 0, t, &style, &prec, &out)) return out;
+  if (!Astrcmp(t, TrueStr)) return 1;
+  if (!Astrcmp(t, FalseStr)) return 0;
+  if (GetValidDate(ctx, t, &out, &style) || GetValidTime(ctx, t, &out, &style)) return out;
+  *status = ARG_ERROR;
+  return 0;
+}
+
+// ---- lookups -------------------------------------------------------------------------
+
+// A table or vector argument must be a range or array; an error operand or a missing
+// argument keeps its status, anything else is ERR#TYPE.
+int tableStatus(SSX* ctx, int s) {
+  if (s == ARG_RANGE_BEGIN) return ARG_OK;
+  return IsSplError(ctx, s) || s == ARG_END ? s : ARG_WRONGKIND;
+}
+
+// The key of a search: a number or a text, else ERR#TYPE.
+bool readKey(SSX* ctx, SSLookupKey* key, int16_t* status) {
+  double v;
+  int s = getArg(ctx, &v);
+  if (s == ARG_NUMBER) {
+    *key = SSLookupKey{false, v, ""};
+    return true;
+  }
+  if (s == ARG_TEXT) {
+    *key = SSLookupKey{true, 0, ssArgText(ctx, v)};
+    return true;
+  }
+  *status = ARG_WRONGKIND;
+  return false;
+}
+
+// The elements of the range or array in hand, along one row or column.
+SSElemReader lineReader(SSX* ctx, bool down, int fixed) {
+  return [ctx, down, fixed](int i) {
+    double v = 0;
+    int s = down ? getArgItemFromArray(ctx, 0, i, fixed, &v) : getArgItemFromArray(ctx, 0, fixed, i, &v);
+    SSLookupElem e{s, v, ""};
+    if (s == ARG_TEXT) e.text = ssArgText(ctx, v);
+    return e;
+  };
+}
+
+// The element of the range or array in hand as the result: a number, a text (one
+// reference for the caller), 0 for an empty element; any other status is passed on.
+double itemResult(SSX* ctx, int16_t* status, int32_t* strResult, int row, int col, int plane = 0) {
+  double v = 0;
+  int s = getArgItemFromArray(ctx, plane, row, col, &v);
+  ssFastForward(ctx);
+  if (s == ARG_NUMBER) return v;
+  if (s == ARG_BLANK) return 0;
+  if (s == ARG_TEXT) {
+    *strResult = 1;
+    return double(strcopy(ctx, uint32_t(v)));
+  }
+  *status = int16_t(s);
+  return 0;
+}
+
+// Lets the range or array argument just read go, so that the next argument is read.
+void letGo(SSX* ctx) { ctx->arg.rngActive = ctx->arg.arrActive = 0; }
+
+// The opening of the searches: the key, then the table (a range or array), which is
+// let go so that the arguments after it can be read. False with the status set.
+bool keyAndTable(SSX* ctx, int16_t* status, SSLookupKey* key) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  a.expandArrays = 1;
+  if (!readKey(ctx, key, status)) return false;
+  double v;
+  int s = tableStatus(ctx, getArg(ctx, &v));
+  letGo(ctx);
+  if (s != ARG_OK) *status = int16_t(s);
+  return s == ARG_OK;
+}
+
+// An optional last number (range_lookup, match_type), truncated; missing leaves the
+// default; an error operand passes on, another kind is ERR#TYPE.
+bool optionalNumber(SSX* ctx, int16_t* status, long long* out) {
+  double v;
+  int s = getArg(ctx, &v);
+  if (s == ARG_NUMBER) *out = ssTruncCount(v);
+  else if (s != ARG_END) *status = int16_t(IsSplError(ctx, s) ? s : ARG_WRONGKIND);
+  return s == ARG_NUMBER || s == ARG_END;
+}
+
+// Reads the arguments again up to the table, which then stays in hand; gives its
+// sizes. The status is preset to ERROR for what follows.
+void tableInHand(SSX* ctx, int16_t* status, int* rows, int* cols) {
+  InitArgDesc(ctx, 1);
+  ctx->arg.flatten = 0;
+  double v;
+  getArg(ctx, &v);   // the key again
+  getArg(ctx, &v);   // the table
+  *status = ARG_ERROR;
+  int planes;
+  getArgDimensions(ctx, &planes, rows, cols);
+}
+
+double ssXHVLOOKUP(SSX* ctx, int16_t* status, int32_t* strResult, bool exact, bool vertical) {
+  *strResult = 0;
+  SSLookupKey key;
+  if (!keyAndTable(ctx, status, &key)) return 0;
+  double offsetArg;
+  if (!numberArg(ctx, status, &offsetArg)) return 0;
+  long long offset = ssTruncCount(offsetArg);
+  if (offset < 0) {
+    *status = ARG_WRONGKIND;
+    return 0;
+  }
+  long long approx = 1;
+  if (!optionalNumber(ctx, status, &approx)) return 0;
+  int rows, cols;
+  tableInHand(ctx, status, &rows, &cols);
+  if (offset >= (vertical ? cols : rows)) {
+    *status = ARG_REF;
+    return 0;
+  }
+  int answer = 0;
+  int s = ssHVSearch(lineReader(ctx, vertical, 0), vertical ? rows : cols, approx != 0, key, exact, &answer);
+  if (s != ARG_OK) {
+    *status = int16_t(s);
+    return 0;
+  }
+  *status = ARG_OK;
+  return vertical ? itemResult(ctx, status, strResult, answer, int(offset))
+                  : itemResult(ctx, status, strResult, int(offset), answer);
+}
+
+double bltVLOOKUP(BLT_ARGS) { return ssXHVLOOKUP(ctx, status, strResult, false, true); }
+double bltHLOOKUP(BLT_ARGS) { return ssXHVLOOKUP(ctx, status, strResult, false, false); }
+double bltXVLOOKUP(BLT_ARGS) { return ssXHVLOOKUP(ctx, status, strResult, true, true); }
+double bltXHLOOKUP(BLT_ARGS) { return ssXHVLOOKUP(ctx, status, strResult, true, false); }
+
+double bltMATCH(BLT_ARGS) {
+  SSLookupKey key;
+  if (!keyAndTable(ctx, status, &key)) return 0;
+  long long type = 1;
+  if (!optionalNumber(ctx, status, &type)) return 0;
+  int rows, cols;
+  tableInHand(ctx, status, &rows, &cols);
+  bool down = cols < rows;
+  int answer = 0;
+  int matchType = type == 0 ? 0 : type == 1 ? 1 : type == -1 ? -1 : 2;
+  int s = ssMatchSearch(lineReader(ctx, down, 0), down ? rows : cols, matchType, key, &answer);
+  ssFastForward(ctx);
+  *status = int16_t(s);
+  return s == ARG_OK ? answer + 1 : 0;
+}
+
+// The range or array in hand as a vector: its element count and direction; false
+// when it is neither one row nor one column.
+bool vectorShape(SSX* ctx, int* count, bool* down) {
+  int planes, rows, cols;
+  getArgDimensions(ctx, &planes, &rows, &cols);
+  rows = std::max(rows, 1);
+  if (planes > 1 || (rows != 1 && cols != 1)) return false;
+  *down = cols == 1 && rows > 1;
+  *count = *down ? rows : cols;
+  return true;
+}
+
+double bltLOOKUP(BLT_ARGS) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  a.expandArrays = 1;
+  int n = 0;
+  double v;
+  while (getArg(ctx, &v) != ARG_END) {
+    letGo(ctx);
+    ++n;
+  }
+  if (n == 1 || n == 0 || n > 3) {
+    *status = n == 1 ? ARG_OBSOLETE : ARG_TOOMANY;
+    return 0;
+  }
+  InitArgDesc(ctx, 1);
+  a.flatten = 0;
+  SSLookupKey key;
+  if (!readKey(ctx, &key, status)) return 0;
+  int s = tableStatus(ctx, getArg(ctx, &v));
+  if (s != ARG_OK) {
+    *status = int16_t(s);
+    return 0;
+  }
+  int planes, rows, cols, answer = 0;
+  getArgDimensions(ctx, &planes, &rows, &cols);
+  rows = std::max(rows, 1);
+  if (n == 2) {
+    bool down = cols < rows;
+    s = ssHVSearch(lineReader(ctx, down, 0), down ? rows : cols, true, key, true, &answer);
+    if (s != ARG_OK) {
+      *status = int16_t(s);
+      return 0;
+    }
+    return down ? itemResult(ctx, status, strResult, answer, cols - 1)
+                : itemResult(ctx, status, strResult, rows - 1, answer);
+  }
+  int count, resultCount;
+  bool down, resultDown;
+  if (!vectorShape(ctx, &count, &down)) {
+    *status = ARG_WRONGKIND;
+    return 0;
+  }
+  s = ssMatchVctrSearch(lineReader(ctx, down, 0), count, key, &answer);
+  if (s != ARG_OK) {
+    *status = int16_t(s);
+    return 0;
+  }
+  letGo(ctx);
+  if (getArg(ctx, &v) != ARG_RANGE_BEGIN || !vectorShape(ctx, &resultCount, &resultDown) ||
+      resultCount != count) {
+    *status = ARG_WRONGKIND;
+    return 0;
+  }
+  return resultDown ? itemResult(ctx, status, strResult, answer, 0)
+                    : itemResult(ctx, status, strResult, 0, answer);
+}
+
+double ssCOLSROWS(SSX* ctx, int16_t* status, bool wantRows) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  a.expandArrays = 1;
+  double v;
+  int s = getArg(ctx, &v);
+  double r = 0;
+  if (s == ARG_NUMBER || s == ARG_ADDRESS || s == ARG_CIRCULAR) {
+    r = 1;
+  } else if (s == ARG_RANGE_BEGIN) {
+    int planes, rows, cols;
+    getArgDimensions(ctx, &planes, &rows, &cols);
+    letGo(ctx);
+    r = wantRows ? rows : cols;
+    if (r == 0) {
+      *status = ARG_ERROR;
+      return 0;
+    }
+  } else {
+    *status = int16_t(s);
+    return 0;
+  }
+  if (getArg(ctx, &v) != ARG_END) {
+    *status = ARG_TOOMANY;
+    return 0;
+  }
+  return r;
+}
+
+double bltCOLUMNS(BLT_ARGS) { return ssCOLSROWS(ctx, status, false); }
+double bltROWS(BLT_ARGS) { return ssCOLSROWS(ctx, status, true); }
+
+// An OFFSET count: a number is truncated; NA and the other error operands pass on;
+// another kind (a text's string id) cannot be a count. Missing is told to the caller.
+bool offsetCount(SSX* ctx, int16_t* status, long long* out, bool* missing) {
+  double v;
+  int s = getArg(ctx, &v);
+  *missing = s == ARG_END;
+  if (s == ARG_NUMBER) {
+    *out = ssTruncCount(v);
+    return true;
+  }
+  if (*missing) return false;
+  *status = int16_t(s == ARG_NA || IsSplError(ctx, s) ? s : ARG_WRONGKIND);
+  return false;
+}
+
+double bltOFFSET(BLT_ARGS) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  a.expandArrays = 0;
+  a.refResult = 1;
+  double v;
+  int s = getArg(ctx, &v);
+  Rng base;
+  if (s == ARG_ADDRESS) {
+    base = Rng{a.rngRow, a.rngRow, a.rngCol, a.rngSheet, a.rngCol, a.rngSheet};
+  } else if (s == ARG_RANGE_BEGIN) {
+    base = a.rng;
+    letGo(ctx);
+  } else {
+    *status = int16_t(s);
+    return 0;
+  }
+  long long counts[4];
+  bool missing;
+  for (int i = 0; i < 2; ++i)
+    if (!offsetCount(ctx, status, &counts[i], &missing)) {
+      if (missing) *status = ARG_OBSOLETE;
+      return 0;
+    }
+  counts[2] = base.row2 - base.row1 + 1;
+  counts[3] = base.col2 - base.col1 + 1;
+  for (int i = 2; i < 4; ++i) {
+    long long n;
+    if (!offsetCount(ctx, status, &n, &missing)) {
+      if (missing) break;
+      return 0;
+    }
+    // A size of 0 would make a range that ends before it begins.
+    if (n <= 0) {
+      *status = ARG_NUMERR;
+      return 0;
+    }
+    counts[i] = n;
+  }
+  long long row1 = base.row1 + counts[0], col1 = base.col1 + counts[1];
+  long long row2 = row1 + counts[2] - 1, col2 = col1 + counts[3] - 1;
+  if (row1 < 0 || row1 > SS_LAST_ROW || row2 < 0 || row2 > SS_LAST_ROW || col1 < 0 ||
+      col1 > SS_LAST_COL || col2 > SS_LAST_COL) {
+    *status = ARG_REF;
+    return 0;
+  }
+  Rng* out = static_cast<Rng*>(TaskAlloc(ctx->task, sizeof(Rng)));
+  *out = Rng{int32_t(row1), int32_t(row2), int16_t(col1), base.sheet1, int16_t(col2), base.sheet2};
+  *refResult = out;
+  return 0;
+}
+
+double bltINDEX(BLT_ARGS) {
+  auto& a = ctx->arg;
+  a.flatten = 0;
+  a.expandArrays = 1;
+  *strResult = 0;
+  double v;
+  if (getArg(ctx, &v) != ARG_RANGE_BEGIN) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  int planes, rows, cols;
+  getArgDimensions(ctx, &planes, &rows, &cols);
+  planes = std::max(planes, 1);
+  rows = std::max(rows, 1);
+  const int16_t rngActive = a.rngActive, arrActive = a.arrActive;
+  letGo(ctx);
+  double at[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    int s = getArg(ctx, &at[i]);
+    if (s == ARG_END && i == 2) break;
+    if (s != ARG_NUMBER) {
+      *status = int16_t(s);
+      return 0;
+    }
+  }
+  long long col = ssTruncCount(at[0]), row = ssTruncCount(at[1]), sheet = ssTruncCount(at[2]);
+  if (row < 0 || row >= rows || col < 0 || col >= cols) {
+    *status = ARG_REF;
+    return 0;
+  }
+  if (sheet < 0 || sheet >= planes) {
+    *status = ARG_ERROR;
+    return 0;
+  }
+  a.rngActive = rngActive;
+  a.arrActive = arrActive;
+  double r = itemResult(ctx, status, strResult, int(row), int(col), int(sheet));
+  letGo(ctx);
+  return r;
+}
+
+}  // namespace
+
+const BltBinding kLogicBindings[] = {
+    {BLT_IF, bltIF},       {119, bltTRUE},        {120, bltFALSE},       {123, bltAND},
+    {135, bltNA},          {136, bltERROR},       {137, bltCHOOSE},      {BLT_ISBLANK, bltISBLANK},
+    {116, bltISNUMBER},    {117, bltISSTRING},    {121, bltISERROR},     {BLT_ISNA, bltISNA},
+    {94, bltVALUE},        {124, bltVLOOKUP},     {125, bltHLOOKUP},     {126, bltXVLOOKUP},
+    {127, bltXHLOOKUP},    {128, bltLOOKUP},      {129, bltMATCH},       {130, bltCOLUMNS},
+    {131, bltROWS},        {BLT_OFFSET, bltOFFSET}, {138, bltINDEX},
+};
+const size_t kLogicBindingsCount = sizeof kLogicBindings / sizeof kLogicBindings[0];

@@ -1,0 +1,80 @@
+// GOAL and PREDICT over real formulas, and the sum of the selection.
+#include <gtest/gtest.h>
+
+#include "biwhatif.h"
+#include "formtable.h"
+#include "zarray.h"
+
+namespace {
+
+const std::vector<std::pair<const char*, const char*>> kModel = {
+    {"A1", "=B1*B1+C1"}, {"B1", "1"}, {"C1", "0"}, {"D1", "5"}, {"E1", "=A1+1"},
+};
+
+TEST(WhatIf, GoalSeeks) {
+  checkFormulas(kModel, {
+      {"=GOAL(A1,10,B1,\"x\")", 0, SS_STATE_TYPE},
+      {"=GOAL(D1,10,B1)", 0, SS_STATE_REF},    // a plain number is no target
+      {"=GOAL(A1,\"x\",B1)", 0, SS_STATE_ERROR},
+      {"=GOAL(A1,-4,B1)", 0, SS_STATE_NUM},  // B1*B1 never reaches -4
+      {"=GOAL(Z1,1,B1)", 0, SS_STATE_CIRCULAR},
+  });
+  EvalSheet s;
+  for (const auto& [at, e] : kModel) s.put(at, e);
+  s.put("Z1", "=GOAL(E1,50,B1,0.0001)");
+  s.put("Z2", "=GOAL(A1,9,B1)");   // within the default precision 0.01 of 9
+  s.recalc();
+  EXPECT_NEAR(s.num("Z1"), 7, 1e-4);
+  EXPECT_NEAR(s.num("Z2") * s.num("Z2"), 9, 0.01);
+  // What the search changed is put back.
+  EXPECT_EQ(s.num("B1"), 1);
+  EXPECT_EQ(s.num("A1"), 1);
+  EXPECT_EQ(s.num("E1"), 2);
+  EXPECT_EQ(s.kind("B1"), SS_KIND_NUMBER);
+}
+
+TEST(WhatIf, Predicts) {
+  checkFormulas(kModel, {
+      {"=PREDICT(A1,B1,3,C1,2)", 11, 100},
+      {"=PREDICT(E1,B1,2)", 5, 100},
+      {"=PREDICT(D1,B1,1)", 0, SS_STATE_REF},
+  });
+  EvalSheet s;
+  for (const auto& [at, e] : kModel) s.put(at, e);
+  std::string many = "=PREDICT(A1";
+  for (int i = 0; i < 21; ++i) many += ",B1,1";
+  s.put("Z1", (many + ")").c_str());
+  s.put("Z2", "=PREDICT(A1,B1,4)");
+  s.recalc();
+  EXPECT_EQ(s.kind("Z1"), SS_STATE_TYPE);   // a 21st pair
+  EXPECT_EQ(s.num("Z2"), 16);
+  EXPECT_EQ(s.num("A1"), 1);
+  EXPECT_EQ(s.num("B1"), 1);
+}
+
+TEST(WhatIf, SumOfTheSelection) {
+  EvalSheet s;
+  s.put("A1", "1");
+  s.put("A2", "x");
+  s.put("A3", "=1+1");
+  s.recalc();
+  s.ctx->curWin->markList = xMakeArray(s.ctx, 16, 0, 0, 0, 0, 0);
+  auto mark = [&](Rng r) { zWriteArray(s.ctx, s.ctx->curWin->markList, -1, &r); };
+  int32_t found = 9;
+  EXPECT_EQ(ssDoSumForSelection(s.ctx, &found), 0);
+  EXPECT_EQ(found, 0);
+  mark(Rng{0, 2, 0, 0, 0, 0});
+  EXPECT_EQ(ssDoSumForSelection(s.ctx, &found), 3);
+  EXPECT_EQ(found, 1);
+  mark(Rng{0, 0, 0, 0, 0, 0});   // overlapping marks add their common cells twice
+  mark(Rng{-1, -1, 0, 0, 0, 0});
+  EXPECT_EQ(ssDoSumForSelection(s.ctx, &found), 4);
+  Rng texts{1, 1, 0, 0, 0, 0};
+  KillArray(s.ctx, s.ctx->curWin->markList);
+  s.ctx->curWin->markList = xMakeArray(s.ctx, 16, 0, 0, 0, 0, 0);
+  mark(texts);
+  ssDoSumForSelection(s.ctx, &found);
+  EXPECT_EQ(found, 0);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// A corpus of operators and references computed here and, in the same run, by
+// Gnumeric's ssconvert --recalc: the same values to 1e-12 relative where the two
+// systems define the operation alike; the cases that differ by design are listed with
+// this engine's rule and checked on both sides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sidebyside.h"
+
+namespace {
+
+// Inputs in A1:A6 (numbers) and B1:B2 (texts); the formulas go in column D downward.
+const GnumericCell kInputs[] = {
+    {0, 0, "3"}, {1, 0, "-2.5"}, {2, 0, "1e-7"}, {3, 0, "123456.789"}, {4, 0, "7"}, {5, 0, "0.1"},
+    {0, 1, "abc"}, {1, 1, "xyz"},
+};
+
+struct Formula {
+  const char* ours;
+  const char* theirs;   // null: the same text
+};
+
+// Operations both systems define alike.
+const Formula kAlike[] = {
+    // Implicit intersection with the formula's row: these two stay in rows 1 and 2.
+    {"=A1..A6", "=A1:A6"},
+    {"=A1*A1..A6", "=A1*A1:A6"},
+    {"=A1+A2", nullptr},
+    {"=A1-A2*A3", nullptr},
+    {"=(A1-A2)/A5", nullptr},
+    {"=A4/A5", nullptr},
+    {"=A1^A2", nullptr},
+    {"=A5^0.5", nullptr},
+    {"=2^-3", nullptr},
+    {"=A4*A4*A4", nullptr},
+    {"=A3/A4", nullptr},
+    {"=-A1+A2", nullptr},
+    {"=A1*(A2+A5)/(A4-A1)", nullptr},
+    {"=A6*3", nullptr},
+    {"=1/A5", nullptr},
+    {"=A1>A2", nullptr},
+    {"=A1<=A5", nullptr},
+    {"=A1<>A1", nullptr},
+    {"=A1=3", nullptr},
+    {"=A4>=A4", nullptr},
+    {"=1<\"a\"", nullptr},
+    {"=A1>A2#AND#A5>A1", "=AND(A1>A2,A5>A1)"},
+    {"=A1<A2#OR#A5<A1", "=OR(A1<A2,A5<A1)"},
+    {"=#NOT#A1", "=NOT(A1)"},
+    {"=A1<A2#XOR#A5>A1", "=XOR(A1<A2,A5>A1)"},
+    {"=B1&B2", nullptr},
+    {"=\"n=\"&B1", nullptr},
+    {"=(A4+A3)*1e10", nullptr},
+    {"=A4/7/7/7/7", nullptr},
+    // Here + and - give 0 for operands equal to 15 digits; Gnumeric computes in a wider
+    // type and gets 0 too.
+    {"=0.1+0.2-0.3", nullptr},
+    {"=$A$1*A$2-$A3", nullptr},
+    {"=((A1+A2)*(A4-A5))/(A6+A3)", nullptr},
+    {"=A4^2/A5^3", nullptr},
+    {"=-A2^2", nullptr},   // negation before the power in both
+    {"=A1*-A2", nullptr},
+    {"=1e-300*1e-10", nullptr},
+};
+
+double relErr(double a, double b) {
+  if (a == b) return 0;
+  return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b));
+}
+
+class GnumericCompare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+    for (const GnumericCell& c : kInputs) both.input(c.row, c.col, c.entry);
+  }
+  SideBySide both;
+  EvalSheet& s = both.s;
+  const CellObj* ours(int row) { return both.ours(row, 3); }
+};
+
+TEST_F(GnumericCompare, OperatorsAndReferencesAgree) {
+  int row = 0;
+  for (const Formula& f : kAlike) ASSERT_NE(both.formula(row++, 3, f.ours, f.theirs), 0u) << f.ours;
+  GnumericResult g = both.run();
+  ASSERT_TRUE(g.ok) << g.error;
+  for (int r = 0; r < row; ++r) {
+    const CellObj* c = ours(r);
+    ASSERT_NE(c, nullptr);
+    if (c->kind == 101) {
+      EXPECT_EQ(s.text((std::string("D") + std::to_string(r + 1)).c_str()), g.at(r, 3)) << kAlike[r].ours;
+      continue;
+    }
+    double theirs;
+    ASSERT_EQ(c->kind, 100) << kAlike[r].ours;
+    ASSERT_TRUE(g.number(r, 3, &theirs)) << kAlike[r].ours << " gave " << g.at(r, 3);
+    EXPECT_LE(relErr(c->value, theirs), 1e-12) << kAlike[r].ours << ": " << c->value << " vs " << theirs;
+  }
+}
+
+// The cases where the two differ by design, with this engine's rule.
+struct Difference {
+  const char* ours;
+  const char* theirs;
+  int ourKind;            // 100 number, 101 text, or an error state
+  double ourValue;
+  const char* gnumeric;   // what Gnumeric exports
+  const char* rule;
+};
+
+const Difference kDiffer[] = {
+    // Texts compare byte by byte, case counting.
+    {"=\"a\"<\"B\"", nullptr, 100, 0, "TRUE", "byte-wise text comparison"},
+    {"=\"abc\"=\"ABC\"", nullptr, 100, 0, "TRUE", "texts compare with case"},
+    // A text operand of arithmetic is an ERROR without type conversion.
+    {"=B1+1", nullptr, 104, 0, "#VALUE!", "text operand: ERROR, explanation 37"},
+    // Two texts add as 0 without type conversion.
+    {"=B1+B2", nullptr, 100, 0, "#VALUE!", "two texts add as 0"},
+    // Division by zero is ERR#DIV/0 (Gnumeric: #DIV/0!): the same case, other words.
+    {"=A1/0", nullptr, 108, 0, "#DIV/0!", "ERR#DIV/0"},
+    // Results beyond the double range: invalid arithmetic.
+    {"=1e300*1e10", nullptr, 104, 0, nullptr, "overflow is invalid arithmetic (ERROR)"},
+    // A number has no text without type conversion.
+    {"=A1&B1", nullptr, 104, 0, "3abc", "& of a number needs type conversion"},
+};
+
+TEST_F(GnumericCompare, DifferencesByDesign) {
+  int row = 0;
+  for (const Difference& d : kDiffer) ASSERT_NE(both.formula(row++, 3, d.ours, d.theirs), 0u) << d.ours;
+  GnumericResult g = both.run();
+  ASSERT_TRUE(g.ok) << g.error;
+  for (int r = 0; r < row; ++r) {
+    const Difference& d = kDiffer[r];
+    const CellObj* c = ours(r);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->kind, d.ourKind) << d.ours << " (" << d.rule << ")";
+    if (d.ourKind == 100) {
+      EXPECT_EQ(c->value, d.ourValue) << d.ours;
+    }
+    if (d.gnumeric) {
+      EXPECT_EQ(g.at(r, 3), d.gnumeric) << d.ours << " (" << d.rule << ")";
+    } else {
+      EXPECT_NE(g.at(r, 3), "0") << d.ours << " Gnumeric agrees now: " << d.rule;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// The status block of the spreadsheet dump: the document's settings, its views and
+// windows, the sheet table, row and column formats, names and named expressions,
+// print set-up and the headers-and-footers section, written from the document and
+// read back into it. The writer side writes through fdump (dumpwrite.h); the reader
+// side takes the keyword lines the body reader hands it.
+#pragma once
+
+#include <string>
+
+#include "refparse.h"
+#include "ssx.h"
+
+// A named database of the document (an object of type SS_TYPE_DB in its database
+// list): five texts of at most 30 characters, the ranges in full range form.
+constexpr int SS_DB_TEXT = 30;
+struct SSDbRecord {
+  char range[SS_DB_TEXT + 1];
+  char criteria[SS_DB_TEXT + 1];
+  char extract[SS_DB_TEXT + 1];
+  char name[SS_DB_TEXT + 1];
+  char lastExtract[SS_DB_TEXT + 1];
+};
+
+// Writes the status block, from "Date Numbers Standard" to the page set-up.
+void DumpStatus(SSX* ctx);
+// Writes the real-time values section when the document's links wait to be started.
+void DumpRtStuff(SSX* ctx);
+// Writes the headers-and-footers section.
+void DumpHdrftrs(SSX* ctx);
+// Writes the "Format Col" lines of the columns and the "Format Row" and "Row List"
+// lines of the rows of sheets first..last, or of the whole sheets with a null range.
+void DumpRowColFormats(SSX* ctx, const Rng* range);
+
+// Starts the status state of a load.
+void ssStatusLoadStart(SSX* ctx);
+// One keyword line of the status block; false when the line is none of its lines.
+bool ssLoadStatusLine(SSX* ctx, const std::string& line);
+// The fix-ups after the body: the remembered window cells (only when the load noted
+// no errors), the first window record, window and view cells on sheets that do not
+// exist, the flags that older revisions or missing lines leave to be derived.
+void ssStatusLoadEnd(SSX* ctx, bool errorsNoted);
+
+// Appends a named colour to the table; false (and nothing added) when the table
+// already holds SS_MAX_COLORS entries or no memory is left.
+bool SSAddColorDefToTable(SSX* ctx, SSColorTable* table, const char* name, int cyan, int magenta, int yellow,
+                          int black, int32_t value, int flag);
+
+// Creates a range name from a file's text: the text is cleaned and, when still no
+// valid range name, repaired. Returns the name's id, 0 when none could be made.
+uint32_t ssCreateName(SSX* ctx, const char* text, const RRng* range);
+// The repair of a name that is still not valid after cleaning.
+void FixName(SSX* ctx, const char* name, std::string& out);
