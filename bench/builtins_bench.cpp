@@ -134,12 +134,7 @@ std::vector<GnumericCell> gnumericCells(int caseNumber) {
 }
 
 double gnumericSeconds(int caseNumber) {
-  const std::string in = "/tmp/kv_builtins_bench.xml", out = "/tmp/kv_builtins_bench.txt";
-  if (!GnumericWriteWorkbook(in, gnumericCells(caseNumber))) return -1;
-  double seconds = GnumericRunRecalc(in, out);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  return seconds;
+  return GnumericRecalcSeconds("/tmp/kv_builtins_bench", gnumericCells(caseNumber));
 }
 
 // state.range(0): -1 the data alone, else the case; per copy, the formulas' share.

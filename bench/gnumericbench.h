@@ -5,9 +5,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "gnumeric.h"
+
+// ssconvert's seconds to recalculate a workbook of the cells, written to and read from
+// temporary files named by the stem, which are removed after; -1 when it failed.
+inline double GnumericRecalcSeconds(const std::string& stem, const std::vector<GnumericCell>& cells) {
+  const std::string in = stem + ".xml", out = stem + ".txt";
+  if (!GnumericWriteWorkbook(in, cells)) return -1;
+  double seconds = GnumericRunRecalc(in, out);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  return seconds;
+}
 
 // state.range(0) is the case; secondsFor(case) writes and recalculates that case's
 // workbook and gives ssconvert's seconds, or -1 when it failed.

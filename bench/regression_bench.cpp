@@ -105,12 +105,7 @@ double gnumericSeconds(int caseNumber) {
     }
   }
   if (caseNumber >= 0) cells.push_back({0, kFitCol, formula(Case(caseNumber), kObs, true)});
-  const std::string in = "/tmp/kv_regression_bench.xml", out = "/tmp/kv_regression_bench.txt";
-  if (!GnumericWriteWorkbook(in, cells)) return -1;
-  double seconds = GnumericRunRecalc(in, out);
-  std::remove(in.c_str());
-  std::remove(out.c_str());
-  return seconds;
+  return GnumericRecalcSeconds("/tmp/kv_regression_bench", cells);
 }
 
 void BM_Gnumeric(benchmark::State& state) { RunGnumericCase(state, gnumericSeconds); }

@@ -68,12 +68,16 @@ void readPara(WPX* wp) {
   bool paraItems = false;
   for (;;) {
     uint16_t frameType = r->frame.frameType;
-    paraItems |= wpReadParaAttrs(&r->para.paraMask, &r->para.v, &r->border.borderMask, &r->border.v, &frameType,
-                                 &r->frame.v, wp);
+    bool any = wpReadParaAttrs(&r->para.paraMask, &r->para.v, &r->border.borderMask, &r->border.v, &frameType,
+                               &r->frame.v, wp);
+    paraItems |= any;
     r->frame.frameType = frameType;
-    wpReadAttrs(&r->text.textMask, &r->text.v, wp);
-    wpReadTabs(&p->attrs, wp);
+    any |= wpReadAttrs(&r->text.textMask, &r->text.v, wp);
+    any |= wpReadTabs(&p->attrs, wp);
     r = p->attrs;
+    // Items come in any order: a paragraph item after a text item is read on
+    // the next round, not taken for an unknown one.
+    if (any) continue;
     int c = getTok(wp);
     if (c == GT) break;
     if (c == changes) wpReadChangedFlags(wp, p, true);

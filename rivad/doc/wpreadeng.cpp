@@ -459,6 +459,8 @@ int readAsPlainText(WPX* wp) {
   r.bufBase = base;
   r.bufSize = size;
   r.bufPos = 0;
+  // Comment lines met on the way are lines of the text now, not kept apart.
+  if (r.info) r.info->file.commentLines.clear();
   return WpReadAsciiDoc(wp, r.info);
 }
 

@@ -2,6 +2,7 @@
 // a file or a memory buffer, the suite header on the first line, continued lines,
 // comment lines, the nesting of embedded documents and the 7-bit escapes; and the
 // reading errors, which unwind the whole read to the engine.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -54,9 +55,17 @@ int rawLine(WPX* wp, char* out, int room) {
 
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
 
-void addCommentLine(const char* line) {
+void addCommentLine(const char* raw) {
   WpReadState& r = WPREAD;
-  if (r.info) r.info->file.commentLines.emplace_back(line);
+  if (!r.info) return;
+  // Kept as text, unescaped: the writer escapes it again on the way out. The
+  // line area is free until the next line is read.
+  char* text = r.lineBuf.data();
+  int n = std::clamp(NormalizeIn(raw, text, WP_LINE_BUF_SIZE, &r.fileInfo.encoding), 0, WP_LINE_BUF_SIZE - 1);
+  std::string& kept = r.info->file.commentLines.emplace_back(text, size_t(n));
+  // A last line without its newline still gets one: the writer puts the
+  // comments out as they stand, before the document's first statement.
+  if (kept.empty() || kept.back() != '\n') kept += '\n';
 }
 
 }  // namespace

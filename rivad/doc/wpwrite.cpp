@@ -117,11 +117,10 @@ void wpAppendEscaped(std::string& s, const char* text) {
 }
 
 namespace {
-void raw(std::string& s, const char* text) {
-  s += '"';
-  if (text) s += text;
-  s += '"';
-}
+// Names are written as they stand, but for the characters that would end or
+// break the quoted string on reading (a newline, a quote, a backslash): those
+// take the escaped form, which the reader turns back into the name.
+void raw(std::string& s, const char* text) { wpAppendEscaped(s, text); }
 void num(std::string& s, long v) { s += std::to_string(v); }
 // keyword ":" value
 void item(std::string& s, const char* k, long v) {
@@ -530,13 +529,8 @@ void macroValue(std::string& s, KelData v) {
     snprintf(b, sizeof b, " %.15g", KvFloatFromDataPtr(v));
     s += b;
   } else if (KvIsString(v)) {
-    s += " \"";
-    for (const char* p = KvStrPtrFromDataPtr(v); *p; ++p) {
-      if (*p == '\n') { s += "\\n"; continue; }
-      if (*p == '"' || *p == '\\') s += '\\';
-      s += *p;
-    }
-    s += '"';
+    s += ' ';
+    wpAppendEscaped(s, KvStrPtrFromDataPtr(v));
   } else {
     s += " null";
   }
@@ -736,7 +730,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         s += ' '; item(s, "appId", m->appId);
         if (m->bitmapFlags2 & ED_BM2_PROPORTIONAL) s += " proportional";
         s += ' '; item(s, "clipMode", (m->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
-        char f[64];
+        char f[400];  // room for any finite double in "%f"
         if (m->xScale != 1.0) { snprintf(f, sizeof f, " xScale:%f", m->xScale); s += f; }
         if (m->yScale != 1.0) { snprintf(f, sizeof f, " yScale:%f", m->yScale); s += f; }
         s += ' '; item(s, "width", m->width);

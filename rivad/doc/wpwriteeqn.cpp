@@ -117,7 +117,8 @@ void wpWriteEquationBead(WPX* wp, WpOutput* out, const EdEquationBead* bead) {
   const char* other = EqnHashName(wp, "Other");
   for (const EqnStyleSlot& slot : bead->styles) {
     if (!slot.name || slot.name == math || slot.name == other) continue;
-    s = "<style \"" + std::string(slot.name) + "\"";
+    s = "<style ";
+    wpAppendEscaped(s, slot.name);
     wpputs(wp, out, s.data(), s.size());
     wpWriteTextAtts(wp, out, slot.textMask, &slot.attrs);
     wpputs(wp, out, ">\n");
@@ -135,7 +136,10 @@ void wpWriteEquationBead(WPX* wp, WpOutput* out, const EdEquationBead* bead) {
       s += "eqn_end";
     } else if (t.eqnTokKind == 2) {
       s += "tmpl ";
-      if (t.eqnStyle && t.eqnStyle != math) s += "\"" + std::string(t.eqnStyle) + "\" ";
+      if (t.eqnStyle && t.eqnStyle != math) {
+        wpAppendEscaped(s, t.eqnStyle);
+        s += ' ';
+      }
       const char* word = eqnTmplString(t.tmplKind, t.variant);
       if (word) s += std::string(word) + " ";
       else printf(t.tmplKind == 3 || t.tmplKind == 10 || t.tmplKind < 1 || t.tmplKind > 11 ? "bad type\n"

@@ -9,12 +9,16 @@
 #include <ctime>
 #include <utility>
 
+#include "bimath.h"
 #include "biref.h"
 #include "builtins.h"
 #include "callframe.h"
 #include "calcvalue.h"
+#include "celltimers.h"
 #include "datefuncs.h"
 #include "evaluate.h"
+#include "objtable.h"
+#include "shared.h"
 #include "sscalendar.h"
 #include "ssutil.h"
 #include "timetext.h"
@@ -309,6 +313,12 @@ double bltSECOND(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rn
 
 double bltNOW(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**,
               int32_t* implied) {
+  // Inside a background pass every NOW yields the pass's one instant.
+  if (ctx->recalcTime > 0) {
+    *status = ARG_OK;
+    ssRaiseImpliedStyle(implied, SS_TIME_STYLE);
+    return ctx->recalcTime;
+  }
   double x;
   if (getArg(ctx, &x) != ARG_END) {
     *status = ARG_ERROR;
@@ -349,6 +359,101 @@ double bltAdd(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**
   return r;
 }
 
+// ONTIME(start, interval): 1 while the cell's timer has just fired, else whether now
+// is one of the moments start + k * interval; schedules the cell's next moment.
+double bltOnTime(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**,
+                 int32_t* implied) {
+  const uint32_t cell = ctx->evalCell;
+  const CellObj* self = CellPtr(ctx, cell);
+  if (self && (self->changed & CELL_CH_TIMER_FIRED)) {
+    ssFastForward(ctx);
+    *status = ARG_OK;
+    return 1;
+  }
+  const SSTimer* old = ssGetTodoTimerItemP(ctx, cell);
+  const double oldStart = old ? old->start : 0;
+  const int32_t oldInterval = old ? old->interval : 0;
+  auto fail = [&] {
+    SSClearCellTimer(ctx, cell);
+    *status = ARG_ERROR;
+    return 0.0;
+  };
+  // The start: none (-1), a number, or a date or time text completed by today.
+  enum { NO_START, NUMBER_START, DATE_START, TIME_START } kind = NO_START;
+  double start = -1, v = 0;
+  int st = getArg(ctx, &v);
+  if (st == ARG_TEXT) {
+    const char* text = StrText(ctx, uint32_t(v));
+    int style = 0;
+    if (!text || !*text) kind = NO_START;
+    else if (GetValidDate(ctx, text, &start, &style)) kind = DATE_START;
+    else if (GetValidTime(ctx, text, &start, &style)) kind = TIME_START;
+    else return fail();
+  } else if (st == ARG_NUMBER) {
+    if (v != sSPLNOTHING && v != -1) {
+      start = v;
+      kind = NUMBER_START;
+    }
+  } else if (st != ARG_END) {
+    return fail();
+  }
+  double interval = 0;
+  if (st != ARG_END) {
+    st = getArg(ctx, &v);
+    if (st == ARG_NUMBER && v != sSPLNOTHING) {
+      if (!(v >= 1) || v > INT32_MAX) return fail();
+      interval = v;
+    } else if (st != ARG_END && st != ARG_NUMBER) {
+      return fail();
+    }
+  }
+  if (kind == NO_START && interval == 0) return fail();
+  *status = ARG_OK;
+  const auto n = int32_t(interval);
+  if (kind == NO_START) {
+    if (old && oldStart == -1 && oldInterval == n)
+      return self && (self->changed & CELL_CH_TIMER_SECOND) ? 1 : 0;
+    SSClearCellTimer(ctx, cell);
+    SSCreateNowFuncTimer(ctx, cell, -1, interval, n, SS_TIMER_NOW);
+    return 1;
+  }
+  int failure = 0;
+  const double now = ssNow(&failure);
+  if (failure) return fail();
+  ssRaiseImpliedStyle(implied, SS_TIME_STYLE);
+  if (kind == DATE_START) start += now - std::floor(now);
+  else if (kind == TIME_START) start += std::floor(now);
+  // Moments within a tenth of a second count as reached.
+  constexpr double eps = 1.0 / 864000;
+  const double step = interval / 86400;
+  double result = 0, next = 0;
+  // A moment that never comes again leaves the cell no timer: an older one would
+  // otherwise fire later and make the cell yield 1.
+  auto noNext = [&](double r) {
+    SSClearCellTimer(ctx, cell);
+    return r;
+  };
+  if (now >= start - eps && now <= start + eps) {
+    result = 1;
+    if (step <= 0) return noNext(1);
+    next = start + step;
+  } else if (now < start - eps) {
+    next = start;
+  } else {
+    if (step <= 0) return noNext(0);
+    const double w = ssfmod(now - start, step);
+    if (w <= eps) {
+      result = 1;
+      next = now + step;
+    } else {
+      next = now - w + step;
+    }
+  }
+  SSClearCellTimer(ctx, cell);
+  SSCreateNowFuncTimer(ctx, cell, start, (next - now) * 86400, n, SS_TIMER_NOW);
+  return result;
+}
+
 }  // namespace
 
 const BltBinding kDateBindings[] = {
@@ -363,5 +468,6 @@ const BltBinding kDateBindings[] = {
     {74, bltAdd<ssAddMonths, SS_DATE_STYLE>},
     {75, bltAdd<ssAddSeconds, SS_TIME_STYLE>},
     {76, bltAdd<ssAddYears, SS_DATE_STYLE>},
+    {161, bltOnTime},
 };
 const size_t kDateBindingsCount = sizeof kDateBindings / sizeof kDateBindings[0];

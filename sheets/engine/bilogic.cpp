@@ -317,14 +317,22 @@ const CellObj* referencedCell(SSX* ctx) {
   return CellPtr(ctx, GetCell(ctx, a.rngCol, a.rngRow, a.rngSheet));
 }
 
-double bltISBLANK(BLT_ARGS) {
+// Reads the one argument as a cell reference: false, with its status passed on, when
+// it is none.
+bool referencedArg(SSX* ctx, int16_t* status, const CellObj** cell) {
   double v;
   int s = getArg(ctx, &v);
   if (s != ARG_ADDRESS) {
     *status = int16_t(s);
-    return 0;
+    return false;
   }
-  const CellObj* c = referencedCell(ctx);
+  *cell = referencedCell(ctx);
+  return true;
+}
+
+double bltISBLANK(BLT_ARGS) {
+  const CellObj* c;
+  if (!referencedArg(ctx, status, &c)) return 0;
   if (!c || c->kind == SS_KIND_BLANK) return 1;
   auto emptyText = [&](uint32_t id) {
     const char* t = StrText(ctx, id);
@@ -370,13 +378,8 @@ double bltISERROR(BLT_ARGS) {
 }
 
 double bltISNA(BLT_ARGS) {
-  double v;
-  int s = getArg(ctx, &v);
-  if (s != ARG_ADDRESS) {
-    *status = int16_t(s);
-    return 0;
-  }
-  const CellObj* c = referencedCell(ctx);
+  const CellObj* c;
+  if (!referencedArg(ctx, status, &c)) return 0;
   return c && c->kind == SS_STATE_NA ? 1 : 0;
 }
 

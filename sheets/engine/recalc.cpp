@@ -20,6 +20,7 @@
 #include "objtable.h"
 #include "rangegrid.h"
 #include "sheetstore.h"
+#include "sscalendar.h"
 #include "sshost.h"
 #include "xlt.h"
 #include "zarray.h"
@@ -268,6 +269,9 @@ void ssComputeCalcList(SSX* ctx, SSX::CalcQueue* list) {
 }
 
 int ssBackCalcStep(SSX* ctx, int maxCells) {
+  // Every NOW of one pass yields this instant (0 when the clock fails: NOW reads it).
+  int failure = 0;
+  ctx->recalcTime = ssNow(&failure);
   int done = 0;
   for (SSX::CalcQueue* list : {&ctx->screenQueue, &ctx->calcQueue})
     while (done < maxCells && list->head) {
@@ -281,6 +285,7 @@ int ssBackCalcStep(SSX* ctx, int maxCells) {
       if (!list->head) list->tail = nullptr;
       ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
     }
+  ctx->recalcTime = -1;
   return done;
 }
 

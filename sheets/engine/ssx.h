@@ -359,11 +359,39 @@ enum : uint8_t {
   CALC3_OPTION14 = 1 << 4,
 };
 
+// The callback macros a file names, in the order their lines are written. Double
+// click and cell load are the document's own callbacks; the others have no call of
+// their own yet and are kept so that a load and a save give them back.
+enum { FCB_SELECT, FCB_CELL_LOAD, FCB_DOUBLE_CLICK, FCB_CR, FCB_UI_CELL_LOAD, FCB_COUNT };
+// A hook of the document: an event name and the macro text it runs (each at most
+// SS_HOOK_TEXT characters), owned on the task heap.
+constexpr int SS_HOOK_TEXT = 1025;
+struct SSHook {
+  char* event;
+  char* macro;
+};
+struct SSHookList {
+  int32_t count;
+  SSHook* entries;
+};
+
 // Header and footer record: five page records.
 constexpr int HF_PAGES = 5;
+constexpr int HF_LINES = 3;   // lines of a header or footer
+constexpr int HF_PARTS = 3;   // left, centre and right part of a line
+struct SSHfPart {
+  char* text;                 // owned on the task heap; null when the part is empty
+  uint8_t bold, italic, strike, wordsOnly;
+  uint8_t underline;          // 0 none, 1 single, 2 double
+  int16_t pointSize;
+  int16_t face;               // typeface table index
+  int16_t color;              // colour table index
+};
 struct SSHfPage {
   int16_t headerLines, footerLines;
   int32_t headerMargin, footerMargin;
+  SSHfPart header[HF_LINES][HF_PARTS];
+  SSHfPart footer[HF_LINES][HF_PARTS];
 };
 struct SSHdrsFtrs {
   uint8_t flags;
@@ -445,7 +473,15 @@ struct SSDoc {
   void* customStyles;
   char** comments;        // structured comments: "key" and "value" pairs
   int32_t nComments;
-  void* hooks;
+  SSHookList hooks;
+  char* selectCallback;      // the select, Return-key and user-interface cell-load
+  char* crCallback;          // callbacks of the file (see FCB_*), task heap
+  char* uiCellLoadCallback;
+  // The lines of placed objects and charts as a load read them, written back in
+  // their place by a save; their own records are made by the drawing and chart
+  // subsystems, which this document does not hold. Task heap.
+  char** keptObjectLines;
+  int32_t nKeptObjectLines;
   uint32_t rtContribRegistry;
   int32_t nPlates;
   PlateInfo* plates;
@@ -571,6 +607,13 @@ struct SSX {
   // The macro-call error detail the cell help shows (explanation kind 36): a task KEL
   // array of the calling cell's coordinate, the macro's name and two texts of the call.
   uintptr_t macroErrDetail;
+  // Timed work of the built-ins: the instant every NOW of a background pass yields (a
+  // serial date-time while the pass runs, else not above 0), the flag CVX_GRAPH raises
+  // after refreshing a chart group (the chart drawing reads and clears it), and the
+  // to-do list of the cells' time-function timers (sheets/ui/celltimers.h).
+  double recalcTime;
+  int32_t chartUpdated;
+  void* cellTimers;
 
   // The argument cursor of the built-in call under way; every call saves the enclosing
   // call's cursor and puts it back, so calls nest (sheets/engine/callframe.h).

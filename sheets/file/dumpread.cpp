@@ -60,6 +60,16 @@ void takeComment(SSX* ctx, const std::string& line) {
   ssDoAddCommentLine(ctx, name.c_str(), value.c_str());
 }
 
+// A "*HOOK" line: the event is the first word after the keyword, the macro the rest
+// of the line after the blanks that follow it.
+void takeHook(SSX* ctx, const std::string& line) {
+  size_t b = line.find_first_not_of(' ', std::strlen("*HOOK"));
+  if (b == std::string::npos) return;
+  const size_t e = std::min(line.find(' ', b), line.size());
+  const size_t m = std::min(line.find_first_not_of(' ', e), line.size());
+  SSAddHook(ctx, line.substr(b, e - b).c_str(), line.c_str() + m);
+}
+
 // Skips an embedded document from the line after its header to its matching ender.
 bool skipEmbedded(SSX* ctx) {
   int depth = 0;
@@ -573,10 +583,14 @@ int getSSLine(SSX* ctx, std::string& out) {
   while (ssNextDumpLine(&r.text, out) == 1) {
     if (out.empty() || out[0] != '*') return 1;
     if (startsWith(out, "**")) {
-      takeComment(ctx, out);
+      // A pasted text's comments describe its source, not the document it lands in.
+      if (!ctx->partialLoad) takeComment(ctx, out);
       continue;
     }
-    if (startsWith(out, "*HOOK")) continue;
+    if (startsWith(out, "*HOOK")) {
+      if (!ctx->partialLoad) takeHook(ctx, out);
+      continue;
+    }
     AFileInfo info{};
     const int status = AFileInfoFromHeader(out.c_str(), &info);
     if (status == 0 || status == A_HDR_NEWER) {

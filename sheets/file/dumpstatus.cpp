@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssutil.h"
+#include "ssxinit.h"
 #include "startup.h"
 #include "views.h"
 #include "zarray.h"
@@ -1128,9 +1130,67 @@ int doNamedExpTableLoad(SSX* ctx) {
   return 0;
 }
 
+// The keywords of the header and footer parts: header left, centre, right, then the
+// footer's.
+constexpr const char* kHfPartKeys[2][HF_PARTS] = {{"HleftText", "HcentText", "HrightText"},
+                                                  {"FleftText", "FcentText", "FrightText"}};
+// A part's text is written in one piece of the writer's line layer.
+constexpr size_t kHfTextMax = 4000;
+
+// The index of a part keyword: 0..2 the header's parts, 3..5 the footer's; -1 none.
+int hfPartKey(const std::string& key) {
+  for (int i = 0; i < 2 * HF_PARTS; ++i)
+    if (key == kHfPartKeys[i / HF_PARTS][i % HF_PARTS]) return i;
+  return -1;
+}
+
+// "HFATTRS (B,I,U1,ST,UWO,P14,TF0,FG1|)": the tokens between "(" and "|" or ")".
+void readHfAttrs(SSX* ctx, const std::string& value, SSHfPart& part) {
+  const char* text = part.text;
+  part = SSHfPart{};
+  part.text = const_cast<char*>(text);
+  part.pointSize = 14;
+  const int black = SSGetColorIndexFromName(ctx, "Black");
+  part.color = int16_t(black >= 0 ? black : SS_GET_DEF_FG_COLOR(ctx));
+  const size_t open = value.find('(');
+  if (open == std::string::npos) return;
+  const size_t end = value.find_first_of("|)", open + 1);
+  const std::string body = value.substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
+  size_t at = 0;
+  while (at <= body.size()) {
+    size_t comma = body.find(',', at);
+    if (comma == std::string::npos) comma = body.size();
+    const std::string token = body.substr(at, comma - at);
+    at = comma + 1;
+    auto number = [&](size_t from, long* out) {
+      const auto r = std::from_chars(token.data() + from, token.data() + token.size(), *out);
+      return from < token.size() && r.ec == std::errc() && r.ptr == token.data() + token.size();
+    };
+    long n = 0;
+    if (token == "B") {
+      part.bold = 1;
+    } else if (token == "I") {
+      part.italic = 1;
+    } else if (token == "ST") {
+      part.strike = 1;
+    } else if (token == "UWO") {
+      part.wordsOnly = 1;
+    } else if (token.size() > 1 && token[0] == 'U' && number(1, &n)) {
+      part.underline = uint8_t(((n - 1) & 2) ? 1 : (n & 3));
+    } else if (token.size() > 1 && token[0] == 'P' && number(1, &n)) {
+      part.pointSize = int16_t(clampInt(n, 0, 32767));
+    } else if (token.compare(0, 2, "TF") == 0 && number(2, &n)) {
+      part.face = int16_t(n >= 0 && n < ctx->doc->faceTable.count ? n : 0);
+    } else if (token.compare(0, 2, "FG") == 0 && number(2, &n)) {
+      if (n >= 0 && n < ctx->doc->colorMap.count) part.color = int16_t(n);
+    }
+  }
+}
+
 int LoadPfa(SSX* ctx) {
   std::string line;
   int page = 0;
+  SSHfPart* part = nullptr;  // the part the next attribute and text lines fill
   SSHdrsFtrs& hf = ctx->doc->hdrsFtrs;
   SSPageSetup& setup = ctx->doc->page;
   while (getSSLine(ctx, line) == 1) {
@@ -1139,7 +1199,10 @@ int LoadPfa(SSX* ctx) {
       SSHfPage& odd = hf.pages[2];
       if (revision() < 3.11 && (hf.flags & (1 << 2)) && odd.headerLines <= 0 && odd.footerLines <= 0) {
         odd = hf.pages[0];
+        // The texts moved with the record: the first one no longer owns them.
         hf.pages[0].headerLines = hf.pages[0].footerLines = 0;
+        std::memset(hf.pages[0].header, 0, sizeof hf.pages[0].header);
+        std::memset(hf.pages[0].footer, 0, sizeof hf.pages[0].footer);
       }
       return 1;
     }
@@ -1148,13 +1211,32 @@ int LoadPfa(SSX* ctx) {
     const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
     const long n = std::strtol(value.c_str(), nullptr, 10);
     int m = 0;
+    SSHfPage& rec = hf.pages[page];
     if (key == "pageType") {
       // Page codes by record, in the order the records are written.
       page = n == 0 ? 3 : n == 7 ? 4 : n == 4 ? 2 : n == 6 ? 1 : 0;
-    } else if (key == "HlineCount") {
-      hf.pages[page].headerLines = int16_t(clampInt(n, 0, 3));
-    } else if (key == "FlineCount") {
-      hf.pages[page].footerLines = int16_t(clampInt(n, 0, 3));
+      part = nullptr;
+    } else if (key == "HlineCount" || key == "FlineCount") {
+      const bool header = key[0] == 'H';
+      freeHfLines(ctx, header ? rec.header : rec.footer);
+      (header ? rec.headerLines : rec.footerLines) = int16_t(clampInt(n, 0, HF_LINES));
+      part = nullptr;
+    } else if (key == "HFATTRS") {
+      if (part) readHfAttrs(ctx, value, *part);
+    } else if (key == "HFTEXT") {
+      const size_t colon = line.find(':');
+      if (part && colon != std::string::npos) {
+        TaskFree(ctx->om.heap, part->text);
+        part->text = ssTaskCopyText(ctx, line.substr(colon + 1, kHfTextMax).c_str());
+      }
+      part = nullptr;
+    } else if (hfPartKey(key) >= 0) {
+      const int k = hfPartKey(key);
+      const bool header = k < HF_PARTS;
+      const int lines = header ? rec.headerLines : rec.footerLines;
+      part = nullptr;
+      if (value.find_first_not_of("0123456789") == std::string::npos && !value.empty() && n < lines)
+        part = &(header ? rec.header : rec.footer)[n][k % HF_PARTS];
     } else if (std::sscanf(line.c_str(), "Header Margin: %d", &m) == 1 || key == "hDistance") {
       hf.pages[page].headerMargin = key == "hDistance" ? int32_t(n) : m;
     } else if (std::sscanf(line.c_str(), "Footer Margin: %d", &m) == 1 || key == "fDistance") {
@@ -1176,8 +1258,6 @@ int LoadPfa(SSX* ctx) {
     } else if (std::sscanf(line.c_str(), "EvenOddPage :%d", &m) == 1) {
       hf.flags = setBit(hf.flags, 1 << 2, m);
     }
-    // The line texts and their attributes have no keeper in the document yet; they
-    // are read and passed over.
   }
   return 0;
 }
@@ -1219,26 +1299,46 @@ int loadRtStuff(SSX* ctx) {
   return 0;
 }
 
-// A colour map entry: the last six blank-separated words are the stored value,
-// cyan, magenta, yellow, black and the flag; the text before them, trailing blanks
-// removed, is the name. A line that does not have that form, or whose numbers are
-// out of their ranges, is passed over like any line the reader does not know.
-void loadColorDef(SSX* ctx, const std::string& entry) {
-  int v[6];
-  size_t end = entry.size();
-  for (int i = 5; i >= 0; --i) {
-    while (end > 0 && entry[end - 1] == ' ') --end;
-    size_t start = end;
-    while (start > 0 && entry[start - 1] != ' ') --start;
-    const auto r = std::from_chars(entry.data() + start, entry.data() + end, v[i]);
-    if (start == end || r.ec != std::errc() || r.ptr != entry.data() + end) return;
-    end = start;
+// "KEY: macro": one word, as long as a hook's macro at most.
+bool callbackLine(SSX* ctx, const std::string& line) {
+  for (int i = 0; i < FCB_COUNT; ++i) {
+    const size_t n = std::strlen(ssFileCallbackKeys[i]);
+    if (line.compare(0, n, ssFileCallbackKeys[i]) != 0 || line.compare(n, 2, ": ") != 0) continue;
+    char word[SS_HOOK_TEXT + 1];
+    if (std::sscanf(line.c_str() + n + 2, "%1025s", word) != 1) return true;
+    char** slot = ssFileCallbackSlot(ctx->doc, i);
+    TaskFree(ctx->om.heap, *slot);
+    *slot = ssTaskCopyText(ctx, word);
+    return true;
   }
-  while (end > 0 && entry[end - 1] == ' ') --end;
-  if (end == 0 || v[0] < 0 || v[5] < 0 || v[5] > 1) return;
-  for (int i = 1; i <= 4; ++i)
-    if (v[i] < 0 || v[i] > 255) return;
-  SSAddColorDefToTable(ctx, &ctx->doc->colorMap, entry.substr(0, end).c_str(), v[1], v[2], v[3], v[4], v[0], v[5]);
+  // The older hook form names no event.
+  if (startsWith(line, "kelHook:")) {
+    SSAddHook(ctx, "DEFAULT", line.c_str() + std::strlen("kelHook:"));
+    return true;
+  }
+  return false;
+}
+
+// Lines of placed objects ("Graphic Obj Start" … "Graphic Obj End", the "Object …"
+// lines between, the older one-line form) and of charts ("Chart Name" … "Chart End",
+// the legend lines): kept as they are, in the order read.
+bool objectLine(SSX* ctx, const std::string& line) {
+  static constexpr const char* kPrefixes[] = {"Graphic Obj Start: ", "Graphic Obj End: ", "Graphic Object:",
+                                              "Object", "Chart ", "Legend Strings: ", "Legend Status: "};
+  if (std::none_of(std::begin(kPrefixes), std::end(kPrefixes), [&](const char* p) { return startsWith(line, p); }))
+    return false;
+  SSDoc* d = ctx->doc;
+  char* copy = ssTaskCopyText(ctx, line.c_str());
+  auto* grown = copy ? static_cast<char**>(TaskRealloc(ctx->om.heap, d->keptObjectLines,
+                                                       size_t(d->nKeptObjectLines + 1) * sizeof(char*)))
+                     : nullptr;
+  if (!grown) {
+    TaskFree(ctx->om.heap, copy);
+    return true;
+  }
+  d->keptObjectLines = grown;
+  grown[d->nKeptObjectLines++] = copy;
+  return true;
 }
 
 bool tableLine(SSX* ctx, const std::string& line) {
@@ -1258,7 +1358,7 @@ bool tableLine(SSX* ctx, const std::string& line) {
   }
   if (line == "COLORMAP") {
     std::string entry;
-    while (getSSLine(ctx, entry) == 1 && entry != "END COLORMAP") loadColorDef(ctx, entry);
+    while (getSSLine(ctx, entry) == 1 && entry != "END COLORMAP") ssLoadColorDef(ctx, &ctx->doc->colorMap, entry);
     return true;
   }
   if (line == "CUSTOM STYLES") {
@@ -1303,6 +1403,67 @@ bool tableLine(SSX* ctx, const std::string& line) {
 }  // namespace
 
 // ---- writer entries ------------------------------------------------------------------
+
+const char* const ssFileCallbackKeys[FCB_COUNT] = {
+    "SELECT_CALLBACK", "LOAD_CELL_CALLBACK", "DOUBLE_CLICK_CALLBACK", "CR_CALLBACK", "UI_LOAD_CELL_CALLBACK",
+};
+
+char** ssFileCallbackSlot(SSDoc* d, int which) {
+  switch (which) {
+    case FCB_SELECT: return &d->selectCallback;
+    case FCB_CELL_LOAD: return &d->callbacks[CB_CELL_LOAD];
+    case FCB_DOUBLE_CLICK: return &d->callbacks[CB_DOUBLE_CLICK];
+    case FCB_CR: return &d->crCallback;
+    default: return &d->uiCellLoadCallback;
+  }
+}
+
+bool SSAddHook(SSX* ctx, const char* event, const char* macro) {
+  SSHookList& list = ctx->doc->hooks;
+  const std::string e(event, strnlen(event, SS_HOOK_TEXT)), m(macro, strnlen(macro, SS_HOOK_TEXT));
+  char* ev = ssTaskCopyText(ctx, e.c_str());
+  char* mc = ssTaskCopyText(ctx, m.c_str());
+  auto* grown = ev && mc ? static_cast<SSHook*>(TaskRealloc(ctx->om.heap, list.entries,
+                                                            size_t(list.count + 1) * sizeof(SSHook)))
+                         : nullptr;
+  if (!grown) {
+    TaskFree(ctx->om.heap, ev);
+    TaskFree(ctx->om.heap, mc);
+    return false;
+  }
+  list.entries = grown;
+  grown[list.count++] = SSHook{ev, mc};
+  return true;
+}
+
+// A colour map entry: the last six blank-separated words are the stored value,
+// cyan, magenta, yellow, black and the flag; the text before them, trailing blanks
+// removed, is the name. A line that does not have that form, or whose numbers are
+// out of their ranges, is passed over like any line the reader does not know.
+void ssLoadColorDef(SSX* ctx, SSColorTable* table, const std::string& entry) {
+  int v[6];
+  size_t end = entry.size();
+  for (int i = 5; i >= 0; --i) {
+    while (end > 0 && entry[end - 1] == ' ') --end;
+    size_t start = end;
+    while (start > 0 && entry[start - 1] != ' ') --start;
+    const auto r = std::from_chars(entry.data() + start, entry.data() + end, v[i]);
+    if (start == end || r.ec != std::errc() || r.ptr != entry.data() + end) return;
+    end = start;
+  }
+  while (end > 0 && entry[end - 1] == ' ') --end;
+  if (end == 0 || v[0] < 0 || v[5] < 0 || v[5] > 1) return;
+  for (int i = 1; i <= 4; ++i)
+    if (v[i] < 0 || v[i] > 255) return;
+  SSAddColorDefToTable(ctx, table, entry.substr(0, end).c_str(), v[1], v[2], v[3], v[4], v[0], v[5]);
+}
+
+int SSGetColorIndexFromName(SSX* ctx, const char* name) {
+  const SSColorTable& t = ctx->doc->colorMap;
+  for (int i = 0; i < t.count; ++i)
+    if (t.entries[i].name && std::strcmp(t.entries[i].name, name) == 0) return i;
+  return -1;
+}
 
 bool SSAddColorDefToTable(SSX* ctx, SSColorTable* table, const char* name, int cyan, int magenta, int yellow,
                           int black, int32_t value, int flag) {
@@ -1388,6 +1549,7 @@ void DumpStatus(SSX* ctx) {
   DumpNamedExpressions(ctx);
   DumpDb(ctx);
   DumpPrintSetup(ctx);
+  for (int i = 0; i < d->nKeptObjectLines; ++i) fdump(ctx, "%s\n", d->keptObjectLines[i]);
 }
 
 void DumpRtStuff(SSX* ctx) {
@@ -1427,6 +1589,25 @@ void DumpRtStuff(SSX* ctx) {
   fdump(ctx, "RT VALUES END\n");
 }
 
+static void dumpHfLines(SSX* ctx, const SSHfPart (&lines)[HF_LINES][HF_PARTS], int count, const char* const* keys) {
+  for (int n = 0; n < std::min(count, HF_LINES); ++n)
+    for (int k = 0; k < HF_PARTS; ++k) {
+      const SSHfPart& part = lines[n][k];
+      if (!part.text || !*part.text) continue;
+      fdump(ctx, "%s %d\n", keys[k], n);
+      std::string attrs = "HFATTRS (";
+      if (part.bold) attrs += "B,";
+      if (part.italic) attrs += "I,";
+      if (part.underline) attrs += "U" + std::to_string(part.underline) + ",";
+      if (part.strike) attrs += "ST,";
+      if (part.wordsOnly) attrs += "UWO,";
+      attrs += "P" + std::to_string(part.pointSize) + ",TF" + std::to_string(part.face) + ",FG" +
+               std::to_string(part.color) + "|)";
+      fdump(ctx, "%s\n", attrs.c_str());
+      fdump(ctx, "HFTEXT :%s\n", part.text);
+    }
+}
+
 void DumpHdrftrs(SSX* ctx) {
   const SSHdrsFtrs& hf = ctx->doc->hdrsFtrs;
   fdump(ctx, "Headers And Footers\n");
@@ -1446,6 +1627,8 @@ void DumpHdrftrs(SSX* ctx) {
     fdump(ctx, "Footer Margin: %d\n", p.footerMargin);
     fdump(ctx, "%s %d\n", "HlineCount", p.headerLines);
     fdump(ctx, "%s %d\n", "FlineCount", p.footerLines);
+    dumpHfLines(ctx, p.header, p.headerLines, kHfPartKeys[0]);
+    dumpHfLines(ctx, p.footer, p.footerLines, kHfPartKeys[1]);
   }
   fdump(ctx, "Headers And Footers End\n");
 }
@@ -1456,13 +1639,14 @@ void ssStatusLoadStart(SSX*) { st() = StatusRead{}; }
 
 bool ssLoadStatusLine(SSX* ctx, const std::string& line) {
   if (line.empty()) return false;
+  if (objectLine(ctx, line)) return true;
   if (startsWith(line, "Row List ")) {
     rowListLine(ctx, line);
     return true;
   }
   return calcLine(ctx, line) || documentLine(ctx, line) || viewLine(ctx, line) || windowLine(ctx, line) ||
          formatLine(ctx, line) || nameLine(ctx, line) || databaseLine(ctx, line) || printLine(ctx, line) ||
-         tableLine(ctx, line);
+         tableLine(ctx, line) || callbackLine(ctx, line);
 }
 
 void ssStatusLoadEnd(SSX* ctx, bool errorsNoted) {

@@ -45,6 +45,20 @@ void ssStatusLoadEnd(SSX* ctx, bool errorsNoted);
 bool SSAddColorDefToTable(SSX* ctx, SSColorTable* table, const char* name, int cyan, int magenta, int yellow,
                           int black, int32_t value, int flag);
 
+// Adds one "COLORMAP" entry to the table; an entry not of the section's form is
+// passed over.
+void ssLoadColorDef(SSX* ctx, SSColorTable* table, const std::string& entry);
+// The first index of the document's colour table whose name is exactly the given
+// one; -1 when there is none.
+int SSGetColorIndexFromName(SSX* ctx, const char* name);
+
+// The keyword of a file callback line (FCB_* order) and the document's slot for its
+// macro name.
+extern const char* const ssFileCallbackKeys[FCB_COUNT];
+char** ssFileCallbackSlot(SSDoc* d, int which);
+// Appends a hook; false when no memory is left. Both texts are cut at SS_HOOK_TEXT.
+bool SSAddHook(SSX* ctx, const char* event, const char* macro);
+
 // Creates a range name from a file's text: the text is cleaned and, when still no
 // valid range name, repaired. Returns the name's id, 0 when none could be made.
 uint32_t ssCreateName(SSX* ctx, const char* text, const RRng* range);

@@ -151,13 +151,18 @@ void DumpExtLinks(SSX* ctx) {
   }
 }
 
-// Callback macros of the document that it keeps (double click and cell load).
+// The callback macros the document names, in the file's order.
 void DumpCallbacks(SSX* ctx) {
-  const SSDoc* d = ctx->doc;
-  if (d->callbacks[CB_CELL_LOAD] && *d->callbacks[CB_CELL_LOAD])
-    fdump(ctx, "LOAD_CELL_CALLBACK: %s\n", d->callbacks[CB_CELL_LOAD]);
-  if (d->callbacks[CB_DOUBLE_CLICK] && *d->callbacks[CB_DOUBLE_CLICK])
-    fdump(ctx, "DOUBLE_CLICK_CALLBACK: %s\n", d->callbacks[CB_DOUBLE_CLICK]);
+  for (int i = 0; i < FCB_COUNT; ++i) {
+    const char* macro = *ssFileCallbackSlot(ctx->doc, i);
+    if (macro && *macro) fdump(ctx, "%s: %s\n", ssFileCallbackKeys[i], macro);
+  }
+}
+
+void DumpHooks(SSX* ctx) {
+  const SSHookList& list = ctx->doc->hooks;
+  for (int i = 0; i < list.count; ++i)
+    fdump(ctx, "%s %s %s\n", "*HOOK", list.entries[i].event, list.entries[i].macro);
 }
 
 // One line per entry in table order, trailing blank included: readers take the
@@ -349,6 +354,7 @@ int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLe
     DumpKvLinkDirectives(ctx);
     fdump(ctx, "Spreadsheet Dump Rev %2.2lf Line Length %d\n", revision, lineLength);
     fdump(ctx, "Current Doc Real Name: %s\n", w.realName ? w.realName : path ? path : "");
+    DumpHooks(ctx);
     DumpCallbacks(ctx);
     DumpColorMap(ctx);
     DumpFontFaces(ctx);

@@ -24,6 +24,7 @@
 #include "cellput.h"
 #include "dumpline.h"
 #include "dumpread.h"
+#include "dumpstatus.h"
 #include "entrysvc.h"
 #include "errcodes.h"
 #include "formula.h"
@@ -38,6 +39,7 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssutil.h"
+#include "ssxinit.h"
 #include "timetext.h"
 #include "tokens.h"
 #include "typeface.h"
@@ -82,6 +84,8 @@ struct SplState {
   std::vector<std::string> attrTable;   // entry n is attrTable[n - 1]
   TypefaceTable faces{};                // the source's typeface table
   bool haveFaces = false;
+  SSColorTable colors{};                // the source's colour map
+  bool haveColors = false;
   // Numbered formulas: the text of the last formula line and where it was compiled,
   // and the texts that "Formula:" lines gave numbers to.
   std::string lastFormText;
@@ -362,9 +366,8 @@ bool takeKeywordLine(SSX* ctx, const std::string& line) {
       break;
     case 'C':
       if (line == "COLORMAP" && (s.linkMode || SSUseCopiedAttrs)) {
-        // This document keeps no colour table yet: the section is passed over and
-        // every source colour takes the default foreground colour.
-        ssLoadSection(ctx, "END COLORMAP", [](const std::string&) {});
+        s.haveColors = true;
+        ssLoadSection(ctx, "END COLORMAP", [&](const std::string& entry) { ssLoadColorDef(ctx, &s.colors, entry); });
       } else if (startsWith(line, "ClipBoard File: ") && !s.linkMode) {
         return takeClipBoardLine(ctx, line);
       }
@@ -800,8 +803,12 @@ int CheckDocForFutureRev(SSX*, const char* header) {
   return status == 0 || status == A_HDR_NEWER ? 1 : 0;
 }
 
-int getMatchingColorIndex(SSX* ctx, int) {
-  // No colour table is loaded from the source: every colour is the default one.
+int getMatchingColorIndex(SSX* ctx, int index) {
+  const SplState& s = spl();
+  if (s.haveColors && index >= 0 && index < s.colors.count && s.colors.entries[index].name) {
+    const int color = SSGetColorIndexFromName(ctx, s.colors.entries[index].name);
+    if (color >= 0) return color;
+  }
   return SS_GET_DEF_FG_COLOR(ctx);
 }
 
@@ -874,6 +881,7 @@ int SplLoadPellum(SSX* ctx, std::string& path, ISRLink* links, int count, int tr
       ssDumpReader().text = SSDumpText{};
       if (ctx->curWin) ctx->curWin->openCell = cell;
       freeFontFaceTable(ctx, &spl().faces);
+      freeColorMap(ctx, &spl().colors);
       freeAttrStrHash(ctx);
       if (madeCopy) unlink(copy.c_str());
       path = callerPath;

@@ -5,6 +5,7 @@
 #include "viewstrs.h"
 
 #include "attrpool.h"
+#include "celltimers.h"
 #include "comments.h"
 #include "objtable.h"
 #include "rowcol.h"
@@ -44,6 +45,14 @@ void freeColorMap(SSX* ctx, SSColorTable* table) {
   *table = SSColorTable{};
 }
 
+void freeHfLines(SSX* ctx, SSHfPart (&lines)[HF_LINES][HF_PARTS]) {
+  for (auto& line : lines)
+    for (SSHfPart& part : line) {
+      TaskFree(ctx->om.heap, part.text);
+      part = SSHfPart{};
+    }
+}
+
 void SSFreeDocSpecificStuff(SSX* ctx) {
   SSDoc* d = ctx->doc;
   if (!d) return;
@@ -64,6 +73,20 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   TossAttrPool(ctx);
   freeFontFaceTable(ctx, &d->faceTable);
   freeColorMap(ctx, &d->colorMap);
+  SSTossTodoList(ctx);
+  for (SSHfPage& p : d->hdrsFtrs.pages) {
+    freeHfLines(ctx, p.header);
+    freeHfLines(ctx, p.footer);
+  }
+  for (int i = 0; i < d->hooks.count; ++i) {
+    TaskFree(heap, d->hooks.entries[i].event);
+    TaskFree(heap, d->hooks.entries[i].macro);
+  }
+  TaskFree(heap, d->hooks.entries);
+  for (char* macro : d->callbacks) TaskFree(heap, macro);
+  for (char* macro : {d->selectCallback, d->crCallback, d->uiCellLoadCallback}) TaskFree(heap, macro);
+  for (int i = 0; i < d->nKeptObjectLines; ++i) TaskFree(heap, d->keptObjectLines[i]);
+  TaskFree(heap, d->keptObjectLines);
   ssFreeComments(ctx);
   KvPoolDestroy(ctx->cellPool);
   KvPoolDestroy(ctx->listPool);

@@ -11,6 +11,8 @@ SSX* initSS(int task);
 void ssInitDocStuff(SSX* ctx);
 // Frees the colour table's names and entries and leaves it empty.
 void freeColorMap(SSX* ctx, SSColorTable* table);
+// Frees the texts of a header's or footer's lines and leaves the lines empty.
+void freeHfLines(SSX* ctx, SSHfPart (&lines)[HF_LINES][HF_PARTS]);
 // Frees the document: its objects, pools and attribute pool.
 void SSFreeDocSpecificStuff(SSX* ctx);
 // Frees the context with its document, windows and buffers.

@@ -80,6 +80,45 @@ TEST_F(ReadTest, AFootnoteNamedWithoutATypeIsAReference) {
   }
 }
 
+// Comment lines are kept as text (unescaped) and saved before the first
+// statement: one that ends the input without a newline gets one, and those of
+// a text read as plain text stay in the text only. Either way the saved
+// document reads back, and from its second save on (a plain-text document's
+// style takes the read defaults at its first) it stays the same.
+TEST_F(ReadTest, CommentLinesSaveOnLinesOfTheirOwn) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> comments;
+  } cases[] = {{doc("<text \"a\">\n<para \"Normal\">\n") + "** tail", {"** tail\n"}},
+               {kHeader + "** a ^^ b\n" + doc("").substr(kHeader.size()), {"** a ^ b\n"}},
+               {"*BEGIN RIVAD T\n** kt\n** last", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_EQ(readText(c.input), 0) << info.errorText;
+    EXPECT_EQ(info.file.commentLines, c.comments);
+    ASSERT_EQ(readText(write()), 0) << info.errorText;
+    EXPECT_EQ(info.file.commentLines, c.comments);
+    std::string saved = write();
+    ASSERT_EQ(readText(saved), 0) << info.errorText;
+    EXPECT_EQ(write(), saved);
+  }
+}
+
+// Names that hold a quote, a backslash or a newline are saved so that they
+// read back whole.
+TEST_F(ReadTest, NamesWithQuotesAndNewlinesReadBackWhole) {
+  for (const char* face : {"a\\\"b", "back\\\\slash", "two\\nlines", "plain"}) {
+    SCOPED_TRACE(face);
+    ASSERT_EQ(readText(doc(std::string("<text \"x\" face:\"") + face + "\">\n<para \"Normal\">\n")), 0)
+      << info.errorText;
+    std::string name = WpBead<EdTextBead>(wp, wp->flowStart + 1)->attrs->text.v.face;
+    std::string saved = write();
+    ASSERT_EQ(readText(saved), 0) << info.errorText << saved;
+    EXPECT_EQ(WpBead<EdTextBead>(wp, wp->flowStart + 1)->attrs->text.v.face, name);
+    EXPECT_EQ(write(), saved);
+  }
+}
+
 TEST_F(ReadTest, WhatIsReadFromTheRichDocument) {
   ASSERT_EQ(readText(slurp(KV_TEST_DATA "/bodies.kw")), 0) << info.errorText;
   EXPECT_EQ(wp->selStart.bead, wp->flowStart);

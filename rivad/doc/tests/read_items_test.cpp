@@ -44,6 +44,13 @@ TEST_F(ItemTest, ParagraphItems) {
   EXPECT_EQ(r->para.v.lineSpacingCountHeight, 1000);
   EXPECT_EQ(r->para.v.lineSpacingSep, 240);
   EXPECT_TRUE(r->para.paraMask & WP_PM_LINEGROUP);
+  // Items in any order: paragraph and frame items after a text item or a tab.
+  r = para(500, "underline xpos:100 leftTab:720 leftIndent:50");
+  EXPECT_EQ(r->frame.v.xpos, 100);
+  EXPECT_EQ(r->frame.frameType, 2);
+  EXPECT_EQ(r->para.v.leftIndent, 50);
+  EXPECT_TRUE(r->text.textMask & WP_TM_UNDERLINE);
+  EXPECT_EQ(r->numTabs, 1);
 }
 
 TEST_F(ItemTest, TabStops) {
@@ -75,6 +82,12 @@ TEST_F(ItemTest, PicturesAndTheirSource) {
   b = static_cast<EdBitmapBead*>(first("<picture \"p\">\n"));
   EXPECT_EQ(b->source, KelData(0));
   EXPECT_FALSE(b->bitmapFlags2 & ED_BM2_PROPORTIONAL);
+  // A scale of 70 digits is saved whole and reads back.
+  b = static_cast<EdBitmapBead*>(first("<picture \"p\" yScale:-" + std::string(70, '1') + ".5>\n"));
+  double scale = b->yScale;
+  std::string saved = write();
+  ASSERT_EQ(readText(saved), 0) << info.errorText;
+  EXPECT_EQ(WpBead<EdBitmapBead>(wp, wp->flowStart + 1)->yScale, scale);
 }
 
 // A source read from the file whose box holds a value that is no number still
@@ -108,6 +121,17 @@ TEST_F(ItemTest, EquationTokens) {
   EXPECT_EQ(EdEqnTokens(e)[4].eqnTokKind, 1);
   EXPECT_EQ(e->settings[0], 12);  // fullSize by default
   EXPECT_STREQ(e->styles[0].name, "Math");
+}
+
+// An equation style whose name holds a quote is saved so that it reads back.
+TEST_F(ItemTest, EquationStyleNamesReadBackWhole) {
+  first("<equation <style \"F\\\"n\" bold >\n<eqn_begin>\n<tmpl \"F\\\"n\" sum >\n<eqn_end>\n>\n");
+  std::string saved = write();
+  ASSERT_EQ(readText(saved), 0) << info.errorText << saved;
+  auto* e = WpBead<EdEquationBead>(wp, wp->flowStart + 1);
+  ASSERT_EQ(e->beadClass, ED_EQUATION);
+  EXPECT_STREQ(EdEqnTokens(e)[1].eqnStyle, "F\"n");
+  EXPECT_EQ(write(), saved);
 }
 
 TEST_F(ItemTest, AnEmptyEquationsDocumentHasOneGroup) {

@@ -12,6 +12,7 @@
 #include "bidate.h"
 #include "evalsheet.h"
 #include "gnumeric.h"
+#include "sidebyside.h"
 
 namespace {
 
@@ -121,11 +122,6 @@ const Fit kFits[] = {
     {"=LINEARFIT(B1..B6,C1..C6,0,1)", "=INDEX(LINEST(B1:B6,C1:C6,FALSE,TRUE),%d,%d)", 1, 2},
     {"=LOGFIT(B1..B6,C1..D6,1,1)", "=INDEX(LOGEST(B1:B6,C1:D6,TRUE,TRUE),%d,%d)", 5, 3},
 };
-
-double relErr(double a, double b) {
-  if (a == b) return 0;
-  return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b));
-}
 
 constexpr int kFormulaCol = 6, kDateCol = 8, kFitCol = 10;
 

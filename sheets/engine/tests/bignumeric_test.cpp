@@ -15,6 +15,7 @@
 
 #include "evalsheet.h"
 #include "gnumeric.h"
+#include "sidebyside.h"
 
 namespace {
 
@@ -193,11 +194,6 @@ const Formula kAlike[] = {
     {"=STRING(0, 10, 3)", "=TEXT(0, \"h:mm\")"},
 };
 
-double relErr(double a, double b) {
-  if (a == b) return 0;
-  return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b));
-}
-
 class BuiltinsBesideGnumeric : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,18 +225,7 @@ TEST_F(BuiltinsBesideGnumeric, FunctionsDefinedAlikeAgree) {
   s.recalc();
   GnumericResult g = GnumericRecalc(cells);
   ASSERT_TRUE(g.ok) << g.error;
-  for (int r = 0; r < row; ++r) {
-    const CellObj* c = ours(r);
-    ASSERT_NE(c, nullptr) << kAlike[r].ours;
-    if (c->kind == 101) {
-      EXPECT_EQ(oursText(r), g.at(r, 9)) << kAlike[r].ours;
-      continue;
-    }
-    double theirs;
-    ASSERT_EQ(c->kind, 100) << kAlike[r].ours;
-    ASSERT_TRUE(g.number(r, 9, &theirs)) << kAlike[r].ours << " gave " << g.at(r, 9);
-    EXPECT_LE(relErr(c->value, theirs), 1e-9) << kAlike[r].ours << ": " << c->value << " vs " << theirs;
-  }
+  for (int r = 0; r < row; ++r) ExpectSameValue(s, g, r, 9, kAlike[r].ours, 1e-9);
 }
 
 // Where the two differ by design: this engine's result and rule, and what Gnumeric

@@ -66,11 +66,6 @@ const Formula kAlike[] = {
     {"=1e-300*1e-10", nullptr},
 };
 
-double relErr(double a, double b) {
-  if (a == b) return 0;
-  return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b));
-}
-
 class GnumericCompare : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,18 +82,7 @@ TEST_F(GnumericCompare, OperatorsAndReferencesAgree) {
   for (const Formula& f : kAlike) ASSERT_NE(both.formula(row++, 3, f.ours, f.theirs), 0u) << f.ours;
   GnumericResult g = both.run();
   ASSERT_TRUE(g.ok) << g.error;
-  for (int r = 0; r < row; ++r) {
-    const CellObj* c = ours(r);
-    ASSERT_NE(c, nullptr);
-    if (c->kind == 101) {
-      EXPECT_EQ(s.text((std::string("D") + std::to_string(r + 1)).c_str()), g.at(r, 3)) << kAlike[r].ours;
-      continue;
-    }
-    double theirs;
-    ASSERT_EQ(c->kind, 100) << kAlike[r].ours;
-    ASSERT_TRUE(g.number(r, 3, &theirs)) << kAlike[r].ours << " gave " << g.at(r, 3);
-    EXPECT_LE(relErr(c->value, theirs), 1e-12) << kAlike[r].ours << ": " << c->value << " vs " << theirs;
-  }
+  for (int r = 0; r < row; ++r) ExpectSameValue(s, g, r, 3, kAlike[r].ours, 1e-12);
 }
 
 // The cases where the two differ by design, with this engine's rule.

@@ -3,8 +3,12 @@
 // compare cell by cell.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "evalsheet.h"
 #include "gnumeric.h"
@@ -36,3 +40,25 @@ struct SideBySide {
     return LoadCell(s.ctx, entry.c_str());
   }
 };
+
+// Relative difference of two results (0 when equal).
+inline double relErr(double a, double b) {
+  if (a == b) return 0;
+  return std::fabs(a - b) / std::max(std::fabs(a), std::fabs(b));
+}
+
+// Checks that our cell (row and column from 0, column below 26) and Gnumeric's hold
+// the same text, or numbers within the relative tolerance; `what` names the case.
+inline void ExpectSameValue(const EvalSheet& s, const GnumericResult& g, int row, int col, const char* what,
+                            double tolerance) {
+  const CellObj* c = CellPtr(s.ctx, GetCell(s.ctx, col, row, 0));
+  ASSERT_NE(c, nullptr) << what;
+  if (c->kind == 101) {
+    EXPECT_EQ(s.text((std::string(1, char('A' + col)) + std::to_string(row + 1)).c_str()), g.at(row, col)) << what;
+    return;
+  }
+  double theirs;
+  ASSERT_EQ(c->kind, 100) << what;
+  ASSERT_TRUE(g.number(row, col, &theirs)) << what << " gave " << g.at(row, col);
+  EXPECT_LE(relErr(c->value, theirs), tolerance) << what << ": " << c->value << " vs " << theirs;
+}

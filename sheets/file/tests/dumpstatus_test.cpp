@@ -436,10 +436,62 @@ TEST(Status, HeadersAndFootersSection) {
   // Before revision 3.11 the odd pages' lines stood in the first record.
   StatusDoc c;
   ASSERT_EQ(c.load(std::string(kHead) + "Spreadsheet Dump Rev 3.10 Line Length 80\nHeaders And Footers\n"
-                   "EvenOddPage :1\npageType 2\nHlineCount 2\nHeaders And Footers End\n" + kTail),
+                   "EvenOddPage :1\npageType 2\nHlineCount 2\nHleftText 1\nHFATTRS (B,P9|)\nHFTEXT :odd\n"
+                   "Headers And Footers End\n" + kTail),
             0);
   EXPECT_EQ(c.ctx->doc->hdrsFtrs.pages[2].headerLines, 2);
+  EXPECT_STREQ(c.ctx->doc->hdrsFtrs.pages[2].header[1][0].text, "odd");
   EXPECT_EQ(c.ctx->doc->hdrsFtrs.pages[0].headerLines, 0);
+  EXPECT_EQ(c.ctx->doc->hdrsFtrs.pages[0].header[1][0].text, nullptr);
+}
+
+TEST(Status, HeaderAndFooterTextsAndAttributes) {
+  StatusDoc a;
+  for (const char* name : {"White", "Black"})
+    ASSERT_TRUE(SSAddColorDefToTable(a.ctx, &a.ctx->doc->colorMap, name, 0, 0, 0, 0, 0, 0));
+  // The underline kinds, and indexes outside the tables.
+  ASSERT_EQ(a.load(std::string(kHead) + "Spreadsheet Dump Rev 4.3 Line Length 80\n"
+                   "Headers And Footers\npageType 2\nHlineCount 3\nFlineCount 2\n"
+                   "HleftText 0\nHFATTRS (U0,TF7,FG9|)\nHFTEXT :a: b\n"
+                   "HcentText 0\nHFATTRS (U2,P11,FG0|)\nHFTEXT :c\n"
+                   "HrightText 0\nHFATTRS (U3,B,I,ST,UWO|)\nHFTEXT :d\n"
+                   "HleftText 1\nHFATTRS (U1|)\nHFTEXT :e\n"
+                   "FleftText 2\nHFATTRS (B|)\nHFTEXT :past the lines\n"
+                   "HFTEXT :no part selected\n"
+                   "FrightText 1\nHFTEXT :no attributes\n"
+                   "Headers And Footers End\n" + kTail),
+            0);
+  const SSHfPage& p = a.ctx->doc->hdrsFtrs.pages[0];
+  const SSHfPart& l0 = p.header[0][0];
+  EXPECT_STREQ(l0.text, "a: b");
+  EXPECT_EQ(l0.underline, 1);
+  EXPECT_EQ(l0.face, 0);
+  EXPECT_EQ(l0.color, 1);      // beyond the table: "Black"
+  EXPECT_EQ(l0.pointSize, 14);
+  EXPECT_EQ(p.header[0][1].underline, 2);
+  EXPECT_EQ(p.header[0][1].pointSize, 11);
+  EXPECT_EQ(p.header[0][1].color, 0);
+  const SSHfPart& r0 = p.header[0][2];
+  EXPECT_EQ(r0.underline, 1);
+  EXPECT_TRUE(r0.bold && r0.italic && r0.strike && r0.wordsOnly);
+  EXPECT_EQ(p.header[1][0].underline, 1);
+  EXPECT_STREQ(p.header[1][0].text, "e");
+  EXPECT_STREQ(p.footer[1][2].text, "no attributes");
+  for (const auto& line : p.footer)
+    for (const SSHfPart& part : line)
+      if (part.text) {
+        EXPECT_STRNE(part.text, "past the lines");
+      }
+  // Written back in line and part order, attributes before each text.
+  const auto lines = dumpLines(keptDump(a.ctx));
+  const auto at = std::find(lines.begin(), lines.end(), "HleftText 0");
+  ASSERT_NE(at, lines.end());
+  const std::vector<std::string> want = {
+      "HleftText 0",  "HFATTRS (U1,P14,TF0,FG1|)",        "HFTEXT :a: b", "HcentText 0", "HFATTRS (U2,P11,TF0,FG0|)",
+      "HFTEXT :c",    "HrightText 0", "HFATTRS (B,I,U1,ST,UWO,P14,TF0,FG1|)", "HFTEXT :d", "HleftText 1",
+      "HFATTRS (U1,P14,TF0,FG1|)", "HFTEXT :e", "FrightText 1", "HFATTRS (P0,TF0,FG0|)", "HFTEXT :no attributes"};
+  ASSERT_GE(lines.end() - at, long(want.size()));
+  EXPECT_EQ(std::vector<std::string>(at, at + long(want.size())), want);
 }
 
 }  // namespace
@@ -564,6 +616,35 @@ TEST(Status, ColourMapHoldsAtMost254Entries) {
   ASSERT_EQ(t.count, SS_MAX_COLORS);
   EXPECT_STREQ(t.entries[SS_MAX_COLORS - 1].name, "C253");
   EXPECT_FALSE(SSAddColorDefToTable(d.ctx, &d.ctx->doc->colorMap, "More", 0, 0, 0, 0, 0, 0));
+}
+
+TEST(Status, HooksAndCallbacksAreKept) {
+  const std::string longMacro(1100, 'm');
+  const std::string text = std::string(kHead) +
+                           "*HOOK   SAVE   save_it 1\n"
+                           "*HOOK\n"                       // no event: nothing
+                           "kelHook:old_style()\n"
+                           "CR_CALLBACK: first second\n"   // one word is taken
+                           "UI_LOAD_CELL_CALLBACK: \n"     // none
+                           + kTail;
+  StatusDoc d;
+  ASSERT_EQ(d.load(text), 0);
+  ASSERT_TRUE(SSAddHook(d.ctx, "LONG", longMacro.c_str()));
+  const SSHookList& h = d.ctx->doc->hooks;
+  ASSERT_EQ(h.count, 3);
+  EXPECT_STREQ(h.entries[0].event, "SAVE");
+  EXPECT_STREQ(h.entries[0].macro, "save_it 1");
+  EXPECT_STREQ(h.entries[1].event, "DEFAULT");
+  EXPECT_STREQ(h.entries[1].macro, "old_style()");
+  EXPECT_EQ(std::strlen(h.entries[2].macro), size_t(SS_HOOK_TEXT));
+  EXPECT_STREQ(d.ctx->doc->crCallback, "first");
+  EXPECT_EQ(d.ctx->doc->uiCellLoadCallback, nullptr);
+  const std::vector<std::string> lines = dumpLines(keptDump(d.ctx));
+  const auto save = std::find(lines.begin(), lines.end(), "*HOOK SAVE save_it 1");
+  ASSERT_NE(save, lines.end());
+  EXPECT_EQ(save[1], "*HOOK DEFAULT old_style()");
+  EXPECT_EQ(save[2], "*HOOK LONG " + std::string(SS_HOOK_TEXT, 'm'));
+  EXPECT_EQ(save[3], "CR_CALLBACK: first");
 }
 
 TEST(Status, TruncatedAnywhereTheLoadEndsCleanly) {

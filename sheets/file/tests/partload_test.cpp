@@ -14,6 +14,7 @@
 #include "attrpool.h"
 #include "cellput.h"
 #include "dumpread.h"
+#include "dumpstatus.h"
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "formula.h"
@@ -260,6 +261,29 @@ TEST(PartialLoad, TypefacesAndColoursAreMatchedByName) {
   ASSERT_EQ(e.paste(body, &plain), 0);
   SSUseCopiedAttrs = 1;
   EXPECT_EQ(e.cell(0, 0)->attr, e.ctx->defaultAttr);
+}
+
+TEST(PartialLoad, ColoursAreMatchedByNameInTheTargetsTable) {
+  Doc d;
+  for (const char* name : {"White", "Red", "Grey 95"})
+    ASSERT_TRUE(SSAddColorDefToTable(d.ctx, &d.ctx->doc->colorMap, name, 0, 0, 0, 0, 0, 0));
+  const std::string body = "COLORMAP\nBlue 255 255 0 0 0 0 \nGrey 95 15790320 0 0 0 10 0 \nRed 16711680 0 255 255 0 0 \n"
+                           "END COLORMAP\n"
+                           "(DN|FG1|) A!A1: 1\n"   // "Grey 95" is the target's 2
+                           "(DN|FG2|) A!A2: 2\n"   // "Red" is the target's 1
+                           "(DN|FG0|) A!A3: 3\n"   // "Blue" the target does not know
+                           "(DN|FG9|) A!A4: 4\n";  // outside the source's map
+  Rng at = cellRng(0, 0);
+  ASSERT_EQ(d.paste(body, &at), 0);
+  const int fg = SS_GET_DEF_FG_COLOR(d.ctx);
+  ASSERT_NE(fg, 1);
+  ASSERT_NE(fg, 2);
+  EXPECT_EQ(SS_GET_CELL_COLOR_CP(d.ctx, d.cell(0, 0)), 2);
+  EXPECT_EQ(SS_GET_CELL_COLOR_CP(d.ctx, d.cell(0, 1)), 1);
+  EXPECT_EQ(SS_GET_CELL_COLOR_CP(d.ctx, d.cell(0, 2)), fg);
+  EXPECT_EQ(SS_GET_CELL_COLOR_CP(d.ctx, d.cell(0, 3)), fg);
+  // The source's map is the load's own: the target's table is left as it was.
+  EXPECT_EQ(d.ctx->doc->colorMap.count, 3);
 }
 
 TEST(PartialLoad, FormatsBelongToTheDocumentPastedInto) {
@@ -549,7 +573,7 @@ TEST(PartialLoad, MalformedLinesAreSkipped) {
   }
 }
 
-TEST(PartialLoad, DISABLED_CommentsAndHooksOfThePastedTextAreSkipped) {
+TEST(PartialLoad, CommentsAndHooksOfThePastedTextAreSkipped) {
   Doc d;
   const int before = d.ctx->doc->nComments;
   Rng at = cellRng(0, 0);

@@ -1,0 +1,106 @@
+// The to-do list of time-function cells, kept on the task heap behind SSX::cellTimers.
+#include "celltimers.h"
+
+#include <sys/time.h>
+
+#include "ofruntime.h"
+#include "objtable.h"
+#include "rangegrid.h"
+#include "recalc.h"
+
+namespace {
+
+struct TimerList {
+  SSTimer* head;
+  int32_t changed;   // the list changed since the timers were last computed
+};
+
+TimerList* timerList(SSX* ctx, bool make) {
+  if (!ctx->cellTimers && make)
+    ctx->cellTimers = TaskCalloc(ctx->task, 1, sizeof(TimerList));
+  return static_cast<TimerList*>(ctx->cellTimers);
+}
+
+double currentTime() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+SSTimer* SSCreateNowFuncTimer(SSX* ctx, uint32_t cell, double start, double delay,
+                              int32_t interval, int kind) {
+  TimerList* list = timerList(ctx, true);
+  if (!list) return nullptr;
+  auto* t = static_cast<SSTimer*>(TaskCalloc(ctx->task, 1, sizeof(SSTimer)));
+  if (!t) return nullptr;
+  *t = SSTimer{list->head, currentTime() + delay, kind, cell, start, interval > 0 ? interval : 0};
+  list->head = t;
+  list->changed = 1;
+  return t;
+}
+
+void SSClearCellTimer(SSX* ctx, uint32_t cell) {
+  TimerList* list = timerList(ctx, false);
+  if (!list) return;
+  for (SSTimer** p = &list->head; *p;) {
+    SSTimer* t = *p;
+    if (t->cell == cell && (t->kind == SS_TIMER_ATTR || t->kind == SS_TIMER_NOW)) {
+      *p = t->next;
+      TaskFree(ctx->task, t);
+      list->changed = 1;
+    } else {
+      p = &t->next;
+    }
+  }
+}
+
+SSTimer* ssGetTodoTimerItemP(SSX* ctx, uint32_t cell) {
+  TimerList* list = timerList(ctx, false);
+  for (SSTimer* t = list ? list->head : nullptr; t; t = t->next)
+    if (t->kind == SS_TIMER_NOW && t->cell == cell) return t;
+  return nullptr;
+}
+
+int SSUpdateNowFunc(SSX* ctx, SSTimer* entry, int* keep) {
+  *keep = 0;
+  const uint32_t id = entry->cell;
+  const int32_t interval = entry->interval;
+  CellObj* c = CellPtr(ctx, id);
+  if (!c) {
+    SSClearCellTimer(ctx, id);
+    return 0;
+  }
+  ssSenseScan(ctx, id);
+  const bool wasObsolete = c->hasFlag(CELL_F_OBS);
+  if (!wasObsolete) {
+    ssMakeCellObs(ctx, id, 1);
+    c->changed |= CELL_CH_TIMER_FIRED;
+  }
+  CalcCell(ctx, id, c->col(), c->row, c->sheet());
+  // The computation may have moved the record: fetch it again.
+  if ((c = CellPtr(ctx, id))) c->changed &= uint8_t(~(CELL_CH_TIMER_FIRED | CELL_CH_TIMER_SECOND));
+  // The entry is touched only while it is still the cell's: the computation may have
+  // replaced or removed it.
+  if (ssGetTodoTimerItemP(ctx, id) != entry) return 1;
+  if (wasObsolete || interval <= 0) {
+    SSClearCellTimer(ctx, id);
+    return 1;
+  }
+  entry->due = currentTime() + interval;
+  timerList(ctx, false)->changed = 1;
+  *keep = 1;
+  return 1;
+}
+
+void SSTossTodoList(SSX* ctx) {
+  TimerList* list = timerList(ctx, false);
+  if (!list) return;
+  while (SSTimer* t = list->head) {
+    list->head = t->next;
+    TaskFree(ctx->task, t);
+  }
+  TaskFree(ctx->task, list);
+  ctx->cellTimers = nullptr;
+}
