@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kDocData = KV_TEST_DATA "/../../../../rivad/doc/tests/data";
+const std::string kDocData = KV_DOC_DATA;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
