@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attrpool.h"
+#include "celltimers.h"
 #include "formula.h"
 #include "funcs.h"
 #include "names.h"
@@ -412,6 +413,9 @@ void ssClearCellFormats(SSX* ctx, uint32_t cellId, CellObj* cell, const Coord*) 
 int cell_remove(SSX* ctx, uint32_t cellId, const Coord* coord) {
   CellObj* c = CellPtr(ctx, cellId);
   if (isFormula(c->kind)) {
+    // A time function's timers go with its formula: left behind they would fire for a
+    // cell that no longer asks for them.
+    if (ctx->cellTimers) SSClearCellTimer(ctx, cellId);
     if (c->kind == SS_KIND_FORM_TEXT && c->value != 0) strfree(ctx, uint32_t(c->value));
     form_mgr(ctx, 0, cellId, c, coord);
     c = CellPtr(ctx, cellId);
@@ -526,6 +530,8 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     CellPtr(ctx, id)->content = 0;
   }
   if (isFormula(oldKind)) {
+    // The old formula's timers go with it; a new time function sets its own.
+    if (ctx->cellTimers) SSClearCellTimer(ctx, id);
     if (coord->sheet != SS_SORT_SHEET) formRefs(ctx, 0, id, coord, oldContent, 0);
     formfree(ctx, oldContent);
     CellPtr(ctx, id)->content = 0;

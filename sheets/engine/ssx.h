@@ -262,6 +262,7 @@ struct SSColorTable {
 
 // ---- views ---------------------------------------------------------------------
 constexpr int VIEW_WORK_SIZE = 2048;
+constexpr int VIEW_TITLES = 10;   // title rows and title columns a view keeps, each
 struct RowHeightEntry {   // 6 bytes in the row-height list, kept in row order
   int16_t row;
   int16_t height;
@@ -275,7 +276,11 @@ struct ViewObj {
   uint8_t colWidths[SS_NUM_COLS];
   int16_t sheet;
   uint32_t rowHeights;     // zArray of RowHeightEntry
-  int32_t titleRows, titleCols;
+  // Title rows and columns, sorted, without repeats; held in the record, so a copy of
+  // the view carries its own lists and freeing it needs nothing more.
+  int32_t titleRows[VIEW_TITLES];
+  int16_t titleCols[VIEW_TITLES];
+  int16_t nTitleRows, nTitleCols;
   uint32_t name;           // string id
   uint32_t pageBreaks;     // id list
   uint32_t dispFlags;
@@ -326,6 +331,9 @@ struct SSWin {
   int16_t editCursor;     // the edit line's cursor after a refused entry
   void* docBuf;           // given by makeSS
   void* winRecord;
+  int16_t noHeadings;     // no row and column headings
+  int16_t noTabs;         // no sheet tabs
+  int32_t widthMils, heightMils, xMils, yMils;   // size and place on the screen
 };
 
 // ---- the document record ---------------------------------------------------------
@@ -351,6 +359,9 @@ enum : uint8_t {
   CALC2_RT_INSERT = 1 << 0,
   CALC2_TYPE_CONV = 1 << 2,
   CALC2_RT_NO_AUTO = 1 << 3,
+  CALC2_NO_LINK_UPDATE = 1 << 4,      // links to other documents are not updated on open
+  CALC2_NO_AUTO_OD = 1 << 5,          // on-demand links are not started on open
+  CALC2_NO_AUTO_RT_INSERT = 1 << 6,   // real-time insert links are not started on open
 };
 enum : uint8_t {
   CALC3_VISIBLE_ONLY = 1 << 0,

@@ -383,7 +383,7 @@ void reportView(Report& r, uint32_t id) {
     if (++n % 8 == 0) std::fprintf(r.out, "\n");
   }
   if (n % 8) std::fprintf(r.out, "\n");
-  std::fprintf(r.out, "  title cols = %d, title rows = %d\n", int(v->titleCols), int(v->titleRows));
+  std::fprintf(r.out, "  title cols = %d, title rows = %d\n", int(v->nTitleCols), int(v->nTitleRows));
   int nb = zSizeArray(ctx, v->pageBreaks);
   for (int i = 0; i < nb; ++i)
     std::fprintf(r.out, "%s%u%s", i % 10 ? " " : "  breaks:", zReadArray(ctx, v->pageBreaks, nullptr, i, nullptr),

@@ -103,6 +103,19 @@ bool sheetExists(SSX* ctx, int sheet) {
 
 int16_t* winInfo(SSX* ctx) { return static_cast<int16_t*>(ctx->winInfo); }
 
+// Sorted insert into a view's title list; a repeat, or an entry beyond the list's room,
+// is passed over.
+template <typename T>
+void addTitle(T (&list)[VIEW_TITLES], int16_t& count, T value) {
+  if (value < 0 || count >= VIEW_TITLES) return;
+  T* end = list + count;
+  T* at = std::lower_bound(list, end, value);
+  if (at != end && *at == value) return;
+  std::copy_backward(at, end, end + 1);
+  *at = value;
+  ++count;
+}
+
 uint8_t setBit(uint8_t flags, uint8_t bit, int on) { return on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }
 
 // ---- writer ------------------------------------------------------------------------
@@ -147,6 +160,10 @@ void dumpViewBody(SSX* ctx, const ViewObj* v, bool rev3) {
     pairs.emplace_back(std::to_string(e->row + 1), e->height | (e->flag ? 32768 : 0));
   }
   dumpPairs(ctx, rev3 ? "Row Heights: " : "View Row Heights: ", pairs, (L - (rev3 ? 13 : 18)) / 12);
+  for (int i = 0; i < v->nTitleCols && i < VIEW_TITLES; ++i)
+    fdump(ctx, "%sTitle Column: %s\n", p, colText(ctx, v->titleCols[i]).c_str());
+  for (int i = 0; i < v->nTitleRows && i < VIEW_TITLES; ++i)
+    if (!rev3 || v->titleRows[i] <= 9998) fdump(ctx, "%sTitle Row: %d\n", p, v->titleRows[i] + 1);
   std::vector<int> breaks;
   for (int i = 0, n = zSizeArray(ctx, v->pageBreaks); i < n; ++i) {
     const int b = int(zReadArray(ctx, v->pageBreaks, nullptr, i, nullptr));
@@ -217,14 +234,12 @@ void DumpWindow(SSX* ctx, int index) {
   fdump(ctx, "Window Open Cell: %s\n", cellText(ctx, w.openCell).c_str());
   fdump(ctx, "Window Top Left: %s\n", cellText(ctx, w.topLeft).c_str());
   if (const ViewObj* v = viewObj(ctx, w.view)) fdump(ctx, "Window View: ~%s~\n", viewName(ctx, v).c_str());
-  // Headings, sheet tabs and the window's place on the screen belong to the window
-  // manager, which keeps none of them with the document.
-  fdump(ctx, "Window No Grid Adrress: %d\n", 0);
-  fdump(ctx, "Window No Sheets: %d\n", 0);
-  fdump(ctx, "Window Width mills: %d\n", 0);
-  fdump(ctx, "Window Height mills: %d\n", 0);
-  fdump(ctx, "Window X Pos mills: %d\n", 0);
-  fdump(ctx, "Window Y Pos mills: %d\n", 0);
+  fdump(ctx, "Window No Grid Adrress: %d\n", w.noHeadings ? 1 : 0);
+  fdump(ctx, "Window No Sheets: %d\n", w.noTabs ? 1 : 0);
+  fdump(ctx, "Window Width mills: %d\n", int(w.widthMils));
+  fdump(ctx, "Window Height mills: %d\n", int(w.heightMils));
+  fdump(ctx, "Window X Pos mills: %d\n", int(w.xMils));
+  fdump(ctx, "Window Y Pos mills: %d\n", int(w.yMils));
   fdump(ctx, "Window Display Edit Line:%d\n", w.showEditLine);
   fdump(ctx, "Window Edit In Cell:%d\n", w.showInCellEditLine);
   fdump(ctx, "Window End: %d\n", index + 1);
@@ -404,6 +419,9 @@ struct WinRecord {
   uint32_t view = 0;
   bool haveOpen = false, haveTop = false;
   int showEditLine = -1, editInCell = -1;
+  int noHeadings = -1, noTabs = -1;
+  int mils[4] = {0, 0, 0, 0};   // width, height, x, y
+  bool haveMils[4] = {false, false, false, false};
 };
 
 struct StatusRead {
@@ -568,10 +586,13 @@ bool viewBodyLine(SSX* ctx, const std::string& line, const std::string& full) {
   } else if (std::sscanf(line.c_str(), "Title Column: %63s", text) == 1) {
     Rng r{};
     if (!ssPrsCols(ctx, text, &r, v->sheet)) NoteError(ctx, "Not a column specification", full);
-    // The view keeps no list of title columns yet: the line is checked and passed over.
+    else
+      for (int c = r.col1; c <= r.col2 && c <= SS_LAST_COL; ++c) addTitle(v->titleCols, v->nTitleCols, int16_t(c));
   } else if (std::sscanf(line.c_str(), "Title Row: %63s", text) == 1) {
     Rng r{};
     if (!ssPrsRows(ctx, text, &r, v->sheet)) NoteError(ctx, "Not a row specification", full);
+    else
+      for (int32_t row = r.row1; row <= r.row2 && row <= SS_LAST_ROW; ++row) addTitle(v->titleRows, v->nTitleRows, row);
   } else if (std::sscanf(line.c_str(), "Top Left: %50s", text) == 1) {
     Coord c{};
     if (parseCell(ctx, text, &c)) v->topLeft = c;
@@ -640,6 +661,11 @@ void applyWinRecord(SSX* ctx, SSWin& w, const WinRecord& r) {
   if (r.view && viewObj(ctx, r.view)) w.view = r.view;
   if (r.showEditLine >= 0) w.showEditLine = int16_t(r.showEditLine != 0);
   if (r.editInCell >= 0) w.showInCellEditLine = int16_t(r.editInCell != 0);
+  if (r.noHeadings >= 0) w.noHeadings = int16_t(r.noHeadings != 0);
+  if (r.noTabs >= 0) w.noTabs = int16_t(r.noTabs != 0);
+  int32_t* mils[4] = {&w.widthMils, &w.heightMils, &w.xMils, &w.yMils};
+  for (int i = 0; i < 4; ++i)
+    if (r.haveMils[i]) *mils[i] = r.mils[i];
 }
 
 bool windowLine(SSX* ctx, const std::string& line) {
@@ -687,15 +713,54 @@ bool windowLine(SSX* ctx, const std::string& line) {
     r.showEditLine = n;
   } else if (std::sscanf(line.c_str(), "Window Edit In Cell:%d", &n) == 1) {
     r.editInCell = n;
+  } else if (std::sscanf(line.c_str(), "Window No Grid Adrress: %d", &n) == 1) {
+    r.noHeadings = n;
+  } else if (std::sscanf(line.c_str(), "Window No Sheets: %d", &n) == 1) {
+    r.noTabs = n;
+  } else {
+    static const char* const kMils[4] = {"Window Width mills: %d", "Window Height mills: %d",
+                                         "Window X Pos mills: %d", "Window Y Pos mills: %d"};
+    for (int i = 0; i < 4; ++i)
+      if (std::sscanf(line.c_str(), kMils[i], &n) == 1) {
+        r.mils[i] = n;
+        r.haveMils[i] = true;
+        break;
+      }
   }
   if (s.window > 0 && s.window < ctx->nWins) applyWinRecord(ctx, ctx->wins[s.window], scratch);
   return true;
 }
 
+// Document switches, each one line "text: 0|1" setting one bit of a calculation
+// flag byte.
+struct FlagLine {
+  const char* format;
+  int byte;
+  uint8_t bit;
+};
+constexpr FlagLine kFlagLines[] = {
+    {"Minimal Recalc: %d", 0, CALC1_MINIMAL},
+    {"Optimal Calc: %d", 2, CALC3_OPTIMAL},
+    {"Calc Background Enabled: %d", 0, CALC1_BACKGROUND},
+    {"Calc On Display: %d", 0, CALC1_ON_DISPLAY},
+    {"Calc RtInsert On Display: %d", 1, CALC2_RT_INSERT},
+    {"Calc Before Save: %d", 2, CALC3_BEFORE_SAVE},
+    {"Charting Preference: %d", 0, CALC1_CHART_PREF},
+    {"Show PageBreaks: %d", 0, CALC1_PAGE_BREAKS},
+    {"No Auto Link Update: %d", 1, CALC2_NO_LINK_UPDATE},
+    {"No Auto Start OD: %d", 1, CALC2_NO_AUTO_OD},
+    {"No Auto Start Rt Insert: %d", 1, CALC2_NO_AUTO_RT_INSERT},
+};
+
 bool calcLine(SSX* ctx, const std::string& line) {
   SSDoc* d = ctx->doc;
   int n = 0;
   char text[8];
+  for (const FlagLine& f : kFlagLines)
+    if (std::sscanf(line.c_str(), f.format, &n) == 1) {
+      d->calcFlags[f.byte] = setBit(d->calcFlags[f.byte], f.bit, n);
+      return true;
+    }
   if (line == "Calculation Automatic") {
     d->calcMode = 1;
   } else if (line == "Calculation On Command") {
@@ -703,10 +768,6 @@ bool calcLine(SSX* ctx, const std::string& line) {
   } else if (std::sscanf(line.c_str(), "Calculation At Interval: %d", &n) == 1) {
     d->calcMode = 2;
     if (n / 1000 >= 1 && n / 1000 <= 3600) d->calcInterval = n;
-  } else if (std::sscanf(line.c_str(), "Minimal Recalc: %d", &n) == 1) {
-    d->calcFlags[0] = setBit(d->calcFlags[0], CALC1_MINIMAL, n);
-  } else if (std::sscanf(line.c_str(), "Optimal Calc: %d", &n) == 1) {
-    d->calcFlags[2] = setBit(d->calcFlags[2], CALC3_OPTIMAL, n);
   } else if (std::sscanf(line.c_str(), "Calculation Style %3s", text) == 1) {
     if (text[0] == 'N') {
       d->calcStyle = 0;
@@ -718,22 +779,10 @@ bool calcLine(SSX* ctx, const std::string& line) {
     } else {
       NoteError(ctx, "Unknown calculation style", line);
     }
-  } else if (std::sscanf(line.c_str(), "Calc Background Enabled: %d", &n) == 1) {
-    d->calcFlags[0] = setBit(d->calcFlags[0], CALC1_BACKGROUND, n);
-  } else if (std::sscanf(line.c_str(), "Calc On Display: %d", &n) == 1) {
-    d->calcFlags[0] = setBit(d->calcFlags[0], CALC1_ON_DISPLAY, n);
   } else if (std::sscanf(line.c_str(), "Calc Visible Cells Only:%d", &n) == 1) {
     st().visibleOnly = n ? 1 : 0;
-  } else if (std::sscanf(line.c_str(), "Calc RtInsert On Display: %d", &n) == 1) {
-    d->calcFlags[1] = setBit(d->calcFlags[1], CALC2_RT_INSERT, n);
   } else if (std::sscanf(line.c_str(), "Calc Type Conversion: %d", &n) == 1) {
     d->calcFlags[1] = setBit(d->calcFlags[1], CALC2_TYPE_CONV, revision() < 4 ? 0 : n);
-  } else if (std::sscanf(line.c_str(), "Calc Before Save: %d", &n) == 1) {
-    d->calcFlags[2] = setBit(d->calcFlags[2], CALC3_BEFORE_SAVE, n);
-  } else if (std::sscanf(line.c_str(), "Charting Preference: %d", &n) == 1) {
-    d->calcFlags[0] = setBit(d->calcFlags[0], CALC1_CHART_PREF, n);
-  } else if (std::sscanf(line.c_str(), "Show PageBreaks: %d", &n) == 1) {
-    d->calcFlags[0] = setBit(d->calcFlags[0], CALC1_PAGE_BREAKS, n);
   } else if (std::sscanf(line.c_str(), "No Auto Start Rt: %d", &n) == 1) {
     d->calcFlags[1] = setBit(d->calcFlags[1], CALC2_RT_NO_AUTO, n);
     st().noAutoRtFound = true;
@@ -1554,7 +1603,8 @@ void DumpStatus(SSX* ctx) {
 
 void DumpRtStuff(SSX* ctx) {
   // Only documents whose links wait to be started keep their last values.
-  if (!(ctx->doc->calcFlags[1] & CALC2_RT_NO_AUTO)) return;
+  const uint8_t waiting = ctx->doc->calcFlags[1];
+  if (!(waiting & (CALC2_RT_NO_AUTO | CALC2_NO_AUTO_OD | CALC2_NO_AUTO_RT_INSERT))) return;
   fdump(ctx, "RT VALUES START\n");
   fdump(ctx, "RtSheetStart:%d\n", 0);
   const int shown = ctx->curWin ? ctx->curWin->curSheet : 0;
@@ -1563,6 +1613,9 @@ void DumpRtStuff(SSX* ctx) {
     const CellObj* link = CellPtr(ctx, GetCell(ctx, 0, row, SS_RT_SHEET));
     if (!link || link->value == -1) continue;
     ++r;
+    // No link cell is marked as an on-demand or insert link, so only a document whose
+    // real-time links wait keeps the rows.
+    if (!(waiting & CALC2_RT_NO_AUTO)) continue;
     zArrayHdr* rh = ssGetRowP(ctx, SS_RT_SHEET, row);
     for (int col = 0; rh && col < rh->count; ++col) {
       const CellObj* c = CellPtr(ctx, GetCell(ctx, col, row, SS_RT_SHEET));

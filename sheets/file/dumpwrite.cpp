@@ -181,11 +181,9 @@ void DumpColorMap(SSX* ctx) {
 void DumpRtLinkLoadOptions(SSX* ctx) {
   const SSDoc* d = ctx->doc;
   fdump(ctx, "No Auto Start Rt: %d\n", (d->calcFlags[1] & CALC2_RT_NO_AUTO) ? 1 : 0);
-  // Link updates and the two kinds of on-demand links have no switch of their own
-  // in the document yet: they start automatically.
-  fdump(ctx, "No Auto Link Update: %d\n", 0);
-  fdump(ctx, "No Auto Start OD: %d\n", 0);
-  fdump(ctx, "No Auto Start Rt Insert: %d\n", 0);
+  fdump(ctx, "No Auto Link Update: %d\n", (d->calcFlags[1] & CALC2_NO_LINK_UPDATE) ? 1 : 0);
+  fdump(ctx, "No Auto Start OD: %d\n", (d->calcFlags[1] & CALC2_NO_AUTO_OD) ? 1 : 0);
+  fdump(ctx, "No Auto Start Rt Insert: %d\n", (d->calcFlags[1] & CALC2_NO_AUTO_RT_INSERT) ? 1 : 0);
 }
 
 void DumpHyperlinkForRng(SSX* ctx) {

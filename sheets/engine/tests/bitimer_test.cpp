@@ -108,6 +108,20 @@ TEST(ClockBuiltins, OnTimeArgumentsAndRepeatingTimer) {
   EXPECT_EQ(s.kind("A2"), ERR);
   EXPECT_EQ(ssGetTodoTimerItemP(s.ctx, a2), nullptr);
   EXPECT_EQ(s.timer("A2"), nullptr);
+
+  // A cell that is cleared, given another content or removed takes its timer with it.
+  const Coord at{2, 0, 0};
+  for (int way = 0; way < 3; ++way) {
+    s.put("A3", "=ONTIME(\"\",60)");
+    s.recalc();
+    const uint32_t a3 = s.id("A3");
+    ASSERT_NE(ssGetTodoTimerItemP(s.ctx, a3), nullptr) << way;
+    if (way == 0) ClearCell(s.ctx, &at);
+    if (way == 1) s.put("A3", "=1+1");
+    if (way == 2) RemoveCell(s.ctx, &at);
+    s.recalc();
+    EXPECT_EQ(ssGetTodoTimerItemP(s.ctx, a3), nullptr) << way;
+  }
 }
 
 TEST(ClockBuiltins, OnTimeWithAStart) {

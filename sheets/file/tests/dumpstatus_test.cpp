@@ -411,6 +411,52 @@ TEST(Status, VisibleSpansOfAViewRoundTrip) {
 
 namespace {
 
+// Title lists are kept sorted and without repeats, at most ten each (a further title is
+// passed over), and written back columns first; the revision-3 block stops at row 9999.
+TEST(Status, TitleRowsAndColumnsOfAView) {
+  StatusDoc d;
+  std::string body = "View Start, Name: ~A:~\n"
+                     "View Title Column: D\n"
+                     "View Title Column: B\n"
+                     "View Title Column: D\n"
+                     "View Title Row: 10001\n";
+  for (const int row : {12, 3, 7, 1, 5, 9, 2, 4, 6, 8, 11}) body += "View Title Row: " + std::to_string(row) + "\n";
+  body += "View End, Name: ~A:~\n";
+  ASSERT_EQ(d.load(std::string(kHead) + "Spreadsheet Dump Rev 5.00 Line Length 80\n" + body + kTail), 0);
+  const ViewObj* v = d.view("", 0);
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->nTitleCols, 2);
+  EXPECT_EQ(v->titleCols[0], 1);
+  EXPECT_EQ(v->titleCols[1], 3);
+  ASSERT_EQ(v->nTitleRows, VIEW_TITLES);
+  const std::vector<int32_t> rows(v->titleRows, v->titleRows + VIEW_TITLES);
+  EXPECT_EQ(rows, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 8, 11, 10000}));
+
+  const auto lines = dumpLines(keptDump(d.ctx));
+  std::vector<std::string> current, rev3;
+  for (const auto& line : lines) {
+    if (line.rfind("View Title ", 0) == 0) current.push_back(line);
+    else if (line.rfind("Title ", 0) == 0) rev3.push_back(line);
+  }
+  std::vector<std::string> want = {"View Title Column: B", "View Title Column: D"};
+  for (const int row : {1, 2, 3, 4, 5, 6, 7, 9, 12, 10001}) want.push_back("View Title Row: " + std::to_string(row));
+  EXPECT_EQ(current, want);
+  std::vector<std::string> want3;
+  for (size_t i = 0; i + 1 < want.size(); ++i) want3.push_back(want[i].substr(5));
+  EXPECT_EQ(rev3, want3) << "the revision-3 block lists rows up to 9999 only";
+
+  // A copy of the view carries lists of its own.
+  const uint32_t source = uint32_t(zReadArray(d.ctx, d.ctx->doc->views, nullptr, GetView(d.ctx, "", 0), nullptr));
+  const uint32_t copy = ssCopyView(d.ctx, source, 0);
+  ASSERT_NE(copy, 0u);
+  static_cast<ViewObj*>(ObjPtr(d.ctx, source))->nTitleRows = 0;
+  const auto* c = static_cast<const ViewObj*>(ObjPtr(d.ctx, copy));
+  ASSERT_EQ(c->nTitleRows, VIEW_TITLES);
+  EXPECT_EQ(c->titleRows[9], 10000);
+  EXPECT_EQ(c->nTitleCols, 2);
+  ssDelViewFromVID(d.ctx, copy);
+}
+
 TEST(Status, HeadersAndFootersSection) {
   StatusDoc a;
   SSHdrsFtrs& hf = a.ctx->doc->hdrsFtrs;
@@ -531,6 +577,22 @@ TEST(Status, RealTimeValuesWaitWithTheirDocument) {
   EXPECT_EQ(b.cell(3, 2, SS_RT_SHEET)->kind, SS_KIND_ERROR);
   EXPECT_EQ(b.cell(0, 2, SS_RT_SHEET)->value, 2.5);
   EXPECT_TRUE(b.ctx->doc->calcFlags[1] & CALC2_RT_NO_AUTO);
+
+  // The other switches are kept and also keep the section, whose rows only waiting
+  // real-time links give.
+  a.ctx->doc->calcFlags[1] &= uint8_t(~CALC2_RT_NO_AUTO);
+  a.ctx->doc->calcFlags[1] |= CALC2_NO_AUTO_OD | CALC2_NO_AUTO_RT_INSERT;
+  const auto other = dumpLines(keptDump(a.ctx));
+  const auto section = std::find(other.begin(), other.end(), "RT VALUES START");
+  ASSERT_GE(other.end() - section, 4);
+  EXPECT_EQ(std::vector<std::string>(section + 1, section + 4),
+            (std::vector<std::string>{"RtSheetStart:0", "RtSheetEnd:0", "RT VALUES END"}));
+  for (const char* line : {"No Auto Start Rt: 0", "No Auto Link Update: 0", "No Auto Start OD: 1", "No Auto Start Rt Insert: 1"})
+    EXPECT_NE(std::find(other.begin(), other.end(), line), other.end()) << line;
+  StatusDoc c;
+  ASSERT_EQ(c.load(keptDump(a.ctx)), 0);
+  EXPECT_EQ(c.ctx->doc->calcFlags[1] & (CALC2_RT_NO_AUTO | CALC2_NO_LINK_UPDATE | CALC2_NO_AUTO_OD | CALC2_NO_AUTO_RT_INSERT),
+            CALC2_NO_AUTO_OD | CALC2_NO_AUTO_RT_INSERT);
 }
 
 }  // namespace
