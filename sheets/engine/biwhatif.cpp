@@ -9,8 +9,10 @@
 #include "builtins.h"
 #include "calcvalue.h"
 #include "callframe.h"
+#include "charts.h"
 #include "objtable.h"
 #include "sheetstore.h"
+#include "verify.h"
 #include "whatif.h"
 #include "zarray.h"
 
@@ -99,6 +101,32 @@ double bltPredict(WHATIF_ARGS) {
   return value;
 }
 
+// The chart-data formula of one chart group: CVX_GRAPH(chart id, column, ranges...).
+// The ranges are there only so that a change in them recalculates the formula; the
+// group's own record says what to send.
+double bltGraph(WHATIF_ARGS) {
+  ctx->arg.flatten = 1;
+  ctx->arg.blankMode = 2;
+  double id, column;
+  int st = getArg(ctx, &id);
+  if (st != ARG_NUMBER) {
+    SSFault(ctx, __FILE__, __LINE__);
+    ssFastForward(ctx);
+    return fail(status, st);
+  }
+  const SSChart* chart = id >= 1 && id < 4294967296.0 ? ChartPtr(ctx, uint32_t(id)) : nullptr;
+  if (!chart || chart->taskId == 0) {
+    ssFastForward(ctx);
+    return fail(status, st);
+  }
+  if (getArg(ctx, &column) != ARG_NUMBER) SSFault(ctx, __FILE__, __LINE__);
+  // The ranges are not read: the refresh succeeds with them left behind.
+  ssFastForward(ctx);
+  ssUpdateChartGroup(ctx, uint32_t(id), int(column));
+  ctx->chartUpdated = 1;
+  return 0;
+}
+
 }  // namespace
 
 double ssDoSumForSelection(SSX* ctx, int32_t* found) {
@@ -125,5 +153,6 @@ double ssDoSumForSelection(SSX* ctx, int32_t* found) {
 const BltBinding kWhatIfBindings[] = {
     {BLT_PREDICT, bltPredict},
     {BLT_GOAL, bltGoal},
+    {BLT_CVX_GRAPH, bltGraph},
 };
 const size_t kWhatIfBindingsCount = sizeof kWhatIfBindings / sizeof kWhatIfBindings[0];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "charts.h"
 #include "names.h"
 #include "objtable.h"
 #include "recalc.h"
@@ -430,6 +431,10 @@ void markNew(SSX* ctx, CellObj* c, uint32_t source) {
 bool tagOne(SSX* ctx, uint32_t dep, uint32_t source) {
   int type = rawType(ctx, dep);
   if (type == SS_TYPE_NAME) return true;
+  if (type == SS_TYPE_GRAPH) {
+    BksGraph(ctx, dep);
+    return false;
+  }
   if (type != SS_TYPE_CELL) return false;
   CellObj* c = CellPtr(ctx, dep);
   if (!c) return false;

@@ -6,6 +6,7 @@
 
 #include "attrpool.h"
 #include "celltimers.h"
+#include "charts.h"
 #include "comments.h"
 #include "objtable.h"
 #include "rowcol.h"
@@ -68,6 +69,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
     TaskFree(heap, w->winRecord);
     w->docBuf = w->winRecord = nullptr;
   }
+  ssFreeAllCharts(ctx);
   memClose(ctx, nullptr, ctx->cellPool);
   ssFreeSharedIndex(ctx);
   TossAttrPool(ctx);

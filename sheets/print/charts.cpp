@@ -1,0 +1,434 @@
+// Chart records, their groups and definition cells, and the refresh of a group.
+#include "charts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cellput.h"
+#include "entrysvc.h"
+#include "formula.h"
+#include "funcs.h"
+#include "objtable.h"
+#include "recalc.h"
+#include "ofruntime.h"
+#include "refparse.h"
+#include "refstr.h"
+#include "sheetstore.h"
+#include "sschart.h"
+#include "ssmacro.h"
+#include "uisvc.h"
+#include "zarray.h"
+
+SSChartLockFn SSChartObjLockHook = nullptr;
+
+namespace {
+
+// Nine keywords, searched in order; the last is an old misspelling read as type 0.
+const struct {
+  const char* keyword;
+  int type;
+} kGroupTypes[] = {
+    {"Main Title", 0},   {"Sub Title", 1},      {"Footer", 2},
+    {"Legend Title", 3}, {"Legend Strings", 4}, {"Axis Title", 5},
+    {"Axis Labels", 6},  {"Data Group", 7},     {"Main Titlte", 0},
+};
+
+char* dupText(SSX* ctx, const char* text) {
+  if (!text) return nullptr;
+  size_t n = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(TaskAlloc(ctx->om.heap, n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
+bool sameName(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; }
+
+bool isTitle(int type) { return type >= CHART_MAIN_TITLE && type <= CHART_LEGEND_TITLE; }
+
+Coord defCell(const SSChart* chart, int column) {
+  return Coord{chart->row, int16_t(column < 0 ? -column : column), int16_t(SS_CHART_SHEET)};
+}
+
+void putNumber(SSX* ctx, const Coord& at, double value) {
+  PutCell(ctx, 2, &at, SS_KIND_NUMBER, value, 0, 0, 0);
+}
+
+// Reads the ranges of a text one at a time; the reading stops at the first item that
+// does not read as a cell, range, whole columns or whole rows.
+template <class Fn>
+void eachRange(SSX* ctx, const char* text, Fn fn) {
+  const char* p = text;
+  Rng r{};
+  while (p && *p && ReadPrompt(ctx, 0, p, &r, &p) == PROMPT_OK) fn(r);
+}
+
+const char* arrayText(KelData ranges, int i) {
+  KelData e = KvArrayElement(ranges, i);
+  return KvIsString(e) ? KvStrPtrFromDataPtr(e) : "";
+}
+
+void freeList(SSX* ctx, ChartRangeList& list) {
+  TaskFree(ctx->om.heap, list.entries);
+  list.entries = nullptr;
+  list.count = 0;
+}
+
+void freeSeries(SSX* ctx, SSChart* chart) {
+  if (!chart) return;
+  for (int i = 0; i < chart->seriesCount; ++i) freeList(ctx, chart->series[i]);
+  TaskFree(ctx->om.heap, chart->series);
+  chart->series = nullptr;
+  chart->seriesCount = 0;
+}
+
+// The cells of a range, or -1 when more than an array can hold.
+int64_t cellCount(const Rng& r) {
+  int64_t n = int64_t(r.sheet2 - r.sheet1 + 1) * (r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1);
+  return n < 0 || n > INT32_MAX ? -1 : n;
+}
+
+// One value per cell of the range, in sheet, row, column order.
+template <class Fn>
+KelData rangeValues(SSX* ctx, const Rng* range, Fn value) {
+  int64_t n = cellCount(*range);
+  if (n < 0) return KvTaskMakeArray(ctx->task, 0);
+  KelData out = KvTaskMakeArray(ctx->task, int(n));
+  int i = 0;
+  for (int s = range->sheet1; s <= range->sheet2; ++s)
+    for (int row = range->row1; row <= range->row2; ++row) {
+      if (!ssGetRowP(ctx, s, row)) {
+        i += range->col2 - range->col1 + 1;
+        continue;
+      }
+      for (int col = range->col1; col <= range->col2; ++col, ++i) {
+        uint32_t id = GetCell(ctx, col, row, s);
+        if (const CellObj* c = CellPtr(ctx, id)) out = value(out, i, id, c);
+      }
+    }
+  return out;
+}
+
+}  // namespace
+
+SSChart* ChartPtr(SSX* ctx, uint32_t chartId) {
+  if (!ObjPtr(ctx, chartId) || (ctx->om.types[chartId] & SS_TYPE_MASK) != SS_TYPE_GRAPH) return nullptr;
+  return static_cast<SSChart*>(ObjPtr(ctx, chartId));
+}
+
+uint32_t SSCreateBG(SSX* ctx, int row, const char* name) {
+  uint32_t id = objAlloc(ctx, sizeof(SSChart), SS_TYPE_GRAPH);
+  if (!id) return 0;
+  SSChart* chart = ChartPtr(ctx, id);
+  chart->row = row;
+  chart->name = dupText(ctx, name ? name : "");
+  zAppendId(ctx, ctx->doc->charts, id);
+  ctx->doc->modified = 1;
+  return id;
+}
+
+uint32_t SSInitBG(SSX* ctx, const char* name, const char* chartType) {
+  // The chart set-up word of the document counts the chart rows handed out.
+  uint32_t id = SSCreateBG(ctx, ctx->doc->chartSetup, name);
+  if (!id) return 0;
+  ++ctx->doc->chartSetup;
+  SSChart* chart = ChartPtr(ctx, id);
+  chart->obsolete = 1;
+  chart->taskId = 1;
+  std::snprintf(chart->chartType, sizeof chart->chartType, "%s", chartType ? chartType : "");
+  return id;
+}
+
+uint32_t ssGetGidFromName(SSX* ctx, const char* name) {
+  uint32_t registry = ctx->doc->charts;
+  for (int i = 0, n = zSizeArray(ctx, registry); i < n; ++i) {
+    uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
+    const SSChart* chart = ChartPtr(ctx, id);
+    if (chart && sameName(chart->name, name)) return id;
+  }
+  return 0;
+}
+
+const char* getSSGroupTypeStr(SSX*, int type) {
+  for (const auto& t : kGroupTypes)
+    if (t.type == type) return t.keyword;
+  return "";
+}
+
+int getGroupTypeFromStr(SSX*, const char* keyword) {
+  for (const auto& t : kGroupTypes)
+    if (keyword && std::strcmp(t.keyword, keyword) == 0) return t.type;
+  return -1;
+}
+
+SSChartGroup* getGroupFromName(SSX* ctx, uint32_t chartId, int type, const char* name) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  for (int i = 0; chart && i < chart->groupCount; ++i) {
+    SSChartGroup& g = chart->groups[i];
+    if (g.type == type && (isTitle(type) || sameName(g.name, name))) return &g;
+  }
+  return nullptr;
+}
+
+SSChartGroup* ssGetGroupPtrFromType(SSX* ctx, uint32_t chartId, int type, const char* name) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  for (int i = 0; chart && i < chart->groupCount; ++i)
+    if (chart->groups[i].type == type && sameName(chart->groups[i].name, name)) return &chart->groups[i];
+  return nullptr;
+}
+
+SSChartGroup* ssGetGroupPtr(SSX* ctx, uint32_t chartId, int column) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  for (int i = 0; chart && i < chart->groupCount; ++i)
+    if (chart->groups[i].column == column) return &chart->groups[i];
+  return nullptr;
+}
+
+int SSAddGroup(SSX* ctx, uint32_t chartId, KelData ranges, int column, int type, const char* name) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return 0;
+  const int heap = ctx->om.heap;
+  auto* grown = static_cast<SSChartGroup*>(
+      TaskRealloc(heap, chart->groups, sizeof(SSChartGroup) * size_t(chart->groupCount + 1)));
+  if (!grown) return 0;
+  chart->groups = grown;
+  SSChartGroup& g = grown[chart->groupCount++];
+  g = SSChartGroup{};
+  const int n = KvIsArray(ranges) ? KvArraySize(ranges) : 0;
+  if (n) g.lists = static_cast<ChartRangeList*>(TaskAlloc(heap, sizeof(ChartRangeList) * size_t(n)));
+  if (g.lists) {
+    g.listCount = n;
+    for (int i = 0; i < n; ++i) {
+      ChartRangeList& list = g.lists[i];
+      list = ChartRangeList{};
+      eachRange(ctx, arrayText(ranges, i), [&](const Rng& r) {
+        auto* entries = static_cast<ChartRangeEntry*>(
+            TaskRealloc(heap, list.entries, sizeof(ChartRangeEntry) * size_t(list.count + 1)));
+        if (!entries) return;
+        list.entries = entries;
+        entries[list.count++] = ChartRangeEntry{r, 0};
+      });
+    }
+    // Trailing lists without entries are dropped, unless every list is empty.
+    int last = g.listCount;
+    while (last > 0 && g.lists[last - 1].count == 0) --last;
+    if (last > 0) g.listCount = last;
+  }
+  g.column = column;
+  g.type = type;
+  if (name) g.name = dupText(ctx, name);
+  return 1;
+}
+
+int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData ranges) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return 1;
+  chart->invalid = 0;
+  int column;
+  if (const SSChartGroup* old = getGroupFromName(ctx, chartId, type, groupName)) {
+    column = old->column;
+    SSChartDeleteGroup(ctx, chartId, old->type, old->name);
+  } else {
+    if (chart->groupCount >= CHART_MAX_GROUPS) return 1;
+    // The count of groups, unless a deletion left that column taken: each group needs
+    // its own definition cell.
+    column = chart->groupCount;
+    while (ssGetGroupPtr(ctx, chartId, column)) column = (column + 1) % CHART_MAX_GROUPS;
+  }
+
+  std::string rangesText;
+  const char sep = ctx->argSep ? ctx->argSep : ',';
+  const int n = KvIsArray(ranges) ? KvArraySize(ranges) : 0;
+  for (int i = 0; i < n; ++i)
+    eachRange(ctx, arrayText(ranges, i), [&](const Rng& r) {
+      char text[128];
+      getfullrngstr(ctx, text, &r);
+      rangesText += text;
+      rangesText += sep;
+    });
+  if (!rangesText.empty()) rangesText.pop_back();
+
+  SSAddGroup(ctx, chartId, ranges, column, type, groupName);
+  chart = ChartPtr(ctx, chartId);
+  const Coord at = defCell(chart, column);
+  if (rangesText.empty()) {
+    putNumber(ctx, at, 0);
+    return 0;
+  }
+  char head[96];
+  std::snprintf(head, sizeof head, "+%s(%u%c%d%c", BltGraphStr ? BltGraphStr : "CVX_GRAPH", chartId, sep,
+                column, sep);
+  std::string formula = head + rangesText + ")";
+  int msg = 0, pos = 0;
+  uint32_t form = GetExp(ctx, formula.data(), at.col, at.row, at.sheet, &msg, &pos);
+  if (!form) return 1;
+  uint32_t cell = PutCell(ctx, 2, &at, SS_KIND_FORM_NUM, 0, form, 0, 0);
+  if (!cell) return 1;
+  add_bkptr(ctx, cell, chartId);
+  return 0;
+}
+
+void deleteGroupElements(SSX* ctx, SSChartGroup* group) {
+  if (!group) return;
+  TaskFree(ctx->om.heap, group->name);
+  group->name = nullptr;
+  for (int i = 0; i < group->listCount; ++i) freeList(ctx, group->lists[i]);
+  TaskFree(ctx->om.heap, group->lists);
+  group->lists = nullptr;
+  group->listCount = 0;
+}
+
+int SSChartDeleteGroup(SSX* ctx, uint32_t chartId, int type, const char* name) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return 0;
+  int i = 0;
+  while (i < chart->groupCount && !(chart->groups[i].type == type && sameName(chart->groups[i].name, name))) ++i;
+  if (i == chart->groupCount) return 0;
+  const Coord at = defCell(chart, chart->groups[i].column);
+  if (uint32_t cell = GetCell(ctx, at.col, at.row, at.sheet)) rem_bkptr(ctx, cell, chartId);
+  putNumber(ctx, at, 0);
+  chart = ChartPtr(ctx, chartId);
+  deleteGroupElements(ctx, &chart->groups[i]);
+  if (chart->groupCount == 1) {
+    TaskFree(ctx->om.heap, chart->groups);
+    chart->groups = nullptr;
+  } else {
+    std::memmove(chart->groups + i, chart->groups + i + 1,
+                 sizeof(SSChartGroup) * size_t(chart->groupCount - i - 1));
+  }
+  --chart->groupCount;
+  return 1;
+}
+
+void ssFreeGraphFormulas(SSX* ctx, uint32_t chartId) {
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return;
+  const int row = chart->row, count = chart->groupCount;
+  for (int column = 0; column < count; ++column) {
+    const Coord at{row, int16_t(column), int16_t(SS_CHART_SHEET)};
+    putNumber(ctx, at, column);
+    if (uint32_t cell = GetCell(ctx, at.col, at.row, at.sheet)) rem_bkptr(ctx, cell, chartId);
+  }
+}
+
+void ssFreeGraphGroups(SSX* ctx, uint32_t chartId) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return;
+  for (int i = 0; i < chart->groupCount; ++i) deleteGroupElements(ctx, &chart->groups[i]);
+  TaskFree(ctx->om.heap, chart->groups);
+  chart->groups = nullptr;
+  chart->groupCount = 0;
+}
+
+void freeGraph(SSX* ctx, uint32_t chartId) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return;
+  TaskFree(ctx->om.heap, chart->name);
+  chart->name = nullptr;
+  ssFreeGraphGroups(ctx, chartId);
+}
+
+void GraphObjRelease(SSX* ctx, uint32_t chartId) {
+  SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return;
+  ssFreeGraphFormulas(ctx, chartId);
+  freeGraph(ctx, chartId);
+  freeSeries(ctx, ChartPtr(ctx, chartId));
+  uint32_t registry = ctx->doc->charts;
+  for (int i = zSizeArray(ctx, registry) - 1; i >= 0; --i)
+    if (zReadArray(ctx, registry, nullptr, i, nullptr) == chartId) RmvElement(ctx, registry, i);
+  objFree(ctx, chartId);
+}
+
+void ssFreeAllCharts(SSX* ctx) {
+  uint32_t registry = ctx->doc ? ctx->doc->charts : 0;
+  for (int i = 0, n = zSizeArray(ctx, registry); i < n; ++i) {
+    uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
+    freeGraph(ctx, id);
+    freeSeries(ctx, ChartPtr(ctx, id));
+  }
+}
+
+void BksGraph(SSX* ctx, uint32_t chartId) {
+  if (SSChart* chart = ChartPtr(ctx, chartId); chart && chart->obsolete == 0) chart->obsolete = 1;
+}
+
+KelData ssGetSeries(SSX* ctx, const Rng* range) {
+  return rangeValues(ctx, range, [&](KelData out, int i, uint32_t, const CellObj* c) {
+    if (c->kind == SS_KIND_FORM_NUM || c->kind == SS_KIND_NUMBER)
+      return KvTaskAddFloatToArray(ctx->task, out, i, c->value);
+    return out;
+  });
+}
+
+KelData ssGetVectorValues(SSX* ctx, const Rng* range) {
+  return rangeValues(ctx, range, [&](KelData out, int i, uint32_t id, const CellObj* c) {
+    switch (c->kind) {
+      case SS_KIND_FORM_NUM:
+      case SS_KIND_FORM_TEXT:
+      case SS_KIND_NUMBER:
+      case SS_KIND_TEXT:
+      case SS_KIND_FILE_TEXT:
+      case SS_KIND_FILE_TEXT2: {
+        char text[FORM_TEXT_MAX + 1];
+        ssNewDspStr(ctx, id, text, sizeof text, 0);
+        return KvTaskAddStrToArray(ctx->task, out, i, text);
+      }
+      default: return out;
+    }
+  });
+}
+
+int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return 0;
+  if (SSChartObjLockHook && SSChartObjLockHook(ctx, chart->name)) return 1;
+  const SSChartGroup* g = ssGetGroupPtr(ctx, chartId, column);
+  if (!g || g->listCount == 0) return 0;
+  const std::string chartName = chart->name ? chart->name : "";
+  const std::string groupName = g->name ? g->name : "";
+  const int type = g->type;
+
+  // Copied first: reading cells may allocate and move the chart record.
+  std::vector<std::vector<ChartRangeEntry>> lists;
+  for (int l = 0; l < g->listCount; ++l)
+    lists.emplace_back(g->lists[l].entries, g->lists[l].entries + g->lists[l].count);
+
+  const int task = ctx->task;
+  KelData values = KvTaskMakeArray(task, int(lists.size()));
+  for (size_t l = 0; l < lists.size(); ++l) {
+    KelData acc = KvTaskMakeArray(task, 0);
+    for (const ChartRangeEntry& e : lists[l]) {
+      if (e.flags & CHART_ENTRY_EMPTY) continue;
+      KelData piece;
+      if (e.flags & CHART_ENTRY_LOST) {
+        int64_t n = cellCount(e.range);
+        piece = KvTaskMakeArray(task, n < 0 ? 0 : int(n));
+      } else {
+        piece = type == CHART_DATA_GROUP ? ssGetSeries(ctx, &e.range) : ssGetVectorValues(ctx, &e.range);
+      }
+      KelData joined = KvTaskAppendArray(task, acc, piece);
+      KvTaskFreeArrayButNotContents(task, acc);
+      KvTaskFreeArrayButNotContents(task, piece);
+      acc = joined;
+    }
+    values = KvTaskAddArrayToArray(task, values, int(l), acc);
+  }
+  SetCurSSTask(task);
+  if (int answer = KvSSChartUpdateGroup(chartName.c_str(), groupName.c_str(), type, values)) bellmsg(ctx, answer);
+  KvTaskFreeData(task, values);
+  return 1;
+}
+
+int DrawGroup(SSX* ctx, uint32_t chartId, int column, int force) {
+  ctx->chartUpdated = 0;
+  const SSChart* chart = ChartPtr(ctx, chartId);
+  if (!chart) return 0;
+  const Coord at = defCell(chart, column);
+  const uint32_t cell = GetCell(ctx, at.col, at.row, at.sheet);
+  const CellObj* c = CellPtr(ctx, cell);
+  if (!c || (!force && !c->hasFlag(CELL_F_OBS))) return 0;
+  CalcCell(ctx, cell, at.col, at.row, at.sheet);
+  return ctx->chartUpdated;
+}
