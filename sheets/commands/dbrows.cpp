@@ -4,6 +4,7 @@
 #include "dbrows.h"
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "calcvalue.h"
@@ -41,8 +42,9 @@ bool inside(const Rng& r, int col, int row, int sheet) {
          sheet <= r.sheet2;
 }
 
-// A formula in the criteria range is a computed criterion: it must read the database,
-// and its relative references, which move with the record, must stay inside it.
+// A formula under a heading that names no field is a computed criterion: it must read
+// the database, and a reference outside it must have both its column and its row
+// absolute (the relative ones move with the record).
 int checkComputed(SSX* ctx, const Rng& db, uint32_t formId, const Coord& at) {
   bool readsDb = false;
   for (int32_t pos = FORM_TOKENS_AT;;) {
@@ -57,14 +59,16 @@ int checkComputed(SSX* ctx, const Rng& db, uint32_t formId, const Coord& at) {
       Coord c;
       CoordFromRef(ctx, &c, tok, &at);
       bool in = inside(db, c.col, c.row, c.sheet);
-      if (!TokWord(tok, 6) && !in) return DB_COMPUTED_OUTSIDE;
+      bool fixed = TokWord(tok, 5) && TokWord(tok, 6);
+      if (!fixed && !in) return DB_COMPUTED_OUTSIDE;
       readsDb = readsDb || in;
     } else if (kind == ZTK_RANGE) {
       Rng r;
       RngFromRef(ctx, &r, tok, &at);
       bool in = inside(db, r.col1, r.row1, r.sheet1) && inside(db, r.col2, r.row2, r.sheet2);
       bool meets = r.col1 <= db.col2 && r.col2 >= db.col1 && r.row1 <= db.row2 && r.row2 >= db.row1;
-      if ((!TokWord(tok, 6) || !TokWord(tok, 7)) && !in) return DB_COMPUTED_OUTSIDE;
+      bool fixed = TokWord(tok, 5) && TokWord(tok, 6) && TokWord(tok, 11) && TokWord(tok, 12);
+      if (!fixed && !in) return DB_COMPUTED_OUTSIDE;
       readsDb = readsDb || meets;
     }
   }
@@ -85,11 +89,18 @@ bool sameText(const char* a, const char* b, int variant) {
   return variant ? strcmpNC(a, b) == 0 : std::strcmp(a, b) == 0;
 }
 
-// The field a criteria header names; -1 when none.
-int fieldOf(SSX* ctx, const Rng& db, const char* name, int variant) {
+// The field a criteria heading names, scanning the database headings from the left;
+// -1 when none. The plain variant stops with DB_FIELD_NOT_TEXT at a heading that is no
+// text; the variant passes over such headings.
+int fieldOf(SSX* ctx, const Rng& db, const char* name, int variant, int* error) {
   for (int c = db.col1; c <= db.col2; ++c) {
     CellValue cv = readCell(ctx, c, db.row1, db.sheet1);
-    if ((cv.flags & CV_TEXT) && cv.text && sameText(cv.text, name, variant)) return c - db.col1;
+    if (!(cv.flags & CV_TEXT)) {
+      if (variant) continue;
+      *error = DB_FIELD_NOT_TEXT;
+      return -1;
+    }
+    if (cv.text && sameText(cv.text, name, variant)) return c - db.col1;
   }
   return -1;
 }
@@ -100,41 +111,36 @@ std::string trimmed(const char* text) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// Reads one non-empty criteria cell; 0 or a status.
-int parseCriterion(SSX* ctx, const CellValue& cv, int sheet, Criterion* c) {
-  c->op = Op::EQ;
-  if (cv.flags & CV_NUMBER) {
-    c->kind = Kind::NUMBER;
-    c->number = cv.value;
-    return 0;
-  }
-  if (!(cv.flags & CV_TEXT)) return DB_NO_SUCH_FIELD;
-  const char* t = cv.text;
+// Reads a text criterion; 0 or a status. Without an operator the whole text is an
+// equality with a text (wildcards allowed); after an operator the operand is a number,
+// a quoted text, a cell reference, a date or a time, or else a text.
+int parseCriterion(SSX* ctx, const char* text, int sheet, Criterion* c) {
+  std::string t = trimmed(text);
   static const struct {
     const char* text;
     Op op;
-  } kOps[] = {{"<=", Op::LE}, {">=", Op::GE}, {"<>", Op::NE}, {"=", Op::EQ}, {"<", Op::LT}, {">", Op::GT}};
+  } kOps[] = {{"<=", Op::LE}, {"<>", Op::NE}, {"<", Op::LT}, {">=", Op::GE}, {">", Op::GT}, {"=", Op::EQ}};
+  size_t opLength = 0;
+  c->op = Op::EQ;
   for (const auto& o : kOps)
-    if (std::strncmp(t, o.text, std::strlen(o.text)) == 0) {
+    if (t.compare(0, std::strlen(o.text), o.text) == 0) {
       c->op = o.op;
-      t += std::strlen(o.text);
+      opLength = std::strlen(o.text);
       break;
     }
-  std::string rest = trimmed(t);
-  bool ordering = c->op != Op::EQ && c->op != Op::NE;
+  std::string rest = trimmed(t.c_str() + opLength);
+  const bool ordering = c->op != Op::EQ && c->op != Op::NE;
   if (rest.empty()) {
     if (ordering) return DB_BAD_BLANK_TEST;
     c->kind = Kind::BLANK;
     return 0;
   }
-  if (rest[0] == '"') {
-    size_t close = rest.find('"', 1);
-    if (close == std::string::npos) return DB_OPEN_QUOTE;
-    if (ordering) return DB_TEXT_OPERATOR;
-    c->kind = Kind::TEXT;
-    c->text = rest.substr(1, close - 1);
+  auto asText = [&](std::string operand) {
+    c->kind = !ordering && hasGlobChars(ctx, operand.c_str()) ? Kind::GLOB : Kind::TEXT;
+    c->text = std::move(operand);
     return 0;
-  }
+  };
+  if (opLength == 0) return asText(rest);
   int style = 0, prec = 0;
   double v = 0;
   if (SSParseNum(ctx, 0, rest.c_str(), &style, &prec, &v)) {
@@ -142,13 +148,20 @@ int parseCriterion(SSX* ctx, const CellValue& cv, int sheet, Criterion* c) {
     c->number = v;
     return 0;
   }
-  // A text that began as a number and went wrong is a refused number.
-  if (style == NUM_STYLE_SCIENTIFIC) return 9;
+  // A text that began as a number and went wrong: refused, unless it is a date or a
+  // time ("1/5/2020" and "10:30" begin as numbers too).
+  const bool malformed = style == NUM_STYLE_SCIENTIFIC;
+  if (rest[0] == '"') {
+    size_t close = rest.find('"', 1);
+    if (close == std::string::npos) return DB_OPEN_QUOTE;
+    c->kind = Kind::TEXT;
+    c->text = rest.substr(1, close - 1);
+    return 0;
+  }
   Rng ref;
   if (ssPrsCell(ctx, rest.c_str(), &ref, sheet)) {
     CellValue rv = readCell(ctx, ref.col1, ref.row1, ref.sheet1);
     if (rv.flags & CV_TEXT) {
-      if (ordering) return DB_TEXT_OPERATOR;
       c->kind = Kind::TEXT;
       c->text = rv.text ? rv.text : "";
     } else {
@@ -162,10 +175,8 @@ int parseCriterion(SSX* ctx, const CellValue& cv, int sheet, Criterion* c) {
     c->number = v;
     return 0;
   }
-  if (ordering) return DB_TEXT_OPERATOR;
-  c->kind = hasGlobChars(ctx, rest.c_str()) ? Kind::GLOB : Kind::TEXT;
-  c->text = rest;
-  return 0;
+  if (malformed) return 9;
+  return asText(rest);
 }
 
 bool compareNumbers(double a, double b, Op op) {
@@ -181,32 +192,46 @@ bool compareNumbers(double a, double b, Op op) {
 }
 
 // The computed criterion, written for the first record, evaluated for the record i
-// records below it (its relative references moved down by i): non-zero selects.
-int computedSelects(SSX* ctx, const Criterion& c, int i, bool* selected) {
+// records below it (its relative references moved down by i): a non-zero number
+// selects the record; any other result leaves it out.
+bool computedSelects(SSX* ctx, const Criterion& c, int i) {
   Coord at{c.at.row + i, c.at.col, c.at.sheet};
   CalcItem item{};
   ssRecalcSubFormula(ctx, c.form, c.cell, &at, 0, &item, 0);
   if (item.kind == CI_STRING && item.str) strfree(ctx, item.str);
-  if (item.kind != CI_NUMBER || item.value <= sSPLBOUND) return DB_COMPUTED_NOT_NUMBER;
-  *selected = item.value != 0;
-  return 0;
+  return item.kind == CI_NUMBER && item.value > sSPLBOUND && item.value != 0;
 }
 
-bool satisfies(SSX* ctx, const CellValue& v, const Criterion& c, int variant) {
-  bool empty = isEmpty(v);
-  if (c.kind == Kind::BLANK) return (c.op == Op::EQ) == empty;
-  // An empty cell, or one of the other kind, equals nothing and is ordered by nothing.
-  if (c.kind == Kind::NUMBER) {
-    if (!(v.flags & CV_NUMBER)) return c.op == Op::NE;
-    return compareNumbers(v.value, c.number, c.op);
+bool holds(int order, Op op) {
+  switch (op) {
+    case Op::EQ: return order == 0;
+    case Op::NE: return order != 0;
+    case Op::LT: return order < 0;
+    case Op::GT: return order > 0;
+    case Op::LE: return order <= 0;
+    case Op::GE: return order >= 0;
   }
-  if (empty || !(v.flags & CV_TEXT)) return c.op == Op::NE;
-  bool equal;
-  if (c.kind == Kind::GLOB) {
-    GlobMatchRec g{v.text, c.text.c_str(), variant, 0, 0};
+  return false;
+}
+
+// A blank field passes <> alone; a field of the other kind than the criterion, or an
+// error, fails every operator.
+bool satisfies(SSX* ctx, const CellValue& v, const Criterion& c, int variant) {
+  const bool empty = isEmpty(v);
+  if (c.kind == Kind::BLANK) return (c.op == Op::EQ) == empty;
+  if (empty) return c.op == Op::NE;
+  if (c.kind == Kind::NUMBER) return (v.flags & CV_NUMBER) && compareNumbers(v.value, c.number, c.op);
+  if (!(v.flags & CV_TEXT)) return false;
+  const char* text = v.text;
+  if (c.op != Op::EQ && c.op != Op::NE) {
+    // Ordered without regard to case; the plain variant also with regard to it.
+    return holds(strcasecmp(text, c.text.c_str()), c.op) &&
+           (variant || holds(std::strcmp(text, c.text.c_str()), c.op));
+  }
+  bool equal = sameText(text, c.text.c_str(), variant);
+  if (!equal && c.kind == Kind::GLOB) {
+    GlobMatchRec g{text, c.text.c_str(), variant, 0, 0};
     equal = SSGlobStrCmp(ctx, &g) != 0;
-  } else {
-    equal = sameText(v.text, c.text.c_str(), variant);
   }
   return c.op == Op::EQ ? equal : !equal;
 }
@@ -246,59 +271,73 @@ int GetRowList(SSX* ctx, const Rng* db, const Rng* criteria, std::vector<int32_t
     return 0;
   };
   if (sel->records < 1) return failWith(DB_FEW_ROWS);
+  if (criteria && criteria->row2 - criteria->row1 < 1) return failWith(DB_FEW_CRIT_ROWS);
+  if (criteria && criteria->col2 - criteria->col1 + 1 > DB_MAX_CRIT_COLS) return failWith(DB_WIDE_CRIT);
   if (sel->records > DB_MAX_RECORDS) {
     sel->records = DB_MAX_RECORDS;
     rows->resize(DB_MAX_RECORDS);
   }
-  if (!variant && !VerifyDbRng(ctx, db)) return failWith(DB_FIELD_NOT_TEXT);
   if (!criteria) {
     for (int i = 0; i < sel->records; ++i) (*rows)[size_t(i)] = db->row1 + 1 + i;
     return 1;
   }
   const Rng& cr = *criteria;
-  if (cr.row2 - cr.row1 < 1) return failWith(DB_FEW_CRIT_ROWS);
-  if (cr.col2 - cr.col1 + 1 > DB_MAX_CRIT_COLS) return failWith(DB_WIDE_CRIT);
 
-  // The criteria of each alternative row.
-  std::vector<std::vector<Criterion>> alternatives;
   std::vector<int> fields;
   for (int c = cr.col1; c <= cr.col2; ++c) {
     CellValue head = readCell(ctx, c, cr.row1, cr.sheet1);
     if (head.flags & CV_BLANK) return failWith(DB_BLANK_CRIT_NAME);
     if (!(head.flags & CV_TEXT)) return failWith(DB_CRIT_NAME_NOT_TEXT);
-    fields.push_back(fieldOf(ctx, *db, head.text ? head.text : "", variant));
+    int error = 0;
+    fields.push_back(fieldOf(ctx, *db, head.text ? head.text : "", variant, &error));
+    if (error) return failWith(error);
   }
+  // The criteria of each alternative row; a later row without any adds nothing, an
+  // empty first row selects every record.
+  std::vector<std::vector<Criterion>> alternatives;
   for (int r = cr.row1 + 1; r <= cr.row2; ++r) {
     std::vector<Criterion> row;
     for (int c = cr.col1; c <= cr.col2; ++c) {
-      const uint32_t id = GetCell(ctx, c, r, cr.sheet1);
-      const CellObj* cell = CellPtr(ctx, id);
-      if (cell && cell->kind >= SS_KIND_FORM_NUM && cell->kind <= SS_KIND_FORM_LAST) {
-        Criterion crit{-1, Op::EQ, Kind::COMPUTED, 0, {}, id, cell->content, Coord{r, int16_t(c), cr.sheet1}};
-        if (int st = checkComputed(ctx, *db, crit.form, crit.at)) return failWith(st);
-        row.push_back(std::move(crit));
-        continue;
-      }
       CellValue cv = readCell(ctx, c, r, cr.sheet1);
       if (isEmpty(cv)) continue;
+      const uint32_t id = GetCell(ctx, c, r, cr.sheet1);
+      const CellObj* cell = CellPtr(ctx, id);
+      const bool formula = cell && cell->kind >= SS_KIND_FORM_NUM && cell->kind <= SS_KIND_FORM_LAST;
       Criterion crit{fields[size_t(c - cr.col1)], Op::EQ, Kind::TEXT, 0, {}};
-      if (crit.field < 0) return failWith(DB_NO_SUCH_FIELD);
-      if (int st = parseCriterion(ctx, cv, cr.sheet1, &crit)) return failWith(st);
+      if (crit.field < 0) {
+        if (!formula) return failWith(DB_NO_SUCH_FIELD);
+        crit.kind = Kind::COMPUTED;
+        crit.cell = id;
+        crit.form = cell->content;
+        crit.at = Coord{r, int16_t(c), cr.sheet1};
+        if (int st = checkComputed(ctx, *db, crit.form, crit.at)) return failWith(st);
+        if (!(cv.flags & CV_NUMBER)) return failWith(DB_COMPUTED_NOT_NUMBER);
+      } else if (cv.flags & CV_TEXT) {
+        int st = parseCriterion(ctx, cv.text ? cv.text : "", cr.sheet1, &crit);
+        if (st && formula) {
+          // A computed text that is no valid criterion is matched as it stands.
+          crit = Criterion{crit.field, Op::EQ, Kind::TEXT, 0, cv.text ? cv.text : ""};
+          st = 0;
+        }
+        if (st) return failWith(st);
+      } else if (cv.flags & CV_NUMBER) {
+        crit.kind = Kind::NUMBER;
+        crit.number = cv.value;
+      } else {
+        return failWith(DB_NO_SUCH_FIELD);
+      }
       row.push_back(std::move(crit));
     }
-    alternatives.push_back(std::move(row));
+    if (!row.empty() || alternatives.empty()) alternatives.push_back(std::move(row));
   }
   for (int i = 0; i < sel->records; ++i) {
     int sheetRow = db->row1 + 1 + i;
     for (const auto& alt : alternatives) {
       bool all = true;
       for (const Criterion& c : alt) {
-        bool ok;
-        if (c.kind == Kind::COMPUTED) {
-          if (int st = computedSelects(ctx, c, i, &ok)) return failWith(st);
-        } else {
-          ok = satisfies(ctx, readCell(ctx, db->col1 + c.field, sheetRow, db->sheet1), c, variant);
-        }
+        bool ok = c.kind == Kind::COMPUTED
+                      ? computedSelects(ctx, c, i)
+                      : satisfies(ctx, readCell(ctx, db->col1 + c.field, sheetRow, db->sheet1), c, variant);
         if (!ok) {
           all = false;
           break;

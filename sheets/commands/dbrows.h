@@ -19,7 +19,6 @@ enum : int {
   DB_NO_SUCH_FIELD = 27,     // a criterion under no field, or a criterion of an unusable kind
   DB_BAD_BLANK_TEST = 28,    // a blank test with an operator other than = or <>
   DB_OPEN_QUOTE = 29,        // a quoted text without its closing quote
-  DB_TEXT_OPERATOR = 31,     // an ordering operator before a text
   DB_COMPUTED_OUTSIDE = 32,  // a computed criterion's relative reference outside the database
   DB_COMPUTED_NO_FIELD = 33, // a computed criterion that reads no field of the database
   DB_COMPUTED_NOT_NUMBER = 34,
@@ -37,8 +36,9 @@ struct DbSelection {
 
 // Fills one entry per record: its sheet row when the record is selected, else -1.
 // Without a criteria range every record is selected. The variant compares field
-// names and texts without regard to case and allows non-text database header cells.
-// Returns 1, or 0 with sel->error set.
+// names and texts without regard to case and passes over database headings that are
+// no texts (the plain variant stops at one with DB_FIELD_NOT_TEXT while it looks for
+// a criteria heading). Returns 1, or 0 with sel->error set.
 int GetRowList(SSX* ctx, const Rng* db, const Rng* criteria, std::vector<int32_t>* rows,
                int variant, DbSelection* sel);
 // 1 with the offset (from 0) of the first header cell of the database range whose text

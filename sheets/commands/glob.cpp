@@ -24,8 +24,9 @@ bool sameChar(unsigned a, unsigned b, bool ignoreCase) {
 }
 
 // Matches one class against character c; p is just past the "[". Gives the pattern
-// just past the class, or null when the class does not accept c.
-const char* matchClass(const char* p, unsigned c) {
+// just past the class, or null when the class does not accept c. Ignoring case, a
+// member or range also accepts c when their upper-case forms meet.
+const char* matchClass(const char* p, unsigned c, bool ignoreCase) {
   bool negate = *p == '^' || *p == '!';
   if (negate) ++p;
   bool hit = false;
@@ -39,6 +40,10 @@ const char* matchClass(const char* p, unsigned c) {
       if (lo > hi) std::swap(lo, hi);
     }
     if (c >= lo && c <= hi) hit = true;
+    if (ignoreCase) {
+      auto up = [](unsigned x) { return unsigned(Atoupper(int(x))); };
+      if (up(c) >= up(lo) && up(c) <= up(hi)) hit = true;
+    }
   }
   // An unclosed class acts as closed at the end of the pattern, but a member that
   // matched needs its closing "]".
@@ -67,7 +72,7 @@ bool globMatch(const char* t, const char* p, const GlobMatchRec& rec, int* match
         }
       case '[':
         if (!*t) return false;
-        p = matchClass(p + 1, (unsigned char)*t);
+        p = matchClass(p + 1, (unsigned char)*t, ic);
         if (!p) return false;
         ++t;
         break;

@@ -11,7 +11,7 @@
 struct GlobMatchRec {
   const char* text;
   const char* pattern;
-  int32_t ignoreCase;   // literal and escaped characters compare in upper case
+  int32_t ignoreCase;   // characters, escapes and class members compare in upper case
   int32_t prefixOnly;   // the pattern needs to match only a beginning of the text
   int32_t matched;      // out: the length of the text that matched
 };

@@ -73,19 +73,22 @@ void leave(SSX* ctx, const Level& l) {
 }  // namespace
 
 int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count, WhatIfEntry* entries) {
-  *value = 0;
   for (int i = 0; i < count; ++i) {
     entries[i].cell = GetCell(ctx, entries[i].col, entries[i].row, entries[i].sheet);
-    if (!entries[i].cell) return 0;
+    if (!entries[i].cell) return SS_STATE_ERROR;
     entries[i].saved = *CellPtr(ctx, entries[i].cell);
   }
   Level l;
   jmp_buf jb;
-  if (!enter(ctx, &l, &jb)) return 0;
+  if (!enter(ctx, &l, &jb)) {
+    *value = sSPLERROR;
+    return SS_STATE_ERROR;
+  }
   // An abandoned evaluation (whatif_abort) still puts everything back.
   if (setjmp(jb)) {
     leave(ctx, l);
-    return 0;
+    *value = sSPLERROR;
+    return SS_STATE_ERROR;
   }
   for (int i = 0; i < count; ++i) saveAround(ctx, entries[i]);
   for (int i = 0; i < count; ++i) setValue(ctx, entries[i]);

@@ -19,8 +19,9 @@ struct WhatIfEntry {
 };
 
 // Computes the formula cell with the entries' values in their cells and gives the kind
-// the cell had then (its value in *value); the cells are restored. 0 when the depth
-// limit refuses the evaluation.
+// the cell had then (its value in *value); the cells are restored. 104 (the ERROR
+// state) when the depth limit refuses the evaluation (*value sSPLERROR) or an input
+// cell is missing (*value unchanged).
 int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count, WhatIfEntry* entries);
 
 // The value of the input cell for which the target formula reaches the goal within

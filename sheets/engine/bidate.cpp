@@ -27,13 +27,13 @@ namespace {
 
 constexpr int kFlat[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int kLeap[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-// Day offsets of the four years of a cycle that starts with a leap year.
-constexpr int kAdpy[4] = {0, 366, 731, 1096};
 constexpr double kDaysPerYear[5] = {360, 365, 360, 365, 360};
 
-bool lastFebruary(const SplitDate& d) { return d.month == 2 && d.day == (d.leap ? 29 : 28); }
-
+// Leap years as the serials count them: 1900 (day 60) is one, 2100 and 2200 are not.
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 || year == 1900; }
+
+// The split's leap field counts 2100 as leap, whose February has 28 days all the same.
+bool lastFebruary(const SplitDate& d) { return d.month == 2 && d.day == (isLeapYear(d.year) ? 29 : 28); }
 
 // 31 December of the year before the given one.
 double yearEnd(int year) { return idate(year, 1, 1, 0) - 1; }
@@ -106,13 +106,10 @@ int undate(double date, SplitDate* out) {
 
 double idate(int year, int month, int day, int last) {
   if (year < 1900 || month < 1 || month > 12) return 0;
-  int k = year - 1900;
-  const int* lengths = k % 4 == 0 ? kLeap : kFlat;
-  double serial = double(k / 4) * 1461 + kAdpy[k % 4];
-  for (int i = 0; i < month - 1; ++i) serial += lengths[i];
-  int len = lengths[month - 1];
-  if (last == 1 || day > len) day = len;
-  return serial + day;
+  // Counted as the serials are, 2100 and 2200 being common years: a four-year cycle
+  // would put every day from March 2100 on one serial late, so that the split of
+  // EOMONTH(February 2100) would be 1 March.
+  return double(DateBuild(year - 1900, month - 1, last == 1 ? 31 : day));
 }
 
 double days_between(double start, double end, int basis) {
@@ -378,10 +375,14 @@ double bltOnTime(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rn
     *status = ARG_ERROR;
     return 0.0;
   };
+  // An omitted value (an IF without the branch taken) comes as a special the frame
+  // cannot use; here it stands for no start or no interval.
+  auto omitted = [](int st, double v) { return st == ARG_END || (st == ARG_TYPE && v == sSPLNOTHING); };
   // The start: none (-1), a number, or a date or time text completed by today.
   enum { NO_START, NUMBER_START, DATE_START, TIME_START } kind = NO_START;
   double start = -1, v = 0;
   int st = getArg(ctx, &v);
+  const bool ended = st == ARG_END;
   if (st == ARG_TEXT) {
     const char* text = StrText(ctx, uint32_t(v));
     int style = 0;
@@ -390,20 +391,20 @@ double bltOnTime(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rn
     else if (GetValidTime(ctx, text, &start, &style)) kind = TIME_START;
     else return fail();
   } else if (st == ARG_NUMBER) {
-    if (v != sSPLNOTHING && v != -1) {
+    if (v != -1) {
       start = v;
       kind = NUMBER_START;
     }
-  } else if (st != ARG_END) {
+  } else if (!omitted(st, v)) {
     return fail();
   }
   double interval = 0;
-  if (st != ARG_END) {
+  if (!ended) {
     st = getArg(ctx, &v);
-    if (st == ARG_NUMBER && v != sSPLNOTHING) {
+    if (st == ARG_NUMBER) {
       if (!(v >= 1) || v > INT32_MAX) return fail();
       interval = v;
-    } else if (st != ARG_END && st != ARG_NUMBER) {
+    } else if (!omitted(st, v)) {
       return fail();
     }
   }

@@ -32,9 +32,9 @@ double YEAR(double date);
 // Fills the parts of a valid date and gives the common-year length of its month; an
 // invalid date gives zeroed parts and 0.
 int undate(double date, SplitDate* out);
-// The serial of a day (limited to the month's length; the last day when last is 1).
-// Every fourth year from 1900 counts as leap. Years before 1900 and months outside
-// 1..12 give 0.
+// The serial of a day (limited to the month's length; the last day when last is 1),
+// the inverse of the split over the whole calendar. Years before 1900 and months
+// outside 1..12 give 0.
 double idate(int year, int month, int day, int last);
 // Days from start to end under basis 0 (US 30/360), 1..3 (actual), 4 (European
 // 30/360); 0 for any other basis.

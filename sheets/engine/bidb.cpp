@@ -16,8 +16,6 @@ namespace {
 
 enum class DbOp { SUM, COUNT, AVG, MIN, MAX, STD, STDS, VAR, VARS, GET };
 
-// MIN and MAX start from the largest single-precision magnitude.
-constexpr double kDbExtreme = 3.4028234663852886e38;
 // Every argument problem is reported as this one status.
 constexpr int kDbArgError = ARG_BADVALUE;
 
@@ -113,17 +111,14 @@ double dbAggregate(SSX* ctx, int16_t* status, int32_t* strResult, int variant, D
     case DbOp::SUM: return sum;
     case DbOp::COUNT: return filled;
     case DbOp::AVG: return n ? sum / n : fail(status, ARG_DIVZERO);
-    case DbOp::MIN: {
-      double m = kDbExtreme;
-      for (double v : numbers) m = std::min(m, v);
-      return m == kDbExtreme ? fail(status, ARG_ERROR) : m;
-    }
-    case DbOp::MAX: {
-      double m = -kDbExtreme;
-      for (double v : numbers) m = std::max(m, v);
-      if (m == -kDbExtreme) return variant ? 0 : fail(status, ARG_NUMERR);
-      return m;
-    }
+    // Whether a number was found decides, not the starting bound: a field holding
+    // only numbers beyond it still has its extremes.
+    case DbOp::MIN:
+      if (numbers.empty()) return fail(status, ARG_ERROR);
+      return *std::min_element(numbers.begin(), numbers.end());
+    case DbOp::MAX:
+      if (numbers.empty()) return variant ? 0 : fail(status, ARG_NUMERR);
+      return *std::max_element(numbers.begin(), numbers.end());
     case DbOp::VAR: return n ? squares() / n : fail(status, ARG_DIVZERO);
     case DbOp::STD: return n ? std::sqrt(squares() / n) : fail(status, ARG_DIVZERO);
     case DbOp::VARS: return n >= 2 ? squares() / (n - 1) : fail(status, ARG_DIVZERO);

@@ -211,6 +211,7 @@ double bltPPAYMT(FIN_ARGS) {
 // The flows after the leading arguments, ranges and arrays expanded, blanks as 0.
 int readFlows(SSX* ctx, std::vector<double>& flows) {
   double v;
+  ctx->arg.expandArrays = 1;
   for (;;) {
     int st = getArg(ctx, &v);
     if (st == ARG_END) return ARG_OK;
@@ -244,22 +245,23 @@ double bltIRR(FIN_ARGS) {
     return fail(status, st == ARG_END || IsSplError(ctx, st) ? st : ARG_WRONGKIND);
   int planes = 0, rows = 0, cols = 0;
   getArgDimensions(ctx, &planes, &rows, &cols);
-  // Cash flows run down each column, column after column, sheet after sheet.
-  double* values = static_cast<double*>(ssCalcAlloc(ctx, sizeof(double) * size_t(planes) * rows * cols + 1));
-  int count = 0;
+  // Cash flows run down each column, column after column, sheet after sheet. Only
+  // the numbers are kept: a work array of one double per cell could not be had for
+  // a range over many whole sheets.
+  std::vector<double> values;
   bool negative = false, positive = false;
   for (int p = 0; p < planes; ++p)
     for (int c = 0; c < cols; ++c)
       for (int r = 0; r < rows; ++r)
         if (getArgItemFromArray(ctx, p, r, c, &v) == ARG_NUMBER) {
-          values[count++] = v;
+          values.push_back(v);
           (v < 0 ? negative : positive) = true;
         }
   ctx->arg.rngActive = 0;
   if ((st = noMore(ctx)) != ARG_OK) return fail(status, st);
   if (!negative || !positive) return fail(status, ARG_NUMERR);
   if (!(guess > 0 && guess <= 1)) guess = 0.2;
-  return ssCalcIRR(ctx, values, count, guess, status);
+  return ssCalcIRR(ctx, values.data(), int(values.size()), guess, status);
 }
 
 double bltMIRR(FIN_ARGS) {
@@ -417,13 +419,19 @@ double ssCalcIRR(SSX*, const double* values, int count, double guess, int16_t* s
 double FindDDB(SSX* ctx, double cost, double salvage, double life, double period, double factor,
                int16_t* status) {
   double rate = factor / life;
-  double t = std::log((salvage == 0 ? 1 : salvage) / cost) / std::log(1 - rate);
-  if (!std::isfinite(t)) return fail(status, ARG_ARITH);   // a rate of 1 or more
+  // A rate of 1 or more leaves 1 - rate no logarithm: invalid arithmetic, as is a
+  // salvage-to-cost ratio that has none.
+  double decline = std::log(1 - rate);
+  double t = std::log((salvage == 0 ? 1 : salvage) / cost) / decline;
+  if (!std::isfinite(decline) || !std::isfinite(t)) return fail(status, ARG_ARITH);
   double u = period < 1 ? 1 : period, w;
   if (u > t + 1) return 0;
   if (do_ss_pow(ctx, 1 - rate, u - 1, &w)) return fail(status, ARG_BADVALUE);
   return u <= t ? cost * rate * w : cost * w - salvage;
 }
+
+// VDB walks its periods one by one; ten million of them take a fraction of a second.
+constexpr double kVdbMaxPeriods = 1e7;
 
 int ssVDB(SSX*, double cost, double salvage, double life, double a, double b, double factor,
           bool noSwitch, double* out) {
@@ -447,15 +455,23 @@ int ssVDB(SSX*, double cost, double salvage, double life, double a, double b, do
     span -= o;
     acc = o * first;
   }
-  const double limit = book0 - salvage;
+  // The most the accumulated amount may reach. From the start of the life it holds
+  // the first part period too, so it may reach cost less salvage; capped at the
+  // book value after that part instead, a longer span would give less.
+  const double limit = (a == 0 ? cost : book0) - salvage;
   double k = 0, firstPeriod = std::ceil(a), before = acc, s = 0;
-  // Every pass depreciates one period; the span is used up within the life.
+  // Every pass depreciates one period; the span is used up within the life. A life
+  // of more periods than a sheet could mean would hold the task for hours.
   while (k <= life + 1) {
+    if (k >= kVdbMaxPeriods) return ARG_NUMERR;
     before = acc;
     k += 1;
     double d = book * factor / life;
     s = (book - salvage) / remaining;
     if (k == life) d = book - salvage;
+    // No period takes the book value below the salvage, counted or not: from a later
+    // start the book value there may already be close to it.
+    d = std::min(d, std::max(book - salvage, 0.0));
     if (!noSwitch && d <= s) {
       if (firstPeriod <= k) {
         *out = std::min(span * s + before, limit);
@@ -496,14 +512,17 @@ int ssVDB(SSX*, double cost, double salvage, double life, double a, double b, do
 int ssIRATE(SSX* ctx, double n, double pmt, double pv, double fv, double type, double guess,
             double* out) {
   *out = 0;
+  // F at x, or why it cannot be had: a failing power, or invalid arithmetic (a rate
+  // of 0 divides by zero).
+  enum { Done, PowerFailed, Arith };
   auto value = [&](double x, double* f) {
     double w;
-    if (do_ss_pow(ctx, 1 + x, n, &w)) return false;
+    if (do_ss_pow(ctx, 1 + x, n, &w)) return PowerFailed;
     *f = w * pv + (x * type + 1) * pmt * (w - 1) / x + fv;
-    return true;
+    return std::isfinite(*f) ? Done : Arith;
   };
   GoalRec g{};
-  if (!value(guess, &g.startValue)) return ARG_BADVALUE;
+  if (int v = value(guess, &g.startValue); v != Done) return v == Arith ? ARG_ARITH : ARG_BADVALUE;
   g.curValue = g.startValue;
   g.target = 0;
   g.variable = guess;
@@ -512,7 +531,7 @@ int ssIRATE(SSX* ctx, double n, double pmt, double pv, double fv, double type, d
   g.factor = 1.001;
   DoGoal(ctx, &g);
   for (int evaluations = 0; g.state == 1 && evaluations < 100; ++evaluations) {
-    if (!value(g.variable, &g.curValue)) return ARG_NUMERR;
+    if (int v = value(g.variable, &g.curValue); v != Done) return v == Arith ? ARG_ARITH : ARG_NUMERR;
     DoGoal(ctx, &g);
   }
   if (g.state != 0 || !(g.variable < 10)) return ARG_NUMERR;

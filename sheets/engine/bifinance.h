@@ -11,10 +11,12 @@
 // The internal rate of return of count cash flows, Newton steps from the guess; the
 // status is set to 9 when a step cannot be formed.
 double ssCalcIRR(SSX* ctx, const double* values, int count, double guess, int16_t* status);
-// The double-declining depreciation of one period; status 1 when a power fails.
+// The double-declining depreciation of one period; status 1 when a power fails, 40
+// when a logarithm cannot be formed (a rate of 1 or more).
 double FindDDB(SSX* ctx, double cost, double salvage, double life, double period, double factor,
                int16_t* status);
-// VDB's depreciation from start to end; the status of an impossible input or 39.
+// VDB's depreciation from start to end; the status of an impossible input (9, also
+// for a walk of more than ten million periods) or 39.
 int ssVDB(SSX* ctx, double cost, double salvage, double life, double start, double end,
           double factor, bool noSwitch, double* out);
 // IRATE's rate by goal seeking from the guess; the status or 39.

@@ -148,9 +148,14 @@ int getYValues(SSX* ctx, std::vector<double>& y, const Rng& r, int kind) {
   return ARG_OK;
 }
 
+// An argument left out between commas arrives as sSPLNOTHING (status 8); any other
+// value of status 8 is an operand of a kind no fit can use.
+bool emptyArg(int st, double v) { return st == ARG_END || (st == ARG_TYPE && v == sSPLNOTHING); }
+
 // A range argument (flatten 0): 1 with the range, 0 for a missing or empty one, or
-// -status for any other kind.
-int rangeArg(SSX* ctx, Rng* out, bool cellToo) {
+// -status for any other kind. The new x values (isNew) may also be a single cell
+// reference, and keep status 8 for an operand of an unusable kind.
+int rangeArg(SSX* ctx, Rng* out, bool isNew) {
   double v;
   int st = getArg(ctx, &v);
   if (st == ARG_RANGE_BEGIN && ctx->arg.rngActive) {
@@ -158,21 +163,17 @@ int rangeArg(SSX* ctx, Rng* out, bool cellToo) {
     ctx->arg.rngActive = 0;
     return 1;
   }
-  if (cellToo && st == ARG_ADDRESS) {
+  if (isNew && st == ARG_ADDRESS) {
     const Coord& c = ctx->arg.argCell;
     *out = Rng{c.row, c.row, c.col, c.sheet, c.col, c.sheet};
     return 1;
   }
-  if (st == ARG_END || st == ARG_TYPE) return 0;
-  return -ARG_WRONGKIND;
+  if (emptyArg(st, v)) return 0;
+  return isNew && st == ARG_TYPE ? -ARG_TYPE : -ARG_WRONGKIND;
 }
 
 int rows(const Rng& r) { return r.row2 - r.row1 + 1; }
 int cols(const Rng& r) { return r.col2 - r.col1 + 1; }
-
-void put(KelData out, int r, int c, double v) {
-  KvWriteArray(KvArrayElement(KvArrayElement(out, 0), r), c, KvMakeFloatData(v));
-}
 
 int linecurvefit(SSX* ctx, int kind, uintptr_t* arrayResult) {
   ctx->arg.flatten = 0;
@@ -198,10 +199,12 @@ int linecurvefit(SSX* ctx, int kind, uintptr_t* arrayResult) {
   bool withConst = true, stats = false;
   st = getArg(ctx, &v);
   if (st == ARG_NUMBER) withConst = v != 0;
-  else if (st != ARG_END && st != ARG_TYPE) return ARG_WRONGKIND;
+  else if (!emptyArg(st, v)) return ARG_WRONGKIND;
   if (st != ARG_END) {
     st = getArg(ctx, &v);
     stats = st == ARG_NUMBER && v != 0 && !predict;
+    // Anything but a number asks for no statistics; a range is let go whole.
+    if (st == ARG_RANGE_BEGIN) ctx->arg.rngActive = 0;
     if (st != ARG_END && getArg(ctx, &v) != ARG_END) return ARG_TOOMANY;
   }
 
@@ -223,7 +226,7 @@ int linecurvefit(SSX* ctx, int kind, uintptr_t* arrayResult) {
   if (!f.hasX) M = 2;
   if (predict && M > 1) {
     const Rng& nx = hasNew ? xnew : xs;
-    if (Yr == 1 ? rows(nx) != Xr : cols(nx) != Xc) return ARG_FAIL;
+    if (f.layout == FitInput::COLUMNS ? rows(nx) != Xr : cols(nx) != Xc) return ARG_FAIL;
   }
   if (M > FIT_MAX_COEFFS) return ARG_FAIL;
   long n = long(Yr) * Yc;
@@ -246,6 +249,21 @@ int linecurvefit(SSX* ctx, int kind, uintptr_t* arrayResult) {
     return fitError;
 
   bool exponential = kind == FIT_LOG || kind == FIT_GROWTH;
+  // An overflowing exponential or a statistic of a degenerate fit is no number: the
+  // whole fit then fails (status 9) rather than leaving infinities in cells.
+  bool finite = true;
+  auto put = [&finite](KelData out, int r, int c, double v) {
+    finite = finite && std::isfinite(v);
+    KvWriteArray(KvArrayElement(KvArrayElement(out, 0), r), c, KvMakeFloatData(v));
+  };
+  auto hand = [&finite, arrayResult](KelData out) {
+    if (!finite) {
+      KvFreeData(out);
+      return int(ARG_NUMERR);
+    }
+    *arrayResult = out;
+    return int(ARG_OK);
+  };
   if (!predict) {
     KelData out = ssMakeKelArray(ctx, 1, stats ? 5 : 1, M + 1);
     for (int r = 0; r < (stats ? 5 : 1); ++r)
@@ -268,8 +286,7 @@ int linecurvefit(SSX* ctx, int kind, uintptr_t* arrayResult) {
       put(out, 4, 0, rs.ssreg);
       put(out, 4, 1, rs.ssresid);
     }
-    *arrayResult = out;
-    return ARG_OK;
+    return hand(out);
   }
 
   // Predictions for the observations of x_new (or of x), row by row into y's shape.
@@ -291,8 +308,7 @@ int linecurvefit(SSX* ctx, int kind, uintptr_t* arrayResult) {
     for (int j = 0; j < M; ++j) sum += a[size_t(j)] * b[size_t(j)];
     put(out, int(i / Yc), int(i % Yc), exponential ? std::exp(sum) : sum);
   }
-  *arrayResult = out;
-  return ARG_OK;
+  return hand(out);
 }
 
 double fitEntry(SSX* ctx, int16_t* status, uintptr_t* arrayResult, int kind) {

@@ -370,10 +370,17 @@ double bltISERROR(BLT_ARGS) {
     *status = ARG_ERROR;
     return 0;
   }
+  auto errorState = [](int kind) {
+    return kind >= SS_STATE_ERROR && kind <= SS_KIND_FORM_LAST && kind != SS_STATE_NA ? 1 : 0;
+  };
   if (s == ARG_ADDRESS) {
     const CellObj* c = referencedCell(ctx);
-    return c && c->kind >= SS_STATE_ERROR && c->kind <= SS_KIND_FORM_LAST && c->kind != SS_STATE_NA ? 1 : 0;
+    return c ? errorState(c->kind) : 0;
   }
+  // The frame reads the values of ERR#TYPE, ERR#REF, ERR#NAME, ERR#ARGS, an illegal
+  // argument and the database errors as an operand of another kind (8); they are
+  // the error kinds counted above, so they count by the state their value gives.
+  if (s == ARG_TYPE && v < sSPLBOUND) return errorState(getCellStateFromErrorVal(ctx, v));
   return ssStatusIsError(s);
 }
 
@@ -456,6 +463,15 @@ double itemResult(SSX* ctx, int16_t* status, int32_t* strResult, int row, int co
   return 0;
 }
 
+// The sizes of the range or array in hand. A one-level array, which has no rows and
+// no planes of its own, is one row of one plane: searched, indexed and counted as
+// such (else VLOOKUP would find nothing in it and HLOOKUP refuse its only row).
+void tableSizes(SSX* ctx, int* planes, int* rows, int* cols) {
+  getArgDimensions(ctx, planes, rows, cols);
+  *planes = std::max(*planes, 1);
+  if (*cols > 0) *rows = std::max(*rows, 1);
+}
+
 // Lets the range or array argument just read go, so that the next argument is read.
 void letGo(SSX* ctx) { ctx->arg.rngActive = ctx->arg.arrActive = 0; }
 
@@ -493,7 +509,31 @@ void tableInHand(SSX* ctx, int16_t* status, int* rows, int* cols) {
   getArg(ctx, &v);   // the table
   *status = ARG_ERROR;
   int planes;
-  getArgDimensions(ctx, &planes, rows, cols);
+  tableSizes(ctx, &planes, rows, cols);
+}
+
+// The search down the first column (vertical) or across the first row of the table
+// in hand, and the fetch of the element at the offset column (or row) of the answer.
+double ssHVLOOKUP(SSX* ctx, int16_t* status, int32_t* strResult, bool approximate, int count, int offset,
+                  const SSLookupKey& key, bool xVariant, bool vertical) {
+  int answer = 0;
+  int s = ssHVSearch(lineReader(ctx, vertical, 0), count, approximate, key, xVariant, &answer);
+  if (s != ARG_OK) {
+    *status = int16_t(s);
+    return 0;
+  }
+  *status = ARG_OK;
+  return vertical ? itemResult(ctx, status, strResult, answer, offset)
+                  : itemResult(ctx, status, strResult, offset, answer);
+}
+
+// MATCH's walk and LOOKUP's ascending search down the first column (vertical) or
+// across the first row of the range or array in hand.
+int ssMATCH(SSX* ctx, int matchType, int count, const SSLookupKey& key, bool vertical, int* answer) {
+  return ssMatchSearch(lineReader(ctx, vertical, 0), count, matchType, key, answer);
+}
+int ssMATCH_Vctr(SSX* ctx, int count, const SSLookupKey& key, bool vertical, int* answer) {
+  return ssMatchVctrSearch(lineReader(ctx, vertical, 0), count, key, answer);
 }
 
 double ssXHVLOOKUP(SSX* ctx, int16_t* status, int32_t* strResult, bool exact, bool vertical) {
@@ -515,15 +555,8 @@ double ssXHVLOOKUP(SSX* ctx, int16_t* status, int32_t* strResult, bool exact, bo
     *status = ARG_REF;
     return 0;
   }
-  int answer = 0;
-  int s = ssHVSearch(lineReader(ctx, vertical, 0), vertical ? rows : cols, approx != 0, key, exact, &answer);
-  if (s != ARG_OK) {
-    *status = int16_t(s);
-    return 0;
-  }
-  *status = ARG_OK;
-  return vertical ? itemResult(ctx, status, strResult, answer, int(offset))
-                  : itemResult(ctx, status, strResult, int(offset), answer);
+  return ssHVLOOKUP(ctx, status, strResult, approx != 0, vertical ? rows : cols, int(offset), key, exact,
+                    vertical);
 }
 
 double bltVLOOKUP(BLT_ARGS) { return ssXHVLOOKUP(ctx, status, strResult, false, true); }
@@ -541,7 +574,7 @@ double bltMATCH(BLT_ARGS) {
   bool down = cols < rows;
   int answer = 0;
   int matchType = type == 0 ? 0 : type == 1 ? 1 : type == -1 ? -1 : 2;
-  int s = ssMatchSearch(lineReader(ctx, down, 0), down ? rows : cols, matchType, key, &answer);
+  int s = ssMATCH(ctx, matchType, down ? rows : cols, key, down, &answer);
   ssFastForward(ctx);
   *status = int16_t(s);
   return s == ARG_OK ? answer + 1 : 0;
@@ -551,8 +584,7 @@ double bltMATCH(BLT_ARGS) {
 // when it is neither one row nor one column.
 bool vectorShape(SSX* ctx, int* count, bool* down) {
   int planes, rows, cols;
-  getArgDimensions(ctx, &planes, &rows, &cols);
-  rows = std::max(rows, 1);
+  tableSizes(ctx, &planes, &rows, &cols);
   if (planes > 1 || (rows != 1 && cols != 1)) return false;
   *down = cols == 1 && rows > 1;
   *count = *down ? rows : cols;
@@ -577,31 +609,27 @@ double bltLOOKUP(BLT_ARGS) {
   a.flatten = 0;
   SSLookupKey key;
   if (!readKey(ctx, &key, status)) return 0;
-  int s = tableStatus(ctx, getArg(ctx, &v));
-  if (s != ARG_OK) {
-    *status = int16_t(s);
-    return 0;
-  }
-  int planes, rows, cols, answer = 0;
-  getArgDimensions(ctx, &planes, &rows, &cols);
-  rows = std::max(rows, 1);
+  int s = getArg(ctx, &v);
   if (n == 2) {
-    bool down = cols < rows;
-    s = ssHVSearch(lineReader(ctx, down, 0), down ? rows : cols, true, key, true, &answer);
-    if (s != ARG_OK) {
+    if ((s = tableStatus(ctx, s)) != ARG_OK) {
       *status = int16_t(s);
       return 0;
     }
-    return down ? itemResult(ctx, status, strResult, answer, cols - 1)
-                : itemResult(ctx, status, strResult, rows - 1, answer);
+    int planes, rows, cols;
+    tableSizes(ctx, &planes, &rows, &cols);
+    bool down = cols < rows;
+    return ssHVLOOKUP(ctx, status, strResult, true, down ? rows : cols, down ? cols - 1 : rows - 1, key, true,
+                      down);
   }
-  int count, resultCount;
+  // The lookup vector: anything but a range or array of one row or column, an error
+  // operand too, is of the wrong kind.
+  int count, resultCount, answer = 0;
   bool down, resultDown;
-  if (!vectorShape(ctx, &count, &down)) {
+  if (s != ARG_RANGE_BEGIN || !vectorShape(ctx, &count, &down)) {
     *status = ARG_WRONGKIND;
     return 0;
   }
-  s = ssMatchVctrSearch(lineReader(ctx, down, 0), count, key, &answer);
+  s = ssMATCH_Vctr(ctx, count, key, down, &answer);
   if (s != ARG_OK) {
     *status = int16_t(s);
     return 0;
@@ -627,7 +655,7 @@ double ssCOLSROWS(SSX* ctx, int16_t* status, bool wantRows) {
     r = 1;
   } else if (s == ARG_RANGE_BEGIN) {
     int planes, rows, cols;
-    getArgDimensions(ctx, &planes, &rows, &cols);
+    tableSizes(ctx, &planes, &rows, &cols);
     letGo(ctx);
     r = wantRows ? rows : cols;
     if (r == 0) {
@@ -726,9 +754,7 @@ double bltINDEX(BLT_ARGS) {
     return 0;
   }
   int planes, rows, cols;
-  getArgDimensions(ctx, &planes, &rows, &cols);
-  planes = std::max(planes, 1);
-  rows = std::max(rows, 1);
+  tableSizes(ctx, &planes, &rows, &cols);
   const int16_t rngActive = a.rngActive, arrActive = a.arrActive;
   letGo(ctx);
   double at[3] = {0, 0, 0};

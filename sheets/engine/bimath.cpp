@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <type_traits>
 
 #include "biargs.h"
 #include "builtins.h"
@@ -19,8 +20,11 @@
 #include "sscalendar.h"
 #include "ssmath.h"
 
+// MEDIAN's sort order: ascending.
+static bool dblcomp(double a, double b) { return a < b; }
+
 double ssMedianOf(std::vector<double>& numbers) {
-  std::sort(numbers.begin(), numbers.end());
+  std::sort(numbers.begin(), numbers.end(), dblcomp);
   size_t n = numbers.size();
   if (n % 2) return numbers[n / 2];
   return (numbers[n / 2 - 1] + numbers[n / 2]) / 2.0;
@@ -118,6 +122,7 @@ struct ListPass {
 
 // Reads the arguments to their end, giving each number to f; a status below 36 (an
 // error operand, a text from an array, a blank where none is allowed) stops the pass.
+// An f that returns a status stops the pass with it when that is not 0.
 template <typename F>
 ListPass walkNumbers(SSX* ctx, F f) {
   ListPass pass;
@@ -127,7 +132,12 @@ ListPass walkNumbers(SSX* ctx, F f) {
     if (s == ARG_NUMBER) {
       pass.sum += v;
       ++pass.count;
-      f(v);
+      if constexpr (std::is_void_v<std::invoke_result_t<F&, double>>) {
+        f(v);
+      } else if (int stop = f(v)) {
+        pass.stop = stop;
+        break;
+      }
     } else if (s < ARG_NUMBER) {
       pass.stop = s;
       break;
@@ -238,7 +248,9 @@ int sample(SSX* ctx, double* var) {
   double dev = 0;
   int s = twoPasses(ctx, &p, &dev, [](double v, double mean) { return (v - mean) * (v - mean); });
   *var = 0;
-  if (s != ARG_OK) return s == ARG_DIVZERO ? s : ARG_ERROR;
+  // No number at all is the mean's division by zero; any error operand (a division by
+  // zero among them) is ERROR.
+  if (s != ARG_OK) return p.count || p.stop ? ARG_ERROR : ARG_DIVZERO;
   if (p.count < 2) return ARG_DIVZERO;
   *var = dev / double(p.count - 1);
   return ARG_OK;
@@ -275,17 +287,13 @@ double bltStds(BLT_ARGS) {
 double bltMedian(BLT_ARGS) {
   listModes(ctx, 1);
   std::vector<double> numbers;
-  bool tooMany = false;
-  ListPass p = walkNumbers(ctx, [&](double v) {
-    if (numbers.size() < size_t(SS_MEDIAN_LIMIT)) numbers.push_back(v);
-    else tooMany = true;
+  ListPass p = walkNumbers(ctx, [&](double v) -> int {
+    if (numbers.size() == size_t(SS_MEDIAN_LIMIT)) return ARG_NUMERR;   // one too many
+    numbers.push_back(v);
+    return 0;
   });
   if (p.stop) {
     *status = int16_t(p.stop);
-    return 0;
-  }
-  if (tooMany) {
-    *status = ARG_NUMERR;
     return 0;
   }
   if (numbers.empty()) {
@@ -488,18 +496,21 @@ double expOrIntArray(SSX* ctx, bool isExp, uintptr_t* arrayResult) {
     }
     out = KvAddFloatToArray(out, n++, r);
   }
-  ssFastForward(ctx);
   *arrayResult = out;
   return 0;
+}
+
+// The one number of EXP, INT and FACT: any other argument gives status 4.
+bool oneNumber(SSX* ctx, int16_t* status, double* v) {
+  if (getArg(ctx, v) == ARG_NUMBER) return true;
+  *status = ARG_ERROR;
+  return false;
 }
 
 double bltExp(BLT_ARGS) {
   if (ssCalcCidIsArrayForm(ctx)) return expOrIntArray(ctx, true, arrayResult);
   double v;
-  if (getArg(ctx, &v) != ARG_NUMBER) {
-    *status = ARG_ERROR;
-    return 0;
-  }
+  if (!oneNumber(ctx, status, &v)) return 0;
   int failure;
   double r = ssExp(v, &failure);
   if (failure) *status = ARG_NUMERR;
@@ -509,10 +520,7 @@ double bltExp(BLT_ARGS) {
 double bltInt(BLT_ARGS) {
   if (ssCalcCidIsArrayForm(ctx)) return expOrIntArray(ctx, false, arrayResult);
   double v;
-  if (getArg(ctx, &v) != ARG_NUMBER) {
-    *status = ARG_ERROR;
-    return 0;
-  }
+  if (!oneNumber(ctx, status, &v)) return 0;
   return ssInt(v);
 }
 
@@ -528,7 +536,7 @@ bool numbers(SSX* ctx, int16_t* status, double* out, int n) {
   return true;
 }
 
-double bltAtan2(BLT_ARGS) {
+double blt2Atan(BLT_ARGS) {
   double xy[2], r;
   if (!numbers(ctx, status, xy, 2)) return 0;
   *status = int16_t(ssAtan2(xy[0], xy[1], &r));
@@ -582,7 +590,7 @@ double bltRand(BLT_ARGS) {
 
 double bltFact(BLT_ARGS) {
   double n, r;
-  if (!numbers(ctx, status, &n, 1)) return 0;
+  if (!oneNumber(ctx, status, &n)) return 0;
   *status = int16_t(ssFact(n, &r));
   return r;
 }
@@ -653,7 +661,7 @@ const BltBinding kMathBindings[] = {
     {23, bltAbs},     {24, bltAcos},   {25, bltAsin},       {26, bltAtan},    {28, bltCos},
     {31, bltLn},      {32, bltLog},    {40, bltSin},        {41, bltSqrt},    {42, bltTan},
     {43, bltATANH},   {44, bltASINH},  {45, bltACOSH},      {46, bltCOSH},    {47, bltSINH},
-    {48, bltTANH},    {29, bltExp},    {30, bltInt},        {27, bltAtan2},   {36, bltMod},
+    {48, bltTANH},    {29, bltExp},    {30, bltInt},        {27, blt2Atan},   {36, bltMod},
     {37, bltPi},      {38, bltRand},   {39, bltRound},      {22, bltPOWER},
 };
 const size_t kMathBindingsCount = sizeof kMathBindings / sizeof kMathBindings[0];

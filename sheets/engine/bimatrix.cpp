@@ -238,6 +238,23 @@ bool squareArg(SSX* ctx, int16_t* status, std::unique_ptr<SSMatrix>* out) {
   return s == ARG_OK;
 }
 
+// False when an element overflowed or is no number: such a matrix is a failed
+// computation (status 9), never a result whose cells would hold infinities.
+bool allFinite(SSMatrix& m) {
+  for (int r = 0; r < m.nrows(); ++r)
+    for (int c = 0; c < m.ncols(); ++c)
+      if (!std::isfinite(m[r][c])) return false;
+  return true;
+}
+
+// The frame answers arguments left unread with status 17 only after the handler, and
+// an array result would still reach the cell: an array built-in checks first.
+bool extraArgs(SSX* ctx, int16_t* status) {
+  if (!ssArgsRemain(ctx)) return false;
+  *status = ARG_TOOMANY;
+  return true;
+}
+
 // A matrix as a one-plane KEL array of its rows.
 KelData matrixAsKel(SSX* ctx, SSMatrix& m) {
   KelData out = ssMakeKelArray(ctx, 1, m.nrows(), m.ncols());
@@ -253,7 +270,12 @@ double bltMdeterm(BLT_ARGS) {
   ctx->mathErr = 0;
   std::unique_ptr<SSMatrix> m;
   if (!squareArg(ctx, status, &m)) return 0;
-  return matDeterminant(m->rows(), m->nrows());
+  double det = matDeterminant(m->rows(), m->nrows());
+  if (!std::isfinite(det)) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  return det;
 }
 
 double bltMinverse(BLT_ARGS) {
@@ -262,10 +284,11 @@ double bltMinverse(BLT_ARGS) {
   if (!squareArg(ctx, status, &m)) return 0;
   int n = m->nrows();
   SSMatrix inv(n, n);
-  if (!matInverse(m->rows(), inv.rows(), n)) {
+  if (!matInverse(m->rows(), inv.rows(), n) || !allFinite(inv)) {
     *status = ARG_NUMERR;
     return 0;
   }
+  if (extraArgs(ctx, status)) return 0;
   *arrayResult = matrixAsKel(ctx, inv);
   return 0;
 }
@@ -280,7 +303,9 @@ bool productArg(SSX* ctx, int16_t* status, std::unique_ptr<SSMatrix>* out) {
     return true;
   }
   if (s != ARG_RANGE_BEGIN) {
-    *status = int16_t(s);
+    // A text or a cell reference is an argument of the wrong kind; error operands
+    // pass on unchanged.
+    *status = int16_t(s == ARG_TEXT || s == ARG_ADDRESS ? ARG_WRONGKIND : s);
     return false;
   }
   int rows, cols;
@@ -302,6 +327,11 @@ double bltMmult(BLT_ARGS) {
   }
   SSMatrix c(a->nrows(), b->ncols());
   matmul(a->rows(), b->rows(), c.rows(), a->nrows(), a->ncols(), b->nrows(), b->ncols());
+  if (!allFinite(c)) {
+    *status = ARG_NUMERR;
+    return 0;
+  }
+  if (extraArgs(ctx, status)) return 0;
   *arrayResult = matrixAsKel(ctx, c);
   return 0;
 }
@@ -347,6 +377,7 @@ double bltTranspose(BLT_ARGS) {
     *status = ARG_ERROR;
     return 0;
   }
+  if (extraArgs(ctx, status)) return 0;
   int t = int(std::trunc(type));
   KelData out = array ? ssTransposeArray(ctx, array, t) : ssTransposeRange(ctx, &range, t);
   if (!out) {

@@ -169,6 +169,8 @@ int ssStrReplace(const std::string& old, long long start, long long n, const std
 int ssStrRepeat(const std::string& text, long long n, std::string* out) {
   if (n < 0 || double(text.size()) * double(n) > SS_TEXT_LIMIT) return SS_BADNUM;
   out->clear();
+  // An empty text passes the limit for any count: repeating it would only spin.
+  if (text.empty()) return SS_OK;
   for (long long i = 0; i < n; ++i) out->append(text);
   return SS_OK;
 }
@@ -377,7 +379,9 @@ double bltString(BLT_ARGS) {
     return double(strcopy(ctx, uint32_t(v)));
   }
   if (s != ARG_NUMBER) {
-    *status = ARG_WRONGKIND;
+    // A missing value is too few arguments; any other kind, error operands
+    // included, is the wrong kind.
+    *status = s == ARG_END ? int16_t(ARG_END) : int16_t(ARG_WRONGKIND);
     return 0;
   }
   // precision 15, the default, means as many digits as needed; a given one is 0..9.
@@ -386,7 +390,8 @@ double bltString(BLT_ARGS) {
   if (!getOptNumArg(ctx, status, &format, 0) ||
       !getOptNumArg(ctx, status, &precision, 0, &precisionGiven))
     return 0;
-  if (format < 1 || format >= 11 || (precisionGiven && (precision < 0 || precision >= 10))) {
+  // The bounds apply to the numbers as given, before they are truncated.
+  if (format < 1 || format > 10 || (precisionGiven && (precision < 0 || precision > 9))) {
     *status = ARG_ERROR;
     return 0;
   }

@@ -19,6 +19,8 @@
 
 namespace {
 
+double finiteOr(double r) { return std::isfinite(r) ? r : sSPLERROR; }
+
 constexpr int kMaxConcat = 10239;
 constexpr double kTextRank = 5.000000001e306;
 
@@ -206,10 +208,12 @@ void ssPerformOperation(SSX* ctx, KelData x, KelData y, const char* xt, const ch
   }
   const double T = ctx->one[0], F = ctx->falseVal;
   switch (op) {
-    case ZTK_PLUS: putNumber(a + b); break;
-    case ZTK_MINUS: putNumber(a - b); break;
-    case ZTK_TIMES: putNumber(a * b); break;
-    case ZTK_DIVIDE: putNumber(b == 0 ? sSPLERROR : a / b); break;
+    // A result beyond the doubles' range is an error in that element, as it is for a
+    // single value: no cell may hold an infinity.
+    case ZTK_PLUS: putNumber(finiteOr(a + b)); break;
+    case ZTK_MINUS: putNumber(finiteOr(a - b)); break;
+    case ZTK_TIMES: putNumber(finiteOr(a * b)); break;
+    case ZTK_DIVIDE: putNumber(b == 0 ? sSPLERROR : finiteOr(a / b)); break;
     case ZTK_POWER: {
       double r;
       putNumber(do_ss_pow(ctx, a, b, &r) ? sSPLERROR : r);

@@ -504,9 +504,15 @@ KelData* ssDecomposeKelData(SSX* ctx, KelData array, int* planes, int* rows, int
       }
     }
   }
-  // The handles are the caller's array's own: the cube's copy lives as long as the call.
-  if (ctx->calcMem.scratchKel) KvTaskFreeData(ctx->task, ctx->calcMem.scratchKel);
-  ctx->calcMem.scratchKel = cube;
+  // The handles are the cube's: it lives as long as the call, beside whatever the
+  // call's scratch slot already holds (an earlier decomposition's handles stay valid).
+  KelData& scratch = ctx->calcMem.scratchKel;
+  if (scratch) {
+    KelData both = KvTaskAddDataToArray(ctx->task, KvTaskMakeArray(ctx->task, 0), 0, scratch);
+    scratch = KvTaskAddDataToArray(ctx->task, both, 1, cube);
+  } else {
+    scratch = cube;
+  }
   *planes = np;
   *rows = nr;
   *cols = nc;

@@ -19,53 +19,53 @@
 const FuncTableEntry func_table[SS_NAMED_BUILTINS] = {
     {"CVX_GRAPH", nullptr},  // 0
     {"PV", "( pmt, rate, number )"},  // 1
-    {"FV", "( pmt, rate, number )"},  // 2
-    {"NPV", "( rate, range[, type] )"},  // 3
-    {"PMT", "( principal, rate, number )"},  // 4
-    {"PMTDUE", "( principal, rate, number )"},  // 5
-    {"IRR", "( guess, range )"},  // 6
+    {"FV", "( pmt, rate, term )"},  // 2
+    {"NPV", "( discount rate, value )"},  // 3
+    {"PMT", "( principal, rate, term )"},  // 4
+    {"PMTDUE", "( principal, rate, term )"},  // 5
+    {"IRR", "( rate, range )"},  // 6
     {"TERM", "( pmt, rate, fv )"},  // 7
-    {"RATE", "( fv, pv, number )"},  // 8
+    {"RATE", "( fv, pv, term )"},  // 8
     {"CTERM", "( rate, fv, pv )"},  // 9
     {"SLN", "( cost, salvage, life )"},  // 10
     {"SYD", "( cost, salvage, life, period )"},  // 11
-    {"MIRR", "( range, finance_rate, reinvest_rate )"},  // 12
-    {"PAYMT", "( rate, nper, pv[, fv][, type] )"},  // 13
-    {"IPAYMT", "( rate, per, nper, pv[, fv][, type] )"},  // 14
-    {"PPAYMT", "( rate, per, nper, pv[, fv][, type] )"},  // 15
-    {"PVAL", "( rate, nper, pmt[, fv][, type] )"},  // 16
-    {"FVAL", "( rate, nper, pmt[, pv][, type] )"},  // 17
-    {"NPER", "( rate, pmt, pv[, fv][, type] )"},  // 18
-    {"IRATE", "( nper, pmt, pv[, fv][, type][, guess] )"},  // 19
-    {"DDB", "( cost, salvage, life, period[, factor] )"},  // 20
-    {"VDB", "( cost, salvage, life, start, end[, factor][, no_switch] )"},  // 21
-    {"POWER", "( number, power )"},  // 22
-    {"ABS", "( number )"},  // 23
-    {"ACOS", "( number )"},  // 24
-    {"ASIN", "( number )"},  // 25
-    {"ATAN", "( number )"},  // 26
-    {"ATAN2", "( x, y )"},  // 27
-    {"COS", "( number )"},  // 28
-    {"EXP", "( number )"},  // 29
-    {"INT", "( number )"},  // 30
-    {"LN", "( number )"},  // 31
-    {"LOG", "( number )"},  // 32
-    {"MDETERM", "( matrix )"},  // 33
-    {"MINVERSE", "( matrix )"},  // 34
-    {"MMULT", "( matrix1, matrix2 )"},  // 35
-    {"MOD", "( number, divisor )"},  // 36
+    {"MIRR", "( frate, rrate, values )"},  // 12
+    {"PAYMT", "( rate, nper, pv, fv, type )"},  // 13
+    {"IPAYMT", "( rate, per, nper, pv, fv, type )"},  // 14
+    {"PPAYMT", "( rate, per, nper, pv, fv, type )"},  // 15
+    {"PVAL", "( rate, nper, pmt, fv, type )"},  // 16
+    {"FVAL", "( rate, nper, pmt, pv, type )"},  // 17
+    {"NPER", "( rate, pmt, pv, fv, type )"},  // 18
+    {"IRATE", "( nper, pmt, pv, fv, type, guess)"},  // 19
+    {"DDB", "( cost, salvage, life, period, factor)"},  // 20
+    {"VDB", "(cost, salvage, life, start, end, factor, no_switch)"},  // 21
+    {"POWER", "( value, power )"},  // 22
+    {"ABS", "( n )"},  // 23
+    {"ACOS", "( n )"},  // 24
+    {"ASIN", "( n )"},  // 25
+    {"ATAN", "( n )"},  // 26
+    {"ATAN2", "( x , y )"},  // 27
+    {"COS", "( n )"},  // 28
+    {"EXP", "( power )"},  // 29
+    {"INT", "( n )"},  // 30
+    {"LN", "( n )"},  // 31
+    {"LOG", "( n )"},  // 32
+    {"MDETERM", "( range )"},  // 33
+    {"MINVERSE", "( range )"},  // 34
+    {"MMULT", "( range, range )"},  // 35
+    {"MOD", "( dividend, divisor )"},  // 36
     {"PI", "( )"},  // 37
     {"RAND", "( )"},  // 38
-    {"ROUND", "( number, places )"},  // 39
-    {"SIN", "( number )"},  // 40
-    {"SQRT", "( number )"},  // 41
-    {"TAN", "( number )"},  // 42
-    {"ATANH", "( number )"},  // 43
-    {"ASINH", "( number )"},  // 44
-    {"ACOSH", "( number )"},  // 45
-    {"COSH", "( number )"},  // 46
-    {"SINH", "( number )"},  // 47
-    {"TANH", "( number )"},  // 48
+    {"ROUND", "( n, places )"},  // 39
+    {"SIN", "( n )"},  // 40
+    {"SQRT", "( n )"},  // 41
+    {"TAN", "( n )"},  // 42
+    {"ATANH", "( n )"},  // 43
+    {"ASINH", "( n )"},  // 44
+    {"ACOSH", "( n )"},  // 45
+    {"COSH", "( n )"},  // 46
+    {"SINH", "( n )"},  // 47
+    {"TANH", "( n )"},  // 48
     {"SUM", "( list )"},  // 49
     {"COUNT", "( list )"},  // 50
     {"COUNTA", "( list )"},  // 51
@@ -76,109 +76,109 @@ const FuncTableEntry func_table[SS_NAMED_BUILTINS] = {
     {"STD", "( list )"},  // 56
     {"VARS", "( list )"},  // 57
     {"STDS", "( list )"},  // 58
-    {"MEDIAN", "( list )"},  // 59
+    {"MEDIAN", "( n1, n2, n3... )"},  // 59
     {"DATE", "( year, month, day )"},  // 60
-    {"DAY", "( date )"},  // 61
-    {"MONTH", "( date )"},  // 62
-    {"YEAR", "( date )"},  // 63
-    {"YEARABS", "( date )"},  // 64
+    {"DAY", "( value or DATE/TODAY )"},  // 61
+    {"MONTH", "( value or DATE/TODAY )"},  // 62
+    {"YEAR", "( value or DATE/TODAY )"},  // 63
+    {"YEARABS", "( value or DATE/TODAY )"},  // 64
     {"TODAY", "( )"},  // 65
-    {"TIME", "( hour, minute, second )"},  // 66
-    {"HOUR", "( date )"},  // 67
-    {"MINUTE", "( date )"},  // 68
-    {"SECOND", "( date )"},  // 69
+    {"TIME", "( hour, min, second )"},  // 66
+    {"HOUR", "( value )"},  // 67
+    {"MINUTE", "( value )"},  // 68
+    {"SECOND", "( value )"},  // 69
     {"NOW", "( )"},  // 70
-    {"ADDDAYS", "( date, number )"},  // 71
-    {"ADDHOURS", "( date, number )"},  // 72
-    {"ADDMINUTES", "( date, number )"},  // 73
-    {"ADDMONTHS", "( date, number )"},  // 74
-    {"ADDSECONDS", "( date, number )"},  // 75
-    {"ADDYEARS", "( date, number )"},  // 76
-    {"EXACT", "( string1, string2 )"},  // 77
-    {"FIND", "( search, string, start )"},  // 78
-    {"LENGTH", "( string )"},  // 79
-    {"UPPER", "( string )"},  // 80
-    {"LOWER", "( string )"},  // 81
-    {"LEFT", "( string, n )"},  // 82
-    {"MID", "( string, start, n )"},  // 83
-    {"RIGHT", "( string, n )"},  // 84
-    {"TRIM", "( string )"},  // 85
-    {"CHAR", "( string )"},  // 86
-    {"CODE", "( string )"},  // 87
-    {"PROPER", "( string )"},  // 88
-    {"REPLACE", "( string, start, n, new )"},  // 89
-    {"REPEAT", "( string, n )"},  // 90
-    {"SEARCH", "( search, string, start )"},  // 91
-    {"SUBSTITUTE", "( string, old, new[, n] )"},  // 92
-    {"STRING", "( number, decimals )"},  // 93
-    {"VALUE", "( string )"},  // 94
-    {"DSUM", "( input, field, criteria )"},  // 95
-    {"DCOUNT", "( input, field, criteria )"},  // 96
-    {"DAVG", "( input, field, criteria )"},  // 97
-    {"DMIN", "( input, field, criteria )"},  // 98
-    {"DMAX", "( input, field, criteria )"},  // 99
-    {"DSTD", "( input, field, criteria )"},  // 100
-    {"DSTDS", "( input, field, criteria )"},  // 101
-    {"DVAR", "( input, field, criteria )"},  // 102
-    {"DVARS", "( input, field, criteria )"},  // 103
-    {"DGET", "( input, field, criteria )"},  // 104
-    {"XDSUM", "( input, field, criteria )"},  // 105
-    {"XDCOUNT", "( input, field, criteria )"},  // 106
-    {"XDAVG", "( input, field, criteria )"},  // 107
-    {"XDMIN", "( input, field, criteria )"},  // 108
-    {"XDMAX", "( input, field, criteria )"},  // 109
-    {"XDSTD", "( input, field, criteria )"},  // 110
-    {"XDSTDS", "( input, field, criteria )"},  // 111
-    {"XDVAR", "( input, field, criteria )"},  // 112
-    {"XDVARS", "( input, field, criteria )"},  // 113
-    {"XDGET", "( input, field, criteria )"},  // 114
-    {"ISBLANK", "( value )"},  // 115
-    {"ISNUMBER", "( value )"},  // 116
-    {"ISSTRING", "( value )"},  // 117
+    {"ADDDAYS", "( date number, days)"},  // 71
+    {"ADDHOURS", "(date number, hours)"},  // 72
+    {"ADDMINUTES", "(date_number, minutes)"},  // 73
+    {"ADDMONTHS", "(date_number, months)"},  // 74
+    {"ADDSECONDS", "(date_number, seconds)"},  // 75
+    {"ADDYEARS", "(date_number, years)"},  // 76
+    {"EXACT", "( text1, text2 )"},  // 77
+    {"FIND", "( find_text, within_text, start_num )"},  // 78
+    {"LENGTH", "( text )"},  // 79
+    {"UPPER", "( text )"},  // 80
+    {"LOWER", "( text )"},  // 81
+    {"LEFT", "( text, n )"},  // 82
+    {"MID", "( text, start_num, n )"},  // 83
+    {"RIGHT", "( text, n )"},  // 84
+    {"TRIM", "( text )"},  // 85
+    {"CHAR", "( n )"},  // 86
+    {"CODE", "( text )"},  // 87
+    {"PROPER", "( text )"},  // 88
+    {"REPLACE", "( old, start, n, new )"},  // 89
+    {"REPEAT", "( text, n )"},  // 90
+    {"SEARCH", "( find, within, start_num )"},  // 91
+    {"SUBSTITUTE", "( text, old, new, n )"},  // 92
+    {"STRING", "(value, format, precision)"},  // 93
+    {"VALUE", "( text )"},  // 94
+    {"DSUM", "( input, offset, criterion )"},  // 95
+    {"DCOUNT", "( input, offset, criterion )"},  // 96
+    {"DAVG", "( input, offset, criterion )"},  // 97
+    {"DMIN", "( input, offset, criterion )"},  // 98
+    {"DMAX", "( input, offset, criterion )"},  // 99
+    {"DSTD", "( input, offset, criterion )"},  // 100
+    {"DSTDS", "( input, offset, criterion )"},  // 101
+    {"DVAR", "( input, offset, criterion )"},  // 102
+    {"DVARS", "( input, offset, criterion )"},  // 103
+    {"DGET", "( input, offset, criterion )"},  // 104
+    {"XDSUM", "( input, offset, criterion )"},  // 105
+    {"XDCOUNT", "( input, offset, criterion )"},  // 106
+    {"XDAVG", "( input, offset, criterion )"},  // 107
+    {"XDMIN", "( input, offset, criterion )"},  // 108
+    {"XDMAX", "( input, offset, criterion )"},  // 109
+    {"XDSTD", "( input, offset, criterion )"},  // 110
+    {"XDSTDS", "( input, offset, criterion )"},  // 111
+    {"XDVAR", "( input, offset, criterion )"},  // 112
+    {"XDVARS", "( input, offset, criterion )"},  // 113
+    {"XDGET", "( input, offset, criterion )"},  // 114
+    {"ISBLANK", "( cell reference )"},  // 115
+    {"ISNUMBER", "( cell reference )"},  // 116
+    {"ISSTRING", "( cell reference )"},  // 117
     {"IF", "( exp, true, false or null )"},  // 118
     {"TRUE", "( )"},  // 119
     {"FALSE", "( )"},  // 120
-    {"ISERROR", "( value )"},  // 121
-    {"ISNA", "( value )"},  // 122
-    {"AND", "( list )"},  // 123
-    {"VLOOKUP", "( value, range, offset )"},  // 124
-    {"HLOOKUP", "( value, range, offset )"},  // 125
-    {"XVLOOKUP", "( value, range, offset )"},  // 126
-    {"XHLOOKUP", "( value, range, offset )"},  // 127
+    {"ISERROR", "( cell reference )"},  // 121
+    {"ISNA", "( cell reference )"},  // 122
+    {"AND", "( value, value )"},  // 123
+    {"VLOOKUP", "( lookup_value, table, offset, range_lookup )"},  // 124
+    {"HLOOKUP", "( lookup_value, table, offset, range_lookup )"},  // 125
+    {"XVLOOKUP", "( lookup_value, table, offset, range_lookup )"},  // 126
+    {"XHLOOKUP", "( lookup_value, table, offset, range_lookup )"},  // 127
     {"LOOKUP", "( lookup_value, lookup_rngORvctr[, result_vctr] )"},  // 128
-    {"MATCH", "( value, range[, type] )"},  // 129
-    {"COLUMNS", "( range )"},  // 130
-    {"ROWS", "( range )"},  // 131
-    {"OFFSET", "( reference, rows, columns[, height][, width] )"},  // 132
-    {"PREDICT", "( output, input1, values1[, input2, values2] )"},  // 133
+    {"MATCH", "( lookup_value, array, match_type )"},  // 129
+    {"COLUMNS", "( array )"},  // 130
+    {"ROWS", "( array )"},  // 131
+    {"OFFSET", "( reference, rows, cols, height, width )"},  // 132
+    {"PREDICT", "( predict, input, value )"},  // 133
     {"GOAL", "( target, value, input, [prec] )"},  // 134
     {"NA", "( )"},  // 135
     {"ERROR", "( )"},  // 136
-    {"CHOOSE", "( index, list )"},  // 137
-    {"INDEX", "( range, column, row[, sheet] )"},  // 138
-    {"LINEARFIT", "( y_range[, x_range] )"},  // 139
-    {"LOGFIT", "( y_range[, x_range] )"},  // 140
-    {"TREND", "( y_range[, x_range][, new_x] )"},  // 141
-    {"GROWTH", "( y_range[, x_range][, new_x] )"},  // 142
-    {"PRODUCT", "( list )"},  // 143
-    {"SUMPRODUCT", "( range1, range2 )"},  // 144
-    {"FACT", "( number )"},  // 145
-    {"COLUMN", "( [reference] )"},  // 146
-    {"ROW", "( [reference] )"},  // 147
-    {"SHEET", "( [reference] )"},  // 148
-    {"REFERENCE", "( [column][, row][, sheet] )"},  // 149
-    {"INDIRECT", "( text )"},  // 150
-    {"TRANSPOSE", "( range )"},  // 151
-    {"SHAPER", nullptr},  // 152
-    {"RTINSERT", "( feed, item )"},  // 153
-    {"RTS", "( feed, item )"},  // 154
-    {"ATTRS", "( feed, item, attribute )"},  // 155
-    {"CURRENT", "( feed, item )"},  // 156
-    {"MVGET", "( feed, item )"},  // 157
-    {"MVGETONCE", "( feed, item )"},  // 158
-    {"MVPUT", "( feed, item, value )"},  // 159
-    {"PREVIOUS", "( cell )"},  // 160
-    {"ONTIME", "( time, formula )"},  // 161
+    {"CHOOSE", "( position, list )"},  // 137
+    {"INDEX", "( range, column, row )"},  // 138
+    {"LINEARFIT", "( y_s, x_s, const, stats)"},  // 139
+    {"LOGFIT", "( y_s, x_s, const, stats)"},  // 140
+    {"TREND", "( y_s, x_s, x_new, const)"},  // 141
+    {"GROWTH", "( y_s, x_s, x_new, const)"},  // 142
+    {"PRODUCT", "( n1, n2, n3,... )"},  // 143
+    {"SUMPRODUCT", "( range1, range2, [, range3, ...] )"},  // 144
+    {"FACT", "( n )"},  // 145
+    {"COLUMN", "(cell reference)"},  // 146
+    {"ROW", "(cell reference)"},  // 147
+    {"SHEET", "(cell reference)"},  // 148
+    {"REFERENCE", "(range reference)"},  // 149
+    {"INDIRECT", "(cell reference)"},  // 150
+    {"TRANSPOSE", "(range reference or an array)"},  // 151
+    {"SHAPER", "(array, col_wise)"},  // 152
+    {"RTINSERT", "(insertion_string, gateway, servicename, recordname, fieldname1[, fieldnameN ...])"},  // 153
+    {"RTS", "(mode, gateway, servicename, recordname, fieldname1[, fieldnameN ...])"},  // 154
+    {"ATTRS", "(name, value, [, name2, value2...])"},  // 155
+    {"CURRENT", "( )"},  // 156
+    {"MVGET", "(\"MESSAGE_TYPE\",\"INSTRUMENT:FEED_NUMBER\")"},  // 157
+    {"MVGETONCE", "(\"MESSAGE_TYPE\",\"INSTRUMENT:FEED_NUMBER\")"},  // 158
+    {"MVPUT", "(\"MESSAGE_TYPE\",\"INSTRUMENT_STRING\", value1, value2, [,value3...])"},  // 159
+    {"PREVIOUS", "( )"},  // 160
+    {"ONTIME", "(start_time, interval)"},  // 161
 };
 BuiltinEntry Zbuiltins[SS_BUILTINS] = {
     {nullptr, nullptr, 12, 0, 5, 0},  // 0 CVX_GRAPH

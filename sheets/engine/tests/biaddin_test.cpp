@@ -7,7 +7,10 @@
 #include <string>
 
 #include "biref.h"
+#include "arrayblock.h"
 #include "evalsheet.h"
+#include "formtable.h"
+#include "sidebyside.h"
 #include "ssaddins.h"
 
 namespace {
@@ -76,6 +79,88 @@ TEST_F(Addin, CallsByNameReportUnknownFunctionsAndRaisedErrors) {
   EXPECT_STREQ(KvStrPtrFromArray(result, 0), "Calculation Error");
   KvFreeData(result);
   KvFreeData(args);
+}
+
+// ---- the reference built-ins ----------------------------------------------------------
+
+const std::vector<std::pair<const char*, const char*>> kRefSheet = {
+    {"A1", "1"}, {"A2", "2"}, {"A3", "4"}, {"B1", "x"}, {"B2", "A1..A3"}, {"B:A1", "7"},
+};
+
+TEST(ReferenceBuiltins, ArgumentKinds) {
+  checkFormulas(kRefSheet, {
+      {"=SHEET(B:A1)", 2, 100},
+      {"=COLUMN(C2..D3)", 3, 100},
+      {"=ROW(Z1)", 1, 100},              // the calling cell itself, by reference
+      {"=ROW(5)", 0, SS_STATE_ERROR},    // a number where a reference is needed
+      {"=ROW(\"x\")", 0, SS_STATE_ERROR},
+      {"=ROW({1,2})", 0, SS_STATE_ERROR},
+      {"=ROW(A1,A2)", 0, SS_STATE_ARGS},
+      {"=REFERENCE(5)", 0, SS_STATE_ERROR},
+      {"=REFERENCE(A1,A2)", 0, SS_STATE_ARGS},
+      {"=SUM(INDIRECT(B2))", 7, 100},    // the text of a cell
+      {"=SUM(INDIRECT(\"B:A1\"))", 7, 100},
+      {"=SUM(INDIRECT(\"$A$1..A2\"))", 3, 100},
+      {"=INDIRECT(\"A1xyz\")", 0, SS_STATE_ERROR},
+      {"=INDIRECT(\"A1..\")", 0, SS_STATE_ERROR},
+      {"=INDIRECT(\"\")", 0, SS_STATE_ERROR},
+      {"=INDIRECT(B1)", 0, SS_STATE_ERROR},
+      {"=INDIRECT(NA())", 0, SS_STATE_ERROR},
+      {"=SHAPER({1,2,3},\"x\")", 0, SS_STATE_ERROR},
+      {"=SHAPER(A1..A2)", 0, SS_STATE_ERROR},   // a range is no array
+      {"=SUM(SHAPER({1,2},0))", 3, 100},
+  });
+  EvalSheet s;
+  for (const auto& [at, e] : kRefSheet) s.put(at, e);
+  s.put("C1", "=REFERENCE(A1..B2)");
+  s.put("C2", "=REFERENCE(B:C3)");
+  s.put("B:A5", "=SUM(INDIRECT(\"A1\"))");   // the formula's own sheet is the default
+  s.put("B:A6", "=REFERENCE()");
+  s.recalc();
+  EXPECT_EQ(s.text("C1"), "A:A1..A:B2");
+  EXPECT_EQ(s.text("C2"), "B:C3");
+  EXPECT_EQ(s.num("B:A5"), 7);
+  EXPECT_EQ(s.text("B:A6"), "B:A6");
+}
+
+// SHAPER in an array formula: a one-dimensional array is laid out over the formula's
+// range column by column (col_wise 1) or row by row (any other non-zero value), N/A
+// where it runs out; an array of two dimensions is left as it is.
+TEST(ReferenceBuiltins, ShaperFillsTheArrayFormulasRange) {
+  ArrayBlockSheet b;
+  b.expect("=SHAPER({1,2,3},1)", {{1, 3}, {2, kBlockNA}});
+  b.expect("=SHAPER({1,2,3,4,5,6},1)", {{1, 4}, {2, 5}, {3, 6}});
+  b.expect("=SHAPER({1,2,3,4},2)", {{1, 2}, {3, 4}});
+  b.expect("=SHAPER({1,2;3,4},1)", {{1, 2}, {3, 4}});
+}
+
+// ROW, COLUMN and INDIRECT mean the same in Gnumeric (its ranges written with ":").
+TEST(ReferenceBuiltins, AgreeWithGnumeric) {
+  if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+  struct {
+    const char *ours, *theirs;
+  } cases[] = {
+      {"=ROW()", nullptr},
+      {"=COLUMN()", nullptr},
+      {"=ROW(C7)", nullptr},
+      {"=COLUMN(AA1)", nullptr},
+      {"=ROW(D4..F9)", "=ROW(D4:F9)"},
+      {"=COLUMN(D4..F9)", "=COLUMN(D4:F9)"},
+      {"=SUM(INDIRECT(\"A1..A3\"))", "=SUM(INDIRECT(\"A1:A3\"))"},
+      {"=INDIRECT(\"A2\")*10", nullptr},
+  };
+  SideBySide sb;
+  sb.input(0, 0, "1");
+  sb.input(1, 0, "2");
+  sb.input(2, 0, "4");
+  int row = 0;
+  for (const auto& c : cases) {
+    ASSERT_NE(sb.formula(row, 1, c.ours, c.theirs), 0u) << c.ours;
+    ++row;
+  }
+  GnumericResult g = sb.run();
+  ASSERT_TRUE(g.ok) << g.error;
+  for (int r = 0; r < row; ++r) ExpectSameValue(sb.s, g, r, 1, cases[r].ours, 0);
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
+#include "attrpool.h"
 #include "bidate.h"
 #include "calcvalue.h"
+#include "celltimers.h"
 #include "formtable.h"
+#include "gnumeric.h"
 #include "sscalendar.h"
 
 namespace {
@@ -30,9 +35,9 @@ TEST(DateSerials, SplitsKeepThe1900LeapDay) {
 }
 
 TEST(DateSerials, UndateAndIdateAgreeOverTheCalendar) {
-  // idate counts every fourth year as leap: it agrees with the split up to 28 February 2100.
-  double end = idate(2100, 2, 28, 0);
-  for (double d = 1; d <= end; ++d) {
+  // idate is the split's inverse over the whole calendar, 29 February 1900 included
+  // and 2100 and 2200 being common years.
+  for (double d = 1; d <= 109939; ++d) {
     SplitDate s;
     ASSERT_NE(undate(d, &s), 0) << d;
     ASSERT_EQ(idate(s.year, s.month, s.day, 0), d) << d;
@@ -56,6 +61,13 @@ TEST(DateSerials, DayCountBases) {
   EXPECT_EQ(days_between(feb28, mar31, 4), 32);
   EXPECT_EQ(days_between(feb28, mar31, 1), 31);
   EXPECT_EQ(days_between(feb28, mar31, 7), 0);
+  // The last of February is the calendar's: 28 February 2100 (a common year) is one,
+  // 28 February 1900 (before the leap day 60) is not.
+  double feb28_2100 = idate(2100, 2, 28, 0);
+  EXPECT_EQ(days_between(feb28_2100, idate(2100, 3, 31, 0), 0), 30);
+  EXPECT_EQ(days_between(feb28_2100, idate(2101, 2, 28, 0), 0), 360);
+  EXPECT_EQ(days_between(59, idate(1900, 3, 31, 0), 0), 33);
+  EXPECT_EQ(days_between(60, idate(1900, 3, 31, 0), 0), 30);
   EXPECT_EQ(days_between(10.5, 12.25, 2), 1.75);
   // End before start: US basis negates the swapped count, European takes the formula.
   double jan31 = idate(2001, 1, 31, 0), mar1 = idate(2001, 3, 1, 0);
@@ -75,6 +87,36 @@ TEST(DateSerials, MonthArithmeticTruncatesTheMonthSum) {
   EXPECT_EQ(ssEOMONTH(jan15, 0), jan31);
   EXPECT_EQ(ssEOMONTH(jan15, -1), idate(1999, 12, 31, 0));
   EXPECT_EQ(ssEDATE(0, 1), sSPLERROR);
+  // Beyond February 2100 the results stay on the days the serials name.
+  const double feb15_2100 = idate(2100, 2, 15, 0);
+  EXPECT_EQ(DAY(ssEOMONTH(feb15_2100, 0)), 28);
+  EXPECT_EQ(DAY(ssEDATE(idate(2101, 1, 1, 0), 1)), 1);
+  EXPECT_EQ(MONTH(ssEDATE(idate(2101, 1, 1, 0), 1)), 2);
+  EXPECT_EQ(ssEOMONTH(idate(2200, 12, 1, 0), 0), 109939);
+}
+
+TEST(DateSerials, AfterFebruary2100AgreeWithGnumeric) {
+  if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+  struct Case {
+    double ours;
+    const char* theirs;
+  } cases[] = {
+      {ssEOMONTH(idate(2100, 2, 15, 0), 0), "=EOMONTH(DATE(2100,2,15),0)"},
+      {ssEDATE(idate(2101, 1, 31, 0), 1), "=EDATE(DATE(2101,1,31),1)"},
+      {ssEDATE(idate(2099, 12, 31, 0), 3), "=EDATE(DATE(2099,12,31),3)"},
+      {ssEOMONTH(idate(2199, 11, 5, 0), 13), "=EOMONTH(DATE(2199,11,5),13)"},
+      {ssYEARFRAC(idate(2100, 1, 1, 0), idate(2100, 12, 31, 0), 1), "=YEARFRAC(DATE(2100,1,1),DATE(2100,12,31),1)"},
+      {ssDAYS360(idate(2100, 2, 28, 0), idate(2100, 3, 31, 0), 1), "=DAYS360(DATE(2100,2,28),DATE(2100,3,31),TRUE)"},
+  };
+  std::vector<GnumericCell> cells;
+  for (int r = 0; r < int(std::size(cases)); ++r) cells.push_back({r, 0, cases[r].theirs});
+  GnumericResult g = GnumericRecalc(cells);
+  ASSERT_TRUE(g.ok) << g.error;
+  for (int r = 0; r < int(std::size(cases)); ++r) {
+    double v;
+    ASSERT_TRUE(g.number(r, 0, &v)) << cases[r].theirs << " gave " << g.at(r, 0);
+    EXPECT_EQ(cases[r].ours, v) << cases[r].theirs;
+  }
 }
 
 TEST(DateSerials, WeekdaysAndWorkingDays) {
@@ -183,6 +225,12 @@ TEST(DateBuiltins, TimesAndAdditions) {
       {"=TIME(24,0,0)", 0, SS_STATE_ERROR},
       {"=TIME(1,A1,0)", 0, SS_STATE_TYPE},
       {"=TIME(1,A2,0)", 0, SS_STATE_TYPE},    // an error argument is the wrong kind here
+      {"=TIME(1,2)", 0, SS_STATE_ARGS},
+      {"=TIME(1,2,3,4)", 0, SS_STATE_ARGS},
+      {"=TIME(A3,0,0)", 0, N},                // an empty cell reads as 0
+      {"=NOW(1)", 0, SS_STATE_ERROR},
+      {"=HOUR(A1)", 0, SS_STATE_ERROR},        // other kinds keep their status: text
+      {"=HOUR(A2)", 0, SS_STATE_NA},
       {"=HOUR(36526.75)", 18, N},
       {"=MINUTE(0.5104)", 14, N},
       {"=SECOND(0.5104)", 59, N},              // 12:14:58.56 to the nearest second
@@ -203,6 +251,58 @@ TEST(DateBuiltins, TimesAndAdditions) {
   s.recalc();
   EXPECT_GT(s.num("A1"), idate(2020, 1, 1, 0));
   EXPECT_LT(s.num("A1"), 109940);
+}
+
+TEST(DateBuiltins, ResultsTakeTheDateOrTimeStyle) {
+  // The clock built-ins give their result the time style, the day, month and year
+  // additions the date style; the parts of a time leave the style alone.
+  EvalSheet s;
+  s.put("A1", "=1+1");
+  s.recalc();
+  const int plain = SS_GET_CELL_STYLE(s.ctx, s.id("A1"));
+  ASSERT_NE(plain, SS_DATE_STYLE);
+  ASSERT_NE(plain, SS_TIME_STYLE);
+  struct Case {
+    const char* formula;
+    int style;
+  } cases[] = {
+      {"=TIME(1,2,3)", SS_TIME_STYLE},       {"=NOW()", SS_TIME_STYLE},
+      {"=ADDDAYS(36526,1)", SS_DATE_STYLE},  {"=ADDMONTHS(36526,1)", SS_DATE_STYLE},
+      {"=ADDYEARS(36526,1)", SS_DATE_STYLE}, {"=ADDHOURS(36526,1)", SS_TIME_STYLE},
+      {"=ADDMINUTES(36526,1)", SS_TIME_STYLE}, {"=ADDSECONDS(36526,1)", SS_TIME_STYLE},
+      {"=HOUR(0.5)", plain},                 {"=SECOND(0.5)", plain},
+  };
+  for (const Case& c : cases) {
+    EvalSheet t;
+    t.put("B1", c.formula);
+    t.recalc();
+    EXPECT_EQ(t.kind("B1"), 100) << c.formula;
+    EXPECT_EQ(SS_GET_CELL_STYLE(t.ctx, t.id("B1")), c.style) << c.formula;
+  }
+}
+
+TEST(DateBuiltins, OnTimeTakesAnOmittedValueAsNone) {
+  // IF without the branch it takes yields an omitted value: no start, or no interval.
+  EvalSheet s;
+  s.put("A1", "=ONTIME(IF(0,1),60)");
+  s.put("A2", "=ONTIME(NOW()+1,IF(0,1))");
+  s.put("A3", "=ONTIME(IF(0,1),IF(0,1))");
+  s.recalc();
+  EXPECT_EQ(s.kind("A1"), 100);
+  EXPECT_EQ(s.num("A1"), 1);
+  const SSTimer* t = ssGetTodoTimerItemP(s.ctx, s.id("A1"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->start, -1);
+  EXPECT_EQ(t->interval, 60);
+  // A start tomorrow and no interval: not yet, one timer that does not repeat.
+  EXPECT_EQ(s.kind("A2"), 100);
+  EXPECT_EQ(s.num("A2"), 0);
+  t = ssGetTodoTimerItemP(s.ctx, s.id("A2"));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->interval, 0);
+  // Neither a start nor an interval.
+  EXPECT_EQ(s.kind("A3"), SS_STATE_ERROR);
+  EXPECT_EQ(ssGetTodoTimerItemP(s.ctx, s.id("A3")), nullptr);
 }
 
 }  // namespace

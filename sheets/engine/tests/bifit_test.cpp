@@ -5,54 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "arrayblock.h"
 #include "bifit.h"
-#include "formtable.h"
 
 namespace {
 
-constexpr double NA = NAN;          // an N/A element of the result
-constexpr double BLANK = INFINITY;  // an element left empty
-
-// The fixture cells of one test; every fit is entered into a fresh sheet holding them,
-// as an array formula over a block of cells from Z1 (column 25).
-struct FitSheet {
-  std::vector<std::pair<std::string, std::string>> cells;
-  void put(const std::string& at, const std::string& entry) { cells.emplace_back(at, entry); }
-
-  void expect(const char* formula, const std::vector<std::vector<double>>& want) {
-    int rows = int(want.size()), cols = int(want[0].size());
-    EvalSheet s;
-    for (const auto& [at, entry] : cells) s.put(at.c_str(), entry.c_str());
-    s.ctx->arrayEntry = 1;
-    s.ctx->arraySel = Rng{0, rows - 1, 25, 0, int16_t(25 + cols - 1), 0};
-    s.put("Z1", formula);
-    s.ctx->arrayEntry = 0;
-    s.recalc();
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) {
-        std::string what = std::string(formula) + " [" + std::to_string(r) + "," + std::to_string(c) + "]";
-        const CellObj* cell = CellPtr(s.ctx, GetCell(s.ctx, 25 + c, r, 0));
-        int kind = cell ? cell->kind : -1;
-        double w = want[size_t(r)][size_t(c)];
-        // The formula's own cell holds a result state, the others plain values.
-        if (std::isinf(w)) {
-          EXPECT_TRUE(kind == -1 || kind == SS_KIND_BLANK) << what << " kind " << kind;
-        } else if (std::isnan(w)) {
-          EXPECT_TRUE(kind == SS_STATE_NA || kind == SS_KIND_NA) << what << " kind " << kind;
-        } else {
-          EXPECT_TRUE(kind == 100 || kind == SS_KIND_NUMBER) << what << " kind " << kind;
-          if (cell) expectNear(cell->value, w, what);
-        }
-      }
-  }
-  void expectState(const char* formula, int state) {
-    EvalSheet s;
-    for (const auto& [at, entry] : cells) s.put(at.c_str(), entry.c_str());
-    s.put("Z1", formula);
-    s.recalc();
-    EXPECT_EQ(s.kind("Z1"), state) << formula;
-  }
-};
+constexpr double NA = kBlockNA;
+constexpr double BLANK = kBlockEmpty;
+using FitSheet = ArrayBlockSheet;
 
 TEST(CurveFit, LinearCoefficientsAndStatistics) {
   FitSheet s;
@@ -109,6 +69,20 @@ TEST(CurveFit, ExponentialFitsAndPredictions) {
   s.expect("=GROWTH(A1..A3,,C4)", {{128}, {BLANK}, {BLANK}});   // unfilled stays empty
 }
 
+// A two-dimensional y pairs its cells with x's in the same reading order, for the fit
+// and for the predictions.
+TEST(CurveFit, TwoDimensionalY) {
+  FitSheet s;
+  for (auto [at, v] : {std::pair{"P1", "3"}, {"Q1", "5"}, {"P2", "7"}, {"Q2", "9"}, {"R1", "1"}, {"S1", "2"},
+                       {"R2", "3"}, {"S2", "4"}, {"R4", "5"}, {"S4", "6"}})
+    s.put(at, v);
+  s.expect("=LINEARFIT(P1..Q2,R1..S2)", {{2, 1, NA}});
+  s.expect("=TREND(P1..Q2,R1..S2)", {{3, 5}, {7, 9}});
+  s.expect("=TREND(P1..Q2,R1..S2,R4..S4)", {{11, 13}, {BLANK, BLANK}});
+  s.expectState("=LINEARFIT(P1..Q2,R1..T2)", SS_STATE_FAIL);
+  s.expectState("=TREND(P1..Q2,R1..S2,R4..R5)", SS_STATE_FAIL);   // one column against two
+}
+
 TEST(CurveFit, Failures) {
   FitSheet s;
   for (auto [at, v] : {std::pair{"A1", "1"}, {"A2", "3"}, {"A3", "2"}, {"A4", "6"}, {"A5", "4"},
@@ -124,6 +98,70 @@ TEST(CurveFit, Failures) {
   s.expectState("=LINEARFIT(A1..A5,C1..C5,1,1,1)", SS_STATE_ARGS);
   s.expectState("=LINEARFIT(A1..A5,C1..C5,\"x\")", SS_STATE_TYPE);
   s.expectState("=TREND(A1..A5,C1..C5,B1..C5)", SS_STATE_FAIL);
+}
+
+// How each argument's kind is taken, the limits, the y cells' own states, and
+// results that would not be numbers. Z1 shows the first element of a result.
+TEST(CurveFit, ArgumentKindsLimitsAndStates) {
+  checkFormulas(
+      {{"A1", "3"}, {"A2", "5"}, {"A3", "7"}, {"B1", "1"}, {"B2", "1"}, {"C1", "1"}, {"C2", "2"},
+       {"C3", "3"}, {"I1", "100000"}, {"A5", "1e-300"}, {"A6", "1e300"}, {"L1", "=NA()"}, {"L5", "=1/0"},
+       {"M1", "4"}, {"M3", "2"}, {"M4", "8"}},
+      {
+          {"=LINEARFIT(A1..A3,,1,B1..B2)", 2, 100},   // stats from a range: none, and no extra argument
+          {"=LINEARFIT(A1..A3,,,0)", 2, 100},          // empty arguments are left out
+          {"=LINEARFIT(A1..A3,C1..C3,1,1,1)", 0, SS_STATE_ARGS},
+          {"=TREND(A1..A3,C1..C3,C1..C3,1,5)", 3, 100},   // a fifth argument is taken and ignored
+          {"=TREND(A1..A3,C1..C3,C1..C3,1,5,5)", 0, SS_STATE_ARGS},
+          // An error that is no cell's (status 8) is no left-out argument.
+          {"=LINEARFIT(A1..A3,OFFSET(A1,-1,0))", 0, SS_STATE_TYPE},
+          {"=LINEARFIT(A1..A3,C1..C3,OFFSET(A1,-1,0))", 0, SS_STATE_TYPE},
+          {"=TREND(A1..A3,C1..C3,OFFSET(A1,-1,0))", 0, SS_STATE_TYPE},
+          {"=LINEARFIT(A1..A3,{1,2,3})", 0, SS_STATE_TYPE},   // an array is no range
+          {"=LINEARFIT(A1..A3,C1..C3,C1..C2)", 0, SS_STATE_TYPE},
+          {"=LINEARFIT(L1..L3)", 0, SS_STATE_NA},      // a y cell's own state
+          {"=LINEARFIT(L4..L6)", 0, SS_STATE_ERROR},
+          {"=LINEARFIT(M1..M4)", 1.4, 100},            // the empty M2 is 0, not left out
+          {"=GROWTH(A1..A3,C1..C3,I1)", 0, SS_STATE_NUM},   // e to the prediction overflows
+          {"=LOGFIT(A5..A6)", 0, SS_STATE_NUM},        // e to the slope overflows
+          {"=INDEX(LINEARFIT(J1..J32000),0,0)", 0, 100},
+          {"=LINEARFIT(J1..J32001)", 0, SS_STATE_NUM},   // more than 32000 observations
+          // 255 x columns are 256 coefficients (singular here), 256 columns too many.
+          {"=LINEARFIT(J3..J4,K3..JE4)", 0, SS_STATE_DIVZERO},
+          {"=LINEARFIT(J3..J4,K3..JF4)", 0, SS_STATE_FAIL},
+      });
+}
+
+// The fits beside Gnumeric's LINEST, LOGEST, TREND and GROWTH: new x values, a
+// suppressed constant, and y as a row with its x variables down the rows.
+TEST(CurveFit, AgreesWithGnumeric) {
+  if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+  SideBySide b;
+  const char* y[] = {"3.1", "4.9", "7.2", "8.8", "11.3", "12.7"};
+  const char* x1[] = {"1", "2", "3", "4", "5", "6"};
+  const char* x2[] = {"0.5", "0.1", "0.9", "0.4", "1.3", "0.7"};
+  const char* nx[][2] = {{"7", "0.2"}, {"8", "1.1"}, {"2.5", "0.6"}};
+  for (int i = 0; i < 6; ++i) {
+    b.input(i, 0, y[i]), b.input(i, 1, x1[i]), b.input(i, 2, x2[i]);       // A, B, C: columns
+    b.input(0, 8 + i, y[i]), b.input(1, 8 + i, x1[i]), b.input(2, 8 + i, x2[i]);  // I1:N3: rows
+  }
+  for (int i = 0; i < 3; ++i) b.input(i, 4, nx[i][0]), b.input(i, 5, nx[i][1]);   // E1:F3
+
+  CompareBlocksWithGnumeric(
+      b,
+      {
+          {"=TREND(A1..A6,B1..C6,E1..F3)", "TREND(A1:A6,B1:C6,E1:F3)", 3, 1, 6, 1},
+          {"=TREND(A1..A6,B1..C6,E1..F3,0)", "TREND(A1:A6,B1:C6,E1:F3,FALSE)", 3, 1, 6, 1},
+          {"=GROWTH(A1..A6,B1..B6,E1..E3)", "GROWTH(A1:A6,B1:B6,E1:E3)", 3, 1, 6, 1},
+          {"=LINEARFIT(I1..N1,I2..N3,1,1)", "LINEST(I1:N1,I2:N3,TRUE,TRUE)", 5, 3, 5, 4},
+          {"=LOGFIT(I1..N1,I2..N3)", "LOGEST(I1:N1,I2:N3)", 1, 3, 1, 4},
+          {"=TREND(I1..N1,I2..N3,I2..K3)", "TREND(I1:N1,I2:N3,I2:K3)", 1, 3, 1, 6},
+          // Gnumeric gives GROWTH of a row as a column.
+          {"=GROWTH(I1..N1,I2..N2,I2..K2)", "TRANSPOSE(GROWTH(I1:N1,I2:N2,I2:K2))", 1, 3, 1, 6},
+      },
+      15,   // from P
+      // F (row 3, column 0 of the statistics) differs by design: see BuiltinCompare.
+      [](const GnumericBlock& k, int r, int c) { return k.rows == 5 && r == 3 && c == 0; });
 }
 
 }  // namespace

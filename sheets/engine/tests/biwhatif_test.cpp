@@ -3,6 +3,7 @@
 
 #include "biwhatif.h"
 #include "formtable.h"
+#include "whatif.h"
 #include "zarray.h"
 
 namespace {
@@ -75,6 +76,67 @@ TEST(WhatIf, SumOfTheSelection) {
   mark(texts);
   ssDoSumForSelection(s.ctx, &found);
   EXPECT_EQ(found, 0);
+}
+
+// The model with formulas of other result kinds: F1 divides by C1, F2 gives a text,
+// F3 is N/A, F4 copies B1.
+std::vector<std::pair<const char*, const char*>> withResultKinds() {
+  auto m = kModel;
+  m.insert(m.end(), {{"F1", "=1/C1"}, {"F2", "=\"t\" & B1"}, {"F3", "=NA()"}, {"F4", "=B1"}});
+  return m;
+}
+
+TEST(WhatIf, ArgumentAndResultStatuses) {
+  checkFormulas(withResultKinds(), {
+      {"=GOAL(F4,3,B1)", 3, 100},
+      {"=GOAL(Q1,1,B1)", 0, SS_STATE_REF},       // a blank target
+      {"=GOAL(F2,10,B1)", 0, SS_STATE_ERROR},    // a target that gives no number
+      {"=GOAL(F3,10,B1)", 0, SS_STATE_ERROR},
+      {"=GOAL(A1,NA(),B1)", 0, SS_STATE_NA},     // the value's own status
+      {"=GOAL(A1,10,B1,1,2)", 0, SS_STATE_ARGS},
+      {"=PREDICT(F1,C1,2)", 0.5, 100},
+      {"=PREDICT(F1,C1,0)", 0, SS_STATE_NUM},    // the prediction ends in ERR#DIV/0
+      {"=PREDICT(F2,B1,3)", 0, SS_STATE_NUM},    // ... in a text
+      {"=PREDICT(F3,B1,1)", 0, SS_STATE_NUM},
+      {"=PREDICT(A1,B1,\"x\")", 0, SS_STATE_ERROR},
+      {"=PREDICT(A1,B1,NA())", 0, SS_STATE_NA},
+      {"=PREDICT(A1,B1,2,B1,3)", 9, 100},        // the later pair for the same cell wins
+      {"=PREDICT(E1,A1,3)", 4, 100},             // a formula cell as input
+      {"=PREDICT(Z1,B1,1)", 0, SS_STATE_CIRCULAR},
+  });
+}
+
+TEST(WhatIf, NestingDeeperThanEightLevelsIsRefused) {
+  EvalSheet s;
+  for (const auto& [at, e] : kModel) s.put(at, e);
+  s.recalc();
+  for (int depth : {9, 8}) {
+    s.ctx->eval.whatIfDepth = depth;
+    s.put("Y1", "=GOAL(A1,4,B1)");
+    s.put("Y2", "=PREDICT(A1,B1,4)");
+    s.recalc();
+    if (depth == 9) {
+      EXPECT_EQ(s.kind("Y1"), SS_STATE_ERROR);
+      EXPECT_EQ(s.kind("Y2"), SS_STATE_ERROR);
+      double v = 0;
+      Coord a1{0, 0, 0};
+      WhatIfEntry in{1, 0, 0, 0, {}, 4};
+      EXPECT_EQ(WhatIf(s.ctx, &v, s.id("A1"), &a1, 1, &in), SS_STATE_ERROR);
+      EXPECT_EQ(v, sSPLERROR);
+    } else {
+      EXPECT_NEAR(s.num("Y1"), 2, 0.01);
+      EXPECT_EQ(s.num("Y2"), 16);
+    }
+    EXPECT_EQ(s.ctx->eval.whatIfDepth, depth);
+  }
+  s.ctx->eval.whatIfDepth = 0;
+  // An input without a cell is refused too, the value left as it was.
+  double v = 7;
+  Coord a1{0, 0, 0};
+  WhatIfEntry nowhere{20, 40, 0, 0, {}, 4};
+  EXPECT_EQ(WhatIf(s.ctx, &v, s.id("A1"), &a1, 1, &nowhere), SS_STATE_ERROR);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(s.num("A1"), 1);
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ TEST(ArrayArithmetic, ElementWiseOperators) {
   EXPECT_EQ(a.op(kel(row({sSPLNOTHING})), number(5), ZTK_PLUS), "5");
   EXPECT_EQ(a.op(kel(row({sSPLERROR, 1})), number(5), ZTK_TIMES), "ERR 5");
   EXPECT_EQ(a.op(kel(row({1, 5})), number(3), ZTK_GT), "0 1");
+  // Beyond the range of doubles: an error in that element only.
+  EXPECT_EQ(a.op(kel(row({1e200, 2})), kel(row({1e200, 3})), ZTK_TIMES), "ERR 6");
+  EXPECT_EQ(a.op(kel(row({1e300, 8})), kel(row({1e-10, 2})), ZTK_DIVIDE), "ERR 4");
 }
 
 TEST(ArrayArithmetic, TextsAgainstNumbers) {
