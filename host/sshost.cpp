@@ -80,6 +80,11 @@ void* TaskCopy(int task, const void* block, size_t size) {
 
 // ---- time and profile --------------------------------------------------------------
 
+void KvErrorMessage(int window, int code, const char* first, const char* second) {
+  std::fprintf(stderr, "window %d: message %d%s%s%s%s\n", window, code, first ? ": " : "", first ? first : "",
+               second ? " " : "", second ? second : "");
+}
+
 const char* KvGetTimeStr() {
   static char text[64];
   time_t now = time(nullptr);

@@ -26,6 +26,9 @@ void* TaskCopy(int task, const void* block, size_t size);
 // ---- messages and profile --------------------------------------------------------
 // The local time as text ("%a %b %e %H:%M:%S %Y"); the text is the host's.
 const char* KvGetTimeStr();
+// The host's error dialog for a numbered message and up to two texts (null for none);
+// the stand-alone host writes them on one line to standard error.
+void KvErrorMessage(int window, int code, const char* first, const char* second);
 // The text of a numbered setting; empty when unset. Settings are kept in the
 // stand-alone profile under their number as key (for example "5300: 8.5").
 const char* GetProfileByCode(int code);

@@ -122,7 +122,8 @@ double bltGraph(WHATIF_ARGS) {
   if (getArg(ctx, &column) != ARG_NUMBER) SSFault(ctx, __FILE__, __LINE__);
   // The ranges are not read: the refresh succeeds with them left behind.
   ssFastForward(ctx);
-  ssUpdateChartGroup(ctx, uint32_t(id), int(column));
+  // A group number beyond any column names no group.
+  if (column > -2147483649.0 && column < 2147483648.0) ssUpdateChartGroup(ctx, uint32_t(id), int(column));
   ctx->chartUpdated = 1;
   return 0;
 }

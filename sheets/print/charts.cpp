@@ -10,15 +10,17 @@
 #include "entrysvc.h"
 #include "formula.h"
 #include "funcs.h"
+#include "numfmt.h"
 #include "objtable.h"
 #include "recalc.h"
 #include "ofruntime.h"
 #include "refparse.h"
 #include "refstr.h"
 #include "sheetstore.h"
+#include "shared.h"
 #include "sschart.h"
+#include "sshost.h"
 #include "ssmacro.h"
-#include "uisvc.h"
 #include "zarray.h"
 
 SSChartLockFn SSChartObjLockHook = nullptr;
@@ -83,10 +85,14 @@ void freeSeries(SSX* ctx, SSChart* chart) {
   chart->seriesCount = 0;
 }
 
-// The cells of a range, or -1 when more than an array can hold.
+// The cells of a range, or -1 when more than an array can hold. A range with a corner
+// out of order (a lost range may be anything) holds none.
 int64_t cellCount(const Rng& r) {
-  int64_t n = int64_t(r.sheet2 - r.sheet1 + 1) * (r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1);
-  return n < 0 || n > INT32_MAX ? -1 : n;
+  const int64_t sheets = int64_t(r.sheet2) - r.sheet1 + 1, rows = int64_t(r.row2) - r.row1 + 1,
+                cols = int64_t(r.col2) - r.col1 + 1;
+  if (sheets <= 0 || rows <= 0 || cols <= 0) return 0;
+  const int64_t n = sheets * rows * cols;
+  return n > INT32_MAX ? -1 : n;
 }
 
 // One value per cell of the range, in sheet, row, column order.
@@ -249,7 +255,7 @@ int GrphDef(SSX* ctx, uint32_t chartId, const char* groupName, int type, KelData
     });
   if (!rangesText.empty()) rangesText.pop_back();
 
-  SSAddGroup(ctx, chartId, ranges, column, type, groupName);
+  if (!SSAddGroup(ctx, chartId, ranges, column, type, groupName)) return 1;
   chart = ChartPtr(ctx, chartId);
   const Coord at = defCell(chart, column);
   if (rangesText.empty()) {
@@ -304,10 +310,12 @@ int SSChartDeleteGroup(SSX* ctx, uint32_t chartId, int type, const char* name) {
 void ssFreeGraphFormulas(SSX* ctx, uint32_t chartId) {
   const SSChart* chart = ChartPtr(ctx, chartId);
   if (!chart) return;
-  const int row = chart->row, count = chart->groupCount;
-  for (int column = 0; column < count; ++column) {
-    const Coord at{row, int16_t(column), int16_t(SS_CHART_SHEET)};
-    putNumber(ctx, at, column);
+  // The groups' own columns: after a deletion they need not be 0..count-1, and a
+  // formula left behind would name a released chart.
+  std::vector<Coord> cells;
+  for (int i = 0; i < chart->groupCount; ++i) cells.push_back(defCell(chart, chart->groups[i].column));
+  for (const Coord& at : cells) {
+    putNumber(ctx, at, at.col);
     if (uint32_t cell = GetCell(ctx, at.col, at.row, at.sheet)) rem_bkptr(ctx, cell, chartId);
   }
 }
@@ -356,7 +364,8 @@ void BksGraph(SSX* ctx, uint32_t chartId) {
 
 KelData ssGetSeries(SSX* ctx, const Rng* range) {
   return rangeValues(ctx, range, [&](KelData out, int i, uint32_t, const CellObj* c) {
-    if (c->kind == SS_KIND_FORM_NUM || c->kind == SS_KIND_NUMBER)
+    // A formula not computed since it was stored holds the engine's marker, no number.
+    if ((c->kind == SS_KIND_FORM_NUM && c->value != SS_NOT_COMPUTED) || c->kind == SS_KIND_NUMBER)
       return KvTaskAddFloatToArray(ctx->task, out, i, c->value);
     return out;
   });
@@ -364,17 +373,25 @@ KelData ssGetSeries(SSX* ctx, const Rng* range) {
 
 KelData ssGetVectorValues(SSX* ctx, const Rng* range) {
   return rangeValues(ctx, range, [&](KelData out, int i, uint32_t id, const CellObj* c) {
+    char text[FORM_TEXT_MAX + 1];
     switch (c->kind) {
+      // Numbers, stored or computed, read as the evaluator writes a number as text
+      // (General): a value gives the same text whichever kind of cell holds it.
       case SS_KIND_FORM_NUM:
-      case SS_KIND_FORM_TEXT:
+        if (c->value == SS_NOT_COMPUTED) return out;
+        [[fallthrough]];
       case SS_KIND_NUMBER:
+        FmtNumber(ssNumFmtSymbols(ctx->symbols), c->value, 2, 15, text, sizeof text, 0);
+        return KvTaskAddStrToArray(ctx->task, out, i, text);
+      case SS_KIND_FORM_TEXT: {
+        const char* t = StrText(ctx, uint32_t(c->value));
+        return KvTaskAddStrToArray(ctx->task, out, i, t ? t : "");
+      }
       case SS_KIND_TEXT:
       case SS_KIND_FILE_TEXT:
-      case SS_KIND_FILE_TEXT2: {
-        char text[FORM_TEXT_MAX + 1];
+      case SS_KIND_FILE_TEXT2:
         ssNewDspStr(ctx, id, text, sizeof text, 0);
         return KvTaskAddStrToArray(ctx->task, out, i, text);
-      }
       default: return out;
     }
   });
@@ -416,7 +433,8 @@ int ssUpdateChartGroup(SSX* ctx, uint32_t chartId, int column) {
     values = KvTaskAddArrayToArray(task, values, int(l), acc);
   }
   SetCurSSTask(task);
-  if (int answer = KvSSChartUpdateGroup(chartName.c_str(), groupName.c_str(), type, values)) bellmsg(ctx, answer);
+  if (int answer = KvSSChartUpdateGroup(chartName.c_str(), groupName.c_str(), type, values))
+    KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, answer, nullptr, nullptr);
   KvTaskFreeData(task, values);
   return 1;
 }

@@ -107,8 +107,9 @@ void ssFreeAllCharts(SSX* ctx);
 void BksGraph(SSX* ctx, uint32_t chartId);
 
 // The values of a range, one per cell (sheet by sheet, row by row, column by column):
-// numbers (null where a cell holds none), or the display texts of number and text
-// cells (null for empty and error cells). Task arrays of the context's task.
+// numbers (null where a cell holds none), or the display texts of numbers and texts,
+// formula results among them (null for empty and error cells and for formulas not
+// computed yet). Task arrays of the context's task.
 KelData ssGetSeries(SSX* ctx, const Rng* range);
 KelData ssGetVectorValues(SSX* ctx, const Rng* range);
 

@@ -11,6 +11,7 @@
 #include "evalsheet.h"
 #include "formula.h"
 #include "sschart.h"
+#include "cellput.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ struct ChartSheet : EvalSheet {
       if (DrawGroup(ctx, chart, ChartPtr(ctx, chart)->groups[i].column, 0)) ++sent;
     return sent;
   }
+  // A formula stored as the chart code or a file stores it, marked out of date.
+  uint32_t putFormula(const Coord& at, std::string text) {
+    int msg = 0, pos = 0;
+    uint32_t form = GetExp(ctx, text.data(), at.col, at.row, at.sheet, &msg, &pos);
+    return form ? PutCell(ctx, 2, &at, SS_KIND_FORM_NUM, 0, form, 0, 1) : 0;
+  }
   std::string defFormula(uint32_t chart, int column) {
     const CellObj* c = defCell(chart, column);
     if (!c) return "(none)";
@@ -127,14 +134,21 @@ TEST(Charts, DefinitionCellsFollowTheGroups) {
   EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 3)->type, CHART_AXIS_LABELS);
   EXPECT_EQ(ssGetGroupPtr(s.ctx, chart, 4)->type, CHART_DATA_GROUP);
 
-  // Releasing the chart leaves plain numbers where its formulas were.
+  // Releasing the chart leaves plain numbers (their columns) where its formulas were,
+  // also at the columns past the group count that the deletion left in use; no cell
+  // keeps the released chart as a dependent.
   GraphObjRelease(s.ctx, chart);
   EXPECT_FALSE(ChartPtr(s.ctx, chart));
   EXPECT_EQ(ssGetGidFromName(s.ctx, "Chart2"), 0u);
   EXPECT_EQ(ssGetGidFromName(s.ctx, "Chart1"), first);
-  const CellObj* c = CellPtr(s.ctx, GetCell(s.ctx, 0, 1, SS_CHART_SHEET));
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->kind, SS_KIND_NUMBER);
+  for (int column = 0; column <= 4; ++column) {
+    uint32_t id = GetCell(s.ctx, column, 1, SS_CHART_SHEET);
+    const CellObj* c = CellPtr(s.ctx, id);
+    ASSERT_TRUE(c) << column;
+    EXPECT_EQ(c->kind, SS_KIND_NUMBER) << column;
+    EXPECT_EQ(GetBkptr(s.ctx, id, 0), 0) << column;
+  }
+  EXPECT_EQ(CellPtr(s.ctx, GetCell(s.ctx, 4, 1, SS_CHART_SHEET))->value, 4);
 }
 
 TEST(Charts, GroupTypeKeywords) {
@@ -198,6 +212,61 @@ TEST(Charts, AChangedSourceRefreshesItsGroup) {
   EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 1), 1);
   EXPECT_EQ(gSent, (std::vector<std::string>{"Chart1/title/0: [[-,-,-],[]]"}));
   EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 5), 0);
+  // A lost range whose corners are out of order holds no cells.
+  g = ssGetGroupPtr(s.ctx, chart, 1);
+  g->lists[0].entries[0].range = Rng{3, 0, 0, 2, 0, 0};
+  gSent.clear();
+  EXPECT_EQ(ssUpdateChartGroup(s.ctx, chart, 1), 1);
+  EXPECT_EQ(gSent, (std::vector<std::string>{"Chart1/title/0: [[],[]]"}));
+}
+
+TEST(Charts, FormulaCellsGiveTheirResults) {
+  ChartSheet s;
+  s.put("A1", "=1+1.5");
+  s.put("A2", "=UPPER(\"ab\")");
+  s.put("A3", "=1/0");
+  s.put("A4", "=1/3");
+  s.put("A5", "0.333333333333333");
+  s.recalc();
+  Rng r{0, 4, 0, 0, 0, 0};
+  KelData texts = ssGetVectorValues(s.ctx, &r);
+  KelData numbers = ssGetSeries(s.ctx, &r);
+  // A computed and a stored number of one value read alike.
+  EXPECT_EQ(show(texts), "['2.5','AB',-,'0.333333333','0.333333333']");
+  EXPECT_EQ(show(numbers), "[2.5,-,-,0.333333,0.333333]");
+  KvTaskFreeData(s.ctx->task, texts);
+  KvTaskFreeData(s.ctx->task, numbers);
+
+  // A formula stored but not computed yet holds no number.
+  ASSERT_TRUE(s.putFormula(Coord{0, 1, 0}, "+A1*2"));
+  Rng b{0, 0, 1, 0, 1, 0};
+  numbers = ssGetSeries(s.ctx, &b);
+  texts = ssGetVectorValues(s.ctx, &b);
+  EXPECT_EQ(show(numbers), "[-]");
+  EXPECT_EQ(show(texts), "[-]");
+  KvTaskFreeData(s.ctx->task, texts);
+  KvTaskFreeData(s.ctx->task, numbers);
+}
+
+// Chart-data formulas as a file could hold them: the group number is truncated toward
+// zero, and one beyond any column refreshes nothing.
+TEST(Charts, GroupNumbersOfHandWrittenFormulas) {
+  ChartSheet s;
+  s.put("A1", "1");
+  uint32_t chart = SSInitBG(s.ctx, "Chart1", "Bar");
+  ASSERT_EQ(s.define(chart, "Revenue", CHART_DATA_GROUP, {"A1"}), 0);
+  const std::vector<std::pair<std::string, size_t>> cases = {
+      {"0.9", 1}, {"-0.5", 1}, {"1", 0}, {"1e300", 0}, {"-1e300", 0},
+  };
+  const Coord at{ChartPtr(s.ctx, chart)->row, 5, SS_CHART_SHEET};
+  for (const auto& [group, sent] : cases) {
+    uint32_t cell = s.putFormula(at, "+CVX_GRAPH(" + std::to_string(chart) + "," + group + ",A:A1)");
+    ASSERT_TRUE(cell) << group;
+    gSent.clear();
+    CalcCell(s.ctx, cell, at.col, at.row, at.sheet);
+    EXPECT_EQ(gSent.size(), sent) << group;
+    EXPECT_EQ(CellPtr(s.ctx, cell)->kind, SS_KIND_FORM_NUM) << group;
+  }
 }
 
 TEST(Charts, NothingIsSentWhileTheChartMayNotBeUpdated) {
@@ -223,13 +292,16 @@ TEST(Charts, NothingIsSentWhileTheChartMayNotBeUpdated) {
   EXPECT_EQ(s.ctx->chartUpdated, 0);
   EXPECT_EQ(s.defCell(chart, 0)->kind, SS_STATE_ERROR);
 
-  // The module's refusal is shown as its message number.
+  // The module's refusal is shown as its message number, and changes nothing here.
   ChartPtr(s.ctx, chart)->taskId = 1;
   gAnswer = 23584;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(DrawGroup(s.ctx, chart, 0, 1), 1);   // forced: drawn though up to date
+  const std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("message 23584"), std::string::npos) << shown;
   EXPECT_EQ(s.ctx->chartUpdated, 1);
   EXPECT_EQ(gSent.size(), 1u);
-  EXPECT_EQ(s.ctx->macroError, 23584);
+  EXPECT_EQ(s.ctx->macroError, 0);
 }
 
 }  // namespace
