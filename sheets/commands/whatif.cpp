@@ -12,6 +12,7 @@
 #include "objtable.h"
 #include "rangegrid.h"
 #include "recalc.h"
+#include "shared.h"
 #include "sheetstore.h"
 
 namespace {
@@ -19,6 +20,11 @@ namespace {
 // Gives an input cell the value to try and marks its dependents obsolete.
 void setValue(SSX* ctx, WhatIfEntry& e) {
   CellObj* c = CellPtr(ctx, e.cell);
+  // A text result holds a reference on its string; the saved record keeps its own.
+  if (c->kind == SS_KIND_FORM_TEXT && c->value != 0) {
+    strfree(ctx, uint32_t(c->value));
+    c = CellPtr(ctx, e.cell);
+  }
   c->value = e.value;
   // A formula keeps its content and reads as a number result; any other cell reads
   // as a number.

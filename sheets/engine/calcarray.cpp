@@ -52,7 +52,23 @@ KelData toThreeLevels(SSX* ctx, KelData v) {
   return v;
 }
 
-bool isSpecial(double v) { return std::fabs(v) > -sSPLBOUND; }
+// A code rather than a number; a NaN, which no cell may hold, counts as one too.
+bool isSpecial(double v) { return !(std::fabs(v) <= -sSPLBOUND); }
+
+// The cell value of an element that is neither a number nor a text: the NA data value
+// is not available, any other binary data value an error, anything else nothing.
+double nonNumberValue(KelData e) { return KvSSIsNa(e) ? sSPLNA : KvIsBinary(e) ? sSPLERROR : 0; }
+
+// Where a level of the array expects an array and holds something else, that entry
+// stands for an empty one (it holds no element), so that the levels below can be grown.
+KelData arrayAt(KelData parent, int i) {
+  KelData e = KvArrayElement(parent, i);
+  if (KvIsArray(e)) return e;
+  KvFreeData(e);
+  KelData empty = KvMakeArray(0);
+  KvOverwriteArray(parent, i, empty);
+  return empty;
+}
 
 enum ElemKind { EK_NUMBER, EK_TEXT, EK_BLANK, EK_NA };
 
@@ -119,9 +135,9 @@ KelData ssExpandArray(SSX* ctx, KelData value, int P, int R, int C) {
     return KV_NULL;
   }
   for (int p = 0; p < np; ++p) {
-    KelData plane = KvArrayElement(cube, p);
+    KelData plane = arrayAt(cube, p);
     for (int r = 0; r < KvArraySize(plane); ++r) {
-      KelData row = KvArrayElement(plane, r);
+      KelData row = arrayAt(plane, r);
       const int have = sizeOf(row);
       if (have == 1)
         for (int c = 1; c < C; ++c) row = KvAddDataToArray(row, c, KvCopyData(at(row, 0)));
@@ -168,6 +184,22 @@ void ssPerformOperation(SSX* ctx, KelData x, KelData y, const char* xt, const ch
     else if (ko == EK_NUMBER || ko == EK_NA) putNumber(ka == EK_BLANK ? b : a);
     return;
   }
+  if (op == ZTK_CONCAT) {
+    // A blank joins as the empty text, whatever the other operand is (as a single &
+    // does); it is not first made the number 0, which would join as "0".
+    char buf[1100];
+    std::string sa, sb;
+    bool hasA = true, hasB = true;
+    if (ka == EK_TEXT) sa = ta;
+    else if (ka == EK_NUMBER && ssCalcGetStr(ctx, a, buf)) sa = buf;
+    else hasA = ka == EK_BLANK;
+    if (kb == EK_TEXT) sb = tb;
+    else if (kb == EK_NUMBER && ssCalcGetStr(ctx, b, buf)) sb = buf;
+    else hasB = kb == EK_BLANK;
+    if (hasA && hasB && sa.size() + sb.size() <= size_t(kMaxConcat)) putText(sa + sb);
+    else putNumber(sSPLERROR);
+    return;
+  }
   if (ka == EK_BLANK) {
     ka = kb == EK_TEXT ? EK_TEXT : EK_NUMBER;
     a = 0;
@@ -179,20 +211,6 @@ void ssPerformOperation(SSX* ctx, KelData x, KelData y, const char* xt, const ch
     tb = "";
   }
   const bool compare = op >= ZTK_EQ && op <= ZTK_NE;
-  if (op == ZTK_CONCAT) {
-    char buf[1100];
-    std::string sa, sb;
-    bool hasA = true, hasB = true;
-    if (ka == EK_TEXT) sa = ta;
-    else if (ka == EK_NUMBER && ssCalcGetStr(ctx, a, buf)) sa = buf;
-    else hasA = false;
-    if (kb == EK_TEXT) sb = tb;
-    else if (kb == EK_NUMBER && ssCalcGetStr(ctx, b, buf)) sb = buf;
-    else hasB = false;
-    if (hasA && hasB && sa.size() + sb.size() <= size_t(kMaxConcat)) putText(sa + sb);
-    else putNumber(sSPLERROR);
-    return;
-  }
   const bool bothText = ka == EK_TEXT && kb == EK_TEXT;
   if (ka == EK_TEXT || kb == EK_TEXT) {
     bool readA = ka != EK_TEXT || ssCalcStrToNum(ctx, ta, &a);
@@ -321,7 +339,8 @@ KelData ssPerformArrayArithmetic(SSX* ctx, const CalcItem* left, const CalcItem*
     }
   }
   KelData result = KV_NULL;
-  if (ops[0] && dims[0][2] > 0 && C > 0) result = getResultArray(ctx, ops[0], ops[1] ? ops[1] : KvMakeArray(0), op);
+  // An empty right operand has no elements: every result element is then N/A.
+  if (ops[0] && dims[0][2] > 0 && C > 0) result = getResultArray(ctx, ops[0], ops[1], op);
   KvFreeData(ops[0]);
   KvFreeData(ops[1]);
   if (result && collapse && KvArraySize(result) == 1 && sizeOf(at(result, 0)) == 1) {
@@ -336,6 +355,7 @@ KelData ssPerformArrayArithmetic(SSX* ctx, const CalcItem* left, const CalcItem*
 KelData ssShaper(SSX* ctx, const Rng* rng, KelData value, int byRows) {
   if (!KvIsArray(value)) return KV_NULL;
   const int P = rng->sheet2 - rng->sheet1 + 1, R = rng->row2 - rng->row1 + 1, C = rng->col2 - rng->col1 + 1;
+  if (P < 1 || R < 1 || C < 1) return KV_NULL;   // a reversed range holds no cell
   if (!ssArrayIsVector(ctx, value)) return ssExpandArray(ctx, KvCopyData(value), P, R, C);
   const int n = KvArraySize(value);
   if (n == 0) return KV_NULL;
@@ -405,10 +425,10 @@ void PutKelDataInCell(SSX* ctx, KelData d, const Coord* c, int n, int asEntry) {
     }
   } else if (KvIsNumber(d)) {
     double v = KvFloatFromDataPtr(d);
-    if (v < sSPLBOUND) PutValueIntoCell(ctx, c, 0, SS_KIND_NA, n, 0);
+    if (!(v >= sSPLBOUND)) PutValueIntoCell(ctx, c, 0, SS_KIND_NA, n, 0);   // a code, or NaN
     else PutValueIntoCell(ctx, c, v, SS_KIND_NUMBER, n, 0);
   } else {
-    int kind = KvSSIsNa(d) ? SS_KIND_NA : KvSSIsError(d) ? SS_KIND_ERROR : SS_KIND_BLANK;
+    int kind = KvSSIsNa(d) ? SS_KIND_NA : KvIsBinary(d) ? SS_KIND_ERROR : SS_KIND_BLANK;
     PutValueIntoCell(ctx, c, 0, kind, n, 0);
   }
 }
@@ -422,7 +442,7 @@ int ssGetOneDatumFromArray(SSX* ctx, KelData v, int* isText, double* out) {
     return 1;
   }
   if (KvIsNumber(e)) {
-    *out = KvFloatFromDataPtr(e);
+    *out = finiteOr(KvFloatFromDataPtr(e));   // no cell holds an infinity or a NaN
     return 1;
   }
   if (KvIsString(e)) {
@@ -432,7 +452,7 @@ int ssGetOneDatumFromArray(SSX* ctx, KelData v, int* isText, double* out) {
     *isText = 1;
     return 1;
   }
-  *out = KvSSIsNa(e) ? sSPLNA : KvSSIsError(e) ? sSPLERROR : 0;
+  *out = nonNumberValue(e);
   return 0;
 }
 
@@ -466,20 +486,20 @@ int ssPutKelDataInGrid(SSX* ctx, KelData array, uintptr_t, double* value, int* i
           else if (v != sSPLNOTHING && isSpecial(v)) kind = SS_KIND_ERROR, v = 0;
           id = PutValueIntoCell(ctx, &at, v, kind, n, 0);
         } else {
-          int kind = KvIsNullWord(e) ? SS_KIND_CLEAR : KvSSIsNa(e) ? SS_KIND_NA : KvSSIsError(e) ? SS_KIND_ERROR
-                                                                                               : SS_KIND_CLEAR;
+          const double v = nonNumberValue(e);
+          int kind = v == sSPLNA ? SS_KIND_NA : v == sSPLERROR ? SS_KIND_ERROR : SS_KIND_CLEAR;
           id = PutValueIntoCell(ctx, &at, 0, kind, n, 0);
         }
         if (id) ssSetCalcNumStyle(ctx, id, numStyle, precision);
       }
   KelData first = getDataFromArray(ctx, array, 0, 0, 0);
-  if (KvIsNumber(first)) *value = KvFloatFromDataPtr(first);
+  if (KvIsNumber(first)) *value = finiteOr(KvFloatFromDataPtr(first));
   else if (KvIsString(first)) {
     uint32_t s = mkshared(ctx, KvStrPtrFromDataPtr(first));
     strcopy(ctx, s);
     *value = double(s);
     *isText = 1;
-  } else *value = KvSSIsNa(first) ? sSPLNA : KvSSIsError(first) ? sSPLERROR : 0;
+  } else *value = nonNumberValue(first);
   return 1;
 }
 

@@ -96,7 +96,9 @@ int ssCalcDepthOfStack(SSX* ctx) { return ctx->doc->valueTop + 1; }
 
 void CalcDoPush(SSX* ctx, double value, int check, uintptr_t style) {
   SSDoc* d = ctx->doc;
-  if (check && std::fabs(value) > 2.9000000001e307 && value != sSPLNOTHING) {
+  // Not a number (a built-in's answer) is invalid arithmetic too: stored, it
+  // would read as an ordinary value.
+  if (check && (std::fabs(value) > 2.9000000001e307 || std::isnan(value)) && value != sSPLNOTHING) {
     value = sSPLARITH;
     const Coord& at = ctx->evalCoord;
     HelpInfo(ctx, ctx->evalCell, 1, at.col, at.row, at.sheet);
@@ -196,7 +198,9 @@ int PopPair(SSX* ctx, CalcItem* left, CalcItem* right, int* state, uintptr_t* ls
 void PushStatus(SSX* ctx, double value) {
   double v;
   uintptr_t s = 0;
-  int rest = value == sSPLRANGE ? 3 : (value == sSPLADDR || value == sSPLTEXT) ? 2 : 0;
+  // A KEL value item is bracketed as texts are: leaving its handle behind would hand
+  // the arguments of the enclosing call a broken item.
+  int rest = value == sSPLRANGE ? 3 : (value == sSPLADDR || value == sSPLTEXT || value == sSPLKEL) ? 2 : 0;
   for (int i = 0; i < rest; ++i) doCalcPop(ctx, &v, &s);
   bool kept = value == sSPLCIRC || value == sSPLCIRCREF || value == sSPLNA || value == sSPLPEND;
   CalcDoPush(ctx, kept ? value : sSPLERROR, 0, 0);

@@ -74,8 +74,8 @@ struct CalcItem {
 };
 
 // The value stack of the document: slots addressed by SSDoc::valueTop (-1 when empty).
-// A checked push turns a magnitude above 2.9000000001e307 into invalid arithmetic and
-// records it for the cell being computed.
+// A checked push turns a magnitude above 2.9000000001e307, or not a number, into
+// invalid arithmetic and records it for the cell being computed.
 void CalcDoPush(SSX* ctx, double value, int check, uintptr_t style);
 void doCalcPop(SSX* ctx, double* value, uintptr_t* style);
 void CalcPop(SSX* ctx, double* value, uintptr_t* style);

@@ -168,6 +168,8 @@ void InitArgDesc(SSX* ctx, int keepStrings) {
     else if (v == sSPLTEXT || v == sSPLADDR || v == sSPLKEL) i -= 3;
     else --i;
   }
+  // A broken item at the bottom may step past it: the frame then starts at the bottom.
+  if (i < -1) i = -1;
   a.start = int16_t(i);
   a.next = int16_t(i + 1);
   a.rngActive = a.arrActive = 0;
@@ -232,15 +234,17 @@ int ssArgFromKelElement(SSX* ctx, KelData e, double* value) {
 
 int getFirstValueFromArray(SSX* ctx, KelData array, double* value) {
   KelData e = array;
+  // Three levels down: every array that array arithmetic gives has three, and its first
+  // element is the value, not the array.
   for (int level = 0; level < 3 && KvIsArray(e); ++level) e = KvArraySize(e) > 0 ? KvArrayElement(e, 0) : KV_NULL;
   if (KvIsString(e)) {
     *value = double(ssArgString(ctx, KvStrPtrFromDataPtr(e)));
     return ARG_TEXT;
   }
-  if (KvIsNumber(e)) {
-    *value = KvFloatFromDataPtr(e);
-    return ARG_NUMBER;
-  }
+  // A special number (the N/A or error element of an array result) is the status it
+  // stands for, as when the array is walked; handed out as 36 it would be taken for a
+  // number of about -1e307.
+  if (KvIsNumber(e)) return ssArgFromKelElement(ctx, e, value);
   std::memcpy(value, &array, sizeof array);
   return ARG_ARRAY;
 }
@@ -306,6 +310,10 @@ int getArgCellValue(SSX* ctx, uint32_t cellId, double* value) {
       *value = c->kind == SS_KIND_TEXT ? double(c->content) : c->value;
       return ARG_TEXT;
     case SS_KIND_BLANK: return asEmpty();
+    // The N/A and error values an array formula leaves in its output cells are error
+    // operands like the states they stand for, never skipped as if the cell were empty.
+    case SS_KIND_NA: return ARG_NA;
+    case SS_KIND_ERROR: return ARG_ERROR;
     default: break;
   }
   if (c->hasFlag(CELL_F_OBS)) return ARG_OBSOLETE;
@@ -573,7 +581,12 @@ double CallBuiltin(SSX* ctx, int32_t* strResult, int func, BltHandler handler, u
   int16_t st = status;
   if (st == ARG_OK && ctx->arg.next <= ctx->doc->valueTop) st = ARG_TOOMANY;
   ctx->doc->valueTop = int16_t(leaveTop);
-  if (st != ARG_OK) *strResult = 0;
+  if (st != ARG_OK && *strResult) {
+    // The text the built-in took a reference on is no longer its result.
+    const double id = value;
+    if (id >= 1 && id <= double(UINT32_MAX)) strfree(ctx, uint32_t(id));
+    *strResult = 0;
+  }
 
   int explanation = 0;
   double result = ssArgStatusValue(st, value, &explanation);

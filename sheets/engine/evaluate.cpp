@@ -46,7 +46,9 @@ void SSSetCalcDepth() {
   long depth = 500;
   if (getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
     depth = long(lim.rlim_cur / 8192000) * 500;
-  SSCalcDepth = int32_t(std::max(depth, 100L));
+  // The document counts open computations in 16 bits: a larger limit would wrap the
+  // counter and let a chain recurse without bound.
+  SSCalcDepth = int32_t(std::clamp(depth, 100L, long(INT16_MAX)));
 }
 
 void ssInitCalcStylePrecs() {
@@ -199,10 +201,25 @@ bool reduceRange(Walk& w, CalcItem* it) {
   return true;
 }
 
-// Pops the two operands of an operator and reduces range operands to one value;
-// false when that settled the operation (a status pushed, the computation ended or
-// bailed out). For & the left operand's range and the right one's status count, for
-// the other operators the reverse.
+// A cell read through a range may give a status as its number: it is then the item a
+// direct reference to that cell pops, N/A, circular or an error.
+void classifyStatus(CalcItem* it) {
+  if (it->kind != CI_NUMBER || !(it->value < sSPLBOUND)) return;
+  if (it->value == sSPLNA) {
+    it->kind = CI_NA;
+  } else if (it->value == sSPLCIRC || it->value == sSPLCIRCREF) {
+    it->kind = CI_CIRC;
+    it->value = sSPLCIRC;
+  } else {
+    it->kind = CI_ERROR;
+    it->value = sSPLERROR;
+  }
+}
+
+// Pops the two operands of an operator and, except for &, reduces range operands to
+// one value; false when that settled the operation (a status pushed, the computation
+// ended or bailed out). For & the left operand's range and the right one's status
+// count, for the other operators the reverse.
 bool popOperands(Walk& w, CalcItem* L, CalcItem* R, bool concat) {
   SSX* ctx = w.ctx;
   int state;
@@ -217,8 +234,16 @@ bool popOperands(Walk& w, CalcItem* L, CalcItem* R, bool concat) {
     PushStatus(ctx, st->kind == CI_NA ? sSPLNA : st->kind == CI_CIRC ? st->value : sSPLERROR);
     return false;
   }
+  // & takes no range: its operands must be values (a range has no text).
+  if (concat) return true;
   for (CalcItem* it : {L, R})
-    if (it->kind == CI_RANGE && !reduceRange(w, it) && w.bail) return false;
+    if (it->kind == CI_RANGE) {
+      if (!reduceRange(w, it)) {
+        if (w.bail) return false;
+      } else {
+        classifyStatus(it);
+      }
+    }
   if (L->kind == CI_ERROR || R->kind == CI_ERROR) {
     w.help(7);
     w.end(sSPLERROR);
@@ -242,11 +267,16 @@ void binaryOp(Walk& w, int op) {
     else PushStatus(ctx, sSPLERROR);
     return;
   }
-  if (op == ZTK_PLUS && ((L.kind == CI_BLANK && R.kind == CI_STRING) || (L.kind == CI_STRING && R.kind == CI_BLANK)))
-    return concatenate(w, L, R);
+  const bool blankText =
+      (L.kind == CI_BLANK && R.kind == CI_STRING) || (L.kind == CI_STRING && R.kind == CI_BLANK);
+  if (op == ZTK_PLUS && blankText) return concatenate(w, L, R);
+  // Beside a text a blank is the empty text (string id 0) for the comparisons and
+  // counts as a second text for the arithmetic without type conversion.
+  const bool compare = op >= ZTK_EQ && op <= ZTK_NE;
   for (CalcItem* it : {&L, &R})
     if (it->kind == CI_BLANK) {
-      it->kind = CI_NUMBER;
+      it->kind = blankText && compare ? CI_STRING : CI_NUMBER;
+      it->str = 0;
       it->value = 0;
     }
   if (L.kind == CI_NA || R.kind == CI_NA) {
@@ -259,7 +289,6 @@ void binaryOp(Walk& w, int op) {
   if (ls0 || rs0) {
     const bool additive = op == ZTK_PLUS || op == ZTK_MINUS || op == ZTK_TIMES || op == ZTK_AND ||
                           op == ZTK_OR || op == ZTK_XOR;
-    const bool compare = op >= ZTK_EQ && op <= ZTK_NE;
     const bool conv = ctx->doc->calcFlags[1] & CALC2_TYPE_CONV;
     if (compare) {
       if (ls0 && rs0) texts = true;
@@ -267,7 +296,7 @@ void binaryOp(Walk& w, int op) {
         if (ls0) a = kTextRank;
         if (rs0) b = kTextRank;
       }
-    } else if (additive && !conv && ls0 && rs0) {
+    } else if (additive && !conv && ((ls0 && rs0) || blankText)) {
       a = b = 0;
     } else {
       if ((ls0 && !ssGetCalcNum(ctx, L.str, &a)) || (rs0 && !ssGetCalcNum(ctx, R.str, &b))) {
@@ -679,7 +708,8 @@ Interpreted interpret(Walk& w, double v, bool popped) {
     CalcItem it;
     int st;
     ssCalcSetItem(ctx, &it, &st, &s);
-    if (!reduceRange(w, &it) || it.kind == CI_ERROR) {
+    if (!reduceRange(w, &it) && w.bail) return out;   // nothing is stored
+    if (it.kind == CI_ERROR) {
       ctx->calcErr.kind = 6;
       out = {SS_STATE_ERROR, sSPLERROR, false, KV_NULL};
     } else if (it.kind == CI_KEL) {
@@ -753,7 +783,10 @@ void storeResult(Walk& w, Interpreted res, int oldKind, double oldValue, uintptr
   ssMakeCellObs(ctx, w.cell, 0);
   c = CellPtr(ctx, w.cell);
   c->clearFlag(CELL_F_NEW);
-  if (c->kind != oldKind || c->value != oldValue || (c->flags2 & CELL_F2_WAIT_CALC)) redraw = true;
+  // On command the cell was shown as obsolete (obsolete values are never shown), so it
+  // is redrawn even when its value stayed.
+  if (c->kind != oldKind || c->value != oldValue || (c->flags2 & CELL_F2_WAIT_CALC) || ctx->doc->calcMode != 1)
+    redraw = true;
   if (ssSetCalcNumStyle(ctx, w.cell, w.implied, 0)) redraw = true;
   if (redraw && ctx->eval.whatIfDepth <= 0) {
     SetChanged(ctx, w.cell, -1);
@@ -1027,7 +1060,7 @@ int ssRecalcSubFormula(SSX* ctx, uint32_t formId, uint32_t cellId, const Coord* 
   return r;
 }
 
-int ssGetCellValue(SSX* ctx, uint32_t, int col, int row, int sheet, CellValue* out, int calculate) {
+int ssGetCellValue(SSX* ctx, uint32_t formCell, int col, int row, int sheet, CellValue* out, int calculate) {
   *out = CellValue{};
   uint32_t id = GetCell(ctx, col, row, sheet);
   const CellObj* c = CellPtr(ctx, id);
@@ -1039,7 +1072,7 @@ int ssGetCellValue(SSX* ctx, uint32_t, int col, int row, int sheet, CellValue* o
   if (c->hasFlag(CELL_F_OBS) && (ctx->doc->calcMode == 1 || calculate)) {
     double v = 0;
     Coord at{row, int16_t(col), int16_t(sheet)};
-    int s = ssArgCalcCell(ctx, id, &at, ctx->evalCell, &v, nullptr);
+    int s = ssArgCalcCell(ctx, id, &at, formCell, &v, nullptr);
     if (s <= ARG_DB_LAST) {
       out->flags = CV_ERROR;
       out->error = s;
@@ -1163,8 +1196,12 @@ int ComputeCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
           if (!trapped && !w->ended && !w->bail && d->valueTop < savedTop) value = sSPLERROR;
           // 10. and 11.
           Interpreted res = interpret(*w, value, popped);
-          if (res.array) w->tempKel(res.array);
-          storeResult(*w, res, oldKind, oldValue, style);
+          if (w->bail) {
+            result = w->bail;
+          } else {
+            if (res.array) w->tempKel(res.array);
+            storeResult(*w, res, oldKind, oldValue, style);
+          }
         }
         std::memcpy(ctx->evalJmp, savedJmp, sizeof savedJmp);   // 12.
         if (result == 1 && ssCalcIsInterruptable(ctx)) result = 3;

@@ -48,16 +48,17 @@ bool bucketAppend(SSX* ctx, void** table, int at, Block* blk) {
   return true;
 }
 
-// Takes a block out of its bucket, keeping the others' order; an emptied bucket is released.
+// Takes a block's first entry out of its bucket, keeping the others' order; an emptied
+// bucket is released.
 template <typename Block>
 void bucketRemove(SSX* ctx, void** table, int at, const Block* blk) {
   auto* b = static_cast<Bucket<Block>*>(table[at]);
-  uint32_t kept = 0;
-  for (uint32_t k = 0; b && k < b->count; ++k)
-    if (b->blocks[k] != blk) b->blocks[kept++] = b->blocks[k];
   if (!b) return;
-  b->count = kept;
-  if (!kept) {
+  uint32_t k = 0;
+  while (k < b->count && b->blocks[k] != blk) ++k;
+  if (k == b->count) return;
+  std::memmove(b->blocks + k, b->blocks + k + 1, (b->count - k - 1) * sizeof(Block*));
+  if (--b->count == 0) {
     TaskFree(ctx->om.heap, b->blocks);
     TaskFree(ctx->om.heap, b);
     table[at] = nullptr;
@@ -217,6 +218,8 @@ namespace {
 // no sheet record or map.
 template <typename Visit>
 bool eachGridCell(SSX* ctx, const Rng* r, bool make, Visit visit) {
+  // A range that reaches before the first row or column has no place in a grid.
+  if (r->row1 < 0 || r->row2 < 0 || r->col1 < 0 || r->col2 < 0) return false;
   bool whole = true;
   for (int s = r->sheet1; s <= r->sheet2; ++s) {
     if (!hasPlate(ctx, s)) return false;
@@ -400,6 +403,10 @@ struct Frame {
   size_t next = 0;
 };
 
+// While a goal seek or what-if table runs, its result cell (the cell whose formula runs
+// it, which the save walk leaves out) leads nowhere: its readers were not saved.
+bool isWhatIfResult(SSX* ctx, uint32_t id) { return ctx->eval.whatIfDepth != 0 && id == ctx->evalCell; }
+
 Frame dependentsOf(SSX* ctx, uint32_t id) {
   Frame f;
   if (rawType(ctx, id) == SS_TYPE_NAME) {
@@ -410,6 +417,7 @@ Frame dependentsOf(SSX* ctx, uint32_t id) {
     return f;
   }
   f.source = id;
+  if (isWhatIfResult(ctx, id)) return f;
   for (int n = 0;; ++n) {
     int64_t d = GetBkptr(ctx, id, n);
     if (d == 0) break;
@@ -501,7 +509,7 @@ void ssSenseScanGraphCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet
 
 void ssScanGraphFormulas(SSX* ctx, uint32_t cellId) {
   const CellObj* c = CellPtr(ctx, cellId);
-  if (!c) return;
+  if (!c || isWhatIfResult(ctx, cellId)) return;
   const Coord at = cellCoord(c);
   std::vector<uint32_t> direct;
   for (int n = 0;; ++n) {
@@ -737,16 +745,15 @@ int ssChangeName(SSX* ctx, const char* oldText, const char* newText) {
   NameBlock* nb = ssGetNameHashBlock(ctx, oldText);
   char* copy = nb ? copyText(ctx, newText) : nullptr;
   if (!copy) return 0;
-  bucketRemove(ctx, ctx->nameHash, nameBucketOf(ctx, nb->text), nb);
-  TaskFree(ctx->om.heap, nb->text);
-  nb->text = copy;
+  // The new place is taken before the old one is left: the grid keeps pointing at the
+  // block, which must never be lost.
   if (!bucketAppend(ctx, ctx->nameHash, nameBucketOf(ctx, copy), nb)) {
-    // The block can no longer be found: its users keep their values until they change.
-    --ctx->nameBlocks;
-    if (nb->blk.count == 0 && (nb->blk.flags & RNGBLK_UNUSED)) --ctx->unusedNames;
-    freeNameBlock(ctx, nb);
+    TaskFree(ctx->om.heap, copy);
     return 0;
   }
+  bucketRemove(ctx, ctx->nameHash, nameBucketOf(ctx, nb->text), nb);   // the earlier entry
+  TaskFree(ctx->om.heap, nb->text);
+  nb->text = copy;
   return 1;
 }
 
@@ -776,12 +783,9 @@ void ssFixNames(SSX* ctx, const NameObj* before, const NameObj* after) {
 void ssBksGridName(SSX* ctx, const NameObj* nm) {
   const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
   if (!nb || !nb->blk.count) return;
-  ctx->doc->modified = 1;
   Frame f;
   f.source = 0;
   f.deps.assign(nb->blk.deps, nb->blk.deps + nb->blk.count);
-  // Formulas print the name from its object: they are redrawn even when already obsolete.
-  for (uint32_t dep : f.deps) SetChanged(ctx, dep, -1);
   markFrom(ctx, std::move(f));
 }
 

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <csetjmp>
 #include <cstring>
 #include <utility>
@@ -58,8 +59,11 @@ void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
       --ctx->obsCount;
     }
   }
+  if (obsolete) ctx->obsExist = 1;
+  // The output cells of an array formula are due exactly when its formula is.
+  if (c->kind < SS_KIND_NUMBER && c->arrayNum) ssSetArrayFormulaCellsObs(ctx, c->arrayNum, obsolete);
   if (!obsolete) return;
-  ctx->obsExist = 1;
+  c = CellPtr(ctx, cellId);
   if (listCount(c) == 0 && ssAddCellToList(ctx, cellId)) setListCount(CellPtr(ctx, cellId), 1);
 }
 
@@ -71,7 +75,11 @@ int ssAddCellToList(SSX* ctx, uint32_t cellId) {
 
 void ssQuickAddCellToObsList(SSX* ctx, uint32_t cellId) {
   CellObj* c = CellPtr(ctx, cellId);
-  if (!c || listCount(c) != 1) return;
+  if (!c) return;
+  if (listCount(c) != 1) {
+    if (listCount(c) != 2) SSFault(ctx, __FILE__, __LINE__);
+    return;
+  }
   if (append(ctx, &ctx->screenQueue, cellId)) setListCount(c, 2);
 }
 
@@ -84,14 +92,19 @@ void ssUnlinkCellFromObsList(SSX* ctx, void* pool, CalcNode* node) {
 }
 
 void ssRemoveCellFromObsList(SSX* ctx, SSX::CalcQueue* q, uint32_t cellId) {
+  const CellObj* c = CellPtr(ctx, cellId);
+  const int count = c ? listCount(c) : 0;
+  if (count == 0) return;
   CalcNode* prev = nullptr;
   for (CalcNode* n = q->head; n; prev = n, n = n->next) {
     if (n->cell != cellId) continue;
     (prev ? prev->next : q->head) = n->next;
     if (q->tail == n) q->tail = prev;
     ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
-    return;
+    break;
   }
+  // A cell on two lists stands on the screen list too.
+  if (count == 2 && q != &ctx->screenQueue) ssRemoveCellFromObsList(ctx, &ctx->screenQueue, cellId);
 }
 
 int ssRebuildScreenCalcList(SSX* ctx, SSX::CalcQueue* q) {
@@ -217,12 +230,14 @@ int passRows(SSX* ctx, int sheet, bool all, Extent& ext) {
 
 }  // namespace
 
+// A pass that never ran met no cell: the used extent it would store is not the
+// document's, so it is kept (other readers clip to it).
 void RowCalc(SSX* ctx) {
   Extent ext;
   for (int s = 0; s <= SS_LAST_SHEET; ++s)
     for (int i = 0; i < ctx->doc->iterations; ++i)
       if (passRows(ctx, s, true, ext) == 3) return;
-  ext.store(ctx->doc);
+  if (ctx->doc->iterations > 0) ext.store(ctx->doc);
 }
 
 void ColCalc(SSX* ctx) {
@@ -245,7 +260,7 @@ void ColCalc(SSX* ctx) {
             return;
         }
   }
-  ext.store(d);
+  if (d->iterations > 0) ext.store(d);
 }
 
 void ss_norm_calc(SSX* ctx) {
@@ -353,22 +368,43 @@ int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
   return 1;
 }
 
+namespace {
+
+// Visits the positions of a range: sheets, rows, then columns, each increasing.
+template <typename Fn>
+void forEachPosition(const Rng& r, Fn fn) {
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row)
+      for (int col = r.col1; col <= r.col2; ++col) fn(col, row, s);
+}
+
+}  // namespace
+
 void TagOutputCells(SSX* ctx, int arrayNum) {
   Rng r;
   if (!ssArrayFormulaRange(ctx, arrayNum, &r)) {
     SSFault(ctx, __FILE__, __LINE__);
     return;
   }
-  for (int s = r.sheet1; s <= r.sheet2; ++s)
-    for (int row = r.row1; row <= r.row2; ++row)
-      for (int col = r.col1; col <= r.col2; ++col) {
-        const uint32_t id = GetCell(ctx, col, row, s);
-        CellObj* c = CellPtr(ctx, id);
-        if (!c) continue;
-        c->setFlag(CELL_F_ARRAY_OUT);
-        if (ctx->doc->calcMode != 1) SetChanged(ctx, id, -1);
-        if (s != r.sheet1 || row != r.row1 || col != r.col1) ssSenseScan(ctx, id);
-      }
+  forEachPosition(r, [&](int col, int row, int s) {
+    const uint32_t id = GetCell(ctx, col, row, s);
+    CellObj* c = CellPtr(ctx, id);
+    if (!c) return;
+    c->setFlag(CELL_F_ARRAY_OUT);
+    if (ctx->doc->calcMode != 1) SetChanged(ctx, id, -1);
+    if (s != r.sheet1 || row != r.row1 || col != r.col1) ssSenseScan(ctx, id);
+  });
+}
+
+void ssSetArrayFormulaCellsObs(SSX* ctx, int arrayNum, int obsolete) {
+  Rng r;
+  if (!ssArrayFormulaRange(ctx, arrayNum, &r)) return;
+  forEachPosition(r, [&](int col, int row, int s) {
+    CellObj* c = CellPtr(ctx, GetCell(ctx, col, row, s));
+    if (!c || (s == r.sheet1 && row == r.row1 && col == r.col1)) return;
+    if (obsolete) c->setFlag(CELL_F_ARRAY_OUT);
+    else c->clearFlag(CELL_F_ARRAY_OUT);
+  });
 }
 
 int ReCalcArrayFormula(SSX* ctx, int arrayNum) {
@@ -415,8 +451,10 @@ void TagArrayObs(SSX* ctx, uint32_t list) {
     const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
     const CellObj* c = CellPtr(ctx, id);
     if (!c) continue;
+    // A constant in a registry is a fault; its readers are still marked, but it gets
+    // no obsolete bit, which nothing would ever clear.
     if (c->kind >= SS_KIND_NUMBER) SSFault(ctx, __FILE__, __LINE__);
-    ssMakeCellObs(ctx, id, 1);
+    else ssMakeCellObs(ctx, id, 1);
     ssSenseScan(ctx, id);
   }
 }
@@ -443,16 +481,38 @@ void ObsTagAll(SSX* ctx) {
     });
 }
 
+namespace {
+
+// The first position from `from` on that one of the view's spans shows (a span of -1
+// shows nothing); INT32_MAX when none does.
+int nextShown(const int32_t* spans, int count, int from) {
+  int best = INT32_MAX;
+  for (int i = 0; i < count; ++i) {
+    const int first = spans[2 * i], last = spans[2 * i + 1];
+    if (first < 0 || last < from) continue;
+    best = std::min(best, std::max(first, from));
+  }
+  return best;
+}
+
+}  // namespace
+
 int ssHasObsoleteCellsOnScreen(SSX* ctx, SSWin* win, int firstRow, int lastRow) {
   const ViewObj* v = static_cast<const ViewObj*>(ObjPtr(ctx, win->view));
   const int sheet = win->curSheet;
   const uint32_t plate = sheet >= 0 && sheet < SS_SHEET_TABLE ? ctx->doc->sheets[sheet] : 0;
   if (!plate || zSizeArray(ctx, plate) == 0) return 0;
   lastRow = std::min(lastRow, zSizeArray(ctx, plate) - 1);
-  const int firstCol = v ? v->topLeft.col : 0;
-  for (int row = firstRow; row <= lastRow; ++row) {
+  // Without a view every row and column shows.
+  const int32_t all[2] = {0, INT32_MAX - 1};
+  const int32_t* rows = v ? v->spans : all;
+  const int32_t* cols = v ? v->spans + 2 * v->nRowSpans : all;
+  const int nRows = v ? v->nRowSpans : 1, nCols = v ? v->nColSpans : 1;
+  for (int row = std::max(firstRow, 0); row <= lastRow; row = nextShown(rows, nRows, row + 1)) {
     const zArrayHdr* r = ssGetRowP(ctx, sheet, row);
-    for (int col = firstCol; r && col < r->count; ++col)
+    if (!r) continue;
+    for (int col = nextShown(cols, nCols, std::max<int>(win->topLeft.col, 0)); col < r->count;
+         col = nextShown(cols, nCols, col + 1))
       if (const CellObj* c = cellAt(ctx, r, col); c && c->hasFlag(CELL_F_OBS)) return 1;
   }
   return 0;
@@ -461,14 +521,20 @@ int ssHasObsoleteCellsOnScreen(SSX* ctx, SSWin* win, int firstRow, int lastRow) 
 int HelpOnStatus(SSX* ctx, const Coord* at) {
   const uint32_t id = GetCell(ctx, at->col, at->row, at->sheet);
   CellObj* c = CellPtr(ctx, id);
+  if (!c) return 0;   // nothing to explain
   int kind = 18;
-  if (c && !c->hasFlag(CELL_F_OBS)) {
+  if (!c->hasFlag(CELL_F_OBS)) {
     const int oldKind = c->kind;
-    ssMakeCellObs(ctx, id, 1);
+    // Only formulas carry the obsolete bit: a constant left with it would stay
+    // obsolete for good.
+    if (oldKind < SS_KIND_NUMBER) ssMakeCellObs(ctx, id, 1);
     ctx->calcErr = {};
     ctx->calcErr.helpCell = id;
     CalcCell(ctx, id, at->col, at->row, at->sheet);
-    SetType(ctx, id, oldKind, 1);
+    // The noted kind comes back unless the computation turned a text result into a
+    // number or back: the value would then be read as the wrong one of the two.
+    c = CellPtr(ctx, id);
+    if (c && (c->kind == SS_KIND_FORM_TEXT) == (oldKind == SS_KIND_FORM_TEXT)) SetType(ctx, id, oldKind, 1);
     kind = ctx->calcErr.kind;
     if (kind == 7 && ctx->calcErr.row == at->row && ctx->calcErr.col == at->col && ctx->calcErr.sheet == at->sheet)
       kind = 2;
@@ -496,50 +562,101 @@ bool levelOk(SSX* ctx, int level) {
   return false;
 }
 
-void walkSave(SSX* ctx, uint32_t result, uint32_t cellId, const Coord& at, std::vector<uint32_t>& marked);
+// The save walk, depth first with an explicit stack so that a long chain of dependents
+// cannot exhaust the stack. A frame holds what one walked cell leads to, in order: its
+// back-pointer dependents, then the dependents of the range blocks over its position.
+// A dependent that is an array formula is followed, once walked, by its output cells,
+// whichever way it was reached: they change with it, and their readers with them.
+struct SaveItem {
+  uint32_t cell;
+  enum : uint8_t { BACK_POINTER, GRID, ARRAY_OUTPUT } via;
+};
+struct SaveFrame {
+  std::vector<SaveItem> items;
+  size_t next = 0;
+};
 
-// Saves and walks one dependent that is neither obsolete nor marked.
-void saveDependent(SSX* ctx, uint32_t result, uint32_t dep, std::vector<uint32_t>& marked) {
-  const CellObj* d = CellPtr(ctx, dep);
-  if (!d || d->hasFlag(CELL_F_OBS) || (d->flags2 & CELL_F2_WHATIF)) return;
-  AddBksRecord(ctx, dep, ctx->eval.whatIfLevel);
-  walkSave(ctx, result, dep, Coord{d->row, int16_t(d->col()), int16_t(d->sheet())}, marked);
-}
+class SaveWalk {
+ public:
+  SaveWalk(SSX* ctx, uint32_t result) : ctx_(ctx), result_(result) {}
 
-void walkSave(SSX* ctx, uint32_t result, uint32_t cellId, const Coord& at, std::vector<uint32_t>& marked) {
-  if (cellId == result) return;
-  CellObj* c = CellPtr(ctx, cellId);
-  if (!c) {
-    SSFault(ctx, __FILE__, __LINE__);
-    return;
-  }
-  if (c->hasFlag(CELL_F_OBS) || (c->flags2 & CELL_F2_WHATIF) || at.sheet > SS_LAST_SHEET) return;
-  c->flags2 = uint8_t(c->flags2 | CELL_F2_WHATIF);
-  marked.push_back(cellId);
-  for (int n = 0;; ++n) {
-    const int64_t dep = GetBkptr(ctx, cellId, n);
-    if (dep == 0) break;
-    if (dep < 0) continue;
-    saveDependent(ctx, result, uint32_t(dep), marked);
-    const CellObj* d = CellPtr(ctx, uint32_t(dep));
-    Rng out;
-    if (d && d->arrayNum && ssArrayFormulaRange(ctx, d->arrayNum, &out))
-      for (int s = out.sheet1; s <= out.sheet2; ++s)
-        for (int r = out.row1; r <= out.row2; ++r)
-          for (int col = out.col1; col <= out.col2; ++col)
-            if (uint32_t o = GetCell(ctx, col, r, s)) saveDependent(ctx, result, o, marked);
-  }
-  if (const GridList* list = ssGetGridCellList(ctx, at.sheet, at.row, at.col)) {
-    // The list may change while dependents are saved: copy the blocks' dependents first.
-    std::vector<uint32_t> deps;
-    for (uint32_t i = 0; i < list->count; ++i) {
-      const RngBlock* b = list->blocks[i];
-      if (!CoordInRng(ctx, &at, &b->rng)) continue;
-      deps.insert(deps.end(), b->deps, b->deps + b->count);
+  void run(uint32_t cellId, const Coord& at) {
+    enter(cellId, at);
+    while (!stack_.empty()) {
+      SaveFrame& top = stack_.back();
+      if (top.next == top.items.size()) {
+        stack_.pop_back();
+        continue;
+      }
+      const SaveItem item = top.items[top.next++];
+      if (item.via != SaveItem::ARRAY_OUTPUT) queueArrayOutputs(item.cell);
+      save(item);   // may push a frame: top is not used after this
     }
-    for (uint32_t dep : deps) saveDependent(ctx, result, dep, marked);
   }
-}
+  const std::vector<uint32_t>& marked() const { return marked_; }
+
+ private:
+  // Marks the cell and pushes its frame; nothing for the result cell, a cell already
+  // obsolete or marked, or a cell on an internal sheet.
+  void enter(uint32_t cellId, const Coord& at) {
+    if (cellId == result_) return;
+    CellObj* c = CellPtr(ctx_, cellId);
+    if (!c) {
+      SSFault(ctx_, __FILE__, __LINE__);
+      return;
+    }
+    if (c->hasFlag(CELL_F_OBS) || (c->flags2 & CELL_F2_WHATIF) || at.sheet > SS_LAST_SHEET) return;
+    c->flags2 = uint8_t(c->flags2 | CELL_F2_WHATIF);
+    marked_.push_back(cellId);
+    SaveFrame f;
+    for (int n = 0;; ++n) {
+      const int64_t dep = GetBkptr(ctx_, cellId, n);
+      if (dep == 0) break;
+      if (dep > 0) f.items.push_back({uint32_t(dep), SaveItem::BACK_POINTER});
+    }
+    if (const GridList* list = ssGetGridCellList(ctx_, at.sheet, at.row, at.col))
+      for (uint32_t i = 0; i < list->count; ++i) {
+        const RngBlock* b = list->blocks[i];
+        if (!CoordInRng(ctx_, &at, &b->rng)) continue;
+        for (uint32_t k = 0; k < b->count; ++k) f.items.push_back({b->deps[k], SaveItem::GRID});
+      }
+    stack_.push_back(std::move(f));
+  }
+
+  // A dependent is saved and walked unless it is obsolete or marked; an output cell of
+  // an array formula unless it is marked.
+  void save(const SaveItem& item) {
+    const CellObj* d = CellPtr(ctx_, item.cell);
+    if (!d || (d->flags2 & CELL_F2_WHATIF)) return;
+    if (item.via != SaveItem::ARRAY_OUTPUT && d->hasFlag(CELL_F_OBS)) return;
+    const Coord at{d->row, int16_t(d->col()), int16_t(d->sheet())};
+    AddBksRecord(ctx_, item.cell, ctx_->eval.whatIfLevel);
+    enter(item.cell, at);
+  }
+
+  // The output cells of the dependent's array formula come right after it (after its
+  // own walk, which the frame pushed for it runs first).
+  void queueArrayOutputs(uint32_t dep) {
+    const CellObj* d = CellPtr(ctx_, dep);
+    if (!d || !d->arrayNum || d->kind >= SS_KIND_NUMBER) return;
+    Rng out;
+    if (!ssArrayFormulaRange(ctx_, d->arrayNum, &out)) {
+      SSFault(ctx_, __FILE__, __LINE__);   // an unused table entry
+      return;
+    }
+    std::vector<SaveItem> outputs;
+    forEachPosition(out, [&](int col, int row, int s) {
+      if (uint32_t o = GetCell(ctx_, col, row, s)) outputs.push_back({o, SaveItem::ARRAY_OUTPUT});
+    });
+    SaveFrame& top = stack_.back();
+    top.items.insert(top.items.begin() + std::ptrdiff_t(top.next), outputs.begin(), outputs.end());
+  }
+
+  SSX* ctx_;
+  uint32_t result_;
+  std::vector<SaveFrame> stack_;
+  std::vector<uint32_t> marked_;
+};
 
 }  // namespace
 
@@ -598,9 +715,9 @@ void ClearBksRecord(SSX* ctx, int level) {
 
 void ssStoreBksVals(SSX* ctx, uint32_t resultCell, uint32_t changedCell, const Coord* at) {
   // Every cell saved at the level was walked, so the walk's list holds every mark.
-  std::vector<uint32_t> marked;
-  walkSave(ctx, resultCell, changedCell, *at, marked);
-  for (uint32_t id : marked)
+  SaveWalk walk(ctx, resultCell);
+  walk.run(changedCell, *at);
+  for (uint32_t id : walk.marked())
     if (CellObj* c = CellPtr(ctx, id)) c->flags2 = uint8_t(c->flags2 & ~CELL_F2_WHATIF);
 }
 

@@ -52,6 +52,9 @@ constexpr int CALC_DEPTH_LIMIT = 4;
 // Marks the cells of an array formula's range as output to be recomputed, and marks
 // the readers of every cell but the formula's own.
 void TagOutputCells(SSX* ctx, int arrayNum);
+// Sets or clears the array-output bit of the cells of an array formula's range but its
+// first; nothing for a number without a range.
+void ssSetArrayFormulaCellsObs(SSX* ctx, int arrayNum, int obsolete);
 // Recomputes an array formula from the first cell of its range: CalcCell's result (the
 // computation's inside a computation); a number without a range is a fault (result 1).
 int ReCalcArrayFormula(SSX* ctx, int arrayNum);

@@ -11,7 +11,10 @@
 #include <limits>
 #include <vector>
 
+#include "funcs.h"
 #include "ofruntime.h"
+#include "sshost.h"
+#include "ssutil.h"
 
 namespace {
 
@@ -73,8 +76,11 @@ int ss_fdump(SSX* ctx, SSWriteBuf* buf, int lineLength, const AFileInfo* info, c
   static char work[SS_DUMP_LOGICAL_LINE + 1];
   const char* p = work;
   int converted = 0;
+  // A newline inside the line (a text that holds one) is escaped like any control
+  // character: left as it is, it would end the line there and the rest would be
+  // read as a line of its own.
   if (plainText(text, info, &converted)) p = text;
-  else converted = FileNormalizeOut(text, work, int(sizeof work), &info->encoding, 0);
+  else converted = FileNormalizeOut(text, work, int(sizeof work), &info->encoding, 1);
   const bool newline = converted > 0 && p[converted - 1] == '\n';
   size_t n = size_t(converted) - (newline ? 1 : 0);
   const size_t L = size_t(lineLength > 1 ? lineLength : 2);
@@ -219,4 +225,26 @@ int BestDspStr(SSX* ctx, double value, std::string& out, bool localize) {
       out[dot] = char(ctx->symbols->bytes[NUMSYM_DECIMAL]);
   }
   return int(out.size());
+}
+
+SSFileForms::SSFileForms(SSX* ctx)
+    : ctx_(ctx), fileFlag_(ctx->fileFlag), argSep_(ctx->argSep), comment_(commentChar), symbols_(ctx->symbols) {
+  ctx->fileFlag = 1;
+  ctx->argSep = ',';
+  commentChar = ';';
+  if (symbols_) {
+    english_ = *symbols_;
+    english_.bytes[NUMSYM_DECIMAL] = '.';
+    english_.bytes[NUMSYM_GROUP] = ',';
+    ctx->symbols = &english_;
+  }
+  if (SSLangIsEnglish == 0) getBlocks(ctx, 0, 0);
+}
+
+SSFileForms::~SSFileForms() {
+  if (SSLangIsEnglish == 0) getBlocks(ctx_, 1, 0);
+  ctx_->symbols = symbols_;
+  commentChar = comment_;
+  ctx_->argSep = argSep_;
+  ctx_->fileFlag = fileFlag_;
 }

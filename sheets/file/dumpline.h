@@ -72,3 +72,25 @@ size_t getEscapedStr(const std::string& text, size_t at, std::string& out);
 // A number in the dump's "%.17g" form; with localize the first "." becomes the
 // document's decimal character. Returns the length.
 int BestDspStr(SSX* ctx, double value, std::string& out, bool localize);
+
+// The forms a dump carries whatever the document's language, for the life of the
+// object (one write or read): English function names and vocabulary, "." and "," as
+// decimal and thousands characters, "," between arguments and ";" before a
+// formula's comment. The document's own forms come back when it ends, however the
+// write or read ends.
+class SSFileForms {
+ public:
+  explicit SSFileForms(SSX* ctx);
+  ~SSFileForms();
+  SSFileForms(const SSFileForms&) = delete;
+  SSFileForms& operator=(const SSFileForms&) = delete;
+  // The document's own symbol record, for the lines that carry its own characters.
+  NumberSymbols* documentSymbols() const { return symbols_; }
+
+ private:
+  SSX* ctx_;
+  int32_t fileFlag_;
+  char argSep_, comment_;
+  NumberSymbols* symbols_;
+  NumberSymbols english_{};
+};

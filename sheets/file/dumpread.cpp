@@ -4,11 +4,14 @@
 #include "dumpread.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,20 +21,25 @@
 
 #include "afileinfo.h"
 #include "attrstr.h"
+#include "dumpline.h"
 #include "dumpstatus.h"
 #include "partload.h"
 #include "entrysvc.h"
 #include "rowcol.h"
 #include "attrpool.h"
+#include "calcvalue.h"
 #include "cellput.h"
 #include "comments.h"
 #include "errcodes.h"
 #include "formula.h"
 #include "objtable.h"
 #include "refparse.h"
+#include "revfilt.h"
 #include "shared.h"
 #include "sheetstore.h"
+#include "ssutil.h"
 #include "typeface.h"
+#include "kvvalue.h"
 
 namespace {
 
@@ -70,14 +78,23 @@ void takeHook(SSX* ctx, const std::string& line) {
   SSAddHook(ctx, line.substr(b, e - b).c_str(), line.c_str() + m);
 }
 
+// Whether the line's first word is the word.
+bool firstWordIs(const char* line, const char* word) {
+  const size_t n = std::strlen(word);
+  return std::strncmp(line, word, n) == 0 && static_cast<unsigned char>(line[n]) <= ' ';
+}
+
 // Skips an embedded document from the line after its header to its matching ender.
+// The document is copied into the body as it stands, unfolded and unconverted, so it
+// is read by physical lines: a long line of its own must not swallow its ender.
 bool skipEmbedded(SSX* ctx) {
+  constexpr int kEmbeddedLine = 4089;
+  static char line[kEmbeddedLine + 1];
   int depth = 0;
-  std::string line;
-  while (ssNextDumpLine(&ssDumpReader().text, line) == 1) {
-    if (startsWith(line, "*BEGIN") || startsWith(line, "*START")) {
+  while (ss_fgets(&ssDumpReader().text, line, kEmbeddedLine) >= 0) {
+    if (firstWordIs(line, "*BEGIN") || firstWordIs(line, "*START")) {
       ++depth;
-    } else if (startsWith(line, "*END")) {
+    } else if (firstWordIs(line, "*END")) {
       if (depth == 0) return true;
       --depth;
     }
@@ -122,6 +139,22 @@ bool canonicalCell(const std::string& text, Rng* out) {
   if (sheet > SS_LAST_SHEET || col > SS_LAST_COL || row > SS_LAST_ROW + 1) return false;
   *out = Rng{int32_t(row - 1), int32_t(row - 1), int16_t(col), int16_t(sheet), int16_t(col), int16_t(sheet)};
   return true;
+}
+
+// A coordinate of the cell form whose column or row lies past the sheet's last one
+// ("A:AAA1", "A:A32768"): such a cell can never be stored.
+bool beyondSheet(const std::string& text) {
+  const size_t colon = text.find(':');
+  size_t p = colon == std::string::npos ? 0 : colon + 1;
+  long col = 0, row = 0;
+  const size_t lettersAt = p;
+  for (; p < text.size() && std::isalpha(static_cast<unsigned char>(text[p])); ++p)
+    col = std::min(col * 26 + (std::toupper(static_cast<unsigned char>(text[p])) - 'A' + 1), 100000L);
+  const size_t digitsAt = p;
+  for (; p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])); ++p)
+    row = std::min(row * 10 + (text[p] - '0'), 100000L);
+  if (p != text.size() || digitsAt == lettersAt || p == digitsAt) return false;
+  return col - 1 > SS_LAST_COL || row - 1 > SS_LAST_ROW;
 }
 
 // The number a value text begins with, as strtod reads it; the plain decimal form
@@ -177,6 +210,8 @@ bool loadLine(SSX* ctx, const std::string& line) {
   SSDumpReader& r = ssDumpReader();
   SSCellLine cl;
   const int form = ssParseCellLine(ctx, line, &cl, false);
+  // A cell past the last column or row cannot be stored, which ends the load there.
+  if (form == SS_LINE_BEYOND) return false;
   if (form < 0) {
     NoteError(ctx, ssCellLineMessage(form), line);
     return true;
@@ -209,6 +244,9 @@ bool loadLine(SSX* ctx, const std::string& line) {
   if (separator == ':') {
     if (kind == SS_KIND_TEXT || !hasAttrs) return putText(value) != 0;
     double v = leadingNumber(value);
+    // Not-available and error constants are written with the codes formulas read
+    // them as; they come back as those cells, not as numbers holding the codes.
+    if (v == sSPLNA || v == sSPLERROR) return put(v == sSPLNA ? SS_KIND_NA : SS_KIND_ERROR, 0, 0, 0) != 0;
     if (!r.dateNumbersStandard && ssLoadStyleIsDate(ctx, style) && v > 59) v += 1;
     return put(SS_KIND_NUMBER, v, 0, 0) != 0;
   }
@@ -225,9 +263,15 @@ bool loadLine(SSX* ctx, const std::string& line) {
   if (!textResult) {
     char* end = nullptr;
     v = std::strtod(resultText.c_str(), &end);
-    if (end == resultText.c_str()) {
+    double serial = 0;
+    int dateStyle = 0;
+    // In a date-styled cell a value with more after its number is a date text.
+    if (end == resultText.c_str() ||
+        (*end && ssLoadStyleIsDate(ctx, style) && !GetValidDate(ctx, resultText.c_str(), &serial, &dateStyle))) {
       v = notANumber();
       unreadable = true;
+    } else if (*end && ssLoadStyleIsDate(ctx, style)) {
+      v = serial;
     }
   }
   Rng arrayRange{};
@@ -246,6 +290,9 @@ bool loadLine(SSX* ctx, const std::string& line) {
     if (id) r.lastFormulaCell = id;
     return id != 0;
   }
+  // A new formula in a text cell's format, or with no format at all, is kept as the
+  // text it is.
+  if (separator == ';' && (kind == SS_KIND_TEXT || !hasAttrs)) return putText(formula) != 0;
   // Values beyond the codes' bound are not kept; this includes the marker of an
   // unreadable value, so such a formula starts from 0 until it is calculated.
   if (std::fabs(v) > kHugeValue) v = 0;
@@ -278,8 +325,18 @@ bool loadLine(SSX* ctx, const std::string& line) {
   return id != 0;
 }
 
-// Checks the header line of the text; 0 when it is a spreadsheet document.
-int ssVerifyFileForRead(SSX*) {
+// The whole open file into out; 0 or the system error.
+int readWholeFile(FILE* file, std::string& out) {
+  struct stat st{};
+  if (fstat(fileno(file), &st) != 0) return ErrnoErr();
+  out.assign(size_t(st.st_size > 0 ? st.st_size : 0), '\0');
+  out.resize(std::fread(out.data(), 1, out.size(), file));
+  return 0;
+}
+
+// The header line of the text: 0 and the text's encoding when it is a current
+// spreadsheet document; A_HDR_NEWER when it wants the revision filter.
+int checkHeader() {
   SSDumpReader& r = ssDumpReader();
   std::string line;
   if (ssNextDumpLine(&r.text, line) != 1) return A_HDR_NONE;
@@ -288,10 +345,74 @@ int ssVerifyFileForRead(SSX*) {
   if (status != 0 && status != A_HDR_NEWER) return status;
   if (info.docType != A_DOC_SPREADSHEETS) return A_HDR_NONE;
   r.text.encoding = info.encoding;
-  return 0;
+  return status;
+}
+
+// A document of another revision is read through the copy the revision filter makes
+// of it (of a temporary file holding the text, when the text came from memory); the
+// copy's text replaces the read buffer. A_HDR_NEWER when no filter converts it.
+int readConvertedCopy(SSX* ctx, const char* path) {
+  SSDumpReader& r = ssDumpReader();
+  std::string source = path ? path : "";
+  std::string temp;
+  if (!path) {
+    const char* dir = std::getenv("TMPDIR");
+    temp = std::string(dir && *dir ? dir : "/tmp") + "/ssloadXXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return ErrnoErr();
+    close(fd);
+    const int status = SSWriteBufAsDoc(ctx, temp.c_str(), 0700, r.text.data, long(r.text.length));
+    if (status != 0) {
+      unlink(temp.c_str());
+      return status;
+    }
+    source = temp;
+  }
+  std::string copy;
+  bool made = false;
+  int status = ssFilterToCurRev(source, copy, &made);
+  if (status == 0 && !made) status = A_HDR_NEWER;
+  if (status == 0) {
+    FILE* in = std::fopen(copy.c_str(), "rb");
+    std::string text;
+    status = in ? readWholeFile(in, text) : ErrnoErr();
+    if (in) std::fclose(in);
+    unlink(copy.c_str());
+    if (status == 0) {
+      r.owned.swap(text);
+      r.text = SSDumpText{};
+      r.text.data = r.owned.data();
+      r.text.length = r.owned.size();
+      status = checkHeader();
+      // A copy that still wants converting is no document this reader can read.
+      if (status == A_HDR_NEWER) status = A_HDR_NONE;
+    }
+  }
+  if (!temp.empty()) unlink(temp.c_str());
+  return status;
+}
+
+// Checks the header line of the text; 0 when it is a spreadsheet document, read
+// through a converted copy when it is of another revision.
+int ssVerifyFileForRead(SSX* ctx, const char* path) {
+  const int status = checkHeader();
+  return status == A_HDR_NEWER ? readConvertedCopy(ctx, path) : status;
 }
 
 }  // namespace
+
+int ssFilterToCurRev(const std::string& path, std::string& copy, bool* made) {
+  *made = false;
+  copy = path;
+  try {
+    KvErrorCatcher catcher;
+    *made = FSFilterDocToCurRev(path, copy) != 0 && copy != path;
+  } catch (const KvException& e) {
+    copy = path;
+    return e.code ? e.code : A_HDR_NEWER;
+  }
+  return 0;
+}
 
 SSDumpReader& ssDumpReader() {
   static SSDumpReader reader;
@@ -372,7 +493,9 @@ int ssParseCellLine(SSX* ctx, const std::string& line, SSCellLine* out, bool mat
   out->separator = line[sep];
   if (!canonicalCell(out->coordText, &out->cell) &&
       (!ssPrsCell(ctx, out->coordText.c_str(), &out->cell, 0) || out->cell.row1 != out->cell.row2))
-    return -4;
+    return beyondSheet(out->coordText) ? SS_LINE_BEYOND : -4;
+  // The sheets past the last user sheet are the document's own; no cell line names them.
+  if (out->cell.sheet1 > SS_LAST_SHEET) return SS_LINE_BEYOND;
   if (sep + 1 >= line.size() || line[sep + 1] != ' ') return -5;
   auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
   out->value.assign(line, sep + 2);
@@ -568,6 +691,23 @@ int LoadErrors(SSX* ctx) {
   return 0;
 }
 
+int docIsRev3(SSX*, const char* text) {
+  if (!text || text[0] != '*') return 0;
+  AFileInfo info{};
+  const int status = AFileInfoFromHeader(text, &info);
+  return (status == 0 || status == A_HDR_NEWER) && info.docType == A_DOC_SPREADSHEETS ? 1 : 0;
+}
+
+int wasNativeCorvexSSDoc(SSX*, const char* name) {
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  return dot && std::strcmp(dot + 1, "ks") == 0 ? 1 : 0;
+}
+
+long getFileSize(const char* path) {
+  struct stat st{};
+  return path && stat(path, &st) == 0 ? long(st.st_size) : -1;
+}
+
 void ssFixRevisionComments(SSX* ctx) {
   const double rev = ssDumpReader().revision;
   if (rev >= 4.5) return;
@@ -604,23 +744,28 @@ int getSSLine(SSX* ctx, std::string& out) {
 
 int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
   SSDumpReader& r = ssDumpReader();
-  if (rev2) return 1;
+  // Revision-2 documents have no header and are not read here.
+  if (rev2) {
+    SSBellMsg(ctx, 1, path, nullptr);
+    return 1;
+  }
   FILE* file = nullptr;
   if (path) {
     file = std::fopen(path, "rb");
-    if (!file) return ErrnoErr();
+    if (!file) {
+      const int status = ErrnoErr();
+      SSBellMsg(ctx, status, path, nullptr);
+      return status;
+    }
     r.text = SSDumpText{};
     if (std::getenv("SS_NO_READ_FROM_BUFFER")) {
       r.text.stream = file;
     } else {
-      struct stat st{};
-      if (fstat(fileno(file), &st) != 0) {
+      if (const int status = readWholeFile(file, r.owned); status != 0) {
         std::fclose(file);
-        return ErrnoErr();
+        SSBellMsg(ctx, status, path, nullptr);
+        return status;
       }
-      r.owned.assign(size_t(st.st_size > 0 ? st.st_size : 0), '\0');
-      const size_t got = std::fread(r.owned.data(), 1, r.owned.size(), file);
-      r.owned.resize(got);
       r.text.data = r.owned.data();
       r.text.length = r.owned.size();
     }
@@ -636,15 +781,13 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
   r.rowTargetSheet = r.rowTargetRow = -1;
   r.lastFormulaCell = 0;
   r.text.lineLength = SS_DUMP_LINE_LENGTH;
-  // Both marks make the formula and reference code take English forms and any
-  // sheet a line names, whether it exists yet or not.
-  const int32_t savedFile = ctx->fileFlag, savedLoading = ctx->loadingDoc;
-  ctx->fileFlag = 1;
+  // The file's forms are English whatever the document uses (separators, decimal
+  // and thousands characters, comment character, vocabulary); the loading mark lets
+  // a line name any sheet, whether it exists yet or not.
+  std::optional<SSFileForms> forms(std::in_place, ctx);
+  const int32_t savedLoading = ctx->loadingDoc;
   ctx->loadingDoc = 1;
-  // Formulas travel with the English argument separator whatever the document uses.
-  const auto savedArgSep = ctx->argSep;
-  ctx->argSep = ',';
-  int status = ssVerifyFileForRead(ctx);
+  int status = ssVerifyFileForRead(ctx, path);
   if (status == 0) {
     std::string line;
     ssStatusLoadStart(ctx);
@@ -653,17 +796,26 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
       if (!loadLine(ctx, line)) break;
     }
     ssStatusLoadEnd(ctx, !r.errors.empty());
+    // The document's own symbols come back, with the currency the file gave.
+    if (NumberSymbols* own = forms->documentSymbols(); own && ctx->symbols && ctx->symbols != own)
+      std::memcpy(own->bytes + NUMSYM_CUR_PLACE, ctx->symbols->bytes + NUMSYM_CUR_PLACE,
+                  NUMSYM_CUR_SETTING - NUMSYM_CUR_PLACE);
+    forms.reset();
     ssFixRevisionComments(ctx);
+    // The document is as its file has it; only the error cells below change it.
+    ctx->doc->modified = 0;
     LoadErrors(ctx);
+    const int16_t errorCells = ctx->doc->modified;
     LoadAddBackPtrs(ctx);
+    ctx->doc->modified = errorCells;
   }
-  ctx->argSep = savedArgSep;
-  ctx->fileFlag = savedFile;
+  forms.reset();
   ctx->loadingDoc = savedLoading;
   if (file) std::fclose(file);
   r.text = SSDumpText{};
   r.owned.clear();
   r.owned.shrink_to_fit();
   freeAttrStrHash(ctx);
+  if (status != 0) SSBellMsg(ctx, status, path, nullptr);
   return status;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +75,13 @@ void NoteError(SSX* ctx, const char* message, const std::string& line);
 // Puts every noted error, in order, as a text cell in column A below the document's
 // last used row, on the window's sheet. Returns 0.
 int LoadErrors(SSX* ctx);
+// 1 when the text begins with a suite header of a spreadsheet document (current or
+// of another revision): the opening code tells native documents from revision-2 ones.
+int docIsRev3(SSX* ctx, const char* text);
+// 1 when the name's extension (the text after its last ".") is "ks".
+int wasNativeCorvexSSDoc(SSX* ctx, const char* name);
+// The file's size, or -1 when it cannot be had.
+long getFileSize(const char* path);
 // Files before revision 4.5 have an unknown creator, creation date and version.
 void ssFixRevisionComments(SSX* ctx);
 
@@ -93,7 +99,8 @@ struct SSCellLine {
   Rng cell{};
   std::string value;         // after the separator's blank, CR and LF removed
 };
-enum { SS_LINE_KEYWORD = 0, SS_LINE_CELL = 1 };   // negative: malformed
+// Negative: malformed; SS_LINE_BEYOND a cell past the last column, row or user sheet.
+enum { SS_LINE_KEYWORD = 0, SS_LINE_CELL = 1, SS_LINE_BEYOND = -6 };
 int ssParseCellLine(SSX* ctx, const std::string& line, SSCellLine* out, bool match);
 // The message of a malformed-line result of ssParseCellLine.
 const char* ssCellLineMessage(int code);
@@ -112,3 +119,7 @@ int ssAttrDexFromAttrStr(SSX* ctx, const std::string& text, int* kind, bool firs
 int ssLoadSection(SSX* ctx, const char* endLine, const std::function<void(const std::string&)>& take);
 // "Spreadsheet Dump Rev %lf Line Length %d": takes the revision and the line length.
 bool ssTakeRevisionLine(SSX* ctx, const std::string& line);
+// The revision filter's current-revision copy of a document: 0 and *made when it made
+// one (in copy; the caller deletes it), 0 and copy = path when none is needed or
+// there is no filter, else the failing filter's status (no copy is left).
+int ssFilterToCurRev(const std::string& path, std::string& copy, bool* made);

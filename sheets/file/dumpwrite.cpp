@@ -17,6 +17,7 @@
 
 #include "attrpool.h"
 #include "attrtext.h"
+#include "calcvalue.h"
 #include "dumpstatus.h"
 #include "cellput.h"
 #include "entrysvc.h"
@@ -28,8 +29,10 @@
 #include "ofruntime.h"
 #include "refstr.h"
 #include "shared.h"
+#include "sshost.h"
 #include "sheetstore.h"
 #include "typeface.h"
+#include "uisvc.h"
 #include "ssutil.h"
 #include "zarray.h"
 #include "kvsafefile.h"
@@ -46,11 +49,17 @@ constexpr int kPieceMax = 4103;
 constexpr int kRevisionFormat = 430;
 constexpr size_t kResultTextMax = 1023;
 
-// A line built whole: converted and folded as fdump does, without formatting it
-// again; cut at the same piece length as fdump.
+// A cell line built whole: converted and folded as fdump does, without formatting
+// it again. A text cell's line may be longer than one formatted piece; it is cut
+// only where a reader would cut it, and a cut line keeps its newline, or the line
+// after it would be read as part of it.
 void dumpLine(SSX* ctx, std::string& line) {
   SSDumpWriter& w = ssDumpWriter();
-  if (line.size() > size_t(kPieceMax)) line.resize(size_t(kPieceMax));
+  if (line.size() > size_t(SS_DUMP_LOGICAL_LINE)) {
+    const bool newline = line.back() == '\n';
+    line.resize(size_t(SS_DUMP_LOGICAL_LINE));
+    if (newline) line.back() = '\n';
+  }
   if (ss_fdump(ctx, &w.buffer, w.lineLength, &w.info, line.c_str()) != 0) throw DumpFailed{ErrnoErr()};
 }
 
@@ -74,8 +83,22 @@ void DumpHeader(SSX* ctx, int encrypt) {
 
 void DumpFileComments(SSX* ctx) {
   const SSDoc* d = ctx->doc;
-  for (int i = 0; i < d->nComments; ++i)
-    fdump(ctx, "%c%c \"%s\" %s\n", '*', '*', d->comments[2 * i], d->comments[2 * i + 1]);
+  const bool stamp = ssDumpWriter().stampRevision;
+  char user[256] = "", version[32] = "";
+  std::string now;
+  if (stamp) {
+    ssGetUserName(ctx, user, sizeof user);
+    std::snprintf(version, sizeof version, "%g (%s)", 5.0, "1416005");
+    now = KvGetTimeStr();   // the host's buffer, copied before another call changes it
+  }
+  for (int i = 0; i < d->nComments; ++i) {
+    const char* name = d->comments[2 * i];
+    const char* value = d->comments[2 * i + 1];
+    if (stamp && std::strcmp(name, "Revisor") == 0) value = user;
+    else if (stamp && std::strcmp(name, "Last Modified") == 0) value = now.c_str();
+    else if (stamp && std::strcmp(name, "Last Modified Version") == 0) value = version;
+    fdump(ctx, "%c%c \"%s\" %s\n", '*', '*', name, value ? value : "");
+  }
 }
 
 void DumpFontFaces(SSX* ctx) {
@@ -101,14 +124,19 @@ void DumpFileEnder(SSX* ctx) {
   raw(ctx, pad.c_str());
 }
 
+// The text result of a formula cell, as long as a line carries it.
+std::string resultText(SSX* ctx, const CellObj* cell) {
+  const auto* s = static_cast<const StrObj*>(ObjPtr(ctx, uint32_t(cell->value)));
+  return s ? std::string(s->text, strnlen(s->text, kResultTextMax)) : std::string();
+}
+
 // The value of a formula cell as the line carries it.
 std::string formulaValue(SSX* ctx, uint32_t cellId, const CellObj* cell) {
   std::string out;
   if (cell->kind == SS_KIND_FORM_NUM) {
     BestDspStr(ctx, cell->value, out, false);
   } else if (cell->kind == SS_KIND_FORM_TEXT) {
-    const auto* s = static_cast<const StrObj*>(ObjPtr(ctx, uint32_t(cell->value)));
-    if (s) out.assign(s->text, strnlen(s->text, kResultTextMax));
+    out = resultText(ctx, cell);
     EscapeAllQuotes(ctx, out);
   } else {
     char shown[FORM_TEXT_MAX + 1];
@@ -230,8 +258,13 @@ void fdump(SSX* ctx, const char* format, ...) {
   char piece[kPieceMax + 1];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(piece, sizeof piece, format, args);
+  const int n = std::vsnprintf(piece, sizeof piece, format, args);
   va_end(args);
+  // A cut piece keeps the newline its format ends with.
+  if (n > kPieceMax) {
+    const size_t f = std::strlen(format);
+    if (f && format[f - 1] == '\n') piece[kPieceMax - 1] = '\n';
+  }
   if (ss_fdump(ctx, &w.buffer, w.lineLength, &w.info, piece) != 0) throw DumpFailed{ErrnoErr()};
 }
 
@@ -278,25 +311,46 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
   // Built in one text kept across calls: a document writes millions of these.
   static std::string line;
   line.clear();
+  const int kind = cell->kind;
   if (cell->attr < w.attrCount && !w.attrStrings[cell->attr].empty()) line = w.attrStrings[cell->attr];
   else if (cell->attr < w.attrCount) ssGetDumpAttrStr(ctx, line, cell->attr);
   else line = "(DN||) ";
-  if (cell->kind == SS_KIND_TEXT)
+  // Values as displayed turn a formula's text result into a text constant: it is
+  // marked as text like a text cell, or a reader would take it as a number.
+  if (kind == SS_KIND_TEXT || (mode == SS_DUMP_DISPLAYED && kind == SS_KIND_FORM_TEXT))
     if (const size_t open = line.find('('); open != std::string::npos) line.insert(open + 1, "'");
   char coord[40];
   const Coord at{cell->row, int16_t(cell->col()), int16_t(cell->sheet())};
   const int n = getfullstrcord(ctx, coord, &at);
   if (char* colon = static_cast<char*>(std::memchr(coord, ':', size_t(n)))) *colon = '!';
   line.append(coord, size_t(n));
-  const int kind = cell->kind;
   std::string value;
   if ((kind >= SS_KIND_NUMBER && kind <= SS_KIND_ERROR) || mode == SS_DUMP_DISPLAYED) {
-    if (CellIsText(ctx, kind) || kind == SS_KIND_BLANK || mode == SS_DUMP_DISPLAYED) {
+    if (CellIsText(ctx, kind)) {
+      // A text is shown as it stands: taken whole, not cut to a display line.
+      const char* text = StrText(ctx, cell->content);
+      value = text ? text : "";
+    } else if (kind == SS_KIND_BLANK || mode == SS_DUMP_DISPLAYED) {
       char shown[FORM_TEXT_MAX + 1];
       ssNewDspStr(ctx, cellId, shown, sizeof shown, 0);
       value = shown;
+      // A computed value the display gives no text for is written as the value
+      // itself: the line must read back as that constant, not as an empty cell.
+      if (value.empty() && kind == SS_KIND_FORM_NUM) BestDspStr(ctx, cell->value, value, false);
+      if (value.empty() && kind == SS_KIND_FORM_TEXT) value = resultText(ctx, cell);
     } else {
-      BestDspStr(ctx, cell->value, value, mode == SS_DUMP_LOCAL_DECIMAL);
+      // Not-available and error cells keep their state in the kind; their number is
+      // the code a formula reading them gets, which is what the line carries.
+      const double number = kind == SS_KIND_NA ? sSPLNA : kind == SS_KIND_ERROR ? sSPLERROR : cell->value;
+      if (mode == SS_DUMP_LOCAL_DECIMAL && w.docSymbols) {
+        // The document's own decimal character, not the English one of the write.
+        NumberSymbols* english = ctx->symbols;
+        ctx->symbols = w.docSymbols;
+        BestDspStr(ctx, number, value, true);
+        ctx->symbols = english;
+      } else {
+        BestDspStr(ctx, number, value, mode == SS_DUMP_LOCAL_DECIMAL);
+      }
     }
     line += ": ";
     line += value;
@@ -341,12 +395,9 @@ int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLe
     return ErrnoErr();
   }
   int status = 0;
-  const int32_t savedFile = ctx->fileFlag;
-  ctx->fileFlag = 1;
-  // Formulas travel with the English argument separator whatever the document uses.
-  const auto savedArgSep = ctx->argSep;
-  ctx->argSep = ',';
   try {
+    const SSFileForms forms(ctx);
+    w.docSymbols = forms.documentSymbols();
     DumpHeader(ctx, encrypt);
     DumpFileComments(ctx);
     DumpKvLinkDirectives(ctx);
@@ -379,9 +430,8 @@ int DumpPellum(SSX* ctx, double revision, const char* path, int mode, int lineLe
   }
   freeDumpAttrTable(ctx);
   w.writtenForms.clear();
+  w.docSymbols = nullptr;
   w.dumping = false;
-  ctx->argSep = savedArgSep;
-  ctx->fileFlag = savedFile;
   return status;
 }
 
@@ -415,13 +465,11 @@ int SSWriteToClipBoard(SSX* ctx, std::string* contents, char* nameBuffer, size_t
   if (w.buffer.data) ssFreeWriteBuf(ctx, &w.buffer);
   int status = 0;
   if (!ssAllocWriteBuf(ctx, &w.buffer)) status = ErrnoErr();
-  const int32_t savedFile = ctx->fileFlag;
-  const auto savedArgSep = ctx->argSep;
-  ctx->fileFlag = 1;
-  ctx->argSep = ',';
   w.dumping = true;
   if (status == 0) {
     try {
+      const SSFileForms forms(ctx);
+      w.docSymbols = forms.documentSymbols();
       DumpHeader(ctx, 0);
       fdump(ctx, "Spreadsheet Dump Rev %2.2lf Line Length %d\n", ctx->doc->revision, w.lineLength);
       fdump(ctx, "Current Doc Real Name: %s\n", "");
@@ -456,15 +504,16 @@ int SSWriteToClipBoard(SSX* ctx, std::string* contents, char* nameBuffer, size_t
   if (w.buffer.data) ssFreeWriteBuf(ctx, &w.buffer);
   freeDumpAttrTable(ctx);
   w.writtenForms.clear();
+  w.docSymbols = nullptr;
   w.dumping = false;
-  ctx->argSep = savedArgSep;
-  ctx->fileFlag = savedFile;
   // With the contents taken into the caller's file object the file is not kept.
   if (contents) unlink(path.c_str());
   return status;
 }
 
-int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
+namespace {
+
+int dumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
   SSDumpWriter& w = ssDumpWriter();
   const bool viaBuffer = !std::getenv("SS_NO_WRITE_TO_BUFFER");
   if (!text) {
@@ -507,5 +556,15 @@ int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
     }
   }
   unlink(temp.c_str());
+  return status;
+}
+
+}  // namespace
+
+int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
+  SSDumpWriter& w = ssDumpWriter();
+  w.stampRevision = true;
+  const int status = dumpDocument(ctx, path, mode, text);
+  w.stampRevision = false;
   return status;
 }

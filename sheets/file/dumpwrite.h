@@ -31,6 +31,13 @@ struct SSDumpWriter {
   int attrCount = 0;
   std::unordered_set<uint32_t> writtenForms;   // formula ids already written in full
   const char* realName = nullptr;       // when set, the real name in place of the path
+  // Set by the save and document-as-text paths: the comments "Revisor", "Last
+  // Modified" and "Last Modified Version" name this write's user, time and version
+  // in place of the stored ones.
+  bool stampRevision = false;
+  // While a write runs the document's separators are the English ones; its own
+  // record stays here for the lines that carry the document's decimal character.
+  NumberSymbols* docSymbols = nullptr;
 };
 SSDumpWriter& ssDumpWriter();
 
@@ -49,10 +56,11 @@ void SSDumpRange(SSX* ctx, const Rng* range, int mode);
 // copied there and the file deleted; otherwise its path goes to the name buffer and
 // the file is left to the caller. 0 or an error number.
 int SSWriteToClipBoard(SSX* ctx, std::string* contents, char* nameBuffer, size_t nameSize, const Rng* range);
-// The save and the document-as-text paths: the whole text is built in the kept
-// write buffer and then saved to path or copied into text, unless the environment
-// variable SS_NO_WRITE_TO_BUFFER is set, when the writer writes the file itself (for
-// text, a temporary file that is read back and deleted). 0 or an error number.
+// The save and the document-as-text paths: the whole text, its revision comments
+// stamped, is built in the kept write buffer and then saved to path or copied into
+// text, unless the environment variable SS_NO_WRITE_TO_BUFFER is set, when the
+// writer writes the file itself (for text, a temporary file that is read back and
+// deleted). 0 or an error number.
 int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text);
 // One cell line.
 void DumpOne(SSX* ctx, uint32_t cellId, int mode);

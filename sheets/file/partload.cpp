@@ -342,7 +342,8 @@ void takeNameLine(SSX* ctx, const std::string& line) {
   if (std::strlen(doc.data()) > size_t(kDocPathLimit) || std::strlen(name) > size_t(kNameLimit) ||
       std::strlen(alias) > size_t(kNameLimit))
     return;
-  if (!ssPrsRng(ctx, coord, &range, 0)) return;
+  // A range of one cell is written as the cell alone.
+  if (!ssPrsRng(ctx, coord, &range, 0) && !ssPrsCell(ctx, coord, &range, 0)) return;
   if (s.docRev < 4) ssFixName(ctx, alias);
   s.matchCount += matchLinks(alias, range);
 }
@@ -391,11 +392,16 @@ bool takeKeywordLine(SSX* ctx, const std::string& line) {
           (startsWith(line, "Format Row ") || startsWith(line, "Format Col ")))
         takeFormatLine(ctx, line);
       break;
+    // The lines of these two sections of a whole document look like cell lines (the
+    // real-time values are cells of another sheet) and are passed over.
     case 'R':
       if (startsWith(line, "Row List ")) takeRowList(ctx, line);
+      else if (line == "RT VALUES START") ssLoadSection(ctx, "RT VALUES END", [](const std::string&) {});
       break;
     case 'N':
       if (s.linkMode && startsWith(line, "Named Range, Name: ")) takeNameLine(ctx, line);
+      else if (line == "Named Expression Table Start")
+        ssLoadSection(ctx, "Named Expression Table End", [](const std::string&) {});
       break;
     default:
       break;
@@ -849,8 +855,9 @@ int SplLoadPellum(SSX* ctx, std::string& path, ISRLink* links, int count, int tr
     std::fclose(file);
     file = nullptr;
     ssDumpReader().text = SSDumpText{};
-    madeCopy = FSFilterDocToCurRev(callerPath, copy) != 0;
-    if (copy == callerPath) return 0;
+    // A filter that fails loads nothing and says why.
+    if (const int failed = ssFilterToCurRev(callerPath, copy, &madeCopy); failed != 0) return failed;
+    if (!madeCopy) return 0;
     path = copy;
     status = openDump(path, &file);
     if (status != 0 && file) {
@@ -892,8 +899,8 @@ int SplLoadPellum(SSX* ctx, std::string& path, ISRLink* links, int count, int tr
     }
   } restore{ctx, file, path, callerPath, copy, madeCopy};
   ctx->partialLoad = 1;
-  ctx->fileFlag = 1;   // English function names and separators
-  ctx->argSep = ',';
+  // The file's forms are English (names, separators, decimal and comment characters).
+  SSFileForms forms(ctx);
   SSDumpReader& r = ssDumpReader();
   r.revision = s.docRev;
   r.text.lineLength = SS_DUMP_LINE_LENGTH;

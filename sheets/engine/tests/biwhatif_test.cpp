@@ -140,3 +140,22 @@ TEST(WhatIf, NestingDeeperThanEightLevelsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WhatIf, AFormulaInputWithATextResultKeepsItsText) {
+  EvalSheet s;
+  s.put("A1", "=\"abc\"&\"d\"");
+  s.put("B1", "=IF(ISNUMBER(A1),A1+1,0)");
+  s.recalc();
+  const uint32_t text = uint32_t(s.cell("A1")->value);
+  const int refs = static_cast<const StrObj*>(ObjPtr(s.ctx, text))->refs;
+  s.put("Z1", "=PREDICT(B1,A1,5)");
+  s.recalc();
+  EXPECT_EQ(s.num("Z1"), 6);
+  EXPECT_EQ(s.text("A1"), "abcd");
+  EXPECT_EQ(uint32_t(s.cell("A1")->value), text);
+  EXPECT_EQ(static_cast<const StrObj*>(ObjPtr(s.ctx, text))->refs, refs);
+}
+
+}  // namespace

@@ -128,7 +128,7 @@ TEST_F(Stack, ShortStacksAndOutOfRangeValuesGiveErrors) {
   ctx->evalCell = 5;
   ctx->evalCoord = Coord{3, 2, 0};
   ctx->calcErr.helpCell = 5;
-  for (double x : {sSPLNOTHING, 2.9e307, 3e307, -3e307}) {
+  for (double x : {sSPLNOTHING, 2.9e307, 3e307, -3e307, std::nan("")}) {
     CalcDoPush(ctx, x, 1, 0);
     CalcPop(ctx, &v, &style);
     EXPECT_EQ(v, x == sSPLNOTHING || x == 2.9e307 ? x : sSPLARITH) << x;
@@ -153,6 +153,14 @@ TEST_F(Stack, ShortStacksAndOutOfRangeValuesGiveErrors) {
   EXPECT_EQ(pop().kind, CI_ERROR);
   PushStatus(ctx, sSPLCIRCREF);
   EXPECT_EQ(pop().kind, CI_CIRC);
+  EXPECT_EQ(pop().value, 9);
+  // So is a KEL value item: its handle and opening bracket go with it.
+  CalcDoPush(ctx, 9, 0, 0);
+  CalcDoPush(ctx, sSPLKEL, 0, 0);
+  CalcDoPush(ctx, 1, 0, 0);
+  PushStatus(ctx, sSPLKEL);
+  EXPECT_EQ(ssCalcDepthOfStack(ctx), 2);
+  EXPECT_EQ(pop().kind, CI_ERROR);
   EXPECT_EQ(pop().value, 9);
 }
 

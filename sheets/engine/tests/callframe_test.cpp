@@ -134,6 +134,17 @@ TEST(CallFrame, ArraysWalkedInEitherOrderYieldEachElementOnce) {
   ssMakeCellObs(s.ctx, s.id("C1"), 1);
   s.recalc();
   EXPECT_EQ(gSeen, (std::vector<std::string>{"36:1"}));
+  // The three-level result of array arithmetic hands out its first element too, not
+  // the array's handle.
+  gSeen.clear();
+  s.put("C1", "=SUM({1,2;3,4}*2)");
+  s.recalc();
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"36:2"}));
+  // Its first element an error: the error operand's status, not a number.
+  gSeen.clear();
+  s.put("C1", "=SUM({2,4}/{0,2})");
+  s.recalc();
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"2:0"}));
 }
 
 TEST(CallFrame, StatusesBecomeErrorStates) {
@@ -162,6 +173,54 @@ TEST(CallFrame, StatusesBecomeErrorStates) {
   EXPECT_EQ(kind, 13);
   EXPECT_EQ(ssArgStatusValue(25, 5, &kind), sSPLDBERR1);
   EXPECT_EQ(kind, 25);
+}
+
+// The N/A and error values an array formula leaves in its output cells are read as
+// error operands, in every blank mode: SUM (blank mode 1) does not skip them.
+TEST(CallFrame, ErrorValuesOfArrayOutputCellsAreErrorOperands) {
+  Frame s;
+  s.ctx->arrayEntry = 1;
+  s.ctx->arraySel = Rng{0, 0, 0, 0, 2, 0};   // A1..C1: 1, 2, N/A
+  s.put("A1", "={1,2,3}+{0,0}");
+  s.ctx->arraySel = Rng{1, 1, 0, 0, 2, 0};   // A2..C2: 1, error, 3
+  s.put("A2", "={1,2,3}/{1,0,1}");
+  s.ctx->arrayEntry = 0;
+  s.put("D1", "=SUM(A1..C1)");
+  s.put("D2", "=SUM(A2..C2)");
+  s.put("D3", "=SUM(A1,B1)");
+  s.recalc();
+  ASSERT_EQ(s.kind("C1"), 205);
+  ASSERT_EQ(s.kind("B2"), 206);
+  EXPECT_EQ(s.kind("D1"), 105);
+  EXPECT_EQ(s.kind("D2"), 104);
+  EXPECT_EQ(s.kind("D3"), 100);
+  EXPECT_EQ(s.num("D3"), 3);
+  Bind b(kProbe, probe);
+  s.put("D1", "=SUM(A1..C2)");
+  s.recalc();
+  EXPECT_EQ(gSeen, (std::vector<std::string>{"36:1", "36:2", "3:0", "36:1", "4:0", "36:3"}));
+}
+
+// A text result of a built-in whose status the frame turns into an error: the
+// reference the built-in took on it is released.
+uint32_t gResultText = 0;
+double textResult(SSX* ctx, int16_t*, int32_t* strResult, uintptr_t*, uintptr_t*, Rng**, int32_t*) {
+  gResultText = strcopy(ctx, mkshared(ctx, "left over"));
+  *strResult = 1;
+  return double(gResultText);
+}
+
+TEST(CallFrame, ATextResultDroppedByItsStatusIsReleased) {
+  Frame s;
+  Bind b(kProbe, textResult);
+  s.put("B1", "=SUM()");
+  s.recalc();
+  EXPECT_EQ(s.text("B1"), "left over");
+  s.put("B2", "=SUM(1)");   // the argument is left unread: too many arguments
+  s.recalc();
+  EXPECT_EQ(s.kind("B2"), 113);
+  s.put("B1", "0");
+  EXPECT_EQ(StrText(s.ctx, gResultText), nullptr);
 }
 
 // A probe that traps: the long jump the floating-point handler takes.

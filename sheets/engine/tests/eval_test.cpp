@@ -3,10 +3,13 @@
 // array formulas.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "attrpool.h"
 #include "callframe.h"
 #include "calcvalue.h"
 #include "cellhelp.h"
@@ -15,6 +18,7 @@
 #include "kvvalue.h"
 #include "formula.h"
 #include "names.h"
+#include "ofruntime.h"
 #include "refparse.h"
 #include "sshost.h"
 #include "tokens.h"
@@ -37,6 +41,16 @@ struct Sheet : EvalSheet {
     HelpOnStatus(ctx, &c);
     KelSetInterpreter(before);
     return ctx->calcErr.kind;
+  }
+  // A1 holds 1 and every cell below it down to the last row adds 1 to the one above.
+  void chain(int last) {
+    put("A1", "1");
+    char ref[32], text[32];
+    for (int r = 2; r <= last; ++r) {
+      std::snprintf(ref, sizeof ref, "A%d", r);
+      std::snprintf(text, sizeof text, "=A%d+1", r - 1);
+      put(ref, text);
+    }
   }
   void typeConversion(bool on) {
     if (on) ctx->doc->calcFlags[1] |= CALC2_TYPE_CONV;
@@ -258,13 +272,7 @@ TEST(Eval, ChainsDeeperThanTheRecursionLimitAreComputedInStages) {
   Sheet s;
   const int saved = SSCalcDepth;
   SSCalcDepth = 50;
-  s.put("A1", "1");
-  char ref[32], text[32];
-  for (int r = 2; r <= 400; ++r) {
-    std::snprintf(ref, sizeof ref, "A%d", r);
-    std::snprintf(text, sizeof text, "=A%d+1", r - 1);
-    s.put(ref, text);
-  }
+  s.chain(400);
   s.put("A1", "10");
   s.recalc();
   SSCalcDepth = saved;
@@ -415,6 +423,236 @@ TEST(Eval, ABrokenTokenStreamEndsInAnErrorState) {
   s.recalc();
   EXPECT_EQ(s.kind("A2"), 104);
   g->size = size;   // put back for the release
+}
+
+}  // namespace
+
+namespace {
+
+// A blank operand meets a text: the comparisons read it as the empty text, and without
+// type conversion the arithmetic operators read both as 0.
+TEST(Eval, BlankOperandsBesideTexts) {
+  Sheet s;
+  s.typeConversion(false);
+  s.put("A2", "abc");
+  // A4 stays empty.
+  const Case cases[] = {
+      {"=A4=\"\"", 100, 1, nullptr},
+      {"=\"\"=A4", 100, 1, nullptr},
+      {"=A4<>\"\"", 100, 0, nullptr},
+      {"=A4>=\"\"", 100, 1, nullptr},
+      {"=A4<\"a\"", 100, 1, nullptr},
+      {"=A4=A2", 100, 0, nullptr},
+      {"=A2>A4", 100, 1, nullptr},
+      {"=A4=0", 100, 1, nullptr},       // beside a number a blank is still 0
+      {"=A2-A4", 100, 0, nullptr},
+      {"=A4*A2", 100, 0, nullptr},
+      {"=A2#AND#A4", 100, 0, nullptr},
+      {"=A2-1", 104, 0, nullptr},       // a text beside a number still needs conversion
+  };
+  for (const Case& c : cases) expectCase(s, c);
+}
+
+// A range reduced to one cell of an error state keeps the meaning the cell would have
+// as a direct reference: N/A stays N/A, an error is an error operand.
+TEST(Eval, IntersectedOperandsKeepTheirStates) {
+  Sheet s;
+  s.put("A1", "1");
+  s.put("A2", "=NA()");
+  s.put("A3", "=1/0");
+  struct {
+    const char *cell, *formula;
+    int kind;
+  } const rows[] = {
+      {"B2", "=A1..A3*2", 105},   // row 2: A2, N/A
+      {"D2", "=A2*2", 105},
+      {"B3", "=A1..A3*2", 104},   // row 3: A3, ERR#DIV/0
+      {"D3", "=A3*2", 104},
+  };
+  for (const auto& r : rows) s.put(r.cell, r.formula);
+  s.recalc();
+  for (const auto& r : rows) EXPECT_EQ(s.kind(r.cell), r.kind) << r.cell;
+  EXPECT_EQ(s.explain("B3"), 4);
+}
+
+TEST(Eval, ConcatenationOfARangeIsAnError) {
+  Sheet s;
+  s.put("A1", "a");
+  s.put("A2", "b");
+  s.put("B2", "=A1..A3&\"x\"");
+  s.put("B3", "=\"x\"&A1..A3");
+  s.recalc();
+  EXPECT_EQ(s.kind("B2"), 104);
+  EXPECT_EQ(s.explain("B2"), 37);
+  EXPECT_EQ(s.kind("B3"), 104);
+}
+
+// A unary operator on an array drops the whole item: the arguments around it stay.
+TEST(Eval, UnaryOperatorOnAnArrayLeavesNoSlots) {
+  Sheet s;
+  s.put("A1", "=ISERROR(-{1,2})");
+  s.put("A2", "=IF(1,-{1,2},3)");
+  s.recalc();
+  EXPECT_EQ(s.kind("A1"), 100);
+  EXPECT_EQ(s.num("A1"), 1);
+  EXPECT_EQ(s.kind("A2"), 104);
+}
+
+// With optimal calculation the range's cells are computed when the intersection reads
+// them, so a deep chain there hands the limit up to the restarts.
+TEST(Eval, AFinalRangeOverADeepChainIsComputedInStages) {
+  Sheet s;
+  const int saved = SSCalcDepth;
+  SSCalcDepth = 50;
+  s.ctx->doc->calcFlags[2] |= CALC3_OPTIMAL;
+  s.chain(300);
+  s.put("B300", "=A1..A300");
+  s.put("A1", "10");
+  // The range's cell first: the chain below it is still obsolete.
+  EXPECT_EQ(CalcCell(s.ctx, s.id("B300"), 1, 299, 0), 1);
+  SSCalcDepth = saved;
+  EXPECT_EQ(s.kind("B300"), 100);
+  EXPECT_EQ(s.num("B300"), 309);
+}
+
+
+// The explanations of the cell help, from a first calculation error record set by
+// hand: the fields it names, and the general sentence for kinds without their own.
+TEST(Eval, CellHelpSentences) {
+  Sheet s;
+  s.put("A1", "=1/0");
+  s.put("C3", "=NA()");
+  s.recalc();
+  auto& e = s.ctx->calcErr;
+  const char* general = "This cell contains status ERR#DIV/0 because \ninvalid arguments are passed to the function. ";
+  struct {
+    int kind, func;
+    Coord ref;
+    const char* text;
+  } const rows[] = {
+      {4, 0, {4, 1, 0}, "This cell contains status ERR#DIV/0 because it references cell\nB5 which has status 'empty'"},
+      {4, 0, {2, 2, 0}, "This cell contains status ERR#DIV/0 because it references cell\nC3 which has status NA"},
+      {4, 0, {2, 2, 300}, "This cell contains status ERR#DIV/0 because it references cell\n which has status "},
+      {2, 0, {0, 3, 1}, "This cell has a CIRCULAR status because\nit references the cell B:D1 which either directly or "
+                        "indirectly references this cell.\nIf this is intentional, use Row or Column calculation to "
+                        "convert \nthe circularity to a 'forward reference.'"},
+      {7, BLT_MACRO, {2, 2, 0}, "This cell contains status ERR#DIV/0 because\nthe built in function MACRO references "
+                                "the cell\nC3 which has status NA"},
+      {13, BLT_RCALC, {0, 0, 0}, "This cell contains status ERR#DIV/0 because the built in function RCALC was executed."},
+      {16, 0, {0, 0, 0}, general},
+      {39, 0, {0, 0, 0}, general},
+      {0, 0, {0, 0, 0}, general},
+  };
+  for (const auto& r : rows) {
+    e.helpCell = s.id("A1");
+    e.func = r.func;
+    e.row = r.ref.row;
+    e.col = r.ref.col;
+    e.sheet = r.ref.sheet;
+    char* t = ssHelpCellText(s.ctx, r.kind);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, r.text) << r.kind;
+    TaskFree(s.ctx->om.heap, t);
+  }
+  // A failed macro call: its name, the error and, when there is one, the detail.
+  for (const char* detail : {"no such file", ""}) {
+    KelData d = KvTaskMakeArray(s.ctx->task, 4);
+    const char* parts[] = {"A1", "load_it", detail, "IO"};
+    for (int i = 0; i < 4; ++i) d = KvTaskWriteArray(s.ctx->task, d, i, KvTaskMakeStrData(s.ctx->task, -1, parts[i]));
+    if (s.ctx->macroErrDetail) KvTaskFreeData(s.ctx->task, s.ctx->macroErrDetail);
+    s.ctx->macroErrDetail = d;
+    char* t = ssHelpCellText(s.ctx, 36);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t, *detail ? "This cell has ERROR status because\n when it called function \"load_it\" the\n\"IO\" error "
+                              "occured\nwith \"no such file\"."
+                            : "This cell has ERROR status because\n when it called function \"load_it\" the\n\"IO\" error "
+                              "occured.");
+    TaskFree(s.ctx->om.heap, t);
+  }
+}
+
+
+// A date built-in raises the implied number style: a result cell without a style of its
+// own takes the date style, a cell with one keeps it, and other cells are untouched.
+TEST(Eval, ResultCellsTakeTheImpliedNumberStyle) {
+  Sheet s;
+  s.put("A1", "5");
+  s.put("B1", "=DATE(2020,1,1)");
+  s.put("B2", "=B1+1");
+  s.put("C1", "=DATE(2020,1,1)");
+  AttrSet own{};
+  own.given = ASET_STYLE;
+  own.style.code = 2;
+  own.style.prec = 3;
+  ssSetCellAllAttrs(s.ctx, CellPtr(s.ctx, s.id("C1")), &own);
+  s.recalc();
+  EXPECT_EQ(SS_GET_CELL_STYLE(s.ctx, s.id("B1")), 8);
+  EXPECT_EQ(SS_GET_CELL_PREC(s.ctx, s.id("B1")), 4);
+  EXPECT_EQ(SS_GET_CELL_STYLE(s.ctx, s.id("C1")), 2);
+  EXPECT_EQ(SS_GET_CELL_STYLE(s.ctx, s.id("A1")), SS_GET_DEF_NUM_STYLE(s.ctx));
+  EXPECT_NE(SS_GET_DEF_NUM_STYLE(s.ctx), 8);
+}
+
+
+double notANumber(SSX* ctx, int16_t* status, int32_t*, uintptr_t*, uintptr_t*, Rng**, int32_t*) {
+  ssFastForward(ctx);   // the arguments are taken
+  *status = ARG_OK;
+  return std::nan("");
+}
+
+// A built-in that answers with not-a-number gives invalid arithmetic, as a result out
+// of range does: the cell never holds it as a value.
+TEST(Eval, NotANumberIsInvalidArithmetic) {
+  Sheet s;
+  BltHandler before = Zbuiltins[BLT_SUM].handler;
+  Zbuiltins[BLT_SUM].handler = notANumber;
+  s.put("A1", "=SUM(1)");
+  s.put("A2", "=SUM(1)+1");
+  s.recalc();
+  EXPECT_EQ(s.kind("A1"), 104);
+  EXPECT_EQ(s.explain("A1"), 1);
+  EXPECT_EQ(s.kind("A2"), 104);
+  Zbuiltins[BLT_SUM].handler = before;
+}
+
+// The recursion limit follows the stack limit, 500 computations per 8,192,000 bytes,
+// between 100 and what the document's 16-bit depth counter holds.
+TEST(Eval, RecursionLimitFollowsTheStackLimit) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_STACK, &saved), 0);
+  const int savedDepth = SSCalcDepth;
+  struct {
+    rlim_t stack;
+    int depth;
+  } const rows[] = {{8u << 20, 500}, {1u << 20, 100}, {64u << 20, 4000}, {rlim_t(4) << 30, INT16_MAX}};
+  for (const auto& r : rows) {
+    if (saved.rlim_max != RLIM_INFINITY && r.stack > saved.rlim_max) continue;
+    rlimit lim = saved;
+    lim.rlim_cur = r.stack;
+    ASSERT_EQ(setrlimit(RLIMIT_STACK, &lim), 0);
+    SSSetCalcDepth();
+    EXPECT_EQ(SSCalcDepth, r.depth) << r.stack;
+  }
+  setrlimit(RLIMIT_STACK, &saved);
+  SSCalcDepth = savedDepth;
+}
+
+
+// A computed cell whose value stayed is redrawn only when calculation is on command:
+// there it was shown as obsolete.
+TEST(Eval, UnchangedResultsAreRedrawnOnlyOnCommand) {
+  for (int mode : {1, 0}) {
+    Sheet s;
+    s.put("A1", "1");
+    s.put("B1", "=A1*0");
+    s.recalc();
+    s.ctx->doc->calcMode = int16_t(mode);
+    s.put("A1", "2");
+    ResetChanged(s.ctx, s.id("B1"), -1);
+    s.recalc();
+    EXPECT_FALSE(s.cell("B1")->hasFlag(CELL_F_OBS)) << mode;
+    EXPECT_EQ(GetChanged(s.ctx, s.id("B1"), -1), mode == 1 ? 0 : 1) << mode;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through changes of the named cells, redefinitions, renamings and rebuilds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "evalsheet.h"
@@ -162,6 +163,39 @@ TEST(NameGrid, RebuildKeepsTheUsersOfAbsoluteNamesAndSheddingUnusedBlocks) {
   // The check finds a user missing from its name's block.
   ssRmvNameBackPtr(s.ctx, NamePtr(s.ctx, NameLookup(s.ctx, "ONE")), s.id("B1"));
   EXPECT_EQ(ssVfyRangeHash(s.ctx), 1);
+}
+
+TEST(NameGrid, NamesSharingABucketKeepTheirUsersThroughRebuildAndRenaming) {
+  NameSheet s;
+  auto bucket = [&](const char* t) {
+    return ssRngHash(s.ctx, reinterpret_cast<const unsigned char*>(t), int(std::strlen(t)));
+  };
+  for (const char* t : {"Lfaz", "Lfbx", "Lfcv"}) ASSERT_EQ(bucket(t), bucket("Left")) << t;
+  for (const char* a : {"A1", "A2", "A3", "C2"}) s.put(a, "1");
+  s.define("Left", "A1", "A1", true);   // as seen from B1: one column left
+  s.define("Lfaz", "A1", "A2", true);   // that cell and the one below
+  s.define("Lfbx", "B2", "B2", true);   // the cell below
+  s.put("B1", "=Left*10");
+  s.put("B2", "=SUM(Lfaz)");            // A2..A3
+  s.put("C1", "=Lfbx+0");               // C2
+  SSReBuildRngBlocks(s.ctx);
+  EXPECT_EQ(ssVfyRangeHash(s.ctx), 0);
+  EXPECT_EQ(s.change("A1", "2"), 1);
+  EXPECT_EQ(s.num("B1"), 20);
+  EXPECT_EQ(s.change("A3", "5"), 1);
+  EXPECT_EQ(s.num("B2"), 6);
+  EXPECT_EQ(s.change("C2", "7"), 1);
+  EXPECT_EQ(s.num("C1"), 7);
+
+  // Renamed within the bucket: the block takes the new text, its neighbours stay.
+  CngName(s.ctx, NameLookup(s.ctx, "Lfaz"), "Lfcv");
+  EXPECT_EQ(ssGetNameHashBlock(s.ctx, "Lfaz"), nullptr);
+  EXPECT_EQ(s.users("Lfcv"), (std::vector<uint32_t>{s.id("B2")}));
+  EXPECT_EQ(s.users("Left"), (std::vector<uint32_t>{s.id("B1")}));
+  EXPECT_EQ(s.users("Lfbx"), (std::vector<uint32_t>{s.id("C1")}));
+  EXPECT_EQ(s.change("A2", "3"), 1);
+  EXPECT_EQ(s.num("B2"), 8);
+  EXPECT_EQ(ssVfyRangeHash(s.ctx), 0);
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(Grid, ARangeFoldsOntoTheGridRowsItTouches) {
       {1, 150, {{0, 99}}},
       {40, 60, {{40, 60}}},
       {230, 250, {{30, 50}}},
+      {-5, 3, {}},   // reaches before the first row: no place in the grid
   };
   for (const Case& c : cases) {
     Rng r{c.first, c.last, 3, 0, 3, 0};
@@ -181,12 +182,15 @@ TEST_F(Grid, AChangeMarksEveryFormulaThatReadsItAndNothingElse) {
 }
 
 TEST_F(Grid, MarkingEndsOnACircleAndFollowsALongChain) {
-  formula(0, 0, "+B1+1");
-  formula(1, 0, "+SUM(A1..A2)");
-  clearObsolete();
-  number(0, 1, 3);   // A2 starts the circle's marking
-  EXPECT_TRUE(obsolete(0, 0));
-  EXPECT_TRUE(obsolete(1, 0));
+  uint32_t a1 = formula(0, 0, "+B1+1");
+  uint32_t b1 = formula(1, 0, "+SUM(A1..A2)");
+  ssRebuildScreenCalcList(ctx, &ctx->calcQueue);
+  for (uint32_t id : {a1, b1}) ssMakeCellObs(ctx, id, 0);
+  number(0, 1, 3);   // A2 starts the circle's marking: each cell of it is queued once
+  std::vector<uint32_t> queued;
+  for (CalcNode* n = ctx->calcQueue.head; n; n = n->next) queued.push_back(n->cell);
+  EXPECT_EQ(queued, (std::vector<uint32_t>{b1, a1}));
+  EXPECT_EQ(ctx->obsCount, 2);
 
   // Depth first over a chain far longer than recursion would allow.
   constexpr int kChain = 20000;
@@ -200,6 +204,39 @@ TEST_F(Grid, MarkingEndsOnACircleAndFollowsALongChain) {
   EXPECT_TRUE(obsolete(5, 1));
   EXPECT_TRUE(obsolete(5, kChain / 2));
   EXPECT_TRUE(obsolete(5, kChain - 1));
+}
+
+// A what-if saves the readers of its inputs but not those of its result cell (the cell
+// whose formula runs it), so while it runs a change of that cell must lead nowhere.
+TEST_F(Grid, WhileAWhatIfRunsItsResultCellMarksNothing) {
+  number(0, 0, 1);
+  uint32_t b1 = formula(1, 0, "+A1+1");
+  formula(2, 0, "+B1*2");          // C1 reads B1 itself
+  formula(3, 0, "+SUM(B1..B2)");   // D1 through a range
+  ctx->curWin->openCell = Coord{0, 1, SS_CHART_SHEET};
+  uint32_t chart = PutForm(ctx, "+A:B1", 0);   // chart data reading B1
+  ASSERT_NE(chart, 0u);
+  struct {
+    int depth;
+    bool marked;
+  } cases[] = {{1, false}, {0, true}};
+  for (auto c : cases) {
+    ctx->eval.whatIfDepth = c.depth;
+    ctx->evalCell = b1;
+    clearObsolete();
+    ssMakeCellObs(ctx, chart, 0);
+    ssSenseScan(ctx, b1);
+    EXPECT_EQ(obsolete(2, 0), c.marked) << c.depth;
+    EXPECT_EQ(obsolete(3, 0), c.marked) << c.depth;
+    ssScanGraphFormulas(ctx, b1);
+    EXPECT_EQ(CellPtr(ctx, chart)->hasFlag(CELL_F_OBS), c.marked) << c.depth;
+    // An input's readers are marked all the same; the walk stops at the result cell.
+    clearObsolete();
+    number(0, 0, 5);
+    EXPECT_TRUE(obsolete(1, 0)) << c.depth;
+    EXPECT_EQ(obsolete(2, 0), c.marked) << c.depth;
+  }
+  ctx->evalCell = 0;
 }
 
 TEST_F(Grid, ARealTimeStatusChangeIsNewContentOnlyDuringAReset) {

@@ -13,11 +13,20 @@
 #include "objtable.h"
 #include "recalc.h"
 #include "shared.h"
+#include "sshost.h"
 #include "zarray.h"
 
 namespace {
 
 std::string ref(const char* col, int row) { return col + std::to_string(row); }
+
+// Enters an array formula over the selection, its first cell at a1.
+void putArray(EvalSheet& s, const Rng& sel, const char* a1, const char* formula) {
+  s.ctx->arrayEntry = 1;
+  s.ctx->arraySel = sel;
+  s.put(a1, formula);
+  s.ctx->arrayEntry = 0;
+}
 
 // A root A1, ten cells B1..B10 reading it, their sum C1 and a chain D1..D50 from C1.
 struct Tree : EvalSheet {
@@ -152,6 +161,21 @@ TEST(Recalc, VolatileFunctionsAreRecomputedEveryTime) {
   const int64_t computed = s.ctx->eval.computed;
   s.recalc();
   EXPECT_EQ(s.ctx->eval.computed - computed, 2);
+}
+
+TEST(Recalc, AConstantInARegistryGetsNoObsoleteBit) {
+  EvalSheet s;
+  s.put("A1", "4");
+  s.put("B1", "=A1*2");
+  s.recalc();
+  // A stale entry: the registry holds a constant.
+  zAppendId(s.ctx, s.ctx->doc->registries[REG_RAND], s.id("A1"));
+  const int64_t computed = s.ctx->eval.computed;
+  s.recalc();
+  EXPECT_FALSE(s.cell("A1")->hasFlag(CELL_F_OBS));
+  EXPECT_EQ(s.ctx->obsCount, 0);
+  EXPECT_EQ(s.ctx->eval.computed - computed, 1);   // its reader
+  EXPECT_EQ(s.num("B1"), 8);
 }
 
 TEST(Recalc, ObsTagAllRecomputesEveryFormula) {
@@ -291,10 +315,7 @@ TEST(Recalc, ReadingAnArrayOutputCellRecomputesItsFormulaFirst) {
   s.put("A2", "2");
   s.put("B1", "10");
   s.put("B2", "20");
-  s.ctx->arrayEntry = 1;
-  s.ctx->arraySel = Rng{0, 1, 2, 0, 3, 0};   // C1:D2
-  s.put("C1", "=A1..B2+100");
-  s.ctx->arrayEntry = 0;
+  putArray(s, Rng{0, 1, 2, 0, 3, 0}, "C1", "=A1..B2+100");   // C1:D2
   s.put("E1", "=D2*2");
   s.recalc();
   EXPECT_EQ(s.num("E1"), 240);
@@ -320,6 +341,245 @@ TEST(Recalc, ReadingAnArrayOutputCellRecomputesItsFormulaFirst) {
   EXPECT_EQ(ReCalcArrayFormula(s.ctx, arrayNum + 50), 1);
   EXPECT_EQ(s.num("C1"), 101);
   EXPECT_TRUE(s.cell("C1")->hasFlag(CELL_F_OBS));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Recalc, WhatIfSaveWalkFollowsALongChain) {
+  // A chain of 100,000 cells, 25,000 to a column: each reads the one before it.
+  EvalSheet s;
+  constexpr int kChain = 100000, kPerCol = 25000;
+  auto name = [](int i) { return std::string(1, char('A' + i / kPerCol)) + std::to_string(i % kPerCol + 1); };
+  s.put("A1", "1");
+  for (int i = 1; i < kChain; ++i) s.put(name(i).c_str(), ("=" + name(i - 1) + "+1").c_str());
+  s.recalc();
+  ASSERT_EQ(s.num(name(kChain - 1).c_str()), kChain);
+  s.ctx->eval.whatIfLevel = 0;
+  AddBksRecord(s.ctx, s.id("A1"), 0);
+  Coord a1 = EvalSheet::at("A1");
+  ssStoreBksVals(s.ctx, 0, s.id("A1"), &a1);
+  EXPECT_EQ(zSizeArray(s.ctx, s.ctx->whatIf[0]), kChain);
+  ClearBksRecord(s.ctx, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Recalc, WhatIfSavesTheOutputCellsOfAnArrayFormula) {
+  struct Case {
+    const char* formula;   // over C1:C2
+    const char* input;
+    const char* trial;
+    double c2, e1Trial;
+  };
+  // The array formula reads the input through a back pointer, or through the range grid.
+  for (const Case& c : {Case{"=A1*B1..B2", "A1", "30", 20, 61}, Case{"=A1..A2*B1..B2", "A2", "5", 6, 11}}) {
+    EvalSheet s;
+    s.put("A1", "10");
+    s.put("A2", "3");
+    s.put("B1", "1");
+    s.put("B2", "2");
+    putArray(s, Rng{0, 1, 2, 0, 2, 0}, "C1", c.formula);
+    s.put("E1", "=C2+1");
+    s.recalc();
+    ASSERT_EQ(s.num("C2"), c.c2) << c.formula;
+    const double c1 = s.num("C1"), input = s.num(c.input);
+    s.ctx->eval.whatIfLevel = 0;
+    AddBksRecord(s.ctx, s.id(c.input), 0);
+    Coord at = EvalSheet::at(c.input);
+    ssStoreBksVals(s.ctx, 0, s.id(c.input), &at);
+    // The input; C1; its output cell C2; E1, which reads C2.
+    EXPECT_EQ(zSizeArray(s.ctx, s.ctx->whatIf[0]), 4) << c.formula;
+    s.put(c.input, c.trial);
+    s.recalc();
+    ASSERT_EQ(s.num("E1"), c.e1Trial) << c.formula;
+    ClearBksRecord(s.ctx, 0);
+    EXPECT_EQ(s.num(c.input), input) << c.formula;
+    EXPECT_EQ(s.num("C1"), c1) << c.formula;
+    EXPECT_EQ(s.num("C2"), c.c2) << c.formula;
+    EXPECT_EQ(s.num("E1"), c.c2 + 1) << c.formula;
+    for (const char* a : {"A1", "A2", "C1", "C2", "E1"})
+      EXPECT_FALSE(s.cell(a)->flags2 & CELL_F2_WHATIF) << c.formula << " " << a;
+  }
+}
+
+TEST(Recalc, TheOutputCellsOfAnArrayFormulaFollowItsObsoleteBit) {
+  EvalSheet s;
+  s.ctx->doc->calcMode = 0;
+  s.put("A1", "1");
+  putArray(s, Rng{0, 1, 2, 0, 3, 0}, "C1", "=A1+100");   // C1:D2
+  s.recalc();
+  const char* outputs[] = {"C2", "D1", "D2"};
+  for (const char* a : outputs) ASSERT_FALSE(s.cell(a)->hasFlag(CELL_F_ARRAY_OUT)) << a;
+  for (int obsolete : {1, 0}) {
+    ssMakeCellObs(s.ctx, s.id("C1"), obsolete);
+    for (const char* a : outputs) EXPECT_EQ(s.cell(a)->hasFlag(CELL_F_ARRAY_OUT), obsolete == 1) << a;
+    EXPECT_FALSE(s.cell("C1")->hasFlag(CELL_F_ARRAY_OUT));
+  }
+  // Made obsolete directly, the formula is recomputed before an output cell is read.
+  s.put("E1", "=D2*2");
+  s.recalc();
+  CellPtr(s.ctx, s.id("A1"))->value = 5;   // changed without marking its readers
+  ssMakeCellObs(s.ctx, s.id("C1"), 1);
+  Coord e1 = EvalSheet::at("E1");
+  ssMakeCellObs(s.ctx, s.id("E1"), 1);
+  CalcCell(s.ctx, s.id("E1"), e1.col, e1.row, e1.sheet);
+  EXPECT_EQ(s.num("D2"), 105);
+  EXPECT_EQ(s.num("E1"), 210);
+}
+
+struct ListCase {
+  const char* what;
+  bool onScreen;           // the cell also stands on the screen list
+  SSX::CalcQueue SSX::*removeFrom;
+};
+
+TEST(Recalc, ARemovedCellLeavesEveryList) {
+  for (const ListCase& lc : {ListCase{"calculation list", false, &SSX::calcQueue},
+                             ListCase{"both lists, removed through the calculation list", true, &SSX::calcQueue},
+                             ListCase{"both lists, screen list first", true, &SSX::screenQueue}}) {
+    EvalSheet s;
+    s.ctx->doc->calcMode = 0;
+    s.put("A1", "1");
+    s.put("B1", "=A1+1");
+    s.put("B2", "=A1+2");
+    s.recalc();
+    s.put("A1", "2");   // B1 and B2 join the calculation list
+    const uint32_t b1 = s.id("B1");
+    if (lc.onScreen) {
+      ssQuickAddCellToObsList(s.ctx, b1);
+      ssQuickAddCellToObsList(s.ctx, b1);   // once only
+    }
+    EXPECT_EQ(s.cell("B1")->flags2 & CELL_F2_LISTS, lc.onScreen ? 2 : 1) << lc.what;
+    ssRemoveCellFromObsList(s.ctx, &(s.ctx->*lc.removeFrom), b1);
+    if (lc.removeFrom == &SSX::screenQueue) ssRemoveCellFromObsList(s.ctx, &s.ctx->calcQueue, b1);
+    EXPECT_EQ(s.cell("B1")->flags2 & CELL_F2_LISTS, 0) << lc.what;
+    EXPECT_EQ(s.ctx->screenQueue.head, nullptr) << lc.what;
+    EXPECT_EQ(s.ctx->screenQueue.tail, nullptr) << lc.what;
+    ASSERT_NE(s.ctx->calcQueue.head, nullptr) << lc.what;
+    EXPECT_EQ(s.ctx->calcQueue.head->cell, s.id("B2")) << lc.what;
+    EXPECT_EQ(s.ctx->calcQueue.tail, s.ctx->calcQueue.head) << lc.what;
+    // A cell on no list is not put on the screen list.
+    ssQuickAddCellToObsList(s.ctx, b1);
+    EXPECT_EQ(s.ctx->screenQueue.head, nullptr) << lc.what;
+  }
+}
+
+TEST(Recalc, ObsoleteCellsOnScreenAreThoseTheViewShows) {
+  EvalSheet s;
+  s.ctx->doc->calcMode = 0;
+  SSWin* w = s.ctx->curWin;
+  auto* v = static_cast<ViewObj*>(ObjPtr(s.ctx, w->view));
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->nRowSpans, 1);
+  ASSERT_EQ(v->nColSpans, 1);
+  v->spans[0] = 5;   // rows 6..10 show
+  v->spans[1] = 9;
+  v->spans[2] = 0;   // columns A..B show
+  v->spans[3] = 1;
+  struct Case {
+    const char* cell;   // the one obsolete cell
+    int topCol;         // the window's first column
+    int found;
+  };
+  for (const Case& c : {Case{"B7", 0, 1}, Case{"A4", 0, 0}, Case{"D7", 0, 0}, Case{"A1", 0, 1},
+                        Case{"A7", 1, 0}, Case{"B12", 0, 0}}) {
+    s.put(c.cell, "=1+1");
+    ssMakeCellObs(s.ctx, s.id(c.cell), 1);
+    w->topLeft.col = int16_t(c.topCol);
+    EXPECT_EQ(ssHasObsoleteCellsOnScreen(s.ctx, w, 0, 10), c.found) << c.cell;
+    ssMakeCellObs(s.ctx, s.id(c.cell), 0);
+  }
+}
+
+TEST(Recalc, APassThatNeverRunsKeepsTheUsedExtent) {
+  for (int style : {1, 2}) {
+    EvalSheet s;
+    s.ctx->doc->calcStyle = int16_t(style);
+    s.put("A1", "=1+1");
+    s.put("C9", "4");
+    s.ctx->doc->iterations = 0;
+    s.recalc();
+    EXPECT_EQ(s.ctx->doc->maxRow, 8) << style;
+    EXPECT_EQ(s.ctx->doc->maxCol, 2) << style;
+    s.ctx->doc->iterations = 1;
+    s.recalc();
+    EXPECT_EQ(s.num("A1"), 2) << style;
+    EXPECT_EQ(s.ctx->doc->maxRow, 8) << style;
+    EXPECT_EQ(s.ctx->doc->maxCol, 2) << style;
+  }
+}
+
+TEST(Recalc, BackgroundCalculationHasWorkOnlyWhereThePartsAllowIt) {
+  struct Case {
+    int mode, style;
+    bool visibleOnly, onScreen;
+    int enabled;
+  };
+  for (const Case& c : {Case{1, 0, false, false, 1}, Case{0, 0, false, true, 0}, Case{2, 0, false, true, 0},
+                        Case{1, 1, false, true, 0}, Case{1, 2, false, true, 0}, Case{1, 0, true, false, 0},
+                        Case{1, 0, true, true, 1}}) {
+    Tree t;
+    t.ctx->doc->calcMode = 0;
+    t.put("A1", "2");   // the dependents join the calculation list
+    if (c.onScreen) ssQuickAddCellToObsList(t.ctx, t.id("B1"));
+    t.ctx->doc->calcMode = int16_t(c.mode);
+    t.ctx->doc->calcStyle = int16_t(c.style);
+    if (c.visibleOnly) t.ctx->doc->calcFlags[2] |= CALC3_VISIBLE_ONLY;
+    EXPECT_EQ(ssBackCalcEnabled(t.ctx), c.enabled) << c.mode << " " << c.style << " " << c.visibleOnly;
+  }
+}
+
+std::string gHelp;
+int captureHelp(const char* name, uintptr_t*, uintptr_t args) {
+  if (std::string(name) == "ss_post_error_help_") gHelp = KvStrPtrFromArray(args, 0);
+  return 0;
+}
+
+TEST(Recalc, TheCellHelpLeavesTheCellAsItWas) {
+  EvalSheet s;
+  KelInterpreter before = KelSetInterpreter(captureHelp);
+  s.put("A1", "5");
+  s.put("B1", "x");
+  s.put("C1", "=B1");
+  s.recalc();
+  const int32_t obsolete = s.ctx->obsCount;
+
+  // An empty position has nothing to explain.
+  gHelp.clear();
+  Coord z9 = EvalSheet::at("Z9");
+  HelpOnStatus(s.ctx, &z9);
+  EXPECT_EQ(gHelp, "");
+
+  // A constant is not left obsolete.
+  Coord a1 = EvalSheet::at("A1");
+  HelpOnStatus(s.ctx, &a1);
+  EXPECT_FALSE(s.cell("A1")->hasFlag(CELL_F_OBS));
+  EXPECT_EQ(s.ctx->obsCount, obsolete);
+  HelpOnStatus(s.ctx, &a1);
+  EXPECT_EQ(gHelp.find("OBSOLETE status"), std::string::npos) << gHelp;
+
+  // A text result that the computation turns into a number keeps the number's kind
+  // (the number is no string id).
+  ASSERT_EQ(s.kind("C1"), 101);
+  s.put("B1", "7");
+  ssMakeCellObs(s.ctx, s.id("C1"), 0);   // as a volatile input changes unmarked
+  Coord c1 = EvalSheet::at("C1");
+  HelpOnStatus(s.ctx, &c1);
+  EXPECT_EQ(s.kind("C1"), 100);
+  EXPECT_EQ(s.num("C1"), 7);
+  // A result of the same sort gets its noted kind back.
+  s.put("D1", "=1/0");
+  s.recalc();
+  const int divKind = s.kind("D1");
+  Coord d1 = EvalSheet::at("D1");
+  HelpOnStatus(s.ctx, &d1);
+  EXPECT_EQ(s.kind("D1"), divKind);
+  EXPECT_FALSE(s.cell("D1")->hasFlag(CELL_F_OBS));
+  KelSetInterpreter(before);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(Lines, RoundTripsAtTheUsualLengthWithEscapes) {
   // escaped characters; reading undoes both.
   std::vector<std::string> lines = {"A!B7: plain", std::string(200, 'x'),
                                     "(DN||) A!A1: caf\xe9 \x01 tab\there ^caret", digits(160),
-                                    std::string(79, 'y') + "\xff"};
+                                    std::string(79, 'y') + "\xff", "two\nlines\n"};
   std::string text;
   for (const auto& l : lines) text += fold(l + "\n", SS_DUMP_LINE_LENGTH);
   size_t start = 0;

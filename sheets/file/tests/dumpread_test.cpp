@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "objtable.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
+#include "revfilt.h"
+#include "afileinfo.h"
+#include "shared.h"
+#include "ssutil.h"
 
 namespace {
 
@@ -58,6 +63,62 @@ TEST(Reader, DocumentRoundTripsByteForByte) {
   EXPECT_EQ(b.cell(3, 3)->content, b.cell(2, 3)->content);   // one shared formula
   EXPECT_EQ(b.cell(26, 9, 3)->kind, SS_KIND_TEXT);
   EXPECT_EQ(b.cell(0, 0)->value, 42);
+}
+
+TEST(Reader, NotAvailableAndErrorConstantsComeBack) {
+  DumpDoc a;
+  Coord na{0, 0, 0}, err{1, 0, 0};
+  ASSERT_NE(PutCell(a.ctx, 0, &na, SS_KIND_NA, 0, 0, 0, 0), 0u);
+  ASSERT_NE(PutCell(a.ctx, 0, &err, SS_KIND_ERROR, 0, 0, 0, 0), 0u);
+  a.typed(2, 0, 0, "-7");
+  const std::string text = dumpOf(a.ctx);
+  DumpDoc b;
+  ASSERT_EQ(b.load(text), 0);
+  ASSERT_TRUE(b.cell(0, 0) && b.cell(0, 1) && b.cell(2, 0));
+  EXPECT_EQ(b.cell(0, 0)->kind, SS_KIND_NA);
+  EXPECT_EQ(b.cell(0, 1)->kind, SS_KIND_ERROR);
+  EXPECT_EQ(b.cell(2, 0)->kind, SS_KIND_NUMBER);
+  EXPECT_EQ(dumpOf(b.ctx), text);
+}
+
+// A document whose own forms are other than English reads the English file alike,
+// and keeps its own forms and the file's currency afterwards.
+TEST(Reader, EnglishFormsWhateverTheDocumentUses) {
+  DumpDoc d;
+  NumberSymbols local = *d.ctx->symbols;
+  local.bytes[NUMSYM_DECIMAL] = ',';
+  local.bytes[NUMSYM_GROUP] = '.';
+  NumberSymbols* own = d.ctx->symbols;
+  d.ctx->symbols = &local;
+  const char ownComment = commentChar, ownArgSep = d.ctx->argSep;
+  commentChar = '!';
+  d.ctx->argSep = ';';
+  const std::string text = std::string(kHead) +
+                           "Symbols -EUR- - - 3 0 0 0 1\n"
+                           "(DN||) A!A1; 0  =1.5+1\n"
+                           "(DN||) A!A2; 0  =SUM({1,2;3,4});note\n"
+                           "(DN||) A!A3: 2.5\n" +
+                           kTail;
+  const int status = d.load(text);
+  EXPECT_EQ(d.ctx->symbols, &local);
+  EXPECT_EQ(commentChar, '!');
+  EXPECT_EQ(d.ctx->argSep, ';');
+  EXPECT_EQ(local.bytes[NUMSYM_DECIMAL], ',');
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(local.bytes + NUMSYM_CURRENCY), 3), "EUR");
+  EXPECT_EQ(local.bytes[NUMSYM_CUR_PLACE], 1);
+  d.ctx->symbols = own;
+  commentChar = ownComment;
+  d.ctx->argSep = ownArgSep;
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+  for (int row : {0, 1}) {
+    ASSERT_NE(d.cell(0, row), nullptr) << row;
+    EXPECT_LT(d.cell(0, row)->kind, SS_KIND_NUMBER) << row;
+  }
+  char shown[FORM_TEXT_MAX + 1];
+  GetDspForm(d.ctx, d.cell(0, 1)->content, shown, 0, 1, 0);
+  EXPECT_STREQ(shown, "=SUM({1,2;3,4});note");
+  EXPECT_EQ(d.cell(0, 2)->value, 2.5);
 }
 
 TEST(Reader, HandWrittenLines) {
@@ -181,6 +242,196 @@ TEST(Reader, ReadsFilesWithAndWithoutTheBuffer) {
   unlink(path);
   DumpDoc d;
   EXPECT_NE(LoadPellum(d.ctx, "/nonexistent/dir/book.ks", 0, 0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Cell lines the format gives a meaning beyond the plain ones.
+TEST(Reader, LinesThatEndTheLoadOrStayText) {
+  // A cell past the last column, row or sheet can never be stored: the load ends there,
+  // with what came before kept and nothing noted.
+  for (const char* line : {"(DN||) A!A32768: 2", "(DN||) A!AAA1: 2", "A!ZZZ9: x", "(DN||) IW!A1: 2"}) {
+    DumpDoc d;
+    ASSERT_EQ(d.load(std::string(kHead) + "(DN||) A!A1: 1\n" + line + "\n(DN||) A!A3: 3\n" + kTail), 0) << line;
+    EXPECT_EQ(d.kind(0, 0), SS_KIND_NUMBER) << line;
+    EXPECT_EQ(d.kind(0, 2), -1) << line;
+    EXPECT_TRUE(d.errors().empty()) << line;
+    EXPECT_EQ(d.cell(0, 0, SS_LAST_SHEET + 1), nullptr) << line;   // the internal sheets stay the document's
+  }
+  // A new formula in a text format, or with no format, is the text it is; a numbered
+  // one still takes its formula.
+  DumpDoc d;
+  ASSERT_EQ(d.load(std::string(kHead) +
+                   "(DN||) A!A1; 3  =1+2\nFormula: 7\n"
+                   "A!A2; 3  =1+2\n"
+                   "('DN||) A!A3; 3  =1+2\n"
+                   "A!A4. 3  7\n" + kTail),
+            0);
+  EXPECT_EQ(d.kind(0, 0), SS_KIND_FORM_NUM);
+  for (int row : {1, 2}) {
+    ASSERT_EQ(d.kind(0, row), SS_KIND_TEXT) << row;
+    EXPECT_STREQ(StrText(d.ctx, d.cell(0, row)->content), "=1+2") << row;
+  }
+  EXPECT_EQ(d.kind(0, 3), SS_KIND_FORM_NUM);
+  EXPECT_TRUE(d.errors().empty()) << d.errors().front();
+}
+
+TEST(Reader, CachedValuesOfDateStyledFormulas) {
+  double serial = 0;
+  int style = 0;
+  DumpDoc probe;
+  ASSERT_NE(GetValidDate(probe.ctx, "1/2/2000", &serial, &style), 0);
+  struct Case { const char* line; int kind; double value; const char* text; };
+  // Values-only: a date text reads as its date, an unreadable one in a date-styled
+  // cell as text; elsewhere the leading number counts.
+  const Case cases[] = {
+      {"(D1||) A!A1; 1/2/2000  =1", SS_KIND_NUMBER, serial, nullptr},
+      {"(D1||) A!A1; 5xyz  =1", SS_KIND_TEXT, 0, "5xyz"},
+      {"(DN||) A!A1; 5xyz  =1", SS_KIND_NUMBER, 5, nullptr},
+      {"(D1||) A!A1; 36000  =1", SS_KIND_NUMBER, 36000, nullptr},
+  };
+  for (const Case& c : cases) {
+    DumpDoc d;
+    const std::string text = std::string(kHead) + c.line + "\n" + kTail;
+    ssSetReadText(d.ctx, text.data(), text.size());
+    ASSERT_EQ(LoadPellum(d.ctx, nullptr, 0, 0, 1), 0) << c.line;
+    ASSERT_EQ(d.kind(0, 0), c.kind) << c.line;
+    if (c.text) EXPECT_STREQ(StrText(d.ctx, d.cell(0, 0)->content), c.text) << c.line;
+    else EXPECT_EQ(d.cell(0, 0)->value, c.value) << c.line;
+  }
+  // Kept as formulas, the date gives the cached value and the unreadable text none.
+  DumpDoc d;
+  ASSERT_EQ(d.load(std::string(kHead) + "(D1||) A!A1; 1/2/2000  =1\n(D1||) A!A2; 5xyz  =1\n" + kTail), 0);
+  EXPECT_EQ(d.cell(0, 0)->value, serial);
+  EXPECT_EQ(d.cell(0, 1)->value, 0);
+}
+
+TEST(Reader, EmbeddedDocumentsAreSkippedByPhysicalLines) {
+  // The nested document is not folded: its own long line must not take its ender
+  // along, and nested headers are counted.
+  DumpDoc d;
+  const std::string text = std::string(kHead) +
+      "Graphic Obj Start: ~pic~\nObject Type: Graphics\n"
+      "*BEGIN GRAPHICS VERSION=430/320 ENCODING=7BIT\n" + std::string(85, 'g') + "\n" +
+      "*BEGIN RIVAD VERSION=430/320 ENCODING=7BIT\n" + std::string(80, 'r') + "\n*END RIVAD\n"
+      "*ENDING is no ender\n" + std::string(160, 'h') + "\n*END GRAPHICS\n"
+      "Graphic Obj End: ~pic~\n(DN||) A!A1: 7\n" + kTail;
+  ASSERT_EQ(d.load(text), 0);
+  ASSERT_EQ(d.kind(0, 0), SS_KIND_NUMBER);
+  EXPECT_EQ(d.cell(0, 0)->value, 7);
+  EXPECT_TRUE(d.errors().empty()) << d.errors().front();
+}
+
+TEST(Reader, ALoadedDocumentIsUnchangedAndFailuresAreReported) {
+  DumpDoc a;
+  a.typed(0, 0, 0, "5");
+  a.typed(1, 0, 0, "=A1*2");
+  ssDoAddCommentLine(a.ctx, "Title", "t");
+  const std::string text = dumpOf(a.ctx);
+  DumpDoc b;
+  ASSERT_EQ(b.load(text), 0);
+  EXPECT_EQ(b.ctx->doc->modified, 0);
+  // Error cells are not in the file.
+  DumpDoc c;
+  ASSERT_EQ(c.load(std::string(kHead) + "(DN||) A!A1:1\n" + kTail), 0);
+  EXPECT_NE(c.ctx->doc->modified, 0);
+  // A load that fails says so to the user (or the running macro) as well.
+  DumpDoc e;
+  const int status = e.load("not a dump\n");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(e.ctx->macroError, status);
+  DumpDoc f;
+  EXPECT_EQ(LoadPellum(f.ctx, nullptr, 1, 0, 0), 1);
+  EXPECT_EQ(f.ctx->macroError, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A suite directory whose revision filter turns "400/600" headers into current ones
+// (or fails), and a temporary directory that must be left empty.
+struct FilterDirs {
+  std::filesystem::path root, suite, temp;
+  explicit FilterDirs(const char* script) {
+    char dir[] = "/tmp/ssloadrevXXXXXX";
+    EXPECT_NE(mkdtemp(dir), nullptr);
+    root = dir;
+    suite = root / "suite";
+    temp = root / "tmp";
+    std::filesystem::create_directories(suite / "filters");
+    std::filesystem::create_directories(temp);
+    const auto filter = suite / "filters" / "ss400500";
+    std::ofstream(filter) << script;
+    std::filesystem::permissions(filter, std::filesystem::perms(0755));
+    suitePath = suite.string();
+    tempPath = temp.string();
+    RuveCorvexDir = suitePath.data();
+    RuveTempDir = tempPath.data();
+  }
+  ~FilterDirs() {
+    RuveCorvexDir = nullptr;
+    RuveTempDir = nullptr;
+    std::filesystem::remove_all(root);
+  }
+  std::string suitePath, tempPath;
+};
+
+TEST(Reader, OtherRevisionsAreReadThroughTheFiltersCopy) {
+  const std::string old = "*BEGIN SPREADSHEETS VERSION=400/600 ENCODING=7BIT\n(DN||) A!A1: 8\n" + std::string(kTail);
+  {
+    FilterDirs dirs("#!/bin/sh\nsed '1s|VERSION=400/600|VERSION=430/320|' \"$1\" > \"$2\"\n");
+    const std::string path = (dirs.root / "old.ks").string();
+    std::ofstream(path) << old;
+    for (const bool fromFile : {true, false}) {
+      DumpDoc d;
+      ASSERT_EQ(fromFile ? LoadPellum(d.ctx, path.c_str(), 0, 0, 0) : d.load(old), 0) << fromFile;
+      ASSERT_EQ(d.kind(0, 0), SS_KIND_NUMBER) << fromFile;
+      EXPECT_EQ(d.cell(0, 0)->value, 8);
+      EXPECT_TRUE(std::filesystem::is_empty(dirs.temp)) << fromFile;
+    }
+  }
+  {
+    // A filter that fails loads nothing and leaves nothing behind.
+    FilterDirs dirs("#!/bin/sh\nexit 3\n");
+    DumpDoc d;
+    EXPECT_NE(d.load(old), 0);
+    EXPECT_EQ(d.kind(0, 0), -1);
+    EXPECT_TRUE(std::filesystem::is_empty(dirs.temp));
+  }
+  // Without a filter the document is refused as the header reader says.
+  DumpDoc d;
+  EXPECT_EQ(d.load(old), A_HDR_NEWER);
+  EXPECT_EQ(d.kind(0, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Reader, NativeDocumentsAreTold) {
+  DumpDoc d;
+  struct Case { const char* text; int native; };
+  const Case headers[] = {
+      {"*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT", 1},
+      {"*BEGIN SPREADSHEETS VERSION=400/600 ENCODING=7BIT", 1},   // another revision
+      {"*BEGIN RIVAD VERSION=430/320 ENCODING=7BIT", 0},
+      {"Spreadsheet Dump Rev 5.00 Line Length 80", 0},
+      {"", 0},
+  };
+  for (const Case& c : headers) EXPECT_EQ(docIsRev3(d.ctx, c.text), c.native) << c.text;
+  const Case names[] = {{"book.ks", 1}, {"/a.b/book.ks", 1}, {"book.ks.bak", 0}, {"book.KS", 0}, {"ks", 0}, {"", 0}};
+  for (const Case& c : names) EXPECT_EQ(wasNativeCorvexSSDoc(d.ctx, c.text), c.native) << c.text;
+  char path[] = "/tmp/sssizeXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "12345", 5), 5);
+  close(fd);
+  EXPECT_EQ(getFileSize(path), 5);
+  unlink(path);
+  EXPECT_EQ(getFileSize(path), -1);
 }
 
 }  // namespace

@@ -503,6 +503,45 @@ TEST(PartialLoad, LinkRecordsReceiveTheirNamedRanges) {
   }
 }
 
+TEST(PartialLoad, OneCellNamesOfBothKindsAreFound) {
+  // The writer gives a one-cell range as the cell alone, on either name line.
+  Doc d;
+  Links links;
+  links.add("Corner", cellRng(5, 5));
+  links.add("Single", cellRng(6, 6));
+  const std::string source =
+      "Shadow Name, Spreadsheet: ~other.ks~ DocId: 3 Name: .Far. Alias: .Single. Coordinate: A:D4 "
+      "UseExtAttrs: 0\n" + std::string(kSource);
+  ASSERT_EQ(linkLoad(d, links, source), 0);
+  EXPECT_EQ(d.value(5, 5), 33);
+  EXPECT_EQ(d.value(6, 6), 44);
+  for (const ISRLink& l : links.records) EXPECT_TRUE(l.found) << l.sourceName;
+}
+
+TEST(PartialLoad, SectionsWhoseLinesLookLikeCellsAreSkipped) {
+  // A whole document's real-time values and named expressions come before its cells.
+  Doc d;
+  d.typed(0, 0, "1");
+  ASSERT_NE(NameGen(d.ctx, "Name", 1), 0u);   // a one-cell name of the target, C2
+  Rng c2 = cellRng(2, 1);
+  RRng rr{};
+  RngToRRng(d.ctx, &c2, &rr);
+  RedefName(d.ctx, GetNameID(d.ctx, "Name"), &rr);
+  Links links;
+  links.add("Prices", cellRng(10, 20));
+  const std::string source =
+      "Named Range, Name: .Prices. Coordinate: A:B2..A:D3\n"
+      "RT VALUES START\nRtSheetStart:0\nA!B2: 99\nA!D3: 98\nRtSheetEnd:0\nRT VALUES END\n"
+      "Named Expression Table Start\nName: ~x~ Coordinate: ~A:A1~ Formula: ~+1~\n"
+      "Named Expression Table End\n(DN||) A!C3: 33\n";
+  ASSERT_EQ(linkLoad(d, links, source), 0);
+  EXPECT_EQ(d.value(11, 21), 33);
+  EXPECT_EQ(d.cell(10, 20), nullptr);
+  EXPECT_EQ(d.cell(12, 21), nullptr);
+  EXPECT_EQ(d.cell(11, 20), nullptr);
+  EXPECT_EQ(d.cells().size(), 2u);
+}
+
 TEST(PartialLoad, LinkLoadOfASavedDocumentFindsNumberedFormulas) {
   // A saved document writes a shared formula in full once; its other cells carry
   // only the number. Here the full text lies outside the linked range.
@@ -632,6 +671,14 @@ TEST(PartialLoad, OlderRevisionsAreReadThroughAConvertedCopy) {
   EXPECT_EQ(SplLoadPellum(e.ctx, path, &link, 1, 0, 0), 0);
   EXPECT_EQ(path, old);
   EXPECT_TRUE(e.cells().empty());
+  // A filter that fails loads nothing and says so.
+  std::ofstream(filter) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(filter, fs::perms(0755));
+  Doc g;
+  EXPECT_NE(SplLoadPellum(g.ctx, path, &link, 1, 0, 0), 0);
+  EXPECT_EQ(path, old);
+  EXPECT_TRUE(g.cells().empty());
+  EXPECT_TRUE(fs::is_empty(temp));
   RuveCorvexDir = nullptr;
   RuveTempDir = nullptr;
   fs::remove_all(root);
