@@ -459,8 +459,7 @@ KelData readKelValue(WPX* wp, bool inArray) {
       if (inArray) result.value = KvAddDataToArray(result.value, next++, 0);
     } else if (c == LT) {
       if (getTok(wp) == startData) {
-        bool binary = !strcmp(oldGetTok(wp), "binary");
-        skipToEndBrace(wp);
+        bool binary = wpDataFormWord(wp) == "binary";
         std::string data;
         if (binary) readBinaryData(wp, &data);
         else readASCIIData(wp, &data);

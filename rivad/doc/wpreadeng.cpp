@@ -561,10 +561,11 @@ int wpReadEngine(bool styleGuideOnly, WPX* wp, const char* name) {
       if (c == WP_TOK_REV2 || c == WP_TOK_REV2_CONTAINER) {
         if (wpSkipRev3Header(wp)) {
           c = getTok(wp);
-        } else if (c == WP_TOK_REV2_CONTAINER) {
+        } else if (c == WP_TOK_REV2_CONTAINER || !r.file) {
           // Containers of revision 2 hold their document in a member that only the
-          // host's document store can open.
-          throw WpReadFailure{XLT("Failure opening document."), ""};
+          // host's document store can open; and the upgrader converts files, so a
+          // buffer would have it convert whatever file the instance names instead.
+          throw WpReadFailure{XLT("Failure opening document."), "", true};
         } else {
           resetReadState(wp);
           std::string converted;
@@ -586,10 +587,11 @@ int wpReadEngine(bool styleGuideOnly, WPX* wp, const char* name) {
         c = getTok(wp);
         initial = c == dedir || c == equations;
       }
-    } catch (const WpReadFailure&) {
+    } catch (const WpReadFailure& f) {
       // A text whose first word does not even tokenize is still plain text; a
-      // failed conversion is not.
-      if (converting || !plainTextAllowed()) throw;
+      // failed conversion is not, nor a header or a revision-2 form this reader
+      // refuses (a save as text would destroy the document).
+      if (converting || f.refused || !plainTextAllowed()) throw;
       initial = false;
     }
     if (!initial) {

@@ -18,6 +18,7 @@
 struct WpReadFailure {
   std::string text;
   std::string file;  // the document named with a header error, else empty
+  bool refused = false;  // the input is refused whole: never read as plain text instead
 };
 
 // Bounds of the reader's buffers: one line at a time, one token at a time.
@@ -165,3 +166,6 @@ void readASCIIData(WPX* wp, std::string* data);
 void readBinaryData(WPX* wp, std::string* data);
 void wpReadEqnDoc(WPX* wp, bool empty);
 EdEquationBead* EqnLoadDefaults(WPX* wp, EdEquationBead* bead);
+// The form word of a "start_data" statement (its keyword read), the rest of the
+// statement skipped; empty or ">" when the statement names none.
+std::string wpDataFormWord(WPX* wp);

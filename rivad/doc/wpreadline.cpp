@@ -19,7 +19,7 @@ namespace {
   r.errorText = message;
   r.errorFile = r.info ? r.info->file.filePath : std::string();
   r.errorRaised = true;
-  throw WpReadFailure{r.errorText, r.errorFile};
+  throw WpReadFailure{r.errorText, r.errorFile, true};
 }
 
 // Reads at most room - 1 bytes of the next raw line (newline included) into out;
@@ -210,6 +210,12 @@ void resetReadState(WPX* wp) {
   // The capacity is forgotten only with the array: appending relies on it.
   if (wp && !wp->beads) wp->beadCapacity = 0;
   r.topStyle = nullptr;
+  // Nothing of the statement level outlives a read: a document without a
+  // "Globals" statement would take the units of the one read before it, and the
+  // first beads of the next read the table flag of one that failed in a row.
+  r.inTableRow = r.prevInTable = r.inMainFlow = r.paraOpen = false;
+  r.fieldDepth = 0;
+  r.defaultUnitsPerInch = 0;
   r.fileInfo.version = r.fileInfo.writerVersion = r.fileInfo.minVersion = r.fileInfo.docType = 0;
   r.unnamedStyleCount = 0;
 }

@@ -87,9 +87,10 @@ void readASCIIData(WPX* wp, std::string* data) {
       if (e == 'n') c = '\n';
       else if (e == 't') c = '\t';
       else if (e == 'x') {
+        // The end of the input inside the escape ends the data, as anywhere else.
         int h = dataChar(wp, true), l = h < 0 ? -1 : dataChar(wp, true);
-        if (h < 0 || l < 0 || !h || !l || !strchr(HexDigits, h) || !strchr(HexDigits, l))
-          wpReadError(wp, XLT("Invalid Hex Data"));
+        if (l < 0) return;
+        if (!h || !l || !strchr(HexDigits, h) || !strchr(HexDigits, l)) wpReadError(wp, XLT("Invalid Hex Data"));
         c = hexValue(h) << 4 | hexValue(l);
       } else {
         c = e;
@@ -100,14 +101,20 @@ void readASCIIData(WPX* wp, std::string* data) {
   endOfData(wp);
 }
 
+std::string wpDataFormWord(WPX* wp) {
+  std::string form = oldGetTok(wp);
+  // A bare "<start_data>" names no form: its ">" ends the statement.
+  if (form == ">") unGetTok();
+  skipToEndBrace(wp);
+  return form;
+}
+
 int readData(WPX* wp, std::string* data) {
   static const int startData = kw("start_data");
   WpReadState& r = WPREAD;
   needTok(LT, wp);
   needTok(startData, wp);
-  std::string form = oldGetTok(wp);
-  if (form == ">") unGetTok();
-  skipToEndBrace(wp);
+  std::string form = wpDataFormWord(wp);
   if (form == "binary") {
     readBinaryData(wp, data);
     return 2;

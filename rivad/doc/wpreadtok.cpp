@@ -2,6 +2,8 @@
 // (words, numbers, quoted strings, and the single characters "<", ">", ":" and
 // "#"), classified by one hash of the keyword tables: the current keywords shared
 // with the writer, the older keywords and the short forms of the terse form.
+#include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
@@ -163,6 +165,28 @@ done:
 // one, so that no loop over items runs on at the end of the input.
 bool isNumberStart(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 0; }
 
+// The decimal number at the start of a text, the rest ignored. Only the decimal
+// form counts: "0x1.8" is 0 and "-inf." or "+nan." are no infinity or NaN, which
+// would reach lengths and scales that hold finite values only.
+double decimalValue(const char* t) {
+  auto digit = [&](size_t k) { return isdigit(static_cast<unsigned char>(t[k])) != 0; };
+  size_t i = 0;
+  if (t[i] == '-' || t[i] == '+') ++i;
+  while (digit(i)) ++i;
+  if (t[i] == '.') ++i;
+  while (digit(i)) ++i;
+  if ((t[i] == 'e' || t[i] == 'E') && i) {
+    size_t j = i + 1;
+    if (t[j] == '-' || t[j] == '+') ++j;
+    if (digit(j)) {
+      i = j;
+      while (digit(i)) ++i;
+    }
+  }
+  double v = strtod(std::string(t, i).c_str(), nullptr);
+  return std::isfinite(v) ? v : v > 0 ? DBL_MAX : -DBL_MAX;
+}
+
 }  // namespace
 
 const char* oldGetTok(WPX* wp) {
@@ -207,7 +231,7 @@ int getTok(WPX* wp) {
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
   }
   if (strchr(t, '.')) {
-    r.floatValue = strtod(t, nullptr);
+    r.floatValue = decimalValue(t);
     return WP_TOK_FLOAT;
   }
   long long v = strtoll(t, nullptr, 10);
@@ -328,14 +352,13 @@ int getMeasure(WPX* wp) {
   int unit;
   int v = valueAndUnit(wp, &unit);
   int dflt = WPREAD.defaultUnitsPerInch;
-  if (unit < 0) {
-    if (dflt == 0 || dflt == 1000) return v;
-    unit = 0;
-  }
+  if (unit < 0) unit = 0;
+  // Lengths already in thousandths stay as they are: the rounding below would
+  // move a negative one (an outdent) by one.
+  if (unit == 1 || (unit == 0 && (dflt == 0 || dflt == 1000))) return v;
   double perInch;
   switch (unit) {
-    case 0: perInch = dflt == 0 ? 1000 : dflt; break;
-    case 1: perInch = 1000; break;
+    case 0: perInch = dflt; break;
     case 2: case 5: perInch = 7200; break;
     case 3: perInch = 25400; break;
     case 4: case 6: perInch = 6000; break;

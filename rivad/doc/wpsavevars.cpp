@@ -98,14 +98,16 @@ void WpSetFilterVars(WPX* wp, const char* filterName) {
 }
 
 void WpSetDocWindowAttrVars(WPX* wp, const WpDocWindowDisplay* display) {
-  const WpDocWindowDisplay none{};
-  const WpDocWindowDisplay& d = display ? *display : none;
   if (!EdFindDocVar(wp, "DocWindowAttrType@")) {
     if (EdFindDocVar(wp, "DocWindowAttrType$"))
       WpRenameDocVar(wp, "DocWindowAttrType$", "DocWindowAttrType@");
     else
       setInt(wp, "DocWindowAttrType@", 1);
   }
+  // An instance without a window has no size or zoom to record: the ones the
+  // document was read with stay, rather than being overwritten with zeros.
+  if (!display) return;
+  const WpDocWindowDisplay& d = *display;
   if (WpGetDocVarInt(wp, "DocWindowAttrType@") == 1) {
     int32_t w = windowUnits(d.pixelWidth, d.unitsPerHPixel, d.hDivisor);
     int32_t h = int32_t(double(windowUnits(d.pixelHeight, d.unitsPerVPixel, d.vDivisor)));

@@ -10,7 +10,7 @@
 
 // The window of a document as the display knows it: pixel sizes, document units
 // per pixel and their divisors, zoom percentages, the zoom-independent mode and the
-// zoom value. An instance without a window passes none, which reads as all zero.
+// zoom value. An instance without a window passes none and records no size or zoom.
 struct WpDocWindowDisplay {
   int32_t pixelWidth, pixelHeight;
   int32_t unitsPerHPixel, unitsPerVPixel;

@@ -460,16 +460,21 @@ void bare(WPX* wp, WpOutput* out, const char* k) {
   wpputs(wp, out, s.data(), s.size());
 }
 
-void hexBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
+// A binary data block: 36 bytes a line as upper-case hexadecimal digits.
+void appendHexBlock(std::string& s, const unsigned char* d, size_t n) {
   const char* nl = gChangeBars ? "" : "\n";
-  Piece p{wp, out, {}};
-  p.s = std::string("<start_data binary>") + nl;
+  s += std::string("<start_data binary>") + nl;
   static constexpr char hex[] = "0123456789ABCDEF";
   for (size_t i = 0; i < n; i += 36) {
-    for (size_t k = i; k < n && k < i + 36; ++k) { p.s += hex[d[k] >> 4]; p.s += hex[d[k] & 15]; }
-    p.s += nl;
+    for (size_t k = i; k < n && k < i + 36; ++k) { s += hex[d[k] >> 4]; s += hex[d[k] & 15]; }
+    s += nl;
   }
-  p.s += std::string("<end_data>") + nl;
+  s += std::string("<end_data>") + nl;
+}
+
+void hexBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
+  Piece p{wp, out, {}};
+  appendHexBlock(p.s, d, n);
 }
 
 void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
@@ -531,6 +536,9 @@ void macroValue(std::string& s, KelData v) {
   } else if (KvIsString(v)) {
     s += ' ';
     wpAppendEscaped(s, KvStrPtrFromDataPtr(v));
+  } else if (KvIsBinary(v)) {
+    // Binary data, in an array as at the top, is a block with no blank before it.
+    appendHexBlock(s, KvBinaryBytesPtr(v), size_t(KvBinarySize(v)));
   } else {
     s += " null";
   }
@@ -847,12 +855,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         s += ' ';
         raw(s, v->name);
         KelData value = v->valueLen ? KvMemRead(EdBeadData(v)) : 0;
-        if (KvIsBinary(value)) {
-          p.flush();
-          hexBlock(wp, out, KvBinaryBytesPtr(value), size_t(KvBinarySize(value)));
-        } else {
-          macroValue(s, value);
-        }
+        macroValue(s, value);
         KvFreeData(value);
         s += ">\n";
         break;
@@ -1268,7 +1271,8 @@ int WpWriteDocFileOrBuffer(WPX* wp, WpDocFile* file, int version, bool keepUndo,
     WpSetCreationVars(wp, WP_CREATOR, WP_APP_NUMBER);
   WpSetUpdateVars(wp);
   WpSetDocWindowAttrVars(wp);
-  WpSavePrep(wp);
+  // Fields are brought up to date by the caller (WpSavePrep) before it saves, not
+  // here: a buffer write or a save without a field evaluator must not evaluate.
   WpProcessAllActionItems(wp);
   EdDeleteLostMaterial(wp);
   WpMarkUnreferencedObjects(wp);

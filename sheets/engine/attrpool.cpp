@@ -53,7 +53,6 @@ int intern(SSX* ctx, AttrTable& t, const void* rec, bool isFont) {
   if (!node) return 0;
   std::memset(node, 0, sizeof *node);
   std::memcpy(node->rec, rec, size_t(t.recSize));
-  if (&t == &ctx->attrPool.attrs) reinterpret_cast<AttrRecord*>(node->rec)->base = 1;
   node->index = t.count;
   node->next = t.buckets[h];
   t.buckets[h] = node;
@@ -190,12 +189,14 @@ void InitAttrPool(SSX* ctx) {
   initTable(ctx, p.borders, sizeof(BorderRecord));
   initTable(ctx, p.fonts, sizeof(FontRecord));
   initTable(ctx, p.styles, sizeof(StyleRecord));
+  // Both records are hashed as they are stored, base 1 included, so that a copy of
+  // either interned later finds it instead of becoming a second equal entry.
   AttrRecord plain{};
-  ctx->defaultAttr = uint16_t(intern(ctx, p.attrs, &plain, false));
+  plain.base = 1;
+  ctx->defaultAttr = uint16_t(SSAttrDex(ctx, &plain));
   AttrRecord def{};
   def.own = ATTR_DEFAULT_REC;
-  intern(ctx, p.attrs, &def, false);
-  attrMutable(ctx, 0)->base = 1;
+  SSAttrDex(ctx, &def);
   BorderRecord b{};
   intern(ctx, p.borders, &b, false);
   FontRecord f{};

@@ -25,6 +25,7 @@
 #include "rowcol.h"
 #include "sheetstore.h"
 #include "shared.h"
+#include "sshost.h"
 #include "ssutil.h"
 #include "undo.h"
 #include "xlt.h"
@@ -146,7 +147,11 @@ void formRefs(SSX* ctx, int mode, uint32_t cellId, const Coord* coord, uint32_t 
       case ZTK_FUNC: {
         int n = TokWord(tok, 2);
         if (n < 0 || n >= SS_BUILTINS) break;
-        if (n == BLT_RTINSERT || n == BLT_MVPUT || n == BLT_RTS || n == BLT_MVGET) ++rtRefs;
+        if (n == BLT_RTINSERT || n == BLT_MVPUT || n == BLT_RTS || n == BLT_MVGET) {
+          ++rtRefs;
+          // The formula's interest in its real-time items goes with its references.
+          if (!mode) RemoveMyRealTimeBackptrs(ctx, cellId);
+        }
         if (uint32_t reg = registryOf(ctx, n, &isVolatile)) registerIn(ctx, mode, reg, cellId, false);
         break;
       }
@@ -349,6 +354,9 @@ uint32_t PutForm(SSX* ctx, const char* text, int arrayNum) {
   if (!form) {
     bellmsg(ctx, msg);
     ctx->formErrPos = pos;
+    // The edit line's cursor goes to the fault and the entry stays open.
+    ctx->curWin->editCursor = int16_t(pos < 0 ? 0 : pos > INT16_MAX ? INT16_MAX : pos);
+    ctx->curWin->entryAccepted = 0;
     return 0;
   }
   uint32_t id = PutCell(ctx, 2, &at, SS_KIND_FORM_NUM, 0, form, arrayNum, 1);
@@ -381,6 +389,37 @@ uint32_t PutStr(SSX* ctx, const char* text) {
     ssSetCellAlign(ctx, c, align, SS_GET_CELL_VALIGN_CP(ctx, c), SS_GET_CELL_WRAP_TEXT_CP(ctx, c));
   }
   return id;
+}
+
+void SSRealTimeUnregisterRange(SSX* ctx, const Coord* coord) {
+  const CellObj* textCell = CellPtr(ctx, GetCell(ctx, 1, coord->row, coord->sheet));
+  if (!textCell || !isText(textCell->kind)) return;
+  CellObj* status = CellPtr(ctx, GetCell(ctx, 0, coord->row, coord->sheet));
+  if (status && status->value == -1) return;
+  const char* text = StrText(ctx, textCell->content);
+  const char* star = text ? std::strchr(text, '*') : nullptr;
+  if (!star) return;
+  const bool contributed = status && status->value == 1;
+  KelData item = KvMakeStrData(-1, star + 1), row = KvMakeIntData(coord->row);
+  KelCallByName(contributed ? "ss_rt_uncontrib$" : "ss_rt_unregister$", nullptr, 2, item, row);
+  KvFreeData(item);
+  KvFreeData(row);
+  // The macro may have stored cells: the status cell is looked up again.
+  if ((status = CellPtr(ctx, GetCell(ctx, 0, coord->row, coord->sheet)))) status->value = -1;
+}
+
+void UnRegisterThisRealTimeItem(SSX* ctx, uint32_t formulaCell, int row) {
+  uint32_t statusId = GetCell(ctx, 0, row, SS_RT_SHEET);
+  if (!statusId || !check_for_bkptr(ctx, statusId, formulaCell)) return;
+  rem_bkptr(ctx, statusId, formulaCell);
+  if (have_bkptrs(ctx, statusId)) return;
+  const Coord at{row, 0, int16_t(SS_RT_SHEET)};
+  SSRealTimeUnregisterRange(ctx, &at);
+}
+
+void RemoveMyRealTimeBackptrs(SSX* ctx, uint32_t formulaCell) {
+  for (int row = 1; row <= SS_LAST_ROW && ssGetRowP(ctx, SS_RT_SHEET, row); ++row)
+    UnRegisterThisRealTimeItem(ctx, formulaCell, row);
 }
 
 int have_bkptrs(SSX* ctx, uint32_t targetId) {
@@ -449,9 +488,11 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
   ctx->lastPut = *coord;
   if (!isFormula(kind) && kind != SS_KIND_NA && kind != SS_KIND_ERROR) arrayNum = 0;
 
+  const bool userSheet = coord->sheet >= 0 && coord->sheet <= SS_LAST_SHEET;
   if (kind == SS_KIND_REMOVE) {
     uint32_t id = GetCell(ctx, coord->col, coord->row, coord->sheet);
     if (!id) return 0;
+    if (userSheet) SSCallBack(ctx, SSCB_BEFORE_CHANGE, coord, nullptr, nullptr, nullptr, nullptr);
     NoteCell(ctx, coord, CellPtr(ctx, id));
     ssSenseScan(ctx, id);
     if (cell_remove(ctx, id, coord)) {
@@ -462,6 +503,7 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
     return id;
   }
 
+  if (userSheet) SSCallBack(ctx, SSCB_BEFORE_CHANGE, coord, nullptr, nullptr, nullptr, nullptr);
   bool clear = false;
   if (kind == SS_KIND_CLEAR || kind == SS_KIND_DELETE) {
     kind = SS_KIND_BLANK;
@@ -475,7 +517,6 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
   if (!mkplate(ctx, coord->sheet)) return 0;
   if (!ssGetRowP(ctx, coord->sheet, coord->row) && !mkrow(ctx, coord->sheet, coord->row)) return 0;
   uint32_t id = GetCell(ctx, coord->col, coord->row, coord->sheet);
-  const bool userSheet = coord->sheet <= SS_LAST_SHEET;
 
   int oldKind = SS_KIND_BLANK;
   double oldValue = 0;
@@ -554,9 +595,20 @@ uint32_t PutCell(SSX* ctx, int mode, const Coord* coord, int kind, double value,
   d->modified = 1;
   c->flags2 &= uint8_t(~CELL_F2_WAIT_CALC);
   c->setFlag(CELL_F_NEW);
-  if (obsolete && kind == SS_KIND_FORM_NUM && d->calcMode == 1) c->value = SS_NOT_COMPUTED;
-  // Everything that reads the cell, directly or through other formulas, is out of date.
-  if (coord->sheet != SS_SORT_SHEET) ssSenseScan(ctx, id);
+  // Everything that reads the cell, directly or through other formulas, is out of date;
+  // under optimal calculation a put that changes nothing leaves them as they are.
+  const bool unchanged = kind == oldKind && value == oldValue && content == oldContent;
+  if (coord->sheet != SS_SORT_SHEET && !((d->calcFlags[2] & CALC3_OPTIMAL) && unchanged))
+    ssSenseScan(ctx, id);
+  if (obsolete) {
+    ctx->recalcNeeded = 1;
+    // Calculation on command computes an entered cell at once; automatic calculation
+    // leaves it to the recalculation.
+    if (d->calcMode != 1 && coord->sheet != SS_SORT_SHEET)
+      CalcCell(ctx, id, coord->col, coord->row, coord->sheet);
+    else if (kind == SS_KIND_FORM_NUM && d->calcMode == 1)
+      CellPtr(ctx, id)->value = SS_NOT_COMPUTED;
+  }
   return id;
 }
 
@@ -806,7 +858,7 @@ struct CellTexts {
 
 // The callback after a put: the cell-load kind gets the cell's texts before and after.
 void callAfterPut(SSX* ctx, int kind, const Coord* at, const CellTexts& before, double value) {
-  if (kind != CB_CELL_LOAD) {
+  if (kind != SSCB_CELL_LOAD) {
     SSCallBack(ctx, kind, at, nullptr, nullptr, nullptr, nullptr);
     return;
   }
@@ -822,7 +874,7 @@ uint32_t ssLoadCellWithCallback(SSX* ctx, const char* text, int callbackKind) {
   if (!ctx->curWin) return 0;
   const Coord at = ctx->curWin->openCell;
   CellTexts before;
-  if (callbackKind == CB_CELL_LOAD) before.take(ctx, &at, 0);
+  if (callbackKind == SSCB_CELL_LOAD) before.take(ctx, &at, 0);
   uint32_t id = LoadCell(ctx, text);
   if (id && callbackKind) callAfterPut(ctx, callbackKind, &at, before, 0);
   return id;
@@ -832,7 +884,7 @@ uint32_t ssPutCellWithCallback(SSX* ctx, int mode, const Coord* coord, int kind,
                                uint32_t content, int arrayNum, int obsolete, int callbackKind) {
   if (!ctx->macroPut) callbackKind = 0;
   CellTexts before;
-  if (callbackKind == CB_CELL_LOAD) before.take(ctx, coord, 0);
+  if (callbackKind == SSCB_CELL_LOAD) before.take(ctx, coord, 0);
   uint32_t id = PutCell(ctx, mode, coord, kind, value, content, arrayNum, obsolete);
   if (id && callbackKind) callAfterPut(ctx, callbackKind, coord, before, value);
   return id;

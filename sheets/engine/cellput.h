@@ -52,6 +52,14 @@ uint32_t PutForm(SSX* ctx, const char* text, int arrayNum);
 // the alignment. An empty text clears the cell (result 0).
 uint32_t PutStr(SSX* ctx, const char* text);
 
+// A formula's interest in real-time items (one row each on the real-time sheet: the
+// status in column 0, "feed*item" in column 1). An item no formula reads any more is
+// unregistered once through the macro "ss_rt_uncontrib$" (a contributed item, status 1)
+// or "ss_rt_unregister$", and its status becomes -1.
+void RemoveMyRealTimeBackptrs(SSX* ctx, uint32_t formulaCell);
+void UnRegisterThisRealTimeItem(SSX* ctx, uint32_t formulaCell, int row);
+void SSRealTimeUnregisterRange(SSX* ctx, const Coord* coord);
+
 // The load-time put of the document reader: no registration (LoadAddBackPtrs follows),
 // an existing cell (a blank holding back pointers) reused as it is.
 uint32_t AsciiLoadPutCell(SSX* ctx, const Coord* coord, int kind, double value, uint32_t content,

@@ -65,7 +65,21 @@ void putCorner(SSX* ctx, Out& o, const unsigned char* t, int word, int col, int 
   o.put(digits, std::snprintf(digits, sizeof digits, "%d", r + 1));
 }
 
-void putNumber(Out& o, double v, int width) {
+// Numbers are shown with the document's decimal character, so that a formula's text
+// reads back where it is shown; the file form keeps ".".
+char decimalChar(SSX* ctx) {
+  const char dec = !ctx->fileFlag && ctx->symbols ? char(ctx->symbols->bytes[NUMSYM_DECIMAL]) : '.';
+  return dec ? dec : '.';
+}
+
+void localizeDecimal(SSX* ctx, char* text) {
+  const char dec = decimalChar(ctx);
+  if (dec == '.') return;
+  for (char* p = text; *p; ++p)
+    if (*p == '.') *p = dec;
+}
+
+void putNumber(SSX* ctx, Out& o, double v, int width) {
   char t[400];
   if (width > 0) {
     double ip = std::floor(std::fabs(v));
@@ -84,6 +98,7 @@ void putNumber(Out& o, double v, int width) {
   } else {
     std::snprintf(t, sizeof t, "%.*E", -width < 30 ? -width : 30, v);
   }
+  localizeDecimal(ctx, t);
   o.put(t);
 }
 
@@ -105,7 +120,9 @@ void putArray(SSX* ctx, Out& o, uint32_t number) {
         o.put('"');
       } else {
         char t[64];
-        o.put(t, std::snprintf(t, sizeof t, "%.15g", KvFloatFromDataPtr(e)));
+        std::snprintf(t, sizeof t, "%.15g", KvFloatFromDataPtr(e));
+        localizeDecimal(ctx, t);
+        o.put(t);
       }
     }
   }
@@ -118,7 +135,7 @@ void putToken(SSX* ctx, Out& o, const unsigned char* t, int col, int row, int sh
     case ZTK_NUMBER: {
       double v;
       std::memcpy(&v, t + 8, 8);
-      putNumber(o, v, TokWord(t, 2));
+      putNumber(ctx, o, v, TokWord(t, 2));
       return;
     }
     case ZTK_CELL: putCorner(ctx, o, t, 2, col, row, sheet); return;

@@ -53,6 +53,9 @@ bool inSet(SetTable& t, const char* set, char c) {
 // The end of the text belongs to the delimiters and the function-name enders.
 bool isDelim(char c) { return c == '\0' || inSet(gDelims, PrsDelim, c); }
 bool endsFuncName(char c) { return c == '\0' || inSet(gNotFunc, NotFuncStr, c); }
+// A number or a reference ends at a delimiter or where a comment begins: the comment
+// character of another language ("!") is no delimiter of its own.
+bool refEnds(char c) { return isDelim(c) || c == commentChar; }
 
 // ---- errors, tokens and lists ---------------------------------------------------------
 
@@ -167,7 +170,7 @@ bool PrsForNum(Lexer& lx, double* value, int* width) {
   if (len >= PARSE_WORK) fail(ps, FERR_BAD_NUMBER, int(begin - ps->start));
   char work[PARSE_WORK + 16];
   double v;
-  if (isDelim(*p)) {
+  if (refEnds(*p)) {
     std::memcpy(work, begin, size_t(len));
     work[len] = '\0';
     v = std::strtod(work, nullptr);
@@ -179,7 +182,7 @@ bool PrsForNum(Lexer& lx, double* value, int* width) {
     char* q = p + 1;
     if (*q == ScienceChar[2] || *q == ScienceChar[3]) ++q;
     while (isDigit(*q)) ++q;
-    if (!isDelim(*q)) fail(ps, FERR_BAD_NUMBER, int(q - ps->start));
+    if (!refEnds(*q)) fail(ps, FERR_BAD_NUMBER, int(q - ps->start));
     len = int(q - begin);
     if (len >= PARSE_WORK) fail(ps, FERR_BAD_NUMBER, int(begin - ps->start));
     std::memcpy(work, begin, size_t(len));
@@ -250,9 +253,6 @@ void readCorner(Lexer& lx, Corner* c) {
   c->row = int(row - 1);
   ps->cur = p;
 }
-bool refEnds(char c) {
-  return isDelim(c) || c == commentChar;
-}
 void putCorner(unsigned char* t, int word, const Corner& c, const ParseState* ps) {
   SetTokWord(t, word + 0, c.colAbs ? c.col : c.col - ps->baseCol);
   SetTokWord(t, word + 1, c.rowAbs ? c.row : c.row - ps->baseRow);
@@ -312,7 +312,8 @@ void PrsArrayConstant(Lexer& lx) {
   char work[PARSE_WORK];
   auto endRow = [&]() {
     if (width < 0) width = ps->nElems;
-    if (ps->nElems != width) fail(ps, FERR_CONSTANT, here(ps));
+    // A row of no elements makes an array of no columns, which nothing can read.
+    if (ps->nElems != width || width == 0) fail(ps, FERR_CONSTANT, here(ps));
     KelData row = makeKelArray(ps->elems, ps->nElems);
     ps->nElems = 0;
     pushKel(ps->rows, ps->nRows, ps->roomRows, row);

@@ -80,12 +80,13 @@ int IsNamedPlate(SSX* ctx, const char* name, int* sheet) {
 }
 
 int IsPlatePrefix(SSX* ctx, const char* text, int* length, int* sheet) {
-  const char* colon = std::strchr(text, ':');
+  // A text before the colon that does not fit the work buffer names no sheet and is
+  // no letter prefix, so the colon is looked for within the buffer's length only (a
+  // long location text is not scanned to its end for every part of it).
+  char buf[1024];
+  const auto* colon = static_cast<const char*>(std::memchr(text, ':', strnlen(text, sizeof buf)));
   if (!colon) return 0;
   size_t n = size_t(colon - text);
-  // A longer text names no sheet and is no letter prefix.
-  char buf[1024];
-  if (n >= sizeof buf) return 0;
   std::memcpy(buf, text, n);
   buf[n] = '\0';
   int s = -1;
@@ -146,24 +147,33 @@ namespace {
 
 // A whole-column or whole-row text: a sheet prefix or the default sheet, the first
 // column or row (read by first: the characters it took, 0 for none, and the value),
-// spaces, then the end or "-" or ".." and another such text read by rest on the
-// window's sheet. The span's ends and its sheets are ordered.
-template <typename First, typename Rest>
-int prsSpan(SSX* ctx, const char* text, Rng* out, int defSheet, bool cols, First first, Rest rest) {
-  int len = 0, sheet = defSheet, value = 0;
+// spaces, then the end or "-" or ".." and another such text on the window's sheet.
+// The other text counts with its own first column or row and first sheet, which are
+// the smallest of every text that follows in the chain; the span's ends and its sheets
+// are ordered. The chain is read in one loop, so a long text cannot exhaust the stack.
+template <typename First>
+int prsSpan(SSX* ctx, const char* text, Rng* out, int defSheet, bool cols, First first) {
   const char* p = text;
-  if (IsPlatePrefix(ctx, text, &len, &sheet)) p += len;
-  int n = first(p, &value);
-  if (!n) return 0;
-  p += n;
-  while (*p == ' ') ++p;
+  auto item = [&](int sheetIfNone, int* value, int* sheet) {
+    int len = 0;
+    *sheet = sheetIfNone;
+    if (IsPlatePrefix(ctx, p, &len, sheet)) p += len;
+    int n = first(p, value);
+    if (!n) return false;
+    for (p += n; *p == ' ';) ++p;
+    return true;
+  };
+  int value = 0, sheet = 0;
+  if (!item(defSheet, &value, &sheet)) return 0;
   int other = value, otherSheet = sheet;
-  if (*p) {
-    const char* tail = *p == '-' ? p + 1 : (p[0] == '.' && p[1] == '.') ? p + 2 : nullptr;
-    Rng o;
-    if (!tail || !rest(ctx, tail, &o)) return 0;
-    other = cols ? o.col1 : o.row1;
-    otherSheet = o.sheet1;
+  for (bool more = false; *p; more = true) {
+    if (*p == '-') p += 1;
+    else if (p[0] == '.' && p[1] == '.') p += 2;
+    else return 0;
+    int v = 0, s = 0;
+    if (!item(defaultSheet(ctx), &v, &s)) return 0;
+    if (!more || v < other) other = v;
+    if (!more || s < otherSheet) otherSheet = s;
   }
   int lo = value < other ? value : other, hi = value < other ? other : value;
   int16_t s1 = int16_t(sheet < otherSheet ? sheet : otherSheet), s2 = int16_t(sheet < otherSheet ? otherSheet : sheet);
@@ -175,7 +185,7 @@ int prsSpan(SSX* ctx, const char* text, Rng* out, int defSheet, bool cols, First
 }  // namespace
 
 int ssPrsCols(SSX* ctx, const char* text, Rng* out, int defSheet) {
-  return prsSpan(ctx, text, out, defSheet, true, ssColLetters, PrsCols);
+  return prsSpan(ctx, text, out, defSheet, true, ssColLetters);
 }
 
 int ssPrsRows(SSX* ctx, const char* text, Rng* out, int defSheet) {
@@ -188,7 +198,7 @@ int ssPrsRows(SSX* ctx, const char* text, Rng* out, int defSheet) {
     *row = int(v - 1);
     return digits;
   };
-  return prsSpan(ctx, text, out, defSheet, false, rowDigits, PrsRows);
+  return prsSpan(ctx, text, out, defSheet, false, rowDigits);
 }
 
 int ssPrsArea(SSX* ctx, const char* text, Rng* out, int defSheet) {

@@ -13,6 +13,7 @@
 #include "attrpool.h"
 #include "datefuncs.h"
 #include "errcodes.h"
+#include "names.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "rngtest.h"
@@ -262,6 +263,8 @@ size_t getObjSize(SSX* ctx, uint32_t id) {
   switch (ctx->om.types[id] & SS_TYPE_MASK) {
     case SS_TYPE_CELL:
       return sizeof(CellObj);
+    case SS_TYPE_NAME:
+      return sizeof(NameObj);
     case SS_TYPE_STRING:
       return size_t(static_cast<StrObj*>(p)->size);
     case SS_TYPE_FORM:

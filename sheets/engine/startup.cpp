@@ -2,6 +2,8 @@
 // its print settings begin with.
 #include "startup.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +36,23 @@ constexpr int kRowHeightDefault = 12;
 constexpr uint32_t kViewFlags = (1u << 1) | (1u << 2) | (1u << 3);
 
 }  // namespace
+
+bool ssProfileMils(const char* text, int* out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  const double inches = std::strtod(text, &end);
+  // A text that begins with a number counts as that number; a word is ignored.
+  if (end == text && inches == 0) return false;
+  // The product is nudged by a few units in its last place before the fraction of a
+  // mil is dropped, so that a decimal text such as 1.001 (whose double lies just below
+  // it) gives 1001, not 1000. Values that are not finite or do not fit are refused.
+  double mils = inches * 1000;
+  if (!std::isfinite(mils)) return false;
+  mils = std::trunc(mils + std::copysign(std::fabs(mils) * 1e-12 + 1e-9, mils));
+  if (mils < double(INT_MIN) || mils > double(INT_MAX)) return false;
+  *out = int(mils);
+  return true;
+}
 
 int ssInitBoom(SSX* ctx) {
   ctx->om.heap = ctx->task;
@@ -95,6 +114,12 @@ void SSInitGlobals(SSX* ctx) {
   ctx->accessMode = 1;
   ctx->autoResize = 0;
   if (ctx->wins) {
+    // The windows beyond the first are given up: their work buffers go with them.
+    for (int i = 1; i < ctx->nWins; ++i) {
+      TaskFree(ctx->task, ctx->wins[i].buf4096);
+      TaskFree(ctx->task, ctx->wins[i].buf88);
+      ctx->wins[i].buf4096 = ctx->wins[i].buf88 = nullptr;
+    }
     ctx->nWins = 1;
     ctx->curWinIndex = 0;
     ctx->curWin = &ctx->wins[0];
@@ -191,13 +216,7 @@ void ssSetPrintProfiles() {
                      &SSPrintBottomMargin, &SSPrintLeftMargin,   &SSPrintRightMargin,
                      &SSPrintHeaderMargin, &SSPrintFooterMargin};
   for (int i = 0; i < 8; ++i) {
-    const char* text = GetProfileByCode(5300 + i);
-    if (!text || !*text) continue;
-    char* end = nullptr;
-    double inches = std::strtod(text, &end);
-    // A text that begins with a number counts as that number; a word is ignored.
-    if (end == text && inches == 0) continue;
-    *settings[i] = int(inches * 1000);
+    if (int mils; ssProfileMils(GetProfileByCode(5300 + i), &mils)) *settings[i] = mils;
   }
 }
 

@@ -29,6 +29,9 @@ void SSInitGlobals(SSX* ctx);
 void ssInitWindow(SSX* ctx, int index);
 void ssInitWinVars(SSX* ctx, int index);
 void ssSetPrintProfiles();
+// A profile text in inches as mils, the fraction of a mil dropped; false (and *mils
+// untouched) for an empty text, a word, or a value that is not finite or does not fit.
+bool ssProfileMils(const char* text, int* mils);
 void SSSetPageProps(SSX* ctx, SSPageSetup* page, SSHdrsFtrs* hf);
 
 uint32_t ssfmkview(SSX* ctx, const char* name, int sheet);

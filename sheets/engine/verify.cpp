@@ -27,6 +27,17 @@
 void SSFault(SSX*, const char*, int) {}
 void Check_Assert(SSX*, const char*, int) {}
 
+namespace {
+// The handler runs with SIGFPE blocked and longjmp does not restore the signal mask:
+// it is unblocked before every jump, else the next trap would find it blocked.
+void unblockFpe() {
+  sigset_t fpe;
+  sigemptyset(&fpe);
+  sigaddset(&fpe, SIGFPE);
+  sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
+}
+}  // namespace
+
 void sigCatch(int sig) {
   SSX* ctx = KvGetSSTaskInfo(THIMpid());
   if (sig != SIGFPE) {
@@ -36,21 +47,21 @@ void sigCatch(int sig) {
   if (ctx) ctx->fpTrap = 1;
   switch (FPExceptionType) {
     case 0:
-      if (ctx) longjmp(ctx->evalJmp, 1);
+      if (ctx) {
+        unblockFpe();
+        longjmp(ctx->evalJmp, 1);
+      }
       break;
     case 2:
+      unblockFpe();
       longjmp(pow_env, 1);
     case 1:
       // A trap during compilation ends it like a syntax error. The parse state holds
-      // only plain data, so the jump leaves nothing undestroyed; SIGFPE is unblocked
-      // first because the jump does not restore the signal mask.
+      // only plain data, so the jump leaves nothing undestroyed.
       if (ctx && ctx->parse) {
         ctx->parse->errMsg = PARSE_FP_MSG;
         ctx->parse->errPos = int16_t(ctx->parse->cur - ctx->parse->start);
-        sigset_t fpe;
-        sigemptyset(&fpe);
-        sigaddset(&fpe, SIGFPE);
-        sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
+        unblockFpe();
         longjmp(ctx->parse->jmp, 1);
       }
       break;
@@ -315,6 +326,40 @@ bool VerifyReference(Report& r, uint32_t bkp, const CellObj* cell) {
   return formulaReaches(ctx, dep, cell);
 }
 
+// What a back pointer names in the report: a cell's coordinate text, or for a name
+// "range:", the name, ":" and its range text.
+std::string backPointerText(Report& r, uint32_t id) {
+  SSX* ctx = r.ctx;
+  if (!IsValidObj(ctx, id)) return "";
+  const int type = ctx->om.types[id] & SS_TYPE_MASK;
+  if (type == SS_TYPE_CELL) {
+    const CellObj* d = CellPtr(ctx, id);
+    return r.cellText(Coord{d->row, int16_t(d->col()), int16_t(d->sheet())});
+  }
+  const NameObj* nm = type == SS_TYPE_NAME ? NamePtr(ctx, id) : nullptr;
+  if (!nm) return "";
+  Rng rng{};
+  Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  char text[96] = "";
+  if (!(nm->flags & NAME_F_UNDEFINED) && getRngFromNameP(ctx, nm, &rng, &base)) getfullrngstr(ctx, text, &rng);
+  return std::string("range:") + nm->text + ":" + text;
+}
+
+// Back pointers five to a line, each line followed by what they name.
+void printBackPointers(Report& r, const std::vector<uint32_t>& ids) {
+  for (size_t i = 0; i < ids.size(); i += 5) {
+    uint32_t five[5] = {};
+    std::string texts[5];
+    for (size_t k = 0; k < 5 && i + k < ids.size(); ++k) {
+      five[k] = ids[i + k];
+      texts[k] = backPointerText(r, five[k]);
+    }
+    std::fprintf(r.out, "   backpointers %u, %u, %u, %u, %u\n", five[0], five[1], five[2], five[3], five[4]);
+    std::fprintf(r.out, "          cells %s   %s   %s   %s   %s\n", texts[0].c_str(), texts[1].c_str(),
+                 texts[2].c_str(), texts[3].c_str(), texts[4].c_str());
+  }
+}
+
 void reportCell(Report& r, uint32_t id, const CellObj* c) {
   SSX* ctx = r.ctx;
   Coord at{c->row, int16_t(c->col()), int16_t(c->sheet())};
@@ -334,20 +379,7 @@ void reportCell(Report& r, uint32_t id, const CellObj* c) {
     r.fault();
   }
   std::vector<uint32_t> bkps = backPointers(ctx, c);
-  for (size_t i = 0; i < bkps.size(); i += 5) {
-    uint32_t five[5] = {};
-    std::string texts[5];
-    for (size_t k = 0; k < 5 && i + k < bkps.size(); ++k) {
-      five[k] = bkps[i + k];
-      if (const CellObj* d = (IsValidObj(ctx, five[k]) && (ctx->om.types[five[k]] & SS_TYPE_MASK) == SS_TYPE_CELL)
-                                 ? CellPtr(ctx, five[k])
-                                 : nullptr)
-        texts[k] = r.cellText(Coord{d->row, int16_t(d->col()), int16_t(d->sheet())});
-    }
-    std::fprintf(r.out, "   backpointers %u, %u, %u, %u, %u\n", five[0], five[1], five[2], five[3], five[4]);
-    std::fprintf(r.out, "          cells %s   %s   %s   %s   %s\n", texts[0].c_str(), texts[1].c_str(),
-                 texts[2].c_str(), texts[3].c_str(), texts[4].c_str());
-  }
+  printBackPointers(r, bkps);
   if (c->kind == 100 || c->kind == 102 || c->kind == 105) {
     if (!IsValidObj(ctx, c->content) || ObjType(ctx, c->content) != SS_TYPE_FORM) {
       std::fprintf(r.out, "!!!!bad news - formula missing\n");
@@ -372,7 +404,16 @@ void reportView(Report& r, uint32_t id) {
   auto* v = static_cast<ViewObj*>(ObjPtr(ctx, id));
   const char* name = StrText(ctx, v->name);
   std::fprintf(r.out, "****  view '%s' is id = %u,  type = %d\n", name ? name : "", id, ObjType(ctx, id));
-  std::fprintf(r.out, "  default col width = %d, size = %zu\n", int(v->defColWidth), getObjSize(ctx, id));
+  const size_t size = getObjSize(ctx, id);
+  std::fprintf(r.out, "  default col width = %d, size = %zu\n", int(v->defColWidth), size);
+  // The fixed record, as 32-bit words ten to a line (the spans follow below).
+  const auto* bytes = static_cast<const unsigned char*>(ObjPtr(ctx, id));
+  const size_t words = sizeof(ViewObj) / 4;
+  for (size_t i = 0; i < words; ++i) {
+    int32_t w;
+    std::memcpy(&w, bytes + 4 * i, 4);
+    std::fprintf(r.out, " %d%s", w, (i % 10 == 9 || i + 1 == words) ? "\n" : "");
+  }
   int n = 0;
   char col[8];
   for (int c = 0; c < SS_NUM_COLS; ++c) {
@@ -437,11 +478,7 @@ void reportName(Report& r, uint32_t id) {
   std::fprintf(r.out, "    %u  %-32s %s ( %u, %u, %u)\n", id, nm->text, text, nm->linkDoc, nm->linkSource,
                nm->linkTime);
   std::vector<uint32_t> deps = nameDependents(ctx, nm);
-  for (size_t i = 0; i < deps.size(); i += 5) {
-    uint32_t five[5] = {};
-    for (size_t k = 0; k < 5 && i + k < deps.size(); ++k) five[k] = deps[i + k];
-    std::fprintf(r.out, "   backpointers %u, %u, %u, %u, %u\n", five[0], five[1], five[2], five[3], five[4]);
-  }
+  printBackPointers(r, deps);
   if (!(nm->flags & NAME_F_UNDEFINED)) {
     if (nm->linkDoc) {
       std::fprintf(r.out, "       Interspreadsheet reference to range %s\n", text);
@@ -470,7 +507,7 @@ void reportName(Report& r, uint32_t id) {
   }
 }
 
-// Calls fn(id) for every cell of sheets 0..259, sheets, rows and columns in order.
+// Calls fn(id) for every cell of sheets 0..258, sheets, rows and columns in order.
 template <typename Fn>
 void eachCell(SSX* ctx, Fn fn) {
   for (int s = 0; s <= SS_SPARE_SHEET; ++s) {

@@ -1,7 +1,6 @@
 // Saving, loading, copying and deleting views. The view registry and the temporary
 // registry hold view ids; a view saved under an existing name takes that name's
-// registry place. Temporary views carry no display work areas: they are printed and
-// searched, not shown, and get the areas when one becomes a shown view.
+// registry place.
 #include "views.h"
 
 #include <cstring>
@@ -182,8 +181,10 @@ void SaveTempView(SSX* ctx, int widths, int breaks, const char* name, int height
   uint32_t source = fromWindow || plain < 0 ? ctx->curWin->view : viewAt(ctx, ctx->doc->views, plain);
   if (!viewPtr(ctx, source)) return;
   bool added = false;
-  if (uint32_t id = saveInto(ctx, ctx->doc->tempViews, source, name, sheet, &added))
+  if (uint32_t id = saveInto(ctx, ctx->doc->tempViews, source, name, sheet, &added)) {
     setFlags(ctx, id, widths, breaks, heights);
+    giveWorkAreas(ctx, id);
+  }
 }
 
 uint32_t ssCopyView(SSX* ctx, uint32_t viewId, int sheet) {
@@ -288,7 +289,7 @@ void ssCopyTempViewOnToCurrentView(SSX* ctx, const char* name, int sheet) {
   if (GetView(ctx, text ? text : "", curSheet) >= 0) DelView(ctx, text ? text : "", curSheet);
   RmvElement(ctx, ctx->doc->tempViews, index);
   zAppendId(ctx, ctx->doc->views, temp);
-  giveWorkAreas(ctx, temp);
+  if (!viewPtr(ctx, temp)->work) giveWorkAreas(ctx, temp);
   ssLoadView(ctx, viewPtr(ctx, temp), temp);
   text = StrText(ctx, curName);
   addViewNameToViewStrs(ctx, zSizeArray(ctx, ctx->doc->views) - 1, text ? text : "");

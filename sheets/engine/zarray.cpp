@@ -207,6 +207,10 @@ int FFRmvElement(SSX* ctx, uint32_t id, int index) {
     return 0;
   }
   if (index >= h->count) return h->count - std::abs(h->freed);
+  // An element marked before is not counted twice: the counter would then claim more
+  // freed elements than there are, and the compaction would drop live ones.
+  if (h->elSize <= kFFBytes && isFreed(ArrayElems(h) + size_t(index) * size_t(h->elSize), h->elSize))
+    return h->count - std::abs(h->freed);
   uint32_t list = ctx->doc ? ctx->doc->freedArrays : 0;
   if (id != list && h->freed >= 0 && list) {
     h->freed = -h->freed;
@@ -231,8 +235,13 @@ void DenseArray(SSX* ctx, uint32_t id) {
   uint32_t copy = objCopy(ctx, id);
   if (!copy) return;
   h = ArrayHdr(ctx, copy);
-  const int n = h->count - std::abs(h->freed);
   const int es = h->elSize;
+  // The live elements are counted, not taken from the freed counter: an element the
+  // counter knows of but that could not be marked (too long) must not push a live one
+  // out of the new array.
+  int n = 0;
+  for (int i = 0; i < h->count; ++i)
+    if (!isFreed(ArrayElems(h) + size_t(i) * size_t(es), es)) ++n;
   const int idFlag = h->idFlag;
   objFree(ctx, id);
   // The freed id is the head of the chain, so the new array takes it again.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "attrpool.h"
+#include "cellhelp.h"
 #include "cellput.h"
 #include "objtable.h"
 #include "refstr.h"
@@ -98,7 +99,15 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   if (c->kind >= SS_KIND_TEXT && c->kind <= SS_KIND_FILE_TEXT2) {
     const char* t = StrText(ctx, c->content);
     std::snprintf(out, size, "%s", t ? t : "");
-  } else if (c->kind == SS_KIND_NUMBER || (edit && c->kind < SS_KIND_NUMBER)) {
+  } else if (!edit && c->kind == SS_KIND_FORM_TEXT) {
+    // A text result is shown as the text its string object holds.
+    const char* t = c->value > 0 ? StrText(ctx, uint32_t(c->value)) : nullptr;
+    std::snprintf(out, size, "%s", t ? t : "");
+  } else if (!edit && c->kind >= SS_KIND_FORM_OBS && c->kind <= SS_KIND_FORM_LAST) {
+    std::snprintf(out, size, "%s", getErrorStr(ctx, c->kind));
+  } else if (!edit && c->kind == SS_KIND_FORM_NUM && c->value == SS_NOT_COMPUTED) {
+    // Not computed yet: nothing to show.
+  } else if (c->kind == SS_KIND_NUMBER || (c->kind < SS_KIND_NUMBER && (edit || c->kind == SS_KIND_FORM_NUM))) {
     // %.17g reads back as the same double; the decimal character is the document's.
     std::snprintf(out, size, edit ? "%.17g" : "%.15g", c->value);
     char dec = ctx->symbols ? char(ctx->symbols->bytes[NUMSYM_DECIMAL]) : '.';

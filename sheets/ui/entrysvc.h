@@ -31,7 +31,15 @@ int rangeIsArrayFormula(SSX* ctx, const Rng* range);
 int PutValue(SSX* ctx, const char* text, uint32_t* cellId);
 
 // The document's cell-change callback. The macro layer installs the hook that runs
-// the document's callback macro; without one nothing is called.
+// the document's callback macro; without one nothing is called. The kinds the
+// callback is called with (not the order of the document's callback names):
+enum : int {
+  SSCB_USER = 1,
+  SSCB_DOUBLE_CLICK = 2,
+  SSCB_BEFORE_CHANGE = 3,
+  SSCB_AFTER_CHANGE = 4,
+  SSCB_CELL_LOAD = 5,
+};
 using SSCallBackFn = void (*)(SSX* ctx, int kind, const Coord* coord, const char* oldEntry,
                               const char* oldValue, const char* newEntry, const char* newValue);
 extern SSCallBackFn SSCallBackHook;
@@ -40,6 +48,8 @@ void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, co
 
 // The cell's text as shown, or with edit set as typed to re-create it: a number in
 // full precision with the document's decimal character, a text or blank its text.
+// Shown, a formula gives its result: the number, the result text or the state text
+// of an error kind ("ERR#REF"); a formula not computed yet gives the empty text.
 void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit);
 
 // The macro recorder, installed by the macro layer while it records: the global id of

@@ -288,6 +288,26 @@ TEST_F(ReadTest, PlainTextFromABufferAndAFile) {
   EXPECT_EQ(info.errorText, "line 2: Missing or improper initial 'Corvex' token.");
 }
 
+// A header the reader refuses ends the read even where plain text is accepted: read
+// as text, a document of another kind or of a newer revision would be lost at the
+// next save.
+TEST_F(ReadTest, RefusedHeadersAreNotReadAsPlainText) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT\nx\n", "Not an Corvexware Dedir file"},
+      {"*BEGIN RIVAD VERSION=900/900/900 ENCODING=7BIT\n<Corvex Dedir>\n", "minimum revision 900, needs filtering"},
+      {"*not a header\nx\n", "Invalid Corvexware header line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(readText(c.text), WP_READ_FAILED);
+    EXPECT_EQ(info.errorText, c.message);
+    EXPECT_EQ(flowClasses(), "32 2 12 33");
+  }
+}
+
 TEST_F(ReadTest, MissingFilesAndEmptyBuffers) {
   EXPECT_EQ(readPath(scratch() + "/none.kw"), ENOENT);
   EXPECT_EQ(info.errorText, scratch() + "/none.kw: File not found");
@@ -331,6 +351,33 @@ TEST_F(ReadTest, ARevisionTwoHeaderBeforeACurrentBodyIsSkipped) {
   EXPECT_EQ(readPath(path), WP_READ_FAILED);
   // The signature is line 1 and the body's first line line 2.
   EXPECT_EQ(info.errorText, "line 7: Improper text size");
+}
+
+// The upgrader converts files: a revision-2 buffer reads only where its current
+// body follows the old header, and never converts whatever file the instance names.
+TEST_F(ReadTest, ARevisionTwoBufferReadsOnlyItsCurrentBody) {
+  const std::string signature = "22787917558746413706 0 6\nold\nold\n";
+  ASSERT_EQ(readText(signature + doc("<text \"a\">\n<para \"Normal\">\n").substr(kHeader.size())), 0)
+      << info.errorText;
+  EXPECT_EQ(info.fileVersion, 210);
+  info.file.filePath = scratch() + "/other.kw";
+  spit(info.file.filePath, doc(""));
+  EXPECT_EQ(readText(signature + "more\n"), WP_READ_FAILED);
+  EXPECT_EQ(info.errorText, "Failure opening document.");
+}
+
+// The units of a "Globals" statement hold for its own document only.
+TEST_F(ReadTest, DefaultUnitsDoNotOutliveTheirDocument) {
+  auto leftIndent = [&] {
+    return WpBead<EdStyleBead>(wp, EdGenericSearchForBeadType(wp, 0, ED_STYLE, wp->beads, wp->numBeads - 1, 0))
+        ->attrs->para.v.leftIndent;
+  };
+  const std::string style = "<style \"Normal\" leftIndent:720>\n";
+  ASSERT_EQ(readText(doc("", style).insert(kHeader.size() + 15, "<Globals dfltUnitsPerInch:1440>\n")), 0)
+      << info.errorText;
+  EXPECT_EQ(leftIndent(), 500);
+  ASSERT_EQ(readText(doc("", style)), 0) << info.errorText;
+  EXPECT_EQ(leftIndent(), 720);
 }
 
 TEST_F(ReadTest, TruncatedDocumentsFailWithALineNumberAtEveryLine) {

@@ -90,6 +90,14 @@ TEST_F(ItemTest, PicturesAndTheirSource) {
   EXPECT_EQ(WpBead<EdBitmapBead>(wp, wp->flowStart + 1)->yScale, scale);
 }
 
+// A source given with picSource is the picture's source: the offsets beside it
+// build nothing.
+TEST_F(ItemTest, APictureSourceWinsOverTheOffsets) {
+  auto* b = static_cast<EdBitmapBead*>(first("<picture \"p\" appId:2 picSource:\"#7\\n\" xOffset:5>\n"));
+  EXPECT_TRUE(KvIsInt(b->source));
+  EXPECT_EQ(KvIntFromDataPtr(b->source), 7);
+}
+
 // A source read from the file whose box holds a value that is no number still
 // saves: the offsets that are numbers are written, the others left out.
 TEST_F(ItemTest, APictureSourceWithATextInItsBoxSavesItsNumbers) {
@@ -124,6 +132,21 @@ TEST_F(ItemTest, EquationTokens) {
 }
 
 // An equation style whose name holds a quote is saved so that it reads back.
+TEST_F(ItemTest, SpaceAndMatrixTemplates) {
+  auto* e = static_cast<EdEquationBead*>(
+      first("<equation <eqn_begin>\n<tmpl symbol space:258>\n<tmpl matrix matrixRows:2 matrixCols:3 "
+            "matrixRowAlign:bottomAlign equalColWidths>\n<eqn_end>\n>\n"));
+  ASSERT_EQ(e->numTokens, 4);
+  const EqnToken& space = EdEqnTokens(e)[1];
+  EXPECT_EQ(space.variant, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(space.charData), 4), std::string("\0\0\1\2", 4));
+  const EqnToken& matrix = EdEqnTokens(e)[2];
+  EXPECT_EQ(matrix.tmplKind, 9);
+  EXPECT_EQ(matrix.charData[0], 2);
+  EXPECT_EQ(matrix.charData[1], 3);
+  EXPECT_EQ(matrix.word, 2u | 2u << 16);
+}
+
 TEST_F(ItemTest, EquationStyleNamesReadBackWhole) {
   first("<equation <style \"F\\\"n\" bold >\n<eqn_begin>\n<tmpl \"F\\\"n\" sum >\n<eqn_end>\n>\n");
   std::string saved = write();
@@ -170,6 +193,51 @@ TEST_F(ItemTest, ReadOnlyVariable) {
   ASSERT_EQ(info.file.hookTable.size(), 1u);
   EXPECT_EQ(info.file.hookTable[0].first, "DEFAULT");
   EXPECT_EQ(classes(wp->flowEnd + 1, wp->numBeads - 1), "34 16 35 37");
+}
+
+// Data blocks in macro values: the form word decides, and a block that names no
+// form is escaped text whose first line is not taken for the rest of its statement.
+TEST_F(ItemTest, DataBlocksInMacroValues) {
+  struct Case {
+    const char* block;
+    const char* bytes;
+  } cases[] = {
+      {"<start_data binary>\n4142\n<end_data>", "AB"},
+      {"<start_data ascii>\nA\\x42\n<end_data>", "AB"},
+      {"<start_data>\nAB\n<end_data>", "AB"},
+      {"<start_data Corvex>\nA\\tB\n<end_data>", "A\tB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    std::string vars = std::string("<start_vars>\n<variable \"v\" ") + c.block + ">\n<end_vars>\n";
+    ASSERT_EQ(readText(docAt(500, "", vars)), 0) << info.errorText;
+    KelData v = WpGetDocVar(wp, "v");
+    ASSERT_TRUE(KvIsBinary(v));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(KvBinaryBytesPtr(v)), size_t(KvBinarySize(v))), c.bytes);
+    WpFreeDocVar(wp, v);
+  }
+}
+
+// A field whose saved value holds no statements has none; one with text has it.
+TEST_F(ItemTest, SavedFieldValues) {
+  auto* f = static_cast<EdFieldStartBead*>(first("<start_field fieldType:1 <start_eval_value>\n<end_eval_value>\n>\n"
+                                                 "<end_field>\n"));
+  EXPECT_EQ(f->savedValue, nullptr);
+  f = static_cast<EdFieldStartBead*>(first("<start_field fieldType:1 <start_eval_value>\n<text \"v\">\n"
+                                           "<end_eval_value>\n>\n<end_field>\n"));
+  ASSERT_NE(f->savedValue, nullptr);
+  EXPECT_EQ(f->savedValue[0]->beadClass, ED_TEXT);
+  EXPECT_EQ(f->savedValue[1], nullptr);
+}
+
+// The end of the input inside an escape of an escaped-text block ends its data
+// like the end anywhere else in the block, not as bad hexadecimal data.
+TEST_F(ItemTest, TheEndOfTheInputInsideAnEscape) {
+  std::string cut = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"N\">\n"
+                    "<end_styles>\n<start_flow>\n<object \"o\">\n<start_data ascii>\n\\x4";
+  EXPECT_EQ(readText(cut), WP_READ_FAILED);
+  EXPECT_NE(info.errorText.find("line "), std::string::npos);
+  EXPECT_EQ(info.errorText.find("Invalid Hex Data"), std::string::npos) << info.errorText;
 }
 
 TEST_F(ItemTest, MacroValuesNestNoDeeperThanTheySerialize) {

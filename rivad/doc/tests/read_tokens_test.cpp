@@ -2,6 +2,7 @@
 // tokens (classification, strings, numbers, units, keyword tables, star lines).
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ TEST_F(TokenTest, ClassificationOfWordsAndNumbers) {
       {"T", WpTokCode("text"), 0, 0}, {"text", WpTokCode("text"), 0, 0},
       {"glossary_start", WpTokCode("start_glossary"), 0, 0}, {"LSM2", WpTokCode("lineSpacingMode2"), 0, 0},
       {"START_DATA", WpTokCode("start_data"), 0, 0},   {"Text", WP_TOK_UNKNOWN, 0, 0},
+      // Only the decimal form counts: no hexadecimal, no infinity, no NaN.
+      {"1.5e2x", WP_TOK_FLOAT, 0, 150.0}, {"0x1.8", WP_TOK_FLOAT, 0, 0.0}, {"-inf.", WP_TOK_FLOAT, 0, 0.0},
+      {"+nan.0", WP_TOK_FLOAT, 0, 0.0},   {"1e999.", WP_TOK_FLOAT, 0, DBL_MAX}, {"2.e+", WP_TOK_FLOAT, 0, 2.0},
+      {"1000000000000000000000000000000000000000000000000000000000000000000000.5", WP_TOK_FLOAT, 0, 1e69},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -126,6 +131,9 @@ TEST_F(TokenTest, LengthsAndTextSizesWithUnits) {
   } cases[] = {
       {"250#2", 0, false, 35}, {"720", 1440, false, 500}, {"720", 0, false, 720}, {"254#3", 0, false, 10},
       {"12#5", 0, true, 0},    {"1200#5", 0, true, 12},   {"1000#6", 0, true, 12}, {"14", 1440, true, 14},
+      // Thousandths stay as they are, negative ones too.
+      {"-250#1", 0, false, -250}, {"-250#0", 0, false, -250}, {"-250#0", 1000, false, -250},
+      {"-250#1", 1440, false, -250}, {"-250", 1000, false, -250}, {"720#0", 1440, false, 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -171,6 +179,25 @@ TEST_F(TokenTest, ContinuedLinesJoin) {
   EXPECT_EQ(failure([&] { tokens(); }), "line 2: EOF instead of line continuation");
   start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n\\\n", false);
   EXPECT_EQ(failure([&] { tokens(); }), "line 2: Can't continue empty line. Sorry.");
+}
+
+TEST_F(TokenTest, LinesAsTheLineReaderDeliversThem) {
+  auto lines = [&](bool joinOnlyFrom400) {
+    std::vector<std::string> out;
+    while (wpReadLine(wp, true, true, joinOnlyFrom400) >= 0) out.emplace_back(WPREAD.lineBuf.data(), size_t(WPREAD.lineLen));
+    return out;
+  };
+  // Before version 400 the escaped-text reader takes a backslash at the end as it stands.
+  start("*BEGIN RIVAD VERSION=311/300 ENCODING=7BIT\nabc\\\n def\n", false);
+  EXPECT_EQ(lines(true), (std::vector<std::string>{"abc\\\n", " def\n"}));
+  // Comment lines are taken out at the top level only.
+  start("*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n** top\n*BEGIN X\n** inner\n*END X\n", false);
+  EXPECT_EQ(lines(false), (std::vector<std::string>{"*BEGIN X\n", "** inner\n", "*END X\n"}));
+  EXPECT_EQ(info.file.commentLines, std::vector<std::string>{"** top\n"});
+  // A revision-2 signature is itself the first line delivered.
+  start("22787917558746413706 0 6\nx\n", false);
+  EXPECT_EQ(getTok(wp), WP_TOK_REV2);
+  EXPECT_EQ(info.fileVersion, 210);
 }
 
 TEST_F(TokenTest, SevenBitCarriageReturnsReadAsNewlinesInStrings) {

@@ -20,6 +20,7 @@
 #include "wpnav.h"
 #include "wpput.h"
 #include "wpread.h"
+#include "wpsavevars.h"
 #include "wpstyle.h"
 #include "wphost.h"
 #include "wpundo.h"
@@ -167,6 +168,38 @@ TEST_F(WriteDoc, RichDocumentMatchesTheHandWrittenFile) {
   file.hookTable = {{"open", "OnOpen"}};
   ASSERT_EQ(structureProblems(), "");
   EXPECT_EQ(save(), readFile(KV_TEST_DATA "/rich.kw"));
+}
+
+// Binary data in a variable is a data block wherever it stands, in an array too,
+// and reads back as the bytes it was.
+TEST_F(WriteDoc, BinaryVariableValuesReadBackWhole) {
+  EdSetSectionDefaults(WpBead<EdSectionBead>(wp, wp->flowEnd - 1), nullptr);
+  const char bytes[] = "\0\x01\xab\xff<>";
+  KelData list = KvMakeArray(0);
+  list = KvAddIntToArray(list, 0, 1);
+  list = KvAddBinaryToArray(list, 1, 6, bytes);
+  list = KvAddStrToArray(list, 2, "after");
+  WpSetDocVar(wp, "List", list);
+  KelData blob = KvMakeBinaryData(6, bytes);
+  WpSetDocVar(wp, "Blob", blob);
+  std::string text;
+  ASSERT_EQ(WpWriteDocToBuffer(wp, &file, &text, false), 0);
+  EXPECT_NE(text.find("<variable \"List\" < 1<start_data binary>\n0001ABFF3C3E\n<end_data>\n \"after\">>\n"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("<variable \"Blob\"<start_data binary>\n0001ABFF3C3E\n<end_data>\n>\n"), std::string::npos)
+      << text;
+  WPX* copy = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocBuffer(copy, &info, text.c_str()), 0) << info.errorText;
+  for (auto [name, value] : {std::pair{"List", list}, std::pair{"Blob", blob}}) {
+    KelData back = WpGetDocVar(copy, name);
+    EXPECT_TRUE(back && KvDataEqual(back, value)) << name;
+    WpFreeDocVar(copy, back);
+  }
+  WpCleanDocStruct(copy);
+  TaskFree(0, copy);
+  KvFreeData(list);
+  KvFreeData(blob);
 }
 
 TEST(WriteKeywords, EveryKeywordHasItsSpellingAndCode) {
@@ -453,6 +486,54 @@ TEST_F(SaveFile, SavesRunPendingItemsFetchPicturesAndNotifyLinkedUsers) {
   EXPECT_EQ(fx.linkedUserNotices, 3);
   EXPECT_NE(WpWriteDoc(wp, &file, 0, false, true, &message), 0);
   EXPECT_EQ(fx.linkedUserNotices, 3);
+}
+
+// A save writes what the document holds: fields are brought up to date by the
+// caller before it saves, and an instance without a window keeps the window size
+// and zoom the document was read with.
+TEST_F(SaveFile, SavesLeaveFieldsAndTheStoredWindowAsTheyAre) {
+  auto* hook = EdEvaluateFieldHook;
+  EdEvaluateFieldHook = nullptr;  // this build's own: no field evaluator
+  int at = wp->flowStart + 1;
+  insert(at, {field(29), bead(ED_FIELD_SPLIT), text("old value"), bead(ED_FIELD_END)});
+  WpBead<EdFieldStartBead>(wp, at)->fieldFlags = ED_FLD_UPDATE_ON_SAVE;
+  wp->fieldsNeedEval = false;
+  KelData size = KvMakeArray(0);
+  size = KvAddIntToArray(size, 0, 600);
+  size = KvAddIntToArray(size, 1, 400);
+  WpSetDocVar(wp, "DocWindowSize$", size);
+  KvFreeData(size);
+  KelData zoom = KvMakeIntData(150);
+  WpSetDocVar(wp, "DocZoom@", zoom);
+  KvFreeData(zoom);
+  std::string message;
+  ASSERT_EQ(WpWriteDoc(wp, &file, 0, false, false, &message), 0) << message;
+  EdEvaluateFieldHook = hook;
+  EXPECT_FALSE(WpBead<EdFieldStartBead>(wp, at)->fieldFlags & ED_FLD_OUTDATED);
+  EXPECT_FALSE(wp->fieldsNeedEval);
+  std::string saved = readFile(path);
+  EXPECT_NE(saved.find("<start_field fieldType:29>\n<field_value>\n<text \"old value\">\n<end_field>\n"),
+            std::string::npos) << saved;
+  EXPECT_NE(saved.find("<variable \"DocWindowSize$\" < 600 400>>\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<variable \"DocZoom@\" 150>\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<variable \"DocWindowAttrType@\" 1>\n"), std::string::npos) << saved;
+}
+
+// A change-bars write marks changes itself: no statement carries its change mark.
+TEST_F(SaveFile, ChangeMarksAreLeftOutOfChangeBarWrites) {
+  EdTextBead* marked = text("marked");
+  marked->flags |= 1u << ED_CHANGE_SHIFT;
+  insert(wp->flowStart + 1, {marked});
+  std::string message;
+  ASSERT_EQ(WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, path.c_str(), &message), 0) << message;
+  EXPECT_NE(readFile(path).find("<text \"marked\" Changes:Added>\n"), std::string::npos);
+  for (int mode : {1, 2}) {
+    ASSERT_EQ(WpWritePassedDocChangeBars(wp, wp->beads, wp->numBeads, &file, path.c_str(), mode, false, &message), 0)
+        << message;
+    std::string saved = readFile(path);
+    EXPECT_NE(saved.find("<text \"marked"), std::string::npos) << mode;
+    EXPECT_EQ(saved.find("Changes"), std::string::npos) << mode;
+  }
 }
 
 // A change-bars write compares text only, phrase by phrase, and maps every line

@@ -38,6 +38,18 @@ TEST_F(AttrPoolTest, EqualFormatsShareOneEntryWhateverTheRoute) {
   EXPECT_EQ(SS_GET_CELL_FSIZE_CP(ctx, a), 12);
 }
 
+// Routes that end on the plain record must find index 0, not intern an equal copy.
+TEST_F(AttrPoolTest, MergingNothingIntoThePlainRecordKeepsItsIndex) {
+  const int count = ctx->attrPool.attrs.count;
+  AttrSet none{};
+  EXPECT_EQ(ssMergedAttrDex(ctx, &none, 0), 0);
+  EXPECT_EQ(ssMergedDex(ctx, 0, 0), 0);
+  AttrRecord plain = *AttrAt(ctx, 0);
+  EXPECT_EQ(SSAttrDex(ctx, &plain), 0);
+  EXPECT_EQ(ctx->attrPool.attrs.count, count);
+  EXPECT_EQ(ssShrinkAttrTableForDump(ctx), count);
+}
+
 TEST_F(AttrPoolTest, ChangingASharedFormatLeavesTheOtherCellAlone) {
   CellObj* a = numberCell(ctx, 0, 0);
   CellObj* b = numberCell(ctx, 1, 0);

@@ -17,12 +17,15 @@
 #include "formula.h"
 #include "funcs.h"
 #include "kvmsgcat.h"
+#include "kvvalue.h"
 #include "names.h"
 #include "objtable.h"
 #include "ofruntime.h"
+#include "recalc.h"
 #include "refparse.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
+#include "sshost.h"
 #include "shared.h"
 #include "startup.h"
 #include "views.h"
@@ -107,7 +110,14 @@ TEST_F(Entry, AFormulaEntryCompilesAndASyntaxErrorIsRefusedWithItsPosition) {
   EXPECT_EQ(ctx->curWin->entryAccepted, 0);
   EXPECT_NE(ctx->macroError, 0);
   EXPECT_GT(ctx->formErrPos, 0);
+  EXPECT_EQ(ctx->curWin->editCursor, ctx->formErrPos);
   EXPECT_EQ(GetCell(ctx, 1, 9, 0), 0u);
+  // Called directly, the formula put refuses the same way.
+  ctx->curWin->entryAccepted = 1;
+  ctx->curWin->editCursor = 0;
+  EXPECT_EQ(PutForm(ctx, "=1+*2", 0), 0u);
+  EXPECT_EQ(ctx->curWin->entryAccepted, 0);
+  EXPECT_EQ(ctx->curWin->editCursor, ctx->formErrPos);
   // The open cell is where it was.
   EXPECT_EQ(ctx->curWin->openCell.row, 9);
 }
@@ -238,38 +248,174 @@ struct CallbackCall {
   bool texts;
 };
 std::vector<CallbackCall> callbackCalls;
-void noteCallback(SSX*, int kind, const Coord* at, const char* oe, const char* ov, const char* ne, const char* nv) {
+// Before-change calls, with the value the cell held when the callback ran.
+std::vector<std::pair<Coord, double>> beforeChanges;
+void noteCallback(SSX* ctx, int kind, const Coord* at, const char* oe, const char* ov, const char* ne,
+                  const char* nv) {
+  if (kind == SSCB_BEFORE_CHANGE) {
+    const CellObj* c = CellPtr(ctx, GetCell(ctx, at->col, at->row, at->sheet));
+    beforeChanges.push_back({*at, c ? c->value : -1});
+    return;
+  }
   callbackCalls.push_back({kind, *at, oe ? oe : "", ov ? ov : "", ne ? ne : "", nv ? nv : "", oe != nullptr});
 }
 
 TEST_F(Entry, CallbacksRunOnlyWhileAMacroStoresCells) {
   callbackCalls.clear();
+  beforeChanges.clear();
   SSCallBackHook = noteCallback;
   ctx->curWin->openCell = Coord{1, 1, 0};
-  ASSERT_NE(ssLoadCellWithCallback(ctx, "5", CB_CELL_LOAD), 0u);
+  ASSERT_NE(ssLoadCellWithCallback(ctx, "5", SSCB_CELL_LOAD), 0u);
   EXPECT_TRUE(callbackCalls.empty());
 
   ctx->macroPut = 1;
-  ASSERT_NE(ssLoadCellWithCallback(ctx, "7", CB_CELL_LOAD), 0u);
+  ASSERT_NE(ssLoadCellWithCallback(ctx, "7", SSCB_CELL_LOAD), 0u);
   ASSERT_EQ(callbackCalls.size(), 1u);
-  EXPECT_EQ(callbackCalls[0].kind, CB_CELL_LOAD);
+  EXPECT_EQ(callbackCalls[0].kind, SSCB_CELL_LOAD);
   EXPECT_EQ(callbackCalls[0].oldEntry, "5");
   EXPECT_EQ(callbackCalls[0].newEntry, "7");
 
   Coord c4{3, 2, 0};
-  ASSERT_NE(ssPutCellWithCallback(ctx, 0, &c4, SS_KIND_NUMBER, 4, 0, 0, 0, CB_CELL_LOAD), 0u);
+  ASSERT_NE(ssPutCellWithCallback(ctx, 0, &c4, SS_KIND_NUMBER, 4, 0, 0, 0, SSCB_CELL_LOAD), 0u);
   ASSERT_EQ(callbackCalls.size(), 2u);
   EXPECT_EQ(callbackCalls[1].at.row, 3);
   EXPECT_EQ(callbackCalls[1].oldEntry, "");
   EXPECT_EQ(callbackCalls[1].newValue, "4.000000");
-  ASSERT_NE(ssPutCellWithCallback(ctx, 0, &c4, SS_KIND_NUMBER, 5, 0, 0, 0, CB_AFTER_CHANGE), 0u);
+  ASSERT_NE(ssPutCellWithCallback(ctx, 0, &c4, SS_KIND_NUMBER, 5, 0, 0, 0, SSCB_AFTER_CHANGE), 0u);
   ASSERT_EQ(callbackCalls.size(), 3u);
-  EXPECT_EQ(callbackCalls[2].kind, CB_AFTER_CHANGE);
+  EXPECT_EQ(callbackCalls[2].kind, SSCB_AFTER_CHANGE);
   EXPECT_FALSE(callbackCalls[2].texts);
   // A refused put calls nothing.
   Coord outside{40000, 0, 0};
-  EXPECT_EQ(ssPutCellWithCallback(ctx, 0, &outside, SS_KIND_NUMBER, 1, 0, 0, 0, CB_CELL_LOAD), 0u);
+  EXPECT_EQ(ssPutCellWithCallback(ctx, 0, &outside, SS_KIND_NUMBER, 1, 0, 0, 0, SSCB_CELL_LOAD), 0u);
   EXPECT_EQ(callbackCalls.size(), 3u);
+}
+
+// Every change of a cell of a user sheet is announced before it is made, whoever
+// makes it; the internal sheets announce nothing.
+TEST_F(Entry, TheBeforeChangeCallbackSeesTheOldCell) {
+  beforeChanges.clear();
+  SSCallBackHook = noteCallback;
+  Coord b2{1, 1, 0};
+  ASSERT_NE(PutCell(ctx, 0, &b2, SS_KIND_NUMBER, 4, 0, 0, 0), 0u);
+  ASSERT_NE(PutCell(ctx, 0, &b2, SS_KIND_NUMBER, 9, 0, 0, 0), 0u);
+  RemoveCell(ctx, &b2);
+  ASSERT_EQ(beforeChanges.size(), 3u);
+  EXPECT_EQ(beforeChanges[0].second, -1);   // no cell yet
+  EXPECT_EQ(beforeChanges[1].second, 4);
+  EXPECT_EQ(beforeChanges[2].second, 9);
+  EXPECT_EQ(beforeChanges[2].first.row, 1);
+  RemoveCell(ctx, &b2);   // nothing left to remove: nothing announced
+  Coord internal{0, 0, SS_CHART_SHEET};
+  ASSERT_NE(PutCell(ctx, 0, &internal, SS_KIND_NUMBER, 1, 0, 0, 0), 0u);
+  EXPECT_EQ(beforeChanges.size(), 3u);
+}
+
+// Shown, a formula cell gives its result; typed back, its formula. On command a
+// formula is computed as it is entered; automatic calculation leaves it to the
+// recalculation and shows nothing until then.
+TEST_F(Entry, AFormulaCellShowsItsResult) {
+  auto shown = [&](int col, int row) {
+    char out[FORM_TEXT_MAX + 1];
+    ssNewDspStr(ctx, GetCell(ctx, col, row, 0), out, sizeof out, 0);
+    char value[FORM_TEXT_MAX + 1];
+    getValueString(ctx, GetCell(ctx, col, row, 0), value, sizeof value, 0);
+    EXPECT_STREQ(out, value);
+    return std::string(out);
+  };
+  ctx->doc->calcMode = 0;
+  struct Case {
+    const char* typed;
+    int kind;
+    const char* shown;
+  } cases[] = {
+      {"=1+2", SS_KIND_FORM_NUM, "3"},
+      {"=\"a\"&\"b\"", SS_KIND_FORM_TEXT, "ab"},
+      {"=1/0", 108, "ERR#DIV/0"},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ctx->recalcNeeded = 0;
+    ASSERT_NE(type(0, row, c.typed), 0u);
+    EXPECT_EQ(cell(0, row)->kind, c.kind);
+    EXPECT_EQ(shown(0, row), c.shown);
+    EXPECT_EQ(entry(0, row), c.typed);
+    EXPECT_EQ(ctx->recalcNeeded, 1);
+    ++row;
+  }
+  ctx->doc->calcMode = 1;
+  ASSERT_NE(type(1, 0, "=4*2"), 0u);
+  EXPECT_EQ(cell(1, 0)->value, SS_NOT_COMPUTED);
+  EXPECT_EQ(shown(1, 0), "");
+  ReCalc(ctx, 0);
+  EXPECT_EQ(shown(1, 0), "8");
+}
+
+// A real-time item is unregistered when the last formula reading it lets go, and only
+// once: a contributed item (status 1) through its own macro.
+TEST_F(Entry, ARealTimeItemNoFormulaReadsIsUnregisteredOnce) {
+  struct Call {
+    std::string name, item;
+    int row;
+  };
+  static std::vector<Call> calls;
+  calls.clear();
+  KelInterpreter before = KelSetInterpreter([](const char* name, uintptr_t*, uintptr_t args) {
+    calls.push_back({name, KvStrPtrFromArray(args, 0), KvIntFromArray(args, 1)});
+    return 0;
+  });
+  auto item = [&](int row, double status, const char* text) {
+    Coord st{row, 0, int16_t(SS_RT_SHEET)}, tx{row, 1, int16_t(SS_RT_SHEET)};
+    PutCell(ctx, 0, &st, SS_KIND_NUMBER, status, 0, 0, 0);
+    PutCell(ctx, 0, &tx, SS_KIND_TEXT, 0, mkshared(ctx, text), 0, 0);
+    return GetCell(ctx, 0, row, SS_RT_SHEET);
+  };
+  const uint32_t alpha = item(1, 1, "feed*alpha"), beta = item(2, 0, "feed*beta");
+  const uint32_t f1 = type(0, 0, "=1"), f2 = type(0, 1, "=2");
+  add_bkptr(ctx, alpha, f1);
+  add_bkptr(ctx, alpha, f2);
+  add_bkptr(ctx, beta, f1);
+
+  RemoveMyRealTimeBackptrs(ctx, f1);   // alpha is still read by f2
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].name, "ss_rt_unregister$");
+  EXPECT_EQ(calls[0].item, "beta");
+  EXPECT_EQ(calls[0].row, 2);
+  EXPECT_EQ(CellPtr(ctx, beta)->value, -1);
+  RemoveMyRealTimeBackptrs(ctx, f2);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].name, "ss_rt_uncontrib$");
+  EXPECT_EQ(calls[1].item, "alpha");
+  EXPECT_EQ(CellPtr(ctx, alpha)->value, -1);
+
+  add_bkptr(ctx, alpha, f1);
+  UnRegisterThisRealTimeItem(ctx, f1, 1);   // unregistered already
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(CellPtr(ctx, alpha)->value, -1);
+  KelSetInterpreter(before);
+}
+
+// Under optimal calculation a put that leaves kind, value and content as they were
+// does not mark the cells that read it; any other put does.
+TEST_F(Entry, OptimalCalculationIgnoresPutsThatChangeNothing) {
+  struct Case {
+    bool optimal;
+    double value;
+    bool readerObsolete;
+  } cases[] = {{true, 1, false}, {true, 5, true}, {false, 1, true}};
+  const Coord a1{0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.optimal << " " << c.value);
+    ctx->doc->calcFlags[2] &= uint8_t(~CALC3_OPTIMAL);
+    ASSERT_NE(type(0, 0, "1"), 0u);
+    ASSERT_NE(type(1, 0, "=A1+1"), 0u);
+    ReCalc(ctx, 0);
+    ASSERT_FALSE(cell(1, 0)->hasFlag(CELL_F_OBS));
+    if (c.optimal) ctx->doc->calcFlags[2] |= CALC3_OPTIMAL;
+    ASSERT_NE(PutCell(ctx, 2, &a1, SS_KIND_NUMBER, c.value, 0, 0, 0), 0u);
+    EXPECT_EQ(cell(1, 0)->hasFlag(CELL_F_OBS), c.readerObsolete);
+  }
 }
 
 std::vector<std::pair<int, std::string>> recorded;

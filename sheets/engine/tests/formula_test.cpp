@@ -120,6 +120,62 @@ TEST_F(Formulas, CorpusPrintsBackExactly) {
   }
 }
 
+// A document of a language that groups thousands with ".": ";" separates arguments,
+// "!" begins a comment and ends an array row, "," is the decimal character.
+TEST_F(Formulas, ForeignSeparatorsCompileAndPrintBack) {
+  auto* sym = static_cast<NumberSymbols*>(ObjPtr(ctx, ctx->doc->numSymbols));
+  ASSERT_NE(sym, nullptr);
+  struct Restore {
+    SSX* ctx;
+    NumberSymbols* sym;
+    NumberSymbols saved;
+    ~Restore() {
+      *sym = saved;
+      LoadForeignChars(ctx);
+    }
+  } restore{ctx, sym, *sym};
+  sym->bytes[NUMSYM_GROUP] = '.';
+  sym->bytes[NUMSYM_DECIMAL] = ',';
+  LoadForeignChars(ctx);
+  ASSERT_EQ(ctx->argSep, ';');
+  ASSERT_EQ(commentChar, '!');
+  const char* corpus[] = {
+      "=1+1!note", "=SUM({1;2!3;4})", "+A1!c", "+A1..B2!c", "+SUM(1;A1)!total",
+      "+PI!x",     "+ERR!x",          "+\"a\"!x", "+25!",
+  };
+  for (const char* text : corpus) {
+    Compiled c = compile(ctx, text, 3, 5, 0);
+    ASSERT_NE(c.id, 0u) << text << " msg " << c.msg << " at " << c.pos;
+    EXPECT_EQ(print(ctx, c.id, 3, 5, 0), text);
+  }
+  // Numbers in the document's decimal character end at the comment too.
+  const struct {
+    const char* text;
+    double value;
+  } numbers[] = {{"+1,5!x", 1.5}, {"+1,5e3!x", 1500.0}, {"+{0,25!2}", 0.25}};
+  for (const auto& n : numbers) {
+    Compiled c = compile(ctx, n.text);
+    ASSERT_NE(c.id, 0u) << n.text << " msg " << c.msg;
+    std::vector<unsigned char> s = stream(ctx, c.id);
+    double v;
+    if (TokWord(s.data(), 0) == ZTK_ARRAY)
+      v = KvFloatFromArray(KvArrayElement(ssArrayConst(ctx, TokLong(s.data(), 4)), 0), 0);
+    else
+      std::memcpy(&v, s.data() + 8, 8);
+    EXPECT_EQ(v, n.value) << n.text;
+  }
+  Compiled arr = compile(ctx, "+{1;2!3;4}");
+  KelData a = ssArrayConst(ctx, TokLong(stream(ctx, arr.id).data(), 4));
+  ASSERT_EQ(KvArraySize(a), 2);
+  EXPECT_EQ(KvFloatFromArray(KvArrayElement(a, 1), 1), 4.0);
+  // The ordinary ";" is no comment here, and a "." is no decimal character.
+  EXPECT_EQ(compile(ctx, "+1.5").msg, 20524);
+  // A typed entry compiles into the cell.
+  ctx->curWin->openCell = Coord{0, 0, 0};
+  EXPECT_NE(LoadCell(ctx, "=1+1!note"), 0u);
+  EXPECT_NE(LoadCell(ctx, "=SUM({1;2!3;4})"), 0u);
+}
+
 TEST_F(Formulas, EveryFunctionOfTheTableCompilesAndPrints) {
   Coord b1{0, 1, 0};
   PutCell(ctx, 0, &b1, SS_KIND_NUMBER, 1, 0, 0, 0);
@@ -240,7 +296,7 @@ TEST_F(Formulas, SyntaxErrorsGiveTheirMessageAndPosition) {
       {"+1)", 20520, 2},        {"+A1 B1", 20515, 4},      {"+SUM(1,,2)", 20517, 7},
       {"+PAYMT(1,,3,4)", 20517, 9}, {"+SUM(,1)", 20517, 5}, {"+IF(A1,1,)", 20516, 9},
       {"+1.2.3", 20523, 4},     {"+A32768", 20528, 7},     {"+A0", 20528, 3},
-      {"+{1,2;3}", 27724, 7},   {"+{1,2", 27724, 1},       {"+{}", 27724, 2},
+      {"+{1,2;3}", 27724, 7},   {"+{1,2", 27724, 1},       {"+{}", 27724, 2},       {"+{;}", 27724, 2},
       {"+{-1}", 27724, 2},      {"+\"abc", 27724, 1},      {many, 20532, 0},
       {"+A1B", 20530, 3},       {"+A1..B2..C3", 20530, 7}, {"+1x", 20524, 2},
       {"+1e5x", 20524, 4},      {"+2e306", 20609, 6},      {"+" + std::string(31, 'q'), 20526, 1},

@@ -229,6 +229,91 @@ TEST_F(Sheet, LocationTexts) {
   EXPECT_EQ(IsDefPlateStr(ctx, "A1"), -1);
 }
 
+// In a chain of column or row texts only the other text's first column or row counts,
+// and that is the smallest of all that follow; a chain of any length is read.
+TEST_F(Sheet, ColumnAndRowChains) {
+  mkplate(ctx, 1);
+  const struct {
+    bool cols;
+    const char* text;
+    int ok, lo, hi, s1, s2;
+  } spans[] = {
+      {true, "F-C-A", 1, 0, 5, 0, 0},  {true, "A-F-C", 1, 0, 2, 0, 0},   {true, "B:C..F", 1, 2, 5, 0, 1},
+      {true, "C..B:F", 1, 2, 5, 0, 1}, {true, "C - F", 0, 0, 0, 0, 0},   {true, "C  ", 1, 2, 2, 0, 0},
+      {true, "C-", 0, 0, 0, 0, 0},     {true, "C-F-", 0, 0, 0, 0, 0},    {true, "C.F", 0, 0, 0, 0, 0},
+      {false, "9-3-5", 1, 2, 8, 0, 0}, {false, "B:3..9", 1, 2, 8, 0, 1}, {false, "3-9-0", 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : spans) {
+    Rng r{};
+    int ok = c.cols ? ssPrsCols(ctx, c.text, &r, 0) : ssPrsRows(ctx, c.text, &r, 0);
+    ASSERT_EQ(ok, c.ok) << c.text;
+    if (!ok) continue;
+    EXPECT_EQ(c.cols ? r.col1 : r.row1, c.lo) << c.text;
+    EXPECT_EQ(c.cols ? r.col2 : r.row2, c.hi) << c.text;
+    EXPECT_EQ(r.sheet1, c.s1) << c.text;
+    EXPECT_EQ(r.sheet2, c.s2) << c.text;
+  }
+  // Hundreds of thousands of links, as a macro argument or a file may hold them.
+  std::string cols, rows;
+  for (int i = 0; i < 300000; ++i) cols += "ZZ-", rows += "32767..";
+  Rng r{};
+  ASSERT_EQ(ssPrsCols(ctx, (cols + "A").c_str(), &r, 0), 1);
+  EXPECT_EQ(r.col1, 0);
+  EXPECT_EQ(r.col2, 701);
+  EXPECT_EQ(ssPrsCols(ctx, (cols + "1").c_str(), &r, 0), 0);
+  ASSERT_EQ(ssPrsRows(ctx, (rows + "1").c_str(), &r, 0), 1);
+  EXPECT_EQ(r.row1, 0);
+  EXPECT_EQ(r.row2, 32766);
+}
+
+// Names stand in for cells and ranges where the location texts allow them.
+TEST_F(Sheet, NamesInLocationTexts) {
+  RRng one{};
+  one.rowA = one.rowB = 4;
+  one.colA = one.colB = 2;
+  one.colAAbs = one.colBAbs = one.rowAAbs = one.rowBAbs = one.sheetAAbs = one.sheetBAbs = 1;
+  RedefName(ctx, NameLookup(ctx, "Corner"), &one);
+  RRng block = absRange(1, 1, 3, 9);
+  RedefName(ctx, NameLookup(ctx, "Block"), &block);
+  NameLookup(ctx, "Later");   // made by a reference, not defined
+
+  Rng r{};
+  ASSERT_EQ(ssPrsCell(ctx, "corner", &r, 0), 1);
+  EXPECT_EQ(r.row1, 4);
+  EXPECT_EQ(r.col2, 2);
+  EXPECT_EQ(ssPrsCell(ctx, "Block", &r, 0), 0);   // not a single cell
+  EXPECT_EQ(ssPrsCell(ctx, "Later", &r, 0), 0);
+  EXPECT_EQ(ssPrsCell(ctx, "1Corner", &r, 0), 1);   // the text after a first non-letter
+  ASSERT_EQ(ssPrsRng(ctx, "Block", &r, 0), 1);
+  EXPECT_EQ(r.row2, 9);
+  ASSERT_EQ(ssPrsRng(ctx, "A1..Corner", &r, 0), 1);
+  EXPECT_EQ(r.row2, 4);
+  EXPECT_EQ(r.col2, 2);
+
+  RRng rr{};
+  EXPECT_EQ(ssPrsRCell(ctx, "Corner", &rr, 0), 1);
+  EXPECT_EQ(rr.rowA, 4);
+  EXPECT_EQ(ssPrsRCell(ctx, "Block", &rr, 0), 0);
+  EXPECT_EQ(rr.rowB, 9);   // copied out all the same
+  ASSERT_EQ(ssPrsRRng(ctx, "Block", &rr, 0), 1);
+  EXPECT_EQ(rr.colB, 3);
+  ASSERT_EQ(ssPrsRRng(ctx, "C$9..$A1", &rr, 0), 1);   // corners as written, not ordered
+  EXPECT_EQ(rr.colA, 2);
+  EXPECT_EQ(rr.rowA, 8);
+  EXPECT_EQ(rr.rowAAbs, 1);
+  EXPECT_EQ(rr.colAAbs, 0);
+  EXPECT_EQ(rr.colB, 0);
+  EXPECT_EQ(rr.colBAbs, 1);
+  EXPECT_EQ(rr.rowBAbs, 0);
+
+  // A kind the prompt does not know is taken as it stands.
+  r = Rng{7, 7, 7, 0, 7, 0};
+  const char* rest = nullptr;
+  EXPECT_EQ(ReadPrompt(ctx, 9, "whatever B2", &r, &rest), PROMPT_OK);
+  EXPECT_EQ(r.row1, 7);
+  EXPECT_STREQ(rest, "B2");
+}
+
 TEST_F(Sheet, FormulasRegisterAsDependentsOfWhatTheyRead) {
   Coord c1{0, 2, 0};
   PutCell(ctx, 0, &c1, SS_KIND_NUMBER, 3, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "cellput.h"
 #include "comments.h"
 #include "docpos.h"
+#include "evalsheet.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "sheetdoc.h"
@@ -54,6 +55,15 @@ TEST(ObjectTable, InvalidFreesFailWithFault3AndChangeNothing) {
   EXPECT_EQ(memErr, OM_ERR_ZERO_TYPE);
   EXPECT_EQ(objAlloc(d.ctx, -1, SS_TYPE_CELL), 0u);
   EXPECT_EQ(memErr, OM_ERR_NEGATIVE_SIZE);
+  // At the id limit only freed ids are handed out.
+  const int32_t limit = d.ctx->om.idLimit;
+  d.ctx->om.idLimit = d.ctx->om.nextId;
+  EXPECT_EQ(objAlloc(d.ctx, 8, SS_TYPE_CELL), freed);
+  memErr = 0;
+  EXPECT_EQ(objAlloc(d.ctx, 8, SS_TYPE_CELL), 0u);
+  EXPECT_EQ(memErr, OM_ERR_LIMIT);
+  EXPECT_EQ(objNumObjs(d.ctx), live + 1);
+  d.ctx->om.idLimit = limit;
 }
 
 TEST(ObjectTable, RemovedCellsIdIsTheNextCellsId) {
@@ -199,12 +209,49 @@ TEST(ZArray, SortedArraysKeepOrderAndRefuseDuplicates) {
   EXPECT_EQ(RmvElement(d.ctx, a, 0), 3);
   EXPECT_EQ(RmvElement(d.ctx, a, 9), 3);
   EXPECT_EQ(RmvElement(d.ctx, a, -1), 0);
+  uint32_t one = xMakeArray(d.ctx, 4, 0, 0, 0, 1, 0);
+  zAppendId(d.ctx, one, 8);
+  EXPECT_EQ(RmvElement(d.ctx, one, 0), 0);
+  EXPECT_EQ(zSizeArray(d.ctx, one), 0);
+}
+
+// An unsorted id array holding 10, 20, 30, 40, 50.
+uint32_t fiveIds(SSX* ctx) {
+  uint32_t a = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
+  for (uint32_t v : {10u, 20u, 30u, 40u, 50u}) zAppendId(ctx, a, v);
+  return a;
+}
+
+TEST(ZArray, CompactionNeverDropsLiveElements) {
+  // An element marked twice counts once; an element too long to mark is not dropped.
+  SheetDoc d;
+  uint32_t ids = fiveIds(d.ctx);
+  EXPECT_EQ(FFRmvElement(d.ctx, ids, 1), 4);
+  EXPECT_EQ(FFRmvElement(d.ctx, ids, 1), 4);
+  DenseArray(d.ctx, ids);
+  ASSERT_EQ(zSizeArray(d.ctx, ids), 4);
+  const uint32_t want[] = {10, 30, 40, 50};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(zReadArray(d.ctx, ids, nullptr, i, nullptr), want[i]);
+
+  struct Wide {
+    unsigned char bytes[60];
+  };
+  uint32_t wide = xMakeArray(d.ctx, sizeof(Wide), 0, 0, 0, 0, 0);
+  for (unsigned char i = 1; i <= 3; ++i) {
+    Wide w;
+    std::memset(w.bytes, i, sizeof w.bytes);
+    zWriteArray(d.ctx, wide, -1, &w);
+  }
+  FFRmvElement(d.ctx, wide, 0);
+  DenseArray(d.ctx, wide);
+  ASSERT_EQ(zSizeArray(d.ctx, wide), 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<Wide*>(ReadArrayP(d.ctx, wide, i))->bytes[59], i + 1) << i;
 }
 
 TEST(ZArray, FreedElementsAreSkippedAndCompactionKeepsTheId) {
   SheetDoc d;
-  uint32_t a = xMakeArray(d.ctx, 4, 0, 0, 0, 1, 0);
-  for (uint32_t v : {10u, 20u, 30u, 40u, 50u}) zAppendId(d.ctx, a, v);
+  uint32_t a = fiveIds(d.ctx);
   EXPECT_EQ(FFRmvElement(d.ctx, a, 0), 4);
   EXPECT_EQ(FFRmvElement(d.ctx, a, 3), 3);
   uint32_t gone = 40, first = 0;
@@ -300,6 +347,45 @@ TEST(SharedFormulas, TheLastReleaseFreesTheConstantsTheFormulaHolds) {
   // The freed number is handed out again; what the document still holds at its end is
   // freed with it.
   EXPECT_EQ(ssAddArrayConst(ctx, KvMakeArray(1)), number);
+}
+
+TEST(SharedFormulas, EqualTypedFormulasShareOneObjectUntilTheLastCellGoes) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  ASSERT_NE(s.put("A1", "=1+2&\"ab\""), 0u);
+  ASSERT_NE(s.put("B1", "=1+2&\"ab\""), 0u);
+  const uint32_t form = s.cell("A1")->content;
+  EXPECT_EQ(s.cell("B1")->content, form);
+  EXPECT_EQ(static_cast<FormObj*>(ObjPtr(ctx, form))->refs, 2);
+  const uint32_t text = mkshared(ctx, "ab");
+  EXPECT_EQ(static_cast<StrObj*>(ObjPtr(ctx, text))->refs, 1);
+  Coord a1 = EvalSheet::at("A1"), b1 = EvalSheet::at("B1");
+  RemoveCell(ctx, &a1);
+  ASSERT_EQ(formIsShared(ctx, form), 1);
+  EXPECT_EQ(static_cast<FormObj*>(ObjPtr(ctx, form))->refs, 1);
+  RemoveCell(ctx, &b1);
+  // The formula went, and the text it held with it.
+  EXPECT_EQ(IsValidObj(ctx, form), 0);
+  EXPECT_EQ(IsValidObj(ctx, text), 0);
+}
+
+TEST(ObjectTable, ACellLeavingItsTextResultReleasesTheResultString) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  s.put("A1", "=\"ab\"&\"cd\"");
+  s.recalc();
+  ASSERT_EQ(s.kind("A1"), SS_KIND_FORM_TEXT);
+  const uint32_t result = uint32_t(s.num("A1"));
+  ASSERT_STREQ(StrText(ctx, result), "abcd");
+  SetType(ctx, s.id("A1"), SS_KIND_FORM_NUM, 1);
+  EXPECT_EQ(s.kind("A1"), SS_KIND_FORM_NUM);
+  EXPECT_EQ(s.num("A1"), 0);
+  EXPECT_EQ(StrText(ctx, result), nullptr);
+  // Not a cell: only the type word changes.
+  uint32_t arr = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
+  SetType(ctx, arr, SS_TYPE_STRING, 0);
+  EXPECT_EQ(ObjType(ctx, arr), SS_TYPE_STRING);
+  SetType(ctx, arr, SS_TYPE_ARRAY, 0);
 }
 
 TEST(SharedStrings, RealTimeNamesKeepTheirNumber) {

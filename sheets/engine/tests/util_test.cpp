@@ -10,9 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "names.h"
+#include "objtable.h"
 #include "sheetdoc.h"
 #include "sshost.h"
 #include "ssutil.h"
+#include "startup.h"
 
 namespace {
 
@@ -214,6 +217,48 @@ TEST(Files, BufferIsWrittenWholeWithItsMode) {
   EXPECT_GT(SSWriteBufAsDoc(d.ctx, missing.c_str(), 0640, text, 3), 10252);
   unlink(path.c_str());
   rmdir(dir);
+}
+
+TEST(Objects, SizesFollowTheRecordTypes) {
+  SheetDoc d;
+  uint32_t name = NameGen(d.ctx, "TOTALS", 1);
+  ASSERT_NE(name, 0u);
+  // A name is a fixed record: its copy must carry the whole name.
+  EXPECT_EQ(getObjSize(d.ctx, name), sizeof(NameObj));
+  uint32_t copy = objCopy(d.ctx, name);
+  ASSERT_NE(copy, 0u);
+  EXPECT_STREQ(NamePtr(d.ctx, copy)->text, "TOTALS");
+  EXPECT_EQ(getObjSize(d.ctx, 0), 0u);
+}
+
+// Profile texts in inches as the print settings read them, in mils.
+TEST(PrintProfile, DecimalInchesGiveTheirMilsAndOddNumbersAreIgnored) {
+  constexpr int kRefused = -999999;
+  struct Case {
+    const char* text;
+    int mils;  // kRefused: the setting keeps its value
+  };
+  const Case cases[] = {{"1.001", 1001}, {"0.57", 570}, {"2.999", 2999}, {"0.4999", 499}, {"-0.25", -250},
+                        {"0", 0},        {"2in", 2000}, {"1e300", kRefused}, {"inf", kRefused},
+                        {"nan", kRefused}, {"", kRefused}, {"wide", kRefused}};
+  for (const Case& c : cases) {
+    int mils = kRefused;
+    EXPECT_EQ(ssProfileMils(c.text, &mils), c.mils != kRefused) << c.text;
+    EXPECT_EQ(mils, c.mils) << c.text;
+  }
+}
+
+// Setting the context up again keeps one window; the others' buffers are released.
+TEST(Windows, ResettingTheContextKeepsOneWindow) {
+  SheetDoc d;
+  ssInitWindow(d.ctx, 1);
+  ASSERT_EQ(d.ctx->nWins, 2);
+  EXPECT_NE(d.ctx->wins[1].buf4096, nullptr);
+  SSInitGlobals(d.ctx);
+  EXPECT_EQ(d.ctx->nWins, 1);
+  EXPECT_EQ(d.ctx->curWin, &d.ctx->wins[0]);
+  EXPECT_EQ(d.ctx->wins[1].buf4096, nullptr);
+  EXPECT_NE(d.ctx->wins[0].buf4096, nullptr);
 }
 
 }  // namespace

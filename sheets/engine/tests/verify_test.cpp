@@ -1,6 +1,8 @@
 // The structure report: a sound document passes, broken structures are found.
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -8,9 +10,12 @@
 #include <unistd.h>
 
 #include "cellput.h"
+#include "names.h"
 #include "objtable.h"
+#include "refparse.h"
 #include "sheetdoc.h"
 #include "shared.h"
+#include "sshost.h"
 #include "verify.h"
 
 namespace {
@@ -69,6 +74,30 @@ TEST(Verify, ADocumentWithMatchingBackPointersPasses) {
   EXPECT_NE(report.find("Checking views, number views = 1\n"), std::string::npos);
 }
 
+// A back pointer to a name is shown as the name and its range; the view's record
+// is dumped after its sizes.
+TEST(Verify, NameBackPointersShowTheirRange) {
+  FormulaDoc d;
+  Rng r{0, 1, 0, 0, 0, 0};
+  RRng def;
+  RngToRRng(d.ctx, &r, &def);
+  uint32_t name = NameGen(d.ctx, "PAIR", 1);
+  RedefName(d.ctx, name, &def);
+  CellObj* a1 = CellPtr(d.ctx, d.a1);
+  a1->setFlag(CELL_F_INLINE_BKP);
+  a1->backPtrs = name;
+  int result = 1;
+  std::string report = runVerify(d.ctx, &result);
+  EXPECT_NE(report.find("   backpointers " + std::to_string(name) + ", 0, 0, 0, 0\n          cells range:PAIR:"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("!!!!backpointer " + std::to_string(name) + " is named range"), std::string::npos);
+  const size_t view = report.find("  default col width = ");
+  ASSERT_NE(view, std::string::npos);
+  const size_t next = report.find('\n', view) + 1;
+  EXPECT_EQ(report[next], ' ') << report.substr(view, 200);
+}
+
 TEST(Verify, MissingBackPointerFails) {
   FormulaDoc d;
   rem_bkptr(d.ctx, d.a1, d.b1);
@@ -105,6 +134,38 @@ TEST(Verify, BrokenCellsAndBackPointersAreFound) {
     EXPECT_EQ(result, 0) << c.name;
     EXPECT_NE(report.find(c.line), std::string::npos) << c.name << "\n" << report;
   }
+}
+
+// 1 when a trap raised now lands on the evaluation's jump buffer with the trap flag set.
+int trapJumpsBack(SSX* ctx) {
+  ctx->fpTrap = 0;
+  if (setjmp(ctx->evalJmp) == 0) {
+    std::raise(SIGFPE);
+    return 0;
+  }
+  return ctx->fpTrap == 1 ? 1 : 0;
+}
+
+// Each floating-point trap of an evaluation jumps back to it, the second as the first.
+TEST(FloatingTraps, EveryTrapReachesTheEvaluation) {
+  SheetDoc d;
+  void* before = KvGetTaskSSXData(THIMpid());
+  KvSetTaskSSXData(THIMpid(), d.ctx);
+  const int mode = FPExceptionType;
+  FPExceptionType = 0;
+  set_sigs();
+  int caught = 0;
+  for (int i = 0; i < 3; ++i) caught += trapJumpsBack(d.ctx);
+  // Nothing may stay pending once the default action is back.
+  std::signal(SIGFPE, SIG_IGN);
+  sigset_t fpe;
+  sigemptyset(&fpe);
+  sigaddset(&fpe, SIGFPE);
+  sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
+  std::signal(SIGFPE, SIG_DFL);
+  FPExceptionType = mode;
+  KvSetTaskSSXData(THIMpid(), before);
+  EXPECT_EQ(caught, 3);
 }
 
 }  // namespace

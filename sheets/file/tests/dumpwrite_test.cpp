@@ -157,7 +157,7 @@ TEST_F(Writer, FileFormsWhateverTheDocumentUses) {
   ctx->argSep = ';';
   char shown[FORM_TEXT_MAX + 1];
   GetDspForm(ctx, CellPtr(ctx, GetCell(ctx, 0, 0, 0))->content, shown, 0, 0, 0);
-  EXPECT_STREQ(shown, "=SUM({1;2!3;4})+1.5!note");
+  EXPECT_STREQ(shown, "=SUM({1;2!3;4})+1,5!note");   // shown as it is typed there
   const std::string normal = dump(SS_DUMP_NORMAL);
   const auto displayed = cellLines(dump(SS_DUMP_DISPLAYED));
   const auto local3 = cellLines(dump(SS_DUMP_LOCAL_DECIMAL));
