@@ -42,7 +42,7 @@ int loadCellIsEditable(SSX* ctx, const Coord* c) {
 
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second) {
   ctx->macroError = number;
-  std::fprintf(stderr, "%s%s%s\n", first ? first : "", first && second ? " " : "", second ? second : "");
+  KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, number, first, second);
 }
 
 int addArrayFormulaRange(SSX* ctx, const Rng* range) {

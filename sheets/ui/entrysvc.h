@@ -14,7 +14,8 @@ void ssThrowSheetLockError(SSX* ctx, int sheet);
 int IsProtected(SSX* ctx, const Coord* coord);
 // 0 when the cell is part of an array formula (its corner or its output).
 int loadCellIsEditable(SSX* ctx, const Coord* coord);
-// Shows a message with a first and a second text; the number goes to the macro error.
+// Shows a numbered message with a first and a second text (either may be null) through
+// the host's error message; the number goes to the macro error.
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second);
 
 // The document's array-formula table: slot 0 is unused, a freed slot holds row1 -1.
