@@ -5,7 +5,9 @@
 #include "kvclient.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,7 +388,12 @@ void KvNetSetServerPath(const char* path) { ExecFile = path ? path : ""; }
 
 int KvServicePort(const char* name) {
   if (!name) return -1;
-  if (int n = std::atoi(name)) return n;
+  // Only a name made wholly of digits is a port number; "80abc" is a service name.
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(name, &end, 10);
+  if (std::isdigit(static_cast<unsigned char>(*name)) && *end == '\0' && errno == 0 && n > 0 && n <= INT_MAX)
+    return int(n);
   servent* entry = getservbyname(name, "tcp");
   return entry ? int(ntohs(uint16_t(entry->s_port))) : -1;
 }

@@ -377,7 +377,13 @@ bool KelReadItem(KvLineReader& in, const KelReadRules& rules, KelData* out) {
 }
 
 KelData KvReadKelDatumFromBuf(char* text) {
-  KvLineReader in(text, std::strlen(text));
+  size_t size = std::strlen(text);
+  // A carriage return ending the first line means every line ends with one.
+  KvLineReader in(text, size);
+  std::string_view first;
+  bool cr = in.next(first) && !first.empty() && first.back() == '\r';
+  in = KvLineReader(text, size);
+  in.stripCR(cr);
   KelData d;
   KelReadItem(in, KelReadRules{}, &d);
   return d;

@@ -78,15 +78,18 @@ constexpr uint32_t kSavedStatus = 0x7FFFEu;  // bits 1 to 18
 }  // namespace
 
 int Om_SaveState(int fresh) {
-  Om_UpdateFont();
+  // The room is taken before the font is brought up to date, so that a failed
+  // save changes nothing; the push itself then cannot fail.
   try {
-    stateStack.push_back(Snapshot{om.rightLimit, om.savedRightLimit, om.page, om.writtenPage,
-                                  om.pageAtTable, om.requestedFont, om.currentFont, om.writtenFont,
-                                  om.currentFormat, om.writtenFormat, om.endedFormat, om.border,
-                                  om.status & kSavedStatus, om.modeFlags, om.columns});
+    if (stateStack.size() == stateStack.capacity()) stateStack.reserve(2 * stateStack.size() + 8);
   } catch (const std::bad_alloc&) {
     return VD_ERR_MEMORY;
   }
+  Om_UpdateFont();
+  stateStack.push_back(Snapshot{om.rightLimit, om.savedRightLimit, om.page, om.writtenPage,
+                                om.pageAtTable, om.requestedFont, om.currentFont, om.writtenFont,
+                                om.currentFormat, om.writtenFormat, om.endedFormat, om.border,
+                                om.status & kSavedStatus, om.modeFlags, om.columns});
   M().OmSaveState(1);
   memset(&om.border, 0, sizeof om.border);
   om.border.selected = -1;
@@ -316,12 +319,14 @@ static void tocMark() {
     memset(om.tocMark, 0, sizeof om.tocMark);
     return;
   }
+  // Everything else, the closing value too, belongs to an open mark: a stray
+  // close must not end a mark the module never began.
+  if (!omMode(OMM_TOC)) return;
   if (v == 0) {
     M().OmEndTocMark();
     om.modeFlags &= ~OMM_TOC;
     return;
   }
-  if (!omMode(OMM_TOC)) return;
   if (v & 0x8000) om.tocMark[1] = v & 0x0F;
   if (v & 0x4000) om.tocMark[0] = v & 0x7F;
   if (v & 0x1000) om.tocMark[2] = 1;

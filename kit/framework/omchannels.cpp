@@ -1,6 +1,7 @@
 // The output manager's numbered output channels: 0 is the target's buffered
 // output, 1 a named side file, 2 to 9, 11 and 12 anonymous temporary files. A
 // module writes out of order through them and appends one channel to another.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -110,13 +111,27 @@ void Om_ConcatFile(int source, int target) {
   } else if (slotOf(source) < 0) {
     return;
   } else if (FILE* f = Om_GetOutFile(source)) {
-    rewind(f);
+    // The copy is bounded by the source's length at the start: a channel
+    // appended to itself grows while it is read and would never reach its end.
+    // Reading and appending then share one file, so each read seeks to where
+    // the copy stands and each append to the end.
+    long length = Om_GetOutFileLength(source);
+    if (ErrType) return;
     uint8_t chunk[16384];
-    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;)
+    for (long done = 0; done < length;) {
+      if (fseek(f, done, SEEK_SET) != 0) {
+        ReportError(VD_ERR_READ);
+        return;
+      }
+      size_t n = fread(chunk, 1, size_t(std::min<long>(length - done, long(sizeof chunk))), f);
+      if (n == 0) break;
+      done += long(n);
+      if (source == target) fseek(f, 0, SEEK_END);
       for (size_t i = 0; i < n; ++i) {
         Om_PutOutCh(chunk[i]);
         if (ErrType) return;
       }
+    }
   } else {
     ReportError(VD_ERR_WRITE);
   }

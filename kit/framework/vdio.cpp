@@ -201,7 +201,8 @@ size_t WriteOutFile(const void* data, size_t length) {
 }
 
 void EndOut() {
-  if (!gRedirect && OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  // Bytes buffered before a redirection was turned on still belong to the target.
+  if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
   if (OutFile) {
     if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);
     if (!isStd(OutFile)) {
@@ -351,9 +352,8 @@ FILE* CreateTempFile(char* name) {
 }
 
 void DeleteTempFile(FILE* file, const char* name) {
-  if (!name || !*name) return;
   if (file) fclose(file);
-  remove(name);
+  if (name && *name) remove(name);
 }
 
 FILE* VdFileOpen(char* name, const char* mode) {

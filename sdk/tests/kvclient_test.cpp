@@ -190,6 +190,9 @@ TEST(ClientHelpers, ErrnoTextAndServicePorts) {
   EXPECT_STREQ(ErrnoTextFromUnix(5000), "err 5000");
   EXPECT_STREQ(ErrnoTextFromUnix(-3), "err -3");
   EXPECT_EQ(KvServicePort("5001"), 5001);
+  // Only whole decimal numbers are ports; anything else is looked up by name.
+  for (const char* notANumber : {"5001abc", "0", "-5", " 80", "99999999999"})
+    EXPECT_EQ(KvServicePort(notANumber), -1) << notANumber;
   EXPECT_EQ(KvServicePort("no-such-service-here"), -1);
   std::ifstream services("/etc/services");
   std::string line;

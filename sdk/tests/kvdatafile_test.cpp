@@ -140,6 +140,27 @@ TEST(KelSdkReader, ReadsTheCommonKinds) {
   }
 }
 
+// Carriage returns are removed from every line once the first line ends with one;
+// otherwise they stay part of the text.
+TEST(KelSdkReader, CarriageReturnsFollowTheFirstLine) {
+  std::string bin = Hex6(reinterpret_cast<const unsigned char*>("\x01\x80\xff"), 3);
+  std::string lf = "** note\n@3\n#1\n\"a b\n%3\n" + bin + "\n";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  KelData expected = Read(lf);
+  KelData d = Read(crlf);
+  ASSERT_EQ(KvArraySize(expected), 3);
+  EXPECT_TRUE(KvDataEqual(d, expected));
+  KvFreeData(d);
+  KvFreeData(expected);
+
+  d = Read("@1\n\"a\r\n");
+  KelData kept = Arr({Str("a\r")});
+  EXPECT_TRUE(KvDataEqual(d, kept));
+  KvFreeData(d);
+  KvFreeData(kept);
+}
+
 TEST(KelSdkReader, MalformedTextGivesNull) {
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "@1\n";

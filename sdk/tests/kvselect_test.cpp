@@ -78,6 +78,13 @@ protected:
     return fds[0];
   }
 
+  // A client connected to the Unix socket, closed by the fixture; -1 on failure.
+  int ConnectedClient(const std::string& path) {
+    int fd = ConnectUnix(path);
+    if (fd >= 0) clients_.push_back(fd);
+    return fd;
+  }
+
   // Runs loop passes until the descriptor has a whole frame to read, then returns
   // it; bytes of later frames wait for the next call.
   Bytes PumpForFrame(int fd) {
@@ -123,14 +130,16 @@ protected:
     }
   }
 
-  // Runs loop passes until the peer closed the client end.
-  bool PumpForEndOfFile(int fd) {
+  // Runs loop passes until the peer closed the client end; the bytes read on the way
+  // go to *got when given.
+  bool PumpForEndOfFile(int fd, std::string* got = nullptr) {
     for (int i = 0; i < 2000; ++i) {
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, 0) > 0) {
-        uint8_t buffer[4096];
+        char buffer[4096];
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+        if (n > 0 && got) got->append(buffer, size_t(n));
         continue;
       }
       timeval slice{0, 5000};
@@ -302,11 +311,39 @@ TEST_F(ChannelLayer, ListenerAcceptsAndServesOverAUnixSocket) {
   int listener = ListenUnix(path);
   ASSERT_GE(listener, 0);
   KvIORegisterService(listener, KvIOKelSvrAccept);
-  int fd = ConnectUnix(path);
+  int fd = ConnectedClient(path);
   ASSERT_GE(fd, 0);
-  clients_.push_back(fd);
   ASSERT_TRUE(WriteBytes(fd, FrameOf(List(Int(1), Str("over the listener"), Int(11)))));
   ExpectValue(List(Int(0), Str("over the listener"), Int(11)), PumpForValue(fd));
+  close(listener);
+}
+
+// An accept callback that turns the first client away with a text; later clients
+// get the standard KEL service.
+void RejectFirst(KvIOChannel* listener, const struct sockaddr*) {
+  KvIORejectClient(listener, "busy\n", 5);
+  KvIOSetAcceptFunc(listener, KvIOKelSvrAccept);
+}
+
+// The rejected connection gets the text and end of file; the listener goes on.
+TEST_F(ChannelLayer, RejectedClientGetsTheTextAndTheListenerGoesOn) {
+  TempDir dir;
+  const std::string path = dir / "svc";
+  int listener = ListenUnix(path);
+  ASSERT_GE(listener, 0);
+  KvIOChannel* channel = KvIORegisterService(listener, RejectFirst);
+  KvIORejectClient(channel, "x", 1);  // no connection just accepted: nothing happens
+  int turnedAway = ConnectedClient(path);
+  ASSERT_GE(turnedAway, 0);
+  std::string got;
+  EXPECT_TRUE(PumpForEndOfFile(turnedAway, &got));
+  EXPECT_EQ(got, "busy\n");
+  EXPECT_EQ(AllChannels, channel);  // no connection channel was made for it
+  EXPECT_EQ(AllChannels->next, nullptr);
+  int fd = ConnectedClient(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WriteBytes(fd, FrameOf(List(Int(1), Str("after"), Int(3)))));
+  ExpectValue(List(Int(0), Str("after"), Int(3)), PumpForValue(fd));
   close(listener);
 }
 

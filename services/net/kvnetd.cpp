@@ -120,6 +120,8 @@ void addSpawn(pid_t pid, int requester, int configured) {
 }
 
 SpawnEntry* getSpawnItem(pid_t pid) {
+  // pid 0 marks a free entry: it is no process of the table.
+  if (pid <= 0) return nullptr;
   for (SpawnEntry& e : spawnTable)
     if (e.pid == pid) return &e;
   return nullptr;
@@ -667,10 +669,13 @@ void kvnetProc(KelData data) {
   // is still bounded as before.
   std::vector<std::string> args{program, path, "-fork", "-service"};
   size_t lineLength = program.size() + 1 + path.size() + std::strlen(" -fork -service");
-  for (int i = 2; i < KvArraySize(argv); ++i) {
+  for (int i = 2;; ++i) {
+    // The bound holds for the program and socket alone too, not only once
+    // further arguments are added.
+    if (lineLength > size_t(KVNET_MAX_COMMAND_LINE)) Fail(99, "Command line too long", "");
+    if (i >= KvArraySize(argv)) break;
     args.push_back(KvStrFromArray(argv, i));
     lineLength += 1 + args.back().size();
-    if (lineLength > size_t(KVNET_MAX_COMMAND_LINE)) Fail(99, "Command line too long", "");
   }
   std::vector<char*> list;
   for (std::string& a : args) list.push_back(a.data());

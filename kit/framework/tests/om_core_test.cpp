@@ -117,7 +117,8 @@ TEST(OmCore, FootnotesAndHeadersRunInASavedState) {
 TEST(OmCore, RecordsReachTheirCallbacks) {
   OmRecorder rec;
   Vif v;
-  v.units1000().t("a").i2(INT_CTRL, 101).i2(INT_CTRL, 100).i2(INT_CTRL, 0).s(HTML_TAG, "<b>");
+  // The first TOC_MARK 0 closes no mark: OmEndTocMark only ends the one opened.
+  v.units1000().i2(TOC_MARK, 0).t("a").i2(INT_CTRL, 101).i2(INT_CTRL, 100).i2(INT_CTRL, 0).s(HTML_TAG, "<b>");
   v.bs(INDEXTOK, 2, "entry").b1(MERGTYPE, 5).i2(TOC_MARK, 1).i2(TOC_MARK, 0x8000 | 0x80 | 3);
   v.i2(TOC_MARK, 0).b1(HIDE_BLK, 1).b1(HIDE_BLK, 0);
   ASSERT_EQ(runOm(v.b, rec), 0);
@@ -205,6 +206,18 @@ TEST_F(OmChannelTest, TemporaryChannelLengthRewindAndConcat) {
   EXPECT_EQ(ErrType, VD_ERR_WRITE);
   ErrType = 0;
   EXPECT_EQ(target.take(), B({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+}
+
+TEST_F(OmChannelTest, ConcatOfAChannelOntoItselfDoublesItOnce) {
+  Om_SetOutFile(3, nullptr);
+  Om_PutOutString("abc");
+  Om_SetOutFile(0, nullptr);
+  Om_ConcatFile(3, 3);
+  EXPECT_EQ(ErrType, 0);
+  EXPECT_EQ(om.channels.current, 0);
+  EXPECT_EQ(Om_GetOutFileLength(3), 6);
+  Om_ConcatFile(3, 0);
+  EXPECT_EQ(target.take(), B({'a', 'b', 'c', 'a', 'b', 'c'}));
 }
 
 TEST_F(OmChannelTest, CloseAllDeletesNoNamedFile) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 
 #include "kit_test_util.h"
 #include "vdio.h"
@@ -104,6 +105,26 @@ TEST(OutputBuffer, EmptyTargetIsDeleted) {
   EXPECT_FALSE(std::filesystem::exists(name));
 }
 
+TEST(OutputBuffer, BytesBufferedBeforeARedirectionReachTheTarget) {
+  ScratchDir d;
+  std::string sideName = d.file("side");
+  FILE* side = fopen(sideName.c_str(), "w+");
+  ASSERT_TRUE(side);
+  Bytes got;
+  {
+    TargetOf out;
+    PutOut('a');
+    PutOut('b');
+    ASSERT_EQ(SendOutputTo(1, side), 0);
+    PutOut('c');
+    got = out.take();  // ends with the redirection still on
+  }
+  SendOutputTo(0, nullptr);
+  fclose(side);
+  EXPECT_EQ(got, B({'a', 'b'}));
+  EXPECT_EQ(readFile(sideName), "c");
+}
+
 TEST(OutputBuffer, NumbersInByteOrder) {
   TargetOf out;
   VdEndian = 0;
@@ -196,6 +217,16 @@ TEST(SideFiles, TempFilesAreUniqueAndDeleted) {
   DeleteTempFile(fb, b);
   EXPECT_FALSE(std::filesystem::exists(a));
   VdTempDir[0] = 0;
+}
+
+TEST(SideFiles, DeleteTempFileClosesTheFileEvenWithoutAName) {
+  ScratchDir d;
+  FILE* f = fopen(d.file("t").c_str(), "w+");
+  ASSERT_TRUE(f);
+  int fd = fileno(f);
+  DeleteTempFile(f, "");
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_TRUE(std::filesystem::exists(d.file("t")));
 }
 
 TEST(SideFiles, FileOpenFallsBackToTheSourceDirectory) {

@@ -435,6 +435,11 @@ TEST_F(KvNet, ProcStartsAServiceDetachedAndRegistersIt) {
   Ask(KVNET_PROC, StartRequest(Strings({"*kvtestsvc", "longsvc", std::string(4900, 'x')})), tooLong);
   EXPECT_EQ(tooLong.code, 99);
   EXPECT_EQ(tooLong.text, "Command line too long");
+  // A program name alone past the bound is refused too, before anything runs.
+  Reply longProgram;
+  Ask(KVNET_PROC, StartRequest(Strings({"*" + std::string(4900, 'p'), "longsvc"})), longProgram);
+  EXPECT_EQ(longProgram.code, 99);
+  EXPECT_EQ(longProgram.text, "Command line too long");
   EXPECT_EQ(Services(), (std::vector<std::string>{"procsvc"}));
 }
 
@@ -565,6 +570,11 @@ TEST_F(KvNet, AProgramUnderAConfiguredUserIsSignalledOnlyForItsRequester) {
   Reply after;
   signal(other, after);
   EXPECT_EQ(after.text.rfind("Signal to pid " + std::to_string(started), 0), 0u) << after.text;
+  // A free entry (pid 0) stands for no process: pid 0 is refused as such.
+  Reply zero;
+  KelData d = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, 0), 1, 10015);
+  Ask(KVNET_SIGNAL_PROCESS, KvAddIntToArray(d, 2, other), zero);
+  EXPECT_EQ(zero.text, "Will not deliver signal to pid 0");
   KvClientDisConnect(fd);
 }
 
