@@ -337,7 +337,7 @@ int IoError(int err, std::string* message) {
   return 10252 + err;
 }
 
-// Writes the text to a fresh file beside the target and renames it over the target.
+// Replaces the file's content with the text through the safe replacement.
 int ReplaceFile(const std::string& file, const FileText& content, std::string* message) {
   mode_t mode = KvChmodValueFromCodes(file.c_str(), content.groupCode, content.othersCode);
   KvReplaceResult r = KvSafeReplaceFileBytes(file, mode, content.text.data(), content.text.size());

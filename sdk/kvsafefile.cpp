@@ -1,11 +1,219 @@
-// Safe replacement of a file's content through a temporary file and a rename.
+// Safe replacement of a file's content: through a temporary file and a rename where
+// that changes nothing but the content, else by writing the finished content into the
+// file itself.
 #include "kvsafefile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// What a save writes: the caller's bytes, or what its callback puts into a stream.
+struct Content {
+  const std::function<int(FILE*)>* write = nullptr;
+  const void* bytes = nullptr;
+  size_t count = 0;
+};
+
+KvReplaceResult failed(KvReplaceStage stage, int err, int writeStatus = 0) {
+  KvReplaceResult r;
+  r.stage = stage;
+  r.err = err;
+  r.writeStatus = writeStatus;
+  return r;
+}
+
+// Puts the content into the stream and flushes it: 0, or the errno of the failure with
+// the callback's status in *writeStatus.
+int putContent(const Content& c, FILE* stream, int* writeStatus) {
+  errno = 0;
+  if (c.write)
+    *writeStatus = (*c.write)(stream);
+  else if (c.count && std::fwrite(c.bytes, 1, c.count, stream) != c.count)
+    *writeStatus = 1;
+  if (*writeStatus) return errno ? errno : EIO;
+  if (std::fflush(stream) != 0 || std::ferror(stream)) return errno ? errno : EIO;
+  return 0;
+}
+
+// Follows the symbolic links at the end of *path to the name that opening it reaches:
+// an existing file of any kind, or the file that opening a dangling link for writing
+// creates. 0, or the errno that opening it would give.
+int followLinks(std::string* path) {
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own bound on a chain of links
+    struct stat st;
+    if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(path->c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    if (size_t(n) == link.size()) return ENAMETOOLONG;
+    link.resize(size_t(n));
+    *path = link[0] == '/' ? link : KvDirectoryOf(*path) + "/" + link;
+  }
+  return ELOOP;
+}
+
+int writeAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += n;
+    count -= size_t(n);
+  }
+  return 0;
+}
+
+// The whole content of a file; false when the process may not read it.
+bool readWhole(const std::string& path, std::string* bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    bytes->append(chunk, size_t(n));
+  }
+  close(fd);
+  return true;
+}
+
+// Writes the content into the target itself, as opening it for writing does. The
+// content is made whole in memory first, so a writer that fails leaves the target as
+// it was; a regular file that fails to take it (a full disk, a size limit) gets its
+// old bytes back where it can be read. fd is the target already open for writing, or
+// -1 to open it here (a FIFO waits there for its reader); old is a regular target's
+// status, null for other kinds, whose mode is never touched.
+KvReplaceResult writeInPlace(const std::string& path, int fd, const struct stat* old, mode_t mode,
+                             const Content& c) {
+  int writeStatus = 0, err = 0;
+  char* made = nullptr;
+  size_t count = c.count;
+  const char* bytes = static_cast<const char*>(c.bytes);
+  if (c.write) {
+    FILE* memory = open_memstream(&made, &count);
+    if (!memory) {
+      err = errno;
+    } else {
+      err = putContent(c, memory, &writeStatus);
+      if (std::fclose(memory) != 0 && !err) err = errno ? errno : ENOMEM;
+      bytes = made;
+    }
+  }
+  if (!err && fd < 0) {
+    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      std::free(made);
+      return failed(KV_REPLACE_OPEN, errno);
+    }
+  }
+  std::string before;
+  const bool restorable = !err && old && readWhole(path, &before);
+  if (!err) err = writeAll(fd, bytes, count);
+  if (old) {
+    // Written over from its start and cut after the new end, so that it is never empty
+    // on the way.
+    if (!err && ftruncate(fd, off_t(count)) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (err && restorable && lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, before.data(), before.size()) == 0 &&
+        ftruncate(fd, off_t(before.size())) == 0)
+      fsync(fd);
+    // The mode changes where the process may change it; another owner's file may keep
+    // its own.
+    if (!err && (old->st_mode & 07777) != mode && fchmod(fd, mode) != 0 && errno != EPERM) err = errno;
+  }
+  if (fd >= 0 && close(fd) != 0 && !err) err = errno;
+  std::free(made);
+  return err ? failed(KV_REPLACE_WRITE, err, writeStatus) : KvReplaceResult{};
+}
+
+// Writes the content to a new file beside the target and renames that over the target;
+// old is the target's status when it exists. When the directory takes no new file or
+// the new file cannot take the old one's group, nothing is written and *inPlace is set:
+// the target is then to be written in place.
+KvReplaceResult renameOver(const std::string& path, const struct stat* old, mode_t mode,
+                           const Content& c, const std::string& pattern, int suffixLength,
+                           bool* inPlace) {
+  const std::string dir = KvDirectoryOf(path);
+  std::string temp = dir + "/" + pattern;
+  const int fd = suffixLength > 0 ? mkstemps(temp.data(), suffixLength) : mkstemp(temp.data());
+  if (fd < 0) {
+    const int err = errno;
+    *inPlace = old && (err == EACCES || err == EPERM);
+    return failed(KV_REPLACE_CREATE, err);
+  }
+  struct stat made;
+  if (old && (fstat(fd, &made) != 0 ||
+              (made.st_gid != old->st_gid && fchown(fd, uid_t(-1), old->st_gid) != 0))) {
+    close(fd);
+    unlink(temp.c_str());
+    *inPlace = true;
+    return {};
+  }
+  int writeStatus = 0, err = 0;
+  FILE* stream = fdopen(fd, "w");
+  if (!stream) {
+    err = errno;
+    close(fd);
+  } else {
+    err = putContent(c, stream, &writeStatus);
+    if (!err && fsync(fileno(stream)) != 0) err = errno;
+    if (!err && fchmod(fileno(stream), mode) != 0) err = errno;
+    if (std::fclose(stream) != 0 && !err) err = errno ? errno : EIO;
+  }
+  if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err) {
+    unlink(temp.c_str());
+    return failed(KV_REPLACE_WRITE, err, writeStatus);
+  }
+  // Makes the rename itself durable; there is nothing to undo if this fails.
+  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return {};
+}
+
+KvReplaceResult replace(const std::string& target, mode_t mode, const Content& c,
+                        const std::string& pattern, int suffixLength) {
+  std::string path = target;
+  if (const int err = followLinks(&path)) return failed(KV_REPLACE_OPEN, err);
+  bool inPlace = false;
+  struct stat old;
+  if (stat(path.c_str(), &old) != 0) {
+    if (errno != ENOENT) return failed(KV_REPLACE_OPEN, errno);
+    return renameOver(path, nullptr, mode, c, pattern, suffixLength, &inPlace);
+  }
+  if (!S_ISREG(old.st_mode)) return writeInPlace(path, -1, nullptr, mode, c);
+  // Opening it for writing, which changes nothing yet, refuses a file the process may
+  // not write with opening's own error, and lets root write any file.
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(KV_REPLACE_OPEN, errno);
+  // A rename would cut the file's other links or make it the process's own.
+  if (old.st_nlink == 1 && old.st_uid == geteuid()) {
+    KvReplaceResult r = renameOver(path, &old, mode, c, pattern, suffixLength, &inPlace);
+    if (!inPlace) {
+      close(fd);
+      return r;
+    }
+  }
+  return writeInPlace(path, fd, &old, mode, c);
+}
+
+}  // namespace
 
 mode_t KvNewFileMode() {
   const mode_t mask = umask(0);
@@ -22,49 +230,15 @@ std::string KvDirectoryOf(const std::string& path) {
 KvReplaceResult KvSafeReplaceFile(const std::string& target, mode_t mode,
                                   const std::function<int(FILE*)>& write,
                                   const std::string& pattern, int suffixLength) {
-  KvReplaceResult r;
-  const std::string dir = KvDirectoryOf(target);
-  std::string temp = dir + "/" + pattern;
-  const int fd = suffixLength > 0 ? mkstemps(temp.data(), suffixLength) : mkstemp(temp.data());
-  if (fd < 0) {
-    r.stage = KV_REPLACE_CREATE;
-    r.err = errno;
-    return r;
-  }
-  int err = 0;
-  FILE* stream = fdopen(fd, "w");
-  if (!stream) {
-    err = errno;
-    close(fd);
-  } else {
-    errno = 0;
-    r.writeStatus = write(stream);
-    if (r.writeStatus) err = errno ? errno : EIO;
-    if (!err && (fflush(stream) != 0 || ferror(stream))) err = errno ? errno : EIO;
-    if (!err && fsync(fileno(stream)) != 0) err = errno;
-    if (!err && fchmod(fileno(stream), mode) != 0) err = errno;
-    if (fclose(stream) != 0 && !err) err = errno ? errno : EIO;
-  }
-  if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err) {
-    unlink(temp.c_str());
-    r.stage = KV_REPLACE_WRITE;
-    r.err = err;
-    return r;
-  }
-  // Makes the rename itself durable; there is nothing to undo if this fails.
-  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return r;
+  Content c;
+  c.write = &write;
+  return replace(target, mode, c, pattern, suffixLength);
 }
 
 KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, const void* bytes,
                                        size_t count, const std::string& pattern) {
-  return KvSafeReplaceFile(
-      target, mode,
-      [&](FILE* f) { return count == 0 || std::fwrite(bytes, 1, count, f) == count ? 0 : 1; },
-      pattern);
+  Content c;
+  c.bytes = bytes;
+  c.count = count;
+  return replace(target, mode, c, pattern, 0);
 }

@@ -1,7 +1,17 @@
 // Replacing a file without ever leaving it partly written: the new content goes to a
-// file created exclusively beside the target, is flushed to disk, takes its mode, and
-// is renamed over the target. A failure at any step leaves the target's old bytes
-// and no temporary file. Every writer of a document or data file saves through here.
+// file created exclusively beside the target, is flushed to disk, takes its mode and
+// the old file's group, and is renamed over the target. A failure at any step leaves
+// the target's old bytes and no temporary file. Every writer of a document or data
+// file saves through here.
+//
+// The save changes only what opening the target for writing would change. Links are
+// followed, so a link stays and a dangling one gets its file made. A target that is
+// not a regular file is written directly, and one that opening refuses is refused with
+// the same error. A file that a rename would alter beyond its content (one with other
+// links, one of another owner, one whose group the new file cannot take, one in a
+// directory that takes no new entry) gets the whole new content made first and then
+// written into it, so a writer that fails still leaves it as it was; should the file
+// fail to take the content, its old bytes are written back where they can be read.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +25,7 @@ enum KvReplaceStage {
   KV_REPLACE_OK = 0,
   KV_REPLACE_CREATE,  // no temporary file could be made beside the target
   KV_REPLACE_WRITE,   // writing, flushing, the mode or the rename failed
+  KV_REPLACE_OPEN,    // the target refuses to be opened for writing
 };
 
 struct KvReplaceResult {
@@ -30,8 +41,9 @@ mode_t KvNewFileMode();
 std::string KvDirectoryOf(const std::string& path);
 
 // Replaces target with what write puts into the stream (write returns 0 when it wrote
-// everything). The temporary file is named by pattern in the target's directory:
-// six X characters, then suffixLength characters of suffix.
+// everything); a regular file ends with the given mode where its owner allows it. The
+// temporary file is named by pattern in the target's directory: six X characters,
+// then suffixLength characters of suffix.
 KvReplaceResult KvSafeReplaceFile(const std::string& target, mode_t mode,
                                   const std::function<int(FILE*)>& write,
                                   const std::string& pattern = "tmXXXXXX", int suffixLength = 0);

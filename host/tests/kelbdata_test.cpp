@@ -238,6 +238,15 @@ TEST_F(KelWriter, WritesThroughASymbolicLink) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadAll(target), "#2\n");
   KvFreeData(p);
+
+  // A dangling link gets the file it names.
+  std::string dangling = Path("dangling.kd");
+  fs::create_symlink("made.kd", dangling);
+  p = Str(dangling.c_str());
+  ASSERT_EQ(KvKelbWriteDataFile(p, value, KV_NULL, 1), 0);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadAll(Path("made.kd")), "#2\n");
+  KvFreeData(p);
 }
 
 TEST_F(KelWriter, ErrorsAreReturnedOrRaised) {

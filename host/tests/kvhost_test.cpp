@@ -126,7 +126,6 @@ TEST_F(KvhostProgram, FailedWritesLeaveTheOldFileWhole) {
     int code;
   } cases[] = {
       {"read-only target", 0777, 0444, RLIM_INFINITY, SuiteCode(EACCES)},
-      {"directory not writable", 0555, 0666, RLIM_INFINITY, SuiteCode(EIO)},
       {"disk limit reached", 0777, 0666, 100, 10252 + EFBIG},
   };
   const std::string old = "*BEGIN KELARRAY VERSION=500/320 ENCODING=7BIT\n#1\n*END KELARRAY\n";
@@ -146,6 +145,22 @@ TEST_F(KvhostProgram, FailedWritesLeaveTheOldFileWhole) {
     EXPECT_EQ(ReadAll(target), old) << c.what;
     EXPECT_EQ(Files(), 1u) << c.what;  // no temporary file left
   }
+}
+
+// Opening the file for writing succeeds there, so the save writes it in place.
+TEST_F(KvhostProgram, AWritableFileInAReadOnlyDirectoryIsWrittenInPlace) {
+  std::string target = dir_ + "/keep.kd";
+  std::ofstream(target) << "*BEGIN KELARRAY VERSION=500/320 ENCODING=7BIT\n#1\n*END KELARRAY\n";
+  chmod(target.c_str(), 0666);
+  chmod(dir_.c_str(), 0555);
+  struct stat before, after;
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+  Outcome r = Kvhost({"call", "KelbWriteDataFile", ArgFile("args.kd", Arr({Str(target), KvMakeIntData(2)}))});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(target), "#2\n");
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Files(), 1u);
 }
 
 TEST_F(KvhostProgram, ReportsMacroErrorsAndBadUse) {

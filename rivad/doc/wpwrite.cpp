@@ -1140,9 +1140,8 @@ int failure(std::string* message, const std::string& what, int err) {
   return ErrnoErr();
 }
 
-// Writes through a fresh file beside the target and renames it over the target, so
-// that the target holds either its old bytes or the complete new ones, never a
-// partial write. The target keeps its permissions.
+// Saves through the safe replacement, so that the target holds either its old bytes
+// or the complete new ones, never a partial write. The target keeps its permissions.
 template <class Write>
 int safeReplace(const std::string& target, bool macro, Write write, std::string* message) {
   namespace fs = std::filesystem;

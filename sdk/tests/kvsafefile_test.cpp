@@ -1,12 +1,26 @@
 // Safe replacement: the target holds the old bytes or all the new ones, never a mix,
-// and no temporary file stays behind.
+// and no temporary file stays behind. The save changes nothing that opening the target
+// for writing would not: links, devices, FIFOs, owners and permissions are checked on
+// real files, as root and as an ordinary user.
 #include "kvsafefile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -20,38 +34,95 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
-struct SafeFile : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kvsafe-" + std::to_string(getpid()));
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-  size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir), {})); }
-};
-
-TEST_F(SafeFile, ReplacesWholeWithTheGivenMode) {
-  const fs::path target = dir / "doc";
-  std::ofstream(target) << "old";
-  KvReplaceResult r = KvSafeReplaceFileBytes(target.string(), 0640, "new text", 8);
-  EXPECT_EQ(r.stage, KV_REPLACE_OK);
-  EXPECT_EQ(Slurp(target), "new text");
-  struct stat st;
-  ASSERT_EQ(stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(Entries(), 1u);
+struct stat Stat(const fs::path& p) {
+  struct stat st{};
+  EXPECT_EQ(lstat(p.c_str(), &st), 0) << p;
+  return st;
 }
 
-TEST_F(SafeFile, AFailingWriterLeavesTheOldBytesAndNoTemporary) {
-  const fs::path target = dir / "doc";
-  std::ofstream(target) << "old";
-  KvReplaceResult r = KvSafeReplaceFile(target.string(), 0644, [](FILE* f) {
+// The save of "new text" through the callback, and one whose writer fails part way.
+KvReplaceResult SaveNew(const fs::path& target, mode_t mode = 0644) {
+  return KvSafeReplaceFile(target.string(), mode, [](FILE* f) { return std::fputs("new text", f) < 0; });
+}
+KvReplaceResult SaveFailing(const fs::path& target) {
+  return KvSafeReplaceFile(target.string(), 0644, [](FILE* f) {
     std::fputs("partial", f);
     errno = ENOSPC;
     return 1;
   });
+}
+
+bool Root() { return geteuid() == 0; }
+const passwd* Nobody() { return getpwnam("nobody"); }
+
+struct SafeFile : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("kvsafe-" + std::to_string(getpid()));
+  void SetUp() override {
+    fs::create_directories(dir);
+    Give(dir);
+  }
+  void TearDown() override {
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (!e.is_symlink() && e.is_directory()) chmod(e.path().c_str(), 0755);
+    fs::remove_all(dir);
+  }
+  std::set<std::string> Entries(const fs::path& in = {}) const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(in.empty() ? dir : in)) names.insert(e.path().filename());
+    return names;
+  }
+  fs::path File(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
+    const fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    chmod(p.c_str(), mode);
+    return p;
+  }
+  // Hands a path to the ordinary user the test runs as (see AsOrdinaryUser).
+  static void Give(const fs::path& p) {
+    if (Root()) {
+      ASSERT_EQ(lchown(p.c_str(), Nobody()->pw_uid, Nobody()->pw_gid), 0);
+    }
+  }
+  // Runs the save as an ordinary user: in this process when it is one, else in a child
+  // that gives up root for nobody.
+  static KvReplaceResult AsOrdinaryUser(const std::function<KvReplaceResult()>& save) {
+    if (!Root()) return save();
+    const passwd* user = Nobody();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {KV_REPLACE_WRITE, errno, -1};
+    const pid_t child = fork();
+    if (child == 0) {
+      KvReplaceResult r{KV_REPLACE_WRITE, EPERM, -1};
+      if (setgroups(0, nullptr) == 0 && setgid(user->pw_gid) == 0 && setuid(user->pw_uid) == 0) r = save();
+      _exit(write(pipeFds[1], &r, sizeof r) == sizeof r ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    KvReplaceResult r{KV_REPLACE_WRITE, -1, -1};
+    if (read(pipeFds[0], &r, sizeof r) != sizeof r) r.err = -1;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return r;
+  }
+};
+
+TEST_F(SafeFile, ReplacesWholeWithTheGivenMode) {
+  const fs::path target = File("doc", "old");
+  KvReplaceResult r = KvSafeReplaceFileBytes(target.string(), 0640, "new text", 8);
+  EXPECT_EQ(r.stage, KV_REPLACE_OK);
+  EXPECT_EQ(Slurp(target), "new text");
+  EXPECT_EQ(Stat(target).st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
+}
+
+TEST_F(SafeFile, AFailingWriterLeavesTheOldBytesAndNoTemporary) {
+  const fs::path target = File("doc", "old");
+  KvReplaceResult r = SaveFailing(target);
   EXPECT_EQ(r.stage, KV_REPLACE_WRITE);
   EXPECT_EQ(r.err, ENOSPC);
   EXPECT_EQ(r.writeStatus, 1);
   EXPECT_EQ(Slurp(target), "old");
-  EXPECT_EQ(Entries(), 1u);
+  EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
 }
 
 TEST_F(SafeFile, AMissingDirectoryFailsAtCreation) {
@@ -61,6 +132,223 @@ TEST_F(SafeFile, AMissingDirectoryFailsAtCreation) {
   EXPECT_EQ(KvDirectoryOf("doc"), ".");
   EXPECT_EQ(KvDirectoryOf("/doc"), "/");
   EXPECT_EQ(KvDirectoryOf("a/b/doc"), "a/b");
+}
+
+// A FIFO and a device take the bytes, as opening them for writing does; a socket and a
+// directory refuse with opening's error. None is replaced, none changes its mode.
+TEST_F(SafeFile, TargetsThatAreNotRegularFilesAreWrittenNeverReplaced) {
+  const fs::path fifo = dir / "fifo", device = dir / "null", socketPath = dir / "socket", sub = dir / "sub";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const bool haveDevice = Root() && mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory(sub);
+  // The FIFO's reader is there before the save, so the save's open does not wait.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::set<std::string> before = Entries();
+
+  struct Case {
+    fs::path target;
+    mode_t type;
+    KvReplaceStage stage;
+    int err;
+  } cases[] = {
+      {fifo, S_IFIFO, KV_REPLACE_OK, 0},
+      {device, S_IFCHR, KV_REPLACE_OK, 0},
+      {socketPath, S_IFSOCK, KV_REPLACE_OPEN, ENXIO},
+      {sub, S_IFDIR, KV_REPLACE_OPEN, EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target.filename());
+    if (c.target == device && !haveDevice) continue;  // only root makes device nodes
+    const struct stat old = Stat(c.target);
+    KvReplaceResult r = SaveNew(c.target, 0666);
+    EXPECT_EQ(r.stage, c.stage);
+    EXPECT_EQ(r.err, c.err);
+    const struct stat now = Stat(c.target);
+    EXPECT_EQ(now.st_mode & S_IFMT, c.type);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    EXPECT_EQ(now.st_rdev, old.st_rdev);
+  }
+  char got[64] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 8);
+  EXPECT_STREQ(got, "new text");
+  EXPECT_EQ(Entries(), before);
+  close(reader);
+  close(listener);
+}
+
+// Saving through a link writes the file it names and keeps the link; a dangling link
+// gets its file made.
+TEST_F(SafeFile, SymbolicLinksStayAndTheirFilesAreWritten) {
+  const fs::path real = File("real", "old", 0600);
+  fs::create_symlink("real", dir / "toReal");
+  fs::create_symlink(dir / "toReal", dir / "chain");
+  fs::create_symlink("made", dir / "dangling");
+  fs::create_symlink("dangling", dir / "toDangling");
+  fs::create_symlink("loopB", dir / "loopA");
+  fs::create_symlink("loopA", dir / "loopB");
+  struct Case {
+    const char* link;
+    const char* file;  // what it reaches
+    KvReplaceStage stage;
+    int err;
+  } cases[] = {
+      {"toReal", "real", KV_REPLACE_OK, 0},
+      {"chain", "real", KV_REPLACE_OK, 0},
+      {"dangling", "made", KV_REPLACE_OK, 0},
+      {"toDangling", "made", KV_REPLACE_OK, 0},
+      {"loopA", nullptr, KV_REPLACE_OPEN, ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    if (c.file && std::string(c.file) == "made") fs::remove(dir / "made");
+    std::ofstream(real) << "old";
+    KvReplaceResult r = SaveNew(dir / c.link, 0640);
+    EXPECT_EQ(r.stage, c.stage);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fs::is_symlink(dir / c.link));
+    if (c.file) {
+      EXPECT_EQ(Slurp(dir / c.file), "new text");
+      EXPECT_EQ(Stat(dir / c.file).st_mode, mode_t(S_IFREG | 0640));
+    }
+    EXPECT_EQ(Slurp(real), c.file && std::string(c.file) == "real" ? "new text" : "old");
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"real", "made", "toReal", "chain", "dangling", "toDangling",
+                                              "loopA", "loopB"}));
+}
+
+// A file with other links is written in place after its whole content is made: every
+// name shows the new bytes, or the old ones when the writer fails.
+TEST_F(SafeFile, AFileWithOtherLinksIsWrittenInPlace) {
+  const fs::path target = File("doc", "old content, longer than the new");
+  fs::create_hard_link(target, dir / "twin");
+  const ino_t inode = Stat(target).st_ino;
+
+  KvReplaceResult failing = SaveFailing(target);
+  EXPECT_EQ(failing.stage, KV_REPLACE_WRITE);
+  EXPECT_EQ(failing.err, ENOSPC);
+  EXPECT_EQ(Slurp(dir / "twin"), "old content, longer than the new");
+
+  EXPECT_EQ(SaveNew(target, 0600).stage, KV_REPLACE_OK);
+  EXPECT_EQ(Slurp(dir / "twin"), "new text");
+  EXPECT_EQ(Stat(target).st_ino, inode);
+  EXPECT_EQ(Stat(target).st_nlink, 2u);
+  EXPECT_EQ(Stat(target).st_mode & 07777, 0600u);
+
+  EXPECT_EQ(KvSafeReplaceFileBytes(target.string(), 0600, "bytes", 5).stage, KV_REPLACE_OK);
+  EXPECT_EQ(Slurp(dir / "twin"), "bytes");
+
+  // A file that takes only part of the content gets its old bytes back.
+  const std::string big(4096, 'b');
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  KvReplaceResult cut = KvSafeReplaceFileBytes(target.string(), 0600, big.data(), big.size());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
+  EXPECT_EQ(cut.stage, KV_REPLACE_WRITE);
+  EXPECT_EQ(cut.err, EFBIG);
+  EXPECT_EQ(Slurp(dir / "twin"), "bytes");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "twin"}));
+}
+
+// What an ordinary user may do: a read-only file is refused with opening's error; a
+// writable file in a read-only directory is written in place; a file whose group the
+// new file could not take (set up by root only) is written in place and keeps it.
+TEST_F(SafeFile, AnOrdinaryUserGetsWhatOpeningForWritingGives) {
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  Give(locked);
+  struct Case {
+    const char* what;
+    fs::path target;
+    bool exists;
+    mode_t mode;
+    KvReplaceStage stage;
+    int err;
+    const char* content;
+  } cases[] = {
+      {"read-only file", dir / "readonly", true, 0444, KV_REPLACE_OPEN, EACCES, "old"},
+      {"file in a read-only directory", locked / "doc", true, 0644, KV_REPLACE_OK, 0, "new text"},
+      {"new file in a read-only directory", locked / "new", false, 0644, KV_REPLACE_CREATE, EACCES, nullptr},
+      {"file of a group not the user's", dir / "rootgroup", true, 0664, KV_REPLACE_OK, 0, "new text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool foreignGroup = c.target.filename() == "rootgroup";
+    if (foreignGroup && !Root()) continue;
+    if (c.exists) {
+      std::ofstream(c.target) << "old";
+      Give(c.target);
+      if (foreignGroup) {
+        ASSERT_EQ(chown(c.target.c_str(), Nobody()->pw_uid, 0), 0);
+      }
+      chmod(c.target.c_str(), c.mode);
+    }
+    chmod(locked.c_str(), 0555);
+    struct stat old{};
+    if (c.exists) old = Stat(c.target);
+    KvReplaceResult r = AsOrdinaryUser([&] { return SaveNew(c.target, c.mode); });
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(r.stage, c.stage);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.exists) {
+      EXPECT_FALSE(fs::exists(c.target));
+      continue;
+    }
+    EXPECT_EQ(Slurp(c.target), c.content);
+    const struct stat now = Stat(c.target);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_mode, old.st_mode);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+  }
+  EXPECT_EQ(Entries(locked), std::set<std::string>{"doc"});
+}
+
+// Root keeps root's rights and keeps every file's owner and group.
+TEST_F(SafeFile, RootWritesAnyFileAndKeepsItsOwnerAndGroup) {
+  if (!Root()) GTEST_SKIP() << "needs root to own files for others";
+  const uid_t user = Nobody()->pw_uid;
+  const gid_t group = Nobody()->pw_gid;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool sameInode;  // written in place
+  } cases[] = {
+      {"read-only file", 0, 0, 0444, false},
+      {"root's file of another group", 0, group, 0640, false},
+      {"another user's file", user, group, 0600, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = File("doc", "old", c.mode);
+    ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+    const ino_t inode = Stat(target).st_ino;
+    if (c.sameInode) {
+      EXPECT_EQ(SaveFailing(target).stage, KV_REPLACE_WRITE);
+      EXPECT_EQ(Slurp(target), "old");
+    }
+    EXPECT_EQ(SaveNew(target, c.mode).stage, KV_REPLACE_OK);
+    EXPECT_EQ(Slurp(target), "new text");
+    const struct stat now = Stat(target);
+    EXPECT_EQ(now.st_uid, c.owner);
+    EXPECT_EQ(now.st_gid, c.group);
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    EXPECT_EQ(now.st_ino == inode, c.sameInode);
+    EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
+    fs::remove(target);
+  }
 }
 
 }  // namespace

@@ -243,9 +243,12 @@ void dumpCells(SSX* ctx, int mode) {
 }
 
 // Replaces the file at path with the bytes, so that a failed save leaves the old
-// file whole. The new file takes the usual permissions of a new document.
+// file whole. An existing file keeps its permissions, as opening it for writing keeps
+// them; a new one takes the usual permissions of a new document.
 int saveBytes(const char* path, const char* bytes, size_t count) {
-  KvReplaceResult r = KvSafeReplaceFileBytes(path, KvNewFileMode(), bytes, count, ".ksXXXXXX");
+  struct stat st;
+  const mode_t mode = stat(path, &st) == 0 ? st.st_mode & 07777 : KvNewFileMode();
+  KvReplaceResult r = KvSafeReplaceFileBytes(path, mode, bytes, count, ".ksXXXXXX");
   if (r.stage == KV_REPLACE_OK) return 0;
   errno = r.err;
   return ErrnoErr();

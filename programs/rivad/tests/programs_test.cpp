@@ -1,12 +1,17 @@
 // docresave and docsample run as programs: documents in the current revision come
 // out as they went in, the sample reads back, and a missing, unreadable, malformed
-// or revision-2 input gives its message and status and leaves no output file.
+// or revision-2 input gives its message and status and leaves no output file. Outputs
+// that are FIFOs, devices, links or read-only files are written or refused as opening
+// them for writing would.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +43,10 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  Outcome run(const std::string& program, const std::string& args) {
+  // prefix, when given, runs the program through another program (setpriv).
+  Outcome run(const std::string& program, const std::string& args, const std::string& prefix = "") {
     std::string err = dir + "/stderr";
-    std::string cmd = std::string(KV_BIN_DIR) + "/" + program + " " + args + " 2>" + err;
+    std::string cmd = prefix + std::string(KV_BIN_DIR) + "/" + program + " " + args + " 2>" + err;
     int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(err)};
   }
@@ -110,6 +116,52 @@ TEST_F(Programs, AnUnreadableDocumentStopsAtTheHostsErrorStub) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ErrnoErr called\n");
   EXPECT_FALSE(exists("out.kw"));
+}
+
+// The output is written as opening it for writing would write it: a FIFO and a device
+// take the document and stay what they are, a dangling link gets its file, and a
+// read-only file is refused for an ordinary user (root runs the save as nobody).
+TEST_F(Programs, ResaveWritesItsOutputAsOpeningItForWritingWould) {
+  const std::string in = kDocData + "/resaved.kw", document = slurp(in);
+  const std::string fifo = dir + "/fifo", device = dir + "/null", link = dir + "/link.kw";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const bool haveDevice = geteuid() == 0 && mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  std::filesystem::create_symlink("made.kw", link);
+  std::string readonly = file("readonly.kw", "old");
+  chmod(readonly.c_str(), 0444);
+  std::string asUser;
+  if (geteuid() == 0) {
+    chmod(dir.c_str(), 0755);
+    ASSERT_EQ(std::system(("chown nobody:nogroup " + dir + " " + readonly).c_str()), 0);
+    asUser = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  }
+  // The document fits the FIFO's buffer, so its reader can wait until the program ends.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Outcome toFifo = run("docresave", in + " " + fifo);
+  EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+  std::string got(document.size() + 1, '\0');
+  got.resize(size_t(std::max<ssize_t>(read(reader, got.data(), got.size()), 0)));
+  close(reader);
+  EXPECT_EQ(got, document);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  if (haveDevice) {
+    Outcome toDevice = run("docresave", in + " " + device);
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    EXPECT_TRUE(std::filesystem::is_character_file(device));
+  }
+
+  Outcome throughLink = run("docresave", in + " " + link);
+  EXPECT_EQ(throughLink.status, 0) << throughLink.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(slurp(dir + "/made.kw"), document);
+
+  Outcome refused = run("docresave", in + " " + readonly, asUser);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.err.find("cannot write " + readonly + ": Permission denied"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(slurp(readonly), "old");
 }
 
 }  // namespace

@@ -326,6 +326,11 @@ TEST_F(SaveDir, SaveReplacesTheFileWithTheBufferText) {
   const mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  // Saved again, an existing file keeps the permissions it has.
+  chmod(path.c_str(), 0600);
+  ASSERT_EQ(DumpPellum(ctx, 5.0, path.c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0), 0);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(SaveDir, KeptBufferWritesNoFile) {
