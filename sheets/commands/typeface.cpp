@@ -42,6 +42,9 @@ int SSAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
 }
 
 int SSGetAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
+  // A face the table holds is reused, the default face of entry 0 as well: a file
+  // that lists it keeps one entry for it.
+  if (table->count > 0 && table->names[0] && std::strcmp(table->names[0], name) == 0) return 0;
   int i = SSGetFaceIndexFromName(ctx, table, name);
   return i >= 0 ? i : SSAddFontFace(ctx, table, name);
 }

@@ -1,6 +1,6 @@
 // The document's typeface table: cell fonts name their face by an 8-bit index into
-// it. Entry 0 is the default face and is never found by name; other entries are
-// appended as formats name new faces, up to 256 in all.
+// it. Entry 0 is the default face, which the name lookup leaves out; other entries
+// are appended as formats name new faces, up to 256 in all.
 #pragma once
 
 #include "ssx.h"
@@ -10,7 +10,7 @@ int SSGetNumFaces(SSX* ctx, const TypefaceTable* table);
 int SSGetFaceIndexFromName(SSX* ctx, const TypefaceTable* table, const char* name);
 // Appends the name and returns its index; -1 when the table is full.
 int SSAddFontFace(SSX* ctx, TypefaceTable* table, const char* name);
-// The index of the name, appended when missing.
+// The index of the name in the table, entry 0 included; appended when missing.
 int SSGetAddFontFace(SSX* ctx, TypefaceTable* table, const char* name);
 int ssGetAddFontFace(SSX* ctx, const char* name);
 // The name at the index; entry 0's name for an index out of range (null while the

@@ -169,7 +169,8 @@ int xfgets(SSDumpText* text, std::string& out, int limit) {
 }
 
 int ssNextDumpLine(SSDumpText* text, std::string& out) {
-  if (xfgets(text, out) == 2 && out.empty()) return 2;
+  // A text that ends inside a folded line ends before it: the part read is no line.
+  if (xfgets(text, out) == 2) return 2;
   // A line without a caret (and without a stray NUL, where decoding stops) decodes
   // to itself.
   if (!std::memchr(out.data(), '^', out.size()) && !std::memchr(out.data(), '\0', out.size())) return 1;

@@ -60,7 +60,8 @@ int ss_fgets(SSDumpText* text, char* out, int size);
 // stops appending continuations once the line reaches it. Returns 1, or 2 at the end
 // of the text.
 int xfgets(SSDumpText* text, std::string& out, int limit = 0);
-// The next logical line, decoded from its 7-bit form: 1, or 2 at the end.
+// The next logical line, decoded from its 7-bit form: 1, or 2 at the end of the
+// text, also when the text ends inside a folded line.
 int ssNextDumpLine(SSDumpText* text, std::string& out);
 
 // Quoted text: a double quote, the text with a backslash before every double quote

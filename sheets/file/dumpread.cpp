@@ -298,6 +298,8 @@ bool loadLine(SSX* ctx, const std::string& line) {
   if (std::fabs(v) > kHugeValue) v = 0;
   uint32_t formId = 0;
   if (separator == '.') {
+    // The formula an earlier line compiled, which is in the document's formula hash
+    // already: the store below counts the cell as one more user of it.
     const long n = std::strtol(formula.c_str(), nullptr, 10);
     if (n >= INT32_MIN && n <= INT32_MAX)
       if (const auto it = r.formNumbers.find(int32_t(n)); it != r.formNumbers.end()) formId = it->second;
@@ -305,7 +307,6 @@ bool loadLine(SSX* ctx, const std::string& line) {
       NoteError(ctx, "Formula Lost", line);
       return true;
     }
-    shareform(ctx, formId);
   } else if (!formula.empty() && (formula[0] == '+' || formula[0] == '=')) {
     std::vector<char> text(formula.begin(), formula.end());
     text.push_back('\0');
@@ -335,11 +336,12 @@ int readWholeFile(FILE* file, std::string& out) {
 }
 
 // The header line of the text: 0 and the text's encoding when it is a current
-// spreadsheet document; A_HDR_NEWER when it wants the revision filter.
+// spreadsheet document; A_HDR_NEWER when it wants the revision filter; -1 when the
+// text holds no line at all.
 int checkHeader() {
   SSDumpReader& r = ssDumpReader();
   std::string line;
-  if (ssNextDumpLine(&r.text, line) != 1) return A_HDR_NONE;
+  if (ssNextDumpLine(&r.text, line) != 1) return -1;
   AFileInfo info{};
   const int status = AFileInfoFromHeader(line.c_str(), &info);
   if (status != 0 && status != A_HDR_NEWER) return status;

@@ -44,7 +44,7 @@ struct SSDumpReader {
 SSDumpReader& ssDumpReader();
 
 // Loads the file at path, or with a null path the text put in memory with
-// ssSetReadText; 0 or an error number.
+// ssSetReadText; 0, an error number, or -1 for a text without a single line.
 int LoadPellum(SSX* ctx, const char* path, int rev2, int window, int valuesOnly);
 // Puts a dump text in memory for the next LoadPellum with a null path (the caller
 // keeps the bytes alive until then).

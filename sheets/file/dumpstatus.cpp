@@ -680,11 +680,26 @@ bool windowLine(SSX* ctx, const std::string& line) {
       s.first.showEditLine = SSShowEditline;
       s.first.editInCell = SSShowInCellEditline;
       s.haveFirst = true;
+    } else if (s.window > 0) {
+      // The record array grows to a later record the document does not have yet; a
+      // record it has starts afresh.
+      if (s.window < ctx->nWins) ssInitWinVars(ctx, s.window);
+      while (ctx->nWins <= s.window) {
+        const int16_t had = ctx->nWins;
+        ssInitWindow(ctx, had);
+        if (ctx->nWins == had) break;
+      }
+      if (s.window >= ctx->nWins) s.window = -1;
     }
     return true;
   }
   if (std::sscanf(line.c_str(), "Window End: %d", &n) == 1) {
     s.window = -1;
+    return true;
+  }
+  // The first window's no-headings flag, written again after the window blocks.
+  if (std::sscanf(line.c_str(), "No Grid Adrress: %d", &n) == 1) {
+    if (ctx->curWin) ctx->curWin->noHeadings = int16_t(n != 0);
     return true;
   }
   if (!startsWith(line, "Window ")) return false;
@@ -700,7 +715,7 @@ bool windowLine(SSX* ctx, const std::string& line) {
     if (info) info[WININFO_Y] = int16_t(n);
   }
   if (s.window < 0) return true;
-  // Records after the first go straight to their window when it exists.
+  // Records after the first go straight to their window.
   WinRecord scratch;
   WinRecord& r = s.window == 0 ? s.first : scratch;
   if (std::sscanf(line.c_str(), "Window Open Cell: %30s", text) == 1) {
@@ -1593,7 +1608,7 @@ void DumpStatus(SSX* ctx) {
   DumpPlatesTable(ctx);
   DumpRowColFormats(ctx, nullptr);
   fdump(ctx, "Show PageBreaks: %d\n", (d->calcFlags[0] & CALC1_PAGE_BREAKS) ? 1 : 0);
-  fdump(ctx, "No Grid Adrress: %d\n", 0);
+  fdump(ctx, "No Grid Adrress: %d\n", ctx->nWins > 0 && ctx->wins[0].noHeadings ? 1 : 0);
   dumpNames(ctx);
   DumpNamedExpressions(ctx);
   DumpDb(ctx);

@@ -17,6 +17,7 @@
 
 #include "attrpool.h"
 #include "attrtext.h"
+#include "calcarray.h"
 #include "calcvalue.h"
 #include "dumpstatus.h"
 #include "cellput.h"
@@ -77,8 +78,9 @@ void DumpHeader(SSX* ctx, int encrypt) {
   char header[A_HEADER_LINE_SIZE];
   AFileHeaderFromInfo(&w.info, header);
   raw(ctx, header);
-  raw(ctx, "\n");
+  // The padding counts the text from the header line's newline on.
   w.headerLength = w.buffer.length;
+  raw(ctx, "\n");
 }
 
 void DumpFileComments(SSX* ctx) {
@@ -115,8 +117,8 @@ void DumpFileEnder(SSX* ctx) {
   AFileEnderFromInfo(&w.info, ender);
   fdump(ctx, "%s\n", ender);
   if (!w.info.encrypted) return;
-  // The host encrypts in blocks of 64: the text after the header is padded to a
-  // multiple of that with one line of spaces.
+  // The host encrypts in blocks of 64: the text from the header's newline through
+  // the ender's is padded to a multiple of that with one line of spaces.
   const int count = w.buffer.length - w.headerLength;
   if (count % 64 == 0) return;
   std::string pad(size_t(64 - count % 64 - 1), ' ');
@@ -368,8 +370,10 @@ void DumpOne(SSX* ctx, uint32_t cellId, int mode) {
   line += formulaValue(ctx, cellId, cell);
   line += "  ";
   if (cell->arrayNum) {
-    Rng range{};
-    GetArrayRange(ctx, &at, &range);
+    // The document's table of array ranges holds it; a loaded document has no
+    // window list of them.
+    Rng range{at.row, at.row, at.col, at.sheet, at.col, at.sheet};
+    ssArrayFormulaRange(ctx, cell->arrayNum, &range);
     char text[80];
     getfullrngstr(ctx, text, &range);
     line += "~" + std::string(text) + "~  ";

@@ -72,11 +72,13 @@ TEST(Typefaces, LookupsAppendsAndTheLimit) {
   TypefaceTable t{};
   EXPECT_EQ(SSGetFontNameFromIndex(ctx, &t, 0), nullptr);
   ASSERT_EQ(SSAddFontFace(ctx, &t, "Helvetica"), 0);
-  // Entry 0 is never found by name: asking for it appends a second entry.
+  // The name lookup starts at entry 1; a face the table holds, entry 0 included, is
+  // reused rather than appended again.
   EXPECT_EQ(SSGetFaceIndexFromName(ctx, &t, "Helvetica"), -1);
-  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Helvetica"), 1);
-  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Helvetica"), 1);
-  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 2);
+  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Helvetica"), 0);
+  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 1);
+  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 1);
+  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Courier"), 2);
   for (int index : {300, -1}) EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, index), "Helvetica");
   SSAddDefaultFontFace(ctx, &t, "Courier");
   EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, 0), "Courier");

@@ -201,10 +201,11 @@ TEST_F(AttrPoolTest, FaceZeroInAMergeNamesTheDefaultFace) {
   s.given = ASET_FONT;
   // Without a typeface table face 0 stays.
   EXPECT_EQ(SS_GET_FACE_DEX(ctx, ssMergedAttrDex(ctx, &s, 0)), 0);
+  // With one, face 0 is its first entry, found there and not added a second time.
   SSAddFontFace(ctx, &ctx->doc->faceTable, "Helvetica");
   const int dex = ssMergedAttrDex(ctx, &s, 0);
-  EXPECT_EQ(SS_GET_FACE_DEX(ctx, dex), 1);
-  EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &ctx->doc->faceTable, 1), "Helvetica");
+  EXPECT_EQ(SS_GET_FACE_DEX(ctx, dex), 0);
+  EXPECT_EQ(SSGetNumFaces(ctx, &ctx->doc->faceTable), 1);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "afileinfo.h"
 #include "shared.h"
 #include "ssutil.h"
+#include "zarray.h"
 
 namespace {
 
@@ -432,6 +433,92 @@ TEST(Reader, NativeDocumentsAreTold) {
   EXPECT_EQ(getFileSize(path), 5);
   unlink(path);
   EXPECT_EQ(getFileSize(path), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// How many times the document's formula hash lists the formula.
+int hashEntries(SSX* ctx, uint32_t form) {
+  int n = 0;
+  for (int b = 0; b < FORM_HASH_BUCKETS; ++b) {
+    const uint32_t bucket = zReadArray(ctx, ctx->doc->formHash, nullptr, b, nullptr);
+    for (int i = 0, m = zSizeArray(ctx, bucket); i < m; ++i)
+      n += zReadArray(ctx, bucket, nullptr, i, nullptr) == form ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(Reader, NumberedFormulaLinesTakeTheOneFormula) {
+  const int kCells = 300;
+  std::string text = std::string(kHead) + "(DN||) A!A1; 1  =B1+1\nFormula: 7\n";
+  for (int row = 2; row <= kCells; ++row) text += "(DN||) A!A" + std::to_string(row) + ". 1  7\n";
+  text += kTail;
+  DumpDoc d;
+  ASSERT_EQ(d.load(text), 0);
+  const uint32_t form = d.cell(0, 0)->content;
+  ASSERT_EQ(d.cell(0, kCells - 1)->content, form);
+  EXPECT_EQ(hashEntries(d.ctx, form), 1);
+  EXPECT_EQ(static_cast<const FormObj*>(ObjPtr(d.ctx, form))->refs, kCells);
+  // Written back as one full line and numbered lines, and given up with its last cell.
+  EXPECT_NE(renumbered(dumpOf(d.ctx)).find("(DN||) A!A300. 1  #0\n"), std::string::npos);
+  for (int row = 0; row < kCells; ++row) {
+    const Coord at{row, 0, 0};
+    RemoveCell(d.ctx, &at);
+  }
+  EXPECT_EQ(hashEntries(d.ctx, form), 0);
+}
+
+TEST(Reader, ArrayFormulaKeepsItsOutputRange) {
+  const std::string line = "(DN||) A!E1; 0  ~A:E1..A:E3~  +TRANSPOSE(A1..C1)";
+  DumpDoc d;
+  ASSERT_EQ(d.load(std::string(kHead) + line + "\n" + kTail), 0);
+  EXPECT_TRUE(d.errors().empty()) << d.errors().front();
+  const std::string saved = dumpOf(d.ctx);
+  EXPECT_NE(saved.find(line + "\n"), std::string::npos) << saved;
+  DumpDoc again;
+  ASSERT_EQ(again.load(saved), 0);
+  EXPECT_EQ(dumpOf(again.ctx), saved);
+}
+
+TEST(Reader, TextEndingInsideAFoldedLineStoresNothingOfIt) {
+  DumpDoc a;
+  a.typed(0, 0, 0, "7");
+  a.typed(0, 1, 0, std::string(200, 'w').c_str());
+  const std::string full = dumpOf(a.ctx);
+  const size_t start = full.find("A!A2: ");
+  ASSERT_NE(start, std::string::npos);
+  // Cut after the first physical line, and after the first continuation.
+  const size_t first = full.find('\n', start) + 1;
+  for (const size_t cut : {first, full.find('\n', first) + 1}) {
+    DumpDoc d;
+    ASSERT_EQ(d.load(full.substr(0, cut)), 0);
+    EXPECT_EQ(d.kind(0, 0), SS_KIND_NUMBER);
+    EXPECT_EQ(d.kind(0, 1), -1) << cut;
+  }
+  DumpDoc d;
+  EXPECT_EQ(d.load(""), -1);
+}
+
+TEST(Reader, DefaultFaceNamedByTheFileIsKept) {
+  // Another writer lists the default face; a format with a font part refers to it as
+  // face 0. Saved back, the file is the same.
+  DumpDoc a;
+  const std::string plain = dumpOf(a.ctx);
+  const std::string table = "TYPEFACE TABLE\nEND TYPEFACE TABLE\n";
+  const std::string attrs = "Attr Table End\n";
+  std::string text = plain;
+  ASSERT_NE(text.find(table), std::string::npos);
+  text.replace(text.find(table), table.size(), "TYPEFACE TABLE\nHelvetica\nEND TYPEFACE TABLE\n");
+  text.insert(text.find(attrs), "<(DN|B|) >\n");
+  const std::string ender = kTail;
+  text.insert(text.find(ender), "(DN|B|) A!A1: 5\n(DN||) A!A2: 6\n");
+  const std::string corner = "Bottom Right Corner A:A1\n";
+  text.replace(text.find(corner), corner.size(), "Bottom Right Corner A:A2\n");
+  DumpDoc d;
+  ASSERT_EQ(d.load(text), 0);
+  EXPECT_EQ(dumpOf(d.ctx), text);
 }
 
 }  // namespace

@@ -725,3 +725,50 @@ TEST(Status, TruncatedAnywhereTheLoadEndsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Status, WindowRecordsRoundTrip) {
+  StatusDoc a;
+  ssInitWindow(a.ctx, 1);
+  ssInitWindow(a.ctx, 2);
+  a.ctx->curWin->noHeadings = 1;
+  SSWin& third = a.ctx->wins[2];
+  third.openCell = Coord{4, 3, 0};
+  third.noTabs = 1;
+  third.widthMils = 5000;
+  third.yMils = 250;
+  const std::string text = keptDump(a.ctx);
+  EXPECT_NE(text.find("\nNo Grid Adrress: 1\n"), std::string::npos);
+  StatusDoc b;
+  ASSERT_EQ(b.load(text), 0);
+  ASSERT_EQ(b.ctx->nWins, 3);
+  EXPECT_EQ(b.ctx->curWin->noHeadings, 1);
+  EXPECT_EQ(b.ctx->wins[2].openCell.row, 4);
+  EXPECT_EQ(b.ctx->wins[2].widthMils, 5000);
+  EXPECT_EQ(keptDump(b.ctx), text);
+}
+
+TEST(Status, WindowNumbersGrowTheRecords) {
+  // A record past the ones the document has grows the array to it; a number past the
+  // fourth is no record. The plain "No Grid Adrress" sets the current window's flag.
+  StatusDoc d;
+  const std::string text = std::string(kHead) +
+                           "Spreadsheet Dump Rev 5.00 Line Length 80\n"
+                           "Window Start: 3\n"
+                           "Window X Pos mills: 900\n"
+                           "Window No Sheets: 1\n"
+                           "Window End: 3\n"
+                           "Window Start: 5\n"
+                           "Window X Pos mills: 777\n"
+                           "Window End: 5\n"
+                           "No Grid Adrress: 1\n" + kTail;
+  ASSERT_EQ(d.load(text), 0);
+  ASSERT_EQ(d.ctx->nWins, 3);
+  EXPECT_EQ(d.ctx->wins[2].xMils, 900);
+  EXPECT_EQ(d.ctx->wins[2].noTabs, 1);
+  EXPECT_EQ(d.ctx->wins[1].xMils, 0);
+  EXPECT_EQ(d.ctx->curWin->noHeadings, 1);
+}
+
+}  // namespace

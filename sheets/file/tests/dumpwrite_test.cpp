@@ -269,7 +269,8 @@ TEST_F(Writer, EncryptedBodyIsPaddedToBlocks) {
   number(0, 0, 1);
   for (int encrypt : {0, 1}) {
     const std::string text = dump(SS_DUMP_NORMAL, encrypt);
-    const size_t header = text.find('\n') + 1;
+    // Counted from the header line's newline.
+    const size_t header = text.find('\n');
     const size_t ender = text.find("*END SPREADSHEETS\n");
     ASSERT_NE(ender, std::string::npos);
     const size_t endOfEnder = ender + std::strlen("*END SPREADSHEETS\n");

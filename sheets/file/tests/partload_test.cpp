@@ -240,12 +240,15 @@ TEST(PartialLoad, TypefacesAndColoursAreMatchedByName) {
                            "(DN|TF2|) A!A1: 1\n"
                            "(DN|FG5|) A!A2: 2\n";
   Doc d;
+  // The target names its default face; the source's face goes after it.
+  ASSERT_EQ(ssGetAddFontFace(d.ctx, "Helvetica"), 0);
   Rng at = cellRng(0, 0);
   ASSERT_EQ(d.paste(body, &at), 0);
   const TypefaceTable* faces = &d.ctx->doc->faceTable;
   const int face = SS_GET_CELL_FACE_CP(d.ctx, d.cell(0, 0));
-  ASSERT_GT(face, 0);
+  ASSERT_EQ(face, 1);
   EXPECT_STREQ(SSGetFontNameFromIndex(d.ctx, faces, face), "Courier");
+  EXPECT_EQ(faces->count, 2);
   // The source keeps no colour map: its colours become the default foreground.
   EXPECT_EQ(SS_GET_CELL_COLOR_CP(d.ctx, d.cell(0, 1)), SS_GET_DEF_FG_COLOR(d.ctx));
   // Pasted again, the face is found, not added twice.
