@@ -162,6 +162,9 @@ TEST(ServerLoop, DefaultBrokenPipeCallbackEndsTheServer) {
     KvServerMainLoop(KvOpenServer(path.c_str(), 0), 1, 1);
   });
   const int fd = ConnectUnixWhenReady(path);
+  // Shut the reading side first, so the reply fails however soon the server
+  // answers (a plain close races with a server that replies before it).
+  ASSERT_EQ(shutdown(fd, SHUT_RD), 0);
   ASSERT_TRUE(WriteBytes(fd, FrameOf(List(Int(1), Str("unread")))));
   close(fd);
   const int status = server.Wait();
