@@ -251,7 +251,7 @@ int SuiteErrorOf(int err) {
 // Writes one whole reply message; false when it could not be written whole.
 bool WriteMessage(int fd, KelData value) {
   char* buffer = nullptr;
-  int length = KvMemWrite(value, 0, &buffer);
+  int length = KvMemWriteMessage(value, 0, &buffer);
   bool whole = KvWriteAll(fd, buffer, size_t(length)) == long(length);
   KvFree(buffer);
   return whole;
