@@ -46,7 +46,7 @@ int WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
-    const int r = poll(&p, 1, int(std::max<int64_t>(0, left.count())));
+    const int r = poll(&p, 1, int(std::clamp<int64_t>(left.count(), 0, INT_MAX)));
     if (r >= 0) return r > 0 ? 1 : 0;
     if (errno != EINTR) return -1;
   }
