@@ -347,9 +347,8 @@ private:
     return true;
   }
 
-  // A binary whose lines the text cannot hold is never made: its lines are still
-  // read, so that the item ends where a complete one would, and the missing line
-  // makes it malformed.
+  // A binary whose lines the text cannot hold is not allocated: its lines are read
+  // up to the one that is missing, which makes it malformed like any binary cut short.
   bool binary(std::string_view payload, KelData* out) {
     long long n = ParseDecimal(payload);
     if (n < 0 || n > INT_MAX) return refused();
