@@ -84,7 +84,7 @@ int ReadRequest(KvIOChannel* channel, const char* bytes, int count) {
   }
   if (have < length) return 0;
   KelData request = KV_NULL;
-  if (KvRPCReadChecked(body, size_t(length), &request) != 0) {
+  if (KvReadMessageChecked(body, size_t(length), &request, nullptr) != 0) {
     KvIOCloseChannel(channel);
     return count;
   }

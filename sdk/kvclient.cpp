@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -38,6 +39,18 @@ KelData NoDispatch(int, KelData, int*) { return KV_NULL; }
 
 // Times the daemon program is started while its socket still refuses connections.
 constexpr int kDaemonStartAttempts = 3;
+
+// Waits until the descriptor is readable or the deadline has passed: 1 readable, 0
+// time up, -1 an error.
+int WaitReadable(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    const int r = poll(&p, 1, int(std::clamp<int64_t>(left.count(), 0, INT_MAX)));
+    if (r >= 0) return r > 0 ? 1 : 0;
+    if (errno != EINTR) return -1;
+  }
+}
 
 int ReadBytes(int fd, void* buffer, int count) {
   if (KvRPCNonBlockingIO) return KvFdTimedReadBytes(fd, static_cast<char*>(buffer), count, -1, 1);
@@ -73,7 +86,7 @@ void SendRequest(int fd, KelData head, KelData data, int* errCode, const char** 
   int length = 0;
   try {
     KvErrorCatcher catcher;
-    length = KvMemWrite(request, 0, &buffer);
+    length = KvMemWriteMessage(request, 0, &buffer);
   } catch (const KvException& e) {
     KvFreeData(request);
     KvFreeTempData();
@@ -131,11 +144,11 @@ KelData KvMakeErrorReply(int code, const char* text, const char* source, int seq
 int KvEncodeReply(KelData* reply, int sequence, int packed, char** out) {
   try {
     KvErrorCatcher catcher;
-    return KvMemWritePacked(*reply, 0, out, packed);
+    return KvMemWriteMessage(*reply, packed, out);
   } catch (const KvException& e) {
     KvFreeData(*reply);
     *reply = KvMakeErrorReply(e.code, e.message.c_str(), e.source.c_str(), sequence);
-    return KvMemWritePacked(*reply, 0, out, packed);
+    return KvMemWriteMessage(*reply, packed, out);
   }
 }
 
@@ -188,8 +201,10 @@ KelData KvGetResponseFromServer(int fd, int* errCode, const char** errText, cons
     return readFailed(n);
 
   KelData reply = KV_NULL;
-  if (KvRPCReadChecked(body.data(), body.size(), &reply) != 0) {
-    KvSetClientError(KV_ERR_MALFORMED, "malformed reply", "server", errCode, errText, errSource);
+  bool tooDeep = false;
+  if (KvReadMessageChecked(body.data(), body.size(), &reply, &tooDeep) != 0) {
+    KvSetClientError(KV_ERR_MALFORMED, tooDeep ? KV_TOO_DEEP_TEXT : "malformed reply", "server", errCode, errText,
+                     errSource);
     return KV_NULL;
   }
   try {
@@ -218,28 +233,33 @@ KelData KvGetResponseFromServer(int fd, int* errCode, const char** errText, cons
 int KvSockTop(int fd) { return KvMessageTop(fd, fd); }
 
 int KvMessageTop(int readFd, int writeFd) {
-  // Waits for the next bytes of a request; 0 when they may be read.
-  auto wait = [&]() {
-    if (!KvTimeoutOnReads || readFd == -1) return 0;
-    for (;;) {
-      int r = KvSelectWithTimeout(readFd, KvTimeoutOnReads);
-      if (r > 0) return 0;
-      if (r == 0) return int(KV_STATUS_GONE);
-      if (errno != EINTR) return int(KV_STATUS_FATAL);
+  // With KvTimeoutOnReads set, the whole request must come within that many seconds
+  // of the start of the wait for it: a client that stays silent, or stops inside a
+  // request, is dropped instead of holding up the service.
+  const bool timed = KvTimeoutOnReads > 0 && readFd != -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timed ? KvTimeoutOnReads : 0);
+  constexpr int kTimeUp = -2;
+  // Reads exactly count bytes: count, 0 at end of file, -1 on an error, kTimeUp.
+  auto readRequest = [&](void* buffer, int count) {
+    int got = 0;
+    while (got < count) {
+      if (timed) {
+        const int ready = WaitReadable(readFd, deadline);
+        if (ready <= 0) return ready == 0 ? kTimeUp : -1;
+      }
+      const int n = ReadBytes(readFd, static_cast<char*>(buffer) + got, count - got);
+      if (n <= 0) return n;
+      got += n;
     }
+    return got;
   };
+  // End of file and time-outs end only this connection.
+  auto lost = [&](int n) { return n == 0 || n == kTimeUp ? int(KV_STATUS_GONE) : int(KV_STATUS_FATAL); };
+
   unsigned char word[4];
-  int got = 0;
-  while (got < 4) {
-    if (int w = wait()) return w;
-    int n = ReadBytes(readFd, word + got, 4 - got);
-    if (n == 0) return KV_STATUS_GONE;
-    if (n < 0) return KV_STATUS_FATAL;
-    got += n;
-  }
+  int n = readRequest(word, 4);
+  if (n != 4) return lost(n);
   const int32_t length = BigEndian32(word);
-  unsigned char first[4];
-  int head = 0;
   // A peer that does not speak this protocol, or announces more than may be
   // allocated, is answered with an error and dropped: reading on would only
   // misframe the rest of its stream.
@@ -248,31 +268,32 @@ int KvMessageTop(int readFd, int writeFd) {
   auto refuse = [&]() {
     KelData reply = KvMakeErrorReply(KV_ERR_MALFORMED, "malformed message", "KvMessageTop", -1);
     char* buffer = nullptr;
-    const int n = KvMemWrite(reply, 0, &buffer);
-    WriteBytes(writeFd, buffer, n);
+    const int size = KvMemWriteMessage(reply, 0, &buffer);
+    WriteBytes(writeFd, buffer, size);
     KvFree(buffer);
     KvFreeData(reply);
     return int(KV_STATUS_GONE);
   };
-  if (!KvDataIsSane(readFd, length, first, &head)) {
-    // The first bytes may not have come (end of file): the peer is gone either way.
-    return refuse();
-  }
+  if (length <= 0 || length > KvMaxMessageBody) return refuse();
+  unsigned char first[4];
+  const int head = std::min<int32_t>(length, 4);
+  n = readRequest(first, head);
+  if (n == kTimeUp) return KV_STATUS_GONE;
+  // The first bytes may not have come (end of file): the peer is gone either way.
+  if (n != head || !KvMessageBodyAcceptable(length, head, first)) return refuse();
   std::vector<unsigned char> body(static_cast<size_t>(length));
   std::memcpy(body.data(), first, size_t(head));
-  if (length > head) {
-    int n = ReadFully(readFd, body.data() + head, length - head);
-    // A body cut short by the peer ends only that connection.
-    if (n == 0) return KV_STATUS_GONE;
-    if (n < 0) return KV_STATUS_FATAL;
-  }
+  if (length > head && (n = readRequest(body.data() + head, length - head)) != length - head) return lost(n);
   KelData request = KV_NULL;
-  if (KvRPCReadChecked(body.data(), body.size(), &request) != 0) return refuse();
+  bool tooDeep = false;
+  if (KvReadMessageChecked(body.data(), body.size(), &request, &tooDeep) != 0 && !tooDeep) return refuse();
 
   int status = KV_STATUS_CONTINUE;
   KelData reply = KV_NULL;
   try {
     KvErrorCatcher catcher;
+    // The request came whole, so the stream stays in step: only it is refused.
+    if (tooDeep) KvError(KV_ERR_MALFORMED, KV_TOO_DEEP_TEXT, "KvMessageTop");
     const int code = KvIntFromArray(request, 0);
     KelData data = KvArrayElement(request, 1);
     if (code <= 0 && KvPreventLowCodesFromClient)

@@ -12,7 +12,8 @@
 
 // ---- settings (process-wide) -------------------------------------------------
 
-// When non-zero, KvMessageTop waits at most this many seconds for a request to begin.
+// When above zero, KvMessageTop waits at most this many seconds for a request to come
+// whole; then the client counts as gone.
 extern int KvTimeoutOnReads;
 // Reads and writes go through the non-blocking socket layer (sockstubs.h).
 extern int KvRPCNonBlockingIO;

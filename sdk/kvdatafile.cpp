@@ -1,7 +1,7 @@
 // KEL data files: the item writer and its process-wide write buffer, the 6-bit line
 // encoding of binaries, access codes and file modes, and the one item reader behind
-// both the SDK's reader and the host's. Readers trust nothing: every count is checked
-// against the text that remains before anything is allocated.
+// both the SDK's reader and the host's. Readers trust nothing: what they allocate
+// follows the text actually read, never a count alone.
 #include "kvdatafile.h"
 
 #include <algorithm>
@@ -308,7 +308,7 @@ private:
   }
 
   bool malformed() const { return !rules_.strict; }
-  // Counts beyond the text and nesting beyond the limit end the whole read under any
+  // Counts no writer makes and nesting beyond the limit end the whole read under any
   // rules: no reader can have meant them.
   static bool refused() { return false; }
 
@@ -318,28 +318,42 @@ private:
     return n >= 0 && n <= INT_MAX && (unsigned long long)n <= (in_.remaining() + 1) / minChars;
   }
 
+  // The array grows with the items actually read, so its memory follows the text. A
+  // text that ends early leaves the remaining items null under the lax rules (the
+  // strict rules fail at the first missing item); those nulls are not backed by any
+  // text, so one read fills at most KV_MAX_MISSING_ITEMS of them and is refused beyond.
   bool array(std::string_view payload, KelData* out, int depth) {
     long long n = ParseDecimal(payload);
-    if (depth >= KV_MAX_DEPTH || !countFits(n, 2)) return refused();
-    KelData a = KvMakeArray(int(n));
-    for (long long i = 0; i < n; ++i) {
+    if (depth >= KV_MAX_DEPTH || n < 0 || n > INT_MAX) return refused();
+    KelData a = KvMakeArray(0);
+    int i = 0;
+    for (; i < n && (in_.remaining() > 0 || rules_.strict); ++i) {
       KelData element;
       if (!item(&element, depth + 1)) {
         KvFreeData(a);
         return false;
       }
-      KvArrayDataAddr(a)[i] = element;
+      a = KvWriteArray(a, i, element);
+    }
+    if (i < n) {
+      if (n - i > missingLeft_) {
+        KvFreeData(a);
+        return refused();
+      }
+      missingLeft_ -= n - i;
+      a = KvWriteArray(a, int(n - 1), KV_NULL);
     }
     *out = a;
     return true;
   }
 
+  // A binary whose lines the text cannot hold is not allocated: its lines are read
+  // up to the one that is missing, which makes it malformed like any binary cut short.
   bool binary(std::string_view payload, KelData* out) {
     long long n = ParseDecimal(payload);
-    long long lines = n < 0 ? -1 : (n + KV_HEX6_BYTES - 1) / KV_HEX6_BYTES;
-    if (n > INT_MAX || !countFits(lines, KV_HEX6_CHARS + 1)) return refused();
-    KelData b = KvMakeBinaryData(int(n), nullptr);
-    unsigned char* bytes = KvBinaryBytesPtr(b);
+    if (n < 0 || n > INT_MAX) return refused();
+    long long lines = (n + KV_HEX6_BYTES - 1) / KV_HEX6_BYTES;
+    KelData b = countFits(lines, KV_HEX6_CHARS + 1) ? KvMakeBinaryData(int(n), nullptr) : KV_NULL;
     unsigned char decoded[KV_HEX6_BYTES];
     std::string_view line;
     for (long long off = 0; off < n; off += KV_HEX6_BYTES) {
@@ -347,8 +361,9 @@ private:
         KvFreeData(b);
         return malformed();
       }
-      std::memcpy(bytes + off, decoded, size_t(std::min<long long>(KV_HEX6_BYTES, n - off)));
+      if (b) std::memcpy(KvBinaryBytesPtr(b) + off, decoded, size_t(std::min<long long>(KV_HEX6_BYTES, n - off)));
     }
+    if (!b) return malformed();
     *out = b;
     return true;
   }
@@ -368,6 +383,7 @@ private:
 
   KvLineReader& in_;
   const KelReadRules& rules_;
+  long long missingLeft_ = KV_MAX_MISSING_ITEMS;
 };
 
 }  // namespace

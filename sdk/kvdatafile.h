@@ -94,10 +94,17 @@ struct KelReadRules {
   std::vector<std::string>* comments = nullptr;
 };
 
-// Reads one item (arrays recursively, at most KV_MAX_DEPTH deep). Every count is
-// checked against the text that remains before anything is allocated. False for
-// malformed input under strict rules, and under any rules for a count the text
-// cannot hold or nesting beyond the limit; *out is then null and nothing leaks.
+// Null items one read adds at most for a text that ends inside arrays: they are
+// backed by no text, so their number is bounded on its own.
+constexpr long long KV_MAX_MISSING_ITEMS = 1 << 22;
+
+// Reads one item (arrays recursively, at most KV_MAX_DEPTH deep). What is allocated
+// follows the text read: an array grows with its items, and a binary is made only
+// when the text can hold its lines. When the text ends inside arrays, the lax rules
+// read the missing items as null, at most KV_MAX_MISSING_ITEMS in one read. False for
+// malformed input under strict rules, and under any rules for a negative or
+// overlong count, for more missing items than that, or for nesting beyond the
+// limit; *out is then null and nothing leaks.
 bool KelReadItem(KvLineReader& in, const KelReadRules& rules, KelData* out);
 
 // SDK reader: item lines of a NUL-terminated text; null for anything malformed.

@@ -235,7 +235,7 @@ void QueueReply(KvIOChannel* channel, KelData reply, int sequence) {
 int RefuseFrame(KvIOChannel* c, int count, const char* why) {
   KelData reply = KvMakeErrorReply(KV_ERR_MALFORMED, why, "KvIOKelReadFromClient", 0);
   char* buffer = nullptr;
-  const int n = KvMemWritePacked(reply, 0, &buffer, c->options & KV_IO_PACKED);
+  const int n = KvMemWriteMessage(reply, c->options & KV_IO_PACKED, &buffer);
   KvFreeData(reply);
   KvIOAddToWriteBuffer(c, buffer, n, 1);
   KvFree(buffer);
@@ -351,8 +351,9 @@ int KvIOKelReadFromClient(KvIOChannel* channel, const char* bytes, int count) {
     return RefuseFrame(channel, count, "malformed message");
   if (have < length) return 0;
   KelData request = KV_NULL;
-  if (KvRPCReadChecked(bytes + 4, size_t(length), &request) != 0)
-    return RefuseFrame(channel, count, "malformed message");
+  bool tooDeep = false;
+  if (KvReadMessageChecked(bytes + 4, size_t(length), &request, &tooDeep) != 0)
+    return RefuseFrame(channel, count, tooDeep ? KV_TOO_DEEP_TEXT : "malformed message");
   KvIODispatchKelMsg(channel, request);
   KvFreeData(request);
   return length + 4;

@@ -62,7 +62,7 @@ void AnnounceOnChannel(int fd) {
   KelData hello = KvMakeArray(2);
   hello = KvWriteArray(hello, 0, KvMakeIntData(0));
   char* buffer = nullptr;
-  const int n = KvMemWrite(hello, 0, &buffer);
+  const int n = KvMemWriteMessage(hello, 0, &buffer);
   KvFreeData(hello);
   const long written = KvWriteAll(fd, buffer, size_t(n));
   KvFree(buffer);

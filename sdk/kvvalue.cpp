@@ -943,25 +943,34 @@ void KvAddSome(KvWriter& w, KelData d, int packed, int depth) {
   }
 }
 
-}  // namespace
-
 // The length word holds the buffer's total length less 4 (the body length when the
-// header offset is 0); the header offset's bytes before it are zeroed.
-int KvMemWritePacked(KelData d, int headerOffset, char** out, int packed) {
+// header offset is 0); the header offset's bytes before it are zeroed. The nesting
+// bound counts from the given depth: -1 leaves a message's envelope uncounted.
+int EncodeMessage(KelData d, int headerOffset, char** out, int packed, int depth, const char* source) {
   if (headerOffset < 0) KvError(KV_ERR_MISUSE, "KvMemWritePacked passed a negative header offset", "");
   KvWriter w{1000, 0, static_cast<unsigned char*>(KvMalloc(1000)), nullptr};
   if (Reserve(w, size_t(headerOffset) + 4)) {
     std::memset(w.buffer, 0, size_t(headerOffset) + 4);
     w.length = size_t(headerOffset) + 4;
   }
-  KvAddSome(w, d, packed, 0);
+  KvAddSome(w, d, packed, depth);
   if (w.fault) {
     KvFree(w.buffer);
-    KvError(KV_ERR_MISUSE, w.fault, "KvMemWritePacked");
+    KvError(KV_ERR_MISUSE, w.fault, source);
   }
   StoreBE32(w.buffer + headerOffset, uint32_t(w.length - 4));
   *out = reinterpret_cast<char*>(w.buffer);
   return int(w.length);
+}
+
+}  // namespace
+
+int KvMemWritePacked(KelData d, int headerOffset, char** out, int packed) {
+  return EncodeMessage(d, headerOffset, out, packed, 0, "KvMemWritePacked");
+}
+
+int KvMemWriteMessage(KelData message, int packed, char** out) {
+  return EncodeMessage(message, 0, out, packed, -1, "KvMemWriteMessage");
 }
 
 int KvMemWrite(KelData d, int headerOffset, char** out) { return KvMemWritePacked(d, headerOffset, out, 0); }
@@ -973,6 +982,7 @@ namespace {
 // Thrown inside the reader; its entry frees what was built and reports 4135.
 struct Malformed {
   const char* reason;
+  bool tooDeep = false;
 };
 
 void Check(bool ok, const char* reason) {
@@ -1037,7 +1047,7 @@ void ReadSomeKelData(KvByteReader& in, int code, KelData* dest, int depth);
 // The array is stored in its slot before its elements are read, so that the
 // value's root always owns everything built so far.
 void ReadArray(KvByteReader& in, int32_t n, bool runs, KelData* dest, int depth) {
-  Check(depth < KV_MAX_DEPTH, "nested too deeply");
+  if (depth >= KV_MAX_DEPTH) throw Malformed{"nested too deeply", true};
   // Every element takes a byte at least; with runs, two bytes give up to 127 nulls.
   uint64_t left = in.remaining();
   uint64_t most = runs ? left / 2 * maxRun + left % 2 : left;
@@ -1134,19 +1144,22 @@ void ReadSomeKelData(KvByteReader& in, int code, KelData* dest, int depth) {
   }
 }
 
-// Decodes exactly one value filling the body: 0 with the value, 4135 with a reason,
-// or -1 when memory ran out. Whatever was built is freed on failure.
-int DecodeBody(const void* body, size_t length, KelData* out, const char** reason) {
+// Decodes exactly one value filling the body, counting nesting from the given
+// depth: 0 with the value, 4135 with a reason, or -1 when memory ran out. Whatever
+// was built is freed on failure.
+int DecodeBody(const void* body, size_t length, int depth, KelData* out, const char** reason,
+               bool* tooDeep = nullptr) {
   KelData root = KV_NULL;
   *out = KV_NULL;
   try {
     KvByteReader in(body, length);
-    ReadSomeKelData(in, ReadCode(in), &root, 0);
+    ReadSomeKelData(in, ReadCode(in), &root, depth);
     Check(in.atEnd(), "bytes after the value");
     *out = root;
     return 0;
   } catch (const Malformed& m) {
     *reason = m.reason;
+    if (tooDeep) *tooDeep = m.tooDeep;
   } catch (const KvByteError&) {
     *reason = "message ends inside a value";
   } catch (const std::bad_alloc&) {
@@ -1172,8 +1185,17 @@ int32_t LengthWord(const void* message) {
 
 int KvRPCReadChecked(const void* body, size_t length, KelData* out) {
   const char* reason = "";
-  int status = DecodeBody(body, length, out, &reason);
+  int status = DecodeBody(body, length, 0, out, &reason);
   if (status < 0) OutOfMemory("Out of memory in KvMalloc");
+  return status;
+}
+
+int KvReadMessageChecked(const void* body, size_t length, KelData* out, bool* tooDeep) {
+  const char* reason = "";
+  bool deep = false;
+  int status = DecodeBody(body, length, -1, out, &reason, &deep);
+  if (status < 0) OutOfMemory("Out of memory in KvMalloc");
+  if (tooDeep) *tooDeep = status != 0 && deep;
   return status;
 }
 
@@ -1181,7 +1203,7 @@ KelData KvRPCRead(const void* body, int32_t length) {
   if (length < 0) RaiseMalformed("KvRPCRead", "negative length");
   const char* reason = "";
   KelData value;
-  int status = DecodeBody(body, size_t(length), &value, &reason);
+  int status = DecodeBody(body, size_t(length), 0, &value, &reason);
   if (status < 0) OutOfMemory("Out of memory in KvMalloc");
   if (status) RaiseMalformed("KvRPCRead", reason);
   return value;
@@ -1192,7 +1214,7 @@ KelData KvMemRead(const void* message) {
   if (length < 0) RaiseMalformed("KvMemRead", "negative length");
   const char* reason = "";
   KelData value;
-  int status = DecodeBody(static_cast<const char*>(message) + 4, size_t(length), &value, &reason);
+  int status = DecodeBody(static_cast<const char*>(message) + 4, size_t(length), 0, &value, &reason);
   if (status < 0) OutOfMemory("Out of memory in KvMalloc");
   if (status) RaiseMalformed("KvMemRead", reason);
   return value;

@@ -215,7 +215,7 @@ bool KvDataEqual(KelData a, KelData b);
 
 // ---- wire encoding --------------------------------------------------------------
 
-// Deepest nesting of arrays that the encoders and decoders accept.
+// Deepest nesting of arrays in a value that the encoders and decoders accept.
 constexpr int KV_MAX_DEPTH = 1000;
 
 // Encodes a value as a message (4-byte big-endian length word at headerOffset, then
@@ -230,6 +230,19 @@ KelData KvMemRead(const void* message);
 KelData KvRPCRead(const void* body, int32_t length);
 // The same without raising: 0 and the value in *out, or 4135 with *out null.
 int KvRPCReadChecked(const void* body, size_t length, KelData* out);
+
+// Messages: a request [code, value], a reply [0, value] or [1, [code, text,
+// source]], with the channel layer's sequence number as a third element. The
+// envelope's own array does not count against KV_MAX_DEPTH, so that every value the
+// encoders accept travels in a message. Encodes a message like KvMemWritePacked with
+// header offset 0; a value nested too deeply raises KvError 4135.
+int KvMemWriteMessage(KelData message, int packed, char** out);
+// Decodes a message body: 0 and the message in *out, or 4135 with *out null;
+// *tooDeep (when given) is set when the refusal was for a value nested beyond
+// KV_MAX_DEPTH, which leaves the framing of the stream intact.
+int KvReadMessageChecked(const void* body, size_t length, KelData* out, bool* tooDeep);
+// How a value nested beyond KV_MAX_DEPTH that came in a message is reported.
+constexpr const char* KV_TOO_DEEP_TEXT = "KEL value nested too deeply";
 
 // Whether a body whose first bytes are given can have the announced length.
 int KvDataTypeIsSane(int32_t bodyLength, int available, const unsigned char* first);

@@ -69,18 +69,27 @@ TEST_F(MessageTop, LowCodesRefusedWhenAsked) {
               ReadValue(client()));
 }
 
+// With the read time-out set, a request must come whole in time: a client that stays
+// silent or stops anywhere inside its request is gone once the time is up.
 TEST_F(MessageTop, ClientThatLeavesOrStaysSilentIsGone) {
   shutdown(client(), SHUT_WR);
   EXPECT_EQ(KvSockTop(server()), KV_STATUS_GONE);
 
-  int other[2];
-  socketpair(AF_UNIX, SOCK_STREAM, 0, other);
   KvTimeoutOnReads = 1;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(KvSockTop(other[1]), KV_STATUS_GONE);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-  close(other[0]);
-  close(other[1]);
+  const Bytes whole = FrameOf(List(Int(1), Str("abcdefgh")));
+  for (size_t sent : {size_t(0), size_t(2), size_t(6), whole.size() - 1}) {
+    SCOPED_TRACE(sent);
+    int other[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, other);
+    ASSERT_TRUE(WriteBytes(other[0], Bytes(whole.begin(), whole.begin() + long(sent))));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(KvSockTop(other[1]), KV_STATUS_GONE);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+    close(other[0]);
+    close(other[1]);
+  }
 }
 
 // A peer that does not speak the protocol gets an error reply and is dropped; the
@@ -134,6 +143,8 @@ TEST(GetResponse, ReadsResultsErrorsAndClosedConnections) {
       {"error reply", OkReply(KV_NULL), 0, "", ""},
       {"truncated reply", {0, 0, 0, 20, 0, 0, 0, 4}, KV_ERR_CONNECTION_CLOSED, "connection closed", "server"},
       {"2 GB announced", {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 4}, KV_ERR_MALFORMED, "malformed reply", "server"},
+      {"result nested too deeply", NestedFrame({0x27, 0x08}, KV_MAX_DEPTH + 1), KV_ERR_MALFORMED, KV_TOO_DEEP_TEXT,
+       "server"},
   };
   cases[1].reply = FrameOf(List(Int(1), List(Int(12), Str("no such thing"), Str("svc"))));
   cases[1].code = 12;
@@ -181,6 +192,12 @@ TEST(SendMessage, WritesTheUnpackedRequest) {
   const char* source = nullptr;
   KvSendMessageToServer(fds[0], 3, Str("abc"), &code, nullptr, &source);
   EXPECT_EQ(code, 10252 + EPIPE);
+  EXPECT_STREQ(source, "KvSendMessageToServer");
+  // A value nested beyond the bound is refused before anything is written.
+  const char* text = nullptr;
+  KvSendMessageToServer(fds[0], 3, Nest(KV_MAX_DEPTH + 1), &code, &text, &source);
+  EXPECT_EQ(code, KV_ERR_MISUSE);
+  EXPECT_STREQ(text, "KEL value nested too deeply to encode");
   EXPECT_STREQ(source, "KvSendMessageToServer");
   close(fds[0]);
 }

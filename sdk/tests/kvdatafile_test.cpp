@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +175,74 @@ TEST(KelSdkReader, MalformedTextGivesNull) {
   for (const std::string& text : cases) {
     KelData d = Read(text);
     EXPECT_TRUE(KvIsNullWord(d)) << text.substr(0, 40);
+    KvFreeData(d);
+  }
+}
+
+// What the text of a value cut after `lines` item lines reads as: an item whose
+// lines all came stays whole, an array whose count line came keeps its count, and
+// every other item is null.
+KelData CutAfter(KelData v, long& lines) {
+  if (lines <= 0) return KV_NULL;
+  if (KvIsArray(v)) {
+    --lines;
+    KelData a = KvMakeArray(KvArraySize(v));
+    for (int i = 0; i < KvArraySize(v); ++i) KvArrayDataAddr(a)[i] = CutAfter(KvArrayElement(v, i), lines);
+    return a;
+  }
+  long need = KvIsBinary(v) ? 1 + (KvBinarySize(v) + 59) / 60 : 1;
+  bool whole = lines >= need;
+  lines = std::max(0L, lines - need);
+  return whole ? KvCopyData(v) : KV_NULL;
+}
+
+TEST(KelSdkReader, TextCutShortReadsItsMissingItemsAsNull) {
+  struct Case {
+    std::string text;
+    KelData expected;
+  } cases[] = {
+      {"@1\n", Arr({KV_NULL})},
+      {"@2\n#1\n", Arr({KvMakeIntData(1), KV_NULL})},
+      {"@3\n#1\n", Arr({KvMakeIntData(1), KV_NULL, KV_NULL})},
+      {"@2\n%61\n" + std::string(80, ' ') + "\n", Arr({KV_NULL, KV_NULL})},
+  };
+  for (const Case& c : cases) {
+    KelData d = Read(c.text);
+    EXPECT_TRUE(KvDataEqual(d, c.expected)) << c.text;
+    KvFreeData(d);
+    KvFreeData(c.expected);
+  }
+
+  KelData value = Arr({KvMakeIntData(1), Arr({Arr({Str("a"), KvMakeIntData(2), KV_NULL}), Counting(130)}),
+                       Str("two\nlines"), Arr({}), KvMakeFloatData(2.5)});
+  std::string text = Written(value);
+  long total = long(std::count(text.begin(), text.end(), '\n'));
+  size_t end = 0;
+  for (long lines = 0; lines <= total; ++lines) {
+    long left = lines;
+    KelData expected = CutAfter(value, left);
+    KelData d = Read(text.substr(0, end));
+    EXPECT_TRUE(KvDataEqual(d, expected)) << lines << " lines";
+    KvFreeData(d);
+    KvFreeData(expected);
+    end = text.find('\n', end) + 1;
+  }
+  KvFreeData(value);
+}
+
+// Missing items are backed by no text: one read fills a bounded number of them.
+TEST(KelSdkReader, MissingItemsAreBoundedPerRead) {
+  const std::string most = std::to_string(KV_MAX_MISSING_ITEMS);
+  KelData d = Read("@" + most + "\n#7\n");
+  ASSERT_EQ(KvArraySize(d), KV_MAX_MISSING_ITEMS);
+  EXPECT_EQ(KvArrayElement(d, 0), KvMakeIntData(7));
+  EXPECT_EQ(KvArrayElement(d, int(KV_MAX_MISSING_ITEMS) - 1), KV_NULL);
+  KvFreeData(d);
+  const std::string refused[] = {"@" + std::to_string(KV_MAX_MISSING_ITEMS + 2) + "\n#7\n",
+                                 "@2\n@" + most + "\n", "@2000000000\n"};
+  for (const std::string& text : refused) {
+    d = Read(text);
+    EXPECT_TRUE(KvIsNullWord(d)) << text;
     KvFreeData(d);
   }
 }

@@ -129,6 +129,34 @@ TEST(ServiceMain, RawPeerGetsExactReplyBytes) {
   EXPECT_TRUE(ExitedWith(run.child.Wait(), 0));
 }
 
+// The deepest value the encoder takes goes to the service and back, one client at a
+// time and on the channel layer; a request nested deeper is refused as too deeply
+// nested. One at a time the connection goes on (the frame came whole); the channel
+// layer, which cannot tell whose request it was, closes it.
+TEST(ServiceMain, DeepestValueTravelsToTheServiceAndBack) {
+  for (bool multi : {false, true}) {
+    SCOPED_TRACE(multi ? "all at once" : "one at a time");
+    TempDir dir;
+    const std::string path = dir / "deep";
+    Program run = Start({path}, {kNoDaemon, multi ? "KVECHO_MULTI=1" : "KVECHO_MULTI=0"});
+    const int fd = ConnectUnixWhenReady(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(WriteBytes(fd, FrameOf(List(Int(1), Nest(KV_MAX_DEPTH), Int(5)))));
+    ExpectValue(multi ? List(Int(0), Nest(KV_MAX_DEPTH), Int(5)) : List(Int(0), Nest(KV_MAX_DEPTH)), ReadValue(fd));
+
+    ASSERT_TRUE(WriteBytes(fd, NestedFrame({0x27, 0x09}, KV_MAX_DEPTH + 1)));
+    KelData refusal = List(Int(KV_ERR_MALFORMED), Str(KV_TOO_DEEP_TEXT),
+                           Str(multi ? "KvIOKelReadFromClient" : "KvMessageTop"));
+    ExpectValue(multi ? List(Int(1), refusal, Int(0)) : List(Int(1), refusal), ReadValue(fd));
+    if (multi) {
+      EXPECT_TRUE(SeesEndOfFile(fd));
+    } else {
+      ExpectValue(Str("still here"), Call(fd, 1, Str("still here")));
+    }
+    close(fd);
+  }
+}
+
 TEST(ServiceMain, ChannelModeAnnouncesItselfThenServes) {
   int fds[2];
   // Close-on-exec, so that the service holds only its own end (as descriptor 5).

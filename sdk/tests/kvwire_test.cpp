@@ -314,6 +314,50 @@ TEST(KelWire, NestingIsBoundedOnBothSides) {
   EXPECT_EQ(status, KV_ERR_MISUSE);
 }
 
+// A message's envelope is not counted against the bound: every value the encoder
+// takes travels as [code, value], and a deeper one is refused as too deeply nested,
+// not as malformed.
+TEST(KelWire, EveryValueTheEncoderTakesTravelsInAMessage) {
+  for (int packed : {0, 1}) {
+    Owned request{Arr({KvMakeIntData(1), Nest(KV_MAX_DEPTH), KvMakeIntData(9)})};
+    char* buffer = nullptr;
+    int n = KvMemWriteMessage(request.d, packed, &buffer);
+    KelData back = KV_NULL;
+    bool tooDeep = true;
+    EXPECT_EQ(KvReadMessageChecked(buffer + 4, size_t(n - 4), &back, &tooDeep), 0);
+    EXPECT_FALSE(tooDeep);
+    EXPECT_TRUE(KvDataEqual(back, request.d));
+    KvFreeData(back);
+    KvFree(buffer);
+
+    Owned past{Arr({KvMakeIntData(1), Nest(KV_MAX_DEPTH + 1)})};
+    CaughtError e = ErrorOf([&] { KvMemWriteMessage(past.d, packed, &buffer); });
+    EXPECT_EQ(e.code, KV_ERR_MISUSE);
+    EXPECT_EQ(e.message, "KEL value nested too deeply to encode");
+  }
+  struct Case {
+    std::string body;
+    int status;
+    bool tooDeep;
+  } cases[] = {
+      {"27 09 " + Repeat("26", KV_MAX_DEPTH - 1) + " 25", 0, false},
+      {"27 09 " + Repeat("26", KV_MAX_DEPTH) + " 25", KV_ERR_MISUSE, true},
+      {"27 09 25 25", KV_ERR_MISUSE, false},
+      {"00 00 00 04 00 00 00 02 09", KV_ERR_MISUSE, false},
+  };
+  for (const Case& c : cases) {
+    Bytes body = FromHex(c.body);
+    KelData out = 7;
+    bool tooDeep = !c.tooDeep;
+    EXPECT_EQ(KvReadMessageChecked(body.data(), body.size(), &out, &tooDeep), c.status) << c.body.substr(0, 20);
+    EXPECT_EQ(tooDeep, c.tooDeep) << c.body.substr(0, 20);
+    if (c.status) {
+      EXPECT_EQ(out, KV_NULL);
+    }
+    KvFreeData(out);
+  }
+}
+
 // ---- round trips ----------------------------------------------------------------
 
 class Generator {

@@ -160,7 +160,7 @@ inline uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(
 
 inline Bytes Frame(KelData value, bool packed = false) {
   char* buffer = nullptr;
-  int n = KvMemWritePacked(value, 0, &buffer, packed);
+  int n = KvMemWriteMessage(value, packed, &buffer);
   Bytes out(buffer, buffer + n);
   KvFree(buffer);
   return out;
@@ -189,7 +189,9 @@ inline KelData ReadValue(int fd, int seconds = 10) {
   Bytes frame = ReadFrame(fd, seconds);
   EXPECT_GE(frame.size(), 4u) << "no reply";
   if (frame.size() < 4) return KV_NULL;
-  return KvMemRead(frame.data());
+  KelData value = KV_NULL;
+  EXPECT_EQ(KvReadMessageChecked(frame.data() + 4, frame.size() - 4, &value, nullptr), 0) << "malformed reply";
+  return value;
 }
 
 inline int ListenUnix(const std::string& path) {
@@ -257,6 +259,25 @@ KelData List(T... items) {
 }
 inline KelData Str(const char* s) { return KvMakeStrData(int(std::strlen(s)), s); }
 inline KelData Int(int v) { return KvMakeIntData(v); }
+
+// An array nested `levels` deep: [[...[]...]].
+inline KelData Nest(int levels) {
+  KelData d = KvMakeArray(0);
+  for (int i = 1; i < levels; ++i) d = List(d);
+  return d;
+}
+
+// A packed frame: the head bytes, then an array nested `levels` deep. Made by hand,
+// as the SDK's encoder refuses what is nested beyond its bound.
+inline Bytes NestedFrame(Bytes head, int levels) {
+  Bytes body = std::move(head);
+  body.insert(body.end(), size_t(levels - 1), 0x26);
+  body.push_back(0x25);
+  const uint32_t n = uint32_t(body.size());
+  Bytes frame{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+  frame.insert(frame.end(), body.begin(), body.end());
+  return frame;
+}
 
 // Compares two values (both freed) and prints them as frames when they differ.
 inline void ExpectValue(KelData expected, KelData actual) {

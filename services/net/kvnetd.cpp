@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -251,7 +252,7 @@ int SuiteErrorOf(int err) {
 // Writes one whole reply message; false when it could not be written whole.
 bool WriteMessage(int fd, KelData value) {
   char* buffer = nullptr;
-  int length = KvMemWrite(value, 0, &buffer);
+  int length = KvMemWriteMessage(value, 0, &buffer);
   bool whole = KvWriteAll(fd, buffer, size_t(length)) == long(length);
   KvFree(buffer);
   return whole;
@@ -803,6 +804,13 @@ KelData KvNetRendezvous() {
   return KvAddStrToArray(reply, 1, pipe && *pipe ? pipe : "/tmp/.kvnetipc");
 }
 
+int RequestWait(const char* setting) {
+  if (!setting || !*setting || std::strspn(setting, "0123456789") != std::strlen(setting))
+    return KVNET_DEFAULT_REQUEST_WAIT;
+  const long long seconds = std::strtoll(setting, nullptr, 10);
+  return seconds >= 1 && seconds <= INT_MAX ? int(seconds) : KVNET_DEFAULT_REQUEST_WAIT;
+}
+
 void KvNetStart(KelData args) {
   KvPreventLowCodesFromClient = 1;
   loggingFlag = std::getenv("KVNETLOG") != nullptr;
@@ -828,6 +836,7 @@ void KvNetStart(KelData args) {
     if (std::strcmp(KvStrFromArray(args, i), "-restricted") == 0) allowStart = 0;
   const char* tcp = std::getenv(KVNET_TCP_START_SETTING);
   allowTcpStart = tcp && std::strcmp(tcp, "1") == 0;
+  KvTimeoutOnReads = RequestWait(std::getenv(KVNET_REQUEST_WAIT_SETTING));
 }
 
 const char* TraceName(int code) {

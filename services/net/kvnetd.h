@@ -25,6 +25,13 @@ enum : int {
 // peer's user cannot be established), are refused from TCP peers.
 constexpr const char* KVNET_TCP_START_SETTING = "KVNET_ALLOW_TCP_START";
 
+// Environment setting: the seconds within which a client must send each request
+// whole, a positive decimal number (KVNET_DEFAULT_REQUEST_WAIT when unset or not such
+// a number). The daemon serves one connection at a time, so a client that sends
+// nothing, or stops inside a request, is closed then and the next one served.
+constexpr const char* KVNET_REQUEST_WAIT_SETTING = "KVNET_REQUEST_WAIT";
+constexpr int KVNET_DEFAULT_REQUEST_WAIT = 5;
+
 // Longest command line that PROC builds.
 constexpr int KVNET_MAX_COMMAND_LINE = 4900;
 // Size of the table of programs started under a configured user id.

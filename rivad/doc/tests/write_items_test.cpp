@@ -394,7 +394,12 @@ TEST_F(WriteItems, PictureSourcesComeBackFromTheirText) {
   KvFreeData(back);
   KvFreeData(v);
   EXPECT_EQ(KvInsetStrToKelData(""), KV_NULL);
-  EXPECT_EQ(KvInsetStrToKelData("@9\n#1\n"), KV_NULL);  // an array cut short
+  // An array cut short keeps its count; the missing items are null.
+  back = KvInsetStrToKelData("@9\n#1\n");
+  EXPECT_EQ(KvArraySize(back), 9);
+  EXPECT_EQ(KvArrayElement(back, 0), KvMakeIntData(1));
+  EXPECT_EQ(KvArrayElement(back, 8), KV_NULL);
+  KvFreeData(back);
   // A picture without a source writes no source items.
   int at = flow();
   insert(at, {bead(ED_BITMAP)});

@@ -12,6 +12,7 @@
 #include <functional>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <set>
 #include <sys/file.h>
@@ -93,6 +94,29 @@ bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds limit
 }
 
 bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+// Runs the client in n processes at once (client(c) is the exit status of client c);
+// the number that exited with 0 within the time limit. Late ones are killed.
+int ClientsServed(int n, std::chrono::milliseconds limit, const std::function<int(int)>& client) {
+  std::vector<pid_t> clients;
+  for (int c = 0; c < n; ++c) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(client(c));
+    clients.push_back(pid);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int served = 0;
+  for (pid_t pid : clients) {
+    int status = 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::max(left, 0ms))) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++served;
+  }
+  return served;
+}
 
 // The processes whose parent is pid.
 std::vector<pid_t> ChildrenOf(pid_t pid) {
@@ -695,36 +719,62 @@ TEST_F(KvNet, FiftyClientsCallThroughTheDaemonAtOnce) {
   std::this_thread::sleep_for(200ms);
   size_t descriptorsBefore = OpenDescriptors(daemon_);
   constexpr int kClients = 50, kCalls = 200;
-  std::vector<pid_t> clients;
-  for (int c = 0; c < kClients; ++c) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = ConnectPath(PipePath());
-      Reply found;
-      Call(fd, KVNET_FIND_SERVICE, KvAddIntToArray(Strings({"loadsvc"}), 1, 1), found);
-      if (fd < 0 || found.code) _exit(2);
-      for (int i = 0; i < kCalls; ++i) {
-        KelData d = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, c), 1, i);
-        Reply r;
-        Call(fd, 1, d, r);
-        if (r.code || KvIntFromArray(r.value, 0) != c || KvIntFromArray(r.value, 1) != i) _exit(3);
-      }
-      KvClientDisConnect(fd);
-      _exit(0);
+  int answered = ClientsServed(kClients, 120s, [](int c) {
+    int fd = ConnectPath(PipePath());
+    Reply found;
+    Call(fd, KVNET_FIND_SERVICE, KvAddIntToArray(Strings({"loadsvc"}), 1, 1), found);
+    if (fd < 0 || found.code) return 2;
+    for (int i = 0; i < kCalls; ++i) {
+      KelData d = KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, c), 1, i);
+      Reply r;
+      Call(fd, 1, d, r);
+      if (r.code || KvIntFromArray(r.value, 0) != c || KvIntFromArray(r.value, 1) != i) return 3;
     }
-    clients.push_back(pid);
-  }
-  int answered = 0;
-  for (pid_t pid : clients) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++answered;
-  }
+    KvClientDisConnect(fd);
+    return 0;
+  });
   EXPECT_EQ(answered, kClients);
   // Every relay has ended and the daemon holds what it held before.
   EXPECT_TRUE(WaitFor([&] { return ChildrenOf(daemon_).empty(); }));
   EXPECT_EQ(OpenDescriptors(daemon_), descriptorsBefore);
   EXPECT_EQ(Services(), std::vector<std::string>{"loadsvc"});
+}
+
+// The daemon serves one connection at a time: a client that sends nothing, or stops
+// inside a request, is closed once the request wait has passed, and everyone else
+// is served while such connections are still held open.
+TEST_F(KvNet, ClientsThatStallAreClosedAndTheOthersServed) {
+  StartDaemon(PipePath(), {}, {std::string(KVNET_REQUEST_WAIT_SETTING) + "=1"});
+  Register("ab", "/tmp/p");
+  // [3, null] unpacked; the stalled clients send its first 2 and first 6 bytes.
+  const std::string list("\0\0\0\x14" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x03" "\0\0\0\x06", 24);
+  std::vector<int> stalled;
+  for (size_t sent : {size_t(0), size_t(2), size_t(6)}) {
+    int fd = ConnectPath(PipePath());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, list.data(), sent), ssize_t(sent));
+    stalled.push_back(fd);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kClients = 50;
+  int answered = ClientsServed(kClients, 30s, [](int) {
+    int fd = ConnectPath(PipePath());
+    Reply r;
+    Call(fd, KVNET_LIST_SERVICES, KV_NULL, r);
+    return fd >= 0 && !r.code && TextsOf(r.value) == std::vector<std::string>{"ab"} ? 0 : 3;
+  });
+  EXPECT_EQ(answered, kClients);
+  // Each stalled connection held the daemon for the wait, and no longer.
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 2500ms);
+  EXPECT_LT(took, 20s);
+  for (int fd : stalled) {
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 1);
+    char byte;
+    EXPECT_EQ(read(fd, &byte, 1), 0) << "the daemon closes a stalled connection without a reply";
+    close(fd);
+  }
 }
 
 TEST_F(KvNet, LoggingFollowsTheSettingAndSighup) {
