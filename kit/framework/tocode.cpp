@@ -162,6 +162,8 @@ std::string specialForm() {
   int m = argLength();
   const uint8_t* a = args();
   switch (CCode1) {
+    // Whatever its argument, the record shows as what it means: a run starts.
+    case VDUNICOD: return "{VDUNICOD = #1}";
     case COLMAP:
       if (m == 4) return format("{COLMAP   = #%d: R%2.2x, G%2.2x, B%2.2x}", a[0], a[1], a[2], a[3]);
       if (m == 5)
