@@ -22,33 +22,28 @@ const std::array<std::string_view, kKw4StmtCount> kwStatements = {
 };
 
 
-// The body channel takes most of the output: its bytes are collected here and
-// written in blocks. No one else writes to that channel, and it is flushed before
-// it is measured or copied (Kw4Flush).
-namespace {
-uint8_t bodyBuf[8192];
-size_t bodyLen = 0;
-}  // namespace
+uint8_t kw4Body[kKw4BodyMax];
+size_t kw4BodyLen = 0;
 
 void Kw4Flush() {
-  if (bodyLen == 0) return;
+  if (kw4BodyLen == 0) return;
   FILE* f = Om_GetOutFile(KW_CH_BODY);
-  if (!f || fwrite(bodyBuf, 1, bodyLen, f) != bodyLen) ReportError(VD_ERR_WRITE);
-  bodyLen = 0;
+  if (!f || fwrite(kw4Body, 1, kw4BodyLen, f) != kw4BodyLen) ReportError(VD_ERR_WRITE);
+  kw4BodyLen = 0;
 }
 
 void Kw4Reset() {
   kw = Kw4State{};
-  bodyLen = 0;
+  kw4BodyLen = 0;
 }
 
-void Kw4Put(int byte) {
+void Kw4PutSlow(int byte) {
   if (kw.sink) {
     kw.sink(byte);
   } else if (om.channels.current == KW_CH_BODY) {
-    bodyBuf[bodyLen++] = static_cast<uint8_t>(byte);
+    kw4Body[kw4BodyLen++] = static_cast<uint8_t>(byte);
     om.lastOutChar = static_cast<uint8_t>(byte);
-    if (bodyLen == sizeof bodyBuf) Kw4Flush();
+    if (kw4BodyLen == kKw4BodyMax) Kw4Flush();
   } else {
     Om_PutOutCh(byte);
   }
@@ -58,7 +53,6 @@ void Kw4PutRaw(std::string_view text) {
   for (char c : text) Kw4Put(static_cast<unsigned char>(c));
 }
 
-bool Kw4InGraphicText() { return (om.status & kOmGraphicText) != 0; }
 
 std::string Kw4Format(const char* format, ...) {
   char buf[1200];
