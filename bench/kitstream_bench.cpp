@@ -132,7 +132,8 @@ void measure(const std::string& bin, const std::string& dir, size_t bytes) {
 
 int main(int argc, char** argv) {
   size_t mb = argc > 1 ? size_t(atol(argv[1])) : 52;
-  std::string bin = argc > 2 ? argv[2] : KV_BIN_DIR;
+  // The programs run in the work directory: their directory made absolute.
+  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
   char tmpl[] = "/tmp/kitstreamXXXXXX";
   bool keep = argc > 3;
   if (!keep && !mkdtemp(tmpl)) return 1;

@@ -123,9 +123,10 @@ void Om_ConcatFile(int source, int target) {
     // the copy stands and each append to the end.
     long length = Om_GetOutFileLength(source);
     if (ErrType) return;
-    uint8_t chunk[16384];
+    static uint8_t chunk[1 << 16];
     for (long done = 0; done < length;) {
-      if (fseek(f, done, SEEK_SET) != 0) {
+      // A channel appended to another is read straight through.
+      if ((done == 0 || source == target) && fseek(f, done, SEEK_SET) != 0) {
         ReportError(VD_ERR_READ);
         return;
       }

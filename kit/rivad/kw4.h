@@ -181,7 +181,20 @@ void Okw4AddQuoted(std::string_view text);      // kind 2
 void Okw4EndStmnt();
 void Okw4WriteLineEnd(int count, int mode);
 void Okw4WriteKwString(const char* text, size_t length);
-void Okw4WriteKwChar(int byte);
+void Okw4WriteKwCharSlow(int byte);
+// One text byte, escaped and folded. Most are plain characters in the middle of a
+// line of the body: written and counted as they are, with or without escapes.
+inline void Okw4WriteKwChar(int byte) {
+  byte &= 0xFF;
+  if (byte >= 32 && byte < 128 && byte != '"' && byte != '\\' && byte != '^' && kw.lineIndex + 1 <= kKw4LineMax &&
+      !kw.sink && om.channels.current == KW_CH_BODY && kw4BodyLen + 1 < kKw4BodyMax) {
+    kw4Body[kw4BodyLen++] = static_cast<uint8_t>(byte);
+    om.lastOutChar = static_cast<uint8_t>(byte);
+    ++kw.lineIndex;
+    return;
+  }
+  Okw4WriteKwCharSlow(byte);
+}
 // A statement of one keyword and no items.
 void Okw4WriteStmnt(int number);
 // printf-formatted item.

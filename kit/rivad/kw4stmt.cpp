@@ -81,7 +81,7 @@ static void Continue(int needed) {
   if (kw.lineIndex + needed > kKw4LineMax) Okw4WriteLineEnd(1, 1);
 }
 
-void Okw4WriteKwChar(int byte) {
+void Okw4WriteKwCharSlow(int byte) {
   byte &= 0xFF;
   if (kw.inTextProps || kw.inParaProps || kw.inSectionProps) {
     Continue(1);
@@ -110,7 +110,23 @@ void Okw4WriteKwChar(int byte) {
 }
 
 void Okw4WriteKwString(const char* text, size_t length) {
-  for (size_t i = 0; text && i < length && text[i]; ++i) Okw4WriteKwChar(static_cast<unsigned char>(text[i]));
+  if (!text) return;
+  size_t i = 0;
+  // A run of plain characters that fits on the line goes to the body's buffer
+  // at once, as Okw4WriteKwChar would write them one by one.
+  if (!kw.sink && om.channels.current == KW_CH_BODY) {
+    size_t len = kw4BodyLen;
+    int line = kw.lineIndex;
+    for (; i < length && line + 1 <= kKw4LineMax && len + 1 < kKw4BodyMax; ++i, ++line) {
+      uint8_t b = static_cast<uint8_t>(text[i]);
+      if (b < 32 || b >= 128 || b == '"' || b == '\\' || b == '^') break;
+      kw4Body[len++] = b;
+    }
+    if (i > 0) om.lastOutChar = static_cast<uint8_t>(text[i - 1]);
+    kw4BodyLen = len;
+    kw.lineIndex = line;
+  }
+  for (; i < length && text[i]; ++i) Okw4WriteKwChar(static_cast<unsigned char>(text[i]));
 }
 
 void Okw4StartStmnt(int number) {
@@ -139,15 +155,10 @@ void Okw4AddToStmnt(int kind, const char* text, size_t length) {
   }
 }
 
-void Okw4AddItem(std::string_view text) {
-  std::string s(text);
-  Okw4AddToStmnt(1, s.c_str(), s.size());
-}
+// An item's text is written up to its length or a NUL, whichever comes first.
+void Okw4AddItem(std::string_view text) { Okw4AddToStmnt(1, text.data() ? text.data() : "", text.size()); }
 
-void Okw4AddQuoted(std::string_view text) {
-  std::string s(text);
-  Okw4AddToStmnt(2, s.c_str(), s.size());
-}
+void Okw4AddQuoted(std::string_view text) { Okw4AddToStmnt(2, text.data() ? text.data() : "", text.size()); }
 
 void Okw4EndStmnt() {
   if (!Kw4InGraphicText()) {
