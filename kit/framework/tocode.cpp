@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kLineWidth = 78;  // columns of a listing line
 constexpr int kWordMax = 80;    // a word this long is written without waiting for its end
+constexpr char kHex[] = "0123456789abcdef";
 
 int gColumn = 0;
 char gWord[kWordMax + 1];  // room for the blank that follows a word
@@ -251,12 +252,26 @@ bool specialForm(RecordText& out) {
       else return false;
       return true;
     case COLOR: {
+      // Colours are frequent in text: put together by hand, as
+      // "{COLOR    = %.5s index = %.3d}" and "{COLOR    = %.5s R%2.2x, G%2.2x, B%2.2x}".
       uint32_t v = uint32_t(LControl);
-      if (v & VIFCOLOR_PALETTE)
-        out.addf("{COLOR    = %.5s index = %.3d}", colourTarget(v), int(v & 0xFF));
-      else
-        out.addf("{COLOR    = %.5s R%2.2x, G%2.2x, B%2.2x}", colourTarget(v), v & 0xFF, (v >> 8) & 0xFF,
-                 (v >> 16) & 0xFF);
+      out.add("{COLOR    = ");
+      out.add(colourTarget(v), 5);
+      if (v & VIFCOLOR_PALETTE) {
+        unsigned index = v & 0xFF;
+        char digits[3] = {char('0' + index / 100), char('0' + index / 10 % 10), char('0' + index % 10)};
+        out.add(" index = ");
+        out.add(digits, 3);
+      } else {
+        const char* names[3] = {" R", ", G", ", B"};
+        for (int i = 0; i < 3; ++i) {
+          unsigned b = (v >> (8 * i)) & 0xFF;
+          char hex[2] = {kHex[b >> 4], kHex[b & 15]};
+          out.add(names[i]);
+          out.add(hex, 2);
+        }
+      }
+      out.add("}", 1);
       return true;
     }
     case TABSPECL:
@@ -293,7 +308,6 @@ void listUnicodeRun() {
     const char* sep = first ? "(" : gColumn == 0 ? "" : ",";
     first = false;
     // Four hexadecimal digits; written by hand, as a run may hold millions.
-    static constexpr char kHex[] = "0123456789abcdef";
     char item[8];
     size_t n = strlen(sep);
     memcpy(item, sep, n);
