@@ -5,6 +5,7 @@
 #include "ominternal.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "vdstream.h"
@@ -49,6 +50,17 @@ constexpr BlockFlag vifFlag[28] = {
 }  // namespace
 
 uint32_t Om_GetBlockFlag(int code, int code2) {
+  // Asked for at every paragraph and text run: the table indexed by code, built
+  // once (the first entry of a pair wins, as in a walk of the table).
+  struct Index {
+    uint32_t bits[256] = {};
+    Index() {
+      for (int i = int(std::size(vifFlag)) - 1; i >= 0; --i)
+        if (vifFlag[i].code2 == 0) bits[vifFlag[i].code] = 1u << vifFlag[i].bit;
+    }
+  };
+  static const Index index;
+  if (code2 == 0 && code >= 0 && code < 256 && index.bits[code]) return index.bits[code];
   for (const BlockFlag& f : vifFlag)
     if (f.code == code && f.code2 == code2) return 1u << f.bit;
   CreateErrMsgFile(9, "Code Block Flag ERROR!!!\n", OutFileName);

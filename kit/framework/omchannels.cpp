@@ -61,6 +61,13 @@ void Om_PutOutCh(int byte) {
     om.lastOutChar = uint8_t(byte);
 }
 
+// n bytes through the current channel at once, as n calls of Om_PutOutCh.
+static void putBlock(const uint8_t* bytes, size_t n) {
+  if (n == 0) return;
+  if (putThrough([&] { PutOutBytes(bytes, n); }, [&](FILE* f) { return fwrite(bytes, 1, n, f) == n; }))
+    om.lastOutChar = bytes[n - 1];
+}
+
 void Om_PutOutString(const char* text) {
   if (!text) return;
   if (putThrough([&] { PutString(text); }, [&](FILE* f) { return !text[0] || fputs(text, f) != EOF; }) &&
@@ -69,8 +76,7 @@ void Om_PutOutString(const char* text) {
 }
 
 void Om_PutOutBlock(int count, const uint8_t* bytes) {
-  int n = count & 0xFFFF;
-  for (int i = 0; i < n; i++) Om_PutOutCh(bytes[i]);
+  putBlock(bytes, size_t(count & 0xFFFF));
 }
 
 void Om_PutOutShort(int order, unsigned value) {
@@ -117,9 +123,10 @@ void Om_ConcatFile(int source, int target) {
     // the copy stands and each append to the end.
     long length = Om_GetOutFileLength(source);
     if (ErrType) return;
-    uint8_t chunk[16384];
+    static uint8_t chunk[1 << 16];
     for (long done = 0; done < length;) {
-      if (fseek(f, done, SEEK_SET) != 0) {
+      // A channel appended to another is read straight through.
+      if ((done == 0 || source == target) && fseek(f, done, SEEK_SET) != 0) {
         ReportError(VD_ERR_READ);
         return;
       }
@@ -127,10 +134,8 @@ void Om_ConcatFile(int source, int target) {
       if (n == 0) break;
       done += long(n);
       if (source == target) fseek(f, 0, SEEK_END);
-      for (size_t i = 0; i < n; ++i) {
-        Om_PutOutCh(chunk[i]);
-        if (ErrType) return;
-      }
+      putBlock(chunk, n);
+      if (ErrType) return;
     }
   } else {
     ReportError(VD_ERR_WRITE);

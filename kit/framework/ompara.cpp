@@ -453,6 +453,13 @@ void Om_ScanParaForTabs() {
     if (c != 0) {
       om.paraContent |= 16;
       atStart = false;
+      // The rest of the text up to the next record or paragraph end, straight
+      // from the buffer where GetIn would hand it out byte by byte.
+      if (!Done && IRead >= 0) {
+        long at = IRead;
+        while (at < ILimit && InBuf[at] != 0 && InBuf[at] != VIF_PARAEND) ++at;
+        IRead = at;
+      }
       continue;
     }
     if (!omReadRecord()) break;

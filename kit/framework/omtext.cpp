@@ -22,10 +22,24 @@ static constexpr uint8_t charWidth[128] = {
     61, 61, 43, 49, 37, 61, 55, 85, 55, 55, 49, 37, 24, 37, 65, 0,   // 70 p-z{|}~
 };
 
-int omCharWidth(int c) { return c >= 0 && c < 128 ? charWidth[c] : 0; }
+static int charWidthOf(int c) { return c >= 0 && c < 128 ? charWidth[c] : 0; }
+int omCharWidth(int c) { return charWidthOf(c); }
 
 static void advance(long units) { om.position += int32_t(units); }
-static void advanceChar(int c) { advance(long(omCharWidth(c)) * om.charUnit / 61); }
+// The advance of each ASCII character at the current character unit, kept for
+// the unit it was computed for.
+static int32_t advanceUnit = 0;
+static long advanceWidths[128] = {};
+
+static void setAdvanceUnit(int32_t unit) {
+  advanceUnit = unit;
+  for (int i = 0; i < 128; ++i) advanceWidths[i] = long(charWidth[i]) * unit / 61;
+}
+
+static inline void advanceChar(int c) {
+  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+  advance(c >= 0 && c < 128 ? advanceWidths[c] : 0);
+}
 
 // Text of a right tab field does not move the position.
 static void rightTabRule(int32_t p0) {
@@ -61,13 +75,28 @@ static void processBS() {
   om.currentFormat.indents.outdent += n * om.charUnit;
 }
 
+// Printable characters other than the quote and the hyphen: most of the text,
+// taken before the dispatch of Om_ProcessText, as its default case takes them.
+static bool plainChar(int c) { return c >= 0x21 && c <= 0x7E && c != '"' && c != '-'; }
+
 void Om_ProcessText() {
   Om_InitializeText();
   om.status &= ~OMS_FTN_FIRST;
   while (!Done && ErrType == 0) {
     int32_t p0 = om.position;
-    int c = omGetIn();
-    if (c < 0) break;
+    int c;
+    if (IRead >= 0 && IRead < ILimit && plainChar(InBuf[IRead]))
+      c = InBuf[IRead++];  // as omGetIn hands it out
+    else if ((c = omGetIn()) < 0)
+      break;
+    if (plainChar(c)) {
+      if (om.tabAlign && c == om.tabAlign) Om_EndTab();
+      M().OmWriteTextChar(c);
+      advanceChar(c);
+      om.status |= OMS_TEXT;
+      rightTabRule(p0);
+      continue;
+    }
     bool written = true;
     switch (c) {
       case 0x00: case VIF_PARAEND:

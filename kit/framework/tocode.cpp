@@ -2,6 +2,8 @@
 // the words of the document, one line per record with its name and value, and
 // markers for the special text bytes. The tool for seeing what an input module
 // produced; it streams its source, so any size lists in the same memory.
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +19,10 @@ namespace {
 
 constexpr int kLineWidth = 78;  // columns of a listing line
 constexpr int kWordMax = 80;    // a word this long is written without waiting for its end
+constexpr char kHex[] = "0123456789abcdef";
 
 int gColumn = 0;
-char gWord[kWordMax];
+char gWord[kWordMax + 1];  // room for the blank that follows a word
 int gWordLen = 0;
 
 void putChar(char c) {
@@ -34,18 +37,34 @@ void endLine() {
   if (gColumn > 0) newLine();
 }
 
+// Text without line feeds (a word, a marker).
+void putPlain(const char* text, size_t len) {
+  PutOutBytes(text, len);
+  gColumn += int(len);
+}
+
 void putText(const char* text, size_t len) {
-  for (size_t i = 0; i < len; i++) putChar(text[i]);
+  PutOutBytes(text, len);
+  const void* nl = memrchr(text, '\n', len);
+  gColumn = nl ? int(text + len - static_cast<const char*>(nl) - 1) : gColumn + int(len);
 }
 
 // Writes the pending word: pieces longer than a line go out as lines of their own
 // and the rest stays pending when `partial`; otherwise the word moves to a new
 // line when it does not fit, and a blank follows when asked for.
 void writeWord(bool blank, bool partial = false) {
+  if (!partial && gWordLen <= kLineWidth) {  // the common case: one piece, the blank with it
+    if (gColumn + gWordLen > kLineWidth) newLine();
+    int n = gWordLen;
+    if (blank) gWord[n++] = ' ';
+    putPlain(gWord, size_t(n));
+    gWordLen = 0;
+    return;
+  }
   int at = 0;
   while (gWordLen - at > kLineWidth) {
     endLine();
-    putText(gWord + at, kLineWidth);
+    putPlain(gWord + at, kLineWidth);
     newLine();
     at += kLineWidth;
   }
@@ -55,7 +74,7 @@ void writeWord(bool blank, bool partial = false) {
     return;
   }
   if (gColumn + (gWordLen - at) > kLineWidth) newLine();
-  putText(gWord + at, size_t(gWordLen - at));
+  putPlain(gWord + at, size_t(gWordLen - at));
   gWordLen = 0;
   if (blank) putChar(' ');
 }
@@ -63,6 +82,32 @@ void writeWord(bool blank, bool partial = false) {
 void addToWord(char c) {
   if (gWordLen == kWordMax) writeWord(false, true);
   gWord[gWordLen++] = c;
+}
+
+// The rest of a word straight from the input buffer, as GetIn would hand its
+// bytes out one by one (the stream's text is mostly words).
+void takeWordBytes() {
+  if (Done || ErrType || IRead < 0) return;
+  long at = IRead;
+  const long limit = ILimit;
+  int len = gWordLen;
+  while (at < limit) {
+    uint8_t b = InBuf[at];
+    if (b < 0x21 || b > 0x7E) break;
+    ++at;
+    if (len == kWordMax) {
+      gWordLen = len;
+      writeWord(false, true);
+      len = gWordLen;
+      if (ErrType) {  // a failed write ends the listing after this byte, as in the main loop
+        gWord[len++] = char(b);
+        break;
+      }
+    }
+    gWord[len++] = char(b);
+  }
+  gWordLen = len;
+  IRead = at;
 }
 
 // Ends the pending word and its line; `marker` opens the next word.
@@ -73,21 +118,39 @@ void breakWith(const char* marker) {
 }
 
 // A record's listing: continued on following lines when it passes the line's end.
-void putRecordText(const std::string& text) {
-  for (char c : text) {
+void putRecordText(const char* text, size_t len) {
+  while (len > 0) {
     if (gColumn == kLineWidth) newLine();
-    putChar(c);
+    // Up to the line's end, or to a line feed in the text, in one piece.
+    size_t n = gColumn < kLineWidth ? std::min(len, size_t(kLineWidth - gColumn)) : len;
+    if (const void* nl = memchr(text, '\n', n)) n = size_t(static_cast<const char*>(nl) - text) + 1;
+    putText(text, n);
+    text += n;
+    len -= n;
   }
 }
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...) {
-  char buf[640];  // a record's string view holds at most 255 characters
+// A record's listing, built in place: a record's string view holds at most 255
+// characters, so every listing fits.
+struct RecordText {
+  char text[640];
+  size_t n = 0;
+  void add(const char* s, size_t len) {
+    len = std::min(len, sizeof text - 1 - n);
+    memcpy(text + n, s, len);
+    n += len;
+  }
+  void add(const char* s) { add(s, strlen(s)); }
+  void addNumber(long value) { n = size_t(std::to_chars(text + n, text + sizeof text - 1, value).ptr - text); }
+  void addf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+};
+
+void RecordText::addf(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  int w = vsnprintf(text + n, sizeof text - n, fmt, ap);
   va_end(ap);
-  return buf;
+  if (w > 0) n = std::min(n + size_t(w), sizeof text - 1);
 }
 
 bool extended() { return CCode1 == VIF_EXTENDED; }
@@ -95,28 +158,47 @@ int argLength() { return VifArgLength(); }
 const uint8_t* args() { return Control + (extended() ? 3 : 2); }
 
 // "{" and the record's name padded to 8 characters, or its code.
-std::string head() {
+void head(RecordText& out) {
   int code = extended() ? CCode2 : CCode1;
-  const char* name = VifCodeName(code, extended());
-  if (name) return format("{%-8s", name);
-  return format(extended() ? "{ExtCode %.2X" : "{Code    %.2X", unsigned(code));
+  if (const char* name = VifCodeName(code, extended())) {
+    size_t len = strlen(name);
+    out.add("{", 1);
+    out.add(name, len);
+    if (len < 8) out.add("        ", 8 - len);
+    return;
+  }
+  out.addf(extended() ? "{ExtCode %.2X" : "{Code    %.2X", unsigned(code));
 }
 
-std::string stringValue() {
+// " = ", the number with `mark` before it, and "}".
+void numberValue(RecordText& out, const char* mark, long value) {
+  out.add(" = ");
+  out.add(mark);
+  out.addNumber(value);
+  out.add("}", 1);
+}
+
+void quotedValue(RecordText& out) {
+  out.add(" = \"", 4);
+  out.add(SControl);
+  out.add("\"}", 2);
+}
+
+void stringValue(RecordText& out) {
   int m = argLength();
-  if (m == 0) return " = NULL}";
-  if (m == 1 && (BControl < 0x21 || BControl > 0x7E)) return format(" = #%d}", BControl);
-  return format(" = \"%s\"}", SControl);
+  if (m == 0) return out.add(" = NULL}");
+  if (m == 1 && (BControl < 0x21 || BControl > 0x7E)) return numberValue(out, "#", BControl);
+  quotedValue(out);
 }
 
-std::string lengthValue() {
+void lengthValue(RecordText& out) {
   switch (argLength()) {
-    case 0: return " = NONE}";
-    case 1: return format(" = #%d}", BControl);
-    case 2: return format(" = %d}", int(int16_t(IControl)));
-    case 4: return format(" = %ldL}", long(LControl));
-    case 8: return format(" = X:%ld, Y:%ld}", long(LControl), long(YControl));
-    default: return format(" = \"%s\"}", SControl);
+    case 0: return out.add(" = NONE}");
+    case 1: return numberValue(out, "#", BControl);
+    case 2: return numberValue(out, "", int16_t(IControl));
+    case 4: return out.addf(" = %ldL}", long(LControl));
+    case 8: return out.addf(" = X:%ld, Y:%ld}", long(LControl), long(YControl));
+    default: return quotedValue(out);
   }
 }
 
@@ -157,38 +239,61 @@ const char* colourTarget(uint32_t value) {
   }
 }
 
-// The listing of an ordinary record with a form of its own, or "" for the generic form.
-std::string specialForm() {
+// The listing of an ordinary record with a form of its own; false for the generic form.
+bool specialForm(RecordText& out) {
   int m = argLength();
   const uint8_t* a = args();
   switch (CCode1) {
+    // Whatever its argument, the record shows as what it means: a run starts.
+    case VDUNICOD: out.add("{VDUNICOD = #1}"); return true;
     case COLMAP:
-      if (m == 4) return format("{COLMAP   = #%d: R%2.2x, G%2.2x, B%2.2x}", a[0], a[1], a[2], a[3]);
-      if (m == 5)
-        return format("{COLMAP   = #%d: C%2.2x, M%2.2x, Y%2.2x, K%2.2x}", a[0], a[1], a[2], a[3], a[4]);
-      return "";
+      if (m == 4) out.addf("{COLMAP   = #%d: R%2.2x, G%2.2x, B%2.2x}", a[0], a[1], a[2], a[3]);
+      else if (m == 5) out.addf("{COLMAP   = #%d: C%2.2x, M%2.2x, Y%2.2x, K%2.2x}", a[0], a[1], a[2], a[3], a[4]);
+      else return false;
+      return true;
     case COLOR: {
+      // Colours are frequent in text: put together by hand, as
+      // "{COLOR    = %.5s index = %.3d}" and "{COLOR    = %.5s R%2.2x, G%2.2x, B%2.2x}".
       uint32_t v = uint32_t(LControl);
-      if (v & VIFCOLOR_PALETTE) return format("{COLOR    = %.5s index = %.3d}", colourTarget(v), int(v & 0xFF));
-      return format("{COLOR    = %.5s R%2.2x, G%2.2x, B%2.2x}", colourTarget(v), v & 0xFF, (v >> 8) & 0xFF,
-                    (v >> 16) & 0xFF);
+      out.add("{COLOR    = ");
+      out.add(colourTarget(v), 5);
+      if (v & VIFCOLOR_PALETTE) {
+        unsigned index = v & 0xFF;
+        char digits[3] = {char('0' + index / 100), char('0' + index / 10 % 10), char('0' + index % 10)};
+        out.add(" index = ");
+        out.add(digits, 3);
+      } else {
+        const char* names[3] = {" R", ", G", ", B"};
+        for (int i = 0; i < 3; ++i) {
+          unsigned b = (v >> (8 * i)) & 0xFF;
+          char hex[2] = {kHex[b >> 4], kHex[b & 15]};
+          out.add(names[i]);
+          out.add(hex, 2);
+        }
+      }
+      out.add("}", 1);
+      return true;
     }
     case TABSPECL:
-      if (m == 2) return format("{TABSPECL %c %d}", a[1], a[0]);
-      if (m == 3) return format("{TABSPECL %c %d}", a[2], int(IControl));
-      return "";
+      if (m == 2) out.addf("{TABSPECL %c %d}", a[1], a[0]);
+      else if (m == 3) out.addf("{TABSPECL %c %d}", a[2], int(IControl));
+      else return false;
+      return true;
     case MARKTYPE:
     case INDEXTOK:
-      if (m > 1) return format("{%s = #%d: \"%s\"}", CCode1 == MARKTYPE ? "MARKTYPE" : "INDEXTOK", a[0], SControl + 1);
-      return "";
+      if (m <= 1) return false;
+      out.addf("{%s = #%d: \"%s\"}", CCode1 == MARKTYPE ? "MARKTYPE" : "INDEXTOK", a[0], SControl + 1);
+      return true;
     case MVERSION:
     case SPECIALC:
-      if (m > 1) return format("{%s = \"%s\"}", CCode1 == MVERSION ? "MVERSION" : "SPECIALC", SControl);
-      return "";
+      if (m <= 1) return false;
+      out.addf("{%s = \"%s\"}", CCode1 == MVERSION ? "MVERSION" : "SPECIALC", SControl);
+      return true;
     case IPROGNUM:
-      if (m >= 1 && BControl < kVifProgCount) return format("{IPROGNUM = #%d: %s}", BControl, VifProgNames[BControl]);
-      return "";
-    default: return "";
+      if (m < 1 || BControl >= kVifProgCount) return false;
+      out.addf("{IPROGNUM = #%d: %s}", BControl, VifProgNames[BControl]);
+      return true;
+    default: return false;
   }
 }
 
@@ -203,13 +308,12 @@ void listUnicodeRun() {
     const char* sep = first ? "(" : gColumn == 0 ? "" : ",";
     first = false;
     // Four hexadecimal digits; written by hand, as a run may hold millions.
-    static constexpr char kHex[] = "0123456789abcdef";
     char item[8];
     size_t n = strlen(sep);
     memcpy(item, sep, n);
     for (int shift = 12; shift >= 0; shift -= 4) item[n++] = kHex[(ch >> shift) & 0xF];
     if (ch == 0) item[n++] = ')';
-    putRecordText(std::string(item, n));
+    putRecordText(item, n);
     if (ch == 0) return;
     if (++onLine == 15) {
       putChar(',');
@@ -225,14 +329,15 @@ bool listRecord(long position) {
   endLine();
   if (Display > 1) printf("File Position: %ld\n", position);
   if (!extended() && CCode1 == 0x1A) return false;
-  std::string text;
-  if (extended())
-    text = head() + (extendedAsString() ? stringValue() : lengthValue());
-  else if (!(text = specialForm()).empty())
-    ;
-  else
-    text = head() + (ordinaryAsString() ? stringValue() : lengthValue());
-  putRecordText(text);
+  RecordText out;
+  if (extended() || !specialForm(out)) {
+    head(out);
+    if (extended() ? extendedAsString() : ordinaryAsString())
+      stringValue(out);
+    else
+      lengthValue(out);
+  }
+  putRecordText(out.text, out.n);
   if (VdUnicodeIn) listUnicodeRun();
   newLine();
   return true;
@@ -264,8 +369,9 @@ int ReadInput() {
   InitInBuf(1024);
   InitOutBuf(1024);
   if (!VdStreamHeadOk()) printf("tocode: WARNING: Bramble structure signature bad.\n");
-  std::string banner = format("{Bramble Verdane Code File: %s}", OutFileName && *OutFileName ? OutFileName : "stdout");
-  putText(banner.data(), banner.size());
+  RecordText banner;
+  banner.addf("{Bramble Verdane Code File: %s}", OutFileName && *OutFileName ? OutFileName : "stdout");
+  putText(banner.text, banner.n);
   newLine();
   newLine();
   UnicodeFlag(UNI_DELIVER);
@@ -280,10 +386,14 @@ int ReadInput() {
       writeWord(true);
     } else if (c >= 0x21 && c <= 0x7E) {
       addToWord(char(c));
+      takeWordBytes();
     } else if (const char* marker = textMarker(c)) {
       breakWith(marker);
     } else {
-      breakWith(format("{Char$$$$ = %u}", unsigned(c)).c_str());
+      char byteMarker[24] = "{Char$$$$ = ";
+      char* end = std::to_chars(byteMarker + 12, byteMarker + sizeof byteMarker - 2, unsigned(c)).ptr;
+      end[0] = '}', end[1] = 0;
+      breakWith(byteMarker);
     }
   }
   writeWord(false);

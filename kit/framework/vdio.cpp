@@ -29,10 +29,10 @@ long OWrap = 260;
 long OLimit = kVdBufSize - 1 - 260;
 long OutPtrList[kVdPtrSlots] = {kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos, kVdNoPos};
 int VdEndian = 0;
+FILE* VdOutRedirect = nullptr;
 
 namespace {
 
-FILE* gRedirect = nullptr;   // SendOutputTo's file
 int gSeqCounter = 0;         // numbered side files
 
 struct FrameBuild {
@@ -46,6 +46,13 @@ long clampWrap(long wrap, long fallback) {
   if (wrap <= 0) return fallback;
   return std::min(wrap, kVdBufSize / 2 - 1);
 }
+
+// The source and target are read and written in blocks of this size: the
+// buffers' 16 KB transfers gather into fewer system calls.
+// (The C library takes the size only with a buffer of the caller's; one source
+// and one target are open at a time.)
+constexpr size_t kStdioBuffer = 1 << 17;
+char gInStdio[kStdioBuffer], gOutStdio[kStdioBuffer];
 
 bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
 
@@ -162,6 +169,7 @@ int InitIn() {
   } else {
     InFile = fopen(InFileName, "r");
     if (!InFile) return ReportError(VD_ERR_OPEN_SRC);
+    setvbuf(InFile, gInStdio, _IOFBF, kStdioBuffer);
   }
   return ErrType;
 }
@@ -172,6 +180,7 @@ int InitOut() {
     return ErrType;
   }
   OutFile = fopen(OutFileName, "w+");
+  if (OutFile) setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
   if (!OutFile) {
     char text[kVdPathMax + 64];
     snprintf(text, sizeof text, "Error trying to create target file.\n\tName:%s.\n", OutFileName);
@@ -245,7 +254,7 @@ long SetILim() {
   return ILimit;
 }
 
-int GetIn() { return getInT<FrameBuild>(); }
+int GetInAtLimit() { return getInT<FrameBuild>(); }
 
 void RefillBuf() {
   // The byte at the limit and the IWrap - 1 bytes before it stay readable.
@@ -279,9 +288,9 @@ void FixInPtrs(long shift) {
 
 void InitOutBuf(long wrap) { initOutBufT<FrameBuild>(wrap); }
 
-void PutOut(int byte) {
-  if (gRedirect) {
-    if (fputc(byte & 0xFF, gRedirect) == EOF) ReportError(VD_ERR_WRITE);
+void PutOutAtLimit(int byte) {
+  if (VdOutRedirect) {
+    if (fputc(byte & 0xFF, VdOutRedirect) == EOF) ReportError(VD_ERR_WRITE);
     return;
   }
   if (OWrite < 0) OWrite = 0;
@@ -290,8 +299,26 @@ void PutOut(int byte) {
   if (OWrite > OLimit) WriteOutBuf();
 }
 
+void PutOutBytesAtLimit(const void* data, size_t length) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (length > 0) {
+    // The bytes that fit below the limit go in one copy; the byte that reaches
+    // it takes PutOut's own path (flush, redirection).
+    if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize) {
+      size_t n = std::min(length, size_t(OLimit - OWrite));
+      memcpy(OutBuf + OWrite, p, n);
+      OWrite += long(n);
+      p += n;
+      length -= n;
+      continue;
+    }
+    PutOutAtLimit(*p++);
+    --length;
+  }
+}
+
 void WriteOutBuf() {
-  if (gRedirect || OWrite <= 0) return;
+  if (VdOutRedirect || OWrite <= 0) return;
   OWrite = std::min(OWrite, kVdBufSize);
   long n;
   if (Done)
@@ -309,10 +336,10 @@ void SetOutPtr(int slot) { OutPtrList[slotOf(slot)] = OWrite; }
 long GetOutPtr(int slot) { return OutPtrList[slotOf(slot)]; }
 
 int SendOutputTo(int id, FILE* file) {
-  gRedirect = nullptr;
+  VdOutRedirect = nullptr;
   if (id == 0) return 0;
   if (!file || fileno(file) < 0) return -1;
-  gRedirect = file;
+  VdOutRedirect = file;
   return 0;
 }
 
@@ -321,8 +348,7 @@ void PutInt(int value) { putNumberT<FrameBuild>(unsigned(value), 2); }
 void PutLong(long value) { putNumberT<FrameBuild>(static_cast<unsigned long>(value), 4); }
 
 void PutString(const char* text) {
-  if (!text) return;
-  for (; *text; text++) PutOut(static_cast<unsigned char>(*text));
+  if (text) PutOutBytes(text, strlen(text));
 }
 
 void PutDigit(unsigned long number) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstddef>
+#include <cstring>
 
 #include "vdkit.h"
 
@@ -37,6 +38,7 @@ extern long OutPtrList[kVdPtrSlots];
 // Byte order of PutInt/PutLong: 0 not set, 1 low byte first (the only value the
 // framework sets), anything else high byte first.
 extern int VdEndian;
+extern FILE* VdOutRedirect;    // SendOutputTo's file: output bypasses the buffer
 
 // Files.
 int InitIn();        // opens InFileName "r"; error 2
@@ -49,7 +51,8 @@ void EndOut();       // flushes, closes (an empty target is deleted), closes the
 // Input buffer.
 void InitInBuf(long wrap);   // reads the first block of the source (from its start)
 long SetILim();
-int GetIn();                 // next byte, 26 once Done is set
+// GetIn (inline, below): the next byte, 26 once Done is set.
+int GetInAtLimit();          // GetIn's path at the buffer's limit or after the end
 void RefillBuf();
 long Itell();                // source offset of the byte at IRead
 int Iseek(long position);    // returns ErrType; does not clear Done
@@ -59,7 +62,10 @@ void FixInPtrs(long shift);
 
 // Output buffer.
 void InitOutBuf(long wrap);
-void PutOut(int byte);
+// PutOut (inline, below): one byte to the buffer.
+void PutOutAtLimit(int byte);  // PutOut's path when the buffer is full or redirected
+// PutOutBytes (inline, below): PutOut of each byte in turn.
+void PutOutBytesAtLimit(const void* data, size_t length);
 void WriteOutBuf();
 void SetOutPtr(int slot);
 long GetOutPtr(int slot);
@@ -69,6 +75,31 @@ void PutInt(int value);      // 2 bytes in VdEndian order
 void PutLong(long value);    // 4 bytes in VdEndian order
 void PutString(const char* text);
 void PutDigit(unsigned long number);
+
+// Every byte of a stream passes GetIn and most pass PutOut: their common case,
+// a byte inside the buffer's limits, is inline.
+inline int GetIn() {
+  if (!Done && IRead >= 0 && IRead < ILimit) return InBuf[IRead++];
+  return GetInAtLimit();
+}
+
+inline void PutOut(int byte) {
+  if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize) {
+    OutBuf[OWrite++] = uint8_t(byte);
+    return;
+  }
+  PutOutAtLimit(byte);
+}
+
+inline void PutOutBytes(const void* data, size_t length) {
+  if (!VdOutRedirect && OWrite >= 0 && OWrite < OLimit && OLimit <= kVdBufSize &&
+      length < size_t(OLimit - OWrite)) {
+    memcpy(OutBuf + OWrite, data, length);
+    OWrite += long(length);
+    return;
+  }
+  PutOutBytesAtLimit(data, length);
+}
 
 // Temporary and side files. Name buffers hold kVdPathMax bytes.
 FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTempDir, "w+"

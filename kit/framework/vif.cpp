@@ -211,11 +211,19 @@ const VifCodeInfo kVifCatalog[] = {
 const int kVifCatalogSize = int(sizeof kVifCatalog / sizeof kVifCatalog[0]);
 
 const char* VifCodeName(int code, bool extended) {
-  // The catalogue is small and read once per record by the lister; a linear walk
-  // keeps the table in the format's own order.
-  for (const VifCodeInfo& e : kVifCatalog)
-    if (e.code == code && e.extended == extended) return e.name;
-  return nullptr;
+  // Read once per record by the lister: the catalogue indexed by code, built on
+  // first use; the first entry of a code wins, as in a walk of the catalogue.
+  struct Index {
+    const char* names[2][256] = {};
+    Index() {
+      for (int i = kVifCatalogSize - 1; i >= 0; --i) {
+        const VifCodeInfo& e = kVifCatalog[i];
+        names[e.extended][e.code] = e.name;
+      }
+    }
+  };
+  static const Index index;
+  return code >= 0 && code < 256 ? index.names[extended][code] : nullptr;
 }
 
 const long vdUnits[kVifUnitCount] = {10, 600, 1000, 25, 7200, 38880, 985, 1440, 1, 10, 600, 1, 1200, 432};

@@ -154,11 +154,26 @@ extern Kw4State kw;
 void Kw4Reset();
 
 // ---- Statement writer -----------------------------------------------------------
-void Kw4Put(int byte);
+// The body channel takes most of the output: its bytes are collected in
+// kw4Body and written in blocks. No one else writes to that channel, and it is
+// flushed before it is measured or copied (Kw4Flush).
+inline constexpr size_t kKw4BodyMax = 65536;
+extern uint8_t kw4Body[kKw4BodyMax];
+extern size_t kw4BodyLen;
+void Kw4PutSlow(int byte);
+// One byte of output: to the test sink, the body's buffer or the current channel.
+inline void Kw4Put(int byte) {
+  if (!kw.sink && om.channels.current == KW_CH_BODY && kw4BodyLen + 1 < kKw4BodyMax) {
+    kw4Body[kw4BodyLen++] = static_cast<uint8_t>(byte);
+    om.lastOutChar = static_cast<uint8_t>(byte);
+    return;
+  }
+  Kw4PutSlow(byte);
+}
 // Writes out what the body channel holds back.
 void Kw4Flush();
 void Kw4PutRaw(std::string_view text);  // no escaping, no folding
-bool Kw4InGraphicText();
+inline bool Kw4InGraphicText() { return (om.status & kOmGraphicText) != 0; }
 void Okw4StartStmnt(int number);
 void Okw4AddToStmnt(int kind, const char* text, size_t length);
 void Okw4AddItem(std::string_view text);        // kind 1
@@ -166,7 +181,20 @@ void Okw4AddQuoted(std::string_view text);      // kind 2
 void Okw4EndStmnt();
 void Okw4WriteLineEnd(int count, int mode);
 void Okw4WriteKwString(const char* text, size_t length);
-void Okw4WriteKwChar(int byte);
+void Okw4WriteKwCharSlow(int byte);
+// One text byte, escaped and folded. Most are plain characters in the middle of a
+// line of the body: written and counted as they are, with or without escapes.
+inline void Okw4WriteKwChar(int byte) {
+  byte &= 0xFF;
+  if (byte >= 32 && byte < 128 && byte != '"' && byte != '\\' && byte != '^' && kw.lineIndex + 1 <= kKw4LineMax &&
+      !kw.sink && om.channels.current == KW_CH_BODY && kw4BodyLen + 1 < kKw4BodyMax) {
+    kw4Body[kw4BodyLen++] = static_cast<uint8_t>(byte);
+    om.lastOutChar = static_cast<uint8_t>(byte);
+    ++kw.lineIndex;
+    return;
+  }
+  Okw4WriteKwCharSlow(byte);
+}
 // A statement of one keyword and no items.
 void Okw4WriteStmnt(int number);
 // printf-formatted item.

@@ -32,6 +32,8 @@ void Tokv4::OmInitialize(long* units) {
   om.page = OmPage{};
   om.page.width = 8500, om.page.height = 11000;
   om.page.top = om.page.bottom = om.page.left = om.page.right = 1000;
+  // Until a paragraph start hands over its page, a section has the default one.
+  kw.pageHanded = om.page;
   OmFont font{};
   Om_SetFontUnset(&font);
   snprintf(font.name, sizeof font.name, "Times");

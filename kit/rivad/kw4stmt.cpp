@@ -22,33 +22,28 @@ const std::array<std::string_view, kKw4StmtCount> kwStatements = {
 };
 
 
-// The body channel takes most of the output: its bytes are collected here and
-// written in blocks. No one else writes to that channel, and it is flushed before
-// it is measured or copied (Kw4Flush).
-namespace {
-uint8_t bodyBuf[8192];
-size_t bodyLen = 0;
-}  // namespace
+uint8_t kw4Body[kKw4BodyMax];
+size_t kw4BodyLen = 0;
 
 void Kw4Flush() {
-  if (bodyLen == 0) return;
+  if (kw4BodyLen == 0) return;
   FILE* f = Om_GetOutFile(KW_CH_BODY);
-  if (!f || fwrite(bodyBuf, 1, bodyLen, f) != bodyLen) ReportError(VD_ERR_WRITE);
-  bodyLen = 0;
+  if (!f || fwrite(kw4Body, 1, kw4BodyLen, f) != kw4BodyLen) ReportError(VD_ERR_WRITE);
+  kw4BodyLen = 0;
 }
 
 void Kw4Reset() {
   kw = Kw4State{};
-  bodyLen = 0;
+  kw4BodyLen = 0;
 }
 
-void Kw4Put(int byte) {
+void Kw4PutSlow(int byte) {
   if (kw.sink) {
     kw.sink(byte);
   } else if (om.channels.current == KW_CH_BODY) {
-    bodyBuf[bodyLen++] = static_cast<uint8_t>(byte);
+    kw4Body[kw4BodyLen++] = static_cast<uint8_t>(byte);
     om.lastOutChar = static_cast<uint8_t>(byte);
-    if (bodyLen == sizeof bodyBuf) Kw4Flush();
+    if (kw4BodyLen == kKw4BodyMax) Kw4Flush();
   } else {
     Om_PutOutCh(byte);
   }
@@ -58,7 +53,6 @@ void Kw4PutRaw(std::string_view text) {
   for (char c : text) Kw4Put(static_cast<unsigned char>(c));
 }
 
-bool Kw4InGraphicText() { return (om.status & kOmGraphicText) != 0; }
 
 std::string Kw4Format(const char* format, ...) {
   char buf[1200];
@@ -87,7 +81,7 @@ static void Continue(int needed) {
   if (kw.lineIndex + needed > kKw4LineMax) Okw4WriteLineEnd(1, 1);
 }
 
-void Okw4WriteKwChar(int byte) {
+void Okw4WriteKwCharSlow(int byte) {
   byte &= 0xFF;
   if (kw.inTextProps || kw.inParaProps || kw.inSectionProps) {
     Continue(1);
@@ -116,7 +110,23 @@ void Okw4WriteKwChar(int byte) {
 }
 
 void Okw4WriteKwString(const char* text, size_t length) {
-  for (size_t i = 0; text && i < length && text[i]; ++i) Okw4WriteKwChar(static_cast<unsigned char>(text[i]));
+  if (!text) return;
+  size_t i = 0;
+  // A run of plain characters that fits on the line goes to the body's buffer
+  // at once, as Okw4WriteKwChar would write them one by one.
+  if (!kw.sink && om.channels.current == KW_CH_BODY) {
+    size_t len = kw4BodyLen;
+    int line = kw.lineIndex;
+    for (; i < length && line + 1 <= kKw4LineMax && len + 1 < kKw4BodyMax; ++i, ++line) {
+      uint8_t b = static_cast<uint8_t>(text[i]);
+      if (b < 32 || b >= 128 || b == '"' || b == '\\' || b == '^') break;
+      kw4Body[len++] = b;
+    }
+    if (i > 0) om.lastOutChar = static_cast<uint8_t>(text[i - 1]);
+    kw4BodyLen = len;
+    kw.lineIndex = line;
+  }
+  for (; i < length && text[i]; ++i) Okw4WriteKwChar(static_cast<unsigned char>(text[i]));
 }
 
 void Okw4StartStmnt(int number) {
@@ -145,15 +155,10 @@ void Okw4AddToStmnt(int kind, const char* text, size_t length) {
   }
 }
 
-void Okw4AddItem(std::string_view text) {
-  std::string s(text);
-  Okw4AddToStmnt(1, s.c_str(), s.size());
-}
+// An item's text is written up to its length or a NUL, whichever comes first.
+void Okw4AddItem(std::string_view text) { Okw4AddToStmnt(1, text.data() ? text.data() : "", text.size()); }
 
-void Okw4AddQuoted(std::string_view text) {
-  std::string s(text);
-  Okw4AddToStmnt(2, s.c_str(), s.size());
-}
+void Okw4AddQuoted(std::string_view text) { Okw4AddToStmnt(2, text.data() ? text.data() : "", text.size()); }
 
 void Okw4EndStmnt() {
   if (!Kw4InGraphicText()) {

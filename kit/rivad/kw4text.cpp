@@ -44,11 +44,6 @@ int FamilyOf(const OmFont& font) {
   return fam;
 }
 
-std::string ColourNameOf(const OmFont& font) {
-  uint8_t rgb[3] = {font.colour[0], font.colour[1], font.colour[2]};
-  return Okw4ColorName(rgb);
-}
-
 bool SameColour(const OmFont& a, const OmFont& b) { return memcmp(a.colour, b.colour, 3) == 0; }
 
 // The stream's extended character bytes: character and symbol font.
@@ -146,11 +141,25 @@ const char* Okw4FaceName(const OmFont& font) {
   return "Times";
 }
 
+// An item of a keyword with a quoted name: face:"Times". Every text statement
+// ends with some, so they are put together without building strings.
+static void AddNameItem(const char* key, const char* name) {
+  char item[128];
+  size_t k = strlen(key), n = strnlen(name, sizeof item - k - 1);
+  memcpy(item, key, k);
+  memcpy(item + k, name, n);
+  item[k + n] = '"';
+  Okw4AddToStmnt(1, item, k + n + 1);
+}
+
 void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced) {
-  std::string face = Okw4FaceName(font);
-  if (forced || face != Okw4FaceName(base)) Okw4AddItem("face:\"" + face + "\"");
+  const char* face = Okw4FaceName(font);
+  if (forced || strcmp(face, Okw4FaceName(base)) != 0) AddNameItem("face:\"", face);
   if (forced || font.size != base.size) Okw4AddItem(Kw4Format("size:%d", font.size));
-  if (forced || !SameColour(font, base)) Okw4AddItem("color:\"" + ColourNameOf(font) + "\"");
+  if (forced || !SameColour(font, base)) {
+    uint8_t rgb[3] = {font.colour[0], font.colour[1], font.colour[2]};
+    AddNameItem("color:\"", Okw4ColorName(rgb));
+  }
   Okw4WriteFontAttrItems(Okw4FontAttrBits(font), Okw4FontAttrBits(base), forced);
 }
 

@@ -68,6 +68,25 @@ TEST(Lister, DisplayTwoPrintsRecordPositions) {
   EXPECT_NE(r.out.find("File Position: 16\n"), std::string::npos);
 }
 
+// A run opened by a record of another argument than the writers' one byte 1 lists
+// as every run does.
+TEST(Lister, UnicodeRecordOfAnyFormListsAsARun) {
+  const struct {
+    const char* what;
+    std::string record;
+  } cases[] = {{"value 0", vifByte(VDUNICOD, 0)}, {"two-byte argument", vifRecord(VDUNICOD, std::string("\x01\0", 2))}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchDir d;
+    writeFile(d.file("in.vif"), vifHead() + k.record + std::string("A\0\0\0", 4) + "x");
+    KitRun r = runKit("tocode", {"in.vif", "out.txt", "0"}, d.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(d.file("out.txt")),
+              "{Bramble Verdane Code File: out.txt}\n\n{IPROGNUM = #5: VolksWriter}\n{VDUNICOD = #1}\n(0041,0000)\nx\n"
+              "{Bramble Code Ends}\n");
+  }
+}
+
 // Records and Unicode runs that straddle the 16 KB buffer boundary list whole.
 TEST(Lister, RecordsAcrossBufferRefills) {
   ScratchDir d;

@@ -281,6 +281,9 @@ TEST_F(ClosedAtTheEnd, StreamsReadBackWithTheirText) {
     Paras flow;
   } cases[] = {
       {"empty stream", head, {}},
+      // No paragraph start sets a page: the section has the default one.
+      {"paragraph end without a paragraph", head + "\r", {""}},
+      {"paragraph ends without a paragraph", head + "\r\r", {"", ""}},
       {"open frame", head + para + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1), {}},
       {"open frame after an object",
        head + para + vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + xy(0x56, 1, 1) + xy(0x56, 500, 500) +
