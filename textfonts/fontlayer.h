@@ -4,6 +4,7 @@
 // (release it with freeErrString).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "fntcach.h"
@@ -130,6 +131,10 @@ struct TargetFontMetrics {
   int32_t kickOutStamp;
   float pointSize;
   int (*initCharMetrics)(unsigned short code, TargetFontMetrics* tfm);
+  // For a one-byte font: the scaled table and its code range (null otherwise).
+  XCharStruct* oneByteBoxes;
+  uint32_t firstCode;
+  uint32_t codeCount;
 };
 struct TargetFontRequest {
   int32_t resolution;
@@ -142,7 +147,19 @@ KvFont* create_kvfont(const KvFont* model);
 void freeKvFont(KvFont* font);
 int getTargetFontMetrics(const char* name, void** data, int* size, void* request);
 int initTargetCharMetrics(unsigned short code, TargetFontMetrics* tfm);
-XCharStruct* targetCharStruct(unsigned short code, TargetFontMetrics* tfm);
+// The character's box at the size, filled on first use. The filled one-byte case is
+// inline and reads the table straight from the record: the text engine measures
+// every character through it.
+[[gnu::cold]] XCharStruct* targetCharStructFill(unsigned short code, TargetFontMetrics* tfm);
+inline XCharStruct* targetCharStruct(unsigned short code, TargetFontMetrics* tfm) {
+  const unsigned i = (code & 255u) - tfm->firstCode;
+  if (tfm->oneByteBoxes && i < tfm->codeCount) {
+    XCharStruct* e = &tfm->oneByteBoxes[i];
+    if (e->width != 0) [[likely]]
+      return e;
+  }
+  return targetCharStructFill(code, tfm);
+}
 int freeTargetFontMetrics(void** data);
 int copyTargetFontMetrics(const char* name, void** data, int* size, void* source);
 int getScreenFontMetrics(const char* name, void** data, int* size, void* arg);

@@ -815,6 +815,11 @@ int getTargetFontMetrics(const char*, void** data, int* size, void* arg) {
   scaled->underlineThickness = p(unscaled->underlineThickness);
   scaled->xHeight = p(unscaled->xHeight);
   tfm->initCharMetrics = initTargetCharMetrics;
+  if (sx->max_byte1 == 0) {
+    tfm->oneByteBoxes = sx->per_char;
+    tfm->firstCode = sx->min_char_or_byte2;
+    tfm->codeCount = static_cast<uint32_t>(cols);
+  }
   *data = tfm;
   *size = 0;
   return 1;
@@ -828,7 +833,7 @@ int initTargetCharMetrics(unsigned short code, TargetFontMetrics* tfm) {
   return 1;
 }
 
-XCharStruct* targetCharStruct(unsigned short code, TargetFontMetrics* tfm) {
+XCharStruct* targetCharStructFill(unsigned short code, TargetFontMetrics* tfm) {
   XFontStruct* x = tfm->scaled->font->xfont;
   unsigned lo = code & 255, hi = (code >> 8) & 255;
   XCharStruct* entry = &x->min_bounds;
