@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fontlayer.h"
-#include "kvutils.h"
+#include "kvtunits.h"
 #include "ofruntime.h"
 #include "suitedirs.h"
 #include "xfntwrap.h"

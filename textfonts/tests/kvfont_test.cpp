@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fontlayer.h"
-#include "kvutils.h"
+#include "kvtunits.h"
 #include "suitedirs.h"
 
 namespace {
