@@ -133,3 +133,115 @@ INSTANTIATE_TEST_SUITE_P(BaseFontSet, AfmPeer, ::testing::ValuesIn(kvBaseFontSet
                          [](const auto& info) { return std::string(info.param).substr(0, 3); });
 
 }  // namespace
+
+namespace {
+
+// Small AFM texts read from memory: the reader's rules case by case.
+struct AfmCase {
+  const char* what;
+  const char* text;
+  const char* encoding;  // encoding file, or null for the file's own C values
+};
+
+class AfmRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+    initFontCache();
+  }
+  void TearDown() override {
+    void* p = tm;
+    freeTargetMetrics(&p);
+    FreeFontCache();
+    RuveCorvexDir = nullptr;
+  }
+  bool read(const std::string& text, const char* encoding = nullptr) {
+    FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    int size = 0;
+    int ok = readAfmMetrics(f, &tm, &size, encoding);
+    std::fclose(f);
+    return ok == 1;
+  }
+  const XCharStruct* box(int code) { return getCharStruct(static_cast<unsigned short>(code), tm->font->xfont); }
+  TargetMetrics* tm = nullptr;
+};
+
+const char kHead[] = "EncodingScheme FontSpecific\nFontBBox -50 -250 1000 900\n";
+
+TEST_F(AfmRules, LinesWithoutBoxesTakeTheFontHeights) {
+  ASSERT_TRUE(read(std::string(kHead) + "StartCharMetrics 2\nC 65 ; WX 600 ; N A ;\nC 66 ; W 500 0 ; N B ;\n"));
+  EXPECT_EQ(tm->metricsFlags & 1, 1);
+  EXPECT_EQ(box(65)->ascent, 900);
+  EXPECT_EQ(box(65)->descent, 250);
+  EXPECT_EQ(box(65)->lbearing, 0);
+  EXPECT_EQ(box(66)->width, 500);
+  EXPECT_EQ(tm->xHeight, 450);  // none given
+}
+
+TEST_F(AfmRules, FontBoundingBoxGivesHeightsFromItsOrigin) {
+  ASSERT_TRUE(read("EncodingScheme FontSpecific\nFontBoundingBox 1000 1200 -50 -250\nXHeight 0\n"
+                   "StartCharMetrics 1\nC 65 ; WX 600 ; N A ; B 0 0 600 700 ;\n"));
+  EXPECT_EQ(tm->font->ascent, 950);
+  EXPECT_EQ(tm->font->descent, 250);
+  EXPECT_EQ(tm->xHeight, 450);
+  EXPECT_EQ(tm->metricsFlags & 1, 0);
+}
+
+TEST_F(AfmRules, UnencodedGlyphsLandOnCodeZero) {
+  ASSERT_TRUE(read(std::string(kHead) + "StartCharMetrics 2\nC 65 ; WX 600 ; N A ;\nC -1 ; WX 500 ; N foo ;\n"));
+  EXPECT_EQ(box(0)->width, 500);
+  int* code = nullptr;
+  ASSERT_EQ(kvGetCharacterCode("FontSpecific", "foo", &code), nullptr);
+  EXPECT_EQ(*code, 0);
+}
+
+TEST_F(AfmRules, RowsAndTheNoBreakSpace) {
+  std::string lines = "StartCharMetrics 4\nC 32 ; WX 250 ; N space ;\nC 65 ; WX 600 ; N A ;\nC 255 ; WX 1 ; N y ;\n";
+  ASSERT_TRUE(read(kHead + lines));
+  XFontStruct* x = tm->font->xfont;
+  EXPECT_EQ(x->min_char_or_byte2, 32u);
+  EXPECT_EQ(x->max_char_or_byte2, 255u);
+  EXPECT_EQ(x->max_byte1, 0u);
+  EXPECT_EQ(box(160)->width, 250);  // a copy of the space
+  void* p = tm;
+  freeTargetMetrics(&p);
+  ASSERT_TRUE(read(kHead + lines + "C 322 ; WX 700 ; N Lslash ;\n"));
+  x = tm->font->xfont;
+  EXPECT_EQ(x->max_byte1, 1u);
+  EXPECT_EQ(box(322)->width, 700);
+  EXPECT_EQ(box(65)->width, 600);
+}
+
+TEST_F(AfmRules, MoreLinesThanAnnouncedAreIgnored) {
+  ASSERT_TRUE(read(std::string(kHead) + "StartCharMetrics 1\nC 65 ; WX 600 ; N A ;\nC 66 ; WX 700 ; N B ;\n"));
+  EXPECT_EQ(box(65)->width, 600);
+  EXPECT_EQ(tm->font->xfont->max_char_or_byte2, 65u);
+}
+
+TEST_F(AfmRules, GlyphsOutsideTheEncodingAreLeftOut) {
+  ASSERT_TRUE(read(std::string(kHead) + "StartCharMetrics 2\nC 1 ; WX 600 ; N A ;\nC 2 ; WX 700 ; N notlatin ;\n",
+                   "latin1.enc"));
+  EXPECT_EQ(box('A')->width, 600);  // placed at its Latin-1 code
+  EXPECT_EQ(tm->font->xfont->min_char_or_byte2, unsigned('A'));
+  EXPECT_EQ(tm->font->xfont->max_char_or_byte2, unsigned('A'));
+  EXPECT_STREQ(tm->encodingName, "ISOLatin1Encoding");
+}
+
+TEST_F(AfmRules, FailedReads) {
+  const AfmCase cases[] = {
+      {"FontBBox of two numbers", "EncodingScheme X\nFontBBox 1 2\nStartCharMetrics 1\nC 65 ; N A ;\n", nullptr},
+      {"no scheme", "FontBBox 0 0 1 1\nStartCharMetrics 1\nC 65 ; WX 1 ; N A ;\n", nullptr},
+      {"W of one number", "EncodingScheme X\nStartCharMetrics 1\nC 65 ; W 600 ; N A ;\n", nullptr},
+      {"B of three numbers", "EncodingScheme X\nStartCharMetrics 1\nC 65 ; N A ; B 1 2 3 ;\n", nullptr},
+      {"no StartCharMetrics", "EncodingScheme X\nFontBBox 0 0 1 1\n", nullptr},
+      {"no character kept", "EncodingScheme X\nStartCharMetrics 1\nC 65 ; WX 1 ;\nEndCharMetrics\n", nullptr},
+      {"count not a number", "EncodingScheme X\nStartCharMetrics many\nC 65 ; N A ;\n", nullptr},
+      {"unreadable encoding file", "EncodingScheme X\nStartCharMetrics 1\nC 65 ; N A ;\n", "missing.enc"},
+  };
+  for (const AfmCase& c : cases) {
+    EXPECT_FALSE(read(c.text, c.encoding)) << c.what;
+    EXPECT_EQ(tm, nullptr) << c.what;
+  }
+}
+
+}  // namespace

@@ -73,6 +73,20 @@ TEST_F(ScreenFonts, ChosenNamesAreServerFontsAndLoad) {
   EXPECT_EQ(a->font, KvDlgMainFont);
 }
 
+TEST_F(ScreenFonts, CellMetricsTakeTheScreenFontsCharacterRange) {
+  FontRecord* times = nullptr;
+  ASSERT_EQ(kvGetFontRecord("Times", &times), nullptr);
+  TargetMetrics* cell = nullptr;
+  ASSERT_EQ(kvGetTargetMetrics("BBox", times, &cell), nullptr);
+  int scalable = 0;
+  void* screen = nullptr;
+  ASSERT_EQ(getKvFontStruct("Times", 12, 0, 0, &scalable, &screen), 1);
+  XFontStruct* sx = kvScreenXFont(screen);
+  EXPECT_EQ(cell->font->xfont->min_char_or_byte2, sx->min_char_or_byte2);
+  EXPECT_EQ(cell->font->xfont->max_char_or_byte2, sx->max_char_or_byte2);
+  EXPECT_EQ(cell->font->xfont->max_byte1, sx->max_byte1);
+}
+
 TEST_F(ScreenFonts, TheBuiltInTimesNamesLoad) {
   FontMask mask = 0;
   FontRecord* hard = hardDefaultFontRecord(&mask);
