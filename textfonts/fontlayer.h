@@ -93,6 +93,7 @@ struct EncodingMap {
   int32_t last;
   int32_t* codes;  // last - first + 1 entries, -1 for no glyph
 };
+constexpr int64_t kMaxEncodingMapSpan = 65536 + 1;  // codes -1 .. 65535
 int getEncoding(const char* fileName, void** data, int* size, void* arg);
 int copyEncoding(const char* name, void** data, int* size, void* source);
 int freeEncoding(void** data);

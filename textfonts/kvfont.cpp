@@ -1061,7 +1061,9 @@ void kvGetEncodingMap(const char* sourceFile, const char* targetFile, EncodingMa
         int c = *static_cast<int32_t*>(it->data);
         first = std::min(first, c), last = std::max(last, c);
       }
-  if (first > last) return;
+  // Character codes are 16-bit: a file whose codes span more than that makes no map
+  // (it would otherwise ask for a table of up to 2^32 entries).
+  if (first > last || int64_t(last) - first >= kMaxEncodingMapSpan) return;
   auto* m = static_cast<EncodingMap*>(std::calloc(1, sizeof(EncodingMap)));
   m->first = first;
   m->last = last;

@@ -296,6 +296,10 @@ TEST_F(SuiteFonts, EncodingFiles) {
   kvFreeEncodingMap(map);
   kvGetEncodingMap(noScheme.c_str(), mine.c_str(), &map);
   EXPECT_EQ(map, nullptr);
+  std::string wide = write("wide.enc", "EncodingScheme Wide\nStartCharMetrics 2\nC -2000000000 ; N a ;\n"
+                                       "C 2000000000 ; N b ;\nEndCharMetrics\n");
+  kvGetEncodingMap(wide.c_str(), mine.c_str(), &map);
+  EXPECT_EQ(map, nullptr);  // a span no 16-bit code map covers
 }
 
 TEST(StartUp, PathsAndTheHomeFontMap) {
