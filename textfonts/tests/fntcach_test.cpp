@@ -161,6 +161,15 @@ TEST_F(FontCacheTest, DumpListsEveryName) {
   EXPECT_EQ(text, nullptr);
 }
 
+TEST_F(FontCacheTest, DumpShowsTheFirstItemOfEveryBucket) {
+  get("one");
+  ::testing::internal::CaptureStdout();
+  dumpKvFontCache();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("List[15]->Table[" + std::to_string(cacheHash("one")) + "]->name[one]\n"), std::string::npos);
+  EXPECT_NE(out.find("List[14]->Table[" + std::to_string(cacheHash("tmr.afm")) + "]->name["), std::string::npos);
+}
+
 TEST(CacheHash, ShiftXorOverSignedBytes) {
   EXPECT_EQ(cacheHash("A"), 65);
   EXPECT_EQ(cacheHash("AB"), (65 * 2) ^ 66);

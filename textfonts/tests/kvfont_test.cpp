@@ -247,6 +247,20 @@ TEST_F(SuiteFonts, PrinterMetricsAtASize) {
   ASSERT_EQ(kvGetTargetFontMetrics300("Times", 0, 0, 120000, &again), 1);
   EXPECT_EQ(again, t);
 
+  // A box that scales to width 0 is scaled again on every look-up.
+  static int fills = 0;
+  auto counting = [](unsigned short code, TargetFontMetrics* m) {
+    fills++;
+    return initTargetCharMetrics(code, m);
+  };
+  TargetFontMetrics* tiny = nullptr;
+  ASSERT_EQ(kvGetDpiTargetFontMetrics("Times", 0, 0, 10000, 10, &tiny), 1);  // 1 point at 10 dpi
+  tiny->initCharMetrics = counting;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(targetCharStruct('A', tiny)->width, 0);
+  EXPECT_EQ(fills, 3);
+  targetCharStruct('A', t);
+  EXPECT_EQ(fills, 3);  // filled boxes are read, not scaled again
+
   // Any eviction from the printer-metrics list makes the next request fetch afresh.
   setFontCacheLimit(kTargetMetricsList, 1);
   TargetMetrics* other = nullptr;

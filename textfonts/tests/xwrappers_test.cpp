@@ -55,6 +55,16 @@ TEST_F(Wrappers, DrawingIntoAPixmapReadsBack) {
   kvDestroyImage(flat);
 }
 
+TEST_F(Wrappers, TextDrawsWithTheLoadedFont) {
+  GdkFont* font = KVLoadQueryFont(Dpy, "-adobe-times-bold-r-normal--24-240-75-75-p-132-iso8859-1");
+  ASSERT_NE(font, nullptr);
+  kvSetFont(Dpy, gc, font);
+  kvDrawString(Dpy, pixmap, font, gc, 4, 30, "HH", 2);
+  // The stems of the first H, and nothing below the baseline or past the text.
+  EXPECT_EQ(blackAt({{6, 25}, {6, 40}, {60, 25}}), (std::vector<bool>{true, false, false}));
+  KVFreeFont(Dpy, font);
+}
+
 TEST_F(Wrappers, ChangeGCSetsTheMaskedLineAttributesOnly) {
   kvSetLineAttributes(Dpy, gc, 1, GDK_LINE_ON_OFF_DASH, GDK_CAP_BUTT, GDK_JOIN_ROUND);
   GdkGCValues v{};
