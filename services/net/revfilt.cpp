@@ -18,9 +18,6 @@
 #include "kvvalue.h"
 #include "xlt.h"
 
-char* RuveCorvexDir = nullptr;
-char* RuveTempDir = nullptr;
-
 namespace {
 
 // Revision 3.2 documents are read as 4.0 ones: no filter exists between the two.

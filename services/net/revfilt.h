@@ -6,11 +6,7 @@
 
 #include <string>
 
-// The suite's directory (its "filters" directory lives there) and the directory for
-// temporary files. Set by the program at start; a null temporary directory means
-// $TMPDIR, else "/tmp"; a null suite directory means no filter is ever found.
-extern char* RuveCorvexDir;
-extern char* RuveTempDir;
+#include "suitedirs.h"  // RuveCorvexDir, RuveTempDir
 
 // 1 when a filter made a new file (its path in out; the caller deletes it after use),
 // 0 when the document needs no conversion, cannot be read, or no filter exists for

@@ -1,0 +1,32 @@
+// The X server of the display tests: GDK opened on DISPLAY once per program and the
+// font layer's globals set from it. Without a display the tests skip, unless
+// KV_REQUIRE_DISPLAY is set (scripts/test sets it), when they fail.
+#pragma once
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fontlayer.h"
+
+inline bool openTestDisplay() {
+  static int state = -1;
+  if (state < 0) {
+    state = gdk_init_check(nullptr, nullptr) ? 1 : 0;
+    if (state) {
+      Dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+      KvDlgMainFont = gdk_font_load("fixed");
+    }
+  }
+  return state == 1;
+}
+
+#define REQUIRE_DISPLAY()                                                       \
+  do {                                                                          \
+    if (!openTestDisplay()) {                                                   \
+      if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no X display";          \
+      GTEST_SKIP() << "no X display (DISPLAY unset)";                           \
+    }                                                                           \
+  } while (0)

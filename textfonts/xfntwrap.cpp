@@ -1,0 +1,46 @@
+// Screen fonts through the toolkit's (deprecated) X core font calls, and the
+// font-server client's stubs.
+#include "xfntwrap.h"
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+#include "kvfont.h"
+
+GdkFont* KVLoadQueryFont(Display* display, const char* name) {
+  if (!display || !Dpy || !name) return nullptr;
+  return gdk_font_load(name);
+}
+
+GdkFont* KVLoadQueryFontTrapped(Display* display, const char* name) {
+  if (!display || !Dpy || !name) return nullptr;
+  gdk_error_trap_push();
+  GdkFont* font = KVLoadQueryFont(display, name);
+  gdk_flush();
+  gdk_error_trap_pop();
+  return font;
+}
+
+void KVFreeFont(Display*, void* font) {
+  if (font) gdk_font_unref(static_cast<GdkFont*>(font));
+}
+
+XFontStruct* kvScreenXFont(void* font) {
+  if (!font) return nullptr;
+  return static_cast<XFontStruct*>(gdk_x11_font_get_xfont(static_cast<GdkFont*>(font)));
+}
+
+int kvfsvStartFontManager() { return 0; }
+int kvfsvInit() { return 0; }
+void kvfsvInitCharStruct(XFontStruct*, unsigned short, void*, XCharStruct*) {}
+void kvfsvDrawString() {}
+void kvfsvWDrawString() {}
+void kvfsvFreeFontStruct(void*) {}
+void kvfsvFreeAllPLetters() {}
+int isFSVxlfdName(const char*, FontRecord*** entry) {
+  if (entry) *entry = nullptr;
+  return 0;
+}
+int haveFSVServer() { return 0; }
+void* kvfsvOpenFont(const char*, int, int, FontRecord*) { return nullptr; }
+int kvRealDisplayResolution(Display*) { return 75; }

@@ -1,0 +1,30 @@
+// Loading and releasing X screen fonts through the toolkit, the X font structure of
+// a loaded font, and the entry points of the font-server client. There is no font
+// server in this library: its operations do nothing and report no server.
+#pragma once
+
+#include <X11/Xlib.h>
+
+struct FontRecord;
+typedef struct _GdkFont GdkFont;
+
+// Loads a font by X name; null when it does not load. Without a display (Dpy null)
+// nothing is asked of the toolkit and the result is null.
+GdkFont* KVLoadQueryFont(Display* display, const char* name);
+// The same with X errors trapped around the load.
+GdkFont* KVLoadQueryFontTrapped(Display* display, const char* name);
+void KVFreeFont(Display* display, void* font);
+XFontStruct* kvScreenXFont(void* font);
+
+int kvfsvStartFontManager();
+int kvfsvInit();
+void kvfsvInitCharStruct(XFontStruct* font, unsigned short code, void* handle, XCharStruct* entry);
+void kvfsvDrawString();
+void kvfsvWDrawString();
+void kvfsvFreeFontStruct(void* font);
+void kvfsvFreeAllPLetters();
+// 1 when the name is one of the server's fonts, with the server's record slot for it.
+int isFSVxlfdName(const char* name, FontRecord*** entry);
+int haveFSVServer();
+void* kvfsvOpenFont(const char* name, int resolution, int pointSize, FontRecord* record);
+int kvRealDisplayResolution(Display* display);
