@@ -11,6 +11,7 @@
 #include "afileinfo.h"
 #include "kvvalue.h"
 #include "wpdoc.h"
+#include "wpkeywords.h"
 #include "wpread.h"
 
 // A reading error on its way to the engine, which resets the reader and hands the
@@ -18,7 +19,6 @@
 struct WpReadFailure {
   std::string text;
   std::string file;  // the document named with a header error, else empty
-  bool refused = false;  // the input is refused whole: never read as plain text instead
 };
 
 // Bounds of the reader's buffers: one line at a time, one token at a time.
@@ -69,8 +69,8 @@ extern WpReadState WPREAD;
 
 // Token codes of the classification.
 enum : int {
-  WP_TOK_EOF = 0, WP_TOK_STRING = 1, WP_TOK_INT = 2, WP_TOK_FLOAT = 205, WP_TOK_UNKNOWN = -1,
-  WP_TOK_REV2 = 171, WP_TOK_REV2_CONTAINER = 375,
+  WP_TOK_EOF = 0, WP_TOK_STRING = 1, WP_TOK_INT = 2, WP_TOK_FLOAT = WP_TOK_CODE_FLOAT, WP_TOK_UNKNOWN = -1,
+  WP_TOK_REV2 = WP_TOK_CODE_REV2, WP_TOK_REV2_CONTAINER = WP_TOK_CODE_REV2_CONTAINER,
 };
 
 // Line reader and errors.

@@ -19,7 +19,7 @@ namespace {
   r.errorText = message;
   r.errorFile = r.info ? r.info->file.filePath : std::string();
   r.errorRaised = true;
-  throw WpReadFailure{r.errorText, r.errorFile, true};
+  throw WpReadFailure{r.errorText, r.errorFile};
 }
 
 // Reads at most room - 1 bytes of the next raw line (newline included) into out;
@@ -40,17 +40,22 @@ int rawLine(WPX* wp, char* out, int room) {
     return n;
   }
   if (!r.file) return 0;
-  if (!fgets(out, room, r.file)) {
-    if (ferror(r.file)) {
-      int err = errno ? errno : EIO;
-      std::string text = "cannot read: ";
-      text += strerror(err);
-      wpReadError(wp, text.c_str());
-    }
-    return 0;
+  // Counted, not found by a terminating zero: a NUL byte inside a line must not
+  // end it (the reader refuses it where the grammar allows none).
+  FILE* f = r.file;
+  int n = 0, ch = 0;
+  while (n < room - 1 && (ch = getc_unlocked(f)) != EOF) {
+    out[n++] = char(ch);
+    if (ch == '\n') break;
   }
-  // A NUL byte inside a line ends what the line gives.
-  return int(strlen(out));
+  if (ch == EOF && ferror(f)) {
+    int err = errno ? errno : EIO;
+    std::string text = "cannot read: ";
+    text += strerror(err);
+    wpReadError(wp, text.c_str());
+  }
+  out[n] = 0;
+  return n;
 }
 
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
@@ -94,6 +99,9 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
       len = at + more;
     }
     raw[len] = 0;
+    // Only a raw embedded document may carry any byte; elsewhere a NUL would cut
+    // the line short or change the data that follows it.
+    if (decode && memchr(raw, 0, size_t(len))) wpReadError(wp, XLT("Illegal NUL character"));
 
     bool header = r.lineBuf.empty();
     bool starCheck = true;

@@ -16,19 +16,6 @@
 
 namespace {
 
-// Older keywords, each read as the current keyword that replaced it. "Pelluma"
-// belongs to no statement (it has a code of its own that no keyword has); inside a
-// data block it selects the raw form.
-constexpr struct { const char* old; const char* current; } OldToks[] = {
-    {"glossary_start", "start_glossary"}, {"glossary_end", "end_glossary"},
-    {"footnote_ref_start", "start_footnote_ref"}, {"footnote_ref_end", "end_footnote_ref"},
-    {"footnote_start", "start_footnote"}, {"footnote_end", "end_footnote"},
-    {"START_DATA", "start_data"}, {"END_DATA", "end_data"}, {"spreadsheet", "spreadsheet"},
-    {"scaleX", "scaleX"}, {"scaleY", "scaleY"}, {"bitmap", "bitmap"}, {"pic", "pic"},
-    {"inTOC", "noop"}, {"no-inTOC", "noop"}, {"Pelluma", nullptr},
-};
-constexpr int WP_PELLUMA_CODE = WP_FIRST_TOK_CODE + WP_NUM_TOKS;
-
 constexpr int WP_TOK_BUCKETS = 1010;
 struct TokHashNode {
   TokHashNode* next;
@@ -201,7 +188,7 @@ const char* oldGetTok(WPX* wp) {
 
 void WpInitTokHashTable(WPX*) {
   if (WpTokHashTableInited) return;
-  for (const auto& k : OldToks) addKeyword(k.old, k.current ? WpTokCode(k.current) : WP_PELLUMA_CODE);
+  addTable(OldToks);
   addTable(Toks);
   addTable(terseToks);
   WpTokHashTableInited = true;
@@ -268,7 +255,7 @@ void GetWideTok(WPX* wp, std::string* out) {
 
 const char* WpStrFromTok(WPX*, int code) {
   static char unknown[20];
-  if (code >= WP_FIRST_TOK_CODE && code < WP_FIRST_TOK_CODE + WP_NUM_TOKS) return Toks[code - WP_FIRST_TOK_CODE].keyword;
+  if (const char* keyword = WpTokKeyword(code)) return keyword;
   snprintf(unknown, sizeof unknown, "..type %d..", code);
   return unknown;
 }

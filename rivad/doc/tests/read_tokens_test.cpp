@@ -96,8 +96,44 @@ TEST_F(TokenTest, MalformedNumbersFailExceptAsTheFirstToken) {
   }
 }
 
+// The codes the format fixes: the first keywords, the older keywords (each the code
+// of its successor), the short forms, and the words of the revision-2 forms.
+TEST_F(TokenTest, KeywordsAndSignatureWordsHaveTheirFixedCodes) {
+  struct Case {
+    const char* text;
+    int code;
+  } cases[] = {
+      {"<", 3}, {">", 4}, {":", 5}, {"text", 6}, {"T", 6},
+      {"glossary_start", 150}, {"start_glossary", 150}, {"S_G", 150}, {"glossary_end", 151}, {"end_glossary", 151},
+      {"footnote_ref_start", 152}, {"start_footnote_ref", 152}, {"footnote_ref_end", 153},
+      {"end_footnote_ref", 153}, {"footnote_start", 154}, {"start_footnote", 154}, {"footnote_end", 155},
+      {"end_footnote", 155}, {"START_DATA", 209}, {"start_data", 209}, {"END_DATA", 210}, {"end_data", 210},
+      {"spreadsheet", 212}, {"scaleX", 176}, {"scaleY", 177}, {"bitmap", 223}, {"pic", 231},
+      {"inTOC", 411}, {"no-inTOC", 411}, {"noop", 411}, {"Pelluma", 387},
+      {"horizontalMargin", WpTokCode("horizontalMargin")}, {"produp", WpTokCode("produp")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(std::string("x ") + c.text + "\n");
+    getTok(wp);
+    EXPECT_EQ(getTok(wp), c.code);
+  }
+  for (auto [word, code] : {std::pair{"22787917558746413706", 171}, {"22787917558746413700", 171},
+                             {"22787917558746413708", 375}}) {
+    start(std::string(word) + " 0 6\n");
+    EXPECT_EQ(getTok(wp), code) << word;
+  }
+  start("x 2.5\n");
+  getTok(wp);
+  EXPECT_EQ(getTok(wp), 205);
+  // A float is named by its code in messages, never as a keyword.
+  start("x 2.5\n");
+  getTok(wp);
+  EXPECT_EQ(failure([&] { needTok(WP_FIRST_TOK_CODE + 1, wp); }), "line 1: Needed >, but got ..type 205..");
+}
+
 TEST_F(TokenTest, EveryKeywordOfEveryTableClassifiesToItsCode) {
-  for (const WpKeyword* table : {Toks, terseToks})
+  for (const WpKeyword* table : {OldToks, Toks, terseToks})
     for (const WpKeyword* k = table; k->keyword; ++k) {
       if (!strcmp(k->keyword, ".")) continue;  // a number, by the rules for numbers
       EXPECT_EQ(wpKeywordCode(k->keyword), k->code) << k->keyword;
