@@ -4,6 +4,8 @@
 // count reach the caller's size, so the terminator always fits.
 #include "afileinfo.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -146,7 +148,32 @@ int escapeUnits(const Unit* in, size_t length, char* out, int size, const int32_
   if (size <= 0) return 0;
   bool escapes = !(flag && *flag == 0);
   int count = 0;
+  // The characters that stand for themselves: printable ones but the caret, and a
+  // newline unless it is escaped.
+  static constexpr auto kPlain = [] {
+    std::array<std::array<bool, 256>, 2> t{};
+    for (unsigned u = 32; u <= 127; ++u) t[0][u] = t[1][u] = u != '^';
+    t[0]['\n'] = true;
+    return t;
+  }();
+  const bool* plain = kPlain[newlineEscaped ? 1 : 0].data();
+  auto standsForItself = [plain](unsigned u) { return u < 256 && plain[u]; };
   for (size_t i = 0; i < length; ++i) {
+    if (escapes) {
+      // A run of characters that stand for themselves goes straight across, as
+      // far as the terminator still fits after it.
+      size_t end = std::min(length, i + size_t(size - 1 - count)), j = i;
+      while (j < end && standsForItself(in[j])) ++j;
+      if constexpr (sizeof(Unit) == 1) {
+        std::memcpy(out + count, in + i, j - i);
+      } else {
+        for (size_t k = i; k < j; ++k) out[count + int(k - i)] = char(in[k]);
+      }
+      count += int(j - i);
+      i = j;
+      if (i >= length) break;
+      if (standsForItself(in[i])) break;  // no room left for it
+    }
     unsigned u = in[i];
     char item[4];
     int itemLength = 1;

@@ -443,7 +443,11 @@ bool wpSkipRev3Header(WPX*) {
     long at = ftell(r.file);
     bool body = fgets(line, sizeof line, r.file) && !strncmp(line, "<Corvex Dedir", 13);
     fseek(r.file, body ? at : start, SEEK_SET);
-    if (body) r.linePos = r.lineLen;
+    if (body) {
+      // Reading goes on from the fourth line: the rest of the first is given up.
+      r.filePending = {};
+      r.linePos = r.lineLen;
+    }
     return body;
   }
   if (r.bufBase) {

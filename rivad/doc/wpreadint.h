@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "afileinfo.h"
@@ -35,9 +36,18 @@ struct WpReadState {
   const char* lastToken = "";
   bool pushedBack = false;
   std::vector<char> tokenBuf;
+  int tokenLen = 0;  // characters of the token in tokenBuf
+  // The keyword code of the token in tokenBuf once classified: a token pushed
+  // back and read again by the next item reader is not looked up again.
+  int tokenCode = 0;
+  bool tokenCodeKnown = false;
   char heldChar = 0;
   bool lenientNumber = true;
   FILE* file = nullptr;
+  // The line last read from file and the part of it not yet handed out.
+  char* fileLine = nullptr;
+  size_t fileLineCap = 0;
+  std::string_view filePending;
   std::string openedName;
   bool errorRaised = false;
   std::string errorText;
@@ -107,6 +117,7 @@ int getMeasure(WPX* wp);
 int getPoints(WPX* wp);
 // The code of a keyword (current, older or short form), -1 when it is none.
 int wpKeywordCode(const char* text);
+int wpKeywordCode(const char* text, size_t length);
 // A quoted string cut to a fixed field of size bytes (terminator included).
 void wpCopyName(char* field, size_t size, const char* text);
 // Keeps a counter at least the number that follows prefix at the start of name.

@@ -3,6 +3,7 @@
 // comment lines, the nesting of embedded documents and the 7-bit escapes; and the
 // reading errors, which unwind the whole read to the engine.
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -40,22 +41,28 @@ int rawLine(WPX* wp, char* out, int room) {
     return n;
   }
   if (!r.file) return 0;
-  // Counted, not found by a terminating zero: a NUL byte inside a line must not
-  // end it (the reader refuses it where the grammar allows none).
-  FILE* f = r.file;
-  int n = 0, ch = 0;
-  while (n < room - 1 && (ch = getc_unlocked(f)) != EOF) {
-    out[n++] = char(ch);
-    if (ch == '\n') break;
+  // Lines are counted, not found by a terminating zero: a NUL byte inside a line
+  // must not end it (the reader refuses it where the grammar allows none). A line
+  // longer than the room is handed out in pieces from what was read of it.
+  if (r.filePending.empty()) {
+    ssize_t got = getline(&r.fileLine, &r.fileLineCap, r.file);
+    if (got < 0) {
+      if (ferror(r.file)) {
+        int err = errno ? errno : EIO;
+        std::string text = "cannot read: ";
+        text += strerror(err);
+        wpReadError(wp, text.c_str());
+      }
+      out[0] = 0;
+      return 0;
+    }
+    r.filePending = {r.fileLine, size_t(got)};
   }
-  if (ch == EOF && ferror(f)) {
-    int err = errno ? errno : EIO;
-    std::string text = "cannot read: ";
-    text += strerror(err);
-    wpReadError(wp, text.c_str());
-  }
+  size_t n = std::min(r.filePending.size(), size_t(room - 1));
+  memcpy(out, r.filePending.data(), n);
   out[n] = 0;
-  return n;
+  r.filePending.remove_prefix(n);
+  return int(n);
 }
 
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
@@ -151,10 +158,16 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
 
     char* line = r.lineBuf.data();
     if (decode) {
-      r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
+      // Without a caret there is no escape to restore: the line is its own form.
+      if (memchr(raw, '^', size_t(len))) {
+        r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
+      } else {
+        r.lineLen = len;
+        memcpy(line, raw, size_t(len));
+      }
       if (r.lineLen < 0) r.lineLen = 0;
       if (r.lineLen > WP_LINE_BUF_SIZE - 1) r.lineLen = WP_LINE_BUF_SIZE - 1;
-      if (r.fileInfo.encoding == 1) {
+      if (r.fileInfo.encoding == 1 && memchr(line, '\r', size_t(r.lineLen))) {
         // A carriage return inside a 7-bit line stands for a newline in a string.
         for (int i = r.lineLen - 2; i >= 0 && r.lineLen <= 63998; --i) {
           if (line[i] != '\r') continue;
@@ -200,6 +213,10 @@ void resetFilenameInfo(WPX* wp) {
 void resetReadState(WPX* wp) {
   WpReadState& r = WPREAD;
   resetFilenameInfo(wp);
+  free(r.fileLine);
+  r.fileLine = nullptr;
+  r.fileLineCap = 0;
+  r.filePending = {};
   r.lineBuf.clear();
   r.lineBuf.shrink_to_fit();
   r.raw.clear();
@@ -211,6 +228,8 @@ void resetReadState(WPX* wp) {
   r.pushedBack = false;
   r.tokenBuf.clear();
   r.tokenBuf.shrink_to_fit();
+  r.tokenLen = 0;
+  r.tokenCodeKnown = false;
   r.lastToken = "";
   r.lenientNumber = true;
   r.errorText.clear();

@@ -2,6 +2,7 @@
 // (words, numbers, quoted strings, and the single characters "<", ">", ":" and
 // "#"), classified by one hash of the keyword tables: the current keywords shared
 // with the writer, the older keywords and the short forms of the terse form.
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -21,16 +22,21 @@ struct TokHashNode {
   TokHashNode* next;
   const char* keyword;
   int code;
+  size_t length;  // of keyword: most words of a chain differ in it
 };
 // The hash lives for the process: built on first use, never freed.
 TokHashNode* WpTokHashTable[WP_TOK_BUCKETS];
 bool WpTokHashTableInited = false;
 
-unsigned bucketOf(const char* text) { return unsigned(WpStrHashVal(nullptr, text)) % WP_TOK_BUCKETS; }
+// The bucket of a word: WpStrHashVal of it, from its known length.
+unsigned bucketOf(const char* text, size_t length) {
+  return unsigned(WpBufHashVal(nullptr, text, length)) % WP_TOK_BUCKETS;
+}
 
 void addKeyword(const char* keyword, int code) {
-  auto* node = new TokHashNode{nullptr, keyword, code};
-  unsigned b = bucketOf(keyword);
+  size_t length = strlen(keyword);
+  auto* node = new TokHashNode{nullptr, keyword, code, length};
+  unsigned b = bucketOf(keyword, length);
   node->next = WpTokHashTable[b];
   WpTokHashTable[b] = node;
 }
@@ -62,15 +68,48 @@ std::string nextWord(const char* line, int* pos) {
   return std::string(line + start, size_t(i - start));
 }
 
+// Characters that a token takes as they come, with no rule of their own: inside a
+// quoted string, in a word, and in a word of a wide token (where "#" is ordinary).
+struct PlainChars {
+  bool inQuote[256], word[256], wideWord[256];
+};
+constexpr PlainChars plainChars() {
+  PlainChars p{};
+  for (int c = 0; c < 256; ++c) {
+    bool special = c == '"' || c == '\\' || c == '\n' || c == '\r';
+    bool separator = c == ' ' || c == '\t' || c == ':' || c == '<' || c == '>';
+    p.inQuote[c] = !special;
+    p.wideWord[c] = !special && !separator;
+    p.word[c] = p.wideWord[c] && c != '#';
+  }
+  return p;
+}
+constexpr PlainChars kPlain = plainChars();
+
+// Takes the run of plain characters that follows on the current line straight into
+// the token, as many as fit before the token is too long (the next character then
+// fails as it would one at a time).
+void takeRun(int& n, const bool* plain) {
+  WpReadState& r = WPREAD;
+  const char* line = r.lineBuf.data();
+  int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
+  while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
+  memcpy(r.tokenBuf.data() + n, line + from, size_t(k - from));
+  n += k - from;
+  r.linePos = k;
+}
+
 // Collects the next token into the token buffer. A wide token (the text of "text"
 // statements) takes "#" as an ordinary character and passes star lines on.
 void collect(WPX* wp, bool wide) {
   WpReadState& r = WPREAD;
   if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
   char* buf = r.tokenBuf.data();
+  r.tokenCodeKnown = false;
   if (r.heldChar) {
     buf[0] = r.heldChar;
     buf[1] = 0;
+    r.tokenLen = 1;
     r.heldChar = 0;
     return;
   }
@@ -109,7 +148,11 @@ void collect(WPX* wp, bool wide) {
     switch (c) {
       case ' ':
       case '\t':
-        if (quote) { appendChar(n, char(c), wp); continue; }
+        if (quote) {
+          appendChar(n, char(c), wp);
+          takeRun(n, kPlain.inQuote);
+          continue;
+        }
         if (n) goto done;
         continue;
       case '\n':
@@ -143,9 +186,11 @@ void collect(WPX* wp, bool wide) {
         break;
     }
     appendChar(n, char(c), wp);
+    takeRun(n, quote ? kPlain.inQuote : wide ? kPlain.wideWord : kPlain.word);
   }
 done:
   buf[n] = 0;
+  r.tokenLen = n;
 }
 
 // An empty text (the end of the input) counts as a number too, and a malformed
@@ -194,10 +239,29 @@ void WpInitTokHashTable(WPX*) {
   WpTokHashTableInited = true;
 }
 
-int wpKeywordCode(const char* text) {
+int wpKeywordCode(const char* text) { return wpKeywordCode(text, strlen(text)); }
+
+int wpKeywordCode(const char* text, size_t length) {
   if (!WpTokHashTableInited) WpInitTokHashTable(nullptr);
-  for (TokHashNode* n = WpTokHashTable[bucketOf(text)]; n; n = n->next)
-    if (strcmp(n->keyword, text) == 0) return n->code;
+  // The single characters of the format ("<", ">", ":", "#") are most tokens: their
+  // codes are looked up once and kept by character.
+  static int oneChar[256];
+  static bool oneCharKnown[256];
+  if (length == 1) {
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    if (!oneCharKnown[c]) {
+      oneCharKnown[c] = true;
+      oneChar[c] = WP_TOK_UNKNOWN;
+      for (TokHashNode* n = WpTokHashTable[bucketOf(text, 1)]; n; n = n->next)
+        if (n->length == 1 && n->keyword[0] == text[0]) {
+          oneChar[c] = n->code;
+          break;
+        }
+    }
+    return oneChar[c];
+  }
+  for (TokHashNode* n = WpTokHashTable[bucketOf(text, length)]; n; n = n->next)
+    if (n->length == length && memcmp(n->keyword, text, length) == 0) return n->code;
   return WP_TOK_UNKNOWN;
 }
 
@@ -212,7 +276,15 @@ int getTok(WPX* wp) {
     r.strValue = t;
     return WP_TOK_STRING;
   }
-  if (!isNumberStart(t[0])) return wpKeywordCode(t);
+  if (!isNumberStart(t[0])) {
+    // A word's code depends on its text alone; the token in the buffer keeps it.
+    if (t != r.tokenBuf.data()) return wpKeywordCode(t);
+    if (!r.tokenCodeKnown) {
+      r.tokenCode = wpKeywordCode(t, size_t(r.tokenLen));
+      r.tokenCodeKnown = true;
+    }
+    return r.tokenCode;
+  }
   if (r.lineNo == 1) {
     if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;

@@ -107,11 +107,15 @@ void escaped(std::string& s, const char* text) { wpAppendEscaped(s, text); }
 
 void wpAppendEscaped(std::string& s, const char* text) {
   s += '"';
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (*p == '\r') continue;
-    if (*p == '\n') { s += "\\n"; continue; }
-    if (*p == '\\' || *p == '"') s += '\\';
-    s += *p;
+  for (const char* p = text ? text : ""; *p;) {
+    // The run up to the next character that needs care goes across whole.
+    size_t run = strcspn(p, "\r\n\\\"");
+    s.append(p, run);
+    p += run;
+    if (!*p) break;
+    if (*p == '\n') s += "\\n";
+    else if (*p != '\r') s += {'\\', *p};
+    ++p;
   }
   s += '"';
 }
@@ -1211,7 +1215,9 @@ struct SaveVersion {
 
 int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool enciphered) {
   buffer->clear();
-  buffer->reserve(1000);
+  // Room for what a document takes per bead, so that a large document is not
+  // copied over and over as it grows; room never written takes no memory.
+  buffer->reserve(4096 + 64 * size_t(std::max(wp->numBeads, 0)));
   WpOutput out{2, nullptr, buffer};
   wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, enciphered);
   return gWriteError;
