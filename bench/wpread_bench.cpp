@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,8 @@ Run runProgram(std::vector<std::string> args, const std::string& out) {
 }
 
 // docresave reading the saved document and writing it again, whole process, against
-// cat of the same file; the ratio is docresave's time over cat's.
+// cat of the same file, run in turn; the ratio is docresave's time over cat's, pair
+// by pair.
 void ResaveAgainstCat(benchmark::State& state) {
   std::string dir = std::filesystem::temp_directory_path() / ("wpread_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -137,24 +139,30 @@ void ResaveAgainstCat(benchmark::State& state) {
     return;
   }
   double size = double(std::filesystem::file_size(in));
-  double cat = 0, resave = 0, peak = 0;
+  std::vector<double> cat, resave, ratio;
+  double peak = 0;
   for (auto _ : state) {
     Run c = runProgram({"/bin/cat", in}, dir + "/cat.out");
     Run r = runProgram({docresave, in, out}, "/dev/null");
     if (c.status || r.status) state.SkipWithError("cat or docresave failed");
-    cat += c.seconds;
-    resave += r.seconds;
+    cat.push_back(c.seconds);
+    resave.push_back(r.seconds);
+    ratio.push_back(r.seconds / c.seconds);
     peak = std::max(peak, r.peakMB);
     state.SetIterationTime(r.seconds);
   }
-  double n = double(state.iterations());
+  // Medians: one run slowed by the rest of the machine moves none of them.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
   state.counters["documentMB"] = size / 1e6;
-  state.counters["cat_MBps"] = size / 1e6 / (cat / n);
-  state.counters["docresave_MBps"] = size / 1e6 / (resave / n);
-  state.counters["x_cat"] = resave / cat;
+  state.counters["cat_MBps"] = size / 1e6 / median(cat);
+  state.counters["docresave_MBps"] = size / 1e6 / median(resave);
+  state.counters["x_cat"] = median(ratio);
   state.counters["peakRssMB"] = peak;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(ResaveAgainstCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResaveAgainstCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -445,7 +445,7 @@ bool wpSkipRev3Header(WPX*) {
     fseek(r.file, body ? at : start, SEEK_SET);
     if (body) {
       // Reading goes on from the fourth line: the rest of the first is given up.
-      r.filePending = {};
+      wpForgetReadAhead();
       r.linePos = r.lineLen;
     }
     return body;

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "afileinfo.h"
@@ -28,6 +27,7 @@ constexpr int WP_LINE_ROOM = 63999;
 constexpr int WP_LINE_BUF_SIZE = 64000;
 constexpr int WP_TOKEN_BUF_SIZE = 32000;
 constexpr int WP_TOKEN_MAX = 31989;
+constexpr size_t WP_READ_AHEAD = 1 << 20;
 
 // The reader record: one per process, as only one read runs at a time.
 struct WpReadState {
@@ -44,10 +44,11 @@ struct WpReadState {
   char heldChar = 0;
   bool lenientNumber = true;
   FILE* file = nullptr;
-  // The line last read from file and the part of it not yet handed out.
-  char* fileLine = nullptr;
-  size_t fileLineCap = 0;
-  std::string_view filePending;
+  // What was read of file ahead of the lines handed out: chunk[chunkPos, chunkLen),
+  // and whether the file had no more.
+  std::vector<char> chunk;
+  size_t chunkPos = 0, chunkLen = 0;
+  bool chunkEof = false;
   std::string openedName;
   bool errorRaised = false;
   std::string errorText;
@@ -88,6 +89,8 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400);
 [[noreturn]] void wpReadError(WPX* wp, const char* message);
 void resetReadState(WPX* wp);
 void resetFilenameInfo(WPX* wp);
+// Drops what was read ahead of the file, whose position is moved.
+void wpForgetReadAhead();
 // The next character of the current line, reading the next line when it is used up;
 // -1 at the end of the input.
 inline int wpNextChar(WPX* wp) {

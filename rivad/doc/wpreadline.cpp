@@ -42,27 +42,37 @@ int rawLine(WPX* wp, char* out, int room) {
   }
   if (!r.file) return 0;
   // Lines are counted, not found by a terminating zero: a NUL byte inside a line
-  // must not end it (the reader refuses it where the grammar allows none). A line
-  // longer than the room is handed out in pieces from what was read of it.
-  if (r.filePending.empty()) {
-    ssize_t got = getline(&r.fileLine, &r.fileLineCap, r.file);
-    if (got < 0) {
+  // must not end it (the reader refuses it where the grammar allows none). The file
+  // is read ahead in large pieces; a line longer than the room is handed out in
+  // pieces of room - 1 bytes, as a line read of a stream would be.
+  size_t limit = size_t(room - 1);
+  for (;;) {
+    size_t have = r.chunkLen - r.chunkPos;
+    const char* from = r.chunk.data() + r.chunkPos;
+    const void* nl = have ? memchr(from, '\n', std::min(have, limit)) : nullptr;
+    size_t n = nl ? size_t(static_cast<const char*>(nl) - from) + 1 : have >= limit ? limit : 0;
+    if (n || r.chunkEof) {
+      if (!n) n = have;
+      memcpy(out, from, n);
+      out[n] = 0;
+      r.chunkPos += n;
+      return int(n);
+    }
+    if (r.chunk.empty()) r.chunk.resize(WP_READ_AHEAD);
+    memmove(r.chunk.data(), from, have);
+    size_t got = fread(r.chunk.data() + have, 1, r.chunk.size() - have, r.file);
+    r.chunkPos = 0;
+    r.chunkLen = have + got;
+    if (got == 0) {
       if (ferror(r.file)) {
         int err = errno ? errno : EIO;
         std::string text = "cannot read: ";
         text += strerror(err);
         wpReadError(wp, text.c_str());
       }
-      out[0] = 0;
-      return 0;
+      r.chunkEof = true;
     }
-    r.filePending = {r.fileLine, size_t(got)};
   }
-  size_t n = std::min(r.filePending.size(), size_t(room - 1));
-  memcpy(out, r.filePending.data(), n);
-  out[n] = 0;
-  r.filePending.remove_prefix(n);
-  return int(n);
 }
 
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
@@ -192,6 +202,12 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
   }
 }
 
+void wpForgetReadAhead() {
+  WpReadState& r = WPREAD;
+  r.chunkPos = r.chunkLen = 0;
+  r.chunkEof = false;
+}
+
 void wpReadError(WPX*, const char* message) {
   WpReadState& r = WPREAD;
   r.errorRaised = true;
@@ -213,10 +229,9 @@ void resetFilenameInfo(WPX* wp) {
 void resetReadState(WPX* wp) {
   WpReadState& r = WPREAD;
   resetFilenameInfo(wp);
-  free(r.fileLine);
-  r.fileLine = nullptr;
-  r.fileLineCap = 0;
-  r.filePending = {};
+  wpForgetReadAhead();
+  r.chunk.clear();
+  r.chunk.shrink_to_fit();
   r.lineBuf.clear();
   r.lineBuf.shrink_to_fit();
   r.raw.clear();

@@ -91,8 +91,14 @@ void toSegment(WpOutput* out, const char* s, size_t n, bool raw) {
   }
 }
 
+// What a stream output gathers before it is written.
+constexpr size_t WP_STREAM_PIECE = 1 << 20;
+
 void physical(WpOutput* out, const char* s, size_t n, bool raw = false) {
-  if (out->kind == 0) fwrite(s, 1, n, out->stream);
+  if (out->kind == 0 && out->memory) {
+    out->memory->append(s, n);
+    if (out->memory->size() >= WP_STREAM_PIECE) wpFlushOutput(out);
+  } else if (out->kind == 0) fwrite(s, 1, n, out->stream);
   else if (out->kind == 1) toSegment(out, s, n, raw);
   else out->memory->append(s, n);
   TotalOutputByteCount += long(n);
@@ -104,6 +110,12 @@ void physical(WpOutput* out, const char* s, size_t n, bool raw = false) {
 // double quote, newline as backslash n, carriage returns dropped.
 void escaped(std::string& s, const char* text) { wpAppendEscaped(s, text); }
 }  // namespace
+
+void wpFlushOutput(WpOutput* out) {
+  if (out->kind != 0 || !out->memory || out->memory->empty()) return;
+  fwrite(out->memory->data(), 1, out->memory->size(), out->stream);
+  out->memory->clear();
+}
 
 void wpAppendEscaped(std::string& s, const char* text) {
   s += '"';
@@ -1333,13 +1345,20 @@ int WpWriteAsciiFile(WPX* wp, FILE* stream) {
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message) {
   SaveVersion v(version);
+  // Enciphering works on the whole text in memory; a plain save is written into
+  // the replacement as it is made, which holds no second copy of the document.
+  bool inMemory = encipher && !wp->eqnMode;
   std::string text;
-  if (!wp->eqnMode)
+  if (inMemory)
     if (int status = documentText(wp, file, encipher, &text, message)) return status;
   return safeReplace(path, file->macroMode, [&](FILE* stream) {
-    if (!wp->eqnMode) return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : 1;
-    WpOutput out{0, stream, nullptr};
-    wpWriteEqnDoc(wp, &out);
+    if (inMemory) return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : 1;
+    std::string gathered;
+    gathered.reserve(WP_STREAM_PIECE + 4096);
+    WpOutput out{0, stream, &gathered};
+    if (wp->eqnMode) wpWriteEqnDoc(wp, &out);
+    else wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, false);
+    wpFlushOutput(&out);
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);

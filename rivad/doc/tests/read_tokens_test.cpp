@@ -236,6 +236,39 @@ TEST_F(TokenTest, LinesAsTheLineReaderDeliversThem) {
   EXPECT_EQ(info.fileVersion, 210);
 }
 
+// From a file, lines come whole by their length: across the pieces the file is read
+// in, with NUL bytes kept in raw lines, and a line longer than the room in pieces.
+TEST_F(TokenTest, LinesOfAFileComeWholeByTheirLength) {
+  std::string path = scratch() + "/lines.kw";
+  std::string header = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n";
+  std::vector<std::string> expected;
+  std::string body;
+  for (int i = 0; body.size() < (3u << 20); ++i) {
+    std::string line = std::to_string(i) + std::string(size_t(i % 97), 'x') + (i % 5 != 1 ? "" : std::string(1, '\0')) + "y\n";
+    expected.push_back(line);
+    body += line;
+  }
+  expected.push_back(std::string(63998, 'L'));
+  expected.push_back(std::string(2000, 'L') + "\n");
+  expected.push_back("last");
+  body += std::string(65998, 'L') + "\nlast";
+  spit(path, header + body);
+  start("");
+  WPREAD.bufBase = nullptr;
+  WPREAD.bufSize = 0;
+  WPREAD.file = fopen(path.c_str(), "r");
+  ASSERT_NE(WPREAD.file, nullptr);
+  // The header line is read with decoding, as every first line is, and the line
+  // after it delivered.
+  std::vector<std::string> lines;
+  ASSERT_GE(wpReadLine(wp, true, true, false), 0);
+  lines.emplace_back(WPREAD.lineBuf.data(), size_t(WPREAD.lineLen));
+  while (wpReadLine(wp, false, false, false) >= 0) lines.emplace_back(WPREAD.lineBuf.data(), size_t(WPREAD.lineLen));
+  EXPECT_EQ(lines.size(), expected.size());
+  EXPECT_TRUE(lines == expected);
+  EXPECT_EQ(WPREAD.lineNo, int(expected.size()) + 1);
+}
+
 TEST_F(TokenTest, SevenBitCarriageReturnsReadAsNewlinesInStrings) {
   char line[32];
   int32_t encoding = 1;
