@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -163,6 +166,19 @@ int escapeUnits(const Unit* in, size_t length, char* out, int size, const int32_
       // A run of characters that stand for themselves goes straight across, as
       // far as the terminator still fits after it.
       size_t end = std::min(length, i + size_t(size - 1 - count)), j = i;
+#ifdef __SSE2__
+      // 16 bytes at a time while all of them are printable (32 to 127, which are
+      // exactly the bytes above 31 read as signed), no caret, newlines as allowed.
+      if constexpr (sizeof(Unit) == 1) {
+        const __m128i below = _mm_set1_epi8(31), caret = _mm_set1_epi8('^'), newline = _mm_set1_epi8('\n');
+        for (; j + 16 <= end; j += 16) {
+          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+          __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpgt_epi8(v, below));
+          if (!newlineEscaped) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, newline));
+          if (_mm_movemask_epi8(ok) != 0xFFFF) break;
+        }
+      }
+#endif
       while (j < end && standsForItself(in[j])) ++j;
       if constexpr (sizeof(Unit) == 1) {
         std::memcpy(out + count, in + i, j - i);

@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "wpattrs.h"
 #include "wpkeywords.h"
@@ -93,6 +96,20 @@ void takeRun(int& n, const bool* plain) {
   WpReadState& r = WPREAD;
   const char* line = r.lineBuf.data();
   int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
+#ifdef __SSE2__
+  // The text of a quoted string is most of a document: 16 characters at a time
+  // while none of them is one of the four that end or escape it.
+  if (plain == kPlain.inQuote) {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), newline = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    for (; k + 16 <= end; k += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+      __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, cr)));
+      if (_mm_movemask_epi8(special)) break;
+    }
+  }
+#endif
   while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
   memcpy(r.tokenBuf.data() + n, line + from, size_t(k - from));
   n += k - from;
@@ -322,7 +339,7 @@ void GetWideTok(WPX* wp, std::string* out) {
     return;
   }
   collect(wp, true);
-  out->assign(r.tokenBuf.data());
+  out->assign(r.tokenBuf.data(), size_t(r.tokenLen));
 }
 
 const char* WpStrFromTok(WPX*, int code) {

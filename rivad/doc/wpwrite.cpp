@@ -145,13 +145,27 @@ void item(std::string& s, const char* k, long v) {
   num(s, v);
 }
 
+// The texts of pieces written, kept with their room for the next pieces: a save
+// makes a piece for every bead. A stack, as pieces may be made inside pieces.
+std::vector<std::string> gSparePieces;
+std::string sparePiece() {
+  if (gSparePieces.empty()) return std::string();
+  std::string s = std::move(gSparePieces.back());
+  gSparePieces.pop_back();
+  return s;
+}
+
 // A piece under construction, written through wpputs when flushed.
 struct Piece {
   WPX* wp;
   WpOutput* out;
-  std::string s;
+  std::string s = sparePiece();
   void flush();
-  ~Piece() { flush(); }
+  ~Piece() {
+    flush();
+    // A large piece (a data block) gives its room back.
+    if (s.capacity() <= 4096) gSparePieces.push_back(std::move(s));
+  }
 };
 
 }  // namespace
@@ -440,27 +454,27 @@ int gKeepFieldValues = 0;
 }  // namespace
 
 void wpWriteTextAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpTextAttrs* a) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   textGroup(p.s, flags, a);
 }
 void wpWriteParaAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpParaAttrs* a, const EdBead* bead) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   paraGroup(wp, p.s, flags, a, bead);
 }
 void wpWriteBorderAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpBorderAttrs* a) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   borderGroup(p.s, flags, a);
 }
 void wpWriteTabs(WPX* wp, WpOutput* out, int local, int numTabs, const WpTabStop* tabs) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   tabGroup(p.s, local, numTabs, tabs);
 }
 void wpWriteFrameAttrs(WPX* wp, WpOutput* out, int frameType, const WpFrameAttrs* f) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   frameGroup(p.s, frameType, f);
 }
 void wpWriteChangedFlags(WPX* wp, WpOutput* out, const EdBead* bead) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   changeMark(wp, p.s, bead, gChangeBars);
 }
 
@@ -489,13 +503,13 @@ void appendHexBlock(std::string& s, const unsigned char* d, size_t n) {
 }
 
 void hexBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   appendHexBlock(p.s, d, n);
 }
 
 void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
   const char* nl = gChangeBars ? "" : "\n";
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   p.s = std::string("<start_data ascii>") + nl;
   if (newForms()) {
     for (size_t i = 0; i < n; ++i) {
@@ -691,7 +705,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
     WpCurrBeadNum = i;
     if (i > skipFrom && i < skipTo) continue;
     EdBead* b = a[i];
-    Piece p{wp, out, {}};
+    Piece p{wp, out};
     std::string& s = p.s;
     switch (b->beadClass) {
       case ED_TEXT: {
@@ -952,7 +966,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
 namespace {
 void styleSection(WPX* wp, WpOutput* out, EdBead* const* a, int count, int from, int to, bool merge) {
   for (int i = from; i < to; ++i) {
-    Piece p{wp, out, {}};
+    Piece p{wp, out};
     std::string& s = p.s;
     EdBead* b = a[i];
     if (b->beadClass == ED_STYLE) {
@@ -1078,7 +1092,7 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
     if (a[i] && a[i]->beadClass == ED_DOCUMENT_START) { dsBead = a[i]; break; }
   {
     auto* d = static_cast<const EdDocumentStartBead*>(dsBead);
-    Piece p{wp, out, {}};
+    Piece p{wp, out};
     std::string& s = p.s;
     s = "<Globals ";
     item(s, "levelIndent", d->levelIndent);
