@@ -262,6 +262,7 @@ int wpKeywordCode(const char* text, size_t length) {
   if (!WpTokHashTableInited) WpInitTokHashTable(nullptr);
   // The single characters of the format ("<", ">", ":", "#") are most tokens: their
   // codes are looked up once and kept by character.
+  if (length == 0) return WP_TOK_UNKNOWN;  // no keyword is empty
   static int oneChar[256];
   static bool oneCharKnown[256];
   if (length == 1) {
@@ -277,8 +278,19 @@ int wpKeywordCode(const char* text, size_t length) {
     }
     return oneChar[c];
   }
+  // The keywords met lately, by a cheap mix of their length and end characters;
+  // a keyword's code is the same whichever way it is found.
+  static const TokHashNode* recent[1024];
+  auto at = [](const unsigned char* t, size_t n) {
+    return (n * 131 + t[0] * 31 + t[n - 1] * 7 + t[n / 2]) & 1023;
+  };
+  const TokHashNode*& slot = recent[at(reinterpret_cast<const unsigned char*>(text), length)];
+  if (slot && slot->length == length && memcmp(slot->keyword, text, length) == 0) return slot->code;
   for (TokHashNode* n = WpTokHashTable[bucketOf(text, length)]; n; n = n->next)
-    if (n->length == length && memcmp(n->keyword, text, length) == 0) return n->code;
+    if (n->length == length && memcmp(n->keyword, text, length) == 0) {
+      slot = n;
+      return n->code;
+    }
   return WP_TOK_UNKNOWN;
 }
 
