@@ -46,6 +46,7 @@ int rawLine(WPX* wp, char* out, int room) {
   // is read ahead in large pieces; a line longer than the room is handed out in
   // pieces of room - 1 bytes, as a line read of a stream would be.
   size_t limit = size_t(room - 1);
+  if (r.chunk.empty()) r.chunk.resize(WP_READ_AHEAD);
   for (;;) {
     size_t have = r.chunkLen - r.chunkPos;
     const char* from = r.chunk.data() + r.chunkPos;
@@ -58,7 +59,6 @@ int rawLine(WPX* wp, char* out, int room) {
       r.chunkPos += n;
       return int(n);
     }
-    if (r.chunk.empty()) r.chunk.resize(WP_READ_AHEAD);
     memmove(r.chunk.data(), from, have);
     size_t got = fread(r.chunk.data() + have, 1, r.chunk.size() - have, r.file);
     r.chunkPos = 0;
