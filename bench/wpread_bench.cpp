@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -140,11 +139,6 @@ void ResaveAgainstCat(benchmark::State& state) {
     return;
   }
   double size = double(std::filesystem::file_size(in));
-  // Both programs run on the processor this one runs on: no run is moved midway.
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
   std::vector<double> cat, resave, ratio;
   double peak = 0;
   for (auto _ : state) {

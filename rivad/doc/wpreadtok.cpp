@@ -236,6 +236,17 @@ double decimalValue(const char* t) {
   return std::isfinite(v) ? v : v > 0 ? DBL_MAX : -DBL_MAX;
 }
 
+// The decimal integer at the start of a text (a sign, then digits), the rest
+// ignored; beyond the 32 bits of the format's integers it is held just past them.
+long long leadingInteger(const char* t) {
+  bool negative = *t == '-';
+  if (*t == '-' || *t == '+') ++t;
+  long long v = 0;
+  for (; *t >= '0' && *t <= '9'; ++t)
+    if (v <= INT_MAX) v = v * 10 + (*t - '0');
+  return negative ? -v : v;
+}
+
 }  // namespace
 
 const char* oldGetTok(WPX* wp) {
@@ -322,7 +333,7 @@ int getTok(WPX* wp) {
     r.floatValue = decimalValue(t);
     return WP_TOK_FLOAT;
   }
-  long long v = strtoll(t, nullptr, 10);
+  long long v = leadingInteger(t);
   if (v == 0 && strcmp(t, "0") != 0) {
     if (lenient) return WP_TOK_UNKNOWN;
     wpReadError(wp, XLT("Improperly formed number"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ TEST_F(TokenTest, ClassificationOfWordsAndNumbers) {
     double floatValue;
   } cases[] = {
       {"12abc", WP_TOK_INT, 12, 0}, {"-7", WP_TOK_INT, -7, 0},     {"0", WP_TOK_INT, 0, 0},
+      {"+5", WP_TOK_INT, 5, 0}, {"2147483647", WP_TOK_INT, INT_MAX, 0}, {"-2147483648", WP_TOK_INT, INT_MIN, 0},
+      // Integers past 32 bits are held at the limit.
+      {"99999999999999999999999", WP_TOK_INT, INT_MAX, 0}, {"-99999999999", WP_TOK_INT, INT_MIN, 0},
       {"1.2.3", WP_TOK_FLOAT, 0, 1.2}, {".", WP_TOK_FLOAT, 0, 0.0}, {"\"s\"", WP_TOK_STRING, 0, 0},
       {"T", WpTokCode("text"), 0, 0}, {"text", WpTokCode("text"), 0, 0},
       {"glossary_start", WpTokCode("start_glossary"), 0, 0}, {"LSM2", WpTokCode("lineSpacingMode2"), 0, 0},
