@@ -1,14 +1,30 @@
-// Reading a generated Dedir document of 100,000 paragraphs from memory: the
-// reader's throughput (bytes per second) and the resident memory it takes.
+// Reading a generated Dedir document of 100,000 paragraphs: from memory inside this
+// process (the reader's throughput and the resident memory it takes), and as a
+// whole program, docresave reading the saved document from a file and writing it
+// again, timed side by side with cat copying the same file in the same run.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "ofruntime.h"
 #include "wpapp.h"
 #include "wpread.h"
+
+extern char** environ;
 
 namespace {
 
@@ -46,5 +62,107 @@ void ReadGeneratedDocument(benchmark::State& state) {
   state.counters["peakRssMB"] = double(before) / 1024.0;
 }
 BENCHMARK(ReadGeneratedDocument)->Unit(benchmark::kMillisecond);
+
+// A document as the writer saves it, with the attribute variety of real text: runs
+// of emphasis, colours, faces and sizes, paragraph formats, and long runs that the
+// writer folds onto continued lines.
+std::string richDocument(int paragraphs) {
+  static const char* const words[] = {"The quick brown fox jumps over the lazy dog", "Lorem ipsum dolor sit amet",
+                                      "a \"quoted\" word and a back\\slash", "\xe9t\xe9 \xe0 la plage"};
+  std::string s = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:500 hyphMethod:4>\n"
+                  "<start_styles>\n<style \"Normal\" face:\"Times\" size:12 >\n<style \"Body\" parent \"Normal\" "
+                  "leftIndent:360 >\n<style \"Heading\" parent \"Normal\" bold size:16 nextStyle \"Body\" >\n"
+                  "<end_styles>\n<start_flow>\n";
+  auto escaped = [](const char* t) {
+    std::string out;
+    for (; *t; ++t) {
+      if (*t == '"' || *t == '\\') out += '\\';
+      out += *t;
+    }
+    return out;
+  };
+  for (int i = 0; i < paragraphs; ++i) {
+    s += "<text \"Paragraph " + std::to_string(i) + ": " + escaped(words[i % 4]) + ", and some more words. \">\n";
+    switch (i % 4) {
+      case 0: s += "<text \"emphasis\" italic color:\"Red\" >\n"; break;
+      case 1: s += "<text \"code\" face:\"Courier\" size:10 >\n"; break;
+      case 2: s += "<text \"" + std::string(90, 'x') + "\" bold underline >\n"; break;
+      default: break;
+    }
+    if (i % 10 == 0) s += "<para \"Heading\">\n";
+    else if (i % 2) s += "<para \"Body\" firstIndent:-360 postParaSpacing:120 >\n";
+    else s += "<para \"Normal\" justifyFull leftIndent:720 rightIndent:360 >\n";
+  }
+  s += "<section  pageWidth:8500 pageHeight:11000 leftMargin:500 rightMargin:500 topMargin:750 bottomMargin:750 "
+       "bindingMargin:0 sectNumFmt:-1 pageNumFmt:0>\n<end_flow>\n<end_document>\n*END RIVAD\n";
+  return s;
+}
+
+struct Run {
+  double seconds;
+  double peakMB;
+  int status;
+};
+
+// Runs a program to its end, standard output into a file; wall time and peak memory.
+Run runProgram(std::vector<std::string> args, const std::string& out) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {0, 0, -1};
+  int raw = 0;
+  rusage usage{};
+  wait4(pid, &raw, 0, &usage);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  return {seconds, double(usage.ru_maxrss) / 1024.0, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+}
+
+// docresave reading the saved document and writing it again, whole process, against
+// cat of the same file, run in turn; the ratio is docresave's time over cat's, pair
+// by pair.
+void ResaveAgainstCat(benchmark::State& state) {
+  std::string dir = std::filesystem::temp_directory_path() / ("wpread_bench." + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string docresave = std::string(KV_BIN_DIR) + "/docresave";
+  std::string source = dir + "/generated.kw", in = dir + "/in.kw", out = dir + "/out.kw";
+  std::ofstream(source, std::ios::binary) << richDocument(100000);
+  // The timed input is the writer's own form of the document.
+  if (runProgram({docresave, source, in}, "/dev/null").status != 0) {
+    state.SkipWithError("docresave failed on the generated document");
+    std::filesystem::remove_all(dir);
+    return;
+  }
+  double size = double(std::filesystem::file_size(in));
+  std::vector<double> cat, resave, ratio;
+  double peak = 0;
+  for (auto _ : state) {
+    Run c = runProgram({"/bin/cat", in}, dir + "/cat.out");
+    Run r = runProgram({docresave, in, out}, "/dev/null");
+    if (c.status || r.status) state.SkipWithError("cat or docresave failed");
+    cat.push_back(c.seconds);
+    resave.push_back(r.seconds);
+    ratio.push_back(r.seconds / c.seconds);
+    peak = std::max(peak, r.peakMB);
+    state.SetIterationTime(r.seconds);
+  }
+  // Medians: one run slowed by the rest of the machine moves none of them.
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["documentMB"] = size / 1e6;
+  state.counters["cat_MBps"] = size / 1e6 / median(cat);
+  state.counters["docresave_MBps"] = size / 1e6 / median(resave);
+  state.counters["x_cat"] = median(ratio);
+  state.counters["peakRssMB"] = peak;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(ResaveAgainstCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

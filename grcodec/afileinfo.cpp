@@ -4,9 +4,14 @@
 // count reach the caller's size, so the terminator always fits.
 #include "afileinfo.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -146,7 +151,45 @@ int escapeUnits(const Unit* in, size_t length, char* out, int size, const int32_
   if (size <= 0) return 0;
   bool escapes = !(flag && *flag == 0);
   int count = 0;
+  // The characters that stand for themselves: printable ones but the caret, and a
+  // newline unless it is escaped.
+  static constexpr auto kPlain = [] {
+    std::array<std::array<bool, 256>, 2> t{};
+    for (unsigned u = 32; u <= 127; ++u) t[0][u] = t[1][u] = u != '^';
+    t[0]['\n'] = true;
+    return t;
+  }();
+  const bool* plain = kPlain[newlineEscaped ? 1 : 0].data();
+  auto standsForItself = [plain](unsigned u) { return u < 256 && plain[u]; };
   for (size_t i = 0; i < length; ++i) {
+    if (escapes) {
+      // A run of characters that stand for themselves goes straight across, as
+      // far as the terminator still fits after it.
+      size_t end = std::min(length, i + size_t(size - 1 - count)), j = i;
+#ifdef __SSE2__
+      // 16 bytes at a time while all of them are printable (32 to 127, which are
+      // exactly the bytes above 31 read as signed), no caret, newlines as allowed.
+      if constexpr (sizeof(Unit) == 1) {
+        const __m128i below = _mm_set1_epi8(31), caret = _mm_set1_epi8('^'), newline = _mm_set1_epi8('\n');
+        for (; j + 16 <= end; j += 16) {
+          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+          __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpgt_epi8(v, below));
+          if (!newlineEscaped) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, newline));
+          if (_mm_movemask_epi8(ok) != 0xFFFF) break;
+        }
+      }
+#endif
+      while (j < end && standsForItself(in[j])) ++j;
+      if constexpr (sizeof(Unit) == 1) {
+        std::memcpy(out + count, in + i, j - i);
+      } else {
+        for (size_t k = i; k < j; ++k) out[count + int(k - i)] = char(in[k]);
+      }
+      count += int(j - i);
+      i = j;
+      if (i >= length) break;
+      if (standsForItself(in[i])) break;  // no room left for it
+    }
     unsigned u = in[i];
     char item[4];
     int itemLength = 1;

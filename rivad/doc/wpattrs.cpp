@@ -4,8 +4,12 @@
 // equal content is equal bytes; records are zero-filled and carry no padding.
 #include "wpattrs.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "ofruntime.h"
 #include "wpstyle.h"
@@ -33,11 +37,66 @@ size_t fixedSize(int kind) {
   }
 }
 
+// h becomes 2h + b for each byte, kept below 1009 by subtracting 1009. Since h
+// stays below 1009 that is 2h + b modulo 1009, so a block of bytes adds up at once:
+// over a block of C bytes h becomes h * 2^C plus each byte times 2 to the power of
+// the bytes after it in the block, all modulo 1009. Records are hashed each time
+// they are pooled, so the sum is kept to a form the compiler can vectorise.
+constexpr size_t HASH_BLOCK = 1024;
+struct HashWeights {
+  int16_t w[HASH_BLOCK];  // w[k] = 2^(HASH_BLOCK - 1 - k) mod 1009
+  uint32_t blockShift;    // 2^HASH_BLOCK mod 1009
+};
+constexpr HashWeights hashWeights() {
+  HashWeights t{};
+  uint32_t p = 1;
+  for (size_t k = HASH_BLOCK; k-- > 0;) {
+    t.w[k] = int16_t(p);
+    p = p * 2 % 1009;
+  }
+  t.blockShift = p;
+  return t;
+}
+constexpr HashWeights kHashWeights = hashWeights();
+
+// The bytes times their weights; a block's sum stays below 2^10 * 2^8 * 2^10. Bytes
+// and weights both fit 16 bits, so 16 of them go through two multiply-adds.
+uint32_t weightedSum(const unsigned char* p, const int16_t* w, size_t n) {
+  size_t k = 0;
+  uint32_t sum = 0;
+#ifdef __SSE2__
+  __m128i lanes = _mm_setzero_si128(), zero = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+    lanes = _mm_add_epi32(lanes, _mm_madd_epi16(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k))));
+    lanes = _mm_add_epi32(lanes, _mm_madd_epi16(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k + 8))));
+  }
+  alignas(16) uint32_t part[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(part), lanes);
+  sum = part[0] + part[1] + part[2] + part[3];
+#endif
+  for (; k < n; ++k) sum += uint32_t(p[k]) * uint32_t(w[k]);
+  return sum;
+}
+
 int hashBytes(const unsigned char* p, size_t n) {
-  unsigned h = 0;
-  for (size_t i = 0; i < n; ++i) {
-    h = 2 * h + p[i];
-    while (h > 1008) h -= 1009;
+  // Short texts (keywords, names): 2h + b without reduction stays below 2^8 * 2^32
+  // over 32 bytes, so one reduction at the end gives the same value.
+  if (n <= 32) {
+    uint64_t h = 0;
+    for (size_t i = 0; i < n; ++i) h = 2 * h + p[i];
+    return int(h % 1009);
+  }
+  uint32_t h = 0;
+  size_t i = 0;
+  for (; i + HASH_BLOCK <= n; i += HASH_BLOCK)
+    h = (h * kHashWeights.blockShift + weightedSum(p + i, kHashWeights.w, HASH_BLOCK) % 1009) % 1009;
+  size_t t = n - i;
+  if (t) {
+    // The last t bytes take the weights of the end of a block; h moves up by 2^t.
+    uint32_t shift = uint32_t(kHashWeights.w[HASH_BLOCK - 1 - t]);
+    h = (h * shift + weightedSum(p + i, kHashWeights.w + (HASH_BLOCK - t), t) % 1009) % 1009;
   }
   return int(h);
 }

@@ -77,6 +77,11 @@ int WpConvertRev2File(WPX* wp, WpReadInfo* info, const char* input, std::string*
 // a build without the upgrader puts its own stop here.
 extern int (*WpRev2Converter)(WPX* wp, WpReadInfo* info, const char* input, std::string* output);
 
+// The display's units record [1000, 1, 0, "mils"]: units per inch, multiplier,
+// decimal digits and the unit's name. A new value that the caller owns; a picture
+// source built from offsets holds a copy of it.
+KelData WpMakeUnitsStruct();
+
 // The skeleton's parts shared with other builders of documents.
 void EdSetSectionDefaults(EdSectionBead* section, const WpReadInfo* info);
 void WpLoadSaneStyleDefaults(WPX* wp, WpStyleRec* rec);

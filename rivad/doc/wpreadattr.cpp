@@ -55,6 +55,17 @@ const TextKeys& textKeys() {
   return k;
 }
 
+// The keyword codes an item reader has found not to be its own. Whether a code is
+// one of its items depends on the code alone, so a token that the next reader takes
+// is told apart at once when it comes again.
+struct NotMine {
+  bool code[WP_LAST_TOK_CODE + 1] = {};
+  bool has(int c) const { return c >= 0 && c <= WP_LAST_TOK_CODE && code[c]; }
+  void add(int c) {
+    if (c >= 0 && c <= WP_LAST_TOK_CODE) code[c] = true;
+  }
+};
+
 int16_t clamp16(int v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 void colon(WPX* wp) { needTok(WP_FIRST_TOK_CODE + 2, wp); }
@@ -65,10 +76,15 @@ const char* WpReadColor(WPX* wp) { return WpColorName(wp, getStrTok(wp)); }
 
 bool wpReadAttrs(uint16_t* mask, WpTextAttrs* a, WPX* wp) {
   const TextKeys& k = textKeys();
+  static NotMine notMine;
   bool any = false;
   for (;;) {
     int c = getTok(wp);
     if (c == WP_TOK_UNKNOWN) { wpHandleUnknownToken(wp, nullptr); continue; }
+    if (notMine.has(c)) {
+      unGetTok();
+      return any;
+    }
     if (const FlagItem* f = c > 2 ? findFlag(k.flags, c) : nullptr) {
       a->textFlags = uint16_t((a->textFlags & ~f->field) | f->value);
       *mask |= uint16_t(1u << f->maskBit);
@@ -96,6 +112,7 @@ bool wpReadAttrs(uint16_t* mask, WpTextAttrs* a, WPX* wp) {
       a->size = clamp16(size);
       *mask |= WP_TM_SIZE;
     } else {
+      notMine.add(c);
       unGetTok();
       return any;
     }
@@ -210,10 +227,11 @@ bool wpReadParaAttrs(uint32_t* pm, WpParaAttrs* p, uint32_t* bm, WpBorderAttrs* 
   const int version = fileVersion();
   bool any = false;
   bool valueAsLength = false, countHeightSeen = false, mode2Seen = false;
+  static NotMine notMine;
   for (;;) {
     int c = getTok(wp);
     if (c == WP_TOK_UNKNOWN) { wpHandleUnknownToken(wp, nullptr); continue; }
-    if (c <= 2) { unGetTok(); break; }
+    if (c <= 2 || notMine.has(c)) { unGetTok(); break; }
     if (const FlagItem* fl = findFlag(k.flags, c)) {
       p->paraFlags = uint16_t((p->paraFlags & ~fl->field) | fl->value);
       *pm |= 1u << fl->maskBit;
@@ -308,6 +326,7 @@ bool wpReadParaAttrs(uint32_t* pm, WpParaAttrs* p, uint32_t* bm, WpBorderAttrs* 
       int32_t* fields[] = {&f->leftFrameMargin, &f->rightFrameMargin, &f->topFrameMargin, &f->bottomFrameMargin};
       *fields[m] = getMeasure(wp);
     } else {
+      notMine.add(c);
       unGetTok();
       break;
     }

@@ -43,7 +43,8 @@ int numberItem(WPX* wp) {
 int16_t clamp16(int v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 void readText(WPX* wp) {
-  std::string text;
+  // Kept with its room from one text statement to the next.
+  static std::string text;
   getWideStrTok(wp, &text);
   if (!text.empty()) {
     WpHeldBead held{wp, EDReaderBeadAllocWText(wp, text.c_str())};

@@ -319,16 +319,27 @@ void readStyle(WPX* wp) {
 
 void readSeries(WPX* wp) {
   static const int number = kw("number"), multiLevel = kw("multiLevel"), leader = kw("leader"),
-                   trailer = kw("trailer"), from0 = kw("from0"), sep0 = kw("sep0"), leaders0 = kw("leaders0"),
-                   trailers0 = kw("trailers0");
+                   trailer = kw("trailer");
+  // The keywords with a level digit: "from0" to "from9", and so on.
+  struct Family { int codes[10]; };
+  auto family = [](const char* base) {
+    Family f{};
+    for (int d = 0; d < 10; ++d) f.codes[d] = kw((std::string(base) + char('0' + d)).c_str());
+    return f;
+  };
+  static const Family from = family("from"), sep = family("sep"), leaders = family("leaders"),
+                      trailers = family("trailers");
   if (getTok(wp) != number) unGetTok();
   WpHeldBead held{wp, wpReaderAlloc(wp, ED_SERIES)};
   auto* s = static_cast<EdSeriesBead*>(held.bead);
   const char* name = getStrTok(wp);
   wpCopyName(s->name, sizeof s->name, !strcmp(name, "FootnoteEndDoc$") ? "Endnote$" : name);
   int nextFormat = 0;
-  // Keyword codes of a numbered family run on from the one of its digit 0.
-  auto digit = [](int c, int base) { return c >= base && c < base + 10 ? c - base : -1; };
+  auto digit = [](int c, const Family& f) {
+    for (int d = 0; d < 10; ++d)
+      if (f.codes[d] == c) return d;
+    return -1;
+  };
   for (;;) {
     int c = getTok(wp);
     if (c == GT) break;
@@ -336,16 +347,16 @@ void readSeries(WPX* wp) {
       if (!WPREAD.lastToken[0]) wpReadError(wp, XLT("Premature end of file... expected > char."));
       // Ten levels; further bare numbers have no level to go to.
       if (nextFormat < 10) s->formats[nextFormat++] = WPREAD.intValue;
-    } else if (int d = digit(c, from0); d >= 0) {
+    } else if (int d = digit(c, from); d >= 0) {
       needTok(COLON, wp);
       s->from[d] = getNumTok(wp);
-    } else if (int d2 = digit(c, sep0); d2 >= 0) {
+    } else if (int d2 = digit(c, sep); d2 >= 0) {
       needTok(COLON, wp);
       wpCopyName(s->seps[d2], sizeof s->seps[d2], getStrTok(wp));
-    } else if (int d3 = digit(c, leaders0); d3 >= 0) {
+    } else if (int d3 = digit(c, leaders); d3 >= 0) {
       needTok(COLON, wp);
       wpCopyName(s->leaders[d3], sizeof s->leaders[d3], getStrTok(wp));
-    } else if (int d4 = digit(c, trailers0); d4 >= 0) {
+    } else if (int d4 = digit(c, trailers); d4 >= 0) {
       needTok(COLON, wp);
       wpCopyName(s->trailers[d4], sizeof s->trailers[d4], getStrTok(wp));
     } else if (c == leader || c == trailer) {
@@ -432,7 +443,11 @@ bool wpSkipRev3Header(WPX*) {
     long at = ftell(r.file);
     bool body = fgets(line, sizeof line, r.file) && !strncmp(line, "<Corvex Dedir", 13);
     fseek(r.file, body ? at : start, SEEK_SET);
-    if (body) r.linePos = r.lineLen;
+    if (body) {
+      // Reading goes on from the fourth line: the rest of the first is given up.
+      wpForgetReadAhead();
+      r.linePos = r.lineLen;
+    }
     return body;
   }
   if (r.bufBase) {
@@ -553,46 +568,36 @@ int wpReadEngine(bool styleGuideOnly, WPX* wp, const char* name) {
     if (info) info->file.commentLines.clear();
     r.strictUnknown = UPnumVal(7414) != 0;
 
-    int c;
-    bool initial = false;
-    bool converting = false;
-    try {
-      c = getTok(wp);
-      if (c == WP_TOK_REV2 || c == WP_TOK_REV2_CONTAINER) {
-        if (wpSkipRev3Header(wp)) {
-          c = getTok(wp);
-        } else if (c == WP_TOK_REV2_CONTAINER || !r.file) {
-          // Containers of revision 2 hold their document in a member that only the
-          // host's document store can open; and the upgrader converts files, so a
-          // buffer would have it convert whatever file the instance names instead.
-          throw WpReadFailure{XLT("Failure opening document."), "", true};
-        } else {
-          resetReadState(wp);
-          std::string converted;
-          converting = true;
-          int status = (*WpRev2Converter)(wp, info, name, &converted);
-          converting = false;
-          if (status) return status;
-          r.convertedFile = converted;
-          r.file = fopen(converted.c_str(), "r");
-          if (!r.file) return ErrnoErr();
-          r.openedName = converted;
-          r.lineNo = 0;
-          c = getTok(wp);
-          if (info) info->fileVersion = info->fileWriterVersion = 210;
-        }
-      }
-      initial = c == LT && getTok(wp) == corvex;
-      if (initial) {
+    // A reading error among the first tokens ends the read like any other: only
+    // a text whose first tokens are no initial statement is plain text, and a
+    // document damaged near its top would be saved back as text and lost.
+    int c = getTok(wp);
+    if (c == WP_TOK_REV2 || c == WP_TOK_REV2_CONTAINER) {
+      if (wpSkipRev3Header(wp)) {
         c = getTok(wp);
-        initial = c == dedir || c == equations;
+      } else if (c == WP_TOK_REV2_CONTAINER || !r.file) {
+        // Containers of revision 2 hold their document in a member that only the
+        // host's document store can open; and the upgrader converts files, so a
+        // buffer would have it convert whatever file the instance names instead.
+        throw WpReadFailure{XLT("Failure opening document."), ""};
+      } else {
+        resetReadState(wp);
+        std::string converted;
+        int status = (*WpRev2Converter)(wp, info, name, &converted);
+        if (status) return status;
+        r.convertedFile = converted;
+        r.file = fopen(converted.c_str(), "r");
+        if (!r.file) return ErrnoErr();
+        r.openedName = converted;
+        r.lineNo = 0;
+        c = getTok(wp);
+        if (info) info->fileVersion = info->fileWriterVersion = 210;
       }
-    } catch (const WpReadFailure& f) {
-      // A text whose first word does not even tokenize is still plain text; a
-      // failed conversion is not, nor a header or a revision-2 form this reader
-      // refuses (a save as text would destroy the document).
-      if (converting || f.refused || !plainTextAllowed()) throw;
-      initial = false;
+    }
+    bool initial = c == LT && getTok(wp) == corvex;
+    if (initial) {
+      c = getTok(wp);
+      initial = c == dedir || c == equations;
     }
     if (!initial) {
       if (plainTextAllowed()) return readAsPlainText(wp);

@@ -11,6 +11,7 @@
 #include "afileinfo.h"
 #include "kvvalue.h"
 #include "wpdoc.h"
+#include "wpkeywords.h"
 #include "wpread.h"
 
 // A reading error on its way to the engine, which resets the reader and hands the
@@ -18,7 +19,6 @@
 struct WpReadFailure {
   std::string text;
   std::string file;  // the document named with a header error, else empty
-  bool refused = false;  // the input is refused whole: never read as plain text instead
 };
 
 // Bounds of the reader's buffers: one line at a time, one token at a time.
@@ -27,6 +27,7 @@ constexpr int WP_LINE_ROOM = 63999;
 constexpr int WP_LINE_BUF_SIZE = 64000;
 constexpr int WP_TOKEN_BUF_SIZE = 32000;
 constexpr int WP_TOKEN_MAX = 31989;
+constexpr size_t WP_READ_AHEAD = 1 << 20;
 
 // The reader record: one per process, as only one read runs at a time.
 struct WpReadState {
@@ -35,9 +36,19 @@ struct WpReadState {
   const char* lastToken = "";
   bool pushedBack = false;
   std::vector<char> tokenBuf;
+  int tokenLen = 0;  // characters of the token in tokenBuf
+  // The keyword code of the token in tokenBuf once classified: a token pushed
+  // back and read again by the next item reader is not looked up again.
+  int tokenCode = 0;
+  bool tokenCodeKnown = false;
   char heldChar = 0;
   bool lenientNumber = true;
   FILE* file = nullptr;
+  // What was read of file ahead of the lines handed out: chunk[chunkPos, chunkLen),
+  // and whether the file had no more.
+  std::vector<char> chunk;
+  size_t chunkPos = 0, chunkLen = 0;
+  bool chunkEof = false;
   std::string openedName;
   bool errorRaised = false;
   std::string errorText;
@@ -69,8 +80,8 @@ extern WpReadState WPREAD;
 
 // Token codes of the classification.
 enum : int {
-  WP_TOK_EOF = 0, WP_TOK_STRING = 1, WP_TOK_INT = 2, WP_TOK_FLOAT = 205, WP_TOK_UNKNOWN = -1,
-  WP_TOK_REV2 = 171, WP_TOK_REV2_CONTAINER = 375,
+  WP_TOK_EOF = 0, WP_TOK_STRING = 1, WP_TOK_INT = 2, WP_TOK_FLOAT = WP_TOK_CODE_FLOAT, WP_TOK_UNKNOWN = -1,
+  WP_TOK_REV2 = WP_TOK_CODE_REV2, WP_TOK_REV2_CONTAINER = WP_TOK_CODE_REV2_CONTAINER,
 };
 
 // Line reader and errors.
@@ -78,6 +89,8 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400);
 [[noreturn]] void wpReadError(WPX* wp, const char* message);
 void resetReadState(WPX* wp);
 void resetFilenameInfo(WPX* wp);
+// Drops what was read ahead of the file, whose position is moved.
+void wpForgetReadAhead();
 // The next character of the current line, reading the next line when it is used up;
 // -1 at the end of the input.
 inline int wpNextChar(WPX* wp) {
@@ -107,6 +120,7 @@ int getMeasure(WPX* wp);
 int getPoints(WPX* wp);
 // The code of a keyword (current, older or short form), -1 when it is none.
 int wpKeywordCode(const char* text);
+int wpKeywordCode(const char* text, size_t length);
 // A quoted string cut to a fixed field of size bytes (terminator included).
 void wpCopyName(char* field, size_t size, const char* text);
 // Keeps a counter at least the number that follows prefix at the start of name.

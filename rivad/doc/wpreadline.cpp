@@ -3,6 +3,7 @@
 // comment lines, the nesting of embedded documents and the 7-bit escapes; and the
 // reading errors, which unwind the whole read to the engine.
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +20,7 @@ namespace {
   r.errorText = message;
   r.errorFile = r.info ? r.info->file.filePath : std::string();
   r.errorRaised = true;
-  throw WpReadFailure{r.errorText, r.errorFile, true};
+  throw WpReadFailure{r.errorText, r.errorFile};
 }
 
 // Reads at most room - 1 bytes of the next raw line (newline included) into out;
@@ -40,17 +41,38 @@ int rawLine(WPX* wp, char* out, int room) {
     return n;
   }
   if (!r.file) return 0;
-  if (!fgets(out, room, r.file)) {
-    if (ferror(r.file)) {
-      int err = errno ? errno : EIO;
-      std::string text = "cannot read: ";
-      text += strerror(err);
-      wpReadError(wp, text.c_str());
+  // Lines are counted, not found by a terminating zero: a NUL byte inside a line
+  // must not end it (the reader refuses it where the grammar allows none). The file
+  // is read ahead in large pieces; a line longer than the room is handed out in
+  // pieces of room - 1 bytes, as a line read of a stream would be.
+  size_t limit = size_t(room - 1);
+  if (r.chunk.empty()) r.chunk.resize(WP_READ_AHEAD);
+  for (;;) {
+    size_t have = r.chunkLen - r.chunkPos;
+    const char* from = r.chunk.data() + r.chunkPos;
+    const void* nl = have ? memchr(from, '\n', std::min(have, limit)) : nullptr;
+    size_t n = nl ? size_t(static_cast<const char*>(nl) - from) + 1 : have >= limit ? limit : 0;
+    if (n || r.chunkEof) {
+      if (!n) n = have;
+      memcpy(out, from, n);
+      out[n] = 0;
+      r.chunkPos += n;
+      return int(n);
     }
-    return 0;
+    memmove(r.chunk.data(), from, have);
+    size_t got = fread(r.chunk.data() + have, 1, r.chunk.size() - have, r.file);
+    r.chunkPos = 0;
+    r.chunkLen = have + got;
+    if (got == 0) {
+      if (ferror(r.file)) {
+        int err = errno ? errno : EIO;
+        std::string text = "cannot read: ";
+        text += strerror(err);
+        wpReadError(wp, text.c_str());
+      }
+      r.chunkEof = true;
+    }
   }
-  // A NUL byte inside a line ends what the line gives.
-  return int(strlen(out));
 }
 
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
@@ -94,6 +116,9 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
       len = at + more;
     }
     raw[len] = 0;
+    // Only a raw embedded document may carry any byte; elsewhere a NUL would cut
+    // the line short or change the data that follows it.
+    if (decode && memchr(raw, 0, size_t(len))) wpReadError(wp, XLT("Illegal NUL character"));
 
     bool header = r.lineBuf.empty();
     bool starCheck = true;
@@ -143,10 +168,16 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
 
     char* line = r.lineBuf.data();
     if (decode) {
-      r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
+      // Without a caret there is no escape to restore: the line is its own form.
+      if (memchr(raw, '^', size_t(len))) {
+        r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
+      } else {
+        r.lineLen = len;
+        memcpy(line, raw, size_t(len));
+      }
       if (r.lineLen < 0) r.lineLen = 0;
       if (r.lineLen > WP_LINE_BUF_SIZE - 1) r.lineLen = WP_LINE_BUF_SIZE - 1;
-      if (r.fileInfo.encoding == 1) {
+      if (r.fileInfo.encoding == 1 && memchr(line, '\r', size_t(r.lineLen))) {
         // A carriage return inside a 7-bit line stands for a newline in a string.
         for (int i = r.lineLen - 2; i >= 0 && r.lineLen <= 63998; --i) {
           if (line[i] != '\r') continue;
@@ -171,6 +202,12 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
   }
 }
 
+void wpForgetReadAhead() {
+  WpReadState& r = WPREAD;
+  r.chunkPos = r.chunkLen = 0;
+  r.chunkEof = false;
+}
+
 void wpReadError(WPX*, const char* message) {
   WpReadState& r = WPREAD;
   r.errorRaised = true;
@@ -192,6 +229,9 @@ void resetFilenameInfo(WPX* wp) {
 void resetReadState(WPX* wp) {
   WpReadState& r = WPREAD;
   resetFilenameInfo(wp);
+  wpForgetReadAhead();
+  r.chunk.clear();
+  r.chunk.shrink_to_fit();
   r.lineBuf.clear();
   r.lineBuf.shrink_to_fit();
   r.raw.clear();
@@ -203,6 +243,8 @@ void resetReadState(WPX* wp) {
   r.pushedBack = false;
   r.tokenBuf.clear();
   r.tokenBuf.shrink_to_fit();
+  r.tokenLen = 0;
+  r.tokenCodeKnown = false;
   r.lastToken = "";
   r.lenientNumber = true;
   r.errorText.clear();

@@ -203,6 +203,14 @@ void readGraphics(WPX* wp) {
   held.append();
 }
 
+KelData WpMakeUnitsStruct() {
+  KelData units = KvMakeArray(4);
+  units = KvAddIntToArray(units, 0, 1000);
+  units = KvAddIntToArray(units, 1, 1);
+  units = KvAddIntToArray(units, 2, 0);
+  return KvAddStrToArray(units, 3, "mils");
+}
+
 void readBitmap(WPX* wp) {
   static const int appId = kw("appId"), xScale = kw("xScale"), yScale = kw("yScale"), clipMode = kw("clipMode"),
                    proportional = kw("proportional"), builtIn = kw("builtIn"), picSource = kw("picSource"),
@@ -273,6 +281,9 @@ void readBitmap(WPX* wp) {
     for (int i = 0; i < 4; ++i) area = KvTaskAddIntToArray(wp->task, area, i, boxValues[i]);
     KelData source = KvTaskMakeArray(wp->task, 3);
     source = KvTaskAddArrayToArray(wp->task, source, 0, area);
+    KelData units = WpMakeUnitsStruct();
+    source = KvTaskAddArrayToArray(wp->task, source, 2, KvTaskCopyData(wp->task, units));
+    KvFreeData(units);
     b->source = source;
   }
   held.append();

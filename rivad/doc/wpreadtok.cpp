@@ -2,12 +2,16 @@
 // (words, numbers, quoted strings, and the single characters "<", ">", ":" and
 // "#"), classified by one hash of the keyword tables: the current keywords shared
 // with the writer, the older keywords and the short forms of the terse form.
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "wpattrs.h"
 #include "wpkeywords.h"
@@ -16,34 +20,26 @@
 
 namespace {
 
-// Older keywords, each read as the current keyword that replaced it. "Pelluma"
-// belongs to no statement (it has a code of its own that no keyword has); inside a
-// data block it selects the raw form.
-constexpr struct { const char* old; const char* current; } OldToks[] = {
-    {"glossary_start", "start_glossary"}, {"glossary_end", "end_glossary"},
-    {"footnote_ref_start", "start_footnote_ref"}, {"footnote_ref_end", "end_footnote_ref"},
-    {"footnote_start", "start_footnote"}, {"footnote_end", "end_footnote"},
-    {"START_DATA", "start_data"}, {"END_DATA", "end_data"}, {"spreadsheet", "spreadsheet"},
-    {"scaleX", "scaleX"}, {"scaleY", "scaleY"}, {"bitmap", "bitmap"}, {"pic", "pic"},
-    {"inTOC", "noop"}, {"no-inTOC", "noop"}, {"Pelluma", nullptr},
-};
-constexpr int WP_PELLUMA_CODE = WP_FIRST_TOK_CODE + WP_NUM_TOKS;
-
 constexpr int WP_TOK_BUCKETS = 1010;
 struct TokHashNode {
   TokHashNode* next;
   const char* keyword;
   int code;
+  size_t length;  // of keyword: most words of a chain differ in it
 };
 // The hash lives for the process: built on first use, never freed.
 TokHashNode* WpTokHashTable[WP_TOK_BUCKETS];
 bool WpTokHashTableInited = false;
 
-unsigned bucketOf(const char* text) { return unsigned(WpStrHashVal(nullptr, text)) % WP_TOK_BUCKETS; }
+// The bucket of a word: WpStrHashVal of it, from its known length.
+unsigned bucketOf(const char* text, size_t length) {
+  return unsigned(WpBufHashVal(nullptr, text, length)) % WP_TOK_BUCKETS;
+}
 
 void addKeyword(const char* keyword, int code) {
-  auto* node = new TokHashNode{nullptr, keyword, code};
-  unsigned b = bucketOf(keyword);
+  size_t length = strlen(keyword);
+  auto* node = new TokHashNode{nullptr, keyword, code, length};
+  unsigned b = bucketOf(keyword, length);
   node->next = WpTokHashTable[b];
   WpTokHashTable[b] = node;
 }
@@ -75,15 +71,62 @@ std::string nextWord(const char* line, int* pos) {
   return std::string(line + start, size_t(i - start));
 }
 
+// Characters that a token takes as they come, with no rule of their own: inside a
+// quoted string, in a word, and in a word of a wide token (where "#" is ordinary).
+struct PlainChars {
+  bool inQuote[256], word[256], wideWord[256];
+};
+constexpr PlainChars plainChars() {
+  PlainChars p{};
+  for (int c = 0; c < 256; ++c) {
+    bool special = c == '"' || c == '\\' || c == '\n' || c == '\r';
+    bool separator = c == ' ' || c == '\t' || c == ':' || c == '<' || c == '>';
+    p.inQuote[c] = !special;
+    p.wideWord[c] = !special && !separator;
+    p.word[c] = p.wideWord[c] && c != '#';
+  }
+  return p;
+}
+constexpr PlainChars kPlain = plainChars();
+
+// Takes the run of plain characters that follows on the current line straight into
+// the token, as many as fit before the token is too long (the next character then
+// fails as it would one at a time).
+void takeRun(int& n, const bool* plain) {
+  WpReadState& r = WPREAD;
+  const char* line = r.lineBuf.data();
+  int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
+#ifdef __SSE2__
+  // The text of a quoted string is most of a document: 16 characters at a time
+  // while none of them is one of the four that end or escape it.
+  if (plain == kPlain.inQuote) {
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), newline = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    for (; k + 16 <= end; k += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+      __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, cr)));
+      if (_mm_movemask_epi8(special)) break;
+    }
+  }
+#endif
+  while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
+  memcpy(r.tokenBuf.data() + n, line + from, size_t(k - from));
+  n += k - from;
+  r.linePos = k;
+}
+
 // Collects the next token into the token buffer. A wide token (the text of "text"
 // statements) takes "#" as an ordinary character and passes star lines on.
 void collect(WPX* wp, bool wide) {
   WpReadState& r = WPREAD;
   if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
   char* buf = r.tokenBuf.data();
+  r.tokenCodeKnown = false;
   if (r.heldChar) {
     buf[0] = r.heldChar;
     buf[1] = 0;
+    r.tokenLen = 1;
     r.heldChar = 0;
     return;
   }
@@ -122,7 +165,11 @@ void collect(WPX* wp, bool wide) {
     switch (c) {
       case ' ':
       case '\t':
-        if (quote) { appendChar(n, char(c), wp); continue; }
+        if (quote) {
+          appendChar(n, char(c), wp);
+          takeRun(n, kPlain.inQuote);
+          continue;
+        }
         if (n) goto done;
         continue;
       case '\n':
@@ -156,9 +203,11 @@ void collect(WPX* wp, bool wide) {
         break;
     }
     appendChar(n, char(c), wp);
+    takeRun(n, quote ? kPlain.inQuote : wide ? kPlain.wideWord : kPlain.word);
   }
 done:
   buf[n] = 0;
+  r.tokenLen = n;
 }
 
 // An empty text (the end of the input) counts as a number too, and a malformed
@@ -187,6 +236,17 @@ double decimalValue(const char* t) {
   return std::isfinite(v) ? v : v > 0 ? DBL_MAX : -DBL_MAX;
 }
 
+// The decimal integer at the start of a text (a sign, then digits), the rest
+// ignored; beyond the 32 bits of the format's integers it is held just past them.
+long long leadingInteger(const char* t) {
+  bool negative = *t == '-';
+  if (*t == '-' || *t == '+') ++t;
+  long long v = 0;
+  for (; *t >= '0' && *t <= '9'; ++t)
+    if (v <= INT_MAX) v = v * 10 + (*t - '0');
+  return negative ? -v : v;
+}
+
 }  // namespace
 
 const char* oldGetTok(WPX* wp) {
@@ -201,16 +261,47 @@ const char* oldGetTok(WPX* wp) {
 
 void WpInitTokHashTable(WPX*) {
   if (WpTokHashTableInited) return;
-  for (const auto& k : OldToks) addKeyword(k.old, k.current ? WpTokCode(k.current) : WP_PELLUMA_CODE);
+  addTable(OldToks);
   addTable(Toks);
   addTable(terseToks);
   WpTokHashTableInited = true;
 }
 
-int wpKeywordCode(const char* text) {
+int wpKeywordCode(const char* text) { return wpKeywordCode(text, strlen(text)); }
+
+int wpKeywordCode(const char* text, size_t length) {
   if (!WpTokHashTableInited) WpInitTokHashTable(nullptr);
-  for (TokHashNode* n = WpTokHashTable[bucketOf(text)]; n; n = n->next)
-    if (strcmp(n->keyword, text) == 0) return n->code;
+  // The single characters of the format ("<", ">", ":", "#") are most tokens: their
+  // codes are looked up once and kept by character.
+  if (length == 0) return WP_TOK_UNKNOWN;  // no keyword is empty
+  static int oneChar[256];
+  static bool oneCharKnown[256];
+  if (length == 1) {
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    if (!oneCharKnown[c]) {
+      oneCharKnown[c] = true;
+      oneChar[c] = WP_TOK_UNKNOWN;
+      for (TokHashNode* n = WpTokHashTable[bucketOf(text, 1)]; n; n = n->next)
+        if (n->length == 1 && n->keyword[0] == text[0]) {
+          oneChar[c] = n->code;
+          break;
+        }
+    }
+    return oneChar[c];
+  }
+  // The keywords met lately, by a cheap mix of their length and end characters;
+  // a keyword's code is the same whichever way it is found.
+  static const TokHashNode* recent[1024];
+  auto at = [](const unsigned char* t, size_t n) {
+    return (n * 131 + t[0] * 31 + t[n - 1] * 7 + t[n / 2]) & 1023;
+  };
+  const TokHashNode*& slot = recent[at(reinterpret_cast<const unsigned char*>(text), length)];
+  if (slot && slot->length == length && memcmp(slot->keyword, text, length) == 0) return slot->code;
+  for (TokHashNode* n = WpTokHashTable[bucketOf(text, length)]; n; n = n->next)
+    if (n->length == length && memcmp(n->keyword, text, length) == 0) {
+      slot = n;
+      return n->code;
+    }
   return WP_TOK_UNKNOWN;
 }
 
@@ -225,7 +316,15 @@ int getTok(WPX* wp) {
     r.strValue = t;
     return WP_TOK_STRING;
   }
-  if (!isNumberStart(t[0])) return wpKeywordCode(t);
+  if (!isNumberStart(t[0])) {
+    // A word's code depends on its text alone; the token in the buffer keeps it.
+    if (t != r.tokenBuf.data()) return wpKeywordCode(t);
+    if (!r.tokenCodeKnown) {
+      r.tokenCode = wpKeywordCode(t, size_t(r.tokenLen));
+      r.tokenCodeKnown = true;
+    }
+    return r.tokenCode;
+  }
   if (r.lineNo == 1) {
     if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
@@ -234,7 +333,7 @@ int getTok(WPX* wp) {
     r.floatValue = decimalValue(t);
     return WP_TOK_FLOAT;
   }
-  long long v = strtoll(t, nullptr, 10);
+  long long v = leadingInteger(t);
   if (v == 0 && strcmp(t, "0") != 0) {
     if (lenient) return WP_TOK_UNKNOWN;
     wpReadError(wp, XLT("Improperly formed number"));
@@ -263,12 +362,12 @@ void GetWideTok(WPX* wp, std::string* out) {
     return;
   }
   collect(wp, true);
-  out->assign(r.tokenBuf.data());
+  out->assign(r.tokenBuf.data(), size_t(r.tokenLen));
 }
 
 const char* WpStrFromTok(WPX*, int code) {
   static char unknown[20];
-  if (code >= WP_FIRST_TOK_CODE && code < WP_FIRST_TOK_CODE + WP_NUM_TOKS) return Toks[code - WP_FIRST_TOK_CODE].keyword;
+  if (const char* keyword = WpTokKeyword(code)) return keyword;
   snprintf(unknown, sizeof unknown, "..type %d..", code);
   return unknown;
 }

@@ -91,8 +91,14 @@ void toSegment(WpOutput* out, const char* s, size_t n, bool raw) {
   }
 }
 
+// What a stream output gathers before it is written.
+constexpr size_t WP_STREAM_PIECE = 1 << 20;
+
 void physical(WpOutput* out, const char* s, size_t n, bool raw = false) {
-  if (out->kind == 0) fwrite(s, 1, n, out->stream);
+  if (out->kind == 0 && out->memory) {
+    out->memory->append(s, n);
+    if (out->memory->size() >= WP_STREAM_PIECE) wpFlushOutput(out);
+  } else if (out->kind == 0) fwrite(s, 1, n, out->stream);
   else if (out->kind == 1) toSegment(out, s, n, raw);
   else out->memory->append(s, n);
   TotalOutputByteCount += long(n);
@@ -105,13 +111,23 @@ void physical(WpOutput* out, const char* s, size_t n, bool raw = false) {
 void escaped(std::string& s, const char* text) { wpAppendEscaped(s, text); }
 }  // namespace
 
+void wpFlushOutput(WpOutput* out) {
+  if (out->kind != 0 || !out->memory || out->memory->empty()) return;
+  fwrite(out->memory->data(), 1, out->memory->size(), out->stream);
+  out->memory->clear();
+}
+
 void wpAppendEscaped(std::string& s, const char* text) {
   s += '"';
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (*p == '\r') continue;
-    if (*p == '\n') { s += "\\n"; continue; }
-    if (*p == '\\' || *p == '"') s += '\\';
-    s += *p;
+  for (const char* p = text ? text : ""; *p;) {
+    // The run up to the next character that needs care goes across whole.
+    size_t run = strcspn(p, "\r\n\\\"");
+    s.append(p, run);
+    p += run;
+    if (!*p) break;
+    if (*p == '\n') s += "\\n";
+    else if (*p != '\r') s += {'\\', *p};
+    ++p;
   }
   s += '"';
 }
@@ -129,13 +145,27 @@ void item(std::string& s, const char* k, long v) {
   num(s, v);
 }
 
+// The texts of pieces written, kept with their room for the next pieces: a save
+// makes a piece for every bead. A stack, as pieces may be made inside pieces.
+std::vector<std::string> gSparePieces;
+std::string sparePiece() {
+  if (gSparePieces.empty()) return std::string();
+  std::string s = std::move(gSparePieces.back());
+  gSparePieces.pop_back();
+  return s;
+}
+
 // A piece under construction, written through wpputs when flushed.
 struct Piece {
   WPX* wp;
   WpOutput* out;
-  std::string s;
+  std::string s = sparePiece();
   void flush();
-  ~Piece() { flush(); }
+  ~Piece() {
+    flush();
+    // A large piece (a data block) gives its room back.
+    if (s.capacity() <= 4096) gSparePieces.push_back(std::move(s));
+  }
 };
 
 }  // namespace
@@ -424,27 +454,27 @@ int gKeepFieldValues = 0;
 }  // namespace
 
 void wpWriteTextAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpTextAttrs* a) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   textGroup(p.s, flags, a);
 }
 void wpWriteParaAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpParaAttrs* a, const EdBead* bead) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   paraGroup(wp, p.s, flags, a, bead);
 }
 void wpWriteBorderAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpBorderAttrs* a) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   borderGroup(p.s, flags, a);
 }
 void wpWriteTabs(WPX* wp, WpOutput* out, int local, int numTabs, const WpTabStop* tabs) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   tabGroup(p.s, local, numTabs, tabs);
 }
 void wpWriteFrameAttrs(WPX* wp, WpOutput* out, int frameType, const WpFrameAttrs* f) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   frameGroup(p.s, frameType, f);
 }
 void wpWriteChangedFlags(WPX* wp, WpOutput* out, const EdBead* bead) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   changeMark(wp, p.s, bead, gChangeBars);
 }
 
@@ -473,13 +503,13 @@ void appendHexBlock(std::string& s, const unsigned char* d, size_t n) {
 }
 
 void hexBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   appendHexBlock(p.s, d, n);
 }
 
 void asciiBlock(WPX* wp, WpOutput* out, const unsigned char* d, size_t n) {
   const char* nl = gChangeBars ? "" : "\n";
-  Piece p{wp, out, {}};
+  Piece p{wp, out};
   p.s = std::string("<start_data ascii>") + nl;
   if (newForms()) {
     for (size_t i = 0; i < n; ++i) {
@@ -675,7 +705,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
     WpCurrBeadNum = i;
     if (i > skipFrom && i < skipTo) continue;
     EdBead* b = a[i];
-    Piece p{wp, out, {}};
+    Piece p{wp, out};
     std::string& s = p.s;
     switch (b->beadClass) {
       case ED_TEXT: {
@@ -936,7 +966,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
 namespace {
 void styleSection(WPX* wp, WpOutput* out, EdBead* const* a, int count, int from, int to, bool merge) {
   for (int i = from; i < to; ++i) {
-    Piece p{wp, out, {}};
+    Piece p{wp, out};
     std::string& s = p.s;
     EdBead* b = a[i];
     if (b->beadClass == ED_STYLE) {
@@ -1062,7 +1092,7 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
     if (a[i] && a[i]->beadClass == ED_DOCUMENT_START) { dsBead = a[i]; break; }
   {
     auto* d = static_cast<const EdDocumentStartBead*>(dsBead);
-    Piece p{wp, out, {}};
+    Piece p{wp, out};
     std::string& s = p.s;
     s = "<Globals ";
     item(s, "levelIndent", d->levelIndent);
@@ -1210,7 +1240,9 @@ struct SaveVersion {
 
 int WpWriteDocToBuffer(WPX* wp, const WpDocFile* file, std::string* buffer, bool enciphered) {
   buffer->clear();
-  buffer->reserve(1000);
+  // Room for what a document takes per bead, so that a large document is not
+  // copied over and over as it grows; room never written takes no memory.
+  buffer->reserve(4096 + 64 * size_t(std::max(wp->numBeads, 0)));
   WpOutput out{2, nullptr, buffer};
   wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, enciphered);
   return gWriteError;
@@ -1326,13 +1358,20 @@ int WpWriteAsciiFile(WPX* wp, FILE* stream) {
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message) {
   SaveVersion v(version);
+  // Enciphering works on the whole text in memory; a plain save is written into
+  // the replacement as it is made, which holds no second copy of the document.
+  bool inMemory = encipher && !wp->eqnMode;
   std::string text;
-  if (!wp->eqnMode)
+  if (inMemory)
     if (int status = documentText(wp, file, encipher, &text, message)) return status;
   return safeReplace(path, file->macroMode, [&](FILE* stream) {
-    if (!wp->eqnMode) return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : 1;
-    WpOutput out{0, stream, nullptr};
-    wpWriteEqnDoc(wp, &out);
+    if (inMemory) return fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : 1;
+    std::string gathered;
+    gathered.reserve(WP_STREAM_PIECE + 4096);
+    WpOutput out{0, stream, &gathered};
+    if (wp->eqnMode) wpWriteEqnDoc(wp, &out);
+    else wpWriteDocEngine(wp, file, &out, nullptr, 0, true, true, false);
+    wpFlushOutput(&out);
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);

@@ -33,9 +33,13 @@ struct KvDocSeg;  // a document segment of the host
 struct WpOutput {
   int kind = 0;  // 0 a stream, 1 a document segment of the host, 2 a memory buffer
   FILE* stream = nullptr;
+  // The memory buffer of kind 2; with kind 0, when set, text gathered for the
+  // stream and written in large pieces (wpFlushOutput writes the rest).
   std::string* memory = nullptr;
   KvDocSeg* segment = nullptr;
 };
+// Writes what a stream output has gathered.
+void wpFlushOutput(WpOutput* out);
 
 // Writer state, one write at a time.
 extern int WpTerseFile;

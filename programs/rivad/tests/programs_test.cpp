@@ -34,6 +34,14 @@ struct Outcome {
   std::string err;
 };
 
+const std::string kHeader = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n";
+
+// A document of the current revision with the given statements in its main flow.
+std::string withFlow(const std::string& flow) {
+  return kHeader + "<Corvex Dedir>\n<start_styles>\n<style \"Normal\">\n<end_styles>\n<start_flow>\n" + flow +
+         "<para \"Normal\">\n<end_flow>\n<end_document>\n*END RIVAD\n";
+}
+
 class Programs : public ::testing::Test {
 protected:
   std::string dir;
@@ -98,6 +106,21 @@ TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
       {"bad token", file("tok.kw", "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals a\"b>\n"),
        1, "line 3: Quote in illegal place."},
       {"revision 2", file("rev2.kw", "22787917558746413706 0 6\nold\nold\nold\n"), 1, "WpConvertRev2File called"},
+      // Damage among the first tokens is a reading error, not a cue to read the
+      // document as plain text.
+      {"folded line without its blank", file("fold.kw", kHeader + "<Corvex \\\nDedir>\n"), 1,
+       "line 3: Line continuation must start with space"},
+      {"comment ending in a backslash", file("comment.kw", kHeader + "** note \\\n<Corvex Dedir>\n"), 1,
+       "line 3: Line continuation must start with space"},
+      {"carriage return in the signature", file("cr.kw", kHeader + "<Corvex\rDedir>\n"), 1,
+       "line 2: Illegal character '\\'"},
+      {"directory", dir, 1, "Is a directory"},
+      // A NUL byte neither ends its line nor slips into the data.
+      {"NUL in a statement", file("nul.kw", kHeader + std::string("<Corvex Dedir>\n<start_styles\0>\n", 31)), 1,
+       "line 3: Illegal NUL character"},
+      {"NUL in hexadecimal data", file("nulhex.kw", withFlow("<object \"o\">\n<start_data binary>\n" +
+                                                            std::string("41\0" "42\n", 6) + "<end_data>\n")),
+       1, "Illegal NUL character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,6 +129,25 @@ TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(exists("out.kw"));
   }
+}
+
+// Tokens that are no keyword keep codes of their own: a text whose first word is a
+// keyword is still plain text, and a float is never taken for a keyword.
+TEST_F(Programs, KeywordsAndOtherTokensNeverShareACode) {
+  for (const char* word : {"end_footnote", "produp", "horizontalMargin"}) {
+    SCOPED_TRACE(word);
+    Outcome r = run("docresave", file("t.txt", std::string(word) + " and more\n") + " " + dir + "/out.kw");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(slurp(dir + "/out.kw").find(std::string("<text \"") + word + " and more\">"), std::string::npos);
+  }
+  Outcome r = run("docresave", file("f.kw", withFlow("<para \"Normal\" 2.5:77 >\n")) + " " + dir + "/out.kw");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(dir + "/out.kw").find("horizontalMargin:77"), std::string::npos);
+  std::filesystem::remove(dir + "/out.kw");
+  r = run("docresave", file("s.kw", withFlow("<picture \"p\" xScale:horizontalMargin>\n")) + " " + dir + "/out.kw");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Float required here"), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("out.kw"));
 }
 
 TEST_F(Programs, AnUnreadableDocumentStopsAtTheHostsErrorStub) {

@@ -1,5 +1,6 @@
 // Interning of attribute records and interned names.
 #include <cstring>
+#include <vector>
 
 #include "docfixture.h"
 #include "wpnames.h"
@@ -22,6 +23,19 @@ TEST(Hash, FollowsTheDocumentedReduction) {
   EXPECT_EQ(WpBufHashVal(nullptr, b, 1), 255);
   EXPECT_EQ(WpBufHashVal(nullptr, c, 3), 776);
   EXPECT_EQ(WpStrHashVal(nullptr, "abc"), WpStrHashVal(nullptr, "abc"));
+  // Blocks of every length, of the largest bytes and of mixed ones, against the
+  // reduction one byte at a time.
+  std::vector<unsigned char> bytes(1100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = i < 300 ? 255 : (unsigned char)(i * 37 + 11);
+  for (size_t start : {size_t(0), size_t(250)})
+    for (size_t n = 0; n + start <= bytes.size(); n += n < 70 ? 1 : 97) {
+      unsigned h = 0;
+      for (size_t i = 0; i < n; ++i) {
+        h = 2 * h + bytes[start + i];
+        while (h > 1008) h -= 1009;
+      }
+      EXPECT_EQ(WpBufHashVal(nullptr, bytes.data() + start, n), int(h)) << start << " " << n;
+    }
 }
 
 TEST_F(DocTest, EqualRecordsShareOnePooledEntry) {

@@ -79,6 +79,14 @@ TEST_F(ItemTest, PicturesAndTheirSource) {
   EXPECT_TRUE(b->bitmapFlags2 & ED_BM2_PROPORTIONAL);
   ASSERT_TRUE(KvIsArray(b->source));
   EXPECT_EQ(KvIntFromArray(KvArrayElement(b->source, 0), 0), 5);
+  // The display's units record goes with the offsets, as element 2.
+  KelData units = KvArrayElement(b->source, 2);
+  ASSERT_TRUE(KvIsArray(units));
+  EXPECT_EQ(KvArraySize(units), 4);
+  EXPECT_EQ(KvIntFromArray(units, 0), 1000);
+  EXPECT_EQ(KvIntFromArray(units, 1), 1);
+  EXPECT_EQ(KvIntFromArray(units, 2), 0);
+  EXPECT_STREQ(KvStrPtrFromArray(units, 3), "mils");
   b = static_cast<EdBitmapBead*>(first("<picture \"p\">\n"));
   EXPECT_EQ(b->source, KelData(0));
   EXPECT_FALSE(b->bitmapFlags2 & ED_BM2_PROPORTIONAL);

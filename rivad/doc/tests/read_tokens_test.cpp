@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ TEST_F(TokenTest, ClassificationOfWordsAndNumbers) {
     double floatValue;
   } cases[] = {
       {"12abc", WP_TOK_INT, 12, 0}, {"-7", WP_TOK_INT, -7, 0},     {"0", WP_TOK_INT, 0, 0},
+      {"+5", WP_TOK_INT, 5, 0}, {"2147483647", WP_TOK_INT, INT_MAX, 0}, {"-2147483648", WP_TOK_INT, INT_MIN, 0},
+      // Integers past 32 bits are held at the limit.
+      {"99999999999999999999999", WP_TOK_INT, INT_MAX, 0}, {"-99999999999", WP_TOK_INT, INT_MIN, 0},
       {"1.2.3", WP_TOK_FLOAT, 0, 1.2}, {".", WP_TOK_FLOAT, 0, 0.0}, {"\"s\"", WP_TOK_STRING, 0, 0},
       {"T", WpTokCode("text"), 0, 0}, {"text", WpTokCode("text"), 0, 0},
       {"glossary_start", WpTokCode("start_glossary"), 0, 0}, {"LSM2", WpTokCode("lineSpacingMode2"), 0, 0},
@@ -96,8 +100,44 @@ TEST_F(TokenTest, MalformedNumbersFailExceptAsTheFirstToken) {
   }
 }
 
+// The codes the format fixes: the first keywords, the older keywords (each the code
+// of its successor), the short forms, and the words of the revision-2 forms.
+TEST_F(TokenTest, KeywordsAndSignatureWordsHaveTheirFixedCodes) {
+  struct Case {
+    const char* text;
+    int code;
+  } cases[] = {
+      {"<", 3}, {">", 4}, {":", 5}, {"text", 6}, {"T", 6},
+      {"glossary_start", 150}, {"start_glossary", 150}, {"S_G", 150}, {"glossary_end", 151}, {"end_glossary", 151},
+      {"footnote_ref_start", 152}, {"start_footnote_ref", 152}, {"footnote_ref_end", 153},
+      {"end_footnote_ref", 153}, {"footnote_start", 154}, {"start_footnote", 154}, {"footnote_end", 155},
+      {"end_footnote", 155}, {"START_DATA", 209}, {"start_data", 209}, {"END_DATA", 210}, {"end_data", 210},
+      {"spreadsheet", 212}, {"scaleX", 176}, {"scaleY", 177}, {"bitmap", 223}, {"pic", 231},
+      {"inTOC", 411}, {"no-inTOC", 411}, {"noop", 411}, {"Pelluma", 387},
+      {"horizontalMargin", WpTokCode("horizontalMargin")}, {"produp", WpTokCode("produp")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(std::string("x ") + c.text + "\n");
+    getTok(wp);
+    EXPECT_EQ(getTok(wp), c.code);
+  }
+  for (auto [word, code] : {std::pair{"22787917558746413706", 171}, {"22787917558746413700", 171},
+                             {"22787917558746413708", 375}}) {
+    start(std::string(word) + " 0 6\n");
+    EXPECT_EQ(getTok(wp), code) << word;
+  }
+  start("x 2.5\n");
+  getTok(wp);
+  EXPECT_EQ(getTok(wp), 205);
+  // A float is named by its code in messages, never as a keyword.
+  start("x 2.5\n");
+  getTok(wp);
+  EXPECT_EQ(failure([&] { needTok(WP_FIRST_TOK_CODE + 1, wp); }), "line 1: Needed >, but got ..type 205..");
+}
+
 TEST_F(TokenTest, EveryKeywordOfEveryTableClassifiesToItsCode) {
-  for (const WpKeyword* table : {Toks, terseToks})
+  for (const WpKeyword* table : {OldToks, Toks, terseToks})
     for (const WpKeyword* k = table; k->keyword; ++k) {
       if (!strcmp(k->keyword, ".")) continue;  // a number, by the rules for numbers
       EXPECT_EQ(wpKeywordCode(k->keyword), k->code) << k->keyword;
@@ -198,6 +238,39 @@ TEST_F(TokenTest, LinesAsTheLineReaderDeliversThem) {
   start("22787917558746413706 0 6\nx\n", false);
   EXPECT_EQ(getTok(wp), WP_TOK_REV2);
   EXPECT_EQ(info.fileVersion, 210);
+}
+
+// From a file, lines come whole by their length: across the pieces the file is read
+// in, with NUL bytes kept in raw lines, and a line longer than the room in pieces.
+TEST_F(TokenTest, LinesOfAFileComeWholeByTheirLength) {
+  std::string path = scratch() + "/lines.kw";
+  std::string header = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n";
+  std::vector<std::string> expected;
+  std::string body;
+  for (int i = 0; body.size() < (3u << 20); ++i) {
+    std::string line = std::to_string(i) + std::string(size_t(i % 97), 'x') + (i % 5 != 1 ? "" : std::string(1, '\0')) + "y\n";
+    expected.push_back(line);
+    body += line;
+  }
+  expected.push_back(std::string(63998, 'L'));
+  expected.push_back(std::string(2000, 'L') + "\n");
+  expected.push_back("last");
+  body += std::string(65998, 'L') + "\nlast";
+  spit(path, header + body);
+  start("");
+  WPREAD.bufBase = nullptr;
+  WPREAD.bufSize = 0;
+  WPREAD.file = fopen(path.c_str(), "r");
+  ASSERT_NE(WPREAD.file, nullptr);
+  // The header line is read with decoding, as every first line is, and the line
+  // after it delivered.
+  std::vector<std::string> lines;
+  ASSERT_GE(wpReadLine(wp, true, true, false), 0);
+  lines.emplace_back(WPREAD.lineBuf.data(), size_t(WPREAD.lineLen));
+  while (wpReadLine(wp, false, false, false) >= 0) lines.emplace_back(WPREAD.lineBuf.data(), size_t(WPREAD.lineLen));
+  EXPECT_EQ(lines.size(), expected.size());
+  EXPECT_TRUE(lines == expected);
+  EXPECT_EQ(WPREAD.lineNo, int(expected.size()) + 1);
 }
 
 TEST_F(TokenTest, SevenBitCarriageReturnsReadAsNewlinesInStrings) {

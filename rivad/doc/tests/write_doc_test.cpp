@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "docfixture.h"
 #include "kvhostsvc.h"
@@ -267,11 +268,20 @@ TEST(WriteKeywords, EveryKeywordHasItsSpellingAndCode) {
   for (size_t at = 0, blank; (blank = all.find(' ', at)) != std::string::npos; at = blank + 1)
     expected.push_back(all.substr(at, blank - at));
   ASSERT_EQ(expected.size(), size_t(WP_NUM_TOKS));
+  // Every code once, in 3 to 495, and none of those the classification gives to
+  // tokens that are no keyword: 171 and 375 the revision-2 words, 205 a float, and
+  // 387 the older "Pelluma".
+  std::set<int> codes;
   for (int i = 0; i < WP_NUM_TOKS; ++i) {
     EXPECT_EQ(Toks[i].keyword, expected[size_t(i)]) << i;
-    EXPECT_EQ(Toks[i].code, i + WP_FIRST_TOK_CODE) << Toks[i].keyword;
-    EXPECT_EQ(WpTokCode(Toks[i].keyword), Toks[i].code) << Toks[i].keyword;
+    int code = Toks[i].code;
+    EXPECT_TRUE(code >= 3 && code <= 495 && code != 171 && code != 205 && code != 375 && code != 387)
+        << Toks[i].keyword << " " << code;
+    EXPECT_TRUE(codes.insert(code).second) << Toks[i].keyword << " " << code;
+    EXPECT_EQ(WpTokCode(Toks[i].keyword), code) << Toks[i].keyword;
+    EXPECT_STREQ(WpTokKeyword(code), Toks[i].keyword);
   }
+  for (int reserved : {0, 1, 2, 171, 205, 375, 387}) EXPECT_EQ(WpTokKeyword(reserved), nullptr) << reserved;
   EXPECT_EQ(Toks[WP_NUM_TOKS].keyword, nullptr);
   EXPECT_EQ(Toks[WP_NUM_TOKS].code, 0);
 
