@@ -429,8 +429,8 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
     const uint32_t plate = d->sheets[s];
     if (!plate) continue;
     for (int row = std::max(range->row1, 0); row <= lastRow && row < zSizeArray(ctx, plate); ++row) {
+      const zArrayHdr* r = ssGetRowP(ctx, s, row);
       for (int col = std::max<int>(range->col1, 0); col <= lastCol; ++col) {
-        const zArrayHdr* r = ssGetRowP(ctx, s, row);
         if (!r || col >= r->count) break;
         const uint32_t id = ArrayIds(const_cast<zArrayHdr*>(r))[col];
         const CellObj* c = CellPtr(ctx, id);
@@ -438,6 +438,8 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
         const Coord at{row, int16_t(col), int16_t(s)};
         const int res = CalcOne(ctx, id, &at, formCell);
         if (res != 1) return res;
+        // A computation may have grown or moved the row.
+        r = ssGetRowP(ctx, s, row);
       }
     }
   }
