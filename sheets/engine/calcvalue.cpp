@@ -62,6 +62,8 @@ void HelpInfo(SSX* ctx, uint32_t cellId, int kind, int col, int row, int sheet) 
 }
 
 int getCellStateFromErrorVal(SSX* ctx, double v) {
+  // Every special value lies below the bound: an ordinary number needs no search.
+  if (v > sSPLBOUND && v <= -sSPLBOUND) return 100;
   struct {
     double value;
     int state;
