@@ -372,7 +372,8 @@ GridList* ssGetGridCellList(SSX* ctx, int sheet, int row, int col) {
   if (!hasPlate(ctx, sheet) || row < 0 || col < 0) return nullptr;
   const GridMap* m = ctx->doc->plates[sheet].gridMap;
   if (!m) return nullptr;
-  return m->lists[size_t(col % m->cols) + size_t(row % m->rows) * m->cols];
+  // Both are non-negative here: the unsigned division is the quicker one.
+  return m->lists[size_t(uint32_t(col) % m->cols) + size_t(uint32_t(row) % m->rows) * m->cols];
 }
 
 // ---- marking -------------------------------------------------------------------
@@ -448,8 +449,11 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
       return false;
     }
     ssMakeCellObs(ctx, dep, 1);
-    if (int n = CellPtr(ctx, dep)->arrayNum) TagOutputCells(ctx, n);
-    markNew(ctx, CellPtr(ctx, dep), realTime);
+    if (int n = c->arrayNum) {
+      TagOutputCells(ctx, n);
+      c = CellPtr(ctx, dep);
+    }
+    markNew(ctx, c, realTime);
     if (ctx->doc->calcMode != 1) SetChanged(ctx, dep, -1);
     return true;
   }
@@ -459,7 +463,7 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
 
 // Depth first without recursion, so that a long chain cannot exhaust the stack. The
 // dependents still to mark stand on one stack, each source's run of them above the
-// run of the source that led to it; a run is taken off when it is done.
+// run of the source that led to it.
 class Marking {
  public:
   explicit Marking(SSX* ctx) : ctx_(ctx) {}
@@ -482,17 +486,19 @@ class Marking {
     start(0, begin);
   }
 
+  // Every run on the stack has a dependent left: runs start with one at least and are
+  // taken off with their last, so that a chain of cells keeps one run.
   void run() {
     while (!runs_.empty()) {
       Run& top = runs_.back();
+      const uint32_t dep = deps_[top.next++];
+      const uint32_t source = top.source;
+      const bool realTime = top.realTime;
       if (top.next == deps_.size()) {
         deps_.resize(top.begin);
         runs_.pop_back();
-        continue;
       }
-      const uint32_t dep = deps_[top.next++];
-      // Pushing may move the runs: top is not used after this.
-      if (tagOne(ctx_, dep, top.source, top.realTime)) pushDependents(dep);
+      if (tagOne(ctx_, dep, source, realTime)) pushDependents(dep);
     }
   }
 

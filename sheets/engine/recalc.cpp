@@ -61,10 +61,13 @@ void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
   }
   if (obsolete) ctx->obsExist = 1;
   // The output cells of an array formula are due exactly when its formula is.
-  if (c->kind < SS_KIND_NUMBER && c->arrayNum) ssSetArrayFormulaCellsObs(ctx, c->arrayNum, obsolete);
+  if (c->kind < SS_KIND_NUMBER && c->arrayNum) {
+    ssSetArrayFormulaCellsObs(ctx, c->arrayNum, obsolete);
+    c = CellPtr(ctx, cellId);
+  }
   if (!obsolete) return;
-  c = CellPtr(ctx, cellId);
-  if (listCount(c) == 0 && ssAddCellToList(ctx, cellId)) setListCount(CellPtr(ctx, cellId), 1);
+  // Queuing takes a node from the list pool: the cell stays where it is.
+  if (listCount(c) == 0 && ssAddCellToList(ctx, cellId)) setListCount(c, 1);
 }
 
 int ssAddCellToList(SSX* ctx, uint32_t cellId) {
