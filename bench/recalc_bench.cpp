@@ -8,15 +8,14 @@
 //   grid on one sheet of 1,002 columns.
 // The "full" cases recalculate every formula (what --recalc does); the "change" cases
 // change the root and recalculate its dependents.
-// Gnumeric's figures, each the best of three runs, every value it exports checked:
-// - formulas_s: its time for the workbook less its time for the same cells holding
-//   their values as numbers (loading and exporting the cells), as the other benches
-//   count; it includes reading the formulas and linking them, since ssconvert computes
-//   every formula of a workbook it loads, --recalc or not;
-// - recalc_s: its time with --recalc less its time for the same workbook without it:
-//   the further pass over every formula that --recalc makes once loading has computed
-//   them.
-// The ratios are each figure over ours, when our cases ran first in the same run.
+// Gnumeric's figure is its time for the workbook less its time for the same cells
+// holding their values as numbers (loading and exporting the cells), each the best of
+// several runs (ten for the chain, whose runs are short and vary the most; three for
+// the grid), every value it exports checked. It counts reading and linking the
+// formulas as well as computing them: ssconvert computes every formula of a workbook
+// it loads, --recalc or not, and a run without --recalc is no quicker beyond the
+// runs' variation, so no run of it separates the computing. The ratios are Gnumeric's
+// figure over ours, when our cases ran first in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -209,11 +208,11 @@ BENCHMARK(BM_GridFull)->Unit(benchmark::kMillisecond);
 
 // ---- Gnumeric on the same sheets -----------------------------------------------------
 
-// ssconvert's seconds for the cells' workbook (with or without --recalc) when every
-// cell exports the value that expected gives for it, else -1 with the reason in error.
-double gnumericRun(const std::vector<GnumericCell>& cells, bool recalc,
-                   const std::function<double(int, int)>& expected, std::string& error) {
-  GnumericResult g = GnumericRecalc(cells, recalc);
+// ssconvert's seconds for the cells' workbook when every cell exports the value that
+// expected gives for it, else -1 with the reason in error.
+double gnumericRun(const std::vector<GnumericCell>& cells, const std::function<double(int, int)>& expected,
+                   std::string& error) {
+  GnumericResult g = GnumericRecalc(cells);
   if (!g.ok) {
     error = g.error;
     return -1;
@@ -228,7 +227,7 @@ double gnumericRun(const std::vector<GnumericCell>& cells, bool recalc,
   return g.seconds;
 }
 
-void runGnumeric(benchmark::State& state, const std::function<std::vector<GnumericCell>(bool)>& cellsOf,
+void runGnumeric(benchmark::State& state, int runs, const std::function<std::vector<GnumericCell>(bool)>& cellsOf,
                  const std::function<double(int, int)>& expected, const Ours& ours) {
   if (!GnumericAvailable()) {
     state.SkipWithError("ssconvert is not installed");
@@ -236,34 +235,31 @@ void runGnumeric(benchmark::State& state, const std::function<std::vector<Gnumer
   }
   const std::vector<GnumericCell> formulas = cellsOf(false), values = cellsOf(true);
   std::string error;
-  double whole = -1, loaded = -1, dataOnly = -1;
-  auto best = [&](const std::vector<GnumericCell>& cells, bool recalc) {
-    return GnumericBestOfThree([&] { return gnumericRun(cells, recalc, expected, error); });
+  double whole = -1, dataOnly = -1;
+  auto best = [&](const std::vector<GnumericCell>& cells) {
+    return GnumericBestOf(runs, [&] { return gnumericRun(cells, expected, error); });
   };
   for (auto _ : state) {
-    if ((whole = best(formulas, true)) >= 0 && (loaded = best(formulas, false)) >= 0)
-      dataOnly = best(values, true);
+    if ((whole = best(formulas)) >= 0) dataOnly = best(values);
   }
-  if (whole < 0 || loaded < 0 || dataOnly < 0) {
+  if (whole < 0 || dataOnly < 0) {
     state.SkipWithError(error.c_str());
     return;
   }
+  const double formulasShare = whole - dataOnly;
   state.counters["ssconvert_s"] = whole;
-  auto figure = [&](const char* name, double seconds) {
-    state.counters[std::string(name) + "_s"] = seconds;
-    if (ours.change > 0) state.counters[std::string(name) + "/change"] = seconds / ours.change;
-    if (ours.full > 0) state.counters[std::string(name) + "/full"] = seconds / ours.full;
-  };
-  figure("formulas", whole - dataOnly);
-  figure("recalc", whole - loaded);
+  state.counters["data_only_s"] = dataOnly;
+  state.counters["formulas_s"] = formulasShare;
+  if (ours.change > 0) state.counters["vs_change_x"] = formulasShare / ours.change;
+  if (ours.full > 0) state.counters["vs_full_x"] = formulasShare / ours.full;
 }
 
 double chainValue(int row, int col) { return double(col) * kChainRows + row + 1; }
 
-void BM_GnumericChain(benchmark::State& state) { runGnumeric(state, chainCells, chainValue, chainOurs); }
+void BM_GnumericChain(benchmark::State& state) { runGnumeric(state, 10, chainCells, chainValue, chainOurs); }
 BENCHMARK(BM_GnumericChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_GnumericGrid(benchmark::State& state) { runGnumeric(state, gridCells, gridValue, gridOurs); }
+void BM_GnumericGrid(benchmark::State& state) { runGnumeric(state, 3, gridCells, gridValue, gridOurs); }
 BENCHMARK(BM_GnumericGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

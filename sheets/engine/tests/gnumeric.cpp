@@ -113,17 +113,15 @@ bool GnumericWriteWorkbook(const std::string& path, const std::vector<GnumericCe
   return bool(out);
 }
 
-double GnumericRunRecalc(const std::string& workbook, const std::string& output, bool recalc) {
-  std::vector<std::string> args{"ssconvert", "-T", "Gnumeric_stf:stf_assistant", "-O",
-                                "format=raw separator=\"\t\" quoting-mode=never eol=unix", workbook, output};
-  if (recalc) args.insert(args.begin() + 1, "--recalc");
+double GnumericRunRecalc(const std::string& workbook, const std::string& output) {
   auto start = std::chrono::steady_clock::now();
-  int rc = run(args);
+  int rc = run({"ssconvert", "--recalc", "-T", "Gnumeric_stf:stf_assistant", "-O",
+                "format=raw separator=\"\t\" quoting-mode=never eol=unix", workbook, output});
   if (rc != 0) return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-GnumericResult GnumericRecalc(const std::vector<GnumericCell>& cells, bool recalc) {
+GnumericResult GnumericRecalc(const std::vector<GnumericCell>& cells) {
   GnumericResult r;
   const std::string dir = tempDir();
   if (dir.empty()) {
@@ -133,7 +131,7 @@ GnumericResult GnumericRecalc(const std::vector<GnumericCell>& cells, bool recal
   const std::string in = dir + "/sheet.xml", out = dir + "/values.txt";
   if (!GnumericWriteWorkbook(in, cells)) {
     r.error = "cannot write " + in;
-  } else if ((r.seconds = GnumericRunRecalc(in, out, recalc)) < 0) {
+  } else if ((r.seconds = GnumericRunRecalc(in, out)) < 0) {
     r.error = "ssconvert failed";
   } else {
     std::ifstream values(out);

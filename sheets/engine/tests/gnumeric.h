@@ -28,11 +28,9 @@ struct GnumericResult {
 
 // True when ssconvert can be run.
 bool GnumericAvailable();
-// Writes the workbook and recalculates it with ssconvert; without recalc, ssconvert
-// only loads and exports it (computing what loading leaves to compute).
-GnumericResult GnumericRecalc(const std::vector<GnumericCell>& cells, bool recalc = true);
+// Writes the workbook and recalculates it with ssconvert.
+GnumericResult GnumericRecalc(const std::vector<GnumericCell>& cells);
 // Writes the workbook file only (for timing runs that reuse it).
 bool GnumericWriteWorkbook(const std::string& path, const std::vector<GnumericCell>& cells);
-// Runs ssconvert --recalc (or, without recalc, plain ssconvert) on a workbook file into
-// a text file; the seconds taken, or -1.
-double GnumericRunRecalc(const std::string& workbook, const std::string& output, bool recalc = true);
+// Runs ssconvert --recalc on a workbook file into a text file; the seconds taken, or -1.
+double GnumericRunRecalc(const std::string& workbook, const std::string& output);
