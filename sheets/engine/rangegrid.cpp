@@ -384,11 +384,17 @@ namespace {
 void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>& out) {
   if (sheet > SS_LAST_SHEET) return;
   const GridList* list = ssGetGridCellList(ctx, sheet, row, col);
+  if (!list) return;
   const Coord at{row, int16_t(col), int16_t(sheet)};
-  for (uint32_t i = 0; list && i < list->count; ++i) {
-    const RngBlock* b = list->blocks[i];
-    if (b->count && CoordInRng(ctx, &at, &b->rng))
-      for (uint32_t k = 0; k < b->count; ++k) out.push_back(b->deps[k]);
+  // Every marked cell scans its list: the list's count and blocks are read once, not
+  // again after every append.
+  const uint32_t n = list->count;
+  RngBlock* const* blocks = list->blocks;
+  for (uint32_t i = 0; i < n; ++i) {
+    const RngBlock* b = blocks[i];
+    const uint32_t m = b->count;
+    if (m && CoordInRng(ctx, &at, &b->rng))
+      for (uint32_t k = 0; k < m; ++k) out.push_back(b->deps[k]);
   }
 }
 
