@@ -23,6 +23,18 @@ inline double GnumericRecalcSeconds(const std::string& stem, const std::vector<G
   return seconds;
 }
 
+// The fastest of a number of runs of once (ssconvert's start-up and loading vary from
+// run to run), each giving its seconds; -1 as soon as one fails.
+inline double GnumericBestOf(int runs, const std::function<double()>& once) {
+  double best = -1;
+  for (int run = 0; run < runs; ++run) {
+    const double t = once();
+    if (t < 0) return -1;
+    if (best < 0 || t < best) best = t;
+  }
+  return best;
+}
+
 // state.range(0) is the case; secondsFor(case) writes and recalculates that case's
 // workbook and gives ssconvert's seconds, or -1 when it failed.
 inline void RunGnumericCase(benchmark::State& state, const std::function<double(int)>& secondsFor) {
@@ -33,15 +45,8 @@ inline void RunGnumericCase(benchmark::State& state, const std::function<double(
   static double dataOnly = -1;
   double seconds = 0;
   for (auto _ : state) {
-    seconds = -1;
-    for (int run = 0; run < 3; ++run) {
-      double t = secondsFor(int(state.range(0)));
-      if (t < 0) {
-        state.SkipWithError("ssconvert failed");
-        break;
-      }
-      if (seconds < 0 || t < seconds) seconds = t;
-    }
+    seconds = GnumericBestOf(3, [&] { return secondsFor(int(state.range(0))); });
+    if (seconds < 0) state.SkipWithError("ssconvert failed");
   }
   if (state.range(0) < 0) dataOnly = seconds;
   state.counters["ssconvert_s"] = seconds;

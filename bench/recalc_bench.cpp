@@ -5,17 +5,28 @@
 // - a grid of 1,000 x 1,000 formula cells reading one root cell, summed by row and by
 //   column. A sheet has 702 columns here, so the grid's columns 500..999 stand on a
 //   second sheet at the same rows; each row sum adds the two halves. Gnumeric gets the
-//   grid on one sheet of 1,000 columns.
+//   grid on one sheet of 1,002 columns.
 // The "full" cases recalculate every formula (what --recalc does); the "change" cases
 // change the root and recalculate its dependents.
+// Gnumeric's figure is its time for the workbook less its time for the same cells
+// holding their values as numbers (loading and exporting the cells), each the best of
+// several runs (ten for the chain, whose runs are short and vary the most; three for
+// the grid), every value it exports checked. It counts reading and linking the
+// formulas as well as computing them: ssconvert computes every formula of a workbook
+// it loads, --recalc or not, and a run without --recalc is no quicker beyond the
+// runs' variation, so no run of it separates the computing. The ratios are Gnumeric's
+// figure over ours, when our cases ran first in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cellput.h"
 #include "gnumeric.h"
+#include "gnumericbench.h"
 #include "objtable.h"
 #include "recalc.h"
 #include "sheetdoc.h"
@@ -40,22 +51,45 @@ void put(SSX* ctx, int col, int row, int sheet, const std::string& text) {
   LoadCell(ctx, text.c_str());
 }
 
-// Puts the value into the root and recalculates; the seconds the change itself took
-// (marking the root's dependents obsolete).
-double changeRoot(SSX* ctx, int col, int row, int value) {
-  auto start = std::chrono::steady_clock::now();
-  put(ctx, col, row, 0, std::to_string(value));
-  const double marking = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ReCalc(ctx, 0);
-  return marking;
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Recalculates every formula, each iteration.
-void recalcAll(benchmark::State& state, SSX* ctx) {
+// Our seconds per iteration of each case, for the ratios of the Gnumeric cases; 0 when
+// the case did not run.
+struct Ours {
+  double change = 0, full = 0;
+};
+Ours chainOurs, gridOurs;
+
+// Puts the value into the root and recalculates, each iteration; the seconds of the
+// change itself (marking the root's dependents obsolete) are a counter.
+void changeRoot(benchmark::State& state, SSX* ctx, int col, int& value, Ours& ours) {
+  double marking = 0, total = 0;
   for (auto _ : state) {
-    ObsTagAll(ctx);
+    const auto start = std::chrono::steady_clock::now();
+    put(ctx, col, 0, 0, std::to_string(++value));
+    marking += since(start);
     ReCalc(ctx, 0);
+    total += since(start);
   }
+  state.counters["marking_s"] = marking / double(state.iterations());
+  ours.change = total / double(state.iterations());
+}
+
+// Recalculates every formula, each iteration; the seconds of marking them all are a
+// counter.
+void recalcAll(benchmark::State& state, SSX* ctx, Ours& ours) {
+  double marking = 0, total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ObsTagAll(ctx);
+    marking += since(start);
+    ReCalc(ctx, 0);
+    total += since(start);
+  }
+  state.counters["marking_s"] = marking / double(state.iterations());
+  ours.full = total / double(state.iterations());
 }
 
 // ---- the chain ---------------------------------------------------------------------
@@ -79,11 +113,12 @@ struct ChainDoc {
   }
 };
 
-std::vector<GnumericCell> chainCells() {
+// The chain's cells for Gnumeric: its formulas, or (values) the numbers they give.
+std::vector<GnumericCell> chainCells(bool values) {
   std::vector<GnumericCell> cells;
   for (int i = 0; i < kChain; ++i) {
     const int col = i / kChainRows, row = i % kChainRows;
-    if (i == 0) cells.push_back({0, 0, "1"});
+    if (i == 0 || values) cells.push_back({row, col, std::to_string(i + 1)});
     else if (row == 0) cells.push_back({0, col, "=" + cellName(col - 1, kChainRows - 1) + "+1"});
     else cells.push_back({row, col, "=" + cellName(col, row - 1) + "+1"});
   }
@@ -93,17 +128,15 @@ std::vector<GnumericCell> chainCells() {
 void BM_ChainChange(benchmark::State& state) {
   ChainDoc d;
   int v = 1;
-  double marking = 0;
-  for (auto _ : state) marking += changeRoot(d.ctx, 0, 0, ++v);
+  changeRoot(state, d.ctx, 0, v, chainOurs);
   if (d.last() != v + kChain - 1) state.SkipWithError("wrong chain value");
   state.counters["cells/s"] = benchmark::Counter(double(kChain) * state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["marking_s"] = marking / double(state.iterations());
 }
 BENCHMARK(BM_ChainChange)->Unit(benchmark::kMillisecond);
 
 void BM_ChainFull(benchmark::State& state) {
   ChainDoc d;
-  recalcAll(state, d.ctx);
+  recalcAll(state, d.ctx, chainOurs);
   if (d.last() != kChain) state.SkipWithError("wrong chain value");
 }
 BENCHMARK(BM_ChainFull)->Unit(benchmark::kMillisecond);
@@ -133,25 +166,35 @@ struct GridDoc {
   double rowSum(int r) const { return CellPtr(ctx, GetCell(ctx, SS_LAST_COL - 1, r + 1, 0))->value; }
 };
 
-std::vector<GnumericCell> gridCells() {
+// The grid's values for a root value of 1, at Gnumeric's positions: the root in column
+// 1,001 of row 0, the grid in rows 1..1,000, the row sums in column 1,000 and the
+// column sums in row 1,001.
+double gridValue(int row, int col) {
+  if (row == 0) return 1;
+  if (row == kGrid + 1) return double(kGrid) * (col + 1);
+  if (col == kGrid) return double(kGrid) + double(kGrid) * (kGrid - 1) / 2;
+  return col + 1;
+}
+
+std::vector<GnumericCell> gridCells(bool values) {
   std::vector<GnumericCell> cells;
+  auto add = [&](int row, int col, std::string formula) {
+    cells.push_back({row, col, values ? std::to_string(int64_t(gridValue(row, col))) : std::move(formula)});
+  };
   cells.push_back({0, kGrid + 1, "1"});
   const std::string root = "$" + colName(kGrid + 1) + "$1";
   for (int r = 0; r < kGrid; ++r)
-    for (int c = 0; c < kGrid; ++c) cells.push_back({r + 1, c, "=" + root + "+" + std::to_string(c)});
+    for (int c = 0; c < kGrid; ++c) add(r + 1, c, "=" + root + "+" + std::to_string(c));
   for (int r = 0; r < kGrid; ++r)
-    cells.push_back({r + 1, kGrid, "=SUM(" + cellName(0, r + 1) + ":" + cellName(kGrid - 1, r + 1) + ")"});
-  for (int c = 0; c < kGrid; ++c)
-    cells.push_back({kGrid + 1, c, "=SUM(" + cellName(c, 1) + ":" + cellName(c, kGrid) + ")"});
+    add(r + 1, kGrid, "=SUM(" + cellName(0, r + 1) + ":" + cellName(kGrid - 1, r + 1) + ")");
+  for (int c = 0; c < kGrid; ++c) add(kGrid + 1, c, "=SUM(" + cellName(c, 1) + ":" + cellName(c, kGrid) + ")");
   return cells;
 }
 
 void BM_GridChange(benchmark::State& state) {
   GridDoc d;
   int v = 1;
-  double marking = 0;
-  for (auto _ : state) marking += changeRoot(d.ctx, SS_LAST_COL, 0, ++v);
-  state.counters["marking_s"] = marking / double(state.iterations());
+  changeRoot(state, d.ctx, SS_LAST_COL, v, gridOurs);
   const double expect = double(kGrid) * v + double(kGrid) * (kGrid - 1) / 2;
   if (d.rowSum(kGrid - 1) != expect) state.SkipWithError("wrong row sum");
 }
@@ -159,30 +202,64 @@ BENCHMARK(BM_GridChange)->Unit(benchmark::kMillisecond);
 
 void BM_GridFull(benchmark::State& state) {
   GridDoc d;
-  recalcAll(state, d.ctx);
+  recalcAll(state, d.ctx, gridOurs);
 }
 BENCHMARK(BM_GridFull)->Unit(benchmark::kMillisecond);
 
 // ---- Gnumeric on the same sheets -----------------------------------------------------
 
-void runGnumeric(benchmark::State& state, const std::vector<GnumericCell>& cells) {
+// ssconvert's seconds for the cells' workbook when every cell exports the value that
+// expected gives for it, else -1 with the reason in error.
+double gnumericRun(const std::vector<GnumericCell>& cells, const std::function<double(int, int)>& expected,
+                   std::string& error) {
+  GnumericResult g = GnumericRecalc(cells);
+  if (!g.ok) {
+    error = g.error;
+    return -1;
+  }
+  for (const GnumericCell& c : cells) {
+    double got = NAN;
+    if (!g.number(c.row, c.col, &got) || got != expected(c.row, c.col)) {
+      error = "Gnumeric gives \"" + g.at(c.row, c.col) + "\" at " + cellName(c.col, c.row);
+      return -1;
+    }
+  }
+  return g.seconds;
+}
+
+void runGnumeric(benchmark::State& state, int runs, const std::function<std::vector<GnumericCell>(bool)>& cellsOf,
+                 const std::function<double(int, int)>& expected, const Ours& ours) {
   if (!GnumericAvailable()) {
     state.SkipWithError("ssconvert is not installed");
     return;
   }
-  double seconds = 0;
+  const std::vector<GnumericCell> formulas = cellsOf(false), values = cellsOf(true);
+  std::string error;
+  double whole = -1, dataOnly = -1;
+  auto best = [&](const std::vector<GnumericCell>& cells) {
+    return GnumericBestOf(runs, [&] { return gnumericRun(cells, expected, error); });
+  };
   for (auto _ : state) {
-    GnumericResult g = GnumericRecalc(cells);
-    if (!g.ok) state.SkipWithError(g.error.c_str());
-    seconds = g.seconds;
+    if ((whole = best(formulas)) >= 0) dataOnly = best(values);
   }
-  state.counters["ssconvert_s"] = seconds;
+  if (whole < 0 || dataOnly < 0) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const double formulasShare = whole - dataOnly;
+  state.counters["ssconvert_s"] = whole;
+  state.counters["data_only_s"] = dataOnly;
+  state.counters["formulas_s"] = formulasShare;
+  if (ours.change > 0) state.counters["vs_change_x"] = formulasShare / ours.change;
+  if (ours.full > 0) state.counters["vs_full_x"] = formulasShare / ours.full;
 }
 
-void BM_GnumericChain(benchmark::State& state) { runGnumeric(state, chainCells()); }
+double chainValue(int row, int col) { return double(col) * kChainRows + row + 1; }
+
+void BM_GnumericChain(benchmark::State& state) { runGnumeric(state, 10, chainCells, chainValue, chainOurs); }
 BENCHMARK(BM_GnumericChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_GnumericGrid(benchmark::State& state) { runGnumeric(state, gridCells()); }
+void BM_GnumericGrid(benchmark::State& state) { runGnumeric(state, 3, gridCells, gridValue, gridOurs); }
 BENCHMARK(BM_GnumericGrid)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

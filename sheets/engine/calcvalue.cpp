@@ -30,6 +30,16 @@ bool ensureStack(SSX* ctx) {
 
 void writeSlot(SSX* ctx, int at, double value, uintptr_t style) {
   SSDoc* d = ctx->doc;
+  // A slot the arrays hold is overwritten in place: every push of every formula comes
+  // here.
+  zArrayHdr* values = ArrayHdr(ctx, d->evalValues);
+  zArrayHdr* styles = ArrayHdr(ctx, d->evalStyles);
+  if (values && styles && !values->sorted && !styles->sorted && values->elSize == sizeof value &&
+      styles->elSize == sizeof style && at >= 0 && at < values->count && at < styles->count) {
+    std::memcpy(ArrayElems(values) + size_t(at) * sizeof value, &value, sizeof value);
+    std::memcpy(ArrayElems(styles) + size_t(at) * sizeof style, &style, sizeof style);
+    return;
+  }
   // A slot past the end appends; the arrays never hold fewer slots than the top.
   int index = at < zSizeArray(ctx, d->evalValues) ? at : -1;
   zWriteArray(ctx, d->evalValues, index, &value);
@@ -52,6 +62,8 @@ void HelpInfo(SSX* ctx, uint32_t cellId, int kind, int col, int row, int sheet) 
 }
 
 int getCellStateFromErrorVal(SSX* ctx, double v) {
+  // Every special value lies below the bound: an ordinary number needs no search.
+  if (v > sSPLBOUND && v <= -sSPLBOUND) return 100;
   struct {
     double value;
     int state;

@@ -4,6 +4,7 @@
 // journalled for undo before it is made.
 #include "cellput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -304,6 +305,22 @@ int64_t GetBkptr(SSX* ctx, uint32_t target, int n) {
   if (!h || n < 0 || n >= h->count) return 0;
   uint32_t v = ArrayIds(h)[n];
   return v == 0xFFFFFFFFu ? -1 : int64_t(v);
+}
+
+void AppendBkptrs(SSX* ctx, uint32_t target, std::vector<uint32_t>& out) {
+  const CellObj* c = CellPtr(ctx, target);
+  if (!c) return;
+  if (c->hasFlag(CELL_F_INLINE_BKP)) {
+    if (c->backPtrs) out.push_back(c->backPtrs);
+    return;
+  }
+  const zArrayHdr* h = ArrayHdr(ctx, c->backPtrs);
+  if (!h) return;
+  const uint32_t* ids = ArrayIds(const_cast<zArrayHdr*>(h));
+  const uint32_t* end = std::find(ids, ids + h->count, 0u);
+  out.reserve(out.size() + size_t(end - ids));
+  for (const uint32_t* p = ids; p != end; ++p)
+    if (*p != 0xFFFFFFFFu) out.push_back(*p);
 }
 
 void ssRemoveMyBackPtrs(SSX* ctx, uint32_t target) {

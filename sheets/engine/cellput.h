@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ssx.h"
 
@@ -31,6 +32,9 @@ void rem_bkptr(SSX* ctx, uint32_t target, uint32_t dependent);
 int check_for_bkptr(SSX* ctx, uint32_t target, uint32_t dependent);
 // The n-th dependent: 0 beyond the count, -1 for a freed element.
 int64_t GetBkptr(SSX* ctx, uint32_t target, int n);
+// Appends the dependents that GetBkptr gives for n = 0, 1, ... up to its first 0, the
+// freed elements left out, reading the target once.
+void AppendBkptrs(SSX* ctx, uint32_t target, std::vector<uint32_t>& out);
 void ssRemoveMyBackPtrs(SSX* ctx, uint32_t target);
 
 // Registers (mode 1) or unregisters (mode 0) the references of a formula cell;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "attrpool.h"
 #include "bimacro.h"
@@ -130,6 +132,39 @@ struct Walk {
     kels = {};
   }
 };
+
+// Walks are kept for the next computations: one per cell would otherwise be allocated,
+// cleared and freed every time. Nested computations each take their own; a walk left
+// by a long jump is lost, as an allocated one would be.
+static_assert(std::is_trivially_destructible_v<Walk>, "a kept walk is made anew in place");
+class WalkCache {
+ public:
+  ~WalkCache() {
+    for (Walk* w : spare_) delete w;
+  }
+  // Out of line: the computation that calls it arms a long jump, and its locals stay
+  // where the jump finds them.
+  // The nesting levels are left as they are: each is written before it is read.
+  [[gnu::noinline]] Walk* take() {
+    if (spare_.empty()) return new (std::nothrow) Walk;
+    Walk* w = spare_.back();
+    spare_.pop_back();
+    return new (w) Walk;
+  }
+  void give(Walk* w) {
+    if (spare_.size() < kKept) {
+      spare_.push_back(w);   // never grows past the room reserved below
+      return;
+    }
+    delete w;
+  }
+  WalkCache() { spare_.reserve(kKept); }
+
+ private:
+  static constexpr size_t kKept = 64;
+  std::vector<Walk*> spare_;
+};
+thread_local WalkCache walkCache;
 
 double slotBitsOf(const void* p, size_t n) {
   double d = 0;
@@ -1151,8 +1186,7 @@ int ComputeCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
       const int16_t savedTop = d->valueTop;
       jmp_buf savedJmp;
       std::memcpy(savedJmp, ctx->evalJmp, sizeof savedJmp);
-      void* mem = TaskCalloc(ctx->task, 1, sizeof(Walk));
-      Walk* w = mem ? new (mem) Walk{} : nullptr;
+      Walk* w = walkCache.take();
       const int oldKind = c->kind;
       const double oldValue = c->value;
       const uint32_t formId = c->content;
@@ -1210,7 +1244,7 @@ int ComputeCell(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
         d->valueTop = savedTop;
         --d->calcDepth;
         w->release();
-        TaskFree(ctx->task, w);
+        walkCache.give(w);
       }
     }
     if (ev.arrayMode) ev.arrayRange = savedRange;

@@ -372,7 +372,8 @@ GridList* ssGetGridCellList(SSX* ctx, int sheet, int row, int col) {
   if (!hasPlate(ctx, sheet) || row < 0 || col < 0) return nullptr;
   const GridMap* m = ctx->doc->plates[sheet].gridMap;
   if (!m) return nullptr;
-  return m->lists[size_t(col % m->cols) + size_t(row % m->rows) * m->cols];
+  // Both are non-negative here: the unsigned division is the quicker one.
+  return m->lists[size_t(uint32_t(col) % m->cols) + size_t(uint32_t(row) % m->rows) * m->cols];
 }
 
 // ---- marking -------------------------------------------------------------------
@@ -383,10 +384,17 @@ namespace {
 void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>& out) {
   if (sheet > SS_LAST_SHEET) return;
   const GridList* list = ssGetGridCellList(ctx, sheet, row, col);
+  if (!list) return;
   const Coord at{row, int16_t(col), int16_t(sheet)};
-  for (uint32_t i = 0; list && i < list->count; ++i) {
-    const RngBlock* b = list->blocks[i];
-    if (b->count && CoordInRng(ctx, &at, &b->rng)) out.insert(out.end(), b->deps, b->deps + b->count);
+  // Every marked cell scans its list: the list's count and blocks are read once, not
+  // again after every append.
+  const uint32_t n = list->count;
+  RngBlock* const* blocks = list->blocks;
+  for (uint32_t i = 0; i < n; ++i) {
+    const RngBlock* b = blocks[i];
+    const uint32_t m = b->count;
+    if (m && CoordInRng(ctx, &at, &b->rng))
+      for (uint32_t k = 0; k < m; ++k) out.push_back(b->deps[k]);
   }
 }
 
@@ -395,48 +403,41 @@ int rawType(SSX* ctx, uint32_t id) { return ObjPtr(ctx, id) ? ctx->om.types[id] 
 
 Coord cellCoord(const CellObj* c) { return Coord{c->row, int16_t(c->col()), int16_t(c->sheet())}; }
 
-// What a source leads to, in marking order: a cell's back pointers then its grid
-// dependents; a name's dependents.
-struct Frame {
-  uint32_t source;   // 0 for a name's dependents
-  std::vector<uint32_t> deps;
-  size_t next = 0;
-};
-
 // While a goal seek or what-if table runs, its result cell (the cell whose formula runs
 // it, which the save walk leaves out) leads nowhere: its readers were not saved.
 bool isWhatIfResult(SSX* ctx, uint32_t id) { return ctx->eval.whatIfDepth != 0 && id == ctx->evalCell; }
 
-Frame dependentsOf(SSX* ctx, uint32_t id) {
-  Frame f;
+// What a source leads to, in marking order, appended to out: a cell's back pointers
+// then its grid dependents; a name's dependents. The source their marks come from: the
+// cell, or 0 for a name.
+uint32_t dependentsOf(SSX* ctx, uint32_t id, std::vector<uint32_t>& out) {
   if (rawType(ctx, id) == SS_TYPE_NAME) {
-    f.source = 0;
     const NameObj* nm = NamePtr(ctx, id);
     if (const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr)
-      f.deps.assign(nb->blk.deps, nb->blk.deps + nb->blk.count);
-    return f;
+      out.insert(out.end(), nb->blk.deps, nb->blk.deps + nb->blk.count);
+    return 0;
   }
-  f.source = id;
-  if (isWhatIfResult(ctx, id)) return f;
-  for (int n = 0;; ++n) {
-    int64_t d = GetBkptr(ctx, id, n);
-    if (d == 0) break;
-    if (d > 0) f.deps.push_back(uint32_t(d));
-  }
-  if (const CellObj* c = CellPtr(ctx, id)) gridDependents(ctx, c->col(), c->row, c->sheet(), f.deps);
-  return f;
+  if (isWhatIfResult(ctx, id)) return id;
+  AppendBkptrs(ctx, id, out);
+  if (const CellObj* c = CellPtr(ctx, id)) gridDependents(ctx, c->col(), c->row, c->sheet(), out);
+  return id;
+}
+
+// Whether a mark from the source comes from real time: the source is a real-time
+// item's status cell.
+bool fromRealTime(SSX* ctx, uint32_t source) {
+  const CellObj* src = source ? CellPtr(ctx, source) : nullptr;
+  return src && rawType(ctx, source) == SS_TYPE_CELL && src->sheet() == SS_RT_SHEET;
 }
 
 // The new-content bit tells the real-time built-ins that an input changed; a change
 // of a real-time item's status cell counts only during a real-time reset.
-void markNew(SSX* ctx, CellObj* c, uint32_t source) {
-  const CellObj* src = source ? CellPtr(ctx, source) : nullptr;
-  bool fromRealTime = src && rawType(ctx, source) == SS_TYPE_CELL && src->sheet() == SS_RT_SHEET;
-  if (!fromRealTime || ctx->rtReset) c->setFlag(CELL_F_NEW);
+void markNew(SSX* ctx, CellObj* c, bool realTime) {
+  if (!realTime || ctx->rtReset) c->setFlag(CELL_F_NEW);
 }
 
 // Marks one dependent; true when its own dependents must be marked next.
-bool tagOne(SSX* ctx, uint32_t dep, uint32_t source) {
+bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
   int type = rawType(ctx, dep);
   if (type == SS_TYPE_NAME) return true;
   if (type == SS_TYPE_GRAPH) {
@@ -454,43 +455,91 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source) {
       return false;
     }
     ssMakeCellObs(ctx, dep, 1);
-    if (int n = CellPtr(ctx, dep)->arrayNum) TagOutputCells(ctx, n);
-    markNew(ctx, CellPtr(ctx, dep), source);
+    if (int n = c->arrayNum) {
+      TagOutputCells(ctx, n);
+      c = CellPtr(ctx, dep);
+    }
+    markNew(ctx, c, realTime);
     if (ctx->doc->calcMode != 1) SetChanged(ctx, dep, -1);
     return true;
   }
-  markNew(ctx, c, source);
+  markNew(ctx, c, realTime);
   return false;
 }
 
-// Depth first without recursion, so that a long chain cannot exhaust the stack.
-void markFrom(SSX* ctx, Frame first) {
-  std::vector<Frame> stack;
-  stack.push_back(std::move(first));
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.deps.size()) {
-      stack.pop_back();
-      continue;
-    }
-    uint32_t dep = top.deps[top.next++];
-    if (tagOne(ctx, dep, top.source)) stack.push_back(dependentsOf(ctx, dep));
+// Depth first without recursion, so that a long chain cannot exhaust the stack. The
+// dependents still to mark stand on one stack, each source's run of them above the
+// run of the source that led to it.
+class Marking {
+ public:
+  explicit Marking(SSX* ctx) : ctx_(ctx) {}
+
+  // Starts the run of what the cell or name leads to.
+  void pushDependents(uint32_t id) {
+    const size_t begin = deps_.size();
+    start(dependentsOf(ctx_, id, deps_), begin);
   }
-}
+  // Starts the run of the grid dependents of a position, marked from the source.
+  void pushGrid(uint32_t source, int col, int row, int sheet) {
+    const size_t begin = deps_.size();
+    gridDependents(ctx_, col, row, sheet, deps_);
+    start(source, begin);
+  }
+  // Starts the run of a block's dependents, marked with no source.
+  void pushBlock(const RngBlock& b) {
+    const size_t begin = deps_.size();
+    deps_.insert(deps_.end(), b.deps, b.deps + b.count);
+    start(0, begin);
+  }
+
+  // Every run on the stack has a dependent left: runs start with one at least and are
+  // taken off with their last, so that a chain of cells keeps one run.
+  void run() {
+    while (!runs_.empty()) {
+      Run& top = runs_.back();
+      const uint32_t dep = deps_[top.next++];
+      const uint32_t source = top.source;
+      const bool realTime = top.realTime;
+      if (top.next == deps_.size()) {
+        deps_.resize(top.begin);
+        runs_.pop_back();
+      }
+      if (tagOne(ctx_, dep, source, realTime)) pushDependents(dep);
+    }
+  }
+
+ private:
+  void start(uint32_t source, size_t begin) {
+    if (deps_.size() > begin) runs_.emplace_back(source, fromRealTime(ctx_, source), begin);
+  }
+
+  struct Run {
+    Run(uint32_t s, bool rt, size_t b) : source(s), realTime(rt), begin(b), next(b) {}
+    uint32_t source;   // 0 for a name's dependents
+    bool realTime;
+    size_t begin, next;
+  };
+  SSX* ctx_;
+  std::vector<uint32_t> deps_;
+  std::vector<Run> runs_;
+};
 
 }  // namespace
 
-void ssSenseScan(SSX* ctx, uint32_t cellId) { markFrom(ctx, dependentsOf(ctx, cellId)); }
+void ssSenseScan(SSX* ctx, uint32_t cellId) {
+  Marking m(ctx);
+  m.pushDependents(cellId);
+  m.run();
+}
 
 void ssObsTagCid(SSX* ctx, uint32_t dependent, uint32_t source) {
-  if (tagOne(ctx, dependent, source)) ssSenseScan(ctx, dependent);
+  if (tagOne(ctx, dependent, source, fromRealTime(ctx, source))) ssSenseScan(ctx, dependent);
 }
 
 void ssSenseScanCell(SSX* ctx, uint32_t source, int col, int row, int sheet) {
-  Frame f;
-  f.source = source;
-  gridDependents(ctx, col, row, sheet, f.deps);
-  markFrom(ctx, std::move(f));
+  Marking m(ctx);
+  m.pushGrid(source, col, row, sheet);
+  m.run();
 }
 
 namespace {
@@ -512,11 +561,7 @@ void ssScanGraphFormulas(SSX* ctx, uint32_t cellId) {
   if (!c || isWhatIfResult(ctx, cellId)) return;
   const Coord at = cellCoord(c);
   std::vector<uint32_t> direct;
-  for (int n = 0;; ++n) {
-    int64_t d = GetBkptr(ctx, cellId, n);
-    if (d == 0) break;
-    if (d > 0) direct.push_back(uint32_t(d));
-  }
+  AppendBkptrs(ctx, cellId, direct);
   for (uint32_t id : direct)
     if (isChartFormula(ctx, id)) ssObsTagCid(ctx, id, cellId);
   ssSenseScanGraphCell(ctx, cellId, at.col, at.row, at.sheet);
@@ -783,10 +828,9 @@ void ssFixNames(SSX* ctx, const NameObj* before, const NameObj* after) {
 void ssBksGridName(SSX* ctx, const NameObj* nm) {
   const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
   if (!nb || !nb->blk.count) return;
-  Frame f;
-  f.source = 0;
-  f.deps.assign(nb->blk.deps, nb->blk.deps + nb->blk.count);
-  markFrom(ctx, std::move(f));
+  Marking m(ctx);
+  m.pushBlock(nb->blk);
+  m.run();
 }
 
 void BksName(SSX* ctx, uint32_t nameId) { ssBksGridName(ctx, NamePtr(ctx, nameId)); }

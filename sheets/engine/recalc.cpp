@@ -61,10 +61,13 @@ void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
   }
   if (obsolete) ctx->obsExist = 1;
   // The output cells of an array formula are due exactly when its formula is.
-  if (c->kind < SS_KIND_NUMBER && c->arrayNum) ssSetArrayFormulaCellsObs(ctx, c->arrayNum, obsolete);
+  if (c->kind < SS_KIND_NUMBER && c->arrayNum) {
+    ssSetArrayFormulaCellsObs(ctx, c->arrayNum, obsolete);
+    c = CellPtr(ctx, cellId);
+  }
   if (!obsolete) return;
-  c = CellPtr(ctx, cellId);
-  if (listCount(c) == 0 && ssAddCellToList(ctx, cellId)) setListCount(CellPtr(ctx, cellId), 1);
+  // Queuing takes a node from the list pool: the cell stays where it is.
+  if (listCount(c) == 0 && ssAddCellToList(ctx, cellId)) setListCount(c, 1);
 }
 
 int ssAddCellToList(SSX* ctx, uint32_t cellId) {
@@ -429,8 +432,8 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
     const uint32_t plate = d->sheets[s];
     if (!plate) continue;
     for (int row = std::max(range->row1, 0); row <= lastRow && row < zSizeArray(ctx, plate); ++row) {
+      const zArrayHdr* r = ssGetRowP(ctx, s, row);
       for (int col = std::max<int>(range->col1, 0); col <= lastCol; ++col) {
-        const zArrayHdr* r = ssGetRowP(ctx, s, row);
         if (!r || col >= r->count) break;
         const uint32_t id = ArrayIds(const_cast<zArrayHdr*>(r))[col];
         const CellObj* c = CellPtr(ctx, id);
@@ -438,6 +441,8 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
         const Coord at{row, int16_t(col), int16_t(s)};
         const int res = CalcOne(ctx, id, &at, formCell);
         if (res != 1) return res;
+        // A computation may have grown or moved the row.
+        r = ssGetRowP(ctx, s, row);
       }
     }
   }

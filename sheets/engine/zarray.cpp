@@ -49,11 +49,6 @@ bool isFreed(const unsigned char* e, int size) {
 
 }  // namespace
 
-zArrayHdr* ArrayHdr(SSX* ctx, uint32_t id) {
-  if (!IsValidObj(ctx, id) || ObjType(ctx, id) != SS_TYPE_ARRAY) return nullptr;
-  return static_cast<zArrayHdr*>(ObjPtr(ctx, id));
-}
-
 uint32_t xMakeArray(SSX* ctx, int elSize, int count, int, int, int idFlag, int sorted) {
   if (count < 0) count = 0;
   uint32_t id = objAlloc(ctx, long(bytesFor(elSize, count)), SS_TYPE_ARRAY);

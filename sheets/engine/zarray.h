@@ -22,8 +22,13 @@ void DenseArray(SSX* ctx, uint32_t id);
 void KillArray(SSX* ctx, uint32_t id);
 uint32_t CopyArray(SSX* ctx, uint32_t id);
 
-// The array's header, or null when the id is not an array.
-zArrayHdr* ArrayHdr(SSX* ctx, uint32_t id);
+// The array's header, or null when the id is not an array. Inline: every read of a
+// row, a list or a registry starts here.
+inline zArrayHdr* ArrayHdr(SSX* ctx, uint32_t id) {
+  const OMTable& t = ctx->om;
+  if (id == 0 || int64_t(id) >= t.nextId || (t.types[id] & SS_TYPE_MASK) != SS_TYPE_ARRAY) return nullptr;
+  return static_cast<zArrayHdr*>(t.items[id]);
+}
 inline unsigned char* ArrayElems(zArrayHdr* h) { return reinterpret_cast<unsigned char*>(h + 1); }
 inline uint32_t* ArrayIds(zArrayHdr* h) { return reinterpret_cast<uint32_t*>(h + 1); }
 

@@ -94,9 +94,13 @@ bool GnumericWriteWorkbook(const std::string& path, const std::vector<GnumericCe
     maxRow = std::max(maxRow, c.row);
     maxCol = std::max(maxCol, c.col);
   }
+  // Without a size Gnumeric makes a sheet of 256 columns and 65,536 rows and drops the
+  // cells past it; it rounds a larger size up to its own steps.
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\">\n"
-         "<gnm:SheetNameIndex><gnm:SheetName>Sheet1</gnm:SheetName></gnm:SheetNameIndex>\n"
+         "<gnm:SheetNameIndex><gnm:SheetName gnm:Cols=\""
+      << std::max(256, maxCol + 1) << "\" gnm:Rows=\"" << std::max(65536, maxRow + 1)
+      << "\">Sheet1</gnm:SheetName></gnm:SheetNameIndex>\n"
          "<gnm:Sheets><gnm:Sheet><gnm:Name>Sheet1</gnm:Name>"
       << "<gnm:MaxCol>" << maxCol << "</gnm:MaxCol><gnm:MaxRow>" << maxRow << "</gnm:MaxRow>\n<gnm:Cells>\n";
   for (const GnumericCell& c : cells) {

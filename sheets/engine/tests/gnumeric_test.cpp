@@ -111,6 +111,22 @@ const Difference kDiffer[] = {
     {"=A1&B1", nullptr, 104, 0, "3abc", "& of a number needs type conversion"},
 };
 
+// Gnumeric's default sheet has 256 columns: the workbook gives the size its cells
+// need, so formulas beyond column IV, and formulas reading there, are computed there too.
+TEST_F(GnumericCompare, CellsPastColumnIVAreComputed) {
+  ASSERT_NE(both.formula(0, 700, "=A1*2"), 0u);   // column ZY
+  ASSERT_NE(both.formula(1, 3, "=ZY1+A5"), 0u);
+  ASSERT_NE(both.formula(2, 3, "=SUM(A1..ZY1)", "=SUM(A1:ZY1)"), 0u);
+  GnumericResult g = both.run();
+  ASSERT_TRUE(g.ok) << g.error;
+  const int cells[][2] = {{0, 700}, {1, 3}, {2, 3}};
+  for (const auto& at : cells) {
+    double v;
+    ASSERT_TRUE(g.number(at[0], at[1], &v)) << at[0] << "," << at[1] << " gave " << g.at(at[0], at[1]);
+    EXPECT_EQ(v, both.ours(at[0], at[1])->value) << at[0] << "," << at[1];
+  }
+}
+
 TEST_F(GnumericCompare, DifferencesByDesign) {
   int row = 0;
   for (const Difference& d : kDiffer) ASSERT_NE(both.formula(row++, 3, d.ours, d.theirs), 0u) << d.ours;
