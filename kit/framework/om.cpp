@@ -4,6 +4,7 @@
 // format definitions and graphic frames run in.
 #include "ominternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,7 +29,9 @@ bool omReadRecord() { return VdReadRecord(); }
 
 // The values are page-sized products in fine units: computed in 64 bits (a 32-bit
 // product overflows for a letter page in 7200ths of an inch).
-long Om_ConvertValue(long value, long from, long to) { return VdConvertValue(value, from, to); }
+long Om_ConvertValue(long value, long from, long to) {
+  return std::clamp(VdConvertValue(value, from, to), -kOmValueLimit, kOmValueLimit);
+}
 
 // ---- Code blocks ----------------------------------------------------------------
 

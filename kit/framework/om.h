@@ -356,6 +356,10 @@ enum OmModeBit : uint32_t {
 // ---- Manager operations that modules may call ---------------------------------
 
 // value * to / from in 64-bit arithmetic, truncated toward zero; 0 when a unit is 0.
+// The result is held within ±kOmValueLimit, far beyond any page, so that the sums
+// and differences of a few positions, which the manager and the modules compute in
+// 32 bits, cannot overflow whatever values a stream carries.
+inline constexpr long kOmValueLimit = 1L << 26;
 long Om_ConvertValue(long value, long from, long to);
 
 // Output channels: 0 the target, 1 a named file, 2..9, 11, 12 anonymous temporary files.

@@ -28,6 +28,10 @@ TEST(OmCore, ConvertValueComputesIn64Bits) {
       // 11 inches in 7200ths into 72000ths: the product passes 2^31.
       {79200, 7200, 72000, 792000},
       {3000000, 1000, 1440, 4320000},
+      // Values no page has are held at the limit.
+      {2147483647, 1000, 1440, kOmValueLimit},
+      {-2147483647, 1, 72000, -kOmValueLimit},
+      {kOmValueLimit + 1, 1000, 1000, kOmValueLimit},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Om_ConvertValue(c.value, c.from, c.to), c.want) << c.value << " " << c.from << " " << c.to;
