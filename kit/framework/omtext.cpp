@@ -77,24 +77,44 @@ static void processBS() {
 
 // Printable characters other than the quote and the hyphen: most of the text,
 // taken before the dispatch of Om_ProcessText, as its default case takes them.
-static bool plainChar(int c) { return c >= 0x21 && c <= 0x7E && c != '"' && c != '-'; }
+namespace {
+struct PlainChars {
+  bool plain[256] = {};
+  constexpr PlainChars() {
+    for (int c = 0x21; c <= 0x7E; ++c) plain[c] = c != '"' && c != '-';
+  }
+};
+constexpr PlainChars kPlain{};
+}  // namespace
+
+static bool plainAhead() { return IRead >= 0 && IRead < ILimit && kPlain.plain[InBuf[IRead]]; }
+
+// One plain character: written, the position advanced past it.
+static inline void plainText(int c) {
+  int32_t p0 = om.position;
+  if (om.tabAlign && c == om.tabAlign) Om_EndTab();
+  M().OmWriteTextChar(c);
+  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+  advance(advanceWidths[c]);
+  om.status |= OMS_TEXT;
+  rightTabRule(p0);
+}
 
 void Om_ProcessText() {
   Om_InitializeText();
   om.status &= ~OMS_FTN_FIRST;
   while (!Done && ErrType == 0) {
+    // A run of plain characters straight from the buffer, as omGetIn hands them out.
+    if (plainAhead()) {
+      do plainText(InBuf[IRead++]);
+      while (!Done && ErrType == 0 && plainAhead());
+      continue;
+    }
     int32_t p0 = om.position;
-    int c;
-    if (IRead >= 0 && IRead < ILimit && plainChar(InBuf[IRead]))
-      c = InBuf[IRead++];  // as omGetIn hands it out
-    else if ((c = omGetIn()) < 0)
-      break;
-    if (plainChar(c)) {
-      if (om.tabAlign && c == om.tabAlign) Om_EndTab();
-      M().OmWriteTextChar(c);
-      advanceChar(c);
-      om.status |= OMS_TEXT;
-      rightTabRule(p0);
+    int c = omGetIn();
+    if (c < 0) break;
+    if (kPlain.plain[c]) {
+      plainText(c);
       continue;
     }
     bool written = true;

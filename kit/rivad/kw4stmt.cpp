@@ -112,19 +112,36 @@ void Okw4WriteKwCharSlow(int byte) {
 void Okw4WriteKwString(const char* text, size_t length) {
   if (!text) return;
   size_t i = 0;
-  // A run of plain characters that fits on the line goes to the body's buffer
-  // at once, as Okw4WriteKwChar would write them one by one.
   if (!kw.sink && om.channels.current == KW_CH_BODY) {
-    size_t len = kw4BodyLen;
-    int line = kw.lineIndex;
-    for (; i < length && line + 1 <= kKw4LineMax && len + 1 < kKw4BodyMax; ++i, ++line) {
-      uint8_t b = static_cast<uint8_t>(text[i]);
-      if (b < 32 || b >= 128 || b == '"' || b == '\\' || b == '^') break;
-      kw4Body[len++] = b;
+    // Inside a statement's properties bytes are written as they are; in text,
+    // plain ones are.
+    const bool raw = kw.inTextProps || kw.inParaProps || kw.inSectionProps;
+    while (i < length && text[i]) {
+      // A run that fits on the line goes to the body's buffer at once, as
+      // Okw4WriteKwChar would write it byte by byte; the byte that stops it
+      // (a line end, an escape, a full buffer) goes through Okw4WriteKwChar.
+      size_t len = kw4BodyLen;
+      int line = kw.lineIndex;
+      size_t start = i;
+      if (raw && line < kKw4LineMax && len + 1 < kKw4BodyMax) {
+        size_t n = std::min({length - i, size_t(kKw4LineMax - line), kKw4BodyMax - 1 - len});
+        if (const void* nul = memchr(text + i, 0, n)) n = size_t(static_cast<const char*>(nul) - (text + i));
+        memcpy(kw4Body + len, text + i, n);
+        len += n;
+        line += int(n);
+        i += n;
+      }
+      for (; !raw && i < length && line + 1 <= kKw4LineMax && len + 1 < kKw4BodyMax; ++i, ++line) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        if (!kKw4Plain.plain[b]) break;
+        kw4Body[len++] = b;
+      }
+      if (i > start) om.lastOutChar = static_cast<uint8_t>(text[i - 1]);
+      kw4BodyLen = len;
+      kw.lineIndex = line;
+      if (i < length && text[i]) Okw4WriteKwChar(static_cast<unsigned char>(text[i++]));
     }
-    if (i > 0) om.lastOutChar = static_cast<uint8_t>(text[i - 1]);
-    kw4BodyLen = len;
-    kw.lineIndex = line;
+    return;
   }
   for (; i < length && text[i]; ++i) Okw4WriteKwChar(static_cast<unsigned char>(text[i]));
 }

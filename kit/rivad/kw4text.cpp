@@ -3,6 +3,7 @@
 // style, and the characters that arrive by name, as extended stream bytes or as
 // symbol-font Unicode codes (each written as a run in its symbol font).
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "kw4.h"
@@ -155,7 +156,11 @@ static void AddNameItem(const char* key, const char* name) {
 void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced) {
   const char* face = Okw4FaceName(font);
   if (forced || strcmp(face, Okw4FaceName(base)) != 0) AddNameItem("face:\"", face);
-  if (forced || font.size != base.size) Okw4AddItem(Kw4Format("size:%d", font.size));
+  if (forced || font.size != base.size) {
+    char item[24] = "size:";
+    char* end = std::to_chars(item + 5, item + sizeof item, font.size).ptr;
+    Okw4AddToStmnt(1, item, size_t(end - item));
+  }
   if (forced || !SameColour(font, base)) {
     uint8_t rgb[3] = {font.colour[0], font.colour[1], font.colour[2]};
     AddNameItem("color:\"", Okw4ColorName(rgb));
@@ -207,10 +212,22 @@ void Okw4InitTextStmnt() {
   kw.textCount = 0;
 }
 
-static void WriteTextByte(int byte) {
+static void WriteTextByteSlow(int byte) {
   if (!kw.textOpen) Okw4StartTextStmnt();
   Okw4WriteKwChar(byte);
   ++kw.textCount;
+}
+
+// Nearly every text byte is a plain one inside an open text statement: it goes
+// straight to the body's buffer without a call.
+static inline void WriteTextByte(int byte) {
+  uint8_t b = static_cast<uint8_t>(byte);
+  if (kw.textOpen && kKw4Plain.plain[b] && Kw4BodyHasRoom()) {
+    Kw4PutPlain(b);
+    ++kw.textCount;
+    return;
+  }
+  WriteTextByteSlow(byte);
 }
 
 void Tokv4::OmWriteTextChar(int byte) {
@@ -226,6 +243,8 @@ void Tokv4::OmWriteSpace() {
   OmWriteTextChar(' ');
   if (FamilyOf(om.currentFont) == 3) om.position += om.charUnit / 2;
 }
+
+void Tokv4::OmWriteSoftRtn() { OmWriteSpace(); }
 
 // Writes one character as a run of its own in a symbol font (or in Times when
 // symbolFont is -1), the font being restored afterwards.
