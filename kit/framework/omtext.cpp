@@ -100,12 +100,34 @@ static inline void plainText(int c) {
   rightTabRule(p0);
 }
 
+// The plain characters ahead in the buffer, up to the first that ends a tab's
+// alignment; the module takes what it can at once and the position advances over
+// it as it would character by character (a right tab field's text not at all).
+// False when the module took none.
+static bool plainRun() {
+  const uint8_t* text = InBuf + IRead;
+  size_t n = 0, most = size_t(ILimit - IRead);
+  const uint8_t align = om.tabAlign;
+  while (n < most && kPlain.plain[text[n]] && (align == 0 || text[n] != align)) ++n;
+  if (n == 0) return false;
+  size_t taken = M().OmWriteTextRun(text, n);
+  if (taken == 0) return false;
+  IRead += long(taken);
+  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+  int32_t p0 = om.position;
+  for (size_t i = 0; i < taken; ++i) advance(advanceWidths[text[i]]);
+  om.status |= OMS_TEXT;
+  rightTabRule(p0);
+  return true;
+}
+
 void Om_ProcessText() {
   Om_InitializeText();
   om.status &= ~OMS_FTN_FIRST;
   while (!Done && ErrType == 0) {
     // A run of plain characters straight from the buffer, as omGetIn hands them out.
     if (plainAhead()) {
+      if (plainRun()) continue;
       do plainText(InBuf[IRead++]);
       while (!Done && ErrType == 0 && plainAhead());
       continue;

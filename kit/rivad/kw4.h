@@ -4,6 +4,7 @@
 // callbacks themselves (tokv4.h) turn output-manager events into statements.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -200,6 +201,19 @@ inline void Kw4PutPlain(uint8_t byte) {
   kw4Body[kw4BodyLen++] = byte;
   om.lastOutChar = byte;
   ++kw.lineIndex;
+}
+// The leading plain bytes of a text that fit on the line and in the body's
+// buffer, written as Okw4WriteKwChar would write them one by one; the count.
+inline size_t Kw4PutPlainRun(const uint8_t* text, size_t length) {
+  if (!Kw4BodyHasRoom()) return 0;
+  size_t most = std::min({length, size_t(kKw4LineMax - kw.lineIndex), kKw4BodyMax - 1 - kw4BodyLen});
+  size_t n = 0;
+  while (n < most && kKw4Plain.plain[text[n]]) kw4Body[kw4BodyLen + n] = text[n], ++n;
+  if (n == 0) return 0;
+  kw4BodyLen += n;
+  kw.lineIndex += int(n);
+  om.lastOutChar = text[n - 1];
+  return n;
 }
 // One text byte, escaped and folded. Most are plain characters in the middle of a
 // line of the body: written and counted as they are, with or without escapes.

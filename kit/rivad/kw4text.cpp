@@ -239,6 +239,23 @@ void Tokv4::OmWriteTextChar(int byte) {
   WriteTextByte(byte);
 }
 
+size_t Tokv4::OmWriteTextRun(const uint8_t* text, size_t length) {
+  if (Kw4InGraphicText()) return 0;
+  size_t i = 0;
+  // As many bytes at once as fit on the line; the byte after them (an escape, a
+  // line end, a full buffer) on its own. A failed write stops the text there.
+  while (i < length && ErrType == 0) {
+    size_t n = kw.textOpen ? Kw4PutPlainRun(text + i, length - i) : 0;
+    if (n > 0) {
+      kw.textCount += int(n);
+      i += n;
+    } else {
+      WriteTextByte(text[i++]);
+    }
+  }
+  return i;
+}
+
 void Tokv4::OmWriteSpace() {
   OmWriteTextChar(' ');
   if (FamilyOf(om.currentFont) == 3) om.position += om.charUnit / 2;

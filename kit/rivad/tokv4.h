@@ -70,6 +70,7 @@ class Tokv4 : public OmCallbacks {
   int OmCharFmtEnd(OmCharFormat* definition, int atParaEnd) override;
   // Final: the writer's own calls of these, at every character, are direct.
   void OmWriteTextChar(int byte) final;
+  size_t OmWriteTextRun(const uint8_t* text, size_t length) override;
   void OmWriteVifExtChar(int byte, int variant) override;
   void OmWriteSpecialC(const char* name) override;
   void OmWriteSpecUni(int value) override;
