@@ -107,15 +107,25 @@ static inline void plainText(int c) {
 static bool plainRun() {
   const uint8_t* text = InBuf + IRead;
   size_t n = 0, most = size_t(ILimit - IRead);
-  const uint8_t align = om.tabAlign;
-  while (n < most && kPlain.plain[text[n]] && (align == 0 || text[n] != align)) ++n;
+  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+  const int32_t unit = advanceUnit;
+  uint32_t width = 0;  // the advances over the run, added up as advance() adds them
+  auto scan = [&](auto ends) {
+    for (; n < most && kPlain.plain[text[n]] && !ends(text[n]); ++n) width += uint32_t(int32_t(advanceWidths[text[n]]));
+  };
+  if (const uint8_t align = om.tabAlign) scan([align](uint8_t c) { return c == align; });
+  else scan([](uint8_t) { return false; });
   if (n == 0) return false;
   size_t taken = M().OmWriteTextRun(text, n);
   if (taken == 0) return false;
   IRead += long(taken);
-  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
   int32_t p0 = om.position;
-  for (size_t i = 0; i < taken; ++i) advance(advanceWidths[text[i]]);
+  if (taken == n && om.charUnit == unit) {
+    om.position = int32_t(uint32_t(om.position) + width);
+  } else {
+    if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+    for (size_t i = 0; i < taken; ++i) advance(advanceWidths[text[i]]);
+  }
   om.status |= OMS_TEXT;
   rightTabRule(p0);
   return true;
@@ -133,7 +143,7 @@ void Om_ProcessText() {
       continue;
     }
     int32_t p0 = om.position;
-    int c = omGetIn();
+    int c = IRead >= 0 && IRead < ILimit ? InBuf[IRead++] : omGetIn();  // as omGetIn hands it out
     if (c < 0) break;
     if (kPlain.plain[c]) {
       plainText(c);

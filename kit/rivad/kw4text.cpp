@@ -99,18 +99,18 @@ const Kw4SpecChar* Okw4txtSpecCharSearch(const char* name) {
 
 enum : int { A_BOLD = 1, A_ITALIC = 2, A_UNDER = 4, A_DUNDER = 8, A_STRIKE = 16, A_BAR = 32, A_UP = 64, A_DOWN = 128 };
 
+namespace {
+// Attribute bits by the font's attribute, underline and script codes (codes past
+// the tables have none).
+constexpr int kAttrBits[6] = {0, A_ITALIC, A_BOLD, A_BOLD | A_ITALIC, A_BOLD, 0};
+constexpr int kUnderlineBits[5] = {0, A_UNDER, A_DUNDER, A_UNDER, A_UNDER};
+constexpr int kScriptBits[8] = {0, A_UP, A_UP, A_DOWN, A_UP, A_DOWN, A_UP, A_DOWN};
+}  // namespace
+
 int Okw4FontAttrBits(const OmFont& f) {
-  int bits = 0;
-  switch (f.attribute) {
-    case 1: bits |= A_ITALIC; break;
-    case 2: case 4: bits |= A_BOLD; break;
-    case 3: bits |= A_BOLD | A_ITALIC; break;
-    default: break;
-  }
-  if (f.underline == 1 || f.underline == 3 || f.underline == 4) bits |= A_UNDER;
-  if (f.underline == 2) bits |= A_DUNDER;
-  if (f.script == 1 || f.script == 2 || f.script == 4 || f.script == 6) bits |= A_UP;
-  if (f.script == 3 || f.script == 5 || f.script == 7) bits |= A_DOWN;
+  int bits = f.attribute >= 0 && f.attribute < 6 ? kAttrBits[f.attribute] : 0;
+  if (f.underline < 5) bits |= kUnderlineBits[f.underline];
+  if (f.script < 8) bits |= kScriptBits[f.script];
   if (f.strikeOut != 0 && f.strikeOut != kOmUnset8) bits |= A_STRIKE;
   if (f.revisionBar != 0 && f.revisionBar != kOmUnset8) bits |= A_BAR;
   return bits;
