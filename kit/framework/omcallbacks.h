@@ -153,6 +153,12 @@ class OmCallbacks {
   // ---- Text, fonts, colours, links, autonumbers ---------------------------------
   // A text character 0x21 to 0x7E (and '-' for hyphens, '?' for unknown symbols).
   virtual void OmWriteTextChar(int byte) = 0;
+  // A run of such characters (the quote and the hyphen excepted) that the
+  // manager would pass to OmWriteTextChar one by one, with nothing else between
+  // them: the module may write a leading part of it at once, exactly as those
+  // calls would, and returns how many it wrote (0: none, the characters come one
+  // by one). Most of a document's text passes here.
+  virtual size_t OmWriteTextRun(const uint8_t*, size_t) { return 0; }
   // Text bytes 01, 02, 03, 04, 0B, 0C, 1D, 1F; variant for 04: 1 opening, 0 closing.
   virtual void OmWriteVifExtChar(int byte, int variant) = 0;
   // SPECIALC and named Unicode characters.

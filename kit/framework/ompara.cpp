@@ -455,10 +455,12 @@ void Om_ScanParaForTabs() {
       atStart = false;
       // The rest of the text up to the next record or paragraph end, straight
       // from the buffer where GetIn would hand it out byte by byte.
-      if (!Done && IRead >= 0) {
-        long at = IRead;
-        while (at < ILimit && InBuf[at] != 0 && InBuf[at] != VIF_PARAEND) ++at;
-        IRead = at;
+      if (!Done && IRead >= 0 && IRead < ILimit) {
+        const uint8_t* from = InBuf + IRead;
+        size_t n = size_t(ILimit - IRead);
+        if (const void* rec = memchr(from, 0, n)) n = size_t(static_cast<const uint8_t*>(rec) - from);
+        if (const void* end = memchr(from, VIF_PARAEND, n)) n = size_t(static_cast<const uint8_t*>(end) - from);
+        IRead += long(n);
       }
       continue;
     }

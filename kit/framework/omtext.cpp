@@ -77,24 +77,76 @@ static void processBS() {
 
 // Printable characters other than the quote and the hyphen: most of the text,
 // taken before the dispatch of Om_ProcessText, as its default case takes them.
-static bool plainChar(int c) { return c >= 0x21 && c <= 0x7E && c != '"' && c != '-'; }
+namespace {
+struct PlainChars {
+  bool plain[256] = {};
+  constexpr PlainChars() {
+    for (int c = 0x21; c <= 0x7E; ++c) plain[c] = c != '"' && c != '-';
+  }
+};
+constexpr PlainChars kPlain{};
+}  // namespace
+
+static bool plainAhead() { return IRead >= 0 && IRead < ILimit && kPlain.plain[InBuf[IRead]]; }
+
+// One plain character: written, the position advanced past it.
+static inline void plainText(int c) {
+  int32_t p0 = om.position;
+  if (om.tabAlign && c == om.tabAlign) Om_EndTab();
+  M().OmWriteTextChar(c);
+  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+  advance(advanceWidths[c]);
+  om.status |= OMS_TEXT;
+  rightTabRule(p0);
+}
+
+// The plain characters ahead in the buffer, up to the first that ends a tab's
+// alignment; the module takes what it can at once and the position advances over
+// it as it would character by character (a right tab field's text not at all).
+// False when the module took none.
+static bool plainRun() {
+  const uint8_t* text = InBuf + IRead;
+  size_t n = 0, most = size_t(ILimit - IRead);
+  if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+  const int32_t unit = advanceUnit;
+  uint32_t width = 0;  // the advances over the run, added up as advance() adds them
+  auto scan = [&](auto ends) {
+    for (; n < most && kPlain.plain[text[n]] && !ends(text[n]); ++n) width += uint32_t(int32_t(advanceWidths[text[n]]));
+  };
+  if (const uint8_t align = om.tabAlign) scan([align](uint8_t c) { return c == align; });
+  else scan([](uint8_t) { return false; });
+  if (n == 0) return false;
+  size_t taken = M().OmWriteTextRun(text, n);
+  if (taken == 0) return false;
+  IRead += long(taken);
+  int32_t p0 = om.position;
+  if (taken == n && om.charUnit == unit) {
+    om.position = int32_t(uint32_t(om.position) + width);
+  } else {
+    if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+    for (size_t i = 0; i < taken; ++i) advance(advanceWidths[text[i]]);
+  }
+  om.status |= OMS_TEXT;
+  rightTabRule(p0);
+  return true;
+}
 
 void Om_ProcessText() {
   Om_InitializeText();
   om.status &= ~OMS_FTN_FIRST;
   while (!Done && ErrType == 0) {
+    // A run of plain characters straight from the buffer, as omGetIn hands them out.
+    if (plainAhead()) {
+      if (plainRun()) continue;
+      do plainText(InBuf[IRead++]);
+      while (!Done && ErrType == 0 && plainAhead());
+      continue;
+    }
     int32_t p0 = om.position;
-    int c;
-    if (IRead >= 0 && IRead < ILimit && plainChar(InBuf[IRead]))
-      c = InBuf[IRead++];  // as omGetIn hands it out
-    else if ((c = omGetIn()) < 0)
-      break;
-    if (plainChar(c)) {
-      if (om.tabAlign && c == om.tabAlign) Om_EndTab();
-      M().OmWriteTextChar(c);
-      advanceChar(c);
-      om.status |= OMS_TEXT;
-      rightTabRule(p0);
+    int c = IRead >= 0 && IRead < ILimit ? InBuf[IRead++] : omGetIn();  // as omGetIn hands it out
+    if (c < 0) break;
+    if (kPlain.plain[c]) {
+      plainText(c);
       continue;
     }
     bool written = true;

@@ -25,6 +25,7 @@ int VdUnicodeOut = 0;
 namespace {
 
 int gUniWord = 0;  // Unicode handling word
+int controlUsed = kVifControlSize;  // bytes of Control that may be other than zero
 
 int argStart() { return CCode1 == VIF_EXTENDED ? 3 : 2; }
 
@@ -185,7 +186,6 @@ bool VifGroupNests(uint8_t code, bool extended) {
 }
 
 void GetControl() {
-  memset(Control, 0, sizeof Control);
   CCode2 = 0;
   uint8_t code = 0, n = 0;
   bool ok = recordByte(code) && recordByte(n);
@@ -193,13 +193,21 @@ void GetControl() {
   Control[1] = n;
   int start = 2;
   int m = n;
+  int end = 2;  // Control holds the record up to here, zeros after it
   if (ok && code == VIF_EXTENDED && n > 0) {
-    ok = recordByte(Control[2]);
-    CCode2 = Control[2];
-    start = 3;
+    uint8_t code2 = 0;
+    ok = recordByte(code2);
+    Control[2] = CCode2 = code2;
+    start = end = 3;
     m = n - 1;
   }
-  if (ok && m > 0) readArguments(Control + start, m);
+  if (ok && m > 0) end = start + readArguments(Control + start, m);
+  // Clearing only what the previous record left behind (and the first argument
+  // byte, which a reader may set for a record of its own) keeps a short record
+  // from paying for the whole array.
+  int used = std::max(controlUsed, 3);
+  if (used > end) memset(Control + end, 0, size_t(used - end));
+  controlUsed = end;
   setViews(Control + start, ok ? m : 0);
   if (code == VDUNICOD && n >= 1) PreProcessUC();
 }

@@ -4,6 +4,7 @@
 // callbacks themselves (tokv4.h) turn output-manager events into statements.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -182,15 +183,44 @@ void Okw4EndStmnt();
 void Okw4WriteLineEnd(int count, int mode);
 void Okw4WriteKwString(const char* text, size_t length);
 void Okw4WriteKwCharSlow(int byte);
+// The bytes a text writes as they are: printable ASCII other than the quote, the
+// backslash and the caret, which are escaped.
+struct Kw4PlainBytes {
+  bool plain[256] = {};
+  constexpr Kw4PlainBytes() {
+    for (int b = 32; b < 128; ++b) plain[b] = b != '"' && b != '\\' && b != '^';
+  }
+};
+inline constexpr Kw4PlainBytes kKw4Plain{};
+// True while a plain byte can go straight into the body's buffer on the current line.
+inline bool Kw4BodyHasRoom() {
+  return kw.lineIndex < kKw4LineMax && !kw.sink && om.channels.current == KW_CH_BODY && kw4BodyLen + 1 < kKw4BodyMax;
+}
+// A plain byte into the body's buffer, counted on the line (Kw4BodyHasRoom holds).
+inline void Kw4PutPlain(uint8_t byte) {
+  kw4Body[kw4BodyLen++] = byte;
+  om.lastOutChar = byte;
+  ++kw.lineIndex;
+}
+// The leading plain bytes of a text that fit on the line and in the body's
+// buffer, written as Okw4WriteKwChar would write them one by one; the count.
+inline size_t Kw4PutPlainRun(const uint8_t* text, size_t length) {
+  if (!Kw4BodyHasRoom()) return 0;
+  size_t most = std::min({length, size_t(kKw4LineMax - kw.lineIndex), kKw4BodyMax - 1 - kw4BodyLen});
+  size_t n = 0;
+  while (n < most && kKw4Plain.plain[text[n]]) kw4Body[kw4BodyLen + n] = text[n], ++n;
+  if (n == 0) return 0;
+  kw4BodyLen += n;
+  kw.lineIndex += int(n);
+  om.lastOutChar = text[n - 1];
+  return n;
+}
 // One text byte, escaped and folded. Most are plain characters in the middle of a
 // line of the body: written and counted as they are, with or without escapes.
 inline void Okw4WriteKwChar(int byte) {
   byte &= 0xFF;
-  if (byte >= 32 && byte < 128 && byte != '"' && byte != '\\' && byte != '^' && kw.lineIndex + 1 <= kKw4LineMax &&
-      !kw.sink && om.channels.current == KW_CH_BODY && kw4BodyLen + 1 < kKw4BodyMax) {
-    kw4Body[kw4BodyLen++] = static_cast<uint8_t>(byte);
-    om.lastOutChar = static_cast<uint8_t>(byte);
-    ++kw.lineIndex;
+  if (kKw4Plain.plain[byte] && Kw4BodyHasRoom()) {
+    Kw4PutPlain(static_cast<uint8_t>(byte));
     return;
   }
   Okw4WriteKwCharSlow(byte);

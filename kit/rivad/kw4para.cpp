@@ -533,7 +533,6 @@ void Tokv4::OmColumnBreak(int flag) {
   if (flag == 1 && om.columns.active) Okw4WriteStmnt(KW_COLUMN_BREAK);
 }
 
-void Tokv4::OmWriteSoftRtn() { OmWriteSpace(); }
 long Tokv4::OmGetFtnLeftMarg() { return 600; }
 
 void Tokv4::OmSaveState(int fresh) {

@@ -109,24 +109,33 @@ void Okw4WriteKwCharSlow(int byte) {
   ++kw.lineIndex;
 }
 
+// The leading bytes of a property text up to a NUL that fit on the line and in
+// the body's buffer, written as they are; the count.
+static size_t putRawRun(const char* text, size_t length) {
+  if (!Kw4BodyHasRoom()) return 0;
+  size_t n = std::min({length, size_t(kKw4LineMax - kw.lineIndex), kKw4BodyMax - 1 - kw4BodyLen});
+  if (const void* nul = memchr(text, 0, n)) n = size_t(static_cast<const char*>(nul) - text);
+  if (n == 0) return 0;
+  memcpy(kw4Body + kw4BodyLen, text, n);
+  kw4BodyLen += n;
+  kw.lineIndex += int(n);
+  om.lastOutChar = static_cast<uint8_t>(text[n - 1]);
+  return n;
+}
+
 void Okw4WriteKwString(const char* text, size_t length) {
   if (!text) return;
-  size_t i = 0;
-  // A run of plain characters that fits on the line goes to the body's buffer
-  // at once, as Okw4WriteKwChar would write them one by one.
-  if (!kw.sink && om.channels.current == KW_CH_BODY) {
-    size_t len = kw4BodyLen;
-    int line = kw.lineIndex;
-    for (; i < length && line + 1 <= kKw4LineMax && len + 1 < kKw4BodyMax; ++i, ++line) {
-      uint8_t b = static_cast<uint8_t>(text[i]);
-      if (b < 32 || b >= 128 || b == '"' || b == '\\' || b == '^') break;
-      kw4Body[len++] = b;
-    }
-    if (i > 0) om.lastOutChar = static_cast<uint8_t>(text[i - 1]);
-    kw4BodyLen = len;
-    kw.lineIndex = line;
+  // Inside a statement's properties bytes are written as they are, in text the
+  // plain ones are: what fits on the line goes to the body's buffer at once, as
+  // Okw4WriteKwChar would write it byte by byte, and the byte that stops it (a
+  // line end, an escape, a full buffer, another channel) goes through
+  // Okw4WriteKwChar.
+  const bool raw = kw.inTextProps || kw.inParaProps || kw.inSectionProps;
+  for (size_t i = 0; i < length && text[i];) {
+    i += raw ? putRawRun(text + i, length - i)
+             : Kw4PutPlainRun(reinterpret_cast<const uint8_t*>(text) + i, length - i);
+    if (i < length && text[i]) Okw4WriteKwChar(static_cast<unsigned char>(text[i++]));
   }
-  for (; i < length && text[i]; ++i) Okw4WriteKwChar(static_cast<unsigned char>(text[i]));
 }
 
 void Okw4StartStmnt(int number) {

@@ -3,6 +3,7 @@
 // style, and the characters that arrive by name, as extended stream bytes or as
 // symbol-font Unicode codes (each written as a run in its symbol font).
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "kw4.h"
@@ -98,18 +99,18 @@ const Kw4SpecChar* Okw4txtSpecCharSearch(const char* name) {
 
 enum : int { A_BOLD = 1, A_ITALIC = 2, A_UNDER = 4, A_DUNDER = 8, A_STRIKE = 16, A_BAR = 32, A_UP = 64, A_DOWN = 128 };
 
+namespace {
+// Attribute bits by the font's attribute, underline and script codes (codes past
+// the tables have none).
+constexpr int kAttrBits[6] = {0, A_ITALIC, A_BOLD, A_BOLD | A_ITALIC, A_BOLD, 0};
+constexpr int kUnderlineBits[5] = {0, A_UNDER, A_DUNDER, A_UNDER, A_UNDER};
+constexpr int kScriptBits[8] = {0, A_UP, A_UP, A_DOWN, A_UP, A_DOWN, A_UP, A_DOWN};
+}  // namespace
+
 int Okw4FontAttrBits(const OmFont& f) {
-  int bits = 0;
-  switch (f.attribute) {
-    case 1: bits |= A_ITALIC; break;
-    case 2: case 4: bits |= A_BOLD; break;
-    case 3: bits |= A_BOLD | A_ITALIC; break;
-    default: break;
-  }
-  if (f.underline == 1 || f.underline == 3 || f.underline == 4) bits |= A_UNDER;
-  if (f.underline == 2) bits |= A_DUNDER;
-  if (f.script == 1 || f.script == 2 || f.script == 4 || f.script == 6) bits |= A_UP;
-  if (f.script == 3 || f.script == 5 || f.script == 7) bits |= A_DOWN;
+  int bits = f.attribute >= 0 && f.attribute < 6 ? kAttrBits[f.attribute] : 0;
+  if (f.underline < 5) bits |= kUnderlineBits[f.underline];
+  if (f.script < 8) bits |= kScriptBits[f.script];
   if (f.strikeOut != 0 && f.strikeOut != kOmUnset8) bits |= A_STRIKE;
   if (f.revisionBar != 0 && f.revisionBar != kOmUnset8) bits |= A_BAR;
   return bits;
@@ -155,7 +156,11 @@ static void AddNameItem(const char* key, const char* name) {
 void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced) {
   const char* face = Okw4FaceName(font);
   if (forced || strcmp(face, Okw4FaceName(base)) != 0) AddNameItem("face:\"", face);
-  if (forced || font.size != base.size) Okw4AddItem(Kw4Format("size:%d", font.size));
+  if (forced || font.size != base.size) {
+    char item[24] = "size:";
+    char* end = std::to_chars(item + 5, item + sizeof item, font.size).ptr;
+    Okw4AddToStmnt(1, item, size_t(end - item));
+  }
   if (forced || !SameColour(font, base)) {
     uint8_t rgb[3] = {font.colour[0], font.colour[1], font.colour[2]};
     AddNameItem("color:\"", Okw4ColorName(rgb));
@@ -207,10 +212,22 @@ void Okw4InitTextStmnt() {
   kw.textCount = 0;
 }
 
-static void WriteTextByte(int byte) {
+static void WriteTextByteSlow(int byte) {
   if (!kw.textOpen) Okw4StartTextStmnt();
   Okw4WriteKwChar(byte);
   ++kw.textCount;
+}
+
+// Nearly every text byte is a plain one inside an open text statement: it goes
+// straight to the body's buffer without a call.
+static inline void WriteTextByte(int byte) {
+  uint8_t b = static_cast<uint8_t>(byte);
+  if (kw.textOpen && kKw4Plain.plain[b] && Kw4BodyHasRoom()) {
+    Kw4PutPlain(b);
+    ++kw.textCount;
+    return;
+  }
+  WriteTextByteSlow(byte);
 }
 
 void Tokv4::OmWriteTextChar(int byte) {
@@ -222,10 +239,29 @@ void Tokv4::OmWriteTextChar(int byte) {
   WriteTextByte(byte);
 }
 
+size_t Tokv4::OmWriteTextRun(const uint8_t* text, size_t length) {
+  if (Kw4InGraphicText()) return 0;
+  size_t i = 0;
+  // As many bytes at once as fit on the line; the byte after them (an escape, a
+  // line end, a full buffer) on its own. A failed write stops the text there.
+  while (i < length && ErrType == 0) {
+    size_t n = kw.textOpen ? Kw4PutPlainRun(text + i, length - i) : 0;
+    if (n > 0) {
+      kw.textCount += int(n);
+      i += n;
+    } else {
+      WriteTextByte(text[i++]);
+    }
+  }
+  return i;
+}
+
 void Tokv4::OmWriteSpace() {
   OmWriteTextChar(' ');
   if (FamilyOf(om.currentFont) == 3) om.position += om.charUnit / 2;
 }
+
+void Tokv4::OmWriteSoftRtn() { OmWriteSpace(); }
 
 // Writes one character as a run of its own in a symbol font (or in Times when
 // symbolFont is -1), the font being restored afterwards.

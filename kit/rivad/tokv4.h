@@ -68,12 +68,14 @@ class Tokv4 : public OmCallbacks {
   void OmApplyCharFormat(OmCharFormat* definition) override;
   void OmCharFmtStart(OmCharFormat* definition) override;
   int OmCharFmtEnd(OmCharFormat* definition, int atParaEnd) override;
-  void OmWriteTextChar(int byte) override;
+  // Final: the writer's own calls of these, at every character, are direct.
+  void OmWriteTextChar(int byte) final;
+  size_t OmWriteTextRun(const uint8_t* text, size_t length) override;
   void OmWriteVifExtChar(int byte, int variant) override;
   void OmWriteSpecialC(const char* name) override;
   void OmWriteSpecUni(int value) override;
-  void OmWriteSpace() override;
-  void OmWriteSoftRtn() override;
+  void OmWriteSpace() final;
+  void OmWriteSoftRtn() final;
   void OmFontSize(int value) override;
   int OmSetFontAttr(int value, int code) override;
   void OmStartFontAttr(int value, int code) override;

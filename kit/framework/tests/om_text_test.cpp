@@ -127,6 +127,44 @@ TEST(OmTabs, LeadingBackspacesSnapTheFirstLineToAStop) {
   EXPECT_EQ(rec.count("OmWriteIndent(3,1000)"), 1);
 }
 
+// A module that takes text in runs of at most `most` characters, writing each
+// as the characters one by one would be written.
+class RunTaker : public OmRecorder {
+ public:
+  explicit RunTaker(size_t most) : most(most) {}
+  size_t most;
+  size_t OmWriteTextRun(const uint8_t* text, size_t n) override {
+    n = std::min(n, most);
+    for (size_t i = 0; i < n; ++i) OmWriteTextChar(text[i]);
+    return n;
+  }
+};
+
+// Runs of text leave the calls and the positions that single characters leave:
+// soft line ends fall where the width of the text puts them, a decimal tab's
+// alignment character ends its field inside a run, and a right tab's text does
+// not move the position.
+TEST(OmText, RunsOfTextGiveWhatCharactersGive) {
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "Wide words, well-spaced \"quoted\" ^caret~ ";
+  Vif wrapped = doc(), decimal = doc(), right = doc();
+  wrapped.t(words + "\r");
+  decimal.t("a").i2(TABDECIM, 3000).t("1234.56 x").i2(TABDECIM, 5000).t("7.5\r");
+  right.b1(TABDEF, 1).b1(TABCLR, 0).i2(TABRIGHT, 3000).b1(TABDEF, 0).t("a").i2(TABRIGHT, 3000).t("wide text");
+  for (const Vif* v : {&wrapped, &decimal, &right}) {
+    OmRecorder one;
+    ASSERT_EQ(runOm(v->b, one), 0);
+    const int32_t position = om.position;
+    for (size_t most : {size_t(1), size_t(3), size_t(1000)}) {
+      SCOPED_TRACE(most);
+      RunTaker runs(most);
+      ASSERT_EQ(runOm(v->b, runs), 0);
+      EXPECT_EQ(runs.log, one.log);
+      EXPECT_EQ(om.position, position);
+    }
+  }
+}
+
 TEST(OmText, QuotesAlternateExceptAfterADigit) {
   OmRecorder rec;
   Vif v = doc();

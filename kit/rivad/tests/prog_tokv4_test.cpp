@@ -621,6 +621,34 @@ TEST(Graphics, PropertiesAfterAPositionedFrameStartTheNextParagraph) {
   EXPECT_NE(doc.find("<T \"moreafter\" >\n<P \"kvNormal\" >"), std::string::npos) << doc;
 }
 
+// The writer taking the manager's runs of text writes what it writes when it
+// is given the characters one by one: escapes, line folds and the runs' fonts.
+struct CharByChar : Tokv4 {
+  size_t OmWriteTextRun(const uint8_t*, size_t) override { return 0; }
+};
+
+TEST(Text, RunsOfTextAreWrittenAsTheirCharacters) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += "words back\\slash^caret ";
+    if (i % 10 == 9) text += vifByte(0x10, 2) + "bold" + vifByte(0x10, 0) + " tail-end ";
+  }
+  const std::string s = head() + kPara + text + "\r" + kPara + std::string(300, 'x') + "\r";
+  // Apart from the date and the target's path, which differ from run to run.
+  auto stable = [](std::string doc) {
+    for (const char* name : {"CreationDate$", "PathName$"}) {
+      size_t at = doc.find(name);
+      if (at != std::string::npos) doc.erase(at, doc.find('\n', at) - at);
+    }
+    return doc;
+  };
+  Tokv4 runs;
+  CharByChar single;
+  const std::string doc = stable(runInProcess(runs, s));
+  EXPECT_EQ(doc, stable(runInProcess(single, s)));
+  EXPECT_NE(doc.find("back\\\\slash^^caret"), std::string::npos) << doc;
+}
+
 // The look-ahead for the last row steps over Unicode runs: the characters 8A00
 // and 0101 in the last row's text hold the bytes of a row start (00 8A 01 01).
 TEST(Tables, UnicodeRunInTheLastRowIsNoRowStart) {
