@@ -97,22 +97,37 @@ void takeRun(int& n, const bool* plain) {
   const char* line = r.lineBuf.data();
   int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
 #ifdef __SSE2__
-  // The text of a quoted string is most of a document: 16 characters at a time
-  // while none of them is one of the four that end or escape it.
+  int lastBlock = int(r.lineBuf.size()) - 16;
+  // The text of a quoted string is most of a document: 16 characters at a time, as
+  // far as whole blocks lie inside the line area, up to the first of the four that
+  // end or escape it.
   if (plain == kPlain.inQuote) {
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), newline = _mm_set1_epi8('\n'),
                   cr = _mm_set1_epi8('\r');
-    for (; k + 16 <= end; k += 16) {
+    for (; k < end && k <= lastBlock; k += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
       __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                                      _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, cr)));
-      if (_mm_movemask_epi8(special)) break;
+      if (int ends = _mm_movemask_epi8(special)) {
+        k += __builtin_ctz(unsigned(ends));
+        break;
+      }
     }
+    if (k > end) k = end;
   }
 #endif
   while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
-  memcpy(r.tokenBuf.data() + n, line + from, size_t(k - from));
-  n += k - from;
+  size_t length = size_t(k - from);
+#ifdef __SSE2__
+  // A short run (a keyword, a number) goes across as one block when both areas
+  // hold the whole block.
+  if (length <= 16 && from <= lastBlock && size_t(n) + 16 <= r.tokenBuf.size()) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.tokenBuf.data() + n),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from)));
+  } else
+#endif
+    memcpy(r.tokenBuf.data() + n, line + from, length);
+  n += int(length);
   r.linePos = k;
 }
 
@@ -204,6 +219,27 @@ void collect(WPX* wp, bool wide) {
     }
     appendChar(n, char(c), wp);
     takeRun(n, quote ? kPlain.inQuote : wide ? kPlain.wideWord : kPlain.word);
+    if (quote || r.linePos >= r.lineLen) continue;
+    // What ends a word mid-line ends the token at once, as the loop would find.
+    switch (char next = r.lineBuf[size_t(r.linePos)]) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        ++r.linePos;
+        goto done;
+      case '#':
+        if (wide) continue;
+        [[fallthrough]];
+      case ':':
+      case '<':
+      case '>':
+        ++r.linePos;
+        r.heldChar = next;
+        goto done;
+      default:
+        continue;
+    }
   }
 done:
   buf[n] = 0;
@@ -305,6 +341,30 @@ int wpKeywordCode(const char* text, size_t length) {
   return WP_TOK_UNKNOWN;
 }
 
+namespace {
+// A token that starts as a number: its code, its value kept in the reader record.
+// Kept out of getTok, whose other tokens are words and strings.
+[[gnu::noinline]] int numberToken(WPX* wp, const char* t, bool lenient) {
+  WpReadState& r = WPREAD;
+  if (r.lineNo == 1) {
+    if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
+    if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
+  }
+  if (strchr(t, '.')) {
+    r.floatValue = decimalValue(t);
+    return WP_TOK_FLOAT;
+  }
+  long long v = leadingInteger(t);
+  if (v == 0 && strcmp(t, "0") != 0) {
+    if (lenient) return WP_TOK_UNKNOWN;
+    wpReadError(wp, XLT("Improperly formed number"));
+  }
+  // Every integer of the format fits 32 bits; a longer one is held at the limit.
+  r.intValue = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+  return WP_TOK_INT;
+}
+}  // namespace
+
 int getTok(WPX* wp) {
   WpReadState& r = WPREAD;
   bool lenient = r.lenientNumber;
@@ -325,22 +385,7 @@ int getTok(WPX* wp) {
     }
     return r.tokenCode;
   }
-  if (r.lineNo == 1) {
-    if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
-    if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
-  }
-  if (strchr(t, '.')) {
-    r.floatValue = decimalValue(t);
-    return WP_TOK_FLOAT;
-  }
-  long long v = leadingInteger(t);
-  if (v == 0 && strcmp(t, "0") != 0) {
-    if (lenient) return WP_TOK_UNKNOWN;
-    wpReadError(wp, XLT("Improperly formed number"));
-  }
-  // Every integer of the format fits 32 bits; a longer one is held at the limit.
-  r.intValue = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
-  return WP_TOK_INT;
+  return numberToken(wp, t, lenient);
 }
 
 void unGetTok() { WPREAD.pushedBack = true; }
