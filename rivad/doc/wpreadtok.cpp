@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
@@ -34,6 +35,24 @@ bool WpTokHashTableInited = false;
 // The bucket of a word: WpStrHashVal of it, from its known length.
 unsigned bucketOf(const char* text, size_t length) {
   return unsigned(WpBufHashVal(nullptr, text, length)) % WP_TOK_BUCKETS;
+}
+
+// Whether n bytes at a and b are the same. Words are short: up to 16 bytes they
+// are compared as two overlapping words of the widest size that fits.
+bool sameBytes(const char* a, const char* b, size_t n) {
+  auto same = [a, b, n](auto word) {
+    decltype(word) x, y, u, v;
+    memcpy(&x, a, sizeof x);
+    memcpy(&y, b, sizeof y);
+    memcpy(&u, a + n - sizeof u, sizeof u);
+    memcpy(&v, b + n - sizeof v, sizeof v);
+    return x == y && u == v;
+  };
+  if (n > 16) return memcmp(a, b, n) == 0;
+  if (n >= 8) return same(uint64_t{});
+  if (n >= 4) return same(uint32_t{});
+  if (n >= 2) return same(uint16_t{});
+  return n == 0 || a[0] == b[0];
 }
 
 void addKeyword(const char* keyword, int code) {
@@ -92,7 +111,7 @@ constexpr PlainChars kPlain = plainChars();
 // Takes the run of plain characters that follows on the current line straight into
 // the token, as many as fit before the token is too long (the next character then
 // fails as it would one at a time).
-void takeRun(int& n, const bool* plain) {
+[[gnu::always_inline]] inline void takeRun(int& n, const bool* plain) {
   WpReadState& r = WPREAD;
   const char* line = r.lineBuf.data();
   int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
@@ -148,6 +167,21 @@ void collect(WPX* wp, bool wide) {
   int n = 0;
   bool quote = false, escape = false;
   int depth = 0;
+  // Inside a line (past its first character, where a star line is told) the blanks
+  // before a token and a token of one character need none of the loop's checks.
+  for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
+    char c = line[r.linePos];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++r.linePos;
+      continue;
+    }
+    if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
+      ++r.linePos;
+      buf[n++] = c;
+      goto done;
+    }
+    break;
+  }
   for (;;) {
     int c = wpNextChar(wp);
     if (c < 0) break;
@@ -285,7 +319,9 @@ long long leadingInteger(const char* t) {
 
 }  // namespace
 
-const char* oldGetTok(WPX* wp) {
+namespace {
+// The token pushed back, else the next one collected.
+[[gnu::always_inline]] inline const char* nextToken(WPX* wp) {
   WpReadState& r = WPREAD;
   if (r.pushedBack) {
     r.pushedBack = false;
@@ -294,6 +330,9 @@ const char* oldGetTok(WPX* wp) {
   collect(wp, false);
   return r.tokenBuf.data();
 }
+}  // namespace
+
+const char* oldGetTok(WPX* wp) { return nextToken(wp); }
 
 void WpInitTokHashTable(WPX*) {
   if (WpTokHashTableInited) return;
@@ -332,9 +371,9 @@ int wpKeywordCode(const char* text, size_t length) {
     return (n * 131 + t[0] * 31 + t[n - 1] * 7 + t[n / 2]) & 1023;
   };
   const TokHashNode*& slot = recent[at(reinterpret_cast<const unsigned char*>(text), length)];
-  if (slot && slot->length == length && memcmp(slot->keyword, text, length) == 0) return slot->code;
+  if (slot && slot->length == length && sameBytes(slot->keyword, text, length)) return slot->code;
   for (TokHashNode* n = WpTokHashTable[bucketOf(text, length)]; n; n = n->next)
-    if (n->length == length && memcmp(n->keyword, text, length) == 0) {
+    if (n->length == length && sameBytes(n->keyword, text, length)) {
       slot = n;
       return n->code;
     }
@@ -369,7 +408,7 @@ int getTok(WPX* wp) {
   WpReadState& r = WPREAD;
   bool lenient = r.lenientNumber;
   r.lenientNumber = false;
-  const char* t = oldGetTok(wp);
+  const char* t = nextToken(wp);
   r.lastToken = t;
   if (!t[0] && r.lineNo == 0) return WP_TOK_EOF;
   if (t[0] == '"') {
@@ -447,9 +486,20 @@ const char* getStrTok(WPX* wp) {
 }
 
 void getWideStrTok(WPX* wp, std::string* out) {
-  GetWideTok(wp, out);
-  if (out->empty() || (*out)[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
-  out->erase(0, 1);
+  WpReadState& r = WPREAD;
+  const char* t = nullptr;
+  size_t length = 0;
+  if (r.pushedBack) {
+    r.pushedBack = false;
+    t = r.lastToken;
+    length = strlen(t);
+  } else {
+    collect(wp, true);
+    t = r.tokenBuf.data();
+    length = size_t(r.tokenLen);
+  }
+  if (!length || t[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
+  out->assign(t + 1, length - 1);
 }
 
 void wpHandleUnknownToken(WPX* wp, const char* message) {

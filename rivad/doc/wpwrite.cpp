@@ -142,11 +142,19 @@ void num(std::string& s, long v) {
   char digits[24];
   s.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
 }
-// keyword ":" value
+// keyword ":" value, put together first: the items of a statement are many and short.
 void item(std::string& s, const char* k, long v) {
-  s += k;
-  s += ':';
-  num(s, v);
+  char text[64];
+  size_t n = strlen(k);
+  if (n + 1 + 20 > sizeof text) {
+    s += k;
+    s += ':';
+    num(s, v);
+    return;
+  }
+  memcpy(text, k, n);
+  text[n++] = ':';
+  s.append(text, size_t(std::to_chars(text + n, text + sizeof text, v).ptr - text));
 }
 
 // The texts of pieces written, kept with their room for the next pieces: a save
@@ -184,24 +192,37 @@ void putTerminated(WpOutput* out, const char* text, size_t length) {
   int n = NormalizeOut(text, buf.data(), int(buf.size()), &wpFileInfo.encoding);
   const char* p = buf.data();
   const char* end = p + n;
-  while (p < end) {
-    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-    size_t len = size_t((nl ? nl : end) - p);
-    size_t room = size_t(79 - outLineLength);
-    if (room < len) {
-      physical(out, p, room);
-      physical(out, "\\\n ", 3);
-      outLineLength = 1;
-      p += room;
-    } else if (nl) {
-      physical(out, p, len + 1);
-      outLineLength = 0;
-      p += len + 1;
-    } else {
-      physical(out, p, len);
-      outLineLength += int(len);
-      p += len;
+  auto fold = [&](auto put) {
+    while (p < end) {
+      const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+      size_t len = size_t((nl ? nl : end) - p);
+      size_t room = size_t(79 - outLineLength);
+      if (room < len) {
+        put(p, room);
+        put("\\\n ", 3);
+        outLineLength = 1;
+        p += room;
+      } else if (nl) {
+        put(p, len + 1);
+        outLineLength = 0;
+        p += len + 1;
+      } else {
+        put(p, len);
+        outLineLength += int(len);
+        p += len;
+      }
     }
+  };
+  if (out->kind == 0 && out->memory && !gLineMapOwner) {
+    // A stream gathered in memory, with no line map to keep, takes the lines
+    // straight into its piece.
+    std::string& gathered = *out->memory;
+    size_t before = gathered.size();
+    fold([&gathered](const char* s, size_t k) { gathered.append(s, k); });
+    TotalOutputByteCount += long(gathered.size() - before);
+    if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
+  } else {
+    fold([out](const char* s, size_t k) { physical(out, s, k); });
   }
 }
 }  // namespace
