@@ -197,7 +197,14 @@ void EdInitPooledAttrs(WPX* wp) {
 WpAttrsHeader* EdCreatePooledAttrs(WPX* wp, int kind) {
   size_t size = fixedSize(kind);
   if (!size) return nullptr;
-  auto* rec = static_cast<WpAttrsHeader*>(TaskCalloc(wp->task, 1, size));
+  WpAttrsHeader* rec = nullptr;
+  if (WpPools* pools = wp->pools; pools && pools->spare[kind]) {
+    rec = pools->spare[kind];
+    pools->spare[kind] = nullptr;
+    std::memset(rec, 0, size);
+  } else {
+    rec = static_cast<WpAttrsHeader*>(TaskCalloc(wp->task, 1, size));
+  }
   rec->kind = uint16_t(kind);
   if (kind == ED_PARAGRAPH) {
     reinterpret_cast<WpParaRec*>(rec)->styleName = WpGetTopStyleName(wp);
@@ -228,22 +235,37 @@ WpAttrsHeader* EdAddPooledAttrs(WPX* wp, WpAttrsHeader* rec) {
   if (!rec) return nullptr;
   if (rec->poolFlags & WP_POOLED) return rec;
   if (!wp->pools || rec->kind >= WP_POOL_SLOTS || !wp->pools->slots[rec->kind]) return rec;
+  WpPools* pools = wp->pools;
+  int kind = rec->kind;
   rec->poolFlags |= WP_POOLED;
   size_t size = EdPooledAttrsSize(wp, rec);
-  WpPoolNode*& head = wp->pools->slots[rec->kind][WpBufHashVal(wp, rec, size)];
-  for (WpPoolNode* n = head; n; n = n->next) {
-    // Sizes are compared first so that a record with fewer tab stops is never read
-    // past its end.
-    if (EdPooledAttrsSize(wp, n->record) == size && WpSameBufQuick(wp, n->record, rec, size)) {
-      TaskFree(wp->task, rec);
-      return n->record;
-    }
-  }
+  // Sizes are compared first so that a record with fewer tab stops is never read
+  // past its end. Pooled records differ in their bytes, so a recent record equal
+  // to this one is the one the hash would find.
+  auto same = [&](const WpAttrsHeader* kept) {
+    return EdPooledAttrsSize(wp, kept) == size && WpSameBufQuick(wp, kept, rec, size);
+  };
+  auto duplicate = [&](WpAttrsHeader* kept) {
+    if (pools->spare[kind]) TaskFree(wp->task, pools->spare[kind]);
+    pools->spare[kind] = rec;
+    return kept;
+  };
+  WpAttrsHeader** recent = pools->recent[kind];
+  for (int i = 0; i < WP_POOL_RECENT; ++i)
+    if (recent[i] && same(recent[i])) return duplicate(recent[i]);
+  auto remember = [&](WpAttrsHeader* kept) {
+    recent[pools->nextRecent[kind]] = kept;
+    pools->nextRecent[kind] = (pools->nextRecent[kind] + 1) % WP_POOL_RECENT;
+    return kept;
+  };
+  WpPoolNode*& head = pools->slots[kind][WpBufHashVal(wp, rec, size)];
+  for (WpPoolNode* n = head; n; n = n->next)
+    if (same(n->record)) return remember(duplicate(n->record));
   auto* node = static_cast<WpPoolNode*>(TaskAlloc(wp->task, sizeof(WpPoolNode)));
   node->record = rec;
   node->next = head;
   head = node;
-  return rec;
+  return remember(rec);
 }
 
 WpAttrsHeader* EdCopyPooledAttrs(WPX* wp, WpAttrsHeader* rec) {
@@ -295,6 +317,7 @@ void dismantlePools(WPX* wp, Fn fn) {
       }
     }
     TaskFree(wp->task, buckets);
+    TaskFree(wp->task, pools->spare[k]);
   }
   TaskFree(wp->task, pools);
   wp->pools = nullptr;

@@ -12,8 +12,15 @@ struct WpPoolNode {
   WpPoolNode* next;
   WpAttrsHeader* record;
 };
+constexpr int WP_POOL_RECENT = 4;
 struct WpPools {
   WpPoolNode** slots[WP_POOL_SLOTS];  // bucket arrays for kinds 1, 2, 3, 9, 10
+  // Per kind: the records pooled or found last, tried before the hash (a document
+  // repeats a few records bead after bead), the next of them to replace, and a
+  // record given back as a duplicate, kept for the next record to be created.
+  WpAttrsHeader* recent[WP_POOL_SLOTS][WP_POOL_RECENT];
+  int nextRecent[WP_POOL_SLOTS];
+  WpAttrsHeader* spare[WP_POOL_SLOTS];
 };
 
 void EdInitPooledAttrs(WPX* wp);

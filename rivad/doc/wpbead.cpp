@@ -81,7 +81,10 @@ void rawFree(WPX* wp, EdBead* bead) {
 void numberBead(WPX* wp, EdBead* bead) { bead->beadNum = wp->nextBeadNum++; }
 
 EdTextBead* allocTextOfLength(WPX* wp, const char* text, size_t len) {
-  auto* b = static_cast<EdTextBead*>(rawAlloc(wp, ED_TEXT, sizeof(EdTextBead) + len + 1));
+  // The text and its terminator are written over at once: only the fixed part
+  // is cleared.
+  auto* b = static_cast<EdTextBead*>(TaskAlloc(wp->task, sizeof(EdTextBead) + len + 1));
+  std::memset(static_cast<void*>(b), 0, sizeof(EdTextBead));
   b->beadClass = ED_TEXT;
   numberBead(wp, b);
   std::memcpy(EdBeadText(b), text, len);

@@ -26,12 +26,22 @@ struct FlagItem {
   uint32_t maskBit;
 };
 
-template <size_t N>
-const FlagItem* findFlag(const FlagItem (&items)[N], int code) {
-  for (const FlagItem& f : items)
-    if (f.code == code) return &f;
-  return nullptr;
-}
+// The flag items of a group by keyword code, the first item of a code where two
+// share it: each token an item reader takes is looked up here.
+class FlagIndex {
+ public:
+  template <size_t N>
+  explicit FlagIndex(const FlagItem (&items)[N]) {
+    for (const FlagItem& f : items)
+      if (f.code >= 0 && f.code <= WP_LAST_TOK_CODE && !byCode_[f.code]) byCode_[f.code] = &f;
+  }
+  const FlagItem* find(int code) const {
+    return code >= 0 && code <= WP_LAST_TOK_CODE ? byCode_[code] : nullptr;
+  }
+
+ private:
+  const FlagItem* byCode_[WP_LAST_TOK_CODE + 1] = {};
+};
 
 struct TextKeys {
   FlagItem flags[22];
@@ -76,6 +86,7 @@ const char* WpReadColor(WPX* wp) { return WpColorName(wp, getStrTok(wp)); }
 
 bool wpReadAttrs(uint16_t* mask, WpTextAttrs* a, WPX* wp) {
   const TextKeys& k = textKeys();
+  static const FlagIndex flags(k.flags);
   static NotMine notMine;
   bool any = false;
   for (;;) {
@@ -85,7 +96,7 @@ bool wpReadAttrs(uint16_t* mask, WpTextAttrs* a, WPX* wp) {
       unGetTok();
       return any;
     }
-    if (const FlagItem* f = c > 2 ? findFlag(k.flags, c) : nullptr) {
+    if (const FlagItem* f = c > 2 ? flags.find(c) : nullptr) {
       a->textFlags = uint16_t((a->textFlags & ~f->field) | f->value);
       *mask |= uint16_t(1u << f->maskBit);
     } else if (c == k.position) {
@@ -227,12 +238,13 @@ bool wpReadParaAttrs(uint32_t* pm, WpParaAttrs* p, uint32_t* bm, WpBorderAttrs* 
   const int version = fileVersion();
   bool any = false;
   bool valueAsLength = false, countHeightSeen = false, mode2Seen = false;
+  static const FlagIndex flags(k.flags);
   static NotMine notMine;
   for (;;) {
     int c = getTok(wp);
     if (c == WP_TOK_UNKNOWN) { wpHandleUnknownToken(wp, nullptr); continue; }
     if (c <= 2 || notMine.has(c)) { unGetTok(); break; }
-    if (const FlagItem* fl = findFlag(k.flags, c)) {
+    if (const FlagItem* fl = flags.find(c)) {
       p->paraFlags = uint16_t((p->paraFlags & ~fl->field) | fl->value);
       *pm |= 1u << fl->maskBit;
     } else if (int i = indexOf(k.lengths, c); i >= 0) {

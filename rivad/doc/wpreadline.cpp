@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "errcodes.h"
 #include "wpreadint.h"
@@ -75,6 +78,29 @@ int rawLine(WPX* wp, char* out, int room) {
   }
 }
 
+// Whether the first n bytes hold a NUL, a caret or a carriage return, which call
+// for a check or a step of their own; most lines hold none of them.
+bool holdsRareByte(const char* p, size_t n) {
+  size_t k = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), caret = _mm_set1_epi8('^'), cr = _mm_set1_epi8('\r');
+  auto holds = [&](size_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    __m128i rare = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_or_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpeq_epi8(v, cr)));
+    return _mm_movemask_epi8(rare) != 0;
+  };
+  if (n >= 16) {
+    // The last block overlaps the one before it rather than leaving a tail.
+    for (; k + 16 <= n; k += 16)
+      if (holds(k)) return true;
+    return k < n && holds(n - 16);
+  }
+#endif
+  for (; k < n; ++k)
+    if (p[k] == 0 || p[k] == '^' || p[k] == '\r') return true;
+  return false;
+}
+
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
 
 void addCommentLine(const char* raw) {
@@ -118,7 +144,8 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
     raw[len] = 0;
     // Only a raw embedded document may carry any byte; elsewhere a NUL would cut
     // the line short or change the data that follows it.
-    if (decode && memchr(raw, 0, size_t(len))) wpReadError(wp, XLT("Illegal NUL character"));
+    bool rare = decode && holdsRareByte(raw, size_t(len));
+    if (rare && memchr(raw, 0, size_t(len))) wpReadError(wp, XLT("Illegal NUL character"));
 
     bool header = r.lineBuf.empty();
     bool starCheck = true;
@@ -169,7 +196,7 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
     char* line = r.lineBuf.data();
     if (decode) {
       // Without a caret there is no escape to restore: the line is its own form.
-      if (memchr(raw, '^', size_t(len))) {
+      if (rare && memchr(raw, '^', size_t(len))) {
         r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
       } else {
         r.lineLen = len;
@@ -177,7 +204,7 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
       }
       if (r.lineLen < 0) r.lineLen = 0;
       if (r.lineLen > WP_LINE_BUF_SIZE - 1) r.lineLen = WP_LINE_BUF_SIZE - 1;
-      if (r.fileInfo.encoding == 1 && memchr(line, '\r', size_t(r.lineLen))) {
+      if (rare && r.fileInfo.encoding == 1 && memchr(line, '\r', size_t(r.lineLen))) {
         // A carriage return inside a 7-bit line stands for a newline in a string.
         for (int i = r.lineLen - 2; i >= 0 && r.lineLen <= 63998; --i) {
           if (line[i] != '\r') continue;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
@@ -34,6 +35,24 @@ bool WpTokHashTableInited = false;
 // The bucket of a word: WpStrHashVal of it, from its known length.
 unsigned bucketOf(const char* text, size_t length) {
   return unsigned(WpBufHashVal(nullptr, text, length)) % WP_TOK_BUCKETS;
+}
+
+// Whether n bytes at a and b are the same. Words are short: up to 16 bytes they
+// are compared as two overlapping words of the widest size that fits.
+bool sameBytes(const char* a, const char* b, size_t n) {
+  auto same = [a, b, n](auto word) {
+    decltype(word) x, y, u, v;
+    memcpy(&x, a, sizeof x);
+    memcpy(&y, b, sizeof y);
+    memcpy(&u, a + n - sizeof u, sizeof u);
+    memcpy(&v, b + n - sizeof v, sizeof v);
+    return x == y && u == v;
+  };
+  if (n > 16) return memcmp(a, b, n) == 0;
+  if (n >= 8) return same(uint64_t{});
+  if (n >= 4) return same(uint32_t{});
+  if (n >= 2) return same(uint16_t{});
+  return n == 0 || a[0] == b[0];
 }
 
 void addKeyword(const char* keyword, int code) {
@@ -92,27 +111,42 @@ constexpr PlainChars kPlain = plainChars();
 // Takes the run of plain characters that follows on the current line straight into
 // the token, as many as fit before the token is too long (the next character then
 // fails as it would one at a time).
-void takeRun(int& n, const bool* plain) {
+[[gnu::always_inline]] inline void takeRun(int& n, const bool* plain) {
   WpReadState& r = WPREAD;
   const char* line = r.lineBuf.data();
   int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
 #ifdef __SSE2__
-  // The text of a quoted string is most of a document: 16 characters at a time
-  // while none of them is one of the four that end or escape it.
+  int lastBlock = int(r.lineBuf.size()) - 16;
+  // The text of a quoted string is most of a document: 16 characters at a time, as
+  // far as whole blocks lie inside the line area, up to the first of the four that
+  // end or escape it.
   if (plain == kPlain.inQuote) {
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), newline = _mm_set1_epi8('\n'),
                   cr = _mm_set1_epi8('\r');
-    for (; k + 16 <= end; k += 16) {
+    for (; k < end && k <= lastBlock; k += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
       __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                                      _mm_or_si128(_mm_cmpeq_epi8(v, newline), _mm_cmpeq_epi8(v, cr)));
-      if (_mm_movemask_epi8(special)) break;
+      if (int ends = _mm_movemask_epi8(special)) {
+        k += __builtin_ctz(unsigned(ends));
+        break;
+      }
     }
+    if (k > end) k = end;
   }
 #endif
   while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
-  memcpy(r.tokenBuf.data() + n, line + from, size_t(k - from));
-  n += k - from;
+  size_t length = size_t(k - from);
+#ifdef __SSE2__
+  // A short run (a keyword, a number) goes across as one block when both areas
+  // hold the whole block.
+  if (length <= 16 && from <= lastBlock && size_t(n) + 16 <= r.tokenBuf.size()) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.tokenBuf.data() + n),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from)));
+  } else
+#endif
+    memcpy(r.tokenBuf.data() + n, line + from, length);
+  n += int(length);
   r.linePos = k;
 }
 
@@ -133,6 +167,21 @@ void collect(WPX* wp, bool wide) {
   int n = 0;
   bool quote = false, escape = false;
   int depth = 0;
+  // Inside a line (past its first character, where a star line is told) the blanks
+  // before a token and a token of one character need none of the loop's checks.
+  for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
+    char c = line[r.linePos];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++r.linePos;
+      continue;
+    }
+    if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
+      ++r.linePos;
+      buf[n++] = c;
+      goto done;
+    }
+    break;
+  }
   for (;;) {
     int c = wpNextChar(wp);
     if (c < 0) break;
@@ -204,6 +253,27 @@ void collect(WPX* wp, bool wide) {
     }
     appendChar(n, char(c), wp);
     takeRun(n, quote ? kPlain.inQuote : wide ? kPlain.wideWord : kPlain.word);
+    if (quote || r.linePos >= r.lineLen) continue;
+    // What ends a word mid-line ends the token at once, as the loop would find.
+    switch (char next = r.lineBuf[size_t(r.linePos)]) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        ++r.linePos;
+        goto done;
+      case '#':
+        if (wide) continue;
+        [[fallthrough]];
+      case ':':
+      case '<':
+      case '>':
+        ++r.linePos;
+        r.heldChar = next;
+        goto done;
+      default:
+        continue;
+    }
   }
 done:
   buf[n] = 0;
@@ -249,7 +319,9 @@ long long leadingInteger(const char* t) {
 
 }  // namespace
 
-const char* oldGetTok(WPX* wp) {
+namespace {
+// The token pushed back, else the next one collected.
+[[gnu::always_inline]] inline const char* nextToken(WPX* wp) {
   WpReadState& r = WPREAD;
   if (r.pushedBack) {
     r.pushedBack = false;
@@ -258,6 +330,9 @@ const char* oldGetTok(WPX* wp) {
   collect(wp, false);
   return r.tokenBuf.data();
 }
+}  // namespace
+
+const char* oldGetTok(WPX* wp) { return nextToken(wp); }
 
 void WpInitTokHashTable(WPX*) {
   if (WpTokHashTableInited) return;
@@ -296,35 +371,20 @@ int wpKeywordCode(const char* text, size_t length) {
     return (n * 131 + t[0] * 31 + t[n - 1] * 7 + t[n / 2]) & 1023;
   };
   const TokHashNode*& slot = recent[at(reinterpret_cast<const unsigned char*>(text), length)];
-  if (slot && slot->length == length && memcmp(slot->keyword, text, length) == 0) return slot->code;
+  if (slot && slot->length == length && sameBytes(slot->keyword, text, length)) return slot->code;
   for (TokHashNode* n = WpTokHashTable[bucketOf(text, length)]; n; n = n->next)
-    if (n->length == length && memcmp(n->keyword, text, length) == 0) {
+    if (n->length == length && sameBytes(n->keyword, text, length)) {
       slot = n;
       return n->code;
     }
   return WP_TOK_UNKNOWN;
 }
 
-int getTok(WPX* wp) {
+namespace {
+// A token that starts as a number: its code, its value kept in the reader record.
+// Kept out of getTok, whose other tokens are words and strings.
+[[gnu::noinline]] int numberToken(WPX* wp, const char* t, bool lenient) {
   WpReadState& r = WPREAD;
-  bool lenient = r.lenientNumber;
-  r.lenientNumber = false;
-  const char* t = oldGetTok(wp);
-  r.lastToken = t;
-  if (!t[0] && r.lineNo == 0) return WP_TOK_EOF;
-  if (t[0] == '"') {
-    r.strValue = t;
-    return WP_TOK_STRING;
-  }
-  if (!isNumberStart(t[0])) {
-    // A word's code depends on its text alone; the token in the buffer keeps it.
-    if (t != r.tokenBuf.data()) return wpKeywordCode(t);
-    if (!r.tokenCodeKnown) {
-      r.tokenCode = wpKeywordCode(t, size_t(r.tokenLen));
-      r.tokenCodeKnown = true;
-    }
-    return r.tokenCode;
-  }
   if (r.lineNo == 1) {
     if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
@@ -341,6 +401,30 @@ int getTok(WPX* wp) {
   // Every integer of the format fits 32 bits; a longer one is held at the limit.
   r.intValue = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
   return WP_TOK_INT;
+}
+}  // namespace
+
+int getTok(WPX* wp) {
+  WpReadState& r = WPREAD;
+  bool lenient = r.lenientNumber;
+  r.lenientNumber = false;
+  const char* t = nextToken(wp);
+  r.lastToken = t;
+  if (!t[0] && r.lineNo == 0) return WP_TOK_EOF;
+  if (t[0] == '"') {
+    r.strValue = t;
+    return WP_TOK_STRING;
+  }
+  if (!isNumberStart(t[0])) {
+    // A word's code depends on its text alone; the token in the buffer keeps it.
+    if (t != r.tokenBuf.data()) return wpKeywordCode(t);
+    if (!r.tokenCodeKnown) {
+      r.tokenCode = wpKeywordCode(t, size_t(r.tokenLen));
+      r.tokenCodeKnown = true;
+    }
+    return r.tokenCode;
+  }
+  return numberToken(wp, t, lenient);
 }
 
 void unGetTok() { WPREAD.pushedBack = true; }
@@ -402,9 +486,20 @@ const char* getStrTok(WPX* wp) {
 }
 
 void getWideStrTok(WPX* wp, std::string* out) {
-  GetWideTok(wp, out);
-  if (out->empty() || (*out)[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
-  out->erase(0, 1);
+  WpReadState& r = WPREAD;
+  const char* t = nullptr;
+  size_t length = 0;
+  if (r.pushedBack) {
+    r.pushedBack = false;
+    t = r.lastToken;
+    length = strlen(t);
+  } else {
+    collect(wp, true);
+    t = r.tokenBuf.data();
+    length = size_t(r.tokenLen);
+  }
+  if (!length || t[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
+  out->assign(t + 1, length - 1);
 }
 
 void wpHandleUnknownToken(WPX* wp, const char* message) {

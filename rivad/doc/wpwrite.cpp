@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -137,12 +138,23 @@ namespace {
 // break the quoted string on reading (a newline, a quote, a backslash): those
 // take the escaped form, which the reader turns back into the name.
 void raw(std::string& s, const char* text) { wpAppendEscaped(s, text); }
-void num(std::string& s, long v) { s += std::to_string(v); }
-// keyword ":" value
+void num(std::string& s, long v) {
+  char digits[24];
+  s.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+}
+// keyword ":" value, put together first: the items of a statement are many and short.
 void item(std::string& s, const char* k, long v) {
-  s += k;
-  s += ':';
-  num(s, v);
+  char text[64];
+  size_t n = strlen(k);
+  if (n + 1 + 20 > sizeof text) {
+    s += k;
+    s += ':';
+    num(s, v);
+    return;
+  }
+  memcpy(text, k, n);
+  text[n++] = ':';
+  s.append(text, size_t(std::to_chars(text + n, text + sizeof text, v).ptr - text));
 }
 
 // The texts of pieces written, kept with their room for the next pieces: a save
@@ -180,24 +192,37 @@ void putTerminated(WpOutput* out, const char* text, size_t length) {
   int n = NormalizeOut(text, buf.data(), int(buf.size()), &wpFileInfo.encoding);
   const char* p = buf.data();
   const char* end = p + n;
-  while (p < end) {
-    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-    size_t len = size_t((nl ? nl : end) - p);
-    size_t room = size_t(79 - outLineLength);
-    if (room < len) {
-      physical(out, p, room);
-      physical(out, "\\\n ", 3);
-      outLineLength = 1;
-      p += room;
-    } else if (nl) {
-      physical(out, p, len + 1);
-      outLineLength = 0;
-      p += len + 1;
-    } else {
-      physical(out, p, len);
-      outLineLength += int(len);
-      p += len;
+  auto fold = [&](auto put) {
+    while (p < end) {
+      const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+      size_t len = size_t((nl ? nl : end) - p);
+      size_t room = size_t(79 - outLineLength);
+      if (room < len) {
+        put(p, room);
+        put("\\\n ", 3);
+        outLineLength = 1;
+        p += room;
+      } else if (nl) {
+        put(p, len + 1);
+        outLineLength = 0;
+        p += len + 1;
+      } else {
+        put(p, len);
+        outLineLength += int(len);
+        p += len;
+      }
     }
+  };
+  if (out->kind == 0 && out->memory && !gLineMapOwner) {
+    // A stream gathered in memory, with no line map to keep, takes the lines
+    // straight into its piece.
+    std::string& gathered = *out->memory;
+    size_t before = gathered.size();
+    fold([&gathered](const char* s, size_t k) { gathered.append(s, k); });
+    TotalOutputByteCount += long(gathered.size() - before);
+    if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
+  } else {
+    fold([out](const char* s, size_t k) { physical(out, s, k); });
   }
 }
 }  // namespace
@@ -450,6 +475,8 @@ void paraGroup(WPX* wp, std::string& s, uint32_t f, const WpParaAttrs* a, const 
 
 // The change-bars mode of the write under way.
 int gChangeBars = 0;
+// The text of neighbouring text beads written as one, kept with its room.
+std::string gMergedText;
 int gKeepFieldValues = 0;
 }  // namespace
 
@@ -710,7 +737,17 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
     switch (b->beadClass) {
       case ED_TEXT: {
         auto* t = static_cast<EdTextBead*>(b);
-        std::string body = EdBeadText(t);
+        // Most beads are written alone: their text is copied only when another joins it.
+        const char* text = EdBeadText(t);
+        std::string& body = gMergedText;
+        body.clear();
+        size_t length = strlen(text);
+        auto join = [&](const char* more) {
+          if (text != body.c_str()) body.assign(text, length);
+          body += more;
+          text = body.c_str();
+          length = body.size();
+        };
         int k = i;
         while (merge && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT) {
           auto* n = static_cast<EdTextBead*>(a[k + 1]);
@@ -719,18 +756,18 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
                            (n->attrs && t->attrs && memcmp(&n->attrs->text, &t->attrs->text, sizeof(WpTextGroup)) == 0);
           bool same = sameAttrs && (n->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK);
           size_t len = strlen(EdBeadText(n));
-          if (!same || body.size() + len > 2047) break;
-          body += EdBeadText(n);
+          if (!same || length + len > 2047) break;
+          join(EdBeadText(n));
           ++k;
         }
         // A change-bars comparison compares whole phrases, whatever their attributes.
         while (!merge && gChangeBars == 2 && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT &&
                (a[k + 1]->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK) && !WpBeadEndsInPhrase(wp, a[k]))
-          body += EdBeadText(static_cast<EdTextBead*>(a[++k]));
+          join(EdBeadText(static_cast<EdTextBead*>(a[++k])));
         s = "<";
         s += kw("text");
         s += ' ';
-        escaped(s, body.c_str());
+        escaped(s, text);
         if (gChangeBars != 2 && t->attrs) textGroup(s, t->attrs->text.textMask, &t->attrs->text.v);
         changeMark(wp, s, b, gChangeBars);
         s += ">\n";

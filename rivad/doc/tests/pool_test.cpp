@@ -50,6 +50,30 @@ TEST_F(DocTest, EqualRecordsShareOnePooledEntry) {
   WpCheckPooledAttrs(wp);
 }
 
+TEST_F(DocTest, RecordsPooledLongAgoAreStillFoundAndNewRecordsStartClear) {
+  // More distinct records than are remembered as recent, then each again: every
+  // repeat is the record pooled first, and the record given back for it leaves
+  // nothing behind in the next one created.
+  std::vector<WpTextRec*> pooled;
+  for (int16_t size = 8; size < 20; ++size) {
+    WpTextRec* r = boldText(wp);
+    r->text.v.size = size;
+    pooled.push_back(EdAddPooled(wp, r));
+  }
+  for (int round = 0; round < 2; ++round)
+    for (int16_t size = 19; size >= 8; --size) {
+      WpTextRec* r = boldText(wp);
+      r->text.v.size = size;
+      EXPECT_EQ(EdAddPooled(wp, r), pooled[size_t(size - 8)]) << size;
+      auto* fresh = reinterpret_cast<WpTextRec*>(EdCreatePooledAttrs(wp, ED_TEXT));
+      EXPECT_FALSE(fresh->h.poolFlags & WP_POOLED);
+      EXPECT_EQ(fresh->text.v.size, 0);
+      EXPECT_EQ(fresh->text.v.face, nullptr);
+      EdFreePooledAttrs(wp, &fresh->h);
+    }
+  WpCheckPooledAttrs(wp);
+}
+
 TEST_F(DocTest, AChangeToASharedRecordCopiesItFirst) {
   WpTextRec* pooled = EdAddPooled(wp, boldText(wp));
   WpTextRec* mine = EdCopyPooled(wp, pooled);
