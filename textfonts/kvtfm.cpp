@@ -84,7 +84,9 @@ bool readEntry(TfmStream* s, TfmFace* face, const char* want) {
   int tag = static_cast<uint16_t>(get_short(s));
   int type = get_short(s);
   int32_t count = get_long(s);
-  if (!s->ok || count < 0) return false;
+  // Every value takes at least a byte of the file, whatever its type: a count the
+  // file cannot hold is refused before it sizes anything.
+  if (!s->ok || count < 0 || uint64_t(count) > s->length) return false;
   int64_t valueSize = int64_t(elementSize(type)) * count;
   if (valueSize > 4) {
     int32_t offset = get_long(s);
@@ -93,8 +95,10 @@ bool readEntry(TfmStream* s, TfmFace* face, const char* want) {
   }
   if (tag == 403) {
     std::free(face->glyphMetrics);
-    face->glyphCount = count;
+    face->glyphCount = 0;
     face->glyphMetrics = static_cast<int16_t(*)[6]>(std::calloc(count ? count : 1, sizeof(int16_t[6])));
+    if (!face->glyphMetrics) return false;
+    face->glyphCount = count;
   } else if (tag == 404) {
     return readSymbolSets(s, count, want, face);
   } else if (tag == 408) {

@@ -212,6 +212,11 @@ TEST(TfmReader, RefusedFiles) {
   std::vector<uint8_t> texLayout = {0x00, 0x0B, 0x00, 0x02, 0x00, 0x20, 0x00, 0x7F, 0x00, 0x10, 0x00, 0x03};
   std::vector<uint8_t> truncated = buildTfm(latinSpec());
   truncated.resize(truncated.size() - 20);
+  // The glyph-identifier entry (the directory's first, at offset 10) of a type
+  // without an element size, counting far more glyphs than the file holds.
+  std::vector<uint8_t> hugeGlyphCount = buildTfm(latinSpec());
+  const uint8_t unknownTypeHugeCount[] = {0x00, 0x00, 0xff, 0xff, 0xff, 0x7f};
+  std::memcpy(&hugeGlyphCount[12], unknownTypeHugeCount, sizeof unknownTypeHugeCount);
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
@@ -224,6 +229,7 @@ TEST(TfmReader, RefusedFiles) {
       {"set name over 29 characters", buildTfm(longName), longName.setName.c_str()},
       {"zero design units", buildTfm(noUnits), "ISOLatin1Encoding"},
       {"truncated", truncated, "ISOLatin1Encoding"},
+      {"glyph count of an untyped entry beyond the file", hugeGlyphCount, "ISOLatin1Encoding"},
   };
   for (const Case& c : cases) EXPECT_EQ(convert(c.file, c.set), nullptr) << c.what;
 }
