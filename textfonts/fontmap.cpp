@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "fontlayer.h"
 #include "kvtunits.h"
 #include "ofruntime.h"
@@ -398,16 +400,17 @@ void fontmapDirParse(FontmapParser* p, const char* text) {
 
 char* kvReadFontMapDirFile(const char* fileName, int* screenRes, int* printerRes) {
   FILE* f = kvOpenFontFile(fileName);
+  // A directory or a device opens too, but holds no map to read.
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+    closeFile(f);
+    f = nullptr;
+  }
   if (!f) return getErrString(XLT("Unable to open fontmap file named"), fileName);
   std::string text;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long n = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (n > 0) {
-      text.resize(size_t(n));
-      text.resize(std::fread(text.data(), 1, size_t(n), f));
-    }
-  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   closeFile(f);
   // A NUL byte ends the text, as it ends the scan.
   text.resize(std::strlen(text.c_str()));

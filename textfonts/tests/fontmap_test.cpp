@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,9 +145,15 @@ TEST_F(FontMap, GlobalSettings) {
 }
 
 TEST_F(FontMap, AFileThatCannotBeOpened) {
-  char* err = kvReadFontMapDirFile("/no/such/fontmap.dir", nullptr, nullptr);
-  EXPECT_STREQ(err, "Unable to open fontmap file named: /no/such/fontmap.dir\n");
-  freeErrString(err);
+  // A directory of the map's name opens as a stream but is no map.
+  std::string dir = ::testing::TempDir() + "dir-named-map";
+  std::filesystem::create_directories(dir + "/fontmap.dir");
+  for (std::string name : {std::string("/no/such/fontmap.dir"), dir + "/fontmap.dir"}) {
+    char* err = kvReadFontMapDirFile(name.c_str(), nullptr, nullptr);
+    EXPECT_STREQ(err, ("Unable to open fontmap file named: " + name + "\n").c_str());
+    freeErrString(err);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(FontMap, FamiliesKeepTheFirstRecordOfEachStyle) {
