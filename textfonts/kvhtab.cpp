@@ -35,8 +35,7 @@ void* getItem(const char* key, int length, KvhTable* t, void* arg, void** data) 
     size_t n = length < 0 ? std::strlen(key) + 1 : size_t(length);
     e->key = static_cast<char*>(std::malloc(n ? n : 1));
     std::memcpy(e->key, key, n);
-    if (length < 0 && t->create) e->data = t->create(key, arg);
-    if (length >= 0 && t->createI) e->data = t->createI(key, length, arg);
+    if (t->create) e->data = length < 0 ? t->create(key, arg) : t->create(key, length, arg);
     *slot = e;
   }
   if (data) *data = (*slot)->data;
@@ -63,22 +62,13 @@ void tossItem(const char* key, int length, KvhTable* t, void* arg) {
   std::free(e);
 }
 
-void initTable(KvhTable* t, int n, KvhCreateFunc c, KvhCreateIFunc ci, KvhFreeFunc f) {
-  t->bucketCount = n > 0 ? n : 0;
-  t->create = c;
-  t->createI = ci;
-  t->free = f;
-  t->buckets = n > 0 ? static_cast<KvhEntry**>(std::calloc(n, sizeof(KvhEntry*))) : nullptr;
-}
-
 }  // namespace
 
 void kvhInitTable(KvhTable* t, int n, KvhCreateFunc create, KvhFreeFunc free) {
-  initTable(t, n, create, nullptr, free);
-}
-
-void kvhInitTableI(KvhTable* t, int n, KvhCreateIFunc create, KvhFreeFunc free) {
-  initTable(t, n, nullptr, create, free);
+  t->bucketCount = n > 0 ? n : 0;
+  t->create = create;
+  t->free = free;
+  t->buckets = n > 0 ? static_cast<KvhEntry**>(std::calloc(n, sizeof(KvhEntry*))) : nullptr;
 }
 
 // h = 2h + b, kept below the bucket count by subtraction after every byte.

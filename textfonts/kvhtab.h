@@ -4,6 +4,7 @@
 // caller's; the module allocates only the bucket array and the entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct KvhEntry {
@@ -12,22 +13,33 @@ struct KvhEntry {
   void* data;
 };
 
-// A table is used with string keys or with byte-block keys, never both, so one
-// create slot serves both forms: createS for strings, createI for byte blocks.
-typedef void* (*KvhCreateFunc)(const char* key, void* arg);
-typedef void* (*KvhCreateIFunc)(const char* key, int length, void* arg);
+// The create operation of a table. A table is used with string keys or with
+// byte-block keys, never both, so it has one create slot, and the look-up of each
+// key form calls it in that form: create(key, argument) for strings,
+// create(key, length, argument) for byte blocks.
+struct KvhCreateFunc {
+  using StringForm = void* (*)(const char* key, void* arg);
+  using BlockForm = void* (*)(const char* key, int length, void* arg);
+  KvhCreateFunc(std::nullptr_t = nullptr) {}
+  KvhCreateFunc(StringForm f) : op(reinterpret_cast<void (*)()>(f)) {}
+  KvhCreateFunc(BlockForm f) : op(reinterpret_cast<void (*)()>(f)) {}
+  explicit operator bool() const { return op != nullptr; }
+  void* operator()(const char* key, void* arg) const { return reinterpret_cast<StringForm>(op)(key, arg); }
+  void* operator()(const char* key, int length, void* arg) const {
+    return reinterpret_cast<BlockForm>(op)(key, length, arg);
+  }
+  void (*op)() = nullptr;
+};
 typedef void (*KvhFreeFunc)(void* data, void* arg);
 
 struct KvhTable {
   int32_t bucketCount;
   KvhCreateFunc create;
-  KvhCreateIFunc createI;
   KvhFreeFunc free;
   KvhEntry** buckets;
 };
 
 void kvhInitTable(KvhTable* table, int bucketCount, KvhCreateFunc create, KvhFreeFunc free);
-void kvhInitTableI(KvhTable* table, int bucketCount, KvhCreateIFunc create, KvhFreeFunc free);
 int hashIndex(const char* key, int bucketCount);
 int hashIndexI(const char* key, int length, int bucketCount);
 

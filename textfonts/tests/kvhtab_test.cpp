@@ -96,7 +96,7 @@ TEST_F(HashTable, ChainsKeepCreationOrderAcrossRemovals) {
 
 TEST(HashTableBlocks, KeysCompareOverTheirLength) {
   KvhTable t{};
-  kvhInitTableI(&t, 7, makeBlockValue, nullptr);
+  kvhInitTable(&t, 7, makeBlockValue, nullptr);
   creates = 0;
   void* data = nullptr;
   const char a[4] = {'a', 0, 'b', 1}, b[4] = {'a', 0, 'b', 2};
