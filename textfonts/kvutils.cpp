@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,12 +148,19 @@ GdkImage* kvCreateBitmapImage(Display*, GdkVisual* visual, int, int, int, const 
   return gdk_image_new_bitmap(visual, copy, w, h);
 }
 
-// The pixels are copied into the image's own buffer, row by row.
+// The pixels are copied into the image's own buffer, row by row. A row length of 0
+// means rows just long enough for the width at the image's pixel size (a plane's
+// bits from the offset on for the plane formats), rounded up to the pad.
 GdkImage* kvCreateImage(Display* d, GdkVisual* visual, int depth, int format, int offset, const char* data, int w,
-                        int h, int, int bytesPerLine) {
+                        int h, int pad, int bytesPerLine) {
   if (depth == 1) return kvCreateBitmapImage(d, visual, depth, format, offset, data, w, h);
   GdkImage* image = gdk_image_new(GDK_IMAGE_NORMAL, visual, w, h);
   if (!image || !data) return image;
+  if (bytesPerLine == 0) {
+    const int64_t bits = format == ZPixmap ? int64_t(image->bits_per_pixel) * w : int64_t(w) + offset;
+    const int64_t padBits = pad == 8 || pad == 16 || pad == 32 ? pad : 32;
+    bytesPerLine = int((bits + padBits - 1) / padBits * (padBits / 8));
+  }
   const int row = std::min<int>(bytesPerLine, image->bpl);
   for (int y = 0; y < h; y++)
     std::memcpy(static_cast<char*>(image->mem) + size_t(y) * image->bpl, data + size_t(y) * bytesPerLine, row);

@@ -134,17 +134,25 @@ TEST_F(Wrappers, APolygonRegionUsesEveryPoint) {
 
 TEST_F(Wrappers, CreatedImagesOwnACopyOfThePixels) {
   GdkVisual* visual = gdk_visual_get_system();
-  const int bpl = 4 * 4;
-  std::vector<char> data(bpl * 2);
-  for (size_t k = 0; k < data.size(); k++) data[k] = char(k * 7 + 1);
-  GdkImage* image = kvCreateImage(Dpy, visual, visual->depth, 2, 0, data.data(), 4, 2, 32, bpl);
-  ASSERT_NE(image, nullptr);
-  ASSERT_GE(image->bpl, bpl);
-  std::vector<char> before = data;
-  data.assign(data.size(), 0);
-  for (int y = 0; y < 2; y++)
-    EXPECT_EQ(std::memcmp(static_cast<char*>(image->mem) + y * image->bpl, before.data() + y * bpl, bpl), 0);
-  kvDestroyImage(image);
+  ASSERT_EQ(visual->depth, 24);  // 32 bits a pixel
+  struct Case {
+    int width, bytesPerLine, stride;  // stride: the caller's row length in bytes
+  } cases[] = {{4, 16, 16}, {4, 32, 32}, {4, 0, 16}, {3, 0, 12}};
+  for (const Case& c : cases) {
+    const int row = 4 * c.width;
+    std::vector<char> data(size_t(c.stride) * 2);
+    for (size_t k = 0; k < data.size(); k++) data[k] = char(k * 7 + 1);
+    GdkImage* image = kvCreateImage(Dpy, visual, visual->depth, ZPixmap, 0, data.data(), c.width, 2, 32,
+                                    c.bytesPerLine);
+    ASSERT_NE(image, nullptr);
+    ASSERT_GE(image->bpl, row);
+    std::vector<char> before = data;
+    data.assign(data.size(), 0);
+    for (int y = 0; y < 2; y++)
+      EXPECT_EQ(std::memcmp(static_cast<char*>(image->mem) + y * image->bpl, before.data() + y * c.stride, row), 0)
+          << c.width << " " << c.bytesPerLine << " row " << y;
+    kvDestroyImage(image);
+  }
   const char bits[2] = {char(0x81), 0x7E};
   GdkImage* bitmap = kvCreateImage(Dpy, visual, 1, 0, 0, bits, 8, 2, 8, 1);
   ASSERT_NE(bitmap, nullptr);
