@@ -715,12 +715,14 @@ int kvGetDpiTargetFontMetrics(const char* family, int bold, int italic, int size
                               TargetFontMetrics** out) {
   *out = nullptr;
   if (!family) return 0;
-  char key[512];
-  std::snprintf(key, sizeof key, "%s %d %d %d %d", family, size, bold, italic, resolution);
+  // The whole family name goes into the key: two names alike in their first few
+  // hundred characters must not share an item.
+  const std::string key = std::string(family) + " " + std::to_string(size) + " " + std::to_string(bold) + " " +
+                          std::to_string(italic) + " " + std::to_string(resolution);
   TargetFontRequest request{resolution, family, bold, italic, size};
   void* data = nullptr;
   int itemSize = 0;
-  if (!getItem(kGet, kTargetFontMetricsList, key, &data, &itemSize, &request)) return 0;
+  if (!getItem(kGet, kTargetFontMetricsList, key.c_str(), &data, &itemSize, &request)) return 0;
   auto* tfm = static_cast<TargetFontMetrics*>(data);
   int stamp = kickOutCounterValue(kTargetMetricsList);
   if (tfm->kickOutStamp != stamp) {

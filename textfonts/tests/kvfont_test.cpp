@@ -165,6 +165,40 @@ TEST_F(SuiteFonts, FamiliesOfTheBaseSet) {
   EXPECT_EQ(std::string(kvGetEncodingName("Zapf Dingbats")), "unspecified");
 }
 
+TEST_F(SuiteFonts, EveryFamilyAndStyleHasPrinterMetrics) {
+  int n = 0;
+  char** families = kvListFontFamilies(nullptr, 0, &n);
+  ASSERT_GT(n, 0);
+  for (int k = 0; k < n; k++) {
+    const char* family = families[k];
+    for (int style = 0; style < 4; style++) {
+      const int bold = style & 1, italic = style >> 1;
+      std::string what = std::string(family) + " bold " + std::to_string(bold) + " italic " + std::to_string(italic);
+      char* name = nullptr;
+      FontRecord* record = nullptr;
+      ASSERT_EQ(kvGetFontRecordName(family, bold, italic, &name), nullptr) << what;
+      ASSERT_EQ(kvGetFontRecord(name, &record), nullptr) << what;
+      std::free(name);
+      ASSERT_GT(record->metricsFileCount, 0) << what;
+      TargetMetrics* tm = nullptr;
+      int size = 0;
+      EXPECT_EQ(getAfmMetrics(record->metricsFiles[0], &tm, &size, record->encodingFile), 1) << what;
+      void* p = tm;
+      freeTargetMetrics(&p);
+      KvFont* font = nullptr;
+      EXPECT_EQ(getPFontStruct(family, bold, italic, &font), 1) << what;
+      TargetFontMetrics* sized = nullptr;
+      EXPECT_EQ(kvGetTargetFontMetrics300(family, bold, italic, 120000, &sized), 1) << what;
+    }
+  }
+  for (int k = 0; k < n; k++) std::free(families[k]);
+  std::free(families);
+  // The dingbats take their codes from their own encoding: a1 is code 33.
+  KvFont* dingbats = nullptr;
+  ASSERT_EQ(getPFontStruct("Zapf Dingbats", 0, 0, &dingbats), 1);
+  EXPECT_EQ(getCharStruct(33, dingbats->xfont)->width, 974);
+}
+
 TEST_F(SuiteFonts, ScreenNamesChosenByPointSize) {
   int exact = -1, scalable = -1;
   struct Case {
@@ -269,6 +303,21 @@ TEST_F(SuiteFonts, PrinterMetricsAtASize) {
   ASSERT_EQ(kvGetTargetFontMetrics300("Times", 0, 0, 120000, &again), 1);
   EXPECT_EQ(again->kickOutStamp, 1);
   EXPECT_EQ(targetCharStruct('A', again)->width, mToPix(w, 12, 300));
+}
+
+TEST_F(SuiteFonts, FamiliesAlikeInALongPrefixKeepTheirOwnMetricsAtASize) {
+  const std::string prefix(600, 'x');
+  std::string path = ::testing::TempDir() + "long-families.dir";
+  std::ofstream(path) << "FontRecord \"Long A\" Family \"" << prefix << "A\" MetricsFile tmr.afm EndFontRecord\n"
+                      << "FontRecord \"Long B\" Family \"" << prefix << "B\" MetricsFile cor.afm EndFontRecord\n";
+  ASSERT_EQ(kvReadFontMapDirFile(path.c_str(), nullptr, nullptr), nullptr);
+  TargetFontMetrics *times = nullptr, *courier = nullptr;
+  ASSERT_EQ(kvGetTargetFontMetrics300((prefix + "A").c_str(), 0, 0, 120000, &times), 1);
+  ASSERT_EQ(kvGetTargetFontMetrics300((prefix + "B").c_str(), 0, 0, 120000, &courier), 1);
+  EXPECT_NE(times, courier);
+  EXPECT_EQ(targetCharStruct('i', courier)->width, mToPix(600, 12, 300));  // a fixed-pitch face
+  EXPECT_LT(targetCharStruct('i', times)->width, targetCharStruct('i', courier)->width);
+  std::remove(path.c_str());
 }
 
 TEST_F(SuiteFonts, EncodingFiles) {
