@@ -380,21 +380,43 @@ GridList* ssGetGridCellList(SSX* ctx, int sheet, int row, int col) {
 
 namespace {
 
+// Whether marking the cell again would change nothing: it is obsolete already and
+// carries the new-content bit, and a marking clears neither.
+bool markedAlready(SSX* ctx, uint32_t id) {
+  constexpr uint8_t both = CELL_F_OBS | CELL_F_NEW;
+  const CellObj* c = CellPtr(ctx, id);
+  return c && (ctx->om.types[id] & SS_TYPE_MASK) == SS_TYPE_CELL && (c->flags() & both) == both;
+}
+
 // The dependents of a position's grid cell list whose blocks contain the position.
-void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>& out) {
+// Within a marking (pass not 0), whose every marked cell scans its list, a block that
+// the marking settled is passed over untested, a dependent that marking again would
+// not change is left out, and a block that gives none is settled for the marking.
+void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>& out, uint64_t pass = 0) {
   if (sheet > SS_LAST_SHEET) return;
   const GridList* list = ssGetGridCellList(ctx, sheet, row, col);
   if (!list) return;
   const Coord at{row, int16_t(col), int16_t(sheet)};
-  // Every marked cell scans its list: the list's count and blocks are read once, not
-  // again after every append.
+  // The list's count and blocks are read once, not again after every append.
   const uint32_t n = list->count;
   RngBlock* const* blocks = list->blocks;
   for (uint32_t i = 0; i < n; ++i) {
-    const RngBlock* b = blocks[i];
+    RngBlock* b = blocks[i];
+    if (pass && b->settledPass == pass) continue;
     const uint32_t m = b->count;
-    if (m && CoordInRng(ctx, &at, &b->rng))
-      for (uint32_t k = 0; k < m; ++k) out.push_back(b->deps[k]);
+    if (!m || !CoordInRng(ctx, &at, &b->rng)) continue;
+    const uint32_t* deps = b->deps;
+    if (!pass) {
+      out.insert(out.end(), deps, deps + m);
+      continue;
+    }
+    bool gave = false;
+    for (uint32_t k = 0; k < m; ++k)
+      if (!markedAlready(ctx, deps[k])) {
+        out.push_back(deps[k]);
+        gave = true;
+      }
+    if (!gave) b->settledPass = pass;
   }
 }
 
@@ -409,8 +431,8 @@ bool isWhatIfResult(SSX* ctx, uint32_t id) { return ctx->eval.whatIfDepth != 0 &
 
 // What a source leads to, in marking order, appended to out: a cell's back pointers
 // then its grid dependents; a name's dependents. The source their marks come from: the
-// cell, or 0 for a name.
-uint32_t dependentsOf(SSX* ctx, uint32_t id, std::vector<uint32_t>& out) {
+// cell, or 0 for a name. Pass: the marking's number.
+uint32_t dependentsOf(SSX* ctx, uint32_t id, std::vector<uint32_t>& out, uint64_t pass) {
   if (rawType(ctx, id) == SS_TYPE_NAME) {
     const NameObj* nm = NamePtr(ctx, id);
     if (const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr)
@@ -419,7 +441,7 @@ uint32_t dependentsOf(SSX* ctx, uint32_t id, std::vector<uint32_t>& out) {
   }
   if (isWhatIfResult(ctx, id)) return id;
   AppendBkptrs(ctx, id, out);
-  if (const CellObj* c = CellPtr(ctx, id)) gridDependents(ctx, c->col(), c->row, c->sheet(), out);
+  if (const CellObj* c = CellPtr(ctx, id)) gridDependents(ctx, c->col(), c->row, c->sheet(), out, pass);
   return id;
 }
 
@@ -472,17 +494,17 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
 // run of the source that led to it.
 class Marking {
  public:
-  explicit Marking(SSX* ctx) : ctx_(ctx) {}
+  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass) {}
 
   // Starts the run of what the cell or name leads to.
   void pushDependents(uint32_t id) {
     const size_t begin = deps_.size();
-    start(dependentsOf(ctx_, id, deps_), begin);
+    start(dependentsOf(ctx_, id, deps_, pass_), begin);
   }
   // Starts the run of the grid dependents of a position, marked from the source.
   void pushGrid(uint32_t source, int col, int row, int sheet) {
     const size_t begin = deps_.size();
-    gridDependents(ctx_, col, row, sheet, deps_);
+    gridDependents(ctx_, col, row, sheet, deps_, pass_);
     start(source, begin);
   }
   // Starts the run of a block's dependents, marked with no source.
@@ -520,6 +542,7 @@ class Marking {
     size_t begin, next;
   };
   SSX* ctx_;
+  uint64_t pass_;
   std::vector<uint32_t> deps_;
   std::vector<Run> runs_;
 };
