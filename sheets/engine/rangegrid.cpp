@@ -400,20 +400,22 @@ void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>
   // The list's count and blocks are read once, not again after every append.
   const uint32_t n = list->count;
   RngBlock* const* blocks = list->blocks;
+  if (!pass) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const RngBlock* b = blocks[i];
+      if (b->count && CoordInRng(ctx, &at, &b->rng)) out.insert(out.end(), b->deps, b->deps + b->count);
+    }
+    return;
+  }
   for (uint32_t i = 0; i < n; ++i) {
     RngBlock* b = blocks[i];
-    if (pass && b->settledPass == pass) continue;
+    if (b->settledPass == pass) continue;
     const uint32_t m = b->count;
     if (!m || !CoordInRng(ctx, &at, &b->rng)) continue;
-    const uint32_t* deps = b->deps;
-    if (!pass) {
-      out.insert(out.end(), deps, deps + m);
-      continue;
-    }
     bool gave = false;
-    for (uint32_t k = 0; k < m; ++k)
-      if (!markedAlready(ctx, deps[k])) {
-        out.push_back(deps[k]);
+    for (const uint32_t *d = b->deps, *end = d + m; d != end; ++d)
+      if (!markedAlready(ctx, *d)) {
+        out.push_back(*d);
         gave = true;
       }
     if (!gave) b->settledPass = pass;
