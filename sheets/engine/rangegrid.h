@@ -31,6 +31,7 @@ struct NameObj;
 // A grid cell list: count block pointers, in the order they were entered.
 struct GridList {
   uint32_t count;
+  uint32_t view;   // the number of the current marking's working copy, when it has one
   RngBlock* blocks[];
 };
 struct GridMap {
