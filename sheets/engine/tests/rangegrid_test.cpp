@@ -214,7 +214,8 @@ TEST_F(Grid, ARangeReachedAgainGivesItsReadersOncePerMarking) {
   for (int row = 0; row < 3; ++row) reads.push_back(formula(1, row, "+A1"));   // B1..B3
   uint32_t sum = formula(2, 0, "+SUM(B1..B3)");
   uint32_t twice = formula(3, 0, "+C1*2");
-  const std::vector<uint32_t> expected{reads[0], sum, twice, reads[1], reads[2]};
+  uint32_t later = formula(4, 0, "+SUM(B2..B3)");   // in the same grid cells, not over B1
+  const std::vector<uint32_t> expected{reads[0], sum, twice, reads[1], later, reads[2]};
   for (int value : {2, 3}) {
     ReCalc(ctx, 0);
     number(0, 0, value);
