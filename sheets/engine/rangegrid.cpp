@@ -432,15 +432,14 @@ void markNew(SSX* ctx, CellObj* c, bool realTime) {
 
 // Marks one dependent; true when its own dependents must be marked next.
 bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
-  int type = rawType(ctx, dep);
+  CellObj* c = CellPtr(ctx, dep);
+  const int type = c ? ctx->om.types[dep] & SS_TYPE_MASK : 0;
   if (type == SS_TYPE_NAME) return true;
   if (type == SS_TYPE_GRAPH) {
     BksGraph(ctx, dep);
     return false;
   }
   if (type != SS_TYPE_CELL) return false;
-  CellObj* c = CellPtr(ctx, dep);
-  if (!c) return false;
   if (!c->hasFlag(CELL_F_OBS) && c->kind != SS_KIND_MOVE_MARK && c->kind != SS_KIND_MOVE_FORM) {
     if (c->kind == SS_KIND_NUMBER || c->kind == SS_KIND_BLANK) {
       // A stale back pointer: a number or blank reads nothing.
@@ -524,7 +523,7 @@ class Marking {
   // settled once it gives nothing, each of its dependents already obsolete with new
   // content, and it can give nothing more to this marking from any position.
   void gridOf(int col, int row, int sheet) {
-    GridList* list = const_cast<GridList*>(userGridList(ctx_, col, row, sheet));
+    GridList* list = listAt(col, row, sheet);
     if (!list) return;
     const Coord at{row, int16_t(col), int16_t(sheet)};
     View& v = viewOf(list);
@@ -547,6 +546,20 @@ class Marking {
       }
     }
     v.size = kept;
+  }
+
+  // The grid cell list of a position on a user sheet, or null. A marking meets the
+  // cells of a row one after another: the row's grid row is found once for them.
+  GridList* listAt(int col, int row, int sheet) {
+    if (sheet > SS_LAST_SHEET || !hasPlate(ctx_, sheet) || row < 0 || col < 0) return nullptr;
+    const GridMap* m = ctx_->doc->plates[sheet].gridMap;
+    if (!m) return nullptr;
+    if (m != foldMap_ || row != foldRow_) {
+      foldMap_ = m;
+      foldRow_ = row;
+      foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
+    }
+    return m->lists[foldBase_ + uint32_t(col) % m->cols];
   }
 
   // A list's working copy, made at its first scan in this marking. The list's number
@@ -577,6 +590,9 @@ class Marking {
   std::vector<Run> runs_;
   std::vector<View> views_;
   std::vector<RngBlock*> viewBlocks_;
+  const GridMap* foldMap_ = nullptr;   // the map and row of the last position met
+  int foldRow_ = -1;
+  size_t foldBase_ = 0;
 };
 
 }  // namespace
