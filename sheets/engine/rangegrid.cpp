@@ -145,6 +145,7 @@ void appendToList(SSX* ctx, GridList*& list, RngBlock* block) {
   auto* grown = static_cast<GridList*>(
       TaskRealloc(ctx->om.heap, list, sizeof(GridList) + (n + 1) * sizeof(RngBlock*)));
   if (!grown) return;
+  if (!list) grown->view = 0;
   grown->count = n + 1;
   grown->blocks[n] = block;
   list = grown;
@@ -380,21 +381,30 @@ GridList* ssGetGridCellList(SSX* ctx, int sheet, int row, int col) {
 
 namespace {
 
+// Whether marking the cell again would change nothing: it is obsolete already and
+// carries the new-content bit, and a marking clears neither.
+bool markedAlready(SSX* ctx, uint32_t id) {
+  constexpr uint8_t both = CELL_F_OBS | CELL_F_NEW;
+  const CellObj* c = CellPtr(ctx, id);
+  return c && (ctx->om.types[id] & SS_TYPE_MASK) == SS_TYPE_CELL && (c->flags() & both) == both;
+}
+
+// The grid cell list of a position on a user sheet, or null.
+const GridList* userGridList(SSX* ctx, int col, int row, int sheet) {
+  return sheet > SS_LAST_SHEET ? nullptr : ssGetGridCellList(ctx, sheet, row, col);
+}
+
 // The dependents of a position's grid cell list whose blocks contain the position.
 void gridDependents(SSX* ctx, int col, int row, int sheet, std::vector<uint32_t>& out) {
-  if (sheet > SS_LAST_SHEET) return;
-  const GridList* list = ssGetGridCellList(ctx, sheet, row, col);
+  const GridList* list = userGridList(ctx, col, row, sheet);
   if (!list) return;
   const Coord at{row, int16_t(col), int16_t(sheet)};
-  // Every marked cell scans its list: the list's count and blocks are read once, not
-  // again after every append.
+  // The list's count and blocks are read once, not again after every append.
   const uint32_t n = list->count;
   RngBlock* const* blocks = list->blocks;
   for (uint32_t i = 0; i < n; ++i) {
     const RngBlock* b = blocks[i];
-    const uint32_t m = b->count;
-    if (m && CoordInRng(ctx, &at, &b->rng))
-      for (uint32_t k = 0; k < m; ++k) out.push_back(b->deps[k]);
+    if (b->count && CoordInRng(ctx, &at, &b->rng)) out.insert(out.end(), b->deps, b->deps + b->count);
   }
 }
 
@@ -406,22 +416,6 @@ Coord cellCoord(const CellObj* c) { return Coord{c->row, int16_t(c->col()), int1
 // While a goal seek or what-if table runs, its result cell (the cell whose formula runs
 // it, which the save walk leaves out) leads nowhere: its readers were not saved.
 bool isWhatIfResult(SSX* ctx, uint32_t id) { return ctx->eval.whatIfDepth != 0 && id == ctx->evalCell; }
-
-// What a source leads to, in marking order, appended to out: a cell's back pointers
-// then its grid dependents; a name's dependents. The source their marks come from: the
-// cell, or 0 for a name.
-uint32_t dependentsOf(SSX* ctx, uint32_t id, std::vector<uint32_t>& out) {
-  if (rawType(ctx, id) == SS_TYPE_NAME) {
-    const NameObj* nm = NamePtr(ctx, id);
-    if (const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr)
-      out.insert(out.end(), nb->blk.deps, nb->blk.deps + nb->blk.count);
-    return 0;
-  }
-  if (isWhatIfResult(ctx, id)) return id;
-  AppendBkptrs(ctx, id, out);
-  if (const CellObj* c = CellPtr(ctx, id)) gridDependents(ctx, c->col(), c->row, c->sheet(), out);
-  return id;
-}
 
 // Whether a mark from the source comes from real time: the source is a real-time
 // item's status cell.
@@ -438,15 +432,14 @@ void markNew(SSX* ctx, CellObj* c, bool realTime) {
 
 // Marks one dependent; true when its own dependents must be marked next.
 bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
-  int type = rawType(ctx, dep);
+  CellObj* c = CellPtr(ctx, dep);
+  const int type = c ? ctx->om.types[dep] & SS_TYPE_MASK : 0;
   if (type == SS_TYPE_NAME) return true;
   if (type == SS_TYPE_GRAPH) {
     BksGraph(ctx, dep);
     return false;
   }
   if (type != SS_TYPE_CELL) return false;
-  CellObj* c = CellPtr(ctx, dep);
-  if (!c) return false;
   if (!c->hasFlag(CELL_F_OBS) && c->kind != SS_KIND_MOVE_MARK && c->kind != SS_KIND_MOVE_FORM) {
     if (c->kind == SS_KIND_NUMBER || c->kind == SS_KIND_BLANK) {
       // A stale back pointer: a number or blank reads nothing.
@@ -472,17 +465,28 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
 // run of the source that led to it.
 class Marking {
  public:
-  explicit Marking(SSX* ctx) : ctx_(ctx) {}
+  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass) {}
 
-  // Starts the run of what the cell or name leads to.
+  // Starts the run of what the cell or name leads to: a cell's back pointers then its
+  // grid dependents, marked from the cell; a name's dependents, marked with no source.
   void pushDependents(uint32_t id) {
     const size_t begin = deps_.size();
-    start(dependentsOf(ctx_, id, deps_), begin);
+    if (rawType(ctx_, id) == SS_TYPE_NAME) {
+      const NameObj* nm = NamePtr(ctx_, id);
+      if (const NameBlock* nb = nm ? ssGetNameHashBlock(ctx_, nm->text) : nullptr)
+        deps_.insert(deps_.end(), nb->blk.deps, nb->blk.deps + nb->blk.count);
+      start(0, begin);
+      return;
+    }
+    if (isWhatIfResult(ctx_, id)) return;
+    AppendBkptrs(ctx_, id, deps_);
+    if (const CellObj* c = CellPtr(ctx_, id)) gridOf(c->col(), c->row, c->sheet());
+    start(id, begin);
   }
   // Starts the run of the grid dependents of a position, marked from the source.
   void pushGrid(uint32_t source, int col, int row, int sheet) {
     const size_t begin = deps_.size();
-    gridDependents(ctx_, col, row, sheet, deps_);
+    gridOf(col, row, sheet);
     start(source, begin);
   }
   // Starts the run of a block's dependents, marked with no source.
@@ -513,6 +517,67 @@ class Marking {
     if (deps_.size() > begin) runs_.emplace_back(source, fromRealTime(ctx_, source), begin);
   }
 
+  // Appends the grid dependents of a position that marking may still change. Every
+  // marked cell scans its position's list, so a list keeps, for this marking, a working
+  // copy of its blocks in list order from which settled blocks drop out: a block is
+  // settled once it gives nothing, each of its dependents already obsolete with new
+  // content, and it can give nothing more to this marking from any position.
+  void gridOf(int col, int row, int sheet) {
+    GridList* list = listAt(col, row, sheet);
+    if (!list) return;
+    const Coord at{row, int16_t(col), int16_t(sheet)};
+    View& v = viewOf(list);
+    RngBlock** blocks = viewBlocks_.data() + v.begin;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < v.size; ++i) {
+      RngBlock* b = blocks[i];
+      if (b->settledPass == pass_) continue;
+      blocks[kept++] = b;
+      if (!b->count || !CoordInRng(ctx_, &at, &b->rng)) continue;
+      bool gave = false;
+      for (const uint32_t *d = b->deps, *end = d + b->count; d != end; ++d)
+        if (!markedAlready(ctx_, *d)) {
+          deps_.push_back(*d);
+          gave = true;
+        }
+      if (!gave) {
+        b->settledPass = pass_;
+        --kept;
+      }
+    }
+    v.size = kept;
+  }
+
+  // The grid cell list of a position on a user sheet, or null. A marking meets the
+  // cells of a row one after another: the row's grid row is found once for them.
+  GridList* listAt(int col, int row, int sheet) {
+    if (sheet > SS_LAST_SHEET || !hasPlate(ctx_, sheet) || row < 0 || col < 0) return nullptr;
+    const GridMap* m = ctx_->doc->plates[sheet].gridMap;
+    if (!m) return nullptr;
+    if (m != foldMap_ || row != foldRow_) {
+      foldMap_ = m;
+      foldRow_ = row;
+      foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
+    }
+    return m->lists[foldBase_ + uint32_t(col) % m->cols];
+  }
+
+  // A list's working copy, made at its first scan in this marking. The list's number
+  // may be another marking's (one started inside this one): it counts only when it
+  // names this list here.
+  struct View {
+    const GridList* list;
+    uint32_t begin, size;   // in viewBlocks_
+  };
+  View& viewOf(GridList* list) {
+    const uint32_t k = list->view;
+    if (k < views_.size() && views_[k].list == list) return views_[k];
+    list->view = uint32_t(views_.size());
+    views_.push_back(View{list, uint32_t(viewBlocks_.size()), list->count});
+    viewBlocks_.insert(viewBlocks_.end(), list->blocks, list->blocks + list->count);
+    return views_.back();
+  }
+
   struct Run {
     Run(uint32_t s, bool rt, size_t b) : source(s), realTime(rt), begin(b), next(b) {}
     uint32_t source;   // 0 for a name's dependents
@@ -520,8 +585,14 @@ class Marking {
     size_t begin, next;
   };
   SSX* ctx_;
+  uint64_t pass_;
   std::vector<uint32_t> deps_;
   std::vector<Run> runs_;
+  std::vector<View> views_;
+  std::vector<RngBlock*> viewBlocks_;
+  const GridMap* foldMap_ = nullptr;   // the map and row of the last position met
+  int foldRow_ = -1;
+  size_t foldBase_ = 0;
 };
 
 }  // namespace

@@ -16,6 +16,9 @@ struct RngBlock {
   uint32_t* deps;   // ascending, no duplicates; released when count falls to 0
   uint32_t count;
   uint8_t flags;
+  // The marking that found every dependent already obsolete with new content: it has
+  // nothing more to give that marking, whatever position leads to it again.
+  uint64_t settledPass;
 };
 enum : uint8_t { RNGBLK_UNUSED = 1 << 0 };
 
@@ -28,6 +31,7 @@ struct NameObj;
 // A grid cell list: count block pointers, in the order they were entered.
 struct GridList {
   uint32_t count;
+  uint32_t view;   // the number of the current marking's working copy, when it has one
   RngBlock* blocks[];
 };
 struct GridMap {

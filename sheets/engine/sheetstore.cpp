@@ -18,6 +18,7 @@
 #include "ssutil.h"
 #include "startup.h"
 #include "uisvc.h"
+#include "verify.h"
 #include "zarray.h"
 
 int SSBackCalcEnabled = 0, SSCalcOnDisplay = 0, SSRtInsertOnDisplay = 0, SSCalcTypeConversion = 0,
@@ -227,7 +228,15 @@ zArrayHdr* ssGetRowP(SSX* ctx, int sheet, int row) {
   if (sheet < 0 || sheet >= SS_SHEET_TABLE || row < 0) return nullptr;
   uint32_t plate = ctx->doc->sheets[sheet];
   if (!plate) return nullptr;
-  uint32_t r = zReadArray(ctx, plate, nullptr, row, nullptr);
+  // Every computed cell and every row a range visits comes here: the sheet's row list
+  // is read in place.
+  zArrayHdr* rows = ArrayHdr(ctx, plate);
+  if (!rows) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return nullptr;
+  }
+  if (row >= rows->count || !rows->idFlag) return nullptr;
+  const uint32_t r = ArrayIds(rows)[row];
   return r ? static_cast<zArrayHdr*>(ObjPtr(ctx, r)) : nullptr;
 }
 

@@ -602,6 +602,7 @@ struct SSX {
   int32_t nameBlocks, unusedNames;
   int32_t redefCount;              // rises by 2 at every redefinition of a name's block
   int32_t gridHold;                // while set no range is entered in a grid map
+  uint64_t markPass;               // numbers the dependents markings, each its own
 
   // evaluation: the cell being computed and the first calculation error record,
   // which explains to the cell help why the help cell got its state

@@ -206,6 +206,27 @@ TEST_F(Grid, MarkingEndsOnACircleAndFollowsALongChain) {
   EXPECT_TRUE(obsolete(5, kChain - 1));
 }
 
+// A range reached from many changed cells gives its readers once per marking, and
+// again in the next marking after they were computed.
+TEST_F(Grid, ARangeReachedAgainGivesItsReadersOncePerMarking) {
+  number(0, 0, 1);   // A1
+  std::vector<uint32_t> reads;
+  for (int row = 0; row < 3; ++row) reads.push_back(formula(1, row, "+A1"));   // B1..B3
+  uint32_t sum = formula(2, 0, "+SUM(B1..B3)");
+  uint32_t twice = formula(3, 0, "+C1*2");
+  uint32_t later = formula(4, 0, "+SUM(B2..B3)");   // in the same grid cells, not over B1
+  const std::vector<uint32_t> expected{reads[0], sum, twice, reads[1], later, reads[2]};
+  for (int value : {2, 3}) {
+    ReCalc(ctx, 0);
+    number(0, 0, value);
+    std::vector<uint32_t> queued;
+    for (CalcNode* n = ctx->calcQueue.head; n; n = n->next) queued.push_back(n->cell);
+    EXPECT_EQ(queued, expected) << value;
+    ReCalc(ctx, 0);
+    EXPECT_EQ(CellPtr(ctx, twice)->value, 6.0 * value) << value;
+  }
+}
+
 // A what-if saves the readers of its inputs but not those of its result cell (the cell
 // whose formula runs it), so while it runs a change of that cell must lead nowhere.
 TEST_F(Grid, WhileAWhatIfRunsItsResultCellMarksNothing) {
