@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "kvhostsvc.h"
 #include "kvvalue.h"
@@ -158,25 +159,26 @@ void item(std::string& s, const char* k, long v) {
 }
 
 // The texts of pieces written, kept with their room for the next pieces: a save
-// makes a piece for every bead. A stack, as pieces may be made inside pieces.
-std::vector<std::string> gSparePieces;
-std::string sparePiece() {
-  if (gSparePieces.empty()) return std::string();
-  std::string s = std::move(gSparePieces.back());
-  gSparePieces.pop_back();
-  return s;
+// makes a piece for every bead. A stack, as pieces may be made inside pieces; a
+// piece takes the text of its depth.
+std::vector<std::unique_ptr<std::string>> gPieceTexts;
+size_t gPieceDepth = 0;
+std::string& pieceText() {
+  if (gPieceDepth == gPieceTexts.size()) gPieceTexts.push_back(std::make_unique<std::string>());
+  return *gPieceTexts[gPieceDepth++];
 }
 
 // A piece under construction, written through wpputs when flushed.
 struct Piece {
   WPX* wp;
   WpOutput* out;
-  std::string s = sparePiece();
+  std::string& s = pieceText();
   void flush();
   ~Piece() {
     flush();
     // A large piece (a data block) gives its room back.
-    if (s.capacity() <= 4096) gSparePieces.push_back(std::move(s));
+    if (s.capacity() > 4096) std::string().swap(s);
+    --gPieceDepth;
   }
 };
 
