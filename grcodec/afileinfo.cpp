@@ -142,6 +142,48 @@ int escapeItem(unsigned u, bool newlineEscaped, char* item) {
   return 3;
 }
 
+// The characters that stand for themselves: printable ones but the caret, and a
+// newline unless it is escaped.
+constexpr auto kStandsForItself = [] {
+  std::array<std::array<bool, 256>, 2> t{};
+  for (unsigned u = 32; u <= 127; ++u) t[0][u] = t[1][u] = u != '^';
+  t[0]['\n'] = true;
+  return t;
+}();
+
+// The end of the run of units from i that stand for themselves, at most up to end.
+template <typename Unit>
+size_t plainRunEnd(const Unit* in, size_t i, size_t end, bool newlineEscaped) {
+  const bool* plain = kStandsForItself[newlineEscaped ? 1 : 0].data();
+  size_t j = i;
+#ifdef __SSE2__
+  // 16 bytes at a time while all of them are printable (32 to 127, which are
+  // exactly the bytes above 31 read as signed), no caret, newlines as allowed.
+  if constexpr (sizeof(Unit) == 1) {
+    const __m128i below = _mm_set1_epi8(31), caret = _mm_set1_epi8('^'), newline = _mm_set1_epi8('\n');
+    auto badAt = [&](size_t at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+      __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpgt_epi8(v, below));
+      if (!newlineEscaped) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, newline));
+      return unsigned(~_mm_movemask_epi8(ok) & 0xFFFF);
+    };
+    if (end - i >= 16) {
+      for (; j + 16 <= end; j += 16)
+        if (unsigned bad = badAt(j)) return j + size_t(__builtin_ctz(bad));
+      // The last block overlaps the one before it rather than leaving a tail;
+      // what that one passed is not looked at again.
+      if (j < end) {
+        unsigned bad = badAt(end - 16) >> (j - (end - 16));
+        return bad ? j + size_t(__builtin_ctz(bad)) : end;
+      }
+      return j;
+    }
+  }
+#endif
+  while (j < end && unsigned(in[j]) < 256 && plain[unsigned(in[j])]) ++j;
+  return j;
+}
+
 // The escaping of the 8-bit and 16-bit writers over the first `length` units. An
 // item that would bring the count to the size is not written, so the terminator
 // always fits; escaping off copies each unit's low byte.
@@ -151,35 +193,14 @@ int escapeUnits(const Unit* in, size_t length, char* out, int size, const int32_
   if (size <= 0) return 0;
   bool escapes = !(flag && *flag == 0);
   int count = 0;
-  // The characters that stand for themselves: printable ones but the caret, and a
-  // newline unless it is escaped.
-  static constexpr auto kPlain = [] {
-    std::array<std::array<bool, 256>, 2> t{};
-    for (unsigned u = 32; u <= 127; ++u) t[0][u] = t[1][u] = u != '^';
-    t[0]['\n'] = true;
-    return t;
-  }();
-  const bool* plain = kPlain[newlineEscaped ? 1 : 0].data();
+  const bool* plain = kStandsForItself[newlineEscaped ? 1 : 0].data();
   auto standsForItself = [plain](unsigned u) { return u < 256 && plain[u]; };
   for (size_t i = 0; i < length; ++i) {
     if (escapes) {
       // A run of characters that stand for themselves goes straight across, as
       // far as the terminator still fits after it.
-      size_t end = std::min(length, i + size_t(size - 1 - count)), j = i;
-#ifdef __SSE2__
-      // 16 bytes at a time while all of them are printable (32 to 127, which are
-      // exactly the bytes above 31 read as signed), no caret, newlines as allowed.
-      if constexpr (sizeof(Unit) == 1) {
-        const __m128i below = _mm_set1_epi8(31), caret = _mm_set1_epi8('^'), newline = _mm_set1_epi8('\n');
-        for (; j + 16 <= end; j += 16) {
-          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
-          __m128i ok = _mm_andnot_si128(_mm_cmpeq_epi8(v, caret), _mm_cmpgt_epi8(v, below));
-          if (!newlineEscaped) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, newline));
-          if (_mm_movemask_epi8(ok) != 0xFFFF) break;
-        }
-      }
-#endif
-      while (j < end && standsForItself(in[j])) ++j;
+      size_t end = std::min(length, i + size_t(size - 1 - count));
+      size_t j = plainRunEnd(in, i, end, newlineEscaped);
       if constexpr (sizeof(Unit) == 1) {
         std::memcpy(out + count, in + i, j - i);
       } else {
@@ -240,6 +261,20 @@ template <typename Unit>
 int restore(const char* in, Unit* out, int size, bool escapes) {
   if (size <= 0) return 0;
   int count = 0;
+  if constexpr (sizeof(Unit) == 1) {
+    // Bytes: the text up to the next caret goes across whole.
+    while (escapes && *in && count < size - 1) {
+      size_t run = std::min(std::strcspn(in, "^"), size_t(size - 1 - count));
+      std::memcpy(out + count, in, run);
+      count += int(run);
+      in += run;
+      if (!*in || count >= size - 1) break;
+      Unit value = '^';
+      int n = decodeEscape(in, &value, false);
+      out[count++] = value;
+      in += n ? n : 1;
+    }
+  }
   while (*in && count < size - 1) {
     Unit value = Unit(static_cast<unsigned char>(*in));
     int used = 1;
@@ -436,6 +471,25 @@ void KvOverrideEncryptionHeader(char* buffer, int length) {
 
 int NormalizeOut(const char* in, char* out, int size, const int32_t* flag) {
   return KvNormalizeOut(in, out, size, flag, 0);
+}
+
+size_t NormalizeOutRun(const char* in, size_t length, const int32_t* flag) {
+  if (flag && *flag == 0) {
+    size_t k = 0;
+    while (k < length && in[k] && in[k] != '\n') ++k;
+    return k;
+  }
+  // Read as escaped, a newline ends the run like every other byte that does not
+  // stand for itself, a NUL among them.
+  return plainRunEnd(reinterpret_cast<const unsigned char*>(in), 0, length, true);
+}
+
+int NormalizeOutItem(char c, char* item, const int32_t* flag) {
+  if (flag && *flag == 0) {
+    item[0] = c;
+    return 1;
+  }
+  return escapeItem(static_cast<unsigned char>(c), false, item);
 }
 
 int KvNormalizeOut(const char* in, char* out, int size, const int32_t* flag, int newlineSwitch) {

@@ -317,6 +317,57 @@ TEST(Escapes, EveryByteRoundTrips) {
   }
 }
 
+// Texts long enough for the block scans, with the bytes that end a run (a caret, a
+// newline, a control, a high byte, a NUL) at every place of a block and its tail.
+std::vector<std::string> scanTexts() {
+  std::vector<std::string> texts;
+  for (size_t length : {1u, 15u, 16u, 17u, 31u, 33u, 80u})
+    for (const char* odd : {"^", "\n", "\t", "\xe9", "^^", "\n\n"})
+      for (size_t at = 0; at < length; at += 3) {
+        std::string t(length, 'x');
+        t.replace(at, 1, odd);
+        texts.push_back(t);
+      }
+  texts.push_back(std::string(40, 'y') + '\0' + "hidden^");
+  return texts;
+}
+
+TEST(Escapes, PieceAtATimeMatchesTheWhole) {
+  const int32_t on = 1, off = 0;
+  for (const int32_t* flag : {&on, &off})
+    for (const std::string& t : scanTexts()) {
+      std::string pieces;
+      for (size_t p = 0; p < t.size();) {
+        size_t run = NormalizeOutRun(t.data() + p, t.size() - p, flag);
+        EXPECT_EQ(std::string(t, p, run).find_first_of(std::string("\n\0", 2)), std::string::npos);
+        pieces.append(t, p, run);
+        p += run;
+        if (p == t.size() || t[p] == 0) break;
+        char item[4];
+        pieces.append(item, size_t(NormalizeOutItem(t[p++], item, flag)));
+      }
+      std::vector<char> whole(t.size() * 3 + 1);
+      int n = NormalizeOut(t.c_str(), whole.data(), int(whole.size()), flag);
+      EXPECT_EQ(pieces, std::string(whole.data(), size_t(n))) << t;
+    }
+}
+
+TEST(Escapes, LongTextsRestore) {
+  for (const std::string& t : scanTexts()) {
+    std::string plain = t.substr(0, t.find('\0'));
+    std::vector<char> escaped(plain.size() * 3 + 1);
+    int n = NormalizeOut(plain.c_str(), escaped.data(), int(escaped.size()), nullptr);
+    // Whole, and cut short by the room, as a byte at a time would cut it.
+    for (int room : {int(plain.size()) + 1, int(plain.size() / 2) + 1}) {
+      std::vector<char> back(size_t(room), '#');
+      int m = NormalizeIn(escaped.data(), back.data(), room, nullptr);
+      EXPECT_EQ(std::string(back.data(), size_t(m)), plain.substr(0, size_t(room - 1))) << plain;
+      EXPECT_EQ(back[size_t(m)], 0);
+    }
+    EXPECT_GT(n, 0);
+  }
+}
+
 TEST(Escapes, RestoreForms) {
   const int32_t on = 1, off = 0;
   struct {

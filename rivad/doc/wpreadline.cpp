@@ -150,7 +150,8 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
     bool header = r.lineBuf.empty();
     bool starCheck = true;
     if (header) {
-      r.lineBuf.resize(WP_LINE_BUF_SIZE + 2);
+      // As large as the raw area, with which it changes places.
+      r.lineBuf.resize(WP_RAW_LINE_SIZE);
       r.starDepth = 0;
       int status = AFileInfoFromHeader(raw, &r.fileInfo);
       WpReadInfo* info = r.info;
@@ -199,8 +200,10 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
       if (rare && memchr(raw, '^', size_t(len))) {
         r.lineLen = NormalizeIn(raw, line, WP_LINE_BUF_SIZE, &r.fileInfo.encoding);
       } else {
+        // The raw line is the line: the two areas change places instead.
         r.lineLen = len;
-        memcpy(line, raw, size_t(len));
+        r.raw.swap(r.lineBuf);
+        line = r.lineBuf.data();
       }
       if (r.lineLen < 0) r.lineLen = 0;
       if (r.lineLen > WP_LINE_BUF_SIZE - 1) r.lineLen = WP_LINE_BUF_SIZE - 1;
@@ -216,7 +219,8 @@ int wpReadLine(WPX* wp, bool decode, bool join, bool joinOnlyFrom400) {
       }
     } else {
       r.lineLen = len;
-      memcpy(line, raw, size_t(len));
+      r.raw.swap(r.lineBuf);
+      line = r.lineBuf.data();
     }
     line[r.lineLen] = 0;
     r.linePos = 0;

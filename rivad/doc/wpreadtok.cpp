@@ -150,38 +150,14 @@ constexpr PlainChars kPlain = plainChars();
   r.linePos = k;
 }
 
-// Collects the next token into the token buffer. A wide token (the text of "text"
-// statements) takes "#" as an ordinary character and passes star lines on.
-void collect(WPX* wp, bool wide) {
+// The token that collect finds past what it takes at once: from the current place
+// of the line, or the lines that follow, on to the end of the token.
+[[gnu::noinline]] void collectRest(WPX* wp, bool wide) {
   WpReadState& r = WPREAD;
-  if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
   char* buf = r.tokenBuf.data();
-  r.tokenCodeKnown = false;
-  if (r.heldChar) {
-    buf[0] = r.heldChar;
-    buf[1] = 0;
-    r.tokenLen = 1;
-    r.heldChar = 0;
-    return;
-  }
   int n = 0;
   bool quote = false, escape = false;
   int depth = 0;
-  // Inside a line (past its first character, where a star line is told) the blanks
-  // before a token and a token of one character need none of the loop's checks.
-  for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
-    char c = line[r.linePos];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      ++r.linePos;
-      continue;
-    }
-    if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
-      ++r.linePos;
-      buf[n++] = c;
-      goto done;
-    }
-    break;
-  }
   for (;;) {
     int c = wpNextChar(wp);
     if (c < 0) break;
@@ -278,6 +254,41 @@ void collect(WPX* wp, bool wide) {
 done:
   buf[n] = 0;
   r.tokenLen = n;
+}
+
+// Collects the next token into the token buffer. A wide token (the text of "text"
+// statements) takes "#" as an ordinary character and passes star lines on. A held
+// character, and inside a line (past its first character, where a star line is
+// told) the blanks before a token and a token of one character, are most tokens:
+// they are taken here, without a call.
+[[gnu::always_inline]] inline void collect(WPX* wp, bool wide) {
+  WpReadState& r = WPREAD;
+  if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
+  char* buf = r.tokenBuf.data();
+  r.tokenCodeKnown = false;
+  if (r.heldChar) {
+    buf[0] = r.heldChar;
+    buf[1] = 0;
+    r.tokenLen = 1;
+    r.heldChar = 0;
+    return;
+  }
+  for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
+    char c = line[r.linePos];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++r.linePos;
+      continue;
+    }
+    if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
+      ++r.linePos;
+      buf[0] = c;
+      buf[1] = 0;
+      r.tokenLen = 1;
+      return;
+    }
+    break;
+  }
+  collectRest(wp, wide);
 }
 
 // An empty text (the end of the input) counts as a number too, and a malformed

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "kvhostsvc.h"
 #include "kvvalue.h"
@@ -158,71 +159,97 @@ void item(std::string& s, const char* k, long v) {
 }
 
 // The texts of pieces written, kept with their room for the next pieces: a save
-// makes a piece for every bead. A stack, as pieces may be made inside pieces.
-std::vector<std::string> gSparePieces;
-std::string sparePiece() {
-  if (gSparePieces.empty()) return std::string();
-  std::string s = std::move(gSparePieces.back());
-  gSparePieces.pop_back();
-  return s;
+// makes a piece for every bead. A stack, as pieces may be made inside pieces; a
+// piece takes the text of its depth.
+std::vector<std::unique_ptr<std::string>> gPieceTexts;
+size_t gPieceDepth = 0;
+std::string& pieceText() {
+  if (gPieceDepth == gPieceTexts.size()) gPieceTexts.push_back(std::make_unique<std::string>());
+  return *gPieceTexts[gPieceDepth++];
 }
 
 // A piece under construction, written through wpputs when flushed.
 struct Piece {
   WPX* wp;
   WpOutput* out;
-  std::string s = sparePiece();
+  std::string& s = pieceText();
   void flush();
   ~Piece() {
     flush();
     // A large piece (a data block) gives its room back.
-    if (s.capacity() <= 4096) gSparePieces.push_back(std::move(s));
+    if (s.capacity() > 4096) std::string().swap(s);
+    --gPieceDepth;
   }
 };
 
 }  // namespace
 
 namespace {
-// The output routine over a NUL-terminated piece of length bytes.
+// The output routine over a NUL-terminated piece of length bytes (up to its first
+// NUL), escaped and folded onto lines of 79 characters. Folding the escaped text a
+// run at a time (a run that stands for itself, an escape, a newline) leaves the
+// same lines as folding all of it: a run that ends before the line is full only
+// moves it on.
 void putTerminated(WpOutput* out, const char* text, size_t length) {
+  if (out->kind == 0 && out->memory && !gLineMapOwner) {
+    // A stream gathered in memory, with no line map to keep, takes the lines
+    // straight into its piece, escaped as they go.
+    std::string& gathered = *out->memory;
+    size_t before = gathered.size();
+    // A run on one line: as much as the line still takes, then a continued line.
+    auto foldRun = [&gathered](const char* p, size_t len) {
+      for (size_t room; (room = size_t(79 - outLineLength)) < len; p += room, len -= room) {
+        gathered.append(p, room);
+        gathered.append("\\\n ", 3);
+        outLineLength = 1;
+      }
+      gathered.append(p, len);
+      outLineLength += int(len);
+    };
+    const int32_t* encoding = &wpFileInfo.encoding;
+    for (const char* p = text, *end = text + length; p < end;) {
+      size_t run = NormalizeOutRun(p, size_t(end - p), encoding);
+      foldRun(p, run);
+      p += run;
+      if (p == end || *p == 0) break;
+      if (*p == '\n') {
+        gathered += '\n';
+        outLineLength = 0;
+        ++p;
+        continue;
+      }
+      char item[4];
+      foldRun(item, size_t(NormalizeOutItem(*p++, item, encoding)));
+    }
+    TotalOutputByteCount += long(gathered.size() - before);
+    if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
+    return;
+  }
+  // Elsewhere the pieces reach the output as the fold of the whole escaped text
+  // makes them: a line map counts them.
   static std::vector<char> buf;
   // Every escape takes three characters at most, so the buffer never cuts it short.
   size_t need = std::max<size_t>(1500, 3 * length + 1);
   if (buf.size() < need) buf.resize(need);
   int n = NormalizeOut(text, buf.data(), int(buf.size()), &wpFileInfo.encoding);
-  const char* p = buf.data();
-  const char* end = p + n;
-  auto fold = [&](auto put) {
-    while (p < end) {
-      const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
-      size_t len = size_t((nl ? nl : end) - p);
-      size_t room = size_t(79 - outLineLength);
-      if (room < len) {
-        put(p, room);
-        put("\\\n ", 3);
-        outLineLength = 1;
-        p += room;
-      } else if (nl) {
-        put(p, len + 1);
-        outLineLength = 0;
-        p += len + 1;
-      } else {
-        put(p, len);
-        outLineLength += int(len);
-        p += len;
-      }
+  for (const char *p = buf.data(), *end = p + n; p < end;) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+    size_t len = size_t((nl ? nl : end) - p);
+    size_t room = size_t(79 - outLineLength);
+    if (room < len) {
+      physical(out, p, room);
+      physical(out, "\\\n ", 3);
+      outLineLength = 1;
+      p += room;
+    } else if (nl) {
+      physical(out, p, len + 1);
+      outLineLength = 0;
+      p += len + 1;
+    } else {
+      physical(out, p, len);
+      outLineLength += int(len);
+      p += len;
     }
-  };
-  if (out->kind == 0 && out->memory && !gLineMapOwner) {
-    // A stream gathered in memory, with no line map to keep, takes the lines
-    // straight into its piece.
-    std::string& gathered = *out->memory;
-    size_t before = gathered.size();
-    fold([&gathered](const char* s, size_t k) { gathered.append(s, k); });
-    TotalOutputByteCount += long(gathered.size() - before);
-    if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
-  } else {
-    fold([out](const char* s, size_t k) { physical(out, s, k); });
   }
 }
 }  // namespace
