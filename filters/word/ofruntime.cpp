@@ -208,7 +208,7 @@ void* TaskCalloc(int, size_t count, size_t size) { return std::calloc(count, siz
 void* TaskRealloc(int, void* block, size_t size) { return std::realloc(block, size); }
 void TaskFree(int, void* block) { std::free(block); }
 int UPnumVal(int) { return 0; }
-const char* UPbyName(const char*) { return nullptr; }
+const char* UPbyName(const char* name) { return standaloneUPbyName(name); }
 
 // taskAbort ends with status 1: it stands where the filter meets a fault, and a
 // zero status would report that failure as success.

@@ -53,7 +53,8 @@ int AStrcmpP(const void* pa, const void* pb);
 int streq(const char* a, const char* b);
 
 // Host services in the stand-alone build: plain process memory (the task is not
-// used) and a profile in which every preference is unset.
+// used) and the profile read by standaloneReadProfile (none read: every preference
+// is unset).
 void* TaskAlloc(int task, size_t size);
 void* TaskCalloc(int task, size_t count, size_t size);
 void* TaskRealloc(int task, void* block, size_t size);

@@ -105,6 +105,15 @@ KelData Listing(KelData args, int (*one)(int, MailBuffers&), int (*all)(MailBuff
   return Lines(b.text, n == 0);
 }
 
+// A server switch: on for -1, else off.
+KelData Switch(KelData args, int (*send)(int, MailBuffers&), const char* prefix) {
+  MailArgs a{args};
+  MailBuffers b;
+  int r = send(a.Int(0) == -1 ? 1 : 0, b);
+  if (r != 1) MailFail(prefix, b, r, a.Logging(1));
+  return KvMakeIntData(-1);
+}
+
 // A failed APOP or PASS: 10007 when the server speaks of the password.
 int PasswordResult(int r, const MailBuffers& b) {
   std::string upper = b.text;
@@ -241,21 +250,8 @@ KelData POP_DELMSG(KelData args) {
   return KvMakeIntData(0);
 }
 
-KelData POP_NOAT(KelData args) {
-  MailArgs a{args};
-  MailBuffers b;
-  int r = pop_noat(a.Int(0) == -1 ? 1 : 0, b);
-  if (r != 1) MailFail("pop_noat:  ", b, r, a.Logging(1));
-  return KvMakeIntData(-1);
-}
-
-KelData POP_UNRD(KelData args) {
-  MailArgs a{args};
-  MailBuffers b;
-  int r = pop_unrd(a.Int(0) == -1 ? 1 : 0, b);
-  if (r != 1) MailFail("pop_unrd:  ", b, r, a.Logging(1));
-  return KvMakeIntData(-1);
-}
+KelData POP_NOAT(KelData args) { return Switch(args, pop_noat, "pop_noat:  "); }
+KelData POP_UNRD(KelData args) { return Switch(args, pop_unrd, "pop_unrd:  "); }
 
 KelData POP_RSET(KelData args) {
   MailBuffers b;
