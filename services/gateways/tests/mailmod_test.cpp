@@ -29,9 +29,7 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-// The mail directory that the profile names. The host's profile keeps the first
-// value read for a key, so the directory is one per test process, emptied after
-// each test.
+// A mail directory that the profile names, for the length of a test.
 class MailModule : public ::testing::Test {
 protected:
   std::string dir;
@@ -42,27 +40,15 @@ protected:
       return true;
     }();
     (void)loaded;
-    static const std::string mailDir = [] {
-      char pattern[] = "/tmp/kvmailXXXXXX";
-      std::string made = mkdtemp(pattern);
-      Spill(made + ".profile", "kvMailPath: " + made + "\n");
-      EXPECT_EQ(standaloneReadProfile((made + ".profile").c_str()), 0);
-      static std::string removed = made;
-      std::atexit([] {
-        std::filesystem::remove_all(removed);
-        std::filesystem::remove(removed + ".profile");
-      });
-      return made;
-    }();
-    dir = mailDir;
+    char pattern[] = "/tmp/kvmailXXXXXX";
+    dir = mkdtemp(pattern);
+    UPSetByName("kvMailPath", dir.c_str());
     KelSetSysVar("CURFLDR!", "Mail");
   }
   void TearDown() override {
-    for (auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
-  }
-  void Profile(const std::string& text) {
-    Spill(dir + ".profile", text);
-    ASSERT_EQ(standaloneReadProfile((dir + ".profile").c_str()), 0);
+    std::filesystem::remove_all(dir);
+    UPSetByName("kvMailPath", nullptr);
+    UPSetByName("kmShowNumbers", nullptr);
   }
   // Calls the built-in; the result as text (numbers as "%d"), or "error <code>".
   std::string Call(const char* name, KelData args) {
@@ -184,7 +170,7 @@ TEST_F(MailModule, InboxLines) {
   // A document's icon from the first attachment of its directory; colour; numbers.
   KelData doc = Record("m5", "D");
   doc = KvAddStrToArray(doc, 13, "dkred");
-  Profile("kmShowNumbers: 1\n");
+  UPSetByName("kmShowNumbers", "1");
   EXPECT_EQ(Call("KelbFormatMailItem", Args(doc, I(7), I(0))),
             "\\a(monospace)\\i(mail-ss)\\i(mail_blank)\\c(127,0,0) 7   joe                    "
             "Mon, 10:22:33 +0200    subject m5");
@@ -287,6 +273,14 @@ TEST_F(MailModule, AddingADataFileAndFaults) {
   EXPECT_EQ(Call("KelbHasUnreadMail", One(S("absent"))), "0");
   EXPECT_EQ(Call("KelbDeleteMessages", Args(S("absent"), Strs({"x"}))), "error 10254");
   EXPECT_EQ(last.path, dir + "/absent.sp");
+  // Without a mail directory.
+  UPSetByName("kvMailPath", nullptr);
+  EXPECT_EQ(Call("KelbDeleteMessages", Args(S("work"), Strs({"x"}))), "error 4135");
+  EXPECT_EQ(last.text, "Unable to locate folder");
+  EXPECT_EQ(last.path, "work");
+  EXPECT_EQ(Call("KelbNewMailCount", One(S("work"))), "0");
+  EXPECT_EQ(Call("KelbMailBltins", Args(I(2), S("c"), S("work"), Strs({"old"}), S("red"))), "0");
+  EXPECT_EQ(Call("KelbFormatMailItem", Args(Record("m1", "N"), I(1), I(0))), "");
 }
 
 TEST_F(MailModule, PasswordEntryAndThePackages) {

@@ -256,6 +256,30 @@ TEST(PopAgainstPeer, ClosedPortAndClosedConnection) {
   EXPECT_EQ(KvIntFromDataPtr(disconnect.value), 0);
 }
 
+TEST(PopAgainstPeer, APasswordNeverShowsInFailuresAndTheTraceFollowsNoLink) {
+  ScriptedPeer peer("+OK hi\r\n", [](const std::string& line) {
+    return line.rfind("PASS", 0) == 0 ? std::string("close") : std::string("+OK\r\n");
+  });
+  MailService svc;
+  // The trace file is not written through a link another user could have planted.
+  Spill(svc.dir / "elsewhere", "");
+  ASSERT_EQ(symlink((svc.dir / "elsewhere").c_str(), (svc.dir / "poplog.txt").c_str()), 0);
+  MailReply connect, login;
+  svc.Call("POP_CONNECT", List(Str("127.0.0.1"), Int(peer.port), Int(0), Int(-1)), connect);
+  svc.Call("POP_LOGIN", List(Str("joe"), Str("hunter2"), Int(0), Int(-1)), login);
+  EXPECT_EQ(login.code, 10002);
+  EXPECT_EQ(login.text,
+            "Error in pop_send_password. Server returned: Socket read error. Error processing request: "
+            "PASS xxxxxx 10002");
+  EXPECT_EQ(Slurp(svc.dir / "elsewhere"), "");
+  unlink((svc.dir / "poplog.txt").c_str());
+  MailReply again;
+  svc.Call("POP_CONNECT", List(Str("127.0.0.1"), Int(KvChoosePort()), Int(0), Int(-1)), again);
+  struct stat st;
+  ASSERT_EQ(stat((svc.dir / "poplog.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // The messages the receiver took, one JSON line each.
 Lines Received(const SmtpReceiver& smtp) {
   Lines out;
