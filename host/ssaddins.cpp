@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 
+#include "kvmodules.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 #include "sshost.h"
@@ -39,16 +40,8 @@ std::string text(const char* t) { return t ? t : ""; }
 }  // namespace
 
 int ssAddinLoadLibrary(const char* path, std::string* error) {
-  if (!path || path[0] != '/') {
-    *error = "an add-in library is named by its absolute path";
-    return -1;
-  }
-  void* lib = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
-  if (!lib) {
-    const char* why = dlerror();
-    *error = why ? why : "cannot load the library";
-    return -1;
-  }
+  void* lib = KelOpenLibrary(path, "an add-in library", error);
+  if (!lib) return -1;
   using Entry = AddinEntry* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "KvGetCallInfo"));
   if (!entry) {

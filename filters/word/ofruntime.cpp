@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +166,12 @@ int standaloneReadProfile(const char* path) {
   return result;
 }
 
+// The preferences the host set (UPSetByName).
+static std::map<std::string, std::string>& setPreferences() {
+  static auto* values = new std::map<std::string, std::string>;
+  return *values;
+}
+
 const char* standaloneUPbyName(const char* key) {
   if (!key) return nullptr;
   for (const auto& [k, v] : profile)
@@ -208,7 +216,17 @@ void* TaskCalloc(int, size_t count, size_t size) { return std::calloc(count, siz
 void* TaskRealloc(int, void* block, size_t size) { return std::realloc(block, size); }
 void TaskFree(int, void* block) { std::free(block); }
 int UPnumVal(int) { return 0; }
-const char* UPbyName(const char*) { return nullptr; }
+const char* UPbyName(const char* name) {
+  const auto& values = setPreferences();
+  auto it = values.find(name ? name : "");
+  return it == values.end() ? nullptr : it->second.c_str();
+}
+
+void UPSetByName(const char* name, const char* value) {
+  if (!name) return;
+  if (value) setPreferences()[name] = value;
+  else setPreferences().erase(name);
+}
 
 // taskAbort ends with status 1: it stands where the filter meets a fault, and a
 // zero status would report that failure as success.

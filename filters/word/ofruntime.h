@@ -53,13 +53,15 @@ int AStrcmpP(const void* pa, const void* pb);
 int streq(const char* a, const char* b);
 
 // Host services in the stand-alone build: plain process memory (the task is not
-// used) and a profile in which every preference is unset.
+// used) and a profile in which every preference is unset until the host sets it.
 void* TaskAlloc(int task, size_t size);
 void* TaskCalloc(int task, size_t count, size_t size);
 void* TaskRealloc(int task, void* block, size_t size);
 void TaskFree(int task, void* block);
 int UPnumVal(int code);
 const char* UPbyName(const char* name);
+// Sets (or, with a null value, unsets) a preference that UPbyName answers.
+void UPSetByName(const char* name, const char* value);
 
 // Ending the process: taskAbort writes the message on standard output, tempAbort on
 // standard error; both end with status 1.

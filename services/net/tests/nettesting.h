@@ -70,6 +70,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const std::str
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  // A large input must not block the writer while the program's output fills up.
+  fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   if (input.empty()) close(in[1]);
@@ -97,8 +99,9 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const std::str
     if (p[2].fd >= 0 && p[2].revents) {
       ssize_t n = write(in[1], input.data() + written, input.size() - written);
       if (n > 0) written += size_t(n);
-      if (n < 0 || written == input.size()) close(in[1]);
-      if (n < 0) written = input.size();
+      bool failed = n < 0 && errno != EAGAIN && errno != EINTR;
+      if (failed || written == input.size()) close(in[1]);
+      if (failed) written = input.size();
     }
   }
   int status = 0;

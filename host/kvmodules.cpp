@@ -1,0 +1,141 @@
+#include "kvmodules.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "kvhostsvc.h"
+
+KelData KelRetData = KV_NULL;
+const char* KelStrPtrRet = nullptr;
+
+namespace {
+
+std::vector<KelModulePackage>& packages() {
+  static auto* list = new std::vector<KelModulePackage>;
+  return *list;
+}
+
+std::map<std::string, std::string>& sysVars() {
+  static auto* vars = new std::map<std::string, std::string>;
+  return *vars;
+}
+
+std::map<std::string, KelModuleFn>& moduleBuiltins() {
+  static auto* fns = new std::map<std::string, KelModuleFn>;
+  return *fns;
+}
+
+}  // namespace
+
+int KelInstallModule(int count, const KelModulePackage* list) {
+  for (int i = 0; i < count; ++i) packages().push_back(list[i]);
+  return 0;
+}
+
+const std::vector<KelModulePackage>& KelInstalledPackages() { return packages(); }
+
+const char* KelGetSysVar(const char* name) {
+  auto it = sysVars().find(name ? name : "");
+  return it == sysVars().end() ? "" : it->second.c_str();
+}
+
+void KelSetSysVar(const char* name, const char* value) { sysVars()[name] = value ? value : ""; }
+
+int KelbCopyFile(const char* from, const char* to) {
+  errno = 0;
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return errno ? errno : ENOENT;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return errno ? errno : EACCES;
+  out << in.rdbuf();
+  out.flush();
+  return out ? 0 : (errno ? errno : EIO);
+}
+
+int KelbDelete(const char* path) { return unlink(path) == 0 ? 0 : errno; }
+
+char** KvListFilesInDir(const char* dir, int* count) {
+  *count = 0;
+  DIR* d = opendir(dir);
+  if (!d) return nullptr;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  char** list = static_cast<char**>(std::calloc(names.size() + 1, sizeof(char*)));
+  for (const std::string& n : names) list[(*count)++] = strdup(n.c_str());
+  return list;
+}
+
+void KvListFilesFreer(char** names, int count) {
+  if (!names) return;
+  for (int i = 0; i < count; ++i) std::free(names[i]);
+  std::free(names);
+}
+
+void* THIMpid_calloc(size_t count, size_t size) { return std::calloc(count, size); }
+void THIMpid_free(void* block) { std::free(block); }
+
+void* KelOpenLibrary(const char* path, const char* what, std::string* error) {
+  if (!path || path[0] != '/') {
+    *error = std::string(what) + " is named by its absolute path";
+    return nullptr;
+  }
+  void* lib = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) {
+    const char* why = dlerror();
+    *error = why ? why : std::string("cannot load ") + what;
+  }
+  return lib;
+}
+
+int KelLoadModule(const char* path, const char* prefix, std::string* error) {
+  void* lib = KelOpenLibrary(path, "a module", error);
+  if (!lib) return -1;
+  std::string entryName = std::string(prefix) + "GetExportTable";
+  using Entry = const KelExportEntry* (*)();
+  auto entry = reinterpret_cast<Entry>(dlsym(lib, entryName.c_str()));
+  if (!entry) {
+    *error = std::string(path) + " has no entry " + entryName;
+    dlclose(lib);
+    return -1;
+  }
+  for (const KelExportEntry* e = entry(); e && e->name; ++e) moduleBuiltins()[e->name] = e->fn;
+  return 0;
+}
+
+bool KelCallModuleBuiltin(const char* name, KelData args, KelData* result, KelCallError* error) {
+  *result = KV_NULL;
+  auto it = moduleBuiltins().find(name);
+  if (it == moduleBuiltins().end()) {
+    *error = {4106, "no such built-in", name};
+    return false;
+  }
+  KelRetData = KV_NULL;
+  KelStrPtrRet = nullptr;
+  try {
+    KvErrorCatcher catcher;
+    int number = it->second(args);
+    if (KelRetData != KV_NULL) *result = KelRetData;
+    else if (KelStrPtrRet) *result = KvMakeStrData(-1, KelStrPtrRet);
+    else *result = KvMakeIntData(number);
+    KelRetData = KV_NULL;
+    return true;
+  } catch (const KelMacroError& e) {
+    *error = {e.code, e.text, e.path};
+  } catch (const KvException& e) {
+    *error = {e.code, e.message, e.source};
+  }
+  KvFreeData(KelRetData);
+  KelRetData = KV_NULL;
+  return false;
+}
