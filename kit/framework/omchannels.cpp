@@ -125,7 +125,7 @@ void Om_ConcatFile(int source, int target) {
     long length = Om_GetOutFileLength(source);
     if (ErrType) return;
     long done = 0;
-    // A channel appended to the target's file is copied inside the kernel where it can.
+    // A channel appended to the target goes straight from file to file where it can.
     if (target == 0) {
       done = CopyToOutFile(fileno(f), 0, length);
       uint8_t last;

@@ -349,11 +349,16 @@ long CopyToOutFile(int fd, long from, long end) {
   off_t out = ftello(OutFile);
   if (out < 0) return from;
   off_t in = from;
+  static uint8_t block[1 << 20];
   while (in < end) {
-    ssize_t n = copy_file_range(fd, &in, fileno(OutFile), &out, size_t(end - in), 0);
-    if (n > 0) continue;
+    ssize_t n = pread(fd, block, size_t(std::min<off_t>(end - in, off_t(sizeof block))), in);
     if (n < 0 && errno == EINTR) continue;
-    break;  // not supported here (another file system, a kernel without it) or the end
+    if (n <= 0) break;
+    ssize_t w = pwrite(fileno(OutFile), block, size_t(n), out);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    in += w;
+    out += w;
   }
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
   return long(in);

@@ -68,10 +68,10 @@ void PutOutAtLimit(int byte);  // PutOut's path when the buffer is full or redir
 void PutOutBytesAtLimit(const void* data, size_t length);
 void WriteOutBuf();
 // Appends bytes from..end of the regular file fd (end < 0: to its end) to the
-// target file after the output buffered so far, copied inside the kernel. Returns
-// the offset up to which it copied: from when it could copy nothing (output
-// redirected or to a pipe, a saved output position live, another file system,
-// no support); the caller writes the rest its own way.
+// target file after the output buffered so far, in large blocks straight between
+// the two files. Returns the offset up to which it copied: from when it could
+// copy nothing (output redirected or to a pipe, a saved output position live);
+// the caller writes the rest its own way.
 long CopyToOutFile(int fd, long from, long end);
 void SetOutPtr(int slot);
 long GetOutPtr(int slot);
