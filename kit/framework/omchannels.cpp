@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "ominternal.h"
 
@@ -123,10 +124,17 @@ void Om_ConcatFile(int source, int target) {
     // the copy stands and each append to the end.
     long length = Om_GetOutFileLength(source);
     if (ErrType) return;
+    long done = 0;
+    // A channel appended to the target goes straight from file to file where it can.
+    if (target == 0) {
+      done = CopyToOutFile(fileno(f), 0, length);
+      uint8_t last;
+      if (done > 0 && pread(fileno(f), &last, 1, done - 1) == 1) om.lastOutChar = last;
+    }
     static uint8_t chunk[1 << 16];
-    for (long done = 0; done < length;) {
+    for (bool first = true; done < length; first = false) {
       // A channel appended to another is read straight through.
-      if ((done == 0 || source == target) && fseek(f, done, SEEK_SET) != 0) {
+      if ((first || source == target) && fseek(f, done, SEEK_SET) != 0) {
         ReportError(VD_ERR_READ);
         return;
       }

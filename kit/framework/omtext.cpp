@@ -26,14 +26,29 @@ static int charWidthOf(int c) { return c >= 0 && c < 128 ? charWidth[c] : 0; }
 int omCharWidth(int c) { return charWidthOf(c); }
 
 static void advance(long units) { om.position += int32_t(units); }
-// The advance of each ASCII character at the current character unit, kept for
-// the unit it was computed for.
+// The advance of each ASCII character at the current character unit. Fonts
+// change back and forth within a paragraph, so the tables of the last few units
+// are kept (all start as the table of unit 0, which is all zeros).
+constexpr int kAdvanceTables = 4;
+static long advanceTables[kAdvanceTables][128] = {};
+static int32_t advanceTableUnits[kAdvanceTables] = {};
+static int advanceTableNext = 0;
 static int32_t advanceUnit = 0;
-static long advanceWidths[128] = {};
+static const long* advanceWidths = advanceTables[0];
 
 static void setAdvanceUnit(int32_t unit) {
   advanceUnit = unit;
-  for (int i = 0; i < 128; ++i) advanceWidths[i] = long(charWidth[i]) * unit / 61;
+  for (int t = 0; t < kAdvanceTables; ++t) {
+    if (advanceTableUnits[t] == unit) {
+      advanceWidths = advanceTables[t];
+      return;
+    }
+  }
+  int t = advanceTableNext;
+  advanceTableNext = (t + 1) % kAdvanceTables;
+  advanceTableUnits[t] = unit;
+  for (int i = 0; i < 128; ++i) advanceTables[t][i] = long(charWidth[i]) * unit / 61;
+  advanceWidths = advanceTables[t];
 }
 
 static inline void advanceChar(int c) {

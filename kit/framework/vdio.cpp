@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 FILE* InFile = nullptr;
 uint8_t InBuf[kVdBufSize];
@@ -330,6 +332,36 @@ void WriteOutBuf() {
   else
     n = OWrite;
   flushFront(n);
+}
+
+long CopyToOutFile(int fd, long from, long end) {
+  // A saved position still in the buffer may yet be patched: the buffer then
+  // stays, and the bytes go through it.
+  if (VdOutRedirect || !OutFile || fd < 0) return from;
+  for (long p : OutPtrList)
+    if (p != kVdNoPos) return from;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return from;
+  if (end < 0) end = long(st.st_size);
+  if (end <= from) return from;
+  if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
+  if (fflush(OutFile) != 0) return ReportError(VD_ERR_WRITE), from;
+  off_t out = ftello(OutFile);
+  if (out < 0) return from;
+  off_t in = from;
+  static uint8_t block[1 << 20];
+  while (in < end) {
+    ssize_t n = pread(fd, block, size_t(std::min<off_t>(end - in, off_t(sizeof block))), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    ssize_t w = pwrite(fileno(OutFile), block, size_t(n), out);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    in += w;
+    out += w;
+  }
+  if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
+  return long(in);
 }
 
 void SetOutPtr(int slot) { OutPtrList[slotOf(slot)] = OWrite; }

@@ -67,6 +67,12 @@ void PutOutAtLimit(int byte);  // PutOut's path when the buffer is full or redir
 // PutOutBytes (inline, below): PutOut of each byte in turn.
 void PutOutBytesAtLimit(const void* data, size_t length);
 void WriteOutBuf();
+// Appends bytes from..end of the regular file fd (end < 0: to its end) to the
+// target file after the output buffered so far, in large blocks straight between
+// the two files. Returns the offset up to which it copied: from when it could
+// copy nothing (output redirected or to a pipe, a saved output position live);
+// the caller writes the rest its own way.
+long CopyToOutFile(int fd, long from, long end);
 void SetOutPtr(int slot);
 long GetOutPtr(int slot);
 int SendOutputTo(int id, FILE* file);  // id 0 ends the redirection

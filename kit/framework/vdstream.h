@@ -86,6 +86,13 @@ inline void VdCopyUnicodeRun() {
 // block by block. Called before anything else is written to the target.
 inline void VdCopyFiles() {
   if (IRead >= 0 && IRead <= ILast) WriteOutFile(InBuf + IRead, size_t(ILast - IRead + 1));
+  // The rest of a file source goes straight from file to file where it can;
+  // the loop copies whatever is left after it.
+  if (!IDone && ErrType == 0 && InFile) {
+    long at = ftell(InFile);
+    long copied = at < 0 ? at : CopyToOutFile(fileno(InFile), at, -1);
+    if (copied > at && fseek(InFile, copied, SEEK_SET) != 0) ReportError(VD_ERR_READ);
+  }
   while (!IDone && ErrType == 0) {
     size_t n = ReadInFile(InBuf, sizeof InBuf);
     if (n == 0) break;

@@ -224,6 +224,43 @@ TEST_F(OmChannelTest, ConcatOfAChannelOntoItselfDoublesItOnce) {
   EXPECT_EQ(target.take(), B({'a', 'b', 'c', 'a', 'b', 'c'}));
 }
 
+// Appending a channel to the target keeps the order of the bytes around it and
+// the last byte written, whether the copy is done by the kernel or, with a saved
+// output position still live in the buffer, through the buffer (where the patch
+// of that position must still land).
+TEST(OmChannelAppend, ChannelLandsBetweenTheBytesAroundIt) {
+  for (size_t n : {size_t(1), size_t(70000), size_t(200001)}) {
+    for (bool savedPosition : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << (savedPosition ? " with a saved position" : ""));
+      TargetOf target;
+      OmResetState();
+      Om_InitOutFiles();
+      std::string body(n, '\0');
+      for (size_t i = 0; i < n; ++i) body[i] = char('a' + i % 26);
+      Om_SetOutFile(4, nullptr);
+      for (size_t i = 0; i < n; i += 0xFFFF)
+        Om_PutOutBlock(int(std::min<size_t>(0xFFFF, n - i)), reinterpret_cast<const uint8_t*>(body.data() + i));
+      Om_SetOutFile(0, nullptr);
+      Om_PutOutString("head ");
+      if (savedPosition) SetOutPtr(2);
+      Om_ConcatFile(4, 0);
+      EXPECT_EQ(ErrType, 0);
+      EXPECT_EQ(om.lastOutChar, uint8_t(body.back()));
+      Om_PutOutString(" tail");
+      std::string want = "head " + body + " tail";
+      if (savedPosition && n == 1) {
+        ASSERT_NE(GetOutPtr(2), kVdNoPos);
+        OutBuf[GetOutPtr(2)] = '!';
+        want[5] = '!';
+      }
+      Om_CloseAllFiles();
+      Bytes got = target.take();
+      EXPECT_TRUE(std::string(got.begin(), got.end()) == want);
+      OutPtrList[2] = kVdNoPos;
+    }
+  }
+}
+
 TEST_F(OmChannelTest, CloseAllDeletesNoNamedFile) {
   std::string side = dir.file("side.kg");
   Om_SetOutFile(1, side.c_str());
