@@ -7,11 +7,12 @@
 #include "fontlayer.h"
 #include "kvfontsetup.h"
 #include "suitedirs.h"
+#include "xdisplay.h"
 
 TEST(HostFontSetup, SetsTheWindowGlobalsAndReadsTheFontMap) {
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   setenv("HOME", "/nonexistent-home", 1);
-  const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+  const bool display = waitForTestDisplay();
   if (!display && std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no X display";
   EXPECT_EQ(KvHostFontSetup(), 1);
   EXPECT_EQ(ScreenRes, 75);
