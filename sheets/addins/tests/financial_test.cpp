@@ -156,3 +156,138 @@ TEST_F(FinAddin, ErrorsCarryTheirTextsAndSources) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every function of the library that Gnumeric has, over a grid of bonds, securities,
+// loans and numbers, computed by both. Left out where the routines count their own
+// way: the 30/360 bases of the spreadsheet's day counts on schedules at month ends
+// (its US count moves the last day of February to day 30); a coupon period counted
+// with the basis's day count (actual days under bases 2 and 3, where Gnumeric takes
+// 360 or 365 over the frequency) in the coupon, price, yield and odd-period
+// functions; the fixed year of 365 days of basis 1 in the discount, maturity and
+// accrued-interest functions; DURATION's first period when the settlement lies
+// between coupon dates; YIELDDISC, which is the discount rate that PRICEDISC prices
+// at; TBILLEQ beyond 182 days, which takes the bond-equivalent form for a bill of
+// more than half a year; DOLLARDE and DOLLARFR with a fraction that is a power of
+// ten, for which they keep one digit more; and DB after the life when the first
+// year is whole, which is refused.
+TEST_F(FinAddin, AgreeWithGnumeric) {
+  if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+  struct Bond {
+    const char *settlement, *maturity;
+    bool onCoupon;   // the settlement a coupon date for every frequency
+  };
+  const Bond bonds[] = {
+      {"DATE(2000,1,15)", "DATE(2008,11,15)", false}, {"DATE(2008,2,15)", "DATE(2017,11,15)", false},
+      {"DATE(2011,3,1)", "DATE(2011,9,1)", false},    {"DATE(2010,6,1)", "DATE(2015,12,1)", true},
+      {"DATE(2001,10,20)", "DATE(2002,1,20)", false},
+  };
+  std::vector<std::string> formulas;
+  auto add = [&](const std::string& f) { formulas.push_back("=" + f); };
+  for (const Bond& b : bonds) {
+    std::string sm = std::string(b.settlement) + "," + b.maturity;
+    for (const char* f : {"1", "2", "4"}) {
+      for (const char* basis : {"0", "1", "4"}) {
+        std::string fb = std::string(f) + "," + basis;
+        for (const char* fn : {"COUPDAYBS", "COUPDAYS", "COUPDAYSNC", "COUPNCD", "COUPNUM", "COUPPCD"})
+          add(std::string(fn) + "(" + sm + "," + fb + ")");
+        add("PRICE(" + sm + ",0.0575,0.065,100," + fb + ")");
+        add("YIELD(" + sm + ",0.0575,95.04287,100," + fb + ")");
+      }
+      for (const char* basis : {"0", "1", "2", "3", "4"}) {
+        std::string fb = std::string(f) + "," + basis;
+        for (const char* fn : {"COUPDAYBS", "COUPDAYSNC", "COUPNCD", "COUPNUM", "COUPPCD"})
+          if (basis[0] == '2' || basis[0] == '3') add(std::string(fn) + "(" + sm + "," + fb + ")");
+        if (b.onCoupon && std::string(f) != "1") {
+          add("DURATION(" + sm + ",0.08,0.09," + fb + ")");
+          add("MDURATION(" + sm + ",0.08,0.09," + fb + ")");
+        }
+      }
+    }
+    for (const char* basis : {"0", "2", "3", "4"}) {
+      std::string bs = basis;
+      add("PRICEDISC(" + sm + ",0.0525,100," + bs + ")");
+      add("RECEIVED(" + sm + ",1000000,0.0575," + bs + ")");
+      add("DISC(" + sm + ",97.975,100," + bs + ")");
+      add("INTRATE(" + sm + ",1000000,1014420," + bs + ")");
+      add("PRICEMAT(" + sm + ",DATE(1999,11,11),0.061,0.061," + bs + ")");
+      add("YIELDMAT(" + sm + ",DATE(1999,11,11),0.0625,100.0123," + bs + ")");
+      add(std::string("ACCRINTM(DATE(1999,11,11),") + b.maturity + ",0.1,1000," + bs + ")");
+    }
+  }
+  for (const char* basis : {"0", "2", "3", "4"}) {
+    std::string bs = basis;
+    add("ACCRINT(DATE(2008,3,1),DATE(2008,8,31),DATE(2008,5,1),0.1,1000,2," + bs + ")");
+    add("ACCRINT(DATE(2008,3,1),DATE(2009,3,1),DATE(2008,5,1),0.1,1000,2," + bs + ")");
+  }
+  for (const char* basis : {"0", "1", "4"}) {
+    std::string bs = basis;
+    add("ODDFPRICE(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0785,0.0625,100,2," + bs + ")");
+    add("ODDFYIELD(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0575,84.5,100,2," + bs + ")");
+    add("ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2007,10,15),0.0375,0.0405,100,2," + bs + ")");
+    add("ODDLYIELD(DATE(2008,4,20),DATE(2008,6,15),DATE(2007,12,24),0.0375,99.875,100,2," + bs + ")");
+  }
+  for (const char* days : {"1", "30", "182", "183", "300", "365"}) {
+    std::string m = "DATE(2008,3,31)+" + std::string(days);
+    if (std::atoi(days) <= 182) add("TBILLEQ(DATE(2008,3,31)," + m + ",0.0914)");
+    add("TBILLPRICE(DATE(2008,3,31)," + m + ",0.09)");
+    add("TBILLYIELD(DATE(2008,3,31)," + m + ",98.45)");
+  }
+  for (const char* p : {"1", "13", "120", "360"}) {
+    add("CUMIPMT(0.0075,360,125000,1," + std::string(p) + ",0)");
+    add("CUMIPMT(0.0075,360,125000,1," + std::string(p) + ",1)");
+    add("CUMPRINC(0.0075,360,125000,1," + std::string(p) + ",0)");
+    add("CUMPRINC(0.0075,360,125000,1," + std::string(p) + ",1)");
+  }
+  for (const char* period : {"1", "2", "5", "6", "7"})
+    for (const char* month : {"1", "7", "12"})
+      if (std::string(period) != "7" || std::string(month) != "12")
+        add("DB(1000,100,6," + std::string(period) + "," + month + ")");
+  for (const char* x : {"0.0525", "0.1", "0.9"})
+    for (const char* n : {"1", "4", "12", "365"}) {
+      add("EFFECT(" + std::string(x) + "," + n + ")");
+      add("NOMINAL(" + std::string(x) + "," + n + ")");
+    }
+  for (const char* d : {"1.02", "1.1", "3.5", "12.15"})
+    for (const char* f : {"2", "8", "16", "32", "64"}) {
+      add("DOLLARDE(" + std::string(d) + "," + f + ")");
+      add("DOLLARFR(" + std::string(d) + "," + f + ")");
+    }
+  for (const char* x : {"3.14159", "-3.14159", "31415.92654", "2.5", "-0.05"})
+    for (const char* n : {"-2", "0", "1", "3"}) {
+      add("ROUNDDOWN(" + std::string(x) + "," + n + ")");
+      add("ROUNDUP(" + std::string(x) + "," + n + ")");
+    }
+  for (const char* x : {"2.5", "0.3", "7", "123.456"})
+    for (const char* s : {"0.1", "1", "2", "0.25"}) {
+      add("FLOOR(" + std::string(x) + "," + s + ")");
+      add("CEILING(" + std::string(x) + "," + s + ")");
+    }
+  SideBySide sb;
+  const char* flows[][2] = {{"-10000", "=DATE(2008,1,1)"}, {"2750", "=DATE(2008,3,1)"},
+                            {"4250", "=DATE(2008,10,30)"}, {"3250", "=DATE(2009,2,15)"},
+                            {"2750", "=DATE(2009,4,1)"}};
+  for (int r = 0; r < 5; ++r) {
+    sb.input(r, 1, flows[r][0]);
+    sb.formula(r, 2, flows[r][1]);
+    sb.input(r, 3, std::to_string(0.01 * (r + 1)));
+  }
+  struct Both {
+    std::string ours, theirs;
+  };
+  std::vector<Both> cases;
+  for (const std::string& f : formulas) cases.push_back({f, f});
+  for (const char* rate : {"0", "0.09", "0.5", "-0.2"})
+    cases.push_back({std::string("=XNPV(") + rate + ",B1..B5,C1..C5)", std::string("=XNPV(") + rate + ",B1:B5,C1:C5)"});
+  for (const char* guess : {"0.1", "0.5", "-0.5"})
+    cases.push_back({std::string("=XIRR(B1..B5,C1..C5,") + guess + ")", std::string("=XIRR(B1:B5,C1:C5,") + guess + ")"});
+  cases.push_back({"=FVSCHEDULE(1000,D1..D5)", "=FVSCHEDULE(1000,D1:D5)"});
+  for (size_t r = 0; r < cases.size(); ++r)
+    ASSERT_NE(sb.formula(int(r), 0, cases[r].ours.c_str(), cases[r].theirs.c_str()), 0u) << cases[r].ours;
+  GnumericResult g = sb.run();
+  ASSERT_TRUE(g.ok) << g.error;
+  for (size_t r = 0; r < cases.size(); ++r) ExpectSameValue(sb.s, g, int(r), 0, cases[r].ours.c_str(), 1e-9);
+}
+
+}  // namespace
