@@ -119,6 +119,19 @@ TEST_F(Frame, EngineAndHostRoutinesStayUndefined) {
   }
 }
 
+// Both libraries export the date check and the number gathering, which allocate
+// differently: each library's own calls of them are bound inside it (no relocation
+// names them), so whichever library the program loaded first, a list is released
+// by the library that allocated it.
+TEST_F(Frame, OwnHelpersBindInsideEachLibrary) {
+  for (const TableCase& c : TableCases()) {
+    std::string relocations = Output("readelf -rW " + c.path);
+    ASSERT_FALSE(relocations.empty()) << c.path;
+    for (const char* name : {"ssAbortIfBadDate", "getValuesFromDataPtr", "ssXIRR", "ssCOUPDAYBS"})
+      EXPECT_EQ(relocations.find(name), std::string::npos) << c.path << " binds " << name << " at load";
+  }
+}
+
 TEST_F(Frame, DateCheckAcceptsTheSerialRange) {
   for (const TableCase& c : TableCases()) {
     void* lib = Loaded(c.path);
