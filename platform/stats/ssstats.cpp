@@ -1,0 +1,80 @@
+// The bivariate normal distribution, which GSL lacks: Gauss-Legendre quadrature of
+// Plackett's integral over the correlation for moderate correlations, and of the
+// series remainder in the transformed variable near |rho| = 1 (Drezner and
+// Wesolowsky's method as refined by Genz), with GSL's normal distribution function.
+#include "ssstats.h"
+
+#include <gsl/gsl_cdf.h>
+#include <gsl/gsl_math.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Half the nodes (the negative ones) and their weights of the 6-, 12- and 20-point
+// Gauss-Legendre rules on (-1, 1).
+constexpr double kNodes6[] = {-0.9324695142031521, -0.6612093864662645, -0.2386191860831969};
+constexpr double kWeights6[] = {0.1713244923791697, 0.3607615730481389, 0.4679139345726914};
+constexpr double kNodes12[] = {-0.9815606342467192, -0.9041172563704748, -0.7699026741943047,
+                               -0.5873179542866175, -0.3678314989981802, -0.1252334085114689};
+constexpr double kWeights12[] = {0.04717533638651202, 0.1069393259953189, 0.1600783285433461,
+                                 0.2031674267230656,  0.2334925365383546, 0.2491470458134027};
+constexpr double kNodes20[] = {-0.9931285991850949, -0.9639719272779138, -0.9122344282513258,
+                               -0.8391169718222188, -0.7463319064601508, -0.636053680726515,
+                               -0.5108670019508271, -0.3737060887154195, -0.2277858511416451,
+                               -0.07652652113349734};
+constexpr double kWeights20[] = {0.01761400713915327, 0.04060142980038622, 0.06267204833410944,
+                                 0.08327674157670467, 0.1019301198172403,  0.1181945319615182,
+                                 0.1316886384491765,  0.1420961093183819,  0.1491729864726037,
+                                 0.1527533871307258};
+
+double phi(double x) { return gsl_cdf_ugaussian_P(x); }
+
+// The probability that X > h and Y > k.
+double upperBivariate(double h, double k, double r) {
+  const double* x;
+  const double* w;
+  int n;
+  if (std::fabs(r) < 0.3) x = kNodes6, w = kWeights6, n = 3;
+  else if (std::fabs(r) < 0.75) x = kNodes12, w = kWeights12, n = 6;
+  else x = kNodes20, w = kWeights20, n = 10;
+  double hk = h * k, sum = 0;
+  if (std::fabs(r) < 0.925) {
+    double hs = (h * h + k * k) / 2, asr = std::asin(r);
+    for (int i = 0; i < n; ++i)
+      for (double side : {-1.0, 1.0}) {
+        double sn = std::sin(asr * (1 + side * x[i]) / 2);
+        sum += w[i] * std::exp((sn * hk - hs) / (1 - sn * sn));
+      }
+    return sum * asr / (4 * M_PI) + phi(-h) * phi(-k);
+  }
+  if (r < 0) k = -k, hk = -hk;
+  if (std::fabs(r) < 1) {
+    double as = (1 - r) * (1 + r), a = std::sqrt(as), bs = (h - k) * (h - k);
+    double c = (4 - hk) / 8, d = (12 - hk) / 16;
+    sum = a * std::exp(-(bs / as + hk) / 2) * (1 - c * (bs - as) * (1 - d * bs / 5) / 3 + c * d * as * as / 5);
+    if (hk > -160) {
+      double b = std::sqrt(bs);
+      sum -= std::exp(-hk / 2) * std::sqrt(2 * M_PI) * phi(-b / a) * b * (1 - c * bs * (1 - d * bs / 5) / 3);
+    }
+    a /= 2;
+    for (int i = 0; i < n; ++i)
+      for (double side : {-1.0, 1.0}) {
+        double xs = a * (side * x[i] + 1);
+        xs *= xs;
+        double rs = std::sqrt(1 - xs), e = -(bs / xs + hk) / 2;
+        if (e > -100)
+          sum += a * w[i] * std::exp(e) * (std::exp(-hk * (1 - rs) / (2 * (1 + rs))) / rs - (1 + c * xs * (1 + d * xs)));
+      }
+    sum = -sum / (2 * M_PI);
+  }
+  if (r > 0) return sum + phi(-std::max(h, k));
+  sum = -sum;
+  if (k > h) sum += phi(k) - phi(h);
+  return sum;
+}
+
+}  // namespace
+
+double ssBivariateNormal(double h, double k, double rho) { return upperBivariate(-h, -k, rho); }
