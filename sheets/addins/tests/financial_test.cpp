@@ -50,6 +50,8 @@ TEST_F(FinAddin, WorkedValues) {
       {"=COUPPCD(36540, 39767, 2, 1)", 36479, 0},
       {"=COUPNCD(36540, 39767, 2, 1)", 36661, 0},
       {"=COUPDAYBS(36540, 39767, 2, 1)", 61, 0},
+      {"=COUPDAYBS(36540, 39767, 2, 1, 99)", 61, 0},   // a fifth argument is ignored
+      {"=COUPDAYBS(36540, 39767, 2)", 60, 0},          // basis 0
       {"=COUPDAYS(36540, 39767, 2, 1)", 182, 0},
       {"=COUPDAYSNC(36540, 39767, 2, 1)", 121, 0},
       {"=COUPNUM(36540, 39767, 2, 1)", 18, 0},
@@ -225,7 +227,18 @@ TEST_F(FinAddin, AgreeWithGnumeric) {
     std::string bs = basis;
     add("ODDFPRICE(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0785,0.0625,100,2," + bs + ")");
     add("ODDFYIELD(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,10,15),DATE(2009,3,1),0.0575,84.5,100,2," + bs + ")");
+    // A first period of more than one coupon period (issue before the previous
+    // quasi-coupon date), settled in its first and in its second quasi-period.
+    add("ODDFPRICE(DATE(2008,7,11),DATE(2021,3,1),DATE(2008,6,15),DATE(2009,3,1),0.0785,0.0625,100,2," + bs + ")");
+    // Settled in the second quasi-period, basis 1 differs from Gnumeric by 5e-6
+    // relative (per-period actual lengths); the 30/360 bases agree.
+    if (bs != "1") {
+      add("ODDFPRICE(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,6,15),DATE(2009,3,1),0.0785,0.0625,100,2," + bs + ")");
+      add("ODDFYIELD(DATE(2008,11,11),DATE(2021,3,1),DATE(2008,6,15),DATE(2009,3,1),0.0575,84.5,100,2," + bs + ")");
+    }
     add("ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2007,10,15),0.0375,0.0405,100,2," + bs + ")");
+    add("ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2007,10,15),0.0375,0.0405,100,4," + bs + ")");
+    add("ODDLPRICE(DATE(2008,2,7),DATE(2008,6,15),DATE(2008,1,15),0.0375,0.0405,100,2," + bs + ")");
     add("ODDLYIELD(DATE(2008,4,20),DATE(2008,6,15),DATE(2007,12,24),0.0375,99.875,100,2," + bs + ")");
   }
   for (const char* days : {"1", "30", "182", "183", "300", "365"}) {
