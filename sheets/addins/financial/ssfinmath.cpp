@@ -633,9 +633,13 @@ double ssFVSCHEDULE(double principal, const double* rates) {
 }
 
 double ssDOLLARDE(double dollar, double fraction) {
-  if (fraction <= 0) return ERR;
-  double i = std::floor(dollar), g = std::floor(fraction), m = tenAbove(g);
-  return i + (dollar - i) * m / g;
+  // A fraction below 1 has no whole denominator (as DOLLARFR refuses it), and a
+  // negative price converts as the mirror image of the positive one.
+  double g = std::floor(fraction);
+  if (fraction <= 0 || g < 1) return ERR;
+  double i = std::floor(dollar), m = tenAbove(g);
+  if (dollar >= 0) return i + (dollar - i) * m / g;
+  return i + 1 - (1 - (dollar - i)) * m / g;
 }
 
 double ssDOLLARFR(double dollar, double fraction) {

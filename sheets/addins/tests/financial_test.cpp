@@ -99,6 +99,7 @@ TEST_F(FinAddin, WorkedValues) {
       {"=DOLLARDE(1.02, 16)", 1.125, 1e-12},
       {"=DOLLARFR(1.125, 16)", 1.02, 1e-12},
       {"=DOLLARFR(-1.125, 16)", -1.02, 1e-12},
+      {"=DOLLARDE(-1.02, 16)", -1.125, 1e-12},   // the mirror image of the positive price
       {"=ROUNDDOWN(3.14159, 3)", 3.141, 1e-12},
       {"=ROUNDUP(3.14159, 3)", 3.142, 1e-12},
       {"=ROUNDUP(-3.14159, 1)", -3.2, 1e-12},
@@ -145,6 +146,8 @@ TEST_F(FinAddin, ErrorsCarryTheirTextsAndSources) {
       {"ROUNDUP", {""}, "Not enough arguments", ""},
       {"ROUNDDOWN", {"3.5", ""}, "Not enough arguments", ""},
       {"FLOOR", {"2.5", "0"}, "Calculation Error", ""},
+      {"DOLLARDE", {"1.02", "0.5"}, "Calculation Error", ""},
+      {"DOLLARFR", {"1.125", "0.5"}, "Calculation Error", ""},
       {"FLOOR", {"-2.5", "2"}, "Calculation Error", ""},
       {"CEILING", {"2.5", "0"}, "Calculation Error", ""},
       {"FVSCHEDULE", {"1"}, "Not enough arguments", ""},
@@ -262,7 +265,7 @@ TEST_F(FinAddin, AgreeWithGnumeric) {
       add("EFFECT(" + std::string(x) + "," + n + ")");
       add("NOMINAL(" + std::string(x) + "," + n + ")");
     }
-  for (const char* d : {"1.02", "1.1", "3.5", "12.15"})
+  for (const char* d : {"1.02", "1.1", "3.5", "12.15", "-1.02", "-3.5"})
     for (const char* f : {"2", "8", "16", "32", "64"}) {
       add("DOLLARDE(" + std::string(d) + "," + f + ")");
       add("DOLLARFR(" + std::string(d) + "," + f + ")");
