@@ -61,4 +61,7 @@ void* THIMpid_alloc(size_t n);
 void* THIMpid_calloc(size_t count, size_t size);
 void THIMpid_free(void* block);
 void* TrueMalloc(size_t n);
+void* TaskAlloc(size_t n);
+void* TaskCalloc(size_t count, size_t size);
+void TaskFree(void* block);
 void* THIMalloc(size_t n);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -78,3 +80,42 @@ double upperBivariate(double h, double k, double r) {
 }  // namespace
 
 double ssBivariateNormal(double h, double k, double rho) { return upperBivariate(-h, -k, rho); }
+
+void ssSummaryStatistics(const double* x, int n, double out[SS_SUMMARY_SIZE]) {
+  std::vector<double> s(x, x + n);
+  std::sort(s.begin(), s.end());
+  double mean = 0;
+  for (double v : s) mean += v;
+  mean /= n;
+  double m2 = 0, m3 = 0, m4 = 0;
+  for (double v : s) {
+    double d = v - mean;
+    m2 += d * d;
+    m3 += d * d * d;
+    m4 += d * d * d * d;
+  }
+  m2 /= n, m3 /= n, m4 /= n;
+  double variance = m2 * n / (n - 1);
+  if (s.front() == s.back()) {
+    std::fprintf(stderr, "summary statistics: all %d numbers are equal\n", n);
+    mean = s.front();
+    variance = m2 = 0;
+  }
+  double sd = std::sqrt(variance);
+  double t = gsl_cdf_tdist_Pinv(0.975, n - 1), half = t * sd / std::sqrt(double(n));
+  out[0] = mean;
+  out[1] = variance;
+  out[2] = sd;
+  out[3] = m3 / std::pow(m2, 1.5);
+  out[4] = m4 / (m2 * m2) - 3;
+  out[5] = s.front();
+  out[6] = s.back();
+  out[7] = s.back() - s.front();
+  out[8] = 100 * sd / mean;
+  out[9] = n;
+  out[10] = mean - half;
+  out[11] = mean + half;
+  out[12] = (n - 1) * variance / gsl_cdf_chisq_Pinv(0.975, n - 1);
+  out[13] = (n - 1) * variance / gsl_cdf_chisq_Pinv(0.025, n - 1);
+  out[14] = n % 2 ? s[size_t(n / 2)] : (s[size_t(n / 2 - 1)] + s[size_t(n / 2)]) / 2;
+}

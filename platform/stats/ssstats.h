@@ -5,3 +5,12 @@
 // and Y < k for standard normal X and Y of correlation rho (-1 to 1), to double
 // precision.
 double ssBivariateNormal(double h, double k, double rho);
+
+// The summary statistics of n >= 2 numbers, in this order: mean; variance (divisor
+// n - 1); standard deviation; skewness m3 / m2^1.5 and excess kurtosis m4 / m2^2 - 3
+// (central moments of divisor n); minimum; maximum; range; coefficient of variation
+// (per cent of the mean); n; the 95% confidence limits of the mean and of the
+// variance; the median. Numbers that are all equal give their value as the mean and
+// a variance of 0, with a warning on the standard error stream.
+constexpr int SS_SUMMARY_SIZE = 15;
+void ssSummaryStatistics(const double* x, int n, double out[SS_SUMMARY_SIZE]);
