@@ -1,0 +1,298 @@
+// The statistics add-in's handlers that describe one set of numbers: centre,
+// spread and shape, order statistics and STANDARDIZE, with the unregistered
+// AVERAGE, MEDIAN, STDDEV, STDDEVP and VARIANCE.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "kvhostsvc.h"
+#include "ssaddin.h"
+#include "ssdescribe.h"
+#include "ssstatdata.h"
+#include "ssstats.h"
+
+namespace {
+
+const char* SSANotEnoughArgs = "Not enough arguments";
+const char* SSATooManyArgs = "Too many arguments";
+const char* SSAOutOfRangeArgs = "Arguments out of range";
+const char* SSADivZeroError = "Division by zero";
+const char* SSAEmptyRange = "Empty range";
+const char* SSAOutNA = "#N/A";
+
+using ssaddin::raise;
+
+// Numbers gathered from a value, released however the handler leaves.
+struct Gathered {
+  double* v = nullptr;
+  int n = 0, leaves = 0;
+  Gathered(KelData value, bool withEmpties) {
+    int last;
+    v = withEmpties ? getSSNumData(value, &last, &leaves) : getSSOnlyNumData(value, &last, &leaves);
+    n = last + 1;
+  }
+  ~Gathered() { TaskFree(v); }
+  Gathered(const Gathered&) = delete;
+  Gathered& operator=(const Gathered&) = delete;
+  std::vector<double> sorted(bool descending) const {
+    std::vector<double> s(v, v + n);
+    if (descending) std::sort(s.begin(), s.end(), std::greater<>());
+    else std::sort(s.begin(), s.end());
+    return s;
+  }
+};
+
+// The summary statistics of the argument list, released however the handler leaves.
+struct Stat {
+  int n = 0;   // before s, which V_STAT fills it with
+  double* s;
+  explicit Stat(KelData args) : s(V_STAT(args, &n)) {}
+  ~Stat() { TaskFree(s); }
+  Stat(const Stat&) = delete;
+  Stat& operator=(const Stat&) = delete;
+};
+
+void atMost(KelData args, int max) {
+  if (KvArraySize(args) > max) raise(SSATooManyArgs);
+}
+
+void exactly(KelData args, int count) {
+  atMost(args, count);
+  if (KvArraySize(args) != count) raise(SSANotEnoughArgs);
+}
+
+KelData number(double v) { return KvMakeFloatData(v); }
+
+// The mean and the deviation (divisor n - 1) of two or more numbers, from the
+// summary statistics.
+void meanAndDeviation(const double* x, int n, double* mean, double* sd) {
+  double s[SS_SUMMARY_SIZE];
+  ssSummaryStatistics(x, n, s);
+  *mean = s[0];
+  *sd = s[2];
+}
+
+// The values of LARGE and SMALL: the data's numbers and k from the second argument.
+KelData orderStatistic(KelData args, bool descending, const char* fewerValues) {
+  exactly(args, 2);
+  Gathered data(KvArrayElement(args, 0), false);
+  if (data.n == 0) raise(SSAEmptyRange);
+  Gathered k(KvArrayElement(args, 1), true);
+  if (k.n < k.leaves || k.n == 0) raise(fewerValues);
+  double kk = std::trunc(k.v[0]);
+  if (kk < 1 || kk > data.n) raise(SSAOutOfRangeArgs);
+  return number(data.sorted(descending)[size_t(kk) - 1]);
+}
+
+// The interpolated percentile of sorted numbers.
+double percentile(const std::vector<double>& s, double k) {
+  double p = k * double(s.size() - 1);
+  size_t i = size_t(p);
+  if (i + 1 >= s.size()) return s.back();
+  return s[i] + (s[i + 1] - s[i]) * (p - double(i));
+}
+
+// The data of PERCENTILE and QUARTILE after their checks of the second argument.
+KelData percentileOf(KelData args, const std::function<double(double)>& fraction) {
+  exactly(args, 2);
+  Gathered k(KvArrayElement(args, 1), true);
+  if (k.n != 1) raise(SSANotEnoughArgs);
+  double f = fraction(k.v[0]);
+  Gathered data(KvArrayElement(args, 0), false);
+  if (data.n == 0) raise(SSAEmptyRange);
+  return number(percentile(data.sorted(false), f));
+}
+
+// Deviation-based results of the whole list with empties: average, deviation,
+// population deviation and variance.
+KelData spread(KelData args, int which) {
+  Gathered g(args, true);
+  if (g.n < 1) raise(SSANotEnoughArgs);
+  if (g.n == 1) return number(which == 0 ? g.v[0] : 0);
+  double mean, sd;
+  meanAndDeviation(g.v, g.n, &mean, &sd);
+  switch (which) {
+    case 0: return number(mean);
+    case 1: return number(sd);
+    case 2: return number(std::sqrt(double(g.n - 1) / g.n) * sd);
+    default: return number(sd * sd);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+KelData V_AVEDEV(KelData args) {
+  atMost(args, 30);
+  Gathered g(args, false);
+  if (g.n < 1) raise(SSANotEnoughArgs);
+  bool equal = std::all_of(g.v, g.v + g.n, [&](double x) { return x == g.v[0]; });
+  double m = g.v[0], sd;
+  if (!equal) meanAndDeviation(g.v, g.n, &m, &sd);
+  double sum = 0;
+  for (int i = 0; i < g.n; ++i) sum += std::fabs(g.v[i] - m);
+  return number(sum / g.n);
+}
+
+KelData V_DEVSQ(KelData args) {
+  atMost(args, 30);
+  Stat s(args);
+  if (s.n == 0) raise(SSANotEnoughArgs);
+  return number(s.n == 1 ? 0 : s.s[1] * (s.n - 1));
+}
+
+KelData V_GEOMEAN(KelData args) {
+  atMost(args, 30);
+  Gathered g(args, false);
+  if (g.n == 0) raise(SSANotEnoughArgs);
+  double product = 1;
+  for (int i = 0; i < g.n; ++i) {
+    if (g.v[i] <= 0) raise(SSAOutOfRangeArgs);
+    product *= g.v[i];
+  }
+  return number(std::pow(product, 1.0 / g.n));
+}
+
+KelData V_HARMEAN(KelData args) {
+  atMost(args, 30);
+  Gathered g(args, false);
+  if (g.n == 0) raise(SSANotEnoughArgs);
+  double sum = 0;
+  for (int i = 0; i < g.n; ++i) {
+    if (g.v[i] <= 0) raise(SSAOutOfRangeArgs);
+    sum += 1 / g.v[i];
+  }
+  return number(g.n / sum);
+}
+
+KelData V_KURT(KelData args) {
+  atMost(args, 30);
+  Stat s(args);
+  if (s.n <= 3) raise(SSADivZeroError);
+  double n = s.n;
+  return number((s.s[4] + 6 / (n + 1)) * (n - 1) * (n + 1) / ((n - 2) * (n - 3)));
+}
+
+KelData V_SKEWNESS(KelData args) {
+  atMost(args, 30);
+  Stat s(args);
+  if (s.n < 3) raise(SSANotEnoughArgs);
+  double n = s.n;
+  return number(s.s[3] * std::sqrt(n * (n - 1)) / (n - 2));
+}
+
+KelData V_MODE(KelData args) {
+  atMost(args, 30);
+  Gathered g(args, false);
+  if (g.n < 1) raise(SSANotEnoughArgs);
+  std::vector<double> s = g.sorted(true);
+  // Distinct values in descending order with their counts; of equal counts the
+  // first (the largest value) wins.
+  double best = s[0];
+  int bestCount = 0, distinct = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = i;
+    while (j < s.size() && s[j] == s[i]) ++j;
+    ++distinct;
+    if (int(j - i) > bestCount) bestCount = int(j - i), best = s[i];
+    i = j;
+  }
+  if (distinct == g.n) raise(SSAOutNA);
+  return number(best);
+}
+
+KelData V_LARGE(KelData args) { return orderStatistic(args, true, SSAOutOfRangeArgs); }
+KelData V_SMALL(KelData args) { return orderStatistic(args, false, SSANotEnoughArgs); }
+
+KelData V_PERCENTILE(KelData args) {
+  return percentileOf(args, [](double k) {
+    if (k < 0 || k > 1) raise(SSAOutOfRangeArgs);
+    return k;
+  });
+}
+
+KelData V_QUARTILE(KelData args) {
+  return percentileOf(args, [](double q) {
+    q = std::trunc(q);
+    if (q < 0 || q > 4) raise(SSAOutOfRangeArgs);
+    return q / 4;
+  });
+}
+
+KelData V_PERCENTRANK(KelData args) {
+  atMost(args, 3);
+  if (KvArraySize(args) < 2) raise(SSANotEnoughArgs);
+  Gathered x(KvArrayElement(args, 1), true);
+  if (x.n != 1) raise(SSANotEnoughArgs);
+  Gathered data(KvArrayElement(args, 0), true);
+  if (data.n < 2) raise(SSANotEnoughArgs);
+  std::vector<double> s = data.sorted(false);
+  double v = x.v[0];
+  if (v < s.front() || v > s.back()) raise(SSAOutOfRangeArgs);
+  size_t i = 0;
+  while (v > s[i]) ++i;
+  size_t j = s[i] == v ? i : i - 1;
+  double r = s[j] == v ? double(j) : double(j) + (v - s[j]) / (s[j + 1] - s[j]);
+  return number(r / double(s.size() - 1));
+}
+
+KelData V_RANK(KelData args) {
+  atMost(args, 3);
+  int count = KvArraySize(args);
+  if (count < 2) raise(SSANotEnoughArgs);
+  Gathered x(KvArrayElement(args, 0), false);
+  if (x.n != 1) raise(SSAOutNA);
+  Gathered ref(KvArrayElement(args, 1), false);
+  if (ref.n == 0) raise(SSANotEnoughArgs);
+  double order = 0;
+  if (count >= 3) {
+    Gathered o(KvArrayElement(args, 2), true);
+    if (o.n > 0) order = o.v[0];
+  }
+  std::vector<double> s = ref.sorted(order == 0);
+  auto at = std::find(s.begin(), s.end(), x.v[0]);
+  if (at == s.end()) raise(SSAOutOfRangeArgs);
+  return number(double(at - s.begin()) + 1);
+}
+
+KelData V_STANDARDIZE(KelData args) {
+  exactly(args, 3);
+  Gathered g(args, true);
+  if (g.n != 3) raise(SSANotEnoughArgs);
+  if (g.v[2] <= 0) raise(SSAOutOfRangeArgs);
+  return number((g.v[0] - g.v[1]) / g.v[2]);
+}
+
+KelData V_TRIMMEAN(KelData args) {
+  exactly(args, 2);
+  Gathered p(KvArrayElement(args, 1), true);
+  if (p.n == 0) raise(SSANotEnoughArgs);
+  double percent = p.v[0];
+  if (percent < 0 || percent > 1) raise(SSAOutOfRangeArgs);
+  Gathered data(KvArrayElement(args, 0), false);
+  if (data.n == 0) raise(SSAEmptyRange);
+  std::vector<double> s = data.sorted(true);
+  int t = int(percent * data.n) / 2;
+  double sum = 0;
+  int kept = 0;
+  for (int i = t; i <= data.n - t - 1; ++i) sum += s[size_t(i)], ++kept;
+  return number(sum / kept);
+}
+
+KelData V_AVERAGE(KelData args) { return spread(args, 0); }
+KelData V_STDDEV(KelData args) { return spread(args, 1); }
+KelData V_STDDEVP(KelData args) { return spread(args, 2); }
+KelData V_VARIANCE(KelData args) {
+  atMost(args, 30);
+  return spread(args, 3);
+}
+
+KelData V_MEDIAN(KelData args) {
+  Stat s(args);
+  if (s.n == 0) raise(SSANotEnoughArgs);
+  return number(s.n == 1 ? s.s[0] : s.s[14]);
+}
+
+}  // extern "C"

@@ -1,0 +1,137 @@
+// The statistics add-in's descriptive handlers called as the host calls them: one
+// argument array in (ranges as nested arrays), one value or a raised text out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "addintest.h"
+#include "ssaddin.h"
+#include "ssdescribe.h"
+
+namespace {
+
+// An argument: a range of numbers and texts (items as Args reads them), or a single
+// item when the range has one element and `single` is set.
+struct Arg {
+  std::vector<std::string> items;
+  bool single = false;
+};
+Arg R(std::vector<std::string> items) { return {std::move(items), false}; }
+Arg V(std::string item) { return {{std::move(item)}, true}; }
+
+KelData List(const std::vector<Arg>& args) {
+  KelData a = KvMakeArray(0);
+  for (size_t i = 0; i < args.size(); ++i) {
+    KelData one = Args(args[i].items);
+    if (args[i].single) {
+      a = KvAddDataToArray(a, int(i), KvCopyData(KvArrayElement(one, 0)));
+      KvFreeData(one);
+    } else {
+      a = KvAddDataToArray(a, int(i), one);
+    }
+  }
+  return a;
+}
+
+struct Case {
+  const char* name;
+  SSAddinHandler handler;
+  std::vector<Arg> args;
+  double value;       // when text is null
+  const char* text;   // the raised text
+};
+
+void Check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    KelData args = List(c.args);
+    KvErrorCatcher catcher;
+    try {
+      KelData r = c.handler(args);
+      EXPECT_EQ(c.text, nullptr) << c.name << " gave " << KvFloatFromDataPtr(r);
+      if (!c.text) {
+        EXPECT_NEAR(KvFloatFromDataPtr(r), c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.name;
+      }
+      KvFreeData(r);
+    } catch (const KvException& e) {
+      EXPECT_EQ(e.code, 1) << c.name;
+      EXPECT_EQ(e.message, c.text ? c.text : "(a value)") << c.name;
+    }
+    KvFreeData(args);
+  }
+}
+
+const std::vector<std::string> k1to4 = {"1", "2", "3", "4"};
+
+TEST(Describe, CentreSpreadAndShape) {
+  Check({
+      {"AVEDEV equal", V_AVEDEV, {R({"4", "4", "4"})}, 0, nullptr},
+      {"AVEDEV", V_AVEDEV, {R(k1to4)}, 1, nullptr},
+      {"AVEDEV none", V_AVEDEV, {R({"'a"})}, 0, "Not enough arguments"},
+      {"DEVSQ equal", V_DEVSQ, {V("2"), V("2")}, 0, nullptr},
+      {"DEVSQ", V_DEVSQ, {R(k1to4)}, 5, nullptr},
+      {"DEVSQ one", V_DEVSQ, {V("3")}, 0, nullptr},
+      {"GEOMEAN", V_GEOMEAN, {R({"2", "8"})}, 4, nullptr},
+      {"GEOMEAN zero", V_GEOMEAN, {R({"2", "0"})}, 0, "Arguments out of range"},
+      {"HARMEAN", V_HARMEAN, {R({"1", "4", "4"})}, 2, nullptr},
+      {"HARMEAN none", V_HARMEAN, {}, 0, "Not enough arguments"},
+      {"KURT three", V_KURT, {R({"1", "2", "4"})}, 0, "Division by zero"},
+      {"KURT", V_KURT, {R({"3", "4", "5", "2", "3", "4", "5", "6", "4", "7"})}, -0.151799637208419, nullptr},
+      {"SKEW two", V_SKEWNESS, {R({"1", "2"})}, 0, "Not enough arguments"},
+      {"SKEW", V_SKEWNESS, {R({"3", "4", "5", "2", "3", "4", "5", "6", "4", "7"})}, 0.359543071407216, nullptr},
+      {"MODE distinct", V_MODE, {R({"1", "2", "3"})}, 0, "#N/A"},
+      {"MODE", V_MODE, {R({"1", "2", "2", "3"})}, 2, nullptr},
+      {"MODE tie", V_MODE, {R({"1", "1", "3", "3"})}, 3, nullptr},   // the largest of the tied
+      {"STANDARDIZE", V_STANDARDIZE, {V("42"), V("40"), V("1.5")}, 4.0 / 3, nullptr},
+      {"STANDARDIZE empty mean", V_STANDARDIZE, {V("42"), V(""), V("2")}, 21, nullptr},
+      {"STANDARDIZE text mean", V_STANDARDIZE, {V("42"), V("'x"), V("2")}, 0, "Not enough arguments"},
+      {"STANDARDIZE sd 0", V_STANDARDIZE, {V("42"), V("40"), V("0")}, 0, "Arguments out of range"},
+      {"AVERAGE", V_AVERAGE, {V("5"), V("5")}, 5, nullptr},
+      {"AVERAGE empty", V_AVERAGE, {R({"4", ""})}, 2, nullptr},   // an empty cell counts 0
+      {"MEDIAN", V_MEDIAN, {R({"3", "1", "4", "2"})}, 2.5, nullptr},
+      {"STDDEV", V_STDDEV, {R(k1to4)}, std::sqrt(5.0 / 3), nullptr},
+      {"STDDEVP", V_STDDEVP, {R(k1to4)}, std::sqrt(1.25), nullptr},
+      {"VARIANCE one", V_VARIANCE, {V("7")}, 0, nullptr},
+  });
+}
+
+TEST(Describe, OrderStatistics) {
+  Check({
+      {"LARGE", V_LARGE, {R({"3", "1", "2"}), V("1")}, 3, nullptr},
+      {"SMALL", V_SMALL, {R({"3", "1", "2"}), V("1")}, 1, nullptr},
+      {"LARGE text k", V_LARGE, {R({"3", "1", "2"}), V("'x")}, 0, "Arguments out of range"},
+      {"SMALL text k", V_SMALL, {R({"3", "1", "2"}), V("'x")}, 0, "Not enough arguments"},
+      {"LARGE k 4", V_LARGE, {R({"3", "1", "2"}), V("4")}, 0, "Arguments out of range"},
+      {"LARGE empty", V_LARGE, {R({"'a"}), V("1")}, 0, "Empty range"},
+      {"LARGE one arg", V_LARGE, {R({"3"})}, 0, "Not enough arguments"},
+      {"PERCENTILE", V_PERCENTILE, {R(k1to4), V("0.5")}, 2.5, nullptr},
+      {"PERCENTILE 1", V_PERCENTILE, {R(k1to4), V("1")}, 4, nullptr},
+      {"PERCENTILE 1.5", V_PERCENTILE, {R(k1to4), V("1.5")}, 0, "Arguments out of range"},
+      {"QUARTILE", V_QUARTILE, {R(k1to4), V("1")}, 1.75, nullptr},
+      {"QUARTILE 4", V_QUARTILE, {R(k1to4), V("4")}, 4, nullptr},
+      {"QUARTILE -1", V_QUARTILE, {R(k1to4), V("-1")}, 0, "Arguments out of range"},
+      {"QUARTILE 5", V_QUARTILE, {R(k1to4), V("5")}, 0, "Arguments out of range"},
+      {"PERCENTRANK 2", V_PERCENTRANK, {R(k1to4), V("2")}, 1.0 / 3, nullptr},
+      {"PERCENTRANK 2.5", V_PERCENTRANK, {R(k1to4), V("2.5")}, 0.5, nullptr},
+      {"PERCENTRANK 5", V_PERCENTRANK, {R(k1to4), V("5")}, 0, "Arguments out of range"},
+      {"RANK", V_RANK, {V("3"), R({"1", "3", "3", "5"})}, 2, nullptr},
+      {"RANK ascending", V_RANK, {V("3"), R({"1", "3", "3", "5"}), V("1")}, 2, nullptr},
+      {"RANK missing", V_RANK, {V("4"), R({"1", "3", "3", "5"})}, 0, "Arguments out of range"},
+      {"RANK text", V_RANK, {V("'x"), R({"1", "3"})}, 0, "#N/A"},
+      {"TRIMMEAN", V_TRIMMEAN, {R({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), V("0.2")}, 5.5, nullptr},
+      {"TRIMMEAN 2", V_TRIMMEAN, {R(k1to4), V("2")}, 0, "Arguments out of range"},
+      {"TRIMMEAN empty", V_TRIMMEAN, {R({"'a"}), V("0.2")}, 0, "Empty range"},
+  });
+}
+
+TEST(Describe, TooManyArguments) {
+  std::vector<Arg> many(31, V("1"));
+  Check({
+      {"AVEDEV 31", V_AVEDEV, many, 0, "Too many arguments"},
+      {"LARGE 3", V_LARGE, {R({"1"}), V("1"), V("1")}, 0, "Too many arguments"},
+      {"RANK 4", V_RANK, {V("1"), R({"1"}), V("1"), V("1")}, 0, "Too many arguments"},
+  });
+}
+
+}  // namespace
