@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "kvdump.h"
 #include "kvhostsvc.h"
 #include "ssaddin.h"
 #include "ssdescribe.h"
@@ -296,3 +297,92 @@ KelData V_MEDIAN(KelData args) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The numbers of a range opened as a cube, plane by plane, row by row, column by
+// column; an N/A or ERROR cell stops the walk and is handed back in *stop.
+std::vector<double> cubeNumbers(KelData value, KelData* stop) {
+  std::vector<double> out;
+  int planes = 0, rows = 0, cols = 0;
+  KvCube* cube = KvInitCube(value, &planes, &rows, &cols);
+  if (!cube) return out;
+  out.reserve(size_t(planes) * size_t(rows) * size_t(cols));
+  for (int p = 0; p < planes && !*stop; ++p)
+    for (int r = 0; r < rows && !*stop; ++r)
+      for (int c = 0; c < cols; ++c) {
+        KelData cell = KvCubeElement(cube, p, r, c);
+        if (KvSSIsNa(cell) || KvSSIsError(cell)) {
+          *stop = cell;
+          break;
+        }
+        if (KvIsNumber(cell)) out.push_back(KvFloatFromDataPtr(cell));
+      }
+  KvFreeCube(cube);
+  return out;
+}
+
+KelData intArray(const int32_t* counts, int n) {
+  KelData a = KvMakeArray(0);
+  for (int i = 0; i < n; ++i) a = KvAddIntToArray(a, i, counts[i]);
+  return a;
+}
+
+}  // namespace
+
+void Error_Freq(int32_t* counts, int nb) {
+  for (int i = 0; i <= nb; ++i) counts[i] = -1;
+}
+
+int32_t* ssFREQUENCY(const double* data, const double* bounds, int nd, int nb) {
+  if (nd == 0) return nullptr;
+  auto* counts = static_cast<int32_t*>(TaskCalloc(size_t(nb) + 1, sizeof(int32_t)));
+  if (nb == 0) {
+    counts[0] = -1;
+    return counts;
+  }
+  for (int j = 1; j < nb; ++j)
+    if (bounds[j] < bounds[j - 1]) {
+      Error_Freq(counts, nb);
+      return counts;
+    }
+  int sum = 0;
+  for (int i = 0; i < nd; ++i) {
+    double x = data[i];
+    if (x >= 0 && x <= bounds[0]) ++counts[0], ++sum;
+    for (int j = 1; j < nb; ++j)
+      if (bounds[j - 1] < x && x <= bounds[j]) ++counts[j], ++sum;
+  }
+  // The values above the last bound, and the negative ones, which no interval takes.
+  if (sum < nd) counts[nb] = nd - sum;
+  return counts;
+}
+
+KelData FREQUENCY(KelData args) {
+  atMost(args, 2);
+  if (KvArraySize(args) < 2) raise(SSANotEnoughArgs);
+  KelData stop = KV_NULL;
+  std::vector<double> data = cubeNumbers(KvArrayElement(args, 0), &stop);
+  if (stop) return KvCopyData(stop);
+  std::vector<double> bounds = cubeNumbers(KvArrayElement(args, 1), &stop);
+  if (stop) return KvCopyData(stop);
+  int nd = int(data.size()), nb = int(bounds.size());
+  if (nb == 0) {
+    const int32_t counts[2] = {0, nd};
+    return intArray(counts, 2);
+  }
+  if (nd == 0) {
+    std::vector<int32_t> zeros(size_t(nb) + 1, 0);
+    return intArray(zeros.data(), nb + 1);
+  }
+  int32_t* counts = ssFREQUENCY(data.data(), bounds.data(), nd, nb);
+  KelData result;
+  if (counts[0] == -1) {
+    result = KvMakeArray(0);
+    for (int i = 0; i <= nb; ++i) result = KvAddDataToArray(result, i, KvSSMakeNaData());
+  } else {
+    result = intArray(counts, nb + 1);
+  }
+  TaskFree(counts);
+  return result;
+}

@@ -2,6 +2,8 @@
 // returns one value, or raises its error text.
 #pragma once
 
+#include <cstdint>
+
 #include "kvvalue.h"
 
 extern "C" {
@@ -26,3 +28,11 @@ KelData V_STDDEV(KelData args);
 KelData V_STDDEVP(KelData args);
 KelData V_VARIANCE(KelData args);
 }
+
+// FREQUENCY's handler (not exported under its name) and its counting: nb + 1
+// counts of the data per interval ending at each bound, the last for the rest; all
+// -1 for bounds out of order; null without data; one -1 without bounds. The counts
+// come from the task heap.
+KelData FREQUENCY(KelData args);
+int32_t* ssFREQUENCY(const double* data, const double* bounds, int nd, int nb);
+void Error_Freq(int32_t* counts, int nb);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addintest.h"
+#include "kvdump.h"
 #include "ssaddin.h"
 #include "ssdescribe.h"
 
@@ -132,6 +133,42 @@ TEST(Describe, TooManyArguments) {
       {"LARGE 3", V_LARGE, {R({"1"}), V("1"), V("1")}, 0, "Too many arguments"},
       {"RANK 4", V_RANK, {V("1"), R({"1"}), V("1"), V("1")}, 0, "Too many arguments"},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// FREQUENCY's counts, or "NA" for an N/A element.
+std::vector<std::string> Frequency(const std::vector<std::string>& data, const std::vector<std::string>& bounds,
+                                   KelData extra = KV_NULL) {
+  KelData d = Args(data);
+  if (extra) d = KvAddDataToArray(d, int(data.size()), extra);
+  KelData args = KvMakeArray(0);
+  args = KvAddDataToArray(args, 0, d);
+  args = KvAddDataToArray(args, 1, Args(bounds));
+  KelData r = FREQUENCY(args);
+  std::vector<std::string> out;
+  if (KvSSIsNa(r)) out.push_back("value NA");
+  for (int i = 0; KvIsArray(r) && i < KvArraySize(r); ++i) {
+    KelData e = KvArrayElement(r, i);
+    out.push_back(KvSSIsNa(e) ? "NA" : std::to_string(KvIntFromDataPtr(e)));
+  }
+  KvFreeData(r);
+  KvFreeData(args);
+  return out;
+}
+
+using Counts = std::vector<std::string>;
+
+TEST(Describe, FrequencyCountsPerInterval) {
+  EXPECT_EQ(Frequency({"1", "2", "2", "3", "5"}, {"2", "4"}), (Counts{"3", "1", "1"}));
+  EXPECT_EQ(Frequency({"-1", "1"}, {"2"}), (Counts{"1", "1"}));   // the negative value is left over
+  EXPECT_EQ(Frequency({"1", "2"}, {"4", "2"}), (Counts{"NA", "NA", "NA"}));
+  EXPECT_EQ(Frequency({"1", "2", "3"}, {"2", "2"}), (Counts{"2", "0", "1"}));
+  EXPECT_EQ(Frequency({"1", "2", "3"}, {"'x"}), (Counts{"0", "3"}));
+  EXPECT_EQ(Frequency({"'a"}, {"1", "2"}), (Counts{"0", "0", "0"}));
+  EXPECT_EQ(Frequency({"1", "'t", "2"}, {"1"}, KvSSMakeNaData()), (Counts{"value NA"}));
 }
 
 }  // namespace
