@@ -5,6 +5,8 @@
 #include "ssstats.h"
 
 #include <gsl/gsl_cdf.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_sf_gamma.h>
 #include <gsl/gsl_math.h>
 
 #include <algorithm>
@@ -119,3 +121,34 @@ void ssSummaryStatistics(const double* x, int n, double out[SS_SUMMARY_SIZE]) {
   out[13] = (n - 1) * variance / gsl_cdf_chisq_Pinv(0.025, n - 1);
   out[14] = n % 2 ? s[size_t(n / 2)] : (s[size_t(n / 2 - 1)] + s[size_t(n / 2)]) / 2;
 }
+
+namespace {
+
+// GSL reports domain errors through its handler, which would abort: it is turned
+// off before the first call, so a routine gives its defined value instead.
+bool quiet() {
+  static const bool off = (gsl_set_error_handler_off(), true);
+  return off;
+}
+
+}  // namespace
+
+double ssIncompleteBeta(double t, double a, double b) { return quiet(), gsl_cdf_beta_P(t, a, b); }
+double ssIncompleteBetaInverse(double p, double a, double b) { return quiet(), gsl_cdf_beta_Pinv(p, a, b); }
+double ssBinomial(double k, double n, double p) {
+  return quiet(), gsl_cdf_binomial_P(unsigned(k), p, unsigned(n));
+}
+double ssChiSquared(double x, double nu) { return quiet(), gsl_cdf_chisq_P(x, nu); }
+double ssChiSquaredInverse(double p, double nu) { return quiet(), gsl_cdf_chisq_Pinv(p, nu); }
+double ssFDistribution(double x, double nu1, double nu2) { return quiet(), gsl_cdf_fdist_P(x, nu1, nu2); }
+double ssFDistributionInverse(double p, double nu1, double nu2) { return quiet(), gsl_cdf_fdist_Pinv(p, nu1, nu2); }
+double ssGammaP(double x, double a) {
+  quiet();
+  gsl_sf_result r;
+  return gsl_sf_gamma_inc_P_e(a, x, &r) == GSL_SUCCESS ? r.val : std::nan("");
+}
+double ssNormal(double z) { return quiet(), gsl_cdf_ugaussian_P(z); }
+double ssNormalInverse(double p) { return quiet(), gsl_cdf_ugaussian_Pinv(p); }
+double ssPoisson(double k, double mean) { return quiet(), gsl_cdf_poisson_P(unsigned(k), mean); }
+double ssStudentT(double t, double nu) { return quiet(), gsl_cdf_tdist_P(t, nu); }
+double ssStudentTInverse(double p, double nu) { return quiet(), gsl_cdf_tdist_Pinv(p, nu); }

@@ -14,3 +14,19 @@ double ssBivariateNormal(double h, double k, double rho);
 // a variance of 0, with a warning on the standard error stream.
 constexpr int SS_SUMMARY_SIZE = 15;
 void ssSummaryStatistics(const double* x, int n, double out[SS_SUMMARY_SIZE]);
+
+// Distribution functions and inverses. A routine given an argument outside its
+// domain returns the value GSL defines for it; GSL's error handler is off.
+double ssIncompleteBeta(double t, double a, double b);          // I(t; a, b)
+double ssIncompleteBetaInverse(double p, double a, double b);   // its inverse in t
+double ssBinomial(double k, double n, double p);                // P(X <= k)
+double ssChiSquared(double x, double nu);
+double ssChiSquaredInverse(double p, double nu);
+double ssFDistribution(double x, double nu1, double nu2);
+double ssFDistributionInverse(double p, double nu1, double nu2);
+double ssGammaP(double x, double a);                            // P(a, x)
+double ssNormal(double z);
+double ssNormalInverse(double p);
+double ssPoisson(double k, double mean);                        // P(X <= k)
+double ssStudentT(double t, double nu);
+double ssStudentTInverse(double p, double nu);

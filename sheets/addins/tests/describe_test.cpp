@@ -10,6 +10,7 @@
 #include "kvdump.h"
 #include "ssaddin.h"
 #include "ssdescribe.h"
+#include "ssdistrib.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ struct Case {
   const char* text;   // the raised text
 };
 
-void Check(const std::vector<Case>& cases) {
+// Each value to the relative tolerance (1e-7 for results through the gamma-function
+// logarithm's series).
+void Check(const std::vector<Case>& cases, double tolerance = 1e-12) {
   for (const Case& c : cases) {
     KelData args = List(c.args);
     KvErrorCatcher catcher;
@@ -52,7 +55,7 @@ void Check(const std::vector<Case>& cases) {
       KelData r = c.handler(args);
       EXPECT_EQ(c.text, nullptr) << c.name << " gave " << KvFloatFromDataPtr(r);
       if (!c.text) {
-        EXPECT_NEAR(KvFloatFromDataPtr(r), c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.name;
+        EXPECT_NEAR(KvFloatFromDataPtr(r), c.value, tolerance * std::max(1.0, std::fabs(c.value))) << c.name;
       }
       KvFreeData(r);
     } catch (const KvException& e) {
@@ -169,6 +172,70 @@ TEST(Describe, FrequencyCountsPerInterval) {
   EXPECT_EQ(Frequency({"1", "2", "3"}, {"'x"}), (Counts{"0", "3"}));
   EXPECT_EQ(Frequency({"'a"}, {"1", "2"}), (Counts{"0", "0", "0"}));
   EXPECT_EQ(Frequency({"1", "'t", "2"}, {"1"}, KvSSMakeNaData()), (Counts{"value NA"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Distributions, EdgeCasesAndKnownValues) {
+  const double phi1 = 0.8413447460685429, root2pi = 2.50662827465;
+  Check({
+      {"BINOMDIST 10.9 trials", V_BINOMDIST, {V("2"), V("10.9"), V("0.5"), V("0")}, 45.0 / 1024, nullptr},
+      {"BINOMDIST", V_BINOMDIST, {V("2"), V("10"), V("0.5"), V("0")}, 45.0 / 1024, nullptr},
+      {"BINOMDIST cumulative", V_BINOMDIST, {V("2"), V("10"), V("0.5"), V("1")}, 56.0 / 1024, nullptr},
+      {"BINOMDIST one range", V_BINOMDIST, {R({"2", "10", "0.5", "0"})}, 45.0 / 1024, nullptr},
+      {"BETADIST 0", V_BETADIST, {V("0"), V("2"), V("3")}, 0, "Arguments out of range"},
+      {"BETADIST A -1", V_BETADIST, {V("0.5"), V("2"), V("3"), V("-1"), V("1")}, 0, "Arguments out of range"},
+      {"BETADIST", V_BETADIST, {V("0.5"), V("2"), V("3")}, 0.6875, nullptr},
+      {"BETAINV", V_BETAINV, {V("0.6875"), V("2"), V("3")}, 0.5, nullptr},
+      {"BIVARNORMDIST -0.5", V_BIVARNORMDIST,
+       {V("1"), V("0"), V("1"), V("1"), V("0"), V("1"), V("-0.5"), V("1")}, 0, "Arguments out of range"},
+      {"BIVARNORMDIST 1", V_BIVARNORMDIST,
+       {V("1"), V("0"), V("1"), V("1"), V("0"), V("1"), V("1"), V("1")}, 0, "Arguments out of range"},
+      {"BIVARNORMDIST independent", V_BIVARNORMDIST,
+       {V("1"), V("0"), V("1"), V("1"), V("0"), V("1"), V("0"), V("1")}, phi1 * phi1, nullptr},
+      {"BIVARNORMDIST 7", V_BIVARNORMDIST,
+       {V("1"), V("0"), V("1"), V("1"), V("0"), V("1"), V("0")}, 0, "Not enough arguments"},
+      {"BIVARNORMDIST density", V_BIVARNORMDIST,
+       {V("0"), V("0"), V("1"), V("0"), V("0"), V("1"), V("0"), V("0")}, 1 / (root2pi * root2pi), nullptr},
+      {"CHIDIST 0.5", V_CHIDIST, {V("3.84"), V("0.5")}, 0, "Arguments out of range"},
+      {"FINV 0", V_FINV, {V("0"), V("2"), V("3")}, 500000000, nullptr},
+      {"TINV 0", V_TINV, {V("0"), V("5")}, 5000000, nullptr},
+      {"FISHER 1", V_FISHER, {V("1")}, 0, "Arguments out of range"},
+      {"FISHERINV 1000", V_FISHERINV, {V("1000")}, SS_ERROR_NUMBER, nullptr},
+      {"POISSON 0", V_POISSON, {V("0"), V("1"), V("1")}, 0, "Arguments out of range"},
+      {"POISSON", V_POISSON, {V("2"), V("1.5"), V("0")}, std::exp(-1.5) * 1.125, nullptr},
+      {"TDIST tails 3", V_TDIST, {V("1"), V("5"), V("3")}, 0, "Arguments out of range"},
+      {"TDIST -1", V_TDIST, {V("-1"), V("5"), V("1")}, 0, "Arguments out of range"},
+      {"TDIST", V_TDIST, {V("0"), V("5"), V("2")}, 1, nullptr},
+      {"NORMDIST density", V_NORMDIST, {V("0"), V("0"), V("1"), V("0")}, 1 / root2pi, nullptr},
+      {"NORMDIST empty", V_NORMDIST, {V("0"), V("0"), V("1"), V("")}, 1 / root2pi, nullptr},
+      {"NORMDIST text", V_NORMDIST, {V("0"), V("0"), V("1"), V("'x")}, 0, "Not enough arguments"},
+      {"NORMDIST", V_NORMDIST, {V("1"), V("0"), V("1"), V("1")}, phi1, nullptr},
+      {"NORMDIST 5", V_NORMDIST, {V("1"), V("0"), V("1"), V("1"), V("1")}, 0, "Too many arguments"},
+      {"NORMINV", V_NORMINV, {V("0.8413447460685429"), V("3"), V("2")}, 5, nullptr},
+      {"NORMSINV", V_NORMSINV, {V("0.5")}, 0, nullptr},
+      {"LOGNORMDIST", V_LOGNORMDIST, {V("1"), V("0"), V("1")}, 0.5, nullptr},
+      {"GAMMADIST exponential", V_GAMMADIST, {V("2"), V("1"), V("1"), V("1")}, 1 - std::exp(-2), nullptr},
+      {"EXPONDIST", V_EXPONDIST, {V("2"), V("1"), V("0")}, std::exp(-2), nullptr},
+      {"PERMUT", V_PERMUT, {V("5"), V("2")}, 20, nullptr},
+      {"WEIBULL", V_WEIBULL, {V("1"), V("1"), V("1"), V("1")}, 1 - std::exp(-1), nullptr},
+      {"CONFIDENCE", V_CONFIDENCE, {V("0.05"), V("2.5"), V("50")}, 0.6929519121748389, nullptr},
+  });
+  Check({
+      // C(8,1) C(12,3) / C(20,4) and C(14,10) 0.25^5 0.75^10.
+      {"HYPGEOMDIST", V_HYPGEOMDIST, {V("1"), V("4"), V("8"), V("20")}, 0.3632610939112487, nullptr},
+      {"NEGBINOMDIST", V_NEGBINOMDIST, {V("10"), V("5"), V("0.25")}, 0.05504866037517786, nullptr},
+      {"GAMMALN", V_GAMMALN, {V("4.5")}, std::lgamma(4.5), nullptr},
+      {"GAMMALN 0", V_GAMMALN, {V("0")}, 0, "Arguments out of range"},
+  }, 1e-7);
+  // CHIDIST(3.84, 1) is about 0.05.
+  KelData args = List({V("3.84"), V("1")});
+  KelData chi = V_CHIDIST(args);
+  EXPECT_NEAR(KvFloatFromDataPtr(chi), 0.05, 1e-3);
+  KvFreeData(chi);
+  KvFreeData(args);
 }
 
 }  // namespace
