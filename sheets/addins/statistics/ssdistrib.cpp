@@ -333,4 +333,97 @@ KelData V_WEIBULL(KelData args) {
   return number(alpha * std::pow(x, alpha - 1) * std::pow(beta, -alpha) * e);
 }
 
+// The smallest k from 1 upward whose binomial distribution function reaches alpha.
+KelData V_CRITBINOM(KelData args) {
+  Values g(args, 3);
+  needValues(g.n == 3);
+  double n = std::trunc(g.d(1)), p = g.d(2), alpha = g.d(3);
+  outOfRange(n < 1);
+  outOfRange(p > 1 || p < 0);
+  outOfRange(alpha > 1 || alpha < 0);
+  if (ssBinomial(1, n, p) >= alpha) return number(1);
+  int lo = 1, hi = int(n);
+  for (int round = 1; round <= 100; ++round) {
+    int mid = (lo + hi) / 2;
+    double c = ssBinomial(mid, n, p);
+    int found = c == alpha || (c > alpha && mid - lo == 1) ? mid : c < alpha && hi - mid == 1 ? hi : 0;
+    // The search counts its hundredth round as not settled, an answer or not.
+    if (round == 100) break;
+    if (found) return number(found);
+    if (c > alpha) hi = mid;
+    else lo = mid;
+  }
+  return KvMakeStrData(7, "#DIV/0!");
+}
+
+// The x at which the gamma distribution function reaches the probability:
+// bracketing, halving toward zero, then Newton's steps, for beta 1, then scaled.
+KelData V_GAMMAINV(KelData args) {
+  Values g(args, 3);
+  needValues(g.n == 3);
+  double p = g.d(1), alpha = g.d(2), beta = g.d(3);
+  if (p <= 0.000001) p = 0.000001;
+  outOfRange(p > 1);
+  outOfRange(alpha <= 0);
+  outOfRange(beta <= 0);
+  auto notSettled = [] { return KvMakeStrData(17, "Did not converge!"); };
+  double x = 10 * alpha;
+  int round = 0;
+  for (; round < 100; ++round) {
+    if (p - ssGammaP(x, alpha) <= 0) break;
+    x *= 2;
+  }
+  if (round >= 99) return notSettled();
+  double hi = x, mid = hi / 2, x0 = 0;
+  for (round = 0; round < 100; ++round) {
+    if (ssGammaP(mid, alpha) < p) {
+      x0 = (mid + hi) / 2;
+      break;
+    }
+    hi = mid;
+    mid = hi / 2;
+  }
+  if (round >= 99) return notSettled();
+  for (round = 0; round < 100; ++round) {
+    double c = ssGammaP(x0, alpha), f;
+    bool ok = exponential(alpha == 1 ? -x0 : (alpha - 1) * std::log(x0) - x0 - logGamma(alpha), &f);
+    if (!ok) return number(SS_ERROR_NUMBER);
+    double x1 = x0 + (p - c) / f;
+    if (std::fabs((x1 - x0) / x0) < 0.0000001) {
+      if (round == 99) break;
+      return number(x1 * beta);
+    }
+    x0 = x1;
+  }
+  return notSettled();
+}
+
+KelData V_PROB(KelData args) {
+  atMost(args, 4);
+  int count = KvArraySize(args);
+  if (count < 3) raise(SSANotEnoughArgs);
+  Gathered x(KvArrayElement(args, 0), true);
+  if (x.n == 0) raise(SSANotEnoughArgs);
+  Gathered prob(KvArrayElement(args, 1), true);
+  if (prob.n != x.n) raise(SSAOutNA);
+  double sum = 0;
+  for (int i = 0; i < prob.n; ++i) {
+    outOfRange(!(prob.v[i] > 0 && prob.v[i] <= 1));
+    sum += prob.v[i];
+  }
+  outOfRange(sum > 1);
+  Gathered lower(KvArrayElement(args, 2), true);
+  if (lower.n == 0) raise(SSANotEnoughArgs);
+  double lo = lower.v[0], up = lo;
+  if (count == 4) {
+    Gathered upper(KvArrayElement(args, 3), true);
+    if (upper.n == 0) raise(SSANotEnoughArgs);
+    up = upper.v[0];
+  }
+  double result = 0;
+  for (int i = 0; i < x.n; ++i)
+    if (lo <= x.v[i] && x.v[i] <= up) result += prob.v[i];
+  return number(result);
+}
+
 }  // extern "C"

@@ -32,4 +32,8 @@ KelData V_POISSON(KelData args);
 KelData V_TDIST(KelData args);
 KelData V_TINV(KelData args);
 KelData V_WEIBULL(KelData args);
+// Their texts "#DIV/0!" and "Did not converge!" are results, not errors.
+KelData V_CRITBINOM(KelData args);
+KelData V_GAMMAINV(KelData args);
+KelData V_PROB(KelData args);
 }

@@ -230,6 +230,22 @@ TEST(Distributions, EdgeCasesAndKnownValues) {
       {"GAMMALN", V_GAMMALN, {V("4.5")}, std::lgamma(4.5), nullptr},
       {"GAMMALN 0", V_GAMMALN, {V("0")}, 0, "Arguments out of range"},
   }, 1e-7);
+  Check({
+      {"CRITBINOM", V_CRITBINOM, {V("10"), V("0.5"), V("0.001")}, 1, nullptr},   // never 0
+      {"CRITBINOM 6", V_CRITBINOM, {V("6"), V("0.5"), V("0.75")}, 4, nullptr},
+      {"CRITBINOM p", V_CRITBINOM, {V("6"), V("1.5"), V("0.75")}, 0, "Arguments out of range"},
+      {"GAMMAINV", V_GAMMAINV, {V("0.068094"), V("9"), V("2")}, 10.0000112, nullptr},
+      {"GAMMAINV p 1.5", V_GAMMAINV, {V("1.5"), V("9"), V("2")}, 0, "Arguments out of range"},
+      {"PROB", V_PROB, {R({"1", "2", "3"}), R({"0.2", "0.3", "0.5"}), V("2"), V("3")}, 0.8, nullptr},
+      {"PROB one limit", V_PROB, {R({"1", "2", "3"}), R({"0.2", "0.3", "0.5"}), V("2")}, 0.3, nullptr},
+      {"PROB sum", V_PROB, {R({"1", "2"}), R({"0.5", "0.6"}), V("2")}, 0, "Arguments out of range"},
+      {"PROB pairs", V_PROB, {R({"1", "2"}), R({"0.5"}), V("2")}, 0, "#N/A"},
+  }, 1e-6);
+  // GAMMAINV of a probability at or below 1e-6 takes 1e-6.
+  KelData low = List({V("-0.5"), V("2"), V("1")}), floor = List({V("0.000001"), V("2"), V("1")});
+  KelData a = V_GAMMAINV(low), b = V_GAMMAINV(floor);
+  EXPECT_EQ(KvFloatFromDataPtr(a), KvFloatFromDataPtr(b));
+  for (KelData d : {low, floor, a, b}) KvFreeData(d);
   // CHIDIST(3.84, 1) is about 0.05.
   KelData args = List({V("3.84"), V("1")});
   KelData chi = V_CHIDIST(args);
