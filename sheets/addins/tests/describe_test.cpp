@@ -11,6 +11,7 @@
 #include "ssaddin.h"
 #include "ssdescribe.h"
 #include "ssdistrib.h"
+#include "ssrelate.h"
 
 namespace {
 
@@ -252,6 +253,40 @@ TEST(Distributions, EdgeCasesAndKnownValues) {
   EXPECT_NEAR(KvFloatFromDataPtr(chi), 0.05, 1e-3);
   KvFreeData(chi);
   KvFreeData(args);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Relate, PairsRegressionsAndTests) {
+  Check({
+      {"CORREL", V_CORREL, {R({"1", "2", "3"}), R({"2", "4", "7"})}, 0.9933992677987828, nullptr},
+      {"CORREL counts", V_CORREL, {R({"1", "2"}), R({"1", "2", "3"})}, 0, "#N/A"},
+      {"CORREL separate", V_CORREL, {R({"1", "'a", "3"}), R({"2", "4"})}, 1, nullptr},
+      {"CORREL equal", V_CORREL, {R({"2", "2", "2"}), R({"2", "4", "7"})}, 0, "Division by zero"},
+      {"PEARSON", V_PEARSON, {R({"1", "'a", "3"}), R({"2", "4", "6"})}, 1, nullptr},
+      {"RSQ", V_RSQ, {R({"1", "'a", "3"}), R({"2", "4", "6"})}, 1, nullptr},
+      {"COVAR", V_COVAR, {R({"1", "2", "3"}), R({"1", "2", "4"})}, 1, nullptr},
+      {"SLOPE flat x", V_SLOPE, {R({"1", "2", "3"}), R({"2", "2", "2"})}, 0, "Division by zero"},
+      {"INTERCEPT flat x", V_INTERCEPT, {R({"1", "2", "3"}), R({"2", "2", "2"})}, 0, "#N/A"},
+      {"INTERCEPT 3", V_INTERCEPT, {R({"1"}), R({"2"}), R({"3"})}, 0, "Too many arguments"},
+      {"INTERCEPT 1", V_INTERCEPT, {R({"1"})}, 0, "#N/A"},
+      {"SLOPE", V_SLOPE, {R({"3", "5", "7"}), R({"1", "2", "3"})}, 2, nullptr},
+      {"INTERCEPT", V_INTERCEPT, {R({"3", "5", "7"}), R({"1", "2", "3"})}, 1, nullptr},
+      {"STEYX two", V_STEYX, {R({"1", "2"}), R({"1", "2"})}, 0, "#N/A"},
+      {"STEYX", V_STEYX, {R({"2", "3", "9", "1", "8", "7", "5"}), R({"6", "5", "11", "7", "5", "4", "4"})},
+       3.305718950210041, nullptr},
+      {"FORECAST", V_FORCAST, {V("4"), R({"2", "4", "6"}), R({"1", "2", "3"})}, 8, nullptr},
+      {"FORECAST shapes", V_FORCAST, {V("4"), R({"2", "4", "6"}), R({"1", "2"})}, 0, "#N/A"},
+      {"FTEST", V_FTEST, {R({"1", "2", "3"}), R({"2", "4", "6"})}, 0.4, nullptr},
+      {"TTEST paired counts", V_TTEST, {R({"1", "2", "3"}), R({"1", "2", "3", "4"}), V("2"), V("1")}, 0,
+       "Arguments out of range"},
+      {"TTEST tails 3", V_TTEST, {R({"1", "2", "3"}), R({"1", "2", "4"}), V("3"), V("1")}, 0,
+       "Arguments out of range"},
+      {"ZTEST sigma 0", V_ZTEST, {R({"1", "2", "3"}), V("2"), V("0")}, 0, "Division by zero"},
+      {"ZTEST", V_ZTEST, {R({"1", "2", "3"}), V("2"), V("1")}, 0.5, nullptr},
+  }, 1e-12);
 }
 
 }  // namespace
