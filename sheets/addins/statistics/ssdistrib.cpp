@@ -389,6 +389,9 @@ KelData V_GAMMAINV(KelData args) {
     bool ok = exponential(alpha == 1 ? -x0 : (alpha - 1) * std::log(x0) - x0 - logGamma(alpha), &f);
     if (!ok) return number(SS_ERROR_NUMBER);
     double x1 = x0 + (p - c) / f;
+    // A step from a start far out on the flat tail can overshoot below zero, where
+    // the distribution has no density: step halfway toward zero instead.
+    if (x1 <= 0) x1 = x0 / 2;
     if (std::fabs((x1 - x0) / x0) < 0.0000001) {
       if (round == 99) break;
       return number(x1 * beta);

@@ -236,6 +236,8 @@ TEST(Distributions, EdgeCasesAndKnownValues) {
       {"CRITBINOM 6", V_CRITBINOM, {V("6"), V("0.5"), V("0.75")}, 4, nullptr},
       {"CRITBINOM p", V_CRITBINOM, {V("6"), V("1.5"), V("0.75")}, 0, "Arguments out of range"},
       {"GAMMAINV", V_GAMMAINV, {V("0.068094"), V("9"), V("2")}, 10.0000112, nullptr},
+      // Newton's first step from the start overshoots below zero.
+      {"GAMMAINV 0.975", V_GAMMAINV, {V("0.975"), V("2.5"), V("1.5")}, 1.5 * 6.4162509970150134, nullptr},
       {"GAMMAINV p 1.5", V_GAMMAINV, {V("1.5"), V("9"), V("2")}, 0, "Arguments out of range"},
       {"PROB", V_PROB, {R({"1", "2", "3"}), R({"0.2", "0.3", "0.5"}), V("2"), V("3")}, 0.8, nullptr},
       {"PROB one limit", V_PROB, {R({"1", "2", "3"}), R({"0.2", "0.3", "0.5"}), V("2")}, 0.3, nullptr},

@@ -33,6 +33,27 @@ std::vector<TableCase> TableCases() {
   return cases;
 }
 
+// The libraries with a table of their own, the statistics library's included.
+std::vector<TableCase> AllTables() {
+  std::vector<TableCase> cases = TableCases();
+#ifdef KV_ADDIN_SHEETSTAT
+  cases.push_back({KV_ADDIN_SHEETSTAT, 58, 17, "FREQUENCY:FREQUENCY", "FREQUENCY(data_range, interval_range)",
+                   "Statistical"});
+#endif
+  return cases;
+}
+
+// The name a handler is exported under: the function's own, or for the statistics
+// library V_ and the name, with FORECAST's V_FORCAST and SKEW's V_SKEWNESS; null
+// for FREQUENCY's, which is the library's own.
+std::string ExportedName(const TableCase& c, const std::string& name) {
+  if (c.flag != 17) return name;
+  if (name == "FREQUENCY") return "";
+  if (name == "FORECAST") return "V_FORCAST";
+  if (name == "SKEW") return "V_SKEWNESS";
+  return "V_" + name;
+}
+
 // The library, already loaded by the host's add-in loading.
 void* Loaded(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD); }
 
@@ -71,7 +92,7 @@ class Frame : public ::testing::Test {
 };
 
 TEST_F(Frame, TablesEndAtTheirLastFunction) {
-  for (const TableCase& c : TableCases()) {
+  for (const TableCase& c : AllTables()) {
     void* lib = Loaded(c.path);
     ASSERT_NE(lib, nullptr) << c.path;
     auto entry = reinterpret_cast<SSAddinFuncEntry* (*)()>(dlsym(lib, "KvGetCallInfo"));
@@ -81,12 +102,18 @@ TEST_F(Frame, TablesEndAtTheirLastFunction) {
       EXPECT_NE(table[i].handler, nullptr) << c.path << " " << i;
       EXPECT_EQ(table[i].flag, c.flag) << c.path << " " << i;
       // Every handler is exported under the function's untranslated name.
-      std::string name = std::strchr(table[i].name, ':') + 1;
-      EXPECT_EQ(reinterpret_cast<void*>(table[i].handler), dlsym(lib, name.c_str())) << name;
+      std::string name = ExportedName(c, std::strchr(table[i].name, ':') + 1);
+      if (name.empty()) EXPECT_EQ(dlsym(lib, "FREQUENCY"), nullptr);
+      else EXPECT_EQ(reinterpret_cast<void*>(table[i].handler), dlsym(lib, name.c_str())) << name;
     }
     EXPECT_STREQ(table[0].name, c.first);
     EXPECT_STREQ(table[0].help, c.firstHelp);
     EXPECT_STREQ(table[0].category, c.firstCategory);
+    if (c.flag == 17) {
+      EXPECT_EQ(reinterpret_cast<void*>(table[1].handler), dlsym(lib, "V_AVEDEV"));
+      EXPECT_STREQ(table[1].name, "AVEDEV:AVEDEV");
+      EXPECT_STREQ(table[1].help, "AVEDEV(number1,number2,..)");
+    }
     const SSAddinFuncEntry zero{};
     for (int i = c.count; i < SS_ADDIN_TABLE_ENTRIES; ++i)
       EXPECT_EQ(std::memcmp(&table[i], &zero, sizeof zero), 0) << c.path << " entry " << i;
@@ -97,6 +124,12 @@ TEST_F(Frame, TablesEndAtTheirLastFunction) {
 // The libraries carry no copy of the spreadsheet's or the host's routines: they
 // are left for the loading program to bind, and the only library named is libc.
 TEST_F(Frame, EngineAndHostRoutinesStayUndefined) {
+#ifdef KV_ADDIN_SHEETSTAT
+  std::set<std::string> statUndefined = Symbols(KV_ADDIN_SHEETSTAT, "--undefined-only");
+  for (const char* name : {"addEntryToFuncTable", "XLT2", "TrueCalloc", "TaskAlloc", "TaskFree", "ssExp", "KvError",
+                           "KvInitCube", "KvMakeFloatData"})
+    EXPECT_TRUE(statUndefined.count(name)) << "sheetstat binds " << name;
+#endif
   const std::vector<std::string> bound = {
       "addEntryToFuncTable", "XLT", "XLT2", "TrueCalloc", "KvError", "KvMakeFloatData",
       "KvArraySize", "KvListWalkerInit"};
