@@ -1,8 +1,8 @@
 // The financial add-in's functions recalculated through the add-in libraries, beside
 // Gnumeric's ssconvert --recalc of the same formulas in the same run: 100,000
-// formulas in four columns of 25,000 rows, alternately PRICE of a bond settled on a
-// different day in each row and XIRR of five dated cash flows from a different
-// guess. Gnumeric's figure is its time for the workbook less its time for the data
+// formulas in four columns of 25,000 rows, in turn PRICE of a bond settled on a
+// different day in each row, XIRR of five dated cash flows from a different guess,
+// NORMDIST, BETAINV and TTEST of the same two ranges. Gnumeric's figure is its time for the workbook less its time for the data
 // alone; the ratio to ours is printed as "ratio".
 #include <benchmark/benchmark.h>
 
@@ -33,10 +33,14 @@ const char* kFlows[][2] = {{"-10000", "39448"}, {"2750", "39508"}, {"4250", "397
 
 std::string formula(int row, int col, bool gnumeric) {
   int i = row * kCols + col;
-  if (i % 2 == 0)
-    return "=PRICE(" + std::to_string(39493 + i % 997) + ",43054,0.0575,0.065,100,2,0)";
-  std::string range = gnumeric ? "A1:A5,B1:B5," : "A1..A5,B1..B5,";
-  return "=XIRR(" + range + std::to_string(0.05 + 0.01 * (i % 30)) + ")";
+  std::string to = gnumeric ? ":" : "..";
+  switch (i % 5) {
+    case 0: return "=PRICE(" + std::to_string(39493 + i % 997) + ",43054,0.0575,0.065,100,2,0)";
+    case 1: return "=XIRR(A1" + to + "A5,B1" + to + "B5," + std::to_string(0.05 + 0.01 * (i % 30)) + ")";
+    case 2: return "=NORMDIST(" + std::to_string(0.001 * (i % 3000)) + ",1,1.5,1)";
+    case 3: return "=BETAINV(" + std::to_string(0.01 + 0.0001 * (i % 9000)) + ",2,3)";
+    default: return "=TTEST(A1" + to + "A5,B1" + to + "B5," + std::to_string(1 + i % 2) + ",2)";
+  }
 }
 
 // The formula cells stand from column D on.
@@ -70,7 +74,7 @@ void BM_Addins(benchmark::State& state) {
   }
   // Known answers: a wrong or failed result cannot pass as fast.
   const CellObj* price = CellPtr(ctx, cells[0]);
-  const CellObj* irr = CellPtr(ctx, cells[size_t(kRows)]);   // column E, row 1: XIRR
+  const CellObj* irr = CellPtr(ctx, cells[size_t(kRows)]);   // column E, row 1: XIRR (i = 1)
   if (!price || price->kind != 100 || !irr || irr->kind != 100 || std::fabs(irr->value - 0.3733625) > 1e-6)
     state.SkipWithError("wrong result");
   state.counters["formulas/s"] =
