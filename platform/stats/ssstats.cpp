@@ -8,6 +8,7 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_gamma.h>
 #include <gsl/gsl_math.h>
+#include <gsl/gsl_multifit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -152,3 +153,27 @@ double ssNormalInverse(double p) { return quiet(), gsl_cdf_ugaussian_Pinv(p); }
 double ssPoisson(double k, double mean) { return quiet(), gsl_cdf_poisson_P(unsigned(k), mean); }
 double ssStudentT(double t, double nu) { return quiet(), gsl_cdf_tdist_P(t, nu); }
 double ssStudentTInverse(double p, double nu) { return quiet(), gsl_cdf_tdist_Pinv(p, nu); }
+
+bool ssLeastSquares(const double* x, const double* y, int r, int k, double* coefficients) {
+  quiet();
+  if (r < 1 || k < 0) return false;
+  gsl_matrix* a = gsl_matrix_alloc(size_t(r), size_t(k) + 1);
+  gsl_vector* b = gsl_vector_alloc(size_t(r));
+  gsl_vector* c = gsl_vector_alloc(size_t(k) + 1);
+  gsl_matrix* cov = gsl_matrix_alloc(size_t(k) + 1, size_t(k) + 1);
+  gsl_multifit_linear_workspace* work = gsl_multifit_linear_alloc(size_t(r), size_t(k) + 1);
+  for (int i = 0; i < r; ++i) {
+    gsl_matrix_set(a, size_t(i), 0, 1.0);
+    for (int j = 0; j < k; ++j) gsl_matrix_set(a, size_t(i), size_t(j) + 1, x[size_t(i) * size_t(k) + size_t(j)]);
+    gsl_vector_set(b, size_t(i), y[i]);
+  }
+  double chisq;
+  bool ok = gsl_multifit_linear(a, b, c, cov, &chisq, work) == GSL_SUCCESS;
+  for (int j = 0; ok && j <= k; ++j) coefficients[j] = gsl_vector_get(c, size_t(j));
+  gsl_multifit_linear_free(work);
+  gsl_matrix_free(cov);
+  gsl_vector_free(c);
+  gsl_vector_free(b);
+  gsl_matrix_free(a);
+  return ok;
+}

@@ -30,3 +30,7 @@ double ssNormalInverse(double p);
 double ssPoisson(double k, double mean);                        // P(X <= k)
 double ssStudentT(double t, double nu);
 double ssStudentTInverse(double p, double nu);
+
+// The least-squares fit y = b0 + b1 x1 + ... + bk xk of r observations (x row by row,
+// k values a row) into coefficients[0..k]; false when it cannot be fitted.
+bool ssLeastSquares(const double* x, const double* y, int r, int k, double* coefficients);

@@ -2,6 +2,8 @@
 // hypothesis.
 #include <cmath>
 
+#include "kvdump.h"
+
 #include "ssdescribe.h"
 #include "ssdistrib.h"
 #include "sshandler.h"
@@ -95,6 +97,25 @@ double pearson(KelData args) {
   double b2 = getSlope(p.y.data(), p.x.data(), &n);
   double r = std::sqrt(b1 * b2);
   return b1 < 0 ? -r : r;
+}
+
+// Every cell of a range, row by row (the planes of a row one after the other); false
+// at the first cell that is not a number.
+bool xyTable(KelData value, int* rows, int* width, std::vector<double>* cells) {
+  int planes = 0, cols = 0;
+  KvCube* cube = KvInitCube(value, &planes, rows, &cols);
+  if (!cube) return false;
+  *width = planes * cols;
+  bool ok = true;
+  for (int r = 0; r < *rows && ok; ++r)
+    for (int p = 0; p < planes && ok; ++p)
+      for (int c = 0; c < cols && ok; ++c) {
+        KelData cell = KvCubeElement(cube, p, r, c);
+        ok = KvIsNumber(cell);
+        if (ok) cells->push_back(KvFloatFromDataPtr(cell));
+      }
+  KvFreeCube(cube);
+  return ok;
 }
 
 }  // namespace
@@ -212,6 +233,23 @@ KelData V_ZTEST(KelData args) {
   double z = (mean - point) * std::sqrt(double(g.n)) / sigma;
   Owned zs(KvAddFloatToArray(KvMakeArray(0), 0, z));
   return number(1 - Owned(V_NORMSDIST(zs.d)).number());
+}
+
+KelData V_LINEST(KelData args) {
+  atMost(args, 4);
+  int ry = 0, wy = 0, rx = 0, k = 0;
+  std::vector<double> ycells, x;
+  bool ok = xyTable(KvArrayElement(args, 0), &ry, &wy, &ycells);
+  ok = xyTable(KvArrayElement(args, 1), &rx, &k, &x) && ok;
+  if (!ok || ry != rx || ry < 1) raise(SSAOutOfRangeArgs);
+  std::vector<double> y;
+  for (int r = 0; r < ry; ++r) y.push_back(ycells[size_t(r) * size_t(wy)]);
+  std::vector<double> b(size_t(k) + 1, 0);
+  if (!ssLeastSquares(x.data(), y.data(), ry, k, b.data()))
+    KvError(1, "Error in statistical function, memory leak possible.", "Calculation Error");
+  KelData result = KvMakeArray(0);
+  for (int j = 0; j <= k; ++j) result = KvAddFloatToArray(result, j, b[size_t(j)]);
+  return result;
 }
 
 }  // extern "C"

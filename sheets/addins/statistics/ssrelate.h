@@ -17,4 +17,6 @@ KelData V_FORCAST(KelData args);
 KelData V_FTEST(KelData args);
 KelData V_TTEST(KelData args);
 KelData V_ZTEST(KelData args);
+// Not in the table: the least-squares coefficients, intercept first, as an array.
+KelData V_LINEST(KelData args);
 }

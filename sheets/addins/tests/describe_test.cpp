@@ -261,6 +261,44 @@ TEST(Distributions, EdgeCasesAndKnownValues) {
 
 namespace {
 
+// LINEST of y (1, 2, 3) and x (1, 2, 3) as columns is (0, 1); of y = 1 + 2 x1 + 3 x2
+// over two columns of x it is (1, 2, 3); a text cell is out of range.
+TEST(Relate, LinestFitsByLeastSquares) {
+  auto column = [](std::vector<std::string> items) {
+    KelData c = KvMakeArray(0);
+    for (size_t i = 0; i < items.size(); ++i) c = KvAddDataToArray(c, int(i), Args({items[i]}));
+    return c;
+  };
+  auto rows = [](std::vector<std::vector<std::string>> table) {
+    KelData t = KvMakeArray(0);
+    for (size_t i = 0; i < table.size(); ++i) t = KvAddDataToArray(t, int(i), Args(table[i]));
+    return t;
+  };
+  struct {
+    KelData y, x;
+    std::vector<double> want;
+  } cases[] = {
+      {column({"1", "2", "3"}), column({"1", "2", "3"}), {0, 1}},
+      {column({"6", "6", "11", "14"}), rows({{"1", "1"}, {"0", "1.666666666666667"}, {"2", "2"}, {"1", "3.666666666666667"}}),
+       {1, 2, 3}},
+      {column({"1", "'a", "3"}), column({"1", "2", "3"}), {}},
+  };
+  for (auto& c : cases) {
+    KelData args = KvAddDataToArray(KvAddDataToArray(KvMakeArray(0), 0, c.y), 1, c.x);
+    KvErrorCatcher catcher;
+    try {
+      KelData r = V_LINEST(args);
+      ASSERT_EQ(KvArraySize(r), int(c.want.size()));
+      for (size_t j = 0; j < c.want.size(); ++j) EXPECT_NEAR(KvFloatFromArray(r, int(j)), c.want[j], 1e-9) << j;
+      KvFreeData(r);
+    } catch (const KvException& e) {
+      EXPECT_TRUE(c.want.empty());
+      EXPECT_EQ(e.message, "Arguments out of range");
+    }
+    KvFreeData(args);
+  }
+}
+
 TEST(Relate, PairsRegressionsAndTests) {
   Check({
       {"CORREL", V_CORREL, {R({"1", "2", "3"}), R({"2", "4", "7"})}, 0.9933992677987828, nullptr},
