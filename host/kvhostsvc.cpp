@@ -165,4 +165,10 @@ void KvLogger(const char* format, ...) {
 
 void* TrueCalloc(size_t count, size_t size) { return std::calloc(count, size); }
 void* THIMpid_alloc(size_t n) { return std::malloc(n); }
+void* THIMpid_calloc(size_t count, size_t size) { return std::calloc(count, size); }
+void THIMpid_free(void* block) { std::free(block); }
+void* TrueMalloc(size_t n) { return std::malloc(n); }
+void* TaskAlloc(size_t n) { return std::malloc(n); }
+void* TaskCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+void TaskFree(void* block) { std::free(block); }
 void* THIMalloc(size_t n) { return std::malloc(n); }

@@ -58,4 +58,10 @@ void KvLogger(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Task heap: in this host, the process heap; blocks are released with free.
 void* TrueCalloc(size_t count, size_t size);
 void* THIMpid_alloc(size_t n);
+void* THIMpid_calloc(size_t count, size_t size);
+void THIMpid_free(void* block);
+void* TrueMalloc(size_t n);
+void* TaskAlloc(size_t n);
+void* TaskCalloc(size_t count, size_t size);
+void TaskFree(void* block);
 void* THIMalloc(size_t n);

@@ -13,22 +13,10 @@
 #include "kvmodules.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
+#include "ssaddin.h"
 #include "sshost.h"
 
 namespace {
-
-// The table entry as add-ins write it (see SSAddinFuncEntry in the spreadsheet
-// engine): three texts, the handler and the flag.
-struct AddinEntry {
-  char* category;
-  uintptr_t (*handler)(uintptr_t);
-  char* name;
-  char* help;
-  int32_t flag;
-};
-// A table holds at most this many entries; reading stops there even without a
-// terminating entry.
-constexpr int kTableEntries = 60;
 
 std::vector<SSAddinFunction>& functions() {
   static std::vector<SSAddinFunction> list;
@@ -42,21 +30,21 @@ std::string text(const char* t) { return t ? t : ""; }
 int ssAddinLoadLibrary(const char* path, std::string* error) {
   void* lib = KelOpenLibrary(path, "an add-in library", error);
   if (!lib) return -1;
-  using Entry = AddinEntry* (*)();
+  using Entry = SSAddinFuncEntry* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "KvGetCallInfo"));
   if (!entry) {
     *error = std::string(path) + " has no entry KvGetCallInfo";
     dlclose(lib);
     return -1;
   }
-  AddinEntry* table = entry();
+  SSAddinFuncEntry* table = entry();
   // The tables and their texts live as long as the process: the host keeps them
   // (in a list never destroyed, so they stay reachable until the very end).
-  static auto* tables = new std::vector<AddinEntry*>;
+  static auto* tables = new std::vector<SSAddinFuncEntry*>;
   if (table) tables->push_back(table);
   int n = 0;
-  for (int i = 0; table && i < kTableEntries; ++i) {
-    const AddinEntry& e = table[i];
+  for (int i = 0; table && i < SS_ADDIN_TABLE_ENTRIES; ++i) {
+    const SSAddinFuncEntry& e = table[i];
     if (!e.category && !e.handler && !e.name && !e.help && !e.flag) break;
     if (!e.handler || !e.name) continue;
     std::string joined = e.name;
