@@ -82,9 +82,6 @@ void KvListFilesFreer(char** names, int count) {
   std::free(names);
 }
 
-void* THIMpid_calloc(size_t count, size_t size) { return std::calloc(count, size); }
-void THIMpid_free(void* block) { std::free(block); }
-
 void* KelOpenLibrary(const char* path, const char* what, std::string* error) {
   if (!path || path[0] != '/') {
     *error = std::string(what) + " is named by its absolute path";

@@ -48,10 +48,6 @@ int KelbDelete(const char* path);
 char** KvListFilesInDir(const char* dir, int* count);
 void KvListFilesFreer(char** names, int count);
 
-// Task memory: in this host, the process heap.
-void* THIMpid_calloc(size_t count, size_t size);
-void THIMpid_free(void* block);
-
 // Loads a library at an absolute path (a bare name would be searched for) with its
 // symbols visible to the libraries loaded after it; null with the reason, what
 // naming the kind of library.
