@@ -12,7 +12,7 @@
 TEST(HostFontSetup, SetsTheWindowGlobalsAndReadsTheFontMap) {
   RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   setenv("HOME", "/nonexistent-home", 1);
-  const bool display = waitForTestDisplay();
+  const bool display = openGdkDisplay();
   if (!display && std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no X display";
   EXPECT_EQ(KvHostFontSetup(), 1);
   EXPECT_EQ(ScreenRes, 75);

@@ -7,33 +7,34 @@
 #include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "fontlayer.h"
 
-// Waits up to five seconds for the server to take a connection: with many test
-// programs connecting at once, an X server can refuse one now and then, and a
-// refused first connection would fail a display test that has nothing wrong.
-inline bool waitForTestDisplay() {
+// Opens GDK on DISPLAY, trying for up to five seconds: with many test programs
+// connecting at once an X server can refuse one now and then, and one refused
+// connection would fail a display test that has nothing wrong.
+inline bool openGdkDisplay() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return false;
   for (int attempt = 0; attempt < 50; attempt++) {
-    if (Display* d = XOpenDisplay(nullptr)) {
-      XCloseDisplay(d);
-      return true;
-    }
+    if (gdk_init_check(nullptr, nullptr)) return true;
     usleep(100 * 1000);
   }
   return false;
 }
 
+inline const char* displayName() {
+  const char* name = std::getenv("DISPLAY");
+  return name ? name : "";
+}
+
 inline bool openTestDisplay() {
   static int state = -1;
   if (state < 0) {
-    state = waitForTestDisplay() && gdk_init_check(nullptr, nullptr) ? 1 : 0;
+    state = openGdkDisplay() ? 1 : 0;
     if (state) {
       Dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
       KvDlgMainFont = gdk_font_load("fixed");
@@ -45,7 +46,8 @@ inline bool openTestDisplay() {
 #define REQUIRE_DISPLAY()                                                       \
   do {                                                                          \
     if (!openTestDisplay()) {                                                   \
-      if (std::getenv("KV_REQUIRE_DISPLAY")) FAIL() << "no X display";          \
+      if (std::getenv("KV_REQUIRE_DISPLAY"))                                    \
+        FAIL() << "no X display on DISPLAY=" << displayName();                  \
       GTEST_SKIP() << "no X display (DISPLAY unset)";                           \
     }                                                                           \
   } while (0)
