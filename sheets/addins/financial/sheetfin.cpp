@@ -139,9 +139,9 @@ void ssAbortIfBadDate(double date) { ssaddin::checkDate(date, SSADateErr); }
 // The list comes from the C library's heap and is released with free.
 double* getValuesFromDataPtr(KelData value) { return ssaddin::collectNumbers(value, std::calloc); }
 
-#define KV_FIN_HANDLER(name, spec, how, call) \
+#define KV_FIN_HANDLER(name, kinds, how, call) \
   KelData name(KelData args) {                \
-    return how(args, spec, [](const double* a) { return call; }); \
+    return how(args, kinds, [](const double* a) { return call; }); \
   }
 
 KV_FIN_HANDLER(COUPDAYBS, kCoupon, byPosition, ssCOUPDAYBS(a[0], a[1], a[2], a[3]))
