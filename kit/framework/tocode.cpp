@@ -3,6 +3,7 @@
 // markers for the special text bytes. The tool for seeing what an input module
 // produced; it streams its source, so any size lists in the same memory.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -110,11 +111,73 @@ void takeWordBytes() {
   IRead = at;
 }
 
+// The first position from `at` on, below `limit`, whose byte is no word byte
+// (0x21 to 0x7E): eight bytes at a time. In each test the lowest marked byte is
+// exact (a borrow or carry only moves upwards from a marked byte).
+long wordEnd(long at, long limit) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+    while (at + 8 <= limit) {
+      uint64_t x;
+      memcpy(&x, InBuf + at, 8);
+      uint64_t stop = (((x - kOnes * 0x21) & ~x) | ((x + kOnes) | x)) & kHigh;
+      if (stop) return at + std::countr_zero(stop) / 8;
+      at += 8;
+    }
+  }
+  while (at < limit && InBuf[at] >= 0x21 && InBuf[at] <= 0x7E) ++at;
+  return at;
+}
+
+// Words and blanks straight from the input buffer to the output, as the main loop
+// would list them one byte at a time: from the word whose first byte GetIn has just
+// handed out (with no word pending) for as long as each word is followed by a blank
+// in the buffer and fits on a line. The input stops at the first byte that takes
+// another path; false when even the first word does.
+bool takeWordsDirect() {
+  if (Done || IRead < 1) return false;  // the source's last byte: GetIn left IRead on it
+  long at = IRead - 1;
+  const long limit = ILimit;
+  bool any = false;
+  while (ErrType == 0) {
+    long e = wordEnd(at, limit);
+    long len = e - at;
+    if (e >= limit || InBuf[e] != ' ' || len > kLineWidth) break;
+    if (gColumn + len > kLineWidth) newLine();
+    // The word and its blank; a short one as one fixed-size copy, which may write
+    // past the new end of the output buffer but not past the buffer.
+    long n = len + 1;
+    if (!VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize && n < OLimit - OWrite) {
+      if (n <= 16 && OWrite + 16 <= kVdBufSize && at + 16 <= kVdBufSize)
+        memcpy(OutBuf + OWrite, InBuf + at, 16);
+      else
+        memcpy(OutBuf + OWrite, InBuf + at, size_t(n));
+      OWrite += n;
+    } else {
+      PutOutBytes(InBuf + at, size_t(n));
+    }
+    gColumn += int(n);
+    at = e + 1;
+    IRead = at;
+    any = true;
+  }
+  return any;
+}
+
+// Writes the pending word, if any, and ends its line. (With no word pending,
+// writeWord could only start the new line that endLine starts.)
+void endWordAndLine() {
+  if (gWordLen > 0) writeWord(false);
+  endLine();
+}
+
 // Ends the pending word and its line; `marker` opens the next word.
 void breakWith(const char* marker) {
-  writeWord(false);
-  endLine();
-  for (const char* p = marker; *p; p++) addToWord(*p);
+  endWordAndLine();
+  // No word is pending now, and a marker is far shorter than kWordMax.
+  size_t n = strlen(marker);
+  memcpy(gWord, marker, n);
+  gWordLen = int(n);
 }
 
 // A record's listing: continued on following lines when it passes the line's end.
@@ -123,8 +186,13 @@ void putRecordText(const char* text, size_t len) {
     if (gColumn == kLineWidth) newLine();
     // Up to the line's end, or to a line feed in the text, in one piece.
     size_t n = gColumn < kLineWidth ? std::min(len, size_t(kLineWidth - gColumn)) : len;
-    if (const void* nl = memchr(text, '\n', n)) n = size_t(static_cast<const char*>(nl) - text) + 1;
-    putText(text, n);
+    if (const void* nl = memchr(text, '\n', n)) {
+      n = size_t(static_cast<const char*>(nl) - text) + 1;
+      PutOutBytes(text, n);
+      gColumn = 0;
+    } else {
+      putPlain(text, n);
+    }
     text += n;
     len -= n;
   }
@@ -172,6 +240,17 @@ void head(RecordText& out) {
 
 // " = ", the number with `mark` before it, and "}".
 void numberValue(RecordText& out, const char* mark, long value) {
+  // Most records list this way: put together in place while there is room.
+  size_t markLen = strlen(mark);
+  if (out.n + 8 + markLen + 20 < sizeof out.text) {
+    char* p = out.text + out.n;
+    memcpy(p, " = ", 3);
+    memcpy(p + 3, mark, markLen);
+    p = std::to_chars(p + 3 + markLen, out.text + sizeof out.text - 1, value).ptr;
+    *p++ = '}';
+    out.n = size_t(p - out.text);
+    return;
+  }
   out.add(" = ");
   out.add(mark);
   out.addNumber(value);
@@ -325,8 +404,7 @@ void listUnicodeRun() {
 
 // Lists the current record; false when it ends the listing.
 bool listRecord(long position) {
-  writeWord(false);
-  endLine();
+  endWordAndLine();
   if (Display > 1) printf("File Position: %ld\n", position);
   if (!extended() && CCode1 == 0x1A) return false;
   RecordText out;
@@ -385,8 +463,10 @@ int ReadInput() {
     } else if (c == 0x20) {
       writeWord(true);
     } else if (c >= 0x21 && c <= 0x7E) {
-      addToWord(char(c));
-      takeWordBytes();
+      if (gWordLen > 0 || !takeWordsDirect()) {
+        addToWord(char(c));
+        takeWordBytes();
+      }
     } else if (const char* marker = textMarker(c)) {
       breakWith(marker);
     } else {

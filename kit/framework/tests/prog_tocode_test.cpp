@@ -105,3 +105,29 @@ TEST(Lister, RecordsAcrossBufferRefills) {
 }
 
 }  // namespace
+
+// Words of every length that fits a line, across several buffer refills: each
+// moves to a new line when it would pass column 78; bytes just outside the word
+// range (0x20, 0x7F, 0xFF) next to word bytes end the word.
+TEST(Lister, WordsWrapAtTheLineEndAcrossRefills) {
+  ScratchDir d;
+  std::string s = vifHead() + "~x\x7F !y\xFF z ";
+  std::string body = "~x\n{Char$$$$ = 127} !y\n{Char$$$$ = 255} z ";
+  int column = 19;
+  for (int i = 0; i < 2000; i++) {
+    std::string word(size_t(1 + i % 78), char('!' + i % 94));
+    if (column + int(word.size()) > 78) body += '\n', column = 0;
+    body += word + ' ';
+    column += int(word.size()) + 1;
+    s += word + ' ';
+  }
+  // The source's last byte, a word byte after a blank, is a word of its own.
+  s += "x";
+  body += column + 1 > 78 ? "\nx" : "x";
+  std::string expected = "{Bramble Verdane Code File: out.txt}\n\n{IPROGNUM = #5: VolksWriter}\n" + body +
+                         "\n{Bramble Code Ends}\n";
+  writeFile(d.file("in.vif"), s);
+  KitRun r = runKit("tocode", {"in.vif", "out.txt", "0"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(d.file("out.txt")), expected);
+}
