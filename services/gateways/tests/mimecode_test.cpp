@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string Bytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(gen() & 0xff);
-  return s;
-}
-
 // Sizes around the 3-byte group and the 54-byte line, and past the encoder's block.
 const size_t kSizes[] = {0, 1, 2, 3, 53, 54, 55, 107, 108, 109, 55296, 55297, 200000};
 
@@ -24,7 +17,7 @@ TEST(Mimecode, Base64MatchesTheSystemEncoderAndDecodesBack) {
   TempDir dir;
   for (size_t n : kSizes) {
     SCOPED_TRACE(n);
-    std::string data = Bytes(n, unsigned(n));
+    std::string data = RandomBytes(n, unsigned(n));
     WriteFile(dir / "in", data);
     RunResult mine = RunProgram({Program("mimecode"), dir / "in"});
     RunResult theirs = RunProgram({"/usr/bin/base64", "-w", "72", dir / "in"});
@@ -74,7 +67,7 @@ TEST(Mimecode, QuotedPrintableDecodesBackWithinSeventySixColumns) {
       std::string(75, 'x') + "\n" + std::string(76, 'y') + "\n" + std::string(77, 'z'),
       std::string(74, 'x') + "=" + std::string(80, '=') + "\n",
       std::string(200, ' ') + "\n" + std::string(200, ' '),
-      Bytes(5000, 1),
+      RandomBytes(5000, 1),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 20));

@@ -17,9 +17,7 @@
 namespace {
 
 std::string Bytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(gen() & 0xff);
+  std::string s = RandomBytes(n, seed);
   // Runs of zeros and of 0xff exercise the values 0 and 63 of every position.
   if (n > 10) std::fill(s.begin() + 3, s.begin() + 9, '\0');
   if (n > 20) std::fill(s.begin() + 12, s.begin() + 18, '\xff');
