@@ -136,6 +136,12 @@ struct Owp5Globals {
   uint8_t IndexText[kWp5IndexMax]{};
   int IndexPos = 0, SecondIndex = 0, IndexOverflow = 0;
   int NextUserBox = 0, UserOptsSet = 0;
+  // User-box templates: the box head, its tail and the box options code.
+  uint8_t WpfBoxStart[121] = {0xDA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'V',
+                              'E', 'R', 'D', 'A', 'N', 'E'};
+  uint8_t WpfBoxEnd[4] = {0, 0, 0, 0xDA};
+  uint8_t WpfBoxOpts[132] = {0xD2, 0, 128};
 };
 extern Owp5Globals g5;
 
@@ -266,6 +272,7 @@ void ColumnRecord(int code);
 void Owp5DefineColumns(int align, int column);
 void Owp5ProcessParagraphBorder();
 void Owp5DefineBorder(int side, int style, int32_t thickness);
+void SetUserOpts();
 void TextColor(uint32_t value);
 void Owp5WriteFontColor(int value, const uint8_t* colour, int sub);
 void PutMerge(int kind);

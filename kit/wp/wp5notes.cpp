@@ -187,6 +187,22 @@ void PutFootnoteNumber() {
 
 namespace {
 
+// The next record of a group that the writer reads itself: text bytes, hidden
+// blocks and Unicode runs are passed over. False at the end of the source.
+bool nextGroupRecord() {
+  while (!Done && ErrType == 0) {
+    if (GetIn() != 0 || Done) continue;
+    GetControl();
+    if (CCode1 == HIDE_BLK)
+      SkipControl();
+    else if (CCode1 == VDUNICOD)
+      SkipUnicode();
+    else
+      return true;
+  }
+  return false;
+}
+
 int32_t* columnPair(int column) { return column >= 1 && column <= kWp5Columns ? g5.newsCol[column - 1] : nullptr; }
 
 }  // namespace
@@ -239,10 +255,7 @@ void Owp5DefineColumns(int align, int column) {
   Wp5State& s = g5.StateCurr;
   int current = column;
   bool end = false;
-  while (!end && !Done && ErrType == 0) {
-    int c = GetIn();
-    if (Done || c != 0) continue;
-    GetControl();
+  while (!end && nextGroupRecord()) {
     switch (CCode1) {
       case COLDEF:
         if (BControl >= 1 && BControl <= kWp5Columns) {
@@ -265,12 +278,6 @@ void Owp5DefineColumns(int align, int column) {
         g5.newsCol[current - 1][1] = g5.newsCol[current - 1][0] + w;
         break;
       }
-      case HIDE_BLK:
-        SkipControl();
-        break;
-      case VDUNICOD:
-        SkipUnicode();
-        break;
       default:
         break;
     }
@@ -379,8 +386,117 @@ void ProcessAnumber() {
   }
 }
 
+void SetUserOpts() {
+  uint8_t* o = g5.WpfBoxOpts;
+  o[1] = o[130] = 8;
+  o[127] = 1;
+  PutWp5Short(o + 128, 128);
+  o[131] = 0xD2;
+  PutOutBlock(132, o);
+  g5.UserOptsSet = 1;
+}
+
+void Owp5DefineBorder(int side, int style, int32_t thickness) {
+  int code;
+  switch (style) {
+    case 6: return;
+    case 8: code = 2; break;
+    case 9: code = 3; break;
+    case 10: code = 4; break;
+    default: code = thickness <= 23 ? 1 : thickness <= 43 ? 5 : 6; break;
+  }
+  uint8_t* o = g5.WpfBoxOpts;
+  if (side == 3) o[68] |= uint8_t(code << 4);
+  else if (side == 5) o[68] |= uint8_t(code);
+  else if (side == 4) o[69] |= uint8_t(code);
+  else o[69] |= uint8_t(code << 4);
+}
+
 void Owp5ProcessParagraphBorder() {
-  // Paragraph borders are written as user boxes with the box writer; until then
-  // the border group is passed over.
-  SkipControl();
+  uint8_t start[sizeof g5.WpfBoxStart], opts[sizeof g5.WpfBoxOpts], end[sizeof g5.WpfBoxEnd];
+  memcpy(start, g5.WpfBoxStart, sizeof start);
+  memcpy(opts, g5.WpfBoxOpts, sizeof opts);
+  memcpy(end, g5.WpfBoxEnd, sizeof end);
+  int side = 0, style = 7;
+  int32_t thickness = 12, width = 0, height = 0;
+  bool colourSeen = false;
+  bool closed = false;
+  while (!closed && nextGroupRecord()) {
+    switch (CCode1) {
+      case PATTERN: {
+        static constexpr uint8_t kShade[7] = {10, 25, 40, 100, 55, 70, 85};
+        g5.WpfBoxOpts[67] = BControl >= 14 && BControl <= 20 ? kShade[BControl - 14] : 0;
+        break;
+      }
+      case GRSIZE:
+        GetXYval(&width, &height);
+        break;
+      case B_TYPE:
+        if (BControl >= 1 && BControl <= 5) {
+          side = BControl;
+        } else if (BControl > 5) {
+          style = BControl;
+        } else {
+          Owp5DefineBorder(side, style, thickness);
+          side = 0;
+          style = 7;
+          thickness = 12;
+          colourSeen = false;
+        }
+        break;
+      case GRTHICK:
+        thickness = LControl;
+        break;
+      case COLOR: {
+        uint32_t v = uint32_t(LControl);
+        if (!(v & 0x02000000u) || colourSeen) break;
+        if ((v & 0x40000000u) && ((v & 0xFF) == 15 || (v & 0xFF) == 31)) {
+          style = 6;
+          thickness = 0;
+        }
+        colourSeen = true;
+        break;
+      }
+      case BORDER:
+        if (BControl == 0 || BControl == 13) {
+          style = 6;
+          thickness = 0;
+          colourSeen = true;
+        }
+        break;
+      case OBJ_BORD:
+        closed = true;
+        break;
+      default:
+        break;
+    }
+  }
+  if (closed) {
+    uint8_t* b = g5.WpfBoxStart;
+    b[1] = 3;
+    g5.WpfBoxEnd[2] = 3;
+    g5.NextUserBox++;
+    PutWp5Short(b + 4, g5.NextUserBox * 32 + 1);
+    int wasSet = g5.UserOptsSet;
+    SetUserOpts();
+    g5.UserOptsSet = wasSet;
+    PutWp5Short(b + 2, 121);
+    PutWp5Short(g5.WpfBoxEnd, 121);
+    b[6] = 10;
+    b[7] = 0xB0;
+    PutWp5Short(b + 8, width);
+    PutWp5Short(b + 10, height);
+    memcpy(b + 38, b + 8, 4);
+    memset(b + 12, 0, 4);
+    memset(b + 32, 0, 4);
+    memset(b + 42, 0, 2);
+    PutWp5Short(b + 44, 100);
+    PutWp5Short(b + 46, 100);
+    b[52] = 0;
+    PutOutBlock(121, b);
+    PutOutBlock(4, g5.WpfBoxEnd);
+  }
+  memcpy(g5.WpfBoxStart, start, sizeof start);
+  memcpy(g5.WpfBoxOpts, opts, sizeof opts);
+  memcpy(g5.WpfBoxEnd, end, sizeof end);
 }

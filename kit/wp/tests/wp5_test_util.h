@@ -76,10 +76,8 @@ inline Wp5Out runWp5(const std::string& stream, const char* arg = "50", int disp
   std::string in = d.file("in.vif"), out = d.file("out.wp");
   writeFile(in, stream);
   Owp5Reset();
-  static char argBuf[16];
-  snprintf(argBuf, sizeof argBuf, "%s", arg ? arg : "");
   ArgC = arg ? 5 : 4;
-  ArgV[4] = arg ? argBuf : nullptr;
+  ArgV[4] = arg ? strdup(arg) : nullptr;
   ErrType = 0;
   Done = 0;
   Display = display;
@@ -93,6 +91,7 @@ inline Wp5Out runWp5(const std::string& stream, const char* arg = "50", int disp
   EndOut();
   InFileName = OutFileName = nullptr;
   ArgC = 0;
+  free(ArgV[4]);
   ArgV[4] = nullptr;
   Display = 1;
   o.file = readFile(out);

@@ -505,6 +505,29 @@ TEST(Wp5Notes, TextColumns) {
   EXPECT_EQ(o.body.substr(p + 198, 4), H("C6 00 01 D2"));
 }
 
+TEST(Wp5Notes, ParagraphBorderBecomesAUserBox) {
+  std::string group = vifByte(OBJ_BORD, 1) + vifByte(B_TYPE, 3) + vifByte(B_TYPE, 8) + vifByte(B_TYPE, 0) +
+                      vifByte(B_TYPE, 5) + vifRecord(GRTHICK, le32(30)) + vifByte(B_TYPE, 0) + vifByte(B_TYPE, 2) +
+                      vifRecord(COLOR, le32(0x4200000Fu)) + vifByte(B_TYPE, 0) + vifByte(PATTERN, 16) +
+                      vifRecord(GRSIZE, le32(6500) + le32(1000)) + "ignored" + vifByte(OBJ_BORD, 0);
+  Wp5Out o = runWp5(wpuHead() + kPar + "a" + group + "b\r");
+  size_t p = o.body.find("a" + H("D2 08 80 00"));
+  ASSERT_NE(p, std::string::npos);
+  std::string opts = o.body.substr(p + 1, 132);
+  EXPECT_EQ(uint8_t(opts[67]), 40);
+  EXPECT_EQ(uint8_t(opts[68]), 0x25) << "left double, right thick";
+  EXPECT_EQ(uint8_t(opts[69]), 0x00) << "the top has no line";
+  EXPECT_EQ(opts.substr(127), H("01 80 00 08 D2"));
+  std::string box = o.body.substr(p + 133, 125);
+  EXPECT_EQ(box.substr(0, 12), H("DA 03 79 00 21 00 0A B0") + le16(7800) + le16(1200));
+  EXPECT_EQ(box.substr(38, 4), le16(7800) + le16(1200));
+  EXPECT_EQ(box.substr(44, 4), le16(100) + le16(100));
+  EXPECT_EQ(box.substr(53, 8), std::string("VERDANE\0", 8));
+  EXPECT_EQ(box.substr(121), H("79 00 03 DA"));
+  EXPECT_EQ(o.body.substr(p + 258, 1), "b") << "the group's text is not written";
+  EXPECT_EQ(g5.WpfBoxOpts[68], 0) << "the templates are put back";
+}
+
 TEST(Wp5Fields, ColourMergeAndIndex) {
   std::string tok = vifString(INDEXTOK, std::string("\x01x", 2) + '\0') + vifString(INDEXTOK, std::string("\x01y\0", 3)) +
                     vifString(INDEXTOK, std::string("\x01z\0", 3)) + vifByte(INDEXTOK, 0);
