@@ -228,6 +228,18 @@ TEST(Wp5Layout, SpacesBreakLinesAtTheLineEnd) {
   EXPECT_EQ(countOf(text, "word"), 40u);
 }
 
+TEST(Wp5Layout, BoxTextBreaksAtItsLastSpace) {
+  Wp5Unit u;
+  g5.InMicrodoc = 1;
+  g5.StateCurr.lineEnd = 300;
+  g5.StateCurr.linePos = 0;
+  for (char c : std::string("ab cd ef")) WriteTextChar(uint8_t(c));
+  EndPara();
+  // The space that began a full line's last word is replaced by a soft return.
+  EXPECT_EQ(u.take(), "ab\rcd\ref\n");
+  EXPECT_EQ(g5.StateCurr.paraOpen, 0);
+}
+
 TEST(Wp5Align, AlignmentCodes) {
   Wp5Out o = runWp5(wpuHead() + vifByte(ALIGNTYP, 3) + kPar + "j\r" + vifByte(ALIGNTYP, 2) + kPar + "c\r" +
                     vifByte(ALIGNTYP, 0) + kPar + "l\r");
