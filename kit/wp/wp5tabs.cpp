@@ -338,10 +338,11 @@ void CheckTabUsage() {
       if (first) {
         int32_t old = f.firstLinePos;
         int32_t floor = old - n * s.digitWidth - tol();
+        // The nearest stop below, then down while the stops stay above the floor.
         int chosen = -1;
         for (int i = f.tabCount - 1; i >= 0; i--) {
           if (f.tabs[i].pos >= old) continue;
-          if (f.tabs[i].pos < floor) break;
+          if (chosen >= 0 && f.tabs[i].pos < floor) break;
           chosen = i;
         }
         if (chosen >= 0) f.firstLinePos = f.tabs[chosen].pos;

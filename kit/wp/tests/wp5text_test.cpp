@@ -338,6 +338,22 @@ TEST(Wp5Indents, FirstLineAndHangingIndents) {
   EXPECT_TRUE(has(outdent.body, H("82") + "o")) << "the outdent brings the first line back to the margin";
 }
 
+TEST(Wp5Indents, BackspacesAtTheStartMoveTheFirstLineToAStopBelow) {
+  std::string stops = vifByte(TABDEF, 1) + vifShort(TABLEFT, 1800) + vifShort(TABLEFT, 2400) + vifShort(TABLEFT, 2300) +
+                      vifByte(TABDEF, 0) + vifShort(PARAIND, 2400);
+  struct Case {
+    std::string text;
+    int32_t stop;
+  } cases[] = {{"\bx", 2300}, {"\b\b\b\b\b\b\bx", 1800}, {"x", 2400}};
+  for (const Case& c : cases) {
+    Wp5Out o = runWp5(wpuHead() + stops + kPar + c.text + "\r");
+    std::string tabs;
+    for (int32_t at : {1800, 2300, 2400})
+      if (at <= c.stop) tabs += H("C1 00 00 00") + le16(at) + le16(at / 93) + H("C1");
+    EXPECT_TRUE(has(o.body, H("82") + tabs + "x")) << c.stop;
+  }
+}
+
 TEST(Wp5Fonts, FaceNamesMapOntoFamilies) {
   Wp5Unit u;
   struct Case {
