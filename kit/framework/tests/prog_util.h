@@ -77,6 +77,18 @@ inline std::string vifString(int code, const std::string& s) {
   return vifRecord(code, s.size() == 1 ? s + '\0' : s.empty() ? std::string(1, '\0') : s);
 }
 
+// A working directory with links to the modules of a conversion chain, for the
+// driver's -p.
+struct KitChain {
+  ScratchDir d;
+  std::string mods;
+  explicit KitChain(std::initializer_list<const char*> progs) {
+    mods = d.file("mods");
+    std::filesystem::create_directory(mods);
+    for (const char* p : progs) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  }
+};
+
 // The files of a directory, by name.
 inline std::vector<std::string> dirNames(const std::string& dir) {
   std::vector<std::string> names;

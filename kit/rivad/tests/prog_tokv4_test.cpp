@@ -15,14 +15,8 @@ namespace {
 std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
 
 // A working directory with the modules of the chain.
-struct Chain {
-  ScratchDir d;
-  std::string mods;
-  Chain() {
-    mods = d.file("mods");
-    std::filesystem::create_directory(mods);
-    for (const char* p : {"fromvif", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
-  }
+struct Chain : KitChain {
+  Chain() : KitChain({"fromvif", "tokv4"}) {}
   // Converts the stream in `name` (in the working directory); the document is returned.
   std::string convert(const std::string& name, int* status = nullptr) const {
     KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "tokv4", name}, d.path);
