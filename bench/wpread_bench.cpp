@@ -1,7 +1,8 @@
 // Reading a generated Dedir document of 100,000 paragraphs: from memory inside this
 // process (the reader's throughput and the resident memory it takes), and as a
 // whole program, docresave reading the saved document from a file and writing it
-// again, timed side by side with cat copying the same file in the same run.
+// again, timed side by side with cat copying the same file in the same run; and
+// plaindoc importing 50 MB of plain text, beside cat of the same text.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -123,30 +124,20 @@ Run runProgram(std::vector<std::string> args, const std::string& out) {
   return {seconds, double(usage.ru_maxrss) / 1024.0, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
 }
 
-// docresave reading the saved document and writing it again, whole process, against
-// cat of the same file, run in turn; the ratio is docresave's time over cat's, pair
-// by pair.
-void ResaveAgainstCat(benchmark::State& state) {
-  std::string dir = std::filesystem::temp_directory_path() / ("wpread_bench." + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::string docresave = std::string(KV_BIN_DIR) + "/docresave";
-  std::string source = dir + "/generated.kw", in = dir + "/in.kw", out = dir + "/out.kw";
-  std::ofstream(source, std::ios::binary) << richDocument(100000);
-  // The timed input is the writer's own form of the document.
-  if (runProgram({docresave, source, in}, "/dev/null").status != 0) {
-    state.SkipWithError("docresave failed on the generated document");
-    std::filesystem::remove_all(dir);
-    return;
-  }
-  double size = double(std::filesystem::file_size(in));
-  std::vector<double> cat, resave, ratio;
+// Runs the program on the input and cat of the same input in turn, every iteration;
+// the ratio is the program's time over cat's, pair by pair. The counters name the
+// input's size and the program's speed.
+void againstCat(benchmark::State& state, std::vector<std::string> args, const std::string& in,
+                const std::string& dir, const char* inputName, const char* speedName) {
+  const double size = double(std::filesystem::file_size(in));
+  std::vector<double> cat, program, ratio;
   double peak = 0;
   for (auto _ : state) {
     Run c = runProgram({"/bin/cat", in}, dir + "/cat.out");
-    Run r = runProgram({docresave, in, out}, "/dev/null");
-    if (c.status || r.status) state.SkipWithError("cat or docresave failed");
+    Run r = runProgram(args, "/dev/null");
+    if (c.status || r.status) state.SkipWithError("cat or the program failed");
     cat.push_back(c.seconds);
-    resave.push_back(r.seconds);
+    program.push_back(r.seconds);
     ratio.push_back(r.seconds / c.seconds);
     peak = std::max(peak, r.peakMB);
     state.SetIterationTime(r.seconds);
@@ -156,13 +147,47 @@ void ResaveAgainstCat(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
-  state.counters["documentMB"] = size / 1e6;
+  state.counters[inputName] = size / 1e6;
   state.counters["cat_MBps"] = size / 1e6 / median(cat);
-  state.counters["docresave_MBps"] = size / 1e6 / median(resave);
+  state.counters[speedName] = size / 1e6 / median(program);
   state.counters["x_cat"] = median(ratio);
   state.counters["peakRssMB"] = peak;
+}
+
+std::string benchDir(const char* name) {
+  std::string dir = std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// docresave reading the saved document and writing it again, whole process.
+void ResaveAgainstCat(benchmark::State& state) {
+  const std::string dir = benchDir("wpread_bench");
+  std::string docresave = std::string(KV_BIN_DIR) + "/docresave";
+  std::string source = dir + "/generated.kw", in = dir + "/in.kw", out = dir + "/out.kw";
+  std::ofstream(source, std::ios::binary) << richDocument(100000);
+  // The timed input is the writer's own form of the document.
+  if (runProgram({docresave, source, in}, "/dev/null").status != 0)
+    state.SkipWithError("docresave failed on the generated document");
+  else againstCat(state, {docresave, in, out}, in, dir, "documentMB", "docresave_MBps");
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(ResaveAgainstCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// plaindoc importing 50 MB of text in lines mode, whole process.
+void PlaindocImportAgainstCat(benchmark::State& state) {
+  const std::string dir = benchDir("plaindoc_bench");
+  const std::string plaindoc = std::string(KV_BIN_DIR) + "/plaindoc", in = dir + "/in.txt", out = dir + "/out.kw";
+  std::string text;
+  const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "caf\xe9", "zeta", "eta"};
+  for (int line = 0; text.size() < 50u * 1000 * 1000; ++line) {
+    for (int w = 0; w < 10; ++w) (text += words[(line * 7 + w) % 8]) += ' ';
+    text += line % 9 == 8 ? "\n\n" : "\n";
+  }
+  std::ofstream(in, std::ios::binary) << text;
+  againstCat(state, {plaindoc, in, out}, in, dir, "textMB", "plaindoc_MBps");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(PlaindocImportAgainstCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,10 +13,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "kvstubs.h"
+#include "plaintext.h"
+#include "wpbead.h"
+#include "wpcodepage.h"
+#include "wpread.h"
 
 namespace {
 
@@ -204,6 +212,202 @@ TEST_F(Programs, ResaveWritesItsOutputAsOpeningItForWritingWould) {
   EXPECT_NE(refused.err.find("cannot write " + readonly + ": Permission denied"), std::string::npos)
       << refused.err;
   EXPECT_EQ(slurp(readonly), "old");
+}
+
+
+// ---- plaindoc ---------------------------------------------------------------------
+
+// A Dedir document's main flow, read back with the document library: "T(text)" per
+// text bead, "P" per paragraph end, "B" per page break.
+std::string flowOf(const std::string& path) {
+  KvInstallStandaloneStubs();
+  WPX* wp = KvStandaloneInstance();
+  WpReadInfo info;
+  std::string out;
+  if (WpReadDocFile(path.c_str(), wp, &info) != 0) out = "unreadable: " + info.errorText;
+  for (int i = wp->flowStart + 1; out.empty() || out[0] != 'u'; ++i) {
+    if (i >= wp->flowEnd) break;
+    const EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_TEXT) {
+      // The reader joins neighbouring runs of one look: so do the listings.
+      if (out.size() && out.back() == ')') out.pop_back();
+      else out += "T(";
+      out += std::string(EdBeadText(static_cast<const EdTextBead*>(b))) + ")";
+    }
+    else if (b->beadClass == ED_PARAGRAPH) out += "P";
+    else if (b->beadClass == ED_PAGE_BREAK) out += "B";
+  }
+  KvFreeStandaloneInstance(wp);
+  return out;
+}
+
+TEST_F(Programs, PlainTextImportMakesParagraphsOfLinesOrOfBlocks) {
+  const std::string longLine(5000, 'x');
+  struct Case {
+    const char* what;
+    const char* options;
+    std::string text;
+    std::string flow;
+  } cases[] = {
+      {"lines", "", "A\nB\nC\n", "T(A)PT(B)PT(C)P"},
+      {"lines without a last newline", "", "A\nB", "T(A)PT(B)P"},
+      {"carriage returns", "", "A\r\nB\r\n", "T(A)PT(B)P"},
+      {"paragraphs", "-p", "A\nB\n\nC\n", "T(A B )PT(C )P"},
+      {"paragraphs trim trailing blanks", "-P", "A  \t\nB\n", "T(A B )P"},
+      {"form feed inside a line", "", "abc\fdef\n", "T(abc)PBT(def)P"},
+      {"form feed at a line's start", "", "\fxyz\n", "BT(xyz)P"},
+      {"5000-character line", "", longLine + "\n", "T(" + longLine + ")P"},
+      {"no text", "", "", "P"},
+      {"control bytes through the default code page", "", std::string("a\x01\x85z\n", 5), "T(a??z)P"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string in = file("in.txt", c.text);
+    Outcome r = run("plaindoc", std::string(c.options) + " " + in);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(flowOf(dir + "/in.kw"), c.flow);
+  }
+}
+
+// Inside the document a long line is cut at every read of 2047 bytes and every text
+// bead of 2000 characters.
+TEST_F(Programs, PlainTextImportCutsLongLinesIntoBeads) {
+  KvInstallStandaloneStubs();
+  WPX* wp = KvStandaloneInstance();
+  WpReadInfo info;
+  WpMinimumDoc(wp, &info);
+  WpReadCodePageFile(nullptr);
+  std::string text = std::string(5000, 'x') + "\n";
+  FILE* in = fmemopen(text.data(), text.size(), "r");
+  ASSERT_TRUE(AscImportText(wp, in, false));
+  std::fclose(in);
+  std::vector<size_t> sizes;
+  int paragraphs = 0;
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
+    if (wp->beads[i]->beadClass == ED_TEXT) sizes.push_back(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, i))));
+    if (wp->beads[i]->beadClass == ED_PARAGRAPH) ++paragraphs;
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{2000, 47, 2000, 47, 906}));
+  EXPECT_EQ(paragraphs, 1);
+  KvFreeStandaloneInstance(wp);
+}
+
+TEST_F(Programs, PlainTextExportWrapsParagraphsOrWritesALineEach) {
+  ASSERT_EQ(run("plaindoc", "-p " + file("words.txt", "abcd efgh ijkl\n\nxyz\n")).status, 0);
+  const std::string doc = dir + "/words.kw";
+  struct Case {
+    const char* options;
+    const char* text;
+  } cases[] = {
+      {"-o -l10", "abcd efgh\nijkl\n\nxyz\n"},
+      {"-o", "abcd efgh ijkl\n\nxyz\n"},
+      {"-O -p", "abcd efgh ijkl \nxyz \n"},
+      {"-o -l3", "abc\nd\nefg\nh\nijk\nl\n\nxyz\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    Outcome r = run("plaindoc", std::string(c.options) + " " + doc + " " + dir + "/out.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir + "/out.txt"), c.text);
+  }
+  // Tables: each cell ends with a tab and each row with a newline; a field shows its
+  // value, a footnote reference nothing.
+  Outcome table = run("plaindoc", "-o -p " + kDocData + "/rich.kw " + dir + "/rich.txt");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(slurp(dir + "/rich.txt").find("Title\na1\tb1\t\n3\n\n"), std::string::npos) << slurp(dir + "/rich.txt");
+  // Without an output name the export drops the extension.
+  ASSERT_EQ(run("plaindoc", "-o " + doc).status, 0);
+  EXPECT_EQ(slurp(dir + "/words"), "abcd efgh ijkl\n\nxyz\n");
+}
+
+TEST_F(Programs, PlainTextNamesItsOutputAfterItsInput) {
+  EXPECT_EQ(AscOutputName("notes.txt", false), "notes.kw");
+  EXPECT_EQ(AscOutputName("notes.kw", true), "notes");
+  EXPECT_EQ(AscOutputName("a.b/notes", false), "a.kw");
+  EXPECT_EQ(AscOutputName("notes", false), "notes.kw");
+  const int sizes[][2] = {{9, 8}, {11, 10}, {16, 14}, {20, 18}, {22, 24}, {40, 12}, {5, 12}, {6, 6}, {36, 36}, {30, 24}};
+  for (const auto& s : sizes) EXPECT_EQ(AscNormalFontSize(s[0]), s[1]) << s[0];
+}
+
+// A Latin-1 text in code page 850 comes back byte for byte through a code-page file
+// made from the system's own table of that code page.
+TEST_F(Programs, PlainTextRoundTripsThroughACodePage) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  std::string bytes = file("all.bin", all);
+  ASSERT_EQ(std::system(("iconv -f CP850 -t UTF-16LE " + bytes + " > " + dir + "/all.u16").c_str()), 0);
+  const std::string u16 = slurp(dir + "/all.u16");
+  ASSERT_EQ(u16.size(), 512u);
+  std::string table = "# code page 850\n";
+  for (int b = 0; b < 256; ++b) {
+    const unsigned u = unsigned(uint8_t(u16[2 * b])) | unsigned(uint8_t(u16[2 * b + 1])) << 8;
+    table += std::to_string(b) + ":" + std::to_string(u <= 255 ? u : 0) + "\n";
+  }
+  const std::string codePage = file("cp850.cp", table);
+  file("latin1.txt", "Caf\xe9 na\xefve \xe0 la cr\xe8me br\xfbl\xe9" "e\n\xa3 5 \xb5m \xbd \xc7\xe0 et l\xe0\n");
+  ASSERT_EQ(std::system(("iconv -f LATIN1 -t CP850 " + dir + "/latin1.txt > " + dir + "/cp850.txt").c_str()), 0);
+  Outcome in = run("plaindoc", "-c " + codePage + " " + dir + "/cp850.txt");
+  ASSERT_EQ(in.status, 0) << in.err;
+  // Inside, the characters are Latin-1.
+  EXPECT_NE(flowOf(dir + "/cp850.kw").find("T(Caf\xe9 na\xefve"), std::string::npos);
+  Outcome out = run("plaindoc", "-o -p -c " + codePage + " " + dir + "/cp850.kw " + dir + "/back.txt");
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(slurp(dir + "/back.txt"), slurp(dir + "/cp850.txt"));
+  // A code page that does not open gives the default table and says so.
+  Outcome missing = run("plaindoc", "-c " + dir + "/none.cp " + dir + "/latin1.txt");
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.err, "Specified CodePage Not in /corvexdir/kvlocal, Used Default\n");
+}
+
+TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
+  std::string asUser;
+  std::string locked = file("locked.kw", slurp(kDocData + "/resaved.kw"));
+  chmod(locked.c_str(), 0);
+  if (geteuid() == 0) {
+    chmod(dir.c_str(), 0755);
+    asUser = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  }
+  const std::string text = file("t.txt", "x\n");
+  chmod(text.c_str(), 0644);
+  struct Case {
+    const char* what;
+    std::string args, prefix;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"no arguments", "", "", 255, "Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"},
+      {"no input", "-o", "", 255, "error: No input file specified [line "},
+      {"missing import input", dir + "/none.txt", "", 255, dir + "/none.txt: No such file or directory\n"},
+      {"missing export input", "-o " + dir + "/none.kw " + dir + "/o.txt", "", 255,
+       dir + "/none.kw: No such file or directory\n"},
+      {"missing template", "-t " + dir + "/none.kw " + text + " " + dir + "/o.kw", "", 255,
+       dir + "/none.kw: Problem reading template document\n"},
+      {"unwritable export output", "-o " + kDocData + "/resaved.kw " + dir + "/no/such/dir", "", 255,
+       dir + "/no/such/dir: Permission denied\n"},
+      {"unreadable export input", "-o " + locked + " " + dir + "/o.txt", asUser, 1, "ErrnoErr called\n"},
+      {"unreadable template", "-t " + locked + " " + text + " " + dir + "/o.kw", asUser, 1, "ErrnoErr called\n"},
+      {"revision-2 template", "-t " + file("rev2.kw", "22787917558746413706 0 6\nold\nold\nold\n") + " " + text +
+                                  " " + dir + "/o.kw",
+       "", 1, "WpConvertRev2File called\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome r = run("plaindoc", c.args, c.prefix);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
+  EXPECT_FALSE(exists("o.kw"));
+}
+
+// A text wrapped in a Macintosh header is read from its data fork.
+TEST_F(Programs, PlainTextImportSkipsAMacintoshHeader) {
+  std::string header("\x00\x05\x16\x07" "\x00\x02\x00\x00" "________________" "\x00\x02", 26);
+  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  header += be32(9) + be32(100) + be32(4) + be32(1) + be32(60) + be32(6);
+  header.resize(60, '#');
+  Outcome r = run("plaindoc", file("mac.txt", header + "hello\n") + " " + dir + "/mac.kw");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(flowOf(dir + "/mac.kw"), "T(hello)P");
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+// plaindoc [options] input [output]: a plain-text file into a Dedir document (the
+// default), or with -o a Dedir document into plain text. Options, by their letter in
+// either case: -c file (code page), -f<name> and -s<n> (font name and size), -i
+// (import), -l[<n>] (lines mode; with a number the export line length), -o (export),
+// -p (paragraphs mode), -t file (template document for import).
+#include <cerrno>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kvstubs.h"
+#include "macheader.h"
+#include "plaintext.h"
+#include "wpcodepage.h"
+#include "wpread.h"
+#include "wpsavevars.h"
+#include "wpwrite.h"
+#include "xlt.h"
+
+namespace {
+
+std::string AscInputFile, AscOutputFile, AscTemplateFile, AscCodePageFile;
+int AscExport = 0;
+int AscParas = 0;
+int AscExportLineLength = 72;
+std::string AscFontname = "Courier";
+int AscFontSize = 12;
+FILE* AscFp = nullptr;
+
+constexpr int kFailed = 255;
+
+[[noreturn]] void fatal(const char* message, int line) {
+  std::fprintf(stderr, XLT("error: %s [line %d: %s]\n"), XLT(message), line, __FILE_NAME__);
+  std::exit(kFailed);
+}
+
+[[noreturn]] void cannot(const std::string& path, const char* message) {
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), XLT(message));
+  std::exit(kFailed);
+}
+
+void readArgs(int argc, char** argv) {
+  char modeOption = 0;  // the last of -l and -p
+  int files = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a[0] != '-') {
+      if (files == 0) AscInputFile = a;
+      else if (files == 1) AscOutputFile = a;
+      ++files;
+      continue;
+    }
+    switch (std::tolower(static_cast<unsigned char>(a[1]))) {
+      case 'c':
+        if (i + 1 < argc) AscCodePageFile = argv[++i];
+        break;
+      case 'f': AscFontname = a + 2; break;
+      case 'i': AscExport = 0; break;
+      case 'l':
+        modeOption = 'l';
+        if (a[2]) AscExportLineLength = std::atoi(a + 2);
+        break;
+      case 'o': AscExport = 1; break;
+      case 'p': modeOption = 'p'; break;
+      case 's': AscFontSize = std::atoi(a + 2); break;
+      case 't':
+        if (i + 1 < argc) AscTemplateFile = argv[++i];
+        break;
+      default: break;
+    }
+  }
+  if (AscExport) AscParas = modeOption == 'p' ? 0 : 1;
+  else AscParas = modeOption == 'p' ? 1 : 0;
+  if (AscExportLineLength < 1) AscExportLineLength = 72;
+  AscFontSize = AscNormalFontSize(AscFontSize);
+}
+
+// Reads a Dedir document: a missing file or one that does not read as a document
+// gives the message and status 255; any other failure ends the program as the host
+// stops would.
+void readDocument(WPX* wp, const std::string& path, WpReadInfo* info, const char* message) {
+  const int status = WpReadDocFile(path.c_str(), wp, info);
+  if (status == ENOENT || status == WP_FILE_MISSING) cannot(path, message ? message : "No such file or directory");
+  if (status == WP_READ_FAILED) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), message ? XLT(message) : info->errorText.c_str());
+    std::exit(kFailed);
+  }
+  if (status) KvStubCalled("ErrnoErr");
+}
+
+int import(WPX* wp) {
+  AscFp = std::fopen(AscInputFile.c_str(), "rb");
+  if (!AscFp) cannot(AscInputFile, "No such file or directory");
+  SkipMacHeader(AscFp);
+  WpReadInfo info;
+  if (!AscTemplateFile.empty()) readDocument(wp, AscTemplateFile, &info, "Problem reading template document");
+  else WpMinimumDoc(wp, &info);
+  if (!AscImportText(wp, AscFp, AscParas != 0)) fatal("WP file creation failed", __LINE__);
+  WpSetCreationVars(wp, AscParas ? "Corvex ASCII Paragraphs import filter" : "Corvex ASCII Lines import filter",
+                    WP_APP_NUMBER);
+  info.file.filePath = AscOutputFile;
+  std::string message;
+  if (WpWriteWpDoc2(wp, &info.file, AscOutputFile.c_str(), 0, false, &message)) fatal("WP file creation failed", __LINE__);
+  std::fclose(AscFp);
+  return 0;
+}
+
+int exportText(WPX* wp) {
+  WpReadInfo info;
+  readDocument(wp, AscInputFile, &info, nullptr);
+  AscFp = std::fopen(AscOutputFile.c_str(), "w");
+  if (!AscFp) cannot(AscOutputFile, "Permission denied");
+  AscExportText(wp, AscFp, AscParas != 0, AscExportLineLength);
+  if (std::fclose(AscFp) != 0) cannot(AscOutputFile, "Permission denied");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"), stderr);
+    return kFailed;
+  }
+  KvInstallStandaloneStubs();
+  WPX* wp = KvStandaloneInstance();
+  readArgs(argc, argv);
+  if (AscInputFile.empty()) fatal("No input file specified", __LINE__);
+  if (AscOutputFile.empty()) AscOutputFile = AscOutputName(AscInputFile, AscExport != 0);
+  WpReadCodePageFile(AscCodePageFile.empty() ? nullptr : AscCodePageFile.c_str());
+  // The document goes with the process: taking it apart bead by bead first would
+  // cost a large import a quarter of its time.
+  static WPX* const document = wp;
+  (void)document;
+  return AscExport ? exportText(wp) : import(wp);
+}
