@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/file.h>
 
 #include "sqltesting.h"
 
@@ -300,7 +301,15 @@ TEST_F(GateMysql, WatchQueryWaitsForAChange) {
   KvFreeData(always);
 }
 
-// The trace files this process's gateways made under /tmp.
+// Trace files named by number all go to /tmp: the tests that look for a new one
+// there run one at a time on this machine.
+struct TraceFileLock {
+  int fd = open("/tmp/gatemysql-trace-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  TraceFileLock() { flock(fd, LOCK_EX); }
+  ~TraceFileLock() { close(fd); }
+};
+
+// The trace files under /tmp.
 std::set<std::string> TraceFiles() {
   std::set<std::string> names;
   DIR* d = opendir("/tmp");
@@ -312,6 +321,7 @@ std::set<std::string> TraceFiles() {
 
 TEST_F(GateMysql, LoggingTracesEveryRequestWithoutThePassword) {
   Gateway g;
+  TraceFileLock lock;
   const std::set<std::string> before = TraceFiles();
   EXPECT_EQ(g.Call(3, List(Int(1))).code, 0);
   std::set<std::string> made;
@@ -412,6 +422,80 @@ TEST_F(GateMysql, MalformedRequestsAreRefusedAndTheServiceGoesOn) {
   ExpectValue(KV_NULL, g.Call(-5).take());
   EXPECT_EQ(g.Call(12).text, "Function code 12 not supported");
   ExpectValue(Int(1), g.Call(4, List(Str("select 1"))).take());
+}
+
+// The requests of the SQL polling feed, in its order, to a gatemysql that the
+// service daemon started on the feed's own connection (PROC_SLAVE "*gatemysql"),
+// the watch query interrupted through the daemon's signal request.
+TEST_F(GateMysql, ServesTheFeedsSequenceWhenStartedByTheDaemon) {
+  ASSERT_EQ(db.Admin("create table q (n int); insert into q values (1), (2)", "sales").status, 0);
+  TempDir dir;
+  // "*" programs are looked up beside the daemon's own program.
+  ASSERT_EQ(symlink((std::string(KV_BIN_DIR) + "/kvnet").c_str(), (dir / "kvnet").c_str()), 0);
+  ASSERT_EQ(symlink((std::string(KV_BIN_DIR) + "/gatemysql").c_str(), (dir / "gatemysql").c_str()), 0);
+  const std::string pipePath = dir / "kvnet.sock";
+  setenv("KVNETPIPE", pipePath.c_str(), 1);
+  const std::string daemonProgram = dir / "kvnet";
+  Child daemon = Fork([&] {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(daemonProgram.c_str(), daemonProgram.c_str(), pipePath.c_str(), nullptr);
+    _exit(127);
+  });
+  int probe = ConnectUnixWhenReady(pipePath);
+  ASSERT_GE(probe, 0);
+  close(probe);
+
+  int code = 0;
+  const char* text = nullptr;
+  const char* source = nullptr;
+  KelData start = List(Int(int(getuid())), Texts({"*gatemysql"}), Str(ThisUser().c_str()));
+  const int fd = KvNetProcSlave(nullptr, start, &code, &text, &source);
+  KvFreeData(start);
+  ASSERT_GE(fd, 0) << (text ? text : "");
+  Gateway g(fd);
+
+  TraceFileLock lock;
+  const std::set<std::string> before = TraceFiles();
+  EXPECT_EQ(g.Call(3, List(Int(1))).code, 0);
+  ExpectValue(Int(2), g.Call(21, List(Int(4))).take());
+  ExpectValue(List(Int(0), Str("yyyy-mm-dd HH:mi:ss"), Str(""), Str("sales")),
+              g.Call(1, List(Str("joe"), Str("secret"), Str("sales"), Str(""))).take());
+  Reply pid = g.Call(-7, List(Str("prices")));
+  ASSERT_EQ(KvArraySize(pid.value), 2);
+  EXPECT_EQ(KvIntFromArray(pid.value, 0), -7);
+  const int gatewayPid = KvIntFromArray(pid.value, 1);
+
+  KelData watch = List(Texts({"select n from q"}), Texts({"select count(*) from q"}), Int(1));
+  ExpectValue(List(List(Texts({"n"}), List(Int(2))), List(List(Int(1)), List(Int(2)))), g.Call(22, KvCopyData(watch)).take());
+  g.Send(22, watch);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Daemon request 9 with the portable number of SIGUSR1.
+  int daemonFd = ConnectUnix(pipePath);
+  ASSERT_GE(daemonFd, 0);
+  Gateway daemonLink(daemonFd);
+  Reply signalled = daemonLink.Call(9, List(Int(gatewayPid), Int(10030), Int(int(getuid())), Str(ThisUser().c_str())));
+  EXPECT_EQ(signalled.code, 0) << signalled.text;
+  Reply interrupted = g.Receive();
+  EXPECT_EQ(interrupted.code, 4190);
+  EXPECT_EQ(g.Call(2, List(KV_NULL)).code, 0);
+  EXPECT_EQ(JoeLogins(db), 0);
+
+  std::string trace;
+  for (const std::string& f : TraceFiles()) {
+    if (before.count(f)) continue;
+    struct stat st;
+    if (stat(f.c_str(), &st) == 0 && st.st_uid == getuid()) {
+      trace += Slurp(f);
+      unlink(f.c_str());
+    }
+  }
+  EXPECT_NE(trace.find(">>KvDispatch funcId=22 funcData=\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Received signal."), std::string::npos);
+  EXPECT_EQ(trace.find("secret"), std::string::npos);
+  unlink(pipePath.c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // socket with its requests and replies.
 #pragma once
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -188,9 +189,11 @@ struct Gateway {
     });
     fd = ConnectUnixWhenReady(path);
   }
+  // A gateway that another process started, on its connection.
+  explicit Gateway(int connected) : fd(connected) {}
   ~Gateway() {
     if (fd >= 0) close(fd);
-    child.Wait(5);
+    if (child.pid() > 0) child.Wait(5);
   }
   // One request; the data is consumed.
   Reply Call(int code, KelData data = KV_NULL) {
