@@ -103,7 +103,11 @@ TEST_F(GateMysql, CatalogueMatchesTheServer) {
   EXPECT_EQ(PrintedRows(sales.value),
             (std::vector<std::vector<std::string>>{{"we`ird'one", "sales.we`ird'one"}, {"u", "sales.u"}, {"t", "sales.t"}}));
 
-  ExpectValue(List(Texts({"x", "y"}), List(Int(2), Int(1))), g.Call(35, List(Str("we`ird'one"))).take());
+  Reply columns = g.Call(35, List(Str("we`ird'one")));
+  std::vector<std::string> shown;
+  for (auto& row : db.Rows("SHOW COLUMNS FROM `we``ird'one`")) shown.push_back(row[0]);
+  EXPECT_EQ(TextsOf(KvArrayElement(columns.value, 0)), shown);
+  ExpectValue(List(Texts({"x", "y"}), List(Int(2), Int(1))), columns.take());
   ExpectValue(List(Texts({"z"}), List(Int(2))), g.Call(35, List(Str("o'brien.p"))).take());
   ExpectValue(List(Texts({"name", "id"}), List(Int(1), Int(1))), g.Call(36, List(Str("t"))).take());
   ExpectValue(KV_NULL, g.Call(36, List(Str("u"))).take());
@@ -292,11 +296,12 @@ TEST_F(GateMysql, WatchQueryWaitsForAChange) {
   // "$always" in any case: fresh results after every interval.
   KelData always = List(Str("select count(*) from w"), Str("$always"), Int(1));
   ExpectValue(List(List(Texts({"count(*)"}), List(Int(2))), List(List(Int(2)))), g.Call(22, KvCopyData(always)).take());
-  for (int i = 0; i < 2; ++i) {
+  for (int rows = 3; rows <= 4; ++rows) {
+    db.Admin("insert into w values (" + std::to_string(rows) + ")", "sales");
     start = Clock::now();
     Reply again = g.Call(22, KvCopyData(always));
     EXPECT_GE(SecondsSince(start), 0.9);
-    EXPECT_EQ(again.code, 0);
+    ExpectValue(List(List(Texts({"count(*)"}), List(Int(2))), List(List(Int(rows)))), again.take());
   }
   KvFreeData(always);
 }
