@@ -287,20 +287,20 @@ TEST_F(GateMysql, WatchQueryWaitsForAChange) {
 
   // The interrupt signal during the wait ends it.
   g.Send(22, KvCopyData(args));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   kill(g.child.pid(), SIGUSR1);
   Reply interrupted = g.Receive();
   EXPECT_EQ(interrupted.code, 4190);
   KvFreeData(args);
 
-  // "$always" in any case: fresh results after every interval.
+  // "$always" in any case: fresh results after every interval. (The interval is
+  // counted in whole seconds from the last run, so how long one call waits is not
+  // told here.)
   KelData always = List(Str("select count(*) from w"), Str("$always"), Int(1));
   ExpectValue(List(List(Texts({"count(*)"}), List(Int(2))), List(List(Int(2)))), g.Call(22, KvCopyData(always)).take());
   for (int rows = 3; rows <= 4; ++rows) {
     db.Admin("insert into w values (" + std::to_string(rows) + ")", "sales");
-    start = Clock::now();
     Reply again = g.Call(22, KvCopyData(always));
-    EXPECT_GE(SecondsSince(start), 0.9);
     ExpectValue(List(List(Texts({"count(*)"}), List(Int(2))), List(List(Int(rows)))), again.take());
   }
   KvFreeData(always);

@@ -73,9 +73,13 @@ public:
     socket_ = dir_ / "mysql.sock";
     const std::string data = dir_ / "data";
     const std::string user = ThisUser();
-    // The server's own files stay in its data directory; the one-time set-up is
-    // quick with a small log and buffer pool.
-    const std::vector<std::string> common{"--datadir=" + data, "--innodb-buffer-pool-size=8M",
+    // The server's own files stay in its directory; the one-time set-up is quick
+    // with a small log and buffer pool.
+    // Its temporary tables too: servers set up at the same time would otherwise
+    // share names in /tmp.
+    const std::string tmp = dir_ / "tmp";
+    mkdir(tmp.c_str(), 0700);
+    const std::vector<std::string> common{"--datadir=" + data, "--tmpdir=" + tmp, "--innodb-buffer-pool-size=8M",
                                           "--innodb-log-file-size=4M"};
     std::vector<std::string> install{"/usr/bin/mariadb-install-db", "--no-defaults", "--user=" + user,
                                      "--skip-test-db", "--skip-name-resolve"};
