@@ -7,7 +7,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <set>
+#include <termios.h>
 #include <sys/file.h>
 
 #include "sqltesting.h"
@@ -393,6 +396,55 @@ TEST_F(GateMysql, TestModeRunsItsMenuFromStandardInput) {
       << asked.out;
   EXPECT_NE(asked.out.find("\tstring: sales\n"), std::string::npos);
   EXPECT_EQ(asked.out.find("secret"), std::string::npos);
+}
+
+// Reads from the descriptor until the text has come (or ten seconds have passed).
+bool ReadUntil(int fd, const std::string& text, std::string& seen) {
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (seen.find(text) == std::string::npos) {
+    pollfd p{fd, POLLIN, 0};
+    if (Clock::now() > end || poll(&p, 1, 200) < 0) return false;
+    char buffer[4096];
+    ssize_t n = p.revents ? read(fd, buffer, sizeof buffer) : 0;
+    if (n < 0) return false;
+    seen.append(buffer, size_t(n));
+  }
+  return true;
+}
+
+TEST_F(GateMysql, TestModeDoesNotEchoThePasswordOnATerminal) {
+  const std::string program = std::string(KV_BIN_DIR) + "/gatemysql";
+  int terminal = -1;
+  std::fflush(nullptr);
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execl(program.c_str(), program.c_str(), "-test", nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  Child child(pid);
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(terminal, "connection string: ", seen)) << seen;
+  ASSERT_EQ(write(terminal, "sales\n", 6), 6);
+  ASSERT_TRUE(ReadUntil(terminal, "username: ", seen)) << seen;
+  ASSERT_EQ(write(terminal, "joe\n", 4), 4);
+  ASSERT_TRUE(ReadUntil(terminal, "password: ", seen)) << seen;
+  // The terminal echoes what comes while echo is on: wait until the prompt has
+  // turned it off.
+  for (int i = 0; i < 500; ++i) {
+    termios mode{};
+    if (tcgetattr(terminal, &mode) == 0 && !(mode.c_lflag & ECHO)) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(write(terminal, "secret\n", 7), 7);
+  ASSERT_TRUE(ReadUntil(terminal, "7=Datatypes:", seen)) << seen;
+  ASSERT_EQ(write(terminal, "\n", 1), 1);
+  ReadUntil(terminal, "<<KvSQL_Disconnect", seen);
+  EXPECT_NE(seen.find("sales"), std::string::npos);
+  EXPECT_NE(seen.find("defaultDatabase=<sales>"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("secret"), std::string::npos) << seen;
+  EXPECT_EQ(child.Wait(10), 0);
+  close(terminal);
 }
 
 TEST_F(GateMysql, MalformedRequestsAreRefusedAndTheServiceGoesOn) {
