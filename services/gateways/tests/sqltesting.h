@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -91,6 +92,8 @@ public:
     args.insert(args.end(), common.begin(), common.end());
     if (getuid() == 0) args.push_back("--user=" + user);
     server_ = Fork([&] {
+      // The server goes with the test process, also when that one dies.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
