@@ -1,0 +1,10 @@
+// gatemysql: the SQL gateway program for MySQL databases. The gateway frame serves
+// the requests; the MySQL layer linked with it does the database work.
+#include "kvclient.h"
+#include "kvsvcmain.h"
+#include "sqlgate.h"
+
+int main(int argc, char** argv) {
+  KvDispatch = KvSQLGateDispatch;
+  kelmain(argc, argv);
+}
