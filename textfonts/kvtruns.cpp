@@ -348,6 +348,8 @@ void foldDefaults(uint32_t mask, const TxAttr* given, const TxAttr* base, TxAttr
   out->dropShadow = dupShadow(pick(TA_DROPSHADOW)->dropShadow, context);
 }
 
+// A fill or drop shadow on either side always counts as a change: they are never
+// compared field by field.
 int attrChange(TxAttr* run, const TxAttr* next, uint32_t mask, int apply, void* context) {
   int changed = 0;
 #define KVT_CHANGE(cond, action) \
@@ -358,8 +360,8 @@ int attrChange(TxAttr* run, const TxAttr* next, uint32_t mask, int apply, void* 
   }
   KVT_CHANGE(has(mask, TA_NAME) && differingStrings(run->fontName, next->fontName),
              replaceName(&run->fontName, next->fontName))
-  KVT_CHANGE(has(mask, TA_FILL), kvtFreeFillPattern(run->fill); run->fill = dupFill(next->fill, context))
-  KVT_CHANGE(has(mask, TA_BACKFILL),
+  KVT_CHANGE(has(mask, TA_FILL) && (run->fill || next->fill), kvtFreeFillPattern(run->fill); run->fill = dupFill(next->fill, context))
+  KVT_CHANGE(has(mask, TA_BACKFILL) && (run->backFill || next->backFill),
              kvtFreeFillPattern(run->backFill); run->backFill = dupFill(next->backFill, context))
   KVT_CHANGE(has(mask, TA_BOLD_BIT) && run->bold != next->bold, run->bold = next->bold)
   KVT_CHANGE(has(mask, TA_ITALIC_BIT) && run->italic != next->italic, run->italic = next->italic)
@@ -423,7 +425,7 @@ int attrChange(TxAttr* run, const TxAttr* next, uint32_t mask, int apply, void* 
       run->indent->bullet = nullptr;
     }
   })
-  KVT_CHANGE(has(mask, TA_DROPSHADOW),
+  KVT_CHANGE(has(mask, TA_DROPSHADOW) && (run->dropShadow || next->dropShadow),
              kvtFreeDropShadow(run->dropShadow); run->dropShadow = dupShadow(next->dropShadow, context))
 #undef KVT_CHANGE
   if (affectsLetterforms(mask)) {
