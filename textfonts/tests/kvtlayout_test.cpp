@@ -15,19 +15,14 @@
 
 #include "fontlayer.h"
 #include "kvtext.h"
+#include "peerdump.h"
 #include "suitedirs.h"
 
 namespace {
 
 // Advance widths by character code, read by the peer reader.
 std::map<int, int> peerWidths() {
-  const std::string cmd = "/usr/bin/python3 " KV_TEST_DATA "/afmdump.py '" KV_TEXTFONTS_SUITE "/fontmetrics/tmr.afm'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(p ? pclose(p) : -1, 0) << cmd;
+  const std::string out = peerAfmDump(KV_TEXTFONTS_SUITE "/fontmetrics/tmr.afm");
   std::map<int, int> widths;
   std::istringstream in(out);
   std::string key, name;
