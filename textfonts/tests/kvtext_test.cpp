@@ -473,3 +473,36 @@ TEST(KvtField, OutlineBounderIsClosedAndBoundsFollowIt) {
   EXPECT_EQ(x.t.bounderTop, 39900);
   EXPECT_EQ(x.t.bounderBottom, 40900);
 }
+
+TEST(KvtScreenFonts, ClosestRasterSizeAndDirectDrawing) {
+  char n100[] = "-adobe-times-medium-r-normal--10-100-75-75-p-54-iso8859-1";
+  char n140[] = "-adobe-times-medium-r-normal--14-140-75-75-p-74-iso8859-1";
+  char* names[] = {n100, n140};
+  FontRecord fr{};
+  fr.screenNameCount = 2;
+  fr.screenNames = names;
+  fr.rasterTolerance = 20;
+  fr.toleranceLowCutoff = 6;
+  fr.toleranceHighCutoff = 36;
+  int diff = -1;
+  // |d| 20 both ways: above must be strictly closer to win.
+  EXPECT_EQ(kvtGetClosestRasterName(&fr, 12, 1.0, &diff), n100);
+  EXPECT_EQ(diff, 20);
+  EXPECT_EQ(kvtGetClosestRasterName(&fr, 13, 1.0, &diff), n140);
+  EXPECT_EQ(diff, 10);
+  EXPECT_EQ(kvtGetClosestRasterName(&fr, 14, 1.0, &diff), n140);
+  EXPECT_EQ(diff, 0);
+  EXPECT_EQ(foundMatchingScreenfont(&fr, 12, 20), 1);
+  EXPECT_EQ(foundMatchingScreenfont(&fr, 12, 21), 0);
+  EXPECT_EQ(foundMatchingScreenfont(&fr, 40, 0), 0);
+  Kvtext t{};
+  t.zoomX = t.zoomY = 1000;
+  t.fieldXform = {1, 0, 10000, 10000, 0};
+  TxAttr run{};
+  txAttDefaults(&run);
+  run.fontRecord = &fr;
+  EXPECT_EQ(setDrawMethod(&t, &run, 1, 0, 1.0), 1);
+  run.charXform.scaleY = 12000;
+  EXPECT_EQ(setDrawMethod(&t, &run, 1, 0, 1.0), 0);
+  tossTxAttr(&run);
+}

@@ -6,6 +6,7 @@
 // edited text laid out afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -379,4 +380,78 @@ TEST_F(Layout, FixedWidthTextIsPlacedByItsAnchor) {
   EXPECT_EQ(at.x, 10000);
   const auto lines = laidOut(&t_);
   EXPECT_EQ(lines.size(), greedy(kParagraph, 3000, 1, &Layout::mils).size());
+}
+
+TEST_F(Layout, RotatedFieldAndItsFrame) {
+  put(&t_, kParagraph);
+  rectangle(2000, 20000);
+  TextAttr q{};
+  q.angle = 900000;
+  kvtSetFieldTransform(&t_, &q, TA_ANGLE_BIT);
+  layOut(&t_);
+  // A quarter turn: the 2000 by 20000 frame is 20000 wide along the text, so the
+  // paragraph is one line, and every character advances along -y.
+  EXPECT_EQ(laidOut(&t_).size(), 1u);
+  EXPECT_EQ(t_.perChars[0].advanceVector.x, 0);
+  EXPECT_LT(t_.perChars[0].advanceVector.y, 0);
+  EXPECT_EQ(t_.perChars[0].advanceVector.y, -t_.perChars[0].advance);
+  Point corners[4];
+  ASSERT_EQ(kvtMinimumFormatRectSize(&t_, 500, 0, corners), 1);
+  int minX = 1 << 30, minY = 1 << 30;
+  for (const Point& c : corners) {
+    minX = std::min(minX, int(c.x));
+    minY = std::min(minY, int(c.y));
+    EXPECT_LE(c.x, 500);
+  }
+  EXPECT_EQ(minX, 0);
+  EXPECT_EQ(minY, 0);
+}
+
+TEST_F(Layout, RevisionTwoBoxesBecomeScalesAndPositions) {
+  const std::string s = "Hello";
+  std::vector<uint16_t> w(s.begin(), s.end());
+  int32_t r[4];
+  float frac = 0;
+  {
+    Kvtext probe{};
+    put(&probe, s);
+    ASSERT_EQ(getKv2Bounder(&probe, 0, 5, 12.0, r, &frac), nullptr);
+    EXPECT_GT(r[2], 0);
+    EXPECT_GT(frac, 0.5f);
+    EXPECT_LT(frac, 1.0f);
+    dkvtext(&probe);
+  }
+  EXPECT_NE(getKv2Bounder(nullptr, 0, 5, 12.0, r, &frac), nullptr);
+  // A box twice the measured width: a horizontal scale of 2.
+  const Point box[4] = {{1000, 1000}, {1000 + 2 * r[2] - 1, 1000}, {1000 + 2 * r[2] - 1, 1000 + r[3] - 1},
+                        {1000, 1000 + r[3] - 1}};
+  TextAttr a{};
+  uint32_t mask = 0;
+  Point pos;
+  ASSERT_EQ(getXformFromRev2BBox(&t_, w.data(), 5, 12.0, box, &pos, &a, &mask), 1);
+  EXPECT_TRUE(mask & TA_SCALEX);
+  EXPECT_NEAR(a.scaleX, 20000, 10);
+  EXPECT_NEAR(a.scaleY, 10000, 10);
+  EXPECT_EQ(t_.runs[0].charXform.scaleX, a.scaleX);
+  EXPECT_EQ(pos.x, 0);
+}
+
+TEST_F(Layout, SnapshotFieldBounderCoversTheEditedTail) {
+  put(&t_, kParagraph);
+  rectangle(2000, 20000);
+  layOut(&t_);
+  int32_t whole[4];
+  ASSERT_EQ(getOverallBounder(&t_, 0, -1, whole), nullptr);
+  int32_t px[4];
+  kvtSnapshotFieldBounder(&t_, px);
+  EXPECT_EQ(px[0], milsToPix(whole[0] + t_.pos.x, ScreenRes) - 1);
+  EXPECT_EQ(px[2], milsToPix(whole[2], ScreenRes) + 2);
+  t_.edit.damageRect[0] = px[0] - 10;
+  t_.edit.damageRect[1] = px[1];
+  t_.edit.damageRect[2] = 5;
+  t_.edit.damageRect[3] = 5;
+  int32_t joined[4];
+  kvtSnapshotFieldBounder(&t_, joined);
+  EXPECT_EQ(joined[0], px[0] - 10);
+  EXPECT_EQ(joined[2], px[2] + 10);
 }
