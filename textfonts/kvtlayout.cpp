@@ -520,7 +520,8 @@ char* reFit(Kvtext* text, int* last) {
   PerChar* pc = text->perChars;
   Point P;
   int S;
-  if (text->zoomX == 1000 && text->zoomY == 1000 && !(fixed && text->alignment) && text->oldText) {
+  if (text->zoomX == 1000 && text->zoomY == 1000 && !(fixed && text->alignment) && text->oldText &&
+      text->edit.editStart < text->length) {
     S = text->edit.editStart;
     const Kvtext* from = S != 0 ? text->oldText : text;
     P = from->pos;

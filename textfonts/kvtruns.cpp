@@ -444,10 +444,16 @@ void fieldDefaults(Kvtext* text) {
   text->fieldXform = {text->fieldXform.flags | 1, 0, 10000, 10000, 0};
 }
 
+// The per-character records go with the characters, so that none is left behind
+// past the new length.
 void kvtDefaultText(Kvtext* text) {
   txfree(text->chars);
   text->chars = nullptr;
   text->charCapacity = 0;
+  for (int i = 0; i < text->length && text->perChars; i++) tossPerChar(&text->perChars[i]);
+  txfree(text->perChars);
+  text->perChars = nullptr;
+  text->perCharCapacity = 0;
   for (int i = 0; i < text->runCount; i++) tossTxAttr(&text->runs[i]);
   text->runCount = 0;
   TxAttr first{};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,6 +226,7 @@ TEST(KvtRuns, BulletsIndentsAndDefaults) {
   EXPECT_EQ(getDefaultLineHeight(&x.t), emToMils(1200, 240000));
   x.put("z", 0);
   EXPECT_EQ(x.t.length, 1);
+  EXPECT_EQ(x.t.perCharCapacity, 6);  // the old records went with the old characters
   EXPECT_EQ(x.counts(), std::vector<int>{1});
   EXPECT_EQ(x.t.runs[0].size, 240000);
   TextAttr* def = nullptr;
@@ -505,4 +507,31 @@ TEST(KvtScreenFonts, ClosestRasterSizeAndDirectDrawing) {
   run.charXform.scaleY = 12000;
   EXPECT_EQ(setDrawMethod(&t, &run, 1, 0, 1.0), 0);
   tossTxAttr(&run);
+}
+
+TEST(KvtScreenFonts, LetterformKeysStayInTheirBuffer) {
+  std::string longName(600, 'F');
+  FontRecord fr{};
+  fr.name = longName.data();
+  TxAttr run{};
+  run.fontRecord = &fr;
+  run.screenFontName = const_cast<char*>("-a-b-c-d-e--12-120-75-75-p-64-iso8859-1");
+  PerChar r{};
+  r.ch = 65;
+  char* key = formLetterName(&run, &r, nullptr);
+  EXPECT_LE(std::strlen(key), 499u);
+  std::free(key);
+  fr.name = const_cast<char*>("Times");
+  r.boxWidth = 94;   // 7 pixels at 75 dpi
+  r.boxHeight = 120;  // 9 pixels
+  Sxrt ident{};
+  defaultTransform(&ident);
+  r.letterformXform = &ident;
+  key = formLetterName(&run, &r, nullptr);
+  EXPECT_STREQ(key, "Times 65 120 7 9");
+  std::free(key);
+  run.screenFontName = const_cast<char*>("-short-name");
+  key = formLetterName(&run, &r, nullptr);
+  EXPECT_STREQ(key, "Times 65 0 7 9");
+  std::free(key);
 }

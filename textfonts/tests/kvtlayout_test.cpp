@@ -455,3 +455,16 @@ TEST_F(Layout, SnapshotFieldBounderCoversTheEditedTail) {
   EXPECT_EQ(joined[0], px[0] - 10);
   EXPECT_EQ(joined[2], px[2] + 10);
 }
+
+TEST_F(Layout, SoftBreaksBecomeNewlines) {
+  put(&t_, kParagraph);
+  rectangle(2000, 20000);
+  layOut(&t_);
+  const auto before = laidOut(&t_);
+  kvtLineBreaksToNewlines(&t_);
+  EXPECT_EQ(t_.length, int(kParagraph.size() + before.size() - 1));
+  layOut(&t_);
+  const auto after = laidOut(&t_);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t k = 1; k < after.size(); k++) EXPECT_EQ(t_.chars[after[k].start], 10) << "line " << k;
+}
