@@ -421,7 +421,9 @@ TEST_F(Layout, RevisionTwoBoxesBecomeScalesAndPositions) {
     EXPECT_LT(frac, 1.0f);
     dkvtext(&probe);
   }
-  EXPECT_NE(getKv2Bounder(nullptr, 0, 5, 12.0, r, &frac), nullptr);
+  char* err = getKv2Bounder(nullptr, 0, 5, 12.0, r, &frac);
+  EXPECT_STREQ(err, "The text pointer was null..\n");
+  freeErrString(err);
   // A box twice the measured width: a horizontal scale of 2.
   const Point box[4] = {{1000, 1000}, {1000 + 2 * r[2] - 1, 1000}, {1000 + 2 * r[2] - 1, 1000 + r[3] - 1},
                         {1000, 1000 + r[3] - 1}};
