@@ -210,10 +210,11 @@ void kvtSetLineHeight(Kvtext* text, int height) {
 
 namespace {
 
-// A fixed-width text keeps its place while its rectangle is rebuilt.
+// A fixed-width text keeps its place while its rectangle is rebuilt: the rectangle
+// goes first, since a text with a bounder is not moved by its anchor.
 void rebuildFixedWidth(Kvtext* text, Point at) {
-  setPos(text, at);
   kvtRemoveFieldWidth(text);
+  setPos(text, at);
   kvtSetFieldWidth(text, text->fieldWidth);
 }
 
@@ -326,11 +327,7 @@ void kvtSetAlignment(Kvtext* text, int a) {
     }
   }
   text->alignment = a;
-  if (fixed) {
-    kvtRemoveFieldWidth(text);
-    setPos(text, at);
-    kvtSetFieldWidth(text, text->fieldWidth);
-  }
+  if (fixed) rebuildFixedWidth(text, at);
   text->stateFlags &= ~(kMeasured | kDisplayable);
 }
 

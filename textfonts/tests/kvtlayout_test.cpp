@@ -470,3 +470,34 @@ TEST_F(Layout, SoftBreaksBecomeNewlines) {
   ASSERT_EQ(after.size(), before.size());
   for (size_t k = 1; k < after.size(); k++) EXPECT_EQ(t_.chars[after[k].start], 10) << "line " << k;
 }
+
+TEST_F(Layout, FixedWidthTextKeepsItsPlaceThroughAlignmentAndZoom) {
+  put(&t_, kParagraph);
+  t_.pos = {10000, 5000};
+  kvtSetFieldWidth(&t_, 3000);
+  layOut(&t_);
+  Point at;
+  kvtGetPos(&t_, &at);
+  EXPECT_EQ(at.x, 10000);
+  for (int a : {1, 2, 0}) {
+    kvtSetAlignment(&t_, a);
+    layOut(&t_);
+    kvtGetPos(&t_, &at);
+    EXPECT_EQ(at.x, 10000) << "alignment " << a;
+    EXPECT_EQ(at.y, 5000) << "alignment " << a;
+  }
+  kvtSetAlignment(&t_, 1);
+  kvtSetZoom(&t_, 2000, 1000);
+  layOut(&t_);
+  kvtGetPos(&t_, &at);
+  EXPECT_NEAR(at.x, 10000, 2);
+  // Without a bounder, centring moves the alignment anchor to the text's middle.
+  Kvtext loose{};
+  put(&loose, "centre me");
+  layOut(&loose);
+  int32_t r[4];
+  ASSERT_EQ(getOverallBounder(&loose, 0, -1, r), nullptr);
+  kvtSetAlignment(&loose, 1);
+  EXPECT_EQ(loose.alignPos.x, loose.pos.x + r[0] + r[2] / 2);
+  dkvtext(&loose);
+}
