@@ -501,3 +501,27 @@ TEST_F(Layout, FixedWidthTextKeepsItsPlaceThroughAlignmentAndZoom) {
   EXPECT_EQ(loose.alignPos.x, loose.pos.x + r[0] + r[2] / 2);
   dkvtext(&loose);
 }
+
+TEST_F(Layout, WhatNeverFitsIsHidden) {
+  // A character wider than every span is retried line after line, then hidden with
+  // everything after it.
+  put(&t_, "Wide W");
+  rectangle(100, 2000);
+  layOut(&t_);
+  for (int i = 0; i < t_.length; i++) EXPECT_TRUE(t_.perChars[i].lineFlags & kOverflow) << i;
+  int32_t r[4];
+  ASSERT_EQ(getOverallBounder(&t_, 0, -1, r), nullptr);
+  EXPECT_EQ(r[2], 0);
+  // In fixed-width mode a line on which nothing fits ends the layout there.
+  dkvtext(&t_);
+  put(&t_, "ab Wide");
+  TextAttr big{};
+  big.size = 240000;  // a W of 314 mils
+  ASSERT_EQ(setTextAttrs(&t_, &big, TA_SIZE_BIT, 3, 4), 1);
+  kvtSetFieldWidth(&t_, 200);
+  layOut(&t_);
+  const auto lines = laidOut(&t_);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].count, 3);
+  for (int i = 4; i < t_.length; i++) EXPECT_EQ(t_.perChars[i].penShift.y, 0) << i;
+}
