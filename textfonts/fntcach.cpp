@@ -8,6 +8,7 @@
 
 #include "kvfont.h"
 #include "fontlayer.h"
+#include "kvtext.h"
 #include "xlt.h"
 
 KvFontCache* FontCache = nullptr;
@@ -321,15 +322,13 @@ void initFontCache() {
   appendList({getCacheList, copyCacheList, freeCacheList});
   setCacheLimit(FontCache, kListOfLists, kCacheBuckets * 9000);
 
-  // The letterform operations belong to the text engine; until it registers them the
-  // list makes nothing, so letterform gets fail.
   const CacheItemOps pairOps{getEncodingPair, copyEncodingPair, freeEncodingPair};
   const ListSpec specs[] = {
       {"TargetMetrics", {getTargetMetrics, copyTargetMetrics, freeTargetMetrics}, kCacheBuckets * 9000},
       {"ScreenMetrics", {getScreenMetrics, copyScreenMetrics, freeScreenMetrics}, kCacheBuckets * 9000},
       {"ScreenFontMetrics", {getScreenFontMetrics, copyScreenFontMetrics, freeScreenFontMetrics}, kUnlimited},
       {"TargetFontMetrics", {getTargetFontMetrics, copyTargetFontMetrics, freeTargetFontMetrics}, kUnlimited},
-      {"Letterforms", {nullptr, nullptr, nullptr}, kCacheBuckets * 2000},
+      {"Letterforms", {getLetterform, copyLetterform, freeLetterform}, kCacheBuckets * 2000},
       {"FontFamilies", {getFontFamily, copyFontFamily, freeFontFamily}, kCacheBuckets * 500},
       {"FontRecords", {getFontRecord, copyFontRecord, freeFontRecord}, kCacheBuckets * 2000},
       {"FontEncoding", {getEncoding, copyEncoding, freeEncoding}, kUnlimited},

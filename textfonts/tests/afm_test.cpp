@@ -11,6 +11,7 @@
 
 #include "fontlayer.h"
 #include "kvtfm.h"
+#include "peerdump.h"
 #include "suitedirs.h"
 
 namespace {
@@ -26,13 +27,7 @@ struct PeerFont {
 };
 
 PeerFont peerRead(const std::string& path) {
-  std::string cmd = "/usr/bin/python3 " KV_TEST_DATA "/afmdump.py '" + path + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(p ? pclose(p) : -1, 0) << cmd;
+  const std::string out = peerAfmDump(path);
   PeerFont f;
   std::istringstream in(out);
   std::string key;

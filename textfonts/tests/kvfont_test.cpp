@@ -262,9 +262,12 @@ TEST_F(SuiteFonts, CellsAndMetricsNames) {
   ASSERT_EQ(kvGetReferenceCellStruct("10 20", &cell), nullptr);
   EXPECT_EQ((std::array<int, 3>{cell->xfont->max_bounds.width, cell->ascent, cell->descent}),
             (std::array<int, 3>{10, 20, 3}));
-  void* lf = nullptr;
+  // A letterform that cannot be made (here: no character to make it from) is no
+  // error, just no letterform.
+  void* lf = &cell;
   char* err = kvGetLetterformImage("key", nullptr, &lf);
-  EXPECT_STREQ(err, "Could not find letterform named: key\n");
+  EXPECT_EQ(err, nullptr);
+  EXPECT_EQ(lf, nullptr);
   freeErrString(err);
 }
 

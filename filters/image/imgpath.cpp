@@ -1,0 +1,166 @@
+// Path flattening: straight pieces keep their two end points, curved pieces become
+// 26 points of their cubic; and the small conversions of the raster view.
+#include "imgpath.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "ofruntime.h"
+
+double zyt_blend_func(int i, int n, double t) {
+  // The binomial as n (n-1) ... (i+1) / (n-i)!, in 32-bit products: n is small.
+  uint32_t num = 1, den = 1;
+  for (int k = n; k > i; k--) num *= uint32_t(k);
+  for (int k = 2; k <= n - i; k++) den *= uint32_t(k);
+  return double(num / den) * std::pow(t, i) * std::pow(1.0 - t, n - i);
+}
+
+namespace {
+
+void curvePoint(int n, const double* xs, const double* ys, double t, double* x, double* y) {
+  double sx = 0, sy = 0;
+  for (int i = 0; i < n; i++) {
+    const double b = zyt_blend_func(i, n - 1, t);
+    sx += b * xs[i];
+    sy += b * ys[i];
+  }
+  *x = sx;
+  *y = sy;
+}
+
+}  // namespace
+
+void KvBezierCurve(int steps, int n, const Point* ctrl, Point* out) {
+  for (int k = 0; k <= steps; k++) {
+    const double t = double(k) / steps;
+    double x = 0, y = 0;
+    for (int i = 0; i < n; i++) {
+      const double b = zyt_blend_func(i, n - 1, t);
+      x += b * ctrl[i].x;
+      y += b * ctrl[i].y;
+    }
+    out[k] = {int32_t(x), int32_t(y)};
+  }
+}
+
+void convertPols(int n, const path* paths, int* counts, Point** lists) {
+  for (int i = 0; i < n; i++) {
+    const path& p = paths[i];
+    counts[i] = 0;
+    lists[i] = nullptr;
+    if (p.npts < 1) continue;
+    if (p.nctl == 0 || !p.ctl) {
+      auto* l = static_cast<Point*>(std::malloc(sizeof(Point) * size_t(p.npts + 1)));
+      if (!l) continue;
+      for (int k = 0; k < p.npts; k++) l[k] = p.pts[k];
+      lists[i] = l;
+      counts[i] = p.npts;
+      continue;
+    }
+    const int segments = p.npts / 2;
+    auto* l = static_cast<Point*>(std::malloc(sizeof(Point) * size_t(26 * segments + 1)));
+    if (!l) continue;
+    int used = 0;
+    for (int s = 0; s < segments; s++) {
+      const Point q0 = p.pts[2 * s], q1 = p.pts[2 * s + 1], c0 = p.ctl[2 * s], c1 = p.ctl[2 * s + 1];
+      if (q0.x == c0.x && q0.y == c0.y && q1.y == c1.y) {
+        l[used++] = q0;
+        l[used++] = q1;
+      } else {
+        const Point ctrl[4] = {q0, c0, c1, q1};
+        KvBezierCurve(25, 4, ctrl, l + used);
+        used += 26;
+      }
+    }
+    lists[i] = l;
+    counts[i] = used;
+  }
+}
+
+void KvFindPointOnCurve(int task, int a, int b, int n, const Point* ctrl, Point* point, double* dirX,
+                        double* dirY) {
+  if (a > b) a = b;
+  double t = double(a) / b;
+  if (t < 0) t = 0;
+  double x = 0, y = 0;
+  for (int i = 0; i < n; i++) {
+    const double w = zyt_blend_func(i, n - 1, t);
+    x += w * ctrl[i].x;
+    y += w * ctrl[i].y;
+  }
+  *point = {int32_t(x), int32_t(y)};
+  auto* xs = static_cast<double*>(TaskAlloc(task, sizeof(double) * size_t(n)));
+  auto* ys = static_cast<double*>(TaskAlloc(task, sizeof(double) * size_t(n)));
+  *dirX = *dirY = 0;
+  if (xs && ys) {
+    for (int i = 0; i < n; i++) {
+      xs[i] = ctrl[i].x * 1000000.0;
+      ys[i] = ctrl[i].y * 1000000.0;
+    }
+    const double s = 100000000.0 * b;
+    double t1 = a * 100000000.0 / s;
+    if (t1 < 0) t1 = 0;
+    double t0 = t1 - 1 / s;
+    if (t0 < 0) t0 = 0;
+    double x1, y1, x0, y0;
+    curvePoint(n, xs, ys, t1, &x1, &y1);
+    curvePoint(n, xs, ys, t0, &x0, &y0);
+    double dx = x1 - x0, dy = y1 - y0;
+    if (dx == 0 && dy == 0 && n >= 2) {
+      dx = xs[1] - xs[0];
+      dy = ys[1] - ys[0];
+    }
+    if (dx != 0 || dy != 0) {
+      const double len = std::sqrt(dx * dx + dy * dy);
+      *dirX = dx / len;
+      *dirY = dy / len;
+    }
+  }
+  TaskFree(task, xs);
+  TaskFree(task, ys);
+}
+
+void kvFreePolylinePoints(Point** lists, int n) {
+  for (int i = 0; i < n; i++) std::free(lists[i]);
+}
+
+void cvtConvMilsToPix(const void* view, int x, int y, int* px, int* py) {
+  const auto* v = static_cast<const ImgView*>(view);
+  if (px) *px = int(0.5 + double(x) * v->xResolution / 1000.0);
+  if (py) *py = int(0.5 + double(y) * v->yResolution / 1000.0);
+}
+
+void cvtConvPixToMils(const void* view, int px, int py, int* x, int* y) {
+  const auto* v = static_cast<const ImgView*>(view);
+  if (x) *x = int(0.5 + 1000.0 * px / v->xResolution);
+  if (y) *y = int(0.5 + 1000.0 * py / v->yResolution);
+}
+
+void unionRectangle(const int32_t a[4], const int32_t b[4], int32_t out[4]) {
+  const int32_t x = a[0] < b[0] ? a[0] : b[0];
+  const int32_t y = a[1] < b[1] ? a[1] : b[1];
+  const int32_t r = a[0] + a[2] > b[0] + b[2] ? a[0] + a[2] : b[0] + b[2];
+  const int32_t bt = a[1] + a[3] > b[1] + b[3] ? a[1] + a[3] : b[1] + b[3];
+  out[0] = x;
+  out[1] = y;
+  out[2] = r - x;
+  out[3] = bt - y;
+}
+
+uint32_t KvRealPixelTable[256];
+
+void KvGetRealPixel(int model, int c0, int c1, int c2, int c3, int highest, uint32_t* pixel) {
+  uint32_t value;
+  if (model == 2) {
+    auto part = [c3](int v) { return uint32_t(255 - (v + c3 > 255 ? 255 : v + c3)); };
+    value = part(c0) * 65536 + part(c1) * 256 + part(c2);
+  } else {
+    value = uint32_t(c2) * 65536 + uint32_t(c1) * 256 + uint32_t(c0);
+  }
+  *pixel = 0;
+  for (int i = 0; i <= highest && i < 256; i++)
+    if (KvRealPixelTable[i] == value) {
+      *pixel = uint32_t(i);
+      return;
+    }
+}

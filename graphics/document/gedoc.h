@@ -1,0 +1,209 @@
+// The state of one open graphic (GE) and its page record, with the document's
+// memory (every block of a graphic belongs to the task that owns it), the status
+// line and the paint-list look-up. Later work adds to these records; the fields
+// here are the ones the object library and the text engine already use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cvtutl2.h"
+#include "kvtext.h"
+
+struct cmap;   // a colour map
+struct Chart;  // a chart record of the chart list
+
+struct GeLayer {
+  char* name;  // owned
+  uint32_t flags;  // bit 0 hidden
+};
+
+// Entries own their first, sixth and eleventh words: the texts of three slots.
+struct HdrFtrSlot {
+  char* text;
+  int32_t attr[4];  // font index, size, colour, flag bits
+};
+struct HdrFtrEntry {
+  HdrFtrSlot slots[3];
+};
+struct HdrFtrPage {
+  int32_t headerHeight;
+  int32_t footerHeight;
+  int32_t headerCount;
+  HdrFtrEntry* headers;
+  int32_t footerCount;
+  HdrFtrEntry* footers;
+};
+struct HdrFtr {
+  uint8_t flags;  // bits 0-2: which headers and footers are on
+  HdrFtrPage pages[5];
+};
+
+struct GePrintInfo {
+  uint32_t flags;
+  int32_t pageX, pageWidth, pageY, pageHeight;
+  int32_t made;
+  int32_t paperWidth, paperHeight;
+  int32_t bleed;
+  int32_t margins[4];  // left, top, right, bottom
+  int32_t guideX, guideY;
+  int32_t scale[2];  // percent
+  HdrFtr hdrFtr;
+};
+
+// Words 0-7 title, text, line and fill colours; 8-22 accents; 23 shadow; 24 custom
+// count; 25 the owned custom array; 28, 29 a further foreground and background.
+struct ColorScheme {
+  int32_t colors[25];
+  int32_t* custom;
+  int32_t spare[2];
+  int32_t extraFg, extraBg;
+};
+
+struct Page {
+  int32_t layerCount;
+  GeLayer* layers;
+  uint8_t* buffer;
+  int32_t bufferLength;
+  thing* background;
+  thing paintList;  // a GROUP thing held in the page
+  MediaRef media[2];
+  void* buffers[2];
+  ColorScheme scheme;
+};
+
+struct SpecialThing {
+  thing* held;
+};
+
+struct Template {
+  Page masters[4];
+  Page* extraPage;
+  SpecialThing special;
+  int32_t pageCount;
+  Page* pages;
+  ThingAttr levels[5];
+  int32_t viewKind;  // 4 to 8
+};
+
+struct Link {
+  char* name;
+  char* texts[2];
+  void* insetData;
+  int32_t word;
+  uint32_t flags;  // bit 0 copied with the entry; bit 1 inset data not destroyed with it
+};
+
+struct Embed {
+  int32_t words[3];
+  Link link;
+};
+
+struct GeNamedFill {
+  char* name;
+  int32_t width, height;
+  int32_t cmapNumber;
+  uint8_t** rows;
+};
+
+struct GeGradient {
+  int32_t kind;
+  int32_t values[3];
+};
+
+struct GeCallback {
+  char* name;
+  char** texts;  // null-terminated
+};
+
+struct GeTag {
+  char** texts;  // null-terminated
+};
+
+struct GeTextPair {
+  char* key;
+  char* value;
+};
+
+struct GeUndoNode {
+  int32_t kind;
+  Page* savedPage;
+  void* data;
+};
+
+constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
+
+struct GE {
+  int32_t gfxId;
+  int32_t pid;  // the task that owns every block of the document
+  void* shell;  // the window; null for a graphic without one
+  int32_t docKind;   // 0 drawing, 1 pixel image, 2 presentation
+  int32_t presView;  // 1 slides ... 5 outliner (stored text bounds)
+  uint8_t drawMode;  // bit 2: draw override
+  int32_t deviceFactor;  // per mille
+  int32_t zoomX, zoomY;
+  int32_t scrollPosX, scrollPosY;
+  int32_t viewX, viewY;
+  int32_t pageOriginX, pageOriginY;
+  int32_t scaleFromWidth, scaleFromHeight, scaleToWidth, scaleToHeight;
+  int32_t scaleOffset;
+  int32_t nextThingId;
+  int32_t pageCount;
+  Page* pages;
+  int32_t curPage;
+  thing* paintList;
+  int32_t curLayer;
+  int32_t fontCount;
+  char** fonts;
+  int32_t cmapCount;
+  cmap* cmaps;
+  int32_t fillCount;
+  GeNamedFill* fills;
+  int32_t gradCount;
+  GeGradient* grads;
+  int32_t styleCount;
+  ThingAttr* styles;
+  int32_t callbackCount;
+  GeCallback* callbacks;
+  int32_t tagCount;
+  GeTag* tags;
+  int32_t udoCount;
+  UserObject* udos;
+  char** udoTexts;  // null-terminated
+  int32_t linkCount;
+  Link* links;
+  int32_t embedCount;
+  Embed* embeds;
+  int32_t cartCount;
+  Embed* carts;
+  int32_t chartCount;
+  Chart* charts;
+  Template* tmpl;
+  SpecialThing extraThing;
+  int32_t commentCount;
+  GeTextPair* comments;
+  int32_t hookCount;
+  GeTextPair* hooks;
+  GePrintInfo printInfo;
+  GePrintInfo** handoutPrint;
+  GePrintInfo** notesPrint;
+  GePrintInfo** outlinePrint;
+  HdrFtr hdrFtr;
+  void* buffers[2];
+  ThingAttr defAttr;
+  Kvtext textEdit;
+  thing* activeText;
+  int32_t colorRibbon;
+  uint8_t prefFlags;
+  int32_t undoKind;
+  int32_t undoCount;
+  GeUndoNode* undoNodes;
+};
+
+void* gloc(GE* ge, size_t size);
+void* regloc(GE* ge, void* block, size_t size);
+void gfree(GE* ge, void* block);
+void textMsg(GE* ge, const char* text);
+int objIndex(GE* ge, const thing* t);
+// The page whose paint list is current, or null.
+Page* geCurrentPage(GE* ge);

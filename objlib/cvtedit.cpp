@@ -1,0 +1,34 @@
+// Editor look-ups over the current page's paint list: a text child's parent and a
+// templated part's placeholder sit at the same paint-list index as the child.
+#include "cvtedit.h"
+
+#include <cstdlib>
+
+#include "gedoc.h"
+
+namespace {
+
+thing* memberAtOwnIndex(GE* ge, thing* t) {
+  thing* list = ge->paintList;
+  if (!list || !list->data) return nullptr;
+  const auto* g = static_cast<const GroupData*>(list->data);
+  const int i = objIndex(ge, t);
+  return i < g->count ? g->members[i] : nullptr;
+}
+
+}  // namespace
+
+thing* tGetTextParent(GE* ge, thing* t) {
+  if (!t || !(t->flags[3] & F3_TEXT_CHILD)) return nullptr;
+  return memberAtOwnIndex(ge, t);
+}
+
+thing* tGetTextTemplate(GE* ge, thing* t) {
+  if (!t || !(t->flags[1] & F1_TEMPLATED)) return nullptr;
+  return memberAtOwnIndex(ge, t);
+}
+
+void postSysErr(GE* ge, char* message) {
+  textMsg(ge, message);
+  std::free(message);
+}

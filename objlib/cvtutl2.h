@@ -1,0 +1,216 @@
+// The graphic object record ("thing") shared by the graphics module and every
+// graphics converter: its points, paths, clip, attribute record and the data record
+// of each kind, with creation, group membership, the hidden test and the names of
+// user-defined objects. All memory of a thing comes from its document (gloc).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct GE;
+
+struct Point {
+  int32_t x;
+  int32_t y;
+};
+
+struct Extent {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
+// One outline. Chain form: nctl 0 (straight) or 2 x (npts - 1), segment k from
+// pts[k] to pts[k+1] with controls ctl[2k], ctl[2k+1]. Pairs form: npts == nctl,
+// segment k from pts[2k] to pts[2k+1].
+struct path {
+  int32_t npts;
+  int32_t nctl;
+  Point* pts;
+  Point* ctl;
+};
+
+// The first path holds the clip rectangle: points 0 and 2 are opposite corners.
+struct ClipPath {
+  path* paths;
+  int32_t npaths;
+};
+
+// Word indices of the attribute record; bit k of `set` says word k is set.
+enum ThingAttrWord : int {
+  TA_FILL_PAT = 0, TA_FILL_TYPE = 1, TA_FILL_FG = 2, TA_FILL_BG = 3,
+  TA_LINE_PAT = 4, TA_LINE_TYPE = 5, TA_LINE_FG = 6, TA_LINE_BG = 7, TA_LINE_JOIN = 8,
+  TA_STYLE = 9, TA_THICKNESS = 10, TA_L_ARROW = 11, TA_R_ARROW = 12, TA_MARKER = 13,
+  TA_SHADOW_TYPE = 14, TA_SHADOW_COLOR = 15, TA_SHADOW_X = 16, TA_SHADOW_Y = 17,
+  TA_FONT = 18, TA_SIZE = 19, TA_UNDERLINE = 20, TA_THRU = 21, TA_BOLD = 22, TA_ITALICS = 23,
+  TA_SCALE = 24, TA_SHEAR = 25, TA_ANGLE = 26, TA_XYOFFS = 27, TA_SUBSUP = 28,
+  TA_PARA0 = 29,  // 29..36: the eight paragraph values
+  TA_VSPACE0 = 37, TA_VSPACE1 = 38, TA_VSPACE2 = 39,
+  TA_HOR_JUST = 40, TA_VER_JUST = 41, TA_L_SPACE = 42, TA_FLD_XSCALE = 43, TA_FLD_YSCALE = 44,
+  TA_SHR_ANG0 = 45, TA_SHR_ANG1 = 46, TA_MARGIN0 = 47,  // 47..50: the four margins
+  TA_STYS = 51, TA_CBACK = 52, TA_TAG = 53,
+  TA_WORD_COUNT = 54,
+};
+
+struct ThingAttr {
+  uint8_t set[7];
+  uint8_t spare;
+  int32_t w[TA_WORD_COUNT];
+};
+static_assert(sizeof(ThingAttr) == 224);
+static_assert(offsetof(ThingAttr, w) == 8);
+
+inline bool taIsSet(const ThingAttr& a, int word) { return (a.set[word / 8] >> (word % 8)) & 1; }
+inline void taSet(ThingAttr& a, int word, int32_t value) {
+  a.set[word / 8] = uint8_t(a.set[word / 8] | (1u << (word % 8)));
+  a.w[word] = value;
+}
+
+// Kind numbers; the names are the document format's object keywords.
+enum ThingKind : int32_t {
+  TEXTBOX = 1, IMAGE = 2, TEXT = 3, POLYLINE = 4, STROKE = 5, GROUP = 6, LINE = 7,
+  RECTANGLE = 8, ELLIPSE = 9, REGULAR_POLY = 10, INSET = 11, TEMPLATE = 12, STXTBOX = 13, REGION = 14,
+};
+
+// Flag bits: byte index and bit value.
+constexpr uint8_t F0_FIXED = 0x01, F0_HIDDEN = 0x02, F0_LOCKED = 0x04, F0_SELECTED = 0x10,
+                  F0_SAVED_MARK = 0x20, F0_OUTLINE = 0x40, F0_RECOLOR = 0x80;
+constexpr uint8_t F1_TEMPLATED = 0x01, F1_TOP_ATTR = 0x04;
+constexpr uint8_t F2_ERASED = 0x01, F2_ISA_TITLE = 0x04, F2_ISA_SUBTITLE = 0x08, F2_ISA_BODY = 0x10,
+                  F2_ISA_FOOTER = 0x20, F2_ISA_LEGEND = 0x40, F2_ISA_AXIS = 0x80;
+constexpr uint8_t F3_ISA_AXLAB = 0x01, F3_ISA_DATGRP = 0x02, F3_ISA_DATLAB = 0x04, F3_ISA_GRID = 0x08,
+                  F3_TEXT_LAID_OUT = 0x10, F3_TEXT_CHILD = 0x20;
+
+struct thing {
+  ThingAttr attr;
+  uint8_t flags[4];
+  int32_t kind;
+  int32_t thingClass;
+  void* data;
+  path* paths;
+  int32_t npaths;
+  int32_t spare[2];  // not used here: zero in a new thing, copied with it
+  Extent extent;
+  Extent bounds;
+  int32_t id;
+  int32_t chartRef;
+  int32_t layer;
+  ClipPath* clip;
+};
+
+struct TextboxData {
+  path bounder;  // seven points frame the laid-out text
+  thing** children;
+  int32_t childCount;
+  int32_t textOffsetX, textOffsetY;
+  int32_t fieldWidth;
+  int32_t fixedX, fixedY;
+  int32_t vertPlacement;  // 1 middle, 2 bottom, else top
+  int32_t tabSize;
+  int32_t tabCount;
+  int32_t* tabs;
+  int32_t flags;  // bit 1 copied with the box
+};
+
+struct ImageData {
+  path corners;  // four corners and the first again
+  int32_t height;
+  int32_t width;
+  int32_t depth;
+  int32_t rowBytes;
+  int32_t maskRowBytes;
+  uint8_t* pixels;
+  uint8_t* mask;
+  void* displayImage[2];  // released through the platform, never copied
+  void* pictureHandle[2];
+  char* epsText;
+  int32_t epsLength;
+  int32_t spare[2];
+  int32_t cmapNumber;
+};
+
+struct TextData {
+  uint16_t* chars;  // kept with a terminating zero
+  int32_t length;
+};
+
+struct GroupData {
+  int32_t count;
+  int32_t spare;
+  thing** members;  // a member may be null
+};
+
+struct LineData {
+  int32_t connector;
+  int32_t firstPoint;
+  int32_t secondPoint;
+  int32_t spare[8];
+};
+
+constexpr int kShapeBlockWords = 13;
+
+struct RectData {
+  int32_t radiusX, radiusY;
+  int32_t scaleCorners;
+  int32_t posX, posY;
+  int32_t shape[kShapeBlockWords];
+  thing* textBox;  // STXTBOX or null
+};
+
+struct EllData {
+  int32_t sides;
+  int32_t startAngle;
+  int32_t endAngle;
+  int32_t shape[kShapeBlockWords];
+  thing* textBox;
+};
+
+struct InsetData {
+  Extent area;
+  int32_t spare[2];
+  int32_t flags;  // bits 6..8 reference kind (1 link, 2 embed), bit 4 written with it
+  int32_t index;
+};
+
+// A media reference: bits 1 and 2 of flags give the table (1 link, 2 embed); index
+// holds the table index plus one (0 none).
+struct MediaRef {
+  uint8_t flags;
+  int32_t index;
+};
+
+struct BuildInfo {
+  MediaRef media;
+};
+
+struct TemplateData {
+  int32_t flags;  // bit 0 keeps the part on removal, bit 2 how build info is written
+  int32_t placeholderKind;  // 3 clip art
+  int32_t value;
+  int32_t clipArtIndex;
+  Extent area;
+  thing* part;
+  BuildInfo* build;
+  thing* rect;
+};
+
+// A user-defined object of the document: a named thing.
+struct UserObject {
+  thing* obj;
+  int32_t nameLength;
+  uint16_t* name;  // zero-terminated
+};
+
+void makeData(GE* ge, thing* t, int kind);
+thing* makeThing(GE* ge, int kind, const ThingAttr* attr);
+int tAddToGroup(GE* ge, thing* group, thing* t, int index);
+int removeFromGroup(GE* ge, thing* group, int index);
+int hiddenPart(GE* ge, thing* t);
+int tHidden(GE* ge, thing* t);
+int udo_name_in_use(GE* ge, const uint16_t* name, int length, int* index);
+int all_digits(GE* ge, const uint16_t* text, int length);
+void geVerifyPNameCollision(GE* ge, UserObject* udo);
+
+// Deep release of a thing and everything it owns (used by removeFromGroup).
+void disposeThing(GE* ge, thing* t, int deep);
