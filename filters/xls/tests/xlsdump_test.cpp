@@ -1,0 +1,84 @@
+// Cell and range texts, the dump-line folding and the small text helpers shared with
+// the spreadsheet import program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "xlsdump.h"
+
+namespace {
+
+std::string printed(const std::string& text) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  Aprintline(f, text.c_str());
+  std::fclose(f);
+  std::string out(buffer, size);
+  std::free(buffer);
+  return out;
+}
+
+TEST(XlsDump, ColumnLettersAndCellTexts) {
+  const struct { int column; const char* letters; } cols[] = {
+      {0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
+  for (const auto& c : cols) {
+    char out[8];
+    getCol(c.column, out);
+    EXPECT_STREQ(out, c.letters) << c.column;
+  }
+  char cell[32];
+  Cellrepr(0, 0, 1, 0, 2, 0, cell, '!');
+  EXPECT_STREQ(cell, "A!B3");
+  Cellrepr(1, 1, 27, 1, 0, 1, cell, ':');
+  EXPECT_STREQ(cell, "$B:$AB$1");
+  Cellrepr(-1, 0, 0, 0, 9, 1, cell, ':');
+  EXPECT_STREQ(cell, "A$10");
+  char range[64];
+  Rangerepr(0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 4, 1, range, ':');
+  EXPECT_STREQ(range, "A:$A$1..A:$C$5");
+}
+
+TEST(XlsDump, NumbersAndEscapes) {
+  int16_t v = 0;
+  EXPECT_TRUE(getint(&v, "123"));
+  EXPECT_EQ(v, 123);
+  EXPECT_TRUE(getint(&v, "-32768"));
+  EXPECT_EQ(v, -32768);
+  for (const char* bad : {"", "12a", "40000", "-", " 1"}) EXPECT_FALSE(getint(&v, bad)) << bad;
+  char out[32];
+  Encode_8bit_Chars("a\\\xe9", out);
+  EXPECT_STREQ(out, "a\\\\\\e9");
+  EXPECT_EQ(cmpstr("abcx", "abcy", 3), 0);
+  EXPECT_NE(cmpstr("abcx", "abcy", 4), 0);
+}
+
+TEST(XlsDump, LinesFoldAtEightyColumns) {
+  EXPECT_EQ(printed("A!A1: 5\n"), "A!A1: 5\n");
+  EXPECT_EQ(printed(std::string(79, 'x')), std::string(79, 'x') + "\n");
+  // Exactly the line length: the reader needs a continuation line to end it.
+  EXPECT_EQ(printed(std::string(80, 'x')), std::string(80, 'x') + "\n \n");
+  const std::string long200(200, 'y');
+  EXPECT_EQ(printed(long200), std::string(80, 'y') + "\n " + std::string(79, 'y') + "\n " +
+                                  std::string(41, 'y') + "\n");
+  // 8-bit characters and carets leave as 7-bit escapes.
+  EXPECT_EQ(printed("caf\xe9 ^"), "caf^oj ^^\n");
+}
+
+TEST(XlsDump, ColumnWidthsAndCalculationStyle) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  Acolwidth3(f, 0, 9, 12);
+  Acalcorder(f, 0, 0);
+  Acalcorder(f, 2, 25);
+  Acalcorder(f, 1, 3);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buffer, size),
+            "Column Widths: A:12 B:12 C:12 D:12 E:12 F:12 G:12 H:12 \nColumn Widths: I:12 J:12 \n"
+            "Calculation Style N\nCalculation Style R10\nCalculation Style C3\n");
+  std::free(buffer);
+}
+
+}  // namespace
