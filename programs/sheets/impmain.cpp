@@ -246,6 +246,8 @@ int SendMsgToKv(int type, const char* text, int choice) {
       }
       return 0;
     case 2: {
+      // After "values only, stop asking" no further question goes out.
+      if (FormulaFlag == 3) return 3;
       if (SSBackGroundMode || FormulaFlag == 2 || choice == 2) {
         appendError(text);
         return FormulaFlag;
