@@ -401,6 +401,20 @@ int KvClientRun(int connection, KelData request) {
   return result;
 }
 
+int RunStandAlone(int argc, char** argv) {
+  resetState();
+  SheetImpStandAlone = 1;
+  int code = 0;
+  try {
+    ssmain(argc, argv);
+  } catch (const SheetsExit& e) {
+    code = e.code;
+  }
+  ImpCloseOutput();
+  endCell();
+  return code == kNormalEnd ? 0 : code;
+}
+
 int SheetImpMain(int argc, char** argv) {
   if (argc < 3) {
     usage(argv[0]);
@@ -413,17 +427,8 @@ int SheetImpMain(int argc, char** argv) {
   std::vector<char*> args{argv[0]};
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
-  resetState();
-  SheetImpStandAlone = 1;
-  int code = 0;
-  try {
-    ssmain(int(args.size()) - 1, args.data());
-  } catch (const SheetsExit& e) {
-    code = e.code;
-  }
-  ImpCloseOutput();
-  endCell();
-  if (code == kNormalEnd) return 0;
+  const int code = RunStandAlone(int(args.size()) - 1, args.data());
+  if (code == 0) return 0;
   std::fprintf(stderr, "\n%s failed with exit code: %d\n", argv[0], code);
   return code;
 }

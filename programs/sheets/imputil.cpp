@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "numcmp.h"
 #include "strfl.h"
@@ -185,6 +187,36 @@ int cacheFd = -1;
 int gridRows = 0, gridColumns = 0;
 long long bytesWritten = 0, bytesRead = 0;
 
+// Records go to the file in runs: consecutive records (the readers' cells mostly
+// come row by row) are gathered and written with one call, and reads fetch a run of
+// records ahead. Both windows hold at most kRun records.
+constexpr int64_t kRun = 64;
+struct Window {
+  int64_t first = -1;  // record index of the first record held
+  int64_t count = 0;
+  std::vector<unsigned char> bytes;
+  bool holds(int64_t index) const { return first >= 0 && index >= first && index < first + count; }
+  unsigned char* at(int64_t index) { return bytes.data() + (index - first) * CELL_RECORD_SIZE; }
+};
+Window pendingWrites, readAhead;
+
+void writeOut(const unsigned char* bytes, size_t size, off_t offset) {
+  if (pwrite(cacheFd, bytes, size, offset) != ssize_t(size)) {
+    std::fprintf(stderr, "%s\n", QuickGetStr(27889));
+    endCell();
+    std::exit(127);
+  }
+  bytesWritten += (long long)size;
+}
+
+void flushWrites() {
+  if (pendingWrites.count > 0)
+    writeOut(pendingWrites.bytes.data(), size_t(pendingWrites.count) * CELL_RECORD_SIZE,
+             off_t(pendingWrites.first) * CELL_RECORD_SIZE);
+  pendingWrites.first = -1;
+  pendingWrites.count = 0;
+}
+
 void makeCache() {
   if (cacheFd >= 0) return;
   const char* dir = std::getenv("TMPDIR");
@@ -198,11 +230,13 @@ void makeCache() {
   // The name goes at once: the file disappears with the process however it ends.
   unlink(pattern.c_str());
   bytesWritten = bytesRead = 0;
+  pendingWrites = Window{};
+  readAhead = Window{};
+  pendingWrites.bytes.resize(size_t(kRun) * CELL_RECORD_SIZE);
+  readAhead.bytes.resize(size_t(kRun) * CELL_RECORD_SIZE);
 }
 
-off_t recordOffset(int row, int column) {
-  return off_t((int64_t(row) - 1) * gridColumns + (column - 1)) * CELL_RECORD_SIZE;
-}
+int64_t recordIndex(int row, int column) { return (int64_t(row) - 1) * gridColumns + (column - 1); }
 
 }  // namespace
 
@@ -245,6 +279,9 @@ bool BorderIsSet(const unsigned char border[16]) {
 
 void init_Cells(int rows, int columns) {
   makeCache();
+  // Record positions depend on the grid: what the windows hold goes first.
+  flushWrites();
+  readAhead.first = -1;
   gridRows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
   gridColumns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
 }
@@ -256,13 +293,28 @@ bool cellInGrid(int row, int column) {
 
 int getCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return 0;
-  unsigned char record[CELL_RECORD_SIZE];
-  const ssize_t n = pread(cacheFd, record, sizeof record, recordOffset(row, column));
-  if (n < 0) return 0;
-  bytesRead += n;
-  // Past the end of the file the cell was never written: an empty record.
-  if (n < CELL_RECORD_SIZE) std::memset(record + n, 0, size_t(CELL_RECORD_SIZE - n));
-  ImpCellDecode(record, cell);
+  const int64_t index = recordIndex(row, column);
+  if (pendingWrites.holds(index)) {
+    ImpCellDecode(pendingWrites.at(index), cell);
+    return 1;
+  }
+  if (!readAhead.holds(index)) {
+    flushWrites();
+    const int64_t last = int64_t(gridRows) * gridColumns;
+    const int64_t count = std::min(kRun, last - index);
+    const ssize_t n = pread(cacheFd, readAhead.bytes.data(), size_t(count) * CELL_RECORD_SIZE,
+                            off_t(index) * CELL_RECORD_SIZE);
+    if (n < 0) {
+      readAhead.first = -1;
+      return 0;
+    }
+    bytesRead += n;
+    // Past the end of the file the records were never written: empty records.
+    std::memset(readAhead.bytes.data() + n, 0, size_t(count) * CELL_RECORD_SIZE - size_t(n));
+    readAhead.first = index;
+    readAhead.count = count;
+  }
+  ImpCellDecode(readAhead.at(index), cell);
   return 1;
 }
 
@@ -270,20 +322,23 @@ void putCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
-  unsigned char record[CELL_RECORD_SIZE];
-  ImpCellEncode(*cell, record);
-  if (pwrite(cacheFd, record, sizeof record, recordOffset(row, column)) != CELL_RECORD_SIZE) {
-    std::fprintf(stderr, "%s\n", QuickGetStr(27889));
-    endCell();
-    std::exit(127);
+  const int64_t index = recordIndex(row, column);
+  if (!pendingWrites.holds(index)) {
+    if (pendingWrites.count == 0 || index != pendingWrites.first + pendingWrites.count || pendingWrites.count == kRun)
+      flushWrites();
+    if (pendingWrites.count == 0) pendingWrites.first = index;
+    ++pendingWrites.count;
   }
-  bytesWritten += CELL_RECORD_SIZE;
+  ImpCellEncode(*cell, pendingWrites.at(index));
+  if (readAhead.holds(index)) std::memcpy(readAhead.at(index), pendingWrites.at(index), CELL_RECORD_SIZE);
 }
 
 void endCell() {
   if (cacheFd >= 0) close(cacheFd);
   cacheFd = -1;
   gridRows = gridColumns = 0;
+  pendingWrites = Window{};
+  readAhead = Window{};
 }
 
 long long cellCacheBytesWritten() { return bytesWritten; }

@@ -55,6 +55,9 @@ std::string MessageWith(int code, const char* value);
 void ssmain(int argc, char** argv);
 // The service request: the answer, as KvClientRun gives it.
 int KvClientRun(int connection, KelData request);
+// One stand-alone import over the options (argv[0] the program name): 0, or the
+// code the import ended with.
+int RunStandAlone(int argc, char** argv);
 // The program's entry (main).
 int SheetImpMain(int argc, char** argv);
 

@@ -214,6 +214,32 @@ TEST(CellCache, KeepsRecordsFieldByFieldAndRefusesCellsOutsideTheGrid) {
   endCell();
 }
 
+TEST(CellCache, ReadsSeeEveryEarlierWriteInAnyOrder) {
+  init_Cells(100, 30);
+  // Row by row, backwards, and over records already read ahead.
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = 0; i < 300; ++i) {
+      const int n = pass == 1 ? 299 - i : (i * 37) % 300;
+      const int row = n / 30 + 1, col = n % 30 + 1;
+      ImpCell c;
+      std::snprintf(c.value, sizeof c.value, "%d/%d", pass, n);
+      putCell(&c, row, col);
+      ImpCell back;
+      ASSERT_EQ(getCell(&back, row, col), 1);
+      ASSERT_STREQ(back.value, c.value);
+      if (n > 0) {
+        const int m = n - 1;
+        ASSERT_EQ(getCell(&back, m / 30 + 1, m % 30 + 1), 1);
+      }
+    }
+  for (int n = 0; n < 300; ++n) {
+    ImpCell back;
+    ASSERT_EQ(getCell(&back, n / 30 + 1, n % 30 + 1), 1);
+    EXPECT_EQ(std::string(back.value), "2/" + std::to_string(n));
+  }
+  endCell();
+}
+
 TEST(SylkText, EscapesNamesAndRecordWords) {
   char text[64] = "\x1BNHa\x1BNA-\x1BZx\x1BN!";
   SYLKtranslate(text);
