@@ -15,6 +15,7 @@
 
 #include "codepage.h"
 #include "impdump.h"
+#include "lotform.h"
 #include "imputil.h"
 #include "kvclient.h"
 #include "kvsvcmain.h"
@@ -89,6 +90,12 @@ void reportProgress(long position, long size) {
 }
 
 void fatalFromHelpers(int code, const char* text) { EXIT(code, text); }
+
+void externalReference(const char* name, int column, int row, int sheet) {
+  char text[300];
+  std::snprintf(text, sizeof text, XLT("%s Invalid External Reference"), name);
+  Ermsg_1(text, 0, row, column, sheet, 0);
+}
 
 void appendError(const char* text) {
   if (ErrorP == KV_NULL) ErrorP = KvMakeArray(0);
@@ -333,6 +340,9 @@ void ssmain(int argc, char** argv) {
   QuietMode = 0;
   SheetsFatal = fatalFromHelpers;
   SheetsProgress = reportProgress;
+  LotUnsupportedFunc = UnsupportedFunc;
+  LotUnsupportedExtRef = externalReference;
+  LotFormulaFlag = &FormulaFlag;
   std::string input;
   sourceSS = 0;
   optind = 0;

@@ -1,8 +1,11 @@
-// The function table of the two-dimensional Lotus worksheets, opcodes 31 to 122:
-// name, argument count (-1: a count byte follows in the byte code) and support mark
-// (1 the spreadsheet has the function, 0 it does not). The DIF reader checks
-// SuperCalc formulas against it.
+// The function tables of the Lotus worksheets, indexed by opcode minus 31: name,
+// argument count (-1: a count byte follows in the byte code) and support mark (1 the
+// spreadsheet has the function, 0 it does not, -1 special). Opcodes without an
+// entry have no name. The DIF reader checks SuperCalc formulas against the
+// two-dimensional table.
 #pragma once
+
+#include <array>
 
 struct LotFuncDef {
   const char* name;
@@ -11,7 +14,9 @@ struct LotFuncDef {
 };
 
 constexpr int LOT_FIRST_FUNCTION = 31;
-constexpr LotFuncDef FNDEFWK1[] = {
+
+// Three-dimensional files, opcodes 31 to 215.
+constexpr LotFuncDef FNDEFWK3[] = {
     {"NA", 0, 1},  // 31
     {"ERROR", 0, 1},  // 32
     {"ABS", 1, 1},  // 33
@@ -72,15 +77,15 @@ constexpr LotFuncDef FNDEFWK1[] = {
     {"STD", -1, 1},  // 88
     {"IRR", 2, 1},  // 89
     {"HLOOKUP", 3, 1},  // 90
-    {"DSUM", 3, 1},  // 91
-    {"DAVG", 3, 1},  // 92
-    {"DCOUNT", 3, 1},  // 93
-    {"DMIN", 3, 1},  // 94
-    {"DMAX", 3, 1},  // 95
-    {"DVAR", 3, 1},  // 96
-    {"DSTD", 3, 1},  // 97
-    {"INDEX", 3, 1},  // 98
-    {"COLS", 1, 0},  // 99
+    {"DSUM", -1, 1},  // 91
+    {"DAVG", -1, 1},  // 92
+    {"DCOUNT", -1, 1},  // 93
+    {"DMIN", -1, 1},  // 94
+    {"DMAX", -1, 1},  // 95
+    {"DVAR", -1, 1},  // 96
+    {"DSTD", -1, 1},  // 97
+    {"INDEX", -1, 1},  // 98
+    {"COLUMN", 1, 1},  // 99
     {"ROWS", 1, 0},  // 100
     {"REPEAT", 2, 1},  // 101
     {"UPPER", 1, 1},  // 102
@@ -96,12 +101,119 @@ constexpr LotFuncDef FNDEFWK1[] = {
     {"N", 1, 0},  // 112
     {"EXACT", 2, 1},  // 113
     {"CALL", 1, 0},  // 114
-    {"@@", 1, 0},  // 115
+    {"INDIRECT", 1, 1},  // 115
     {"RATE", 3, 1},  // 116
     {"TERM", 3, 1},  // 117
     {"CTERM", 3, 1},  // 118
     {"SLN", 3, 1},  // 119
     {"SYD", 4, 1},  // 120
     {"DDB", 4, 1},  // 121
-    {"TODAY", 0, 1},  // 122
+    {"SPL", 0, -1},  // 122
+    {"SHEETS", 1, 0},  // 123
+    {"INFO", 1, 0},  // 124
+    {"SUMPRODUCT", -1, 0},  // 125
+    {"ISRANGE", 1, 0},  // 126
+    {"DGET", -1, 1},  // 127
+    {"DQUERY", -1, 0},  // 128
+    {"COORD", 4, 0},  // 129
+    {nullptr, 0, 0},  // 130
+    {"TODAY", 0, 1},  // 131
+    {"VDB", -1, 1},  // 132
+    {"DVARS", -1, 1},  // 133
+    {"DSTDS", -1, 1},  // 134
+    {"VARS", -1, 1},  // 135
+    {"STDS", -1, 1},  // 136
+    {"DAYS360", 2, 1},  // 137
+    {nullptr, 0, 0},  // 138
+    {"ISAPP", -1, 0},  // 139
+    {"ISAAF", -1, 0},  // 140
+    {"WEEKDAY", 1, 1},  // 141
+    {"DATEDIF", 3, 0},  // 142
+    {"RANK", -1, 0},  // 143
+    {"NUMBERSTRING", 2, 0},  // 144
+    {"DATESTRING", 1, 0},  // 145
+    {"DECIMAL", 1, 0},  // 146
+    {"HEX", 1, 0},  // 147
+    {"DB", 4, 0},  // 148
+    {"PMTI", 4, 0},  // 149
+    {"SPI", 4, 0},  // 150
+    {"FULLP", 1, 0},  // 151
+    {"HALFP", 1, 0},  // 152
+    {"PUREAVG", -1, 0},  // 153
+    {"PURECOUNT", -1, 0},  // 154
+    {"PUREMAX", -1, 0},  // 155
+    {"PUREMIN", -1, 0},  // 156
+    {"PURESTD", -1, 0},  // 157
+    {"PUREVAR", -1, 0},  // 158
+    {"PURESTDS", -1, 0},  // 159
+    {"PUREVARS", -1, 0},  // 160
+    {"PMT2", 3, 0},  // 161
+    {"PV2", 3, 0},  // 162
+    {"FV2", 3, 0},  // 163
+    {"TERM2", 3, 0},  // 164
+    {nullptr, 0, 0},  // 165
+    {nullptr, 0, 0},  // 166
+    {nullptr, 0, 0},  // 167
+    {nullptr, 0, 0},  // 168
+    {nullptr, 0, 0},  // 169
+    {nullptr, 0, 0},  // 170
+    {nullptr, 0, 0},  // 171
+    {nullptr, 0, 0},  // 172
+    {nullptr, 0, 0},  // 173
+    {nullptr, 0, 0},  // 174
+    {nullptr, 0, 0},  // 175
+    {nullptr, 0, 0},  // 176
+    {nullptr, 0, 0},  // 177
+    {nullptr, 0, 0},  // 178
+    {nullptr, 0, 0},  // 179
+    {nullptr, 0, 0},  // 180
+    {nullptr, 0, 0},  // 181
+    {nullptr, 0, 0},  // 182
+    {nullptr, 0, 0},  // 183
+    {nullptr, 0, 0},  // 184
+    {nullptr, 0, 0},  // 185
+    {nullptr, 0, 0},  // 186
+    {nullptr, 0, 0},  // 187
+    {nullptr, 0, 0},  // 188
+    {nullptr, 0, 0},  // 189
+    {nullptr, 0, 0},  // 190
+    {nullptr, 0, 0},  // 191
+    {nullptr, 0, 0},  // 192
+    {nullptr, 0, 0},  // 193
+    {nullptr, 0, 0},  // 194
+    {nullptr, 0, 0},  // 195
+    {nullptr, 0, 0},  // 196
+    {nullptr, 0, 0},  // 197
+    {nullptr, 0, 0},  // 198
+    {nullptr, 0, 0},  // 199
+    {nullptr, 0, 0},  // 200
+    {nullptr, 0, 0},  // 201
+    {nullptr, 0, 0},  // 202
+    {nullptr, 0, 0},  // 203
+    {nullptr, 0, 0},  // 204
+    {nullptr, 0, 0},  // 205
+    {nullptr, 0, 0},  // 206
+    {nullptr, 0, 0},  // 207
+    {nullptr, 0, 0},  // 208
+    {nullptr, 0, 0},  // 209
+    {nullptr, 0, 0},  // 210
+    {nullptr, 0, 0},  // 211
+    {nullptr, 0, 0},  // 212
+    {nullptr, 0, 0},  // 213
+    {"DAYS360", -1, 1},  // 214
+    {nullptr, 0, 0},  // 215
 };
+
+// Two-dimensional files, opcodes 31 to 122: the three-dimensional entries, but that
+// the database functions and INDEX take 3 arguments, 99 is COLS, 115 is "@@" and
+// 122 is TODAY.
+constexpr std::array<LotFuncDef, 92> MakeWK1Table() {
+  std::array<LotFuncDef, 92> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = FNDEFWK3[i];
+  for (int op = 91; op <= 98; ++op) t[size_t(op - 31)].args = 3;
+  t[99 - 31] = {"COLS", 1, 0};
+  t[115 - 31] = {"@@", 1, 0};
+  t[122 - 31] = {"TODAY", 0, 1};
+  return t;
+}
+constexpr std::array<LotFuncDef, 92> FNDEFWK1 = MakeWK1Table();
