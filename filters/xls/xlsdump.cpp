@@ -4,6 +4,7 @@
 #include "xlsdump.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,6 +83,28 @@ void Encode_8bit_Chars(const char* text, char* out) {
     }
   }
   *out = 0;
+}
+
+void Readlushort(const unsigned char* bytes, uint16_t* value) { *value = uint16_t(bytes[0] | bytes[1] << 8); }
+
+void Readlulong(const unsigned char* bytes, uint32_t* value) {
+  *value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+double Xls2Ieee(const unsigned char* bytes, int length) {
+  if (length < 8) return 0;
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
+  return std::bit_cast<double>(bits);
+}
+
+void XLSRkToNum(const unsigned char* bytes, double* value) {
+  uint32_t rk;
+  Readlulong(bytes, &rk);
+  double v;
+  if (rk & 2) v = double(int32_t(rk) >> 2);
+  else v = std::bit_cast<double>(uint64_t(rk & 0xFFFFFFFCu) << 32);
+  *value = (rk & 1) ? v / 100 : v;
 }
 
 void Aprintline(FILE* out, const char* text) {

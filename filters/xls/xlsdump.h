@@ -33,6 +33,15 @@ int cmpstr(const char* a, const char* b, int n);
 // digits; out holds 3 × strlen(text) + 1 bytes.
 void Encode_8bit_Chars(const char* text, char* out);
 
+// Little-endian fields of Excel records.
+void Readlushort(const unsigned char* bytes, uint16_t* value);
+void Readlulong(const unsigned char* bytes, uint32_t* value);
+// An 8-byte little-endian IEEE double.
+double Xls2Ieee(const unsigned char* bytes, int length);
+// An RK number: a 30-bit integer or the high 30 bits of a double, divided by 100
+// when bit 0 is set.
+void XLSRkToNum(const unsigned char* bytes, double* value);
+
 // Writes one dump line: converted to 7-bit text (bytes outside printable ASCII as "^"
 // escapes), cut into physical lines of at most 80 characters, each continuation
 // beginning with a blank. A final newline of the text is not part of the line.

@@ -73,12 +73,12 @@ void checkSignal() {
 
 struct Progress {
   long last = 0, next = 0;
-} lineProgress;
+} lineProgress, recordProgress;
 
-void reportProgress(long position, long size) {
+// A progress message at about every 5 % of the input and once at its end.
+void reportAt(Progress& pr, long position, long size) {
   checkSignal();
   if (size <= 0) return;
-  Progress& pr = lineProgress;
   if (!(position > pr.next || (position == size && pr.last != size))) return;
   double pct = double(position) / double(size) * 100;
   if (pct > 100) pct = 100;
@@ -88,6 +88,8 @@ void reportProgress(long position, long size) {
   pr.next = std::min(size, position + long(double(size) * 0.05));
   SendMsgToKv(3, text, 0);
 }
+
+void reportProgress(long position, long size) { reportAt(lineProgress, position, size); }
 
 void fatalFromHelpers(int code, const char* text) { EXIT(code, text); }
 
@@ -132,6 +134,7 @@ void resetState() {
   ErrorP = KV_NULL;
   er_pend = false;
   lineProgress = Progress{};
+  recordProgress = Progress{};
   pendingSignal = 0;
 }
 
@@ -207,6 +210,12 @@ KelData ImpDispatch(int code, KelData data, int*) {
 }
 
 }  // namespace
+
+int ReadRecHeader_FileStat(FILE* file, int* length, unsigned char* copy) {
+  const long position = std::ftell(file);
+  if (position >= 0) reportAt(recordProgress, position, fileSize);
+  return ReadRecHeader(file, length, copy);
+}
 
 std::string MessageWith(int code, int value) {
   char text[400];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "numcmp.h"
+#include "xlsdump.h"
 #include "strfl.h"
 
 SheetsFatalFn SheetsFatal = nullptr;
@@ -76,6 +77,9 @@ int xlsBOF(const unsigned char* body, int length, int* sheetType) {
   if (type == 16 || type == 32) return type;
   SheetsStop(type == 64 ? 28674 : type == 256 ? 28675 : 28676, nullptr);
 }
+
+void ReadRKnum(const unsigned char* bytes, double* value) { XLSRkToNum(bytes, value); }
+void ReadXLSNUMBER(const unsigned char* bytes, double* value) { *value = Xls2Ieee(bytes, 8); }
 
 // ---- Lotus values ------------------------------------------------------------------
 
@@ -166,6 +170,12 @@ double LotWK12Ieee(const unsigned char* bytes) {
   for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
   if ((bits & 0x7FFFFFFFFFFFFFFFull) == 0) return 0;
   return std::bit_cast<double>(bits);
+}
+
+void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
+                   LotCellCoord* second) {
+  *first = LotCellCoord{row1, sheet1, col1};
+  *second = LotCellCoord{row2, sheet2, col2};
 }
 
 // ---- cell cache -----------------------------------------------------------------------

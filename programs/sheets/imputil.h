@@ -40,6 +40,9 @@ int ReadRecBody(FILE* file, unsigned char* buffer, int length);
 int GetLotBOF(FILE* file, int* second);
 int GetXlsBOF(FILE* file, int* sheetType, int* recordType);
 int xlsBOF(const unsigned char* body, int length, int* sheetType);
+// An RK value (4 bytes) or an 8-byte IEEE double into a double.
+void ReadRKnum(const unsigned char* bytes, double* value);
+void ReadXLSNUMBER(const unsigned char* bytes, double* value);
 
 // ---- Lotus values (each returns the bytes used) ---------------------------------
 
@@ -54,6 +57,9 @@ int ReadTREAL(const unsigned char* bytes, double* value, int* special);
 int ReadSNUM(const unsigned char* bytes, double* value);
 bool isaSNUM(double value);
 double LotWK12Ieee(const unsigned char* bytes);
+// The two corners of a 0-based range (columns, rows, sheets) as cell coordinates.
+void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
+                   LotCellCoord* second);
 
 // ---- cell cache ---------------------------------------------------------------------
 

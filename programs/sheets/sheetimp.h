@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "kvvalue.h"
@@ -47,6 +48,8 @@ int Ermsg_1(const char* text, int ignored, int row, int column, int sheet, int c
 void Ermsg(const char* text, int ignored, int row, int column, int sheet);
 int UnsupportedFunc(const char* function, int column, int row, int sheet, int choice);
 int UnknownFunc(int column, int row, int sheet, int choice);
+// The record-header read of the binary readers, with a progress report in front.
+int ReadRecHeader_FileStat(FILE* file, int* length, unsigned char* copy);
 // A message text used as a format with one integer or text.
 std::string MessageWith(int code, int value);
 std::string MessageWith(int code, const char* value);

@@ -54,6 +54,27 @@ TEST(XlsDump, NumbersAndEscapes) {
   EXPECT_NE(cmpstr("abcx", "abcy", 4), 0);
 }
 
+TEST(XlsDump, RecordNumbers) {
+  const struct { uint32_t rk; double value; } rks[] = {
+      {0x3FF00000u, 1.0}, {0x3FF00001u, 0.01}, {(123u << 2) | 2u, 123}, {(12345u << 2) | 3u, 123.45},
+      {uint32_t(-5 * 4) | 2u, -5}};
+  for (const auto& r : rks) {
+    const unsigned char b[4] = {uint8_t(r.rk), uint8_t(r.rk >> 8), uint8_t(r.rk >> 16), uint8_t(r.rk >> 24)};
+    double v = 0;
+    XLSRkToNum(b, &v);
+    EXPECT_DOUBLE_EQ(v, r.value) << std::hex << r.rk;
+  }
+  const unsigned char half[8] = {0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
+  EXPECT_EQ(Xls2Ieee(half, 8), 0.5);
+  uint16_t s;
+  uint32_t l;
+  const unsigned char b[4] = {0x34, 0x12, 0x78, 0x56};
+  Readlushort(b, &s);
+  Readlulong(b, &l);
+  EXPECT_EQ(s, 0x1234);
+  EXPECT_EQ(l, 0x56781234u);
+}
+
 TEST(XlsDump, LinesFoldAtEightyColumns) {
   EXPECT_EQ(printed("A!A1: 5\n"), "A!A1: 5\n");
   EXPECT_EQ(printed(std::string(79, 'x')), std::string(79, 'x') + "\n");
