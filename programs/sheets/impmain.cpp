@@ -190,7 +190,6 @@ bool mayConnect(const std::string& path, std::string* host) {
 
 KelData ImpDispatch(int code, KelData data, int*) {
   if (code <= 0) return KV_NULL;
-  KvnetNoResponse = 1;
   KelData where = KvArrayElement(data, 0);
   const int port = KvIntFromArray(where, 0);
   const std::string path = KvStrFromArray(where, 1);
@@ -201,6 +200,9 @@ KelData ImpDispatch(int code, KelData data, int*) {
   const char* source = "";
   const int fd = KvClientConnect(port, path.c_str(), host.c_str(), &err, &text, &source);
   if (fd < 0) KvError(err, text, source);
+  // From here the import answers on its own connection; a refused or failed
+  // connection above is still answered with its error, so the asker never waits.
+  KvnetNoResponse = 1;
   KvClientRun(fd, KvArrayElement(data, 1));
   int e = 0;
   KvSendMessageToServer(fd, 0, KV_NULL, &e, &text, &source);

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "lotstack.h"
 #include "xlsdump.h"
+#include "xlslist.h"
 
 namespace {
 
@@ -85,6 +87,50 @@ TEST(XlsDump, LinesFoldAtEightyColumns) {
                                   std::string(41, 'y') + "\n");
   // 8-bit characters and carets leave as 7-bit escapes.
   EXPECT_EQ(printed("caf\xe9 ^"), "caf^oj ^^\n");
+}
+
+TEST(XlsLists, KeepOrderAndFindEqualElements) {
+  XlsList list;
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (const char* n : names) AddList(&list, n);
+  char copy[] = "gamma";
+  EXPECT_EQ(AddListIfUnique(&list, copy, -1), 2);
+  EXPECT_EQ(ListLen(list), 3);
+  EXPECT_EQ(AddListIfUnique(&list, "delta", -1), 3);
+  EXPECT_EQ(AddListIfUnique(&list, "betax", 4), 1);
+  EXPECT_STREQ(static_cast<const char*>(ListElemByNumber(list, 1)), "beta");
+  EXPECT_EQ(ListElemByNumber(list, 4), nullptr);
+  DestroyList(&list);
+  EXPECT_EQ(ListLen(list), 0);
+  char encoded[16];
+  Encode_8bit_Chars("\xE9", encoded);
+  EXPECT_STREQ(encoded, "\\e9");
+  char text[32];
+  std::snprintf(text, sizeof text, "a%s\\~\\E9\\\\", encoded);
+  Decode_8bit_Chars(text);
+  // Upper-case hex digits stay as they are.
+  EXPECT_STREQ(text, "a\xE9~\\E9\\");
+}
+
+TEST(LotStack, OperandsAndNames) {
+  LotResetstk();
+  LotPushopd("a");
+  LotPushopd("b");
+  std::string top;
+  EXPECT_EQ(LotGetopd(&top, 0), 0);
+  EXPECT_EQ(top, "b");
+  EXPECT_EQ(LotGetopd(&top, 1), 0);
+  EXPECT_EQ(top, "a");
+  EXPECT_EQ(LotGetopd(&top, 2), 14);
+  EXPECT_EQ(LotPopopds(3), 14);
+  EXPECT_EQ(LotStackDepth(), 0);
+  LotInitlist();
+  LotAddlist("sales", {0, 0, 1}, {4, 0, 2});
+  LotCorner a, b;
+  ASSERT_TRUE(LotGetNameRng("sales", &a, &b));
+  EXPECT_EQ(b.row, 4);
+  ASSERT_NE(LotScanlist({0, 0, 1}, {4, 0, 2}), nullptr);
+  EXPECT_EQ(LotNmscan("costs"), nullptr);
 }
 
 TEST(XlsDump, ColumnWidthsAndCalculationStyle) {

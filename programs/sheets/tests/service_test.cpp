@@ -87,8 +87,10 @@ KelData Texts(const std::vector<std::string>& items) {
 }
 
 // The import request: [[port, socket path, host], [arguments, 0, background]].
-KelData Request(const std::string& socket, const std::vector<std::string>& args, int background) {
-  KelData where = KvAddStrToArray(KvAddStrToArray(KvAddIntToArray(KvMakeArray(0), 0, 0), 1, socket.c_str()), 2, "");
+KelData Request(const std::string& socket, const std::vector<std::string>& args, int background, int port = 0,
+                const char* host = "") {
+  KelData where =
+      KvAddStrToArray(KvAddStrToArray(KvAddIntToArray(KvMakeArray(0), 0, port), 1, socket.c_str()), 2, host);
   KelData what = KvAddIntToArray(KvAddIntToArray(KvAddArrayToArray(KvMakeArray(0), 0, Texts(args)), 1, 0), 2, background);
   return KvAddArrayToArray(KvAddArrayToArray(KvMakeArray(0), 0, where), 1, what);
 }
@@ -214,12 +216,8 @@ TEST_F(Service, BackgroundSendsOneFinalMessage) {
   EXPECT_EQ(heard[0].texts.size(), 4u);
 }
 
-TEST(ServiceAlone, ALostConnectionEndsWithStatusOne) {
-  TempDir dir;
-  WriteFile(dir / "big.slk", BigSylk());
-  const std::string svc = dir / "imp.sock", back = dir / "back.sock";
-  const int listener = Listen(back);
-  ASSERT_GE(listener, 0);
+// sheetimp started directly on a socket of the test; its process id.
+pid_t StartOnSocket(const std::string& svc, int* fd) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
@@ -229,11 +227,46 @@ TEST(ServiceAlone, ALostConnectionEndsWithStatusOne) {
     execl(bin.c_str(), bin.c_str(), svc.c_str(), "-slave", nullptr);
     _exit(126);
   }
-  int fd = -1;
-  for (int i = 0; i < 200 && fd < 0; ++i) {
-    fd = KvClientConnect(0, svc.c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (fd < 0) std::this_thread::sleep_for(20ms);
+  *fd = -1;
+  for (int i = 0; i < 200 && *fd < 0; ++i) {
+    *fd = KvClientConnect(0, svc.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (*fd < 0) std::this_thread::sleep_for(20ms);
   }
+  return pid;
+}
+
+TEST(ServiceAlone, ConnectsBackOnlyToThisMachine) {
+  TempDir dir;
+  const std::string svc = dir / "imp.sock";
+  int fd = -1;
+  const pid_t pid = StartOnSocket(svc, &fd);
+  ASSERT_GE(fd, 0);
+  // A TCP listener on another host's address is refused before any connection.
+  unsetenv("KV_LISTEN_ANY");
+  int code = 0;
+  const char* text = nullptr;
+  const char* source = nullptr;
+  KvSendMessageToServer(fd, 1, Request("", {"sheetimp", Strfl(), "-a", dir / "x.ks"}, 0, 9, "192.0.2.1"), &code,
+                        &text, &source);
+  ASSERT_EQ(code, 0);
+  KelData reply = KvGetResponseFromServer(fd, &code, &text, &source);
+  KvFreeData(reply);
+  EXPECT_NE(code, 0);
+  EXPECT_STREQ(text, "Only local connections are allowed");
+  KvClientDisConnect(fd);
+  kill(pid, SIGTERM);
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+TEST(ServiceAlone, ALostConnectionEndsWithStatusOne) {
+  TempDir dir;
+  WriteFile(dir / "big.slk", BigSylk());
+  const std::string svc = dir / "imp.sock", back = dir / "back.sock";
+  const int listener = Listen(back);
+  ASSERT_GE(listener, 0);
+  int fd = -1;
+  const pid_t pid = StartOnSocket(svc, &fd);
   ASSERT_GE(fd, 0);
   int code = 0;
   const char* text = nullptr;
