@@ -115,6 +115,11 @@ void Aprintline(FILE* out, const char* text) {
   const int32_t encoding = 1;
   int n = FileNormalizeOut(text, converted.data(), int(converted.size()), &encoding, 1);
   converted.resize(size_t(n));
+  AprintNormLine(out, converted);
+}
+
+void AprintNormLine(FILE* out, const std::string& text) {
+  std::string converted = text;
   if (!converted.empty() && converted.back() == '\n') converted.pop_back();
   // A physical line of exactly the line length continues on the next one, which
   // begins with a blank: so a line of 80 characters is followed by a lone blank.

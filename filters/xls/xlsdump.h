@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The line length announced in the dump's revision line; no physical line is longer.
 constexpr int XLS_DUMP_LINE_LENGTH = 80;
@@ -46,6 +47,9 @@ void XLSRkToNum(const unsigned char* bytes, double* value);
 // escapes), cut into physical lines of at most 80 characters, each continuation
 // beginning with a blank. A final newline of the text is not part of the line.
 void Aprintline(FILE* out, const char* text);
+// Writes a text that is already 7-bit, cut into physical lines of at most 80
+// characters, each continuation beginning with a blank.
+void AprintNormLine(FILE* out, const std::string& text);
 // "Column Widths: " with "%s:%d " per column, eight pairs a line, and a newline.
 void Acolwidth3(FILE* out, int first, int last, int width);
 // "Calculation Style N", "C%d" or "R%d" (the count capped at 10); other kinds

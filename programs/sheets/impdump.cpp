@@ -268,6 +268,26 @@ void XArangerec(const ImpRange& r, const char* name) {
   printline(format("Named Range, Name: .%s. Coordinate: %s:%s%d..%s:%s%d\n", name, s1, c1, r.row1 + 1, s2, c2,
                    r.row2 + 1));
 }
+void XRelRangeRec(const char* name, const RelRange& r) {
+  printline(format("Relative Named Range, Name: .%s. tCol:%d tRow:%d tSheet:%d bCol:%d bRow:%d bSheet:%d "
+                   "tColAbs:%d tRowAbs:%d tSheetAbs:%d bColAbs:%d bRowAbs:%d bSheetAbs:%d\n",
+                   name, r.tCol, r.tRow, r.tSheet, r.bCol, r.bRow, r.bSheet, r.tColAbs, r.tRowAbs, r.tSheetAbs,
+                   r.bColAbs, r.bRowAbs, r.bSheetAbs));
+}
+
+void fdump(FILE* file, const char* f, ...) {
+  char line[2400];
+  va_list args;
+  va_start(args, f);
+  std::vsnprintf(line, sizeof line, f, args);
+  va_end(args);
+  std::string escaped(std::strlen(line) * 3 + 1, '\0');
+  Encode_8bit_Chars(line, escaped.data());
+  escaped.resize(std::strlen(escaped.c_str()));
+  if (!escaped.empty() && escaped.back() == '\n') escaped.pop_back();
+  AprintNormLine(file, escaped);
+}
+
 void Aflushlinebuf() {
   for (const std::string& line : HeadLINEBUF) out("%s", line.c_str());
   HeadLINEBUF.clear();

@@ -71,6 +71,15 @@ void XAsymbols(int a, int b, int c, int d, int e, const char* text);
 void XAdefNumStyle(const char* style);
 void XAdefLabStyle(const char* style);
 void XArangerec(const ImpRange& range, const char* name);
+// A name whose definition has relative parts: the twelve fields of the line.
+struct RelRange {
+  int16_t tCol, tRow, tSheet, bCol, bRow, bSheet;
+  int16_t tColAbs, tRowAbs, tSheetAbs, bColAbs, bRowAbs, bSheetAbs;
+};
+void XRelRangeRec(const char* name, const RelRange& range);
+// Formats a line, escapes its 8-bit characters with backslashes and writes it folded
+// at 80 columns.
+void fdump(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Aflushlinebuf();
 void Achartline(const char* label, const char* text, FILE* graph);
 void Achartgroupline(const char* label, int number, const char* text, FILE* graph);

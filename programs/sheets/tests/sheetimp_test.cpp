@@ -190,6 +190,17 @@ TEST_F(Writer, QueuedLinesAndFormatCodes) {
   EXPECT_FALSE(BorderIsSet(border));
 }
 
+TEST_F(Writer, RelativeNamesAndEscapedLines) {
+  XRelRangeRec("near", RelRange{1, -2, 0, 3, 4, 0, 0, 0, 1, 1, 1, 1});
+  fdump(OutFP, "Name %s\n", "caf\xe9\\");
+  fdump(OutFP, "%s", std::string(85, 'x').c_str());
+  EXPECT_EQ(text(),
+            "Relative Named Range, Name: .near. tCol:1 tRow:-2 tSheet:0 bCol:3 bRow:4 bSheet:\n"
+            " 0 tColAbs:0 tRowAbs:0 tSheetAbs:1 bColAbs:1 bRowAbs:1 bSheetAbs:1\n"
+            "Name caf\\e9\\\\\n" +
+                std::string(80, 'x') + "\n " + std::string(5, 'x') + "\n");
+}
+
 TEST_F(Writer, AttributeTexts) {
   unsigned char none[16] = {}, topLeft[16] = {2, 2, 1, 0, 0, 0, 0, 0, 2, 2, 1, 0};
   const struct {
