@@ -1,46 +1,13 @@
 // Times mimecode encoding 100 MB as base64 beside the system's base64 -w 72 on the
 // same file in the same run (best of three each), output to /dev/null, and prints
 // the ratio.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-double RunSeconds(std::vector<std::string> argv) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    std::vector<char*> list;
-    for (std::string& a : argv) list.push_back(a.data());
-    list.push_back(nullptr);
-    execv(list[0], list.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", argv[0].c_str());
-    std::exit(1);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Best(const std::vector<std::string>& argv) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) best = std::min(best, RunSeconds(argv));
-  return best;
-}
-
-}  // namespace
+#include "processtime.h"
 
 int main() {
   char dir[] = "/tmp/mimebenchXXXXXX";

@@ -1,0 +1,73 @@
+// Times sheetimp importing a generated SYLK file of 100,000 cells (numbers, labels,
+// formulas) and a DIF file of the same cells, beside Gnumeric's ssconvert reading
+// each into CSV, in the same run (best of three each, whole processes), and prints
+// the ratios and the cell cache's bytes written and read for the SYLK import.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "imputil.h"
+#include "processtime.h"
+#include "sheetimp.h"
+
+namespace {
+
+constexpr int kRows = 1000, kCols = 100;
+
+// Cell (r, c) from 1: every tenth column a label, every tenth but one a formula.
+void Write(const std::string& slk, const std::string& dif) {
+  FILE* s = std::fopen(slk.c_str(), "w");
+  FILE* d = std::fopen(dif.c_str(), "w");
+  std::fprintf(s, "ID;PBENCH\nB;Y%d;X%d\n", kRows, kCols);
+  std::fprintf(d, "TABLE\n0,1\n\"\"\nVECTORS\n0,%d\n\"\"\nTUPLES\n0,%d\n\"\"\nDATA\n0,0\n\"\"\n", kCols, kRows);
+  for (int r = 1; r <= kRows; ++r) {
+    std::fprintf(d, "-1,0\nBOT\n");
+    for (int c = 1; c <= kCols; ++c) {
+      const double v = r * 1.5 + c;
+      if (c % 10 == 0) {
+        std::fprintf(s, "C;Y%d;X%d;K\"row %d col %d\"\n", r, c, r, c);
+        std::fprintf(d, "1,0\n\"row %d col %d\"\n", r, c);
+      } else if (c % 10 == 9) {
+        std::fprintf(s, "C;Y%d;X%d;K%.15g;ERC[-1]*2+R1C1\n", r, c, (v - 1) * 2 + 2.5);
+        std::fprintf(d, "0,%.15g\nV\n", (v - 1) * 2 + 2.5);
+      } else {
+        std::fprintf(s, "C;Y%d;X%d;K%.15g\n", r, c, v);
+        std::fprintf(d, "0,%.15g\nV\n", v);
+      }
+    }
+  }
+  std::fprintf(s, "E\n");
+  std::fprintf(d, "-1,0\nEOD\n");
+  std::fclose(s);
+  std::fclose(d);
+}
+
+}  // namespace
+
+int main() {
+  char dir[] = "/tmp/sheetimpbenchXXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  const std::string base = dir, slk = base + "/cells.slk", dif = base + "/cells.dif";
+  Write(slk, dif);
+  const std::string bin = std::string(KV_BIN_DIR) + "/sheetimp", strfl = "-X" + std::string(KV_BIN_DIR) + "/sheets.strfl";
+  const double mineSlk = Best({bin, "-z", strfl, "-q", "-a", base + "/slk.ks", "-s", slk}, true);
+  const double theirsSlk = Best({"/usr/bin/ssconvert", slk, base + "/slk.csv"}, true);
+  const double mineDif = Best({bin, "-z", strfl, "-q", "-a", base + "/dif.ks", "-d", dif}, true);
+  const double theirsDif = Best({"/usr/bin/ssconvert", dif, base + "/dif.csv"}, true);
+  // The SYLK import once more in this process, for the cell cache's counters.
+  std::string program = "sheetimp", out = "-a" + base + "/again.ks", quiet = "-q", option = "-s", input = slk,
+              strflArg = strfl;
+  std::vector<char*> argv{program.data(), strflArg.data(), quiet.data(), out.data(), option.data(), input.data(),
+                          nullptr};
+  imp::RunStandAlone(int(argv.size()) - 1, argv.data());
+  std::printf("SYLK, %d cells: sheetimp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineSlk, theirsSlk,
+              mineSlk / theirsSlk);
+  std::printf("DIF,  %d cells: sheetimp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineDif, theirsDif,
+              mineDif / theirsDif);
+  std::printf("cell cache (SYLK): %lld bytes written, %lld bytes read\n", cellCacheBytesWritten(),
+              cellCacheBytesRead());
+  std::system(("rm -rf " + base).c_str());
+  return 0;
+}

@@ -1,0 +1,151 @@
+// Cell and range texts, the dump-line folding and the small text helpers shared with
+// the spreadsheet import program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "lotstack.h"
+#include "xlsdump.h"
+#include "xlslist.h"
+
+namespace {
+
+std::string printed(const std::string& text) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  Aprintline(f, text.c_str());
+  std::fclose(f);
+  std::string out(buffer, size);
+  std::free(buffer);
+  return out;
+}
+
+TEST(XlsDump, ColumnLettersAndCellTexts) {
+  const struct { int column; const char* letters; } cols[] = {
+      {0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {-1, ""}};
+  for (const auto& c : cols) {
+    char out[8];
+    getCol(c.column, out);
+    EXPECT_STREQ(out, c.letters) << c.column;
+  }
+  char cell[32];
+  Cellrepr(0, 0, 1, 0, 2, 0, cell, '!');
+  EXPECT_STREQ(cell, "A!B3");
+  Cellrepr(1, 1, 27, 1, 0, 1, cell, ':');
+  EXPECT_STREQ(cell, "$B:$AB$1");
+  Cellrepr(-1, 0, 0, 0, 9, 1, cell, ':');
+  EXPECT_STREQ(cell, "A$10");
+  char range[64];
+  Rangerepr(0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 4, 1, range, ':');
+  EXPECT_STREQ(range, "A:$A$1..A:$C$5");
+}
+
+TEST(XlsDump, NumbersAndEscapes) {
+  int16_t v = 0;
+  EXPECT_TRUE(getint(&v, "123"));
+  EXPECT_EQ(v, 123);
+  EXPECT_TRUE(getint(&v, "-32768"));
+  EXPECT_EQ(v, -32768);
+  for (const char* bad : {"", "12a", "40000", "-", " 1"}) EXPECT_FALSE(getint(&v, bad)) << bad;
+  char out[32];
+  Encode_8bit_Chars("a\\\xe9", out);
+  EXPECT_STREQ(out, "a\\\\\\e9");
+  EXPECT_EQ(cmpstr("abcx", "abcy", 3), 0);
+  EXPECT_NE(cmpstr("abcx", "abcy", 4), 0);
+}
+
+TEST(XlsDump, RecordNumbers) {
+  const struct { uint32_t rk; double value; } rks[] = {
+      {0x3FF00000u, 1.0}, {0x3FF00001u, 0.01}, {(123u << 2) | 2u, 123}, {(12345u << 2) | 3u, 123.45},
+      {uint32_t(-5 * 4) | 2u, -5}};
+  for (const auto& r : rks) {
+    const unsigned char b[4] = {uint8_t(r.rk), uint8_t(r.rk >> 8), uint8_t(r.rk >> 16), uint8_t(r.rk >> 24)};
+    double v = 0;
+    XLSRkToNum(b, &v);
+    EXPECT_DOUBLE_EQ(v, r.value) << std::hex << r.rk;
+  }
+  const unsigned char half[8] = {0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
+  EXPECT_EQ(Xls2Ieee(half, 8), 0.5);
+  uint16_t s;
+  uint32_t l;
+  const unsigned char b[4] = {0x34, 0x12, 0x78, 0x56};
+  Readlushort(b, &s);
+  Readlulong(b, &l);
+  EXPECT_EQ(s, 0x1234);
+  EXPECT_EQ(l, 0x56781234u);
+}
+
+TEST(XlsDump, LinesFoldAtEightyColumns) {
+  EXPECT_EQ(printed("A!A1: 5\n"), "A!A1: 5\n");
+  EXPECT_EQ(printed(std::string(79, 'x')), std::string(79, 'x') + "\n");
+  // Exactly the line length: the reader needs a continuation line to end it.
+  EXPECT_EQ(printed(std::string(80, 'x')), std::string(80, 'x') + "\n \n");
+  const std::string long200(200, 'y');
+  EXPECT_EQ(printed(long200), std::string(80, 'y') + "\n " + std::string(79, 'y') + "\n " +
+                                  std::string(41, 'y') + "\n");
+  // 8-bit characters and carets leave as 7-bit escapes.
+  EXPECT_EQ(printed("caf\xe9 ^"), "caf^oj ^^\n");
+}
+
+TEST(XlsLists, KeepOrderAndFindEqualElements) {
+  XlsList list;
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (const char* n : names) AddList(&list, n);
+  char copy[] = "gamma";
+  EXPECT_EQ(AddListIfUnique(&list, copy, -1), 2);
+  EXPECT_EQ(ListLen(list), 3);
+  EXPECT_EQ(AddListIfUnique(&list, "delta", -1), 3);
+  EXPECT_EQ(AddListIfUnique(&list, "betax", 4), 1);
+  EXPECT_STREQ(static_cast<const char*>(ListElemByNumber(list, 1)), "beta");
+  EXPECT_EQ(ListElemByNumber(list, 4), nullptr);
+  DestroyList(&list);
+  EXPECT_EQ(ListLen(list), 0);
+  char encoded[16];
+  Encode_8bit_Chars("\xE9", encoded);
+  EXPECT_STREQ(encoded, "\\e9");
+  char text[32];
+  std::snprintf(text, sizeof text, "a%s\\~\\E9\\\\", encoded);
+  Decode_8bit_Chars(text);
+  // Upper-case hex digits stay as they are.
+  EXPECT_STREQ(text, "a\xE9~\\E9\\");
+}
+
+TEST(LotStack, OperandsAndNames) {
+  LotResetstk();
+  LotPushopd("a");
+  LotPushopd("b");
+  std::string top;
+  EXPECT_EQ(LotGetopd(&top, 0), 0);
+  EXPECT_EQ(top, "b");
+  EXPECT_EQ(LotGetopd(&top, 1), 0);
+  EXPECT_EQ(top, "a");
+  EXPECT_EQ(LotGetopd(&top, 2), 14);
+  EXPECT_EQ(LotPopopds(3), 14);
+  EXPECT_EQ(LotStackDepth(), 0);
+  LotInitlist();
+  LotAddlist("sales", {0, 0, 1}, {4, 0, 2});
+  LotCorner a, b;
+  ASSERT_TRUE(LotGetNameRng("sales", &a, &b));
+  EXPECT_EQ(b.row, 4);
+  ASSERT_NE(LotScanlist({0, 0, 1}, {4, 0, 2}), nullptr);
+  EXPECT_EQ(LotNmscan("costs"), nullptr);
+}
+
+TEST(XlsDump, ColumnWidthsAndCalculationStyle) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  Acolwidth3(f, 0, 9, 12);
+  Acalcorder(f, 0, 0);
+  Acalcorder(f, 2, 25);
+  Acalcorder(f, 1, 3);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buffer, size),
+            "Column Widths: A:12 B:12 C:12 D:12 E:12 F:12 G:12 H:12 \nColumn Widths: I:12 J:12 \n"
+            "Calculation Style N\nCalculation Style R10\nCalculation Style C3\n");
+  std::free(buffer);
+}
+
+}  // namespace

@@ -1,0 +1,571 @@
+// The readers' shared helpers. Every read of outside bytes is bounded by its
+// buffer; the cell cache writes whole records at offsets computed in 64 bits and
+// only for cells inside its grid.
+#include "imputil.h"
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "numcmp.h"
+#include "xlsdump.h"
+#include "strfl.h"
+
+SheetsFatalFn SheetsFatal = nullptr;
+SheetsProgressFn SheetsProgress = nullptr;
+int16_t sourceSS = 0;
+long fileSize = 0;
+bool difDataPart = false;
+
+void SheetsStop(int code, const char* text) {
+  if (SheetsFatal) SheetsFatal(code, text);
+  throw SheetsExit{code};
+}
+
+// ---- binary records -------------------------------------------------------------
+
+namespace {
+
+unsigned le16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
+
+}  // namespace
+
+int ReadRecHeader(FILE* file, int* length, unsigned char* copy) {
+  unsigned char h[4];
+  if (std::fread(h, 1, 4, file) != 4) return -1;
+  if (copy) std::memcpy(copy, h, 4);
+  *length = int(le16(h + 2));
+  return int(le16(h));
+}
+
+int ReadRecBody(FILE* file, unsigned char* buffer, int length) {
+  return length >= 0 && std::fread(buffer, 1, size_t(length), file) == size_t(length) ? 1 : -1;
+}
+
+int GetLotBOF(FILE* file, int* second) {
+  int length = 0;
+  const int type = ReadRecHeader(file, &length, nullptr);
+  unsigned char body[65536];
+  if (type != 0 || ReadRecBody(file, body, length) != 1 || length < 2) return 0;
+  if (second) *second = length >= 4 ? int(le16(body + 2)) : 0;
+  return int(le16(body));
+}
+
+int GetXlsBOF(FILE* file, int* sheetType, int* recordType) {
+  int length = 0;
+  const int type = ReadRecHeader(file, &length, nullptr);
+  if (recordType) *recordType = type;
+  if (type == 0x0009) SheetsStop(28683, nullptr);
+  if (type == 0xCFD0) return 0xCFD0;
+  if (type != 0x0209 && type != 0x0409) SheetsStop(28679, nullptr);
+  unsigned char body[65536];
+  if (ReadRecBody(file, body, length) != 1 || length < 4) SheetsStop(28679, nullptr);
+  if (sheetType) *sheetType = int(le16(body + 2));
+  return int(le16(body));
+}
+
+int xlsBOF(const unsigned char* body, int length, int* sheetType) {
+  const int type = length >= 4 ? int(le16(body + 2)) : 0;
+  if (sheetType) *sheetType = type;
+  if (type == 16 || type == 32) return type;
+  SheetsStop(type == 64 ? 28674 : type == 256 ? 28675 : 28676, nullptr);
+}
+
+void ReadRKnum(const unsigned char* bytes, double* value) { XLSRkToNum(bytes, value); }
+void ReadXLSNUMBER(const unsigned char* bytes, double* value) { *value = Xls2Ieee(bytes, 8); }
+
+// ---- Lotus values ------------------------------------------------------------------
+
+namespace {
+constexpr double kSnumMultiplier[8] = {5000, 500, 0.05, 0.005, 0.0005, 0.00005, 0.0625, 0.015625};
+}
+
+int Readlsshort(const unsigned char* bytes, int16_t* value) {
+  *value = int16_t(le16(bytes));
+  return 2;
+}
+
+int ReadCELLCOORD(const unsigned char* bytes, LotCellCoord* out) {
+  out->row = int(le16(bytes));
+  out->sheet = bytes[2];
+  out->column = bytes[3];
+  return 4;
+}
+
+int ReadFRMT(const unsigned char* bytes, unsigned char* format) {
+  format[0] = bytes[0];
+  format[1] = (unsigned char)((bytes[1] & ~0x18) | (bytes[1] & 1) << 4);
+  format[2] = bytes[2];
+  const unsigned char b3 = bytes[3];
+  unsigned char f3 = b3 & 0x80;
+  if (b3 & 0x70) f3 |= 0x40;
+  f3 |= (unsigned char)((b3 & 0x0F) << 2);
+  f3 |= b3 & 0x03;
+  format[3] = f3;
+  if (b3 & 0x80) {
+    format[4] = bytes[4];
+    return 5;
+  }
+  return 4;
+}
+
+int ReadRELBITS(const unsigned char* bytes, unsigned char* flags) {
+  unsigned char f = 0;
+  for (int i = 0; i < 6; ++i)
+    if (bytes[0] & (1 << i)) f |= (unsigned char)(1 << (7 - i));
+  *flags = f;
+  return 1;
+}
+
+int ReadTREAL(const unsigned char* bytes, double* value, int* special) {
+  uint64_t mantissa = 0;
+  for (int i = 7; i >= 0; --i) mantissa = mantissa << 8 | bytes[i];
+  const unsigned top = le16(bytes + 8);
+  const int exponent = int(top & 0x7FFF);
+  *special = 0;
+  *value = 0;
+  if (exponent == 0x7FFF) {
+    bool lowZero = true;
+    for (int i = 0; i < 7; ++i) lowZero = lowZero && bytes[i] == 0;
+    if (lowZero && bytes[7] == 0x00) *special = 1;
+    else if (lowZero && bytes[7] == 0xC0) *special = 2;
+    else if (lowZero && bytes[7] == 0xD0) *special = 3;
+    else if (bytes[7] == 0xE0) *special = 4;
+    return 10;
+  }
+  if (exponent == 0 && !(bytes[7] & 0x80)) return 10;
+  double v = std::ldexp(double(mantissa), exponent - 16383 - 63);
+  if (top & 0x8000) v = -v;
+  *value = v;
+  return 10;
+}
+
+int ReadSNUM(const unsigned char* bytes, double* value) {
+  const int v = int16_t(le16(bytes));
+  if (v & 1) *value = double(v >> 4) * kSnumMultiplier[(v >> 1) & 7];
+  else *value = double(v >> 1);
+  return 2;
+}
+
+bool isaSNUM(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 32768) return true;
+  int first = 0;
+  while (first < 8 && !(std::fabs(value) > kSnumMultiplier[first])) ++first;
+  for (int i = first; i < 8; ++i) {
+    const double q = value / kSnumMultiplier[i];
+    if (q == std::floor(q)) return true;
+  }
+  return false;
+}
+
+double LotWK12Ieee(const unsigned char* bytes) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
+  if ((bits & 0x7FFFFFFFFFFFFFFFull) == 0) return 0;
+  return std::bit_cast<double>(bits);
+}
+
+void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
+                   LotCellCoord* second) {
+  *first = LotCellCoord{row1, sheet1, col1};
+  *second = LotCellCoord{row2, sheet2, col2};
+}
+
+// ---- cell cache -----------------------------------------------------------------------
+
+namespace {
+
+void put16(unsigned char* p, unsigned v) {
+  p[0] = (unsigned char)(v & 0xFF);
+  p[1] = (unsigned char)(v >> 8 & 0xFF);
+}
+void put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(v >> (8 * i) & 0xFF);
+}
+uint32_t le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+int cacheFd = -1;
+int gridRows = 0, gridColumns = 0;
+long long bytesWritten = 0, bytesRead = 0;
+
+// Records go to the file in runs: consecutive records (the readers' cells mostly
+// come row by row) are gathered and written with one call, and reads fetch a run of
+// records ahead. Both windows hold at most kRun records.
+constexpr int64_t kRun = 64;
+struct Window {
+  int64_t first = -1;  // record index of the first record held
+  int64_t count = 0;
+  std::vector<unsigned char> bytes;
+  bool holds(int64_t index) const { return first >= 0 && index >= first && index < first + count; }
+  unsigned char* at(int64_t index) { return bytes.data() + (index - first) * CELL_RECORD_SIZE; }
+};
+Window pendingWrites, readAhead;
+
+void writeOut(const unsigned char* bytes, size_t size, off_t offset) {
+  if (pwrite(cacheFd, bytes, size, offset) != ssize_t(size)) {
+    std::fprintf(stderr, "%s\n", QuickGetStr(27889));
+    endCell();
+    std::exit(127);
+  }
+  bytesWritten += (long long)size;
+}
+
+void flushWrites() {
+  if (pendingWrites.count > 0)
+    writeOut(pendingWrites.bytes.data(), size_t(pendingWrites.count) * CELL_RECORD_SIZE,
+             off_t(pendingWrites.first) * CELL_RECORD_SIZE);
+  pendingWrites.first = -1;
+  pendingWrites.count = 0;
+}
+
+void makeCache() {
+  if (cacheFd >= 0) return;
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/SSXXXXXX";
+  cacheFd = mkstemp(pattern.data());
+  if (cacheFd < 0) {
+    pattern = "/tmp/SSXXXXXX";
+    cacheFd = mkstemp(pattern.data());
+  }
+  if (cacheFd < 0) SheetsStop(27889, nullptr);
+  // The name goes at once: the file disappears with the process however it ends.
+  unlink(pattern.c_str());
+  bytesWritten = bytesRead = 0;
+  pendingWrites = Window{};
+  readAhead = Window{};
+  pendingWrites.bytes.resize(size_t(kRun) * CELL_RECORD_SIZE);
+  readAhead.bytes.resize(size_t(kRun) * CELL_RECORD_SIZE);
+}
+
+int64_t recordIndex(int row, int column) { return (int64_t(row) - 1) * gridColumns + (column - 1); }
+
+}  // namespace
+
+void ImpCellEncode(const ImpCell& c, unsigned char* r) {
+  std::memset(r, 0, CELL_RECORD_SIZE);
+  put16(r + 0, c.style);
+  put16(r + 2, c.label);
+  put16(r + 4, c.prot);
+  put16(r + 6, c.column);
+  put16(r + 8, c.row);
+  put16(r + 10, c.shared);
+  put32(r + 12, c.font);
+  std::memcpy(r + 16, c.border, 16);
+  std::memcpy(r + 32, c.formula, CELL_TEXT_SIZE);
+  std::memcpy(r + 32 + CELL_TEXT_SIZE, c.value, CELL_TEXT_SIZE);
+  r[32 + CELL_TEXT_SIZE - 1] = 0;
+  r[CELL_RECORD_SIZE - 1] = 0;
+}
+
+void ImpCellDecode(const unsigned char* r, ImpCell* c) {
+  c->style = uint16_t(le16(r + 0));
+  c->label = uint16_t(le16(r + 2));
+  c->prot = uint16_t(le16(r + 4));
+  c->column = uint16_t(le16(r + 6));
+  c->row = uint16_t(le16(r + 8));
+  c->shared = uint16_t(le16(r + 10));
+  c->font = le32(r + 12);
+  std::memcpy(c->border, r + 16, 16);
+  std::memcpy(c->formula, r + 32, CELL_TEXT_SIZE);
+  std::memcpy(c->value, r + 32 + CELL_TEXT_SIZE, CELL_TEXT_SIZE);
+  c->formula[CELL_TEXT_SIZE - 1] = 0;
+  c->value[CELL_TEXT_SIZE - 1] = 0;
+}
+
+bool BorderIsSet(const unsigned char border[16]) {
+  for (int i = 0; i < 16; ++i)
+    if (border[i]) return true;
+  return false;
+}
+
+void init_Cells(int rows, int columns) {
+  makeCache();
+  // Record positions depend on the grid: what the windows hold goes first.
+  flushWrites();
+  readAhead.first = -1;
+  gridRows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
+  gridColumns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
+}
+
+bool cellInGrid(int row, int column) {
+  if (cacheFd < 0) init_Cells(SHEET_MAX_ROWS, SHEET_MAX_COLS);
+  return row >= 1 && column >= 1 && row <= gridRows && column <= gridColumns;
+}
+
+int getCell(ImpCell* cell, int row, int column) {
+  if (!cellInGrid(row, column)) return 0;
+  const int64_t index = recordIndex(row, column);
+  if (pendingWrites.holds(index)) {
+    ImpCellDecode(pendingWrites.at(index), cell);
+    return 1;
+  }
+  if (!readAhead.holds(index)) {
+    flushWrites();
+    const int64_t last = int64_t(gridRows) * gridColumns;
+    const int64_t count = std::min(kRun, last - index);
+    const ssize_t n = pread(cacheFd, readAhead.bytes.data(), size_t(count) * CELL_RECORD_SIZE,
+                            off_t(index) * CELL_RECORD_SIZE);
+    if (n < 0) {
+      readAhead.first = -1;
+      return 0;
+    }
+    bytesRead += n;
+    // Past the end of the file the records were never written: empty records.
+    std::memset(readAhead.bytes.data() + n, 0, size_t(count) * CELL_RECORD_SIZE - size_t(n));
+    readAhead.first = index;
+    readAhead.count = count;
+  }
+  ImpCellDecode(readAhead.at(index), cell);
+  return 1;
+}
+
+void putCell(ImpCell* cell, int row, int column) {
+  if (!cellInGrid(row, column)) return;
+  cell->row = uint16_t(row);
+  cell->column = uint16_t(column);
+  const int64_t index = recordIndex(row, column);
+  if (!pendingWrites.holds(index)) {
+    if (pendingWrites.count == 0 || index != pendingWrites.first + pendingWrites.count || pendingWrites.count == kRun)
+      flushWrites();
+    if (pendingWrites.count == 0) pendingWrites.first = index;
+    ++pendingWrites.count;
+  }
+  ImpCellEncode(*cell, pendingWrites.at(index));
+  if (readAhead.holds(index)) std::memcpy(readAhead.at(index), pendingWrites.at(index), CELL_RECORD_SIZE);
+}
+
+void endCell() {
+  if (cacheFd >= 0) close(cacheFd);
+  cacheFd = -1;
+  gridRows = gridColumns = 0;
+  pendingWrites = Window{};
+  readAhead = Window{};
+}
+
+long long cellCacheBytesWritten() { return bytesWritten; }
+long long cellCacheBytesRead() { return bytesRead; }
+
+// ---- SYLK escapes and names --------------------------------------------------------------
+
+namespace {
+
+constexpr struct {
+  char code;
+  unsigned char eight;
+} kSylkEscapes[] = {{'a', 0xD3}, {'A', 0x82}, {'o', 0xE6}, {'O', 0x92}, {'u', 0xF0}, {'U', 0x98}, {'{', 0xFB}};
+constexpr char ESC = 0x1B;
+
+}  // namespace
+
+void SYLKtranslate(char* text) {
+  char* out = text;
+  for (const char* p = text; *p;) {
+    if (*p != ESC) {
+      *out++ = *p++;
+      continue;
+    }
+    ++p;
+    if (*p == 'N') {
+      ++p;
+      if (*p == 'H') ++p;
+      if (!*p) break;
+      char mapped = '?';
+      for (const auto& e : kSylkEscapes)
+        if (e.code == *p) mapped = char(e.eight);
+      *out++ = mapped;
+      ++p;
+    } else if (*p) {
+      *out++ = *p++;  // the escape goes, the character stays
+    }
+  }
+  *out = 0;
+}
+
+void TARNtranslate(char* text, char* output) {
+  for (char* p = text; *p; ++p) {
+    if (!(*p & 0x80)) {
+      *output++ = *p;
+      continue;
+    }
+    bool found = false;
+    for (const auto& e : kSylkEscapes) {
+      if (char(e.eight) != *p) continue;
+      *output++ = ESC;
+      *output++ = 'N';
+      if (e.code != '{') *output++ = 'H';
+      *output++ = e.code;
+      found = true;
+      break;
+    }
+    if (!found) *output++ = *p = '?';
+  }
+  *output = 0;
+}
+
+bool BadTarnName(const char* name, char* output) {
+  const size_t n = std::strlen(name);
+  const bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
+  bool changed = false;
+  char* out = output;
+  // A short name, or one with a digit in second or third place, could be read as
+  // a cell address.
+  if (letter && (n <= 2 || (n > 1 && name[1] >= '0' && name[1] <= '9') || (n > 2 && name[2] >= '0' && name[2] <= '9'))) {
+    *out++ = '@';
+    *out++ = '@';
+    changed = true;
+  }
+  for (const char* p = name; *p; ++p) {
+    if (letter && *p == '.') {
+      *out++ = '~';
+      changed = true;
+    } else {
+      *out++ = *p;
+    }
+  }
+  *out = 0;
+  return changed;
+}
+
+bool BadSylkName(const char* name, char* output) {
+  if (name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) return false;
+  const char* p = name;
+  bool changed = false;
+  for (int i = 0; i < 2 && *p == '@'; ++i, ++p) changed = true;
+  char* out = output;
+  for (; *p; ++p) {
+    if (std::strchr(" !%&@~", *p)) {
+      *out++ = '.';
+      changed = true;
+    } else {
+      *out++ = *p;
+    }
+  }
+  *out = 0;
+  if (output[0] == '.' || output[0] == '_') {
+    output[0] = 'Z';
+    changed = true;
+  }
+  return changed;
+}
+
+// ---- SYLK and DIF lines ------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kRecTypes[] = {"", "C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
+constexpr const char* kDifRecTypes[] = {"",           "TABLE",       "VECTORS",      "TUPLES",
+                                        "DATA",       "LABEL",       "COMMENT",      "SIZE",
+                                        "PERIODICITY", "MAJORSTART", "MINORSTART",   "TRUELENGTH",
+                                        "UNITS",      "DISPLAYUNITS", "GDISP-FORMAT", "ROW-FORMAT",
+                                        "COL-FORMAT"};
+
+FILE* lastFile = nullptr;
+long lastPosition = 0;
+
+}  // namespace
+
+int SheetImpStr(FILE* file, char* buffer, int* count) {
+  if (file != lastFile) {
+    lastFile = file;
+    lastPosition = std::ftell(file);
+    if (lastPosition < 0) lastPosition = 0;
+  }
+  int n = 0, c = 0;
+  for (;;) {
+    c = getc_unlocked(file);
+    if (c == EOF || c == '\n' || c == 0) break;
+    ++lastPosition;
+    if (c == '\r') {
+      const int next = getc_unlocked(file);
+      if (next == '\n') ++lastPosition;
+      else if (next != EOF) ungetc(next, file);
+      break;
+    }
+    buffer[n++] = char(c);
+    // A longer line is cut here and read on as the next line.
+    if (n == SHEETIMP_LINE) break;
+  }
+  if (c == '\n' || c == 0) ++lastPosition;
+  buffer[n] = 0;
+  *count = n + 1;
+  if (SheetsProgress) SheetsProgress(lastPosition, fileSize);
+  return c;
+}
+
+const char* GetRecType(const char* line, int* type) {
+  if (difDataPart && sourceSS == 2) {
+    *type = 30;
+    return line;
+  }
+  size_t n = 0;
+  while (line[n] && line[n] != ';' && n < 19) ++n;
+  *type = 0;
+  if (sourceSS == 1) {
+    for (size_t i = 0; i < std::size(kRecTypes); ++i)
+      if (std::strlen(kRecTypes[i]) >= n && std::strncmp(kRecTypes[i], line, n) == 0 && (n > 0 || i == 0)) {
+        *type = int(i);
+        break;
+      }
+  } else if (sourceSS == 2) {
+    *type = 13;
+    for (size_t i = 0; i < std::size(kDifRecTypes); ++i)
+      if (std::strlen(kDifRecTypes[i]) >= n && std::strncmp(kDifRecTypes[i], line, n) == 0 && (n > 0 || i == 0)) {
+        *type = int(i) + 13;
+        break;
+      }
+  }
+  return line + n;
+}
+
+const char* imp::copyText(char* out, int size, const char* text, const char* stops) {
+  int n = 0;
+  const char* p = text;
+  for (; *p && *p != '\n' && !std::strchr(stops, *p); ++p)
+    if (n < size - 1) out[n++] = *p;
+  if (size > 0) out[n] = 0;
+  return p;
+}
+
+const char* copynText(char* out, const char* text, const char* stops, int size) {
+  int n = 0;
+  if (*text == '+' && size > 2) out[n++] = '\'';
+  const char* p = text;
+  for (; *p && *p != '\n' && !std::strchr(stops, *p); ++p)
+    if (n < size - 2) out[n++] = *p;
+  if (size > 0) out[n] = 0;
+  return p;
+}
+
+void ConvertDateFormula(char* text, int size) {
+  char* open = std::strchr(text, '(');
+  if (!open) return;
+  std::string args[3];
+  const char* p = open + 1;
+  const char ends[3] = {',', ',', ')'};
+  for (int i = 0; i < 3; ++i) {
+    while (*p && *p != ends[i]) args[i] += *p++;
+    if (!*p) return;
+    ++p;
+  }
+  const std::string out = "+DATE(" + args[2] + "," + args[0] + "," + args[1] + ")";
+  std::snprintf(text, size_t(size), "%s", out.c_str());
+}
+
+// ---- other helpers ---------------------------------------------------------------------
+
+void WriteBits(int first, int last, uint32_t value, unsigned char* buffer) {
+  for (int k = first; k <= last; ++k, value >>= 1) {
+    const unsigned char mask = (unsigned char)(1 << (k % 8));
+    if (value & 1) buffer[k / 8] |= mask;
+    else buffer[k / 8] &= (unsigned char)~mask;
+  }
+}

@@ -1,0 +1,138 @@
+// Helpers shared by the readers of the spreadsheet import program (and, through the
+// same library, by the export program): binary record headers and BOF records,
+// Lotus number formats, the file-backed cell cache of the SYLK and DIF readers, the
+// SYLK character escapes, name repair, the SYLK and DIF line helpers, bit writing
+// and tolerant comparison of doubles. Fatal errors go through SheetsStop, which each
+// program points at its own exit path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// ---- fatal exits and progress ---------------------------------------------------
+
+// The exception that carries a program's end to its entry point, so that every
+// destructor on the way runs. code 0 is the normal end.
+struct SheetsExit {
+  int code;
+};
+using SheetsFatalFn = void (*)(int code, const char* text);
+// Set by the program; called with the message code and text (null: the message
+// file's text). When it returns, SheetsStop throws SheetsExit.
+extern SheetsFatalFn SheetsFatal;
+[[noreturn]] void SheetsStop(int code, const char* text);
+// Called by SheetImpStr after every line with the position and the input's size.
+using SheetsProgressFn = void (*)(long position, long size);
+extern SheetsProgressFn SheetsProgress;
+
+// The input kind (1 SYLK, 2 DIF, 3 Lotus, 5 Excel, 10 embedded Excel, 0 none).
+extern int16_t sourceSS;
+// Size of the input, for progress.
+extern long fileSize;
+// Set once the DIF reader has passed its DATA item: every line is then a value line.
+extern bool difDataPart;
+
+// ---- binary records ---------------------------------------------------------------
+
+int ReadRecHeader(FILE* file, int* length, unsigned char* copy);
+int ReadRecBody(FILE* file, unsigned char* buffer, int length);
+int GetLotBOF(FILE* file, int* second);
+int GetXlsBOF(FILE* file, int* sheetType, int* recordType);
+int xlsBOF(const unsigned char* body, int length, int* sheetType);
+// An RK value (4 bytes) or an 8-byte IEEE double into a double.
+void ReadRKnum(const unsigned char* bytes, double* value);
+void ReadXLSNUMBER(const unsigned char* bytes, double* value);
+
+// ---- Lotus values (each returns the bytes used) ---------------------------------
+
+struct LotCellCoord {
+  int row, sheet, column;
+};
+int Readlsshort(const unsigned char* bytes, int16_t* value);
+int ReadCELLCOORD(const unsigned char* bytes, LotCellCoord* out);
+int ReadFRMT(const unsigned char* bytes, unsigned char* format);
+int ReadRELBITS(const unsigned char* bytes, unsigned char* flags);
+int ReadTREAL(const unsigned char* bytes, double* value, int* special);
+int ReadSNUM(const unsigned char* bytes, double* value);
+bool isaSNUM(double value);
+double LotWK12Ieee(const unsigned char* bytes);
+// The two corners of a 0-based range (columns, rows, sheets) as cell coordinates.
+void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
+                   LotCellCoord* second);
+
+// ---- cell cache ---------------------------------------------------------------------
+
+constexpr int CELL_RECORD_SIZE = 2224;
+constexpr int CELL_TEXT_SIZE = 1096;  // formula text at 32, value text at 1128
+constexpr int SHEET_MAX_ROWS = 16000;
+constexpr int SHEET_MAX_COLS = 702;
+
+// One cell of the SYLK and DIF readers, stored in the cache field by field
+// (little-endian) at its fixed record offsets.
+struct ImpCell {
+  uint16_t style = 0;      // style word (offset 0)
+  uint16_t label = 0;      // label flag (2)
+  uint16_t prot = 0;       // protection flag (4)
+  uint16_t column = 0;     // 1-based (6)
+  uint16_t row = 0;        // 1-based (8)
+  uint16_t shared = 0;     // 1 defines a shared expression, 2 a shared value (10)
+  uint32_t font = 0;       // font attribute word (12)
+  unsigned char border[16] = {};  // top, bottom, left, right (16)
+  char formula[CELL_TEXT_SIZE] = {};
+  char value[CELL_TEXT_SIZE] = {};
+};
+void ImpCellEncode(const ImpCell& cell, unsigned char* record);
+void ImpCellDecode(const unsigned char* record, ImpCell* cell);
+bool BorderIsSet(const unsigned char border[16]);
+
+// The first call makes the cache file (mkstemp in TMPDIR, /tmp without it); every
+// call sets the grid, bounded by the format tables' 16000 rows and 702 columns.
+void init_Cells(int rows, int columns);
+// Whether the 1-based cell lies in the grid (the first use sets the full grid).
+bool cellInGrid(int row, int column);
+// 1 with the record, or 0 when the cell is outside the grid or cannot be read.
+int getCell(ImpCell* cell, int row, int column);
+// Stores row and column into the record and writes it; outside the grid nothing is
+// written. A failing write ends the program (127, message 27889).
+void putCell(ImpCell* cell, int row, int column);
+// Closes and removes the cache file; safe to call more than once.
+void endCell();
+// Bytes the cache wrote and read since it was made.
+long long cellCacheBytesWritten();
+long long cellCacheBytesRead();
+
+// ---- SYLK escapes and names ----------------------------------------------------------
+
+void SYLKtranslate(char* text);
+void TARNtranslate(char* text, char* output);
+// out holds strlen(name) + 3 bytes.
+bool BadTarnName(const char* name, char* output);
+bool BadSylkName(const char* name, char* output);
+
+// ---- SYLK and DIF lines -------------------------------------------------------------
+
+constexpr int SHEETIMP_LINE = 600;
+// Reads one line into buffer (SHEETIMP_LINE + 1 bytes); *count gets its length plus
+// the terminator. Returns the last character read (EOF at the end of the file).
+int SheetImpStr(FILE* file, char* buffer, int* count);
+// The record type of the line and the position after its word.
+const char* GetRecType(const char* line, int* type);
+
+namespace imp {
+// Copies up to a newline, a NUL or a stop character, at most size - 1 bytes and a
+// NUL; returns the position of the character that ended the copy.
+const char* copyText(char* out, int size, const char* text, const char* stops);
+}  // namespace imp
+// The same with at most size - 2 characters; a text beginning with "+" gets an
+// apostrophe in front.
+const char* copynText(char* out, const char* text, const char* stops, int size);
+// Rewrites DATE-like calls: the three arguments after the first "(" become
+// "+DATE(third,first,second)". text holds at least strlen + 8 bytes.
+void ConvertDateFormula(char* text, int size);
+
+// ---- other helpers ---------------------------------------------------------------------
+
+void WriteBits(int first, int last, uint32_t value, unsigned char* buffer);
+// Tolerant comparison of doubles and case-blind prefixes: the spreadsheet engine's
+// (numcmp.h).

@@ -1,0 +1,475 @@
+// SYLK formula translation: token reader, printer and the rewrite of function calls.
+// Function names are matched as whole names without regard to case, so that
+// COUNTIF or SUMSQ are never taken for COUNT or SUM. Every buffer and stack here is
+// fixed; running out of one stops the import with its message.
+#include "sylkform.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "formtree.h"
+#include "imputil.h"
+#include "sheetimp.h"
+#include "strfl.h"
+#include "xlsdump.h"
+
+namespace imp {
+
+namespace {
+
+constexpr char oprtable[] = ",()+-*/^><&=<<>#";
+constexpr char kStops[] = "\t,+-*/^><=#()&";
+constexpr int kOutstr = 601;
+constexpr int kFuncStack = 32;
+
+char outstr[kOutstr];
+int outP = 0;
+int Zfuncstack[kFuncStack];
+int Zf_index = 0;  // depth of calls being printed (beyond 32 the codes are not kept)
+// Texts made while rewriting calls ("2" for a lowered "3", "1" of "-1").
+char extra[kOutstr];
+int extraP = 0;
+
+const char* keepText(char* pool, int* used, const char* text, size_t length) {
+  if (*used + int(length) + 1 > kOutstr) SheetsStop(27875, nullptr);
+  char* at = pool + *used;
+  std::memcpy(at, text, length);
+  at[length] = 0;
+  *used += int(length) + 1;
+  return at;
+}
+
+// Length of a number at p: digits, "." and digits, an exponent, a final "%".
+int getnumchars(const char* p) {
+  int n = 0;
+  while (std::isdigit((unsigned char)p[n])) ++n;
+  if (p[n] == '.') {
+    ++n;
+    while (std::isdigit((unsigned char)p[n])) ++n;
+  }
+  if ((p[n] == 'e' || p[n] == 'E') &&
+      (std::isdigit((unsigned char)p[n + 1]) ||
+       ((p[n + 1] == '+' || p[n + 1] == '-') && std::isdigit((unsigned char)p[n + 2])))) {
+    n += 2;
+    while (std::isdigit((unsigned char)p[n])) ++n;
+  }
+  if (p[n] == '%') ++n;
+  return n;
+}
+
+// The token reader: one token a call from the formula text.
+struct SylkTokens : FTokenReader {
+  const char* p;
+  int16_t previous = -1;
+  explicit SylkTokens(const char* text) : p(text) {}
+
+  bool next(FToken* t) override {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p || *p == '\n') return false;
+    const char* q = std::strchr(oprtable, *p);
+    const bool signOperand = (*p == '+' || *p == '-') && previous >= 4 && previous <= 8 &&
+                             (std::isdigit((unsigned char)p[1]) || (p[1] == '.' && std::isdigit((unsigned char)p[2])));
+    if (q && *p != '#' && !signOperand) {
+      int16_t kind = int16_t(q - oprtable + 1);
+      size_t length = 1;
+      if (p[0] == '<' && p[1] == '>') kind = 13, length = 2;
+      else if (p[0] == '<' && p[1] == '=') kind = 14, length = 2;
+      else if (p[0] == '>' && p[1] == '=') kind = 15, length = 2;
+      t->kind = kind;
+      t->text = keepText(outstr, &outP, p, length);
+      p += length;
+      previous = kind;
+      return true;
+    }
+    const char* start = p;
+    if (signOperand) ++p;
+    if (std::isdigit((unsigned char)*p) || (signOperand && *p == '.')) {
+      p += getnumchars(p);
+    } else if (*p == '"') {
+      const char* close = std::strchr(p + 1, '"');
+      p = close ? close + 1 : p + std::strlen(p);
+    } else {
+      if (*p == '#') ++p;
+      while (*p && *p != '\n' && !std::strchr(kStops, *p)) {
+        if (*p == '[') {
+          const char* close = std::strchr(p, ']');
+          p = close ? close + 1 : p + std::strlen(p);
+        } else {
+          ++p;
+        }
+      }
+    }
+    if (*start == '\'') ++start;
+    t->kind = TK_OPERAND;
+    t->text = keepText(outstr, &outP, start, size_t(p - start));
+    previous = TK_OPERAND;
+    return true;
+  }
+};
+
+// ---- references ------------------------------------------------------------------------
+
+struct Part {
+  int value = 0, abs = 0, present = 0;
+  int value2 = 0, has2 = 0;
+};
+
+const char* number(const char* p, int* out) {
+  if (!std::isdigit((unsigned char)*p)) return nullptr;
+  long v = 0;
+  while (std::isdigit((unsigned char)*p)) {
+    v = v * 10 + (*p++ - '0');
+    if (v > 1000000) return nullptr;
+  }
+  *out = int(v);
+  return p;
+}
+
+// A row or column part: a number (absolute), "[" offset "]" (relative), or nothing
+// (relative 0); a number may be followed by ":" and the end of a range in that
+// dimension.
+const char* getrange(const char* p, Part* part) {
+  *part = Part{};
+  if (std::isdigit((unsigned char)*p)) {
+    p = number(p, &part->value);
+    if (!p) return nullptr;
+    part->abs = part->present = 1;
+    if (*p == ':' && std::isdigit((unsigned char)p[1])) {
+      p = number(p + 1, &part->value2);
+      if (!p) return nullptr;
+      part->has2 = 1;
+    }
+  } else if (*p == '[') {
+    ++p;
+    int sign = 1;
+    if (*p == '+' || *p == '-') sign = *p++ == '-' ? -1 : 1;
+    p = number(p, &part->value);
+    if (!p || *p != ']') return nullptr;
+    part->value *= sign;
+    part->present = 1;
+    ++p;
+  }
+  return p;
+}
+
+const char* Altprscell(const char* p, Part* row, Part* col, bool needBoth) {
+  *row = Part{};
+  *col = Part{};
+  bool any = false;
+  if (*p == 'R') {
+    p = getrange(p + 1, row);
+    if (!p) return nullptr;
+    row->present = 1;
+    any = true;
+    if (needBoth && *p == '?') ++p;
+  }
+  if (*p == 'C') {
+    p = getrange(p + 1, col);
+    if (!p) return nullptr;
+    col->present = 1;
+    any = true;
+  }
+  if (!any || (needBoth && !(row->present && col->present))) return nullptr;
+  return p;
+}
+
+void toRef(const Part& row, const Part& col, SyRef* ref) {
+  ref->row1 = row.value;
+  ref->rowAbs1 = row.abs;
+  ref->col1 = col.value;
+  ref->colAbs1 = col.abs;
+  ref->row2 = row.has2 ? row.value2 : row.value;
+  ref->rowAbs2 = row.abs;
+  ref->col2 = col.has2 ? col.value2 : col.value;
+  ref->colAbs2 = col.abs;
+}
+
+}  // namespace
+
+int prsSYrange(const char* text, SyRef* ref) {
+  Part row, col;
+  if (*text != 'R') return 0;
+  const char* p = Altprscell(text, &row, &col, true);
+  if (!p) return 0;
+  toRef(row, col, ref);
+  if (p[0] == ':' && p[1] == 'R') {
+    Part row2, col2;
+    if (!Altprscell(p + 1, &row2, &col2, true)) return 0;
+    ref->row2 = row2.value;
+    ref->rowAbs2 = row2.abs;
+    ref->col2 = col2.value;
+    ref->colAbs2 = col2.abs;
+  }
+  return 1;
+}
+
+int AltprsSYrange(const char* text, SyRef* ref) {
+  Part row1, col1, row2, col2;
+  if (*text != 'R' && *text != 'C') return 0;
+  const char* p = Altprscell(text, &row1, &col1, false);
+  if (!p) return 0;
+  if (*p == ':') {
+    p = Altprscell(p + 1, &row2, &col2, false);
+    if (!p || *p) return 0;
+    // A missing part is the whole sheet's extent in that dimension.
+    auto fill = [](Part& part, int value) {
+      if (!part.present) part = Part{value, 1, 1, 0, 0};
+    };
+    fill(row1, 1);
+    fill(col1, 1);
+    fill(row2, LastRow);
+    fill(col2, LastCol);
+    toRef(row1, col1, ref);
+    ref->row2 = row2.value;
+    ref->rowAbs2 = row2.abs;
+    ref->col2 = col2.value;
+    ref->colAbs2 = col2.abs;
+    return 1;
+  }
+  if (*p) return 0;
+  toRef(row1, col1, ref);  // a missing part is relative 0: the current row or column
+  return 1;
+}
+
+namespace {
+
+// ---- printing -----------------------------------------------------------------------------
+
+bool printCorner(int col, int colAbs, int row, int rowAbs, std::string* out) {
+  const int c = colAbs ? col - 1 : curcell.col + col;
+  const int r = rowAbs ? row : curcell.row + row;
+  if (c < 0 || r < 1) return false;
+  char letters[8];
+  getCol(c, letters);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s%s%s%d", colAbs ? "$" : "", letters, rowAbs ? "$" : "", r);
+  *out += buffer;
+  return true;
+}
+
+void outoprnd(const FNode& node, std::string* out) {
+  const char* text = node.text;
+  SyRef ref;
+  if (prsSYrange(text, &ref) || AltprsSYrange(text, &ref)) {
+    std::string a, b;
+    const bool ok1 = printCorner(ref.col1, ref.colAbs1, ref.row1, ref.rowAbs1, &a);
+    const bool ok2 = printCorner(ref.col2, ref.colAbs2, ref.row2, ref.rowAbs2, &b);
+    if (!ok1 || !ok2) {
+      *out += "ERROR";
+      return;
+    }
+    *out += a;
+    if (b != a) *out += ".." + b;
+    return;
+  }
+  if (!*text) {
+    *out += "0";
+    return;
+  }
+  const size_t n = std::strlen(text);
+  if (std::isdigit((unsigned char)*text) || *text == '.' || ((*text == '-' || *text == '+') && n > 1)) {
+    if (text[n - 1] == '%') {
+      // A percent literal: the number divided by a hundred.
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%.15g", std::strtod(text, nullptr) / 100);
+      *out += buffer;
+      return;
+    }
+    *out += text;
+    return;
+  }
+  std::string repaired(n + 3, '\0');
+  BadTarnName(text, repaired.data());
+  *out += repaired.c_str();
+}
+
+enum { CODE_CALL = 99, CODE_AND = 17, CODE_OR = 18 };
+
+void outop(const FNode& node, std::string* out) {
+  if (node.kind == TK_COMMA && Zf_index > 0 && Zf_index <= kFuncStack) {
+    const int code = Zfuncstack[Zf_index - 1];
+    if (code == CODE_AND) {
+      *out += "#AND#";
+      return;
+    }
+    if (code == CODE_OR) {
+      *out += "#OR#";
+      return;
+    }
+  }
+  *out += node.text;
+}
+
+constexpr struct {
+  const char* sylk;
+  const char* printed;
+} kRenames[] = {{"AVERAGE", "AVG"}, {"COUNT", "COUNT"}, {"MAX", "MAX"},     {"MIN", "MIN"},
+                {"STDEVP", "STD"},  {"SUM", "SUM"},     {"LOG10", "LOG"},   {"NPV", "NPV"},
+                {"NOW", "TODAY"},   {"NOT", "#NOT#"},   {"VARP", "VAR"},    {"VAR", "VARS"},
+                {"STDEV", "STDS"},  {"PMT", "PAYMT"},   {"IPMT", "IPAYMT"}, {"PPMT", "PPAYMT"},
+                {"PV", "PVAL"},     {"FV", "FVAL"},     {"RATE", "IRATE"}};
+constexpr const char* kUnsupported[] = {"COLUMN", "DOLLAR", "FIXED", "REPT", "ROW", "SIGN", "VALUE", "LOOKUP"};
+
+bool named(const char* name, const char* entry) { return strcasecmp(name, entry) == 0; }
+
+// The argument nodes of a call (the "," chain under its "("), with the commas.
+void callArgs(uint16_t call, std::vector<uint16_t>* args, std::vector<uint16_t>* commas) {
+  args->clear();
+  commas->clear();
+  const uint16_t paren = getnodeP(call).right;
+  if (!paren || getnodeP(paren).kind != TK_OPEN) return;
+  uint16_t n = getnodeP(paren).left;
+  while (n && getnodeP(n).kind == TK_COMMA) {
+    commas->push_back(n);
+    args->push_back(getnodeP(n).left);
+    n = getnodeP(n).right;
+  }
+  if (n || !commas->empty()) args->push_back(n);
+}
+
+void setArgs(uint16_t call, const std::vector<uint16_t>& args, const std::vector<uint16_t>& commas) {
+  if (args.empty()) return;
+  const uint16_t paren = getnodeP(call).right;
+  if (commas.empty()) {
+    getnodeP(paren).left = args[0];
+    return;
+  }
+  for (size_t i = 0; i < commas.size(); ++i) {
+    getnodeP(commas[i]).left = args[i];
+    getnodeP(commas[i]).right = i + 1 < commas.size() ? commas[i + 1] : args[i + 1];
+  }
+}
+
+// An argument lowered by one: a plain unsigned integer by its value, anything
+// else by a subtraction of 1.
+uint16_t lowered(uint16_t arg) {
+  if (!arg) return arg;
+  FNode& a = getnodeP(arg);
+  const char* t = a.text;
+  if (a.kind == TK_OPERAND && *t && std::strspn(t, "0123456789") == std::strlen(t) && std::strlen(t) < 9) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", std::atoi(t) - 1);
+    a.text = keepText(extra, &extraP, buffer, std::strlen(buffer));
+    return arg;
+  }
+  const uint16_t minus = GetNode(TK_MINUS, keepText(extra, &extraP, "-", 1));
+  const uint16_t one = GetNode(TK_OPERAND, keepText(extra, &extraP, "1", 1));
+  getnodeP(minus).left = arg;
+  getnodeP(minus).right = one;
+  getnodeP(minus).complete = 1;
+  return minus;
+}
+
+void Chorder(uint16_t call, const char* name) {
+  std::vector<uint16_t> args, commas;
+  callArgs(call, &args, &commas);
+  if (named(name, "IRR") && args.size() == 2) {
+    std::swap(args[0], args[1]);
+  } else if (named(name, "MIRR") && args.size() == 3) {
+    args = {args[1], args[2], args[0]};
+  } else if (named(name, "INDEX") && args.size() >= 3) {
+    std::swap(args[1], args[2]);
+  } else if ((named(name, "TERM") || named(name, "CTERM")) && args.size() == 3) {
+    // (a, b, c) becomes (-(c), a, b).
+    const uint16_t paren = GetNode(TK_OPEN, keepText(extra, &extraP, "(", 1));
+    getnodeP(paren).left = args[2];
+    getnodeP(paren).complete = 1;
+    const uint16_t minus = GetNode(TK_MINUS, keepText(extra, &extraP, "-", 1));
+    getnodeP(minus).unary = 1;
+    getnodeP(minus).right = paren;
+    getnodeP(minus).complete = 1;
+    args = {minus, args[0], args[1]};
+  } else if ((named(name, "TERM") || named(name, "CTERM")) && args.size() > 3) {
+    Ermsg(QuickGetStr(27877), linecount, curcell.row - 1, curcell.col, 0);
+    std::swap(args[1], args[2]);
+    std::swap(args[0], args[1]);
+  } else {
+    return;
+  }
+  setArgs(call, args, commas);
+}
+
+int TransFunc(uint16_t call, std::string* out, int16_t* unsupported) {
+  const char* name = getnodeP(call).text;
+  std::vector<uint16_t> args, commas;
+  callArgs(call, &args, &commas);
+  if ((named(name, "HLOOKUP") || named(name, "VLOOKUP") || named(name, "INDEX")) && args.size() >= 3) {
+    args[2] = lowered(args[2]);
+    if (named(name, "INDEX")) args[1] = lowered(args[1]);
+    setArgs(call, args, commas);
+  }
+  for (const auto& r : kRenames)
+    if (named(name, r.sylk)) {
+      *out += r.printed;
+      return CODE_CALL;
+    }
+  Chorder(call, name);
+  if (named(name, "AND")) return CODE_AND;
+  if (named(name, "OR")) return CODE_OR;
+  for (const char* u : kUnsupported)
+    if (named(name, u)) *unsupported = 1;
+  *out += name;
+  return CODE_CALL;
+}
+
+void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth) {
+  if (!index) return;
+  if (depth > FTREE_NODES) SheetsStop(27876, nullptr);
+  FNode& n = getnodeP(index);
+  switch (n.kind) {
+    case TK_OPERAND:
+      outoprnd(n, out);
+      return;
+    case TK_OPEN:
+      *out += "(";
+      Dumptree(n.left, out, unsupported, depth + 1);
+      *out += ")";
+      return;
+    case TK_CALL: {
+      const int code = TransFunc(index, out, unsupported);
+      if (Zf_index < kFuncStack) Zfuncstack[Zf_index] = code;
+      ++Zf_index;
+      const uint16_t paren = getnodeP(index).right;
+      // AND and OR print neither their name nor their parentheses.
+      if ((code == CODE_AND || code == CODE_OR) && paren && getnodeP(paren).kind == TK_OPEN)
+        Dumptree(getnodeP(paren).left, out, unsupported, depth + 1);
+      else
+        Dumptree(paren, out, unsupported, depth + 1);
+      --Zf_index;
+      return;
+    }
+    default:
+      if (n.unary) {
+        if (!(n.kind == TK_PLUS)) outop(n, out);
+        Dumptree(n.right, out, unsupported, depth + 1);
+        return;
+      }
+      Dumptree(n.left, out, unsupported, depth + 1);
+      outop(n, out);
+      Dumptree(n.right, out, unsupported, depth + 1);
+  }
+}
+
+}  // namespace
+
+void prsFormula(char* text, std::string* out, int16_t* unsupported) {
+  bool quoted = false;
+  for (char* p = text; *p; ++p) {
+    if (*p == '"') quoted = !quoted;
+    else if (*p == ' ' && !quoted) *p = '?';
+  }
+  FtreeReset();
+  outP = 0;
+  extraP = 0;
+  Zf_index = 0;
+  out->clear();
+  SylkTokens tokens(text);
+  const uint16_t root = Buildtree(tokens);
+  Dumptree(root, out, unsupported, 0);
+}
+
+}  // namespace imp

@@ -1,0 +1,372 @@
+// The SYLK reader of the import program. Records come in any order, so cells, their
+// formats and borders are collected in the cell cache and written, row by row, at
+// the end record. Cells outside the grid or the format tables are reported and
+// skipped; nothing is written at an offset computed from them.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "impdump.h"
+#include "imputil.h"
+#include "sheetimp.h"
+#include "strfl.h"
+#include "sylkform.h"
+#include "xlsdump.h"
+
+namespace imp {
+
+namespace {
+
+// Record kinds for the field letters.
+enum { REC_C = 1, REC_B = 2, REC_F = 4, REC_NN = 6, REC_NE = 7, REC_W = 9 };
+
+struct SylkState {
+  int col = 1, row = 1;          // sticky current cell
+  int srcCol = 0, srcRow = 0;    // sticky source of shared formulas
+  int highCol = 0, highRow = 0;
+  bool bounds = false;
+  bool viewPending = false;
+  bool anyCell = false;
+  std::vector<bool> written;     // cells stored in the cache, by grid position
+};
+SylkState st;
+
+void warn(int code) { Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0); }
+
+// The index of the next field and the position after its letter; 0 at the end.
+const char* GetFldType(const char* p, int* index, int kind) {
+  const char* semi = std::strchr(p, ';');
+  *index = 0;
+  if (!semi || !semi[1]) return p + std::strlen(p);
+  const char letter = semi[1];
+  static const char* const kLetters = "XYKPERCSDGF";
+  const char* at = std::strchr(kLetters, letter);
+  int i = at ? int(at - kLetters) + 1 : letter == 'W' ? 15 : letter == 'N' ? 17 : letter == 'L' ? 20
+        : letter == 'A' ? 22 : letter == 'B' ? 23 : -1;
+  if (kind == REC_F) {
+    if (letter == 'K') i = 13;
+    else if (letter == 'E') i = 14;
+    else if (letter == 'D') i = 12;
+  } else if (letter == 'F') {
+    i = 18;
+  }
+  if (kind == REC_NE && letter == 'S') i = 19;
+  if (kind == REC_W && letter == 'N') i = 21;
+  *index = i;
+  return semi + 2;
+}
+
+int fieldInt(const char* p) {
+  char text[16];
+  imp::copyText(text, sizeof text, p, ";");
+  int16_t v = 0;
+  return getint(&v, text) ? v : -1;
+}
+
+bool stored(int row, int col) {
+  return st.written.size() == size_t(SHEET_MAX_ROWS) * SHEET_MAX_COLS && row >= 1 && col >= 1 &&
+         row <= SHEET_MAX_ROWS && col <= SHEET_MAX_COLS && st.written[size_t(row - 1) * SHEET_MAX_COLS + size_t(col - 1)];
+}
+
+void store(ImpCell* cell, int row, int col) {
+  putCell(cell, row, col);
+  if (st.written.empty()) st.written.assign(size_t(SHEET_MAX_ROWS) * SHEET_MAX_COLS, false);
+  st.written[size_t(row - 1) * SHEET_MAX_COLS + size_t(col - 1)] = true;
+  st.anyCell = true;
+}
+
+bool inLimits(int row, int col) {
+  if (cellInGrid(row, col)) return true;
+  warn(27882);
+  return false;
+}
+
+void cellrec(const char* p) {
+  int index;
+  bool haveValue = false, quoted = false, boolean = false, prot = false, haveFormula = false, useShared = false;
+  int sharedMark = 0;
+  char value[CELL_TEXT_SIZE] = {}, formula[CELL_TEXT_SIZE] = {};
+  while ((p = GetFldType(p, &index, REC_C)), index) {
+    switch (index) {
+      case 1: st.col = fieldInt(p); break;
+      case 2: st.row = fieldInt(p); break;
+      case 3:
+        haveValue = true;
+        if (*p == '"') {
+          quoted = true;
+          copynText(value, p + 1, "\r\n;", 1096);
+          size_t n = std::strlen(value);
+          while (n && value[n - 1] == ' ') value[--n] = 0;
+          if (n && value[n - 1] == '"') value[--n] = 0;
+        } else if (!std::strncmp(p, "#N/A", 4)) {
+          std::strcpy(value, "NA");
+        } else if (*p == '#') {
+          std::strcpy(value, "ERROR");
+        } else if (!std::strncmp(p, "TRUE", 4) || !std::strncmp(p, "FALSE", 5)) {
+          std::strcpy(value, *p == 'T' ? "1" : "0");
+          boolean = true;
+        } else {
+          imp::copyText(value, sizeof value, p, " ;");
+        }
+        break;
+      case 4: prot = true; break;
+      case 5:
+        haveFormula = true;
+        imp::copyText(formula, sizeof formula, p, ";");
+        break;
+      case 6: st.srcRow = fieldInt(p); break;
+      case 7: st.srcCol = fieldInt(p); break;
+      case 8: useShared = true; break;
+      case 9: sharedMark = 1; break;
+      case 10: sharedMark = 2; break;
+      default: break;
+    }
+  }
+  const int row = st.row, col = st.col;
+  if (!inLimits(row, col)) return;
+  ImpCell cell;
+  if (stored(row, col)) getCell(&cell, row, col);
+  if (haveValue) {
+    std::snprintf(cell.value, sizeof cell.value, "%s", value);
+    cell.label = quoted;
+  }
+  if (boolean) cell.style = 0x100;
+  if (prot) cell.prot = 1;
+  if (haveFormula) {
+    if (!std::strcmp(formula, "+#REF!")) {
+      cell.formula[0] = 0;
+      cell.label = 1;
+    } else if (formula[0] == '\'') {
+      std::snprintf(cell.value, sizeof cell.value, "%s", formula + 1);
+      cell.formula[0] = 0;
+      cell.label = 1;
+    } else {
+      std::snprintf(cell.formula, sizeof cell.formula, "%s", formula);
+      if (quoted) {
+        std::strcpy(cell.value, "0");
+        cell.label = 0;
+      }
+    }
+  }
+  if (useShared && stored(st.srcRow, st.srcCol)) {
+    ImpCell source;
+    getCell(&source, st.srcRow, st.srcCol);
+    std::memcpy(cell.formula, source.formula, sizeof cell.formula);
+    if (source.shared == 2 && !source.formula[0]) std::memcpy(cell.value, source.value, sizeof cell.value);
+  }
+  if (sharedMark) cell.shared = uint16_t(sharedMark);
+  if (cell.label && cell.formula[0]) cell.label = 0;
+  store(&cell, row, col);
+  if (col > st.highCol) st.highCol = col;
+  if (row > st.highRow) st.highRow = row;
+}
+
+void boundrec(const char* p) {
+  int index, x = -1, y = -1, count = 0;
+  bool other = false;
+  while ((p = GetFldType(p, &index, REC_B)), index) {
+    ++count;
+    if (index == 1) x = fieldInt(p);
+    else if (index == 2) y = fieldInt(p);
+    else other = true;
+  }
+  if (other || count != 2 || x < 0 || y < 0) {
+    warn(27880);
+    return;
+  }
+  Aboundsrec(0, 0, 0, 0, x, y);
+  LastCol = x;
+  LastRow = y;
+  // A grid changed under cells already stored would move them.
+  if (!st.anyCell) init_Cells(y, x);
+  st.bounds = true;
+}
+
+void writeStyleAttrs(uint16_t style, uint32_t font, const unsigned char border[16], int row, int col) {
+  if (!inLimits(row, col)) return;
+  ImpCell cell;
+  if (stored(row, col)) getCell(&cell, row, col);
+  cell.style = style;
+  cell.font = font;
+  std::memcpy(cell.border, border, 16);
+  store(&cell, row, col);
+}
+
+void formrec(const char* p) {
+  int index, wholeRow = -1, wholeCol = -1;
+  bool haveStyle = false, haveAttrs = false;
+  uint16_t style = 0;
+  uint32_t font = 0;
+  unsigned char border[16] = {};
+  while ((p = GetFldType(p, &index, REC_F)), index) {
+    switch (index) {
+      case 1: st.col = fieldInt(p); break;
+      case 2: st.row = fieldInt(p); break;
+      case 6: wholeRow = fieldInt(p); break;
+      case 7: wholeCol = fieldInt(p); break;
+      case 8: getAttrs(p, &font, border); haveAttrs = true; break;
+      case 11: getStyle(p, &style); haveStyle = true; break;
+      case 12: {
+        uint16_t def = 0;
+        const char* q = getStyle(p, &def);
+        char width[16];
+        imp::copyText(width, sizeof width, q, ";");
+        Adefstyle(def);
+        Astartview("A:");
+        Adefcolwidth(std::atoi(width));
+        st.viewPending = true;
+        break;
+      }
+      case 15: {
+        int first = 0, last = 0, width = 0;
+        if (std::sscanf(p, "%d %d %d", &first, &last, &width) == 3 && first >= 1 && last >= first &&
+            last <= SHEET_MAX_COLS)
+          Asavecolwidth(first - 1, last - 1, width, 0);
+        break;
+      }
+      default: break;
+    }
+  }
+  if (!haveStyle && !haveAttrs) return;
+  if (wholeRow >= 0) {
+    if (wholeRow < 1 || wholeRow > SHEET_MAX_ROWS) return warn(27882);
+    formats.rowStyle[size_t(wholeRow - 1)] = style;
+    std::memcpy(formats.rowBorder[size_t(wholeRow - 1)].data(), border, 16);
+  } else if (wholeCol >= 0) {
+    if (wholeCol < 1 || wholeCol > SHEET_MAX_COLS) return warn(27882);
+    formats.colStyle[size_t(wholeCol - 1)] = style;
+    std::memcpy(formats.colBorder[size_t(wholeCol - 1)].data(), border, 16);
+  } else {
+    writeStyleAttrs(style, font, border, st.row, st.col);
+  }
+}
+
+bool rangeOf(const char* text, ImpRange* range) {
+  SyRef ref;
+  if (!prsSYrange(text, &ref) || !ref.rowAbs1 || !ref.colAbs1) return false;
+  auto zero = [](int v) { return int16_t(v > 0 ? v - 1 : v); };  // ChangeRngToZeroBased
+  *range = ImpRange{zero(ref.col1), zero(ref.row1), 0, zero(ref.col2), zero(ref.row2), 0};
+  return true;
+}
+
+// The range field: up to "," or ";"; a range list gives warning 27881.
+bool rangeField(const char* p, ImpRange* range) {
+  char text[200];
+  const char* end = imp::copyText(text, sizeof text, p, ",;");
+  if (*end == ',') {
+    warn(27881);
+    return false;
+  }
+  if (!rangeOf(text, range)) {
+    warn(27880);
+    return false;
+  }
+  return true;
+}
+
+void rangerec(const char* p) {
+  int index;
+  char name[128] = {};
+  p = GetFldType(p, &index, REC_NN);
+  if (index != 17) return warn(27880);
+  imp::copyText(name, sizeof name, p, ";");
+  p = GetFldType(p, &index, REC_NN);
+  if (index != 5) return warn(27880);
+  ImpRange range;
+  if (!rangeField(p, &range)) return;
+  char repaired[sizeof name + 3];
+  BadTarnName(name, repaired);
+  Arangerec(range, repaired);
+}
+
+void exrange(const char* p) {
+  int index;
+  char file[1100] = {}, name[128] = {};
+  ImpRange range;
+  bool haveRange = false;
+  while ((p = GetFldType(p, &index, REC_NE)), index) {
+    if (index == 18) imp::copyText(file, sizeof file, p, ";");
+    else if (index == 19) imp::copyText(name, sizeof name, p, ";");
+    else if (index == 5) {
+      if (!rangeField(p, &range)) return;
+      haveRange = true;
+    } else {
+      return warn(27880);
+    }
+  }
+  if (!haveRange) return;
+  char repaired[sizeof name + 3];
+  BadTarnName(name, repaired);
+  Ashadowrec(file, repaired, range);
+}
+
+void DumpAllCells() {
+  if (!st.bounds) Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
+  if (!st.written.empty()) {
+    ImpCell cell;
+    for (int row = 1; row <= st.highRow; ++row)
+      for (int col = 1; col <= st.highCol; ++col) {
+        if (!stored(row, col) || !getCell(&cell, row, col)) continue;
+        if (cell.value[0] || BorderIsSet(cell.border)) Adumpcell(&cell, row, col);
+      }
+  }
+  endCell();
+  Aclosefile();
+}
+
+}  // namespace
+
+void SylkToPelluma(const char* file) {
+  FILE* f = std::fopen(file, "r");
+  if (!f) EXIT(27893, MessageWith(27893, file).c_str());
+  std::fseek(f, 0, SEEK_END);
+  fileSize = std::ftell(f);
+  std::rewind(f);
+  st = SylkState{};
+  linecount = 0;
+  LastRow = LastCol = 0;
+  struct Closer {
+    FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{f};
+  char line[SHEETIMP_LINE + 1];
+  for (;;) {
+    int count = 0;
+    const int last = SheetImpStr(f, line, &count);
+    if (last == EOF && !line[0]) break;
+    SYLKtranslate(line);
+    if (line[0] && line[0] != ' ') {
+      ++linecount;
+      int type = 0;
+      const char* p = GetRecType(line, &type);
+      if (type == 0) {
+        warn(27879);
+      } else {
+        if (st.viewPending && type == 1) {
+          Aviscol("A-ZZ");
+          Avisrow("1-9999");
+          Aendview("A:");
+          st.viewPending = false;
+        }
+        switch (type) {
+          case 1: cellrec(p); break;
+          case 2: boundrec(p); break;
+          case 3:
+            lastrec(0);
+            DumpAllCells();
+            break;
+          case 4: formrec(p); break;
+          case 6: rangerec(p); break;
+          case 7: exrange(p); break;
+          default: break;  // W, ID, NU, P and O change nothing
+        }
+      }
+    }
+    if (last == EOF) break;
+  }
+  st.written.clear();
+  st.written.shrink_to_fit();
+}
+
+}  // namespace imp

@@ -1,0 +1,323 @@
+// The helpers both spreadsheet programs share: the message file, the code pages
+// against the C library's converter, "native.tbl", keyword lists, the Lotus number
+// decoders, the cell cache and the SYLK text helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
+#include <fstream>
+#include <iconv.h>
+#include <unistd.h>
+
+#include "codepage.h"
+#include "numcmp.h"
+#include "imputil.h"
+#include "strfl.h"
+
+namespace {
+
+TEST(MessageFile, LooksUpTextsByCode) {
+  KvStrflName = KV_STRFL;
+  getStrReset();
+  char text[300];
+  EXPECT_EQ(getStr(28687, text, sizeof text), 0);
+  EXPECT_STREQ(text, "The function %s is not available in the spreadsheet");
+  EXPECT_EQ(28687 / 1024, 28);
+  EXPECT_EQ(28687 % 1024, 15);
+  EXPECT_EQ(getStr(28685, text, sizeof text), STRFL_MISSING);
+  EXPECT_STREQ(text, "...code 28685...");
+  EXPECT_EQ(getStr(30720, text, sizeof text), STRFL_MISSING);
+  EXPECT_STREQ(strfl::KvGetStr(28685), "***");
+  EXPECT_STREQ(QuickGetStr(27896), "Out of memory");
+}
+
+TEST(MessageFile, BuilderPlacesEveryMessageAndRefusesWhatCannotBePlaced) {
+  std::map<int, std::string> messages{{0, "first"}, {224, "last of block 0"}, {1024 + 254, "end"}};
+  for (int i = 0; i < 200; ++i) messages[5 * 1024 + i] = std::string(size_t(i % 200 + 1), char('a' + i % 26));
+  std::string error;
+  const std::string bytes = MakeStrfl(messages, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  char path[] = "/tmp/strflXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  close(fd);
+  KvStrflName = path;
+  getStrReset();
+  char text[300];
+  for (const auto& [code, message] : messages) {
+    ASSERT_EQ(getStr(code, text, sizeof text), 0) << code;
+    EXPECT_EQ(text, message) << code;
+  }
+  // Slot 226 is block 0's position: message 225 of block 0 does not exist.
+  EXPECT_EQ(getStr(225, text, sizeof text), STRFL_MISSING);
+  unlink(path);
+  for (int bad : {225, 30 * 1024, 1024 + 255}) {
+    MakeStrfl({{bad, "x"}}, &error);
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+  KvStrflName = KV_STRFL;
+  getStrReset();
+}
+
+TEST(CodePages, AgreeWithIconvForEveryCharacterBothMap) {
+  const struct { int page; const char* name; } pages[] = {
+      {437, "CP437"}, {850, "CP850"}, {863, "CP863"}, {CP_MACINTOSH, "MACINTOSH"}};
+  for (const auto& p : pages) {
+    iconv_t cd = iconv_open("ISO-8859-1", p.name);
+    ASSERT_NE(cd, iconv_t(-1)) << p.name;
+    int mapped = 0;
+    for (int c = 0x80; c < 0x100; ++c) {
+      char in[1] = {char(c)}, out[4] = {};
+      char* ip = in;
+      char* op = out;
+      size_t il = 1, ol = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      const bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == sizeof out - 1;
+      const int ours = Lookup8BitChar(c, p.page);
+      if (ok) {
+        EXPECT_EQ(ours, (unsigned char)out[0]) << p.name << " " << c;
+        ++mapped;
+      } else {
+        EXPECT_EQ(ours, 0) << p.name << " " << c;
+      }
+    }
+    EXPECT_GT(mapped, 40) << p.name;
+    iconv_close(cd);
+  }
+  EXPECT_EQ(Lookup8BitChar(0xE9, 1252), 0xE9);
+  EXPECT_EQ(Lookup8BitChar('A', 437), 'A');
+  char text[] = "a\xC4" "b\x82";  // a box-drawing character and e acute in code page 437
+  EXPECT_FALSE(Cvt8BitChars(text, 437));
+  EXPECT_STREQ(text, "a?b\xE9");
+}
+
+TEST(NativeTable, MapsBothWaysAndCopiesWithoutAFile) {
+  char dir[] = "/tmp/nativeXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  RuveCorvexDir = dir;
+  ut_reset();
+  char out[4] = {};
+  ut_convert("AB", 2, 0, out);
+  EXPECT_STREQ(out, "AB");  // no file: unchanged
+  std::ofstream(std::string(dir) + "/native.tbl") << "# a comment\n0x41 'B 0\n\n0101:\\\n 0x43 2  # C to A\n";
+  ut_reset();
+  ut_convert("AB", 2, 0, out);
+  EXPECT_STREQ(out, "B^");
+  ut_convert("B", 1, 1, out);
+  EXPECT_EQ(out[0], 'A');
+  ut_convert("A", 1, 4, out);
+  EXPECT_EQ(out[0], 'C');
+  ut_convert("Z", 1, 8, out);
+  EXPECT_EQ(out[0], 'Z');  // no such table
+  std::filesystem::remove_all(dir);
+  RuveCorvexDir.clear();
+  ut_reset();
+}
+
+TEST(KeywordLists, FindCodesAndKeywords) {
+  const char* list = ";1Yes;2No;0;;";
+  EXPECT_EQ(ListCk("no", list, 0), '2');
+  EXPECT_EQ(ListCk("no", list, 1), -1);
+  EXPECT_EQ(ListCk("Yes", list, 1), '1');
+  EXPECT_EQ(ListCk("", list, 0), 0);
+  EXPECT_EQ(ListCk("maybe", list, 0), -1);
+  std::string word;
+  EXPECT_EQ(ListExtract('1', list, 1, &word), 3);
+  EXPECT_EQ(word, "YES");
+  EXPECT_EQ(ListExtract('2', list, -1, &word), 2);
+  EXPECT_EQ(word, "no");
+  EXPECT_EQ(ListExtract('9', list, 0, &word), 0);
+  EXPECT_EQ(word, "");
+  EXPECT_EQ(Astrncmp("abc", "ABD", 2), 0);
+  EXPECT_LT(Astrncmp("abc", "ABD", 3), 0);
+}
+
+TEST(LotusValues, DecodeAsTheFilesStoreThem) {
+  const struct { unsigned char b[2]; double v; } snums[] = {
+      {{0x09, 0x00}, 0}, {{0x13, 0x00}, 500}, {{0xC8, 0x00}, 100}, {{0xFE, 0xFF}, -1}};
+  for (const auto& s : snums) {
+    double v = -99;
+    EXPECT_EQ(ReadSNUM(s.b, &v), 2);
+    EXPECT_EQ(v, s.v);
+  }
+  unsigned char treal[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+  double v;
+  int special;
+  ReadTREAL(treal, &v, &special);
+  EXPECT_EQ(special, 2);
+  // 1.5: mantissa 0xC000..., exponent 16383.
+  unsigned char onePointFive[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F};
+  ReadTREAL(onePointFive, &v, &special);
+  EXPECT_EQ(special, 0);
+  EXPECT_EQ(v, 1.5);
+  onePointFive[9] = 0xBF;
+  ReadTREAL(onePointFive, &v, &special);
+  EXPECT_EQ(v, -1.5);
+  unsigned char rel = 0x05, flags;
+  ReadRELBITS(&rel, &flags);
+  EXPECT_EQ(flags, 0xA0);
+  unsigned char frmt[5] = {1, 0x09, 3, 0x93, 7}, f[5] = {};
+  EXPECT_EQ(ReadFRMT(frmt, f), 5);
+  EXPECT_EQ(f[1], 0x11);
+  EXPECT_EQ(f[3], 0x80 | 0x40 | 0x0C | 0x03);
+  unsigned char ieee[8];
+  const double x = -2.25;
+  std::memcpy(ieee, &x, 8);
+  EXPECT_EQ(LotWK12Ieee(ieee), -2.25);
+  EXPECT_TRUE(isaSNUM(12));
+  EXPECT_FALSE(isaSNUM(0.3333));
+  EXPECT_TRUE(dbl_equal(0.1 + 0.2, 0.3));
+  EXPECT_TRUE(dbl_equal(1.0000000000000002, 1.0000000000000004));
+  EXPECT_FALSE(dbl_equal(1.0, 1.001));
+  EXPECT_TRUE(dbl_less(1.0, 1.001));
+  unsigned char bits[2] = {0, 0};
+  WriteBits(3, 9, 0x7F, bits);
+  EXPECT_EQ(bits[0], 0xF8);
+  EXPECT_EQ(bits[1], 0x03);
+}
+
+TEST(CellCache, KeepsRecordsFieldByFieldAndRefusesCellsOutsideTheGrid) {
+  init_Cells(20, 5);
+  ImpCell c;
+  c.style = 0x0312;
+  c.font = 0x41;
+  c.border[0] = 2;
+  std::strcpy(c.formula, "R1C1+1");
+  std::strcpy(c.value, "42");
+  putCell(&c, 20, 5);
+  ImpCell back;
+  ASSERT_EQ(getCell(&back, 20, 5), 1);
+  EXPECT_EQ(back.style, 0x0312);
+  EXPECT_EQ(back.font, 0x41u);
+  EXPECT_EQ(back.row, 20);
+  EXPECT_EQ(back.column, 5);
+  EXPECT_STREQ(back.formula, "R1C1+1");
+  EXPECT_STREQ(back.value, "42");
+  ASSERT_EQ(getCell(&back, 3, 3), 1);  // never written: empty
+  EXPECT_STREQ(back.value, "");
+  EXPECT_EQ(getCell(&back, 21, 1), 0);
+  EXPECT_EQ(getCell(&back, 1, 6), 0);
+  EXPECT_EQ(getCell(&back, 0, 1), 0);
+  const long long before = cellCacheBytesWritten();
+  putCell(&c, 30000, 1);  // outside: nothing written
+  EXPECT_EQ(cellCacheBytesWritten(), before);
+  unsigned char record[CELL_RECORD_SIZE];
+  ImpCellEncode(c, record);
+  EXPECT_EQ(record[0], 0x12);
+  EXPECT_EQ(record[1], 0x03);
+  EXPECT_EQ(record[12], 0x41);
+  EXPECT_STREQ(reinterpret_cast<char*>(record + 32), "R1C1+1");
+  EXPECT_STREQ(reinterpret_cast<char*>(record + 1128), "42");
+  endCell();
+}
+
+TEST(CellCache, ReadsSeeEveryEarlierWriteInAnyOrder) {
+  init_Cells(100, 30);
+  // Row by row, backwards, and over records already read ahead.
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = 0; i < 300; ++i) {
+      const int n = pass == 1 ? 299 - i : (i * 37) % 300;
+      const int row = n / 30 + 1, col = n % 30 + 1;
+      ImpCell c;
+      std::snprintf(c.value, sizeof c.value, "%d/%d", pass, n);
+      putCell(&c, row, col);
+      ImpCell back;
+      ASSERT_EQ(getCell(&back, row, col), 1);
+      ASSERT_STREQ(back.value, c.value);
+      if (n > 0) {
+        const int m = n - 1;
+        ASSERT_EQ(getCell(&back, m / 30 + 1, m % 30 + 1), 1);
+      }
+    }
+  for (int n = 0; n < 300; ++n) {
+    ImpCell back;
+    ASSERT_EQ(getCell(&back, n / 30 + 1, n % 30 + 1), 1);
+    EXPECT_EQ(std::string(back.value), "2/" + std::to_string(n));
+  }
+  endCell();
+}
+
+TEST(SylkText, EscapesNamesAndRecordWords) {
+  char text[64] = "\x1BNHa\x1BNA-\x1BZx\x1BN!";
+  SYLKtranslate(text);
+  EXPECT_STREQ(text, "\xD3\x82-Zx?");
+  char input[] = "\xD3\xFB\x01\xE9", out[64];
+  TARNtranslate(input, out);
+  EXPECT_STREQ(out, "\x1BNHa\x1BN{\x01?");
+  EXPECT_EQ(input[3], '?');
+  const struct { const char* name; bool changed; const char* repaired; } tarn[] = {
+      {"A1", true, "@@A1"}, {"AB", true, "@@AB"}, {"sales", false, "sales"},
+      {"net.tax", true, "net~tax"}, {"x2y", true, "@@x2y"}, {"_hidden", false, "_hidden"}};
+  for (const auto& t : tarn) {
+    char r[64];
+    EXPECT_EQ(BadTarnName(t.name, r), t.changed) << t.name;
+    EXPECT_STREQ(r, t.repaired) << t.name;
+  }
+  char s[64] = "untouched";
+  EXPECT_FALSE(BadSylkName("1abc", s));
+  EXPECT_STREQ(s, "untouched");
+  EXPECT_TRUE(BadSylkName("@sales tax", s));
+  EXPECT_STREQ(s, "sales.tax");
+  EXPECT_TRUE(BadSylkName("@@~x", s));
+  EXPECT_STREQ(s, "Zx");
+  sourceSS = 1;
+  difDataPart = false;
+  const struct { const char* line; int type; } words[] = {
+      {"NN;Nsales;ER1C1", 6}, {"C;X1", 1}, {"E", 3}, {"ID;P", 5}, {"QQ;X", 0}, {";X1", 0}};
+  for (const auto& w : words) {
+    int type = -1;
+    GetRecType(w.line, &type);
+    EXPECT_EQ(type, w.type) << w.line;
+  }
+  sourceSS = 2;
+  int type;
+  GetRecType("VECTORS", &type);
+  EXPECT_EQ(type, 15);
+  GetRecType("COL-FORMAT", &type);
+  EXPECT_EQ(type, 29);
+  difDataPart = true;
+  GetRecType("0,1", &type);
+  EXPECT_EQ(type, 30);
+  difDataPart = false;
+  sourceSS = 0;
+  char copy[8];
+  EXPECT_EQ(*imp::copyText(copy, sizeof copy, "abcdefghij;k", ";"), ';');
+  EXPECT_STREQ(copy, "abcdefg");
+  copynText(copy, "+12", ";", 8);
+  EXPECT_STREQ(copy, "'+12");
+  char date[64] = "@DATE(1,2,3)";
+  ConvertDateFormula(date, sizeof date);
+  EXPECT_STREQ(date, "+DATE(3,1,2)");
+}
+
+TEST(SylkLines, CutLongLinesAndEndAtEveryLineEnd) {
+  char path[] = "/tmp/linesXXXXXX";
+  const int fd = mkstemp(path);
+  const std::string text = "one\r\ntwo\rthree\n" + std::string(700, 'x') + "\nlast";
+  ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  FILE* f = std::fopen(path, "r");
+  char line[SHEETIMP_LINE + 1];
+  int count = 0;
+  std::vector<std::string> lines;
+  for (;;) {
+    const int last = SheetImpStr(f, line, &count);
+    if (last == EOF && !line[0]) break;
+    lines.push_back(line);
+    if (last == EOF) break;
+  }
+  std::fclose(f);
+  unlink(path);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "one");
+  EXPECT_EQ(lines[1], "two");
+  EXPECT_EQ(lines[2], "three");
+  EXPECT_EQ(lines[3], std::string(600, 'x'));
+  EXPECT_EQ(lines[4], std::string(100, 'x'));
+  EXPECT_EQ(lines[5], "last");
+}
+
+}  // namespace
