@@ -3,6 +3,7 @@
 // wpd2text, the file checks and their edge cases, compound files, bad input.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "prog_util.h"
@@ -90,6 +91,61 @@ std::string after(const std::string& listing, const std::string& from, int count
   return out;
 }
 
+// One character of a text run and the attributes it stands in.
+struct RunChar {
+  char c;
+  bool bold, italic, underline;
+  std::string font;
+  bool operator==(const RunChar&) const = default;
+};
+void PrintTo(const RunChar& r, std::ostream* os) {
+  *os << r.c << (r.bold ? "b" : "") << (r.italic ? "i" : "") << (r.underline ? "u" : "") << "/" << r.font;
+}
+
+// The visible characters of a stream with the bold, italic, underline and
+// font state that its records set.
+std::vector<RunChar> streamRuns(const std::string& vif) {
+  std::vector<RunChar> out;
+  RunChar cur{0, false, false, false, ""};
+  for (size_t i = 4; i < vif.size();) {
+    uint8_t c = uint8_t(vif[i]);
+    if (c == 0 && i + 2 < vif.size()) {
+      uint8_t code = uint8_t(vif[i + 1]), n = uint8_t(vif[i + 2]);
+      std::string arg = vif.substr(i + 3, n);
+      int v = n ? uint8_t(arg[0]) : 0;
+      if (code == 0x10) cur.bold = v == 2 || v == 3, cur.italic = v == 1 || v == 3;
+      if (code == 0xB0) cur.underline = v != 0;
+      if (code == 0x11) cur.font = arg.c_str();
+      i += 3 + n;
+      continue;
+    }
+    i++;
+    if (c > ' ' && c < 127) out.push_back({char(c), cur.bold, cur.italic, cur.underline, cur.font});
+  }
+  return out;
+}
+
+// The same from wpd2html's page: each span's class gives its attributes.
+std::vector<RunChar> htmlRuns(const std::string& html) {
+  std::map<std::string, RunChar> classes;
+  for (size_t at = html.find("\n.span"); at != std::string::npos; at = html.find("\n.span", at + 1)) {
+    std::string name = html.substr(at + 2, html.find(' ', at) - at - 2);
+    std::string css = html.substr(at, html.find('}', at) - at);
+    size_t f = css.find("font-family: '");
+    std::string font = f == std::string::npos ? "" : css.substr(f + 14, css.find('\'', f + 14) - f - 14);
+    classes[name] = {0, has(css, "font-weight: bold"), has(css, "font-style: italic"),
+                     has(css, "text-decoration: underline"), font};
+  }
+  std::vector<RunChar> out;
+  for (size_t at = html.find("<span class=\""); at != std::string::npos; at = html.find("<span class=\"", at + 1)) {
+    size_t nameAt = at + 13, textAt = html.find('>', at) + 1;
+    RunChar attrs = classes[html.substr(nameAt, html.find('"', nameAt) - nameAt)];
+    for (size_t i = textAt; i < html.size() && html[i] != '<'; i++)
+      if (html[i] > ' ' && html[i] < 127) out.push_back({html[i], attrs.bold, attrs.italic, attrs.underline, attrs.font});
+  }
+  return out;
+}
+
 Doc simple(const std::string& body) {
   Doc d;
   d.body = body;
@@ -168,12 +224,15 @@ TEST(Fromwp6, AttributesAndFontsFollowTheCodes) {
                      "{FONTATTR = #0}\n \n{UNDERSCR = #1}\nunder\n{UNDERSCR = #0}\n{CR$$$$$$}\n{UNDERSCR = #1}"))
       << l;
   EXPECT_TRUE(has(l, "{FONTNAME = \"Arial\"}")) << l;
-  // libwpd's spans agree: bold, italic and underline runs and the face.
-  std::string html = w.tool("wpd2html", d.build());
-  EXPECT_TRUE(has(html, "font-weight: bold")) << html;
-  EXPECT_TRUE(has(html, "font-style: italic")) << html;
-  EXPECT_TRUE(has(html, "text-decoration: underline")) << html;
-  EXPECT_TRUE(has(html, "Arial")) << html;
+  // libwpd's spans agree character by character: bold, italic and underline
+  // runs, and the face once the document names one (before that libwpd shows
+  // its own default face, the reader the first font of the document's list).
+  std::vector<RunChar> ours = streamRuns(r.vif), theirs = htmlRuns(w.tool("wpd2html", d.build()));
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (size_t i = 0; i < ours.size(); i++) {
+    if (theirs[i].font == "Times New Roman") ours[i].font = theirs[i].font;
+    EXPECT_EQ(ours[i], theirs[i]) << i;
+  }
 }
 
 TEST(Fromwp6, PageLayoutCodesBecomeRecords) {
@@ -294,6 +353,91 @@ TEST(Fromwp6, ParagraphNumbersMakeAParaNumStream) {
   EXPECT_EQ(paragraphs(r.vif), (Paras{"1 one", "2 two"}));
 }
 
+// Edge cases of fonts, characters, tabs, indents, headers, columns, styles and
+// numbering, each a document and the listing lines it must hold (or lack).
+TEST(Fromwp6, EdgeCasesOfTheCodes) {
+  struct Case {
+    const char* name;
+    Doc doc;
+    std::vector<std::string> present, absent;
+  };
+  std::vector<Case> cases;
+  {
+    Doc d;
+    int f = d.add(wp6::PKT_FONT, std::string(15, '\0') + bytes({160, 1, 8}) + std::string(4, '\0') + le16(0));
+    d.body = fn(0xD4, 0x1A, std::string(4, '\0'), {f}) + text("x") + kHardReturn;
+    cases.push_back({"font packet without name", d, {"{FONTNAME = \"Times\"}\n{FONTATTR = #2}\n{FONTATTR = #3}"}, {}});
+  }
+  {
+    Doc d;
+    int named = d.font("Arial");
+    d.packets.insert(d.packets.begin(), Packet{wp6::PKT_INITIAL_FONT, le16(0) + le16(named + 1) + le16(240)});
+    d.body = text("x") + kHardReturn;
+    cases.push_back({"initial font packet", d, {"{FONTSIZE = 1200}\n{NORMLSPC = 200}\n{FONTNAME = \"Arial\"}"}, {}});
+  }
+  cases.push_back({"extended characters",
+                   simple(fix(0xF0, {200, 1}) + fix(0xF0, {5, 2}) + fix(0xF0, {0, 4}) + kHardReturn),
+                   {"{SPECIALC = \"Wcircumflex\"}\n?\n{SPECIALC = \"bullet\"}"}, {}});
+  cases.push_back({"flush right at a paragraph start", simple(fn(0xE0, 0x80, "") + text("right") + kHardReturn),
+                   {"{ALEADER  = #32}", "{ALIGNTYP = #1}\n{HYPHMODE"}, {"{ALIGNTYP = #1}\n{ALIGNTYP"}});
+  cases.push_back({"hanging indent beyond the left indent", simple(fn(0xE0, 0x00, "") + text("hang") + kHardReturn),
+                   {"{LMARGIN  = 720}\n{LBLKIND  = 0}"}, {}});
+  {
+    Doc d;
+    int h = d.subdoc(text("never") + kHardReturn);
+    d.body = fn(0xD6, 0x00, bytes({0}), {h}) + text("body") + kHardReturn;
+    cases.push_back({"header with occurrence 0", d, {"body"}, {"HOFDEF", "never"}});
+  }
+  {
+    std::string three = bytes({3}) + std::string(4, '\0') + bytes({3});  // parallel, three columns
+    for (int i = 0; i < 3; i++) three += bytes({1}) + le16(2000) + (i < 2 ? bytes({1}) + le16(300) : "");
+    std::string colBreak = fn(0xD0, 0x05, std::string(2, '\0'));
+    Doc d = simple(fn(0xD2, 0x02, three) + text("a") + colBreak + text("b") + colBreak + text("c") + colBreak +
+                   text("d") + kHardReturn);
+    cases.push_back({"three parallel columns", d,
+                     {"{TBLOBJ   = #1}", "{TBLCELL  = #0}\n{TBLROW   = #0}\n{TBLROW   = #1}", "{TBLOBJ   = #0}"}, {}});
+  }
+  {
+    Doc d;
+    int st = d.add(0x30, le16(0) + std::string(28, '\0') + word("Quote"));
+    d.body = fn(0xDD, 0x0A, "", {st}) + text("in") + kHardReturn + fn(0xDD, 0x01, "") + text("after") + kHardReturn;
+    cases.push_back({"hard return in a style pass", d,
+                     {"{FORMDEF  = \"Quote\"}\n{FORMDEF  = #0}", "in\n{CR$$$$$$}"}, {"{FORMDEF  = \"Quote\"}\n{CR"}});
+  }
+  {
+    Doc d;
+    int st = d.add(0x30, le16(0) + std::string(28, '\0') + word("L"));
+    auto number = [&](int level) {
+      return fn(0xDD, 0x0A, "", {st}) + fn(0xDD, 0x01, "") + fn(0xDA, 0x0C, bytes({level}), {st}) + "1" +
+             fn(0xDA, 0x0D, "") + kHardReturn;
+    };
+    d.body = fn(0xD8, 0x06, bytes({1, 0}) + le16(4)) + number(0) + number(1);
+    cases.push_back({"set number and a deeper level", d,
+                     {"{ANUMLEV  = #1}\n{ANUMDIS  = #1}\n{ANUMSYM  = #0}\n{ANUMPRE  = NULL}\n{ANUMSUF  = NULL}\n"
+                      "{ANUMSET  = 5}",
+                      "{ANUMBER  = \"ParaNum\"}\n{ANUMLEV  = #1}\n{ANUMSET  = 5}",
+                      "{ANUMBER  = \"ParaNum\"}\n{ANUMLEV  = #2}\n{ANUMSET  = 0}"},
+                     {}});
+  }
+  {
+    // An outline whose eight methods are all 7: a bullet list, defined with the first number.
+    Doc d;
+    int st = d.add(0x30, le16(0) + std::string(28, '\0') + word("L"));
+    int o = d.add(0x33, le16(0) + std::string(3, '\0') + std::string(8, '\7') + std::string(2, '\0'));
+    d.body = fn(0xD3, 0x0E, std::string(18, '\0') + std::string(8, '\7'), {o}) + fn(0xDD, 0x0A, "", {st}) +
+             fn(0xDD, 0x01, "") + fn(0xDA, 0x0C, bytes({0}), {st}) + fn(0xDA, 0x0D, "") + text("item") + kHardReturn;
+    cases.push_back({"bullet outline", d, {"{ANUMDIS  = #2}\n{ANUMSYM  = #5}\n{ANUMPRE  = \"*\"}"}, {"{ANUMSYM  = #0}"}});
+  }
+  Wp6Run w;
+  for (const Case& c : cases) {
+    Wp6Result r = w.run(c.doc.build());
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string l = w.listing(r.vif);
+    for (const std::string& p : c.present) EXPECT_TRUE(has(l, p)) << c.name << ": " << p << "\n" << l;
+    for (const std::string& a : c.absent) EXPECT_FALSE(has(l, a)) << c.name << ": " << a;
+  }
+}
+
 TEST(Fromwp6, BadInputFailsWithTheKitsCodes) {
   Wp6Run w;
   Doc enc = simple(text("secret") + kHardReturn);
@@ -307,22 +451,28 @@ TEST(Fromwp6, BadInputFailsWithTheKitsCodes) {
   r = w.run(simple(text("x") + bytes({0xD4, 0x1A, 0, 0, 0, 0, 0, 0}) + kHardReturn).build());
   EXPECT_EQ(r.status, 24);
   EXPECT_TRUE(has(r.err, "Corrupted Variable-Length Code: 212!.")) << r.err;
-  // Cut short, random bytes, absurd sizes and offsets: an error code or a
-  // stream, never a crash.
-  std::string full = simple(text("abc") + fn(0xD3, 0x05, bytes({2})) + kHardReturn).build();
-  for (size_t cut = 1; cut < full.size(); cut += 3) {
+  // Cut short, random bytes, absurd sizes and offsets: one of the kit's error
+  // codes or a stream, never a crash (nor a sanitizer's report in its build).
+  auto clean = [](const Wp6Result& c) {
+    bool known = c.status == 0 || c.status == 4 || c.status == 8 || c.status == 9 || c.status == 24;
+    return known && !has(c.err, "Sanitizer") && !has(c.err, "runtime error");
+  };
+  std::string full = simple(text("abc") + fn(0xD3, 0x05, bytes({2})) + fn(0xD4, 0x1A, std::string(4, '\0'), {1}) +
+                            fix(0xF2, {12}) + text("b") + kHardReturn).build();
+  for (size_t cut = 1; cut < full.size(); cut++) {
     Wp6Result c = w.run(full.substr(0, cut));
-    EXPECT_TRUE(c.status == 0 || c.status == 4 || c.status == 8 || c.status == 24) << cut << " " << c.status;
+    EXPECT_TRUE(clean(c)) << cut << " " << c.status << " " << c.err;
   }
   uint32_t seed = 7;
-  for (int i = 0; i < 40; i++) {
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  std::string noise(4096, '\0');
+  for (char& ch : noise) ch = char(next());
+  EXPECT_EQ(w.run(noise).status, 8);
+  for (int i = 0; i < 60; i++) {
     std::string junk = full;
-    for (int k = 0; k < 6; k++) {
-      seed = seed * 1103515245u + 12345u;
-      junk[seed % junk.size()] = char(seed >> 16);
-    }
+    for (int k = 0; k < 6; k++) junk[16 + next() % (junk.size() - 16)] = char(next());
     Wp6Result c = w.run(junk);
-    EXPECT_LT(c.status, 64) << i;
+    EXPECT_TRUE(clean(c)) << i << " " << c.status << " " << c.err;
   }
   Doc absurd = simple(text("x") + fn(0xD6, 0x00, bytes({3}), {999}) + fn(0xD4, 0x1A, "", {60000}) + kHardReturn);
   absurd.add(wp6::PKT_FONT_DESCS, std::string(123, '\xFF'));
