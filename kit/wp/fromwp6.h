@@ -299,6 +299,9 @@ long Iwp6FunctionEnd(long start);
 long Iwp6FindFunctionEnd(int code, int sub, long from);
 void Iwp6ReArmStop();
 long Iwp6FileSize();
+// The read position; the end of the file once the input is exhausted (the
+// framework keeps its position on the last byte).
+long Iwp6Tell();
 // The byte at the read position without taking it; -1 at the end of the file.
 int Iwp6Peek();
 // Puts back the byte just read from position `at`.

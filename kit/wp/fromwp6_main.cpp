@@ -56,6 +56,10 @@ int peek() { return Iwp6Peek(); }
 // unless 0; the byte after it unless 0). Returns the match's start and leaves
 // the read position after it; -1 (and the position back at `from`) when none.
 long walkTo(int code, int sub, int sub2, long from, int depth = 0) {
+  if (from >= gFileSize) {
+    Done = 1;
+    return -1;
+  }
   Done = 0;
   Iseek(from);
   while (!Done && !ErrType) {
@@ -494,7 +498,7 @@ void markDropText() {
 // Moves to just after the next function with this code and subgroup from the
 // current position; the new end, or `fallback` when there is none.
 long afterNext(int code, int sub, long fallback) {
-  long here = Itell();
+  long here = Iwp6Tell();
   if (walkTo(code, sub, 0, here) < 0) return fallback;
   return Itell();
 }
@@ -1083,6 +1087,8 @@ void processVarLenCode() {
 
 long Iwp6FileSize() { return gFileSize; }
 
+long Iwp6Tell() { return Done ? gFileSize : Itell(); }
+
 // The framework hands out the file's last byte with Done set and keeps the
 // read position on it: a byte is put back by clearing Done then.
 void Iwp6Unget(long at) {
@@ -1187,7 +1193,7 @@ void Iwp6ProcessByteCode() {
       }
       break;
     case 0x8D:
-      if (!s.inHiddenText) Iwp6sSkipAhead(0x8E, 0, 0, Itell());
+      if (!s.inHiddenText) Iwp6sSkipAhead(0x8E, 0, 0, Iwp6Tell());
       break;
     case 0xC7:
       if (pass) break;

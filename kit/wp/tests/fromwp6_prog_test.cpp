@@ -200,6 +200,8 @@ TEST(Fromwp6, FileCheckAndWalkEdgeCases) {
       {"0xF1 hidden run", simple(text("see") + fix(0xF1, {0, 0, 0}) + text("hidden") + fix(0xF1, {1, 0, 0}) +
                                  text("n") + kHardReturn), 0, {"seen"}},
       {"size-boosted and fine text", simple(on(4) + text("fine") + off(4) + kHardReturn), 0, {"fine"}},
+      {"0x8D to 0x8E left out", simple(text("a") + "\x8D" + text("gone") + "\x8E" + text("b") + kHardReturn), 0, {"ab"}},
+      {"0x8D as the last bytes", simple(text("ab") + "\x8D\x8D"), 0, {"ab"}},
   };
   Wp6Run w;
   for (const Case& c : cases) {
