@@ -411,7 +411,7 @@ bool dropsText() { return pgData.inOnStyle && pgData.curStyle && pgData.curStyle
 void styleCode(int sub, long& end) {
   Wp6State& s = pgData;
   if (sub == 0x00 || sub == 0x04 || sub == 0x0A) {
-    if (!s.defaultStyleName && !inStyleDef()) Iwp6_WriteDefaultStyle();
+    if (!s.defaultStyleName) Iwp6_WriteDefaultStyle();
     Wp6Style* st = Iwp6_RetrieveStyleByPID(id1());
     s.curStyle = st;
     if (!st) return;
@@ -820,8 +820,8 @@ void codeD4(int sub, long& end) {
         markDropText();
         break;
       }
-      if (!s.curStyle) break;
-      int level = fb(9) & 7;
+      int level = fb(9);
+      if (!s.curStyle || level >= kWp6Levels) break;  // a level past 7 names no level
       Iwp6XRefContents();
       startPara();
       Iwp6sWriteAutoNumber(level);
@@ -877,10 +877,10 @@ void codeDA(int sub, long& end) {
       end = afterNext(0xDA, 0x05, end);
       break;
     case 0x0C: {
-      if (pass) break;
+      int level = fb(data);
+      if (pass || level >= kWp6Levels) break;  // a level past 7 names no level
       Iwp6XRefContents();
       startPara();
-      int level = fb(data) & 7;
       Iwp6sWriteAutoNumber(level);
       Iwp6sPutBControl(ANUMVAL, 1);
       for (const char* p = s.levelPrefix[level]; *p; ++p) PutOut(uint8_t(*p));

@@ -430,6 +430,13 @@ TEST(Fromwp6, EdgeCasesOfTheCodes) {
              fn(0xDD, 0x01, "") + fn(0xDA, 0x0C, bytes({0}), {st}) + fn(0xDA, 0x0D, "") + text("item") + kHardReturn;
     cases.push_back({"bullet outline", d, {"{ANUMDIS  = #2}\n{ANUMSYM  = #5}\n{ANUMPRE  = \"*\"}"}, {"{ANUMSYM  = #0}"}});
   }
+  {
+    Doc d;
+    int st = d.add(0x30, le16(0) + std::string(28, '\0') + word("L"));
+    d.body = fn(0xDD, 0x0A, "", {st}) + fn(0xDD, 0x01, "") + fn(0xDA, 0x0C, bytes({9}), {st}) + "1" +
+             fn(0xDA, 0x0D, "") + text(" x") + kHardReturn;
+    cases.push_back({"paragraph number past level 7", d, {"1 x"}, {"ANUMBER", "ANUMVAL"}});
+  }
   Wp6Run w;
   for (const Case& c : cases) {
     Wp6Result r = w.run(c.doc.build());
