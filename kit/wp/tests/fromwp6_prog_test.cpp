@@ -431,6 +431,27 @@ TEST(Fromwp6, EdgeCasesOfTheCodes) {
     cases.push_back({"bullet outline", d, {"{ANUMDIS  = #2}\n{ANUMSYM  = #5}\n{ANUMPRE  = \"*\"}"}, {"{ANUMSYM  = #0}"}});
   }
   {
+    // An outline definition: methods arabic, lower letters, upper roman; level
+    // number strings "1." (this level alone) and "1.1." (all levels down to it).
+    Doc d;
+    int st = d.add(0x30, le16(0) + std::string(28, '\0') + word("L"));
+    std::string methods = bytes({0, 1, 4, 0, 0, 0, 0, 0});
+    std::string head = le16(0) + std::string(3, '\0') + methods + std::string(2, '\0');
+    int strings = int(head.size()) + 16 + int(word("Out").size());
+    std::string offsets;
+    for (int l = 0; l < 8; l++) offsets += le16(strings + (l == 1 ? int(word("1.").size()) : 0));
+    int o = d.add(0x33, head + offsets + word("Out") + word("1.") + word("1.1."));
+    d.body = fn(0xD3, 0x0E, std::string(16, '\0') + methods, {o, st}) + fn(0xDD, 0x0A, "", {st}) +
+             fn(0xDD, 0x01, "") + fn(0xDA, 0x0C, bytes({1}), {st}) + "a" + fn(0xDA, 0x0D, "") + text(" x") + kHardReturn;
+    cases.push_back({"outline definition", d,
+                     {"{ANUMDEF  = \"ParaNum\"}\n{ANUMLEV  = #1}\n{ANUMDIS  = #2}\n{ANUMSYM  = #0}\n{ANUMPRE  = NULL}\n"
+                      "{ANUMSUF  = \".\"}\n{ANUMLEV  = #2}\n{ANUMDIS  = #1}\n{ANUMSYM  = #4}\n{ANUMPRE  = \".\"}\n"
+                      "{ANUMSUF  = \".\"}\n{ANUMLEV  = #3}\n{ANUMDIS  = #2}\n{ANUMSYM  = #1}",
+                      "{ANUMBER  = \"ParaNum\"}\n{ANUMLEV  = #2}\n{ANUMSET  = 0}\n{ANUMBER  = #0}\n{ANUMVAL  = #1}\n"
+                      ".a.\n{ANUMVAL  = #0}"},
+                     {}});
+  }
+  {
     Doc d;
     int st = d.add(0x30, le16(0) + std::string(28, '\0') + word("L"));
     d.body = fn(0xDD, 0x0A, "", {st}) + fn(0xDD, 0x01, "") + fn(0xDA, 0x0C, bytes({9}), {st}) + "1" +
@@ -460,6 +481,14 @@ TEST(Fromwp6, BadInputFailsWithTheKitsCodes) {
   r = w.run(simple(text("x") + bytes({0xD4, 0x1A, 0, 0, 0, 0, 0, 0}) + kHardReturn).build());
   EXPECT_EQ(r.status, 24);
   EXPECT_TRUE(has(r.err, "Corrupted Variable-Length Code: 212!.")) << r.err;
+  // Through the driver the report's code is the reader's: 4.
+  std::string mods = w.d.file("mods");
+  std::filesystem::create_directory(mods);
+  for (const char* p : {"fromwp6", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  writeFile(w.d.file("enc.wpd"), enc.build());
+  KitRun chain = runKit("convdriver", {"-p", mods, "-im", "fromwp6", "-om", "tokv4", "enc.wpd"}, w.d.path);
+  EXPECT_NE(chain.status, 0);
+  EXPECT_TRUE(has(chain.err, "terminated with error 4")) << chain.err;
   // Cut short, random bytes, absurd sizes and offsets: one of the kit's error
   // codes or a stream, never a crash (nor a sanitizer's report in its build).
   auto clean = [](const Wp6Result& c) {

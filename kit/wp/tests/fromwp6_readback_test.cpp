@@ -82,6 +82,12 @@ std::vector<Fixture> fixtures() {
   int f = hof.subdoc(text("Footer") + kHardReturn);
   hof.body = fn(0xD6, 0x00, bytes({3}), {h}) + fn(0xD6, 0x02, bytes({3}), {f}) + text("Body text.") + kHardReturn;
   out.push_back({"headers", hof, {}, {{"Odd header"}, {"Footer"}}});
+  Doc fonts;
+  int arial = fonts.font("Arial"), courier = fonts.font("Courier New");
+  fonts.body = text("Default face, ") + fn(0xD4, 0x1A, std::string(4, '\0'), {arial}) + text("Arial, ") +
+               fn(0xD4, 0x1A, std::string(4, '\0'), {courier}) + text("Courier.") + kHardReturn + text("Next.") +
+               kHardReturn;
+  out.push_back({"fonts", fonts, {}, {}});
   Doc pages;
   pages.body = text("Page one.") + fn(0xD0, 0x09, std::string(2, '\0')) + text("Page two.") + kHardReturn;
   out.push_back({"pages", pages, {}, {}});
