@@ -377,6 +377,35 @@ TEST(Fromwp6, EdgeCasesOfTheCodes) {
     d.body = text("x") + kHardReturn;
     cases.push_back({"initial font packet", d, {"{FONTSIZE = 1200}\n{NORMLSPC = 200}\n{FONTNAME = \"Arial\"}"}, {}});
   }
+  {
+    // A descriptor pool of three entries whose third name offset jumps by more
+    // than 140 (so two fonts), named by a name pool that comes after it; then
+    // sizes taken from the fonts by index (the third index is past the list).
+    Doc d;
+    auto entry = [](int nameOffset, int size) {
+      std::string e(123, '\0');
+      e.replace(22, 2, le16(nameOffset));
+      e.replace(25, 2, le16(size));
+      return e;
+    };
+    auto record = [](const std::string& face, const std::string& style, int weight) {
+      std::string r(24, '\0');
+      r[15] = char(weight);
+      std::string names = word(face) + word(style);
+      r.replace(22, 2, le16(int(names.size())));
+      return r + names;
+    };
+    d.add(wp6::PKT_FONT_DESCS, entry(0, 500) + entry(60, 700) + entry(400, 900));
+    std::string pool = record("Univers", "Bold", 0);
+    pool.resize(60, '\0');
+    pool += record("Palatino", "", 0);
+    int f = d.add(wp6::PKT_FONT_NAMES, pool);
+    auto size = [&](int index) { return fn(0xD4, 0x1B, le16(0) + le16(0) + bytes({index}), {f}); };
+    d.body = text("a") + size(1) + text("b") + size(2) + text("c") + kHardReturn;
+    cases.push_back({"font pools", d,
+                     {"{FONTNAME = \"Univers\"}\n{FONTATTR = #2}", "a\n{FONTSIZE = 1400}", "b\n{FONTSIZE = 1000}"},
+                     {"Palatino\"}\n{FONTATTR = #2}"}});
+  }
   cases.push_back({"extended characters",
                    simple(fix(0xF0, {200, 1}) + fix(0xF0, {5, 2}) + fix(0xF0, {0, 4}) + kHardReturn),
                    {"{SPECIALC = \"Wcircumflex\"}\n?\n{SPECIALC = \"bullet\"}"}, {}});
