@@ -22,10 +22,10 @@ struct Wp6Result {
 // Converts the document bytes with fromwp6 in a scratch directory.
 struct Wp6Run {
   ScratchDir d;
-  Wp6Result run(const std::string& doc, const std::string& name = "in.wpd") {
+  Wp6Result run(const std::string& doc, const std::string& name = "in.wpd", const std::vector<std::string>& env = {}) {
     writeFile(d.file(name), doc);
     std::filesystem::remove(d.file("out.vif"));
-    KitRun r = runKit("fromwp6", {name, "out.vif"}, d.path);
+    KitRun r = runKit("fromwp6", {name, "out.vif"}, d.path, env);
     return {r.status, readFile(d.file("out.vif")), r.err + r.out, d.path};
   }
   std::string listing(const std::string& vif) {
@@ -610,15 +610,24 @@ TEST(Fromwp6, CompoundFileGivesTheSameStream) {
   EXPECT_TRUE(has(list.out, "PerfectOffice_MAIN")) << list.out << list.err;
   KitRun cat = runProgram("/usr/bin/gsf", {"cat", "c.ole", "PerfectOffice_MAIN"}, w.d.path);
   EXPECT_EQ(cat.out, d.build());
-  Wp6Result inside = w.run(ole, "c.ole");
+  // The copy goes to the temporary directory and is gone after every run.
+  std::string tmp = w.d.file("tmp");
+  std::filesystem::create_directory(tmp);
+  std::vector<std::string> env = {"TMPDIR=" + tmp};
+  Wp6Result inside = w.run(ole, "c.ole", env);
   ASSERT_EQ(inside.status, 0) << inside.err;
   EXPECT_EQ(inside.vif, plain.vif);
-  // No temporary copy is left behind.
-  for (const std::string& n : dirNames(w.d.path)) EXPECT_EQ(n.rfind("vdtmp", 0), std::string::npos) << n;
-  // A chain that loops is refused, not copied in part.
-  Wp6Result looped = w.run(compound(d.build(), true), "l.ole");
-  EXPECT_EQ(looped.status, 8);
-  EXPECT_EQ(looped.vif, "");
+  EXPECT_EQ(dirNames(tmp), std::vector<std::string>{});
+  // A chain that loops, a container of other sectors than 512 bytes, a chain
+  // that leaves the file: refused, not copied in part.
+  std::string bigSectors = ole, cut = ole.substr(0, 512 * 7);
+  bigSectors.replace(30, 2, le16(12));
+  for (const std::string& bad : {compound(d.build(), true), bigSectors, cut}) {
+    Wp6Result r = w.run(bad, "bad.ole", env);
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.vif, "");
+    EXPECT_EQ(dirNames(tmp), std::vector<std::string>{});
+  }
 }
 
 TEST(Fromwp6, CompoundFileOfAnotherLayoutIsReadOrRefused) {
