@@ -431,8 +431,7 @@ void styleCode(int sub, long& end) {
       return;
     }
     if (!st->defWritten) {
-      if (inStyleDef()) return;
-      Iwp6sPutSControl(FORMDEF, st->onName);
+      if (!inStyleDef()) Iwp6sPutSControl(FORMDEF, st->onName);
       s.inOnStyle = true;
       if (strcmp(st->onName, "Initial") == 0) {
         Iwp6sPutIControl(FONTSIZE, unsigned(s.fontSize));
@@ -530,7 +529,7 @@ void codeD0(int sub) {
       if (cols) {
         Iwp6sGetNextColumn(2);
       } else {
-        Iwp6sPutBControl(PAGBREAK, 0);
+        Iwp6sWriteHardPage();
         Iwp6aRestorePermAlign();
       }
       break;
