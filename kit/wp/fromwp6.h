@@ -37,6 +37,28 @@ double Iwp6sReadFixedPoint();
 double Iwp6sReadChDataField(int flag, int precision);
 int Iwp6sGetMonochrome(long red, long green, long blue, int wide);
 
+// What the graphics reader knows of the picture being placed: the frame in
+// WPG units, flips, rotation, the transformation matrix (x' = a x + c y + e,
+// y' = b x + d y + f), the scale factors and the page offsets.
+struct Wp6GraphicsState {
+  int32_t frameWidth, frameHeight;
+  bool flipHorizontal, flipVertical;
+  double rotation;  // degrees
+  bool transform;
+  double a, b, c, d, e, f;
+  int32_t scaleX, scaleY, offsetX, offsetY;
+};
+extern Wp6GraphicsState wp6Graphic;
+
+struct Wp6Point {
+  int32_t x, y;
+};
+// Converts a WPG point in place to the stream's graphic units; mode 1 places
+// it on the page, any other mode only scales it.
+void Iwp6sTranslateVectorPoint(Wp6Point* point, int mode);
+void Iwp6sWriteVectorPoint(int32_t x, int32_t y);
+void Iwp6sWriteGraphSize(uint32_t width, uint32_t height);
+
 // ---- Reader state ----
 inline constexpr int kWp6MaxTabs = 40;
 inline constexpr int kWp6Levels = 8;

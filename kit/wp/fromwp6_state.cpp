@@ -1,6 +1,7 @@
 // fromwp6's record writers (thin layers over the framework's where the bytes
 // agree), its little-endian number readers, the reader state with its start
 // values and the save stacks that nested headers, notes and styles use.
+#include <cmath>
 #include <cstring>
 
 #include "fromwp6.h"
@@ -58,6 +59,49 @@ int Iwp6sGetMonochrome(long red, long green, long blue, int wide) {
   for (int i = 0; i < 6; i++)
     if (s > t[i]) return kCodes[i];
   return s <= t[6] ? 17 : 20;
+}
+
+// ---- Graphic points ----
+Wp6GraphicsState wp6Graphic;
+
+void Iwp6sTranslateVectorPoint(Wp6Point* p, int mode) {
+  const Wp6GraphicsState& g = wp6Graphic;
+  int64_t x = p->x, y = p->y;
+  if (g.transform) {
+    x = int64_t(g.a * double(p->x) + g.c * double(p->y) + g.e);
+    y = int64_t(g.b * double(p->x) + g.d * double(p->y) + g.f);
+  } else {
+    int64_t cx = g.frameWidth / 2, cy = g.frameHeight / 2;
+    if (g.rotation > 0 && (x != cx || y != cy)) {
+      constexpr double kPi = 3.14159265;
+      double dx = double(x - cx), dy = double(y - cy);
+      double r = std::sqrt(dx * dx + dy * dy);
+      double phi = std::atan2(dy, dx) + g.rotation * kPi / 180.0;
+      x = int64_t(std::floor(r * std::cos(phi))) + cx;
+      y = int64_t(std::floor(r * std::sin(phi))) + cy;
+    }
+    if (g.flipVertical) y = g.frameHeight - y;
+    if (g.flipHorizontal) x = g.frameWidth - x;
+  }
+  if (mode == 1) {
+    p->x = int32_t((x * g.scaleX + g.offsetX) / 1200);
+    p->y = int32_t((g.offsetY - y * g.scaleY) / 1200);
+  } else {
+    p->x = int32_t(x * g.scaleX / 1200);
+    p->y = int32_t(y * g.scaleY / 1200);
+  }
+}
+
+void Iwp6sWriteVectorPoint(int32_t x, int32_t y) {
+  Wp6Point p{x, y};
+  Iwp6sTranslateVectorPoint(&p, 1);
+  Iwp6sPutSgnXYControl(GRPOINT, p.x, p.y);
+}
+
+void Iwp6sWriteGraphSize(uint32_t width, uint32_t height) {
+  const Wp6GraphicsState& g = wp6Graphic;
+  Iwp6sPutXYControl(GRSIZE, uint32_t(uint64_t(width) * uint32_t(g.scaleX) / 1200),
+                    uint32_t(uint64_t(height) * uint32_t(g.scaleY) / 1200));
 }
 
 // ---- State ----

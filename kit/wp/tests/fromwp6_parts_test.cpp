@@ -47,6 +47,44 @@ TEST(Wp6Readers, GreyPatternOfAColour) {
 
 // A ninth nested save still resets the tabs; its restore changes nothing, and
 // the eighth restore still finds the eighth slot (the outer state stays).
+// Points of a picture: the frame centre stays under a rotation, a quarter turn
+// moves a point about it, flips mirror, and placing turns the vertical axis over.
+TEST(Wp6Graphics, PointsAreTurnedFlippedScaledAndPlaced) {
+  wp6Graphic = Wp6GraphicsState{};
+  wp6Graphic.frameWidth = 100;
+  wp6Graphic.frameHeight = 60;
+  wp6Graphic.scaleX = wp6Graphic.scaleY = 1200;
+  wp6Graphic.rotation = 90;
+  Wp6Point centre{50, 30};
+  Iwp6sTranslateVectorPoint(&centre, 0);
+  EXPECT_EQ(centre.x, 50);
+  EXPECT_EQ(centre.y, 30);
+  Wp6Point right{60, 30};  // 10 right of the centre: a quarter turn puts it 10 below
+  Iwp6sTranslateVectorPoint(&right, 0);
+  EXPECT_EQ(right.x, 50);  // with pi as 3.14159265 the cosine stays just above 0
+  EXPECT_EQ(right.y, 40);
+  wp6Graphic.rotation = 0;
+  wp6Graphic.flipHorizontal = true;
+  Wp6Point flipped{10, 5};
+  Iwp6sTranslateVectorPoint(&flipped, 0);
+  EXPECT_EQ(flipped.x, 90);
+  wp6Graphic.flipHorizontal = false;
+  wp6Graphic.scaleX = wp6Graphic.scaleY = 2400;
+  wp6Graphic.offsetX = 1200;
+  wp6Graphic.offsetY = 120000;
+  Wp6Point placed{10, 5};
+  Iwp6sTranslateVectorPoint(&placed, 1);
+  EXPECT_EQ(placed.x, 21);   // (10 * 2400 + 1200) / 1200
+  EXPECT_EQ(placed.y, 90);   // (120000 - 5 * 2400) / 1200
+  wp6Graphic.transform = true;
+  wp6Graphic.a = wp6Graphic.d = 1;
+  wp6Graphic.e = 0.5;
+  Wp6Point moved{-3, 4};
+  Iwp6sTranslateVectorPoint(&moved, 0);
+  EXPECT_EQ(moved.x, -4);  // -2.5 toward zero is -2, scaled by 2
+  EXPECT_EQ(moved.y, 8);
+}
+
 TEST(Wp6SaveStacks, SavesBeyondTheDepthAreCountedNotStored) {
   TargetOf t;
   memset(&pgData, 0, sizeof pgData);
