@@ -1,38 +1,75 @@
-// Timing a program as a whole process: its run time with standard output (and, when
-// asked, standard error) sent to /dev/null, and the best of three runs. A failing
-// run ends the bench.
+// Whole programs timed as processes by the bench programs: one run's wall time,
+// status and peak resident memory, and the best of three runs.
 #pragma once
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-inline double RunSeconds(std::vector<std::string> argv, bool quietErrors = false) {
+struct Timing {
+  double seconds = 1e30;
+  long peakKb = 0;
+  int status = 0;
+};
+
+// Runs argv once, in dir when one is given, standard output into stdoutTo (and
+// standard error to /dev/null when quietErrors is set).
+inline Timing runOnce(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo,
+                      bool quietErrors) {
+  Timing t;
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    if (quietErrors) dup2(null, 2);
-    std::vector<char*> list;
-    for (std::string& a : argv) list.push_back(a.data());
-    list.push_back(nullptr);
-    execv(list[0], list.data());
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    int fd = open(stdoutTo, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 1);
+    if (quietErrors) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
     _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  int st = 0;
+  rusage usage{};
+  wait4(pid, &st, 0, &usage);
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  t.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  t.peakKb = usage.ru_maxrss;
+  return t;
+}
+
+// The best time of three runs in dir, and the largest peak memory of them.
+inline Timing run(const std::vector<std::string>& argv, const std::string& dir, const char* stdoutTo = "/dev/null") {
+  Timing best;
+  for (int i = 0; i < 3; ++i) {
+    Timing t = runOnce(argv, dir, stdoutTo, false);
+    best.status = t.status;
+    best.seconds = std::min(best.seconds, t.seconds);
+    best.peakKb = std::max(best.peakKb, t.peakKb);
+  }
+  return best;
+}
+
+// One run's seconds; a failing run ends the bench.
+inline double RunSeconds(const std::vector<std::string>& argv, bool quietErrors = false) {
+  Timing t = runOnce(argv, "", "/dev/null", quietErrors);
+  if (t.status != 0) {
     std::fprintf(stderr, "%s failed\n", argv[0].c_str());
     std::exit(1);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return t.seconds;
 }
 
 inline double Best(const std::vector<std::string>& argv, bool quietErrors = false) {

@@ -1,0 +1,77 @@
+// Speed of fromwp6 on a large generated WordPerfect 6 document, beside libwpd's
+// wpd2text reading the same file in the same run: both as whole processes, the
+// best of three wall times, the ratio fromwp6 / wpd2text (at most 1.0 is the
+// aim) and the peak resident memory, at two document sizes so that memory that
+// grows with the document shows.
+//
+//   fromwp6_bench [MB] [program directory]   (default 10 MB, the build's bin/)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "processtime.h"
+#include "wp6build.h"
+
+namespace {
+
+using namespace wp6t;
+
+// Paragraphs of words with bold, italic and underline runs, font and size
+// changes and now and then a tab or an accented letter.
+void generate(const std::string& path, size_t bytes) {
+  Doc d;
+  int fonts[3] = {d.font("Times New Roman"), d.font("Arial"), d.font("Courier New")};
+  static const char* const kWords[] = {"the", "conversion", "of", "documents", "between", "formats", "keeps",
+                                       "text", "fonts", "and", "paragraphs", "whole,", "with", "tabs", "numbers",
+                                       "1999", "and", "a", "few", "longer", "words."};
+  constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  std::string& body = d.body;
+  body.reserve(bytes + 4096);
+  for (long n = 0; body.size() < bytes; ++n) {
+    if (n % 5 == 0) body += fn(0xD4, 0x1A, std::string(4, '\0'), {fonts[n / 5 % 3]});
+    if (n % 7 == 0) body += fn(0xD4, 0x1B, le16(n % 14 ? 1200 : 1400) + std::string(4, '\0'), {fonts[0]});
+    int words = 20 + int(next() % 60);
+    for (int w = 0; w < words; ++w) {
+      unsigned r = next() % 100;
+      int attr = r < 4 ? 12 : r < 6 ? 8 : r < 7 ? 14 : -1;
+      if (attr >= 0) body += on(attr);
+      if (r == 8) body += fn(0xE0, 0x11, "");
+      if (r == 9) body += fix(0xF0, {27, 1});
+      body += kWords[next() % kWordCount];
+      if (attr >= 0) body += off(attr);
+      body += char(0x80);
+    }
+    body += kHardReturn;
+  }
+  std::ofstream(path, std::ios::binary) << d.build();
+}
+
+void measure(const std::string& bin, const std::string& dir, size_t bytes) {
+  generate(dir + "/in.wpd", bytes);
+  double mb = double(std::filesystem::file_size(dir + "/in.wpd")) / 1e6;
+  std::printf("document: %.1f MB\n", mb);
+  Timing peer = run({"wpd2text", "in.wpd"}, dir);
+  Timing ours = run({bin + "/fromwp6", "in.wpd", "out.vif", "0"}, dir);
+  std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", "wpd2text", peer.seconds, mb / peer.seconds,
+              peer.peakKb / 1024.0, peer.status ? "  (failed)" : "");
+  std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", "fromwp6", ours.seconds, mb / ours.seconds,
+              ours.peakKb / 1024.0, ours.status ? "  (failed)" : "");
+  std::printf("  ratio fromwp6 / wpd2text: %.2f\n", ours.seconds / peer.seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 10;
+  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
+  char tmpl[] = "/tmp/fromwp6benchXXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  std::string dir = tmpl;
+  measure(bin, dir, mb * 1000000 / 8);
+  measure(bin, dir, mb * 1000000);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,330 @@
+// fromwp6: the conversion kit's input module for WordPerfect 6 documents (plain
+// or wrapped in a compound file). It checks the file, reads the prefix packets
+// into packet, font and style lists, and walks the document area code by code,
+// writing the intermediate stream. Format codes only change the reader state
+// (pgData); the state is written when the next paragraph starts.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "fromwp6_file.h"
+#include "vdlist.h"
+
+// The module's body: the framework calls it once (nested calls read box and
+// graphics text). Returns ErrType.
+int Iwp6ReadInput();
+
+// ---- Record writers and number readers ----
+void Iwp6sPutControl(int code, int n, const uint8_t* bytes);
+void Iwp6sPutBControl(int code, int value);
+void Iwp6sPutExtBControl(int code2, int value);
+void Iwp6sPutIControl(int code, unsigned value);
+void Iwp6sPutSIControl(int code, int value);
+void Iwp6sPutLControl(int code, uint32_t value);
+void Iwp6sPutSLControl(int code, int32_t value);
+void Iwp6sPutSControl(int code, const char* text);
+void Iwp6sPutExtSControl(int code2, const char* text);
+void Iwp6sPutBSControl(int code, int value, const char* text);
+void Iwp6sPutXYControl(int code, uint32_t x, uint32_t y);
+void Iwp6sPutSgnXYControl(int code, int32_t x, int32_t y);
+void Iwp6sPutExtSgnXYControl(int code2, int32_t x, int32_t y);
+int32_t Iwp6sReadDosSInt();
+int32_t Iwp6sReadDosUInt();
+int32_t Iwp6sReadDosSLong();
+uint32_t Iwp6sReadDosULong();
+double Iwp6sReadFixedPoint();
+double Iwp6sReadChDataField(int flag, int precision);
+int Iwp6sGetMonochrome(long red, long green, long blue, int wide);
+
+// What the graphics reader knows of the picture being placed: the frame in
+// WPG units, flips, rotation, the transformation matrix (x' = a x + c y + e,
+// y' = b x + d y + f), the scale factors and the page offsets.
+struct Wp6GraphicsState {
+  int32_t frameWidth, frameHeight;
+  bool flipHorizontal, flipVertical;
+  double rotation;  // degrees
+  bool transform;
+  double a, b, c, d, e, f;
+  int32_t scaleX, scaleY, offsetX, offsetY;
+};
+extern Wp6GraphicsState wp6Graphic;
+
+struct Wp6Point {
+  int32_t x, y;
+};
+// Converts a WPG point in place to the stream's graphic units; mode 1 places
+// it on the page, any other mode only scales it.
+void Iwp6sTranslateVectorPoint(Wp6Point* point, int mode);
+void Iwp6sWriteVectorPoint(int32_t x, int32_t y);
+void Iwp6sWriteGraphSize(uint32_t width, uint32_t height);
+
+// ---- Reader state ----
+inline constexpr int kWp6MaxTabs = 40;
+inline constexpr int kWp6Levels = 8;
+inline constexpr int kWp6LevelText = 37;  // 36 characters and the terminator
+inline constexpr int kWp6SaveDepth = 8;
+inline constexpr int kWp6FontSaveDepth = 24;
+
+struct Wp6Tab {
+  int32_t position, used, type, leader;
+};
+
+struct Wp6Stop {
+  int code;
+  long position;
+  long resume;  // the header/footer and note slots: where the document text goes on
+};
+
+// Attribute state bits (first attribute set) and the bold/italic bits of the
+// code and font sets.
+enum Wp6AttrBits : uint32_t {
+  WP6A_BOLD = 0x01, WP6A_ITALIC = 0x02, WP6A_SHADOW = 0x04, WP6A_OUTLINE = 0x08, WP6A_UNDERLINE = 0x10,
+  WP6A_DBLUNDER = 0x20, WP6A_STRIKE = 0x40, WP6A_SUPER = 0x80, WP6A_SUB = 0x100,
+};
+
+enum Wp6Mode : uint32_t {
+  WP6M_HEADER = 0x0001, WP6M_FOOTER = 0x0002, WP6M_NOTE = 0x0004, WP6M_COLUMNS = 0x0008,
+  WP6M_GRAPHIC = 0x0010, WP6M_TABLE = 0x0020, WP6M_STYLEDEF = 0x0100, WP6M_STYLEFORMDEF = 0x0200,
+  WP6M_BOXTEXT = 0x0400, WP6M_CAPTION = 0x0800, WP6M_XREFPENDING = 0x1000, WP6M_INXREF = 0x2000,
+  WP6M_ENDNOTE = 0x4000,
+};
+
+struct Wp6ColPos {
+  int32_t left, width;
+};
+
+struct Wp6State {
+  int32_t minorVersion;
+  uint32_t modeFlags;
+  int32_t paraPending;
+  int32_t pageNumber, noteNumber;
+  // numbering
+  char anumStreamName[8];
+  uint8_t levelMethod[kWp6Levels];
+  char levelPrefix[kWp6Levels][kWp6LevelText];
+  char levelSuffix[kWp6Levels][kWp6LevelText];
+  int32_t levelStart[kWp6Levels], levelNext[kWp6Levels], levelLast[kWp6Levels], levelShowOne[kWp6Levels];
+  uint8_t paraNumLevel;
+  int32_t anumDefWritten;
+  // character columns and line position
+  int32_t cpLeftMargin, cpLeft, cpCurrent, cpRight, cpRightMargin, curIndentPos;
+  int32_t charWidthWpu, charWidthTwips;
+  bool charWidthFromPrefix;
+  // page
+  int32_t pageHeight, pageWidth, topMargin, bottomMargin, actualLeft, leftMargin, leftAdjust, rightMargin,
+      rightAdjust;
+  // paragraph
+  uint8_t hyphenate, indentFlags;
+  int32_t leftIndent, rightIndent, firstIndent, hangIndent;
+  // tabs
+  uint8_t tabKind, defaultTabs;
+  Wp6Tab tabs[kWp6MaxTabs];
+  uint8_t tabsRelative;
+  int32_t tabOrigin;
+  // line
+  int32_t lineHeight, lineSpacing, normalLeading, leadingAdjust, paraSpacing, paraSpacingDiff, autoLineHeight;
+  // font
+  uint8_t sizeAttr;
+  int32_t fontSize, fontSizeReq;
+  uint8_t fontFlags, smallCaps, sizeBoost, colourPattern;
+  uint32_t colour, keptColour;
+  int redlineOn;
+  char fontName[58];
+  const char* fontNamePtr;
+  // alignment
+  uint8_t alignment, initAlignment, alignmentReq, alignChar, leaderChar;
+  // attributes: state bits, bold/italic by code, by font
+  uint32_t attrs[3];
+  // lists
+  VdLList* packets;
+  VdLList* fonts;
+  VdLList* styles;
+  long fontNamePool, fontDescPool;
+  int32_t fontCount;
+  const char* defaultStyleName;
+  struct Wp6Style* curStyle;
+  int32_t boxNum;
+  // columns
+  uint8_t colType;
+  Wp6ColPos* colBuf;
+  int32_t colsLeftMarg, colsRightMarg, colGutter, colIndex, layoutColCount;
+  bool colFirstRound;
+  // stops
+  Wp6Stop subDoc, graphicsText, hdrFtr, paraNumText, boxNumText, note;
+  long stopPos;
+  int stopCode;
+  long paraNumTextFrom;  // where the number text that the paragraph-number stop repeats began
+  bool inOnStyle, inOffStyle, inHiddenText, wp6Table;
+  // dates
+  int dateFmt, dateSep, vifMerge;
+  // tables of contents
+  bool tocOpen;
+  char tocNames[26][36];
+  int tocCount;
+};
+extern Wp6State pgData;
+
+// ---- Lists (packets, fonts, styles) ----
+struct Wp6Packet {
+  VdLink link;
+  uint32_t type;
+  uint8_t flags;
+  uint32_t offset, size;
+  VdLList* children;
+};
+
+struct Wp6FontDesc {
+  uint32_t nameOffset;
+  uint8_t weight;
+  char face[59];
+  char style[59];
+};
+
+struct Wp6Font {
+  VdLink link;
+  uint32_t packetId;
+  uint8_t kind;
+  uint32_t sequence, key, size;
+  Wp6FontDesc desc;
+};
+
+struct Wp6Style {
+  VdLink link;
+  uint16_t packetId, firstId;
+  char onName[13];
+  char offName[17];
+  long resumePos;
+  int32_t defWritten, dropText, applied;
+};
+
+void Iwp6_ProcessIndices(int n);
+Wp6Packet* Iwp6_AddPacket(uint32_t type, uint8_t flags, uint32_t offset, uint32_t size, VdLList** list);
+Wp6Packet* Iwp6_RetrievePacketByID(int id, VdLList* list);
+void Iwp6_FreePackets(VdLList* list);
+Wp6Font* Iwp6_AddFont(uint8_t kind, uint32_t key, uint32_t size, const Wp6FontDesc* desc);
+Wp6Font* Iwp6_RetrieveFontByPID(uint32_t packetId);
+void Iwp6_FreeFonts();
+void Iwp6_SaveFont();
+void Iwp6_RestoreFont();
+void Iwp6_WriteFontName(const Wp6FontDesc* desc);
+void Iwp6_WriteVifFontName(const char* name);
+void Iwp6_WriteVifFontNameAttr(int boldBefore, int italicBefore, int flagsNow);
+int Iwp6_FontIgnoresSoftBold(const char* name);
+void Iwp6_ConvertFont(Wp6FontDesc* desc);
+Wp6Style* Iwp6_AddStyleToLIST(int packetId, int firstId, const char* name);
+Wp6Style* Iwp6_RetrieveStyleByPID(int packetId);
+void Iwp6_FreeStyles();
+void Iwp6_WriteDefaultStyle();
+void Iwp6_CloseStyleDefinition();
+void Iwp6_WriteInitialFont();
+
+// ---- State, save stacks ----
+void Iwp6sInitPgDescriptors();
+void Iwp6sCancelAttributes();
+void Iwp6sKillIndents();
+void Iwp6sSaveIndents();
+void Iwp6sRestoreIndents();
+void Iwp6sSaveAttributes();
+void Iwp6sRestoreAttributes();
+void Iwp6sSaveAlignment();
+void Iwp6sRestoreAlignment();
+void Iwp6sSaveMargins();
+void Iwp6sRestoreMargins();
+void Iwp6sSaveTabs();
+void Iwp6sRestoreTabs();
+void Iwp6sSaveFont2();
+void Iwp6sRestoreFont2();
+void Iwp6sSaveDocDescriptors();
+void Iwp6sRestoreDocDescriptors();
+void Iwp6sResetSaveStacks();
+
+// ---- Paragraphs, pages, columns, notes, headers and footers ----
+void Iwp6sInitParagraph();
+void Iwp6sWriteHardCR();
+void Iwp6sWriteSoftCR(int mode);
+void Iwp6sWriteHardPage();
+void Iwp6sWriteSoftPage();
+void Iwp6sWriteNormalChar(int c);
+void Iwp6sWriteLineSpacing();
+void Iwp6sWriteMargin(int code, int32_t value);
+void Iwp6sWriteTabSettings();
+int32_t Iwp6sGetNextTab();
+int32_t Iwp6sGetPrevTab();
+void Iwp6sSetDefaultTabs(int32_t from, int32_t step);
+void Iwp6sUpdateFont();
+void Iwp6sFontAttribOn(int number, int byCode);
+void Iwp6sFontAttribOff(int number, int byCode);
+void Iwp6sStartAttr(int number);
+void Iwp6sEndAttr(int number);
+void Iwp6sDefineColumns(const uint8_t* fn, int size);
+void Iwp6sBeginColumnLayout();
+void Iwp6sGetNextColumn(int mode);
+void Iwp6sEndColumnLayout();
+bool Iwp6sStartHdrFtr(int sub, const uint8_t* fn, int size, long end);
+void Iwp6sEndHdrFtr();
+void Iwp6sStartFootnote(int sub, const uint8_t* fn, int size, long end);
+void Iwp6sEndFootnote();
+void Iwp6sIndentOrNot();
+void Iwp6sStartTableOfCont(const uint8_t* fn, int size, int level);
+void Iwp6sEndTableOfCont();
+void Iwp6sReadWordString(char* buffer, int size, int n);
+void Iwp6sSkipAhead(int code, int sub, int sub2, long start);
+
+// ---- Tabs, characters, sizes, dates, links ----
+void Iwp6aWriteExtChar(int number, int set);
+void Iwp6aWriteSpecialChar(const char* name);
+void Iwp6aAdvanceCP(int c);
+void Iwp6aSetChWidth();
+void Iwp6aAdjustSizes();
+void Iwp6aRestorePermAlign();
+void Iwp6aSetTabs(const uint8_t* fn, int size);
+void Iwp6aWriteTab(int type, int flags);
+int32_t Iwp6aWriteTabInd(int32_t position, int mode);
+void Iwp6aSetActualMargin();
+void Iwp6aSetDateDefault(const char* language);
+void Iwp6aProcessDateFmt();
+void Iwp6aWriteDateCode();
+void Iwp6ProcBookmark(int packetId);
+void Iwp6ProcXRefTag(int packetId);
+void Iwp6ProcXRef(int sub, const uint8_t* fn, int size);
+void Iwp6XRefContents();
+void Iwp6ProcHyperText(int sub, int id1, int id2);
+// The glyph name of an extended character, or null when the set has none for it.
+const char* Iwp6aCharName(int number, int set);
+void Iwp6aLinkName(char* name, size_t size);
+
+// ---- Numbering ----
+int Iwp6sMethodCode(int method);
+int Iwp6sDefineParaOutline(const uint16_t* ids, int idCount);
+void Iwp6sReadAnumLevStyle(int styleId, int level);
+void Iwp6sReadLevNumString(int level);
+void Iwp6sInitAutoNumDef(int method, int level);
+void Iwp6sWriteAutoNumDef();
+void Iwp6sWriteAutoNumLevelDef(int level);
+void Iwp6sSetAutoNumberValues(const uint8_t* data, int avail);
+void Iwp6sWriteAutoNumber(int level);
+void Iwp6sWriteAutoNumberVal(int code, int sub);
+int Iwp6sGetANumLength(int symbol, long value);
+void Iwp6sWritePageNumMode(int method, const char* text);
+
+// ---- Dispatch (used by the numbering and style readers) ----
+void Iwp6ProcessByteCode();
+void Iwp6ProcessFixLenCode();
+// Reports a variable-length function whose size field is 0 (the run ends).
+void Iwp6CorruptCode(int code);
+// Position of the function after the one that starts at `start` (its size
+// field; 0 when it is 0 or the function leaves the file).
+long Iwp6FunctionEnd(long start);
+// The position after the first function with this code and subgroup from
+// `from` on, or 0 when there is none.
+long Iwp6FindFunctionEnd(int code, int sub, long from);
+void Iwp6ReArmStop();
+long Iwp6FileSize();
+// The read position; the end of the file once the input is exhausted (the
+// framework keeps its position on the last byte).
+long Iwp6Tell();
+// The byte at the read position without taking it; -1 at the end of the file.
+int Iwp6Peek();
+// Puts back the byte just read from position `at`.
+void Iwp6Unget(long at);

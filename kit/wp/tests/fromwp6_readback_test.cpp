@@ -1,0 +1,123 @@
+// WordPerfect 6 documents converted by the chain fromwp6 -> tokv4 and read back
+// with the suite's own document reader: the main flow's paragraphs equal
+// libwpd's wpd2text of the same file line for line, and note, header and
+// footer texts stand in their containers.
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "prog_util.h"
+#include "readfixture.h"
+#include "wpnav.h"
+#include "wp6build.h"
+
+namespace {
+
+using namespace wp6t;
+using Paras = std::vector<std::string>;
+
+// The text of the beads from..to, one entry per paragraph; fields (note
+// numbers and references) and other beads leave no text.
+Paras textOf(WPX* wp, int from, int to) {
+  Paras out;
+  std::string cur;
+  int inField = 0;
+  for (int i = from; i <= to && i < wp->numBeads; ++i) {
+    const EdBead* b = wp->beads[i];
+    if (!b) continue;
+    if (b->beadClass == ED_FIELD_START) inField++;
+    if (b->beadClass == ED_FIELD_END && inField) inField--;
+    if (b->beadClass == ED_TEXT && !inField) cur += EdBeadText(static_cast<const EdTextBead*>(b));
+    if (b->beadClass == ED_PARAGRAPH) {
+      out.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+// The bodies of the containers of one class, in their order.
+std::vector<Paras> bodies(WPX* wp, int startClass, int endClass) {
+  std::vector<Paras> out;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (!wp->beads[i] || wp->beads[i]->beadClass != startClass) continue;
+    int end = EdTrySearchForBeadType(wp, i + 1, endClass, wp->numBeads - 1);
+    if (!end) break;
+    out.push_back(textOf(wp, i + 1, end - 1));
+    i = end;
+  }
+  return out;
+}
+
+Paras toolLines(const std::string& dir, const std::string& file) {
+  KitRun r = runProgram("/usr/bin/wpd2text", {file}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  Paras out;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+struct Fixture {
+  const char* name;
+  Doc doc;
+  std::vector<Paras> notes, hdrftr;
+};
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> out;
+  Doc paras;
+  paras.body = text("First paragraph.") + kHardReturn + text("Second one,") + kSoftReturn + text("folded.") +
+               kHardReturn + on(12) + text("Bold") + off(12) + text(" and ") + on(8) + text("italic") + off(8) +
+               kHardReturn;
+  out.push_back({"paragraphs", paras, {}, {}});
+  Doc notes;
+  int n1 = notes.subdoc(text("The note.") + kHardReturn);
+  notes.body = text("Text") + fn(0xD7, 0x00, std::string(1, '\0'), {n1}) + fn(0xD7, 0x01, "") + text(" goes on.") +
+               kHardReturn;
+  out.push_back({"footnote", notes, {{"The note."}}, {}});
+  Doc hof;
+  int h = hof.subdoc(text("Odd header") + kHardReturn);
+  int f = hof.subdoc(text("Footer") + kHardReturn);
+  hof.body = fn(0xD6, 0x00, bytes({3}), {h}) + fn(0xD6, 0x02, bytes({3}), {f}) + text("Body text.") + kHardReturn;
+  out.push_back({"headers", hof, {}, {{"Odd header"}, {"Footer"}}});
+  Doc fonts;
+  int arial = fonts.font("Arial"), courier = fonts.font("Courier New");
+  fonts.body = text("Default face, ") + fn(0xD4, 0x1A, std::string(4, '\0'), {arial}) + text("Arial, ") +
+               fn(0xD4, 0x1A, std::string(4, '\0'), {courier}) + text("Courier.") + kHardReturn + text("Next.") +
+               kHardReturn;
+  out.push_back({"fonts", fonts, {}, {}});
+  Doc pages;
+  pages.body = text("Page one.") + fn(0xD0, 0x09, std::string(2, '\0')) + text("Page two.") + kHardReturn;
+  out.push_back({"pages", pages, {}, {}});
+  return out;
+}
+
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+
+class Wp6ReadBack : public ReadTest, public ::testing::WithParamInterface<Fixture> {};
+
+TEST_P(Wp6ReadBack, FlowEqualsWpd2textAndContainersHoldTheirTexts) {
+  const Fixture& fx = GetParam();
+  std::string dir = scratch();
+  std::string mods = dir + "/mods";
+  std::filesystem::create_directory(mods);
+  for (const char* p : {"fromwp6", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  writeFile(dir + "/doc.wpd", fx.doc.build());
+  KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromwp6", "-om", "tokv4", "doc.wpd"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(readPath(dir + "/doc.wpd.doc"), 0) << info.errorText;
+  Paras flow = textOf(wp, wp->flowStart + 1, wp->flowEnd - 1);
+  std::vector<std::string> nested;
+  for (const auto& list : {fx.notes, fx.hdrftr})
+    for (const Paras& body : list) nested.insert(nested.end(), body.begin(), body.end());
+  EXPECT_EQ(flow, wpdFlow(toolLines(dir, "doc.wpd"), nested));
+  EXPECT_EQ(bodies(wp, ED_FOOTNOTE_START, ED_FOOTNOTE_END), fx.notes);
+  EXPECT_EQ(bodies(wp, ED_HDRFTR_START, ED_HDRFTR_END), fx.hdrftr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, Wp6ReadBack, ::testing::ValuesIn(fixtures()),
+                         [](const ::testing::TestParamInfo<Fixture>& p) { return std::string(p.param.name); });
+
+}  // namespace

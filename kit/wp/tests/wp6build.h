@@ -1,0 +1,122 @@
+// Builds small WordPerfect 6 documents byte by byte for the reader's tests:
+// the file header, the index of prefix packets, the packets' data and the
+// document area with its function codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fromwp6_file.h"
+
+namespace wp6t {
+
+inline std::string le16(int v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+inline std::string le32(uint32_t v) { return le16(int(v & 0xFFFF)) + le16(int(v >> 16)); }
+inline std::string bytes(std::initializer_list<int> v) {
+  std::string s;
+  for (int b : v) s += char(b);
+  return s;
+}
+// A word string: 16-bit characters and a 0.
+inline std::string word(const std::string& s) {
+  std::string out;
+  for (char c : s) out += le16(uint8_t(c));
+  return out + le16(0);
+}
+
+// Text with its blanks as WordPerfect's space code.
+inline std::string text(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == ' ' ? char(0x80) : c;
+  return out;
+}
+
+// A variable-length function: code, subgroup, size, flags, prefix IDs, the
+// non-deletable size, the data, the size again and the code again.
+inline std::string fn(int code, int sub, const std::string& data = "", std::vector<int> ids = {}) {
+  std::string body;
+  if (!ids.empty()) {
+    body += char(ids.size());
+    for (int id : ids) body += le16(id);
+  }
+  body += le16(int(data.size())) + data;
+  int size = 4 + 1 + int(body.size()) + 3;
+  return bytes({code, sub}) + le16(size) + std::string(1, char(ids.empty() ? 0 : 0x80)) + body + le16(size) +
+         char(code);
+}
+// A fixed-length function: the code, its bytes, the code again.
+inline std::string fix(int code, std::initializer_list<int> b) { return std::string(1, char(code)) + bytes(b) + char(code); }
+inline std::string on(int attr) { return fix(0xF2, {attr}); }
+inline std::string off(int attr) { return fix(0xF3, {attr}); }
+inline const std::string kHardReturn = "\xCC";
+inline const std::string kSoftReturn = "\xCF";
+
+struct Packet {
+  int type;
+  std::string data;
+  int flags = 0;
+};
+
+struct Doc {
+  std::vector<Packet> packets;  // packet IDs from 1
+  std::string body;
+  int minor = 0, major = 2, fileType = 10, encryption = 0;
+  int indexPtr = 16;
+  std::string beforeIndex;  // garbage between the header and the index
+
+  int add(int type, const std::string& data, int flags = 0) {
+    packets.push_back({type, data, flags});
+    return int(packets.size());
+  }
+  // A font packet with its face name.
+  int font(const std::string& face) {
+    std::string d(wp6::kFontNameLen, '\0');
+    std::string name = word(face);
+    return add(wp6::PKT_FONT, d + le16(int(name.size())) + name);
+  }
+  // A sub-document packet (header, footer or note text).
+  int subdoc(const std::string& content) {
+    return add(wp6::PKT_SUBDOC, le16(1) + le32(10) + le32(uint32_t(content.size())) + content, 2);
+  }
+  std::string build() const {
+    int n = int(packets.size()) + 1;
+    int headerEnd = 16;
+    int indexAt = headerEnd + int(beforeIndex.size());
+    int dataAt = indexAt + 14 * n;
+    std::string data, index;
+    for (const Packet& p : packets) {
+      index += std::string{char(p.flags), char(p.type)} + le16(1) + le16(0) + le32(uint32_t(p.data.size())) +
+               le32(uint32_t(dataAt + int(data.size())));
+      data += p.data;
+    }
+    uint32_t docPtr = uint32_t(dataAt + int(data.size()));
+    uint32_t total = docPtr + uint32_t(body.size());
+    std::string h = bytes({0xFF, 'W', 'P', 'C'}) + le32(docPtr) + bytes({1, fileType, major, minor}) +
+                    le16(encryption) + le16(indexPtr);
+    // The index header: 02 00, the entry count, then the file size where a
+    // reader that searches a container for the document looks for it.
+    std::string ih = bytes({2, 0}) + le16(n) + le32(total) + le32(0) + le16(0);
+    return h + beforeIndex + ih + index + data + body;
+  }
+};
+
+// The main flow of a wpd2text listing: the lines of the notes (after their
+// "[n] " mark) and of the headers and footers given are left out, and so are
+// the empty lines that set the notes apart and the "[n]" marks in the text.
+inline std::vector<std::string> wpdFlow(const std::vector<std::string>& lines,
+                                        const std::vector<std::string>& containerTexts) {
+  std::vector<std::string> out;
+  for (std::string l : lines) {
+    if (l.empty() || (l.size() > 3 && l[0] == '[' && l.find("] ") != std::string::npos)) continue;
+    bool nested = false;
+    for (const std::string& t : containerTexts) nested = nested || l == t;
+    if (nested) continue;
+    for (size_t at; (at = l.find('[')) != std::string::npos && l.find(']', at) != std::string::npos;)
+      l.erase(at, l.find(']', at) - at + 1);
+    out.push_back(l);
+  }
+  return out;
+}
+
+}  // namespace wp6t
