@@ -19,14 +19,6 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-// The stringified form of a reference: an encapsulation holding it.
-std::string ToText(const ior& ref) {
-  TestWriter w(512);
-  w.stream.write_octet(0);
-  ref.writeIOR(&w.stream);
-  return Stringify(std::vector<char>(w.bytes.begin(), w.bytes.begin() + w.stream.index()));
-}
-
 void ExpectMacroError99(const char* text, const char* message) {
   try {
     ior r(text, IOR_STRING);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cdr.h"
+#include "ior.h"
 
 inline std::string Hex(const void* bytes, size_t n) {
   static const char* digits = "0123456789ABCDEF";
@@ -54,4 +55,12 @@ inline std::string Stringify(const std::vector<char>& octets) {
     out += digits[c & 15];
   }
   return out;
+}
+
+// The stringified form of a reference: an encapsulation holding it.
+inline std::string ToText(const ior& ref) {
+  TestWriter w(512);
+  w.stream.write_octet(0);
+  ref.writeIOR(&w.stream);
+  return Stringify(std::vector<char>(w.bytes.begin(), w.bytes.begin() + w.stream.index()));
 }

@@ -18,8 +18,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: echoclient callback|bench IOR ...\n");
     return 2;
   }
+  // The broker answers Requests only, so the client sends no LocateRequest
+  // before its first call.
+  const char* options[][2] = {{"verifyObjectExistsAndType", "0"}, {nullptr, nullptr}};
   int orbArgc = 1;
-  CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, argv);
+  CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, argv, "omniORB4", options);
   try {
     CORBA::Object_var object = orb->string_to_object(argv[2]);
     if (std::strcmp(argv[1], "bench") == 0) {
