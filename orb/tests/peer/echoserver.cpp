@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "-forward") == 0) forward = argv[i + 1];
     if (std::strcmp(argv[i], "-ir") == 0) irText = argv[i + 1];
   }
-  const char* options[][2] = {{"endPoint", endpoint.c_str()}, {nullptr, nullptr}};
+  // omniORB's own "_interface" asks the InterfaceRepository initial reference.
+  std::string initRef = std::string("InterfaceRepository=") + (irText ? irText : "");
+  const char* options[][2] = {{"endPoint", endpoint.c_str()}, {irText ? "InitRef" : nullptr, initRef.c_str()},
+                              {nullptr, nullptr}};
   int orbArgc = 1;
   CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, argv, "omniORB4", options);
   CORBA::Object_var object = orb->resolve_initial_references("RootPOA");
