@@ -231,25 +231,54 @@ void corba_request::clearCallBacks() {
   if (connector_) connector_->unregister_me();
 }
 
-int corba_request::read_message(kvsocket* endpoint, int direct, MsgTypes expected) {
-  char header[kGiopHeaderSize];
-  if (endpoint->read(header, int(kGiopHeaderSize), direct) < int(kGiopHeaderSize))
-    kvorb_throw_translated("Communication Error: in read");
+namespace {
+
+// Checks a GIOP header of the expected type; returns its message size and byte order.
+uint32_t CheckedMessageSize(char* header, MsgTypes expected, int* order) {
   cdr peek(header, kGiopHeaderSize);
   peek.init_reader(0, 0);
   msgbase probe(header, &peek);
   if (!probe.read_giop_header()) kvorb_throw_translated("Protocol Error: Received message not in IIOP format.");
   if (probe.msgType() != expected) kvorb_throw_translated("Protocol Error: Incorrect message type received.");
-  uint32_t size = probe.msgSize();
-  if (size > uint32_t(KvMaxMessageBody)) kvorb_throw_translated("Protocol Error: Message too large.");
+  if (probe.msgSize() > uint32_t(KvMaxMessageBody)) kvorb_throw_translated("Protocol Error: Message too large.");
+  *order = probe.msgByteOrder();
+  return probe.msgSize();
+}
+
+}  // namespace
+
+int corba_request::read_message(kvsocket* endpoint, int direct, MsgTypes expected) {
+  char header[kGiopHeaderSize];
+  if (endpoint->read(header, int(kGiopHeaderSize), direct) < int(kGiopHeaderSize))
+    kvorb_throw_translated("Communication Error: in read");
+  int order = 0;
+  uint32_t size = CheckedMessageSize(header, expected, &order);
   std::free(recvBuf_);
   recvBuf_ = static_cast<char*>(std::malloc(size + kGiopHeaderSize));
   std::memcpy(recvBuf_, header, kGiopHeaderSize);
   if (endpoint->read(recvBuf_ + kGiopHeaderSize, int(size), direct) < int(size))
     kvorb_throw_translated("Communication Error: in read");
   reader_ = cdr(recvBuf_, size + kGiopHeaderSize);
-  reader_.init_reader(probe.msgByteOrder(), kGiopHeaderSize);
-  return probe.msgByteOrder();
+  reader_.init_reader(order, kGiopHeaderSize);
+  return order;
+}
+
+int corba_request::process_reply_message(const char* bytes, uint32_t n) {
+  if (n < kGiopHeaderSize) kvorb_throw_translated("Communication Error: in read");
+  char header[kGiopHeaderSize];
+  std::memcpy(header, bytes, kGiopHeaderSize);
+  int order = 0;
+  uint32_t size = CheckedMessageSize(header, Reply, &order);
+  if (size > n - kGiopHeaderSize) kvorb_throw_translated("Communication Error: in read");
+  std::free(recvBuf_);
+  recvBuf_ = static_cast<char*>(std::malloc(size + kGiopHeaderSize));
+  std::memcpy(recvBuf_, bytes, size + kGiopHeaderSize);
+  reader_ = cdr(recvBuf_, size + kGiopHeaderSize);
+  reader_.init_reader(order, kGiopHeaderSize);
+  msgreply reply(recvBuf_, &reader_);
+  reply.read_giop_header();
+  int result = process_reply(&reply, false);
+  return result == 2 ? 1 : result;
 }
 
 void corba_request::read_reply(msgreply* reply) {

@@ -108,6 +108,11 @@ public:
   bool replied() const { return replied_; }
   const std::string& deferred_error() const { return deferredError_; }
 
+  // Interprets one Reply message held in memory as a reply read from the
+  // connection: 1 with the reader at the results (a forward is only recorded),
+  // -1 for another request's reply or an unknown status; exceptions throw.
+  int process_reply_message(const char* bytes, uint32_t n);
+
   [[noreturn]] void throw_exception(const char* text);
   int is_same_server(void* connection) const { return connection == connector_; }
   void clearCallBacks();
