@@ -361,8 +361,9 @@ void corba_request::readDeferredResponse(char* buffer, uint32_t size) {
   replied_ = true;
   try {
     if (process_reply(&reply, false) == 2) send_deferred();
-  } catch (const kvorb_exception& e) {
-    deferredError_ = e.message;
+  } catch (const std::exception& e) {
+    // The error is this request's: it does not reach the call that read the reply.
+    deferredError_ = e.what();
   }
 }
 
@@ -397,9 +398,9 @@ void corba_request::iiopReadCB(int channel) {
       request->replied_ = true;
       ForgetDeferred(request);
     }
-  } catch (const kvorb_exception& e) {
+  } catch (const std::exception& e) {
     request->replied_ = true;
-    request->deferredError_ = e.message;
+    request->deferredError_ = e.what();
     ForgetDeferred(request);
     if (endpoint->is_connected()) return;
     // The message and its connection were dropped: requests waiting on that

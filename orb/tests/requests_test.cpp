@@ -50,6 +50,28 @@ EchoServer* Calls::server = nullptr;
 
 }  // namespace
 
+// The server's reference (IIOP 1.2, with components) reads as catior reads it.
+TEST_F(Calls, ServerReferenceAgreesWithCatior) {
+  ior* ref = echo->_get_ior();
+  EXPECT_STREQ(ref->host(), "127.0.0.1");
+  EXPECT_EQ(ref->port(), server->port);
+  EXPECT_EQ(ref->minor_version(), 2);
+  std::string key;
+  for (uint32_t i = 0; i < ref->objectKeyLen(); i++) {
+    unsigned char c = ref->objectKey()[i];
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, c >= 32 && c < 127 ? "%c" : "\\x%02x", c);
+    key += escaped;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("catior '" + server->echo + "'").c_str(), "r"), pclose);
+  char line[512];
+  std::string profile;
+  while (std::fgets(line, sizeof line, p.get()))
+    if (std::strstr(line, "IIOP")) profile = line;
+  EXPECT_NE(profile.find("IIOP 1.2 127.0.0.1 " + std::to_string(server->port) + " \"" + key + "\""), std::string::npos)
+      << profile << key;
+}
+
 TEST_F(Calls, BasicKinds) {
   struct Case {
     const char* operation;
@@ -265,6 +287,14 @@ TEST_F(Calls, DeferredRepliesArriveThroughTheEventLoop) {
   *early >> sum;
   EXPECT_EQ(sum, 2);
   EXPECT_EQ(kvorb_deferred_requests(), 0);
+
+  // An exception in a deferred reply stays with its request.
+  Call refused = call("refuse");
+  refused->writer()->write_string("later");
+  refused->send_deferred();
+  for (int i = 0; i < 500 && !refused->replied(); i++) KvSockRunEvents(10);
+  EXPECT_EQ(refused->deferred_error(), "IDL:KvTest/Refused:1.0");
+  EXPECT_EQ(kvorb_deferred_requests(), 0);
 }
 
 TEST_F(Calls, DeferredRequestLeavesTheListWithItsObject) {
@@ -296,6 +326,18 @@ TEST(Forwarding, LocationForwardResendsToTheNewPort) {
   EXPECT_EQ(moved.port(), target.port);
   moved.app_terminated();
   EXPECT_EQ(moved.port(), forwarder.port);
+
+  // A deferred request is forwarded too, and its reply read from the event loop.
+  Call deferred(moved.create_request("add"));
+  deferred->writer()->write_long(7);
+  deferred->writer()->write_long(8);
+  deferred->send_deferred();
+  for (int i = 0; i < 500 && !deferred->replied(); i++) KvSockRunEvents(10);
+  ASSERT_TRUE(deferred->replied());
+  EXPECT_EQ(deferred->deferred_error(), "");
+  *deferred >> sum;
+  EXPECT_EQ(sum, 15);
+  EXPECT_EQ(moved.port(), target.port);
 }
 
 TEST(InitialReferences, BootstrapServiceAnswersGet) {
