@@ -305,12 +305,12 @@ void cdr::end_encapsulation() {
 void* cdr::buffer(CDR_BASE_TYPE type) {
   uint32_t size = cdr_type_size(type);
   if (!size) return nullptr;
-  void* block = std::calloc(1, size);
   if (type == CDR_LONG || type == CDR_ULONG) {
     uint32_t v = read_ulong();
+    void* block = std::malloc(4);
     std::memcpy(block, &v, 4);
-  } else {
-    align(size);
+    return block;
   }
-  return block;
+  align(size);
+  return std::calloc(1, size);
 }

@@ -19,17 +19,26 @@ class IRSequence {
 public:
   explicit IRSequence(cdr* stream) {
     count = stream->read_ulong();
-    for (uint32_t i = 0; i < count; i++) items.add(new T(stream));
+    try {
+      for (uint32_t i = 0; i < count; i++) items.add(new T(stream));
+    } catch (...) {
+      clear();
+      throw;
+    }
   }
-  ~IRSequence() {
-    for (int32_t i = 0; i < items.number_of_elements(); i++) delete static_cast<T*>(items.element(i));
-  }
+  ~IRSequence() { clear(); }
   IRSequence(const IRSequence&) = delete;
   IRSequence& operator=(const IRSequence&) = delete;
   T* item(int32_t i) const { return static_cast<T*>(items.element(i)); }
 
   uint32_t count = 0;
   list items;
+
+private:
+  void clear() {
+    for (int32_t i = 0; i < items.number_of_elements(); i++) delete static_cast<T*>(items.element(i));
+    while (items.number_of_elements()) items.unlink(nullptr, 0);
+  }
 };
 
 // The four texts that open most descriptions.

@@ -10,6 +10,7 @@
 #include "corbaobj.h"
 #include "kvorb.h"
 #include "kvsockchan.h"
+#include "rpcserver.h"
 
 namespace {
 
@@ -85,4 +86,15 @@ TEST(Model, ReadOnceFromTheEnvironment) {
   setenv("ORB_TO_USE", "ORBPLUS", 1);
   EXPECT_EQ(kvorb_model(), 0);
   unsetenv("ORB_TO_USE");
+}
+
+TEST(CallbackListener, ServingEveryAddressNamesThisMachine) {
+  KvTcpListenAny = 1;
+  {
+    corba_object cb(3, 4, nullptr);
+    EXPECT_EQ(std::string(cb.host()), ior::getMyIPAddress());
+  }
+  KvTcpListenAny = 0;
+  corba_object cb(3, 4, nullptr);
+  EXPECT_STREQ(cb.host(), "127.0.0.1");
 }
