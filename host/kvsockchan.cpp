@@ -1,6 +1,7 @@
 // The socket channel layer over poll(2). Callbacks may close or note channels,
 // so each pass collects the ready handles first and looks each one up again
-// before calling it.
+// before calling it. Reads and writes never block in the system call itself, so
+// a descriptor left blocking still honours the time-out.
 #include "kvsockchan.h"
 
 #include <cerrno>
@@ -92,7 +93,7 @@ int KvSocketWriter(int channel, const char* buffer, int n) {
   if (!c || n < 0) return -1;
   int done = 0;
   while (done < n) {
-    ssize_t w = send(c->fd, buffer + done, size_t(n - done), MSG_NOSIGNAL);
+    ssize_t w = send(c->fd, buffer + done, size_t(n - done), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (w > 0) {
       done += int(w);
     } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -109,7 +110,7 @@ int KvTimedReadBytes(int channel, char* buffer, int n, int timeout, int) {
   if (!c || n < 0) return -1;
   int done = 0;
   while (done < n) {
-    ssize_t r = recv(c->fd, buffer + done, size_t(n - done), 0);
+    ssize_t r = recv(c->fd, buffer + done, size_t(n - done), MSG_DONTWAIT);
     if (r > 0) {
       done += int(r);
     } else if (r == 0) {

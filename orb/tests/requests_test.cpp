@@ -284,6 +284,8 @@ TEST_F(Calls, DeferredRepliesArriveThroughTheEventLoop) {
   slow->writer()->write_long(200);
   EXPECT_EQ(slow->invoke(), 1);
   EXPECT_TRUE(early->replied());
+  // With no deferred request left, the connection no longer calls back.
+  EXPECT_EQ(KvSocketGetCallBackInfo(echo->iiop_connector()->channel()), nullptr);
   *early >> sum;
   EXPECT_EQ(sum, 2);
   EXPECT_EQ(kvorb_deferred_requests(), 0);
