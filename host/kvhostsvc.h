@@ -60,6 +60,7 @@ void* TrueCalloc(size_t count, size_t size);
 void* THIMpid_alloc(size_t n);
 void* THIMpid_calloc(size_t count, size_t size);
 void THIMpid_free(void* block);
+void* THIMpid_realloc(void* block, size_t n);
 void* TrueMalloc(size_t n);
 void* TaskAlloc(size_t n);
 void* TaskCalloc(size_t count, size_t size);

@@ -8,5 +8,4 @@
 int KvFdTimedReadBytes(int, char*, int, int, int) { std::abort(); }
 int KvFdSocketWriter(int, const char*, int) { std::abort(); }
 int KvSockMakeChannelNonBlocking(int) { std::abort(); }
-void KvSocketClose(int) { std::abort(); }
 int KvSockUidFromFd(int) { std::abort(); }

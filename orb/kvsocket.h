@@ -1,0 +1,68 @@
+// One TCP endpoint of the broker: an outgoing connection shared by every object
+// reference that names the same host text and port, the one listening socket for
+// callbacks, or a connection accepted on it. Reads and writes go through the host's
+// socket channel layer, or straight to the descriptor where a caller asks.
+#pragma once
+
+#include <cstdint>
+#include <netinet/in.h>
+#include <string>
+
+class kvsocket {
+public:
+  // An outgoing endpoint, not yet connected (null host: this machine; port 0: 1717).
+  kvsocket(uint16_t port, const char* host);
+  // The listening endpoint.
+  kvsocket();
+  // The connection just accepted on the listener; it now owns that descriptor.
+  explicit kvsocket(kvsocket* listener);
+  ~kvsocket();
+  kvsocket(const kvsocket&) = delete;
+  kvsocket& operator=(const kvsocket&) = delete;
+
+  void reset_socket(uint16_t port, const char* host);
+  // 1 once connected; connects on first use.
+  int connect(uint16_t port, const char* host);
+  // Binds and listens; returns the listening port.
+  uint16_t callback_init();
+  void accept_connection(int channel);
+  // The octets moved; direct reads go to the descriptor until n octets or end of file.
+  int read(char* buffer, int n, int direct);
+  int write(const char* buffer, int n, int direct);
+  void close();
+  // Closes the last accepted connection, which no endpoint took over.
+  void drop_accepted();
+
+  void register_me(void (*callBack)(int));
+  void register_listener(void (*callBack)(int));
+  void unregister_me();
+
+  int is_same_port_host(uint16_t port, const char* host) const;
+  int inc_reference() { return ++references_; }
+  int dec_reference() { return --references_; }
+  uint16_t listener_port() const { return ntohs(peer_.sin_port); }
+  const char* listener_host() const { return host_.c_str(); }
+  int is_connected() const { return connected_; }
+  uint16_t port() const { return port_; }
+  const char* host() const { return host_.c_str(); }
+  int channel() const { return channel_; }
+
+private:
+  void get_socket();
+  void register_with(void (*callBack)(int), const char* failure);
+  [[noreturn]] void throw_exception(const char* text) const;
+  // The descriptor reads and writes use: the accepted connection, else the socket.
+  int io_descriptor() const { return accepted_ >= 0 ? accepted_ : descriptor_; }
+
+  std::string host_;
+  int channel_ = 0;
+  int references_ = 0;
+  int connected_ = 0;
+  uint16_t port_ = 0;
+  int descriptor_ = -1;
+  int accepted_ = -1;
+  // A listener hands each accepted descriptor on to the endpoint made for it.
+  bool ownsAccepted_ = false;
+  sockaddr_in peer_{};
+  sockaddr_in own_{};
+};

@@ -1,0 +1,477 @@
+// Calls against the omniORB Echo server: every kind of argument and result,
+// exceptions, one-way and deferred calls, connection sharing, buffer growth and
+// location forwarding, and replies of a scripted peer that break the protocol.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "corbaobj.h"
+#include "kvhostsvc.h"
+#include "kvorb.h"
+#include "kvorbexc.h"
+#include "orbtesting.h"
+#include "peers.h"
+
+namespace {
+
+using Call = std::unique_ptr<corba_request>;
+
+class Calls : public testing::Test {
+protected:
+  static void SetUpTestSuite() { server = new EchoServer(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(server->echo.empty());
+    echo = std::make_unique<corba_object>(server->echo.c_str());
+  }
+  Call call(const char* operation) { return Call(echo->create_request(operation)); }
+  // The kvorb_exception of a call, or a failure.
+  kvorb_exception failure(const char* operation) {
+    Call r = call(operation);
+    if (std::string(operation) == "refuse") r->writer()->write_string("no");
+    try {
+      r->invoke();
+    } catch (const kvorb_exception& e) {
+      return e;
+    }
+    ADD_FAILURE() << operation;
+    return kvorb_exception("", 0);
+  }
+
+  static EchoServer* server;
+  std::unique_ptr<corba_object> echo;
+};
+EchoServer* Calls::server = nullptr;
+
+}  // namespace
+
+// The server's reference (IIOP 1.2, with components) reads as catior reads it.
+TEST_F(Calls, ServerReferenceAgreesWithCatior) {
+  ior* ref = echo->_get_ior();
+  EXPECT_STREQ(ref->host(), "127.0.0.1");
+  EXPECT_EQ(ref->port(), server->port);
+  EXPECT_EQ(ref->minor_version(), 2);
+  std::string key;
+  for (uint32_t i = 0; i < ref->objectKeyLen(); i++) {
+    unsigned char c = ref->objectKey()[i];
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, c >= 32 && c < 127 ? "%c" : "\\x%02x", c);
+    key += escaped;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("catior '" + server->echo + "'").c_str(), "r"), pclose);
+  char line[512];
+  std::string profile;
+  while (std::fgets(line, sizeof line, p.get()))
+    if (std::strstr(line, "IIOP")) profile = line;
+  EXPECT_NE(profile.find("IIOP 1.2 127.0.0.1 " + std::to_string(server->port) + " \"" + key + "\""), std::string::npos)
+      << profile << key;
+}
+
+TEST_F(Calls, BasicKinds) {
+  struct Case {
+    const char* operation;
+    TCKind kind;
+    KelData argument;
+    double expected;
+  };
+  const Case cases[] = {
+      {"half", tk_double, KvMakeFloatData(5.0), 2.5},
+      {"negate", tk_boolean, KvMakeIntData(-1), 0},
+      {"neg_short", tk_short, KvMakeIntData(300), -300},
+      {"next_ushort", tk_ushort, KvMakeIntData(65534), 65535},
+      {"big", tk_ulong, KvMakeFloatData(3000000000.0), 3000000001.0},
+      {"twice", tk_float, KvMakeFloatData(1.25), 2.5},
+      {"next_colour", tk_enum, KvMakeIntData(1), 2},
+      {"length", tk_string, KvMakeStrData(-1, "four"), 4},
+  };
+  for (const Case& c : cases) {
+    Call r = call(c.operation);
+    r->add_arg(c.argument, c.kind);
+    ASSERT_EQ(r->invoke(), 1) << c.operation;
+    TCKind result = std::string(c.operation) == "length" ? tk_long : c.kind;
+    KelData v = r->get_val(result);
+    EXPECT_EQ(KvFloatFromDataPtr(v), c.expected) << c.operation;
+    KvFreeData(v);
+    KvFreeData(c.argument);
+  }
+
+  Call add = call("add");
+  add->writer()->write_long(40);
+  add->writer()->write_long(2);
+  ASSERT_EQ(add->invoke(), 1);
+  int32_t sum = 0;
+  *add >> sum;
+  EXPECT_EQ(sum, 42);
+
+  Call chars = call("next_char");
+  KelData a = KvMakeStrData(-1, "a");
+  chars->add_arg(a, tk_char);
+  chars->invoke();
+  char next = 0;
+  *chars >> next;
+  EXPECT_EQ(next, 'b');
+  Call octets = call("next_octet");
+  octets->add_arg(a, tk_octet);
+  octets->invoke();
+  KelData o = octets->get_val(tk_octet);
+  EXPECT_STREQ(KvStrPtrFromDataPtr(o), "b");
+  KvFreeData(o);
+  KvFreeData(a);
+
+  Call concat = call("concat");
+  concat->writer()->write_string("ab");
+  concat->writer()->write_string("cd");
+  concat->invoke();
+  char* text = nullptr;
+  *concat >> text;
+  EXPECT_STREQ(text, "abcd");
+  std::free(text);
+}
+
+TEST_F(Calls, StructSequenceUnionOutParametersAttributeAndObjectResult) {
+  Call pair = call("make_pair");
+  pair->writer()->write_long(9);
+  pair->writer()->write_string("nine");
+  pair->invoke();
+  int32_t n = 0;
+  char* s = nullptr;
+  *pair >> n >> s;
+  EXPECT_EQ(n, 9);
+  EXPECT_STREQ(s, "nine");
+  std::free(s);
+
+  Call count = call("count");
+  count->writer()->write_long(3);
+  count->invoke();
+  uint32_t length = 0;
+  int32_t items[3] = {};
+  *count >> length >> items[0] >> items[1] >> items[2];
+  EXPECT_EQ(length, 3u);
+  EXPECT_EQ(items[2], 3);
+
+  for (int which : {1, 2}) {
+    Call choose = call("choose");
+    choose->writer()->write_long(which);
+    choose->invoke();
+    int32_t discriminator = 0;
+    *choose >> discriminator;
+    EXPECT_EQ(discriminator, which);
+    if (which == 1) {
+      int32_t number = 0;
+      *choose >> number;
+      EXPECT_EQ(number, 42);
+    } else {
+      char* t = nullptr;
+      *choose >> t;
+      EXPECT_STREQ(t, "forty-two");
+      std::free(t);
+    }
+  }
+
+  Call split = call("split");
+  split->writer()->write_long(0x30000);
+  split->writer()->write_string("in");
+  split->invoke();
+  int32_t high = 0;
+  char* inout = nullptr;
+  *split >> high >> inout;
+  EXPECT_EQ(high, 3);
+  EXPECT_STREQ(inout, "in!");
+  std::free(inout);
+
+  Call set = call("_set_level");
+  set->writer()->write_long(17);
+  EXPECT_EQ(set->invoke(), 1);
+  Call get = call("_get_level");
+  get->invoke();
+  int32_t level = 0;
+  *get >> level;
+  EXPECT_EQ(level, 17);
+
+  Call self = call("self");
+  self->invoke();
+  corba_object again(self->object_reference());
+  EXPECT_EQ(again.port(), server->port);
+  Call add(again.create_request("add"));
+  add->writer()->write_long(1);
+  add->writer()->write_long(2);
+  add->invoke();
+  int32_t sum = 0;
+  *add >> sum;
+  EXPECT_EQ(sum, 3);
+}
+
+TEST_F(Calls, ExceptionsCarryTheirRepositoryIds) {
+  kvorb_exception user = failure("refuse");
+  EXPECT_EQ(user.message, "IDL:KvTest/Refused:1.0");
+  EXPECT_EQ(user.code, 1u);
+  kvorb_exception empty = failure("refuse_empty");
+  EXPECT_EQ(empty.message, "IDL:KvTest/Empty:1.0");
+  kvorb_exception system = failure("fail_system");
+  EXPECT_EQ(system.message, "IDL:omg.org/CORBA/BAD_PARAM:1.0 :5");
+  EXPECT_EQ(system.code, 5u);
+  // The connection stays usable after exceptions.
+  Call notes = call("notes");
+  EXPECT_EQ(notes->invoke(), 1);
+}
+
+TEST_F(Calls, OnewayCallsGetNoReply) {
+  Call before = call("notes");
+  before->invoke();
+  int32_t first = 0;
+  *before >> first;
+  for (int i = 0; i < 3; i++) {
+    Call note = call("note");
+    note->writer()->write_string("hello");
+    note->send_oneway();
+  }
+  Call after = call("notes");
+  after->invoke();
+  int32_t last = 0;
+  *after >> last;
+  EXPECT_EQ(last, first + 3);
+}
+
+TEST_F(Calls, ObjectsOfOneHostAndPortShareAConnection) {
+  corba_object other(server->echo.c_str());
+  int before = kvorb_cached_connections();
+  Call a = call("notes");
+  Call b(other.create_request("notes"));
+  EXPECT_EQ(b->request_id(), a->request_id() + 1);
+  a->invoke();
+  b->invoke();
+  EXPECT_EQ(kvorb_cached_connections(), std::max(before, 1));
+  EXPECT_EQ(echo->iiop_connector(), other.iiop_connector());
+}
+
+TEST_F(Calls, LongArgumentsGrowTheSendBuffer) {
+  Call r = call("length");
+  EXPECT_EQ(r->send_buffer_size(), 384u);
+  std::string text(1000, 'x');
+  r->writer()->write_string(text.c_str());
+  EXPECT_EQ((r->send_buffer_size() - 384) % 128, 0u);
+  EXPECT_GE(r->send_buffer_size(), r->writer()->index());
+  r->invoke();
+  int32_t length = 0;
+  *r >> length;
+  EXPECT_EQ(length, 1000);
+}
+
+TEST_F(Calls, DeferredRepliesArriveThroughTheEventLoop) {
+  Call deferred = call("add");
+  deferred->writer()->write_long(20);
+  deferred->writer()->write_long(3);
+  deferred->send_deferred();
+  EXPECT_EQ(kvorb_deferred_requests(), 1);
+  for (int i = 0; i < 500 && !deferred->replied(); i++) KvSockRunEvents(10);
+  ASSERT_TRUE(deferred->replied());
+  EXPECT_EQ(kvorb_deferred_requests(), 0);
+  int32_t sum = 0;
+  *deferred >> sum;
+  EXPECT_EQ(sum, 23);
+
+  // A deferred reply that arrives while a synchronous call waits goes to its request.
+  Call early = call("add");
+  early->writer()->write_long(1);
+  early->writer()->write_long(1);
+  early->send_deferred();
+  Call slow = call("sleep_ms");
+  slow->writer()->write_long(200);
+  EXPECT_EQ(slow->invoke(), 1);
+  EXPECT_TRUE(early->replied());
+  // With no deferred request left, the connection no longer calls back.
+  EXPECT_EQ(KvSocketGetCallBackInfo(echo->iiop_connector()->channel()), nullptr);
+  *early >> sum;
+  EXPECT_EQ(sum, 2);
+  EXPECT_EQ(kvorb_deferred_requests(), 0);
+
+  // An exception in a deferred reply stays with its request.
+  Call refused = call("refuse");
+  refused->writer()->write_string("later");
+  refused->send_deferred();
+  for (int i = 0; i < 500 && !refused->replied(); i++) KvSockRunEvents(10);
+  EXPECT_EQ(refused->deferred_error(), "IDL:KvTest/Refused:1.0");
+  EXPECT_EQ(kvorb_deferred_requests(), 0);
+}
+
+TEST_F(Calls, DeferredRequestLeavesTheListWithItsObject) {
+  auto other = std::make_unique<corba_object>(server->echo.c_str());
+  Call r(other->create_request("sleep_ms"));
+  r->writer()->write_long(0);
+  r->send_deferred();
+  EXPECT_EQ(kvorb_deferred_requests(), 1);
+  other.reset();
+  EXPECT_EQ(kvorb_deferred_requests(), 0);
+  for (int i = 0; i < 20; i++) KvSockRunEvents(5);
+}
+
+TEST(Forwarding, LocationForwardResendsToTheNewPort) {
+  EchoServer target;
+  EchoServer forwarder(target.echo);
+  ASSERT_FALSE(forwarder.moved.empty());
+  corba_object moved(forwarder.moved.c_str());
+  EXPECT_EQ(moved.port(), forwarder.port);
+  Call r(moved.create_request("add"));
+  uint32_t id = r->request_id();
+  r->writer()->write_long(5);
+  r->writer()->write_long(6);
+  ASSERT_EQ(r->invoke(), 1);
+  int32_t sum = 0;
+  *r >> sum;
+  EXPECT_EQ(sum, 11);
+  EXPECT_EQ(r->request_id(), id);
+  EXPECT_EQ(moved.port(), target.port);
+  moved.app_terminated();
+  EXPECT_EQ(moved.port(), forwarder.port);
+
+  // A deferred request is forwarded too, and its reply read from the event loop.
+  Call deferred(moved.create_request("add"));
+  deferred->writer()->write_long(7);
+  deferred->writer()->write_long(8);
+  deferred->send_deferred();
+  for (int i = 0; i < 500 && !deferred->replied(); i++) KvSockRunEvents(10);
+  ASSERT_TRUE(deferred->replied());
+  EXPECT_EQ(deferred->deferred_error(), "");
+  *deferred >> sum;
+  EXPECT_EQ(sum, 15);
+  EXPECT_EQ(moved.port(), target.port);
+}
+
+TEST(InitialReferences, BootstrapServiceAnswersGet) {
+  EchoServer server;
+  kvorb orb;
+  orb.init(1, "elsewhere");
+  orb.init(server.port, "127.0.0.1");
+  std::unique_ptr<corba_object> echo(orb.resolve_initial_references("Echo"));
+  EXPECT_EQ(echo->port(), server.port);
+  Call r(echo->create_request("add"));
+  r->writer()->write_long(2);
+  r->writer()->write_long(2);
+  r->invoke();
+  int32_t sum = 0;
+  *r >> sum;
+  EXPECT_EQ(sum, 4);
+  try {
+    delete orb.resolve_initial_references("Nothing");
+    ADD_FAILURE();
+  } catch (const kvorb_exception& e) {
+    EXPECT_EQ(e.message, "IDL:omg.org/CORBA/BAD_PARAM:1.0 :7");
+  }
+}
+
+TEST(InitialReferences, NilReferenceFailsWhenUsed) {
+  std::vector<char> nil = Unhex("00000001 00 000000 00000000");
+  cdr r(nil.data(), uint32_t(nil.size()));
+  r.init_reader(0, 0);
+  corba_object object(new ior(&r, IOR_BINARY));
+  Call call(object.create_request("add"));
+  try {
+    call->invoke();
+    ADD_FAILURE();
+  } catch (const kvorb_exception& e) {
+    EXPECT_EQ(e.message, "Invalid or nil object referece encountered.");
+    EXPECT_EQ(e.code, 1u);
+  }
+}
+
+TEST(InitialReferences, StringToObjectNeedsThePrefix) {
+  kvorb orb;
+  EXPECT_THROW(orb.string_to_object("IOR"), KelMacroError);
+  EXPECT_THROW(orb.string_to_object(nullptr), KelMacroError);
+}
+
+TEST(Connections, RefusedConnectSaysWhatAndWhere) {
+  int port = KvChoosePort();
+  corba_object nobody(new ior("k", 1, uint16_t(port), "127.0.0.1"));
+  Call r(nobody.create_request("x"));
+  try {
+    r->invoke();
+    ADD_FAILURE();
+  } catch (const kvorb_exception& e) {
+    EXPECT_EQ(e.message, std::string(std::strerror(ECONNREFUSED)) +
+                             ": Communication Failure:connect(): : Host = 127.0.0.1: Port = " + std::to_string(port));
+    EXPECT_EQ(e.code, 1u);
+  }
+}
+
+// ---- a scripted peer ------------------------------------------------------------------------
+
+namespace {
+
+// Accepts one connection in a child process, reads one Call and answers with
+// the given octets.
+class ScriptedPeer {
+public:
+  explicit ScriptedPeer(std::vector<char> answer) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    listen(listener_, 1);
+    child_ = fork();
+    if (child_ == 0) {
+      int c = accept(listener_, nullptr, nullptr);
+      char header[12];
+      if (recv(c, header, 12, MSG_WAITALL) == 12) {
+        uint32_t size = uint32_t(uint8_t(header[8])) << 24 | uint32_t(uint8_t(header[9])) << 16 |
+                        uint32_t(uint8_t(header[10])) << 8 | uint8_t(header[11]);
+        std::vector<char> body(size);
+        recv(c, body.data(), size, MSG_WAITALL);
+        // The answer carries the request id 1 in its place when it is a Reply.
+        if (answer.size() >= 20) std::memcpy(answer.data() + 16, body.data() + 4, 4);
+        send(c, answer.data(), answer.size(), 0);
+      }
+      shutdown(c, SHUT_WR);
+      char sink;
+      while (recv(c, &sink, 1, 0) > 0) {
+      }
+      _exit(0);
+    }
+    close(listener_);
+  }
+  ~ScriptedPeer() {
+    kill(child_, SIGTERM);
+    waitpid(child_, nullptr, 0);
+  }
+  uint16_t port = 0;
+
+private:
+  int listener_;
+  pid_t child_;
+};
+
+}  // namespace
+
+TEST(HostileReplies, ThrowAndDropTheConnection) {
+  const char* cases[] = {
+      "47494F50 01000001 0000000C 00000000 00000000",  // body shorter than its size
+      "47494F51 01000001 00000008 00000000 00000001 00000000",  // wrong magic
+      "47494F50 01000001 FFFFFFFF",                            // a 4 GB size
+      "47494F50 01000000 00000008 00000000 00000001",          // a Request, not a Reply
+      "47494F50 010000",                                       // a header cut short
+      "47494F50 01000001 00000010 00000000 00000001 00000001 000000FF",  // exception id past the end
+      "47494F50 01000001 0000000C 00000000 00000001 00000003",  // forward without a reference
+  };
+  for (const char* hex : cases) {
+    ScriptedPeer peer(Unhex(hex));
+    corba_object target(new ior("k", 1, peer.port, "127.0.0.1"));
+    Call r(target.create_request("x"));
+    try {
+      r->invoke();
+      ADD_FAILURE() << hex;
+    } catch (const kvorb_exception& e) {
+      EXPECT_EQ(e.code, 1u) << hex << " " << e.message;
+    } catch (const KelMacroError& e) {
+      ADD_FAILURE() << hex << " " << e.text;
+    }
+  }
+}
