@@ -652,4 +652,32 @@ TEST(Fromwp6, ChainToDedirThroughTheDriver) {
   EXPECT_TRUE(has(readFile(d.file("doc.wpd.doc")), "Through the chain.")) << dirNames(d.path).size();
 }
 
+// A WordPerfect 6 document rewritten as WordPerfect 5.1 through the driver reads
+// back with libwpd to the same text, paragraph by paragraph, and keeps its bold and
+// italic runs.
+TEST(Fromwp6, ChainToWordPerfect5ThroughTheDriver) {
+  Wp6Run w;
+  Doc d;
+  d.body = text("First paragraph.") + kHardReturn + text("plain ") + on(12) + text("bold") + off(12) + text(" and ") +
+           on(8) + text("italic") + off(8) + kHardReturn + text("Second, with") + kSoftReturn + text("a soft return.") +
+           kHardReturn;
+  KitChain c({"fromwp6", "towp5"});
+  writeFile(c.d.file("doc.wpd"), d.build());
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", "towp5", "-ov", "51", "-o", "doc.wp", "doc.wpd"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  KitRun back = runProgram("/usr/bin/wpd2text", {"doc.wp"}, c.d.path);
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(lines(back.out), lines(w.tool("wpd2text", d.build())));
+  KitRun html = runProgram("/usr/bin/wpd2html", {"doc.wp"}, c.d.path);
+  ASSERT_EQ(html.status, 0) << html.err;
+  std::string bold, italic;
+  for (const RunChar& ch : htmlRuns(html.out)) {
+    if (ch.bold) bold += ch.c;
+    if (ch.italic) italic += ch.c;
+  }
+  EXPECT_EQ(bold, "bold");
+  EXPECT_EQ(italic, "italic");
+}
+
 }  // namespace
