@@ -78,7 +78,11 @@ TEST(Typefaces, LookupsAppendsAndTheLimit) {
   EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Helvetica"), 0);
   EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 1);
   EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 1);
-  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Courier"), 2);
+  // A family the host knows is stored in its own spelling; the unmapped name is not
+  // found again.
+  EXPECT_EQ(SSAddFontFace(ctx, &t, "courier"), 2);
+  EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, 2), "Courier");
+  EXPECT_EQ(SSGetFaceIndexFromName(ctx, &t, "courier"), -1);
   for (int index : {300, -1}) EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, index), "Helvetica");
   SSAddDefaultFontFace(ctx, &t, "Courier");
   EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, 0), "Courier");
