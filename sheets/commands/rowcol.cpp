@@ -142,3 +142,48 @@ void SSFreePlateRowColFormat(SSX* ctx, int sheet) {
   TaskFree(heap, f);
   ctx->doc->plates[sheet].formats = nullptr;
 }
+
+void ssDelRowColFormat(SSX* ctx, int sheet, int key, int isRow, RowColFormat* entry) {
+  PlateFormats* f = formatsOf(ctx, sheet, false);
+  if (!f || !entry) return;
+  RowColBucket*& b = bucketOf(f, key, isRow);
+  if (!b) return;
+  const int n = b->countSorted & kCountMask;
+  const long at = entry - b->entries;
+  if (at < 0 || at >= n) return;
+  TaskFree(ctx->om.heap, entry->list);
+  std::memmove(b->entries + at, b->entries + at + 1, size_t(n - at - 1) * sizeof(RowColFormat));
+  b->countSorted = uint16_t((n - 1) | (b->countSorted & kSorted));
+  if (isRow) --f->nRows;
+  else --f->nCols;
+  if (n == 1) {
+    TaskFree(ctx->om.heap, b->entries);
+    TaskFree(ctx->om.heap, b);
+    b = nullptr;
+  }
+}
+
+void SetFormatForRowCol(SSX* ctx, int sheet, int isRow, int key, const CellObj* cell) {
+  RowColFormat* entry = ssGetRowColFormat(ctx, sheet, key, isRow);
+  if (!entry) {
+    const RowColFormat none{uint16_t(key), 0, 0, nullptr};
+    NoteRowColFormat(ctx, sheet, &none, 1, isRow);
+    if (!mkplate(ctx, sheet)) return;
+    AddFormatToRowCol(ctx, sheet, isRow, key, cell->attr);
+    return;
+  }
+  NoteRowColFormat(ctx, sheet, entry, 0, isRow);
+  entry->attr = cell->attr;
+}
+
+void DelFormatFromRowCol(SSX* ctx, int sheet, int isRow, int key) {
+  RowColFormat* entry = ssGetRowColFormat(ctx, sheet, key, isRow);
+  if (!entry) return;
+  NoteRowColFormat(ctx, sheet, entry, 0, isRow);
+  ssDelRowColFormat(ctx, sheet, key, isRow, entry);
+}
+
+void ssResetRowFormatEntry(SSX* ctx, const Coord* c) {
+  RowColFormat* row = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
+  if (row && c->col >= 0 && c->col < row->listCount) row->list[c->col] = 0;
+}

@@ -49,3 +49,13 @@ RowColFormat* addCellToRowList(SSX* ctx, RowColFormat* entry, int sheet, int row
 RowColFormat* addNoteCellToRowList(SSX* ctx, RowColFormat* entry, int sheet, int row, int col, int attr);
 // Frees every row and column entry of a sheet.
 void SSFreePlateRowColFormat(SSX* ctx, int sheet);
+// Removes an entry from its bucket (later entries move down; a bucket left empty
+// is released).
+void ssDelRowColFormat(SSX* ctx, int sheet, int key, int isRow, RowColFormat* entry);
+// Sets the attribute index of a row or column format from the cell record, making
+// the entry when there is none; journalled first.
+void SetFormatForRowCol(SSX* ctx, int sheet, int isRow, int key, const CellObj* cell);
+// Removes a row or column format, journalled first; nothing when there is none.
+void DelFormatFromRowCol(SSX* ctx, int sheet, int isRow, int key);
+// Zeroes the position's item in its row's list of formatted empty cells.
+void ssResetRowFormatEntry(SSX* ctx, const Coord* coord);
