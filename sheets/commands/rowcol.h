@@ -59,3 +59,51 @@ void SetFormatForRowCol(SSX* ctx, int sheet, int isRow, int key, const CellObj* 
 void DelFormatFromRowCol(SSX* ctx, int sheet, int isRow, int key);
 // Zeroes the position's item in its row's list of formatted empty cells.
 void ssResetRowFormatEntry(SSX* ctx, const Coord* coord);
+
+// Range kinds: 0 whole columns (rows 0 or -1 to 32766 or 9998), 1 whole rows
+// (columns 0 or -1 to 701), -1 neither. rowColType knows only 32766 as the last row.
+int RngRowColType(SSX* ctx, const Rng* range);
+int RngIsRowCol(SSX* ctx, const Rng* range);
+int rowColType(SSX* ctx, const Rng* range);
+// Whether the current sheet has a format for the row (column) key.
+int RowIsFormatted(SSX* ctx, int key, RowColFormat** entry);
+int ColIsFormatted(SSX* ctx, int key, RowColFormat** entry);
+// The column format of the coordinate's column, else the row format of its row, into
+// the cell's attribute index; 0 when neither exists.
+int GetFormatFromRowCol(SSX* ctx, const Coord* coord, CellObj* cell);
+// A cleared cell record with the document's default attribute index.
+void InitCellDefaults(SSX* ctx, CellObj* cell);
+// getEmptyCellDex, also telling whether the row has an entry and which entry gave it.
+int getEmptyCellDexForRangeDump(SSX* ctx, const Coord* coord, int* rowEntry, RowColFormat** entry);
+// The row-list item alone (1 read as the default index), -1 when none.
+int getEmptyCellDexInRow(SSX* ctx, const Coord* coord);
+int getEmptyCellDexFromFrmtP(SSX* ctx, const Coord* coord, RowColFormat* rowEntry);
+// Merges the format into every row (column) entry of a whole-row (whole-column)
+// range, sheet by sheet.
+void ssSetRowColAttr(SSX* ctx, const Rng* range, const AttrSet* set);
+// Gives a row or column the attribute index, journalled, and gives every empty cell
+// where it crosses a formatted column (row) its own item: the new format laid over
+// the item, so the later format wins where both give a part.
+void ssDoSetRowColAttr(SSX* ctx, RowColFormat* entry, int sheet, int key, int isRow, int attr);
+// Copies the row (column) formats of a whole-row (whole-column) source onto the
+// destination's sheets and keys at the same offsets.
+void ssCopyRowColAttrs(SSX* ctx, const Rng* source, const Rng* destination);
+RowColFormat* ssCopyFormat(SSX* ctx, int isRow, int sheet, int key, const RowColFormat* source);
+// Removes the formats of the keys of keyRange, of the kind typeRange gives: row
+// entries go when all is set or they have no list (else only their index goes),
+// column entries always. ssDoDelRowColAttr removes them whatever their lists.
+void ssDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keyRange, int all);
+void ssDoDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keyRange);
+// Removes the row (column) formats of a whole-row (whole-column) range's keys on its
+// first sheet; 0 for other ranges.
+int clearRowColFormats(SSX* ctx, const Rng* range);
+void SSFreePlateRowFormat(SSX* ctx, int sheet);
+void SSFreePlateColFormat(SSX* ctx, int sheet);
+// Renumbers the formats after count rows (columns) were inserted at the range's
+// first row (column) or the range's rows (columns) were deleted; formats pushed past
+// the sheet's end or deleted are dropped, journalled.
+void fixRowColFormatsForInsert(SSX* ctx, const Rng* range, int count, int isRow);
+void fixRowColFormatsForDelete(SSX* ctx, const Rng* range, int isRow);
+// Recomputes the used extents of the document and its sheets from their cells and
+// formatted empty cells.
+void ComputeBounds(SSX* ctx);

@@ -516,6 +516,8 @@ int Undo(SSX* ctx) {
   d->undoState = 0;
   ctx->undoReplay = 0;
   releaseDeferred(ctx);
+  // The step may have reached beyond the used area; what it left is measured anew.
+  ComputeBounds(ctx);
   if (r.failed) {
     bellmsg(ctx, 20631);
     return 1;

@@ -71,6 +71,11 @@ TEST(UndoReplay, AStepUndoneGivesTheSameDump) {
   newRow.attr = uint16_t(d.red);
   SetFormatForRowCol(ctx, 0, 1, 9, &newRow);
   PutCell(ctx, 2, &a2, SS_KIND_REMOVE, 0, 0, 0, 0);
+  AttrSet bold{};
+  bold.font = FontRecord{255, 255, 0x7D, 0};
+  bold.given = ASET_FONT;
+  const Rng colD{0, SS_LAST_ROW, 3, 0, 3, 0};
+  ssSetRowColAttr(ctx, &colD, &bold);   // crosses the row formats of rows 5 and 10
   UndoEnd(ctx);
   ASSERT_NE(dumpBody(ctx), before);
 
