@@ -122,7 +122,7 @@ unsigned long KvPixelFromCMYK(int c, int m, int y, int k, int full) {
 }
 
 unsigned long KvGetRealPixel(uint32_t cmyk) {
-  return KvPixelFromCMYK(int(cmyk & 0xFF), int(cmyk >> 8 & 0xFF), int(cmyk >> 16 & 0xFF), int(cmyk >> 24 & 0x7F),
+  return KvPixelFromCMYK(int(cmyk & 0xFF), int(cmyk >> 8 & 0xFF), int(cmyk >> 16 & 0xFF), int(cmyk >> 24 & 0xFF),
                          255);
 }
 

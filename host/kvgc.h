@@ -45,8 +45,7 @@ void kvCopyArea(GdkDrawable* src, GdkDrawable* dst, GdkGC* gc, int sx, int sy, i
 // The pixel of a CMYK colour at the given full intensity (255): on the display's
 // system colormap when GDK is open, else the 24-bit 0xRRGGBB value.
 unsigned long KvPixelFromCMYK(int c, int m, int y, int k, int full);
-// The pixel of a colour given as CMYK with a top flag bit (bit 31) and the
-// components in bytes 0..3 (C lowest).
+// The pixel of a colour given as CMYK, the components in bytes 0..3 (C lowest).
 unsigned long KvGetRealPixel(uint32_t cmyk);
 unsigned long KvBlackPixel();
 unsigned long KvWhitePixel();
