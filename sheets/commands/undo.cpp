@@ -304,6 +304,7 @@ double getDouble(const unsigned char* p) {
 // The state of one replay: the ids of re-created strings and formulas by the ids
 // they had, and the array-formula entries collected for the cells before them.
 struct Replay {
+  Replay(SSX* c, int f) : ctx(c), fd(f) {}
   SSX* ctx;
   int fd;
   std::map<uint32_t, uint32_t> ids;
@@ -311,20 +312,37 @@ struct Replay {
   int reads = 0;
   bool failed = false;
 
+  // The journal is read from its end back to its start: a window of it is kept,
+  // reloaded so that it ends where the next read ends.
+  std::vector<unsigned char> window = std::vector<unsigned char>(size_t(1) << 16);
+  int64_t windowStart = 0, windowEnd = 0;
+
+  bool fill(int64_t start, int64_t end) {
+    size_t got = 0;
+    const size_t n = size_t(end - start);
+    while (got < n) {
+      const ssize_t r = pread(fd, window.data() + got, n - got, off_t(start + int64_t(got)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += size_t(r);
+    }
+    windowStart = start;
+    windowEnd = end;
+    return true;
+  }
+
   // Reads n bytes at the position; a short read ends the replay.
   bool readAt(int64_t at, unsigned char* out, size_t n) {
     if (failed) return false;
     if (n > 2) ++reads;
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = pread(fd, out + got, n - got, off_t(at + int64_t(got)));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
+    if (at < windowStart || at + int64_t(n) > windowEnd) {
+      if (n > window.size()) window.resize(n);
+      if (!fill(std::max<int64_t>(0, at + int64_t(n) - int64_t(window.size())), at + int64_t(n))) {
         failed = true;
         return false;
       }
-      got += size_t(r);
     }
+    std::memcpy(out, window.data() + (at - windowStart), n);
     return true;
   }
   uint32_t mapped(uint32_t id) const {
@@ -470,7 +488,7 @@ int Undo(SSX* ctx) {
     bellmsg(ctx, 20631);
     return 1;
   }
-  Replay r{ctx, fd, {}, {}, 0, false};
+  Replay r(ctx, fd);
   ctx->undoReplay = 1;
   int lowRow = SS_LAST_ROW + 1, highRow = -1;
   int64_t pos = ctx->undoLength;
