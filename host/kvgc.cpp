@@ -1,6 +1,6 @@
-// The GC calls over GDK 2. Colours are allocated on the system colormap of the
-// default screen; without an open display the pixel is the 24-bit RGB value, which
-// is what a TrueColor visual gives as well.
+// Screen colours and fill patterns. Colours are allocated on the system colormap of
+// the default screen; without an open display the pixel is the 24-bit RGB value,
+// which is what a TrueColor visual gives as well.
 #include "kvgc.h"
 
 #include <gdk/gdk.h>
@@ -9,22 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kvfont.h"
 #include "ofruntime.h"
+#include "setpxval.h"
 
 namespace {
 
 bool displayOpen() { return gdk_display_get_default() != nullptr; }
-
-GdkColor pixelColor(unsigned long pixel) {
-  GdkColor c{};
-  c.pixel = uint32_t(pixel);
-  return c;
-}
-
-int component(int a, int k, int full) {
-  const int v = full - a - k;
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
 
 // Readable RGB texts of the profile ("R,G,B"); false when the key is unset or bad.
 bool profileRGB(const char* key, int out[3]) {
@@ -34,86 +25,9 @@ bool profileRGB(const char* key, int out[3]) {
 
 }  // namespace
 
-void kvSetState(GdkGC* gc, unsigned long fg, unsigned long bg, int function) {
-  kvSetForeground(gc, fg);
-  kvSetBackground(gc, bg);
-  kvSetFunction(gc, function);
-}
-
-void kvSetForeground(GdkGC* gc, unsigned long pixel) {
-  GdkColor c = pixelColor(pixel);
-  gdk_gc_set_foreground(gc, &c);
-}
-
-void kvSetBackground(GdkGC* gc, unsigned long pixel) {
-  GdkColor c = pixelColor(pixel);
-  gdk_gc_set_background(gc, &c);
-}
-
-void kvSetFunction(GdkGC* gc, int function) { gdk_gc_set_function(gc, function == KV_GC_XOR ? GDK_XOR : GDK_COPY); }
-
-void kvSetDashes(GdkGC* gc, int offset, const int8_t* dashes, int count) {
-  gdk_gc_set_dashes(gc, offset, reinterpret_cast<gint8*>(const_cast<int8_t*>(dashes)), count);
-}
-
-void kvSetLineAttributes(GdkGC* gc, int width, int style) {
-  gdk_gc_set_line_attributes(gc, width, style == KV_LINE_ON_OFF_DASH ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID,
-                             GDK_CAP_BUTT, GDK_JOIN_MITER);
-}
-
-void kvSetClipMask(GdkGC* gc, GdkPixmap* mask) {
-  if (!mask) gdk_gc_set_clip_region(gc, nullptr);
-  else gdk_gc_set_clip_mask(gc, mask);
-}
-
-void kvSetClipRectangles(GdkGC* gc, int xOrigin, int yOrigin, const KvRect* rects, int count) {
-  if (!rects || count <= 0) {
-    gdk_gc_set_clip_region(gc, nullptr);
-    return;
-  }
-  GdkRegion* region = gdk_region_new();
-  for (int i = 0; i < count; ++i) {
-    GdkRectangle r{rects[i].x, rects[i].y, rects[i].width, rects[i].height};
-    gdk_region_union_with_rect(region, &r);
-  }
-  gdk_gc_set_clip_origin(gc, xOrigin, yOrigin);
-  gdk_gc_set_clip_region(gc, region);
-  gdk_region_destroy(region);
-}
-
-void kvDrawLine(GdkDrawable* d, GdkGC* gc, int x1, int y1, int x2, int y2) { gdk_draw_line(d, gc, x1, y1, x2, y2); }
-
-void kvDrawLines(GdkDrawable* d, GdkGC* gc, const KvPoint* points, int count) {
-  if (count < 2) return;
-  GdkPoint* p = static_cast<GdkPoint*>(g_malloc(sizeof(GdkPoint) * size_t(count)));
-  for (int i = 0; i < count; ++i) p[i] = GdkPoint{points[i].x, points[i].y};
-  gdk_draw_lines(d, gc, p, count);
-  g_free(p);
-}
-
-void kvDrawRectangle(GdkDrawable* d, GdkGC* gc, int x, int y, int width, int height) {
-  gdk_draw_rectangle(d, gc, FALSE, x, y, width, height);
-}
-
-void kvFillRectangle(GdkDrawable* d, GdkGC* gc, int x, int y, int width, int height) {
-  gdk_draw_rectangle(d, gc, TRUE, x, y, width, height);
-}
-
-void kvClearArea(GdkDrawable* d, GdkGC* gc, int x, int y, int width, int height) {
-  GdkGCValues v;
-  gdk_gc_get_values(gc, &v);
-  gdk_gc_set_foreground(gc, &v.background);
-  gdk_draw_rectangle(d, gc, TRUE, x, y, width, height);
-  gdk_gc_set_foreground(gc, &v.foreground);
-}
-
-void kvCopyArea(GdkDrawable* src, GdkDrawable* dst, GdkGC* gc, int sx, int sy, int width, int height, int dx,
-                int dy) {
-  gdk_draw_drawable(dst, gc, src, sx, sy, dx, dy, width, height);
-}
-
 unsigned long KvPixelFromCMYK(int c, int m, int y, int k, int full) {
-  const int r = component(c, k, full), g = component(m, k, full), b = component(y, k, full);
+  int r, g, b;
+  cmyk2rgb(c + 255 - full, m + 255 - full, y + 255 - full, k, &r, &g, &b);
   if (!displayOpen()) return (unsigned long)(r << 16 | g << 8 | b);
   GdkColor color{0, guint16(r * 257), guint16(g * 257), guint16(b * 257)};
   GdkColormap* map = gdk_screen_get_system_colormap(gdk_screen_get_default());
@@ -126,8 +40,8 @@ unsigned long KvGetRealPixel(uint32_t cmyk) {
                          255);
 }
 
-unsigned long KvBlackPixel() { return KvPixelFromCMYK(0, 0, 0, 255, 255); }
-unsigned long KvWhitePixel() { return KvPixelFromCMYK(0, 0, 0, 0, 255); }
+unsigned long KvBlackPixel() { return Dpy ? WidgetBlackpixel : KvPixelFromCMYK(0, 0, 0, 255, 255); }
+unsigned long KvWhitePixel() { return Dpy ? WidgetWhitepixel : KvPixelFromCMYK(0, 0, 0, 0, 255); }
 
 void getFGandBGfromProfile(int fg[3], int bg[3]) {
   if (!profileRGB("ssForegroundColor", fg)) fg[0] = fg[1] = fg[2] = 0;

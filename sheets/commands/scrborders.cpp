@@ -12,6 +12,7 @@
 #include "attrpool.h"
 #include "borders.h"
 #include "colortab.h"
+#include "kvutils.h"
 #include "objtable.h"
 #include "rowcol.h"
 #include "shadeblk.h"
@@ -111,21 +112,21 @@ void drawLine(SSX* ctx, bool horizontal, int along0, int along1, int across, int
   const SSDrawTarget* t = ssDrawTarget(ctx);
   if (!t || getBstyle(value) == 0) return;
   const unsigned long pixel = pixelOf(ctx, *t, getBColor(value));
-  if (pixel != t->fgPixel) kvSetForeground(t->gc, pixel);
+  if (pixel != t->fgPixel) kvSetForeground(nullptr, t->gc, pixel);
   const bool dashed = IsDashedBorder(ctx, value) != 0;
   if (dashed) {
     // Dashes start from the line's origin in the window, so neighbours line up.
-    static const int8_t kDashes[2] = {2, 2};
-    kvSetLineAttributes(t->gc, 0, KV_LINE_ON_OFF_DASH);
-    kvSetDashes(t->gc, along0 % 4, kDashes, 2);
+    gint8 dashes[2] = {2, 2};
+    kvSetLineAttributes(nullptr, t->gc, 0, GDK_LINE_ON_OFF_DASH, GDK_CAP_BUTT, GDK_JOIN_MITER);
+    kvSetDashes(nullptr, t->gc, along0 % 4, dashes, 2);
   }
   for (int i = 0; i < std::max(1, width); ++i) {
     const int at = across - width / 2 + i;
-    if (horizontal) kvDrawLine(t->drawable, t->gc, along0, at, along1, at);
-    else kvDrawLine(t->drawable, t->gc, at, along0, at, along1);
+    if (horizontal) kvDrawLine(nullptr, t->drawable, t->gc, along0, at, along1, at);
+    else kvDrawLine(nullptr, t->drawable, t->gc, at, along0, at, along1);
   }
-  if (dashed) kvSetLineAttributes(t->gc, 0, KV_LINE_SOLID);
-  if (pixel != t->fgPixel) kvSetForeground(t->gc, t->fgPixel);
+  if (dashed) kvSetLineAttributes(nullptr, t->gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+  if (pixel != t->fgPixel) kvSetForeground(nullptr, t->gc, t->fgPixel);
 }
 
 // The edges of a rectangle of visible cells: vertical edge e of row r lies left of
@@ -181,9 +182,9 @@ void SSDrawVertLine(SSX* ctx, int x, int y0, int y1, int width, uint16_t value) 
 void DrawSplLine(SSX* ctx, int x0, int y0, int x1, int y1) {
   const SSDrawTarget* t = ssDrawTarget(ctx);
   if (!t) return;
-  kvSetForeground(t->gc, t->bgPixel);
-  kvDrawLine(t->drawable, t->gc, x0, y0, x1, y1);
-  kvSetForeground(t->gc, t->fgPixel);
+  kvSetForeground(nullptr, t->gc, t->bgPixel);
+  kvDrawLine(nullptr, t->drawable, t->gc, x0, y0, x1, y1);
+  kvSetForeground(nullptr, t->gc, t->fgPixel);
 }
 
 void DrawVSplLine(SSX* ctx, uint16_t value, uint16_t above, uint16_t topLeft, uint16_t bottomLeft, uint16_t topRight,
@@ -318,7 +319,7 @@ void HandlePartialDisplay(SSX* ctx, const Rng* cells, int clear, int keepClip) {
                     pixelY(g, r0 + nr) - pixelY(g, r0) + 3};
   if (!keepClip) g.clip = area;
   if (clear) {
-    kvClearArea(t->drawable, t->gc, area.x, area.y, area.width, area.height);
+    ClearBlock(ctx, t->drawable, t->gc, area.x, area.y, area.width, area.height);
     g.requests.push_back("clear " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
                          std::to_string(area.width) + " " + std::to_string(area.height));
   }
@@ -332,7 +333,7 @@ void HandlePartialDisplay(SSX* ctx, const Rng* cells, int clear, int keepClip) {
   int wnr = std::min<int>(int(g.rows.size()), r0 + nr + 1) - wr0, wnc = std::min<int>(int(width), c0 + nc + 1) - wc0;
   for (int r = wr0; r < wr0 + wnr; ++r)
     for (int c = wc0; c < wc0 + wnc; ++c) g.borderDex[size_t(r) * width + size_t(c)] = 0;
-  kvSetClipRectangles(t->gc, 0, 0, &g.clip, 1);
+  SSSetGCClip(ctx, t->gc, &g.clip);
   g.requests.push_back("grid " + std::to_string(wr0) + " " + std::to_string(wc0) + " " + std::to_string(wnr) + " " +
                        std::to_string(wnc));
   DrawCellShades(ctx, wr0, wc0, wnr, wnc, g.colWidths.data() + wc0, g.rowHeights.data() + wr0);
@@ -341,7 +342,7 @@ void HandlePartialDisplay(SSX* ctx, const Rng* cells, int clear, int keepClip) {
   DspCellBorders(ctx, wr0, wc0, wnr, wnc, g.colWidths.data() + wc0, g.rowHeights.data() + wr0, 1);
   g.requests.push_back("objects " + std::to_string(area.x) + " " + std::to_string(area.y) + " " +
                        std::to_string(area.width) + " " + std::to_string(area.height));
-  kvSetClipRectangles(t->gc, 0, 0, nullptr, 0);
+  SSResetGCClip(ctx, t->gc);
   g.rebuilding = false;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "colortab.h"
+#include "kvutils.h"
 
 PrtAttrs prtAttrs{};
 
@@ -48,23 +49,39 @@ void ss_shade_block(SSX* ctx, const PrtAttrs* a, const KvRect* clip, int x, int 
   unsigned long bg = a->bgGiven ? KvGetRealPixel(a->bgCmyk) : KvWhitePixel();
   if (!a->fgTop) std::swap(fg, bg);
   GdkGC* gc = t->gc;
-  kvSetForeground(gc, fg);
-  kvSetBackground(gc, bg);
+  kvSetForeground(nullptr, gc, fg);
+  kvSetBackground(nullptr, gc, bg);
   if (a->fillKind == 8) {
-    gdk_gc_set_tile(gc, pattern);
-    gdk_gc_set_fill(gc, GDK_TILED);
+    kvSetTile(nullptr, gc, pattern);
+    kvSetFillStyle(nullptr, gc, GDK_TILED);
   } else {
-    gdk_gc_set_stipple(gc, pattern);
-    gdk_gc_set_fill(gc, a->fgTop || a->bgTop ? GDK_OPAQUE_STIPPLED : GDK_STIPPLED);
+    kvSetStipple(nullptr, gc, pattern);
+    kvSetFillStyle(nullptr, gc, a->fgTop || a->bgTop ? GDK_OPAQUE_STIPPLED : GDK_STIPPLED);
   }
-  gdk_gc_set_ts_origin(gc, ox, oy);
-  kvSetClipRectangles(gc, 0, 0, clip, clip ? 1 : 0);
-  kvFillRectangle(t->drawable, gc, x, y, width, height);
-  gdk_gc_set_fill(gc, GDK_SOLID);
-  kvSetClipRectangles(gc, 0, 0, nullptr, 0);
-  kvSetForeground(gc, t->fgPixel);
-  kvSetBackground(gc, t->bgPixel);
+  kvSetTSOrigin(nullptr, gc, ox, oy);
+  if (clip) SSSetGCClip(ctx, gc, clip);
+  else SSResetGCClip(ctx, gc);
+  kvFillRectangle(nullptr, t->drawable, gc, x, y, width, height);
+  kvSetFillStyle(nullptr, gc, GDK_SOLID);
+  SSResetGCClip(ctx, gc);
+  kvSetForeground(nullptr, gc, t->fgPixel);
+  kvSetBackground(nullptr, gc, t->bgPixel);
   if (temporary && pattern) g_object_unref(pattern);
+}
+
+void SSSetGCClip(SSX*, GdkGC* gc, const KvRect* r) {
+  XRectangle x{short(r->x), short(r->y), (unsigned short)(r->width), (unsigned short)(r->height)};
+  kvSetClipRectangles(nullptr, gc, 0, 0, &x, 1, 0);
+}
+
+void SSResetGCClip(SSX*, GdkGC* gc) { kvSetClipMask(nullptr, gc, nullptr); }
+
+void ClearBlock(SSX* ctx, GdkDrawable* drawable, GdkGC* gc, int x, int y, int width, int height) {
+  const SSDrawTarget* t = ssDrawTarget(ctx);
+  if (!t) return;
+  kvSetForeground(nullptr, gc, t->bgPixel);
+  kvFillRectangle(nullptr, drawable, gc, x, y, width, height);
+  kvSetForeground(nullptr, gc, t->fgPixel);
 }
 
 void shade_cell(SSX* ctx, const KvRect* cell, const ShadeRecord* shade) {

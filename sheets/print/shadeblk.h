@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "kvgc.h"
+
+typedef struct _GdkGC GdkGC;
 #include "ssx.h"
 
 // The drawing-attribute record: fill pattern and colours (CMYK in bytes 0..3, C
@@ -37,6 +39,11 @@ const SSDrawTarget* ssDrawTarget(SSX* ctx);
 // Fills the rectangle with the shade the attributes describe, clipped to the clip
 // rectangle when one is given.
 void ss_shade_block(SSX* ctx, const PrtAttrs* attrs, const KvRect* clip, int x, int y, int width, int height);
+// Clips the GC to the rectangle, or removes its clip.
+void SSSetGCClip(SSX* ctx, GdkGC* gc, const KvRect* rect);
+void SSResetGCClip(SSX* ctx, GdkGC* gc);
+// Fills a window rectangle with the window's background.
+void ClearBlock(SSX* ctx, GdkDrawable* drawable, GdkGC* gc, int x, int y, int width, int height);
 // Sets up prtAttrs for the shade of a cell and fills the cell's rectangle.
 void shade_cell(SSX* ctx, const KvRect* cell, const ShadeRecord* shade);
 // Draws what shade_cell left pending (nothing: each cell is filled at once).

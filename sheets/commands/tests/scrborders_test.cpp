@@ -11,6 +11,7 @@
 #include "attrpool.h"
 #include "cellput.h"
 #include "colortab.h"
+#include "kvutils.h"
 #include "objtable.h"
 #include "scrborders.h"
 #include "shadeblk.h"
@@ -60,9 +61,9 @@ struct Screen {
     gc = gdk_gc_new(pixmap);
     const SSDrawTarget target{pixmap, gc, KvBlackPixel(), KvWhitePixel()};
     ssSetDrawTarget(ctx, &target);
-    kvSetForeground(gc, KvWhitePixel());
-    kvFillRectangle(pixmap, gc, 0, 0, kW, kH);
-    kvSetState(gc, KvBlackPixel(), KvWhitePixel(), KV_GC_COPY);
+    kvSetForeground(nullptr, gc, KvWhitePixel());
+    kvFillRectangle(nullptr, pixmap, gc, 0, 0, kW, kH);
+    kvSetState(nullptr, gc, KvBlackPixel(), KvWhitePixel(), GDK_COPY, ~0UL);
     grid.rows = {0, 1, 2};
     grid.cols = {0, 1, 2};
     grid.colWidths = {5, 5, 5};
