@@ -18,6 +18,7 @@
 #include "entrysvc.h"
 #include "kelbdata.h"
 #include "kvdatafile.h"
+#include "names.h"
 #include "tokens.h"
 #include "verify.h"
 #include "zarray.h"
@@ -288,6 +289,40 @@ void NoteRowColFormat(SSX* ctx, int sheet, const RowColFormat* format, int remov
   Uwrite(ctx, rec, sizeof rec);
 }
 
+namespace {
+
+constexpr int kNameBody = 124;
+
+void putRRng(unsigned char* p, const RRng& r) {
+  put32(p, uint32_t(r.rowA));
+  put32(p + 4, uint32_t(r.rowB));
+  const int16_t w[10] = {r.colB, r.colA, r.sheetA, r.colAAbs, r.rowAAbs, r.sheetAAbs, r.sheetB, r.colBAbs, r.rowBAbs, r.sheetBAbs};
+  for (int i = 0; i < 10; ++i) put16(p + 8 + 2 * i, uint16_t(w[i]));
+}
+
+}  // namespace
+
+void NoteName(SSX* ctx, int kind, uint32_t id) {
+  const NameObj* nm = NamePtr(ctx, id);
+  if (!recording(ctx) || !nm) return;
+  unsigned char rec[kNameBody + 4] = {};
+  put32(rec, uint32_t(kind));
+  put32(rec + 4, id);
+  put32(rec + 8, nm->exprForm);
+  putRRng(rec + 12, nm->saved);
+  putRRng(rec + 40, nm->def);
+  const uint32_t words[6] = {nm->linkDoc, nm->linkSource, nm->linkPath, nm->linkTime, uint32_t(nm->hash), nm->flags};
+  for (int i = 0; i < 6; ++i) put32(rec + 68 + 4 * i, words[i]);
+  std::memcpy(rec + 92, nm->text, sizeof nm->text);
+  put32(rec + kNameBody, kNameBody);
+  Uwrite(ctx, rec, sizeof rec);
+}
+
+void NoteNameText(SSX* ctx, const char* text) {
+  const std::string t = text ? text : "";
+  NoteObject(ctx, UNDO_NAME, 0, t.c_str(), int(t.size() + 1));
+}
+
 // ---- replay ------------------------------------------------------------------------
 
 namespace {
@@ -350,6 +385,32 @@ struct Replay {
     return it == ids.end() ? id : it->second;
   }
 };
+
+RRng getRRng(const unsigned char* p) {
+  RRng r{};
+  r.rowA = int32_t(get32(p));
+  r.rowB = int32_t(get32(p + 4));
+  int16_t* w[10] = {&r.colB, &r.colA, &r.sheetA, &r.colAAbs, &r.rowAAbs, &r.sheetAAbs, &r.sheetB, &r.colBAbs, &r.rowBAbs, &r.sheetBAbs};
+  for (int i = 0; i < 10; ++i) *w[i] = int16_t(get16(p + 8 + 2 * i));
+  return r;
+}
+
+// A journalled name's fields.
+NameObj nameOf(const unsigned char* b) {
+  NameObj nm{};
+  nm.exprForm = get32(b + 8);
+  nm.saved = getRRng(b + 12);
+  nm.def = getRRng(b + 40);
+  nm.linkDoc = get32(b + 68);
+  nm.linkSource = get32(b + 72);
+  nm.linkPath = get32(b + 76);
+  nm.linkTime = get32(b + 80);
+  nm.hash = int32_t(get32(b + 84));
+  nm.flags = get32(b + 88);
+  std::memcpy(nm.text, b + 92, sizeof nm.text);
+  nm.text[sizeof nm.text - 1] = 0;
+  return nm;
+}
 
 void replayString(Replay& r, const unsigned char* body, size_t n) {
   if (n < 8 + 8) return;
@@ -493,20 +554,31 @@ int Undo(SSX* ctx) {
   int lowRow = SS_LAST_ROW + 1, highRow = -1;
   int64_t pos = ctx->undoLength;
   std::vector<unsigned char> body;
-  while (pos > 0 && !r.failed) {
+  // The record that ends at pos, with pos moved to its start.
+  auto recordBefore = [&](std::vector<unsigned char>& out) {
     unsigned char trailer[4];
-    if (pos < 8 || !r.readAt(pos - 4, trailer, 4)) {
+    const bool read = pos >= 8 && r.readAt(pos - 4, trailer, 4);
+    const uint32_t n = read ? get32(trailer) : 0;
+    if (!read || n < 4 || int64_t(n) + 4 > pos) {
       r.failed = true;
-      break;
+      return false;
     }
-    const uint32_t n = get32(trailer);
-    if (n < 4 || int64_t(n) + 4 > pos) {
-      r.failed = true;
-      break;
-    }
-    const int64_t start = pos - 4 - int64_t(n);
-    body.resize(n);
-    if (!r.readAt(start, body.data(), n)) break;
+    pos -= 4 + int64_t(n);
+    out.resize(n);
+    return r.readAt(pos, out.data(), n);
+  };
+  // The text of the name text record before the current one.
+  std::vector<unsigned char> textRec;
+  auto textBefore = [&](std::string& text) {
+    if (pos <= 0 || !recordBefore(textRec) || textRec.size() < 8 || (get32(textRec.data()) & 0x1F) != UNDO_NAME ||
+        get32(textRec.data() + 4) != 0)
+      return false;
+    text.assign(reinterpret_cast<const char*>(textRec.data() + 8), strnlen(reinterpret_cast<const char*>(textRec.data() + 8), textRec.size() - 8));
+    return true;
+  };
+  while (pos > 0 && !r.failed) {
+    if (!recordBefore(body)) break;
+    const size_t n = body.size();
     const unsigned char* b = body.data();
     switch (get32(b) & 0x1F) {
       case UNDO_CELL:
@@ -514,6 +586,47 @@ int Undo(SSX* ctx) {
         break;
       case UNDO_STRING: replayString(r, b, n); break;
       case UNDO_FORMULA: replayFormula(r, b, n); break;
+      case UNDO_NAME_NEW:
+        if (n >= kNameBody) DelName(ctx, nameOf(b).text);
+        break;
+      case UNDO_NAME_GONE: {
+        if (n < kNameBody) break;
+        const NameObj saved = nameOf(b);
+        std::string text;
+        // External links come back with their own commands.
+        if (!textBefore(text) || saved.linkDoc) break;
+        if (const uint32_t id = NameLookup(ctx, text.c_str())) RedefName(ctx, id, &saved.def);
+        break;
+      }
+      case UNDO_NAME_CHANGE: {
+        if (n < kNameBody) break;
+        const NameObj saved = nameOf(b);
+        std::string now, before;
+        if (!textBefore(now) || !textBefore(before) || saved.linkDoc) break;
+        if (const uint32_t id = GetNameID(ctx, now.c_str())) {
+          CngName(ctx, id, before.c_str());
+          RedefName(ctx, id, &saved.def);
+        }
+        break;
+      }
+      case UNDO_NAME: {
+        const uint32_t id = n >= 8 ? get32(b + 4) : 0;
+        NameObj* nm = id && n >= kNameBody && ObjType(ctx, id) == SS_TYPE_NAME ? NamePtr(ctx, id) : nullptr;
+        if (!nm) break;   // a text no name record took
+        const NameObj saved = nameOf(b);
+        const RRng present = nm->def;
+        nm->saved = saved.saved;
+        nm->flags = saved.flags;
+        nm->exprForm = saved.exprForm;
+        if (saved.flags & NAME_F_RELATIVE) {
+          nm->def = saved.def;
+          nm->flags |= NAME_F_SAVED_CURRENT;
+          nm->saved = present;
+        } else {
+          RedefName(ctx, id, &saved.def);
+        }
+        break;
+      }
       case UNDO_OPEN_CELL:
         if (n >= 12 && ctx->curWin)
           ctx->curWin->openCell = Coord{int32_t(get32(b + 4)), int16_t(get16(b + 8)), int16_t(get16(b + 10))};
@@ -528,7 +641,6 @@ int Undo(SSX* ctx) {
         break;
       default: break;   // kinds whose owners journal nothing here
     }
-    pos = start;
   }
   close(fd);
   d->undoState = 0;

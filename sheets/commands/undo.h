@@ -15,6 +15,10 @@ enum : int {
   UNDO_CELL = 1,
   UNDO_STRING = 2,
   UNDO_FORMULA = 3,
+  UNDO_NAME_NEW = 10,
+  UNDO_NAME_GONE = 11,
+  UNDO_NAME_CHANGE = 12,
+  UNDO_NAME = 13,
   UNDO_OPEN_CELL = 14,
   UNDO_ARRAY_FORM = 15,
   UNDO_ROWCOL = 18,
@@ -42,6 +46,13 @@ void NoteObject(SSX* ctx, int kind, uint32_t id, const void* bytes, int length);
 // constants its tokens hold, by value, as KEL data texts (the constants are freed
 // with the formula).
 void NoteFormula(SSX* ctx, uint32_t id);
+// Names. A name is journalled as its fields (definitions, flags, link ids, text);
+// its texts go before it as text records (kind 13 without an id). The commands
+// write: a new name (kind 10) after making it; a name about to be deleted (its text,
+// then kind 11); a name about to be renamed or redefined (its old text, its new
+// text, then kind 12); the move fix-up a name before it changes (kind 13).
+void NoteName(SSX* ctx, int kind, uint32_t id);
+void NoteNameText(SSX* ctx, const char* text);
 // The cell of the edit line when it is closed (replay makes it the cursor again).
 void NoteOpenCell(SSX* ctx, const Coord* coord);
 // An array-formula table entry before it is deleted.

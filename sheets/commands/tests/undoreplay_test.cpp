@@ -12,6 +12,7 @@
 
 #include "attrpool.h"
 #include "cellput.h"
+#include "names.h"
 #include "dumptext.h"
 #include "rowcol.h"
 #include "shared.h"
@@ -131,6 +132,66 @@ TEST(UndoReplay, AFailedJournalWriteMakesTheStepUnrecoverable) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes a range name over a cell.
+uint32_t makeName(SSX* ctx, const char* text, int row) {
+  const uint32_t id = NameGen(ctx, text, 1);
+  RRng def{};
+  def.rowA = def.rowB = row;
+  def.colAAbs = def.rowAAbs = def.sheetAAbs = def.colBAbs = def.rowBAbs = def.sheetBAbs = 1;
+  RedefName(ctx, id, &def);
+  return id;
+}
+
+TEST(UndoReplay, NamesMadeDeletedAndRenamedComeBack) {
+  UndoDoc d;
+  SSX* ctx = d.ctx;
+  makeName(ctx, "KEPT", 3);
+  const uint32_t renamed = makeName(ctx, "OLDNAME", 4);
+  const std::string before = dumpBody(ctx);
+  ASSERT_NE(before.find("OLDNAME"), std::string::npos) << before;
+
+  UndoStart(ctx, 16);
+  NoteName(ctx, UNDO_NAME_NEW, makeName(ctx, "FRESH", 7));
+  NoteNameText(ctx, "KEPT");
+  NoteName(ctx, UNDO_NAME_GONE, GetNameID(ctx, "KEPT"));
+  DelName(ctx, "KEPT");
+  NoteNameText(ctx, "OLDNAME");
+  NoteNameText(ctx, "NEWNAME");
+  NoteName(ctx, UNDO_NAME_CHANGE, renamed);
+  CngName(ctx, renamed, "NEWNAME");
+  RRng moved = NamePtr(ctx, renamed)->def;
+  moved.rowA = moved.rowB = 9;
+  RedefName(ctx, renamed, &moved);
+  UndoEnd(ctx);
+  ASSERT_NE(dumpBody(ctx), before);
+
+  EXPECT_EQ(Undo(ctx), 0);
+  EXPECT_EQ(dumpBody(ctx), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UndoReplay, ANameFixedUpByAMoveGetsItsDefinitionBack) {
+  UndoDoc d;
+  SSX* ctx = d.ctx;
+  const uint32_t id = makeName(ctx, "MOVED", 2);
+  UndoStart(ctx, 8);
+  NoteName(ctx, UNDO_NAME, id);
+  RRng moved = NamePtr(ctx, id)->def;
+  moved.rowA = moved.rowB = 12;
+  RedefName(ctx, id, &moved);
+  UndoEnd(ctx);
+  EXPECT_EQ(Undo(ctx), 0);
+  EXPECT_EQ(NamePtr(ctx, id)->def.rowA, 2);
+  EXPECT_EQ(NamePtr(ctx, id)->def.rowB, 2);
 }
 
 }  // namespace
