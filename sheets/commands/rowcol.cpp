@@ -532,3 +532,82 @@ void ComputeBounds(SSX* ctx) {
     d->maxCol = std::max<int16_t>(d->maxCol, int16_t(maxCol));
   }
 }
+
+// ---- summaries of whole rows and columns --------------------------------------------
+
+namespace {
+
+// Per part: whether a value was seen and whether a later one differed.
+struct SummaryState {
+  bool seen[7] = {};
+  bool mixed[7] = {};
+  int first[7] = {};
+};
+SummaryState& summaryState() {
+  static SummaryState s;
+  return s;
+}
+
+void seeValue(int part, int value) {
+  SummaryState& s = summaryState();
+  if (!s.seen[part]) {
+    s.seen[part] = true;
+    s.first[part] = value;
+  } else if (s.first[part] != value) {
+    s.mixed[part] = true;
+  }
+}
+
+}  // namespace
+
+void InitRowColFormatState(SSX*) { summaryState() = SummaryState{}; }
+
+void GetRngRowColFormat(SSX* ctx, const Rng* r, int kind, RowColSummary* out) {
+  if (kind < 0) {
+    InitRowColFormatState(ctx);
+    return;
+  }
+  if (kind == 3 || kind == 4) {
+    (kind == 3 ? out->protect : out->hidden) = 0;
+    return;
+  }
+  const int type = RngRowColType(ctx, r);
+  if (type < 0) return;
+  int first, last;
+  keyBounds(r, type, &first, &last);
+  enum { STYLE, PREC, HALIGN, WRAP, FONT, COLOR, HIDDEN };
+  for (int s = std::max<int>(0, r->sheet1); s <= std::min<int>(r->sheet2, SS_LAST_SHEET); ++s)
+    for (int key = first; key <= last; ++key) {
+      const RowColFormat* e = ssGetRowColFormat(ctx, s, key, type);
+      const int dex = e && e->attr ? e->attr : ctx->defaultAttr;
+      if (kind == 1) {
+        seeValue(STYLE, SS_GET_STYLE_DEX(ctx, dex));
+        seeValue(PREC, SS_GET_PREC_DEX(ctx, dex));
+        seeValue(HALIGN, SS_GET_HALIGN_DEX(ctx, dex));
+        seeValue(WRAP, SS_GET_WRAP_TEXT_DEX(ctx, dex));
+      }
+      const FontRecord* f = SS_GET_FONT_INFO_DEX(ctx, dex);
+      seeValue(FONT, f ? int(uint32_t(f->face) | uint32_t(f->size) << 8 | uint32_t(f->style) << 16) : 0);
+      seeValue(COLOR, SS_GET_COLOR_DEX(ctx, dex));
+    }
+  const SummaryState& st = summaryState();
+  auto report = [&](int part, int* field, int various) {
+    if (st.seen[part]) *field = st.mixed[part] ? various : st.first[part];
+  };
+  if (kind == 1) {
+    report(STYLE, &out->numStyle, 0);
+    report(PREC, &out->precision, 0);
+    report(HALIGN, &out->hAlign, 0);
+    report(WRAP, &out->wrap, 2);
+  }
+  report(COLOR, &out->color, -1);
+  if (st.seen[FONT]) {
+    // Bold, italic, underline, face and size of a mixed font read as the defaults.
+    const uint32_t v = uint32_t(st.first[FONT]);
+    out->font = st.mixed[FONT] ? FontRecord{uint8_t(SS_GET_DEF_FACE(ctx)), uint8_t(SS_GET_DEF_FSIZE(ctx)),
+                                            uint8_t(SS_GET_DEF_BOLD(ctx) | SS_GET_DEF_ITALIC(ctx) << 2 |
+                                                    SS_GET_DEF_ULINE(ctx) << 4),
+                                            0}
+                               : FontRecord{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
+  }
+}

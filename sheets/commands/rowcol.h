@@ -107,3 +107,19 @@ void fixRowColFormatsForDelete(SSX* ctx, const Rng* range, int isRow);
 // Recomputes the used extents of the document and its sheets from their cells and
 // formatted empty cells.
 void ComputeBounds(SSX* ctx);
+
+// What the whole rows or columns of a range share, for the macro commands that read
+// formats: each part holds the common value, or its "various" value (number style
+// 0, precision 0, alignment 0, wrap 2, colour -1, font parts 255) where the rows or
+// columns differ; a part nothing was read for keeps what the caller put there.
+struct RowColSummary {
+  int numStyle, precision, hAlign, wrap, hidden;
+  FontRecord font;
+  int color;
+  int protect;
+};
+// kind -1 resets the module's comparison state; 1 reads the number style, precision,
+// alignment, wrap, visibility, font and colour; 0 the font and colour; 3 and 4 the
+// protection and visibility, reported as 0.
+void InitRowColFormatState(SSX* ctx);
+void GetRngRowColFormat(SSX* ctx, const Rng* range, int kind, RowColSummary* out);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "attrpool.h"
 #include "attrstr.h"
 #include "attrtext.h"
 #include "colortab.h"
@@ -72,6 +73,18 @@ TEST(AttrStrings, DefaultsFillTheFontGroup) {
   EXPECT_EQ(a.font.face, 0);
   EXPECT_EQ(a.font.size, 255);
   EXPECT_EQ(a.font.style, 0x7F);
+  ssSetDefaultAttrs4(d.ctx, &a);
+  EXPECT_EQ(a.font.style, 0x00);
+  EXPECT_EQ(a.font.face, 0);
+  EXPECT_EQ(a.font.size, SS_GET_DEF_FSIZE(d.ctx));
+  EXPECT_FALSE(ssHasAlign(d.ctx, &a));
+  const CellAttrs centred = parseWhole(d.ctx, "(F2,3||) ");
+  EXPECT_TRUE(ssHasAlign(d.ctx, &centred));
+  int code = 0;
+  EXPECT_EQ(GetPointSize(d.ctx, "P x P3", &code), 1);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(GetPointSize(d.ctx, "P x) P3", &code), 0);
+  EXPECT_EQ(GetPointSize(d.ctx, "T1", &code), 0);
   // "bg" in the font section reads back as the default background.
   EXPECT_EQ(parseWhole(d.ctx, "(F2|bg|) ").color, 254);
   EXPECT_EQ(parseWhole(d.ctx, "(F2|fg|) ").color, 253);

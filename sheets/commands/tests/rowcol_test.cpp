@@ -154,6 +154,31 @@ TEST(RowColFormats, CrossingRowAndColumnGiveTheEmptyCellItsOwnItem) {
   EXPECT_EQ(clearRowColFormats(ctx, &cell), 0);
 }
 
+TEST(RowColFormats, ARangeOfRowsReportsWhatItsFormatsShare) {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  AttrSet red{};
+  red.color = 6;
+  red.given = ASET_COLOR;
+  const Rng rows{0, 2, 0, 0, SS_LAST_COL, 0};
+  ssSetRowColAttr(ctx, &rows, &red);
+  RowColSummary out{};
+  out.protect = 9;
+  GetRngRowColFormat(ctx, &rows, -1, &out);
+  GetRngRowColFormat(ctx, &rows, 1, &out);
+  EXPECT_EQ(out.color, 6);
+  GetRngRowColFormat(ctx, &rows, 3, &out);
+  EXPECT_EQ(out.protect, 0);
+  AttrSet blue{};
+  blue.color = 16;
+  blue.given = ASET_COLOR;
+  const Rng row2{1, 1, 0, 0, SS_LAST_COL, 0};
+  ssSetRowColAttr(ctx, &row2, &blue);
+  GetRngRowColFormat(ctx, &rows, -1, &out);
+  GetRngRowColFormat(ctx, &rows, 0, &out);
+  EXPECT_EQ(out.color, -1);
+}
+
 TEST(Typefaces, LookupsAppendsAndTheLimit) {
   SheetDoc d;
   SSX* ctx = d.ctx;
