@@ -172,6 +172,7 @@ TEST(ScreenBorders, AShadedCellIsFilled) {
   DrawCellShades(s.ctx, 0, 0, 3, 3, s.widths, s.heights);
   s.grid.rebuilding = false;
   const unsigned long redPixel = KvPixelFromCMYK(0, 255, 255, 0, 255);
+  EXPECT_EQ(SSPixelFromCMYK(s.ctx, 0, 0, 0, 255), KvBlackPixel());   // pure black is the widget's
   EXPECT_EQ(s.pixel(100, 40), redPixel);
   EXPECT_EQ(s.pixel(90, 34), redPixel);       // the cell's first pixel
   EXPECT_EQ(s.pixel(60, 40), KvWhitePixel()); // B3 is not shaded
