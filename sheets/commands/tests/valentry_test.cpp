@@ -12,6 +12,7 @@
 #include "objtable.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
+#include "timetext.h"
 #include "valentry.h"
 
 namespace {
@@ -79,6 +80,33 @@ TEST(ValueEntry, NumbersWordsTimesAndTheirStyles) {
   EXPECT_EQ(SS_GET_CELL_STYLE_CP(ctx, e.put("5", 2)), 2);
   EXPECT_EQ(zatoi(ctx, "-3.9"), -3);
   EXPECT_EQ(zatof(ctx, "x"), 0);
+}
+
+TEST(ValueEntry, TimesAndTheFormatTheyWereTypedIn) {
+  Entry e;
+  struct Case {
+    const char* text;
+    int ok;
+    double seconds;
+    int format;
+  };
+  const Case cases[] = {
+      {"12:30", 1, 45000, 3},          {"9:30:15 PM", 1, 77415, 0}, {"9:30 pm", 1, 77400, 1},
+      {" 0:05:09 ", 1, 309, 2},        {"12:00 AM", 1, 0, 1},        {"9:30:15.5", 1, 34215.5, 2},
+      {"25:00", 0, 0, 0},              {"13:00 PM", 0, 0, 0},        {"9:5", 0, 0, 0},
+      {"9:60", 0, 0, 0},               {"9:30 xm", 0, 0, 0},         {"", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double fraction = -1;
+    int format = -1;
+    EXPECT_EQ(GetValidTime(e.ctx, c.text, &fraction, &format), c.ok) << c.text;
+    EXPECT_NEAR(fraction * 86400, c.seconds, 1e-6) << c.text;
+    EXPECT_EQ(format, c.format) << c.text;
+  }
+  const CellObj* cell = e.put("9:30 PM");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(SS_GET_CELL_STYLE_CP(e.ctx, cell), 10);
+  EXPECT_EQ(SS_GET_CELL_PREC_CP(e.ctx, cell), 1);
 }
 
 TEST(ValueEntry, DateOrTimePreTest) {
