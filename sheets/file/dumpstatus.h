@@ -41,7 +41,6 @@ bool ssLoadStatusLine(SSX* ctx, const std::string& line);
 // exist, the flags that older revisions or missing lines leave to be derived.
 void ssStatusLoadEnd(SSX* ctx, bool errorsNoted);
 
-
 // Adds one "COLORMAP" entry to the table; an entry not of the section's form is
 // passed over.
 void ssLoadColorDef(SSX* ctx, SSColorTable* table, const std::string& entry);
