@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ssfmthost.h"
 #include "typeface.h"
 
 namespace {
@@ -16,6 +17,9 @@ namespace {
 // Font keywords by item code 1..7: bold on and off, italic on and off, single and
 // double underline, no underline. Only 1, 3, 5 and 6 are ever written.
 constexpr const char* AttrKeywordList[] = {"B", "NB", "I", "NI", "U", "D", "NU"};
+// The same list in the catalogue's list form, which the parser looks words up in
+// without regard to case.
+constexpr char kAttrKeywordText[] = ",\1B,\2NB,\3I,\4NI,\5U,\6D,\7NU,,";
 constexpr int STYLE_DATE = SS_STYLE_DATE, STYLE_NONE = SS_STYLE_NONE, STYLE_LABEL = SS_STYLE_LABEL;
 constexpr int kStyleWords = 18;
 // Date-format numbers 1..6 of files before revision 4.
@@ -72,6 +76,11 @@ int colorAt(const std::string& text, size_t& p, const char* upper, const char* l
 
 }  // namespace
 
+const char* get_attribute_string(SSX*, int) {
+  // Both catalogue messages carry the same keyword items 1..7.
+  return kAttrKeywordText;
+}
+
 void getColorStr(SSX*, int color, std::string& out, bool foreground) {
   if (color == 253) out = "fg";
   else if (color == 254) out = "bg";
@@ -124,7 +133,7 @@ int make_attr_str(SSX* ctx, std::string& out, const FontRecord* font, int color,
   return 1;
 }
 
-size_t MakeAttrs(SSX*, const std::string& text, FontRecord* font, int* color, int* wrap) {
+size_t MakeAttrs(SSX* ctx, const std::string& text, FontRecord* font, int* color, int* wrap) {
   *color = 255;
   *wrap = 3;
   size_t p = 0;
@@ -134,10 +143,7 @@ size_t MakeAttrs(SSX*, const std::string& text, FontRecord* font, int* color, in
     while (p < text.size() && text[p] != ',' && text[p] != ' ') ++p;
     const std::string token = text.substr(start, p - start);
     if (token.empty()) break;
-    int code = 0;
-    for (int i = 0; i < 7 && !code; ++i)
-      if (token == AttrKeywordList[i]) code = i + 1;
-    switch (code) {
+    switch (ListCk(token.c_str(), get_attribute_string(ctx, 20726), 0)) {
       case 1: setBits(font, 0, 2, 1); continue;
       case 2: setBits(font, 0, 2, 0); continue;
       case 3: setBits(font, 2, 2, 1); continue;
@@ -248,7 +254,12 @@ int ParseStyle(SSX* ctx, const std::string& text, size_t at, size_t* end, double
       out->numStyle = style;
     }
   }
-  if (style && style < STYLE_LABEL && style != STYLE_NONE) {
+  if (token.empty() && p < text.size() && isDigit(text[p])) {
+    // A number section of style 0 (no abbreviation) is its precision alone; the
+    // font and border sections after it are read as in any other string.
+    out->numStyle = 0;
+    out->precision = text[p++] - '0';
+  } else if (style && style < STYLE_LABEL && style != STYLE_NONE) {
     if (style == STYLE_DATE) {
       long number = digitsAt(text, p);
       while (p < text.size() && !std::strchr(",|)", text[p])) ++p;

@@ -18,6 +18,9 @@ inline constexpr const char* ZUSAstlStrings[] = {"",   "B",  "G", "F", "S", "C",
 inline constexpr char ZUSAnumStrings[] = "0123456789abcdef";
 constexpr int SS_STYLE_DATE = 8, SS_STYLE_NONE = 11, SS_STYLE_LABEL = 15;
 
+// The font keyword list of the catalogue message (20726 for the parser, 20702 for
+// the writer), in the host's list form.
+const char* get_attribute_string(SSX* ctx, int message);
 // The colour word: "fg" / "bg" for the defaults 253 and 254, else "FG"/"BG" and the index.
 void getColorStr(SSX* ctx, int color, std::string& out, bool foreground);
 // "P" and the size, without a fraction of zeros.

@@ -24,3 +24,15 @@ struct CellAttrs {
 void ssInitAllCellAttrs(SSX* ctx, CellAttrs* attrs);
 // The font fields alone not given.
 void ssInitFontAttrs(SSX* ctx, FontRecord* font);
+// Whether the alignment or the wrap setting is given.
+bool ssHasAlign(SSX* ctx, const CellAttrs* attrs);
+// Not-given bold, italic and underline become off, a not-given face and size the
+// document's default ones.
+void ssSetDefaultAttrs4(SSX* ctx, CellAttrs* attrs);
+// Every not-given font part becomes the document default's.
+void ssSetDefaultAttrs(SSX* ctx, CellAttrs* attrs);
+void ssFixFattrs(SSX* ctx, CellAttrs* attrs);
+// An older writer's point-size code after the border section: for a text starting
+// with "P", the code of the next "P" and digit 1..8 (sizes 7, 8, 1, 4, 5, 6, 9, 10);
+// 1 when one was found before ")" or the end.
+int GetPointSize(SSX* ctx, const char* text, int* code);

@@ -249,3 +249,42 @@ void FmtNumber(const NumFmtSymbols& sym, double x, int style, int p, char* out, 
   }
   std::memcpy(out, t.c_str(), t.size() + 1);
 }
+
+void SSEntryLineNumber(const NumFmtSymbols& sym, char* out, size_t size, double x, int force) {
+  if (!out || size == 0) return;
+  char printed[64];
+  std::snprintf(printed, sizeof printed, "%.14e", x);
+  const double ax = std::fabs(x);
+  bool exponent = force || ax > 1e20 || (ax > 1e-305 && ax < 1e-20);
+  const char* e = std::strchr(printed, 'e');
+  const int n = e ? std::atoi(e + 1) : 0;
+  std::string digits;
+  for (const char* p = printed; p != e && *p; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const bool negative = x < 0;
+  std::string t;
+  if (!exponent) {
+    if (negative) t += '-';
+    if (n < 0) {
+      t += "0.";
+      t.append(size_t(-n - 1), '0');
+      t += digits;
+    } else {
+      std::string whole = digits.substr(0, std::min(digits.size(), size_t(n) + 1));
+      whole.append(size_t(n) + 1 - whole.size(), '0');
+      t += whole;
+      if (digits.size() > size_t(n) + 1) t += "." + digits.substr(size_t(n) + 1);
+    }
+    exponent = t.size() > 21;
+  }
+  if (exponent) {
+    t = negative ? "-" : "";
+    t += digits[0];
+    if (digits.size() > 1) t += "." + digits.substr(1);
+    t += "e" + std::to_string(n);
+  }
+  pointToDecimal(t, sym.decimalChar);
+  if (t.size() > size - 1) t.resize(size - 1);
+  std::memcpy(out, t.c_str(), t.size() + 1);
+}

@@ -34,3 +34,7 @@ std::string ssFloatFormat(double x, int p);
 std::string FmtComma(const NumFmtSymbols& sym, double x, int p);
 std::string FmtMoney(const NumFmtSymbols& sym, double x, int p);
 std::string FmtMoneyT(const NumFmtSymbols& sym, double x, int p);
+// The edit-line text of a number: its 15 significant digits in plain form, or in
+// exponent form ("1.5e25", "5e-30") when forced, for magnitudes above 1e20 or below
+// 1e-20, and when the plain form would take more than 21 characters.
+void SSEntryLineNumber(const NumFmtSymbols& sym, char* out, size_t size, double x, int force);

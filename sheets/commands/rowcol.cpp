@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "attrpool.h"
 #include "ofruntime.h"
 #include "sheetstore.h"
+#include "zarray.h"
 #include "undo.h"
 
 namespace {
@@ -141,4 +144,470 @@ void SSFreePlateRowColFormat(SSX* ctx, int sheet) {
     }
   TaskFree(heap, f);
   ctx->doc->plates[sheet].formats = nullptr;
+}
+
+void ssDelRowColFormat(SSX* ctx, int sheet, int key, int isRow, RowColFormat* entry) {
+  PlateFormats* f = formatsOf(ctx, sheet, false);
+  if (!f || !entry) return;
+  RowColBucket*& b = bucketOf(f, key, isRow);
+  if (!b) return;
+  const int n = b->countSorted & kCountMask;
+  const long at = entry - b->entries;
+  if (at < 0 || at >= n) return;
+  TaskFree(ctx->om.heap, entry->list);
+  std::memmove(b->entries + at, b->entries + at + 1, size_t(n - at - 1) * sizeof(RowColFormat));
+  b->countSorted = uint16_t((n - 1) | (b->countSorted & kSorted));
+  if (isRow) --f->nRows;
+  else --f->nCols;
+  if (n == 1) {
+    TaskFree(ctx->om.heap, b->entries);
+    TaskFree(ctx->om.heap, b);
+    b = nullptr;
+  }
+}
+
+void SetFormatForRowCol(SSX* ctx, int sheet, int isRow, int key, const CellObj* cell) {
+  RowColFormat* entry = ssGetRowColFormat(ctx, sheet, key, isRow);
+  if (!entry) {
+    const RowColFormat none{uint16_t(key), 0, 0, nullptr};
+    NoteRowColFormat(ctx, sheet, &none, 1, isRow);
+    if (!mkplate(ctx, sheet)) return;
+    AddFormatToRowCol(ctx, sheet, isRow, key, cell->attr);
+    return;
+  }
+  NoteRowColFormat(ctx, sheet, entry, 0, isRow);
+  entry->attr = cell->attr;
+}
+
+void DelFormatFromRowCol(SSX* ctx, int sheet, int isRow, int key) {
+  RowColFormat* entry = ssGetRowColFormat(ctx, sheet, key, isRow);
+  if (!entry) return;
+  NoteRowColFormat(ctx, sheet, entry, 0, isRow);
+  ssDelRowColFormat(ctx, sheet, key, isRow, entry);
+}
+
+void ssResetRowFormatEntry(SSX* ctx, const Coord* c) {
+  RowColFormat* row = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
+  if (row && c->col >= 0 && c->col < row->listCount) row->list[c->col] = 0;
+}
+
+// ---- whole rows and columns ------------------------------------------------------------
+
+namespace {
+
+// Calls fn(entry) for every entry of one kind of a sheet.
+template <class Fn>
+void eachEntry(PlateFormats* f, int isRow, Fn fn) {
+  if (!f) return;
+  RowColBucket** half = isRow ? f->rows : f->cols;
+  for (int i = 0; i < ROWCOL_BUCKETS; ++i)
+    if (RowColBucket* b = half[i])
+      for (int k = 0; k < (b->countSorted & kCountMask); ++k) fn(b->entries[k]);
+}
+
+// Takes every entry of one kind out of a sheet, lists and all.
+std::vector<RowColFormat> takeEntries(SSX* ctx, int sheet, int isRow) {
+  std::vector<RowColFormat> out;
+  PlateFormats* f = formatsOf(ctx, sheet, false);
+  if (!f) return out;
+  eachEntry(f, isRow, [&](RowColFormat& e) { out.push_back(e); });
+  RowColBucket** half = isRow ? f->rows : f->cols;
+  for (int i = 0; i < ROWCOL_BUCKETS; ++i)
+    if (RowColBucket* b = half[i]) {
+      TaskFree(ctx->om.heap, b->entries);
+      TaskFree(ctx->om.heap, b);
+      half[i] = nullptr;
+    }
+  (isRow ? f->nRows : f->nCols) = 0;
+  return out;
+}
+
+// Puts an entry taken out back under its (new) key.
+void putEntry(SSX* ctx, int sheet, int isRow, const RowColFormat& e) {
+  if (RowColFormat* added = AddFormatToRowCol(ctx, sheet, isRow, e.key, e.attr)) {
+    added->list = e.list;
+    added->listCount = e.listCount;
+  } else {
+    TaskFree(ctx->om.heap, e.list);
+  }
+}
+
+void freePlateHalf(SSX* ctx, int sheet, int isRow) {
+  for (RowColFormat& e : takeEntries(ctx, sheet, isRow)) TaskFree(ctx->om.heap, e.list);
+}
+
+int firstKey(const Rng* r, int isRow) { return isRow ? r->row1 : r->col1; }
+int lastKey(const Rng* r, int isRow) { return isRow ? r->row2 : r->col2; }
+
+// The keys of a range of the given kind, clamped to the sheet.
+void keyBounds(const Rng* r, int isRow, int* first, int* last) {
+  *first = std::max(0, firstKey(r, isRow));
+  *last = std::min(lastKey(r, isRow), isRow ? SS_LAST_ROW : SS_LAST_COL);
+}
+
+void removeEntry(SSX* ctx, int sheet, int key, int isRow) {
+  if (RowColFormat* e = ssGetRowColFormat(ctx, sheet, key, isRow)) {
+    NoteRowColFormat(ctx, sheet, e, 0, isRow);
+    ssDelRowColFormat(ctx, sheet, key, isRow, e);
+  }
+}
+
+}  // namespace
+
+int RngRowColType(SSX*, const Rng* r) {
+  if ((r->row2 == SS_LAST_ROW || r->row2 == 9998) && (r->row1 == 0 || r->row1 == -1)) return 0;
+  if (r->col2 == SS_LAST_COL && (r->col1 == 0 || r->col1 == -1)) return 1;
+  return -1;
+}
+
+int RngIsRowCol(SSX* ctx, const Rng* r) { return RngRowColType(ctx, r) >= 0 ? 1 : 0; }
+
+int rowColType(SSX*, const Rng* r) {
+  if (r->row2 == SS_LAST_ROW && (r->row1 == 0 || r->row1 == -1)) return 0;
+  if (r->col2 == SS_LAST_COL && (r->col1 == 0 || r->col1 == -1)) return 1;
+  return -1;
+}
+
+int RowIsFormatted(SSX* ctx, int key, RowColFormat** entry) {
+  RowColFormat* e = ssGetRowColFormat(ctx, ctx->curWin ? ctx->curWin->curSheet : 0, key, 1);
+  if (entry) *entry = e;
+  return e ? 1 : 0;
+}
+
+int ColIsFormatted(SSX* ctx, int key, RowColFormat** entry) {
+  RowColFormat* e = ssGetRowColFormat(ctx, ctx->curWin ? ctx->curWin->curSheet : 0, key, 0);
+  if (entry) *entry = e;
+  return e ? 1 : 0;
+}
+
+int GetFormatFromRowCol(SSX* ctx, const Coord* c, CellObj* cell) {
+  RowColFormat* e = ssGetRowColFormat(ctx, c->sheet, c->col, 0);
+  if (!e) e = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
+  if (!e) return 0;
+  cell->attr = e->attr;
+  return 1;
+}
+
+void InitCellDefaults(SSX* ctx, CellObj* cell) {
+  *cell = CellObj{};
+  cell->attr = uint16_t(ctx->defaultAttr);
+}
+
+int getEmptyCellDexForRangeDump(SSX* ctx, const Coord* c, int* rowEntry, RowColFormat** entry) {
+  RowColFormat* row = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
+  *rowEntry = row ? 1 : 0;
+  *entry = row;
+  if (row && c->col >= 0 && c->col < row->listCount && row->list[c->col])
+    return row->list[c->col] == 1 ? ctx->defaultAttr : row->list[c->col];
+  if (row && row->attr) return row->attr;
+  RowColFormat* col = ssGetRowColFormat(ctx, c->sheet, c->col, 0);
+  if (col) *entry = col;
+  return col && col->attr ? col->attr : -1;
+}
+
+int getEmptyCellDexFromFrmtP(SSX* ctx, const Coord* c, RowColFormat* row) {
+  if (!row) row = ssGetRowColFormat(ctx, c->sheet, c->row, 1);
+  if (!row || c->col < 0 || c->col >= row->listCount || !row->list[c->col]) return -1;
+  return row->list[c->col] == 1 ? ctx->defaultAttr : row->list[c->col];
+}
+
+int getEmptyCellDexInRow(SSX* ctx, const Coord* c) { return getEmptyCellDexFromFrmtP(ctx, c, nullptr); }
+
+void ssDoSetRowColAttr(SSX* ctx, RowColFormat* entry, int sheet, int key, int isRow, int attr) {
+  if (!entry) {
+    const RowColFormat none{uint16_t(key), 0, 0, nullptr};
+    NoteRowColFormat(ctx, sheet, &none, 1, isRow);
+    if (!mkplate(ctx, sheet) || !AddFormatToRowCol(ctx, sheet, isRow, key, attr)) return;
+  } else if (entry->attr != attr) {
+    NoteRowColFormat(ctx, sheet, entry, 0, isRow);
+    entry->attr = uint16_t(attr);
+  }
+  // Where the row meets a formatted column (or the column a formatted row), an empty
+  // cell gets an item of its own: the new format laid over what the cell showed
+  // before, its own item or else the crossing format, so neither format's parts are
+  // lost there.
+  std::vector<std::pair<int, int>> crossing;
+  eachEntry(formatsOf(ctx, sheet, false), !isRow, [&](RowColFormat& e) { crossing.emplace_back(e.key, e.attr); });
+  for (const auto& [other, otherAttr] : crossing) {
+    const int row = isRow ? key : other, col = isRow ? other : key;
+    if (GetCell(ctx, col, row, sheet)) continue;
+    const Coord at{row, int16_t(col), int16_t(sheet)};
+    const int item = getEmptyCellListItem(ctx, &at);
+    const int base = item == 1 ? ctx->defaultAttr : item ? item : otherAttr;
+    addNoteCellToRowList(ctx, nullptr, sheet, row, col, base ? ssMergedDex(ctx, attr, base) : attr);
+  }
+}
+
+void ssSetRowColAttr(SSX* ctx, const Rng* r, const AttrSet* set) {
+  const int type = RngRowColType(ctx, r);
+  if (type < 0) return;
+  const int isRow = type;
+  int first, last;
+  keyBounds(r, isRow, &first, &last);
+  for (int sheet = std::max<int>(0, r->sheet1); sheet <= std::min<int>(r->sheet2, SS_LAST_SHEET); ++sheet) {
+    if (!mkplate(ctx, sheet)) continue;
+    for (int key = first; key <= last; ++key) {
+      RowColFormat* e = ssGetRowColFormat(ctx, sheet, key, isRow);
+      ssDoSetRowColAttr(ctx, e, sheet, key, isRow, ssMergedAttrDex(ctx, set, e ? e->attr : 0));
+    }
+  }
+}
+
+RowColFormat* ssCopyFormat(SSX* ctx, int isRow, int sheet, int key, const RowColFormat* source) {
+  const uint16_t attr = source->attr;
+  RowColFormat* e = ssGetRowColFormat(ctx, sheet, key, isRow);
+  if (e) {
+    NoteRowColFormat(ctx, sheet, e, 0, isRow);
+    e->attr = attr;
+    return e;
+  }
+  const RowColFormat none{uint16_t(key), 0, 0, nullptr};
+  NoteRowColFormat(ctx, sheet, &none, 1, isRow);
+  return mkplate(ctx, sheet) ? AddFormatToRowCol(ctx, sheet, isRow, key, attr) : nullptr;
+}
+
+void ssCopyRowColAttrs(SSX* ctx, const Rng* src, const Rng* dst) {
+  const int type = RngRowColType(ctx, src);
+  if (type < 0) return;
+  const int isRow = type;
+  int first, last;
+  keyBounds(src, isRow, &first, &last);
+  const int offset = std::max(0, firstKey(dst, isRow)) - first;
+  for (int s = src->sheet1; s <= src->sheet2 && s <= SS_LAST_SHEET; ++s) {
+    const int target = dst->sheet1 + (s - src->sheet1);
+    if (target < 0 || target > SS_LAST_SHEET) continue;
+    for (int key = first; key <= last; ++key) {
+      const RowColFormat* e = ssGetRowColFormat(ctx, s, key, isRow);
+      const int to = key + offset;
+      if (!e || to < 0 || to > (isRow ? SS_LAST_ROW : SS_LAST_COL)) continue;
+      const RowColFormat copy = *e;   // the entry may move when the target is added
+      ssCopyFormat(ctx, isRow, target, to, &copy);
+    }
+  }
+}
+
+void ssDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keys, int all) {
+  const int type = RngRowColType(ctx, typeRange);
+  if (type < 0) return;
+  int first, last;
+  keyBounds(keys, type, &first, &last);
+  for (int sheet = std::max<int>(0, keys->sheet1); sheet <= std::min<int>(keys->sheet2, SS_LAST_SHEET); ++sheet)
+    for (int key = first; key <= last; ++key) {
+      RowColFormat* e = ssGetRowColFormat(ctx, sheet, key, type);
+      if (!e) continue;
+      if (type == 0 || all || e->listCount == 0) {
+        removeEntry(ctx, sheet, key, type);
+      } else if (e->attr) {
+        NoteRowColFormat(ctx, sheet, e, 0, 1);
+        e->attr = 0;
+      }
+    }
+}
+
+void ssDoDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keys) {
+  const int type = RngRowColType(ctx, typeRange);
+  if (type < 0) return;
+  int first, last;
+  keyBounds(keys, type, &first, &last);
+  for (int sheet = std::max<int>(0, keys->sheet1); sheet <= std::min<int>(keys->sheet2, SS_LAST_SHEET); ++sheet)
+    for (int key = first; key <= last; ++key) removeEntry(ctx, sheet, key, type);
+}
+
+int clearRowColFormats(SSX* ctx, const Rng* r) {
+  const int type = RngRowColType(ctx, r);
+  if (type < 0) return 0;
+  int first, last;
+  keyBounds(r, type, &first, &last);
+  for (int key = first; key <= last; ++key) removeEntry(ctx, r->sheet1, key, type);
+  return 1;
+}
+
+void SSFreePlateRowFormat(SSX* ctx, int sheet) { freePlateHalf(ctx, sheet, 1); }
+void SSFreePlateColFormat(SSX* ctx, int sheet) { freePlateHalf(ctx, sheet, 0); }
+
+void fixRowColFormatsForInsert(SSX* ctx, const Rng* r, int count, int isRow) {
+  const int first = std::max(0, firstKey(r, isRow));
+  const int limit = isRow ? SS_LAST_ROW + 1 : SS_LAST_COL + 1;
+  for (int sheet = std::max<int>(0, r->sheet1); sheet <= std::min<int>(r->sheet2, SS_LAST_SHEET); ++sheet) {
+    if (!formatsOf(ctx, sheet, false)) continue;
+    for (RowColFormat e : takeEntries(ctx, sheet, isRow)) {
+      if (e.key >= first) {
+        if (e.key + count >= limit) {
+          NoteRowColFormat(ctx, sheet, &e, 0, isRow);
+          TaskFree(ctx->om.heap, e.list);
+          continue;
+        }
+        e.key = uint16_t(e.key + count);
+      }
+      putEntry(ctx, sheet, isRow, e);
+    }
+    if (isRow) continue;
+    // The empty cells of the rows move right with their columns.
+    eachEntry(formatsOf(ctx, sheet, false), 1, [&](RowColFormat& row) {
+      if (row.listCount <= first) return;
+      const int grown = std::min(int(row.listCount) + count, limit);
+      auto* list = static_cast<uint16_t*>(TaskCalloc(ctx->om.heap, size_t(grown), sizeof(uint16_t)));
+      if (!list) return;
+      std::memcpy(list, row.list, size_t(first) * sizeof(uint16_t));
+      for (int c = first; c < row.listCount && c + count < grown; ++c) list[c + count] = row.list[c];
+      TaskFree(ctx->om.heap, row.list);
+      row.list = list;
+      row.listCount = int16_t(grown);
+    });
+  }
+}
+
+void fixRowColFormatsForDelete(SSX* ctx, const Rng* r, int isRow) {
+  const int first = std::max(0, firstKey(r, isRow));
+  const int last = lastKey(r, isRow);
+  const int n = last - first + 1;
+  if (n <= 0) return;
+  for (int sheet = std::max<int>(0, r->sheet1); sheet <= std::min<int>(r->sheet2, SS_LAST_SHEET); ++sheet) {
+    if (!formatsOf(ctx, sheet, false)) continue;
+    for (RowColFormat e : takeEntries(ctx, sheet, isRow)) {
+      if (e.key > last) {
+        e.key = uint16_t(e.key - n);
+      } else if (e.key >= first) {
+        NoteRowColFormat(ctx, sheet, &e, 0, isRow);
+        TaskFree(ctx->om.heap, e.list);
+        continue;
+      }
+      putEntry(ctx, sheet, isRow, e);
+    }
+    if (isRow) continue;
+    eachEntry(formatsOf(ctx, sheet, false), 1, [&](RowColFormat& row) {
+      if (row.listCount <= first) return;
+      if (row.listCount <= last + 1) {
+        row.listCount = int16_t(first);
+      } else {
+        std::memmove(row.list + first, row.list + last + 1, size_t(row.listCount - last - 1) * sizeof(uint16_t));
+        row.listCount = int16_t(row.listCount - n);
+      }
+      if (row.listCount == 0) {
+        TaskFree(ctx->om.heap, row.list);
+        row.list = nullptr;
+      }
+    });
+  }
+}
+
+void ComputeBounds(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  d->maxSheet = 0;
+  d->maxRow = 0;
+  d->maxCol = 0;
+  for (int s = 0; s < d->nPlates && s <= SS_LAST_SHEET; ++s) {
+    PlateInfo& p = d->plates[s];
+    int maxRow = 0, maxCol = 0, dataRow = 0, dataCol = 0;
+    bool used = false;
+    for (int row = 0; row <= p.maxRow; ++row) {
+      const zArrayHdr* h = ssGetRowP(ctx, s, row);
+      if (!h) continue;
+      const uint32_t* cells = ArrayIds(const_cast<zArrayHdr*>(h));
+      for (int col = std::min<int>(h->count, SS_LAST_COL + 1) - 1; col >= 0; --col)
+        if (cells[col]) {
+          dataRow = std::max(dataRow, row);
+          dataCol = std::max(dataCol, col);
+          used = true;
+          break;
+        }
+    }
+    maxRow = dataRow, maxCol = dataCol;
+    eachEntry(formatsOf(ctx, s, false), 1, [&](RowColFormat& e) {
+      for (int col = e.listCount - 1; col >= 0; --col)
+        if (e.list[col]) {
+          maxRow = std::max<int>(maxRow, e.key);
+          maxCol = std::max(maxCol, col);
+          used = true;
+          break;
+        }
+    });
+    p.maxRow = int16_t(maxRow);
+    p.maxCol = int16_t(maxCol);
+    p.maxRow2 = int16_t(dataRow);
+    p.maxCol2 = int16_t(dataCol);
+    if (!used) continue;
+    d->maxSheet = int16_t(s);
+    d->maxRow = std::max(d->maxRow, maxRow);
+    d->maxCol = std::max<int16_t>(d->maxCol, int16_t(maxCol));
+  }
+}
+
+// ---- summaries of whole rows and columns --------------------------------------------
+
+namespace {
+
+// Per part: whether a value was seen and whether a later one differed.
+struct SummaryState {
+  bool seen[7] = {};
+  bool mixed[7] = {};
+  int first[7] = {};
+};
+SummaryState& summaryState() {
+  static SummaryState s;
+  return s;
+}
+
+void seeValue(int part, int value) {
+  SummaryState& s = summaryState();
+  if (!s.seen[part]) {
+    s.seen[part] = true;
+    s.first[part] = value;
+  } else if (s.first[part] != value) {
+    s.mixed[part] = true;
+  }
+}
+
+}  // namespace
+
+void InitRowColFormatState(SSX*) { summaryState() = SummaryState{}; }
+
+void GetRngRowColFormat(SSX* ctx, const Rng* r, int kind, RowColSummary* out) {
+  if (kind < 0) {
+    InitRowColFormatState(ctx);
+    return;
+  }
+  if (kind == 3 || kind == 4) {
+    (kind == 3 ? out->protect : out->hidden) = 0;
+    return;
+  }
+  const int type = RngRowColType(ctx, r);
+  if (type < 0) return;
+  int first, last;
+  keyBounds(r, type, &first, &last);
+  enum { STYLE, PREC, HALIGN, WRAP, FONT, COLOR, HIDDEN };
+  for (int s = std::max<int>(0, r->sheet1); s <= std::min<int>(r->sheet2, SS_LAST_SHEET); ++s)
+    for (int key = first; key <= last; ++key) {
+      const RowColFormat* e = ssGetRowColFormat(ctx, s, key, type);
+      const int dex = e && e->attr ? e->attr : ctx->defaultAttr;
+      if (kind == 1) {
+        seeValue(STYLE, SS_GET_STYLE_DEX(ctx, dex));
+        seeValue(PREC, SS_GET_PREC_DEX(ctx, dex));
+        seeValue(HALIGN, SS_GET_HALIGN_DEX(ctx, dex));
+        seeValue(WRAP, SS_GET_WRAP_TEXT_DEX(ctx, dex));
+      }
+      const FontRecord* f = SS_GET_FONT_INFO_DEX(ctx, dex);
+      seeValue(FONT, f ? int(uint32_t(f->face) | uint32_t(f->size) << 8 | uint32_t(f->style) << 16) : 0);
+      seeValue(COLOR, SS_GET_COLOR_DEX(ctx, dex));
+    }
+  const SummaryState& st = summaryState();
+  auto report = [&](int part, int* field, int various) {
+    if (st.seen[part]) *field = st.mixed[part] ? various : st.first[part];
+  };
+  if (kind == 1) {
+    report(STYLE, &out->numStyle, 0);
+    report(PREC, &out->precision, 0);
+    report(HALIGN, &out->hAlign, 0);
+    report(WRAP, &out->wrap, 2);
+  }
+  report(COLOR, &out->color, -1);
+  if (st.seen[FONT]) {
+    // Bold, italic, underline, face and size of a mixed font read as the defaults.
+    const uint32_t v = uint32_t(st.first[FONT]);
+    out->font = st.mixed[FONT] ? FontRecord{uint8_t(SS_GET_DEF_FACE(ctx)), uint8_t(SS_GET_DEF_FSIZE(ctx)),
+                                            uint8_t(SS_GET_DEF_BOLD(ctx) | SS_GET_DEF_ITALIC(ctx) << 2 |
+                                                    SS_GET_DEF_ULINE(ctx) << 4),
+                                            0}
+                               : FontRecord{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), 0};
+  }
 }

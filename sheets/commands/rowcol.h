@@ -49,3 +49,77 @@ RowColFormat* addCellToRowList(SSX* ctx, RowColFormat* entry, int sheet, int row
 RowColFormat* addNoteCellToRowList(SSX* ctx, RowColFormat* entry, int sheet, int row, int col, int attr);
 // Frees every row and column entry of a sheet.
 void SSFreePlateRowColFormat(SSX* ctx, int sheet);
+// Removes an entry from its bucket (later entries move down; a bucket left empty
+// is released).
+void ssDelRowColFormat(SSX* ctx, int sheet, int key, int isRow, RowColFormat* entry);
+// Sets the attribute index of a row or column format from the cell record, making
+// the entry when there is none; journalled first.
+void SetFormatForRowCol(SSX* ctx, int sheet, int isRow, int key, const CellObj* cell);
+// Removes a row or column format, journalled first; nothing when there is none.
+void DelFormatFromRowCol(SSX* ctx, int sheet, int isRow, int key);
+// Zeroes the position's item in its row's list of formatted empty cells.
+void ssResetRowFormatEntry(SSX* ctx, const Coord* coord);
+
+// Range kinds: 0 whole columns (rows 0 or -1 to 32766 or 9998), 1 whole rows
+// (columns 0 or -1 to 701), -1 neither. rowColType knows only 32766 as the last row.
+int RngRowColType(SSX* ctx, const Rng* range);
+int RngIsRowCol(SSX* ctx, const Rng* range);
+int rowColType(SSX* ctx, const Rng* range);
+// Whether the current sheet has a format for the row (column) key.
+int RowIsFormatted(SSX* ctx, int key, RowColFormat** entry);
+int ColIsFormatted(SSX* ctx, int key, RowColFormat** entry);
+// The column format of the coordinate's column, else the row format of its row, into
+// the cell's attribute index; 0 when neither exists.
+int GetFormatFromRowCol(SSX* ctx, const Coord* coord, CellObj* cell);
+// A cleared cell record with the document's default attribute index.
+void InitCellDefaults(SSX* ctx, CellObj* cell);
+// getEmptyCellDex, also telling whether the row has an entry and which entry gave it.
+int getEmptyCellDexForRangeDump(SSX* ctx, const Coord* coord, int* rowEntry, RowColFormat** entry);
+// The row-list item alone (1 read as the default index), -1 when none.
+int getEmptyCellDexInRow(SSX* ctx, const Coord* coord);
+int getEmptyCellDexFromFrmtP(SSX* ctx, const Coord* coord, RowColFormat* rowEntry);
+// Merges the format into every row (column) entry of a whole-row (whole-column)
+// range, sheet by sheet.
+void ssSetRowColAttr(SSX* ctx, const Rng* range, const AttrSet* set);
+// Gives a row or column the attribute index, journalled, and gives every empty cell
+// where it crosses a formatted column (row) its own item: the new format laid over
+// the item, so the later format wins where both give a part.
+void ssDoSetRowColAttr(SSX* ctx, RowColFormat* entry, int sheet, int key, int isRow, int attr);
+// Copies the row (column) formats of a whole-row (whole-column) source onto the
+// destination's sheets and keys at the same offsets.
+void ssCopyRowColAttrs(SSX* ctx, const Rng* source, const Rng* destination);
+RowColFormat* ssCopyFormat(SSX* ctx, int isRow, int sheet, int key, const RowColFormat* source);
+// Removes the formats of the keys of keyRange, of the kind typeRange gives: row
+// entries go when all is set or they have no list (else only their index goes),
+// column entries always. ssDoDelRowColAttr removes them whatever their lists.
+void ssDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keyRange, int all);
+void ssDoDelRowColAttr(SSX* ctx, const Rng* typeRange, const Rng* keyRange);
+// Removes the row (column) formats of a whole-row (whole-column) range's keys on its
+// first sheet; 0 for other ranges.
+int clearRowColFormats(SSX* ctx, const Rng* range);
+void SSFreePlateRowFormat(SSX* ctx, int sheet);
+void SSFreePlateColFormat(SSX* ctx, int sheet);
+// Renumbers the formats after count rows (columns) were inserted at the range's
+// first row (column) or the range's rows (columns) were deleted; formats pushed past
+// the sheet's end or deleted are dropped, journalled.
+void fixRowColFormatsForInsert(SSX* ctx, const Rng* range, int count, int isRow);
+void fixRowColFormatsForDelete(SSX* ctx, const Rng* range, int isRow);
+// Recomputes the used extents of the document and its sheets from their cells and
+// formatted empty cells.
+void ComputeBounds(SSX* ctx);
+
+// What the whole rows or columns of a range share, for the macro commands that read
+// formats: each part holds the common value, or its "various" value (number style
+// 0, precision 0, alignment 0, wrap 2, colour -1, font parts 255) where the rows or
+// columns differ; a part nothing was read for keeps what the caller put there.
+struct RowColSummary {
+  int numStyle, precision, hAlign, wrap, hidden;
+  FontRecord font;
+  int color;
+  int protect;
+};
+// kind -1 resets the module's comparison state; 1 reads the number style, precision,
+// alignment, wrap, visibility, font and colour; 0 the font and colour; 3 and 4 the
+// protection and visibility, reported as 0.
+void InitRowColFormatState(SSX* ctx);
+void GetRngRowColFormat(SSX* ctx, const Rng* range, int kind, RowColSummary* out);

@@ -4,6 +4,7 @@
 
 #include "ssx.h"
 
-// 1 with the fraction of a day (not negative) and the time style, or 0 with zero
+// 1 with the fraction of a day (not negative) and the time format number the text
+// was typed in (0 h:mm:ss AM/PM, 1 h:mm AM/PM, 2 h:mm:ss, 3 h:mm), or 0 with zero
 // outputs when the text is no time. Without a context the host's symbols are used.
-int GetValidTime(SSX* ctx, const char* text, double* fraction, int* style);
+int GetValidTime(SSX* ctx, const char* text, double* fraction, int* format);

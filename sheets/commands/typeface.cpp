@@ -1,10 +1,11 @@
-// The typeface table. The stand-in host maps no font families, so names are stored
-// as they are given.
+// The typeface table. Names are stored in the suite's spelling of their family, as
+// the host maps it.
 #include "typeface.h"
 
 #include <cstring>
 
 #include "ofruntime.h"
+#include "ssfmthost.h"
 #include "ssutil.h"
 
 namespace {
@@ -33,7 +34,7 @@ int SSGetFaceIndexFromName(SSX*, const TypefaceTable* table, const char* name) {
 
 int SSAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
   if (table->count >= SS_MAX_FACES || !reserve(ctx, table, table->count + 1)) return -1;
-  char* copy = ssTaskCopyText(ctx, name);
+  char* copy = ssTaskCopyText(ctx, MapFontFamily(name, 2));
   if (!copy) return -1;
   // A default name stored while the table counted no entries gives way.
   TaskFree(ctx->om.heap, table->names[table->count]);
@@ -43,7 +44,7 @@ int SSAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
 
 int SSGetAddFontFace(SSX* ctx, TypefaceTable* table, const char* name) {
   // A face the table holds is reused, the default face of entry 0 as well: a file
-  // that lists it keeps one entry for it.
+  // that lists it keeps one entry for it, and saved back it reads the same.
   if (table->count > 0 && table->names[0] && std::strcmp(table->names[0], name) == 0) return 0;
   int i = SSGetFaceIndexFromName(ctx, table, name);
   return i >= 0 ? i : SSAddFontFace(ctx, table, name);

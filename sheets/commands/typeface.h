@@ -8,7 +8,8 @@
 int SSGetNumFaces(SSX* ctx, const TypefaceTable* table);
 // The first index from 1 up whose name equals the name exactly; -1 when none.
 int SSGetFaceIndexFromName(SSX* ctx, const TypefaceTable* table, const char* name);
-// Appends the name and returns its index; -1 when the table is full.
+// Appends the name, mapped to the suite's family name, and returns its index; -1
+// when the table is full.
 int SSAddFontFace(SSX* ctx, TypefaceTable* table, const char* name);
 // The index of the name in the table, entry 0 included; appended when missing.
 int SSGetAddFontFace(SSX* ctx, TypefaceTable* table, const char* name);

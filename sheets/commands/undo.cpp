@@ -6,15 +6,28 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "cellput.h"
+#include "entrysvc.h"
+#include "kelbdata.h"
+#include "kvdatafile.h"
+#include "names.h"
+#include "tokens.h"
+#include "verify.h"
+#include "zarray.h"
 
 #include "objtable.h"
 #include "ofruntime.h"
 #include "rowcol.h"
 #include "shared.h"
+#include "sheetstore.h"
 #include "uisvc.h"
 
 namespace {
@@ -181,4 +194,463 @@ void ssFreeUndo(SSX* ctx) {
   ctx->undoBuf = nullptr;
   ctx->undoFd = -1;
   ctx->undoRecording = 0;
+}
+
+// ---- notes of formulas, open cells, array formulas and row and column formats ----
+
+namespace {
+
+// The array-constant numbers a formula's tokens hold, in token order.
+std::vector<uint32_t> arrayConstsOf(const unsigned char* bytes, int32_t size) {
+  std::vector<uint32_t> out;
+  for (int32_t at = FORM_TOKENS_AT; at + 4 <= size;) {
+    const int16_t kind = TokWord(bytes + at, 0);
+    if (kind == ZTK_END || kind < 0 || kind >= ZTK_KINDS) break;
+    const int n = kind == ZTK_PART ? 4 : ZtkSizes[kind];
+    if (at + n > size) break;
+    if (kind == ZTK_ARRAY) out.push_back(TokLong(bytes + at, 4));
+    at += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+void NoteFormula(SSX* ctx, uint32_t id) {
+  if (!recording(ctx)) return;
+  const auto* f = static_cast<const FormObj*>(ObjPtr(ctx, id));
+  if (!f || f->size < FORM_TOKENS_AT) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(f);
+  std::string body(8, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(body.data());
+  put32(p, UNDO_FORMULA);
+  put32(p + 4, id);
+  body.append(reinterpret_cast<const char*>(bytes), size_t(f->size));
+  body.resize((body.size() + 3) & ~size_t(3), '\0');
+  for (uint32_t number : arrayConstsOf(bytes, f->size)) {
+    char* text = nullptr;
+    int length = 0;
+    KelWriteDataToBuf(ssArrayConst(ctx, number), &text, &length);
+    unsigned char len[4];
+    put32(len, uint32_t(length));
+    body.append(reinterpret_cast<const char*>(len), 4);
+    body.append(text, size_t(length));
+    body.resize((body.size() + 3) & ~size_t(3), '\0');
+    KelDestroyDataBuf();
+  }
+  unsigned char trailer[4];
+  put32(trailer, uint32_t(body.size()));
+  body.append(reinterpret_cast<const char*>(trailer), 4);
+  Uwrite(ctx, reinterpret_cast<const unsigned char*>(body.data()), body.size());
+}
+
+void NoteOpenCell(SSX* ctx, const Coord* coord) {
+  if (!recording(ctx)) return;
+  unsigned char rec[16];
+  put32(rec, UNDO_OPEN_CELL);
+  put32(rec + 4, uint32_t(coord->row));
+  put16(rec + 8, uint16_t(coord->col));
+  put16(rec + 10, uint16_t(coord->sheet));
+  put32(rec + 12, 12);
+  Uwrite(ctx, rec, sizeof rec);
+}
+
+void NoteArrayFormEntry(SSX* ctx, const Rng* e, int number) {
+  if (!recording(ctx)) return;
+  unsigned char rec[28] = {};
+  put32(rec, UNDO_ARRAY_FORM);
+  put16(rec + 4, uint16_t(number));
+  put32(rec + 8, uint32_t(e->row1));
+  put32(rec + 12, uint32_t(e->row2));
+  put16(rec + 16, uint16_t(e->col1));
+  put16(rec + 18, uint16_t(e->sheet1));
+  put16(rec + 20, uint16_t(e->col2));
+  put16(rec + 22, uint16_t(e->sheet2));
+  put32(rec + 24, 24);
+  Uwrite(ctx, rec, sizeof rec);
+}
+
+void NoteRowColFormat(SSX* ctx, int sheet, const RowColFormat* format, int remove, int isRow) {
+  if (!recording(ctx) || !format) return;
+  if (isRow)
+    for (int col = format->listCount - 1; col >= 0; --col)
+      if (format->list[col]) {
+        Coord at{format->key, int16_t(col), int16_t(sheet)};
+        DoNoteCell(ctx, &at, nullptr, format->list[col]);
+      }
+  unsigned char rec[28] = {};
+  put32(rec, UNDO_ROWCOL);
+  put32(rec + 8, uint32_t(sheet));
+  put32(rec + 12, uint32_t(isRow ? 1 : 0));
+  put32(rec + 16, format->key);
+  put16(rec + 20, format->attr);
+  rec[22] = remove ? 1 : 0;
+  put32(rec + 24, 24);
+  Uwrite(ctx, rec, sizeof rec);
+}
+
+namespace {
+
+constexpr int kNameBody = 124;
+
+void putRRng(unsigned char* p, const RRng& r) {
+  put32(p, uint32_t(r.rowA));
+  put32(p + 4, uint32_t(r.rowB));
+  const int16_t w[10] = {r.colB, r.colA, r.sheetA, r.colAAbs, r.rowAAbs, r.sheetAAbs, r.sheetB, r.colBAbs, r.rowBAbs, r.sheetBAbs};
+  for (int i = 0; i < 10; ++i) put16(p + 8 + 2 * i, uint16_t(w[i]));
+}
+
+}  // namespace
+
+void NoteName(SSX* ctx, int kind, uint32_t id) {
+  const NameObj* nm = NamePtr(ctx, id);
+  if (!recording(ctx) || !nm) return;
+  unsigned char rec[kNameBody + 4] = {};
+  put32(rec, uint32_t(kind));
+  put32(rec + 4, id);
+  put32(rec + 8, nm->exprForm);
+  putRRng(rec + 12, nm->saved);
+  putRRng(rec + 40, nm->def);
+  const uint32_t words[6] = {nm->linkDoc, nm->linkSource, nm->linkPath, nm->linkTime, uint32_t(nm->hash), nm->flags};
+  for (int i = 0; i < 6; ++i) put32(rec + 68 + 4 * i, words[i]);
+  std::memcpy(rec + 92, nm->text, sizeof nm->text);
+  put32(rec + kNameBody, kNameBody);
+  Uwrite(ctx, rec, sizeof rec);
+}
+
+void NoteNameText(SSX* ctx, const char* text) {
+  const std::string t = text ? text : "";
+  NoteObject(ctx, UNDO_NAME, 0, t.c_str(), int(t.size() + 1));
+}
+
+// ---- replay ------------------------------------------------------------------------
+
+namespace {
+
+uint32_t get32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+double getDouble(const unsigned char* p) {
+  const uint64_t bits = uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32;
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+// The state of one replay: the ids of re-created strings and formulas by the ids
+// they had, and the array-formula entries collected for the cells before them.
+struct Replay {
+  Replay(SSX* c, int f) : ctx(c), fd(f) {}
+  SSX* ctx;
+  int fd;
+  std::map<uint32_t, uint32_t> ids;
+  std::map<int, Rng> arrayForms;
+  int reads = 0;
+  bool failed = false;
+
+  // The journal is read from its end back to its start: a window of it is kept,
+  // reloaded so that it ends where the next read ends.
+  std::vector<unsigned char> window = std::vector<unsigned char>(size_t(1) << 16);
+  int64_t windowStart = 0, windowEnd = 0;
+
+  bool fill(int64_t start, int64_t end) {
+    size_t got = 0;
+    const size_t n = size_t(end - start);
+    while (got < n) {
+      const ssize_t r = pread(fd, window.data() + got, n - got, off_t(start + int64_t(got)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += size_t(r);
+    }
+    windowStart = start;
+    windowEnd = end;
+    return true;
+  }
+
+  // Reads n bytes at the position; a short read ends the replay.
+  bool readAt(int64_t at, unsigned char* out, size_t n) {
+    if (failed) return false;
+    if (n > 2) ++reads;
+    if (at < windowStart || at + int64_t(n) > windowEnd) {
+      if (n > window.size()) window.resize(n);
+      if (!fill(std::max<int64_t>(0, at + int64_t(n) - int64_t(window.size())), at + int64_t(n))) {
+        failed = true;
+        return false;
+      }
+    }
+    std::memcpy(out, window.data() + (at - windowStart), n);
+    return true;
+  }
+  uint32_t mapped(uint32_t id) const {
+    auto it = ids.find(id);
+    return it == ids.end() ? id : it->second;
+  }
+};
+
+RRng getRRng(const unsigned char* p) {
+  RRng r{};
+  r.rowA = int32_t(get32(p));
+  r.rowB = int32_t(get32(p + 4));
+  int16_t* w[10] = {&r.colB, &r.colA, &r.sheetA, &r.colAAbs, &r.rowAAbs, &r.sheetAAbs, &r.sheetB, &r.colBAbs, &r.rowBAbs, &r.sheetBAbs};
+  for (int i = 0; i < 10; ++i) *w[i] = int16_t(get16(p + 8 + 2 * i));
+  return r;
+}
+
+// A journalled name's fields.
+NameObj nameOf(const unsigned char* b) {
+  NameObj nm{};
+  nm.exprForm = get32(b + 8);
+  nm.saved = getRRng(b + 12);
+  nm.def = getRRng(b + 40);
+  nm.linkDoc = get32(b + 68);
+  nm.linkSource = get32(b + 72);
+  nm.linkPath = get32(b + 76);
+  nm.linkTime = get32(b + 80);
+  nm.hash = int32_t(get32(b + 84));
+  nm.flags = get32(b + 88);
+  std::memcpy(nm.text, b + 92, sizeof nm.text);
+  nm.text[sizeof nm.text - 1] = 0;
+  return nm;
+}
+
+void replayString(Replay& r, const unsigned char* body, size_t n) {
+  if (n < 8 + 8) return;
+  const uint32_t old = get32(body + 4);
+  const int32_t size = int32_t(get32(body + 12));
+  if (size < STR_OBJ_EXTRA || size_t(size) > n - 8) return;
+  const std::string text(reinterpret_cast<const char*>(body + 16), strnlen(reinterpret_cast<const char*>(body + 16), size_t(size) - 8));
+  if (const uint32_t id = mkshared(r.ctx, text.c_str())) r.ids[old] = id;
+}
+
+void replayFormula(Replay& r, const unsigned char* body, size_t n) {
+  if (n < 8 + FORM_TOKENS_AT) return;
+  SSX* ctx = r.ctx;
+  const uint32_t old = get32(body + 4);
+  const int32_t size = int32_t(get32(body + 8 + 8));
+  if (size < FORM_TOKENS_AT || size_t(size) > n - 8) return;
+  const uint32_t id = objAlloc(ctx, size, SS_TYPE_FORM);
+  if (!id) return;
+  auto* bytes = static_cast<unsigned char*>(ObjPtr(ctx, id));
+  std::memcpy(bytes, body + 8, size_t(size));
+  reinterpret_cast<FormObj*>(bytes)->refs = 0;
+  // The constants follow the formula's bytes, each a length and a KEL data text.
+  size_t at = (8 + size_t(size) + 3) & ~size_t(3);
+  for (int32_t t = FORM_TOKENS_AT; t + 4 <= size;) {
+    unsigned char* tok = bytes + t;
+    const int16_t kind = TokWord(tok, 0);
+    if (kind == ZTK_END || kind < 0 || kind >= ZTK_KINDS) break;
+    const int len = kind == ZTK_PART ? 4 : ZtkSizes[kind];
+    if (t + len > size) break;
+    if (kind == ZTK_TEXT || kind == ZTK_COMMENT) {
+      SetTokLong(tok, 4, strcopy(ctx, r.mapped(TokLong(tok, 4))));
+    } else if (kind == ZTK_ARRAY) {
+      KelData value = 0;
+      if (at + 4 <= n) {
+        const size_t textLen = get32(body + at);
+        if (textLen <= n - at - 4) {
+          char* text = static_cast<char*>(TaskAlloc(ctx->task, textLen + 1));
+          if (text) {
+            std::memcpy(text, body + at + 4, textLen);
+            text[textLen] = 0;
+            value = KelReadDataFromBuffer(ctx->task, text, int(textLen));
+          }
+          at = (at + 4 + textLen + 3) & ~size_t(3);
+        }
+      }
+      SetTokLong(tok, 4, ssAddArrayConst(ctx, value));
+    }
+    t += len;
+  }
+  r.ids[old] = shareform(ctx, id);
+}
+
+void replayCell(Replay& r, const unsigned char* b, int* lowRow, int* highRow) {
+  SSX* ctx = r.ctx;
+  uint32_t data = get32(b + 4);
+  Coord at{int32_t(get32(b + 8)), int16_t(get16(b + 12)), int16_t(get16(b + 14))};
+  const double value = getDouble(b + 16);
+  int kind = get16(b + 24);
+  const int attr = get16(b + 26);
+  int arrayNum = get16(b + 28);
+  const bool formula = kind >= SS_KIND_FORM_NUM && kind <= SS_KIND_FORM_LAST;
+  const bool text = kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2;
+  if (formula || text) {
+    if (!data) return;
+    data = r.mapped(data);
+    if (formula) kind = SS_KIND_FORM_NUM;
+  }
+  if (arrayNum) {
+    auto it = r.arrayForms.find(arrayNum);
+    if (it != r.arrayForms.end()) {
+      const int number = addArrayFormulaRange(ctx, &it->second);
+      if (number > 0) arrayNum = number;
+      r.arrayForms.erase(it);
+    }
+  }
+  const bool noCell = kind == UNDO_NO_CELL;
+  if (noCell) {
+    kind = SS_KIND_REMOVE;
+    if (!attr) ssResetRowFormatEntry(ctx, &at);
+  }
+  const uint32_t id = PutCell(ctx, 0, &at, kind, value, formula || text ? data : 0, arrayNum, formula ? 1 : 0);
+  if (noCell && attr) addCellToRowList(ctx, nullptr, at.sheet, at.row, at.col, attr);
+  *lowRow = std::min(*lowRow, at.row);
+  *highRow = std::max(*highRow, at.row);
+  if (noCell) return;
+  if (CellObj* c = CellPtr(ctx, id)) {
+    c->attr = uint16_t(attr);
+    SetChanged(ctx, id, -1);
+  }
+}
+
+void replayRowCol(Replay& r, const unsigned char* b) {
+  const int sheet = int(get32(b + 8)), isRow = get32(b + 12) ? 1 : 0, key = int(get32(b + 16));
+  if (b[22] & 1) {
+    DelFormatFromRowCol(r.ctx, sheet, isRow, key);
+  } else {
+    CellObj cell{};
+    cell.attr = get16(b + 20);
+    SetFormatForRowCol(r.ctx, sheet, isRow, key, &cell);
+  }
+}
+
+// Frees what the cell store gave up while the replay ran, newest last.
+void releaseDeferred(SSX* ctx) {
+  const uint32_t list = ctx->deferredFree;
+  if (!list) return;
+  ctx->deferredFree = 0;
+  for (int i = zSizeArray(ctx, list) - 1; i >= 0; --i) {
+    const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+    switch (ObjType(ctx, id)) {
+      case SS_TYPE_FORM: formfree(ctx, id); break;
+      case SS_TYPE_STRING: strfree(ctx, id); break;
+      default: SSFault(ctx, __FILE__, __LINE__); break;
+    }
+  }
+  KillArray(ctx, list);
+}
+
+}  // namespace
+
+int Undo(SSX* ctx) {
+  SSDoc* d = ctx->doc;
+  if (d->undoState == 0) {
+    bellmsg(ctx, 20631);
+    return 1;
+  }
+  if (ctx->undoFd >= 0) {
+    if (!flush(ctx)) d->undoState = 0;
+    close(ctx->undoFd);
+    ctx->undoFd = -1;
+    ctx->undoRecording = 0;
+  }
+  const int fd = d->undoState && ctx->undoPath ? open(ctx->undoPath, O_RDONLY) : -1;
+  if (fd < 0) {
+    d->undoState = 0;
+    bellmsg(ctx, 20631);
+    return 1;
+  }
+  Replay r(ctx, fd);
+  ctx->undoReplay = 1;
+  int lowRow = SS_LAST_ROW + 1, highRow = -1;
+  int64_t pos = ctx->undoLength;
+  std::vector<unsigned char> body;
+  // The record that ends at pos, with pos moved to its start.
+  auto recordBefore = [&](std::vector<unsigned char>& out) {
+    unsigned char trailer[4];
+    const bool read = pos >= 8 && r.readAt(pos - 4, trailer, 4);
+    const uint32_t n = read ? get32(trailer) : 0;
+    if (!read || n < 4 || int64_t(n) + 4 > pos) {
+      r.failed = true;
+      return false;
+    }
+    pos -= 4 + int64_t(n);
+    out.resize(n);
+    return r.readAt(pos, out.data(), n);
+  };
+  // The text of the name text record before the current one.
+  std::vector<unsigned char> textRec;
+  auto textBefore = [&](std::string& text) {
+    if (pos <= 0 || !recordBefore(textRec) || textRec.size() < 8 || (get32(textRec.data()) & 0x1F) != UNDO_NAME ||
+        get32(textRec.data() + 4) != 0)
+      return false;
+    text.assign(reinterpret_cast<const char*>(textRec.data() + 8), strnlen(reinterpret_cast<const char*>(textRec.data() + 8), textRec.size() - 8));
+    return true;
+  };
+  while (pos > 0 && !r.failed) {
+    if (!recordBefore(body)) break;
+    const size_t n = body.size();
+    const unsigned char* b = body.data();
+    switch (get32(b) & 0x1F) {
+      case UNDO_CELL:
+        if (n >= UNDO_CELL_BODY) replayCell(r, b, &lowRow, &highRow);
+        break;
+      case UNDO_STRING: replayString(r, b, n); break;
+      case UNDO_FORMULA: replayFormula(r, b, n); break;
+      case UNDO_NAME_NEW:
+        if (n >= kNameBody) DelName(ctx, nameOf(b).text);
+        break;
+      case UNDO_NAME_GONE: {
+        if (n < kNameBody) break;
+        const NameObj saved = nameOf(b);
+        std::string text;
+        // External links come back with their own commands.
+        if (!textBefore(text) || saved.linkDoc) break;
+        if (const uint32_t id = NameLookup(ctx, text.c_str())) RedefName(ctx, id, &saved.def);
+        break;
+      }
+      case UNDO_NAME_CHANGE: {
+        if (n < kNameBody) break;
+        const NameObj saved = nameOf(b);
+        std::string now, before;
+        if (!textBefore(now) || !textBefore(before) || saved.linkDoc) break;
+        if (const uint32_t id = GetNameID(ctx, now.c_str())) {
+          CngName(ctx, id, before.c_str());
+          RedefName(ctx, id, &saved.def);
+        }
+        break;
+      }
+      case UNDO_NAME: {
+        const uint32_t id = n >= 8 ? get32(b + 4) : 0;
+        NameObj* nm = id && n >= kNameBody && ObjType(ctx, id) == SS_TYPE_NAME ? NamePtr(ctx, id) : nullptr;
+        if (!nm) break;   // a text no name record took
+        const NameObj saved = nameOf(b);
+        const RRng present = nm->def;
+        nm->saved = saved.saved;
+        nm->flags = saved.flags;
+        nm->exprForm = saved.exprForm;
+        if (saved.flags & NAME_F_RELATIVE) {
+          nm->def = saved.def;
+          nm->flags |= NAME_F_SAVED_CURRENT;
+          nm->saved = present;
+        } else {
+          RedefName(ctx, id, &saved.def);
+        }
+        break;
+      }
+      case UNDO_OPEN_CELL:
+        if (n >= 12 && ctx->curWin)
+          ctx->curWin->openCell = Coord{int32_t(get32(b + 4)), int16_t(get16(b + 8)), int16_t(get16(b + 10))};
+        break;
+      case UNDO_ARRAY_FORM:
+        if (n >= 24)
+          r.arrayForms[get16(b + 4)] = Rng{int32_t(get32(b + 8)), int32_t(get32(b + 12)), int16_t(get16(b + 16)),
+                                           int16_t(get16(b + 18)), int16_t(get16(b + 20)), int16_t(get16(b + 22))};
+        break;
+      case UNDO_ROWCOL:
+        if (n >= 24) replayRowCol(r, b);
+        break;
+      default: break;   // kinds whose owners journal nothing here
+    }
+  }
+  close(fd);
+  d->undoState = 0;
+  ctx->undoReplay = 0;
+  releaseDeferred(ctx);
+  // The step may have reached beyond the used area; what it left is measured anew.
+  ComputeBounds(ctx);
+  if (r.failed) {
+    bellmsg(ctx, 20631);
+    return 1;
+  }
+  return 0;
 }

@@ -15,6 +15,13 @@ enum : int {
   UNDO_CELL = 1,
   UNDO_STRING = 2,
   UNDO_FORMULA = 3,
+  UNDO_NAME_NEW = 10,
+  UNDO_NAME_GONE = 11,
+  UNDO_NAME_CHANGE = 12,
+  UNDO_NAME = 13,
+  UNDO_OPEN_CELL = 14,
+  UNDO_ARRAY_FORM = 15,
+  UNDO_ROWCOL = 18,
 };
 // The cell kind a cell record gives a place that held no cell.
 constexpr int UNDO_NO_CELL = 118;
@@ -35,6 +42,31 @@ void NoteCell(SSX* ctx, const Coord* coord, const CellObj* cell);
 void DoNoteCell(SSX* ctx, const Coord* coord, const CellObj* cell, int attrIndex);
 // Journals an object's bytes before it is freed (kind 2 string, 3 formula).
 void NoteObject(SSX* ctx, int kind, uint32_t id, const void* bytes, int length);
+// Journals a compiled formula before it is freed: its bytes, then the array
+// constants its tokens hold, by value, as KEL data texts (the constants are freed
+// with the formula).
+void NoteFormula(SSX* ctx, uint32_t id);
+// Names. A name is journalled as its fields (definitions, flags, link ids, text);
+// its texts go before it as text records (kind 13 without an id). The commands
+// write: a new name (kind 10) after making it; a name about to be deleted (its text,
+// then kind 11); a name about to be renamed or redefined (its old text, its new
+// text, then kind 12); the move fix-up a name before it changes (kind 13).
+void NoteName(SSX* ctx, int kind, uint32_t id);
+void NoteNameText(SSX* ctx, const char* text);
+// The cell of the edit line when it is closed (replay makes it the cursor again).
+void NoteOpenCell(SSX* ctx, const Coord* coord);
+// An array-formula table entry before it is deleted.
+void NoteArrayFormEntry(SSX* ctx, const Rng* entry, int number);
+// A row (isRow 1) or column format before it changes: replay removes it when remove
+// is set, else sets its attribute index back. For a row format the formats of its
+// empty cells are journalled first.
+struct RowColFormat;
+void NoteRowColFormat(SSX* ctx, int sheet, const RowColFormat* format, int remove, int isRow);
+// Puts back what the journal of the last step holds, newest record first, so that
+// every thing ends in the state it had before the step first touched it; the step
+// is then gone. Returns 0; with nothing to undo, or when the journal cannot be read
+// to its start (the replay stops there), shows message 20631 and returns 1.
+int Undo(SSX* ctx);
 // Shows message 20571 and returns 1 when the step overwrote a protected cell.
 int WarnOverPut(SSX* ctx);
 // Closes and deletes the journal (the context is freed).

@@ -192,7 +192,7 @@ int formfree(SSX* ctx, uint32_t id) {
   int at = zSrchArray(ctx, bucket, &id);
   if (at < 0) return -1;
   if (f->refs-- != 1) return at;
-  NoteObject(ctx, UNDO_FORMULA, id, f, f->size);
+  NoteFormula(ctx, id);
   releaseTokens(ctx, id);
   objFree(ctx, id);
   return RmvElement(ctx, bucket, at);

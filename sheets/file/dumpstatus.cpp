@@ -1522,31 +1522,6 @@ void ssLoadColorDef(SSX* ctx, SSColorTable* table, const std::string& entry) {
   SSAddColorDefToTable(ctx, table, entry.substr(0, end).c_str(), v[1], v[2], v[3], v[4], v[0], v[5]);
 }
 
-int SSGetColorIndexFromName(SSX* ctx, const char* name) {
-  const SSColorTable& t = ctx->doc->colorMap;
-  for (int i = 0; i < t.count; ++i)
-    if (t.entries[i].name && std::strcmp(t.entries[i].name, name) == 0) return i;
-  return -1;
-}
-
-bool SSAddColorDefToTable(SSX* ctx, SSColorTable* table, const char* name, int cyan, int magenta, int yellow,
-                          int black, int32_t value, int flag) {
-  if (table->count >= SS_MAX_COLORS) return false;
-  char* copy = ssTaskCopyText(ctx, name);
-  if (!copy) return false;
-  auto* grown = static_cast<SSColorDef*>(
-      TaskRealloc(ctx->om.heap, table->entries, size_t(table->count + 1) * sizeof(SSColorDef)));
-  if (!grown) {
-    TaskFree(ctx->om.heap, copy);
-    return false;
-  }
-  table->entries = grown;
-  grown[table->count++] = SSColorDef{copy, value & 0x7fffffff,
-                                     {uint8_t(cyan), uint8_t(magenta), uint8_t(yellow), uint8_t(black)},
-                                     uint8_t(flag & 1)};
-  return true;
-}
-
 void DumpRowColFormats(SSX* ctx, const Rng* range) {
   const int firstSheet = range ? range->sheet1 : 0;
   const int lastSheet = range ? range->sheet2 : SS_LAST_SHEET;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "colortab.h"
 #include "refparse.h"
 #include "ssx.h"
 
@@ -40,17 +41,9 @@ bool ssLoadStatusLine(SSX* ctx, const std::string& line);
 // exist, the flags that older revisions or missing lines leave to be derived.
 void ssStatusLoadEnd(SSX* ctx, bool errorsNoted);
 
-// Appends a named colour to the table; false (and nothing added) when the table
-// already holds SS_MAX_COLORS entries or no memory is left.
-bool SSAddColorDefToTable(SSX* ctx, SSColorTable* table, const char* name, int cyan, int magenta, int yellow,
-                          int black, int32_t value, int flag);
-
 // Adds one "COLORMAP" entry to the table; an entry not of the section's form is
 // passed over.
 void ssLoadColorDef(SSX* ctx, SSColorTable* table, const std::string& entry);
-// The first index of the document's colour table whose name is exactly the given
-// one; -1 when there is none.
-int SSGetColorIndexFromName(SSX* ctx, const char* name);
 
 // The keyword of a file callback line (FCB_* order) and the document's slot for its
 // macro name.

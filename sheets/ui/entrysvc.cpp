@@ -75,15 +75,6 @@ int rangeIsArrayFormula(SSX* ctx, const Rng* range) {
   return 0;
 }
 
-int PutValue(SSX* ctx, const char* text, uint32_t* cellId) {
-  int style = 0, precision = 0;
-  double value = 0;
-  *cellId = 0;
-  if (!ctx->curWin || !ParseNum(0, text, &style, &precision, &value)) return 0;
-  *cellId = PutCell(ctx, 2, &ctx->curWin->openCell, SS_KIND_NUMBER, value, 0, 0, 0);
-  return 1;
-}
-
 SSCallBackFn SSCallBackHook = nullptr;
 
 void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, const char* oldValue,

@@ -27,9 +27,8 @@ void deleteArrayFormulaRange(SSX* ctx, int number);
 // array, 0 when it meets none.
 int rangeIsArrayFormula(SSX* ctx, const Rng* range);
 
-// Number entry: stores the text as a number (kind 200) at the open cell when it reads
-// as one and returns 1 with the cell id; 0 when the text is not a number.
-int PutValue(SSX* ctx, const char* text, uint32_t* cellId);
+// Number entry (PutValue) is in sheets/commands/valentry.h.
+#include "valentry.h"
 
 // The document's cell-change callback. The macro layer installs the hook that runs
 // the document's callback macro; without one nothing is called. The kinds the

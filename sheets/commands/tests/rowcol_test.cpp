@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "attrpool.h"
 #include "cellput.h"
 #include "objtable.h"
 #include "rowcol.h"
@@ -66,6 +67,118 @@ TEST(RowColFormats, APutIntoAFormattedPlaceTakesTheFormatOut) {
   EXPECT_EQ(CellPtr(ctx, PutCell(ctx, 2, &a1, SS_KIND_NUMBER, 1, 0, 0, 0))->attr, ctx->defaultAttr);
 }
 
+TEST(RowColFormats, InsertMovesAndDropsEntriesPastTheEnd) {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  mkplate(ctx, 0);
+  for (int row : {50, 100, 32755, 32760}) AddFormatToRowCol(ctx, 0, 1, row, 1000 + row % 1000);
+  const Rng at{100, 109, 0, 0, SS_LAST_COL, 0};
+  fixRowColFormatsForInsert(ctx, &at, 10, 1);
+  struct Want {
+    int key, attr;
+  } wants[] = {{50, 1050}, {110, 1100}, {32765, 1755}};
+  for (const Want& w : wants) {
+    const RowColFormat* e = ssGetRowColFormat(ctx, 0, w.key, 1);
+    ASSERT_NE(e, nullptr) << w.key;
+    EXPECT_EQ(e->attr, w.attr);
+  }
+  for (int gone : {100, 32755, 32760}) EXPECT_EQ(ssGetRowColFormat(ctx, 0, gone, 1), nullptr) << gone;
+}
+
+TEST(RowColFormats, ColumnInsertAndDeleteMoveColumnsAndRowLists) {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  for (int col : {2, 3, 4, 5}) AddFormatToRowCol(ctx, 0, 0, col, 200 + col);
+  for (int col = 0; col < 4; ++col) addCellToRowList(ctx, nullptr, 0, 1, col, 10 + col);   // length 4
+  for (int col = 0; col < 8; ++col) addCellToRowList(ctx, nullptr, 0, 2, col, 20 + col);   // length 8
+  const Rng cToE{0, SS_LAST_ROW, 2, 0, 4, 0};
+  fixRowColFormatsForDelete(ctx, &cToE, 0);
+  ASSERT_NE(ssGetRowColFormat(ctx, 0, 2, 0), nullptr);
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 2, 0)->attr, 205);   // F became C
+  for (int gone : {3, 4, 5}) EXPECT_EQ(ssGetRowColFormat(ctx, 0, gone, 0), nullptr) << gone;
+  const RowColFormat* short4 = ssGetRowColFormat(ctx, 0, 1, 1);
+  ASSERT_EQ(short4->listCount, 2);
+  const RowColFormat* long8 = ssGetRowColFormat(ctx, 0, 2, 1);
+  ASSERT_EQ(long8->listCount, 5);
+  EXPECT_EQ(long8->list[2], 25);
+  EXPECT_EQ(long8->list[4], 27);
+
+  const Rng atB{0, SS_LAST_ROW, 1, 0, 1, 0};
+  fixRowColFormatsForInsert(ctx, &atB, 2, 0);
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 4, 0)->attr, 205);
+  long8 = ssGetRowColFormat(ctx, 0, 2, 1);
+  ASSERT_EQ(long8->listCount, 7);
+  const int items[7] = {20, 0, 0, 21, 25, 26, 27};
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(long8->list[c], items[c]) << c;
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 1, 1)->listCount, 4);
+}
+
+TEST(RowColFormats, CrossingRowAndColumnGiveTheEmptyCellItsOwnItem) {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  AttrSet bold{};
+  bold.font = FontRecord{255, 255, 0x7D, 0};
+  bold.given = ASET_FONT;
+  AttrSet red{};
+  red.color = 6;
+  red.given = ASET_COLOR;
+  const Rng colC{0, SS_LAST_ROW, 2, 0, 2, 0}, row4{3, 3, 0, 0, SS_LAST_COL, 0};
+  ASSERT_EQ(RngRowColType(ctx, &colC), 0);
+  ASSERT_EQ(RngRowColType(ctx, &row4), 1);
+  const Rng cell{3, 3, 2, 0, 2, 0};
+  EXPECT_EQ(RngRowColType(ctx, &cell), -1);
+  ssSetRowColAttr(ctx, &colC, &bold);
+  ssSetRowColAttr(ctx, &row4, &red);
+  const Coord c4{3, 2, 0}, c9{8, 2, 0}, a4{3, 0, 0};
+  const int both = getEmptyCellDexInRow(ctx, &c4);
+  ASSERT_GT(both, 1);
+  EXPECT_EQ(SS_GET_COLOR_DEX(ctx, both), 6);
+  EXPECT_EQ(SS_GET_BOLD_DEX(ctx, both), 1);
+  EXPECT_EQ(SS_GET_COLOR_DEX(ctx, getEmptyCellDex(ctx, &a4)), 6);
+  EXPECT_EQ(SS_GET_BOLD_DEX(ctx, getEmptyCellDex(ctx, &c9)), 1);
+  CellObj out{};
+  EXPECT_EQ(GetFormatFromRowCol(ctx, &c9, &out), 1);
+  EXPECT_EQ(SS_GET_BOLD_DEX(ctx, out.attr), 1);
+
+  // A copy of row 4 onto row 9 keeps row 9's key with row 4's index.
+  const Rng row9{8, 8, 0, 0, SS_LAST_COL, 0};
+  ssCopyRowColAttrs(ctx, &row4, &row9);
+  ASSERT_NE(ssGetRowColFormat(ctx, 0, 8, 1), nullptr);
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 8, 1)->attr, ssGetRowColFormat(ctx, 0, 3, 1)->attr);
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 8, 1)->listCount, 0);
+  ssDelRowColAttr(ctx, &row4, &row4, 0);   // a row with a list keeps its entry
+  ASSERT_NE(ssGetRowColFormat(ctx, 0, 3, 1), nullptr);
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 3, 1)->attr, 0);
+  EXPECT_EQ(clearRowColFormats(ctx, &row4), 1);
+  EXPECT_EQ(ssGetRowColFormat(ctx, 0, 3, 1), nullptr);
+  EXPECT_EQ(clearRowColFormats(ctx, &cell), 0);
+}
+
+TEST(RowColFormats, ARangeOfRowsReportsWhatItsFormatsShare) {
+  SheetDoc d;
+  SSX* ctx = d.ctx;
+  AttrSet red{};
+  red.color = 6;
+  red.given = ASET_COLOR;
+  const Rng rows{0, 2, 0, 0, SS_LAST_COL, 0};
+  ssSetRowColAttr(ctx, &rows, &red);
+  RowColSummary out{};
+  out.protect = 9;
+  GetRngRowColFormat(ctx, &rows, -1, &out);
+  GetRngRowColFormat(ctx, &rows, 1, &out);
+  EXPECT_EQ(out.color, 6);
+  GetRngRowColFormat(ctx, &rows, 3, &out);
+  EXPECT_EQ(out.protect, 0);
+  AttrSet blue{};
+  blue.color = 16;
+  blue.given = ASET_COLOR;
+  const Rng row2{1, 1, 0, 0, SS_LAST_COL, 0};
+  ssSetRowColAttr(ctx, &row2, &blue);
+  GetRngRowColFormat(ctx, &rows, -1, &out);
+  GetRngRowColFormat(ctx, &rows, 0, &out);
+  EXPECT_EQ(out.color, -1);
+}
+
 TEST(Typefaces, LookupsAppendsAndTheLimit) {
   SheetDoc d;
   SSX* ctx = d.ctx;
@@ -78,7 +191,11 @@ TEST(Typefaces, LookupsAppendsAndTheLimit) {
   EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Helvetica"), 0);
   EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 1);
   EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Times"), 1);
-  EXPECT_EQ(SSGetAddFontFace(ctx, &t, "Courier"), 2);
+  // A family the host knows is stored in its own spelling; the unmapped name is not
+  // found again.
+  EXPECT_EQ(SSAddFontFace(ctx, &t, "courier"), 2);
+  EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, 2), "Courier");
+  EXPECT_EQ(SSGetFaceIndexFromName(ctx, &t, "courier"), -1);
   for (int index : {300, -1}) EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, index), "Helvetica");
   SSAddDefaultFontFace(ctx, &t, "Courier");
   EXPECT_STREQ(SSGetFontNameFromIndex(ctx, &t, 0), "Courier");

@@ -677,7 +677,7 @@ TEST(Status, ColourMapHoldsAtMost254Entries) {
   const SSColorTable& t = d.ctx->doc->colorMap;
   ASSERT_EQ(t.count, SS_MAX_COLORS);
   EXPECT_STREQ(t.entries[SS_MAX_COLORS - 1].name, "C253");
-  EXPECT_FALSE(SSAddColorDefToTable(d.ctx, &d.ctx->doc->colorMap, "More", 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(SSAddColorDefToTable(d.ctx, &d.ctx->doc->colorMap, "More", 0, 0, 0, 0, 0, 0), SS_MAX_COLORS);
 }
 
 TEST(Status, HooksAndCallbacksAreKept) {
