@@ -32,11 +32,13 @@ bool eachItem(const char* list, Fn fn) {
 
 }  // namespace
 
-int ListCk(const char* word, const char* list, int) {
+int ListCk(const char* word, const char* list, int exact) {
+  const std::string w = word ? word : "";
   int found = -1;
   eachItem(list, [&](int code, const std::string& key) {
-    if (Astrcmp(key.c_str(), word ? word : "") != 0) return false;
-    found = code;
+    if (exact ? key != w : Astrcmp(key.c_str(), w.c_str()) != 0) return false;
+    // An empty word matching the entry of code "0" gives 0.
+    found = w.empty() && code == '0' ? 0 : code;
     return true;
   });
   return found;

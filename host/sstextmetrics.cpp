@@ -22,11 +22,3 @@ long ImgTextWidth(const char* face, int size, int bold, int italic, const char* 
     if (const XCharStruct* box = targetCharStruct(static_cast<unsigned char>(text[i]), tfm)) width += box->width;
   return width;
 }
-
-int ImgTextHeight(const char* face, int size, int bold, int italic, int* ascent) {
-  if (ascent) *ascent = 0;
-  TargetFontMetrics* tfm = metricsOf(face, size, bold, italic);
-  if (!tfm || !tfm->scaled || !tfm->scaled->font) return 0;
-  if (ascent) *ascent = tfm->scaled->font->ascent;
-  return tfm->scaled->font->ascent + tfm->scaled->font->descent;
-}

@@ -268,7 +268,7 @@ int ImgTextHeight(const char* family, int pointSize, int bold, int italic, int* 
   a.size = pointSize * 10000;
   int asc = 0, desc = 0;
   getTextHeight(&a, &asc, &desc);
-  *ascent = asc;
+  if (ascent) *ascent = asc;
   return asc + desc;
 }
 

@@ -200,24 +200,6 @@ void ut_reset() {
   native.present = false;
 }
 
-int ListCk(const char* item, const char* list, int exact) {
-  if (!list || !*list) return -1;
-  const char sep = list[0];
-  const size_t length = std::strlen(item);
-  for (const char* p = list + 1; *p && *p != sep;) {
-    const char code = *p++;
-    const char* end = std::strchr(p, sep);
-    if (!end) end = p + std::strlen(p);
-    const size_t keyLength = size_t(end - p);
-    if (keyLength == length &&
-        (exact ? std::memcmp(p, item, length) == 0 : Astrncmp(p, item, int(length)) == 0))
-      return (length == 0 && code == '0') ? 0 : (unsigned char)code;
-    if (!*end) break;
-    p = end + 1;
-  }
-  return -1;
-}
-
 int ListExtract(int code, const char* list, int letterCase, std::string* out) {
   out->clear();
   if (!list || !*list) return 0;

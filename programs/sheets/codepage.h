@@ -6,6 +6,8 @@
 // character is the separator).
 #pragma once
 
+#include "ssfmthost.h"
+
 #include <string>
 
 // The directory of the filters (-fd), where "native.tbl" is looked for after the
@@ -36,9 +38,7 @@ int ut_file_convert(const char* input, const char* output, int mode);
 void ut_reset();
 
 // Keywords are compared with the engine's Astrncmp (numcmp.h).
-// The code character of the entry whose keyword is the item (ignoring case unless
-// exact); an empty item matching an entry of code "0" gives 0; -1 when none.
-int ListCk(const char* item, const char* list, int exact);
+// ListCk, the code of a keyword in such a list, is the host's (ssfmthost.h).
 // The keyword of the entry with the code character into out (lower case for
 // case < 0, upper for case > 0); its length, or 0 with an empty out.
 int ListExtract(int code, const char* list, int letterCase, std::string* out);
