@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <strings.h>
@@ -1003,52 +1004,91 @@ bool sheetOf(SSX* ctx, const char* text, int* sheet) {
          *sheet <= SS_LAST_SHEET;
 }
 
-// The attribute index of a format line: the text after its first ":".
-int formatAttr(SSX* ctx, const std::string& line) {
+// The text of a format line after its first ":".
+const char* attrText(const std::string& line) {
   const size_t colon = line.find(':');
+  return colon == std::string::npos ? "" : line.c_str() + colon + 1;
+}
+
+// "A".."ZZ" as 0..701: the first letter as an upper-case letter, the second in
+// either case; -1 when the text does not begin with a letter.
+int lettersNumber(const char* text) {
+  if (!text || text[0] < 'A' || text[0] > 'Z') return -1;
+  const int first = text[0] - 'A';
+  const char second = char(std::toupper(static_cast<unsigned char>(text[1])));
+  return second >= 'A' && second <= 'Z' ? (first + 1) * 26 + (second - 'A') : first;
+}
+
+// The sheet of a format line: a sheet's name, else its letters, sheet 0 with none;
+// -1 for neither.
+int sheetNumber(SSX* ctx, const char* sheetLetters) {
+  if (!sheetLetters || !*sheetLetters) return 0;
+  int sheet = 0;
+  if (sheetOf(ctx, sheetLetters, &sheet)) return sheet;
+  sheet = std::strlen(sheetLetters) <= 2 ? lettersNumber(sheetLetters) : -1;
+  return sheet <= SS_LAST_SHEET ? sheet : -1;
+}
+
+RowColFormat* loadRowColFormat(SSX* ctx, const char* sheetLetters, int key, bool isRow, const char* attrString,
+                               RowColPosition* position) {
+  const int sheet = sheetNumber(ctx, sheetLetters);
+  if (sheet < 0 || !mkplate(ctx, sheet)) return nullptr;
+  if (RowColFormat* e = ssGetRowColFormat(ctx, sheet, key, isRow)) return e;
   int kind = 0;
-  return ssAttrDexFromAttrStr(ctx, line.substr(colon + 1), &kind, false);
+  const int attr = ssAttrDexFromAttrStr(ctx, attrString ? attrString : "", &kind, false);
+  RowColFormat* e = AddFormatToRowCol(ctx, sheet, isRow, key, attr);
+  if (e && position) *position = {key, sheet, e};
+  return e;
 }
 
-void LoadColFormat(SSX* ctx, int sheet, int col, int attr) {
-  if (!mkplate(ctx, sheet)) return;
-  if (RowColFormat* e = ssGetRowColFormat(ctx, sheet, col, 0)) e->attr = uint16_t(attr);
-  else AddFormatToRowCol(ctx, sheet, 0, col, attr);
+}  // namespace
+
+RowColFormat* LoadColFormat(SSX* ctx, const char* sheetLetters, const char* colLetters, const char* attrString,
+                            RowColPosition* position) {
+  const int col = lettersNumber(colLetters);
+  if (col < 0 || col > SS_LAST_COL) return nullptr;
+  return loadRowColFormat(ctx, sheetLetters, col, false, attrString, position);
 }
 
-void LoadRowFormat(SSX* ctx, int sheet, int row, int attr) {
-  if (!mkplate(ctx, sheet)) return;
-  if (RowColFormat* e = ssGetRowColFormat(ctx, sheet, row, 1)) e->attr = uint16_t(attr);
-  else if (!AddFormatToRowCol(ctx, sheet, 1, row, attr)) return;
-  ssDumpReader().rowTargetSheet = sheet;
-  ssDumpReader().rowTargetRow = row;
+RowColFormat* LoadRowFormat(SSX* ctx, const char* sheetLetters, int row, const char* attrString,
+                            RowColPosition* position) {
+  if (row < 1 || row > SS_LAST_ROW + 1) return nullptr;
+  RowColFormat* e = loadRowColFormat(ctx, sheetLetters, row - 1, true, attrString, position);
+  if (e) {
+    // The row's "Row List" lines follow it.
+    ssDumpReader().rowTargetSheet = sheetNumber(ctx, sheetLetters);
+    ssDumpReader().rowTargetRow = row - 1;
+  }
+  return e;
 }
+
+namespace {
 
 bool formatLine(SSX* ctx, const std::string& line) {
   char sheetText[16], colText[4];
-  int row = 0, sheet = 0, col = 0;
-  if (std::sscanf(line.c_str(), "Format Col %15[^!]!%3[^:]:", sheetText, colText) == 2) {
-    std::string s = sheetText;
+  int row = 0, col = 0;
+  // The letters must read whole: a malformed line loads nothing.
+  auto wholeColumn = [&] { return ssColLetters(colText, &col) == int(std::strlen(colText)); };
+  auto trimmed = [](const char* text) {
+    std::string s = text;
     while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (sheetOf(ctx, s.c_str(), &sheet) && ssColLetters(colText, &col) == int(std::strlen(colText)) &&
-        col <= SS_LAST_COL)
-      LoadColFormat(ctx, sheet, col, formatAttr(ctx, line));
+    return s;
+  };
+  RowColPosition position;
+  if (std::sscanf(line.c_str(), "Format Col %15[^!]!%3[^:]:", sheetText, colText) == 2) {
+    if (wholeColumn()) LoadColFormat(ctx, trimmed(sheetText).c_str(), colText, attrText(line), &position);
     return true;
   }
   if (std::sscanf(line.c_str(), "Format Col %3[^:]:", colText) == 1) {
-    if (ssColLetters(colText, &col) == int(std::strlen(colText)) && col <= SS_LAST_COL)
-      LoadColFormat(ctx, 0, col, formatAttr(ctx, line));
+    if (wholeColumn()) LoadColFormat(ctx, nullptr, colText, attrText(line), &position);
     return true;
   }
   if (std::sscanf(line.c_str(), "Format Row %15[^!]!%d:", sheetText, &row) == 2) {
-    std::string s = sheetText;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    if (sheetOf(ctx, s.c_str(), &sheet) && row >= 1 && row <= SS_LAST_ROW + 1)
-      LoadRowFormat(ctx, sheet, row - 1, formatAttr(ctx, line));
+    LoadRowFormat(ctx, trimmed(sheetText).c_str(), row, attrText(line), &position);
     return true;
   }
   if (std::sscanf(line.c_str(), "Format Row %d:", &row) == 1) {
-    if (row >= 1 && row <= SS_LAST_ROW + 1) LoadRowFormat(ctx, 0, row - 1, formatAttr(ctx, line));
+    LoadRowFormat(ctx, nullptr, row, attrText(line), &position);
     return true;
   }
   return false;

@@ -32,6 +32,23 @@ void DumpHdrftrs(SSX* ctx);
 // lines of the rows of sheets first..last, or of the whole sheets with a null range.
 void DumpRowColFormats(SSX* ctx, const Rng* range);
 
+// Row and column formats as the dump loads them. The sheet and column letters read
+// "A".."ZZ" as 0..701 (the first letter as an upper-case letter, the second in either
+// case; a single letter 0..25, further letters unread); a column above 701, a row
+// (counted from 1) outside 1..32767 or sheet letters that name no sheet load nothing
+// (null). The sheet is created; a new entry gets the attribute index of the
+// AttrString and its place is reported in *position; an existing entry is returned
+// unchanged.
+struct RowColPosition {
+  int key = -1;    // row or column, from 0
+  int sheet = -1;
+  struct RowColFormat* entry = nullptr;
+};
+struct RowColFormat* LoadColFormat(SSX* ctx, const char* sheetLetters, const char* colLetters, const char* attrString,
+                                   RowColPosition* position);
+struct RowColFormat* LoadRowFormat(SSX* ctx, const char* sheetLetters, int row, const char* attrString,
+                                   RowColPosition* position);
+
 // Starts the status state of a load.
 void ssStatusLoadStart(SSX* ctx);
 // One keyword line of the status block; false when the line is none of its lines.

@@ -68,6 +68,44 @@ TEST(AttrStrings, ParseBackIntoTheSameText) {
   }
 }
 
+// The dump's row and column formats: letters "A".."ZZ" (further letters unread),
+// rows 1..32767, a new entry reported, an existing one left as it was.
+TEST(RowColFormats, LoadTakesLettersRowsAndLeavesExistingEntries) {
+  StatusDoc d;
+  struct Case {
+    const char* sheet;
+    const char* col;
+    int key;   // -1: nothing loaded
+  } cols[] = {{"A", "ZZ", 701}, {"A", "AAA", 26}, {"A", "b", -1}, {"A", "Bc", 54}, {"A", "C", 2},
+              {nullptr, "D", 3}, {"B", "E", 4}, {"A", "", -1}, {"A", "1", -1}};
+  for (const Case& c : cols) {
+    SCOPED_TRACE(c.col);
+    RowColPosition pos;
+    RowColFormat* e = LoadColFormat(d.ctx, c.sheet, c.col, "(F2||) ", &pos);
+    if (c.key < 0) {
+      EXPECT_EQ(e, nullptr);
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(pos.key, c.key);
+    EXPECT_EQ(pos.entry, e);
+    EXPECT_EQ(pos.sheet, c.sheet && c.sheet[0] == 'B' ? 1 : 0);
+    EXPECT_EQ(d.attrText(e->attr), "(F2||) ");
+  }
+  const int rows[][2] = {{1, 0}, {32767, 32766}, {0, -1}, {32768, -1}};
+  for (const auto& r : rows) {
+    RowColPosition pos;
+    RowColFormat* e = LoadRowFormat(d.ctx, "A", r[0], "(Sa||) ", &pos);
+    EXPECT_EQ(e ? pos.key : -1, r[1]) << r[0];
+  }
+  // A second load of the same column leaves its entry and reports nothing.
+  RowColPosition again;
+  RowColFormat* e = LoadColFormat(d.ctx, "A", "C", "(Sa||) ", &again);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(d.attrText(e->attr), "(F2||) ");
+  EXPECT_EQ(again.entry, nullptr);
+}
+
 // A document of every kind of content the status block carries.
 void buildRichDocument(StatusDoc& a) {
   SSX* ctx = a.ctx;
