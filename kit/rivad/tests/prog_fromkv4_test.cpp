@@ -319,3 +319,99 @@ TEST(Fromkv4Malformed, FailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of rows, each a list of cell widths; the first row may be a heading row.
+std::string table(const std::vector<std::vector<int>>& rows, bool heading = false, const std::string& cellExtra = "") {
+  std::string s;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    s += "<row_start";
+    if (r == 0 && heading) s += " heading";
+    if (r == 0) s += " topRowMargin:115";
+    if (r + 1 == rows.size()) s += " bottomRowMargin:115";
+    s += ">\n";
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      s += "<T \"r" + std::to_string(r) + "c" + std::to_string(c) + "\">\n<P \"Normal\">\n";
+      s += "<cell_end width:" + std::to_string(rows[r][c]) + (c + 1 == rows[r].size() ? " last" : "") + cellExtra + ">\n";
+    }
+  }
+  return s;
+}
+
+Listing convertTable(const std::vector<std::vector<int>>& rows, bool heading = false, const std::string& extra = "") {
+  return convert(doc(kNormal, "<T \"Before\">\n<P \"Normal\">\n" + table(rows, heading, extra) +
+                                  "<T \"After\">\n<P \"Normal\">\n"));
+}
+
+std::vector<std::string> only(const Listing& l, std::initializer_list<const char*> prefixes) {
+  std::vector<std::string> out;
+  for (const std::string& line : l.lines)
+    for (const char* p : prefixes)
+      if (line.rfind(p, 0) == 0) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+TEST(Fromkv4Tables, MergedGridSpansAndFillers) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> rows;
+    std::vector<std::string> grid;   // TBLWIDE values
+    std::vector<std::string> cells;  // per TBLCELL pair: its STRADCOL, "empty" without one
+  };
+  const Case cases[] = {
+      {"same widths", {{1000, 2000}, {1000, 2000}}, {"1000", "2000"}, {"#1", "#1", "#1", "#1"}},
+      {"snapped within 24", {{1000, 2000}, {1024, 1976}}, {"1000", "2000"}, {"#1", "#1", "#1", "#1"}},
+      {"a span over two columns", {{100, 200}, {300}}, {"100", "200"}, {"#1", "#1", "#2", "empty"}},
+      {"a split column", {{300}, {100, 200}}, {"100", "100", "100"}, {"#3", "empty", "empty", "#1", "#2", "empty"}},
+      {"a short row gets fillers", {{1000, 1000, 1000}, {1000}}, {"1000", "1000", "1000"},
+       {"#1", "#1", "#1", "#1", "#1", "#1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convertTable(c.rows);
+    ASSERT_EQ(l.status, 0) << l.err;
+    std::vector<std::string> wides, cells;
+    for (const std::string& w : only(l, {"{TBLWIDE"})) wides.push_back(w.substr(12, w.size() - 13));
+    EXPECT_EQ(wides, c.grid);
+    bool open = false, hadSpan = false;
+    for (const std::string& line : l.lines) {
+      if (line == "{TBLCELL  = #1}") open = true, hadSpan = false;
+      if (open && line.rfind("{STRADCOL", 0) == 0) {
+        hadSpan = true;
+        cells.push_back(line.substr(12, line.size() - 13));
+      }
+      if (line == "{TBLCELL  = #0}") {
+        if (!hadSpan) cells.push_back("empty");
+        open = false;
+      }
+    }
+    EXPECT_EQ(cells, c.cells) << l.text;
+    EXPECT_TRUE(inOrder(l, {"Before", "{TBLOBJ   = #1}", "{TBLPROP  = #7}", "{TBLROW   = #1}", "r0c0", "{TBLROW   = #0}",
+                            "{TBLPROP  = #0}", "{TBLOBJ   = #0}", "After"}));
+  }
+  // A difference of exactly 25 is not snapped: a grid column of its own.
+  Listing l = convertTable({{1000, 2000}, {1025, 1975}});
+  EXPECT_EQ(only(l, {"{TBLWIDE"}).size(), 3u) << l.text;
+}
+
+TEST(Fromkv4Tables, HeadingRowsShadingAndErrors) {
+  Listing h = convertTable({{1000}, {1000}, {1000}}, true, " shading:3:\"\":\"\"");
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_TRUE(inOrder(h, {"{TBLPROP  = #5}", "{TBLROW   = #1}", "r0c0", "{TBLPROP  = #0}", "{TBLPROP  = #7}",
+                          "{TBLROW   = #1}", "r1c0", "r2c0", "{TBLPROP  = #0}", "{TBLOBJ   = #0}"}));
+  EXPECT_TRUE(inOrder(h, {"{TBLCELL  = #1}", "{TBLFILL  = #1}", "{PATTERN  = #16}", "{XFPATTRN = #6}",
+                          "{COLOR    = FILL_ Rff, Gff, Bff}", "{COLOR    = BKRND Rff, Gff, Bff}", "{TBLFILL  = #0}"}));
+  // Widths that no grid can hold, and a row of 41 cells.
+  Listing lost = convertTable({{100, 200}, {50, 250}});
+  EXPECT_EQ(lost.status, 24);
+  EXPECT_NE(lost.err.find("Cell width unknown."), std::string::npos) << lost.err;
+  Listing wide = convertTable({std::vector<int>(41, 100)});
+  EXPECT_EQ(wide.status, 24);
+  EXPECT_NE(wide.err.find("Too many table cells"), std::string::npos) << wide.err;
+  Listing forty = convertTable({std::vector<int>(40, 100)});
+  EXPECT_EQ(forty.status, 0) << forty.err;
+  EXPECT_EQ(only(forty, {"{TBLWIDE"}).size(), 40u);
+}
