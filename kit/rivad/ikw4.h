@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "vdio.h"
 #include "vdlist.h"
 
 // Reader state word (kw4State), by bit.
@@ -174,12 +175,23 @@ int Ikw4DocCommand(int number);
 
 // Input layer over the framework's buffer. The end flag (Done) is set only by a
 // read past the last byte, so that Itell() is always the next byte's offset.
-int Ikw4Get();
-int Ikw4Peek();
+int Ikw4GetSlow();
+int Ikw4PeekSlow();
+// Every byte of the document passes these two: their common case is inline.
+inline int Ikw4Get() {
+  if (!Done && IRead >= 0 && IRead < ILimit) return InBuf[IRead++];
+  return Ikw4GetSlow();
+}
+inline int Ikw4Peek() {
+  if (!Done && IRead >= 0 && IRead < ILimit) return InBuf[IRead];
+  return Ikw4PeekSlow();
+}
+// White space as the C library classes it in the C locale.
+inline bool Ikw4Space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 void Ikw4Back();            // one byte back (within the buffer's wrap reserve)
 int Ikw4Prev(int back);     // the byte `back` places before the read position, or -1
 void Ikw4Seek(long pos);
-bool Ikw4AtEnd();           // Done or an error
+inline bool Ikw4AtEnd() { return Done || ErrType; }  // the end of the input or an error
 
 // Scanners (Part of every reader file).
 int Ikw4GetName(int mode, int skip, int delim);

@@ -47,6 +47,8 @@ int readBytes(char* buf, int n) {
 
 // Whether the bytes at the read position begin with `text`; the position stays.
 bool nextIs(const char* text) {
+  size_t len = strlen(text);
+  if (!Done && IRead >= 0 && IRead + long(len) <= ILast + 1) return memcmp(InBuf + IRead, text, len) == 0;
   long at = Itell();
   char buf[32];
   int n = int(strlen(text));
@@ -260,6 +262,7 @@ void Ikw4ResetAll() {
   kw4State = 0;
   docDataStart = propPrevPos = textPropPos = paraPropPos = hofPrevPos = 0;
   strcpy(NameBuf, "nothing");
+  memset(&curPara, 0, sizeof curPara);
   Ikw4ResetFields();
   Ikw4ResetTable();
 }

@@ -108,7 +108,7 @@ void styleDefaults(Kw4Para* r) {
 
 Kw4Para* findStyle(const char* name, bool definedOnly) {
   for (auto* s = static_cast<Kw4Para*>(_LListGetFirst(stylesLL)); s; s = static_cast<Kw4Para*>(_LListGetNext(stylesLL)))
-    if (strcmp(s->name, name) == 0 && (!definedOnly || s->defined)) return s;
+    if (s->name[0] == name[0] && strcmp(s->name, name) == 0 && (!definedOnly || s->defined)) return s;
   return nullptr;
 }
 
@@ -291,7 +291,7 @@ void Ikw4GetColor(Kw4Color* result, char* name) {
   int count = rgbIndex > kBuiltInColors ? rgbIndex : kBuiltInColors;
   for (int i = 0; i < count && i < kKw4MaxColors; ++i) {
     if (!kw4RgbMap[i].name[0]) break;
-    if (strcmp(kw4RgbMap[i].name, name) == 0) {
+    if (kw4RgbMap[i].name[0] == name[0] && strcmp(kw4RgbMap[i].name, name) == 0) {
       *result = kw4RgbMap[i];
       return;
     }

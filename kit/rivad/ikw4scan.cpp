@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "ikw4.h"
 #include "vdio.h"
@@ -14,9 +15,8 @@
 
 char NameBuf[kKw4StrSize] = "nothing";
 
-int Ikw4Get() {
+int Ikw4GetSlow() {
   if (Done) return 26;
-  if (IRead >= 0 && IRead < ILimit) return InBuf[IRead++];
   if (!IDone && IRead >= ILimit) {
     RefillBuf();
     if (IRead < ILimit || (IDone && IRead <= ILast)) return InBuf[IRead++];
@@ -28,9 +28,8 @@ int Ikw4Get() {
   return 26;
 }
 
-int Ikw4Peek() {
+int Ikw4PeekSlow() {
   if (Done) return 26;
-  if (IRead >= 0 && IRead < ILimit) return InBuf[IRead];
   if (!IDone && IRead >= ILimit) RefillBuf();
   if (IRead >= 0 && IRead <= ILast) return InBuf[IRead];
   return 26;
@@ -48,7 +47,6 @@ int Ikw4Prev(int back) { return IRead - back >= 0 && IRead - back <= ILast ? InB
 
 void Ikw4Seek(long pos) { Iseek(pos); }
 
-bool Ikw4AtEnd() { return Done || ErrType; }
 
 namespace {
 
@@ -70,6 +68,30 @@ void dropContinuation() {
 
 }  // namespace
 
+namespace {
+
+// Byte classes of the fast scans: bit 0 ends a statement skip, bit 1 a line
+// skip, bit 2 a quoted string.
+struct ScanClasses {
+  uint8_t of[256] = {};
+  ScanClasses() {
+    for (int c : {'>', '\\', '"', '<'}) of[c] |= 1;
+    for (int c : {'\r', '\n', '\\'}) of[c] |= 2;
+    for (int c : {'"', '\\'}) of[c] |= 4;
+  }
+};
+const ScanClasses kScan;
+
+// Moves over the bytes of the buffer that are not of the class.
+inline void passOver(uint8_t cls) {
+  if (Done || IRead < 0) return;
+  long i = IRead, limit = ILimit;
+  while (i < limit && !(kScan.of[InBuf[i]] & cls)) ++i;
+  IRead = i;
+}
+
+}  // namespace
+
 void Ikw4CopyName(char* to, const char* from) {
   size_t n = strnlen(from, kKw4NameMax);
   memcpy(to, from, n);
@@ -80,13 +102,14 @@ void Ikw4SkipWhite() {
   if (Ikw4Peek() == '\\' && isLineEnd(Ikw4Prev(-1))) Ikw4Get();
   while (!Done) {
     int c = Ikw4Peek();
-    if (c == 26 || !isspace(c)) break;
+    if (c == 26 || !Ikw4Space(c)) break;
     Ikw4Get();
   }
 }
 
 void Ikw4SkipLine() {
   while (!Ikw4AtEnd()) {
+    passOver(2);
     int c = Ikw4Get();
     if (c == 26 && Done) return;
     if (c == '\\' && isLineEnd(Ikw4Peek())) {
@@ -105,6 +128,16 @@ int Ikw4GetName(int mode, int skip, int delim) {
   if (skip && Ikw4Peek() == skip) Ikw4Get();
   bool opened = false, pairMet = false;
   while (n < kKw4NameMax) {
+    // Plain name characters inside the buffer, without a call each.
+    if (mode != 2 && n > 0) {
+      while (n < kKw4NameMax && IRead >= 0 && IRead < ILimit) {
+        uint8_t b = InBuf[IRead];
+        if (kScan.of[b] || Ikw4Space(b) || b == delim || b == 26) break;
+        NameBuf[n++] = char(b);
+        ++IRead;
+      }
+      if (n >= kKw4NameMax) break;
+    }
     c = Ikw4Peek();
     if (c == 26 && (Done || IRead > ILast)) break;
     if (mode != 2 && c == '>') break;
@@ -144,7 +177,7 @@ int Ikw4GetName(int mode, int skip, int delim) {
       NameBuf[n++] = char(c);
       continue;
     }
-    if (isspace(c)) {
+    if (Ikw4Space(c)) {
       if (n == 0) continue;
       if (kwIs(KWS_IN_GRAPHIC) && c == ' ' && n == 3 && memcmp(NameBuf, "END", 3) == 0) {
         NameBuf[n++] = ' ';
@@ -165,7 +198,7 @@ int Ikw4GetName(int mode, int skip, int delim) {
 
 int Ikw4CheckName(const char* const* table, int count) {
   for (int i = 0; i < count; ++i)
-    if (strcmp(table[i], NameBuf) == 0) return i;
+    if (table[i][0] == NameBuf[0] && strcmp(table[i], NameBuf) == 0) return i;
   return -1;
 }
 
@@ -181,6 +214,15 @@ void litString(bool store) {
     if (c == 26 && Done) break;
   }
   while (!Ikw4AtEnd()) {
+    // Ordinary characters inside the buffer, without a call each.
+    if (!store) {
+      passOver(4);
+    } else {
+      while (IRead >= 0 && IRead < ILimit && !(kScan.of[InBuf[IRead]] & 4)) {
+        uint8_t b = InBuf[IRead++];
+        if (n < kKw4NameMax) NameBuf[n++] = char(b);
+      }
+    }
     int c = Ikw4Get();
     if (c == 26 && Done) break;
     if (c == '"') {
@@ -239,9 +281,12 @@ void Ikw4EmbeddedLitString() {
 
 // Consumes up to the ">" that ends the statement (left unread); a "<" outside
 // quotes skips a nested statement with its ">".
+
 void Ikw4SkipToClose(int inQuotes) {
   bool quoted = inQuotes != 0;
-  while (!Ikw4AtEnd()) {
+  for (;;) {
+    passOver(1);
+    if (Ikw4AtEnd()) return;
     int c = Ikw4Peek();
     if (c == '>') return;
     c = Ikw4Get();
@@ -497,7 +542,17 @@ int Ikw4NextStatement(long* first) {
 
 int Ikw4ReadDocKeyword() {
   Ikw4GetName(0, 0, 0);
-  return Ikw4CheckName(DocCommandList, KWC_COUNT);
+  // Every statement is looked up here: the lengths are compared first.
+  static const struct Lengths {
+    uint8_t of[KWC_COUNT];
+    Lengths() {
+      for (int i = 0; i < KWC_COUNT; ++i) of[i] = uint8_t(strlen(DocCommandList[i]));
+    }
+  } lengths;
+  size_t n = strlen(NameBuf);
+  for (int i = 0; i < KWC_COUNT; ++i)
+    if (lengths.of[i] == n && memcmp(DocCommandList[i], NameBuf, n) == 0) return i;
+  return -1;
 }
 
 int Ikw4DocCommand(int number) {

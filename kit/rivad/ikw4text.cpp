@@ -119,9 +119,43 @@ void plainByte(int c) {
 
 int32_t leftEdge() { return curPg.left + curPara.leftIndent; }
 
+void wrapEstimate(int c);
+
 void advance(int w, bool factor) {
   int32_t step = (w * curPara.size + 50) / 100;
   CharPos += factor ? int32_t(kFonts[fntSizeNdx].factor * float(step)) : step;
+}
+
+// The advances of the characters 32 to 126 in the current font and size, kept
+// for the last few fonts and sizes (every character of the text needs one).
+struct Advances {
+  int font = -1;
+  int32_t size = -1;
+  int32_t of[95];
+};
+Advances advCache[4];
+int advNext = 0;
+const int32_t* latinAdvance = advCache[0].of;
+
+int32_t latinStep(int c) {
+  static Advances* last = &advCache[0];
+  if (last->font != fntSizeNdx || last->size != curPara.size) {
+    last = nullptr;
+    for (Advances& a : advCache)
+      if (a.font == fntSizeNdx && a.size == curPara.size) last = &a;
+    if (!last) {
+      last = &advCache[advNext];
+      advNext = (advNext + 1) % 4;
+      for (int i = 0; i < 95; ++i) {
+        int32_t step = (chWidthMap[i] * curPara.size + 50) / 100;
+        last->of[i] = int32_t(kFonts[fntSizeNdx].factor * float(step));
+      }
+      last->font = fntSizeNdx;
+      last->size = curPara.size;
+    }
+    latinAdvance = last->of;
+  }
+  return latinAdvance[c - 32];
 }
 
 }  // namespace
@@ -162,6 +196,28 @@ void Ikw4ProcessText() {
         break;
       }
       Ikw4Seek(at);
+    }
+    // Runs of plain characters of a Latin font go straight to the output.
+    if (fontClass() == 0 && !Done && IRead >= 0 && IRead < ILimit) {
+      int stop = sufLen ? uint8_t(kwSerSufix[0]) : -1;
+      latinStep(' ');  // the advances of this font and size
+      const int32_t L = leftEdge();
+      long from = IRead;
+      while (IRead < ILimit) {
+        int b = InBuf[IRead];
+        if (b < 32 || b > 126 || b == '"' || b == '\\' || b == '^' || b == tabAlignChar || b == stop) break;
+        ++IRead;
+        kwSet(KWS_PARA_TEXT);
+        PutOut(b);
+        CharPos += latinAdvance[b - 32];
+        if (b == ' ') {
+          if (CharPos > maxPos) CharPos = L;
+          prevSpPos = CharPos;
+        } else if (CharPos > maxPos) {
+          wrapEstimate(b);
+        }
+      }
+      if (IRead != from) continue;  // the byte that ended the run is looked at anew
     }
     int c = Ikw4Get();
     if (c == 26 && Done) break;
@@ -220,8 +276,8 @@ void Ikw4TxtWriteChar(int c) {
   switch (fontClass()) {
     case 0:
       if (c >= 32 && c <= 126) {
-        plainByte(c);
-        advance(chWidthMap[c - 32], true);
+        PutOut(c);
+        CharPos += latinStep(c);
       } else if (c >= 128) {
         special(VdGlyphName(CharHList, kCharHListFirst, c));
         advance(specChWidth, true);
@@ -258,6 +314,14 @@ void Ikw4TxtWriteChar(int c) {
       advance(1278, false);
       break;
   }
+  wrapEstimate(c);
+}
+
+namespace {
+
+// The line-wrap estimate after a character: past maxPos the line is taken to
+// wrap, at the last blank when there is one.
+void wrapEstimate(int c) {
   int32_t L = leftEdge();
   if (c == ' ') {
     if (CharPos > maxPos) CharPos = L;
@@ -278,14 +342,30 @@ void Ikw4TxtWriteChar(int c) {
   }
 }
 
+// The first entry of kw4SpecCodes for each class and code (-1 none), made at
+// first use: escapes are looked up for every named character of the text.
+const int16_t* specIndex() {
+  static int16_t index[4][256];
+  static bool made = false;
+  if (!made) {
+    for (auto& row : index)
+      for (int16_t& e : row) e = -1;
+    for (int i = kKw4SpecCodeCount - 1; i >= 0; --i) index[kw4SpecCodes[i].cls & 3][kw4SpecCodes[i].code] = int16_t(i);
+    made = true;
+  }
+  return &index[0][0];
+}
+
+}  // namespace
+
 void Ikw4TxtWriteSpec(int code) {
   int cls = fontClass();
   bool done = false;
-  for (int i = 0; i < kKw4SpecCodeCount && !done; ++i)
-    if (kw4SpecCodes[i].code == code && kw4SpecCodes[i].cls == cls) {
-      special(kw4SpecCodes[i].name);
-      done = true;
-    }
+  int first = code >= 0 && code <= 255 ? specIndex()[cls * 256 + code] : -1;
+  if (first >= 0) {
+    special(kw4SpecCodes[first].name);
+    done = true;
+  }
   for (const ByteChar& b : kw4VifExtChars)
     if (!done && b.code == code && b.cls == cls) {
       Ikw4TxtWriteChar(b.byte);
@@ -449,7 +529,7 @@ bool lineBegins(const char* a, const char* b) {
     char k[16] = {};
     for (int i = 0; i < 15; ++i) {
       int c = Ikw4Peek();
-      if (c == '>' || isspace(c) || (c == 26 && IRead > ILast)) break;
+      if (c == '>' || Ikw4Space(c) || (c == 26 && IRead > ILast)) break;
       k[i] = char(Ikw4Get());
     }
     hit = strncmp(k, a, strlen(a)) == 0 || (b && strncmp(k, b, strlen(b)) == 0);
