@@ -180,7 +180,8 @@ void Ikw4ProcessCommand() {
       Ikw4WriteParaEnd();
       break;
     case KWC_SECTION:
-      kwClear(KWS_SECT_KNOWN);
+      // A header, footer or footnote body has no sections of its own.
+      if (!kwIs(KWS_IN_HOF | KWS_IN_FTN)) kwClear(KWS_SECT_KNOWN);
       break;
     case KWC_S_F:
       Ikw4FldProcess();

@@ -294,6 +294,7 @@ void Ikw4InitProps(int mode) {
         break;
       case KWC_SECTION:
         Ikw4SkipWhite();
+        if (kwIs(KWS_IN_HOF | KWS_IN_FTN)) break;  // a body has no sections of its own
         if (mode != 2) {
           bool para = kwIs(KWS_PARA_KNOWN), text = kwIs(KWS_TEXT_KNOWN);
           if (para && !text) {

@@ -640,7 +640,9 @@ int Ikw4FldProcFtn() {
       body = e;
       break;
     }
-  if (body) {
+  // A reference met inside a replayed body (a body that runs on past its end into
+  // the flow) starts no replay of its own: replays would nest without end.
+  if (body && !curFtn.active) {
     Ikw4PutNum(FTNREFER, ftnNum);
     Ikw4PutNum(FTNCONT, ftnNum);
     curFtn = {1, 2, resume};

@@ -303,6 +303,8 @@ TEST(Fromkv4Malformed, FailCleanly) {
   deep += "<T \"deep\">\n";
   for (int i = 0; i < 9; ++i) deep += "<E_F>\n";
   inputs.push_back({"fields nested beyond 6", doc(kNormal, deep + "<P \"Normal\">\n")});
+  // Bodies without their end statements that run on and name themselves again.
+  inputs.push_back({"bodies that name themselves", readFile(dataFile("ftnloop.kw"))});
   std::string garbage(std::string(kHead) + "<start_flow>\n");
   uint32_t x = 12345;
   for (int i = 0; i < 5000; ++i) {
