@@ -2,6 +2,7 @@
 // buffer, names, quoted strings, numbers, escapes, continuation lines, statement
 // and data-block skipping, and the saved reader states of the nested passes.
 // Every scanner stops at the end of the input; none writes past NameBuf.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -82,12 +83,28 @@ struct ScanClasses {
 };
 const ScanClasses kScan;
 
-// Moves over the bytes of the buffer that are not of the class.
+// The stop bytes of each class, for the library's block searches: the one that
+// ends the span most often first, so that the searches for the others run over
+// the short span that is left.
+const char* const kStops[5] = {nullptr, ">\"<\\", "\n\r\\", nullptr, "\"\\"};
+
+// Moves over the bytes of the buffer that are not of the class: the first stop
+// byte is found with one block search per stop byte, each shortening the span.
 inline void passOver(uint8_t cls) {
-  if (Done || IRead < 0) return;
-  long i = IRead, limit = ILimit;
-  while (i < limit && !(kScan.of[InBuf[i]] & cls)) ++i;
-  IRead = i;
+  if (Done || IRead < 0 || IRead >= ILimit) return;
+  // Most spans are short: the first bytes are looked at one by one.
+  long near = std::min(ILimit, IRead + 32);
+  while (IRead < near)
+    if (kScan.of[InBuf[IRead]] & cls)
+      return;
+    else
+      ++IRead;
+  if (IRead >= ILimit) return;
+  const uint8_t* p = InBuf + IRead;
+  size_t n = size_t(ILimit - IRead);
+  for (const char* c = kStops[cls]; *c && n; ++c)
+    if (const void* q = memchr(p, *c, n)) n = size_t(static_cast<const uint8_t*>(q) - p);
+  IRead += long(n);
 }
 
 }  // namespace
@@ -541,17 +558,41 @@ int Ikw4NextStatement(long* first) {
 }
 
 int Ikw4ReadDocKeyword() {
-  Ikw4GetName(0, 0, 0);
-  // Every statement is looked up here: the lengths are compared first.
-  static const struct Lengths {
-    uint8_t of[KWC_COUNT];
-    Lengths() {
-      for (int i = 0; i < KWC_COUNT; ++i) of[i] = uint8_t(strlen(DocCommandList[i]));
+  // A keyword that stands whole in the buffer, ended by a blank or ">", is taken
+  // from there; anything else goes through the name scanner.
+  long i = IRead, end = std::min(ILimit, IRead + kKw4NameMax);
+  while (i < end && InBuf[i] > ' ' && InBuf[i] != '>' && !kScan.of[InBuf[i]]) ++i;
+  if (!Done && IRead >= 0 && i > IRead && i < end && (InBuf[i] == ' ' || InBuf[i] == '>' || InBuf[i] == '\n') &&
+      !kwIs(KWS_IN_GRAPHIC)) {
+    size_t k = size_t(i - IRead);
+    memcpy(NameBuf, InBuf + IRead, k);
+    NameBuf[k] = 0;
+    IRead = i;
+    if (InBuf[i] != '>') Ikw4SkipWhite();
+  } else {
+    Ikw4GetName(0, 0, 0);
+  }
+  // Every statement is looked up here: by first character and length.
+  static const struct Index {
+    uint8_t len[KWC_COUNT];
+    int8_t first[128][9];  // the keywords that begin with a character, -1 ended
+    Index() {
+      memset(first, -1, sizeof first);
+      for (int i = 0; i < KWC_COUNT; ++i) {
+        len[i] = uint8_t(strlen(DocCommandList[i]));
+        int8_t* row = first[uint8_t(DocCommandList[i][0]) & 127];
+        for (int k = 0; k < 9; ++k)
+          if (row[k] < 0) {
+            row[k] = int8_t(i);
+            break;
+          }
+      }
     }
-  } lengths;
+  } index;
   size_t n = strlen(NameBuf);
-  for (int i = 0; i < KWC_COUNT; ++i)
-    if (lengths.of[i] == n && memcmp(DocCommandList[i], NameBuf, n) == 0) return i;
+  if (uint8_t(NameBuf[0]) >= 128) return -1;
+  for (int8_t k : index.first[uint8_t(NameBuf[0])])
+    if (k >= 0 && index.len[k] == n && memcmp(DocCommandList[k], NameBuf, n) == 0) return k;
   return -1;
 }
 

@@ -207,8 +207,6 @@ void Ikw4ProcessText() {
         int b = InBuf[IRead];
         if (b < 32 || b > 126 || b == '"' || b == '\\' || b == '^' || b == tabAlignChar || b == stop) break;
         ++IRead;
-        kwSet(KWS_PARA_TEXT);
-        PutOut(b);
         CharPos += latinAdvance[b - 32];
         if (b == ' ') {
           if (CharPos > maxPos) CharPos = L;
@@ -216,6 +214,11 @@ void Ikw4ProcessText() {
         } else if (CharPos > maxPos) {
           wrapEstimate(b);
         }
+      }
+      // The run goes out in one block.
+      if (IRead != from) {
+        kwSet(KWS_PARA_TEXT);
+        PutOutBytes(InBuf + from, size_t(IRead - from));
       }
       if (IRead != from) continue;  // the byte that ended the run is looked at anew
     }
