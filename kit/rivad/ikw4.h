@@ -199,7 +199,13 @@ int Ikw4CheckName(const char* const* table, int count);
 void Ikw4GetLitString();
 void Ikw4SkipLitString();
 void Ikw4EmbeddedLitString();
-void Ikw4SkipWhite();
+void Ikw4SkipWhiteSlow();
+// Skips white space (and a continuation backslash before a line end); most calls
+// stand on a byte that is neither.
+inline void Ikw4SkipWhite() {
+  if (!Done && IRead >= 0 && IRead < ILimit && InBuf[IRead] > ' ' && InBuf[IRead] != '\\') return;
+  Ikw4SkipWhiteSlow();
+}
 void Ikw4SkipLine();
 void Ikw4SkipCommand(int inQuotes);
 void Ikw4SkipToClose(int inQuotes);

@@ -115,7 +115,7 @@ void Ikw4CopyName(char* to, const char* from) {
   to[n] = 0;
 }
 
-void Ikw4SkipWhite() {
+void Ikw4SkipWhiteSlow() {
   if (Ikw4Peek() == '\\' && isLineEnd(Ikw4Prev(-1))) Ikw4Get();
   while (!Done) {
     int c = Ikw4Peek();
