@@ -215,7 +215,7 @@ int Ikw4GetName(int mode, int skip, int delim) {
 
 int Ikw4CheckName(const char* const* table, int count) {
   for (int i = 0; i < count; ++i)
-    if (table[i][0] == NameBuf[0] && strcmp(table[i], NameBuf) == 0) return i;
+    if (table[i][0] == NameBuf[0] && table[i][1] == NameBuf[1] && strcmp(table[i], NameBuf) == 0) return i;
   return -1;
 }
 
@@ -301,6 +301,19 @@ void Ikw4EmbeddedLitString() {
 
 void Ikw4SkipToClose(int inQuotes) {
   bool quoted = inQuotes != 0;
+  // Without a backslash or a "<" before the next ">", quotes change nothing: the
+  // skip goes straight to that ">".
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    const uint8_t* p = InBuf + IRead;
+    size_t n = size_t(ILimit - IRead);
+    if (const void* gt = memchr(p, '>', n)) {
+      size_t span = size_t(static_cast<const uint8_t*>(gt) - p);
+      if (!memchr(p, '\\', span) && !memchr(p, '<', span)) {
+        IRead += long(span);
+        return;
+      }
+    }
+  }
   for (;;) {
     passOver(1);
     if (Ikw4AtEnd()) return;
