@@ -153,6 +153,20 @@ TEST(Fromkv4Prefix, StylesInheritWaitAndSeriesLevels) {
                           "{ANUMDEF  = #0}", "{ANUMDEF  = \"Big\"}", "{ANUMSYM  = #1}", "{ANUMSYM  = #0}"}));
 }
 
+TEST(Fromkv4Prefix, ColoursAndAsteriskLines) {
+  // Two colour statements overwrite the first two entries; built-in names after
+  // them are still found, and an unknown name takes the second entry.
+  std::string prefix = kNormal + "<color \"Ink\":0:0:0:255>\n<color \"Rose\":0:128:0:0>\n";
+  std::string flow =
+      "<T \"a\" color:\"Ink\">\n<T \"b\" color:\"Dark Purple\">\n<T \"c\" color:\"Nope\">\n"
+      "*BEGIN EQUATION\n<T \"eq\">\nx + y\n*END EQUATION\n<T \"d\">\n<P \"Normal\">\n";
+  Listing l = convert(doc(prefix, flow));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{COLOR    = TEXT_ R00, G00, B00}", "a", "{COLOR    = TEXT_ Rba, G55, Bd3}", "b",
+                          "{COLOR    = TEXT_ Rff, G7f, Bff}", "c", "d"}));
+  EXPECT_FALSE(has(l, "eq"));
+}
+
 TEST(Fromkv4Para, PropertiesLookAheadTabsAndBorders) {
   std::string flow =
       "<T \"first\" bold>\n<T \" plain\">\n"
