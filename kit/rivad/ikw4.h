@@ -193,7 +193,7 @@ int Ikw4Prev(int back);     // the byte `back` places before the read position, 
 void Ikw4Seek(long pos);
 inline bool Ikw4AtEnd() { return Done || ErrType; }  // the end of the input or an error
 
-// Scanners (Part of every reader file).
+// Scanners, used by every file of the reader.
 int Ikw4GetName(int mode, int skip, int delim);
 int Ikw4CheckName(const char* const* table, int count);
 void Ikw4GetLitString();
@@ -245,14 +245,14 @@ void Ikw4Message(unsigned long level, const char* text);
 void Ikw4PutNum(int code, long value);
 void Ikw4PutColor(int code, const char* name, uint32_t role);
 
-// Main loop (34.110).
+// Main loop.
 int Ikw4CheckFileID();
 void Ikw4InitRead();
 void Ikw4ProcessLoop();
 void Ikw4ProcessCommand();
 void Ikw4ProcessExit();
 
-// Prefix (34.111).
+// Prefix: globals, styles, series, colours.
 struct Kw4Color {
   char name[kKw4StrSize];
   uint8_t red, green, blue, pattern;
@@ -290,7 +290,7 @@ struct Kw4Series {
   int32_t curLevel;
 };
 
-// Paragraphs (34.112).
+// Paragraphs.
 extern int32_t CharPos, maxPos, prevSpPos, enSpaceSize;
 void Ikw4ReadParaProps(Kw4Para* record);
 void Ikw4InitProps(int mode);
@@ -306,7 +306,7 @@ void Ikw4SetEnSpace(int32_t size);
 extern const uint8_t kwShade2PatMap[23];
 extern const uint8_t kwShade2XPatMap[23];
 
-// Text and footnotes (34.113).
+// Text and footnotes.
 extern char kwSerSufix[kKw4StrSize];
 extern uint8_t tabAlignChar;
 void Ikw4ProcessText();
@@ -334,7 +334,7 @@ extern int ftnType;
 extern char ftnName[kKw4StrSize];
 extern int prevFtnType;
 
-// Fields (34.114).
+// Fields.
 extern int fldType, appType, docType;
 void Ikw4FldProcess();
 void Ikw4FldSkip();
@@ -345,7 +345,7 @@ void Ikw4ResetFields();
 extern const char* const FieldPropsList[];
 extern const int kKw4FieldPropCount;
 
-// Sections (34.115).
+// Sections.
 extern int kv4HofID, sectionCount;
 void Ikw4ProcSectionProps();
 void Ikw4IdentifyHof(Kw4Hof* slot);
@@ -356,7 +356,7 @@ void Ikw4EndHof();
 void Ikw4LogHOF();
 void Ikw4ResetSection();
 
-// Tables (34.117).
+// Tables.
 void Ikw4TblInit();
 void Ikw4TblStartRow();
 void Ikw4TblEndCell();

@@ -73,7 +73,7 @@ const char* const kDocHead =
 
 TEST_F(Fromkv4RoundTrip, StylesFootnotesHeadersAndTables) {
   std::string doc = std::string(kDocHead) +
-                    "<text \"Title\">\n<para \"Heading\">\n<text \"Part\">\n<para \"Sub\">\n"
+                    "<text \"Title\">\n<para \"Heading\">\n<text \"Chapter\">\n<para \"Sub\">\n"
                     "<text \"Body with a note\">\n<start_field fieldType:4 botPage footnote \"1\">\n"
                     "<text \"footnote\">\n<field_value>\n<text \"1\">\n<end_field>\n<text \" and more.\">\n"
                     "<para \"Normal\" leftIndent:500 firstIndent:500>\n"
