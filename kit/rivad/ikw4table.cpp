@@ -1,0 +1,545 @@
+// Tables of the Dedir-format reader. The format has no table container: rows
+// open with a row-start statement and each cell closes with a cell-end statement
+// that carries its width and borders after its contents. The reader pre-scans
+// the whole table to merge the cell widths of all rows into one column grid, and
+// looks ahead from each cell to its cell-end statement before its contents.
+#include <cstring>
+
+#include "ikw4.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vif.h"
+#include "vifrec.h"
+
+namespace {
+
+struct TBorder {
+  int32_t width;
+  uint8_t dbl;
+  char color[kKw4StrSize];
+};
+struct BorderSet {
+  TBorder top, bottom, left, right;
+};
+
+struct Row {
+  uint8_t heading, just;
+  int32_t height, leftIndent, topMargin, bottomMargin;
+};
+
+struct Cell {
+  uint8_t last, locked, valign;
+  int32_t width;
+  uint8_t inset;
+  BorderSet b;
+  int32_t shading;
+  char fg[kKw4StrSize], bg[kKw4StrSize];
+};
+
+struct Col {
+  int32_t width;
+  BorderSet b;
+};
+
+// One slot more than a grid holds, so that the zero that ends a full grid is
+// always there.
+constexpr int kSlots = kKw4MaxCols + 1;
+
+struct Table {
+  long lastRowPos;
+  int span;
+  BorderSet border;
+  int colIndex;
+  int rowCount;
+  Col cur[kSlots];
+  Col grid[kSlots];
+  Col final[kSlots];
+};
+
+Row kw4Row;
+Cell kw4Cell;
+Table kw4Tbl;
+
+const char* const RowPropsList[] = {
+    "height", "minHeight", "maxHeight", "leftIndent", "justifyLeft", "justifyRight", "justifyCenter",
+    "heading", "bottomRowMargin", "topRowMargin",
+};
+const char* const CellPropsList[] = {
+    "width", "bottom", "center", "lastCellInRow", "last", "id", "nextID", "promptText", "exitMacro",
+    "enterMacro", "doubleClickMacro", "verticalMargin", "horizontalMargin", "dropShadow", "maxChars",
+    "leftCellMargin", "rightCellMargin", "topCellMargin", "bottomCellMargin", "lm", "rm", "tm", "bm",
+    "case", "shading", "lB", "leftBorder", "rB", "rightBorder", "tB", "topBorder", "bB", "bottomBorder",
+    "hB", "horizontalBorder", "vB", "verticalBorder", "locked", "nextIfFull",
+};
+
+const char* const kTooManyCells = "Too many table cells or \ntoo many cell width differentials.\n";
+const char* const kCellLost = "Table Data Lost or Damaged.\nCell width unknown.\n";
+
+void tableError(const char* text) { CreateErrMsgFile(VD_ERR_OVERFLOW, text, InFileName); }
+
+void resetCell() {
+  uint8_t inset = kw4Cell.inset;
+  memset(&kw4Cell, 0, sizeof kw4Cell);
+  kw4Cell.valign = 4;
+  kw4Cell.width = 100;
+  strcpy(kw4Cell.fg, "White");
+  strcpy(kw4Cell.bg, "White");
+  kw4Cell.inset = inset;
+}
+
+void readBorder(TBorder* b) {
+  b->width = Ikw4GetInteger();
+  b->dbl = uint8_t(Ikw4GetInteger());
+  Ikw4GetLitString();
+  Ikw4CopyName(b->color, NameBuf[0] ? NameBuf : "Black");
+}
+
+void readRowDef() {
+  memset(&kw4Row, 0, sizeof kw4Row);
+  while (Ikw4NextProp()) {
+    switch (Ikw4CheckName(RowPropsList, 10)) {
+      case 0: kw4Row.height = Ikw4GetInteger(); break;
+      case 3: kw4Row.leftIndent = Ikw4GetInteger(); break;
+      case 4: kw4Row.just = 0; break;
+      case 5: kw4Row.just = 1; break;
+      case 6: kw4Row.just = 2; break;
+      case 7: kw4Row.heading = 1; break;
+      case 8: kw4Row.bottomMargin = Ikw4GetInteger(); break;
+      case 9: kw4Row.topMargin = Ikw4GetInteger(); break;
+      default: break;
+    }
+    Ikw4SkipWhite();
+  }
+}
+
+void readCellDef() {
+  resetCell();
+  while (Ikw4NextProp()) {
+    int k = Ikw4CheckName(CellPropsList, 39);
+    if (k == 0) kw4Cell.width = Ikw4GetInteger();
+    else if (k == 1) kw4Cell.valign = 5;
+    else if (k == 2) kw4Cell.valign = 6;
+    else if (k == 3 || k == 4) kw4Cell.last = 1;
+    else if (k >= 5 && k <= 10) Ikw4GetLitString();
+    else if (k >= 11 && k <= 23) Ikw4GetInteger();
+    else if (k == 24) {
+      int32_t v = Ikw4GetInteger();
+      kw4Cell.shading = v < 0 || v > 22 ? 1 : v;  // outside the shading tables: the lightest shade
+      Ikw4GetLitString();
+      Ikw4CopyName(kw4Cell.fg, NameBuf[0] ? NameBuf : "White");
+      Ikw4GetLitString();
+      Ikw4CopyName(kw4Cell.bg, NameBuf[0] ? NameBuf : "White");
+    } else if (k == 25 || k == 26) readBorder(&kw4Cell.b.left);
+    else if (k == 27 || k == 28) readBorder(&kw4Cell.b.right);
+    else if (k == 29 || k == 30) readBorder(&kw4Cell.b.top);
+    else if (k == 31 || k == 32) readBorder(&kw4Cell.b.bottom);
+    else if (k == 33 || k == 34) {
+      readBorder(&kw4Cell.b.top);
+      kw4Cell.b.bottom = kw4Cell.b.top;
+    } else if (k == 35 || k == 36) {
+      readBorder(&kw4Cell.b.left);
+      kw4Cell.b.right = kw4Cell.b.left;
+    } else if (k == 37) kw4Cell.locked = 1;
+    Ikw4SkipWhite();
+  }
+}
+
+void writeBdrs(const BorderSet& s) {
+  struct Side {
+    const TBorder* b;
+    int code;
+  };
+  const Side sides[4] = {{&s.top, 2}, {&s.left, 3}, {&s.right, 5}, {&s.bottom, 4}};
+  for (const Side& side : sides) {
+    const TBorder& b = *side.b;
+    PutBControl(TBLRULE, 1);
+    PutBControl(RULETYPE, side.code);
+    PutIControl(RULEDRAW, b.width);
+    bool empty = b.width == 0 || strcmp(b.color, "Transparent") == 0;
+    PutBControl(RULETYPE, empty ? 6 : b.dbl ? 8 : 7);
+    Ikw4PutColor(COLOR, b.color, 0x82000000u);
+    PutBControl(PATTERN, empty ? 0 : 17);
+    PutXBControl(XLPATTRN, empty ? 13 : 0);
+    PutBControl(TBLRULE, 0);
+  }
+}
+
+void writeFill(const Cell& c) {
+  PutBControl(TBLFILL, 1);
+  PutBControl(PATTERN, kwShade2PatMap[c.shading]);
+  PutXBControl(XFPATTRN, kwShade2XPatMap[c.shading]);
+  Ikw4PutColor(COLOR, c.fg, 0x81000000u);
+  Ikw4PutColor(COLOR, c.bg, 0x88000000u);
+  PutBControl(TBLFILL, 0);
+}
+
+// Merges the widths a of the row just ended into the grid g (both ended by a 0
+// width); false when the merged grid would need more than 40 columns.
+bool mergeRow(Col* aCols, Col* gCols) {
+  int32_t a[kSlots + 1] = {}, g[kSlots + 1] = {}, c[kSlots] = {};
+  for (int i = 0; i < kKw4MaxCols; ++i) {
+    a[i] = aCols[i].width;
+    g[i] = gCols[i].width;
+  }
+  if (g[0] == 0) {
+    for (int i = 0; i < kKw4MaxCols; ++i) gCols[i].width = a[i];
+    return true;
+  }
+  auto A = [&a](int i) { return i >= 0 && i < kKw4MaxCols ? a[i] : 0; };
+  auto G = [&g](int j) { return j >= 0 && j < kKw4MaxCols ? g[j] : 0; };
+  int i = 0, j = 0, k = 0;
+  bool overflow = false;
+  auto put = [&](int32_t v) {
+    if (k >= kKw4MaxCols)
+      overflow = true;
+    else
+      c[k++] = v;
+  };
+  int32_t grid = 0;
+  for (int n = 0; G(n); ++n) grid += G(n);
+  int32_t cur = G(0);
+  do {
+    int32_t av = A(i);
+    if (av && cur - 25 < av && av < cur + 25) {
+      if (i < kKw4MaxCols) a[i] = cur;
+      av = cur;
+    }
+    if (av == cur && av) {
+      put(av);
+      ++j;
+      ++i;
+      cur = G(j);
+    } else if (av == 0) {
+      put(cur);
+      for (++j; G(j); ++j) put(G(j));
+      cur = 0;
+    } else if (av < cur) {
+      // The cell splits a grid column; the following cells are taken to split it
+      // the same way.
+      int k0 = k;
+      int32_t x = av, acc = av, whole = G(j);
+      put(av);
+      while (acc < whole && !overflow) {
+        int32_t r = (whole - av) - (acc - x);
+        if (x > r) x = r;
+        if (x > 0) put(x);
+        if (x <= 0) break;
+        acc += x;
+      }
+      cur = cur - acc < 0 ? 0 : cur - acc;
+      i += k - k0;
+      ++j;
+    } else {
+      // The cell spans grid columns.
+      int32_t x = cur > 0 ? cur : av, acc = x;
+      put(x);
+      while (acc < av && G(j + 1) && !overflow) {
+        int32_t rem = av - acc;
+        if (rem >= G(j + 1)) {
+          x = G(j + 1);
+          ++j;
+        } else {
+          x = rem;
+        }
+        if (x > 0) put(x);
+        acc += x;
+      }
+      ++i;
+      int32_t total = 0;
+      for (int n = 0; n < k; ++n) total += c[n];
+      int32_t s = 0;
+      j = 0;
+      if (A(i) && total > 0) {
+        while (G(j)) {
+          s += G(j++);
+          if (s >= total) break;
+        }
+      } else if (!A(i)) {
+        while (G(j) && s <= total) s += G(j++);
+      }
+      if (total < s) {
+        --j;
+        cur = s - total;
+      } else {
+        cur = G(j);
+        if (cur == 0 && grid > total) {
+          put(grid - total);
+          cur = 0;
+        }
+      }
+    }
+  } while ((cur || A(i)) && !overflow);
+  if (overflow) return false;
+  for (int n = 0; n < kKw4MaxCols; ++n) {
+    aCols[n].width = a[n];
+    gCols[n].width = n < k ? c[n] : 0;
+  }
+  return true;
+}
+
+void clearCols(Col* cols) { memset(cols, 0, sizeof(Col) * kSlots); }
+
+// The pre-scan: the column grid of all rows and the table's outer borders.
+// False when the table is abandoned.
+bool prescan() {
+  clearCols(kw4Tbl.cur);
+  clearCols(kw4Tbl.grid);
+  kw4Tbl.colIndex = 0;
+  kw4Tbl.rowCount = 0;
+  bool firstCell = true, afterRowEnd = false, stop = false;
+  while (!stop && !Ikw4AtEnd()) {
+    if (Ikw4Peek() != '<') {
+      Ikw4SkipLine();
+      Ikw4SkipWhite();
+      continue;
+    }
+    Ikw4Get();
+    int cmd = Ikw4DocCommand(Ikw4ReadDocKeyword());
+    if (cmd == KWC_RS) {
+      readRowDef();
+      if (kw4Row.topMargin > 50) {
+        kw4Row.topMargin = 0;
+        stop = true;  // the row starts another table
+      } else {
+        afterRowEnd = false;
+        ++kw4Tbl.rowCount;
+        clearCols(kw4Tbl.cur);
+        kw4Tbl.colIndex = 0;
+      }
+    } else if (cmd == KWC_CE) {
+      readCellDef();
+      if (firstCell) {
+        kw4Tbl.border.top = kw4Cell.b.top;
+        kw4Tbl.border.left = kw4Cell.b.left;
+        firstCell = false;
+      }
+      if (kw4Tbl.colIndex >= kKw4MaxCols) {
+        tableError(kTooManyCells);
+        return false;
+      }
+      kw4Tbl.cur[kw4Tbl.colIndex++].width = kw4Cell.width;
+      if (kw4Cell.last) {
+        kw4Tbl.border.bottom = kw4Cell.b.bottom;
+        kw4Tbl.border.right = kw4Cell.b.right;
+        kw4Tbl.lastRowPos = Itell() - 4;
+        if (kw4Row.bottomMargin > 50) stop = true;
+        kw4Row.topMargin = kw4Row.bottomMargin = 0;
+        afterRowEnd = true;
+        kw4Tbl.colIndex = 0;
+        if (!mergeRow(kw4Tbl.cur, kw4Tbl.grid)) {
+          tableError(kTooManyCells);
+          return false;
+        }
+        clearCols(kw4Tbl.cur);
+      }
+    } else if (afterRowEnd) {
+      stop = true;
+    }
+    Ikw4SkipCommand(0);
+    Ikw4SkipWhite();
+  }
+  return true;
+}
+
+// Reads ahead to the cell's cell-end statement, writes the cell head and goes
+// back to the cell's contents.
+void startNextCell() {
+  long contents = Itell();
+  Ikw4SkipCommand(0);
+  kw4Cell.inset = 0;
+  for (;;) {
+    Ikw4SkipWhite();
+    if (Ikw4AtEnd()) return;
+    if (Ikw4Peek() != '<') {
+      Ikw4SkipLine();
+      continue;
+    }
+    Ikw4Get();
+    Ikw4GetName(0, 0, 0);
+    if (strncmp(NameBuf, "CE", 2) == 0 || strncmp(NameBuf, "cell_end", 8) == 0) break;
+    if (strcmp(NameBuf, "S_F") == 0 || strcmp(NameBuf, "start_field") == 0) {
+      while (Ikw4NextProp()) {
+        int k = Ikw4CheckName(FieldPropsList, kKw4FieldPropCount);
+        if (k >= 0 && strcmp(FieldPropsList[k], "docType") == 0) {
+          if (Ikw4GetInteger() == 201) kw4Cell.inset = 1;
+        } else if (k >= 0 && strcmp(FieldPropsList[k], "appType") == 0) {
+          Ikw4GetInteger();
+        } else if (strcmp(NameBuf, "<start_eval_value") == 0) {
+          while (!Ikw4AtEnd() && !Ikw4LineBegins("end_eval_value", nullptr)) Ikw4SkipLine();
+          Ikw4SkipWhite();
+          Ikw4Get();
+          Ikw4GetName(0, 0, 0);
+        }
+        Ikw4SkipWhite();
+      }
+      Ikw4FldSkip();
+      continue;
+    }
+    Ikw4SkipLine();
+  }
+  if (kw4Cell.inset) {
+    PutBControl(TBLPROP, 13);
+    kwSet(KWS_INSET_CELL);
+  }
+  readCellDef();
+  PutBControl(TBLCELL, 1);
+  int col = kw4Tbl.colIndex;
+  if (kw4Tbl.rowCount > 0 && col < kKw4MaxCols) {
+    const TBorder& above = kw4Tbl.grid[col].b.bottom;
+    if (above.width && strcmp(above.color, "Transparent") != 0) {
+      if (above.dbl) kw4Cell.b.top.dbl = above.dbl;
+      if (above.width > kw4Cell.b.top.width) {
+        kw4Cell.b.top.width = above.width;
+        memcpy(kw4Cell.b.top.color, above.color, sizeof above.color);
+      }
+    }
+  }
+  writeBdrs(kw4Cell.b);
+  writeFill(kw4Cell);
+  kw4Tbl.span = 1;
+  if (col >= kKw4MaxCols || kw4Tbl.final[col].width == 0) {
+    tableError(kCellLost);
+    return;
+  }
+  kw4Tbl.grid[col].b.bottom = kw4Cell.b.bottom;
+  int32_t gw = kw4Tbl.final[col].width;
+  if (kw4Cell.width > gw - 25 && kw4Cell.width < gw + 25) kw4Cell.width = gw;
+  ++col;
+  if (kw4Cell.width > gw) {
+    int32_t sum = gw;
+    while (sum < kw4Cell.width) {
+      if (col >= kKw4MaxCols || kw4Tbl.final[col].width == 0) {
+        tableError(kCellLost);
+        return;
+      }
+      sum += kw4Tbl.final[col].width;
+      kw4Tbl.grid[col].b.bottom = kw4Cell.b.bottom;
+      ++kw4Tbl.span;
+      ++col;
+    }
+  }
+  kw4Tbl.colIndex = col;
+  Ikw4PutNum(STRADCOL, kw4Tbl.span);
+  --kw4Tbl.span;
+  if (kw4Cell.locked) PutBControl(TBLPROP, 15);
+  PutBControl(ALIGNTYP, kw4Cell.valign);
+  Ikw4Seek(contents);
+  kwClear(KWS_PARA_KNOWN | KWS_TEXT_KNOWN);
+}
+
+void rowHead() {
+  PutBControl(TBLROW, 1);
+  if (kw4Row.height) {
+    PutBControl(TBLPROP, 4);
+    PutIControl(TBLHIGH, kw4Row.height);
+  }
+}
+
+}  // namespace
+
+void Ikw4ResetTable() {
+  memset(&kw4Tbl, 0, sizeof kw4Tbl);
+  memset(&kw4Row, 0, sizeof kw4Row);
+  memset(&kw4Cell, 0, sizeof kw4Cell);
+}
+
+void Ikw4TblInit() {
+  if (Ikw4Peek() == '>') Ikw4Back();
+  long restart = Itell();
+  Ikw4SkipCommand(0);
+  Ikw4SkipWhite();
+  Ikw4Get();
+  Ikw4SkipCommand(0);
+  Ikw4SkipWhite();
+  bool ok = prescan();
+  Done = 0;
+  Ikw4Seek(restart);
+  memcpy(kw4Tbl.final, kw4Tbl.grid, sizeof kw4Tbl.final);
+  clearCols(kw4Tbl.grid);
+  clearCols(kw4Tbl.cur);
+  kw4Tbl.rowCount = 0;
+  if (!ok) return;
+  readRowDef();
+  curPara.leftIndent = curPara.firstIndent = kw4Row.leftIndent;
+  curPara.rightIndent = 0;
+  curPara.just = kw4Row.just;
+  curPara.spaceBefore = kw4Row.topMargin;
+  curPara.spaceAfter = 0;
+  Ikw4WriteParaStart(&curPara);
+  kwSet(KWS_IN_TABLE);
+  PutBControl(TBLOBJ, 1);
+  writeBdrs(kw4Tbl.border);
+  PutBControl(TBLFILL, 1);
+  PutBControl(PATTERN, 0);
+  PutXBControl(XFPATTRN, 13);
+  PutLControl(COLOR, long(0x81FFFFFFu));
+  PutLControl(COLOR, long(0x88FFFFFFu));
+  PutBControl(TBLFILL, 0);
+  for (int n = 0; n < kKw4MaxCols && kw4Tbl.final[n].width; ++n) {
+    Ikw4PutNum(TBLCOL, n + 1);
+    PutIControl(TBLWIDE, kw4Tbl.final[n].width);
+    PutBControl(TBLCOL, 0);
+  }
+  kw4Tbl.colIndex = 0;
+  if (kw4Row.heading) {
+    PutBControl(TBLPROP, 5);
+    kwSet(KWS_HEAD_ROWS);
+  } else {
+    PutBControl(TBLPROP, 7);
+  }
+  rowHead();
+  Ikw4Back();
+  startNextCell();
+}
+
+void Ikw4TblStartRow() {
+  ++kw4Tbl.rowCount;
+  kw4Tbl.colIndex = 0;
+  readRowDef();
+  if (!kw4Row.heading && kwIs(KWS_HEAD_ROWS)) {
+    PutBControl(TBLPROP, 0);
+    PutBControl(TBLPROP, 7);
+    kwClear(KWS_HEAD_ROWS);
+  }
+  rowHead();
+  startNextCell();
+}
+
+void Ikw4TblEndCell() {
+  if (!kwIs(KWS_IN_TABLE)) return;
+  PutBControl(TBLCELL, 0);
+  if (kwIs(KWS_INSET_CELL)) {
+    PutBControl(TBLPROP, 0);
+    kwClear(KWS_INSET_CELL);
+  }
+  for (; kw4Tbl.span > 0; --kw4Tbl.span) {
+    PutBControl(TBLCELL, 1);
+    PutBControl(TBLCELL, 0);
+  }
+  if (!kw4Cell.last) {
+    startNextCell();
+    return;
+  }
+  // Filler cells complete a short row with its last cell's fill and borders.
+  BorderSet b = kw4Cell.b;
+  TBorder none = {};
+  for (int col = kw4Tbl.colIndex; col < kKw4MaxCols && kw4Tbl.final[col].width; ++col) {
+    bool lastCol = col + 1 >= kKw4MaxCols || kw4Tbl.final[col + 1].width == 0;
+    b.right = lastCol ? kw4Cell.b.right : none;
+    PutBControl(TBLCELL, 1);
+    writeBdrs(b);
+    writeFill(kw4Cell);
+    PutBControl(STRADCOL, 1);
+    PutBControl(PARSTART, 0);
+    PutBControl(TBLCELL, 0);
+    b.left = none;
+  }
+  PutBControl(TBLROW, 0);
+  Ikw4SkipToClose(0);
+  if (Itell() > kw4Tbl.lastRowPos) {
+    PutBControl(TBLPROP, 0);
+    PutBControl(TBLOBJ, 0);
+    PutOut(13);
+    kwClear(KWS_IN_TABLE | KWS_HEAD_ROWS | KWS_INSET_CELL | KWS_PARA_KNOWN | KWS_TEXT_KNOWN);
+  }
+}

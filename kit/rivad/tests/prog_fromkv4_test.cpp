@@ -1,0 +1,433 @@
+// fromkv4 run as a program over Dedir documents: the stream it writes listed by
+// tocode and checked record by record (header check, prefix, paragraphs, text,
+// footnotes, fields, sections with headers and footers), the documents that
+// tokv4 and the suite's document library write, and malformed input.
+#include <algorithm>
+#include <sstream>
+
+#include "../../framework/tests/prog_util.h"
+
+namespace {
+
+std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+
+struct Listing {
+  int status = 0;
+  std::string err;
+  std::vector<std::string> lines;  // the listing without its first line (the file name)
+  std::string text;
+};
+
+// Converts a Dedir document with fromkv4 and lists the stream with tocode.
+Listing convert(const std::string& doc) {
+  ScratchDir d;
+  writeFile(d.file("in.kw"), doc);
+  Listing l;
+  KitRun r = runKit("fromkv4", {"in.kw", "out.vif"}, d.path);
+  l.status = r.status;
+  l.err = r.err;
+  if (!std::filesystem::exists(d.file("out.vif"))) return l;
+  KitRun t = runKit("tocode", {"out.vif", "out.txt"}, d.path);
+  EXPECT_EQ(t.status, 0) << t.err;
+  std::istringstream in(readFile(d.file("out.txt")));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    l.lines.push_back(line);
+    l.text += line + "\n";
+  }
+  return l;
+}
+
+// Whether `want` occurs in `lines` in this order (other lines between allowed).
+::testing::AssertionResult inOrder(const Listing& l, const std::vector<std::string>& want) {
+  size_t i = 0;
+  for (const std::string& line : l.lines)
+    if (i < want.size() && line == want[i]) ++i;
+  if (i == want.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "missing from here: " << want[i] << "\n" << l.text;
+}
+
+bool has(const Listing& l, const std::string& line) {
+  return std::find(l.lines.begin(), l.lines.end(), line) != l.lines.end();
+}
+
+const char* const kHead = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n";
+
+// A document with the given prefix statements and flow.
+std::string doc(const std::string& prefix, const std::string& flow, const std::string& after = "") {
+  return std::string(kHead) + prefix + "<start_flow>\n" + flow +
+         "<section pageWidth:8500 pageHeight:11000 leftMargin:750 rightMargin:750>\n<end_flow>\n" + after +
+         "<end_document>\n*END RIVAD\n";
+}
+
+const std::string kNormal = "<style \"Normal\" size:10 face:\"Times\" justifyLeft>\n";
+
+TEST(Fromkv4Head, StreamHeadAndPlainText) {
+  Listing l = convert(doc(kNormal, "<text \"Hello world.\">\n<para \"Normal\">\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  ASSERT_GE(l.lines.size(), 15u);
+  EXPECT_EQ(std::vector<std::string>(l.lines.begin(), l.lines.begin() + 14),
+            (std::vector<std::string>{"{IPROGNUM = #42}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #2}",
+                                      "{PAGEUNIT = #2}", "{TABSUNIT = #2}", "{INDTUNIT = #2}",
+                                      "{MVERSION = \"3.5.09.01.99\"}", "{PAGEPROP = #27}", "{PAGEPROP = #19}",
+                                      "{FIRSTPG  = #1}", "{SUPPORT  = #2}", "{SUPPORT  = #6}", "{SUPPORT  = #0}"}));
+  EXPECT_TRUE(inOrder(l, {"{FTNDEF   = \"eop_lc_roman\"}", "{FTNSTRM  = \"eop_arabic\"}", "{FONTSIZE = 1000}",
+                          "{FORMDEF  = \"Normal\"}", "{FORMDEF  = #0}", "{SECTION  = #1}", "{PAGEWIDE = 8500}",
+                          "{SECTION  = #0}", "{FORMCALL = \"Normal\"}", "{PARSTART = #0}", "Hello world.",
+                          "{CR$$$$$$}"}));
+}
+
+// The header check and the lexical layer, one document per case.
+struct HeadCase {
+  const char* what;
+  std::string text;
+  int status;
+  std::string message;  // on standard error, or the text expected in the listing
+};
+
+TEST(Fromkv4Head, FileCheckAndScannerCases) {
+  const std::string flowPre = kNormal;
+  const HeadCase cases[] = {
+      {"*START form", "*START RIVAD VERSION=420/320\n<Corvex Dedir>\n" + kNormal +
+                          "<start_flow>\n<T \"ok\">\n<P \"Normal\">\n<section>\n<end_flow>\n", 0, "ok"},
+      {"version 399", "*BEGIN RIVAD VERSION=399\n<Corvex Dedir>\n", 24, "Unsupported Corvex Dedir Version: 3.99"},
+      {"version 250", "*BEGIN RIVAD VERSION=250\n<Corvex Dedir>\n", 24, "Unsupported Corvex Dedir Version: 2.50"},
+      {"version 150", "*BEGIN RIVAD VERSION=150\n<Corvex Dedir>\n", 24, "Unsupported Corvex Dedir Version: 1.0"},
+      {"another first statement", "*BEGIN RIVAD VERSION=420\n<Corvex Sheet 2>\n", 24,
+       "Unable to process 'Corvex Sheet 2' documents."},
+      {"no start_flow", std::string(kHead) + kNormal + "<T \"x\">\n", 24, "Process Error: start_flow not found."},
+      {"wrong header line", "Hello, this is plain text\n", 8, "source file type is not as specified"},
+      {"integers with the mend", doc("", "<T \"a\">\n<P \"none\" leftIndent:40000 firstIndent:40000>\n"), 0,
+       "{LBLKIND  = 40000L}"},
+      {"minus apart from digits", doc("", "<T \"a\">\n<P \"none\" leftIndent:- 700 firstIndent:- 700>\n"), 0,
+       "{LBLKIND  = 700}"},
+      {"a 100-letter name", doc("<style \"" + std::string(100, 'n') + "\">\n", "<T \"a\">\n<P \"x\">\n"), 0,
+       "{FORMDEF  = \"" + std::string(79, 'n') + "\"}"},
+      {"a continued quoted string", doc(kNormal, "<T \"one \\\n two\">\n<P \"Normal\">\n"), 0, "one two"},
+      {"^oj and ^aj", doc(kNormal, "<T \"caf^oj\">\n<P \"Normal\">\n"), 0, "{SPECIALC = \"eacute\"}"},
+      {"< and > inside quoted strings", doc(kNormal, "<T \"a<b>c\" bold>\n<P \"Normal\">\n"), 0, "a<b>c"},
+      {"two line feeds", doc(kNormal, "<T \"one\">\n\n\n<T \" two\">\n<P \"Normal\">\n"), 0, "two"},
+  };
+  for (const HeadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convert(c.text);
+    EXPECT_EQ(l.status, c.status) << l.err;
+    // tocode folds long strings: compare without its line breaks.
+    std::string flat = l.text;
+    flat.erase(std::remove(flat.begin(), flat.end(), '\n'), flat.end());
+    if (c.status == 0)
+      EXPECT_NE(flat.find(c.message), std::string::npos) << l.text;
+    else
+      EXPECT_NE(l.err.find(c.message), std::string::npos) << l.err;
+  }
+}
+
+TEST(Fromkv4Head, RefusedDocumentsWriteOnlyTheStreamHead) {
+  Listing l = convert("*BEGIN RIVAD VERSION=399\n<Corvex Dedir>\n" + kNormal + "<start_flow>\n<T \"x\">\n");
+  EXPECT_EQ(l.status, 24);
+  EXPECT_FALSE(has(l, "{FORMDEF  = \"Normal\"}"));
+  EXPECT_TRUE(has(l, "{FONTSIZE = 1000}"));
+}
+
+TEST(Fromkv4Prefix, StylesInheritWaitAndSeriesLevels) {
+  std::string prefix =
+      "<style \"Child\" parent \"Base\" italic>\n"
+      "<style \"Base\" size:14 bold face:\"Helvetica\">\n"
+      "<style \"Grand\" parent \"Base\" leftIndent:500>\n"
+      "<end_styles>\n"
+      "<series \"Steps\" 0 1 2>\n"
+      "<series \"Big\" 1003 7>\n"
+      "<color \"Ink\":0:0:0:255>\n";
+  Listing l = convert(doc(prefix, "<T \"a\">\n<P \"Child\">\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  // Base is written first; Grand copies it at once; Child waited for it.
+  EXPECT_TRUE(inOrder(l, {"{FORMDEF  = \"Base\"}", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 1400}",
+                          "{FONTATTR = #2}", "{FORMDEF  = #0}", "{FORMDEF  = \"Grand\"}", "{HANGIND  = 500}",
+                          "{FONTATTR = #2}", "{FORMDEF  = #0}", "{FORMDEF  = \"Child\"}", "{FONTSIZE = 1400}",
+                          "{FONTATTR = #3}", "{FORMDEF  = #0}"}));
+  EXPECT_TRUE(inOrder(l, {"{ANUMDEF  = \"Steps\"}", "{ANUMLEV  = #1}", "{ANUMSYM  = #0}", "{ANUMPRE  = #0}",
+                          "{ANUMSUF  = #0}", "{ANUMLSUF = #0}", "{ANUMSET  = #0}", "{ANUMDIS  = #2}",
+                          "{ANUMLEV  = #2}", "{ANUMSYM  = #3}", "{ANUMLEV  = #3}", "{ANUMSYM  = #4}",
+                          "{ANUMDEF  = #0}", "{ANUMDEF  = \"Big\"}", "{ANUMSYM  = #1}", "{ANUMSYM  = #0}"}));
+}
+
+TEST(Fromkv4Prefix, ColoursAndAsteriskLines) {
+  // Two colour statements overwrite the first two entries; built-in names after
+  // them are still found, and an unknown name takes the second entry.
+  std::string prefix = kNormal + "<color \"Ink\":0:0:0:255>\n<color \"Rose\":0:128:0:0>\n";
+  std::string flow =
+      "<T \"a\" color:\"Ink\">\n<T \"b\" color:\"Dark Purple\">\n<T \"c\" color:\"Nope\">\n"
+      "*BEGIN EQUATION\n<T \"eq\">\nx + y\n*END EQUATION\n<T \"d\">\n<P \"Normal\">\n";
+  Listing l = convert(doc(prefix, flow));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{COLOR    = TEXT_ R00, G00, B00}", "a", "{COLOR    = TEXT_ Rba, G55, Bd3}", "b",
+                          "{COLOR    = TEXT_ Rff, G7f, Bff}", "c", "d"}));
+  EXPECT_FALSE(has(l, "eq"));
+}
+
+TEST(Fromkv4Para, PropertiesLookAheadTabsAndBorders) {
+  std::string flow =
+      "<T \"first\" bold>\n<T \" plain\">\n"
+      "<P \"Normal\" leftIndent:720 firstIndent:0 face:\"Courier\">\n"
+      "<T \"hang\">\n<P \"Normal\" firstIndent:-360>\n"
+      "<T \"box\">\n<P \"Normal\" bB:10:0:\"Black\" lB:10:0:\"Black\" shading:30:\"\":\"\":\"\">\n"
+      "<T \"box2\">\n<P \"Normal\" bB:10:0:\"Black\" lB:10:0:\"Black\">\n";
+  Listing l = convert(doc(kNormal, flow));
+  ASSERT_EQ(l.status, 0) << l.err;
+  // Text properties apply from the paragraph's style: the second run is not bold.
+  EXPECT_TRUE(inOrder(l, {"{FONTATTR = #2}", "{PARSTART = #0}", "first", "{FONTATTR = #0}", " plain"}));
+  // The implicit tab at the left indent and the default tabs up to the limit 6280.
+  EXPECT_TRUE(inOrder(l, {"{TABCLR   = #0}", "{TABDEF   = #1}", "{TABFILL  = #32}", "{TABLEFT  = 720}",
+                          "{TABLEFT  = 1000}", "{TABLEFT  = 6000}", "{TABDEF   = #0}"}));
+  // "face" in a paragraph statement has no effect.
+  EXPECT_FALSE(has(l, "{FONTNAME = \"Courier\"}"));
+  // A negative first indent moves into the margin (the page has no inner margin).
+  EXPECT_TRUE(inOrder(l, {" plain", "{LMARGIN  = 390}", "{RMARGIN  = 7750}", "{LBLKIND  = #0}", "{HANGIND  = 360}",
+                          "{PARAIND  = #0}", "hang"}));
+  EXPECT_FALSE(has(l, "{IN_MARG  = -360}"));
+  // Shading 30 counts as 1; equal borders join the next paragraph (side 1).
+  EXPECT_TRUE(inOrder(l, {"{OBJ_BORD = #1}", "{PATTERN  = #14}", "{XFPATTRN = #11}", "{B_TYPE   = #3}",
+                          "{B_TYPE   = #1}", "{OBJ_BORD = #0}", "box"}));
+}
+
+TEST(Fromkv4Text, CharactersTabsAndSpecials) {
+  std::string flow =
+      "<T \"a^^b \\\"q\\\" \">\n<T \"a7\" face:\"Symbol\">\n<T \"x\" face:\"Arial\">\n"
+      "<T \"^aj12.50\">\n"
+      "<P \"Normal\" localTabs dT:2000>\n";
+  Listing l = convert(doc(kNormal, flow));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"a^b \"q\" ", "{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}", "7",
+                          "{FONTNAME = \"Times\"}", "x", "{TABWIDTH = 285}", "{TABCHAR  = #46}", "{TABFILL  = #32}",
+                          "{TABDECIM = 2000}", "12", "{TABDECIM = #0}", ".50"}));
+}
+
+TEST(Fromkv4Text, FootnoteNumbering) {
+  auto ref = [](const std::string& name, const std::string& value) {
+    return "<S_F botPage footnote \"" + name + "\">\n<T \"footnote\">\n<FV>\n<T \"" + value + "\">\n<E_F>\n";
+  };
+  auto body = [](const std::string& name, const std::string& text) {
+    return "<start_footnote \"" + name + "\">\n<S_F>\n<T \"footnote_body\">\n<FV>\n<T \"n\">\n<E_F>\n<T \"" + text +
+           "\">\n<P \"Normal\">\n<end_footnote>\n";
+  };
+  std::string flow = "<T \"A\">\n" + ref("1", "1") + ref("2", "2") + ref("5", "5") + ref("s", "*") +
+                     "<T \" end\">\n<P \"Normal\">\n";
+  Listing l = convert(doc(kNormal, flow, body("1", "One.") + body("2", "Two.") + body("5", "Five.") + body("s", "Star.")));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"A", "{FTNSTRM  = \"eop_arabic\"}", "{FTNNUMB  = #2}", "{FTNREFER = #1}", "{FTNCONT  = #1}",
+                          "One.", "{FTNCONT  = #0}", "{FTNREFER = #2}", "Two.", "{FTNSET   = #5}",
+                          "{FTNSTRM  = \"eop_arabic\"}", "{FTNREFER = #5}", "Five.", "{FTNSTRM  = \"eop_string\"}",
+                          "{FTNSTRNG = 42}", "{FTNNUMB  = #3}", "{FTNREFER = #1}", "Star.", "{FTNCONT  = #0}", " end"}));
+}
+
+TEST(Fromkv4Fields, ConvertedAndSkipped) {
+  std::string prefix = kNormal + "<series \"Steps\" 1 trailer:\".\">\n";
+  std::string flow =
+      "<S_F>\n<T \"page_number\">\n<FV>\n<T \"twelve\">\n<E_F>\n"
+      "<S_F>\n<T \"date 7\">\n<FV>\n<T \"today\">\n<E_F>\n"
+      "<S_F>\n<T \"time format \\\"HH:mm:ss\\\"\">\n<FV>\n<T \"now\">\n<E_F>\n"
+      "<S_F>\n<T \"series \\\"Steps\\\" -set 5\">\n<FV>\n<T \"I.\">\n<E_F>\n"
+      "<S_F>\n<T \"index \\\"Fruit:Apple\\\" -see \\\"Tree\\\"\">\n<FV>\n<E_F>\n"
+      "<S_F>\n<T \"xref \\\"target\\\"\">\n<FV>\n<T \"see it\">\n<E_F>\n"
+      "<S_F fieldType:16>\n<T \"macro \\\"WP_HYPERLINK@\\\" -pass \\\"\\\" -pass \\\"http://x/\\\"\">\n<FV>\n"
+      "<T \"link\">\n<E_F>\n"
+      "<S_F>\n<T \"merge \\\"a\\\"\">\n<FV>\n<T \"hidden\">\n<S_F>\n<T \"page_number\">\n<FV>\n<T \"1\">\n<E_F>\n<E_F>\n"
+      "<S_F>\n<T \"glossary x\">\n<FV>\n<T \"gloss text\">\n<E_F>\n"
+      "<P \"Normal\">\n";
+  Listing l = convert(doc(prefix, flow));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{MERGTYPE = #0}", "{DATESEP  = #32}", "{DATEFORM = #9}", "{MERGTYPE = #1}",
+                          "{TIMESEP  = #58}", "{TIMEFORM = #1}", "{MERGTYPE = #2}", "{ANUMBER  = \"Steps\"}",
+                          "{ANUMLEV  = #1}", "{ANUMSET  = #5}", "{ANUMVAL  = #1}", "I.", "{ANUMVAL  = #0}",
+                          "{ANUMBER  = #0}", "{INDEXTOK = #1: \"Fruit\"}", "{INDEXTOK = #1: \"Apple\"}",
+                          "{INDEXTOK = #3: \"Tree\"}", "{INDEXTOK = #0}", "{X_REF    = \"target\"}",
+                          "{XREFCONT = #1}", "see it", "{XREFCONT = #0}", "{X_REF    = #0}",
+                          "{HYPERTXT = \"http://x/\"}", "{HYPERTXT = #3}", "{HYPERTXT = #12}", "{HYPTCONT = #1}",
+                          "link", "{HYPTCONT = #0}", "{HYPERTXT = #0}", "gloss text"}));
+  for (const char* value : {"twelve", "today", "now", "hidden"}) EXPECT_EQ(l.text.find(value), std::string::npos) << value;
+  EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{MERGTYPE = #0}"), 1);
+}
+
+TEST(Fromkv4Fields, UnknownSeriesFails) {
+  Listing l = convert(doc(kNormal, "<S_F>\n<T \"series \\\"Nope\\\"\">\n<FV>\n<T \"1\">\n<E_F>\n<P \"Normal\">\n"));
+  EXPECT_EQ(l.status, 24);
+  EXPECT_NE(l.err.find("Series Nope unknown!"), std::string::npos) << l.err;
+}
+
+TEST(Fromkv4Sections, HeadersFootersColumnsAndLayout) {
+  std::string after =
+      "<start_hdrftr \"Head1\">\n<T \"Head one\">\n<P \"Normal\">\n<end_hdrftr>\n"
+      "<start_hdrftr \"Head2\">\n<T \"Head two\">\n<P \"Normal\">\n<end_hdrftr>\n";
+  std::string text = std::string(kHead) + kNormal + "<start_flow>\n<T \"Body\">\n<P \"Normal\">\n" +
+                     "<section pageWidth:8500 pageHeight:11000 leftMargin:750 rightMargin:750 columns:2 gutter:500 "
+                     "oddHeader:Normal \"Head1\" evenHeader:Normal \"Head2\" bindingMargin:500>\n" +
+                     "<T \"Second\">\n<P \"Normal\">\n<section landscape even_page>\n<end_flow>\n" + after +
+                     "*END RIVAD\n";
+  Listing l = convert(text);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{SECTION  = #1}", "{HOF_ID   = \"Head1\"}", "{HOFCONT  = #5}", "Head one", "{HOFCONT  = #0}",
+                          "{HOF_ID   = \"Head2\"}", "{HOFCONT  = #3}", "Head two", "{HOFCONT  = #0}",
+                          "{LMARGIN  = 1250}", "{IN_MARG  = 1250}", "{COLCLR   = #0}", "{COLDEF   = #1}",
+                          "{COLPOSIT = #0}", "{COLWIDTH = 3000}", "{COLDEF   = #2}", "{COLPOSIT = 3500}",
+                          "{COLDEF   = #0}", "{SECTION  = #0}", "{COLCONT  = #1}", "Body", "{SECTION  = #1}",
+                          "{PAGEWIDE = 11000}", "{PAGEHIGH = 8500}", "{PAGBREAK = #2}", "{SECTION  = #0}",
+                          "{COLCONT  = #0}", "Second"}));
+  // The second section takes the odd header over as its even-page header.
+  EXPECT_TRUE(inOrder(l, {"Body", "{SECTION  = #1}", "{HOF_ID   = \"Head1\"}", "{HOFCONT  = #3}", "Head one"}));
+}
+
+TEST(Fromkv4Programs, DocumentsOfTokv4AndTheDocumentLibrary) {
+  // tokv4's fixtures: every one converts and keeps its text.
+  const std::pair<const char*, const char*> docs[] = {
+      {"paras", "First paragraph."}, {"footnote", "The note."}, {"hofs", "Odd header"},
+      {"styles", "Indented justified."}, {"charfmt", "bold"}, {"table", "A1"}, {"anum", " one"},
+  };
+  for (const auto& [name, text] : docs) {
+    SCOPED_TRACE(name);
+    Listing l = convert(readFile(dataFile(std::string(name) + ".kw")));
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_NE(l.text.find(text), std::string::npos) << l.text;
+  }
+  // docsample's document, through the driver's chain.
+  ScratchDir d;
+  KitRun s = runKit("docsample", {d.file("sample.kw")}, d.path);
+  ASSERT_EQ(s.status, 0) << s.err;
+  std::string mods = d.file("mods");
+  std::filesystem::create_directory(mods);
+  for (const char* p : {"fromkv4", "tocode"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromkv4", "-om", "tocode", "sample.kw"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string listing = readFile(d.file("sample.kw.doc"));
+  EXPECT_NE(listing.find("{FORMDEF  = \"Normal\"}"), std::string::npos);
+  EXPECT_NE(listing.find("{PARSTART = #0}"), std::string::npos);
+  EXPECT_NE(listing.find("docsample"), std::string::npos) << listing;
+}
+
+TEST(Fromkv4Malformed, FailCleanly) {
+  std::string good = doc(kNormal, "<T \"Some text\">\n<S_F>\n<T \"page_number\">\n<FV>\n<T \"1\">\n<E_F>\n<P \"Normal\">\n");
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (size_t cut : {30ul, 80ul, good.size() / 2, good.size() - 30}) inputs.push_back({"cut", good.substr(0, cut)});
+  inputs.push_back({"unterminated string", doc(kNormal, "<T \"never ends>\n<P \"Normal\">\n")});
+  inputs.push_back({"unterminated statement", std::string(kHead) + kNormal + "<start_flow>\n<T \"x\" bold"});
+  inputs.push_back({"unterminated data", doc(kNormal, "<start_data Corvex>\nabc\n")});
+  std::string deep = "<T \"x\">\n";
+  for (int i = 0; i < 9; ++i) deep += "<S_F>\n<T \"glossary\">\n<FV>\n";
+  deep += "<T \"deep\">\n";
+  for (int i = 0; i < 9; ++i) deep += "<E_F>\n";
+  inputs.push_back({"fields nested beyond 6", doc(kNormal, deep + "<P \"Normal\">\n")});
+  // Bodies without their end statements that run on and name themselves again.
+  inputs.push_back({"bodies that name themselves", readFile(dataFile("ftnloop.kw"))});
+  std::string garbage(std::string(kHead) + "<start_flow>\n");
+  uint32_t x = 12345;
+  for (int i = 0; i < 5000; ++i) {
+    x = x * 1103515245u + 12345u;
+    garbage += char(x >> 24);
+  }
+  inputs.push_back({"binary garbage", garbage});
+  for (const auto& [what, text] : inputs) {
+    SCOPED_TRACE(what);
+    Listing l = convert(text);
+    EXPECT_LT(l.status, 128) << "crashed";
+    EXPECT_TRUE(l.status == 0 || l.status == 24 || l.status == 8) << l.status << l.err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A table of rows, each a list of cell widths; the first row may be a heading row.
+std::string table(const std::vector<std::vector<int>>& rows, bool heading = false, const std::string& cellExtra = "") {
+  std::string s;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    s += "<row_start";
+    if (r == 0 && heading) s += " heading";
+    if (r == 0) s += " topRowMargin:115";
+    if (r + 1 == rows.size()) s += " bottomRowMargin:115";
+    s += ">\n";
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      s += "<T \"r" + std::to_string(r) + "c" + std::to_string(c) + "\">\n<P \"Normal\">\n";
+      s += "<cell_end width:" + std::to_string(rows[r][c]) + (c + 1 == rows[r].size() ? " last" : "") + cellExtra + ">\n";
+    }
+  }
+  return s;
+}
+
+Listing convertTable(const std::vector<std::vector<int>>& rows, bool heading = false, const std::string& extra = "") {
+  return convert(doc(kNormal, "<T \"Before\">\n<P \"Normal\">\n" + table(rows, heading, extra) +
+                                  "<T \"After\">\n<P \"Normal\">\n"));
+}
+
+std::vector<std::string> only(const Listing& l, std::initializer_list<const char*> prefixes) {
+  std::vector<std::string> out;
+  for (const std::string& line : l.lines)
+    for (const char* p : prefixes)
+      if (line.rfind(p, 0) == 0) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+TEST(Fromkv4Tables, MergedGridSpansAndFillers) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> rows;
+    std::vector<std::string> grid;   // TBLWIDE values
+    std::vector<std::string> cells;  // per TBLCELL pair: its STRADCOL, "empty" without one
+  };
+  const Case cases[] = {
+      {"same widths", {{1000, 2000}, {1000, 2000}}, {"1000", "2000"}, {"#1", "#1", "#1", "#1"}},
+      {"snapped within 24", {{1000, 2000}, {1024, 1976}}, {"1000", "2000"}, {"#1", "#1", "#1", "#1"}},
+      {"a span over two columns", {{100, 200}, {300}}, {"100", "200"}, {"#1", "#1", "#2", "empty"}},
+      {"a split column", {{300}, {100, 200}}, {"100", "100", "100"}, {"#3", "empty", "empty", "#1", "#2", "empty"}},
+      {"a short row gets fillers", {{1000, 1000, 1000}, {1000}}, {"1000", "1000", "1000"},
+       {"#1", "#1", "#1", "#1", "#1", "#1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convertTable(c.rows);
+    ASSERT_EQ(l.status, 0) << l.err;
+    std::vector<std::string> wides, cells;
+    for (const std::string& w : only(l, {"{TBLWIDE"})) wides.push_back(w.substr(12, w.size() - 13));
+    EXPECT_EQ(wides, c.grid);
+    bool open = false, hadSpan = false;
+    for (const std::string& line : l.lines) {
+      if (line == "{TBLCELL  = #1}") open = true, hadSpan = false;
+      if (open && line.rfind("{STRADCOL", 0) == 0) {
+        hadSpan = true;
+        cells.push_back(line.substr(12, line.size() - 13));
+      }
+      if (line == "{TBLCELL  = #0}") {
+        if (!hadSpan) cells.push_back("empty");
+        open = false;
+      }
+    }
+    EXPECT_EQ(cells, c.cells) << l.text;
+    EXPECT_TRUE(inOrder(l, {"Before", "{TBLOBJ   = #1}", "{TBLPROP  = #7}", "{TBLROW   = #1}", "r0c0", "{TBLROW   = #0}",
+                            "{TBLPROP  = #0}", "{TBLOBJ   = #0}", "After"}));
+  }
+  // A difference of exactly 25 is not snapped: a grid column of its own.
+  Listing l = convertTable({{1000, 2000}, {1025, 1975}});
+  EXPECT_EQ(only(l, {"{TBLWIDE"}).size(), 3u) << l.text;
+}
+
+TEST(Fromkv4Tables, HeadingRowsShadingAndErrors) {
+  Listing h = convertTable({{1000}, {1000}, {1000}}, true, " shading:3:\"\":\"\"");
+  ASSERT_EQ(h.status, 0) << h.err;
+  EXPECT_TRUE(inOrder(h, {"{TBLPROP  = #5}", "{TBLROW   = #1}", "r0c0", "{TBLPROP  = #0}", "{TBLPROP  = #7}",
+                          "{TBLROW   = #1}", "r1c0", "r2c0", "{TBLPROP  = #0}", "{TBLOBJ   = #0}"}));
+  EXPECT_TRUE(inOrder(h, {"{TBLCELL  = #1}", "{TBLFILL  = #1}", "{PATTERN  = #16}", "{XFPATTRN = #6}",
+                          "{COLOR    = FILL_ Rff, Gff, Bff}", "{COLOR    = BKRND Rff, Gff, Bff}", "{TBLFILL  = #0}"}));
+  // Widths that no grid can hold, and a row of 41 cells.
+  Listing lost = convertTable({{100, 200}, {50, 250}});
+  EXPECT_EQ(lost.status, 24);
+  EXPECT_NE(lost.err.find("Cell width unknown."), std::string::npos) << lost.err;
+  Listing wide = convertTable({std::vector<int>(41, 100)});
+  EXPECT_EQ(wide.status, 24);
+  EXPECT_NE(wide.err.find("Too many table cells"), std::string::npos) << wide.err;
+  Listing forty = convertTable({std::vector<int>(40, 100)});
+  EXPECT_EQ(forty.status, 0) << forty.err;
+  EXPECT_EQ(only(forty, {"{TBLWIDE"}).size(), 40u);
+}
