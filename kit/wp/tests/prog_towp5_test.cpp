@@ -208,4 +208,24 @@ TEST(Chain, MalformedStreamsFailWithTheKitsError) {
   }
 }
 
+// Dedir documents through fromkv4 and towp5: libwpd reads back the paragraphs that
+// the suite's own plain-text export finds in the same document.
+class FromDedir : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FromDedir, ParagraphsComeBack) {
+  if (!onPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  const std::string name = GetParam();
+  KitChain c({"fromkv4", "towp5"});
+  std::filesystem::copy_file(std::string(KV_RIVAD_DATA) + "/" + name + ".kw", c.d.file(name + ".kw"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "towp5", "-ov", "51", "-o", "out.wp",
+                                   name + ".kw"}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", name + ".kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(lines(wpd2text(c.d.file("out.wp"))), lines(readFile(c.d.file("out.txt"))));
+}
+INSTANTIATE_TEST_SUITE_P(Documents, FromDedir,
+                         ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "anum", "anumref", "toc",
+                                           "frame"));
+
 }  // namespace
