@@ -379,6 +379,13 @@ void Ikw4InitProps(int mode) {
         Ikw4SkipData();
         break;
       case KWC_END_FLOW:
+        // A flow whose last material no section statement closes takes the
+        // default page, as if one stood before its end.
+        if (mode == 2 && kwIs(KWS_PARA_KNOWN | KWS_TEXT_KNOWN) && !kwIs(KWS_IN_HOF | KWS_IN_FTN)) {
+          kw4State = copy | KWS_SECT_KNOWN;
+          Ikw4ProcSectionProps();
+          return;
+        }
         Done = 1;
         break;
       default:

@@ -278,6 +278,19 @@ TEST(Fromkv4Sections, HeadersFootersColumnsAndLayout) {
   EXPECT_TRUE(inOrder(l, {"Body", "{SECTION  = #1}", "{HOF_ID   = \"Head1\"}", "{HOFCONT  = #3}", "Head one"}));
 }
 
+// Material that no section statement closes still comes out, on the default page;
+// nothing after the last section adds a section of its own.
+TEST(Fromkv4Sections, AFlowWithoutASectionKeepsItsText) {
+  const std::string head = std::string(kHead) + "<start_styles>\n" + kNormal + "<end_styles>\n<start_flow>\n";
+  Listing none = convert(head + "<T \"No section\">\n<P \"Normal\">\n<T \"Second\">\n<P \"Normal\">\n"
+                                "<end_flow>\n<end_document>\n*END RIVAD\n");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(inOrder(none, {"{SECTION  = #1}", "{SECTION  = #0}", "No section", "{CR$$$$$$}", "Second"}));
+  Listing closed = convert(doc(kNormal, "<T \"Closed\">\n<P \"Normal\">\n"));
+  ASSERT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(std::count(closed.lines.begin(), closed.lines.end(), "{SECTION  = #1}"), 1) << closed.text;
+}
+
 TEST(Fromkv4Programs, DocumentsOfTokv4AndTheDocumentLibrary) {
   // tokv4's fixtures: every one converts and keeps its text.
   const std::pair<const char*, const char*> docs[] = {
