@@ -16,6 +16,7 @@ struct View {
   std::vector<std::vector<std::string>> table;
   std::vector<int32_t> widths;
   std::map<std::string, Paras> footnotes, hdrftr;
+  std::vector<int32_t> columns;  // of each section
 };
 
 View viewOf(WPX* wp) {
@@ -25,6 +26,7 @@ View viewOf(WPX* wp) {
   for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
     const EdBead* b = wp->beads[i];
     if (!b) continue;
+    if (b->beadClass == ED_SECTION) v.columns.push_back(static_cast<const EdSectionBead*>(b)->columns);
     if (b->beadClass == ED_CELL_END) {
       const auto* c = static_cast<const EdCellEndBead*>(b);
       v.widths.push_back(c->attrs ? c->attrs->width : 0);
@@ -127,4 +129,39 @@ TEST_F(Fromkv4RoundTrip, FieldsKeepTheirValues) {
   EXPECT_NE(after.paras[0].second.find('{'), std::string::npos) << after.paras[0].second;
 }
 
+// Sections with columns and the fields that number, date and index: the columns and
+// the text around the fields come back, each field still a field. Their values are
+// the fields' own again (a series number in its series' format, the page number left
+// to the layout, the date of the conversion), so they are not compared.
+std::string fieldsOut(const std::string& s) {
+  std::string out;
+  int depth = 0;
+  for (char c : s) {
+    if (c == '{') out += depth++ ? "" : "{}";
+    else if (c == '}') --depth;
+    else if (!depth) out += c;
+  }
+  return out;
+}
+
+TEST_F(Fromkv4RoundTrip, SectionColumnsAndNumberingFields) {
+  std::string doc = std::string(kDocHead) +
+                    "<text \"Step \">\n<start_field fieldType:3>\n<text \"series \\\"Steps\\\"\">\n<field_value>\n"
+                    "<text \"A.\">\n<end_field>\n<text \" on page \">\n<start_field fieldType:19>\n"
+                    "<text \"page_number\">\n<field_value>\n<text \"3\">\n<end_field>\n<text \", dated \">\n"
+                    "<start_field fieldType:1>\n<text \"date\">\n<field_value>\n<text \"1 May 2026\">\n<end_field>\n"
+                    "<start_field fieldType:12>\n<text \"index \\\"entry\\\"\">\n<field_value>\n<end_field>\n"
+                    "<text \".\">\n<para \"Normal\">\n<text \"Second column\">\n<para \"Normal\">\n"
+                    "<section pageWidth:8500 pageHeight:11000 leftMargin:750 rightMargin:750 columns:2 gutter:500>\n"
+                    "<end_flow>\n<end_document>\n*END RIVAD\n";
+  auto [before, after] = roundTrip(doc);
+  ASSERT_EQ(before.paras.size(), 2u);
+  EXPECT_EQ(fieldsOut(before.paras[0].second), "Step {} on page {}, dated {}{}.");
+  ASSERT_EQ(after.paras.size(), before.paras.size());
+  EXPECT_EQ(after.paras[0].first, before.paras[0].first);
+  EXPECT_EQ(fieldsOut(after.paras[0].second), fieldsOut(before.paras[0].second)) << after.paras[0].second;
+  EXPECT_EQ(after.paras[1], before.paras[1]);
+  EXPECT_EQ(after.columns, before.columns);
+  EXPECT_EQ(before.columns, (std::vector<int32_t>{2}));
+}
 }  // namespace
