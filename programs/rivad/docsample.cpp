@@ -69,6 +69,9 @@ void WfCreate(WPX* wp) {
   append(wp, section);
   wp->flowEnd = wp->numBeads;
   append(wp, EDBeadAlloc(wp, ED_FLOW_END));
+  // The document's skeleton holds the variables section even when it is empty.
+  append(wp, EDBeadAlloc(wp, ED_DOCVARS_START));
+  append(wp, EDBeadAlloc(wp, ED_DOCVARS_END));
   append(wp, EDBeadAlloc(wp, ED_DOCUMENT_END));
 }
 

@@ -90,6 +90,8 @@ TEST_F(Programs, TheSampleReadsBackAndSettlesAfterOneResave) {
   std::string sample = slurp(dir + "/sample.kw");
   EXPECT_NE(sample.find("<text \"This sample document was written by docsample for "), std::string::npos);
   EXPECT_NE(sample.find("<text \"docsample\" face:\"Courier\" >"), std::string::npos) << sample;
+  // The skeleton's variables section is there, empty.
+  EXPECT_NE(sample.find("<end_flow>\n<start_vars>\n<end_vars>\n<end_document>\n"), std::string::npos) << sample;
   // Resaving settles the style to the reader's full form once; after that a
   // resave changes nothing.
   Outcome once = run("docresave", dir + "/sample.kw " + dir + "/once.kw");
