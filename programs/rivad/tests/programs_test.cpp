@@ -161,10 +161,15 @@ TEST_F(Programs, KeywordsAndOtherTokensNeverShareACode) {
 }
 
 TEST_F(Programs, AnUnreadableDocumentStopsAtTheHostsErrorStub) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::string in = file("locked.kw", slurp(kDocData + "/resaved.kw"));
   chmod(in.c_str(), 0);
-  Outcome r = run("docresave", in + " " + dir + "/out.kw");
+  // Root reads every file: the program runs as nobody then.
+  std::string asUser;
+  if (geteuid() == 0) {
+    chmod(dir.c_str(), 0777);
+    asUser = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+  }
+  Outcome r = run("docresave", in + " " + dir + "/out.kw", asUser);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ErrnoErr called\n");
   EXPECT_FALSE(exists("out.kw"));
