@@ -219,7 +219,8 @@ int UPnumVal(int) { return 0; }
 const char* UPbyName(const char* name) {
   const auto& values = setPreferences();
   auto it = values.find(name ? name : "");
-  return it == values.end() ? nullptr : it->second.c_str();
+  // What the host did not set comes from the stand-alone profile, when one was read.
+  return it == values.end() ? standaloneUPbyName(name) : it->second.c_str();
 }
 
 void UPSetByName(const char* name, const char* value) {

@@ -53,7 +53,8 @@ int AStrcmpP(const void* pa, const void* pb);
 int streq(const char* a, const char* b);
 
 // Host services in the stand-alone build: plain process memory (the task is not
-// used) and a profile in which every preference is unset until the host sets it.
+// used) and a profile in which a preference the host has not set is the stand-alone
+// profile's (null when none was read or it lacks the key).
 void* TaskAlloc(int task, size_t size);
 void* TaskCalloc(int task, size_t count, size_t size);
 void* TaskRealloc(int task, void* block, size_t size);

@@ -1,6 +1,6 @@
 // docsample output: writes the fixed sample Dedir document to the output path.
-// The owner named at the end of the notice is the profile's "docsampleOwner", else
-// the user running the program.
+// The owner named at the end of the notice is the profile's "docsampleOwner" (the
+// profile is the file KV_STANDALONE_PROFILE names), else the user running the program.
 #include <cstdio>
 #include <string>
 
@@ -36,7 +36,7 @@ EdTextBead* text(WPX* wp, const std::string& s, const char* face = nullptr) {
 // name in Courier.
 void WfCreate(WPX* wp) {
   WpSetDefaultColors(wp);
-  const char* configured = standaloneUPbyName("docsampleOwner");
+  const char* configured = UPbyName("docsampleOwner");
   std::string owner = configured && *configured ? configured : Agetuser();
   const std::string pieces[3] = {"This sample document was written by ", "docsample", " for " + owner + "."};
   append(wp, nullptr);

@@ -2,6 +2,7 @@
 #include "kvstubs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ofruntime.h"
@@ -23,7 +24,11 @@ namespace {
 int rev2Stop(WPX*, WpReadInfo*, const char*, std::string*) { KvStubCalled("WpConvertRev2File"); }
 }  // namespace
 
-void KvInstallStandaloneStubs() { WpRev2Converter = rev2Stop; }
+void KvInstallStandaloneStubs() {
+  WpRev2Converter = rev2Stop;
+  // The programs' profile: the "key: value" file that KV_STANDALONE_PROFILE names.
+  if (const char* path = std::getenv(kStandaloneProfileVariable); path && *path) standaloneReadProfile(path);
+}
 
 void KvParsePath(const char*, char*, char*) {}
 

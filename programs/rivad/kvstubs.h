@@ -12,8 +12,10 @@
 // Ends the program: "<name> called" and a newline on standard error, status 1.
 [[noreturn]] void KvStubCalled(const char* name);
 
-// Puts the stops in the places of the library where the host would act: the
-// upgrader of revision-2 documents.
+// Puts the stops in the places of the library where the host would act (the
+// upgrader of revision-2 documents), and reads the programs' profile, the file that
+// the environment variable KV_STANDALONE_PROFILE names, which UPbyName answers from.
+constexpr const char* kStandaloneProfileVariable = "KV_STANDALONE_PROFILE";
 void KvInstallStandaloneStubs();
 
 // The profile's path splitter: the document title, its one caller, is not made

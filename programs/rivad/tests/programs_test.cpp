@@ -101,6 +101,21 @@ TEST_F(Programs, TheSampleReadsBackAndSettlesAfterOneResave) {
   EXPECT_EQ(slurp(dir + "/twice.kw"), slurp(dir + "/once.kw"));
 }
 
+// The programs' profile is the file KV_STANDALONE_PROFILE names: docsample takes the
+// owner of its notice from it, and without it (or without the key) the user.
+TEST_F(Programs, TheSampleTakesItsOwnerFromTheProfile) {
+  std::string profile = file("profile", "docsampleOwner: Ada Lovelace\nother: x\n");
+  Outcome made = run("docsample", dir + "/owned.kw", "KV_STANDALONE_PROFILE=" + profile + " ");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(slurp(dir + "/owned.kw").find("for Ada Lovelace."), std::string::npos);
+  std::string other = file("other", "other: x\n");
+  for (const std::string& env : {"KV_STANDALONE_PROFILE=" + other + " ", std::string("KV_STANDALONE_PROFILE= ")}) {
+    made = run("docsample", dir + "/plain.kw", env);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(slurp(dir + "/plain.kw").find("Ada"), std::string::npos) << env;
+  }
+}
+
 TEST_F(Programs, BadInputsGiveTheirMessageAndStatusAndNoOutput) {
   std::string truncated = slurp(kDocData + "/resaved.kw");
   truncated.resize(truncated.find("<end_flow>"));
