@@ -216,11 +216,14 @@ void* TaskCalloc(int, size_t count, size_t size) { return std::calloc(count, siz
 void* TaskRealloc(int, void* block, size_t size) { return std::realloc(block, size); }
 void TaskFree(int, void* block) { std::free(block); }
 int UPnumVal(int) { return 0; }
+static bool profileAnswers = false;
+void UPbyNameFromStandaloneProfile(bool on) { profileAnswers = on; }
+
 const char* UPbyName(const char* name) {
   const auto& values = setPreferences();
   auto it = values.find(name ? name : "");
-  // What the host did not set comes from the stand-alone profile, when one was read.
-  return it == values.end() ? standaloneUPbyName(name) : it->second.c_str();
+  if (it != values.end()) return it->second.c_str();
+  return profileAnswers ? standaloneUPbyName(name) : nullptr;
 }
 
 void UPSetByName(const char* name, const char* value) {

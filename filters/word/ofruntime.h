@@ -53,8 +53,10 @@ int AStrcmpP(const void* pa, const void* pb);
 int streq(const char* a, const char* b);
 
 // Host services in the stand-alone build: plain process memory (the task is not
-// used) and a profile in which a preference the host has not set is the stand-alone
-// profile's (null when none was read or it lacks the key).
+// used) and a profile in which every preference is unset until the host sets it;
+// in the stand-alone programs, which have no host, a preference not set is the
+// stand-alone profile's (UPbyNameFromStandaloneProfile).
+void UPbyNameFromStandaloneProfile(bool on);
 void* TaskAlloc(int task, size_t size);
 void* TaskCalloc(int task, size_t count, size_t size);
 void* TaskRealloc(int task, void* block, size_t size);

@@ -28,6 +28,7 @@ void KvInstallStandaloneStubs() {
   WpRev2Converter = rev2Stop;
   // The programs' profile: the "key: value" file that KV_STANDALONE_PROFILE names.
   if (const char* path = std::getenv(kStandaloneProfileVariable); path && *path) standaloneReadProfile(path);
+  UPbyNameFromStandaloneProfile(true);
 }
 
 void KvParsePath(const char*, char*, char*) {}
