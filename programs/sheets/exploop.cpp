@@ -447,7 +447,8 @@ bool cellLine(std::string& line) {
     } else {
       T = valueText;
     }
-    if ((E & 0x0070) == 0x0040 && !T.empty()) {
+    // The alignment travels beside the style code: fill is its 0x40.
+    if (((E | align) & 0x0070) == 0x0040 && !T.empty()) {
       const int width = getcolwd(col);
       if (width > 0 && width <= 4096) {
         std::string filled;

@@ -20,6 +20,7 @@
 #include "imputil.h"
 #include "names.h"
 #include "nettesting.h"
+#include "ssconvert.h"
 #include "sheetexp.h"
 #include "strfl.h"
 
@@ -258,6 +259,412 @@ TEST(ExportUtilities, ListsAndHelpers) {
   buf[7] = 1;
   clear_buf();
   EXPECT_EQ(buf[7], 0);
+}
+
+// ---- the conversion loop ---------------------------------------------------------------
+
+const char* const kHead = "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n";
+
+// Runs the loop in this process for a target whose writer need not exist (the
+// record rules only collect settings); the status it ended with.
+int runLoop(const std::string& dump, int32_t target) {
+  ResetExport();
+  destSS = target;
+  FILE* f = fmemopen(const_cast<char*>(dump.data()), dump.size(), "r");
+  int status = -1;
+  try {
+    RunConversionLoop(f);
+  } catch (const SheetsExit& e) {
+    status = e.code;
+  }
+  std::fclose(f);
+  ResetExport();
+  return status;
+}
+
+TEST(ExportLoop, DocumentRecordRules) {
+  // Revision 3.11: widths before any view belong to sheet 0; other revisions wait.
+  const std::string widths = "Column Widths: B:20 C:7 \n";
+  ASSERT_EQ(runLoop("Spreadsheet Dump Rev 3.11 Line Length 80\n" + widths, DEST_WK1), 0);
+  ASSERT_EQ(LastExportLoop().ColWids[0].size(), 2u);
+  EXPECT_EQ(LastExportLoop().ColWids[0][1].column, 2);
+  EXPECT_EQ(LastExportLoop().ColWids[0][1].width, 7);
+  ASSERT_EQ(runLoop("Spreadsheet Dump Rev 4.00 Line Length 80\n" + widths, DEST_WK1), 0);
+  EXPECT_TRUE(LastExportLoop().ColWids[0].empty());
+  ASSERT_EQ(runLoop(std::string(kHead) + "View Start, Name: ~B:~\nView Column Widths: A:3 \nView End, Name: ~B:~\n",
+                    DEST_WK3), 0);
+  EXPECT_EQ(LastExportLoop().ColWids[1].size(), 1u);
+
+  // Exact records: a trailing blank is another record.
+  runLoop(std::string(kHead) + "Calculation Automatic \n", DEST_WK1);
+  EXPECT_EQ(LastExportLoop().calcMode, 0);
+  runLoop(std::string(kHead) + "Calculation Automatic\nCalculation Style R4\n", DEST_WK1);
+  EXPECT_EQ(LastExportLoop().calcMode, 255);
+  EXPECT_EQ(LastExportLoop().calcOrder, 'R');
+  EXPECT_EQ(LastExportLoop().iterations, 4);
+  runLoop(std::string(kHead) + "Calculation Automatic\nWindow Width: 1399\n", DEST_WK3);
+  EXPECT_EQ(LastExportLoop().calcMode, 1);
+  EXPECT_EQ(LastExportLoop().windowCols, 10);
+  runLoop(std::string(kHead) + "Window Width: 1399\nTop Left: A:C4\nOpen Cell: B7\n", DEST_WK1);
+  EXPECT_EQ(LastExportLoop().windowCols, 1);
+  EXPECT_EQ(LastExportLoop().topLeftCol, 2);
+  EXPECT_EQ(LastExportLoop().openRow, 6);
+
+  // A colour map of 300 lines keeps 253; names may hold blanks.
+  std::string colours = "COLORMAP\nDeep  Red 1 0 255 255 64 1 \n";
+  for (int i = 1; i < 300; ++i) colours += "c" + std::to_string(i) + " " + std::to_string(i) + " 1 2 3 4 0\n";
+  runLoop(std::string(kHead) + colours + "END COLORMAP\nTYPEFACE TABLE\nTimes \nEND TYPEFACE TABLE\n", DEST_WK1);
+  ASSERT_EQ(LastExportLoop().colours.size(), 253u);
+  EXPECT_EQ(LastExportLoop().colours[0].name, "Deep  Red");
+  EXPECT_EQ(LastExportLoop().colours[0].value, 1u);
+  EXPECT_EQ(LastExportLoop().colours[0].k, 64);
+  EXPECT_EQ(LastExportLoop().colours[0].flag, 1);
+  EXPECT_EQ(LastExportLoop().colours[252].name, "c252");
+  ASSERT_EQ(LastExportLoop().typefaces.size(), 1u);
+  EXPECT_EQ(LastExportLoop().typefaces[0], "Times");
+
+  // Styles, symbols, names and visible columns.
+  runLoop(std::string(kHead) + "Default Label Style \"\nDefault Number Style F2\nSymbols -DM- - - 2 0 44 46 0 12 10 "
+          "0 1 2 B,FG3\nNamed Range, Name: .sales. Coordinate: A:A1..A:B3\nNamed Range, Name: .one. Coordinate: "
+          "B2\nView Start, Name: ~A:~\nView Columns Visible: A-C\nView Title Column: F\nView End, Name: ~A:~\n",
+          DEST_WK1);
+  const ExportLoop& l = LastExportLoop();
+  EXPECT_EQ(l.defaultLabelStyle, 0xF00);
+  EXPECT_EQ(l.defaultNumberStyle, 0x302);
+  EXPECT_EQ(l.labelAlign, 16);
+  EXPECT_EQ(l.numberAlign, 32);
+  EXPECT_EQ(l.defaultAttrs, SS_bold_on | (3u << 28) | (12u << 19));
+  EXPECT_EQ(l.VisCols[0], (std::vector<int>{0, 1, 2, 5}));
+}
+
+TEST(ExportLoop, NamesAreCollectedForTheLotusAndExcelTargetsOnly) {
+  const std::string dump = std::string(kHead) + "Named Range, Name: .sales. Coordinate: A:A1..A:B3\n";
+  runLoop(dump, DEST_WK1);
+  // ResetExport clears the lists after the run: look at them from inside.
+  ResetExport();
+  destSS = DEST_WK1;
+  FILE* f = fmemopen(const_cast<char*>(dump.data()), dump.size(), "r");
+  try {
+    RunConversionLoop(f);
+  } catch (const SheetsExit&) {
+  }
+  std::fclose(f);
+  ASSERT_EQ(NamedRanges.size(), 1u);
+  EXPECT_EQ(NamedRanges[0].name, "SALES");
+  EXPECT_EQ(NamedRanges[0].range.last.row, 2);
+  ResetExport();
+}
+
+// ---- the program ----------------------------------------------------------------------------
+
+struct ExportRun {
+  RunResult result;
+  std::string out;   // the target
+  std::string error; // the error file
+};
+
+ExportRun exportDump(TempDir& dir, const std::string& dump, std::vector<std::string> options, const char* target) {
+  WriteFile(dir / "in.ks", dump);
+  std::vector<std::string> argv = {Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks"};
+  for (std::string& o : options) argv.push_back(o == "@" ? dir / target : o);
+  ExportRun r;
+  r.result = RunProgram(argv);
+  r.out = ReadAll(dir / target);
+  r.error = ReadAll(dir / "err");
+  return r;
+}
+
+TEST(ExportProgram, CommandLineAndErrorFile) {
+  TempDir dir;
+  const std::string cells = std::string(kHead) + "A!A1: 1\nA!B1: 2\n";
+  // -D 8 gives a tab; -D 59 after -l writes ';'-delimited text into the Lotus name.
+  ExportRun r = exportDump(dir, cells, {"-D", "8", "-A", "@"}, "tab.txt");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.out, "1\t2\n");
+  EXPECT_EQ(r.error, "0\n");
+  r = exportDump(dir, cells, {"-l", "@", "-D", "59"}, "out.wk1");
+  EXPECT_EQ(r.out, "1;2\n");
+  r = exportDump(dir, cells, {"-V", "@"}, "out.csv");
+  EXPECT_EQ(r.out, "1,2\n");
+  // An unknown option.
+  r = exportDump(dir, cells, {"-A", "@", "-Y"}, "u.txt");
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.error, "28684\nUnknown command-line option");
+  // A format whose writer is not here yet ends with a text that says so.
+  r = exportDump(dir, cells, {"-s", "@"}, "out.slk");
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.error.rfind("28680\nWriting SYLK files is not available", 0), 0u) << r.error;
+  EXPECT_EQ(access((dir / "out.slk").c_str(), F_OK), -1);  // the target check leaves nothing behind
+
+  // An unreadable dump: 27878 with its name, and an existing target stays as it was.
+  WriteFile(dir / "keep.txt", "old contents\n");
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "missing.ks", "-A", dir / "keep.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadAll(dir / "err"), "27878\nCannot open the file " + (dir / "missing.ks"));
+  EXPECT_EQ(ReadAll(dir / "keep.txt"), "old contents\n");
+  // Without -E a failure says why on standard error and ends with status 1.
+  run = RunProgram({Bin(), Strfl(), "-a", dir / "missing.ks", "-A", dir / "keep.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot open the file"), std::string::npos) << run.err;
+  // -r3out is ignored: no target at all.
+  run = RunProgram({Bin(), Strfl(), "-E", dir / "err3", "-a", dir / "in.ks", "-r3out"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err, ": Permission denied\n");
+  EXPECT_EQ(access((dir / "err3").c_str(), F_OK), -1);
+  run = RunProgram({Bin(), Strfl(), "-a", dir / "in.ks", "-A", dir / "no/such/dir.txt"});
+  EXPECT_EQ(run.status, 255);
+  // An error file that cannot be made: the status is the code's low byte.
+  run = RunProgram({Bin(), Strfl(), "-E", dir / "no/err", "-a", dir / "missing.ks", "-A", dir / "keep.txt"});
+  EXPECT_EQ(run.status, 27878 & 0xFF);
+  // The spreadsheet gives no message file: the error file is still written.
+  run = RunProgram({Bin(), "-E", dir / "err", "-a", dir / "missing.ks", "-A", dir / "keep.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadAll(dir / "err"), "27878\n...code 27878... " + (dir / "missing.ks"));
+  EXPECT_NE(run.err.find("No kvstrfl"), std::string::npos);
+}
+
+TEST(ExportProgram, CellLinesAndTheirReports) {
+  TempDir dir;
+  const std::string dump = std::string(kHead) +
+                           "A!B2: 7\nP (F2) A!A3: 5\nA1:5\nFormula: 0\n(F2 A4: 1\n(F2)A4: 1\n(F2) ZZZ4: 1\n"
+                           "Top Left: A:A1\n(DN) A!C3; 12  +A3+7\nFormula: 3\n(DN) A!C4; 13  3\n";
+  ExportRun r = exportDump(dir, dump, {"-L", "-A", "@"}, "cells.txt");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.out, "\t\n\t7\n5.00\t\t12\n\t\t13\n");
+  const std::string& o = r.result.out;
+  EXPECT_NE(o.find("Error: A cell separator is not followed by a blank,line=5,row=3,col=1\n"), std::string::npos) << o;
+  EXPECT_NE(o.find("Error: A shared formula number 0,line=6,row=3,col=1\n"), std::string::npos) << o;
+  EXPECT_NE(o.find("Error: A cell style is not closed by ')',line=7"), std::string::npos) << o;
+  EXPECT_NE(o.find("Error: A cell style is not followed by a blank,line=8"), std::string::npos) << o;
+  EXPECT_NE(o.find("Error: A cell address cannot be read,line=9"), std::string::npos) << o;
+  // Without -L nothing is printed.
+  r = exportDump(dir, dump, {"-A", "@"}, "quiet.txt");
+  EXPECT_EQ(r.result.out, "");
+  EXPECT_EQ(r.out, "\t\n\t7\n5.00\t\t12\n\t\t13\n");
+}
+
+TEST(ExportProgram, DelimitedLayouts) {
+  TempDir dir;
+  const std::string abc = std::string(kHead) + "('DN) A!A1: a1\n('DN) A!B1: b1\n('DN) A!A2: a2\n";
+  const struct { std::vector<std::string> options; std::string dump, text; } cases[] = {
+      {{"-A", "@"}, abc, "a1\tb1\na2\n"},
+      {{"-C", "-A", "@"}, abc, "a1\t\nb1\na2\n"},
+      {{"-R", "-A", "@"}, abc, "a1\tb1\ta2\n"},
+      {{"-A", "@"}, std::string(kHead) + "A!C4: 1\n", "\t\t\n\n\n\t\t1\n"},
+      {{"-A", "@"}, std::string(kHead) + "A!A1: 1\nB!B1: 2\n", "1\t\n\t2\n"},
+      {{"-g", "-U", "-A", "@"}, std::string(kHead) + "A!A1: 3.5\n", "3,5\n"},
+      {{"-g", "-A", "@"}, std::string(kHead) + "A!A1: 3.5\n", "3.5\n"},
+      {{"-Q", "-A", "@"}, std::string(kHead) + "(') A!A1: abc\n(F2) A!B1: abc\n", "\"abc\"\tabc\n"},
+      {{"-T", "-A", "@"}, std::string(kHead) + "(') A!A1:   ab  \n(') A!B1:    \n", "ab\t \n"},
+      {{"-A", "@"}, std::string(kHead) + "(B) A!A1: 1\n(B) A!B1: 0\n(GR) A!C1: ***\n", "TRUE\tFALSE\t***\n"},
+      {{"-U", "-A", "@"}, std::string(kHead) + "(F2) A!A1: 1.25\n(DN) A!B1; \"x y\"  +\"x y\"\n", "1.25\tx y\n"},
+      {{"-A", "@"}, std::string(kHead) + "Symbols -DM- - - 2 0 44 46 0 12 10 0 1 2 B\n(C2) A!A1: 1234.5\n",
+       "1.234,50DM\n"},
+      {{"-A", "@"}, std::string(kHead) + "Default Number Style F1\n(G2) A!A1: 1.25\nA!B1: 2\n", "1.3\t2.0\n"},
+      {{"-A", "@"}, std::string(kHead) + "View, Name: ~Current~\nDefault Column Width 5\nEnd View, Name: ~Current~\n(\\) A!A1: ab\n", "ababa\n"},
+  };
+  for (const auto& c : cases) {
+    ExportRun r = exportDump(dir, c.dump, c.options, "layout.txt");
+    EXPECT_EQ(r.out, c.text) << c.dump;
+  }
+}
+
+// The items of a DIF file, one a line.
+TEST(ExportProgram, DifWorkedExamples) {
+  TempDir dir;
+  const std::string dump = std::string(kHead) + "Bottom Right Corner A:C2\n"
+                           "(') A!A1: NA\n(') A!B1: NAME\n(B) A!C1: 0\n(B,2) A!A2: 2\n(S2) A!B2: 1234.5\n"
+                           "(F2,3) A!C2: 7\nB!A1: 9\n";
+  ExportRun r = exportDump(dir, dump, {"-d", "@"}, "out.dif");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.out, "TABLE\n0,1\n\"" + (dir / "out.dif") + "\"\nVECTORS\n0,3\n\"\"\nTUPLES\n0,2\n\"\"\nDATA\n0,0\n\"\"\n"
+                   "-1,0\nBOT\n0,0\nNA\n-3,0\nTL\n1,0\n\"NAME\"\n-3,0\nTL\n0,0\nV\n"
+                   "-1,0\nBOT\n0,2\nV\n-3,0\nR\n0,1234.5\nV\n0,7\nV\n-1,0\nEOD\n");
+  // The writer's logical and scientific kinds, called directly.
+  RangeRecord a1, b1, c1, extent;
+  filtPrsCell("A1", &a1);
+  filtPrsCell("B1", &b1);
+  filtPrsCell("C1", &c1);
+  filtPrsCell("C1", &extent);
+  DIFtitle((dir / "direct.dif").c_str());
+  DIFputExtent(extent);
+  DIFdata();
+  DIFputval(0, a1, 0x100, 0, 0);
+  DIFputval(2, b1, 0x100, 0, 0);
+  DIFputval(1234.5, c1, 0x402, 0, 0x30);
+  DIFdump();
+  EXPECT_NE(ReadAll(dir / "direct.dif").find("BOT\n0,0\nFALSE\n0,1\nTRUE\n0,1.234500E+03\nV\n-1,0\nEOD\n"),
+            std::string::npos) << ReadAll(dir / "direct.dif");
+  // A cell outside the grid is reported and skipped; no corner: only the end item.
+  r = exportDump(dir, std::string(kHead) + "A!A1: 1\n", {"-L", "-d", "@"}, "none.dif");
+  EXPECT_NE(r.out.find("\"\"\n-1,0\nEOD\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("BOT"), std::string::npos);
+  EXPECT_NE(r.result.out.find("Error: Cell outside"), std::string::npos) << r.result.out;
+}
+
+// ---- round trips through ssconvert ------------------------------------------------------------
+
+
+std::string field(const std::vector<std::vector<std::string>>& rows, size_t r, size_t c) {
+  return r < rows.size() && c < rows[r].size() ? rows[r][c] : "";
+}
+
+bool sameNumber(const std::string& a, double b) {
+  char* end = nullptr;
+  const double v = std::strtod(a.c_str(), &end);
+  return !a.empty() && *end == 0 && std::fabs(v - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+}
+
+struct Expected {
+  const char* a1;
+  const char* entry;
+  StyleRecord style;   // code 0: the cell keeps the document's
+  const char* shown;   // as the spreadsheet displays it
+};
+
+// Numbers in every style, texts, booleans, an error, formulas, two sheets, a name.
+const Expected kCells[] = {
+    {"A1", "1234.567", {3, 2, 0, 0}, "1234.57"},  {"B1", "0.256", {7, 1, 0, 0}, "25.6%"},
+    {"C1", "12.5", {5, 2, 0, 0}, "12.50$"},       {"D1", "123.456", {6, 1, 0, 0}, "123.5"},
+    {"E1", "1234.5", {4, 2, 0, 0}, "1.23e+03"},   {"F1", "2.5", {2, 2, 0, 0}, "2.5"},
+    {"G1", "1", {1, 0, 0, 0}, "TRUE"},            {"H1", "0", {1, 0, 0, 0}, "FALSE"},
+    {"I1", "45000", {8, 4, 0, 0}, "45000"},       {"J1", "-7.25", {0, 0, 0, 0}, "-7.25"},
+    {"A2", "hello world", {0, 0, 0, 0}, "hello world"},
+    {"B2", "+\"ab\"&\"cd\"", {0, 0, 0, 0}, "abcd"},
+    {"C2", "+1/0", {0, 0, 0, 0}, "ERR#DIV/0"},    {"D2", "+A1>1", {0, 0, 0, 0}, "1"},
+    {"E2", "+SUM(total)*2", {0, 0, 0, 0}, "2469.134"}, {"F2", "TRUE", {0, 0, 0, 0}, "TRUE"},
+    {"B:A1", "7", {0, 0, 0, 0}, "7"},             {"B:B2", "second", {0, 0, 0, 0}, "second"},
+};
+
+void buildDocument(EvalSheet& s) {
+  for (const Expected& c : kCells) s.put(c.a1, c.entry);
+  for (const Expected& c : kCells)
+    if (c.style.code) ssSetCellStyle(s.ctx, const_cast<CellObj*>(s.cell(c.a1)), &c.style);
+  const uint32_t name = NameGen(s.ctx, "total", 1);
+  RRng r{};
+  Rng block{0, 0, 0, 0, 0, 0};
+  RngToRRng(s.ctx, &block, &r);
+  absolutifyRRng(s.ctx, &r);
+  RedefName(s.ctx, name, &r);
+  s.recalc();
+}
+
+TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  EvalSheet s;
+  buildDocument(s);
+  const std::string dump = engineDump(s.ctx, dir / "doc.ks");
+  ASSERT_NE(dump.find("Named Range, Name: .total."), std::string::npos);
+
+  // Tab, ';' and ',' delimited: the cells as displayed, the second sheet on the
+  // line after the first's last row.
+  const std::string tab =
+      "1234.57\t25.6%\t12.50$\t123.5\t1.23e+03\t2.5\tTRUE\tFALSE\t45000\t-7.25\n"
+      "hello world\t\"abcd\"\tERR#DIV/0\t1\t2469.134\tTRUE\n7\t\n\tsecond\n";  // a later column on a new row: both steps
+  std::string semi = tab;
+  for (char& c : semi)
+    if (c == '\t') c = ';';
+  RunResult run = RunProgram({Bin(), "-E", dir / "err", "-a", dir / "doc.ks", "-A", dir / "out.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  // The second sheet's cells follow a blank line, padded from column A.
+  EXPECT_EQ(ReadAll(dir / "out.txt"), tab);
+  run = RunProgram({Bin(), "-E", dir / "err", "-a", dir / "doc.ks", "-D", "59", "-A", dir / "semi.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(dir / "semi.txt"), semi);
+
+  // ssconvert reads the CSV back: every cell as the engine shows it.
+  run = RunProgram({Bin(), "-E", dir / "err", "-a", dir / "doc.ks", "-V", dir / "out.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto csv = csvOf(dir / "out.csv", dir / "back.csv");
+  ASSERT_FALSE(csv.empty());
+  int compared = 0;
+  for (const Expected& c : kCells) {
+    const Coord at = EvalSheet::at(c.a1);
+    const size_t row = size_t(at.row) + (at.sheet == 1 ? 2 : 0);
+    const std::string theirs = field(csv, row, size_t(at.col));
+    ++compared;
+    // ssconvert reads the displayed numbers back as numbers.
+    std::string number = c.shown;
+    const bool percent = !number.empty() && number.back() == '%';
+    if (percent || (!number.empty() && number.back() == '$')) number.pop_back();
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end) / (percent ? 100 : 1);
+    if (!number.empty() && *end == 0 && sameNumber(theirs, value)) continue;
+    EXPECT_EQ(theirs, c.shown) << c.a1;
+  }
+  EXPECT_EQ(compared, int(std::size(kCells)));
+
+  // DIF: the first sheet's values, every number as the engine holds it.
+  run = RunProgram({Bin(), "-E", dir / "err", "-a", dir / "doc.ks", "-d", dir / "out.dif"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  const auto dif = csvOf(dir / "out.dif", dir / "dif.csv");
+  ASSERT_FALSE(dif.empty());
+  for (const Expected& c : kCells) {
+    const Coord at = EvalSheet::at(c.a1);
+    if (at.sheet != 0) continue;
+    const std::string theirs = field(dif, size_t(at.row), size_t(at.col));
+    const CellObj* cell = s.cell(c.a1);
+    ASSERT_NE(cell, nullptr) << c.a1;
+    if (cell->kind == SS_KIND_NUMBER || cell->kind == SS_KIND_FORM_NUM) {
+      EXPECT_TRUE(sameNumber(theirs, cell->value)) << c.a1 << " " << theirs << " " << cell->value;
+    } else {
+      EXPECT_EQ(theirs, c.shown) << c.a1;
+    }
+  }
+  EXPECT_EQ(dif.size(), 2u);  // the first sheet only
+}
+
+// A workbook that ssconvert writes as SYLK; sheetimp makes the dump.
+const char* const kWorkbook = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">
+<gnm:SheetNameIndex><gnm:SheetName gnm:Cols="256" gnm:Rows="65536">Sheet1</gnm:SheetName></gnm:SheetNameIndex>
+<gnm:Sheets><gnm:Sheet><gnm:Name>Sheet1</gnm:Name><gnm:MaxCol>3</gnm:MaxCol><gnm:MaxRow>4</gnm:MaxRow>
+<gnm:Styles><gnm:StyleRegion startCol="1" startRow="0" endCol="1" endRow="0"><gnm:Style Format="0.00"/></gnm:StyleRegion></gnm:Styles>
+<gnm:Cells>
+<gnm:Cell Row="0" Col="0" ValueType="40">1.5</gnm:Cell>
+<gnm:Cell Row="1" Col="0" ValueType="40">2</gnm:Cell>
+<gnm:Cell Row="2" Col="0" ValueType="40">-3.25</gnm:Cell>
+<gnm:Cell Row="0" Col="1">=A1*2+$A$2</gnm:Cell>
+<gnm:Cell Row="1" Col="1">=SUM(A1:A3)</gnm:Cell>
+<gnm:Cell Row="2" Col="1" ValueType="60">hello world</gnm:Cell>
+<gnm:Cell Row="3" Col="0">=IF(A1&gt;1,A2,A3)</gnm:Cell>
+<gnm:Cell Row="3" Col="2" ValueType="40">1000000</gnm:Cell>
+<gnm:Cell Row="4" Col="3" ValueType="60">last</gnm:Cell>
+</gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>
+)";
+
+TEST(ExportGnumeric, SheetimpDumpsOfSsconvertSylkComeBackAsTheWorkbook) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  WriteFile(dir / "book.gnumeric", kWorkbook);
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", dir / "book.gnumeric", dir / "book.slk"}), 0);
+  const auto original = csvOf(dir / "book.gnumeric", dir / "book.csv");
+  ASSERT_FALSE(original.empty());
+  RunResult run = RunProgram({Program("sheetimp"), "-z", Strfl(), "-a", dir / "book.ks", "-s", dir / "book.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* option : {"-V", "-d"}) {
+    const std::string out = dir / (std::string("out") + (option[1] == 'V' ? ".csv" : ".dif"));
+    run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "book.ks", option, out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+    const auto back = csvOf(out, dir / "back.csv");
+    int compared = 0;
+    for (size_t r = 0; r < original.size(); ++r)
+      for (size_t c = 0; c < original[r].size(); ++c) {
+        const std::string& want = original[r][c];
+        if (want.empty()) continue;
+        ++compared;
+        const std::string got = field(back, r, c);
+        char* end = nullptr;
+        const double number = std::strtod(want.c_str(), &end);
+        if (*end == 0) EXPECT_TRUE(sameNumber(got, number)) << option << " " << r << "," << c << ": " << got;
+        else EXPECT_EQ(got, want) << option << " " << r << "," << c;
+      }
+    EXPECT_GE(compared, 9) << option;
+  }
 }
 
 }  // namespace
