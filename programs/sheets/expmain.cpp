@@ -200,6 +200,7 @@ void ResetExport() {
 
 int SheetExpMain(int argc, char** argv) {
   try {
+    ResetExport();
     std::signal(SIGFPE, onSignal);
     InitSymbols();
     SheetsFatal = fatalFromHelpers;

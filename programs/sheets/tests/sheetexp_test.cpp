@@ -502,6 +502,39 @@ TEST(ExportProgram, DifWorkedExamples) {
   EXPECT_NE(r.result.out.find("Error: Cell outside"), std::string::npos) << r.result.out;
 }
 
+TEST(ExportProgram, MalformedDumpsAreReportedAndSkipped) {
+  TempDir dir;
+  const std::string longText(20000, 'x');
+  std::string folded = "('DN) A!A2: " + longText.substr(0, 68) + "\n";
+  for (size_t at = 68; at < longText.size(); at += 79) folded += " " + longText.substr(at, 79) + "\n";
+  const struct { std::string dump; std::string text; const char* reported; } cases[] = {
+      // A continued line cut by the end of the file is not delivered.
+      {std::string(kHead) + "A!A1: 1\n('DN) A!B1: " + std::string(69, 'y') + "\n " + std::string(79, 'z') + "\n", "1\n",
+       nullptr},
+      // A folded text of 20,000 characters comes back whole.
+      {std::string(kHead) + "A!A1: 1\n" + folded, "1\n" + longText + "\n", nullptr},
+      {std::string(kHead) + "(F2|B,FG99999|SH99999FG999999,T9FG) A!A1: 1\n(\nP (\n(F2)\n() A!B1: 2\nA!C1;\n", "1.00\t2\n",
+       "Error: A cell style is not closed by ')',line=4"},
+      {std::string(kHead) + "A!!!!: 1\nA!: 1\n!A1: 2\n$$$1: 3\nA1. 2  \nB1; 3  ~A1..~\n", "2\t3\n",
+       "Error: A cell address cannot be read,line=3"},
+      {std::string(kHead) + "Bottom Right Corner AAAA1\nSymbols -$- - - x\nColumn Widths: :5 A:\nFormula: 99999999999\n"
+                            "Named Range, Name: .a. Coordinate: Q\nCOLORMAP\n1 2 3\n\nEND COLORMAP\n(F2) A!A1: 1e999\n",
+       "1e999\n", "Error: Range lists are not supported"},
+  };
+  for (const auto& c : cases) {
+    ExportRun r = exportDump(dir, c.dump, {"-L", "-A", "@"}, "bad.txt");
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_EQ(r.error, "0\n");
+    EXPECT_EQ(r.out, c.text) << c.dump.substr(0, 200);
+    if (c.reported) {
+      EXPECT_NE(r.result.out.find(c.reported), std::string::npos) << r.result.out;
+    }
+    r = exportDump(dir, c.dump, {"-d", "@"}, "bad.dif");
+    EXPECT_EQ(r.result.status, 0) << r.result.err;
+    EXPECT_NE(r.out.find("-1,0\nEOD\n"), std::string::npos);
+  }
+}
+
 // ---- round trips through ssconvert ------------------------------------------------------------
 
 
