@@ -395,6 +395,22 @@ TEST(ExportProgram, CommandLineAndErrorFile) {
   EXPECT_EQ(r.result.status, 0);
   EXPECT_EQ(r.error.rfind("28680\nWriting SYLK files is not available", 0), 0u) << r.error;
   EXPECT_EQ(access((dir / "out.slk").c_str(), F_OK), -1);  // the target check leaves nothing behind
+  const struct { std::vector<std::string> options; const char* format; } later[] = {
+      {{"-l", "@"}, "Lotus WK1"}, {{"-1", "@"}, "Lotus WK1"}, {{"-3", "@"}, "Lotus WK3"},
+      {{"-x4@"}, "Excel worksheet"}, {{"-xZ@"}, "Excel worksheet"}, {{"-x5@"}, "Excel 5 workbook"},
+      {{"-r2@"}, "revision-2 spreadsheet"}, {{"-A", "@", "-s", "@"}, "SYLK"},
+  };
+  for (const auto& c : later) {
+    std::vector<std::string> options;
+    for (const std::string& o : c.options) {
+      const size_t at = o.find('@');
+      options.push_back(at == std::string::npos || o == "@" ? o : o.substr(0, at) + (dir / "later.out"));
+    }
+    r = exportDump(dir, cells, options, "later.out");
+    EXPECT_EQ(r.result.status, 0);
+    EXPECT_EQ(r.error, std::string("28680\nWriting ") + c.format +
+                           " files is not available in this version of sheetexp") << c.format;
+  }
 
   // An unreadable dump: 27878 with its name, and an existing target stays as it was.
   WriteFile(dir / "keep.txt", "old contents\n");
