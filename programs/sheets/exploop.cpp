@@ -27,7 +27,10 @@ bool startsWith(const std::string& line, const char* prefix) {
   return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-void report(int code) { Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead); }
+// The message is looked up only when the report is printed.
+void report(int code) {
+  if (Shell && destSS != DEST_SYLK) Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead);
+}
 
 // A style word of a default-style record into its style code.
 int styleCodeOf(const char* word) {
@@ -416,6 +419,8 @@ bool cellLine(std::string& line) {
   if (prot) L->protectionUsed = true;
 
   settingsBlock();
+  if (row + 1 > L->LastR) L->LastR = row + 1;
+  if (col + 1 > L->LastC) L->LastC = col + 1;
   if (style.flags == 1) L->rowWrap = true;
   if (hasStyle) {
     L->lastStyleAlign = style.align < 0 ? 0 : style.align;

@@ -50,6 +50,7 @@ struct ExportLoop {
   int defaultColour = -1;
   // Across cell lines.
   int prevCol = -1, prevRow = -1, prevSheet = 0;
+  int LastR = 0, LastC = 0;              // one past the highest row and column seen
   int lastRowRead = 0, lastColRead = 0;  // 1-based, of the last cell line read
   std::string lastFormula;
   RangeCorner lastFormulaCell;

@@ -309,6 +309,12 @@ TEST(ExportLoop, DocumentRecordRules) {
   EXPECT_EQ(LastExportLoop().windowCols, 1);
   EXPECT_EQ(LastExportLoop().topLeftCol, 2);
   EXPECT_EQ(LastExportLoop().openRow, 6);
+  // A protected first cell: the settings block before it knows of protection.
+  runLoop(std::string(kHead) + "P A1: 5\nB!C7: 1\n", DEST_WK1);
+  EXPECT_TRUE(LastExportLoop().protectionUsed);
+  EXPECT_TRUE(LastExportLoop().settingsWritten);
+  EXPECT_EQ(LastExportLoop().LastR, 7);
+  EXPECT_EQ(LastExportLoop().LastC, 3);
 
   // A colour map of 300 lines keeps 253; names may hold blanks.
   std::string colours = "COLORMAP\nDeep  Red 1 0 255 255 64 1 \n";
