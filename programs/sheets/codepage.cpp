@@ -171,7 +171,7 @@ int ut_file_convert(const char* input, const char* output, int mode) {
   if (std::strcmp(input, output) == 0) return 1;
   const int in = open(input, O_RDONLY | O_CLOEXEC);
   if (in < 0) return -1;
-  const int out = open(output, O_WRONLY | O_CREAT | O_CLOEXEC, 0660);
+  const int out = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660);
   if (out < 0) {
     close(in);
     return -1;

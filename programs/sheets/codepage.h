@@ -30,7 +30,7 @@ bool Cvt8BitChars(char* text, int codePage);
 // reverse half when bit 0 is set; copies them unchanged without the file or the
 // table. Returns 0.
 int ut_convert(const char* source, int length, int mode, char* destination);
-// Copies the input into the output (created 0660 when missing, not truncated)
+// Copies the input into the output (created 0660 when missing, else truncated)
 // through ut_convert in blocks of 32768 bytes; 1 for the same name, 0 at a clean end,
 // -1 on a failure.
 int ut_file_convert(const char* input, const char* output, int mode);

@@ -12,6 +12,7 @@
 #include <vector>
 
 std::string KvStrflName;
+bool KvStrflOptional = false;
 
 namespace {
 
@@ -43,12 +44,16 @@ int getStrOpen() {
   if (loaded) return 0;
   if (KvStrflName.empty()) {
     std::fprintf(stderr, "No kvstrfl (Corvexstrfl) specified\n");
-    std::exit(1);
+    if (!KvStrflOptional) std::exit(1);
+    loaded = true;
+    return 0;
   }
   std::ifstream in(KvStrflName, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "getStrOpen: Could not open %s\n", KvStrflName.c_str());
-    std::exit(1);
+    if (!KvStrflOptional) std::exit(1);
+    loaded = true;
+    return 0;
   }
   fileBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {

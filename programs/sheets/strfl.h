@@ -16,6 +16,9 @@
 
 // The message file's name (-X).
 extern std::string KvStrflName;
+// Set by a program that must go on without its message file: a missing file then
+// gives one notice on standard error, and every text reads "...code %d...".
+extern bool KvStrflOptional;
 
 constexpr int STRFL_MISSING = 9217;
 

@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -112,6 +114,14 @@ TEST(NativeTable, MapsBothWaysAndCopiesWithoutAFile) {
   EXPECT_EQ(out[0], 'C');
   ut_convert("Z", 1, 8, out);
   EXPECT_EQ(out[0], 'Z');  // no such table
+  // A file conversion replaces the whole output: nothing of a longer old file stays.
+  const std::string in = std::string(dir) + "/in", converted = std::string(dir) + "/out";
+  std::ofstream(in) << "AB";
+  std::ofstream(converted) << "older and longer contents";
+  EXPECT_EQ(ut_file_convert(in.c_str(), converted.c_str(), 0), 0);
+  std::ifstream back(converted);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "B^");
+  EXPECT_EQ(ut_file_convert(in.c_str(), in.c_str(), 0), 1);
   std::filesystem::remove_all(dir);
   RuveCorvexDir.clear();
   ut_reset();

@@ -17,6 +17,7 @@
 #include "impdump.h"
 #include "imputil.h"
 #include "nettesting.h"
+#include "ssconvert.h"
 #include "sheetimp.h"
 #include "strfl.h"
 #include "sylkform.h"
@@ -381,28 +382,6 @@ const char* const kWorkbook = R"(<?xml version="1.0" encoding="UTF-8"?>
 </gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>
 )";
 
-int runTool(const std::vector<std::string>& argv) { return RunProgram(argv).status; }
-
-// ssconvert's CSV of the file, as rows of fields.
-std::vector<std::vector<std::string>> csvOf(const std::string& file, const std::string& csv) {
-  std::vector<std::vector<std::string>> rows;
-  if (runTool({"/usr/bin/ssconvert", file, csv}) != 0) return rows;
-  std::istringstream in(ReadAll(csv));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') quoted = !quoted;
-      else if (c == ',' && !quoted) row.push_back(field), field.clear();
-      else field += c;
-    }
-    row.push_back(field);
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 void expectSameValues(Imported& imported, const std::vector<std::vector<std::string>>& csv, const char* what) {
   int compared = 0;

@@ -1,0 +1,83 @@
+// Times sheetexp exporting a dump of 100,000 cells (numbers in several styles,
+// labels, formulas), written by the spreadsheet's own dump writer, to delimited text
+// and to DIF, beside Gnumeric's ssconvert converting a workbook of the same cells to
+// CSV and to DIF, in the same run (best of three each, whole processes); prints the
+// ratios and the DIF cell grid's bytes written and read.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "attrpool.h"
+#include "dumpwrite.h"
+#include "evalsheet.h"
+#include "gnumeric.h"
+#include "processtime.h"
+#include "sheetexp.h"
+
+namespace {
+
+constexpr int kRows = 1000, kCols = 100;
+
+std::string a1(int row, int col) { return std::string(1, char('A' + col / 26 - 1)).substr(col < 26 ? 1 : 0) +
+                                           std::string(1, char('A' + col % 26)) + std::to_string(row + 1); }
+
+// Cell (row, col) from 0: every tenth column a label, every tenth but one a formula
+// on its left neighbour, the rest numbers; every third column with two decimals.
+bool Write(const std::string& dump, const std::string& workbook) {
+  EvalSheet s;
+  std::vector<GnumericCell> cells;
+  const StyleRecord fixed2{3, 2, 0, 0};
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      std::string mine, theirs;
+      if (c % 10 == 9) {
+        mine = "row " + std::to_string(r) + " col " + std::to_string(c);
+        theirs = mine;
+      } else if (c % 10 == 8) {
+        mine = "+" + a1(r, c - 1) + "*2";
+        theirs = "=" + a1(r, c - 1) + "*2";
+      } else {
+        char number[32];
+        std::snprintf(number, sizeof number, "%.15g", r * 1.5 + c + 0.125);
+        mine = theirs = number;
+      }
+      s.put(a1(r, c).c_str(), mine.c_str());
+      if (c % 3 == 0 && c % 10 < 8) ssSetCellStyle(s.ctx, const_cast<CellObj*>(s.cell(a1(r, c).c_str())), &fixed2);
+      cells.push_back(GnumericCell{r, c, theirs});
+    }
+  s.recalc();
+  return DumpPellum(s.ctx, 5.0, dump.c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0) == 0 &&
+         GnumericWriteWorkbook(workbook, cells);
+}
+
+}  // namespace
+
+int main() {
+  char dir[] = "/tmp/sheetexpbenchXXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  const std::string base = dir, dump = base + "/cells.ks", book = base + "/cells.gnumeric";
+  if (!Write(dump, book)) {
+    std::fprintf(stderr, "cannot write the inputs\n");
+    return 1;
+  }
+  const std::string bin = std::string(KV_BIN_DIR) + "/sheetexp", strfl = "-X" + std::string(KV_BIN_DIR) + "/sheets.strfl";
+  const double mineCsv = Best({bin, strfl, "-E", base + "/err", "-a", dump, "-V", base + "/mine.csv"}, true);
+  const double theirsCsv = Best({"/usr/bin/ssconvert", book, base + "/theirs.csv"}, true);
+  const double mineDif = Best({bin, strfl, "-E", base + "/err", "-a", dump, "-d", base + "/mine.dif"}, true);
+  const double theirsDif = Best({"/usr/bin/ssconvert", book, base + "/theirs.dif"}, true);
+  // The DIF export once more in this process, for the cell grid's counters.
+  std::string program = "sheetexp", strflArg = strfl, err = "-E" + base + "/err", in = "-a" + dump,
+              out = "-d" + base + "/again.dif";
+  std::vector<char*> argv{program.data(), strflArg.data(), err.data(), in.data(), out.data(), nullptr};
+  expo::SheetExpMain(int(argv.size()) - 1, argv.data());
+  std::printf("delimited, %d cells: sheetexp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineCsv,
+              theirsCsv, mineCsv / theirsCsv);
+  std::printf("DIF,       %d cells: sheetexp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineDif,
+              theirsDif, mineDif / theirsDif);
+  std::printf("DIF cell grid: %lld bytes written, %lld bytes read\n", expo::DIFGridBytesWritten(),
+              expo::DIFGridBytesRead());
+  std::system(("rm -rf " + base).c_str());
+  return 0;
+}

@@ -1,0 +1,581 @@
+// The older conversion loop of sheetexp: every logical line of the dump is either
+// a cell line or a document record. Records set the loop's settings, which reach the
+// writer once, in the settings block written just before the first cell; cell lines
+// go to the writer of the target at once. Every table filled from the dump is
+// bounded, so no dump can make the loop grow without limit or write out of bounds.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "exploop.h"
+#include "expnum.h"
+#include "imputil.h"
+#include "sheetexp.h"
+#include "strfl.h"
+#include "xlt.h"
+
+namespace expo {
+
+namespace {
+
+ExportLoop* L = nullptr;
+ExportLoop lastRun;
+
+bool isWk(int32_t d) { return d == DEST_WK1 || d == DEST_WK3 || d == DEST_XLS; }
+
+bool startsWith(const std::string& line, const char* prefix) {
+  return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The message is looked up only when the report is printed.
+void report(int code) {
+  if (Shell && destSS != DEST_SYLK) Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead);
+}
+
+// A style word of a default-style record into its style code.
+int styleCodeOf(const char* word) {
+  ExpStyle s;
+  const char* end = nullptr;
+  return filtParseStyle(word, &end, &s);
+}
+
+// A range, else a cell; false when it is neither.
+bool rangeOrCell(const char* text, RangeRecord* r) { return filtPrsRange(text, r) || filtPrsCell(text, r); }
+
+int sheetOf(const RangeCorner& c) { return c.sheet < 0 ? 0 : c.sheet; }
+
+void settingsBlock() {
+  if (L->settingsWritten) return;
+  L->settingsWritten = true;
+  if (destSS == DEST_DIF) DIFdata();
+}
+
+void colourEntry(std::string line) {
+  if (int(L->colours.size()) >= kColours) return;
+  if (!line.empty() && line.back() == ' ') line.pop_back();
+  long fields[6] = {};
+  // From the end: flag, K, Y, M, C, then the 31-bit number; the rest is the name.
+  for (int i = 5; i >= 0; --i) {
+    const size_t blank = line.rfind(' ');
+    const std::string word = blank == std::string::npos ? line : line.substr(blank + 1);
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end) break;
+    fields[i] = v;
+    line = blank == std::string::npos ? "" : line.substr(0, blank);
+  }
+  ColourEntry e;
+  e.value = uint32_t(fields[0]) & 0x7FFFFFFF;
+  e.c = uint8_t(fields[1]);
+  e.m = uint8_t(fields[2]);
+  e.y = uint8_t(fields[3]);
+  e.k = uint8_t(fields[4]);
+  e.flag = uint8_t(fields[5] & 1);
+  e.name = line;
+  L->colours.push_back(e);
+}
+
+// Pairs "column:width " (or "row:height ") after the prefix, at most ten.
+void widthPairs(const std::string& line, size_t prefix, int keyWidth, bool rows) {
+  settingsBlock();
+  if (L->view == -2) return;
+  const char* p = line.c_str() + prefix;
+  for (int pair = 0; pair < 10; ++pair) {
+    while (*p == ' ') ++p;
+    const char* colon = std::strchr(p, ':');
+    if (!colon || colon == p || colon - p > keyWidth) return;
+    const std::string key(p, size_t(colon - p));
+    char* end = nullptr;
+    const long value = std::strtol(colon + 1, &end, 10);
+    if (end == colon + 1) return;
+    p = end;
+    RangeRecord r;
+    if (rows) {
+      if (!filtPrsRows(key.c_str(), &r)) continue;
+      if (destSS == DEST_XLS && L->view == -1 && int(L->RowHeights.size()) < kRows)
+        L->RowHeights.push_back(ColWidth{r.first.row, int(value)});
+    } else {
+      if (!filtPrsCols(key.c_str(), &r)) continue;
+      if (isWk(destSS) && L->view >= 0 && int(L->ColWids[L->view].size()) < kColumns)
+        L->ColWids[L->view].push_back(ColWidth{r.first.col, int(value)});
+    }
+  }
+}
+
+void appendVisibleColumns(const RangeRecord& r, bool firstOnly) {
+  std::vector<int>& cols = L->VisCols[L->view];
+  const int last = firstOnly ? r.first.col : r.last.col;
+  for (int c = r.first.col; c <= last && int(cols.size()) < kColumns; ++c) cols.push_back(c);
+}
+
+void appendVisibleRows(const RangeRecord& r, bool firstOnly) {
+  const int last = firstOnly ? r.first.row : r.last.row;
+  for (int row = r.first.row; row <= last && int(L->VisRows.size()) < kRows; ++row) L->VisRows.push_back(row);
+}
+
+void symbolsRecord(const std::string& line) {
+  std::vector<char> currency(line.size() + 1), second(line.size() + 1), attrs(line.size() + 1);
+  int n[10] = {};
+  const int got = std::sscanf(line.c_str(), "Symbols -%[^-]- -%[^-]- %d %d %d %d %d %d %d %d %d %d %s", currency.data(),
+                              second.data(), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8], &n[9],
+                              attrs.data());
+  if (got != 13) return;
+  Symbols.currency = currency.data();
+  Symbols.decimal = char(n[2]);
+  Symbols.thousands = char(n[3]);
+  Symbols.currencyLeading = n[4];
+  int wrap = 3;
+  L->defaultAttrs = AttrWordFromKeywords(attrs.data(), &L->defaultColour, &wrap);
+  L->defaultAttrs = (L->defaultAttrs & ~SS_font_size_bits) | ((uint32_t(n[5]) & 0x1F) << 19);
+  L->labelAlign = n[8] * 16;
+  L->numberAlign = n[9] * 16;
+}
+
+// The document records, in the order they are tried.
+void documentRecord(const std::string& line) {
+  const char* s = line.c_str();
+  int number = 0;
+  if (std::sscanf(s, "Formula: %d", &number) == 1) {
+    if (number == 0) {
+      report(27886);
+      return;
+    }
+    const bool twoPass = destSS == DEST_XLS || destSS == DEST_WK3;
+    if (!twoPass || L->secondPass) PutShForm(number, L->lastFormula.c_str(), L->lastFormulaCell);
+    return;
+  }
+  if (L->secondPass && (destSS == DEST_XLS || destSS == DEST_WK3)) return;
+  char name[61], coord[21];
+  if (std::sscanf(s, "Named Range, Name: .%60[^.]. Coordinate: %20s", name, coord) == 2) {
+    RangeRecord r;
+    if (!rangeOrCell(coord, &r)) {
+      report(27881);
+      return;
+    }
+    if (isWk(destSS)) {
+      for (char* p = name; *p; ++p) *p = char(std::toupper((unsigned char)*p));
+      AddToNameList(name, r);
+    }
+    return;
+  }
+  {
+    std::vector<char> sheet(line.size() + 1);
+    char alias[61];
+    int doc = 0, ext = 0;
+    if (std::sscanf(s, "Shadow Name, Spreadsheet: ~%1024[^~]~ DocId: %d Name: .%60[^.]. Alias: .%60[^.]. "
+                       "Coordinate: %20s UseExtAttrs: %d",
+                    sheet.data(), &doc, name, alias, coord, &ext) == 6) {
+      RangeRecord r;
+      if (!rangeOrCell(coord, &r)) report(27881);
+      return;
+    }
+  }
+  if (startsWith(line, "Date Numbers Standard")) {
+    L->dateStandard = true;
+    return;
+  }
+  if (startsWith(line, "COLORMAP")) {
+    L->inColourMap = true;
+    return;
+  }
+  if (startsWith(line, "TYPEFACE TABLE")) {
+    L->inTypefaces = true;
+    return;
+  }
+  char word[64];
+  if (std::sscanf(s, "Default Label Style %3s", word) == 1) {
+    L->defaultLabelStyle = styleCodeOf(word);
+    return;
+  }
+  if (std::sscanf(s, "Default Number Style %6s", word) == 1) {
+    L->defaultNumberStyle = styleCodeOf(word);
+    return;
+  }
+  if (std::sscanf(s, "Default Column Width %d", &number) == 1 ||
+      std::sscanf(s, "View Default Column Width %d", &number) == 1) {
+    if (L->view == -1) L->DefColW[0] = number;
+    else if (L->view >= 0) L->DefColW[L->view] = number;
+    return;
+  }
+  if (std::sscanf(s, "Bottom Right Corner %20s", coord) == 1) {
+    RangeRecord r;
+    if (!filtPrsCell(coord, &r)) return;
+    L->extent = RangeRecord{};
+    L->extent.last.col = r.first.col;
+    L->extent.last.row = r.first.row;
+    L->extent.last.sheet = int16_t(sheetOf(r.first));
+    if (destSS == DEST_DIF) DIFputExtent(L->extent);
+    return;
+  }
+  double revision = 0;
+  if (std::sscanf(s, "Spreadsheet Dump Rev %lf Line Length %d", &revision, &number) == 2) {
+    if (number > 0) L->lineLength = number;
+    if (revision == 3.11) L->view = 0;
+    return;
+  }
+  if (std::sscanf(s, "Calculation Style %3s", word) == 1) {
+    if (isWk(destSS)) {
+      L->calcOrder = word[0];
+      L->iterations = std::atoi(word + 1);
+    }
+    return;
+  }
+  if (line == "Calculation Automatic") {
+    if (destSS == DEST_WK1) L->calcMode = 255;
+    else if (isWk(destSS)) L->calcMode = 1;
+    return;
+  }
+  if (line == "Calculation On Command") {
+    if (isWk(destSS)) L->calcMode = 0;
+    return;
+  }
+  std::vector<char> text(line.size() + 1);
+  if (std::sscanf(s, "Columns Visible: %s", text.data()) == 1 ||
+      std::sscanf(s, "View Columns Visible: %s", text.data()) == 1) {
+    RangeRecord r;
+    if (isWk(destSS) && L->view >= 0 && filtPrsCols(text.data(), &r)) appendVisibleColumns(r, false);
+    return;
+  }
+  if (std::sscanf(s, "Rows Visible: %s", text.data()) == 1 || std::sscanf(s, "View Rows Visible: %s", text.data()) == 1) {
+    RangeRecord r;
+    if (destSS == DEST_XLS && L->view == -1 && filtPrsRows(text.data(), &r)) appendVisibleRows(r, false);
+    return;
+  }
+  char view[31];
+  if (std::sscanf(s, "View, Name: ~%30[^~]~", view) == 1) {
+    if (std::strcmp(view, XLT("Current")) == 0) L->view = -1;
+    return;
+  }
+  if (std::sscanf(s, "End View, Name: ~%30[^~]~", view) == 1) {
+    L->view = -2;
+    return;
+  }
+  if (std::sscanf(s, "View Start, Name: ~%30[^~]~", view) == 1) {
+    RangeRecord r;
+    if (filtPrsSheetView(view, &r)) L->view = r.first.sheet;
+    return;
+  }
+  if (std::sscanf(s, "View End, Name: ~%30[^~]~", view) == 1) {
+    L->view = -2;
+    return;
+  }
+  if (startsWith(line, "Symbols -")) {
+    symbolsRecord(line);
+    return;
+  }
+  if (std::sscanf(s, "Window Width: %d", &number) == 1) {
+    if (destSS == DEST_WK1) L->windowCols = number / 1400 + 1;
+    else if (destSS == DEST_WK3) L->windowCols = number / 140 + 1;
+    return;
+  }
+  if (std::sscanf(s, "Window Height: %d", &number) == 1) {
+    if (destSS == DEST_WK1 || destSS == DEST_WK3) L->windowRows = number / 260;
+    return;
+  }
+  char cell[51];
+  if (std::sscanf(s, "Top Left: %50s", cell) == 1) {
+    RangeRecord r;
+    if (isWk(destSS) && filtPrsCell(cell, &r)) L->topLeftRow = r.first.row, L->topLeftCol = r.first.col;
+    return;
+  }
+  if (std::sscanf(s, "Open Cell: %50s", cell) == 1) {
+    RangeRecord r;
+    if (isWk(destSS) && filtPrsCell(cell, &r)) L->openRow = r.first.row, L->openCol = r.first.col;
+    return;
+  }
+  if (std::sscanf(s, "Left Margin: %d", &number) == 1) return void(L->leftMargin = number);
+  if (std::sscanf(s, "Right Margin: %d", &number) == 1) return void(L->rightMargin = number);
+  if (std::sscanf(s, "Top Margin: %d", &number) == 1) return void(L->topMargin = number);
+  if (std::sscanf(s, "Bottom Margin: %d", &number) == 1) return void(L->bottomMargin = number);
+  if (std::sscanf(s, "Landscape: %d", &number) == 1) return void(L->landscape = number);
+  if (std::sscanf(s, "View Title Column: %s", text.data()) == 1) {
+    RangeRecord r;
+    if (isWk(destSS) && L->view >= 0 && filtPrsCols(text.data(), &r)) appendVisibleColumns(r, true);
+    return;
+  }
+  if (std::sscanf(s, "View Title Row: %s", text.data()) == 1) {
+    RangeRecord r;
+    if (destSS == DEST_XLS && L->view == 0 && filtPrsRows(text.data(), &r)) appendVisibleRows(r, true);
+    return;
+  }
+  if (startsWith(line, "View Column Widths: ")) return widthPairs(line, 20, 3, false);
+  if (startsWith(line, "Column Widths: ")) return widthPairs(line, 15, 3, false);
+  if (startsWith(line, "View Row Heights: ")) return widthPairs(line, 18, 5, true);
+  if (startsWith(line, "Row Heights: ")) return widthPairs(line, 13, 4, true);
+}
+
+// ---- cell lines ----------------------------------------------------------------------
+
+// The width of the column: its recorded width on sheet 0, else the default.
+int getcolwd(int column) {
+  for (const ColWidth& w : L->ColWids[0])
+    if (w.column == column) return w.width;
+  return L->DefColW[0];
+}
+
+// The value part of a formula cell: up to the first double blank outside quotes.
+std::string formulaValue(const char* value) {
+  bool quoted = false;
+  for (const char* p = value; *p; ++p) {
+    if (*p == '"') quoted = !quoted;
+    if (!quoted && p[0] == ' ' && p[1] == ' ') return std::string(value, size_t(p - value));
+  }
+  return value;
+}
+
+// A DIF string item holds no quotes of its own: a quoted value gives its content.
+std::string difText(const std::string& T) {
+  std::string content;
+  if (!T.empty() && T[0] == '"' && getStrVal(T.c_str(), content)) return content;
+  return T;
+}
+
+void layoutStep(int col, int row, int sheet) {
+  const int pc = L->prevCol < 0 ? 0 : L->prevCol, pr = L->prevRow < 0 ? 0 : L->prevRow, ps = L->prevSheet;
+  const char delimiter = char(AsciiDelimiter);
+  if (col > pc || sheet > ps)
+    for (int c = pc; c < col; ++c) {
+      std::fputc(delimiter, asciiFP);
+      if (AsciiLayout == 'C') std::fputc('\n', asciiFP);
+    }
+  if (row > pr || sheet > ps) {
+    if (AsciiLayout == 'R') {
+      std::fputc(delimiter, asciiFP);
+    } else {
+      for (int r = pr; r < row; ++r) std::fputc('\n', asciiFP);
+      for (int s = ps; s < sheet; ++s) std::fputc('\n', asciiFP);
+    }
+    for (int c = 0; c < col; ++c) {
+      std::fputc(delimiter, asciiFP);
+      if (AsciiLayout == 'C') std::fputc('\n', asciiFP);
+    }
+  }
+}
+
+// Returns true when the line was a cell line (handled or reported), false when it
+// is to be read as a document record.
+bool cellLine(std::string& line) {
+  char* p = line.data();
+  bool prot = false;
+  if (p[0] == 'P' && p[1] == ' ') {
+    prot = true;
+    p += 2;
+  }
+  ExpStyle style;
+  bool hasStyle = false;
+  if (*p == '(') {
+    const char* end = nullptr;
+    filtParseStyle(p + 1, &end, &style);
+    // The style must be closed and followed by a blank before the line can be a
+    // cell line; a line that then names no cell is still a cell line reported.
+    const bool closed = *end == ')';
+    const bool blank = closed && end[1] == ' ';
+    if (!closed || !blank) {
+      report(closed ? 27884 : 27883);
+      return true;
+    }
+    hasStyle = true;
+    p = const_cast<char*>(end) + 2;
+    if (style.kind == STYLE_KIND_LABEL && style.align == -1) style.align = 16;
+  }
+  char* coordinate = p;
+  char* sep = nullptr;
+  for (int i = 0; i < 7 && coordinate[i]; ++i)
+    if (std::strchr("!:;.", coordinate[i])) {
+      sep = coordinate + i;
+      break;
+    }
+  if (!sep) return false;
+  if (*sep == '!') {
+    *sep = ':';
+    char* from = sep + 1;
+    sep = nullptr;
+    for (char* q = from; q < coordinate + 10 && *q; ++q)
+      if (std::strchr(":;.", *q)) {
+        sep = q;
+        break;
+      }
+    if (!sep) {
+      report(27887);
+      return true;
+    }
+  }
+  const char kindChar = *sep;
+  const std::string coordText(coordinate, size_t(sep - coordinate));
+  RangeRecord cell;
+  if (!filtPrsCell(coordText.c_str(), &cell)) {
+    report(27887);
+    return true;
+  }
+  if (sep[1] != ' ') {
+    report(27888);
+    return true;
+  }
+  const char* value = sep + 2;
+  const bool formula = kindChar != ':';
+  const int col = cell.first.col, row = cell.first.row, sheet = sheetOf(cell.first);
+  L->lastRowRead = row + 1;
+  L->lastColRead = col + 1;
+  if (prot) L->protectionUsed = true;
+
+  settingsBlock();
+  if (row + 1 > L->LastR) L->LastR = row + 1;
+  if (col + 1 > L->LastC) L->LastC = col + 1;
+  if (style.flags == 1) L->rowWrap = true;
+  if (hasStyle) {
+    L->lastStyleAlign = style.align < 0 ? 0 : style.align;
+    L->lastStyleAttrs = style.attrs;
+  }
+  if (destSS == DEST_ASCII) layoutStep(col, row, sheet);
+  L->prevCol = col;
+  L->prevRow = row;
+  L->prevSheet = sheet;
+
+  const int S = hasStyle ? style.style : -1;
+  const int K = style.kind;
+  const int E = S == -1 ? L->defaultNumberStyle : S;
+  const int Ek = E & 0x0F00;
+  const int align = style.align < 0 ? 0 : style.align;
+  const bool difHere = destSS == DEST_DIF && sheet == 0;
+  const std::string valueText = formula ? formulaValue(value) : std::string(value);
+  bool difWritten = false;
+
+  const bool textRoute = K == STYLE_KIND_LABEL || (!(int16_t(E) < 0x0800) && E != 0x0B00 && Ek != 0x0900);
+  if (textRoute) {
+    std::string T;
+    if ((Ek == 0x0800 || Ek == 0x0A00) && K != STYLE_KIND_LABEL) {
+      if (formula) T = valueText;
+      else if (destSS == DEST_ASCII) T = value;
+      else copyText(T, value, " ");
+    } else if (value[0] == '"') {
+      copyText(T, valueText.c_str(), "");
+    } else {
+      T = valueText;
+    }
+    // The alignment travels beside the style code: fill is its 0x40.
+    if (((E | align) & 0x0070) == 0x0040 && !T.empty()) {
+      const int width = getcolwd(col);
+      if (width > 0 && width <= 4096) {
+        std::string filled;
+        while (int(filled.size()) < width) filled += T;
+        filled.resize(size_t(width));
+        T = filled;
+      }
+    }
+    if (destSS == DEST_ASCII) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
+    else if (difHere) DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align), difWritten = true;
+  } else if (Ek == 0x0900) {
+    if (destSS == DEST_ASCII) {
+      ASCIIputtext(valueText.c_str(), K == STYLE_KIND_LABEL);
+    } else if (difHere && !formula) {
+      double n = 0;
+      int format = 0x0200;
+      countStars(value, &n, &format);
+      DIFputval(n, cell, format, prot, align);
+      difWritten = true;
+    }
+  } else {
+    std::string T;
+    copyText(T, value, " ");
+    char* end = nullptr;
+    std::strtod(T.c_str(), &end);
+    double N = 0;
+    int format = 0, decimals = 0;
+    const bool isNumber = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N) &&
+                          !(foreign && destSS == DEST_ASCII);
+    if (isNumber) {
+      if (difHere) DIFputval(N, cell, format, prot, align), difWritten = true;
+      else if (destSS == DEST_ASCII) {
+        if (E == 0x0B00) ASCIIputtext(T.c_str(), 0);
+        else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
+      }
+    } else if (difHere) {
+      char* e2 = nullptr;
+      if (std::strtod(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
+      DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align);
+      difWritten = true;
+    } else if (destSS == DEST_ASCII) {
+      if (!AsciiPlain) {
+        ASCIIputtext(valueText.c_str(), 0);
+      } else if (T[0] == '"') {
+        std::string content;
+        getStrVal(T.c_str(), content);
+        ASCIIputtext(content.c_str(), 1);
+      } else {
+        ASCIIputtext(T.c_str(), 0);
+      }
+    }
+  }
+
+  if (formula) {
+    const char* f = value + valueText.size();
+    while (*f == ' ') ++f;
+    if (*f == '~') {
+      const char* close = std::strchr(f + 1, '~');
+      if (close) f = close + 1;
+      while (*f == ' ') ++f;
+    }
+    std::string text = f;
+    char* end = nullptr;
+    const long shared = std::strtol(f, &end, 10);
+    L->RowOffset = L->ColOffset = L->SheetOffset = 0;
+    if (*f && *f != '+' && *f != '=' && end && *end == 0 && shared != 0) {
+      if (const ShForm* s = GetShForm(int(shared))) {
+        L->RowOffset = row - s->row;
+        L->ColOffset = col - s->col;
+        L->SheetOffset = sheet - s->sheet;
+        text = s->text;
+      }
+    }
+    L->lastFormula = text;
+    L->lastFormulaCell = cell.first;
+    if (difHere && !difWritten) DIFputtext(difText(valueText).c_str(), cell, prot, 0x0F00, align);
+  }
+  return true;
+}
+
+[[noreturn]] void endOfInput() {
+  if (destSS == DEST_DIF) DIFdump();
+  if (destSS == DEST_ASCII && asciiFP) {
+    std::fputc('\n', asciiFP);
+    const bool ok = std::fflush(asciiFP) == 0;
+    std::fclose(asciiFP);
+    asciiFP = nullptr;
+    if (!ok) EXIT_Errno(28680, nullptr);
+  }
+  EXIT_Errno(0, nullptr);
+}
+
+}  // namespace
+
+void RunConversionLoop(FILE* dump) {
+  lastRun = ExportLoop{};
+  L = &lastRun;
+  std::string raw;
+  for (;;) {
+    if (!filt_xfgets(raw, dump, L->lineLength)) endOfInput();
+    ++linecount;
+    std::string line = DecodeDumpLine(raw);
+    if (!IsSignificant(line)) continue;
+    if (L->inColourMap) {
+      if (startsWith(line, "END COLORMAP")) L->inColourMap = false;
+      else colourEntry(line);
+      continue;
+    }
+    if (L->inTypefaces) {
+      if (startsWith(line, "END TYPEFACE TABLE")) {
+        L->inTypefaces = false;
+      } else if (int(L->typefaces.size()) < kTypefaces) {
+        if (line.back() == ' ') line.pop_back();
+        L->typefaces.push_back(line);
+      }
+      continue;
+    }
+    if (cellLine(line)) continue;
+    documentRecord(line);
+  }
+}
+
+const ExportLoop& LastExportLoop() { return lastRun; }
+
+}  // namespace expo

@@ -1,0 +1,256 @@
+// The entry of sheetexp: start-up, the command line, the target check, the choice
+// of writer, the error file and the exit statuses. Every end of a run leaves through
+// SheetsExit up to SheetExpMain, so open files are closed on every path.
+#include "sheetexp.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "codepage.h"
+#include "expnum.h"
+#include "funcs.h"
+#include "imputil.h"
+#include "ssxinit.h"
+#include "strfl.h"
+
+namespace expo {
+
+int32_t destSS = DEST_NONE;
+std::string DumpName, EXname, SYname, ErrorFile;
+bool Shell = false, foreign = false, XLSRev4 = false;
+int AsciiDelimiter = 9;
+char AsciiLayout = 'G';
+bool AsciiQuote = false, AsciiTrim = false, AsciiPlain = false;
+int linecount = 0;
+NumberSymbolsRec Symbols;
+const int SSFontSizes[9] = {14, 6, 8, 10, 12, 14, 18, 24, 36};
+const char* const DefaultTypefaces[3] = {"Times", "Helvetica", "Courier"};
+
+namespace {
+
+// Set once the run has got as far as writing its error file.
+bool exiting = false;
+
+void onSignal(int) {
+  static const char text[] = "sheetexp: Unrecoverable Error\n";
+  ssize_t ignored = write(2, text, sizeof text - 1);
+  (void)ignored;
+  _exit(1);
+}
+
+void fatalFromHelpers(int code, const char* text) { EXIT_Errno(code, text); }
+
+// Whether the target can be written, without changing it: an existing file is
+// opened for writing and left as it is; a missing one is created and removed again.
+bool targetWritable(const std::string& name) {
+  if (name.empty()) return false;
+  int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(name.c_str());
+  return true;
+}
+
+[[noreturn]] void notAvailable(const char* format) {
+  char text[200];
+  std::snprintf(text, sizeof text, "Writing %s files is not available in this version of sheetexp", format);
+  EXIT_Errno(28680, text);
+}
+
+// The option's argument: the rest of the word, else the next word.
+const char* argumentOf(int argc, char** argv, int* i, const char* rest) {
+  if (*rest) return rest;
+  if (*i + 1 < argc) return argv[++*i];
+  return "";
+}
+
+void readOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    if (word[0] != '-' || !word[1]) EXIT_Errno(28684, nullptr);
+    const char option = word[1];
+    const char* rest = word + 2;
+    switch (option) {
+      case 'a': DumpName = argumentOf(argc, argv, &i, rest); break;
+      case 's':
+        SYname = argumentOf(argc, argv, &i, rest);
+        destSS = DEST_SYLK;
+        break;
+      case 'd':
+        EXname = argumentOf(argc, argv, &i, rest);
+        destSS = DEST_DIF;
+        break;
+      case 'l':
+      case '1':
+        EXname = argumentOf(argc, argv, &i, rest);
+        destSS = DEST_WK1;
+        break;
+      case '3':
+        EXname = argumentOf(argc, argv, &i, rest);
+        destSS = DEST_WK3;
+        break;
+      case 'x': {
+        const char* a = argumentOf(argc, argv, &i, rest);
+        if (!*a) break;
+        destSS = a[0] == '5' ? DEST_XL5 : DEST_XLS;
+        XLSRev4 = a[0] == '4';
+        EXname = a[1] ? a + 1 : argumentOf(argc, argv, &i, "");
+        break;
+      }
+      case 'r': {
+        const char* a = argumentOf(argc, argv, &i, rest);
+        if (a[0] != '2') break;
+        destSS = DEST_REV2;
+        EXname = a[1] ? a + 1 : argumentOf(argc, argv, &i, "");
+        break;
+      }
+      case 'A':
+        EXname = argumentOf(argc, argv, &i, rest);
+        destSS = DEST_ASCII;
+        break;
+      case 'V':
+        EXname = argumentOf(argc, argv, &i, rest);
+        destSS = DEST_ASCII;
+        AsciiDelimiter = ',';
+        break;
+      case 'D': {
+        const int code = std::atoi(argumentOf(argc, argv, &i, rest));
+        AsciiDelimiter = (code == 0 || code == 1 || code == 8 || code == 127) ? 9 : code & 0xFF;
+        destSS = DEST_ASCII;
+        break;
+      }
+      case 'C': AsciiLayout = 'C'; break;
+      case 'R': AsciiLayout = 'R'; break;
+      case 'Q': AsciiQuote = true; break;
+      case 'T': AsciiTrim = true; break;
+      case 'U': AsciiPlain = true; break;
+      case 'g': foreign = true; break;
+      case 'L': Shell = true; break;
+      case 'E': ErrorFile = argumentOf(argc, argv, &i, rest); break;
+      case 'X': KvStrflName = argumentOf(argc, argv, &i, rest); break;
+      case 'f': {
+        const char* a = argumentOf(argc, argv, &i, rest);
+        if (a[0] == 'd') RuveCorvexDir = a[1] ? a + 1 : argumentOf(argc, argv, &i, "");
+        break;
+      }
+      default: EXIT_Errno(28684, nullptr);
+    }
+  }
+}
+
+void reserveFormulaWords() {
+  static SSX* ctx = nullptr;
+  if (!ctx) ctx = initSS(0);
+  SSgetRsvdNames(ctx, 0);
+}
+
+}  // namespace
+
+void InitSymbols() { Symbols = NumberSymbolsRec{}; }
+
+void EXIT_Errno(int code, const char* text) {
+  char message[1200] = "";
+  if (text) std::snprintf(message, sizeof message, "%s", text);
+  else if (code != 0) getStr(code, message, sizeof message);
+  if (!ErrorFile.empty()) {
+    FILE* f = std::fopen(ErrorFile.c_str(), "w");
+    if (!f) throw SheetsExit{code & 0xFF};
+    std::fprintf(f, "%d\n", code);
+    if (code != 0 || text) std::fputs(message, f);
+    std::fclose(f);
+  }
+  if (Shell && (code != 0 || text)) std::printf("%s\n", message);
+  std::fflush(stdout);
+  exiting = true;
+  if (ErrorFile.empty() && code != 0) {
+    std::fprintf(stderr, "sheetexp: %s\n", message);
+    throw SheetsExit{1};
+  }
+  throw SheetsExit{0};
+}
+
+void Ermsg(const char* text, int line, int row, int column) {
+  if (!Shell || destSS == DEST_SYLK) return;
+  std::printf("Error: %s,line=%d,row=%d,col=%d\n", text, line, row, column);
+}
+
+void ResetExport() {
+  destSS = DEST_NONE;
+  DumpName.clear();
+  EXname.clear();
+  SYname.clear();
+  ErrorFile.clear();
+  Shell = foreign = XLSRev4 = false;
+  AsciiDelimiter = 9;
+  AsciiLayout = 'G';
+  AsciiQuote = AsciiTrim = AsciiPlain = false;
+  linecount = 0;
+  HeadShFormList.clear();
+  NamedRanges.clear();
+  exiting = false;
+}
+
+int SheetExpMain(int argc, char** argv) {
+  try {
+    ResetExport();
+    std::signal(SIGFPE, onSignal);
+    InitSymbols();
+    SheetsFatal = fatalFromHelpers;
+    // The spreadsheet gives no message file: texts then read "...code N...".
+    KvStrflOptional = true;
+    readOptions(argc, argv);
+    const std::string& target = destSS == DEST_SYLK ? SYname : EXname;
+    if (!targetWritable(target)) {
+      std::fprintf(stderr, "%s: %s\n", target.c_str(), "Permission denied");
+      return 255;
+    }
+    reserveFormulaWords();
+    if (destSS == DEST_REV2) notAvailable("revision-2 spreadsheet");
+    FILE* dump = std::fopen(DumpName.c_str(), "r");
+    if (!dump) {
+      char format[400], text[1400];
+      getStr(27878, format, sizeof format);
+      std::string f = format;
+      const size_t at = f.find("%s");
+      std::snprintf(text, sizeof text, "%s", at == std::string::npos ? (f + " " + DumpName).c_str()
+                                                                    : f.replace(at, 2, DumpName).c_str());
+      EXIT_Errno(27878, text);
+    }
+    struct Closer {
+      FILE* f;
+      ~Closer() { std::fclose(f); }
+    } closer{dump};
+    switch (destSS) {
+      case DEST_SYLK: notAvailable("SYLK");
+      case DEST_WK1: notAvailable("Lotus WK1");
+      case DEST_WK3: notAvailable("Lotus WK3");
+      case DEST_XLS: notAvailable("Excel worksheet");
+      case DEST_XL5: notAvailable("Excel 5 workbook");
+      case DEST_DIF: DIFtitle(EXname.c_str()); break;
+      case DEST_ASCII:
+        asciiFP = std::fopen(EXname.c_str(), "w");
+        if (!asciiFP) {
+          std::fprintf(stderr, "%s: %s\n", EXname.c_str(), "Permission denied");
+          return 255;
+        }
+        break;
+      default: break;
+    }
+    RunConversionLoop(dump);
+  } catch (const SheetsExit& e) {
+    if (asciiFP) std::fclose(asciiFP);
+    asciiFP = nullptr;
+    endCell();
+    return e.code;
+  }
+}
+
+}  // namespace expo

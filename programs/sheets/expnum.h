@@ -1,0 +1,46 @@
+// Numbers of the spreadsheet export program, both ways: the reader of a cell's
+// value text (plain, currency, thousands-separated, percent, parenthesised negative
+// and exponent forms, with the display format it implies) and the formatter that
+// writes a number as the spreadsheet displays it under a cell's style code.
+#pragma once
+
+#include <cstddef>
+
+namespace expo {
+
+// Display formats ParseNum reports: the number styles "G", "S", "C", "CO" and "P"
+// divided by 0x100, and 15 for a number out of range.
+enum : int { NUMFMT_GENERAL = 2, NUMFMT_EXPONENT = 4, NUMFMT_CURRENCY = 5, NUMFMT_COMMA = 6,
+             NUMFMT_PERCENT = 7, NUMFMT_RANGE = 15 };
+
+// The symbols ParseNum reads: null means the built-in ".", "," and "$".
+struct ParseSymbols {
+  char decimal = '.';
+  char thousands = ',';
+  const char* currency = "$";
+};
+extern const ParseSymbols* special_symbols_ptr;
+
+// 1 when the text is a number, with its value, format and decimals (at most 9);
+// else 0, the outputs keeping their presets (format 2, 0, 0) unless the number was
+// out of range (format 15).
+int ParseNum(int mode, const char* text, int* format, int* decimals, double* value);
+
+// The forms below write into buffers of at least this many bytes.
+constexpr std::size_t EXPO_FORM_OUT = 512;
+
+// The basic fixed-point form with d decimals and its length.
+void filt_do_basic(double value, int decimals, char* out, int* length, char decimal);
+// Integer and fraction digits of an already rounded number (out holds 40 bytes).
+void filtFloatFormat(char* out, double value, int decimals);
+void filtFmtComma(double value, int decimals, char* out, char decimal, char thousands);
+void filtFmtMoney(double value, int decimals, char* out, char decimal, char thousands, const char* currency,
+                  int leading);
+void filtFmtMoneyT(double value, int decimals, char* out, char decimal, char thousands, const char* currency,
+                   int unused);
+// The display text of the number under the style code, at most size - 1 characters
+// (a longer text is cut to size - 2 and "*"). Out holds size bytes.
+void filtFmtNumber(double value, int style, char* out, size_t size, char decimal, char thousands,
+                   const char* currency, int leading);
+
+}  // namespace expo

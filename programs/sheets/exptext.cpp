@@ -1,0 +1,376 @@
+// Logical dump lines, the text scanners, the cell style parser and the small shared
+// lists of the export program.
+#include "exptext.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "afileinfo.h"
+#include "attrstr.h"
+#include "expnum.h"
+#include "xlt.h"
+
+namespace expo {
+
+// ---- logical lines --------------------------------------------------------------
+
+namespace {
+
+// One physical line without its newline; false at the end of the file.
+bool physicalLine(FILE* stream, std::string& out) {
+  out.clear();
+  int c;
+  bool any = false;
+  while ((c = std::getc(stream)) != EOF) {
+    any = true;
+    if (c == '\n') return true;
+    out += char(c);
+  }
+  return any;
+}
+
+}  // namespace
+
+int filt_xfgets(std::string& buffer, FILE* stream, int lineLength) {
+  if (!physicalLine(stream, buffer)) return 0;
+  if (buffer.compare(0, 18, "View Page Breaks: ") == 0 || int(buffer.size()) < lineLength) return 1;
+  std::string piece;
+  for (;;) {
+    if (!physicalLine(stream, piece)) return 0;
+    if (!piece.empty()) buffer.append(piece, 1, std::string::npos);
+    if (int(piece.size()) < lineLength) return 1;
+  }
+}
+
+std::string DecodeDumpLine(const std::string& line) {
+  std::string out(line.size() + 1, '\0');
+  NormalizeIn(line.c_str(), out.data(), int(out.size()), nullptr);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+bool IsSignificant(const std::string& line) { return !line.empty() && line[0] != ' '; }
+
+int NextDumpLine(FILE* stream, std::string& buffer) {
+  std::string raw;
+  while (filt_xfgets(raw, stream, 80)) {
+    buffer = DecodeDumpLine(raw);
+    if (IsSignificant(buffer)) return 1;
+  }
+  return 0;
+}
+
+int IsCellLine(const char* line) {
+  for (int i = 0; i < 5 && line[i]; ++i)
+    if (line[i] == '(') return 1;
+  return 0;
+}
+
+// ---- text scanners ------------------------------------------------------------------
+
+const char* copyText(std::string& dst, const char* src, const char* stops) {
+  dst.clear();
+  bool quoted = false;
+  const char* p = src;
+  while (*p && *p != '\n') {
+    bool escaped = false;
+    if (*p == '\\' && p[1]) {
+      ++p;
+      escaped = true;
+    }
+    const char c = *p;
+    if (c == '"' && !escaped) {
+      quoted = !quoted;
+      dst += c;
+      ++p;
+      continue;
+    }
+    if (!quoted && stops && *stops && std::strchr(stops, c)) return p;
+    dst += c;
+    ++p;
+  }
+  return p;
+}
+
+const char* getStrVal(const char* src, std::string& dst) {
+  dst.clear();
+  if (*src != '"') return nullptr;
+  const char* p = src + 1;
+  while (*p) {
+    if (*p == '\\' && p[1]) {
+      dst += p[1];
+      p += 2;
+      continue;
+    }
+    if (*p == '"') return p + 1;
+    dst += *p++;
+  }
+  return nullptr;
+}
+
+const char* countStars(const char* text, double* number, int* format) {
+  if (*text == '*') {
+    const char* p = text;
+    while (*p == '*') ++p;
+    *number = double(p - text);
+    return p;
+  }
+  std::string word;
+  copyText(word, text, " ");
+  *format = 0x0202;
+  int extra = 0;
+  ParseNumForFilter(0, word.c_str(), format, &extra, number);
+  return text;
+}
+
+int ParseNumForFilter(int mode, const char* text, int* format, int* extra, double* number) {
+  const int result = ParseNum(mode, text, format, extra, number);
+  *format <<= 8;
+  return result;
+}
+
+int Str2SheetNum(const char* text) {
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!upper(text[0])) return -1;
+  const int first = text[0] - 'A';
+  if (!upper(text[1])) return first;
+  return 26 * first + (text[1] - 'A') + 26;
+}
+
+int char_in_list(const char* list, int c) {
+  for (const char* p = list; *p; ++p)
+    if ((unsigned char)*p == (unsigned char)c) return 1;
+  return 0;
+}
+
+// ---- cell styles ------------------------------------------------------------------------
+
+uint32_t sP_attrs = 0;
+
+namespace {
+
+struct Keyword {
+  const char* word;
+  int code;
+};
+constexpr Keyword ZUSAstlStrings[] = {{"B", 0x100},  {"G", 0x200}, {"F", 0x300},  {"S", 0x400}, {"C", 0x500},
+                                      {"CO", 0x600}, {"P", 0x700}, {"D", 0x800},  {"GR", 0x900}, {"T", 0xA00},
+                                      {"DN", 0xB00}, {"X", 0xC00}, {"Y", 0xD00}, {"CS", 0xE00}};
+constexpr Keyword kLabelPrefixes[] = {{"'", 0x10}, {"\"", 0x20}, {"^", 0x30}, {"\\", 0x40}};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number at p (at most four digits are kept), moving p; -1 when there is none.
+int numberAt(const char*& p) {
+  if (!isDigit(*p)) return -1;
+  int v = 0;
+  while (isDigit(*p)) {
+    if (v < 1000) v = v * 10 + (*p - '0');
+    ++p;
+  }
+  return v;
+}
+
+// "FG" and a number, or "fg" (black); the default when neither is there.
+int colorAt(const char*& p, const char* upper, const char* lower, int byDefault) {
+  if (std::strncmp(p, upper, 2) == 0) {
+    p += 2;
+    const int v = numberAt(p);
+    return v < 0 ? byDefault : v & 0xFF;
+  }
+  if (std::strncmp(p, lower, 2) == 0) {
+    p += 2;
+    return byDefault;
+  }
+  return byDefault;
+}
+
+}  // namespace
+
+int SSGetFontSizeIndexFromVal(int pointSize) { return pointSize; }
+
+uint32_t AttrWordFromKeywords(const std::string& keywords, int* fontColor, int* wrap) {
+  FontRecord font{};
+  int color = 255;
+  MakeAttrs(nullptr, keywords, &font, &color, wrap);
+  uint32_t word = 0;
+  if ((font.style & 3) == 1) word |= 0x1;
+  if (((font.style >> 2) & 3) == 1) word |= 0x40;
+  const int underline = (font.style >> 4) & 7;
+  if (underline == 1) word |= 0x4;
+  if (underline == 2) word |= 0x20;
+  word |= uint32_t(font.face & 0xF) << 24;
+  word |= uint32_t(SSGetFontSizeIndexFromVal(font.size) & 0x1F) << 19;
+  if (color != 255) word |= uint32_t(color & 0xF) << 28;
+  *fontColor = color == 255 ? -1 : color;
+  return word;
+}
+
+int filtParseStyle(const char* text, const char** end, ExpStyle* out) {
+  out->style = -1;
+  out->align = out->fontColor = out->flags = out->valign = -1;
+  out->attrs = 0;
+  for (auto& b : out->borders) b = BorderLine{};
+  std::memset(out->shading, 0, sizeof out->shading);
+  sP_attrs = 0;
+  const char* p = text;
+  const char* stops = XLT("),0123456789f|");
+  const char* keyEnd = p;
+  while (*keyEnd && !std::strchr(stops, *keyEnd)) ++keyEnd;
+  std::string keyword(p, size_t(keyEnd - p));
+  p = keyEnd;
+  if (!keyword.empty()) {
+    if (keyword[0] == '\'' && keyword.size() > 1) {
+      keyword.erase(0, 1);
+      out->kind = STYLE_KIND_LABEL;
+    }
+    int code = -1;
+    for (const Keyword& k : ZUSAstlStrings)
+      if (std::strncmp(k.word, keyword.c_str(), keyword.size()) == 0) {
+        code = k.code;
+        break;
+      }
+    if (code < 0)
+      for (const Keyword& k : kLabelPrefixes)
+        if (keyword == k.word) {
+          code = 0xF00;
+          out->kind = STYLE_KIND_LABEL;
+          out->align = k.code;
+          break;
+        }
+    if (code >= 0) {
+      int digits = 0;
+      if (*p == 'f') {
+        digits = 15;
+        ++p;
+      } else if (code == 0xB00 || code == 0xF00) {
+      } else if (code == 0x800) {
+        const char* q = p;
+        while (*q && *q != ',' && *q != '|' && *q != ')') ++q;
+        const std::string word(p, size_t(q - p));
+        for (int n = 1; n <= 15; ++n)
+          if (word == std::to_string(n)) digits = n;
+        p = q;
+      } else if (isDigit(*p)) {
+        digits = *p++ - '0';
+      }
+      out->style = code | digits;
+    }
+  }
+  if (*p == ',' && isDigit(p[1])) {
+    ++p;
+    const int a = numberAt(p);
+    out->align = a * 16;
+    if (*p == ',') {
+      ++p;
+      const char* q = p;
+      while (*q && *q != ',' && *q != '|' && *q != ')') ++q;
+      const std::string word(p, size_t(q - p));
+      out->valign = word == "VT" ? 1 : word == "VC" ? 2 : word == "VB" ? 3 : -1;
+      p = q;
+    }
+  }
+  if (*p == '|') {
+    ++p;
+    const char* q = p;
+    while (*q && *q != '|' && *q != ')') ++q;
+    int wrap = 3;
+    out->attrs = AttrWordFromKeywords(std::string(p, size_t(q - p)), &out->fontColor, &wrap);
+    out->flags = wrap;
+    sP_attrs = out->attrs;
+    p = q;
+    if (*p == '|') ++p;
+  }
+  if (*p && *p != ')') p = filtGetBorders(p, out->borders, out->shading);
+  while (*p && *p != ')') ++p;
+  *end = p;
+  return out->style;
+}
+
+const char* filtGetBorders(const char* text, BorderLine borders[4], uint8_t shading[3]) {
+  if (!*text || !std::strchr("TBLRSH", *text)) return text;
+  const char* stop = text;
+  while (*stop && *stop != ')' && *stop != '|') ++stop;
+  const std::string part(text, size_t(stop - text));
+  const char* p = part.c_str();
+  if (std::strncmp(p, "SH", 2) == 0) {
+    p += 2;
+    const int pattern = numberAt(p);
+    shading[0] = uint8_t(pattern < 0 ? 0 : pattern & 0xFF);
+    shading[1] = uint8_t(colorAt(p, "FG", "fg", 0));
+    shading[2] = uint8_t(colorAt(p, "BG", "bg", 1));
+    p = std::strchr(p, ',');
+    if (!p) return stop;
+    ++p;
+  }
+  while (*p) {
+    const char* letter = std::strchr("TBLR", *p);
+    if (!letter) break;
+    BorderLine& line = borders[letter - "TBLR"];
+    ++p;
+    if (*p == ',' || !*p) {
+      line = BorderLine{1, 1, 0};
+    } else {
+      const int style = isDigit(*p) ? *p - '0' : 0;
+      ++p;
+      line.style = uint8_t(style);
+      line.thickness = uint8_t(get_BorderThickness(style));
+      line.color = uint8_t(colorAt(p, "FG", "fg", 0));
+      while (*p && *p != ',') ++p;
+    }
+    if (*p == ',') ++p;
+  }
+  return stop;
+}
+
+// ---- shared formulas, named ranges and helpers --------------------------------
+
+std::vector<ShForm> HeadShFormList;
+std::vector<NamedRange> NamedRanges;
+unsigned char buf[10000];
+
+void PutShForm(int number, const char* text, const RangeCorner& cell) {
+  HeadShFormList.push_back(ShForm{number, text, cell.row, cell.col, cell.sheet});
+}
+
+const ShForm* GetShForm(int number) {
+  for (const ShForm& f : HeadShFormList)
+    if (f.number == number) return &f;
+  return nullptr;
+}
+
+void AddToNameList(const char* name, const RangeRecord& range) { NamedRanges.push_back(NamedRange{name, range}); }
+
+int GetHidFromVis(const int* visible, unsigned char* hidden, int count, int limit) {
+  bool marked[704] = {};
+  if (limit > 704) limit = 704;
+  const int n = count < limit ? count : limit;
+  for (int i = 0; i < n; ++i)
+    if (visible[i] >= 0 && visible[i] < limit) marked[visible[i]] = true;
+  int written = 0;
+  for (int c = 0; c < 8 * (limit / 8); ++c)
+    if (!marked[c]) hidden[written++] = (unsigned char)c;
+  return written;
+}
+
+void MakeAbs(RangeRecord* r) { r->first.colAbs = r->first.rowAbs = r->last.colAbs = r->last.rowAbs = 1; }
+
+int get_BorderThickness(int code) {
+  switch (code) {
+    case 1:
+    case 4: return 1;
+    case 2: return 2;
+    case 3:
+    case 5: return 3;
+    default: return 0;
+  }
+}
+
+int IntCompare(const void* a, const void* b) {
+  const int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+  return x > y ? 1 : x < y ? -1 : 0;
+}
+
+void clear_buf() { std::memset(buf, 0, sizeof buf); }
+
+}  // namespace expo

@@ -1,0 +1,169 @@
+// The delimited-text and DIF writers of sheetexp. Delimited text is written as the
+// loop hands the cells over; DIF lists every cell of the first sheet's rectangle in
+// row order, so its cells wait in the file-backed cell grid until the end.
+#include <cstring>
+
+#include "codepage.h"
+#include "expnum.h"
+#include "imputil.h"
+#include "sheetexp.h"
+#include "strfl.h"
+
+namespace expo {
+
+// ---- delimited text ---------------------------------------------------------------
+
+FILE* asciiFP = nullptr;
+
+std::string trimwhite(const std::string& text) {
+  if (text.empty()) return text;
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return " ";
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+void ASCIIputval(double number, int style) {
+  if (AsciiPlain) {
+    std::fprintf(asciiFP, "%g", number);
+    return;
+  }
+  if (style == 0x0100) {
+    std::fputs(number != 0 ? "TRUE" : "FALSE", asciiFP);
+    return;
+  }
+  char out[51];
+  filtFmtNumber(number, style, out, sizeof out, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
+                Symbols.currencyLeading);
+  std::fputs(out, asciiFP);
+}
+
+void ASCIIputtext(const char* text, int quoted) {
+  std::string t = text;
+  if (AsciiTrim) t = trimwhite(t);
+  if (AsciiQuote && quoted) {
+    std::fprintf(asciiFP, "\"%s\"", t.c_str());
+    return;
+  }
+  if (foreign && !quoted && AsciiPlain)
+    for (char& c : t)
+      if (c == '.') c = ',';
+  std::fputs(t.c_str(), asciiFP);
+}
+
+// ---- DIF --------------------------------------------------------------------------
+
+namespace {
+
+FILE* difFP = nullptr;
+int difRows = 0, difCols = 0;
+long long gridWritten = 0, gridRead = 0;
+
+void quoted(const char* text) { std::fprintf(difFP, "\"%s\"\n", text); }
+
+// Stores the cell at its 1-based grid place; a place outside the grid is reported
+// and the cell skipped.
+void store(ImpCell& c, const RangeRecord& cell) {
+  const int row = cell.last.row + 1, column = cell.last.col + 1;
+  if (difRows == 0 || row > difRows || column > difCols || !cellInGrid(row, column)) {
+    Ermsg(QuickGetStr(27882), linecount, row, column);
+    return;
+  }
+  putCell(&c, row, column);
+}
+
+}  // namespace
+
+void DIFtitle(const char* path) {
+  difFP = std::fopen(path, "w");
+  if (!difFP) EXIT_Errno(28680, nullptr);
+  difRows = difCols = 0;
+  std::fputs("TABLE\n0,1\n", difFP);
+  quoted(path);
+}
+
+void DIFputExtent(const RangeRecord& extent) {
+  if (!difFP) return;
+  std::fprintf(difFP, "VECTORS\n0,%d\n\"\"\nTUPLES\n0,%d\n\"\"\n", extent.last.col + 1, extent.last.row + 1);
+  difCols = extent.last.col + 1 > SHEET_MAX_COLS ? SHEET_MAX_COLS : extent.last.col + 1;
+  difRows = extent.last.row + 1 > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : extent.last.row + 1;
+  init_Cells(difRows, difCols);
+}
+
+void DIFdata() {
+  if (difFP) std::fputs("DATA\n0,0\n\"\"\n", difFP);
+}
+
+void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align) {
+  ImpCell c;
+  c.label = 0;
+  c.prot = uint16_t(prot);
+  c.style = uint16_t(style | align);
+  if (style == 0x0100) {
+    std::snprintf(c.value, sizeof c.value, "%s", value == 0 ? "0" : "1");
+  } else {
+    int kind = style & 0x0F00;
+    if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
+    if (kind == 0x400)
+      std::snprintf(c.value, sizeof c.value, "%E", value);
+    else
+      filtFmtNumber(value, kind | 15, c.value, 51, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
+                    Symbols.currencyLeading);
+  }
+  store(c, cell);
+}
+
+void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align) {
+  ImpCell c;
+  c.label = 1;
+  c.prot = uint16_t(prot);
+  c.style = uint16_t(style | align);
+  std::snprintf(c.value, sizeof c.value, "%s", text);
+  store(c, cell);
+}
+
+void DIFdump() {
+  if (!difFP) return;
+  ImpCell c;
+  char converted[CELL_TEXT_SIZE];
+  for (int row = 1; row <= difRows; ++row) {
+    std::fputs("-1,0\nBOT\n", difFP);
+    for (int column = 1; column <= difCols; ++column) {
+      if (!getCell(&c, row, column) || !c.value[0]) {
+        std::fputs("1,0\n\"\"\n", difFP);
+        continue;
+      }
+      const int length = int(std::strlen(c.value));
+      ut_convert(c.value, length, 1, converted);
+      converted[length] = 0;
+      if (c.label) {
+        if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0) {
+          std::fprintf(difFP, "0,0\n%s\n", converted);
+        } else {
+          std::fputs("1,0\n", difFP);
+          quoted(converted);
+        }
+      } else {
+        std::fprintf(difFP, "0,%s\n", converted);
+        if ((c.style & 0x0F00) == 0x0100) std::fputs(converted[0] == '0' ? "FALSE\n" : "TRUE\n", difFP);
+        else std::fputs("V\n", difFP);
+      }
+      const int alignment = c.style & 0x70;
+      if (alignment == 0x10) std::fprintf(difFP, "-3,0\n%s\n", c.label ? "TL" : "L");
+      else if (alignment == 0x20) std::fprintf(difFP, "-3,0\n%s\n", c.label ? "TR" : "R");
+    }
+  }
+  std::fputs("-1,0\nEOD\n", difFP);
+  gridWritten = cellCacheBytesWritten();
+  gridRead = cellCacheBytesRead();
+  endCell();
+  const bool ok = std::fflush(difFP) == 0;
+  std::fclose(difFP);
+  difFP = nullptr;
+  if (!ok) EXIT_Errno(28680, nullptr);
+}
+
+long long DIFGridBytesWritten() { return gridWritten; }
+long long DIFGridBytesRead() { return gridRead; }
+
+}  // namespace expo
