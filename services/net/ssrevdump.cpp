@@ -38,21 +38,42 @@ bool StartsWith(const std::string& s, const char* prefix) {
   KvError(code, XLT("Error writing output file"), s.progName.c_str());
 }
 
+constexpr size_t kIoChunk = 1 << 16;
+
+void FlushOut(RevFilterState& s) {
+  if (!s.outBuf.empty() && std::fwrite(s.outBuf.data(), 1, s.outBuf.size(), s.out) != s.outBuf.size())
+    WriteFailed(s);
+  s.outBuf.clear();
+}
+
 void PutBytes(RevFilterState& s, const char* bytes, size_t n) {
-  if (n && std::fwrite(bytes, 1, n, s.out) != n) WriteFailed(s);
+  s.outBuf.append(bytes, n);
+  if (s.outBuf.size() >= kIoChunk) FlushOut(s);
 }
 
 // Reads one physical line (its newline removed) into line; false at the end.
 bool ReadPhysicalLine(RevFilterState& s, std::string& line) {
-  static char* buffer = nullptr;
-  static size_t capacity = 0;
-  const ssize_t n = getline(&buffer, &capacity, s.in);
-  if (n <= 0) return false;
-  s.inPos += long(n);
-  size_t length = size_t(n);
-  if (buffer[length - 1] == '\n') --length;
-  line.assign(buffer, length);
-  return true;
+  for (;;) {
+    const char* start = s.inBuf.data() + s.inBufPos;
+    const size_t avail = s.inBuf.size() - s.inBufPos;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+    if (nl || (s.inEof && avail)) {
+      const size_t length = nl ? size_t(nl - start) : avail;
+      const size_t used = nl ? length + 1 : length;
+      line.assign(start, length);
+      s.inBufPos += used;
+      s.inPos += long(used);
+      return true;
+    }
+    if (s.inEof) return false;
+    s.inBuf.erase(0, s.inBufPos);
+    s.inBufPos = 0;
+    const size_t kept = s.inBuf.size();
+    s.inBuf.resize(kept + kIoChunk);
+    const size_t n = std::fread(s.inBuf.data() + kept, 1, kIoChunk, s.in);
+    s.inBuf.resize(kept + n);
+    if (n == 0) s.inEof = true;
+  }
 }
 
 // One logical line, without decoding: a physical line and, while the last one read
@@ -69,9 +90,9 @@ bool ReadJoinedLine(RevFilterState& s, std::string& line) {
   return true;
 }
 
-void Decode(RevFilterState& s, const std::string& raw, std::string& line) {
-  if (raw.find('^') == std::string::npos || !s.encoding) {
-    line = raw;
+void Decode(RevFilterState& s, std::string& raw, std::string& line) {
+  if (!s.encoding || raw.find('^') == std::string::npos) {
+    line.swap(raw);
     return;
   }
   line.resize(raw.size() + 1);
@@ -156,6 +177,9 @@ void TakeEmbeddedDocument(RevFilterState& s, const AFileInfo& info) {
 
   const long end = s.inPos;
   std::string bytes(size_t(end - start), '\0');
+  s.inBuf.clear();
+  s.inBufPos = 0;
+  s.inEof = false;
   if (std::fseek(s.in, start, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), s.in) != bytes.size() ||
       std::fseek(s.in, end, SEEK_SET) != 0)
     Fail(s, "Problems encountered in filter. Aborting");
@@ -441,6 +465,13 @@ void WriteDumpLine(RevFilterState& s, const std::string& line) {
     length = size_t(FileNormalizeOut(text, escaped.data(), int(escaped.size()), &s.outEncoding, 0));
     text = escaped.c_str();
   }
+  if (plain && s.outColumn + length < size_t(kMaxDumpLen)) {
+    s.outBuf.append(text, length);
+    s.outBuf += '\n';
+    if (s.outBuf.size() >= kIoChunk) FlushOut(s);
+    s.outColumn = 0;
+    return;
+  }
   // The first piece fills the current line; each further one is a blank and at most
   // 79 characters. A piece that fills the line is always followed by one more, so that
   // the reader knows where the line ends.
@@ -479,7 +510,9 @@ void DumpAllGrObjs(RevFilterState& s) {
     WriteDumpLine(s, Formatted("Object Y Loc: %ld", long(o.y)));
     WriteDumpLine(s, Formatted("Object Width : %d", int(o.width)));
     WriteDumpLine(s, Formatted("Object Height : %d", int(o.height)));
-    PutBytes(s, o.embedded.data(), o.embedded.size());
+    FlushOut(s);
+    if (!o.embedded.empty() && std::fwrite(o.embedded.data(), 1, o.embedded.size(), s.out) != o.embedded.size())
+      WriteFailed(s);
     s.outColumn = 0;
     WriteDumpLine(s, "Graphic Obj End: ~" + o.name + "~");
     if (o.type == "Chart") {
@@ -560,6 +593,7 @@ void RewriteDump(RevFilterState& s) {
     }
     ParseObjectLine(s, line);
   }
+  FlushOut(s);
 }
 
 void ExecuteFilter(RevFilterState& s, KelData data) {

@@ -43,6 +43,9 @@ struct RevFilterState {
   int convVersion = 400;
   FILE* in = nullptr;
   FILE* out = nullptr;
+  std::string inBuf, outBuf;  // read ahead of the input, not yet written output
+  size_t inBufPos = 0;
+  bool inEof = false;
   bool outIsFile = false;   // the output may be removed after a failure
   int outColumn = 0;
   int32_t encoding = 1;     // of the input's body
