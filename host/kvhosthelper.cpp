@@ -1,7 +1,7 @@
 // The helper mode of the host. What it is handed is written, one item a line, to
 // the file that $KVMAIN_RECORD names (when set), so that a caller can see what the
 // host received: "pid <n>" first, then per request its code and items, and for the
-// command list the locale and display the host runs under.
+// command list the locale and display the host runs under; "argv ..." before all.
 #include "kvhosthelper.h"
 
 #include <csignal>
@@ -131,6 +131,9 @@ void KvHostHelperMain(int argc, char** argv) {
   }
   for (int i = 5; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "-servicename") == 0) serviceName = argv[i + 1];
+  std::string line = "argv";
+  for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+  Record(line);
   signal(SIGPIPE, SIG_IGN);
   KvDispatch = Dispatch;
   KvSetDisconnectHandler(RemoveSocket);
