@@ -172,6 +172,31 @@ TEST_F(Corvex, MacroCallEndsWithTheMacrosStatus) {
   EXPECT_EQ(Wait(pid), 0);
 }
 
+TEST_F(Corvex, HostIsReachedThroughTheDaemonsRelay) {
+  // A first launch starts the daemon; with -host the daemon relays to the host.
+  EXPECT_EQ(Wait(Start({"first"})), 0);
+  RecordWith("env DISPLAY");
+  EndHosts();
+  EXPECT_EQ(Wait(Start({"-host", "127.0.0.1", "relayed.kw"})), 0) << LastOutput();
+  const std::string rec = RecordWith("env DISPLAY");
+  EXPECT_EQ(Section(rec, "command 1"),
+            (std::vector<std::string>{"str -pwd", "str " + work, "str -mail_listener", "str -edit", "str relayed.kw"}))
+      << rec << LastOutput();
+  EndHosts();
+}
+
+TEST_F(Corvex, HostsShellCommandsComeBackAsTheMacrosStatus) {
+  struct Case {
+    const char* type;
+    const char* command;
+    int status;
+  } cases[] = {{"1", "false", 1}, {"1", "sh -c \"exit 6\"", 6}, {"1", "sh -c \"kill -9 $$\"", 127}, {"3", "exit 0", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Wait(Start({"-call", "shell_command", c.type, c.command})), c.status) << c.command << LastOutput();
+    fs::remove(record);
+  }
+}
+
 TEST_F(Corvex, HelpAndVersion) {
   for (const char* option : {"-help", "-?"}) {
     EXPECT_EQ(Wait(Start({"a.kw", option})), 0);
