@@ -46,9 +46,23 @@ jmp_buf outOfMemory;
 
 void GotUsr1(int) { received_sig_usr1 = 1; }
 
+void ReleaseStartLock() {
+  if (holdLock) unlink(lockPath.c_str());
+  holdLock = false;
+}
+
 void Interrupted(int) {
-  std::printf("%s: Interrupt\n", "corvex");
-  LauncherExit(1);
+  static const char message[] = "corvex: Interrupt\n";
+  if (write(1, message, sizeof message - 1) < 0) {
+  }
+  if (holdLock) unlink(lockPath.c_str());
+  _exit(1);
+}
+
+// The launcher serves no requests: a call here means something is badly wrong.
+KelData NoDispatch(int, KelData, int*) {
+  ReleaseStartLock();
+  std::abort();
 }
 
 void InstallSignals() {
@@ -120,11 +134,6 @@ int TakeStartLock() {
   close(fd);
   holdLock = true;
   return 1;
-}
-
-void ReleaseStartLock() {
-  if (holdLock) unlink(lockPath.c_str());
-  holdLock = false;
 }
 
 std::string ServiceName() {
@@ -282,6 +291,7 @@ int main(int argc, char** argv) {
     LauncherExit(1);
   }
   KvMallocAborter(outOfMemory);
+  KvDispatch = NoDispatch;
   SetLocaleDefaults();
   InstallSignals();
   ParseLauncherOptions(argc, argv, &opts);
