@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "kvvalue.h"
@@ -13,16 +12,11 @@
 #include "ssrevdump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string tempDir = [] {
-    char tmpl[] = "/tmp/revdumpfuzzXXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp");
-  }();
   RuveCorvexDir = nullptr;   // embedded graphics stay as they are
   RevFilterState s;
   s.progName = "ss400311";
   s.convVersion = 311;
-  s.tempDir = tempDir;
+  s.tempDir = "/tmp";  // pictures get fresh names there and are removed once read
   s.dirSlash = "/";
   std::string text = "*BEGIN SPREADSHEETS VERSION=400 ENCODING=7BIT\n";
   text.append(reinterpret_cast<const char*>(data), size);
