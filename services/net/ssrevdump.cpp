@@ -38,7 +38,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
   KvError(code, XLT("Error writing output file"), s.progName.c_str());
 }
 
-constexpr size_t kIoChunk = 1 << 16;
+constexpr size_t kIoChunk = 1 << 18;
 
 void FlushOut(RevFilterState& s) {
   if (!s.outBuf.empty() && std::fwrite(s.outBuf.data(), 1, s.outBuf.size(), s.out) != s.outBuf.size())
@@ -101,7 +101,7 @@ void Decode(RevFilterState& s, std::string& raw, std::string& line) {
 }
 
 bool IsEndLine(const std::string& line) {
-  if (!StartsWith(line, "*END")) return false;
+  if (line.empty() || line[0] != '*' || !StartsWith(line, "*END")) return false;
   size_t p = 4;
   while (p < line.size() && line[p] == ' ') ++p;
   return line.compare(p, 12, "SPREADSHEETS") == 0;
@@ -454,12 +454,10 @@ void WriteDumpLine(RevFilterState& s, const std::string& line) {
   const char* text = line.c_str();
   size_t length = line.size();
   // Plain printable text stands for itself; only other bytes need the escapes.
-  bool plain = true;
-  for (unsigned char c : line)
-    if (c < 32 || c > 126 || c == '^') {
-      plain = false;
-      break;
-    }
+  // (Without an early exit the compiler checks many bytes at a time.)
+  unsigned special = 0;
+  for (unsigned char c : line) special |= unsigned(c < 32) | unsigned(c > 126) | unsigned(c == '^');
+  const bool plain = special == 0;
   if (!plain) {
     escaped.resize(4 * line.size() + 8);
     length = size_t(FileNormalizeOut(text, escaped.data(), int(escaped.size()), &s.outEncoding, 0));
