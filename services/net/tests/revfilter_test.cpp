@@ -157,6 +157,16 @@ TEST_F(RevFilter, ObjectsOfADumpWithoutCellsComeBeforeItsEnd) {
   fs::remove(out);
 }
 
+TEST_F(RevFilter, LongPhysicalLineIsOneLine) {
+  const std::string line = "Comment " + std::string(700, 'z');
+  const std::string input = dir / "long.ks";
+  WriteFile(input, "*BEGIN SPREADSHEETS VERSION=400 ENCODING=7BIT\n" + line + "\n \n*END SPREADSHEETS\n");
+  std::string out;
+  ASSERT_EQ(FSFilterDocToAnyRev(input, out, 311), 1);
+  EXPECT_EQ(ReadAll(out), "*BEGIN SPREADSHEETS VERSION=311/311 ENCODING=7BIT\n" + folded(line) + "*END SPREADSHEETS\n");
+  fs::remove(out);
+}
+
 TEST_F(RevFilter, NameWithoutSs4TargetsRevision400) {
   const std::string input = dir / "r311.ks";
   WriteFile(input, "*START SPREADSHEETS VERSION=311/300 ENCODING=7BIT\n(F0) A!A1: 1\n*END SPREADSHEETS\n");
