@@ -1,4 +1,5 @@
-// The host program's main entry and process-level calls. "kvhost call <Builtin>
+// The host program's main entry and process-level calls. With "-helper" first it
+// is the host that the launcher starts (kvhosthelper.h). "kvhost call <Builtin>
 // [argfile]" calls a macro built-in with the argument array held in a KEL data
 // file and prints the result as data-file item lines; a macro error is printed as
 // "error <code>: <text>" (and the path) on standard error with exit status 1.
@@ -11,6 +12,7 @@
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
+#include "kvhosthelper.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ int Report(const KelCallError& e) {
 }  // namespace
 
 int kvmain(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
   if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) return Usage();
   KvHostStart();
   const KelBuiltin* builtin = KelFindBuiltin(argv[2]);

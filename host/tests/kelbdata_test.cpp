@@ -305,8 +305,9 @@ TEST_F(KelWriter, EditingReadRunsTheRevisionFilterAndDeletesItsOutput) {
   fs::create_directories(Path("suite/filters"));
   fs::create_directories(Path("tmp"));
   std::string filter = Path("suite/filters/xx400500");
-  fs::copy_file(std::string(KV_TEST_DATA) + "/upgrade-filter", filter);
-  fs::permissions(filter, fs::perms(0755));
+  // The filter is a service that runs the script beside it.
+  fs::copy_file(KV_SCRIPT_FILTER, filter);
+  fs::copy_file(std::string(KV_TEST_DATA) + "/upgrade-filter", filter + ".sh");
   std::string suite = Path("suite"), temp = Path("tmp");
   RuveCorvexDir = suite.data();
   RuveTempDir = temp.data();

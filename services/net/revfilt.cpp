@@ -1,22 +1,28 @@
-// The revision machinery: which filter program converts a document, and running it.
-// A filter is started directly with fork and execv (never through a shell), with
-// the input path, the output path, the temporary directory, the suite directory,
-// the directory separator and the host's socket name as its arguments.
-// (Macro filters, "<name>.km", need the macro interpreter and are not run here.)
+// The revision machinery: which filter converts a document, and running it. A
+// filter program is started as a KEL service on a private socket and called once
+// with command 1; a macro filter ("<name>.km") is handed to the host program over
+// its socket, since only the host runs macros.
 #include "revfilt.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "afileinfo.h"
+#include "amktemp.h"
+#include "errcodes.h"
+#include "kvclient.h"
+#include "kvdump.h"
+#include "kvprocrun.h"
+#include "ofruntime.h"
 #include "kvvalue.h"
 #include "xlt.h"
+
+std::string KvSocketName;
 
 namespace {
 
@@ -37,52 +43,32 @@ const char* FilterPrefix(int docType) {
   }
 }
 
-struct DocSuffix {
-  int docType;
-  const char* suffix;
-};
-constexpr DocSuffix kDocSuffixes[] = {
-    {A_DOC_RIVAD, "kw"},     {A_DOC_GRAPHICS, "kg"},          {A_DOC_SPREADSHEETS, "ks"},
-    {A_DOC_MACROS, "km"},    {A_DOC_EQUATIONS, "ke"},         {A_DOC_QUERYDATA, "kq"},
-    {A_DOC_BUILDER, "kb"},   {A_DOC_BUILDER_DISTRIBUTION, "kbd"}, {A_DOC_BUILDER_TURBO, "kbo"},
-    {218, "kp"},
-};
-
-const char* SuffixFromDocType(int docType) {
-  for (const DocSuffix& s : kDocSuffixes)
-    if (s.docType == docType) return s.suffix;
-  return "";
-}
-
 std::string TempDir() {
   if (RuveTempDir && *RuveTempDir) return RuveTempDir;
   const char* env = std::getenv("TMPDIR");
   return env && *env ? env : "/tmp";
 }
 
-bool IsFilterProgram(const std::string& path) {
+bool IsFilterFile(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-         access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-// Runs the filter and waits: its exit status, or 127 when a signal ended it.
-int RunFilter(const std::string& filter, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(filter.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) return errno;
-  if (pid == 0) {
-    execv(filter.c_str(), argv.data());
-    _exit(errno ? errno : 127);
+// A new empty file in the directory, named after the template "<dir>/f%%%%%%%.<sfx>";
+// the name is taken exclusively, so a file that appears meanwhile is never reused.
+std::string CreateOutputFile(const std::string& dir, const std::string& suffix) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = dir + DirSlash + "f%%%%%%%" + (suffix.empty() ? "" : "." + suffix);
+    if (!Amktemp(name.data())) break;
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return name;
+    }
+    if (errno != EEXIST) break;
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return errno;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+  const int code = ErrnoErr();
+  KvError(code, XLT("Cannot make a temporary file"), dir.c_str());
 }
 
 }  // namespace
@@ -107,27 +93,35 @@ int FSFilterDocToAnyRev(const std::string& path, std::string& out, int targetRev
   if (status == A_HDR_NONE || status == A_HDR_STARLINE) return 0;
   if (RevisionKey(info.version) == RevisionKey(targetRevision)) return 0;
   if (!RuveCorvexDir || !*RuveCorvexDir) return 0;
-  std::string filter = std::string(RuveCorvexDir) + "/filters/" +
+  const std::string slash = DirSlash && *DirSlash ? DirSlash : "/";
+  std::string filter = std::string(RuveCorvexDir) + slash + "filters" + slash +
                        FSFilterName(info.docType, info.version, targetRevision);
-  if (!IsFilterProgram(filter)) return 0;
+  bool macro = false;
+  if (!IsFilterFile(filter)) {
+    filter += ".km";
+    if (!IsFilterFile(filter)) return 0;
+    macro = true;
+  }
 
-  std::string tempDir = TempDir();
-  std::string suffix = SuffixFromDocType(info.docType);
-  std::string name = tempDir + "/fXXXXXX" + (suffix.empty() ? "" : "." + suffix);
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  int fd = mkstemps(buf.data(), suffix.empty() ? 0 : int(suffix.size() + 1));
-  if (fd < 0) KvError(10252 + errno, XLT("Cannot make a temporary file"), tempDir.c_str());
-  close(fd);
-  std::string result(buf.data());
-
-  // The stand-in host listens on no socket yet: its name is passed empty.
-  int exitStatus = RunFilter(filter, {path, result, tempDir, RuveCorvexDir, "/", ""});
-  if (exitStatus != 0) {
+  const std::string tempDir = TempDir();
+  const std::string result = CreateOutputFile(tempDir, SuffixFromDocType(info.docType));
+  KelData data = KvBuildArray("ssssss", path.c_str(), result.c_str(), tempDir.c_str(), RuveCorvexDir,
+                              slash.c_str(), KvSocketName.c_str());
+  int code = 0;
+  const char* text = nullptr;
+  const char* source = nullptr;
+  KelData reply;
+  if (macro) {
+    KelData call = KvBuildArray("sv", filter.c_str(), data);
+    reply = KvCallKvMain(KvSocketName.c_str(), "run_filter_for_filter$", call, &code, &text, &source);
+    KvFreeData(call);
+  } else {
+    reply = KvKelCallProgram(filter.c_str(), data, &code, &text, &source);
+  }
+  KvFreeData(reply);
+  if (code != 0) {
     unlink(result.c_str());
-    std::string message = std::string(XLT("Revision filter failed with exit status ")) +
-                          std::to_string(exitStatus);
-    KvError(exitStatus, message.c_str(), filter.c_str());
+    KvError(code, text, source);
   }
   out = result;
   return 1;
@@ -136,4 +130,56 @@ int FSFilterDocToAnyRev(const std::string& path, std::string& out, int targetRev
 int FSFilterDocToCurRev(const std::string& path, std::string& out) {
   AFileInfo defaults;
   return FSFilterDocToAnyRev(path, out, AGetDefaultFileInfo(&defaults));
+}
+
+namespace {
+
+struct DocKindRow {
+  int docType;
+  const char* suffix;
+  int appid;
+};
+constexpr DocKindRow kDocKinds[] = {
+    {A_DOC_RIVAD, "kw", 105},     {A_DOC_GRAPHICS, "kg", 110},
+    {A_DOC_SPREADSHEETS, "ks", 112}, {A_DOC_MACROS, "km", 185},
+    {A_DOC_EQUATIONS, "ke", 208}, {A_DOC_QUERYDATA, "kq", -1},
+    {A_DOC_BUILDER, "kb", -1},    {A_DOC_BUILDER_DISTRIBUTION, "kbd", -1},
+    {A_DOC_BUILDER_TURBO, "kbo", -1}, {218, "kp", 110},
+};
+
+struct FileKindRow {
+  int kind;
+  const char* suffix;
+};
+constexpr FileKindRow kFileKinds[] = {
+    {2, "ks"},  {5, "kg"},  {6, "kw"},  {8, "km"},   {10, "kq"}, {13, "ka"},  {14, "kpt"}, {15, "kM"},
+    {16, "d"},  {17, "ke"}, {18, "kb"}, {19, "im"},  {20, "kbo"}, {21, "kp"}, {22, "kbd"},
+};
+
+}  // namespace
+
+const char* SuffixFromDocType(int docType) {
+  for (const DocKindRow& k : kDocKinds)
+    if (k.docType == docType) return k.suffix;
+  return "";
+}
+
+int GetAppidFromDocType(int docType) {
+  for (const DocKindRow& k : kDocKinds)
+    if (k.docType == docType) return k.appid;
+  return -1;
+}
+
+const char* RuveSfxFromType(int kind) {
+  for (const FileKindRow& k : kFileKinds)
+    if (k.kind == kind) return k.suffix;
+  return "";
+}
+
+int DocTypeFromName(const char* name) {
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (!dot) return 0;
+  for (const FileKindRow& k : kFileKinds)
+    if (std::strcmp(k.suffix, dot + 1) == 0) return k.kind;
+  return 0;
 }

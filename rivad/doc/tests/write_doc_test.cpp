@@ -604,8 +604,9 @@ TEST_F(SaveFile, EmbeddedDocumentsAreSavedAtTheDocumentsVersion) {
     std::string filter = suite + "/filters/gr500311";
     fs::remove(filter);
     if (c.filter) {
-      std::ofstream(filter) << "#!/bin/sh\n" << c.filter << "\n";
-      chmod(filter.c_str(), 0755);
+      // The filter is a service that runs the script beside it.
+      fs::copy_file(KV_SCRIPT_FILTER, filter);
+      std::ofstream(filter + ".sh") << c.filter << "\n";
     }
     writeOriginal("old file", 0644);
     std::string message;

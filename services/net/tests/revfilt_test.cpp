@@ -1,6 +1,7 @@
 // The revision machinery on real files: documents at the current revision, without a
-// header or unreadable stay as they are; an older one is run through a fake filter
-// program from a suite directory made for the test.
+// header or unreadable stay as they are; an older one is run through a filter service
+// from a suite directory made for the test (a script behind the test filter service),
+// and a macro filter is handed to a host socket that the test listens on.
 #include "revfilt.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+#include "kvclient.h"
 
 #include "kvvalue.h"
 
@@ -38,11 +45,11 @@ protected:
     RuveTempDir = nullptr;
     fs::remove_all(root_);
   }
-  // Installs a fixture filter under the given name, executable.
+  // Installs the test filter service under the given name, running a fixture script.
   void InstallFilter(const std::string& fixture, const std::string& name) {
     std::string to = suite_ + "/filters/" + name;
-    fs::copy_file(std::string(KV_TEST_DATA) + "/filters/" + fixture, to);
-    fs::permissions(to, fs::perms(0755));
+    fs::copy_file(KV_SCRIPT_FILTER, to);
+    fs::copy_file(std::string(KV_TEST_DATA) + "/filters/" + fixture, to + ".sh");
   }
   std::string Document(const std::string& text) {
     std::string path = root_ + "/doc.dat";
@@ -100,11 +107,10 @@ TEST_F(RevFilterTest, OlderRevisionWithoutFilterIsNotConverted) {
   std::string path = Document("*BEGIN KELARRAY VERSION=400 ENCODING=7BIT\n#1\n"), out;
   EXPECT_EQ(FSFilterDocToCurRev(path, out), 0);
   EXPECT_EQ(out, path);
-  // A filter file that is empty or not executable is no filter either.
+  // An empty filter file is no filter either, nor is a directory.
   std::ofstream(suite_ + "/filters/xx400500").close();
   EXPECT_EQ(FSFilterDocToCurRev(path, out), 0);
-  std::ofstream(suite_ + "/filters/xx400500") << "#!/bin/sh\n";
-  fs::permissions(suite_ + "/filters/xx400500", fs::perms(0644));
+  fs::create_directory(suite_ + "/filters/xx400500.km");
   EXPECT_EQ(FSFilterDocToCurRev(path, out), 0);
   EXPECT_EQ(TempFiles(), 0u);
 }
@@ -130,9 +136,62 @@ TEST_F(RevFilterTest, FailingFilterRaisesItsStatusAndLeavesNoFile) {
     FAIL() << "no error";
   } catch (const KvException& e) {
     EXPECT_EQ(e.code, 3);
+    EXPECT_EQ(e.message, "Revision filter failed with exit status 3");
     EXPECT_EQ(e.source, suite_ + "/filters/gr400500");
   }
   EXPECT_EQ(TempFiles(), 0u);
+}
+
+// The host side of a macro filter: one request on a socket, recorded; the host
+// writes the output the macro would make.
+int hostCode = -1;
+KelData hostData = KV_NULL;
+KelData RecordHostRequest(int code, KelData data, int*) {
+  hostCode = code;
+  hostData = KvCopyData(data);
+  std::ofstream(KvStrFromArray(KvArrayElement(KvArrayElement(data, 1), 1), 1)) << "by macro\n";
+  return KV_NULL;
+}
+
+TEST_F(RevFilterTest, MacroFilterIsRunByTheHostAsCommand4) {
+  const std::string filter = suite_ + "/filters/gr400500.km";
+  std::ofstream(filter) << "macro text\n";
+  const std::string socketPath = root_ + "/host.sock";
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  KvDispatchFn saved = KvDispatch;
+  KvDispatch = RecordHostRequest;
+  std::thread host([&] {
+    int fd = accept(listener, nullptr, nullptr);
+    KvMessageTop(fd, fd);
+    close(fd);
+  });
+  KvSocketName = socketPath;
+  std::string path = Document("*BEGIN GRAPHICS VERSION=400 ENCODING=7BIT\nold\n*END GRAPHICS\n"), out;
+  EXPECT_EQ(FSFilterDocToCurRev(path, out), 1);
+  host.join();
+  close(listener);
+  KvDispatch = saved;
+  KvSocketName.clear();
+  EXPECT_EQ(hostCode, 4);
+  EXPECT_STREQ(KvStrFromArray(hostData, 0), "run_filter_for_filter$");
+  KelData call = KvArrayElement(hostData, 1);
+  EXPECT_EQ(KvStrFromArray(call, 0), filter);
+  KelData args = KvArrayElement(call, 1);
+  ASSERT_EQ(KvArraySize(args), 6);
+  EXPECT_EQ(KvStrFromArray(args, 0), path);
+  EXPECT_EQ(KvStrFromArray(args, 1), out);
+  EXPECT_EQ(KvStrFromArray(args, 2), temp_);
+  EXPECT_EQ(KvStrFromArray(args, 3), suite_);
+  EXPECT_STREQ(KvStrFromArray(args, 4), "/");
+  EXPECT_EQ(KvStrFromArray(args, 5), socketPath);
+  EXPECT_EQ(ReadAll(out), "by macro\n");
+  KvFreeData(hostData);
+  fs::remove(out);
 }
 
 }  // namespace

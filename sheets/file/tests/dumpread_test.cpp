@@ -364,9 +364,10 @@ struct FilterDirs {
     temp = root / "tmp";
     std::filesystem::create_directories(suite / "filters");
     std::filesystem::create_directories(temp);
+    // The filter is a service that runs the script beside it.
     const auto filter = suite / "filters" / "ss400500";
-    std::ofstream(filter) << script;
-    std::filesystem::permissions(filter, std::filesystem::perms(0755));
+    std::filesystem::copy_file(KV_SCRIPT_FILTER, filter);
+    std::ofstream(filter.string() + ".sh") << script;
     suitePath = suite.string();
     tempPath = temp.string();
     RuveCorvexDir = suitePath.data();

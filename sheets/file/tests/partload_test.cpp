@@ -654,8 +654,9 @@ TEST(PartialLoad, OlderRevisionsAreReadThroughAConvertedCopy) {
   fs::create_directories(suite + "/filters");
   fs::create_directories(temp);
   const std::string filter = suite + "/filters/ss400500";
-  std::ofstream(filter) << "#!/bin/sh\nsed '1s|VERSION=400/600|VERSION=430/320|' \"$1\" > \"$2\"\n";
-  fs::permissions(filter, fs::perms(0755));
+  // The filter is a service that runs the script beside it.
+  fs::copy_file(KV_SCRIPT_FILTER, filter);
+  std::ofstream(filter + ".sh") << "sed '1s|VERSION=400/600|VERSION=430/320|' \"$1\" > \"$2\"\n";
   RuveCorvexDir = const_cast<char*>(suite.c_str());
   RuveTempDir = const_cast<char*>(temp.c_str());
   const std::string old = root + "/old.ks";
@@ -670,13 +671,14 @@ TEST(PartialLoad, OlderRevisionsAreReadThroughAConvertedCopy) {
   EXPECT_TRUE(fs::is_empty(temp));
   // Without a filter the old file loads nothing.
   fs::remove(filter);
+  fs::remove(filter + ".sh");
   Doc e;
   EXPECT_EQ(SplLoadPellum(e.ctx, path, &link, 1, 0, 0), 0);
   EXPECT_EQ(path, old);
   EXPECT_TRUE(e.cells().empty());
   // A filter that fails loads nothing and says so.
-  std::ofstream(filter) << "#!/bin/sh\nexit 3\n";
-  fs::permissions(filter, fs::perms(0755));
+  fs::copy_file(KV_SCRIPT_FILTER, filter);
+  std::ofstream(filter + ".sh") << "exit 3\n";
   Doc g;
   EXPECT_NE(SplLoadPellum(g.ctx, path, &link, 1, 0, 0), 0);
   EXPECT_EQ(path, old);
