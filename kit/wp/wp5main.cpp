@@ -64,6 +64,20 @@ void countBackspaces(int n) {
   g5.StateCurr.outdent += n * g5.StateCurr.digitWidth;
 }
 
+// Inside a table a paragraph end is dropped where no cell is being written and
+// where a table record follows it (the cell's last paragraph).
+bool tableParagraphEnds() {
+  if (!Owp5TblHasCell()) return false;
+  if (Done) return true;
+  long at = Itell();
+  GetIn();
+  int second = Done ? -1 : GetIn();
+  Done = 0;
+  Iseek(at);
+  Done = 0;
+  return second != TBLOBJ && second != TBLROW && second != TBLCELL && second != TBLPROP;
+}
+
 void trace(int level, const char* text) {
   if (Display > level) printf(text, static_cast<unsigned long>(Itell()));
 }
@@ -78,6 +92,7 @@ const Wp5Font FontDefault = fontDefault();
 void Owp5Reset() {
   if (g5.TempFile) fclose(g5.TempFile);
   if (g5.WpfFile) fclose(g5.WpfFile);
+  delete g5.wp5Table;
   g5 = kStart;
   FormatDefault = formatDefault();
 }
@@ -115,7 +130,7 @@ int Owp5ReadInput() {
         ProcessBS();
         break;
       case VIF_PARAEND:
-        EndPara();
+        if (!g5.InTable || tableParagraphEnds()) EndPara();
         break;
       default:
         PutBackIn();
@@ -384,12 +399,18 @@ void ProcessControl() {
       break;
     }
     case TABLEFT:
+      if (!g5.InTable) SetTab();
+      break;
+    case TABDECIM:
+      // A cell's first decimal tab is its alignment (the cell code has it).
+      if (g5.InTable && !g5.cellIsAligned) g5.cellIsAligned = 1;
+      else SetTab();
+      break;
     case TABRIGHT:
     case TABCENTR:
     case TABJUST:
     case TABSPECL:
     case TABALIGN:
-    case TABDECIM:
       SetTab();
       break;
     case TABFILL: s.tabFill = uint8_t(b); break;
@@ -460,6 +481,22 @@ void ProcessControl() {
         g5.ParaAfterFormat = 0;
         StartPara();
       }
+      break;
+    case TBLDEF: Owp5TblSkipDefinition(); break;
+    case TBLOBJ:
+      if (b == 0) Owp5TblProcessEnd();
+      else if (g5.InBox) SkipControl();
+      else Owp5TblInititizeTable();
+      break;
+    case TBLROW:
+      if (b == 1) Owp5TblInitializeRow();
+      break;
+    case TBLCELL:
+      if (b == 1) Owp5TblInitializeCell(2);
+      break;
+    case TBLPROP:
+      if (b == 16) Owp5TblInitializeRow();
+      else if (b != 0) Owp5TblSetProperty();
       break;
     case IPROGNUM: Progname = b; break;
     case VIF_EXTENDED: extendedRecord(); break;

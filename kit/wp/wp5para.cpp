@@ -120,8 +120,14 @@ void StartPara() {
   if (s.paraOpen) EndPara();
   s.atParaStart = 1;
   s.textWritten = 0;
-  // Table cells (which place the paragraph in the cell) come with the table writer.
-  PutPageProps();
+  if (g5.InTable) {
+    // A paragraph in a table cell lies within the cell.
+    Wp5Page& c = g5.PageCurr;
+    c.leftMargin = Owp5tblGetCellPosition() + 100;
+    c.rightMargin = c.width - 100 - (Owp5TblCellWidth() + c.leftMargin);
+  } else {
+    PutPageProps();
+  }
   s.linePos = g5.PageCurr.leftMargin;
   if (s.formatChanged) {
     PutFormCall();
