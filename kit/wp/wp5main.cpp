@@ -9,6 +9,7 @@
 #include "vif.h"
 #include "vifrec.h"
 #include "wp5.h"
+#include "wp5gr.h"
 
 Owp5Globals g5;
 
@@ -94,6 +95,7 @@ void Owp5Reset() {
   if (g5.WpfFile) fclose(g5.WpfFile);
   delete g5.wp5Table;
   g5 = kStart;
+  Owp5GrReset();
   FormatDefault = formatDefault();
 }
 
@@ -190,8 +192,7 @@ void EndVd() {
     PutOutFormats();
     SetOutStd();
     UpdateWp5Header();
-    // The graphics packet: no images yet, only their count.
-    PutOutShort(0);
+    PutWpgData();
     if (ErrType == 0) CopyStreamToOut(g5.TempFile);
   }
   if (g5.TempFile) fclose(g5.TempFile);
@@ -370,10 +371,13 @@ void ProcessControl() {
       break;
     case FRAMETYP:
       trace(2, "Got to start of frametyp at %.8lx.\n");
-      // Frames become boxes with the graphics writer; until then their group
-      // is passed over.
-      if (!g5.InBox) PutPageProps();
-      SkipControl();
+      if (g5.InBox) {
+        SkipControl();
+      } else if (b) {
+        // A frame's end with no frame open starts nothing.
+        PutPageProps();
+        ProcessGraphic();
+      }
       trace(2, "Got to end of frametyp at %.8lx.\n");
       break;
     case CALLOUT:

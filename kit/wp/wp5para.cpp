@@ -9,6 +9,7 @@
 #include "vif.h"
 #include "vifrec.h"
 #include "wp5.h"
+#include "wp5gr.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void breakAtLastSpace() {
 }
 
 long selectedStreamPos() {
-  FILE* f = g5.OutToTemp == 1 ? g5.TempFile : g5.OutToTemp == 2 ? g5.WpfFile : nullptr;
+  FILE* f = g5.OutToTemp == 1 ? g5.TempFile : g5.OutToTemp == 2 ? g5.WpfFile : g5.OutToTemp == 3 ? gr5.captureFile : nullptr;
   return f ? ftell(f) : -1;
 }
 
