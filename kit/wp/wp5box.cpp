@@ -707,7 +707,10 @@ void ProcessGRcontrol() {
     case FRAMPROP:
       if (foot) break;
       if (b == 1) gr5.RasterObject = gr5.EpsiObject = 0;
-      else if (b == 2) gr5.RasterObject = 1;
+      else if (b == 2) {
+        gr5.RasterObject = 1;
+        Owp5RfInitRaster();
+      }
       else if (b == 9) gr5.EpsiObject = 1;
       else if (b == 5) gr5.MasterFrame = 1;
       else if (b == 7) gr5.HeightScan = 1;
@@ -722,7 +725,9 @@ void ProcessGRcontrol() {
         if (CalloutCorrection()) gr5.CallLeft = conv(LControl) + gr5.XOff;
         gr5.TextLeft = conv(LControl) + gr5.XOff;
         gr5.TextTop = conv(YControl) + gr5.YOff;
-      } else if (!gr5.RasterObject) {
+      } else if (gr5.RasterObject) {
+        GetRasterPos();
+      } else {
         GrPoint();
       }
       break;
@@ -735,15 +740,19 @@ void ProcessGRcontrol() {
         gr5.BoxCurr.height = uint32_t(h);
       } else if (gr5.StartingCallout) {
         GetXYval(&gr5.TextWide, &gr5.TextHigh);
-      } else if (!gr5.RasterObject) {
+      } else if (gr5.RasterObject) {
+        GetRasterSize();
+      } else {
         GrSize();
       }
       break;
     case GROBJECT:
       if (b == 0) {
         PutOutObject();
+      } else if (gr5.RasterObject && g5.ProgVer == 51) {
+        StartRasterObj();
       } else if (gr5.RasterObject || gr5.EpsiObject) {
-        // Pictures from side files are passed over.
+        // PostScript pictures, and 5.0 rasters (boxes of their own), are passed over.
         SkipControl();
       } else {
         gr5.VectorObject = 1;
@@ -799,6 +808,15 @@ void ProcessGRcontrol() {
     case SPECIALC:
       if (gr5.InCallout) ProcCalloutText('?');
       else PutSpecString(SControl);
+      break;
+    case PROGSPEC:
+      if (gr5.RasterObject) GetRasterID();
+      break;
+    case GRFILE:
+      if (!(gr5.RasterObject || gr5.EpsiObject) || g5.ProgVer != 51) break;
+      if (!gr5.WpgStarted) StartWpg();
+      if (gr5.RasterObject) RecordRasterObject();
+      gr5.SizeCount = gr5.PointCount = 0;
       break;
     case VIF_EXTENDED: extendedRecord(); break;
     default: break;

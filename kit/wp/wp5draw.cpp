@@ -399,7 +399,14 @@ void putOutShape();
 }
 
 void PutOutObject() {
-  if (gr5.EpsiObject || gr5.RasterObject) return;
+  if (gr5.EpsiObject) return;
+  if (gr5.RasterObject) {
+    if (Owp5RfRasterIsDuplicate()) {
+      if (!gr5.WpgStarted) StartWpg();
+      RepeatRasterObject();
+    }
+    return;
+  }
   if (gr5.PointCount > 1) gr5.grContents = 1;
   // A shape given by one point and its sizes (arcs, pies, chords, rectangles)
   // shows as much as one given by its points.

@@ -149,3 +149,14 @@ void GrPoint();
 void GrSize();
 void GrGroup(int b);
 void PutOutPoly(int kind, int keep);
+
+// Raster pictures from Sun raster side files (wp5raster.cpp).
+void Owp5RfReset();
+void Owp5RfInitRaster();
+void StartRasterObj();
+void GetRasterID();
+void GetRasterPos();
+void GetRasterSize();
+void RecordRasterObject();
+bool Owp5RfRasterIsDuplicate();
+void RepeatRasterObject();

@@ -136,6 +136,7 @@ void Owp5GrReset() {
   if (gr5.captureFile) fclose(gr5.captureFile);
   gr5 = kGrStart;
   imageDropped = false;
+  Owp5RfReset();
 }
 
 void PutWpgCh(int c) {
