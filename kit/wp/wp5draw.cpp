@@ -6,6 +6,7 @@
 // stream's y.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "vdio.h"
 #include "vdkit.h"
@@ -194,6 +195,171 @@ void putOutEllipse() {
   putEllipseRecord(cx, h > cy ? h - cy : cy - h, r1, r2, rot, 0, 360, 0);
   gr5.NoFill = 1;
   gr5.PointCount = 0;
+}
+
+
+struct Pt {
+  int64_t x, y;
+};
+Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
+Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
+Pt half(Pt a) { return {a.x / 2, a.y / 2}; }
+
+constexpr double kSplineK[6] = {0.2679, -0.0718, 0.0192, -0.0052, 0.0014, -0.004};
+
+// One polyline record of the flattened points; returns its size.
+int32_t putPolylineRecord(const std::vector<Pt>& pts) {
+  int n = int(pts.size());
+  int length = 2 + 4 * n;
+  int32_t size = PutWpgHead(0x06, length) + length;
+  PutWpgShort(n);
+  for (const Pt& p : pts) {
+    PutWpgShort(int32_t(p.x));
+    PutWpgShort(wpgY(int32_t(p.y)));
+  }
+  return size;
+}
+
+// The segment from p to q with handles dp and dq, flattened into short lines.
+int32_t flattenSegment(Pt p, Pt q, Pt dp, Pt dq) {
+  struct Piece {
+    Pt s, e, hs, he;
+  };
+  std::vector<Pt> out{p};
+  std::vector<Piece> waiting;
+  Piece cur{p, q, half(dp), half(dq)};
+  for (;;) {
+    Pt a = cur.s - cur.e;
+    int64_t lim = std::llabs(a.x) + std::llabs(a.y);
+    bool flat = (std::llabs(a.y * cur.hs.x - a.x * cur.hs.y) <= lim && std::llabs(cur.he.x * a.y - a.x * cur.he.y) <= lim) ||
+                waiting.size() >= 100;
+    if (!flat) {
+      Pt m12 = half(cur.s + cur.e) + cur.hs - cur.he;
+      Pt m012 = half(cur.s + cur.hs + m12);
+      Pt m123 = half(m12 + cur.e - cur.he);
+      Pt m = half(m012 + m123);
+      waiting.push_back({m, cur.e, m123 - m, half(cur.he)});
+      cur = {cur.s, m, half(cur.hs), m123 - m};
+      continue;
+    }
+    out.push_back(cur.e);
+    if (out.size() >= 99) {
+      out.push_back(q);
+      break;
+    }
+    if (waiting.empty()) break;
+    cur = waiting.back();
+    waiting.pop_back();
+  }
+  return putPolylineRecord(out);
+}
+
+// A spline through the points: handles from the neighbouring points, the
+// curve as a curved polyline record (5.1) and, for every reader, polylines.
+void putOutArc() {
+  int count = gr5.PointCount;
+  if (count < 2) return;
+  if (count == 2) {
+    putOutLine();
+    return;
+  }
+  bool closed = gr5.Closed == 1;
+  std::vector<Pt> P;
+  for (int i = 0; i < count; i++) P.push_back({gr5.PointX[i], gr5.PointY[i]});
+  if (closed && (P.back().x != P[0].x || P.back().y != P[0].y)) P.push_back(P[0]);
+  int n = int(P.size()) - 1;
+  std::vector<Pt> d(size_t(n + 1), Pt{0, 0});
+  if (closed) d[0] = d[size_t(n)] = Pt{(P[1].x - P[size_t(n - 1)].x) / 4, (P[1].y - P[size_t(n - 1)].y) / 4};
+  else {
+    d[0] = {(P[1].x - P[0].x) / 4, (P[1].y - P[0].y) / 4};
+    d[size_t(n)] = {(P[size_t(n)].x - P[size_t(n - 1)].x) / 4, (P[size_t(n)].y - P[size_t(n - 1)].y) / 4};
+  }
+  int m = n - 2 < 1 ? 1 : n - 2 > 6 ? 6 : n - 2;
+  for (int i = 1; i < n; i++) {
+    Pt sum{0, 0};
+    for (int k = 0; k < m; k++) {
+      int hi = i + 1 + k, lo = i - 1 - k;
+      if (closed) {
+        if (lo < 0) lo += n;
+        if (hi > n) hi -= n;
+      }
+      if (lo < 0 || hi > n || hi < 0 || lo > n) break;
+      double w = closed && n == 3 ? 0.3333 : (closed && n == 4) || (!closed && n == 2) ? 0.25 : kSplineK[k];
+      sum.x += int64_t(w * double(P[size_t(hi)].x - P[size_t(lo)].x));
+      sum.y += int64_t(w * double(P[size_t(hi)].y - P[size_t(lo)].y));
+    }
+    d[size_t(i)] = sum;
+  }
+  gr5.NoFill = 1;
+  PutLineAttributes();
+  long placeholder = -1;
+  if (g5.ProgVer == 51) {
+    int length = 12 * n + 10;
+    gr5.ImageSizeCurr += PutWpgHead(0x13, length) + length;
+    placeholder = WpgTell();
+    PutWpgLong(0);
+    PutWpgShort(3 * n + 1);
+    auto put = [](Pt p) {
+      PutWpgShort(int32_t(p.x));
+      PutWpgShort(wpgY(int32_t(p.y)));
+    };
+    for (int i = 0; i < n; i++) {
+      put(P[size_t(i)]);
+      put(P[size_t(i)] + d[size_t(i)]);
+      put(P[size_t(i + 1)] - d[size_t(i + 1)]);
+    }
+    put(P[size_t(n)]);
+  }
+  int32_t total = 0;
+  for (int i = 0; i < n && ErrType == 0; i++)
+    total += flattenSegment(P[size_t(i)], P[size_t(i + 1)], d[size_t(i)], d[size_t(i + 1)]);
+  if (g5.ProgVer == 51) WpgPatchLong(placeholder, total);
+  gr5.ImageSizeCurr += total;
+}
+
+// A chain of cubic Bezier segments (the first point of the object excluded),
+// each split twice at its middle; written as a polyline, or closed as a polygon.
+void writeBezier(int closedCode) {
+  std::vector<Pt> B;
+  for (int i = 1; i < gr5.PointCount && B.size() < 249; i++) B.push_back({gr5.PointX[i], gr5.PointY[i]});
+  std::vector<Pt> out;
+  bool flushed = false;
+  auto mid = [](Pt a, Pt b) { return Pt{midPoint(int32_t(a.x), int32_t(b.x)), midPoint(int32_t(a.y), int32_t(b.y))}; };
+  // The seven-point control polygon of a cubic split at its middle.
+  auto split = [&mid](const Pt* c, Pt* seven) {
+    Pt a = mid(c[0], c[1]), b = mid(c[1], c[2]), e = mid(c[2], c[3]);
+    Pt f = mid(a, b), g = mid(b, e), h = mid(f, g);
+    const Pt r[7] = {c[0], a, f, h, g, e, c[3]};
+    for (int i = 0; i < 7; i++) seven[i] = r[i];
+  };
+  auto flush = [&] {
+    gr5.PointCount = 0;
+    for (const Pt& p : out) addPoint(int32_t(p.x), int32_t(p.y));
+    PutOutPoly(6, 0);
+    Pt last = out.back();
+    out.assign(1, last);
+    flushed = true;
+  };
+  size_t k = 0;
+  for (; k + 3 < B.size(); k += 3) {
+    Pt seven[7];
+    split(&B[k], seven);
+    for (int half = 0; half < 2; half++) {
+      Pt quarter[7];
+      split(seven + 3 * half, quarter);
+      int from = out.empty() ? 0 : 1;
+      for (int i = from; i < 7; i++) out.push_back(quarter[i]);
+    }
+    if (out.size() > 986) flush();
+  }
+  if (!B.empty()) out.push_back(B.back());
+  if (out.empty()) return;
+  bool polygon = closedCode == 8 && !flushed;
+  if (closedCode == 8 && (out.back().x != B.front().x || out.back().y != B.front().y)) out.push_back(B.front());
+  gr5.PointCount = 0;
+  for (const Pt& p : out)
+    if (gr5.PointCount < kWp5MaxPoints) addPoint(int32_t(p.x), int32_t(p.y));
+  PutOutPoly(polygon ? 8 : 6, 0);
 }
 
 }  // namespace
@@ -418,8 +584,7 @@ void PutOutObject() {
 namespace {
 void putOutShape() {
   if (gr5.Spline) {
-    // Splines through their points are drawn as their polyline.
-    PutOutPoly(gr5.Closed == 1 ? 8 : 6, 0);
+    putOutArc();
     clearLists();
     return;
   }
@@ -431,7 +596,7 @@ void putOutShape() {
       case 5: putPartialEllipse(1, true); break;
       case 6: putPartialEllipse(16, true); break;
       case 7:
-      case 8: PutOutPoly(gr5.Closed == 8 ? 8 : 6, 0); break;
+      case 8: writeBezier(gr5.Closed); break;
       default: break;
     }
     clearLists();

@@ -138,6 +138,10 @@ void WriteWpgExternal();
 // A WPG record head: type and data length (one byte up to 254, else FF and 16
 // bits); returns the head's size.
 int PutWpgHead(int type, int length);
+// The work file's position (-1 when the image is not kept) and a 32-bit value
+// written over an earlier placeholder.
+long WpgTell();
+void WpgPatchLong(long position, int32_t v);
 
 // Drawing objects (wp5draw.cpp).
 void PutFillAttributes();

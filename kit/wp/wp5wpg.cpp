@@ -156,6 +156,22 @@ void PutWpgLong(int32_t v) {
   wpgBytes(b, 4);
 }
 
+long WpgTell() {
+  if (!gr5.WpgFile || imageDropped) return -1;
+  fflush(gr5.WpgFile);
+  return ftell(gr5.WpgFile);
+}
+
+void WpgPatchLong(long position, int32_t v) {
+  if (position < 0 || !gr5.WpgFile || imageDropped) return;
+  uint8_t b[4];
+  PutWp5Long(b, v);
+  long end = WpgTell();
+  if (fseek(gr5.WpgFile, position, SEEK_SET) != 0 || fwrite(b, 1, 4, gr5.WpgFile) != 4 ||
+      fseek(gr5.WpgFile, end, SEEK_SET) != 0)
+    ReportError(VD_ERR_WRITE);
+}
+
 int PutWpgHead(int type, int length) {
   PutWpgCh(type);
   if (length <= 254) {

@@ -245,6 +245,47 @@ TEST(Wp5Box, DrawingRecords) {
   EXPECT_EQ(uint8_t(ofType(r.images.at(0), 0x02).at(0)[0]), 0);
 }
 
+TEST(Wp5Box, SplinesAndBezierChains) {
+  // A curved object whose shape code follows its points is a spline through them.
+  std::string spline = vifByte(GROBJECT, 1) + vifByte(LINEPROP, 2) + point(0, 0) + point(1000, 800) +
+                       point(2000, 0) + point(3000, 800) + vifByte(GRCLOSED, 0) + vifByte(GROBJECT, 0);
+  Result r = run(frame(spline));
+  const std::string& img = r.images.at(0);
+  auto curved = ofType(img, 0x13);
+  ASSERT_EQ(curved.size(), 1u);
+  EXPECT_EQ(curved[0].size(), 12u * 3 + 10);
+  EXPECT_EQ(rd16(curved[0], 4), 10u);
+  auto lines = ofType(img, 0x06);
+  ASSERT_EQ(lines.size(), 3u) << "one polyline a segment";
+  uint32_t total = 0;
+  for (const std::string& l : lines) total += uint32_t(l.size()) + 2;
+  EXPECT_EQ(rd32(curved[0], 0), total);
+  // Each segment's polyline runs from its point to the next.
+  EXPECT_EQ(lines[0].substr(2, 2), le16(0));
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 4, 2), le16(3600));
+  EXPECT_GT(rd16(lines[0], 0), 2u);
+  // 5.0 pictures get only the polylines.
+  Result old = run(frame(spline), "50");
+  EXPECT_TRUE(ofType(old.images.at(0), 0x13).empty());
+  EXPECT_EQ(ofType(old.images.at(0), 0x06).size(), 3u);
+  // A Bezier chain (shape code first): the first point is not part of it; one
+  // segment of four control points gives 13 points and the last control point.
+  std::string bezier = vifByte(GROBJECT, 1) + vifByte(LINEPROP, 2) + vifByte(GRCLOSED, 7) + point(5, 5) +
+                       point(0, 0) + point(0, 1000) + point(1000, 1000) + point(1000, 0) + vifByte(GROBJECT, 0);
+  r = run(frame(bezier));
+  auto chain = ofType(r.images.at(0), 0x06);
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_EQ(rd16(chain[0], 0), 14u);
+  EXPECT_EQ(chain[0].substr(2, 2), le16(0));
+  // Closed, it is a polygon back to its first control point.
+  std::string closedChain = bezier;
+  closedChain[closedChain.find(vifByte(GRCLOSED, 7))+3] = 8;
+  r = run(frame(closedChain));
+  auto poly = ofType(r.images.at(0), 0x08);
+  ASSERT_EQ(poly.size(), 1u);
+  EXPECT_EQ(rd16(poly[0], 0), 15u);
+}
+
 TEST(Wp5Box, ExternalPicturesAreFilesBesideTheTarget) {
   ScratchDir d;
   std::filesystem::create_directory(d.file("out"));
@@ -327,7 +368,9 @@ TEST(Wp5BoxReaders, PicturesAndBoxesReadBack) {
   std::string drawing = object(1, kSquare) + object(0, {{0, 1500}, {1000, 1500}, {2000, 1800}}) +
                         vifByte(GROBJECT, 1) + vifByte(LINEPROP, 2) + vifByte(GRCLOSED, 1) + point(0, 0) +
                         point(1000, 0) + point(0, 500) + vifByte(GROBJECT, 0) + vifByte(GROBJECT, 1) +
-                        textCallout("Label") + vifByte(GROBJECT, 0);
+                        textCallout("Label") + vifByte(GROBJECT, 0) + vifByte(GROBJECT, 1) + vifByte(LINEPROP, 2) +
+                        point(0, 2000) + point(1000, 2500) + point(2000, 2000) + vifByte(GRCLOSED, 0) +
+                        vifByte(GROBJECT, 0);
   Result r = run(frame(drawing));
   ASSERT_EQ(r.images.size(), 1u);
   ScratchDir d;
@@ -343,7 +386,7 @@ TEST(Wp5BoxReaders, PicturesAndBoxesReadBack) {
       << s;
   EXPECT_DOUBLE_EQ(std::stod(m[3]) - std::stod(m[1]), 144.0);
   EXPECT_DOUBLE_EQ(std::stod(m[6]) - std::stod(m[4]), 72.0);
-  EXPECT_TRUE(has(s, "<polyline")) << s;
+  EXPECT_GE(countOf(s, "<polyline"), 3u) << "the polyline and the spline's segments";
   ASSERT_TRUE(std::regex_search(s, m, std::regex("<ellipse [^>]*rx=\"([0-9.]+)\" ry=\"([0-9.]+)\""))) << s;
   EXPECT_DOUBLE_EQ(std::stod(m[1]), 36.0);
   EXPECT_DOUBLE_EQ(std::stod(m[2]), 18.0);
