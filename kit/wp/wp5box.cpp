@@ -154,6 +154,22 @@ void callout(int b) {
   }
 }
 
+// Prepares reading a noted box's records as the box's own.
+void enterNested(const Wp5Box& nested) {
+  gr5.BoxCurr.kind = nested.kind;
+  gr5.BoxCurr.content = nested.content;
+  if (nested.kind == 0) {
+    gr5.RasterObject = 1;
+    Owp5RfInitRaster();
+  } else if (nested.kind == 1) {
+    gr5.EpsiObject = 1;
+  } else if (nested.kind == 2) {
+    gr5.StartingCallout = 1;
+  }
+  gr5.StartingObject = 0;
+  gr5.nestedPass = 1;
+}
+
 void endOfFrame() {
   trace("Got to frametyp 0 at %08.8lx.\n");
   if (gr5.wp5BoxType == 2) {
@@ -162,6 +178,15 @@ void endOfFrame() {
   } else if (gr5.VectorObject) {
     gr5.VectorObject = 0;
     EndWpg();
+  } else if (gr5.BoxesNested == 1) {
+    // The frame is its one noted box: its records are read again as the frame's.
+    Wp5Box nested = gr5.BoxList[0];
+    gr5.BoxCurr.inputPos = Itell();
+    enterNested(nested);
+    gr5.BoxesNested = 0;
+    Done = 0;
+    Iseek(nested.inputPos);
+    return;
   }
   g5.InBox = 0;
 }
@@ -214,6 +239,19 @@ void SetFigOpts() {
 void SetTextOpts() {
   putOpts(7);
   gr5.TextOptsSet = 1;
+}
+
+void NestBox(int kind) {
+  if ((kind != 0 && kind != 2 && kind != 3) || gr5.BoxesNested >= 49) return;
+  Wp5Box& n = gr5.BoxList[gr5.BoxesNested++];
+  const Wp5Box& c = gr5.BoxCurr;
+  n = gr5.BoxDefault[kind];
+  n.anchor = c.anchor;
+  n.align = c.align;
+  n.x = c.x;
+  n.y = c.y;
+  n.explicitAnchor = c.explicitAnchor;
+  n.inputPos = Itell();
 }
 
 void ProcBoxAncType(int b) {
@@ -751,9 +789,15 @@ void ProcessGRcontrol() {
         PutOutObject();
       } else if (gr5.RasterObject && g5.ProgVer == 51) {
         StartRasterObj();
-      } else if (gr5.RasterObject || gr5.EpsiObject) {
-        // PostScript pictures, and 5.0 rasters (boxes of their own), are passed over.
+      } else if (gr5.RasterObject && !gr5.nestedPass) {
+        // A 5.0 raster is a box of its own, read after the frame.
+        NestBox(0);
         SkipControl();
+      } else if (gr5.RasterObject) {
+        Owp5RfInitRaster();
+      } else if (gr5.EpsiObject) {
+        // PostScript pictures are not converted; 5.0 passes them over.
+        if (g5.ProgVer != 51) SkipControl();
       } else {
         gr5.VectorObject = 1;
         StartObject();
@@ -813,9 +857,16 @@ void ProcessGRcontrol() {
       if (gr5.RasterObject) GetRasterID();
       break;
     case GRFILE:
-      if (!(gr5.RasterObject || gr5.EpsiObject) || g5.ProgVer != 51) break;
-      if (!gr5.WpgStarted) StartWpg();
+      if (!(gr5.RasterObject || gr5.EpsiObject)) break;
+      if (g5.ProgVer == 50 && !gr5.nestedPass) break;
+      if (g5.ProgVer == 50 || !gr5.WpgStarted) StartWpg();
       if (gr5.RasterObject) RecordRasterObject();
+      if (g5.ProgVer == 50) {
+        EndWpg();
+        Done = 0;
+        Iseek(gr5.BoxCurr.inputPos);
+        g5.InBox = 0;
+      }
       gr5.SizeCount = gr5.PointCount = 0;
       break;
     case VIF_EXTENDED: extendedRecord(); break;
@@ -857,6 +908,7 @@ void ProcessGraphic() {
   gr5.WidthScan = gr5.HeightScan = 0;
   gr5.StartingBox = 1;
   g5.InBox = 1;
+  gr5.BoxesNested = gr5.NextNestedBox = gr5.nestedPass = gr5.masterStarted = 0;
   gr5.BoxCurr = gr5.BoxDefault[3];
   gr5.BoxCurr.explicitAnchor = 0;
   while (!Done && ErrType == 0) {
@@ -873,10 +925,53 @@ void ProcessGraphic() {
       gr5.MasterFrame = 0;
       break;
     }
-    PutOutBox();
-    gr5.WpgStarted = 0;
-    break;
+    if (gr5.BoxesNested == 0) {
+      PutOutBox();
+      gr5.WpgStarted = 0;
+      break;
+    }
+    // The frame is the master of its noted boxes: they are written first, each
+    // read again from its records, and the master last.
+    Wp5Box& box = gr5.BoxCurr;
+    if (!gr5.masterStarted) {
+      box.anchor = 0x11;
+      box.align |= 8;
+      gr5.masterStarted = 1;
+      PutOutCh(0x0C);
+      gr5.masterPos = Itell();
+      gr5.BoxMain = box;
+      gr5.masterDy = box.y < gr5.Tmarg ? gr5.Tmarg - box.y : 0;
+      gr5.masterDx = box.x < gr5.Lmarg ? gr5.Lmarg - box.x : 0;
+    } else {
+      box.y += 300 + gr5.masterDy;
+      box.x += gr5.masterDx;
+      PutOutBox();
+      gr5.RasterObject = gr5.EpsiObject = 0;
+    }
+    if (gr5.NextNestedBox >= gr5.BoxesNested) {
+      gr5.BoxCurr = gr5.BoxMain;
+      gr5.BoxesNested = gr5.NextNestedBox = 0;
+      Done = 0;
+      Iseek(gr5.masterPos);
+      gr5.BoxCurr.y += gr5.masterDy;
+      gr5.BoxCurr.x += gr5.masterDx;
+      PutOutBox();
+      gr5.WpgStarted = 0;
+      break;
+    }
+    Wp5Box next = gr5.BoxList[gr5.NextNestedBox++];
+    long at = next.inputPos;
+    next.inputPos = gr5.masterPos;
+    gr5.BoxCurr = next;
+    enterNested(next);
+    Done = 0;
+    Iseek(at);
+    g5.InBox = 1;
+    gr5.VectorObject = 0;
+    gr5.SizeCount = gr5.PointCount = 0;
   }
+  gr5.nestedPass = gr5.masterStarted = 0;
+  gr5.BoxesNested = gr5.NextNestedBox = 0;
   RestoreState();
   g5.PagePend.topMargin = gr5.Tmarg;
   g5.PagePend.bottomMargin = gr5.Bmarg;

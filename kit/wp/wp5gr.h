@@ -35,6 +35,11 @@ struct Wp5Graphics {
   // Frame state.
   Wp5Box BoxCurr{};
   Wp5Box BoxDefault[4]{};
+  Wp5Box BoxMain{};
+  Wp5Box BoxList[50]{};
+  int BoxesNested = 0, NextNestedBox = 0, nestedPass = 0, masterStarted = 0;
+  long masterPos = 0;
+  int32_t masterDx = 0, masterDy = 0;
   int BoxReady = 0;
   int StartingBox = 0, StartingCallout = 0, InCallout = 0, inCaption = 0, VectorObject = 0, RasterObject = 0,
       EpsiObject = 0, MasterFrame = 0, grContents = 0, WidthScan = 0, HeightScan = 0;
@@ -110,6 +115,7 @@ void StartBox();
 void ProcBoxAncType(int b);
 void ProcBoxAlign(int b);
 void PutOutBox();
+void NestBox(int kind);
 void SetFigOpts();
 void SetTextOpts();
 bool CalloutCorrection();

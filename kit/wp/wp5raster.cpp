@@ -144,20 +144,23 @@ bool putBitMap(FILE* f, const RfHeader& h) {
   } else {
     return false;
   }
-  uint8_t rec[26] = {0x14, 0xFF, 0x00, 0x80, 0x00, 0x00};
-  PutWp5Short(rec + 6, ras.rot);
-  PutWp5Short(rec + 8, ras.llx);
-  PutWp5Short(rec + 10, ras.lly);
-  PutWp5Short(rec + 12, ras.urx);
-  PutWp5Short(rec + 14, ras.ury);
-  PutWp5Short(rec + 16, int(h.width));
-  PutWp5Short(rec + 18, int(h.height));
-  PutWp5Short(rec + 20, int(h.depth));
-  PutWp5Short(rec + 22, 150);
-  PutWp5Short(rec + 24, 150);
-  if (Display > 1) printf("Writing W=%ld, H=%ld, D=%ld.\n", long(h.width), long(h.height), long(h.depth));
-  for (uint8_t b : rec) PutWpgCh(b);
-  int32_t bitRecLength = 20;
+  // 5.1: the placed bitmap with rotation and corners; 5.0: the plain bitmap.
+  bool placed = g5.ProgVer == 51;
+  uint8_t rec[26] = {uint8_t(placed ? 0x14 : 0x0B), 0xFF, 0x00, 0x80, 0x00, 0x00};
+  uint8_t* at = rec + 6;
+  if (placed) {
+    for (int32_t v : {ras.rot, ras.llx, ras.lly, ras.urx, ras.ury}) {
+      PutWp5Short(at, v);
+      at += 2;
+    }
+  }
+  for (int v : {int(h.width), int(h.height), int(h.depth), 150, 150}) {
+    PutWp5Short(at, v);
+    at += 2;
+  }
+  if (Display > 1 && placed) printf("Writing W=%ld, H=%ld, D=%ld.\n", long(h.width), long(h.height), long(h.depth));
+  for (uint8_t* b = rec; b < at; b++) PutWpgCh(*b);
+  int32_t bitRecLength = placed ? 20 : 10;
   std::vector<uint8_t> row(static_cast<size_t>(rowLen)), prev(static_cast<size_t>(rowLen));
   std::vector<uint8_t> out;
   bool havePrev = false;
@@ -297,6 +300,15 @@ void setRaster() {
     ras.urx = cx + w;
     ras.ury = cy - hh;
   }
+  if (g5.ProgVer == 50) {
+    // The picture is the box.
+    Wp5Box& box = gr5.BoxCurr;
+    box.x += ras.llx;
+    box.y += ras.ury;
+    box.width = uint32_t(ras.urx - ras.llx);
+    box.height = uint32_t(ras.lly - ras.ury);
+    box.rasterExtra = ras.rot;
+  }
   int32_t bh = int32_t(gr5.BoxCurr.height), bw = int32_t(gr5.BoxCurr.width);
   ras.lly = bh - ras.lly;
   ras.ury = bh - ras.ury;
@@ -332,6 +344,11 @@ void GetRasterPos() {
 }
 
 void GetRasterSize() {
+  if (ras.sizeStep == 1 && g5.ProgVer == 50) {
+    // The second size is in pixels at 150 dots per inch.
+    gr5.BoxCurr.innerWidth = 8 * LControl;
+    gr5.BoxCurr.innerHeight = 8 * YControl;
+  }
   if (ras.sizeStep < 1000) ras.sizeStep++;
 }
 

@@ -153,6 +153,37 @@ TEST(Wp5Raster, RepeatedObjectsAndDamagedFiles) {
   EXPECT_TRUE(ofType(q, 0x14).empty());
 }
 
+// 5.0 rasters (the raster property before the object, as the readers write it)
+// are boxes of their own with plain bitmaps; a frame with more becomes their master.
+TEST(Wp5Raster, FiveZeroRastersAreBoxesOfTheirOwn) {
+  ScratchDir d;
+  writeFile(d.file("r.ras"), sunRaster(4, 2, 8, H("01 02 03 04 01 02 03 04")));
+  auto raster = [&](int id) {
+    return vifByte(FRAMPROP, 2) + vifByte(GROBJECT, 1) + vifShort(PROGSPEC, 0) + vifShort(PROGSPEC, 0) +
+           vifShort(PROGSPEC, id) + kPlain + vifString(GRFILE, d.file("r.ras")) + vifByte(GROBJECT, 0) +
+           vifByte(FRAMPROP, 1);
+  };
+  auto countBoxes = [](const std::string& body) { return countOf(body, H("DA 00 79 00")); };
+  Wp5Out o = runWp5(wpuHead() + kPar + "x\r" + rasterFrame(raster(1)) + kPar + "y\r", "50");
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(countBoxes(o.body), 1u);
+  size_t area = rd32(o.file, 4);
+  std::string packet = o.file.substr(area - size_t(g5.GraphicSize), size_t(g5.GraphicSize));
+  ASSERT_EQ(rd16(packet, 0), 1u);
+  std::string img = packet.substr(6);
+  size_t bm = img.find(H("0B FF"));
+  ASSERT_NE(bm, std::string::npos);
+  EXPECT_EQ(img.substr(bm + 6, 10), le16(4) + le16(2) + le16(8) + le16(150) + le16(150));
+  EXPECT_EQ(img.substr(bm + 16), H("04 01 02 03 04 00 01"));
+  EXPECT_TRUE(has(o.body, "y"));
+  // Two rasters and a drawing: the two boxes, then the master with the drawing.
+  std::string drawing = vifByte(GROBJECT, 1) + vifByte(GRCLOSED, 0) + point(0, 0) + point(900, 900) + vifByte(GROBJECT, 0);
+  o = runWp5(wpuHead() + kPar + "x\r" + rasterFrame(drawing + raster(1) + raster(2)) + kPar + "y\r", "50");
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(countBoxes(o.body), 3u);
+  EXPECT_TRUE(has(o.body, "y"));
+}
+
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
 
 // Pictures that netpbm writes as Sun rasters come back pixel for pixel through
