@@ -286,6 +286,25 @@ TEST(Wp5Box, SplinesAndBezierChains) {
   EXPECT_EQ(rd16(poly[0], 0), 15u);
 }
 
+TEST(Wp5Box, WideFiguresRecentreTheMarginsAndTallOnesAnchorToThePage) {
+  // 9000 thousandths (10800 units) is wider than the 7800 of text: capped at the
+  // page less 200, the margins become 100 each, before the box and afterwards.
+  Result r = run(frame(object(0, {{0, 0}, {9000, 500}})));
+  auto b = boxes(r.out.body);
+  ASSERT_EQ(b.size(), 1u);
+  std::string margins = H("D0 01 0C 00 00 00 00 00 64 00 64 00 0C 00 01 D0");
+  size_t m = r.out.body.find(margins);
+  ASSERT_NE(m, std::string::npos);
+  EXPECT_LT(m, r.out.body.find(b[0]));
+  EXPECT_EQ(g5.PagePend.leftMargin, 100);
+  EXPECT_EQ(uint8_t(b[0][6]) & 0x0F, 0x00);
+  // A drawing taller than the page gets anchor code 1 (the page).
+  r = run(frame(object(0, {{0, 0}, {500, 12000}})));
+  b = boxes(r.out.body);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(uint8_t(b[0][6]), 1);
+}
+
 TEST(Wp5Box, ExternalPicturesAreFilesBesideTheTarget) {
   ScratchDir d;
   std::filesystem::create_directory(d.file("out"));
