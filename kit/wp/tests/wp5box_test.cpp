@@ -305,6 +305,23 @@ TEST(Wp5Box, WideFiguresRecentreTheMarginsAndTallOnesAnchorToThePage) {
   EXPECT_EQ(uint8_t(b[0][6]), 1);
 }
 
+TEST(Wp5Box, CalloutTextIsDrawnLineByLine) {
+  // A text callout (type 3) beside a drawing: its text is written by a nested
+  // pass and drawn as one WPG text record a line, each a line lower.
+  std::string callout = vifByte(CALLOUT, 3) + point(200, 300) + vifRecord(PAGEWIDE, le16(2000)) + vifByte(CALLOUT, 2) +
+                        kPar + "Line one\r" + kPar + "Line two\r" + vifByte(CALLOUT, 0);
+  Result r = run(frame(object(1, kSquare) + callout));
+  ASSERT_EQ(r.out.status, 0);
+  auto text = ofType(r.images.at(0), 0x0C);
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0].substr(6), "Line one");
+  EXPECT_EQ(text[1].substr(6), "Line two");
+  EXPECT_EQ(int(rd16(text[0], 4)) - int(rd16(text[1], 4)), gr5.TextSize);
+  EXPECT_GT(gr5.TextSize, 0);
+  EXPECT_FALSE(has(r.out.body, "Line one")) << "the text is the picture's only";
+  EXPECT_TRUE(has(r.out.body, "After"));
+}
+
 TEST(Wp5Box, ExternalPicturesAreFilesBesideTheTarget) {
   ScratchDir d;
   std::filesystem::create_directory(d.file("out"));
@@ -419,5 +436,35 @@ TEST(Wp5BoxReaders, PicturesAndBoxesReadBack) {
   EXPECT_TRUE(has(raw.out, "librevenge:mime-type: image/x-wpg"));
   EXPECT_EQ(runProgram("/usr/bin/wpd2text", {doc}, d.path).status, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// The kit's frame fixtures through the conversion chain: every reader takes the
+// document, and libwpd finds each box with its WPG picture.
+class FrameFixture : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(FrameFixture, ReadersTakeTheBoxes) {
+  const std::string name = std::get<0>(GetParam()), version = std::get<1>(GetParam());
+  KitChain c({"fromvif", "towp5"});
+  std::string data = std::string(KV_RIVAD_DATA) + "/";
+  std::filesystem::copy_file(data + name + ".vif", c.d.file(name + ".vif"));
+  if (std::filesystem::exists(data + name + ".ras")) std::filesystem::copy_file(data + name + ".ras", c.d.file("vdimage.1"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "towp5", "-ov", version, name + ".vif"}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string doc = c.d.file(name + ".vif.doc");
+  if (!onPath("wpd2raw") || !onPath("wp2latex")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {doc}, c.d.path);
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_EQ(countOf(raw.out, "openFrame("), 1u) << raw.out;
+  EXPECT_EQ(countOf(raw.out, "image/x-wpg"), 1u);
+  EXPECT_TRUE(has(raw.out, "After"));
+  EXPECT_EQ(runProgram("/usr/bin/wpd2text", {doc}, c.d.path).status, 0);
+  EXPECT_EQ(runProgram("/usr/bin/wp2latex", {"-i", doc, "-o", c.d.file("t.tex")}, c.d.path).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameFixture,
+                         ::testing::Combine(::testing::Values("frame", "arcs", "picture"), ::testing::Values("51", "50")));
 
 }  // namespace
