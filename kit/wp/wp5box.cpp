@@ -3,6 +3,7 @@
 // figure box (its picture a WPG 1 image), a text box or a user box, with the box
 // options written before the first box of each kind and the borders of the
 // frame's border group.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr uint8_t kContent[4] = {0x80, 0x8F, 0x10, 0x00};
 
-int32_t conv(int64_t v) { return int32_t((12 * v + 5) / 10); }
+int32_t conv(int64_t v) { return GrCoord(v); }
 
 void trace(const char* text) {
   if (Display > 2) printf(text, static_cast<unsigned long>(Itell()));
@@ -400,7 +401,7 @@ void ScanFrame() {
         if (b == 2) phase = false;
         if (b == 0) {
           if (calloutType == 1 && chars > 0) {
-            int32_t w = chars * charWidth;
+            int32_t w = int32_t(std::min<int64_t>(int64_t(chars) * charWidth, int64_t(1) << 28));
             int32_t left = calloutAlign == 1 ? anchorX - w : calloutAlign == 2 ? anchorX - w / 2 : anchorX;
             if (left < minX) minX = left;
             if (anchorX + w > maxX) maxX = anchorX + w;
@@ -772,12 +773,11 @@ void ProcessGRcontrol() {
     case GRSIZE:
       if (foot || gr5.borderGroup || gr5.inCaption) break;
       if (gr5.StartingBox) {
-        int32_t w, h;
-        GetXYval(&w, &h);
-        gr5.BoxCurr.width = uint32_t(w);
-        gr5.BoxCurr.height = uint32_t(h);
+        gr5.BoxCurr.width = uint32_t(conv(LControl));
+        gr5.BoxCurr.height = uint32_t(conv(YControl));
       } else if (gr5.StartingCallout) {
-        GetXYval(&gr5.TextWide, &gr5.TextHigh);
+        gr5.TextWide = conv(LControl);
+        gr5.TextHigh = conv(YControl);
       } else if (gr5.RasterObject) {
         GetRasterSize();
       } else {
@@ -823,25 +823,25 @@ void ProcessGRcontrol() {
     case PAGEWIDE:
       if (foot) break;
       {
-        int32_t w = GetIval();
+        int32_t w = conv(int16_t(IControl));
         if (w <= 13200) gr5.TextWide = w;
         if (CalloutCorrection()) gr5.TextLeft = correctedLeft(gr5.CallLeft, gr5.TextWide);
       }
       break;
     case PAGEHIGH:
-      if (!foot) gr5.TextHigh = GetIval();
+      if (!foot) gr5.TextHigh = conv(int16_t(IControl));
       break;
     case TMARGIN:
-      if (!foot) gr5.TextTop = GetIval();
+      if (!foot) gr5.TextTop = conv(int16_t(IControl));
       break;
     case BMARGIN:
-      if (!foot) gr5.TextBottom = GetIval();
+      if (!foot) gr5.TextBottom = conv(int16_t(IControl));
       break;
     case LMARGIN:
-      if (!foot) gr5.TextLeft = GetIval();
+      if (!foot) gr5.TextLeft = conv(int16_t(IControl));
       break;
     case RMARGIN:
-      if (!foot) gr5.TextRight = GetIval();
+      if (!foot) gr5.TextRight = conv(int16_t(IControl));
       break;
     case UNDERSCR: g5.FontPend.underline = uint8_t(b == 3 || b == 4 ? 1 : b); break;
     case STRIKOUT: g5.FontPend.strikeout = uint8_t(b); break;

@@ -24,7 +24,7 @@ constexpr uint8_t kXPatternMap[54] = {1,  17, 17, 16, 16, 14, 14, 30, 30, 13, 13
                                       29, 58, 55, 57, 51, 63, 62, 44, 56, 59, 46, 49, 14, 14, 14, 14, 14, 14};
 constexpr uint8_t kLineStyleMap[16] = {1, 7, 5, 0, 0, 0, 0, 0, 0, 0, 5, 5, 15, 8, 6, 10};
 
-int32_t conv(int64_t v) { return int32_t((12 * v + 5) / 10); }
+int32_t conv(int64_t v) { return GrCoord(v); }
 int32_t wpgY(int32_t y) { return int32_t(gr5.BoxCurr.height) - y; }
 
 void putRecordHead(int type, int length) { gr5.ImageSizeCurr += PutWpgHead(type, length) + length; }
@@ -429,7 +429,7 @@ void GrAttribute() {
       }
       break;
     case GRTHICK:
-      gr5.LineWidth = 2 * l;
+      gr5.LineWidth = int32_t(2 * int64_t(l));
       if (gr5.LineWidth >= 1 && gr5.LineWidth <= 11) gr5.LineWidth = 12;
       break;
     case TINTVAL: gr5.Transparent = b == 0; break;
@@ -472,7 +472,8 @@ void StartObject() {
 
 void GrSize() {
   if (gr5.SizeCount >= kWp5MaxSizes) return;
-  GetXYval(&gr5.SizeX[gr5.SizeCount], &gr5.SizeY[gr5.SizeCount]);
+  gr5.SizeX[gr5.SizeCount] = conv(LControl);
+  gr5.SizeY[gr5.SizeCount] = conv(YControl);
   gr5.SizeCount++;
 }
 

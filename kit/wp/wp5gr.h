@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 
+// A graphics coordinate in 1/1000 inch as WordPerfect units; kept within a
+// range where sums of a few coordinates cannot overflow.
+inline int32_t GrCoord(int64_t thousandths) {
+  int64_t v = (12 * thousandths + 5) / 10;
+  constexpr int64_t kLimit = int64_t(1) << 28;
+  return int32_t(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
+}
+
 inline constexpr int kWp5MaxImages = 500;
 inline constexpr int kWp5MaxPoints = 1000;
 inline constexpr int kWp5MaxSizes = 10;

@@ -336,8 +336,8 @@ void GetRasterID() {
 
 void GetRasterPos() {
   if (ras.posStep < 3) {
-    ras.px[ras.posStep] = int32_t((12 * int64_t(LControl) + 5) / 10) + gr5.XOff;
-    ras.py[ras.posStep] = int32_t((12 * int64_t(YControl) + 5) / 10) + gr5.YOff;
+    ras.px[ras.posStep] = GrCoord(LControl) + gr5.XOff;
+    ras.py[ras.posStep] = GrCoord(YControl) + gr5.YOff;
     if (ras.posStep == 2) setRaster();
   }
   if (ras.posStep < 1000) ras.posStep++;
@@ -346,8 +346,8 @@ void GetRasterPos() {
 void GetRasterSize() {
   if (ras.sizeStep == 1 && g5.ProgVer == 50) {
     // The second size is in pixels at 150 dots per inch.
-    gr5.BoxCurr.innerWidth = 8 * LControl;
-    gr5.BoxCurr.innerHeight = 8 * YControl;
+    gr5.BoxCurr.innerWidth = int32_t(8 * int64_t(LControl));
+    gr5.BoxCurr.innerHeight = int32_t(8 * int64_t(YControl));
   }
   if (ras.sizeStep < 1000) ras.sizeStep++;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -522,5 +523,5 @@ void OwpgReadBoxTypeText(int type) {
   g5.InMicrodoc = 0;
   gr5.StartingCallout = 0;
   g5.StartingMicrodoc = 0;
-  if (!kept.empty()) gr5.TextTop += lines * gr5.TextSize;
+  if (!kept.empty()) gr5.TextTop = int32_t(std::min<int64_t>(gr5.TextTop + int64_t(lines) * gr5.TextSize, 1 << 28));
 }
