@@ -322,6 +322,41 @@ TEST(Wp5Box, CalloutTextIsDrawnLineByLine) {
   EXPECT_TRUE(has(r.out.body, "After"));
 }
 
+TEST(Wp5Box, AnchorsAndAlignment) {
+  // A small box (300 x 300 thousandths) and a drawing inside it.
+  const std::string small = size(300, 300), tall = size(2000, 2000);
+  const std::string drawing = object(0, {{0, 0}, {100, 100}});
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* version;
+    int anchor, align;
+  } cases[] = {
+      {"page corner", small + vifByte(ALIGNTYP, 4), "51", 5, 0},
+      {"explicit anchor 2", small + ext(ANCHTYPE, "\x01"), "51", 14, 0x30},
+      {"explicit anchor 1", small + ext(ANCHTYPE, "\x03"), "51", 1, 0},
+      {"vertical reference 3", small + ext(VERTREF, "\x03"), "51", 17, 0},
+      {"tall, 5.1", tall + vifByte(ALIGNTYP, 8), "51", 16, 3},
+      {"tall, 5.0", tall + vifByte(ALIGNTYP, 8), "50", 16, 2},
+      {"right aligned", small + vifByte(ALIGNTYP, 1), "51", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result r = run(frame(drawing, c.head), c.version);
+    auto b = boxes(r.out.body);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(uint8_t(b[0][6]), c.anchor);
+    EXPECT_EQ(uint8_t(b[0][7]), c.align);
+    if (c.anchor == 5) {
+      EXPECT_EQ(rd16(b[0], 34), 0u);
+    }
+    // 5.0 leaves room below a tall paragraph box.
+    if (std::string(c.version) == "50") {
+      EXPECT_TRUE(has(r.out.body.substr(r.out.body.find(b[0])), H("D3 06 09 00 00 00")));
+    }
+  }
+}
+
 TEST(Wp5Box, ExternalPicturesAreFilesBesideTheTarget) {
   ScratchDir d;
   std::filesystem::create_directory(d.file("out"));
