@@ -56,6 +56,28 @@ struct Wp5Document {
   int32_t cellPos;  // position of the current table cell (tables)
 };
 
+// The context of the open table: column grid, outer lines and the current row's
+// lines and spans. Border words: bits 0-2 top, 3-5 left, 8-10 bottom, 11-13
+// right (line values 0 none, 1 single, 2 double, 3 dashed, 4 dotted, 5 thick,
+// 6 extra thick); bit 14 marks a shaded cell.
+inline constexpr int kWp5TableColumns = 32;
+struct Wp5TableContext {
+  int32_t headerRows;
+  int32_t rowCount;
+  uint8_t tableFill;
+  int32_t rowHeight;
+  int32_t columnCount;
+  int32_t currentColumn;
+  int32_t fullRow;
+  uint8_t coveredCells;
+  uint16_t columnWidths[kWp5TableColumns];
+  uint8_t columnCodes[kWp5TableColumns];
+  uint16_t columnAttributes[kWp5TableColumns];
+  uint16_t tableBorders;
+  uint16_t cellBorders[kWp5TableColumns];
+  uint8_t cellSpan[kWp5TableColumns];
+};
+
 struct Wp5State {
   int32_t charPosWidth, digitWidth, lineHeight, lineSpacing, linePos, lineEnd, pageLineEnd, outdent;
   int32_t savedLeftIndent, justifyOn, alignOpen, indentOpen, leftIndentChanged, rightMarginPos, bottomMarginPos;
@@ -136,6 +158,9 @@ struct Owp5Globals {
   uint8_t IndexText[kWp5IndexMax]{};
   int IndexPos = 0, SecondIndex = 0, IndexOverflow = 0;
   int NextUserBox = 0, UserOptsSet = 0;
+  // Tables.
+  Wp5TableContext* wp5Table = nullptr;
+  int32_t tblLeftEdge = 0, currentLMargin = 0, currentRMargin = 0;
   // User-box templates: the box head, its tail and the box options code.
   uint8_t WpfBoxStart[121] = {0xDA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'V',
@@ -253,6 +278,17 @@ void DescribeFontDiff();
 void StartWp5FontAttr(int n);
 void EndWp5FontAttr(int n);
 bool SameFont(const Wp5Font& a, const Wp5Font& b);
+
+// Tables (wp5table.cpp).
+void Owp5TblSkipDefinition();
+void Owp5TblInititizeTable();
+void Owp5TblInitializeRow();
+void Owp5TblInitializeCell(int mode);
+void Owp5TblProcessEnd();
+void Owp5TblSetProperty();
+uint16_t Owp5tblGetCellPosition();
+int32_t Owp5TblCellWidth();  // the widths of the columns the current cell spans
+bool Owp5TblHasCell();       // a cell or a full-width row is being written
 
 // Special characters and Unicode (wp5chars.cpp).
 void PutSpecString(const char* name);

@@ -5,6 +5,7 @@
 
 #include "vdkit.h"
 #include "wp5.h"
+#include "wp5gr.h"
 
 const char* const FnameList[10] = {"Times",    "Helvetica",        "Courier",  "AvantGarde",   "Bookman",
                                    "NewCenturySchlbk", "Palatino", "ZapfChancery", "ZapfDingbats", "Symbol"};
@@ -217,6 +218,14 @@ void PutWp5Font(const Wp5Font& font) {
 }
 
 void DescribeFont(const Wp5Font& font) {
+  if (g5.StartingMicrodoc) {
+    // The first font of box text sets the size of its lines.
+    PutWp5Font(font);
+    SetTextSize(font.size / 6);
+    DescribeFontAttrs(font);
+    g5.FontCurr = font;
+    return;
+  }
   if (g5.InMicrodoc) return;
   PutWp5Font(font);
   DescribeFontAttrs(font);
@@ -237,7 +246,10 @@ void DescribeFontDiff() {
   Wp5Font& p = g5.FontPend;
   Wp5Font& c = g5.FontCurr;
   bool micro = g5.InMicrodoc != 0;
-  if (!micro && (strcmp(p.name, c.name) != 0 || p.size != c.size)) PutWp5Font(p);
+  if (g5.StartingMicrodoc) {
+    PutWp5Font(p);
+    SetTextSize(p.size / 6);
+  } else if (!micro && (strcmp(p.name, c.name) != 0 || p.size != c.size)) PutWp5Font(p);
   if (p.style != c.style) {
     bool simple = (p.style >= 0 && p.style <= 3) && (c.style >= 0 && c.style <= 3);
     if (simple) {

@@ -7,6 +7,7 @@
 #include "vdkit.h"
 #include "vifrec.h"
 #include "wp5.h"
+#include "wp5gr.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ namespace {
 FILE* selectedFile() {
   if (g5.OutToTemp == 1) return g5.TempFile;
   if (g5.OutToTemp == 2) return g5.WpfFile;
+  if (g5.OutToTemp == 3) return gr5.captureFile;
   return nullptr;
 }
 
@@ -33,7 +35,8 @@ void PutOutCh(int c) {
       PutOut(c);
       break;
     case 1:
-    case 2: {
+    case 2:
+    case 3: {
       FILE* f = selectedFile();
       if (!f || putc_unlocked(c, f) == EOF) writeFailed();
       break;
@@ -55,7 +58,7 @@ void PutOutZeros(int count) {
 }
 
 void PutOutBlock(int count, const uint8_t* bytes) {
-  if (g5.OutToTemp < 0 || g5.OutToTemp > 2 || count <= 0) return;
+  if (g5.OutToTemp < 0 || g5.OutToTemp > 3 || count <= 0) return;
   if (g5.OutToTemp == 0) {
     PutOutBytes(bytes, size_t(count));
   } else {

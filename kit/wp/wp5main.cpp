@@ -9,6 +9,7 @@
 #include "vif.h"
 #include "vifrec.h"
 #include "wp5.h"
+#include "wp5gr.h"
 
 Owp5Globals g5;
 
@@ -64,6 +65,20 @@ void countBackspaces(int n) {
   g5.StateCurr.outdent += n * g5.StateCurr.digitWidth;
 }
 
+// Inside a table a paragraph end is dropped where no cell is being written and
+// where a table record follows it (the cell's last paragraph).
+bool tableParagraphEnds() {
+  if (!Owp5TblHasCell()) return false;
+  if (Done) return true;
+  long at = Itell();
+  GetIn();
+  int second = Done ? -1 : GetIn();
+  Done = 0;
+  Iseek(at);
+  Done = 0;
+  return second != TBLOBJ && second != TBLROW && second != TBLCELL && second != TBLPROP;
+}
+
 void trace(int level, const char* text) {
   if (Display > level) printf(text, static_cast<unsigned long>(Itell()));
 }
@@ -78,7 +93,9 @@ const Wp5Font FontDefault = fontDefault();
 void Owp5Reset() {
   if (g5.TempFile) fclose(g5.TempFile);
   if (g5.WpfFile) fclose(g5.WpfFile);
+  delete g5.wp5Table;
   g5 = kStart;
+  Owp5GrReset();
   FormatDefault = formatDefault();
 }
 
@@ -115,7 +132,7 @@ int Owp5ReadInput() {
         ProcessBS();
         break;
       case VIF_PARAEND:
-        EndPara();
+        if (!g5.InTable || tableParagraphEnds()) EndPara();
         break;
       default:
         PutBackIn();
@@ -175,8 +192,7 @@ void EndVd() {
     PutOutFormats();
     SetOutStd();
     UpdateWp5Header();
-    // The graphics packet: no images yet, only their count.
-    PutOutShort(0);
+    PutWpgData();
     if (ErrType == 0) CopyStreamToOut(g5.TempFile);
   }
   if (g5.TempFile) fclose(g5.TempFile);
@@ -355,10 +371,13 @@ void ProcessControl() {
       break;
     case FRAMETYP:
       trace(2, "Got to start of frametyp at %.8lx.\n");
-      // Frames become boxes with the graphics writer; until then their group
-      // is passed over.
-      if (!g5.InBox) PutPageProps();
-      SkipControl();
+      if (g5.InBox) {
+        SkipControl();
+      } else if (b) {
+        // A frame's end with no frame open starts nothing.
+        PutPageProps();
+        ProcessGraphic();
+      }
       trace(2, "Got to end of frametyp at %.8lx.\n");
       break;
     case CALLOUT:
@@ -384,12 +403,18 @@ void ProcessControl() {
       break;
     }
     case TABLEFT:
+      if (!g5.InTable) SetTab();
+      break;
+    case TABDECIM:
+      // A cell's first decimal tab is its alignment (the cell code has it).
+      if (g5.InTable && !g5.cellIsAligned) g5.cellIsAligned = 1;
+      else SetTab();
+      break;
     case TABRIGHT:
     case TABCENTR:
     case TABJUST:
     case TABSPECL:
     case TABALIGN:
-    case TABDECIM:
       SetTab();
       break;
     case TABFILL: s.tabFill = uint8_t(b); break;
@@ -460,6 +485,22 @@ void ProcessControl() {
         g5.ParaAfterFormat = 0;
         StartPara();
       }
+      break;
+    case TBLDEF: Owp5TblSkipDefinition(); break;
+    case TBLOBJ:
+      if (b == 0) Owp5TblProcessEnd();
+      else if (g5.InBox) SkipControl();
+      else Owp5TblInititizeTable();
+      break;
+    case TBLROW:
+      if (b == 1) Owp5TblInitializeRow();
+      break;
+    case TBLCELL:
+      if (b == 1) Owp5TblInitializeCell(2);
+      break;
+    case TBLPROP:
+      if (b == 16) Owp5TblInitializeRow();
+      else if (b != 0) Owp5TblSetProperty();
       break;
     case IPROGNUM: Progname = b; break;
     case VIF_EXTENDED: extendedRecord(); break;

@@ -9,6 +9,7 @@
 #include "vif.h"
 #include "vifrec.h"
 #include "wp5.h"
+#include "wp5gr.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void breakAtLastSpace() {
 }
 
 long selectedStreamPos() {
-  FILE* f = g5.OutToTemp == 1 ? g5.TempFile : g5.OutToTemp == 2 ? g5.WpfFile : nullptr;
+  FILE* f = g5.OutToTemp == 1 ? g5.TempFile : g5.OutToTemp == 2 ? g5.WpfFile : g5.OutToTemp == 3 ? gr5.captureFile : nullptr;
   return f ? ftell(f) : -1;
 }
 
@@ -120,8 +121,14 @@ void StartPara() {
   if (s.paraOpen) EndPara();
   s.atParaStart = 1;
   s.textWritten = 0;
-  // Table cells (which place the paragraph in the cell) come with the table writer.
-  PutPageProps();
+  if (g5.InTable) {
+    // A paragraph in a table cell lies within the cell.
+    Wp5Page& c = g5.PageCurr;
+    c.leftMargin = Owp5tblGetCellPosition() + 100;
+    c.rightMargin = c.width - 100 - (Owp5TblCellWidth() + c.leftMargin);
+  } else {
+    PutPageProps();
+  }
   s.linePos = g5.PageCurr.leftMargin;
   if (s.formatChanged) {
     PutFormCall();

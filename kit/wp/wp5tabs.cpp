@@ -460,7 +460,7 @@ void DescribeTabs(const Wp5Format& f) {
   uint8_t* img = g5.TabSetArray;
   memset(img, 0, 100);
   int32_t limit = g5.PageCurr.width - g5.PageCurr.rightMargin;
-  int32_t cell = g5.InTable ? g5.Document.cellPos : 0;
+  int32_t cell = g5.InTable ? Owp5tblGetCellPosition() : 0;
   for (int i = 0; i < 40; i++) {
     if (i < f.tabCount && f.tabs[i].pos + cell <= limit) {
       const Wp5TabStop& t = f.tabs[i];
