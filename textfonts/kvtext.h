@@ -527,6 +527,15 @@ int getTextHeight(const TextAttr* attr, int* ascent, int* descent);
 void kvtBulletRect(Kvtext* text, const TxAttr* run, Point p, int32_t out[4]);
 int ImgTextHeight(const char* family, int pointSize, int bold, int italic, int* ascent);
 
+// --- Hit testing and index mapping ------------------------------------------------------
+int indexAtPoint(Kvtext* text, Point p);
+int kvtNRindexAtPoint(Kvtext* text, Point p);
+int kvtAcuteVectors(Point a, Point b);
+void pointAtIndex(Kvtext* text, int index, Point* out);
+int getCursorIndexAndPos(Kvtext* text, int* index, Point* out);
+int getOldIndex(Kvtext* text, Kvtext* old, int index);
+int getNewIndex(Kvtext* text, Kvtext* old, int index);
+
 // --- Shared by the queries -----------------------------------------------------------------
 // Measures the text when it is not measured; an error is freed and gives false.
 bool kvtEnsureMeasured(Kvtext* text);
