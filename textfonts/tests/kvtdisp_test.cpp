@@ -265,6 +265,11 @@ TEST_F(TextOnScreen, ATurnedRunIsTheScreenGlyphTurnedByAQuarter) {
 TEST_F(TextOnScreen, AnEditedTextRedrawnInPlaceEqualsAFreshDrawing) {
   put(&t_, kParagraph);
   inRectangle(&t_);
+  // Underlined words in the middle and at the end: their rulings are erased too.
+  TextAttr under{};
+  under.underline = 1;
+  ASSERT_EQ(setTextAttrs(&t_, &under, TA_UNDERLINE_BIT, 40, 20), 1);
+  ASSERT_EQ(setTextAttrs(&t_, &under, TA_UNDERLINE_BIT, t_.length - 12, 12), 1);
   draw(&t_);
   ASSERT_EQ(t_.edit.trackEdits, 1);
   struct Edit {
@@ -459,7 +464,9 @@ TEST_F(TextOnScreen, ScreenColoursOfARun) {
 }
 
 TEST_F(TextOnScreen, PreparationErrorsAndRelease) {
-  EXPECT_NE(kvtDisplayableText(nullptr), nullptr);
+  char* none = kvtDisplayableText(nullptr);
+  EXPECT_NE(none, nullptr);
+  freeErrString(none);
   put(&t_, "Ready");
   ASSERT_EQ(constructForDisplay(&t_), nullptr);
   EXPECT_TRUE(t_.stateFlags & kDisplayable);
@@ -483,4 +490,81 @@ TEST_F(TextOnScreen, PreparationErrorsAndRelease) {
   EXPECT_EQ(std::memcmp(&t_, &zero, sizeof zero), 0);
   put(&t_, "Again");
   EXPECT_EQ(constructForDisplay(&t_), nullptr);
+}
+
+TEST_F(TextOnScreen, UnderlinesLieWhereTheMetricsPutThem) {
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE("underline " + std::to_string(kind));
+    dkvtext(&t_);
+    clear();
+    put(&t_, "Under line");
+    setPos(&t_, {1000, 2000});
+    TextAttr a{};
+    a.underline = kind;
+    ASSERT_EQ(setTextAttrs(&t_, &a, TA_UNDERLINE_BIT, 0, t_.length), 1);
+    draw(&t_);
+    const Image img = grab();
+    const PerChar& f = t_.perChars[0];
+    const int baseline = milsToPix(t_.pos.y + f.penShift.y + f.offset.y, ScreenRes);
+    Point end;
+    getRelativeOffset(&t_, 0, t_.length, &end);
+    const int x0 = milsToPix(t_.pos.x + f.penShift.x + f.offset.x, ScreenRes);
+    const int x1 = milsToPix(t_.pos.x + end.x, ScreenRes);
+    // The font's own underline position and thickness, in thousandths of an em.
+    const TxAttr& run = t_.runs[0];
+    ASSERT_GT(run.underlinePos, 0);
+    const int u = mToPix(run.underlinePos, 12.0, ScreenRes), th = mToPix(run.underlineThickness, 12.0, ScreenRes);
+    auto rowSet = [&](int y) {
+      int n = 0;
+      for (int x = x0; x < x1; x++) n += img[size_t(y * kW + x)];
+      return n;
+    };
+    EXPECT_GT(x1 - x0, 40);
+    EXPECT_EQ(rowSet(baseline + u), x1 - x0);
+    if (kind == 2) {
+      EXPECT_EQ(rowSet(baseline + u + 3 * th), x1 - x0);  // three thicknesses further
+    } else {
+      EXPECT_LT(rowSet(baseline + u + 3 * th), (x1 - x0) / 2);
+    }
+  }
+}
+
+TEST_F(TextOnScreen, RulingEndsSkipHungOutSpacesAndStrikeThroughHeight) {
+  put(&t_, "a  ");
+  char* err = kvtMeasuredText(&t_);
+  ASSERT_EQ(err, nullptr) << err;
+  PerChar* pc = t_.perChars;
+  pc[1].lineFlags |= kSpaceSkipped;
+  pc[2].lineFlags |= kSpaceSkipped;
+  Point s, e;
+  kvtAdjustRulingEndpoints(&t_, 0, 3, {100, 50}, {900, 50}, &s, &e);
+  EXPECT_EQ(s.x, 100);
+  EXPECT_EQ(e.x, 900 - pc[1].advanceVector.x - pc[2].advanceVector.x);
+  // A line that starts with hung-out spaces starts its ruling after them.
+  pc[0].lineFlags |= kLineStart | kSpaceSkipped;
+  kvtAdjustRulingEndpoints(&t_, 0, 1, {100, 50}, {900, 50}, &s, &e);
+  EXPECT_EQ(s.x, 100 + pc[0].advanceVector.x);
+  kvtAdjustRulingEndpoints(&t_, 0, 0, {100, 50}, {900, 50}, &s, &e);
+  EXPECT_EQ(s.x, 100);
+  EXPECT_EQ(e.x, 900);
+
+  TxAttr run{};
+  run.size = 120000;
+  TargetMetrics tm{};
+  run.targetMetrics = &tm;
+  EXPECT_EQ(strikeThruOffset(&run), -1);  // no x-height: one mil above the baseline
+  tm.xHeight = 450;
+  EXPECT_EQ(strikeThruOffset(&run), -qRound(emToMils(450, 120000) * 0.5));
+  // Bounds reach down to the underline and right to the advance.
+  PerChar tiny{};
+  tiny.boxX = 10, tiny.boxY = -20, tiny.boxWidth = 5, tiny.boxHeight = 5, tiny.advance = 100;
+  run.underline = 1;
+  run.zoomedXform.flags = kSxrtIdentity;
+  int x = 0, y = 0, w = 5, h = 5;
+  EXPECT_EQ(adjustRectForRuling(&run, &tiny, &x, &y, &w, &h), 1);
+  EXPECT_EQ(x, -10);
+  EXPECT_EQ(w, 100);
+  EXPECT_GE(y + h, emToMils(200, 120000) - 20 + 1);
+  run.underline = 0;
+  EXPECT_EQ(adjustRectForRuling(&run, &tiny, &x, &y, &w, &h), 0);
 }
