@@ -568,3 +568,60 @@ TEST_F(TextOnScreen, RulingEndsSkipHungOutSpacesAndStrikeThroughHeight) {
   run.underline = 0;
   EXPECT_EQ(adjustRectForRuling(&run, &tiny, &x, &y, &w, &h), 0);
 }
+
+TEST_F(TextOnScreen, OneShotDrawingEqualsADisplayedText) {
+  const std::string s = "One shot";
+  put(&t_, s);
+  setPos(&t_, {1500, 1800});
+  draw(&t_);
+  const Image displayed = grab();
+  clear();
+  std::vector<uint16_t> w(s.begin(), s.end());
+  TextAttr a{};
+  getHardcodedDefaults(&a, nullptr);
+  kvDrawText(pixmap_, w.data(), int(w.size()), 1500, 1800, &a, TA_SIZE_BIT);  // the widget is the pixmap
+  freeTextAttr(&a);
+  EXPECT_GT(setCount(displayed), 50);
+  EXPECT_EQ(differing(grab(), displayed), 0);
+}
+
+TEST_F(TextOnScreen, CursorBesideHiddenCharactersAndInAnEmptyShape) {
+  // A box too narrow for a word: the characters that never fit are hidden, and no
+  // cursor is drawn just after one of them.
+  put(&t_, "Unbreakableword");
+  Point pts[5] = {{200, 300}, {600, 300}, {600, 700}, {200, 700}, {200, 300}};
+  path p{5, 0, pts, nullptr};
+  TxOutline o{1, &p};
+  kvtSetBounder(&t_, &o, 0, 0, 0, 0, nullptr, nullptr);
+  draw(&t_);
+  int hidden = -1;
+  for (int i = 0; i < t_.length && hidden < 0; i++)
+    if (t_.perChars[i].lineFlags & kOverflow) hidden = i;
+  ASSERT_GT(hidden, 0);
+  const Image before = grab();
+  kvtStartEdit(&t_, nullptr, nullptr, nullptr);
+  kvtDrawTextCursor(nullptr, pixmap_, &t_, nullptr, hidden + 1, 1, 1);
+  EXPECT_FALSE(t_.edit.editFlags & 1);
+  EXPECT_EQ(t_.edit.cursorIndex, hidden + 1);
+  EXPECT_EQ(differing(grab(), before), 0);
+  dkvtext(&t_);
+
+  // An empty text in a shape: the cursor sits at the start of its first line.
+  clear();
+  kvtSetBounder(&t_, &o, 0, 0, 0, 0, nullptr, nullptr);
+  kvtStartEdit(&t_, nullptr, nullptr, nullptr);
+  const uint16_t x = 'x';
+  ASSERT_EQ(insChars(&t_, &x, 0, 1), 1);
+  ASSERT_EQ(delChars(&t_, 0, 1), 1);
+  kvtDrawTextCursor(nullptr, pixmap_, &t_, nullptr, 0, 2, 1);  // the bar
+  ASSERT_TRUE(t_.edit.editFlags & 1);
+  const KvtCursorShape& bar = t_.edit.cursor;
+  ASSERT_EQ(bar.used, 2);
+  EXPECT_EQ(bar.points[0][0], milsToPix(t_.pos.x, ScreenRes));
+  EXPECT_GE(t_.pos.x, 200);
+  EXPECT_GT(t_.pos.y, 300);  // the first baseline, inside the shape
+  EXPECT_LT(t_.pos.y, 700);
+  EXPECT_GT(setCount(grab()), 5);
+  kvtLiftTextCursor(nullptr, pixmap_, &t_);
+  EXPECT_EQ(setCount(grab()), 0);
+}
