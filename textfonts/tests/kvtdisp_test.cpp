@@ -125,11 +125,12 @@ class TextOnScreen : public ::testing::Test {
     FreeFontCache();
   }
   void clear() { gdk_draw_rectangle(pixmap_, white_, TRUE, 0, 0, kW, kH); }
-  Image grab() {
+  // 1 where the pixel differs from the background.
+  Image grab(unsigned long background = WidgetWhitepixel) {
     GdkImage* img = gdk_image_get(pixmap_, 0, 0, kW, kH);
     Image out(size_t(kW * kH));
     for (int y = 0; y < kH; y++)
-      for (int x = 0; x < kW; x++) out[size_t(y * kW + x)] = gdk_image_get_pixel(img, x, y) != WidgetWhitepixel;
+      for (int x = 0; x < kW; x++) out[size_t(y * kW + x)] = gdk_image_get_pixel(img, x, y) != background;
     gdk_image_destroy(img);
     return out;
   }
@@ -624,4 +625,54 @@ TEST_F(TextOnScreen, CursorBesideHiddenCharactersAndInAnEmptyShape) {
   EXPECT_GT(setCount(grab()), 5);
   kvtLiftTextCursor(nullptr, pixmap_, &t_);
   EXPECT_EQ(setCount(grab()), 0);
+}
+
+TEST_F(TextOnScreen, AnEditOverABackgroundCopiesTheBackgroundBack) {
+  // A grey page behind the text, saved as the edit's background.
+  const unsigned long grey = 0x808080;
+  GdkGC* g = getGC(pixmap_, GDK_COPY, grey, grey);
+  GdkPixmap* saved = gdk_pixmap_new(nullptr, kW, kH, gdk_visual_get_system()->depth);
+  gdk_draw_rectangle(saved, g, TRUE, 0, 0, kW, kH);
+  gdk_draw_rectangle(pixmap_, g, TRUE, 0, 0, kW, kH);
+  put(&t_, kParagraph);
+  inRectangle(&t_);
+  const int32_t whole[4] = {0, 0, kW, kH};
+  kvtStartEdit(&t_, saved, whole, nullptr);
+  t_.edit.liftPixel = uint32_t(grey);
+  draw(&t_);  // the first display of the edit draws everything
+  kvtLiftTextCursor(nullptr, pixmap_, &t_);
+  // From now on a fill would paint white: grey can only come from the saved copy.
+  t_.edit.liftPixel = uint32_t(WidgetWhitepixel);
+  ASSERT_EQ(delChars(&t_, 20, 9), 1);
+  draw(&t_);
+  kvtLiftTextCursor(nullptr, pixmap_, &t_);
+  const Image edited = grab(grey);
+  Kvtext* copy = kvtCopy(&t_);
+  ASSERT_NE(copy, nullptr);
+  inRectangle(copy);
+  copy->stateFlags &= ~(kMeasured | kDisplayable);
+  gdk_draw_rectangle(pixmap_, g, TRUE, 0, 0, kW, kH);
+  draw(copy);
+  const Image fresh = grab(grey);
+  dkvtext(copy);
+  txfree(copy);
+  EXPECT_GT(setCount(fresh), 1000);
+  EXPECT_EQ(differing(edited, fresh), 0);
+  t_.edit.liftPixmap = nullptr;  // ours
+  gdk_pixmap_unref(saved);
+  gdk_gc_unref(g);
+}
+
+TEST_F(TextOnScreen, AHighlightOfTurnedTextIsUndoneByDrawingItAgain) {
+  put(&t_, "Turned words are lit in their own frame");
+  TextAttr q{};
+  q.angle = 300000;
+  kvtSetFieldTransform(&t_, &q, TA_ANGLE_BIT);
+  setPos(&t_, {1500, 3500});
+  draw(&t_);
+  const Image before = grab();
+  kvtHiliteText(nullptr, pixmap_, &t_, 3, 20);
+  EXPECT_GT(differing(grab(), before), 300);
+  kvtHiliteText(nullptr, pixmap_, &t_, 3, 20);
+  EXPECT_EQ(differing(grab(), before), 0);
 }
