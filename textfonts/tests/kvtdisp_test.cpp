@@ -676,3 +676,55 @@ TEST_F(TextOnScreen, AHighlightOfTurnedTextIsUndoneByDrawingItAgain) {
   kvtHiliteText(nullptr, pixmap_, &t_, 3, 20);
   EXPECT_EQ(differing(grab(), before), 0);
 }
+
+namespace {
+
+struct BulletCall {
+  int pass;
+  int32_t rect[4];
+  uint8_t fillMagenta;
+};
+std::vector<BulletCall> bulletCalls;
+
+int recordBullet(Indent*, int32_t, FillPattern* fill, const int32_t rect[4], int pass, int) {
+  bulletCalls.push_back({pass, {rect[0], rect[1], rect[2], rect[3]}, fill ? fill->fill.foreColor.magenta : uint8_t(0)});
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(TextOnScreen, AnEmptyTextWithABulletDrawsOnlyTheBullet) {
+  const uint16_t x = 'x';
+  ASSERT_EQ(insChars(&t_, &x, 0, 1), 1);
+  ASSERT_EQ(delChars(&t_, 0, 1), 1);
+  setPos(&t_, {2000, 2000});
+  TxAttr& run = t_.runs[0];
+  run.indent = kvtNewDefaultIndent(t_.heap);
+  run.indent->bullet = kvtNewDefaultBullet(t_.heap);
+  Bullet& b = *run.indent->bullet;
+  b.showBullet = 1;
+  b.width = 300;
+  b.height = 200;
+  b.draw = recordBullet;
+  run.fill = kvtNewFillPattern(t_.heap);
+  run.fill->shadowKind = 1;
+  run.fill->shadowOffsetX = 80;
+  run.fill->shadowOffsetY = 40;
+  run.fill->shadowColor.black = 255;
+  run.fill->fill.foreColor.magenta = 200;
+  t_.stateFlags |= kDrawDropShadow;
+  bulletCalls.clear();
+  draw(&t_);
+  ASSERT_EQ(bulletCalls.size(), 2u);
+  EXPECT_EQ(bulletCalls[0].pass, 2);
+  EXPECT_EQ(bulletCalls[0].fillMagenta, 0);  // drawn in the shadow colour
+  EXPECT_EQ(bulletCalls[1].pass, 0);
+  EXPECT_EQ(bulletCalls[1].fillMagenta, 200);
+  EXPECT_EQ(bulletCalls[0].rect[0] - bulletCalls[1].rect[0], 80);
+  EXPECT_EQ(bulletCalls[0].rect[1] - bulletCalls[1].rect[1], 40);
+  EXPECT_GT(bulletCalls[1].rect[2], 0);
+  EXPECT_EQ(bulletCalls[0].rect[2], bulletCalls[1].rect[2]);
+  EXPECT_EQ(run.fill->fill.foreColor.magenta, 200);  // its own colours again
+  EXPECT_EQ(t_.edit.trackEdits, 1);
+  EXPECT_EQ(setCount(grab()), 0);  // no characters
+}
