@@ -32,3 +32,10 @@ void postSysErr(GE* ge, char* message) {
   textMsg(ge, message);
   std::free(message);
 }
+
+int rez_line(GE* ge, int width) {
+  // Taken as unsigned, so a negative width is scaled too.
+  if (unsigned(width) <= 1u) return width;
+  if (ge->deviceFactor == 1000) return width;
+  return int((int64_t(width) - 1) * ge->deviceFactor / 1000);
+}

@@ -214,3 +214,23 @@ void geVerifyPNameCollision(GE* ge, UserObject* udo);
 
 // Deep release of a thing and everything it owns (used by removeFromGroup).
 void disposeThing(GE* ge, thing* t, int deep);
+
+// --- Drawing attributes and shadows -------------------------------------------------
+struct FillPattern;
+// The line width for the device: 0 and 1 unchanged, else (width - 1) x the document's
+// resolution factor / 1000. The editor's form; the codec's stand-alone layer has its own.
+int rez_line(GE* ge, int width);
+int isFilled(GE* ge, int type, int patternMinusOne);
+void getFillData(GE* ge, FillPattern* fp, int type, int pattern, int which);
+// The colours of the record are copies with their own (malloc'ed) names.
+void gsetPathAttrFromAttr(GE* ge, const ThingAttr* attr, FillPattern* fp);
+void gextractAttrFromPathAttr(GE* ge, const FillPattern* fp, thing* t);
+uint32_t packedCMYK(GE* ge, int entry, int mapNumber);
+int isShadowed(GE* ge, const thing* t);
+int isBackShadowed(GE* ge, const thing* t);
+int isLocalShadowed(GE* ge, const thing* t);
+int isEmbossed(GE* ge, const thing* t, int which);
+int tShadowed(GE* ge, const thing* t);
+int tBackShadowed(GE* ge, const thing* t);
+int tLocalShadowed(GE* ge, const thing* t);
+int tEmbossed(GE* ge, const thing* t, int which);

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gdk/gdkx.h>
+
 #include "fontlayer.h"
+#include "kvtdisplay.h"
 #include "kvtext.h"
 #include "xfntwrap.h"
 #include "xlt.h"
@@ -153,17 +156,11 @@ char* formLetterName(const TxAttr* run, const PerChar* rec, void*) {
 
 namespace {
 
+// The one-bit pixmap contexts are GDK's (made as kvtInitGCs makes them); the
+// letterform code draws through their X contexts.
 GC ensureGC(void** slot, unsigned long foreground) {
-  if (!*slot && Dpy) {
-    Window root = KvTopWinNeverMapped ? Window(reinterpret_cast<uintptr_t>(KvTopWinNeverMapped)) : DefaultRootWindow(Dpy);
-    Pixmap one = XCreatePixmap(Dpy, root, 1, 1, 1);
-    XGCValues v{};
-    v.foreground = foreground;
-    v.background = foreground ^ 1;
-    *slot = XCreateGC(Dpy, one, GCForeground | GCBackground, &v);
-    XFreePixmap(Dpy, one);
-  }
-  return static_cast<GC>(*slot);
+  if (!*slot && Dpy) *slot = getPixmapGC(nullptr, GDK_COPY, foreground, foreground ^ 1);
+  return *slot ? GDK_GC_XGC(static_cast<GdkGC*>(*slot)) : nullptr;
 }
 
 }  // namespace
@@ -192,11 +189,6 @@ void* scaleLetterform(void* source, int x0, int y0, int W, int H, const PerChar*
   img->byte_order = MSBFirst;
   return img;
 }
-
-struct LetterformArg {
-  void* font;  // the screen font (a GdkFont) of the glyph
-  PerChar* rec;
-};
 
 int getLetterform(const char*, void** letterform, int* size, void* arg) {
   *letterform = nullptr;

@@ -66,7 +66,9 @@ struct Bullet;
 // Fills the bullet's four metric words for the paragraph's type size.
 typedef int (*BulletMeasureFunc)(Indent* indent, int32_t size, int32_t* metric0, int32_t* metric1,
                                  int32_t* width, int32_t* height);
-typedef int (*BulletDrawFunc)(void* text, Bullet* bullet, void* arg);
+// Draws the bullet of the indent in the rectangle (mils) for a display pass.
+typedef int (*BulletDrawFunc)(Indent* indent, int32_t size, FillPattern* fill, const int32_t rect[4], int pass,
+                              int directPixel);
 
 struct Bullet {
   int32_t bulletFlags;  // bit 0: copied into a run by an attribute change
@@ -482,6 +484,12 @@ int foundMatchingScreenfont(const FontRecord* fr, double size, int diff);
 int setDrawMethod(Kvtext* text, TxAttr* run, int force, int diff, double scale);
 char* kvtDirectScreenfont(const char* family, double pointSize, int bold, int italic, char** name, int* owned,
                           void* arg);
+// The argument of a letterform look-up: the screen font (a GdkFont) of the glyph and
+// its character.
+struct LetterformArg {
+  void* font;
+  PerChar* rec;
+};
 // The one-bit pixmap contexts that letterforms are drawn with, and the window they
 // are made on (the display's root window).
 extern void* PixGC;
@@ -526,6 +534,15 @@ int kvtMinimumFormatRectSize(Kvtext* text, int maxWidth, int maxHeight, Point co
 int getTextHeight(const TextAttr* attr, int* ascent, int* descent);
 void kvtBulletRect(Kvtext* text, const TxAttr* run, Point p, int32_t out[4]);
 int ImgTextHeight(const char* family, int pointSize, int bold, int italic, int* ascent);
+
+// --- Hit testing and index mapping ------------------------------------------------------
+int indexAtPoint(Kvtext* text, Point p);
+int kvtNRindexAtPoint(Kvtext* text, Point p);
+int kvtAcuteVectors(Point a, Point b);
+void pointAtIndex(Kvtext* text, int index, Point* out);
+int getCursorIndexAndPos(Kvtext* text, int* index, Point* out);
+int getOldIndex(Kvtext* text, Kvtext* old, int index);
+int getNewIndex(Kvtext* text, Kvtext* old, int index);
 
 // --- Shared by the queries -----------------------------------------------------------------
 // Measures the text when it is not measured; an error is freed and gives false.

@@ -43,6 +43,10 @@ void kvWDrawString(Display*, GdkDrawable* drawable, GdkFont* font, GdkGC* gc, in
 
 void kvDrawString16(...) {}
 
+void kvDrawTextItems(Display*, GdkDrawable* drawable, GdkGC* gc, int x, int y, XTextItem* items, int count) {
+  XDrawText(GDK_DRAWABLE_XDISPLAY(drawable), GDK_DRAWABLE_XID(drawable), GDK_GC_XGC(gc), x, y, items, count);
+}
+
 GdkGC* kvCreateGC(Display*, GdkDrawable* drawable, int, int, int, GdkGCValuesMask mask, GdkGCValues* values) {
   return gdk_gc_new_with_values(drawable, values, mask);
 }

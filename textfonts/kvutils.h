@@ -14,6 +14,9 @@ void kvDrawString(Display* d, GdkDrawable* drawable, GdkFont* font, GdkGC* gc, i
 void kvWDrawString(Display* d, GdkDrawable* drawable, GdkFont* font, GdkGC* gc, int x, int y,
                    const XChar2b* text, int length);
 void kvDrawString16(...);
+// Several strings in one request: each item's delta moves the pen before its text
+// (the items' fonts are None: the context's font draws them).
+void kvDrawTextItems(Display* d, GdkDrawable* drawable, GdkGC* gc, int x, int y, XTextItem* items, int count);
 GdkGC* kvCreateGC(Display* d, GdkDrawable* drawable, int, int, int, GdkGCValuesMask mask, GdkGCValues* values);
 void kvChangeGC(Display* d, GdkGC* gc, int, unsigned long mask, const GdkGCValues* values);
 void IntelWrapChar2b(XChar2b* chars, int count);

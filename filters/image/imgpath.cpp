@@ -147,19 +147,22 @@ void unionRectangle(const int32_t a[4], const int32_t b[4], int32_t out[4]) {
   out[3] = bt - y;
 }
 
-uint32_t KvRealPixelTable[256];
+uint32_t KvColors[256];
+
+uint32_t cmyk_to_rgb(int c, int m, int y, int k) {
+  auto part = [k](int v) { return uint32_t(v + k > 255 ? 0 : 255 - (v + k)); };
+  const uint32_t r = part(c), g = part(m), b = part(y);
+  // White is kept apart from the colour table's exact white entry.
+  if (r == 255 && g == 255 && b == 255) return 0xFEFEFEu;
+  return b << 16 | g << 8 | r;
+}
 
 void KvGetRealPixel(int model, int c0, int c1, int c2, int c3, int highest, uint32_t* pixel) {
-  uint32_t value;
-  if (model == 2) {
-    auto part = [c3](int v) { return uint32_t(255 - (v + c3 > 255 ? 255 : v + c3)); };
-    value = part(c0) * 65536 + part(c1) * 256 + part(c2);
-  } else {
-    value = uint32_t(c2) * 65536 + uint32_t(c1) * 256 + uint32_t(c0);
-  }
+  const uint32_t value =
+      model == 2 ? cmyk_to_rgb(c0, c1, c2, c3) : uint32_t(c2) << 16 | uint32_t(c1) << 8 | uint32_t(c0);
   *pixel = 0;
   for (int i = 0; i <= highest && i < 256; i++)
-    if (KvRealPixelTable[i] == value) {
+    if (KvColors[i] == value) {
       *pixel = uint32_t(i);
       return;
     }

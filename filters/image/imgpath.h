@@ -26,8 +26,11 @@ void cvtConvPixToMils(const void* view, int px, int py, int* x, int* y);
 // Rectangles as x, y, width, height.
 void unionRectangle(const int32_t a[4], const int32_t b[4], int32_t out[4]);
 
-// The process-wide colour table of the display (packed RGB values by pixel index)
-// and the search of a colour in it: model 2 takes cyan, magenta, yellow and black,
-// other models the components as red, green and blue. 0 when the value is absent.
-extern uint32_t KvRealPixelTable[256];
+// The process-wide colour table of the display (0x00BBGGRR values by pixel index,
+// filled by whoever sets up the display) and the search of a colour in it: model 2
+// takes cyan, magenta, yellow and black, other models the components as red, green
+// and blue. The first index up to the highest holding the value, 0 when none does.
+extern uint32_t KvColors[256];
+// 0x00BBGGRR of a CMYK colour; pure white gives 0xFEFEFE.
+uint32_t cmyk_to_rgb(int c, int m, int y, int k);
 void KvGetRealPixel(int model, int c0, int c1, int c2, int c3, int highest, uint32_t* pixel);

@@ -3,6 +3,7 @@
 // process's memory.
 #include "gedoc.h"
 
+#include "cmaps.h"
 #include "ofruntime.h"
 
 void* gloc(GE* ge, size_t size) { return TaskAlloc(ge->pid, size); }
@@ -44,4 +45,57 @@ int objIndex(GE* ge, const thing* t) {
     }
   }
   return g->count;
+}
+
+namespace {
+
+bool recording(const GE* ge) { return !(ge->prefFlags & kGeUndoOff); }
+
+void clearUndoList(GE* ge) {
+  for (int i = 0; i < ge->undoCount; i++)
+    if (cmap* m = ge->undoNodes[i].cmapCopy) {
+      freeCmap(ge, m);
+      gfree(ge, m);
+    }
+  gfree(ge, ge->undoNodes);
+  ge->undoNodes = nullptr;
+  ge->undoCount = 0;
+}
+
+GeUndoNode* addUndoNode(GE* ge) {
+  auto* grown = static_cast<GeUndoNode*>(regloc(ge, ge->undoNodes, sizeof(GeUndoNode) * size_t(ge->undoCount + 1)));
+  if (!grown) return nullptr;
+  ge->undoNodes = grown;
+  GeUndoNode* n = &grown[ge->undoCount++];
+  *n = GeUndoNode{};
+  n->kind = ge->undoKind;
+  return n;
+}
+
+}  // namespace
+
+void setUndo(GE* ge, int kind, int modify) {
+  if (!recording(ge)) return;
+  clearUndoList(ge);
+  ge->undoKind = kind;
+  if (modify) ge->modified = 1;
+}
+
+void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map) {
+  if (!recording(ge) || ge->undoKind == 0) return;
+  GeUndoNode* n = addUndoNode(ge);
+  if (!n) return;
+  n->cmapNumber = mapNumber;
+  if (map) {
+    n->cmapCopy = static_cast<cmap*>(gloc(ge, sizeof(cmap)));
+    if (n->cmapCopy) {
+      *n->cmapCopy = cmap{0, nullptr};
+      copyCmap(ge, map, n->cmapCopy);
+    }
+  }
+}
+
+void incrementUndoCounter(GE* ge) {
+  if (!recording(ge) || ge->undoKind == 0) return;
+  addUndoNode(ge);
 }

@@ -129,7 +129,12 @@ struct GeUndoNode {
   int32_t kind;
   Page* savedPage;
   void* data;
+  int32_t cmapNumber;  // a colour-map step: the map changed, and its copy or null
+  cmap* cmapCopy;
 };
+
+// Undo kinds.
+constexpr int kUndoAppend = 1, kUndoColormap = 21;
 
 constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
 
@@ -198,6 +203,7 @@ struct GE {
   int32_t undoKind;
   int32_t undoCount;
   GeUndoNode* undoNodes;
+  int32_t modified;
 };
 
 void* gloc(GE* ge, size_t size);
@@ -207,3 +213,9 @@ void textMsg(GE* ge, const char* text);
 int objIndex(GE* ge, const thing* t);
 // The page whose paint list is current, or null.
 Page* geCurrentPage(GE* ge);
+
+// Undo recording: a new step of a kind (the list is emptied first), and the nodes of
+// the current step. Nothing is recorded while recording is off.
+void setUndo(GE* ge, int kind, int modify);
+void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
+void incrementUndoCounter(GE* ge);

@@ -17,6 +17,7 @@
 #include "fontlayer.h"
 #include "kvtext.h"
 #include "peerdump.h"
+#include "fontsuite.h"
 #include "suitedirs.h"
 
 namespace {
@@ -42,10 +43,7 @@ std::map<int, int> peerWidths() {
 class Layout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-    setenv("HOME", "/nonexistent-home", 1);
-    int flag = -1;
-    ASSERT_EQ(kvtInitFonts(&flag), 1);
+    ASSERT_TRUE(startTestFontLayer());
     widths_ = new std::map<int, int>(peerWidths());
   }
   static void TearDownTestSuite() {

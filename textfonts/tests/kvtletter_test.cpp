@@ -20,11 +20,6 @@ namespace {
 
 const char* const kTimes12 = "-adobe-times-medium-r-normal--12-120-75-75-p-64-iso8859-1";
 
-struct LetterformArg {
-  void* font;
-  PerChar* rec;
-};
-
 int setBits(XImage* img) {
   int n = 0;
   for (int y = 0; y < img->height; y++)
