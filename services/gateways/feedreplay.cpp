@@ -249,10 +249,8 @@ void RtUninit() {
 void RtMainLoop(int, char**) {
   for (;;) {
     fd_set readSet, writeSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&writeSet);
     timeval timeout{};
-    RtSetUpFds(&readSet, &writeSet, &timeout);
+    RtStartTurn(&readSet, &writeSet, &timeout);
     timeout.tv_sec = 0;
     timeout.tv_usec = 1000000 / mktSampleFrequency;
     const int ready = select(FD_SETSIZE, &readSet, &writeSet, nullptr, &timeout);

@@ -128,10 +128,8 @@ void RtMainLoop(int, char**) {
   RT_TRACE("Entering user RtMainLoop...\n");
   for (;;) {
     fd_set readSet, writeSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&writeSet);
     timeval timeout{};
-    RtSetUpFds(&readSet, &writeSet, &timeout);
+    RtStartTurn(&readSet, &writeSet, &timeout);
     timeout.tv_sec = 0;
     timeout.tv_usec = 1000000 / sampleFrequency;
     const int ready = select(FD_SETSIZE, &readSet, &writeSet, nullptr, &timeout);

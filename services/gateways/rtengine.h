@@ -96,6 +96,12 @@ void RtSetUpFds(fd_set* readSet, fd_set* writeSet, timeval* timeout);
 // request's status (1 QUIT, 2 client gone) or 0.
 int RtHandleFds(fd_set* readSet, fd_set* writeSet);
 void RtTimeout();
+// The start of one turn of a select loop: both sets cleared, then RtSetUpFds.
+inline void RtStartTurn(fd_set* readSet, fd_set* writeSet, timeval* timeout) {
+  FD_ZERO(readSet);
+  FD_ZERO(writeSet);
+  RtSetUpFds(readSet, writeSet, timeout);
+}
 int RtSetSelectOwner(int fd);
 
 // The command table.

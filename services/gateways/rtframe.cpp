@@ -309,10 +309,8 @@ void RtBasicInit(int argc, char** argv) {
 int RtBasicRun(int argc, char** argv) {
   if (feed_channel == -2) RtMainLoop(argc, argv);
   fd_set readSet, writeSet;
-  FD_ZERO(&readSet);
-  FD_ZERO(&writeSet);
   timeval timeout{};
-  RtSetUpFds(&readSet, &writeSet, &timeout);
+  RtStartTurn(&readSet, &writeSet, &timeout);
   if (feed_channel >= 0) FD_SET(feed_channel, &readSet);
   int ready = select(FD_SETSIZE, &readSet, &writeSet, nullptr, &timeout);
   if (ready < 0) {

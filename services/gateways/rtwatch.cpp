@@ -229,9 +229,8 @@ int delete_fieldlist(WatchRecord* r, FieldList* fl) {
 void ReleaseRecord(WatchRecord* r) {
   const std::string service = services[r->serviceSlot].name;
   const std::string name = r->name;
-  void* handle = RtUnrequestRecord(r, r->handle, service.c_str(), name.c_str());
-  if (handle != r->handle) free(r->handle);
-  r->handle = handle;
+  // The feed took back the handle it gave; what it returns now goes with the record.
+  r->handle = RtUnrequestRecord(r, r->handle, service.c_str(), name.c_str());
   delete_record(r);
 }
 
@@ -840,8 +839,8 @@ void RtResetWatchList() {
     for (auto& r : services[s].records) {
       for (FieldList* fl : r->lists)
         if (fl) FreeFieldList(fl);
+      // The handles are the feed's to release in its RtUninit, which came first.
       free(r->errorText);
-      free(r->handle);
     }
     services[s] = ServiceSlot{};
   }
