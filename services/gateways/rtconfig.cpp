@@ -412,6 +412,11 @@ void CtbDelService(const char* name) {
   *s = CtbService{};
 }
 
+void RtResetContributions() {
+  for (CtbService& s : CtbServices)
+    if (s.used) CtbDelService(s.name.c_str());
+}
+
 void CtbServiceFieldStatus(CtbService* service, int status) {
   for (auto& r : service->records)
     for (auto& fl : r->lists) {

@@ -208,6 +208,8 @@ bool RtContribStatusPending();
 void CtbFlushInserts();
 void CtbSendUpdate();
 void CtbPrintList();
+// Frees the whole contribution table.
+void RtResetContributions();
 
 extern int RtDoingWatchedPublish;
 

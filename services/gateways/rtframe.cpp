@@ -346,6 +346,12 @@ void RtBasicShutdown() {
 int kvrtmain(int argc, char** argv) {
   // Opt-in waits for a debugger to attach (KV_DEBUG_WAIT).
   KvDebugWaitWhileFileExists("/tmp/DBX_DOZURA");
+  // The feeds end the program with exit() from their loops: what the engine holds
+  // is released before the static tables go.
+  std::atexit([] {
+    RtResetWatchList();
+    RtResetContributions();
+  });
   const std::string program = argc > 0 ? argv[0] : "";
   const size_t slash = program.rfind('/');
   SystemDir = Cut(slash == std::string::npos ? "." : program.substr(0, slash), kPathNameSize);
