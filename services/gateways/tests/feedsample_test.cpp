@@ -297,6 +297,28 @@ TEST_F(FeedSample, ExitStatuses) {
   EXPECT_NE(usage.find("Usage:\n\t " + kProgram + " <socket>"), std::string::npos) << usage;
 }
 
+TEST_F(FeedSample, TraceFileIsOwnerOnlyAndNeverWrittenThroughALink) {
+  WriteFile(dir / "target", "");
+  ASSERT_EQ(symlink((dir / "target").c_str(), (dir / "trace.lnk").c_str()), 0);
+  Configure({"Trace:1", "rtTraceFile:" + dir / "trace.lnk"});
+  client->Call(1);
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "target").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+
+  client.reset();
+  ASSERT_EQ(ExitStatus(), 2);
+  SetUp();
+  Configure({"Trace:1", "rtTraceFile:" + dir / "trace.txt"});
+  client->Call(1);
+  ASSERT_EQ(stat((dir / "trace.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream in(dir / "trace.txt");
+  std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(trace.rfind("Started logging at ", 0), 0u) << trace;
+  EXPECT_NE(trace.find("KVRT: Get Registry...\n"), std::string::npos);
+}
+
 TEST_F(FeedSample, DefaultConfigurationReadsRtconfigBesideTheProgram) {
   client.reset();
   engine = Child();
