@@ -118,22 +118,6 @@ int RtSockMakeChannelNonBlocking(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 ? 1 : 0;
 }
 
-std::string srcDataParse(const std::string& text) {
-  std::string out;
-  bool blank = false;
-  for (char c : text) {
-    if (c == ' ') {
-      blank = true;
-      continue;
-    }
-    // A run of blanks survives only between two ordinary characters.
-    if (blank && !out.empty() && out.back() != '\x1e' && c != '\x1e') out += ' ';
-    blank = false;
-    out += c;
-  }
-  return Cut(out, 128);
-}
-
 void RtTracer(const char* format, ...) {
   if (!rtTraceFile.empty() && !traceFile) {
     // Owner-only, and never written through a symbolic link planted at the path.

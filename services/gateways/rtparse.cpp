@@ -1,4 +1,5 @@
-// The market-data formats of the replay and price-file feeds, read without trusting
+// The market-data formats of the replay and price-file feeds (and the tidying of
+// registration texts), read without trusting
 // a byte: lines that do not follow the layout give nothing, values that do not
 // parse give what a C conversion gives for them.
 #include "rtparse.h"
@@ -18,6 +19,22 @@ constexpr size_t kPartialResultSize = 8192;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+std::string srcDataParse(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ') {
+      blank = true;
+      continue;
+    }
+    // A run of blanks survives only between two ordinary characters.
+    if (blank && !out.empty() && out.back() != '\x1e' && c != '\x1e') out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out.size() < 128 ? out : out.substr(0, 127);
+}
 
 bool RtParseFieldMapLine(const std::string& line, RtFieldMapEntry* entry) {
   if (line.empty() || line[0] == ' ' || line[0] == '\t') return false;

@@ -59,3 +59,19 @@ TEST(RtParse, PriceRecordsAndIdnLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtParse, RegistrationTextsAreTidied) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"  IDN \x1e IBM  N \x1e BID  ", "IDN\x1eIBM N\x1e" "BID"},
+      {"a   b", "a b"},
+      {"", ""},
+      {std::string(200, 'x'), std::string(127, 'x')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(srcDataParse(c.in), c.out) << c.in;
+}
+
+}  // namespace
