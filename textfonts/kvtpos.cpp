@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fontlayer.h"
+#include "kvtdisplay.h"
 #include "kvtext.h"
 #include "xlt.h"
 
@@ -136,11 +137,13 @@ char* getOverallBounder(Kvtext* text, int first, int count, int32_t out[4]) {
       }
     }
     if (!(r.lineFlags & kOverflow)) {
-      const int x = pen.x + r.offset.x + r.boxX, y = pen.y + r.offset.y + r.boxY;
+      int x = pen.x + r.offset.x + r.boxX, y = pen.y + r.offset.y + r.boxY, w = r.boxWidth, h = r.boxHeight;
+      // Underlines and strike-through lines reach beyond the glyph's own box.
+      if (run) adjustRectForRuling(run, &r, &x, &y, &w, &h);
       minX = std::min(minX, x);
       minY = std::min(minY, y);
-      maxX = std::max(maxX, x + r.boxWidth - 1);
-      maxY = std::max(maxY, y + r.boxHeight - 1);
+      maxX = std::max(maxX, x + w - 1);
+      maxY = std::max(maxY, y + h - 1);
       any = true;
     }
     pen.x += r.advanceVector.x;

@@ -363,6 +363,24 @@ TEST_F(Layout, ShortPathsPositionsAndBounds) {
   EXPECT_GT(h, asc);
 }
 
+// The overall bounds of an underlined or struck-through text take in its rulings:
+// a double underline reaches lower than the glyphs, and the box runs to the advance.
+TEST_F(Layout, BoundsTakeInUnderlinesAndStrikeThrough) {
+  put(&t_, "ace");
+  layOut(&t_);
+  int32_t plain[4];
+  ASSERT_EQ(getOverallBounder(&t_, 0, -1, plain), nullptr);
+  TextAttr a{};
+  a.underline = 2;
+  ASSERT_EQ(setTextAttrs(&t_, &a, TA_UNDERLINE_BIT, 0, t_.length), 1);
+  layOut(&t_);
+  int32_t under[4];
+  ASSERT_EQ(getOverallBounder(&t_, 0, -1, under), nullptr);
+  EXPECT_GT(under[1] + under[3], plain[1] + plain[3]);
+  EXPECT_LE(under[1], plain[1]);
+  EXPECT_GE(under[0] + under[2], plain[0] + plain[2]);
+}
+
 TEST_F(Layout, FixedWidthTextIsPlacedByItsAnchor) {
   put(&t_, kParagraph);
   t_.pos = {10000, 5000};
