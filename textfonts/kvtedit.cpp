@@ -2,10 +2,12 @@
 // characters, runs and per-character records), insertion and deletion with the run
 // bookkeeping and the marks of a tracked edit, read-out, word and line ranges; and
 // the copies, snapshots and edit state, and the release of a whole text.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "imgpath.h"
+#include "kvtdisplay.h"
 #include "kvtext.h"
 #include "kvutils.h"
 
@@ -130,6 +132,25 @@ int delChars(Kvtext* text, int index, int count) {
     Kvtext* old = text->oldText;
     for (int p = index - text->edit.editStart; old && p < index + count - text->edit.editStart; p++)
       if (p >= 0 && p < old->length) old->perChars[p].charFlags |= kCharDeleted;
+  } else if (text->edit.trackEdits && text->oldText && text->oldText->perChars) {
+    // The snapshot's characters that the deleted ones stood for: marked on the way,
+    // then, between the first and the last found, each marked one is deleted.
+    // A deleted character that was inserted during the edit stands for none; the
+    // range runs from the first to the last one found, so no mark stays behind.
+    Kvtext* old = text->oldText;
+    int first = old->length, last = -1;
+    for (int p = index; p < index + count; p++) {
+      const int o = getOldIndex(text, old, p);
+      if (o < 0 || o >= old->length) continue;
+      old->perChars[o].lineFlags |= kOldMark;
+      first = std::min(first, o);
+      last = std::max(last, o);
+    }
+    for (int q = first; q <= last; q++)
+      if (old->perChars[q].lineFlags & kOldMark) {
+        old->perChars[q].lineFlags &= uint8_t(~kOldMark);
+        old->perChars[q].charFlags |= kCharDeleted;
+      }
   }
   if (!(text->stateFlags & kAttrsReady)) kvtDefaultText(text);
   void* cs = text->chars;

@@ -181,5 +181,13 @@ TEST_F(HitTest, OldAndNewIndicesAcrossAnEdit) {
   }
   EXPECT_EQ(getNewIndex(&t_, old, 1), -1);  // the deleted 'e'
   EXPECT_EQ(getNewIndex(nullptr, old, 1), -1);
+  // A later deletion with the snapshot there marks the characters it stood for:
+  // deleting "Yd" (new 4..5) takes the old 'd' (0) and leaves 'f' (2) as it was.
+  ASSERT_EQ(delChars(&t_, 4, 2), 1);  // abcXfgh
+  EXPECT_TRUE(old->perChars[0].charFlags & kCharDeleted);
+  EXPECT_FALSE(old->perChars[2].charFlags & kCharDeleted);
+  EXPECT_EQ(getNewIndex(&t_, old, 0), -1);
+  EXPECT_EQ(getNewIndex(&t_, old, 2), 4);
+  for (int j = 0; j < old->length; j++) EXPECT_FALSE(old->perChars[j].lineFlags & kOldMark) << j;
   kvtClearOldText(&t_);
 }
