@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cellput.h"
+#include "copypaste.h"
 #include "movefix.h"
 #include "objtable.h"
 #include "rowcol.h"
@@ -96,19 +98,6 @@ void shiftCols(SSX* ctx, const Rng* block, int first, int n, bool insert) {
   }
 }
 
-// Removes every cell of the range, journalled.
-void removeCells(SSX* ctx, const Rng* r) {
-  std::vector<Coord> at;
-  RngAction(
-      ctx, r,
-      [](SSX*, uint32_t, const Coord* c, void* data) {
-        static_cast<std::vector<Coord>*>(data)->push_back(*c);
-        return 1;
-      },
-      &at);
-  for (const Coord& c : at) PutCell(ctx, 1, &c, SS_KIND_REMOVE, 0, 0, 0, 0);
-}
-
 // The sheets' last row (column) holding a cell other than a blank (a blank only
 // holds the back pointers of the formulas that read an empty place).
 int lastDataLine(SSX* ctx, const Rng* r, bool rows) {
@@ -151,6 +140,13 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
     F.col1 = int16_t(first), F.col2 = int16_t(L);
     T.col1 = int16_t(first + n);
   }
+  Coord corner;
+  if (ssCheckArrayFormulas(ctx, &F, &corner)) {
+    const char* text = isRow ? "rows above insertion point contain output from formula in cell"
+                             : "cols to the left of insertion point contain output from formula in cell";
+    bellmsg(ctx, 27700, (std::string(text) + " " + ssCellText(ctx, corner)).c_str());
+    return 0;
+  }
   MvBegin(ctx, MV_INSERT, isRow ? MV_ROWS : MV_COLS);
   if (!MvPrep(ctx, &F, &T, nullptr)) return 0;
   MoveState& m = ssMoveState(ctx);
@@ -160,7 +156,7 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
     Rng off = F;
     if (isRow) off.row1 = L + 1, off.row2 = SS_LAST_ROW;
     else off.col1 = int16_t(L + 1), off.col2 = SS_LAST_COL;
-    removeCells(ctx, &off);
+    RangeDelete(ctx, &off, SS_KIND_REMOVE, 0);
   }
   FixClip(ctx, first, n, isRow ? 0 : 1);
   if (isRow) shiftRows(ctx, &F, first, n, true);
@@ -217,10 +213,18 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
     F.col1 = int16_t(last + 1), F.col2 = SS_LAST_COL;
     T.col1 = int16_t(first);
   }
+  Coord corner;
+  if (ssCheckArrayFormulas(ctx, &F, &corner) || ssCheckArrayFormulas(ctx, R, &corner)) {
+    const char* text = isRow ? "rows to delete contain output from formula in cell"
+                             : "columns to delete contain output from formula in cell";
+    bellmsg(ctx, 27700, (std::string(text) + " " + ssCellText(ctx, corner)).c_str());
+    return 0;
+  }
   MvBegin(ctx, MV_DELETE, isRow ? MV_ROWS : MV_COLS);
   if (!MvPrep(ctx, &F, &T, R)) return 0;
   FixClip(ctx, first, -n, isRow ? 0 : 1);
-  removeCells(ctx, R);
+  // The formats of the deleted rows (columns) go with their row and column formats.
+  RangeDelete(ctx, R, SS_KIND_REMOVE, 0);
   if (isRow) shiftRows(ctx, R, first, n, false);
   else shiftCols(ctx, R, first, n, false);
   MvFixViews(ctx, R, -n, isRow);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cellput.h"
+#include "entrysvc.h"
 #include "dumpbody.h"
 #include "formula.h"
 #include "movefix.h"
@@ -192,6 +193,22 @@ TEST(Structure, DeletingAllRowsOrColumnsIsRefused) {
   Rng most = rows(0, SS_LAST_ROW - 1);
   EXPECT_EQ(DeleteRows(ctx, &most), 1);
   EXPECT_EQ(d.cell(0, 0)->value, 7);
+}
+
+TEST(Structure, AnArrayFormulaCutByTheChangeRefusesIt) {
+  MoveDoc d;
+  const Rng array{4, 5, 0, 0, 1, 0};   // A5..B6
+  ASSERT_GT(addArrayFormulaRange(d.ctx, &array), 0);
+  Rng r = rows(5, 5);
+  d.ctx->macroError = 0;
+  EXPECT_EQ(InsertRows(d.ctx, &r, 1), 0);
+  EXPECT_EQ(d.ctx->macroError, 27700);
+  r = rows(4, 4);
+  d.ctx->macroError = 0;
+  EXPECT_EQ(DeleteRows(d.ctx, &r), 0);
+  EXPECT_EQ(d.ctx->macroError, 27700);
+  r = rows(2, 2);   // the whole array moves down
+  EXPECT_EQ(InsertRows(d.ctx, &r, 1), 1);
 }
 
 TEST(Structure, TheClipRangeFollows) {
