@@ -352,7 +352,8 @@ int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats) {
   r.sheet1 = std::max<int16_t>(r.sheet1, 0);
   if (withFormats && ((r.row1 == 0 && r.row2 == SS_LAST_ROW) || (r.col1 == 0 && r.col2 == SS_LAST_COL)))
     clearRowColFormats(ctx, &r);
-  if (!ssTruncRangeToBounds(ctx, &r)) return 1;
+  // The used bounds are the user sheets': an internal sheet's range is walked whole.
+  if (r.sheet1 <= SS_LAST_SHEET && !ssTruncRangeToBounds(ctx, &r)) return 1;
   std::vector<Coord> cells;
   RngAction(
       ctx, &r,
