@@ -303,13 +303,14 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
   auto* f = static_cast<FormObj*>(ObjPtr(ctx, formId));
   if (!f || ObjType(ctx, formId) != SS_TYPE_FORM) return 1;
   std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(f), reinterpret_cast<unsigned char*>(f) + f->size);
-  bool changed = false, sees = false, lost = false;
+  bool changed = false, sees = false, lost = false, ranges = false;
   for (int32_t at = FORM_TOKENS_AT; at + 4 <= int32_t(bytes.size());) {
     unsigned char* t = bytes.data() + at;
     const int kind = TokWord(t, 0);
     if (kind == ZTK_END || kind < 0 || kind >= ZTK_KINDS) break;
     const int size = kind == ZTK_PART ? 4 : ZtkSizes[kind];
     if (at + size > int32_t(bytes.size())) break;
+    if (kind == ZTK_RANGE || kind == ZTK_NAME) ranges = true;
     if (kind == ZTK_CELL || kind == ZTK_RANGE) {
       unsigned char before[28];
       std::memcpy(before, t, size_t(size));
@@ -322,22 +323,21 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
         lost = true;
       }
       if (std::memcmp(before, t, size_t(size)) != 0) changed = true;
+      // A range that meets the moving cells is read anew.
       Rng g;
-      if (kind == ZTK_CELL) {
-        Coord r;
-        CoordFromRef(ctx, &r, before, c);
-        g = Rng{r.row, r.row, r.col, r.sheet, r.col, r.sheet};
-      } else {
+      if (kind == ZTK_RANGE) {
         RngFromRef(ctx, &g, before, c);
+        if (RngXRng(ctx, &g, &m.F) || RngXRng(ctx, &g, &m.T)) sees = true;
       }
-      if (RngXRng(ctx, &g, &m.F) || RngXRng(ctx, &g, &m.T)) sees = true;
     }
     at += size;
   }
   if (lost) m.refsLost = 1;
   // A formula that moves, or whose references change, is put back after the move so
   // that its references are registered where their cells then stand.
-  if (!changed && !inF) {
+  // A formula that moves with every cell it reads keeps its registrations: back
+  // pointers name cells, which move with their ids. Ranges are registered by place.
+  if (!changed && (!inF || !ranges)) {
     if (sees && m.op != MV_MOVE) ssMakeCellObs(ctx, cellId, 1);
     return 1;
   }

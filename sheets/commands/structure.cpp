@@ -120,7 +120,16 @@ int lastDataLine(SSX* ctx, const Rng* r, bool rows) {
   return last;
 }
 
-void markChanged(SSX* ctx, const Rng* r) { SSTouchRng(ctx, r); }
+// Every cell of the range is redrawn; only the cells that exist are visited.
+void markChanged(SSX* ctx, const Rng* r) {
+  RngAction(
+      ctx, r,
+      [](SSX* x, uint32_t id, const Coord*, void*) {
+        if (CellPtr(x, id)->kind != SS_KIND_BLANK) SetChanged(x, id, x->changedKind);
+        return 1;
+      },
+      nullptr);
+}
 
 // Insert of n rows (isRow) or columns before the range's first.
 int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
