@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arrayform.h"
 #include "cellput.h"
 #include "entrysvc.h"
 #include "formula.h"
@@ -27,14 +28,14 @@ namespace {
 bool isFormulaKind(int kind) { return kind >= SS_KIND_FORM_NUM && kind <= SS_KIND_FORM_LAST; }
 bool isTextKind(int kind) { return kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2; }
 
-// The first array formula whose output meets the range without lying wholly in it
-// (partial), or meets it at all; its corner cell in out.
+// The first array formula whose output meets the range (or only cuts through it);
+// its corner cell in out.
 bool arrayMeets(SSX* ctx, const Rng* r, bool partialOnly, Coord* out) {
+  const int i = partialOnly ? RangeContainsArrayOutput(ctx, r, nullptr) : 0;
   const uint32_t table = ctx->doc->arrayRanges;
-  for (int i = 1, n = zSizeArray(ctx, table); i < n; ++i) {
-    const auto* slot = static_cast<const Rng*>(ReadArrayP(ctx, table, i));
+  for (int k = partialOnly ? i : 1, n = partialOnly ? i + 1 : zSizeArray(ctx, table); k > 0 && k < n; ++k) {
+    const auto* slot = static_cast<const Rng*>(ReadArrayP(ctx, table, k));
     if (!slot || slot->row1 < 0 || !RngXRng(ctx, slot, r)) continue;
-    if (partialOnly && RngInCube(ctx, slot, r)) continue;
     *out = Coord{slot->row1, slot->col1, slot->sheet1};
     return true;
   }
@@ -42,10 +43,6 @@ bool arrayMeets(SSX* ctx, const Rng* r, bool partialOnly, Coord* out) {
 }
 
 }  // namespace
-
-int ssCheckArrayFormulas(SSX* ctx, const Rng* range, Coord* corner) {
-  return arrayMeets(ctx, range, true, corner) ? 1 : 0;
-}
 
 std::string ssCellText(SSX* ctx, const Coord& c) {
   char buf[64] = {};
@@ -442,6 +439,7 @@ int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, in
       }
   m.moving = 0;
   MvFinish(ctx);
+  FixArrayFormulaRanges(ctx, S, &T);
   d->clipState = 0;
   ComputeBounds(ctx);
   return 1;

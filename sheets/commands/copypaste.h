@@ -52,8 +52,5 @@ int DoPasteCut(SSX* ctx, const Rng* source, const Rng* target, int type, int mod
 // Moves the document's clip range to the target.
 int PasteCut(SSX* ctx, const Rng* target, int type, int mode, int arith, int keepEmpty);
 
-// 1 when an array formula's output meets the range without lying wholly in it; its
-// corner cell in corner.
-int ssCheckArrayFormulas(SSX* ctx, const Rng* range, Coord* corner);
 // A cell's text with its sheet letter, as messages name it ("A!B3").
 std::string ssCellText(SSX* ctx, const Coord& c);

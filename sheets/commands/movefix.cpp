@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arrayform.h"
 #include "cellput.h"
 #include "names.h"
 #include "objtable.h"
@@ -296,8 +297,11 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
   MoveState& m = ssMoveState(ctx);
   CellObj* cell = CellPtr(ctx, cellId);
   if (!cell || !isFormulaKind(cell->kind)) return 1;
-  // A formula in the deleted block goes with it.
-  if (m.op == MV_DELETE && m.hasD && CoordInRng(ctx, c, &m.D)) return 1;
+  // A formula in the deleted block goes with it, and its array formula with it.
+  if (m.op == MV_DELETE && m.hasD && CoordInRng(ctx, c, &m.D)) {
+    if (cell->arrayNum) deleteArrayFormula(ctx, cellId);
+    return 1;
+  }
   const bool inF = CoordInRng(ctx, c, &m.F) != 0;
   const uint32_t formId = cell->content;
   auto* f = static_cast<FormObj*>(ObjPtr(ctx, formId));

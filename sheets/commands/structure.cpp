@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "arrayform.h"
 #include "cellput.h"
 #include "copypaste.h"
 #include "movefix.h"
@@ -149,11 +150,11 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
     F.col1 = int16_t(first), F.col2 = int16_t(L);
     T.col1 = int16_t(first + n);
   }
-  Coord corner;
-  if (ssCheckArrayFormulas(ctx, &F, &corner)) {
+  char corner[64] = {};
+  if (!ssCheckArrayFormulas(ctx, &F, nullptr, corner)) {
     const char* text = isRow ? "rows above insertion point contain output from formula in cell"
                              : "cols to the left of insertion point contain output from formula in cell";
-    bellmsg(ctx, 27700, (std::string(text) + " " + ssCellText(ctx, corner)).c_str());
+    bellmsg(ctx, 27700, (std::string(text) + " " + corner).c_str());
     return 0;
   }
   MvBegin(ctx, MV_INSERT, isRow ? MV_ROWS : MV_COLS);
@@ -171,6 +172,7 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   if (isRow) shiftRows(ctx, &F, first, n, true);
   else shiftCols(ctx, &F, first, n, true);
   MvFixViews(ctx, &F, n, isRow);
+  FixArrayFormulaRanges(ctx, &F, &T);
   fixRowColFormatsForInsert(ctx, &F, n, isRow ? 1 : 0);
   // The used bounds are measured within each sheet's last row, which moved on.
   for (int s = F.sheet1; isRow && s <= F.sheet2 && s < ctx->doc->nPlates; ++s) {
@@ -222,11 +224,11 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
     F.col1 = int16_t(last + 1), F.col2 = SS_LAST_COL;
     T.col1 = int16_t(first);
   }
-  Coord corner;
-  if (ssCheckArrayFormulas(ctx, &F, &corner) || ssCheckArrayFormulas(ctx, R, &corner)) {
+  char corner[64] = {};
+  if (!ssCheckArrayFormulas(ctx, &F, nullptr, corner) || !ssCheckArrayFormulas(ctx, R, nullptr, corner)) {
     const char* text = isRow ? "rows to delete contain output from formula in cell"
                              : "columns to delete contain output from formula in cell";
-    bellmsg(ctx, 27700, (std::string(text) + " " + ssCellText(ctx, corner)).c_str());
+    bellmsg(ctx, 27700, (std::string(text) + " " + corner).c_str());
     return 0;
   }
   MvBegin(ctx, MV_DELETE, isRow ? MV_ROWS : MV_COLS);
@@ -237,6 +239,7 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   if (isRow) shiftRows(ctx, R, first, n, false);
   else shiftCols(ctx, R, first, n, false);
   MvFixViews(ctx, R, -n, isRow);
+  FixArrayFormulaRanges(ctx, &F, &T);
   fixRowColFormatsForDelete(ctx, R, isRow ? 1 : 0);
   MvFinish(ctx);
   ComputeBounds(ctx);
