@@ -10,11 +10,15 @@
 #include "copypaste.h"
 #include "movefix.h"
 #include "objtable.h"
-#include "rowcol.h"
+#include "ofruntime.h"
+#include "rangegrid.h"
 #include "rngtest.h"
+#include "rowcol.h"
+#include "startup.h"
 #include "sheetstore.h"
 #include "uisvc.h"
 #include "undo.h"
+#include "views.h"
 #include "zarray.h"
 
 namespace {
@@ -376,14 +380,193 @@ void MvFixViews(SSX* ctx, const Rng* block, int n, bool isRow) {
   }
 }
 
+namespace {
+
+void fixCellSheets(SSX* ctx, int from) {
+  SSDoc* d = ctx->doc;
+  for (int s = std::max(from, 0); s < d->nPlates && s <= SS_LAST_SHEET; ++s) {
+    for (uint32_t rowId : idsOf(ctx, d->sheets[s])) {
+      zArrayHdr* h = ArrayHdr(ctx, rowId);
+      for (int col = 0; h && col < h->count; ++col)
+        if (CellObj* c = CellPtr(ctx, ArrayIds(h)[col])) c->setSheet(s);
+    }
+  }
+}
+
+void freeGridMap(SSX* ctx, PlateInfo& p) {
+  if (!p.gridMap) return;
+  TaskFree(ctx->om.heap, p.gridMap->lists);
+  TaskFree(ctx->om.heap, p.gridMap);
+  p.gridMap = nullptr;
+}
+
+}  // namespace
+
+void ssKillPlateArray(SSX* ctx, uint32_t sheet) {
+  for (uint32_t rowId : idsOf(ctx, sheet))
+    if (ArrayHdr(ctx, rowId)) KillArray(ctx, rowId);
+  if (ArrayHdr(ctx, sheet)) KillArray(ctx, sheet);
+}
+
+void FixPlates(SSX* ctx, int first, int n, int insert) {
+  SSDoc* d = ctx->doc;
+  const int heap = ctx->om.heap;
+  if (insert) {
+    n = std::min(n, SS_LAST_SHEET + 1 - d->nPlates);
+    if (n <= 0 || first > d->nPlates) return;
+    auto* plates = static_cast<PlateInfo*>(TaskRealloc(heap, d->plates, size_t(d->nPlates + n) * sizeof(PlateInfo)));
+    if (!plates) return;
+    d->plates = plates;
+    std::memmove(plates + first + n, plates + first, size_t(d->nPlates - first) * sizeof(PlateInfo));
+    std::memset(plates + first, 0, size_t(n) * sizeof(PlateInfo));
+    std::memmove(d->sheets + first + n, d->sheets + first, size_t(SS_LAST_SHEET + 1 - first - n) * sizeof(uint32_t));
+    for (uint32_t id : idsOf(ctx, d->views))
+      if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, id)); v && v->sheet >= first) {
+        v->sheet = int16_t(v->sheet + n);
+        v->topLeft.sheet = int16_t(v->topLeft.sheet + n);
+        v->current.sheet = int16_t(v->current.sheet + n);
+      }
+    d->nPlates += n;
+    const uint32_t zero = 0;
+    for (int s = first; s < first + n; ++s) {
+      d->sheets[s] = xMakeArray(ctx, 4, 0, 0, 0, 1, 0);
+      zWriteArray(ctx, d->sheets[s], 0, &zero);
+      ssfmkview(ctx, "", s);
+    }
+    fixCellSheets(ctx, first + n);
+  } else {
+    n = std::min(n, d->nPlates - first);
+    if (n <= 0) return;
+    for (int s = first; s < first + n; ++s) {
+      ssKillPlateArray(ctx, d->sheets[s]);
+      SSFreePlateRowColFormat(ctx, s);
+      freeGridMap(ctx, d->plates[s]);
+      TaskFree(heap, d->plates[s].name);
+      TaskFree(heap, d->plates[s].password);
+    }
+    std::vector<uint32_t> views = idsOf(ctx, d->views);
+    for (int i = int(views.size()) - 1; i >= 0; --i) {
+      auto* v = static_cast<ViewObj*>(ObjPtr(ctx, views[size_t(i)]));
+      if (!v) continue;
+      if (v->sheet >= first && v->sheet < first + n) {
+        RmvElement(ctx, d->views, i);
+        ssDelViewFromVID(ctx, views[size_t(i)]);
+      } else if (v->sheet >= first + n) {
+        v->sheet = int16_t(v->sheet - n);
+        v->topLeft.sheet = int16_t(v->topLeft.sheet - n);
+        v->current.sheet = int16_t(v->current.sheet - n);
+      }
+    }
+    std::memmove(d->sheets + first, d->sheets + first + n, size_t(SS_LAST_SHEET + 1 - first - n) * sizeof(uint32_t));
+    std::fill(d->sheets + SS_LAST_SHEET + 1 - n, d->sheets + SS_LAST_SHEET + 1, 0u);
+    std::memmove(d->plates + first, d->plates + first + n, size_t(d->nPlates - first - n) * sizeof(PlateInfo));
+    d->nPlates -= n;
+    fixCellSheets(ctx, first);
+  }
+  ctx->platesStale = 1;
+}
+
+void FixWinViews(SSX* ctx, const Rng* sheets, int insert) {
+  SSDoc* d = ctx->doc;
+  for (int w = 0; w < ctx->nWins; ++w) {
+    SSWin& win = ctx->wins[w];
+    const int s = win.openCell.sheet;
+    const bool inside = s >= sheets->sheet1 && s <= sheets->sheet2;
+    if ((inside && !insert) || s >= d->nPlates) {
+      win.openCell.sheet = 0;
+      win.topLeft.sheet = 0;
+      win.curSheet = 0;
+      if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, win.view))) v->sheet = 0;
+    }
+  }
+  SSPlatesDisplayIsOutOfDate(ctx, -1);
+}
+
+int InsertSheets(SSX* ctx, const Rng* R, int n) {
+  SSDoc* d = ctx->doc;
+  n = std::abs(n);
+  if (n <= 0) return 0;
+  if (SS_LAST_SHEET + 1 - d->nPlates < n) {
+    bellmsg(ctx, 20485);
+    return 0;
+  }
+  const int first = R->sheet1;
+  const int L = std::max(SS_LAST_SHEET - n, d->nPlates - 1);
+  Rng F{0, SS_LAST_ROW, 0, int16_t(first), SS_LAST_COL, int16_t(L)};
+  Rng T = F;
+  T.sheet1 = int16_t(first + n);
+  char corner[64] = {};
+  if (!ssCheckArrayFormulas(ctx, &F, nullptr, corner)) {
+    bellmsg(ctx, 27700, (std::string("sheets at the insertion point contain output from formula in cell ") + corner).c_str());
+    return 0;
+  }
+  MvBegin(ctx, MV_INSERT, MV_SHEETS);
+  if (!MvPrep(ctx, &F, &T, nullptr)) return 0;
+  const int lost = ssMoveState(ctx).refsLost;
+  FixPlates(ctx, first, n, 1);
+  FixClip(ctx, first, n, 2);
+  FixArrayFormulaRanges(ctx, &F, &T);
+  MvFinish(ctx);
+  ComputeBounds(ctx);
+  const Rng made{0, SS_LAST_ROW, 0, int16_t(first), SS_LAST_COL, int16_t(first + n - 1)};
+  FixWinViews(ctx, &made, 1);
+  NoteStructure(ctx, 1, MV_SHEETS, &made, n);
+  SSReBuildRngBlocks(ctx);
+  if (lost || ssMoveState(ctx).refsLost) bellmsg(ctx, 20689);
+  return 1;
+}
+
+int DeleteSheets(SSX* ctx, Rng* R) {
+  SSDoc* d = ctx->doc;
+  const int n = R->sheet2 - R->sheet1 + 1;
+  if (n <= 0) return 0;
+  if (n > SS_LAST_SHEET) {
+    bellmsg(ctx, 27700, "Cannot delete all sheets");
+    return 0;
+  }
+  R->row1 = 0, R->row2 = SS_LAST_ROW, R->col1 = 0, R->col2 = SS_LAST_COL;
+  if (R->sheet1 >= d->nPlates || R->sheet2 >= d->nPlates) {
+    bellmsg(ctx, 1, "Delete range extends beyond last sheet");
+    return 0;
+  }
+  if (R->sheet1 == 0 && R->sheet2 == d->nPlates - 1) {
+    bellmsg(ctx, 1, "Cannot delete all sheets");
+    return 0;
+  }
+  Rng F = *R, T = *R;
+  F.sheet1 = int16_t(R->sheet2 + 1), F.sheet2 = SS_LAST_SHEET;
+  T.sheet1 = R->sheet1;
+  char corner[64] = {};
+  if (!ssCheckArrayFormulas(ctx, &F, nullptr, corner) || !ssCheckArrayFormulas(ctx, R, nullptr, corner)) {
+    bellmsg(ctx, 27700, (std::string("sheets to delete contain output from formula in cell ") + corner).c_str());
+    return 0;
+  }
+  MvBegin(ctx, MV_DELETE, MV_SHEETS);
+  if (!MvPrep(ctx, &F, &T, R)) return 0;
+  RangeDelete(ctx, R, SS_KIND_REMOVE, 0);
+  // What the grid maps of the deleted sheets held is unused by now.
+  SSReBuildRngBlocks(ctx);
+  FixPlates(ctx, R->sheet1, n, 0);
+  FixClip(ctx, R->sheet1, -n, 2);
+  FixArrayFormulaRanges(ctx, &F, &T);
+  MvFinish(ctx);
+  ComputeBounds(ctx);
+  FixWinViews(ctx, R, 0);
+  NoteStructure(ctx, 0, MV_SHEETS, R, n);
+  SSReBuildRngBlocks(ctx);
+  return 1;
+}
+
 void ReplayStructure(SSX* ctx, int insert, int dim, const Rng* range, int n) {
   Rng r = *range;
   if (insert) {
     // Undoing an insert deletes what it made.
     if (dim == MV_ROWS) DeleteRows(ctx, &r);
     else if (dim == MV_COLS) DeleteCols(ctx, &r);
+    else DeleteSheets(ctx, &r);
   } else {
     if (dim == MV_ROWS) InsertRows(ctx, &r, n);
     else if (dim == MV_COLS) InsertCols(ctx, &r, n);
+    else InsertSheets(ctx, &r, n);
   }
 }

@@ -15,6 +15,16 @@ int InsertCols(SSX* ctx, const Rng* range, int n);
 // (columns). 1 done, 0 refused.
 int DeleteRows(SSX* ctx, Rng* range);
 int DeleteCols(SSX* ctx, Rng* range);
+// Insert n sheets before the range's first sheet; delete the range's sheets (widened
+// to whole sheets). Not every sheet may go, nor one beyond the last.
+int InsertSheets(SSX* ctx, const Rng* range, int n);
+int DeleteSheets(SSX* ctx, Rng* range);
+// Sheet slots and their records open (insert) or close up at first; views, cells'
+// recorded sheets follow, new sheets get their view.
+void FixPlates(SSX* ctx, int first, int n, int insert);
+void ssKillPlateArray(SSX* ctx, uint32_t sheet);
+// Windows whose sheet went show sheet 0.
+void FixWinViews(SSX* ctx, const Rng* sheets, int insert);
 
 // Shift the rows (row arrays) of the block's sheets down by n from its first row, or
 // the cells of every row right by n from its first column; the Clos forms close a gap

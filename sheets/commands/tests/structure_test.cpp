@@ -159,6 +159,57 @@ TEST(Structure, RoundTripsAndUndoGiveTheSameDump) {
   }
 }
 
+Rng sheets(int first, int last) { return Rng{0, SS_LAST_ROW, 0, int16_t(first), SS_LAST_COL, int16_t(last)}; }
+
+TEST(Structure, SheetsRoundTripAndUndo) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 1, "7");
+  d.typed(0, 1, 2, "8");
+  d.typed(1, 1, 2, "=SUM(A:A1..B:A1)");
+  d.typed(0, 0, 0, "=B:A1+C:A2");   // the window stays on sheet A
+  const std::string before = dumpBody(ctx, true);
+  Rng r = sheets(1, 2);
+  ASSERT_EQ(InsertSheets(ctx, &r, 2), 1);
+  EXPECT_EQ(ctx->doc->nPlates, 5);
+  EXPECT_EQ(d.form(0, 0), "=D:A1+E:A2");
+  EXPECT_EQ(d.value(0, 0), 15);
+  EXPECT_EQ(d.form(1, 1, 4), "=SUM(A:A1..D:A1)");
+  ASSERT_EQ(DeleteSheets(ctx, &r), 1);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+
+  UndoStart(ctx, 13);
+  ASSERT_EQ(InsertSheets(ctx, &r, 2), 1);
+  UndoEnd(ctx);
+  EXPECT_EQ(Undo(ctx), 0);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+
+  // A reference into a deleted sheet is lost; later sheets move back.
+  Rng b = sheets(1, 1);
+  ASSERT_EQ(DeleteSheets(ctx, &b), 1);
+  EXPECT_EQ(d.form(0, 0), "=ERR+B:A2");
+  EXPECT_EQ(d.form(1, 1, 1), "=SUM(A:A1..A:A1)");
+}
+
+TEST(Structure, SheetDeletesThatCannotBe) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 1, "1");   // two sheets
+  Rng all = sheets(0, 1), beyond = sheets(1, 3);
+  ctx->macroError = 0;
+  EXPECT_EQ(DeleteSheets(ctx, &all), 0);
+  EXPECT_EQ(ctx->macroError, 1);
+  ctx->macroError = 0;
+  EXPECT_EQ(DeleteSheets(ctx, &beyond), 0);
+  EXPECT_EQ(ctx->macroError, 1);
+  // The window on the deleted sheet goes to sheet 0.
+  ctx->curWin->openCell = Coord{3, 2, 1};
+  Rng second = sheets(1, 1);
+  ASSERT_EQ(DeleteSheets(ctx, &second), 1);
+  EXPECT_EQ(ctx->curWin->openCell.sheet, 0);
+  EXPECT_EQ(ctx->doc->nPlates, 1);
+}
+
 TEST(Structure, RowsPushedOffTheSheet) {
   MoveDoc d;
   SSX* ctx = d.ctx;
