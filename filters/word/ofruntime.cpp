@@ -209,6 +209,8 @@ int AStrcmpP(const void* pa, const void* pb) {
   return Astrcmp(*static_cast<const char* const*>(pa), *static_cast<const char* const*>(pb));
 }
 
+int Istrcmp(const char* a, const char* b, int, int) { return Astrcmp(a, b); }
+
 int streq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 void* TaskAlloc(int, size_t size) { return std::malloc(size); }

@@ -50,6 +50,9 @@ int Atoupper(int c);
 int Astrcmp(const char* a, const char* b);
 // Sort comparison over two pointers to texts, ignoring case (qsort's form).
 int AStrcmpP(const void* pa, const void* pb);
+// The host's language-aware text comparison: in the stand-alone build the order of
+// Astrcmp for every language and option; texts that differ only in case are equal.
+int Istrcmp(const char* a, const char* b, int language, int option);
 int streq(const char* a, const char* b);
 
 // Host services in the stand-alone build: plain process memory (the task is not

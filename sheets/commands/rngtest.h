@@ -19,3 +19,21 @@ inline int RngXRng(SSX*, const Rng* a, const Rng* b) {
              ? 1
              : 0;
 }
+// 1 when a's columns and rows lie within b's and both start on the same sheet.
+inline int RngInRng(SSX*, const Rng* a, const Rng* b) {
+  return a->col1 >= b->col1 && a->col2 <= b->col2 && a->row1 >= b->row1 && a->row2 <= b->row2 &&
+                 a->sheet1 == b->sheet1
+             ? 1
+             : 0;
+}
+// 1 when a lies within b in all three dimensions.
+inline int RngInCube(SSX*, const Rng* a, const Rng* b) {
+  return a->col1 >= b->col1 && a->col2 <= b->col2 && a->row1 >= b->row1 && a->row2 <= b->row2 &&
+                 a->sheet1 >= b->sheet1 && a->sheet2 <= b->sheet2
+             ? 1
+             : 0;
+}
+// 1 when the two coordinates name the same cell.
+inline int CoordInCoord(SSX*, const Coord* a, const Coord* b) {
+  return a->col == b->col && a->row == b->row && a->sheet == b->sheet ? 1 : 0;
+}

@@ -2,6 +2,7 @@
 // object notes. Notes are written only while a step records and no sub-step
 // suppresses them; a failed write stops recording and the step cannot be undone.
 #include "undo.h"
+#include "structure.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,6 +46,16 @@ void putDouble(unsigned char* p, double v) {
   std::memcpy(&bits, &v, 8);
   put32(p, uint32_t(bits));
   put32(p + 4, uint32_t(bits >> 32));
+}
+
+// A range as 16 bytes: its rows, then first column and sheet, last column and sheet.
+void putRng(unsigned char* p, const Rng& r) {
+  put32(p, uint32_t(r.row1));
+  put32(p + 4, uint32_t(r.row2));
+  put16(p + 8, uint16_t(r.col1));
+  put16(p + 10, uint16_t(r.sheet1));
+  put16(p + 12, uint16_t(r.col2));
+  put16(p + 14, uint16_t(r.sheet2));
 }
 
 bool writeAll(int fd, const unsigned char* p, size_t n) {
@@ -260,13 +271,20 @@ void NoteArrayFormEntry(SSX* ctx, const Rng* e, int number) {
   unsigned char rec[28] = {};
   put32(rec, UNDO_ARRAY_FORM);
   put16(rec + 4, uint16_t(number));
-  put32(rec + 8, uint32_t(e->row1));
-  put32(rec + 12, uint32_t(e->row2));
-  put16(rec + 16, uint16_t(e->col1));
-  put16(rec + 18, uint16_t(e->sheet1));
-  put16(rec + 20, uint16_t(e->col2));
-  put16(rec + 22, uint16_t(e->sheet2));
+  putRng(rec + 8, *e);
   put32(rec + 24, 24);
+  Uwrite(ctx, rec, sizeof rec);
+}
+
+void NoteStructure(SSX* ctx, int insert, int dim, const Rng* r, int n) {
+  if (!recording(ctx)) return;
+  unsigned char rec[32] = {};
+  put32(rec, UNDO_STRUCTURE);
+  put16(rec + 4, uint16_t(insert));
+  put16(rec + 6, uint16_t(dim));
+  putRng(rec + 8, *r);
+  put32(rec + 24, uint32_t(n));
+  put32(rec + 28, 28);
   Uwrite(ctx, rec, sizeof rec);
 }
 
@@ -329,6 +347,10 @@ namespace {
 
 uint32_t get32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+Rng getRng(const unsigned char* p) {
+  return Rng{int32_t(get32(p)), int32_t(get32(p + 4)), int16_t(get16(p + 8)),
+             int16_t(get16(p + 10)), int16_t(get16(p + 12)), int16_t(get16(p + 14))};
+}
 double getDouble(const unsigned char* p) {
   const uint64_t bits = uint64_t(get32(p)) | uint64_t(get32(p + 4)) << 32;
   double v;
@@ -633,11 +655,16 @@ int Undo(SSX* ctx) {
         break;
       case UNDO_ARRAY_FORM:
         if (n >= 24)
-          r.arrayForms[get16(b + 4)] = Rng{int32_t(get32(b + 8)), int32_t(get32(b + 12)), int16_t(get16(b + 16)),
-                                           int16_t(get16(b + 18)), int16_t(get16(b + 20)), int16_t(get16(b + 22))};
+          r.arrayForms[get16(b + 4)] = getRng(b + 8);
         break;
       case UNDO_ROWCOL:
         if (n >= 24) replayRowCol(r, b);
+        break;
+      case UNDO_STRUCTURE:
+        if (n >= 28) {
+          const Rng at = getRng(b + 8);
+          ReplayStructure(ctx, get16(b + 4), get16(b + 6), &at, int(get32(b + 24)));
+        }
         break;
       default: break;   // kinds whose owners journal nothing here
     }

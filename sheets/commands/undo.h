@@ -22,6 +22,7 @@ enum : int {
   UNDO_OPEN_CELL = 14,
   UNDO_ARRAY_FORM = 15,
   UNDO_ROWCOL = 18,
+  UNDO_STRUCTURE = 21,
 };
 // The cell kind a cell record gives a place that held no cell.
 constexpr int UNDO_NO_CELL = 118;

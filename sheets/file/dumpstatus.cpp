@@ -22,6 +22,7 @@
 #include "dumpwrite.h"
 #include "formula.h"
 #include "funcs.h"
+#include "hyperlink.h"
 #include "names.h"
 #include "objtable.h"
 #include "ofruntime.h"
@@ -1496,8 +1497,7 @@ bool tableLine(SSX* ctx, const std::string& line) {
         NoteError(ctx, "Not a range", entry);
         break;
       }
-      HyperlinkRec rec{r, mkshared(ctx, address)};
-      zWriteArray(ctx, ctx->doc->hyperlinks, -1, &rec);
+      addWebLinkToRange(ctx, &r, address);
     }
     return true;
   }

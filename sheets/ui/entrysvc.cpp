@@ -1,5 +1,4 @@
-// Services of typed cell entry. Without a display, messages go to standard error;
-// the array-formula table is the document's zArray of ranges, one slot per number.
+// Services of typed cell entry. Without a display, messages go to standard error.
 #include "entrysvc.h"
 
 #include <cstdio>
@@ -35,44 +34,9 @@ int IsProtected(SSX* ctx, const Coord* c) {
   return id && SS_GET_CELL_PROT_CP(ctx, CellPtr(ctx, id)) ? 1 : 0;
 }
 
-int loadCellIsEditable(SSX* ctx, const Coord* c) {
-  uint32_t id = GetCell(ctx, c->col, c->row, c->sheet);
-  return id && CellPtr(ctx, id)->arrayNum > 0 ? 0 : 1;
-}
-
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second) {
   ctx->macroError = number;
   KvErrorMessage(ctx->curWin ? int(ctx->curWin - ctx->wins) : 0, number, first, second);
-}
-
-int addArrayFormulaRange(SSX* ctx, const Rng* range) {
-  uint32_t table = ctx->doc->arrayRanges;
-  int n = zSizeArray(ctx, table);
-  for (int i = 1; i < n; ++i) {
-    auto* slot = static_cast<Rng*>(ReadArrayP(ctx, table, i));
-    if (slot && slot->row1 < 0) {
-      *slot = *range;
-      return i;
-    }
-  }
-  if (n > SS_MAX_ARRAY_FORMULAS) return -1;
-  zWriteArray(ctx, table, -1, range);
-  return n;
-}
-
-void deleteArrayFormulaRange(SSX* ctx, int number) {
-  auto* slot = static_cast<Rng*>(ReadArrayP(ctx, ctx->doc->arrayRanges, number));
-  if (number > 0 && slot) slot->row1 = -1;
-}
-
-int rangeIsArrayFormula(SSX* ctx, const Rng* range) {
-  uint32_t table = ctx->doc->arrayRanges;
-  for (int i = 1, n = zSizeArray(ctx, table); i < n; ++i) {
-    const auto* slot = static_cast<const Rng*>(ReadArrayP(ctx, table, i));
-    if (!slot || slot->row1 < 0 || !RngXRng(ctx, slot, range)) continue;
-    return std::memcmp(slot, range, sizeof *range) == 0 ? i : -1;
-  }
-  return 0;
 }
 
 SSCallBackFn SSCallBackHook = nullptr;

@@ -12,20 +12,12 @@ int isSheetLocked(SSX* ctx, int sheet);
 void ssThrowSheetLockError(SSX* ctx, int sheet);
 // 1 when the cell at the coordinate carries the protected attribute.
 int IsProtected(SSX* ctx, const Coord* coord);
-// 0 when the cell is part of an array formula (its corner or its output).
-int loadCellIsEditable(SSX* ctx, const Coord* coord);
 // Shows a numbered message with a first and a second text (either may be null) through
 // the host's error message; the number goes to the macro error.
 void SSBellMsg(SSX* ctx, int number, const char* first, const char* second);
 
-// The document's array-formula table: slot 0 is unused, a freed slot holds row1 -1.
-constexpr int SS_MAX_ARRAY_FORMULAS = 64000;
-// A new array number for the range, -1 when the table is full.
-int addArrayFormulaRange(SSX* ctx, const Rng* range);
-void deleteArrayFormulaRange(SSX* ctx, int number);
-// The array number whose range equals the range, -1 when the range meets part of an
-// array, 0 when it meets none.
-int rangeIsArrayFormula(SSX* ctx, const Rng* range);
+// The array-formula table is in sheets/commands/arrayform.h.
+#include "arrayform.h"
 
 // Number entry (PutValue) is in sheets/commands/valentry.h.
 #include "valentry.h"

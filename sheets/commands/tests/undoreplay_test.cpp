@@ -13,25 +13,12 @@
 #include "attrpool.h"
 #include "cellput.h"
 #include "names.h"
-#include "dumptext.h"
+#include "dumpbody.h"
 #include "rowcol.h"
 #include "shared.h"
 #include "undo.h"
 
 namespace {
-
-// The dump without its comment lines, which carry the time of writing.
-std::string dumpBody(SSX* ctx) {
-  std::string text = keptDump(ctx), out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    if (text.compare(at, 3, "** ") != 0) out.append(text, at, end - at);
-    at = end;
-  }
-  return out;
-}
 
 // A sheet with a text, a number, an array-constant formula, a formatted empty place
 // and a row format.

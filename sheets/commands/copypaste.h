@@ -1,0 +1,56 @@
+// Copy, paste and clear of ranges: the document's clip range pasted once or tiled over
+// a target, as everything, contents, formats or values, transposed, combined with the
+// target by arithmetic, skipping empty cells; the move of a cut range; and the clear
+// and blanking of ranges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ssx.h"
+
+// Paste types.
+enum : int { PASTE_ALL = 0, PASTE_CONTENTS = 1, PASTE_FORMATS = 2, PASTE_VALUES = 3 };
+// Transposing modes: rows and columns, rows and sheets, columns and sheets exchanged.
+enum : int { TRANSPOSE_NONE = 0, TRANSPOSE_ROWS_COLS = 1, TRANSPOSE_ROWS_SHEETS = 2, TRANSPOSE_COLS_SHEETS = 3 };
+// Arithmetic of a paste.
+enum : int { PASTE_MATH_NONE = 0, PASTE_ADD = 1, PASTE_SUBTRACT = 2, PASTE_MULTIPLY = 3, PASTE_DIVIDE = 4 };
+
+// What a paste takes of a source cell.
+struct PutInfo {
+  double value;
+  uint32_t data;
+  uint16_t kind;
+  uint8_t flags;     // PUTINFO_FORMULA: the source is a formula
+  uint16_t attr;
+};
+constexpr uint8_t PUTINFO_FORMULA = 1 << 6;
+
+void GetPutInfo(SSX* ctx, uint32_t cellId, int type, PutInfo* out);
+// The formula with the column and row parts of its references exchanged (shared);
+// a formula without references is given back as it is.
+uint32_t transposeRefs(SSX* ctx, uint32_t formId);
+// Stores one pasted cell combined with the target's content by the arithmetic. A
+// combined formula text that would pass 1,096 characters is not stored: message
+// 20532 is shown and the target is left as it is.
+uint32_t doMathOperationAndPutCell(SSX* ctx, int mode, const Coord* target, int kind, double value, uint32_t data,
+                                   int arrayNum, int calc, int arith, const Coord* source);
+// Sets the cell's attribute index, journalled, when it differs.
+void ssNoteSetCellAttrDex(SSX* ctx, uint32_t cellId, const Coord* coord, int index);
+
+// One copy of the source range with its first cell at the target; 1 pasted, 0 refused.
+int PasteCopy(SSX* ctx, const Rng* source, const Coord* target, int type, int mode, int arith, int skip);
+// Fills the target with copies of the document's clip range; 1.
+int MultiPaste(SSX* ctx, const Rng* target, int type, int mode, int arith, int skip);
+// Clears the range: kind 999 removes cells, 997 blanks them keeping their formats;
+// with formats the formats of empty places go too. 0 when it holds part of an array
+// formula (message 27721).
+int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats);
+
+// Moves the cells of the source to the target, references following; 1 moved.
+int DoPasteCut(SSX* ctx, const Rng* source, const Rng* target, int type, int mode, int arith, int keepEmpty);
+// Moves the document's clip range to the target.
+int PasteCut(SSX* ctx, const Rng* target, int type, int mode, int arith, int keepEmpty);
+
+// A cell's text with its sheet letter, as messages name it ("A!B3").
+std::string ssCellText(SSX* ctx, const Coord& c);

@@ -1,0 +1,309 @@
+// Insert and delete of rows and columns: formulas and names printed back after each
+// move, the dumps of round trips and of undo, the refusals, the clip range and the
+// views that follow.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellput.h"
+#include "entrysvc.h"
+#include "dumpbody.h"
+#include "formula.h"
+#include "movefix.h"
+#include "names.h"
+#include "objtable.h"
+#include "recalc.h"
+#include "structure.h"
+#include "undo.h"
+
+namespace {
+
+struct MoveDoc : DumpDoc {
+  std::string form(int col, int row, int sheet = 0) {
+    const CellObj* c = cell(col, row, sheet);
+    if (!c) return "(none)";
+    if (c->kind < SS_KIND_FORM_NUM || c->kind > SS_KIND_FORM_LAST) return "(kind " + std::to_string(c->kind) + ")";
+    char text[FORM_TEXT_MAX + 1];
+    GetDspForm(ctx, c->content, text, col, row, sheet);
+    return text;
+  }
+  double value(int col, int row) {
+    ReCalc(ctx, 0);
+    const CellObj* c = cell(col, row);
+    return c ? c->value : -1;
+  }
+  void name(const char* text, Rng r) {
+    const uint32_t id = NameLookup(ctx, text);
+    RRng def{};
+    def.colA = r.col1, def.rowA = r.row1, def.sheetA = r.sheet1;
+    def.colB = r.col2, def.rowB = r.row2, def.sheetB = r.sheet2;
+    absolutifyRRng(ctx, &def);
+    RedefName(ctx, id, &def);
+  }
+  Rng nameRange(const char* text) {
+    Rng r{};
+    const Coord base{0, 0, 0};
+    getRngFromNameId(ctx, GetNameID(ctx, text), &r, &base);
+    return r;
+  }
+};
+
+Rng rows(int first, int last) { return Rng{first, last, 0, 0, SS_LAST_COL, 0}; }
+Rng cols(int first, int last) { return Rng{0, SS_LAST_ROW, int16_t(first), 0, int16_t(last), 0}; }
+
+TEST(ReferenceFixUp, FormulasFollowEachKindOfMove) {
+  struct Case {
+    const char* what;
+    int col, row;           // where the formula is typed
+    const char* text;
+    int op;                 // 0 insert rows, 1 delete rows, 2 insert cols, 3 delete cols
+    int first, count;
+    int atCol, atRow;       // where it is afterwards
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"relative refs below an inserted row", 1, 9, "=A1+A5", 0, 2, 1, 1, 10, "=A1+A6"},
+      {"absolute ref below an inserted row", 1, 9, "=$A$5*2", 0, 2, 1, 1, 10, "=$A$6*2"},
+      {"a range stretches over an insert", 1, 0, "=SUM(A2..A8)", 0, 4, 3, 1, 0, "=SUM(A2..A11)"},
+      {"a range above an insert stays", 1, 20, "=SUM(A1..A2)", 0, 4, 3, 1, 23, "=SUM(A1..A2)"},
+      {"the only referenced cell deleted", 1, 0, "=A5+1", 1, 4, 1, 1, 0, "=ERR+1"},
+      {"deleted rows inside a range shrink it", 1, 0, "=SUM(A2..A9)", 1, 3, 2, 1, 0, "=SUM(A2..A7)"},
+      {"deleting a range's first rows moves its start", 1, 0, "=SUM(A3..A9)", 1, 1, 3, 1, 0, "=SUM(A2..A6)"},
+      {"a whole range deleted", 1, 0, "=SUM(A3..A4)", 1, 2, 3, 1, 0, "=SUM(ERR)"},
+      {"a formula below deleted rows moves up", 1, 9, "=A1+A9", 1, 2, 2, 1, 7, "=A1+A7"},
+      {"columns inserted before a reference", 0, 0, "=C1+$D$1", 2, 1, 2, 0, 0, "=E1+$F$1"},
+      {"columns deleted before a formula", 5, 0, "=A1+E1", 3, 1, 2, 3, 0, "=A1+C1"},
+      {"a deleted column referenced", 0, 0, "=C1", 3, 2, 1, 0, 0, "=ERR"},
+  };
+  for (const Case& k : cases) {
+    MoveDoc d;
+    d.typed(k.col, k.row, 0, k.text);
+    Rng r = k.op < 2 ? rows(k.first, k.first + k.count - 1) : cols(k.first, k.first + k.count - 1);
+    switch (k.op) {
+      case 0: ASSERT_EQ(InsertRows(d.ctx, &r, k.count), 1) << k.what; break;
+      case 1: ASSERT_EQ(DeleteRows(d.ctx, &r), 1) << k.what; break;
+      case 2: ASSERT_EQ(InsertCols(d.ctx, &r, k.count), 1) << k.what; break;
+      default: ASSERT_EQ(DeleteCols(d.ctx, &r), 1) << k.what; break;
+    }
+    EXPECT_EQ(d.form(k.atCol, k.atRow), k.expect) << k.what;
+  }
+}
+
+TEST(ReferenceFixUp, ValuesFollowTheirCellsAndFormulasStayShared) {
+  MoveDoc d;
+  d.typed(0, 0, 0, "2");
+  d.typed(0, 4, 0, "5");
+  d.typed(1, 9, 0, "=A1+A5");
+  d.typed(2, 9, 0, "=A1+A5");   // the same text in another column: another formula
+  d.typed(3, 0, 0, "=$A$1*3");
+  d.typed(3, 1, 0, "=$A$1*3");
+  ASSERT_EQ(d.cell(3, 0)->content, d.cell(3, 1)->content);
+  Rng r = rows(2, 2);
+  ASSERT_EQ(InsertRows(d.ctx, &r, 1), 1);
+  EXPECT_EQ(d.value(1, 10), 7);
+  EXPECT_EQ(d.cell(3, 0)->content, d.cell(3, 1)->content);
+  // The moved value cell is still read by the formula: changing it recalculates.
+  d.typed(0, 5, 0, "10");
+  EXPECT_EQ(d.value(1, 10), 12);
+  EXPECT_EQ(d.cell(0, 5)->row, 5);
+}
+
+TEST(ReferenceFixUp, NamesFollowAndBlockInserts) {
+  MoveDoc d;
+  d.name("block", Rng{4, 8, 1, 0, 2, 0});
+  d.typed(0, 0, 0, "=SUM(block)");
+  Rng r = rows(0, 0);
+  ASSERT_EQ(InsertRows(d.ctx, &r, 2), 1);
+  Rng got = d.nameRange("block");
+  EXPECT_EQ(got.row1, 6);
+  EXPECT_EQ(got.row2, 10);
+  r = rows(7, 7);
+  ASSERT_EQ(DeleteRows(d.ctx, &r), 1);
+  got = d.nameRange("block");
+  EXPECT_EQ(got.row1, 6);
+  EXPECT_EQ(got.row2, 9);
+
+  d.name("tail", Rng{0, SS_LAST_ROW, 5, 0, 5, 0});
+  d.ctx->macroError = 0;
+  r = rows(3, 3);
+  EXPECT_EQ(InsertRows(d.ctx, &r, 1), 0);
+  EXPECT_EQ(d.ctx->macroError, 20485);
+}
+
+TEST(Structure, RoundTripsAndUndoGiveTheSameDump) {
+  for (int op = 0; op < 4; ++op) {
+    MoveDoc d;
+    SSX* ctx = d.ctx;
+    d.typed(0, 0, 0, "hello");
+    d.typed(1, 2, 0, "42");
+    d.typed(2, 5, 0, "=B3*2+SUM(A1..B9)");
+    d.typed(3, 7, 0, "=C6-$B$3");
+    const std::string before = dumpBody(ctx, true);
+    const bool isRow = op % 2 == 0;
+    Rng r = isRow ? rows(1, 2) : cols(1, 2);
+    if (op < 2) {
+      // Insert, then delete what was inserted.
+      ASSERT_EQ(isRow ? InsertRows(ctx, &r, 2) : InsertCols(ctx, &r, 2), 1);
+      ASSERT_NE(dumpBody(ctx, true), before);
+      ASSERT_EQ(isRow ? DeleteRows(ctx, &r) : DeleteCols(ctx, &r), 1);
+      EXPECT_EQ(dumpBody(ctx, true), before) << op;
+    }
+    // An insert or delete undone.
+    UndoStart(ctx, isRow ? 8 : 9);
+    if (op < 2) ASSERT_EQ(isRow ? InsertRows(ctx, &r, 2) : InsertCols(ctx, &r, 2), 1);
+    else ASSERT_EQ(isRow ? DeleteRows(ctx, &r) : DeleteCols(ctx, &r), 1);
+    UndoEnd(ctx);
+    ASSERT_NE(dumpBody(ctx, true), before);
+    EXPECT_EQ(Undo(ctx), 0);
+    EXPECT_EQ(dumpBody(ctx, true), before) << op;
+  }
+}
+
+Rng sheets(int first, int last) { return Rng{0, SS_LAST_ROW, 0, int16_t(first), SS_LAST_COL, int16_t(last)}; }
+
+TEST(Structure, SheetsRoundTripAndUndo) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 1, "7");
+  d.typed(0, 1, 2, "8");
+  d.typed(1, 1, 2, "=SUM(A:A1..B:A1)");
+  d.typed(0, 0, 0, "=B:A1+C:A2");   // the window stays on sheet A
+  const std::string before = dumpBody(ctx, true);
+  Rng r = sheets(1, 2);
+  ASSERT_EQ(InsertSheets(ctx, &r, 2), 1);
+  EXPECT_EQ(ctx->doc->nPlates, 5);
+  EXPECT_EQ(d.form(0, 0), "=D:A1+E:A2");
+  EXPECT_EQ(d.value(0, 0), 15);
+  EXPECT_EQ(d.form(1, 1, 4), "=SUM(A:A1..D:A1)");
+  ASSERT_EQ(DeleteSheets(ctx, &r), 1);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+
+  UndoStart(ctx, 13);
+  ASSERT_EQ(InsertSheets(ctx, &r, 2), 1);
+  UndoEnd(ctx);
+  EXPECT_EQ(Undo(ctx), 0);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+
+  // A reference into a deleted sheet is lost; later sheets move back.
+  Rng b = sheets(1, 1);
+  ASSERT_EQ(DeleteSheets(ctx, &b), 1);
+  EXPECT_EQ(d.form(0, 0), "=ERR+B:A2");
+  EXPECT_EQ(d.form(1, 1, 1), "=SUM(A:A1..A:A1)");
+}
+
+TEST(Structure, SheetDeletesThatCannotBe) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 1, "1");   // two sheets
+  Rng all = sheets(0, 1), beyond = sheets(1, 3);
+  ctx->macroError = 0;
+  EXPECT_EQ(DeleteSheets(ctx, &all), 0);
+  EXPECT_EQ(ctx->macroError, 1);
+  ctx->macroError = 0;
+  EXPECT_EQ(DeleteSheets(ctx, &beyond), 0);
+  EXPECT_EQ(ctx->macroError, 1);
+  // The window on the deleted sheet goes to sheet 0.
+  ctx->curWin->openCell = Coord{3, 2, 1};
+  Rng second = sheets(1, 1);
+  ASSERT_EQ(DeleteSheets(ctx, &second), 1);
+  EXPECT_EQ(ctx->curWin->openCell.sheet, 0);
+  EXPECT_EQ(ctx->doc->nPlates, 1);
+}
+
+TEST(Structure, RowsPushedOffTheSheet) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, SS_LAST_ROW - 2, 0, "1");
+  d.ctx->macroError = 0;
+  Rng r = rows(0, 0);
+  EXPECT_EQ(InsertRows(ctx, &r, 5), 0);
+  EXPECT_EQ(ctx->macroError, 20485);
+  EXPECT_EQ(d.cell(0, SS_LAST_ROW - 2)->value, 1);
+
+  // With the last rows empty, references to them are lost.
+  MoveDoc e;
+  e.typed(0, 0, 0, "=A32766");
+  e.typed(1, 0, 0, "=SUM(A100..A32767)");
+  e.ctx->macroError = 0;
+  r = rows(10, 10);
+  EXPECT_EQ(InsertRows(e.ctx, &r, 5), 1);
+  EXPECT_EQ(e.ctx->macroError, 20689);
+  EXPECT_EQ(e.form(0, 0), "=ERR");
+  EXPECT_EQ(e.form(1, 0), "=SUM(ERR)");
+}
+
+TEST(Structure, DeletingAllRowsOrColumnsIsRefused) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, SS_LAST_ROW, 0, "7");
+  Rng all = rows(0, SS_LAST_ROW);
+  EXPECT_EQ(DeleteRows(ctx, &all), 0);
+  EXPECT_EQ(ctx->macroError, 27700);
+  Rng allCols = cols(0, SS_LAST_COL);
+  EXPECT_EQ(DeleteCols(ctx, &allCols), 0);
+  Rng most = rows(0, SS_LAST_ROW - 1);
+  EXPECT_EQ(DeleteRows(ctx, &most), 1);
+  EXPECT_EQ(d.cell(0, 0)->value, 7);
+}
+
+TEST(Structure, AnArrayFormulaCutByTheChangeRefusesIt) {
+  MoveDoc d;
+  const Rng array{4, 5, 0, 0, 1, 0};   // A5..B6
+  ASSERT_GT(addArrayFormulaRange(d.ctx, &array), 0);
+  Rng r = rows(5, 5);
+  d.ctx->macroError = 0;
+  EXPECT_EQ(InsertRows(d.ctx, &r, 1), 0);
+  EXPECT_EQ(d.ctx->macroError, 27700);
+  r = rows(4, 4);
+  d.ctx->macroError = 0;
+  EXPECT_EQ(DeleteRows(d.ctx, &r), 0);
+  EXPECT_EQ(d.ctx->macroError, 27700);
+  r = rows(2, 2);   // the whole array moves down
+  EXPECT_EQ(InsertRows(d.ctx, &r, 1), 1);
+}
+
+TEST(Structure, TheClipRangeFollows) {
+  MoveDoc d;
+  SSDoc* doc = d.ctx->doc;
+  doc->clipState = 1;
+  doc->clipRange = Rng{5, 8, 1, 0, 2, 0};
+  Rng r = rows(2, 3);
+  ASSERT_EQ(InsertRows(d.ctx, &r, 2), 1);
+  EXPECT_EQ(doc->clipRange.row1, 7);
+  EXPECT_EQ(doc->clipRange.row2, 10);
+  r = rows(8, 9);
+  ASSERT_EQ(DeleteRows(d.ctx, &r), 1);
+  EXPECT_EQ(doc->clipRange.row1, 7);
+  EXPECT_EQ(doc->clipRange.row2, 8);
+  r = rows(6, 9);
+  ASSERT_EQ(DeleteRows(d.ctx, &r), 1);
+  EXPECT_EQ(doc->clipState, 0);
+}
+
+TEST(Structure, ViewsFollow) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  auto* v = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
+  ASSERT_NE(v, nullptr);
+  v->colWidths[4] = 20;   // column E
+  v->colWidths[SS_LAST_COL] = 30;
+  v->titleCols[0] = 6;
+  v->nTitleCols = 1;
+  Rng r = cols(2, 3);
+  ASSERT_EQ(DeleteCols(ctx, &r), 1);
+  v = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view));
+  EXPECT_EQ(v->colWidths[2], 20);
+  EXPECT_EQ(v->colWidths[4], 255);
+  EXPECT_EQ(v->colWidths[SS_LAST_COL], 255);
+  EXPECT_EQ(v->colWidths[SS_LAST_COL - 2], 30);
+  EXPECT_EQ(v->titleCols[0], 4);
+
+  v->titleRows[0] = 1;
+  v->nTitleRows = 1;
+  ctx->macroError = 0;
+  Rng titled = rows(0, 2);
+  EXPECT_EQ(DeleteRows(ctx, &titled), 0);
+  EXPECT_EQ(ctx->macroError, 27712);
+}
+
+}  // namespace
