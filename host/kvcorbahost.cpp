@@ -1,0 +1,56 @@
+// Loading the CORBA module and the handle table of its external objects.
+#include "kvcorbahost.h"
+
+#include <dlfcn.h>
+#include <vector>
+
+#include "kvmodules.h"
+
+namespace {
+
+const CorbaExportEntry* table = nullptr;
+std::vector<void*> handles;
+
+}  // namespace
+
+int KelLoadCorbaModule(const char* path, std::string* error) {
+  void* library = KelOpenLibrary(path, "CORBA module", error);
+  if (!library) return -1;
+  using GetTable = const CorbaExportEntry* (*)();
+  auto get = reinterpret_cast<GetTable>(dlsym(library, "CORBAGetExportTable"));
+  if (!get) {
+    *error = std::string("no CORBAGetExportTable in ") + path;
+    return -1;
+  }
+  table = get();
+  return 0;
+}
+
+const CorbaExportEntry* KelCorbaExportTable() { return table; }
+
+void* KelCorbaEntry(const char* name) {
+  if (!table || !name) return nullptr;
+  for (const CorbaExportEntry* e = table; e->name; e++)
+    if (std::string(e->name) == name) return e->fn;
+  return nullptr;
+}
+
+KelData bldrExtKelObjectFromExtObj(KelData names, void* external) {
+  handles.push_back(external);
+  return KvMakeObjectData(KvMakeIntData(int(handles.size())), KvCopyData(names));
+}
+
+KelData KvCopyMacroObject(KelData macroObject) {
+  auto* record = reinterpret_cast<const KelObjectRec*>(KvRecordOf(macroObject));
+  return KvMakeObjectData(KvCopyData(record->handle), KvCopyData(record->datum));
+}
+
+void* KvCorbaObjectId(KelData macroObject) {
+  if (!KvIsObject(macroObject)) return nullptr;
+  auto* record = reinterpret_cast<const KelObjectRec*>(KvRecordOf(macroObject));
+  int handle = KvIntFromDataPtr(record->handle);
+  if (handle < 1 || size_t(handle) > handles.size()) return nullptr;
+  return handles[size_t(handle) - 1];
+}
+
+size_t KvCorbaHandleCount() { return handles.size(); }
