@@ -140,9 +140,11 @@ public:
   // not registered destroys it.
   int holders = 0;
 
-private:
+protected:
   void dispatch_arg_list_creation(const TypeCode* type);
   void reset_types();
+
+private:
   void collect_definitions(Container* container);
   Repository* irHandle(const char* text);
   void irHandleRelease();
@@ -200,10 +202,12 @@ public:
   // The information object held, without making one.
   bldrextinfobase* currentInfo() const { return info_; }
 
+protected:
+  data_any corba_data_to_kel(corba_request* request, int kind, int* error);
+
 private:
   bldrkvorbinfo* info() { return static_cast<bldrkvorbinfo*>(infoObject()); }
   data_any return_value(corba_request* request, const char* name, int argc, int* error);
-  data_any corba_data_to_kel(corba_request* request, int kind, int* error);
   data_any union_to_kel_array(corba_request* request, int* error);
   data_any object_to_kel_object(corba_request* request);
   // Set when a reply can no longer be read in step with its type list.

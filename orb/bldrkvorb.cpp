@@ -181,13 +181,16 @@ data_any bldrkvorb::corba_data_to_kel(corba_request* request, int kind, int* err
     case tk_sequence:
     case tk_array: {
       int size = information->next_ret_type();
+      uint32_t left = request->reader()->size() - request->reader()->index();
       uint32_t count = uint32_t(size);
       if (kind == tk_sequence) {
         count = request->reader()->read_ulong();
-        // Each element takes at least one octet of the reply.
-        if (count > request->reader()->size() - request->reader()->index())
-          kvorb_throw_translated("Communication Error: in read");
+        left = request->reader()->size() - request->reader()->index();
+        // A bound the reply could never fill sizes nothing.
+        if (size < 0 || uint32_t(size) > left) size = 0;
       }
+      // Each element takes at least one octet of the reply.
+      if (count > left) kvorb_throw_translated("Communication Error: in read");
       data_any result = KvMakeArray(size > 0 ? size : 0);
       int start = information->position();
       try {
@@ -221,6 +224,11 @@ data_any bldrkvorb::union_to_kel_array(corba_request* request, int* error) {
   data_any label = request->get_val(TCKind(discriminator));
   int d = KvIntFromDataPtr(label);
   result = KvAddDataToArray(result, 0, label);
+  if (d < 0 || d >= m) {
+    // No member has that place: its value cannot be found in the reply.
+    stopped_ = true;
+    return result;
+  }
   information->rewind(-d);
   try {
     result = KvAddDataToArray(result, 1, corba_data_to_kel(request, -1, error));

@@ -45,6 +45,11 @@ void kvorb_args::add_union_arg(corba_request* request, bldrkvorbinfo* info, data
   request->add_arg(KvArrayElement(value, 0), tk_long);
   info->next_arg_type();  // the discriminator's own kind
   int m = info->next_arg_type();
+  if (d < 0 || d >= m) {
+    // No member has that place: none is written, and the cursor passes them all.
+    for (int i = 0; i < m; i++) info->skip_description();
+    return;
+  }
   info->rewind(-d);
   add_arg(request, info, KvArrayElement(value, 1), -1);
   info->rewind(-(m - d - 1));

@@ -380,6 +380,12 @@ TEST_F(Module_, OnewayDeferredAndUnsentCalls) {
   auto [code, text] = MacroError([&] { m->deferredResult(obj, Value(Int(1)).d, &error, KV_NULL); });
   EXPECT_EQ(code, 99);
   EXPECT_EQ(text, "Invalid deferred request id.");
+  // A result fetched before its reply came waits for it.
+  EXPECT_EQ(Call(obj, "sleep_ms", Arr({Int(200)})), "2");
+  Value slept(m->deferredResult(obj, Value(Int(2)).d, &error, KV_NULL));
+  EXPECT_EQ(Show(slept.d), "null");
+  std::tie(code, text) = MacroError([&] { m->deferredResult(obj, Value(Int(3)).d, &error, KV_NULL); });
+  EXPECT_EQ(code, 99);
   // Another mode builds the request and sends nothing.
   m->setMode(obj, 7, KV_NULL);
   EXPECT_EQ(Call(obj, "note", Arr({Str("y")})), "null");
