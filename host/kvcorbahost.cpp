@@ -9,7 +9,14 @@
 namespace {
 
 const CorbaExportEntry* table = nullptr;
-std::vector<void*> handles;
+// The external objects wrapped, by handle - 1, with the names array of each: a
+// macro object's value does not own its datum, so the table keeps it.
+struct Wrapped {
+  void* external;
+  KelData names;
+};
+// Lives as long as the process: macro objects may be used until its very end.
+std::vector<Wrapped>& handles = *new std::vector<Wrapped>();
 
 }  // namespace
 
@@ -36,13 +43,13 @@ void* KelCorbaEntry(const char* name) {
 }
 
 KelData bldrExtKelObjectFromExtObj(KelData names, void* external) {
-  handles.push_back(external);
-  return KvMakeObjectData(KvMakeIntData(int(handles.size())), KvCopyData(names));
+  handles.push_back({external, KvCopyData(names)});
+  return KvMakeObjectData(KvMakeIntData(int(handles.size())), handles.back().names);
 }
 
 KelData KvCopyMacroObject(KelData macroObject) {
   auto* record = reinterpret_cast<const KelObjectRec*>(KvRecordOf(macroObject));
-  return KvMakeObjectData(KvCopyData(record->handle), KvCopyData(record->datum));
+  return KvMakeObjectData(KvCopyData(record->handle), record->datum);
 }
 
 void* KvCorbaObjectId(KelData macroObject) {
@@ -50,7 +57,7 @@ void* KvCorbaObjectId(KelData macroObject) {
   auto* record = reinterpret_cast<const KelObjectRec*>(KvRecordOf(macroObject));
   int handle = KvIntFromDataPtr(record->handle);
   if (handle < 1 || size_t(handle) > handles.size()) return nullptr;
-  return handles[size_t(handle) - 1];
+  return handles[size_t(handle) - 1].external;
 }
 
 size_t KvCorbaHandleCount() { return handles.size(); }

@@ -23,10 +23,11 @@ const CorbaExportEntry* KelCorbaExportTable();
 // The address of the loaded entry of that name, or null.
 void* KelCorbaEntry(const char* name);
 
-// A new macro object for the external object with a copy of the names array.
+// A new macro object for the external object; the host keeps a copy of the names
+// array, which the object's value shows but does not own.
 KelData bldrExtKelObjectFromExtObj(KelData names, void* external);
-// Another macro-object value for the same external object, with a copy of its
-// names: macro objects are shared, so their values are not copied as data.
+// Another macro-object value for the same external object and names: macro
+// objects are shared, so their values are not copied as data.
 KelData KvCopyMacroObject(KelData macroObject);
 // The external object that a macro object holds, or null for any other value.
 void* KvCorbaObjectId(KelData macroObject);

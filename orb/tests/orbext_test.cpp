@@ -186,8 +186,14 @@ protected:
     void* obj = nullptr;
     Value spec(Arr({Arr({Int(1), KV_NULL, Str(echoIor)}), Arr({Int(0), KV_NULL, Str("Echo")})}));
     m->setup(&cls, &obj, spec.d);
+    made.push_back(cls);
     return obj;
   }
+  void TearDown() override {
+    for (void* o : made) m->deleteObject(o);
+  }
+  // Class objects made along the way.
+  std::vector<void*> made;
   std::string Call(void* obj, const char* method, KelData args) {
     Value a(args);
     int error = 0;
@@ -241,6 +247,7 @@ TEST_F(Module_, ObjectsFromAReferenceAFileAndANamePath) {
   void* fromFile = nullptr;
   Value fileSpec(Arr({Arr({Int(2), KV_NULL, KV_NULL, Str(iorFile)}), Arr({Int(0), KV_NULL, Str("Echo")})}));
   m->setup(&cls, &fromFile, fileSpec.d);
+  made.push_back(cls);
   EXPECT_EQ(Call(fromFile, "add", Arr({Int(4), Int(5)})), "9");
 
   Value rootSpec(Arr({Int(1), KV_NULL, Str(root)}));
@@ -249,6 +256,7 @@ TEST_F(Module_, ObjectsFromAReferenceAFileAndANamePath) {
   Value nameSpec(Arr({Arr({Int(0), Arr({KvCopyData(rootSpec.d), Arr({Arr({Str("s"), Str("")}), Arr({Str("c"), Str("")})})})}),
                       Arr({Int(0), KV_NULL, Str("Echo")})}));
   m->setup(&cls, &fromNames, nameSpec.d);
+  made.push_back(cls);
   EXPECT_EQ(Call(fromNames, "add", Arr({Int(1), Int(1)})), "2");
   cls = nullptr;
 
@@ -256,6 +264,7 @@ TEST_F(Module_, ObjectsFromAReferenceAFileAndANamePath) {
   void* rootObject = nullptr;
   Value rootOnly(Arr({Arr({Int(0), Arr({KvCopyData(rootSpec.d), KvMakeArray(0)})}), Arr({Int(9), KV_NULL, Str("")})}));
   m->setup(&cls, &rootObject, rootOnly.d);
+  made.push_back(cls);
   EXPECT_EQ(Call(rootObject, "_non_existent", KvMakeArray(0)), "null");
 
   // A name the service does not know.
@@ -348,7 +357,6 @@ TEST_F(Module_, CallsWithMacroValues) {
       {"first", Arr({Int(3)}), "[1, 2, 3, null, null, null, null, null, null, null]"},
       {"level", Arr({Int(9)}), "null"},
       {"level", KvMakeArray(0), "9"},
-      {"self", KvMakeArray(0), "<object Echo>"},
   };
   for (Case& c : cases) EXPECT_EQ(Call(obj, c.method, c.args), c.result) << c.method;
 
@@ -359,6 +367,7 @@ TEST_F(Module_, CallsWithMacroValues) {
   void* other = KvCorbaObjectId(self.d);
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, obj);
+  EXPECT_EQ(Show(self.d), "<object Echo>");
   EXPECT_EQ(Call(other, "add", Arr({Int(1), Int(2)})), "3");
   m->deleteObject(other);
   m->deleteObject(obj);
