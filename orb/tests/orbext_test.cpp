@@ -355,6 +355,11 @@ TEST_F(Module_, CallsWithMacroValues) {
       {"negate", Arr({Int(-1)}), "0"},
       {"next_octet", Arr({Int(1)}), "\"Unsupported type encountered\""},
       {"first", Arr({Int(3)}), "[1, 2, 3, null, null, null, null, null, null, null]"},
+      // A discriminator of another kind leaves the rest of the reply unread.
+      {"tag", Arr({KV_NULL}), "[[\"Unsupported discriminator type encountered\", null], null]"},
+      // An empty sequence in a structure leaves the later members in step.
+      {"hold", Arr({Int(0)}), "[[], 77]"},
+      {"hold", Arr({Int(2)}), "[[0, 1], 77]"},
       {"level", Arr({Int(9)}), "null"},
       {"level", KvMakeArray(0), "9"},
   };

@@ -93,6 +93,19 @@ public:
       std::fprintf(stderr, "call_back: %s\n", e._name());
     }
   }
+  KvTest::Tagged* tag(CORBA::Long& x) override {
+    auto* t = new KvTest::Tagged;
+    t->r(5);
+    x = 9;
+    return t;
+  }
+  KvTest::Holder* hold(CORBA::Long n) override {
+    auto* h = new KvTest::Holder;
+    h->items.length(CORBA::ULong(n));
+    for (CORBA::Long i = 0; i < n; i++) h->items[CORBA::ULong(i)] = i;
+    h->after = 77;
+    return h;
+  }
   CORBA::Long take(CORBA::Long& x) override {
     x = 8;
     return 7;

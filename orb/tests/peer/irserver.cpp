@@ -83,6 +83,8 @@ void AddEveryOperation(CORBA::InterfaceDef::FullInterfaceDescription& d) {
   AddOperation(d, "total", l, {{"s", KvTest::_tc_LongSeq, CORBA::PARAM_IN}});
   AddOperation(d, "first", KvTest::_tc_Ten, {{"n", l, CORBA::PARAM_IN}});
   AddOperation(d, "take", l, {{"x", l, CORBA::PARAM_OUT}});
+  AddOperation(d, "tag", KvTest::_tc_Tagged, {{"x", l, CORBA::PARAM_OUT}});
+  AddOperation(d, "hold", KvTest::_tc_Holder, {{"n", l, CORBA::PARAM_IN}});
   AddOperation(d, "call_back", CORBA::_tc_void, {{"cb", KvTest::_tc_Callback, CORBA::PARAM_IN}, {"times", l, CORBA::PARAM_IN}},
                CORBA::OP_ONEWAY);
 }
