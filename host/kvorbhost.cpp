@@ -1,6 +1,8 @@
 // The user's name and macro-object method calls for the CORBA module.
 #include "kvorbhost.h"
 
+#include "kvcorbahost.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -19,5 +21,6 @@ KelData KvfUserName() {
 
 KelData kelCallMethodOnObject(int dex, int uid, const char* operation, KelData) {
   KelMethodCalls.push_back({dex, uid, operation ? operation : ""});
-  return KelMethodCallResult ? KvCopyData(KelMethodCallResult) : 0;
+  if (!KelMethodCallResult) return 0;
+  return KvIsObject(KelMethodCallResult) ? KvCopyMacroObject(KelMethodCallResult) : KvCopyData(KelMethodCallResult);
 }

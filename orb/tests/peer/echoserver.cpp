@@ -1,11 +1,12 @@
 // The broker's omniORB test server. Serves on 127.0.0.1 only:
-//   echoserver <port> [-forward IOR]
-// prints "ECHO <IOR>" (the Echo object), "MOVED <IOR>" (an object of a servant
+//   echoserver <port> [-forward IOR] [-ir IOR] [-ns IOR] [-iorfile PATH]
+// writes the Echo reference as the first line of the -iorfile file, prints "ECHO <IOR>" (the Echo object), "MOVED <IOR>" (an object of a servant
 // locator that forwards every request to the -forward reference) and "READY",
 // and serves until killed. The key "INIT" answers "_get" with the Echo object
 // for the name "Echo"; the name
 // "InterfaceRepository" gives the -ir reference when one is given; other names
-// raise BAD_PARAM with minor code 7.
+// the name "NameService" the -ns reference; other names raise BAD_PARAM with
+// minor code 7.
 #include <omniORB4/CORBA.h>
 
 #include <chrono>
@@ -66,6 +67,49 @@ public:
   KvTest::Echo_ptr self() override { return _this(); }
   CORBA::Long both(CORBA::Long n, const char* s) override { return n + CORBA::Long(std::strlen(s)); }
   void sleep_ms(CORBA::Long ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  CORBA::Long sum_point(const KvTest::Point& p) override { return p.x + p.y; }
+  CORBA::Double number_value(const KvTest::Number& v) override { return v._d() == 1 ? v.real() : v.whole(); }
+  KvTest::Number make_number(CORBA::Long which) override {
+    KvTest::Number n;
+    if (which == 1) n.real(2.5);
+    else n.whole(7);
+    return n;
+  }
+  CORBA::Long total(const KvTest::LongSeq& s) override {
+    CORBA::Long sum = 0;
+    for (CORBA::ULong i = 0; i < s.length(); i++) sum += s[i];
+    return sum;
+  }
+  KvTest::Ten* first(CORBA::Long n) override {
+    auto* seq = new KvTest::Ten;
+    seq->length(CORBA::ULong(n));
+    for (CORBA::Long i = 0; i < n; i++) (*seq)[CORBA::ULong(i)] = i + 1;
+    return seq;
+  }
+  void call_back(KvTest::Callback_ptr cb, CORBA::Long times) override {
+    try {
+      for (CORBA::Long i = 0; i < times; i++) cb->poke();
+    } catch (const CORBA::Exception& e) {
+      std::fprintf(stderr, "call_back: %s\n", e._name());
+    }
+  }
+  KvTest::Tagged* tag(CORBA::Long& x) override {
+    auto* t = new KvTest::Tagged;
+    t->r(5);
+    x = 9;
+    return t;
+  }
+  KvTest::Holder* hold(CORBA::Long n) override {
+    auto* h = new KvTest::Holder;
+    h->items.length(CORBA::ULong(n));
+    for (CORBA::Long i = 0; i < n; i++) h->items[CORBA::ULong(i)] = i;
+    h->after = 77;
+    return h;
+  }
+  CORBA::Long take(CORBA::Long& x) override {
+    x = 8;
+    return 7;
+  }
 
 private:
   CORBA::Long notes_ = 0;
@@ -90,8 +134,9 @@ private:
 // The bootstrap object: "_get" with a name gives a reference.
 class InitImpl : public PortableServer::DynamicImplementation {
 public:
-  InitImpl(CORBA::ORB_ptr orb, CORBA::Object_ptr echo, CORBA::Object_ptr ir)
-      : orb_(CORBA::ORB::_duplicate(orb)), echo_(CORBA::Object::_duplicate(echo)), ir_(CORBA::Object::_duplicate(ir)) {}
+  InitImpl(CORBA::ORB_ptr orb, CORBA::Object_ptr echo, CORBA::Object_ptr ir, CORBA::Object_ptr names)
+      : orb_(CORBA::ORB::_duplicate(orb)), echo_(CORBA::Object::_duplicate(echo)), ir_(CORBA::Object::_duplicate(ir)),
+        names_(CORBA::Object::_duplicate(names)) {}
   void invoke(CORBA::ServerRequest_ptr request) override {
     try {
       answer(request);
@@ -116,6 +161,7 @@ public:
     CORBA::Object_ptr found = CORBA::Object::_nil();
     if (std::strcmp(name, "Echo") == 0) found = echo_;
     else if (std::strcmp(name, "InterfaceRepository") == 0) found = ir_;
+    else if (std::strcmp(name, "NameService") == 0) found = names_;
     if (CORBA::is_nil(found)) throw CORBA::BAD_PARAM(7, CORBA::COMPLETED_NO);
     CORBA::Any result;
     result <<= found;
@@ -129,25 +175,34 @@ private:
   CORBA::ORB_var orb_;
   CORBA::Object_var echo_;
   CORBA::Object_var ir_;
+  CORBA::Object_var names_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: echoserver <port> [-forward IOR] [-ir IOR]\n");
+    std::fprintf(stderr, "usage: echoserver <port> [-forward IOR] [-ir IOR] [-ns IOR]\n");
     return 2;
   }
   std::string endpoint = std::string("giop:tcp:127.0.0.1:") + argv[1];
   const char* forward = nullptr;
   const char* irText = nullptr;
+  const char* nsText = nullptr;
+  const char* iorFile = nullptr;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "-forward") == 0) forward = argv[i + 1];
     if (std::strcmp(argv[i], "-ir") == 0) irText = argv[i + 1];
+    if (std::strcmp(argv[i], "-ns") == 0) nsText = argv[i + 1];
+    if (std::strcmp(argv[i], "-iorfile") == 0) iorFile = argv[i + 1];
   }
   // omniORB's own "_interface" asks the InterfaceRepository initial reference.
   std::string initRef = std::string("InterfaceRepository=") + (irText ? irText : "");
-  const char* options[][2] = {{"endPoint", endpoint.c_str()}, {irText ? "InitRef" : nullptr, initRef.c_str()},
+  // Calls back into the broker go without a LocateRequest first: it answers
+  // Requests only.
+  const char* options[][2] = {{"endPoint", endpoint.c_str()},
+                              {"verifyObjectExistsAndType", "0"},
+                              {irText ? "InitRef" : nullptr, initRef.c_str()},
                               {nullptr, nullptr}};
   int orbArgc = 1;
   CORBA::ORB_var orb = CORBA::ORB_init(orbArgc, argv, "omniORB4", options);
@@ -160,12 +215,24 @@ int main(int argc, char** argv) {
   CORBA::Object_var echoRef = root->id_to_reference(echoId);
   CORBA::String_var text = orb->object_to_string(echoRef);
   std::printf("ECHO %s\n", static_cast<const char*>(text));
+  if (iorFile) {
+    if (FILE* f = std::fopen(iorFile, "w")) {
+      std::fprintf(f, "%s\nnot a reference\n", static_cast<const char*>(text));
+      std::fclose(f);
+    }
+  }
 
   CORBA::Object_var irRef = irText ? orb->string_to_object(irText) : CORBA::Object::_nil();
+  CORBA::Object_var nsRef = nsText ? orb->string_to_object(nsText) : CORBA::Object::_nil();
+  if (nsText) {
+    // The name service's root as a stringified reference, for the tests to bind in.
+    CORBA::String_var root = orb->object_to_string(nsRef);
+    std::printf("NAMES %s\n", static_cast<const char*>(root));
+  }
   object = orb->resolve_initial_references("omniINSPOA");
   PortableServer::POA_var ins = PortableServer::POA::_narrow(object);
   PortableServer::ObjectId_var initId = PortableServer::string_to_ObjectId("INIT");
-  ins->activate_object_with_id(initId, new InitImpl(orb, echoRef, irRef));
+  ins->activate_object_with_id(initId, new InitImpl(orb, echoRef, irRef, nsRef));
   ins->the_POAManager()->activate();
 
   if (forward) {

@@ -2,14 +2,16 @@
 // descriptions of KvTest::Echo (some of its operations and its attribute), the
 // constant KvTest::Limit and the type KvTest::Count, built from the TypeCodes
 // that omniidl generates. Serves on 127.0.0.1 only:
-//   irserver <port>
-// prints "REPOSITORY <IOR>" and "READY" and serves until killed.
+//   irserver <port> [-all]
+// (with -all, Echo is described with every operation, and the repository and
+// the interface answer contents by definition kind) prints "REPOSITORY <IOR>" and "READY" and serves until killed.
 // The repository types of the client IR support.
 #define ENABLE_CLIENT_IR_SUPPORT
 #include <omniORB4/CORBA.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "kvtest.hh"
@@ -18,6 +20,7 @@ namespace {
 
 CORBA::ORB_var orb;
 PortableServer::POA_var ins;
+bool describeAll = false;
 
 CORBA::Object_ptr Ref(const char* key) {
   PortableServer::ObjectId_var id = PortableServer::string_to_ObjectId(key);
@@ -42,6 +45,48 @@ CORBA::OperationDescription Operation(const char* name, CORBA::TypeCode_ptr resu
   o.result = CORBA::TypeCode::_duplicate(result);
   o.mode = mode;
   return o;
+}
+
+struct Param {
+  const char* name;
+  CORBA::TypeCode_ptr type;
+  CORBA::ParameterMode mode;
+};
+
+void AddOperation(CORBA::InterfaceDef::FullInterfaceDescription& d, const char* name, CORBA::TypeCode_ptr result,
+                  std::initializer_list<Param> params, CORBA::OperationMode mode = CORBA::OP_NORMAL) {
+  CORBA::ULong at = d.operations.length();
+  d.operations.length(at + 1);
+  d.operations[at] = Operation(name, result, mode);
+  d.operations[at].parameters.length(CORBA::ULong(params.size()));
+  CORBA::ULong i = 0;
+  for (const Param& p : params) d.operations[at].parameters[i++] = Parameter(p.name, p.type, p.mode);
+}
+
+void AddEveryOperation(CORBA::InterfaceDef::FullInterfaceDescription& d) {
+  CORBA::TypeCode_ptr l = CORBA::_tc_long;
+  AddOperation(d, "add", l, {{"a", l, CORBA::PARAM_IN}, {"b", l, CORBA::PARAM_IN}});
+  AddOperation(d, "concat", CORBA::_tc_string, {{"a", CORBA::_tc_string, CORBA::PARAM_IN}, {"b", CORBA::_tc_string, CORBA::PARAM_IN}});
+  AddOperation(d, "half", CORBA::_tc_double, {{"x", CORBA::_tc_double, CORBA::PARAM_IN}});
+  AddOperation(d, "negate", CORBA::_tc_boolean, {{"b", CORBA::_tc_boolean, CORBA::PARAM_IN}});
+  AddOperation(d, "next_octet", CORBA::_tc_octet, {{"o", CORBA::_tc_octet, CORBA::PARAM_IN}});
+  AddOperation(d, "count", KvTest::_tc_LongSeq, {{"n", l, CORBA::PARAM_IN}});
+  AddOperation(d, "split", CORBA::_tc_void,
+               {{"n", l, CORBA::PARAM_IN}, {"high", l, CORBA::PARAM_OUT}, {"text", CORBA::_tc_string, CORBA::PARAM_INOUT}});
+  AddOperation(d, "notes", l, {});
+  AddOperation(d, "fail_system", CORBA::_tc_void, {});
+  AddOperation(d, "self", KvTest::_tc_Echo, {});
+  AddOperation(d, "sleep_ms", CORBA::_tc_void, {{"ms", l, CORBA::PARAM_IN}});
+  AddOperation(d, "sum_point", l, {{"p", KvTest::_tc_Point, CORBA::PARAM_IN}});
+  AddOperation(d, "number_value", CORBA::_tc_double, {{"v", KvTest::_tc_Number, CORBA::PARAM_IN}});
+  AddOperation(d, "make_number", KvTest::_tc_Number, {{"which", l, CORBA::PARAM_IN}});
+  AddOperation(d, "total", l, {{"s", KvTest::_tc_LongSeq, CORBA::PARAM_IN}});
+  AddOperation(d, "first", KvTest::_tc_Ten, {{"n", l, CORBA::PARAM_IN}});
+  AddOperation(d, "take", l, {{"x", l, CORBA::PARAM_OUT}});
+  AddOperation(d, "tag", KvTest::_tc_Tagged, {{"x", l, CORBA::PARAM_OUT}});
+  AddOperation(d, "hold", KvTest::_tc_Holder, {{"n", l, CORBA::PARAM_IN}});
+  AddOperation(d, "call_back", CORBA::_tc_void, {{"cb", KvTest::_tc_Callback, CORBA::PARAM_IN}, {"times", l, CORBA::PARAM_IN}},
+               CORBA::OP_ONEWAY);
 }
 
 CORBA::InterfaceDef::FullInterfaceDescription EchoDescription() {
@@ -71,6 +116,7 @@ CORBA::InterfaceDef::FullInterfaceDescription EchoDescription() {
   e.defined_in = "IDL:KvTest:1.0";
   e.version = "1.0";
   e.type = CORBA::TypeCode::_duplicate(KvTest::_tc_Refused);
+  if (describeAll) AddEveryOperation(d);
   d.attributes.length(1);
   CORBA::AttributeDescription& a = d.attributes[0];
   a.name = "level";
@@ -121,8 +167,22 @@ public:
       args->add_value("limit_type", kind, CORBA::ARG_IN);
       args->add_value("exclude_inherited", exclude, CORBA::ARG_IN);
       request->arguments(args);
+      CORBA::DefinitionKind limit = CORBA::dk_all;
+      *args->item(0)->value() >>= limit;
       CORBA::ContainedSeq seq;
-      if (key_ == "Repository") {
+      if (describeAll && limit != CORBA::dk_all) {
+        // The interfaces live in the repository; the constant and types in Echo.
+        const char* key = nullptr;
+        if (key_ == "Repository" && limit == CORBA::dk_Interface) key = "Echo";
+        if (key_ == "Echo" && limit == CORBA::dk_Constant) key = "Limit";
+        if (key_ == "Echo" && limit == CORBA::dk_Alias) key = "Count";
+        if (key_ == "Echo" && limit == CORBA::dk_Struct) key = "Point";
+        if (key) {
+          seq.length(1);
+          CORBA::Object_var o = Ref(key);
+          seq[0] = CORBA::Contained::_unchecked_narrow(o);
+        }
+      } else if (key_ == "Repository") {
         seq.length(3);
         const char* keys[] = {"Echo", "Limit", "Count"};
         for (CORBA::ULong i = 0; i < 3; i++) {
@@ -153,15 +213,16 @@ public:
         d.kind = CORBA::dk_Constant;
         d.value <<= c;
         result <<= d;
-      } else if (op == "describe" && key_ == "Count") {
+      } else if (op == "describe" && (key_ == "Count" || key_ == "Point")) {
+        bool point = key_ == "Point";
         CORBA::TypeDescription t;
-        t.name = "Count";
-        t.id = "IDL:KvTest/Count:1.0";
+        t.name = key_.c_str();
+        t.id = point ? "IDL:KvTest/Point:1.0" : "IDL:KvTest/Count:1.0";
         t.defined_in = "IDL:KvTest:1.0";
         t.version = "1.0";
-        t.type = CORBA::TypeCode::_duplicate(KvTest::_tc_Count);
+        t.type = CORBA::TypeCode::_duplicate(point ? KvTest::_tc_Point : KvTest::_tc_Count);
         CORBA::Contained::Description d;
-        d.kind = CORBA::dk_Alias;
+        d.kind = point ? CORBA::dk_Struct : CORBA::dk_Alias;
         d.value <<= t;
         result <<= d;
       } else {
@@ -174,6 +235,7 @@ public:
     if (key_ == "Repository") return CORBA::string_dup("IDL:omg.org/CORBA/Repository:1.0");
     if (key_ == "Echo") return CORBA::string_dup("IDL:omg.org/CORBA/InterfaceDef:1.0");
     if (key_ == "Limit") return CORBA::string_dup("IDL:omg.org/CORBA/ConstantDef:1.0");
+    if (key_ == "Point") return CORBA::string_dup("IDL:omg.org/CORBA/StructDef:1.0");
     return CORBA::string_dup("IDL:omg.org/CORBA/AliasDef:1.0");
   }
 
@@ -185,16 +247,17 @@ private:
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: irserver <port>\n");
+    std::fprintf(stderr, "usage: irserver <port> [-all]\n");
     return 2;
   }
+  describeAll = argc > 2 && std::strcmp(argv[2], "-all") == 0;
   std::string endpoint = std::string("giop:tcp:127.0.0.1:") + argv[1];
   const char* options[][2] = {{"endPoint", endpoint.c_str()}, {nullptr, nullptr}};
   int orbArgc = 1;
   orb = CORBA::ORB_init(orbArgc, argv, "omniORB4", options);
   CORBA::Object_var object = orb->resolve_initial_references("omniINSPOA");
   ins = PortableServer::POA::_narrow(object);
-  for (const char* key : {"Repository", "Echo", "Limit", "Count"}) {
+  for (const char* key : {"Repository", "Echo", "Limit", "Count", "Point"}) {
     PortableServer::ObjectId_var id = PortableServer::string_to_ObjectId(key);
     ins->activate_object_with_id(id, new Definition(key));
   }
