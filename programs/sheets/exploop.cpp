@@ -14,6 +14,7 @@
 #include "strfl.h"
 #include "lotwrite.h"
 #include "sylkwrite.h"
+#include "wk3write.h"
 #include "xlt.h"
 
 namespace expo {
@@ -69,6 +70,23 @@ void settingsBlock() {
     s.visible = &L->VisCols[0];
     s.protect = L->protectionUsed;
     LOTWriteNonCellInfo(EXname.c_str(), s);
+  }
+  if (destSS == DEST_WK3) {
+    Wk3Settings s;
+    s.extent = L->extent;
+    s.calcMode = L->calcMode;
+    s.calcOrder = L->calcOrder;
+    s.iterations = L->iterations;
+    s.windowWidth = L->windowCols;
+    s.windowRows = L->windowRows;
+    s.openCol = L->openCol;
+    s.openRow = L->openRow;
+    s.leftCol = L->topLeftCol;
+    s.topRow = L->topLeftRow;
+    s.defColW = L->DefColW;
+    s.colWids = L->ColWids;
+    s.visCols = L->VisCols;
+    WK3WriteNonCellInfo(EXname.c_str(), s);
   }
   if (destSS == DEST_SYLK)
     SYdefform(L->defaultNumberStyle, L->defaultLabelStyle, L->DefColW[0], L->lastStyleAlign, L->lastStyleAttrs);
@@ -455,6 +473,25 @@ bool cellLine(std::string& line) {
     L->lastStyleAlign = style.align < 0 ? 0 : style.align;
     L->lastStyleAttrs = style.attrs;
   }
+  if (destSS == DEST_WK3 && (sheet >= 256 || col >= 256)) {
+    // The worksheet cannot address the cell: reported, never wrapped.
+    if (!L->secondPass) report(27882);
+    return true;
+  }
+  if (destSS == DEST_WK3 && !L->secondPass) {
+    // The first pass collects the column formats of each row.
+    const int E1 = hasStyle ? style.style : L->defaultNumberStyle;
+    if (sheet != L->prevSheet || row > L->prevRow) {
+      WK3FormatRow(L->prevSheet, L->prevRow);
+      L->prevCol = 0;
+    }
+    if (col > L->prevCol + 1) WK3Format(sheet, row, L->prevCol + 1, col - 1, WK3FormatCode(false, L->defaultNumberStyle));
+    WK3Format(sheet, row, col, col, WK3FormatCode(prot, E1));
+    L->prevCol = col;
+    L->prevRow = row;
+    L->prevSheet = sheet;
+    return true;
+  }
   if (destSS == DEST_ASCII) layoutStep(col, row, sheet);
   L->prevCol = col;
   L->prevRow = row;
@@ -478,8 +515,11 @@ bool cellLine(std::string& line) {
     if (S != -1 && (S & 0x0F00) == 0x0800) LOToutcellstyle(L->defaultLabelStyle, prot, L->lotPrefix, align, cell.first);
     LOToutcellstyle(E, prot, L->lotPrefix, align, cell.first);
   }
+  const bool wk3Here = destSS == DEST_WK3;
   double lotN = 0;
   int lotKind = 0;
+  std::string wk3String;
+  bool wk3HasString = false;
   const std::string valueText = formula ? formulaValue(value) : std::string(value);
   bool difWritten = false;
 
@@ -508,13 +548,14 @@ bool cellLine(std::string& line) {
     if (destSS == DEST_ASCII) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
     else if (difHere) DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align), difWritten = true;
     else if (sylkHere) SYputtext(T.c_str(), cell.first, prot, !formula);
-    else if (lotHere) {
+    else if (lotHere || wk3Here) {
       double N = 0;
       int format = 0, decimals = 0;
       if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
         // The target's serial dates count a leap day in 1900 that the dump's do not.
         if (Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
-        LOTputval(N, Ek, !formula);
+        if (lotHere) LOTputval(N, Ek, !formula);
+        else if (!formula) WK3Value(sheet, row, col, N);
         lotN = N;
       } else if (T == "ERROR" || T == "PENDING") {
         lotKind = 1;
@@ -524,8 +565,12 @@ bool cellLine(std::string& line) {
         lotKind = 1;
       } else {
         lotKind = 3;
-        if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
+        if (T[0] == '"') wk3HasString = getStrVal(T.c_str(), wk3String) != nullptr;
+        if (!formula && lotHere) LOTlabel(L->lotPrefix[0], T.c_str());
+        if (!formula && wk3Here) WK3LabelCell(sheet, row, col, T.c_str(), align);
       }
+      if (!formula && wk3Here && (T == "ERROR" || T == "PENDING")) WK3ErrCell(sheet, row, col);
+      if (!formula && wk3Here && T == "NA") WK3NACell(sheet, row, col);
     }
   } else if (Ek == 0x0900) {
     if (destSS == DEST_ASCII) {
@@ -559,6 +604,10 @@ bool cellLine(std::string& line) {
       if (difHere) DIFputval(N, cell, format, prot, align), difWritten = true;
       else if (sylkHere) SYputval(N, cell.first, E, prot, !formula);
       else if (lotHere) LOTputval(N, Ek, !formula), lotN = N;
+      else if (wk3Here) {
+        if (!formula) WK3Value(sheet, row, col, N);
+        lotN = N;
+      }
       else if (destSS == DEST_ASCII) {
         if (E == 0x0B00) ASCIIputtext(T.c_str(), 0);
         else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
@@ -571,6 +620,16 @@ bool cellLine(std::string& line) {
     } else if (lotHere) {
       lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;
       if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
+    } else if (wk3Here) {
+      lotKind = T == "ERROR" ? 1 : T == "NA" ? 2 : T == "OBSOLETE" ? 0 : T[0] == '"' ? 3 : 0;
+      if (lotKind == 3) {
+        // The value part of a text result holds blanks: take it whole.
+        getStrVal(valueText.c_str(), wk3String);
+        wk3HasString = true;
+      }
+      if (!formula && lotKind == 0 && T != "OBSOLETE") WK3LabelCell(sheet, row, col, T.c_str(), align);
+      if (!formula && lotKind == 1) WK3ErrCell(sheet, row, col);
+      if (!formula && lotKind == 2) WK3NACell(sheet, row, col);
     } else if (sylkHere) {
       // A text result already carries its quotes.
       SYputtext(T.c_str(), cell.first, prot, T[0] != '"');
@@ -609,10 +668,14 @@ bool cellLine(std::string& line) {
     }
     L->lastFormula = text;
     L->lastFormulaCell = cell.first;
-    if (lotHere) {
-      LotRowOffset = L->RowOffset;
-      LotColOffset = L->ColOffset;
-      LOTcopyexpr(lotN, text.c_str(), lotKind);
+    LotRowOffset = L->RowOffset;
+    LotColOffset = L->ColOffset;
+    LotSheetOffset = L->SheetOffset;
+    if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind);
+    if (wk3Here) {
+      std::string upper = text;
+      force_upper_str(upper.data());
+      WK3FormulaCell(sheet, row, col, upper.c_str(), lotN, wk3HasString ? wk3String.c_str() : nullptr, lotKind);
     }
     if (sylkHere) {
       // A shared formula's references are relative to the cell it was written for.
@@ -634,6 +697,10 @@ bool cellLine(std::string& line) {
     settingsBlock();
     LOTeof();
   }
+  if (destSS == DEST_WK3) {
+    settingsBlock();
+    WK3eof();
+  }
   if (destSS == DEST_ASCII && asciiFP) {
     std::fputc('\n', asciiFP);
     const bool ok = std::fflush(asciiFP) == 0;
@@ -651,7 +718,22 @@ void RunConversionLoop(FILE* dump) {
   L = &lastRun;
   std::string raw;
   for (;;) {
-    if (!filt_xfgets(raw, dump, L->lineLength)) endOfInput();
+    if (!filt_xfgets(raw, dump, L->lineLength)) {
+      if (destSS == DEST_WK3 && !L->secondPass) {
+        // The end of the first pass: the last row's formats and each sheet's default.
+        settingsBlock();
+        WK3FormatRow(L->prevSheet, L->prevRow);
+        for (int sheet = std::max<int>(0, L->extent.first.sheet); sheet <= std::min<int>(255, L->extent.last.sheet); ++sheet)
+          WK3GblFmt(sheet, L->defaultNumberStyle, L->defaultLabelStyle, L->protectionUsed);
+        std::rewind(dump);
+        L->secondPass = true;
+        L->prevRow = L->prevCol = -1;
+        L->prevSheet = 0;
+        linecount = 0;
+        continue;
+      }
+      endOfInput();
+    }
     ++linecount;
     std::string line = DecodeDumpLine(raw);
     if (!IsSignificant(line)) continue;

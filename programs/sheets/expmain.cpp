@@ -233,7 +233,7 @@ int SheetExpMain(int argc, char** argv) {
     switch (destSS) {
       case DEST_SYLK: SYoutID(); break;
       case DEST_WK1: break;  // opened by the settings block
-      case DEST_WK3: notAvailable("Lotus WK3");
+      case DEST_WK3: break;  // opened by the settings block
       case DEST_XLS: notAvailable("Excel worksheet");
       case DEST_XL5: notAvailable("Excel 5 workbook");
       case DEST_DIF: DIFtitle(EXname.c_str()); break;

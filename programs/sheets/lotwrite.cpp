@@ -17,7 +17,8 @@
 namespace expo {
 
 FILE* lotFP = nullptr;
-int LotRowOffset = 0, LotColOffset = 0;
+int LotRowOffset = 0, LotColOffset = 0, LotSheetOffset = 0;
+int Sheet_Number = 0;
 
 const char* const LotFailureText[4] = {"", " ; ERROR IN CORVEX FUNCTION",
                                        " ; CORVEX AND LOTUS FUNCTIONS HAVE INCOMPATIBLE ARGUMENTS",
@@ -91,6 +92,41 @@ void LOTWrite8ByteIeee(uint8_t* out, double value) {
   uint64_t bits = 0;
   if (value != 0) std::memcpy(&bits, &value, sizeof bits);
   for (int i = 0; i < 8; ++i) out[i] = uint8_t(bits >> (8 * i));
+}
+
+void WriteWK3SNUM(uint8_t* out, int n) { put16(out, (n * 2) & 0xFFFF); }
+
+void WriteWK3TREAL(uint8_t* out, double value) {
+  std::memset(out, 0, 10);
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = bits >> 63;
+  const int e = int((bits >> 52) & 0x7FF);
+  uint64_t m = bits & ((uint64_t(1) << 52) - 1);
+  if (e == 0 && m == 0) return;
+  uint64_t significand = 0;
+  int exponent = 0;
+  if (e == 0x7FF) {
+    significand = (uint64_t(1) << 63) | (m << 11);
+    exponent = 0x7FFF;
+  } else if (e == 0) {
+    int top = 51;
+    while (!(m >> top)) --top;
+    significand = m << (63 - top);
+    exponent = top - 1074 + 16383;
+  } else {
+    significand = (uint64_t(1) << 63) | (m << 11);
+    exponent = e - 1023 + 16383;
+  }
+  for (int i = 0; i < 8; ++i) out[i] = uint8_t(significand >> (8 * i));
+  out[8] = uint8_t(exponent & 0xFF);
+  out[9] = uint8_t(((exponent >> 8) & 0x7F) | (negative ? 0x80 : 0));
+}
+
+void WriteWK3CELLCOORD(uint8_t* out, int row, int sheet, int col) {
+  put16(out, row);
+  out[2] = uint8_t(sheet);
+  out[3] = uint8_t(col);
 }
 
 void LOTcellout(uint8_t* out, const RangeCorner& ref) {
@@ -249,6 +285,23 @@ int is_name_range(const char* text, RangeRecord* range) {
   return 0;
 }
 
+int KvToWK3Func(const char* name, int* args) {
+  constexpr int count = int(sizeof FNDEFWK3 / sizeof FNDEFWK3[0]);
+  for (int i = 0; i < count && i <= 214; ++i)
+    if (FNDEFWK3[i].name && std::strcmp(FNDEFWK3[i].name, name) == 0) {
+      *args = FNDEFWK3[i].args;
+      return LOT_FIRST_FUNCTION + i;
+    }
+  static const char* const addIns[] = {"COSH", "SINH", "TANH", "ACOSH", "ASINH", "ATANH",
+                                       "MEDIAN", "FACT", "IRATE", "FVAL", "PVAL"};
+  for (const char* a : addIns)
+    if (std::strcmp(a, name) == 0) {
+      *args = -1;
+      return 122;
+    }
+  return 0xFF;
+}
+
 int Kv2LotusFunc(const char* name, int* args) {
   for (size_t i = 0; i < FNDEFWK1.size(); ++i)
     if (FNDEFWK1[i].name && std::strcmp(FNDEFWK1[i].name, name) == 0) {
@@ -262,6 +315,8 @@ namespace {
 
 // The encoder's state for one formula.
 struct Encoder {
+  bool wk3 = false;
+  int limit = kCodeBuffer;
   uint8_t* code;
   int pos = 0;
   int failure = 0;
@@ -270,7 +325,7 @@ struct Encoder {
   int countDepth = 0;
 
   void byte(int b) {
-    if (pos >= kCodeBuffer - 2) {
+    if (pos >= limit - 2) {
       failure = failure ? failure : 1;
       return;
     }
@@ -283,11 +338,57 @@ struct Encoder {
   void offsets(RangeCorner& c) {
     if (!c.rowAbs) c.row = int16_t(c.row + LotRowOffset);
     if (!c.colAbs) c.col = int16_t(c.col + LotColOffset);
+    if (!c.sheetAbs && c.sheet != -1) c.sheet = int16_t(c.sheet + LotSheetOffset);
+  }
+
+  void coordinate(const RangeCorner& c) {
+    uint8_t b[4];
+    WriteWK3CELLCOORD(b, c.row, c.sheet == -1 ? Sheet_Number : c.sheet, c.col);
+    bytes(b, 4);
+  }
+
+  // WK3 operands: references carry their cells with flags for the relative parts.
+  bool operand3(const char* text) {
+    RangeRecord r;
+    uint8_t b[10];
+    if (is_name_range(text, &r)) {
+      byte(7);
+      bytes(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)) + 1);
+      return true;
+    }
+    const bool range = filtPrsRange(text, &r);
+    if (range || filtPrsCell(text, &r)) {
+      offsets(r.first);
+      offsets(r.last);
+      byte(range ? 2 : 1);
+      byte(0x24 | (r.first.colAbs ? 0 : 0x01) | (r.first.rowAbs ? 0 : 0x02) | (r.last.rowAbs ? 0 : 0x18));
+      coordinate(r.first);
+      if (range) coordinate(r.last);
+      return true;
+    }
+    if (!text[0]) return true;
+    if (std::atoi(text) != 0 || text[0] == '0') {
+      const double v = std::atof(text);
+      const double t = std::trunc(v);
+      if (t >= -16384 && t <= 16383 && t == v) {
+        byte(5);
+        WriteWK3SNUM(b, int(t));
+        bytes(b, 2);
+      } else {
+        byte(0);
+        WriteWK3TREAL(b, v);
+        bytes(b, 10);
+      }
+      return true;
+    }
+    return false;
   }
 
   void operand(const char* text) {
     RangeRecord r;
     uint8_t b[9];
+    if (wk3 && operand3(text)) return;
+    if (wk3) goto string;
     if (is_name_range(text, &r) || filtPrsRange(text, &r)) {
       offsets(r.first);
       offsets(r.last);
@@ -314,13 +415,27 @@ struct Encoder {
       LOTWrite8ByteIeee(b, v);
       return bytes(b, 8);
     }
+  string:
     byte(6);
     std::string s = text;
     if (s[0] == '"') s = s.size() >= 2 ? s.substr(1, s.size() - 2) : "";
     bytes(reinterpret_cast<const uint8_t*>(s.c_str()), int(s.size()) + 1);
   }
 
+  void op3(const FNode& n) {
+    if (n.unary && n.kind == TK_PLUS) return;
+    if (n.kind == TK_MINUS) return byte(n.unary ? 14 : 16);
+    static const struct { const char* text; int opcode; } WK3BINOP[] = {
+        {"+", 15},  {"*", 17},  {"/", 18},     {"^", 19},    {"=", 20},     {"<>", 21}, {"<=", 22},
+        {">=", 23}, {"<", 24},  {">", 25},     {"#AND#", 26}, {"#OR#", 27}, {"#NOT#", 28}, {"&", 30},
+    };
+    for (const auto& e : WK3BINOP)
+      if (std::strncmp(n.text, e.text, std::strlen(e.text)) == 0) return byte(e.opcode);
+    failure = failure ? failure : 1;
+  }
+
   void op(const FNode& n) {
+    if (wk3) return op3(n);
     if (n.unary) {
       // A unary plus writes nothing of its own.
       if (n.kind != TK_PLUS) byte(8);
@@ -347,6 +462,61 @@ struct Encoder {
     getnodeP(now).right = empty;
     getnodeP(call).right = open;
     return true;
+  }
+
+  // The WK3 handlers: STRING is not written, NPV takes no third argument, DDB four.
+  int handler3(uint16_t call) {
+    const char* name = getnodeP(call).text;
+    if (std::strcmp(name, "STRING") == 0) return 1;
+    if (std::strcmp(name, "NPV") == 0) {
+      const uint16_t second = TraverseSeq(call, "RLR");
+      return second && getnodeP(second).kind == TK_COMMA ? 2 : 0;
+    }
+    if (std::strcmp(name, "DDB") == 0) {
+      const int count = ArgCount(call);
+      if (count <= 4) return 0;
+      if (count > 5) return 2;
+      uint16_t holder = 0;
+      int side = 0;
+      const uint16_t fifth = FindArg(TraverseSeq(call, "RL"), 5, &holder, &side);
+      if (getnodeP(fifth).kind != TK_OPERAND || std::strcmp(getnodeP(fifth).text, "2") != 0) return 2;
+      // The fourth "," gives way to its left side, the fourth argument.
+      uint16_t fourthHolder = 0;
+      FindArg(TraverseSeq(call, "RL"), 4, &fourthHolder, &side);
+      uint16_t parent = TraverseSeq(call, "RL");
+      while (getnodeP(parent).right != fourthHolder) parent = getnodeP(parent).right;
+      getnodeP(parent).right = getnodeP(fourthHolder).left;
+      return 0;
+    }
+    return 0;
+  }
+
+  void call3(uint16_t node, int depth) {
+    const FNode& n = getnodeP(node);
+    int args = 0;
+    const int opcode = KvToWK3Func(n.text, &args);
+    if (opcode == 0xFF) {
+      failure = 3;
+      return;
+    }
+    if (const int h = handler3(node)) {
+      failure = h;
+      return;
+    }
+    walk(n.right, depth + 1);
+    if (failure) return;
+    if (pos > 0) --pos;
+    byte(opcode);
+    if (opcode == 122) {
+      const std::string text = std::string("\x18\x01@<<@123>>") + n.text + "(";
+      byte(current);
+      uint8_t b[2];
+      put16(b, int(std::strlen(n.text)) + 13);
+      bytes(b, 2);
+      bytes(reinterpret_cast<const uint8_t*>(text.c_str()), int(text.size()) + 1);
+    } else if (args < 0 && current != 0) {
+      byte(current);
+    }
   }
 
   void walk(uint16_t node, int depth) {
@@ -377,6 +547,7 @@ struct Encoder {
         current = counts[--countDepth];
         return;
       case TK_CALL: {
+        if (wk3) return call3(node, depth);
         if (std::strcmp(n.text, "TODAY") == 0) {
           if (!today(node)) failure = 1;
           return walk(node, depth + 1);
@@ -398,6 +569,7 @@ struct Encoder {
       case TK_NOT: case TK_AND: case TK_OR:
         if (n.kind != TK_NOT && !n.unary) walk(n.left, depth + 1);
         walk(n.right, depth + 1);
+        if (wk3) return byte(n.kind == TK_NOT ? 28 : n.kind == TK_AND ? 26 : 27);
         return byte(n.kind == TK_NOT ? 22 : n.kind == TK_AND ? 20 : 21);
       case TK_COMMA:
         walk(n.left, depth + 1);
@@ -413,12 +585,24 @@ struct Encoder {
 
 }  // namespace
 
+int LOTencodeFor(bool wk3, int limit, const char* formula, uint8_t* code, int* failure);
+
 int LOTencode(const char* formula, uint8_t* code, int* failure) {
+  return LOTencodeFor(false, kCodeBuffer, formula, code, failure);
+}
+
+int WK3copyexpr(double /*value*/, const char* formula, uint8_t* code, int size, int* failure) {
+  return LOTencodeFor(true, size, formula, code, failure);
+}
+
+int LOTencodeFor(bool wk3, int limit, const char* formula, uint8_t* code, int* failure) {
   *failure = 0;
   const char* start = std::strpbrk(formula, "+=\n");
   if (!start || *start == '\n') return 0;
   const uint16_t root = KvBuildTree(start + 1);
   Encoder e;
+  e.wk3 = wk3;
+  e.limit = limit;
   e.code = code;
   if (formulaBroken || !root) {
     *failure = 1;

@@ -16,7 +16,9 @@ namespace expo {
 
 extern FILE* lotFP;
 // The shared-formula offsets of the cell being encoded.
-extern int LotRowOffset, LotColOffset;
+extern int LotRowOffset, LotColOffset, LotSheetOffset;
+// The sheet of the WK3 formula cell being written; references without a sheet take it.
+extern int Sheet_Number;
 
 // The failure messages appended to a formula stored as a label, by failure code.
 extern const char* const LotFailureText[4];
@@ -49,6 +51,12 @@ int LOTencode(const char* formula, uint8_t* code, int* failure);
 // Encodes the formula of the current cell and writes its record or label fallback.
 void LOTcopyexpr(double value, const char* formula, int kind);
 int Kv2LotusFunc(const char* name, int* args);
+int KvToWK3Func(const char* name, int* args);
+// The WK3 code of the formula into code (size bytes); its length, 0 for no formula.
+int WK3copyexpr(double value, const char* formula, uint8_t* code, int size, int* failure);
+void WriteWK3SNUM(uint8_t* out, int n);
+void WriteWK3TREAL(uint8_t* out, double value);
+void WriteWK3CELLCOORD(uint8_t* out, int row, int sheet, int col);
 int is_name_range(const char* text, RangeRecord* range);
 void force_upper_str(char* text);
 // Ends the file: the end record, then a checked close (28680 on a failed write).

@@ -16,6 +16,7 @@
 #include "nettesting.h"
 #include "sheetexp.h"
 #include "ssconvert.h"
+#include "wk3write.h"
 
 namespace {
 
@@ -281,3 +282,132 @@ TEST(ExportLotusGnumeric, EngineFormulasReadBackWithTheirValues) {
 }
 
 }  // namespace
+
+namespace wk3 {
+
+using namespace expo;
+
+std::string bytes(const uint8_t* b, size_t n) { return hex(std::string(reinterpret_cast<const char*>(b), n)); }
+
+std::string code3(const char* formula, int* failure) {
+  destSS = DEST_WK3;
+  Sheet_Number = 0;
+  uint8_t out[3000];
+  const int n = WK3copyexpr(0, formula, out, sizeof out, failure);
+  return bytes(out, size_t(n));
+}
+
+TEST(ExportLotus, Wk3NumbersRecordsAndCodeWorkedExamples) {
+  uint8_t b[10];
+  WriteWK3SNUM(b, 16383);
+  EXPECT_EQ(bytes(b, 2), "FE 7F");
+  WriteWK3SNUM(b, -16384);
+  EXPECT_EQ(bytes(b, 2), "00 80");
+  const struct { double value; const char* real; } reals[] = {
+      {4.0, "00 00 00 00 00 00 00 80 01 40"}, {-2.0, "00 00 00 00 00 00 00 80 00 C0"},
+      {0.0, "00 00 00 00 00 00 00 00 00 00"}, {0.5, "00 00 00 00 00 00 00 80 FE 3F"},
+  };
+  for (const auto& r : reals) {
+    WriteWK3TREAL(b, r.value);
+    EXPECT_EQ(bytes(b, 10), r.real) << r.value;
+  }
+  // Cells: small numbers within -16384..16383, else 10-byte reals.
+  const struct { double value; const char* record; } cells[] = {
+      {16383, "18 00 06 00 02 00 01 03 FE 7F"},
+      {16384, "17 00 0E 00 02 00 01 03 00 00 00 00 00 00 00 80 0D 40"},
+      {0.5, "17 00 0E 00 02 00 01 03 00 00 00 00 00 00 00 80 FE 3F"},
+      {1e10, "17 00 0E 00 02 00 01 03 00 00 00 00 00 F9 02 95 20 40"},
+  };
+  for (const auto& c : cells) EXPECT_EQ(hex(recorded([&] { WK3Value(1, 2, 3, c.value); })), c.record) << c.value;
+  EXPECT_EQ(hex(recorded([] { WK3LabelCell(0, 0, 0, "Total", 0x20); })),
+            "16 00 0B 00 00 00 00 00 22 54 6F 74 61 6C 00");
+  EXPECT_EQ(hex(recorded([] { WK3LabelCell(0, 0, 0, "ab", 0x40); })), "16 00 09 00 00 00 00 00 27 5C 61 62 00");
+  EXPECT_EQ(recorded([] { WK3LabelCell(0, 0, 0, "", 0); }), "");
+  // A row of five columns with one format and a sixth with another: two runs.
+  EXPECT_EQ(hex(recorded([] {
+              WK3Format(0, 3, 0, 4, 0x71);
+              WK3Format(0, 3, 5, 5, 0x02);
+              WK3FormatRow(0, 3);
+              WK3FormatRow(0, 3);  // nothing left to write
+            })),
+            "13 00 0D 00 00 00 03 00 71 00 00 80 04 02 00 00 00");
+  EXPECT_EQ(WK3FormatCode(false, 0x020F), 0x71);
+  EXPECT_EQ(WK3FormatCode(false, 0x0202), 0x02);
+  EXPECT_EQ(WK3FormatCode(true, 0x080F), 0xF4);
+  // A string formula with an empty result: its string record holds two blanks.
+  const std::string empty = recorded([] { WK3FormulaCell(0, 0, 0, "+\"\"", 0, "", 3); });
+  EXPECT_EQ(hex(empty.substr(empty.size() - 10)), "1A 00 06 00 00 00 00 00 20 20");
+  EXPECT_EQ(hex(empty.substr(8, 10)), "00 00 00 00 00 00 00 E0 FF FF");
+  // What WK3 cannot take is a label with the formula and the message.
+  const std::string label = recorded([] { WK3FormulaCell(0, 0, 0, "+STRING(A1,2)", 0, nullptr, 0); });
+  EXPECT_NE(label.find("\x27+STRING(A1,2) ; CORVEX FUNCTION UNSUPPORTED IN LOTUS"), std::string::npos);
+
+  const struct { const char* formula; const char* code; int failure; } cases[] = {
+      {"+5", "05 0A 00 03", 0},
+      {"+20000", "00 00 00 00 00 00 00 40 9C 0D 40 03", 0},
+      {"+$A$1-B2", "01 24 00 00 00 00 01 3F 01 00 00 01 10 03", 0},
+      {"+-A:C3", "01 3F 02 00 00 02 0E 03", 0},
+      {"+COSH($A$1)",
+       "01 24 00 00 00 00 7A 01 11 00 18 01 40 3C 3C 40 31 32 33 3E 3E 43 4F 53 48 28 00 03", 0},
+      {"+SUM($A$1..$B$2)", "02 24 00 00 00 00 01 00 00 01 50 01 03", 0},
+      {"+TODAY()", "83 03", 0},
+      {"+DDB(1,2,3,4,2)", "05 02 00 05 04 00 05 06 00 05 08 00 79 03", 0},
+  };
+  for (const auto& c : cases) {
+    int failure = -1;
+    EXPECT_EQ(code3(c.formula, &failure), c.code) << c.formula;
+    EXPECT_EQ(failure, c.failure) << c.formula;
+  }
+  const struct { const char* formula; int failure; } failing[] = {
+      {"+NPV(A1,B1,C1)", 2}, {"+STRING(A1,2)", 1}, {"+DDB(1,2,3,4,5)", 2}, {"+NOSUCH(1)", 3}, {"+A1#XOR#B1", 1},
+  };
+  for (const auto& f : failing) {
+    int failure = 0;
+    code3(f.formula, &failure);
+    EXPECT_EQ(failure, f.failure) << f.formula;
+  }
+}
+
+TEST(ExportLotus, Wk3SettingsAndNames) {
+  TempDir dir;
+  NamedRanges.clear();
+  RangeRecord r;
+  ASSERT_TRUE(filtPrsRange("A1..B2", &r));
+  AddToNameList("VERYLONGRANGENAME1", r);
+  int defColW[256] = {9};
+  Wk3Settings s;
+  s.extent.last.col = 3;
+  s.extent.last.row = 9;
+  s.windowWidth = 80;
+  s.defColW = defColW;
+  WK3WriteNonCellInfo((dir / "s.wk3").c_str(), s);
+  std::fclose(lotFP);
+  lotFP = nullptr;
+  NamedRanges.clear();
+  const std::string out = ReadAll(dir / "s.wk3");
+  EXPECT_EQ(hex(out.substr(0, 12)), "00 00 1A 00 00 10 04 00 00 00 00 00");
+  const size_t window = out.find(std::string("\x04\x00\x1C\x00", 4));
+  ASSERT_NE(window, std::string::npos);
+  EXPECT_EQ(uint8_t(out[window + 4 + 6]), 9);  // 9 columns of 9 in 80 characters
+  EXPECT_EQ(uint8_t(out[window + 4 + 7]), 23);
+  EXPECT_NE(out.find(std::string("VERYLONGRANGENA\0", 16)), std::string::npos);
+  EXPECT_EQ(out.find("VERYLONGRANGENAM"), std::string::npos);
+}
+
+TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  WriteFile(dir / "in.ks",
+            "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
+            "Bottom Right Corner B:C3\n"
+            "A!A1: 7\nA!B1: 2.5\nA!C1: 123456.75\n(') A!A2: hello world\nA!B2; 1  +A1#XOR#B1\n"
+            "(P2) A!C3: 0.25\nB!A1: 9\n");
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
+  EXPECT_EQ(ReadAll(dir / "back.csv"),
+            "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
+}
+
+}  // namespace wk3

@@ -398,12 +398,11 @@ TEST(ExportProgram, CommandLineAndErrorFile) {
   EXPECT_EQ(r.result.status, 0);
   EXPECT_EQ(r.error, "28684\nUnknown command-line option");
   // A format whose writer is not here yet ends with a text that says so.
-  r = exportDump(dir, cells, {"-3", "@"}, "out.wk3");
+  r = exportDump(dir, cells, {"-x4" + (dir / "out.xls")}, "out.xls");
   EXPECT_EQ(r.result.status, 0);
-  EXPECT_EQ(r.error.rfind("28680\nWriting Lotus WK3 files is not available", 0), 0u) << r.error;
-  EXPECT_EQ(access((dir / "out.wk3").c_str(), F_OK), -1);  // the target check leaves nothing behind
+  EXPECT_EQ(r.error.rfind("28680\nWriting Excel worksheet files is not available", 0), 0u) << r.error;
+  EXPECT_EQ(access((dir / "out.xls").c_str(), F_OK), -1);  // the target check leaves nothing behind
   const struct { std::vector<std::string> options; const char* format; } later[] = {
-      {{"-3", "@"}, "Lotus WK3"},
       {{"-x4@"}, "Excel worksheet"}, {{"-xZ@"}, "Excel worksheet"}, {{"-x5@"}, "Excel 5 workbook"},
       {{"-r2@"}, "revision-2 spreadsheet"},
   };
