@@ -24,9 +24,15 @@ const char* const LotFailureText[4] = {"", " ; ERROR IN CORVEX FUNCTION",
                                        " ; CORVEX AND LOTUS FUNCTIONS HAVE INCOMPATIBLE ARGUMENTS",
                                        " ; CORVEX FUNCTION UNSUPPORTED IN LOTUS"};
 
+void LotPut16(uint8_t* out, int value) {
+  out[0] = uint8_t(value & 0xFF);
+  out[1] = uint8_t((value >> 8) & 0xFF);
+}
+
 namespace {
 
 constexpr int kRecordBuffer = 512;
+void put16(uint8_t* out, int value) { LotPut16(out, value); }
 constexpr int kCodeBuffer = 2048;
 
 struct {
@@ -49,11 +55,6 @@ int fixedLength(int opcode) {
     case 150: return 6;
     default: return -1;
   }
-}
-
-void put16(uint8_t* out, int value) {
-  out[0] = uint8_t(value & 0xFF);
-  out[1] = uint8_t((value >> 8) & 0xFF);
 }
 
 void writeBytes(const uint8_t* bytes, size_t n) {
@@ -141,7 +142,7 @@ void LOTrangeout(uint8_t* out, const RangeRecord& range) {
   LOTcellout(out + 4, range.last);
 }
 
-uint8_t LOTGetCellFormat(int style, bool prot, int align, uint8_t* prefix) {
+uint8_t LotFormatByte(int style, bool prot, bool wk3) {
   const int kind = style & 0x0F00;
   int decimals = style & 0x000F;
   if (kind >= 0x300 && kind <= 0x700 && decimals == 15) decimals = 0;
@@ -152,18 +153,27 @@ uint8_t LOTGetCellFormat(int style, bool prot, int align, uint8_t* prefix) {
     case 0x500: type = 2, low = decimals; break;
     case 0x700: type = 3, low = decimals; break;
     case 0x600: type = 4, low = decimals; break;
-    case 0x200: type = 7, low = 1; break;
-    case 0x900: type = 7, low = 0; break;
+    case 0x200:
+      if (wk3 && decimals != 15) type = 0, low = decimals;
+      else type = 7, low = 1;
+      break;
+    case 0x900: type = 7, low = wk3 ? 1 : 0; break;
     case 0x800: type = 7, low = decimals == 4 || decimals == 14 ? 9 : decimals == 15 ? 4 : 2; break;
     case 0xA00: {
       const int variants[4] = {7, 8, 11, 12};
-      type = 7, low = decimals < 4 ? variants[decimals] : 0;
+      type = 7, low = decimals < 4 ? variants[decimals] : wk3 ? decimals : 0;
       break;
     }
-    case 0xF00: type = 7, low = 5; break;
-    case 0x100: case 0xB00: type = 7, low = 15; break;
+    case 0xF00: type = 7, low = 5; break;  // text
+    case 0x100: type = 7, low = wk3 ? 1 : 15; break;
+    case 0xB00: type = 7, low = 15; break;
     default: break;
   }
+  return uint8_t((prot ? 0x80 : 0) | (type << 4) | (low & 0x0F));
+}
+
+uint8_t LOTGetCellFormat(int style, bool prot, int align, uint8_t* prefix) {
+  const int kind = style & 0x0F00;
   if (prefix) {
     if (kind == 0xF00) prefix[0] = 0x27;
     switch (align) {
@@ -175,7 +185,7 @@ uint8_t LOTGetCellFormat(int style, bool prot, int align, uint8_t* prefix) {
     }
     prefix[1] = 0;
   }
-  return uint8_t((prot ? 0x80 : 0) | (type << 4) | (low & 0x0F));
+  return LotFormatByte(style, prot, false);
 }
 
 void LOToutcellstyle(int style, bool prot, uint8_t* prefix, int align, const RangeCorner& cell) {

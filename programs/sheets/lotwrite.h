@@ -36,6 +36,9 @@ struct LotSettings {
   bool protect = false;
 };
 void LOTWriteNonCellInfo(const char* path, const LotSettings& s);
+void LotPut16(uint8_t* out, int value);
+// The format byte of a style in the two- or three-dimensional files' table.
+uint8_t LotFormatByte(int style, bool prot, bool wk3);
 // The format byte; writes the label prefix the style implies into prefix[0].
 uint8_t LOTGetCellFormat(int style, bool prot, int align, uint8_t* prefix);
 void LOToutcellstyle(int style, bool prot, uint8_t* prefix, int align, const RangeCorner& cell);

@@ -41,10 +41,7 @@ int fixedLength3(int opcode) {
   }
 }
 
-void put16(uint8_t* out, int value) {
-  out[0] = uint8_t(value & 0xFF);
-  out[1] = uint8_t((value >> 8) & 0xFF);
-}
+void put16(uint8_t* out, int value) { LotPut16(out, value); }
 
 const uint8_t KvToWK3Chars[96] = {
     0x20, 0xAD, 0xBD, 0x9C, 0xCF, 0xBE, 0xDD, 0xF5, 0xF9, 0xB8, 0xA6, 0xAE, 0xAA, 0xC4, 0xA9, 0xF0,
@@ -84,31 +81,7 @@ void WK3WriteRec(int opcode, const uint8_t* body, int length) {
   for (int i = given; i < n; ++i) std::fputc(0, lotFP);
 }
 
-uint8_t WK3FormatCode(bool prot, int style) {
-  const int kind = style & 0x0F00;
-  int decimals = style & 0x000F;
-  if (kind >= 0x300 && kind <= 0x700 && decimals == 15) decimals = 0;
-  int type = 0, low = 0;
-  switch (kind) {
-    case 0x300: type = 0, low = decimals; break;
-    case 0x400: type = 1, low = decimals; break;
-    case 0x500: type = 2, low = decimals; break;
-    case 0x700: type = 3, low = decimals; break;
-    case 0x600: type = 4, low = decimals; break;
-    case 0x200: decimals == 15 ? (type = 7, low = 1) : (type = 0, low = decimals); break;
-    case 0x100: case 0x900: type = 7, low = 1; break;
-    case 0x800: type = 7, low = decimals == 4 || decimals == 14 ? 9 : decimals == 15 ? 4 : 2; break;
-    case 0xA00: {
-      const int variants[4] = {7, 8, 11, 12};
-      type = 7, low = decimals < 4 ? variants[decimals] : decimals;
-      break;
-    }
-    case 0xB00: type = 7, low = 15; break;
-    case 0xF00: type = 7, low = 5; break;  // text, as in the two-dimensional files
-    default: break;
-  }
-  return uint8_t((prot ? 0x80 : 0) | (type << 4) | (low & 0x0F));
-}
+uint8_t WK3FormatCode(bool prot, int style) { return LotFormatByte(style, prot, true); }
 
 void WK3WriteNonCellInfo(const char* path, const Wk3Settings& s) {
   lotFP = std::fopen(path, "wb");
