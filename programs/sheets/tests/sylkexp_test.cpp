@@ -162,6 +162,8 @@ TEST(ExportSylk, RecordsWorkedExamples) {
                                      "Bottom Right Corner D20\n"
                                      "Named Range, Name: .total. Coordinate: A1..B3\n"
                                      "Named Range, Name: .my name. Coordinate: C2\n"
+                                     + folded("Shadow Name, Spreadsheet: ~book.ks~ DocId: 1 Name: .ext. Alias: .al. "
+                                              "Coordinate: A1..B2 UseExtAttrs: 0") +
                                      "View, Name: ~Current~\nView Default Column Width 9\n"
                                      "View Column Widths: B:12 \nEnd View, Name: ~Current~\n"
                                      "A!A1: 1\n"
@@ -172,6 +174,7 @@ TEST(ExportSylk, RecordsWorkedExamples) {
                                      "(') A!A2: hello world\n"
                                      "P (') A!A3: locked\n"
                                      "(D1) A!A4: 45000\n"
+                                     "A!A5: caf\xD3\n"
                                      "B!A1: 99\n",
                                      &error);
   EXPECT_EQ(error, "0\n");
@@ -180,6 +183,7 @@ TEST(ExportSylk, RecordsWorkedExamples) {
             "B;Y20;X4\n"
             "NN;Ntotal;ER1:3C1:2\n"
             "NN;Nmy.name;ER2:2C3:3\n"
+            "NE;Fbook.ks;Sext;ER1:2C1:2\n"
             "F;FF2DG9\n"
             "F;W2 2 12\n"
             "C;X1;Y1;K1\n"
@@ -197,6 +201,7 @@ TEST(ExportSylk, RecordsWorkedExamples) {
             "C;X1;Y3;K\"locked\";P\n"
             "F;X1;Y4;FD0D\n"
             "C;X1;Y4;K\"45000\"\n"
+            "C;X1;Y5;K\"caf\x1BNHa\"\n"
             "W;A1 1;C7 0 7\nE\n");
 }
 
