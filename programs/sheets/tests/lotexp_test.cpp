@@ -401,9 +401,11 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
             "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
             "Bottom Right Corner B:C3\n"
             "A!A1: 7\nA!B1: 2.5\nA!C1: 123456.75\n(') A!A2: hello world\nA!B2; 1  +A1#XOR#B1\n"
-            "(P2) A!C3: 0.25\nB!A1: 9\n");
-  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
+            "(P2) A!C3: 0.25\nA!IW2: 5\nB!A1: 9\n");
+  RunResult run = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", "-3", dir / "out.wk3"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // A column beyond the worksheet's reach is reported, once, and not written.
+  EXPECT_NE(run.out.find("Cell outside the sheet's limits"), std::string::npos) << run.out;
   ASSERT_EQ(ReadAll(dir / "err"), "0\n");
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
   EXPECT_EQ(ReadAll(dir / "back.csv"),
