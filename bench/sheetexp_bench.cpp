@@ -1,8 +1,9 @@
 // Times sheetexp exporting a dump of 100,000 cells (numbers in several styles,
 // labels, formulas), written by the spreadsheet's own dump writer, to delimited text
 // and to DIF, beside Gnumeric's ssconvert converting a workbook of the same cells to
-// CSV and to DIF, in the same run (best of three each, whole processes); prints the
-// ratios and the DIF cell grid's bytes written and read.
+// CSV and to DIF, and to SYLK, Lotus WK1 and WK3 beside ssconvert writing SYLK, in
+// the same run (best of three each, whole processes); prints the ratios and the DIF
+// cell grid's bytes written and read.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,6 +68,12 @@ int main() {
   const double theirsCsv = Best({"/usr/bin/ssconvert", book, base + "/theirs.csv"}, true);
   const double mineDif = Best({bin, strfl, "-E", base + "/err", "-a", dump, "-d", base + "/mine.dif"}, true);
   const double theirsDif = Best({"/usr/bin/ssconvert", book, base + "/theirs.dif"}, true);
+  const double theirsSylk = Best({"/usr/bin/ssconvert", book, base + "/theirs.slk"}, true);
+  const struct { const char* name; const char* option; const char* file; } formulas[] = {
+      {"SYLK", "-s", "/mine.slk"}, {"WK1", "-l", "/mine.wk1"}, {"WK3", "-3", "/mine.wk3"}};
+  double mineFormulas[3];
+  for (int i = 0; i < 3; ++i)
+    mineFormulas[i] = Best({bin, strfl, "-E", base + "/err", "-a", dump, formulas[i].option, base + formulas[i].file}, true);
   // The DIF export once more in this process, for the cell grid's counters.
   std::string program = "sheetexp", strflArg = strfl, err = "-E" + base + "/err", in = "-a" + dump,
               out = "-d" + base + "/again.dif";
@@ -76,6 +83,9 @@ int main() {
               theirsCsv, mineCsv / theirsCsv);
   std::printf("DIF,       %d cells: sheetexp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineDif,
               theirsDif, mineDif / theirsDif);
+  for (int i = 0; i < 3; ++i)
+    std::printf("%-4s with formulas, %d cells: sheetexp %.3f s, ssconvert SYLK %.3f s, ratio %.3f\n",
+                formulas[i].name, kRows * kCols, mineFormulas[i], theirsSylk, mineFormulas[i] / theirsSylk);
   std::printf("DIF cell grid: %lld bytes written, %lld bytes read\n", expo::DIFGridBytesWritten(),
               expo::DIFGridBytesRead());
   std::system(("rm -rf " + base).c_str());

@@ -1,7 +1,8 @@
 // Fuzz target of sheetexp's dump line reader and older conversion loop: the bytes
-// are the dump, exported as delimited text or, when the first byte is odd, as DIF
-// (whose cells go through the cell grid); every input must end the run with a
-// status, never a crash.
+// are the dump, exported by the first byte (modulo 5) as delimited text, DIF (whose
+// cells go through the cell grid), SYLK, Lotus WK1 or Lotus WK3 (whose formulas go
+// through the formula reader, tree and encoders); every input must end the run with
+// a status, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
-  std::string program = "sheetexp", strfl = std::string("-X") + KV_STRFL, in = "-a" + dump, err = "-E" + errors,
-              format = (size > 0 && (data[0] & 1)) ? "-d" + target : "-A" + target;
+  std::string program = "sheetexp", strfl = std::string("-X") + KV_STRFL, in = "-a" + dump, err = "-E" + errors;
+  static const char* const options[5] = {"-A", "-d", "-s", "-l", "-3"};
+  std::string format = std::string(options[size > 0 ? data[0] % 5 : 0]) + target;
   std::vector<char*> argv{program.data(), strfl.data(), err.data(), in.data(), format.data(), nullptr};
   expo::SheetExpMain(int(argv.size()) - 1, argv.data());
   return 0;

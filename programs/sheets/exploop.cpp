@@ -12,6 +12,9 @@
 #include "imputil.h"
 #include "sheetexp.h"
 #include "strfl.h"
+#include "lotwrite.h"
+#include "sylkwrite.h"
+#include "wk3write.h"
 #include "xlt.h"
 
 namespace expo {
@@ -48,6 +51,45 @@ void settingsBlock() {
   if (L->settingsWritten) return;
   L->settingsWritten = true;
   if (destSS == DEST_DIF) DIFdata();
+  if (destSS == DEST_WK1) {
+    LotSettings s;
+    s.extent = L->extent;
+    s.calcMode = L->calcMode;
+    s.calcOrder = L->calcOrder;
+    s.iterations = L->iterations;
+    s.numberStyle = L->defaultNumberStyle;
+    s.labelStyle = L->defaultLabelStyle;
+    s.columnWidth = L->DefColW[0] > 0 ? L->DefColW[0] : 9;
+    s.cursorCol = L->openCol;
+    s.cursorRow = L->openRow;
+    s.screenCols = L->windowCols;
+    s.screenRows = L->windowRows;
+    s.leftCol = L->topLeftCol;
+    s.topRow = L->topLeftRow;
+    s.widths = &L->ColWids[0];
+    s.visible = &L->VisCols[0];
+    s.protect = L->protectionUsed;
+    LOTWriteNonCellInfo(EXname.c_str(), s);
+  }
+  if (destSS == DEST_WK3) {
+    Wk3Settings s;
+    s.extent = L->extent;
+    s.calcMode = L->calcMode;
+    s.calcOrder = L->calcOrder;
+    s.iterations = L->iterations;
+    s.windowWidth = L->windowCols;
+    s.windowRows = L->windowRows;
+    s.openCol = L->openCol;
+    s.openRow = L->openRow;
+    s.leftCol = L->topLeftCol;
+    s.topRow = L->topLeftRow;
+    s.defColW = L->DefColW;
+    s.colWids = L->ColWids;
+    s.visCols = L->VisCols;
+    WK3WriteNonCellInfo(EXname.c_str(), s);
+  }
+  if (destSS == DEST_SYLK)
+    SYdefform(L->defaultNumberStyle, L->defaultLabelStyle, L->DefColW[0], L->lastStyleAlign, L->lastStyleAttrs);
 }
 
 void colourEntry(std::string line) {
@@ -96,6 +138,7 @@ void widthPairs(const std::string& line, size_t prefix, int keyWidth, bool rows)
         L->RowHeights.push_back(ColWidth{r.first.row, int(value)});
     } else {
       if (!filtPrsCols(key.c_str(), &r)) continue;
+      if (destSS == DEST_SYLK && L->view == -1) SYcolW(r.first.col, r.last.col, int(value));
       if (isWk(destSS) && L->view >= 0 && int(L->ColWids[L->view].size()) < kColumns)
         L->ColWids[L->view].push_back(ColWidth{r.first.col, int(value)});
     }
@@ -156,6 +199,7 @@ void documentRecord(const std::string& line) {
       for (char* p = name; *p; ++p) *p = char(std::toupper((unsigned char)*p));
       AddToNameList(name, r);
     }
+    if (destSS == DEST_SYLK) SYdumprange(name, r);
     return;
   }
   {
@@ -167,6 +211,7 @@ void documentRecord(const std::string& line) {
                     sheet.data(), &doc, name, alias, coord, &ext) == 6) {
       RangeRecord r;
       if (!rangeOrCell(coord, &r)) report(27881);
+      else if (destSS == DEST_SYLK) SYextrange(sheet.data(), name, alias, r);
       return;
     }
   }
@@ -205,6 +250,7 @@ void documentRecord(const std::string& line) {
     L->extent.last.row = r.first.row;
     L->extent.last.sheet = int16_t(sheetOf(r.first));
     if (destSS == DEST_DIF) DIFputExtent(L->extent);
+    if (destSS == DEST_SYLK) SYputExtent(L->extent);
     return;
   }
   double revision = 0;
@@ -308,6 +354,7 @@ void documentRecord(const std::string& line) {
 
 // The width of the column: its recorded width on sheet 0, else the default.
 int getcolwd(int column) {
+  if (destSS == DEST_SYLK) return SYgetcolwd(column);
   for (const ColWidth& w : L->ColWids[0])
     if (w.column == column) return w.width;
   return L->DefColW[0];
@@ -426,6 +473,25 @@ bool cellLine(std::string& line) {
     L->lastStyleAlign = style.align < 0 ? 0 : style.align;
     L->lastStyleAttrs = style.attrs;
   }
+  if (destSS == DEST_WK3 && (sheet >= 256 || col >= 256)) {
+    // The worksheet cannot address the cell: reported, never wrapped.
+    if (!L->secondPass) report(27882);
+    return true;
+  }
+  if (destSS == DEST_WK3 && !L->secondPass) {
+    // The first pass collects the column formats of each row.
+    const int E1 = hasStyle ? style.style : L->defaultNumberStyle;
+    if (sheet != L->prevSheet || row > L->prevRow) {
+      WK3FormatRow(L->prevSheet, L->prevRow);
+      L->prevCol = 0;
+    }
+    if (col > L->prevCol + 1) WK3Format(sheet, row, L->prevCol + 1, col - 1, WK3FormatCode(false, L->defaultNumberStyle));
+    WK3Format(sheet, row, col, col, WK3FormatCode(prot, E1));
+    L->prevCol = col;
+    L->prevRow = row;
+    L->prevSheet = sheet;
+    return true;
+  }
   if (destSS == DEST_ASCII) layoutStep(col, row, sheet);
   L->prevCol = col;
   L->prevRow = row;
@@ -437,6 +503,23 @@ bool cellLine(std::string& line) {
   const int Ek = E & 0x0F00;
   const int align = style.align < 0 ? 0 : style.align;
   const bool difHere = destSS == DEST_DIF && sheet == 0;
+  const bool sylkHere = destSS == DEST_SYLK && sheet == 0;
+  if (sylkHere && hasStyle) SYoutstyle(S, style.align, style.attrs, style.borders, cell.first);
+  const bool lotHere = destSS == DEST_WK1 && sheet == 0;
+  if (lotHere && (col >= 256 || row >= 8192)) {
+    // The worksheet cannot address the cell: reported, never wrapped.
+    report(27882);
+    return true;
+  }
+  if (lotHere) {
+    if (S != -1 && (S & 0x0F00) == 0x0800) LOToutcellstyle(L->defaultLabelStyle, prot, L->lotPrefix, align, cell.first);
+    LOToutcellstyle(E, prot, L->lotPrefix, align, cell.first);
+  }
+  const bool wk3Here = destSS == DEST_WK3;
+  double lotN = 0;
+  int lotKind = 0;
+  std::string wk3String;
+  bool wk3HasString = false;
   const std::string valueText = formula ? formulaValue(value) : std::string(value);
   bool difWritten = false;
 
@@ -464,6 +547,31 @@ bool cellLine(std::string& line) {
     }
     if (destSS == DEST_ASCII) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
     else if (difHere) DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align), difWritten = true;
+    else if (sylkHere) SYputtext(T.c_str(), cell.first, prot, !formula);
+    else if (lotHere || wk3Here) {
+      double N = 0;
+      int format = 0, decimals = 0;
+      if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
+        // The target's serial dates count a leap day in 1900 that the dump's do not.
+        if (Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
+        if (lotHere) LOTputval(N, Ek, !formula);
+        else if (!formula) WK3Value(sheet, row, col, N);
+        lotN = N;
+      } else if (T == "ERROR" || T == "PENDING") {
+        lotKind = 1;
+      } else if (T == "NA") {
+        lotKind = 2;
+      } else if (T == "OBSOLETE" || T == "CIRCULAR") {
+        lotKind = 1;
+      } else {
+        lotKind = 3;
+        if (T[0] == '"') wk3HasString = getStrVal(T.c_str(), wk3String) != nullptr;
+        if (!formula && lotHere) LOTlabel(L->lotPrefix[0], T.c_str());
+        if (!formula && wk3Here) WK3LabelCell(sheet, row, col, T.c_str(), align);
+      }
+      if (!formula && wk3Here && (T == "ERROR" || T == "PENDING")) WK3ErrCell(sheet, row, col);
+      if (!formula && wk3Here && T == "NA") WK3NACell(sheet, row, col);
+    }
   } else if (Ek == 0x0900) {
     if (destSS == DEST_ASCII) {
       ASCIIputtext(valueText.c_str(), K == STYLE_KIND_LABEL);
@@ -473,6 +581,15 @@ bool cellLine(std::string& line) {
       countStars(value, &n, &format);
       DIFputval(n, cell, format, prot, align);
       difWritten = true;
+    } else if (sylkHere) {
+      double n = 0;
+      int format = 0x0200;
+      countStars(value, &n, &format);
+      SYputval(n, cell.first, format, prot, !formula);
+    } else if (lotHere) {
+      int format = 0x0200;
+      countStars(value, &lotN, &format);
+      LOTputval(lotN, 0x0900, !formula);
     }
   } else {
     std::string T;
@@ -485,6 +602,12 @@ bool cellLine(std::string& line) {
                           !(foreign && destSS == DEST_ASCII);
     if (isNumber) {
       if (difHere) DIFputval(N, cell, format, prot, align), difWritten = true;
+      else if (sylkHere) SYputval(N, cell.first, E, prot, !formula);
+      else if (lotHere) LOTputval(N, Ek, !formula), lotN = N;
+      else if (wk3Here) {
+        if (!formula) WK3Value(sheet, row, col, N);
+        lotN = N;
+      }
       else if (destSS == DEST_ASCII) {
         if (E == 0x0B00) ASCIIputtext(T.c_str(), 0);
         else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
@@ -494,6 +617,22 @@ bool cellLine(std::string& line) {
       if (std::strtod(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
       DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
+    } else if (lotHere) {
+      lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;
+      if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
+    } else if (wk3Here) {
+      lotKind = T == "ERROR" ? 1 : T == "NA" ? 2 : T == "OBSOLETE" ? 0 : T[0] == '"' ? 3 : 0;
+      if (lotKind == 3) {
+        // The value part of a text result holds blanks: take it whole.
+        getStrVal(valueText.c_str(), wk3String);
+        wk3HasString = true;
+      }
+      if (!formula && lotKind == 0 && T != "OBSOLETE") WK3LabelCell(sheet, row, col, T.c_str(), align);
+      if (!formula && lotKind == 1) WK3ErrCell(sheet, row, col);
+      if (!formula && lotKind == 2) WK3NACell(sheet, row, col);
+    } else if (sylkHere) {
+      // A text result already carries its quotes.
+      SYputtext(T.c_str(), cell.first, prot, T[0] != '"');
     } else if (destSS == DEST_ASCII) {
       if (!AsciiPlain) {
         ASCIIputtext(valueText.c_str(), 0);
@@ -529,13 +668,39 @@ bool cellLine(std::string& line) {
     }
     L->lastFormula = text;
     L->lastFormulaCell = cell.first;
+    LotRowOffset = L->RowOffset;
+    LotColOffset = L->ColOffset;
+    LotSheetOffset = L->SheetOffset;
+    if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind);
+    if (wk3Here) {
+      std::string upper = text;
+      force_upper_str(upper.data());
+      WK3FormulaCell(sheet, row, col, upper.c_str(), lotN, wk3HasString ? wk3String.c_str() : nullptr, lotKind);
+    }
+    if (sylkHere) {
+      // A shared formula's references are relative to the cell it was written for.
+      RangeCorner base = cell.first;
+      base.row = int16_t(row - L->RowOffset);
+      base.col = int16_t(col - L->ColOffset);
+      SYcopyexpr(text.c_str(), base);
+    }
     if (difHere && !difWritten) DIFputtext(difText(valueText).c_str(), cell, prot, 0x0F00, align);
   }
+  if (sylkHere) SYendcell();
   return true;
 }
 
 [[noreturn]] void endOfInput() {
   if (destSS == DEST_DIF) DIFdump();
+  if (destSS == DEST_SYLK) SYoutE();
+  if (destSS == DEST_WK1) {
+    settingsBlock();
+    LOTeof();
+  }
+  if (destSS == DEST_WK3) {
+    settingsBlock();
+    WK3eof();
+  }
   if (destSS == DEST_ASCII && asciiFP) {
     std::fputc('\n', asciiFP);
     const bool ok = std::fflush(asciiFP) == 0;
@@ -553,10 +718,31 @@ void RunConversionLoop(FILE* dump) {
   L = &lastRun;
   std::string raw;
   for (;;) {
-    if (!filt_xfgets(raw, dump, L->lineLength)) endOfInput();
+    if (!filt_xfgets(raw, dump, L->lineLength)) {
+      if (destSS == DEST_WK3 && !L->secondPass) {
+        // The end of the first pass: the last row's formats and each sheet's default.
+        settingsBlock();
+        WK3FormatRow(L->prevSheet, L->prevRow);
+        for (int sheet = std::max<int>(0, L->extent.first.sheet); sheet <= std::min<int>(255, L->extent.last.sheet); ++sheet)
+          WK3GblFmt(sheet, L->defaultNumberStyle, L->defaultLabelStyle, L->protectionUsed);
+        std::rewind(dump);
+        L->secondPass = true;
+        L->prevRow = L->prevCol = -1;
+        L->prevSheet = 0;
+        linecount = 0;
+        continue;
+      }
+      endOfInput();
+    }
     ++linecount;
     std::string line = DecodeDumpLine(raw);
     if (!IsSignificant(line)) continue;
+    if (destSS == DEST_SYLK) {
+      // SYLK carries 8-bit characters as its own escapes.
+      std::string escaped(line.size() * 4 + 1, '\0');
+      TARNtranslate(line.data(), escaped.data());
+      line = escaped.c_str();
+    }
     if (L->inColourMap) {
       if (startsWith(line, "END COLORMAP")) L->inColourMap = false;
       else colourEntry(line);

@@ -58,6 +58,7 @@ struct ExportLoop {
   bool rowWrap = false;
   int lastStyleAlign = 0;
   uint32_t lastStyleAttrs = 0;
+  uint8_t lotPrefix[2] = {};  // the WK1 label prefix, kept from cell to cell
 };
 
 // The settings of the last run of the loop.

@@ -15,6 +15,8 @@
 #include "imputil.h"
 #include "ssxinit.h"
 #include "strfl.h"
+#include "lotwrite.h"
+#include "sylkwrite.h"
 
 namespace expo {
 
@@ -229,9 +231,9 @@ int SheetExpMain(int argc, char** argv) {
       ~Closer() { std::fclose(f); }
     } closer{dump};
     switch (destSS) {
-      case DEST_SYLK: notAvailable("SYLK");
-      case DEST_WK1: notAvailable("Lotus WK1");
-      case DEST_WK3: notAvailable("Lotus WK3");
+      case DEST_SYLK: SYoutID(); break;
+      case DEST_WK1: break;  // opened by the settings block
+      case DEST_WK3: break;  // opened by the settings block
       case DEST_XLS: notAvailable("Excel worksheet");
       case DEST_XL5: notAvailable("Excel 5 workbook");
       case DEST_DIF: DIFtitle(EXname.c_str()); break;
@@ -248,6 +250,8 @@ int SheetExpMain(int argc, char** argv) {
   } catch (const SheetsExit& e) {
     if (asciiFP) std::fclose(asciiFP);
     asciiFP = nullptr;
+    SYclose();
+    LOTclose();
     endCell();
     return e.code;
   }

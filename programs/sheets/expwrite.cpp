@@ -1,6 +1,7 @@
 // The delimited-text and DIF writers of sheetexp. Delimited text is written as the
 // loop hands the cells over; DIF lists every cell of the first sheet's rectangle in
 // row order, so its cells wait in the file-backed cell grid until the end.
+#include <cerrno>
 #include <cstring>
 
 #include "codepage.h"
@@ -10,6 +11,15 @@
 #include "strfl.h"
 
 namespace expo {
+
+void CloseTarget(FILE*& file) {
+  if (!file) return;
+  const bool ok = std::fflush(file) == 0 && !std::ferror(file);
+  const int error = errno;
+  std::fclose(file);
+  file = nullptr;
+  if (!ok) EXIT_Errno(28680, std::strerror(error));
+}
 
 // ---- delimited text ---------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 // expect.
 #include "formtree.h"
 
+#include <cctype>
+
 #include "imputil.h"
 
 FormulaPool ftree;
@@ -29,12 +31,20 @@ constexpr int prectab[12][12] = {
     {S, S, S, S, S, R, S, R, R, R, R, R},  // >=
 };
 
-bool isOperator(int16_t kind) { return kind >= TK_FIRST_OPERATOR && kind <= TK_LAST_OPERATOR; }
+// The logical operators come only from the export program's reader: they bind
+// looser than arithmetic and comparisons, "#NOT#" tighter than the other three,
+// which group from the left among themselves.
+bool isLogical(int16_t kind) { return kind >= TK_NOT && kind <= TK_XOR; }
+
+bool isOperator(int16_t kind) { return kind >= TK_FIRST_OPERATOR && kind <= TK_XOR; }
 
 }  // namespace
 
 bool PrecReduce(int16_t onStack, int16_t next) {
   if (!isOperator(onStack) || !isOperator(next)) return true;
+  if (onStack == TK_NOT) return isLogical(next);
+  if (isLogical(onStack)) return isLogical(next) && next != TK_NOT;
+  if (isLogical(next)) return true;
   return prectab[onStack - 4][next - 4] != S;
 }
 
@@ -63,6 +73,24 @@ uint16_t poptok() {
   if (ftree.SP <= 0) SheetsStop(27874, nullptr);
   const uint16_t n = ftree.Stack[--ftree.SP];
   ftree.Stackempty = ftree.SP == 0;
+  return n;
+}
+
+// Length of a number at p: digits, "." and digits, an exponent, a final "%".
+int getnumchars(const char* p) {
+  int n = 0;
+  while (std::isdigit((unsigned char)p[n])) ++n;
+  if (p[n] == '.') {
+    ++n;
+    while (std::isdigit((unsigned char)p[n])) ++n;
+  }
+  if ((p[n] == 'e' || p[n] == 'E') &&
+      (std::isdigit((unsigned char)p[n + 1]) ||
+       ((p[n + 1] == '+' || p[n + 1] == '-') && std::isdigit((unsigned char)p[n + 2])))) {
+    n += 2;
+    while (std::isdigit((unsigned char)p[n])) ++n;
+  }
+  if (p[n] == '%') ++n;
   return n;
 }
 

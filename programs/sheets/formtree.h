@@ -9,10 +9,12 @@
 
 // Token kinds: 0 operand, 1 ",", 2 "(", 3 ")", 4 "+", 5 "-", 6 "*", 7 "/", 8 "^",
 // 9 ">", 10 "<", 11 "&", 12 "=", 13 "<>", 14 "<=", 15 ">="; nodes of kind 99 are
-// function calls (an operand that was followed by "(").
+// function calls (an operand that was followed by "("). The export program's reader
+// also gives 16 "#NOT#", 17 "#AND#", 18 "#OR#" and 19 "#XOR#".
 enum : int16_t {
   TK_OPERAND = 0, TK_COMMA = 1, TK_OPEN = 2, TK_CLOSE = 3, TK_PLUS = 4, TK_MINUS = 5,
-  TK_FIRST_OPERATOR = 4, TK_LAST_OPERATOR = 15, TK_CALL = 99,
+  TK_FIRST_OPERATOR = 4, TK_LAST_OPERATOR = 15, TK_NOT = 16, TK_AND = 17, TK_OR = 18, TK_XOR = 19,
+  TK_CALL = 99,
 };
 
 struct FToken {
@@ -55,6 +57,8 @@ FNode& getnodeP(uint16_t index);
 void pushtok(uint16_t node);
 uint16_t poptok();
 uint16_t getTOS();
+// Length of a number at p: digits, "." and digits, an exponent, a final "%".
+int getnumchars(const char* p);
 // Builds the tree of the reader's tokens; the root's index, 0 for no tokens.
 uint16_t Buildtree(FTokenReader& reader);
 // Whether the operator on the stack is reduced before the look-ahead operator.

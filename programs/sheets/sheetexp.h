@@ -50,6 +50,9 @@ extern const char* const DefaultTypefaces[3];
 // The per-line report of a malformed dump line (with -L, not for SYLK).
 void Ermsg(const char* text, int line, int row, int column);
 void InitSymbols();
+// Flushes and closes a finished target; a failed write ends the run with 28680 and
+// the system's error text.
+void CloseTarget(FILE*& file);
 
 // Resets the whole program state (for a second run in one process).
 void ResetExport();

@@ -43,24 +43,6 @@ const char* keepText(char* pool, int* used, const char* text, size_t length) {
   return at;
 }
 
-// Length of a number at p: digits, "." and digits, an exponent, a final "%".
-int getnumchars(const char* p) {
-  int n = 0;
-  while (std::isdigit((unsigned char)p[n])) ++n;
-  if (p[n] == '.') {
-    ++n;
-    while (std::isdigit((unsigned char)p[n])) ++n;
-  }
-  if ((p[n] == 'e' || p[n] == 'E') &&
-      (std::isdigit((unsigned char)p[n + 1]) ||
-       ((p[n + 1] == '+' || p[n + 1] == '-') && std::isdigit((unsigned char)p[n + 2])))) {
-    n += 2;
-    while (std::isdigit((unsigned char)p[n])) ++n;
-  }
-  if (p[n] == '%') ++n;
-  return n;
-}
-
 // The token reader: one token a call from the formula text.
 struct SylkTokens : FTokenReader {
   const char* p;

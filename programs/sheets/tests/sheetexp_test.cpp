@@ -270,6 +270,7 @@ const char* const kHead = "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSp
 int runLoop(const std::string& dump, int32_t target) {
   ResetExport();
   destSS = target;
+  EXname = SYname = "/dev/null";  // the writers that exist write there
   FILE* f = fmemopen(const_cast<char*>(dump.data()), dump.size(), "r");
   int status = -1;
   try {
@@ -397,14 +398,13 @@ TEST(ExportProgram, CommandLineAndErrorFile) {
   EXPECT_EQ(r.result.status, 0);
   EXPECT_EQ(r.error, "28684\nUnknown command-line option");
   // A format whose writer is not here yet ends with a text that says so.
-  r = exportDump(dir, cells, {"-s", "@"}, "out.slk");
+  r = exportDump(dir, cells, {"-x4" + (dir / "out.xls")}, "out.xls");
   EXPECT_EQ(r.result.status, 0);
-  EXPECT_EQ(r.error.rfind("28680\nWriting SYLK files is not available", 0), 0u) << r.error;
-  EXPECT_EQ(access((dir / "out.slk").c_str(), F_OK), -1);  // the target check leaves nothing behind
+  EXPECT_EQ(r.error.rfind("28680\nWriting Excel worksheet files is not available", 0), 0u) << r.error;
+  EXPECT_EQ(access((dir / "out.xls").c_str(), F_OK), -1);  // the target check leaves nothing behind
   const struct { std::vector<std::string> options; const char* format; } later[] = {
-      {{"-l", "@"}, "Lotus WK1"}, {{"-1", "@"}, "Lotus WK1"}, {{"-3", "@"}, "Lotus WK3"},
       {{"-x4@"}, "Excel worksheet"}, {{"-xZ@"}, "Excel worksheet"}, {{"-x5@"}, "Excel 5 workbook"},
-      {{"-r2@"}, "revision-2 spreadsheet"}, {{"-A", "@", "-s", "@"}, "SYLK"},
+      {{"-r2@"}, "revision-2 spreadsheet"},
   };
   for (const auto& c : later) {
     std::vector<std::string> options;

@@ -1,0 +1,352 @@
+// The export program's formula token reader and tree operations as tables of
+// cases, and its SYLK target: byte-exact records and formulas of hand-written
+// dumps, engine documents read back by Gnumeric's ssconvert and by sheetimp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dumpread.h"
+#include "dumpwrite.h"
+#include "evalsheet.h"
+#include "exptree.h"
+#include "names.h"
+#include "nettesting.h"
+#include "sheetexp.h"
+#include "ssconvert.h"
+#include "sylkwrite.h"
+
+namespace {
+
+using namespace expo;
+
+std::string Bin(const char* program = "sheetexp") { return Program(program); }
+std::string Strfl() { return std::string("-X") + KV_STRFL; }
+
+// The tokens of the text as "kind:text" joined by blanks.
+std::string tokens(const char* text, int32_t target) {
+  destSS = target;
+  outP = 0;
+  formulaBroken = false;
+  std::string out;
+  FToken t;
+  for (const char* p = text; (p = Gettok(p, &t)) != nullptr;) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(t.kind) + ":" + t.text;
+  }
+  return out;
+}
+
+TEST(ExportFormulaTokens, WorkedExamples) {
+  const struct { const char* text; int32_t target; const char* tokens; } cases[] = {
+      {"A1<=B1", DEST_SYLK, "0:A1 14:<= 0:B1"},
+      {"A1<>B1", DEST_SYLK, "0:A1 13:<> 0:B1"},
+      {"A1=>B1", DEST_SYLK, "0:A1 12:= 9:> 0:B1"},
+      {"A1>=B1", DEST_SYLK, "0:A1 15:>= 0:B1"},
+      {"A1 #AND# B1", DEST_SYLK, "0:A1 17:#AND# 0:B1"},
+      {"#NOT#A1", DEST_SYLK, "16:#NOT# 0:A1"},
+      {"#FOO#", DEST_SYLK, "16:#FOO#"},
+      {"A1#OR#B1#XOR#C1", DEST_SYLK, "0:A1 18:#OR# 0:B1 19:#XOR# 0:C1"},
+      {"SUM(A:B3..A:C5)", DEST_SYLK, "0:SUM 2:( 0:A:B3..A:C5 3:)"},
+      {"\"a b\"&C1", DEST_SYLK, "0:\"a b\" 11:& 0:C1"},
+      {"A 1", DEST_SYLK, "0:A1"},
+      {"1.5e+3*2", DEST_SYLK, "0:1.5e+3 6:* 0:2"},
+      {"$A$1", DEST_SYLK, "0:$A$1"},
+      {"FV(A1,B1,C1)+2", DEST_XLS, "0:FVAL 2:( 0:B1 1:, 0:C1 1:, 5:- 2:( 0:A1 3:) 3:) 4:+ 0:2"},
+      {"PMT(A1,B1,C1)", DEST_XLS, "0:PAYMT 2:( 0:B1 1:, 0:C1 1:, 5:- 2:( 0:A1 3:) 3:)"},
+      {"FVX(A1,B1,C1)", DEST_XLS, "0:FVX 2:( 0:A1 1:, 0:B1 1:, 0:C1 3:)"},
+      {"PMTS(A1)", DEST_XLS, "0:PMTS 2:( 0:A1 3:)"},
+      {"FV(A1,B1,C1)", DEST_SYLK, "0:FV 2:( 0:A1 1:, 0:B1 1:, 0:C1 3:)"},
+      {"VLOOKUP(A1,B1..C9,1,0)", DEST_WK1, "0:VLOOKUP 2:( 0:A1 1:, 0:B1..C9 1:, 0:1 3:)"},
+      {"FVAL(A1,B1,C1)", DEST_WK3,
+       "0:FVAL 2:( 5:- 2:( 0:C1 3:) 1:, 0:A1 1:, 0:B1 1:, 0:0 1:, 5:- 2:( 0:0 3:) 3:)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens(c.text, c.target), c.tokens) << c.text;
+  // The rewriters on their own, the rest of the text kept.
+  EXPECT_EQ(reorderpForFVPV("(p,r,n)+1"), "(r,n,-(p))+1");
+  EXPECT_EQ(KvToLotFPVALArg("(r,n,p,v,t)"), "(-(p),r,n,t,-(v))");
+  EXPECT_EQ(KvToLotFPVALArg("(r,(n),p)*2"), "(-(p),r,(n),0,-(0))*2");
+  char text[] = "(a,F(b,c),c,d)rest";
+  matchFuncArg(text);
+  EXPECT_STREQ(text, "(a,F(b,c),c)rest");
+  // What cannot be read on ends the formula and marks it broken, never reading past.
+  for (const char* broken : {"A1#AND", "A1+\\B1"}) {
+    tokens(broken, DEST_SYLK);
+    EXPECT_TRUE(formulaBroken) << broken;
+  }
+  const std::string huge(5000, 'A');
+  tokens(huge.c_str(), DEST_SYLK);
+  EXPECT_TRUE(formulaBroken);
+}
+
+std::string printed(uint16_t node) {
+  std::string out(OUTSTR_SIZE * 2, '\0');
+  const int n = KvPrintTree(node, out.data());
+  out.resize(size_t(n));
+  return out;
+}
+
+TEST(ExportFormulaTrees, OperationsWorkedExamples) {
+  destSS = DEST_SYLK;
+  uint16_t root = KvBuildTree("SUM(A1,B1)+1");
+  EXPECT_EQ(getnodeP(root).kind, TK_PLUS);
+  EXPECT_STREQ(getnodeP(DownLeft(root)).text, "SUM");
+  EXPECT_EQ(printed(root), "SUM(A1,B1)+1");
+
+  const struct { const char* formula; int (*handler)(uint16_t, int16_t*); const char* result; } cases[] = {
+      {"INDEX(A1..C3,X,Y)", IncArg2, "INDEX(A1..C3,1+(X),Y)"},
+      {"INDEX(A1..C3,X,Y)", IncArg23, "INDEX(A1..C3,1+(X),1+(Y))"},
+      {"INDEX(A1..C3,X,Y)", DecArg23, "INDEX(A1..C3,-1+(X),-1+(Y))"},
+      {"F(a,b,c)", IncArg3, "F(a,b,1+(c))"},
+      {"F(a,b,c)", DecArg1, "F(-1+(a),b,c)"},
+      {"F(a,b,c)", TransArgs312, "F(c,a,b)"},
+      {"F(a,b,c)", TransArgs231, "F(b,c,a)"},
+      {"F(a,b)", TransArgs21, "F(b,a)"},
+  };
+  for (int run = 0; run < 2; ++run)  // the orders stay as they were after a use
+    for (const auto& c : cases) {
+      root = KvBuildTree(c.formula);
+      int16_t status = 7;
+      c.handler(root, &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(printed(root), c.result) << c.formula;
+    }
+  root = KvBuildTree("F(a,b)");
+  InsertNewArg(root, TK_OPERAND, "0", 1);
+  EXPECT_EQ(printed(root), "F(0,a,b)");
+  EXPECT_EQ(printed(KvBuildTree("#NOT#A1")), "#NOT#A1");
+  EXPECT_EQ(printed(KvBuildTree("A1 #AND# B1")), "A1#AND#B1");
+  // Arithmetic and comparisons bind tighter than the logical operators, #NOT#
+  // tighter than the other three, which group from the left.
+  root = KvBuildTree("A1+1>2#AND##NOT#B1#OR#C1");
+  EXPECT_EQ(getnodeP(root).kind, TK_OR);
+  EXPECT_EQ(getnodeP(DownLeft(root)).kind, TK_AND);
+  EXPECT_EQ(getnodeP(DownLeft(DownLeft(root))).kind, 9);
+  EXPECT_EQ(getnodeP(DownRight(DownLeft(root))).kind, TK_NOT);
+
+  static std::vector<std::string> visited;
+  visited.clear();
+  ExecOnNodeType(KvBuildTree("IF(A1,SUM(B1),C1)"), TK_CALL, [](uint16_t n) { visited.push_back(getnodeP(n).text); });
+  EXPECT_EQ(visited, (std::vector<std::string>{"IF", "SUM"}));
+  // Unbalanced parentheses and texts beyond the pools give no tree.
+  for (const std::string& bad : {std::string("SUM(A1"), std::string("A1)+("), std::string(600, '(') + "1" +
+                                                                                 std::string(600, ')')}) {
+    EXPECT_EQ(KvBuildTree(bad.c_str()), 0) << bad.substr(0, 20);
+    EXPECT_TRUE(formulaBroken);
+  }
+}
+
+const char* const kHead = "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n";
+
+// The dump's folding of a long line: every continuation begins with a blank.
+std::string folded(const std::string& line) {
+  std::string out = line.substr(0, 80);
+  for (size_t at = 80; at < line.size(); at += 79) out += "\n " + line.substr(at, 79);
+  return out + "\n";
+}
+
+std::string exportSylk(TempDir& dir, const std::string& body, std::string* error = nullptr) {
+  WriteFile(dir / "in.ks", std::string(kHead) + body);
+  const RunResult r = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "in.ks", "-s", dir / "out.slk"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (error) *error = ReadAll(dir / "err");
+  return ReadAll(dir / "out.slk");
+}
+
+TEST(ExportSylk, RecordsWorkedExamples) {
+  TempDir dir;
+  std::string error;
+  const std::string out = exportSylk(dir,
+                                     "Bottom Right Corner D20\n"
+                                     "Named Range, Name: .total. Coordinate: A1..B3\n"
+                                     "Named Range, Name: .my name. Coordinate: C2\n"
+                                     + folded("Shadow Name, Spreadsheet: ~book.ks~ DocId: 1 Name: .ext. Alias: .al. "
+                                              "Coordinate: A1..B2 UseExtAttrs: 0") +
+                                     "View, Name: ~Current~\nView Default Column Width 9\n"
+                                     "View Column Widths: B:12 \nEnd View, Name: ~Current~\n"
+                                     "A!A1: 1\n"
+                                     "(Gf) A!B1: 2\n"
+                                     "(P2|B|) A!C1: 0.25\n"
+                                     "(B) A!D1: 0\n"
+                                     "(B) A!D2; 0  +A1>2\n"
+                                     "(') A!A2: hello world\n"
+                                     "P (') A!A3: locked\n"
+                                     "(D1) A!A4: 45000\n"
+                                     "A!A5: caf\xD3\n"
+                                     "B!A1: 99\n",
+                                     &error);
+  EXPECT_EQ(error, "0\n");
+  EXPECT_EQ(out,
+            "ID;PMP\n"
+            "B;Y20;X4\n"
+            "NN;Ntotal;ER1:3C1:2\n"
+            "NN;Nmy.name;ER2:2C3:3\n"
+            "NE;Fbook.ks;Sext;ER1:2C1:2\n"
+            "F;FF2DG9\n"
+            "F;W2 2 12\n"
+            "C;X1;Y1;K1\n"
+            "F;X2;Y1;FF9D\n"
+            "C;X2;Y1;K2\n"
+            "F;X3;Y1;SD;F%2D\n"
+            "C;X3;Y1;K0.25\n"
+            "F;X4;Y1;FG0D\n"
+            "C;X4;Y1;KFALSE;EFALSE()\n"
+            "F;X4;Y2;FG0D\n"
+            "C;X4;Y2;KFALSE;ER[-1]C[-3]>2\n"
+            "F;X1;Y2;FG0L\n"
+            "C;X1;Y2;K\"hello world\"\n"
+            "F;X1;Y3;FG0L\n"
+            "C;X1;Y3;K\"locked\";P\n"
+            "F;X1;Y4;FD0D\n"
+            "C;X1;Y4;K\"45000\"\n"
+            "C;X1;Y5;K\"caf\x1BNHa\"\n"
+            "W;A1 1;C7 0 7\nE\n");
+}
+
+TEST(ExportSylk, FormulasWorkedExamples) {
+  TempDir dir;
+  // Each formula in cell C5 (column 2, row 4).
+  const struct { const char* formula; const char* expression; } cases[] = {
+      {"+A1+$B$2", ";ER[-4]C[-2]+R2C2"},
+      {"+C5*2", ";ERC*2"},
+      {"+D7", ";ER[+2]C[+1]"},
+      {"+$A5", ";ER C1"},
+      {"+SUM(A1..B2)", ";ESUM(R[-4]C[-2]:R[-3]C[-1])"},
+      {"+AVG(A1..A3)", ";EAVERAGE(R[-4]C[-2]:R[-2]C[-2])"},
+      {"+A1#AND#B1", ";EAND(R[-4]C[-2],R[-4]C[-1])"},
+      {"+#NOT#A1", ";ENOT(R[-4]C[-2])"},
+      {"+#NOT#A1#OR#B1", ";EOR(NOT(R[-4]C[-2]),R[-4]C[-1])"},
+      {"+TRUE", ";ETRUE()"},
+      {"+PI*2", ";EPI()*2"},
+      {"+PV(A1,B1,C1)", ";EPV(R[-4]C[-1],R[-4]C,-(R[-4]C[-2]))"},
+      {"+PV(-A1,B1,C1)", ";EPV(R[-4]C[-1],R[-4]C,R[-4]C[-2])"},
+      {"+IRR(0.1,A1..A4)", ";EIRR(R[-4]C[-2]:R[-1]C[-2],0.1)"},
+      {"+PMTDUE(A1,B1,C1)", ";EPMT(R[-4]C[-1],R[-4]C,-(R[-4]C[-2]),,1)"},
+      {"+TERM(A1,B1,C1)", ";ENPER(R[-4]C[-1],-(R[-4]C[-2]),0,R[-4]C)"},
+      {"+VLOOKUP(A1,B1..C9,1)", ";EVLOOKUP(R[-4]C[-2],R[-4]C[-1]:R[+4]C,2)"},
+      {"+VLOOKUP(A1,B1..C9,D1)", ";EVLOOKUP(R[-4]C[-2],R[-4]C[-1]:R[+4]C,R[-4]C[+1]+1)"},
+      {"+INDEX(A1..C3,X,Y)", ";EINDEX(R[-4]C[-2]:R[-2]C,Y+1,X+1)"},
+      {"+\"ab\"&\"cd\"", ";E\"ab\"&\"cd\""},
+      {"+-A1", ";E-R[-4]C[-2]"},
+      {"++A1", ";ER[-4]C[-2]"},
+      {"+A1#XOR#B1", ";K\"#XOR#(R[-4]C[-2],R[-4]C[-1]) - Formula cannot be converted\""},
+      {"+POWER(2,3)", ";K\"POWER(2,3) - Formula cannot be converted\""},
+      // What the reader cannot take goes as the dump's text.
+      {"+SUM(A1..B1", ";K\"SUM(A1..B1 - Formula cannot be converted\""},
+      {"+A1#AND", ";K\"A1#AND - Formula cannot be converted\""},
+      {"+A1+\\B1", ";K\"A1+\\B1 - Formula cannot be converted\""},
+  };
+  std::string body;
+  for (const auto& c : cases) body += std::string("A!C5; 1  ") + c.formula + "\n";
+  const std::string out = exportSylk(dir, body);
+  size_t at = out.find("C;X3;Y5;K1");
+  for (const auto& c : cases) {
+    ASSERT_NE(at, std::string::npos) << c.formula;
+    const size_t end = out.find('\n', at);
+    EXPECT_EQ(out.substr(at + 10, end - at - 10), c.expression) << c.formula;
+    at = out.find("C;X3;Y5;K1", end);
+  }
+  // Deep nesting and formulas beyond the pools: the text fallback, and the run goes on.
+  std::string deep = "+" + std::string(60, '(') + "A1" + std::string(60, ')');
+  std::string wide = "+A1";
+  for (int i = 0; i < 700; ++i) wide += "+B1";
+  std::string error;
+  const std::string big = exportSylk(dir, folded("A!C5; 1  " + deep) + folded("A!C6; 1  " + wide) + "A!A1: 5\n", &error);
+  EXPECT_EQ(error, "0\n");
+  EXPECT_NE(big.find("C;X3;Y5;K1;K\"((((("), std::string::npos);
+  EXPECT_NE(big.find("C;X3;Y6;K1;K\"A1+B1+"), std::string::npos);
+  EXPECT_NE(big.find("C;X1;Y1;K5\n"), std::string::npos);
+}
+
+// ---- engine documents read back ---------------------------------------------------
+
+struct Entry {
+  const char* a1;
+  const char* entry;
+};
+const Entry kEntries[] = {
+    {"A1", "1"},  {"A2", "2"}, {"A3", "3.5"}, {"A4", "-4"},
+    {"B1", "-100"}, {"B2", "30"}, {"B3", "40"}, {"B4", "50"},
+    {"C1", "+A1+A2*2-A3/2"}, {"C2", "+A1>A2"}, {"C3", "+A2>=2#AND#A1<5"}, {"C4", "+#NOT#A1"},
+    {"C5", "+A1=0#OR#A2<>2"}, {"C6", "+SUM(A1..A4)"}, {"C7", "+AVG(A1..A4)"}, {"C8", "+$A$1*2+A$2"},
+    {"C9", "+SUM(total)"}, {"C10", "+\"ab\"&\"cd\""}, {"C11", "TRUE"}, {"C12", "+1/0"},
+    {"D1", "+FV(100,0.05,10)"}, {"D2", "+PV(100,0.05,10)"}, {"D3", "+PMT(1000,0.05,10)"},
+    {"D4", "+IRR(0.1,B1..B4)"}, {"D5", "+VLOOKUP(2,A1..B4,1)"}, {"D6", "+INDEX(A1..B4,1,2)"},
+    {"D7", "+A1^2"}, {"D8", "+A1#XOR#A2"},
+};
+
+void buildFormulas(EvalSheet& s) {
+  for (const Entry& e : kEntries) s.put(e.a1, e.entry);
+  const uint32_t name = NameGen(s.ctx, "total", 1);
+  RRng r{};
+  Rng block{0, 3, 0, 0, 0, 0};  // A1..A4
+  RngToRRng(s.ctx, &block, &r);
+  absolutifyRRng(s.ctx, &r);
+  RedefName(s.ctx, name, &r);
+  s.recalc();
+}
+
+bool sameNumber(const std::string& text, double value) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == 0 && std::fabs(v - value) <= 1e-6 * std::max(1.0, std::fabs(value));
+}
+
+std::string field(const std::vector<std::vector<std::string>>& rows, size_t row, size_t col) {
+  return row < rows.size() && col < rows[row].size() ? rows[row][col] : "";
+}
+
+TEST(ExportSylkGnumeric, EngineFormulasReadBackWithTheirValues) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  EvalSheet s;
+  buildFormulas(s);
+  ASSERT_EQ(DumpPellum(s.ctx, 5.0, (dir / "doc.ks").c_str(), SS_DUMP_NORMAL, SS_DUMP_LINE_LENGTH, 0), 0);
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "doc.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  const std::string slk = ReadAll(dir / "out.slk");
+  // Recalculated by Gnumeric from the formulas, not from the values written.
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "--recalc", dir / "out.slk", dir / "back.csv"}), 0) << slk;
+  const auto csv = csvOf(dir / "back.csv", dir / "back2.csv");
+  ASSERT_FALSE(csv.empty());
+  for (const Entry& e : kEntries) {
+    const Coord at = EvalSheet::at(e.a1);
+    const std::string theirs = field(csv, size_t(at.row), size_t(at.col));
+    const CellObj* cell = s.cell(e.a1);
+    ASSERT_NE(cell, nullptr) << e.a1;
+    if (std::string(e.a1) == "D8") {
+      EXPECT_EQ(theirs, "#XOR#(R[-7]C[-3],R[-6]C[-3]) - Formula cannot be converted") << slk;
+    } else if (std::string(e.a1) == "C9") {
+      // Gnumeric does not take the range form of a SYLK name record; sheetimp does (below).
+      EXPECT_EQ(theirs, "#NAME?");
+    } else if (std::string(e.a1) == "C10") {
+      EXPECT_EQ(theirs, "abcd");
+    } else if (std::string(e.a1) == "C12") {
+      EXPECT_EQ(theirs, "#DIV/0!");
+    } else if (std::string(e.a1) == "C11" || std::string(e.a1).substr(0, 2) == "C2" ||
+               std::string(e.a1) == "C3" || std::string(e.a1) == "C4" || std::string(e.a1) == "C5") {
+      EXPECT_EQ(theirs, cell->value != 0 ? "TRUE" : "FALSE") << e.a1;
+    } else {
+      EXPECT_TRUE(sameNumber(theirs, cell->value)) << e.a1 << " " << theirs << " " << cell->value << "\n" << slk;
+    }
+  }
+
+  // Back through sheetimp: its dump recalculates to the original values.
+  run = RunProgram({Bin("sheetimp"), "-z", Strfl(), "-a", dir / "back.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EvalSheet back;
+  ASSERT_EQ(LoadPellum(back.ctx, (dir / "back.ks").c_str(), 0, 0, 0), 0) << ReadAll(dir / "back.ks");
+  back.recalc();
+  for (const Entry& e : kEntries) {
+    if (std::string(e.a1) == "D8" || std::string(e.a1) == "C10" || std::string(e.a1) == "C12") continue;
+    const CellObj* theirs = back.cell(e.a1);
+    ASSERT_NE(theirs, nullptr) << e.a1;
+    EXPECT_NEAR(theirs->value, s.cell(e.a1)->value, 1e-9 * std::max(1.0, std::fabs(s.cell(e.a1)->value)))
+        << e.a1 << "\n" << slk << ReadAll(dir / "back.ks");
+  }
+}
+
+}  // namespace
