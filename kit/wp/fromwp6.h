@@ -90,6 +90,38 @@ enum Wp6Mode : uint32_t {
   WP6M_ENDNOTE = 0x4000,
 };
 
+// One side of a border: the line style, its thicknesses (first line, space,
+// second line of a double line; WordPerfect units), colour and VIF line type.
+struct Wp6BorderSide {
+  int32_t lineStyleId, lineStyleSet;
+  int32_t thick1, thick2, thick3;
+  uint32_t colour;
+  uint8_t lineType, linePattern, lineShade, lineProp;
+  int32_t insideSpace, outsideSpace;
+};
+
+// The look of a box frame, a table cell or an object border, read from its
+// border style, line style and fill style packets and its overrides.
+struct Wp6BorderRecord {
+  uint32_t overrideFlags, nestedFlags;
+  int32_t borderStyleId;
+  uint8_t borderFlags;
+  int32_t fillStyleId, fillStyleSet;
+  uint32_t fillFlags;
+  uint8_t fillMono;
+  uint32_t fillFore, fillBack;
+  uint8_t fillPattern, fillExtPattern;
+  Wp6BorderSide side[5];  // left, right, top, bottom, a fifth line that is never written
+  int32_t shadowType, shadowWidth;
+  uint8_t shadowPattern, shadowMono;
+  uint32_t shadowColour;
+  uint8_t kind, borderBits;
+  int32_t cornerX, cornerY;
+  int32_t boxWidth, boxHeight;
+};
+enum Wp6BorderOwner { WP6B_BOX = 223, WP6B_TABLE = 42, WP6B_PARA = 3, WP6B_PAGE = 4, WP6B_COLUMN = 5 };
+enum Wp6Side { WP6S_LEFT, WP6S_RIGHT, WP6S_TOP, WP6S_BOTTOM, WP6S_FIFTH };
+
 struct Wp6ColPos {
   int32_t left, width;
 };
@@ -156,6 +188,7 @@ struct Wp6State {
   int stopCode;
   long paraNumTextFrom;  // where the number text that the paragraph-number stop repeats began
   bool inOnStyle, inOffStyle, inHiddenText, wp6Table;
+  Wp6BorderRecord* objBorderRecord;  // the paragraph, page or column border in force
   // dates
   int dateFmt, dateSep, vifMerge;
   // tables of contents
@@ -307,6 +340,83 @@ void Iwp6sWriteAutoNumber(int level);
 void Iwp6sWriteAutoNumberVal(int code, int sub);
 int Iwp6sGetANumLength(int symbol, long value);
 void Iwp6sWritePageNumMode(int method, const char* text);
+
+// ---- Borders and fills ----
+inline constexpr int kWp6MaxTableColumns = 255;
+
+struct Wp6TableColumn {
+  int32_t width;
+  uint8_t just;
+  uint32_t attr;
+  Wp6BorderRecord cell;  // the sides and fill of the cell being built in this column
+  Wp6BorderSide above;   // the bottom side of the last cell closed in this column
+  uint8_t colSpan, rowSpan;
+  int32_t cellLeftMargin, cellRightMargin;
+};
+
+struct Wp6TableFormat {
+  uint32_t fmtFlags;  // bit 0: fmtAttr given, bit 3: fmtJust given
+  uint32_t fmtAttr;
+  uint8_t fmtJust;
+};
+struct Wp6TablePart {
+  Wp6BorderRecord border;
+  Wp6TableFormat format;
+};
+enum Wp6TablePartIndex {
+  WP6T_ALL_CELLS, WP6T_LAST_ROW, WP6T_FIRST_COLUMN, WP6T_LAST_COLUMN, WP6T_FIRST_HEADER, WP6T_NEXT_HEADER,
+  WP6T_ALT_FILL, WP6T_PARTS
+};
+
+// The state of the one open table.
+struct Wp6TableState {
+  uint32_t tableFlags;
+  uint8_t rowState;  // bit 0 header rows open, bit 1 body rows open, bit 2 a cell is open
+  int32_t fixedRowHeight, rowsInGroup, rowsStarted, headerRowsLeft, rowsLeft;
+  uint8_t vertAlign, cellPropFlag;
+  int32_t columnCount, curColumn;
+  Wp6TableColumn columns[kWp6MaxTableColumns];
+  uint32_t cellAttr;
+  uint8_t cellJust;
+  Wp6BorderRecord tableBorder;
+  Wp6TablePart parts[WP6T_PARTS];
+  int32_t headerGroupsLeft;
+  uint8_t tableAlign;
+  int32_t leftOffset, tableStyleId;
+  uint8_t altFillMode, lastRow;
+};
+// The open table's state; null while no table is open.
+extern Wp6TableState* wp6Table;
+// The border record of the box being read (boxes only).
+extern Wp6BorderRecord* borderBuf;
+int Iwp6bBorderStylePacket(Wp6BorderRecord* r, int kind);
+int Iwp6bBorderLineStylePackets(Wp6BorderRecord* r, int kind);
+int Iwp6bFillStylePacket(Wp6BorderRecord* r, int kind);
+int Iwp6gaGetVifPattern(int index);
+int Iwp6gaGetVifExtPattern(int index);
+void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids);
+void Iwp6bWriteBorder(int kind);
+// True when the object border shows nothing: no side has a line and there is
+// no fill or a white one.
+bool Iwp6bBorderIsEmpty(const Wp6BorderRecord* r);
+// A stream colour value: the role byte (0x81 fill foreground, 0x82 line, 0x88
+// fill background) over blue, green and red.
+inline uint32_t Iwp6bColour(int role, int red, int green, int blue) {
+  return uint32_t(role & 0xFF) << 24 | uint32_t(blue & 0xFF) << 16 | uint32_t(green & 0xFF) << 8 | uint32_t(red & 0xFF);
+}
+
+// A stretch of the input read low byte first that is never left: a read past
+// its end gives 0 and marks the stretch as overrun.
+struct Wp6Stretch {
+  long at, end;
+  bool over;
+  Wp6Stretch(long from, long to);
+  int u8();
+  int u16();
+  int s16() { return int16_t(uint16_t(u16())); }
+  void skip(long n);
+  void seek(long to);
+};
 
 // ---- Dispatch (used by the numbering and style readers) ----
 void Iwp6ProcessByteCode();

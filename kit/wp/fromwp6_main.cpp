@@ -363,6 +363,8 @@ void cleanUp() {
   s.packets = nullptr;
   Iwp6_FreeFonts();
   Iwp6_FreeStyles();
+  delete s.objBorderRecord;
+  s.objBorderRecord = nullptr;
   if (gOleFile) {
     DeleteTempFile(gOleFile, gOleName);
     gOleFile = nullptr;
@@ -560,6 +562,7 @@ void codeD1(int sub) {
       break;
     case 0x0B: if (!pass) Iwp6sPutBControl(FTNNUMB, fb(7) & 1 ? 0 : 2); break;
     case 0x0D: if (!pass) Iwp6sPutBControl(FTNPOSIT, fb(7) & 1 ? 2 : 0); break;
+    case 0x10: if (hasIds()) Iwp6bObjBorder(0xD1, gIdCount, gIds); break;
     case 0x11:
       s.pageHeight = tw(fw(10));
       s.pageWidth = tw(fw(12));
@@ -607,6 +610,7 @@ void codeD2(int sub) {
         Iwp6sEndColumnLayout();
       }
       break;
+    case 0x03: if (hasIds()) Iwp6bObjBorder(0xD2, gIdCount, gIds); break;
     default: break;
   }
 }
@@ -692,6 +696,7 @@ void codeD3(int sub) {
       Iwp6sWriteAutoNumDef();
       break;
     }
+    case 0x0F: if (hasIds()) Iwp6bObjBorder(0xD3, gIdCount, gIds); break;
     default: break;
   }
 }

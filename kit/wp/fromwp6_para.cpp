@@ -165,6 +165,13 @@ void Iwp6sInitParagraph() {
   }
   Iwp6sWriteTabSettings();
   Iwp6sUpdateFont();
+  if (Wp6BorderRecord* b = s.objBorderRecord) {
+    Iwp6bWriteBorder(b->kind);
+    if (Iwp6bBorderIsEmpty(b)) {
+      delete b;
+      s.objBorderRecord = nullptr;
+    }
+  }
   Iwp6sPutBControl(PARSTART, 0);
   s.paraPending = 0;
   if (boost) {

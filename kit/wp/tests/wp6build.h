@@ -52,6 +52,69 @@ inline std::string off(int attr) { return fix(0xF3, {attr}); }
 inline const std::string kHardReturn = "\xCC";
 inline const std::string kSoftReturn = "\xCF";
 
+// Border, line style and fill style packets. A style is built in when `name`
+// is empty (its number `builtIn`), else user-defined with that name.
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+inline std::string rgb(Rgb c, int fourth = 0) { return bytes({c.r, c.g, c.b, fourth}); }
+inline std::string styleName(int builtIn, const std::string& name) {
+  return name.empty() ? le16(-builtIn & 0xFFFF) : le16(int(name.size())) + name;
+}
+struct BorderStyle {
+  std::vector<int> ids;  // the packet's own line style IDs
+  int builtIn = 1;
+  std::string name;
+  int flags = 0;         // bits 0-3: the IDs go to left, right, top, bottom (boxes)
+  bool boxOrTable = false;
+  int borderFlags = 0;   // read for boxes and tables only
+  int corner = 0;
+  Rgb colour;
+  int shadowType = 0, shadowWidth = 0;
+  Rgb shadow;
+  std::string build() const {
+    std::string d = le16(int(ids.size()));
+    for (int id : ids) d += le16(id);
+    d += std::string(6, '\0') + styleName(builtIn, name) + le16(0) + char(flags);
+    if (boxOrTable) d += char(borderFlags);
+    d += le16(corner) + std::string(16, '\0') + le16(0) + rgb(colour);
+    d += boxOrTable ? bytes({shadowType}) + le16(shadowWidth) + rgb(shadow) : std::string(7, '\0');
+    return d;
+  }
+};
+struct LineEntry {
+  int thick = 12, space = 0;
+  Rgb colour;
+  int flags = 0, shade = 0, style = 0;
+};
+struct LineStyle {
+  int builtIn = 0;
+  std::string name;
+  std::vector<LineEntry> entries;
+  int declaredSize = -1;  // the packet's data size; -1: what the entries need
+  std::string build() const {
+    std::string e;
+    for (const LineEntry& x : entries) {
+      std::string b = char(x.flags) + le16(x.thick) + le16(x.space) + rgb(x.colour) +
+                      (x.flags & 1 ? bytes({0, x.shade}) : bytes({0, x.style}));
+      e += le16(int(b.size())) + b;
+    }
+    int size = declaredSize >= 0 ? declaredSize : 4 + 7 * int(entries.size());
+    return std::string(8, '\0') + styleName(builtIn, name) + le16(size) + std::string(3, '\0') +
+           char(entries.size()) + e;
+  }
+};
+struct FillStyle {
+  int builtIn = 0;
+  std::string name;
+  Rgb fore, back;
+  int percent = 0, gradient = 0, pattern = 0;
+  std::string build() const {
+    return std::string(8, '\0') + styleName(builtIn, name) + std::string(3, '\0') + rgb(fore, percent) + rgb(back) +
+           char(gradient) + le16(gradient ? 2 : 0) + (gradient ? std::string(2, '\0') : bytes({0, pattern}));
+  }
+};
+
 struct Packet {
   int type;
   std::string data;
