@@ -387,6 +387,31 @@ struct Wp6TableState {
 };
 // The open table's state; null while no table is open.
 extern Wp6TableState* wp6Table;
+// Whether the open table cell has had a paragraph start.
+extern uint8_t cellHasContents;
+void Iwp6tInitializeTable(int idCount, const uint16_t* ids);
+void Iwp6tTableStyle(Wp6TableState* table, int styleId);
+void Iwp6tDefineColumn();
+void Iwp6tEndTable();
+// Frees the table state of a table that never ended.
+void Iwp6tFreeTable();
+// Rows and cells: the input stands at the subgroup byte of the function (or
+// after a one-byte code, whose `code` is not 0xD0). The position where the
+// walk goes on, or 0 when the input is placed.
+long Iwp6tDefineRow(long end, int code);
+long Iwp6tDefineCell(long end, int code);
+long Iwp6tReadCellDefinition(long end, int sub);
+void Iwp6tCombineBorders(Wp6BorderSide* side, const Wp6BorderSide* neighbour);
+void Iwp6tInitializeCellBorder(Wp6BorderRecord* cell, int column);
+void Iwp6tGetRowData();
+void Iwp6tStartRow();
+void Iwp6tEndRow();
+void Iwp6tStartCell(int mode);
+void Iwp6tEndCell();
+long Iwp6tGetAllCellData(int rows, long end);
+long Iwp6tSkipCellData(long end);
+void Iwp6tStartCellAttr(uint32_t bits);
+void Iwp6tEndCellAttr(uint32_t* bits);
 // The border record of the box being read (boxes only).
 extern Wp6BorderRecord* borderBuf;
 int Iwp6bBorderStylePacket(Wp6BorderRecord* r, int kind);
@@ -421,6 +446,8 @@ struct Wp6Stretch {
 // ---- Dispatch (used by the numbering and style readers) ----
 void Iwp6ProcessByteCode();
 void Iwp6ProcessFixLenCode();
+void Iwp6ProcessVarLenCode();
+void Iwp6ProcessText();
 // Reports a variable-length function whose size field is 0 (the run ends).
 void Iwp6CorruptCode(int code);
 // Position of the function after the one that starts at `start` (its size

@@ -363,6 +363,8 @@ void cleanUp() {
   s.packets = nullptr;
   Iwp6_FreeFonts();
   Iwp6_FreeStyles();
+  Iwp6tFreeTable();
+  s.modeFlags &= ~uint32_t(WP6M_TABLE);
   delete s.objBorderRecord;
   s.objBorderRecord = nullptr;
   if (gOleFile) {
@@ -540,7 +542,7 @@ void codeD0(int sub) {
       Iwp6aRestorePermAlign();
       break;
     case 0x14: Iwp6sWriteSoftCR(0); break;
-    default: break;  // table rows and cells come with the table reader
+    default: break;
   }
 }
 
@@ -705,6 +707,8 @@ void codeD4(int sub, long& end) {
   Wp6State& s = pgData;
   bool pass = inStyleDef();
   switch (sub) {
+    case 0x2A: Iwp6tInitializeTable(gIdCount, gIds); return;
+    case 0x2C: if (wp6Table) Iwp6tDefineColumn(); return;
     case 0x00:
       s.alignChar = fb(7);
       Iwp6sPutBControl(TABCHAR, s.alignChar);
@@ -925,7 +929,12 @@ void dispatchVar(int code, int sub, long start, long& end) {
   Wp6State& s = pgData;
   bool pass = inStyleDef();
   switch (code) {
-    case 0xD0: codeD0(sub); break;
+    case 0xD0:
+      if (wp6Table && sub == 0x0A) end = Iwp6tDefineCell(end, 0xD0);
+      else if (wp6Table && sub >= 0x0B && sub <= 0x10) end = Iwp6tDefineRow(end, 0xD0);
+      else if (wp6Table && sub >= 0x11 && sub <= 0x13) Iwp6tEndTable();
+      else codeD0(sub);
+      break;
     case 0xD1: codeD1(sub); break;
     case 0xD2: codeD2(sub); break;
     case 0xD3: codeD3(sub); break;
@@ -1089,6 +1098,9 @@ void processVarLenCode() {
 
 }  // namespace
 
+void Iwp6ProcessVarLenCode() { processVarLenCode(); }
+void Iwp6ProcessText() { processText(); }
+
 long Iwp6FileSize() { return gFileSize; }
 
 long Iwp6Tell() { return Done ? gFileSize : Itell(); }
@@ -1244,7 +1256,17 @@ void Iwp6ProcessByteCode() {
       if (cols) Iwp6sGetNextColumn(1);
       break;
     case 0xCF: if (!pass) Iwp6sWriteSoftCR(1); break;
-    default: break;  // tables come with the table reader
+    case 0xBD: case 0xBE: case 0xBF: if (wp6Table) Iwp6tEndTable(); break;
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5:
+      if (wp6Table) {
+        long at = Iwp6tDefineRow(0, c);
+        if (at > 0) {
+          Done = 0;
+          Iseek(at);
+        }
+      }
+      break;
+    default: break;  // 0xC6, a cell, does nothing in the main walk
   }
 }
 

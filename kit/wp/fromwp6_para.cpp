@@ -174,6 +174,7 @@ void Iwp6sInitParagraph() {
   }
   Iwp6sPutBControl(PARSTART, 0);
   s.paraPending = 0;
+  cellHasContents = 1;
   if (boost) {
     s.sizeBoost = 1;
     Iwp6sPutIControl(INT_CTRL, 101);
