@@ -443,6 +443,50 @@ struct Wp6Stretch {
   void seek(long to);
 };
 
+// The fields of a border override block by its flag word f (line style IDs
+// from ids[*next] on, of count).
+void Iwp6bReadBorderFields(Wp6Stretch& in, Wp6BorderRecord* r, uint32_t f, const uint16_t* ids, int count,
+                           int* next);
+// The shading rule of a fill override: the (extended pattern, pattern) pair.
+void Iwp6bOverrideShade(int percent, uint8_t* extPattern, uint8_t* pattern);
+
+// ---- Graphics boxes ----
+// What the box frame writer keeps of the graphic in a box: the frame in
+// WordPerfect units, the image size and options from the box content, the
+// automatic extent, the pen of the line attributes, whether the frame's text
+// has begun, and the side files of the run.
+struct Wp6GraphicsBox {
+  int32_t imageWidth, imageHeight;
+  uint8_t flipH, flipV, noFills, whiteFills;
+  int32_t frameWidth, frameHeight, autoExtentX, autoExtentY;
+  uint8_t framed, lineStyle, penPattern, penMono, penExtPattern;
+  int32_t penWidth;
+  uint32_t penColour, penBack;
+  uint8_t textStarted;
+  char targetPath[1024];
+  uint8_t pathFetched;
+  int32_t sideFileCount;
+  char sideFileName[1100];
+};
+extern Wp6GraphicsBox wpg2;
+void Iwp6bProcessBox(int sub, int idCount, const uint16_t* ids);
+void Iwp6bReleaseBoxObjects();
+int Iwp6bProcessTextData();
+void Iwp6bProcessSkipBox(int contentKind);
+void Iwp6gInitVifGraphic(long dataLength);
+void Iwp6gCloseVifGraphic();
+void Iwp6gWriteFrameSize(int32_t width, int32_t height);
+void Iwp6gWriteAlt(long dataLength);
+// Creates a side file that does not exist yet; `taken` tells whether the name
+// was in use.
+FILE* Iwp6sCreateSideFile(const char* path, bool* taken);
+void Iwp6gWriteBoxNumber(int kindIndex);
+void Iwp6gWriteBoxNumDef(int kindIndex);
+int Iwp6gBoxNumKind();
+void Iwp6gStartTextContent(int mode);
+void Iwp6gEndTextContent();
+void Iwp6gaWriteLineAttrib(int mode);
+
 // ---- Dispatch (used by the numbering and style readers) ----
 void Iwp6ProcessByteCode();
 void Iwp6ProcessFixLenCode();

@@ -121,6 +121,10 @@ void readSpacings(Wp6Stretch& in, Wp6BorderRecord* r) {
 
 }  // namespace
 
+void Iwp6bOverrideShade(int percent, uint8_t* extPattern, uint8_t* pattern) {
+  shadePattern(percent, true, extPattern, pattern);
+}
+
 int Iwp6gaGetVifPattern(int index) { return index >= 0 && index < 32 ? kPatternMap[index] : 0; }
 int Iwp6gaGetVifExtPattern(int index) { return index >= 0 && index < 32 ? kXPatternMap[index] : 0; }
 
@@ -335,6 +339,36 @@ int Iwp6bFillStylePacket(Wp6BorderRecord* r, int kind) {
   return 1;
 }
 
+void Iwp6bReadBorderFields(Wp6Stretch& in, Wp6BorderRecord* r, uint32_t f, const uint16_t* ids, int count,
+                           int* next) {
+  if (f & 0x8000) {
+    int mask = in.u8(), value = in.u8();
+    for (int k = 0; k < 4; k++)
+      if ((mask & value) >> k & 1 && *next < count) r->side[k].lineStyleId = ids[(*next)++];
+  }
+  if (f & 0x4000) {
+    int mask = in.u8(), value = in.u8();
+    r->borderFlags = uint8_t(mask & value);
+  }
+  if (f & 0x2000) {
+    r->cornerX = r->cornerY = in.u16();
+    if (r->cornerX) r->borderBits |= 1;
+  }
+  if (f & 0x1000)
+    for (int k = 0; k < 4; k++) r->side[k].insideSpace = in.u16();
+  if (f & 0x0800)
+    for (int k = 0; k < 4; k++) r->side[k].outsideSpace = in.u16();
+  if (f & 0x0400) readShadow(in, r);
+  if (f & 0x0200) {
+    uint32_t c = readColour(in, 0x82);
+    if (r->borderFlags & 1) {
+      r->side[0].lineShade = 0;
+      for (int k = 0; k < 4; k++) r->side[k].colour = c;
+      r->nestedFlags |= 0x0200;
+    }
+  }
+}
+
 void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids) {
   Wp6State& st = pgData;
   if (!st.objBorderRecord) {
@@ -371,32 +405,7 @@ void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids) {
   if (over & 0x8000) {
     in.skip(2);
     r->nestedFlags = uint32_t(in.u16());
-    uint32_t f = r->nestedFlags;
-    if (f & 0x8000) {
-      int mask = in.u8(), value = in.u8();
-      for (int k = 0; k < 4; k++)
-        if ((mask & value) >> k & 1 && next < n) r->side[k].lineStyleId = ids[next++];
-    }
-    if (f & 0x4000) {
-      int mask = in.u8(), value = in.u8();
-      r->borderFlags = uint8_t(mask & value);
-    }
-    if (f & 0x2000) {
-      r->cornerX = r->cornerY = in.u16();
-      if (r->cornerX) r->borderBits |= 1;
-    }
-    if (f & 0x1000)
-      for (int k = 0; k < 4; k++) r->side[k].insideSpace = in.u16();
-    if (f & 0x0800)
-      for (int k = 0; k < 4; k++) r->side[k].outsideSpace = in.u16();
-    if (f & 0x0400) readShadow(in, r);
-    if (f & 0x0200) {
-      uint32_t c = readColour(in, 0x82);
-      if (r->borderFlags & 1) {
-        r->side[0].lineShade = 0;
-        for (int k = 0; k < 4; k++) r->side[k].colour = c;
-      }
-    }
+    Iwp6bReadBorderFields(in, r, r->nestedFlags, ids, n, &next);
   }
   if (over & 0x4000) {
     in.skip(2);
@@ -406,7 +415,7 @@ void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids) {
       r->fillMono = uint8_t(Iwp6sGetMonochrome(fr, fg, fb, 0));
       r->fillBack = readColour(in, 0x88);
       if (percent <= 99 && (r->fillExtPattern == 0 || r->fillPattern == 17))
-        shadePattern(percent, true, &r->fillExtPattern, &r->fillPattern);
+        Iwp6bOverrideShade(percent, &r->fillExtPattern, &r->fillPattern);
     }
   }
   Iwp6bWriteBorder(r->kind);

@@ -136,6 +136,7 @@ bool processStop() {
     skipFunction();
   } else if (stopAt(s.graphicsText)) {
     clearStop(s.graphicsText);
+    Iwp6gEndTextContent();
     ends = true;
   } else if (stopAt(s.note)) {
     if (s.modeFlags & WP6M_NOTE) Iwp6sEndFootnote();
@@ -873,6 +874,7 @@ void codeDA(int sub, long& end) {
       if (pass) break;
       Iwp6XRefContents();
       startPara();
+      Iwp6gWriteBoxNumber(Iwp6gBoxNumKind());
       Iwp6sPutBControl(ANUMVAL, 1);
       if (long at = walkTo(0xDA, 0x03, 0, end); at >= 0) armDirect(s.boxNumText, 0xDA, at);
       Done = 0;
@@ -1035,6 +1037,13 @@ void dispatchVar(int code, int sub, long start, long& end) {
         }
         end = Itell();
       }
+      break;
+    case 0xDF:
+      if (pass || sub > 2) break;
+      startPara();
+      GetIn();
+      Iwp6bProcessBox(sub, gIdCount, gIds);
+      end = 0;
       break;
     case 0xE0: Iwp6aWriteTab(sub & 0xF8, sub & 0x07); break;
     case 0xE2:

@@ -77,6 +77,8 @@ int byteAt(long pos) {
 void Iwp6sInitParagraph() {
   Wp6State& s = pgData;
   bool boost = false;
+  if (s.modeFlags & WP6M_BOXTEXT) Iwp6gStartTextContent(0x400);
+  else if (s.modeFlags & WP6M_CAPTION) Iwp6gStartTextContent(0x800);
   if (!(s.modeFlags & (WP6M_BOXTEXT | WP6M_CAPTION)) && s.sizeBoost) {
     s.sizeBoost = 0;
     boost = true;
@@ -187,6 +189,8 @@ void Iwp6sInitParagraph() {
 // ---- Line and page ends ----
 void Iwp6sWriteHardCR() {
   Wp6State& s = pgData;
+  if (s.modeFlags & WP6M_BOXTEXT) Iwp6gStartTextContent(0x400);
+  if (s.modeFlags & WP6M_CAPTION) Iwp6gStartTextContent(0x800);
   bool under = s.attrs[0] & WP6A_UNDERLINE, dbl = s.attrs[0] & WP6A_DBLUNDER;
   if (under || dbl) Iwp6sPutBControl(UNDERSCR, 0);
   PutOut(VIF_PARAEND);

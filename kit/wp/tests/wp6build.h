@@ -115,6 +115,40 @@ struct FillStyle {
   }
 };
 
+// A box style packet: its own IDs, the style (built in when `name` is empty),
+// position, size, content, caption, border, fill and wrap blocks.
+struct BoxStyle {
+  std::vector<int> ids;
+  int builtIn = 2;
+  std::string name;
+  int anchor = 1;   // 0 page, 2 character, other paragraph
+  int width = 2400, height = 1200;  // 0: automatic
+  int content = 1;  // 1 text, 3 image, other kinds as they are
+  bool textId = true;
+  int captionPos = 0, wrap = 0;
+  std::string build() const {
+    std::string d = le16(int(ids.size()));
+    for (int id : ids) d += le16(id);
+    d += std::string(6, '\0') + (name.empty() ? le16(-builtIn & 0xFFFF) : le16(int(name.size() * 2 + 2)) + word(name));
+    d += le16(1) + bytes({0});                                    // counter
+    d += le16(12) + bytes({0, anchor, 0}) + le16(0) + le16(0) + bytes({0}) + le16(0);  // position
+    d += width ? bytes({0}) + le16(width) : bytes({1}) + le16(0);
+    d += height ? bytes({0}) + le16(height) : bytes({1}) + le16(0);
+    std::string c = bytes({0, content, 0}) + (content == 1 ? le16(0) + bytes({textId ? 1 : 0, 0}) : "");
+    d += le16(int(c.size())) + c;
+    d += le16(6) + bytes({0, captionPos, 0}) + le16(0) + le16(0);  // caption
+    d += le16(5) + bytes({0}) + le16(0) + le16(0);                 // border
+    d += le16(5) + bytes({0}) + le16(0) + le16(0);                 // fill
+    d += le16(2) + bytes({0, wrap});                               // wrap
+    return d;
+  }
+};
+
+// A box function: its IDs (the style first), the fixed data and the override.
+inline std::string box(int anchor, std::vector<int> ids, const std::string& override = le16(2) + le16(0)) {
+  return fn(0xDF, anchor, std::string(16, '\0') + override, ids);
+}
+
 struct Packet {
   int type;
   std::string data;
