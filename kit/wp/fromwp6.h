@@ -461,7 +461,16 @@ struct Wp6GraphicsBox {
   int32_t frameWidth, frameHeight, autoExtentX, autoExtentY;
   uint8_t framed, lineStyle, penPattern, penMono, penExtPattern;
   int32_t penWidth;
-  uint32_t penColour, penBack;
+  uint32_t penColour, penBack, penAlpha;
+  uint8_t brushMono, brushPattern, brushExtPattern;
+  uint32_t brushFore, brushBack, brushAlpha;
+  uint8_t wpgMinorVersion, wpgPrecision;
+  double imageRotation;
+  int32_t fitScaleX, fitScaleY, penScale, scaleX, scaleY, offsetX, offsetY;
+  // the characterization of the current object
+  uint8_t hasMatrix, filled, arcClockwise, closed, windingRule;
+  double rotAngle;
+  uint8_t docPalette[256][3], bmpPalette[256][3], bmpPaletteSet;
   uint8_t textStarted;
   char targetPath[1024];
   uint8_t pathFetched;
@@ -480,12 +489,42 @@ void Iwp6gWriteAlt(long dataLength);
 // Creates a side file that does not exist yet; `taken` tells whether the name
 // was in use.
 FILE* Iwp6sCreateSideFile(const char* path, bool* taken);
+// Opens the run's next numbered side file "vdimage.N" in the target's
+// directory (its name in wpg2.sideFileName); null when none can be created.
+FILE* Iwp6gOpenSideFile();
 void Iwp6gWriteBoxNumber(int kindIndex);
 void Iwp6gWriteBoxNumDef(int kindIndex);
 int Iwp6gBoxNumKind();
 void Iwp6gStartTextContent(int mode);
 void Iwp6gEndTextContent();
 void Iwp6gaWriteLineAttrib(int mode);
+// The embedded or linked picture of an image box; 0 when nothing was written.
+void Iwp6gProcessGraphicData(int packetId);
+void Iwp6gaWriteFillAttrib();
+uint32_t Iwp6gScaleValue(uint32_t value);
+// Reads a palette record (type 0x0C 8-bit, 0x0D 16-bit) into the graphic's
+// palette, or the bitmap's for target 27.
+void Iwp6gaReadColorPalette(Wp6Stretch& in, int target, int type);
+// A bitmap record of a WPG 2 picture: a graphic object naming the Sun raster
+// side file that its pixels are decoded into. `children` records follow `in`.
+void Iwp6rReadBitmap(Wp6Stretch& in, long children, long recordEnd);
+// Reads a record head (class, type, extension count, size) of a WPG 2 picture.
+struct Wp6WpgRecord {
+  int type;
+  long children, size, data;
+};
+bool Iwp6gReadRecord(Wp6Stretch& in, Wp6WpgRecord* r);
+Wp6Point Iwp6gReadPoint(Wp6Stretch& in);
+void Iwp6gCharacterization(Wp6Stretch& in);
+// The box record's size, border spacings and content alignment, as the
+// picture's fit needs them.
+struct Wp6BoxFit {
+  int32_t* width;
+  int32_t* height;
+  uint8_t* autoSize;
+  uint8_t contentAlign;
+};
+Wp6BoxFit Iwp6bCurrentBoxFit();
 
 // ---- Dispatch (used by the numbering and style readers) ----
 void Iwp6ProcessByteCode();

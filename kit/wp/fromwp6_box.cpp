@@ -498,22 +498,28 @@ FILE* Iwp6sCreateSideFile(const char* path, bool* taken) {
   return f;
 }
 
-void Iwp6gWriteAlt(long dataLength) {
+FILE* Iwp6gOpenSideFile() {
   Wp6GraphicsBox& g = wpg2;
   if (!g.pathFetched) {
     VdGetTargetPath(g.targetPath);
     g.pathFetched = 1;
   }
-  long here = Itell();
   FILE* f = nullptr;
   // A side file of that name that exists already is left alone: the next number is taken.
   bool taken = true;
   for (int tries = 0; tries < 1000 && !f && taken; tries++) {
     std::string name = std::string(g.targetPath) + "vdimage." + std::to_string(++g.sideFileCount);
-    if (name.size() >= sizeof g.sideFileName) return;
+    if (name.size() >= sizeof g.sideFileName) return nullptr;
     memcpy(g.sideFileName, name.c_str(), name.size() + 1);
     f = Iwp6sCreateSideFile(g.sideFileName, &taken);
   }
+  return f;
+}
+
+void Iwp6gWriteAlt(long dataLength) {
+  Wp6GraphicsBox& g = wpg2;
+  long here = Itell();
+  FILE* f = Iwp6gOpenSideFile();
   if (!f) return;
   Iwp6sPutExtBControl(LINKPROP, 25);
   Iwp6sPutExtSControl(LINKFILE, g.sideFileName);
@@ -681,6 +687,10 @@ void Iwp6gWriteBoxNumber(int i) {
   Iwp6sPutBControl(ANUMBER, 0);
 }
 int Iwp6gBoxNumKind() { return boxNumKind; }
+
+Wp6BoxFit Iwp6bCurrentBoxFit() {
+  return {&curBox->width, &curBox->height, &curBox->autoSize, curBox->contentAlign};
+}
 
 void Iwp6bProcessSkipBox(int kind) {
   Wp6BoxRecord* b = curBox;
@@ -858,8 +868,8 @@ void Iwp6bProcessBox(int sub, int idCount, const uint16_t* ids) {
   if (!ErrType) readOverride(in);
   borderBuf->fillPattern = 17;
   Done = 0;
-  // Pictures are not converted yet: an image box is written as a placeholder.
-  if (!ErrType && curBox->contentKind == 1) Iwp6bProcessTextData();
+  if (!ErrType && curBox->contentKind == 3) Iwp6gProcessGraphicData(curBox->imagePacketId);
+  else if (!ErrType && curBox->contentKind == 1) Iwp6bProcessTextData();
   else Iwp6bProcessSkipBox(curBox->contentKind);
   Done = 0;
   Iwp6bReleaseBoxObjects();

@@ -149,6 +149,25 @@ inline std::string box(int anchor, std::vector<int> ids, const std::string& over
   return fn(0xDF, anchor, std::string(16, '\0') + override, ids);
 }
 
+// WPG 2 pictures: records (class, type, extension count, size, data) after
+// the 16-byte head, and the image packet that embeds one as its data item.
+inline std::string wpgCount(long v) { return v < 0xFF ? bytes({int(v)}) : bytes({0xFF}) + le16(int(v)); }
+inline std::string wpgRecord(int type, const std::string& data, int children = 0) {
+  return bytes({0x0F, type}) + wpgCount(children) + wpgCount(long(data.size())) + data;
+}
+inline std::string wpgPoint(int x, int y) { return le16(x & 0xFFFF) + le16(y & 0xFFFF); }
+inline std::string wpgStart(int width, int height) {
+  return wpgRecord(0x01, le16(1200) + le16(1200) + bytes({0}) + wpgPoint(0, 0) + wpgPoint(width, height) +
+                             wpgPoint(0, 0) + wpgPoint(width, height) + le16(0));
+}
+inline std::string wpgFile(const std::string& records, int fileType = 0x16) {
+  return bytes({0xFF, 'W', 'P', 'C'}) + le32(16) + bytes({1, fileType, 2, 0}) + le16(0) + le16(0) + records +
+         wpgRecord(0x02, "");
+}
+inline std::string imagePacket(const std::string& wpg) {
+  return le16(0) + le16(1) + le32(12) + le32(uint32_t(wpg.size())) + wpg;
+}
+
 struct Packet {
   int type;
   std::string data;
