@@ -492,6 +492,10 @@ FILE* Iwp6sCreateSideFile(const char* path, bool* taken);
 // Opens the run's next numbered side file "vdimage.N" in the target's
 // directory (its name in wpg2.sideFileName); null when none can be created.
 FILE* Iwp6gOpenSideFile();
+// Runs the main loop over the document text from..end with `mode` set, the
+// sub-document or the graphics-text stop armed at its end; the caller's
+// position is put back.
+void Iwp6bReadStretch(long from, long end, uint32_t mode, bool subDoc);
 void Iwp6gWriteBoxNumber(int kindIndex);
 void Iwp6gWriteBoxNumDef(int kindIndex);
 int Iwp6gBoxNumKind();

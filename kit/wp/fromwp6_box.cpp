@@ -125,31 +125,6 @@ bool textSpan(int id, long* from, long* end) {
   return true;
 }
 
-// Runs the main loop over a stretch of the file with `mode` set; the caller's
-// position is put back.
-void readStretch(long from, long end, uint32_t mode, bool subDoc) {
-  Wp6State& s = pgData;
-  long here = Itell();
-  Done = 0;
-  Iseek(end);
-  int code = Iwp6Peek();
-  Wp6Stop& slot = subDoc ? s.subDoc : s.graphicsText;
-  slot = Wp6Stop{code < 0 ? 0 : code, end, here};
-  Iwp6ReArmStop();
-  Done = 0;
-  Iseek(from);
-  uint32_t kept = s.modeFlags;
-  s.modeFlags |= mode;
-  s.paraPending = 1;
-  wpg2.textStarted = 0;
-  if (code >= 0) Iwp6ReadInput();
-  s.modeFlags = kept;
-  slot = Wp6Stop{0, 0, 0};
-  Iwp6ReArmStop();
-  Done = 0;
-  Iseek(here);
-}
-
 void readStylePacket(int id) {
   Wp6BoxRecord* b = curBox;
   Wp6BorderRecord* r = borderBuf;
@@ -446,6 +421,31 @@ void writeText(const char* text) {
 
 }  // namespace
 
+// Runs the main loop over a stretch of the file with `mode` set; the caller's
+// position is put back.
+void Iwp6bReadStretch(long from, long end, uint32_t mode, bool subDoc) {
+  Wp6State& s = pgData;
+  long here = Itell();
+  Done = 0;
+  Iseek(end);
+  int code = Iwp6Peek();
+  Wp6Stop& slot = subDoc ? s.subDoc : s.graphicsText;
+  slot = Wp6Stop{code < 0 ? 0 : code, end, here};
+  Iwp6ReArmStop();
+  Done = 0;
+  Iseek(from);
+  uint32_t kept = s.modeFlags;
+  s.modeFlags |= mode;
+  s.paraPending = 1;
+  wpg2.textStarted = 0;
+  if (code >= 0) Iwp6ReadInput();
+  s.modeFlags = kept;
+  slot = Wp6Stop{0, 0, 0};
+  Iwp6ReArmStop();
+  Done = 0;
+  Iseek(here);
+}
+
 void Iwp6bReleaseBoxObjects() {
   delete curBox;
   curBox = nullptr;
@@ -609,7 +609,7 @@ void Iwp6gInitVifGraphic(long dataLength) {
       return;
     }
     captionHasText = 0;
-    readStretch(from, end, WP6M_CAPTION, true);
+    Iwp6bReadStretch(from, end, WP6M_CAPTION, true);
     if (!captionHasText) Iwp6sPutExtBControl(CAPTION, 2);
     Iwp6sPutExtBControl(CAPTION, 0);
     Done = 0;
@@ -812,7 +812,7 @@ int Iwp6bProcessTextData() {
   }
   int32_t page[6] = {s.pageWidth, s.pageHeight, s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
   setFramePage();
-  readStretch(from, end, WP6M_BOXTEXT, false);
+  Iwp6bReadStretch(from, end, WP6M_BOXTEXT, false);
   if (wpg2.textStarted) Iwp6gEndTextContent();
   s.pageWidth = page[0], s.pageHeight = page[1], s.leftMargin = page[2], s.rightMargin = page[3];
   s.topMargin = page[4], s.bottomMargin = page[5];

@@ -380,6 +380,46 @@ void arc(Wp6Stretch& in) {
 
 void drawRecord(Wp6Stretch& in, const Record& r);
 
+// A text line (0x1C) or text block (0x1D): a call-out whose text is the
+// document text of its 0x0F child.
+void textRecord(Wp6Stretch& in, const Record& r) {
+  Wp6GraphicsBox& g = G();
+  Wp6State& s = pgData;
+  characterization(in);
+  g.textStarted = 0;
+  g.hasMatrix = 0;
+  if (r.type == 0x1C) {
+    in.skip(2);
+    Wp6Point a = readPoint(in);
+    Iwp6sPutBControl(CALLOUT, 1);
+    writePoint(a);
+    int h = in.u8(), v = in.u8();
+    Iwp6sPutBControl(ALIGNTYP, h == 1 ? 2 : h == 2 ? 1 : 0);
+    Iwp6sPutBControl(ALIGNTYP, v == 0 ? 4 : v == 1 || v == 2 ? 6 : 5);
+    in.skip(4);
+    if (g.rotAngle < 0) g.rotAngle += 360;
+    Iwp6sPutIControl(GRROTATE, unsigned(int32_t(g.rotAngle + 0.5)) & 0xFFFF);
+    Iwp6sPutBControl(BORDER, g.penPattern == 17 ? g.penMono : g.penPattern);
+  } else {
+    Wp6Point p = readPoint(in), q = readPoint(in);
+    Iwp6sPutBControl(CALLOUT, 3);
+    writePoint({p.x, q.y});
+    writeSize(int64_t(q.x) - p.x, int64_t(q.y) - p.y);
+    if (g.filled) Iwp6gaWriteFillAttrib();
+  }
+  Iwp6gaWriteLineAttrib(1);
+  s.paraPending = 1;
+  in.seek(r.data + r.size);
+  for (long k = 0; k < r.children && !in.over && !ErrType; k++) {
+    Record child;
+    if (!readRecord(in, &child)) break;
+    long end = std::min(child.data + child.size, in.end);
+    if (child.type == 0x0F) Iwp6bReadStretch(child.data, end, WP6M_BOXTEXT, false);
+    in.seek(end);
+  }
+  if (g.textStarted) Iwp6gEndTextContent();
+}
+
 // The records from the read position: `count` of them (-1: to the end record).
 void processRecords(Wp6Stretch& in, long count) {
   Record r;
@@ -411,6 +451,9 @@ void processRecords(Wp6Stretch& in, long count) {
       }
       case 0x1B:  // a bitmap reads its palette and data children itself
         drawRecord(in, r);
+        continue;
+      case 0x1C: case 0x1D:  // so does a text
+        textRecord(in, r);
         continue;
       default: drawRecord(in, r); break;
     }

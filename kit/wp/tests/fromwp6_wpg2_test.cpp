@@ -159,6 +159,26 @@ TEST(Wp6Pictures, EdgeCasesOfTheRecords) {
   EXPECT_EQ(pts[4], pts[0]);
 }
 
+// A text line: a call-out at its anchor whose text is the document text of
+// its text data child.
+TEST(Wp6Pictures, TextLinesBecomeCallOuts) {
+  std::string label = text("Label");
+  std::string wpg = wpgFile(wpgStart(1200, 1200) +
+                            wpgRecord(0x1C, le16(0) + le16(0) + wpgPoint(300, 600) + bytes({1, 0}) + le32(0), 1) +
+                            wpgRecord(0x0F, label));
+  Wp6Run w;
+  lines(w.tool("wpg2svg", wpg));
+  Wp6Result r = w.run(figure(wpg).build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string o = objects(w.listing(r.vif));
+  size_t at = o.find("{CALLOUT  = #1}");
+  ASSERT_NE(at, std::string::npos) << o;
+  EXPECT_TRUE(has(o.substr(at), "{ALIGNTYP = #2}\n{ALIGNTYP = #4}\n{GRROTATE = 0}")) << o;
+  size_t text = o.find("Label", at), start = o.find("{CALLOUT  = #2}", at), end = o.find("{CALLOUT  = #0}", at);
+  EXPECT_LT(start, text) << o;
+  EXPECT_LT(text, end) << o;
+}
+
 TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {
   Wp6Run w;
   std::string rec = wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(2) + wpgPoint(0, 0) + wpgPoint(600, 600));
