@@ -4,6 +4,11 @@
 // aim) and the peak resident memory, at two document sizes so that memory that
 // grows with the document shows.
 //
+// A third run converts a document of 200 tables of 20 rows by 10 columns
+// (bordered default cells, a header row and a cell spanning two rows in each
+// table) and 100 figure boxes, each a WPG 2 drawing with a run-length coded
+// 512 x 512 bitmap, beside libwpd's wpd2html reading the same file.
+//
 //   fromwp6_bench [MB] [program directory]   (default 10 MB, the build's bin/)
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +67,62 @@ void measure(const std::string& bin, const std::string& dir, size_t bytes) {
   std::printf("  ratio fromwp6 / wpd2text: %.2f\n", ours.seconds / peer.seconds);
 }
 
+// 200 tables of 20 x 10 cells with a line style for the default cells.
+void generateTables(const std::string& path) {
+  Doc d;
+  LineStyle solid;
+  solid.entries = {{12, 0, {}}};
+  int line = d.add(0x42, solid.build());
+  std::string& body = d.body;
+  auto cell = [](int sub, const std::string& subs = "") { return fn(0xD0, sub, le16(0) + subs); };
+  for (int t = 0; t < 200; t++) {
+    body += text("Table ") + text(std::to_string(t)) + kHardReturn;
+    body += fn(0xD4, 0x2A, bytes({0, 0}) + le16(0) + bytes({0, 0, 0, 0}) + le16(0) + le16(0), {0, 0, line});
+    for (int c = 0; c < 10; c++)
+      body += fn(0xD4, 0x2C, bytes({0}) + le16(720) + le16(60) + le16(60) + le16(0) + le16(0) + bytes({0}));
+    body += fn(0xD4, 0x2B, le16(0));
+    for (int r = 0; r < 20; r++)
+      for (int c = 0; c < 10; c++) {
+        std::string subs = r == 0 && c == 0 ? bytes({0x80, 4, 0, 0, 0}) : "";
+        if (r == 5 && c == 3) subs += bytes({0x85, 1, 2, 0});
+        body += cell(c == 0 ? 0x0B : 0x0A, subs) + text("r" + std::to_string(r) + "c" + std::to_string(c));
+      }
+    body += fn(0xD0, 0x11, le16(0));
+  }
+  // The figure boxes: a drawing of a few shapes and a 512 x 512 bitmap of
+  // bands, each line a run of each colour.
+  std::string pal = le16(0) + le16(4) + bytes({0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0});
+  std::string pixels;
+  for (int y = 0; y < 512; y++)
+    for (int band = 0; band < 4; band++) pixels += bytes({0xFF, (y / 16 + band) % 4});  // 128 pixels of one colour
+  std::string bitmap = wpgRecord(0x1B, le16(0) + wpgPoint(0, 0) + wpgPoint(1200, 1200) + le16(0) + le16(0), 2) +
+                       wpgRecord(0x0C, pal) + wpgRecord(0x0E, le16(512) + le16(512) + bytes({4, 1}) + pixels);
+  std::string shapes = wpgRecord(0x15, le16(0xA000) + le16(3) + wpgPoint(10, 10) + wpgPoint(1100, 10) + wpgPoint(600, 900)) +
+                       wpgRecord(0x18, le16(0x8000) + wpgPoint(100, 100) + wpgPoint(500, 400) + le16(0) + le16(0)) +
+                       wpgRecord(0x19, le16(0x8000) + wpgPoint(800, 800) + le16(200) + le16(150) + wpgPoint(200, 0) +
+                                           wpgPoint(200, 0) + le16(0));
+  int image = d.add(0x6F, imagePacket(wpgFile(wpgStart(1200, 1200) + shapes + bitmap)), 1);
+  BoxStyle figure;
+  figure.builtIn = 0, figure.content = 0, figure.textId = false;
+  int style = d.add(0x31, figure.build());
+  for (int b = 0; b < 100; b++) body += text("Figure ") + box(1, {style, image}) + kHardReturn;
+  body += kHardReturn;
+  std::ofstream(path, std::ios::binary) << d.build();
+}
+
+void measureTables(const std::string& bin, const std::string& dir) {
+  generateTables(dir + "/tables.wpd");
+  double mb = double(std::filesystem::file_size(dir + "/tables.wpd")) / 1e6;
+  std::printf("tables and boxes: 200 tables of 20 x 10 cells, 100 boxes with drawings and 512 x 512 bitmaps, %.1f MB\n", mb);
+  Timing peer = run({"wpd2html", "tables.wpd"}, dir);
+  Timing ours = run({bin + "/fromwp6", "tables.wpd", "tables.vif", "0"}, dir);
+  std::printf("  %-9s %8.3f s %8.1f MB peak%s\n", "wpd2html", peer.seconds, peer.peakKb / 1024.0,
+              peer.status ? "  (failed)" : "");
+  std::printf("  %-9s %8.3f s %8.1f MB peak%s\n", "fromwp6", ours.seconds, ours.peakKb / 1024.0,
+              ours.status ? "  (failed)" : "");
+  std::printf("  ratio fromwp6 / wpd2html: %.2f\n", ours.seconds / peer.seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +133,7 @@ int main(int argc, char** argv) {
   std::string dir = tmpl;
   measure(bin, dir, mb * 1000000 / 8);
   measure(bin, dir, mb * 1000000);
+  measureTables(bin, dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

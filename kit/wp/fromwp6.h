@@ -90,6 +90,38 @@ enum Wp6Mode : uint32_t {
   WP6M_ENDNOTE = 0x4000,
 };
 
+// One side of a border: the line style, its thicknesses (first line, space,
+// second line of a double line; WordPerfect units), colour and VIF line type.
+struct Wp6BorderSide {
+  int32_t lineStyleId, lineStyleSet;
+  int32_t thick1, thick2, thick3;
+  uint32_t colour;
+  uint8_t lineType, linePattern, lineShade, lineProp;
+  int32_t insideSpace, outsideSpace;
+};
+
+// The look of a box frame, a table cell or an object border, read from its
+// border style, line style and fill style packets and its overrides.
+struct Wp6BorderRecord {
+  uint32_t overrideFlags, nestedFlags;
+  int32_t borderStyleId;
+  uint8_t borderFlags;
+  int32_t fillStyleId, fillStyleSet;
+  uint32_t fillFlags;
+  uint8_t fillMono;
+  uint32_t fillFore, fillBack;
+  uint8_t fillPattern, fillExtPattern;
+  Wp6BorderSide side[5];  // left, right, top, bottom, a fifth line that is never written
+  int32_t shadowType, shadowWidth;
+  uint8_t shadowPattern, shadowMono;
+  uint32_t shadowColour;
+  uint8_t kind, borderBits;
+  int32_t cornerX, cornerY;
+  int32_t boxWidth, boxHeight;
+};
+enum Wp6BorderOwner { WP6B_BOX = 223, WP6B_TABLE = 42, WP6B_PARA = 3, WP6B_PAGE = 4, WP6B_COLUMN = 5 };
+enum Wp6Side { WP6S_LEFT, WP6S_RIGHT, WP6S_TOP, WP6S_BOTTOM, WP6S_FIFTH };
+
 struct Wp6ColPos {
   int32_t left, width;
 };
@@ -156,6 +188,7 @@ struct Wp6State {
   int stopCode;
   long paraNumTextFrom;  // where the number text that the paragraph-number stop repeats began
   bool inOnStyle, inOffStyle, inHiddenText, wp6Table;
+  Wp6BorderRecord* objBorderRecord;  // the paragraph, page or column border in force
   // dates
   int dateFmt, dateSep, vifMerge;
   // tables of contents
@@ -308,9 +341,200 @@ void Iwp6sWriteAutoNumberVal(int code, int sub);
 int Iwp6sGetANumLength(int symbol, long value);
 void Iwp6sWritePageNumMode(int method, const char* text);
 
+// ---- Borders and fills ----
+inline constexpr int kWp6MaxTableColumns = 255;
+
+struct Wp6TableColumn {
+  int32_t width;
+  uint8_t just;
+  uint32_t attr;
+  Wp6BorderRecord cell;  // the sides and fill of the cell being built in this column
+  Wp6BorderSide above;   // the bottom side of the last cell closed in this column
+  uint8_t colSpan, rowSpan;
+  int32_t cellLeftMargin, cellRightMargin;
+};
+
+struct Wp6TableFormat {
+  uint32_t fmtFlags;  // bit 0: fmtAttr given, bit 3: fmtJust given
+  uint32_t fmtAttr;
+  uint8_t fmtJust;
+};
+struct Wp6TablePart {
+  Wp6BorderRecord border;
+  Wp6TableFormat format;
+};
+enum Wp6TablePartIndex {
+  WP6T_ALL_CELLS, WP6T_LAST_ROW, WP6T_FIRST_COLUMN, WP6T_LAST_COLUMN, WP6T_FIRST_HEADER, WP6T_NEXT_HEADER,
+  WP6T_ALT_FILL, WP6T_PARTS
+};
+
+// The state of the one open table.
+struct Wp6TableState {
+  uint32_t tableFlags;
+  uint8_t rowState;  // bit 0 header rows open, bit 1 body rows open, bit 2 a cell is open
+  int32_t fixedRowHeight, rowsInGroup, rowsStarted, headerRowsLeft, rowsLeft;
+  uint8_t vertAlign, cellPropFlag;
+  int32_t columnCount, curColumn;
+  Wp6TableColumn columns[kWp6MaxTableColumns];
+  uint32_t cellAttr;
+  uint8_t cellJust;
+  Wp6BorderRecord tableBorder;
+  Wp6TablePart parts[WP6T_PARTS];
+  int32_t headerGroupsLeft;
+  uint8_t tableAlign;
+  int32_t leftOffset, tableStyleId;
+  uint8_t altFillMode, lastRow;
+};
+// The open table's state; null while no table is open.
+extern Wp6TableState* wp6Table;
+// Whether the open table cell has had a paragraph start.
+extern uint8_t cellHasContents;
+void Iwp6tInitializeTable(int idCount, const uint16_t* ids);
+void Iwp6tTableStyle(Wp6TableState* table, int styleId);
+void Iwp6tDefineColumn();
+void Iwp6tEndTable();
+// Frees the table state of a table that never ended.
+void Iwp6tFreeTable();
+// Rows and cells: the input stands at the subgroup byte of the function (or
+// after a one-byte code, whose `code` is not 0xD0). The position where the
+// walk goes on, or 0 when the input is placed.
+long Iwp6tDefineRow(long end, int code);
+long Iwp6tDefineCell(long end, int code);
+long Iwp6tReadCellDefinition(long end, int sub);
+void Iwp6tCombineBorders(Wp6BorderSide* side, const Wp6BorderSide* neighbour);
+void Iwp6tInitializeCellBorder(Wp6BorderRecord* cell, int column);
+void Iwp6tGetRowData();
+void Iwp6tStartRow();
+void Iwp6tEndRow();
+void Iwp6tStartCell(int mode);
+void Iwp6tEndCell();
+long Iwp6tGetAllCellData(int rows, long end);
+long Iwp6tSkipCellData(long end);
+void Iwp6tStartCellAttr(uint32_t bits);
+void Iwp6tEndCellAttr(uint32_t* bits);
+// The border record of the box being read (boxes only).
+extern Wp6BorderRecord* borderBuf;
+int Iwp6bBorderStylePacket(Wp6BorderRecord* r, int kind);
+int Iwp6bBorderLineStylePackets(Wp6BorderRecord* r, int kind);
+int Iwp6bFillStylePacket(Wp6BorderRecord* r, int kind);
+int Iwp6gaGetVifPattern(int index);
+int Iwp6gaGetVifExtPattern(int index);
+void Iwp6bObjBorder(int groupCode, int idCount, const uint16_t* ids);
+void Iwp6bWriteBorder(int kind);
+// True when the object border shows nothing: no side has a line and there is
+// no fill or a white one.
+bool Iwp6bBorderIsEmpty(const Wp6BorderRecord* r);
+// A stream colour value: the role byte (0x81 fill foreground, 0x82 line, 0x88
+// fill background) over blue, green and red.
+inline uint32_t Iwp6bColour(int role, int red, int green, int blue) {
+  return uint32_t(role & 0xFF) << 24 | uint32_t(blue & 0xFF) << 16 | uint32_t(green & 0xFF) << 8 | uint32_t(red & 0xFF);
+}
+
+// A stretch of the input read low byte first that is never left: a read past
+// its end gives 0 and marks the stretch as overrun.
+struct Wp6Stretch {
+  long at, end;
+  bool over;
+  Wp6Stretch(long from, long to);
+  int u8();
+  int u16();
+  int s16() { return int16_t(uint16_t(u16())); }
+  void skip(long n);
+  void seek(long to);
+};
+
+// The fields of a border override block by its flag word f (line style IDs
+// from ids[*next] on, of count).
+void Iwp6bReadBorderFields(Wp6Stretch& in, Wp6BorderRecord* r, uint32_t f, const uint16_t* ids, int count,
+                           int* next);
+// The shading rule of a fill override: the (extended pattern, pattern) pair.
+void Iwp6bOverrideShade(int percent, uint8_t* extPattern, uint8_t* pattern);
+
+// ---- Graphics boxes ----
+// What the box frame writer keeps of the graphic in a box: the frame in
+// WordPerfect units, the image size and options from the box content, the
+// automatic extent, the pen of the line attributes, whether the frame's text
+// has begun, and the side files of the run.
+struct Wp6GraphicsBox {
+  int32_t imageWidth, imageHeight;
+  uint8_t flipH, flipV, noFills, whiteFills;
+  int32_t frameWidth, frameHeight, autoExtentX, autoExtentY;
+  uint8_t framed, lineStyle, penPattern, penMono, penExtPattern;
+  int32_t penWidth;
+  uint32_t penColour, penBack, penAlpha;
+  uint8_t brushMono, brushPattern, brushExtPattern;
+  uint32_t brushFore, brushBack, brushAlpha;
+  uint8_t wpgMinorVersion, wpgPrecision;
+  double imageRotation;
+  int32_t fitScaleX, fitScaleY, penScale, scaleX, scaleY, offsetX, offsetY;
+  // the characterization of the current object
+  uint8_t hasMatrix, filled, arcClockwise, closed, windingRule;
+  double rotAngle;
+  uint8_t docPalette[256][3], bmpPalette[256][3], bmpPaletteSet;
+  uint8_t textStarted;
+  char targetPath[1024];
+  uint8_t pathFetched;
+  int32_t sideFileCount;
+  char sideFileName[1100];
+};
+extern Wp6GraphicsBox wpg2;
+void Iwp6bProcessBox(int sub, int idCount, const uint16_t* ids);
+void Iwp6bReleaseBoxObjects();
+int Iwp6bProcessTextData();
+void Iwp6bProcessSkipBox(int contentKind);
+void Iwp6gInitVifGraphic(long dataLength);
+void Iwp6gCloseVifGraphic();
+void Iwp6gWriteFrameSize(int32_t width, int32_t height);
+void Iwp6gWriteAlt(long dataLength);
+// Creates a side file that does not exist yet; `taken` tells whether the name
+// was in use.
+FILE* Iwp6sCreateSideFile(const char* path, bool* taken);
+// Opens the run's next numbered side file "vdimage.N" in the target's
+// directory (its name in wpg2.sideFileName); null when none can be created.
+FILE* Iwp6gOpenSideFile();
+// Runs the main loop over the document text from..end with `mode` set, the
+// sub-document or the graphics-text stop armed at its end; the caller's
+// position is put back.
+void Iwp6bReadStretch(long from, long end, uint32_t mode, bool subDoc);
+void Iwp6gWriteBoxNumber(int kindIndex);
+void Iwp6gWriteBoxNumDef(int kindIndex);
+int Iwp6gBoxNumKind();
+void Iwp6gStartTextContent(int mode);
+void Iwp6gEndTextContent();
+void Iwp6gaWriteLineAttrib(int mode);
+// The embedded or linked picture of an image box; 0 when nothing was written.
+void Iwp6gProcessGraphicData(int packetId);
+void Iwp6gaWriteFillAttrib();
+uint32_t Iwp6gScaleValue(uint32_t value);
+// Reads a palette record (type 0x0C 8-bit, 0x0D 16-bit) into the graphic's
+// palette, or the bitmap's for target 27.
+void Iwp6gaReadColorPalette(Wp6Stretch& in, int target, int type);
+// A bitmap record of a WPG 2 picture: a graphic object naming the Sun raster
+// side file that its pixels are decoded into. `children` records follow `in`.
+void Iwp6rReadBitmap(Wp6Stretch& in, long children, long recordEnd);
+// Reads a record head (class, type, extension count, size) of a WPG 2 picture.
+struct Wp6WpgRecord {
+  int type;
+  long children, size, data;
+};
+bool Iwp6gReadRecord(Wp6Stretch& in, Wp6WpgRecord* r);
+Wp6Point Iwp6gReadPoint(Wp6Stretch& in);
+void Iwp6gCharacterization(Wp6Stretch& in);
+// The box record's size, border spacings and content alignment, as the
+// picture's fit needs them.
+struct Wp6BoxFit {
+  int32_t* width;
+  int32_t* height;
+  uint8_t* autoSize;
+  uint8_t contentAlign;
+};
+Wp6BoxFit Iwp6bCurrentBoxFit();
+
 // ---- Dispatch (used by the numbering and style readers) ----
 void Iwp6ProcessByteCode();
 void Iwp6ProcessFixLenCode();
+void Iwp6ProcessVarLenCode();
+void Iwp6ProcessText();
 // Reports a variable-length function whose size field is 0 (the run ends).
 void Iwp6CorruptCode(int code);
 // Position of the function after the one that starts at `start` (its size

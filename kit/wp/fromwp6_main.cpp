@@ -136,6 +136,7 @@ bool processStop() {
     skipFunction();
   } else if (stopAt(s.graphicsText)) {
     clearStop(s.graphicsText);
+    Iwp6gEndTextContent();
     ends = true;
   } else if (stopAt(s.note)) {
     if (s.modeFlags & WP6M_NOTE) Iwp6sEndFootnote();
@@ -363,6 +364,10 @@ void cleanUp() {
   s.packets = nullptr;
   Iwp6_FreeFonts();
   Iwp6_FreeStyles();
+  Iwp6tFreeTable();
+  s.modeFlags &= ~uint32_t(WP6M_TABLE);
+  delete s.objBorderRecord;
+  s.objBorderRecord = nullptr;
   if (gOleFile) {
     DeleteTempFile(gOleFile, gOleName);
     gOleFile = nullptr;
@@ -538,7 +543,7 @@ void codeD0(int sub) {
       Iwp6aRestorePermAlign();
       break;
     case 0x14: Iwp6sWriteSoftCR(0); break;
-    default: break;  // table rows and cells come with the table reader
+    default: break;
   }
 }
 
@@ -560,6 +565,7 @@ void codeD1(int sub) {
       break;
     case 0x0B: if (!pass) Iwp6sPutBControl(FTNNUMB, fb(7) & 1 ? 0 : 2); break;
     case 0x0D: if (!pass) Iwp6sPutBControl(FTNPOSIT, fb(7) & 1 ? 2 : 0); break;
+    case 0x10: if (hasIds()) Iwp6bObjBorder(0xD1, gIdCount, gIds); break;
     case 0x11:
       s.pageHeight = tw(fw(10));
       s.pageWidth = tw(fw(12));
@@ -607,6 +613,7 @@ void codeD2(int sub) {
         Iwp6sEndColumnLayout();
       }
       break;
+    case 0x03: if (hasIds()) Iwp6bObjBorder(0xD2, gIdCount, gIds); break;
     default: break;
   }
 }
@@ -692,6 +699,7 @@ void codeD3(int sub) {
       Iwp6sWriteAutoNumDef();
       break;
     }
+    case 0x0F: if (hasIds()) Iwp6bObjBorder(0xD3, gIdCount, gIds); break;
     default: break;
   }
 }
@@ -700,6 +708,8 @@ void codeD4(int sub, long& end) {
   Wp6State& s = pgData;
   bool pass = inStyleDef();
   switch (sub) {
+    case 0x2A: Iwp6tInitializeTable(gIdCount, gIds); return;
+    case 0x2C: if (wp6Table) Iwp6tDefineColumn(); return;
     case 0x00:
       s.alignChar = fb(7);
       Iwp6sPutBControl(TABCHAR, s.alignChar);
@@ -864,6 +874,7 @@ void codeDA(int sub, long& end) {
       if (pass) break;
       Iwp6XRefContents();
       startPara();
+      Iwp6gWriteBoxNumber(Iwp6gBoxNumKind());
       Iwp6sPutBControl(ANUMVAL, 1);
       if (long at = walkTo(0xDA, 0x03, 0, end); at >= 0) armDirect(s.boxNumText, 0xDA, at);
       Done = 0;
@@ -920,7 +931,12 @@ void dispatchVar(int code, int sub, long start, long& end) {
   Wp6State& s = pgData;
   bool pass = inStyleDef();
   switch (code) {
-    case 0xD0: codeD0(sub); break;
+    case 0xD0:
+      if (wp6Table && sub == 0x0A) end = Iwp6tDefineCell(end, 0xD0);
+      else if (wp6Table && sub >= 0x0B && sub <= 0x10) end = Iwp6tDefineRow(end, 0xD0);
+      else if (wp6Table && sub >= 0x11 && sub <= 0x13) Iwp6tEndTable();
+      else codeD0(sub);
+      break;
     case 0xD1: codeD1(sub); break;
     case 0xD2: codeD2(sub); break;
     case 0xD3: codeD3(sub); break;
@@ -1022,6 +1038,13 @@ void dispatchVar(int code, int sub, long start, long& end) {
         end = Itell();
       }
       break;
+    case 0xDF:
+      if (pass || sub > 2) break;
+      startPara();
+      GetIn();
+      Iwp6bProcessBox(sub, gIdCount, gIds);
+      end = 0;
+      break;
     case 0xE0: Iwp6aWriteTab(sub & 0xF8, sub & 0x07); break;
     case 0xE2:
       if (sub == 0x04) {
@@ -1083,6 +1106,9 @@ void processVarLenCode() {
 }
 
 }  // namespace
+
+void Iwp6ProcessVarLenCode() { processVarLenCode(); }
+void Iwp6ProcessText() { processText(); }
 
 long Iwp6FileSize() { return gFileSize; }
 
@@ -1239,7 +1265,17 @@ void Iwp6ProcessByteCode() {
       if (cols) Iwp6sGetNextColumn(1);
       break;
     case 0xCF: if (!pass) Iwp6sWriteSoftCR(1); break;
-    default: break;  // tables come with the table reader
+    case 0xBD: case 0xBE: case 0xBF: if (wp6Table) Iwp6tEndTable(); break;
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5:
+      if (wp6Table) {
+        long at = Iwp6tDefineRow(0, c);
+        if (at > 0) {
+          Done = 0;
+          Iseek(at);
+        }
+      }
+      break;
+    default: break;  // 0xC6, a cell, does nothing in the main walk
   }
 }
 

@@ -77,6 +77,8 @@ int byteAt(long pos) {
 void Iwp6sInitParagraph() {
   Wp6State& s = pgData;
   bool boost = false;
+  if (s.modeFlags & WP6M_BOXTEXT) Iwp6gStartTextContent(0x400);
+  else if (s.modeFlags & WP6M_CAPTION) Iwp6gStartTextContent(0x800);
   if (!(s.modeFlags & (WP6M_BOXTEXT | WP6M_CAPTION)) && s.sizeBoost) {
     s.sizeBoost = 0;
     boost = true;
@@ -165,8 +167,16 @@ void Iwp6sInitParagraph() {
   }
   Iwp6sWriteTabSettings();
   Iwp6sUpdateFont();
+  if (Wp6BorderRecord* b = s.objBorderRecord) {
+    Iwp6bWriteBorder(b->kind);
+    if (Iwp6bBorderIsEmpty(b)) {
+      delete b;
+      s.objBorderRecord = nullptr;
+    }
+  }
   Iwp6sPutBControl(PARSTART, 0);
   s.paraPending = 0;
+  cellHasContents = 1;
   if (boost) {
     s.sizeBoost = 1;
     Iwp6sPutIControl(INT_CTRL, 101);
@@ -179,6 +189,8 @@ void Iwp6sInitParagraph() {
 // ---- Line and page ends ----
 void Iwp6sWriteHardCR() {
   Wp6State& s = pgData;
+  if (s.modeFlags & WP6M_BOXTEXT) Iwp6gStartTextContent(0x400);
+  if (s.modeFlags & WP6M_CAPTION) Iwp6gStartTextContent(0x800);
   bool under = s.attrs[0] & WP6A_UNDERLINE, dbl = s.attrs[0] & WP6A_DBLUNDER;
   if (under || dbl) Iwp6sPutBControl(UNDERSCR, 0);
   PutOut(VIF_PARAEND);

@@ -120,4 +120,63 @@ TEST_P(Wp6ReadBack, FlowEqualsWpd2textAndContainersHoldTheirTexts) {
 INSTANTIATE_TEST_SUITE_P(Documents, Wp6ReadBack, ::testing::ValuesIn(fixtures()),
                          [](const ::testing::TestParamInfo<Fixture>& p) { return std::string(p.param.name); });
 
+// A table through the chain: the document's rows and cells, read back, hold
+// the rows and cell texts that wpd2html shows for the same file.
+class Wp6TableReadBack : public ReadTest {};
+
+TEST_F(Wp6TableReadBack, RowsAndCellTextsEqualWpd2html) {
+  auto column = [](int width) {
+    return fn(0xD4, 0x2C, bytes({0}) + le16(width) + le16(100) + le16(100) + le16(0) + le16(0) + bytes({0}));
+  };
+  auto cell = [](int sub) { return fn(0xD0, sub, le16(0)); };
+  Doc d;
+  d.body = text("before") + kHardReturn +
+           fn(0xD4, 0x2A, bytes({0, 0}) + le16(0) + bytes({0, 0, 0, 0}) + le16(0) + le16(0)) + column(1200) +
+           column(2400) + column(1200) + fn(0xD4, 0x2B, le16(0)) + cell(0x0B) + text("Name") + cell(0x0A) +
+           text("Place") + cell(0x0A) + text("Age") + cell(0x0B) + text("Ann") + cell(0x0A) + text("Oslo") +
+           cell(0x0A) + text("41") + cell(0x0B) + text("Bo") + cell(0x0A) + cell(0x0A) + text("7") +
+           fn(0xD0, 0x11, le16(0)) + text("after") + kHardReturn;
+  std::string dir = scratch();
+  std::string mods = dir + "/mods";
+  std::filesystem::create_directory(mods);
+  for (const char* p : {"fromwp6", "tokv4"}) std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  writeFile(dir + "/doc.wpd", d.build());
+  KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromwp6", "-om", "tokv4", "doc.wpd"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(readPath(dir + "/doc.wpd.doc"), 0) << info.errorText;
+  std::vector<Paras> ours;
+  std::string cur;
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
+    const EdBead* b = wp->beads[i];
+    if (!b) continue;
+    if (b->beadClass == ED_ROW_START) {
+      ours.emplace_back();
+      cur.clear();
+    }
+    if (b->beadClass == ED_TEXT) cur += EdBeadText(static_cast<const EdTextBead*>(b));
+    if (b->beadClass == ED_CELL_END && !ours.empty()) {
+      ours.back().push_back(cur);
+      cur.clear();
+    }
+  }
+  KitRun html = runProgram("/usr/bin/wpd2html", {"doc.wpd"}, dir);
+  ASSERT_EQ(html.status, 0) << html.err;
+  std::vector<Paras> theirs;
+  for (size_t at = html.out.find("<tr"); at != std::string::npos; at = html.out.find("<tr", at + 1)) {
+    theirs.emplace_back();
+    size_t rowEnd = html.out.find("</tr>", at);
+    for (size_t td = html.out.find("<td", at); td < rowEnd; td = html.out.find("<td", td + 1)) {
+      std::string c = html.out.substr(td, html.out.find("</td>", td) - td), t;
+      for (size_t k = 0, in = 0; k < c.size(); k++) {
+        if (c[k] == '<') in = 1;
+        else if (c[k] == '>') in = 0;
+        else if (!in && c[k] != '\n') t += c[k];
+      }
+      theirs.back().push_back(t);
+    }
+  }
+  EXPECT_EQ(ours, theirs);
+  EXPECT_EQ(ours, (std::vector<Paras>{{"Name", "Place", "Age"}, {"Ann", "Oslo", "41"}, {"Bo", "", "7"}}));
+}
+
 }  // namespace

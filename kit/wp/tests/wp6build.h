@@ -52,6 +52,122 @@ inline std::string off(int attr) { return fix(0xF3, {attr}); }
 inline const std::string kHardReturn = "\xCC";
 inline const std::string kSoftReturn = "\xCF";
 
+// Border, line style and fill style packets. A style is built in when `name`
+// is empty (its number `builtIn`), else user-defined with that name.
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+inline std::string rgb(Rgb c, int fourth = 0) { return bytes({c.r, c.g, c.b, fourth}); }
+inline std::string styleName(int builtIn, const std::string& name) {
+  return name.empty() ? le16(-builtIn & 0xFFFF) : le16(int(name.size())) + name;
+}
+struct BorderStyle {
+  std::vector<int> ids;  // the packet's own line style IDs
+  int builtIn = 1;
+  std::string name;
+  int flags = 0;         // bits 0-3: the IDs go to left, right, top, bottom (boxes)
+  bool boxOrTable = false;
+  int borderFlags = 0;   // read for boxes and tables only
+  int corner = 0;
+  Rgb colour;
+  int shadowType = 0, shadowWidth = 0;
+  Rgb shadow;
+  std::string build() const {
+    std::string d = le16(int(ids.size()));
+    for (int id : ids) d += le16(id);
+    d += std::string(6, '\0') + styleName(builtIn, name) + le16(0) + char(flags);
+    if (boxOrTable) d += char(borderFlags);
+    d += le16(corner) + std::string(16, '\0') + le16(0) + rgb(colour);
+    d += boxOrTable ? bytes({shadowType}) + le16(shadowWidth) + rgb(shadow) : std::string(7, '\0');
+    return d;
+  }
+};
+struct LineEntry {
+  int thick = 12, space = 0;
+  Rgb colour;
+  int flags = 0, shade = 0, style = 0;
+};
+struct LineStyle {
+  int builtIn = 0;
+  std::string name;
+  std::vector<LineEntry> entries;
+  int declaredSize = -1;  // the packet's data size; -1: what the entries need
+  std::string build() const {
+    std::string e;
+    for (const LineEntry& x : entries) {
+      std::string b = char(x.flags) + le16(x.thick) + le16(x.space) + rgb(x.colour) +
+                      (x.flags & 1 ? bytes({0, x.shade}) : bytes({0, x.style}));
+      e += le16(int(b.size())) + b;
+    }
+    int size = declaredSize >= 0 ? declaredSize : 4 + 7 * int(entries.size());
+    return std::string(8, '\0') + styleName(builtIn, name) + le16(size) + std::string(3, '\0') +
+           char(entries.size()) + e;
+  }
+};
+struct FillStyle {
+  int builtIn = 0;
+  std::string name;
+  Rgb fore, back;
+  int percent = 0, gradient = 0, pattern = 0;
+  std::string build() const {
+    return std::string(8, '\0') + styleName(builtIn, name) + std::string(3, '\0') + rgb(fore, percent) + rgb(back) +
+           char(gradient) + le16(gradient ? 2 : 0) + (gradient ? std::string(2, '\0') : bytes({0, pattern}));
+  }
+};
+
+// A box style packet: its own IDs, the style (built in when `name` is empty),
+// position, size, content, caption, border, fill and wrap blocks.
+struct BoxStyle {
+  std::vector<int> ids;
+  int builtIn = 2;
+  std::string name;
+  int anchor = 1;   // 0 page, 2 character, other paragraph
+  int width = 2400, height = 1200;  // 0: automatic
+  int content = 1;  // 1 text, 3 image, other kinds as they are
+  bool textId = true;
+  int captionPos = 0, wrap = 0;
+  std::string build() const {
+    std::string d = le16(int(ids.size()));
+    for (int id : ids) d += le16(id);
+    d += std::string(6, '\0') + (name.empty() ? le16(-builtIn & 0xFFFF) : le16(int(name.size() * 2 + 2)) + word(name));
+    d += le16(1) + bytes({0});                                    // counter
+    d += le16(12) + bytes({0, anchor, 0}) + le16(0) + le16(0) + bytes({0}) + le16(0);  // position
+    d += width ? bytes({0}) + le16(width) : bytes({1}) + le16(0);
+    d += height ? bytes({0}) + le16(height) : bytes({1}) + le16(0);
+    std::string c = bytes({0, content, 0}) + (content == 1 ? le16(0) + bytes({textId ? 1 : 0, 0}) : "");
+    d += le16(int(c.size())) + c;
+    d += le16(6) + bytes({0, captionPos, 0}) + le16(0) + le16(0);  // caption
+    d += le16(5) + bytes({0}) + le16(0) + le16(0);                 // border
+    d += le16(5) + bytes({0}) + le16(0) + le16(0);                 // fill
+    d += le16(2) + bytes({0, wrap});                               // wrap
+    return d;
+  }
+};
+
+// A box function: its IDs (the style first), the fixed data and the override.
+inline std::string box(int anchor, std::vector<int> ids, const std::string& override = le16(2) + le16(0)) {
+  return fn(0xDF, anchor, std::string(16, '\0') + override, ids);
+}
+
+// WPG 2 pictures: records (class, type, extension count, size, data) after
+// the 16-byte head, and the image packet that embeds one as its data item.
+inline std::string wpgCount(long v) { return v < 0xFF ? bytes({int(v)}) : bytes({0xFF}) + le16(int(v)); }
+inline std::string wpgRecord(int type, const std::string& data, int children = 0) {
+  return bytes({0x0F, type}) + wpgCount(children) + wpgCount(long(data.size())) + data;
+}
+inline std::string wpgPoint(int x, int y) { return le16(x & 0xFFFF) + le16(y & 0xFFFF); }
+inline std::string wpgStart(int width, int height) {
+  return wpgRecord(0x01, le16(1200) + le16(1200) + bytes({0}) + wpgPoint(0, 0) + wpgPoint(width, height) +
+                             wpgPoint(0, 0) + wpgPoint(width, height) + le16(0));
+}
+inline std::string wpgFile(const std::string& records, int fileType = 0x16) {
+  return bytes({0xFF, 'W', 'P', 'C'}) + le32(16) + bytes({1, fileType, 2, 0}) + le16(0) + le16(0) + records +
+         wpgRecord(0x02, "");
+}
+inline std::string imagePacket(const std::string& wpg) {
+  return le16(0) + le16(1) + le32(12) + le32(uint32_t(wpg.size())) + wpg;
+}
+
 struct Packet {
   int type;
   std::string data;

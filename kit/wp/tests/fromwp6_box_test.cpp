@@ -1,0 +1,143 @@
+// fromwp6's graphics boxes: text boxes with their text and caption,
+// placeholders for contents that are not converted, automatic heights, wrap,
+// box names and numbers, and bad override data, as tocode lists the frames.
+#include "wp6build.h"
+#include "wp6run.h"
+
+namespace {
+
+using namespace wp6t;
+
+std::string frame(const std::string& listing, const std::string& name) {
+  size_t at = listing.find("{FRAMETYP = \"" + name + "\"}");
+  if (at == std::string::npos) return "";
+  size_t end = listing.find("{FRAMETYP = #0}", at);
+  return listing.substr(at, end == std::string::npos ? std::string::npos : end + 15 - at);
+}
+
+TEST(Wp6Boxes, TextBoxWithTextAndCaption) {
+  Doc d;
+  int text1 = d.subdoc(text("Inside the box.") + kHardReturn);
+  int caption = d.subdoc(text("Box caption") + kHardReturn);
+  BoxStyle st;
+  st.ids = {text1};
+  st.wrap = 0x14;
+  int style = d.add(0x31, st.build());
+  // The override's caption block takes the next ID as the caption.
+  std::string over = le16(8) + le16(0x1000) + le16(4) + le16(0x8000) + bytes({1, 1});
+  d.body = text("Before") + box(1, {style, caption}, over) + text(" after.") + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  lines(w.tool("wpd2raw", d.build()));
+  std::string l = w.listing(r.vif);
+  std::string f = frame(l, "Text Box");
+  ASSERT_NE(f, "") << l;
+  for (const char* x : {"{ANCHTYPE = #2}", "{CLIPPING = #0}", "{GRSIZE   = X:2000, Y:1000}", "{WRAP     = #4}",
+                        "{WRAP     = #8}", "{OBJ_BORD = #1}", "{GROUPTYP = #1}\n{FRAMPROP = #1}", "{CAPTION  = #1}",
+                        "Box caption", "{CALLOUT  = #3}", "Inside the box.", "{GROUPTYP = #0}"})
+    EXPECT_TRUE(has(f, x)) << x << "\n" << f;
+  EXPECT_LT(f.find("Box caption"), f.find("Inside the box.")) << f;
+  // The text box's fill: the built-in text box style's grey.
+  EXPECT_TRUE(has(f, "{PATTERN  = #17}")) << f;
+  EXPECT_TRUE(has(l, "Before")) << l;
+  EXPECT_TRUE(has(after(l, "{FRAMETYP = #0}", 10), " after.")) << l;
+}
+
+TEST(Wp6Boxes, EdgeCasesOfBoxes) {
+  struct Case {
+    const char* name;
+    BoxStyle style;
+    std::string text;  // the text packet's content; empty: none
+    std::vector<std::string> present;
+  };
+  BoxStyle eqNarrow;
+  eqNarrow.builtIn = 4, eqNarrow.content = 4, eqNarrow.width = 1200, eqNarrow.textId = false;
+  BoxStyle eqWide = eqNarrow;
+  eqWide.width = 3000;
+  BoxStyle autoHeight;
+  autoHeight.height = 0;
+  BoxStyle tall;
+  tall.height = 12000;
+  BoxStyle unknown;
+  unknown.builtIn = 7, unknown.content = 0, unknown.textId = false;
+  BoxStyle image;
+  image.builtIn = 0, image.content = 5, image.textId = false, image.width = 3000;
+  std::vector<Case> cases = {
+      {"narrow equation placeholder", eqNarrow, "", {"{FRAMETYP = \"Equation Box\"}", "{FONTSIZE = 1000}", "?EQ?"}},
+      {"wide equation placeholder", eqWide, "", {"{FONTSIZE = 1200}", "? EQUATION ?"}},
+      // Three line ends in the document's 10-point type (F = 166): 166 + 150 +
+      // 3 x 166 + 150 = 964 WordPerfect units, 803 thousandths of an inch.
+      {"automatic height", autoHeight, text("one") + kHardReturn + text("two") + kHardReturn + text("three") + kHardReturn,
+       {"{GRSIZE   = X:2000, Y:803}"}},
+      {"height clamped", tall, text("x") + kHardReturn, {"{GRSIZE   = X:2000, Y:9000}"}},
+      {"unknown box", unknown, "", {"{FRAMETYP = \"Unknown Box\"}", "? EMPTY ?"}},
+      {"presentation placeholder", image, "", {"{FRAMETYP = \"Figure Box\"}", "? PRESENTATION ?", "{GRSIZE   = X:2500, Y:1000}"}},
+  };
+  Wp6Run w;
+  for (const Case& c : cases) {
+    Doc d;
+    BoxStyle st = c.style;
+    if (!c.text.empty()) st.ids = {d.subdoc(c.text)};
+    int style = d.add(0x31, st.build());
+    d.body = box(1, {style}) + text("after") + kHardReturn;
+    Wp6Result r = w.run(d.build());
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string l = w.listing(r.vif);
+    for (const std::string& x : c.present) EXPECT_TRUE(has(l, x)) << c.name << ": " << x << "\n" << l;
+    EXPECT_TRUE(has(l, "after")) << c.name;
+  }
+}
+
+TEST(Wp6Boxes, BoxNumbersDefineTheirStreamOnce) {
+  Doc d;
+  BoxStyle fig;
+  fig.builtIn = 0, fig.content = 4, fig.textId = false;
+  int style = d.add(0x31, fig.build());
+  std::string number = fn(0xDA, 0x02, "") + text("1") + fn(0xDA, 0x03, "");
+  d.body = box(1, {style}) + text("Figure ") + number + text(" and ") + number + text(" and ") + number + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(r.vif);
+  size_t def = l.find("{ANUMDEF  = \"figBxNum\"}");
+  ASSERT_NE(def, std::string::npos) << l;
+  EXPECT_EQ(l.find("{ANUMDEF  = \"figBxNum\"}", def + 1), std::string::npos) << l;
+  EXPECT_LT(def, l.find("{ANUMBER  = \"figBxNum\"}")) << l;
+  size_t n = 0;
+  for (size_t at = l.find("{ANUMBER  = \"figBxNum\"}"); at != std::string::npos; at = l.find("{ANUMBER  = \"figBxNum\"}", at + 1)) n++;
+  EXPECT_EQ(n, 3u) << l;
+}
+
+TEST(Wp6Boxes, MalformedBoxesBecomePlaceholdersOrFail) {
+  Doc d;
+  BoxStyle st;
+  st.ids = {d.subdoc(text("t") + kHardReturn)};
+  int style = d.add(0x31, st.build());
+  // Blocks that run past the override's total: an error placeholder, and the
+  // text after the box is read.
+  std::string tooLong = le16(2) + le16(0x0200) + le16(4) + le16(0x4000) + bytes({0x14, 0x14});
+  Doc bad = d;
+  bad.body = box(1, {style}, tooLong) + text("next") + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(bad.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(r.vif);
+  EXPECT_TRUE(has(l, "ERROR: Unable to Process.")) << l;
+  EXPECT_TRUE(has(l, "next")) << l;
+  // A missing style packet: the placeholder too.
+  Doc missing = d;
+  missing.body = box(1, {40}) + text("next") + kHardReturn;
+  r = w.run(missing.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(w.listing(r.vif), "ERROR: Unable to Process.")) << r.err;
+  // A text packet that is not there, found while the content is written: the
+  // conversion stops with the read error.
+  BoxStyle noText;
+  noText.ids = {39};
+  Doc gone;
+  gone.body = box(1, {gone.add(0x31, noText.build())}) + text("x") + kHardReturn;
+  EXPECT_EQ(w.run(gone.build()).status, 4);
+}
+
+}  // namespace

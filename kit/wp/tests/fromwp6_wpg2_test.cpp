@@ -1,0 +1,326 @@
+// fromwp6's WPG 2 pictures in figure boxes: the graphic objects and their
+// points beside wpg2svg's drawing of the same picture, the picture's side
+// file, and the edge cases of the records.
+#include <cmath>
+#include <filesystem>
+#include <regex>
+
+#include "wp6build.h"
+#include "wp6run.h"
+
+namespace {
+
+using namespace wp6t;
+
+// A figure box holding the picture.
+Doc figure(const std::string& wpg, int flags = 1) {
+  Doc d;
+  int img = d.add(0x6F, flags & 1 ? imagePacket(wpg) : wpg, flags);
+  BoxStyle st;
+  st.builtIn = 0, st.content = 0, st.textId = false;
+  int style = d.add(0x31, st.build());
+  d.body = text("Picture") + box(1, {style, img}) + text("after") + kHardReturn;
+  return d;
+}
+
+// The coordinate pairs that `re` finds, times `scale`.
+std::vector<std::pair<int, int>> points(const std::string& s, const std::regex& re, double scale = 1) {
+  std::vector<std::pair<int, int>> out;
+  for (std::sregex_iterator it(s.begin(), s.end(), re), end; it != end; ++it)
+    out.push_back({int(std::lround(std::stod((*it)[1]) * scale)), int(std::lround(std::stod((*it)[2]) * scale))});
+  return out;
+}
+
+// The frame's objects: the GRPOINT records after the frame's own.
+std::string objects(const std::string& l) {
+  size_t at = l.find("{GROUPTYP = #1}");
+  return at == std::string::npos ? "" : l.substr(at, l.find("{GROUPTYP = #0}", at) - at);
+}
+
+TEST(Wp6Pictures, ObjectsStandWhereWpg2svgDrawsThem) {
+  std::string wpg = wpgFile(wpgStart(2400, 1200) + wpgRecord(0x25, bytes({255, 0, 0, 0})) +
+                            wpgRecord(0x15, le16(0x8000) + le16(3) + wpgPoint(120, 120) + wpgPoint(1200, 600) +
+                                                wpgPoint(2040, 120)) +
+                            wpgRecord(0x18, le16(0x8000) + wpgPoint(360, 360) + wpgPoint(960, 1080) + le16(0) + le16(0)) +
+                            wpgRecord(0x19, le16(0x8000) + wpgPoint(1800, 600) + le16(300) + le16(240) +
+                                                wpgPoint(300, 0) + wpgPoint(300, 0) + le16(0)));
+  Doc d = figure(wpg);
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  lines(w.tool("wpd2raw", d.build()));
+  std::string svg = w.tool("wpg2svg", wpg);
+  std::string l = w.listing(r.vif);
+  std::string o = objects(l);
+  EXPECT_TRUE(has(l, "{FRAMETYP = \"Figure Box\"}")) << l;
+  EXPECT_TRUE(has(l, "{CLIPPING = #1}")) << l;
+  // wpg2svg in points from the top; the stream in thousandths of an inch. The
+  // picture is placed by its extent, so the two differ by one translation.
+  std::regex pt(R"re((-?[\d.]+) (-?[\d.]+)[,"])re");
+  auto theirs = points(svg.substr(svg.find("<polyline")), pt, 1000 / 72.0);
+  std::regex grpoint(R"re(\{GRPOINT  = X:(-?\d+), Y:(-?\d+)\})re");
+  auto ours = points(o, grpoint);
+  ASSERT_GE(ours.size(), 3u) << o;
+  ASSERT_EQ(theirs.size(), 3u) << svg;
+  int dx = ours[0].first - theirs[0].first, dy = ours[0].second - theirs[0].second;
+  for (int i = 0; i < 3; i++) {
+    EXPECT_NEAR(ours[i].first, theirs[i].first + dx, 2) << i;
+    EXPECT_NEAR(ours[i].second, theirs[i].second + dy, 2) << i;
+  }
+  // The rectangle: its top-left corner and size.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(<rect x="([\d.]+)" y="([\d.]+)" width="([\d.]+)" height="([\d.]+)")re")));
+  std::string rect = o.substr(o.find("{GRCLOSED = #4}"));
+  auto corner = points(rect, grpoint);
+  EXPECT_NEAR(corner[0].first, std::stod(m[1]) * 1000 / 72 + dx, 2);
+  EXPECT_NEAR(corner[0].second, std::stod(m[2]) * 1000 / 72 + dy, 2);
+  EXPECT_TRUE(has(rect, "{GRSIZE   = X:" + std::to_string(std::lround(std::stod(m[3]) * 1000 / 72)) + ", Y:" +
+                            std::to_string(std::lround(std::stod(m[4]) * 1000 / 72)) + "}"))
+      << rect;
+  // The arc with equal start and end points: an ellipse by three corners of
+  // its bounding box.
+  ASSERT_TRUE(std::regex_search(svg, m, std::regex(R"re(<ellipse cx="([\d.]+)" cy="([\d.]+)" rx="([\d.]+)" ry="([\d.]+)")re")));
+  auto box3 = points(o.substr(o.find("{GRCLOSED = #1}")), grpoint);
+  ASSERT_EQ(box3.size(), 3u);
+  double cx = std::stod(m[1]) * 1000 / 72 + dx, cy = std::stod(m[2]) * 1000 / 72 + dy;
+  double rx = std::stod(m[3]) * 1000 / 72, ry = std::stod(m[4]) * 1000 / 72;
+  EXPECT_NEAR(box3[0].first, cx - rx, 2);
+  EXPECT_NEAR(box3[0].second, cy + ry, 2);
+  EXPECT_NEAR(box3[1].first, cx + rx, 2);
+  EXPECT_NEAR(box3[2].second, cy - ry, 2);
+  // The pen colour of the objects.
+  EXPECT_TRUE(has(o, "{COLOR    = LINE_ Rff, G00, B00}")) << o;
+}
+
+TEST(Wp6Pictures, SideFileHoldsThePictureAndIsNeverOverwritten) {
+  std::string wpg = wpgFile(wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(2) + wpgPoint(0, 0) +
+                                                                       wpgPoint(1200, 1200)));
+  Doc d = figure(wpg);
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string side = r.dir + "/vdimage.1";
+  // Named in the target's directory (the program runs there).
+  std::string l = w.listing(r.vif);
+  EXPECT_TRUE(has(l, "{LINKPROP = #25}\n{LINKFILE = \"") && has(l, "vdimage.1\"}")) << l;
+  EXPECT_EQ(readFile(side), wpg);
+  lines(w.tool("wpg2svg", readFile(side)));
+  // A file of that name that exists already stays as it is: the next number is taken.
+  writeFile(side, "mine");
+  std::filesystem::remove(r.dir + "/vdimage.2");
+  r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(side), "mine");
+  EXPECT_EQ(readFile(r.dir + "/vdimage.2"), wpg);
+  EXPECT_TRUE(has(w.listing(r.vif), "vdimage.2\"}"));
+}
+
+TEST(Wp6Pictures, EdgeCasesOfTheRecords) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::vector<std::string> present, absent;
+  };
+  std::string start = wpgStart(2400, 2400);
+  std::string quad = wpgPoint(100, 100) + wpgPoint(600, 100) + wpgPoint(600, 600) + wpgPoint(100, 600);
+  std::vector<Case> cases = {
+      {"filled polyline, first and last x equal", start + wpgRecord(0x15, le16(0xA000) + le16(4) + quad),
+       {"{GROBJECT = #1}\n{LINEPROP = #1}\n{GRCLOSED = #1}\n{PROGSPEC = 0}"}, {}},
+      {"arc from above to the left", start + wpgRecord(0x19, le16(0x8000) + wpgPoint(1200, 1200) + le16(300) + le16(300) +
+                                                             wpgPoint(0, 300) + wpgPoint(-300, 0) + le16(0)),
+       {"{GRCLOSED = #3}", "{GRSCALE  = X:90, Y:180}"}, {}},
+      {"clockwise arc", start + wpgRecord(0x19, le16(0x8800) + wpgPoint(1200, 1200) + le16(300) + le16(300) +
+                                               wpgPoint(0, 300) + wpgPoint(-300, 0) + le16(0)),
+       {"{GRSCALE  = X:180, Y:90}"}, {}},
+      {"pen size 0", start + wpgRecord(0x2B, le16(0) + le16(0)) + wpgRecord(0x15, le16(0x8000) + le16(2) + quad),
+       {"{GRTHICK  = #1}"}, {}},
+      {"pen size 100", start + wpgRecord(0x2B, le16(100) + le16(0)) + wpgRecord(0x15, le16(0x8000) + le16(2) + quad),
+       {"{GRTHICK  = #50}"}, {}},
+      {"polycurve", start + wpgRecord(0x17, le16(0x8000) + le16(1) + quad.substr(0, 12)), {"{GRCLOSED = #7}"}, {}},
+      {"pen style and pattern beyond their tables", start + wpgRecord(0x29, le16(99)) + wpgRecord(0x2A, le16(99)) +
+                                                        wpgRecord(0x15, le16(0x8000) + le16(2) + quad),
+       {"{LINEPROP = #8}"}, {}},
+  };
+  Wp6Run w;
+  for (const Case& c : cases) {
+    Wp6Result r = w.run(figure(wpgFile(c.records)).build());
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string l = w.listing(r.vif);
+    for (const std::string& x : c.present) EXPECT_TRUE(has(l, x)) << c.name << ": " << x << "\n" << objects(l);
+    for (const std::string& x : c.absent) EXPECT_FALSE(has(l, x)) << c.name << ": " << x;
+  }
+  // A filled polyline whose last x differs from the first gets the first point again.
+  std::string open = wpgPoint(100, 100) + wpgPoint(600, 100) + wpgPoint(600, 600) + wpgPoint(300, 600);
+  Wp6Result r = w.run(figure(wpgFile(start + wpgRecord(0x15, le16(0xA000) + le16(4) + open))).build());
+  std::string o = objects(w.listing(r.vif));
+  std::regex grpoint(R"re(\{GRPOINT  = X:(-?\d+), Y:(-?\d+)\})re");
+  auto pts = points(o, grpoint);
+  ASSERT_EQ(pts.size(), 5u) << o;
+  EXPECT_EQ(pts[4], pts[0]);
+}
+
+// A text line: a call-out at its anchor whose text is the document text of
+// its text data child.
+TEST(Wp6Pictures, TextLinesBecomeCallOuts) {
+  std::string label = text("Label");
+  std::string wpg = wpgFile(wpgStart(1200, 1200) +
+                            wpgRecord(0x1C, le16(0) + le16(0) + wpgPoint(300, 600) + bytes({1, 0}) + le32(0), 1) +
+                            wpgRecord(0x0F, label));
+  Wp6Run w;
+  lines(w.tool("wpg2svg", wpg));
+  Wp6Result r = w.run(figure(wpg).build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string o = objects(w.listing(r.vif));
+  size_t at = o.find("{CALLOUT  = #1}");
+  ASSERT_NE(at, std::string::npos) << o;
+  EXPECT_TRUE(has(o.substr(at), "{ALIGNTYP = #2}\n{ALIGNTYP = #4}\n{GRROTATE = 0}")) << o;
+  size_t text = o.find("Label", at), start = o.find("{CALLOUT  = #2}", at), end = o.find("{CALLOUT  = #0}", at);
+  EXPECT_LT(start, text) << o;
+  EXPECT_LT(text, end) << o;
+}
+
+TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {
+  Wp6Run w;
+  std::string rec = wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(2) + wpgPoint(0, 0) + wpgPoint(600, 600));
+  // A head of another file type: no frame at all.
+  Wp6Result r = w.run(figure(wpgFile(rec, 0x0A)).build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(has(w.listing(r.vif), "FRAMETYP")) << r.err;
+  // A picture named by a file: its name in the text, in 18-point Times Roman.
+  r = w.run(figure(word("logo.wpg"), 0).build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(r.vif);
+  EXPECT_TRUE(has(l, "{FONTSIZE = 1800}\n{FONTNAME = \"Times Roman\"}")) << l;
+  EXPECT_TRUE(has(l, "[logo.wpg]")) << l;
+  // Truncated records and a point count beyond the data: the reader stays
+  // inside the picture.
+  std::string cut = wpgFile(rec).substr(0, 40);
+  EXPECT_EQ(w.run(figure(cut).build()).status, 0);
+  std::string huge = wpgFile(wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(60000) + wpgPoint(1, 1)));
+  EXPECT_EQ(w.run(figure(huge).build()).status, 0);
+  // A missing image packet: the conversion stops with the read error.
+  Doc gone;
+  BoxStyle st;
+  st.builtIn = 0, st.content = 0, st.textId = false;
+  // The override's content block: kind 3 and an inner block naming the image by the next ID.
+  std::string over = le16(13) + le16(0x2000) + le16(9) + le16(0x6000) + bytes({3}) + le16(4) + le16(0x8000) + bytes({1, 1});
+  gone.body = box(1, {gone.add(0x31, st.build()), 33}, over) + kHardReturn;
+  EXPECT_NE(w.run(gone.build()).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of one bitmap: its palette (red, green, blue per entry) and its
+// data child (width, height, depth code, compression and the data).
+std::string bitmapPicture(int w, int h, int depth, int rle, const std::string& data,
+                          const std::vector<Rgb>& palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}) {
+  std::string pal = le16(0) + le16(int(palette.size()));
+  for (const Rgb& c : palette) pal += rgb(c);
+  std::string children = wpgRecord(0x0C, pal) + wpgRecord(0x0E, le16(w) + le16(h) + bytes({depth, rle}) + data);
+  return wpgFile(wpgStart(1200, 1200) +
+                 wpgRecord(0x1B, le16(0) + wpgPoint(0, 0) + wpgPoint(w * 100, h * 100) + le16(0) + le16(0), 2) +
+                 children);
+}
+
+uint32_t be32(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+         uint8_t(s[at + 3]);
+}
+
+struct RasterCase {
+  const char* name;
+  int w, h, depth, rle;
+  std::string data;
+  uint32_t rasterDepth, lineBytes;
+  std::vector<std::string> lines;  // the raster's lines (padded)
+  std::vector<std::vector<int>> pixels;  // palette indices (depth 8) or bits (depth 1) as rasttopnm gives them
+};
+
+TEST(Wp6Bitmaps, BitmapsBecomeSunRasterSideFiles) {
+  std::vector<RasterCase> cases = {
+      {"1-bit, 10 x 3", 10, 3, 1, 0, bytes({0xA0, 0x40, 0x00, 0xC0, 0xFF, 0xC0}), 1, 2,
+       {bytes({0xA0, 0x40}), bytes({0x00, 0xC0}), bytes({0xFF, 0xC0})}, {}},
+      {"8-bit, 5 wide: padded lines", 5, 2, 4, 0, bytes({0, 1, 2, 3, 0, 3, 2, 1, 0, 3}), 8, 6,
+       {bytes({0, 1, 2, 3, 0, 0}), bytes({3, 2, 1, 0, 3, 0})}, {{0, 1, 2, 3, 0}, {3, 2, 1, 0, 3}}},
+      {"4-bit nibbles", 4, 1, 3, 0, bytes({0x12, 0x34}), 8, 4, {bytes({1, 2, 3, 4})}, {}},
+      {"2-bit pairs", 4, 1, 2, 0, bytes({0x1B}), 8, 4, {bytes({0, 1, 2, 3})}, {}},
+      // Unit 2: 0x85 0x07 gives twelve 7s, 0xFD 0x02 three more, then literals.
+      {"run-length opcodes", 16, 1, 4, 1, bytes({0x7D, 2, 0x85, 7, 0xFD, 2, 0x00, 9}), 8, 16,
+       {bytes({7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 9})}, {}},
+      // A line, 0xFE 0 (the previous line once more: wpg2svg draws two such
+      // rows too), 0x7F (zeros), 0xFF (0xFF bytes), then 0x7E: the line
+      // buffer, which still holds the last line, by exclusive or with it.
+      {"row repeat, zeros, ones and exclusive or", 4, 5, 4, 1,
+       bytes({0x03, 0, 1, 2, 3, 0xFE, 0, 0x7F, 3, 0xFF, 3, 0x7E}), 8, 4,
+       {bytes({0, 1, 2, 3}), bytes({0, 1, 2, 3}), bytes({0, 0, 0, 0}), bytes({255, 255, 255, 255}),
+        bytes({0, 0, 0, 0})}, {}},
+  };
+  Wp6Run w;
+  for (const RasterCase& c : cases) {
+    std::string pic = bitmapPicture(c.w, c.h, c.depth, c.rle, c.data);
+    lines(w.tool("wpg2svg", pic));
+    for (const char* f : {"vdimage.1", "vdimage.2"}) std::filesystem::remove(w.d.file(f));
+    Wp6Result r = w.run(figure(pic).build());
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    std::string l = w.listing(r.vif);
+    EXPECT_TRUE(has(l, "{GRSIZE   = X:" + std::to_string(c.w) + ", Y:" + std::to_string(c.h) + "}\n{PROGSPEC = 0}\n" +
+                           "{GRSIZE   = X:" + std::to_string(c.rasterDepth) + ", Y:" + std::to_string(c.lineBytes * c.h) + "}"))
+        << c.name << "\n" << objects(l);
+    EXPECT_TRUE(has(l, "vdimage.2\"}")) << c.name << "\n" << l;  // the picture's own side file is number 1
+    std::string ras = readFile(r.dir + "/vdimage.2");
+    ASSERT_GE(ras.size(), 32u + (c.rasterDepth == 8 ? 768 : 0)) << c.name;
+    EXPECT_EQ(be32(ras, 0), 0x59A66A95u);
+    EXPECT_EQ(be32(ras, 4), uint32_t(c.w));
+    EXPECT_EQ(be32(ras, 8), uint32_t(c.h));
+    EXPECT_EQ(be32(ras, 12), c.rasterDepth);
+    EXPECT_EQ(be32(ras, 16), c.lineBytes * c.h);
+    EXPECT_EQ(be32(ras, 24), c.rasterDepth == 8 ? 1u : 0u);
+    EXPECT_EQ(be32(ras, 28), c.rasterDepth == 8 ? 768u : 0u);
+    size_t at = 32 + (c.rasterDepth == 8 ? 768 : 0);
+    EXPECT_EQ(be32(ras, 20), 1u) << c.name;  // the standard raster type
+    if (c.rasterDepth == 8) {
+      EXPECT_EQ(uint8_t(ras[32 + 1]), 255) << c.name;  // the red of palette entry 1
+    }
+    std::string body;
+    for (const std::string& line : c.lines) body += line;
+    EXPECT_EQ(ras.substr(at), body) << c.name;
+    // rasttopnm decodes the file to the size the bitmap has.
+    KitRun pnm = runProgram("/usr/bin/rasttopnm", {"vdimage.2"}, r.dir);
+    ASSERT_EQ(pnm.status, 0) << c.name << ": " << pnm.err;
+    std::string size = std::to_string(c.w) + " " + std::to_string(c.h) + "\n";
+    EXPECT_NE(pnm.out.find(size), std::string::npos) << c.name;
+    if (!c.pixels.empty()) {
+      // A colour image: three bytes per pixel after the "255\n" of the head.
+      size_t px = pnm.out.find("255\n", pnm.out.find(size)) + 4;
+      static const int kRgb[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+      for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++)
+          for (int k = 0; k < 3; k++)
+            EXPECT_EQ(uint8_t(pnm.out[px + size_t((y * c.w + x) * 3 + k)]), kRgb[c.pixels[size_t(y)][size_t(x)]][k])
+                << c.name << " " << x << "," << y;
+    }
+  }
+}
+
+TEST(Wp6Bitmaps, BadBitmapsAreGivenUp) {
+  struct Case {
+    const char* name;
+    std::string pic;
+  };
+  std::vector<Case> cases = {
+      {"depth code 5", bitmapPicture(4, 2, 5, 0, bytes({1, 2, 3, 4}))},
+      {"line wider than its buffer", bitmapPicture(4000, 2, 4, 1, bytes({0x7F, 0xFF}))},
+      {"data cut short", bitmapPicture(64, 64, 4, 1, bytes({0x85}))},
+      {"palette start beyond 255", wpgFile(wpgStart(1200, 1200) + wpgRecord(0x0C, le16(250) + le16(20) + std::string(80, 'x')))},
+  };
+  Wp6Run w;
+  for (const Case& c : cases) {
+    Wp6Result r = w.run(figure(c.pic).build());
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_TRUE(has(w.listing(r.vif), "after")) << c.name;
+  }
+}
+
+}  // namespace
