@@ -1,0 +1,540 @@
+// docxml input output [-i N] [-l N]: writes a Dedir document as Dedir XML. One walk
+// over the beads writes the element, start tag or end tag of each, with a stack of
+// the contexts that paragraphs open and close in; lines are indented by nesting
+// depth and broken between attributes only.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvstubs.h"
+#include "wpcompile.h"
+#include "wpput.h"
+#include "wpread.h"
+#include "xmlvocab.h"
+
+namespace {
+
+struct Writer {
+  const char* input = nullptr;
+  const char* output = nullptr;
+  FILE* out = nullptr;
+  int maxLine = 80;
+  int indent = 4;
+  int column = 0;
+  int depth = 0;
+  bool indenting = true;
+  bool inHtmlTag = false;
+  int contexts[999] = {0};
+  // Per open field, from the outermost: whether its value has begun.
+  std::vector<bool> fieldValues;
+  int top = 0;
+} W;
+
+[[noreturn]] void fatal(const char* function, const char* format, ...) {
+  std::fprintf(stderr, "wpxmlwrit (%s): ", function);
+  va_list ap;
+  va_start(ap, format);
+  std::vfprintf(stderr, format, ap);
+  va_end(ap);
+  if (W.out) std::fclose(W.out);
+  std::exit(1);
+}
+
+void putChar(char c) {
+  if (W.column == 0 && W.indenting)
+    for (int k = 0; k < W.depth * W.indent; ++k) std::fputc(' ', W.out);
+  std::fputc(c, W.out);
+  W.column = c == '\n' ? 0 : W.column + 1;
+}
+void putText(const char* s) {
+  std::fputs(s, W.out);
+  const char* nl = std::strrchr(s, '\n');
+  W.column = nl ? int(std::strlen(nl + 1)) : W.column + int(std::strlen(s));
+}
+void puts(const char* s) {
+  while (*s) putChar(*s++);
+}
+void endLine() {
+  if (W.column) putChar('\n');
+}
+
+void writeEscaped(const char* s, size_t n) {
+  char buf[8];
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    switch (c) {
+      case '"': puts("&quot;"); break;
+      case '&': puts("&amp;"); break;
+      case '\'': puts("&apos;"); break;
+      case '<': puts("&lt;"); break;
+      case '>': puts("&gt;"); break;
+      default:
+        if (c >= 0x20 && c <= 0x7F) {
+          putChar(char(c));
+        } else {
+          std::snprintf(buf, sizeof buf, "&#x%02x;", c);
+          puts(buf);
+        }
+    }
+  }
+}
+void writeEscaped(const char* s) { writeEscaped(s, std::strlen(s)); }
+
+void attr(const char* name, const char* value) {
+  if (W.maxLine && W.column >= W.maxLine) endLine();
+  putChar(' ');
+  puts(name);
+  puts("=\"");
+  writeEscaped(value ? value : "");
+  putChar('"');
+}
+void attr(const char* name, int value) { attr(name, std::to_string(value).c_str()); }
+void attrBool(const char* name, bool value) { attr(name, value ? "true" : "false"); }
+template <size_t N>
+void attrName(const char* name, const XmlName (&table)[N], int value, const char* otherwise = "bad_value") {
+  const char* s = XmlNameOf(table, value);
+  attr(name, s ? s : otherwise);
+}
+
+void openTag(const char* name) {
+  putChar('<');
+  puts(name);
+  ++W.depth;
+}
+void closeTag(bool newline) {
+  putChar('>');
+  if (newline) endLine();
+}
+void closeEmpty() {
+  putChar('/');
+  closeTag(true);
+  --W.depth;
+}
+void endTag(const char* name) {
+  puts("</");
+  puts(name);
+  putChar('>');
+  endLine();
+  --W.depth;
+}
+void startElement(const char* name) {
+  openTag(name);
+  closeTag(true);
+}
+// A start tag whose one attribute is the fixed-size name of the bead.
+void namedStart(const char* element, const char* name, size_t size) {
+  openTag(element);
+  attr("name", std::string(name, strnlen(name, size)).c_str());
+}
+
+void comment(const char* text) {
+  puts("<!--");
+  puts(text);
+  puts("-->");
+  endLine();
+}
+
+// Attribute groups.
+void textGroup(const WpTextGroup& g) {
+  const WpTextAttrs& v = g.v;
+  uint32_t m = g.textMask;
+  if (m & WP_TM_BOLD) attrBool("bold", v.textFlags & WP_TF_BOLD);
+  if (m & WP_TM_ITALIC) attrBool("italic", v.textFlags & WP_TF_ITALIC);
+  if (m & WP_TM_STRIKE) attrBool("strikethru", v.textFlags & WP_TF_STRIKE);
+  if (m & WP_TM_HIDDEN) attrBool("hidden", v.textFlags & WP_TF_HIDDEN);
+  if (m & WP_TM_CAPS) {
+    int caps = (v.textFlags & WP_TF_CAPS) >> 4;
+    attr("caps", caps == 0 ? "none" : XmlNameOf(kXmlCaps, caps) ? XmlNameOf(kXmlCaps, caps) : "none");
+  }
+  if (m & WP_TM_UNDERLINE) {
+    int u = (v.textFlags & WP_TF_UNDERLINE) >> 6;
+    if (u == 0) {
+      attr("underlineNumber", "none");
+    } else {
+      attr("underlineNumber", u % 2 ? "single" : "double");
+      attr("underlineUnit", u <= 2 ? "character" : u <= 4 ? "word" : "no_tabs");
+    }
+  }
+  if (m & WP_TM_HYPHENATE) attrBool("hyphenate", v.textFlags & WP_TF_HYPHENATE);
+  if (m & WP_TM_POSITION) attr("pos", v.position);
+  if (m & WP_TM_COLOR) attr("color", v.color);
+  if (m & WP_TM_FACE) attr("face", v.face);
+  if (m & WP_TM_SIZE) attr("size", v.size);
+  if (m & WP_TM_TAG) attr("tag", v.tag);
+}
+
+void paraGroup(const WpParaGroup& g) {
+  const WpParaAttrs& v = g.v;
+  uint32_t m = g.paraMask;
+  if (m & WP_PM_PAGEBREAK) attrBool("pageBreak", v.paraFlags & WP_PF_PAGEBREAK);
+  if (m & WP_PM_KEEPWITH) attrBool("keepWith", v.paraFlags & WP_PF_KEEPWITH);
+  if (m & WP_PM_BLOCK) attrBool("block", v.paraFlags & WP_PF_BLOCK);
+  if (m & WP_PM_JUSTIFY) {
+    int j = (v.paraFlags & WP_PF_JUSTIFY) >> 3;
+    attr("justify", XmlNameOf(kXmlJustify, j > 2 ? 3 : j));
+  }
+  if (m & WP_PM_INDENTTOLEVEL) attrBool("indentToLevel", v.paraFlags & WP_PF_INDENTTOLEVEL);
+  if (m & WP_PM_NOSPELL) attrBool("noSpell", v.paraFlags & WP_PF_NOSPELL);
+  if (m & WP_PM_FIRSTINDENT) attr("firstIndent", v.firstIndent);
+  if (m & WP_PM_LEFTINDENT) attr("leftIndent", v.leftIndent);
+  if (m & WP_PM_RIGHTINDENT) attr("rightIndent", v.rightIndent);
+  if (m & WP_PM_PRESPACING) attr("preParaSpacing", v.preParaSpacing);
+  if (m & WP_PM_POSTSPACING) attr("postParaSpacing", v.postParaSpacing);
+  if (m & WP_PM_LINESPACING) attr("lineSpacing", v.lineSpacing);
+  if (m & WP_PM_LEVEL) attr("level", v.level);
+  if (m & WP_PM_HYPHZONE) attr("hyphZone", v.hyphZone);
+  if (m & WP_PM_HYPHMINFRAG) attr("hyphMinFrag", v.hyphMinFrag);
+}
+
+const WpParaRec* paraAttrs(WPX* wp, int i) { return static_cast<EdParagraphBead*>(wp->beads[i])->attrs; }
+bool isClass(WPX* wp, int i, int c) { return i < wp->numBeads && wp->beads[i]->beadClass == c; }
+
+// The next PARAGRAPH at the field level of bead from.
+int nextParagraph(WPX* wp, int from) {
+  int nesting = 0;
+  for (int i = from; i < wp->numBeads; ++i) {
+    int c = wp->beads[i]->beadClass;
+    if (c == ED_FIELD_START) ++nesting;
+    else if (c == ED_FIELD_END && nesting) --nesting;
+    else if ((c == ED_PARAGRAPH || c == ED_CELL_END) && !nesting) return i;
+  }
+  fatal("XmloutParagraphStart", "Could not find a closing Para bead\n");
+}
+
+void paragraphStart(WPX* wp, int from) {
+  int p = nextParagraph(wp, from);
+  const WpParaRec* a = isClass(wp, p, ED_PARAGRAPH) ? paraAttrs(wp, p) : nullptr;
+  openTag("P");
+  if (a) {
+    if (a->styleName) attr("styleName", a->styleName);
+    textGroup(a->text);
+    paraGroup(a->para);
+    if (a->localTabs) attrBool("localTabs", true);
+  }
+  closeTag(true);
+}
+
+void push(int c) {
+  if (W.top + 1 >= int(sizeof W.contexts / sizeof W.contexts[0])) fatal("XmloutProcessDocument", "Nesting too deep.\n");
+  W.contexts[++W.top] = c;
+}
+void pop() {
+  if (W.top) --W.top;
+}
+int context() { return W.contexts[W.top]; }
+
+bool needsParagraph(WPX* wp, int from) {
+  int closing = context();
+  if (closing != ED_FIELD_END && closing != ED_GLOSSARY_END)
+    fatal("XmlNeedParaStartInGlossaryOrField", "Received invalid context.\n");
+  int nesting = 0;
+  for (int i = from; i < wp->numBeads; ++i) {
+    int c = wp->beads[i]->beadClass;
+    if (c == ED_ROW_START) return false;
+    if (c == ED_FIELD_START) ++nesting;
+    if (c == closing && !nesting) return false;
+    if (c == ED_FIELD_END && nesting) --nesting;
+    if (c == ED_PARAGRAPH) return true;
+  }
+  return false;
+}
+
+void afterParagraph(WPX* wp, int next) {
+  int c = context();
+  if (c != ED_FLOW_END && c != ED_HDRFTR_END && c != ED_FOOTNOTE_END && c != ED_GLOSSARY_END &&
+      c != ED_FIELD_END)
+    return;
+  if (next >= wp->numBeads) return;
+  int nc = wp->beads[next]->beadClass;
+  if (nc == ED_CELL_END || nc == ED_ROW_START || nc == c) return;
+  if ((c == ED_GLOSSARY_END || c == ED_FIELD_END) && !needsParagraph(wp, next)) return;
+  if (nc == ED_SECTION) {
+    bool more = false;
+    for (int k = next + 1; k < wp->numBeads && wp->beads[k]->beadClass != ED_FLOW_END; ++k)
+      if (wp->beads[k]->beadClass == ED_PARAGRAPH) more = true;
+    if (!more) return;
+  }
+  paragraphStart(wp, next);
+}
+
+void cellStart(WPX* wp, int from) {
+  for (int i = from; i < wp->numBeads && wp->beads[i]->beadClass != ED_ROW_START; ++i)
+    if (wp->beads[i]->beadClass == ED_CELL_END) {
+      startElement("cell");
+      return;
+    }
+  fatal("XmloutCellStart", "Could not start cell. Unable to locate cell_end bead after beadnum : %d\n.", from);
+}
+
+void globals(const EdDocumentStartBead* d) {
+  openTag("globals");
+  attr("levelIndent", d->levelIndent);
+  attr("language", 0);  // the document model keeps no language of its own
+  attrBool("printIndex", d->printIndex);
+  attrBool("printTOC", d->printTOC);
+  attrBool("allowWidowOrphan", d->allowWidowOrphan);
+  attrBool("facingPages", d->facingPages);
+  attr("headerMargin", d->headerMargin);
+  attr("footerMargin", d->footerMargin);
+  attrBool("ignoreLastPilcro", d->ignoreLastPilcro);
+  attrBool("ignoreLastSection", d->ignoreLastSection);
+  attrName("changeBarPos", kXmlChangeBarPos, d->changeBarPos);
+  attrName("hyphMethod", kXmlHyphMethod, d->hyphMethod);
+  closeEmpty();
+}
+
+void processDocument(WPX* wp) {
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    int c = b->beadClass;
+    switch (c) {
+      case ED_DOCUMENT_START:
+        startElement("document");
+        globals(static_cast<EdDocumentStartBead*>(b));
+        break;
+      case ED_DOCUMENT_END: endTag("document"); break;
+      case ED_STYLE_START: startElement("styles"); break;
+      case ED_STYLE_END: endTag("styles"); break;
+      case ED_STYLE: {
+        const WpStyleRec* a = static_cast<EdStyleBead*>(b)->attrs;
+        openTag("style");
+        if (a) {
+          attr("name", a->styleName);
+          attr("parent", a->parentName);
+          if (a->nextStyleName) attr("nextStyle", a->nextStyleName);
+          if (a->glossaryName) attr("glossary", a->glossaryName);
+          textGroup(a->text);
+          paraGroup(a->para);
+        }
+        closeTag(false);
+        endTag("style");
+        break;
+      }
+      case ED_COLOR: {
+        const WpColorDef& col = static_cast<EdColorBead*>(b)->def;
+        openTag("color");
+        attr("name", col.name);
+        attr("c", col.c);
+        attr("m", col.m);
+        attr("y", col.y);
+        attr("k", col.k);
+        closeEmpty();
+        break;
+      }
+      case ED_GLOSSARY_START: {
+        auto* g = static_cast<EdGlossaryStartBead*>(b);
+        namedStart("glossary", g->name, sizeof g->name);
+        attrBool("live", g->live);
+        closeTag(true);
+        push(ED_GLOSSARY_END);
+        if (!isClass(wp, i + 1, ED_ROW_START) && needsParagraph(wp, i + 1)) paragraphStart(wp, i + 1);
+        break;
+      }
+      case ED_FLOW_START:
+      case ED_HDRFTR_START:
+        if (c == ED_FLOW_START) {
+          startElement("flow");
+        } else {
+          auto* h = static_cast<EdNamedStartBead*>(b);
+          namedStart("hdr_ftr", h->name, sizeof h->name);
+          closeTag(true);
+        }
+        push(c + 1);
+        if (!isClass(wp, i + 1, ED_ROW_START)) paragraphStart(wp, i + 1);
+        break;
+      case ED_GLOSSARY_END:
+      case ED_FLOW_END:
+      case ED_HDRFTR_END:
+      case ED_FOOTNOTE_END:
+        endTag(c == ED_GLOSSARY_END ? "glossary" : c == ED_FLOW_END ? "flow" : c == ED_HDRFTR_END ? "hdr_ftr"
+                                                                                                 : "footnote");
+        pop();
+        break;
+      case ED_FOOTNOTE_START: {
+        auto* f = static_cast<EdNamedStartBead*>(b);
+        namedStart("footnote", f->name, sizeof f->name);
+        closeTag(true);
+        push(ED_FOOTNOTE_START);
+        // A body that does not begin with its reference field opens its paragraph now.
+        if (!isClass(wp, i + 1, ED_FIELD_START) && !isClass(wp, i + 1, ED_ROW_START)) {
+          paragraphStart(wp, i + 1);
+          W.contexts[W.top] = ED_FOOTNOTE_END;
+        }
+        break;
+      }
+      case ED_DOCVARS_START: startElement("variables"); break;
+      case ED_DOCVARS_END: endTag("variables"); break;
+      case ED_DOCVAR:
+        openTag("variable");
+        attr("name", static_cast<EdDocVarBead*>(b)->name);
+        closeEmpty();
+        break;
+      case ED_TEXT: {
+        if (W.inHtmlTag) break;
+        auto* t = static_cast<EdTextBead*>(b);
+        openTag("T");
+        if (t->attrs) textGroup(t->attrs->text);
+        closeTag(false);
+        writeEscaped(EdBeadText(t));
+        puts("</T>");
+        --W.depth;
+        break;
+      }
+      case ED_PARAGRAPH:
+        endTag("P");
+        afterParagraph(wp, i + 1);
+        break;
+      case ED_ROW_START:
+        startElement("row");
+        cellStart(wp, i + 1);
+        paragraphStart(wp, i + 1);
+        break;
+      case ED_CELL_END: {
+        // A cell's last paragraph ends with the cell.
+        endTag("P");
+        endTag("cell");
+        if (static_cast<EdCellEndBead*>(b)->cellFlags & ED_CELL_LASTINROW) {
+          endTag("row");
+          int next = i + 1;
+          if (next < wp->numBeads && !isClass(wp, next, ED_ROW_START) && !isClass(wp, next, context()))
+            afterParagraph(wp, next);
+        } else {
+          cellStart(wp, i + 1);
+          paragraphStart(wp, i + 1);
+        }
+        break;
+      }
+      case ED_SECTION:
+        openTag("section");
+        closeEmpty();
+        break;
+      case ED_FIELD_START: {
+        auto* f = static_cast<EdFieldStartBead*>(b);
+        if (f->fieldType == 27) {
+          endLine();
+          W.inHtmlTag = true;
+          for (int k = 0; k + 1 < f->numArgs; ++k)
+            if (std::strcmp(EdFieldArg(f, k), "-text") == 0) {
+              putText(EdFieldArg(f, k + 1));
+              break;
+            }
+          break;
+        }
+        const char* type = f->fieldType ? XmlNameOf(kXmlFieldType, f->fieldType) : nullptr;
+        if (f->fieldType && !type) fatal("XmloutDumpFieldType", "Unrecognized field type : %d\n", f->fieldType);
+        W.fieldValues.push_back(false);
+        openTag("field");
+        if (type) attr("fieldType", type);
+        closeTag(true);
+        break;
+      }
+      case ED_FIELD_SPLIT:
+        if (W.inHtmlTag) break;
+        if (!W.fieldValues.empty()) W.fieldValues.back() = true;
+        startElement("field_value");
+        push(ED_FIELD_END);
+        if (!isClass(wp, i + 1, ED_ROW_START) && needsParagraph(wp, i + 1)) paragraphStart(wp, i + 1);
+        break;
+      case ED_FIELD_END:
+        if (W.inHtmlTag) {
+          W.inHtmlTag = false;
+          break;
+        }
+        // A field that was read without a value has no field_value to close.
+        if (W.fieldValues.empty() || W.fieldValues.back()) {
+          endTag("field_value");
+          pop();
+        }
+        if (!W.fieldValues.empty()) W.fieldValues.pop_back();
+        endTag("field");
+        if (context() == ED_FOOTNOTE_START && !isClass(wp, i + 1, ED_ROW_START)) {
+          paragraphStart(wp, i + 1);
+          W.contexts[W.top] = ED_FOOTNOTE_END;
+        }
+        break;
+      case ED_MARKER:
+        openTag("marker");
+        attr("name", static_cast<EdMarkerBead*>(b)->name);
+        closeEmpty();
+        break;
+      case ED_PAGE_BREAK:
+        openTag("page_break");
+        attrName("loc", kXmlPageBreakLoc, static_cast<EdPageBreakBead*>(b)->kind);
+        closeEmpty();
+        break;
+      case ED_COLUMN_BREAK:
+        openTag("column_break");
+        closeEmpty();
+        break;
+      case ED_BITMAP:
+        openTag("picture");
+        closeEmpty();
+        break;
+      case ED_OBJECT:
+        startElement("object");
+        W.indenting = false;
+        endTag("object");
+        W.indenting = true;
+        break;
+      case ED_EQUATION:
+      case ED_SERIES:
+        openTag(c == ED_EQUATION ? "equation" : "series");
+        closeEmpty();
+        break;
+      default:
+        if (c > ED_LAST_CLASS)
+          fatal("XmloutProcessDocument", "%s: %s:\"%d\"\n", W.input, "XML_ERR_STR_UNRECOG_BEADTYPE", c);
+        comment("ERROR!  Unrecognized tag");
+    }
+  }
+}
+
+[[noreturn]] void usage() {
+  std::fputs("Usage: docxml <wp_file_in> <xml_file_out> [-i #spaces/level to indent] [-l line-length]\n"
+             "\tusing \"-i 0\" produces no XML indentation, the default is 4 spaces per level\n"
+             "\tthe -l switch specifies a maximum line length.  But docxml will only break a line at\n"
+             "\t\twhitespace.  Using \"-l 0\" will turn off all line-length processing, so the lines may\n"
+             "\t\tget long in this case.  The minimum value for maximum line length is 40.  Specifying a\n"
+             "\t\tvalue less than 40 will have the same effect as specifying 40.\n",
+             stderr);
+  std::exit(1);
+}
+
+void readArgs(int argc, char** argv) {
+  if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-') usage();
+  W.input = argv[1];
+  W.output = argv[2];
+  for (int k = 3; k < argc; k += 2) {
+    bool i = std::strcmp(argv[k], "-i") == 0, l = std::strcmp(argv[k], "-l") == 0;
+    if ((!i && !l) || k + 1 >= argc || !*argv[k + 1]) usage();
+    char* end = nullptr;
+    long v = std::strtol(argv[k + 1], &end, 10);
+    if (*end || v < 0) usage();
+    if (i) W.indent = int(v);
+    else W.maxLine = v < 40 ? 40 : int(v);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  readArgs(argc, argv);
+  FILE* in = std::fopen(W.input, "rb");
+  if (!in) fatal("XMLOUTDoIt", "%s: %s\n", W.input, "Problem opening input file");
+  std::fclose(in);
+  W.out = std::fopen(W.output, "w");
+  if (!W.out) fatal("XMLOUTDoIt", "%s: %s\n", W.output, "Problem opening output file");
+  KvInstallStandaloneStubs();
+  WPX* wp = KvStandaloneInstance();
+  WpReadInfo info;
+  WpReadDocFile(W.input, wp, &info);
+  WpCompileAllFields(wp);
+  putText("<?xml version=\"1.0\"?>\n");
+  processDocument(wp);
+  std::fclose(W.out);
+  KvFreeStandaloneInstance(wp);
+  return 0;
+}
