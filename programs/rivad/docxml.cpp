@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,167 @@ void paraGroup(const WpParaGroup& g) {
   if (m & WP_PM_HYPHMINFRAG) attr("hyphMinFrag", v.hyphMinFrag);
 }
 
+void borderGroup(const WpBorderGroup& g) {
+  static constexpr const char* kSides[] = {"left", "right", "top", "bottom", "horizontal", "vertical"};
+  for (int k = 0; k < WP_BORDER_LINES; ++k) {
+    if (!(g.borderMask & (1u << k))) continue;
+    const WpBorderLine& l = g.v.lines[k];
+    std::string side = kSides[k];
+    attr((side + "BorderThickness").c_str(), l.width);
+    attrBool((side + "BorderDouble").c_str(), l.lineFlags & 1);
+    if (l.color) attr((side + "BorderColor").c_str(), l.color);
+  }
+  if (g.borderMask & WP_BM_SHADING) {
+    attr("shadingStyle", g.v.shadingStyle);
+    if (g.v.fgColor) attr("foregroundColor", g.v.fgColor);
+    if (g.v.bgColor) attr("backgroundColor", g.v.bgColor);
+    if (g.v.fillName) attr("fillName", g.v.fillName);
+  }
+  if (g.borderMask & WP_BM_HMARGIN) attr("horizontalMargin", g.v.horizontalMargin);
+  if (g.borderMask & WP_BM_VMARGIN) attr("verticalMargin", g.v.verticalMargin);
+  if (g.borderMask & WP_BM_DROPSHADOW) attr("dropShadow", g.v.dropShadow);
+}
+
+void changeBars(const EdBead* b) {
+  int v = (b->flags & ED_CHANGE_MASK) >> ED_CHANGE_SHIFT;
+  if (v) attrName("changeBars", kXmlChangeBars, v);
+}
+
+// One tabStop element per tab stop that is not cleared.
+template <class R>
+void tabStops(const R* rec) {
+  const WpTabStop* t = WpRecTabs(rec);
+  for (int k = 0; k < rec->numTabs; ++k) {
+    if (t[k].tabKind & WP_TAB_DELETED) continue;
+    int kind = t[k].tabKind & WP_TAB_KIND;
+    if (kind > 3) fatal("XmloutTabStops", "Unrecognized tabStop type: %d\n", kind);
+    openTag("tabStop");
+    attr("position", t[k].position);
+    std::string leader(t[k].leader, strnlen(t[k].leader, sizeof t[k].leader));
+    if (!leader.empty()) attr("leaders", leader.c_str());
+    if (kind) attrName("type", kXmlTabType, kind);
+    if (kind == 3) attr("alignChar", std::string(1, char(t[k].decimalChar ? t[k].decimalChar : '.')).c_str());
+    closeEmpty();
+  }
+}
+
+void section(const EdSectionBead* b) {
+  openTag("section");
+  if (b->breakKind) attrName("flow", kXmlSectionFlow, b->breakKind, "badValue");
+  if (b->columns > 1) attr("numColumns", b->columns);
+  if (b->gutterWidth) attr("gutterWidth", b->gutterWidth);
+  attr("pageWidth", b->pageWidth);
+  attr("pageHeight", b->pageHeight);
+  if (b->orientation == 1) attr("layout", "landscape");
+  if (b->paperSize) attrName("paperSize", kXmlPaperSize, b->paperSize, "badValue");
+  if (b->printSourceTray) attr("printSourceTray", b->printSourceTray);
+  if (b->printDestTray) attr("printDestTray", b->printDestTray);
+  if (b->duplex) attrName("duplex", kXmlDuplex, b->duplex, "badValue");
+  std::pair<const char*, int32_t> margins[] = {{"leftMargin", b->leftMargin}, {"rightMargin", b->rightMargin},
+                                               {"topMargin", b->topMargin}, {"bottomMargin", b->bottomMargin},
+                                               {"bindingMargin", b->bindingMargin}};
+  for (auto [name, v] : margins)
+    if (v) attr(name, v);
+  static constexpr struct { int slot; const char* type; const char* name; } kHdrFtr[] = {
+      {WP_HF_ODD_HEADER, "oddHeaderType", "oddHeader"},     {WP_HF_ODD_FOOTER, "oddFooterType", "oddFooter"},
+      {WP_HF_EVEN_HEADER, "evenHeaderType", "evenHeader"},  {WP_HF_EVEN_FOOTER, "evenFooterType", "evenFooter"},
+      {WP_HF_FIRST_HEADER, "firstHeaderType", "firstHeader"}, {WP_HF_FIRST_FOOTER, "firstFooterType", "firstFooter"},
+      {WP_HF_LAST_HEADER, "lastHeaderType", "lastHeader"},  {WP_HF_LAST_FOOTER, "lastFooterType", "lastFooter"}};
+  for (const auto& h : kHdrFtr) {
+    int mode = b->hdrFtrMode[h.slot];
+    if (!mode) continue;
+    bool odd = h.slot == WP_HF_ODD_HEADER || h.slot == WP_HF_ODD_FOOTER;
+    bool even = h.slot == WP_HF_EVEN_HEADER || h.slot == WP_HF_EVEN_FOOTER;
+    if (odd ? mode == 1 || mode == 3 : mode == 2 || mode == 4) {
+      const char* n = b->hdrFtrName[h.slot];
+      attr(h.name, std::string(n, strnlen(n, sizeof b->hdrFtrName[h.slot])).c_str());
+    }
+    if (odd) attrName(h.type, kXmlOddHdrFtrType, mode, "badValue");
+    else if (even) attrName(h.type, kXmlEvenHdrFtrType, mode, "badValue");
+    else attrName(h.type, kXmlOtherHdrFtrType, mode, "badValue");
+  }
+  if (b->sectNumFmt != -1) {
+    attrName("sectNumFmt", kXmlSectNumFmtWritten, b->sectNumFmt, "badValue");
+    if (b->sectNumCtl == 2) attr("sectNumVal", b->sectNumVal);
+    if (b->sectNumCtl) attrName("sectNumCtl", kXmlSectNumCtl, b->sectNumCtl, "badValue");
+  }
+  std::string sep(b->sectPageSep, strnlen(b->sectPageSep, sizeof b->sectPageSep));
+  if (!sep.empty() && sep != "-") attr("separator", sep.c_str());
+  if (b->pageNumFmt) attrName("pageNumFmt", kXmlNumFmtRead, b->pageNumFmt, "badValue");
+  if (b->pageNumCtl) {
+    attr("pageNumCtl", "usePageNumVal");
+    attr("pageNumVal", b->pageNumVal);
+  }
+  closeEmpty();
+}
+
+void row(const EdRowStartBead* b) {
+  openTag("row");
+  if (b->justify == 1 || b->justify == 2) attrName("justify", kXmlRowJustify, b->justify);
+  attr("leftIndent", b->leftIndent);
+  attr("topMargin", b->topRowMargin);
+  attr("bottomMargin", b->bottomRowMargin);
+  attrName("heightType", kXmlHeightType, b->heightMode);
+  attr("heightValue", b->height);
+  if (b->heading) attrBool("heading", true);
+  closeTag(true);
+}
+
+void cell(const EdCellEndBead* b) {
+  openTag("cell");
+  if (const WpCellRec* a = b->attrs) {
+    attr("width", a->width);
+    int align = a->cellAlign & 3;
+    if (align) attrName("verticalAlignment", kXmlVerticalAlignment, align);
+    attr("leftMargin", a->leftCellMargin);
+    attr("rightMargin", a->rightCellMargin);
+    attr("topMargin", a->topCellMargin);
+    attr("bottomMargin", a->bottomCellMargin);
+    borderGroup(a->border);
+  }
+  attrBool("locked", b->cellFlags & ED_CELL_LOCKED);
+  std::pair<const char*, const char*> names[] = {{"name", b->entryId},          {"nextID", b->nextId},
+                                                 {"doubleClickMacro", b->doubleClickMacro},
+                                                 {"enterMacro", b->enterMacro}, {"exitMacro", b->exitMacro},
+                                                 {"typingMacro", b->typingMacro}};
+  for (auto [name, v] : names)
+    if (v && *v) attr(name, v);
+  attr("maxChars", int(b->maxChars));
+  attrBool("nextIfFull", b->cellFlags & ED_CELL_NEXTIFFULL);
+  int caseChange = (b->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT;
+  if (caseChange) {
+    const char* name = XmlNameOf(kXmlCaseChange, caseChange);
+    if (!name) fatal("XmloutCellStart", "Unrecognized caseChange encountered.\n");
+    attr("caseChange", name);
+  }
+  if (b->promptText && *b->promptText) attr("promptText", b->promptText);
+  changeBars(b);
+  closeTag(true);
+}
+
+void fieldAttrs(const EdFieldStartBead* f) {
+  const char* type = f->fieldType ? XmlNameOf(kXmlFieldType, f->fieldType) : nullptr;
+  if (f->fieldType && !type) fatal("XmloutDumpFieldType", "Unrecognized field type : %d\n", f->fieldType);
+  if (type) attr("fieldType", type);
+  if (f->fieldType == 4) {
+    attr("footnoteRef", std::string(f->footnoteName, strnlen(f->footnoteName, sizeof f->footnoteName)).c_str());
+    if (f->footnoteKind != 0 && f->footnoteKind != 1)
+      fatal("XmloutDumpField", "Unrecognized footnoteLoc value encountered.\n");
+    attrName("footnoteLoc", kXmlFootnoteLoc, f->footnoteKind);
+  }
+  if (f->fieldType == 6) attr("date", f->block[WP_INSET_DATE]);
+  if (f->fieldType == 6 || f->fieldType == 7) {
+    const char* doc = XmlNameOf(kXmlDocType, f->block[WP_INSET_DOC_TYPE]);
+    if (!doc) fatal("xmlGetDocTypeStr", "Unrecognized document type : %d\n", f->block[WP_INSET_DOC_TYPE]);
+    const char* app = XmlNameOf(kXmlAppType, f->block[WP_INSET_APP_TYPE]);
+    if (!app) fatal("xmlGetAppTypeStr", "Unrecognized application type : %d\n", f->block[WP_INSET_APP_TYPE]);
+    attr("docType", doc);
+    attr("appType", app);
+  }
+  if (!(f->fieldFlags & ED_FLD_EDITABLE)) attr("editable", "false");
+  if (f->fieldFlags & ED_FLD_OUTDATED) attr("outdated", "true");
+}
+
 const WpParaRec* paraAttrs(WPX* wp, int i) { return static_cast<EdParagraphBead*>(wp->beads[i])->attrs; }
 bool isClass(WPX* wp, int i, int c) { return i < wp->numBeads && wp->beads[i]->beadClass == c; }
 
@@ -212,9 +374,12 @@ void paragraphStart(WPX* wp, int from) {
     if (a->styleName) attr("styleName", a->styleName);
     textGroup(a->text);
     paraGroup(a->para);
+    borderGroup(a->border);
     if (a->localTabs) attrBool("localTabs", true);
   }
+  if (isClass(wp, p, ED_PARAGRAPH)) changeBars(wp->beads[p]);
   closeTag(true);
+  if (a) tabStops(a);
 }
 
 void push(int c) {
@@ -263,7 +428,7 @@ void afterParagraph(WPX* wp, int next) {
 void cellStart(WPX* wp, int from) {
   for (int i = from; i < wp->numBeads && wp->beads[i]->beadClass != ED_ROW_START; ++i)
     if (wp->beads[i]->beadClass == ED_CELL_END) {
-      startElement("cell");
+      cell(static_cast<EdCellEndBead*>(wp->beads[i]));
       return;
     }
   fatal("XmloutCellStart", "Could not start cell. Unable to locate cell_end bead after beadnum : %d\n.", from);
@@ -308,8 +473,11 @@ void processDocument(WPX* wp) {
           if (a->glossaryName) attr("glossary", a->glossaryName);
           textGroup(a->text);
           paraGroup(a->para);
+          borderGroup(a->border);
+          if (a->localTabs) attrBool("localTabs", true);
         }
-        closeTag(false);
+        closeTag(a && a->numTabs > 0);
+        if (a) tabStops(a);
         endTag("style");
         break;
       }
@@ -377,6 +545,7 @@ void processDocument(WPX* wp) {
         auto* t = static_cast<EdTextBead*>(b);
         openTag("T");
         if (t->attrs) textGroup(t->attrs->text);
+        changeBars(t);
         closeTag(false);
         writeEscaped(EdBeadText(t));
         puts("</T>");
@@ -388,7 +557,7 @@ void processDocument(WPX* wp) {
         afterParagraph(wp, i + 1);
         break;
       case ED_ROW_START:
-        startElement("row");
+        row(static_cast<EdRowStartBead*>(b));
         cellStart(wp, i + 1);
         paragraphStart(wp, i + 1);
         break;
@@ -407,10 +576,7 @@ void processDocument(WPX* wp) {
         }
         break;
       }
-      case ED_SECTION:
-        openTag("section");
-        closeEmpty();
-        break;
+      case ED_SECTION: section(static_cast<EdSectionBead*>(b)); break;
       case ED_FIELD_START: {
         auto* f = static_cast<EdFieldStartBead*>(b);
         if (f->fieldType == 27) {
@@ -423,11 +589,9 @@ void processDocument(WPX* wp) {
             }
           break;
         }
-        const char* type = f->fieldType ? XmlNameOf(kXmlFieldType, f->fieldType) : nullptr;
-        if (f->fieldType && !type) fatal("XmloutDumpFieldType", "Unrecognized field type : %d\n", f->fieldType);
         W.fieldValues.push_back(false);
         openTag("field");
-        if (type) attr("fieldType", type);
+        fieldAttrs(f);
         closeTag(true);
         break;
       }
