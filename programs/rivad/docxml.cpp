@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kvstubs.h"
+#include "kvvalue.h"
 #include "wpcompile.h"
 #include "wpput.h"
 #include "wpread.h"
@@ -351,6 +352,139 @@ void fieldAttrs(const EdFieldStartBead* f) {
   if (f->fieldFlags & ED_FLD_OUTDATED) attr("outdated", "true");
 }
 
+// Two upper-case hexadecimal digits a byte, a newline after every 72 digits and
+// after the last.
+std::string hexLines(const unsigned char* data, size_t n) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += kDigits[data[i] >> 4];
+    out += kDigits[data[i] & 15];
+    if ((i + 1) % 36 == 0 || i + 1 == n) out += '\n';
+  }
+  return out;
+}
+
+// The KEL value text of a value, each token after a blank.
+void kelText(std::string& out, KelData v) {
+  char buf[40];
+  if (KvIsArray(v)) {
+    out += " <";
+    for (int k = 0; k < KvArraySize(v); ++k) kelText(out, KvArrayElement(v, k));
+    out += ">";
+  } else if (KvIsInt(v)) {
+    std::snprintf(buf, sizeof buf, " %d", KvIntFromDataPtr(v));
+    out += buf;
+  } else if (KvIsFloat(v)) {
+    std::snprintf(buf, sizeof buf, " %.15g", KvFloatFromDataPtr(v));
+    out += buf;
+  } else if (KvIsString(v)) {
+    out += " \"";
+    out += KvStrPtrFromDataPtr(v);
+    out += "\"";
+  } else if (KvIsBinary(v)) {
+    unsigned char* bytes = nullptr;
+    int n = KvBinaryFromDataPtr(v, &bytes);
+    out += "<start_data binary>\n" + hexLines(bytes, size_t(n > 0 ? n : 0)) + "<end_data>\n";
+  } else {
+    out += " null";
+  }
+}
+
+void variable(EdDocVarBead* b) {
+  openTag("variable");
+  attr("name", b->name);
+  KelData value = b->valueLen ? KvMemRead(EdBeadData(b)) : 0;
+  std::string text;
+  kelText(text, value);
+  KvFreeData(value);
+  attr("keldata", text.c_str());
+  closeEmpty();
+}
+
+void picture(const EdBitmapBead* b) {
+  openTag("picture");
+  if (b->name) attr("name", b->name);
+  const char* app = XmlNameOf(kXmlAppType, b->appId);
+  if (!app) fatal("xmlGetAppTypeStr", "Unrecognized application type : %d\n", b->appId);
+  attr("appId", app);
+  if (!(b->bitmapFlags2 & ED_BM2_PROPORTIONAL)) attr("proportional", "false");
+  attr("clip", (b->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  char buf[40];
+  for (auto [name, v] : {std::pair<const char*, double>{"xscale", b->xScale}, {"yscale", b->yScale}}) {
+    if (v == 1.0) continue;
+    std::snprintf(buf, sizeof buf, "%f", v);
+    attr(name, buf);
+  }
+  std::pair<const char*, int32_t> ints[] = {{"xoffset", b->picOrigXoffset}, {"yoffset", b->picOrigYoffset},
+                                            {"srcWidth", b->picOrigWidth},  {"srcHeight", b->picOrigHeight},
+                                            {"displayWidth", b->width},     {"displayHeight", b->height}};
+  for (auto [name, v] : ints) attr(name, v);
+  changeBars(b);
+  closeEmpty();
+}
+
+const char* objectDataType(EdObjectBead* b) {
+  if (!b) fatal("XmlGetObjectDataType", "Received NULL object pointer\n");
+  if (b->beadClass != ED_OBJECT) fatal("XmlGetObjectDataType", "Received BEAD that is not an object.\n");
+  if (b->isBinary) return "binary";
+  const char* data = reinterpret_cast<const char*>(EdBeadData(b));
+  if (b->docType >= 200 && b->docType <= 299 && b->dataLen > 6 &&
+      (std::strncmp(data, "*BEGIN", 6) == 0 || std::strncmp(data, "*START", 6) == 0))
+    return "Corvex";
+  return "ascii";
+}
+
+void object(EdObjectBead* b) {
+  openTag("object");
+  attr("name", std::string(b->name, strnlen(b->name, sizeof b->name)).c_str());
+  const char* doc = XmlNameOf(kXmlDocType, b->docType);
+  if (!doc) fatal("xmlGetDocTypeStr", "Unrecognized document type : %d\n", b->docType);
+  const char* app = XmlNameOf(kXmlAppType, b->appType);
+  if (!app) fatal("xmlGetAppTypeStr", "Unrecognized application type : %d\n", b->appType);
+  attr("docType", doc);
+  attr("appType", app);
+  attr("dataType", objectDataType(b));
+  if (b->cvtMacro[0]) attr("cvtMacro", std::string(b->cvtMacro, strnlen(b->cvtMacro, sizeof b->cvtMacro)).c_str());
+  if (b->appMacro[0]) attr("appMacro", std::string(b->appMacro, strnlen(b->appMacro, sizeof b->appMacro)).c_str());
+  if (b->allowUnreferenced) attr("allowUnreferenced", "true");
+  changeBars(b);
+  closeTag(true);
+  if (b->isBinary) putText(hexLines(EdBeadData(b), b->dataLen).c_str());
+  else writeEscaped(reinterpret_cast<const char*>(EdBeadData(b)), b->dataLen);
+  W.indenting = false;
+  endTag("object");
+  W.indenting = true;
+}
+
+void series(const EdSeriesBead* b) {
+  auto text = [](const char* s, size_t n) { return std::string(s, strnlen(s, n)); };
+  openTag("series");
+  attr("name", text(b->name, sizeof b->name).c_str());
+  char name[16];
+  for (int k = 0; k < 10; ++k)
+    if (b->formats[k]) {
+      std::snprintf(name, sizeof name, "format%d", k);
+      attr(name, b->formats[k]);
+    }
+  if (b->leader[0]) attr("leader", text(b->leader, sizeof b->leader).c_str());
+  if (b->trailer[0]) attr("trailer", text(b->trailer, sizeof b->trailer).c_str());
+  if (b->multiLevel) attrBool("multiLevel", true);
+  closeTag(b->multiLevel);
+  for (int k = 0; k < 10; ++k) {
+    bool some = b->leaders[k][0] || b->trailers[k][0] || (b->multiLevel && (b->seps[k][0] || b->from[k]));
+    if (!some) continue;
+    openTag("seriesElement");
+    attr("level", k);
+    if (b->leaders[k][0]) attr("leader", text(b->leaders[k], sizeof b->leaders[k]).c_str());
+    if (b->trailers[k][0]) attr("trailer", text(b->trailers[k], sizeof b->trailers[k]).c_str());
+    if (b->multiLevel && b->seps[k][0]) attr("sep", text(b->seps[k], sizeof b->seps[k]).c_str());
+    if (b->multiLevel && b->from[k]) attr("showTo", b->from[k]);
+    closeEmpty();
+  }
+  endTag("series");
+}
+
 const WpParaRec* paraAttrs(WPX* wp, int i) { return static_cast<EdParagraphBead*>(wp->beads[i])->attrs; }
 bool isClass(WPX* wp, int i, int c) { return i < wp->numBeads && wp->beads[i]->beadClass == c; }
 
@@ -535,11 +669,7 @@ void processDocument(WPX* wp) {
       }
       case ED_DOCVARS_START: startElement("variables"); break;
       case ED_DOCVARS_END: endTag("variables"); break;
-      case ED_DOCVAR:
-        openTag("variable");
-        attr("name", static_cast<EdDocVarBead*>(b)->name);
-        closeEmpty();
-        break;
+      case ED_DOCVAR: variable(static_cast<EdDocVarBead*>(b)); break;
       case ED_TEXT: {
         if (W.inHtmlTag) break;
         auto* t = static_cast<EdTextBead*>(b);
@@ -633,19 +763,11 @@ void processDocument(WPX* wp) {
         openTag("column_break");
         closeEmpty();
         break;
-      case ED_BITMAP:
-        openTag("picture");
-        closeEmpty();
-        break;
-      case ED_OBJECT:
-        startElement("object");
-        W.indenting = false;
-        endTag("object");
-        W.indenting = true;
-        break;
+      case ED_BITMAP: picture(static_cast<EdBitmapBead*>(b)); break;
+      case ED_OBJECT: object(static_cast<EdObjectBead*>(b)); break;
+      case ED_SERIES: series(static_cast<EdSeriesBead*>(b)); break;
       case ED_EQUATION:
-      case ED_SERIES:
-        openTag(c == ED_EQUATION ? "equation" : "series");
+        openTag("equation");
         closeEmpty();
         break;
       default:

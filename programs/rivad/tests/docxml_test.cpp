@@ -103,6 +103,17 @@ TEST_F(Docxml, HtmlTagFieldsAreTheirRawMarkup) {
   EXPECT_EQ(xml.find("<T>v</T>"), std::string::npos) << xml;
 }
 
+// Tables, variables, pictures and binary objects of the richest fixture.
+TEST_F(Docxml, TablesVariablesAndObjects) {
+  ASSERT_EQ(docxml(kDocData + "/rich.kw " + dir + "/out.xml"), 0);
+  std::string xml = slurp(dir + "/out.xml");
+  for (const char* part : {"Title</T></P>\n        <row ", "<T>a1</T></P>\n                </cell>\n            <cell ",
+                           "</cell>\n            </row>\n        <P styleName=\"Normal\">",
+                           "keldata=\" &lt; 1 2.5 &quot;", "dataType=\"binary\">\n0001ABFF",
+                           "<picture name=\"Logo\" appId=\"dialog_key_bindings\" clip=\"1\" xscale=\"0.500000\""})
+    EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
+
 TEST_F(Docxml, BadArgumentsAndInputs) {
   std::string in = sample(), err;
   for (std::string args : {std::string(), in, std::string("-i 2 x"), in + " out.xml -q 2", in + " out.xml -i", in + " out.xml -i -1"}) {
