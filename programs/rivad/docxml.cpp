@@ -189,6 +189,38 @@ void paraGroup(const WpParaGroup& g) {
   if (m & WP_PM_LEVEL) attr("level", v.level);
   if (m & WP_PM_HYPHZONE) attr("hyphZone", v.hyphZone);
   if (m & WP_PM_HYPHMINFRAG) attr("hyphMinFrag", v.hyphMinFrag);
+  if (m & WP_PM_LINEGROUP) {
+    attrName("lineSpacingMode", kXmlLineSpacingMode, v.lineSpacingMode2);
+    attr("lineSpacing2", v.lineSpacingCountHeight);
+    attr("lineSpacingSep", v.lineSpacingSep);
+  }
+}
+
+// Either noFrame or, for a framed paragraph, the whole frame.
+void frameGroup(const WpFrameGroup& g) {
+  if (g.frameType == 1) {
+    attrBool("noFrame", true);
+    return;
+  }
+  if (g.frameType != 2) return;
+  const WpFrameAttrs& f = g.v;
+  uint32_t b = f.frameBits;
+  attrName("frameType", kXmlFrameType, int(b & 3));
+  attrName("xposAlignment", kXmlXposAlignment, int((b >> 2) & 7));
+  attrName("xposRelativity", kXmlXposRelativity, int((b >> 5) & 3));
+  attrName("yposAlignment", kXmlYposAlignment, int((b >> 7) & 3));
+  attrName("yposRelativity", kXmlYposRelativity, int((b >> 9) & 3));
+  attrName("widthType", kXmlWidthType, int((b >> 11) & 1));
+  attrName("heightType", kXmlHeightType, int((b >> 12) & 3));
+  std::pair<const char*, int32_t> ints[] = {{"xpos", f.xpos},
+                                            {"ypos", f.ypos},
+                                            {"width", f.width},
+                                            {"height", f.height},
+                                            {"leftFrameMargin", f.leftFrameMargin},
+                                            {"rightFrameMargin", f.rightFrameMargin},
+                                            {"topFrameMargin", f.topFrameMargin},
+                                            {"bottomFrameMargin", f.bottomFrameMargin}};
+  for (auto [name, v] : ints) attr(name, v);
 }
 
 void borderGroup(const WpBorderGroup& g) {
@@ -509,6 +541,7 @@ void paragraphStart(WPX* wp, int from) {
     textGroup(a->text);
     paraGroup(a->para);
     borderGroup(a->border);
+    frameGroup(a->frame);
     if (a->localTabs) attrBool("localTabs", true);
   }
   if (isClass(wp, p, ED_PARAGRAPH)) changeBars(wp->beads[p]);
@@ -608,6 +641,7 @@ void processDocument(WPX* wp) {
           textGroup(a->text);
           paraGroup(a->para);
           borderGroup(a->border);
+          frameGroup(a->frame);
           if (a->localTabs) attrBool("localTabs", true);
         }
         closeTag(a && a->numTabs > 0);

@@ -114,6 +114,21 @@ TEST_F(Docxml, TablesVariablesAndObjects) {
     EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
 }
 
+TEST_F(Docxml, ParagraphsWriteTheirFrameOrNoFrame) {
+  std::string in = flowDoc("<text \"x\">\n<para \"Normal\" jumpOver xposTypeRight xpos:100 ypos:50 width:300 "
+                           "height:200 frameMargin:10>\n<text \"y\">\n<para \"Normal\" noFrame>\n<text \"z\">\n");
+  ASSERT_EQ(docxml(in + " " + dir + "/out.xml"), 0);
+  std::string xml = slurp(dir + "/out.xml");
+  EXPECT_NE(xml.find("<P styleName=\"Normal\" frameType=\"jump_over\" xposAlignment=\"right\" "
+                     "xposRelativity=\"page\"\n"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("widthType=\"exact\" heightType=\"exact\" xpos=\"100\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<P styleName=\"Normal\" noFrame=\"true\">\n            <T>y</T></P>"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<P styleName=\"Normal\">\n            <T>z</T></P>"), std::string::npos) << xml;
+}
+
 TEST_F(Docxml, BadArgumentsAndInputs) {
   std::string in = sample(), err;
   for (std::string args : {std::string(), in, std::string("-i 2 x"), in + " out.xml -q 2", in + " out.xml -i", in + " out.xml -i -1"}) {
