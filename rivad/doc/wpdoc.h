@@ -463,6 +463,19 @@ struct EdGraphicsBead : EdBead {
 constexpr uint8_t ED_FLD_EDITABLE = 1u << 0, ED_FLD_OUTDATED = 1u << 1, ED_FLD_BIT3 = 1u << 3;
 constexpr uint8_t ED_FLD2_PICTURE = 1u << 0;
 constexpr int ED_MAX_FIELD_ARGS = 20;
+// The settings of a link or local-inset field beyond its date, document and
+// application types (block[0..2]).
+struct WpInsetSettings {
+  char cvtName[101];
+  char appName[101];
+  char viewName[31];
+  uint8_t ssMode;  // 0 object, 1 range, 2 view
+  int32_t clipMode;
+  double xScale, yScale;
+  int32_t xOffset, yOffset, srcWidth, srcHeight;
+  uint8_t insetFlags;
+};
+
 struct EdFieldStartBead : EdBead {
   int32_t fieldType;
   uint32_t word;
@@ -481,6 +494,10 @@ struct EdFieldStartBead : EdBead {
   char footnoteName[32];
   uint8_t further[3];
   uint8_t fieldFlags2;  // bit 0 picture field
+  // An entry field's interned tag, macro, next-entry and text names and its flags.
+  const char* entryNames[9];
+  uint8_t entryFlags;
+  WpInsetSettings inset;
   int32_t numArgs;
   int16_t argOffsets[ED_MAX_FIELD_ARGS];
   int32_t bufLen;
