@@ -228,4 +228,22 @@ INSTANTIATE_TEST_SUITE_P(Documents, FromDedir,
                          ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "anum", "anumref", "toc",
                                            "frame"));
 
+// A Dedir table through fromkv4 and towp5 is a WordPerfect table to libwpd: its four
+// cells in their rows, with the paragraphs around it.
+TEST(FromDedirTables, ATableStaysATable) {
+  if (!onPath("wpd2html") || !onPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  KitChain c({"fromkv4", "towp5"});
+  std::filesystem::copy_file(std::string(KV_RIVAD_DATA) + "/table.kw", c.d.file("table.kw"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "towp5", "-ov", "51", "-o", "out.wp",
+                                   "table.kw"}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  KitRun html = runProgram("/usr/bin/wpd2html", {"out.wp"}, c.d.path);
+  ASSERT_EQ(html.status, 0) << html.err;
+  size_t cells = 0;
+  for (size_t at = html.out.find("<td"); at != std::string::npos; at = html.out.find("<td", at + 1)) ++cells;
+  EXPECT_NE(html.out.find("<table"), std::string::npos);
+  EXPECT_EQ(cells, 4u);
+  EXPECT_EQ(lines(wpd2text(c.d.file("out.wp"))), (std::vector<std::string>{"Before", "A1", "B1", "A2", "B2", "After"}));
+}
+
 }  // namespace
