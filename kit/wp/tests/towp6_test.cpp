@@ -95,6 +95,35 @@ TEST(Towp6Text, CharactersBlanksAndParagraphEnds) {
   EXPECT_NE(body.find("\xCC"), std::string::npos) << "a hard return ends the paragraph";
 }
 
+// The text of a one-paragraph stream after the opening codes and the font of
+// the first paragraph, up to its hard return.
+std::string paraCodes(const std::string& text) {
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a" + text + "\r");
+  std::string body = o.body();
+  size_t a = body.find('a', kOpening.size());
+  return a == std::string::npos ? "" : body.substr(a + 1, body.rfind('\xCC') - a - 1);
+}
+
+TEST(Towp6Text, AttributeAndSizeCodes) {
+  struct Case { std::string stream; const char* codes; };
+  const Case cases[] = {
+      // Bold italic: the bold code first, then the italic one.
+      {vifByte(FONTATTR, 3) + "b" + vifByte(FONTATTR, 0), "F2 0C F2 F2 08 F2 62 F3 08 F3 F3 0C F3"},
+      // A second italic-on inside the paragraph writes nothing.
+      {vifByte(FONTATTR, 1) + "b" + vifByte(FONTATTR, 1) + "c" + vifByte(FONTATTR, 0), "F2 08 F2 62 63 F3 08 F3"},
+      {vifByte(UNDERSCR, 2) + "b" + vifByte(UNDERSCR, 0), "F2 0B F2 62 F3 0B F3"},
+      {vifByte(UNDERSCR, 1) + "b" + vifByte(UNDERSCR, 0), "F2 0E F2 62 F3 0E F3"},
+      {vifByte(SUPERSUB, 1) + "b" + vifByte(SUPERSUB, 0), "F2 05 F2 62 F3 05 F3"},
+      {vifByte(SUPERSUB, 3) + "b" + vifByte(SUPERSUB, 0), "F2 06 F2 62 F3 06 F3"},
+      {vifByte(STRIKOUT, 1) + "b" + vifByte(STRIKOUT, 0), "F2 0D F2 62 F3 0D F3"},
+      // Sizes in 1/7200 inch are held to 4-72 points and written in 1/3600 inch
+      // against the Roman descriptor (packet 14).
+      {vifShort(FONTSIZE, 7201) + "b", "D4 1B 15 00 80 01 0E 00 08 00 10 0E 00 00 0A 00 58 02 15 00 D4 62"},
+      {vifShort(FONTSIZE, 399) + "b", "D4 1B 15 00 80 01 0E 00 08 00 C8 00 00 00 0A 00 58 02 15 00 D4 62"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+}
+
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
 
 std::vector<std::string> lines(const std::string& text) {
