@@ -295,9 +295,6 @@ void Towp6::OmInitialize(long* units) {
   f.lineSpacing = 200;
   f.spaceBefore = f.spaceAfter = 0;
   om.currentFormat = om.writtenFormat = om.endedFormat = f;
-  f.tabCount = 6;
-  for (int i = 0; i < 6; ++i) f.tabs[i] = OmTabStop{600 * i, 112, 0, ' '};
-  om.currentFormat = f;
   om.gutter = 300;
   om.columnCount = 1;
   om.charUnit = 96;

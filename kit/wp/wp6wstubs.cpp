@@ -9,8 +9,6 @@ void Towp6::OmProcessBS() {}
 void Towp6::OmWriteHTMLTag(const char*) {}
 void Towp6::OmWriteHideBlk(int) {}
 void Towp6::OmEndIC_Def() {}
-void Towp6::OmEndDropCap() {}
-void Towp6::OmStartDropCap() {}
 void Towp6::OmProcTocMark() {}
 void Towp6::OmEndTocMark() {}
 void Towp6::OmWriteIndexTok(int, const char*) {}
@@ -21,26 +19,16 @@ void Towp6::OmPageEndPending() {}
 void Towp6::OmPageEndActivate() {}
 void Towp6::OmWriteIndent(int, long, OmParaFormat*) {}
 void Towp6::OmSetRightIndent(OmIndents*, OmPage*) {}
-void Towp6::OmEndIndent() {}
-void Towp6::OmEndAlign() {}
-void Towp6::OmWriteAlignType(int) {}
-void Towp6::OmWriteParaAlignment(int, int) {}
-void Towp6::OmWriteAlignChar(int) {}
-void Towp6::OmPutExtraSpace(long, int) {}
-void Towp6::OmDefineTabs(OmParaFormat*) {}
-void Towp6::OmTabToPosition(int, int, long) {}
 void Towp6::OmSetColumnTabs(OmParaFormat*) {}
 void Towp6::OmStartColumnDef(int, int) {}
 void Towp6::OmEndColumnDef(int) {}
 void Towp6::OmSetColumnStartPos(long) {}
 void Towp6::OmSetColumnWidth(long) {}
 void Towp6::OmTurnOffColumns() {}
-void Towp6::OmColumnBreak(int) {}
 void Towp6::OmStartBorder() {}
 void Towp6::OmEndBorder() {}
 void Towp6::OmProcFootnote(int, int) {}
 void Towp6::OmProcHofCode(int, int) {}
-void Towp6::OmTestFormatName(char* buffer, size_t size, const char* name) { snprintf(buffer, size, "%s", name); }
 void Towp6::OmWriteFormatCall(OmParaFormat*, int) {}
 void Towp6::OmStartingCharFmtDef(OmCharFormat*) {}
 void Towp6::OmEndCharFmtDef(OmCharFormat*) {}

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "towp6.h"
 #include "wp5_test_util.h"
 
 namespace {
@@ -124,6 +125,30 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
 }
 
+TEST(Towp6Para, RightTabWithLeaderGivesOneLeaderCodeBeforeItsTab) {
+  std::string tabs = vifByte(TABDEF, 1) + vifShort(TABRIGHT, 4800) + vifByte(TABDEF, 0);
+  Wp6Out o = runTowp6(wpuHead() + tabs + kPar + "a" + vifByte(TABFILL, '.') + vifShort(TABRIGHT, 4800) + "b\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  // The tab set: one right stop with a fill at 4800.
+  EXPECT_NE(body.find(H("D3 04 11 00 00 07 00 00 00 00 01 12 C0 12 11 00 D3")), std::string::npos);
+  std::string leader = H("D4 1E 0D 00 00 03 00 2E 00 00 0D 00 D4");
+  EXPECT_NE(body.find("a" + leader + H("E0 13 0A 00 00 00 00 0A 00 E0") + "b"), std::string::npos);
+  EXPECT_EQ(body.find(leader), body.rfind(leader)) << "exactly one leader code";
+}
+
+TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
+  Towp6 w;
+  char out[64];
+  struct Case { const char* in; const char* out; };
+  // The counter rises only for the names it renames.
+  for (Case c : {Case{"Body", "Body"}, Case{"TwelveChars!", "TwelveChars"}, Case{"A name of nineteen.", "A name of01"},
+                 Case{"Caf\xE9", "vdPara02"}, Case{"Tab\tname", "vdPara03"}}) {
+    w.OmTestFormatName(out, sizeof out, c.in);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+}
+
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -169,7 +194,7 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
   EXPECT_EQ(lines(text.out), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts"));
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs"));
 
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
   if (!onPath("wpd2html")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
