@@ -3,6 +3,7 @@
 // which the output manager measures tabs (positions are absolute on the page),
 // tab sets and tab codes, justification, extra space, style names and drop capitals.
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -58,8 +59,35 @@ void Owp6WriteTabCode(int subgroup, long position, int fill) {
 
 int Towp6::OmStartPara(int) { return 1; }
 
+// The next record ends the note or the table cell: its last paragraph needs no
+// hard return.
+static bool NextRecordIs(std::initializer_list<int> codes) {
+  OmLookAhead back;
+  int c = omGetIn();
+  if (c == 0x00 && omReadRecord() && CCode1 == VDUNICOD) {
+    SkipUnicode();
+    c = omGetIn();
+    if (c == 0x00) omReadRecord();
+  }
+  bool match = false;
+  if (c == 0x00)
+    for (int code : codes) match = match || CCode1 == code;
+  back.restore();
+  return match;
+}
+
 void Towp6::OmEndPara(int character) {
   if (om.status & OMS_CALLOUT_TEXT) return;
+  if (om.status & OMS_FTN_BODY) {
+    if (NextRecordIs({FTNCONT})) {
+      oneLineAlign = false;
+      om.position = om.writtenPage.left;
+      return;
+    }
+  } else if ((om.table || (om.status & OMS_IN_CELL)) && NextRecordIs({TBLCELL, CELBREAK})) {
+    om.position = om.writtenPage.left;
+    return;
+  }
   Om_PutOutCh(0xCC);
   // A right or centred paragraph hands the next one back to the left; the hard
   // return comes first so that the two stay apart.

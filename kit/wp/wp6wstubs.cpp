@@ -6,15 +6,11 @@
 
 void Towp6::OmEndText() {}
 void Towp6::OmProcessBS() {}
-void Towp6::OmWriteHTMLTag(const char*) {}
-void Towp6::OmWriteHideBlk(int) {}
 void Towp6::OmEndIC_Def() {}
 void Towp6::OmProcTocMark() {}
 void Towp6::OmEndTocMark() {}
 void Towp6::OmWriteIndexTok(int, const char*) {}
 void Towp6::OmWriteMerge(int) {}
-long Towp6::OmGetFtnLeftMarg() { return 0; }
-void Towp6::OmWriteFtnoteNumber() {}
 void Towp6::OmPageEndPending() {}
 void Towp6::OmPageEndActivate() {}
 void Towp6::OmWriteIndent(int, long, OmParaFormat*) {}
@@ -27,8 +23,6 @@ void Towp6::OmSetColumnWidth(long) {}
 void Towp6::OmTurnOffColumns() {}
 void Towp6::OmStartBorder() {}
 void Towp6::OmEndBorder() {}
-void Towp6::OmProcFootnote(int, int) {}
-void Towp6::OmProcHofCode(int, int) {}
 void Towp6::OmWriteFormatCall(OmParaFormat*, int) {}
 void Towp6::OmStartingCharFmtDef(OmCharFormat*) {}
 void Towp6::OmEndCharFmtDef(OmCharFormat*) {}

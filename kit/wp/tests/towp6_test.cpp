@@ -149,6 +149,35 @@ TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
   }
 }
 
+TEST(Towp6Notes, NoteAndHeaderTextBecomeTextPacketsNamedByTheirCodes) {
+  std::string note = vifRecord(FTNCONT, le32(1)) + kPar + "note" + "\r" + vifRecord(FTNCONT, le32(0));
+  std::string hof = vifByte(HOFCONT, 1) + kPar + "head" + "\r" + vifByte(HOFCONT, 0);
+  Wp6Out o = runTowp6(wpuHead() + hof + kPar + "a" + note + "b\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 18u) << "two text packets after the fixed fifteen";
+  // Header A on all pages names packet 16, the footnote packet 17.
+  std::string body = o.body();
+  EXPECT_NE(body.find(H("D6 00 0E 00 80 01 10 00 01 00 03 0E 00 D6")), std::string::npos);
+  EXPECT_NE(body.find("a" + H("D7 00 0D 00 83 01 11 00 00 00 0D 00 D7")), std::string::npos);
+  EXPECT_NE(body.find(H("D7 01 0A 00 03 00 00 0A 00 D7") + "b"), std::string::npos);
+  for (int i : {15, 16}) {
+    size_t at = 30 + 14 * i;
+    EXPECT_EQ(uint8_t(f[at]), 2) << "text packet flags";
+    EXPECT_EQ(uint8_t(f[at + 1]), 0x08);
+    EXPECT_EQ(rd16(f, at + 2), 1u);
+    std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+    EXPECT_EQ(data.substr(0, 6), le16(1) + le32(10));
+    EXPECT_EQ(rd32(data, 6), data.size() - 10);
+    EXPECT_NE(data.find(i == 15 ? "head" : "note"), std::string::npos);
+  }
+  // The note's number 1 between the number-display codes; its last paragraph
+  // has no hard return.
+  std::string noteData = f.substr(rd32(f, 30 + 14 * 16 + 10), rd32(f, 30 + 14 * 16 + 6));
+  EXPECT_NE(noteData.find(H("0B 00 DA") + "1" + H("DA 0F")), std::string::npos);
+  EXPECT_EQ(noteData.find('\xCC'), std::string::npos);
+}
+
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -191,10 +220,11 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
   std::vector<std::string> want;
   for (std::string l : lines(readFile(std::string(KV_TEST_DATA) + "/" + name + ".txt")))
     want.push_back(l[0] == '#' ? l.substr(1) : l);
-  EXPECT_EQ(lines(text.out), want);
+  // Note numbers are the reader's own.
+  EXPECT_EQ(lines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs"));
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs"));
 
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
   if (!onPath("wpd2html")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
