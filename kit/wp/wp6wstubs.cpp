@@ -29,9 +29,6 @@ void Towp6::OmEndCharFmtDef(OmCharFormat*) {}
 void Towp6::OmApplyCharFormat(OmCharFormat*) {}
 void Towp6::OmCharFmtStart(OmCharFormat*) {}
 int Towp6::OmCharFmtEnd(OmCharFormat*, int) { return 0; }
-void Towp6::OmWriteVifExtChar(int, int) {}
-void Towp6::OmWriteSpecialC(const char*) {}
-void Towp6::OmWriteSpecUni(int) {}
 void Towp6::OmFontUpdate(int) {}
 void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}

@@ -178,6 +178,20 @@ TEST(Towp6Notes, NoteAndHeaderTextBecomeTextPacketsNamedByTheirCodes) {
   EXPECT_EQ(noteData.find('\xCC'), std::string::npos);
 }
 
+TEST(Towp6Chars, NamedAndReservedCharacters) {
+  struct Case { std::string stream; const char* codes; };
+  const Case cases[] = {
+      {vifString(SPECIALC, "Aacute"), "F0 1A 01 F0"},
+      {vifString(SPECIALC, "no such glyph"), "F0 3F 00 F0"},
+      {vifShort(SPEC_UNI, 0x290), "3F"},
+      {std::string("\x01"), "81"},
+      {std::string("\x1D"), "82"},
+      {std::string("\x0B"), "F0 21 04 F0"},
+      {std::string("\x0C"), "F0 22 04 F0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+}
+
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -224,7 +238,7 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
   EXPECT_EQ(lines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs"));
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs", "letter"));
 
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
   if (!onPath("wpd2html")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
