@@ -238,6 +238,30 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
   EXPECT_EQ(lines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")), want);
 }
 
+// towp6's document read by fromwp6 and written by towp6 again: the text comes
+// back. (Notes are left out: the reader keeps a note's number display as text
+// of the note.)
+class Towp6RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Towp6RoundTrip, ReadBackByTheReaderAndWrittenAgain) {
+  if (!onPath("wpd2text")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  std::string name = GetParam();
+  Chain c;
+  std::string doc = c.convert(source(name));
+  ASSERT_EQ(runKit("fromwp6", {doc, c.d.file("back.vif"), "1"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("towp6", {c.d.file("back.vif"), c.d.file("again.wpd"), "1"}, c.d.path).status, 0);
+  KitRun first = runProgram("/usr/bin/wpd2text", {doc}, "/");
+  KitRun again = runProgram("/usr/bin/wpd2text", {c.d.file("again.wpd")}, "/");
+  ASSERT_EQ(again.status, 0);
+  auto words = [](const std::string& t) {
+    std::string w = std::regex_replace(t, std::regex("\\[[0-9]+\\]"), "");
+    w.erase(std::remove_if(w.begin(), w.end(), [](unsigned char ch) { return isspace(ch); }), w.end());
+    return w;
+  };
+  EXPECT_EQ(words(again.out), words(first.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs"));
 INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs", "letter"));
 
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
