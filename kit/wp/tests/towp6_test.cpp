@@ -94,6 +94,8 @@ TEST(Towp6Text, CharactersBlanksAndParagraphEnds) {
   EXPECT_NE(body.find(H("41 62 80 63")), std::string::npos) << "a blank is the soft space 0x80";
   EXPECT_EQ(body.find(' '), std::string::npos);
   EXPECT_NE(body.find("\xCC"), std::string::npos) << "a hard return ends the paragraph";
+  // Leading 200 over a 10-point font (height 167): spacing 1437 / 1200, as 78479 / 65536.
+  EXPECT_NE(body.find(H("D3 01 0E 00 00 04 00 8F 32 01 00 0E 00 D3"), kOpening.size()), std::string::npos);
 }
 
 // The text of a one-paragraph stream after the opening codes and the font of
