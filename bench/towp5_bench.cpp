@@ -22,6 +22,13 @@
 #include <string>
 #include <vector>
 
+// The WordPerfect writer timed against tokv4 (towp6_bench builds this same
+// program for towp6) and its module argument.
+#ifndef KV_WRITER
+#define KV_WRITER "towp5"
+#define KV_WRITER_ARG "51"
+#endif
+
 namespace {
 
 std::string rec(int code, const std::string& arg) { return std::string(1, '\0') + char(code) + char(arg.size()) + arg; }
@@ -161,13 +168,13 @@ Run best(const std::vector<std::string>& argv, const std::string& dir, const std
 void compare(const std::string& bin, const std::string& dir, size_t bytes) {
   makeStream(dir + "/in.vif", bytes);
   double mb = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
-  Run wp5 = best({bin + "/towp5", "in.vif", "out.wp", "0", "51"}, dir);
+  Run wp5 = best({bin + "/" KV_WRITER, "in.vif", "out.wp", "0", KV_WRITER_ARG}, dir);
   Run kv4 = best({bin + "/tokv4", "in.vif", "out.kw", "0"}, dir);
   std::printf("stream %.1f MB\n", mb);
-  for (auto [name, r] : {std::pair{"towp5", wp5}, std::pair{"tokv4", kv4}})
+  for (auto [name, r] : {std::pair{KV_WRITER, wp5}, std::pair{"tokv4", kv4}})
     std::printf("  %-6s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", name, r.seconds, mb / r.seconds, r.peakKb / 1024.0,
                 r.status ? "  (failed)" : "");
-  std::printf("  ratio towp5 / tokv4: %.2f\n", wp5.seconds / kv4.seconds);
+  std::printf("  ratio %s / tokv4: %.2f\n", KV_WRITER, wp5.seconds / kv4.seconds);
 }
 
 // The graphics stream: the writers delete the side files they read, so the
@@ -178,12 +185,12 @@ void compareGraphics(const std::string& bin, const std::string& dir) {
     for (int i = 0; i < kFrames; i++) makeRaster(dir + "/vdimage." + std::to_string(i), i);
   };
   double mb = double(std::filesystem::file_size(dir + "/tables.vif")) / 1e6;
-  Run wp5 = best({bin + "/towp5", "tables.vif", "out.wp", "0", "51"}, dir, pictures);
+  Run wp5 = best({bin + "/" KV_WRITER, "tables.vif", "out.wp", "0", KV_WRITER_ARG}, dir, pictures);
   Run kv4 = best({bin + "/tokv4", "tables.vif", "out.kw", "0"}, dir, pictures);
   std::printf("%d tables of 20 x 10 cells, %d frames with 512 x 512 rasters: stream %.1f MB\n", kTables, kFrames, mb);
-  for (auto [name, r] : {std::pair{"towp5", wp5}, std::pair{"tokv4", kv4}})
+  for (auto [name, r] : {std::pair{KV_WRITER, wp5}, std::pair{"tokv4", kv4}})
     std::printf("  %-6s %8.3f s %8.1f MB peak%s\n", name, r.seconds, r.peakKb / 1024.0, r.status ? "  (failed)" : "");
-  std::printf("  ratio towp5 / tokv4: %.2f\n", wp5.seconds / kv4.seconds);
+  std::printf("  ratio %s / tokv4: %.2f\n", KV_WRITER, wp5.seconds / kv4.seconds);
 }
 
 }  // namespace

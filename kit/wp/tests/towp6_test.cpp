@@ -1,0 +1,303 @@
+// towp6 as a program: the file frame of its documents byte by byte (header,
+// index of the fixed packets, packet data, opening codes), its module argument,
+// and whole streams converted in a chain (convdriver -im fromvif -om towp6) and
+// read back by libwpd's tools, whose text, attributes and fonts must match.
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "towp6.h"
+#include "wp5_test_util.h"
+
+namespace {
+
+struct Wp6Out {
+  int status = 0;
+  std::string file;
+  std::string body() const { return file.size() >= 8 && rd32(file, 4) <= file.size() ? file.substr(rd32(file, 4)) : ""; }
+};
+
+Wp6Out runTowp6(const std::string& stream, const std::string& arg = "") {
+  ScratchDir d;
+  writeFile(d.file("in.vif"), stream);
+  std::vector<std::string> args{"in.vif", "out.wpd", "1"};
+  if (!arg.empty()) args.push_back(arg);
+  KitRun r = runKit("towp6", args, d.path);
+  Wp6Out o;
+  o.status = r.status;
+  if (std::filesystem::exists(d.file("out.wpd"))) o.file = readFile(d.file("out.wpd"));
+  return o;
+}
+
+// The codes every body begins with: left, right, top and bottom margins of an
+// inch, spaces underlined, automatic line height and single spacing.
+const std::string kOpening = H("D2 00 0C 00 00 02 00 B0 04 0C 00 D2  D2 01 0C 00 00 02 00 B0 04 0C 00 D2"
+                               "D1 00 0C 00 00 02 00 B0 04 0C 00 D1  D1 01 0C 00 00 02 00 B0 04 0C 00 D1"
+                               "D4 02 0B 00 00 01 00 01 0B 00 D4"
+                               "D3 00 0C 00 00 02 00 00 00 0C 00 D3  D3 01 0E 00 00 04 00 00 00 01 00 0E 00 D3");
+
+TEST(Towp6Frame, EmptyStreamGivesHeaderIndexFixedPacketsAndOpeningCodes) {
+  Wp6Out o = runTowp6(wpuHead());
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_GT(f.size(), 240u);
+  EXPECT_EQ(f.substr(0, 4), "\xFFWPC");
+  EXPECT_EQ(f.substr(8, 4), H("01 0A 02 01"));
+  EXPECT_EQ(f.substr(12, 4), H("00 00 00 00"));
+  EXPECT_EQ(f.substr(16, 4), H("02 00 10 00")) << "16 index entries with the header";
+  EXPECT_EQ(f.substr(20, 10), std::string(10, '\0'));
+  struct Entry { int type; uint32_t size; };
+  const Entry want[15] = {{0x02, 16}, {0x55, 24}, {0x25, 6},  {0x55, 48}, {0x55, 52}, {0x55, 82}, {0x55, 62}, {0x55, 66},
+                          {0x55, 62}, {0x55, 66}, {0x55, 90}, {0x55, 76}, {0x55, 52}, {0x55, 48}, {0x65, 1}};
+  uint32_t offset = 30 + 14 * 15;
+  for (int i = 0; i < 15; ++i) {
+    size_t at = 30 + 14 * i;
+    EXPECT_EQ(uint8_t(f[at]), 0) << "flags of packet " << i + 1;
+    EXPECT_EQ(uint8_t(f[at + 1]), want[i].type) << "packet " << i + 1;
+    EXPECT_EQ(rd16(f, at + 2), 0u);
+    EXPECT_EQ(rd32(f, at + 6), want[i].size) << "packet " << i + 1;
+    EXPECT_EQ(rd32(f, at + 10), offset) << "packet " << i + 1;
+    offset += want[i].size;
+  }
+  EXPECT_EQ(rd32(f, 4), offset) << "the document area follows the packets";
+  size_t data = 30 + 14 * 15;
+  EXPECT_EQ(f.substr(data, 16), H("18 33 7C 00 78 00 01 02 00 00 00 00 00 00 00 00"));
+  EXPECT_EQ(f.substr(data + 16, 24), H("3c 00 1f 1e 0c 17 8c 0a 00 00 01 00 01 00 70 60 00 25 00 00 00 10 00 00"));
+  EXPECT_EQ(f.substr(data + 40, 6), H("01 00 02 00 58 02")) << "initial font: packet 2, size 600";
+  // The Helve descriptor: 22 bytes, the name length, the name in UTF-16LE padded to it.
+  std::string helve = f.substr(data + 46, 48);
+  EXPECT_EQ(helve.substr(22, 2), le16(24));
+  EXPECT_EQ(helve.substr(24, 16), std::string("H\0e\0l\0v\0e\0-\0W\0P\0", 16));
+  EXPECT_EQ(helve.substr(40), std::string(8, '\0'));
+  EXPECT_EQ(f.substr(offset - 1, 1), std::string(1, '\0')) << "the print-format packet";
+  EXPECT_EQ(o.body(), kOpening);
+}
+
+TEST(Towp6Frame, ModuleArgumentSetsMinorVersionOrGraphicsOnly) {
+  struct Case { const char* arg; int minor; };
+  for (Case c : {Case{"", 1}, Case{"61", 1}, Case{"60", 1}, Case{"62", 2}, Case{"70", 2}}) {
+    Wp6Out o = runTowp6(wpuHead(), c.arg);
+    ASSERT_EQ(o.status, 0) << c.arg;
+    ASSERT_GT(o.file.size(), 12u);
+    EXPECT_EQ(o.file[11], c.minor) << c.arg;
+  }
+  // Graphics only: no document, and a stream without graphics says so.
+  Wp6Out o = runTowp6(wpuHead(), "W");
+  EXPECT_EQ(o.file, "");
+}
+
+TEST(Towp6Text, CharactersBlanksAndParagraphEnds) {
+  Wp6Out o = runTowp6(wpuHead() + kPar + "Ab c" + "\r" + kPar + "d" + "\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  ASSERT_EQ(body.compare(0, kOpening.size(), kOpening), 0);
+  EXPECT_NE(body.find(H("41 62 80 63")), std::string::npos) << "a blank is the soft space 0x80";
+  EXPECT_EQ(body.find(' '), std::string::npos);
+  EXPECT_NE(body.find("\xCC"), std::string::npos) << "a hard return ends the paragraph";
+  // Leading 200 over a 10-point font (height 167): spacing 1437 / 1200, as 78479 / 65536.
+  EXPECT_NE(body.find(H("D3 01 0E 00 00 04 00 8F 32 01 00 0E 00 D3"), kOpening.size()), std::string::npos);
+}
+
+// The text of a one-paragraph stream after the opening codes and the font of
+// the first paragraph, up to its hard return.
+std::string paraCodes(const std::string& text) {
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a" + text + "\r");
+  std::string body = o.body();
+  size_t a = body.find('a', kOpening.size());
+  return a == std::string::npos ? "" : body.substr(a + 1, body.rfind('\xCC') - a - 1);
+}
+
+TEST(Towp6Text, AttributeAndSizeCodes) {
+  struct Case { std::string stream; const char* codes; };
+  const Case cases[] = {
+      // Bold italic: the bold code first, then the italic one.
+      {vifByte(FONTATTR, 3) + "b" + vifByte(FONTATTR, 0), "F2 0C F2 F2 08 F2 62 F3 08 F3 F3 0C F3"},
+      // A second italic-on inside the paragraph writes nothing.
+      {vifByte(FONTATTR, 1) + "b" + vifByte(FONTATTR, 1) + "c" + vifByte(FONTATTR, 0), "F2 08 F2 62 63 F3 08 F3"},
+      {vifByte(UNDERSCR, 2) + "b" + vifByte(UNDERSCR, 0), "F2 0B F2 62 F3 0B F3"},
+      {vifByte(UNDERSCR, 1) + "b" + vifByte(UNDERSCR, 0), "F2 0E F2 62 F3 0E F3"},
+      {vifByte(SUPERSUB, 1) + "b" + vifByte(SUPERSUB, 0), "F2 05 F2 62 F3 05 F3"},
+      {vifByte(SUPERSUB, 3) + "b" + vifByte(SUPERSUB, 0), "F2 06 F2 62 F3 06 F3"},
+      {vifByte(STRIKOUT, 1) + "b" + vifByte(STRIKOUT, 0), "F2 0D F2 62 F3 0D F3"},
+      // Sizes in 1/7200 inch are held to 4-72 points and written in 1/3600 inch
+      // against the Roman descriptor (packet 14).
+      {vifShort(FONTSIZE, 7201) + "b", "D4 1B 15 00 80 01 0E 00 08 00 10 0E 00 00 0A 00 58 02 15 00 D4 62"},
+      {vifShort(FONTSIZE, 399) + "b", "D4 1B 15 00 80 01 0E 00 08 00 C8 00 00 00 0A 00 58 02 15 00 D4 62"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+}
+
+TEST(Towp6Para, RightTabWithLeaderGivesOneLeaderCodeBeforeItsTab) {
+  std::string tabs = vifByte(TABDEF, 1) + vifShort(TABRIGHT, 4800) + vifByte(TABDEF, 0);
+  Wp6Out o = runTowp6(wpuHead() + tabs + kPar + "a" + vifByte(TABFILL, '.') + vifShort(TABRIGHT, 4800) + "b\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  // The tab set: one right stop with a fill at 4800.
+  EXPECT_NE(body.find(H("D3 04 11 00 00 07 00 00 00 00 01 12 C0 12 11 00 D3")), std::string::npos);
+  std::string leader = H("D4 1E 0D 00 00 03 00 2E 00 00 0D 00 D4");
+  EXPECT_NE(body.find("a" + leader + H("E0 13 0A 00 00 00 00 0A 00 E0") + "b"), std::string::npos);
+  EXPECT_EQ(body.find(leader), body.rfind(leader)) << "exactly one leader code";
+}
+
+TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
+  Towp6 w;
+  char out[64];
+  struct Case { const char* in; const char* out; };
+  // The counter rises only for the names it renames.
+  for (Case c : {Case{"Body", "Body"}, Case{"TwelveChars!", "TwelveChars"}, Case{"A name of nineteen.", "A name of01"},
+                 Case{"Caf\xE9", "vdPara02"}, Case{"Tab\tname", "vdPara03"}}) {
+    w.OmTestFormatName(out, sizeof out, c.in);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+}
+
+TEST(Towp6Notes, NoteAndHeaderTextBecomeTextPacketsNamedByTheirCodes) {
+  std::string note = vifRecord(FTNCONT, le32(1)) + kPar + "note" + "\r" + vifRecord(FTNCONT, le32(0));
+  std::string hof = vifByte(HOFCONT, 1) + kPar + "head" + "\r" + vifByte(HOFCONT, 0);
+  Wp6Out o = runTowp6(wpuHead() + hof + kPar + "a" + note + "b\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 18u) << "two text packets after the fixed fifteen";
+  // Header A on all pages names packet 16, the footnote packet 17.
+  std::string body = o.body();
+  EXPECT_NE(body.find(H("D6 00 0E 00 80 01 10 00 01 00 03 0E 00 D6")), std::string::npos);
+  EXPECT_NE(body.find("a" + H("D7 00 0D 00 83 01 11 00 00 00 0D 00 D7")), std::string::npos);
+  EXPECT_NE(body.find(H("D7 01 0A 00 03 00 00 0A 00 D7") + "b"), std::string::npos);
+  for (int i : {15, 16}) {
+    size_t at = 30 + 14 * i;
+    EXPECT_EQ(uint8_t(f[at]), 2) << "text packet flags";
+    EXPECT_EQ(uint8_t(f[at + 1]), 0x08);
+    EXPECT_EQ(rd16(f, at + 2), 1u);
+    std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+    EXPECT_EQ(data.substr(0, 6), le16(1) + le32(10));
+    EXPECT_EQ(rd32(data, 6), data.size() - 10);
+    EXPECT_NE(data.find(i == 15 ? "head" : "note"), std::string::npos);
+  }
+  // The note's number 1 between the number-display codes; its last paragraph
+  // has no hard return.
+  std::string noteData = f.substr(rd32(f, 30 + 14 * 16 + 10), rd32(f, 30 + 14 * 16 + 6));
+  EXPECT_NE(noteData.find(H("0B 00 DA") + "1" + H("DA 0F")), std::string::npos);
+  EXPECT_EQ(noteData.find('\xCC'), std::string::npos);
+}
+
+TEST(Towp6Chars, NamedAndReservedCharacters) {
+  struct Case { std::string stream; const char* codes; };
+  const Case cases[] = {
+      {vifString(SPECIALC, "Aacute"), "F0 1A 01 F0"},
+      {vifString(SPECIALC, "no such glyph"), "F0 3F 00 F0"},
+      {vifShort(SPEC_UNI, 0x290), "3F"},
+      {std::string("\x01"), "81"},
+      {std::string("\x1D"), "82"},
+      {std::string("\x0B"), "F0 21 04 F0"},
+      {std::string("\x0C"), "F0 22 04 F0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+}
+
+bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    size_t b = l.find_first_not_of(' ');
+    if (b != std::string::npos) out.push_back(l.substr(b));
+  }
+  return out;
+}
+
+struct Chain : KitChain {
+  Chain() : KitChain({"fromvif", "towp6"}) {}
+  std::string convert(const std::string& source) const {
+    std::string name = std::filesystem::path(source).filename();
+    std::filesystem::copy_file(source, d.file(name), std::filesystem::copy_options::overwrite_existing);
+    KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "towp6", name}, d.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return d.file(name + ".doc");
+  }
+};
+
+std::string source(const std::string& name) {
+  std::string s = std::string(KV_TEST_DATA) + "/" + name + ".vif";
+  return std::filesystem::exists(s) ? s : std::string(KV_RIVAD_DATA) + "/" + name + ".vif";
+}
+
+class Towp6Stream : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
+  if (!onPath("wpd2text") || !onPath("wpd2raw")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  std::string name = GetParam();
+  Chain c;
+  std::string doc = c.convert(source(name));
+  EXPECT_EQ(runProgram("/usr/bin/wpd2raw", {doc}, "/").status, 0);
+  KitRun text = runProgram("/usr/bin/wpd2text", {doc}, "/");
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::vector<std::string> want;
+  for (std::string l : lines(readFile(std::string(KV_TEST_DATA) + "/" + name + ".txt")))
+    want.push_back(l[0] == '#' ? l.substr(1) : l);
+  // Note numbers are the reader's own.
+  EXPECT_EQ(lines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")), want);
+}
+
+// towp6's document read by fromwp6 and written by towp6 again: the text comes
+// back. (Notes are left out: the reader keeps a note's number display as text
+// of the note.)
+class Towp6RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Towp6RoundTrip, ReadBackByTheReaderAndWrittenAgain) {
+  if (!onPath("wpd2text")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  std::string name = GetParam();
+  Chain c;
+  std::string doc = c.convert(source(name));
+  ASSERT_EQ(runKit("fromwp6", {doc, c.d.file("back.vif"), "1"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("towp6", {c.d.file("back.vif"), c.d.file("again.wpd"), "1"}, c.d.path).status, 0);
+  KitRun first = runProgram("/usr/bin/wpd2text", {doc}, "/");
+  KitRun again = runProgram("/usr/bin/wpd2text", {c.d.file("again.wpd")}, "/");
+  ASSERT_EQ(again.status, 0);
+  auto words = [](const std::string& t) {
+    std::string w = std::regex_replace(t, std::regex("\\[[0-9]+\\]"), "");
+    w.erase(std::remove_if(w.begin(), w.end(), [](unsigned char ch) { return isspace(ch); }), w.end());
+    return w;
+  };
+  EXPECT_EQ(words(again.out), words(first.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs"));
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs", "letter"));
+
+TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
+  if (!onPath("wpd2html")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  Chain c;
+  KitRun html = runProgram("/usr/bin/wpd2html", {c.convert(source("letter"))}, "/");
+  ASSERT_EQ(html.status, 0);
+  const std::string& h = html.out;
+  auto style = [&h](const std::string& word) {
+    std::smatch m;
+    if (!std::regex_search(h, m, std::regex("<span class=\"(span[0-9]+)\">" + word + "</span>"))) return std::string();
+    size_t at = h.find("." + m[1].str() + " {");
+    return at == std::string::npos ? std::string() : h.substr(at, h.find('}', at) - at);
+  };
+  EXPECT_NE(style("bold").find("font-weight: bold"), std::string::npos) << h;
+  EXPECT_NE(style("italic").find("font-style: italic"), std::string::npos);
+  EXPECT_NE(style("underlined").find("text-decoration: underline"), std::string::npos);
+  EXPECT_NE(style("red").find("color: #ff0000"), std::string::npos);
+  EXPECT_NE(style("typewriter").find("font-family: 'Courier'"), std::string::npos);
+  EXPECT_NE(style("bold").find("font-family: 'Roman'"), std::string::npos);
+}
+
+TEST(Towp6Chain, MalformedStreamsFailWithTheKitsError) {
+  ScratchDir d;
+  writeFile(d.file("bad.vif"), "not a stream at all");
+  KitRun r = runKit("towp6", {"bad.vif", "bad.wpd", "1"}, d.path);
+  EXPECT_EQ(r.status, 8);
+  EXPECT_FALSE(std::filesystem::exists(d.file("bad.wpd")));
+  // Every cut of a real stream: no fault, an error code or a document.
+  std::string letter = readFile(source("letter"));
+  for (size_t cut = 0; cut < letter.size(); cut += 7) {
+    Wp6Out o = runTowp6(letter.substr(0, cut));
+    EXPECT_LT(o.status, 128) << "cut at " << cut;
+  }
+}
+
+}  // namespace

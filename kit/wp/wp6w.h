@@ -1,0 +1,95 @@
+// The WordPerfect 6 writer's own state and helpers: the prefix packets (their
+// records, numbering and search), the framing of the variable-length function
+// codes, and the output channels in which the parts of the document are
+// collected until OmTerminate joins them. The file layout itself is the one the
+// reader knows (fromwp6_file.h).
+#pragma once
+
+#include <cstdint>
+
+#include "om.h"
+#include "vdlist.h"
+
+// Output channels of the writer.
+enum Wp6Channel : int {
+  WP6_CH_TARGET = 0, WP6_CH_WPG = 1, WP6_CH_BODY = 2, WP6_CH_PACKETS = 3, WP6_CH_NOTE = 4,
+  WP6_CH_HOF = 5, WP6_CH_STYLE = 6, WP6_CH_GRTEXT = 7, WP6_CH_ROWS = 8, WP6_CH_NEST = 9,
+};
+
+inline constexpr int kWp6PacketLink = 101;
+
+// One prefix packet; its data is already on the packet channel.
+struct Wp6Packet {
+  VdLink link;
+  char name[80];     // empty: none
+  uint8_t* data;     // a private copy of the data (malloc'd, owned), or null
+  uint8_t flags;     // index flags
+  uint8_t type;
+  uint32_t size;
+  uint16_t useCount;
+};
+
+// A desired font descriptor: 22 fixed bytes and a UTF-16LE name of L bytes.
+struct Wp6FontDesc {
+  const char* packetName;
+  uint8_t bytes[22];
+  const char* face;  // null: no name
+  uint16_t nameLength;
+};
+
+struct Wp6Writer {
+  VdLList* packetLIST = nullptr;
+  VdLList* packNestLL = nullptr;
+  uint16_t wp6PID = 1;
+  uint16_t wp6PrnFormatPID = 0;
+  bool WpgExternal = false;
+  int ProgVer = 61;
+  // Margin codes written once only in columns and tables.
+  bool innerLeftOnce = false, leftOnce = false, colMarginOnce = false, innerMarginsOn = false;
+  bool hasHeader = false, hasFooter = false;
+  int graphicsProduced = 0;
+  const Wp6FontDesc* currentFont = nullptr;
+  // Attribute flags.
+  uint8_t boldOn = 0, italicOn = 0, shadowOn = 0, outlineOn = 0, underOneOn = 0, underTwoOn = 0,
+          underDashOn = 0, strikeOn = 0, markinsOn = 0, supScriptOn = 0, subScriptOn = 0;
+  uint8_t fontAttrNest[16][11] = {};
+  int fontNest = 0;
+  uint8_t wp6InCols = 0, wp6InNewsCols = 0;
+  uint8_t colState[16][2] = {};
+  int wp6ColsNdx = 0;
+  char writtenFace[81] = "";
+  int32_t writtenSize = 0;
+};
+extern Wp6Writer wp6w;
+
+// The twelve fixed descriptors, in the order of the fixed prefix after "default".
+extern const Wp6FontDesc kWp6DefaultFont;
+extern const Wp6FontDesc kWp6Fonts[11];
+
+// Packets.
+Wp6Packet* Owp6hAddPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data);
+Wp6Packet* Owp6hAddPacketNest(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data);
+void Owp6hAddNestToPacketsLL();
+Wp6Packet* Owp6hPacketSearch(const char* name, uint8_t type);
+Wp6Packet* Owp6hPacketSearchNext(const char* name, uint8_t type);
+VdLList* Owp6hDestroyPacketLL(VdLList* list);
+// The packet of an ID (1-based), or null.
+Wp6Packet* Owp6hPacketAt(int id);
+void Owp6hInitFilePrefix();
+void Owp6fInitFonts();
+void Owp6hWriteHeader();
+void Owp6fWriteDesiredFont(const Wp6FontDesc& font);
+void Owp6WriteWordString(const char* text);
+void Owp6WriteMarginDef(long value, int group, int subgroup, int side);
+
+// Function-code framing: group, subgroup, total size, flags, the packet IDs when
+// flags has bit 7, the non-deletable size; then the caller's data; then the end.
+void Wp6CodeBegin(int group, int subgroup, int flags, int dataSize, const uint16_t* ids = nullptr, int idCount = 0);
+void Wp6CodeEnd(int group, int flags, int dataSize, int idCount = 0);
+// Total size of a code with that much data and that many IDs.
+inline int Wp6CodeSize(int flags, int dataSize, int idCount) {
+  return 1 + 1 + 2 + 1 + ((flags & 0x80) ? 1 + 2 * idCount : 0) + 2 + dataSize + 2 + 1;
+}
+// A code whose data is 16-bit values only.
+void Wp6WriteShortsCode(int group, int subgroup, int flags, const uint16_t* values, int count,
+                        const uint16_t* ids = nullptr, int idCount = 0);

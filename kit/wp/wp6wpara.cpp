@@ -1,0 +1,245 @@
+// Paragraph structure of the WordPerfect 6 writer: paragraph ends as hard
+// returns, page ends, line height and spacing, and the position helpers through
+// which the output manager measures tabs (positions are absolute on the page),
+// tab sets and tab codes, justification, extra space, style names and drop capitals.
+#include <algorithm>
+#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+
+#include "towp6.h"
+#include "vdkit.h"
+#include "vif.h"
+#include "vifrec.h"
+#include "wp6w.h"
+
+namespace {
+uint32_t lastSpacing = 0x10000;  // single spacing, as the opening codes write it
+bool oneLineAlign = false;       // a right or centred paragraph is open
+bool fullJustify = false;
+uint8_t wp6StyleID = 0;
+int32_t dropCapID = 0;
+
+// WordPerfect tab type by the stream's tab record (112 left to 116 decimal).
+int Wp6TabType(int kind) {
+  switch (kind) {
+    case TABRIGHT: return 2;
+    case TABCENTR: return 1;
+    case TABDECIM: return 3;
+  }
+  return 0;
+}
+
+void WriteByteCode(int group, int subgroup, int value) {
+  Wp6CodeBegin(group, subgroup, 0, 1);
+  Om_PutOutCh(value);
+  Wp6CodeEnd(group, 0, 1);
+}
+
+void Owp6SetJustification(int value) { WriteByteCode(0xD3, 0x05, value); }
+
+void Owp6WriteTabCode(int subgroup, long position, int fill) {
+  (void)position;
+  if (subgroup & 2) {
+    // The leader character of the tab that follows.
+    Wp6CodeBegin(0xD4, 0x1E, 0, 3);
+    Om_PutOutShort(1, unsigned(fill));
+    Om_PutOutCh(0);
+    Wp6CodeEnd(0xD4, 0, 3);
+  }
+  // Forward tabs carry the left-tab kind (0x10) beside the direction and leader
+  // bits: without it readers of the format, ours among them, take the code for a
+  // backward tab.
+  if (subgroup & 1) subgroup |= 0x10;
+  Wp6CodeBegin(0xE0, subgroup, 0, 0);
+  Wp6CodeEnd(0xE0, 0, 0);
+}
+
+}  // namespace
+
+int Towp6::OmStartPara(int) { return 1; }
+
+// The next record ends the note or the table cell: its last paragraph needs no
+// hard return.
+static bool NextRecordIs(std::initializer_list<int> codes) {
+  OmLookAhead back;
+  int c = omGetIn();
+  if (c == 0x00 && omReadRecord() && CCode1 == VDUNICOD) {
+    SkipUnicode();
+    c = omGetIn();
+    if (c == 0x00) omReadRecord();
+  }
+  bool match = false;
+  if (c == 0x00)
+    for (int code : codes) match = match || CCode1 == code;
+  back.restore();
+  return match;
+}
+
+void Towp6::OmEndPara(int character) {
+  if (om.status & OMS_CALLOUT_TEXT) return;
+  if (om.status & OMS_FTN_BODY) {
+    if (NextRecordIs({FTNCONT})) {
+      oneLineAlign = false;
+      om.position = om.writtenPage.left;
+      return;
+    }
+  } else if ((om.table || (om.status & OMS_IN_CELL)) && NextRecordIs({TBLCELL, CELBREAK})) {
+    om.position = om.writtenPage.left;
+    return;
+  }
+  Om_PutOutCh(0xCC);
+  // A right or centred paragraph hands the next one back to the left; the hard
+  // return comes first so that the two stay apart.
+  if (character == 13 && oneLineAlign) Owp6SetJustification(0);
+  oneLineAlign = false;
+  om.position = om.writtenPage.left;
+}
+
+int Towp6::OmEndingCurrentPara(long) { return 0; }
+int Towp6::OmProcessProgBlk() { return 0; }
+
+void Towp6::OmEndPage() { Om_PutOutCh(0xC7); }
+
+void Towp6::OmWriteLineSizes(long lineSpacing, OmFont* font) {
+  long h = (font->size + 3) / 6;
+  Owp6WriteMarginDef(0, 0xD3, 0x00, 0);
+  if (h <= 0) return;
+  uint32_t s = uint32_t(std::max(lineSpacing, h) * 1200 / h * 4096 / 75);
+  if (s == lastSpacing && !(om.status & OMS_FORMAT_CONTENT)) return;
+  Wp6CodeBegin(0xD3, 0x01, 0, 4);
+  Om_PutOutLong(1, s);
+  Wp6CodeEnd(0xD3, 0, 4);
+  lastSpacing = s;
+}
+
+long Towp6::OmMakePositionAbsolute(long position) { return position; }
+long Towp6::OmAbsoluteToTabPos(long position, long) { return position; }
+
+int Towp6::OmGetNextTabIndex(OmParaFormat* format, long position) {
+  if (!format || format->tabCount <= 0) return 0;
+  int n = std::min<int>(format->tabCount, kOmTabSlots);
+  for (int i = 0; i < n; ++i)
+    if (format->tabs[i].position >= position - om.tabSlack) return i;
+  return n;
+}
+
+long Towp6::OmConvertTabVal(long value) {
+  long left = om.writtenPage.left;
+  if (srcTabUnits == 9 || srcTabUnits == 12) {
+    if (om.columns.current >= 1) return value - om.columns.currentStart + left;
+    return value;
+  }
+  if (srcTabUnits == 0) return std::max(value - long(om.columnUnit), 0L) + left;
+  return value + left;
+}
+
+void Towp6::OmDefineTabs(OmParaFormat* format) {
+  int count = std::min<int>(format->tabCount, 40);
+  long low = om.writtenPage.left, high = om.writtenPage.width - om.writtenPage.right;
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (format->tabs[i].position >= low && format->tabs[i].position <= high) format->tabs[kept++] = format->tabs[i];
+  format->tabCount = int16_t(kept);
+  Wp6CodeBegin(0xD3, 0x04, 0, 4 + 3 * kept);
+  Om_PutOutCh(0);
+  Om_PutOutShort(1, 0);
+  Om_PutOutCh(kept);
+  for (int i = 0; i < kept; ++i) {
+    OmTabStop& t = format->tabs[i];
+    if (t.kind > TABDECIM) t.kind = TABLEFT;
+    int type = Wp6TabType(t.kind);
+    if (t.fill != 0 && t.fill != ' ') type += 16;
+    Om_PutOutCh(type);
+    Om_PutOutShort(1, unsigned(t.position));
+  }
+  Wp6CodeEnd(0xD3, 0, 4 + 3 * kept);
+}
+
+void Towp6::OmTabToPosition(int, int fill, long position) {
+  int subgroup = position >= om.position ? 1 : 0;
+  if (subgroup == 1 && position > om.position && fill != 0 && fill != ' ') subgroup = 3;
+  Owp6WriteTabCode(subgroup, position, fill);
+  om.position = int32_t(position);
+}
+
+void Towp6::OmWriteParaAlignment(int alignment, int) {
+  switch (alignment) {
+    case 0:
+      if ((om.status & OMS_FORMAT_CONTENT) || fullJustify) {
+        Owp6SetJustification(0);
+        fullJustify = false;
+      }
+      break;
+    case 1: case 7:
+      Owp6SetJustification(3);
+      oneLineAlign = true;
+      break;
+    case 2:
+      Owp6SetJustification(2);
+      oneLineAlign = true;
+      break;
+    case 3:
+      if (!(om.status & kOmGraphicText) && ((om.status & OMS_FORMAT_CONTENT) || fullJustify)) {
+        Owp6SetJustification(1);
+        fullJustify = true;
+      }
+      break;
+  }
+}
+
+void Towp6::OmWriteAlignType(int alignment) {
+  if (alignment == 7 || (alignment == 1 && (om.status & OMS_TEXT))) OmTabToPosition(TABRIGHT, om.leader, om.rightTabPos);
+}
+
+void Towp6::OmEndAlign() {
+  if (om.tabType && !oneLineAlign) Om_PutOutCh(0x88);
+}
+
+void Towp6::OmWriteAlignChar(int value) {
+  Wp6CodeBegin(0xD4, 0x00, 0, 2);
+  Om_PutOutShort(1, unsigned(value));
+  Wp6CodeEnd(0xD4, 0, 2);
+}
+
+void Towp6::OmPutExtraSpace(long space, int flag) {
+  if (!flag || (om.status & OMS_FORMAT_CONTENT)) return;
+  Wp6CodeBegin(0xD4, 0x05, 0, 3);
+  Om_PutOutCh(0);
+  Om_PutOutShort(1, unsigned(space));
+  Wp6CodeEnd(0xD4, 0, 3);
+}
+
+void Towp6::OmColumnBreak(int kind) {
+  if (kind == 1 && (wp6w.wp6InCols || wp6w.wp6InNewsCols)) Om_PutOutCh(0xC9);
+}
+
+void Towp6::OmEndIndent() { om.status &= ~OMS_TEMP_INDENT; }
+
+void Towp6::OmTestFormatName(char* buffer, size_t size, const char* name) {
+  bool odd = false;
+  for (int i = 0; i < 11 && name[i]; ++i)
+    if (uint8_t(name[i]) < 32 || uint8_t(name[i]) > 126) odd = true;
+  char made[64];
+  if (odd) snprintf(made, sizeof made, "vdPara%02d", ++wp6StyleID);
+  else if (strlen(name) > 12) snprintf(made, sizeof made, "%.9s%02d", name, ++wp6StyleID);
+  else snprintf(made, sizeof made, "%s", name);
+  made[11] = 0;
+  snprintf(buffer, size, "%s", made);
+}
+
+static void WriteDropCap(int subgroup) {
+  Wp6CodeBegin(0xE2, subgroup, 0, 4);
+  Om_PutOutLong(1, uint32_t(dropCapID));
+  Wp6CodeEnd(0xE2, 0, 4);
+}
+
+void Towp6::OmStartDropCap() {
+  SkipToCtrlArg(INT_CTRL, 0, 0, nullptr);
+  WriteDropCap(0x05);
+}
+
+void Towp6::OmEndDropCap() {
+  WriteDropCap(0x04);
+  ++dropCapID;
+}
