@@ -55,7 +55,7 @@ char* LoadText(FILE* f, size_t extra, bool end_newline, size_t* length, size_t* 
   // A NUL inside the file ends its text, as it ends every lookup.
   text.resize(std::strlen(text.c_str()));
   if (end_newline && text.back() != '\n') text += '\n';
-  const size_t cap = text.size() - 1 + extra;
+  const size_t cap = text.size() + extra;
   char* p = static_cast<char*>(fmu_realloc(nullptr, cap + 1, __FILE__, __LINE__));
   if (!p) return nullptr;
   std::memcpy(p, text.c_str(), text.size() + 1);
