@@ -296,6 +296,16 @@ void fmg_problem(const char* format, ...) {
   va_end(ap);
 }
 
+bool fmg_read_file(const char* path, std::vector<unsigned char>* data) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  unsigned char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) data->insert(data->end(), chunk, chunk + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 char* fmg_compress(char* path, size_t max) {
   if (std::strlen(path) <= max) return nullptr;
   const char* rest = path;

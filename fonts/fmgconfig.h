@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -35,6 +36,9 @@ void fmg_problem(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shortens a path for display to max characters as "/..." and its last
 // components; null when it already fits.
 char* fmg_compress(char* path, size_t max);
+
+// Reads a whole file; false when it does not open or cannot be read.
+bool fmg_read_file(const char* path, std::vector<unsigned char>* data);
 
 // The name of the configuration file, of the variable naming its directory and
 // of its default directory.

@@ -33,16 +33,6 @@ void PutSegmentHeader(FILE* out, int type, uint32_t length) {
   std::fwrite(h, 1, sizeof h, out);
 }
 
-bool ReadWhole(const char* path, std::vector<unsigned char>* data) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  unsigned char chunk[65536];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) data->insert(data->end(), chunk, chunk + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
 // The text-form state of a download job: whether the exitserver lines are out.
 struct JobState {
   const char* name;
@@ -204,7 +194,7 @@ const char* type1_convert(const char* source, const char* target, int mode) {
   struct stat st;
   if (stat(source, &st) != 0 || access(source, R_OK) != 0) return Fail("Cannot open file:\n%s", source);
   std::vector<unsigned char> data;
-  if (!ReadWhole(source, &data)) return Fail("Cannot read file:\n%s", source);
+  if (!fmg_read_file(source, &data)) return Fail("Cannot read file:\n%s", source);
   FILE* out = std::fopen(target, "w");
   if (!out) return Fail("Cannot create file:\n%s", target);
   bool ok = false;
@@ -223,7 +213,7 @@ const char* type1_convert(const char* source, const char* target, int mode) {
 bool type1_fontname(const char* path, char* out, size_t size) {
   if (size) out[0] = '\0';
   std::vector<unsigned char> data;
-  if (!ReadWhole(path, &data)) return false;
+  if (!fmg_read_file(path, &data)) return false;
   std::string text(data.begin(), data.end());
   size_t at = text.size() >= 6 && data[0] == 0x80 ? 6 : 0;
   at = text.find("/FontName", at);

@@ -122,4 +122,62 @@ size_t fmu_find_in_path(const char* name, char* out, size_t size) {
   return 0;
 }
 
+bool fmu_xlfd_parse(const char* name, char* const* fields, size_t size) {
+  if (!name || name[0] != '-') return false;
+  std::string parts[14];
+  int n = 0;
+  for (const char* p = name + 1;; ++p) {
+    if (*p == '-' || !*p) {
+      if (++n > 14) return false;
+      if (!*p) break;
+      continue;
+    }
+    parts[n] += *p;
+  }
+  if (n != 14) return false;
+  for (int i = 0; i < 14; ++i)
+    if (fields && fields[i]) fmu_strlcpy(fields[i], parts[i].c_str(), size);
+  return true;
+}
+
+namespace {
+
+struct Spelling {
+  const char* word;
+  const char* standard;
+};
+
+const char* LookUpSpelling(const Spelling* table, size_t n, const char* word) {
+  if (!word) return nullptr;
+  for (size_t i = 0; i < n; ++i)
+    if (strcasecmp(table[i].word, word) == 0) return table[i].standard;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* fmu_std_weight(const char* word) {
+  static const Spelling table[] = {
+      {"thin", "thin"},         {"extralight", "extralight"}, {"ultralight", "extralight"},
+      {"light", "light"},       {"book", "book"},             {"normal", "medium"},
+      {"regular", "medium"},    {"roman", "medium"},          {"medium", "medium"},
+      {"demi", "demibold"},     {"demibold", "demibold"},     {"semibold", "semibold"},
+      {"bold", "bold"},         {"extrabold", "extrabold"},   {"ultrabold", "extrabold"},
+      {"heavy", "heavy"},       {"black", "black"},
+  };
+  return LookUpSpelling(table, sizeof table / sizeof table[0], word);
+}
+
+const char* fmu_std_setwidth(const char* word) {
+  static const Spelling table[] = {
+      {"ultracondensed", "ultracondensed"}, {"extracondensed", "extracondensed"},
+      {"condensed", "condensed"},           {"narrow", "condensed"},
+      {"semicondensed", "semicondensed"},   {"normal", "normal"},
+      {"medium", "normal"},                 {"regular", "normal"},
+      {"semiexpanded", "semiexpanded"},     {"expanded", "expanded"},
+      {"extraexpanded", "extraexpanded"},   {"ultraexpanded", "ultraexpanded"},
+  };
+  return LookUpSpelling(table, sizeof table / sizeof table[0], word);
+}
+
 }

@@ -33,5 +33,12 @@ void fmu_path_join(char* out, size_t size, const char* dir, const char* name, co
 bool fmu_expand(char* path, size_t size);
 // The full path of name found in a directory of PATH; its length, 0 when not found.
 size_t fmu_find_in_path(const char* name, char* out, size_t size);
+// Splits an XLFD into its 14 fields; fields holds 14 outputs of size bytes, each
+// optional (null). False for a malformed name.
+bool fmu_xlfd_parse(const char* name, char* const* fields, size_t size);
+// The standard spelling of a weight or setwidth word (any case), null when the
+// word is not known.
+const char* fmu_std_weight(const char* word);
+const char* fmu_std_setwidth(const char* word);
 
 }
