@@ -126,15 +126,15 @@ bool fmu_xlfd_parse(const char* name, char* const* fields, size_t size) {
   if (!name || name[0] != '-') return false;
   std::string parts[14];
   int n = 0;
-  for (const char* p = name + 1;; ++p) {
-    if (*p == '-' || !*p) {
-      if (++n > 14) return false;
-      if (!*p) break;
+  // 14 fields: 13 separators after the leading one.
+  for (const char* p = name + 1; *p; ++p) {
+    if (*p == '-') {
+      if (++n > 13) return false;
       continue;
     }
     parts[n] += *p;
   }
-  if (n != 14) return false;
+  if (n != 13) return false;
   for (int i = 0; i < 14; ++i)
     if (fields && fields[i]) fmu_strlcpy(fields[i], parts[i].c_str(), size);
   return true;
@@ -178,6 +178,42 @@ const char* fmu_std_setwidth(const char* word) {
       {"extraexpanded", "extraexpanded"},   {"ultraexpanded", "ultraexpanded"},
   };
   return LookUpSpelling(table, sizeof table / sizeof table[0], word);
+}
+
+bool fmu_xlfd_format(char* out, size_t size, const char* base, const char* const* fields) {
+  char f[14][256];
+  char* outs[14];
+  for (int i = 0; i < 14; ++i) outs[i] = f[i], f[i][0] = '\0';
+  if (base && !fmu_xlfd_parse(base, outs, sizeof f[0])) return false;
+  std::string name;
+  for (int i = 0; i < 14; ++i) {
+    const char* v = fields && fields[i] ? fields[i] : f[i];
+    if (std::strchr(v, '-')) return false;
+    name += '-';
+    name += v;
+  }
+  if (name.size() >= size) return false;
+  fmu_strlcpy(out, name.c_str(), size);
+  return true;
+}
+
+bool fmu_xlfd_check(const char* name, int mode) {
+  const bool well_formed = fmu_xlfd_parse(name, nullptr, 0);
+  return mode == 1 ? !well_formed : well_formed;
+}
+
+bool fmu_temp_name(char* buf, size_t size) {
+  std::string dir = buf;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string path = dir + "fmg" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ".tmp";
+    if (access(path.c_str(), F_OK) != 0 && path.size() < size) {
+      fmu_strlcpy(buf, path.c_str(), size);
+      return true;
+    }
+  }
+  return false;
 }
 
 }

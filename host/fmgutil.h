@@ -36,6 +36,16 @@ size_t fmu_find_in_path(const char* name, char* out, size_t size);
 // Splits an XLFD into its 14 fields; fields holds 14 outputs of size bytes, each
 // optional (null). False for a malformed name.
 bool fmu_xlfd_parse(const char* name, char* const* fields, size_t size);
+// Builds an XLFD from base (or from empty fields when null) with each non-null
+// entry of fields (14 of them, or fields null) put in place; false on failure.
+bool fmu_xlfd_format(char* out, size_t size, const char* base, const char* const* fields);
+// The XLFD check of font list entries: with mode 1, true for a name that cannot
+// be catalogued (one the XLFD parser refuses); otherwise true for a well-formed
+// name.
+bool fmu_xlfd_check(const char* name, int mode);
+// Given a directory in buf, replaces it with the path of a file name not yet
+// used in that directory; true on success.
+bool fmu_temp_name(char* buf, size_t size);
 // The standard spelling of a weight or setwidth word (any case), null when the
 // word is not known.
 const char* fmu_std_weight(const char* word);
