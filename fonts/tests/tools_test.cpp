@@ -2,6 +2,9 @@
 // driven by xdotool, and the font-server launcher over the stub library.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -63,6 +66,75 @@ TEST(Glyphsvc, StubAnswersAsWithoutServer) {
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
   EXPECT_EQ(dlsym(lib, "fsv_main"), nullptr);
   dlclose(lib);
+}
+
+}  // namespace
+
+namespace {
+
+// The standard colormap stored under a property of the root window.
+bool StoredMap(Display* dpy, Atom property, XStandardColormap* out) {
+  XStandardColormap* maps = nullptr;
+  int count = 0;
+  if (!XGetRGBColormaps(dpy, DefaultRootWindow(dpy), &maps, &count, property) || count < 1) return false;
+  *out = maps[0];
+  XFree(maps);
+  return true;
+}
+
+TEST(Cmaputil, InstallsAndFindsStandardColormaps) {
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  fontstesting::PrivateXServer x({"-fp", "built-ins", "-screen", "0", "640x480x8", "-cc", "3"});
+  ASSERT_FALSE(x.display().empty());
+  const std::string run = kBin + "/cmaputil -display " + x.display() + " ";
+  const std::string verbose = kBin + "/cmaputil -verbose -display " + x.display() + " ";
+  EXPECT_EQ(Output(run + "-get colors; echo status=$?"), "status=0\n");
+  EXPECT_EQ(Output(verbose + "-get purple"), "purple property is unknown\nStandard colormap property is not set\n"
+                                             "No valid standard colormap installed\n");
+  EXPECT_EQ(Output(verbose + "-get data"), "Number of Corvexwares sharing standard colormap = -1\n");
+  EXPECT_EQ(Output(verbose + "-reset data -get data"), "Number of Corvexwares sharing standard colormap = -1\n");
+  const std::string colors = Output(verbose + "-get colors");
+  EXPECT_EQ(colors.rfind("Number of colors available = ", 0), 0u) << colors;
+
+  EXPECT_EQ(Output(run + "-install best; echo status=$?"), "status=0\n");
+  Display* dpy = XOpenDisplay(x.display().c_str());
+  ASSERT_NE(dpy, nullptr);
+  XStandardColormap map;
+  ASSERT_TRUE(StoredMap(dpy, XA_RGB_BEST_MAP, &map));
+  EXPECT_EQ(map.red_max, 7u);
+  EXPECT_EQ(map.red_mult, 32u);
+  EXPECT_EQ(map.blue_max, 3u);
+  XColor red{}, white{};
+  red.pixel = map.base_pixel + 7 * map.red_mult;
+  white.pixel = map.base_pixel + 7 * map.red_mult + 7 * map.green_mult + 3 * map.blue_mult;
+  EXPECT_EQ(red.pixel, 224u);
+  EXPECT_EQ(white.pixel, 255u);
+  XQueryColor(dpy, map.colormap, &red);
+  XQueryColor(dpy, map.colormap, &white);
+  EXPECT_EQ(red.red, 65535);
+  EXPECT_EQ(red.green, 0);
+  EXPECT_EQ(white.red & white.green & white.blue, 65535);
+  XCloseDisplay(dpy);
+  if (Have("xprop")) {
+    const std::string prop = Output("xprop -display " + x.display() + " -root RGB_BEST_MAP");
+    EXPECT_NE(prop.find("red-max: 7\n\t\tred-mult: 32\n"), std::string::npos) << prop;
+  }
+  EXPECT_EQ(Output(verbose + "-get best"), "Found a standard colormap\n");
+  EXPECT_EQ(Output(verbose + "-delete best -get best"),
+            "Standard colormap property is not set\nNo valid standard colormap installed\n");
+  if (Have("xstdcmap")) {
+    ASSERT_EQ(std::system(("xstdcmap -display " + x.display() + " -best").c_str()), 0);
+    EXPECT_EQ(Output(verbose + "-get best"), "Found a standard colormap\n");
+  }
+}
+
+TEST(Cmaputil, TrueColorEndsAtOnce) {
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  fontstesting::PrivateXServer x({"-fp", "built-ins", "-screen", "0", "640x480x24"});
+  ASSERT_FALSE(x.display().empty());
+  EXPECT_EQ(Output(kBin + "/cmaputil -verbose -display " + x.display() + " -install best; echo status=$?"),
+            "visual is not PseudoColor\nstatus=0\n");
+  EXPECT_EQ(Output("DISPLAY=:9999 " + kBin + "/cmaputil; echo status=$?"), "X open failed for DISPLAY=:9999\nstatus=0\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A private X server for the tests: Xvfb on a display of its own choosing
-// (-displayfd), with the font path naming only the built-in fonts and the given
-// directories, so that nothing a test does reaches the system's fonts.
+// (-displayfd), kept from resetting when its last client leaves (so that
+// retained colormaps stay). Tests pass "-fp" naming only the built-in fonts and
+// their private directories, so that nothing they do reaches the system's fonts.
 #pragma once
 
 #include <signal.h>
@@ -20,7 +21,7 @@ class PrivateXServer {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+      std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset"};
       args.insert(args.end(), extra_args.begin(), extra_args.end());
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
