@@ -378,3 +378,63 @@ char* fmg_font_name(const char* xlfd, char* out, size_t size) {
   fmu_strlcpy(out, name.c_str(), size);
   return parts[4][0] ? out : nullptr;
 }
+
+namespace {
+
+bool local_avail = true;
+char error_message[3000];
+
+const char* Error(const char* format, const char* subject) {
+  std::snprintf(error_message, sizeof error_message, format, subject);
+  return error_message;
+}
+
+}  // namespace
+
+bool sample_request_lf(bool take) {
+  if (!take) {
+    local_avail = true;
+    return true;
+  }
+  if (!local_avail) return false;
+  local_avail = false;
+  return true;
+}
+
+const char* fmg_get_xlfd(const char* path, int* type, char* xlfd, size_t size) {
+  if (!path || !*path || !type || !xlfd || size < 1) return Error("%s", "Internal error in fmg_get_xlfd.");
+  std::vector<unsigned char> data;
+  if (!fmg_read_file(path, &data)) return Error("Could not open the file:\n%s", path);
+  *type = lf_type(path, nullptr);
+  if (*type == 0) return Error("%s", "Internal error: Cannot generate XLFD name.");
+  if (!sample_request_lf(true)) return Error("%s", "Internal error: Cannot access font generator.");
+  char base[4096], ext[4096];
+  fmu_path_split(path, nullptr, base, ext, sizeof base);
+  const std::string subject = std::string(base) + ext;
+  std::string registry, encoding, name;
+  const char* failure = nullptr;
+  if (*type == 1) {
+    TtTable head;
+    if (!tt_get_table(data.data(), data.size(), "head", &head)) {
+      failure = Error("Could not load TrueType file: %s", subject.c_str());
+    } else {
+      tt_encoding(data.data(), data.size(), &registry, &encoding);
+      name = get_tt_xlfn(data.data(), data.size(), registry, encoding);
+    }
+  } else if (*type == 2) {
+    if (t1_get_key(data.data(), data.size(), "/FontName").empty()) {
+      failure = Error("Could not load Type 1 file: %s", subject.c_str());
+    } else {
+      t1_encoding(data.data(), data.size(), &registry, &encoding);
+      name = get_type1_xlfn(path, data.data(), data.size(), registry, encoding);
+    }
+  } else {
+    speedo_encoding(path, data.data(), data.size(), &registry, &encoding);
+    name = get_speedo_xlfn(data.data(), data.size(), registry, encoding);
+    if (name.empty()) failure = Error("File has an unknown format: %s", subject.c_str());
+  }
+  sample_request_lf(false);
+  if (failure) return failure;
+  fmu_strlcpy(xlfd, Lower(name).c_str(), size);
+  return nullptr;
+}

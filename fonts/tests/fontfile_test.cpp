@@ -313,3 +313,27 @@ TEST(FmgFontName, DisplayNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FmgGetXlfd, FilesAndTheirFailures) {
+  char xlfd[512];
+  int type = 0;
+  ASSERT_EQ(fmg_get_xlfd("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", &type, xlfd, sizeof xlfd), nullptr);
+  EXPECT_EQ(type, 1);
+  EXPECT_STREQ(xlfd, "--dejavu sans-bold-r-normal--0-0-0-0-p-0-iso10646-microsoftugl");
+  ASSERT_EQ(fmg_get_xlfd("/usr/share/fonts/type1/urw-base35/NimbusMonoPS-Bold.t1", &type, xlfd, sizeof xlfd),
+            nullptr);
+  EXPECT_EQ(type, 2);
+  EXPECT_STREQ(xlfd, "--nimbus mono ps-bold-r-normal--0-0-0-0-m-0-adobe-standard");
+  EXPECT_STREQ(fmg_get_xlfd("", &type, xlfd, sizeof xlfd), "Internal error in fmg_get_xlfd.");
+  EXPECT_STREQ(fmg_get_xlfd("/no/such.ttf", &type, xlfd, sizeof xlfd), "Could not open the file:\n/no/such.ttf");
+  EXPECT_STREQ(fmg_get_xlfd(KV_TEST_DATA "/fontfm.cfg", &type, xlfd, sizeof xlfd),
+               "Internal error: Cannot generate XLFD name.");
+  ASSERT_TRUE(sample_request_lf(true));
+  EXPECT_STREQ(fmg_get_xlfd("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", &type, xlfd, sizeof xlfd),
+               "Internal error: Cannot access font generator.");
+  EXPECT_TRUE(sample_request_lf(false));
+}
+
+}  // namespace
