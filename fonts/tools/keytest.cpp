@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
       case KeyPress:
       case KeyRelease: {
         if (ReportKey(&ev.xkey) == 0x71) {
+          XFreeGC(dpy, gc);
+          XFreeFont(dpy, font);
           XCloseDisplay(dpy);
           return 0;
         }
