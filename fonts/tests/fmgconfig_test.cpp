@@ -122,13 +122,18 @@ TEST_F(ConfigTest, NoSystemFileAnywhere) {
   testing::internal::CaptureStderr();
   const bool opened = config_open(nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
+  // A read that finds nothing loaded tries again, and fails the same way.
+  testing::internal::CaptureStderr();
+  const size_t read = config_read("Keys", "a", "dflt", nullptr, 0);
+  const std::string again = testing::internal::GetCapturedStderr();
   setenv("PATH", path.c_str(), 1);
   if (fs::exists("/usr/RuziZizeve/fontfm.cfg")) GTEST_SKIP() << "a system file is installed";
   EXPECT_FALSE(opened);
   EXPECT_EQ(err,
             "Could not find confguration file: fontfm.cfg\nEither define FONTFMHOME to the directory where\n"
             "it resides (by default /usr/RuziZizeve) or\nensure the file is in your search PATH.\n");
-  EXPECT_EQ(config_read("Keys", "a", "dflt", nullptr, 0), 0u);
+  EXPECT_EQ(read, 0u);
+  EXPECT_EQ(again, err);
 }
 
 TEST_F(ConfigTest, WithoutHomeOnlyTheSystemFileIsRead) {
