@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fmgconfig.h"
 #include "fontstesting.h"
 #include "xserver.h"
 
@@ -135,6 +136,29 @@ TEST(Cmaputil, TrueColorEndsAtOnce) {
   EXPECT_EQ(Output(kBin + "/cmaputil -verbose -display " + x.display() + " -install best; echo status=$?"),
             "visual is not PseudoColor\nstatus=0\n");
   EXPECT_EQ(Output("DISPLAY=:9999 " + kBin + "/cmaputil; echo status=$?"), "X open failed for DISPLAY=:9999\nstatus=0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FmgDisplay, OpensOnceAndKeepsTheConnection) {
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+  const char* saved = std::getenv("DISPLAY");
+  const std::string before = saved ? saved : "";
+  setenv("DISPLAY", ":9999", 1);
+  EXPECT_EQ(fmg_display(), nullptr);  // tried again on the next call
+  fontstesting::PrivateXServer x({"-fp", "built-ins"});
+  ASSERT_FALSE(x.display().empty());
+  setenv("DISPLAY", x.display().c_str(), 1);
+  Display* d = fmg_display();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(fmg_display(), d);
+  EXPECT_EQ(std::string(DisplayString(d)), x.display());
+  if (saved)
+    setenv("DISPLAY", before.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 }  // namespace
