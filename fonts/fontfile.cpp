@@ -1,0 +1,440 @@
+#include "fontfile.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fmgconfig.h"
+#include "fmgutil.h"
+
+namespace {
+
+uint16_t Be16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Be32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         p[3];
+}
+uint32_t Le32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The first of path's directory and base name with each extension that opens.
+bool ReadBeside(const char* font_path, std::initializer_list<const char*> exts, std::vector<unsigned char>* data) {
+  char dir[4096], base[4096];
+  fmu_path_split(font_path, dir, base, nullptr, sizeof dir);
+  for (const char* ext : exts) {
+    char candidate[8400];
+    fmu_path_join(candidate, sizeof candidate, dir, base, ext);
+    if (fmg_read_file(candidate, data)) return true;
+  }
+  return false;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const char* const tt_weights[] = {"thin",     "extralight", "light",     "normal", "medium",
+                                  "semibold", "bold",       "extrabold", "black"};
+const char* const tt_widths[] = {"ultracondensed", "extracondensed", "condensed",     "semicondensed", "normal",
+                                 "semiexpanded",   "expanded",       "extraexpanded", "ultraexpanded"};
+const char* const sp_weights[] = {"",         "thin",     "ultralight", "extralight", "light", "book",
+                                  "normal",   "medium",   "semibold",   "demibold",   "bold",  "extrabold",
+                                  "ultrabold", "heavy",   "black",      ""};
+const char* const sp_addstyles[] = {"", "serif", "sansserif", "", "script", "decorative", ""};
+
+struct Foundry {
+  const char* vendor;
+  const char* name;
+};
+const Foundry tt_foundries[] = {
+    {"AGFA", "agfa"},     {"Adbe", "adobe"},     {"Appl", "apple"},         {"Alts", "altsys"},
+    {"B&H ", "b&h"},      {"Bert", "berthold"},  {"Bits", "bitstream"},     {"DTC ", "digital typeface"},
+    {"HP  ", "hp"},       {"IBM ", "ibm"},       {"KATF", "kinglsey/atf"},  {"Lans", "lanston"},
+    {"LETR", "letraset"}, {"Lino", "linotype"},  {"Mono", "monotype"},      {"Mlgc", "micrologic"},
+    {"MS  ", "microsoft"}, {"QMSI", "qms/imagen"}, {"SWFT", "swfte"},       {"URW ", "urw"},
+    {"ZSFT", "zsoft"},
+};
+
+const char* SpWidth(int code) {
+  switch (code) {
+    case 4: return "condensed";
+    case 6: return "semicondensed";
+    case 8: return "normal";
+    case 10: return "semiexpanded";
+    case 12: return "expanded";
+    default: return "";
+  }
+}
+
+// Joins the fields in XLFD order; weight and setwidth take their standard spelling.
+std::string FormXlfd(const std::string& foundry, const std::string& family, const std::string& weight,
+                     const std::string& slant, const std::string& setwidth, const std::string& addstyle,
+                     const std::string& spacing, const std::string& registry, const std::string& encoding) {
+  const char* w = fmu_std_weight(weight.c_str());
+  const char* s = fmu_std_setwidth(setwidth.c_str());
+  return "-" + foundry + "-" + family + "-" + (w ? w : weight) + "-" + slant + "-" + (s ? s : setwidth) + "-" +
+         addstyle + "-0-0-0-0-" + spacing + "-0-" + registry + "-" + encoding;
+}
+
+// The clear text of a Type 1 font: its first segment, or the text before eexec.
+std::string ClearText(const unsigned char* data, size_t size) {
+  if (size >= 6 && data[0] == 0x80) {
+    const uint32_t n = Le32(data + 2);
+    return std::string(reinterpret_cast<const char*>(data) + 6, n <= size - 6 ? n : size - 6);
+  }
+  std::string text(reinterpret_cast<const char*>(data), size);
+  const size_t eexec = text.find("eexec");
+  return eexec == std::string::npos ? text : text.substr(0, eexec);
+}
+
+std::string Capitalized(std::string s) {
+  s = Lower(s);
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+}  // namespace
+
+int lf_type(const char* path, char* ext) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  unsigned char b[4] = {0, 0, 0, 0};
+  const size_t n = std::fread(b, 1, 4, f);
+  std::fclose(f);
+  int type = 0;
+  const char* e = "";
+  if (n >= 4 && b[0] == 0 && b[1] == 1 && b[2] == 0 && b[3] == 0) {
+    type = 1, e = ".ttf";
+  } else if (n >= 2 && b[0] == '%' && b[1] == '!') {
+    type = 2, e = ".pfa";
+  } else if (n >= 1 && b[0] == 0x80) {
+    type = 2, e = ".pfb";
+  } else if (n >= 4 && std::memcmp(b, "D1.0", 4) == 0) {
+    type = 3, e = ".spd";
+  }
+  if (ext) std::strcpy(ext, e);
+  return type;
+}
+
+bool tt_get_table(const unsigned char* font, size_t size, const char* tag, TtTable* out) {
+  if (size < 12) return false;
+  const size_t count = Be16(font + 4);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = 12 + 16 * i;
+    if (at + 16 > size) return false;
+    if (std::memcmp(font + at, tag, 4) != 0) continue;
+    const uint32_t offset = Be32(font + at + 8), length = Be32(font + at + 12);
+    if (offset > size || length > size - offset) return false;
+    out->data = font + offset;
+    out->size = length;
+    return true;
+  }
+  return false;
+}
+
+std::string tt_get_name(const unsigned char* font, size_t size, int platform, int id, bool english) {
+  TtTable name;
+  if (!tt_get_table(font, size, "name", &name) || name.size < 6) return "";
+  const size_t count = Be16(name.data + 2), strings = Be16(name.data + 4);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* r = name.data + 6 + 12 * i;
+    if (6 + 12 * (i + 1) > name.size) break;
+    const int plat = Be16(r), lang = Be16(r + 4), nid = Be16(r + 6);
+    const size_t length = Be16(r + 8), offset = Be16(r + 10);
+    if (nid != id || (platform >= 0 && plat != platform)) continue;
+    if (english && ((plat == 3 && (lang & 0x3ff) != 0x09) || (plat == 1 && lang != 0))) continue;
+    if (strings + offset > name.size || length > name.size - strings - offset) continue;
+    const unsigned char* text = name.data + strings + offset;
+    std::string out;
+    // Windows and Unicode names are UTF-16 big-endian; others are bytes.
+    if (plat == 3 || plat == 0) {
+      for (size_t k = 0; k + 1 < length; k += 2) {
+        const unsigned c = Be16(text + k);
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+      }
+    } else {
+      out.assign(reinterpret_cast<const char*>(text), length);
+    }
+    out.resize(std::strlen(out.c_str()));
+    if (out.size() > 100) out.resize(100);
+    if (!out.empty()) return out;
+  }
+  return "";
+}
+
+void tt_encoding(const unsigned char* font, size_t size, std::string* registry, std::string* encoding) {
+  TtTable cmap;
+  bool unicode = false, symbol = false, roman = false;
+  if (tt_get_table(font, size, "cmap", &cmap) && cmap.size >= 4) {
+    const size_t count = Be16(cmap.data + 2);
+    for (size_t i = 0; i < count && 4 + 8 * (i + 1) <= cmap.size; ++i) {
+      const int plat = Be16(cmap.data + 4 + 8 * i), enc = Be16(cmap.data + 6 + 8 * i);
+      if (plat == 3 && (enc == 1 || enc == 10)) unicode = true;
+      if (plat == 3 && enc == 0) symbol = true;
+      if (plat == 1 && enc == 0) roman = true;
+    }
+  }
+  if (unicode)
+    *registry = "iso10646", *encoding = "microsoftugl";
+  else if (symbol)
+    *registry = "microsoft", *encoding = "symbol";
+  else if (roman)
+    *registry = "mcintosh", *encoding = "roman";
+  else
+    *registry = "unknown", *encoding = "unknown";
+}
+
+std::string get_tt_xlfn(const unsigned char* font, size_t size, const std::string& registry,
+                        const std::string& encoding) {
+  TtTable os2, head;
+  const bool has_os2 = tt_get_table(font, size, "OS/2", &os2) && os2.size >= 64;
+  const bool has_head = tt_get_table(font, size, "head", &head) && head.size >= 46;
+  const int head_style = has_head ? Be16(head.data + 44) : 0;
+
+  std::string foundry;
+  if (has_os2)
+    for (const Foundry& f : tt_foundries)
+      if (std::memcmp(os2.data + 58, f.vendor, 4) == 0) foundry = f.name;
+
+  std::string family;
+  bool from_option = false;
+  if (option_get(1))
+    family = tt_get_name(font, size, 3, 1, true);
+  else if (option_get(2))
+    family = tt_get_name(font, size, 1, 1, true);
+  from_option = !family.empty();
+  if (family.empty()) family = tt_get_name(font, size, -1, 1, true);
+  if (family.empty()) {
+    family = Lower(tt_get_name(font, size, -1, 6, false));
+    const size_t dash = family.rfind('-');
+    if (dash != std::string::npos) {
+      const std::string tail = family.substr(dash);
+      if (tail.find("bold") != std::string::npos || tail.find("italic") != std::string::npos ||
+          tail.find("oblique") != std::string::npos)
+        family.resize(dash);
+    }
+  }
+  if (family.empty()) family = "unknown tt";
+
+  std::string weight = "medium", slant = "r", setwidth = "normal";
+  if (option_get(2) && has_head) {
+    weight = head_style & 1 ? "bold" : "medium";
+    slant = head_style & 2 ? "i" : "r";
+  } else if (has_os2) {
+    int cls = Be16(os2.data + 4);
+    if (cls >= 100) cls /= 100;
+    weight = cls >= 1 && cls <= 9 ? tt_weights[cls - 1] : "medium";
+    slant = Be16(os2.data + 62) & 1 ? "i" : "r";
+  } else if (has_head) {
+    weight = head_style & 1 ? "bold" : "medium";
+    slant = head_style & 2 ? "i" : "r";
+  }
+  if (has_os2 && !from_option) {
+    const int cls = Be16(os2.data + 6);
+    setwidth = cls >= 1 && cls <= 9 ? tt_widths[cls - 1] : "normal";
+  }
+  const std::string spacing = has_os2 && os2.data[35] == 9 ? "m" : "p";
+  return FormXlfd(foundry, family, weight, slant, setwidth, "", spacing, registry, encoding);
+}
+
+std::string t1_get_key(const unsigned char* data, size_t size, const char* key) {
+  const std::string text = ClearText(data, size);
+  const size_t n = std::strlen(key);
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    size_t p = at + n;
+    // The whole name: /FontName is not /FontNameX.
+    if (p < text.size() && (std::isalnum(static_cast<unsigned char>(text[p])) || text[p] == '_')) continue;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (p >= text.size()) return "";
+    if (text[p] == '(') {
+      int depth = 0;
+      size_t q = p;
+      for (; q < text.size(); ++q) {
+        if (text[q] == '\\') {
+          ++q;
+          continue;
+        }
+        if (text[q] == '(') ++depth;
+        if (text[q] == ')' && --depth == 0) break;
+      }
+      return text.substr(p + 1, q - p - 1);
+    }
+    size_t q = p;
+    while (q < text.size() && !std::isspace(static_cast<unsigned char>(text[q])) && text[q] != '{' &&
+           text[q] != '[')
+      ++q;
+    return text.substr(p, q - p);
+  }
+  return "";
+}
+
+void t1_encoding(const unsigned char* data, size_t size, std::string* registry, std::string* encoding) {
+  *registry = "adobe";
+  *encoding = t1_get_key(data, size, "/Encoding") == "StandardEncoding" ? "standard" : "fontspecific";
+}
+
+std::string pfm_face_name(const unsigned char* data, size_t size) {
+  if (size < 109) return "";
+  const uint32_t offset = Le32(data + 105);
+  if (offset >= size) return "";
+  const char* face = reinterpret_cast<const char*>(data) + offset;
+  const void* nul = std::memchr(face, '\0', size - offset);
+  return std::string(face, nul ? static_cast<const char*>(nul) - face : size - offset);
+}
+
+std::string get_type1_pfm_face(const char* font_path) {
+  std::vector<unsigned char> pfm;
+  if (!ReadBeside(font_path, {".pfm", ".PFM", ".pfm;1", ".PFM;1"}, &pfm)) return "";
+  return pfm_face_name(pfm.data(), pfm.size());
+}
+
+std::string get_type1_inf_field(const char* font_path, const char* key) {
+  std::vector<unsigned char> inf;
+  if (!ReadBeside(font_path, {".inf", ".INF", ".inf;1", ".INF;1"}, &inf)) return "";
+  return t1_get_key(inf.data(), inf.size(), key);
+}
+
+std::string get_type1_xlfn(const char* path, const unsigned char* data, size_t size, const std::string& registry,
+                           const std::string& encoding) {
+  std::string family;
+  if (option_get(1)) family = get_type1_pfm_face(path);
+  if (family.empty() && (option_get(1) || option_get(2))) family = get_type1_inf_field(path, "MSMenuName");
+  if (family.empty()) family = t1_get_key(data, size, "/FamilyName");
+  const std::string weight = t1_get_key(data, size, "/Weight");
+  const std::string angle = t1_get_key(data, size, "/ItalicAngle");
+  char* end = nullptr;
+  const long a = std::strtol(angle.c_str(), &end, 10);
+  std::string slant = "r";
+  if (angle.empty() || a != 0 || end == angle.c_str())
+    slant = Lower(t1_get_key(data, size, "/FontName")).find("oblique") != std::string::npos ? "o" : "i";
+  const std::string spacing = fmu_strcasecmp(t1_get_key(data, size, "/isFixedPitch").c_str(), "false") == 0 ? "p" : "m";
+  return FormXlfd("", family, weight, slant, "normal", "", spacing, registry, encoding);
+}
+
+void speedo_encoding(const char* path, const unsigned char* data, size_t size, std::string* registry,
+                     std::string* encoding) {
+  *registry = "bics";
+  encoding->clear();
+  auto digits = [](const char* p) {
+    return std::isdigit(static_cast<unsigned char>(p[0])) && std::isdigit(static_cast<unsigned char>(p[1]));
+  };
+  if (size >= 174 && digits(reinterpret_cast<const char*>(data) + 172)) {
+    encoding->assign(reinterpret_cast<const char*>(data) + 172, 2);
+    return;
+  }
+  char base[4096];
+  fmu_path_split(path, nullptr, base, nullptr, sizeof base);
+  if (std::strlen(base) >= 4 && digits(base + 2)) encoding->assign(base + 2, 2);
+}
+
+std::string get_speedo_xlfn(const unsigned char* data, size_t size, const std::string& registry,
+                            const std::string& encoding) {
+  if (size < 314) return "";
+  std::string family(reinterpret_cast<const char*>(data) + 298, 16);
+  family.resize(std::strlen(family.c_str()));
+  while (!family.empty() && family.back() == ' ') family.pop_back();
+  const int ww = data[265], style = data[264] > 6 ? 6 : data[264], flags = data[263];
+  return FormXlfd("bitstream", family, sp_weights[ww >> 4], flags & 1 ? "i" : "r", SpWidth(ww & 15),
+                  sp_addstyles[style], flags & 2 ? "m" : "p", registry, encoding);
+}
+
+void fmg_name_components(const char* xlfd, char* family, char* setwidth, char* weight, char* slant, char* sz,
+                         size_t size) {
+  char f[14][256];
+  char* fields[14];
+  for (int i = 0; i < 14; ++i) fields[i] = f[i], f[i][0] = '\0';
+  fmu_xlfd_parse(xlfd, fields, sizeof f[0]);
+  auto put = [size](char* out, const std::string& value) {
+    if (out) fmu_strlcpy(out, value.c_str(), size);
+  };
+  put(family, Capitalized(f[1]));
+  const char* sw = fmu_std_setwidth(f[4]);
+  put(setwidth, sw && std::strcmp(sw, "normal") == 0 ? "" : Capitalized(f[4]));
+  const char* w = fmu_std_weight(f[2]);
+  put(weight, w && std::strcmp(w, "medium") == 0 ? "" : Capitalized(f[2]));
+  const std::string s = Lower(f[3]);
+  put(slant, s == "r"    ? ""
+             : s == "i"  ? "Italic"
+             : s == "o"  ? "Oblique"
+             : s == "ri" ? "ReverseItalic"
+             : s == "ro" ? "ReverseOblique"
+             : s == "ot" ? "Other"
+                         : "Polymorphic");
+  put(sz, std::strcmp(f[6], "0") == 0 ? "" : std::string("(") + f[6] + ")");
+}
+
+char* fmg_font_name(const char* xlfd, char* out, size_t size) {
+  char parts[5][300];
+  fmg_name_components(xlfd, parts[0], parts[1], parts[2], parts[3], parts[4], sizeof parts[0]);
+  std::string name = parts[0];
+  for (int i = 1; i < 5; ++i)
+    if (parts[i][0]) name += std::string(" ") + parts[i];
+  fmu_strlcpy(out, name.c_str(), size);
+  return parts[4][0] ? out : nullptr;
+}
+
+namespace {
+
+bool local_avail = true;
+char error_message[3000];
+
+const char* Error(const char* format, const char* subject) {
+  std::snprintf(error_message, sizeof error_message, format, subject);
+  return error_message;
+}
+
+}  // namespace
+
+bool sample_request_lf(bool take) {
+  if (!take) {
+    local_avail = true;
+    return true;
+  }
+  if (!local_avail) return false;
+  local_avail = false;
+  return true;
+}
+
+const char* fmg_get_xlfd(const char* path, int* type, char* xlfd, size_t size) {
+  if (!path || !*path || !type || !xlfd || size < 1) return Error("%s", "Internal error in fmg_get_xlfd.");
+  std::vector<unsigned char> data;
+  if (!fmg_read_file(path, &data)) return Error("Could not open the file:\n%s", path);
+  *type = lf_type(path, nullptr);
+  if (*type == 0) return Error("%s", "Internal error: Cannot generate XLFD name.");
+  if (!sample_request_lf(true)) return Error("%s", "Internal error: Cannot access font generator.");
+  char base[4096], ext[4096];
+  fmu_path_split(path, nullptr, base, ext, sizeof base);
+  const std::string subject = std::string(base) + ext;
+  std::string registry, encoding, name;
+  const char* failure = nullptr;
+  if (*type == 1) {
+    TtTable head;
+    if (!tt_get_table(data.data(), data.size(), "head", &head)) {
+      failure = Error("Could not load TrueType file: %s", subject.c_str());
+    } else {
+      tt_encoding(data.data(), data.size(), &registry, &encoding);
+      name = get_tt_xlfn(data.data(), data.size(), registry, encoding);
+    }
+  } else if (*type == 2) {
+    if (t1_get_key(data.data(), data.size(), "/FontName").empty()) {
+      failure = Error("Could not load Type 1 file: %s", subject.c_str());
+    } else {
+      t1_encoding(data.data(), data.size(), &registry, &encoding);
+      name = get_type1_xlfn(path, data.data(), data.size(), registry, encoding);
+    }
+  } else {
+    speedo_encoding(path, data.data(), data.size(), &registry, &encoding);
+    name = get_speedo_xlfn(data.data(), data.size(), registry, encoding);
+    if (name.empty()) failure = Error("File has an unknown format: %s", subject.c_str());
+  }
+  sample_request_lf(false);
+  if (failure) return failure;
+  fmu_strlcpy(xlfd, Lower(name).c_str(), size);
+  return nullptr;
+}

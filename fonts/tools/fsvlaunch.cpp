@@ -1,0 +1,15 @@
+// Starts the font server: hands the command line to the server's entry in the
+// font-service library and exits with its result.
+#include <dlfcn.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  using Entry = int (*)(int, char**);
+  auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, "fsv_main"));
+  if (!entry) {
+    std::fprintf(stderr, "%s: this font-service library holds no font server (fsv_main)\n", argv[0]);
+    return 1;
+  }
+  return entry(argc, argv);
+}
