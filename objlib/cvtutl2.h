@@ -234,3 +234,40 @@ int tShadowed(GE* ge, const thing* t);
 int tBackShadowed(GE* ge, const thing* t);
 int tLocalShadowed(GE* ge, const thing* t);
 int tEmbossed(GE* ge, const thing* t, int which);
+
+// --- Outlines of shapes, arrowheads and markers -------------------------------------
+// A real as a coordinate: truncated toward zero; the most negative 32-bit value for a
+// value outside the range or not a number.
+int32_t toCoord(double v);
+int get_quad(GE* ge, int angle);
+int close_ell(GE* ge, const thing* t);
+// The caller supplies out->pts and out->ctl with room for 14 points each.
+void ellToPath(GE* ge, const Point* corners, int startAngle, int endAngle, int close, path* out);
+// The caller supplies out->pts with room for sides + 1 points.
+void rpolyToPath(GE* ge, const Point* corners, int startAngle, int sides, path* out);
+// The caller supplies out->pts and out->ctl with room for 16 points each.
+void rectToPath(GE* ge, const Point* corners, int radiusX, int radiusY, path* out);
+// New arrays from the document's allocator.
+void convertPath(GE* ge, const path* chain, path* out);
+void bounderToPath(GE* ge, const thing* t, path* p);
+int isRectForm(GE* ge, const Point* pts);
+int thingToPoly(GE* ge, thing* t);
+int extractPath(GE* ge, const thing* t, path* out);
+void addCurveToThing(GE* ge, thing* t);
+void removeCurveFromThing(GE* ge, thing* t);
+
+// The direction of an arrowhead: its tip, the vector from the reference point to the
+// tip and that vector's length.
+struct ArrowRef {
+  int32_t x, y;
+  int32_t dx, dy;
+  int32_t len;
+};
+int gsetArrowSize(GE* ge, int lineWidth);
+void mrkrSize(GE* ge, int m, int* width, int* height);
+int pythag(GE* ge, int a, int b);
+int gCalcArrow1(GE* ge, const path* p, const thing* t, ArrowRef* ref);
+int gCalcArrow2(GE* ge, const path* p, const thing* t, ArrowRef* ref);
+// outline[0] needs room for 8 points and 8 control points, outline[1] for 2 points.
+void gCreateArrowPath(GE* ge, const ArrowRef* ref, int sizeX, int sizeY, int style, path* outline);
+void gGetArrowSize(GE* ge, const thing* t, Extent* startBox, Extent* endBox);
