@@ -271,3 +271,22 @@ int gCalcArrow2(GE* ge, const path* p, const thing* t, ArrowRef* ref);
 // outline[0] needs room for 8 points and 8 control points, outline[1] for 2 points.
 void gCreateArrowPath(GE* ge, const ArrowRef* ref, int sizeX, int sizeY, int style, path* outline);
 void gGetArrowSize(GE* ge, const thing* t, Extent* startBox, Extent* endBox);
+
+// --- Extents and bounds -------------------------------------------------------------
+// `extent` is the box of a thing's geometry, `bounds` the box its drawing can touch.
+// A clip rectangle limits both; a thing with its own clip limits its point box to it.
+void calcExtents(GE* ge, thing* t);
+int clippedExtents(GE* ge, thing* t, const Extent* clip);
+int clippedUnion(GE* ge, thing* t, const Extent* clip, Extent* extentTarget, Extent* boundsTarget, int replace);
+void unionExtents(GE* ge, thing* t, Extent* extentTarget, Extent* boundsTarget, int replace);
+int inside_clip(const Extent* clip, const Extent* box);
+void tExtent(GE* ge, thing* t, Extent* out);
+void expand_t(GE* ge, thing* t, const Extent* e, Extent* out);
+void expandPath(GE* ge, const thing* t, const Extent* e, Extent* out);
+void expandShadowOffsets(GE* ge, const thing* t, Extent* box);
+void vectModify(GE* ge, Extent* box, int dx, int dy);
+void unionVector(GE* ge, const Extent* a, const Extent* b, Extent* out);
+// A segment that misses the rectangle has both ends moved onto its nearest edges.
+void intersect_edge_to_clip(GE* ge, const ClipPath* clip, int* x1, int* y1, int* x2, int* y2);
+void clipPathControlPoints(GE* ge, const thing* t, Extent* box);
+void clipPathExtent(GE* ge, const thing* t, Extent* box);
