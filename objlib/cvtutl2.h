@@ -290,3 +290,13 @@ void unionVector(GE* ge, const Extent* a, const Extent* b, Extent* out);
 void intersect_edge_to_clip(GE* ge, const ClipPath* clip, int* x1, int* y1, int* x2, int* y2);
 void clipPathControlPoints(GE* ge, const thing* t, Extent* box);
 void clipPathExtent(GE* ge, const thing* t, Extent* box);
+
+// --- Print set-up records -----------------------------------------------------------
+struct GePrintInfo;
+void grInitBasePrint(GE* ge, GePrintInfo* print, int metric, int wideMargins, int fromProfile);
+// Creates the handout, notes and outline records the document lacks.
+void grInitPresentationPrint(GE* ge, int metric, int wideMargins, int fromProfile);
+GePrintInfo* grGetPrint(GE* ge);
+// Document units (1/1000 inch) to points with one decimal, and back.
+double grDotsToPoints(GE* ge, int units);
+int grPointsToDots(GE* ge, double points);
