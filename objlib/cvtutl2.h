@@ -300,3 +300,12 @@ GePrintInfo* grGetPrint(GE* ge);
 // Document units (1/1000 inch) to points with one decimal, and back.
 double grDotsToPoints(GE* ge, int units);
 int grPointsToDots(GE* ge, double points);
+
+// --- Copying and moving things ------------------------------------------------------
+path* copyPaths(GE* ge, int count, const path* paths);
+// The picture part of an image: new pixel and mask rows and EPS text; the platform
+// handles are never copied.
+void copyImageData(GE* ge, const ImageData* source, ImageData* target);
+void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
+thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
+void shiftThing(GE* ge, thing* t, int dx, int dy);

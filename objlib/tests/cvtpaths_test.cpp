@@ -202,8 +202,7 @@ TEST(ShapePaths, ShapesBecomePolylines) {
   ASSERT_EQ(out.npts, 2);
   EXPECT_TRUE(eq(out.pts[0], {10, 20}));
   EXPECT_TRUE(eq(out.pts[1], {30, 40}));
-  gfree(&ge, out.pts);
-  bounderToPath(&ge, box, &out);
+  bounderToPath(&ge, box, &out);  // the two-point path grows into the closed box
   EXPECT_EQ(out.npts, 5);
   EXPECT_EQ(isRectForm(&ge, out.pts), 1);
   gfree(&ge, out.pts);
