@@ -309,3 +309,23 @@ void copyImageData(GE* ge, const ImageData* source, ImageData* target);
 void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
 thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
 void shiftThing(GE* ge, thing* t, int dx, int dy);
+
+// --- Document tables: releasing entries and renumbering references ------------------
+// Index kinds of the compaction.
+constexpr int kRefEmbed = 0, kRefLink = 1, kRefCmap = 2, kRefCart = 3;
+struct Link;
+struct Embed;
+void disposePaths(GE* ge, int count, path* paths);
+void disposeLink(GE* ge, Link* entry);
+void disposeEmbed(GE* ge, Embed* entry);
+void disposeCart(GE* ge, Embed* entry);
+// Releases link (table 1) or embed (table 2) entry `index` and closes the gap;
+// nothing for an index outside the table.
+void releaseTableEntry(GE* ge, int table, int index);
+void disposeInset(GE* ge, thing* t);
+void disposeCMap(GE* ge, thing* t);
+void compressRefCount(GE* ge, int type, int removed);
+void reduceRefCount(GE* ge, thing* t, int type, int removed);
+void gReduceLinked(GE* ge, int index);
+void gReduceEmbed(GE* ge, int index);
+void gReduceCart(GE* ge, int index);
