@@ -241,6 +241,7 @@ void gReduceCmap(GE* ge, int index) {
   if (index < 0 || index >= ge->cmapCount) return;
   std::memmove(ge->cmaps + index, ge->cmaps + index + 1, sizeof(cmap) * size_t(ge->cmapCount - index - 1));
   ge->cmapCount--;
+  compressRefCount(ge, kRefCmap, index);
   if (auto* shrunk = static_cast<cmap*>(regloc(ge, ge->cmaps, sizeof(cmap) * size_t(std::max(ge->cmapCount, 1)))))
     ge->cmaps = shrunk;
 }

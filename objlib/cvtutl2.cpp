@@ -57,8 +57,10 @@ void disposeData(GE* ge, thing* t, int deep) {
       gfree(ge, im->pixels);
       gfree(ge, im->mask);
       gfree(ge, im->epsText);
+      disposeCMap(ge, t);
       break;
     }
+    case INSET: disposeInset(ge, t); break;
     case TEXT: gfree(ge, static_cast<TextData*>(d)->chars); break;
     case GROUP: {
       auto* g = static_cast<GroupData*>(d);
@@ -72,9 +74,15 @@ void disposeData(GE* ge, thing* t, int deep) {
     case REGULAR_POLY: disposeThing(ge, static_cast<EllData*>(d)->textBox, 1); break;
     case TEMPLATE: {
       auto* td = static_cast<TemplateData*>(d);
-      disposeThing(ge, td->part, 1);
-      disposeThing(ge, td->rect, 1);
-      gfree(ge, td->build);
+      if (deep && td->part) {
+        disposeThing(ge, td->part, 1);
+        disposeThing(ge, td->rect, 1);
+      }
+      if (td->build) {
+        const MediaRef& m = td->build->media;
+        releaseTableEntry(ge, (m.flags >> 1) & 3, m.index - 1);
+        gfree(ge, td->build);
+      }
       break;
     }
     default: break;

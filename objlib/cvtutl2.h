@@ -234,3 +234,98 @@ int tShadowed(GE* ge, const thing* t);
 int tBackShadowed(GE* ge, const thing* t);
 int tLocalShadowed(GE* ge, const thing* t);
 int tEmbossed(GE* ge, const thing* t, int which);
+
+// --- Outlines of shapes, arrowheads and markers -------------------------------------
+// A real as a coordinate: truncated toward zero; the most negative 32-bit value for a
+// value outside the range or not a number.
+int32_t toCoord(double v);
+int get_quad(GE* ge, int angle);
+int close_ell(GE* ge, const thing* t);
+// The caller supplies out->pts and out->ctl with room for 14 points each.
+void ellToPath(GE* ge, const Point* corners, int startAngle, int endAngle, int close, path* out);
+// The caller supplies out->pts with room for sides + 1 points.
+void rpolyToPath(GE* ge, const Point* corners, int startAngle, int sides, path* out);
+// The caller supplies out->pts and out->ctl with room for 16 points each.
+void rectToPath(GE* ge, const Point* corners, int radiusX, int radiusY, path* out);
+// New arrays from the document's allocator.
+void convertPath(GE* ge, const path* chain, path* out);
+void bounderToPath(GE* ge, const thing* t, path* p);
+int isRectForm(GE* ge, const Point* pts);
+int thingToPoly(GE* ge, thing* t);
+int extractPath(GE* ge, const thing* t, path* out);
+void addCurveToThing(GE* ge, thing* t);
+void removeCurveFromThing(GE* ge, thing* t);
+
+// The direction of an arrowhead: its tip, the vector from the reference point to the
+// tip and that vector's length.
+struct ArrowRef {
+  int32_t x, y;
+  int32_t dx, dy;
+  int32_t len;
+};
+int gsetArrowSize(GE* ge, int lineWidth);
+void mrkrSize(GE* ge, int m, int* width, int* height);
+int pythag(GE* ge, int a, int b);
+int gCalcArrow1(GE* ge, const path* p, const thing* t, ArrowRef* ref);
+int gCalcArrow2(GE* ge, const path* p, const thing* t, ArrowRef* ref);
+// outline[0] needs room for 8 points and 8 control points, outline[1] for 2 points.
+void gCreateArrowPath(GE* ge, const ArrowRef* ref, int sizeX, int sizeY, int style, path* outline);
+void gGetArrowSize(GE* ge, const thing* t, Extent* startBox, Extent* endBox);
+
+// --- Extents and bounds -------------------------------------------------------------
+// `extent` is the box of a thing's geometry, `bounds` the box its drawing can touch.
+// A clip rectangle limits both; a thing with its own clip limits its point box to it.
+void calcExtents(GE* ge, thing* t);
+int clippedExtents(GE* ge, thing* t, const Extent* clip);
+int clippedUnion(GE* ge, thing* t, const Extent* clip, Extent* extentTarget, Extent* boundsTarget, int replace);
+void unionExtents(GE* ge, thing* t, Extent* extentTarget, Extent* boundsTarget, int replace);
+int inside_clip(const Extent* clip, const Extent* box);
+void tExtent(GE* ge, thing* t, Extent* out);
+void expand_t(GE* ge, thing* t, const Extent* e, Extent* out);
+void expandPath(GE* ge, const thing* t, const Extent* e, Extent* out);
+void expandShadowOffsets(GE* ge, const thing* t, Extent* box);
+void vectModify(GE* ge, Extent* box, int dx, int dy);
+void unionVector(GE* ge, const Extent* a, const Extent* b, Extent* out);
+// A segment that misses the rectangle has both ends moved onto its nearest edges.
+void intersect_edge_to_clip(GE* ge, const ClipPath* clip, int* x1, int* y1, int* x2, int* y2);
+void clipPathControlPoints(GE* ge, const thing* t, Extent* box);
+void clipPathExtent(GE* ge, const thing* t, Extent* box);
+
+// --- Print set-up records -----------------------------------------------------------
+struct GePrintInfo;
+void grInitBasePrint(GE* ge, GePrintInfo* print, int metric, int wideMargins, int fromProfile);
+// Creates the handout, notes and outline records the document lacks.
+void grInitPresentationPrint(GE* ge, int metric, int wideMargins, int fromProfile);
+GePrintInfo* grGetPrint(GE* ge);
+// Document units (1/1000 inch) to points with one decimal, and back.
+double grDotsToPoints(GE* ge, int units);
+int grPointsToDots(GE* ge, double points);
+
+// --- Copying and moving things ------------------------------------------------------
+path* copyPaths(GE* ge, int count, const path* paths);
+// The picture part of an image: new pixel and mask rows and EPS text; the platform
+// handles are never copied.
+void copyImageData(GE* ge, const ImageData* source, ImageData* target);
+void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
+thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
+void shiftThing(GE* ge, thing* t, int dx, int dy);
+
+// --- Document tables: releasing entries and renumbering references ------------------
+// Index kinds of the compaction.
+constexpr int kRefEmbed = 0, kRefLink = 1, kRefCmap = 2, kRefCart = 3;
+struct Link;
+struct Embed;
+void disposePaths(GE* ge, int count, path* paths);
+void disposeLink(GE* ge, Link* entry);
+void disposeEmbed(GE* ge, Embed* entry);
+void disposeCart(GE* ge, Embed* entry);
+// Releases link (table 1) or embed (table 2) entry `index` and closes the gap;
+// nothing for an index outside the table.
+void releaseTableEntry(GE* ge, int table, int index);
+void disposeInset(GE* ge, thing* t);
+void disposeCMap(GE* ge, thing* t);
+void compressRefCount(GE* ge, int type, int removed);
+void reduceRefCount(GE* ge, thing* t, int type, int removed);
+void gReduceLinked(GE* ge, int index);
+void gReduceEmbed(GE* ge, int index);
+void gReduceCart(GE* ge, int index);
