@@ -1,27 +1,37 @@
 // One step of goal seeking: the caller evaluates its function wherever the record
-// asks and calls DoGoal again until the record reports success or failure. Used by
-// the goal-seek command and by IRATE.
+// asks and calls DoGoal again until the record reports success or failure. Secant
+// steps, with a bounded search around the last good input whenever a step made the
+// distance to the target larger. Used by the goal-seek command and by IRATE.
 #pragma once
+
+#include <cstdint>
 
 #include "ssx.h"
 
-// Messages of a failed search: no convergence within the steps allowed, and a
-// function that does not change where the search must move.
-constexpr int GOAL_MSG_NO_CONVERGENCE = 20636;
-constexpr int GOAL_MSG_FLAT = 20638;
+// Messages of a failed search: a function that does not change at the first step, and
+// no convergence (the value stopped changing, too many steps, or a runaway step).
+constexpr int GOAL_MSG_NO_CHANGE = 20636;
+constexpr int GOAL_MSG_NO_CONVERGENCE = 20638;
 constexpr int GOAL_MAX_STEPS = 100;
 
-struct GoalRec {
-  double startValue;   // the function at the start variable
-  double curValue;     // the function at the current variable (the caller stores it)
+struct GoalRecord {
+  // set and read by the caller
+  double prevValue;    // the function before the latest step (the start value at first)
+  double curValue;     // the function at the latest trial input
   double target;       // the value the function must reach
-  double variable;     // where the caller evaluates next
-  int step;            // -1 before the first step
+  double trialInput;   // where the caller evaluates next; the answer on success
+  int16_t stepCount;   // -1 before the first step
   double tolerance;    // percent of the target; absolute when the target is 0
-  double factor;       // the first step multiplies the start variable by it
-  int state;           // 1 evaluate and call again, 0 reached, else a message number
-  // the previous point of the secant steps
-  double prevVariable, prevValue;
+  double stepFactor;   // the first step multiplies the start input by it
+  int16_t status;      // 1 evaluate and call again, 0 found, else a message number
+  int32_t phase;       // 0 secant steps, 1..6 search rounds, -1 secant steps after a vain search
+  // the step's own
+  double goalStep, firstStep, valueChange, absTolerance, lowBound, highBound;
+  double searchBase, searchRefValue, searchStep;
+  double searchInputs[2], searchValues[2];
+  int32_t searchCount, bestIndex;
+  double bestDistance;
+  int16_t lastSearchStep;
 };
 
-void DoGoal(SSX* ctx, GoalRec* goal);
+void DoGoal(SSX* ctx, GoalRecord* goal);

@@ -8,12 +8,15 @@
 #include <cmath>
 
 #include "calcvalue.h"
+#include "cellput.h"
+#include "entrysvc.h"
 #include "goalstep.h"
 #include "objtable.h"
 #include "rangegrid.h"
 #include "recalc.h"
 #include "shared.h"
 #include "sheetstore.h"
+#include "undo.h"
 
 namespace {
 
@@ -104,51 +107,89 @@ int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count,
 }
 
 double GoalSeek(SSX* ctx, const Coord* target, double goal, const Coord* input, double precision,
-                int, int* status) {
-  uint32_t targetId = GetCell(ctx, target->col, target->row, target->sheet);
+                int interactive, int* status) {
+  auto refuse = [&](int st, int message) {
+    *status = st;
+    if (interactive && message) SSBellMsg(ctx, message, nullptr, nullptr);
+    return sSPLFLAG;
+  };
+  if (ctx->eval.whatIfDepth > WHATIF_MAX_DEPTH) return refuse(GOAL_REFUSED, 0);
+  *status = 0;
+  // The formula is looked at before a missing changing cell is made, so that a
+  // refusal leaves the sheet as it was.
+  const uint32_t targetId = GetCell(ctx, target->col, target->row, target->sheet);
+  const CellObj* t = CellPtr(ctx, targetId);
+  if (!t || t->kind == SS_KIND_BLANK || t->kind == SS_KIND_NUMBER || t->kind == SS_KIND_TEXT ||
+      t->kind == SS_KIND_FORM_TEXT)
+    return refuse(GOAL_BAD_CELL, GOAL_MSG_BAD_CELL);
   WhatIfEntry in{input->col, int16_t(input->row), input->sheet, 0, {}, 0};
   in.cell = GetCell(ctx, in.col, input->row, in.sheet);
+  if (!in.cell) {
+    in.cell = PutCell(ctx, 0, input, SS_KIND_NUMBER, 0, 0, 0, 0);
+    if (!in.cell) return refuse(GOAL_BAD_CELL, 0);
+    add_bkptr(ctx, in.cell, targetId);
+  }
+  if (interactive) {
+    NoteCell(ctx, input, CellPtr(ctx, in.cell));
+    NoteCell(ctx, target, CellPtr(ctx, targetId));
+  }
+  if (CellPtr(ctx, in.cell)->hasFlag(CELL_F_OBS)) CalcCell(ctx, in.cell, in.col, in.row, in.sheet);
+  CellObj* c = CellPtr(ctx, in.cell);
+  if (c->kind == SS_KIND_BLANK) {
+    c->value = 0;
+    SetType(ctx, in.cell, SS_KIND_NUMBER, 1);
+  } else if (c->kind != SS_KIND_NUMBER && c->kind != SS_KIND_FORM_NUM) {
+    return refuse(GOAL_BAD_CELL, GOAL_MSG_BAD_CELL);
+  }
+  const double startInput = CellPtr(ctx, in.cell)->value;
+  double startValue = 0;
+  if (compute(ctx, targetId, target, &startValue) != SS_KIND_FORM_NUM)
+    return refuse(GOAL_BAD_CELL, GOAL_MSG_NOT_NUMERIC);
+
   Level l;
   jmp_buf jb;
-  if (!targetId || !in.cell || !enter(ctx, &l, &jb)) {
-    *status = 4;
-    return sSPLFLAG;
-  }
+  if (!enter(ctx, &l, &jb)) return refuse(GOAL_REFUSED, 0);
   if (setjmp(jb)) {
     leave(ctx, l);
-    *status = 4;
-    return sSPLFLAG;
+    return refuse(GOAL_REFUSED, 0);
   }
-  *status = 0;
   in.saved = *CellPtr(ctx, in.cell);
-  bool isNumber = in.saved.kind == SS_KIND_NUMBER || in.saved.kind == SS_KIND_FORM_NUM;
-  double start = isNumber ? in.saved.value : 0;
   saveAround(ctx, in);
 
-  auto trial = [&](double x, double* f) {
-    in.value = x;
-    setValue(ctx, in);
-    int kind = compute(ctx, targetId, target, f);
-    return kind == SS_KIND_FORM_NUM || kind == SS_KIND_NUMBER;
-  };
-  GoalRec g{};
-  g.variable = start;
+  GoalRecord g{};
   g.target = goal;
-  g.step = -1;
-  g.factor = 1.001;
-  g.tolerance = goal == 0 ? std::fabs(precision) : std::fabs(precision / goal) * 100;
-  bool numeric = trial(start, &g.startValue);
-  g.curValue = g.startValue;
-  if (numeric && std::fabs(g.startValue - goal) <= std::fabs(precision)) g.state = 0;
-  else DoGoal(ctx, &g);
-  for (int n = 0; numeric && g.state == 1 && n < GOAL_MAX_STEPS; ++n) {
-    numeric = trial(g.variable, &g.curValue);
-    if (numeric) DoGoal(ctx, &g);
+  g.tolerance = precision;
+  g.stepFactor = 1.001;
+  int message = 0;
+  for (;;) {
+    g.stepCount = -1;
+    g.prevValue = startValue;
+    g.trialInput = startInput;
+    DoGoal(ctx, &g);
+    bool lostNumber = false;
+    while (g.status == 1) {
+      in.value = g.trialInput;
+      setValue(ctx, in);
+      double f = 0;
+      if (compute(ctx, targetId, target, &f) != SS_KIND_FORM_NUM && g.phase == 0) {
+        lostNumber = true;
+        break;
+      }
+      g.curValue = f;
+      DoGoal(ctx, &g);
+    }
+    if (!lostNumber) {
+      message = g.status;
+      break;
+    }
+    // The formula stopped giving a number: once more, stepping the other way first.
+    if (g.stepFactor != 1.001) {
+      message = GOAL_MSG_LOST_NUMBER;
+      break;
+    }
+    g.stepFactor = 0.999;
   }
   leave(ctx, l);
-  if (!numeric) {
-    *status = 4;
-    return sSPLFLAG;
-  }
-  return g.state == 0 ? g.variable : sSPLFLAG;
+  if (message != 0) return refuse(GOAL_REFUSED, message);
+  return g.trialInput;
 }

@@ -24,9 +24,21 @@ struct WhatIfEntry {
 // cell is missing (*value unchanged).
 int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count, WhatIfEntry* entries);
 
-// The value of the input cell for which the target formula reaches the goal within
-// the precision (absolute), found by goal-seek steps; the input is restored. On
-// failure sSPLFLAG with *status 4 (depth limit, or a target that gives no number) or
-// 0 (no convergence); *status is 0 on success. The flag argument is kept 0.
+// Statuses of a goal seek that found nothing: refused (nesting too deep) or not found,
+// and a formula or changing cell of the wrong kind.
+constexpr int GOAL_REFUSED = 4;
+constexpr int GOAL_BAD_CELL = 7;
+// Messages of a refused goal seek: a formula or changing cell of the wrong kind, a
+// formula that gives no number, and one that stops giving a number on the way.
+constexpr int GOAL_MSG_BAD_CELL = 20633;
+constexpr int GOAL_MSG_NOT_NUMERIC = 20635;
+constexpr int GOAL_MSG_LOST_NUMBER = 20637;
+
+// The value of the changing cell for which the formula cell comes within the
+// tolerance (percent of the target, absolute for a target of 0) of the target, found
+// by goal-seek steps; every cell the search touched is put back. *status is 0 on
+// success; else the result is sSPLFLAG with *status GOAL_REFUSED or GOAL_BAD_CELL.
+// A missing changing cell is made, holding 0. Interactive (the goal-seek command):
+// the two cells are journalled before the search and a refusal shows its message.
 double GoalSeek(SSX* ctx, const Coord* target, double goal, const Coord* input, double precision,
-                int flag, int* status);
+                int interactive, int* status);

@@ -521,21 +521,21 @@ int ssIRATE(SSX* ctx, double n, double pmt, double pv, double fv, double type, d
     *f = w * pv + (x * type + 1) * pmt * (w - 1) / x + fv;
     return std::isfinite(*f) ? Done : Arith;
   };
-  GoalRec g{};
-  if (int v = value(guess, &g.startValue); v != Done) return v == Arith ? ARG_ARITH : ARG_BADVALUE;
-  g.curValue = g.startValue;
+  GoalRecord g{};
+  if (int v = value(guess, &g.prevValue); v != Done) return v == Arith ? ARG_ARITH : ARG_BADVALUE;
+  g.curValue = g.prevValue;
   g.target = 0;
-  g.variable = guess;
-  g.step = -1;
+  g.trialInput = guess;
+  g.stepCount = -1;
   g.tolerance = 1e-7;
-  g.factor = 1.001;
+  g.stepFactor = 1.001;
   DoGoal(ctx, &g);
-  for (int evaluations = 0; g.state == 1 && evaluations < 100; ++evaluations) {
-    if (int v = value(g.variable, &g.curValue); v != Done) return v == Arith ? ARG_ARITH : ARG_NUMERR;
+  for (int evaluations = 0; g.status == 1 && evaluations < 100; ++evaluations) {
+    if (int v = value(g.trialInput, &g.curValue); v != Done) return v == Arith ? ARG_ARITH : ARG_NUMERR;
     DoGoal(ctx, &g);
   }
-  if (g.state != 0 || !(g.variable < 10)) return ARG_NUMERR;
-  *out = g.variable;
+  if (g.status != 0 || !(g.trialInput < 10)) return ARG_NUMERR;
+  *out = g.trialInput;
   return ARG_OK;
 }
 

@@ -17,7 +17,7 @@ TEST(WhatIf, GoalSeeks) {
       {"=GOAL(A1,10,B1,\"x\")", 0, SS_STATE_TYPE},
       {"=GOAL(D1,10,B1)", 0, SS_STATE_REF},    // a plain number is no target
       {"=GOAL(A1,\"x\",B1)", 0, SS_STATE_ERROR},
-      {"=GOAL(A1,-4,B1)", 0, SS_STATE_NUM},  // B1*B1 never reaches -4
+      {"=GOAL(A1,-4,B1)", 0, SS_STATE_ERROR},  // B1*B1 never reaches -4: not found
       {"=GOAL(Z1,1,B1)", 0, SS_STATE_CIRCULAR},
   });
   EvalSheet s;
