@@ -166,7 +166,8 @@ void symbolsRecord(const std::string& line) {
   Symbols.currency = currency.data();
   Symbols.decimal = char(n[2]);
   Symbols.thousands = char(n[3]);
-  Symbols.currencyLeading = n[4];
+  // The spreadsheet's placement code: 0 puts the currency symbol first.
+  Symbols.currencyLeading = n[4] == 0 ? 1 : 0;
   int wrap = 3;
   L->defaultAttrs = AttrWordFromKeywords(attrs.data(), &L->defaultColour, &wrap);
   L->defaultAttrs = (L->defaultAttrs & ~SS_font_size_bits) | ((uint32_t(n[5]) & 0x1F) << 19);

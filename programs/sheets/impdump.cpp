@@ -112,7 +112,7 @@ void ImpCloseOutput() {
 }
 
 void Asymbols(int a, int b, int c, int d, int e, const char* text) {
-  printline(format("Symbols -$- - - 1 0 46 44 1 %d %d %d %d %d %s\n", a, b, c, d, e, text));
+  printline(format("Symbols -$- - - 1 0 46 44 0 %d %d %d %d %d %s\n", a, b, c, d, e, text));
 }
 
 void Acalcmode(int flag) { out(flag == 0 ? "Calculation Automatic\n" : "Calculation On Command\n"); }
@@ -255,7 +255,7 @@ void XAcalcorder(int kind, int count) {
   else XAddLine("");
 }
 void XAsymbols(int a, int b, int c, int d, int e, const char* text) {
-  XAddLine(format("Symbols -$- - - 1 0 46 44 1 %d %d %d %d %d %s\n", a, b, c, d, e, text).c_str());
+  XAddLine(format("Symbols -$- - - 1 0 46 44 0 %d %d %d %d %d %s\n", a, b, c, d, e, text).c_str());
 }
 void XAdefNumStyle(const char* style) { XAddLine(format("Default Number Style %s%s\n", style, " ").c_str()); }
 void XAdefLabStyle(const char* style) { XAddLine(format("Default Label Style %s\n", style).c_str()); }
@@ -300,7 +300,7 @@ void Achartgroupline(const char* label, int number, const char* text, FILE* grap
 void lastrec(int difAttr) {
   const int a = sourceSS == 2 ? (difAttr & 3) : 0;
   const int b = sourceSS == 2 ? ((difAttr >> 2) & 3) : 0;
-  printline(format("Symbols -%s- -%s- %d %d %d %d %d %d %d %d %d %d %s\n", "$", "$", 1, 1, 46, 44, 1, 14, 14, 0, a,
+  printline(format("Symbols -%s- -%s- %d %d %d %d %d %d %d %d %d %d %s\n", "$", "$", 1, 1, 46, 44, 0, 14, 14, 0, a,
                    b, ""));
 }
 

@@ -480,7 +480,10 @@ TEST(ExportProgram, DelimitedLayouts) {
       {{"-T", "-A", "@"}, std::string(kHead) + "(') A!A1:   ab  \n(') A!B1:    \n", "ab\t \n"},
       {{"-A", "@"}, std::string(kHead) + "(B) A!A1: 1\n(B) A!B1: 0\n(GR) A!C1: ***\n", "TRUE\tFALSE\t***\n"},
       {{"-U", "-A", "@"}, std::string(kHead) + "(F2) A!A1: 1.25\n(DN) A!B1; \"x y\"  +\"x y\"\n", "1.25\tx y\n"},
+      // The spreadsheet's placement code: 0 puts the currency first, 1 after.
       {{"-A", "@"}, std::string(kHead) + "Symbols -DM- - - 2 0 44 46 0 12 10 0 1 2 B\n(C2) A!A1: 1234.5\n",
+       "DM1.234,50\n"},
+      {{"-A", "@"}, std::string(kHead) + "Symbols -DM- - - 2 0 44 46 1 12 10 0 1 2 B\n(C2) A!A1: 1234.5\n",
        "1.234,50DM\n"},
       {{"-A", "@"}, std::string(kHead) + "Default Number Style F1\n(G2) A!A1: 1.25\nA!B1: 2\n", "1.3\t2.0\n"},
       {{"-A", "@"}, std::string(kHead) + "View, Name: ~Current~\nDefault Column Width 5\nEnd View, Name: ~Current~\n(\\) A!A1: ab\n", "ababa\n"},
@@ -580,7 +583,7 @@ struct Expected {
 // Numbers in every style, texts, booleans, an error, formulas, two sheets, a name.
 const Expected kCells[] = {
     {"A1", "1234.567", {3, 2, 0, 0}, "1234.57"},  {"B1", "0.256", {7, 1, 0, 0}, "25.6%"},
-    {"C1", "12.5", {5, 2, 0, 0}, "12.50$"},       {"D1", "123.456", {6, 1, 0, 0}, "123.5"},
+    {"C1", "12.5", {5, 2, 0, 0}, "$12.50"},       {"D1", "123.456", {6, 1, 0, 0}, "123.5"},
     {"E1", "1234.5", {4, 2, 0, 0}, "1.23e+03"},   {"F1", "2.5", {2, 2, 0, 0}, "2.5"},
     {"G1", "1", {1, 0, 0, 0}, "TRUE"},            {"H1", "0", {1, 0, 0, 0}, "FALSE"},
     {"I1", "45000", {8, 4, 0, 0}, "45000"},       {"J1", "-7.25", {0, 0, 0, 0}, "-7.25"},
@@ -615,7 +618,7 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
   // Tab, ';' and ',' delimited: the cells as displayed, the second sheet on the
   // line after the first's last row.
   const std::string tab =
-      "1234.57\t25.6%\t12.50$\t123.5\t1.23e+03\t2.5\tTRUE\tFALSE\t45000\t-7.25\n"
+      "1234.57\t25.6%\t$12.50\t123.5\t1.23e+03\t2.5\tTRUE\tFALSE\t45000\t-7.25\n"
       "hello world\t\"abcd\"\tERR#DIV/0\t1\t2469.134\tTRUE\n7\t\n\tsecond\n";  // a later column on a new row: both steps
   std::string semi = tab;
   for (char& c : semi)
@@ -644,6 +647,7 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
     std::string number = c.shown;
     const bool percent = !number.empty() && number.back() == '%';
     if (percent || (!number.empty() && number.back() == '$')) number.pop_back();
+    if (!number.empty() && number.front() == '$') number.erase(0, 1);
     char* end = nullptr;
     const double value = std::strtod(number.c_str(), &end) / (percent ? 100 : 1);
     if (!number.empty() && *end == 0 && sameNumber(theirs, value)) continue;
