@@ -3,6 +3,7 @@
 // writer once, in the settings block written just before the first cell; cell lines
 // go to the writer of the target at once. Every table filled from the dump is
 // bounded, so no dump can make the loop grow without limit or write out of bounds.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -204,7 +205,7 @@ void documentRecord(const std::string& line) {
     return;
   }
   {
-    std::vector<char> sheet(line.size() + 1);
+    std::vector<char> sheet(std::max<size_t>(line.size(), 1024) + 1);  // the scan takes up to 1024
     char alias[61];
     int doc = 0, ext = 0;
     if (std::sscanf(s, "Shadow Name, Spreadsheet: ~%1024[^~]~ DocId: %d Name: .%60[^.]. Alias: .%60[^.]. "
