@@ -34,19 +34,19 @@ int main(int argc, char** argv) {
   }
   auto setup = reinterpret_cast<void (*)(void**, void**, KelData)>(KelCorbaEntry("bldrSetupClassAndObjectExtP"));
   auto invoke = reinterpret_cast<KelData (*)(void*, const char*, KelData, int*)>(KelCorbaEntry("bldrInvokeMethodOnExtObj"));
-  KelData spec = KvMakeArray(2);
+  KelData designated = KvMakeArray(2);
   KelData reference = KvMakeArray(3);
   reference = KvAddIntToArray(reference, 0, 1);
   reference = KvAddStrToArray(reference, 2, server.echo.c_str());
-  KelData classSpec = KvMakeArray(3);
-  classSpec = KvAddIntToArray(classSpec, 0, 0);
-  classSpec = KvAddStrToArray(classSpec, 2, "Echo");
-  spec = KvAddDataToArray(spec, 0, reference);
-  spec = KvAddDataToArray(spec, 1, classSpec);
+  KelData classDesignation = KvMakeArray(3);
+  classDesignation = KvAddIntToArray(classDesignation, 0, 0);
+  classDesignation = KvAddStrToArray(classDesignation, 2, "Echo");
+  designated = KvAddDataToArray(designated, 0, reference);
+  designated = KvAddDataToArray(designated, 1, classDesignation);
   void* cls = nullptr;
   void* object = nullptr;
-  setup(&cls, &object, spec);
-  KvFreeData(spec);
+  setup(&cls, &object, designated);
+  KvFreeData(designated);
 
   int32_t sum = 0;
   int flag = 0;

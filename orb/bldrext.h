@@ -289,8 +289,8 @@ public:
 // The first line of a text file, read through the host into its result value
 // KelRetData (which keeps the text).
 const char* bldrReadFirstLine(const char* path);
-corba_object* bldrGetCorbaObjectReference(data_any specification);
-corba_object* bldrGetCorbaObjectFromNS(data_any specification);
+corba_object* bldrGetCorbaObjectReference(data_any designation);
+corba_object* bldrGetCorbaObjectFromNS(data_any designation);
 data_any bldrGetNSObjectList(data_any where, data_any port);
 void browseContext(CosNaming::NamingContext* context, data_any* result, const std::string& path, data_any pathArray,
                    std::vector<std::string>* visited);

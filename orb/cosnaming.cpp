@@ -1,5 +1,5 @@
 // The naming-service client: resolving names and listing contexts, the
-// object-reference specifications that macros give (a naming-service path, a
+// object-reference designations that macros give (a naming-service path, a
 // stringified reference, a file holding one), and the browsing of a whole naming
 // tree into a list of paths and the name map.
 #include <cstdlib>
@@ -80,19 +80,19 @@ const char* bldrReadFirstLine(const char* path) {
   return KvStrFromArray(KelRetData, 0);
 }
 
-corba_object* bldrGetCorbaObjectReference(data_any specification) {
+corba_object* bldrGetCorbaObjectReference(data_any designation) {
   kvorb orb;
-  switch (KvIntFromArray(specification, 0)) {
-    case 0: return bldrGetCorbaObjectFromNS(KvArrayElement(specification, 1));
-    case 1: return orb.string_to_object(KvStrFromArray(specification, 2));
-    case 2: return orb.string_to_object(bldrReadFirstLine(KvStrFromArray(specification, 3)));
+  switch (KvIntFromArray(designation, 0)) {
+    case 0: return bldrGetCorbaObjectFromNS(KvArrayElement(designation, 1));
+    case 1: return orb.string_to_object(KvStrFromArray(designation, 2));
+    case 2: return orb.string_to_object(bldrReadFirstLine(KvStrFromArray(designation, 3)));
     default: return nullptr;
   }
 }
 
-corba_object* bldrGetCorbaObjectFromNS(data_any specification) {
-  corba_object* current = bldrGetCorbaObjectReference(KvArrayElement(specification, 0));
-  data_any components = KvArrayElement(specification, 1);
+corba_object* bldrGetCorbaObjectFromNS(data_any designation) {
+  corba_object* current = bldrGetCorbaObjectReference(KvArrayElement(designation, 0));
+  data_any components = KvArrayElement(designation, 1);
   try {
     for (int i = 0; current && i < KvArraySize(components); i++) {
       data_any c = KvArrayElement(components, i);

@@ -1,7 +1,7 @@
 // The module's entry points, reached by the host through the export table: the
 // builder's calls on external objects and their information, the control object
 // that serves requests tied to no object, and the building of a class and an
-// object from one combined specification. No broker exception leaves the
+// object from one combined designation. No broker exception leaves the
 // module: each entry point turns one into the macro error 99 with its message.
 #include <cstring>
 
@@ -53,12 +53,12 @@ bldrextinfobase* FromRepository(bldrkvorbinfo* info, data_any reference, data_an
   return found ? bldrExtInfoFromList(KvStrFromDataPtr(name)) : nullptr;
 }
 
-bldrextinfobase* bldrCreateExtClassInfoObject(data_any specification, BuilderCorba* object) {
-  data_any name = KvArrayElement(specification, 2);
+bldrextinfobase* bldrCreateExtClassInfoObject(data_any designation, BuilderCorba* object) {
+  data_any name = KvArrayElement(designation, 2);
   if (bldrkvorbinfo* known = bldrExtInfoFromList(KvStrFromDataPtr(name))) return known;
   std::unique_ptr<bldrkvorbinfo> info(static_cast<bldrkvorbinfo*>(object->newInfoObject()));
-  data_any where = KvArrayElement(specification, 1);
-  switch (KvIntFromArray(specification, 0)) {
+  data_any where = KvArrayElement(designation, 1);
+  switch (KvIntFromArray(designation, 0)) {
     case 0: {
       if (!object->objectPtr()) return info.release();
       data_any names = info->interfaceNameFromObject(object->objectPtr(), nullptr);
@@ -187,15 +187,15 @@ static void bldrSetExtInheritance(void* object, void* other) {
   Guarded([&] { Ext(object)->infoObject(Ext(other)->infoObject()); });
 }
 
-static void bldrSetupClassAndObjectExtP(void** classSlot, void** objectSlot, data_any specification) {
+static void bldrSetupClassAndObjectExtP(void** classSlot, void** objectSlot, data_any designation) {
   Guarded([&] {
     std::unique_ptr<BuilderCorba> object(newExtCorbaObject());
     std::unique_ptr<BuilderCorba> candidate(newExtCorbaObject());
-    if (corba_object* reference = bldrGetCorbaObjectReference(KvArrayElement(specification, 0)))
+    if (corba_object* reference = bldrGetCorbaObjectReference(KvArrayElement(designation, 0)))
       object->objectPtr(reference);
     bldrextinfobase* info = nullptr;
     if (!*classSlot) {
-      info = bldrCreateExtClassInfoObject(KvArrayElement(specification, 1), object.get());
+      info = bldrCreateExtClassInfoObject(KvArrayElement(designation, 1), object.get());
       candidate->infoObject(info);
       *classSlot = static_cast<BuilderExternalObjectRoot*>(candidate.release());
     }

@@ -323,7 +323,7 @@ void initFontCache() {
   setCacheLimit(FontCache, kListOfLists, kCacheBuckets * 9000);
 
   const CacheItemOps pairOps{getEncodingPair, copyEncodingPair, freeEncodingPair};
-  const ListSpec specs[] = {
+  const ListSpec lists[] = {
       {"TargetMetrics", {getTargetMetrics, copyTargetMetrics, freeTargetMetrics}, kCacheBuckets * 9000},
       {"ScreenMetrics", {getScreenMetrics, copyScreenMetrics, freeScreenMetrics}, kCacheBuckets * 9000},
       {"ScreenFontMetrics", {getScreenFontMetrics, copyScreenFontMetrics, freeScreenFontMetrics}, kUnlimited},
@@ -338,7 +338,7 @@ void initFontCache() {
       {"AdobeStandardEncoding", pairOps, kUnlimited},
       {"ReferenceCells", {getReferenceCellStruct, copyReferenceCellStruct, freeReferenceCellStruct}, kUnlimited},
   };
-  for (const ListSpec& s : specs) {
+  for (const ListSpec& s : lists) {
     CacheItemOps ops = s.ops;
     int n = kvGetCache(s.name, &ops);
     setCacheLimit(FontCache, n, s.limit);

@@ -37,7 +37,7 @@ int32_t item3(const uint8_t* fn, int size, int at) {
   return v;
 }
 
-// Packet specs of a sub-document packet (type 8) at the read position: the
+// Packet descriptions of a sub-document packet (type 8) at the read position: the
 // text's offset from the data start and its length.
 bool subDocSpan(const Wp6Packet* p, uint32_t* from, uint32_t* length) {
   if (!p) return false;

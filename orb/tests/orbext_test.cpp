@@ -184,8 +184,8 @@ protected:
   void* EchoObject() {
     void* cls = nullptr;
     void* obj = nullptr;
-    Value spec(Arr({Arr({Int(1), KV_NULL, Str(echoIor)}), Arr({Int(0), KV_NULL, Str("Echo")})}));
-    m->setup(&cls, &obj, spec.d);
+    Value designated(Arr({Arr({Int(1), KV_NULL, Str(echoIor)}), Arr({Int(0), KV_NULL, Str("Echo")})}));
+    m->setup(&cls, &obj, designated.d);
     made.push_back(cls);
     return obj;
   }
@@ -459,16 +459,16 @@ TEST_F(Module_, CombinedSetUpWithEmptyAndFilledClassSlots) {
   void* obj = nullptr;
   std::string irFile = dir + "/ir.ior";
   std::ofstream(irFile) << ir->repository << "\n";
-  Value spec(Arr({Arr({Int(1), KV_NULL, Str(echoIor)}),
+  Value designated(Arr({Arr({Int(1), KV_NULL, Str(echoIor)}),
                   Arr({Int(2), Arr({KV_NULL, KV_NULL, KV_NULL, Str(irFile)}), Str("Echo")})}));
-  m->setup(&cls, &obj, spec.d);
+  m->setup(&cls, &obj, designated.d);
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(m->methodExists(obj, "add"), 1);
   EXPECT_EQ(m->methodExists(cls, "add"), 1);
   m->deleteObject(obj);
 
   void* before = cls;
-  m->setup(&cls, &obj, spec.d);
+  m->setup(&cls, &obj, designated.d);
   EXPECT_EQ(cls, before);
   EXPECT_EQ(m->methodExists(obj, "add"), 0);
   // Inheritance gives the object the class's information.
@@ -566,8 +566,8 @@ TEST_F(Module_, AStoppedServerIsAMacroError) {
     if (l.rfind("ECHO ", 0) == 0) text = l.substr(5);
   void* cls = nullptr;
   void* obj = nullptr;
-  Value spec(Arr({Arr({Int(1), KV_NULL, Str(text)}), Arr({Int(0), KV_NULL, Str("Echo")})}));
-  m->setup(&cls, &obj, spec.d);
+  Value designated(Arr({Arr({Int(1), KV_NULL, Str(text)}), Arr({Int(0), KV_NULL, Str("Echo")})}));
+  m->setup(&cls, &obj, designated.d);
   EXPECT_EQ(Call(obj, "add", Arr({Int(1), Int(1)})), "2");
   delete own;
   auto [code, message] = MacroError([&] { Call(obj, "add", Arr({Int(1), Int(1)})); });

@@ -175,13 +175,13 @@ bool CollectInsertData(KelData values, const std::vector<std::string>& names, si
   return true;
 }
 
-struct Spec {
+struct PublishName {
   std::string service, record;
   std::vector<std::string> names;
 };
 
-Spec ReadSpec(const char* text) {
-  Spec s;
+PublishName ReadPublishName(const char* text) {
+  PublishName s;
   const char* rest = NextToken(NextToken(text, &s.service), &s.record);
   s.names = FieldNames(rest);
   return s;
@@ -195,8 +195,8 @@ void RtPublish(KelData data) {
     RtTraceDump(data);
     RtTracer("***\n");
   }
-  const std::string specText = KvStrFromArray(data, 1);
-  const Spec s = ReadSpec(specText.c_str());
+  const std::string nameText = KvStrFromArray(data, 1);
+  const PublishName s = ReadPublishName(nameText.c_str());
   const char* svc = s.service.c_str();
   const char* rec = s.record.c_str();
   KelData values = KvArrayElement(data, 0);
@@ -575,8 +575,8 @@ void ForEachList(Fn fn) {
 
 void RtWatchedPublish(KelData data) {
   if (!RtDoingWatchedPublish || !KvIsArray(data)) return;
-  const std::string specText = KvStrFromArray(data, 4);
-  const Spec s = ReadSpec(specText.c_str());
+  const std::string nameText = KvStrFromArray(data, 4);
+  const PublishName s = ReadPublishName(nameText.c_str());
   if (s.record.empty()) return;
   const char* svc = s.service.c_str();
   const char* rec = s.record.c_str();
@@ -704,14 +704,14 @@ int RtDispatchContrib(int tag, const char* service, const char* record, int coun
   return 0;
 }
 
-void RtUnPublish(const char* spec, int task, int dest, const char* reader) {
-  if (!RtDoingWatchedPublish || !*spec || !*reader) return;
+void RtUnPublish(const char* designated, int task, int dest, const char* reader) {
+  if (!RtDoingWatchedPublish || !*designated || !*reader) return;
   RT_TRACE("KVRT: RtUnPublish:\n");
   if (!RtReaderHasChannel(reader)) {
     RT_TRACE("KVRT:    No channel\n");
     return;
   }
-  const Spec s = ReadSpec(spec);
+  const PublishName s = ReadPublishName(designated);
   if (s.record.empty()) {
     RT_TRACE("KVRT:    No record\n");
     return;

@@ -161,8 +161,8 @@ void RtFlushWriteBuffers();
 void RtFlush();
 
 // Commands of the watch list.
-void RtRegister(const char* spec, int task, int dest, const char* reader);
-void RtUnRegister(const char* spec, int task, int dest, const char* reader);
+void RtRegister(const char* designated, int task, int dest, const char* reader);
+void RtUnRegister(const char* designated, int task, int dest, const char* reader);
 void RtTaskUnRegister(int task);
 void RtTaskXOFF(int task);
 void RtTaskXON(int task);
@@ -196,7 +196,7 @@ void RtConfig(KelData lines);
 KelData RtDefaultConfig();
 void RtPublish(KelData data);
 void RtWatchedPublish(KelData data);
-void RtUnPublish(const char* spec, int task, int dest, const char* reader);
+void RtUnPublish(const char* designated, int task, int dest, const char* reader);
 void RtTaskUnPublish(int task);
 int RtDispatchContrib(int tag, const char* service, const char* record, int count, const RtDatum* items);
 void RtSetAsyncInsertMode(int mode);

@@ -452,11 +452,11 @@ KelData RtKvDispatch(int code, KelData data, int* quit) {
     case 19: {
       RT_TRACE("KVRT: SQL_REGISTER: Register feedsql for %d in %d...\n", KvIntFromArray(data, 2),
                KvIntFromArray(data, 1));
-      const std::string spec = Text(data, 0);
+      const std::string designated = Text(data, 0);
       std::string service;
-      NextToken(spec.c_str(), &service);
+      NextToken(designated.c_str(), &service);
       RtPreregister(service.c_str(), KvArrayElement(data, 4));
-      RtRegister(spec.c_str(), KvIntFromArray(data, 1), KvIntFromArray(data, 2), Text(data, 3).c_str());
+      RtRegister(designated.c_str(), KvIntFromArray(data, 1), KvIntFromArray(data, 2), Text(data, 3).c_str());
       return KV_NULL;
     }
     case 20:

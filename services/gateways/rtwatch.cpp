@@ -489,14 +489,14 @@ void RtFlushWriteBuffers() { WriteChannel(nullptr, 0); }
 
 // ---- the commands ---------------------------------------------------------------------
 
-void RtRegister(const char* spec, int task, int dest, const char* reader) {
+void RtRegister(const char* designated, int task, int dest, const char* reader) {
   RtChannel* channel = ChannelOfReader(reader);
   if (!channel) {
     RT_TRACE("KVRT: *** RtRegister: Couldn't resolve reader <%s> to channel\n", reader);
     return;
   }
   std::string service, record, field;
-  const char* rest = NextToken(spec, &service);
+  const char* rest = NextToken(designated, &service);
   rest = NextToken(rest, &record);
   if (record.empty()) {
     RT_TRACE("KVRT: *** RtRegister: zero-length record.  ignoring...\n");
@@ -542,14 +542,14 @@ void RtRegister(const char* spec, int task, int dest, const char* reader) {
   subscribePending = 1;
 }
 
-void RtUnRegister(const char* spec, int task, int dest, const char* reader) {
+void RtUnRegister(const char* designated, int task, int dest, const char* reader) {
   RtChannel* channel = ChannelOfReader(reader);
   if (!channel) {
     RT_TRACE("KVRT: *** RtUnRegister: Couldn't resolve reader <%s> to channel\n", reader);
     return;
   }
   std::string service, record;
-  NextToken(NextToken(spec, &service), &record);
+  NextToken(NextToken(designated, &service), &record);
   if (record.empty()) {
     RT_TRACE("KVRT: *** RtUnRegister: zero-length record.  ignoring...\n");
     return;

@@ -42,8 +42,8 @@ protected:
     lines.insert(lines.end(), extra.begin(), extra.end());
     return client->Call(13, RtTexts(lines));
   }
-  void Register(const std::string& spec, int task, int dest, int code = 2) {
-    RtReply r = client->Call(code, RtList({RtStr(spec), RtInt(task), RtInt(dest), RtStr("sheet")}));
+  void Register(const std::string& designated, int task, int dest, int code = 2) {
+    RtReply r = client->Call(code, RtList({RtStr(designated), RtInt(task), RtInt(dest), RtStr("sheet")}));
     ASSERT_EQ(r.code, 0) << r.text;
     EXPECT_EQ(r.value, KV_NULL);
   }

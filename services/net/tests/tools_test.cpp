@@ -225,8 +225,8 @@ TEST(LibVerCheck, RealLibraryChainsOfTheMachine) {
     struct {
       std::string wanted;
       int printed;
-    } specs[] = {{c.version, 0}, {Bump(c.version, 1), -1}, {prefix, 1}, {c.version + ".0", -1}};
-    for (const auto& s : specs) {
+    } cases[] = {{c.version, 0}, {Bump(c.version, 1), -1}, {prefix, 1}, {c.version + ".0", -1}};
+    for (const auto& s : cases) {
       SCOPED_TRACE(s.wanted);
       RunResult r = RunProgram({Program("libvercheck"), c.link, s.wanted});
       EXPECT_EQ(r.out, std::to_string(s.printed) + "\n");
