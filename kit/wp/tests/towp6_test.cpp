@@ -272,12 +272,7 @@ TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
   KitRun html = runProgram("/usr/bin/wpd2html", {c.convert(source("letter"))}, "/");
   ASSERT_EQ(html.status, 0);
   const std::string& h = html.out;
-  auto style = [&h](const std::string& word) {
-    std::smatch m;
-    if (!std::regex_search(h, m, std::regex("<span class=\"(span[0-9]+)\">" + word + "</span>"))) return std::string();
-    size_t at = h.find("." + m[1].str() + " {");
-    return at == std::string::npos ? std::string() : h.substr(at, h.find('}', at) - at);
-  };
+  auto style = [&h](const std::string& word) { return HtmlSpanStyle(h, word); };
   EXPECT_NE(style("bold").find("font-weight: bold"), std::string::npos) << h;
   EXPECT_NE(style("italic").find("font-style: italic"), std::string::npos);
   EXPECT_NE(style("underlined").find("text-decoration: underline"), std::string::npos);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include <cstring>
 #include <string>
 
@@ -150,3 +153,12 @@ struct Wp5Unit {
     return s;
   }
 };
+
+// The style that wpd2html's page gives the span holding a word: its class's rule,
+// empty when no span holds the word alone.
+inline std::string HtmlSpanStyle(const std::string& html, const std::string& word) {
+  std::smatch m;
+  if (!std::regex_search(html, m, std::regex("<span class=\"(span[0-9]+)\">" + word + "</span>"))) return {};
+  size_t at = html.find("." + m[1].str() + " {");
+  return at == std::string::npos ? std::string() : html.substr(at, html.find('}', at) - at);
+}
