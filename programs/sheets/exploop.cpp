@@ -676,7 +676,7 @@ bool cellLine(std::string& line) {
     if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind);
     if (wk3Here) {
       std::string upper = text;
-      force_upper_str(upper.data());
+      force_upper_formula(upper.data());
       WK3FormulaCell(sheet, row, col, upper.c_str(), lotN, wk3HasString ? wk3String.c_str() : nullptr, lotKind);
     }
     if (sylkHere) {

@@ -284,6 +284,14 @@ void force_upper_str(char* text) {
   for (char* p = text; *p; ++p) *p = char(std::toupper((unsigned char)*p));
 }
 
+void force_upper_formula(char* text) {
+  bool quoted = false;
+  for (char* p = text; *p; ++p) {
+    if (*p == '"') quoted = !quoted;
+    else if (!quoted) *p = char(std::toupper((unsigned char)*p));
+  }
+}
+
 int is_name_range(const char* text, RangeRecord* range) {
   std::string upper = text;
   force_upper_str(upper.data());

@@ -62,6 +62,8 @@ void WriteWK3TREAL(uint8_t* out, double value);
 void WriteWK3CELLCOORD(uint8_t* out, int row, int sheet, int col);
 int is_name_range(const char* text, RangeRecord* range);
 void force_upper_str(char* text);
+// Upper-cases a formula's names and references but leaves its quoted strings as written.
+void force_upper_formula(char* text);
 // Ends the file: the end record, then a checked close (28680 on a failed write).
 void LOTeof();
 void LOTclose();

@@ -412,4 +412,33 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
             "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
 }
 
+// libwps's wks2csv is a second Lotus reader: it lists each formula as it decodes
+// it, so references (relative ones above and to the left included), small
+// integers, operators and strings are checked there for both targets. It numbers
+// rows from its own header line, one more than the sheet's rows.
+TEST(ExportLotusWks2csv, FormulasDecodeAsWritten) {
+  if (runTool({"/usr/bin/wks2csv", "-v"}) != 0) GTEST_SKIP() << "no wks2csv";
+  TempDir dir;
+  WriteFile(dir / "in.ks",
+            "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
+            "Bottom Right Corner A:D4\n"
+            "A!A1: 7\nA!B1: 2.5\nA!C1: 3\n"
+            "A!A2; 0  +a1*B1-C1/2\nA!B2; 0  +(A1+B1)^2\nA!C2; 0  +IF(A1>B1,1,0)\nA!D2; 0  +MAX(A1..C1)\n"
+            "A!A3; 0  +A:C1\nA!B3; 0  +A1#AND#B1\nA!C3; 0  +-A1\nA!D3; 0  +$A$1+20000\n"
+            "A!A4; 0  +A1<>B1\nA!B4; 0  +\"Abc\"\nA!C4; 0  +ROUND(B1,0)\nA!D4; 0  +D5\n");
+  for (const char* option : {"-3", "-l"}) {
+    SCOPED_TRACE(option);
+    RunResult run = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", option, dir / "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    RunResult listed = RunProgram({"/usr/bin/wks2csv", "-F", dir / "out"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "Col1,Col2,Col3,Col4\n"
+              "\"7\",\"2.5\",\"3\",\"\"\n"
+              "\"=A2*B2-C2/2\",\"=(A2+B2)^2\",\"=IF(A2>B2;1;0)\",\"=Max(A2:C2)\"\n"
+              "\"=C2\",\"=And(A2;B2)\",\"=-A2\",\"=$A$2+20000\"\n"
+              "\"=A2<>B2\",\"=\"\"Abc\"\"\",\"=Round(B2;0)\",\"=D6\"\n\n");
+  }
+}
+
 }  // namespace wk3
