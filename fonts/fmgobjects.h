@@ -33,10 +33,31 @@ inline constexpr unsigned kServiceNeedsUpdate = 1u << 2;
 inline constexpr unsigned kServiceListOnly = 1u << 3;
 inline constexpr unsigned kServiceRestart = 1u << 4;
 
+typedef struct _XDisplay Display;
+typedef struct _FSServer FSServer;
+
+// A configured kind of font service, from the configuration file.
+struct FmgServiceInfo {
+  std::string label;
+  unsigned long mnemonic = 0;  // an X keysym, 0 when none
+  int type = 0;                // 1 X server, 2 and 3 font servers, 4 embedded, 5 to 7 applications
+  unsigned font_types = 0;
+  std::string config_file;
+  std::string config_path;
+};
+
 struct FmgService {
   int kind = kFmgServiceKind;
+  FmgService* next = nullptr;
   unsigned flags = 0;
   std::string label;
+  std::string identity;  // the address text of its host; two services never share it
+  int type = 0;
+  const FmgServiceInfo* info = nullptr;
+  Display* display = nullptr;  // type 1
+  FSServer* server = nullptr;  // types 2 and 3
+  std::string config;          // types 4 to 7: the service's configuration file
+  bool on_font_path = false;
 };
 
 struct FmgCatalogue;

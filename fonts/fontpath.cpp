@@ -73,11 +73,6 @@ std::string Cut(const std::string& s, size_t max) { return s.size() > max ? s.su
 
 }  // namespace
 
-void service_modify(FmgService* service) {
-  if (service && service->kind == kFmgServiceKind && (service->flags & kServiceLocal))
-    service->flags |= kServiceNeedsUpdate;
-}
-
 FmgElement* fpe_first() { return fontpaths; }
 
 FmgElement* fpe_create(const char* path, FmgService* service, bool load) {

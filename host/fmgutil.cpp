@@ -1,5 +1,13 @@
 #include "fmgutil.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +15,8 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+
+#include <vector>
 
 extern "C" {
 
@@ -215,5 +225,84 @@ bool fmu_temp_name(char* buf, size_t size) {
   }
   return false;
 }
+
+namespace {
+
+// The numeric address of a host name; empty when it cannot be resolved.
+std::string Resolve(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return "";
+  char text[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+  freeaddrinfo(found);
+  return text;
+}
+
+// This machine's address: its host name's, or the loopback address when the
+// name does not resolve.
+const std::string& LocalAddress() {
+  static const std::string local = [] {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    std::string address = *name ? Resolve(name) : "";
+    return address.empty() ? std::string("127.0.0.1") : address;
+  }();
+  return local;
+}
+
+int initFontInfoCalls = 0;
+
+}  // namespace
+
+bool fmu_inet_address(const char* name, char* out, size_t size) {
+  std::string text = name ? name : "";
+  if (strncasecmp(text.c_str(), "tcp/", 4) == 0) text.erase(0, 4);
+  const size_t colon = text.rfind(':');
+  std::string host = colon == std::string::npos ? text : text.substr(0, colon);
+  // "host::0" names a DECnet node; only the host part matters here.
+  while (!host.empty() && host.back() == ':') host.pop_back();
+  const std::string rest = colon == std::string::npos ? "" : text.substr(colon);
+  std::string address;
+  if (host.empty() || host == "unix") {
+    address = LocalAddress();
+  } else {
+    address = Resolve(host);
+    if (address.empty()) return false;
+    if (address.compare(0, 4, "127.") == 0) address = LocalAddress();
+  }
+  address += rest;
+  if (address.size() >= size) return false;
+  fmu_strlcpy(out, address.c_str(), size);
+  return true;
+}
+
+char** fmu_list_files(const char* dir, const char* pattern, bool names_only) {
+  DIR* d = opendir(dir);
+  if (!d) return nullptr;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (!pattern || fnmatch(pattern, e->d_name, 0) == 0) names.push_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  std::string prefix = dir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  auto** list = static_cast<char**>(std::calloc(names.size() + 1, sizeof(char*)));
+  if (!list) return nullptr;
+  for (size_t i = 0; i < names.size(); ++i) list[i] = strdup((names_only ? names[i] : prefix + names[i]).c_str());
+  return list;
+}
+
+void fmu_free_list(char** list) {
+  if (!list) return;
+  for (char** p = list; *p; ++p) std::free(*p);
+  std::free(list);
+}
+
+void InitFontInfo(void) { ++initFontInfoCalls; }
+int fmu_init_font_info_calls(void) { return initFontInfoCalls; }
 
 }

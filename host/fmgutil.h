@@ -50,5 +50,20 @@ bool fmu_temp_name(char* buf, size_t size);
 // word is not known.
 const char* fmu_std_weight(const char* word);
 const char* fmu_std_setwidth(const char* word);
+// The address of the host of a display or server name ("host:0", "tcp/host:7100",
+// ":1", or null for this machine) as numeric text, followed by ":" and the display
+// or port when the name has one. This machine, under any of its names or its
+// loopback address, gives one text. False when the host cannot be resolved.
+bool fmu_inet_address(const char* name, char* out, size_t size);
+// The files of a directory whose names match the wildcard pattern (fnmatch), as
+// full paths, or as names when names_only; sorted, ended by null. Null when the
+// directory cannot be read. Freed with fmu_free_list.
+char** fmu_list_files(const char* dir, const char* pattern, bool names_only);
+void fmu_free_list(char** list);
+
+// Told that the fonts changed: the host reads its font information again. The
+// stand-in records the calls.
+void InitFontInfo(void);
+int fmu_init_font_info_calls(void);
 
 }

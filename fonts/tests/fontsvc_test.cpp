@@ -1,0 +1,222 @@
+// Font services as the configuration describes them, font-server configuration
+// files, the update switch and the embedded and application services; font
+// installation and its file operations on real files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fmgconfig.h"
+#include "fmgutil.h"
+#include "fontcat.h"
+#include "fontinstall.h"
+#include "fontpath.h"
+#include "fontstesting.h"
+#include "fontsvc.h"
+
+namespace fs = std::filesystem;
+using fontstesting::ReadFile;
+
+namespace {
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("fmgsvc" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "home");
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    unsetenv("DISPLAY");  // no X server: only the embedded and application services
+    config_close();
+  }
+  void TearDown() override {
+    fmg_exit();
+    config_close();
+    fs::remove_all(root_);
+  }
+  void Write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  void Configure(const std::string& entries) {
+    Write(root_ / "fontfm.cfg", "RuziZizeve.Version:\t4.0\n" + entries);
+    ASSERT_TRUE(config_open((root_ / "fontfm.cfg").c_str()));
+  }
+  fs::path root_;
+};
+
+TEST_F(ServiceTest, DescriptionsAndTheirFaults) {
+  Configure(
+      "Service.xs:\tX Server\nxs.Type:\tX Server\nxs.FontTypes:\tType1, speedo\nxs.Mnemonic:\tF\n"
+      "Service.xs2:\tSecond\nxs2.Type:\tx_server\nxs2.FontTypes:\tother\n"
+      "Service.bad:\tBad\nbad.Type:\tx_server\nbad.FontTypes:\tType1, bogus\n"
+      "Service.notype:\tNo type\nnotype.Type:\tcloud\nnotype.FontTypes:\ttruetype\n"
+      "Service.emb:\tEmbedded\nemb.Type:\tembedded fs\nemb.FontTypes:\ttype 1 afm\n");
+  std::vector<std::string> faults;
+  service_read_config(&faults);
+  const auto& info = service_info();
+  ASSERT_EQ(info.size(), 2u);
+  EXPECT_EQ(info[0].label, "X Server");
+  EXPECT_EQ(info[0].type, 1);
+  EXPECT_EQ(info[0].font_types, 0x60u);
+  EXPECT_EQ(info[0].mnemonic, 0x46u);
+  EXPECT_EQ(info[1].font_types, 0x80u);
+  ASSERT_EQ(faults.size(), 3u);
+  EXPECT_EQ(faults[0], "Errors detected for: Service.bad\nInvalid values for bad.FontTypes: bogus\n");
+  EXPECT_EQ(faults[1], "Errors detected for: Service.notype\nThe value 'cloud' is invalid for 'notype.Type:'.\n");
+  EXPECT_EQ(faults[2],
+            "Errors detected for: Service.emb\nA 'emb.ConfigFile:' entry is required.\n"
+            "A 'emb.ConfigPath:' entry is required.\n");
+  char label[64], file[64], path[64];
+  // Without a font-server description the default one answers.
+  ASSERT_TRUE(service_type_data(2, label, sizeof label, file, sizeof file, path, sizeof path));
+  EXPECT_STREQ(label, "RuziZizeve Font Server");
+  EXPECT_STREQ(file, "fs/config");
+  EXPECT_STREQ(path, "$PATH, /usr/RuziZizeve");
+  EXPECT_FALSE(service_type_data(5, label, sizeof label, nullptr, 0, nullptr, 0));
+  EXPECT_FALSE(service_type_data(1, label, 0, nullptr, 0, nullptr, 0));
+}
+
+TEST_F(ServiceTest, FontServerConfigurationPaths) {
+  const struct {
+    const char* text;
+    std::vector<std::string> dirs;
+  } cases[] = {
+      {"clone-self = on\ncatalogue = /a/b,\n   /c/d , /e # not /f\nerror-file = /x\n", {"/a/b", "/c/d", "/e"}},
+      {"# catalogue = /no\ncatalogue=/only\n", {"/only"}},
+      {"port = 7100\n", {}},
+      {"catalogue = \n", {}},
+  };
+  for (const auto& c : cases) {
+    Write(root_ / "fs.cfg", c.text);
+    int count = -1;
+    char** dirs = fmg_get_fs_path((root_ / "fs.cfg").c_str(), &count);
+    std::vector<std::string> got;
+    for (char** d = dirs; d && *d; ++d) got.push_back(*d);
+    EXPECT_EQ(got, c.dirs) << c.text;
+    EXPECT_EQ(count, int(c.dirs.size()));
+    fmg_free_fs_path(dirs);
+  }
+  EXPECT_EQ(fmg_get_fs_path((root_ / "none").c_str(), nullptr), nullptr);
+}
+
+// With no font server running, a font-server description whose configuration
+// file is found is administered as an embedded service; application services
+// exist even without their file; the update is forced or switched on.
+TEST_F(ServiceTest, EmbeddedAndApplicationServices) {
+  Write(root_ / "fonts" / "one" / kFpeFontsDir, "1\na.pfa -x-a-medium-r-normal--0-0-0-0-p-0-iso8859-1\n");
+  Write(root_ / "bin" / "fs" / "config", "catalogue = " + (root_ / "fonts" / "one").string() + "\n");
+  setenv("PATH", (root_ / "bin").c_str(), 1);
+  unsetenv("FONTSERVER");  // no font server answers
+  Configure(
+      "Service.fsv:\tFont Server\nfsv.Type:\tfsv\nfsv.FontTypes:\tType1\nfsv.ConfigFile:\tfs/config\n"
+      "fsv.ConfigPath:\t/nowhere, $PATH\n"
+      "Service.fm:\tFrame\nfm.Type:\tframe4\nfm.FontTypes:\tType1\nfm.ConfigFile:\tfm.cfg\nfm.ConfigPath:\t/nowhere\n");
+  ASSERT_TRUE(service_init());
+  FmgService* embedded = service_find(nullptr, "Font Server", 0);
+  ASSERT_NE(embedded, nullptr);
+  EXPECT_EQ(embedded->type, 4);
+  EXPECT_EQ(embedded->config, (root_ / "bin" / "fs" / "config").string());
+  EXPECT_TRUE(embedded->flags & kServiceLocal);
+  FmgService* frame = service_find(nullptr, nullptr, 6);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->label, "Frame");
+  EXPECT_EQ(service_find(frame, nullptr, 0), nullptr);
+
+  FmgElement* one = fpe_find(nullptr, (root_ / "fonts" / "one").c_str(), embedded);
+  ASSERT_NE(one, nullptr);
+  char names[100];
+  FmgService* both[] = {embedded, frame};
+  EXPECT_STREQ(fmg_service_name(2, both, names, sizeof names), "Font Server, Frame");
+  EXPECT_STREQ(fmg_service_name(0, both, names, sizeof names), "");
+
+  FmgCatalogue* cat = cat_find(nullptr, nullptr, one);
+  ASSERT_NE(cat, nullptr);
+  ASSERT_TRUE(cat_modify(cat, kFmgDeactivate));
+  EXPECT_TRUE(embedded->flags & kServiceNeedsUpdate);
+  option_set(3, false);
+  EXPECT_FALSE(fmg_update(false));
+  EXPECT_TRUE(embedded->flags & kServiceNeedsUpdate);
+  EXPECT_TRUE(fmg_update(true));
+  EXPECT_FALSE(embedded->flags & kServiceNeedsUpdate);
+  // A server that is not on the X font path must be restarted to see it.
+  EXPECT_TRUE(embedded->flags & kServiceRestart);
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "one" / kFpeFontsDir), "0\n");
+}
+
+class InstallTest : public ServiceTest {};
+
+TEST_F(InstallTest, CopyFileAndLineEnds) {
+  Write(root_ / "a", "same bytes");
+  Write(root_ / "b", "same bytes");
+  Write(root_ / "c", "other bytes");
+  bool same = false;
+  EXPECT_EQ(fmg_copy_file((root_ / "a").c_str(), (root_ / "new").c_str(), &same), nullptr);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(ReadFile(root_ / "new"), "same bytes");
+  EXPECT_EQ(fmg_copy_file((root_ / "a").c_str(), (root_ / "b").c_str(), &same), nullptr);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(std::string(fmg_copy_file((root_ / "a").c_str(), (root_ / "c").c_str(), &same)),
+            "Destination file exists:\n" + (root_ / "c").string());
+  EXPECT_EQ(ReadFile(root_ / "c"), "other bytes");
+  EXPECT_EQ(std::string(fmg_copy_file((root_ / "none").c_str(), (root_ / "d").c_str(), &same)),
+            "Cannot open file:\n" + (root_ / "none").string());
+  EXPECT_EQ(std::string(fmg_copy_file((root_ / "a").c_str(), (root_ / "no" / "d").c_str(), &same)),
+            "Cannot create file:\n" + (root_ / "no" / "d").string());
+
+  Write(root_ / "t.afm", "a\r\nb\rc\r\n\r");
+  EXPECT_EQ(fmg_fix_ASCII_file((root_ / "t.afm").c_str()), nullptr);
+  EXPECT_EQ(ReadFile(root_ / "t.afm"), "a\nb\rc\n\r");
+  EXPECT_EQ(std::string(fmg_fix_ASCII_file((root_ / "none").c_str())),
+            "Cannot open file:\n" + (root_ / "none").string());
+}
+
+TEST_F(InstallTest, FontFromACdRomDirectory) {
+  const fs::path t1 = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1";
+  const fs::path afm = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.afm";
+  if (!fs::exists(t1) || !fs::exists(afm)) GTEST_SKIP() << "no URW fonts";
+  fs::create_directories(root_ / "cd");
+  // The CD holds the binary form, which begins 0x80 0x01.
+  const fs::path pfb = root_ / "cd" / "TIMES.PFB;1";
+  ASSERT_EQ(std::system(("t1binary " + t1.string() + " '" + pfb.string() + "'").c_str()), 0);
+  fs::copy_file(afm, root_ / "cd" / "TIMES.AFM;1");
+  fs::copy_file(pfb, root_ / "cd" / "OTHER.PFB");
+  Write(root_ / "fonts" / kFpeFontsDir, "0\n");
+  FmgService service;
+  service.flags = kServiceLocal;
+  FmgElement* fpe = fpe_create((root_ / "fonts").c_str(), &service, true);
+  ASSERT_NE(fpe, nullptr);
+  FmgCatalogue* cat = cat_create(fpe, "Installed", true);
+  ASSERT_NE(cat, nullptr);
+  const char* xlfd = "-urw-nimbus roman-regular-r-normal--0-0-0-0-p-0-iso8859-1";
+  bool installed = false;
+  const std::string cd = (root_ / "cd").string();
+  EXPECT_EQ(fmg_copy_font(cd.c_str(), "TIMES.PFB;1", xlfd, cat, &installed), nullptr);
+  EXPECT_TRUE(installed);
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "TIMES.pfb"), ReadFile(pfb));
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "TIMES.AFM"), ReadFile(afm));
+  FmgFontFile* ff = fontfile_exists(xlfd, nullptr);
+  ASSERT_NE(ff, nullptr);
+  EXPECT_EQ(ff->file, "TIMES.pfb");
+  EXPECT_EQ(ff->flags & (kFmgActive | kFmgInstalled), kFmgActive);
+  // Installed once more from the same file: the identical copy is accepted.
+  EXPECT_EQ(fmg_copy_font(cd.c_str(), "TIMES.PFB;1", xlfd, cat, &installed), nullptr);
+  // The same name from another file is refused and its copy removed.
+  const char* error = fmg_copy_font(cd.c_str(), "OTHER.PFB", xlfd, cat, &installed);
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error, "The font 'Nimbus roman' already exists\nin the catalogue with different data.");
+  EXPECT_FALSE(installed);
+  EXPECT_FALSE(fs::exists(root_ / "fonts" / "OTHER.pfb"));
+  // Nothing to install from, or no catalogue.
+  EXPECT_STREQ(fmg_copy_font(cd.c_str(), "NONE.PFB", "-x-y-medium-r-normal--0-0-0-0-p-0-iso8859-1", cat, &installed),
+               ("Cannot open file:\n" + cd + "/NONE.PFB").c_str());
+  EXPECT_STREQ(fmg_copy_font(cd.c_str(), "TIMES.PFB;1", xlfd, nullptr, &installed),
+               "Could not obtain the font information for\nNimbus roman");
+}
+
+}  // namespace
