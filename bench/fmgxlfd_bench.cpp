@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fontfile.h"
+#include "localfont.h"
 
 namespace {
 

@@ -54,10 +54,3 @@ void fmg_name_components(const char* xlfd, char* family, char* setwidth, char* w
 // The display name ("Times Bold Italic") into out; null when the name has no
 // size part (a scalable name), out filled either way.
 char* fmg_font_name(const char* xlfd, char* out, size_t size);
-
-// Takes (true) or releases the font generator for one user; taking fails while
-// another holds it.
-bool sample_request_lf(bool take);
-// The XLFD of a font file (lower case) and its type; null on success, else an
-// error text (one buffer, overwritten by the next failure).
-const char* fmg_get_xlfd(const char* path, int* type, char* xlfd, size_t size);

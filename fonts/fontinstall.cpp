@@ -12,7 +12,7 @@
 #include "fmgconfig.h"
 #include "fmgutil.h"
 #include "fontcat.h"
-#include "fontfile.h"
+#include "localfont.h"
 
 namespace {
 

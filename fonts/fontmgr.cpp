@@ -13,7 +13,7 @@
 #include "fmgconfig.h"
 #include "fmgutil.h"
 #include "fontcat.h"
-#include "fontfile.h"
+#include "localfont.h"
 #include "fontinstall.h"
 #include "fontpath.h"
 #include "fontsvc.h"

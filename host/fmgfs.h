@@ -3,9 +3,14 @@
 // manager library.
 #pragma once
 
-typedef struct _FSServer FSServer;
+#include <X11/fonts/FSlib.h>
 
 extern "C" {
+
+// The client library's error hook, which its header leaves undeclared: the
+// handler is called with the server and the error event; the old one is returned.
+typedef int (*FSErrorHandlerFunc)(FSServer* server, FSErrorEvent* event);
+FSErrorHandlerFunc FSSetErrorHandler(FSErrorHandlerFunc handler);
 
 // The server's font path elements (a null-ended list freed with FSFreeFPEList)
 // and their count; null when the server lists none.

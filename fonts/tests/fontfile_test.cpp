@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fmgconfig.h"
-#include "fontfile.h"
+#include "localfont.h"
 #include "fontstesting.h"
 
 namespace fs = std::filesystem;
