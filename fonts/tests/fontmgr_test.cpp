@@ -4,6 +4,7 @@
 // mkfontdir and pcf2bdf.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -206,6 +207,18 @@ TEST_F(FontManagerTest, InstallsAndNamesFonts) {
   ASSERT_GE(nimbus, 0);
   ASSERT_EQ(Call("modifyFontFile", {I(1), I(nimbus), I(0), I(2)}).Int(), -1);
   EXPECT_EQ(Call("getFamilyList", {I(1)}).At(nimbus, 1), "Deleted");
+
+  // The library's exit releases its state and leaves the host running.
+  void* lib = dlopen(KV_LIBFONTMGR, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(lib, nullptr);
+  auto exit_fn = reinterpret_cast<KelData (*)()>(dlsym(lib, "fmgExit"));
+  ASSERT_NE(exit_fn, nullptr);
+  KelData exited = exit_fn();
+  EXPECT_EQ(KvIntFromDataPtr(exited), -1);
+  KvFreeData(exited);
+  dlclose(lib);
+  EXPECT_EQ(Call("getCatalogueList", {}).Size(), 0);
+  EXPECT_EQ(Call("getServiceList", {}).Size(), 0);
 }
 
 }  // namespace
