@@ -515,3 +515,47 @@ TEST_F(TextBoxes, AShapesTextTakesTheShapesCorners) {
   EXPECT_EQ(rect->paths[0].pts[4].x, 0);  // the shape's outline is closed again
   EXPECT_EQ(rect->extent.right, 4000);
 }
+
+TEST_F(TextBoxes, StringAttributesAndTheTextBeingEdited) {
+  ThingAttr a = timesAt(120000);
+  a.w[TA_ANGLE] = 450000;
+  a.w[TA_SHEAR] = 300;
+  TextAttr t;
+  uint32_t mask;
+  geSetTextStrAttrs(&ge_, &a, &t, &mask, 0, 1, nullptr);
+  EXPECT_EQ(mask, 0x8308f3eu | TA_DIRECTPIXEL);
+  EXPECT_EQ(t.angle, 450000);
+  EXPECT_EQ(t.shear, 300);
+  EXPECT_EQ(t.scaleX, 10000);  // a scale word of 0 leaves the characters unscaled
+  EXPECT_EQ(t.fill->fill.patternKind, 0);
+  EXPECT_EQ(t.fill->fill.patternIndex, 4);
+  kvtFreeFillPattern(t.fill);
+  // The drawing box of the text being edited comes from the edit record, shadow included.
+  thing* b = fromString("edited", timesAt(120000));
+  b->id = 7;
+  b->attr.w[TA_SHADOW_TYPE] = 1;
+  b->attr.w[TA_SHADOW_X] = 50;
+  tInitTextEdit(&ge_, b, &ge_.textEdit, 1, 0);
+  geSetActiveText(&ge_, b);
+  const Extent laidOut = b->bounds;
+  const uint16_t more[] = {'!', '!', '!'};
+  insChars(&ge_.textEdit, more, ge_.textEdit.length, 3);
+  calcExtents(&ge_, b);
+  EXPECT_GT(b->bounds.right, laidOut.right + 50);  // wider text, and the shadow
+  geSetActiveText(&ge_, nullptr);
+  dkvtext(&ge_.textEdit);
+  disposeThing(&ge_, b, 1);
+}
+
+TEST_F(TextBoxes, ABaselineOutsideTheFrameLiesOnItsNearerEdge) {
+  // An underscore hangs below its baseline, an apostrophe stands above it.
+  for (const std::string s : {"_", "'"}) {
+    thing* t = fromString(s, timesAt(240000));
+    const Point* p = box(t)->bounder.pts;
+    const int edge = s == "_" ? p[1].y : p[3].y;
+    EXPECT_EQ(p[0].y, edge) << s;
+    EXPECT_EQ(p[5].y, edge) << s;
+    EXPECT_EQ(p[6].y, edge) << s;
+    disposeThing(&ge_, t, 1);
+  }
+}
