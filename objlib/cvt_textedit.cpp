@@ -24,8 +24,8 @@ bool viewOutline(GE* ge, const thing* t, int view, TxOutline* out) {
   out->pathCount = 0;
   out->paths = static_cast<path*>(gloc(ge, sizeof(path) * size_t(t->npaths)));
   if (!out->paths) return false;
-  const int64_t sx = view ? int64_t(ge->scrollPosX / per(ge->zoomX)) : 0;
-  const int64_t sy = view ? int64_t(ge->scrollPosY / per(ge->zoomY)) : 0;
+  const int64_t sx = view ? toCoord(ge->scrollPosX / per(ge->zoomX)) : 0;
+  const int64_t sy = view ? toCoord(ge->scrollPosY / per(ge->zoomY)) : 0;
   const int32_t ox = view ? ge->viewX : 0, oy = view ? ge->viewY : 0;
   for (int k = 0; k < t->npaths; k++) {
     const path& p = t->paths[k];
@@ -56,8 +56,8 @@ void uprightFrame(GE* ge, Kvtext* text, const thing* box, int32_t out[4]) {
   if (!c) {
     Point f;
     kvtGetFixedPos(text, &f);
-    out[0] = int32_t(f.x / per(text->zoomX));
-    out[1] = int32_t(f.y / per(text->zoomY));
+    out[0] = toCoord(f.x / per(text->zoomX));
+    out[1] = toCoord(f.y / per(text->zoomY));
     out[2] = out[3] = 0;
     return;
   }
