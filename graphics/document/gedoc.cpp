@@ -99,3 +99,7 @@ void incrementUndoCounter(GE* ge) {
   if (!recording(ge) || ge->undoKind == 0) return;
   addUndoNode(ge);
 }
+
+void gsetSysAttrs(GE* ge) { ge->drawAttr = ge->sysAttr; }
+
+void gResetCounter(GE* ge) { ge->scratchPoints = ge->scratchControls = 0; }

@@ -204,6 +204,9 @@ struct GE {
   int32_t undoCount;
   GeUndoNode* undoNodes;
   int32_t modified;
+  ThingAttr sysAttr;   // outlines in outline mode are drawn with these
+  ThingAttr drawAttr;  // the device's current drawing attributes
+  int32_t scratchPoints, scratchControls;  // the device path being built
 };
 
 void* gloc(GE* ge, size_t size);
@@ -219,3 +222,7 @@ Page* geCurrentPage(GE* ge);
 void setUndo(GE* ge, int kind, int modify);
 void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
 void incrementUndoCounter(GE* ge);
+
+// Drawing: take the system attributes as the device's, and empty the device path.
+void gsetSysAttrs(GE* ge);
+void gResetCounter(GE* ge);
