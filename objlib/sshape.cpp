@@ -36,8 +36,12 @@ int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b
 
 void mapPoint(GE* ge, Point* p, const ShapeTransform* t) { do_sshape_transform(ge, &p->x, &p->y, t); }
 
-// The five corners of the box (the first again at the end), mapped into the frame.
-void frameCorners(GE* ge, const path* box, const ShapeTransform* inverse, Point* P) {
+// The transforms of a box at scale 1, and its five corners (the first again at the
+// end) mapped into the frame.
+void frameOf(GE* ge, const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
+  *inverse = *forward = ShapeTransform{};
+  inverse->xScale = inverse->yScale = forward->xScale = forward->yScale = 1.0;
+  sshape_extract_trans(box, 0, 0, inverse, forward);
   for (int i = 0; i < 4; i++) P[i] = box->pts[i];
   P[4] = P[0];
   for (int i = 0; i < 5; i++) mapPoint(ge, &P[i], inverse);
@@ -278,15 +282,12 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
     return sp;
   }
 
-  ShapeTransform inverse{}, forward{};
-  inverse.xScale = inverse.yScale = forward.xScale = forward.yScale = 1.0;
-  sshape_extract_trans(&t->paths[0], 0, 0, &inverse, &forward);
-
+  ShapeTransform inverse, forward;
   ShapeFrame f{};
   f.ge = ge;
   f.t = t;
   f.type = type;
-  frameCorners(ge, &t->paths[0], &inverse, f.P);
+  frameOf(ge, &t->paths[0], &inverse, &forward, f.P);
   f.L = f.P[0].x;
   f.T = f.P[0].y;
   f.R = f.P[2].x;
@@ -311,6 +312,22 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   do_sshape_transform(ge, &sp->text.left, &sp->text.top, &forward);
   do_sshape_transform(ge, &sp->text.right, &sp->text.bottom, &forward);
   return sp;
+}
+
+// --- Text of shapes -------------------------------------------------------------------
+
+void getTextPosForEllipse(GE* ge, thing* t, Extent* out) {
+  *out = {0, 0, 0, 0};
+  if (!t || (t->kind != ELLIPSE && t->kind != REGULAR_POLY) || !hasBox(t)) return;
+  ShapeTransform inverse, forward;
+  Point P[5];
+  frameOf(ge, &t->paths[0], &inverse, &forward, P);
+  Extent r{P[0].x, P[0].y, P[2].x, P[2].y};
+  const auto* e = static_cast<const EllData*>(t->data);
+  if (TextboxData* tb = textBoxData(e ? e->textBox : nullptr)) tb->fieldWidth = absDiff(P[0].x, P[2].x);
+  do_sshape_transform(ge, &r.left, &r.top, &forward);
+  do_sshape_transform(ge, &r.right, &r.bottom, &forward);
+  *out = r;
 }
 
 // --- Callouts ----------------------------------------------------------------------

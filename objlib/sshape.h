@@ -73,6 +73,11 @@ void sshapePoly(GE* ge, path* p, const Point* pts, int n);
 // degree, 0 at the top, clockwise) as a chain sub-path.
 void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, int e, path* p);
 
+// --- Text of shapes ---------------------------------------------------------------
+// The text rectangle of an ellipse: its whole box, as two corners in any order. The
+// child text box, if any, wraps at the box's width.
+void getTextPosForEllipse(GE* ge, thing* t, Extent* out);
+
 // --- Callouts ---------------------------------------------------------------------
 // The region of a tip around the box, 0..7 clockwise from the top-left half of the
 // top side.

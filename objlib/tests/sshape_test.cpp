@@ -541,3 +541,37 @@ TEST(Callouts, CloudOverBoxesOfNoSize) {
     }
   }
 }
+
+TEST(ShapeText, EllipseTextRectangleIsItsBox) {
+  Doc d;
+  const struct {
+    const char* name;
+    std::vector<Point> box;
+    Extent want;
+    int width;
+  } cases[] = {
+      {"upright", boxOf({1000, 2000}, {4000, 0}, {0, 3000}), {1000, 2000, 5000, 5000}, 4000},
+      // Turned a right angle the corners come back in swapped order.
+      {"turned", boxOf({5000, 1000}, {0, 6000}, {-4000, 0}), {5000, 1000, 1000, 7000}, 6000},
+  };
+  for (const auto& c : cases) {
+    thing* e = makeThing(&d.ge, ELLIPSE, nullptr);
+    d.things.push_back(e);
+    e->paths = copyPaths(&d.ge, 1, std::vector<path>{{5, 0, const_cast<Point*>(c.box.data()), nullptr}}.data());
+    e->npaths = 1;
+    auto* ed = static_cast<EllData*>(e->data);
+    ed->endAngle = 3600;
+    ed->textBox = makeThing(&d.ge, STXTBOX, nullptr);  // field width 0: set all the same
+    Extent r{1, 1, 1, 1};
+    getTextPosForEllipse(&d.ge, e, &r);
+    EXPECT_EQ(r.left, c.want.left) << c.name;
+    EXPECT_EQ(r.top, c.want.top) << c.name;
+    EXPECT_EQ(r.right, c.want.right) << c.name;
+    EXPECT_EQ(r.bottom, c.want.bottom) << c.name;
+    EXPECT_EQ(static_cast<TextboxData*>(ed->textBox->data)->fieldWidth, c.width) << c.name;
+  }
+  // A thing that is not an ellipse has no text rectangle.
+  Extent r{1, 1, 1, 1};
+  getTextPosForEllipse(&d.ge, d.shape(0, kUpright), &r);
+  EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
+}
