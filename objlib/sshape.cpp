@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "gedoc.h"
-#include "subscale.h"
+#include "getools.h"
 
 namespace {
 

@@ -46,6 +46,7 @@ thing* textBox(GE* ge, int kind) {
   d->tabs[0] = 500;
   d->tabs[1] = 1000;
   d->flags = 0x7;
+  b->flags[3] |= F3_TEXT_LAID_OUT;  // its bounder is the stored layout
   return b;
 }
 
