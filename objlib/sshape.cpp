@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cvt_text.h"
 #include "gedoc.h"
 #include "getools.h"
+#include "kvfont.h"
 
 namespace {
 
@@ -328,6 +330,37 @@ void getTextPosForEllipse(GE* ge, thing* t, Extent* out) {
   do_sshape_transform(ge, &r.left, &r.top, &forward);
   do_sshape_transform(ge, &r.right, &r.bottom, &forward);
   *out = r;
+}
+
+void set_sshape_text_extent(GE* ge, thing* box, const Extent* r) {
+  TextboxData* d = textBoxData(box);
+  if (!d || !r) return;
+  box->extent = box->bounds = *r;
+  Kvtext text;
+  tInitTextEdit(ge, box, &text, 1, 0);
+  int32_t b[4] = {0, 0, 0, 0};  // x, y, width, height of all the text
+  if (char* err = getOverallBounder(&text, 0, -1, b)) freeErrString(err);
+  // A box not laid out yet gets its frame now; that may move its extent.
+  if (d->bounder.npts <= 6) snapshotTextBounder(ge, &text, box);
+  kvtZoomBounder(&text, b);
+  const int64_t w = absDiff(r->left, r->right), h = absDiff(r->top, r->bottom);
+  const int64_t top = r->top, bottom = r->bottom, textW = b[2], textH = b[3];
+  switch (d->vertPlacement) {
+    case 1: box->extent.top = int32_t(top + h / 2 - textH / 2); break;
+    case 2: box->extent.top = int32_t(bottom - textH); break;
+    default:
+      // At the top when the text fits with a tenth of the height to spare; a taller
+      // text keeps the top its layout gave it.
+      if (top + h / 10 + textH < bottom) box->extent.top = r->top;
+      break;
+  }
+  switch (box->attr.w[TA_HOR_JUST]) {
+    case 0: box->extent.left = r->left; break;
+    case 1: box->extent.left = int32_t(r->left + w / 2 - textW / 2); break;
+    case 2: box->extent.left = int32_t(int64_t(r->right) - textW); break;
+    default: break;  // justified text keeps the left of its layout
+  }
+  dkvtext(&text);
 }
 
 // --- Callouts ----------------------------------------------------------------------

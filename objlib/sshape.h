@@ -77,6 +77,10 @@ void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, in
 // The text rectangle of an ellipse: its whole box, as two corners in any order. The
 // child text box, if any, wraps at the box's width.
 void getTextPosForEllipse(GE* ge, thing* t, Extent* out);
+// Places a shape's child text box in the ordered text rectangle r by its vertical
+// placement and horizontal alignment: its extent's top and left follow the text,
+// its right and bottom and its bounds are r (or what laying out the box stored).
+void set_sshape_text_extent(GE* ge, thing* box, const Extent* r);
 
 // --- Callouts ---------------------------------------------------------------------
 // The region of a tip around the box, 0..7 clockwise from the top-left half of the

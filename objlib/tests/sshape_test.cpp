@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "sshape.h"
+#include "textboxes.h"
 
 namespace {
 
@@ -574,4 +576,93 @@ TEST(ShapeText, EllipseTextRectangleIsItsBox) {
   Extent r{1, 1, 1, 1};
   getTextPosForEllipse(&d.ge, d.shape(0, kUpright), &r);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
+}
+
+namespace {
+
+// Child text boxes laid out by the real engine with the font map's Times.
+class ShapeTextPlacement : public TextBoxes {
+ protected:
+  void TearDown() override {
+    for (thing* t : things_) disposeThing(&ge_, t, 1);
+    TextBoxes::TearDown();
+  }
+  // A laid-out box of the text in 12-point Times, turned into a shape's child.
+  thing* child(const std::string& s, int vert, int hor) {
+    ThingAttr a = timesAt(120000);
+    a.w[TA_HOR_JUST] = hor;
+    thing* t = fromString(s, a);
+    EXPECT_NE(t, nullptr);
+    t->kind = STXTBOX;
+    static_cast<TextboxData*>(t->data)->vertPlacement = vert;
+    things_.push_back(t);
+    return t;
+  }
+  std::vector<thing*> things_;
+};
+
+}  // namespace
+
+TEST_F(ShapeTextPlacement, BoxFollowsItsAlignmentAndPlacement) {
+  // The text's measures as its own layout gave them.
+  thing* probe = child("Shape text", 0, 0);
+  const int tw = probe->extent.right - probe->extent.left, th = probe->extent.bottom - probe->extent.top;
+  ASSERT_GT(tw, 500);
+  ASSERT_GT(th, 100);
+  const Extent r{0, 0, 3000, 5000};
+  const struct {
+    const char* name;
+    int vert, hor;
+    int left, top;
+  } cases[] = {
+      {"top left", 0, 0, 0, 0},
+      {"top centre", 0, 1, 1500 - tw / 2, 0},
+      {"top right", 0, 2, 3000 - tw, 0},
+      {"top justified keeps its left", 0, 3, 0, 0},
+      {"middle", 1, 0, 0, 2500 - th / 2},
+      {"bottom", 2, 1, 1500 - tw / 2, 5000 - th},
+      {"placement 7 is the top", 7, 2, 3000 - tw, 0},
+  };
+  for (const auto& c : cases) {
+    thing* t = child("Shape text", c.vert, c.hor);
+    set_sshape_text_extent(&ge_, t, &r);
+    EXPECT_EQ(t->extent.left, c.left) << c.name;
+    EXPECT_EQ(t->extent.top, c.top) << c.name;
+    // Laid out already: the rest of the extent and the bounds are the rectangle.
+    EXPECT_EQ(t->extent.right, 3000) << c.name;
+    EXPECT_EQ(t->extent.bottom, 5000) << c.name;
+    EXPECT_EQ(t->bounds.left | t->bounds.top, 0) << c.name;
+    EXPECT_EQ(t->bounds.right, 3000) << c.name;
+    EXPECT_EQ(t->bounds.bottom, 5000) << c.name;
+  }
+}
+
+TEST_F(ShapeTextPlacement, BoxNotLaidOutGetsItsFrameAndATallTextKeepsItsTop) {
+  thing* probe = child("Shape text", 0, 0);
+  const int th = probe->extent.bottom - probe->extent.top;
+  const int ascent = static_cast<TextboxData*>(probe->data)->textOffsetY;  // the text's top above its origin
+  ASSERT_GT(ascent, 0);
+  const struct {
+    const char* name;
+    Extent r;
+    int top;
+  } cases[] = {
+      // A text that fits is put at the top, whatever the rectangle's signs.
+      {"fits", {0, 1000, 3000, 5000}, 1000},
+      {"fits above the origin", {-3000, -4000, 0, 1000}, -4000},
+      // Taller than nine tenths of the rectangle: where its layout put it, its top
+      // above the rectangle's by the text's ascent.
+      {"too tall", {0, 1000, 3000, 1000 + th}, 1000 - ascent},
+  };
+  for (const auto& c : cases) {
+    thing* t = child("Shape text", 0, 0);
+    auto* d = static_cast<TextboxData*>(t->data);
+    // A box as attached before any layout: no frame and no text offsets.
+    d->bounder.npts = 0;
+    d->textOffsetX = d->textOffsetY = 0;
+    set_sshape_text_extent(&ge_, t, &c.r);
+    EXPECT_EQ(d->bounder.npts, 7) << c.name;
+    EXPECT_EQ(t->extent.top, c.top) << c.name;
+    EXPECT_EQ(t->extent.left, c.r.left) << c.name;
+  }
 }
