@@ -2,7 +2,8 @@
 // is an upright rectangle, the row of its shape type builds the sub-paths and the
 // text rectangle there, and everything is mapped back. Reals become coordinates by
 // truncation toward zero, in extended precision where the rows say trunc(...).
-// The wedge and cloud callouts, whose outlines depend on where the tip lies, follow.
+// Then the text rectangles of ellipses and the placing of a shape's text box in its
+// rectangle, and the wedge and cloud callouts, whose outlines depend on the tip.
 #include "sshape.h"
 
 #include <array>

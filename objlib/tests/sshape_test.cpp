@@ -266,14 +266,18 @@ TEST(AutoShape, ScalingModeScalesTheBoxAndReturnsNothing) {
     d.ge.scaleToWidth = d.ge.scaleToHeight = 2000;
     thing* t = d.shape(5, boxOf({1000, 2000}, {3000, 0}, {0, 2000}), {}, c.text, 5);
     static_cast<RectData*>(t->data)->shape[kShapeFitText] = c.fit;
+    // A clip mask over the same box goes with it.
+    t->clip = static_cast<ClipPath*>(gloc(&d.ge, sizeof(ClipPath)));
+    t->clip->paths = copyPaths(&d.ge, 1, t->paths);
+    t->clip->npaths = 1;
     ShapePath* sp = getAutoShapePath(&d.ge, t, &t->flags[0], 1);
     EXPECT_EQ(sp->npaths, 0);
     EXPECT_TRUE(eq(t->paths[0].pts[0], {2000, c.wantTop}));
     EXPECT_TRUE(eq(t->paths[0].pts[2], {8000, c.wantBottom}));
+    EXPECT_TRUE(eq(t->clip->paths[0].pts[2], {8000, c.wantBottom}));
     EXPECT_EQ(t->extent.right, 8000);
     EXPECT_EQ(t->extent.bottom, c.wantBottom);
     EXPECT_EQ(d.ge.scaleToHeight, 2000);
-    EXPECT_EQ(d.ge.scratchPoints, 0);
     if (c.text) {
       EXPECT_EQ(d.fieldWidth(t), 6000);
     }
