@@ -4,6 +4,7 @@
 // records and empty tables.
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "chart.h"
 #include "cmaps.h"
@@ -35,9 +36,11 @@ void freePairs(GE* ge, GeTextPair*& pairs, int32_t& count) {
   count = 0;
 }
 
+// Entries go from the last: a release that renumbers the document's references
+// (an image's colour map, a link) must not meet the entries already released.
 template <class T, class Release>
 void freeTable(GE* ge, T*& table, int32_t& count, Release release) {
-  for (int i = 0; table && i < count; i++) release(&table[i]);
+  while (table && count > 0) release(&table[--count]);
   gfree(ge, table);
   table = nullptr;
   count = 0;
@@ -84,16 +87,13 @@ void gClearPage(GE* ge, Page* page, int withCharts) {
   gfree(ge, page->buffer);
   page->buffer = nullptr;
   page->bufferLength = 0;
-  disposeThing(ge, page->background, 1);
-  page->background = nullptr;
+  // Each thing leaves the page before it goes, so that the renumbering that its
+  // release may start finds only what is still there.
+  disposeThing(ge, std::exchange(page->background, nullptr), 1);
   if (auto* g = static_cast<GroupData*>(page->paintList.data)) {
-    for (int i = g->count - 1; i >= 0; i--) {
-      thing* m = g->members[i];
-      if (withCharts && isChartPlaceholder(m)) {
-        // The list is one shorter while the chart goes, so that nothing finds the member.
-        g->count = i;
-        grDeleteChartFromList(ge, m->chartRef - 1);
-      }
+    while (g->count > 0) {
+      thing* m = g->members[--g->count];
+      if (withCharts && isChartPlaceholder(m)) grDeleteChartFromList(ge, m->chartRef - 1);
       disposeThing(ge, m, 1);
     }
     gfree(ge, g->members);
@@ -113,10 +113,10 @@ void gClearTemplate(GE* ge, Template* t) {
   for (Page& m : t->masters) gClearPage(ge, &m, 0);
   if (t->extraPage) {
     gClearPage(ge, t->extraPage, 0);
-    gfree(ge, t->extraPage);
+    gfree(ge, std::exchange(t->extraPage, nullptr));
   }
-  disposeThing(ge, t->special.held, 1);
-  for (int i = 0; t->pages && i < t->pageCount; i++) gClearPage(ge, &t->pages[i], 0);
+  disposeThing(ge, std::exchange(t->special.held, nullptr), 1);
+  while (t->pages && t->pageCount > 0) gClearPage(ge, &t->pages[--t->pageCount], 0);
   gfree(ge, t->pages);
   std::memset(t, 0, sizeof *t);
 }
@@ -143,24 +143,17 @@ void clearGE(GE* ge) {
     freeTextList(ge, c->texts);
   });
   freeTable(ge, ge->tags, ge->tagCount, [ge](GeTag* t) { freeTextList(ge, t->texts); });
-  for (int i = ge->udoCount - 1; ge->udos && i >= 0; i--) {
-    disposeThing(ge, ge->udos[i].obj, 1);
-    gfree(ge, ge->udos[i].name);
-  }
-  gfree(ge, ge->udos);
-  ge->udos = nullptr;
-  ge->udoCount = 0;
+  freeTable(ge, ge->udos, ge->udoCount, [ge](UserObject* u) {
+    disposeThing(ge, u->obj, 1);
+    gfree(ge, u->name);
+  });
   freeTextList(ge, ge->udoTexts);
   ge->udoTexts = nullptr;
   freeTable(ge, ge->cmaps, ge->cmapCount, [ge](cmap* m) { freeCmap(ge, m); });
-  for (int i = ge->pageCount - 1; ge->pages && i >= 0; i--) gClearPage(ge, &ge->pages[i], 0);
-  gfree(ge, ge->pages);
-  ge->pages = nullptr;
-  ge->pageCount = 0;
-  ge->curPage = 0;
   ge->paintList = nullptr;
-  disposeThing(ge, ge->extraThing.held, 1);
-  ge->extraThing.held = nullptr;
+  freeTable(ge, ge->pages, ge->pageCount, [ge](Page* p) { gClearPage(ge, p, 0); });
+  ge->curPage = 0;
+  disposeThing(ge, std::exchange(ge->extraThing.held, nullptr), 1);
   freePairs(ge, ge->comments, ge->commentCount);
   freePairs(ge, ge->hooks, ge->hookCount);
   freePrintRecord(ge, ge->handoutPrint);

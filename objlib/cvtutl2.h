@@ -317,6 +317,12 @@ path* copyPaths(GE* ge, int count, const path* paths);
 void copyImageData(GE* ge, const ImageData* source, ImageData* target);
 void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
 thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
+struct Link;
+// The word, flag bit 0, the two texts and a deep copy of the inset data.
+void grCopyInsetObjectInfo(GE* ge, Link* target, const Link* source);
+// A new entry at the end of the table copying entry `index`; its index (-1 for none).
+int gCopyLink(GE* ge, int index);
+int gCopyEmbed(GE* ge, int index);
 void shiftThing(GE* ge, thing* t, int dx, int dy);
 
 // --- Document tables: releasing entries and renumbering references ------------------

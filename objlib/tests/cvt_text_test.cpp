@@ -442,3 +442,30 @@ TEST_F(TextBoxes, BoxesAreSplitAtTheirLines) {
   EXPECT_LT(gd->members[0]->extent.top, gd->members[1]->extent.top);
   disposeThing(&ge_, g, 1);
 }
+
+TEST_F(TextBoxes, AShapesTextTakesTheShapesCorners) {
+  thing* rect = makeThing(&ge_, RECTANGLE, nullptr);
+  rect->paths = static_cast<path*>(gloc(&ge_, sizeof(path)));
+  rect->npaths = 1;
+  rect->paths[0] = {5, 0, static_cast<Point*>(gloc(&ge_, 5 * sizeof(Point))), nullptr};
+  const Point corners[5] = {{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}, {9, 9}};
+  std::memcpy(rect->paths[0].pts, corners, sizeof corners);
+  thing* t = fromString("inside", timesAt(120000));
+  t->flags[3] |= F3_TEXT_CHILD;
+  auto* rd = static_cast<RectData*>(rect->data);
+  rd->textBox = t;
+  tAddToPaintList(&ge_, rect, -1, 1);
+  for (int fits : {0, 1}) {
+    rd->shape[11] = fits;
+    Kvtext k;
+    tInitTextEdit(&ge_, t, &k, 1, 0);
+    snapshotTextEdit(&ge_, &k, t, 0);
+    dkvtext(&k);
+    const Point* p = box(t)->bounder.pts;
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(p[i + 1].x == corners[i].x && p[i + 1].y == corners[i].y, fits == 1) << fits << " " << i;
+    }
+  }
+  EXPECT_EQ(rect->paths[0].pts[4].x, 0);  // the shape's outline is closed again
+  EXPECT_EQ(rect->extent.right, 4000);
+}
