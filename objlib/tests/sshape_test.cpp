@@ -670,3 +670,29 @@ TEST_F(ShapeTextPlacement, BoxNotLaidOutGetsItsFrameAndATallTextKeepsItsTop) {
     EXPECT_EQ(t->extent.left, c.r.left) << c.name;
   }
 }
+
+TEST(Callouts, TurnedCalloutsTurnTheirOutline) {
+  // The same callouts over an upright box and over that box turned a right angle
+  // about (10000, 0): every point (u, v) of the upright outline is (10000 - v, u),
+  // to within the truncations toward zero of values that change sign in the frame
+  // (an arm of an ellipse arc goes through two of them).
+  Doc d;
+  for (int type : {18, 62, 63, 64}) {
+    const std::vector<int> tip = {27000, 5400};
+    ShapePath* up = getAutoShapePath(&d.ge, d.shape(type, boxOf({0, 0}, {4000, 0}, {0, 2000}), tip), nullptr, 0);
+    ShapePath* turned = getAutoShapePath(&d.ge, d.shape(type, boxOf({10000, 0}, {0, 4000}, {-2000, 0}), tip), nullptr, 0);
+    ASSERT_EQ(turned->npaths, up->npaths) << type;
+    ASSERT_GE(up->npaths, 1) << type;
+    for (int i = 0; i < up->npaths; i++) {
+      const path &a = up->paths[i], &b = turned->paths[i];
+      ASSERT_EQ(b.npts, a.npts) << type;
+      ASSERT_EQ(b.nctl, a.nctl) << type;
+      for (int k = 0; k < a.npts; k++) expectNear(b.pts[k], {10000 - a.pts[k].y, a.pts[k].x}, 1, "point");
+      for (int k = 0; k < a.nctl; k++) expectNear(b.ctl[k], {10000 - a.ctl[k].y, a.ctl[k].x}, 2, "control");
+    }
+    expectNear({turned->text.left, turned->text.top}, {10000 - up->text.top, up->text.left}, 1, "text");
+    expectNear({turned->text.right, turned->text.bottom}, {10000 - up->text.bottom, up->text.right}, 1, "text");
+    d.release(up);
+    d.release(turned);
+  }
+}
