@@ -501,26 +501,44 @@ TEST(Callouts, CloudBubblesStepFromTipToBody) {
 }
 
 TEST(Callouts, CloudOnASlantAndOverALargeBox) {
-  // Boxes of 4 and of 100 inches, the tip up and right of the body (region 2), in
-  // the large box farther from it than a 32-bit square can hold. The
-  // line from the centre meets the body where (x - mx, y - my) = t (dx, dy) with
-  // (t dx / rx)^2 + (t dy / ry)^2 = 1; the bubbles step 0.315 of the gap in x.
+  // Boxes of 4 and of 100 inches, a tip beside the body (region 2, stepping in x)
+  // and one below it (region 4, stepping in y), in the large box farther from the
+  // body than a 32-bit square can hold. The line from the centre meets the body
+  // where (x - mx, y - my) = t (dx, dy) with (t dx / rx)^2 + (t dy / ry)^2 = 1; the
+  // bubbles step 0.315 of the gap along their axis, the middle one from the tip,
+  // the large one from the body.
+  const struct {
+    int a1, a2;
+    double fx, fy;  // the tip in boxes
+    bool inX;
+  } tips[] = {{54000, 5400, 2.5, 0.25, true}, {16200, 64800, 0.75, 3.0, false}};
   for (int32_t size : {4000, 100000}) {
-    Doc d;
-    const int32_t w = size, h = size / 2;
-    Callout co(d, 107, 0, 0, w, h, 54000, 5400);
-    getCloudCalloutPath(&d.ge, co.t, co.P, &co.sp, &co.sp.paths);
-    ASSERT_EQ(co.sp.npaths, 4);
-    const double tx = w * 2.5, ty = h * 0.25, mx = w / 2.0, my = h / 2.0;
-    const double dx = tx - mx, dy = ty - my;
-    const double t = 1 / std::sqrt(std::pow(dx / (w / 2.0), 2) + std::pow(dy / (h / 2.0), 2));
-    const double gap = (1 - t) * std::hypot(dx, dy), step = 0.315 * gap;
-    const Point middle = bubbleCentre(co.sp.paths[2]), large = bubbleCentre(co.sp.paths[3]);
-    EXPECT_NEAR(middle.x, tx - step, 3) << size;
-    EXPECT_NEAR(large.x, mx + t * dx + step, 3) << size;
-    // Both lie on the line through the centre and the tip.
-    EXPECT_NEAR(middle.y, my + (middle.x - mx) * dy / dx, 3) << size;
-    EXPECT_NEAR(large.y, my + (large.x - mx) * dy / dx, 3) << size;
+    for (const auto& c : tips) {
+      SCOPED_TRACE(std::to_string(size) + (c.inX ? " beside" : " below"));
+      Doc d;
+      const int32_t w = size, h = size / 2;
+      Callout co(d, 107, 0, 0, w, h, c.a1, c.a2);
+      getCloudCalloutPath(&d.ge, co.t, co.P, &co.sp, &co.sp.paths);
+      ASSERT_EQ(co.sp.npaths, 4);
+      const double tx = w * c.fx, ty = h * c.fy, mx = w / 2.0, my = h / 2.0;
+      const double dx = tx - mx, dy = ty - my;
+      const double t = 1 / std::sqrt(std::pow(dx / (w / 2.0), 2) + std::pow(dy / (h / 2.0), 2));
+      const double gap = (1 - t) * std::hypot(dx, dy), step = 0.315 * gap;
+      const Point middle = bubbleCentre(co.sp.paths[2]), large = bubbleCentre(co.sp.paths[3]);
+      // Both lie on the line through the centre and the tip, measured across the
+      // axis they step along.
+      if (c.inX) {
+        EXPECT_NEAR(middle.x, tx - step, 3);
+        EXPECT_NEAR(large.x, mx + t * dx + step, 3);
+        EXPECT_NEAR(middle.y, my + (middle.x - mx) * dy / dx, 3);
+        EXPECT_NEAR(large.y, my + (large.x - mx) * dy / dx, 3);
+      } else {
+        EXPECT_NEAR(middle.y, ty - step, 3);
+        EXPECT_NEAR(large.y, my + t * dy + step, 3);
+        EXPECT_NEAR(middle.x, mx + (middle.y - my) * dx / dy, 3);
+        EXPECT_NEAR(large.x, mx + (large.y - my) * dx / dy, 3);
+      }
+    }
   }
 }
 
