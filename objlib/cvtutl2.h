@@ -240,6 +240,7 @@ int tEmbossed(GE* ge, const thing* t, int which);
 // A real as a coordinate: truncated toward zero; the most negative 32-bit value for a
 // value outside the range or not a number.
 int32_t toCoord(double v);
+int32_t toCoord(long double v);  // for values carried in extended precision
 int get_quad(GE* ge, int angle);
 int close_ell(GE* ge, const thing* t);
 // The caller supplies out->pts and out->ctl with room for 14 points each.
@@ -248,6 +249,9 @@ void ellToPath(GE* ge, const Point* corners, int startAngle, int endAngle, int c
 void rpolyToPath(GE* ge, const Point* corners, int startAngle, int sides, path* out);
 // The caller supplies out->pts and out->ctl with room for 16 points each.
 void rectToPath(GE* ge, const Point* corners, int radiusX, int radiusY, path* out);
+// A pairs-form path (as ellToPath gives) as a new chain: the start of every segment,
+// then the end of the last; the control points unchanged. Empty when it has no segment.
+void pairsToChain(GE* ge, const path* pairs, path* out);
 // New arrays from the document's allocator.
 void convertPath(GE* ge, const path* chain, path* out);
 void bounderToPath(GE* ge, const thing* t, path* p);

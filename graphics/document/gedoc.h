@@ -207,6 +207,9 @@ struct GE {
   int32_t workRect[4];     // device x0, y0, x1, y1 that text drawing is clipped to
   int32_t* clipRectPtr;    // a device rectangle replacing workRect, or null
   int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
+  ThingAttr sysAttr;   // outlines in outline mode are drawn with these
+  ThingAttr drawAttr;  // the device's current drawing attributes
+  int32_t scratchPoints, scratchControls;  // the device path being built
 };
 
 void* gloc(GE* ge, size_t size);
@@ -230,3 +233,7 @@ void reduceRefCountInUndoList(GE* ge, int type, int removed);
 // list's boxes are recomputed unless told not to) and finding one at any depth.
 int tAddToPaintList(GE* ge, thing* t, int index, int noExtents);
 int inPaintList(GE* ge, const thing* t);
+
+// Drawing: take the system attributes as the device's, and empty the device path.
+void gsetSysAttrs(GE* ge);
+void gResetCounter(GE* ge);
