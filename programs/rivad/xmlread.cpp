@@ -87,6 +87,7 @@ struct Reader {
   EdFieldStartBead* linkField = nullptr;  // the open link field whose method text is captured
   std::string linkText;
   bool inText = false;
+  bool glossaryOpen = false;  // a glossary of the style section awaits its end
   Scratch s;
   int changeBars = 0;  // of the last P, T, style or cell
   // A cell's last paragraph ends with the cell's own CELL_END: the PARAGRAPH of a
@@ -226,8 +227,38 @@ void releaseHeldPara() {
   }
 }
 
+// Whether the bead may stand at the insertion index: the style section holds
+// styles, series, colours and glossaries, and a glossary holds text; the rest of
+// the document holds no style-section bead. A bead that may not stand there is
+// reported and dropped, so that the document stays one the writer can save.
+bool fits(const EdBead* b) {
+  int c = b->beadClass;
+  bool sectionClass = c == ED_STYLE || c == ED_SERIES || c == ED_COLOR || c == ED_GLOSSARY_START;
+  if (R->at >= R->wp->flowStart) {
+    if (!sectionClass && c != ED_GLOSSARY_END) return true;
+    say("Xmlin_AddBead", XLT("Styles, series, colours and glossaries belong in the style section"));
+    return false;
+  }
+  if (R->glossaryOpen) {
+    if (c == ED_GLOSSARY_END) R->glossaryOpen = false;
+    else if (sectionClass) return say("Xmlin_AddBead", XLT("A glossary holds text only")), false;
+    return true;
+  }
+  if (sectionClass) {
+    R->glossaryOpen = c == ED_GLOSSARY_START;
+    return true;
+  }
+  say("Xmlin_AddBead", XLT("Text in the style section belongs in a glossary"));
+  return false;
+}
+
 void place(EdBead* b) {
   if (R->heldPara) releaseHeldPara();
+  if (!fits(b)) {
+    if (R->linkField == b) R->linkField = nullptr;
+    EdFreeBead(R->wp, b);
+    return;
+  }
   if (b->beadClass == ED_FIELD_START) ++R->fieldLevel;
   EdSetFieldLevel(b, R->fieldLevel);
   if (b->beadClass == ED_FIELD_END && --R->fieldLevel < 0) {
@@ -906,7 +937,9 @@ void startNamed(int beadClass, const char** atts) {
     else if (eq(n, "live") && beadClass == ED_GLOSSARY_START)
       static_cast<EdGlossaryStartBead*>(b)->live = strcasecmp(v, "true") == 0;
   }
-  if (beadClass == ED_GLOSSARY_START && EdFindGlossaryByName(R->wp, name)) {
+  // A glossary of the style section replaces the closed one of its name.
+  if (beadClass == ED_GLOSSARY_START && R->at < R->wp->flowStart && !R->glossaryOpen &&
+      EdFindGlossaryByName(R->wp, name)) {
     WpDeleteGlossary(R->wp, name);
     R->grownBeads = nullptr;
     R->at = find(ED_STYLE_END);

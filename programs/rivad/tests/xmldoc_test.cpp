@@ -229,6 +229,11 @@ TEST_F(Xmldoc, BadInputsGiveTheirMessagesAndStatuses) {
        "End of line detected in a quoted string\n", 0},
       {"<document><flow><P><T>x</T></P><P><T>y</T></P></flow><globals colour=\"x\"/></document>",
        "Unrecognized attribute name: 'colour'\n", 0},
+      // Beads that the writer could not save where they would stand are dropped.
+      {"<document><P><T>before the flow</T></P><flow><P><T>x</T></P></flow></document>",
+       "Text in the style section belongs in a glossary\n", 0},
+      {"<document><flow><P><T>x</T><color name=\"c\"/></P></flow></document>",
+       "Styles, series, colours and glossaries belong in the style section\n", 0},
   };
   for (const Case& c : cases) {
     std::string in = write("bad.xml", c.xml);
