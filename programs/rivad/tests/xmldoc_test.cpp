@@ -243,6 +243,15 @@ TEST_F(Xmldoc, BadInputsGiveTheirMessagesAndStatuses) {
               std::string::npos)
         << err;
   }
+  // The bounds of the pushed elements and of a paragraph's tab stops end the read.
+  std::string deep, tabs;
+  for (int k = 0; k < 1001; ++k) deep += "<P>";
+  for (int k = 0; k < 1001; ++k) tabs += "<tabStop position=\"1\"/>";
+  for (auto [xml, message] : {std::pair<std::string, std::string>{"<document><flow>" + deep, "Elements nested too deeply\n"},
+                              {"<document><flow><P>" + tabs + "</P></flow></document>", "Too many tab stops\n"}}) {
+    EXPECT_EQ(xmldoc(write("bad.xml", xml) + " " + dir + "/out.kw", &err), 1);
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+  }
   // The cut-off document kept what came before the cut.
   std::string in = write("cut.xml", cases[0].xml);
   EXPECT_EQ(xmldoc(in + " " + dir + "/out.kw"), 1);
