@@ -80,11 +80,7 @@ void ovalCalloutRow(ShapeFrame& f, ShapePath* out) {
 
 // The shape table. Types 1 to 203 are the drawing format's shape types plus one;
 // a type listed nowhere here draws nothing and keeps the default text rectangle.
-struct RowEntry {
-  int type;
-  ShapeRow row;
-};
-constexpr RowEntry kRows[] = {
+constexpr ShapeRowEntry kRows[] = {
     {0, boxRow},
     {18, roundCalloutRow},
     {62, rectCalloutRow},
@@ -222,7 +218,15 @@ void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) {
 ShapeRow sshapeRow(int type) {
   static const auto table = [] {
     std::array<ShapeRow, kLastShapeType + 1> rows{};
-    for (const RowEntry& e : kRows) rows[size_t(e.type)] = e.row;
+    auto take = [&rows](const ShapeRowEntry* list, int count) {
+      for (int i = 0; i < count; ++i)
+        if (list[i].type >= 0 && list[i].type <= kLastShapeType && !rows[size_t(list[i].type)])
+          rows[size_t(list[i].type)] = list[i].row;
+    };
+    take(kRows, int(std::size(kRows)));
+    const ShapeRowList basic = sshapeBasicRows(), symbols = sshapeSymbolRows();
+    take(basic.rows, basic.count);
+    take(symbols.rows, symbols.count);
     return rows;
   }();
   return type >= 0 && type <= kLastShapeType ? table[size_t(type)] : nullptr;

@@ -64,6 +64,22 @@ using ShapeRow = void (*)(ShapeFrame& f, ShapePath* out);
 // The row of a type, or null for a type without outline or outside the table.
 ShapeRow sshapeRow(int type);
 
+// The table's rows, by family, each list in its own file: the basic, rounded and
+// curved shapes, line callouts, block arrows, stars and ribbons
+// (sshape_basic.cpp); bevels, brackets, bent and curved arrows, seals, sun, moon,
+// faces, scrolls, flowchart shapes, text-effect boxes and action buttons
+// (sshape_symbols.cpp). A type listed twice keeps its first row.
+struct ShapeRowEntry {
+  int type;
+  ShapeRow row;
+};
+struct ShapeRowList {
+  const ShapeRowEntry* rows;
+  int count;
+};
+ShapeRowList sshapeBasicRows();
+ShapeRowList sshapeSymbolRows();
+
 // A new array of count empty sub-paths stored at *where, with out->npaths = count
 // (0 when the allocation fails).
 path* sshapePaths(GE* ge, ShapePath* out, path** where, int count);
