@@ -184,11 +184,13 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
     if (p.maxRow >= first) p.maxRow = int16_t(std::min(p.maxRow + n, SS_LAST_ROW));
   }
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   Rng done = F;
   if (isRow) done.row2 = first + n - 1;
   else done.col2 = int16_t(first + n - 1);
   NoteStructure(ctx, 1, isRow ? MV_ROWS : MV_COLS, &done, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   markChanged(ctx, &F);
   if (lost || m.refsLost) bellmsg(ctx, 20689);
   return 1;
@@ -246,8 +248,10 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   FixArrayFormulaRanges(ctx, &F, &T);
   fixRowColFormatsForDelete(ctx, R, isRow ? 1 : 0);
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   NoteStructure(ctx, 0, isRow ? MV_ROWS : MV_COLS, R, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   markChanged(ctx, &T);
   return 1;
 }
@@ -507,10 +511,12 @@ int InsertSheets(SSX* ctx, const Rng* R, int n) {
   FixClip(ctx, first, n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   const Rng made{0, SS_LAST_ROW, 0, int16_t(first), SS_LAST_COL, int16_t(first + n - 1)};
   FixWinViews(ctx, &made, 1);
   NoteStructure(ctx, 1, MV_SHEETS, &made, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   SSReBuildRngBlocks(ctx);
   if (lost || ssMoveState(ctx).refsLost) bellmsg(ctx, 20689);
   return 1;
@@ -550,9 +556,11 @@ int DeleteSheets(SSX* ctx, Rng* R) {
   FixClip(ctx, R->sheet1, -n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   FixWinViews(ctx, R, 0);
   NoteStructure(ctx, 0, MV_SHEETS, R, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   SSReBuildRngBlocks(ctx);
   return 1;
 }

@@ -334,6 +334,7 @@ struct SSWin {
   int16_t noHeadings;     // no row and column headings
   int16_t noTabs;         // no sheet tabs
   int32_t widthMils, heightMils, xMils, yMils;   // size and place on the screen
+  uint32_t savedMarks;    // zArray of 16-byte marks: the selection a command saved
 };
 
 // ---- the document record ---------------------------------------------------------

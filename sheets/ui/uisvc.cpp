@@ -6,6 +6,7 @@
 
 #include "ofruntime.h"
 
+#include "funcs.h"
 #include "sshost.h"
 #include "xlt.h"
 
@@ -27,4 +28,12 @@ void ssGetUserName(SSX*, char* out, int size) {
   if (size <= 0) return;
   const char* user = Agetuser();
   std::snprintf(out, size_t(size), "%s", user ? user : "");
+}
+
+void infomsg(SSX* ctx, int number, const char* text) {
+  char* buf = ctx->structStrs[SSSTR_MESSAGE];
+  if (!buf) return;
+  char head[SS_STRUCT_STR_SIZE] = {};
+  Get_String(number, head, sizeof head);
+  std::snprintf(buf, SS_STRUCT_STR_SIZE, "%s %s", head, text ? text : "");
 }
