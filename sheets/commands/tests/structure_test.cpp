@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cellput.h"
 #include "entrysvc.h"
@@ -13,6 +14,8 @@
 #include "names.h"
 #include "objtable.h"
 #include "recalc.h"
+#include "rowcol.h"
+#include "copypaste.h"
 #include "structure.h"
 #include "undo.h"
 
@@ -128,6 +131,105 @@ TEST(ReferenceFixUp, NamesFollowAndBlockInserts) {
   r = rows(3, 3);
   EXPECT_EQ(InsertRows(d.ctx, &r, 1), 0);
   EXPECT_EQ(d.ctx->macroError, 20485);
+}
+
+// A name whose rows are absolute and whose column is relative: rows 5..8 of the
+// column left of the cell that uses it.
+void relativeRows(MoveDoc& d) {
+  const uint32_t id = NameLookup(d.ctx, "rel");
+  RRng def{};
+  def.rowA = 4, def.rowB = 7, def.colA = -1, def.colB = -1;
+  def.rowAAbs = def.rowBAbs = def.sheetAAbs = def.sheetBAbs = 1;
+  RedefName(d.ctx, id, &def);
+}
+
+TEST(ReferenceFixUp, RelativeNamesFollowByTheirAbsoluteParts) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  for (int row = 4; row < 8; ++row) d.typed(0, row, 0, std::to_string(row - 3).c_str());
+  relativeRows(d);
+  d.typed(1, 0, 0, "=SUM(rel)");
+  ASSERT_EQ(d.value(1, 0), 10);
+  const std::string before = dumpBody(ctx, true);
+  UndoStart(ctx, 8);
+  Rng r = rows(2, 3);
+  ASSERT_EQ(InsertRows(ctx, &r, 2), 1);
+  UndoEnd(ctx);
+  EXPECT_EQ(d.value(1, 0), 10);
+  const NameObj* nm = NamePtr(ctx, GetNameID(ctx, "rel"));
+  EXPECT_EQ(nm->def.rowA, 6);
+  EXPECT_EQ(nm->def.rowB, 9);
+  EXPECT_EQ(nm->def.colA, -1);
+  EXPECT_FALSE(nm->flags & NAME_F_SAVED_CURRENT);
+  // The formula reads the rows where the cells now are.
+  d.typed(0, 9, 0, "40");
+  EXPECT_EQ(d.value(1, 0), 46);
+  d.typed(0, 9, 0, "4");
+  // Undone, the name is back and the formula reads the old rows again.
+  ASSERT_EQ(Undo(ctx), 0);
+  ctx->curWin->openCell = Coord{0, 1, 0};
+  ReCalc(ctx, 0);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+  nm = NamePtr(ctx, GetNameID(ctx, "rel"));
+  EXPECT_EQ(nm->def.rowA, 4);
+  EXPECT_FALSE(nm->flags & NAME_F_SAVED_CURRENT);
+  d.typed(0, 7, 0, "20");
+  EXPECT_EQ(d.value(1, 0), 26);
+  // A delete of rows holding an absolute part removes the name; an insert that would
+  // push one off the sheet is refused.
+  relativeRows(d);
+  r = rows(7, 7);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  EXPECT_TRUE(NamePtr(ctx, NameLookup(ctx, "rel"))->flags & NAME_F_UNDEFINED);
+  const uint32_t tail = NameLookup(ctx, "tail");
+  RRng def{};
+  def.rowA = 2, def.rowB = SS_LAST_ROW, def.colA = 0, def.colB = 0;
+  def.rowAAbs = def.rowBAbs = def.sheetAAbs = def.sheetBAbs = 1;
+  RedefName(ctx, tail, &def);
+  ctx->macroError = 0;
+  r = rows(1, 1);
+  EXPECT_EQ(InsertRows(ctx, &r, 1), 0);
+  EXPECT_EQ(ctx->macroError, 20485);
+}
+
+TEST(ReferenceFixUp, ACutRewritesOnlyTheFormulasThatSeeIt) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 0, "3");
+  d.typed(1, 0, 0, "=A1*2");
+  d.typed(2, 0, 0, "=SUM(A1..A3)");
+  d.typed(4, 0, 0, "7");
+  d.typed(5, 0, 0, "=E1+1");   // sees nothing of the cut
+  ReCalc(ctx, 0);
+  const uint32_t apart = d.cell(5, 0)->content;
+  ctx->doc->clipRange = Rng{0, 0, 0, 0, 0, 0};
+  ctx->doc->clipState = 2;
+  const Rng target{9, 9, 0, 0, 0, 0};   // A10
+  ASSERT_EQ(PasteCut(ctx, &target, 0, 0, 0, 0), 1);
+  EXPECT_EQ(d.form(1, 0), "=A10*2");
+  EXPECT_EQ(d.form(2, 0), "=SUM(A3..A10)");   // its first corner went with the cut
+  EXPECT_EQ(d.cell(5, 0)->content, apart);
+  EXPECT_FALSE(d.cell(5, 0)->hasFlag(CELL_F_OBS));
+  EXPECT_EQ(d.value(1, 0), 6);
+  EXPECT_EQ(d.value(2, 0), 3);
+}
+
+TEST(ReferenceFixUp, TheWalkOfAllCellsVisitsFormattedEmptyPlaces) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 0, "1");
+  addCellToRowList(ctx, nullptr, 0, 2, 3, 5);   // D3 formatted, no cell
+  std::vector<std::string> seen;
+  const Rng all{0, 9, 0, 0, 9, 0};
+  RngActionAll(
+      ctx, &all,
+      [](SSX*, uint32_t id, const Coord* c, void* p) {
+        static_cast<std::vector<std::string>*>(p)->push_back(std::to_string(c->col) + "," + std::to_string(c->row) +
+                                                            (id ? " cell" : " empty"));
+        return 1;
+      },
+      &seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"0,0 cell", "3,2 empty"}));
 }
 
 TEST(Structure, RoundTripsAndUndoGiveTheSameDump) {
