@@ -18,6 +18,8 @@
 #include "copypaste.h"
 #include "structure.h"
 #include "undo.h"
+#include "viewspans.h"
+#include "zarray.h"
 
 namespace {
 
@@ -406,6 +408,52 @@ TEST(Structure, ViewsFollow) {
   Rng titled = rows(0, 2);
   EXPECT_EQ(DeleteRows(ctx, &titled), 0);
   EXPECT_EQ(ctx->macroError, 27712);
+}
+
+TEST(Structure, ShownRangesTitlesAndBreaksFollow) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  const uint32_t view = ctx->curWin->view;
+  d.typed(0, 30, 0, "1");
+  // Rows 1-5 and 10-20 shown; title row 26 (index 25) hidden in the scrolling part.
+  ssSetViewSpans(ctx, view, true, {{0, 4}, {9, 19}, {21, 24}, {26, SS_LAST_ROW}});
+  auto* v = static_cast<ViewObj*>(ObjPtr(ctx, view));
+  v->titleRows[0] = 25;
+  v->nTitleRows = 1;
+  for (uint32_t b : {20u, uint32_t(SS_LAST_ROW), 0xFFFFu ^ 4u}) zAppendId(ctx, v->pageBreaks, b);   // rows 21, 32767; column E
+  const std::string before = dumpBody(ctx, true);
+  Rng r = rows(2, 3);
+  ASSERT_EQ(InsertRows(ctx, &r, 2), 1);
+  EXPECT_EQ(ssViewSpans(ctx, view, true),
+            (SpanList{{0, 6}, {11, 21}, {23, 26}, {28, SS_LAST_ROW}}));
+  v = static_cast<ViewObj*>(ObjPtr(ctx, view));
+  EXPECT_EQ(v->titleRows[0], 27);
+  std::vector<uint32_t> breaks;
+  for (int i = 0; i < zSizeArray(ctx, v->pageBreaks); ++i) breaks.push_back(zReadArray(ctx, v->pageBreaks, nullptr, i, nullptr));
+  EXPECT_EQ(breaks, (std::vector<uint32_t>{22, 0xFFFFu ^ 4u}));   // the break at the last row went
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  EXPECT_EQ(ssViewSpans(ctx, view, true), (SpanList{{0, 4}, {9, 19}, {21, 24}, {26, SS_LAST_ROW}}));
+  // The break at the last row is gone for good; the rest of the dump is as it was.
+  const uint32_t lastRow = SS_LAST_ROW;
+  InsertArrayElement(ctx, static_cast<ViewObj*>(ObjPtr(ctx, view))->pageBreaks, 1, &lastRow);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+  // Deleting rows 9..12 cuts the start of the pair they reach into.
+  Rng middle = rows(8, 11);
+  ASSERT_EQ(DeleteRows(ctx, &middle), 1);
+  EXPECT_EQ(ssViewSpans(ctx, view, true), (SpanList{{0, 4}, {8, 15}, {17, 20}, {22, SS_LAST_ROW}}));
+  EXPECT_EQ(static_cast<ViewObj*>(ObjPtr(ctx, view))->titleRows[0], 21);
+
+  // A column break follows its column; a column insert and delete give the dump back.
+  MoveDoc e;
+  const uint32_t ev = e.ctx->curWin->view;
+  e.typed(0, 0, 0, "1");
+  zAppendId(e.ctx, static_cast<ViewObj*>(ObjPtr(e.ctx, ev))->pageBreaks, 0xFFFFu ^ 4u);
+  const std::string colsBefore = dumpBody(e.ctx, true);
+  Rng c = cols(1, 2);
+  ASSERT_EQ(InsertCols(e.ctx, &c, 2), 1);
+  EXPECT_EQ(zReadArray(e.ctx, static_cast<ViewObj*>(ObjPtr(e.ctx, ev))->pageBreaks, nullptr, 0, nullptr), 0xFFFFu ^ 6u);
+  ASSERT_EQ(DeleteCols(e.ctx, &c), 1);
+  EXPECT_EQ(dumpBody(e.ctx, true), colsBefore);
 }
 
 }  // namespace
