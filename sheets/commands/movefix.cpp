@@ -492,7 +492,10 @@ int Mv1Names(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
       if (adjust) MvAdjRange(ctx, &g, F, m.dc, m.dr, m.ds);
     } else {
       const int a = MvAdjRange(ctx, &g, F, m.dc, m.dr, m.ds);
+      // A name over cells that move or are overwritten gives its users new values.
+      const bool meets = RngXRng(ctx, &old, F) || RngXRng(ctx, &old, T);
       if (a == 0 && m.op == MV_MOVE && !RngXRng(ctx, &g, T)) store = false;
+      if (meets || a == 1) BksName(ctx, id);
     }
     if (!store || sameRng(g, old)) continue;
     NoteName(ctx, UNDO_NAME, id);
