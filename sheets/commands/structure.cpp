@@ -12,6 +12,7 @@
 #include "objtable.h"
 #include "ofruntime.h"
 #include "rangegrid.h"
+#include "recalc.h"
 #include "rngtest.h"
 #include "rowcol.h"
 #include "startup.h"
@@ -137,6 +138,19 @@ void markChanged(SSX* ctx, const Rng* r) {
       nullptr);
 }
 
+// The cells that call a built-in giving their own place (ROW, COLUMN, SHEET, or
+// REFERENCE) are calculated again: a formula that moved without any reference
+// changing keeps its text but not its result.
+void markPlaceCallers(SSX* ctx, int registry) {
+  for (int reg : {registry, int(REG_REFERENCE)}) {
+    const uint32_t list = ctx->doc->registries[reg];
+    for (int i = 0, n = ArrayHdr(ctx, list) ? zSizeArray(ctx, list) : 0; i < n; ++i) {
+      const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+      if ((ctx->om.types[id] & SS_TYPE_MASK) == SS_TYPE_CELL && CellPtr(ctx, id)) ssObsTagCid(ctx, id, 0);
+    }
+  }
+}
+
 // Insert of n rows (isRow) or columns before the range's first.
 int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   n = std::abs(n);
@@ -194,6 +208,7 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   markChanged(ctx, &F);
   if (lost || m.refsLost) bellmsg(ctx, 20689);
+  markPlaceCallers(ctx, isRow ? REG_ROW : REG_COLUMN);
   return 1;
 }
 
@@ -254,6 +269,7 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   NoteStructure(ctx, 0, isRow ? MV_ROWS : MV_COLS, R, n);
   Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   markChanged(ctx, &T);
+  markPlaceCallers(ctx, isRow ? REG_ROW : REG_COLUMN);
   return 1;
 }
 
@@ -508,6 +524,7 @@ int InsertSheets(SSX* ctx, const Rng* R, int n) {
   Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   SSReBuildRngBlocks(ctx);
   if (lost || ssMoveState(ctx).refsLost) bellmsg(ctx, 20689);
+  markPlaceCallers(ctx, REG_SHEET);
   return 1;
 }
 
@@ -551,6 +568,7 @@ int DeleteSheets(SSX* ctx, Rng* R) {
   NoteStructure(ctx, 0, MV_SHEETS, R, n);
   Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   SSReBuildRngBlocks(ctx);
+  markPlaceCallers(ctx, REG_SHEET);
   return 1;
 }
 

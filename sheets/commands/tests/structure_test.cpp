@@ -32,9 +32,9 @@ struct MoveDoc : DumpDoc {
     GetDspForm(ctx, c->content, text, col, row, sheet);
     return text;
   }
-  double value(int col, int row) {
+  double value(int col, int row, int sheet = 0) {
     ReCalc(ctx, 0);
-    const CellObj* c = cell(col, row);
+    const CellObj* c = cell(col, row, sheet);
     return c ? c->value : -1;
   }
   void name(const char* text, Rng r) {
@@ -454,6 +454,31 @@ TEST(Structure, ShownRangesTitlesAndBreaksFollow) {
   EXPECT_EQ(zReadArray(e.ctx, static_cast<ViewObj*>(ObjPtr(e.ctx, ev))->pageBreaks, nullptr, 0, nullptr), 0xFFFFu ^ 6u);
   ASSERT_EQ(DeleteCols(e.ctx, &c), 1);
   EXPECT_EQ(dumpBody(e.ctx, true), colsBefore);
+}
+
+TEST(Structure, FormulasThatGiveTheirOwnPlaceAreCalculatedAgain) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(1, 9, 0, "=ROW()");
+  d.typed(2, 9, 0, "=COLUMN()");
+  d.typed(3, 9, 0, "=SHEET()");
+  ReCalc(ctx, 0);
+  ASSERT_EQ(d.value(1, 9), 10);
+  Rng r = rows(2, 2);
+  ASSERT_EQ(InsertRows(ctx, &r, 1), 1);
+  EXPECT_EQ(d.value(1, 10), 11);
+  r = cols(0, 0);
+  ASSERT_EQ(InsertCols(ctx, &r, 2), 1);
+  EXPECT_EQ(d.value(4, 10), 5);
+  r = rows(0, 4);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  EXPECT_EQ(d.value(3, 5), 6);
+  r = cols(0, 1);
+  ASSERT_EQ(DeleteCols(ctx, &r), 1);
+  EXPECT_EQ(d.value(2, 5), 3);
+  Rng s = sheets(0, 0);
+  ASSERT_EQ(InsertSheets(ctx, &s, 1), 1);
+  EXPECT_EQ(d.value(3, 5, 1), 2);
 }
 
 }  // namespace
