@@ -24,6 +24,7 @@
 #include "tokens.h"
 #include "uisvc.h"
 #include "undo.h"
+#include "xlt.h"
 #include "zarray.h"
 
 namespace {
@@ -252,8 +253,10 @@ int PasteCopy(SSX* ctx, const Rng* S, const Coord* at, int type, int mode, int a
   transposedExtent(S, mode, &w, &h, &dd);
   const Rng T{at->row, at->row + h - 1, at->col, at->sheet, int16_t(at->col + w - 1), int16_t(at->sheet + dd - 1)};
   if (T.sheet1 < 0 || T.sheet2 >= std::max<int>(d->nPlates, 1)) {
-    // Reported to a running macro, not shown: "Size of pasted range does not match
-    // size of copied range for some ranges."
+    // Reported to a running macro, not shown.
+    std::snprintf(ctx->errText, sizeof ctx->errText, "%s",
+                  XLT("Size of pasted range does not match size of copied range for some ranges."));
+    ctx->errPending = 1;
     ctx->macroError = 1;
     return 0;
   }
@@ -598,6 +601,20 @@ int PasteAtMark(SSX* ctx, int type, int mode) {
   const bool lost = ssMoveState(ctx).refsLost != 0;
   UndoEnd(ctx);
   if (!WarnOverPut(ctx) && lost) bellmsg(ctx, 20689);
+  return 1;
+}
+
+int ssGetSelectionFromWinDex(SSX* ctx, int index, Rng* out) {
+  if (index < 0 || index >= ctx->nWins) return 0;
+  SSWin* const current = ctx->curWin;
+  ctx->curWin = &ctx->wins[index];
+  const int marks = InfoMarks(ctx, 1);
+  Rng mark;
+  const bool one = marks == 1 && !GetMark(ctx, 1, 0, &mark);
+  const Coord at = ctx->curWin->openCell;
+  ctx->curWin = current;
+  if (marks > 1) return 0;
+  *out = one ? mark : Rng{at.row, at.row, at.col, at.sheet, at.col, at.sheet};
   return 1;
 }
 

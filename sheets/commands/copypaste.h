@@ -60,6 +60,9 @@ int CopyMarked(SSX* ctx, int cut);
 // the one marked range, a copy is tiled over each. 0 when nothing is marked (20486),
 // nothing is pending (20625) or a cut has more than one target (20487).
 int PasteAtMark(SSX* ctx, int type, int mode);
+// The one marked range of the window with that index, or its cursor cell when nothing
+// is marked; 0 when it has more than one.
+int ssGetSelectionFromWinDex(SSX* ctx, int index, Rng* out);
 // Clears every marked range (kind 999 with formats, 997 blanks keeping them); stops at
 // a locked sheet, protected cells (message 27680) or a range holding part of an array
 // formula. 1 when every range was cleared.

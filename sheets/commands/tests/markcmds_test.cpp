@@ -162,4 +162,30 @@ TEST(MarkCommands, RowsFollowTheHeightOfWhatACutBringsThem) {
   EXPECT_EQ(height(0), v->defRowHeight);
 }
 
+TEST(MarkCommands, TheSelectionOfAWindowAndAPasteBeyondTheLastSheet) {
+  MarkDoc d;
+  SSX* ctx = d.ctx;
+  Rng got{};
+  ctx->curWin->openCell = Coord{4, 2, 0};
+  ASSERT_EQ(ssGetSelectionFromWinDex(ctx, 0, &got), 1);   // the cursor cell
+  EXPECT_EQ(got.row1, 4);
+  EXPECT_EQ(got.col2, 2);
+  d.mark(at(1, 1, 3, 3));
+  ASSERT_EQ(ssGetSelectionFromWinDex(ctx, 0, &got), 1);
+  EXPECT_EQ(got.col2, 3);
+  d.mark(at(5, 5, 5, 5));
+  EXPECT_EQ(ssGetSelectionFromWinDex(ctx, 0, &got), 0);
+  EXPECT_EQ(ssGetSelectionFromWinDex(ctx, 3, &got), 0);
+  // Two sheets of copy pasted on the last sheet: the macro gets the reason, the
+  // document is left alone.
+  ctx->doc->clipRange = Rng{0, 0, 0, 0, 0, 1};
+  ctx->doc->clipState = 1;
+  const Coord last{0, 5, int16_t(ctx->doc->nPlates - 1)};
+  const std::string before = dumpBody(ctx);
+  EXPECT_EQ(PasteCopy(ctx, &ctx->doc->clipRange, &last, PASTE_ALL, TRANSPOSE_NONE, PASTE_MATH_NONE, 0), 0);
+  EXPECT_EQ(ctx->errPending, 1);
+  EXPECT_STREQ(ctx->errText, "Size of pasted range does not match size of copied range for some ranges.");
+  EXPECT_EQ(dumpBody(ctx), before);
+}
+
 }  // namespace
