@@ -10,6 +10,7 @@
 #include "entrysvc.h"
 #include "dumpbody.h"
 #include "formula.h"
+#include "gnumeric.h"
 #include "movefix.h"
 #include "names.h"
 #include "objtable.h"
@@ -479,6 +480,78 @@ TEST(Structure, FormulasThatGiveTheirOwnPlaceAreCalculatedAgain) {
   Rng s = sheets(0, 0);
   ASSERT_EQ(InsertSheets(ctx, &s, 1), 1);
   EXPECT_EQ(d.value(3, 5, 1), 2);
+}
+
+// Every cell of sheet A as Gnumeric reads it: numbers as they stand, formulas in its
+// syntax (ranges with ":").
+std::vector<GnumericCell> asGnumeric(MoveDoc& d, int rows, int cols) {
+  std::vector<GnumericCell> out;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col) {
+      const CellObj* c = d.cell(col, row);
+      if (!c) continue;
+      std::string entry;
+      if (c->kind == SS_KIND_NUMBER) {
+        entry = std::to_string(c->value);
+      } else if (c->kind >= SS_KIND_FORM_NUM && c->kind <= SS_KIND_FORM_LAST) {
+        entry = d.form(col, row);
+        for (size_t at; (at = entry.find("..")) != std::string::npos;) entry.replace(at, 2, ":");
+      } else {
+        continue;
+      }
+      out.push_back({row, col, entry});
+    }
+  return out;
+}
+
+// Moves change no formula's value: after inserts, deletes and a cut, the formulas
+// printed back and computed by Gnumeric give what they gave before the moves.
+TEST(ReferenceFixUp, MovedFormulasComputeAsGnumericComputesThem) {
+  if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  for (int row = 0; row < 10; ++row) d.typed(0, row, 0, std::to_string(row * row + 1).c_str());
+  const char* formulas[][3] = {
+      {"=A1*2", "=SUM(A1..A10)", "=$A$5+A6"},
+      {"=B1+B2", "=SUM(B1..B3)*$A$2", "=A10-A1"},
+      {"=MAX(A3..A7)+C1", "=MIN($A$3..$A$10)*7", "=B3*C3"},
+  };
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) d.typed(col + 1, row, 0, formulas[col][row]);
+  ReCalc(ctx, 0);
+  std::vector<double> before;
+  for (int col = 1; col <= 3; ++col)
+    for (int row = 0; row < 3; ++row) before.push_back(d.cell(col, row)->value);
+  const GnumericResult original = GnumericRecalc(asGnumeric(d, 12, 6));
+  ASSERT_TRUE(original.ok) << original.error;
+
+  Rng r = rows(4, 6);
+  ASSERT_EQ(InsertRows(ctx, &r, 3), 1);   // rows 5..7, inside the referenced ranges
+  r = cols(1, 2);
+  ASSERT_EQ(InsertCols(ctx, &r, 2), 1);   // the formulas move two columns right
+  r = rows(15, 16);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);      // empty rows below everything
+  ctx->doc->clipRange = Rng{0, 2, 3, 0, 3, 0};   // the first formulas, D1..D3, cut to J5
+  ctx->doc->clipState = 2;
+  const Rng target{4, 4, 9, 0, 9, 0};
+  ASSERT_EQ(PasteCut(ctx, &target, 0, 0, 0, 0), 1);
+  ReCalc(ctx, 0);
+  const GnumericResult moved = GnumericRecalc(asGnumeric(d, 25, 12));
+  ASSERT_TRUE(moved.ok) << moved.error;
+  size_t i = 0;
+  for (int col = 1; col <= 3; ++col)
+    for (int row = 0; row < 3; ++row, ++i) {
+      const int atCol = col == 1 ? 9 : col + 2, atRow = col == 1 ? row + 4 : row;
+      const std::string text = d.form(atCol, atRow);
+      double peerBefore = 0, peerAfter = 0;
+      ASSERT_TRUE(original.number(row, col, &peerBefore)) << original.at(row, col);
+      ASSERT_TRUE(moved.number(atRow, atCol, &peerAfter)) << text << " " << moved.at(atRow, atCol);
+      EXPECT_DOUBLE_EQ(d.cell(atCol, atRow)->value, before[i]) << text;
+      EXPECT_DOUBLE_EQ(peerAfter, peerBefore) << text;
+      EXPECT_DOUBLE_EQ(peerAfter, d.cell(atCol, atRow)->value) << text;
+    }
+  EXPECT_EQ(d.form(4, 0), "=J5+J6");
+  EXPECT_EQ(d.form(4, 1), "=SUM(J5..J7)*$A$2");
 }
 
 }  // namespace
