@@ -519,13 +519,14 @@ int Mv1Names(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
 namespace {
 
 // The live names of the document: range names on user sheets, plain or relative.
-std::vector<uint32_t> rangeNames(SSX* ctx, bool relative) {
+std::vector<uint32_t> rangeNames(SSX* ctx, bool relative, bool undefinedToo = false) {
   std::vector<uint32_t> out;
   const uint32_t list = ctx->doc->names;
   for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) {
     const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
     const NameObj* nm = NamePtr(ctx, id);
-    if (!nm || ObjType(ctx, id) != SS_TYPE_NAME || nm->exprForm || nm->linkDoc || (nm->flags & NAME_F_UNDEFINED))
+    if (!nm || ObjType(ctx, id) != SS_TYPE_NAME || nm->exprForm || nm->linkDoc ||
+        ((nm->flags & NAME_F_UNDEFINED) && !undefinedToo))
       continue;
     if (((nm->flags & NAME_F_RELATIVE) != 0) == relative) out.push_back(id);
   }
@@ -613,8 +614,11 @@ int Mv1RNames(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
     RRng def{};
     const int how = MvRNamesUsingSides(ctx, NamePtr(ctx, id), &def, F, T, D);
     if (how == 1) {
-      NoteName(ctx, UNDO_NAME, id);
-      DelName(ctx, NamePtr(ctx, id)->text);
+      // Journalled by Mv2RNames, after the structure record, like a changed name.
+      NameObj* nm = NamePtr(ctx, id);
+      nm->saved = nm->def;
+      nm->flags |= NAME_F_SAVED_CURRENT;
+      DelName(ctx, nm->text);
     } else if (how == 3 && std::memcmp(&def, &NamePtr(ctx, id)->def, sizeof def) != 0) {
       NameObj* nm = NamePtr(ctx, id);
       nm->saved = nm->def;
@@ -627,17 +631,21 @@ int Mv1RNames(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
 
 void Mv2RNames(SSX* ctx, const Rng*, const Rng*, int replay) {
   if (ctx->undoReplay && !replay) return;
-  for (uint32_t id : rangeNames(ctx, true)) {
+  for (uint32_t id : rangeNames(ctx, true, true)) {
     NameObj* nm = NamePtr(ctx, id);
     if (!(nm->flags & NAME_F_SAVED_CURRENT)) continue;
     nm->flags &= ~NAME_F_SAVED_CURRENT;
-    // Journalled with the definition it had before the move, so that undo gives it back.
+    // Journalled as it was before the move (a deleted name defined), so that undo
+    // gives it back.
     const RRng now = nm->def;
+    const uint32_t flags = nm->flags;
     nm->def = nm->saved;
+    nm->flags &= ~NAME_F_UNDEFINED;
     NoteName(ctx, UNDO_NAME, id);
     nm = NamePtr(ctx, id);
     nm->def = now;
-    BksName(ctx, id);
+    nm->flags = flags;
+    if (!(flags & NAME_F_UNDEFINED)) BksName(ctx, id);
   }
 }
 

@@ -181,9 +181,21 @@ TEST(ReferenceFixUp, RelativeNamesFollowByTheirAbsoluteParts) {
   // A delete of rows holding an absolute part removes the name; an insert that would
   // push one off the sheet is refused.
   relativeRows(d);
+  ASSERT_EQ(d.value(1, 0), 26);
+  ctx->curWin->openCell = Coord{0, 1, 0};
+  const std::string named = dumpBody(ctx, true);
+  UndoStart(ctx, 8);
   r = rows(7, 7);
   ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  UndoEnd(ctx);
   EXPECT_TRUE(NamePtr(ctx, NameLookup(ctx, "rel"))->flags & NAME_F_UNDEFINED);
+  ASSERT_EQ(Undo(ctx), 0);
+  ctx->curWin->openCell = Coord{0, 1, 0};
+  EXPECT_EQ(d.value(1, 0), 26);
+  EXPECT_EQ(dumpBody(ctx, true), named);
+  d.typed(0, 6, 0, "30");   // A7, read through the name again
+  EXPECT_EQ(d.value(1, 0), 53);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
   const uint32_t tail = NameLookup(ctx, "tail");
   RRng def{};
   def.rowA = 2, def.rowB = SS_LAST_ROW, def.colA = 0, def.colB = 0;
