@@ -356,3 +356,44 @@ int VfyArrayFormulas(SSX* ctx, char* text, size_t size) {
   }
   return 1;
 }
+
+void ssMendArrayTable(SSX* ctx) {
+  for (int i = 1, n = zSizeArray(ctx, ctx->doc->arrayRanges); i < n; ++i) {
+    Rng* slot = slotAt(ctx, i);
+    if (!slot) continue;
+    const CellObj* corner = CellPtr(ctx, GetCell(ctx, slot->col1, slot->row1, slot->sheet1));
+    if (corner && corner->kind < SS_KIND_NUMBER && corner->arrayNum == i) continue;
+    struct Find {
+      int index;
+      Coord at;
+      bool found;
+    } find{i, {}, false};
+    SSaction(
+        ctx,
+        [](SSX* x, uint32_t id, const Coord* c, void* p) {
+          auto* f = static_cast<Find*>(p);
+          const CellObj* cell = CellPtr(x, id);
+          if (cell->kind >= SS_KIND_NUMBER || cell->arrayNum != f->index) return 1;
+          f->at = *c;
+          f->found = true;
+          return 0;
+        },
+        &find);
+    const Rng old = *slot;
+    // The cells that carry the index where the entry stood lose it.
+    eachCell(ctx, &old, [&](CellObj* cell, uint32_t) {
+      if (cell->arrayNum != i) return;
+      cell->arrayNum = 0;
+      cell->clearFlag(CELL_F_ARRAY_OUT);
+    });
+    slot = slotAt(ctx, i);
+    if (!find.found) {
+      slot->row1 = -1;
+      continue;
+    }
+    const Rng moved{find.at.row, find.at.row + old.row2 - old.row1, find.at.col, find.at.sheet,
+                    int16_t(find.at.col + old.col2 - old.col1), int16_t(find.at.sheet + old.sheet2 - old.sheet1)};
+    *slot = moved;
+    refreshArrayFormulaCells(ctx, &moved, i, 1);
+  }
+}

@@ -55,3 +55,7 @@ void ClearTaggedArrayCells(SSX* ctx, int index);
 // Checks the table against the cells of the used area: 1 when consistent, else 0
 // with the first fault's message in text.
 int VfyArrayFormulas(SSX* ctx, char* text, size_t size);
+// Brings the table in line with the formula cells after an undo: an entry whose first
+// corner no longer holds its formula moves to the formula cell that carries its index
+// (same extent), and goes when there is none.
+void ssMendArrayTable(SSX* ctx);

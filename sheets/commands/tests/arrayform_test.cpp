@@ -11,6 +11,7 @@
 #include "marks.h"
 #include "recalc.h"
 #include "structure.h"
+#include "undo.h"
 #include "zarray.h"
 
 namespace {
@@ -214,6 +215,37 @@ TEST(ArrayFormulas, ACopiedArrayFormulaGetsAnEntryOfItsOwn) {
   EXPECT_EQ(out.col2, 7);
   EXPECT_EQ(out.row1, 2);
   EXPECT_EQ(out.row2, 3);
+}
+
+// A paste or a cut of an array formula undone: the dump is as before and the table
+// has the entry where its formula stands again, and none where it was pasted.
+TEST(ArrayFormulas, UndoneCopiesAndCutsLeaveTheTableAsItWas) {
+  for (const int state : {1, 2}) {
+    DumpDoc d;
+    SSX* ctx = d.ctx;
+    twoByTwo(d);
+    const std::string before = dumpBody(ctx, true);
+    d.ctx->doc->clipRange = rng(2, 0, 3, 1);   // C1..D2, the array
+    d.ctx->doc->clipState = state;
+    const Rng target = rng(5, 5, 5, 5);        // F6
+    UndoStart(ctx, state == 1 ? 2 : 3);
+    ASSERT_EQ(state == 1 ? MultiPaste(ctx, &target, 0, 0, 0, 0) : PasteCut(ctx, &target, 0, 0, 0, 0), 1);
+    UndoEnd(ctx);
+    ASSERT_GT(d.cell(5, 5)->arrayNum, 0);
+    ASSERT_EQ(Undo(ctx), 0) << state;
+    ReCalc(ctx, 0);
+    const Rng part = rng(5, 5, 5, 6);
+    EXPECT_EQ(RangeContainsArrayOutput(ctx, &part, nullptr), 0) << state;
+    const int n = d.cell(2, 0)->arrayNum;
+    Rng out;
+    ASSERT_TRUE(ssArrayFormulaRange(ctx, n, &out)) << state;
+    EXPECT_EQ(out.col1, 2);
+    EXPECT_EQ(out.row2, 1);
+    EXPECT_EQ(d.cell(3, 1)->arrayNum, n);
+    char text[256] = {};
+    EXPECT_EQ(VfyArrayFormulas(ctx, text, sizeof text), 1) << text;
+    EXPECT_EQ(dumpBody(ctx, true), before) << state;
+  }
 }
 
 }  // namespace
