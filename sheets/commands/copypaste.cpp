@@ -447,7 +447,10 @@ int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats) {
 
 int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, int keepEmpty) {
   SSDoc* d = ctx->doc;
-  if (S->sheet2 + (target->sheet1 - S->sheet1) >= std::max<int>(d->nPlates, 1)) return 0;
+  if (S->sheet2 + (target->sheet1 - S->sheet1) >= std::max<int>(d->nPlates, 1)) {
+    SSStatusMessage(ctx, XLT("Size of pasted range does not match size of cut range"));
+    return 0;
+  }
   if (target->col1 == S->col1 && target->row1 == S->row1 && target->sheet1 == S->sheet1) return 0;
   Rng T = *target;
   T.col2 = int16_t(T.col1 + S->col2 - S->col1);

@@ -30,10 +30,14 @@ void ssGetUserName(SSX*, char* out, int size) {
   std::snprintf(out, size_t(size), "%s", user ? user : "");
 }
 
+void SSStatusMessage(SSX* ctx, const char* text) {
+  if (char* buf = ctx->structStrs[SSSTR_MESSAGE]) std::snprintf(buf, SS_STRUCT_STR_SIZE, "%s", text ? text : "");
+}
+
 void infomsg(SSX* ctx, int number, const char* text) {
-  char* buf = ctx->structStrs[SSSTR_MESSAGE];
-  if (!buf) return;
   char head[SS_STRUCT_STR_SIZE] = {};
   Get_String(number, head, sizeof head);
-  std::snprintf(buf, SS_STRUCT_STR_SIZE, "%s %s", head, text ? text : "");
+  char line[2 * SS_STRUCT_STR_SIZE];
+  std::snprintf(line, sizeof line, "%s %s", head, text ? text : "");
+  SSStatusMessage(ctx, line);
 }

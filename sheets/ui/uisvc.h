@@ -19,3 +19,5 @@ void ssGetUserName(SSX* ctx, char* out, int size);
 // An information message: the catalogue text of the number and the text after it, on
 // the status line (the context's message buffer); the macro error is left alone.
 void infomsg(SSX* ctx, int number, const char* text);
+// Writes the status line (the context's message buffer, which every window shows).
+void SSStatusMessage(SSX* ctx, const char* text);

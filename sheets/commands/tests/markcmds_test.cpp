@@ -186,6 +186,12 @@ TEST(MarkCommands, TheSelectionOfAWindowAndAPasteBeyondTheLastSheet) {
   EXPECT_EQ(ctx->errPending, 1);
   EXPECT_STREQ(ctx->errText, "Size of pasted range does not match size of copied range for some ranges.");
   EXPECT_EQ(dumpBody(ctx), before);
+  // A cut as well: the status line says why.
+  ctx->doc->clipState = 2;
+  const Rng onLast{0, 0, 5, last.sheet, 5, last.sheet};
+  EXPECT_EQ(PasteCut(ctx, &onLast, PASTE_ALL, TRANSPOSE_NONE, PASTE_MATH_NONE, 0), 0);
+  EXPECT_EQ(d.status(), "Size of pasted range does not match size of cut range");
+  EXPECT_EQ(dumpBody(ctx), before);
 }
 
 }  // namespace
