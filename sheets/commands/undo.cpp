@@ -2,6 +2,8 @@
 // object notes. Notes are written only while a step records and no sub-step
 // suppresses them; a failed write stops recording and the step cannot be undone.
 #include "undo.h"
+
+#include "arrayform.h"
 #include "structure.h"
 
 #include <fcntl.h>
@@ -673,6 +675,9 @@ int Undo(SSX* ctx) {
   d->undoState = 0;
   ctx->undoReplay = 0;
   releaseDeferred(ctx);
+  // Array formulas that the step made or moved are not journalled as entries: their
+  // entries follow the formula cells the replay put back.
+  ssMendArrayTable(ctx);
   // The step may have reached beyond the used area; what it left is measured anew.
   ComputeBounds(ctx);
   if (r.failed) {
