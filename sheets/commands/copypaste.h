@@ -46,6 +46,9 @@ int MultiPaste(SSX* ctx, const Rng* target, int type, int mode, int arith, int s
 // with formats the formats of empty places go too. 0 when it holds part of an array
 // formula (message 27721).
 int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats);
+// Gives every cell and formatted empty place of the range the default format again
+// (the clear-formats command), each journalled first.
+void ssClearRangeFormats(SSX* ctx, const Rng* range);
 
 // Moves the cells of the source to the target, references following; 1 moved.
 int DoPasteCut(SSX* ctx, const Rng* source, const Rng* target, int type, int mode, int arith, int keepEmpty);
