@@ -10,6 +10,7 @@
 #include "cellput.h"
 #include "entrysvc.h"
 #include "formula.h"
+#include "dbcmds.h"
 #include "movefix.h"
 #include "objtable.h"
 #include "refstr.h"
@@ -464,6 +465,7 @@ int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, in
   m.moving = 0;
   MvFinish(ctx);
   FixArrayFormulaRanges(ctx, S, &T);
+  MvDbRanges(ctx, S, &T, nullptr);
   d->clipState = 0;
   ComputeBounds(ctx);
   return 1;
