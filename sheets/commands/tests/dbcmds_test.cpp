@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "csvsql.h"
 #include "dbcmds.h"
 #include "dbrows.h"
 #include "dumpbody.h"
@@ -121,6 +123,51 @@ TEST(DbCommands, ViewText) {
   const Rng oneRow{3, 3, 1, 0, 5, 0};
   EXPECT_EQ(DbViewText(s.ctx, &oneRow, &crit, nullptr, &view), 0);
   EXPECT_EQ(s.ctx->dbError, DB_FEW_ROWS);
+}
+
+// 300 records of City, Age and Amount with many repeated (City, Age) pairs; the
+// extract of City and Age for Amount >= 500 and City <> Oslo, plain and without
+// duplicates, beside csvsql's SELECT on the same table.
+TEST(DbCommands, ExtractsAgreeWithCsvsql) {
+  if (!CsvsqlAvailable()) GTEST_SKIP() << "csvsql is not installed";
+  EvalSheet s;
+  const char* cities[] = {"Paris", "Rome", "Oslo", "Lima"};
+  std::mt19937 rng(3);
+  std::string csv = "Id,City,Age,Amount\n";
+  const char* heads[] = {"Id", "City", "Age", "Amount"};
+  for (int c = 0; c < 4; ++c) s.put(DbSheet::cellName(c, 0).c_str(), heads[c]);
+  for (int r = 1; r <= 300; ++r) {
+    const std::string city = cities[rng() % 4], age = std::to_string(20 + rng() % 4),
+                      amount = std::to_string(rng() % 1000);
+    s.put(DbSheet::cellName(0, r).c_str(), std::to_string(r).c_str());
+    s.put(DbSheet::cellName(1, r).c_str(), city.c_str());
+    s.put(DbSheet::cellName(2, r).c_str(), age.c_str());
+    s.put(DbSheet::cellName(3, r).c_str(), amount.c_str());
+    csv += std::to_string(r) + "," + city + "," + age + "," + amount + "\n";
+  }
+  s.put("F1", "Amount");
+  s.put("G1", "City");
+  s.put("F2", ">=500");
+  s.put("G2", "<>Oslo");
+  const Rng db{0, 300, 0, 0, 3, 0}, crit{0, 1, 5, 0, 6, 0};
+  const char* where = "Amount >= 500 AND City <> 'Oslo'";
+  for (int unique : {0, 1}) {
+    const int col = unique ? 11 : 8;
+    s.put(DbSheet::cellName(col, 0).c_str(), "City");
+    s.put(DbSheet::cellName(col + 1, 0).c_str(), "Age");
+    const Rng out{0, 0, int16_t(col), 0, int16_t(col + 1), 0};
+    EXPECT_EQ(DbExtract(s.ctx, &db, &crit, &out, nullptr, unique, 0, nullptr), 0);
+    std::vector<std::string> ours;
+    for (int r = 1; s.kind(DbSheet::cellName(col, r).c_str()) >= 0; ++r)
+      ours.push_back(s.text(DbSheet::cellName(col, r).c_str()) + "," +
+                     std::to_string(int(s.num(DbSheet::cellName(col + 1, r).c_str()))));
+    const std::string query = unique ? std::string("SELECT City, CAST(Age AS INTEGER) FROM t WHERE ") + where +
+                                           " GROUP BY City, Age ORDER BY MIN(Id)"
+                                     : std::string("SELECT City, CAST(Age AS INTEGER) FROM t WHERE ") + where + " ORDER BY Id";
+    const std::vector<std::string> theirs = csvsqlLines(csv, query);
+    EXPECT_EQ(ours, theirs) << unique;
+    EXPECT_GT(ours.size(), unique ? 5u : 50u);
+  }
 }
 
 const DbEntry& entry(SSX* ctx, const char* name) { return *static_cast<const DbEntry*>(ObjPtr(ctx, GetDbId(ctx, name))); }
