@@ -119,6 +119,27 @@ TEST(GoalSeek, TheCommandIsOneUndoStep) {
   EXPECT_EQ(keptDump(s.ctx), before);
 }
 
+// B2 = PREDICT(B1, A1, 5), B3 = PREDICT(B2, A1, 6), ...: computing B(n+1) nests n
+// evaluations. Nine nest; the tenth is refused and its formula gives an error, and
+// every level is closed again.
+TEST(WhatIf, NestingStopsAtTheDepthLimit) {
+  EvalSheet s;
+  s.put("A1", "1");
+  s.put("B1", "=A1*2");
+  for (int n = 2; n <= 11; ++n)
+    s.put(("B" + std::to_string(n)).c_str(),
+          ("=PREDICT(B" + std::to_string(n - 1) + ",A1," + std::to_string(n + 3) + ")").c_str());
+  s.recalc();
+  for (int n = 2; n <= 10; ++n) {
+    EXPECT_EQ(s.kind(("B" + std::to_string(n)).c_str()), SS_KIND_FORM_NUM) << n;
+    EXPECT_EQ(s.num(("B" + std::to_string(n)).c_str()), 10) << n;
+  }
+  EXPECT_NE(s.kind("B11"), SS_KIND_FORM_NUM);
+  EXPECT_EQ(s.num("A1"), 1);
+  EXPECT_EQ(s.num("B1"), 2);
+  EXPECT_EQ(s.ctx->eval.whatIfDepth, 0);
+}
+
 TEST(WhatIf, ErrorResultsAreHandedOnAsTheirMarkers) {
   const struct {
     const char* formula;   // in B1, with A1 tried at 1
