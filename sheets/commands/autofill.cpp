@@ -183,6 +183,7 @@ void ssAutoFillDestCells(SSX* ctx, const std::vector<FillGroup>& groups, int she
 }  // namespace
 
 const AutoFillList* ssMatchAutoFillList(SSX*, const char* text, int* index) {
+  ssAutoFillInit();
   *index = 0;
   std::string t(text);
   const size_t first = t.find_first_not_of(" \t");

@@ -227,6 +227,8 @@ TEST(AutoFormat, TheCommandIsOneUndoStep) {
   ASSERT_TRUE(KvIsString(error));
   EXPECT_STREQ(KvStrPtrFromDataPtr(error), "Invalid range passed");
   EXPECT_EQ(dumpBody(s.ctx), before);
+  KvFreeData(error);
+  KvFreeData(bad);
 
   KelData args = KvMakeArray(0);
   args = KvWriteArray(args, 0, KvMakeIntData(0));
@@ -239,6 +241,13 @@ TEST(AutoFormat, TheCommandIsOneUndoStep) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(rows[size_t(r)].substr(0, rows[size_t(r)].rfind(' ')), kLooks[AUTOFMT_COLORFUL2][size_t(r)]) << r;
   EXPECT_EQ(Undo(s.ctx), 0);
   EXPECT_EQ(dumpBody(s.ctx), before);
+  KvFreeData(args);
+
+  const KelData names = ssGetAutoFormatStrings();
+  ASSERT_EQ(KvArraySize(names), AUTOFMT_COUNT);
+  EXPECT_STREQ(KvStrPtrFromArray(names, AUTOFMT_ACCOUNTING4), "Accounting 4");
+  EXPECT_STREQ(KvStrPtrFromArray(names, AUTOFMT_NONE), "None");
+  KvFreeData(names);
 }
 
 TEST(AutoFormat, ATaskTargetLosesItsFrameAndGetsLargeType) {
