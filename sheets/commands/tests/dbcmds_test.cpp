@@ -10,6 +10,7 @@
 
 #include "csvsql.h"
 #include "dbcmds.h"
+#include "copypaste.h"
 #include "dbrows.h"
 #include "dumpbody.h"
 #include "evalsheet.h"
@@ -210,6 +211,26 @@ TEST(DbCommands, NamedDatabasesFollowInsertsAndDeletes) {
   EXPECT_EQ(rmvDbEntry(s.ctx, "people"), 1);
   EXPECT_EQ(GetDbId(s.ctx, "people"), 0u);
   EXPECT_EQ(rmvDbEntry(s.ctx, "people"), 0);
+}
+
+TEST(DbCommands, NamedDatabasesFollowAMoveOfTheirCells) {
+  DbSheet s;
+  const uint32_t id = makeDbEntry(s.ctx, "people");
+  auto* e = static_cast<DbEntry*>(ObjPtr(s.ctx, id));
+  ASSERT_TRUE(setDbText(s.ctx, e->range, "A:A1..A:C6"));
+  ASSERT_TRUE(setDbText(s.ctx, e->criteria, "A:A2..A:A3"));
+  // Part of the database moves: a range reaching beyond the moved block keeps the
+  // whole entry as it was.
+  const Rng part{0, 2, 0, 0, 2, 0}, partTo{10, 12, 0, 0, 2, 0};
+  ASSERT_EQ(DoPasteCut(s.ctx, &part, &partTo, PASTE_ALL, 0, 0, 0), 1);
+  EXPECT_STREQ(entry(s.ctx, "people").range, "A:A1..A:C6");
+  EXPECT_STREQ(entry(s.ctx, "people").criteria, "A:A2..A:A3");
+  ASSERT_EQ(DoPasteCut(s.ctx, &partTo, &part, PASTE_ALL, 0, 0, 0), 1);
+  // The whole database moves, and every range in it with it.
+  const Rng all{0, 5, 0, 0, 2, 0}, to{0, 5, 4, 0, 6, 0};
+  ASSERT_EQ(DoPasteCut(s.ctx, &all, &to, PASTE_ALL, 0, 0, 0), 1);
+  EXPECT_STREQ(entry(s.ctx, "people").range, "A:E1..A:G6");
+  EXPECT_STREQ(entry(s.ctx, "people").criteria, "A:E2..A:E3");
 }
 
 }  // namespace
