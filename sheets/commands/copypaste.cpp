@@ -12,6 +12,7 @@
 #include "entrysvc.h"
 #include "formula.h"
 #include "marks.h"
+#include "dbcmds.h"
 #include "movefix.h"
 #include "objtable.h"
 #include "refstr.h"
@@ -402,6 +403,29 @@ int MultiPaste(SSX* ctx, const Rng* target, int type, int mode, int arith, int s
   return 1;
 }
 
+namespace {
+
+// Formats of empty places: under a row or column format the place takes the
+// default again, else its own entry goes.
+void clearEmptyPlaceFormats(SSX* ctx, const Rng& r) {
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row) {
+      const RowColFormat* re = ssGetRowColFormat(ctx, s, row, 1);
+      if (!re || !re->list) continue;
+      const int last = std::min<int>(r.col2, re->listCount - 1);
+      for (int col = r.col1; col <= last; ++col) {
+        const Coord c{row, int16_t(col), int16_t(s)};
+        if (GetCell(ctx, col, row, s) || !getEmptyCellListItem(ctx, &c)) continue;
+        const RowColFormat* ce = ssGetRowColFormat(ctx, s, col, 0);
+        const RowColFormat* again = ssGetRowColFormat(ctx, s, row, 1);
+        const bool under = (ce && ce->attr) || (again && again->attr);
+        addNoteCellToRowList(ctx, nullptr, s, row, col, under ? 1 : 0);
+      }
+    }
+}
+
+}  // namespace
+
 int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats) {
   Coord corner;
   if (arrayMeets(ctx, range, true, &corner)) {
@@ -425,25 +449,26 @@ int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats) {
       },
       &cells);
   for (const Coord& c : cells) PutCell(ctx, 2, &c, kind, 0, 0, 0, 0);
-  if (!withFormats) return 1;
-  // Formats of empty places: under a row or column format the place takes the
-  // default again, else its own entry goes.
-  for (int s = r.sheet1; s <= r.sheet2; ++s)
-    for (int row = r.row1; row <= r.row2; ++row) {
-      const RowColFormat* re = ssGetRowColFormat(ctx, s, row, 1);
-      if (!re || !re->list) continue;
-      const int last = std::min<int>(r.col2, re->listCount - 1);
-      for (int col = r.col1; col <= last; ++col) {
-        const Coord c{row, int16_t(col), int16_t(s)};
-        if (GetCell(ctx, col, row, s) || !getEmptyCellListItem(ctx, &c)) continue;
-        const RowColFormat* ce = ssGetRowColFormat(ctx, s, col, 0);
-        const RowColFormat* again = ssGetRowColFormat(ctx, s, row, 1);
-        const bool under = (ce && ce->attr) || (again && again->attr);
-        addNoteCellToRowList(ctx, nullptr, s, row, col, under ? 1 : 0);
-      }
-    }
+  if (withFormats) clearEmptyPlaceFormats(ctx, r);
   return 1;
 }
+
+void ssClearRangeFormats(SSX* ctx, const Rng* range) {
+  Rng r = *range;
+  if (r.sheet1 <= SS_LAST_SHEET && !ssTruncRangeToBounds(ctx, &r)) return;
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row)
+      for (int col = r.col1; col <= r.col2; ++col) {
+        const uint32_t id = GetCell(ctx, col, row, s);
+        if (!id || CellPtr(ctx, id)->attr == ctx->defaultAttr) continue;
+        const Coord at{row, int16_t(col), int16_t(s)};
+        NoteCell(ctx, &at, CellPtr(ctx, id));
+        CellPtr(ctx, id)->attr = ctx->defaultAttr;
+        SetChanged(ctx, id, -1);
+      }
+  clearEmptyPlaceFormats(ctx, r);
+}
+
 
 int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, int keepEmpty) {
   SSDoc* d = ctx->doc;
@@ -509,6 +534,7 @@ int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, in
   MvFinish(ctx);
   Mv2Names(ctx, S, &T);
   FixArrayFormulaRanges(ctx, S, &T);
+  MvDbRanges(ctx, S, &T, nullptr);
   d->clipState = 0;
   ComputeBounds(ctx);
   return 1;

@@ -51,6 +51,9 @@ int MultiPaste(SSX* ctx, const Rng* target, int type, int mode, int arith, int s
 // with formats the formats of empty places go too. 0 when it holds part of an array
 // formula (message 27721).
 int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats);
+// Gives every cell and formatted empty place of the range the default format again
+// (the clear-formats command), each journalled first.
+void ssClearRangeFormats(SSX* ctx, const Rng* range);
 
 // The commands on the current window's selection. CopyMarked takes the first marked
 // range as the clip range of a copy (or with cut, of a cut); 0 when nothing is marked

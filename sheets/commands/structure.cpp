@@ -8,6 +8,7 @@
 #include "arrayform.h"
 #include "cellput.h"
 #include "copypaste.h"
+#include "dbcmds.h"
 #include "movefix.h"
 #include "objtable.h"
 #include "ofruntime.h"
@@ -192,6 +193,7 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   else shiftCols(ctx, &F, first, n, true);
   MvFixViews(ctx, &F, n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvDbRanges(ctx, &F, &T, nullptr);
   fixRowColFormatsForInsert(ctx, &F, n, isRow ? 1 : 0);
   // The used bounds are measured within each sheet's last row, which moved on.
   for (int s = F.sheet1; isRow && s <= F.sheet2 && s < ctx->doc->nPlates; ++s) {
@@ -262,6 +264,7 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   else shiftCols(ctx, R, first, n, false);
   MvFixViews(ctx, R, -n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvDbRanges(ctx, &F, &T, R);
   fixRowColFormatsForDelete(ctx, R, isRow ? 1 : 0);
   MvFinish(ctx);
   Mv2Names(ctx, &F, &T);
@@ -515,6 +518,7 @@ int InsertSheets(SSX* ctx, const Rng* R, int n) {
   FixPlates(ctx, first, n, 1);
   FixClip(ctx, first, n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvDbRanges(ctx, &F, &T, nullptr);
   MvFinish(ctx);
   Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "dbcmds.h"
 #include "entrysvc.h"
 #include "kelbdata.h"
 #include "kvdatafile.h"
@@ -661,6 +662,12 @@ int Undo(SSX* ctx) {
         break;
       case UNDO_ROWCOL:
         if (n >= 24) replayRowCol(r, b);
+        break;
+      case UNDO_DATABASE:
+        if (n >= 8 + sizeof(DbEntry)) {
+          const char* name = reinterpret_cast<const char*>(b + 8 + offsetof(DbEntry, name));
+          RedefDb(ctx, std::string(name, strnlen(name, SS_DB_TEXT)).c_str(), b + 8);
+        }
         break;
       case UNDO_STRUCTURE:
         if (n >= 28) {

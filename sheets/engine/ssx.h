@@ -562,6 +562,7 @@ struct SSX {
   int32_t readingNative;
   Rng highlight[2];
   int32_t macroError;
+  int32_t dbError;            // the error of the last database command's selection, 0 when none
   int32_t updateLinks;
   int32_t undoFd;
   int32_t undoCounters[2];
