@@ -171,11 +171,7 @@ void mlFreeUdo(GE* ge) {
 }
 
 void mlFreeCMap(GE* ge) {
-  for (int i = 0; ge->cmaps && i < ge->cmapCount; i++) {
-    cmap& m = ge->cmaps[i];
-    for (int k = 0; m.entries && k < m.count; k++) gfree(ge, m.entries[k].name);
-    gfree(ge, m.entries);
-  }
+  for (int i = 0; ge->cmaps && i < ge->cmapCount; i++) freeCmap(ge, &ge->cmaps[i]);
   gfree(ge, ge->cmaps);
   ge->cmaps = nullptr;
   ge->cmapCount = 0;
