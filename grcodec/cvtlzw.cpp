@@ -5,6 +5,7 @@
 // the code width it was read with).
 #include "cvtlzw.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -196,16 +197,21 @@ int imgcompress(GE* ge, CvtState* st, int64_t count) {
   cl_hash(ge, z.hsize);
 
   const int hsize = z.hsize;
+  const int maxbits = z.maxbits;
   int32_t* const htab = z.htab;
   uint16_t* const codetab = z.codetab;
-  int ent = FS_getc(ge, st);
-  for (int64_t left = count - 1; left > 0; left--) {
-    const int c = FS_getc(ge, st);
+  // The bitmap is read here directly, as FS_getc would read it.
+  const uint8_t* in = st->lzwPos;
+  const uint8_t* const end = in + count;
+  int ent = *in++;
+  while (in < end) {
+    const int c = *in++;
     z.in_count++;
-    const int32_t fcode = int32_t((int32_t(c) << z.maxbits) + ent);
-    // A first slot past the table (small tables with long codes) is folded into it,
-    // so that every probe stays inside the table.
-    int i = ((c << hshift) ^ ent) % hsize;
+    const int32_t fcode = int32_t((int32_t(c) << maxbits) + ent);
+    int i = (c << hshift) ^ ent;
+    // A first slot past a small table (long codes) is folded into it, so that every
+    // probe stays inside the table.
+    if (i >= hsize) i %= hsize;
     if (htab[i] == fcode) {
       ent = codetab[i];
       continue;
@@ -235,6 +241,7 @@ int imgcompress(GE* ge, CvtState* st, int64_t count) {
       cl_block(ge, st);
     }
   }
+  st->lzwPos = const_cast<uint8_t*>(in);
   cvtlzw_output(ge, st, ent);
   z.out_count++;
   cvtlzw_output(ge, st, -1);
@@ -283,11 +290,14 @@ int getcode(GE* ge, CvtState* st) {
 
 int imgdecompress(GE* ge, CvtState* st) {
   LzwCodec& z = codec;
-  // Prefixes and suffixes in their own arrays, and a stack that one code can never
-  // overfill: every prefix is a smaller code, so a chain is at most the table long.
+  // Prefixes and suffixes in their own arrays, and a bounded stack: every prefix is
+  // a smaller code, so a chain is at most the table long.
   std::vector<uint16_t> prefix(kMaxCodes, 0);
   std::vector<uint8_t> suffix(kMaxCodes, 0);
   std::vector<uint8_t> stack(kMaxCodes + 1);
+  // The length of each code's string, so that a string whose room is known goes
+  // straight into the bitmap, written from its end.
+  std::vector<int32_t> length(kMaxCodes, 1);
   for (int code = 0; code < 256; code++) suffix[code] = uint8_t(code);
   z.n_bits = kInitBits;
   z.maxcode = maxCodeOf(kInitBits);
@@ -313,26 +323,44 @@ int imgdecompress(GE* ge, CvtState* st) {
     // Only the next free code may be used before it is defined.
     if (code > z.free_ent) return kLzwFailed;
     const int incode = code;
-    size_t sp = 0;
-    if (code >= z.free_ent) {
-      stack[sp++] = uint8_t(finchar);
-      code = oldcode;
-    }
-    while (code >= 256) {
-      if (sp >= stack.size() - 1) return kLzwFailed;
-      stack[sp++] = suffix[size_t(code)];
-      code = prefix[size_t(code)];
-    }
-    finchar = suffix[size_t(code)];
-    stack[sp++] = uint8_t(finchar);
-    if (st->lzwPos + sp <= z.writeEnd) {
-      for (size_t k = sp; k > 0; k--) *st->lzwPos++ = stack[k - 1];
+    const bool pending = code >= z.free_ent;  // the code defined by this very string
+    const int32_t n = pending ? length[size_t(oldcode)] + 1 : length[size_t(code)];
+    if (n <= z.writeEnd - st->lzwPos) {
+      uint8_t* const out = st->lzwPos;
+      uint8_t* p = out + (pending ? n - 1 : n);
+      if (pending) {
+        out[n - 1] = uint8_t(finchar);
+        code = oldcode;
+      }
+      while (code >= 256) {
+        if (p == out) return kLzwFailed;
+        *--p = suffix[size_t(code)];
+        code = prefix[size_t(code)];
+      }
+      if (p != out + 1) return kLzwFailed;
+      finchar = code;
+      *out = uint8_t(finchar);
+      st->lzwPos += n;
     } else {
+      // Near the bitmap's end: through the stack, dropping what does not fit.
+      size_t sp = 0;
+      if (pending) {
+        stack[sp++] = uint8_t(finchar);
+        code = oldcode;
+      }
+      while (code >= 256) {
+        if (sp >= stack.size() - 1) return kLzwFailed;
+        stack[sp++] = suffix[size_t(code)];
+        code = prefix[size_t(code)];
+      }
+      finchar = suffix[size_t(code)];
+      stack[sp++] = uint8_t(finchar);
       for (size_t k = sp; k > 0; k--) FS_putc(ge, st, stack[k - 1]);
     }
     if (z.free_ent < z.maxmaxcode) {
       prefix[size_t(z.free_ent)] = uint16_t(oldcode);
       suffix[size_t(z.free_ent)] = uint8_t(finchar);
+      length[size_t(z.free_ent)] = std::min(length[size_t(oldcode)] + 1, kMaxCodes + 1);
       z.free_ent++;
     }
     oldcode = incode;

@@ -3,7 +3,6 @@
 // and is never shrunk; the encoders write one character at a time through cputc.
 #include "cvtstream.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <initializer_list>
 #include <cstring>
@@ -18,7 +17,8 @@ constexpr size_t kOutStep = 1024;
 
 [[noreturn]] void endOfInput() { throw CvtEndOfInput{}; }
 
-bool blank(int c) { return c >= 0 && c < 256 && std::isspace(c); }
+// White space as isspace has it in the C locale, in which conversions run.
+bool blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The next character that is not white space, read through the stream.
 int nextNonBlank(GE* ge, CvtState* st) {
