@@ -254,6 +254,9 @@ struct GE {
   int32_t undoCount;
   GeUndoNode* undoNodes;
   int32_t modified;
+  int32_t workRect[4];     // device x0, y0, x1, y1 that text drawing is clipped to
+  int32_t* clipRectPtr;    // a device rectangle replacing workRect, or null
+  int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
   GeCodecFields cvt;
 };
 
@@ -270,3 +273,11 @@ Page* geCurrentPage(GE* ge);
 void setUndo(GE* ge, int kind, int modify);
 void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
 void incrementUndoCounter(GE* ge);
+// Renumbers the references of every saved page of the undo list, last node first,
+// after entry `removed` of a table went.
+void reduceRefCountInUndoList(GE* ge, int type, int removed);
+
+// The current page's paint list: inserting a thing (a negative index appends; the
+// list's boxes are recomputed unless told not to) and finding one at any depth.
+int tAddToPaintList(GE* ge, thing* t, int index, int noExtents);
+int inPaintList(GE* ge, const thing* t);
