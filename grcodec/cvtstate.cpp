@@ -9,6 +9,12 @@
 #include "cmaps.h"
 #include "gedoc.h"
 
+namespace {
+
+constexpr uint32_t kPrintLandscape = 0x10;
+
+}  // namespace
+
 void cvtInitAttrs(GE*, ThingAttr* a) {
   std::memset(a, 0, sizeof *a);
   // Every word is set except the last three (styles, callback, tag index).
@@ -73,6 +79,8 @@ void mlInit(GE* ge, CvtState* st) {
   st->compression = 3;
   st->encoding = 1;
   st->lineNumber = 1;
+  st->textScale = 1;
+  st->vertFieldScale = 1;
   cvtInitAttrs(ge, &st->curAttrs);
   CvtBiggerBuffer(ge, st, 1);
 }
@@ -105,6 +113,48 @@ void ResetCvtState(GE* ge, CvtState* st) {
   st->lineNumber = 1;
   st->partCounter = 0;
   cvtInitAttrs(ge, &st->curAttrs);
+}
+
+void ResetGEstate(GE* ge) {
+  clearGE(ge);
+  GeCodecFields& c = ge->cvt;
+  c.defTabSize = 1000;
+  c.gridDpi = 1000;
+  c.gridFactor = 250;
+  c.unitsPerInch = 1000;
+  c.unitKind = 3;
+  gfree(ge, c.unitLabel);
+  c.unitLabel = static_cast<char*>(gloc(ge, 4));
+  if (c.unitLabel) std::memcpy(c.unitLabel, "in.", 4);
+  static constexpr int32_t widths[4] = {28, 42, 56, 70};
+  std::memcpy(c.lineWidths, widths, sizeof widths);
+  c.slideStyle[0] = 0;
+  c.slideStyle[1] = 5;
+  c.slideStyle[2] = 1;
+  c.editorSettings[0] = -1;
+  c.editorSettings[1] = 1;
+  c.editorSettings[2] = 50;
+  ge->curLayer = 0;
+  GePrintInfo& p = ge->printInfo;
+  p.pageX = 59750;
+  p.pageY = 58000;
+  p.pageWidth = 8500;
+  p.pageHeight = 11000;
+  p.paperWidth = 8500;
+  p.paperHeight = 11000;
+  for (int32_t& m : p.margins) m = 500;
+  p.scale[0] = p.scale[1] = 100;
+  p.flags &= ~kPrintLandscape;
+
+  ge->pageOriginX = 60250;
+  ge->pageOriginY = 58500;
+  c.rezX = c.rezY = 1000;
+  c.rezZeroX = 60250;
+  c.rezZeroY = 58500;
+  c.rezFlag = 0;
+  cvtInitAttrs(ge, &ge->defAttr);
+  c.slideShowFlags = 0x03;
+  c.slideShowValues[0] = c.slideShowValues[1] = c.slideShowValues[2] = 0;
 }
 
 void mlFreeFaces(GE* ge) {
@@ -175,6 +225,25 @@ void mlFreeCMap(GE* ge) {
   gfree(ge, ge->cmaps);
   ge->cmaps = nullptr;
   ge->cmapCount = 0;
+}
+
+void mlFreePages(GE* ge) {
+  if (ge->pageCount > 0 && ge->pages) {
+    for (int i = 0; i < ge->pageCount; i++) {
+      Page& page = ge->pages[i];
+      disposeThing(ge, page.notes, 1);
+      disposeThing(ge, page.layoutGroup, 1);
+      gfree(ge, page.scheme.custom);
+      page.notes = page.layoutGroup = nullptr;
+      page.scheme.custom = nullptr;
+      gClearPage(ge, &page, 0);
+    }
+    gfree(ge, ge->pages);
+    ge->pages = nullptr;
+    ge->pageCount = 0;
+  }
+  ge->curPage = 0;
+  ge->paintList = nullptr;
 }
 
 void mlFreeCharts(GE* ge) { ge->chartCount = 0; }

@@ -117,6 +117,11 @@ struct CvtState {
   int32_t inSize;  // 0: the input ends at its first zero byte
   int32_t outCount;
   int32_t readerWords[kCvtReaderWords];  // the picture readers' and presentation filter's own
+  // The text constructors' own: the text frame's angle and the horizontal and
+  // vertical scales applied to converted text (1: unscaled).
+  int32_t fieldAngle;
+  double textScale;
+  double vertFieldScale;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

@@ -175,7 +175,6 @@ struct GeCodecFields {
   int32_t lineWidths[4];
   int32_t slideStyle[3];
   int32_t editorSettings[3];
-  int32_t pageZeroX, pageZeroY;          // the coordinate origin of converted things
   int32_t rezX, rezY;                    // per mille
   int32_t rezZeroX, rezZeroY;
   int32_t rezFlag;
