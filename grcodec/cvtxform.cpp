@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "cvt_text.h"
+#include "cvtedit.h"
 #include "gedoc.h"
+#include "kvtext.h"
 
 namespace {
 
@@ -151,6 +154,7 @@ void cvtUpdatePart(GE* ge, CvtState* st, thing* t, int ownBox) {
     case IMAGE:
       if (t->data) cvtScalePart(ge, st, &static_cast<ImageData*>(t->data)->corners, 1, ownBox);
       break;
+    case TEXTBOX: cvtScaleText(ge, st, t); break;
     case GROUP: {
       auto* g = static_cast<GroupData*>(t->data);
       for (int i = 0; g && i < g->count; i++) cvtUpdatePart(ge, st, g->members[i], ownBox);
@@ -162,6 +166,60 @@ void cvtUpdatePart(GE* ge, CvtState* st, thing* t, int ownBox) {
     default: break;
   }
   calcExtents(ge, t);
+}
+
+void cvtScaleText(GE* ge, CvtState* st, thing* box) {
+  auto* d = static_cast<TextboxData*>(box->data);
+  if (!d || d->bounder.npts < 5 || !d->bounder.pts) return;
+  // Points 1 to 4 of the bounder are the frame's corners.
+  Point* c = d->bounder.pts;
+  int w, h, w2, h2;
+  double sine, cosine, shear;
+  extractSizeAndAngle(ge, c[1], c[2], c[3], c[4], &w, &h, &sine, &cosine, &shear);
+  if (w <= 0 || h <= 0) return;
+  Point anchor{box->extent.left + d->textOffsetX, box->extent.top + d->textOffsetY};
+  cvtSubScalePoly(ge, st, 1, &d->bounder);
+  Extent e{c[1].x, c[1].y, c[1].x, c[1].y};
+  for (int i = 2; i <= 4; i++) {
+    e.left = std::min(e.left, c[i].x);
+    e.top = std::min(e.top, c[i].y);
+    e.right = std::max(e.right, c[i].x);
+    e.bottom = std::max(e.bottom, c[i].y);
+  }
+  box->extent = e;
+  mapPoint(ge, &anchor);
+  d->textOffsetX = anchor.x - e.left;
+  d->textOffsetY = anchor.y - e.top;
+  extractSizeAndAngle(ge, c[1], c[2], c[3], c[4], &w2, &h2, &sine, &cosine, &shear);
+  const bool templated = tGetTextTemplate(ge, box) != nullptr;
+  int32_t* a = box->attr.w;
+  if (!templated) {
+    a[TA_FLD_XSCALE] = trunc32(double(a[TA_FLD_XSCALE]) * w2 / w);
+    a[TA_FLD_YSCALE] = trunc32(double(a[TA_FLD_YSCALE]) * h2 / h);
+  } else if (w2 != w && w2 >= 500) {
+    d->fieldWidth = w2;
+  }
+  // The frame's turn in ten-thousandths of a degree, and its shear.
+  int32_t turn = trunc32(std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 * 10000 / M_PI);
+  if (std::asin(std::clamp(sine, -1.0, 1.0)) < 0) turn = 3600000 - turn;
+  a[TA_SHR_ANG1] = turn;
+  a[TA_SHR_ANG0] = trunc32(10000 * shear);
+  Kvtext k{};
+  tInitTextEdit(ge, box, &k, 0, 0);
+  snapshotTextEdit(ge, &k, box, 0);
+  if (templated && w2 != w) {
+    int right = 0, left = 0;
+    const int width = w2 + kvtGetOffsets(&k, 0, &right, &left);
+    if (width >= 500) {
+      d->fieldWidth = width;
+      dkvtext(&k);
+      k = Kvtext{};
+      tInitTextEdit(ge, box, &k, 0, 0);
+      snapshotTextEdit(ge, &k, box, 0);
+    }
+  }
+  dkvtext(&k);
+  calcExtents(ge, box);
 }
 
 void cvtScaleObject(GE* ge, CvtState* st, thing* t, const Extent* target, int ownBox) {

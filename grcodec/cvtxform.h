@@ -21,6 +21,9 @@ void cvtSkaleX(GE* ge, void* unused, int* x);
 void cvtSkaleY(GE* ge, void* unused, int* y);
 void cvtSubScalePoly(GE* ge, CvtState* st, int count, path* paths);
 void cvtScalePart(GE* ge, CvtState* st, path* paths, int count, int ownBox);
+// A text box's frame and text offset scaled, its text scales or wrap width and its
+// turn taken from the new frame, and its text laid out again.
+void cvtScaleText(GE* ge, CvtState* st, thing* box);
 void cvtUpdatePart(GE* ge, CvtState* st, thing* t, int ownBox);
 void cvtScaleObject(GE* ge, CvtState* st, thing* t, const Extent* target, int ownBox);
 void escher_rotate_path(GE* ge, ShapeRotation* shape, path* paths, int count, int angle);
