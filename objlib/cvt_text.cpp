@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cvtconv.h"
+#include "cvtprim.h"
 #include "cvtedit.h"
 #include "gedoc.h"
 #include "kvtdisplay.h"
@@ -171,7 +171,7 @@ thing* CvtCreateTextObject(GE* ge, CvtState* state, Point position, const ThingA
   dkvtext(&k);
   if (!noPaintList) {
     cvtAddToPaintList(ge, t, -1);
-    state->curText = t;
+    state->curPart = t;
   }
   calcExtents(ge, t);
   return t;
@@ -181,7 +181,7 @@ thing* CvtTextWithPntSize(GE* ge, CvtState* state, Point position, const ThingAt
                           int noPaintList, int fieldWidth) {
   if (!text || count == 0) return nullptr;
   for (int k : {TA_BOLD, TA_ITALICS, TA_UNDERLINE, TA_THRU, TA_HOR_JUST, TA_VER_JUST})
-    state->attr.w[k] = attr->w[k];
+    state->curAttrs.w[k] = attr->w[k];
   state->fieldAngle = toCoord(attr->w[TA_SHR_ANG1] * state->textScale);
   return CvtCreateTextObject(ge, state, position, attr, count, text, noPaintList, fieldWidth);
 }

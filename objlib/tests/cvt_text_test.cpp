@@ -15,7 +15,7 @@
 
 #include "cmaps.h"
 #include "cvt_text.h"
-#include "cvtconv.h"
+#include "cvtprim.h"
 #include "fontsuite.h"
 #include "gedoc.h"
 #include "textboxes.h"
@@ -121,8 +121,8 @@ TEST_F(TextBoxes, ReadersPlaceBoxesInThePaintListAndTheUndoStep) {
   EXPECT_EQ(CvtText(&ge_, &st, {0, 0}, "Times", 120000, 0, 0, 0, 0, -1, ""), 1);
   auto* g = static_cast<GroupData*>(page_.paintList.data);
   ASSERT_EQ(g->count, 1);
-  EXPECT_EQ(st.curText, g->members[0]);
-  EXPECT_EQ(st.objectCounter, 1);
+  EXPECT_EQ(st.curPart, g->members[0]);
+  EXPECT_EQ(st.partCounter, 1);
   EXPECT_EQ(g->members[0]->attr.w[TA_BOLD], 1);
   EXPECT_EQ(ge_.fontCount, 1);  // "Times" was there already
   // Stored with the add option, a box joins the paint list once, as an undo step.

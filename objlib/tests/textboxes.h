@@ -9,7 +9,7 @@
 
 #include "cmaps.h"
 #include "cvt_text.h"
-#include "cvtconv.h"
+#include "cvtprim.h"
 #include "fontsuite.h"
 #include "gedoc.h"
 
