@@ -146,6 +146,8 @@ thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int links
       case GROUP: {
         const auto* s = static_cast<const GroupData*>(sd);
         auto* d = static_cast<GroupData*>(dd);
+        // Copying a large group takes a while.
+        if (s->count > 64) gSetHourglass(ge);
         if (s->count > 0) {
           d->members = static_cast<thing**>(gloc(ge, sizeof(thing*) * size_t(s->count)));
           if (!d->members) break;

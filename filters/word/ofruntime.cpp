@@ -250,3 +250,10 @@ int KvTempFile(const char*, char*) { stopCalled("KvTempFile"); }
 int KvTasklessTempFile(const char*, char*) { stopCalled("KvTasklessTempFile"); }
 void KvDeleteTempfile(const char*) { stopCalled("KvDeleteTempfile"); }
 void KvDeleteTasklessTempfile(const char*) { stopCalled("KvDeleteTasklessTempfile"); }
+
+namespace {
+int hourglassCalls = 0;
+}  // namespace
+
+void XmPutHourglass() { ++hourglassCalls; }
+int XmHourglassCalls() { return hourglassCalls; }

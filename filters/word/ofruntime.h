@@ -80,3 +80,8 @@ int KvTempFile(const char* pattern, char* path);
 int KvTasklessTempFile(const char* pattern, char* path);
 void KvDeleteTempfile(const char* path);
 void KvDeleteTasklessTempfile(const char* path);
+
+// Shows the busy pointer until the task next waits for input. Without a window
+// system of their own, the programs count the calls.
+void XmPutHourglass();
+int XmHourglassCalls();

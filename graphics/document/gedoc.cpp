@@ -108,3 +108,7 @@ void reduceRefCountInUndoList(GE* ge, int type, int removed) {
 void gsetSysAttrs(GE* ge) { ge->drawAttr = ge->sysAttr; }
 
 void gResetCounter(GE* ge) { ge->scratchPoints = ge->scratchControls = 0; }
+
+void gSetHourglass(GE* ge) {
+  if (ge && !(ge->prefFlags & kGeNoHourglass)) XmPutHourglass();
+}

@@ -153,6 +153,7 @@ struct GeUndoNode {
 constexpr int kUndoAppend = 1, kUndoColormap = 21;
 
 constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
+constexpr uint8_t kGeNoHourglass = 0x40;  // prefFlags: no busy pointer for this document
 
 // The move of a conversion: origins in device units, scale ratios, the rotation
 // matrix and the shear.
@@ -287,3 +288,5 @@ int inPaintList(GE* ge, const thing* t);
 // Drawing: take the system attributes as the device's, and empty the device path.
 void gsetSysAttrs(GE* ge);
 void gResetCounter(GE* ge);
+// Shows the busy pointer unless the document suppresses it.
+void gSetHourglass(GE* ge);

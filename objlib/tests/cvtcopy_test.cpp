@@ -2,6 +2,8 @@
 // only what they are meant to, and everything is released cleanly.
 #include <gtest/gtest.h>
 
+#include "ofruntime.h"
+
 #include <cstring>
 #include <vector>
 
@@ -190,6 +192,27 @@ TEST(Copy, ShallowGroupSharesItsMembersAndIdsCount) {
   for (thing* t : {kept, a, b}) disposeThing(&d.ge, t, 0);
   EXPECT_EQ(static_cast<GroupData*>(src->data)->members[0]->kind, RECTANGLE);  // still alive
   disposeThing(&d.ge, src, 1);
+}
+
+// Copying a group of more than 64 members shows the busy pointer, unless the
+// document suppresses it.
+TEST(Copy, LargeGroupsShowTheBusyPointer) {
+  Doc d;
+  const struct {
+    int members;
+    uint8_t prefFlags;
+    int shown;
+  } cases[] = {{64, 0, 0}, {65, 0, 1}, {65, kGeNoHourglass, 0}};
+  for (const auto& c : cases) {
+    thing* g = makeThing(&d.ge, GROUP, nullptr);
+    for (int i = 0; i < c.members; ++i) tAddToGroup(&d.ge, g, makeThing(&d.ge, RECTANGLE, nullptr), i);
+    d.ge.prefFlags = c.prefFlags;
+    const int before = XmHourglassCalls();
+    thing* copy = tCopy(&d.ge, g, 1, 0, 0, 0);
+    EXPECT_EQ(XmHourglassCalls() - before, c.shown) << c.members;
+    disposeThing(&d.ge, copy, 1);
+    disposeThing(&d.ge, g, 1);
+  }
 }
 
 TEST(Move, ThingsAndGroupsMoveEveryCoordinate) {
