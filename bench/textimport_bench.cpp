@@ -24,9 +24,9 @@ std::string Csv() {
     size_t bytes = 0;
     char line[256];
     for (int row = 0; bytes < 20'000'000 && row < 32000; ++row) {
-      for (int col = 0; col < 60; col += 6) {
-        const int n = std::snprintf(line, sizeof line, "%d,%.3f,item %d,\"Smith, %d\",%d,text%s", row * 60 + col,
-                                    row * 0.25 + col, col, row, -row, col + 6 < 60 ? "," : "\n");
+      for (int col = 0; col < 78; col += 6) {
+        const int n = std::snprintf(line, sizeof line, "%d,%.3f,item %d,\"Smith, %d\",%d,text%s", row * 78 + col,
+                                    row * 0.25 + col, col, row, -row, col + 6 < 78 ? "," : "\n");
         out.write(line, n);
         bytes += size_t(n);
       }

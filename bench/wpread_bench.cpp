@@ -1,12 +1,13 @@
 // Reading a generated Dedir document of 100,000 paragraphs: from memory inside this
 // process (the reader's throughput and the resident memory it takes), and as a
 // whole program, docresave reading the saved document from a file and writing it
-// again, timed side by side with cat copying the same file in the same run; and
-// plaindoc importing 50 MB of plain text, beside cat of the same text.
+// again, timed side by side with cat copying the same file in the same run;
+// plaindoc importing 50 MB of plain text, beside cat of the same text; docxml
+// writing a 10 MB document as XML and xmldoc reading that XML back, each beside
+// xmllint checking the XML.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,10 +23,9 @@
 #include <vector>
 
 #include "ofruntime.h"
+#include "processtime.h"
 #include "wpapp.h"
 #include "wpread.h"
-
-extern char** environ;
 
 namespace {
 
@@ -106,36 +106,24 @@ struct Run {
 };
 
 // Runs a program to its end, standard output into a file; wall time and peak memory.
-Run runProgram(std::vector<std::string> args, const std::string& out) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return {0, 0, -1};
-  int raw = 0;
-  rusage usage{};
-  wait4(pid, &raw, 0, &usage);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  return {seconds, double(usage.ru_maxrss) / 1024.0, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+Run runProgram(const std::vector<std::string>& args, const std::string& out) {
+  Timing t = runOnce(args, "", out.c_str(), false);
+  return {t.seconds, double(t.peakKb) / 1024.0, t.status};
 }
 
 // Runs the program on the input and cat of the same input in turn, every iteration;
 // the ratio is the program's time over cat's, pair by pair. The counters name the
 // input's size and the program's speed.
-void againstCat(benchmark::State& state, std::vector<std::string> args, const std::string& in,
-                const std::string& dir, const char* inputName, const char* speedName) {
+void againstPeer(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& peer,
+                 const std::string& in, const std::string& dir, const char* inputName, const char* speedName,
+                 const char* ratioName) {
   const double size = double(std::filesystem::file_size(in));
   std::vector<double> cat, program, ratio;
   double peak = 0;
   for (auto _ : state) {
-    Run c = runProgram({"/bin/cat", in}, dir + "/cat.out");
+    Run c = runProgram(peer, dir + "/peer.out");
     Run r = runProgram(args, "/dev/null");
-    if (c.status || r.status) state.SkipWithError("cat or the program failed");
+    if (c.status || r.status) state.SkipWithError("the peer or the program failed");
     cat.push_back(c.seconds);
     program.push_back(r.seconds);
     ratio.push_back(r.seconds / c.seconds);
@@ -148,10 +136,15 @@ void againstCat(benchmark::State& state, std::vector<std::string> args, const st
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
   state.counters[inputName] = size / 1e6;
-  state.counters["cat_MBps"] = size / 1e6 / median(cat);
+  state.counters[ratioName == std::string("x_cat") ? "cat_MBps" : "peer_MBps"] = size / 1e6 / median(cat);
   state.counters[speedName] = size / 1e6 / median(program);
-  state.counters["x_cat"] = median(ratio);
+  state.counters[ratioName] = median(ratio);
   state.counters["peakRssMB"] = peak;
+}
+
+void againstCat(benchmark::State& state, const std::vector<std::string>& args, const std::string& in,
+                const std::string& dir, const char* inputName, const char* speedName) {
+  againstPeer(state, args, {"/bin/cat", in}, in, dir, inputName, speedName, "x_cat");
 }
 
 std::string benchDir(const char* name) {
@@ -189,5 +182,38 @@ void PlaindocImportAgainstCat(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(PlaindocImportAgainstCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The Dedir XML programs on a document of about 10 MB in the writer's own form and
+// on its XML, each beside xmllint checking that XML in the same run.
+struct XmlFiles {
+  std::string dir, doc, xml;
+};
+XmlFiles xmlFiles(benchmark::State& state, const char* name) {
+  XmlFiles f{benchDir(name), "", ""};
+  const std::string bin = KV_BIN_DIR, source = f.dir + "/generated.kw";
+  f.doc = f.dir + "/in.kw";
+  f.xml = f.dir + "/in.xml";
+  std::ofstream(source, std::ios::binary) << richDocument(62000);
+  if (runProgram({bin + "/docresave", source, f.doc}, "/dev/null").status != 0 ||
+      runProgram({bin + "/docxml", f.doc, f.xml}, "/dev/null").status != 0)
+    state.SkipWithError("docresave or docxml failed on the generated document");
+  return f;
+}
+
+void DocxmlAgainstXmllint(benchmark::State& state) {
+  XmlFiles f = xmlFiles(state, "docxml_bench");
+  againstPeer(state, {std::string(KV_BIN_DIR) + "/docxml", f.doc, f.dir + "/out.xml"},
+              {"/usr/bin/xmllint", "--noout", f.xml}, f.doc, f.dir, "documentMB", "docxml_MBps", "x_xmllint");
+  std::filesystem::remove_all(f.dir);
+}
+BENCHMARK(DocxmlAgainstXmllint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void XmldocAgainstXmllint(benchmark::State& state) {
+  XmlFiles f = xmlFiles(state, "xmldoc_bench");
+  againstPeer(state, {std::string(KV_BIN_DIR) + "/xmldoc", f.xml, f.dir + "/out.kw"},
+              {"/usr/bin/xmllint", "--noout", f.xml}, f.xml, f.dir, "xmlMB", "xmldoc_MBps", "x_xmllint");
+  std::filesystem::remove_all(f.dir);
+}
+BENCHMARK(XmldocAgainstXmllint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

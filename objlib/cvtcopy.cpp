@@ -6,6 +6,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "kvvalue.h"
 
 namespace {
 
@@ -167,7 +168,15 @@ thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int links
         d->textBox = copyChild(ge, d->textBox, newMap, keepId, links);
         break;
       }
-      case INSET: *static_cast<InsetData*>(dd) = *static_cast<const InsetData*>(sd); break;
+      case INSET: {
+        auto* d = static_cast<InsetData*>(dd);
+        *d = *static_cast<const InsetData*>(sd);
+        // The copy gets an entry of its own, so that disposing either leaves the other's.
+        const int table = (d->flags >> 6) & 7;
+        const int own = !links ? -1 : table == 1 ? gCopyLink(ge, d->index) : table == 2 ? gCopyEmbed(ge, d->index) : -1;
+        if (own >= 0) d->index = own;
+        break;
+      }
       case TEMPLATE: {
         const auto* s = static_cast<const TemplateData*>(sd);
         auto* d = static_cast<TemplateData*>(dd);
@@ -227,4 +236,47 @@ void shiftThing(GE* ge, thing* t, int dx, int dy) {
     case INSET: shiftBox(&static_cast<InsetData*>(t->data)->area, dx, dy); break;
     default: break;
   }
+}
+
+namespace {
+
+char* dupText(GE* ge, const char* s) { return s ? static_cast<char*>(dup(ge, s, std::strlen(s) + 1)) : nullptr; }
+
+// A copy of a link entry with texts and inset data of its own.
+void copyLinkEntry(GE* ge, Link* target, const Link* source) {
+  *target = Link{};
+  target->name = dupText(ge, source->name);
+  grCopyInsetObjectInfo(ge, target, source);
+}
+
+template <class T>
+int appendEntry(GE* ge, T*& table, int32_t& count, int index, void (*fill)(GE*, T*, const T*)) {
+  if (index < 0 || index >= count) return -1;
+  auto* grown = static_cast<T*>(regloc(ge, table, sizeof(T) * size_t(count + 1)));
+  if (!grown) return -1;
+  table = grown;
+  fill(ge, &table[count], &table[index]);
+  return count++;
+}
+
+}  // namespace
+
+// The copy owns its copy of the inset data, so it is destroyed with the entry: the
+// flag that says the data lives on elsewhere stays clear.
+void grCopyInsetObjectInfo(GE* ge, Link* target, const Link* source) {
+  target->word = source->word;
+  target->flags = (target->flags & ~3u) | (source->flags & 1u);
+  target->insetData = nullptr;
+  if (source->insetData)
+    target->insetData = reinterpret_cast<void*>(KvTaskCopyData(ge->pid, reinterpret_cast<KelData>(source->insetData)));
+  for (int i = 0; i < 2; i++) target->texts[i] = dupText(ge, source->texts[i]);
+}
+
+int gCopyLink(GE* ge, int index) { return appendEntry<Link>(ge, ge->links, ge->linkCount, index, copyLinkEntry); }
+
+int gCopyEmbed(GE* ge, int index) {
+  return appendEntry<Embed>(ge, ge->embeds, ge->embedCount, index, [](GE* g, Embed* t, const Embed* s) {
+    std::memcpy(t->words, s->words, sizeof t->words);
+    copyLinkEntry(g, &t->link, &s->link);
+  });
 }

@@ -33,14 +33,14 @@ void releaseTableEntry(GE* ge, int table, int index) {
   }
 }
 
-namespace {
-
-void reduceInPage(GE* ge, Page* p, int type, int removed) {
+void reduceRefCountInPage(GE* ge, Page* p, int type, int removed) {
   if (auto* g = static_cast<GroupData*>(p->paintList.data))
     for (int i = 0; i < g->count; i++) reduceRefCount(ge, g->members[i], type, removed);
   reduceRefCount(ge, p->background, type, removed);
   for (MediaRef& m : p->media) lowerMedia(&m, type, removed);
 }
+
+namespace {
 
 // Takes entry `index` out of a table of `count` entries.
 template <class T>
@@ -154,10 +154,10 @@ void reduceRefCount(GE* ge, thing* t, int type, int removed) {
 }
 
 void compressRefCount(GE* ge, int type, int removed) {
-  for (int i = 0; i < ge->pageCount; i++) reduceInPage(ge, &ge->pages[i], type, removed);
+  for (int i = 0; i < ge->pageCount; i++) reduceRefCountInPage(ge, &ge->pages[i], type, removed);
   for (int i = 0; i < ge->udoCount; i++) reduceRefCount(ge, ge->udos[i].obj, type, removed);
   if (Template* tm = ge->tmpl) {
-    for (int i = 0; i < tm->pageCount; i++) reduceInPage(ge, &tm->pages[i], type, removed);
+    for (int i = 0; i < tm->pageCount; i++) reduceRefCountInPage(ge, &tm->pages[i], type, removed);
     for (Page& m : tm->masters) reduceRefCount(ge, &m.paintList, type, removed);
     if (tm->extraPage) reduceRefCount(ge, &tm->extraPage->paintList, type, removed);
   }
@@ -166,6 +166,7 @@ void compressRefCount(GE* ge, int type, int removed) {
       if (ge->fills[i].cmapNumber != 0 && ge->fills[i].cmapNumber >= removed) ge->fills[i].cmapNumber--;
     for (int i = 0; i < ge->chartCount; i++) reduceRefCount(ge, ge->charts[i].groupThing, type, removed);
   }
+  reduceRefCountInUndoList(ge, type, removed);
 }
 
 void gReduceLinked(GE* ge, int index) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cvt_text.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
 
@@ -56,18 +57,41 @@ void pathExtent(const thing* t, Extent* out) {
   if (clipRect(t->clip, &c)) cut(out, c);
 }
 
-void textboxExtent(thing* t, Extent* out) {
+// A text box whose bounder was never stored is laid out once, and its frame stored.
+void layOutTextbox(GE* ge, thing* t) {
+  Kvtext text;
+  tInitTextEdit(ge, t, &text, 1, 0);
+  snapshotTextBounder(ge, &text, t);
+  dkvtext(&text);
+  t->flags[3] |= F3_TEXT_LAID_OUT;
+}
+
+void textboxExtent(GE* ge, thing* t, Extent* out) {
   if (hasPoints(t)) {
     pointBox(t, out);
-  } else if (const auto* b = static_cast<const TextboxData*>(t->data); b && b->bounder.npts > 0 && b->bounder.pts) {
-    const int n = std::min(b->bounder.npts, 7);
-    Extent e{b->bounder.pts[0].x, b->bounder.pts[0].y, b->bounder.pts[0].x, b->bounder.pts[0].y};
-    for (int i = 1; i < n; i++) widen(&e, b->bounder.pts[i]);
-    *out = e;
-  } else {
+    t->extent = *out;
     return;
   }
+  auto* b = static_cast<const TextboxData*>(t->data);
+  if (!b) return;
+  if (b->bounder.npts <= 6) layOutTextbox(ge, t);
+  if (b->bounder.npts < 1 || !b->bounder.pts) return;
+  const int n = std::min(b->bounder.npts, 7);
+  Extent e{b->bounder.pts[0].x, b->bounder.pts[0].y, b->bounder.pts[0].x, b->bounder.pts[0].y};
+  for (int i = 1; i < n; i++) widen(&e, b->bounder.pts[i]);
+  *out = e;
   t->extent = *out;
+}
+
+// Step one of a path's drawing box: the control points, cut to a clip.
+void controlPointBox(GE* ge, const thing* t, const Extent* e, Extent* out) {
+  *out = *e;
+  if (t->clip) {
+    clipPathControlPoints(ge, t, out);
+  } else if (t->paths) {
+    for (int k = 0; k < t->npaths; k++)
+      for (int i = 0; i < t->paths[k].nctl; i++) widen(out, t->paths[k].ctl[i]);
+  }
 }
 
 void groupBox(const thing* t, Extent* out, bool bounds) {
@@ -170,10 +194,10 @@ void clipPathExtent(GE* ge, const thing* t, Extent* box) {
   clippedWalk(ge, t, box, true);
 }
 
-void tExtent(GE*, thing* t, Extent* out) {
+void tExtent(GE* ge, thing* t, Extent* out) {
   switch (t->kind) {
     case TEXTBOX:
-    case STXTBOX: textboxExtent(t, out); break;
+    case STXTBOX: textboxExtent(ge, t, out); break;
     case IMAGE: {
       const auto* im = static_cast<const ImageData*>(t->data);
       if (!im || im->corners.npts < 1 || !im->corners.pts) break;
@@ -213,14 +237,44 @@ void expandShadowOffsets(GE* ge, const thing* t, Extent* box) {
   if (dy > 0) box->bottom = int32_t(int64_t(box->bottom) + dy);
 }
 
-void expandPath(GE* ge, const thing* t, const Extent* e, Extent* out) {
-  *out = *e;
-  if (t->clip) {
-    clipPathControlPoints(ge, t, out);
-  } else if (t->paths) {
-    for (int k = 0; k < t->npaths; k++)
-      for (int i = 0; i < t->paths[k].nctl; i++) widen(out, t->paths[k].ctl[i]);
+void expandTextboxBounder(GE* ge, Kvtext* text, const thing* t, const Extent* e, Extent* out) {
+  if (hasPoints(t)) {
+    controlPointBox(ge, t, e, out);
+  } else {
+    int32_t b[4];
+    if (char* err = geGetTextBounder(text, 0, -1, b)) freeErrString(err);
+    if (b[2] != 0 && b[3] != 0) {
+      Point p;
+      kvtGetPos(text, &p);
+      b[0] = int32_t(int64_t(b[0]) + p.x);
+      b[1] = int32_t(int64_t(b[1]) + p.y);
+      kvtZoomBounder(text, b);
+      const double zx = (ge->zoomX ? ge->zoomX : 1000) / 1000.0, zy = (ge->zoomY ? ge->zoomY : 1000) / 1000.0;
+      const int32_t x = toCoord((zx * b[0] - ge->scrollPosX) / zx + ge->viewX);
+      const int32_t y = toCoord((zy * b[1] - ge->scrollPosY) / zy + ge->viewY);
+      *out = {x, y, int32_t(int64_t(x) + b[2]), int32_t(int64_t(y) + b[3])};
+    } else {
+      *out = *e;
+    }
   }
+  expandShadowOffsets(ge, t, out);
+}
+
+void expandTextbox(GE* ge, thing* t, const Extent* e, Extent* out) {
+  if (ge->docKind == 2 && ge->presView == 5) {
+    *out = t->bounds;
+    return;
+  }
+  if (const thing* active = geGetActiveText(ge); active && active->id == t->id) {
+    expandTextboxBounder(ge, &ge->textEdit, t, e, out);
+    return;
+  }
+  if (!(t->flags[3] & F3_TEXT_LAID_OUT)) layOutTextbox(ge, t);
+  *out = t->bounds;
+}
+
+void expandPath(GE* ge, const thing* t, const Extent* e, Extent* out) {
+  controlPointBox(ge, t, e, out);
   const int width = t->attr.w[TA_THICKNESS];
   int mw = 0, mh = 0;
   if (t->attr.w[TA_MARKER] != 0) {
@@ -244,10 +298,7 @@ void expandPath(GE* ge, const thing* t, const Extent* e, Extent* out) {
 void expand_t(GE* ge, thing* t, const Extent* e, Extent* out) {
   switch (t->kind) {
     case TEXTBOX:
-    case STXTBOX:
-      // The drawing box of a laid-out text is the one its layout stored.
-      *out = t->bounds;
-      break;
+    case STXTBOX: expandTextbox(ge, t, e, out); break;
     case IMAGE:
     case POLYLINE:
     case STROKE:

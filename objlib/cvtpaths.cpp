@@ -84,20 +84,6 @@ void copyPath(GE* ge, const path* src, path* out) {
   if (src->nctl) std::memcpy(out->ctl, src->ctl, sizeof(Point) * size_t(src->nctl));
 }
 
-// A path in pairs form as a new chain: the start of every segment, then the end of
-// the last; the control points unchanged.
-void pairsToChain(GE* ge, const path* pairs, path* out) {
-  const int n = pairs->npts / 2;
-  if (n == 0) {
-    *out = {0, 0, nullptr, nullptr};
-    return;
-  }
-  newPath(ge, n + 1, pairs->nctl, out);
-  for (int k = 0; k < n; k++) out->pts[k] = pairs->pts[2 * k];
-  out->pts[n] = pairs->pts[2 * n - 1];
-  std::memcpy(out->ctl, pairs->ctl, sizeof(Point) * size_t(pairs->nctl));
-}
-
 void rectChain(GE* ge, const Point* corners, const RectData* r, path* out) {
   Point pts[16], ctl[16];
   path pairs{0, 0, pts, ctl};
@@ -160,6 +146,23 @@ void arrowBox(GE* ge, const ArrowRef* ref, int size, int style, Extent* box) {
 int32_t toCoord(double v) {
   if (!(v > double(INT32_MIN) - 1.0 && v < double(INT32_MAX) + 1.0)) return INT32_MIN;
   return int32_t(v);
+}
+
+int32_t toCoord(long double v) {
+  if (!(v > (long double)INT32_MIN - 1.0L && v < (long double)INT32_MAX + 1.0L)) return INT32_MIN;
+  return int32_t(v);
+}
+
+void pairsToChain(GE* ge, const path* pairs, path* out) {
+  const int n = pairs->npts / 2;
+  if (n == 0) {
+    *out = {0, 0, nullptr, nullptr};
+    return;
+  }
+  newPath(ge, n + 1, pairs->nctl, out);
+  for (int k = 0; k < n; k++) out->pts[k] = pairs->pts[2 * k];
+  out->pts[n] = pairs->pts[2 * n - 1];
+  std::memcpy(out->ctl, pairs->ctl, sizeof(Point) * size_t(pairs->nctl));
 }
 
 int get_quad(GE*, int angle) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct GE;
+struct Kvtext;
 
 struct Point {
   int32_t x;
@@ -239,6 +240,7 @@ int tEmbossed(GE* ge, const thing* t, int which);
 // A real as a coordinate: truncated toward zero; the most negative 32-bit value for a
 // value outside the range or not a number.
 int32_t toCoord(double v);
+int32_t toCoord(long double v);  // for values carried in extended precision
 int get_quad(GE* ge, int angle);
 int close_ell(GE* ge, const thing* t);
 // The caller supplies out->pts and out->ctl with room for 14 points each.
@@ -247,6 +249,9 @@ void ellToPath(GE* ge, const Point* corners, int startAngle, int endAngle, int c
 void rpolyToPath(GE* ge, const Point* corners, int startAngle, int sides, path* out);
 // The caller supplies out->pts and out->ctl with room for 16 points each.
 void rectToPath(GE* ge, const Point* corners, int radiusX, int radiusY, path* out);
+// A pairs-form path (as ellToPath gives) as a new chain: the start of every segment,
+// then the end of the last; the control points unchanged. Empty when it has no segment.
+void pairsToChain(GE* ge, const path* pairs, path* out);
 // New arrays from the document's allocator.
 void convertPath(GE* ge, const path* chain, path* out);
 void bounderToPath(GE* ge, const thing* t, path* p);
@@ -283,6 +288,10 @@ int inside_clip(const Extent* clip, const Extent* box);
 void tExtent(GE* ge, thing* t, Extent* out);
 void expand_t(GE* ge, thing* t, const Extent* e, Extent* out);
 void expandPath(GE* ge, const thing* t, const Extent* e, Extent* out);
+// The drawing box of a text box from its text record as laid out (in view
+// coordinates); a box with paths grows by its control points.
+void expandTextboxBounder(GE* ge, Kvtext* text, const thing* t, const Extent* e, Extent* out);
+void expandTextbox(GE* ge, thing* t, const Extent* e, Extent* out);
 void expandShadowOffsets(GE* ge, const thing* t, Extent* box);
 void vectModify(GE* ge, Extent* box, int dx, int dy);
 void unionVector(GE* ge, const Extent* a, const Extent* b, Extent* out);
@@ -308,6 +317,12 @@ path* copyPaths(GE* ge, int count, const path* paths);
 void copyImageData(GE* ge, const ImageData* source, ImageData* target);
 void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
 thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
+struct Link;
+// The word, flag bit 0, the two texts and a deep copy of the inset data.
+void grCopyInsetObjectInfo(GE* ge, Link* target, const Link* source);
+// A new entry at the end of the table copying entry `index`; its index (-1 for none).
+int gCopyLink(GE* ge, int index);
+int gCopyEmbed(GE* ge, int index);
 void shiftThing(GE* ge, thing* t, int dx, int dy);
 
 // --- Document tables: releasing entries and renumbering references ------------------
@@ -325,7 +340,23 @@ void releaseTableEntry(GE* ge, int table, int index);
 void disposeInset(GE* ge, thing* t);
 void disposeCMap(GE* ge, thing* t);
 void compressRefCount(GE* ge, int type, int removed);
+struct Page;
+// Every paint-list member and the background thing, and the page's media references.
+void reduceRefCountInPage(GE* ge, Page* page, int type, int removed);
 void reduceRefCount(GE* ge, thing* t, int type, int removed);
 void gReduceLinked(GE* ge, int index);
 void gReduceEmbed(GE* ge, int index);
 void gReduceCart(GE* ge, int index);
+
+// --- Releasing document records -----------------------------------------------------
+struct HdrFtrPage;
+struct HdrFtr;
+struct Template;
+// Counts 0, heights 250 (a quarter inch).
+void geFreeHdrFtrPage(GE* ge, HdrFtrPage* page);
+void geFreeHdrFtr(GE* ge, HdrFtr* definition);
+// With charts, a chart placeholder's chart leaves the document's chart list too.
+void gClearPage(GE* ge, Page* page, int withCharts);
+void gClearTemplate(GE* ge, Template* t);
+// Releases everything the document state owns and leaves an empty document.
+void clearGE(GE* ge);

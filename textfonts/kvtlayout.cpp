@@ -464,7 +464,9 @@ void setPosFromBounder(Kvtext* text, int lineHeight, GetInterceptsFunc intercept
     txfree(list.segs);
     if (!found) text->pos = {0, y};
   }
-  if (!(kvtUntransformed(text) && text->zoomX == 1000 && text->zoomY == 1000)) {
+  // Without a transform the caller maps the position itself (the cursor of an empty
+  // turned text does).
+  if (xform && !(kvtUntransformed(text) && text->zoomX == 1000 && text->zoomY == 1000)) {
     text->pos = forward(text->pos, xform);
     if (fixed) text->alignPos = forward(text->alignPos, xform);
   }

@@ -19,29 +19,49 @@ void freeFormat(GE* ge, NumberFormat& f) {
   f = NumberFormat{};
 }
 
-void freeAxes(GE* ge, ChartAxis* axes, int count) {
-  for (int i = 0; axes && i < count; i++) {
-    ChartAxis& a = axes[i];
-    gfree(ge, a.stackKeys);
-    freeTexts(ge, a.labels, a.labelCount);
-    gfree(ge, a.labelFlags);
-    freeFormat(ge, a.numberFormat);
-    gfree(ge, a.title);
-  }
+void freeAxes(GE* ge, Chart* chart, ChartAxis* axes, int count) {
+  for (int i = 0; axes && i < count; i++) geFreeChartAxis(ge, chart, &axes[i]);
   gfree(ge, axes);
 }
 
-void freeItem(GE* ge, DataSheetItem* item) {
+}  // namespace
+
+void geFreeChartAxis(GE* ge, Chart*, ChartAxis* a) {
+  gfree(ge, a->stackKeys);
+  freeTexts(ge, a->labels, a->labelCount);
+  gfree(ge, a->labelFlags);
+  freeFormat(ge, a->numberFormat);
+  gfree(ge, a->title);
+}
+
+void geFreeChartGroup(GE* ge, Chart*, ChartGroup* grp) {
+  freeFormat(ge, grp->numberFormat);
+  gfree(ge, grp->pictureName);
+  gfree(ge, grp->legendLabel);
+  for (int d = 0; grp->data && d < grp->dataCount; d++) gfree(ge, grp->data[d].label);
+  gfree(ge, grp->data);
+}
+
+// An item lies in its parent's array (a part in its own block): a node's children
+// go with that array.
+void bgFreeItem(GE* ge, DataSheetItem* item) {
   if (!item) return;
   if (item->kind == 0 && item->count == 1) {
     gfree(ge, item->text);
   } else {
-    for (int i = 0; item->items && i < item->count; i++) freeItem(ge, &item->items[i]);
+    for (int i = 0; item->items && i < item->count; i++) bgFreeItem(ge, &item->items[i]);
     gfree(ge, item->items);
   }
 }
 
-void freeSheet(GE* ge, DataSheet* s) {
+void bgFreePart(GE* ge, DataSheetItem* part) {
+  bgFreeItem(ge, part);
+  gfree(ge, part);
+}
+
+// The heading arrays are kept by the axis they head, so each has its own count
+// whatever the orientation.
+void bgFreeDataSheet(GE* ge, DataSheet* s, int) {
   if (!s) return;
   freeTexts(ge, s->rowHeadings, s->rowCount);
   freeTexts(ge, s->columnHeadings, s->columnCount);
@@ -55,36 +75,24 @@ void freeSheet(GE* ge, DataSheet* s) {
   }
   gfree(ge, s->cells);
   gfree(ge, s->columnWidths);
-  for (int p = 0; s->parts && p < s->partCount; p++) {
-    freeItem(ge, s->parts[p]);
-    gfree(ge, s->parts[p]);
-  }
+  for (int p = 0; s->parts && p < s->partCount; p++) bgFreePart(ge, s->parts[p]);
   gfree(ge, s->parts);
   gfree(ge, s);
 }
 
-}  // namespace
-
 void geFreeChart(GE* ge, Chart* chart) {
   if (!chart) return;
-  freeAxes(ge, chart->xAxes, chart->xAxisCount);
-  freeAxes(ge, chart->yAxes, chart->yAxisCount);
-  freeAxes(ge, chart->zAxes, chart->zAxisCount);
+  freeAxes(ge, chart, chart->xAxes, chart->xAxisCount);
+  freeAxes(ge, chart, chart->yAxes, chart->yAxisCount);
+  freeAxes(ge, chart, chart->zAxes, chart->zAxisCount);
   gfree(ge, chart->title);
   gfree(ge, chart->subtitle);
   gfree(ge, chart->footer);
-  for (int g = 0; chart->groups && g < chart->groupCount; g++) {
-    ChartGroup& grp = chart->groups[g];
-    freeFormat(ge, grp.numberFormat);
-    gfree(ge, grp.pictureName);
-    gfree(ge, grp.legendLabel);
-    for (int d = 0; grp.data && d < grp.dataCount; d++) gfree(ge, grp.data[d].label);
-    gfree(ge, grp.data);
-  }
+  for (int g = 0; chart->groups && g < chart->groupCount; g++) geFreeChartGroup(ge, chart, &chart->groups[g]);
   gfree(ge, chart->groups);
   gfree(ge, chart->oldGroups);
   gfree(ge, chart->legend.title);
-  freeSheet(ge, chart->sheet);
+  bgFreeDataSheet(ge, chart->sheet, chart->sheetOrientation);
   if (chart->groupThing) disposeThing(ge, chart->groupThing, 1);
   std::memset(chart, 0, sizeof *chart);
 }

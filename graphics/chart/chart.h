@@ -106,4 +106,11 @@ struct Chart {
 
 // Releases every block of the chart; the record itself stays the caller's.
 void geFreeChart(GE* ge, Chart* chart);
+// The parts of that release: an axis's and a series' blocks (the records stay), a
+// data-sheet item's text or children, a part with its record, a whole data sheet.
+void geFreeChartAxis(GE* ge, Chart* chart, ChartAxis* axis);
+void geFreeChartGroup(GE* ge, Chart* chart, ChartGroup* group);
+void bgFreeItem(GE* ge, DataSheetItem* item);
+void bgFreePart(GE* ge, DataSheetItem* part);
+void bgFreeDataSheet(GE* ge, DataSheet* sheet, int orientation);
 void grDeleteChartFromList(GE* ge, int index);

@@ -99,3 +99,12 @@ void incrementUndoCounter(GE* ge) {
   if (!recording(ge) || ge->undoKind == 0) return;
   addUndoNode(ge);
 }
+
+void reduceRefCountInUndoList(GE* ge, int type, int removed) {
+  for (int i = ge->undoCount - 1; i >= 0; i--)
+    if (Page* p = ge->undoNodes[i].savedPage) reduceRefCountInPage(ge, p, type, removed);
+}
+
+void gsetSysAttrs(GE* ge) { ge->drawAttr = ge->sysAttr; }
+
+void gResetCounter(GE* ge) { ge->scratchPoints = ge->scratchControls = 0; }

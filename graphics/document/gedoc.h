@@ -70,6 +70,15 @@ struct Page {
   MediaRef media[2];
   void* buffers[2];
   ColorScheme scheme;
+  // Slide settings that converted presentations set up.
+  uint32_t pageFlags;  // 0x01 hide objects, 0x02 hide background, 0x40 hide slide; 0x04, 0x08 masters
+  thing* notes;        // the notes group, or null
+  thing* layoutGroup;  // the things moved aside by a relayout, or null
+  int32_t slideStyle[3];
+  int32_t layoutId[5];  // the slide layout and the content kinds of four placeholders
+  int32_t backgroundWords[4];  // the page background setting
+  int32_t audio[11];
+  int32_t audioLevel;
 };
 
 struct SpecialThing {
@@ -84,6 +93,13 @@ struct Template {
   Page* pages;
   ThingAttr levels[5];
   int32_t viewKind;  // 4 to 8
+  // masters: 0 the slide master, 1 handout, 2 outline, 3 notes; extraPage the title master.
+  Extent slideExt[2];  // title and body areas of the slide master
+  Extent notesExt[2];
+  ThingAttr titleAttr[2];
+  ThingAttr slideAttr[6];
+  ThingAttr notesAttr[6];
+  int32_t curView;  // 1 slides
 };
 
 struct Link {
@@ -137,6 +153,39 @@ struct GeUndoNode {
 constexpr int kUndoAppend = 1, kUndoColormap = 21;
 
 constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
+
+// The move of a conversion: origins in device units, scale ratios, the rotation
+// matrix and the shear.
+struct GeTransform {
+  uint32_t flags;  // 0x02 rotation or shear, 0x08 x scaling, 0x10 y scaling
+  int32_t fromX, fromY;
+  int32_t toX, toY;
+  int32_t scaleNumX, scaleNumY, scaleDenX, scaleDenY;
+  float rotA, rotB, rotD;
+  float shearX, shearY;
+  int32_t shearRefY, shearRefX;
+};
+
+// Document settings that the graphics codec reads, writes and gives defaults.
+struct GeCodecFields {
+  int32_t defTabSize;
+  int32_t gridDpi, gridFactor;
+  int32_t unitsPerInch, unitKind;
+  char* unitLabel;  // owned
+  int32_t lineWidths[4];
+  int32_t slideStyle[3];
+  int32_t editorSettings[3];
+  int32_t rezX, rezY;                    // per mille
+  int32_t rezZeroX, rezZeroY;
+  int32_t rezFlag;
+  int32_t devOffX, devOffY;
+  uint32_t slideShowFlags;
+  int32_t slideShowValues[3];
+  int32_t defAudio[11];
+  ThingAttr extraAttr[2];
+  GeTransform xform;
+  int32_t shearMode;
+};
 
 struct GE {
   int32_t gfxId;
@@ -204,6 +253,13 @@ struct GE {
   int32_t undoCount;
   GeUndoNode* undoNodes;
   int32_t modified;
+  int32_t workRect[4];     // device x0, y0, x1, y1 that text drawing is clipped to
+  int32_t* clipRectPtr;    // a device rectangle replacing workRect, or null
+  int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
+  ThingAttr sysAttr;   // outlines in outline mode are drawn with these
+  ThingAttr drawAttr;  // the device's current drawing attributes
+  int32_t scratchPoints, scratchControls;  // the device path being built
+  GeCodecFields cvt;
 };
 
 void* gloc(GE* ge, size_t size);
@@ -219,3 +275,15 @@ Page* geCurrentPage(GE* ge);
 void setUndo(GE* ge, int kind, int modify);
 void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
 void incrementUndoCounter(GE* ge);
+// Renumbers the references of every saved page of the undo list, last node first,
+// after entry `removed` of a table went.
+void reduceRefCountInUndoList(GE* ge, int type, int removed);
+
+// The current page's paint list: inserting a thing (a negative index appends; the
+// list's boxes are recomputed unless told not to) and finding one at any depth.
+int tAddToPaintList(GE* ge, thing* t, int index, int noExtents);
+int inPaintList(GE* ge, const thing* t);
+
+// Drawing: take the system attributes as the device's, and empty the device path.
+void gsetSysAttrs(GE* ge);
+void gResetCounter(GE* ge);

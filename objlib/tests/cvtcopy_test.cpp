@@ -8,6 +8,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "kvvalue.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ thing* textBox(GE* ge, int kind) {
   d->tabs[0] = 500;
   d->tabs[1] = 1000;
   d->flags = 0x7;
+  b->flags[3] |= F3_TEXT_LAID_OUT;  // its bounder is the stored layout
   return b;
 }
 
@@ -221,4 +223,58 @@ TEST(Move, ThingsAndGroupsMoveEveryCoordinate) {
   EXPECT_EQ(td->part->paths[0].pts[0].x, 1);
   disposeThing(&d.ge, g, 1);
   disposeThing(&d.ge, tmpl, 1);
+}
+
+TEST(Copy, InsetsShareTheirEntryOrGetTheirOwn) {
+  Doc d;
+  GE& ge = d.ge;
+  ge.links = static_cast<Link*>(gloc(&ge, sizeof(Link)));
+  ge.links[0] = Link{};
+  ge.links[0].name = static_cast<char*>(gloc(&ge, 5));
+  std::strcpy(ge.links[0].name, "link");
+  ge.links[0].texts[1] = static_cast<char*>(gloc(&ge, 3));
+  std::strcpy(ge.links[0].texts[1], "t1");
+  ge.links[0].insetData = reinterpret_cast<void*>(KvMakeStrData(4, "data"));
+  ge.links[0].word = 9;
+  ge.links[0].flags = 1;
+  ge.linkCount = 1;
+  ge.embeds = static_cast<Embed*>(gloc(&ge, sizeof(Embed)));
+  ge.embeds[0] = Embed{{1, 2, 3}, Link{}};
+  ge.embedCount = 1;
+  for (int table : {1, 2}) {
+    SCOPED_TRACE(table);
+    thing* in = makeThing(&ge, INSET, nullptr);
+    static_cast<InsetData*>(in->data)->flags = table << 6;
+    thing* shared = tCopy(&ge, in, 1, 0, 0, 0);
+    EXPECT_EQ(static_cast<InsetData*>(shared->data)->index, 0);
+    EXPECT_EQ(table == 1 ? ge.linkCount : ge.embedCount, 1);
+    thing* own = tCopy(&ge, in, 1, 0, 0, 1);
+    EXPECT_EQ(static_cast<InsetData*>(own->data)->index, 1);
+    ASSERT_EQ(table == 1 ? ge.linkCount : ge.embedCount, 2);
+    const Link& a = table == 1 ? ge.links[0] : ge.embeds[0].link;
+    const Link& b = table == 1 ? ge.links[1] : ge.embeds[1].link;
+    EXPECT_EQ(b.word, a.word);
+    EXPECT_EQ(b.flags, a.flags & 1);
+    if (a.name) {
+      EXPECT_STREQ(b.name, a.name);
+      EXPECT_NE(b.name, a.name);
+      EXPECT_STREQ(b.texts[1], "t1");
+      EXPECT_EQ(b.texts[0], nullptr);
+      ASSERT_NE(b.insetData, nullptr);
+      EXPECT_NE(b.insetData, a.insetData);
+    } else {
+      EXPECT_EQ(ge.embeds[1].words[2], 3);
+      EXPECT_EQ(b.insetData, nullptr);
+    }
+    // Disposing the copy with its own entry takes only that entry.
+    disposeThing(&ge, own, 1);
+    EXPECT_EQ(table == 1 ? ge.linkCount : ge.embedCount, 1);
+    disposeThing(&ge, shared, 0);
+    disposeThing(&ge, in, 0);
+  }
+  EXPECT_EQ(gCopyLink(&ge, 5), -1);
+  for (int i = 0; i < ge.linkCount; i++) disposeLink(&ge, &ge.links[i]);
+  gfree(&ge, ge.links);
+  for (int i = 0; i < ge.embedCount; i++) disposeEmbed(&ge, &ge.embeds[i]);
+  gfree(&ge, ge.embeds);
 }

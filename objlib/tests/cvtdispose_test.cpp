@@ -95,6 +95,38 @@ TEST(Dispose, RemovingALinkRenumbersLaterReferences) {
   EXPECT_EQ(d.ge.linkCount, 4);
 }
 
+TEST(Dispose, SavedPagesOfTheUndoListAreRenumberedToo) {
+  Doc d;
+  Page saved[2]{};
+  for (Page& p : saved) {
+    p.paintList.kind = GROUP;
+    makeData(&d.ge, &p.paintList, GROUP);
+    tAddToGroup(&d.ge, &p.paintList, inset(&d.ge, 1, 4), -1);
+    p.media[0] = {2, 5};
+  }
+  setUndo(&d.ge, kUndoAppend, 0);
+  incrementUndoCounter(&d.ge);
+  incrementUndoCounter(&d.ge);
+  incrementUndoCounter(&d.ge);  // a node without a saved page
+  d.ge.undoNodes[0].savedPage = &saved[0];
+  d.ge.undoNodes[1].savedPage = &saved[1];
+  disposeLink(&d.ge, &d.ge.links[0]);
+  gReduceLinked(&d.ge, 0);
+  for (Page& p : saved) {
+    auto* g = static_cast<GroupData*>(p.paintList.data);
+    EXPECT_EQ(static_cast<InsetData*>(g->members[0]->data)->index, 3);
+    EXPECT_EQ(p.media[0].index, 4);
+  }
+  EXPECT_EQ(d.ge.linkCount, 4);
+  setUndo(&d.ge, 0, 0);
+  for (Page& p : saved) {
+    auto* g = static_cast<GroupData*>(p.paintList.data);
+    while (g->count) removeFromGroup(&d.ge, &p.paintList, 0);
+    gfree(&d.ge, g->members);
+    gfree(&d.ge, g);
+  }
+}
+
 TEST(Dispose, InsetsAndTemplatesReleaseTheirEntries) {
   Doc d;
   const KelInterpreter old = KelSetInterpreter(countKills);

@@ -223,6 +223,9 @@ void frameGroup(const WpFrameGroup& g) {
   for (auto [name, v] : ints) attr(name, v);
 }
 
+// A name that is written when set: neither absent nor empty.
+bool set(const char* name) { return name && *name; }
+
 void borderGroup(const WpBorderGroup& g) {
   static constexpr const char* kSides[] = {"left", "right", "top", "bottom", "horizontal", "vertical"};
   for (int k = 0; k < WP_BORDER_LINES; ++k) {
@@ -231,13 +234,13 @@ void borderGroup(const WpBorderGroup& g) {
     std::string side = kSides[k];
     attr((side + "BorderThickness").c_str(), l.width);
     attrBool((side + "BorderDouble").c_str(), l.lineFlags & 1);
-    if (l.color) attr((side + "BorderColor").c_str(), l.color);
+    if (set(l.color)) attr((side + "BorderColor").c_str(), l.color);
   }
   if (g.borderMask & WP_BM_SHADING) {
     attr("shadingStyle", g.v.shadingStyle);
-    if (g.v.fgColor) attr("foregroundColor", g.v.fgColor);
-    if (g.v.bgColor) attr("backgroundColor", g.v.bgColor);
-    if (g.v.fillName) attr("fillName", g.v.fillName);
+    if (set(g.v.fgColor)) attr("foregroundColor", g.v.fgColor);
+    if (set(g.v.bgColor)) attr("backgroundColor", g.v.bgColor);
+    if (set(g.v.fillName)) attr("fillName", g.v.fillName);
   }
   if (g.borderMask & WP_BM_HMARGIN) attr("horizontalMargin", g.v.horizontalMargin);
   if (g.borderMask & WP_BM_VMARGIN) attr("verticalMargin", g.v.verticalMargin);
@@ -411,8 +414,13 @@ void kelText(std::string& out, KelData v) {
     std::snprintf(buf, sizeof buf, " %.15g", KvFloatFromDataPtr(v));
     out += buf;
   } else if (KvIsString(v)) {
+    // Quotes, backslashes and newlines are escaped so that the string reads back.
     out += " \"";
-    out += KvStrPtrFromDataPtr(v);
+    for (const char* p = KvStrPtrFromDataPtr(v); *p; ++p) {
+      if (*p == '"' || *p == '\\') out += '\\';
+      if (*p == '\n') out += "\\n";
+      else out += *p;
+    }
     out += "\"";
   } else if (KvIsBinary(v)) {
     unsigned char* bytes = nullptr;
@@ -482,9 +490,10 @@ void object(EdObjectBead* b) {
   if (b->allowUnreferenced) attr("allowUnreferenced", "true");
   changeBars(b);
   closeTag(true);
+  // The data is written as it is, without indentation, and the end tag follows it.
+  W.indenting = false;
   if (b->isBinary) putText(hexLines(EdBeadData(b), b->dataLen).c_str());
   else writeEscaped(reinterpret_cast<const char*>(EdBeadData(b)), b->dataLen);
-  W.indenting = false;
   endTag("object");
   W.indenting = true;
 }
@@ -679,7 +688,8 @@ void processDocument(WPX* wp) {
           closeTag(true);
         }
         push(c + 1);
-        if (!isClass(wp, i + 1, ED_ROW_START)) paragraphStart(wp, i + 1);
+        // An empty flow opens no paragraph.
+        if (!isClass(wp, i + 1, ED_ROW_START) && !isClass(wp, i + 1, c + 1)) paragraphStart(wp, i + 1);
         break;
       case ED_GLOSSARY_END:
       case ED_FLOW_END:

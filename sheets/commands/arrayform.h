@@ -4,6 +4,7 @@
 // cells for recalculation is the engine's (recalc.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ssx.h"
@@ -16,7 +17,8 @@ void deleteArrayFormulaRange(SSX* ctx, int number);
 // The array number whose range lies wholly in the range and starts at its first
 // corner; -1 when an entry that the range cuts through is met first; 0 otherwise.
 int rangeIsArrayFormula(SSX* ctx, const Rng* range);
-// 0 when the cell is part of an array formula (its corner or its output).
+// 0 when the cell is part of an array formula, unless the formula's whole output is
+// selected and the cursor stands on its formula cell.
 int loadCellIsEditable(SSX* ctx, const Coord* coord);
 // Clears the index of every cell of the cell's array formula and deletes the entry;
 // 0 for a cell in no array formula.
@@ -38,3 +40,22 @@ int RngXArrayFormulaRngs(SSX* ctx, const Rng* range);
 // 0 when an entry is cut by the second range (or the first when there is none), its
 // formula cell's reference in text; 1 otherwise.
 int ssCheckArrayFormulas(SSX* ctx, const Rng* range, const Rng* second, char* text);
+// After a load: every cell of every live entry gets the entry's index, and every
+// cell but the formula cell is tagged for refreshing from it.
+void quickTagOutputCells(SSX* ctx);
+// 1 when the cell is in no array formula or is its formula cell; else 0 with the
+// formula cell's reference in text.
+int CellNotOutputCell(SSX* ctx, uint32_t cellId, int unused, char* text);
+int CellIsEditable(SSX* ctx, uint32_t cellId);
+// Selects the output range of the array formula holding the cell and makes its
+// formula cell the current cell; 0 when the cell is in none.
+int SelectArrayOutPutRange(SSX* ctx, const Coord* coord);
+// Clears the output tags of the entry's cells on its first sheet.
+void ClearTaggedArrayCells(SSX* ctx, int index);
+// Checks the table against the cells of the used area: 1 when consistent, else 0
+// with the first fault's message in text.
+int VfyArrayFormulas(SSX* ctx, char* text, size_t size);
+// Brings the table in line with the formula cells after an undo: an entry whose first
+// corner no longer holds its formula moves to the formula cell that carries its index
+// (same extent), and goes when there is none.
+void ssMendArrayTable(SSX* ctx);

@@ -7,20 +7,25 @@
 #include <vector>
 
 #include "arrayform.h"
+#include "calcarray.h"
 #include "cellput.h"
 #include "entrysvc.h"
 #include "formula.h"
+#include "marks.h"
+#include "dbcmds.h"
 #include "movefix.h"
 #include "objtable.h"
 #include "refstr.h"
 #include "rngtest.h"
 #include "rowcol.h"
+#include "rowheight.h"
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssutil.h"
 #include "tokens.h"
 #include "uisvc.h"
 #include "undo.h"
+#include "xlt.h"
 #include "zarray.h"
 
 namespace {
@@ -40,6 +45,20 @@ bool arrayMeets(SSX* ctx, const Rng* r, bool partialOnly, Coord* out) {
     return true;
   }
   return false;
+}
+
+// Whether a cell of the range carries the protected attribute.
+bool hasProtectedCell(SSX* ctx, const Rng* r) {
+  int prot = 0;
+  RngAction(
+      ctx, r,
+      [](SSX* x, uint32_t, const Coord* c, void* p) {
+        if (!IsProtected(x, c)) return 1;
+        *static_cast<int*>(p) = 1;
+        return 0;
+      },
+      &prot);
+  return prot != 0;
 }
 
 }  // namespace
@@ -156,6 +175,21 @@ uint32_t transposeRefs(SSX* ctx, uint32_t formId) {
   return shareform(ctx, copy);
 }
 
+void transposeRng(SSX*, Rng* r, const Rng* S, int mode) {
+  int c1 = r->col1 - S->col1, r1 = r->row1 - S->row1, s1 = r->sheet1 - S->sheet1;
+  int c2 = r->col2 - S->col1, r2 = r->row2 - S->row1, s2 = r->sheet2 - S->sheet1;
+  transposeOffset(mode, &c1, &r1, &s1);
+  transposeOffset(mode, &c2, &r2, &s2);
+  *r = Rng{S->row1 + r1, S->row1 + r2, int16_t(S->col1 + c1), int16_t(S->sheet1 + s1), int16_t(S->col1 + c2),
+           int16_t(S->sheet1 + s2)};
+}
+
+int getThisArrayRange(SSX* ctx, uint32_t cellId, Rng* out) {
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c || !isFormulaKind(c->kind) || !c->arrayNum) return 0;
+  return ssArrayFormulaRange(ctx, c->arrayNum, out) ? 1 : 0;
+}
+
 void ssNoteSetCellAttrDex(SSX* ctx, uint32_t cellId, const Coord* coord, int index) {
   CellObj* c = CellPtr(ctx, cellId);
   if (!c || c->attr == index) return;
@@ -220,8 +254,10 @@ int PasteCopy(SSX* ctx, const Rng* S, const Coord* at, int type, int mode, int a
   transposedExtent(S, mode, &w, &h, &dd);
   const Rng T{at->row, at->row + h - 1, at->col, at->sheet, int16_t(at->col + w - 1), int16_t(at->sheet + dd - 1)};
   if (T.sheet1 < 0 || T.sheet2 >= std::max<int>(d->nPlates, 1)) {
-    // Reported to a running macro, not shown: "Size of pasted range does not match
-    // size of copied range for some ranges."
+    // Reported to a running macro, not shown.
+    std::snprintf(ctx->errText, sizeof ctx->errText, "%s",
+                  XLT("Size of pasted range does not match size of copied range for some ranges."));
+    ctx->errPending = 1;
     ctx->macroError = 1;
     return 0;
   }
@@ -238,16 +274,7 @@ int PasteCopy(SSX* ctx, const Rng* S, const Coord* at, int type, int mode, int a
       ssThrowSheetLockError(ctx, s);
       return 0;
     }
-  int prot = 0;
-  RngAction(
-      ctx, &T,
-      [](SSX* x, uint32_t, const Coord* c, void* p) {
-        if (!IsProtected(x, c)) return 1;
-        *static_cast<int*>(p) = 1;
-        return 0;
-      },
-      &prot);
-  if (prot) {
+  if (hasProtectedCell(ctx, &T)) {
     bellmsg(ctx, 27714);
     return 0;
   }
@@ -258,6 +285,15 @@ int PasteCopy(SSX* ctx, const Rng* S, const Coord* at, int type, int mode, int a
   }
   const bool wholeCols = S->row1 == 0 && S->row2 == SS_LAST_ROW;
   const bool wholeRows = S->col1 == 0 && S->col2 == SS_LAST_COL;
+  // Whole rows or columns pasted as they stand bring their row or column formats:
+  // the target's go first, the source's are copied over at the end.
+  const bool rowColFormats = (wholeCols || wholeRows) && mode == TRANSPOSE_NONE && type != PASTE_VALUES;
+  if (rowColFormats)
+    for (int s = T.sheet1; s <= T.sheet2; ++s) {
+      Rng one = T;
+      one.sheet1 = one.sheet2 = int16_t(s);
+      clearRowColFormats(ctx, &one);
+    }
   int nc = S->col2 - S->col1 + 1, nr = S->row2 - S->row1 + 1;
   const int ns = S->sheet2 - S->sheet1 + 1;
   if (wholeCols) nr = std::min(nr, d->maxRow - S->row1 + 1);
@@ -287,7 +323,21 @@ int PasteCopy(SSX* ctx, const Rng* S, const Coord* at, int type, int mode, int a
           if (type != PASTE_FORMATS) {
             uint32_t data = info.data;
             if (formula && !plain) data = transposeRefs(ctx, data);
-            put = doMathOperationAndPutCell(ctx, 2, &tgt, info.kind, info.value, data, 0,
+            // A pasted array formula gets an entry of its own: its output moved with
+            // it and cut to the target.
+            int arrayNum = 0;
+            Rng out;
+            if (formula && getThisArrayRange(ctx, id, &out)) {
+              if (!plain) transposeRng(ctx, &out, S, mode);
+              out.row1 += T.row1 - S->row1, out.row2 += T.row1 - S->row1;
+              out.col1 = int16_t(out.col1 + T.col1 - S->col1), out.col2 = int16_t(out.col2 + T.col1 - S->col1);
+              out.sheet1 = int16_t(out.sheet1 + T.sheet1 - S->sheet1), out.sheet2 = int16_t(out.sheet2 + T.sheet1 - S->sheet1);
+              ssVfySwapRange(&out);
+              out.row2 = std::min(out.row2, T.row2), out.col2 = std::min(out.col2, T.col2);
+              out.sheet2 = std::min(out.sheet2, T.sheet2);
+              arrayNum = std::max(addArrayFormulaRange(ctx, &out), 0);
+            }
+            put = doMathOperationAndPutCell(ctx, 2, &tgt, info.kind, info.value, data, arrayNum,
                                             (info.flags & PUTINFO_FORMULA) ? 1 : 0, arith, &src);
           }
           if (type == PASTE_ALL || type == PASTE_FORMATS) {
@@ -317,6 +367,7 @@ int PasteCopy(SSX* ctx, const Rng* S, const Coord* at, int type, int mode, int a
   m.moving = 0;
   MvFinish(ctx);
   if (m.refsLost) ssMoveState(ctx).refsLost = 1;
+  if (rowColFormats) ssCopyRowColAttrs(ctx, S, &T);
   return 1;
 }
 
@@ -328,14 +379,52 @@ int MultiPaste(SSX* ctx, const Rng* target, int type, int mode, int arith, int s
   const int tc = std::max(1, (target->col2 - target->col1 + 1) / w);
   const int tr = std::max(1, (target->row2 - target->row1 + 1) / h);
   const Rng source = clip;
-  for (int s = 0; s < ts; ++s)
-    for (int c = 0; c < tc; ++c)
-      for (int r = 0; r < tr; ++r) {
-        const Coord at{target->row1 + r * h, int16_t(target->col1 + c * w), int16_t(target->sheet1 + s * dd)};
-        if (!PasteCopy(ctx, &source, &at, type, mode, arith, skip)) return 1;
-      }
+  // The array entries live before the paste: any other live one afterwards is new.
+  std::vector<bool> before;
+  for (int i = 0, n = zSizeArray(ctx, ctx->doc->arrayRanges); i < n; ++i) {
+    Rng out;
+    before.push_back(i > 0 && ssArrayFormulaRange(ctx, i, &out));
+  }
+  [&] {
+    for (int s = 0; s < ts; ++s)
+      for (int c = 0; c < tc; ++c)
+        for (int r = 0; r < tr; ++r) {
+          const Coord at{target->row1 + r * h, int16_t(target->col1 + c * w), int16_t(target->sheet1 + s * dd)};
+          if (!PasteCopy(ctx, &source, &at, type, mode, arith, skip)) return;
+        }
+  }();
+  // The output cells pasted with a new array formula take its index; in automatic
+  // calculation they are tagged to be refreshed from it.
+  for (int i = 1, n = zSizeArray(ctx, ctx->doc->arrayRanges); i < n; ++i) {
+    Rng out;
+    if ((i >= int(before.size()) || !before[size_t(i)]) && ssArrayFormulaRange(ctx, i, &out))
+      refreshArrayFormulaCells(ctx, &out, i, ctx->doc->calcMode != 1 ? 1 : 0);
+  }
   return 1;
 }
+
+namespace {
+
+// Formats of empty places: under a row or column format the place takes the
+// default again, else its own entry goes.
+void clearEmptyPlaceFormats(SSX* ctx, const Rng& r) {
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row) {
+      const RowColFormat* re = ssGetRowColFormat(ctx, s, row, 1);
+      if (!re || !re->list) continue;
+      const int last = std::min<int>(r.col2, re->listCount - 1);
+      for (int col = r.col1; col <= last; ++col) {
+        const Coord c{row, int16_t(col), int16_t(s)};
+        if (GetCell(ctx, col, row, s) || !getEmptyCellListItem(ctx, &c)) continue;
+        const RowColFormat* ce = ssGetRowColFormat(ctx, s, col, 0);
+        const RowColFormat* again = ssGetRowColFormat(ctx, s, row, 1);
+        const bool under = (ce && ce->attr) || (again && again->attr);
+        addNoteCellToRowList(ctx, nullptr, s, row, col, under ? 1 : 0);
+      }
+    }
+}
+
+}  // namespace
 
 int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats) {
   Coord corner;
@@ -360,29 +449,33 @@ int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats) {
       },
       &cells);
   for (const Coord& c : cells) PutCell(ctx, 2, &c, kind, 0, 0, 0, 0);
-  if (!withFormats) return 1;
-  // Formats of empty places: under a row or column format the place takes the
-  // default again, else its own entry goes.
-  for (int s = r.sheet1; s <= r.sheet2; ++s)
-    for (int row = r.row1; row <= r.row2; ++row) {
-      const RowColFormat* re = ssGetRowColFormat(ctx, s, row, 1);
-      if (!re || !re->list) continue;
-      const int last = std::min<int>(r.col2, re->listCount - 1);
-      for (int col = r.col1; col <= last; ++col) {
-        const Coord c{row, int16_t(col), int16_t(s)};
-        if (GetCell(ctx, col, row, s) || !getEmptyCellListItem(ctx, &c)) continue;
-        const RowColFormat* ce = ssGetRowColFormat(ctx, s, col, 0);
-        const RowColFormat* again = ssGetRowColFormat(ctx, s, row, 1);
-        const bool under = (ce && ce->attr) || (again && again->attr);
-        addNoteCellToRowList(ctx, nullptr, s, row, col, under ? 1 : 0);
-      }
-    }
+  if (withFormats) clearEmptyPlaceFormats(ctx, r);
   return 1;
 }
 
+void ssClearRangeFormats(SSX* ctx, const Rng* range) {
+  Rng r = *range;
+  if (r.sheet1 <= SS_LAST_SHEET && !ssTruncRangeToBounds(ctx, &r)) return;
+  for (int s = r.sheet1; s <= r.sheet2; ++s)
+    for (int row = r.row1; row <= r.row2; ++row)
+      for (int col = r.col1; col <= r.col2; ++col) {
+        const uint32_t id = GetCell(ctx, col, row, s);
+        if (!id || CellPtr(ctx, id)->attr == ctx->defaultAttr) continue;
+        const Coord at{row, int16_t(col), int16_t(s)};
+        NoteCell(ctx, &at, CellPtr(ctx, id));
+        CellPtr(ctx, id)->attr = ctx->defaultAttr;
+        SetChanged(ctx, id, -1);
+      }
+  clearEmptyPlaceFormats(ctx, r);
+}
+
+
 int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, int keepEmpty) {
   SSDoc* d = ctx->doc;
-  if (S->sheet2 + (target->sheet1 - S->sheet1) >= std::max<int>(d->nPlates, 1)) return 0;
+  if (S->sheet2 + (target->sheet1 - S->sheet1) >= std::max<int>(d->nPlates, 1)) {
+    SSStatusMessage(ctx, XLT("Size of pasted range does not match size of cut range"));
+    return 0;
+  }
   if (target->col1 == S->col1 && target->row1 == S->row1 && target->sheet1 == S->sheet1) return 0;
   Rng T = *target;
   T.col2 = int16_t(T.col1 + S->col2 - S->col1);
@@ -439,7 +532,9 @@ int DoPasteCut(SSX* ctx, const Rng* S, const Rng* target, int type, int, int, in
       }
   m.moving = 0;
   MvFinish(ctx);
+  Mv2Names(ctx, S, &T);
   FixArrayFormulaRanges(ctx, S, &T);
+  MvDbRanges(ctx, S, &T, nullptr);
   d->clipState = 0;
   ComputeBounds(ctx);
   return 1;
@@ -450,5 +545,126 @@ int PasteCut(SSX* ctx, const Rng* target, int type, int mode, int arith, int kee
   if (!DoPasteCut(ctx, &source, target, type, mode, arith, keepEmpty)) return 0;
   Rng both = source;
   SSTouchRng(ctx, &both);
+  // The rows of both places follow their new contents.
+  if (SSAutoResizeRows) {
+    Rng rows{std::min(source.row1, target->row1), std::max(source.row2, target->row1 + source.row2 - source.row1), 0,
+             int16_t(std::min(source.sheet1, target->sheet1)), SS_LAST_COL,
+             int16_t(std::max<int>(source.sheet2, target->sheet1 + source.sheet2 - source.sheet1))};
+    rows.row2 = std::min(rows.row2, SS_LAST_ROW);
+    rows.sheet2 = std::min<int16_t>(rows.sheet2, SS_LAST_SHEET);
+    AutoResizeRows(ctx, &rows);
+  }
+  return 1;
+}
+
+namespace {
+
+// The clip range's cell count beyond which a copy is not pasted: one whole sheet.
+constexpr int64_t kMaxPasteCells = int64_t(SS_LAST_ROW + 1) * SS_NUM_COLS;
+
+}  // namespace
+
+int CopyMarked(SSX* ctx, int cut) {
+  Rng mark;
+  if (GetMark(ctx, 1, 0, &mark)) {
+    bellmsg(ctx, 20483);
+    return 0;
+  }
+  NoteMarks(ctx);
+  SSDoc* d = ctx->doc;
+  d->clipState = cut ? 2 : 1;
+  d->clipRange = mark;
+  KillMark(ctx, &mark);
+  char text[31] = {};
+  DspOneRange(ctx, &mark, text, sizeof text);
+  infomsg(ctx, cut ? 20511 : 20624, text);
+  ssRegisterSelection(ctx, 1);
+  return 1;
+}
+
+int PasteAtMark(SSX* ctx, int type, int mode) {
+  MoveState& m = ssMoveState(ctx);
+  m.touched.clear();
+  SSDoc* d = ctx->doc;
+  Rng mark;
+  if (GetMark(ctx, 1, 0, &mark)) {
+    bellmsg(ctx, 20486);
+    return 0;
+  }
+  if (d->clipState != 1 && d->clipState != 2) {
+    bellmsg(ctx, 20625);
+    return 0;
+  }
+  if (d->clipState == 2) {
+    if (InfoMarks(ctx, 1) > 1) {
+      bellmsg(ctx, 20487);
+      return 0;
+    }
+    UndoStart(ctx, 3);
+    NoteMarks(ctx);
+    const int moved = PasteCut(ctx, &mark, type, mode, 0, 0);
+    if (!moved) d->undoState = 0;
+    d->clipState = 0;
+    KillMark(ctx, &mark);
+    UndoEnd(ctx);
+    return moved;
+  }
+  const Rng& clip = d->clipRange;
+  const int64_t cells = int64_t(clip.row2 - clip.row1 + 1) * (clip.col2 - clip.col1 + 1) * (clip.sheet2 - clip.sheet1 + 1);
+  if (cells > kMaxPasteCells) return 0;
+  NoteMarks(ctx);
+  UndoStart(ctx, 2);
+  m.refsLost = 0;
+  int row1 = SS_LAST_ROW, row2 = 0, sheet1 = SS_LAST_SHEET, sheet2 = 0;
+  while (!GetMark(ctx, 1, 0, &mark)) {
+    MultiPaste(ctx, &mark, type, mode, 0, 0);
+    KillMark(ctx, &mark);
+    row1 = std::min(row1, mark.row1), row2 = std::max(row2, mark.row2);
+    sheet1 = std::min<int>(sheet1, mark.sheet1), sheet2 = std::max<int>(sheet2, mark.sheet2);
+  }
+  if (SSAutoResizeRows) {
+    const Rng rows{row1, std::min(SS_LAST_ROW, std::max(row2, row1 + clip.row2 - clip.row1)), 0, int16_t(sheet1),
+                   SS_LAST_COL, int16_t(sheet2)};
+    AutoResizeRows(ctx, &rows);
+  }
+  const bool lost = ssMoveState(ctx).refsLost != 0;
+  UndoEnd(ctx);
+  if (!WarnOverPut(ctx) && lost) bellmsg(ctx, 20689);
+  return 1;
+}
+
+int ssGetSelectionFromWinDex(SSX* ctx, int index, Rng* out) {
+  if (index < 0 || index >= ctx->nWins) return 0;
+  SSWin* const current = ctx->curWin;
+  ctx->curWin = &ctx->wins[index];
+  const int marks = InfoMarks(ctx, 1);
+  Rng mark;
+  const bool one = marks == 1 && !GetMark(ctx, 1, 0, &mark);
+  const Coord at = ctx->curWin->openCell;
+  ctx->curWin = current;
+  if (marks > 1) return 0;
+  *out = one ? mark : Rng{at.row, at.row, at.col, at.sheet, at.col, at.sheet};
+  return 1;
+}
+
+int ClearOrDelete(SSX* ctx, int kind) {
+  Rng mark;
+  if (GetMark(ctx, 1, 0, &mark)) return 0;
+  NoteMarks(ctx);
+  while (!GetMark(ctx, 1, 0, &mark)) {
+    for (int s : {int(mark.sheet1), int(mark.sheet2)})
+      if (isSheetLocked(ctx, s)) {
+        ssThrowSheetLockError(ctx, s);
+        return 0;
+      }
+    Rng used = mark;
+    if (ssTruncRangeToBounds(ctx, &used) && hasProtectedCell(ctx, &used)) {
+      bellmsg(ctx, 27680);
+      return 0;
+    }
+    KillMark(ctx, &mark);
+    if (!RangeDelete(ctx, &mark, kind, kind != SS_KIND_CLEAR)) return 0;
+  }
+  WarnOverPut(ctx);
   return 1;
 }

@@ -35,6 +35,11 @@ uint32_t transposeRefs(SSX* ctx, uint32_t formId);
 // 20532 is shown and the target is left as it is.
 uint32_t doMathOperationAndPutCell(SSX* ctx, int mode, const Coord* target, int kind, double value, uint32_t data,
                                    int arrayNum, int calc, int arith, const Coord* source);
+// An array formula's output range mapped for a transposing paste of the source: its
+// offsets from the source's first corner exchanged as the mode says.
+void transposeRng(SSX* ctx, Rng* range, const Rng* source, int mode);
+// 1 with the output range when the cell is a formula that owns an array formula.
+int getThisArrayRange(SSX* ctx, uint32_t cellId, Rng* out);
 // Sets the cell's attribute index, journalled, when it differs.
 void ssNoteSetCellAttrDex(SSX* ctx, uint32_t cellId, const Coord* coord, int index);
 
@@ -46,6 +51,25 @@ int MultiPaste(SSX* ctx, const Rng* target, int type, int mode, int arith, int s
 // with formats the formats of empty places go too. 0 when it holds part of an array
 // formula (message 27721).
 int RangeDelete(SSX* ctx, const Rng* range, int kind, int withFormats);
+// Gives every cell and formatted empty place of the range the default format again
+// (the clear-formats command), each journalled first.
+void ssClearRangeFormats(SSX* ctx, const Rng* range);
+
+// The commands on the current window's selection. CopyMarked takes the first marked
+// range as the clip range of a copy (or with cut, of a cut); 0 when nothing is marked
+// (message 20483).
+int CopyMarked(SSX* ctx, int cut);
+// Pastes the clip range at every marked range in one undo step: a cut is moved to
+// the one marked range, a copy is tiled over each. 0 when nothing is marked (20486),
+// nothing is pending (20625) or a cut has more than one target (20487).
+int PasteAtMark(SSX* ctx, int type, int mode);
+// The one marked range of the window with that index, or its cursor cell when nothing
+// is marked; 0 when it has more than one.
+int ssGetSelectionFromWinDex(SSX* ctx, int index, Rng* out);
+// Clears every marked range (kind 999 with formats, 997 blanks keeping them); stops at
+// a locked sheet, protected cells (message 27680) or a range holding part of an array
+// formula. 1 when every range was cleared.
+int ClearOrDelete(SSX* ctx, int kind);
 
 // Moves the cells of the source to the target, references following; 1 moved.
 int DoPasteCut(SSX* ctx, const Rng* source, const Rng* target, int type, int mode, int arith, int keepEmpty);

@@ -21,3 +21,9 @@ int setCellStyle(SSX* ctx, uint32_t cellId, const AttrSet* set);
 int ssCellHasLocalStyle(SSX* ctx, const Coord* coord);
 // The cell's wrap setting; 0 for no cell.
 int HasWrapText(SSX* ctx, uint32_t cellId);
+// Changes the document's default format: -1 keeps bold, italic or underline (0 none,
+// 1 single, 2 double), an empty name keeps the face or colour, a size below 1 keeps
+// the size. A new size or face lays the windows out again; a window whose rows cannot
+// hold the default font grows the standard row height by 2 points with message 27699
+// until they can.
+void SSSetDocAttrs(SSX* ctx, int bold, int italic, int underline, const char* face, const char* color, int size);

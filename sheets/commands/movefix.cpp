@@ -8,8 +8,10 @@
 #include "cellput.h"
 #include "names.h"
 #include "objtable.h"
+#include "rangegrid.h"
 #include "recalc.h"
 #include "refparse.h"
+#include "rowcol.h"
 #include "rngtest.h"
 #include "shared.h"
 #include "sheetstore.h"
@@ -168,6 +170,32 @@ int SSaction(SSX* ctx, CellAction action, void* data) {
   return RngAction(ctx, &all, action, data);
 }
 
+int RngActionAll(SSX* ctx, const Rng* r, CellAction action, void* data) {
+  if (!RngAction(ctx, r, action, data)) return 0;
+  const int lastSheet = std::min<int>(r->sheet2, std::max<int>(ctx->doc->nPlates - 1, 0));
+  for (int s = std::max<int>(r->sheet1, 0); s <= lastSheet && s <= SS_LAST_SHEET; ++s) {
+    if (!ctx->doc->plates || !ctx->doc->plates[s].formats) continue;
+    for (int row = std::max(r->row1, 0); row <= std::min(r->row2, SS_LAST_ROW); ++row) {
+      const RowColFormat* e = ssGetRowColFormat(ctx, s, row, 1);
+      if (!e || !e->list) continue;
+      const int lastCol = std::min<int>(r->col2, e->listCount - 1);
+      for (int col = std::max<int>(r->col1, 0); col <= lastCol; ++col) {
+        if (!e->list[col] || GetCell(ctx, col, row, s)) continue;
+        const Coord c{row, int16_t(col), int16_t(s)};
+        if (!action(ctx, 0, &c, data)) return 0;
+        e = ssGetRowColFormat(ctx, s, row, 1);
+        if (!e || !e->list) break;
+      }
+    }
+  }
+  return 1;
+}
+
+int SSactionAll(SSX* ctx, CellAction action, void* data) {
+  const Rng all{0, SS_LAST_ROW, 0, 0, SS_LAST_COL, SS_SHEET_TABLE - 1};
+  return RngActionAll(ctx, &all, action, data);
+}
+
 uint32_t FormulaObjCopy(SSX* ctx, uint32_t formId) {
   const uint32_t copy = objCopy(ctx, formId);
   auto* f = static_cast<FormObj*>(ObjPtr(ctx, copy));
@@ -291,6 +319,15 @@ void fixRangeRef(MoveState& m, unsigned char* t, const Coord* c, bool inF, bool*
   writeRangeToken(m, t, g, c, inF);
 }
 
+bool redefinedRelative(const NameObj* nm) {
+  return (nm->flags & NAME_F_RELATIVE) && (nm->flags & NAME_F_SAVED_CURRENT) && !(nm->flags & NAME_F_UNDEFINED);
+}
+
+void swapDefinitions(SSX* ctx, const std::vector<uint32_t>& names) {
+  for (uint32_t id : names)
+    if (NameObj* nm = NamePtr(ctx, id)) std::swap(nm->def, nm->saved);
+}
+
 }  // namespace
 
 int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
@@ -308,6 +345,7 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
   if (!f || ObjType(ctx, formId) != SS_TYPE_FORM) return 1;
   std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(f), reinterpret_cast<unsigned char*>(f) + f->size);
   bool changed = false, sees = false, lost = false, ranges = false;
+  std::vector<uint32_t> redefined;   // relative names this move gave a new definition
   for (int32_t at = FORM_TOKENS_AT; at + 4 <= int32_t(bytes.size());) {
     unsigned char* t = bytes.data() + at;
     const int kind = TokWord(t, 0);
@@ -315,6 +353,8 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
     const int size = kind == ZTK_PART ? 4 : ZtkSizes[kind];
     if (at + size > int32_t(bytes.size())) break;
     if (kind == ZTK_RANGE || kind == ZTK_NAME) ranges = true;
+    if (kind == ZTK_NAME)
+      if (const NameObj* nm = NamePtr(ctx, TokLong(t, 8)); nm && redefinedRelative(nm)) redefined.push_back(TokLong(t, 8));
     if (kind == ZTK_CELL || kind == ZTK_RANGE) {
       unsigned char before[28];
       std::memcpy(before, t, size_t(size));
@@ -341,7 +381,7 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
   // that its references are registered where their cells then stand.
   // A formula that moves with every cell it reads keeps its registrations: back
   // pointers name cells, which move with their ids. Ranges are registered by place.
-  if (!changed && (!inF || !ranges)) {
+  if (!changed && (!inF || !ranges) && redefined.empty()) {
     if (sees && m.op != MV_MOVE) ssMakeCellObs(ctx, cellId, 1);
     return 1;
   }
@@ -361,7 +401,11 @@ int MvFixForm(SSX* ctx, uint32_t cellId, const Coord* c) {
   const int leave = ctx->overPut[0];
   const bool chartSheet = c->sheet == SS_CHART_SHEET;
   if (chartSheet) ++ctx->undoSuppressed;
+  // The formula's registrations through a redefined relative name were made with its
+  // old definition: they are removed with it, and the re-store registers the new one.
+  swapDefinitions(ctx, redefined);
   PutCell(ctx, 1, c, SS_KIND_NUMBER, double(newForm), 0, 0, 0);
+  swapDefinitions(ctx, redefined);
   if (chartSheet) --ctx->undoSuppressed;
   ctx->overPut[0] = leave;
   if (CellObj* p = CellPtr(ctx, cellId)) {
@@ -448,10 +492,17 @@ int Mv1Names(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
       if (adjust) MvAdjRange(ctx, &g, F, m.dc, m.dr, m.ds);
     } else {
       const int a = MvAdjRange(ctx, &g, F, m.dc, m.dr, m.ds);
+      // A name over cells that move or are overwritten gives its users new values.
+      const bool meets = RngXRng(ctx, &old, F) || RngXRng(ctx, &old, T);
       if (a == 0 && m.op == MV_MOVE && !RngXRng(ctx, &g, T)) store = false;
+      if (meets || a == 1) BksName(ctx, id);
     }
     if (!store || sameRng(g, old)) continue;
     NoteName(ctx, UNDO_NAME, id);
+    if (NameObj* nm = NamePtr(ctx, id); !(nm->flags & NAME_F_SAVED_CURRENT)) {
+      nm->saved = nm->def;
+      nm->flags |= NAME_F_SAVED_CURRENT;
+    }
     RRng def{};
     def.colA = g.col1;
     def.rowA = g.row1;
@@ -463,6 +514,161 @@ int Mv1Names(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
     RedefName(ctx, id, &def);
   }
   return 1;
+}
+
+namespace {
+
+// The live names of the document: range names on user sheets, plain or relative.
+std::vector<uint32_t> rangeNames(SSX* ctx, bool relative, bool undefinedToo = false) {
+  std::vector<uint32_t> out;
+  const uint32_t list = ctx->doc->names;
+  for (int i = 0, n = zSizeArray(ctx, list); i < n; ++i) {
+    const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+    const NameObj* nm = NamePtr(ctx, id);
+    if (!nm || ObjType(ctx, id) != SS_TYPE_NAME || nm->exprForm || nm->linkDoc ||
+        ((nm->flags & NAME_F_UNDEFINED) && !undefinedToo))
+      continue;
+    if (((nm->flags & NAME_F_RELATIVE) != 0) == relative) out.push_back(id);
+  }
+  return out;
+}
+
+Coord cursorOf(SSX* ctx) { return ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0}; }
+
+// The parts of a definition in the moving dimension: first and last, with their
+// absolute flags.
+struct DimParts {
+  int first, last;
+  bool firstAbs, lastAbs;
+};
+DimParts dimParts(const RRng& d, int dim) {
+  if (dim == MV_ROWS) return {d.rowA, d.rowB, d.rowAAbs != 0, d.rowBAbs != 0};
+  if (dim == MV_COLS) return {d.colA, d.colB, d.colAAbs != 0, d.colBAbs != 0};
+  return {d.sheetA, d.sheetB, d.sheetAAbs != 0, d.sheetBAbs != 0};
+}
+
+// An insert pushes an absolute last part of a relative name beyond the block.
+bool relativeNamePushedOff(SSX* ctx, const MoveState& m) {
+  if (m.op != MV_INSERT) return false;
+  const int bound = m.dim == MV_ROWS ? m.F.row2 : m.dim == MV_COLS ? m.F.col2 : m.F.sheet2;
+  for (uint32_t id : rangeNames(ctx, true)) {
+    const DimParts p = dimParts(NamePtr(ctx, id)->def, m.dim);
+    if (p.lastAbs && p.last > bound) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Mv2Names(SSX* ctx, const Rng*, const Rng*) {
+  for (uint32_t id : rangeNames(ctx, false)) {
+    NameObj* nm = NamePtr(ctx, id);
+    if (!(nm->flags & NAME_F_SAVED_CURRENT)) continue;
+    nm->flags &= ~NAME_F_SAVED_CURRENT;
+    BksName(ctx, id);
+  }
+}
+
+int MvRNamesUsingSides(SSX* ctx, const NameObj* nm, RRng* out, const Rng* F, const Rng* T, const Rng* D) {
+  const MoveState& m = ssMoveState(ctx);
+  const RRng& def = nm->def;
+  const DimParts p = dimParts(def, m.dim);
+  if (m.op != MV_MOVE && !p.firstAbs && !p.lastAbs) return 2;
+  const Coord cursor = cursorOf(ctx);
+  Rng g;
+  getRngFromNameP(ctx, nm, &g, &cursor);
+  const bool sheetDelete = m.op == MV_DELETE && m.dim == MV_SHEETS;
+  if (!sheetDelete && (g.sheet1 < F->sheet1 || g.sheet1 > F->sheet2)) return 2;
+  if (m.op == MV_DELETE && D) {
+    const int lo = m.dim == MV_ROWS ? D->row1 : m.dim == MV_COLS ? D->col1 : D->sheet1;
+    const int hi = m.dim == MV_ROWS ? D->row2 : m.dim == MV_COLS ? D->col2 : D->sheet2;
+    if ((p.firstAbs && p.first >= lo && p.first <= hi) || (p.lastAbs && p.last >= lo && p.last <= hi)) return 1;
+  }
+  // The side range: the absolute parts, the sheet's bounds for the relative ones.
+  Rng side{def.rowAAbs ? def.rowA : 0, def.rowBAbs ? def.rowB : SS_LAST_ROW, int16_t(def.colAAbs ? def.colA : 0),
+           int16_t(def.sheetAAbs ? def.sheetA : 0), int16_t(def.colBAbs ? def.colB : SS_LAST_COL),
+           int16_t(def.sheetBAbs ? def.sheetB : SS_LAST_SHEET)};
+  const bool atD = D && (D->col2 == side.col2 || D->row2 == side.row2 || D->sheet2 == side.sheet2);
+  MvAdjRange(ctx, &side, atD ? T : F, m.dc, m.dr, m.ds);
+  *out = def;
+  if (def.rowAAbs) out->rowA = side.row1;
+  if (def.rowBAbs) out->rowB = side.row2;
+  if (def.colAAbs) out->colA = side.col1;
+  if (def.colBAbs) out->colB = side.col2;
+  if (def.sheetAAbs) out->sheetA = side.sheet1;
+  if (def.sheetBAbs) out->sheetB = side.sheet2;
+  return 3;
+}
+
+int Mv1RNames(SSX* ctx, const Rng* F, const Rng* T, const Rng* D) {
+  if (ctx->undoReplay) return 1;
+  MoveState& m = ssMoveState(ctx);
+  // Only an insert or delete moves relative names: a cut leaves them as they are.
+  if (m.op == MV_MOVE) return 1;
+  if (relativeNamePushedOff(ctx, m)) return 0;
+  const Coord cursor = cursorOf(ctx);
+  for (uint32_t id : rangeNames(ctx, true)) {
+    Rng g;
+    getRngFromNameP(ctx, NamePtr(ctx, id), &g, &cursor);
+    if (g.sheet1 > SS_LAST_SHEET) continue;
+    RRng def{};
+    const int how = MvRNamesUsingSides(ctx, NamePtr(ctx, id), &def, F, T, D);
+    if (how == 1) {
+      // Journalled by Mv2RNames, after the structure record, like a changed name.
+      NameObj* nm = NamePtr(ctx, id);
+      nm->saved = nm->def;
+      nm->flags |= NAME_F_SAVED_CURRENT;
+      DelName(ctx, nm->text);
+    } else if (how == 3 && std::memcmp(&def, &NamePtr(ctx, id)->def, sizeof def) != 0) {
+      NameObj* nm = NamePtr(ctx, id);
+      nm->saved = nm->def;
+      nm->def = def;
+      nm->flags |= NAME_F_SAVED_CURRENT;
+    }
+  }
+  return 1;
+}
+
+void Mv2RNames(SSX* ctx, const Rng*, const Rng*, int replay) {
+  if (ctx->undoReplay && !replay) return;
+  for (uint32_t id : rangeNames(ctx, true, true)) {
+    NameObj* nm = NamePtr(ctx, id);
+    if (!(nm->flags & NAME_F_SAVED_CURRENT)) continue;
+    nm->flags &= ~NAME_F_SAVED_CURRENT;
+    // Journalled as it was before the move (a deleted name defined), so that undo
+    // gives it back.
+    const RRng now = nm->def;
+    const uint32_t flags = nm->flags;
+    nm->def = nm->saved;
+    nm->flags &= ~NAME_F_UNDEFINED;
+    NoteName(ctx, UNDO_NAME, id);
+    nm = NamePtr(ctx, id);
+    nm->def = now;
+    nm->flags = flags;
+    if (!(flags & NAME_F_UNDEFINED)) BksName(ctx, id);
+  }
+}
+
+int MvScan(SSX* ctx, uint32_t cellId, const Coord* c) {
+  for (int n = 0;; ++n) {
+    const int64_t d = GetBkptr(ctx, cellId, n);
+    if (d == 0) break;
+    if (d < 0 || (ctx->om.types[uint32_t(d)] & SS_TYPE_MASK) != SS_TYPE_CELL) continue;
+    CellObj* dep = CellPtr(ctx, uint32_t(d));
+    if (isFormulaKind(dep->kind)) dep->kind = SS_KIND_MOVE_MARK;
+  }
+  ssMvScanCell(ctx, c);
+  if (CellObj* cell = CellPtr(ctx, cellId); cell && isFormulaKind(cell->kind)) cell->kind = SS_KIND_MOVE_MARK;
+  return 1;
+}
+
+int MvFixAllMT(SSX* ctx, uint32_t cellId, const Coord* c) {
+  CellObj* cell = CellPtr(ctx, cellId);
+  if (!cell || cell->kind != SS_KIND_MOVE_MARK) return 1;
+  cell->kind = SS_KIND_FORM_NUM;
+  if (c->sheet == SS_CHART_SHEET) ssObsTagCid(ctx, cellId, 0);
+  else ssMakeCellObs(ctx, cellId, 1);
+  return MvFixForm(ctx, cellId, c);
 }
 
 int MvPrep(SSX* ctx, const Rng* F, Rng* T, const Rng* D) {
@@ -480,12 +686,26 @@ int MvPrep(SSX* ctx, const Rng* F, Rng* T, const Rng* D) {
   m.ds = T->sheet1 - F->sheet1;
   const bool ordered = F->col1 <= F->col2 && F->row1 <= F->row2 && F->sheet1 <= F->sheet2;
   if (T->col2 > SS_LAST_COL || T->row2 > SS_LAST_ROW || T->sheet2 > SS_LAST_SHEET || T->col1 < 0 || T->row1 < 0 ||
-      T->sheet1 < 0 || !ordered || !Mv1Names(ctx, F, T, D)) {
+      T->sheet1 < 0 || !ordered || relativeNamePushedOff(ctx, m) || !Mv1Names(ctx, F, T, D) ||
+      !Mv1RNames(ctx, F, T, D)) {
     bellmsg(ctx, 20485);
     return 0;
   }
   m.moving = 1;
-  SSaction(ctx, [](SSX* x, uint32_t id, const Coord* c, void*) { return MvFixForm(x, id, c); }, nullptr);
+  if (m.op != MV_MOVE) {
+    SSaction(ctx, [](SSX* x, uint32_t id, const Coord* c, void*) { return MvFixForm(x, id, c); }, nullptr);
+  } else {
+    // A cut rewrites only what can see its cells: their readers, the cells themselves,
+    // and the goal-seeking and predicting formulas, which name cells as arguments.
+    RngAction(ctx, F, [](SSX* x, uint32_t id, const Coord* c, void*) { return MvScan(x, id, c); }, nullptr);
+    for (const uint32_t registry : {ctx->doc->registries[REG_PREDICT], ctx->doc->goalRegistry})
+      for (int i = 0, n = ArrayHdr(ctx, registry) ? zSizeArray(ctx, registry) : 0; i < n; ++i) {
+        const uint32_t id = zReadArray(ctx, registry, nullptr, i, nullptr);
+        if ((ctx->om.types[id] & SS_TYPE_MASK) != SS_TYPE_CELL) continue;
+        if (CellObj* cell = CellPtr(ctx, id); cell && isFormulaKind(cell->kind)) cell->kind = SS_KIND_MOVE_MARK;
+      }
+    SSaction(ctx, [](SSX* x, uint32_t id, const Coord* c, void*) { return MvFixAllMT(x, id, c); }, nullptr);
+  }
   m.moving = 0;
   return 1;
 }

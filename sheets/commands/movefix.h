@@ -56,6 +56,10 @@ using CellAction = int (*)(SSX* ctx, uint32_t cellId, const Coord* coord, void* 
 int RngAction(SSX* ctx, const Rng* range, CellAction action, void* data);
 // RngAction over every sheet slot that exists, internal sheets included.
 int SSaction(SSX* ctx, CellAction action, void* data);
+// RngAction, then the action with cell id 0 for every formatted empty place of the
+// range (an entry in its row's format list); SSactionAll over every sheet slot.
+int RngActionAll(SSX* ctx, const Rng* range, CellAction action, void* data);
+int SSactionAll(SSX* ctx, CellAction action, void* data);
 
 // Prepares the move of F to T (deleting D when given): refuses with message 20485 a
 // target beyond the sheet or a named range an insert would push off it; otherwise
@@ -71,4 +75,23 @@ void MvFinish(SSX* ctx);
 // A private copy of a compiled formula (refs 0); the copy holds its string constants.
 uint32_t FormulaObjCopy(SSX* ctx, uint32_t formId);
 // Range names follow the move; 0 refuses an insert that would push one off the sheet.
+// A name that changes is marked redefined (its old definition kept as the saved one)
+// until Mv2Names, after the cells moved, marks its dependents for calculation.
 int Mv1Names(SSX* ctx, const Rng* F, const Rng* T, const Rng* D);
+void Mv2Names(SSX* ctx, const Rng* F, const Rng* T);
+// Relative names of an insert or delete follow by their absolute parts: 0 refuses an
+// insert that would push an absolute last part off the sheet. A name that changes
+// keeps its old definition as the saved one and is marked redefined; formulas that use
+// it are registered anew by the move. Mv2RNames, after the move, clears the marks and
+// journals each name with its old definition (with replay, also while an undo replays).
+int Mv1RNames(SSX* ctx, const Rng* F, const Rng* T, const Rng* D);
+// 1 the name goes, 2 it stays as it is, 3 its new definition is in out.
+struct NameObj;
+struct RRng;
+int MvRNamesUsingSides(SSX* ctx, const NameObj* name, RRng* out, const Rng* F, const Rng* T, const Rng* D);
+void Mv2RNames(SSX* ctx, const Rng* F, const Rng* T, int replay);
+// The move's scan of a cut: gives kind 119 to the formulas that read the cell (by back
+// pointer or through a range over its place) and to the cell itself when it is one.
+int MvScan(SSX* ctx, uint32_t cellId, const Coord* coord);
+// A formula cell of kind 119 becomes a formula to calculate again and is rewritten.
+int MvFixAllMT(SSX* ctx, uint32_t cellId, const Coord* coord);

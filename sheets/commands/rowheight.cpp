@@ -9,6 +9,7 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "sstextmetrics.h"
+#include "startup.h"
 #include "typeface.h"
 #include "zarray.h"
 
@@ -131,4 +132,22 @@ int GetMaxFontSize(SSX* ctx, int sheet, int row) {
     if (need <= 0) need = explicitHeight(ctx, row);
   }
   return std::max(need, standardHeight(ctx));
+}
+
+int16_t SSAutoResizeRows = 1;
+
+void AutoResizeRows(SSX* ctx, const Rng* r) {
+  const ViewObj* v = currentView(ctx);
+  if (!v || v->sheet < r->sheet1 || v->sheet > r->sheet2) return;
+  const uint32_t viewId = ctx->curWin->view;
+  const int last = std::min<int>(r->row2, ctx->doc->maxRow);
+  for (int row = std::max(r->row1, 0); row <= last; ++row) {
+    const RowHeightEntry* own = nullptr;
+    for (int i = 0, n = zSizeArray(ctx, v->rowHeights); i < n; ++i)
+      if (const auto* e = static_cast<const RowHeightEntry*>(ReadArrayP(ctx, v->rowHeights, i)); e->row == row) own = e;
+    if ((own && own->flag) || (!own && !ssGetRowP(ctx, v->sheet, row))) continue;
+    const int need = GetMaxFontSize(ctx, v->sheet, row);
+    if (need != (own ? own->height : v->defRowHeight)) SSSetRowHeight(ctx, viewId, row, need, 0);
+    v = currentView(ctx);
+  }
 }

@@ -22,3 +22,11 @@ int GetMaxFontSize(SSX* ctx, int sheet, int row);
 // The height in points of the text wrapped into the column in the font; with out,
 // the lines are written there separated by newlines.
 int getWrapTextHeight(SSX* ctx, const char* text, const FontRecord* font, int unused, int col, std::string* out);
+
+// Rows follow their contents after a paste, a move or an undo while this is set (on
+// by default).
+extern int16_t SSAutoResizeRows;
+// Sizes the rows of the range (clamped to the used rows) to their contents in the
+// current window's view, when it shows the range's sheet; rows whose height the user
+// fixed keep it.
+void AutoResizeRows(SSX* ctx, const Rng* range);

@@ -215,7 +215,15 @@ void SortRange(SSX* ctx, const Rng* range, int byRows, int key1, int key2, int k
       e.keys[k] = ssGetValue(ctx, GetCell(ctx, col, row, sheet), sheet, row, col);
     }
   }
+  // The users of every name over the range are calculated again: the cells under the
+  // name change though the name does not.
+  MoveState& m = ssMoveState(ctx);
+  MvBegin(ctx, MV_MOVE, MV_ROWS);
+  m.F = m.T = *range;
+  m.dc = m.dr = m.ds = 0;
+  Mv1Names(ctx, range, range, nullptr);
   std::qsort(entries.data(), entries.size(), sizeof(SortEntry),
              s.nKeys == 1 ? Do1Compare : s.nKeys == 2 ? Do2Compare : Do3Compare);
   moveSorted(ctx, range, entries, byRows != 0);
+  Mv2Names(ctx, range, range);
 }

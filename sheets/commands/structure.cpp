@@ -8,10 +8,12 @@
 #include "arrayform.h"
 #include "cellput.h"
 #include "copypaste.h"
+#include "dbcmds.h"
 #include "movefix.h"
 #include "objtable.h"
 #include "ofruntime.h"
 #include "rangegrid.h"
+#include "recalc.h"
 #include "rngtest.h"
 #include "rowcol.h"
 #include "startup.h"
@@ -19,6 +21,7 @@
 #include "uisvc.h"
 #include "undo.h"
 #include "views.h"
+#include "viewspans.h"
 #include "zarray.h"
 
 namespace {
@@ -136,6 +139,19 @@ void markChanged(SSX* ctx, const Rng* r) {
       nullptr);
 }
 
+// The cells that call a built-in giving their own place (ROW, COLUMN, SHEET, or
+// REFERENCE) are calculated again: a formula that moved without any reference
+// changing keeps its text but not its result.
+void markPlaceCallers(SSX* ctx, int registry) {
+  for (int reg : {registry, int(REG_REFERENCE)}) {
+    const uint32_t list = ctx->doc->registries[reg];
+    for (int i = 0, n = ArrayHdr(ctx, list) ? zSizeArray(ctx, list) : 0; i < n; ++i) {
+      const uint32_t id = zReadArray(ctx, list, nullptr, i, nullptr);
+      if ((ctx->om.types[id] & SS_TYPE_MASK) == SS_TYPE_CELL && CellPtr(ctx, id)) ssObsTagCid(ctx, id, 0);
+    }
+  }
+}
+
 // Insert of n rows (isRow) or columns before the range's first.
 int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   n = std::abs(n);
@@ -177,6 +193,7 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
   else shiftCols(ctx, &F, first, n, true);
   MvFixViews(ctx, &F, n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvDbRanges(ctx, &F, &T, nullptr);
   fixRowColFormatsForInsert(ctx, &F, n, isRow ? 1 : 0);
   // The used bounds are measured within each sheet's last row, which moved on.
   for (int s = F.sheet1; isRow && s <= F.sheet2 && s < ctx->doc->nPlates; ++s) {
@@ -184,13 +201,16 @@ int insertLines(SSX* ctx, const Rng* R, int n, bool isRow) {
     if (p.maxRow >= first) p.maxRow = int16_t(std::min(p.maxRow + n, SS_LAST_ROW));
   }
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   Rng done = F;
   if (isRow) done.row2 = first + n - 1;
   else done.col2 = int16_t(first + n - 1);
   NoteStructure(ctx, 1, isRow ? MV_ROWS : MV_COLS, &done, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   markChanged(ctx, &F);
   if (lost || m.refsLost) bellmsg(ctx, 20689);
+  markPlaceCallers(ctx, isRow ? REG_ROW : REG_COLUMN);
   return 1;
 }
 
@@ -244,11 +264,15 @@ int deleteLines(SSX* ctx, Rng* R, bool isRow) {
   else shiftCols(ctx, R, first, n, false);
   MvFixViews(ctx, R, -n, isRow);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvDbRanges(ctx, &F, &T, R);
   fixRowColFormatsForDelete(ctx, R, isRow ? 1 : 0);
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   NoteStructure(ctx, 0, isRow ? MV_ROWS : MV_COLS, R, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   markChanged(ctx, &T);
+  markPlaceCallers(ctx, isRow ? REG_ROW : REG_COLUMN);
   return 1;
 }
 
@@ -291,30 +315,33 @@ void FixClip(SSX* ctx, int first, int n, int dimension) {
 
 namespace {
 
-// Title entries: those after a deleted block move back, those inside go; after an
-// insert those at or after it move on, and those pushed past the bound go.
-template <typename T>
-void shiftTitles(T* list, int16_t* count, int first, int n, int bound) {
-  int out = 0;
-  for (int i = 0; i < *count; ++i) {
-    int v = list[i];
-    if (n > 0) {
-      if (v >= first) v += n;
-      if (v > bound) continue;
-    } else {
-      const int last = first - n - 1;
-      if (v >= first && v <= last) continue;
-      if (v > last) v += n;
+// The view's page breaks of one kind follow an insert (n > 0) or delete (n < 0) at
+// first: a row break is kept as its row, a column break as the 16-bit complement of
+// its column. Breaks in deleted lines go, and so do those pushed off the sheet.
+void shiftBreaks(SSX* ctx, uint32_t breaks, int first, int n, bool isRow) {
+  const int bound = isRow ? SS_LAST_ROW : SS_LAST_COL;
+  for (int i = ArrayHdr(ctx, breaks) ? zSizeArray(ctx, breaks) - 1 : -1; i >= 0; --i) {
+    const uint32_t value = zReadArray(ctx, breaks, nullptr, i, nullptr) & 0xFFFF;
+    const bool colBreak = value > 0x7FFF;
+    if (colBreak == isRow) continue;
+    const int line = colBreak ? int(0xFFFF ^ value) : int(value);
+    if (line < first) continue;
+    const int moved = line + n;
+    if ((n < 0 && line < first - n) || moved > bound) {
+      RmvElement(ctx, breaks, i);
+      continue;
     }
-    list[out++] = T(v);
+    const uint32_t stored = colBreak ? (0xFFFFu ^ uint32_t(moved)) : uint32_t(moved);
+    zWriteArray(ctx, breaks, i, &stored);
   }
-  *count = int16_t(out);
 }
 
-void fixView(SSX* ctx, ViewObj* v, int first, int n, bool isRow) {
-  v->viewFlags |= 4;
+void fixView(SSX* ctx, uint32_t id, int first, int n, bool isRow) {
+  if (n > 0) MvvInsGen(ctx, id, first, n, isRow ? 0 : 1);
+  else MvvDelGen(ctx, id, first, -n, isRow ? 0 : 1);
+  auto* v = static_cast<ViewObj*>(ObjPtr(ctx, id));
+  shiftBreaks(ctx, v->pageBreaks, first, n, isRow);
   if (isRow) {
-    shiftTitles(v->titleRows, &v->nTitleRows, first, n, SS_LAST_ROW);
     // Row heights keyed by row: those of deleted rows go, later ones follow.
     const uint32_t list = v->rowHeights;
     zArrayHdr* h = ArrayHdr(ctx, list);
@@ -337,22 +364,7 @@ void fixView(SSX* ctx, ViewObj* v, int first, int n, bool isRow) {
       }
       e->row = int16_t(row);
     }
-    // Page breaks (row breaks as their row) follow likewise.
-    const uint32_t breaks = v->pageBreaks;
-    zArrayHdr* b = ArrayHdr(ctx, breaks);
-    for (int i = b ? b->count - 1 : -1; i >= 0; --i) {
-      b = ArrayHdr(ctx, breaks);
-      const auto* p = static_cast<const int16_t*>(ReadArrayP(ctx, breaks, i));
-      if (!p || *p < 0) continue;
-      int row = *p;
-      if (row < first) continue;
-      const bool gone = (n < 0 && row < first - n) || row + n > SS_LAST_ROW;
-      int16_t moved = int16_t(row + n);
-      if (gone) RmvElement(ctx, breaks, i);
-      else std::memcpy(ReadArrayP(ctx, breaks, i), &moved, 2);
-    }
   } else {
-    shiftTitles(v->titleCols, &v->nTitleCols, first, n, SS_LAST_COL);
     uint8_t* w = v->colWidths;
     if (n > 0) {
       std::memmove(w + first + n, w + first, size_t(std::max(0, SS_NUM_COLS - first - n)));
@@ -376,7 +388,7 @@ void MvFixViews(SSX* ctx, const Rng* block, int n, bool isRow) {
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
     auto* v = static_cast<ViewObj*>(ObjPtr(ctx, *it));
     if (!v || ObjType(ctx, *it) != SS_TYPE_VIEW || v->sheet < block->sheet1 || v->sheet > block->sheet2) continue;
-    fixView(ctx, v, first, n, isRow);
+    fixView(ctx, *it, first, n, isRow);
   }
 }
 
@@ -506,13 +518,17 @@ int InsertSheets(SSX* ctx, const Rng* R, int n) {
   FixPlates(ctx, first, n, 1);
   FixClip(ctx, first, n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
+  MvDbRanges(ctx, &F, &T, nullptr);
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   const Rng made{0, SS_LAST_ROW, 0, int16_t(first), SS_LAST_COL, int16_t(first + n - 1)};
   FixWinViews(ctx, &made, 1);
   NoteStructure(ctx, 1, MV_SHEETS, &made, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   SSReBuildRngBlocks(ctx);
   if (lost || ssMoveState(ctx).refsLost) bellmsg(ctx, 20689);
+  markPlaceCallers(ctx, REG_SHEET);
   return 1;
 }
 
@@ -550,10 +566,13 @@ int DeleteSheets(SSX* ctx, Rng* R) {
   FixClip(ctx, R->sheet1, -n, 2);
   FixArrayFormulaRanges(ctx, &F, &T);
   MvFinish(ctx);
+  Mv2Names(ctx, &F, &T);
   ComputeBounds(ctx);
   FixWinViews(ctx, R, 0);
   NoteStructure(ctx, 0, MV_SHEETS, R, n);
+  Mv2RNames(ctx, &F, &T, ctx->undoReplay);
   SSReBuildRngBlocks(ctx);
+  markPlaceCallers(ctx, REG_SHEET);
   return 1;
 }
 

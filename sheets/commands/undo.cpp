@@ -2,6 +2,8 @@
 // object notes. Notes are written only while a step records and no sub-step
 // suppresses them; a failed write stops recording and the step cannot be undone.
 #include "undo.h"
+
+#include "arrayform.h"
 #include "structure.h"
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "cellput.h"
+#include "dbcmds.h"
 #include "entrysvc.h"
 #include "kelbdata.h"
 #include "kvdatafile.h"
@@ -660,6 +663,12 @@ int Undo(SSX* ctx) {
       case UNDO_ROWCOL:
         if (n >= 24) replayRowCol(r, b);
         break;
+      case UNDO_DATABASE:
+        if (n >= 8 + sizeof(DbEntry)) {
+          const char* name = reinterpret_cast<const char*>(b + 8 + offsetof(DbEntry, name));
+          RedefDb(ctx, std::string(name, strnlen(name, SS_DB_TEXT)).c_str(), b + 8);
+        }
+        break;
       case UNDO_STRUCTURE:
         if (n >= 28) {
           const Rng at = getRng(b + 8);
@@ -673,6 +682,9 @@ int Undo(SSX* ctx) {
   d->undoState = 0;
   ctx->undoReplay = 0;
   releaseDeferred(ctx);
+  // Array formulas that the step made or moved are not journalled as entries: their
+  // entries follow the formula cells the replay put back.
+  ssMendArrayTable(ctx);
   // The step may have reached beyond the used area; what it left is measured anew.
   ComputeBounds(ctx);
   if (r.failed) {

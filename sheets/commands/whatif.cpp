@@ -17,6 +17,7 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "undo.h"
+#include "verify.h"
 
 namespace {
 
@@ -48,6 +49,31 @@ int compute(SSX* ctx, uint32_t cellId, const Coord* at, double* value) {
   const CellObj* c = CellPtr(ctx, cellId);
   *value = c ? c->value : 0;
   return c ? c->kind : 0;
+}
+
+// The kinds an input may have: numbers, blanks, formulas (a text result reads as
+// the trial number while its string is kept for the restore) and the error states
+// but the one of a formula being computed (103).
+bool usableInput(int kind) {
+  return kind == SS_KIND_FORM_NUM || kind == SS_KIND_FORM_TEXT || (kind >= SS_STATE_ERROR && kind <= 106) ||
+         (kind >= 108 && kind <= SS_KIND_FORM_LAST) || kind == SS_KIND_NUMBER || kind == SS_KIND_BLANK;
+}
+
+// A result that is no number is handed on as the fixed negative number of its
+// error state; a kind without one becomes the ERROR state.
+int errorMarker(int kind, double* value) {
+  static constexpr double kMarkers[] = {-9.000000001e306,  -1.1000000001e307, -1.0000000001e307,
+                                        -2.1000000001e307, -2.4000000001e307, -1.8000000001e307,
+                                        -2.2000000001e307, -2.3000000001e307, -2.5000000001e307,
+                                        -2.6000000001e307, -2.7000000001e307, -2.8000000001e307,
+                                        -2.9000000001e307};   // kinds 105 to 117
+  if (kind == SS_KIND_FORM_NUM || kind == SS_KIND_NUMBER || kind == SS_KIND_BLANK) return kind;
+  if (kind >= 105 && kind <= SS_KIND_FORM_LAST) {
+    *value = kMarkers[kind - 105];
+    return kind;
+  }
+  *value = sSPLERROR;
+  return SS_STATE_ERROR;
 }
 
 // One nesting level of what-if evaluation: its save level and jump buffer.
@@ -83,9 +109,15 @@ void leave(SSX* ctx, const Level& l) {
 
 int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count, WhatIfEntry* entries) {
   for (int i = 0; i < count; ++i) {
-    entries[i].cell = GetCell(ctx, entries[i].col, entries[i].row, entries[i].sheet);
-    if (!entries[i].cell) return SS_STATE_ERROR;
-    entries[i].saved = *CellPtr(ctx, entries[i].cell);
+    WhatIfEntry& e = entries[i];
+    e.cell = GetCell(ctx, e.col, e.row, e.sheet);
+    if (!e.cell) return SS_STATE_ERROR;
+    if (CellPtr(ctx, e.cell)->hasFlag(CELL_F_OBS)) CalcCell(ctx, e.cell, e.col, e.row, e.sheet);
+    const int kind = CellPtr(ctx, e.cell)->kind;
+    // A formula still marked as being computed cannot stand for a trial value.
+    if (kind == SS_KIND_FORM_OBS) SSFault(ctx, __FILE__, __LINE__);
+    if (!usableInput(kind)) return SS_STATE_ERROR;
+    e.saved = *CellPtr(ctx, e.cell);
   }
   Level l;
   jmp_buf jb;
@@ -101,9 +133,9 @@ int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count,
   }
   for (int i = 0; i < count; ++i) saveAround(ctx, entries[i]);
   for (int i = 0; i < count; ++i) setValue(ctx, entries[i]);
-  int kind = compute(ctx, cellId, at, value);
+  const int kind = compute(ctx, cellId, at, value);
   leave(ctx, l);
-  return kind;
+  return errorMarker(kind, value);
 }
 
 double GoalSeek(SSX* ctx, const Coord* target, double goal, const Coord* input, double precision,

@@ -19,9 +19,11 @@ struct WhatIfEntry {
 };
 
 // Computes the formula cell with the entries' values in their cells and gives the kind
-// the cell had then (its value in *value); the cells are restored. 104 (the ERROR
-// state) when the depth limit refuses the evaluation (*value sSPLERROR) or an input
-// cell is missing (*value unchanged).
+// the cell had then, its value in *value; an error state's value is its fixed
+// negative marker, and a result of any other kind gives the ERROR state (104) with
+// sSPLERROR. The cells are restored. 104 also when the depth limit refuses the
+// evaluation (*value sSPLERROR), or an input cell is missing or holds a text
+// of its own (*value unchanged).
 int WhatIf(SSX* ctx, double* value, uint32_t cellId, const Coord* at, int count, WhatIfEntry* entries);
 
 // Statuses of a goal seek that found nothing: refused (nesting too deep) or not found,

@@ -334,6 +334,7 @@ struct SSWin {
   int16_t noHeadings;     // no row and column headings
   int16_t noTabs;         // no sheet tabs
   int32_t widthMils, heightMils, xMils, yMils;   // size and place on the screen
+  uint32_t savedMarks;    // zArray of 16-byte marks: the selection a command saved
 };
 
 // ---- the document record ---------------------------------------------------------
@@ -561,6 +562,7 @@ struct SSX {
   int32_t readingNative;
   Rng highlight[2];
   int32_t macroError;
+  int32_t dbError;            // the error of the last database command's selection, 0 when none
   int32_t updateLinks;
   int32_t undoFd;
   int32_t undoCounters[2];
@@ -708,6 +710,11 @@ struct SSX {
   int16_t parseSheet;          // base sheet of the formula being compiled
   int32_t formErrPos;          // where the last formula entry failed (the edit cursor)
   struct ParseState* parse;    // the compilation under way, null between compilations
+
+  // An error a running macro gets instead of a shown message: its text, and whether
+  // one is waiting for the macro to read it.
+  char errText[128];
+  int32_t errPending;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -809,6 +809,7 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
     LoadErrors(ctx);
     const int16_t errorCells = ctx->doc->modified;
     LoadAddBackPtrs(ctx);
+    quickTagOutputCells(ctx);
     ctx->doc->modified = errorCells;
   }
   forms.reset();

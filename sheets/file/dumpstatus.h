@@ -8,19 +8,12 @@
 #include <string>
 
 #include "colortab.h"
+#include "dbcmds.h"
 #include "refparse.h"
 #include "ssx.h"
 
-// A named database of the document (an object of type SS_TYPE_DB in its database
-// list): five texts of at most 30 characters, the ranges in full range form.
-constexpr int SS_DB_TEXT = 30;
-struct SSDbRecord {
-  char range[SS_DB_TEXT + 1];
-  char criteria[SS_DB_TEXT + 1];
-  char extract[SS_DB_TEXT + 1];
-  char name[SS_DB_TEXT + 1];
-  char lastExtract[SS_DB_TEXT + 1];
-};
+// A named database of the document as the dump reads and writes it.
+using SSDbRecord = DbEntry;
 
 // Writes the status block, from "Date Numbers Standard" to the page set-up.
 void DumpStatus(SSX* ctx);

@@ -6,14 +6,10 @@
 
 namespace {
 
-struct WindowState {
-  std::string status;
-  int updates = 0;
-};
-
-WindowState& State(SSX* ctx) {
-  static std::map<const SSX*, WindowState> states;
-  return states[ctx];
+// Display requests by document (the stand-in draws nothing).
+int& Requests(SSX* ctx) {
+  static std::map<const SSX*, int> requests;
+  return requests[ctx];
 }
 
 }  // namespace
@@ -30,9 +26,5 @@ void SSReadOnlyfclose(SSX*, const char*, FILE* file) {
   if (file) AFfclose(file);
 }
 
-void SSStatusMessage(SSX* ctx, const char* text) { State(ctx).status = text ? text : ""; }
-void SSUpdateStatusMessage(SSX* ctx, const char* text) { SSStatusMessage(ctx, text); }
-const std::string& SSStatusText(SSX* ctx) { return State(ctx).status; }
-
-void SSRequestDisplayUpdate(SSX* ctx) { ++State(ctx).updates; }
-int SSDisplayUpdateRequests(SSX* ctx) { return State(ctx).updates; }
+void SSRequestDisplayUpdate(SSX* ctx) { ++Requests(ctx); }
+int SSDisplayUpdateRequests(SSX* ctx) { return Requests(ctx); }

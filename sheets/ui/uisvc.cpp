@@ -6,6 +6,7 @@
 
 #include "ofruntime.h"
 
+#include "funcs.h"
 #include "sshost.h"
 #include "xlt.h"
 
@@ -27,4 +28,16 @@ void ssGetUserName(SSX*, char* out, int size) {
   if (size <= 0) return;
   const char* user = Agetuser();
   std::snprintf(out, size_t(size), "%s", user ? user : "");
+}
+
+void SSStatusMessage(SSX* ctx, const char* text) {
+  if (char* buf = ctx->structStrs[SSSTR_MESSAGE]) std::snprintf(buf, SS_STRUCT_STR_SIZE, "%s", text ? text : "");
+}
+
+void infomsg(SSX* ctx, int number, const char* text) {
+  char head[SS_STRUCT_STR_SIZE] = {};
+  Get_String(number, head, sizeof head);
+  char line[2 * SS_STRUCT_STR_SIZE];
+  std::snprintf(line, sizeof line, "%s %s", head, text ? text : "");
+  SSStatusMessage(ctx, line);
 }

@@ -16,3 +16,8 @@ SSX* KvGetSSTaskInfo(int task);
 // The current user's name, for the document's "Revisor" comment; cut to size - 1
 // characters.
 void ssGetUserName(SSX* ctx, char* out, int size);
+// An information message: the catalogue text of the number and the text after it, on
+// the status line (the context's message buffer); the macro error is left alone.
+void infomsg(SSX* ctx, int number, const char* text);
+// Writes the status line (the context's message buffer, which every window shows).
+void SSStatusMessage(SSX* ctx, const char* text);

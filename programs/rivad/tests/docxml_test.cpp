@@ -1,52 +1,20 @@
 // docxml runs as a program: the Dedir fixtures and the sample come out as well-formed
 // XML, indentation and line length follow their options, texts are escaped by the
 // character rules, and bad arguments and inputs give their message and status.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "programrun.h"
 
 namespace {
 
 const std::string kDocData = KV_DOC_DATA;
 const std::string kData = KV_XML_DATA;
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-class Docxml : public ::testing::Test {
+class Docxml : public ProgramTest {
 protected:
-  std::string dir;
-  void SetUp() override {
-    char t[] = "/tmp/docxmlXXXXXX";
-    dir = mkdtemp(t);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  int run(const std::string& cmd, std::string* err = nullptr) {
-    std::string e = dir + "/stderr";
-    int raw = std::system((cmd + " 2>" + e).c_str());
-    if (err) *err = slurp(e);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
   int docxml(const std::string& args, std::string* err = nullptr) {
     return run(std::string(KV_BIN_DIR) + "/docxml " + args, err);
-  }
-  std::string sample() {
-    std::string profile = dir + "/profile";
-    std::ofstream(profile) << "docsampleOwner: Ada Lovelace\n";
-    std::string out = dir + "/sample.kw";
-    EXPECT_EQ(run("KV_STANDALONE_PROFILE=" + profile + " " + KV_BIN_DIR + "/docsample " + out), 0);
-    return out;
   }
   std::string flowDoc(const std::string& flow) {
     std::string path = dir + "/in.kw";
@@ -65,7 +33,7 @@ TEST_F(Docxml, FixturesAndTheSampleGiveWellFormedXml) {
     SCOPED_TRACE(in);
     std::string err;
     ASSERT_EQ(docxml(in + " " + dir + "/out.xml", &err), 0) << err;
-    EXPECT_EQ(slurp(dir + "/out.xml").rfind("<?xml version=\"1.0\"?>\n<document>\n", 0), 0u);
+    EXPECT_EQ(Slurp(dir + "/out.xml").rfind("<?xml version=\"1.0\"?>\n<document>\n", 0), 0u);
     EXPECT_EQ(run("xmllint --noout " + dir + "/out.xml", &err), 0) << err;
   }
 }
@@ -78,10 +46,10 @@ TEST_F(Docxml, IndentationAndLineLengthFollowTheOptions) {
                {"-l 10", "sample-l40.xml"}};
   for (const Case& c : cases) {
     ASSERT_EQ(docxml(in + " " + dir + "/out.xml " + c.options), 0) << c.options;
-    EXPECT_EQ(slurp(dir + "/out.xml"), slurp(kData + "/" + c.expected)) << c.options;
+    EXPECT_EQ(Slurp(dir + "/out.xml"), Slurp(kData + "/" + c.expected)) << c.options;
   }
   ASSERT_EQ(docxml(in + " " + dir + "/flat.xml -i 0"), 0);
-  std::istringstream lines(slurp(dir + "/flat.xml"));
+  std::istringstream lines(Slurp(dir + "/flat.xml"));
   // Only the blank before an attribute begins a broken line.
   for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("  ", 0), 0u) << line;
 }
@@ -89,15 +57,15 @@ TEST_F(Docxml, IndentationAndLineLengthFollowTheOptions) {
 TEST_F(Docxml, TextsAreEscapedByTheCharacterRules) {
   std::string in = flowDoc("<text \"caf\xe9\t<&>\\\"'\x7f\">\n");
   ASSERT_EQ(docxml(in + " " + dir + "/out.xml"), 0);
-  EXPECT_NE(slurp(dir + "/out.xml").find("<T>caf&#xe9;&#x09;&lt;&amp;&gt;&quot;&apos;\x7f</T>"), std::string::npos)
-      << slurp(dir + "/out.xml");
+  EXPECT_NE(Slurp(dir + "/out.xml").find("<T>caf&#xe9;&#x09;&lt;&amp;&gt;&quot;&apos;\x7f</T>"), std::string::npos)
+      << Slurp(dir + "/out.xml");
 }
 
 TEST_F(Docxml, HtmlTagFieldsAreTheirRawMarkup) {
   std::string in = flowDoc("<start_field fieldType:27>\n<text \"html_tag -text <hr/>\">\n<field_value>\n"
                            "<text \"v\">\n<end_field>\n");
   ASSERT_EQ(docxml(in + " " + dir + "/out.xml"), 0);
-  std::string xml = slurp(dir + "/out.xml");
+  std::string xml = Slurp(dir + "/out.xml");
   EXPECT_NE(xml.find("\n<hr/>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("field"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("<T>v</T>"), std::string::npos) << xml;
@@ -106,7 +74,7 @@ TEST_F(Docxml, HtmlTagFieldsAreTheirRawMarkup) {
 // Tables, variables, pictures and binary objects of the richest fixture.
 TEST_F(Docxml, TablesVariablesAndObjects) {
   ASSERT_EQ(docxml(kDocData + "/rich.kw " + dir + "/out.xml"), 0);
-  std::string xml = slurp(dir + "/out.xml");
+  std::string xml = Slurp(dir + "/out.xml");
   for (const char* part : {"Title</T></P>\n        <row ", "<T>a1</T></P>\n                </cell>\n            <cell ",
                            "</cell>\n            </row>\n        <P styleName=\"Normal\">",
                            "keldata=\" &lt; 1 2.5 &quot;", "dataType=\"binary\">\n0001ABFF",
@@ -118,7 +86,7 @@ TEST_F(Docxml, ParagraphsWriteTheirFrameOrNoFrame) {
   std::string in = flowDoc("<text \"x\">\n<para \"Normal\" jumpOver xposTypeRight xpos:100 ypos:50 width:300 "
                            "height:200 frameMargin:10>\n<text \"y\">\n<para \"Normal\" noFrame>\n<text \"z\">\n");
   ASSERT_EQ(docxml(in + " " + dir + "/out.xml"), 0);
-  std::string xml = slurp(dir + "/out.xml");
+  std::string xml = Slurp(dir + "/out.xml");
   EXPECT_NE(xml.find("<P styleName=\"Normal\" frameType=\"jump_over\" xposAlignment=\"right\" "
                      "xposRelativity=\"page\"\n"),
             std::string::npos)

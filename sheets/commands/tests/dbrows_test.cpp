@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "csvsql.h"
 #include "dbrows.h"
 #include "evalsheet.h"
 
@@ -23,8 +24,6 @@ std::string a1(int col, int row) {
   return name + std::to_string(row + 1);
 }
 
-bool CsvsqlAvailable() { return std::system("csvsql --version >/dev/null 2>&1") == 0; }
-
 // Id, Name, Age, City, Amount; record 6 has no city.
 const std::vector<std::vector<const char*>> kRecords = {
     {"1", "Smith", "35", "Paris", "100"},   {"2", "Smithers", "17", "Rome", "250"},
@@ -36,22 +35,9 @@ const char* kHeadings[] = {"Id", "Name", "Age", "City", "Amount"};
 
 // The ids csvsql selects from the table with the clause.
 std::vector<int> csvsqlIds(const std::string& csv, const char* where) {
-  char dir[] = "/tmp/dbrowsXXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/t.csv", out = std::string(dir) + "/out.csv";
-  std::ofstream(file) << csv;
-  const std::string cmd = "SQLALCHEMY_SILENCE_UBER_WARNING=1 csvsql --query \"SELECT Id FROM t WHERE " + std::string(where) + " ORDER BY Id\" " +
-                          file + " > " + out;
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream in(out);
-  std::string line;
   std::vector<int> ids;
-  std::getline(in, line);   // the heading
-  while (std::getline(in, line))
-    if (!line.empty()) ids.push_back(std::atoi(line.c_str()));
-  std::remove(file.c_str());
-  std::remove(out.c_str());
-  rmdir(dir);
+  for (const std::string& line : csvsqlLines(csv, "SELECT Id FROM t WHERE " + std::string(where) + " ORDER BY Id"))
+    ids.push_back(std::atoi(line.c_str()));
   return ids;
 }
 

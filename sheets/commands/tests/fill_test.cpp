@@ -6,7 +6,9 @@
 
 #include "evalsheet.h"
 #include "fill.h"
+#include "dumpbody.h"
 #include "formatrange.h"
+#include "undo.h"
 
 namespace {
 
@@ -61,6 +63,20 @@ TEST(SeriesFill, CellsTakeTheNumberStyleWhenGivenOne) {
       EXPECT_EQ(ssCellHasLocalStyle(s.ctx, &at) != 0, style != 0) << style;
     }
   }
+}
+
+TEST(SeriesFill, AFillIsOneUndoStep) {
+  EvalSheet s;
+  s.put("A2", "'kept?");
+  s.put("B1", "=A1*2");
+  const std::string before = dumpBody(s.ctx);
+  const Rng r{0, 2, 0, 0, 0, 0};
+  UndoStart(s.ctx, 5);
+  FillRange(s.ctx, &r, 1, 1, 1, 0, 8, 4);
+  UndoEnd(s.ctx);
+  ASSERT_NE(dumpBody(s.ctx), before);
+  EXPECT_EQ(Undo(s.ctx), 0);
+  EXPECT_EQ(dumpBody(s.ctx), before);
 }
 
 }  // namespace

@@ -7,29 +7,17 @@
 
 #include "attrpool.h"
 #include "cellput.h"
-#include "kvfontsetup.h"
 #include "objtable.h"
 #include "rowcol.h"
 #include "rowheight.h"
 #include "shared.h"
 #include "sheetdoc.h"
-#include "suitedirs.h"
+#include "suitefonts.h"
 
 namespace {
 
-// A document measured with the suite's printer metrics.
-struct Measured {
-  SheetDoc d;
-  SSX* ctx = d.ctx;
-  Measured() {
-    static const bool fonts = [] {
-      RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-      setenv("HOME", "/nonexistent-home", 1);
-      return KvHostFontSetup() == 1;
-    }();
-    EXPECT_TRUE(fonts);
-    ctx->stdRowHeight = 14;
-  }
+struct Measured : MeasuredDoc {
+  Measured() { ctx->stdRowHeight = 14; }
   CellObj* text(int col, int row, const char* t, int size, bool wrap) {
     const Coord at{row, int16_t(col), 0};
     CellObj* c = CellPtr(ctx, PutCell(ctx, 2, &at, SS_KIND_TEXT, 0, mkshared(ctx, t), 0, 0));

@@ -14,6 +14,7 @@
 #include "cellput.h"
 #include "dumptext.h"
 #include "formula.h"
+#include "names.h"
 #include "recalc.h"
 #include "rowcol.h"
 #include "shared.h"
@@ -113,6 +114,28 @@ TEST(Sort, FormulasAndFormatsTravelWithTheirRows) {
   EXPECT_EQ(getEmptyCellListItem(ctx, &c1), 7);
   EXPECT_EQ(getEmptyCellListItem(ctx, &c2), 0);
   EXPECT_EQ(GetCell(ctx, 0, 0, SS_SORT_SHEET), 0u);   // the scratch area is left empty
+}
+
+TEST(Sort, TheUsersOfANameOverTheRangeAreCalculatedAgain) {
+  SortDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 0, "3");
+  d.typed(0, 1, 0, "1");
+  d.typed(0, 2, 0, "2");
+  RRng def{};
+  def.rowA = def.rowB = 0;   // A1
+  absolutifyRRng(ctx, &def);
+  RedefName(ctx, NameLookup(ctx, "top"), &def);
+  d.typed(2, 0, 0, "=top*10");
+  d.typed(3, 0, 0, "=7");
+  ReCalc(ctx, 0);
+  ctx->doc->calcMode = 1;   // manual: what the sort marks stays marked
+  const Rng r{0, 2, 0, 0, 0, 0};
+  SortRange(ctx, &r, 1, 0, -1, -1, 1, 1, 1, 0);
+  EXPECT_TRUE(d.cell(2, 0)->hasFlag(CELL_F_OBS));
+  EXPECT_FALSE(d.cell(3, 0)->hasFlag(CELL_F_OBS));
+  ReCalc(ctx, 0);
+  EXPECT_EQ(d.cell(2, 0)->value, 10);
 }
 
 TEST(Sort, AColumnSortLeavesBlanksWhereTheDataWasEmpty) {

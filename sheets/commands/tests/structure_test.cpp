@@ -4,17 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cellput.h"
 #include "entrysvc.h"
 #include "dumpbody.h"
 #include "formula.h"
+#include "gnumeric.h"
 #include "movefix.h"
 #include "names.h"
 #include "objtable.h"
 #include "recalc.h"
+#include "rowcol.h"
+#include "copypaste.h"
 #include "structure.h"
 #include "undo.h"
+#include "viewspans.h"
+#include "zarray.h"
 
 namespace {
 
@@ -27,9 +33,9 @@ struct MoveDoc : DumpDoc {
     GetDspForm(ctx, c->content, text, col, row, sheet);
     return text;
   }
-  double value(int col, int row) {
+  double value(int col, int row, int sheet = 0) {
     ReCalc(ctx, 0);
-    const CellObj* c = cell(col, row);
+    const CellObj* c = cell(col, row, sheet);
     return c ? c->value : -1;
   }
   void name(const char* text, Rng r) {
@@ -128,6 +134,117 @@ TEST(ReferenceFixUp, NamesFollowAndBlockInserts) {
   r = rows(3, 3);
   EXPECT_EQ(InsertRows(d.ctx, &r, 1), 0);
   EXPECT_EQ(d.ctx->macroError, 20485);
+}
+
+// A name whose rows are absolute and whose column is relative: rows 5..8 of the
+// column left of the cell that uses it.
+void relativeRows(MoveDoc& d) {
+  const uint32_t id = NameLookup(d.ctx, "rel");
+  RRng def{};
+  def.rowA = 4, def.rowB = 7, def.colA = -1, def.colB = -1;
+  def.rowAAbs = def.rowBAbs = def.sheetAAbs = def.sheetBAbs = 1;
+  RedefName(d.ctx, id, &def);
+}
+
+TEST(ReferenceFixUp, RelativeNamesFollowByTheirAbsoluteParts) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  for (int row = 4; row < 8; ++row) d.typed(0, row, 0, std::to_string(row - 3).c_str());
+  relativeRows(d);
+  d.typed(1, 0, 0, "=SUM(rel)");
+  ASSERT_EQ(d.value(1, 0), 10);
+  const std::string before = dumpBody(ctx, true);
+  UndoStart(ctx, 8);
+  Rng r = rows(2, 3);
+  ASSERT_EQ(InsertRows(ctx, &r, 2), 1);
+  UndoEnd(ctx);
+  EXPECT_EQ(d.value(1, 0), 10);
+  const NameObj* nm = NamePtr(ctx, GetNameID(ctx, "rel"));
+  EXPECT_EQ(nm->def.rowA, 6);
+  EXPECT_EQ(nm->def.rowB, 9);
+  EXPECT_EQ(nm->def.colA, -1);
+  EXPECT_FALSE(nm->flags & NAME_F_SAVED_CURRENT);
+  // The formula reads the rows where the cells now are.
+  d.typed(0, 9, 0, "40");
+  EXPECT_EQ(d.value(1, 0), 46);
+  d.typed(0, 9, 0, "4");
+  // Undone, the name is back and the formula reads the old rows again.
+  ASSERT_EQ(Undo(ctx), 0);
+  ctx->curWin->openCell = Coord{0, 1, 0};
+  ReCalc(ctx, 0);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+  nm = NamePtr(ctx, GetNameID(ctx, "rel"));
+  EXPECT_EQ(nm->def.rowA, 4);
+  EXPECT_FALSE(nm->flags & NAME_F_SAVED_CURRENT);
+  d.typed(0, 7, 0, "20");
+  EXPECT_EQ(d.value(1, 0), 26);
+  // A delete of rows holding an absolute part removes the name; an insert that would
+  // push one off the sheet is refused.
+  relativeRows(d);
+  ASSERT_EQ(d.value(1, 0), 26);
+  ctx->curWin->openCell = Coord{0, 1, 0};
+  const std::string named = dumpBody(ctx, true);
+  UndoStart(ctx, 8);
+  r = rows(7, 7);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  UndoEnd(ctx);
+  EXPECT_TRUE(NamePtr(ctx, NameLookup(ctx, "rel"))->flags & NAME_F_UNDEFINED);
+  ASSERT_EQ(Undo(ctx), 0);
+  ctx->curWin->openCell = Coord{0, 1, 0};
+  EXPECT_EQ(d.value(1, 0), 26);
+  EXPECT_EQ(dumpBody(ctx, true), named);
+  d.typed(0, 6, 0, "30");   // A7, read through the name again
+  EXPECT_EQ(d.value(1, 0), 53);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  const uint32_t tail = NameLookup(ctx, "tail");
+  RRng def{};
+  def.rowA = 2, def.rowB = SS_LAST_ROW, def.colA = 0, def.colB = 0;
+  def.rowAAbs = def.rowBAbs = def.sheetAAbs = def.sheetBAbs = 1;
+  RedefName(ctx, tail, &def);
+  ctx->macroError = 0;
+  r = rows(1, 1);
+  EXPECT_EQ(InsertRows(ctx, &r, 1), 0);
+  EXPECT_EQ(ctx->macroError, 20485);
+}
+
+TEST(ReferenceFixUp, ACutRewritesOnlyTheFormulasThatSeeIt) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 0, "3");
+  d.typed(1, 0, 0, "=A1*2");
+  d.typed(2, 0, 0, "=SUM(A1..A3)");
+  d.typed(4, 0, 0, "7");
+  d.typed(5, 0, 0, "=E1+1");   // sees nothing of the cut
+  ReCalc(ctx, 0);
+  const uint32_t apart = d.cell(5, 0)->content;
+  ctx->doc->clipRange = Rng{0, 0, 0, 0, 0, 0};
+  ctx->doc->clipState = 2;
+  const Rng target{9, 9, 0, 0, 0, 0};   // A10
+  ASSERT_EQ(PasteCut(ctx, &target, 0, 0, 0, 0), 1);
+  EXPECT_EQ(d.form(1, 0), "=A10*2");
+  EXPECT_EQ(d.form(2, 0), "=SUM(A3..A10)");   // its first corner went with the cut
+  EXPECT_EQ(d.cell(5, 0)->content, apart);
+  EXPECT_FALSE(d.cell(5, 0)->hasFlag(CELL_F_OBS));
+  EXPECT_EQ(d.value(1, 0), 6);
+  EXPECT_EQ(d.value(2, 0), 3);
+}
+
+TEST(ReferenceFixUp, TheWalkOfAllCellsVisitsFormattedEmptyPlaces) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(0, 0, 0, "1");
+  addCellToRowList(ctx, nullptr, 0, 2, 3, 5);   // D3 formatted, no cell
+  std::vector<std::string> seen;
+  const Rng all{0, 9, 0, 0, 9, 0};
+  RngActionAll(
+      ctx, &all,
+      [](SSX*, uint32_t id, const Coord* c, void* p) {
+        static_cast<std::vector<std::string>*>(p)->push_back(std::to_string(c->col) + "," + std::to_string(c->row) +
+                                                            (id ? " cell" : " empty"));
+        return 1;
+      },
+      &seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"0,0 cell", "3,2 empty"}));
 }
 
 TEST(Structure, RoundTripsAndUndoGiveTheSameDump) {
@@ -304,6 +421,149 @@ TEST(Structure, ViewsFollow) {
   Rng titled = rows(0, 2);
   EXPECT_EQ(DeleteRows(ctx, &titled), 0);
   EXPECT_EQ(ctx->macroError, 27712);
+}
+
+TEST(Structure, ShownRangesTitlesAndBreaksFollow) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  const uint32_t view = ctx->curWin->view;
+  d.typed(0, 30, 0, "1");
+  // Rows 1-5 and 10-20 shown; title row 26 (index 25) hidden in the scrolling part.
+  ssSetViewSpans(ctx, view, true, {{0, 4}, {9, 19}, {21, 24}, {26, SS_LAST_ROW}});
+  auto* v = static_cast<ViewObj*>(ObjPtr(ctx, view));
+  v->titleRows[0] = 25;
+  v->nTitleRows = 1;
+  for (uint32_t b : {20u, uint32_t(SS_LAST_ROW), 0xFFFFu ^ 4u}) zAppendId(ctx, v->pageBreaks, b);   // rows 21, 32767; column E
+  const std::string before = dumpBody(ctx, true);
+  Rng r = rows(2, 3);
+  ASSERT_EQ(InsertRows(ctx, &r, 2), 1);
+  EXPECT_EQ(ssViewSpans(ctx, view, true),
+            (SpanList{{0, 6}, {11, 21}, {23, 26}, {28, SS_LAST_ROW}}));
+  v = static_cast<ViewObj*>(ObjPtr(ctx, view));
+  EXPECT_EQ(v->titleRows[0], 27);
+  std::vector<uint32_t> breaks;
+  for (int i = 0; i < zSizeArray(ctx, v->pageBreaks); ++i) breaks.push_back(zReadArray(ctx, v->pageBreaks, nullptr, i, nullptr));
+  EXPECT_EQ(breaks, (std::vector<uint32_t>{22, 0xFFFFu ^ 4u}));   // the break at the last row went
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  EXPECT_EQ(ssViewSpans(ctx, view, true), (SpanList{{0, 4}, {9, 19}, {21, 24}, {26, SS_LAST_ROW}}));
+  // The break at the last row is gone for good; the rest of the dump is as it was.
+  const uint32_t lastRow = SS_LAST_ROW;
+  InsertArrayElement(ctx, static_cast<ViewObj*>(ObjPtr(ctx, view))->pageBreaks, 1, &lastRow);
+  EXPECT_EQ(dumpBody(ctx, true), before);
+  // Deleting rows 9..12 cuts the start of the pair they reach into.
+  Rng middle = rows(8, 11);
+  ASSERT_EQ(DeleteRows(ctx, &middle), 1);
+  EXPECT_EQ(ssViewSpans(ctx, view, true), (SpanList{{0, 4}, {8, 15}, {17, 20}, {22, SS_LAST_ROW}}));
+  EXPECT_EQ(static_cast<ViewObj*>(ObjPtr(ctx, view))->titleRows[0], 21);
+
+  // A column break follows its column; a column insert and delete give the dump back.
+  MoveDoc e;
+  const uint32_t ev = e.ctx->curWin->view;
+  e.typed(0, 0, 0, "1");
+  zAppendId(e.ctx, static_cast<ViewObj*>(ObjPtr(e.ctx, ev))->pageBreaks, 0xFFFFu ^ 4u);
+  const std::string colsBefore = dumpBody(e.ctx, true);
+  Rng c = cols(1, 2);
+  ASSERT_EQ(InsertCols(e.ctx, &c, 2), 1);
+  EXPECT_EQ(zReadArray(e.ctx, static_cast<ViewObj*>(ObjPtr(e.ctx, ev))->pageBreaks, nullptr, 0, nullptr), 0xFFFFu ^ 6u);
+  ASSERT_EQ(DeleteCols(e.ctx, &c), 1);
+  EXPECT_EQ(dumpBody(e.ctx, true), colsBefore);
+}
+
+TEST(Structure, FormulasThatGiveTheirOwnPlaceAreCalculatedAgain) {
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  d.typed(1, 9, 0, "=ROW()");
+  d.typed(2, 9, 0, "=COLUMN()");
+  d.typed(3, 9, 0, "=SHEET()");
+  ReCalc(ctx, 0);
+  ASSERT_EQ(d.value(1, 9), 10);
+  Rng r = rows(2, 2);
+  ASSERT_EQ(InsertRows(ctx, &r, 1), 1);
+  EXPECT_EQ(d.value(1, 10), 11);
+  r = cols(0, 0);
+  ASSERT_EQ(InsertCols(ctx, &r, 2), 1);
+  EXPECT_EQ(d.value(4, 10), 5);
+  r = rows(0, 4);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);
+  EXPECT_EQ(d.value(3, 5), 6);
+  r = cols(0, 1);
+  ASSERT_EQ(DeleteCols(ctx, &r), 1);
+  EXPECT_EQ(d.value(2, 5), 3);
+  Rng s = sheets(0, 0);
+  ASSERT_EQ(InsertSheets(ctx, &s, 1), 1);
+  EXPECT_EQ(d.value(3, 5, 1), 2);
+}
+
+// Every cell of sheet A as Gnumeric reads it: numbers as they stand, formulas in its
+// syntax (ranges with ":").
+std::vector<GnumericCell> asGnumeric(MoveDoc& d, int rows, int cols) {
+  std::vector<GnumericCell> out;
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < cols; ++col) {
+      const CellObj* c = d.cell(col, row);
+      if (!c) continue;
+      std::string entry;
+      if (c->kind == SS_KIND_NUMBER) {
+        entry = std::to_string(c->value);
+      } else if (c->kind >= SS_KIND_FORM_NUM && c->kind <= SS_KIND_FORM_LAST) {
+        entry = d.form(col, row);
+        for (size_t at; (at = entry.find("..")) != std::string::npos;) entry.replace(at, 2, ":");
+      } else {
+        continue;
+      }
+      out.push_back({row, col, entry});
+    }
+  return out;
+}
+
+// Moves change no formula's value: after inserts, deletes and a cut, the formulas
+// printed back and computed by Gnumeric give what they gave before the moves.
+TEST(ReferenceFixUp, MovedFormulasComputeAsGnumericComputesThem) {
+  if (!GnumericAvailable()) GTEST_SKIP() << "ssconvert is not installed";
+  MoveDoc d;
+  SSX* ctx = d.ctx;
+  for (int row = 0; row < 10; ++row) d.typed(0, row, 0, std::to_string(row * row + 1).c_str());
+  const char* formulas[][3] = {
+      {"=A1*2", "=SUM(A1..A10)", "=$A$5+A6"},
+      {"=B1+B2", "=SUM(B1..B3)*$A$2", "=A10-A1"},
+      {"=MAX(A3..A7)+C1", "=MIN($A$3..$A$10)*7", "=B3*C3"},
+  };
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) d.typed(col + 1, row, 0, formulas[col][row]);
+  ReCalc(ctx, 0);
+  std::vector<double> before;
+  for (int col = 1; col <= 3; ++col)
+    for (int row = 0; row < 3; ++row) before.push_back(d.cell(col, row)->value);
+  const GnumericResult original = GnumericRecalc(asGnumeric(d, 12, 6));
+  ASSERT_TRUE(original.ok) << original.error;
+
+  Rng r = rows(4, 6);
+  ASSERT_EQ(InsertRows(ctx, &r, 3), 1);   // rows 5..7, inside the referenced ranges
+  r = cols(1, 2);
+  ASSERT_EQ(InsertCols(ctx, &r, 2), 1);   // the formulas move two columns right
+  r = rows(15, 16);
+  ASSERT_EQ(DeleteRows(ctx, &r), 1);      // empty rows below everything
+  ctx->doc->clipRange = Rng{0, 2, 3, 0, 3, 0};   // the first formulas, D1..D3, cut to J5
+  ctx->doc->clipState = 2;
+  const Rng target{4, 4, 9, 0, 9, 0};
+  ASSERT_EQ(PasteCut(ctx, &target, 0, 0, 0, 0), 1);
+  ReCalc(ctx, 0);
+  const GnumericResult moved = GnumericRecalc(asGnumeric(d, 25, 12));
+  ASSERT_TRUE(moved.ok) << moved.error;
+  size_t i = 0;
+  for (int col = 1; col <= 3; ++col)
+    for (int row = 0; row < 3; ++row, ++i) {
+      const int atCol = col == 1 ? 9 : col + 2, atRow = col == 1 ? row + 4 : row;
+      const std::string text = d.form(atCol, atRow);
+      double peerBefore = 0, peerAfter = 0;
+      ASSERT_TRUE(original.number(row, col, &peerBefore)) << original.at(row, col);
+      ASSERT_TRUE(moved.number(atRow, atCol, &peerAfter)) << text << " " << moved.at(atRow, atCol);
+      EXPECT_DOUBLE_EQ(d.cell(atCol, atRow)->value, before[i]) << text;
+      EXPECT_DOUBLE_EQ(peerAfter, peerBefore) << text;
+      EXPECT_DOUBLE_EQ(peerAfter, d.cell(atCol, atRow)->value) << text;
+    }
+  EXPECT_EQ(d.form(4, 0), "=J5+J6");
+  EXPECT_EQ(d.form(4, 1), "=SUM(J5..J7)*$A$2");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "dumpbody.h"
 #include "dumptext.h"
 #include "evalsheet.h"
 #include "recalc.h"
+#include "undo.h"
 #include "whatiftable.h"
 
 namespace {
@@ -61,6 +63,24 @@ TEST(WhatIfTable, TwoInputs) {
   } kCells[] = {{"B2", 1 + 100}, {"C2", 1 + 200}, {"B3", 25 + 100}, {"C3", 25 + 200}};
   for (const auto& c : kCells) EXPECT_EQ(s.num(c.at), c.want) << c.at;
   EXPECT_EQ(s.num("E1"), 14);
+}
+
+TEST(WhatIfTable, ATableIsOneUndoStep) {
+  EvalSheet s;
+  model(s);
+  s.put("A1", "3");
+  s.put("B1", "'old");
+  s.recalc();
+  const std::string before = dumpBody(s.ctx);
+  const Rng range{0, 1, 0, 0, 0, 0};
+  const Coord input = EvalSheet::at("D1"), formula = EvalSheet::at("E1");
+  UndoStart(s.ctx, 6);
+  Table1(s.ctx, &range, &input, &formula);
+  UndoEnd(s.ctx);
+  ASSERT_NE(dumpBody(s.ctx), before);
+  EXPECT_EQ(Undo(s.ctx), 0);
+  s.recalc();
+  EXPECT_EQ(dumpBody(s.ctx), before);
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST_F(TextImportTest, DelimitedImports) {
     ctx = fresh.ctx;
     ImportDelimited(ctx, Write("d.txt", c.text).c_str(), c.first, c.limit, c.delimiters, c.qualifiers, c.run);
     EXPECT_EQ(Block(0, 0, 4, 3), c.cells) << c.text;
-    EXPECT_EQ(SSStatusText(ctx), "Import complete...");
+    EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "Import complete...");
     ctx = saved;
   }
   // A line feed among the delimiters puts every field in one row, wrapping after
@@ -208,9 +208,12 @@ TEST_F(TextImportTest, LinesAndHelpers) {
   const std::string path = Write("l.txt", "a\r\nb\rc\n" + std::string(3000, 'z'));
   FILE* f = std::fopen(path.c_str(), "rb");
   std::vector<std::string> lines;
-  for (char* line; *(line = get_import_line(ctx, f));) {
-    lines.push_back(line);
+  for (;;) {
+    char* line = get_import_line(ctx, f);
+    const std::string text = line;
     std::free(line);
+    if (text.empty()) break;
+    lines.push_back(text);
   }
   std::fclose(f);
   EXPECT_EQ(lines, (std::vector<std::string>{"a\r\n", "b\r", "c\n", std::string(3000, 'z')}));

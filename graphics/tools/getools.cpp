@@ -1,0 +1,70 @@
+// Text drawing into the document's window and the point mapping of the tools. A
+// document without a window has no device: its device units are the view's at the
+// window's origin 0, 0.
+#include "getools.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "cvtedit.h"
+#include "gedoc.h"
+#include "imgtext.h"
+#include "kvtdisplay.h"
+
+int geDispTx(GE* ge, Kvtext* text) {
+  if (!ge->shell && !TmAmSE) return 0;
+  const int32_t* r = ge->clipRectPtr ? ge->clipRectPtr : ge->workRect;
+  const int32_t clip[4] = {r[0], r[1], std::abs(r[2] - r[0] + 1), std::abs(r[3] - r[1] + 1)};
+  if (char* err = dispTx(ge->shell, nullptr, text, clip)) postSysErr(ge, err);
+  return 0;
+}
+
+namespace {
+
+double per(int32_t zoom) { return (zoom ? zoom : 1000) / 1000.0; }
+
+int32_t toDevice(int32_t v, int32_t zoom, int32_t origin) { return toCoord(per(zoom) * (double(v) - origin)); }
+int32_t toDocument(int32_t d, int32_t zoom, int32_t origin) { return toCoord(double(d) / per(zoom) + origin); }
+
+// The pending scaling of one axis, from the source size to the destination size,
+// rounded half away from zero.
+int32_t scaled(int32_t v, int32_t from, int32_t to) {
+  if (from == 0 || from == to) return v;
+  return toCoord(std::round(double(to) * v / from));
+}
+
+Point mapPoint(GE* ge, Point p, int mode, bool shift) {
+  Point d{toDevice(p.x, ge->zoomX, ge->viewX), toDevice(p.y, ge->zoomY, ge->viewY)};
+  d = {scaled(d.x, ge->scaleFromWidth, ge->scaleToWidth), scaled(d.y, ge->scaleFromHeight, ge->scaleToHeight)};
+  if (shift) d = {int32_t(int64_t(d.x) + ge->shadowShiftX), int32_t(int64_t(d.y) + ge->shadowShiftY)};
+  if (mode == kScaleApply) return {toDocument(d.x, ge->zoomX, ge->viewX), toDocument(d.y, ge->zoomY, ge->viewY)};
+  return d;
+}
+
+}  // namespace
+
+void subScalePoly(GE* ge, int count, path* paths, int mode, int shift) {
+  if (!paths) return;
+  for (int i = 0; i < count; i++) {
+    path& p = paths[i];
+    for (int k = 0; k < p.npts && p.pts; k++) {
+      const Point m = mapPoint(ge, p.pts[k], mode, shift != 0);
+      if (mode == kScaleApply) p.pts[k] = m;
+    }
+    for (int k = 0; k < p.nctl && p.ctl; k++) {
+      const Point m = mapPoint(ge, p.ctl[k], mode, shift != 0);
+      if (mode == kScaleApply) p.ctl[k] = m;
+    }
+  }
+}
+
+void subScaleClipMask(GE* ge, ClipPath* mask, int mode, int shift) {
+  if (!mask || !mask->paths) return;
+  for (int i = 0; i < mask->npaths; i++) {
+    path& p = mask->paths[i];
+    for (int k = 0; k < p.npts && p.pts; k++) {
+      const Point m = mapPoint(ge, p.pts[k], mode, shift != 0);
+      if (mode == kScaleApply) p.pts[k] = m;
+    }
+  }
+}

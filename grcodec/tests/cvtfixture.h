@@ -1,0 +1,55 @@
+// A stand-alone graphics document with one conversion state, and the memory
+// streams the codec tests read from and write to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cvtstate.h"
+#include "cvtstream.h"
+#include "gedoc.h"
+
+class CvtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ge = GE{};
+    st = new CvtState;
+    mlInit(&ge, st);
+  }
+  void TearDown() override {
+    gfree(&ge, st->outStart);
+    mlCleanupCvt(&ge, st);
+    delete st;
+  }
+
+  // The state reads the text from memory (inSize its length, or 0 for "up to the
+  // first zero byte").
+  void readFrom(const std::string& text, bool sized = true) {
+    input = text;
+    input.push_back('\0');
+    st->fileName = nullptr;
+    st->inStart = st->inPos = reinterpret_cast<const uint8_t*>(input.data());
+    st->inSize = sized ? int(text.size()) : 0;
+    st->getcFn = bgetc;
+    st->ungetcFn = bungetc;
+    st->fgetsFn = bfgets;
+    st->bitState = 0;
+  }
+  // The state writes to a fresh memory output.
+  void writeToMemory() {
+    gfree(&ge, st->outStart);
+    ASSERT_EQ(cvtInitOutputStream(&ge, st, 1), 0);
+    st->bitState = 0;
+    st->outPending = 0;
+  }
+  std::string written() const {
+    return std::string(reinterpret_cast<const char*>(st->outStart), size_t(st->outPos - st->outStart));
+  }
+
+  GE ge;
+  CvtState* st = nullptr;
+  std::string input;
+};

@@ -1,0 +1,124 @@
+#include "marks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "objtable.h"
+#include "refstr.h"
+#include "startup.h"
+#include "zarray.h"
+
+SSPokeDialogsFn SSPokeDialogsHook = nullptr;
+SSRegisterSelectionFn SSRegisterSelectionHook = nullptr;
+
+namespace {
+
+// The current window's mark list, made on first use.
+uint32_t markList(SSX* ctx, bool make) {
+  SSWin* w = ctx->curWin;
+  if (!w) return 0;
+  if (!ArrayHdr(ctx, w->markList)) w->markList = make ? xMakeArray(ctx, WIN_MARK_SIZE, 0, 0, 0, 0, 0) : 0;
+  return w->markList;
+}
+
+Rng markAt(SSX* ctx, uint32_t list, int i) {
+  Rng r;
+  std::memcpy(&r, ReadArrayP(ctx, list, i), sizeof r);
+  return r;
+}
+
+bool same(const Rng& a, const Rng& b) {
+  return a.row1 == b.row1 && a.row2 == b.row2 && a.col1 == b.col1 && a.col2 == b.col2 && a.sheet1 == b.sheet1 &&
+         a.sheet2 == b.sheet2;
+}
+
+void repaint(SSX* ctx) {
+  if (!ctx->curWin) return;
+  if (auto* v = static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)); v && ObjType(ctx, ctx->curWin->view) == SS_TYPE_VIEW)
+    v->dispChanged = 1;
+}
+
+}  // namespace
+
+void PutMark(SSX* ctx, const Rng* range) {
+  static_assert(sizeof(Rng) == WIN_MARK_SIZE);
+  if (const uint32_t list = markList(ctx, true)) zWriteArray(ctx, list, -1, range);
+  repaint(ctx);
+}
+
+int IsMarked(SSX* ctx, const Rng* r) {
+  const uint32_t list = markList(ctx, false);
+  for (int i = 0, n = list ? zSizeArray(ctx, list) : 0; i < n; ++i) {
+    const Rng m = markAt(ctx, list, i);
+    if (r->sheet1 >= m.sheet1 && r->sheet2 <= m.sheet2 && r->row1 >= m.row1 && r->row2 <= m.row2 &&
+        r->col1 >= m.col1 && r->col2 <= m.col2)
+      return 1;
+  }
+  return 0;
+}
+
+int InfoMarks(SSX* ctx, int) {
+  const uint32_t list = markList(ctx, false);
+  return list ? zSizeArray(ctx, list) & 0xFFFF : 0;
+}
+
+int GetMark(SSX* ctx, int, int, Rng* out) {
+  const uint32_t list = markList(ctx, false);
+  if (!list || zSizeArray(ctx, list) == 0) return 1;
+  *out = markAt(ctx, list, 0);
+  return 0;
+}
+
+void KillMark(SSX* ctx, const Rng* range) {
+  const uint32_t list = markList(ctx, false);
+  for (int i = 0, n = list ? zSizeArray(ctx, list) : 0; i < n; ++i)
+    if (same(markAt(ctx, list, i), *range)) {
+      RmvElement(ctx, list, i);
+      repaint(ctx);
+      return;
+    }
+}
+
+void NoteMarks(SSX* ctx) {
+  SSWin* w = ctx->curWin;
+  if (!w) return;
+  if (ArrayHdr(ctx, w->savedMarks)) KillArray(ctx, w->savedMarks);
+  const uint32_t list = markList(ctx, false);
+  w->savedMarks = list ? CopyArray(ctx, list) : 0;
+}
+
+void RestMarks(SSX* ctx) {
+  SSWin* w = ctx->curWin;
+  if (!w || !ArrayHdr(ctx, w->savedMarks)) return;
+  MarksKill(ctx);
+  for (int i = 0, n = zSizeArray(ctx, w->savedMarks); i < n; ++i) {
+    const Rng r = markAt(ctx, w->savedMarks, i);
+    PutMark(ctx, &r);
+  }
+}
+
+void MarksKill(SSX* ctx) {
+  const uint32_t list = markList(ctx, false);
+  while (list && zSizeArray(ctx, list) > 0) RmvElement(ctx, list, zSizeArray(ctx, list) - 1);
+  repaint(ctx);
+}
+
+void DspMarked(SSX* ctx) { repaint(ctx); }
+void RmvLiftMarks(SSX* ctx) { repaint(ctx); }
+void DrawOpen(SSX* ctx, int) { repaint(ctx); }
+void UnDrawOpen(SSX* ctx, int) { repaint(ctx); }
+void ssUnHighlightCursorDescs(SSX* ctx, SSWin*) { repaint(ctx); }
+
+void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size) {
+  char text[96] = {};
+  getrngstr(ctx, text, range);
+  if (size) std::snprintf(out, size, "%s", text);
+}
+
+void ssPokeDialogs(SSX* ctx, int event, const char* text) {
+  if (SSPokeDialogsHook) SSPokeDialogsHook(ctx, event, text);
+}
+
+void ssRegisterSelection(SSX* ctx, int which) {
+  if (SSRegisterSelectionHook) SSRegisterSelectionHook(ctx, which);
+}

@@ -1,0 +1,45 @@
+// The selection of a window: its marked ranges, kept in the window's mark list in the
+// order they were marked, with one saved copy for restoring; the text of a range as
+// messages show it; and the services that tell others of a new selection (the open
+// dialogs, the host clipboard). Drawing the marks and the cell cursor is the
+// display's; here it only asks for a repaint.
+#pragma once
+
+#include <cstddef>
+
+#include "ssx.h"
+
+// Adds the range to the current window's selection.
+void PutMark(SSX* ctx, const Rng* range);
+// Non-zero when the range is one of the marked ranges or lies wholly in one.
+int IsMarked(SSX* ctx, const Rng* range);
+// The number of marked ranges.
+int InfoMarks(SSX* ctx, int which);
+// The first marked range into out; non-zero when nothing is marked.
+int GetMark(SSX* ctx, int which, int from, Rng* out);
+// Removes the marked range equal to the range.
+void KillMark(SSX* ctx, const Rng* range);
+// Saves the selection; RestMarks puts the saved one back.
+void NoteMarks(SSX* ctx);
+void RestMarks(SSX* ctx);
+// Clears the selection.
+void MarksKill(SSX* ctx);
+// The display redraws the selection, removes its lifted marks, draws or removes the
+// cell cursor, and removes the highlight of the cursor's row and column headers.
+void DspMarked(SSX* ctx);
+void RmvLiftMarks(SSX* ctx);
+void DrawOpen(SSX* ctx, int flag);
+void UnDrawOpen(SSX* ctx, int flag);
+void ssUnHighlightCursorDescs(SSX* ctx, SSWin* win);
+// The range's text, cut to size - 1 characters.
+void DspOneRange(SSX* ctx, const Rng* range, char* out, size_t size);
+
+// Passes an event (10301 a new selection) with its text to the task's open dialogs;
+// the dialog layer installs the hook, without one nothing is called.
+using SSPokeDialogsFn = void (*)(SSX* ctx, int event, const char* text);
+extern SSPokeDialogsFn SSPokeDialogsHook;
+void ssPokeDialogs(SSX* ctx, int event, const char* text);
+// Offers the selection to the host clipboard; the clipboard layer installs the hook.
+using SSRegisterSelectionFn = void (*)(SSX* ctx, int which);
+extern SSRegisterSelectionFn SSRegisterSelectionHook;
+void ssRegisterSelection(SSX* ctx, int which);
