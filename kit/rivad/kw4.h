@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "om.h"
+#include "vdscan.h"
 
 // Statement numbers of kwStatements.
 enum Kw4Stmt : int {
@@ -207,9 +209,9 @@ inline void Kw4PutPlain(uint8_t byte) {
 inline size_t Kw4PutPlainRun(const uint8_t* text, size_t length) {
   if (!Kw4BodyHasRoom()) return 0;
   size_t most = std::min({length, size_t(kKw4LineMax - kw.lineIndex), kKw4BodyMax - 1 - kw4BodyLen});
-  size_t n = 0;
-  while (n < most && kKw4Plain.plain[text[n]]) kw4Body[kw4BodyLen + n] = text[n], ++n;
+  const size_t n = VdRunLength<32, 127, '"', '\\', '^'>(text, most);  // the bytes kKw4Plain takes
   if (n == 0) return 0;
+  memcpy(kw4Body + kw4BodyLen, text, n);
   kw4BodyLen += n;
   kw.lineIndex += int(n);
   om.lastOutChar = text[n - 1];

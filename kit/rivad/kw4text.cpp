@@ -263,6 +263,12 @@ void Tokv4::OmWriteSpace() {
 
 void Tokv4::OmWriteSoftRtn() { OmWriteSpace(); }
 
+// Both are the text blank, in a graphic's text too, where runs are declined.
+bool Tokv4::OmBlanksAsText(int32_t* extra) {
+  *extra = FamilyOf(om.currentFont) == 3 ? om.charUnit / 2 : 0;
+  return true;
+}
+
 // Writes one character as a run of its own in a symbol font (or in Times when
 // symbolFont is -1), the font being restored afterwards.
 void Okw4WriteCharInFont(int character, int symbolFont) {
