@@ -179,6 +179,12 @@ void Kw4PutRaw(std::string_view text);  // no escaping, no folding
 inline bool Kw4InGraphicText() { return (om.status & kOmGraphicText) != 0; }
 void Okw4StartStmnt(int number);
 void Okw4AddToStmnt(int kind, const char* text, size_t length);
+// True when a property item of n bytes fits, with the blank before it, on the line
+// and in the body's buffer: it may then be put there at once.
+inline bool Kw4ItemFitsInBody(size_t n) {
+  return (kw.inTextProps || kw.inParaProps || kw.inSectionProps) && !kw.sink && om.channels.current == KW_CH_BODY &&
+         size_t(kw.lineIndex) + 1 + n <= size_t(kKw4LineMax) && kw4BodyLen + n + 2 < kKw4BodyMax;
+}
 void Okw4AddItem(std::string_view text);        // kind 1
 void Okw4AddQuoted(std::string_view text);      // kind 2
 void Okw4EndStmnt();
