@@ -52,18 +52,21 @@ constexpr BlockFlag vifFlag[28] = {
 };
 }  // namespace
 
+namespace {
+// Asked for at every paragraph and text run: the table indexed by code (the first
+// entry of a pair wins, as in a walk of the table).
+struct BlockIndex {
+  uint32_t bits[256] = {};
+  constexpr BlockIndex() {
+    for (int i = int(std::size(vifFlag)) - 1; i >= 0; --i)
+      if (vifFlag[i].code2 == 0) bits[vifFlag[i].code] = 1u << vifFlag[i].bit;
+  }
+};
+constexpr BlockIndex kBlockIndex{};
+}  // namespace
+
 uint32_t Om_GetBlockFlag(int code, int code2) {
-  // Asked for at every paragraph and text run: the table indexed by code, built
-  // once (the first entry of a pair wins, as in a walk of the table).
-  struct Index {
-    uint32_t bits[256] = {};
-    Index() {
-      for (int i = int(std::size(vifFlag)) - 1; i >= 0; --i)
-        if (vifFlag[i].code2 == 0) bits[vifFlag[i].code] = 1u << vifFlag[i].bit;
-    }
-  };
-  static const Index index;
-  if (code2 == 0 && code >= 0 && code < 256 && index.bits[code]) return index.bits[code];
+  if (code2 == 0 && code >= 0 && code < 256 && kBlockIndex.bits[code]) return kBlockIndex.bits[code];
   for (const BlockFlag& f : vifFlag)
     if (f.code == code && f.code2 == code2) return 1u << f.bit;
   CreateErrMsgFile(9, "Code Block Flag ERROR!!!\n", OutFileName);

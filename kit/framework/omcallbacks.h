@@ -159,6 +159,11 @@ class OmCallbacks {
   // calls would, and returns how many it wrote (0: none, the characters come one
   // by one). Most of a document's text passes here.
   virtual size_t OmWriteTextRun(const uint8_t*, size_t) { return 0; }
+  // True when the module's blank and soft line end both write the text character
+  // ' ' as OmWriteTextChar would and then add *extra to om.position: the runs of
+  // OmWriteTextRun may then hold the blanks between words (the manager moves the
+  // position over each as it would for OmWriteSpace or OmWriteSoftRtn).
+  virtual bool OmBlanksAsText(int32_t* /*extra*/) { return false; }
   // Text bytes 01, 02, 03, 04, 0B, 0C, 1D, 1F; variant for 04: 1 opening, 0 closing.
   virtual void OmWriteVifExtChar(int byte, int variant) = 0;
   // SPECIALC and named Unicode characters.

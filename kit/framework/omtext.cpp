@@ -8,6 +8,7 @@
 #include <new>
 
 #include "ominternal.h"
+#include "vdscan.h"
 
 // Relative widths of the ASCII characters in 61ths of charUnit (61: an average
 // character). Control bytes have no width.
@@ -115,9 +116,26 @@ static inline void plainText(int c) {
   rightTabRule(p0);
 }
 
+// The manager's side of a blank: the advance over it and, past the right limit
+// (callout text excepted), the soft line end it becomes, the position back at the
+// left indent. True for a soft line end.
+static bool blankPosition() {
+  advance(long(om.charUnit) * 42 / 61);
+  if (om.position <= long(om.rightLimit) + 4L * om.charUnit || omStatus(OMS_CALLOUT_TEXT)) return false;
+  int32_t left = om.currentFormat.indents.leftEff;
+  om.position = left > 0 ? left : om.writtenPage.left;
+  om.savedRightLimit = 0;
+  om.tabType = 'p';
+  om.tabStart = om.position;
+  om.tabAlign = 0;
+  return true;
+}
+
 // The plain characters ahead in the buffer, up to the first that ends a tab's
 // alignment; the module takes what it can at once and the position advances over
 // it as it would character by character (a right tab field's text not at all).
+// Outside tab fields a module that writes blanks as text takes the blanks between
+// the words in the same run, the position following each as Om_WriteSpace would.
 // False when the module took none.
 static bool plainRun() {
   const uint8_t* text = InBuf + IRead;
@@ -125,17 +143,55 @@ static bool plainRun() {
   if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
   const int32_t unit = advanceUnit;
   uint32_t width = 0;  // the advances over the run, added up as advance() adds them
+  int32_t blankExtra = 0;
+  const bool blanks = om.tabType != 'q' && !om.tabAlign && M().OmBlanksAsText(&blankExtra);
   auto scan = [&](auto ends) {
     for (; n < most && kPlain.plain[text[n]] && !ends(text[n]); ++n) width += uint32_t(int32_t(advanceWidths[text[n]]));
   };
-  if (const uint8_t align = om.tabAlign) scan([align](uint8_t c) { return c == align; });
-  else scan([](uint8_t) { return false; });
+  if (blanks) {
+    n = VdRunLength<' ', 0x7E, '"', '-'>(text, most);
+  } else if (const uint8_t align = om.tabAlign) {
+    scan([align](uint8_t c) { return c == align; });
+  } else {
+    scan([](uint8_t) { return false; });
+  }
   if (n == 0) return false;
   size_t taken = M().OmWriteTextRun(text, n);
   if (taken == 0) return false;
   IRead += long(taken);
   int32_t p0 = om.position;
-  if (taken == n && om.charUnit == unit) {
+  if (blanks) {
+    // blankPosition at every blank, with what it reads held: nothing else reads or
+    // changes the tab fields it sets until the run is over.
+    if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
+    const int32_t blankAdvance = int32_t(long(om.charUnit) * 42 / 61);
+    const long limit = long(om.rightLimit) + 4L * om.charUnit;
+    const bool callout = omStatus(OMS_CALLOUT_TEXT);
+    const int32_t left = om.currentFormat.indents.leftEff > 0 ? om.currentFormat.indents.leftEff : om.writtenPage.left;
+    int32_t position = om.position;
+    bool softEnd = false;
+    int32_t softEndAt = 0;
+    for (size_t i = 0; i < taken; ++i) {
+      if (text[i] != ' ') {
+        position = int32_t(uint32_t(position) + uint32_t(int32_t(advanceWidths[text[i]])));
+        continue;
+      }
+      position += blankAdvance;
+      if (position > limit && !callout) {
+        position = left;
+        softEnd = true;
+        softEndAt = position;
+      }
+      position += blankExtra;
+    }
+    om.position = position;
+    if (softEnd) {
+      om.savedRightLimit = 0;
+      om.tabType = 'p';
+      om.tabStart = softEndAt;
+      om.tabAlign = 0;
+    }
+  } else if (taken == n && om.charUnit == unit) {
     om.position = int32_t(uint32_t(om.position) + width);
   } else {
     if (om.charUnit != advanceUnit) setAdvanceUnit(om.charUnit);
@@ -295,18 +351,8 @@ void Om_WriteSpace() {
     M().OmWriteSpace();
     return;
   }
-  advance(long(om.charUnit) * 42 / 61);
-  if (om.position <= long(om.rightLimit) + 4L * om.charUnit || omStatus(OMS_CALLOUT_TEXT)) {
-    M().OmWriteSpace();
-    return;
-  }
-  int32_t left = om.currentFormat.indents.leftEff;
-  om.position = left > 0 ? left : om.writtenPage.left;
-  om.savedRightLimit = 0;
-  om.tabType = 'p';
-  om.tabStart = om.position;
-  om.tabAlign = 0;
-  M().OmWriteSoftRtn();
+  if (blankPosition()) M().OmWriteSoftRtn();
+  else M().OmWriteSpace();
 }
 
 // ---- Fonts ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // that carries its width and borders after its contents. The reader pre-scans
 // the whole table to merge the cell widths of all rows into one column grid, and
 // looks ahead from each cell to its cell-end statement before its contents.
+#include <algorithm>
 #include <cstring>
 
 #include "ikw4.h"
@@ -279,10 +280,20 @@ bool mergeRow(Col* aCols, Col* gCols) {
 
 void clearCols(Col* cols) { memset(cols, 0, sizeof(Col) * kSlots); }
 
+// The pre-scan's row, cleared at every row: only widths are ever set in it, so
+// clearing the widths it was given since the last clear leaves it all zero.
+int curUsed = kSlots;  // the first clear clears it whole
+void clearCur() {
+  if (curUsed == kSlots) clearCols(kw4Tbl.cur);
+  else
+    for (int i = 0; i < curUsed; ++i) kw4Tbl.cur[i].width = 0;
+  curUsed = 0;
+}
+
 // The pre-scan: the column grid of all rows and the table's outer borders.
 // False when the table is abandoned.
 bool prescan() {
-  clearCols(kw4Tbl.cur);
+  clearCur();
   clearCols(kw4Tbl.grid);
   kw4Tbl.colIndex = 0;
   kw4Tbl.rowCount = 0;
@@ -303,7 +314,7 @@ bool prescan() {
       } else {
         afterRowEnd = false;
         ++kw4Tbl.rowCount;
-        clearCols(kw4Tbl.cur);
+        clearCur();
         kw4Tbl.colIndex = 0;
       }
     } else if (cmd == KWC_CE) {
@@ -318,6 +329,7 @@ bool prescan() {
         return false;
       }
       kw4Tbl.cur[kw4Tbl.colIndex++].width = kw4Cell.width;
+      curUsed = std::max(curUsed, kw4Tbl.colIndex);
       if (kw4Cell.last) {
         kw4Tbl.border.bottom = kw4Cell.b.bottom;
         kw4Tbl.border.right = kw4Cell.b.right;
@@ -330,7 +342,7 @@ bool prescan() {
           tableError(kTooManyCells);
           return false;
         }
-        clearCols(kw4Tbl.cur);
+        clearCur();
       }
     } else if (afterRowEnd) {
       stop = true;
@@ -456,7 +468,7 @@ void Ikw4TblInit() {
   Ikw4Seek(restart);
   memcpy(kw4Tbl.final, kw4Tbl.grid, sizeof kw4Tbl.final);
   clearCols(kw4Tbl.grid);
-  clearCols(kw4Tbl.cur);
+  clearCur();
   kw4Tbl.rowCount = 0;
   if (!ok) return;
   readRowDef();

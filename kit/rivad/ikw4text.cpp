@@ -177,6 +177,18 @@ void Ikw4ResetText() {
   prevFtnMethod = 255;
 }
 
+namespace {
+// The bytes a run of plain text takes: printable ASCII but the quote, the
+// backslash and the caret, which start escapes.
+struct RunBytes {
+  bool take[256] = {};
+  constexpr RunBytes() {
+    for (int b = 32; b <= 126; ++b) take[b] = b != '"' && b != '\\' && b != '^';
+  }
+};
+constexpr RunBytes kRunBytes{};
+}  // namespace
+
 void Ikw4ProcessText() {
   size_t sufLen = kwIs(KWS_ANUM_VALUE) ? strlen(kwSerSufix) : 0;
   while (!Ikw4AtEnd()) {
@@ -203,18 +215,29 @@ void Ikw4ProcessText() {
       latinStep(' ');  // the advances of this font and size
       const int32_t L = leftEdge();
       long from = IRead;
+      // The positions held here; wrapEstimate, which changes neither maxPos nor
+      // tabAlignChar, gets and gives back the two it reads and sets.
+      int32_t position = CharPos, blankAt = prevSpPos;
+      const int32_t most = maxPos;
+      const int align = tabAlignChar;
       while (IRead < ILimit) {
         int b = InBuf[IRead];
-        if (b < 32 || b > 126 || b == '"' || b == '\\' || b == '^' || b == tabAlignChar || b == stop) break;
+        if (!kRunBytes.take[b] || b == align || b == stop) break;
         ++IRead;
-        CharPos += latinAdvance[b - 32];
+        position += latinAdvance[b - 32];
         if (b == ' ') {
-          if (CharPos > maxPos) CharPos = L;
-          prevSpPos = CharPos;
-        } else if (CharPos > maxPos) {
+          if (position > most) position = L;
+          blankAt = position;
+        } else if (position > most) {
+          CharPos = position;
+          prevSpPos = blankAt;
           wrapEstimate(b);
+          position = CharPos;
+          blankAt = prevSpPos;
         }
       }
+      CharPos = position;
+      prevSpPos = blankAt;
       // The run goes out in one block.
       if (IRead != from) {
         kwSet(KWS_PARA_TEXT);

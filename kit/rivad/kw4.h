@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "om.h"
+#include "vdscan.h"
 
 // Statement numbers of kwStatements.
 enum Kw4Stmt : int {
@@ -177,6 +179,12 @@ void Kw4PutRaw(std::string_view text);  // no escaping, no folding
 inline bool Kw4InGraphicText() { return (om.status & kOmGraphicText) != 0; }
 void Okw4StartStmnt(int number);
 void Okw4AddToStmnt(int kind, const char* text, size_t length);
+// True when a property item of n bytes fits, with the blank before it, on the line
+// and in the body's buffer: it may then be put there at once.
+inline bool Kw4ItemFitsInBody(size_t n) {
+  return (kw.inTextProps || kw.inParaProps || kw.inSectionProps) && !kw.sink && om.channels.current == KW_CH_BODY &&
+         size_t(kw.lineIndex) + 1 + n <= size_t(kKw4LineMax) && kw4BodyLen + n + 2 < kKw4BodyMax;
+}
 void Okw4AddItem(std::string_view text);        // kind 1
 void Okw4AddQuoted(std::string_view text);      // kind 2
 void Okw4EndStmnt();
@@ -207,9 +215,9 @@ inline void Kw4PutPlain(uint8_t byte) {
 inline size_t Kw4PutPlainRun(const uint8_t* text, size_t length) {
   if (!Kw4BodyHasRoom()) return 0;
   size_t most = std::min({length, size_t(kKw4LineMax - kw.lineIndex), kKw4BodyMax - 1 - kw4BodyLen});
-  size_t n = 0;
-  while (n < most && kKw4Plain.plain[text[n]]) kw4Body[kw4BodyLen + n] = text[n], ++n;
+  const size_t n = VdRunLength<32, 127, '"', '\\', '^'>(text, most);  // the bytes kKw4Plain takes
   if (n == 0) return 0;
+  memcpy(kw4Body + kw4BodyLen, text, n);
   kw4BodyLen += n;
   kw.lineIndex += int(n);
   om.lastOutChar = text[n - 1];

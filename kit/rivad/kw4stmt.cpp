@@ -152,10 +152,9 @@ void Okw4AddToStmnt(int kind, const char* text, size_t length) {
   if (!text) return;
   // A property item that fits on the line and in the body's buffer goes there
   // at once, blank and all, as the byte-wise path below would put it.
-  if (kind == 1 && (kw.inTextProps || kw.inParaProps || kw.inSectionProps) && !kw.sink &&
-      om.channels.current == KW_CH_BODY) {
+  if (kind == 1) {
     size_t n = strnlen(text, length);
-    if (n > 0 && size_t(kw.lineIndex) + 1 + n <= size_t(kKw4LineMax) && kw4BodyLen + n + 2 < kKw4BodyMax) {
+    if (n > 0 && Kw4ItemFitsInBody(n)) {
       kw4Body[kw4BodyLen] = ' ';
       memcpy(kw4Body + kw4BodyLen + 1, text, n);
       kw4BodyLen += n + 1;

@@ -143,14 +143,28 @@ const char* Okw4FaceName(const OmFont& font) {
 }
 
 // An item of a keyword with a quoted name: face:"Times". Every text statement
-// ends with some, so they are put together without building strings.
-static void AddNameItem(const char* key, const char* name) {
+// ends with some, so they are put together without building strings, straight
+// into the body's buffer when they fit on the line.
+template <size_t KeySize>
+static void AddNameItem(const char (&key)[KeySize], const char* name) {
+  constexpr size_t k = KeySize - 1;
   char item[128];
-  size_t k = strlen(key), n = strnlen(name, sizeof item - k - 1);
+  const size_t n = strnlen(name, sizeof item - k - 1), length = k + n + 1;
+  if (Kw4ItemFitsInBody(length)) {
+    uint8_t* out = kw4Body + kw4BodyLen;
+    out[0] = ' ';
+    memcpy(out + 1, key, k);
+    memcpy(out + 1 + k, name, n);
+    out[length] = '"';
+    kw4BodyLen += length + 1;
+    kw.lineIndex += int(length + 1);
+    om.lastOutChar = '"';
+    return;
+  }
   memcpy(item, key, k);
   memcpy(item + k, name, n);
   item[k + n] = '"';
-  Okw4AddToStmnt(1, item, k + n + 1);
+  Okw4AddToStmnt(1, item, length);
 }
 
 void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced) {
@@ -262,6 +276,12 @@ void Tokv4::OmWriteSpace() {
 }
 
 void Tokv4::OmWriteSoftRtn() { OmWriteSpace(); }
+
+// Both are the text blank, in a graphic's text too, where runs are declined.
+bool Tokv4::OmBlanksAsText(int32_t* extra) {
+  *extra = FamilyOf(om.currentFont) == 3 ? om.charUnit / 2 : 0;
+  return true;
+}
 
 // Writes one character as a run of its own in a symbol font (or in Times when
 // symbolFont is -1), the font being restored afterwards.

@@ -9,6 +9,7 @@
 class Tokv4 : public OmCallbacks {
  public:
 #include "omwriter.inc"
+  bool OmBlanksAsText(int32_t* extra) override;
 };
 
 // The writer's module object.

@@ -165,6 +165,55 @@ TEST(OmText, RunsOfTextGiveWhatCharactersGive) {
   }
 }
 
+// A module whose blank and soft line end are both the text blank followed by an
+// extra advance, taking text one character at a time or, when `blanks` is set,
+// in runs with the blanks inside.
+class BlankWriter : public RunTaker {
+ public:
+  BlankWriter(size_t most, bool blanks, int32_t extra) : RunTaker(most), blanks(blanks), extra(extra) {}
+  bool blanks;
+  int32_t extra;
+  void OmWriteSpace() override {
+    OmWriteTextChar(' ');
+    om.position += extra;
+  }
+  void OmWriteSoftRtn() override { OmWriteSpace(); }
+  size_t OmWriteTextRun(const uint8_t* text, size_t n) override { return blanks ? RunTaker::OmWriteTextRun(text, n) : 0; }
+  bool OmBlanksAsText(int32_t* e) override {
+    *e = extra;
+    return blanks;
+  }
+};
+
+// Blanks taken inside runs move the position and end lines where the manager's
+// blanks would: soft line ends past the right limit (with or without the module's
+// extra advance), tab fields keeping their blanks to themselves.
+TEST(OmText, BlanksInRunsGiveWhatSingleBlanksGive) {
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "Wide words, well-spaced \"quoted\" ^caret~  ";
+  Vif wrapped = doc(), tabs = doc();
+  wrapped.t(words + "\r" + words);
+  tabs.t("a b").i2(TABDECIM, 3000).t("12 34.56 x y").i2(TABDECIM, 5000).t("7.5 z\r");
+  tabs.b1(TABDEF, 1).b1(TABCLR, 0).i2(TABRIGHT, 3000).b1(TABDEF, 0).t("a").i2(TABRIGHT, 3000).t("wide text " + words);
+  for (const Vif* v : {&wrapped, &tabs})
+    for (int32_t extra : {0, 60}) {
+      SCOPED_TRACE(extra);
+      BlankWriter one(1, false, extra);
+      ASSERT_EQ(runOm(v->b, one), 0);
+      const int32_t position = om.position, tabStart = om.tabStart;
+      const int tabType = om.tabType;
+      for (size_t most : {size_t(1), size_t(5), size_t(1000)}) {
+        SCOPED_TRACE(most);
+        BlankWriter runs(most, true, extra);
+        ASSERT_EQ(runOm(v->b, runs), 0);
+        EXPECT_EQ(runs.log, one.log);
+        EXPECT_EQ(om.position, position);
+        EXPECT_EQ(om.tabStart, tabStart);
+        EXPECT_EQ(om.tabType, tabType);
+      }
+    }
+}
+
 TEST(OmText, QuotesAlternateExceptAfterADigit) {
   OmRecorder rec;
   Vif v = doc();
