@@ -93,3 +93,13 @@ inline int Wp6CodeSize(int flags, int dataSize, int idCount) {
 // A code whose data is 16-bit values only.
 void Wp6WriteShortsCode(int group, int subgroup, int flags, const uint16_t* values, int count,
                         const uint16_t* ids = nullptr, int idCount = 0);
+
+// The head of a style packet (type 0x30): kind 2 for a character format, 3 for
+// a paragraph format or a level style; usage byte; the length of its codes;
+// a level style is named "LEVn".
+void Owp6WriteStylePacketHead(const char* name, int kind, int usage, uint32_t codeLength, bool level);
+// A character format's own codes: its face and size, colour and attributes.
+void Owp6fWriteCharFmtContents(OmCharFormat* entry);
+// The attribute on-codes of a font's set attributes.
+void Owp6fWriteFontAttrsOn(const OmFont& font);
+void Owp6fResetCharFormats();

@@ -264,6 +264,7 @@ void Towp6::OmInitialize(long* units) {
   static constexpr long kUnits[kVdUnitClasses] = {1200, 7200, 1200, 1200, 1200, 1440, 1200, 1200, 1, 10, 600};
   for (int i = 0; i < kVdUnitClasses; ++i) units[i] = kUnits[i];
   wp6w = Wp6Writer{};
+  Owp6fResetCharFormats();
   ReadModuleArgument();
 
   om.tabsAtIndents = 1;

@@ -24,11 +24,6 @@ void Towp6::OmTurnOffColumns() {}
 void Towp6::OmStartBorder() {}
 void Towp6::OmEndBorder() {}
 void Towp6::OmWriteFormatCall(OmParaFormat*, int) {}
-void Towp6::OmStartingCharFmtDef(OmCharFormat*) {}
-void Towp6::OmEndCharFmtDef(OmCharFormat*) {}
-void Towp6::OmApplyCharFormat(OmCharFormat*) {}
-void Towp6::OmCharFmtStart(OmCharFormat*) {}
-int Towp6::OmCharFmtEnd(OmCharFormat*, int) { return 0; }
 void Towp6::OmFontUpdate(int) {}
 void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}

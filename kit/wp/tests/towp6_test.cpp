@@ -127,6 +127,68 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
 }
 
+bool onPath(const std::string& prog);
+std::string vifExt(int code2, const std::string& arg) { return vifRecord(0xFF, char(code2) + arg); }
+
+// A character format is a style packet of its codes; its use is DD 00 naming
+// the packet, its codes and DD 01 before the text, DD 02 and DD 03 after. A
+// format whose definition gave no codes makes no packet, and its use no code.
+TEST(Towp6Text, CharacterFormatsAreStylePacketsAndStyleCodes) {
+  std::string defs = vifExt(0xE0, "Emph") + vifByte(FONTATTR, 1) + vifExt(0xE0, std::string(1, '\0')) +
+                     vifExt(0xE0, "Bare") + vifExt(0xE0, std::string(1, '\0'));
+  auto use = [](const char* name, const char* text) {
+    return vifExt(0xE1, name) + text + vifExt(0xE1, std::string(1, '\0'));
+  };
+  // As the readers write it, the font after the call is given again.
+  Wp6Out o = runTowp6(wpuHead() + defs + kPar + "a" + use("Emph", "emph") + vifByte(FONTATTR, 0) + use("Bare", "bare") +
+                      "\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 17u) << "one style packet after the fixed fifteen";
+  size_t at = 30 + 14 * 15;
+  EXPECT_EQ(uint8_t(f[at]), 11) << "style packet flags";
+  EXPECT_EQ(uint8_t(f[at + 1]), 0x30);
+  std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+  std::string codes = H("F2 08 F2");
+  ASSERT_EQ(data.size(), 62u + 8 + codes.size());
+  EXPECT_EQ(data.substr(0, 6), le16(1) + le16(0) + le16(4));
+  EXPECT_EQ(rd32(data, 6), 70u) << "offset of the codes";
+  EXPECT_EQ(rd32(data, 10), codes.size());
+  EXPECT_EQ(data.substr(26, 4), H("02 04 FF FF"));
+  EXPECT_EQ(rd16(data, 30), 42u) << "offset of the description";
+  EXPECT_EQ(data.substr(32, 10), H("45 00 6D 00 70 00 68 00 00 00"));
+  EXPECT_EQ(data.substr(70), codes);
+  std::string body = o.body();
+  std::string on = H("DD 00 10 00 82 01 10 00 03 00 FF FF FF 10 00 DD");
+  std::string start = H("DD 01 0D 00 03 03 00 FF FF FF 0D 00 DD");
+  std::string end = H("DD 02 10 00 82 01 10 00 03 00 FF FF FF 10 00 DD DD 03 0A 00 03 00 00 0A 00 DD");
+  EXPECT_NE(body.find("a" + on + codes + start + "emph" + end), std::string::npos);
+  EXPECT_EQ(body.find(on), body.rfind(on)) << "the bare format is not called";
+  // libwpd reads the formatted word in italics.
+  if (onPath("wpd2html")) {
+    ScratchDir d;
+    writeFile(d.file("cf.wpd"), f);
+    KitRun html = runProgram("/usr/bin/wpd2html", {d.file("cf.wpd")}, "/");
+    ASSERT_EQ(html.status, 0);
+    EXPECT_NE(HtmlSpanStyle(html.out, "emph").find("font-style: italic"), std::string::npos) << html.out;
+    EXPECT_EQ(HtmlSpanStyle(html.out, "bare").find("font-style: italic"), std::string::npos) << html.out;
+  }
+}
+
+// Text of a call-out names its face with the whole descriptor inside the code.
+TEST(Towp6Text, GraphicTextFaceCarriesItsDescriptor) {
+  std::string frame = vifByte(FRAMETYP, 1) + vifByte(GROUPTYP, 1) + vifByte(GROBJECT, 1) + vifByte(CALLOUT, 1) +
+                      vifRecord(GRPOINT, le32(100) + le32(200)) + vifByte(CALLOUT, 2) + "Hi" + vifByte(CALLOUT, 0) +
+                      vifByte(GROBJECT, 0) + vifByte(GROUPTYP, 0) + vifByte(FRAMETYP, 0);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a\r" + frame + kPar + "b\r");
+  ASSERT_EQ(o.status, 0);
+  // Roman (packet 14): 24 bytes of name, code size 24 + 45.
+  std::string face = H("D4 1A 45 00 80 01 0E 00 08 00 58 02 00 00 0A 00 58 02") + H("29 00 EA 1A 62 11 34 08") +
+                     H("00 00 11 09 10 00 70 60 00 1B 01 00 00 14 18 00") + H("52 00 6F 00 6D 00 61 00 6E 00 2D 00 57 00 50 00") +
+                     std::string(8, '\0') + H("45 00 D4");
+  EXPECT_NE(o.file.find(face), std::string::npos);
+}
+
 TEST(Towp6Para, RightTabWithLeaderGivesOneLeaderCodeBeforeItsTab) {
   std::string tabs = vifByte(TABDEF, 1) + vifShort(TABRIGHT, 4800) + vifByte(TABDEF, 0);
   Wp6Out o = runTowp6(wpuHead() + tabs + kPar + "a" + vifByte(TABFILL, '.') + vifShort(TABRIGHT, 4800) + "b\r");
