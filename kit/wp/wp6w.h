@@ -59,6 +59,14 @@ struct Wp6Writer {
   int wp6ColsNdx = 0;
   char writtenFace[81] = "";
   int32_t writtenSize = 0;
+  uint32_t lastSpacing = 0x10000;  // the line spacing last written, as D3 01 has it
+  bool writingFormat = false;      // a paragraph format's codes are being written for its style
+  // Column counts last written in the main text, graphic text, headers and
+  // footers, and tables; the main text's column type.
+  int32_t docCols = 1, grCols = 1, hofCols = 1, tblCols = 1;
+  uint8_t docColType = 255;
+  uint16_t curFormatPID = 0;  // the paragraph style in force, 0 none
+  Wp6Packet* curStyPckt = nullptr;
 };
 extern Wp6Writer wp6w;
 
@@ -103,3 +111,9 @@ void Owp6fWriteCharFmtContents(OmCharFormat* entry);
 // The attribute on-codes of a font's set attributes.
 void Owp6fWriteFontAttrsOn(const OmFont& font);
 void Owp6fResetCharFormats();
+// The column definition D2 02, when the column count changed.
+void Owp6WriteColumnDef();
+// Ends the paragraph style in force.
+void Owp6TurnOffFormat();
+// The ID of a packet of the list (its place, from 1), 0 when it is not there.
+int Owp6hPacketId(const Wp6Packet* packet);

@@ -20,14 +20,6 @@ struct CharFormatState {
 bool InGraphicText() { return om.status & kOmGraphicText; }
 bool ColourValid(const uint8_t* c) { return !(c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 0); }
 
-int PacketId(const Wp6Packet* p) {
-  int id = 1;
-  for (auto* q = static_cast<Wp6Packet*>(_LListGetFirst(wp6w.packetLIST)); q;
-       q = static_cast<Wp6Packet*>(_LListGetNext(wp6w.packetLIST)), ++id)
-    if (q == p) return id;
-  return 0;
-}
-
 // The style code of a format: DD sub with the packet ID when there is one.
 void StyleCode(int sub, int flags, uint16_t id, bool withData) {
   uint16_t ids[1] = {id};
@@ -115,7 +107,7 @@ void Towp6::OmApplyCharFormat(OmCharFormat* entry) {
   Wp6Packet* p = Owp6hPacketSearch(entry->targetName, kStylePacket);
   if (!p) return;
   ++p->useCount;
-  cf.curCFormatPID = uint16_t(PacketId(p));
+  cf.curCFormatPID = uint16_t(Owp6hPacketId(p));
   StyleCode(0x00, 0x82, cf.curCFormatPID, true);
 }
 

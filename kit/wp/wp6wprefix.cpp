@@ -152,6 +152,15 @@ Wp6Packet* Owp6hPacketSearchNext(const char* name, uint8_t type) {
   return nullptr;
 }
 
+int Owp6hPacketId(const Wp6Packet* packet) {
+  if (!wp6w.packetLIST) return 0;
+  int id = 1;
+  for (auto* q = static_cast<Wp6Packet*>(_LListGetFirst(wp6w.packetLIST)); q;
+       q = static_cast<Wp6Packet*>(_LListGetNext(wp6w.packetLIST)), ++id)
+    if (q == packet) return id;
+  return 0;
+}
+
 Wp6Packet* Owp6hPacketAt(int id) {
   if (!wp6w.packetLIST || id < 1 || id > _LListGetCount(wp6w.packetLIST)) return nullptr;
   return static_cast<Wp6Packet*>(_LListGetSpecific(wp6w.packetLIST, id - 1));

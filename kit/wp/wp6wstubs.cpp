@@ -13,17 +13,11 @@ void Towp6::OmWriteIndexTok(int, const char*) {}
 void Towp6::OmWriteMerge(int) {}
 void Towp6::OmPageEndPending() {}
 void Towp6::OmPageEndActivate() {}
-void Towp6::OmWriteIndent(int, long, OmParaFormat*) {}
-void Towp6::OmSetRightIndent(OmIndents*, OmPage*) {}
-void Towp6::OmSetColumnTabs(OmParaFormat*) {}
-void Towp6::OmStartColumnDef(int, int) {}
 void Towp6::OmEndColumnDef(int) {}
 void Towp6::OmSetColumnStartPos(long) {}
 void Towp6::OmSetColumnWidth(long) {}
-void Towp6::OmTurnOffColumns() {}
 void Towp6::OmStartBorder() {}
 void Towp6::OmEndBorder() {}
-void Towp6::OmWriteFormatCall(OmParaFormat*, int) {}
 void Towp6::OmFontUpdate(int) {}
 void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}

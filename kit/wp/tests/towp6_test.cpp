@@ -128,6 +128,22 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
 }
 
 bool onPath(const std::string& prog);
+struct Chain : KitChain {
+  Chain() : KitChain({"fromvif", "towp6"}) {}
+  std::string convert(const std::string& source) const {
+    std::string name = std::filesystem::path(source).filename();
+    std::filesystem::copy_file(source, d.file(name), std::filesystem::copy_options::overwrite_existing);
+    KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "towp6", name}, d.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return d.file(name + ".doc");
+  }
+};
+
+std::string source(const std::string& name) {
+  std::string s = std::string(KV_TEST_DATA) + "/" + name + ".vif";
+  return std::filesystem::exists(s) ? s : std::string(KV_RIVAD_DATA) + "/" + name + ".vif";
+}
+
 std::string vifExt(int code2, const std::string& arg) { return vifRecord(0xFF, char(code2) + arg); }
 
 // A character format is a style packet of its codes; its use is DD 00 naming
@@ -201,6 +217,110 @@ TEST(Towp6Para, RightTabWithLeaderGivesOneLeaderCodeBeforeItsTab) {
   EXPECT_EQ(body.find(leader), body.rfind(leader)) << "exactly one leader code";
 }
 
+// Two parallel columns: the column definition with both widths and the gutter,
+// a column break between them, and at their end the layout closed and a
+// one-column definition of no columns. libwpd reads a two-column section.
+TEST(Towp6Para, ColumnLayoutsAndColumnBreaks) {
+  std::string cols = vifByte(COLALIGN, 1) + vifByte(COLDEF, 2) + vifByte(COLCONT, 1) + vifShort(COLPOSIT, 1200) +
+                     vifShort(COLWIDTH, 3000) + vifByte(COLCONT, 2) + vifShort(COLPOSIT, 4500) +
+                     vifShort(COLWIDTH, 3000) + vifByte(COLCONT, 1);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "one\r" + cols + kPar + "left\r" + vifByte(COLCONT, 2) + kPar + "right\r" +
+                      vifByte(COLCONT, 0) + kPar + "after\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  // Parallel (2), spacing 78479, two columns of 3000 with a gutter of 300.
+  std::string def = H("D2 02 19 00 00 0F 00 02 8F 32 01 00 02 01 B8 0B 01 2C 01 01 B8 0B 19 00 D2");
+  size_t at = body.find(def);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(body.find(def, at + 1), std::string::npos) << "one definition";
+  EXPECT_LT(at, body.find("left"));
+  size_t brk = body.find('\xC9', body.find("left"));
+  EXPECT_LT(brk, body.find("right"));
+  EXPECT_NE(body.find(H("B6 D2 02 10 00 00 06 00 00 00 00 00 00 01 10 00 D2"), body.find("right")), std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("c.wpd"), o.file);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {d.file("c.wpd")}, "/");
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_NE(raw.out.find("style:columns: ((fo:end-indent: 0.1250in"), std::string::npos) << raw.out;
+  EXPECT_NE(raw.out.find("fo:break-before: column"), std::string::npos) << raw.out;
+}
+
+// Left and first-line indents as indent and back-tab codes to the stops the
+// manager set at them; a right block indent as left-right indents.
+TEST(Towp6Para, IndentsBecomeIndentCodes) {
+  std::string indent = H("E0 30 0A 00 00 00 00 0A 00 E0"), both = H("E0 38 0A 00 00 00 00 0A 00 E0");
+  std::string back = H("E0 00 0A 00 00 00 00 0A 00 E0");
+  // Thousandths of an inch: a left indent of 500 and a first line of 250 go
+  // to 1800 and back to 1500 (stops at both).
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4) + kPar + "a\r";
+  Wp6Out o = runTowp6(head + vifShort(LBLKIND, 500) + vifShort(PARAIND, 250) + kPar + "x\r" +
+                      vifShort(LBLKIND, 0) + vifShort(PARAIND, 0) + vifShort(RBLKIND, 500) + kPar + "y\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  EXPECT_NE(body.find(H("D3 04 14 00 00 0A 00 00 00 00 02 00 DC 05 00 08 07 14 00 D3") + indent + indent + back + "x"),
+            std::string::npos);
+  EXPECT_NE(body.find(both + both + back + "y"), std::string::npos);
+}
+
+// A paragraph format is a style packet of its codes, called around the
+// paragraph: DD 04, DD 05, DD 06, its codes, DD 07 before the text and DD 08,
+// DD 09 before the hard return. fromwp6 reads the style back.
+TEST(Towp6Para, ParagraphFormatsAreStylePackets) {
+  Chain c;
+  std::string doc = c.convert(source("styles"));
+  std::string f = readFile(doc);
+  ASSERT_EQ(rd16(f, 18), 17u) << "one style packet after the fixed fifteen";
+  size_t at = 30 + 14 * 15;
+  EXPECT_EQ(uint8_t(f[at]), 11);
+  EXPECT_EQ(uint8_t(f[at + 1]), 0x30);
+  std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+  EXPECT_EQ(rd32(data, 6), 62u + 14) << "codes after the name Heading";
+  EXPECT_EQ(rd32(data, 10), 0u);
+  EXPECT_EQ(rd32(data, 14), data.size() - 76);
+  EXPECT_EQ(data.substr(26, 2), H("03 04"));
+  std::string body = f.substr(rd32(f, 4));
+  std::string on = H("DD 04 10 00 83 01 10 00 03 00 FF FF FF 10 00 DD DD 05 0A 00 03 00 00 0A 00 DD") +
+                   H("DD 06 10 00 83 01 10 00 03 00 FF FF FF 10 00 DD");
+  std::string off = H("DD 08 0F 00 83 01 10 00 02 00 FF FF 0F 00 DD DD 09 0A 00 03 00 00 0A 00 DD") + "\xCC";
+  size_t first = body.find(on), title = body.find("Title");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(body.find(H("DD 07 0A 00 03 00 00 0A 00 DD"), first), title);
+  EXPECT_EQ(body.find(off, title), body.find("\xCC", title) - off.size() + 1);
+  ASSERT_EQ(runKit("fromwp6", {doc, c.d.file("back.vif"), "1"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {c.d.file("back.vif"), c.d.file("back.txt")}, c.d.path).status, 0);
+  std::string l = readFile(c.d.file("back.txt"));
+  EXPECT_NE(l.find("{FORMDEF  = \"Heading\"}"), std::string::npos) << l;
+  EXPECT_LT(l.find("{FORMCALL = \"Heading\"}"), l.find("Title")) << l;
+}
+
+// The stops of the first column repeat in every further column at the
+// column pitch.
+TEST(Towp6Para, ColumnTabsRepeatTheFirstColumnsStops) {
+  Towp6 w;
+  OmState keep = om;
+  long units = srcTabUnits;
+  srcTabUnits = 9;
+  om.columns = OmColumns{};
+  om.columns.count = 3;
+  om.columns.start[0] = 1200, om.columns.end[0] = 3000;
+  om.columns.start[1] = 3300, om.columns.end[1] = 5100;
+  om.status = 0;
+  OmParaFormat p{};
+  p.tabCount = 3;
+  p.tabs[0].position = 1800, p.tabs[0].kind = TABLEFT;
+  p.tabs[1].position = 2400, p.tabs[1].kind = TABRIGHT;
+  p.tabs[2].position = 4000, p.tabs[2].kind = TABLEFT;  // beyond the first column
+  w.OmSetColumnTabs(&p);
+  ASSERT_EQ(p.tabCount, 6);
+  const int want[6] = {1800, 2400, 3900, 4500, 6000, 6600};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(p.tabs[i].position, want[i]) << i;
+  EXPECT_EQ(p.tabs[3].kind, TABRIGHT);
+  EXPECT_TRUE(om.status & OMS_TABS_CHANGED);
+  om = keep;
+  srcTabUnits = units;
+}
+
 TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
   Towp6 w;
   char out[64];
@@ -267,22 +387,6 @@ std::vector<std::string> lines(const std::string& text) {
     if (b != std::string::npos) out.push_back(l.substr(b));
   }
   return out;
-}
-
-struct Chain : KitChain {
-  Chain() : KitChain({"fromvif", "towp6"}) {}
-  std::string convert(const std::string& source) const {
-    std::string name = std::filesystem::path(source).filename();
-    std::filesystem::copy_file(source, d.file(name), std::filesystem::copy_options::overwrite_existing);
-    KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "towp6", name}, d.path);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return d.file(name + ".doc");
-  }
-};
-
-std::string source(const std::string& name) {
-  std::string s = std::string(KV_TEST_DATA) + "/" + name + ".vif";
-  return std::filesystem::exists(s) ? s : std::string(KV_RIVAD_DATA) + "/" + name + ".vif";
 }
 
 class Towp6Stream : public ::testing::TestWithParam<const char*> {};
