@@ -407,8 +407,7 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
 }
 
 // towp6's document read by fromwp6 and written by towp6 again: the text comes
-// back. (Notes are left out: the reader keeps a note's number display as text
-// of the note.)
+// back, a note's number only as the note's number, not as text of the note.
 class Towp6RoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Towp6RoundTrip, ReadBackByTheReaderAndWrittenAgain) {
@@ -429,7 +428,8 @@ TEST_P(Towp6RoundTrip, ReadBackByTheReaderAndWrittenAgain) {
   EXPECT_EQ(words(again.out), words(first.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs"));
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip,
+                         ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs", "footnote"));
 INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs", "letter"));
 
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
