@@ -117,3 +117,9 @@ void Owp6WriteColumnDef();
 void Owp6TurnOffFormat();
 // The ID of a packet of the list (its place, from 1), 0 when it is not there.
 int Owp6hPacketId(const Wp6Packet* packet);
+// Makes the manager's autonumber definition the outline in force, writing its
+// level styles, outline packet and definition code when needed.
+void Owp6VerifyOutlineDef();
+// A number value: value + 1 in decimal, at most three digits.
+void Owp6WriteAnumValue(int style, long value);
+void Owp6fResetOutlines();

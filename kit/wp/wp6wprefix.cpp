@@ -274,6 +274,7 @@ void Towp6::OmInitialize(long* units) {
   for (int i = 0; i < kVdUnitClasses; ++i) units[i] = kUnits[i];
   wp6w = Wp6Writer{};
   Owp6fResetCharFormats();
+  Owp6fResetOutlines();
   ReadModuleArgument();
 
   om.tabsAtIndents = 1;

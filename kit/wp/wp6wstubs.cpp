@@ -23,7 +23,6 @@ void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}
 void Towp6::OmCreateXRef(OmXref*, int) {}
 void Towp6::OmCreateHyper(OmHyper*, int) {}
-void Towp6::OmProcANum(int) {}
 void Towp6::OmgrGetFileExt(OmGraphic* graphic) { graphic->ext[0] = 0; }
 void Towp6::OmgrInitGraphic() {}
 void Towp6::OmgrStartGraphic(OmGraphic*) {}

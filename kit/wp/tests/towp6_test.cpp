@@ -321,6 +321,52 @@ TEST(Towp6Para, ColumnTabsRepeatTheFirstColumnsStops) {
   srcTabUnits = units;
 }
 
+// An autonumber definition is an outline: eight level styles, the outline
+// packet under the definition's name (made once, its use count raised by a
+// second definition) and the outline code; a number is D4 32, the display
+// codes round the numeral, D4 33, after a set-number code for a start value.
+TEST(Towp6Outlines, DefinitionsBecomeOutlinesAndNumbersParagraphNumbers) {
+  std::string name = "Numbered items!";  // 15 characters: a short name is made
+  std::string def = vifString(ANUMDEF, name) + vifByte(ANUMSYM, 1) + vifByte(ANUMSET, 5) + vifString(ANUMDEF, "");
+  std::string number = vifString(ANUMBER, name) + vifString(ANUMBER, "");
+  Wp6Out o = runTowp6(wpuHead() + def + kPar + number + "one\r" + def + kPar + number + "two\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 25u) << "eight level styles and the outline after the fixed fifteen";
+  int outlines = 0;
+  std::string outline;
+  for (unsigned i = 15; i < 24; ++i) {
+    size_t at = 30 + 14 * i;
+    if (uint8_t(f[at + 1]) != 0x31) continue;
+    ++outlines;
+    EXPECT_EQ(uint8_t(f[at]), 9);
+    EXPECT_EQ(rd16(f, at + 2), 2u) << "use count";
+    outline = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+  }
+  ASSERT_EQ(outlines, 1);
+  std::string shortName;
+  for (char c : std::string("Numbered i01")) shortName += std::string{c, '\0'};
+  EXPECT_EQ(outline.substr(47, 24), shortName);
+  EXPECT_EQ(uint8_t(outline[21]), 4) << "upper-case Roman";
+  std::string body = o.body();
+  std::string numeral = H("D4 32 0E 00 03 04 00 00 00 00 01 0E 00 D4 DA 0C 0B 00 03 01 00 00 0B 00 DA") + "I" +
+                        H("DA 0D 0A 00 03 00 00 0A 00 DA D4 33 0A 00 03 00 00 0A 00 D4");
+  size_t set = body.find(H("D8 06 0E 00 00 04 00 01 00 04 00 0E 00 D8"));
+  ASSERT_NE(set, std::string::npos);
+  EXPECT_EQ(body.find(numeral), set + 14);
+  // The second definition of the name only counts another use of the outline.
+  EXPECT_EQ(body.find(H("D8 06"), set + 1), std::string::npos) << "the start value is set once";
+  EXPECT_LT(body.find(H("D3 0E 28 00 80 09")), set);
+  EXPECT_NE(body.find(numeral + "two"), std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("o.wpd"), f);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {d.file("o.wpd")}, "/");
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_NE(raw.out.find("openOrderedListLevel(librevenge:level: 1"), std::string::npos) << raw.out;
+  EXPECT_NE(raw.out.find("style:num-format: I"), std::string::npos) << raw.out;
+}
+
 TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
   Towp6 w;
   char out[64];
