@@ -458,6 +458,11 @@ long Omgr_GetDistance(OmPoint a, OmPoint b);
 int Omgr_ReadRasHeader(FILE* file, OmRaster* raster);
 int Omgr_ReadEpsiHeader(FILE* file, OmRaster* raster);
 
+// Skips a number reference's group that was just opened, the characters after
+// it that `skipped` names and the records up to the next Unicode run (left
+// unread) or text, and writes two blanks in their place.
+void Om_SkipNumberReference(bool (*skipped)(int c));
+
 // Resets the manager to its load state (one process may run several conversions,
 // e.g. in tests).
 void OmResetState();

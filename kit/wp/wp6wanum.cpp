@@ -86,6 +86,19 @@ void NumberText(const char* text, bool body) {
   }
 }
 
+// Adds a packet used once whose data is on the packet channel, selects `back`
+// and gives its ID (0 without memory).
+uint16_t AddUsedPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, int back) {
+  Wp6Packet* p = Owp6hAddPacket(type, size, flags, name, nullptr);
+  Om_SetOutFile(back, nullptr);
+  if (!p) {
+    ReportError(22);
+    return 0;
+  }
+  p->useCount = 1;
+  return uint16_t(Owp6hPacketId(p));
+}
+
 uint16_t WriteLevelPacket(const OmAnumDef& d, int level) {
   if (level >= kLevels) return 0;
   int back = om.channels.current;
@@ -107,14 +120,7 @@ uint16_t WriteLevelPacket(const OmAnumDef& d, int level) {
   Om_RemoveOutFile(WP6_CH_STYLE, nullptr);
   char name[32];
   snprintf(name, sizeof name, "levPck_%3d", ++an.levelStyleCount);
-  Wp6Packet* p = Owp6hAddPacket(kStylePacket, uint32_t(46 + length), 8, name, nullptr);
-  Om_SetOutFile(back, nullptr);
-  if (!p) {
-    ReportError(22);
-    return 0;
-  }
-  p->useCount = 1;
-  return uint16_t(Owp6hPacketId(p));
+  return AddUsedPacket(kStylePacket, uint32_t(46 + length), 8, name, back);
 }
 
 // The number text of level i: the numerals of the levels it shows.
@@ -152,14 +158,7 @@ uint16_t WriteOutlinePacket(const OmAnumDef& d, const uint16_t* ids, const char*
     for (char c : texts[i]) Om_PutOutShort(1, uint8_t(c));
     Om_PutOutShort(1, 0);
   }
-  Wp6Packet* p = Owp6hAddPacket(kOutlinePacket, at, 9, d.name, nullptr);
-  Om_SetOutFile(back, nullptr);
-  if (!p) {
-    ReportError(22);
-    return 0;
-  }
-  p->useCount = 1;
-  return uint16_t(Owp6hPacketId(p));
+  return AddUsedPacket(kOutlinePacket, at, 9, d.name, back);
 }
 
 void WriteOutlineDef(const OutlineEntry& e) {
@@ -290,26 +289,8 @@ void Towp6::OmProcANum(int code) {
       break;
     }
     case ANUMREF:
-      if (!zero && (om.status & OMS_FTN_BODY) && (BControl & 1)) {
-        SkipGroup(ANUMREF);
-        int c;
-        while ((c = omGetIn()) > 0 && (c == ' ' || c == '\t')) {
-        }
-        while (c == 0) {
-          long at = Itell() - 1;
-          if (!omReadRecord()) return;
-          if (CCode1 == VDUNICOD) {
-            Iseek(at);
-            VdUnicodeIn = 0;
-            c = -1;
-            break;
-          }
-          c = omGetIn();
-        }
-        if (c > 0) omUnget();
-        Om_WriteSpace();
-        Om_WriteSpace();
-      }
+      if (!zero && (om.status & OMS_FTN_BODY) && (BControl & 1))
+        Om_SkipNumberReference([](int c) { return c == ' ' || c == '\t'; });
       break;
     case ANUMVAL:
       // The stream's own number text: the writer's codes stand for it.
