@@ -123,3 +123,4 @@ void Owp6VerifyOutlineDef();
 // A number value: value + 1 in decimal, at most three digits.
 void Owp6WriteAnumValue(int style, long value);
 void Owp6fResetOutlines();
+void Owp6fResetTables();

@@ -275,6 +275,7 @@ void Towp6::OmInitialize(long* units) {
   wp6w = Wp6Writer{};
   Owp6fResetCharFormats();
   Owp6fResetOutlines();
+  Owp6fResetTables();
   ReadModuleArgument();
 
   om.tabsAtIndents = 1;

@@ -57,9 +57,3 @@ void Towp6::OmgrWriteMerge(int) {}
 void Towp6::OmgrTabToPosition(long) {}
 int Towp6::OmgrProcessRaster(OmRaster*) { return 0; }
 void Towp6::OmgrWriteEpsi(OmRaster*) {}
-void Towp6::OmInitializeTbl(OmTable*, long) {}
-void Towp6::OmProcessTblEnd() {}
-void Towp6::OmStartTblRow() {}
-void Towp6::OmEndTblRow() {}
-void Towp6::OmStartTblCell(int) {}
-void Towp6::OmEndTblCell(int) {}

@@ -367,6 +367,68 @@ TEST(Towp6Outlines, DefinitionsBecomeOutlinesAndNumbersParagraphNumbers) {
   EXPECT_NE(raw.out.find("style:num-format: I"), std::string::npos) << raw.out;
 }
 
+// A table: the definition with one column code per width, a row code that
+// starts each row's first cell, a cell code for the others, the end of table.
+// libwpd reads the rows, cells and widths of the source.
+TEST(Towp6Tables, RowsCellsAndWidthsReachLibwpd) {
+  if (!onPath("wpd2html") || !onPath("wpd2raw")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  Chain c;
+  std::string doc = c.convert(source("table"));
+  std::string body = readFile(doc).substr(rd32(readFile(doc), 4));
+  EXPECT_NE(body.find(H("D4 2C 1B 00 00 11 00 00 60 09 64 00 64 00")), std::string::npos) << "a column of 2400";
+  EXPECT_NE(body.find(H("D4 2B 0A 00 03 00 00 0A 00 D4")), std::string::npos);
+  EXPECT_EQ(countOf(body, H("D0 0B")), 2u);
+  EXPECT_NE(body.find('\xBF'), std::string::npos);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {doc}, "/");
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_NE(raw.out.find("((style:column-width: 2.0000in), (style:column-width: 1.5000in))"), std::string::npos)
+      << raw.out;
+  KitRun html = runProgram("/usr/bin/wpd2html", {doc}, "/");
+  ASSERT_EQ(html.status, 0);
+  std::string h = std::regex_replace(html.out, std::regex("<[^>]*>|\n"), "|");
+  h = std::regex_replace(h, std::regex("\\|+"), "|");
+  EXPECT_NE(h.find("|Before|A1|B1|A2|B2|After|"), std::string::npos) << h;
+  EXPECT_EQ(countOf(html.out, "<tr"), 2u);
+  EXPECT_EQ(countOf(html.out, "<td"), 4u);
+}
+
+// In a grid of single lines of width 12 inside a frame of the same lines, a
+// line is written once: no cell writes its top (the frame's or the row above
+// gives it), nor its left (the frame or the cell before), nor, in the last
+// column, its right; all cells share one line style packet.
+TEST(Towp6Tables, SharedLinesAreWrittenOnce) {
+  auto rules = [] {
+    std::string r;
+    for (int side : {2, 3, 5, 4})
+      r += vifByte(TBLRULE, 1) + vifByte(RULETYPE, side) + vifShort(RULEDRAW, 12) + vifByte(RULETYPE, 7) +
+           vifByte(TBLRULE, 0);
+    return r;
+  };
+  std::string t = vifByte(TBLOBJ, 1) + rules() + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 2000) + vifByte(TBLCOL, 0) +
+                  vifByte(TBLCOL, 2) + vifShort(TBLWIDE, 1500) + vifByte(TBLCOL, 0) + vifByte(TBLPROP, 7);
+  for (const char* row : {"1", "2"}) {
+    t += vifByte(TBLROW, 1);
+    for (int c = 1; c <= 2; ++c)
+      t += vifByte(TBLCELL, c) + rules() + kPar + std::string(1, char('@' + c)) + row + "\r" + vifByte(TBLCELL, 0);
+    t += vifByte(TBLROW, 0);
+  }
+  t += vifByte(TBLPROP, 0) + vifByte(TBLOBJ, 0);
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
+  Wp6Out o = runTowp6(head + kPar + "Before\r" + t + kPar + "After\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  int lines = 0, thin = 0;
+  for (unsigned i = 15; i < rd16(f, 18) - 1u; ++i)
+    if (uint8_t(f[30 + 14 * i + 1]) == 0x42) ++lines, thin = int(i) + 1;
+  EXPECT_EQ(lines, 2) << "the default line and one thin line";
+  std::string id = le16(thin);
+  std::string body = o.body();
+  // First column: bottom and right (ID count 4, top and left 0); second: the bottom only.
+  std::string first = H("80 04") + le16(0) + le16(0) + id + id, second = H("80 03") + le16(0) + le16(0) + id;
+  EXPECT_EQ(countOf(body, H("D0 0B 31 00") + first), 2u);
+  EXPECT_EQ(countOf(body, H("D0 0A 2A 00") + second), 2u);
+}
+
 TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
   Towp6 w;
   char out[64];
