@@ -124,3 +124,5 @@ void Owp6VerifyOutlineDef();
 void Owp6WriteAnumValue(int style, long value);
 void Owp6fResetOutlines();
 void Owp6fResetTables();
+// The paragraph border code when the border changed.
+void Owp6WriteParaBorder();

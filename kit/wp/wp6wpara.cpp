@@ -89,7 +89,11 @@ void Owp6WriteIndent(int kind, long x) {
 
 }  // namespace
 
-int Towp6::OmStartPara(int) { return 1; }
+int Towp6::OmStartPara(int start) {
+  // A paragraph start ends with the paragraph's border.
+  if (start == 0) Owp6WriteParaBorder();
+  return 1;
+}
 
 // The next record ends the note or the table cell: its last paragraph needs no
 // hard return.

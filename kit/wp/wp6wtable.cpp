@@ -35,6 +35,12 @@ constexpr uint8_t wp6xFill[48] = {0,    0,    0,    0,    0,    0,    0,    0,  
                                   0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x15, 0x1E, 0x10, 0x14, 0x01};
 constexpr uint8_t wp6Fill[13] = {0, 0x0C, 0x0D, 0x0E, 0x0F, 0x0A, 0x08, 0x07, 0x12, 0x17, 0x16, 0x1C, 0x1F};
 
+struct ParaBorderState {
+  bool inForce = false;
+  OmBorder written{};
+  bool writtenAny = false;
+} pb;
+
 struct TableState {
   int32_t wp6TblID = 0;
   uint16_t defaultLinePID = 0;
@@ -463,4 +469,100 @@ void Towp6::OmEndTblRow() {
 
 void Towp6::OmProcessTblEnd() { Om_PutOutCh(0xBF); }
 
-void Owp6fResetTables() { tw = TableState{}; }
+void Owp6fResetTables() {
+  tw = TableState{};
+  pb = ParaBorderState{};
+}
+
+void Owp6WriteParaBorder() {
+  OmBorder& bd = om.border;
+  if (Om_IsInCodeBlock(OBJ_BORD, 0) || om.graphic || om.table) return;
+  auto sameSides = [&] {
+    for (int i = 0; i < 4; ++i)
+      if (memcmp(&bd.sides[i], &pb.written.sides[i], sizeof bd.sides[i]) != 0) return false;
+    return bd.shadow == pb.written.shadow;
+  };
+  auto resetBorder = [&] {
+    for (OmBorderSide& side : bd.sides) side.type = 6;
+    bd.xfill = 13;
+    bd.pattern = 0;
+    bd.shadow = 0;
+  };
+  if (pb.writtenAny && sameSides()) {
+    resetBorder();
+    return;
+  }
+  bool anySide = false;
+  for (const OmBorderSide& side : bd.sides) anySide = anySide || side.type != 6;
+  if (!anySide && bd.xfill == 13 && bd.shadow == 0 && bd.pattern == 0) {
+    // The border of the paragraphs before ends here: a border code holds
+    // until the next one.
+    if (!pb.inForce) return;
+    uint16_t none[2] = {0, 0};
+    Wp6CodeBegin(0xD3, 0x0F, 0x80, 18, none, 2);
+    for (int i = 0; i < 14; ++i) Om_PutOutCh(0);
+    Om_PutOutShort(1, 2);
+    Om_PutOutShort(1, 0);
+    Wp6CodeEnd(0xD3, 0x80, 18, 2);
+    pb = ParaBorderState{};
+    return;
+  }
+  uint16_t lines[5];
+  bool anyLine = false;
+  const uint8_t* colour = nullptr;
+  uint8_t colourOf[3] = {};
+  for (int i = 0; i < 5; ++i) {
+    const OmBorderSide& side = bd.sides[i];
+    OmTblBorder l{side.type, side.thickness, side.pattern, side.xpattern, {side.colour[0], side.colour[1], side.colour[2]}};
+    // A side given no colour is drawn black, not in the white that marks it unset.
+    if (l.colour[0] == 255 && l.colour[1] == 255 && l.colour[2] == 255) memset(l.colour, 0, 3);
+    lines[i] = DefineBrdrLine(l);
+    anyLine = anyLine || lines[i];
+    if (i < 4 && !colour && RealLine(l)) memcpy(colourOf, l.colour, 3), colour = colourOf;
+  }
+  uint16_t fill = DefineFill(bd.pattern, bd.xfill, bd.fill, bd.background);
+  uint16_t border = anyLine || fill ? DefineBorder("transparent") : 0;
+  pb.inForce = border != 0;
+  unsigned w = (bd.shadow ? 0x400 : 0) | (anyLine ? 0xC200 : 0);
+  unsigned f = (w ? 0x8000 : 0) | (fill ? 0x4000 : 0);
+  int over = w ? 2 + (w & 0x400 ? 7 : 0) + (w & 0x8000 ? 8 : 0) : 0;
+  int s = 2 + (f & 0x8000 ? 2 + over : 0) + (f & 0x4000 ? 2 + 10 : 0);
+  uint16_t ids[7] = {border, fill, lines[0], lines[1], lines[2], lines[3], lines[4]};
+  int count = anyLine ? 7 : 2;
+  Wp6CodeBegin(0xD3, 0x0F, 0x80, 16 + s, ids, count);
+  for (int i = 0; i < 14; ++i) Om_PutOutCh(0);
+  Om_PutOutShort(1, unsigned(s));
+  Om_PutOutShort(1, f);
+  static constexpr uint8_t kNoColour[3] = {0, 0, 0};
+  if (!colour) colour = kNoColour;
+  if (f & 0x8000) {
+    Om_PutOutShort(1, unsigned(over));
+    Om_PutOutShort(1, w);
+    if (w & 0x8000) Om_PutOutCh(0x1F), Om_PutOutCh(0x1F);
+    if (w & 0x4000) Om_PutOutCh(0x03), Om_PutOutCh(0x00);
+    if (w & 0x400) {
+      int k = bd.shadow;
+      Om_PutOutCh(k == 1 || k == 5 ? 3 : k == 2 ? 1 : k == 3 ? 4 : k == 4 ? 2 : 0);
+      Om_PutOutShort(1, 90);
+      Om_PutOutBlock(3, colour);
+      Om_PutOutCh(100);
+    }
+    if (w & 0x200) {
+      Om_PutOutBlock(3, colour);
+      Om_PutOutCh(100);
+    }
+  }
+  if (f & 0x4000) {
+    int shade = GetShade(bd.pattern, bd.xfill);
+    Om_PutOutShort(1, 10);
+    Om_PutOutShort(1, 0x8000);
+    Om_PutOutBlock(3, bd.fill);
+    Om_PutOutCh(shade);
+    Om_PutOutBlock(3, bd.background);
+    Om_PutOutCh(shade);
+  }
+  Wp6CodeEnd(0xD3, 0x80, 16 + s, count);
+  pb.written = bd;
+  pb.writtenAny = anySide;
+  resetBorder();
+}

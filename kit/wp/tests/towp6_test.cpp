@@ -429,6 +429,41 @@ TEST(Towp6Tables, SharedLinesAreWrittenOnce) {
   EXPECT_EQ(countOf(body, H("D0 0A 2A 00") + second), 2u);
 }
 
+// A paragraph border: its code with the border style, no fill and the four
+// line IDs at the first bordered paragraph, nothing again while it stays the
+// same, and a border code of none where the bordered paragraphs end.
+TEST(Towp6Tables, ParagraphBordersAreWrittenWhenTheyChange) {
+  std::string border = vifByte(OBJ_BORD, 1);
+  for (int side : {3, 5, 2, 4})
+    border += vifByte(B_TYPE, side) + vifByte(B_TYPE, 7) + vifShort(GRTHICK, 12) + vifByte(B_TYPE, 0);
+  border += vifByte(OBJ_BORD, 0);
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
+  Wp6Out o = runTowp6(head + border + kPar + "one\r" + border + kPar + "two\r" + kPar + "three\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  size_t at = body.find(H("D3 0F 37 00 80 07"));
+  ASSERT_NE(at, std::string::npos);
+  std::string code = body.substr(at, 0x37);
+  unsigned line = rd16(code, 10);
+  EXPECT_NE(line, 0u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(code, 10 + 2 * i), line) << i;
+  EXPECT_EQ(rd16(code, 8), 0u) << "no fill";
+  EXPECT_EQ(rd16(code, 18), 0u) << "no fifth line";
+  // The override of the four lines, drawn black.
+  EXPECT_EQ(code.substr(36), H("0E 00 00 80 0A 00 00 C2 1F 1F 03 00 00 00 00 64 37 00 D3"));
+  EXPECT_LT(at, body.find("one"));
+  EXPECT_EQ(countOf(body, H("D3 0F 37 00")), 1u);
+  std::string off = H("D3 0F 21 00 80 02 00 00 00 00 12 00") + std::string(14, '\0') + H("02 00 00 00 21 00 D3");
+  size_t end = body.find(off);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LT(body.find("two"), end);
+  EXPECT_LT(end, body.find("three"));
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("b.wpd"), o.file);
+  EXPECT_EQ(runProgram("/usr/bin/wpd2raw", {d.file("b.wpd")}, "/").status, 0);
+}
+
 TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
   Towp6 w;
   char out[64];
