@@ -125,6 +125,14 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
       {vifShort(FONTSIZE, 399) + "b", "D4 1B 15 00 80 01 0E 00 08 00 C8 00 00 00 0A 00 58 02 15 00 D4 62"},
   };
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+  // Symbol font codes are the characters of their glyph names.
+  struct Glyph { int code; const char* name; };
+  for (Glyph g : {Glyph{0x222, "universal"}, Glyph{0x241, "Alpha"}, Glyph{0x2A3, "lessequal"}, Glyph{0x2C0, "aleph"},
+                  Glyph{0x2FE, "bracerightbt"}}) {
+    std::string named = paraCodes(vifString(SPECIALC, g.name));
+    EXPECT_EQ(paraCodes(vifShort(SPEC_UNI, g.code)), named) << g.name;
+    EXPECT_NE(named, H("F0 3F 00 F0")) << g.name;
+  }
 }
 
 bool onPath(const std::string& prog);
@@ -510,6 +518,13 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
   const Case cases[] = {
       {vifString(SPECIALC, "Aacute"), "F0 1A 01 F0"},
       {vifString(SPECIALC, "no such glyph"), "F0 3F 00 F0"},
+      // Wingdings glyphs by the character standing in for them, or a question mark.
+      {vifString(SPECIALC, "telephone"), "F0 1E 05 F0"},
+      {vifString(SPECIALC, "bell"), "F0 3F 00 F0"},
+      {vifString(SPECIALC, "ampersand"), "F0 26 00 F0"},
+      {vifString(SPECIALC, "aleph"), "F0 F5 0A F0"},
+      // The Symbol font's digit one has no row.
+      {vifShort(SPEC_UNI, 0x231), "F0 3F 00 F0"},
       {vifShort(SPEC_UNI, 0x290), "3F"},
       {std::string("\x01"), "81"},
       {std::string("\x1D"), "82"},
@@ -517,6 +532,14 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
       {std::string("\x0C"), "F0 22 04 F0"},
   };
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+  // Symbol font codes are the characters of their glyph names.
+  struct Glyph { int code; const char* name; };
+  for (Glyph g : {Glyph{0x222, "universal"}, Glyph{0x241, "Alpha"}, Glyph{0x2A3, "lessequal"}, Glyph{0x2C0, "aleph"},
+                  Glyph{0x2FE, "bracerightbt"}}) {
+    std::string named = paraCodes(vifString(SPECIALC, g.name));
+    EXPECT_EQ(paraCodes(vifShort(SPEC_UNI, g.code)), named) << g.name;
+    EXPECT_NE(named, H("F0 3F 00 F0")) << g.name;
+  }
 }
 
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
