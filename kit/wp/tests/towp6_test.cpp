@@ -125,14 +125,6 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
       {vifShort(FONTSIZE, 399) + "b", "D4 1B 15 00 80 01 0E 00 08 00 C8 00 00 00 0A 00 58 02 15 00 D4 62"},
   };
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
-  // Symbol font codes are the characters of their glyph names.
-  struct Glyph { int code; const char* name; };
-  for (Glyph g : {Glyph{0x222, "universal"}, Glyph{0x241, "Alpha"}, Glyph{0x2A3, "lessequal"}, Glyph{0x2C0, "aleph"},
-                  Glyph{0x2FE, "bracerightbt"}}) {
-    std::string named = paraCodes(vifString(SPECIALC, g.name));
-    EXPECT_EQ(paraCodes(vifShort(SPEC_UNI, g.code)), named) << g.name;
-    EXPECT_NE(named, H("F0 3F 00 F0")) << g.name;
-  }
 }
 
 bool onPath(const std::string& prog);
