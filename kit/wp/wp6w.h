@@ -67,6 +67,7 @@ struct Wp6Writer {
   uint8_t docColType = 255;
   uint16_t curFormatPID = 0;  // the paragraph style in force, 0 none
   Wp6Packet* curStyPckt = nullptr;
+  uint16_t noteTextId = 0;  // while a note is collected: the ID reserved for its text packet
 };
 extern Wp6Writer wp6w;
 
@@ -126,3 +127,9 @@ void Owp6fResetOutlines();
 void Owp6fResetTables();
 // The paragraph border code when the border changed.
 void Owp6WriteParaBorder();
+// The channel on which packet data is written: the nest channel inside a note.
+int Owp6PacketChannel();
+void Owp6fResetFields();
+// Adds a packet used once whose data was just written, selects channel
+// `back` and gives the packet's ID (0, error 22, without memory).
+uint16_t Owp6hAddUsedPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data, int back);

@@ -86,19 +86,6 @@ void NumberText(const char* text, bool body) {
   }
 }
 
-// Adds a packet used once whose data is on the packet channel, selects `back`
-// and gives its ID (0 without memory).
-uint16_t AddUsedPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, int back) {
-  Wp6Packet* p = Owp6hAddPacket(type, size, flags, name, nullptr);
-  Om_SetOutFile(back, nullptr);
-  if (!p) {
-    ReportError(22);
-    return 0;
-  }
-  p->useCount = 1;
-  return uint16_t(Owp6hPacketId(p));
-}
-
 uint16_t WriteLevelPacket(const OmAnumDef& d, int level) {
   if (level >= kLevels) return 0;
   int back = om.channels.current;
@@ -112,15 +99,15 @@ uint16_t WriteLevelPacket(const OmAnumDef& d, int level) {
   ParaNum(0x33, level);
   NumberText(lv.suffix, false);
   long length = Om_GetOutFileLength(WP6_CH_STYLE);
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   char lev[8];
   snprintf(lev, sizeof lev, "LEV%d", level);
   Owp6WriteStylePacketHead(lev, 3, ShowsHigher(d, level) ? 15 : 14, uint32_t(length), true);
-  Om_ConcatFile(WP6_CH_STYLE, WP6_CH_PACKETS);
+  Om_ConcatFile(WP6_CH_STYLE, Owp6PacketChannel());
   Om_RemoveOutFile(WP6_CH_STYLE, nullptr);
   char name[32];
   snprintf(name, sizeof name, "levPck_%3d", ++an.levelStyleCount);
-  return AddUsedPacket(kStylePacket, uint32_t(46 + length), 8, name, back);
+  return Owp6hAddUsedPacket(kStylePacket, uint32_t(46 + length), 8, name, nullptr, back);
 }
 
 // The number text of level i: the numerals of the levels it shows.
@@ -137,7 +124,7 @@ std::vector<char> LevelText(const OmAnumDef& d, int i) {
 
 uint16_t WriteOutlinePacket(const OmAnumDef& d, const uint16_t* ids, const char* shortName) {
   int back = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   uint32_t n = uint32_t(strlen(shortName));
   std::vector<char> texts[kLevels];
   for (int i = 0; i < kLevels; ++i) texts[i] = LevelText(d, i);
@@ -158,7 +145,7 @@ uint16_t WriteOutlinePacket(const OmAnumDef& d, const uint16_t* ids, const char*
     for (char c : texts[i]) Om_PutOutShort(1, uint8_t(c));
     Om_PutOutShort(1, 0);
   }
-  return AddUsedPacket(kOutlinePacket, at, 9, d.name, back);
+  return Owp6hAddUsedPacket(kOutlinePacket, at, 9, d.name, nullptr, back);
 }
 
 void WriteOutlineDef(const OutlineEntry& e) {

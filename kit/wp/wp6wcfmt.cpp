@@ -91,9 +91,9 @@ void Towp6::OmEndCharFmtDef(OmCharFormat* entry) {
     Om_SetOutFile(back, nullptr);
     return;
   }
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   Owp6WriteStylePacketHead(entry->targetName, 2, 4, uint32_t(length), false);
-  Om_ConcatFile(WP6_CH_STYLE, WP6_CH_PACKETS);
+  Om_ConcatFile(WP6_CH_STYLE, Owp6PacketChannel());
   Om_RemoveOutFile(WP6_CH_STYLE, nullptr);
   uint32_t size = uint32_t(length) + 62 + 2 * uint32_t(strlen(entry->targetName));
   Wp6Packet* p = Owp6hAddPacket(kStylePacket, size, 11, entry->targetName, nullptr);

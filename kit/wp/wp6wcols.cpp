@@ -181,9 +181,9 @@ void Towp6::OmWriteFormatCall(OmParaFormat* para, int) {
     Om_SetOutFile(WP6_CH_STYLE, nullptr);
     WriteFormatCodes(format);
     long length = std::max(0L, Om_GetOutFileLength(WP6_CH_STYLE));
-    Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+    Om_SetOutFile(Owp6PacketChannel(), nullptr);
     Owp6WriteStylePacketHead(para->targetName, 3, 4, uint32_t(length), false);
-    Om_ConcatFile(WP6_CH_STYLE, WP6_CH_PACKETS);
+    Om_ConcatFile(WP6_CH_STYLE, Owp6PacketChannel());
     Om_RemoveOutFile(WP6_CH_STYLE, nullptr);
     uint32_t size = uint32_t(length) + 62 + 2 * uint32_t(strlen(para->targetName));
     packet = Owp6hAddPacket(kStylePacket, size, 11, para->targetName, nullptr);

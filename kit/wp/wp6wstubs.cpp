@@ -7,10 +7,6 @@
 void Towp6::OmEndText() {}
 void Towp6::OmProcessBS() {}
 void Towp6::OmEndIC_Def() {}
-void Towp6::OmProcTocMark() {}
-void Towp6::OmEndTocMark() {}
-void Towp6::OmWriteIndexTok(int, const char*) {}
-void Towp6::OmWriteMerge(int) {}
 void Towp6::OmPageEndPending() {}
 void Towp6::OmPageEndActivate() {}
 void Towp6::OmEndColumnDef(int) {}
@@ -21,8 +17,6 @@ void Towp6::OmEndBorder() {}
 void Towp6::OmFontUpdate(int) {}
 void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}
-void Towp6::OmCreateXRef(OmXref*, int) {}
-void Towp6::OmCreateHyper(OmHyper*, int) {}
 void Towp6::OmgrGetFileExt(OmGraphic* graphic) { graphic->ext[0] = 0; }
 void Towp6::OmgrInitGraphic() {}
 void Towp6::OmgrStartGraphic(OmGraphic*) {}

@@ -59,22 +59,16 @@ bool SameLine(const OmTblBorder& a, const OmTblBorder& b) {
          memcmp(a.colour, b.colour, 3) == 0;
 }
 
-// Adds a packet whose data was just written on the packet channel; `keep`
-// (malloc'd, owned by the packet) is its copy of what it was made for.
+// Adds a shared packet whose data was just written on the packet channel;
+// `keep` (malloc'd, owned by the packet) is its copy of what it was made for.
 uint16_t AddShared(uint8_t type, uint32_t size, const char* name, uint8_t* keep) {
-  Wp6Packet* p = Owp6hAddPacket(type, size, 9, name, keep);
-  if (!p) {
-    ReportError(22);
-    return 0;
-  }
-  p->useCount = 1;
-  return uint16_t(Owp6hPacketId(p));
+  return Owp6hAddUsedPacket(type, size, 9, name, keep, om.channels.current);
 }
 
 void DefaultLine() {
   if (tw.defaultLinePID) return;
   int back = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   Om_PutOutBlock(29, noneLn);
   tw.defaultLinePID = AddShared(kLinePacket, 29, "Default_Line_Style", nullptr);
   Om_SetOutFile(back, nullptr);
@@ -88,7 +82,7 @@ uint16_t CreateBrdrLine(const OmTblBorder& line, int style) {
   }
   memcpy(keep, &line, sizeof line);
   int back = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   bool dbl = line.type == 8;
   uint8_t* t = dbl ? doubleLn : singleLn;
   int thick = 0x10;
@@ -157,7 +151,7 @@ uint16_t DefineBorder(const char* name) {
   memcpy(b + 10, kMiddle, 10);
   b[43] = b[48] = 0x64;
   int back = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   Om_PutOutBlock(51, b);
   uint16_t id = AddShared(kBorderPacket, 51, name, nullptr);
   Om_SetOutFile(back, nullptr);
@@ -207,7 +201,7 @@ uint16_t CreateFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, cons
   }
   memcpy(keep, f, 26);
   int back = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   Om_PutOutBlock(26, f);
   uint16_t id = AddShared(kFillPacket, 26, "Fill", keep);
   Om_SetOutFile(back, nullptr);
@@ -370,7 +364,7 @@ void Towp6::OmInitializeTbl(OmTable* t, long) {
   SavePrevBrdr(nullptr, 0);
   tw.rowPending = false;
   int back = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   Om_PutOutShort(1, unsigned(++tw.wp6TblID));
   Wp6Packet* number = Owp6hAddPacket(0x66, 2, 0, nullptr, nullptr);
   Om_SetOutFile(back, nullptr);
@@ -389,7 +383,7 @@ void Towp6::OmInitializeTbl(OmTable* t, long) {
   char name[21];
   snprintf(name, sizeof name, "%.20s", t->name);
   uint32_t n = uint32_t(strlen(name));
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_SetOutFile(Owp6PacketChannel(), nullptr);
   Om_PutOutShort(1, 2 * n + 6);
   Om_PutOutShort(1, 0);
   Owp6WriteWordString(name);

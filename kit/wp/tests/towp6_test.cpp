@@ -464,6 +464,73 @@ TEST(Towp6Tables, ParagraphBordersAreWrittenWhenTheyChange) {
   EXPECT_EQ(runProgram("/usr/bin/wpd2raw", {d.file("b.wpd")}, "/").status, 0);
 }
 
+// A date field in the German form takes the language code GE before its
+// format, a later time field switches back to US; the field codes name the
+// print-format packet.
+TEST(Towp6Fields, DateAndTimeFieldsWithTheirFormatsAndLanguage) {
+  std::string date = vifByte(DATEFORM, 7) + vifByte(DATESEP, '.') + vifByte(MERGTYPE, 1);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a" + date + "b" + vifByte(TIMEFORM, 2) + vifByte(MERGTYPE, 2) + "\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  std::string ge = H("D4 1C 0C 00 00 02 00 47 45 0C 00 D4");
+  // The template with the stream's separator, after the language's letters.
+  std::string dateFormat = H("D4 22 18 00 00 0E 00 47 45 05 FA 2E 00 0D FA 2E 00 10 FA 00 00 18 00 D4");
+  // The print-format packet is the fifteenth.
+  std::string field = H("D4 20 0D 00 83 01 0F 00 00 00 0D 00 D4 D4 21 0A 00 03 00 00 0A 00 D4");
+  EXPECT_NE(body.find("a" + ge + dateFormat + field + "b"), std::string::npos);
+  std::string us = H("D4 1C 0C 00 00 02 00 55 53 0C 00 D4");
+  std::string time = H("D4 22 14 00 00 0A 00 55 53 1B FA 3A 00 21 FA 00 00 14 00 D4");
+  EXPECT_NE(body.find("b" + us + time + field), std::string::npos);
+}
+
+// An index entry is an index packet of its pieces named by the first, and a
+// mark naming it; inside a note it gets the ID after the note's text packet.
+// A contents mark is a start and an end code with the mark's level.
+TEST(Towp6Fields, IndexEntriesAndContentsMarks) {
+  auto entry = [](const std::string& word) {
+    return vifRecord(INDEXTOK, std::string(1, '\1') + word) + vifRecord(INDEXTOK, std::string(1, '\0'));
+  };
+  std::string note = vifRecord(FTNCONT, le32(1)) + kPar + "note" + entry("Pear") + "\r" + vifRecord(FTNCONT, le32(0));
+  std::string toc = vifShort(TOC_MARK, 1) + vifShort(TOC_MARK, 0x8002) + vifShort(TOC_MARK, 0x80) + "Head" +
+                    vifShort(TOC_MARK, 0);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a" + entry("Apple") + "b" + note + toc + "\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 19u) << "the index packet, the note's text and the note's index packet";
+  auto packet = [&](int id) { return f.substr(rd32(f, 30 + 14 * (id - 1) + 10), rd32(f, 30 + 14 * (id - 1) + 6)); };
+  auto type = [&](int id) { return uint8_t(f[30 + 14 * (id - 1) + 1]); };
+  EXPECT_EQ(type(16), 0x0E);
+  EXPECT_EQ(packet(16), H("00 00 41 00 70 00 70 00 6C 00 65 00 00 00 00 00"));
+  EXPECT_EQ(type(17), 0x08) << "the note's text";
+  EXPECT_EQ(type(18), 0x0E) << "the note's index entry after it";
+  EXPECT_NE(packet(17).find(H("D4 06 0D 00 80 01 12 00 00 00 0D 00 D4")), std::string::npos);
+  std::string body = o.body();
+  EXPECT_NE(body.find("a" + H("D4 06 0D 00 80 01 10 00 00 00 0D 00 D4") + "b"), std::string::npos);
+  EXPECT_NE(body.find(H("D7 00 0D 00 83 01 11 00")), std::string::npos);
+  EXPECT_NE(body.find(H("D4 0A 0D 00 01 03 00 01 00 00 0D 00 D4") + "Head" + H("D4 0B 0D 00 01 03 00 01 00 00 0D 00 D4")),
+            std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("i.wpd"), f);
+  EXPECT_EQ(runProgram("/usr/bin/wpd2raw", {d.file("i.wpd")}, "/").status, 0);
+}
+
+// Links and targets of a stream come back through the reader: link codes
+// naming target and file packets.
+TEST(Towp6Fields, LinksAndTargetsComeBackThroughTheReader) {
+  Chain c;
+  std::string doc = c.convert(source("links"));
+  std::string body = readFile(doc).substr(rd32(readFile(doc), 4));
+  EXPECT_NE(body.find(H("D4 34 10 00 82 02")), std::string::npos);
+  EXPECT_NE(body.find(H("D4 36 0A 00 02 00 00 0A 00 D4 D4 37 0A 00 02 00 00 0A 00 D4")), std::string::npos);
+  ASSERT_EQ(runKit("fromwp6", {doc, c.d.file("back.vif"), "1"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {c.d.file("back.vif"), c.d.file("back.txt")}, c.d.path).status, 0);
+  std::string l = readFile(c.d.file("back.txt"));
+  for (const char* x : {"{HYPERTXT = \"http://example.org/\"}", "{HYPERTXT = \"sec1\"}", "{HYPERTXT = \"other.doc\"}",
+                        "{HYPERTXT = \"part2\"}"})
+    EXPECT_NE(l.find(x), std::string::npos) << x << "\n" << l;
+}
+
 TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
   Towp6 w;
   char out[64];
