@@ -657,6 +657,34 @@ INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip,
                          ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs", "footnote"));
 INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs", "letter"));
 
+// Dedir documents read by fromkv4 and written by towp6: libwpd finds the same
+// words as in the document written from the stream the Dedir document was
+// made of.
+class Towp6FromDedir : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Towp6FromDedir, LibwpdFindsTheDocumentsWords) {
+  if (!onPath("wpd2text")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  std::string name = GetParam();
+  KitChain c({"fromkv4", "towp6"});
+  std::string kw = name + ".kw";
+  std::filesystem::copy_file(std::string(KV_RIVAD_DATA) + "/" + kw, c.d.file(kw));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "towp6", kw}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Chain direct;
+  KitRun ours = runProgram("/usr/bin/wpd2text", {c.d.file(kw + ".doc")}, "/");
+  KitRun theirs = runProgram("/usr/bin/wpd2text", {direct.convert(source(name))}, "/");
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  auto words = [](std::string t) {
+    t = std::regex_replace(t, std::regex("\\[[0-9]+\\]"), "");
+    t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char ch) { return isspace(ch); }), t.end());
+    return t;
+  };
+  EXPECT_EQ(words(ours.out), words(theirs.out));
+  EXPECT_FALSE(words(ours.out).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, Towp6FromDedir, ::testing::Values("paras", "styles", "table", "anum", "footnote"));
+
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
   if (!onPath("wpd2html")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
   Chain c;
