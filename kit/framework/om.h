@@ -426,13 +426,16 @@ inline void omUnget() {
 // Reads the record whose 00 was just read; false (error 4) when the source ends
 // inside it.
 bool omReadRecord();
-// Remembers the source position; restore() moves back there and clears Done.
+// Remembers the source position; restore() moves back there with Done as it
+// was then (clear, unless the look-ahead began on the source's last byte, which
+// has been read already).
 struct OmLookAhead {
   long start;
-  OmLookAhead() : start(Itell()) {}
+  int done;
+  OmLookAhead() : start(Itell()), done(Done) {}
   void restore() const {
     Iseek(start);
-    Done = 0;
+    Done = done;
   }
 };
 

@@ -706,11 +706,14 @@ TEST(Towp6Chain, MalformedStreamsFailWithTheKitsError) {
   KitRun r = runKit("towp6", {"bad.vif", "bad.wpd", "1"}, d.path);
   EXPECT_EQ(r.status, 8);
   EXPECT_FALSE(std::filesystem::exists(d.file("bad.wpd")));
-  // Every cut of a real stream: no fault, an error code or a document.
-  std::string letter = readFile(source("letter"));
-  for (size_t cut = 0; cut < letter.size(); cut += 7) {
-    Wp6Out o = runTowp6(letter.substr(0, cut));
-    EXPECT_LT(o.status, 128) << "cut at " << cut;
+  // Every cut of real streams (text, a table, an outline, links): no fault,
+  // an error code or a document.
+  for (const char* name : {"letter", "table", "anum", "links", "styles"}) {
+    std::string stream = readFile(source(name));
+    for (size_t cut = 0; cut < stream.size(); cut += 7) {
+      Wp6Out o = runTowp6(stream.substr(0, cut));
+      EXPECT_LT(o.status, 128) << name << " cut at " << cut;
+    }
   }
 }
 
