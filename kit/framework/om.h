@@ -426,13 +426,16 @@ inline void omUnget() {
 // Reads the record whose 00 was just read; false (error 4) when the source ends
 // inside it.
 bool omReadRecord();
-// Remembers the source position; restore() moves back there and clears Done.
+// Remembers the source position; restore() moves back there with Done as it
+// was then (clear, unless the look-ahead began on the source's last byte, which
+// has been read already).
 struct OmLookAhead {
   long start;
-  OmLookAhead() : start(Itell()) {}
+  int done;
+  OmLookAhead() : start(Itell()), done(Done) {}
   void restore() const {
     Iseek(start);
-    Done = 0;
+    Done = done;
   }
 };
 
@@ -457,6 +460,11 @@ int32_t Omgr_ToCoord(double v);  // truncated, held within the 32-bit range
 long Omgr_GetDistance(OmPoint a, OmPoint b);
 int Omgr_ReadRasHeader(FILE* file, OmRaster* raster);
 int Omgr_ReadEpsiHeader(FILE* file, OmRaster* raster);
+
+// Skips a number reference's group that was just opened, the characters after
+// it that `skipped` names and the records up to the next Unicode run (left
+// unread) or text, and writes two blanks in their place.
+void Om_SkipNumberReference(bool (*skipped)(int c));
 
 // Resets the manager to its load state (one process may run several conversions,
 // e.g. in tests).

@@ -210,25 +210,7 @@ static void WriteAnumber() {
 // punctuation after it and the records up to the next Unicode run (left unread)
 // or text give way to two blanks.
 static void SkipAnumRef() {
-  SkipControl();
-  Om_ClearCodeBlock(ANUMREF, 0);
-  int c;
-  while ((c = omGetIn()) > 0 && ispunct(c)) {
-  }
-  while (c == 0) {
-    long at = Itell() - 1;
-    if (!omReadRecord()) return;
-    if (CCode1 == VDUNICOD) {
-      Iseek(at);
-      VdUnicodeIn = 0;
-      c = -1;
-      break;
-    }
-    c = omGetIn();
-  }
-  if (c > 0) omUnget();
-  Om_WriteSpace();
-  Om_WriteSpace();
+  Om_SkipNumberReference([](int c) { return ispunct(c) != 0; });
 }
 
 void Tokv4::OmProcANum(int code) {

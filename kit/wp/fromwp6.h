@@ -309,6 +309,11 @@ void Iwp6aWriteExtChar(int number, int set);
 void Iwp6aWriteSpecialChar(const char* name);
 void Iwp6aAdvanceCP(int c);
 void Iwp6aSetChWidth();
+// The font size that a requested size gives under the size attribute in force.
+int32_t Iwp6aSizeFor(int64_t requested);
+// The size a font size is written as: at the picture's scale inside its text,
+// at 80 % rounded up to 100 in small capitals.
+int64_t Iwp6aWrittenSize(int64_t size);
 void Iwp6aAdjustSizes();
 void Iwp6aRestorePermAlign();
 void Iwp6aSetTabs(const uint8_t* fn, int size);
@@ -412,6 +417,13 @@ long Iwp6tGetAllCellData(int rows, long end);
 long Iwp6tSkipCellData(long end);
 void Iwp6tStartCellAttr(uint32_t bits);
 void Iwp6tEndCellAttr(uint32_t* bits);
+// Finds, among five start positions from *position on, where n + 1 header-row
+// blocks of a table style add up from startLength to targetLength; *position
+// becomes that start, or the input position when none fits.
+bool Iwp6tCheckHdrStyleLength(long* position, int n, long startLength, long targetLength);
+// A decimal-align starting position: written as the decimal tab of a
+// decimal-aligned cell.
+void Iwp6tSetJustification();
 // The border record of the box being read (boxes only).
 extern Wp6BorderRecord* borderBuf;
 int Iwp6bBorderStylePacket(Wp6BorderRecord* r, int kind);
@@ -481,6 +493,10 @@ extern Wp6GraphicsBox wpg2;
 void Iwp6bProcessBox(int sub, int idCount, const uint16_t* ids);
 void Iwp6bReleaseBoxObjects();
 int Iwp6bProcessTextData();
+// The box's hypertext link (kind 10 for a text box, 11 for an image); true
+// when one was started. The end closes a started link.
+bool Iwp6bStartBoxLink(int kind);
+void Iwp6bEndBoxLink(bool started);
 void Iwp6bProcessSkipBox(int contentKind);
 void Iwp6gInitVifGraphic(long dataLength);
 void Iwp6gCloseVifGraphic();

@@ -534,6 +534,9 @@ void Iwp6gWriteAlt(long dataLength) {
 void Iwp6gInitVifGraphic(long dataLength) {
   Wp6State& s = pgData;
   Wp6BoxRecord* b = curBox;
+  Wp6GraphicsBox& g = wpg2;
+  for (int32_t* v : {&g.scaleX, &g.scaleY, &g.fitScaleX, &g.fitScaleY, &g.penScale})
+    if (*v == 0) *v = 1000;
   s.modeFlags |= WP6M_GRAPHIC;
   Iwp6sPutSControl(FRAMETYP, b->boxName);
   auto horizontalAlign = [&](bool paragraph) {
@@ -583,7 +586,6 @@ void Iwp6gInitVifGraphic(long dataLength) {
   } else {
     Iwp6sPutExtBControl(CLIPPING, 0);
   }
-  Wp6GraphicsBox& g = wpg2;
   if (b->autoSize && g.autoExtentX && g.autoExtentY)
     Iwp6gWriteFrameSize(int32_t(int64_t(g.autoExtentX) * 6 / 5), int32_t(int64_t(g.autoExtentY) * 6 / 5));
   else
@@ -625,6 +627,41 @@ void Iwp6gCloseVifGraphic() {
 }
 
 namespace {
+
+// The text box's style: defined (empty) and called the first time; its
+// second stretch of text, when it has one, in from..end.
+bool textStyle(int id, long* from, long* end) {
+  Wp6State& s = pgData;
+  Wp6Packet* p = Iwp6_RetrievePacketByID(id, s.packets);
+  if (!p || p->offset >= uint32_t(Iwp6FileSize())) {
+    ReportError(VD_ERR_READ);
+    return false;
+  }
+  Wp6Stretch in(long(p->offset), long(p->offset) + long(p->size));
+  in.skip(2L * in.u16());
+  in.u16();
+  int64_t len[5];
+  for (int64_t& l : len) l = in.u16() | int64_t(in.u16()) << 16;
+  in.u8();
+  in.u8();
+  in.u16();
+  Done = 0;
+  if (!s.defaultStyleName) Iwp6_WriteDefaultStyle();
+  Wp6Style* st = Iwp6_RetrieveStyleByPID(id);
+  if (!st) {
+    ReportError(VD_ERR_OVERFLOW);
+    return false;
+  }
+  if (!st->defWritten) {
+    Iwp6sPutSControl(FORMDEF, st->onName);
+    Iwp6sPutBControl(FORMDEF, 0);
+    Iwp6sPutSControl(FORMCALL, st->onName);
+    st->defWritten = 1;
+  }
+  int64_t first = int64_t(p->offset) + len[0] + len[1] + len[2], second = first + len[3] + len[4];
+  if (!in.over && second > first && second <= Iwp6FileSize()) *from = long(first), *end = long(second);
+  return true;
+}
 
 void setFramePage() {
   Wp6State& s = pgData;
@@ -728,6 +765,33 @@ void Iwp6bProcessSkipBox(int kind) {
   ErrType = 0;
 }
 
+bool Iwp6bStartBoxLink(int kind) {
+  Wp6State& s = pgData;
+  Wp6BoxRecord* b = curBox;
+  if (!b || !b->hyperPacketId) return false;
+  Wp6Packet* p = Iwp6_RetrievePacketByID(b->hyperPacketId, s.packets);
+  if (!p || p->offset >= uint32_t(Iwp6FileSize())) return false;
+  long here = Itell();
+  Wp6Stretch in(long(p->offset), long(p->offset) + long(p->size));
+  if (p->flags & 1) in.skip(2L * in.u16());
+  char name[1025];
+  wordString(in, name, sizeof name, 2048);
+  Done = 0;
+  Iseek(here);
+  Iwp6sPutSControl(HYPERTXT, name[0] ? name : "%%hypertext");
+  Iwp6sPutBControl(HYPERTXT, 2);
+  if (p->type == 7) Iwp6sPutBControl(HYPERTXT, 3);
+  Iwp6sPutBControl(HYPERTXT, kind);
+  Iwp6sPutBControl(HYPTCONT, 1);
+  return true;
+}
+
+void Iwp6bEndBoxLink(bool started) {
+  if (!started) return;
+  Iwp6sPutBControl(HYPTCONT, 0);
+  Iwp6sPutBControl(HYPERTXT, 0);
+}
+
 int Iwp6bProcessTextData() {
   Wp6State& s = pgData;
   Wp6BoxRecord* b = curBox;
@@ -744,26 +808,7 @@ int Iwp6bProcessTextData() {
   if (!b->height) b->height = 1200;
   b->width = std::min(b->width, 7800);
   b->height = std::min(b->height, 10800);
-  // Hypertext link of the box.
-  bool link = false;
-  if (b->hyperPacketId) {
-    Wp6Packet* p = Iwp6_RetrievePacketByID(b->hyperPacketId, s.packets);
-    if (p && p->offset < uint32_t(Iwp6FileSize())) {
-      long here = Itell();
-      Wp6Stretch in(long(p->offset), long(p->offset) + long(p->size));
-      if (p->flags & 1) in.skip(2L * in.u16());
-      char name[1025];
-      wordString(in, name, sizeof name, 2048);
-      Done = 0;
-      Iseek(here);
-      Iwp6sPutSControl(HYPERTXT, name[0] ? name : "%%hypertext");
-      Iwp6sPutBControl(HYPERTXT, 2);
-      if (p->type == 7) Iwp6sPutBControl(HYPERTXT, 3);
-      Iwp6sPutBControl(HYPERTXT, 10);
-      Iwp6sPutBControl(HYPTCONT, 1);
-      link = true;
-    }
-  }
+  bool link = Iwp6bStartBoxLink(10);
   if (autoHeight) {
     // The height of the text's lines in the current font size.
     int32_t f = s.fontSize / 6;
@@ -775,9 +820,27 @@ int Iwp6bProcessTextData() {
       int c = Iwp6Peek();
       if (c < 0) break;
       if (c >= wp6::kFirstVarCode && c < wp6::kFirstFixCode) {
-        long fe = Iwp6FunctionEnd(Iwp6Tell());
+        long start = Iwp6Tell();
+        long fe = Iwp6FunctionEnd(start);
         if (fe == 0) break;
         if (c == 0xD0) h += f;
+        if (c == 0xD4) {
+          // A font size change: later line ends are as high as the new size.
+          Wp6Stretch fn(start, fe);
+          fn.skip(1);
+          if (fn.u8() == 0x1B) {
+            fn.skip(8);
+            int64_t req = int64_t(fn.u16()) * 2;
+            fn.skip(2);
+            int i = fn.u8();
+            if (req == 0 && !fn.over) {
+              int count = _LListGetCount(s.fonts);
+              auto* font = static_cast<Wp6Font*>(_LListGetSpecific(s.fonts, i < count ? i : 0));
+              if (font) req = font->size;
+            }
+            if (!fn.over && req) f = Iwp6aSizeFor(req) / 6;
+          }
+        }
         Iseek(fe);
         continue;
       }
@@ -803,24 +866,19 @@ int Iwp6bProcessTextData() {
   Iwp6sPutBControl(CALLOUT, 3);
   Iwp6sPutSgnXYControl(GRPOINT, 0, 0);
   Iwp6gWriteFrameSize(b->width, b->height);
-  if (b->textStylePacketId) {
-    Wp6Packet* p = Iwp6_RetrievePacketByID(b->textStylePacketId, s.packets);
-    if (!p) {
-      ReportError(VD_ERR_READ);
-      return 0;
-    }
-  }
+  long secondFrom = 0, secondEnd = 0;
+  if (b->textStylePacketId && !textStyle(b->textStylePacketId, &secondFrom, &secondEnd)) return 0;
   int32_t page[6] = {s.pageWidth, s.pageHeight, s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin};
   setFramePage();
+  // The box's text is drawn at its own scale, not at that of a picture before it.
+  wpg2.fitScaleX = wpg2.fitScaleY = wpg2.penScale = 1000;
   Iwp6bReadStretch(from, end, WP6M_BOXTEXT, false);
+  if (secondEnd > secondFrom) Iwp6bReadStretch(secondFrom, secondEnd, WP6M_BOXTEXT, true);
   if (wpg2.textStarted) Iwp6gEndTextContent();
   s.pageWidth = page[0], s.pageHeight = page[1], s.leftMargin = page[2], s.rightMargin = page[3];
   s.topMargin = page[4], s.bottomMargin = page[5];
   Iwp6gCloseVifGraphic();
-  if (link) {
-    Iwp6sPutBControl(HYPTCONT, 0);
-    Iwp6sPutBControl(HYPERTXT, 0);
-  }
+  Iwp6bEndBoxLink(link);
   return 1;
 }
 

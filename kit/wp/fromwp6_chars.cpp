@@ -1,5 +1,6 @@
 // fromwp6: tabs and tab sets, extended characters, font sizes, the line
 // position, dates, bookmarks, cross-references and hypertext links.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -84,10 +85,8 @@ void Iwp6aSetChWidth() {
   s.charWidthTwips = wp6::ToTwips(s.charWidthWpu);
 }
 
-void Iwp6aAdjustSizes() {
-  Wp6State& s = pgData;
-  int64_t r = s.fontSizeReq;
-  switch (s.sizeAttr) {
+int32_t Iwp6aSizeFor(int64_t r) {
+  switch (pgData.sizeAttr) {
     case 0: r += r >= 1200 ? 2400 : 1400; break;
     case 1: r += r >= 1200 ? 1200 : 800; break;
     case 2: r += 200; break;
@@ -95,11 +94,21 @@ void Iwp6aAdjustSizes() {
     case 4: r -= 400; break;
     default: break;
   }
-  if (r < 0) r = 0;
-  if (r > 0xFFFF) r = 0xFFFF;
+  return int32_t(std::clamp<int64_t>(r, 0, 0xFFFF));
+}
+
+int64_t Iwp6aWrittenSize(int64_t size) {
+  // Text inside a picture is drawn at the picture's scale.
+  if (pgData.modeFlags & WP6M_BOXTEXT) size = Iwp6gScaleValue(uint32_t(size));
+  return pgData.smallCaps ? roundedSmallCaps(size) : size;
+}
+
+void Iwp6aAdjustSizes() {
+  Wp6State& s = pgData;
+  int64_t r = Iwp6aSizeFor(s.fontSizeReq);
   s.fontSize = int32_t(r);
   Iwp6aSetChWidth();
-  int64_t written = s.smallCaps ? roundedSmallCaps(r) : r;
+  int64_t written = Iwp6aWrittenSize(r);
   Iwp6sPutIControl(FONTSIZE, unsigned(written));
   if (s.sizeBoost) Iwp6sPutIControl(FONTSIZE, unsigned(written * 2700 / 1000));
   if (s.autoLineHeight) {

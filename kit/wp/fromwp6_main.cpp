@@ -501,9 +501,11 @@ void markDropText() {
 
 // Moves to just after the next function with this code and subgroup from the
 // current position; the new end, or `fallback` when there is none.
+// Where the input goes on after the next code and subgroup given, which the
+// walk looks for from the end of the current function (`fallback`) on, never
+// inside its own data; the fallback when there is none.
 long afterNext(int code, int sub, long fallback) {
-  long here = Iwp6Tell();
-  if (walkTo(code, sub, 0, here) < 0) return fallback;
+  if (walkTo(code, sub, 0, std::max(fallback, Iwp6Tell())) < 0) return fallback;
   return Itell();
 }
 

@@ -320,8 +320,7 @@ int32_t Iwp6sGetPrevTab() {
 void Iwp6sUpdateFont() {
   Wp6State& s = pgData;
   if (s.fontNamePtr) Iwp6sPutSControl(FONTNAME, s.fontNamePtr);
-  int64_t size = s.fontSize;
-  if (s.smallCaps) size = (size * 8 / 10 + 99) / 100 * 100;
+  int64_t size = Iwp6aWrittenSize(s.fontSize);
   Iwp6sPutIControl(FONTSIZE, unsigned(size));
   if (s.sizeBoost) Iwp6sPutIControl(FONTSIZE, unsigned(size * 2700 / 1000));
   uint32_t a = s.attrs[0];

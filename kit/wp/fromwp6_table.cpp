@@ -1090,3 +1090,38 @@ long Iwp6tDefineCell(long end, int code) {
   if (code != 0xD0) return 0;
   return Iwp6tReadCellDefinition(end, 0x0A);
 }
+
+bool Iwp6tCheckHdrStyleLength(long* position, int n, long startLength, long targetLength) {
+  long here = Itell();
+  for (int k = 0; k < 5; k++) {
+    Done = 0;
+    Iseek(*position + k);
+    long length = startLength;
+    for (int i = 0; i <= n && !Done; i++) {
+      int f = Iwp6sReadDosUInt();
+      long block = (f & 1 ? 2 : 0) + (f & 4 ? 6 : 0) + (f & 8 ? 10 : 0) + (f & 16 ? 11 : 0);
+      length += 2 + block;
+      if (i < n) Iseek(Itell() + block);
+    }
+    if (!Done && length == targetLength) {
+      *position += k;
+      Done = 0;
+      Iseek(here);
+      return true;
+    }
+  }
+  *position = here;
+  Done = 0;
+  Iseek(here);
+  return false;
+}
+
+void Iwp6tSetJustification() {
+  Iseek(Itell() + 5);
+  int position = Iwp6sReadDosSInt();
+  Wp6TableState* t = wp6Table;
+  if (!t || t->curColumn < 0 || t->curColumn >= kWp6MaxTableColumns) return;
+  if (t->cellJust != 5 && t->columns[t->curColumn].just != 5) return;
+  Iwp6sPutIControl(TABDECIM, unsigned(position));
+  if (Display > 1) printf("SET DECIMAL ALIGN STARTING POSITION: %05d\n", position);
+}

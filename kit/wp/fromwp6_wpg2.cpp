@@ -52,16 +52,30 @@ void characterization(Wp6Stretch& in) {
   g.rotAngle = 0;
   if (f & 0x80) in.skip(4);
   if (f & 0x20 && (in.u16() & 0x8000)) in.u16();
+  // The object's own transformation: x' = sx x + kx y + tx, y' = ky x + sy y + ty;
+  // fields not given keep the identity's values.
+  double sx = 1, sy = 1, kx = 0, ky = 0, tx = 0, ty = 0;
   if (f & 0x10) {
     g.rotAngle = fixedValue(in);
-    in.skip(16);
+    sx = fixedValue(in), sy = fixedValue(in);
+    kx = fixedValue(in), ky = fixedValue(in);
   } else {
-    if (f & 0x08) in.skip(8);
-    if (f & 0x04) in.skip(8);
+    if (f & 0x08) sx = fixedValue(in), sy = fixedValue(in);
+    if (f & 0x04) kx = fixedValue(in), ky = fixedValue(in);
   }
-  if (f & 0x02) in.skip(12);
-  if (f & 0x01) in.skip(8);
+  if (f & 0x02) {
+    for (double* t : {&tx, &ty}) {
+      int fraction = in.u16();
+      uint32_t low = uint32_t(in.u16());
+      int32_t whole = int32_t(low | uint32_t(in.u16()) << 16);
+      *t = whole + fraction / 65536.0;
+    }
+  }
+  if (f & 0x01) in.skip(8);  // taper: a perspective the stream cannot carry
   if (f & 0x1F) g.hasMatrix = 1;
+  Wp6GraphicsState& t = wp6Graphic;
+  t.transform = g.hasMatrix && !in.over;
+  t.a = sx, t.b = ky, t.c = kx, t.d = sy, t.e = tx, t.f = ty;
   g.filled = f >> 13 & 1;
   g.arcClockwise = f & 0x800 ? 1 : 2;
   g.closed = f >> 14 & 1;
@@ -388,6 +402,7 @@ void textRecord(Wp6Stretch& in, const Record& r) {
   characterization(in);
   g.textStarted = 0;
   g.hasMatrix = 0;
+  wp6Graphic.transform = false;
   if (r.type == 0x1C) {
     in.skip(2);
     Wp6Point a = readPoint(in);
@@ -641,6 +656,7 @@ void Iwp6gProcessGraphicData(int packetId) {
   G().wpgMinorVersion = h[11];
   long dataOffset = long(wp6::Le32(h + 4));
   long first = item + std::min(dataOffset, length), end = item + length;
+  bool link = Iwp6bStartBoxLink(11);
   fit(first, end);
   Done = 0;
   Iseek(first);
@@ -649,6 +665,7 @@ void Iwp6gProcessGraphicData(int packetId) {
   Wp6Stretch in(first, end);
   processRecords(in, -1);
   Iwp6gCloseVifGraphic();
+  Iwp6bEndBoxLink(link);
   Done = 0;
   Iseek(here);
 }

@@ -59,6 +59,15 @@ struct Wp6Writer {
   int wp6ColsNdx = 0;
   char writtenFace[81] = "";
   int32_t writtenSize = 0;
+  uint32_t lastSpacing = 0x10000;  // the line spacing last written, as D3 01 has it
+  bool writingFormat = false;      // a paragraph format's codes are being written for its style
+  // Column counts last written in the main text, graphic text, headers and
+  // footers, and tables; the main text's column type.
+  int32_t docCols = 1, grCols = 1, hofCols = 1, tblCols = 1;
+  uint8_t docColType = 255;
+  uint16_t curFormatPID = 0;  // the paragraph style in force, 0 none
+  Wp6Packet* curStyPckt = nullptr;
+  uint16_t noteTextId = 0;  // while a note is collected: the ID reserved for its text packet
 };
 extern Wp6Writer wp6w;
 
@@ -93,3 +102,34 @@ inline int Wp6CodeSize(int flags, int dataSize, int idCount) {
 // A code whose data is 16-bit values only.
 void Wp6WriteShortsCode(int group, int subgroup, int flags, const uint16_t* values, int count,
                         const uint16_t* ids = nullptr, int idCount = 0);
+
+// The head of a style packet (type 0x30): kind 2 for a character format, 3 for
+// a paragraph format or a level style; usage byte; the length of its codes;
+// a level style is named "LEVn".
+void Owp6WriteStylePacketHead(const char* name, int kind, int usage, uint32_t codeLength, bool level);
+// A character format's own codes: its face and size, colour and attributes.
+void Owp6fWriteCharFmtContents(OmCharFormat* entry);
+// The attribute on-codes of a font's set attributes.
+void Owp6fWriteFontAttrsOn(const OmFont& font);
+void Owp6fResetCharFormats();
+// The column definition D2 02, when the column count changed.
+void Owp6WriteColumnDef();
+// Ends the paragraph style in force.
+void Owp6TurnOffFormat();
+// The ID of a packet of the list (its place, from 1), 0 when it is not there.
+int Owp6hPacketId(const Wp6Packet* packet);
+// Makes the manager's autonumber definition the outline in force, writing its
+// level styles, outline packet and definition code when needed.
+void Owp6VerifyOutlineDef();
+// A number value: value + 1 in decimal, at most three digits.
+void Owp6WriteAnumValue(int style, long value);
+void Owp6fResetOutlines();
+void Owp6fResetTables();
+// The paragraph border code when the border changed.
+void Owp6WriteParaBorder();
+// The channel on which packet data is written: the nest channel inside a note.
+int Owp6PacketChannel();
+void Owp6fResetFields();
+// Adds a packet used once whose data was just written, selects channel
+// `back` and gives the packet's ID (0, error 22, without memory).
+uint16_t Owp6hAddUsedPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data, int back);

@@ -54,11 +54,14 @@ void WritePlainCode(int group, int subgroup, int flags) {
 void Owp6WriteFootnote(int s) {
   if (hs.prevFtnFileID >= 0) Om_SetOutFile(hs.prevFtnFileID, nullptr);
   if (s % 2 == 0) {
-    WriteIdCode(0xD7, s, 0x83, wp6w.wp6PID, 0, nullptr);
+    uint16_t id = uint16_t(_LListGetCount(wp6w.packetLIST) + 1);
+    WriteIdCode(0xD7, s, 0x83, id, 0, nullptr);
+    wp6w.noteTextId = id;
     hs.prevFtnFileID = om.channels.current;
     Om_SetOutFile(WP6_CH_NOTE, nullptr);
   } else {
     WritePlainCode(0xD7, s, 3);
+    wp6w.noteTextId = 0;
     AddTextPacket(WP6_CH_NOTE);
     if (hs.prevFtnFileID >= 0) Om_SetOutFile(hs.prevFtnFileID, nullptr);
     hs.prevFtnFileID = -1;

@@ -14,7 +14,6 @@
 #include "wp6w.h"
 
 namespace {
-uint32_t lastSpacing = 0x10000;  // single spacing, as the opening codes write it
 bool oneLineAlign = false;       // a right or centred paragraph is open
 bool fullJustify = false;
 uint8_t wp6StyleID = 0;
@@ -39,7 +38,6 @@ void WriteByteCode(int group, int subgroup, int value) {
 void Owp6SetJustification(int value) { WriteByteCode(0xD3, 0x05, value); }
 
 void Owp6WriteTabCode(int subgroup, long position, int fill) {
-  (void)position;
   if (subgroup & 2) {
     // The leader character of the tab that follows.
     Wp6CodeBegin(0xD4, 0x1E, 0, 3);
@@ -51,13 +49,51 @@ void Owp6WriteTabCode(int subgroup, long position, int fill) {
   // bits: without it readers of the format, ours among them, take the code for a
   // backward tab.
   if (subgroup & 1) subgroup |= 0x10;
+  if (om.status & kOmGraphicText) {
+    // Graphic text gives the tab's position after the non-deletable part.
+    Om_PutOutCh(0xE0);
+    Om_PutOutCh(subgroup);
+    Om_PutOutShort(1, 20);
+    Om_PutOutCh(0);
+    Om_PutOutShort(1, 0);
+    Om_PutOutShort(1, unsigned(position));
+    for (int b : {0x00, 0x2E, 0x00, 0x2E}) Om_PutOutCh(b);
+    Om_PutOutShort(1, 0);
+    Om_PutOutShort(1, unsigned(position));
+    Om_PutOutShort(1, 20);
+    Om_PutOutCh(0xE0);
+    return;
+  }
   Wp6CodeBegin(0xE0, subgroup, 0, 0);
   Wp6CodeEnd(0xE0, 0, 0);
 }
 
+// A backward tab to x.
+void GoBackTo(long x) {
+  om.tabType = TABLEFT;
+  Towp6Module().OmTabToPosition(TABLEFT, ' ', x);
+  om.tabAlign = 0;
+  om.position = int32_t(x);
+}
+
+// One indent code: a left indent (kind 2) or a left-right indent to x.
+void Owp6WriteIndent(int kind, long x) {
+  if (kind == 2 && x < om.position) {
+    Owp6WriteTabCode(0, x, ' ');
+    Owp6WriteTabCode(0, x, ' ');
+  }
+  Owp6WriteTabCode(kind == 2 ? 0x30 : 0x38, x, om.leader);
+  om.tabStart = om.position = int32_t(x);
+  om.status |= OMS_TEMP_INDENT;
+}
+
 }  // namespace
 
-int Towp6::OmStartPara(int) { return 1; }
+int Towp6::OmStartPara(int start) {
+  // A paragraph start ends with the paragraph's border.
+  if (start == 0) Owp6WriteParaBorder();
+  return 1;
+}
 
 // The next record ends the note or the table cell: its last paragraph needs no
 // hard return.
@@ -78,6 +114,7 @@ static bool NextRecordIs(std::initializer_list<int> codes) {
 
 void Towp6::OmEndPara(int character) {
   if (om.status & OMS_CALLOUT_TEXT) return;
+  if (wp6w.curFormatPID) Owp6TurnOffFormat();
   if (om.status & OMS_FTN_BODY) {
     if (NextRecordIs({FTNCONT})) {
       oneLineAlign = false;
@@ -106,11 +143,11 @@ void Towp6::OmWriteLineSizes(long lineSpacing, OmFont* font) {
   Owp6WriteMarginDef(0, 0xD3, 0x00, 0);
   if (h <= 0) return;
   uint32_t s = uint32_t(std::max(lineSpacing, h) * 1200 / h * 4096 / 75);
-  if (s == lastSpacing && !(om.status & OMS_FORMAT_CONTENT)) return;
+  if (s == wp6w.lastSpacing && !(om.status & OMS_FORMAT_CONTENT)) return;
   Wp6CodeBegin(0xD3, 0x01, 0, 4);
   Om_PutOutLong(1, s);
   Wp6CodeEnd(0xD3, 0, 4);
-  lastSpacing = s;
+  wp6w.lastSpacing = s;
 }
 
 long Towp6::OmMakePositionAbsolute(long position) { return position; }
@@ -164,9 +201,11 @@ void Towp6::OmTabToPosition(int, int fill, long position) {
 }
 
 void Towp6::OmWriteParaAlignment(int alignment, int) {
+  Owp6WriteColumnDef();
   switch (alignment) {
+    // A paragraph style's own alignment is overridden whatever was written before.
     case 0:
-      if ((om.status & OMS_FORMAT_CONTENT) || fullJustify) {
+      if ((om.status & OMS_FORMAT_CONTENT) || fullJustify || wp6w.curFormatPID) {
         Owp6SetJustification(0);
         fullJustify = false;
       }
@@ -180,7 +219,7 @@ void Towp6::OmWriteParaAlignment(int alignment, int) {
       oneLineAlign = true;
       break;
     case 3:
-      if (!(om.status & kOmGraphicText) && ((om.status & OMS_FORMAT_CONTENT) || fullJustify)) {
+      if (!(om.status & kOmGraphicText) && ((om.status & OMS_FORMAT_CONTENT) || fullJustify || wp6w.curFormatPID)) {
         Owp6SetJustification(1);
         fullJustify = true;
       }
@@ -203,7 +242,7 @@ void Towp6::OmWriteAlignChar(int value) {
 }
 
 void Towp6::OmPutExtraSpace(long space, int flag) {
-  if (!flag || (om.status & OMS_FORMAT_CONTENT)) return;
+  if (!flag || (om.status & OMS_FORMAT_CONTENT) || wp6w.writingFormat) return;
   Wp6CodeBegin(0xD4, 0x05, 0, 3);
   Om_PutOutCh(0);
   Om_PutOutShort(1, unsigned(space));
@@ -242,4 +281,69 @@ void Towp6::OmStartDropCap() {
 void Towp6::OmEndDropCap() {
   WriteDropCap(0x04);
   ++dropCapID;
+}
+
+// ---- Indents -------------------------------------------------------------------------
+
+void Towp6::OmWriteIndent(int kind, long value, OmParaFormat* para) {
+  OmIndents& in = para->indents;
+  long left = om.writtenPage.left, slack = om.tabSlack;
+  int n = std::min<int>(para->tabCount, kOmTabSlots);
+  const OmTabStop* stops = para->tabs;
+  if (kind == 1) {
+    if (left >= in.rightEff) return;
+    in.rightEff = std::min<int32_t>(in.rightEff, om.page.width / 2 - 600);
+    long p0 = om.position;
+    int i = 0;
+    for (; i < n && stops[i].position <= in.rightEff; ++i)
+      if (stops[i].position > om.position) Owp6WriteIndent(1, stops[i].position);
+    if (p0 < om.position)
+      for (int k = i - 1; k >= 0 && stops[k].position >= p0; --k)
+        if (stops[k].position < om.position) GoBackTo(stops[k].position);
+    return;
+  }
+  if (kind == 2) {
+    long indent = in.leftEff;
+    if (left >= indent) return;
+    long v = (om.status & OMS_TEXT) ? value : in.firstEff;
+    int i = 0;
+    for (; i < n && stops[i].position <= indent + slack; ++i)
+      if (stops[i].position > om.position) Owp6WriteIndent(2, stops[i].position);
+    if (v < indent)
+      for (int k = i - 1; k >= 0 && stops[k].position >= v - slack; --k)
+        if (stops[k].position < om.position) GoBackTo(stops[k].position);
+    return;
+  }
+  if (kind != 3 || (om.status & OMS_TEXT)) return;
+  long first = in.firstEff;
+  if (first == 0 && om.tabsAtIndents) first = in.firstEff = int32_t(left);
+  if (om.position < first - slack) {
+    for (int i = 0; i < n && stops[i].position <= first + slack; ++i) {
+      if (stops[i].position <= om.position) continue;
+      om.tabAlign = 0;
+      OmTabToPosition(stops[i].kind, ' ', stops[i].position);
+      om.position = om.tabStart = stops[i].position;
+      om.tabType = uint8_t(stops[i].kind);
+    }
+  } else if (om.position > first + slack && para->paraAlign != 2) {
+    bool back = false;
+    int last = -1;
+    for (int i = n - 1; i >= 0; --i) {
+      if (back && stops[i].position < first - slack) break;
+      if (stops[i].position < om.position) {
+        OmTabToPosition(stops[i].kind, ' ', stops[i].position);
+        om.position = om.tabStart = stops[i].position;
+        back = true;
+        last = i;
+      }
+    }
+    if (last >= 1 && stops[last].kind != TABLEFT) {
+      om.tabType = uint8_t(stops[last].kind);
+      om.tabStart = om.position;
+    }
+  }
+}
+
+void Towp6::OmSetRightIndent(OmIndents* indents, OmPage* pending) {
+  indents->rightEff = std::min<int32_t>(indents->rightBlock + pending->right, pending->width / 2 - 600);
 }

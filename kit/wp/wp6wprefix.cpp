@@ -101,9 +101,25 @@ static Wp6Packet* AppendPacket(VdLList** list, uint8_t type, uint32_t size, uint
   return p;
 }
 
+// While a note's text is collected, its text packet's ID is reserved: the
+// packets made meanwhile wait in the note's own list (their data on the nest
+// channel) and join the index after the text packet, with the IDs after it.
 Wp6Packet* Owp6hAddPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data) {
-  return AppendPacket(&wp6w.packetLIST, type, size, flags, name, data);
+  return AppendPacket(wp6w.noteTextId ? &wp6w.packNestLL : &wp6w.packetLIST, type, size, flags, name, data);
 }
+
+uint16_t Owp6hAddUsedPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data, int back) {
+  Wp6Packet* p = Owp6hAddPacket(type, size, flags, name, data);
+  Om_SetOutFile(back, nullptr);
+  if (!p) {
+    ReportError(22);
+    return 0;
+  }
+  p->useCount = 1;
+  return uint16_t(Owp6hPacketId(p));
+}
+
+int Owp6PacketChannel() { return wp6w.noteTextId ? WP6_CH_NEST : WP6_CH_PACKETS; }
 
 Wp6Packet* Owp6hAddPacketNest(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data) {
   return AppendPacket(&wp6w.packNestLL, type, size, flags, name, data);
@@ -111,24 +127,18 @@ Wp6Packet* Owp6hAddPacketNest(uint8_t type, uint32_t size, uint8_t flags, const 
 
 void Owp6hAddNestToPacketsLL() {
   if (!wp6w.packNestLL) return;
-  int previous = om.channels.current;
   Om_ConcatFile(WP6_CH_NEST, WP6_CH_PACKETS);
   Om_RemoveOutFile(WP6_CH_NEST, nullptr);
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
-  --wp6w.wp6PID;
-  for (auto* n = static_cast<Wp6Packet*>(_LListGetFirst(wp6w.packNestLL)); n;
-       n = static_cast<Wp6Packet*>(_LListGetNext(wp6w.packNestLL))) {
-    Wp6Packet* p = Owp6hAddPacket(0x09, n->size, 8, n->name, nullptr);
-    if (!p) {
+  // The waiting records move, in their order, behind the note's text packet.
+  while (auto* n = static_cast<Wp6Packet*>(_LListGetFirst(wp6w.packNestLL))) {
+    _LListRemoveLink(wp6w.packNestLL, n);
+    if (!wp6w.packetLIST && !(wp6w.packetLIST = _LList())) {
       ReportError(22);
       break;
     }
-    p->useCount = 1;
-    --wp6w.wp6PID;
+    _LListInsertEnd(wp6w.packetLIST, n);
   }
-  // The last add leaves the next ID one further on.
-  ++wp6w.wp6PID;
-  Om_SetOutFile(previous, nullptr);
+  wp6w.wp6PID = uint16_t(_LListGetCount(wp6w.packetLIST) + 1);
   wp6w.packNestLL = Owp6hDestroyPacketLL(wp6w.packNestLL);
 }
 
@@ -150,6 +160,22 @@ Wp6Packet* Owp6hPacketSearchNext(const char* name, uint8_t type) {
        p = static_cast<Wp6Packet*>(_LListGetNext(wp6w.packetLIST)))
     if (Matches(p, name, type)) return p;
   return nullptr;
+}
+
+int Owp6hPacketId(const Wp6Packet* packet) {
+  int id = 1;
+  if (wp6w.packetLIST)
+    for (auto* q = static_cast<Wp6Packet*>(_LListGetFirst(wp6w.packetLIST)); q;
+         q = static_cast<Wp6Packet*>(_LListGetNext(wp6w.packetLIST)), ++id)
+      if (q == packet) return id;
+  // A packet made in a note: after the note's text packet.
+  if (wp6w.noteTextId && wp6w.packNestLL) {
+    id = wp6w.noteTextId + 1;
+    for (auto* q = static_cast<Wp6Packet*>(_LListGetFirst(wp6w.packNestLL)); q;
+         q = static_cast<Wp6Packet*>(_LListGetNext(wp6w.packNestLL)), ++id)
+      if (q == packet) return id;
+  }
+  return 0;
 }
 
 Wp6Packet* Owp6hPacketAt(int id) {
@@ -264,6 +290,10 @@ void Towp6::OmInitialize(long* units) {
   static constexpr long kUnits[kVdUnitClasses] = {1200, 7200, 1200, 1200, 1200, 1440, 1200, 1200, 1, 10, 600};
   for (int i = 0; i < kVdUnitClasses; ++i) units[i] = kUnits[i];
   wp6w = Wp6Writer{};
+  Owp6fResetCharFormats();
+  Owp6fResetOutlines();
+  Owp6fResetTables();
+  Owp6fResetFields();
   ReadModuleArgument();
 
   om.tabsAtIndents = 1;

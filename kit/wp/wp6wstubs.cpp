@@ -7,34 +7,16 @@
 void Towp6::OmEndText() {}
 void Towp6::OmProcessBS() {}
 void Towp6::OmEndIC_Def() {}
-void Towp6::OmProcTocMark() {}
-void Towp6::OmEndTocMark() {}
-void Towp6::OmWriteIndexTok(int, const char*) {}
-void Towp6::OmWriteMerge(int) {}
 void Towp6::OmPageEndPending() {}
 void Towp6::OmPageEndActivate() {}
-void Towp6::OmWriteIndent(int, long, OmParaFormat*) {}
-void Towp6::OmSetRightIndent(OmIndents*, OmPage*) {}
-void Towp6::OmSetColumnTabs(OmParaFormat*) {}
-void Towp6::OmStartColumnDef(int, int) {}
 void Towp6::OmEndColumnDef(int) {}
 void Towp6::OmSetColumnStartPos(long) {}
 void Towp6::OmSetColumnWidth(long) {}
-void Towp6::OmTurnOffColumns() {}
 void Towp6::OmStartBorder() {}
 void Towp6::OmEndBorder() {}
-void Towp6::OmWriteFormatCall(OmParaFormat*, int) {}
-void Towp6::OmStartingCharFmtDef(OmCharFormat*) {}
-void Towp6::OmEndCharFmtDef(OmCharFormat*) {}
-void Towp6::OmApplyCharFormat(OmCharFormat*) {}
-void Towp6::OmCharFmtStart(OmCharFormat*) {}
-int Towp6::OmCharFmtEnd(OmCharFormat*, int) { return 0; }
 void Towp6::OmFontUpdate(int) {}
 void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}
-void Towp6::OmCreateXRef(OmXref*, int) {}
-void Towp6::OmCreateHyper(OmHyper*, int) {}
-void Towp6::OmProcANum(int) {}
 void Towp6::OmgrGetFileExt(OmGraphic* graphic) { graphic->ext[0] = 0; }
 void Towp6::OmgrInitGraphic() {}
 void Towp6::OmgrStartGraphic(OmGraphic*) {}
@@ -69,9 +51,3 @@ void Towp6::OmgrWriteMerge(int) {}
 void Towp6::OmgrTabToPosition(long) {}
 int Towp6::OmgrProcessRaster(OmRaster*) { return 0; }
 void Towp6::OmgrWriteEpsi(OmRaster*) {}
-void Towp6::OmInitializeTbl(OmTable*, long) {}
-void Towp6::OmProcessTblEnd() {}
-void Towp6::OmStartTblRow() {}
-void Towp6::OmEndTblRow() {}
-void Towp6::OmStartTblCell(int) {}
-void Towp6::OmEndTblCell(int) {}

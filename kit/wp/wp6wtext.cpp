@@ -155,8 +155,10 @@ void Towp6::OmFontSize(int value) {
 
 static void Owp6WriteFontSize(OmFont* font, int id) {
   uint16_t ids[1] = {uint16_t(id)};
-  uint16_t values[4] = {uint16_t(font->size / 2), 0, uint16_t(id - 4), 600};
-  Wp6WriteShortsCode(0xD4, 0x1B, 0x80, values, 4, ids, 1);
+  uint16_t half = uint16_t(font->size / 2);
+  // In graphic text the size is given for both axes as well.
+  uint16_t values[6] = {half, 0, uint16_t(id - 4), 600, half, half};
+  Wp6WriteShortsCode(0xD4, 0x1B, 0x80, values, InGraphicText() ? 6 : 4, ids, 1);
   if (id >= 4 && id <= 14) om.charUnit = int32_t(long(charWidthMap[id - 4]) * font->size / 1000);
   wp6w.writtenSize = font->size;
 }
@@ -172,7 +174,26 @@ void Towp6::OmWriteFontDef(OmFont* font) {
     ++packet->useCount;
     uint16_t ids[1] = {uint16_t(id)};
     uint16_t values[4] = {600, 0, uint16_t(id - 4), 600};
-    Wp6WriteShortsCode(0xD4, 0x1A, 0x80, values, 4, ids, 1);
+    if (InGraphicText()) {
+      // Graphic text carries the whole descriptor of its face after the values.
+      const Wp6FontDesc& face = id >= 4 && id <= 14 && id != 8 ? kWp6Fonts[id - 4] : kWp6Fonts[10];
+      int size = face.nameLength + 45;
+      Om_PutOutCh(0xD4);
+      Om_PutOutCh(0x1A);
+      Om_PutOutShort(1, unsigned(size));
+      Om_PutOutCh(0x80);
+      Om_PutOutCh(1);
+      Om_PutOutShort(1, ids[0]);
+      Om_PutOutShort(1, 8);
+      for (uint16_t v : values) Om_PutOutShort(1, v);
+      const Wp6FontDesc* kept = wp6w.currentFont;
+      Owp6fWriteDesiredFont(face);
+      wp6w.currentFont = kept;
+      Om_PutOutShort(1, unsigned(size));
+      Om_PutOutCh(0xD4);
+    } else {
+      Wp6WriteShortsCode(0xD4, 0x1A, 0x80, values, 4, ids, 1);
+    }
     snprintf(wp6w.writtenFace, sizeof wp6w.writtenFace, "%s", font->name);
   }
   if (font->size > 0 && font->size != wp6w.writtenSize) {
@@ -197,12 +218,20 @@ void Towp6::OmWriteColor(uint32_t roles, OmColourEntry* entry) {
 int Towp6::OmSetFontAttr(int value, int code) {
   switch (code) {
     case REC_FONTATTR: case REC_SUPERSUB: case REC_UNDERSCR: case REC_STRIKOUT: case REC_MARKINS: case REC_MARKDEL:
-      return Om_IsInCodeBlock(FORMDEF, 0) ? 0 : value;
+      // A paragraph format keeps no attributes; a character format is made of them.
+      return Om_IsInCodeBlock(FORMDEF, 0) && !(om.modeFlags & OMM_CFMT_DEF) ? 0 : value;
   }
   return value;
 }
 
 void Towp6::OmStartFontAttr(int value, int code) { SwitchAttr(value, code, true); }
+
+void Owp6fWriteFontAttrsOn(const OmFont& font) {
+  if (font.attribute != kOmAttrUnset && font.attribute > 0) SwitchAttr(font.attribute, REC_FONTATTR, true);
+  if (font.underline != kOmUnset8 && font.underline) SwitchAttr(font.underline, REC_UNDERSCR, true);
+  if (font.strikeOut != kOmUnset8 && font.strikeOut) SwitchAttr(font.strikeOut, REC_STRIKOUT, true);
+  if (font.script != kOmUnset8 && font.script) SwitchAttr(font.script, REC_SUPERSUB, true);
+}
 void Towp6::OmEndFontAttr(int value, int code) { SwitchAttr(value, code, false); }
 
 int Towp6::OmSetUnderlineMode(int value) {

@@ -89,6 +89,54 @@ TEST(Wp6Boxes, EdgeCasesOfBoxes) {
   }
 }
 
+// A text box's style is defined and called inside the frame before its text;
+// the style's own stretch of text follows the box's.
+TEST(Wp6Boxes, TextBoxStyleAndItsSecondStretch) {
+  Doc d;
+  int text1 = d.subdoc(text("Inside the box.") + kHardReturn);
+  int style = d.add(wp6::PKT_STYLE, stylePacket("BoxText", text("Styled tail") + kHardReturn));
+  BoxStyle st;
+  st.ids = {text1, style};
+  st.textStyleId = true;
+  d.body = box(1, {d.add(0x31, st.build())}) + text("after") + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  lines(w.tool("wpd2raw", d.build()));
+  std::string f = frame(w.listing(r.vif), "Text Box");
+  size_t def = f.find("{FORMDEF  = \"BoxText\"}\n{FORMDEF  = #0}\n{FORMCALL = \"BoxText\"}");
+  ASSERT_NE(def, std::string::npos) << f;
+  size_t inside = f.find("Inside the box."), tail = f.find("Styled tail");
+  EXPECT_LT(def, inside) << f;
+  EXPECT_LT(inside, tail) << f;
+  // A style packet that is not among the document's styles: the style error.
+  Doc bad;
+  int t = bad.subdoc(text("x") + kHardReturn);
+  int notStyle = bad.add(0x31, stylePacket("Nope"));
+  BoxStyle b2 = st;
+  b2.ids = {t, notStyle};
+  bad.body = box(1, {bad.add(0x31, b2.build())}) + kHardReturn;
+  EXPECT_EQ(w.run(bad.build()).status, 9);
+}
+
+// The automatic height follows the font size changes inside the text: each
+// line end adds the height of the size in force.
+TEST(Wp6Boxes, AutomaticHeightFollowsFontSizeChanges) {
+  Doc d;
+  // 24-point type from the second line on: F = 2400 / 6 = 400.
+  std::string bigger = fn(0xD4, 0x1B, bytes({0, 0, 0}) + le16(1200) + le16(0) + bytes({0}));
+  BoxStyle st;
+  st.height = 0;
+  st.ids = {d.subdoc(text("one") + kHardReturn + bigger + text("two") + kHardReturn)};
+  d.body = box(1, {d.add(0x31, st.build())}) + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string f = frame(w.listing(r.vif), "Text Box");
+  // 166 + 150 + 166 + 400 + 150 = 1032 WordPerfect units, 860 thousandths of an inch.
+  EXPECT_TRUE(has(f, "{GRSIZE   = X:2000, Y:860}")) << f;
+}
+
 TEST(Wp6Boxes, BoxNumbersDefineTheirStreamOnce) {
   Doc d;
   BoxStyle fig;

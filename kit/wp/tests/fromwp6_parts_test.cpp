@@ -226,4 +226,33 @@ TEST(Wp6Numbering, PageNumberFormats) {
   EXPECT_EQ(written([] { Iwp6sWritePageNumMode(5, "Pg"); }), B({0, 0x66, 2, 'P', 'g'}));
 }
 
+// Header-row blocks of a table style: the start where n + 1 of them add up to
+// the length given; none fits: the input position.
+TEST(Wp6Tables, HeaderStyleLengthFindsTheBlocksStart) {
+  SourceOf src(B({0, 0, 1, 0, 9, 9, 4, 0, 1, 2, 3, 4, 5, 6}));
+  long position = 0;
+  EXPECT_TRUE(Iwp6tCheckHdrStyleLength(&position, 1, 10, 22));  // 4 + 8 bytes at 2
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(Itell(), 0);
+  position = 1;
+  EXPECT_FALSE(Iwp6tCheckHdrStyleLength(&position, 1, 10, 99));
+  EXPECT_EQ(position, 0);
+}
+
+// A decimal-align starting position is the decimal tab of a decimal-aligned
+// cell only.
+TEST(Wp6Tables, DecimalAlignPositionOfADecimalCell) {
+  auto* t = new Wp6TableState{};
+  wp6Table = t;
+  for (int just : {5, 1}) {
+    t->columns[0].just = uint8_t(just);
+    SourceOf src(B({9, 9, 9, 9, 9, 0xA0, 0x05}));
+    TargetOf out;
+    Iwp6tSetJustification();
+    EXPECT_EQ(out.take(), just == 5 ? B({0, 0x74, 2, 0xA0, 0x05}) : B({})) << just;
+  }
+  wp6Table = nullptr;
+  delete t;
+}
+
 }  // namespace

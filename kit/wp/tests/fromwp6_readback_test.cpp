@@ -124,6 +124,47 @@ INSTANTIATE_TEST_SUITE_P(Documents, Wp6ReadBack, ::testing::ValuesIn(fixtures())
 // the rows and cell texts that wpd2html shows for the same file.
 class Wp6TableReadBack : public ReadTest {};
 
+// The cell texts of the flow's tables, row by row.
+std::vector<Paras> rowsOf(WPX* wp) {
+  std::vector<Paras> rows;
+  std::string cur;
+  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
+    const EdBead* b = wp->beads[i];
+    if (!b) continue;
+    if (b->beadClass == ED_ROW_START) {
+      rows.emplace_back();
+      cur.clear();
+    }
+    if (b->beadClass == ED_TEXT) cur += EdBeadText(static_cast<const EdTextBead*>(b));
+    if (b->beadClass == ED_CELL_END && !rows.empty()) {
+      rows.back().push_back(cur);
+      cur.clear();
+    }
+  }
+  return rows;
+}
+
+// A stream's table and paragraphs written by towp6, read by fromwp6 and
+// written by tokv4: the document library finds the source's cells and text.
+TEST_F(Wp6TableReadBack, Towp6DocumentComesBackThroughTheReader) {
+  std::string dir = scratch();
+  std::string mods = dir + "/mods";
+  std::filesystem::create_directory(mods);
+  for (const char* p : {"fromvif", "towp6", "fromwp6", "tokv4"})
+    std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
+  std::filesystem::copy_file(std::string(KV_RIVAD_DATA) + "/table.vif", dir + "/table.vif");
+  KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "towp6", "table.vif"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::filesystem::rename(dir + "/table.vif.doc", dir + "/t.wpd");
+  r = runKit("convdriver", {"-p", mods, "-im", "fromwp6", "-om", "tokv4", "t.wpd"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(readPath(dir + "/t.wpd.doc"), 0) << info.errorText;
+  EXPECT_EQ(rowsOf(wp), (std::vector<Paras>{{"A1", "B1"}, {"A2", "B2"}}));
+  Paras flow = textOf(wp, wp->flowStart + 1, wp->flowEnd - 1);
+  EXPECT_EQ(flow.front(), "Before");
+  EXPECT_EQ(flow.back(), "After");
+}
+
 TEST_F(Wp6TableReadBack, RowsAndCellTextsEqualWpd2html) {
   auto column = [](int width) {
     return fn(0xD4, 0x2C, bytes({0}) + le16(width) + le16(100) + le16(100) + le16(0) + le16(0) + bytes({0}));
@@ -144,21 +185,7 @@ TEST_F(Wp6TableReadBack, RowsAndCellTextsEqualWpd2html) {
   KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromwp6", "-om", "tokv4", "doc.wpd"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(readPath(dir + "/doc.wpd.doc"), 0) << info.errorText;
-  std::vector<Paras> ours;
-  std::string cur;
-  for (int i = wp->flowStart + 1; i < wp->flowEnd; ++i) {
-    const EdBead* b = wp->beads[i];
-    if (!b) continue;
-    if (b->beadClass == ED_ROW_START) {
-      ours.emplace_back();
-      cur.clear();
-    }
-    if (b->beadClass == ED_TEXT) cur += EdBeadText(static_cast<const EdTextBead*>(b));
-    if (b->beadClass == ED_CELL_END && !ours.empty()) {
-      ours.back().push_back(cur);
-      cur.clear();
-    }
-  }
+  std::vector<Paras> ours = rowsOf(wp);
   KitRun html = runProgram("/usr/bin/wpd2html", {"doc.wpd"}, dir);
   ASSERT_EQ(html.status, 0) << html.err;
   std::vector<Paras> theirs;

@@ -12,12 +12,13 @@ namespace {
 
 using namespace wp6t;
 
-// A figure box holding the picture.
-Doc figure(const std::string& wpg, int flags = 1) {
+// A figure box holding the picture (of the image size given, else of none).
+Doc figure(const std::string& wpg, int flags = 1, int imageWidth = 0, int imageHeight = 0) {
   Doc d;
   int img = d.add(0x6F, flags & 1 ? imagePacket(wpg) : wpg, flags);
   BoxStyle st;
-  st.builtIn = 0, st.content = 0, st.textId = false;
+  st.builtIn = 0, st.content = imageWidth ? 3 : 0, st.textId = false;
+  st.imageWidth = imageWidth, st.imageHeight = imageHeight;
   int style = d.add(0x31, st.build());
   d.body = text("Picture") + box(1, {style, img}) + text("after") + kHardReturn;
   return d;
@@ -177,6 +178,83 @@ TEST(Wp6Pictures, TextLinesBecomeCallOuts) {
   size_t text = o.find("Label", at), start = o.find("{CALLOUT  = #2}", at), end = o.find("{CALLOUT  = #0}", at);
   EXPECT_LT(start, text) << o;
   EXPECT_LT(text, end) << o;
+}
+
+// An object's transformation moves its points: a polyline scaled by 2 in x
+// and moved by (600, 300) stands where wpg2svg draws it, beside the same
+// polyline untransformed. (wpg2svg takes the horizontal scale for both axes,
+// so vertically only the moved first point is compared with it.)
+TEST(Wp6Pictures, ObjectTransformationsMoveTheirPoints) {
+  std::string pts = le16(3) + wpgPoint(0, 0) + wpgPoint(1200, 0) + wpgPoint(1200, 1200);
+  std::string matrix = le16(0) + le16(2) + le16(0) + le16(1) + le16(0) + le32(600) + le16(0) + le32(300);
+  std::string wpg = wpgFile(wpgStart(3600, 1200) + wpgRecord(0x15, le16(0x8000) + pts) +
+                            wpgRecord(0x15, le16(0x800A) + matrix + pts));
+  Wp6Run w;
+  std::string svg = w.tool("wpg2svg", wpg);
+  Wp6Result r = w.run(figure(wpg).build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string o = objects(w.listing(r.vif));
+  auto ours = points(o, std::regex(R"re(\{GRPOINT  = X:(-?\d+), Y:(-?\d+)\})re"));
+  ASSERT_EQ(ours.size(), 6u) << o;
+  auto theirs = points(svg.substr(svg.find("<polyline")), std::regex(R"re((-?[\d.]+) (-?[\d.]+)[,"])re"), 1000 / 72.0);
+  ASSERT_EQ(theirs.size(), 6u) << svg;
+  // Both in thousandths of an inch, ours at the box's scale k.
+  double k = double(ours[1].first - ours[0].first) / (theirs[1].first - theirs[0].first);
+  for (int i = 3; i < 6; i++)
+    EXPECT_NEAR((theirs[i].first - theirs[0].first) * k, ours[i].first - ours[0].first, 2) << i << "\n" << o;
+  EXPECT_NEAR((theirs[3].second - theirs[0].second) * k, ours[3].second - ours[0].second, 2) << o;
+  EXPECT_EQ(ours[5].second - ours[4].second, ours[2].second - ours[1].second) << o;  // no vertical scale
+  EXPECT_EQ(ours[4].first - ours[3].first, 2 * (ours[1].first - ours[0].first)) << o;
+}
+
+// The hypertext link of an image box encloses its frame.
+TEST(Wp6Pictures, ImageBoxLink) {
+  std::string wpg = wpgFile(wpgStart(1200, 1200) + wpgRecord(0x15, le16(0x8000) + le16(2) + wpgPoint(0, 0) +
+                                                                       wpgPoint(600, 600)));
+  Doc d;
+  BoxStyle st;
+  st.builtIn = 0, st.content = 0, st.textId = false;
+  int style = d.add(0x31, st.build());
+  int link = d.add(7, word("Target"));
+  int img = d.add(0x6F, imagePacket(wpg), 1);
+  std::string over = le16(8) + le16(0x0100) + le16(4) + le16(0x8000) + bytes({0, 0});
+  d.body = text("Picture") + box(1, {style, link, img}, over) + text("after") + kHardReturn;
+  Wp6Run w;
+  lines(w.tool("wpd2raw", d.build()));
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(r.vif);
+  size_t open = l.find("{HYPERTXT = \"Target\"}\n{HYPERTXT = #2}\n{HYPERTXT = #3}\n{HYPERTXT = #11}\n{HYPTCONT = #1}");
+  size_t frame = l.find("{FRAMETYP = \"Figure Box\"}"), end = l.find("{FRAMETYP = #0}");
+  ASSERT_NE(open, std::string::npos) << l;
+  EXPECT_LT(open, frame) << l;
+  EXPECT_EQ(l.find("{HYPTCONT = #0}\n{HYPERTXT = #0}", end), l.find("{HYPTCONT = #0}", end)) << l;
+  EXPECT_NE(l.find("{HYPTCONT = #0}", end), std::string::npos) << l;
+}
+
+// Text inside a picture is drawn at the picture's scale; a text box after it
+// keeps its own.
+TEST(Wp6Pictures, TextSizesAtThePictureScaleNotInALaterTextBox) {
+  std::string big = fn(0xD4, 0x1B, bytes({0, 0, 0}) + le16(1200) + le16(0) + bytes({0}));
+  std::string label = big + text("Label");
+  // A picture twice the box's size: the pen scale is 500.
+  std::string wpg = wpgFile(wpgStart(4800, 2400) +
+                            wpgRecord(0x1C, le16(0) + le16(0) + wpgPoint(300, 600) + bytes({1, 0}) + le32(0), 1) +
+                            wpgRecord(0x0F, label));
+  Doc d = figure(wpg, 1, 4800, 2400);
+  BoxStyle tb;
+  tb.ids = {d.subdoc(big + text("Boxed") + kHardReturn)};
+  d.body += box(1, {d.add(0x31, tb.build())}) + kHardReturn;
+  Wp6Run w;
+  Wp6Result r = w.run(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string l = w.listing(r.vif);
+  std::string picture = l.substr(0, l.find("Label"));
+  EXPECT_EQ(picture.rfind("{FONTSIZE = 1200}"), picture.rfind("{FONTSIZE")) << l;
+  size_t box = l.find("{FRAMETYP = \"Text Box\"}");
+  ASSERT_NE(box, std::string::npos) << l;
+  std::string boxed = l.substr(box, l.find("Boxed", box) - box);
+  EXPECT_EQ(boxed.rfind("{FONTSIZE = 2400}"), boxed.rfind("{FONTSIZE")) << l;
 }
 
 TEST(Wp6Pictures, OtherHeadsLinksAndBadData) {

@@ -127,6 +127,84 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
 }
 
+bool onPath(const std::string& prog);
+struct Chain : KitChain {
+  Chain() : KitChain({"fromvif", "towp6"}) {}
+  std::string convert(const std::string& source) const {
+    std::string name = std::filesystem::path(source).filename();
+    std::filesystem::copy_file(source, d.file(name), std::filesystem::copy_options::overwrite_existing);
+    KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "towp6", name}, d.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return d.file(name + ".doc");
+  }
+};
+
+std::string source(const std::string& name) {
+  std::string s = std::string(KV_TEST_DATA) + "/" + name + ".vif";
+  return std::filesystem::exists(s) ? s : std::string(KV_RIVAD_DATA) + "/" + name + ".vif";
+}
+
+std::string vifExt(int code2, const std::string& arg) { return vifRecord(0xFF, char(code2) + arg); }
+
+// A character format is a style packet of its codes; its use is DD 00 naming
+// the packet, its codes and DD 01 before the text, DD 02 and DD 03 after. A
+// format whose definition gave no codes makes no packet, and its use no code.
+TEST(Towp6Text, CharacterFormatsAreStylePacketsAndStyleCodes) {
+  std::string defs = vifExt(0xE0, "Emph") + vifByte(FONTATTR, 1) + vifExt(0xE0, std::string(1, '\0')) +
+                     vifExt(0xE0, "Bare") + vifExt(0xE0, std::string(1, '\0'));
+  auto use = [](const char* name, const char* text) {
+    return vifExt(0xE1, name) + text + vifExt(0xE1, std::string(1, '\0'));
+  };
+  // As the readers write it, the font after the call is given again.
+  Wp6Out o = runTowp6(wpuHead() + defs + kPar + "a" + use("Emph", "emph") + vifByte(FONTATTR, 0) + use("Bare", "bare") +
+                      "\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 17u) << "one style packet after the fixed fifteen";
+  size_t at = 30 + 14 * 15;
+  EXPECT_EQ(uint8_t(f[at]), 11) << "style packet flags";
+  EXPECT_EQ(uint8_t(f[at + 1]), 0x30);
+  std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+  std::string codes = H("F2 08 F2");
+  ASSERT_EQ(data.size(), 62u + 8 + codes.size());
+  EXPECT_EQ(data.substr(0, 6), le16(1) + le16(0) + le16(4));
+  EXPECT_EQ(rd32(data, 6), 70u) << "offset of the codes";
+  EXPECT_EQ(rd32(data, 10), codes.size());
+  EXPECT_EQ(data.substr(26, 4), H("02 04 FF FF"));
+  EXPECT_EQ(rd16(data, 30), 42u) << "offset of the description";
+  EXPECT_EQ(data.substr(32, 10), H("45 00 6D 00 70 00 68 00 00 00"));
+  EXPECT_EQ(data.substr(70), codes);
+  std::string body = o.body();
+  std::string on = H("DD 00 10 00 82 01 10 00 03 00 FF FF FF 10 00 DD");
+  std::string start = H("DD 01 0D 00 03 03 00 FF FF FF 0D 00 DD");
+  std::string end = H("DD 02 10 00 82 01 10 00 03 00 FF FF FF 10 00 DD DD 03 0A 00 03 00 00 0A 00 DD");
+  EXPECT_NE(body.find("a" + on + codes + start + "emph" + end), std::string::npos);
+  EXPECT_EQ(body.find(on), body.rfind(on)) << "the bare format is not called";
+  // libwpd reads the formatted word in italics.
+  if (onPath("wpd2html")) {
+    ScratchDir d;
+    writeFile(d.file("cf.wpd"), f);
+    KitRun html = runProgram("/usr/bin/wpd2html", {d.file("cf.wpd")}, "/");
+    ASSERT_EQ(html.status, 0);
+    EXPECT_NE(HtmlSpanStyle(html.out, "emph").find("font-style: italic"), std::string::npos) << html.out;
+    EXPECT_EQ(HtmlSpanStyle(html.out, "bare").find("font-style: italic"), std::string::npos) << html.out;
+  }
+}
+
+// Text of a call-out names its face with the whole descriptor inside the code.
+TEST(Towp6Text, GraphicTextFaceCarriesItsDescriptor) {
+  std::string frame = vifByte(FRAMETYP, 1) + vifByte(GROUPTYP, 1) + vifByte(GROBJECT, 1) + vifByte(CALLOUT, 1) +
+                      vifRecord(GRPOINT, le32(100) + le32(200)) + vifByte(CALLOUT, 2) + "Hi" + vifByte(CALLOUT, 0) +
+                      vifByte(GROBJECT, 0) + vifByte(GROUPTYP, 0) + vifByte(FRAMETYP, 0);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a\r" + frame + kPar + "b\r");
+  ASSERT_EQ(o.status, 0);
+  // Roman (packet 14): 24 bytes of name, code size 24 + 45.
+  std::string face = H("D4 1A 45 00 80 01 0E 00 08 00 58 02 00 00 0A 00 58 02") + H("29 00 EA 1A 62 11 34 08") +
+                     H("00 00 11 09 10 00 70 60 00 1B 01 00 00 14 18 00") + H("52 00 6F 00 6D 00 61 00 6E 00 2D 00 57 00 50 00") +
+                     std::string(8, '\0') + H("45 00 D4");
+  EXPECT_NE(o.file.find(face), std::string::npos);
+}
+
 TEST(Towp6Para, RightTabWithLeaderGivesOneLeaderCodeBeforeItsTab) {
   std::string tabs = vifByte(TABDEF, 1) + vifShort(TABRIGHT, 4800) + vifByte(TABDEF, 0);
   Wp6Out o = runTowp6(wpuHead() + tabs + kPar + "a" + vifByte(TABFILL, '.') + vifShort(TABRIGHT, 4800) + "b\r");
@@ -137,6 +215,320 @@ TEST(Towp6Para, RightTabWithLeaderGivesOneLeaderCodeBeforeItsTab) {
   std::string leader = H("D4 1E 0D 00 00 03 00 2E 00 00 0D 00 D4");
   EXPECT_NE(body.find("a" + leader + H("E0 13 0A 00 00 00 00 0A 00 E0") + "b"), std::string::npos);
   EXPECT_EQ(body.find(leader), body.rfind(leader)) << "exactly one leader code";
+}
+
+// Two parallel columns: the column definition with both widths and the gutter,
+// a column break between them, and at their end the layout closed and a
+// one-column definition of no columns. libwpd reads a two-column section.
+TEST(Towp6Para, ColumnLayoutsAndColumnBreaks) {
+  std::string cols = vifByte(COLALIGN, 1) + vifByte(COLDEF, 2) + vifByte(COLCONT, 1) + vifShort(COLPOSIT, 1200) +
+                     vifShort(COLWIDTH, 3000) + vifByte(COLCONT, 2) + vifShort(COLPOSIT, 4500) +
+                     vifShort(COLWIDTH, 3000) + vifByte(COLCONT, 1);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "one\r" + cols + kPar + "left\r" + vifByte(COLCONT, 2) + kPar + "right\r" +
+                      vifByte(COLCONT, 0) + kPar + "after\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  // Parallel (2), spacing 78479, two columns of 3000 with a gutter of 300.
+  std::string def = H("D2 02 19 00 00 0F 00 02 8F 32 01 00 02 01 B8 0B 01 2C 01 01 B8 0B 19 00 D2");
+  size_t at = body.find(def);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(body.find(def, at + 1), std::string::npos) << "one definition";
+  EXPECT_LT(at, body.find("left"));
+  size_t brk = body.find('\xC9', body.find("left"));
+  EXPECT_LT(brk, body.find("right"));
+  EXPECT_NE(body.find(H("B6 D2 02 10 00 00 06 00 00 00 00 00 00 01 10 00 D2"), body.find("right")), std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("c.wpd"), o.file);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {d.file("c.wpd")}, "/");
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_NE(raw.out.find("style:columns: ((fo:end-indent: 0.1250in"), std::string::npos) << raw.out;
+  EXPECT_NE(raw.out.find("fo:break-before: column"), std::string::npos) << raw.out;
+}
+
+// Left and first-line indents as indent and back-tab codes to the stops the
+// manager set at them; a right block indent as left-right indents.
+TEST(Towp6Para, IndentsBecomeIndentCodes) {
+  std::string indent = H("E0 30 0A 00 00 00 00 0A 00 E0"), both = H("E0 38 0A 00 00 00 00 0A 00 E0");
+  std::string back = H("E0 00 0A 00 00 00 00 0A 00 E0");
+  // Thousandths of an inch: a left indent of 500 and a first line of 250 go
+  // to 1800 and back to 1500 (stops at both).
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4) + kPar + "a\r";
+  Wp6Out o = runTowp6(head + vifShort(LBLKIND, 500) + vifShort(PARAIND, 250) + kPar + "x\r" +
+                      vifShort(LBLKIND, 0) + vifShort(PARAIND, 0) + vifShort(RBLKIND, 500) + kPar + "y\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  EXPECT_NE(body.find(H("D3 04 14 00 00 0A 00 00 00 00 02 00 DC 05 00 08 07 14 00 D3") + indent + indent + back + "x"),
+            std::string::npos);
+  EXPECT_NE(body.find(both + both + back + "y"), std::string::npos);
+}
+
+// A paragraph format is a style packet of its codes, called around the
+// paragraph: DD 04, DD 05, DD 06, its codes, DD 07 before the text and DD 08,
+// DD 09 before the hard return. fromwp6 reads the style back.
+TEST(Towp6Para, ParagraphFormatsAreStylePackets) {
+  Chain c;
+  std::string doc = c.convert(source("styles"));
+  std::string f = readFile(doc);
+  ASSERT_EQ(rd16(f, 18), 17u) << "one style packet after the fixed fifteen";
+  size_t at = 30 + 14 * 15;
+  EXPECT_EQ(uint8_t(f[at]), 11);
+  EXPECT_EQ(uint8_t(f[at + 1]), 0x30);
+  std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+  EXPECT_EQ(rd32(data, 6), 62u + 14) << "codes after the name Heading";
+  EXPECT_EQ(rd32(data, 10), 0u);
+  EXPECT_EQ(rd32(data, 14), data.size() - 76);
+  EXPECT_EQ(data.substr(26, 2), H("03 04"));
+  std::string body = f.substr(rd32(f, 4));
+  std::string on = H("DD 04 10 00 83 01 10 00 03 00 FF FF FF 10 00 DD DD 05 0A 00 03 00 00 0A 00 DD") +
+                   H("DD 06 10 00 83 01 10 00 03 00 FF FF FF 10 00 DD");
+  std::string off = H("DD 08 0F 00 83 01 10 00 02 00 FF FF 0F 00 DD DD 09 0A 00 03 00 00 0A 00 DD") + "\xCC";
+  size_t first = body.find(on), title = body.find("Title");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(body.find(H("DD 07 0A 00 03 00 00 0A 00 DD"), first), title);
+  EXPECT_EQ(body.find(off, title), body.find("\xCC", title) - off.size() + 1);
+  ASSERT_EQ(runKit("fromwp6", {doc, c.d.file("back.vif"), "1"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {c.d.file("back.vif"), c.d.file("back.txt")}, c.d.path).status, 0);
+  std::string l = readFile(c.d.file("back.txt"));
+  EXPECT_NE(l.find("{FORMDEF  = \"Heading\"}"), std::string::npos) << l;
+  EXPECT_LT(l.find("{FORMCALL = \"Heading\"}"), l.find("Title")) << l;
+}
+
+// The stops of the first column repeat in every further column at the
+// column pitch.
+TEST(Towp6Para, ColumnTabsRepeatTheFirstColumnsStops) {
+  Towp6 w;
+  OmState keep = om;
+  long units = srcTabUnits;
+  srcTabUnits = 9;
+  om.columns = OmColumns{};
+  om.columns.count = 3;
+  om.columns.start[0] = 1200, om.columns.end[0] = 3000;
+  om.columns.start[1] = 3300, om.columns.end[1] = 5100;
+  om.status = 0;
+  OmParaFormat p{};
+  p.tabCount = 3;
+  p.tabs[0].position = 1800, p.tabs[0].kind = TABLEFT;
+  p.tabs[1].position = 2400, p.tabs[1].kind = TABRIGHT;
+  p.tabs[2].position = 4000, p.tabs[2].kind = TABLEFT;  // beyond the first column
+  w.OmSetColumnTabs(&p);
+  ASSERT_EQ(p.tabCount, 6);
+  const int want[6] = {1800, 2400, 3900, 4500, 6000, 6600};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(p.tabs[i].position, want[i]) << i;
+  EXPECT_EQ(p.tabs[3].kind, TABRIGHT);
+  EXPECT_TRUE(om.status & OMS_TABS_CHANGED);
+  om = keep;
+  srcTabUnits = units;
+}
+
+// An autonumber definition is an outline: eight level styles, the outline
+// packet under the definition's name (made once, its use count raised by a
+// second definition) and the outline code; a number is D4 32, the display
+// codes round the numeral, D4 33, after a set-number code for a start value.
+TEST(Towp6Outlines, DefinitionsBecomeOutlinesAndNumbersParagraphNumbers) {
+  std::string name = "Numbered items!";  // 15 characters: a short name is made
+  std::string def = vifString(ANUMDEF, name) + vifByte(ANUMSYM, 1) + vifByte(ANUMSET, 5) + vifString(ANUMDEF, "");
+  std::string number = vifString(ANUMBER, name) + vifString(ANUMBER, "");
+  Wp6Out o = runTowp6(wpuHead() + def + kPar + number + "one\r" + def + kPar + number + "two\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 25u) << "eight level styles and the outline after the fixed fifteen";
+  int outlines = 0;
+  std::string outline;
+  for (unsigned i = 15; i < 24; ++i) {
+    size_t at = 30 + 14 * i;
+    if (uint8_t(f[at + 1]) != 0x31) continue;
+    ++outlines;
+    EXPECT_EQ(uint8_t(f[at]), 9);
+    EXPECT_EQ(rd16(f, at + 2), 2u) << "use count";
+    outline = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+  }
+  ASSERT_EQ(outlines, 1);
+  std::string shortName;
+  for (char c : std::string("Numbered i01")) shortName += std::string{c, '\0'};
+  EXPECT_EQ(outline.substr(47, 24), shortName);
+  EXPECT_EQ(uint8_t(outline[21]), 4) << "upper-case Roman";
+  std::string body = o.body();
+  std::string numeral = H("D4 32 0E 00 03 04 00 00 00 00 01 0E 00 D4 DA 0C 0B 00 03 01 00 00 0B 00 DA") + "I" +
+                        H("DA 0D 0A 00 03 00 00 0A 00 DA D4 33 0A 00 03 00 00 0A 00 D4");
+  size_t set = body.find(H("D8 06 0E 00 00 04 00 01 00 04 00 0E 00 D8"));
+  ASSERT_NE(set, std::string::npos);
+  EXPECT_EQ(body.find(numeral), set + 14);
+  // The second definition of the name only counts another use of the outline.
+  EXPECT_EQ(body.find(H("D8 06"), set + 1), std::string::npos) << "the start value is set once";
+  EXPECT_LT(body.find(H("D3 0E 28 00 80 09")), set);
+  EXPECT_NE(body.find(numeral + "two"), std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("o.wpd"), f);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {d.file("o.wpd")}, "/");
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_NE(raw.out.find("openOrderedListLevel(librevenge:level: 1"), std::string::npos) << raw.out;
+  EXPECT_NE(raw.out.find("style:num-format: I"), std::string::npos) << raw.out;
+}
+
+// A table: the definition with one column code per width, a row code that
+// starts each row's first cell, a cell code for the others, the end of table.
+// libwpd reads the rows, cells and widths of the source.
+TEST(Towp6Tables, RowsCellsAndWidthsReachLibwpd) {
+  if (!onPath("wpd2html") || !onPath("wpd2raw")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  Chain c;
+  std::string doc = c.convert(source("table"));
+  std::string body = readFile(doc).substr(rd32(readFile(doc), 4));
+  EXPECT_NE(body.find(H("D4 2C 1B 00 00 11 00 00 60 09 64 00 64 00")), std::string::npos) << "a column of 2400";
+  EXPECT_NE(body.find(H("D4 2B 0A 00 03 00 00 0A 00 D4")), std::string::npos);
+  EXPECT_EQ(countOf(body, H("D0 0B")), 2u);
+  EXPECT_NE(body.find('\xBF'), std::string::npos);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {doc}, "/");
+  ASSERT_EQ(raw.status, 0);
+  EXPECT_NE(raw.out.find("((style:column-width: 2.0000in), (style:column-width: 1.5000in))"), std::string::npos)
+      << raw.out;
+  KitRun html = runProgram("/usr/bin/wpd2html", {doc}, "/");
+  ASSERT_EQ(html.status, 0);
+  std::string h = std::regex_replace(html.out, std::regex("<[^>]*>|\n"), "|");
+  h = std::regex_replace(h, std::regex("\\|+"), "|");
+  EXPECT_NE(h.find("|Before|A1|B1|A2|B2|After|"), std::string::npos) << h;
+  EXPECT_EQ(countOf(html.out, "<tr"), 2u);
+  EXPECT_EQ(countOf(html.out, "<td"), 4u);
+}
+
+// In a grid of single lines of width 12 inside a frame of the same lines, a
+// line is written once: no cell writes its top (the frame's or the row above
+// gives it), nor its left (the frame or the cell before), nor, in the last
+// column, its right; all cells share one line style packet.
+TEST(Towp6Tables, SharedLinesAreWrittenOnce) {
+  auto rules = [] {
+    std::string r;
+    for (int side : {2, 3, 5, 4})
+      r += vifByte(TBLRULE, 1) + vifByte(RULETYPE, side) + vifShort(RULEDRAW, 12) + vifByte(RULETYPE, 7) +
+           vifByte(TBLRULE, 0);
+    return r;
+  };
+  std::string t = vifByte(TBLOBJ, 1) + rules() + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 2000) + vifByte(TBLCOL, 0) +
+                  vifByte(TBLCOL, 2) + vifShort(TBLWIDE, 1500) + vifByte(TBLCOL, 0) + vifByte(TBLPROP, 7);
+  for (const char* row : {"1", "2"}) {
+    t += vifByte(TBLROW, 1);
+    for (int c = 1; c <= 2; ++c)
+      t += vifByte(TBLCELL, c) + rules() + kPar + std::string(1, char('@' + c)) + row + "\r" + vifByte(TBLCELL, 0);
+    t += vifByte(TBLROW, 0);
+  }
+  t += vifByte(TBLPROP, 0) + vifByte(TBLOBJ, 0);
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
+  Wp6Out o = runTowp6(head + kPar + "Before\r" + t + kPar + "After\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  int lines = 0, thin = 0;
+  for (unsigned i = 15; i < rd16(f, 18) - 1u; ++i)
+    if (uint8_t(f[30 + 14 * i + 1]) == 0x42) ++lines, thin = int(i) + 1;
+  EXPECT_EQ(lines, 2) << "the default line and one thin line";
+  std::string id = le16(thin);
+  std::string body = o.body();
+  // First column: bottom and right (ID count 4, top and left 0); second: the bottom only.
+  std::string first = H("80 04") + le16(0) + le16(0) + id + id, second = H("80 03") + le16(0) + le16(0) + id;
+  EXPECT_EQ(countOf(body, H("D0 0B 31 00") + first), 2u);
+  EXPECT_EQ(countOf(body, H("D0 0A 2A 00") + second), 2u);
+}
+
+// A paragraph border: its code with the border style, no fill and the four
+// line IDs at the first bordered paragraph, nothing again while it stays the
+// same, and a border code of none where the bordered paragraphs end.
+TEST(Towp6Tables, ParagraphBordersAreWrittenWhenTheyChange) {
+  std::string border = vifByte(OBJ_BORD, 1);
+  for (int side : {3, 5, 2, 4})
+    border += vifByte(B_TYPE, side) + vifByte(B_TYPE, 7) + vifShort(GRTHICK, 12) + vifByte(B_TYPE, 0);
+  border += vifByte(OBJ_BORD, 0);
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
+  Wp6Out o = runTowp6(head + border + kPar + "one\r" + border + kPar + "two\r" + kPar + "three\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  size_t at = body.find(H("D3 0F 37 00 80 07"));
+  ASSERT_NE(at, std::string::npos);
+  std::string code = body.substr(at, 0x37);
+  unsigned line = rd16(code, 10);
+  EXPECT_NE(line, 0u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rd16(code, 10 + 2 * i), line) << i;
+  EXPECT_EQ(rd16(code, 8), 0u) << "no fill";
+  EXPECT_EQ(rd16(code, 18), 0u) << "no fifth line";
+  // The override of the four lines, drawn black.
+  EXPECT_EQ(code.substr(36), H("0E 00 00 80 0A 00 00 C2 1F 1F 03 00 00 00 00 64 37 00 D3"));
+  EXPECT_LT(at, body.find("one"));
+  EXPECT_EQ(countOf(body, H("D3 0F 37 00")), 1u);
+  std::string off = H("D3 0F 21 00 80 02 00 00 00 00 12 00") + std::string(14, '\0') + H("02 00 00 00 21 00 D3");
+  size_t end = body.find(off);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LT(body.find("two"), end);
+  EXPECT_LT(end, body.find("three"));
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("b.wpd"), o.file);
+  EXPECT_EQ(runProgram("/usr/bin/wpd2raw", {d.file("b.wpd")}, "/").status, 0);
+}
+
+// A date field in the German form takes the language code GE before its
+// format, a later time field switches back to US; the field codes name the
+// print-format packet.
+TEST(Towp6Fields, DateAndTimeFieldsWithTheirFormatsAndLanguage) {
+  std::string date = vifByte(DATEFORM, 7) + vifByte(DATESEP, '.') + vifByte(MERGTYPE, 1);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a" + date + "b" + vifByte(TIMEFORM, 2) + vifByte(MERGTYPE, 2) + "\r");
+  ASSERT_EQ(o.status, 0);
+  std::string body = o.body();
+  std::string ge = H("D4 1C 0C 00 00 02 00 47 45 0C 00 D4");
+  // The template with the stream's separator, after the language's letters.
+  std::string dateFormat = H("D4 22 18 00 00 0E 00 47 45 05 FA 2E 00 0D FA 2E 00 10 FA 00 00 18 00 D4");
+  // The print-format packet is the fifteenth.
+  std::string field = H("D4 20 0D 00 83 01 0F 00 00 00 0D 00 D4 D4 21 0A 00 03 00 00 0A 00 D4");
+  EXPECT_NE(body.find("a" + ge + dateFormat + field + "b"), std::string::npos);
+  std::string us = H("D4 1C 0C 00 00 02 00 55 53 0C 00 D4");
+  std::string time = H("D4 22 14 00 00 0A 00 55 53 1B FA 3A 00 21 FA 00 00 14 00 D4");
+  EXPECT_NE(body.find("b" + us + time + field), std::string::npos);
+}
+
+// An index entry is an index packet of its pieces named by the first, and a
+// mark naming it; inside a note it gets the ID after the note's text packet.
+// A contents mark is a start and an end code with the mark's level.
+TEST(Towp6Fields, IndexEntriesAndContentsMarks) {
+  auto entry = [](const std::string& word) {
+    return vifRecord(INDEXTOK, std::string(1, '\1') + word) + vifRecord(INDEXTOK, std::string(1, '\0'));
+  };
+  std::string note = vifRecord(FTNCONT, le32(1)) + kPar + "note" + entry("Pear") + "\r" + vifRecord(FTNCONT, le32(0));
+  std::string toc = vifShort(TOC_MARK, 1) + vifShort(TOC_MARK, 0x8002) + vifShort(TOC_MARK, 0x80) + "Head" +
+                    vifShort(TOC_MARK, 0);
+  Wp6Out o = runTowp6(wpuHead() + kPar + "a" + entry("Apple") + "b" + note + toc + "\r");
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 19u) << "the index packet, the note's text and the note's index packet";
+  auto packet = [&](int id) { return f.substr(rd32(f, 30 + 14 * (id - 1) + 10), rd32(f, 30 + 14 * (id - 1) + 6)); };
+  auto type = [&](int id) { return uint8_t(f[30 + 14 * (id - 1) + 1]); };
+  EXPECT_EQ(type(16), 0x0E);
+  EXPECT_EQ(packet(16), H("00 00 41 00 70 00 70 00 6C 00 65 00 00 00 00 00"));
+  EXPECT_EQ(type(17), 0x08) << "the note's text";
+  EXPECT_EQ(type(18), 0x0E) << "the note's index entry after it";
+  EXPECT_NE(packet(17).find(H("D4 06 0D 00 80 01 12 00 00 00 0D 00 D4")), std::string::npos);
+  std::string body = o.body();
+  EXPECT_NE(body.find("a" + H("D4 06 0D 00 80 01 10 00 00 00 0D 00 D4") + "b"), std::string::npos);
+  EXPECT_NE(body.find(H("D7 00 0D 00 83 01 11 00")), std::string::npos);
+  EXPECT_NE(body.find(H("D4 0A 0D 00 01 03 00 01 00 00 0D 00 D4") + "Head" + H("D4 0B 0D 00 01 03 00 01 00 00 0D 00 D4")),
+            std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("i.wpd"), f);
+  EXPECT_EQ(runProgram("/usr/bin/wpd2raw", {d.file("i.wpd")}, "/").status, 0);
+}
+
+// Links and targets of a stream come back through the reader: link codes
+// naming target and file packets.
+TEST(Towp6Fields, LinksAndTargetsComeBackThroughTheReader) {
+  Chain c;
+  std::string doc = c.convert(source("links"));
+  std::string body = readFile(doc).substr(rd32(readFile(doc), 4));
+  EXPECT_NE(body.find(H("D4 34 10 00 82 02")), std::string::npos);
+  EXPECT_NE(body.find(H("D4 36 0A 00 02 00 00 0A 00 D4 D4 37 0A 00 02 00 00 0A 00 D4")), std::string::npos);
+  ASSERT_EQ(runKit("fromwp6", {doc, c.d.file("back.vif"), "1"}, c.d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {c.d.file("back.vif"), c.d.file("back.txt")}, c.d.path).status, 0);
+  std::string l = readFile(c.d.file("back.txt"));
+  for (const char* x : {"{HYPERTXT = \"http://example.org/\"}", "{HYPERTXT = \"sec1\"}", "{HYPERTXT = \"other.doc\"}",
+                        "{HYPERTXT = \"part2\"}"})
+    EXPECT_NE(l.find(x), std::string::npos) << x << "\n" << l;
 }
 
 TEST(Towp6Para, StyleNamesAreCutToElevenCharacters) {
@@ -185,6 +577,13 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
   const Case cases[] = {
       {vifString(SPECIALC, "Aacute"), "F0 1A 01 F0"},
       {vifString(SPECIALC, "no such glyph"), "F0 3F 00 F0"},
+      // Wingdings glyphs by the character standing in for them, or a question mark.
+      {vifString(SPECIALC, "telephone"), "F0 1E 05 F0"},
+      {vifString(SPECIALC, "bell"), "F0 3F 00 F0"},
+      {vifString(SPECIALC, "ampersand"), "F0 26 00 F0"},
+      {vifString(SPECIALC, "aleph"), "F0 F5 0A F0"},
+      // The Symbol font's digit one has no row.
+      {vifShort(SPEC_UNI, 0x231), "F0 3F 00 F0"},
       {vifShort(SPEC_UNI, 0x290), "3F"},
       {std::string("\x01"), "81"},
       {std::string("\x1D"), "82"},
@@ -192,6 +591,14 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
       {std::string("\x0C"), "F0 22 04 F0"},
   };
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
+  // Symbol font codes are the characters of their glyph names.
+  struct Glyph { int code; const char* name; };
+  for (Glyph g : {Glyph{0x222, "universal"}, Glyph{0x241, "Alpha"}, Glyph{0x2A3, "lessequal"}, Glyph{0x2C0, "aleph"},
+                  Glyph{0x2FE, "bracerightbt"}}) {
+    std::string named = paraCodes(vifString(SPECIALC, g.name));
+    EXPECT_EQ(paraCodes(vifShort(SPEC_UNI, g.code)), named) << g.name;
+    EXPECT_NE(named, H("F0 3F 00 F0")) << g.name;
+  }
 }
 
 bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
@@ -205,22 +612,6 @@ std::vector<std::string> lines(const std::string& text) {
     if (b != std::string::npos) out.push_back(l.substr(b));
   }
   return out;
-}
-
-struct Chain : KitChain {
-  Chain() : KitChain({"fromvif", "towp6"}) {}
-  std::string convert(const std::string& source) const {
-    std::string name = std::filesystem::path(source).filename();
-    std::filesystem::copy_file(source, d.file(name), std::filesystem::copy_options::overwrite_existing);
-    KitRun r = runKit("convdriver", {"-p", mods, "-im", "fromvif", "-om", "towp6", name}, d.path);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return d.file(name + ".doc");
-  }
-};
-
-std::string source(const std::string& name) {
-  std::string s = std::string(KV_TEST_DATA) + "/" + name + ".vif";
-  return std::filesystem::exists(s) ? s : std::string(KV_RIVAD_DATA) + "/" + name + ".vif";
 }
 
 class Towp6Stream : public ::testing::TestWithParam<const char*> {};
@@ -241,8 +632,7 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
 }
 
 // towp6's document read by fromwp6 and written by towp6 again: the text comes
-// back. (Notes are left out: the reader keeps a note's number display as text
-// of the note.)
+// back, a note's number only as the note's number, not as text of the note.
 class Towp6RoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Towp6RoundTrip, ReadBackByTheReaderAndWrittenAgain) {
@@ -263,8 +653,37 @@ TEST_P(Towp6RoundTrip, ReadBackByTheReaderAndWrittenAgain) {
   EXPECT_EQ(words(again.out), words(first.out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs"));
+INSTANTIATE_TEST_SUITE_P(Streams, Towp6RoundTrip,
+                         ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "hofs", "footnote"));
 INSTANTIATE_TEST_SUITE_P(Streams, Towp6Stream, ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "footnote", "hofs", "letter"));
+
+// Dedir documents read by fromkv4 and written by towp6: libwpd finds the same
+// words as in the document written from the stream the Dedir document was
+// made of.
+class Towp6FromDedir : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Towp6FromDedir, LibwpdFindsTheDocumentsWords) {
+  if (!onPath("wpd2text")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  std::string name = GetParam();
+  KitChain c({"fromkv4", "towp6"});
+  std::string kw = name + ".kw";
+  std::filesystem::copy_file(std::string(KV_RIVAD_DATA) + "/" + kw, c.d.file(kw));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "towp6", kw}, c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Chain direct;
+  KitRun ours = runProgram("/usr/bin/wpd2text", {c.d.file(kw + ".doc")}, "/");
+  KitRun theirs = runProgram("/usr/bin/wpd2text", {direct.convert(source(name))}, "/");
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  auto words = [](std::string t) {
+    t = std::regex_replace(t, std::regex("\\[[0-9]+\\]"), "");
+    t.erase(std::remove_if(t.begin(), t.end(), [](unsigned char ch) { return isspace(ch); }), t.end());
+    return t;
+  };
+  EXPECT_EQ(words(ours.out), words(theirs.out));
+  EXPECT_FALSE(words(ours.out).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, Towp6FromDedir, ::testing::Values("paras", "styles", "table", "anum", "footnote"));
 
 TEST(Towp6Readers, AttributesFontsAndColourReachTheHtml) {
   if (!onPath("wpd2html")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
@@ -287,11 +706,14 @@ TEST(Towp6Chain, MalformedStreamsFailWithTheKitsError) {
   KitRun r = runKit("towp6", {"bad.vif", "bad.wpd", "1"}, d.path);
   EXPECT_EQ(r.status, 8);
   EXPECT_FALSE(std::filesystem::exists(d.file("bad.wpd")));
-  // Every cut of a real stream: no fault, an error code or a document.
-  std::string letter = readFile(source("letter"));
-  for (size_t cut = 0; cut < letter.size(); cut += 7) {
-    Wp6Out o = runTowp6(letter.substr(0, cut));
-    EXPECT_LT(o.status, 128) << "cut at " << cut;
+  // Every cut of real streams (text, a table, an outline, links): no fault,
+  // an error code or a document.
+  for (const char* name : {"letter", "table", "anum", "links", "styles"}) {
+    std::string stream = readFile(source(name));
+    for (size_t cut = 0; cut < stream.size(); cut += 7) {
+      Wp6Out o = runTowp6(stream.substr(0, cut));
+      EXPECT_LT(o.status, 128) << name << " cut at " << cut;
+    }
   }
 }
 

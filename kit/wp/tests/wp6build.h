@@ -124,7 +124,9 @@ struct BoxStyle {
   int anchor = 1;   // 0 page, 2 character, other paragraph
   int width = 2400, height = 1200;  // 0: automatic
   int content = 1;  // 1 text, 3 image, other kinds as they are
+  int imageWidth = 0, imageHeight = 0;  // of an image content
   bool textId = true;
+  bool textStyleId = false;  // the text's style packet: the ID after the text's
   int captionPos = 0, wrap = 0;
   std::string build() const {
     std::string d = le16(int(ids.size()));
@@ -134,7 +136,9 @@ struct BoxStyle {
     d += le16(12) + bytes({0, anchor, 0}) + le16(0) + le16(0) + bytes({0}) + le16(0);  // position
     d += width ? bytes({0}) + le16(width) : bytes({1}) + le16(0);
     d += height ? bytes({0}) + le16(height) : bytes({1}) + le16(0);
-    std::string c = bytes({0, content, 0}) + (content == 1 ? le16(0) + bytes({textId ? 1 : 0, 0}) : "");
+    std::string c = bytes({0, content, 0});
+    if (content == 1) c += le16(0) + bytes({(textId ? 1 : 0) | (textStyleId ? 2 : 0), 0});
+    if (content == 3) c += le16(0) + bytes({0}) + le16(imageWidth) + le16(imageHeight) + std::string(53, '\0');
     d += le16(int(c.size())) + c;
     d += le16(6) + bytes({0, captionPos, 0}) + le16(0) + le16(0);  // caption
     d += le16(5) + bytes({0}) + le16(0) + le16(0);                 // border
@@ -143,6 +147,14 @@ struct BoxStyle {
     return d;
   }
 };
+
+// A style packet with its name, whose second stretch of text is `tail`.
+inline std::string stylePacket(const std::string& name, const std::string& tail = "") {
+  std::string n = word(name);
+  uint32_t head = 32 + uint32_t(n.size());
+  return le16(1) + le16(0) + le16(0) + le32(head) + le32(0) + le32(0) + le32(uint32_t(tail.size())) + le32(0) +
+         bytes({0, 0}) + le16(0) + le16(0) + n + tail;
+}
 
 // A box function: its IDs (the style first), the fixed data and the override.
 inline std::string box(int anchor, std::vector<int> ids, const std::string& override = le16(2) + le16(0)) {
