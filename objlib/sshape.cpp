@@ -82,6 +82,8 @@ void ovalCalloutRow(ShapeFrame& f, ShapePath* out) {
 // a type listed nowhere here draws nothing and keeps the default text rectangle.
 constexpr ShapeRowEntry kRows[] = {
     {0, boxRow},
+    {110, boxRow},
+    {203, boxRow},
     {18, roundCalloutRow},
     {62, rectCalloutRow},
     {63, roundCalloutRow},
@@ -254,7 +256,14 @@ void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, in
   Point pts[14], ctl[14];
   path pairs{0, 0, pts, ctl};
   ellToPath(ge, corners, s, e, 0, &pairs);
-  pairsToChain(ge, &pairs, p);
+  if (pairs.npts >= 2) {
+    pairsToChain(ge, &pairs, p);
+    return;
+  }
+  // The ellipse of a box with a side of length 0 has no segment: its arc is the
+  // one point at the box's centre.
+  const Point centre{int32_t((int64_t(x0) + x1) / 2), int32_t((int64_t(y0) + y1) / 2)};
+  sshapePoly(ge, p, &centre, 1);
 }
 
 // --- The entry ----------------------------------------------------------------------
