@@ -210,6 +210,16 @@ void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTra
 }
 
 void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) {
+  // Upright, mirrored and right-angle maps have coefficients 0 and ±1: integer
+  // arithmetic gives exactly what the extended-precision sums would, faster.
+  const auto unit = [](double c) { return c == 0 || c == 1 || c == -1; };
+  if (unit(t->xx) && unit(t->xy) && unit(t->yx) && unit(t->yy)) {
+    const int64_t ix = *x, iy = *y;
+    const auto store = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
+    *x = store(int64_t(t->xx) * ix + int64_t(t->xy) * iy + t->xOffset);
+    *y = store(int64_t(t->yx) * ix + int64_t(t->yy) * iy + t->yOffset);
+    return;
+  }
   const real ox = *x, oy = *y;
   *x = toCoord(ox * t->xx + oy * t->xy + t->xOffset);
   *y = toCoord(ox * t->yx + oy * t->yy + t->yOffset);

@@ -745,7 +745,11 @@ int32_t sealY(const ShapeFrame& f, const SealCoord& c, bool mirror) {
 // bottom centre mirrors it in y, the left half mirrors the right in x.
 void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   Point pts[65];
-  const auto at = [&](int i, bool mx, bool my) { return Point{sealX(f, q[i].x, mx), sealY(f, q[i].y, my)}; };
+  // Each quarter coordinate as it stands and mirrored, worked out once.
+  int32_t xs[17][2], ys[17][2];
+  for (int i = 0; i <= n / 2; i++)
+    for (int m = 0; m < 2; m++) xs[i][m] = sealX(f, q[i].x, m), ys[i][m] = sealY(f, q[i].y, m);
+  const auto at = [&](int i, bool mx, bool my) { return Point{xs[i][mx], ys[i][my]}; };
   for (int i = 0; i <= n / 2; i++) pts[i] = at(i, false, false);
   for (int i = 0; i < n / 2; i++) pts[n - i] = at(i, false, true);
   for (int i = 1; i <= n; i++) {

@@ -100,6 +100,19 @@ TEST(BasicShapes, EveryTypeIsWellFormedAndStaysInItsBox) {
   }
 }
 
+TEST(BasicShapes, TypesWithoutOutlineDrawNothing) {
+  std::vector<int> none = {1, 2, 4, 15, 19, 20, 21, 76, 96, 100, 101, 108, 109, 130, 202};
+  for (int type = 25; type <= 41; type++) none.push_back(type);
+  Shapes s;
+  for (int type : none) {
+    EXPECT_EQ(sshapeRow(type), nullptr) << type;
+    ShapePath* sp = s.run(type, kBox, {5400, 5400});
+    EXPECT_EQ(sp->npaths, 0) << type;
+    EXPECT_EQ(sp->text.left, L + 100);
+    EXPECT_EQ(sp->text.bottom, B - 50);
+  }
+}
+
 TEST(BasicShapes, SealsAreSymmetricAboutBothCentreLines) {
   Shapes s;
   for (auto [type, n] : {std::pair{59, 8}, {60, 16}, {61, 32}}) {
