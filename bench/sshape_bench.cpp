@@ -2,12 +2,14 @@
 // (upright, turned and sheared, of several sizes), beside a deep copy of each
 // result in the same run, the cost of making the same points. The ratio of a
 // type is its outline time over its copy time, to stay at most 10; the slowest
-// five types are printed with their ratios.
+// five types are printed with their ratios and times a shape (SSHAPE_ALL=1 prints
+// every type).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -84,9 +86,15 @@ void OutlinesAgainstCopies(benchmark::State& state) {
     if (sp->npaths > 0) disposePaths(&probe, sp->npaths, sp->paths);
     gfree(&probe, sp);
   }
+  if (std::getenv("SSHAPE_ALL"))
+    for (auto [r, type] : ratios) std::fprintf(stderr, "%d %.1f %.0f %.0f\n", type, r, outline[size_t(type)] / kBoxes, copy[size_t(type)] / kBoxes);
   std::sort(ratios.rbegin(), ratios.rend());
   std::fprintf(stderr, "slowest types (outline time / copy time, limit 10):");
-  for (size_t i = 0; i < ratios.size() && i < 5; i++) std::fprintf(stderr, " %d: %.2f", ratios[i].second, ratios[i].first);
+  for (size_t i = 0; i < ratios.size() && i < 5; i++) {
+    const size_t type = size_t(ratios[i].second);
+    std::fprintf(stderr, " %d: %.2f (%.0f ns / %.0f ns)", ratios[i].second, ratios[i].first, outline[type] / kBoxes,
+                 copy[type] / kBoxes);
+  }
   std::fprintf(stderr, "\n");
   state.counters["types"] = double(ratios.size());
   state.counters["worst_ratio"] = ratios.empty() ? 0 : ratios[0].first;
