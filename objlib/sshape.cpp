@@ -82,6 +82,8 @@ void ovalCalloutRow(ShapeFrame& f, ShapePath* out) {
 // a type listed nowhere here draws nothing and keeps the default text rectangle.
 constexpr ShapeRowEntry kRows[] = {
     {0, boxRow},
+    {110, boxRow},
+    {203, boxRow},
     {18, roundCalloutRow},
     {62, rectCalloutRow},
     {63, roundCalloutRow},
@@ -208,6 +210,16 @@ void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTra
 }
 
 void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) {
+  // Upright, mirrored and right-angle maps have coefficients 0 and ±1: integer
+  // arithmetic gives exactly what the extended-precision sums would, faster.
+  const auto unit = [](double c) { return c == 0 || c == 1 || c == -1; };
+  if (unit(t->xx) && unit(t->xy) && unit(t->yx) && unit(t->yy)) {
+    const int64_t ix = *x, iy = *y;
+    const auto store = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
+    *x = store(int64_t(t->xx) * ix + int64_t(t->xy) * iy + t->xOffset);
+    *y = store(int64_t(t->yx) * ix + int64_t(t->yy) * iy + t->yOffset);
+    return;
+  }
   const real ox = *x, oy = *y;
   *x = toCoord(ox * t->xx + oy * t->xy + t->xOffset);
   *y = toCoord(ox * t->yx + oy * t->yy + t->yOffset);
@@ -254,7 +266,14 @@ void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, in
   Point pts[14], ctl[14];
   path pairs{0, 0, pts, ctl};
   ellToPath(ge, corners, s, e, 0, &pairs);
-  pairsToChain(ge, &pairs, p);
+  if (pairs.npts >= 2) {
+    pairsToChain(ge, &pairs, p);
+    return;
+  }
+  // The ellipse of a box with a side of length 0 has no segment: its arc is the
+  // one point at the box's centre.
+  const Point centre{int32_t((int64_t(x0) + x1) / 2), int32_t((int64_t(y0) + y1) / 2)};
+  sshapePoly(ge, p, &centre, 1);
 }
 
 // --- The entry ----------------------------------------------------------------------

@@ -47,6 +47,21 @@ struct Arc {
 
 }  // namespace
 
+// Extended values truncate toward zero, also where rounding them to double would
+// reach the next integer; out of range and not a number give the most negative.
+TEST(ShapePaths, ExtendedValuesTruncateTowardZero) {
+  const struct {
+    long double v;
+    int32_t want;
+  } cases[] = {
+      {3000.0L - 0x1p-50L, 2999},       {-3000.0L + 0x1p-50L, -2999},     {3000.0L, 3000},
+      {-3000.0L, -3000},                {0.5L, 0},                        {-0.5L, 0},
+      {2147483648.0L - 0x1p-30L, INT32_MAX}, {-2147483649.0L + 0x1p-30L, INT32_MIN}, {2147483648.0L, INT32_MIN},
+      {-2147483649.0L, INT32_MIN},      {NAN, INT32_MIN},                 {-1e-30L, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toCoord(c.v), c.want) << double(c.v);
+}
+
 TEST(ShapePaths, Quadrants) {
   const struct {
     int angle, quad;
