@@ -255,6 +255,12 @@ void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, in
   path pairs{0, 0, pts, ctl};
   ellToPath(ge, corners, s, e, 0, &pairs);
   pairsToChain(ge, &pairs, p);
+  // An ellipse with a side of length 0 has no segment: the sub-path is the one
+  // point it shrinks to, the middle of its box.
+  if (p->npts == 0) {
+    const Point mid{int32_t((int64_t(x0) + x1) / 2), int32_t((int64_t(y0) + y1) / 2)};
+    sshapePoly(ge, p, &mid, 1);
+  }
 }
 
 // --- The entry ----------------------------------------------------------------------

@@ -86,7 +86,8 @@ path* sshapePaths(GE* ge, ShapePath* out, path** where, int count);
 // A straight sub-path through n points.
 void sshapePoly(GE* ge, path* p, const Point* pts, int n);
 // The arc of the ellipse in the box (x0,y0)-(x1,y1) from angle s to e (tenths of a
-// degree, 0 at the top, clockwise) as a chain sub-path.
+// degree, 0 at the top, clockwise) as a chain sub-path; a box with a side of
+// length 0 gives the one point at its middle.
 void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, int e, path* p);
 
 // --- Text of shapes ---------------------------------------------------------------
