@@ -148,11 +148,6 @@ int32_t toCoord(double v) {
   return int32_t(v);
 }
 
-int32_t toCoord(long double v) {
-  if (!(v > (long double)INT32_MIN - 1.0L && v < (long double)INT32_MAX + 1.0L)) return INT32_MIN;
-  return int32_t(v);
-}
-
 void pairsToChain(GE* ge, const path* pairs, path* out) {
   const int n = pairs->npts / 2;
   if (n == 0) {

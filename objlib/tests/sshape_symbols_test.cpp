@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -874,4 +875,21 @@ TEST(AutoShapeTable, OutlinesRenderAsSvg) {
   const std::string cmd = "rsvg-convert -o '" + out.string() + "' '" + in.string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   EXPECT_GT(std::filesystem::file_size(out), 1000u);
+}
+
+// The rows' truncation of extended reals: toward zero however close the value lies
+// to an integer, and the most negative coordinate outside the range.
+TEST(AutoShapeTable, ExtendedRealsTruncateTowardZero) {
+  const struct {
+    long double v;
+    int32_t want;
+  } cases[] = {
+      {std::nextafter(3.0L, 0.0L), 2},          {3.0L, 3},
+      {std::nextafter(-3.0L, 0.0L), -2},        {-3.0L, -3},
+      {std::nextafter(3132.0L, 0.0L), 3131},    {std::nextafter(1.0e9L, 2.0e9L), 1000000000},
+      {-0.75L, 0},                              {2147483647.9L, 2147483647},
+      {-2147483648.9L, INT32_MIN},              {2147483648.0L, INT32_MIN},
+      {std::numeric_limits<long double>::quiet_NaN(), INT32_MIN}, {-1.0e30L, INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toCoord(c.v), c.want) << double(c.v);
 }
