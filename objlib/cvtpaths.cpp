@@ -148,22 +148,6 @@ int32_t toCoord(double v) {
   return int32_t(v);
 }
 
-int32_t toCoord(long double v) {
-  if (!(v > (long double)INT32_MIN - 1.0L && v < (long double)INT32_MAX + 1.0L)) return INT32_MIN;
-  // Truncating an extended value directly switches the x87 rounding mode twice
-  // and costs more than the rest of a point's mapping. Rounding to double first is
-  // monotonic and never passes an integer the value has reached, so the truncated
-  // double is off by at most one, toward the side the rounding went.
-  int64_t i = int64_t(double(v));
-  const long double back = (long double)i;
-  if (v >= 0) {
-    if (back > v) --i;
-  } else if (back < v) {
-    ++i;
-  }
-  return int32_t(i);
-}
-
 void pairsToChain(GE* ge, const path* pairs, path* out) {
   const int n = pairs->npts / 2;
   if (n == 0) {

@@ -240,7 +240,17 @@ int tEmbossed(GE* ge, const thing* t, int which);
 // A real as a coordinate: truncated toward zero; the most negative 32-bit value for a
 // value outside the range or not a number.
 int32_t toCoord(double v);
-int32_t toCoord(long double v);  // for values carried in extended precision
+// For values carried in extended precision; inline, as the shapes call it for every
+// point they map. Converting an extended real to an integer directly switches the
+// processor's rounding mode twice, which stalls it; the double's truncation is at
+// most one off and is put right against the exact value.
+inline int32_t toCoord(long double v) {
+  if (!(v > (long double)INT32_MIN - 1.0L && v < (long double)INT32_MAX + 1.0L)) return INT32_MIN;
+  int64_t i = int64_t(double(v));
+  if (v >= 0 && (long double)i > v) --i;
+  if (v < 0 && (long double)i < v) ++i;
+  return int32_t(i);
+}
 int get_quad(GE* ge, int angle);
 int close_ell(GE* ge, const thing* t);
 // The caller supplies out->pts and out->ctl with room for 14 points each.

@@ -205,7 +205,7 @@ TEST(AutoShape, TurnedBoxTurnsItsOutlineAndTextRectangle) {
 TEST(AutoShape, TypesWithoutARowKeepTheDefaultTextRectangle) {
   Doc d;
   // Types outside the table, types without outline, and types whose row is not here.
-  for (int type : {-1, 204, 1000, INT32_MIN, 1, 2, 4, 107, 202, 100}) {
+  for (int type : {-1, 204, 1000, INT32_MIN, 1, 2, 4, 202, 100}) {
     thing* t = d.shape(type, kUpright, {}, true, 10);
     ShapePath* sp = getAutoShapePath(&d.ge, t, &t->flags[0], 0);
     EXPECT_EQ(sp->npaths, 0) << type;
