@@ -12,8 +12,11 @@
 #include "entrysvc.h"
 #include "errcodes.h"
 #include "macrosvc.h"
+#include "objlist.h"
 #include "rnglist.h"
 #include "sheetstore.h"
+#include "sshost.h"
+#include "ssobj.h"
 #include "typeface.h"
 
 namespace {
@@ -113,6 +116,18 @@ void writeCell(SSX* ctx, FILE* out, int col, int row, int sheet) {
   if (bold) std::fputs("</B>", out);
   if (italic) std::fputs("</I>", out);
   std::fputs("</FONT></TD>\n", out);
+}
+
+// An object's name as part of a file name: "/" and leading dots become "_".
+std::string pictureName(const char* name) {
+  std::string s = name;
+  for (char& c : s)
+    if (c == '/') c = '_';
+  for (char& c : s) {
+    if (c != '.') break;
+    c = '_';
+  }
+  return s;
 }
 
 }  // namespace
@@ -278,4 +293,30 @@ KelData SSKelHTMLUtils(SSX* ctx, int subCode, KelData args) {
   }
 }
 
-void ssHTMLDumpObject(SSX*, FILE*, const char*, const char*) {}
+void ssHTMLDumpObject(SSX* ctx, FILE* out, const char* name, const char* base) {
+  SSObj* obj = GetNamedObj(ctx, name);
+  if (!obj || obj->kind != SSOBJ_CHART) return;
+  char chartFile[4096];
+  if (!SSGenObjTempFile(ctx, SSOBJ_CHART, chartFile, sizeof chartFile)) return;
+  FILE* f = std::fopen(chartFile, "wb");
+  const bool written = f && (obj->length == 0 || std::fwrite(obj->bytes, 1, obj->length, f) == obj->length);
+  if (f) std::fclose(f);
+  // The picture goes beside the page whatever the object's name holds.
+  std::string picture = std::string(base) + pictureName(obj->name) + ".gif";
+  if (written) {
+    KelData from = KvMakeStrData(-1, chartFile);
+    KelData to = KvMakeStrData(-1, picture.c_str());
+    uintptr_t result = 0;
+    if (KelCallByName("filter_gr_to_gif@", &result, 2, from, to) == 0) {
+      std::fputs("<P>\n<IMG SRC=\"", out);
+      ssHTMLEscape(picture.c_str(), out);
+      std::fputs("\" ALT=\"ChartObject ", out);
+      ssHTMLEscape(obj->name, out);
+      std::fputs(" \" ALIGN=CENTER>\n</P>\n", out);
+    }
+    KvFreeData(from);
+    KvFreeData(to);
+    KvFreeData(result);
+  }
+  unlink(chartFile);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,7 +16,10 @@
 #include "cellput.h"
 #include "htmlexp.h"
 #include "kvvalue.h"
+#include "ofruntime.h"
 #include "sheetdoc.h"
+#include "sshost.h"
+#include "ssobj.h"
 #include "tempfile.h"
 #include "typeface.h"
 
@@ -274,6 +278,52 @@ TEST(HtmlExport, CellTextsMatchGnumericsPageAndParseAsHtml) {
   EXPECT_EQ(got, cellTexts(theirs, 3, 3));
   EXPECT_EQ(got[3], "<b>&");   // shown as text, not markup
   EXPECT_NE(slurp(ours).find("&lt;b&gt;&amp;</FONT>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The graphics converter stands in as a macro that copies the chart document to the
+// picture path.
+int gifConverter(const char* name, uintptr_t* result, uintptr_t args) {
+  if (std::string(name) != "filter_gr_to_gif@") return KEL_NO_SUCH_FUNCTION;
+  std::ofstream(KvStrPtrFromArray(args, 1), std::ios::binary) << slurp(KvStrPtrFromArray(args, 0));
+  if (result) *result = 0;
+  return 0;
+}
+
+SSObj* chartWithDocument(SSX* ctx, const char* name) {
+  SSObj* chart = SSCreateObj(ctx, name, SSOBJ_CHART, nullptr, 0, 0);
+  const char doc[] = "chart document";
+  chart->bytes = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, sizeof doc));
+  std::memcpy(chart->bytes, doc, sizeof doc);
+  chart->length = sizeof doc - 1;
+  return chart;
+}
+
+TEST(HtmlExport, ChartsBecomePicturesBesideThePage) {
+  Doc d;
+  chartWithDocument(d.ctx, "Sales");
+  chartWithDocument(d.ctx, "../up/Sales");
+  SSCreateObj(d.ctx, "Pic", SSOBJ_GRAPHICS, nullptr, 0, 0);
+  TempDir dir;
+  const std::string target = dir.path + "/report.html";
+  const KelInterpreter old = KelSetInterpreter(gifConverter);
+  ASSERT_EQ(exportPage(d.ctx, wizardArgs({"Object:Sales", "Object:../up/Sales", "Object:Pic", "Object:None"},
+                                         target)),
+            1);
+  KelSetInterpreter(old);
+  const std::string page = slurp(target);
+  EXPECT_NE(page.find("<P>\n<IMG SRC=\"" + dir.path + "/reportSales.gif\" ALT=\"ChartObject Sales \" ALIGN=CENTER>\n</P>\n"),
+            std::string::npos);
+  EXPECT_NE(page.find("<IMG SRC=\"" + dir.path + "/report___up_Sales.gif\""), std::string::npos);
+  EXPECT_EQ(slurp(dir.path + "/reportSales.gif"), "chart document");
+  EXPECT_EQ(page.find("Pic"), std::string::npos);
+  EXPECT_EQ(run("ls '" + dir.path + "'"), "report.html\nreportSales.gif\nreport___up_Sales.gif\n");
+  // Without a converter the picture is left out.
+  ASSERT_EQ(exportPage(d.ctx, wizardArgs({"Object:Sales"}, target)), 1);
+  EXPECT_EQ(slurp(target).find("<IMG"), std::string::npos);
 }
 
 }  // namespace
