@@ -25,13 +25,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs a command; its standard output, and its exit status in *status.
 std::string run(const std::string& command, int* status = nullptr) {
   std::string out;
@@ -115,7 +108,7 @@ TEST(HtmlExport, EmptyWizardPageHoldsOnlyTheFixedLines) {
   TempDir dir;
   const std::string target = dir.path + "/page.html";
   ASSERT_EQ(exportPage(d.ctx, wizardArgs({}, target)), 1);
-  EXPECT_EQ(slurp(target), std::string(kHeadLines) + kFootLines);
+  EXPECT_EQ(fileText(target), std::string(kHeadLines) + kFootLines);
   EXPECT_EQ(run("ls '" + dir.path + "'"), "page.html\n");   // the work file is gone
 }
 
@@ -133,7 +126,7 @@ TEST(HtmlExport, WizardTextsAndRules) {
   a = KvAddStrToArray(a, 9, "me");
   a = KvAddStrToArray(a, 10, "me@example.org");
   ASSERT_EQ(exportPage(d.ctx, a), 1);
-  const std::string page = slurp(target);
+  const std::string page = fileText(target);
   EXPECT_NE(page.find("<TITLE>T</TITLE>\n</HEAD>\n<BODY>\n<H1><CENTER>H</CENTER></H1>\none\ntwo\n<HR>\n<!-- The"),
             std::string::npos);
   EXPECT_NE(page.find("<FONT SIZE=-1><I>\n<HR>\n<BR>Last Updated on today\n<BR>By me\n"
@@ -148,7 +141,7 @@ TEST(HtmlExport, TablesOfRangesWithEmptyCellsAndTwoItems) {
   TempDir dir;
   const std::string target = dir.path + "/page.html";
   ASSERT_EQ(exportPage(d.ctx, wizardArgs({"Range:A1..B3", "Nothing", "Range:A1"}, target)), 1);
-  const std::string page = slurp(target);
+  const std::string page = fileText(target);
   const std::string empty = "<TD ALIGN=\"right\"> <FONT FACE=\"Helvetica\">\n&nbsp;</FONT></TD>\n";
   const std::string body = page.substr(std::string(kHeadLines).size(),
                                        page.size() - std::string(kHeadLines).size() - std::string(kFootLines).size());
@@ -184,7 +177,7 @@ TEST(HtmlExport, TemplateMarkerLineIsReplacedByTheOutput) {
     ASSERT_EQ(exportPage(d.ctx, templateArgs({"Range:A1"}, target, tmpl.path, c.marker)), 1) << c.name;
     std::string want = c.page;
     want.replace(want.find('@'), 1, out);
-    EXPECT_EQ(slurp(target), want) << c.name;
+    EXPECT_EQ(fileText(target), want) << c.name;
   }
 }
 
@@ -196,7 +189,7 @@ TEST(HtmlExport, FailuresAbortTheMacroAndLeaveTheTarget) {
   d.ctx->macroError = 0;
   EXPECT_EQ(exportPage(d.ctx, templateArgs({"Range:A1"}, target, dir.path + "/missing.html", "M")), 0);
   EXPECT_NE(d.ctx->macroError, 0);
-  EXPECT_EQ(slurp(target), "old");
+  EXPECT_EQ(fileText(target), "old");
   EXPECT_EQ(run("ls '" + dir.path + "'"), "keep.html\n");
   d.ctx->macroError = 0;
   EXPECT_EQ(exportPage(d.ctx, wizardArgs({}, "/nonexistent-dir/x.html")), 0);
@@ -277,7 +270,7 @@ TEST(HtmlExport, CellTextsMatchGnumericsPageAndParseAsHtml) {
   const std::vector<std::string> got = cellTexts(ours, 3, 3);
   EXPECT_EQ(got, cellTexts(theirs, 3, 3));
   EXPECT_EQ(got[3], "<b>&");   // shown as text, not markup
-  EXPECT_NE(slurp(ours).find("&lt;b&gt;&amp;</FONT>"), std::string::npos);
+  EXPECT_NE(fileText(ours).find("&lt;b&gt;&amp;</FONT>"), std::string::npos);
 }
 
 }  // namespace
@@ -288,7 +281,7 @@ namespace {
 // picture path.
 int gifConverter(const char* name, uintptr_t* result, uintptr_t args) {
   if (std::string(name) != "filter_gr_to_gif@") return KEL_NO_SUCH_FUNCTION;
-  std::ofstream(KvStrPtrFromArray(args, 1), std::ios::binary) << slurp(KvStrPtrFromArray(args, 0));
+  std::ofstream(KvStrPtrFromArray(args, 1), std::ios::binary) << fileText(KvStrPtrFromArray(args, 0));
   if (result) *result = 0;
   return 0;
 }
@@ -314,16 +307,16 @@ TEST(HtmlExport, ChartsBecomePicturesBesideThePage) {
                                          target)),
             1);
   KelSetInterpreter(old);
-  const std::string page = slurp(target);
+  const std::string page = fileText(target);
   EXPECT_NE(page.find("<P>\n<IMG SRC=\"" + dir.path + "/reportSales.gif\" ALT=\"ChartObject Sales \" ALIGN=CENTER>\n</P>\n"),
             std::string::npos);
   EXPECT_NE(page.find("<IMG SRC=\"" + dir.path + "/report___up_Sales.gif\""), std::string::npos);
-  EXPECT_EQ(slurp(dir.path + "/reportSales.gif"), "chart document");
+  EXPECT_EQ(fileText(dir.path + "/reportSales.gif"), "chart document");
   EXPECT_EQ(page.find("Pic"), std::string::npos);
   EXPECT_EQ(run("ls '" + dir.path + "'"), "report.html\nreportSales.gif\nreport___up_Sales.gif\n");
   // Without a converter the picture is left out.
   ASSERT_EQ(exportPage(d.ctx, wizardArgs({"Object:Sales"}, target)), 1);
-  EXPECT_EQ(slurp(target).find("<IMG"), std::string::npos);
+  EXPECT_EQ(fileText(target).find("<IMG"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// A file holding a given text for the length of a test, under a fresh name in /tmp.
+// A file holding a given text for the length of a test, under a fresh name in /tmp,
+// and the whole text of a file.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -22,3 +24,10 @@ struct TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 };
+
+inline std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
