@@ -17,6 +17,7 @@
 #include "sheetdoc.h"
 #include "sheetstore.h"
 #include "objtable.h"
+#include "views.h"
 #include "ssobj.h"
 #include "tempfile.h"
 #include "typeface.h"
@@ -189,6 +190,31 @@ TEST(DedirExport, NamesObjectsAndMissingSources) {
   EXPECT_NE(text.find("object1"), std::string::npos);
   EXPECT_NE(text.find("docType:201"), std::string::npos);
   EXPECT_NE(text.find("body"), std::string::npos);
+}
+
+TEST(DedirExport, ViewsGiveTheirTitleRowsFirst) {
+  Doc d;
+  for (int r = 0; r < 9; ++r) d.typed(0, r, std::to_string(r + 1).c_str());
+  auto* view = static_cast<ViewObj*>(ObjPtr(d.ctx, d.ctx->curWin->view));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->nRowSpans, 1);
+  view->titleRows[0] = 0;
+  view->titleRows[1] = 1;
+  view->nTitleRows = 2;
+  view->spans[0] = 4;   // rows 5 to 7
+  view->spans[1] = 6;
+  TempFile out("", "/tmp/ssdedirXXXXXX");
+  ASSERT_EQ(DumpWP(d.ctx, out.path.c_str(), "Current", 0, 0, nullptr), 0);
+  ReadBack back(out.path);
+  ASSERT_EQ(back.status, 0);
+  std::vector<std::string> rows, texts;
+  for (const std::string& line : back.table()) {
+    if (line.rfind("row", 0) == 0) rows.push_back(line);
+    if (line.rfind("text", 0) == 0) texts.push_back(line);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"row heading", "row heading", "row", "row", "row"}));
+  EXPECT_EQ(texts[0], "text 1");
+  EXPECT_EQ(texts[2], "text 5");
 }
 
 TEST(DedirExport, EqualRecordsArePooledOnce) {
