@@ -5,6 +5,14 @@
 #include <fstream>
 
 #include "afileinfo.h"
+#include "names.h"
+#include "objlist.h"
+#include "objtable.h"
+#include "refparse.h"
+#include "refstr.h"
+#include "shared.h"
+#include "ssobj.h"
+#include "zarray.h"
 #include "ofruntime.h"
 
 namespace {
@@ -169,6 +177,41 @@ int SSGetExtDocInfo(SSX*, const char* path, ExtDocInfo* info, const ExtDocReques
     }
   }
   return 1;
+}
+
+void ssGetExtDocInfoFromCurrent(SSX* ctx, const ExtDocRequest* request, ExtDocInfo* info) {
+  ssExtDocInfoFree(info);
+  const uint32_t what = request ? request->what : 0;
+  SSDoc* doc = ctx->doc;
+  if (what & EXTINFO_OBJECTS)
+    for (int s = 0; s < doc->nPlates; ++s) {
+      SSObj** list = ssGetObjList(ctx, s);
+      for (int i = 0, n = ssGetNumObjs(ctx, s); i < n; ++i) {
+        const SSObj* o = list[i];
+        if (o->kind != SSOBJ_GRAPHICS && o->kind != SSOBJ_CHART) continue;
+        const bool linked = (o->flags[3] & OBJ_F4_LINKED) && o->path;
+        ssExtDocInfoAddGrObj(info, o->kind == SSOBJ_CHART ? 2 : 1, o->name, linked ? o->path : nullptr);
+      }
+    }
+  if (what & EXTINFO_NAMES) {
+    const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+    for (int i = 0, n = zSizeArray(ctx, doc->names); i < n; ++i) {
+      const NameObj* nm = NamePtr(ctx, zReadArray(ctx, doc->names, nullptr, i, nullptr));
+      Rng r{};
+      if (!nm || nm->exprForm || !getRngFromNameP(ctx, nm, &r, &base)) continue;
+      char range[96];
+      getfullrngstr(ctx, range, &r);
+      const char* path = StrText(ctx, nm->linkPath);
+      ssExtDocInfoAddName(info, nm->text, range, path, StrText(ctx, nm->linkSource));
+    }
+  }
+  if (what & EXTINFO_VIEWS)
+    for (int i = 0, n = zSizeArray(ctx, doc->views); i < n; ++i) {
+      const uint32_t id = zReadArray(ctx, doc->views, nullptr, i, nullptr);
+      const auto* v = ObjType(ctx, id) == SS_TYPE_VIEW ? static_cast<const ViewObj*>(ObjPtr(ctx, id)) : nullptr;
+      const char* name = v ? StrText(ctx, v->name) : nullptr;
+      if (name && *name) ssExtDocInfoAddView(info, name);   // a sheet's own view has no name
+    }
 }
 
 int extNameExists(SSX* ctx, const char* path, const char* name) {

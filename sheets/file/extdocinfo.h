@@ -41,6 +41,9 @@ struct ExtDocRequest {
 // spreadsheet files (type 203) are read. The context may be null.
 int SSGetExtDocInfo(SSX* ctx, const char* path, ExtDocInfo* info, const ExtDocRequest* request,
                     const char* source, int docType, int* linkCount);
+// The same of the open document: its range names with their full range texts (and
+// link targets), its views, and its pictures and charts (with the path of a linked one).
+void ssGetExtDocInfoFromCurrent(SSX* ctx, const ExtDocRequest* request, ExtDocInfo* info);
 void ssExtDocInfoAddName(ExtDocInfo* info, const char* name, const char* coordinate, const char* path,
                          const char* source);
 void ssExtDocInfoAddGrObj(ExtDocInfo* info, int kind, const char* name, const char* path);

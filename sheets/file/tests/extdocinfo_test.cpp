@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "cellput.h"
 #include "extdocinfo.h"
+#include "funcs.h"
+#include "names.h"
+#include "sheetdoc.h"
+#include "ssobj.h"
+#include "views.h"
 #include "tempfile.h"
 
 namespace {
@@ -126,6 +132,36 @@ TEST(ExtDocInfo, RevisionTwoDocumentsAndSpreadsheetNames) {
   EXPECT_EQ(ssQuickDocIsSS(nullptr, "/d/book.ks"), 1);
   EXPECT_EQ(ssQuickDocIsSS(nullptr, "/d/book.kw"), 0);
   EXPECT_EQ(ssQuickDocIsSS(nullptr, "ks"), 0);
+}
+
+TEST(ExtDocInfo, TheOpenDocumentGivesItsOwnNamesViewsAndObjects) {
+  SheetDoc doc;
+  SSX* ctx = doc.ctx;
+  ssLoadVocabulary(ctx);
+  const uint32_t id = NameGen(ctx, "Totals", 1);
+  ASSERT_NE(id, 0u);
+  RRng def{};
+  def.rowA = 1;
+  def.rowB = 3;
+  def.colA = 1;
+  def.colB = 2;
+  def.colAAbs = def.rowAAbs = def.sheetAAbs = def.colBAbs = def.rowBAbs = def.sheetBAbs = 1;
+  RedefName(ctx, id, &def);
+  SaveView(ctx, 1, 0, "Summary", 1, 0);   // besides the sheet's unnamed view
+  SSCreateObj(ctx, "Pic", SSOBJ_GRAPHICS, "/d/pic.kg", 1, 0);
+  SSCreateObj(ctx, "Emb", SSOBJ_GRAPHICS, "/tmp/x.kg", 0, 0);
+  SSCreateObj(ctx, "Ch", SSOBJ_CHART, nullptr, 0, 0);
+  SSCreateObj(ctx, "Btn", SSOBJ_BUTTON, nullptr, 0, 0);
+  ExtDocInfo info;
+  const ExtDocRequest all{EXTINFO_NAMES | EXTINFO_VIEWS | EXTINFO_OBJECTS, 0};
+  ssGetExtDocInfoFromCurrent(ctx, &all, &info);
+  const std::vector<std::string> got = summary(info);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], "name Totals A:B2..A:C4");
+  EXPECT_EQ(got[1], "view Summary");
+  EXPECT_EQ(got[2], "object 1 Pic /d/pic.kg");
+  EXPECT_EQ(got[3], "object 1 Emb");
+  EXPECT_EQ(got[4], "object 2 Ch");
 }
 
 }  // namespace
