@@ -234,6 +234,8 @@ struct PlateInfo {
   uint32_t flags;
   PlateFormats* formats;   // made when the sheet's first row or column format is set
   struct GridMap* gridMap; // made when the first range a formula reads is entered
+  int32_t nObjs;           // objects placed on the sheet, in stacking order (task heap)
+  struct SSObj** objs;
 };
 
 // The document's typeface table: entry 0 is the default face; at most 256 names,

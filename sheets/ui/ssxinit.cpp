@@ -1,6 +1,8 @@
 // Context creation in the order the engine's start-up expects, and its release.
 #include "ssxinit.h"
 
+#include "ssobj.h"
+
 #include "views.h"
 #include "viewstrs.h"
 
@@ -100,6 +102,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   ctx->macroErrDetail = 0;
   for (int s = 0; s < d->nPlates; ++s) {
     SSFreePlateRowColFormat(ctx, s);
+    SSFreeSheetObjs(ctx, s);
     TaskFree(heap, d->plates[s].name);
     TaskFree(heap, d->plates[s].password);
   }

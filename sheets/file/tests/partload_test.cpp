@@ -28,6 +28,7 @@
 #include "shared.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
+#include "tempfile.h"
 #include "tokens.h"
 #include "typeface.h"
 
@@ -45,19 +46,6 @@ const char* const kClip =
     "(DN||) A!D3: 2\n"
     "(DN||) A!C4: 3\n"
     "(DN||) A!D4: 4\n";
-
-struct TempFile {
-  std::string path;
-  explicit TempFile(const std::string& text) {
-    char name[] = "/tmp/sspartloadXXXXXX";
-    const int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) close(fd);
-    path = name;
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  ~TempFile() { unlink(path.c_str()); }
-};
 
 Rng cellRng(int col, int row, int sheet = 0) {
   return Rng{row, row, int16_t(col), int16_t(sheet), int16_t(col), int16_t(sheet)};

@@ -1,0 +1,73 @@
+// Objects placed on a sheet: charts, pictures, buttons and the insets of other
+// applications, each a task-heap record held in its sheet's object list. The record
+// carries what the sheet keeps of an object; drawing and editing belong to the
+// application that owns the object's document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ssx.h"
+
+// Kind codes, one bit each.
+enum : int32_t {
+  SSOBJ_GRAPHICS = 1,
+  SSOBJ_CHART = 2,
+  SSOBJ_EQUATION = 4,
+  SSOBJ_AUDIO = 8,
+  SSOBJ_BUTTON = 16,
+  SSOBJ_SHEET = 32,
+  SSOBJ_DEDIR = 64,
+  SSOBJ_DATA = 128,
+  SSOBJ_HTML = 256,
+  SSOBJ_BUILDER = 512,
+  SSOBJ_BUILDER2 = 1024,
+};
+constexpr int SSOBJ_NAME_MAX = 1025;
+
+// First flag byte: bit 0 needs re-layout, bits 1..4 the placement property, bit 5
+// locked, bit 6 kept for the file, bit 7 hidden.
+enum : uint8_t {
+  OBJ_F1_RELAYOUT = 1 << 0,
+  OBJ_F1_PROP_SHIFT = 1,
+  OBJ_F1_PROP_MASK = 0x0F << 1,
+  OBJ_F1_LOCKED = 1 << 5,
+  OBJ_F1_BIT6 = 1 << 6,
+  OBJ_F1_HIDDEN = 1 << 7,
+};
+enum : uint8_t { OBJ_F2_PRINT = 1 << 0 };
+enum : uint8_t { OBJ_F3_NO_BORDER = 1 << 0 };
+enum : uint8_t { OBJ_F4_REDRAW = 1 << 3, OBJ_F4_LINKED = 1 << 6 };
+
+struct SSObj {
+  int32_t kind;
+  char name[SSOBJ_NAME_MAX + 1];
+  char* path;              // linked file or temporary path, task heap; null when none
+  int16_t sheet;
+  uint32_t uid;            // the inset document's unique id
+  uint8_t flags[4];
+  int32_t docType, appType;
+  char* macro;             // task heap, null when none
+  char* filterMacro;
+  int32_t macroInitChart;  // a chart a macro set up (not listed among links)
+  // Geometry in pixels: the document's size, the size shown and the offsets into it.
+  int32_t srcWidth, srcHeight, dstWidth, dstHeight, srcX, srcY;
+  double hScale, vScale;   // per cent
+  int16_t fitMode;         // 0 clip to fit, 1 scale to fit, 2 scale if clips
+  int16_t clipMode, proportional, centred;
+  unsigned char* bytes;    // the object's document, task heap
+  size_t length;
+};
+
+// A new object of the kind on the sheet, appended to the sheet's list; null when it
+// cannot be made. The path (linked when linked is set) may be null.
+SSObj* SSCreateObj(SSX* ctx, const char* name, int kind, const char* path, int linked, int sheet);
+// Frees an object record and what it owns (it must be out of its list).
+void SSFreeObj(SSX* ctx, SSObj* obj);
+// Frees every object of the sheet and its list.
+void SSFreeSheetObjs(SSX* ctx, int sheet);
+// A new unique object name for the kind ("Chart1", "Graphics2", ...); 0 when none is left.
+int SSGenObjName(SSX* ctx, int kind, char* out);
+// Makes an empty temporary file, mode 0600, for an object of the kind (charts
+// "ch??????.kg", others "ob??????.kd") and writes its path; 0 when none can be made.
+int SSGenObjTempFile(SSX* ctx, int kind, char* out, size_t size);
