@@ -18,6 +18,7 @@
 #include "sshost.h"
 #include "ssobj.h"
 #include "typeface.h"
+#include "uifiles.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ KelData sheetExpToHTML(SSX* ctx, KelData args) {
     const std::vector<const char*> p = pointers(lines);
     ssHTMLDumpHeaders(ctx, out, third.c_str(), fourth.c_str(), p.data(), int(p.size()), ruleAfterLines);
   } else {
-    tmpl = std::fopen(third.c_str(), "r");
+    tmpl = SSReadOnlyfopen(ctx, third.c_str(), nullptr);
     if (!tmpl) {
       const int error = ErrnoErr();
       std::fclose(out);
@@ -253,7 +254,7 @@ KelData sheetExpToHTML(SSX* ctx, KelData args) {
     ssHTMLDumpFooters(ctx, out, updated.c_str(), author.c_str(), email.c_str(), ruleInFooter);
   } else {
     copyRest(tmpl, out);
-    std::fclose(tmpl);
+    SSReadOnlyfclose(ctx, third.c_str(), tmpl);
   }
   const bool written = std::fflush(out) == 0 && !std::ferror(out);
   const int writeError = written ? 0 : ErrnoErr();

@@ -15,8 +15,18 @@
 #include "recalc.h"
 #include "rnglist.h"
 #include "shared.h"
+#include "uifiles.h"
+#include "uisvc.h"
+#include "xlt.h"
 
 namespace {
+
+// The status line's progress text: the translated label, " : " and the count.
+void showCount(SSX* ctx, const char* label, int count) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%s : %d", XLT(label), count);
+  SSStatusMessage(ctx, text);
+}
 
 char* strtokNext = nullptr;   // the splitter's position between calls
 
@@ -100,7 +110,7 @@ int ssRQ5ImportFileData(SSX* ctx, KelData args) {
   SSRngList* ranges = ssConRngStr(ctx, rangeText ? rangeText : "");
   Coord start{0, 0, ctx->curWin->openCell.sheet};
   if (ranges->count > 0) start = Coord{ranges->ranges[0].row1, ranges->ranges[0].col1, ranges->ranges[0].sheet1};
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  FILE* f = path ? SSReadOnlyfopen(ctx, path, nullptr) : nullptr;
   if (!f) {
     ssFreeRngList(ranges);
     return 0;
@@ -141,7 +151,7 @@ int ssRQ5ImportFileData(SSX* ctx, KelData args) {
   KvSetAlarm(0, 0);
   ctx->curWin->openCell = saved;
   ctx->doc->modified = 1;
-  std::fclose(f);
+  SSReadOnlyfclose(ctx, path, f);
   ssFreeRngList(ranges);
   return 0;
 }
@@ -150,7 +160,7 @@ int ssRQ5ExtractUniqElementNames(SSX* ctx, KelData args) {
   const char* path = KvStrPtrFromArray(args, 0);
   const int field = KvIntFromArray(args, 1);
   if (field < 1) return 0;
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
+  FILE* f = path ? SSReadOnlyfopen(ctx, path, nullptr) : nullptr;
   if (!f) return 0;
   std::vector<std::string> values;
   Fields fields;
@@ -160,9 +170,13 @@ int ssRQ5ExtractUniqElementNames(SSX* ctx, KelData args) {
     clearStringsArray(fields.buf);
     int count = 0;
     parseString(ctx, line, fields.buf, &count);
-    if (count >= field) values.emplace_back(fields.buf[field - 1]);
+    if (count >= field) {
+      values.emplace_back(fields.buf[field - 1]);
+      if (values.size() % 100 == 0) showCount(ctx, "Reading record number", int(values.size()));
+    }
   }
-  std::fclose(f);
+  SSReadOnlyfclose(ctx, path, f);
+  SSStatusMessage(ctx, XLT("Sorting records..."));
   std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
     const char* pa = a.c_str();
     const char* pb = b.c_str();
@@ -174,14 +188,24 @@ int ssRQ5ExtractUniqElementNames(SSX* ctx, KelData args) {
     const char* pb = b.c_str();
     return AStrcmpP(&pa, &pb) == 0;
   };
-  values.erase(std::unique(values.begin(), values.end(), same), values.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (kept == 0 || !same(values[kept - 1], values[i])) {
+      if (kept != i) values[kept] = std::move(values[i]);
+      ++kept;
+    }
+    if ((i + 1) % 100 == 0) showCount(ctx, "Extracting uniq records", int(i + 1));
+  }
+  values.resize(kept);
   const int16_t sheet = ctx->curWin->openCell.sheet;
   const size_t n = std::min<size_t>(values.size(), SS_LAST_ROW + 1);
   for (size_t i = 0; i < n; ++i) {
     ctx->curWin->openCell = Coord{int32_t(i), int16_t(field - 1), sheet};
     LoadCell(ctx, values[i].c_str());
+    if ((i + 1) % 100 == 0) showCount(ctx, "Loading elements", int(i + 1));
   }
   ctx->doc->modified = 1;
+  SSStatusMessage(ctx, "");
   return 0;
 }
 
