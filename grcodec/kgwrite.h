@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cvtstate.h"
+#include "cvtstream.h"
 #include "kgvocab.h"
 
 // Lines are ended once they run past this column.
