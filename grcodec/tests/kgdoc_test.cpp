@@ -32,6 +32,8 @@ class KgDoc : public DocTest {
  protected:
   std::string toMemory() {
     cvtInitAttrs(&ge, &st->curAttrs);
+    gfree(&ge, st->outStart);
+    st->outStart = nullptr;
     uint8_t* buffer = nullptr;
     int length = -1;
     EXPECT_EQ(grWrite(&ge, st, &buffer, &length), 0);
