@@ -260,6 +260,46 @@ void outEll(GE* ge, CvtState* st, thing* t) {
   if (e) childObject(ge, st, e->textBox);
 }
 
+// Inset strings are widened through a buffer of this many units; a longer one is cut.
+constexpr size_t kInsetStringUnits = 1026;
+
+void insetString(GE* ge, CvtState* st, const char* text) {
+  std::u16string wide;
+  for (const char* c = text ? text : ""; *c && wide.size() + 1 < kInsetStringUnits; ++c)
+    wide.push_back(char16_t(static_cast<unsigned char>(*c)));
+  put(ge, st, " ");
+  mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), 0);
+}
+
+void outInset(GE* ge, CvtState* st, thing* t) {
+  auto* in = static_cast<InsetData*>(t->data);
+  if (!in) return;
+  const int32_t area[4] = {in->area.left - ge->pageOriginX, in->area.top - ge->pageOriginY,
+                           in->area.right - ge->pageOriginX, in->area.bottom - ge->pageOriginY};
+  ownLine(ge, st, "INS_AREA " + group(area, 4));
+  const int kind = (in->flags >> 6) & 7;
+  const Link* link = nullptr;
+  if (kind == 1 && in->index >= 0 && in->index < ge->linkCount) link = &ge->links[in->index];
+  if (kind == 2 && in->index >= 0 && in->index < ge->embedCount) link = &ge->embeds[in->index].link;
+  mlOutIndent(ge, st);
+  put(ge, st, "INS_REF <" + std::to_string(kind) + " " + std::to_string(in->index));
+  if (kind == 1 || kind == 2) {
+    put(ge, st, " " + std::to_string((in->flags >> 4) & 1) + " " + std::to_string(link ? link->word : 0) + " " +
+                    std::to_string(link ? link->flags & 1 : 0));
+    insetString(ge, st, link ? link->texts[0] : nullptr);
+    insetString(ge, st, link ? link->texts[1] : nullptr);
+  } else {
+    insetString(ge, st, nullptr);
+    insetString(ge, st, nullptr);
+  }
+  put(ge, st, " " + std::to_string(in->flags & 3) + " " + std::to_string((in->flags >> 2) & 1) + " " +
+                  std::to_string((in->flags >> 3) & 1) + " " + std::to_string(in->spare[0]) + " " +
+                  std::to_string(in->spare[1]));
+  insetString(ge, st, nullptr);
+  put(ge, st, ">\n");
+  st->column = 0;
+}
+
 void outGroup(GE* ge, CvtState* st, thing* t) {
   auto* g = static_cast<GroupData*>(t->data);
   mlOutEndLine(ge, st);
@@ -292,8 +332,8 @@ void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
     return;
   }
   if (t->kind < TEXTBOX || t->kind > TEMPLATE) return;
-  // Placeholders and insets refer to document tables this writer does not put out.
-  if (t->kind == TEMPLATE || t->kind == INSET) return;
+  // Placeholders carry build records this writer does not put out yet.
+  if (t->kind == TEMPLATE) return;
   const int32_t x = t->extent.left - ge->pageOriginX, y = t->extent.top - ge->pageOriginY;
   std::string header = pnm2[t->kind];
   if (t->kind == ELLIPSE && t->data && static_cast<EllData*>(t->data)->sides > 0) header = pnm2[REGULAR_POLY];
@@ -333,6 +373,7 @@ void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
     case RECTANGLE: outRect(ge, st, t); break;
     case ELLIPSE:
     case REGULAR_POLY: outEll(ge, st, t); break;
+    case INSET: outInset(ge, st, t); break;
     default: break;
   }
   mlOutEndLine(ge, st);

@@ -198,6 +198,40 @@ TEST_F(KgObj, LongPointListsContinueIndented) {
             "       (12000,12000)\n");
 }
 
+TEST_F(KgObj, InsetsReferToTheirLinkWithBoundedStrings) {
+  thing* t = makePrim(&ge, INSET);
+  owned.push_back(t);
+  auto* in = static_cast<InsetData*>(t->data);
+  in->area = {ge.pageOriginX + 10, ge.pageOriginY + 20, ge.pageOriginX + 30, ge.pageOriginY + 40};
+  in->flags = (1 << 6) | 0x10 | 0x02 | 0x08;
+  in->index = 0;
+  in->spare[0] = 7;
+  in->spare[1] = 8;
+  t->extent = in->area;
+  Link link{};
+  std::string longName(1500, 'n');
+  link.texts[0] = const_cast<char*>("doc.kg");
+  link.texts[1] = longName.data();
+  link.word = 4;
+  link.flags = 3;
+  ge.links = &link;
+  ge.linkCount = 1;
+  const std::string text = part(t);
+  ge.links = nullptr;
+  ge.linkCount = 0;
+  const std::string head = ".INS AT (10,20)\n INS_AREA <10 20 30 40>\n INS_REF <1 0 1 4 1 \"doc.kg\" \"";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  EXPECT_NE(text.find("\" 2 0 1 7 8 \"\">\n"), std::string::npos) << text;
+  // The second name is cut to the buffer: 1025 characters, folded.
+  std::string name;
+  for (size_t i = head.size(); i < text.size() && text[i] != '"'; i++)
+    if (text[i] == 'n') name += 'n';
+  EXPECT_EQ(name.size(), 1025u);
+  // Neither link nor embed: two empty strings in place of the numbers and names.
+  in->flags = 0;
+  EXPECT_NE(part(t).find("INS_REF <0 0 \"\" \"\" 0 0 0 7 8 \"\">\n"), std::string::npos);
+}
+
 TEST_F(KgObj, KindsOutsideTheFormatLeaveNothing) {
   for (int kind : {0, int(STXTBOX), int(REGION)}) {
     thing t{};
