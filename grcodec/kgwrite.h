@@ -1,0 +1,80 @@
+// The writer of the graphics text document: its output primitives (indentation,
+// line ends, strings) and its attribute statements.
+//
+// The writer keeps its line column in the state (st->column, 0 at the start of a
+// line) and the last written attribute values in st->curAttrs; an attribute
+// statement is written only when the value differs from the remembered one.
+#pragma once
+
+#include <cstdint>
+
+#include "cvtstate.h"
+#include "cvtstream.h"
+#include "kgvocab.h"
+
+// Lines are ended once they run past this column.
+constexpr int kKgLineLimit = 64;
+// A string's line is folded once this many of its characters are on it.
+constexpr int kKgStringLimit = 63;
+// Nesting deeper than this is indented as this.
+constexpr int kKgMaxIndent = 9;
+
+// Ends a pending line, then writes the indentation of the nesting level; its length.
+int mlOutIndent(GE* ge, CvtState* st);
+// Ends the line when it has run past the limit.
+void mlOutNewline(GE* ge, CvtState* st);
+// Before a statement that shares its line: a blank, or at a line's start the
+// indentation; the column counts it.
+void cvt_attr_indent(GE* ge, CvtState* st);
+// Ends a pending line with a line feed.
+void mlOutEndLine(GE* ge, CvtState* st);
+
+// Backslash, double quote, line feed and tab escaped with a backslash; out has room
+// for twice the text's length plus 1.
+int CvtOutSpecialChars(const uint16_t* text, uint16_t* out);
+// A text as a string: escaped, turned into 7-bit text, folded after 63 characters,
+// closing quote last. quoteWritten: the caller wrote the opening quote. Returns the
+// count of characters on the last line written.
+int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten);
+
+// Whether an attribute group differs from the remembered one.
+int cvt_need_fill_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_line_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_shad_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_para_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_spacing_attrs(const ThingAttr* a, const ThingAttr* remembered);
+
+// The attribute statements of an object that differ from the remembered ones;
+// cmap other than 0 writes "COLORMAP" too. The remembered block takes the written
+// values.
+void mlOutAttrs(GE* ge, CvtState* st, const ThingAttr* a, int cmap);
+// The same for a child object ("C" statements); text attributes only when asked.
+void mlOutCAttrs(GE* ge, CvtState* st, const ThingAttr* a, int textAttrs);
+
+// Objects. mlOutPart writes one object block (indent: whether the kind word is
+// indented); kinds outside 1 to 12 leave nothing, a missing object is ".VOID".
+void mlOutPart(GE* ge, CvtState* st, thing* t, int indent);
+void mlOutObjComment(GE* ge, CvtState* st, const thing* t);
+void mlOutPath(GE* ge, CvtState* st, const thing* t);
+// Packs one row in runs and literals (headers 0..127 literal, 129..255 run) into
+// out, room for twice the row; the row length it packed, and in *packedLength the
+// bytes it wrote.
+int packRUN(const uint8_t* row, int length, uint8_t* out, int* packedLength);
+int WriteRAW(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
+int WriteRUN(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
+
+// The document: grWrite writes the GE to memory (buffer given: it receives the
+// buffer, owned by the caller, and *length its byte count) or to the state's
+// fileName ("stdout": standard output). A file is replaced safely: when writing
+// fails the old file keeps its bytes and no partial file is left.
+constexpr int kGrWriteNoFile = 25604;   // the file could not be opened or made
+constexpr int kGrWriteFailed = 25605;   // writing or closing the output failed
+int grWrite(GE* ge, CvtState* st, uint8_t** buffer, int* length);
+
+// The sections of the document, in the order written.
+int mlOutHeader(GE* ge, CvtState* st);
+void mlOutColormap(GE* ge, CvtState* st);
+void mlOutFaces(GE* ge, CvtState* st);
+void mlOutCallbacks(GE* ge, CvtState* st);
+void mlOutPages(GE* ge, CvtState* st);
+void mlOutEnder(GE* ge, CvtState* st, long headerEnd);
