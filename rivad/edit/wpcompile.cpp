@@ -17,6 +17,7 @@
 #include "wpreadint.h"
 #include "wpresolve.h"
 #include "wpundo.h"
+#include "wpwords.h"
 
 const char* (*WpFontEncodingNameHook)(const char* face) = nullptr;
 int (*WpAppTypeFromNameHook)(WPX* wp, const char* name) = nullptr;
@@ -45,12 +46,6 @@ int endOffset(WPX* wp, int i) {
   return WpClassOf(wp, i) == ED_TEXT ? int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, i)))) : 1;
 }
 
-void appendFaces(WPX* wp, std::string* faces, const char* face, size_t n) {
-  if (!faces || !n) return;
-  char code = 1;
-  if (!WpFontIsStandardEncoding(wp, face)) code = face && std::strstr(face, "ymbol") ? 2 : 3;
-  faces->append(n, code);
-}
 
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
@@ -98,13 +93,13 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
         if (faces) {
           WpTextAttrs a{};
           WpResolveTextAttrs(wp, &a, i);
-          appendFaces(wp, faces, a.face, to - from);
+          wpGetRawTextFaces(wp, faces, a.face, to - from);
         }
         break;
       }
       case ED_PARAGRAPH:
         text += newlines ? '\n' : ' ';
-        appendFaces(wp, faces, "Times", 1);
+        wpGetRawTextFaces(wp, faces, "Times", 1);
         break;
       case ED_FIELD_SPLIT:
         if (!values) i = EdSearchForFieldEnd(wp, i);
