@@ -77,7 +77,13 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
   std::snprintf(markName, sizeof markName, "$$GetRawTextEnd$$-%d", ++gRawTextLevels);
   bool marked = false;
   std::string text;
+  // Room for a few words a bead spares most of the regrowth of long texts.
+  const size_t guess = size_t(std::max(0, r.end.bead - r.start.bead + 1)) * 12;
+  text.reserve(guess);
+  if (faces) faces->reserve(faces->size() + guess);
   int endBead = r.end.bead;
+  const char* styleFace = nullptr;
+  bool styleFaceKnown = false;
   for (int i = r.start.bead; i <= endBead && i < wp->numBeads; ++i) {
     int limit = -1;
     if (i == endBead && r.end.offset != endOffset(wp, i)) limit = r.end.offset;
@@ -91,18 +97,27 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
         if (to <= from) break;
         text.append(s + from, to - from);
         if (faces) {
-          WpTextAttrs a{};
-          WpResolveTextAttrs(wp, &a, i);
-          wpGetRawTextFaces(wp, faces, a.face, to - from);
+          // A face not set locally is the paragraph style's: resolved once for
+          // every bead up to the next paragraph end.
+          const WpTextGroup& g = WpBead<EdTextBead>(wp, i)->attrs->text;
+          if (!(g.textMask & WP_TM_FACE) && !styleFaceKnown) {
+            WpTextAttrs a{};
+            WpResolveTextAttrs(wp, &a, i);
+            styleFace = a.face;
+            styleFaceKnown = true;
+          }
+          wpGetRawTextFaces(wp, faces, g.textMask & WP_TM_FACE ? g.v.face : styleFace, to - from);
         }
         break;
       }
       case ED_PARAGRAPH:
         text += newlines ? '\n' : ' ';
         wpGetRawTextFaces(wp, faces, "Times", 1);
+        styleFaceKnown = false;
         break;
       case ED_FIELD_SPLIT:
         if (!values) i = EdSearchForFieldEnd(wp, i);
+        styleFaceKnown = false;
         break;
       case ED_FIELD_START: {
         if (evaluate && EdEvaluateFieldHook && (WpBead<EdFieldStartBead>(wp, i)->fieldFlags & ED_FLD_OUTDATED)) {
@@ -116,6 +131,7 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
         if (sub.end.bead > endBead) sub.end = {endBead, limit < 0 ? endOffset(wp, endBead) : limit};
         text += WpGetRawTextFaceArray(wp, sub, true, evaluate, newlines, faces);
         i = end;
+        styleFaceKnown = false;
         break;
       }
       default:
