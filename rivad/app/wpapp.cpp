@@ -156,3 +156,8 @@ void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flag
 void WpNeedNewStylesOnRuler(WPX* wp) { wp->stylesOnRulerDue = true; }
 
 void badAssert(const char*, int) {}
+
+void WpSetUnaryCursor(WPX* wp, int bead, int offset, bool legalize) {
+  wp->selStart = wp->selEnd = {bead, offset};
+  if (legalize) WpLegalizeCursor(wp);
+}

@@ -2,7 +2,10 @@
 #include "wpexecute.h"
 
 #include "wpbead.h"
+#include "wpnav.h"
 #include "wpput.h"
+#include "wpresolve.h"
+#include "wpstyle.h"
 
 int EdExecuteField(WPX* wp, int f) {
   if (f < 1 || f >= wp->numBeads || WpClassOf(wp, f) != ED_FIELD_START) return f;
@@ -15,3 +18,12 @@ int EdExecuteField(WPX* wp, int f) {
 }
 
 void WpReformatField(EdBead*, WPX* wp, int index, EdStyleBead*) { wpFieldNeedsEvaluation(wp, index); }
+
+void WpReapplyStyle(WPX* wp, int bead, bool inheritAll) {
+  int para = bead;
+  while (para > 0 && para < wp->numBeads && WpClassOf(wp, para) != ED_PARAGRAPH) para = WpNextVisibleBead(wp, para);
+  if (para <= 0 || para >= wp->numBeads) return;
+  const int style = EdParaStyle(wp, para);
+  if (!style) return;
+  WpApplyStyleToPara(wp, para, style, WpBead<EdStyleBead>(wp, style), inheritAll, 0);
+}

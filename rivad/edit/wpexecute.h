@@ -10,3 +10,5 @@ int EdExecuteField(WPX* wp, int fieldStart);
 // After the style a glossary field shows changed from previous: the field is marked
 // for evaluation, which rebuilds it.
 void WpReformatField(EdBead* field, WPX* wp, int index, EdStyleBead* previous);
+// Applies the style of the next PARAGRAPH at or after the bead to it again.
+void WpReapplyStyle(WPX* wp, int bead, bool inheritAll);
