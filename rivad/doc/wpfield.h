@@ -12,3 +12,24 @@ int WpFieldTypingAttributes(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* mask
 int EdInsertField(WPX* wp, int index, const char* method);
 // Compiles and executes the field; the index of its FIELD_START afterwards.
 int EdEvaluateField(WPX* wp, int fieldStart);
+
+// Replaces the selection by a new field at the cursor; one undo step "Field".
+int WpInsertField(WPX* wp, const char* method);
+// Evaluates the fields of the selection, or the field around the cursor; "Field".
+void WpEvalSelectedFields(WPX* wp);
+// Evaluates every field of the document; "Field".
+void WpEvalAllFields(WPX* wp);
+
+// Footnotes: a reference field at the cursor of the main flow, its body after the
+// main flow, and the body a reference names.
+void WpInsertFootnote(WPX* wp, const char* method);
+void WpVerifyFootnoteBody(WPX* wp, int fieldStart);
+int WpGetMatchingFootnoteBody(WPX* wp, int fieldStart);
+// The next header/footer name "_KV_HF_<n>" into buffer (of 32 bytes); none: nothing.
+void EdGenerateHdrFtrName(WPX* wp, char* buffer);
+
+// The frame at the cursor: new values, or (none) no frame; its horizontal place;
+// its fixed width.
+void WpFormatFrame(WPX* wp, const WpFrameAttrs* values);
+void WpSetFrameX(WPX* wp, int placement, int reference, int32_t position);
+void WpSetFrameWidth(WPX* wp, int32_t width);
