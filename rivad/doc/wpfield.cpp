@@ -9,6 +9,7 @@
 #include "fmrefs.h"
 #include "wpapp.h"
 #include "wpbead.h"
+#include "ofruntime.h"
 #include "wpcompile.h"
 #include "wpdelete.h"
 #include "wpgloss.h"
@@ -16,8 +17,10 @@
 #include "wpnames.h"
 #include "wppara.h"
 #include "wpexecute.h"
+#include "wpinsert.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wptable.h"
 #include "wpundo.h"
 #include "wpwords.h"
 #include "xlt.h"
@@ -233,4 +236,100 @@ void WpSetFrameWidth(WPX* wp, int32_t width) {
   v.frameBits |= 1u << 11;
   v.width = width;
   WpFormatFrame(wp, &v);
+}
+
+namespace {
+
+constexpr uint32_t kLineBits = (1u << WP_BORDER_LEFT) | (1u << WP_BORDER_RIGHT) | (1u << WP_BORDER_TOP) |
+                               (1u << WP_BORDER_BOTTOM);
+// The display's scale numbers, as long as no display sets others.
+constexpr int kScaleNum = 4000, kScaleDen = 300;
+
+// The frame's first and last beads for a selection, splitting or closing it into
+// paragraphs as needed.
+bool frameRangeOfSelection(WPX* wp, int* first, int* last) {
+  WpRange r{wp->selStart, wp->selEnd};
+  if (WpLocLessThanLoc(wp, r.end, r.start)) std::swap(r.start, r.end);
+  if (WpBeadInRow(wp, r.start.bead)) r.start = {WpRowOfBead(wp, r.start.bead), 0};
+  if (WpBeadInRow(wp, r.end.bead)) {
+    int e = r.end.bead;
+    while (e + 1 < wp->numBeads && EdInTable(wp->beads[e + 1])) ++e;
+    r.end = {e, 1};
+  }
+  bool holdsPara = false;
+  for (int i = r.start.bead; i <= r.end.bead && !holdsPara; ++i) holdsPara = WpClassOf(wp, i) == ED_PARAGRAPH;
+  if (!holdsPara) {
+    edSplitStartAndEndBeads(wp, &r);
+    int next = r.end.bead + 1;
+    while (next < wp->numBeads && WpClassOf(wp, next) != ED_PARAGRAPH) ++next;
+    if (next >= wp->numBeads) return false;
+    edInsertBead(wp, r.end.bead + 1, edCopyBead(wp, wp->beads[next]));
+    edInsertBead(wp, r.start.bead, edCopyBead(wp, wp->beads[next + 1]));
+    *first = r.start.bead + 1;
+    *last = r.end.bead + 2;
+    wp->selStart = {*first, 0};
+    wp->selEnd = {*last, 1};
+    return true;
+  }
+  *first = WpFindFirstBeadOfPara(wp, r.start.bead);
+  *last = WpFindLastParaInRange(wp, r);
+  return *first && *last;
+}
+
+}  // namespace
+
+void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
+  if (!values) return;
+  WpUndoStart(wp, "Insert Frame");
+  const bool selection = WpHaveSelection(wp);
+  int first = 0, last = 0;
+  if (!selection) {
+    if (WpBeadInRow(wp, wp->selStart.bead)) {
+      const int row = WpRowOfBead(wp, wp->selStart.bead);
+      edInsertBead(wp, row, EDBeadAlloc(wp, ED_PARAGRAPH));
+      first = last = row;
+    } else {
+      const int para = WpFindParaBeadOfPara(wp, wp->selStart.bead);
+      if (!para) {
+        WpUndoEnd(wp, "Insert Frame");
+        wp->formatDue = true;
+        return;
+      }
+      const int start = WpFindFirstBeadOfPara(wp, para);
+      EdInsertParagraph(wp, {start, 0}, nullptr);
+      first = last = start;
+      WpReapplyStyle(wp, start, true);
+    }
+    wp->selStart = wp->selEnd = {first, 0};
+  } else if (!frameRangeOfSelection(wp, &first, &last)) {
+    WpUndoEnd(wp, "Insert Frame");
+    wp->formatDue = true;
+    return;
+  }
+  WpLegalizeCursor(wp);
+  FmBeadsChanged(wp, first, last);
+  bool bordered = false;
+  for (int i = first; i <= last; ++i)
+    if (WpClassOf(wp, i) == ED_PARAGRAPH)
+      bordered |= (WpBead<EdParagraphBead>(wp, i)->attrs->border.borderMask & (kLineBits | 1u << WP_BORDER_HORIZ)) ||
+                  WpBeadInRow(wp, i);
+  const bool addBorder = UPnumVal(7357) != 0 && !bordered;
+  for (int i = first; i <= last; ++i) {
+    if (WpClassOf(wp, i) != ED_PARAGRAPH) continue;
+    auto* p = static_cast<EdParagraphBead*>(edCopyBead(wp, wp->beads[i]));
+    p->attrs->frame.frameType = 2;
+    p->attrs->frame.v = *values;
+    if (addBorder) {
+      p->attrs->border.v = {};
+      for (int k : {WP_BORDER_LEFT, WP_BORDER_RIGHT, WP_BORDER_TOP, WP_BORDER_BOTTOM}) {
+        p->attrs->border.v.lines[k].width = int16_t((kScaleNum + kScaleDen - 1) / kScaleDen);
+        p->attrs->border.v.lines[k].color = WpColorName(wp, XLT("Black"));
+      }
+      p->attrs->border.borderMask |= kLineBits;
+    }
+    edReplaceBead(wp, i, p);
+  }
+  if (selection) WpSelectFrame(wp, first);
+  WpUndoEnd(wp, "Insert Frame");
+  wp->formatDue = true;
 }

@@ -33,3 +33,6 @@ void EdGenerateHdrFtrName(WPX* wp, char* buffer);
 void WpFormatFrame(WPX* wp, const WpFrameAttrs* values);
 void WpSetFrameX(WPX* wp, int placement, int reference, int32_t position);
 void WpSetFrameWidth(WPX* wp, int32_t width);
+// Frames the selected paragraphs (the selected text made a paragraph of its own
+// when it holds no paragraph end), or a new empty paragraph at the cursor; "Insert Frame".
+void WpInsertFrame(WPX* wp, const WpFrameAttrs* values);

@@ -125,4 +125,38 @@ TEST_F(FieldOpsTest, FormattingAFrameWithNoneRemovesIt) {
   EXPECT_EQ(structureProblems(), "");
 }
 
+TEST_F(FieldOpsTest, FramingTextMakesItAParagraphOfItsOwn) {
+  const int t = at();
+  addParagraph(t, "abcdef");
+  WpFrameAttrs v{};
+  v.width = 3000;
+  wp->selStart = {t, 2};
+  wp->selEnd = {t, 4};
+  wp->undoRecording = true;
+  WpInsertFrame(wp, &v);
+  EXPECT_EQ(std::string(wp->undoLog->label), "Insert Frame");
+  EXPECT_EQ(texts(t, t + 5), "ab|cd|ef");
+  const int kinds[] = {ED_TEXT, ED_PARAGRAPH, ED_TEXT, ED_PARAGRAPH, ED_TEXT, ED_PARAGRAPH};
+  for (int k = 0; k < 6; ++k) ASSERT_EQ(WpClassOf(wp, t + k), kinds[k]) << k;
+  auto frameType = [&](int i) { return WpBead<EdParagraphBead>(wp, i)->attrs->frame.frameType; };
+  EXPECT_EQ(frameType(t + 1), 0);
+  EXPECT_EQ(frameType(t + 3), 2);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, t + 3)->attrs->frame.v.width, 3000);
+  EXPECT_EQ(frameType(t + 5), 0);
+  EXPECT_TRUE(wp->frameSelected);
+  EXPECT_EQ(wp->selStart.bead, t + 2);
+  // Without a selection a new empty paragraph before the cursor's is framed.
+  wp->selStart = wp->selEnd = {t + 4, 1};
+  WpInsertFrame(wp, &v);
+  EXPECT_EQ(WpClassOf(wp, t + 4), ED_PARAGRAPH);
+  EXPECT_EQ(frameType(t + 4), 2);
+  EXPECT_EQ(frameType(t + 6), 0);
+  EXPECT_EQ(texts(t + 4, t + 6), "ef");
+  // No values: nothing.
+  const int beads = wp->numBeads;
+  WpInsertFrame(wp, nullptr);
+  EXPECT_EQ(wp->numBeads, beads);
+  EXPECT_EQ(structureProblems(), "");
+}
+
 }  // namespace
