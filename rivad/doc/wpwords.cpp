@@ -163,9 +163,16 @@ std::string WpGetRawTextLatin(WPX* wp, WpRange range, bool values, bool evaluate
 
 void wpGetRawTextFaces(WPX* wp, std::string* codes, const char* face, size_t n) {
   if (!codes || n == 0) return;
-  char code = 1;
-  if (!WpCachedFontIsStandardEncoding(wp, face)) code = face && std::strstr(face, "ymbol") ? 2 : 3;
-  codes->append(n, code);
+  // Runs of beads in one face are the rule: the last face's code is kept at hand,
+  // with the same lifetime as the memo it comes from.
+  static const char* lastFace = nullptr;
+  static char lastCode = 0;
+  if (!lastCode || face != lastFace) {
+    lastCode = 1;
+    if (!WpCachedFontIsStandardEncoding(wp, face)) lastCode = face && std::strstr(face, "ymbol") ? 2 : 3;
+    lastFace = face;
+  }
+  codes->append(n, lastCode);
 }
 
 int WpCachedFontIsStandardEncoding(WPX* wp, const char* face) {
