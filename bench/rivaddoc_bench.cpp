@@ -2,7 +2,10 @@
 // paragraphs of mixed text and paragraph attributes the way a reader does
 // (appending beads and interning their records), the number of distinct pooled
 // records that interning keeps, walking every location of the main flow, and
-// saving the document as Dedir text, in memory and to a file.
+// saving the document as Dedir text, in memory and to a file; applying bold and a
+// style to every paragraph (the time per paragraph at 10,000 and 100,000 paragraphs
+// shows whether they are linear) and the plain text of the whole document beside a
+// memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,6 +20,13 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpwrite.h"
+#include "wpapply.h"
+#include "wpcompile.h"
+#include "wppara.h"
+#include "wpstyle.h"
+
+#include <ctime>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -194,5 +204,75 @@ void BM_SaveToFile(benchmark::State& state) {
   freeDocument(wp);
 }
 BENCHMARK(BM_SaveToFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double threadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Runs edit on every PARAGRAPH of a freshly built document (the build untimed).
+template <typename Edit>
+void everyParagraph(benchmark::State& state, Edit edit) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    WPX* wp = buildDocument(n);
+    state.ResumeTiming();
+    for (int i = wp->flowStart; i < wp->flowEnd; ++i)
+      if (WpClassOf(wp, i) == ED_PARAGRAPH) edit(wp, i);
+    state.PauseTiming();
+    freeDocument(wp);
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_paragraph"] =
+      benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ApplyBoldToEachParagraph(benchmark::State& state) {
+  WpTextAttrs bold{};
+  bold.textFlags = WP_TF_BOLD;
+  everyParagraph(state, [&](WPX* wp, int para) {
+    wp->selStart = {WpFindFirstBeadOfPara(wp, para), 0};
+    wp->selEnd = {para, 1};
+    WpApplyAttrs(wp, WP_TM_BOLD, &bold);
+  });
+}
+BENCHMARK(BM_ApplyBoldToEachParagraph)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyStyleToEachParagraph(benchmark::State& state) {
+  everyParagraph(state, [&](WPX* wp, int para) {
+    const int heading = EdSeeIfStyleExists(wp, "Heading");
+    WpApplyStyleToPara(wp, para, heading, WpBead<EdStyleBead>(wp, EdParaStyle(wp, para)), false, 0);
+  });
+}
+BENCHMARK(BM_ApplyStyleToEachParagraph)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The plain text of the main flow with face codes, and a memcpy of as many bytes in
+// the same run: the counter text_over_memcpy is the ratio of the two times, taken
+// as the thread's processor time so that other work on the machine does not count.
+void BM_PlainTextVsMemcpy(benchmark::State& state) {
+  WPX* wp = buildDocument(int(state.range(0)));
+  const WpRange all{{wp->flowStart, 0}, {wp->flowEnd, 1}};
+  double textSeconds = 0, copySeconds = 0;
+  size_t bytes = 0;
+  std::string copy(WpGetRawTextFaceArray(wp, all, true, false, true, nullptr).size(), 0);
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    std::string faces;
+    std::string text = WpGetRawTextFaceArray(wp, all, true, false, true, &faces);
+    const double t1 = threadSeconds();
+    std::memcpy(copy.data(), text.data(), text.size());
+    benchmark::DoNotOptimize(copy.data());
+    const double t2 = threadSeconds();
+    textSeconds += t1 - t0;
+    copySeconds += t2 - t1;
+    bytes = text.size();
+  }
+  state.counters["bytes"] = double(bytes);
+  state.counters["text_over_memcpy"] = copySeconds > 0 ? textSeconds / copySeconds : 0;
+  freeDocument(wp);
+}
+BENCHMARK(BM_PlainTextVsMemcpy)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

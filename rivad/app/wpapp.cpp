@@ -10,6 +10,7 @@
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpnav.h"
+#include "wppara.h"
 #include "wpput.h"
 #include "wpresolve.h"
 
@@ -156,3 +157,16 @@ void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flag
 void WpNeedNewStylesOnRuler(WPX* wp) { wp->stylesOnRulerDue = true; }
 
 void badAssert(const char*, int) {}
+
+void WpSetUnaryCursor(WPX* wp, int bead, int offset, bool legalize) {
+  wp->selStart = wp->selEnd = {bead, offset};
+  if (legalize) WpLegalizeCursor(wp);
+}
+
+void WpSelectFrame(WPX* wp, int bead) {
+  int first = 0, last = 0;
+  if (!EdGetFrameBounds(wp, bead, &first, &last)) return;
+  wp->selStart = {first, 0};
+  wp->selEnd = {last, edBeadEnd(wp, last)};
+  wp->frameSelected = true;
+}

@@ -62,3 +62,8 @@ void WpLegalizeCursor(WPX* wp);
 void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);
 void WpNeedNewStylesOnRuler(WPX* wp);
 void badAssert(const char* file, int line);
+// Sets the cursor and the other selection end to the location; with legalize the
+// location is first made one where a cursor can stand.
+void WpSetUnaryCursor(WPX* wp, int bead, int offset, bool legalize);
+// Selects the whole frame holding the bead and marks the frame as selected.
+void WpSelectFrame(WPX* wp, int bead);

@@ -35,8 +35,10 @@ void parseLine(const char* line, WpCharMapEntry& e) {
   const char* p = line;
   if (std::isdigit(static_cast<unsigned char>(*p))) {
     field(p, buf, [](char c) { return c == 0 || c == ':'; });
+    // A first field that no ":" closes is no byte: the line gives nothing.
+    if (*p != ':') return;
     e.code = std::atoi(buf);
-    if (*p == ':') ++p;
+    ++p;
   } else if (*p) {
     // No byte given: the character field starts at the second character.
     ++p;
@@ -62,10 +64,22 @@ void parseLine(const char* line, WpCharMapEntry& e) {
 }  // namespace
 
 int ReadLine(char* buffer, int size) {
-  if (!CodeFP || size < 2 || !std::fgets(buffer, size, CodeFP)) return 0;
-  const int n = int(std::strlen(buffer));
-  if (n && buffer[n - 1] == '\n') buffer[n - 1] = 0;
-  return n - 1;
+  if (!CodeFP || size < 2) return 0;
+  // The whole line is read, however long, so that its tail does not pass for the
+  // next line; only its first size - 1 characters are kept.
+  int n = 0;
+  int c;
+  bool any = false;
+  while ((c = std::getc(CodeFP)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (n < size - 1) buffer[n++] = char(c);
+  }
+  buffer[n] = 0;
+  if (!any) return 0;
+  // A last line without a newline counts like any other line; an empty line, like
+  // the end of the file, gives 0.
+  return n;
 }
 
 void ReadCodePage() {

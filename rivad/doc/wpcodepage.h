@@ -24,7 +24,7 @@ WpCharMapEntry* WpReadCodePageFile(const char* path);
 // Parses CodeFP into the table, one line per entry from entry 0, up to the end of
 // the file or its first empty line; entries after the last line keep their values.
 void ReadCodePage();
-// One line of CodeFP, at most size - 1 characters, without its newline; the length
-// as read less one, 0 at the end of the file.
+// One whole line of CodeFP without its newline, of which the first size - 1
+// characters are kept; the number kept, 0 for an empty line or at the end of the file.
 int ReadLine(char* buffer, int size);
 WpCharMapEntry* ReadDefaultCodePage();

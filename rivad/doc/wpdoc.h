@@ -602,6 +602,8 @@ struct WPX {
   bool showFieldMethods;
   bool eqnMode;
   bool frameSelected;
+  // The cursor code's copy of the selection.
+  WpRange savedSelection;
 
   // Attribute resolution.
   WpStyleInfo* styleCache;
@@ -637,6 +639,7 @@ struct WPX {
   // Application's share.
   bool registered;
   bool stylesOnRulerDue;
+  bool mailEditor;  // the instance edits a mail message
   // Whose instance it is, as the instance dumps show it.
   bool taskInstance;  // the main instance of its task, which owns a window
   int32_t uid;        // unique id in the module's instance table, -1 until listed

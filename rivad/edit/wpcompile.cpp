@@ -17,6 +17,7 @@
 #include "wpreadint.h"
 #include "wpresolve.h"
 #include "wpundo.h"
+#include "wpwords.h"
 
 const char* (*WpFontEncodingNameHook)(const char* face) = nullptr;
 int (*WpAppTypeFromNameHook)(WPX* wp, const char* name) = nullptr;
@@ -45,12 +46,6 @@ int endOffset(WPX* wp, int i) {
   return WpClassOf(wp, i) == ED_TEXT ? int(std::strlen(EdBeadText(WpBead<EdTextBead>(wp, i)))) : 1;
 }
 
-void appendFaces(WPX* wp, std::string* faces, const char* face, size_t n) {
-  if (!faces || !n) return;
-  char code = 1;
-  if (!WpFontIsStandardEncoding(wp, face)) code = face && std::strstr(face, "ymbol") ? 2 : 3;
-  faces->append(n, code);
-}
 
 bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
 
@@ -82,7 +77,13 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
   std::snprintf(markName, sizeof markName, "$$GetRawTextEnd$$-%d", ++gRawTextLevels);
   bool marked = false;
   std::string text;
+  // Room for a few words a bead spares most of the regrowth of long texts.
+  const size_t guess = size_t(std::max(0, r.end.bead - r.start.bead + 1)) * 12;
+  text.reserve(guess);
+  if (faces) faces->reserve(faces->size() + guess);
   int endBead = r.end.bead;
+  const char* styleFace = nullptr;
+  bool styleFaceKnown = false;
   for (int i = r.start.bead; i <= endBead && i < wp->numBeads; ++i) {
     int limit = -1;
     if (i == endBead && r.end.offset != endOffset(wp, i)) limit = r.end.offset;
@@ -96,18 +97,27 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
         if (to <= from) break;
         text.append(s + from, to - from);
         if (faces) {
-          WpTextAttrs a{};
-          WpResolveTextAttrs(wp, &a, i);
-          appendFaces(wp, faces, a.face, to - from);
+          // A face not set locally is the paragraph style's: resolved once for
+          // every bead up to the next paragraph end.
+          const WpTextGroup& g = WpBead<EdTextBead>(wp, i)->attrs->text;
+          if (!(g.textMask & WP_TM_FACE) && !styleFaceKnown) {
+            WpTextAttrs a{};
+            WpResolveTextAttrs(wp, &a, i);
+            styleFace = a.face;
+            styleFaceKnown = true;
+          }
+          wpGetRawTextFaces(wp, faces, g.textMask & WP_TM_FACE ? g.v.face : styleFace, to - from);
         }
         break;
       }
       case ED_PARAGRAPH:
         text += newlines ? '\n' : ' ';
-        appendFaces(wp, faces, "Times", 1);
+        wpGetRawTextFaces(wp, faces, "Times", 1);
+        styleFaceKnown = false;
         break;
       case ED_FIELD_SPLIT:
         if (!values) i = EdSearchForFieldEnd(wp, i);
+        styleFaceKnown = false;
         break;
       case ED_FIELD_START: {
         if (evaluate && EdEvaluateFieldHook && (WpBead<EdFieldStartBead>(wp, i)->fieldFlags & ED_FLD_OUTDATED)) {
@@ -121,6 +131,7 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
         if (sub.end.bead > endBead) sub.end = {endBead, limit < 0 ? endOffset(wp, endBead) : limit};
         text += WpGetRawTextFaceArray(wp, sub, true, evaluate, newlines, faces);
         i = end;
+        styleFaceKnown = false;
         break;
       }
       default:

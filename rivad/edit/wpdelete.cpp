@@ -5,6 +5,8 @@
 #include "wpnav.h"
 #include "wpput.h"
 
+#include <utility>
+
 void EdDelete(WPX* wp, WpRange range) {
   if (!WpLocLessThanLoc(wp, range.start, range.end)) return;
   edSplitStartAndEndBeads(wp, &range);
@@ -19,4 +21,11 @@ void WpProtectCopyPara(WPX* wp, WpRange range, int para) {
   WpLoc at = range.end;
   edSplitBead(wp, &at);
   edInsertBead(wp, at.offset == 0 ? at.bead : at.bead + 1, copy);
+}
+
+void WpDelete(WPX* wp) {
+  WpRange r{wp->selStart, wp->selEnd};
+  if (WpLocLessThanLoc(wp, r.end, r.start)) std::swap(r.start, r.end);
+  EdDelete(wp, r);
+  wp->selStart = wp->selEnd = r.start;
 }

@@ -14,3 +14,5 @@ void EdDelete(WPX* wp, WpRange range);
 // end in a paragraph with those attributes once the range is gone; an empty
 // range puts it at its location. Nothing when `para` is no PARAGRAPH.
 void WpProtectCopyPara(WPX* wp, WpRange range, int para);
+// Deletes the selection; the cursor stays at its start.
+void WpDelete(WPX* wp);

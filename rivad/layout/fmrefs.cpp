@@ -47,3 +47,6 @@ void FmBeadsChanged(WPX* wp, int first, int last) {
 void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }
 
 void FmSetEmulate21Mode(WPX* wp, bool on) { wp->emulate21 = on; }
+
+// Nothing is laid out until the formatter runs.
+int FmURectFromLocation(WPX*, WpLoc, FmURect*) { return 0; }

@@ -12,3 +12,10 @@ void FmBeadsChanged(WPX* wp, int first, int last);
 void FmClearHeadingRowInfoCache(WPX* wp);
 // Switches the layout's emulation of the older line breaking on or off.
 void FmSetEmulate21Mode(WPX* wp, bool on);
+
+// The text column of the laid-out page holding the location, in thousandths of an
+// inch; 0 when the location is not laid out (out untouched).
+struct FmURect {
+  int32_t x, y, width, height;
+};
+int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out);

@@ -2,6 +2,8 @@
 // the printable ASCII and Latin-1 characters to themselves.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <string>
 
@@ -14,7 +16,7 @@ void loadText(const std::string& text) {
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   FILE* f = fdopen(fd, "w");
-  std::fputs(text.c_str(), f);
+  std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
   WpReadCodePageFile(path);
   std::remove(path);
@@ -63,6 +65,80 @@ TEST(CodePage, AnEmptyLineEndsTheFileAndOverlongInputStaysInBounds) {
   loadText("x66\n");
   EXPECT_EQ(WpCharMapper[0].code, 5);
   EXPECT_EQ(WpCharMapper[0].mapped, 66);
+}
+
+// The byte-to-character map of a code-page file written from the C library's own
+// CP850 table matches that table byte for byte.
+TEST(CodePage, AFileWrittenFromTheLibraryCp850TableGivesTheSameMap) {
+  iconv_t cd = iconv_open("ISO-8859-1", "CP850");
+  ASSERT_NE(cd, (iconv_t)-1);
+  int expected[WP_CODE_PAGE_SIZE];
+  std::string file = "# CP850 to Latin-1\n";
+  for (int b = 0; b < WP_CODE_PAGE_SIZE; ++b) {
+    char in = char(b), out = 0;
+    char* ip = &in;
+    char* op = &out;
+    size_t il = 1, ol = 1;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == 0;
+    const int latin = ok ? static_cast<unsigned char>(out) : 0;
+    expected[b] = latin == 0 ? WP_CODE_NONE : latin;
+    file += std::to_string(b) + ":" + std::to_string(latin) + ":cp" + std::to_string(b) + "\n";
+  }
+  iconv_close(cd);
+  ASSERT_EQ(expected[0x82], 0xe9);  // e acute, as a check on the table itself
+  loadText(file);
+  for (int b = 0; b < WP_CODE_PAGE_SIZE; ++b) {
+    EXPECT_EQ(WpCharMapper[b].code, b);
+    EXPECT_EQ(WpCharMapper[b].mapped, expected[b]) << b;
+  }
+  EXPECT_STREQ(WpCharMapper[255].name, "cp255");
+}
+
+TEST(CodePage, LongLinesOneCharacterLastLinesAndFieldsWithoutColonsAreBounded) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int entry, code, mapped;
+  } cases[] = {
+      // The tail of a long line is not taken for the next line.
+      {"long line", "9:70:" + std::string(600, 'n') + "\n8:71\n", 1, 8, 71},
+      {"last line without a newline", "65:66\nx7", 1, 1, 7},
+      // A first field that no ":" closes sets no byte.
+      {"no colon", "123\n", 0, 0, 63},
+      {"NUL bytes", std::string("\0\0\0\n66:67\n", 10), 1, 66, 67},
+  };
+  for (const Case& c : cases) {
+    WpReadCodePageFile(nullptr);
+    loadText(c.text);
+    EXPECT_EQ(WpCharMapper[c.entry].code, c.code) << c.what;
+    EXPECT_EQ(WpCharMapper[c.entry].mapped, c.mapped) << c.what;
+  }
+}
+
+TEST(CodePage, ALastLineOfOneCharacterIsALine) {
+  char text[] = "ab\n7";
+  CodeFP = fmemopen(text, sizeof text - 1, "r");
+  ASSERT_TRUE(CodeFP);
+  char line[8];
+  EXPECT_EQ(ReadLine(line, sizeof line), 2);
+  EXPECT_STREQ(line, "ab");
+  EXPECT_EQ(ReadLine(line, sizeof line), 1);
+  EXPECT_STREQ(line, "7");
+  EXPECT_EQ(ReadLine(line, sizeof line), 0);
+  std::fclose(CodeFP);
+  CodeFP = nullptr;
+}
+
+TEST(CodePage, AMissingFileSaysSoAndLoadsTheDefault) {
+  loadText("5:70\n");
+  testing::internal::CaptureStderr();
+  WpCharMapEntry* t = WpReadCodePageFile("/nonexistent/codepage.txt");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "Specified CodePage Not in /corvexdir/kvlocal, Used Default\n");
+  EXPECT_EQ(t[0].code, 0);
+  EXPECT_EQ(t[200].mapped, 200);
+  EXPECT_EQ(t[130].mapped, 63);
 }
 
 }  // namespace

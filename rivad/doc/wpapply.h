@@ -1,0 +1,33 @@
+// Changing local attributes: text attributes of ranges and of the typing
+// attributes, paragraph attributes, saved paragraph attributes, indents, tab stops
+// and the faces of euro signs. Each changed bead is a copy with a private record,
+// installed by edReplaceBead, which interns the record.
+#pragma once
+
+#include "wpdoc.h"
+
+void WpApplyAttrs(WPX* wp, uint32_t set, const WpTextAttrs* values);
+void WpApplyAttrsAndInherits(WPX* wp, uint32_t set, const uint32_t* inherit, const WpTextAttrs* values);
+// Applies to one range, whose ends are split to whole beads (the range then covers them).
+void edApplyAttrs(WPX* wp, uint32_t set, const uint32_t* inherit, const WpTextAttrs* values, WpRange* range);
+void WpResetSelelectedTextAttrs(WPX* wp);
+void WpApplyParaAttrs(WPX* wp, uint32_t mask, const WpParaAttrs* values);
+void WpApplySavedAtts(WPX* wp);
+void EdSetParaIndents(WPX* wp, WpRange range, int32_t first, int32_t left, int32_t right);
+
+// Tab stops of the range's paragraphs.
+constexpr int WP_ERR_TAB_KIND = 4135;
+int EdInsertTabInRange(WPX* wp, int32_t position, int kind, const char* decimal, const char* leader, WpRange range);
+void EdDeleteTabInRange(WPX* wp, int32_t position, WpRange range);
+void EdMoveTabInRange(WPX* wp, int32_t oldPosition, int32_t newPosition, WpRange range);
+int WpSetTabsInRange(WPX* wp, const WpTabStop* stops, int n, WpRange range);
+void WpInheritTabsInRange(WPX* wp, WpRange range);
+// Whether two positions are less than 21 units apart (the same stop).
+bool inTabLocus(WPX* wp, int32_t tab, int32_t position);
+// A copy of the bead; a PARAGRAPH without local stops gets its effective ones as local.
+EdBead* wpCopyParaWithLocalTabs(WPX* wp, int para);
+
+// Euro signs in faces without the glyph get a face that has it.
+void WpEuroFontFix(WPX* wp);
+bool WpFontHasEuro(const char* face);
+void WpSetEuroFont(WPX* wp, WpTextAttrs* values);
