@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <regex>
 
+#include "om.h"
 #include "wp5_test_util.h"
+#include "wp6w.h"
 
 namespace {
 
@@ -146,6 +148,44 @@ TEST(Towp6Boxes, CutFramesNeverCrash) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes written on a scratch channel by `write`.
+template <class F>
+std::string written(F write) {
+  Om_SetOutFile(WP6_CH_ROWS, nullptr);
+  write();
+  FILE* f = Om_GetOutFile(WP6_CH_ROWS);
+  std::string out;
+  if (f) {
+    fflush(f);
+    rewind(f);
+    for (int c; (c = fgetc(f)) != EOF;) out += char(c);
+  }
+  Om_RemoveOutFile(WP6_CH_ROWS, nullptr);
+  return out;
+}
+
+TEST(Towp6Wpg2, RecordSizesAndRotatedCharacterization) {
+  struct Case {
+    unsigned long size;
+    const char* bytes;
+  } cases[] = {{20, "04 15 00 14"}, {0xFE, "04 15 00 FE"}, {0xFF, "04 15 00 FF FF 00"},
+               {300, "04 15 00 FF 2C 01"}, {0x7FFF, "04 15 00 FF FF 7F"}, {70000, "04 15 00 FF 01 80 70 11"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(written([&] { Owp6grWriteRecHdr(0x15, 0, c.size); }), H(c.bytes)) << c.size;
+  EXPECT_EQ(written([] { Owp6grWriteCharData(0x4000, 0); }), H("00 40"));
+  // 30 degrees about (0, 0): the flags with 1E, then 30, cos, cos, -sin, sin as
+  // fraction and floor (the fraction truncated: sin 30 is a hair below 0.5 in
+  // doubles), and a zero translation: 32 bytes more.
+  Owp6fResetBoxes();
+  EXPECT_EQ(written([] { Owp6grWriteCharData(0x4000, 30); }),
+            H("1E 40  00 00 1E 00  B3 DD 00 00  B3 DD 00 00  00 80 FF FF  FF 7F 00 00"
+              "00 00 00 00 00 00  00 00 00 00 00 00"));
 }
 
 }  // namespace
