@@ -279,6 +279,7 @@ struct OmState {
   uint32_t modeFlags;
   uint8_t bodyStarted;
   uint32_t support;
+  uint8_t exclusiveSideFiles;  // set by a writer whose side files stay: never replace a file
   uint32_t openBlocks;
   OmCharFormat* activeCharFormat;
   OmParaFormat defaultFormat, writtenFormat, currentFormat, endedFormat;

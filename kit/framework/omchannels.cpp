@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "ominternal.h"
@@ -27,7 +28,13 @@ void Om_SetOutFile(int channel, const char* name) {
   if (slot < 0 || om.channels.files[slot]) return;
   FILE* f = nullptr;
   if (channel == 1) {
-    if (name && name[0]) f = fopen(name, "w+");
+    if (name && name[0] && om.exclusiveSideFiles) {
+      // A side file that stays never replaces a file that is already there.
+      int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+      if (fd >= 0 && !(f = fdopen(fd, "w+"))) close(fd);
+    } else if (name && name[0]) {
+      f = fopen(name, "w+");
+    }
   } else {
     f = tmpfile();
   }

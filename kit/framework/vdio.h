@@ -112,6 +112,9 @@ FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTemp
 void DeleteTempFile(FILE* file, const char* name);  // file: null when already closed
 FILE* VdFileOpen(char* name, const char* mode);
 void VdGetTargetPath(char* path);
+// A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
+// directory. Writers delete no other file a record names.
+bool Kw4IsChainSideFile(const char* path);
 void VdGetSourcePath(char* path);
 void GetBaseFileName(char* base, const char* path, size_t size);
 void GetPathFileName(char* dir, const char* path);

@@ -302,8 +302,6 @@ void Okw4grEndTextLine();
 // and minus its tangent); closed splines wrap around their first point.
 std::vector<OmPoint> Okw4grSplineToBezier(const std::vector<OmPoint>& points, bool closed);
 
-// True for a picture side file that the conversion chain made (safe to delete).
-bool Kw4IsChainSideFile(const char* path);
 int Okw4ShadingNumber(int pattern, int xpattern);
 
 // The 6-bit encoder of image rows: bytes most significant bit first in groups of

@@ -350,21 +350,3 @@ void Tokv4::OmgrProcessExtFile(OmExtFile* external) {
   if (!external->link && Kw4IsChainSideFile(external->path)) unlink(external->path);
 }
 
-// A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
-// directory. Nothing else is deleted, whatever a record names.
-bool Kw4IsChainSideFile(const char* path) {
-  if (!path || !path[0]) return false;
-  char dir[kVdPathMax];
-  VdGetTargetPath(dir);
-  size_t n = strlen(dir);
-  if (strncmp(path, dir, n) != 0) return false;
-  const char* base = path + n;
-  if (strchr(base, '/')) return false;
-  const char* digits = nullptr;
-  if (strncmp(base, "vdepsi.", 7) == 0) digits = base + 7;
-  else if (strncmp(base, "vdimage.", 8) == 0) digits = base + 8;
-  if (!digits || !*digits) return false;
-  for (const char* d = digits; *d; ++d)
-    if (*d < '0' || *d > '9') return false;
-  return true;
-}

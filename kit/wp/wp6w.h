@@ -133,3 +133,12 @@ void Owp6fResetFields();
 // Adds a packet used once whose data was just written, selects channel
 // `back` and gives the packet's ID (0, error 22, without memory).
 uint16_t Owp6hAddUsedPacket(uint8_t type, uint32_t size, uint8_t flags, const char* name, uint8_t* data, int back);
+// Fill pattern numbers of the extended patterns 0-47 and of the patterns 0-12.
+extern const uint8_t wp6xFill[48];
+extern const uint8_t wp6Fill[13];
+void Owp6fResetBoxes();
+// WPG 2 records: the head (class 4) and an object's characterization.
+void Owp6grWriteRecHdr(int type, int extensions, unsigned long size);
+void Owp6grWriteCharData(unsigned flags, int angle);
+// The text attribute codes of a call-out, written once after its first face.
+void Owp6grWriteTextAttrs(const OmFillAttr& fill);

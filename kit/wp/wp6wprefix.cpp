@@ -294,7 +294,9 @@ void Towp6::OmInitialize(long* units) {
   Owp6fResetOutlines();
   Owp6fResetTables();
   Owp6fResetFields();
+  Owp6fResetBoxes();
   ReadModuleArgument();
+  om.exclusiveSideFiles = 1;
 
   om.tabsAtIndents = 1;
   om.fontLock = 1;

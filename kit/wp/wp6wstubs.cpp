@@ -17,32 +17,13 @@ void Towp6::OmEndBorder() {}
 void Towp6::OmFontUpdate(int) {}
 void Towp6::OmFontChangePending() {}
 void Towp6::OmgrSetFontFace(int) {}
-void Towp6::OmgrGetFileExt(OmGraphic* graphic) { graphic->ext[0] = 0; }
-void Towp6::OmgrInitGraphic() {}
-void Towp6::OmgrStartGraphic(OmGraphic*) {}
-void Towp6::OmgrTerminateGraphic(int) {}
 void Towp6::OmgrStartGroup(int) {}
 void Towp6::OmgrEndGroup() {}
 void Towp6::OmgrEndPolyGroup(OmPolyGroup*) {}
 void Towp6::OmgrDefineGroup(int, OmPolyGroup*) {}
-void Towp6::OmgrStartGrTextContent() {}
-void Towp6::OmgrEndGrTextContent() {}
-void Towp6::OmgrInitTextString() {}
-int Towp6::OmgrInitMicrodoc() { return 0; }
-void Towp6::OmgrWritePoly(int, int) {}
-void Towp6::OmgrWriteEllipse() {}
 void Towp6::OmgrWriteIlArc() {}
-void Towp6::OmgrWriteEllArc() {}
-void Towp6::OmgrWriteRoundRect() {}
-void Towp6::OmgrWritePie() {}
-void Towp6::OmgrWriteChord() {}
-void Towp6::OmgrWriteBezier(int, int) {}
-void Towp6::OmgrWriteSpline(int, int) {}
-void Towp6::OmgrWriteLineAttr(OmLineAttr*) {}
-void Towp6::OmgrWriteFillAttr(OmFillAttr*) {}
 void Towp6::OmgrInitRaster() {}
 void Towp6::OmgrInitEpsi() {}
-void Towp6::OmgrProcessExtFile(OmExtFile*) {}
 void Towp6::OmgrInitLineCapVal() {}
 void Towp6::OmgrWriteUnicodeStream() {}
 void Towp6::OmgrWriteSpecUni(int) {}

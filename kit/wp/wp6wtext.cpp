@@ -191,6 +191,7 @@ void Towp6::OmWriteFontDef(OmFont* font) {
       wp6w.currentFont = kept;
       Om_PutOutShort(1, unsigned(size));
       Om_PutOutCh(0xD4);
+      if (om.graphic) Owp6grWriteTextAttrs(om.graphic->fill);
     } else {
       Wp6WriteShortsCode(0xD4, 0x1A, 0x80, values, 4, ids, 1);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kw4.h"
+#include "vdio.h"
 #include "vdkit.h"
 
 namespace {
