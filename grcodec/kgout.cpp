@@ -1,0 +1,88 @@
+// Output primitives of the graphics text document writer.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "afileinfo.h"
+#include "cvtstream.h"
+#include "kgwrite.h"
+
+int mlOutIndent(GE* ge, CvtState* st) {
+  if (st->column != 0) {
+    cputc(ge, st, '\n');
+    st->column = 0;
+  }
+  const int blanks = std::clamp(st->indentLevel, 0, kKgMaxIndent);
+  if (blanks > 0) cprintf(ge, st, "%*s", blanks, "");
+  return blanks;
+}
+
+void mlOutNewline(GE* ge, CvtState* st) {
+  if (st->column > kKgLineLimit) {
+    cputc(ge, st, '\n');
+    st->column = 0;
+  }
+}
+
+void cvt_attr_indent(GE* ge, CvtState* st) {
+  if (st->column != 0) {
+    cputc(ge, st, ' ');
+    st->column += 1;
+  } else {
+    st->column += mlOutIndent(ge, st);
+  }
+}
+
+void mlOutEndLine(GE* ge, CvtState* st) {
+  if (st->column == 0) return;
+  cputc(ge, st, '\n');
+  st->column = 0;
+}
+
+int CvtOutSpecialChars(const uint16_t* text, uint16_t* out) {
+  int n = 0;
+  for (; *text; ++text) {
+    switch (*text) {
+      case '\\': out[n++] = '\\'; out[n++] = '\\'; break;
+      case '"': out[n++] = '\\'; out[n++] = '"'; break;
+      case '\n': out[n++] = '\\'; out[n++] = 'n'; break;
+      case '\t': out[n++] = '\\'; out[n++] = 't'; break;
+      default: out[n++] = *text;
+    }
+  }
+  out[n] = 0;
+  return n;
+}
+
+int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten) {
+  static const uint16_t kEmpty[1] = {0};
+  if (!text) text = kEmpty;
+  const int length = tx_strlen(text);
+  std::vector<uint16_t> escaped(size_t(length) * 2 + 1);
+  CvtOutSpecialChars(text, escaped.data());
+  // Every escaped character turns into at most four 7-bit characters.
+  const int room = length * 2 * 4 + 1;
+  std::vector<char> seven(static_cast<size_t>(room));
+  const int n = NormalizeOut16(escaped.data(), seven.data(), room, &st->fileInfo.encoding);
+
+  // The whole string is put together first and written at once.
+  std::string out;
+  out.reserve(size_t(n) + size_t(n) / kKgStringLimit * 2 + 3);
+  int counter = 0;
+  if (!quoteWritten) {
+    out.push_back('"');
+    counter = 1;
+  }
+  for (int i = 0; i < n; i++) {
+    out.push_back(seven[size_t(i)]);
+    if (++counter > kKgStringLimit) {
+      // An escape is never split from the character it escapes.
+      if (seven[size_t(i)] == '\\' && i + 1 < n) out.push_back(seven[size_t(++i)]);
+      out += "\n ";
+      counter = 0;
+    }
+  }
+  out.push_back('"');
+  cprintf(ge, st, "%.*s", int(out.size()), out.data());
+  return counter + 1;
+}

@@ -1,0 +1,51 @@
+// The writer of the graphics text document: its output primitives (indentation,
+// line ends, strings) and its attribute statements.
+//
+// The writer keeps its line column in the state (st->column, 0 at the start of a
+// line) and the last written attribute values in st->curAttrs; an attribute
+// statement is written only when the value differs from the remembered one.
+#pragma once
+
+#include <cstdint>
+
+#include "cvtstate.h"
+#include "kgvocab.h"
+
+// Lines are ended once they run past this column.
+constexpr int kKgLineLimit = 64;
+// A string's line is folded once this many of its characters are on it.
+constexpr int kKgStringLimit = 63;
+// Nesting deeper than this is indented as this.
+constexpr int kKgMaxIndent = 9;
+
+// Ends a pending line, then writes the indentation of the nesting level; its length.
+int mlOutIndent(GE* ge, CvtState* st);
+// Ends the line when it has run past the limit.
+void mlOutNewline(GE* ge, CvtState* st);
+// Before a statement that shares its line: a blank, or at a line's start the
+// indentation; the column counts it.
+void cvt_attr_indent(GE* ge, CvtState* st);
+// Ends a pending line with a line feed.
+void mlOutEndLine(GE* ge, CvtState* st);
+
+// Backslash, double quote, line feed and tab escaped with a backslash; out has room
+// for twice the text's length plus 1.
+int CvtOutSpecialChars(const uint16_t* text, uint16_t* out);
+// A text as a string: escaped, turned into 7-bit text, folded after 63 characters,
+// closing quote last. quoteWritten: the caller wrote the opening quote. Returns the
+// count of characters on the last line written.
+int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten);
+
+// Whether an attribute group differs from the remembered one.
+int cvt_need_fill_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_line_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_shad_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_para_attrs(const ThingAttr* a, const ThingAttr* remembered);
+int cvt_need_spacing_attrs(const ThingAttr* a, const ThingAttr* remembered);
+
+// The attribute statements of an object that differ from the remembered ones;
+// cmap other than 0 writes "COLORMAP" too. The remembered block takes the written
+// values.
+void mlOutAttrs(GE* ge, CvtState* st, const ThingAttr* a, int cmap);
+// The same for a child object ("C" statements); text attributes only when asked.
+void mlOutCAttrs(GE* ge, CvtState* st, const ThingAttr* a, int textAttrs);
