@@ -14,34 +14,10 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 
-const char* const pnm[kPnmCount] = {"EMPTY", "TEXTBOX",  "IMAGE",     "TEXT",         "POLYLINE", "STROKE",   "GROUP",
-                                    "LINE",  "RECTANGLE", "ELLIPSE", "REGULAR_POLY", "INSET",    "TEMPLATE", "REGION"};
-const char* const pnm2[kPnmCount] = {".VOID", ".TXT",  ".IMG", ".STR",  ".POL", ".STK", ".GRP",
-                                     ".LINE", ".RECT", ".ELL", ".RPOL", ".INS", ".TMP", ".RGN"};
-
-const char* const lst[4] = {"SOLID", "DASHED", "DOTTED", "DASH_DOT"};
-const char* const aro[4] = {"LAST_END", "FIRST_END", "RESERVED", "BOTH_ENDS"};
-const char* const art[4] = {"ARROW1", "ARROW2", "ARROW3", "ARROW4"};
-const char* const lth[8] = {"VERY_THIN", "THIN", "MEDIUM", "THICK", "VERY_THICK", "(UNDEFINED)", "(UNDEFINED)", "NONE"};
-const char* const fnt1[13] = {"SERIF1", "SANS1", "MONO1",  "SYMBOL1", "SERIF2", "SANS2", "SYMBOL2",
-                              "",       "FACE8", "FACE9", "FACE10",  "FACE11", "FACE12"};
-const char* const fnt2[4] = {"REGULAR", "PLAIN", "MONOSPACE", "OTHER"};
-const char* const siz[8] = {"PT10", "PT12", "PT14", "PT18", "PT6", "PT8", "PT24", "PT36"};
-const char* const siz1[4] = {"SMALL", "MEDIUM", "LARGE", "EXTRA_LARGE"};
-const char* const jst[4] = {"LEFT", "CENTER", "RIGHT", "JUSTIFIED"};
-const char* const vjst[4] = {"TOP", "BASELINE", "BOTTOM", "JUSTIFIED"};
-const char* const und[4] = {"OFF", "ON", "DOUBLE", "THRU"};
-const char* const cmp[3] = {"RAW", "RUN", "LZW"};
-const char* const enc[2] = {"HEX", "BIT6"};
-const char* const tst[2] = {"OFF", "ON"};
-const char* const sts[2] = {"FALSE", "TRUE"};
-
 namespace {
 
 constexpr int kCommentLine = 256;
 
-const CvtWordTable kValueTables[] = {{lst, 4},  {aro, 4},  {art, 4},  {lth, 8},  {fnt1, 13}, {fnt2, 4}, {siz, 8},
-                                     {siz1, 4}, {jst, 4},  {vjst, 4}, {und, 4},  {cmp, 3},   {enc, 2}};
 // The size index in siz that each word of siz1 stands for.
 constexpr int kSiz1ToSiz[4] = {5, 1, 3, 7};
 
@@ -111,12 +87,8 @@ int CvtInSpecialChars(uint16_t* text, int length) {
 }
 
 bool matchesWord(const char* word, const char* const* table, int count, int* index) {
-  for (int i = 0; i < count; i++)
-    if (std::strcmp(word, table[i]) == 0) {
-      *index = i;
-      return true;
-    }
-  return false;
+  *index = kgWordIndex(KgWordTable{table, count}, word);
+  return *index >= 0;
 }
 
 }  // namespace
@@ -228,7 +200,7 @@ int cvtKeyword(const char* word) {
 int cvtTokTokSearch(GE*, CvtState* st) { return cvtKeyword(st->scratch); }
 
 void cvtAuxTokSearch(GE*, CvtState* st) {
-  for (const CvtWordTable& table : kValueTables) {
+  for (const KgWordTable& table : kgValueTables) {
     int index;
     if (!matchesWord(st->scratch, table.words, table.count, &index)) continue;
     st->tokKind = TK_VALUE;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "cvtstate.h"
+#include "kgvocab.h"
 
 // Kinds of token.
 enum : int32_t {
@@ -31,32 +32,6 @@ struct CvtTokVal {
   int32_t len;     // of a string, in 16-bit code units
   uint16_t* text;  // of a string, terminated; owned by the list unless taken
 };
-
-// The object kind names, long and short (kinds 0 to 12 and the unrecognised region).
-constexpr int kPnmCount = 14;
-extern const char* const pnm[kPnmCount];
-extern const char* const pnm2[kPnmCount];
-
-// The value-word tables, in the order in which words are looked up.
-struct CvtWordTable {
-  const char* const* words;
-  int count;
-};
-extern const char* const lst[4];
-extern const char* const aro[4];
-extern const char* const art[4];
-extern const char* const lth[8];
-extern const char* const fnt1[13];
-extern const char* const fnt2[4];
-extern const char* const siz[8];
-extern const char* const siz1[4];
-extern const char* const jst[4];
-extern const char* const vjst[4];
-extern const char* const und[4];
-extern const char* const cmp[3];
-extern const char* const enc[2];
-extern const char* const tst[2];
-extern const char* const sts[2];
 
 int mlInTok(GE* ge, CvtState* st, int skip);
 void cvtParseTok(GE* ge, CvtState* st);
