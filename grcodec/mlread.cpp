@@ -111,7 +111,6 @@ void cvtReadStandard(GE* ge, CvtState* st) {
   st->scratch[0] = '*';
   cvtTokToBuf(ge, st, 1);
   const std::string word = st->scratch;
-  st->tokKind = TK_NONE;
   if (word.size() > 1 && word[1] == '*') {
     readAnnotation(ge, st);
   } else if (word == "*BEGIN" || word == "*START") {
@@ -140,6 +139,8 @@ void cvtReadStandard(GE* ge, CvtState* st) {
   } else {
     restOfLine(ge, st);
   }
+  // The tokenizer goes on to the next token, unless the trailer ended the document.
+  if (!cvtTest(st, kDone)) st->tokKind = TK_NONE;
 }
 
 int cvtInitInputStream(GE* ge, CvtState* st, const char* buffer) {
