@@ -183,10 +183,8 @@ void mlInVersion(GE* ge, CvtState* st) {
     p.pageY = 58000;
     p.pageWidth = 33000;
     p.pageHeight = 35000;
-    st->originX = p.margins[0] + 59750;
-    st->originY = p.margins[1] + 58000;
-    ge->scrollPosX = st->originX;
-    ge->scrollPosY = st->originY;
+    ge->pageOriginX = ge->scrollPosX = p.margins[0] + 59750;
+    ge->pageOriginY = ge->scrollPosY = p.margins[1] + 58000;
     st->curAttrs.w[TA_FONT] = CvtAddFont(ge, nullptr, "Times");
     cvtSet(st, kSeenFaces);
   }

@@ -88,7 +88,7 @@ TEST_F(ReadTest, OldVersionLineSetsVersionsAndDrawingArea) {
     EXPECT_STREQ(ge.fonts[0], "Times");
     EXPECT_EQ(ge.printInfo.pageWidth, 33000);
     EXPECT_EQ(ge.printInfo.pageHeight, 35000);
-    EXPECT_EQ(st->originX, ge.printInfo.margins[0] + 59750);
+    EXPECT_EQ(ge.pageOriginX, ge.printInfo.margins[0] + 59750);
     EXPECT_EQ(ge.scrollPosY, ge.printInfo.margins[1] + 58000);
   }
 }
