@@ -49,3 +49,15 @@ int cvt_need_spacing_attrs(const ThingAttr* a, const ThingAttr* remembered);
 void mlOutAttrs(GE* ge, CvtState* st, const ThingAttr* a, int cmap);
 // The same for a child object ("C" statements); text attributes only when asked.
 void mlOutCAttrs(GE* ge, CvtState* st, const ThingAttr* a, int textAttrs);
+
+// Objects. mlOutPart writes one object block (indent: whether the kind word is
+// indented); kinds outside 1 to 12 leave nothing, a missing object is ".VOID".
+void mlOutPart(GE* ge, CvtState* st, thing* t, int indent);
+void mlOutObjComment(GE* ge, CvtState* st, const thing* t);
+void mlOutPath(GE* ge, CvtState* st, const thing* t);
+// Packs one row in runs and literals (headers 0..127 literal, 129..255 run) into
+// out, room for twice the row; the row length it packed, and in *packedLength the
+// bytes it wrote.
+int packRUN(const uint8_t* row, int length, uint8_t* out, int* packedLength);
+int WriteRAW(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
+int WriteRUN(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
