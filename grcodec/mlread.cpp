@@ -63,11 +63,11 @@ std::string inner(const std::string& line) { return line.size() < 2 ? std::strin
 
 void readAnnotation(GE* ge, CvtState* st) {
   const int kind = mlInTok(ge, st, 0);
-  char* name = kind == TK_STRING ? cvtTokToStr(ge, st) : nullptr;
-  const std::string rest = restOfLine(ge, st);
+  // The entry is made at once, so that the name stays with the document when the
+  // line is cut short.
   GeTextPair* pair = appendEntry(ge, ge->comments, ge->commentCount);
-  pair->key = name;
-  pair->value = copyText(ge, inner(rest));
+  pair->key = kind == TK_STRING ? cvtTokToStr(ge, st) : nullptr;
+  pair->value = copyText(ge, inner(restOfLine(ge, st)));
 }
 
 void readHook(GE* ge, const std::string& line) {

@@ -143,6 +143,7 @@ TEST_F(ReadTest, BadEndingsAreReadErrors) {
       {"cut in a string", std::string(kHeader) + "\"never closed"},
       {"cut in a group", std::string(kHeader) + "PICTURE <1 2"},
       {"empty", ""},
+      {"cut annotation", std::string(kHeader) + "** \"Subject\""},
       {"stray attribute keyword", std::string(kHeader) + "LINE_COLOR 3\n" + kTrailer},
   };
   for (const Case& c : cases) {
