@@ -4,6 +4,7 @@
 #include "mlread.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,8 +164,8 @@ int cvtInitInputStream(GE* ge, CvtState* st, const char* buffer) {
 void mlInVersion(GE* ge, CvtState* st) {
   if (mlInTok(ge, st, 0) == TK_NUMBER) {
     const double v = cvtTokToFlt(st);
-    st->majorVersion = int32_t(v);
-    st->minorVersion = int32_t((v - double(st->majorVersion)) * 10.0 + 1e-9);
+    st->majorVersion = cvtTokToInt(st);
+    st->minorVersion = int32_t((v - std::trunc(v)) * 10.0 + 1e-9);
   } else {
     mlInError(st, 20);
   }

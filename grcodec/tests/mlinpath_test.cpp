@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cvtfixture.h"
+#include "tokfixture.h"
 #include "mlinpath.h"
 #include "mlintok.h"
 
@@ -14,12 +14,8 @@ static bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.
 
 namespace {
 
-class PathTest : public CvtTest {
+class PathTest : public TokFixture {
  protected:
-  void SetUp() override {
-    CvtTest::SetUp();
-    InitTokens();
-  }
   void TearDown() override {
     for (int i = 0; i < np; i++) {
       gfree(&ge, paths[i].pts);
@@ -35,8 +31,7 @@ class PathTest : public CvtTest {
     gfree(&ge, ge.tags);
     ge.tags = nullptr;
     ge.tagCount = 0;
-    cvtClearTokVals(&ge, st);
-    CvtTest::TearDown();
+    TokFixture::TearDown();
   }
   static std::vector<Point> points(const path& p) { return {p.pts, p.pts + p.npts}; }
   static std::vector<Point> controls(const path& p) { return {p.ctl, p.ctl + p.nctl}; }

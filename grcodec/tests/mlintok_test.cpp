@@ -4,23 +4,13 @@
 
 #include <string>
 
-#include "cvtfixture.h"
+#include "tokfixture.h"
 #include "mlintok.h"
 
 namespace {
 
-class TokTest : public CvtTest {
+class TokTest : public TokFixture {
  protected:
-  void SetUp() override {
-    CvtTest::SetUp();
-    InitTokens();
-  }
-  void TearDown() override {
-    cvtClearTokVals(&ge, st);
-    for (int i = 0; i < st->commentCount; i++) gfree(&ge, st->comments[i]);
-    gfree(&ge, st->comments);
-    CvtTest::TearDown();
-  }
   int next(int skip = 0) { return mlInTok(&ge, st, skip); }
   std::string str(int i) {
     char* s = cvtGetStrFromTokVal(&ge, st, i);

@@ -75,6 +75,7 @@ TEST_F(ReadTest, OldVersionLineSetsVersionsAndDrawingArea) {
       {"VERSION 1.1 PELLUM GRAPHICS EDITOR\n", 1, 1, ""},
       {"VERSION 2.0 TARNISH GRAPHICS EDITOR\n", 2, 0, ""},
       {"VERSION 2.0 OTHER GRAPHICS EDITOR\n", 2, 0, "Err #2; line 1: `OTHER'\n"},
+      {"VERSION 44444444444442.5 PELLUM GRAPHICS EDITOR\n", 0, 5, ""},
       {"VERSION PELLUM GRAPHICS EDITOR\n", 0, 0, "Err #20; line 1: `PELLUM'\nErr #2; line 1: `GRAPHICS'\nErr #2; line 1: `EDITOR'\n"},
   };
   for (const Case& c : cases) {
