@@ -4,6 +4,7 @@
 #include "mlinattr.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "cvtprim.h"
 #include "cvtstream.h"
@@ -185,6 +186,94 @@ void ReadCBACK(GE* ge, CvtState* st, thing*, uint8_t*) {
   taSet(st->curAttrs, TA_CBACK, int32_t(uint32_t(number(ge, st)) + 1u));
 }
 
+// A switch, a value word or a number; error 18 and 0 for anything else. The keyword
+// CENTER, which is found before the justification word, counts as 1.
+int32_t textSetting(GE* ge, CvtState* st, bool center) {
+  static const int centerWord = cvtKeyword("CENTER");
+  const int kind = next(ge, st);
+  if (kind == TK_SWITCH || kind == TK_VALUE) return st->tokIndex;
+  if (kind == TK_NUMBER) return cvtTokToInt(st);
+  if (center && kind == TK_KEYWORD && st->tokIndex == centerWord) return 1;
+  mlInError(st, 18);
+  return 0;
+}
+
+void ReadUNDERLINE(GE* ge, CvtState* st, thing*, uint8_t*) {
+  const int32_t u = textSetting(ge, st, false);
+  word(st, TA_UNDERLINE) = u;
+  if (u & 4) word(st, TA_THRU) = 1;
+}
+void ReadHORIZONTAL_JUSTIFICATION(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_HOR_JUST) = textSetting(ge, st, true); }
+void ReadVERTICAL_JUSTIFICATION(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_VER_JUST) = textSetting(ge, st, false); }
+
+void ReadXYOFFS(GE* ge, CvtState* st, thing*, uint8_t*) {
+  if (st->fileInfo.version >= 320) {
+    next(ge, st);
+    word(st, TA_XYOFFS) = value(st, 0);
+  } else {
+    word(st, TA_XYOFFS) = number(ge, st);
+    skip(ge, st, 1);
+  }
+}
+void ReadSUBSUP(GE* ge, CvtState* st, thing*, uint8_t*) {
+  if (st->fileInfo.version >= 320) {
+    next(ge, st);
+    word(st, TA_SUBSUP) = value(st, 1);
+  } else {
+    skip(ge, st, 1);
+    word(st, TA_SUBSUP) = number(ge, st);
+  }
+}
+
+// An arrow kind: a switch or a number; error 12 for anything else.
+void arrowKind(GE* ge, CvtState* st, int w) {
+  const int kind = next(ge, st);
+  if (kind == TK_SWITCH) word(st, w) = st->tokIndex;
+  else if (kind == TK_NUMBER) word(st, w) = cvtTokToInt(st);
+  else mlInError(st, 12);
+}
+void ReadL_ARROW(GE* ge, CvtState* st, thing*, uint8_t*) { arrowKind(ge, st, TA_L_ARROW); }
+void ReadR_ARROW(GE* ge, CvtState* st, thing*, uint8_t*) { arrowKind(ge, st, TA_R_ARROW); }
+
+void ReadARROW(GE* ge, CvtState* st, thing*, uint8_t*) {
+  if (next(ge, st) != TK_VALUE) {
+    mlInError(st, 12);
+    return;
+  }
+  int32_t& left = word(st, TA_L_ARROW);
+  int32_t& right = word(st, TA_R_ARROW);
+  const int32_t k = right ? right : left ? left : 1;
+  // The index alone does not tell the tables apart: the word is compared itself.
+  switch (kgWordIndex(KgWordTable{aro, 4}, st->scratch)) {
+    case 0: left = 0, right = k; break;
+    case 1: left = k, right = 0; break;
+    case 3: left = right = k; break;
+    default: left = right = 0; break;
+  }
+}
+
+void ReadARROW_STYLE(GE* ge, CvtState* st, thing*, uint8_t*) {
+  if (next(ge, st) != TK_VALUE) {
+    mlInError(st, 12);
+    return;
+  }
+  for (int w : {TA_L_ARROW, TA_R_ARROW})
+    if (word(st, w)) word(st, w) = st->tokIndex + 1;
+}
+
+void ReadMARKER(GE* ge, CvtState* st, thing*, uint8_t*) {
+  const int kind = next(ge, st);
+  if (kind == TK_NUMBER) {
+    word(st, TA_MARKER) = cvtTokToInt(st);
+  } else if (kind == TK_SWITCH && st->tokIndex == 0 && st->fileInfo.version < 300) {
+    word(st, TA_L_ARROW) = word(st, TA_R_ARROW) = 0;
+  } else if (kind == TK_SWITCH) {
+    word(st, TA_MARKER) = st->tokIndex;
+  } else {
+    mlInError(st, 12);
+  }
+}
+
 struct Handler {
   const char* keyword;
   TokFunc fn;
@@ -226,6 +315,19 @@ constexpr Handler kHandlers[] = {
     {"FLD_XYSCALE", ReadFLD_XYSCALE},
     {"STYS", ReadSTYS},
     {"CBACK", ReadCBACK},
+    {"UNDERLINE", ReadUNDERLINE},
+    {"HORIZONTAL_JUSTIFICATION", ReadHORIZONTAL_JUSTIFICATION},
+    {"HOR_JUST", ReadHORIZONTAL_JUSTIFICATION},
+    {"VERTICAL_JUSTIFICATION", ReadVERTICAL_JUSTIFICATION},
+    {"VER_JUST", ReadVERTICAL_JUSTIFICATION},
+    {"XYOFFS", ReadXYOFFS},
+    {"SUBSUP", ReadSUBSUP},
+    {"L_ARROW", ReadL_ARROW},
+    {"R_ARROW", ReadR_ARROW},
+    {"ARROW", ReadARROW},
+    {"ARROW_STYLE", ReadARROW_STYLE},
+    {"ARTYP", ReadARROW_STYLE},
+    {"MARKER", ReadMARKER},
 };
 
 }  // namespace
