@@ -61,3 +61,19 @@ void mlOutPath(GE* ge, CvtState* st, const thing* t);
 int packRUN(const uint8_t* row, int length, uint8_t* out, int* packedLength);
 int WriteRAW(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
 int WriteRUN(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
+
+// The document: grWrite writes the GE to memory (buffer given: it receives the
+// buffer, owned by the caller, and *length its byte count) or to the state's
+// fileName ("stdout": standard output). A file is replaced safely: when writing
+// fails the old file keeps its bytes and no partial file is left.
+constexpr int kGrWriteNoFile = 25604;   // the file could not be opened or made
+constexpr int kGrWriteFailed = 25605;   // writing or closing the output failed
+int grWrite(GE* ge, CvtState* st, uint8_t** buffer, int* length);
+
+// The sections of the document, in the order written.
+int mlOutHeader(GE* ge, CvtState* st);
+void mlOutColormap(GE* ge, CvtState* st);
+void mlOutFaces(GE* ge, CvtState* st);
+void mlOutCallbacks(GE* ge, CvtState* st);
+void mlOutPages(GE* ge, CvtState* st);
+void mlOutEnder(GE* ge, CvtState* st, long headerEnd);
