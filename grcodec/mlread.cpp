@@ -165,7 +165,7 @@ void mlInVersion(GE* ge, CvtState* st) {
   if (mlInTok(ge, st, 0) == TK_NUMBER) {
     const double v = cvtTokToFlt(st);
     st->majorVersion = cvtTokToInt(st);
-    st->minorVersion = int32_t((v - std::trunc(v)) * 10.0 + 1e-9);
+    st->minorVersion = std::isfinite(v) ? int32_t((v - std::trunc(v)) * 10.0 + 1e-9) : 0;
   } else {
     mlInError(st, 20);
   }

@@ -76,6 +76,7 @@ TEST_F(ReadTest, OldVersionLineSetsVersionsAndDrawingArea) {
       {"VERSION 2.0 TARNISH GRAPHICS EDITOR\n", 2, 0, ""},
       {"VERSION 2.0 OTHER GRAPHICS EDITOR\n", 2, 0, "Err #2; line 1: `OTHER'\n"},
       {"VERSION 44444444444442.5 PELLUM GRAPHICS EDITOR\n", 0, 5, ""},
+      {"VERSION 2.5e+990 PELLUM GRAPHICS EDITOR\n", 0, 0, ""},
       {"VERSION PELLUM GRAPHICS EDITOR\n", 0, 0, "Err #20; line 1: `PELLUM'\nErr #2; line 1: `GRAPHICS'\nErr #2; line 1: `EDITOR'\n"},
   };
   for (const Case& c : cases) {
