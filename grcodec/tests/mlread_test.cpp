@@ -154,6 +154,17 @@ TEST_F(ReadTest, BadEndingsAreReadErrors) {
   }
 }
 
+TEST_F(ReadTest, OldDocumentsAndTheStopFlagEndAfterTheFirstPicture) {
+  // Nothing after the first PICTURE is read: neither the unknown word nor the
+  // missing trailer matters.
+  const std::string rest = "PICTURE\nEND PICTURE\nWOBBLE 1\n";
+  EXPECT_EQ(read("VERSION 2.0 PELLUM GRAPHICS EDITOR\n" + rest), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(read(std::string(kHeader) + rest, 1), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(read(std::string(kHeader) + rest), kGrReadError);
+}
+
 TEST_F(ReadTest, UnknownTopLevelSectionsAreSkippedWithADiagnostic) {
   const std::string doc = std::string(kHeader) + "WOBBLE 1 2 END WOBBLE\n" + kTrailer;
   ASSERT_EQ(read(doc), 0);
