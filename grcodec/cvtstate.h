@@ -14,6 +14,7 @@
 
 struct GE;
 struct CvtState;
+struct CvtTokVal;
 
 using CvtGetcFn = int (*)(GE*, CvtState*);
 using CvtUngetcFn = void (*)(GE*, CvtState*, int);
@@ -105,7 +106,7 @@ struct CvtState {
   char** comments;
   int32_t commentCount;
   int32_t tokKind, tokIndex, tokValCount;
-  int32_t* tokVals;
+  CvtTokVal* tokVals;  // the value list of the current token
   AFileInfo fileInfo;
   thing* curPart;
   thing* subPart;

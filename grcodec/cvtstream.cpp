@@ -312,14 +312,26 @@ uint16_t* tx_strncat(uint16_t* out, const uint16_t* source, int n) {
 
 int TokPointers[26];
 
+namespace {
+bool tokMarks[kTokCount];
+}  // namespace
+
 void InitTokens() {
   for (int i = 0; tok[i]; i++) {
     const size_t n = std::strlen(tok[i]);
-    if (n > 1 && tok[i][n - 1] == '!') tok[i][n - 1] = 0;
+    if (n > 1 && tok[i][n - 1] == '!') {
+      tok[i][n - 1] = 0;
+      if (i < kTokCount) tokMarks[i] = true;
+    }
   }
   for (int& p : TokPointers) p = -1;
   for (int i = 0; tok[i]; i++) {
     const int letter = tok[i][0] - 'A';
     if ((i == 0 || tok[i][0] != tok[i - 1][0]) && letter >= 0 && letter < 26) TokPointers[letter] = i;
   }
+}
+
+bool tokMarked(int index) {
+  InitTokens();
+  return index >= 0 && index < kTokCount && tokMarks[index];
 }

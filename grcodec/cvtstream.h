@@ -59,3 +59,5 @@ constexpr int kTokCount = 376;
 extern char* tok[kTokCount + 1];
 extern int TokPointers[26];
 void InitTokens();
+// Whether the stored keyword carried the mark of a keyword without a handler.
+bool tokMarked(int index);
