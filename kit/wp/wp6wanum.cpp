@@ -100,7 +100,7 @@ uint16_t WriteLevelPacket(const OmAnumDef& d, int level) {
   NumberText(lv.suffix, false);
   long length = Om_GetOutFileLength(WP6_CH_STYLE);
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
-  char lev[8];
+  char lev[16];
   snprintf(lev, sizeof lev, "LEV%d", level);
   Owp6WriteStylePacketHead(lev, 3, ShowsHigher(d, level) ? 15 : 14, uint32_t(length), true);
   Om_ConcatFile(WP6_CH_STYLE, Owp6PacketChannel());
@@ -171,7 +171,7 @@ void DefinitionEnd() {
   if (old) {
     memcpy(e.shortName, old->shortName, sizeof e.shortName);
   } else if (strlen(d.name) <= 12) {
-    snprintf(e.shortName, sizeof e.shortName, "%s", d.name);
+    snprintf(e.shortName, sizeof e.shortName, "%.12s", d.name);
   } else {
     if (an.anNameID >= 100) {
       ReportError(9);
