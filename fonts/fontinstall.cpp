@@ -107,10 +107,12 @@ const char* fmg_copy_font(const char* dir, const char* file, const char* xlfd, F
   const std::string pattern = std::string(base) + ".*";
   const char* result = nullptr;
   if (char** names = fmu_list_files(dir, pattern.c_str(), true)) {
-    for (char** name = names; *name && !result; ++name) {
+    // A companion that cannot be copied does not keep the others back; the
+    // first failure is the one reported.
+    for (char** name = names; *name; ++name) {
       if (!std::strcmp(*name, file)) continue;
       const std::string from = Join(dir, *name);
-      if (fmg_copy_file(from.c_str(), Join(target_dir, WithoutVersion(*name)).c_str(), nullptr))
+      if (fmg_copy_file(from.c_str(), Join(target_dir, WithoutVersion(*name)).c_str(), nullptr) && !result)
         result = Say(&error, "An problem occurred trying to copy:\n%s\nThe font '%s' has been installed anyways.",
                      from, display);
     }
