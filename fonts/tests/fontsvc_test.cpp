@@ -243,6 +243,14 @@ TEST_F(InstallTest, CompanionsAfterAFailedOne) {
   EXPECT_EQ(ReadFile(root_ / "fonts" / "DATA.BIN"), "font bytes");
   EXPECT_EQ(ReadFile(root_ / "fonts" / "DATA.AFM"), "other metrics");
   EXPECT_EQ(ReadFile(root_ / "fonts" / "DATA.INF"), "information");
+  // A name with wildcard characters takes only its own companions.
+  Write(root_ / "cd" / "F[1].BIN", "font bytes");
+  Write(root_ / "cd" / "F[1].AFM", "its metrics");
+  Write(root_ / "cd" / "F1.AFM", "another font's metrics");
+  EXPECT_EQ(fmg_copy_font(cd.c_str(), "F[1].BIN", "-x-z-medium-r-normal--0-0-0-0-p-0-iso8859-1", cat, &installed),
+            nullptr);
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "F[1].AFM"), "its metrics");
+  EXPECT_FALSE(fs::exists(root_ / "fonts" / "F1.AFM"));
 }
 
 }  // namespace
