@@ -33,6 +33,16 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// A text as a wildcard pattern that matches only that text.
+std::string Literal(const std::string& text) {
+  std::string pattern;
+  for (char c : text) {
+    if (c == '*' || c == '?' || c == '[' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
 bool WriteAll(int fd, const std::vector<unsigned char>& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -104,13 +114,15 @@ const char* fmg_copy_font(const char* dir, const char* file, const char* xlfd, F
   // The metric and information files with the same base name come along.
   char base[1000] = "";
   fmu_path_split(file, nullptr, base, nullptr, sizeof base);
-  const std::string pattern = std::string(base) + ".*";
+  const std::string pattern = Literal(base) + ".*";
   const char* result = nullptr;
   if (char** names = fmu_list_files(dir, pattern.c_str(), true)) {
-    for (char** name = names; *name && !result; ++name) {
+    // A companion that cannot be copied does not keep the others back; the
+    // first failure is the one reported.
+    for (char** name = names; *name; ++name) {
       if (!std::strcmp(*name, file)) continue;
       const std::string from = Join(dir, *name);
-      if (fmg_copy_file(from.c_str(), Join(target_dir, WithoutVersion(*name)).c_str(), nullptr))
+      if (fmg_copy_file(from.c_str(), Join(target_dir, WithoutVersion(*name)).c_str(), nullptr) && !result)
         result = Say(&error, "An problem occurred trying to copy:\n%s\nThe font '%s' has been installed anyways.",
                      from, display);
     }

@@ -267,6 +267,12 @@ TEST_F(FontFileTest, SpeedoHeader) {
   std::string reg, enc;
   speedo_encoding((dir_ / "bx000003.spd").c_str(), d, h.size(), &reg, &enc);
   EXPECT_EQ(get_speedo_xlfn(d, h.size(), reg, enc), "-bitstream-Charter-bold-i-normal-serif-0-0-0-0-m-0-bics-01");
+  // Opened as a local font, the same header gives the name in lower case.
+  int type = 0;
+  char xlfd[200] = "";
+  ASSERT_EQ(fmg_get_xlfd((dir_ / "bx000003.spd").c_str(), &type, xlfd, sizeof xlfd), nullptr);
+  EXPECT_EQ(type, 3);
+  EXPECT_STREQ(xlfd, "-bitstream-charter-bold-i-normal-serif-0-0-0-0-m-0-bics-01");
   // Without digits at 172 the file's name gives the encoding.
   h[172] = 'x';
   speedo_encoding((dir_ / "bx000003.spd").c_str(), d, h.size(), &reg, &enc);

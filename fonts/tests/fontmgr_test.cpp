@@ -187,6 +187,14 @@ TEST_F(FontManagerTest, InstallsAndNamesFonts) {
   // Names of other kinds: TrueType, and a bitmap font's FONT property.
   EXPECT_EQ(Call("getXLFD", {S((root_ / "one" / "DejaVuSans.ttf").string())}).Str(),
             "--dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1");
+  // A font with only a Macintosh Roman character map is named by the Latin-1 name.
+  const fs::path roman = root_ / "MacRoman.ttf";
+  ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont\n"
+                         "f=TTFont('" + (root_ / "one" / "DejaVuSans.ttf").string() + "')\n"
+                         "f['cmap'].tables=[t for t in f['cmap'].tables if (t.platformID,t.platEncID)==(1,0)]\n"
+                         "f.save('" + roman.string() + "')\"").c_str()),
+            0);
+  EXPECT_EQ(Call("getXLFD", {S(roman.string())}).Str(), "--dejavu sans-medium-r-normal--0-0-0-0-p-0-iso8859-1");
   const std::string bdf = Output("pcf2bdf " + pcf_.string() + " | grep '^FONT '");
   EXPECT_EQ("FONT " + Call("getXLFD", {S(pcf_.string())}).Str() + "\n", bdf);
   EXPECT_EQ(Call("getXLFD", {S((root_ / "fontfm.cfg").string())}).Str(), "");

@@ -149,7 +149,17 @@ TEST_F(ServiceTest, EmbeddedAndApplicationServices) {
   EXPECT_EQ(ReadFile(root_ / "fonts" / "one" / kFpeFontsDir), "0\n");
 }
 
-class InstallTest : public ServiceTest {};
+class InstallTest : public ServiceTest {
+ protected:
+  // A catalogue "Installed" in the font directory root_/fonts of a local service.
+  FmgCatalogue* Catalogue() {
+    Write(root_ / "fonts" / kFpeFontsDir, "0\n");
+    service_.flags = kServiceLocal;
+    FmgElement* fpe = fpe_create((root_ / "fonts").c_str(), &service_, true);
+    return fpe ? cat_create(fpe, "Installed", true) : nullptr;
+  }
+  FmgService service_;
+};
 
 TEST_F(InstallTest, CopyFileAndLineEnds) {
   Write(root_ / "a", "same bytes");
@@ -186,12 +196,7 @@ TEST_F(InstallTest, FontFromACdRomDirectory) {
   ASSERT_EQ(std::system(("t1binary " + t1.string() + " '" + pfb.string() + "'").c_str()), 0);
   fs::copy_file(afm, root_ / "cd" / "TIMES.AFM;1");
   fs::copy_file(pfb, root_ / "cd" / "OTHER.PFB");
-  Write(root_ / "fonts" / kFpeFontsDir, "0\n");
-  FmgService service;
-  service.flags = kServiceLocal;
-  FmgElement* fpe = fpe_create((root_ / "fonts").c_str(), &service, true);
-  ASSERT_NE(fpe, nullptr);
-  FmgCatalogue* cat = cat_create(fpe, "Installed", true);
+  FmgCatalogue* cat = Catalogue();
   ASSERT_NE(cat, nullptr);
   const char* xlfd = "-urw-nimbus roman-regular-r-normal--0-0-0-0-p-0-iso8859-1";
   bool installed = false;
@@ -217,6 +222,35 @@ TEST_F(InstallTest, FontFromACdRomDirectory) {
                ("Cannot open file:\n" + cd + "/NONE.PFB").c_str());
   EXPECT_STREQ(fmg_copy_font(cd.c_str(), "TIMES.PFB;1", xlfd, nullptr, &installed),
                "Could not obtain the font information for\nNimbus roman");
+}
+
+// A companion that cannot be copied is reported, and the others still come along.
+TEST_F(InstallTest, CompanionsAfterAFailedOne) {
+  Write(root_ / "cd" / "DATA.BIN", "font bytes");
+  Write(root_ / "cd" / "DATA.AFM", "metrics");
+  Write(root_ / "cd" / "DATA.INF", "information");
+  Write(root_ / "fonts" / "DATA.AFM", "other metrics");
+  FmgCatalogue* cat = Catalogue();
+  ASSERT_NE(cat, nullptr);
+  bool installed = false;
+  const std::string cd = (root_ / "cd").string();
+  const char* error =
+      fmg_copy_font(cd.c_str(), "DATA.BIN", "-x-y-medium-r-normal--0-0-0-0-p-0-iso8859-1", cat, &installed);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(std::string(error),
+            "An problem occurred trying to copy:\n" + cd + "/DATA.AFM\nThe font 'Y' has been installed anyways.");
+  EXPECT_TRUE(installed);
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "DATA.BIN"), "font bytes");
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "DATA.AFM"), "other metrics");
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "DATA.INF"), "information");
+  // A name with wildcard characters takes only its own companions.
+  Write(root_ / "cd" / "F[1].BIN", "font bytes");
+  Write(root_ / "cd" / "F[1].AFM", "its metrics");
+  Write(root_ / "cd" / "F1.AFM", "another font's metrics");
+  EXPECT_EQ(fmg_copy_font(cd.c_str(), "F[1].BIN", "-x-z-medium-r-normal--0-0-0-0-p-0-iso8859-1", cat, &installed),
+            nullptr);
+  EXPECT_EQ(ReadFile(root_ / "fonts" / "F[1].AFM"), "its metrics");
+  EXPECT_FALSE(fs::exists(root_ / "fonts" / "F1.AFM"));
 }
 
 }  // namespace
