@@ -252,7 +252,10 @@ bool service_init(int, char**) {
     const char* vendor = FSServerVendor(server);
     const bool ours = vendor && (!strncasecmp(vendor, "Bitstream", 9) || !strncasecmp(vendor, "Ferrite", 7));
     const FmgServiceInfo* info = FirstOfType(ours ? 2 : 3);
-    if (!info || !service_create(info, server, !from_path_end)) FSCloseServer(server);
+    // A server reached under a second name is the service already made: this
+    // connection is not kept.
+    FmgService* made = info ? service_create(info, server, !from_path_end) : nullptr;
+    if (!made || made->server != server) FSCloseServer(server);
   }
   service_create_imbedded();
   return services != nullptr;

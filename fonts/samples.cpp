@@ -338,9 +338,10 @@ FmgGlyph* fs_get_character(FsFont* font, unsigned code) {
     g->measured = true;
     const int w = g->rbearing - g->lbearing, h = g->ascent + g->descent;
     Display* display = fmg_display();
-    if (display && w >= 2 && h >= 1 && bits) {
-      const int pad = BitmapPad(display) / 8;
-      const int row = (w + pad * 8 - 1) / (pad * 8) * pad;
+    const int pad = display ? BitmapPad(display) / 8 : 1;
+    const int row = (w + pad * 8 - 1) / (pad * 8) * pad;
+    // The image is taken only when the server's reply holds all of it.
+    if (display && w >= 2 && h >= 1 && bits && int64_t(row) * h <= int64_t(offsets[0].length)) {
       XImage* image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 1, XYBitmap, 0,
                                    reinterpret_cast<char*>(bits + offsets[0].position), unsigned(w), unsigned(h),
                                    BitmapPad(display), row);
