@@ -18,17 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.fileName = nullptr;
   st.inSize = int(size);
   grRead(&ge, &st, text.data(), 0);
-  mlFreeFaces(&ge);
-  mlFreeFills(&ge);
-  mlFreeStyles(&ge);
-  mlFreeCallbacks(&ge);
-  mlFreeTags(&ge);
-  mlFreeUdo(&ge);
-  mlFreePages(&ge);
-  mlFreeCMap(&ge);
-  mlFreeCharts(&ge);
-  clearGE(&ge);
-  gfree(&ge, ge.cvt.unitLabel);
+  mlFreeDocument(&ge);
   mlCleanupCvt(&ge, &st);
   return 0;
 }

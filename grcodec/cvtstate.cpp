@@ -248,6 +248,20 @@ void mlFreePages(GE* ge) {
 
 void mlFreeCharts(GE* ge) { ge->chartCount = 0; }
 
+void mlFreeDocument(GE* ge) {
+  mlFreeFaces(ge);
+  mlFreeFills(ge);
+  mlFreeStyles(ge);
+  mlFreeCallbacks(ge);
+  mlFreeTags(ge);
+  mlFreeUdo(ge);
+  mlFreePages(ge);
+  mlFreeCMap(ge);
+  mlFreeCharts(ge);
+  clearGE(ge);
+  gfree(ge, ge->cvt.unitLabel);
+}
+
 void mlDumpTxtObjs(GE*, thing*) {}
 
 void seeWindow() {}

@@ -147,6 +147,9 @@ void mlFreeUdo(GE* ge);
 void mlFreeCMap(GE* ge);
 void mlFreePages(GE* ge);
 void mlFreeCharts(GE* ge);
+// Releases a read document whole: its tables, pages and colour map, the rest of
+// the document record, and the unit label the reader kept.
+void mlFreeDocument(GE* ge);
 void mlDumpTxtObjs(GE* ge, thing* t);
 void seeWindow();
 

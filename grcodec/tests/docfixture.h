@@ -16,17 +16,7 @@ class DocTest : public CvtTest {
     ASSERT_NE(cvtAppendPage(&ge, st, &ge.defAttr), nullptr);
   }
   void TearDown() override {
-    mlFreeFaces(&ge);
-    mlFreeFills(&ge);
-    mlFreeStyles(&ge);
-    mlFreeCallbacks(&ge);
-    mlFreeTags(&ge);
-    mlFreeUdo(&ge);
-    mlFreePages(&ge);
-    mlFreeCMap(&ge);
-    mlFreeCharts(&ge);
-    clearGE(&ge);
-    gfree(&ge, ge.cvt.unitLabel);
+    mlFreeDocument(&ge);
     CvtTest::TearDown();
   }
   GroupData* paint() { return static_cast<GroupData*>(ge.paintList->data); }

@@ -19,17 +19,7 @@ const char kTrailer[] = "*END GRAPHICS\n";
 class ReadTest : public CvtTest {
  protected:
   void TearDown() override {
-    mlFreeFaces(&ge);
-    mlFreeFills(&ge);
-    mlFreeStyles(&ge);
-    mlFreeCallbacks(&ge);
-    mlFreeTags(&ge);
-    mlFreeUdo(&ge);
-    mlFreePages(&ge);
-    mlFreeCMap(&ge);
-    mlFreeCharts(&ge);
-    clearGE(&ge);
-    gfree(&ge, ge.cvt.unitLabel);
+    mlFreeDocument(&ge);
     CvtTest::TearDown();
   }
   // Reads text as a document in memory; standard error is kept in errors.
