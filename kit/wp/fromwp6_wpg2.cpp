@@ -614,7 +614,24 @@ void Iwp6gProcessGraphicData(int packetId) {
     return;
   }
   long here = Itell();
-  if (!(p->flags & 1)) {
+  // A file-name packet whose child is an image packet: the image packet holds
+  // the drawing whole (as this suite's writer and libwpd have it).
+  if (p->type == 0x40 && (p->flags & 1)) {
+    Wp6Stretch ids(long(p->offset), long(p->offset) + long(p->size));
+    const int count = ids.u16();
+    const int child = count > 0 ? ids.u16() : 0;
+    Wp6Packet* image = !ids.over && child ? Iwp6_RetrievePacketByID(child, s.packets) : nullptr;
+    if (image && image->type == 0x6F && !(image->flags & 1) && image->offset < uint32_t(Iwp6FileSize())) p = image;
+  }
+  // An image packet without data items that begins with a WPG head is the
+  // drawing itself; any other holds a file name.
+  bool wholeImage = false;
+  if (p->type == 0x6F && !(p->flags & 1) && p->size >= 4) {
+    Wp6Stretch head(long(p->offset), long(p->offset) + 4);
+    const uint8_t b0 = uint8_t(head.u8()), b1 = uint8_t(head.u8()), b2 = uint8_t(head.u8()), b3 = uint8_t(head.u8());
+    wholeImage = !head.over && b0 == 0xFF && b1 == 'W' && b2 == 'P' && b3 == 'C';
+  }
+  if (!(p->flags & 1) && !wholeImage) {
     // A picture named by a file: its name in the text.
     Wp6Stretch in(long(p->offset), long(p->offset) + long(p->size));
     if (p->type == 0x3F) {
@@ -641,7 +658,10 @@ void Iwp6gProcessGraphicData(int packetId) {
     return;
   }
   long item, length;
-  if (!firstItem(p, &item, &length)) {
+  if (wholeImage && uint64_t(p->offset) + p->size <= uint64_t(Iwp6FileSize())) {
+    item = long(p->offset);
+    length = long(p->size);
+  } else if (!firstItem(p, &item, &length)) {
     ReportError(VD_ERR_READ);
     return;
   }

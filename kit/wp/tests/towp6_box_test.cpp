@@ -71,6 +71,26 @@ TEST(Towp6Boxes, FramesBecomeBoxesWithWpg2ImagesThatLibwpdAndLibwpgRead) {
   }
 }
 
+// The suite's own reader takes the boxes back: each frame comes back as a frame
+// holding the drawing's objects and points.
+TEST(Towp6Boxes, FramesComeBackThroughTheReader) {
+  for (const char* name : {"frame", "arcs"}) {
+    SCOPED_TRACE(name);
+    KitChain c({"fromvif", "towp6", "fromwp6", "tocode"});
+    std::filesystem::copy_file(fixture(name), c.d.file("in.vif"));
+    KitRun w = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "towp6", "-o", "out.wpd", "in.vif"},
+                      c.d.path);
+    ASSERT_EQ(w.status, 0) << w.err;
+    KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", "tocode", "-o", "back.txt", "out.wpd"},
+                      c.d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string back = readFile(c.d.file("back.txt"));
+    EXPECT_NE(back.find("{FRAMETYP = "), std::string::npos) << back;
+    EXPECT_NE(back.find("{GROBJECT = #1}"), std::string::npos) << back;
+    EXPECT_NE(back.find("{GRPOINT  = X:"), std::string::npos) << back;
+  }
+}
+
 // Graphics-only mode: each frame is a WPG 2 file of its own that libwpg draws
 // with the stream's shape at its coordinates (y from the bottom), no document.
 TEST(Towp6Boxes, GraphicsOnlyModeKeepsWpg2SideFiles) {
