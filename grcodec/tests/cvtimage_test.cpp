@@ -17,17 +17,6 @@
 
 namespace {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // The pixel bytes of a raw netpbm file (P4 or P5) and its size.
 std::string rasterOf(const std::string& file, int* width, int* height) {
   std::istringstream in(file);
@@ -119,9 +108,9 @@ TEST(Dither, UniformGreysAreExact) {
 
 TEST(Dither, RampMatchesNetpbm) {
   const std::string path = ::testing::TempDir() + "ramp.pgm";
-  std::ofstream(path) << run("pgmramp -lr 256 64");
+  std::ofstream(path) << commandOutput("pgmramp -lr 256 64");
   int w, h;
-  const std::string pixels = rasterOf(run("cat " + path), &w, &h);
+  const std::string pixels = rasterOf(commandOutput("cat " + path), &w, &h);
   ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
   std::vector<uint16_t> grey(pixels.begin(), pixels.end());
   for (uint16_t& g : grey) g = uint8_t(g);
@@ -133,7 +122,7 @@ TEST(Dither, RampMatchesNetpbm) {
   // of its input; it is given the ramp in that encoding, so that the light it
   // dithers is the ramp we dither.
   const std::string theirs = rasterOf(
-      run("pnmgamma -lineartobt709 " + path + " 2>/dev/null | pamditherbw -floyd 2>/dev/null | pamtopnm 2>/dev/null"),
+      commandOutput("pnmgamma -lineartobt709 " + path + " 2>/dev/null | pamditherbw -floyd 2>/dev/null | pamtopnm 2>/dev/null"),
       &pw, &ph);
   ASSERT_EQ(pw, w);
   ASSERT_EQ(theirs.size(), ours.size());
@@ -203,7 +192,7 @@ TEST_F(ImageTest, MonochromeToEightAndTwentyFourBits) {
   ppm_writeppminit(f, r->width, r->height);
   std::fwrite(r->pixels, 1, size_t(r->rowBytes) * size_t(r->height), f);
   std::fclose(f);
-  EXPECT_NE(run("pnmfile " + path).find("3 by 2"), std::string::npos) << run("pnmfile " + path);
+  EXPECT_NE(commandOutput("pnmfile " + path).find("3 by 2"), std::string::npos) << commandOutput("pnmfile " + path);
   disposeThing(&ge, eight, 1);
   disposeThing(&ge, rgb, 1);
 }

@@ -14,6 +14,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "shapes.h"
 #include "sshape.h"
 #include "textboxes.h"
 
@@ -31,30 +32,9 @@ constexpr Box kBox{L, T, R, B};
 
 std::vector<Point> corners(Box b) { return {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}, {b.x0, b.y0}}; }
 
-struct Shapes {
-  GE ge{};
-  std::vector<thing*> things;
-  std::vector<ShapePath*> results;
-  ~Shapes() {
-    for (ShapePath* sp : results) {
-      if (sp->npaths > 0) disposePaths(&ge, sp->npaths, sp->paths);
-      gfree(&ge, sp);
-    }
-    for (thing* t : things) disposeThing(&ge, t, 1);
-  }
+struct Shapes : ShapeRuns {
   ShapePath* run(int type, const std::vector<Point>& box, const std::vector<int>& adjust) {
-    thing* t = makeThing(&ge, RECTANGLE, nullptr);
-    t->paths = static_cast<path*>(gloc(&ge, sizeof(path)));
-    t->npaths = 1;
-    t->paths[0] = {int32_t(box.size()), 0, static_cast<Point*>(gloc(&ge, sizeof(Point) * box.size())), nullptr};
-    std::memcpy(t->paths[0].pts, box.data(), sizeof(Point) * box.size());
-    auto* r = static_cast<RectData*>(t->data);
-    r->shape[kShapeType] = type;
-    for (size_t k = 0; k < adjust.size() && k < 10; k++) r->shape[k + 1] = adjust[k];
-    things.push_back(t);
-    ShapePath* sp = getAutoShapePath(&ge, t, &t->flags[0], 0);
-    results.push_back(sp);
-    return sp;
+    return outline(type, box, adjust, true);
   }
   ShapePath* run(int type, Box b, const std::vector<int>& adjust) { return run(type, corners(b), adjust); }
 };

@@ -18,6 +18,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "shapes.h"
 #include "sshape.h"
 
 namespace {
@@ -38,29 +39,9 @@ std::vector<Point> corners(int32_t L, int32_t T, int32_t W, int32_t H) {
 }
 
 // Makes auto-shapes and runs them, releasing everything at the end.
-struct Shapes {
-  GE ge{};
-  std::vector<thing*> things;
-  std::vector<ShapePath*> results;
-  ~Shapes() {
-    for (ShapePath* sp : results) {
-      if (sp->npaths > 0) disposePaths(&ge, sp->npaths, sp->paths);
-      gfree(&ge, sp);
-    }
-    for (thing* t : things) disposeThing(&ge, t, 1);
-  }
+struct Shapes : ShapeRuns {
   const ShapePath& run(int type, const std::vector<Point>& box, std::vector<int> adjust = {}) {
-    thing* t = makeThing(&ge, RECTANGLE, nullptr);
-    t->paths = static_cast<path*>(gloc(&ge, sizeof(path)));
-    t->npaths = 1;
-    t->paths[0] = {int32_t(box.size()), 0, static_cast<Point*>(gloc(&ge, sizeof(Point) * box.size())), nullptr};
-    std::memcpy(t->paths[0].pts, box.data(), sizeof(Point) * box.size());
-    auto* r = static_cast<RectData*>(t->data);
-    r->shape[kShapeType] = type;
-    for (size_t k = 0; k < adjust.size() && k < 10; k++) r->shape[k + 1] = adjust[k];
-    things.push_back(t);
-    results.push_back(getAutoShapePath(&ge, t, nullptr, 0));
-    return *results.back();
+    return *outline(type, box, adjust, false);
   }
   const ShapePath& upright(int type, int32_t L, int32_t T, int32_t W, int32_t H, std::vector<int> adjust = {}) {
     return run(type, corners(L, T, W, H), adjust);

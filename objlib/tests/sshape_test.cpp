@@ -10,6 +10,7 @@
 
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "shapes.h"
 #include "sshape.h"
 #include "textboxes.h"
 
@@ -41,14 +42,8 @@ struct Doc {
   // text box of the given field width.
   thing* shape(int type, const std::vector<Point>& box, std::vector<int> adjust = {}, bool withText = false,
                int fieldWidth = 0) {
-    thing* t = makeThing(&ge, RECTANGLE, nullptr);
-    t->paths = static_cast<path*>(gloc(&ge, sizeof(path)));
-    t->npaths = 1;
-    t->paths[0] = {int32_t(box.size()), 0, static_cast<Point*>(gloc(&ge, sizeof(Point) * box.size())), nullptr};
-    std::memcpy(t->paths[0].pts, box.data(), sizeof(Point) * box.size());
+    thing* t = makeShapeThing(&ge, type, box, adjust);
     auto* r = static_cast<RectData*>(t->data);
-    r->shape[kShapeType] = type;
-    for (size_t k = 0; k < adjust.size(); k++) r->shape[k + 1] = adjust[k];
     if (withText) {
       r->textBox = makeThing(&ge, STXTBOX, nullptr);
       static_cast<TextboxData*>(r->textBox->data)->fieldWidth = fieldWidth;

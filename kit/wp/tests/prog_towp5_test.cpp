@@ -30,19 +30,6 @@ struct Chain : KitChain {
   }
 };
 
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
-    size_t b = l.find_first_not_of(' ');
-    if (b != std::string::npos) out.push_back(l.substr(b));
-  }
-  return out;
-}
-
 std::string noBlanks(std::string s) {
   s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return isspace(c); }), s.end());
   return s;
@@ -58,7 +45,7 @@ struct Expected {
 };
 Expected expected(const std::string& name) {
   Expected e;
-  for (std::string l : lines(readFile(dataFile(name + ".txt")))) {
+  for (std::string l : trimmedLines(readFile(dataFile(name + ".txt")))) {
     bool note = l[0] == '#';
     if (note) l = l.substr(1);
     e.all.push_back(l);
@@ -127,7 +114,7 @@ TEST_P(Fixture, ReadersGetTheTextBack) {
   EXPECT_EQ(file[11], version == "51" ? 1 : 0);
   Expected e = expected(name);
   if (!onPath("wpd2text") || !onPath("wp2x") || !onPath("wp2latex")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  EXPECT_EQ(lines(wpd2text(doc)), e.all);
+  EXPECT_EQ(trimmedLines(wpd2text(doc)), e.all);
   // wp2x's ascii descriptor leaves out headers, footers and notes.
   expectInOrder(wp2xText(doc), e.body, "wp2x");
   std::string notes;
@@ -216,7 +203,7 @@ TEST_P(FromDedir, ParagraphsComeBack) {
   ASSERT_EQ(r.status, 0) << r.err;
   KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", name + ".kw", "out.txt"}, c.d.path);
   ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(lines(wpd2text(c.d.file("out.wp"))), lines(readFile(c.d.file("out.txt"))));
+  EXPECT_EQ(trimmedLines(wpd2text(c.d.file("out.wp"))), trimmedLines(readFile(c.d.file("out.txt"))));
 }
 INSTANTIATE_TEST_SUITE_P(Documents, FromDedir,
                          ::testing::Values("paras", "styles", "charfmt", "fonts", "tabs", "anum", "anumref", "toc",
@@ -237,7 +224,7 @@ TEST(FromDedirTables, ATableStaysATable) {
   for (size_t at = html.out.find("<td"); at != std::string::npos; at = html.out.find("<td", at + 1)) ++cells;
   EXPECT_NE(html.out.find("<table"), std::string::npos);
   EXPECT_EQ(cells, 4u);
-  EXPECT_EQ(lines(wpd2text(c.d.file("out.wp"))), (std::vector<std::string>{"Before", "A1", "B1", "A2", "B2", "After"}));
+  EXPECT_EQ(trimmedLines(wpd2text(c.d.file("out.wp"))), (std::vector<std::string>{"Before", "A1", "B1", "A2", "B2", "After"}));
 }
 
 }  // namespace

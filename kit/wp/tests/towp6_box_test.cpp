@@ -11,8 +11,6 @@
 
 namespace {
 
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
 std::string fixture(const std::string& name) { return std::string(KV_RIVAD_DATA) + "/" + name + ".vif"; }
 
 // A frame of one group holding `objects`, between two paragraphs.

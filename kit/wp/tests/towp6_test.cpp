@@ -127,7 +127,6 @@ TEST(Towp6Text, AttributeAndSizeCodes) {
   for (const Case& c : cases) EXPECT_EQ(paraCodes(c.stream), H(c.codes)) << c.codes;
 }
 
-bool onPath(const std::string& prog);
 struct Chain : KitChain {
   Chain() : KitChain({"fromvif", "towp6"}) {}
   std::string convert(const std::string& source) const {
@@ -601,19 +600,6 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
   }
 }
 
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
-    size_t b = l.find_first_not_of(' ');
-    if (b != std::string::npos) out.push_back(l.substr(b));
-  }
-  return out;
-}
-
 class Towp6Stream : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
@@ -625,10 +611,10 @@ TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
   KitRun text = runProgram("/usr/bin/wpd2text", {doc}, "/");
   ASSERT_EQ(text.status, 0) << text.err;
   std::vector<std::string> want;
-  for (std::string l : lines(readFile(std::string(KV_TEST_DATA) + "/" + name + ".txt")))
+  for (std::string l : trimmedLines(readFile(std::string(KV_TEST_DATA) + "/" + name + ".txt")))
     want.push_back(l[0] == '#' ? l.substr(1) : l);
   // Note numbers are the reader's own.
-  EXPECT_EQ(lines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")), want);
+  EXPECT_EQ(trimmedLines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")), want);
 }
 
 // towp6's document read by fromwp6 and written by towp6 again: the text comes

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <cstring>
 #include <string>
@@ -161,4 +164,20 @@ inline std::string HtmlSpanStyle(const std::string& html, const std::string& wor
   if (!std::regex_search(html, m, std::regex("<span class=\"(span[0-9]+)\">" + word + "</span>"))) return {};
   size_t at = html.find("." + m[1].str() + " {");
   return at == std::string::npos ? std::string() : html.substr(at, html.find('}', at) - at);
+}
+
+// Whether a peer program is installed (scripts/install-deps puts it there).
+inline bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
+
+// The non-blank lines of a peer's text output, without their leading and
+// trailing blanks and carriage returns.
+inline std::vector<std::string> trimmedLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    size_t b = l.find_first_not_of(' ');
+    if (b != std::string::npos) out.push_back(l.substr(b));
+  }
+  return out;
 }

@@ -429,8 +429,6 @@ TEST(Wp5Box, MalformedFramesStayDefined) {
 
 namespace {
 
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
 // The pictures read back: each image of the graphics packet as a WPG file of its
 // own through wpg2svg, with its shapes at the stream's coordinates, and the
 // document with its box through libwpd.

@@ -184,8 +184,6 @@ TEST(Wp5Raster, FiveZeroRastersAreBoxesOfTheirOwn) {
   EXPECT_TRUE(has(o.body, "y"));
 }
 
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
 // Pictures that netpbm writes as Sun rasters come back pixel for pixel through
 // wpg2svg's bitmap.
 TEST(Wp5RasterReaders, PixelsComeBack) {

@@ -246,8 +246,6 @@ TEST(Wp5Table, RecordsWithoutATableAndOverlongHeads) {
 
 namespace {
 
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
 // A table through the conversion chain, read back by the WordPerfect readers:
 // rows, cells and their texts, spans and the column widths.
 TEST(Wp5TableReaders, ReadBackRowsCellsSpansAndWidths) {
