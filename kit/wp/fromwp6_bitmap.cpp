@@ -9,6 +9,7 @@
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
+#include "wpg2.h"
 
 namespace {
 
@@ -108,21 +109,21 @@ void processBMP(Wp6Stretch& in) {
       continue;
     }
     int b = in.u8();
-    if (b <= 0x7C) {
+    if (b <= wpg2rec::kLiteralMax) {
       for (long i = 0; i < long(b + 1) * unit && r.linesLeft > 0 && !in.over; i++) writeScan(r, in.u8());
-    } else if (b == 0x7D) {
+    } else if (b == wpg2rec::kRunUnit) {
       unit = std::clamp(in.u8(), 1, 8);
-    } else if (b == 0x7E) {
+    } else if (b == wpg2rec::kXorLine) {
       for (long i = 0; i < r.lineBytesPadded; i++) r.curLine[i] ^= r.prevLine[i];
       writeScanLine(r);
-    } else if (b == 0x7F) {
+    } else if (b == wpg2rec::kZeroRun) {
       repeat(long(in.u8() + 1) * unit, 0x00);
-    } else if (b <= 0xFC) {
+    } else if (b <= wpg2rec::kRunLast) {
       last = in.u8();
       repeat(long((b & 0x7F) + 1) * unit, last);
-    } else if (b == 0xFD) {
+    } else if (b == wpg2rec::kRepeatLast) {
       repeat(in.u8() + 1, last);
-    } else if (b == 0xFE) {
+    } else if (b == wpg2rec::kRepeatRows) {
       int n = in.u8();
       for (int i = 0; i <= n && r.linesLeft > 0; i++) {
         memcpy(r.curLine, r.prevLine, size_t(r.lineBytesPadded));
@@ -157,8 +158,8 @@ void Iwp6rReadBitmap(Wp6Stretch& in, long children, long recordEnd) {
     if (!Iwp6gReadRecord(in, &child)) break;
     long end = child.data + child.size;
     Wp6Stretch data(child.data, std::min(end, in.end));
-    if (child.type == 0x0C || child.type == 0x0D) Iwp6gaReadColorPalette(data, 27, child.type);
-    else if (child.type == 0x0E) processBMP(data);
+    if (child.type == wpg2rec::kPalette8 || child.type == wpg2rec::kPalette16) Iwp6gaReadColorPalette(data, 27, child.type);
+    else if (child.type == wpg2rec::kBitmapData) processBMP(data);
     in.seek(end);
   }
   Iwp6sPutBControl(GROBJECT, 0);

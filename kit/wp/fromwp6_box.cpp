@@ -18,6 +18,7 @@
 #include "vdkit.h"
 #include "vif.h"
 #include "vifrec.h"
+#include "wpg2.h"
 
 Wp6GraphicsBox wpg2;
 
@@ -523,8 +524,7 @@ void Iwp6gWriteAlt(long dataLength) {
   if (!f) return;
   Iwp6sPutExtBControl(LINKPROP, 25);
   Iwp6sPutExtSControl(LINKFILE, g.sideFileName);
-  static const uint8_t kWpgHdr[16] = {0xFF, 0x57, 0x50, 0x43, 0x10, 0, 0, 0, 1, 0x16, 2, 0, 0, 0, 0, 0};
-  fwrite(kWpgHdr, 1, sizeof kWpgHdr, f);
+  fwrite(wpg2rec::kHead, 1, sizeof wpg2rec::kHead, f);
   for (long i = 0; i < dataLength && !Done; i++) fputc(GetIn(), f);
   fclose(f);
   Done = 0;

@@ -11,6 +11,7 @@
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
+#include "wpg2.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ constexpr double kPi = 3.14159265, kTwoPi = 6.2831853, kHalfPi = 1.570796325, kT
 Wp6GraphicsBox& G() { return wpg2; }
 
 // A variable-length count: a byte below 0xFF, else a word, else two words.
-long readCount(Wp6Stretch& in) {
-  int b = in.u8();
-  if (b < 0xFF) return b;
-  int w = in.u16();
-  if (w < 0x8000) return w;
-  return long(w & 0x7FFF) << 16 | in.u16();
-}
+long readCount(Wp6Stretch& in) { return wpg2rec::DecodeCount(in.u8(), [&in] { return long(in.u16()); }); }
 int32_t fixedInt(Wp6Stretch& in) {
   int fraction = in.u16();
   int whole = in.s16();
@@ -50,20 +45,20 @@ void characterization(Wp6Stretch& in) {
   uint32_t f = uint32_t(in.u16());
   g.hasMatrix = 0;
   g.rotAngle = 0;
-  if (f & 0x80) in.skip(4);
-  if (f & 0x20 && (in.u16() & 0x8000)) in.u16();
+  if (f & wpg2rec::kLocked) in.skip(4);
+  if (f & wpg2rec::kObjectId && (in.u16() & 0x8000)) in.u16();
   // The object's own transformation: x' = sx x + kx y + tx, y' = ky x + sy y + ty;
   // fields not given keep the identity's values.
   double sx = 1, sy = 1, kx = 0, ky = 0, tx = 0, ty = 0;
-  if (f & 0x10) {
+  if (f & wpg2rec::kRotate) {
     g.rotAngle = fixedValue(in);
     sx = fixedValue(in), sy = fixedValue(in);
     kx = fixedValue(in), ky = fixedValue(in);
   } else {
-    if (f & 0x08) sx = fixedValue(in), sy = fixedValue(in);
-    if (f & 0x04) kx = fixedValue(in), ky = fixedValue(in);
+    if (f & wpg2rec::kScale) sx = fixedValue(in), sy = fixedValue(in);
+    if (f & wpg2rec::kSkew) kx = fixedValue(in), ky = fixedValue(in);
   }
-  if (f & 0x02) {
+  if (f & wpg2rec::kTranslate) {
     for (double* t : {&tx, &ty}) {
       int fraction = in.u16();
       uint32_t low = uint32_t(in.u16());
@@ -71,16 +66,16 @@ void characterization(Wp6Stretch& in) {
       *t = whole + fraction / 65536.0;
     }
   }
-  if (f & 0x01) in.skip(8);  // taper: a perspective the stream cannot carry
-  if (f & 0x1F) g.hasMatrix = 1;
+  if (f & wpg2rec::kTaper) in.skip(8);  // taper: a perspective the stream cannot carry
+  if (f & (wpg2rec::kRotate | wpg2rec::kScale | wpg2rec::kSkew | wpg2rec::kTranslate | wpg2rec::kTaper)) g.hasMatrix = 1;
   Wp6GraphicsState& t = wp6Graphic;
   t.transform = g.hasMatrix && !in.over;
   t.a = sx, t.b = ky, t.c = kx, t.d = sy, t.e = tx, t.f = ty;
-  g.filled = f >> 13 & 1;
-  g.arcClockwise = f & 0x800 ? 1 : 2;
-  g.closed = f >> 14 & 1;
-  g.framed = f >> 15 & 1;
-  g.windingRule = f & 0x1000 ? 2 : 1;
+  g.filled = (f & wpg2rec::kFilled) != 0;
+  g.arcClockwise = f & wpg2rec::kClockwise ? 1 : 2;
+  g.closed = (f & wpg2rec::kClosed) != 0;
+  g.framed = (f & wpg2rec::kFramed) != 0;
+  g.windingRule = f & wpg2rec::kWindingRule ? 2 : 1;
 }
 
 void writePoint(Wp6Point p) { Iwp6sWriteVectorPoint(p.x, p.y); }
@@ -122,25 +117,25 @@ void initAttrib(int mask) {
 bool attribute(Wp6Stretch& in, int type) {
   Wp6GraphicsBox& g = G();
   switch (type) {
-    case 0x25: case 0x26: readColour(in, type == 0x26, &g.penMono, &g.penColour, &g.penAlpha); return true;
-    case 0x27: case 0x28: readColour(in, type == 0x28, nullptr, &g.penBack, nullptr); return true;
-    case 0x29: {
+    case wpg2rec::kPenColour8: case wpg2rec::kPenColour16: readColour(in, type == wpg2rec::kPenColour16, &g.penMono, &g.penColour, &g.penAlpha); return true;
+    case wpg2rec::kPenBack8: case wpg2rec::kPenBack16: readColour(in, type == wpg2rec::kPenBack16, nullptr, &g.penBack, nullptr); return true;
+    case wpg2rec::kPenStyle: {
       int i = in.u16();
       if (i < 16) g.lineStyle = kLineStyleMap[i];
       return true;
     }
-    case 0x2A: {
+    case wpg2rec::kPenPattern: {
       int i = in.u16();
       if (i < 32) g.penPattern = uint8_t(Iwp6gaGetVifPattern(i)), g.penExtPattern = uint8_t(Iwp6gaGetVifExtPattern(i));
       return true;
     }
-    case 0x2B: case 0x2C: {
-      int64_t w = type == 0x2B ? in.u16() : fixedInt(in);
+    case wpg2rec::kPenSize: case wpg2rec::kPenSize32: {
+      int64_t w = type == wpg2rec::kPenSize ? in.u16() : fixedInt(in);
       g.penWidth = int32_t(std::max<int64_t>(1, w * g.penScale / 2000));
       return true;
     }
-    case 0x31: case 0x32: {
-      bool wide = type == 0x32;
+    case wpg2rec::kBrushColour8: case wpg2rec::kBrushColour16: {
+      bool wide = type == wpg2rec::kBrushColour16;
       if (in.u8() == 0) {
         readColour(in, wide, &g.brushMono, &g.brushFore, &g.brushAlpha);
       } else {
@@ -156,9 +151,9 @@ bool attribute(Wp6Stretch& in, int type) {
       }
       return true;
     }
-    case 0x33: case 0x34: readColour(in, type == 0x34, nullptr, &g.brushBack, nullptr); return true;
-    case 0x0C: case 0x0D: Iwp6gaReadColorPalette(in, 0, type); return true;
-    case 0x35: {
+    case wpg2rec::kBrushBack8: case wpg2rec::kBrushBack16: readColour(in, type == wpg2rec::kBrushBack16, nullptr, &g.brushBack, nullptr); return true;
+    case wpg2rec::kPalette8: case wpg2rec::kPalette16: Iwp6gaReadColorPalette(in, 0, type); return true;
+    case wpg2rec::kBrushPattern: {
       int i = in.u16();
       if (i < 32) g.brushPattern = uint8_t(Iwp6gaGetVifPattern(i)), g.brushExtPattern = uint8_t(Iwp6gaGetVifExtPattern(i));
       return true;
@@ -197,29 +192,29 @@ Extent scan(long from, long end) {
   Record r;
   while (!ErrType && readRecord(in, &r)) {
     switch (r.type) {
-      case 0x01:
+      case wpg2rec::kStart:
         in.skip(4);
         g.wpgPrecision = uint8_t(in.u8());
         break;
-      case 0x02: return e;
-      case 0x15: case 0x16: {
+      case wpg2rec::kEnd: return e;
+      case wpg2rec::kPolyline: case wpg2rec::kPolySpline: {
         characterization(in);
         int n = in.u16();
         for (int i = 0; i < n && !in.over; i++) e.take(readPoint(in));
         break;
       }
-      case 0x17: {
+      case wpg2rec::kPolyCurve: {
         characterization(in);
         int n = in.u16();
         for (int i = 0; i < 3 * n && !in.over; i++) e.take(readPoint(in));
         break;
       }
-      case 0x18: case 0x1B: case 0x1D:
+      case wpg2rec::kRectangle: case wpg2rec::kBitmap: case wpg2rec::kTextBlock:
         characterization(in);
         e.take(readPoint(in));
         e.take(readPoint(in));
         break;
-      case 0x19: {
+      case wpg2rec::kArc: {
         characterization(in);
         Wp6Point c = readPoint(in);
         e.take(c);
@@ -230,7 +225,7 @@ Extent scan(long from, long end) {
         }
         break;
       }
-      case 0x1C: {
+      case wpg2rec::kTextLine: {
         characterization(in);
         in.skip(2);
         Wp6Point p = readPoint(in);
@@ -403,7 +398,7 @@ void textRecord(Wp6Stretch& in, const Record& r) {
   g.textStarted = 0;
   g.hasMatrix = 0;
   wp6Graphic.transform = false;
-  if (r.type == 0x1C) {
+  if (r.type == wpg2rec::kTextLine) {
     in.skip(2);
     Wp6Point a = readPoint(in);
     Iwp6sPutBControl(CALLOUT, 1);
@@ -429,7 +424,7 @@ void textRecord(Wp6Stretch& in, const Record& r) {
     Record child;
     if (!readRecord(in, &child)) break;
     long end = std::min(child.data + child.size, in.end);
-    if (child.type == 0x0F) Iwp6bReadStretch(child.data, end, WP6M_BOXTEXT, false);
+    if (child.type == wpg2rec::kTextData) Iwp6bReadStretch(child.data, end, WP6M_BOXTEXT, false);
     in.seek(end);
   }
   if (g.textStarted) Iwp6gEndTextContent();
@@ -440,21 +435,21 @@ void processRecords(Wp6Stretch& in, long count) {
   Record r;
   for (long i = 0; (count < 0 || i < count) && !ErrType && readRecord(in, &r); i++) {
     long after = r.data + r.size;
-    if (r.type == 0x02) return;
+    if (r.type == wpg2rec::kEnd) return;
     switch (r.type) {
-      case 0x01:
+      case wpg2rec::kStart:
         initAttrib(3);
         in.skip(4);
         G().wpgPrecision = uint8_t(in.u8());
         in.seek(after);
         processRecords(in, r.children);  // palettes and brush records of the start
         continue;
-      case 0x1A:  // compound polygon: its children are drawn
-      case 0x20:  // group
+      case wpg2rec::kCompoundPolygon:  // compound polygon: its children are drawn
+      case wpg2rec::kGroup:  // group
         in.seek(after);
         processRecords(in, r.children);
         continue;
-      case 0x1E: case 0x1F: case 0x21: case 0x09: {
+      case wpg2rec::kTextPath: case wpg2rec::kChart: case wpg2rec::kObjectCapsule: case wpg2rec::kPatternDef: {
         // text path, chart, object capsule, pattern definition: skipped with their children
         in.seek(after);
         for (long k = 0; k < r.children && !in.over; k++) {
@@ -464,10 +459,10 @@ void processRecords(Wp6Stretch& in, long count) {
         }
         continue;
       }
-      case 0x1B:  // a bitmap reads its palette and data children itself
+      case wpg2rec::kBitmap:  // a bitmap reads its palette and data children itself
         drawRecord(in, r);
         continue;
-      case 0x1C: case 0x1D:  // so does a text
+      case wpg2rec::kTextLine: case wpg2rec::kTextBlock:  // so does a text
         textRecord(in, r);
         continue;
       default: drawRecord(in, r); break;
@@ -478,12 +473,12 @@ void processRecords(Wp6Stretch& in, long count) {
 
 void drawRecord(Wp6Stretch& in, const Record& r) {
   switch (r.type) {
-    case 0x15: polyline(in); break;
-    case 0x16: polyspline(in); break;
-    case 0x17: polycurve(in); break;
-    case 0x18: rectangle(in); break;
-    case 0x19: arc(in); break;
-    case 0x1B: Iwp6rReadBitmap(in, r.children, r.data + r.size); break;
+    case wpg2rec::kPolyline: polyline(in); break;
+    case wpg2rec::kPolySpline: polyspline(in); break;
+    case wpg2rec::kPolyCurve: polycurve(in); break;
+    case wpg2rec::kRectangle: rectangle(in); break;
+    case wpg2rec::kArc: arc(in); break;
+    case wpg2rec::kBitmap: Iwp6rReadBitmap(in, r.children, r.data + r.size); break;
     default: attribute(in, r.type); break;
   }
 }
@@ -574,8 +569,8 @@ void Iwp6gaReadColorPalette(Wp6Stretch& in, int target, int type) {
   if (target == 27) g.bmpPaletteSet = 1;
   for (int i = 0; i < n && !in.over; i++) {
     int c[3];
-    for (int& v : c) v = type == 0x0D ? in.u16() / 257 : in.u8();
-    if (type == 0x0D) in.u16();
+    for (int& v : c) v = type == wpg2rec::kPalette16 ? in.u16() / 257 : in.u8();
+    if (type == wpg2rec::kPalette16) in.u16();
     else in.u8();
     if (start + i <= 255)
       for (int k = 0; k < 3; k++) pal[start + i][k] = uint8_t(c[k]);
@@ -628,8 +623,9 @@ void Iwp6gProcessGraphicData(int packetId) {
   bool wholeImage = false;
   if (p->type == 0x6F && !(p->flags & 1) && p->size >= 4) {
     Wp6Stretch head(long(p->offset), long(p->offset) + 4);
-    const uint8_t b0 = uint8_t(head.u8()), b1 = uint8_t(head.u8()), b2 = uint8_t(head.u8()), b3 = uint8_t(head.u8());
-    wholeImage = !head.over && b0 == 0xFF && b1 == 'W' && b2 == 'P' && b3 == 'C';
+    uint8_t magic[4];
+    for (uint8_t& b : magic) b = uint8_t(head.u8());
+    wholeImage = !head.over && wpg2rec::HasMagic(magic, sizeof magic);
   }
   if (!(p->flags & 1) && !wholeImage) {
     // A picture named by a file: its name in the text.
@@ -666,15 +662,15 @@ void Iwp6gProcessGraphicData(int packetId) {
     return;
   }
   Wp6Stretch head(item, item + length);
-  uint8_t h[16];
+  uint8_t h[wpg2rec::kHeadSize];
   for (uint8_t& b : h) b = uint8_t(head.u8());
-  if (head.over || h[0] != 0xFF || h[1] != 'W' || h[2] != 'P' || h[3] != 'C' || h[8] != 1 || h[9] != 0x16 || h[10] != 2) {
+  if (head.over || !wpg2rec::HeadMatches(h, sizeof h)) {
     Done = 0;
     Iseek(here);
     return;  // not a WPG 2 picture: nothing is written
   }
   G().wpgMinorVersion = h[11];
-  long dataOffset = long(wp6::Le32(h + 4));
+  long dataOffset = long(wpg2rec::FirstRecordOffset(h));
   long first = item + std::min(dataOffset, length), end = item + length;
   bool link = Iwp6bStartBoxLink(11);
   fit(first, end);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 #include "om.h"
 #include "vdlist.h"
@@ -142,3 +144,21 @@ void Owp6grWriteRecHdr(int type, int extensions, unsigned long size);
 void Owp6grWriteCharData(unsigned flags, int angle);
 // The text attribute codes of a call-out, written once after its first face.
 void Owp6grWriteTextAttrs(const OmFillAttr& fill);
+// The centre about which the current object's rotation turns it.
+void Owp6grSetObjCenter(OmPoint centre);
+// A row of a bitmap in WPG 2 run-length code (run unit 1), appended to out.
+void Owp6grCodeRow(const uint8_t* row, size_t length, std::vector<uint8_t>& out);
+// Characters of the call-out text from the stream's position up to its end
+// (CALLOUT 0); the position is put back.
+long Owp6grGetStringLength();
+// Embedding an existing WPG 2 file in the current drawing: the file's name (the
+// target's, with the extension "wpg"), its checked bytes, the object capsule
+// and object image records, and all in one.
+bool Owp6grExtWpgName(char* name, size_t size);
+bool Owp6grReadWpgFile(FILE* file, std::vector<uint8_t>& bytes);
+void Owp6grOBJ_CAPSULE_Rec(int32_t x, int32_t y, int32_t width, int32_t height);
+void Owp6grOBJ_IMAGE_Rec(const std::vector<uint8_t>& bytes);
+bool Owp6grReadExtWpg(int32_t x, int32_t y, int32_t width, int32_t height);
+void Owp6grResetBitmaps();
+// The text packet of the text collected on a channel, which is removed; its ID.
+uint16_t Owp6hAddTextPacket(int channel);

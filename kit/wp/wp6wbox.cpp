@@ -6,13 +6,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
+#include "ominternal.h"
 #include "towp6.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vdunits.h"
+#include "vif.h"
+#include "vifrec.h"
 #include "wp6w.h"
+#include "wpg2.h"
 
 namespace {
 
@@ -59,15 +64,18 @@ void FixedPt(double v) {
 
 int NormalAngle(int a) { return (a == 360 || a == -360) ? 0 : a; }
 
-// Object flags from the fill and line in force; `closed` adds the closed-shape flags.
+// Object flags from the fill and line in force: framed while the line is drawn;
+// `closed` adds the closed-shape flag, and the filled flag when the fill has a
+// pattern.
 unsigned ObjectFlags(bool closed) {
   const OmGraphic& g = G();
   unsigned flags = 0;
+  bool framed = ExtendedPatterns() ? g.line.xpattern != 13 : g.line.pattern != 0;
   bool filled = !g.fill.noFill && (ExtendedPatterns() ? g.fill.xpattern != 13 : g.fill.pattern != 0);
-  if (filled) flags |= 0x8000;
+  if (framed) flags |= wpg2rec::kFramed;
   if (closed) {
-    flags |= 0x4000;
-    if (g.line.style == 0 && g.line.pattern != 0) flags |= 0x2000;
+    flags |= wpg2rec::kClosed;
+    if (filled) flags |= wpg2rec::kFilled;
   }
   return flags;
 }
@@ -80,19 +88,9 @@ int PointCount(int n) { return std::clamp(n, 0, G().pointIndex); }
 // The WPG 2 record head: class 4, type, extension count, the size in one byte
 // below 0xFF, else FF and 16 bits, else FF and two halves with bit 15 set.
 void Owp6grWriteRecHdr(int type, int extensions, unsigned long size) {
-  Om_PutOutCh(4);
-  Om_PutOutCh(type);
-  Om_PutOutCh(extensions);
-  if (size < 0xFF) {
-    Om_PutOutCh(int(size));
-  } else if (size <= 0x7FFF) {
-    Om_PutOutCh(0xFF);
-    Short(unsigned(size));
-  } else {
-    Om_PutOutCh(0xFF);
-    Short(unsigned((size >> 16) | 0x8000));
-    Short(unsigned(size & 0xFFFF));
-  }
+  uint8_t head[8] = {wpg2rec::kRecordClass, uint8_t(type), uint8_t(extensions)};
+  int n = wpg2rec::EncodeCount(size, head + 3);
+  Om_PutOutBlock(3 + n, head);
 }
 
 // The characterization: the flag word; with an angle the rotation matrix and the
@@ -102,7 +100,7 @@ void Owp6grWriteCharData(unsigned flags, int angle) {
     Short(flags);
     return;
   }
-  Short(flags | 0x1E);
+  Short(flags | wpg2rec::kRotationFields);
   double a = angle * kPi / 180, c = std::cos(a), s = std::sin(a);
   FixedPt(angle), FixedPt(c), FixedPt(c), FixedPt(-s), FixedPt(s);
   double cx = bx.objCenter.x, cy = bx.objCenter.y;
@@ -125,11 +123,12 @@ void Towp6::OmgrInitGraphic() {
 void Towp6::OmgrStartGraphic(OmGraphic* graphic) {
   bx.grStyPckt = wp6w.curStyPckt;
   if (!graphic) return;
-  uint8_t head[66] = {0xFF, 0x57, 0x50, 0x43, 0x10, 0x00, 0x00, 0x00, 0x01, 0x16, 0x02, 0x00, 0x00, 0x00,
-                      0x00, 0x00, 0x04, 0x01, 0x03, 0x17, 0xB0, 0x04, 0xB0, 0x04, 0x00, 0x00, 0x00, 0x00,
+  uint8_t head[66] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                      0,    0,    0x04, 0x01, 0x03, 0x17, 0xB0, 0x04, 0xB0, 0x04, 0x00, 0x00, 0x00, 0x00,
                       0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0x3B, 0x1C, 0x77, 0x20, 0x00,
                       0x00, 0x03, 0x35, 0x00, 0x02, 0x00, 0x00, 0x03, 0x31, 0x00, 0x05, 0x00, 0xFF, 0xFF,
                       0xFF, 0x00, 0x03, 0x33, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00};
+  memcpy(head, wpg2rec::kHead, wpg2rec::kHeadSize);
   for (int at : {29, 33}) {
     head[at] = uint8_t(graphic->frameWidth), head[at + 1] = uint8_t(graphic->frameWidth >> 8);
     head[at + 2] = uint8_t(graphic->frameHeight), head[at + 3] = uint8_t(graphic->frameHeight >> 8);
@@ -142,7 +141,7 @@ void Towp6::OmgrWritePoly(int kind, int count) {
   int n = PointCount(count);
   unsigned flags = ObjectFlags(kind == 1);
   G().rotation = 0;
-  Owp6grWriteRecHdr(0x15, 0, unsigned(4 * n + 4));
+  Owp6grWriteRecHdr(wpg2rec::kPolyline, 0, unsigned(4 * n + 4));
   Owp6grWriteCharData(flags, 0);
   Short(unsigned(n));
   for (int i = 0; i < n; ++i) PutPoint(G().points[size_t(i)]);
@@ -153,7 +152,7 @@ void Towp6::OmgrWriteSpline(int kind, int count) {
   int n = PointCount(count);
   G().rotation = 0;
   if (n <= 1) return;
-  Owp6grWriteRecHdr(0x16, 0, unsigned(4 * n + 4));
+  Owp6grWriteRecHdr(wpg2rec::kPolySpline, 0, unsigned(4 * n + 4));
   Owp6grWriteCharData(ObjectFlags(kind == kOmKindSpline + 1), 0);
   Short(unsigned(n));
   for (int i = 0; i < n; ++i) PutPoint(G().points[size_t(i)]);
@@ -165,7 +164,7 @@ void Towp6::OmgrWriteBezier(int kind, int count) {
   G().rotation = 0;
   int m = (n + 2) / 3;
   if (m <= 1) return;
-  Owp6grWriteRecHdr(0x17, 0, unsigned(12 * m + 4));
+  Owp6grWriteRecHdr(wpg2rec::kPolyCurve, 0, unsigned(12 * m + 4));
   Owp6grWriteCharData(ObjectFlags(kind == 8), 0);
   Short(unsigned(m));
   for (int i = 0; i < n; ++i) PutPoint(G().points[size_t(i)]);
@@ -177,7 +176,7 @@ static void Owp6grWriteWp6Arc(int kind, int angle) {
   OmGraphic& g = G();
   if (g.pointIndex < 1) return;
   unsigned flags = ObjectFlags(true);
-  if (kind == 3) flags &= ~0xE000u;
+  if (kind == 3) flags &= ~unsigned(wpg2rec::kClosed | wpg2rec::kFilled);
   if (kind == 1) {
     if (g.pointIndex < 3) return;
     OmPoint p0 = g.points[0], p1 = g.points[1], p2 = g.points[2];
@@ -188,7 +187,7 @@ static void Owp6grWriteWp6Arc(int kind, int angle) {
     }
     int32_t cx = (p1.x + p0.x) / 2, cy = Height() - (p2.y + p0.y) / 2;
     int32_t rx = std::abs(p1.x - p0.x) / 2, ry = std::abs(p2.y - p0.y) / 2;
-    Owp6grWriteRecHdr(0x19, 0, 20);
+    Owp6grWriteRecHdr(wpg2rec::kArc, 0, 20);
     Owp6grWriteCharData(flags, 0);
     Short(unsigned(cx)), Short(unsigned(cy)), Short(unsigned(rx)), Short(unsigned(ry));
     for (int i = 0; i < 2; ++i) Short(unsigned(std::max(p0.x, p1.x))), Short(unsigned(cy + ry));
@@ -200,7 +199,7 @@ static void Owp6grWriteWp6Arc(int kind, int angle) {
   OmPoint c = g.points[0];
   OmSize r = g.sizes[0];
   if (angle) bx.objCenter = {c.x, FlipY(c.y)};
-  Owp6grWriteRecHdr(0x19, 0, angle ? 52 : 20);
+  Owp6grWriteRecHdr(wpg2rec::kArc, 0, angle ? 52 : 20);
   Owp6grWriteCharData(flags, angle);
   PutPoint(c);
   Short(unsigned(r.width)), Short(unsigned(r.height));
@@ -226,7 +225,7 @@ void Towp6::OmgrWriteRoundRect() {
   OmPoint p = g.points[0];
   OmSize s = g.sizes[0], r = g.sizeIndex > 1 ? g.sizes[1] : OmSize{0, 0};
   if (s.width == 0 || s.height == 0) return;
-  Owp6grWriteRecHdr(0x18, 0, 14);
+  Owp6grWriteRecHdr(wpg2rec::kRectangle, 0, 14);
   Owp6grWriteCharData(ObjectFlags(true), 0);
   Short(unsigned(p.x)), Short(unsigned(Height() - p.y - s.height));
   Short(unsigned(p.x + s.width)), Short(unsigned(Height() - p.y));
@@ -237,13 +236,13 @@ static bool AttributesHeld() { return om.graphic && !G().groups.empty() && !(om.
 
 void Towp6::OmgrWriteLineAttr(OmLineAttr* line) {
   if (!line || !om.graphic || AttributesHeld()) return;
-  Owp6grWriteRecHdr(0x25, 0, 4);
+  Owp6grWriteRecHdr(wpg2rec::kPenColour8, 0, 4);
   if (StreamColours()) Colour(line->colour);
   else Grey(line->pattern != 0 && line->pattern != 13 ? 0 : 255);
   if (line->style > 17) line->style = uint8_t(line->style - 7);
-  Owp6grWriteRecHdr(0x29, 0, 2);
+  Owp6grWriteRecHdr(wpg2rec::kPenStyle, 0, 2);
   Short(line->style < 17 ? wp6LineStyles[line->style] : 0);
-  Owp6grWriteRecHdr(0x2B, 0, 4);
+  Owp6grWriteRecHdr(wpg2rec::kPenSize, 0, 4);
   Short(unsigned(line->thickness * 2)), Short(unsigned(line->thickness * 2));
 }
 
@@ -251,13 +250,13 @@ void Towp6::OmgrWriteFillAttr(OmFillAttr* fill) {
   if (!fill || !om.graphic || AttributesHeld()) return;
   uint8_t x = fill->xpattern;
   bool gradient = ExtendedPatterns() && x >= 48 && x <= 53;
-  Owp6grWriteRecHdr(0x31, 0, gradient ? 13 : 5);
+  Owp6grWriteRecHdr(wpg2rec::kBrushColour8, 0, gradient ? 13 : 5);
   if (StreamColours()) {
     if (gradient) Short(0), Short(2);
     else Short(0);
     Colour(fill->colour);
     if (gradient) Colour(fill->background), Short(1);
-    Owp6grWriteRecHdr(0x33, 0, 4);
+    Owp6grWriteRecHdr(wpg2rec::kBrushBack8, 0, 4);
     Colour(fill->background);
   } else {
     Short(0);
@@ -265,7 +264,7 @@ void Towp6::OmgrWriteFillAttr(OmFillAttr* fill) {
     else if (fill->pattern >= 13 && fill->pattern <= 20) Grey(wp6MonoMap[fill->pattern - 13]);
     else Grey(0);
   }
-  Owp6grWriteRecHdr(0x35, 0, 2);
+  Owp6grWriteRecHdr(wpg2rec::kBrushPattern, 0, 2);
   if (ExtendedPatterns()) {
     if (gradient) x = 0;
     else if (x > 53) fill->xpattern = x = 10;
@@ -312,7 +311,7 @@ void Towp6::OmgrStartGrTextContent() {
   if (om.status & OMS_TEXTBLOCK_TEXT) {
     wp6w.grCols = 1;
     OmSize s = g.sizeIndex > 0 ? g.sizes[0] : OmSize{0, 0};
-    Owp6grWriteRecHdr(0x1D, 1, angle ? 42 : 10);
+    Owp6grWriteRecHdr(wpg2rec::kTextBlock, 1, angle ? 42 : 10);
     if (angle) bx.objCenter = {(2 * p.x + s.width) / 2, ((Height() - p.y) * 2 - s.height) / 2};
     Owp6grWriteCharData(0, angle);
     long fontSize = om.currentFont.size;
@@ -321,7 +320,7 @@ void Towp6::OmgrStartGrTextContent() {
     Short(unsigned(s.width + p.x + 150));
     Short(unsigned(Height() - p.y));
   } else {
-    Owp6grWriteRecHdr(0x1C, 1, angle ? 46 : 14);
+    Owp6grWriteRecHdr(wpg2rec::kTextLine, 1, angle ? 46 : 14);
     if (angle) bx.objCenter = {p.x, Height() - p.y};
     Owp6grWriteCharData(0, angle);
     Short(0);
@@ -343,11 +342,53 @@ void Towp6::OmgrEndGrTextContent() {
   if (bx.prevGrTextFileID < 0) return;
   long length = std::max(0L, Om_GetOutFileLength(WP6_CH_GRTEXT));
   Om_SetOutFile(bx.prevGrTextFileID, nullptr);
-  Owp6grWriteRecHdr(0x0F, 0, static_cast<unsigned long>(length));
+  Owp6grWriteRecHdr(wpg2rec::kTextData, 0, static_cast<unsigned long>(length));
   if (length > 0) Om_ConcatFile(WP6_CH_GRTEXT, bx.prevGrTextFileID);
   Om_RemoveOutFile(WP6_CH_GRTEXT, nullptr);
   Om_SetOutFile(bx.prevGrTextFileID, nullptr);
   bx.prevGrTextFileID = -1;
+}
+
+// Characters of graphic text that the writer's text callbacks take as they
+// are; others stand as '?'. Outside a call-out's text (the drawing's own
+// channel) there is nowhere for them to go.
+static bool InCalloutText() { return bx.prevGrTextFileID >= 0 && om.channels.current == WP6_CH_GRTEXT; }
+static void GraphicTextChar(unsigned c) { Towp6Module().OmWriteTextChar(c >= 0x20 && c <= 0x7E ? int(c) : '?'); }
+
+// A Unicode run in graphic text: line ends as line ends, the rest as text.
+void Towp6::OmgrWriteUnicodeStream() {
+  if (!InCalloutText()) return;
+  for (unsigned u; ErrType == 0 && (u = GetUnicode()) != 0;) {
+    if (u == 13 || u == 10) Om_WriteHR(int(u));
+    else GraphicTextChar(u);
+  }
+}
+
+void Towp6::OmgrWriteSpecUni(int value) {
+  if (InCalloutText()) GraphicTextChar(unsigned(value));
+}
+
+// Each text byte, each character of a Unicode run and each named character or
+// field up to the call-out's end counts one.
+long Owp6grGetStringLength() {
+  OmLookAhead back;
+  long n = 0;
+  while (ErrType == 0) {
+    int c = omGetIn();
+    if (c < 0) break;
+    if (c != 0) {
+      ++n;
+      continue;
+    }
+    if (!omReadRecord()) break;
+    if (CCode1 == CALLOUT && VifIsZeroRecord()) break;
+    if (CCode1 == SPECIALC || CCode1 == MERGTYPE) ++n;
+    else if (CCode1 == VDUNICOD)
+      while (GetUnicode() != 0) ++n;
+  }
+  if (VdUnicodeIn) SkipUnicode();
+  back.restore();
+  return n;
 }
 
 // The colour, fill and size of graphic text, once per call-out after its face.
@@ -372,7 +413,45 @@ void Owp6grWriteTextAttrs(const OmFillAttr& fill) {
 
 // ---- Graphic end ---------------------------------------------------------------------------
 
-static void WriteBoxCode(uint16_t namePID) {
+// The caption of the frame that ends: its text from the caption's start record
+// to its end, read again by a nested run of the manager with the paragraph
+// style set aside, becomes a text packet; its ID (0: none).
+static uint16_t CollectCaption(long position) {
+  OmLookAhead back;
+  const uint16_t format = wp6w.curFormatPID;
+  wp6w.curFormatPID = 0;
+  char face[sizeof wp6w.writtenFace];
+  memcpy(face, wp6w.writtenFace, sizeof face);
+  const int32_t size = wp6w.writtenSize;
+  const bool textAttrs = bx.wp6TextAttrs;
+  bx.wp6TextAttrs = true;  // caption text has no graphic text attributes
+  const int channel = om.channels.current;
+  uint16_t id = 0;
+  if (Om_SaveState(1) == 0) {
+    wp6w.writtenFace[0] = 0, wp6w.writtenSize = 0;
+    Iseek(position);
+    Done = 0;
+    Om_SetOutFile(WP6_CH_NOTE, nullptr);
+    Om_SetCodeBlock(VIF_EXTENDED, CAPTION);
+    om.status &= ~OMS_TEXT;
+    Om_ReadInputNested();
+    Om_ClearCodeBlock(VIF_EXTENDED, CAPTION);
+    if (ErrType == 0) id = Owp6hAddTextPacket(WP6_CH_NOTE);
+    else Om_RemoveOutFile(WP6_CH_NOTE, nullptr);
+    Om_RestoreState();
+  } else {
+    ReportError(VD_ERR_MEMORY);
+  }
+  Om_SetOutFile(channel, nullptr);
+  back.restore();
+  memcpy(wp6w.writtenFace, face, sizeof face);
+  wp6w.writtenSize = size;
+  bx.wp6TextAttrs = textAttrs;
+  wp6w.curFormatPID = format;
+  return id;
+}
+
+static void WriteBoxCode(uint16_t namePID, uint16_t captionPID) {
   OmGraphic& g = G();
   bool inHof = (om.status & OMS_IN_HOF) != 0, inCell = (om.status & OMS_IN_CELL) != 0;
   int frameKind = g.hAlign, s = 1;
@@ -414,12 +493,13 @@ static void WriteBoxCode(uint16_t namePID) {
   else if (wrap == 8) wrapPair[0] = 31, wrapPair[1] = 21;
   int sizeFlag = 1;  // the frame's size is the one the manager measured
 
-  const int B = 51;
-  uint16_t ids[2] = {bx.boxStylePID, namePID};
-  Wp6CodeBegin(0xDF, s, 0x80, B + 20, ids, 2);
+  const bool caption = captionPID != 0;
+  const int B = caption ? 57 : 51, idCount = caption ? 3 : 2;
+  uint16_t ids[3] = {bx.boxStylePID, namePID, captionPID};
+  Wp6CodeBegin(0xDF, s, 0x80, B + 20, ids, idCount);
   for (int i = 0; i < 14; ++i) Om_PutOutCh(0);
   Short(B + 4), Short(B);
-  Short(0x6200), Short(18), Short(0x7C00);
+  Short(caption ? 0x7200 : 0x6200), Short(18), Short(0x7C00);
   Om_PutOutCh(0x1F);
   Om_PutOutCh(s == 0 ? 10 : s == 1 ? 9 : 8);
   Om_PutOutCh(h), Short(unsigned(g.hRef ? hPos : 0));
@@ -430,10 +510,11 @@ static void WriteBoxCode(uint16_t namePID) {
   Short(21), Short(0x6000), Om_PutOutCh(3), Short(16), Short(0xD000), Om_PutOutCh(1), Om_PutOutCh(1);
   Short(unsigned(g.frameWidth)), Short(unsigned(g.frameHeight));
   Om_PutOutLong(1, 0x10000), Om_PutOutLong(1, 0x10000);
+  if (caption) Short(4), Short(0x8000), Om_PutOutCh(1), Om_PutOutCh(1);
   Short(4), Short(0x4000);
   Om_PutOutCh(wrapPair[0]), Om_PutOutCh(wrapPair[1]);
   Short(0);
-  Wp6CodeEnd(0xDF, 0x80, B + 20, 2);
+  Wp6CodeEnd(0xDF, 0x80, B + 20, idCount);
 }
 
 void Towp6::OmgrTerminateGraphic(int endKind) {
@@ -448,7 +529,7 @@ void Towp6::OmgrTerminateGraphic(int endKind) {
     return;
   }
   Om_SetOutFile(WP6_CH_WPG, nullptr);
-  static constexpr uint8_t endWPG[4] = {0x04, 0x02, 0x00, 0x00};
+  static constexpr uint8_t endWPG[4] = {wpg2rec::kRecordClass, wpg2rec::kEnd, 0x00, 0x00};
   Om_PutOutBlock(4, endWPG);
   uint16_t namePID = 0;
   if (!wp6w.WpgExternal) {
@@ -472,8 +553,18 @@ void Towp6::OmgrTerminateGraphic(int endKind) {
     ++wp6w.graphicsProduced;
   }
   Om_SetOutFile(g.savedChannel, nullptr);
-  if (!wp6w.WpgExternal) WriteBoxCode(namePID);
+  if (wp6w.WpgExternal) {
+    wp6w.curFormatPID = bx.prevGrFormatPID;
+    return;
+  }
+  uint16_t captionPID = g.captionFound && g.captionPos >= 0 ? CollectCaption(g.captionPos) : 0;
+  if (ErrType == 0) WriteBoxCode(namePID, captionPID);
   wp6w.curFormatPID = bx.prevGrFormatPID;
 }
 
-void Owp6fResetBoxes() { bx = BoxState{}; }
+void Owp6grSetObjCenter(OmPoint centre) { bx.objCenter = centre; }
+
+void Owp6fResetBoxes() {
+  bx = BoxState{};
+  Owp6grResetBitmaps();
+}

@@ -22,23 +22,6 @@ struct HofState {
   bool hidden = false;
 } hs;
 
-// The text packet of the collected channel: 1, 10, the length, the codes.
-void AddTextPacket(int channel) {
-  long length = Om_GetOutFileLength(channel);
-  if (length < 0) length = 0;
-  int previous = om.channels.current;
-  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
-  Om_PutOutShort(1, 1);
-  Om_PutOutLong(1, 10);
-  Om_PutOutLong(1, static_cast<unsigned long>(length));
-  if (length > 0) Om_ConcatFile(channel, WP6_CH_PACKETS);
-  Om_RemoveOutFile(channel, nullptr);
-  Wp6Packet* p = Owp6hAddPacket(0x08, uint32_t(length + 10), 2, nullptr, nullptr);
-  if (p) p->useCount = 1;
-  else ReportError(22);
-  Om_SetOutFile(previous, nullptr);
-}
-
 void WriteIdCode(int group, int subgroup, int flags, uint16_t id, int dataSize, const uint8_t* data) {
   uint16_t ids[1] = {id};
   Wp6CodeBegin(group, subgroup, flags, dataSize, ids, 1);
@@ -62,7 +45,7 @@ void Owp6WriteFootnote(int s) {
   } else {
     WritePlainCode(0xD7, s, 3);
     wp6w.noteTextId = 0;
-    AddTextPacket(WP6_CH_NOTE);
+    Owp6hAddTextPacket(WP6_CH_NOTE);
     if (hs.prevFtnFileID >= 0) Om_SetOutFile(hs.prevFtnFileID, nullptr);
     hs.prevFtnFileID = -1;
     Owp6hAddNestToPacketsLL();
@@ -98,6 +81,21 @@ void WriteColour(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 }  // namespace
+
+// The text packet of the collected channel (1, 10, the length, the codes),
+// which is removed; the packet's ID, 0 without memory (error 22).
+uint16_t Owp6hAddTextPacket(int channel) {
+  long length = Om_GetOutFileLength(channel);
+  if (length < 0) length = 0;
+  int previous = om.channels.current;
+  Om_SetOutFile(WP6_CH_PACKETS, nullptr);
+  Om_PutOutShort(1, 1);
+  Om_PutOutLong(1, 10);
+  Om_PutOutLong(1, static_cast<unsigned long>(length));
+  if (length > 0) Om_ConcatFile(channel, WP6_CH_PACKETS);
+  Om_RemoveOutFile(channel, nullptr);
+  return Owp6hAddUsedPacket(0x08, uint32_t(length + 10), 2, nullptr, nullptr, previous);
+}
 
 // ---- Headers and footers -------------------------------------------------------------
 
@@ -153,7 +151,7 @@ void Towp6::OmProcHofCode(int, int kind) {
   } else {
     uint8_t occur = uint8_t(hs.curHofOccur);
     WriteIdCode(0xD6, hs.curHofCode, 0x80, wp6w.wp6PID, 1, &occur);
-    AddTextPacket(WP6_CH_HOF);
+    Owp6hAddTextPacket(WP6_CH_HOF);
   }
   hs.prevHofFileID = -1;
 }

@@ -25,10 +25,7 @@ void Towp6::OmgrWriteIlArc() {}
 void Towp6::OmgrInitRaster() {}
 void Towp6::OmgrInitEpsi() {}
 void Towp6::OmgrInitLineCapVal() {}
-void Towp6::OmgrWriteUnicodeStream() {}
-void Towp6::OmgrWriteSpecUni(int) {}
 void Towp6::OmgrWriteSpecString(const char*) {}
 void Towp6::OmgrWriteMerge(int) {}
 void Towp6::OmgrTabToPosition(long) {}
-int Towp6::OmgrProcessRaster(OmRaster*) { return 0; }
 void Towp6::OmgrWriteEpsi(OmRaster*) {}

@@ -8,6 +8,7 @@
 #include "om.h"
 #include "wp5_test_util.h"
 #include "wp6w.h"
+#include "wp6wtest.h"
 
 namespace {
 
@@ -109,9 +110,9 @@ TEST(Towp6Boxes, GraphicsOnlyModeKeepsWpg2SideFiles) {
     EXPECT_EQ(svg.status, 0) << side;
     EXPECT_NE(svg.out.find("<polygon points="), std::string::npos) << svg.out;
   }
-  // The polyline record of the first frame: 4 points, unfilled closed shape.
+  // The polyline record of the first frame: 4 points, a framed, unfilled closed shape.
   std::string wpg = readFile(d.file("out001.wpg"));
-  EXPECT_NE(wpg.find(H("04 15 00 14 00 40 04 00")), std::string::npos);
+  EXPECT_NE(wpg.find(H("04 15 00 14 00 C0 04 00")), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(d.file("out003.wpg")));
 }
 
@@ -148,9 +149,9 @@ TEST(Towp6Boxes, OnlyTheChainsOwnPictureFilesAreDeleted) {
   KitRun r = runKit("towp6", {d.file("in.vif"), d.file("out.wpd"), "1"}, d.path);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const Case& c : cases) EXPECT_EQ(!std::filesystem::exists(c.path), c.removed) << c.path;
-  // Each picture became a closed five-point outline.
+  // Each picture became a framed closed five-point outline.
   std::string doc = readFile(d.file("out.wpd"));
-  EXPECT_NE(doc.find(H("04 15 00 18 00 60 05 00")), std::string::npos);
+  EXPECT_NE(doc.find(H("04 15 00 18 00 C0 05 00")), std::string::npos);
 }
 
 // Frames cut anywhere: an error code or a document, never a fault.
@@ -171,22 +172,6 @@ TEST(Towp6Boxes, CutFramesNeverCrash) {
 }  // namespace
 
 namespace {
-
-// The bytes written on a scratch channel by `write`.
-template <class F>
-std::string written(F write) {
-  Om_SetOutFile(WP6_CH_ROWS, nullptr);
-  write();
-  FILE* f = Om_GetOutFile(WP6_CH_ROWS);
-  std::string out;
-  if (f) {
-    fflush(f);
-    rewind(f);
-    for (int c; (c = fgetc(f)) != EOF;) out += char(c);
-  }
-  Om_RemoveOutFile(WP6_CH_ROWS, nullptr);
-  return out;
-}
 
 TEST(Towp6Wpg2, RecordSizesAndRotatedCharacterization) {
   struct Case {

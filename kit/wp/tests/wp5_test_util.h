@@ -44,6 +44,15 @@ inline unsigned rd16(const std::string& s, size_t at) { return uint8_t(s[at]) | 
 
 // A record with a 16-bit argument.
 inline std::string vifShort(int code, int v) { return vifRecord(code, le16(v)); }
+inline std::string be32(uint32_t v) {
+  return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+// A Sun raster picture file (type 1 plain, 2 byte-encoded).
+inline std::string sunRaster(uint32_t w, uint32_t h, uint32_t depth, const std::string& data, uint32_t type = 1,
+                             const std::string& map = "") {
+  return H("59 A6 6A 95") + be32(w) + be32(h) + be32(depth) + be32(uint32_t(data.size())) + be32(type) +
+         be32(map.empty() ? 0 : 1) + be32(uint32_t(map.size())) + map + data;
+}
 // The head of a stream whose lengths are all in WordPerfect units (1/1200 inch)
 // and font sizes in 1/7200 inch.
 inline std::string wpuHead() { return vifHead(5) + vifByte(DEFUNITS, 12) + vifByte(FONTUNIT, 4); }

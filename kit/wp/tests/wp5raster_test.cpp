@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string be32(uint32_t v) {
-  return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
-}
-std::string sunRaster(uint32_t w, uint32_t h, uint32_t depth, const std::string& data, uint32_t type = 1,
-                      const std::string& map = "") {
-  return H("59 A6 6A 95") + be32(w) + be32(h) + be32(depth) + be32(uint32_t(data.size())) + be32(type) +
-         be32(map.empty() ? 0 : 1) + be32(uint32_t(map.size())) + map + data;
-}
 std::string point(int x, int y) { return vifRecord(GRPOINT, le32(uint32_t(x)) + le32(uint32_t(y))); }
 std::string rasterObject(const std::string& file, int id, const std::string& pts) {
   return vifByte(GROBJECT, 1) + vifByte(FRAMPROP, 2) + vifShort(PROGSPEC, 0) + vifShort(PROGSPEC, 0) +
