@@ -338,6 +338,48 @@ TEST(Towp6Bitmap, CaptionsBecomeTextPackets) {
   EXPECT_LT(text, back.find("{CAPTION  = #0}", cap));
 }
 
+// A WordPerfect 6 document of the reader's with a captioned text box, through
+// fromwp6, towp6 and fromwp6 again: the caption and the box's text come back.
+TEST(Towp6Bitmap, CaptionsOfReadDocumentsComeBack) {
+  KitChain c({"fromwp6", "towp6", "tocode"});
+  std::filesystem::copy_file(std::string(KV_RIVAD_DATA) + "/../../../../fuzz/corpus/wp6/boxes.wpd", c.d.file("in.wpd"));
+  KitRun w = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", "towp6", "-o", "out.wpd", "in.wpd"}, c.d.path);
+  ASSERT_EQ(w.status, 0) << w.err;
+  if (onPath("wpd2html")) {
+    EXPECT_EQ(runProgram("/usr/bin/wpd2html", {c.d.file("out.wpd")}, "/").status, 0);
+  }
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", "tocode", "-o", "back.txt", "out.wpd"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string back = readFile(c.d.file("back.txt"));
+  size_t cap = back.find("{CAPTION  = #1}"), end = back.find("{CAPTION  = #0}");
+  ASSERT_NE(cap, std::string::npos) << back;
+  size_t text = back.find("Box caption", cap);
+  EXPECT_LT(text, end) << back;
+  EXPECT_NE(back.find("Inside the box.", end), std::string::npos) << back;
+}
+
+// A stream with a bitmap and a caption cut anywhere: an error code or a
+// document, never a fault.
+TEST(Towp6Bitmap, CutStreamsNeverCrash) {
+  ScratchDir d;
+  std::string shape = vifByte(GROBJECT, 1) + vifByte(GRCLOSED, 1) + point(0, 0) + point(900, 0) + point(900, 600) +
+                      point(0, 0) + vifByte(GROBJECT, 0);
+  std::string caption =
+      ext(CAPTION, "\x01") + ext(CAPTION, "\x02") + kPar + "Figure" + ext(CAPTION, std::string(1, '\0'));
+  const std::string stream = framed(rasterObject(d.file("vdimage.1")) + shape, caption);
+  const std::string raster = sunRaster(4, 3, 8, H("01 01 02 02 01 01 02 02 05 06 07 08"));
+  for (size_t cut = 0; cut < stream.size(); cut += 3) {
+    writeFile(d.file("vdimage.1"), raster);
+    writeFile(d.file("in.vif"), stream.substr(0, cut));
+    for (const char* arg : {"61", "W"}) {
+      std::filesystem::remove(d.file("out001.wpg"));
+      KitRun r = runKit("towp6", {"in.vif", "out.wpd", "1", arg}, d.path);
+      EXPECT_LT(r.status, 128) << "cut at " << cut << " " << arg;
+    }
+  }
+}
+
 // ---- In the writer's process -------------------------------------------------------
 
 struct Source {
