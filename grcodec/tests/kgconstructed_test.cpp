@@ -13,17 +13,6 @@ namespace {
 
 class KgConstructed : public KgWriteTest {
  protected:
-  char* text(const char* s) {
-    auto* c = static_cast<char*>(gloc(&ge, std::strlen(s) + 1));
-    std::strcpy(c, s);
-    return c;
-  }
-  template <typename T>
-  T* cleared(int n = 1) {
-    auto* p = static_cast<T*>(gloc(&ge, sizeof(T) * size_t(n)));
-    std::memset(static_cast<void*>(p), 0, sizeof(T) * size_t(n));
-    return p;
-  }
   // The last thing made, taken off the page.
   thing* takeLast() {
     GroupData* g = paint();
@@ -117,14 +106,8 @@ class KgConstructed : public KgWriteTest {
 
 // The current form: LZW rows would need the codec to read; raw rows in hexadecimal
 // can be read here.
-const char kCurrent[] = R"kg(*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT
-
-FILLNAMES
-<"checks" 2 8 0 0 0>
- AA00.5500.
-END FILLNAMES
-
-GRAD
+// The gradient and the header set, alike in both forms.
+const char kShared[] = R"kg(GRAD
 <"dusk" 1 450 2 3>
 END GRAD
 
@@ -144,7 +127,16 @@ HDRFTR
   END HEADER
  END BASE
 END HDRFTR
+)kg";
 
+const std::string kCurrent = R"kg(*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT
+
+FILLNAMES
+<"checks" 2 8 0 0 0>
+ AA00.5500.
+END FILLNAMES
+
+)kg" + std::string(kShared) + R"kg(
 SESSION
  WIN_SIZE <7500 5500>
  PAGEXY <-500 -500>
@@ -274,34 +266,14 @@ TEST_F(KgConstructed, CurrentForm) {
   EXPECT_EQ(doc, kCurrent);
 }
 
-const char kRev21[] = R"kg(VERSION 1.1 PELLUM GRAPHICS EDITOR
+const std::string kRev21 = R"kg(VERSION 1.1 PELLUM GRAPHICS EDITOR
 
 FILLNAMES
 <"checks" 2 8 0 1 0>
  ZP0.E@0.
 END FILLNAMES
 
-GRAD
-<"dusk" 1 450 2 3>
-END GRAD
-
-HDRFTR
- BASE
-  HEADER OFFSET 500 NLINES 1
-  INNER 0
-   .STR ""
-  END INNER
-  CENTER 0
-   .STR ""
-  END CENTER
-  OUTER 0
-   .STR "Page"
-   ITALICS ON
-  END OUTER
-  END HEADER
- END BASE
-END HDRFTR
-
+)kg" + std::string(kShared) + R"kg(
 SLIDE_MASTER
  S_EXT1 <-250 -250 6749 1650>
  S_EXT2 <-250 1900 6749 9249>

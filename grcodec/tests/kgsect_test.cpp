@@ -15,22 +15,11 @@ namespace {
 
 class KgSect : public KgWriteTest {
  protected:
-  char* text(const char* s) {
-    auto* c = static_cast<char*>(gloc(&ge, std::strlen(s) + 1));
-    std::strcpy(c, s);
-    return c;
-  }
   uint16_t* wide(const char* s) {
     const size_t n = std::strlen(s);
     auto* w = static_cast<uint16_t*>(gloc(&ge, (n + 1) * 2));
     for (size_t i = 0; i <= n; i++) w[i] = uint8_t(s[i]);
     return w;
-  }
-  template <typename T>
-  T* cleared(int n = 1) {
-    auto* p = static_cast<T*>(gloc(&ge, sizeof(T) * size_t(n)));
-    std::memset(static_cast<void*>(p), 0, sizeof(T) * size_t(n));
-    return p;
   }
   // count lines whose center parts hold the texts; the other parts are empty.
   HdrFtrEntry* lines(std::initializer_list<const char*> centers) {

@@ -1,9 +1,10 @@
 // A constructed document written whole to memory by the document writer, with the
-// look-up of one section of the text.
+// look-up of one section of the text and the document's memory for its records.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "docfixture.h"
@@ -24,6 +25,18 @@ class KgWriteTest : public DocTest {
     std::string text(reinterpret_cast<const char*>(buffer), size_t(length));
     st->outStart = buffer;  // released with the fixture
     return text;
+  }
+  // A copy of a text, and n zeroed records, from the document's memory.
+  char* text(const char* s) {
+    auto* c = static_cast<char*>(gloc(&ge, std::strlen(s) + 1));
+    std::strcpy(c, s);
+    return c;
+  }
+  template <typename T>
+  T* cleared(int n = 1) {
+    auto* p = static_cast<T*>(gloc(&ge, sizeof(T) * size_t(n)));
+    std::memset(static_cast<void*>(p), 0, sizeof(T) * size_t(n));
+    return p;
   }
   // The first line starting with keyword up to its "END" line, both included; empty
   // when the text has none.
