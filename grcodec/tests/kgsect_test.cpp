@@ -392,6 +392,22 @@ TEST_F(KgSect, MastersWriteTheirAreasBlocksAndPages) {
   const std::string notes = section(doc, "NOTES_MASTER");
   EXPECT_NE(notes.find("\nN_ATTR5\n  BOLD ON\nEND N_ATTR5\n"), std::string::npos) << notes;
   EXPECT_EQ(section(doc, "TITLE_MASTER"), "");
+  // A title master has its own areas and two blocks, between the slide and the
+  // handout master; its blocks follow on from the slide master's page group.
+  t->extraPage = cleared<Page>();
+  cvtInitPage(&ge, st, t->extraPage, &ge.defAttr, 0);
+  t->extraPage->slideStyle[1] = 5;
+  const Point o = this->o();
+  t->titleExt[0] = {o.x + 10, o.y + 20, o.x + 30, o.y + 40};
+  t->titleExt[1] = {o.x + 50, o.y + 60, o.x + 70, o.y + 80};
+  t->titleMasterAttr[0] = t->titleMasterAttr[1] = ge.defAttr;
+  t->titleMasterAttr[1].w[TA_ITALICS] = 1;
+  const std::string withTitle = toMemory();
+  EXPECT_EQ(section(withTitle, "TITLE_MASTER"),
+            "TITLE_MASTER\n S_EXT1 <10 20 30 40>\n S_EXT2 <50 60 70 80>\n"
+            " T_ATTR0\n  BACKFILL <1 0 5 1000 0 0 0>\n END T_ATTR0\n"
+            " T_ATTR1\n  ITALICS ON\n END T_ATTR1\n .GRP\n  ITALICS OFF\n END .GRP\nEND TITLE_MASTER\n");
+  EXPECT_LT(withTitle.find("END SLIDE_MASTER\nTITLE_MASTER\n"), withTitle.find("HANDOUT_MASTER"));
   for (const char* k : {"HANDOUT_MASTER", "OUTLINE_MASTER"}) EXPECT_NE(section(doc, k), "") << k;
   EXPECT_NE(doc.find("END NOTES_MASTER\n\n"), std::string::npos);
   EXPECT_LT(doc.find("END SESSION"), doc.find("SLIDE_MASTER"));
