@@ -203,4 +203,23 @@ TEST_F(Kg21, EightBitImagesGoOutInThePaletteAndStayUnchanged) {
   EXPECT_NE(pic.find(" DATA " + rows + "\n\n"), std::string::npos) << pic << "\n" << rows;
 }
 
+TEST_F(Kg21, OtherImagesGoOutInPackedRows) {
+  thing* t = makePrim(&ge, IMAGE);
+  auto* img = static_cast<ImageData*>(t->data);
+  img->width = 16, img->height = 2, img->depth = 1, img->rowBytes = 2;
+  const uint8_t pixels[4] = {0xFF, 0xFF, 0x0F, 0xF0};
+  img->pixels = static_cast<uint8_t*>(gloc(&ge, 4));
+  std::memcpy(img->pixels, pixels, 4);
+  t->extent = {o().x, o().y, o().x + 16, o().y + 2};
+  ASSERT_EQ(cvtAddToPaintList(&ge, t, -1), 1);
+  const std::string pic = picture();
+  writeToMemory();
+  WriteRUN(&ge, st, 7, 2, 2, pixels, mailOutBit6);
+  const std::string rows = written();
+  EXPECT_NE(pic.find(" OUTLINE \n FORMAT 1 WIDTH 16 HEIGHT 2 DEPTH 1\n COMPRESSION RUN ENCODING BIT6\n DATA " + rows +
+                     "\n\n"),
+            std::string::npos)
+      << pic;
+}
+
 }  // namespace
