@@ -133,6 +133,13 @@ void removeInto(GE* ge, std::vector<thing*>* old, int clearSelection) {
 
 }  // namespace
 
+void cvtInitBuildInfo(BuildInfo* build) {
+  *build = BuildInfo{};
+  build->words[4] = -1;
+  build->words[7] = 1;
+  build->words[10] = 50;
+}
+
 void cvtInitPage(GE* ge, CvtState*, Page* page, const ThingAttr* attr, int withNotes) {
   std::memset(static_cast<void*>(page), 0, sizeof *page);
   thing& group = page->paintList;
@@ -152,6 +159,7 @@ void cvtInitPage(GE* ge, CvtState*, Page* page, const ThingAttr* attr, int withN
   page->slideStyle[2] = 1;
   std::memcpy(page->audio, ge->cvt.defAudio, sizeof page->audio);
   page->audioLevel = 50;
+  cvtInitBuildInfo(&page->build);
 }
 
 thing* cvtAppendPage(GE* ge, CvtState* st, const ThingAttr* attr) {

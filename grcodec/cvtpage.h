@@ -9,6 +9,8 @@
 struct GE;
 struct Page;
 
+// A page's build record as a new slide has it.
+void cvtInitBuildInfo(BuildInfo* build);
 void cvtInitPage(GE* ge, CvtState* st, Page* page, const ThingAttr* attr, int withNotes);
 thing* cvtAppendPage(GE* ge, CvtState* st, const ThingAttr* attr);
 void cvtInitTemplatePageInfo(GE* ge, CvtState* st, int pageIndex, int move);

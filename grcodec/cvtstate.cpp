@@ -154,6 +154,7 @@ void ResetGEstate(GE* ge) {
   c.rezFlag = 0;
   cvtInitAttrs(ge, &ge->defAttr);
   c.slideShowFlags = 0x03;
+  ge->session.viewWord = 0x40;
   c.slideShowValues[0] = c.slideShowValues[1] = c.slideShowValues[2] = 0;
 }
 

@@ -144,6 +144,10 @@ int cvt_need_spacing_attrs(const ThingAttr* a, const ThingAttr* r) {
 }
 
 void mlOutAttrs(GE* ge, CvtState* st, const ThingAttr* a, int cmap) {
+  if (cvtTest(st, kRev21Form)) {
+    mlOutAttrs21(ge, st, a);
+    return;
+  }
   writeChanged(ge, st, a, kStys, false);
   if (cmap != 0) {
     mlOutIndent(ge, st);

@@ -14,21 +14,12 @@
 
 namespace {
 
-void put(GE* ge, CvtState* st, const std::string& text) { cprintf(ge, st, "%.*s", int(text.size()), text.data()); }
-
 std::string quotedAsStored(const char* text) { return std::string("\"") + (text ? text : "") + "\""; }
 
 // Bytes written so far.
 long written(const CvtState* st) {
   if (cvtTest(st, kToMemory)) return long(st->outPos - st->outStart);
   return st->file ? std::ftell(st->file) : 0;
-}
-
-// A string value from 8-bit text, each byte widened.
-void string8(GE* ge, CvtState* st, const char* text) {
-  std::u16string wide;
-  for (const char* c = text ? text : ""; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
-  mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), 0);
 }
 
 bool isDefaultMap(GE* ge, const cmap* map) {
@@ -47,19 +38,18 @@ bool isDefaultMap(GE* ge, const cmap* map) {
   return same;
 }
 
-bool defaultLayers(const Page& page) {
-  if (page.layerCount == 0) return true;
-  if (page.layerCount != 1) return false;
-  const GeLayer& l = page.layers[0];
-  return l.name && std::strcmp(l.name, XLT("Default")) == 0 && (l.flags & 7) == 4;
-}
-
 void writeBody(GE* ge, CvtState* st) {
   InitTokens();
   const long headerEnd = mlOutHeader(ge, st);
   mlOutColormap(ge, st);
   mlOutFaces(ge, st);
   mlOutCallbacks(ge, st);
+  mlOutNamedFills(ge, st);
+  mlOutNamedGrads(ge, st);
+  mlOutHdrsFtrs(ge, st);
+  mlOutSessionInfo(ge, st);
+  mlOutTemplateInfo(ge, st);
+  mlOutPalet(ge, st);
   mlOutPages(ge, st);
   mlOutEnder(ge, st, headerEnd);
 }
@@ -67,6 +57,10 @@ void writeBody(GE* ge, CvtState* st) {
 }  // namespace
 
 int mlOutHeader(GE* ge, CvtState* st) {
+  if (cvtTest(st, kRev21Form)) {
+    kgPut(ge, st, "VERSION 1.1 PELLUM GRAPHICS EDITOR\n\n");
+    return int(written(st));
+  }
   AFileInfo info;
   AGetDefaultFileInfo(&info);
   info.docType = A_DOC_GRAPHICS;
@@ -76,22 +70,22 @@ int mlOutHeader(GE* ge, CvtState* st) {
   st->fileInfo = info;
   char line[A_HEADER_LINE_SIZE];
   AFileHeaderFromInfo(&info, line);
-  put(ge, st, std::string(line) + "\n");
+  kgPut(ge, st, std::string(line) + "\n");
   const int headerEnd = int(written(st));
   for (int i = 0; i < ge->commentCount; i++)
     if (ge->comments[i].key)
-      put(ge, st, "** " + quotedAsStored(ge->comments[i].key) + " " + (ge->comments[i].value ? ge->comments[i].value : "") + "\n");
+      kgPut(ge, st, "** " + quotedAsStored(ge->comments[i].key) + " " + (ge->comments[i].value ? ge->comments[i].value : "") + "\n");
   for (int i = 0; i < ge->hookCount; i++)
-    put(ge, st, std::string("*HOOK ") + (ge->hooks[i].key ? ge->hooks[i].key : "") + " " +
+    kgPut(ge, st, std::string("*HOOK ") + (ge->hooks[i].key ? ge->hooks[i].key : "") + " " +
                     (ge->hooks[i].value ? ge->hooks[i].value : "") + "\n");
   for (int i = 0; i < ge->linkCount; i++)
-    put(ge, st, std::string("*LINK ") + (ge->links[i].name ? ge->links[i].name : "") + "\n");
+    kgPut(ge, st, std::string("*LINK ") + (ge->links[i].name ? ge->links[i].name : "") + "\n");
   for (int i = 0; i < ge->embedCount; i++) {
     const char* text = ge->embeds[i].link.name;
     const size_t n = text ? std::strlen(text) : 0;
-    if (n > 0) put(ge, st, std::string(text, n - 1) + "\n");
+    if (n > 0) kgPut(ge, st, std::string(text, n - 1) + "\n");
   }
-  put(ge, st, "\n");
+  kgPut(ge, st, "\n");
   return headerEnd;
 }
 
@@ -100,97 +94,97 @@ void mlOutColormap(GE* ge, CvtState* st) {
     colormapInit(ge);
     return;
   }
+  if (cvtTest(st, kRev21Form)) return;
   if (ge->cmapCount == 1 && isDefaultMap(ge, &ge->cmaps[0])) return;
   for (int m = 0; m < ge->cmapCount; m++) {
-    put(ge, st, "COLORMAP\n");
+    kgPut(ge, st, "COLORMAP\n");
     for (int i = 0; i < ge->cmaps[m].count; i++) {
       const NamedColor& e = ge->cmaps[m].entries[i];
-      put(ge, st, "<");
-      string8(ge, st, e.name);
-      put(ge, st, " " + std::to_string(e.key & 0x7FFFFFFFu) + " " + std::to_string(e.cyan) + " " +
+      kgPut(ge, st, "<");
+      mlOutString8(ge, st, e.name);
+      kgPut(ge, st, " " + std::to_string(e.key & 0x7FFFFFFFu) + " " + std::to_string(e.cyan) + " " +
                       std::to_string(e.magenta) + " " + std::to_string(e.yellow) + " " + std::to_string(e.black) +
                       " " + std::to_string(e.key >> 31) + ">\n");
     }
-    put(ge, st, "END COLORMAP\n\n");
+    kgPut(ge, st, "END COLORMAP\n\n");
   }
 }
 
 void mlOutFaces(GE* ge, CvtState* st) {
-  if (ge->fontCount == 0 || (ge->fontCount == 1 && std::strcmp(ge->fonts[0], "Times") == 0)) return;
-  put(ge, st, "FONT\n");
+  if (cvtTest(st, kRev21Form) || ge->fontCount == 0 || (ge->fontCount == 1 && std::strcmp(ge->fonts[0], "Times") == 0)) return;
+  kgPut(ge, st, "FONT\n");
   for (int i = 0; i < ge->fontCount; i++) {
-    string8(ge, st, ge->fonts[i]);
-    put(ge, st, "\n");
+    mlOutString8(ge, st, ge->fonts[i]);
+    kgPut(ge, st, "\n");
   }
-  put(ge, st, "END FONT\n\n");
+  kgPut(ge, st, "END FONT\n\n");
 }
 
 void mlOutCallbacks(GE* ge, CvtState* st) {
   if (ge->callbackCount == 0) return;
-  put(ge, st, "CBACK\n");
+  kgPut(ge, st, "CBACK\n");
   for (int i = 0; i < ge->callbackCount; i++) {
     const GeCallback& c = ge->callbacks[i];
-    put(ge, st, " MACRO <");
-    string8(ge, st, c.name);
-    put(ge, st, " 0 0 0>\n");
+    kgPut(ge, st, " MACRO <");
+    mlOutString8(ge, st, c.name);
+    kgPut(ge, st, " " + std::to_string(c.flags & 1) + " " + std::to_string((c.flags >> 2) & 1) + " " +
+                      std::to_string((c.flags >> 1) & 1) + ">\n");
     if (c.texts)
       for (char** t = c.texts; *t; ++t) {
-        put(ge, st, " ");
-        string8(ge, st, *t);
-        put(ge, st, "\n");
+        kgPut(ge, st, " ");
+        mlOutString8(ge, st, *t);
+        kgPut(ge, st, "\n");
       }
   }
-  put(ge, st, "END CBACK\n\n");
+  kgPut(ge, st, "END CBACK\n\n");
 }
 
 void mlOutPages(GE* ge, CvtState* st) {
   for (int p = 0; p < ge->pageCount; p++) {
     Page& page = ge->pages[p];
-    if (!defaultLayers(page)) {
-      put(ge, st, "LAYERS\n");
-      for (int i = 0; i < page.layerCount; i++) {
-        const GeLayer& l = page.layers[i];
-        put(ge, st, "<");
-        string8(ge, st, l.name);
-        put(ge, st, " " + std::to_string((l.flags >> 1) & 1) + " " + std::to_string(l.flags & 1) + " " +
-                        std::to_string((l.flags >> 2) & 1) + " " + std::to_string((l.flags >> 3) & 1) + ">\n");
-      }
-      put(ge, st, "END LAYERS\n");
-    }
-    put(ge, st, "PICTURE\n");
+    mlOutPageHdrFtrInfo(ge, st, &page);
+    mlOutSlideInfo(ge, st, page);
+    mlOutLayers(ge, st, &page);
+    mlOutAudioInfo(ge, st, &page);
+    kgPut(ge, st, "PICTURE\n");
     thing* g = &page.paintList;
-    if (g->kind == GROUP) {
-      auto* data = static_cast<GroupData*>(g->data);
-      if (data)
+    auto* data = g->kind == GROUP ? static_cast<GroupData*>(g->data) : nullptr;
+    if (g->kind != 0 && !(g->kind == GROUP && (!data || data->count == 0))) {
+      // The older form names the font and size of the page's first text again.
+      if (cvtTest(st, kRev21Form)) st->curAttrs.w[TA_FONT] = st->curAttrs.w[TA_SIZE] = -1;
+      if (data) {
         for (int i = 0; i < data->count; i++) {
           mlOutObjComment(ge, st, data->members[i]);
           mlOutPart(ge, st, data->members[i], 1);
         }
-    } else if (g->kind != 0) {
-      mlOutPart(ge, st, g, 1);
+      } else {
+        mlOutPart(ge, st, g, 1);
+      }
     }
     mlOutEndLine(ge, st);
-    put(ge, st, "END PICTURE\n");
+    kgPut(ge, st, "END PICTURE\n");
     if (page.notes) {
-      put(ge, st, "NOTES\n");
+      kgPut(ge, st, "NOTES\n");
       st->indentLevel++;
       mlOutPart(ge, st, page.notes, 1);
+      mlOutEndLine(ge, st);
       st->indentLevel--;
-      put(ge, st, "END NOTES\n");
+      kgPut(ge, st, "END NOTES\n");
     }
-    put(ge, st, "\n");
+    kgPut(ge, st, "\n");
   }
 }
 
 void mlOutEnder(GE* ge, CvtState* st, long headerEnd) {
+  if (cvtTest(st, kRev21Form)) return;
   char line[A_HEADER_LINE_SIZE];
   AFileEnderFromInfo(&st->fileInfo, line);
-  put(ge, st, std::string(line) + "\n");
+  kgPut(ge, st, std::string(line) + "\n");
   if (!st->fileInfo.encrypted) return;
   const long count = written(st) - headerEnd;
   if (count % 64 == 0) return;
   const long pad = 64 - count % 64;
-  put(ge, st, std::string(size_t(pad - 1), ' ') + "\n");
+  kgPut(ge, st, std::string(size_t(pad - 1), ' ') + "\n");
 }
 
 int grWrite(GE* ge, CvtState* st, uint8_t** buffer, int* length) {

@@ -1,5 +1,6 @@
 // Object blocks of the graphics text document: the kind word with the object's
 // position, flags, attributes, layer, the kind's own statements and the clip path.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,55 +27,13 @@ const FlagStatement kFlagStatements[] = {
     {3, F3_ISA_GRID, "ISA_GRID"},
 };
 
-void put(GE* ge, CvtState* st, const std::string& text) { cprintf(ge, st, "%s", text.c_str()); }
-
-// A statement on a line of its own.
-void ownLine(GE* ge, CvtState* st, const std::string& text) {
-  mlOutIndent(ge, st);
-  put(ge, st, text + "\n");
-  st->column = 0;
-}
-
-// A statement sharing the attribute line.
-void shared(GE* ge, CvtState* st, const std::string& text) {
-  cvt_attr_indent(ge, st);
-  put(ge, st, text);
-  st->column += int(text.size());
-  mlOutNewline(ge, st);
-}
-
-std::string group(const int32_t* values, int n) {
-  std::string s = "<";
-  for (int i = 0; i < n; i++) {
-    if (i) s += ' ';
-    s += std::to_string(values[i]);
-  }
-  return s + ">";
-}
-
-std::string point(int32_t x, int32_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
-
 // The object's point relative to its origin.
 std::string objPoint(GE* ge, const CvtState* st, const Point& p) {
-  return point(p.x - ge->pageOriginX - st->originX, p.y - ge->pageOriginY - st->originY);
+  return kgPoint(p.x - ge->pageOriginX - st->originX, p.y - ge->pageOriginY - st->originY);
 }
 
 void pointList(GE* ge, CvtState* st, const char* keyword, const Point* pts, int n, int continuation) {
-  if (n <= 0 || !pts) return;
-  const int indent = mlOutIndent(ge, st);
-  std::string line = std::string(keyword) + " ";
-  size_t length = size_t(indent) + line.size();
-  for (int i = 0; i < n; i++) {
-    if (length > size_t(kKgLineLimit)) {
-      line += "\n" + std::string(size_t(continuation + indent), ' ');
-      length = size_t(continuation + indent);
-    }
-    const std::string p = objPoint(ge, st, pts[i]);
-    line += p;
-    length += p.size();
-  }
-  put(ge, st, line + "\n");
-  st->column = 0;
+  mlOutPointList(ge, st, keyword, pts, n, continuation);
 }
 
 void pathLists(GE* ge, CvtState* st, const path* p, const char* pnts, const char* ctls, int continuation) {
@@ -93,7 +52,7 @@ void tabStops(GE* ge, CvtState* st, int first, int count, const int32_t* tabs) {
       s += ' ';
     s += std::to_string(tabs ? tabs[i] : 0);
   }
-  put(ge, st, s + ">\n");
+  kgPut(ge, st, s + ">\n");
   st->column = 0;
 }
 
@@ -101,7 +60,7 @@ void stringLine(GE* ge, CvtState* st, const thing* text) {
   const auto* data = static_cast<const TextData*>(text->data);
   mlOutIndent(ge, st);
   mlOutString(ge, st, data ? data->chars : nullptr, 0);
-  put(ge, st, "\n");
+  kgPut(ge, st, "\n");
   st->column = 0;
 }
 
@@ -111,7 +70,7 @@ void textStrings(GE* ge, CvtState* st, const TextboxData* box, bool child) {
   for (int i = 0; i < box->childCount; i++) {
     const thing* s = box->children[i];
     if (!s) continue;
-    ownLine(ge, st, child ? "CSTR" : ".STR");
+    kgOwnLine(ge, st, child ? "CSTR" : ".STR");
     st->indentLevel++;
     if (child) {
       mlOutCAttrs(ge, st, &s->attr, 1);
@@ -137,7 +96,7 @@ void childObject(GE* ge, CvtState* st, const thing* c) {
   const int32_t savedX = st->originX, savedY = st->originY;
   st->originX = c->extent.left - ge->pageOriginX;
   st->originY = c->extent.top - ge->pageOriginY;
-  ownLine(ge, st, std::string(text ? "CTXT" : "CRECT") + " CAT " + point(st->originX, st->originY));
+  kgOwnLine(ge, st, std::string(text ? "CTXT" : "CRECT") + " CAT " + kgPoint(st->originX, st->originY));
   st->indentLevel++;
   if (text) {
     const auto* box = static_cast<const TextboxData*>(c->data);
@@ -145,11 +104,11 @@ void childObject(GE* ge, CvtState* st, const thing* c) {
     if (box) {
       if (box->textOffsetX || box->textOffsetY) {
         const int32_t v[2] = {box->textOffsetX, box->textOffsetY};
-        shared(ge, st, "CTXTXYOFF " + group(v, 2));
+        kgShared(ge, st, "CTXTXYOFF " + kgGroup(v, 2));
       }
-      if (box->fieldWidth) shared(ge, st, "CH_SPACE " + std::to_string(box->fieldWidth));
-      if (box->vertPlacement) shared(ge, st, "V_ALIGN <" + std::to_string(box->vertPlacement) + ">");
-      if (box->flags & 0x02) shared(ge, st, "SUBTXT <1>");
+      if (box->fieldWidth) kgShared(ge, st, "CH_SPACE " + std::to_string(box->fieldWidth));
+      if (box->vertPlacement) kgShared(ge, st, "V_ALIGN <" + std::to_string(box->vertPlacement) + ">");
+      if (box->flags & 0x02) kgShared(ge, st, "SUBTXT <1>");
       mlOutEndLine(ge, st);
       tabStops(ge, st, box->tabSize, box->tabCount, box->tabs);
       textStrings(ge, st, box, true);
@@ -170,7 +129,7 @@ void sharedIfChanged(GE* ge, CvtState* st, const char* keyword, const int32_t* v
                      bool grouped) {
   if (std::memcmp(values, remembered, sizeof(int32_t) * size_t(n)) == 0) return;
   std::memcpy(remembered, values, sizeof(int32_t) * size_t(n));
-  shared(ge, st, std::string(keyword) + " " + (grouped ? group(values, n) : std::to_string(values[0])));
+  kgShared(ge, st, std::string(keyword) + " " + (grouped ? kgGroup(values, n) : std::to_string(values[0])));
 }
 
 void outTextBox(GE* ge, CvtState* st, thing* t) {
@@ -182,7 +141,7 @@ void outTextBox(GE* ge, CvtState* st, thing* t) {
   pathLists(ge, st, &box->bounder, "T_PNTS", "T_CTLS", 7);
   if (box->fieldWidth != st->hSpace) {
     st->hSpace = box->fieldWidth;
-    ownLine(ge, st, "H_SPACE " + std::to_string(box->fieldWidth));
+    kgOwnLine(ge, st, "H_SPACE " + std::to_string(box->fieldWidth));
   }
   tabStops(ge, st, box->tabSize, box->tabCount, box->tabs);
   textStrings(ge, st, box, false);
@@ -191,7 +150,7 @@ void outTextBox(GE* ge, CvtState* st, thing* t) {
 CvtEncodeFn encoderOf(const CvtState* st) { return st->encoding == 0 ? mailOutHex : mailOutBit6; }
 
 void imageRows(GE* ge, CvtState* st, const char* lead, int rows, int rowBytes, uint8_t* data) {
-  put(ge, st, lead);
+  kgPut(ge, st, lead);
   const int column = int(std::strlen(lead));
   switch (st->compression) {
     case 1: WriteRAW(ge, st, column, rows, rowBytes, data, encoderOf(st)); break;
@@ -210,24 +169,15 @@ void outImage(GE* ge, CvtState* st, thing* t) {
   if (!img) return;
   pathLists(ge, st, &img->corners, "T_PNTS", "T_CTLS", 7);
   mlOutEndLine(ge, st);
-  if (img->epsText) {
-    put(ge, st, " EPS " + std::to_string(img->width) + " " + std::to_string(img->height) + " " +
-                    std::to_string(img->epsLength) + "\n ");
-    std::string text;
-    for (const char* c = img->epsText; *c; ++c) {
-      text += *c;
-      if (*c == '\n') text += ' ';
-    }
-    put(ge, st, text + "END EPS\n");
-  }
+  mlOutEps(ge, st, img);
   std::string line = " WIDTH " + std::to_string(img->width) + " HEIGHT " + std::to_string(img->height) +
                      " DEPTH " + std::to_string(img->depth);
   if (st->compression == 1 || st->compression == 2) line += std::string(" COMPRESSION ") + cmp[st->compression - 1];
   if (st->encoding == 0) line += " ENCODING HEX";
-  put(ge, st, line);
+  kgPut(ge, st, line);
   imageRows(ge, st, "\n DATA ", img->height, img->rowBytes, img->pixels);
   if (img->depth == 8 && img->mask) imageRows(ge, st, "\n MASK ", img->height, img->maskRowBytes, img->mask);
-  put(ge, st, "\n");
+  kgPut(ge, st, "\n");
   st->column = 0;
 }
 
@@ -247,12 +197,24 @@ void outRect(GE* ge, CvtState* st, thing* t) {
 
 void outEll(GE* ge, CvtState* st, thing* t) {
   auto* e = static_cast<EllData*>(t->data);
+  if (cvtTest(st, kRev21Form)) {
+    // The older form keeps only an axis-parallel ellipse as one; any other is points.
+    if (!e || e->sides >= 1 || !mlEllIsRect21(ge, t)) {
+      mlOutEll21(ge, st, t);
+      return;
+    }
+    sharedIfChanged(ge, st, "START_ANGLE", &e->startAngle, &st->startAngle, 1, false);
+    sharedIfChanged(ge, st, "END_ANGLE", &e->endAngle, &st->endAngle, 1, false);
+    sharedIfChanged(ge, st, "SSHAPE", e->shape, st->sshape, kShapeBlockWords, true);
+    childObject(ge, st, e->textBox);
+    return;
+  }
   if (e) {
     sharedIfChanged(ge, st, "START_ANGLE", &e->startAngle, &st->startAngle, 1, false);
     if (e->sides == 0) sharedIfChanged(ge, st, "END_ANGLE", &e->endAngle, &st->endAngle, 1, false);
     if (e->sides >= 1) {
       st->nSides = e->sides;
-      shared(ge, st, "NSIDES " + std::to_string(e->sides));
+      kgShared(ge, st, "NSIDES " + std::to_string(e->sides));
     }
     sharedIfChanged(ge, st, "SSHAPE", e->shape, st->sshape, kShapeBlockWords, true);
   }
@@ -267,7 +229,7 @@ void insetString(GE* ge, CvtState* st, const char* text) {
   std::u16string wide;
   for (const char* c = text ? text : ""; *c && wide.size() + 1 < kInsetStringUnits; ++c)
     wide.push_back(char16_t(static_cast<unsigned char>(*c)));
-  put(ge, st, " ");
+  kgPut(ge, st, " ");
   mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), 0);
 }
 
@@ -276,15 +238,15 @@ void outInset(GE* ge, CvtState* st, thing* t) {
   if (!in) return;
   const int32_t area[4] = {in->area.left - ge->pageOriginX, in->area.top - ge->pageOriginY,
                            in->area.right - ge->pageOriginX, in->area.bottom - ge->pageOriginY};
-  ownLine(ge, st, "INS_AREA " + group(area, 4));
+  kgOwnLine(ge, st, "INS_AREA " + kgGroup(area, 4));
   const int kind = (in->flags >> 6) & 7;
   const Link* link = nullptr;
   if (kind == 1 && in->index >= 0 && in->index < ge->linkCount) link = &ge->links[in->index];
   if (kind == 2 && in->index >= 0 && in->index < ge->embedCount) link = &ge->embeds[in->index].link;
   mlOutIndent(ge, st);
-  put(ge, st, "INS_REF <" + std::to_string(kind) + " " + std::to_string(in->index));
+  kgPut(ge, st, "INS_REF <" + std::to_string(kind) + " " + std::to_string(in->index));
   if (kind == 1 || kind == 2) {
-    put(ge, st, " " + std::to_string((in->flags >> 4) & 1) + " " + std::to_string(link ? link->word : 0) + " " +
+    kgPut(ge, st, " " + std::to_string((in->flags >> 4) & 1) + " " + std::to_string(link ? link->word : 0) + " " +
                     std::to_string(link ? link->flags & 1 : 0));
     insetString(ge, st, link ? link->texts[0] : nullptr);
     insetString(ge, st, link ? link->texts[1] : nullptr);
@@ -292,11 +254,11 @@ void outInset(GE* ge, CvtState* st, thing* t) {
     insetString(ge, st, nullptr);
     insetString(ge, st, nullptr);
   }
-  put(ge, st, " " + std::to_string(in->flags & 3) + " " + std::to_string((in->flags >> 2) & 1) + " " +
+  kgPut(ge, st, " " + std::to_string(in->flags & 3) + " " + std::to_string((in->flags >> 2) & 1) + " " +
                   std::to_string((in->flags >> 3) & 1) + " " + std::to_string(in->spare[0]) + " " +
                   std::to_string(in->spare[1]));
   insetString(ge, st, nullptr);
-  put(ge, st, ">\n");
+  kgPut(ge, st, ">\n");
   st->column = 0;
 }
 
@@ -309,11 +271,76 @@ void outGroup(GE* ge, CvtState* st, thing* t) {
       mlOutPart(ge, st, g->members[i], 1);
     }
   st->indentLevel--;
-  ownLine(ge, st, "END .GRP");
+  kgOwnLine(ge, st, "END .GRP");
   st->indentLevel++;
 }
 
+// A placeholder of a master: its kind and position, how it is built, its frame
+// and what it holds.
+void outTemp(GE* ge, CvtState* st, thing* t) {
+  auto* d = static_cast<TemplateData*>(t->data);
+  if (!d) return;
+  const int32_t flags[4] = {d->placeholderKind, d->value, d->flags & 1, d->clipArtIndex};
+  std::memcpy(st->templateFlags, flags, sizeof flags);
+  kgOwnLine(ge, st, "TEMPLATE_FLAGS " + kgGroup(flags, 4));
+  const int32_t area[4] = {d->area.left - ge->pageOriginX, d->area.top - ge->pageOriginY,
+                           d->area.right - ge->pageOriginX, d->area.bottom - ge->pageOriginY};
+  std::memcpy(st->area, area, sizeof area);
+  kgOwnLine(ge, st, "T_POS " + kgGroup(area, 4));
+  if (d->build) mlOutBuildInfo(ge, st, d->build, (d->flags >> 2) & 1);
+  childObject(ge, st, d->rect);
+  mlOutEndLine(ge, st);
+  mlOutPart(ge, st, d->part, 1);
+}
+
+// The older form's kind word and corners: a text box is a string, a regular
+// polygon or a turned ellipse a polyline.
+std::string header21(GE* ge, CvtState* st, const thing* t) {
+  std::string kind = pnm2[t->kind];
+  if (t->kind == TEXTBOX) kind = pnm2[TEXT];
+  const auto* e = t->kind == ELLIPSE ? static_cast<const EllData*>(t->data) : nullptr;
+  if (e && (e->sides >= 1 || !mlEllIsRect21(ge, t))) kind = pnm2[POLYLINE];
+  Point a{t->extent.left, t->extent.top}, b{t->extent.right, t->extent.bottom};
+  if (t->kind == LINE && t->npaths > 0 && t->paths && t->paths[0].npts >= 2) {
+    a = t->paths[0].pts[0];
+    b = t->paths[0].pts[1];
+  }
+  const int blanks = std::clamp(st->indentLevel + 1, 0, kKgMaxIndent);
+  return kind + std::string(size_t(blanks), ' ') + "ORIGIN " + kgPoint(a.x - ge->pageOriginX, a.y - ge->pageOriginY) +
+         " CORNER " + kgPoint(b.x - ge->pageOriginX, b.y - ge->pageOriginY);
+}
+
 }  // namespace
+
+void mlOutPointList(GE* ge, CvtState* st, const char* keyword, const Point* pts, int n, int continuation) {
+  if (n <= 0 || !pts) return;
+  const int indent = mlOutIndent(ge, st);
+  std::string line = keyword ? std::string(keyword) + " " : std::string();
+  size_t length = size_t(indent) + line.size();
+  for (int i = 0; i < n; i++) {
+    if (length > size_t(kKgLineLimit)) {
+      line += "\n" + std::string(size_t(continuation + indent), ' ');
+      length = size_t(continuation + indent);
+    }
+    const std::string p = objPoint(ge, st, pts[i]);
+    line += p;
+    length += p.size();
+  }
+  kgPut(ge, st, line + "\n");
+  st->column = 0;
+}
+
+void mlOutEps(GE* ge, CvtState* st, const ImageData* img) {
+  if (!img->epsText) return;
+  kgPut(ge, st, " EPS " + std::to_string(img->width) + " " + std::to_string(img->height) + " " +
+                    std::to_string(img->epsLength) + "\n ");
+  std::string text;
+  for (const char* c = img->epsText; *c; ++c) {
+    text += *c;
+    if (*c == '\n') text += ' ';
+  }
+  kgPut(ge, st, text + "END EPS\n");
+}
 
 void mlOutPath(GE* ge, CvtState* st, const thing* t) {
   for (int i = 0; i < t->npaths; i++) pathLists(ge, st, &t->paths[i], "PNTS", "CTLS", 5);
@@ -323,67 +350,71 @@ void mlOutObjComment(GE* ge, CvtState* st, const thing* t) {
   if (!t || !(t->attr.set[6] & 0x20)) return;
   const int index = t->attr.w[TA_TAG];
   if (index < 0 || index >= ge->tagCount || !ge->tags[index].texts) return;
-  for (char** line = ge->tags[index].texts; *line; ++line) ownLine(ge, st, std::string("#") + *line);
+  for (char** line = ge->tags[index].texts; *line; ++line) kgOwnLine(ge, st, std::string("#") + *line);
 }
 
 void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
+  const bool old = cvtTest(st, kRev21Form);
   if (!t) {
-    ownLine(ge, st, ".VOID");
+    if (!old) kgOwnLine(ge, st, ".VOID");
     return;
   }
   if (t->kind < TEXTBOX || t->kind > TEMPLATE) return;
-  // Placeholders carry build records this writer does not put out yet.
-  if (t->kind == TEMPLATE) return;
   const int32_t x = t->extent.left - ge->pageOriginX, y = t->extent.top - ge->pageOriginY;
   std::string header = pnm2[t->kind];
   if (t->kind == ELLIPSE && t->data && static_cast<EllData*>(t->data)->sides > 0) header = pnm2[REGULAR_POLY];
-  if (t->kind == GROUP) {
+  if (old) {
+    header = header21(ge, st, t);
+  } else if (t->kind == GROUP) {
     if (t->chartRef) header += " GRP_INFO <1 " + std::to_string(t->chartRef - 1) + ">";
   } else {
-    header += " AT " + point(x, y);
+    header += " AT " + kgPoint(x, y);
   }
   if (indent) {
-    ownLine(ge, st, header);
+    kgOwnLine(ge, st, header);
   } else {
     mlOutEndLine(ge, st);
-    put(ge, st, header + "\n");
+    kgPut(ge, st, header + "\n");
   }
-  st->originX = x;
-  st->originY = y;
+  // The older form counts every point from the page zero point.
+  st->originX = old ? 0 : x;
+  st->originY = old ? 0 : y;
   st->indentLevel++;
-  if (t->attr.w[TA_CBACK] > 0) ownLine(ge, st, "CBACK " + std::to_string(t->attr.w[TA_CBACK] - 1));
+  if (t->attr.w[TA_CBACK] > 0) kgOwnLine(ge, st, "CBACK " + std::to_string(t->attr.w[TA_CBACK] - 1));
   for (const FlagStatement& f : kFlagStatements)
-    if (t->flags[f.byte] & f.bit) ownLine(ge, st, std::string(f.name) + " ON");
-  if (t->thingClass) ownLine(ge, st, "CLASS " + std::to_string(t->thingClass));
+    if (t->flags[f.byte] & f.bit) kgOwnLine(ge, st, std::string(f.name) + " ON");
+  if (t->thingClass) kgOwnLine(ge, st, "CLASS " + std::to_string(t->thingClass));
   int cmap = 0;
   if (t->kind == IMAGE && t->data && static_cast<ImageData*>(t->data)->depth == 8)
     cmap = static_cast<ImageData*>(t->data)->cmapNumber;
-  mlOutAttrs(ge, st, &t->attr, cmap);
-  if (t->layer != st->curLayer) {
-    st->curLayer = t->layer;
-    ownLine(ge, st, "LAYERS " + std::to_string(t->layer));
-  }
+  if (t->kind != TEMPLATE) mlOutAttrs(ge, st, &t->attr, cmap);
+  mlOutLayer(ge, st, t->layer);
   switch (t->kind) {
-    case TEXTBOX: outTextBox(ge, st, t); break;
-    case IMAGE: outImage(ge, st, t); break;
+    case TEXTBOX: old ? mlOutText21(ge, st, t) : outTextBox(ge, st, t); break;
+    case IMAGE: old ? mlOutImage21(ge, st, t) : outImage(ge, st, t); break;
     case POLYLINE:
-    case STROKE:
-    case LINE: mlOutPath(ge, st, t); break;
+    case STROKE: old ? mlOutPoly21(ge, st, t) : mlOutPath(ge, st, t); break;
+    case LINE:
+      if (!old) mlOutPath(ge, st, t);
+      break;
     case GROUP: outGroup(ge, st, t); break;
-    case RECTANGLE: outRect(ge, st, t); break;
+    case RECTANGLE:
+      if (!old) outRect(ge, st, t);
+      break;
     case ELLIPSE:
     case REGULAR_POLY: outEll(ge, st, t); break;
     case INSET: outInset(ge, st, t); break;
+    case TEMPLATE: outTemp(ge, st, t); break;
     default: break;
   }
   mlOutEndLine(ge, st);
-  if (t->clip && t->clip->npaths > 0 && t->clip->paths[0].npts >= 5) {
+  if (!old && t->clip && t->clip->npaths > 0 && t->clip->paths[0].npts >= 5) {
     std::string s = "CLIPPATH <";
     for (int i = 0; i < 5; i++) {
       const Point& p = t->clip->paths[0].pts[i];
-      s += point(p.x - ge->pageOriginX, p.y - ge->pageOriginY);
+      s += kgPoint(p.x - ge->pageOriginX, p.y - ge->pageOriginY);
     }
-    put(ge, st, s + ">\n");
+    kgPut(ge, st, s + ">\n");
   }
   st->indentLevel--;
   st->originX = st->originY = 0;

@@ -86,3 +86,37 @@ int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten) {
   cprintf(ge, st, "%.*s", int(out.size()), out.data());
   return counter + 1;
 }
+
+void kgPut(GE* ge, CvtState* st, const std::string& text) {
+  cprintf(ge, st, "%.*s", int(text.size()), text.data());
+}
+
+void kgOwnLine(GE* ge, CvtState* st, const std::string& text) {
+  mlOutIndent(ge, st);
+  kgPut(ge, st, text + "\n");
+  st->column = 0;
+}
+
+void kgShared(GE* ge, CvtState* st, const std::string& text) {
+  cvt_attr_indent(ge, st);
+  kgPut(ge, st, text);
+  st->column += int(text.size());
+  mlOutNewline(ge, st);
+}
+
+std::string kgGroup(const int32_t* values, int n) {
+  std::string s = "<";
+  for (int i = 0; i < n; i++) {
+    if (i) s += ' ';
+    s += std::to_string(values[i]);
+  }
+  return s + ">";
+}
+
+std::string kgPoint(int32_t x, int32_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+
+int mlOutString8(GE* ge, CvtState* st, const char* text) {
+  std::u16string wide;
+  for (const char* c = text ? text : ""; *c; ++c) wide.push_back(char16_t(static_cast<unsigned char>(*c)));
+  return mlOutString(ge, st, reinterpret_cast<const uint16_t*>(wide.c_str()), 0);
+}

@@ -7,10 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cvtstate.h"
 #include "cvtstream.h"
 #include "kgvocab.h"
+
+struct HdrFtr;
+struct Page;
 
 // Lines are ended once they run past this column.
 constexpr int kKgLineLimit = 64;
@@ -37,6 +41,18 @@ int CvtOutSpecialChars(const uint16_t* text, uint16_t* out);
 // count of characters on the last line written.
 int mlOutString(GE* ge, CvtState* st, const uint16_t* text, int quoteWritten);
 
+// Text as it stands.
+void kgPut(GE* ge, CvtState* st, const std::string& text);
+// A statement on a line of its own, indented for the nesting level.
+void kgOwnLine(GE* ge, CvtState* st, const std::string& text);
+// A statement sharing the current line; the line ends once it runs past the limit.
+void kgShared(GE* ge, CvtState* st, const std::string& text);
+// "<v1 v2 ...>" and "(x,y)".
+std::string kgGroup(const int32_t* values, int n);
+std::string kgPoint(int32_t x, int32_t y);
+// A string from 8-bit text, each byte widened to a character.
+int mlOutString8(GE* ge, CvtState* st, const char* text);
+
 // Whether an attribute group differs from the remembered one.
 int cvt_need_fill_attrs(const ThingAttr* a, const ThingAttr* remembered);
 int cvt_need_line_attrs(const ThingAttr* a, const ThingAttr* remembered);
@@ -56,12 +72,29 @@ void mlOutCAttrs(GE* ge, CvtState* st, const ThingAttr* a, int textAttrs);
 void mlOutPart(GE* ge, CvtState* st, thing* t, int indent);
 void mlOutObjComment(GE* ge, CvtState* st, const thing* t);
 void mlOutPath(GE* ge, CvtState* st, const thing* t);
+// A point list: keyword (or none) and the points relative to the object origin,
+// continued on lines of `continuation` blanks and the indentation.
+void mlOutPointList(GE* ge, CvtState* st, const char* keyword, const Point* pts, int n, int continuation);
+// An image's PostScript text, when it has one.
+void mlOutEps(GE* ge, CvtState* st, const ImageData* img);
 // Packs one row in runs and literals (headers 0..127 literal, 129..255 run) into
 // out, room for twice the row; the row length it packed, and in *packedLength the
 // bytes it wrote.
 int packRUN(const uint8_t* row, int length, uint8_t* out, int* packedLength);
 int WriteRAW(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
 int WriteRUN(GE* ge, CvtState* st, int column, int rows, int rowBytes, const uint8_t* data, CvtEncodeFn encode);
+
+// The revision-2.1 form: attributes, text boxes, polylines, ellipses and images in
+// their older shapes; the revision-2 colour nearest to a CMYK colour; an 8-bit
+// image's pixels in the 125-colour palette, into out (rows x bytes per row).
+void mlOutAttrs21(GE* ge, CvtState* st, const ThingAttr* a);
+void mlOutText21(GE* ge, CvtState* st, const thing* t);
+void mlOutPoly21(GE* ge, CvtState* st, const thing* t);
+void mlOutEll21(GE* ge, CvtState* st, const thing* t);
+void mlOutImage21(GE* ge, CvtState* st, const thing* t);
+int mlEllIsRect21(GE* ge, const thing* t);
+int mlGetClosest21Color(int c, int m, int y, int k);
+void mlMapTo125(GE* ge, const ImageData* img, uint8_t* out);
 
 // The document: grWrite writes the GE to memory (buffer given: it receives the
 // buffer, owned by the caller, and *length its byte count) or to the state's
@@ -76,5 +109,26 @@ int mlOutHeader(GE* ge, CvtState* st);
 void mlOutColormap(GE* ge, CvtState* st);
 void mlOutFaces(GE* ge, CvtState* st);
 void mlOutCallbacks(GE* ge, CvtState* st);
+void mlOutNamedFills(GE* ge, CvtState* st);
+void mlOutNamedGrads(GE* ge, CvtState* st);
+// The document's header and footer set and those of the notes, handout and outline
+// masters; a set is written when one of its pages in use has lines.
+void mlOutHdrsFtrs(GE* ge, CvtState* st);
+int mlNeedHdrsFtrs(GE* ge, const HdrFtr* set);
+void mlOutSessionInfo(GE* ge, CvtState* st);
+// "LAYERS" n of an object or of the session, when it is not the remembered layer.
+void mlOutLayer(GE* ge, CvtState* st, int layer);
+void mlOutTemplateInfo(GE* ge, CvtState* st);
+void mlOutPalet(GE* ge, CvtState* st);
 void mlOutPages(GE* ge, CvtState* st);
+// A page's own header and footer, slide settings, layers and sound.
+void mlOutPageHdrFtrInfo(GE* ge, CvtState* st, const Page* page);
+void mlOutSlideInfo(GE* ge, CvtState* st, const Page& page);
+void mlOutLayers(GE* ge, CvtState* st, const Page* page);
+void mlOutAudioInfo(GE* ge, CvtState* st, const Page* page);
+// A build record: whether a page writes it (flag: the page asks for it anyway), its
+// statement, and the statement on its own line.
+int mlNeedBuildInfo(GE* ge, const BuildInfo* build, int flag);
+std::string mlBuildInfoText(const BuildInfo* build, int flag);
+void mlOutBuildInfo(GE* ge, CvtState* st, const BuildInfo* build, int flag);
 void mlOutEnder(GE* ge, CvtState* st, long headerEnd);

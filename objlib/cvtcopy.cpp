@@ -75,6 +75,8 @@ void copyImageData(GE* ge, const ImageData* s, ImageData* d) {
 void gCopyBuildInfo(GE*, BuildInfo* d, const BuildInfo* s) {
   d->media.flags = uint8_t(s->media.flags & 1);
   d->media.index = s->media.index;
+  d->flags = s->flags;
+  std::memcpy(d->words, s->words, sizeof d->words);
 }
 
 thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int links) {

@@ -517,3 +517,18 @@ void gGetArrowSize(GE* ge, const thing* t, Extent* startBox, Extent* endBox) {
   if (int s = gCalcArrow1(ge, p, t, &ref)) arrowBox(ge, &ref, size, s - 1, startBox);
   if (int s = gCalcArrow2(ge, p, t, &ref)) arrowBox(ge, &ref, size, s - 1, endBox);
 }
+
+void getEllPath(GE* ge, const thing* t, path* out) {
+  *out = path{};
+  const auto* e = static_cast<const EllData*>(t->data);
+  if (!e || t->npaths < 1 || !t->paths || t->paths[0].npts < 5) return;
+  if (e->sides >= 1) {
+    out->pts = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(e->sides + 1)));
+    if (out->pts) rpolyToPath(ge, t->paths[0].pts, e->startAngle, e->sides, out);
+    return;
+  }
+  Point pts[16], ctl[16];
+  path pairs{0, 0, pts, ctl};
+  ellToPath(ge, t->paths[0].pts, e->startAngle, e->endAngle, 0, &pairs);
+  pairsToChain(ge, &pairs, out);
+}

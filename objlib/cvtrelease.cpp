@@ -102,6 +102,9 @@ void gClearPage(GE* ge, Page* page, int withCharts) {
   std::memset(&page->paintList, 0, sizeof page->paintList);
   gfree(ge, page->scheme.custom);  // the scheme owns its custom colours
   page->scheme.custom = nullptr;
+  gfree(ge, std::exchange(page->outline, nullptr));
+  if (page->hdrFtrPage) geFreeHdrFtrPage(ge, page->hdrFtrPage);
+  gfree(ge, std::exchange(page->hdrFtrPage, nullptr));
   for (void*& b : page->buffers) {
     gfree(ge, b);
     b = nullptr;
@@ -136,7 +139,7 @@ void clearGE(GE* ge) {
     for (int r = 0; f->rows && r < f->height; r++) gfree(ge, f->rows[r]);
     gfree(ge, f->rows);
   });
-  freeTable(ge, ge->grads, ge->gradCount, [](GeGradient*) {});
+  freeTable(ge, ge->grads, ge->gradCount, [ge](GeGradient* g) { gfree(ge, g->name); });
   freeTable(ge, ge->styles, ge->styleCount, [](ThingAttr*) {});
   freeTable(ge, ge->callbacks, ge->callbackCount, [ge](GeCallback* c) {
     gfree(ge, c->name);
@@ -160,6 +163,8 @@ void clearGE(GE* ge) {
   freePrintRecord(ge, ge->notesPrint);
   freePrintRecord(ge, ge->outlinePrint);
   geFreeHdrFtr(ge, &ge->hdrFtr);
+  gfree(ge, std::exchange(ge->session.macro, nullptr));
+  ge->session.macroLength = 0;
   for (void*& b : ge->buffers) {
     gfree(ge, b);
     b = nullptr;

@@ -181,8 +181,12 @@ struct MediaRef {
   int32_t index;
 };
 
+// flags: bit 0 built at all, bits 1 and 2 the build kind; words 1 to 10 the build
+// settings (word 8 a flag byte).
 struct BuildInfo {
   MediaRef media;
+  uint32_t flags;
+  int32_t words[11];
 };
 
 struct TemplateData {
@@ -266,6 +270,9 @@ void pairsToChain(GE* ge, const path* pairs, path* out);
 void convertPath(GE* ge, const path* chain, path* out);
 void bounderToPath(GE* ge, const thing* t, path* p);
 int isRectForm(GE* ge, const Point* pts);
+// The outline of an ellipse or regular polygon thing as a chain path in new arrays
+// from the document's allocator; empty when the thing has no frame.
+void getEllPath(GE* ge, const thing* t, path* out);
 int thingToPoly(GE* ge, thing* t);
 int extractPath(GE* ge, const thing* t, path* out);
 void addCurveToThing(GE* ge, thing* t);

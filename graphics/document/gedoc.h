@@ -77,8 +77,11 @@ struct Page {
   int32_t slideStyle[3];
   int32_t layoutId[5];  // the slide layout and the content kinds of four placeholders
   int32_t backgroundWords[4];  // the page background setting
-  int32_t audio[11];
-  int32_t audioLevel;
+  int32_t audio[11];   // word 0 the audio flags, word 1 the second audio word
+  int32_t audioLevel;  // the third audio word
+  uint16_t* outline;   // the slide's outline text, owned; null for none
+  BuildInfo build;     // how the slide is built up in a show
+  HdrFtrPage* hdrFtrPage;  // the page's own header and footer, owned; null for none
 };
 
 struct SpecialThing {
@@ -100,6 +103,9 @@ struct Template {
   ThingAttr slideAttr[6];
   ThingAttr notesAttr[6];
   int32_t curView;  // 1 slides
+  // The title master's own areas and its title and subtitle attributes.
+  Extent titleExt[2];
+  ThingAttr titleMasterAttr[2];
 };
 
 struct Link {
@@ -125,11 +131,13 @@ struct GeNamedFill {
 struct GeGradient {
   int32_t kind;
   int32_t values[3];
+  char* name;  // owned
 };
 
 struct GeCallback {
   char* name;
   char** texts;  // null-terminated
+  uint32_t flags;  // bits 0 to 2: how and when the macro runs
 };
 
 struct GeTag {
@@ -186,6 +194,19 @@ struct GeCodecFields {
   ThingAttr extraAttr[2];
   GeTransform xform;
   int32_t shearMode;
+};
+
+// The editing session kept with a document: its window, view settings and the
+// macro run when it opens.
+struct GeSession {
+  Extent window;         // the document frame
+  uint8_t viewByte;      // bit 6 auto-grid, bit 7 sticky
+  uint32_t viewWord;     // bits 0 to 3, 6 and 9: rulers, grids, page and readouts
+  uint32_t imageFormat;  // bits 3 and 4
+  int32_t slideCycle;
+  uint16_t* macro;  // owned; null for none
+  int32_t macroLength;
+  uint32_t zoomFlags;  // bit 5 zoomed
 };
 
 struct GE {
@@ -261,6 +282,7 @@ struct GE {
   ThingAttr drawAttr;  // the device's current drawing attributes
   int32_t scratchPoints, scratchControls;  // the device path being built
   GeCodecFields cvt;
+  GeSession session;
 };
 
 void* gloc(GE* ge, size_t size);

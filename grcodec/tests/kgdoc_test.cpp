@@ -15,9 +15,9 @@
 #include <string>
 
 #include "cmaps.h"
-#include "docfixture.h"
 #include "gedoc.h"
 #include "kgwrite.h"
+#include "kgwritefixture.h"
 
 namespace {
 
@@ -28,19 +28,8 @@ std::string fileText(const std::string& path) {
   return s.str();
 }
 
-class KgDoc : public DocTest {
+class KgDoc : public KgWriteTest {
  protected:
-  std::string toMemory() {
-    cvtInitAttrs(&ge, &st->curAttrs);
-    gfree(&ge, st->outStart);
-    st->outStart = nullptr;
-    uint8_t* buffer = nullptr;
-    int length = -1;
-    EXPECT_EQ(grWrite(&ge, st, &buffer, &length), 0);
-    std::string text(reinterpret_cast<const char*>(buffer), size_t(length));
-    st->outStart = buffer;  // released with the fixture
-    return text;
-  }
   int toFile(const std::string& path) {
     cvtInitAttrs(&ge, &st->curAttrs);
     std::strcpy(st->nameBuf, path.c_str());
@@ -51,10 +40,14 @@ class KgDoc : public DocTest {
 };
 
 const char kHeader[] = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n\n";
+// A new document's session, and the slide style a constructed page has.
+const char kSession[] = "SESSION\n WIN_SIZE <7500 5500>\n REZ <0 1000 1000 -60250 -58500>\nEND SESSION\n\n";
+const char kSlideInfo[] = "SLIDE_INFO\n SLIDE_STYLE <0 0 1>\nEND SLIDE_INFO\n";
+const std::string kLead = std::string(kHeader) + kSession + kSlideInfo;
 
 TEST_F(KgDoc, EmptyDrawingIsHeaderPictureAndEnder) {
   const std::string text = toMemory();
-  EXPECT_EQ(text, std::string(kHeader) + "PICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
+  EXPECT_EQ(text, kLead + "PICTURE\nEND PICTURE\n\n*END GRAPHICS\n");
 }
 
 TEST_F(KgDoc, ObjectsOfThePageAndTheMemoryAndFileFormsAgree) {
@@ -62,7 +55,7 @@ TEST_F(KgDoc, ObjectsOfThePageAndTheMemoryAndFileFormsAgree) {
   st->curPart->attr.w[TA_THICKNESS] = 3;
   ASSERT_EQ(CvtLine(&ge, st, 0, 0, 10, 10), 0);
   const std::string text = toMemory();
-  EXPECT_EQ(text, std::string(kHeader) +
+  EXPECT_EQ(text, kLead +
                       "PICTURE\n"
                       ".RECT AT (0,0)\n"
                       " THICKNESS 3\n"

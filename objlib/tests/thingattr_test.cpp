@@ -15,7 +15,7 @@ namespace {
 
 struct Doc {
   GE ge{};
-  GeGradient grads[3] = {{0, {10, 20, 30}}, {1, {11, 21, 31}}, {7, {12, 22, 32}}};
+  GeGradient grads[3] = {{0, {10, 20, 30}, nullptr}, {1, {11, 21, 31}, nullptr}, {7, {12, 22, 32}, nullptr}};
   uint8_t row0[4] = {1, 2, 3, 4};
   uint8_t* rows[1] = {row0};
   GeNamedFill fills[2] = {{nullptr, 4, 1, 0, rows}, {nullptr, 2, 2, 1, rows}};
