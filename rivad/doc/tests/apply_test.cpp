@@ -11,11 +11,14 @@
 #include "wpbead.h"
 #include "wpborder.h"
 #include "wpinsert.h"
+#include "wpmarks.h"
 #include "wpnames.h"
 #include "wpput.h"
+#include "wpread.h"
 #include "wpresolve.h"
 #include "wptable.h"
 #include "wpundo.h"
+#include "wpwrite.h"
 
 namespace {
 
@@ -200,17 +203,6 @@ TEST_F(ApplyTest, EuroSignsGetAFaceWithTheGlyph) {
   EXPECT_FALSE(WpFontHasEuro("Shelly"));
 }
 
-// Outermost undo steps the log holds, newest first, by label.
-std::vector<std::string> undoSteps(WPX* wp) {
-  std::vector<std::string> out;
-  int depth = 0;
-  for (const WpUndoRecord* r = wp->undoLog; r; r = r->next) {
-    if (r->kind == WP_UNDO_STEP_END && depth++ == 0) out.push_back(r->label);
-    if (r->kind == WP_UNDO_STEP_START) --depth;
-  }
-  return out;
-}
-
 constexpr uint32_t L = 1u << WP_BORDER_LEFT, R = 1u << WP_BORDER_RIGHT, T = 1u << WP_BORDER_TOP,
                    B = 1u << WP_BORDER_BOTTOM, H = 1u << WP_BORDER_HORIZ, V = 1u << WP_BORDER_VERT;
 
@@ -240,7 +232,7 @@ TEST_F(ApplyTest, CellBlockBordersDrawTheOuterLinesOnceAndTheGridInside) {
     ASSERT_EQ(WpBorderTypeFromCursor(wp), WP_BORDERS_BLOCK);
     wp->undoRecording = true;
     WpApplyBorderAttrs(wp, &v, c.mask | WP_BM_DROPSHADOW);
-    EXPECT_EQ(undoSteps(wp), std::vector<std::string>{"Attributes"});
+    EXPECT_EQ(undoSteps(), std::vector<std::string>{"Attributes"});
     WpUndoClear(wp);
     wp->undoRecording = false;
     for (int k = 0; k < 4; ++k) {
@@ -259,6 +251,57 @@ TEST_F(ApplyTest, CellBlockBordersDrawTheOuterLinesOnceAndTheGridInside) {
   }
 }
 
+TEST_F(ApplyTest, AppliedBordersSaveAndReadBack) {
+  const int t = at();
+  std::vector<EdBead*> beads = row({"a", "b"});
+  for (EdBead* b : row({"c", "d"})) beads.push_back(b);
+  const int p = addParagraph(insert(t, beads), "boxed") - 1;
+  WpBorderAttrs v{};
+  for (int k = 0; k < WP_BORDER_LINES; ++k) v.lines[k] = {int16_t(20 + 10 * k), uint16_t(k % 2), 0, WpColorName(wp, "Red")};
+  wp->selStart = {t + 1, 0};
+  wp->selEnd = {t + 8, 1};
+  WpApplyBorderAttrs(wp, &v, H | V | T);
+  wp->selStart = {p - 1, 0};
+  wp->selEnd = {p, 1};
+  WpApplyBorderAttrs(wp, &v, L | R);
+  auto* sec = WpBead<EdSectionBead>(wp, wp->flowEnd - 1);
+  sec->columns = 1;
+  sec->pageWidth = 12240;
+  sec->pageHeight = 15840;
+  // Border masks and the widths and colours of the lines they give, bead by bead.
+  auto borders = [](WPX* doc) {
+    std::string out;
+    for (int i = doc->flowStart; i < doc->flowEnd; ++i) {
+      const WpBorderGroup* g = WpClassOf(doc, i) == ED_CELL_END    ? &WpBead<EdCellEndBead>(doc, i)->attrs->border
+                               : WpClassOf(doc, i) == ED_PARAGRAPH ? &WpBead<EdParagraphBead>(doc, i)->attrs->border
+                                                                   : nullptr;
+      if (!g) continue;
+      out += std::to_string(g->borderMask);
+      for (int k = 0; k < WP_BORDER_LINES; ++k)
+        if (g->borderMask & (1u << k))
+          out += " " + std::to_string(g->v.lines[k].width) + "/" + std::to_string(g->v.lines[k].lineFlags) + "/" +
+                 (g->v.lines[k].color ? g->v.lines[k].color : "-");
+      out += ";";
+    }
+    return out;
+  };
+  const std::string before = borders(wp);
+  EXPECT_EQ(before, "14 70/1/Red 40/0/Red 60/0/Red;13 70/1/Red 40/0/Red 60/0/Red;6 70/1/Red 60/0/Red;"
+                    "5 70/1/Red 60/0/Red;3 20/0/Red 30/1/Red;0;");
+  WpDocFile file;
+  std::string saved;
+  ASSERT_EQ(WpWriteDocToBuffer(wp, &file, &saved, false), 0);
+  WPX* back = WpAllocGlobalStuct(0, 0);
+  WpReadInfo info;
+  ASSERT_EQ(WpReadDocBuffer(back, &info, saved.c_str()), 0) << info.errorText;
+  EXPECT_EQ(borders(back), before);
+  WpCleanDocStruct(back);
+  WpUndoClear(back);
+  WpForgetEditEffects(back);
+  WpClearActionItems(back);
+  TaskFree(0, back);
+}
+
 TEST_F(ApplyTest, ParagraphBordersAndAnEmptyMask) {
   const int t = at();
   const int p1 = addParagraph(t, "one") - 1;
@@ -273,7 +316,7 @@ TEST_F(ApplyTest, ParagraphBordersAndAnEmptyMask) {
   WpApplyBorderAttrs(wp, &v, 0);
   EXPECT_EQ(wp->undoLog, nullptr);
   WpApplyBorderAttrs(wp, &v, T);
-  EXPECT_EQ(undoSteps(wp), std::vector<std::string>{"Attributes"});
+  EXPECT_EQ(undoSteps(), std::vector<std::string>{"Attributes"});
   for (int p : {p1, p2}) {
     const WpBorderGroup& g = paraOf(p)->border;
     EXPECT_EQ(g.borderMask, T);
