@@ -217,7 +217,24 @@ void* TaskAlloc(int, size_t size) { return std::malloc(size); }
 void* TaskCalloc(int, size_t count, size_t size) { return std::calloc(count, size); }
 void* TaskRealloc(int, void* block, size_t size) { return std::realloc(block, size); }
 void TaskFree(int, void* block) { std::free(block); }
-int UPnumVal(int) { return 0; }
+// The numbered preferences the host set (UPSetNumVal); every other one is 0.
+static std::map<int, int>& numPreferences() {
+  static auto* values = new std::map<int, int>;
+  return *values;
+}
+
+int UPnumVal(int code) {
+  const auto& values = numPreferences();
+  auto it = values.find(code);
+  return it == values.end() ? 0 : it->second;
+}
+
+void UPSetNumVal(int code, int value) {
+  if (value)
+    numPreferences()[code] = value;
+  else
+    numPreferences().erase(code);
+}
 static bool profileAnswers = false;
 void UPbyNameFromStandaloneProfile(bool on) { profileAnswers = on; }
 

@@ -65,6 +65,8 @@ void* TaskCalloc(int task, size_t count, size_t size);
 void* TaskRealloc(int task, void* block, size_t size);
 void TaskFree(int task, void* block);
 int UPnumVal(int code);
+// Sets a numbered preference (0 unsets it).
+void UPSetNumVal(int code, int value);
 const char* UPbyName(const char* name);
 // Sets (or, with a null value, unsets) a preference that UPbyName answers.
 void UPSetByName(const char* name, const char* value);

@@ -154,6 +154,21 @@ void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flag
   WpResolveTextAttrs(wp, out, b);
 }
 
+bool WpAreTypingAttrsCurrent(WPX* wp) {
+  return wp->typingAttrsKnown && wp->typingAttrsLoc.bead == wp->selStart.bead &&
+         wp->typingAttrsLoc.offset == wp->selStart.offset && wp->typingAttrsBeadNum == wp->nextBeadNum;
+}
+
+void WpDontUpdateTypingAttrs(WPX* wp) {
+  wp->typingAttrsKnown = true;
+  wp->typingAttrsLoc = wp->selStart;
+  wp->typingAttrsBeadNum = wp->nextBeadNum;
+}
+
+// No display is attached to the model: removing the cursor is only counted.
+void DsUnDrawUnaryCursor(WPX* wp) { ++WpEditEffectsOf(wp).cursorsRemoved; }
+void DsUnPaintCursor(WPX* wp) { ++WpEditEffectsOf(wp).cursorsRemoved; }
+
 void WpNeedNewStylesOnRuler(WPX* wp) { wp->stylesOnRulerDue = true; }
 
 void badAssert(const char*, int) {}

@@ -60,6 +60,13 @@ void WpLegalizeLoc(WPX* wp, WpLoc* loc);
 // bead), or back from the document's end when nothing lies ahead.
 void WpLegalizeCursor(WPX* wp);
 void WpCalculateTypingAttrs(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* flags);
+// Whether the stored typing attributes belong to the current cursor and bead-number
+// counter; marking them as belonging (so that nothing recomputes them).
+bool WpAreTypingAttrsCurrent(WPX* wp);
+void WpDontUpdateTypingAttrs(WPX* wp);
+// The display's share: remove the painted cursor (the unary one, or any).
+void DsUnDrawUnaryCursor(WPX* wp);
+void DsUnPaintCursor(WPX* wp);
 void WpNeedNewStylesOnRuler(WPX* wp);
 void badAssert(const char* file, int line);
 // Sets the cursor and the other selection end to the location; with legalize the

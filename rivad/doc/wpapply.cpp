@@ -10,6 +10,7 @@
 #include "wpattrs.h"
 #include "wpbead.h"
 #include "wpborder.h"
+#include "eqnedit.h"
 #include "wpgloss.h"
 #include "wpmarks.h"
 #include "wpnames.h"
@@ -18,6 +19,7 @@
 #include "wpput.h"
 #include "wpresolve.h"
 #include "wpselect.h"
+#include "wptable.h"
 #include "wpundo.h"
 
 namespace {
@@ -150,20 +152,41 @@ void WpApplyAttrsAndInherits(WPX* wp, uint32_t set, const uint32_t* inherit, con
     forEachSelection(wp, [&](WpRange r) { edApplyAttrs(wp, set, inherit, values, &r); });
     return;
   }
-  // Without a selection the attributes go to typing.
-  WpTextAttrs merged = *values;
-  WpMergeAttrs(wp, &merged, set, &wp->typingAttrs);
-  wp->typingAttrs = merged;
-  wp->typingFlags |= set;
-  merged = *values;
-  WpMergeAttrs(wp, &merged, set, &wp->selTextAttrs);
-  wp->selTextAttrs = merged;
-  wp->selTextFlags |= set;
+  // Without a selection the attributes go to typing: to what typing at the cursor
+  // takes, and to what was given for the cursor.
+  auto give = [&](WpTextAttrs& to, uint32_t& flags) {
+    WpTextAttrs merged = *values;
+    WpMergeAttrs(wp, &merged, set, &to);
+    to = merged;
+    flags |= set;
+  };
+  give(wp->typingAttrs, wp->typingFlags);
+  give(wp->cursorTypingAttrs, wp->cursorTypingFlags);
+  DsUnDrawUnaryCursor(wp);
   WpAddActionListItem(wp, {WP_ACT_NOTICE, "", 10022, 1});
+  if (wp->remoteClient) WpJavaUpdateExpressLine(wp, set, values);
 }
 
 void WpApplyAttrs(WPX* wp, uint32_t set, const WpTextAttrs* values) {
-  WpApplyAttrsAndInherits(wp, set, nullptr, values);
+  const bool selection = WpHaveSelection(wp);
+  if (wp->eqnMode && selection)
+    EqnApplyAttrs(wp, set, values);
+  else
+    WpApplyAttrsAndInherits(wp, set, nullptr, values);
+  if (gIncrementalQuickBackgroundFormat && selection && FmInvalidateFormatContents(wp, wp->selStart, wp->selEnd))
+    wp->formatDue = true;
+}
+
+void WpJavaUpdateExpressLine(WPX* wp, uint32_t set, const WpTextAttrs* values) {
+  uint32_t n = (set & WP_TM_BOLD ? 1u : 0u) | (set & WP_TM_ITALIC ? 2u : 0u) | (set & WP_TM_UNDERLINE ? 4u : 0u);
+  if (!n) return;
+  if ((set & WP_TM_BOLD) && (values->textFlags & WP_TF_BOLD)) n |= 1u << 4;
+  if ((set & WP_TM_ITALIC) && (values->textFlags & WP_TF_ITALIC)) n |= 1u << 5;
+  if ((set & WP_TM_UNDERLINE) && (values->textFlags & WP_TF_UNDERLINE)) n |= 1u << 6;
+  // No remote client is linked with the model: the notice is recorded for it.
+  WpEditEffects& fx = WpEditEffectsOf(wp);
+  ++fx.expressLineNotices;
+  fx.lastExpressLine = int(n);
 }
 
 void WpResetSelelectedTextAttrs(WPX* wp) {
@@ -200,6 +223,74 @@ void WpApplyParaAttrs(WPX* wp, uint32_t mask, const WpParaAttrs* values) {
     });
     if ((mask & WP_PM_LEVEL) && first) WpChangeParaLevelSeries(wp, WpFindFirstBeadOfPara(wp, first), last);
   });
+  WpUndoEnd(wp, "Attributes");
+}
+
+namespace {
+
+constexpr uint32_t lineBit(int line) { return 1u << line; }
+
+// The block of cells the selection covers gets the border values; the given outer
+// lines reach only the block's outer cells, the horizontal and vertical lines draw
+// the grid inside it.
+void applyCellBorders(WPX* wp, const WpBorderAttrs* values, uint32_t mask) {
+  int s = 0, e = 0;
+  wpBorderSelectionEnds(wp, &s, &e);
+  int c1 = EdTrySearchForVisibleBead(wp, s, ED_CELL_END, 0, 0);
+  int c2 = EdTrySearchForVisibleBead(wp, e, ED_CELL_END, 0, 0);
+  if (!c1 || !c2) return;
+  if (c1 > c2) std::swap(c1, c2);
+  const int k1 = WpColNumOfBead(wp, c1);
+  int k2 = WpColNumOfBead(wp, c2);
+  const int firstRow = WpRowOfBead(wp, c1), lastRow = WpRowOfBead(wp, c2);
+  if (firstRow < lastRow) k2 = wpBorderLastColumn(wp, c1, c2, k1, k2);
+  const uint32_t inner = lineBit(WP_BORDER_HORIZ) | lineBit(WP_BORDER_VERT) | WP_BM_DROPSHADOW;
+  // A line of the cell takes the given grid line and its flag.
+  auto grid = [&](WpBorderAttrs& v, uint32_t& m, int line, int from) {
+    v.lines[line] = values->lines[from];
+    m = (m & ~lineBit(line)) | ((mask & lineBit(from)) ? lineBit(line) : 0u);
+  };
+  for (int row = firstRow; row && row <= lastRow; row = EdTrySearchForBeadType(wp, row + 1, ED_ROW_START, lastRow)) {
+    const int lastCol = std::min(k2, WpNumCellsInRow(wp, row) - 1);
+    for (int k = k1; k <= lastCol; ++k) {
+      int first = 0, cell = 0;
+      WpFindNthCellBeads(wp, row, k, &first, &cell);
+      if (!cell || WpClassOf(wp, cell) != ED_CELL_END) continue;
+      WpBorderAttrs v = *values;
+      uint32_t m = mask & ~inner;
+      if (row > firstRow) grid(v, m, WP_BORDER_TOP, WP_BORDER_HORIZ);
+      if (row < lastRow) grid(v, m, WP_BORDER_BOTTOM, WP_BORDER_HORIZ);
+      if (k > k1) grid(v, m, WP_BORDER_LEFT, WP_BORDER_VERT);
+      if (k < lastCol) grid(v, m, WP_BORDER_RIGHT, WP_BORDER_VERT);
+      auto* copy = static_cast<EdCellEndBead*>(edCopyBead(wp, wp->beads[cell]));
+      WpBorderGroup& g = copy->attrs->border;
+      WpMergeBorderAttrs(wp, &v, m, &g.v);
+      g.v = v;
+      g.borderMask |= m;
+      edReplaceBead(wp, cell, copy);
+    }
+  }
+}
+
+}  // namespace
+
+void WpApplyBorderAttrs(WPX* wp, const WpBorderAttrs* values, uint32_t mask) {
+  if (!mask) return;
+  WpUndoStart(wp, "Attributes");
+  if (WpBorderTypeFromCursor(wp) == WP_BORDERS_PARAGRAPH) {
+    forEachSelection(wp, [&](WpRange r) {
+      forEachPara(wp, r, [&](int i) {
+        changePara(wp, i, [&](EdParagraphBead* p) {
+          WpBorderAttrs v = *values;
+          WpMergeBorderAttrs(wp, &v, mask, &p->attrs->border.v);
+          p->attrs->border.v = v;
+          p->attrs->border.borderMask |= mask;
+        });
+      });
+    });
+  } else {
+    applyCellBorders(wp, values, mask);
+  }
   WpUndoEnd(wp, "Attributes");
 }
 
@@ -353,4 +444,195 @@ void WpEuroFontFix(WPX* wp) {
     edApplyAttrs(wp, WP_TM_FACE, nullptr, &a, &r);
     i = r.end.bead;
   }
+}
+
+// Carrying attribute edits onto a value built again: what changed between the old
+// and the new state goes onto the target, and nothing else does.
+
+namespace {
+
+// Installs the worked-out values and mask on the target; whether they differ.
+template <class Attrs>
+int install(const Attrs& v, uint32_t m, Attrs* target, uint32_t* targetMask) {
+  const bool differs = m != *targetMask || std::memcmp(&v, target, sizeof v) != 0;
+  *target = v;
+  *targetMask = m;
+  return differs;
+}
+
+// One attribute group of whole-attribute flags: match gives the flags (of those
+// asked) whose values agree, merge takes the values of the flags not given.
+template <class Attrs, class Match, class Merge>
+int applyChanged(WPX* wp, const Attrs* oldV, uint32_t oldMask, const Attrs* newV, uint32_t newMask, Attrs* target,
+                 uint32_t* targetMask, uint32_t all, Match match, Merge merge) {
+  uint32_t same = newMask;
+  match(wp, &same, oldV, newV);
+  const uint32_t changed = ((oldMask ^ newMask) | (newMask & ~same)) & all;
+  if (!changed) return 0;
+  Attrs v = *target;
+  merge(wp, &v, ~changed, newV);
+  return install(v, (*targetMask & ~changed) | (newMask & changed), target, targetMask);
+}
+
+}  // namespace
+
+int WpApplyChangedCharAttrs(WPX* wp, const WpTextAttrs* oldV, uint32_t oldMask, const WpTextAttrs* newV,
+                            uint32_t newMask, WpTextAttrs* target, uint32_t* targetMask) {
+  return applyChanged(wp, oldV, oldMask, newV, newMask, target, targetMask, WP_TM_ALL, WpMatchTextAttrs,
+                      WpMergeAttrs);
+}
+
+int WpApplyChangedParaAttrs(WPX* wp, const WpParaAttrs* oldV, uint32_t oldMask, const WpParaAttrs* newV,
+                            uint32_t newMask, WpParaAttrs* target, uint32_t* targetMask) {
+  return applyChanged(wp, oldV, oldMask, newV, newMask, target, targetMask, WP_PARA_RESOLVED_FLAGS,
+                      WpMatchParaAttrs, WpMergeParaAttrs);
+}
+
+int WpApplyChangedBorderAttrs(WPX*, const WpBorderAttrs* oldV, uint32_t oldMask, const WpBorderAttrs* newV,
+                              uint32_t newMask, WpBorderAttrs* target, uint32_t* targetMask) {
+  WpBorderAttrs v = *target;
+  uint32_t m = *targetMask;
+  auto take = [&](uint32_t part) { m = (m & ~part) | (newMask & part); };
+  for (int i = 0; i < WP_BORDER_LINES; ++i) {
+    const uint32_t part = lineBit(i);
+    const WpBorderLine &o = oldV->lines[i], &n = newV->lines[i];
+    if ((oldMask ^ newMask) & part) {
+      v.lines[i] = n;
+      take(part);
+    } else if (newMask & part) {
+      // Width, kind and colour of a line are edits of their own.
+      if (o.width != n.width) v.lines[i].width = n.width;
+      if (o.lineFlags != n.lineFlags) v.lines[i].lineFlags = n.lineFlags;
+      if (o.color != n.color) v.lines[i].color = n.color;
+    }
+  }
+  auto carry = [&](uint32_t part, bool valuesDiffer, auto copy) {
+    if (((oldMask ^ newMask) & part) || ((newMask & part) && valuesDiffer)) {
+      copy();
+      take(part);
+    }
+  };
+  const bool shadingDiffers = oldV->fillName != newV->fillName || oldV->fgColor != newV->fgColor ||
+                              oldV->bgColor != newV->bgColor || oldV->shadingStyle != newV->shadingStyle;
+  carry(WP_BM_SHADING, shadingDiffers, [&] {
+    v.fillName = newV->fillName;
+    v.fgColor = newV->fgColor;
+    v.bgColor = newV->bgColor;
+    v.shadingStyle = newV->shadingStyle;
+  });
+  carry(WP_BM_HMARGIN, oldV->horizontalMargin != newV->horizontalMargin,
+        [&] { v.horizontalMargin = newV->horizontalMargin; });
+  carry(WP_BM_VMARGIN, oldV->verticalMargin != newV->verticalMargin, [&] { v.verticalMargin = newV->verticalMargin; });
+  carry(WP_BM_DROPSHADOW, oldV->dropShadow != newV->dropShadow, [&] { v.dropShadow = newV->dropShadow; });
+  return install(v, m, target, targetMask);
+}
+
+namespace {
+
+// Pooled records are never changed: the target gets a private copy of its record.
+void makePrivate(WPX* wp, EdBead* target) { EdSetBeadAttrs(target, EdCopyPooledAttrs(wp, EdBeadAttrs(target))); }
+
+bool allOfClass(int cls, const EdBead* a, const EdBead* b, const EdBead* c) {
+  return a->beadClass == cls && b->beadClass == cls && c->beadClass == cls;
+}
+
+bool changedBorders(WPX* wp, const WpBorderGroup& o, const WpBorderGroup& n, WpBorderGroup* target) {
+  return WpApplyChangedBorderAttrs(wp, &o.v, o.borderMask, &n.v, n.borderMask, &target->v, &target->borderMask) != 0;
+}
+
+bool sameTabs(const WpParaRec* a, const WpParaRec* b) {
+  return a->localTabs == b->localTabs && a->numTabs == b->numTabs &&
+         std::memcmp(WpRecTabs(a), WpRecTabs(b), size_t(std::max<int>(0, a->numTabs)) * sizeof(WpTabStop)) == 0;
+}
+
+}  // namespace
+
+int WpRestoreTextAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target) {
+  const WpTextGroup *o = WpBeadTextGroup(before), *n = WpBeadTextGroup(after), *t = WpBeadTextGroup(target);
+  if (!o || !n || !t) return 0;
+  WpTextAttrs v = t->v;
+  uint32_t m = t->textMask;
+  if (!WpApplyChangedCharAttrs(wp, &o->v, o->textMask, &n->v, n->textMask, &v, &m)) return 0;
+  makePrivate(wp, target);
+  textGroupOf(target)->v = v;
+  textGroupOf(target)->textMask = uint16_t(m);
+  return 1;
+}
+
+int WpRestoreParaAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target) {
+  if (!allOfClass(ED_PARAGRAPH, before, after, target)) return 0;
+  const WpParaRec* o = static_cast<const EdParagraphBead*>(before)->attrs;
+  const WpParaRec* n = static_cast<const EdParagraphBead*>(after)->attrs;
+  const WpParaRec* t = static_cast<EdParagraphBead*>(target)->attrs;
+  WpTextGroup text = t->text;
+  WpParaGroup para = t->para;
+  WpBorderGroup border = t->border;
+  uint32_t textMask = text.textMask;
+  bool changed = WpApplyChangedCharAttrs(wp, &o->text.v, o->text.textMask, &n->text.v, n->text.textMask, &text.v,
+                                         &textMask);
+  text.textMask = uint16_t(textMask);
+  changed |= WpApplyChangedParaAttrs(wp, &o->para.v, o->para.paraMask, &n->para.v, n->para.paraMask, &para.v,
+                                     &para.paraMask) != 0;
+  changed |= changedBorders(wp, o->border, n->border, &border);
+  const char* style = t->styleName;
+  if (o->styleName != n->styleName && style != n->styleName) {
+    style = n->styleName;
+    changed = true;
+  }
+  const bool tabs = !sameTabs(o, n) && !sameTabs(t, n);
+  if (!changed && !tabs) return 0;
+  makePrivate(wp, target);
+  auto* p = static_cast<EdParagraphBead*>(target);
+  if (tabs) {
+    p->attrs = edNormalizePooledParaAttrsSize(wp, p->attrs, n->numTabs);
+    p->attrs->localTabs = n->localTabs;
+    if (n->numTabs > 0) std::memcpy(WpRecTabs(p->attrs), WpRecTabs(n), size_t(n->numTabs) * sizeof(WpTabStop));
+  }
+  p->attrs->text = text;
+  p->attrs->para = para;
+  p->attrs->border = border;
+  p->attrs->styleName = style;
+  return 1;
+}
+
+int WpRestoreCellAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target) {
+  if (!allOfClass(ED_CELL_END, before, after, target)) return 0;
+  const WpCellRec* o = static_cast<const EdCellEndBead*>(before)->attrs;
+  const WpCellRec* n = static_cast<const EdCellEndBead*>(after)->attrs;
+  WpCellRec v = *static_cast<EdCellEndBead*>(target)->attrs;
+  bool changed = false;
+  auto carry = [&](auto WpCellRec::*field) {
+    if (o->*field != n->*field && v.*field != n->*field) {
+      v.*field = n->*field;
+      changed = true;
+    }
+  };
+  carry(&WpCellRec::width);
+  carry(&WpCellRec::leftCellMargin);
+  carry(&WpCellRec::rightCellMargin);
+  carry(&WpCellRec::topCellMargin);
+  carry(&WpCellRec::bottomCellMargin);
+  changed |= changedBorders(wp, o->border, n->border, &v.border);
+  if (!changed) return 0;
+  makePrivate(wp, target);
+  WpCellRec* rec = static_cast<EdCellEndBead*>(target)->attrs;
+  v.h = rec->h;
+  *rec = v;
+  return 1;
+}
+
+int WpRestoreRowAttrs(WPX*, const EdBead* before, const EdBead* after, EdBead* target) {
+  if (!allOfClass(ED_ROW_START, before, after, target)) return 0;
+  const auto* o = static_cast<const EdRowStartBead*>(before);
+  const auto* n = static_cast<const EdRowStartBead*>(after);
+  auto* t = static_cast<EdRowStartBead*>(target);
+  bool changed = false;
+  // The heading mark and the table id are the table's, not edits of the row.
+  for (auto field : {&EdRowStartBead::justify, &EdRowStartBead::leftIndent, &EdRowStartBead::topRowMargin,
+                     &EdRowStartBead::bottomRowMargin, &EdRowStartBead::heightMode, &EdRowStartBead::height})
+    if (o->*field != n->*field && t->*field != n->*field) {
+      t->*field = n->*field;
+      changed = true;
+    }
+  return changed;
 }

@@ -12,8 +12,31 @@ void WpApplyAttrsAndInherits(WPX* wp, uint32_t set, const uint32_t* inherit, con
 void edApplyAttrs(WPX* wp, uint32_t set, const uint32_t* inherit, const WpTextAttrs* values, WpRange* range);
 void WpResetSelelectedTextAttrs(WPX* wp);
 void WpApplyParaAttrs(WPX* wp, uint32_t mask, const WpParaAttrs* values);
+// Borders of the selected paragraphs, or of the selected block of table cells.
+void WpApplyBorderAttrs(WPX* wp, const WpBorderAttrs* values, uint32_t mask);
 void WpApplySavedAtts(WPX* wp);
 void EdSetParaIndents(WPX* wp, WpRange range, int32_t first, int32_t left, int32_t right);
+
+// Tells a remote client the bold, italic and underline state that the set mask and
+// values give.
+void WpJavaUpdateExpressLine(WPX* wp, uint32_t set, const WpTextAttrs* values);
+
+// Attribute edits carried onto a field value built again: every attribute whose flag
+// differs between the old and the new state, or that the new state flags with
+// another value, takes the new flag and value on the target. 1 when the target
+// changed.
+int WpApplyChangedCharAttrs(WPX* wp, const WpTextAttrs* oldV, uint32_t oldMask, const WpTextAttrs* newV,
+                            uint32_t newMask, WpTextAttrs* target, uint32_t* targetMask);
+int WpApplyChangedParaAttrs(WPX* wp, const WpParaAttrs* oldV, uint32_t oldMask, const WpParaAttrs* newV,
+                            uint32_t newMask, WpParaAttrs* target, uint32_t* targetMask);
+int WpApplyChangedBorderAttrs(WPX* wp, const WpBorderAttrs* oldV, uint32_t oldMask, const WpBorderAttrs* newV,
+                              uint32_t newMask, WpBorderAttrs* target, uint32_t* targetMask);
+// The same for whole beads: the edits between before and after go onto the target
+// (whose record is made private when it changes). 1 when the target changed.
+int WpRestoreTextAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target);
+int WpRestoreParaAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target);
+int WpRestoreCellAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target);
+int WpRestoreRowAttrs(WPX* wp, const EdBead* before, const EdBead* after, EdBead* target);
 
 // Tab stops of the range's paragraphs.
 constexpr int WP_ERR_TAB_KIND = 4135;

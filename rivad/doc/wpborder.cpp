@@ -44,27 +44,6 @@ bool partDiffers(uint32_t part, uint32_t aFlags, uint32_t bFlags, bool valuesDif
   return ((aFlags ^ bFlags) & part) || valuesDiffer;
 }
 
-// The ends of the selection as the border dialog sees them: off the field
-// markers onto the material between them.
-void selectionEnds(WPX* wp, int* s, int* e) {
-  *s = wp->selStart.bead;
-  *e = wp->selEnd.bead;
-  auto is = [wp](int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; };
-  if (is(*s, ED_FIELD_START)) *s = WpNextVisibleBead(wp, *s);
-  if (is(*s, ED_FIELD_SPLIT)) *s = WpNextVisibleBead(wp, *s);
-  if (is(*e, ED_FIELD_END)) *e = WpPrevVisibleBead(wp, *e);
-  if (is(*e, ED_FIELD_SPLIT)) *e = WpNextVisibleBead(wp, *e);
-}
-
-// The last selected column over the rows from the row of s to e: a cell block's
-// rows may have different numbers of selected cells.
-int widenLastColumn(WPX* wp, int s, int e, int firstCol, int lastCol) {
-  for (int r = EdSearchBackForBeadType(wp, s, ED_ROW_START); r && r <= e;
-       r = EdTrySearchForBeadType(wp, r + 1, ED_ROW_START, e))
-    lastCol = std::max(lastCol, WpNumSelectedCellsInRow(wp, r) + firstCol - 1);
-  return lastCol;
-}
-
 struct Resolved {
   WpBorderAttrs v{};
   uint32_t flags = 0;
@@ -105,14 +84,14 @@ void paragraphBorders(WPX* wp, WpBorderAttrs* out, uint32_t* flags, uint32_t* in
 
 void cellBorders(WPX* wp, WpBorderAttrs* out, uint32_t* flags, uint32_t* indeterminate) {
   int s, e;
-  selectionEnds(wp, &s, &e);
+  wpBorderSelectionEnds(wp, &s, &e);
   int c1 = EdTrySearchForVisibleBead(wp, s, ED_CELL_END, 0, 0);
   int c2 = EdTrySearchForVisibleBead(wp, e, ED_CELL_END, 0, 0);
   if (!c1 || !c2) return;
   if (c1 > c2) std::swap(c1, c2);
   int r1 = WpRowNumOfBead(wp, c1), r2 = WpRowNumOfBead(wp, c2);
   int k1 = WpColNumOfBead(wp, c1), k2 = WpColNumOfBead(wp, c2);
-  if (r1 < r2) k2 = widenLastColumn(wp, c1, c2, k1, k2);
+  if (r1 < r2) k2 = wpBorderLastColumn(wp, c1, c2, k1, k2);
 
   Resolved first = resolve(wp, c1);
   takeLine(out, flags, WP_BORDER_LEFT, first, WP_BORDER_LEFT);
@@ -193,6 +172,27 @@ int tabSource(WPX* wp, int bead) {
 
 }  // namespace
 
+// The ends of the selection as the border dialog sees them: off the field
+// markers onto the material between them.
+void wpBorderSelectionEnds(WPX* wp, int* s, int* e) {
+  *s = wp->selStart.bead;
+  *e = wp->selEnd.bead;
+  auto is = [wp](int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; };
+  if (is(*s, ED_FIELD_START)) *s = WpNextVisibleBead(wp, *s);
+  if (is(*s, ED_FIELD_SPLIT)) *s = WpNextVisibleBead(wp, *s);
+  if (is(*e, ED_FIELD_END)) *e = WpPrevVisibleBead(wp, *e);
+  if (is(*e, ED_FIELD_SPLIT)) *e = WpNextVisibleBead(wp, *e);
+}
+
+// The last selected column over the rows from the row of s to e: a cell block's
+// rows may have different numbers of selected cells.
+int wpBorderLastColumn(WPX* wp, int s, int e, int firstCol, int lastCol) {
+  for (int r = EdSearchBackForBeadType(wp, s, ED_ROW_START); r && r <= e;
+       r = EdTrySearchForBeadType(wp, r + 1, ED_ROW_START, e))
+    lastCol = std::max(lastCol, WpNumSelectedCellsInRow(wp, r) + firstCol - 1);
+  return lastCol;
+}
+
 int WpResolveBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t* flags, int b) {
   if (!inArray(wp, b)) return 0;
   const WpBorderGroup* g;
@@ -241,12 +241,12 @@ void WpMergeBorderAttrs(WPX*, WpBorderAttrs* out, uint32_t flags, const WpBorder
 int WpBorderTypeFromCursor(WPX* wp) {
   if (!WpHaveSelection(wp)) return WpBeadInRow(wp, wp->selStart.bead) ? WP_BORDERS_CELL : WP_BORDERS_PARAGRAPH;
   int s, e;
-  selectionEnds(wp, &s, &e);
+  wpBorderSelectionEnds(wp, &s, &e);
   if (!WpBeadInRow(wp, s) || !WpBeadInRow(wp, e) || !WpBeadsInSameTable(wp, s, e))
     return WP_BORDERS_PARAGRAPH;
   int rs = WpRowNumOfBead(wp, s), re = WpRowNumOfBead(wp, e);
   int cs = WpColNumOfBead(wp, s), ce = WpColNumOfBead(wp, e);
-  if (rs < re) ce = widenLastColumn(wp, s, e, cs, ce);
+  if (rs < re) ce = wpBorderLastColumn(wp, s, e, cs, ce);
   if (rs != re) return cs == ce ? WP_BORDERS_COLUMN_CELLS : WP_BORDERS_BLOCK;
   if (cs != ce) return WP_BORDERS_ROW_CELLS;
   int first, last;

@@ -18,6 +18,11 @@ constexpr int WP_MAX_TABS = 51;
 int WpResolveBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t* flags, int bead);
 void WpMergeBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t flags, const WpBorderAttrs* src);
 int WpBorderTypeFromCursor(WPX* wp);
+// The selection's end beads moved off the field markers onto the material between
+// them, and the last selected column of a cell block whose rows start at column
+// firstCol of the row of s (rows may have different numbers of selected cells).
+void wpBorderSelectionEnds(WPX* wp, int* s, int* e);
+int wpBorderLastColumn(WPX* wp, int s, int e, int firstCol, int lastCol);
 int WpResolveCurrentBorderAttrs(WPX* wp, WpBorderAttrs* out, uint32_t* flags,
                                 uint32_t* indeterminate);
 void WpSetBorderIndeterminateMask(WPX* wp, const WpBorderAttrs* a, uint32_t aFlags,

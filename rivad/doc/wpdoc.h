@@ -640,6 +640,15 @@ struct WPX {
   bool registered;
   bool stylesOnRulerDue;
   bool mailEditor;  // the instance edits a mail message
+  bool remoteClient;  // a remote client shows the document and hears of state changes
+  // The attributes given for typing at the cursor (beside typingAttrs, which also
+  // holds what the cursor's place gives), and the cursor and bead-number counter
+  // the typing attributes were last taken for.
+  uint32_t cursorTypingFlags;
+  WpTextAttrs cursorTypingAttrs;
+  WpLoc typingAttrsLoc;
+  uint32_t typingAttrsBeadNum;
+  bool typingAttrsKnown;
   // Whose instance it is, as the instance dumps show it.
   bool taskInstance;  // the main instance of its task, which owns a window
   int32_t uid;        // unique id in the module's instance table, -1 until listed

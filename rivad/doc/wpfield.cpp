@@ -18,17 +18,38 @@
 #include "wppara.h"
 #include "wpexecute.h"
 #include "wpinsert.h"
+#include "wpmacrofield.h"
 #include "wpnav.h"
 #include "wpput.h"
+#include "wpresolve.h"
+#include "wpselect.h"
 #include "wptable.h"
 #include "wpundo.h"
 #include "wpwords.h"
 #include "xlt.h"
 
+namespace {
+
+// Field text falls back to the inherited face when its own face is not of the
+// standard encoding.
+void dropForeignFace(WPX* wp, const WpTextAttrs* out, uint32_t* mask) {
+  if ((*mask & WP_TM_FACE) && out->face && !WpFontIsStandardEncoding(wp, out->face)) *mask &= ~uint32_t(WP_TM_FACE);
+}
+
+}  // namespace
+
 int WpFieldTypingAttributes(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* mask) {
   WpCalculateTypingAttrs(wp, loc, out, mask);
-  if ((*mask & WP_TM_FACE) && out->face && !WpFontIsStandardEncoding(wp, out->face)) *mask &= ~uint32_t(WP_TM_FACE);
+  dropForeignFace(wp, out, mask);
   return 1;
+}
+
+void WpFieldTypingAttributesCurrent(WPX* wp, WpTextAttrs* out, uint32_t* mask) {
+  WpCalculateTypingAttrs(wp, wp->selStart, out, mask);
+  // What was given for typing at the cursor wins over what the place gives.
+  WpMergeAttrs(wp, out, ~wp->cursorTypingFlags, &wp->cursorTypingAttrs);
+  *mask |= wp->cursorTypingFlags;
+  dropForeignFace(wp, out, mask);
 }
 
 int EdEvaluateField(WPX* wp, int fieldStart) {
@@ -38,8 +59,11 @@ int EdEvaluateField(WPX* wp, int fieldStart) {
 int EdInsertField(WPX* wp, int index, const char* method) {
   WpTextAttrs attrs{};
   uint32_t mask = 0;
-  const bool atCursor = index == wp->selStart.bead;
-  WpFieldTypingAttributes(wp, atCursor ? wp->selStart : WpLoc{index, 0}, &attrs, &mask);
+  const bool typingCurrent = WpAreTypingAttrsCurrent(wp);
+  if (index == wp->selStart.bead)
+    WpFieldTypingAttributesCurrent(wp, &attrs, &mask);
+  else
+    WpFieldTypingAttributes(wp, {index, 0}, &attrs, &mask);
   WpUndoStart(wp, "Field");
   auto* start = static_cast<EdFieldStartBead*>(EDBeadAlloc(wp, ED_FIELD_START));
   start->fieldFlags &= uint8_t(~ED_FLD_EDITABLE);
@@ -65,6 +89,9 @@ int EdInsertField(WPX* wp, int index, const char* method) {
     if (end > split + 1) edDeleteSomeBeads(wp, split + 1, end - split - 1);
   }
   WpUndoEnd(wp, "Field");
+  // The typing attributes still belong to the cursor: the new beads and bead
+  // numbers do not make them be taken again.
+  if (typingCurrent) WpDontUpdateTypingAttrs(wp);
   return f;
 }
 
@@ -134,6 +161,24 @@ void WpEvalAllFields(WPX* wp) {
   for (int i = 1; i < wp->numBeads; ++i)
     if (WpClassOf(wp, i) == ED_FIELD_START) i = fieldEnd(wp, EdEvaluateField(wp, i));
   WpUndoEnd(wp, "Field");
+}
+
+int WpExecuteMacroField(WPX* wp) {
+  int f = 0;
+  if (WpHaveSelection(wp)) {
+    int cookie = 0, column = 0;
+    WpRange r{};
+    while (!f && WpGetNextSelection(wp, &cookie, &column, &r))
+      for (int i = r.start.bead; i > 0 && i <= r.end.bead && i < wp->numBeads; ++i)
+        if (WpIsMacroField(wp, i)) {
+          f = i;
+          break;
+        }
+  }
+  if (!f) f = WpCursorInMacroField(wp);
+  if (!f) return 0;
+  WpMacroField(wp, f);
+  return 1;
 }
 
 int WpGetMatchingFootnoteBody(WPX* wp, int f) {
@@ -219,7 +264,10 @@ void WpFormatFrame(WPX* wp, const WpFrameAttrs* values) {
     }
   });
   WpUndoEnd(wp, "Format Frame");
-  if (values) WpSelectFrame(wp, wp->selStart.bead);
+  if (values)
+    WpSelectFrame(wp, wp->selStart.bead);
+  else
+    DsUnPaintCursor(wp);
 }
 
 void WpSetFrameX(WPX* wp, int placement, int reference, int32_t position) {
@@ -276,6 +324,22 @@ bool frameRangeOfSelection(WPX* wp, int* first, int* last) {
   return *first && *last;
 }
 
+// A flow keeps a paragraph outside its frames: when the frame would take every
+// paragraph of its flow, a new one follows it, in the style of the flow's kind.
+void keepParagraphOutsideFrame(WPX* wp, int first, int last) {
+  const int after = WpNextVisibleBead(wp, last), before = WpPrevVisibleBead(wp, first);
+  if ((after && EdTrySearchForVisibleBead(wp, after, ED_PARAGRAPH, 0, 0)) ||
+      (before && EdTrySearchBackForVisibleBead(wp, before, ED_PARAGRAPH, 1, 0)))
+    return;
+  const int flow = WpStartOfFlow(wp, first);
+  const int kind = flow ? WpClassOf(wp, flow) : 0;
+  auto* para = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
+  const char* style = kind == ED_HDRFTR_START ? "HdrFtr" : kind == ED_FOOTNOTE_START ? "Footnote" : nullptr;
+  if (int s = style ? EdSeeIfStyleExists(wp, XLT2("Style name", style)) : 0)
+    para->attrs->styleName = WpBead<EdStyleBead>(wp, s)->attrs->styleName;
+  edInsertBead(wp, last + 1, para);
+}
+
 }  // namespace
 
 void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
@@ -305,6 +369,8 @@ void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
     WpUndoEnd(wp, "Insert Frame");
     wp->formatDue = true;
     return;
+  } else {
+    keepParagraphOutsideFrame(wp, first, last);
   }
   WpLegalizeCursor(wp);
   FmBeadsChanged(wp, first, last);
@@ -329,7 +395,10 @@ void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
     }
     edReplaceBead(wp, i, p);
   }
-  if (selection) WpSelectFrame(wp, first);
+  if (selection)
+    WpSelectFrame(wp, first);
+  else
+    DsUnPaintCursor(wp);
   WpUndoEnd(wp, "Insert Frame");
   wp->formatDue = true;
 }

@@ -7,6 +7,8 @@
 // The attributes typing would take at the location, less a face outside the
 // standard encoding (field text then falls back to the inherited face); result 1.
 int WpFieldTypingAttributes(WPX* wp, WpLoc loc, WpTextAttrs* out, uint32_t* mask);
+// The same at the cursor, where the attributes given for typing there win.
+void WpFieldTypingAttributesCurrent(WPX* wp, WpTextAttrs* out, uint32_t* mask);
 // Inserts a new field with the method text before the bead and evaluates it, as
 // one undo step "Field"; the index of its FIELD_START.
 int EdInsertField(WPX* wp, int index, const char* method);
@@ -19,6 +21,9 @@ int WpInsertField(WPX* wp, const char* method);
 void WpEvalSelectedFields(WPX* wp);
 // Evaluates every field of the document; "Field".
 void WpEvalAllFields(WPX* wp);
+// Runs the first macro field of the selection, else the one holding the cursor;
+// 1 when one ran.
+int WpExecuteMacroField(WPX* wp);
 
 // Footnotes: a reference field at the cursor of the main flow, its body after the
 // main flow, and the body a reference names.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "eqnedit.h"
 #include "fmrefs.h"
 #include "wpapp.h"
 #include "wpassert.h"
@@ -92,10 +93,16 @@ int insertBreak(WPX* wp, EdBead* bead, int ownClass, Change change) {
 
 void WpInsertText(WPX* wp, const char* text) {
   int c = wp->selStart.bead, o = wp->selStart.offset;
+  if (wp->eqnMode && c > 0 && c < wp->numBeads && WpClassOf(wp, c) == ED_EQUATION) {
+    EqnInsertText(wp, text);
+    return;
+  }
   const int len = int(std::strlen(text));
+  const WpLoc before = wp->selStart;
   if (!isText(wp, c) && !isText(wp, c - 1)) {
     edInsertBead(wp, c, EDBeadAllocMbText(wp, text));
     wp->selStart = wp->selEnd = {c, len};
+    if (gIncrementalQuickBackgroundFormat) FmEditFormatContents(wp, before, len);
     return;
   }
   if (!isText(wp, c)) {
@@ -116,6 +123,7 @@ void WpInsertText(WPX* wp, const char* text) {
   edReplaceBead(wp, c, grown);
   for (WpNamedMark* m = wp->namedMarks; m; m = m->next)
     if (m->loc.bead == c && m->loc.offset >= o) m->loc.offset += len;
+  if (gIncrementalQuickBackgroundFormat) FmEditFormatContents(wp, before, len);
   WpSetUnaryCursor(wp, c, o + len, false);
 }
 

@@ -62,6 +62,11 @@ struct WpEditEffects {
   int actionItemsRun;       // pending action items handed to the application
   int picturesFetched;      // pictures the display was asked to load before a save
   int linkedUserNotices;    // notices to the other users of a saved file
+  int cursorsRemoved;       // the display's painted cursor removed
+  int expressLineNotices;   // remote-client notices (629) of the bold, italic, underline state
+  int lastExpressLine;      // the number the last of them carried
+  int macroFieldsRun;       // macro fields run
+  int lastMacroField;       // the FIELD_START of the last of them
 };
 WpEditEffects& WpEditEffectsOf(WPX* wp);
 void WpForgetEditEffects(WPX* wp);

@@ -161,8 +161,7 @@ std::string WpGetRawTextLatin(WPX* wp, WpRange range, bool values, bool evaluate
   return out;
 }
 
-void wpGetRawTextFaces(WPX* wp, std::string* codes, const char* face, size_t n) {
-  if (!codes || n == 0) return;
+char wpRawTextFaceCode(WPX* wp, const char* face) {
   // Runs of beads in one face are the rule: the last face's code is kept at hand,
   // with the same lifetime as the memo it comes from.
   static const char* lastFace = nullptr;
@@ -172,7 +171,11 @@ void wpGetRawTextFaces(WPX* wp, std::string* codes, const char* face, size_t n) 
     if (!WpCachedFontIsStandardEncoding(wp, face)) lastCode = face && std::strstr(face, "ymbol") ? 2 : 3;
     lastFace = face;
   }
-  codes->append(n, lastCode);
+  return lastCode;
+}
+
+void wpGetRawTextFaces(WPX* wp, std::string* codes, const char* face, size_t n) {
+  if (codes && n) codes->append(n, wpRawTextFaceCode(wp, face));
 }
 
 int WpCachedFontIsStandardEncoding(WPX* wp, const char* face) {

@@ -35,7 +35,9 @@ std::string edGetRawTextNewliner(WPX* wp, WpRange range, bool values, bool evalu
 std::string edGetRawText(WPX* wp, WpRange range, bool values, bool evaluate);
 // The plain text with each run of characters outside the standard encoding as one blank.
 std::string WpGetRawTextLatin(WPX* wp, WpRange range, bool values, bool evaluate);
-// Appends n face codes for the face: 1 standard encoding, 2 a symbol face, 3 another.
+// The face code of a face: 1 standard encoding, 2 a symbol face, 3 another.
+char wpRawTextFaceCode(WPX* wp, const char* face);
+// Appends n face codes for the face.
 void wpGetRawTextFaces(WPX* wp, std::string* codes, const char* face, size_t n);
 // WpFontIsStandardEncoding through a process-wide memo by interned face pointer.
 int WpCachedFontIsStandardEncoding(WPX* wp, const char* face);

@@ -71,6 +71,98 @@ int EdFieldTypeFromName(WPX*, const char* name) {
 // The single-byte build keeps suite strings as multibyte text.
 int EdFieldTypeFromWName(WPX* wp, const char* name) { return EdFieldTypeFromName(wp, name); }
 
+namespace {
+
+// The face codes of a plain text, gathered as runs of one code: neighbouring beads
+// mostly share a code, so the codes string grows once a run rather than once a bead.
+class FaceRuns {
+public:
+  FaceRuns(WPX* wp, std::string* faces) : wp_(wp), faces_(faces) {}
+  ~FaceRuns() { flush(); }
+  // n characters of text in the face.
+  void add(const char* face, size_t n) {
+    if (!faces_) return;
+    if (!textKnown_ || face != textFace_) {
+      textFace_ = face;
+      textCode_ = codeOf(face);
+      textKnown_ = true;
+    }
+    addCode(textCode_, n);
+  }
+  // The blank or newline of a paragraph end, which stands in "Times".
+  void addParagraphEnd() {
+    if (!faces_) return;
+    if (!endCode_) endCode_ = codeOf("Times");
+    addCode(endCode_, 1);
+  }
+  // Before the codes string is written by anyone else.
+  void flush() {
+    if (pending_) faces_->append(pending_, code_);
+    pending_ = 0;
+  }
+
+private:
+  void addCode(char code, size_t n) {
+    if (code != code_) {
+      flush();
+      code_ = code;
+    }
+    pending_ += n;
+  }
+
+  // A text alternates between a few faces (the style's, a local one, the blank of a
+  // paragraph end): their codes are kept here, the oldest replaced first.
+  char codeOf(const char* face) {
+    for (int k = 0; k < used_; ++k)
+      if (seen_[k].face == face) return seen_[k].code;
+    const char code = wpRawTextFaceCode(wp_, face);
+    seen_[next_] = {face, code};
+    next_ = (next_ + 1) % kSeen;
+    if (used_ < kSeen) ++used_;
+    return code;
+  }
+
+  struct Seen {
+    const char* face;
+    char code;
+  };
+  static constexpr int kSeen = 4;
+  WPX* wp_;
+  std::string* faces_;
+  Seen seen_[kSeen] = {};
+  int used_ = 0, next_ = 0;
+  const char* textFace_ = nullptr;
+  bool textKnown_ = false;
+  char textCode_ = 0, endCode_ = 0;
+  char code_ = 0;
+  size_t pending_ = 0;
+};
+
+// The faces of paragraph styles by interned style name, as far as one walk needs
+// them: a document uses few styles.
+class StyleFaces {
+public:
+  const char* of(WPX* wp, const char* style) {
+    for (int k = 0; k < n_; ++k)
+      if (names_[k] == style) return faces_[k];
+    const char* face = WpGetStyleInfo(wp, style)->textAttrs.face;
+    if (n_ < kSize) {
+      names_[n_] = style;
+      faces_[n_++] = face;
+    }
+    return face;
+  }
+  void forget() { n_ = 0; }
+
+private:
+  static constexpr int kSize = 16;
+  const char* names_[kSize];
+  const char* faces_[kSize];
+  int n_ = 0;
+};
+
+}  // namespace
+
 std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate, bool newlines,
                                   std::string* faces) {
   char markName[48];
@@ -81,38 +173,41 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
   const size_t guess = size_t(std::max(0, r.end.bead - r.start.bead + 1)) * 12;
   text.reserve(guess);
   if (faces) faces->reserve(faces->size() + guess);
+  FaceRuns runs(wp, faces);
+  StyleFaces styleFaces;
   int endBead = r.end.bead;
+  // The face of the text that does not set one: its paragraph style's, found once
+  // for every bead up to the next paragraph end.
   const char* styleFace = nullptr;
   bool styleFaceKnown = false;
   for (int i = r.start.bead; i <= endBead && i < wp->numBeads; ++i) {
     int limit = -1;
     if (i == endBead && r.end.offset != endOffset(wp, i)) limit = r.end.offset;
     if (limit == 0) break;
-    switch (WpClassOf(wp, i)) {
+    const EdBead* b = wp->beads[i];
+    switch (b->beadClass) {
       case ED_TEXT: {
-        const char* s = EdBeadText(WpBead<EdTextBead>(wp, i));
+        const auto* t = static_cast<const EdTextBead*>(b);
+        const char* s = EdBeadText(t);
         size_t len = std::strlen(s);
         size_t from = i == r.start.bead ? std::min(size_t(std::max(r.start.offset, 0)), len) : 0;
         size_t to = limit < 0 ? len : std::min(size_t(limit), len);
         if (to <= from) break;
         text.append(s + from, to - from);
         if (faces) {
-          // A face not set locally is the paragraph style's: resolved once for
-          // every bead up to the next paragraph end.
-          const WpTextGroup& g = WpBead<EdTextBead>(wp, i)->attrs->text;
+          const WpTextGroup& g = t->attrs->text;
           if (!(g.textMask & WP_TM_FACE) && !styleFaceKnown) {
-            WpTextAttrs a{};
-            WpResolveTextAttrs(wp, &a, i);
-            styleFace = a.face;
+            const int p = EdSearchForBeadType(wp, i, ED_PARAGRAPH);
+            styleFace = styleFaces.of(wp, p ? WpBead<EdParagraphBead>(wp, p)->attrs->styleName : nullptr);
             styleFaceKnown = true;
           }
-          wpGetRawTextFaces(wp, faces, g.textMask & WP_TM_FACE ? g.v.face : styleFace, to - from);
+          runs.add(g.textMask & WP_TM_FACE ? g.v.face : styleFace, to - from);
         }
         break;
       }
       case ED_PARAGRAPH:
         text += newlines ? '\n' : ' ';
-        wpGetRawTextFaces(wp, faces, "Times", 1);
+        runs.addParagraphEnd();
         styleFaceKnown = false;
         break;
       case ED_FIELD_SPLIT:
@@ -125,10 +220,13 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
           marked = true;
           i = EdEvaluateFieldHook(wp, i);
           endBead = WpGetNamedMark(wp, markName)->loc.bead;
+          // Evaluating may have changed the styles.
+          styleFaces.forget();
         }
         int split = EdSearchForFieldSplit(wp, i), end = EdSearchForFieldEnd(wp, i);
         WpRange sub = values ? WpRange{{split + 1, 0}, {end, 1}} : WpRange{{i + 1, 0}, {split, 0}};
         if (sub.end.bead > endBead) sub.end = {endBead, limit < 0 ? endOffset(wp, endBead) : limit};
+        runs.flush();
         text += WpGetRawTextFaceArray(wp, sub, true, evaluate, newlines, faces);
         i = end;
         styleFaceKnown = false;
@@ -138,6 +236,7 @@ std::string WpGetRawTextFaceArray(WPX* wp, WpRange r, bool values, bool evaluate
         break;
     }
   }
+  runs.flush();
   if (marked) WpDeleteNamedMark(wp, markName);
   --gRawTextLevels;
   return text;

@@ -2,6 +2,8 @@
 // re-layout range. The range only grows until the formatter takes it.
 #include "fmrefs.h"
 
+#include <algorithm>
+
 #include "wpnames.h"
 #include "wpnav.h"
 
@@ -42,6 +44,20 @@ void FmBeadsChanged(WPX* wp, int first, int last) {
   if (wp->relayoutFirst == 0 || first < wp->relayoutFirst) wp->relayoutFirst = first;
   if (last > wp->relayoutLast) wp->relayoutLast = last;
   wp->formatDue = true;
+}
+
+bool gIncrementalQuickBackgroundFormat = false;
+
+// Nothing is laid out until the formatter runs, so invalidating is widening the
+// pending re-layout range.
+int FmInvalidateFormatContents(WPX* wp, WpLoc start, WpLoc end) {
+  if (start.bead < 1 || end.bead < 1) return 0;
+  FmBeadsChanged(wp, std::min(start.bead, end.bead), std::max(start.bead, end.bead));
+  return 1;
+}
+
+void FmEditFormatContents(WPX* wp, WpLoc loc, int length) {
+  if (loc.bead >= 1 && length > 0) FmBeadsChanged(wp, loc.bead, loc.bead);
 }
 
 void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }

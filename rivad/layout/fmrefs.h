@@ -10,6 +10,13 @@
 void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index);
 void FmBeadsChanged(WPX* wp, int first, int last);
 void FmClearHeadingRowInfoCache(WPX* wp);
+// Quick incremental background formatting: edits tell the layout what they changed
+// as they make it, instead of leaving it to the next full pass.
+extern bool gIncrementalQuickBackgroundFormat;
+// Invalidates the formatted contents of the range; non-zero when something changed.
+int FmInvalidateFormatContents(WPX* wp, WpLoc start, WpLoc end);
+// Typing of length characters at loc (the location before the edit).
+void FmEditFormatContents(WPX* wp, WpLoc loc, int length);
 // Switches the layout's emulation of the older line breaking on or off.
 void FmSetEmulate21Mode(WPX* wp, bool on);
 

@@ -40,3 +40,15 @@ std::string EditTest::texts(int first, int last) {
   }
   return out;
 }
+
+std::vector<std::string> EditTest::undoSteps() {
+  std::vector<std::string> out;
+  int depth = 0;
+  std::vector<WpUndoRecord*> log;
+  for (WpUndoRecord* r = wp->undoLog; r; r = r->next) log.insert(log.begin(), r);
+  for (WpUndoRecord* r : log) {
+    if (r->kind == WP_UNDO_STEP_START && depth++ == 0) out.push_back(r->label);
+    if (r->kind == WP_UNDO_STEP_END) --depth;
+  }
+  return out;
+}

@@ -17,4 +17,6 @@ protected:
   // The texts of the TEXT beads between two indexes, "|" between beads.
   std::string texts(int first, int last);
   std::string flowTexts() { return texts(wp->flowStart, wp->flowEnd); }
+  // The labels of the outermost undo steps recorded, oldest first.
+  std::vector<std::string> undoSteps();
 };

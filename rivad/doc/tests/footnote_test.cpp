@@ -6,10 +6,12 @@
 
 #include "editfixture.h"
 #include "wpapp.h"
+#include "wpapply.h"
 #include "wpbead.h"
 #include "wpfield.h"
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wpstyle.h"
 #include "wppara.h"
 #include "wpput.h"
 #include "wpundo.h"
@@ -157,6 +159,130 @@ TEST_F(FieldOpsTest, FramingTextMakesItAParagraphOfItsOwn) {
   WpInsertFrame(wp, nullptr);
   EXPECT_EQ(wp->numBeads, beads);
   EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(FieldOpsTest, TypingAttributesGivenAtTheCursorReachANewField) {
+  const int t = at();
+  addParagraph(t, "plain");
+  wp->selStart = wp->selEnd = {t, 0};
+  WpTextAttrs italic{};
+  italic.textFlags = WP_TF_ITALIC;
+  WpApplyAttrs(wp, WP_TM_ITALIC, &italic);
+  for (bool current : {false, true}) {
+    wp->typingAttrsKnown = false;
+    if (current) WpDontUpdateTypingAttrs(wp);
+    EXPECT_EQ(WpAreTypingAttrsCurrent(wp), current);
+    const int f = EdInsertField(wp, wp->selStart.bead, "date");
+    const int placeholder = EdSearchForFieldSplit(wp, f) + 1;
+    const WpTextGroup& g = WpBead<EdTextBead>(wp, placeholder)->attrs->text;
+    EXPECT_TRUE(g.textMask & WP_TM_ITALIC);
+    EXPECT_TRUE(g.v.textFlags & WP_TF_ITALIC);
+    // The insertion made new beads and moved the cursor, yet typing attributes
+    // that were the cursor's stay so.
+    EXPECT_EQ(WpAreTypingAttrsCurrent(wp), current);
+  }
+  // Once the cursor moves they are not current any more.
+  wp->selStart = wp->selEnd = {wp->selStart.bead, 2};
+  EXPECT_FALSE(WpAreTypingAttrsCurrent(wp));
+  // What was given for typing at the cursor wins over what the place gives.
+  WpTextAttrs current{};
+  uint32_t mask = 0;
+  WpFieldTypingAttributesCurrent(wp, &current, &mask);
+  EXPECT_TRUE(mask & WP_TM_ITALIC);
+  EXPECT_TRUE(current.textFlags & WP_TF_ITALIC);
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(FieldOpsTest, MacroFieldsRunFromTheSelectionOrTheCursor) {
+  const int t = at();
+  insert(t, {text("before"), fieldWith(16, {"macro", "Go"}), text("macro Go"), bead(ED_FIELD_SPLIT), text("v"),
+             bead(ED_FIELD_END), text("after"), bead(ED_PARAGRAPH)});
+  const int f = t + 1;
+  struct Case {
+    const char* what;
+    WpLoc start, end;
+    int ran;
+  } cases[] = {
+      {"cursor in the value", {f + 3, 0}, {f + 3, 0}, 1},
+      {"cursor outside", {t, 1}, {t, 1}, 0},
+      {"selection over the field", {t, 1}, {f + 5, 2}, 1},
+      {"selection without one", {f + 5, 1}, {f + 5, 3}, 0},
+  };
+  for (const Case& c : cases) {
+    WpForgetEditEffects(wp);
+    wp->selStart = c.start;
+    wp->selEnd = c.end;
+    EXPECT_EQ(WpExecuteMacroField(wp), c.ran) << c.what;
+    EXPECT_EQ(WpEditEffectsOf(wp).macroFieldsRun, c.ran) << c.what;
+    if (c.ran) {
+      EXPECT_EQ(WpEditEffectsOf(wp).lastMacroField, f) << c.what;
+    }
+  }
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(FieldOpsTest, FramingAWholeHeaderKeepsAParagraphOutsideTheFrame) {
+  auto* hf = style("HdrFtr", "Normal");
+  WpInsertStyle(wp, hf, nullptr, false, false);
+  const int h = wp->flowEnd + 1;
+  auto* start = static_cast<EdNamedStartBead*>(bead(ED_HDRFTR_START));
+  std::snprintf(start->name, sizeof start->name, "_KV_HF_1");
+  insert(h, {start, text("page"), bead(ED_PARAGRAPH), bead(ED_HDRFTR_END)});
+  wp->selStart = {h + 1, 0};
+  wp->selEnd = {h + 2, 1};
+  WpFrameAttrs v{};
+  v.width = 2000;
+  wp->undoRecording = true;
+  WpInsertFrame(wp, &v);
+  ASSERT_EQ(WpClassOf(wp, h + 3), ED_PARAGRAPH);
+  EXPECT_EQ(WpClassOf(wp, h + 4), ED_HDRFTR_END);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, h + 2)->attrs->frame.frameType, 2);
+  EXPECT_EQ(WpBead<EdParagraphBead>(wp, h + 3)->attrs->frame.frameType, 0);
+  EXPECT_STREQ(WpBead<EdParagraphBead>(wp, h + 3)->attrs->styleName, "HdrFtr");
+  EXPECT_STREQ(wp->undoLog->label, "Insert Frame");
+  EXPECT_EQ(structureProblems(), "");
+}
+
+TEST_F(FieldOpsTest, FramesGetABorderWhenTheProfileAsks) {
+  struct Case {
+    const char* what;
+    int profile;
+    uint32_t ownBorder;  // the paragraph's border mask before
+    uint32_t after;
+  } cases[] = {
+      {"profile unset", 0, 0, 0},
+      {"unbordered paragraph", 1, 0, 0xF},
+      {"paragraph with a top border", 1, 1u << WP_BORDER_TOP, 1u << WP_BORDER_TOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UPSetNumVal(7357, c.profile);
+    const int t = at();
+    auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+    p->attrs->border.borderMask = c.ownBorder;
+    p->attrs->border.v.lines[WP_BORDER_TOP].width = c.ownBorder ? 3 : 0;
+    insert(t, {text("boxed"), p});
+    wp->selStart = {t, 0};
+    wp->selEnd = {t + 1, 1};
+    WpFrameAttrs v{};
+    WpInsertFrame(wp, &v);
+    const WpBorderGroup& g = WpBead<EdParagraphBead>(wp, t + 1)->attrs->border;
+    EXPECT_EQ(WpBead<EdParagraphBead>(wp, t + 1)->attrs->frame.frameType, 2);
+    EXPECT_EQ(g.borderMask, c.after);
+    for (int k : {WP_BORDER_LEFT, WP_BORDER_RIGHT, WP_BORDER_TOP, WP_BORDER_BOTTOM}) {
+      if (c.after == 0xF) {
+        EXPECT_EQ(g.v.lines[k].width, 14) << k;
+        EXPECT_STREQ(g.v.lines[k].color, "Black") << k;
+        EXPECT_EQ(g.v.lines[k].lineFlags, 0) << k;
+      }
+    }
+    if (c.ownBorder) {
+      EXPECT_EQ(g.v.lines[WP_BORDER_TOP].width, 3);
+    }
+    EXPECT_EQ(structureProblems(), "");
+    edDeleteSomeBeads(wp, t, 2);
+  }
+  UPSetNumVal(7357, 0);
 }
 
 }  // namespace

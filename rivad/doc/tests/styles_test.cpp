@@ -32,18 +32,6 @@ protected:
   EdStyleBead* styleCopy(const char* name) {
     return static_cast<EdStyleBead*>(edCopyBead(wp, wp->beads[styleIndex(name)]));
   }
-  // The labels of the outermost undo steps recorded.
-  std::vector<std::string> undoSteps() {
-    std::vector<std::string> out;
-    int depth = 0;
-    std::vector<WpUndoRecord*> log;
-    for (WpUndoRecord* r = wp->undoLog; r; r = r->next) log.insert(log.begin(), r);
-    for (WpUndoRecord* r : log) {
-      if (r->kind == WP_UNDO_STEP_START && depth++ == 0) out.push_back(r->label);
-      if (r->kind == WP_UNDO_STEP_END) --depth;
-    }
-    return out;
-  }
 };
 
 TEST_F(StylesTest, StylesAreKeptInByteOrderAfterTheTopStyle) {

@@ -131,6 +131,16 @@ TEST_F(WordsTest, PlainTextOfFieldsEndsAndFaces) {
   EXPECT_EQ(codes, std::string("\1\2\2\3\1"));
   EXPECT_EQ(WpGetRawTextLatin(wp, {{u, 0}, {u + 3, 1}}, true, false), "a b");
   EXPECT_EQ(WpGetRawTextLatin(wp, {{u + 1, 0}, {u + 2, 1}}, true, false), " ");
+  // A field's value keeps its codes in their place between the text around it.
+  auto* symValue = text("s");
+  symValue->attrs->text.v.face = WpFontName(wp, "WordsTestSymbol");
+  symValue->attrs->text.textMask = WP_TM_FACE;
+  const int v = u + 5;
+  insert(v, {text("aa"), field(1), text("date"), bead(ED_FIELD_SPLIT), symValue, bead(ED_FIELD_END), text("b"),
+             bead(ED_PARAGRAPH)});
+  codes.clear();
+  EXPECT_EQ(WpGetRawTextFaceArray(wp, {{v, 0}, {v + 7, 1}}, true, false, false, &codes), "aasb ");
+  EXPECT_EQ(codes, std::string("\1\1\2\1\1"));
   // The memo keeps the first answer for a face.
   WpFontEncodingNameHook = nullptr;
   EXPECT_EQ(WpCachedFontIsStandardEncoding(wp, WpFontName(wp, "WordsTestSymbol")), 0);
