@@ -8,6 +8,7 @@
 #include "cmaps.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "kgchart.h"
 #include "kgwrite.h"
 #include "kvsafefile.h"
 #include "xlt.h"
@@ -60,6 +61,7 @@ void writeBody(GE* ge, CvtState* st) {
   mlOutColormap(ge, st);
   mlOutFaces(ge, st);
   mlOutCallbacks(ge, st);
+  mlOutChart(ge, st);
   mlOutPages(ge, st);
   mlOutEnder(ge, st, headerEnd);
 }

@@ -30,17 +30,7 @@ std::string fileText(const std::string& path) {
 
 class KgDoc : public DocTest {
  protected:
-  std::string toMemory() {
-    cvtInitAttrs(&ge, &st->curAttrs);
-    gfree(&ge, st->outStart);
-    st->outStart = nullptr;
-    uint8_t* buffer = nullptr;
-    int length = -1;
-    EXPECT_EQ(grWrite(&ge, st, &buffer, &length), 0);
-    std::string text(reinterpret_cast<const char*>(buffer), size_t(length));
-    st->outStart = buffer;  // released with the fixture
-    return text;
-  }
+  std::string toMemory() { return writeDocument(); }
   int toFile(const std::string& path) {
     cvtInitAttrs(&ge, &st->curAttrs);
     std::strcpy(st->nameBuf, path.c_str());
