@@ -515,7 +515,10 @@ DataSheet* sheetOf(GE* ge, Chart* c) {
 void ReadROWDAT(GE* ge, CvtState* st, Chart* c) {
   const Vals v = token(ge, st);
   const bool byRows = c->sheetOrientation == 1;
-  if (!c->sheet) {
+  // The first ROWDAT holds the headings of the columns, also when named parts or
+  // column widths came before it.
+  const DataSheet* old = c->sheet;
+  if (!old || (!old->rowHeadings && !old->columnHeadings && old->rowCount == 0)) {
     DataSheet* s = sheetOf(ge, c);
     const int columns = std::max(v.count() - 1, 0);
     char**& headings = byRows ? s->rowHeadings : s->columnHeadings;

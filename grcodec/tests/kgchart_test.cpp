@@ -477,6 +477,19 @@ TEST_F(KgChart, ReadingSectionsOfSeveralChartsAndStrayValues) {
   EXPECT_STREQ(chart(0).name, "three");
   EXPECT_STREQ(chart(0).title, "kept");
 
+  // The sheet's first row holds the column headings, whatever came before it.
+  read(header + "CHART \"w\"\n COLUMNS <90 95>\n ROWDAT <\"\" \"a\" \"b\">\n ROWDAT <\"r\" 1 \"t\" 7>\n"
+                "END CHART\n" + trailer);
+  ASSERT_NE(chart().sheet, nullptr);
+  const DataSheet& sheet = *chart().sheet;
+  EXPECT_EQ(sheet.columnWidthCount, 2);
+  ASSERT_EQ(sheet.columnCount, 2);
+  ASSERT_EQ(sheet.rowCount, 1);
+  EXPECT_STREQ(sheet.columnHeadings[1], "b");
+  EXPECT_STREQ(sheet.rowHeadings[0], "r");
+  EXPECT_EQ(sheet.cells[0][0]->number, 1.0);
+  EXPECT_STREQ(sheet.cells[0][1]->text, "t");
+
   // A switch word ends the section; a section cut by the end of input is an error.
   read(header + "CHART \"one\"\n ON\n" + trailer);
   EXPECT_EQ(ge.chartCount, 1);
