@@ -127,8 +127,12 @@ bool isEnd(const CvtState* st) {
   return st->tokKind == TK_KEYWORD && st->tokIndex == end;
 }
 
-// A keyword the body does not read itself goes to its handler.
+// A keyword the body does not read itself goes to its handler; a CHART keyword
+// inside a chart would change the chart list under the chart being read, so it
+// is not followed.
 void otherKeyword(GE* ge, CvtState* st) {
+  static const int chart = keyword("CHART");
+  if (st->tokIndex == chart) return;
   if (st->tokIndex >= 0 && st->tokIndex < kTokCount && TokFuncs[st->tokIndex])
     TokFuncs[st->tokIndex](ge, st, nullptr, nullptr);
 }

@@ -477,6 +477,12 @@ TEST_F(KgChart, ReadingSectionsOfSeveralChartsAndStrayValues) {
   EXPECT_STREQ(chart(0).name, "three");
   EXPECT_STREQ(chart(0).title, "kept");
 
+  // A CHART keyword inside a chart's axis is not followed.
+  read(header + "CHART \"a\"\n X_AXIS \"x\"\n  CHART \"b\"\n END X_AXIS\nEND CHART\n" + trailer);
+  ASSERT_EQ(ge.chartCount, 1);
+  EXPECT_STREQ(chart().name, "a");
+  EXPECT_EQ(chart().xAxisCount, 1);
+
   // The sheet's first row holds the column headings, whatever came before it.
   read(header + "CHART \"w\"\n COLUMNS <90 95>\n ROWDAT <\"\" \"a\" \"b\">\n ROWDAT <\"r\" 1 \"t\" 7>\n"
                 "END CHART\n" + trailer);
