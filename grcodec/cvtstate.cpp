@@ -258,8 +258,7 @@ void mlFreeDocument(GE* ge) {
   mlFreeUdo(ge);
   mlFreePages(ge);
   mlFreeCMap(ge);
-  mlFreeCharts(ge);
-  clearGE(ge);
+  clearGE(ge);  // with the charts, which mlFreeCharts would only forget
   gfree(ge, ge->cvt.unitLabel);
 }
 

@@ -123,6 +123,8 @@ struct CvtState {
   int32_t fieldAngle;
   double textScale;
   double vertFieldScale;
+  // The chart that a page's chart group shows: its number and its frame's size.
+  int32_t chartNumber, chartWidth, chartHeight;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

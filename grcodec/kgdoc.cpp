@@ -8,6 +8,7 @@
 #include "cmaps.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "kgchart.h"
 #include "kgwrite.h"
 #include "kvsafefile.h"
 #include "xlt.h"
@@ -49,6 +50,7 @@ void writeBody(GE* ge, CvtState* st) {
   mlOutHdrsFtrs(ge, st);
   mlOutSessionInfo(ge, st);
   mlOutTemplateInfo(ge, st);
+  mlOutChart(ge, st);
   mlOutPalet(ge, st);
   mlOutPages(ge, st);
   mlOutEnder(ge, st, headerEnd);

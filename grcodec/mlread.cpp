@@ -15,6 +15,7 @@
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "kgchart.h"
 #include "mlintok.h"
 
 namespace {
@@ -219,6 +220,7 @@ void mlInFinishUp(GE* ge, CvtState* st) {
   mlInCheckSession(ge, st);
   mlInCheckParts(ge, st);
   mlInCheckTags(ge, st);
+  for (int i = 0; i < ge->chartCount; i++) CalcNumBars(ge, st, i);
   if (ge->pageCount == 0 && !cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
   if (st->curPageIndex > ge->pageCount - 1) st->curPageIndex = ge->pageCount - 1;
   if (st->curPageIndex < 0) st->curPageIndex = 0;
@@ -240,6 +242,10 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
       if (kind == TK_END) break;
       if (kind == TK_KEYWORD && st->tokIndex == version) {
         mlInVersion(ge, st);
+        continue;
+      }
+      if (kind == TK_KEYWORD && st->tokIndex == keyword("CHART")) {
+        mlInCHART(ge, st);
         continue;
       }
       if (kind == TK_OBJECT) {

@@ -26,6 +26,12 @@ void freeAxes(GE* ge, Chart* chart, ChartAxis* axes, int count) {
 
 }  // namespace
 
+int32_t Chart::* const kChart3D[kChart3DWords] = {
+    &Chart::threeD,    &Chart::elevation,    &Chart::rotation,    &Chart::depthPercent,
+    &Chart::perspective, &Chart::rightAngle, &Chart::oldThreeD,   &Chart::oldElevation,
+    &Chart::oldRotation, &Chart::oldDepthPercent, &Chart::oldPerspective, &Chart::oldRightAngle,
+};
+
 void geFreeChartAxis(GE* ge, Chart*, ChartAxis* a) {
   gfree(ge, a->stackKeys);
   freeTexts(ge, a->labels, a->labelCount);
@@ -42,29 +48,30 @@ void geFreeChartGroup(GE* ge, Chart*, ChartGroup* grp) {
   gfree(ge, grp->data);
 }
 
-// An item lies in its parent's array (a part in its own block): a node's children
-// go with that array.
-void bgFreeItem(GE* ge, DataSheetItem* item) {
-  if (!item) return;
-  if (item->kind == 0 && item->count == 1) {
-    gfree(ge, item->text);
-  } else {
-    for (int i = 0; item->items && i < item->count; i++) bgFreeItem(ge, &item->items[i]);
-    gfree(ge, item->items);
+void bgFreeItem(GE* ge, PartElement* e) {
+  if (!e) return;
+  gfree(ge, e->text);
+  for (int i = 0; e->items && i < e->count; i++) {
+    bgFreeItem(ge, e->items[i]);
+    gfree(ge, e->items[i]);
   }
+  gfree(ge, e->items);
+  *e = PartElement{};
 }
 
-void bgFreePart(GE* ge, DataSheetItem* part) {
-  bgFreeItem(ge, part);
+void bgFreePart(GE* ge, DataSheetPart* part) {
+  if (!part) return;
+  gfree(ge, part->name);
+  bgFreeItem(ge, &part->element);
   gfree(ge, part);
 }
 
-// The heading arrays are kept by the axis they head, so each has its own count
-// whatever the orientation.
-void bgFreeDataSheet(GE* ge, DataSheet* s, int) {
+// In a chart of orientation 1 the heading arrays trade places, and so their counts.
+void bgFreeDataSheet(GE* ge, DataSheet* s, int orientation) {
   if (!s) return;
-  freeTexts(ge, s->rowHeadings, s->rowCount);
-  freeTexts(ge, s->columnHeadings, s->columnCount);
+  const bool byRows = orientation == 1;
+  freeTexts(ge, s->rowHeadings, byRows ? s->columnCount : s->rowCount);
+  freeTexts(ge, s->columnHeadings, byRows ? s->rowCount : s->columnCount);
   for (int r = 0; s->cells && r < s->rowCount; r++) {
     for (int c = 0; s->cells[r] && c < s->columnCount; c++) {
       DataSheetCell* cell = s->cells[r][c];

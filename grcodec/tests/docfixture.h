@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "cvtfixture.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
+#include "kgwrite.h"
 
 class DocTest : public CvtTest {
  protected:
@@ -18,6 +21,17 @@ class DocTest : public CvtTest {
   void TearDown() override {
     mlFreeDocument(&ge);
     CvtTest::TearDown();
+  }
+  // The document written to memory from the default attributes.
+  std::string writeDocument() {
+    cvtInitAttrs(&ge, &st->curAttrs);
+    gfree(&ge, st->outStart);
+    st->outStart = nullptr;
+    uint8_t* buffer = nullptr;
+    int length = -1;
+    EXPECT_EQ(grWrite(&ge, st, &buffer, &length), 0);
+    st->outStart = buffer;  // released with the fixture
+    return std::string(reinterpret_cast<const char*>(buffer), size_t(length > 0 ? length : 0));
   }
   GroupData* paint() { return static_cast<GroupData*>(ge.paintList->data); }
   thing* member(int i) { return paint()->members[i]; }
