@@ -37,17 +37,57 @@ TextboxData* textBoxData(thing* box) { return box ? static_cast<TextboxData*>(bo
 
 int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b)); }
 
-void mapPoint(GE* ge, Point* p, const ShapeTransform* t) { do_sshape_transform(ge, &p->x, &p->y, t); }
+// A transform made ready for mapping many points. When every coefficient is a
+// multiple of 2^-22 below 2^8 in magnitude (upright, mirrored, right-angle and
+// simply sheared boxes), each extended-precision product and sum of the map is an
+// integer of fewer than 64 bits times 2^-22, so it is exact, and integer arithmetic
+// on those integers gives the same truncated coordinate. Other maps take the
+// extended-precision sums.
+class PointMap {
+ public:
+  explicit PointMap(const ShapeTransform& t) : t_(t) {
+    const double c[4] = {t.xx, t.xy, t.yx, t.yy};
+    exact_ = true;
+    for (int i = 0; i < 4; i++) {
+      const double v = c[i] * kUnit;
+      exact_ = exact_ && v > -kLimit && v < kLimit && v == std::trunc(v);
+      n_[i] = exact_ ? int64_t(v) : 0;
+    }
+  }
+  void apply(int32_t* x, int32_t* y) const {
+    if (exact_) {
+      const int64_t ix = *x, iy = *y;
+      *x = store((n_[0] * ix + n_[1] * iy + int64_t(t_.xOffset) * kUnit) / kUnit);
+      *y = store((n_[2] * ix + n_[3] * iy + int64_t(t_.yOffset) * kUnit) / kUnit);
+      return;
+    }
+    const real ox = *x, oy = *y;
+    *x = toCoord(ox * t_.xx + oy * t_.xy + t_.xOffset);
+    *y = toCoord(ox * t_.yx + oy * t_.yy + t_.yOffset);
+  }
+  void apply(Point* p, int n) const {
+    for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
+  }
+
+ private:
+  static constexpr int64_t kUnit = int64_t(1) << 22;
+  static constexpr double kLimit = double(int64_t(1) << 30);
+  // A truncated coordinate outside the 32-bit range is what toCoord gives there.
+  static int32_t store(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; }
+  const ShapeTransform& t_;
+  bool exact_;
+  int64_t n_[4];  // xx, xy, yx, yy times 2^22
+};
 
 // The transforms of a box at scale 1, and its five corners (the first again at the
 // end) mapped into the frame.
-void frameOf(GE* ge, const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
+void frameOf(const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
   *inverse = *forward = ShapeTransform{};
   inverse->xScale = inverse->yScale = forward->xScale = forward->yScale = 1.0;
   sshape_extract_trans(box, 0, 0, inverse, forward);
   for (int i = 0; i < 4; i++) P[i] = box->pts[i];
   P[4] = P[0];
-  for (int i = 0; i < 5; i++) mapPoint(ge, &P[i], inverse);
+  PointMap(*inverse).apply(P, 5);
 }
 
 // --- Rows defined with the framework and the callouts ----------------------------
@@ -209,21 +249,7 @@ void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTra
   fwd->yy = sy * (h * s + c);
 }
 
-void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) {
-  // Upright, mirrored and right-angle maps have coefficients 0 and ±1: integer
-  // arithmetic gives exactly what the extended-precision sums would, faster.
-  const auto unit = [](double c) { return c == 0 || c == 1 || c == -1; };
-  if (unit(t->xx) && unit(t->xy) && unit(t->yx) && unit(t->yy)) {
-    const int64_t ix = *x, iy = *y;
-    const auto store = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
-    *x = store(int64_t(t->xx) * ix + int64_t(t->xy) * iy + t->xOffset);
-    *y = store(int64_t(t->yx) * ix + int64_t(t->yy) * iy + t->yOffset);
-    return;
-  }
-  const real ox = *x, oy = *y;
-  *x = toCoord(ox * t->xx + oy * t->xy + t->xOffset);
-  *y = toCoord(ox * t->yx + oy * t->yy + t->yOffset);
-}
+void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) { PointMap(*t).apply(x, y); }
 
 // --- The shape table's building blocks ------------------------------------------------
 
@@ -313,7 +339,7 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   f.ge = ge;
   f.t = t;
   f.type = type;
-  frameOf(ge, &t->paths[0], &inverse, &forward, f.P);
+  frameOf(&t->paths[0], &inverse, &forward, f.P);
   f.L = f.P[0].x;
   f.T = f.P[0].y;
   f.R = f.P[2].x;
@@ -328,15 +354,16 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
               int32_t(int64_t(f.B) - 50)};
   if (ShapeRow row = sshapeRow(type)) row(f, sp);
 
+  const PointMap back(forward);
   for (int i = 0; i < sp->npaths; i++) {
     path& p = sp->paths[i];
-    for (int k = 0; k < p.npts; k++) mapPoint(ge, &p.pts[k], &forward);
-    for (int k = 0; k < p.nctl; k++) mapPoint(ge, &p.ctl[k], &forward);
+    back.apply(p.pts, p.npts);
+    back.apply(p.ctl, p.nctl);
   }
   TextboxData* tb = textBoxData(textBox);
   if (tb && tb->fieldWidth != 0) tb->fieldWidth = absDiff(sp->text.left, sp->text.right);
-  do_sshape_transform(ge, &sp->text.left, &sp->text.top, &forward);
-  do_sshape_transform(ge, &sp->text.right, &sp->text.bottom, &forward);
+  back.apply(&sp->text.left, &sp->text.top);
+  back.apply(&sp->text.right, &sp->text.bottom);
   return sp;
 }
 
@@ -347,7 +374,7 @@ void getTextPosForEllipse(GE* ge, thing* t, Extent* out) {
   if (!t || (t->kind != ELLIPSE && t->kind != REGULAR_POLY) || !hasBox(t)) return;
   ShapeTransform inverse, forward;
   Point P[5];
-  frameOf(ge, &t->paths[0], &inverse, &forward, P);
+  frameOf(&t->paths[0], &inverse, &forward, P);
   Extent r{P[0].x, P[0].y, P[2].x, P[2].y};
   const auto* e = static_cast<const EllData*>(t->data);
   if (TextboxData* tb = textBoxData(e ? e->textBox : nullptr)) tb->fieldWidth = absDiff(P[0].x, P[2].x);
