@@ -37,33 +37,20 @@ TextboxData* textBoxData(thing* box) { return box ? static_cast<TextboxData*>(bo
 
 int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b)); }
 
-// A transform made ready for mapping many points. When every coefficient is a
-// multiple of 2^-22 below 2^8 in magnitude (upright, mirrored, right-angle and
-// simply sheared boxes), each extended-precision product and sum of the map is an
-// integer of fewer than 64 bits times 2^-22, so it is exact, and integer arithmetic
-// on those integers gives the same truncated coordinate. Other maps take the
-// extended-precision sums.
+// A transform made ready for mapping many points. When both coefficients of a
+// coordinate are multiples of 2^-22 below 2^8 in magnitude (upright, mirrored and
+// right-angle boxes, the unsheared side of sheared ones), each extended-precision
+// product and sum of that coordinate is an integer of fewer than 64 bits times
+// 2^-22, so it is exact, and integer arithmetic on those integers gives the same
+// truncated coordinate. Other coordinates are summed in doubles, and in extended
+// precision only where the two could truncate differently.
 class PointMap {
  public:
-  explicit PointMap(const ShapeTransform& t) : t_(t) {
-    const double c[4] = {t.xx, t.xy, t.yx, t.yy};
-    exact_ = true;
-    for (int i = 0; i < 4; i++) {
-      const double v = c[i] * kUnit;
-      exact_ = exact_ && v > -kLimit && v < kLimit && v == std::trunc(v);
-      n_[i] = exact_ ? int64_t(v) : 0;
-    }
-  }
+  explicit PointMap(const ShapeTransform& t) : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset) {}
   void apply(int32_t* x, int32_t* y) const {
-    if (exact_) {
-      const int64_t ix = *x, iy = *y;
-      *x = store((n_[0] * ix + n_[1] * iy + int64_t(t_.xOffset) * kUnit) / kUnit);
-      *y = store((n_[2] * ix + n_[3] * iy + int64_t(t_.yOffset) * kUnit) / kUnit);
-      return;
-    }
-    const real ox = *x, oy = *y;
-    *x = toCoord(ox * t_.xx + oy * t_.xy + t_.xOffset);
-    *y = toCoord(ox * t_.yx + oy * t_.yy + t_.yOffset);
+    const int32_t ix = *x, iy = *y;
+    *x = x_.at(ix, iy);
+    *y = y_.at(ix, iy);
   }
   void apply(Point* p, int n) const {
     for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
@@ -72,11 +59,36 @@ class PointMap {
  private:
   static constexpr int64_t kUnit = int64_t(1) << 22;
   static constexpr double kLimit = double(int64_t(1) << 30);
-  // A truncated coordinate outside the 32-bit range is what toCoord gives there.
-  static int32_t store(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; }
-  const ShapeTransform& t_;
-  bool exact_;
-  int64_t n_[4];  // xx, xy, yx, yy times 2^22
+  // One coordinate of the map: x a + y b + offset, truncated.
+  struct Row {
+    double a, b;
+    int32_t offset;
+    bool exact;
+    int64_t n[2];  // a and b times 2^22, when exact
+    Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
+      const double va = a * kUnit, vb = b * kUnit;
+      const auto fits = [](double v) { return v > -kLimit && v < kLimit && v == double(int64_t(v)); };
+      exact = fits(va) && fits(vb);
+      n[0] = exact ? int64_t(va) : 0;
+      n[1] = exact ? int64_t(vb) : 0;
+    }
+    int32_t at(int32_t x, int32_t y) const {
+      if (exact) {
+        const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
+        // A truncated coordinate outside the 32-bit range is what toCoord gives there.
+        return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+      }
+      // The sum in doubles is within 4 units of the 53rd bit of the terms' magnitude
+      // m of the true value, and the extended one within 4 units of the 64th: when
+      // no integer lies within m 2^-49 of the double sum, both truncate alike.
+      const double p = x * a, q = y * b, v = p + q + offset;
+      const double bound = (std::fabs(p) + std::fabs(q) + std::fabs(double(offset))) * 0x1p-49;
+      const double lo = v - bound, hi = v + bound;
+      if (lo > double(INT32_MIN) && hi < double(INT32_MAX) && int32_t(lo) == int32_t(hi)) return int32_t(lo);
+      return toCoord(real(x) * a + real(y) * b + offset);
+    }
+  };
+  Row x_, y_;
 };
 
 // The transforms of a box at scale 1, and its five corners (the first again at the
@@ -214,8 +226,41 @@ Extent bubbleBox(Point c, int32_t w, int32_t h) {
 
 // --- The frame ------------------------------------------------------------------------
 
+namespace {
+
+// The terms of a box at scale 1 whose top edge e1 runs along an axis, from its
+// edges as toCoord gives them. The length is the edge's own, the sine and cosine
+// are 0 and ±1, and so every sum and product below is exact in doubles as in
+// extended reals; only the quotients are worked out in extended precision.
+void axisTerms(double e1x, double e1y, double e3x, double e3y, int refWidth, int refHeight, ShapeTerms* o) {
+  const double len = std::fabs(e1x) + std::fabs(e1y);
+  if (len == 0) {
+    *o = {0.0, 1.0, 0.0, 1.0, 1.0};
+    return;
+  }
+  const double s = e1y / len, c = e1x / len;
+  const double S = e3y * c - e3x * s, along = e3x * c + e3y * s;
+  o->sine = s;
+  o->cosine = c;
+  o->shear = S > -0.01 && S < 0.01 ? 0.0 : along == 0 ? along / S : double(real(along) / S);
+  o->xScale = refWidth ? double(real(len) / refWidth) : 1.0;
+  o->yScale = refHeight ? double(real(S) / refHeight) : 1.0;
+}
+
+// An edge's difference at scale 1, as toCoord gives it.
+int32_t unitEdge(int64_t d) { return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : INT32_MIN; }
+
+}  // namespace
+
 void sshape_extract_terms(const path* box, double xScale, double yScale, int refWidth, int refHeight, ShapeTerms* o) {
   const Point P0 = box->pts[0], P1 = box->pts[1], P3 = box->pts[3];
+  if (xScale == 1 && yScale == 1) {
+    const int32_t e1x = unitEdge(int64_t(P1.x) - P0.x), e1y = unitEdge(int64_t(P1.y) - P0.y);
+    if (e1x == 0 || e1y == 0) {
+      axisTerms(e1x, e1y, unitEdge(int64_t(P3.x) - P0.x), unitEdge(int64_t(P3.y) - P0.y), refWidth, refHeight, o);
+      return;
+    }
+  }
   const real e1x = toCoord(real(xScale) * (int64_t(P1.x) - P0.x)), e1y = toCoord(real(yScale) * (int64_t(P1.y) - P0.y));
   const real e3x = toCoord(real(xScale) * (int64_t(P3.x) - P0.x)), e3y = toCoord(real(yScale) * (int64_t(P3.y) - P0.y));
   const real len = std::sqrt(e1x * e1x + e1y * e1y);
