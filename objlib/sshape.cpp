@@ -78,13 +78,10 @@ class PointMap {
         // A truncated coordinate outside the 32-bit range is what toCoord gives there.
         return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
       }
-      // The sum in doubles is within 4 units of the 53rd bit of the terms' magnitude
-      // m of the true value, and the extended one within 4 units of the 64th: when
-      // no integer lies within m 2^-49 of the double sum, both truncate alike.
-      const double p = x * a, q = y * b, v = p + q + offset;
-      const double bound = (std::fabs(p) + std::fabs(q) + std::fabs(double(offset))) * 0x1p-49;
-      const double lo = v - bound, hi = v + bound;
-      if (lo > double(INT32_MIN) && hi < double(INT32_MAX) && int32_t(lo) == int32_t(hi)) return int32_t(lo);
+      // Three roundings in doubles, and in extended reals.
+      const double p = x * a, q = y * b;
+      int32_t v;
+      if (sshapeTrunc(p + q + offset, sshapeBound(std::fabs(p) + std::fabs(q) + std::fabs(double(offset))), &v)) return v;
       return toCoord(real(x) * a + real(y) * b + offset);
     }
   };

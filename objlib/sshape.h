@@ -80,6 +80,20 @@ struct ShapeRowList {
 ShapeRowList sshapeBasicRows();
 ShapeRowList sshapeSymbolRows();
 
+// The truncation of a value the rows define in extended reals, from a double v of
+// it within `bound` of the true value (the extended value being at least as close):
+// when no integer lies within the bound both truncate to the same coordinate, which
+// is stored in *out; otherwise false, and the caller works it out in extended reals.
+inline bool sshapeTrunc(double v, double bound, int32_t* out) {
+  const double lo = v - bound, hi = v + bound;
+  if (!(lo > double(INT32_MIN) && hi < double(INT32_MAX) && int32_t(lo) == int32_t(hi))) return false;
+  *out = int32_t(lo);
+  return true;
+}
+// The bound for an expression of a few products and sums whose terms have the
+// magnitude m: a double sum of up to eight roundings, with room to spare.
+inline double sshapeBound(double m) { return m * 0x1p-48; }
+
 // A new array of count empty sub-paths stored at *where, with out->npaths = count
 // (0 when the allocation fails).
 path* sshapePaths(GE* ge, ShapePath* out, path** where, int count);

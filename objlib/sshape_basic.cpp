@@ -8,6 +8,7 @@
 // divided by 21600 in extended precision and truncated where the row stores it.
 #include "sshape.h"
 
+#include <cmath>
 #include <iterator>
 
 #include "gedoc.h"
@@ -716,29 +717,39 @@ struct SealPoint {
   SealCoord x, y;
 };
 
-// x measures inward from R (mirrored: from L); y measures downward from T
-// (mirrored: upward from B).
-int32_t sealX(const ShapeFrame& f, const SealCoord& c, bool mirror) {
-  const int sign = mirror ? 1 : -1;
-  const I edge = mirror ? f.L : f.R;
+// A coordinate of the quarter as it stands (out[0]) and mirrored (out[1]). x
+// measures inward from R (mirrored: from L), y downward from T (mirrored: upward
+// from B); len is W or H. The reals are summed in doubles where that truncates as
+// the extended reals do.
+void sealCoords(const ShapeFrame& f, const SealCoord& c, bool isX, int32_t* out) {
+  const int32_t len = isX ? f.W : f.H;
+  const I near = isX ? f.R : f.T, far = isX ? f.L : f.B;
+  const int sign = isX ? -1 : 1;  // into the box from the near edge
   switch (c.form) {
-    case kCentre: return f.CX;
-    case kEdge: return wrap(edge);
-    case kInner: return wrap(edge + sign * I(tr(f.W * (f.a[1] * real(c.c1) / 10800 + real(c.c0)))));
-    case kOuterFromEdge: return tr(edge + sign * (f.W * real(c.c0)));
-    default: return tr(f.CX - sign * (f.W * real(c.c0)));
+    case kCentre: out[0] = out[1] = isX ? f.CX : f.CY; return;
+    case kEdge: out[0] = wrap(near), out[1] = wrap(far); return;
+    case kInner: {
+      // The same distance in from either edge.
+      const double d = f.a[1] * c.c1 / 10800, m = std::fabs(double(len)) * (std::fabs(d) + std::fabs(c.c0));
+      int32_t in;
+      if (!sshapeTrunc(len * (d + c.c0), sshapeBound(m), &in)) in = tr(len * (f.a[1] * real(c.c1) / 10800 + real(c.c0)));
+      out[0] = wrap(near + sign * I(in)), out[1] = wrap(far - sign * I(in));
+      return;
+    }
+    default: break;
   }
-}
-
-int32_t sealY(const ShapeFrame& f, const SealCoord& c, bool mirror) {
-  const int sign = mirror ? -1 : 1;
-  const I edge = mirror ? f.B : f.T;
-  switch (c.form) {
-    case kCentre: return f.CY;
-    case kEdge: return wrap(edge);
-    case kInner: return wrap(edge + sign * I(tr(f.H * (f.a[1] * real(c.c1) / 10800 + real(c.c0)))));
-    default: return tr(edge + sign * (f.H * real(c.c0)));
-  }
+  // Fixed outer points: x from the edge or from the centre, y always from the edge.
+  const double p = len * c.c0;
+  const auto from = [&](I base, int s) {
+    int32_t v;
+    if (!sshapeTrunc(double(base) + s * p, sshapeBound(std::fabs(double(base)) + std::fabs(p)), &v))
+      v = tr(base + s * (len * real(c.c0)));
+    return v;
+  };
+  if (isX && c.form == kOuterFromCentre)
+    out[0] = from(f.CX, 1), out[1] = from(f.CX, -1);
+  else
+    out[0] = from(near, sign), out[1] = from(far, -sign);
 }
 
 // A seal of N points from its first quarter q[0..N/2]: the quarter down to the
@@ -748,7 +759,7 @@ void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
   for (int i = 0; i <= n / 2; i++)
-    for (int m = 0; m < 2; m++) xs[i][m] = sealX(f, q[i].x, m), ys[i][m] = sealY(f, q[i].y, m);
+    sealCoords(f, q[i].x, true, xs[i]), sealCoords(f, q[i].y, false, ys[i]);
   const auto at = [&](int i, bool mx, bool my) { return Point{xs[i][mx], ys[i][my]}; };
   for (int i = 0; i <= n / 2; i++) pts[i] = at(i, false, false);
   for (int i = 0; i < n / 2; i++) pts[n - i] = at(i, false, true);
