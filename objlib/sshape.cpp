@@ -46,13 +46,18 @@ int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b
 // precision only where the two could truncate differently.
 class PointMap {
  public:
-  explicit PointMap(const ShapeTransform& t) : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset) {}
+  explicit PointMap(const ShapeTransform& t)
+      : x_(t.xx, t.xy, t.xOffset),
+        y_(t.yx, t.yy, t.yOffset),
+        identity_(x_.exact && y_.exact && x_.n[0] == kUnit && x_.n[1] == 0 && x_.offset == 0 && y_.n[0] == 0 &&
+                  y_.n[1] == kUnit && y_.offset == 0) {}
   void apply(int32_t* x, int32_t* y) const {
     const int32_t ix = *x, iy = *y;
     *x = x_.at(ix, iy);
     *y = y_.at(ix, iy);
   }
   void apply(Point* p, int n) const {
+    if (identity_) return;  // an upright box's frame is the box itself
     for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
   }
 
@@ -86,6 +91,7 @@ class PointMap {
     }
   };
   Row x_, y_;
+  bool identity_;
 };
 
 // The transforms of a box at scale 1, and its five corners (the first again at the

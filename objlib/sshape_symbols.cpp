@@ -9,6 +9,7 @@
 // to 32 bits when it is stored. Reals are long doubles, truncated where a row
 // takes a coordinate from them (toCoord: out of range or not a number gives the
 // most negative coordinate).
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -316,6 +317,27 @@ void sealText(ShapePath* out, const Box& b, real t) {
        tr((0.8325_r - t) * b.H + b.T));
 }
 
+// A coordinate of a seal's quadrant from the edge e0 inward (sign s0) and from the
+// opposite edge e1 (sign -s0), k * len from it: an inner point truncates its
+// distance, a fixed outer point the whole coordinate. The reals are taken in
+// doubles where that truncates as the extended reals do.
+void sealOffsets(bool inner, double k, i64 len, i64 e0, int s0, i64 e1, int32_t* out) {
+  const double p = k * double(len);
+  if (inner) {
+    int32_t d;
+    if (!sshapeTrunc(p, sshapeBound(std::fabs(p)), &d)) d = tr(real(k) * len);
+    out[0] = w32(e0 + s0 * i64(d)), out[1] = w32(e1 - s0 * i64(d));
+    return;
+  }
+  const auto from = [&](i64 e, int sign) {
+    int32_t v;
+    if (!sshapeTrunc(double(e) + sign * p, sshapeBound(std::fabs(double(e)) + std::fabs(p)), &v))
+      v = tr(e + sign * real(k) * len);
+    return v;
+  };
+  out[0] = from(e0, s0), out[1] = from(e1, -s0);
+}
+
 void seal24Row(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   // The named reals are doubles, as stored.
@@ -330,21 +352,25 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   } q[11] = {{true, f1, g1},         {false, 0.37_r, 0.0175_r}, {true, f2, g2},         {false, 0.25_r, 0.0675_r},
              {true, f3, g3},         {false, 0.145_r, 0.145_r}, {true, g3, f3},         {false, 0.0675_r, 0.25_r},
              {true, g2, f2},         {false, 0.0175_r, 0.37_r}, {true, g1, f1}};
-  // Point i of the quadrant whose corner is (x0, y0), mirrored by the signs.
-  const auto at = [&](int i, i64 x0, int sx, i64 y0, int sy) {
-    if (q[i].inner) return pt(x0 + sx * i64(tr(q[i].x * b.W)), y0 + sy * i64(tr(q[i].y * b.H)));
-    return pt(tr(x0 + sx * q[i].x * b.W), tr(y0 + sy * q[i].y * b.H));
-  };
+  // Each coordinate of the quadrant from either edge ([0] from R or T, [1] from L
+  // or B), worked out once.
+  int32_t xs[11][2], ys[11][2];
+  for (int i = 0; i < 11; i++) {
+    sealOffsets(q[i].inner, double(q[i].x), b.W, b.R, -1, b.L, xs[i]);
+    sealOffsets(q[i].inner, double(q[i].y), b.H, b.T, 1, b.B, ys[i]);
+  }
+  // Point i of the quadrant at the right (sx -1) or left (1), top (sy 1) or bottom (-1).
+  const auto at = [&](int i, int sx, int sy) { return Point{xs[i][sx > 0], ys[i][sy < 0]}; };
   Point pts[49];
   int n = 0;
   pts[n++] = pt(b.CX, b.T);
-  for (int i = 0; i < 11; i++) pts[n++] = at(i, b.R, -1, b.T, 1);
+  for (int i = 0; i < 11; i++) pts[n++] = at(i, -1, 1);
   pts[n++] = pt(b.R, b.CY);
-  for (int i = 10; i >= 0; i--) pts[n++] = at(i, b.R, -1, b.B, -1);
+  for (int i = 10; i >= 0; i--) pts[n++] = at(i, -1, -1);
   pts[n++] = pt(b.CX, b.B);
-  for (int i = 0; i < 11; i++) pts[n++] = at(i, b.L, 1, b.B, -1);
+  for (int i = 0; i < 11; i++) pts[n++] = at(i, 1, -1);
   pts[n++] = pt(b.L, b.CY);
-  for (int i = 10; i >= 0; i--) pts[n++] = at(i, b.L, 1, b.T, 1);
+  for (int i = 10; i >= 0; i--) pts[n++] = at(i, 1, 1);
   pts[n++] = pt(b.CX, b.T);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
