@@ -287,10 +287,12 @@ void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTra
   inv->xScale = sx;
   inv->yScale = sy;
   inv->xOffset = inv->yOffset = fwd->xOffset = fwd->yOffset = 0;
-  inv->xx = sx != 0 ? (c + h * s) / sx : 0;
-  inv->xy = sx != 0 ? (s - h * c) / sx : 0;
-  inv->yx = sy != 0 ? -s / sy : 0;
-  inv->yy = sy != 0 ? c / sy : 0;
+  // Dividing by a scale of 1 leaves the value as it is.
+  const auto over = [](double v, double d) { return d == 1 ? v : d != 0 ? v / d : 0; };
+  inv->xx = over(c + h * s, sx);
+  inv->xy = over(s - h * c, sx);
+  inv->yx = over(-s, sy);
+  inv->yy = over(c, sy);
   fwd->xx = c * sx;
   fwd->xy = sy * (h * c - s);
   fwd->yx = s * sx;
