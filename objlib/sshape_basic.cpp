@@ -729,8 +729,9 @@ void sealCoords(const ShapeFrame& f, const SealCoord& c, bool isX, int32_t* out)
     case kCentre: out[0] = out[1] = isX ? f.CX : f.CY; return;
     case kEdge: out[0] = wrap(near), out[1] = wrap(far); return;
     case kInner: {
-      // The same distance in from either edge.
-      const double d = f.a[1] * c.c1 / 10800, m = std::fabs(double(len)) * (std::fabs(d) + std::fabs(c.c0));
+      // The same distance in from either edge. The double only approximates it, so
+      // the quotient may be a product by the rounded reciprocal.
+      const double d = f.a[1] * c.c1 * (1.0 / 10800), m = std::fabs(double(len)) * (std::fabs(d) + std::fabs(c.c0));
       int32_t in;
       if (!sshapeTrunc(len * (d + c.c0), sshapeBound(m), &in)) in = tr(len * (f.a[1] * real(c.c1) / 10800 + real(c.c0)));
       out[0] = wrap(near + sign * I(in)), out[1] = wrap(far - sign * I(in));
