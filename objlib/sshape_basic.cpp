@@ -23,8 +23,23 @@ Point pt(I x, I y) { return {wrap(x), wrap(y)}; }
 int32_t tr(real v) { return toCoord(v); }
 // len * a / 21600: the product in 32 bits, the division real.
 real scaled(int32_t len, int32_t a) { return real(wrap(I(len) * a)) / 21600; }
+// trunc(base + sign * scaled(len, a)) as the extended reals give it, in integers:
+// the exact value is a multiple of 1/21600, so unless it is an integer (when every
+// step is exact) it lies at least 1/21600 from one, while the two roundings of the
+// reals stray by less than 2^-31 for a base and length of 32 bits.
+int32_t shifted(I base, int32_t len, int32_t a, int sign) {
+  const I v = (base * 21600 + sign * I(wrap(I(len) * a))) / 21600;
+  return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+}
 // k * len / d, all in 32-bit integers.
-int32_t mulDiv(int k, int32_t len, int d) { return wrap(I(k) * len) / d; }
+// The shapes' denominators are small (below 2^15): a 32-bit quotient in doubles is
+// then within 2^-22 of the true one, which lies at least 1/d from any integer it
+// is not, so it truncates to the integer quotient, at less cost than dividing
+// integers.
+int32_t mulDiv(int k, int32_t len, int d) {
+  const int32_t n = wrap(I(k) * len);
+  return d > 0 && d < 32768 ? int32_t(double(n) / d) : n / d;
+}
 int32_t shorter(const ShapeFrame& f) { return f.W < f.H ? f.W : f.H; }
 
 // A sub-path built point by point. Every segment records its two control points
@@ -89,7 +104,7 @@ void diamondRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void triangleRow(ShapeFrame& f, ShapePath* out) {
-  const int32_t ax = tr(scaled(f.W, f.a[1]) + f.L);
+  const int32_t ax = shifted(f.L, f.W, f.a[1], 1);
   single(f, out, Figure(pt(ax, f.T)).to(pt(f.R, f.B)).to(pt(f.L, f.B)).close());
   text(out, tr(scaled(wrap(I(ax) - f.L), f.a[1]) + f.L), I(f.T) + f.H / 4, tr(f.R - scaled(wrap(I(f.R) - ax), f.a[1])),
        f.B);
@@ -104,7 +119,7 @@ void rightTriangleRow(ShapeFrame& f, ShapePath* out) {
 struct Insets {
   int32_t xa, xb;
 };
-Insets insets(const ShapeFrame& f) { return {tr(f.L + scaled(f.W, f.a[1])), tr(f.R - scaled(f.W, f.a[1]))}; }
+Insets insets(const ShapeFrame& f) { return {shifted(f.L, f.W, f.a[1], 1), shifted(f.R, f.W, f.a[1], -1)}; }
 
 void parallelogramRow(ShapeFrame& f, ShapePath* out) {
   const Insets s = insets(f);
@@ -127,7 +142,7 @@ void hexagonRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void octagonRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -143,7 +158,7 @@ void octagonRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void plusRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -172,7 +187,7 @@ void pentagonRow(ShapeFrame& f, ShapePath* out) {
 // --- Rounded, solid and curved shapes --------------------------------------------------
 
 void roundRectRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -188,8 +203,8 @@ void roundRectRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void cubeRow(ShapeFrame& f, ShapePath* out) {
-  const int32_t xa = tr(f.L + scaled(f.W, f.a[1])), xb = tr(f.R - scaled(f.W, f.a[1]));
-  const int32_t ya = tr(f.T + scaled(f.H, f.a[1])), yb = tr(f.B - scaled(f.H, f.a[1]));
+  const int32_t xa = shifted(f.L, f.W, f.a[1], 1), xb = shifted(f.R, f.W, f.a[1], -1);
+  const int32_t ya = shifted(f.T, f.H, f.a[1], 1), yb = shifted(f.B, f.H, f.a[1], -1);
   path* p = sshapePaths(f.ge, out, &out->paths, 3);
   if (!p) return;
   store(f.ge, &p[0], Figure(pt(xa, f.T)).to(pt(f.R, f.T)).to(pt(xb, ya)).to(pt(f.L, ya)).close());
@@ -199,7 +214,7 @@ void cubeRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void plaqueRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -240,7 +255,7 @@ void ringText(const ShapeFrame& f, int32_t d, ShapePath* out) {
 }
 
 void donutRow(ShapeFrame& f, ShapePath* out) {
-  const I d = tr(scaled(shorter(f), f.a[1]));
+  const I d = shifted(0, shorter(f), f.a[1], 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   sshapeArc(f.ge, f.L, f.T, f.R, f.B, 0, 3600, &p[0]);
@@ -249,7 +264,7 @@ void donutRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void prohibitionRow(ShapeFrame& f, ShapePath* out) {
-  const I d = tr(scaled(shorter(f), f.a[1]));
+  const I d = shifted(0, shorter(f), f.a[1], 1);
   const int32_t aa = f.a[1] == 7200 ? 0 : f.a[1];
   const real s = real(wrap(I(aa) * 450)) / 7200;
   path* p = sshapePaths(f.ge, out, &out->paths, 5);
@@ -266,7 +281,7 @@ void prohibitionRow(ShapeFrame& f, ShapePath* out) {
 
 void foldedCornerRow(ShapeFrame& f, ShapePath* out) {
   const real s = scaled(f.W, f.a[1]);
-  const int32_t yf = tr(scaled(f.H, f.a[1]) + f.T), xf = tr(s + f.L), fx = tr(f.W / 12 + (s + f.L));
+  const int32_t yf = shifted(f.T, f.H, f.a[1], 1), xf = tr(s + f.L), fx = tr(f.W / 12 + (s + f.L));
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   store(f.ge, &p[0], Figure(pt(f.L, f.T)).to(pt(f.R, f.T)).to(pt(f.R, yf)).to(pt(xf, f.B)).to(pt(f.L, f.B)).close());
@@ -300,7 +315,7 @@ void lineCallout(ShapeFrame& f, ShapePath* out, int points, bool accent) {
   box(f, &p[0]);
   Point lead[4];
   for (int i = 0; i < points; i++)
-    lead[i] = {tr(f.L + scaled(f.W, f.a[2 * i + 1])), tr(f.T + scaled(f.H, f.a[2 * i + 2]))};
+    lead[i] = {shifted(f.L, f.W, f.a[2 * i + 1], 1), shifted(f.T, f.H, f.a[2 * i + 2], 1)};
   Figure leader(lead[0]);
   for (int i = 1; i < points; i++) leader.to(lead[i]);
   if (points > 2)
@@ -321,7 +336,7 @@ struct Along {
   int32_t x, xr, y, yb;
 };
 Along along(const ShapeFrame& f, int32_t a) {
-  return {tr(f.L + scaled(f.W, a)), tr(f.R - scaled(f.W, a)), tr(f.T + scaled(f.H, a)), tr(f.B - scaled(f.H, a))};
+  return {shifted(f.L, f.W, a, 1), shifted(f.R, f.W, a, -1), shifted(f.T, f.H, a, 1), shifted(f.B, f.H, a, -1)};
 }
 
 void rightArrowRow(ShapeFrame& f, ShapePath* out) {
@@ -841,7 +856,7 @@ Ribbon ribbon(const ShapeFrame& f, int32_t k) {
   r.xa = tr(e + f.L), r.xar = tr(f.R - e);
   r.xb = tr(g + f.L), r.xbr = tr(f.R - g);
   r.xc = tr(z + f.L), r.xcr = tr(f.R - z);
-  r.yt = tr(scaled(f.H, f.a[2]) + f.T);
+  r.yt = shifted(f.T, f.H, f.a[2], 1);
   r.q = scaled(f.W, 1152), r.qs = scaled(f.W, 576);
   r.endL = tr(f.L + f.W * real(0.125)), r.endR = tr(f.R - f.W * real(0.125));
   return r;
