@@ -70,14 +70,29 @@ class PointMap {
     int32_t offset;
     bool exact;
     int64_t n[2];  // a and b times 2^22, when exact
+    enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY } unit;
     Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
       const double va = a * kUnit, vb = b * kUnit;
       const auto fits = [](double v) { return v > -kLimit && v < kLimit && v == double(int64_t(v)); };
       exact = fits(va) && fits(vb);
       n[0] = exact ? int64_t(va) : 0;
       n[1] = exact ? int64_t(vb) : 0;
+      unit = kMixed;
+      if (exact && offset == 0 && (n[0] == 0) != (n[1] == 0)) {
+        const int64_t k = n[0] != 0 ? n[0] : n[1];
+        if (k == kUnit) unit = n[0] != 0 ? kX : kY;
+        if (k == -kUnit) unit = n[0] != 0 ? kMinusX : kMinusY;
+      }
     }
     int32_t at(int32_t x, int32_t y) const {
+      // A coordinate that is the other or its negative, as turned boxes have.
+      switch (unit) {
+        case kX: return x;
+        case kY: return y;
+        case kMinusX: return x == INT32_MIN ? INT32_MIN : -x;
+        case kMinusY: return y == INT32_MIN ? INT32_MIN : -y;
+        default: break;
+      }
       if (exact) {
         const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
         // A truncated coordinate outside the 32-bit range is what toCoord gives there.

@@ -672,9 +672,11 @@ void fixedFigure(ShapeFrame& f, ShapePath* out, const Vertex (&v)[N]) {
     const I y = p.ky == p.dy ? I(f.B) : I(f.T) + mulDiv(p.ky, f.H, p.dy);
     return pt(x, y);
   };
-  Figure fig(at(v[0]));
-  for (size_t i = 1; i < N; i++) fig.to(at(v[i]));
-  single(f, out, fig.close());
+  // A straight outline keeps no control points: its points are all it stores.
+  Point pts[N + 1];
+  for (size_t i = 0; i < N; i++) pts[i] = at(v[i]);
+  pts[N] = pts[0];
+  if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) sshapePoly(f.ge, p, pts, int(N + 1));
 }
 
 void starRow(ShapeFrame& f, ShapePath* out) {
