@@ -132,8 +132,8 @@ void boxRow(ShapeFrame& f, ShapePath* out) {
 // The text rectangle inset by a fraction of the box on every side; the bottom is
 // that of the (possibly shortened) body.
 Extent insetText(const ShapeFrame& f, double k) {
-  return {toCoord(real(f.W) * k + f.L), toCoord(real(f.H) * k + f.T), toCoord(f.R - real(f.W) * k),
-          toCoord(f.P[2].y - real(f.H) * k)};
+  return {sshapeOffset(f.L, f.W, k, 1), sshapeOffset(f.T, f.H, k, 1), sshapeOffset(f.R, f.W, k, -1),
+          sshapeOffset(f.P[2].y, f.H, k, -1)};
 }
 
 void rectCalloutRow(ShapeFrame& f, ShapePath* out) { getRectCalloutPath(f.ge, f.t, f.P, out, &out->paths); }
@@ -538,8 +538,8 @@ void getRectCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** 
   const Point tip = calloutTip(P, adjust(t, 1), adjust(t, 2), H);
   const int region = get_callout_extent(P, tip);
   Point w[3];
-  wedgePoints(P, region, tip, toCoord(real(W) * 0.1675), toCoord(real(W) * 0.4175), toCoord(real(H) * 0.1675),
-              toCoord(real(H) * 0.4175), w);
+  wedgePoints(P, region, tip, sshapeOffset(0, W, 0.1675, 1), sshapeOffset(0, W, 0.4175, 1), sshapeOffset(0, H, 0.1675, 1),
+              sshapeOffset(0, H, 0.4175, 1), w);
   Outline o;
   o.start(P[0]);
   for (int side = 0; side < 4; side++) {
@@ -551,26 +551,26 @@ void getRectCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** 
 
 void getRRectCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** paths) {
   const int64_t W = int64_t(P[1].x) - P[0].x, H = int64_t(P[3].y) - P[0].y;
-  const int32_t rx = toCoord(real(W) * 0.15), ry = toCoord(real(H) * 0.15);
+  const int32_t rx = sshapeOffset(0, W, 0.15, 1), ry = sshapeOffset(0, H, 0.15, 1);
   const bool balloon = adjust(t, kShapeType) == 18;
   int32_t ax = adjust(t, 1);
   const int32_t ay = adjust(t, 2);
   int64_t bodyH = H;
-  int32_t far = toCoord(real(W) * 0.4175);
+  int32_t far = sshapeOffset(0, W, 0.4175, 1);
   if (balloon) {
     // The balloon measures its tip from the right and its body stops at 85 percent
     // of the box, leaving the rest for the tail.
     ax = 21600 - ax;
-    bodyH = toCoord(real(H) * 0.85);
+    bodyH = sshapeOffset(0, H, 0.85, 1);
     P[2].y = P[3].y = toCoord(real(H) * 0.85 + P[0].y);
-    far = toCoord(real(W) * 0.25);
+    far = sshapeOffset(0, W, 0.25, 1);
   }
   Point tip = calloutTip(P, ax, ay, bodyH);
   const int region = get_callout_extent(P, tip);
   if (balloon && region == 4) tip.y = toCoord(real(bodyH * ay) * 0.95 / 21600 + P[0].y);
   Point w[3];
-  wedgePoints(P, region, tip, toCoord(real(W) * 0.1675), far, toCoord(real(bodyH) * 0.1675),
-              toCoord(real(bodyH) * 0.4175), w);
+  wedgePoints(P, region, tip, sshapeOffset(0, W, 0.1675, 1), far, sshapeOffset(0, bodyH, 0.1675, 1),
+              sshapeOffset(0, bodyH, 0.4175, 1), w);
   const int64_t L = P[0].x, R = P[1].x, T = P[0].y, B = P[3].y;
   const auto at = [](int64_t x, int64_t y) { return Point{int32_t(x), int32_t(y)}; };
   Outline o;
@@ -674,12 +674,12 @@ void getCloudCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path**
   path* p = sshapePaths(ge, sp, paths, 4);
   if (!p) return;
   bubble(ge, P[0].x, P[0].y, P[2].x, P[2].y, &p[0]);
-  const int32_t sw = toCoord(real(W) * 0.0558) / 2, sh = toCoord(real(H) * 0.0558) / 2;
+  const int32_t sw = sshapeOffset(0, W, 0.0558, 1) / 2, sh = sshapeOffset(0, H, 0.0558, 1) / 2;
   bubble(ge, int32_t(int64_t(tip.x) - sw), int32_t(int64_t(tip.y) - sh), int32_t(int64_t(tip.x) + sw),
          int32_t(int64_t(tip.y) + sh), &p[1]);
-  const Extent mid = bubbleBox(along(tip.x, tip.y, dir), toCoord(real(W) * 0.1125), toCoord(real(H) * 0.1125));
+  const Extent mid = bubbleBox(along(tip.x, tip.y, dir), sshapeOffset(0, W, 0.1125, 1), sshapeOffset(0, H, 0.1125, 1));
   bubble(ge, mid.left, mid.top, mid.right, mid.bottom, &p[2]);
-  const Extent big = bubbleBox(along(xI, yI, -dir), toCoord(real(W) * 0.1675), toCoord(real(H) * 0.1675));
+  const Extent big = bubbleBox(along(xI, yI, -dir), sshapeOffset(0, W, 0.1675, 1), sshapeOffset(0, H, 0.1675, 1));
   bubble(ge, big.left, big.top, big.right, big.bottom, &p[3]);
   P[0] = P[4] = {big.left, big.top};
   P[1] = {big.right, big.top};

@@ -5,6 +5,7 @@
 // of a shape's child text box in its text rectangle, live here too.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "cvtutl2.h"
@@ -93,6 +94,15 @@ inline bool sshapeTrunc(double v, double bound, int32_t* out) {
 // The bound for an expression of a few products and sums whose terms have the
 // magnitude m: a double sum of up to eight roundings, with room to spare.
 inline double sshapeBound(double m) { return m * 0x1p-48; }
+
+// trunc(base + sign * (len * k)) for a double k, as the rows' extended reals give
+// it (sign 1 or -1; len * k with its sign is the same real).
+inline int32_t sshapeOffset(int64_t base, int64_t len, double k, int sign) {
+  const double p = double(len) * k;
+  int32_t v;
+  if (sshapeTrunc(double(base) + sign * p, sshapeBound(std::fabs(double(base)) + std::fabs(p)), &v)) return v;
+  return toCoord((long double)base + sign * ((long double)len * k));
+}
 
 // A new array of count empty sub-paths stored at *where, with out->npaths = count
 // (0 when the allocation fails).

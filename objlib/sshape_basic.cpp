@@ -231,7 +231,7 @@ void plaqueRow(ShapeFrame& f, ShapePath* out) {
 
 void canRow(ShapeFrame& f, ShapePath* out) {
   const bool can = f.type == 23;
-  const int32_t h = can ? tr(scaled(f.H, f.a[1])) : tr(f.H * real(0.3125));
+  const int32_t h = can ? tr(scaled(f.H, f.a[1])) : sshapeOffset(0, f.H, 0.3125, 1);
   if (can && h == 0) {
     // A can without ellipses is drawn as its box.
     if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) box(f, p);
@@ -244,7 +244,7 @@ void canRow(ShapeFrame& f, ShapePath* out) {
   const int32_t top = tr(f.T + h * real(0.5)), bottom = tr(f.B - h * real(0.5));
   line(f.ge, &p[2], pt(f.L, top), pt(f.L, bottom));
   line(f.ge, &p[3], pt(f.R, top), pt(f.R, bottom));
-  text(out, f.L, I(f.T) + h, f.R, can ? I(f.B) - h : tr(f.B - f.H * real(0.16)));
+  text(out, f.L, I(f.T) + h, f.R, can ? I(f.B) - h : sshapeOffset(f.B, f.H, 0.16, -1));
 }
 
 // The text of the rings: measured from the inner box's corner with the outer
@@ -293,15 +293,15 @@ void foldedCornerRow(ShapeFrame& f, ShapePath* out) {
 void heartRow(ShapeFrame& f, ShapePath* out) {
   const I cx = I(f.L) + f.W / 2, y1 = I(f.T) + f.H / 10, y2 = I(f.T) + f.H / 5;
   const I third = wrap(I(f.R) - cx) / 3, top = 2 * I(f.T) - y2;
-  const int32_t mid = tr(f.B - f.H * real(0.5));
+  const int32_t mid = sshapeOffset(f.B, f.H, 0.5, -1);
   single(f, out,
          Figure(pt(cx, y1))
              .curve(pt(third + cx, top), pt(f.R, f.T), pt(f.R, y2))
              .curve(pt(f.R, mid), pt(cx, f.B), pt(cx, f.B))
              .curve(pt(cx, f.B), pt(f.L, mid), pt(f.L, y2))
              .curve(pt(f.L, f.T), pt(cx - third, top), pt(cx, y1)));
-  text(out, tr(f.W * real(0.235) + f.L), tr(f.H * real(0.11) + f.T), tr(f.R - f.W * real(0.235)),
-       tr(f.B - f.H * real(0.37)));
+  text(out, sshapeOffset(f.L, f.W, 0.235, 1), sshapeOffset(f.T, f.H, 0.11, 1), sshapeOffset(f.R, f.W, 0.235, -1),
+       sshapeOffset(f.B, f.H, 0.37, -1));
 }
 
 // --- Line callouts -------------------------------------------------------------------
@@ -694,8 +694,8 @@ void explosion1Row(ShapeFrame& f, ShapePath* out) {
       {17, 21, 17, 21}, {9, 14, 2, 3},    {13, 21, 9, 10}, {10, 21, 7, 10}, {2, 5, 1, 1},    {7, 20, 18, 25},
       {2, 9, 13, 16},   {1, 4, 9, 14},    {0, 1, 17, 25},  {1, 6, 6, 11},   {0, 1, 3, 8},    {2, 9, 7, 20}};
   fixedFigure(f, out, v);
-  text(out, tr(f.L + f.W * real(0.2125)), tr(f.T + f.H * real(0.3)), tr(f.R - f.W * real(0.2325)),
-       tr(f.B - f.H * real(0.355)));
+  text(out, sshapeOffset(f.L, f.W, 0.2125, 1), sshapeOffset(f.T, f.H, 0.3, 1), sshapeOffset(f.R, f.W, 0.2325, -1),
+       sshapeOffset(f.B, f.H, 0.355, -1));
 }
 
 void explosion2Row(ShapeFrame& f, ShapePath* out) {
@@ -706,8 +706,8 @@ void explosion2Row(ShapeFrame& f, ShapePath* out) {
       {7, 10, 4, 5},    {9, 16, 11, 15}, {9, 17, 7, 8},   {7, 15, 4, 5},   {2, 5, 9, 10},   {7, 20, 5, 6},
       {3, 13, 1, 1},    {2, 9, 5, 6},    {1, 20, 5, 6},   {3, 20, 7, 10}};
   fixedFigure(f, out, v);
-  text(out, tr(f.L + f.W * real(0.25)), tr(f.T + f.H * real(0.3)), tr(f.R - f.W * real(0.32)),
-       tr(f.B - f.H * real(0.2625)));
+  text(out, sshapeOffset(f.L, f.W, 0.25, 1), sshapeOffset(f.T, f.H, 0.3, 1), sshapeOffset(f.R, f.W, 0.32, -1),
+       sshapeOffset(f.B, f.H, 0.2625, -1));
 }
 
 void lightningRow(ShapeFrame& f, ShapePath* out) {
@@ -715,8 +715,8 @@ void lightningRow(ShapeFrame& f, ShapePath* out) {
                                  {2, 3, 3, 5},   {1, 1, 1, 1},   {8, 17, 11, 16}, {9, 16, 9, 14},
                                  {3, 13, 9, 20}, {7, 20, 9, 23}, {0, 1, 7, 40}};
   fixedFigure(f, out, v);
-  text(out, tr(f.L + f.W * real(0.41)), tr(f.T + f.H * real(0.34)), tr(f.R - f.W * real(0.36)),
-       tr(f.B - f.H * real(0.34)));
+  text(out, sshapeOffset(f.L, f.W, 0.41, 1), sshapeOffset(f.T, f.H, 0.34, 1), sshapeOffset(f.R, f.W, 0.36, -1),
+       sshapeOffset(f.B, f.H, 0.34, -1));
 }
 
 // --- Seals -------------------------------------------------------------------------
@@ -757,17 +757,10 @@ void sealCoords(const ShapeFrame& f, const SealCoord& c, bool isX, int32_t* out)
     default: break;
   }
   // Fixed outer points: x from the edge or from the centre, y always from the edge.
-  const double p = len * c.c0;
-  const auto from = [&](I base, int s) {
-    int32_t v;
-    if (!sshapeTrunc(double(base) + s * p, sshapeBound(std::fabs(double(base)) + std::fabs(p)), &v))
-      v = tr(base + s * (len * real(c.c0)));
-    return v;
-  };
   if (isX && c.form == kOuterFromCentre)
-    out[0] = from(f.CX, 1), out[1] = from(f.CX, -1);
+    out[0] = sshapeOffset(f.CX, len, c.c0, 1), out[1] = sshapeOffset(f.CX, len, c.c0, -1);
   else
-    out[0] = from(near, sign), out[1] = from(far, -sign);
+    out[0] = sshapeOffset(near, len, c.c0, sign), out[1] = sshapeOffset(far, len, c.c0, -sign);
 }
 
 // A seal of N points from its first quarter q[0..N/2]: the quarter down to the
@@ -860,7 +853,7 @@ Ribbon ribbon(const ShapeFrame& f, int32_t k) {
   r.xc = tr(z + f.L), r.xcr = tr(f.R - z);
   r.yt = shifted(f.T, f.H, f.a[2], 1);
   r.q = scaled(f.W, 1152), r.qs = scaled(f.W, 576);
-  r.endL = tr(f.L + f.W * real(0.125)), r.endR = tr(f.R - f.W * real(0.125));
+  r.endL = sshapeOffset(f.L, f.W, 0.125, 1), r.endR = sshapeOffset(f.R, f.W, 0.125, -1);
   return r;
 }
 

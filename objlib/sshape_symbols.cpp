@@ -207,7 +207,7 @@ void bentArrowRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   const i64 w = tr(part(b.W, b.a1)), v = tr(part(b.H, b.a2));
   const i64 e = tr((6079 - b.a2) * 0.575_r / 6079 * b.W);
-  const i64 y1 = tr(real(mul(b.H, 6079)) / 21600 + b.T), y2 = tr(0.5625_r * b.H + b.T), y3 = tr(0.55_r * b.H + b.T);
+  const i64 y1 = tr(real(mul(b.H, 6079)) / 21600 + b.T), y2 = sshapeOffset(b.T, b.H, 0.5625, 1), y3 = sshapeOffset(b.T, b.H, 0.55, 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   Pen pen(pt(b.L + w, b.T));
@@ -329,13 +329,7 @@ void sealOffsets(bool inner, double k, i64 len, i64 e0, int s0, i64 e1, int32_t*
     out[0] = w32(e0 + s0 * i64(d)), out[1] = w32(e1 - s0 * i64(d));
     return;
   }
-  const auto from = [&](i64 e, int sign) {
-    int32_t v;
-    if (!sshapeTrunc(double(e) + sign * p, sshapeBound(std::fabs(double(e)) + std::fabs(p)), &v))
-      v = tr(e + sign * real(k) * len);
-    return v;
-  };
-  out[0] = from(e0, s0), out[1] = from(e1, -s0);
+  out[0] = sshapeOffset(e0, len, k, s0), out[1] = sshapeOffset(e1, len, k, -s0);
 }
 
 void seal24Row(ShapeFrame& f, ShapePath* out) {
@@ -418,8 +412,8 @@ void sunRow(ShapeFrame& f, ShapePath* out) {
   const i64 vy = tr(b.H * (u + 0.16_r));
   const i64 xa = tr(b.CX + pk * b.W), xb = tr(b.CX - pk * b.W), ya = tr(b.T + qk * b.H), yb = tr(b.B - qk * b.H);
   const i64 xc = tr(b.L + qk * b.W), xd = tr(b.R - qk * b.W), yc = tr(b.CY + pk * b.H), yd = tr(b.CY - pk * b.H);
-  const i64 x1 = tr(b.L + 0.851_r * b.W), x2 = tr(b.R - 0.851_r * b.W), y1 = tr(b.T + 0.145_r * b.H);
-  const i64 y2 = tr(b.B - 0.145_r * b.H);
+  const i64 x1 = sshapeOffset(b.L, b.W, 0.851, 1), x2 = sshapeOffset(b.R, b.W, 0.851, -1), y1 = sshapeOffset(b.T, b.H, 0.145, 1);
+  const i64 y2 = sshapeOffset(b.B, b.H, 0.145, -1);
   path* p = sshapePaths(f.ge, out, &out->paths, 9);
   if (!p) return;
   const i64 L1 = b.L + k1, T1 = b.T + k2, R1 = b.R - k1, B1 = b.B - k2;
@@ -450,7 +444,7 @@ void moonRow(ShapeFrame& f, ShapePath* out) {
 void smileyRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   constexpr double kLevel = 0.7648611111111111_r;  // where the mouth is straight
-  const i64 y1 = tr(part(b.H, b.a1) + b.T), xl = tr(b.W * 0.23_r + b.L), xr = tr(b.R - b.W * 0.23_r);
+  const i64 y1 = tr(part(b.H, b.a1) + b.T), xl = sshapeOffset(b.L, b.W, 0.23, 1), xr = sshapeOffset(b.R, b.W, 0.23, -1);
   const real d = double(real(b.a1) / 21600 - kLevel);
   const i64 m = d < 0 ? tr(-d * b.H) : tr(d * b.H);
   path* p = sshapePaths(f.ge, out, &out->paths, 4);
@@ -505,7 +499,7 @@ void cloudCalloutRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   // The text rectangle follows the box alone, whatever the callout does to the
   // corners.
-  text(out, tr(b.W * 0.135_r + b.L), tr(b.H * 0.145_r + b.T), tr(b.R - b.W * 0.2_r), tr(b.B - b.H * 0.2_r));
+  text(out, sshapeOffset(b.L, b.W, 0.135, 1), sshapeOffset(b.T, b.H, 0.145, 1), sshapeOffset(b.R, b.W, 0.2, -1), sshapeOffset(b.B, b.H, 0.2, -1));
   getCloudCalloutPath(f.ge, f.t, f.P, out, &out->paths);
 }
 
@@ -535,7 +529,7 @@ void documentRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   Pen pen(pt(b.L, b.T));
   pen.to(pt(b.R, b.T)).to(pt(b.R, b.B - b.H / 5));
-  pen.curve(pt(tr(b.R - b.W / 3.0_r), b.B - b.H / 5), pt(tr(0.25_r * b.W + b.L), tr(b.H / 5.0_r + b.B)), pt(b.L, yw));
+  pen.curve(pt(tr(b.R - b.W / 3.0_r), b.B - b.H / 5), pt(sshapeOffset(b.L, b.W, 0.25, 1), tr(b.H / 5.0_r + b.B)), pt(b.L, yw));
   pen.to(pt(b.L, b.T));
   put(f.ge, p, pen);
   text(out, b.L, b.T, b.R, b.B - b.H / 5);
@@ -563,7 +557,7 @@ void multidocumentRow(ShapeFrame& f, ShapePath* out) {
 // the display's common part.
 Pen roundedRightEnd(const Box& b, real k, real bulge, i64* x1) {
   *x1 = tr(b.L + k * b.W);
-  const i64 x2 = tr(b.R - k * b.W), ym = tr(b.T + 0.5_r * b.H);
+  const i64 x2 = tr(b.R - k * b.W), ym = sshapeOffset(b.T, b.H, 0.5, 1);
   Pen pen(pt(*x1, b.T));
   pen.to(pt(x2, b.T)).curve(pt(tr(b.R + bulge * b.W), ym), pt(x2, b.B), pt(x2, b.B)).to(pt(*x1, b.B));
   return pen;
@@ -575,9 +569,9 @@ void terminatorRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   i64 x1;
   Pen pen = roundedRightEnd(b, 0.1_r, 0.1_r, &x1);
-  pen.curve(pt(tr(b.L - 0.1_r * b.W), tr(b.T + 0.5_r * b.H)), pt(x1, b.T), pt(x1, b.T));
+  pen.curve(pt(sshapeOffset(b.L, b.W, 0.1, -1), sshapeOffset(b.T, b.H, 0.5, 1)), pt(x1, b.T), pt(x1, b.T));
   put(f.ge, p, pen);
-  text(out, tr(b.L + 0.05_r * b.W), tr(b.T + 0.145_r * b.H), tr(b.R - 0.05_r * b.W), tr(b.B - 0.145_r * b.H));
+  text(out, sshapeOffset(b.L, b.W, 0.05, 1), sshapeOffset(b.T, b.H, 0.145, 1), sshapeOffset(b.R, b.W, 0.05, -1), sshapeOffset(b.B, b.H, 0.145, -1));
 }
 
 // Manual input (119) slopes its top from L, T + H/5 to R, T; the punched card (122)
@@ -602,12 +596,12 @@ void circleRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   ellipse(f.ge, &p[0], b.L, b.T, b.R, b.B);
   if (f.type == 124) {
-    const i64 x1 = tr(b.L + 0.15_r * b.W), y1 = tr(b.T + 0.15_r * b.H), x2 = tr(b.R - 0.15_r * b.W);
-    const i64 y2 = tr(b.B - 0.15_r * b.H);
+    const i64 x1 = sshapeOffset(b.L, b.W, 0.15, 1), y1 = sshapeOffset(b.T, b.H, 0.15, 1), x2 = sshapeOffset(b.R, b.W, 0.15, -1);
+    const i64 y2 = sshapeOffset(b.B, b.H, 0.15, -1);
     line(f.ge, &p[1], {pt(x1, y1), pt(x2, y2)});
     line(f.ge, &p[2], {pt(x1, y2), pt(x2, y1)});
   } else if (f.type == 125) {
-    const i64 xm = tr(b.L + 0.5_r * b.W), ym = tr(b.T + 0.5_r * b.H);
+    const i64 xm = sshapeOffset(b.L, b.W, 0.5, 1), ym = sshapeOffset(b.T, b.H, 0.5, 1);
     line(f.ge, &p[1], {pt(xm, b.T), pt(xm, b.B)});
     line(f.ge, &p[2], {pt(b.L, ym), pt(b.R, ym)});
   }
@@ -616,8 +610,8 @@ void circleRow(ShapeFrame& f, ShapePath* out) {
 
 void punchedTapeRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 y1 = tr(b.T + b.H / 10.0_r), y2 = tr(b.T + 0.08_r * b.H), y3 = tr(b.B - b.H / 10.0_r);
-  const i64 y4 = tr(b.B - 0.08_r * b.H), x5 = tr(mul(b.W, 9) / 20.0_r + b.L), x6 = tr(b.R - mul(b.W, 9) / 20.0_r);
+  const i64 y1 = tr(b.T + b.H / 10.0_r), y2 = sshapeOffset(b.T, b.H, 0.08, 1), y3 = tr(b.B - b.H / 10.0_r);
+  const i64 y4 = sshapeOffset(b.B, b.H, 0.08, -1), x5 = tr(mul(b.W, 9) / 20.0_r + b.L), x6 = tr(b.R - mul(b.W, 9) / 20.0_r);
   const real t = double(b.H / 3.0_r);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
@@ -625,7 +619,7 @@ void punchedTapeRow(ShapeFrame& f, ShapePath* out) {
   pen.curve(pt(x5, tr(t + y1)), pt(x6, tr(y2 - t)), pt(b.R, y2)).to(pt(b.R, y3));
   pen.curve(pt(x6, tr(y3 - t)), pt(x5, tr(t + b.B)), pt(b.L, y4)).to(pt(b.L, y1));
   put(f.ge, p, pen);
-  text(out, b.L, tr(0.195_r * b.H + b.T), b.R, tr(b.B - 0.195_r * b.H));
+  text(out, b.L, sshapeOffset(b.T, b.H, 0.195, 1), b.R, sshapeOffset(b.B, b.H, 0.195, -1));
 }
 
 // Collate (126) and sort (127): two triangles meeting at the middle of the box,
@@ -650,7 +644,7 @@ void mergeRow(ShapeFrame& f, ShapePath* out) {
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   line(f.ge, p, {pt(b.L, b.T), pt(b.R, b.T), pt(w32(b.L + b.R) / 2, b.B), pt(b.L, b.T)});
-  text(out, tr(0.25_r * b.W + b.L), b.T, tr(b.R - 0.25_r * b.W), tr(b.B - 0.5_r * b.H));
+  text(out, sshapeOffset(b.L, b.W, 0.25, 1), b.T, sshapeOffset(b.R, b.W, 0.25, -1), sshapeOffset(b.B, b.H, 0.5, -1));
 }
 
 void onlineStorageRow(ShapeFrame& f, ShapePath* out) {
@@ -667,22 +661,22 @@ void onlineStorageRow(ShapeFrame& f, ShapePath* out) {
 
 void magneticTapeRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 yt = tr(b.B - 0.15_r * b.H);
+  const i64 yt = sshapeOffset(b.B, b.H, 0.15, -1);
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   ellipse(f.ge, &p[0], b.L, b.T, b.R, b.B, 1800, 1350);
-  line(f.ge, &p[1], {pt(tr(b.L + 0.5_r * b.W), b.B), pt(b.R, b.B), pt(b.R, yt), pt(tr(b.R - 0.15_r * b.W), yt)});
+  line(f.ge, &p[1], {pt(sshapeOffset(b.L, b.W, 0.5, 1), b.B), pt(b.R, b.B), pt(b.R, yt), pt(sshapeOffset(b.R, b.W, 0.15, -1), yt)});
   insetText(out, b, 0.145_r);
 }
 
 void magneticDrumRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 x1 = tr(b.R - 0.15_r * b.W), x2 = tr(b.L + 0.15_r * b.W);
+  const i64 x1 = sshapeOffset(b.R, b.W, 0.15, -1), x2 = sshapeOffset(b.L, b.W, 0.15, 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   ellipse(f.ge, &p[0], b.R - b.W / 3, b.T, b.R, b.B);
   Pen pen(pt(x1, b.T));
-  pen.to(pt(x2, b.T)).curve(pt(tr(b.L - 0.15_r * b.W), b.CY), pt(x2, b.B), pt(x2, b.B)).to(pt(x1, b.B));
+  pen.to(pt(x2, b.T)).curve(pt(sshapeOffset(b.L, b.W, 0.15, -1), b.CY), pt(x2, b.B), pt(x2, b.B)).to(pt(x1, b.B));
   put(f.ge, &p[1], pen);
   text(out, x2, b.T, b.R - b.W / 3, b.B);
 }
@@ -693,21 +687,21 @@ void displayRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   i64 x1;
   Pen pen = roundedRightEnd(b, 0.17_r, 0.125_r, &x1);
-  pen.to(pt(b.L, tr(b.T + 0.5_r * b.H))).to(pt(x1, b.T));
+  pen.to(pt(b.L, sshapeOffset(b.T, b.H, 0.5, 1))).to(pt(x1, b.T));
   put(f.ge, p, pen);
-  text(out, x1, b.T, tr(b.R - 0.17_r * b.W), b.B);
+  text(out, x1, b.T, sshapeOffset(b.R, b.W, 0.17, -1), b.B);
 }
 
 void delayRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 x1 = tr(b.L + 0.58_r * b.W), ym = tr(b.T + 0.5_r * b.H);
+  const i64 x1 = sshapeOffset(b.L, b.W, 0.58, 1), ym = sshapeOffset(b.T, b.H, 0.5, 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   Pen pen(pt(b.L, b.T));
   pen.to(pt(x1, b.T)).curve(pt(b.R, b.T), pt(b.R, ym), pt(b.R, ym)).curve(pt(b.R, b.B), pt(x1, b.B), pt(x1, b.B));
   pen.to(pt(b.L, b.B)).to(pt(b.L, b.T));
   put(f.ge, p, pen);
-  text(out, b.L, b.T, tr(b.R - 0.145_r * b.W), tr(b.B - 0.145_r * b.H));
+  text(out, b.L, b.T, sshapeOffset(b.R, b.W, 0.145, -1), sshapeOffset(b.B, b.H, 0.145, -1));
 }
 
 void offPageConnectorRow(ShapeFrame& f, ShapePath* out) {
