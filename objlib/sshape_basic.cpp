@@ -771,18 +771,27 @@ void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   int32_t xs[17][2], ys[17][2];
   for (int i = 0; i <= n / 2; i++)
     sealCoords(f, q[i].x, true, xs[i]), sealCoords(f, q[i].y, false, ys[i]);
-  const auto at = [&](int i, bool mx, bool my) { return Point{xs[i][mx], ys[i][my]}; };
-  for (int i = 0; i <= n / 2; i++) pts[i] = at(i, false, false);
-  for (int i = 0; i < n / 2; i++) pts[n - i] = at(i, false, true);
-  for (int i = 1; i <= n; i++) {
-    const bool my = i > n / 2;
-    const int k = my ? n - i : i;
-    pts[2 * n - i] = at(k, true, my);
-  }
+  // The quarters clockwise from the top centre: as they stand, mirrored in y,
+  // mirrored in both, mirrored in x.
+  const int h = n / 2;
+  for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
+  for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
+  for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
+  for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
   pts[2 * n] = pts[0];
   if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) sshapePoly(f.ge, p, pts, 2 * n + 1);
-  const real ft = f.a[1] * real(0.3325) / 10800 + real(0.1675);
-  text(out, tr(f.W * ft + f.L), tr(f.H * ft + f.T), tr(f.R - f.W * ft), tr(f.B - f.H * ft));
+  // The text rectangle is inset by the fraction ft of the box; a double of it, with
+  // the quotient as a product, serves wherever that truncates as the real does.
+  const double d = f.a[1] * 0.3325 * (1.0 / 10800), fd = d + 0.1675;
+  const auto inset = [&](I base, int32_t len, int sign) {
+    const double p = len * fd;
+    int32_t v;
+    if (sshapeTrunc(double(base) + sign * p, sshapeBound(std::fabs(double(base)) + std::fabs(double(len)) * (std::fabs(d) + 0.1675)), &v))
+      return v;
+    const real ft = f.a[1] * real(0.3325) / 10800 + real(0.1675);
+    return tr(base + sign * (len * ft));
+  };
+  text(out, inset(f.L, f.W, 1), inset(f.T, f.H, 1), inset(f.R, f.W, -1), inset(f.B, f.H, -1));
 }
 
 constexpr SealCoord kTop{kEdge, 0, 0}, kMid{kCentre, 0, 0};
