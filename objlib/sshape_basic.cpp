@@ -734,33 +734,40 @@ struct SealPoint {
   SealCoord x, y;
 };
 
-// A coordinate of the quarter as it stands (out[0]) and mirrored (out[1]). x
-// measures inward from R (mirrored: from L), y downward from T (mirrored: upward
-// from B); len is W or H. The reals are summed in doubles where that truncates as
-// the extended reals do.
-void sealCoords(const ShapeFrame& f, const SealCoord& c, bool isX, int32_t* out) {
+// The coordinates of the quarter's points along one axis as they stand (out[i][0])
+// and mirrored (out[i][1]). x measures inward from R (mirrored: from L), y downward
+// from T (mirrored: upward from B). The reals are taken in doubles where that
+// truncates as the extended reals do.
+void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int32_t (*out)[2]) {
   const int32_t len = isX ? f.W : f.H;
-  const I near = isX ? f.R : f.T, far = isX ? f.L : f.B;
+  const I near = isX ? f.R : f.T, far = isX ? f.L : f.B, centre = isX ? f.CX : f.CY;
   const int sign = isX ? -1 : 1;  // into the box from the near edge
-  switch (c.form) {
-    case kCentre: out[0] = out[1] = isX ? f.CX : f.CY; return;
-    case kEdge: out[0] = wrap(near), out[1] = wrap(far); return;
-    case kInner: {
-      // The same distance in from either edge. The double only approximates it, so
-      // the quotient may be a product by the rounded reciprocal.
-      const double d = f.a[1] * c.c1 * (1.0 / 10800), m = std::fabs(double(len)) * (std::fabs(d) + std::fabs(c.c0));
-      int32_t in;
-      if (!sshapeTrunc(len * (d + c.c0), sshapeBound(m), &in)) in = tr(len * (f.a[1] * real(c.c1) / 10800 + real(c.c0)));
-      out[0] = wrap(near + sign * I(in)), out[1] = wrap(far - sign * I(in));
-      return;
+  // An inner point's factor a1 c1 / 10800 + c0, approximated with the quotient as a
+  // product; its bound allows for that.
+  const double a = f.a[1] * (1.0 / 10800), lenMagnitude = std::fabs(double(len));
+  for (int i = 0; i < count; i++) {
+    const SealCoord& c = isX ? q[i].x : q[i].y;
+    switch (c.form) {
+      case kCentre: out[i][0] = out[i][1] = wrap(centre); break;
+      case kEdge: out[i][0] = wrap(near), out[i][1] = wrap(far); break;
+      case kInner: {
+        // The same distance in from either edge.
+        const double d = a * c.c1;
+        int32_t in;
+        if (!sshapeTrunc(len * (d + c.c0), sshapeBound(lenMagnitude * (std::fabs(d) + std::fabs(c.c0))), &in))
+          in = tr(len * (f.a[1] * real(c.c1) / 10800 + real(c.c0)));
+        out[i][0] = wrap(near + sign * I(in)), out[i][1] = wrap(far - sign * I(in));
+        break;
+      }
+      case kOuterFromCentre:
+        if (isX) {
+          out[i][0] = sshapeOffset(centre, len, c.c0, 1), out[i][1] = sshapeOffset(centre, len, c.c0, -1);
+          break;
+        }
+        [[fallthrough]];  // y is always measured from the edge
+      default: out[i][0] = sshapeOffset(near, len, c.c0, sign), out[i][1] = sshapeOffset(far, len, c.c0, -sign);
     }
-    default: break;
   }
-  // Fixed outer points: x from the edge or from the centre, y always from the edge.
-  if (isX && c.form == kOuterFromCentre)
-    out[0] = sshapeOffset(f.CX, len, c.c0, 1), out[1] = sshapeOffset(f.CX, len, c.c0, -1);
-  else
-    out[0] = sshapeOffset(near, len, c.c0, sign), out[1] = sshapeOffset(far, len, c.c0, -sign);
 }
 
 // A seal of N points from its first quarter q[0..N/2]: the quarter down to the
@@ -769,8 +776,8 @@ void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   Point pts[65];
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
-  for (int i = 0; i <= n / 2; i++)
-    sealCoords(f, q[i].x, true, xs[i]), sealCoords(f, q[i].y, false, ys[i]);
+  sealAxis(f, q, n / 2 + 1, true, xs);
+  sealAxis(f, q, n / 2 + 1, false, ys);
   // The quarters clockwise from the top centre: as they stand, mirrored in y,
   // mirrored in both, mirrored in x.
   const int h = n / 2;
