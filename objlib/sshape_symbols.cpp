@@ -312,64 +312,82 @@ void curvedUpDownArrowRow(ShapeFrame& f, ShapePath* out) {
 // --- Seals, double wave, sun and moon ---------------------------------------------
 
 // The text rectangle of the seals: inset by t + 0.1675_r of the box.
-void sealText(ShapePath* out, const Box& b, real t) {
-  text(out, tr((t + 0.1675_r) * b.W + b.L), tr((t + 0.1675_r) * b.H + b.T), tr((0.8325_r - t) * b.W + b.L),
-       tr((0.8325_r - t) * b.H + b.T));
+// t is the double of a1 * 0.3325 / 10800; a double of it with the quotient as a
+// product serves wherever that truncates as the reals do.
+void sealText(ShapePath* out, const Box& b) {
+  const double ta = b.a1 * 0.3325 * (1.0 / 10800);
+  const auto at = [&](i64 base, i64 len, bool near) {
+    const double k = near ? ta + 0.1675 : 0.8325 - ta;
+    int32_t v;
+    if (sshapeTrunc(double(base) + k * double(len),
+                    sshapeBound(std::fabs(double(base)) + std::fabs(double(len)) * (std::fabs(ta) + 0.8325)), &v))
+      return v;
+    const real t = double(b.a1 * 0.3325_r / 10800);
+    return tr((near ? t + 0.1675_r : 0.8325_r - t) * len + base);
+  };
+  text(out, at(b.L, b.W, true), at(b.T, b.H, true), at(b.L, b.W, false), at(b.T, b.H, false));
 }
 
 // A coordinate of a seal's quadrant from the edge e0 inward (sign s0) and from the
 // opposite edge e1 (sign -s0), k * len from it: an inner point truncates its
-// distance, a fixed outer point the whole coordinate. The reals are taken in
-// doubles where that truncates as the extended reals do.
-void sealOffsets(bool inner, double k, i64 len, i64 e0, int s0, i64 e1, int32_t* out) {
-  const double p = k * double(len);
-  if (inner) {
-    int32_t d;
-    if (!sshapeTrunc(p, sshapeBound(std::fabs(p)), &d)) d = tr(real(k) * len);
-    out[0] = w32(e0 + s0 * i64(d)), out[1] = w32(e1 - s0 * i64(d));
+// distance, k being the double of a1 * c1 / 10800 + c0; a fixed outer point
+// truncates the whole coordinate, k being c0. The reals are taken in doubles where
+// that truncates as the extended reals do.
+void sealOffsets(bool inner, double c1, double c0, i64 a1, i64 len, i64 e0, int s0, i64 e1, int32_t* out) {
+  if (!inner) {
+    out[0] = sshapeOffset(e0, len, c0, s0), out[1] = sshapeOffset(e1, len, c0, -s0);
     return;
   }
-  out[0] = sshapeOffset(e0, len, k, s0), out[1] = sshapeOffset(e1, len, k, -s0);
+  const double d = a1 * (1.0 / 10800) * c1, p = (d + c0) * double(len);
+  int32_t v;
+  if (!sshapeTrunc(p, sshapeBound(std::fabs(double(len)) * (std::fabs(d) + std::fabs(c0))), &v)) {
+    const double k = double(a1) * real(c1) / 10800 + real(c0);
+    v = tr(real(k) * len);
+  }
+  out[0] = w32(e0 + s0 * i64(v)), out[1] = w32(e1 - s0 * i64(v));
 }
 
 void seal24Row(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  // The named reals are doubles, as stored.
-  const double a = double(b.a1);
-  const double f1 = a * 0.075_r / 10800 + 0.425_r, g1 = a * 0.496_r / 10800 + 0.004_r, f2 = a * 0.194_r / 10800 + 0.306_r;
-  const double g2 = a * 0.46_r / 10800 + 0.04_r, f3 = a * 0.32_r / 10800 + 0.18_r, g3 = a * 0.4_r / 10800 + 0.1_r;
-  // The top-right quadrant from the top toward the right: inner points truncate
-  // their offset from the corner, the fixed outer points the whole coordinate.
+  // The inner points' fractions a * c1 / 10800 + c0, each a double as stored; the
+  // top-right quadrant from the top toward the right. Inner points truncate their
+  // offset from the corner, the fixed outer points the whole coordinate.
+  struct Fraction {
+    double c1, c0;
+  };
+  constexpr Fraction f1{0.075, 0.425}, g1{0.496, 0.004}, f2{0.194, 0.306}, g2{0.46, 0.04}, f3{0.32, 0.18},
+      g3{0.4, 0.1};
   const struct {
     bool inner;
-    real x, y;
-  } q[11] = {{true, f1, g1},         {false, 0.37_r, 0.0175_r}, {true, f2, g2},         {false, 0.25_r, 0.0675_r},
-             {true, f3, g3},         {false, 0.145_r, 0.145_r}, {true, g3, f3},         {false, 0.0675_r, 0.25_r},
-             {true, g2, f2},         {false, 0.0175_r, 0.37_r}, {true, g1, f1}};
+    Fraction x, y;  // a fixed point's fraction is its c0
+  } q[11] = {{true, f1, g1},         {false, {0, 0.37}, {0, 0.0175}}, {true, f2, g2},
+             {false, {0, 0.25}, {0, 0.0675}}, {true, f3, g3},         {false, {0, 0.145}, {0, 0.145}},
+             {true, g3, f3},         {false, {0, 0.0675}, {0, 0.25}}, {true, g2, f2},
+             {false, {0, 0.0175}, {0, 0.37}}, {true, g1, f1}};
   // Each coordinate of the quadrant from either edge ([0] from R or T, [1] from L
   // or B), worked out once.
   int32_t xs[11][2], ys[11][2];
   for (int i = 0; i < 11; i++) {
-    sealOffsets(q[i].inner, double(q[i].x), b.W, b.R, -1, b.L, xs[i]);
-    sealOffsets(q[i].inner, double(q[i].y), b.H, b.T, 1, b.B, ys[i]);
+    sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, b.W, b.R, -1, b.L, xs[i]);
+    sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, b.H, b.T, 1, b.B, ys[i]);
   }
-  // Point i of the quadrant at the right (sx -1) or left (1), top (sy 1) or bottom (-1).
-  const auto at = [&](int i, int sx, int sy) { return Point{xs[i][sx > 0], ys[i][sy < 0]}; };
+  // The quadrants clockwise from the top centre: top right, bottom right (reversed),
+  // bottom left, top left (reversed).
   Point pts[49];
   int n = 0;
   pts[n++] = pt(b.CX, b.T);
-  for (int i = 0; i < 11; i++) pts[n++] = at(i, -1, 1);
+  for (int i = 0; i < 11; i++) pts[n++] = {xs[i][0], ys[i][0]};
   pts[n++] = pt(b.R, b.CY);
-  for (int i = 10; i >= 0; i--) pts[n++] = at(i, -1, -1);
+  for (int i = 10; i >= 0; i--) pts[n++] = {xs[i][0], ys[i][1]};
   pts[n++] = pt(b.CX, b.B);
-  for (int i = 0; i < 11; i++) pts[n++] = at(i, 1, -1);
+  for (int i = 0; i < 11; i++) pts[n++] = {xs[i][1], ys[i][1]};
   pts[n++] = pt(b.L, b.CY);
-  for (int i = 10; i >= 0; i--) pts[n++] = at(i, 1, 1);
+  for (int i = 10; i >= 0; i--) pts[n++] = {xs[i][1], ys[i][0]};
   pts[n++] = pt(b.CX, b.T);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   sshapePoly(f.ge, p, pts, n);
-  sealText(out, b, double(a * 0.3325_r / 10800));
+  sealText(out, b);
 }
 
 void seal4Row(ShapeFrame& f, ShapePath* out) {
@@ -381,7 +399,7 @@ void seal4Row(ShapeFrame& f, ShapePath* out) {
   line(f.ge, p,
        {pt(b.CX, b.T), pt(b.R - w, b.T + v), pt(b.R, b.CY), pt(b.R - w, b.B - v), pt(b.CX, b.B), pt(b.L + w, b.B - v),
         pt(b.L, b.CY), pt(b.L + w, b.T + v), pt(b.CX, b.T)});
-  sealText(out, b, double(b.a1 * 0.3325_r / 10800));
+  sealText(out, b);
 }
 
 void doubleWaveRow(ShapeFrame& f, ShapePath* out) {
