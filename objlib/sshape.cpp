@@ -228,6 +228,20 @@ real tipSlope(Point tip, int32_t mx, int32_t my) {
   return upRight || downLeft ? -q : q;
 }
 
+// The oval callout's gap, from + fromTurn and beta + toTurn truncated, beta being
+// the tip's direction in tenths of a degree, taken in doubles: the slope, arc
+// tangent and scaling stray from the true angle by some 2^-38 of a tenth of a
+// degree even if the library's arc tangent is off by hundreds of units in the last
+// place, and the extended reals by less; false when an integer lies within 2^-30
+// of either sum, or for a tip on the vertical through the centre.
+bool ovalGapInDoubles(Point tip, int32_t mx, int32_t my, int fromTurn, int toTurn, int32_t* from, int32_t* to) {
+  if (tip.x == mx) return false;
+  const double q = double(std::llabs(int64_t(tip.y) - my)) / double(std::llabs(int64_t(tip.x) - mx));
+  const bool upRight = mx < tip.x && tip.y < my, downLeft = tip.x < mx && my < tip.y;
+  const double beta = std::atan2(upRight || downLeft ? -q : q, 1.0) * 1800 / 3.14159265358979323846;
+  return sshapeTrunc(beta + fromTurn, 0x1p-30, from) && sshapeTrunc(beta + toTurn, 0x1p-30, to);
+}
+
 // Whether a tip on the vertical through the centre lies on the side of the top
 // edge (P0 to P1) rather than the bottom one; a box may be turned over in its frame.
 bool onTopSide(Point tip, int32_t my, int64_t H) { return (int64_t(tip.y) - my) * H <= 0; }
@@ -598,16 +612,20 @@ void getOvalCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** 
   // The direction of the tip, in tenths of a degree from the horizontal. A tip on
   // the vertical through the centre (region 0) is given the direction that puts
   // the gap at the top or at the bottom of the body.
-  real beta;
-  if (tip.x == mx)
-    beta = onTopSide(tip, my, H) ? 900 : -900;
-  else
-    beta = std::atan2(tipSlope(tip, mx, my), real(1)) * 1800 / kPi;
   const bool right = region >= 1 && region <= 4;
-  const real from = beta + (right ? 900 : 2700) + 150, to = beta + (right ? 4500 : 6300) - 150;
+  const int fromTurn = (right ? 900 : 2700) + 150, toTurn = (right ? 4500 : 6300) - 150;
+  int32_t from, to;
+  if (!ovalGapInDoubles(tip, mx, my, fromTurn, toTurn, &from, &to)) {
+    real beta;
+    if (tip.x == mx)
+      beta = onTopSide(tip, my, H) ? 900 : -900;
+    else
+      beta = std::atan2(tipSlope(tip, mx, my), real(1)) * 1800 / kPi;
+    from = toCoord(beta + (right ? 900 : 2700) + 150), to = toCoord(beta + (right ? 4500 : 6300) - 150);
+  }
   path* p = sshapePaths(ge, sp, paths, 2);
   if (!p) return;
-  sshapeArc(ge, P[0].x, P[0].y, P[2].x, P[2].y, toCoord(from), toCoord(to), &p[0]);
+  sshapeArc(ge, P[0].x, P[0].y, P[2].x, P[2].y, from, to, &p[0]);
   // The wedge runs from the arc's end back to its start through the tip; a body of
   // no size has no arc and the wedge starts at its centre.
   const Point centre{mx, my};
