@@ -333,12 +333,14 @@ void sealText(ShapePath* out, const Box& b) {
 // distance, k being the double of a1 * c1 / 10800 + c0; a fixed outer point
 // truncates the whole coordinate, k being c0. The reals are taken in doubles where
 // that truncates as the extended reals do.
-void sealOffsets(bool inner, double c1, double c0, i64 a1, i64 len, i64 e0, int s0, i64 e1, int32_t* out) {
+// a is a1 / 10800 as a product, the same for every coordinate.
+inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
+                        int32_t* out) {
   if (!inner) {
     out[0] = sshapeOffset(e0, len, c0, s0), out[1] = sshapeOffset(e1, len, c0, -s0);
     return;
   }
-  const double d = a1 * (1.0 / 10800) * c1, p = (d + c0) * double(len);
+  const double d = a * c1, p = (d + c0) * double(len);
   int32_t v;
   if (!sshapeTrunc(p, sshapeBound(std::fabs(double(len)) * (std::fabs(d) + std::fabs(c0))), &v)) {
     const double k = double(a1) * real(c1) / 10800 + real(c0);
@@ -367,9 +369,10 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   // Each coordinate of the quadrant from either edge ([0] from R or T, [1] from L
   // or B), worked out once.
   int32_t xs[11][2], ys[11][2];
+  const double a = b.a1 * (1.0 / 10800);
   for (int i = 0; i < 11; i++) {
-    sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, b.W, b.R, -1, b.L, xs[i]);
-    sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, b.H, b.T, 1, b.B, ys[i]);
+    sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, a, b.W, b.R, -1, b.L, xs[i]);
+    sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, a, b.H, b.T, 1, b.B, ys[i]);
   }
   // The quadrants clockwise from the top centre: top right, bottom right (reversed),
   // bottom left, top left (reversed).
