@@ -58,10 +58,33 @@ class PointMap {
   }
   void apply(Point* p, int n) const {
     if (identity_) return;  // an upright box's frame is the box itself
+    // A right-angle map takes each coordinate from the other or itself, perhaps
+    // negated: one plain loop of the eight there are.
+    const auto from = [](Row::Unit u, bool* y, bool* minus) {
+      *y = u == Row::kY || u == Row::kMinusY, *minus = u == Row::kMinusX || u == Row::kMinusY;
+      return u != Row::kMixed;
+    };
+    bool xFromY, xMinus, yFromY, yMinus;
+    if (from(x_.unit, &xFromY, &xMinus) && from(y_.unit, &yFromY, &yMinus) && xFromY != yFromY) {
+      static constexpr void (*kLoops[8])(Point*, int) = {
+          unitLoop<false, false, false>, unitLoop<false, false, true>, unitLoop<false, true, false>,
+          unitLoop<false, true, true>,   unitLoop<true, false, false>, unitLoop<true, false, true>,
+          unitLoop<true, true, false>,   unitLoop<true, true, true>};
+      kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)](p, n);
+      return;
+    }
     for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
   }
 
  private:
+  static int32_t negated(int32_t v) { return v == INT32_MIN ? INT32_MIN : -v; }
+  template <bool swap, bool minusX, bool minusY>
+  static void unitLoop(Point* p, int n) {
+    for (int k = 0; k < n; k++) {
+      const int32_t x = swap ? p[k].y : p[k].x, y = swap ? p[k].x : p[k].y;
+      p[k] = {minusX ? negated(x) : x, minusY ? negated(y) : y};
+    }
+  }
   static constexpr int64_t kUnit = int64_t(1) << 22;
   static constexpr double kLimit = double(int64_t(1) << 30);
   // One coordinate of the map: x a + y b + offset, truncated.
@@ -89,8 +112,8 @@ class PointMap {
       switch (unit) {
         case kX: return x;
         case kY: return y;
-        case kMinusX: return x == INT32_MIN ? INT32_MIN : -x;
-        case kMinusY: return y == INT32_MIN ? INT32_MIN : -y;
+        case kMinusX: return negated(x);
+        case kMinusY: return negated(y);
         default: break;
       }
       if (exact) {
