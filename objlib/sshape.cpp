@@ -73,6 +73,15 @@ class PointMap {
       kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)](p, n);
       return;
     }
+    // A box sheared along its top edge keeps one coordinate and sums the other.
+    if (y_.unit == Row::kY && !x_.exact) {
+      for (int k = 0; k < n; k++) p[k].x = x_.summed(p[k].x, p[k].y);
+      return;
+    }
+    if (x_.unit == Row::kX && !y_.exact) {
+      for (int k = 0; k < n; k++) p[k].y = y_.summed(p[k].x, p[k].y);
+      return;
+    }
     for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
   }
 
@@ -121,7 +130,10 @@ class PointMap {
         // A truncated coordinate outside the 32-bit range is what toCoord gives there.
         return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
       }
-      // Three roundings in doubles, and in extended reals.
+      return summed(x, y);
+    }
+    // The sum in doubles: three roundings there, and in extended reals.
+    int32_t summed(int32_t x, int32_t y) const {
       const double p = x * a, q = y * b;
       int32_t v;
       if (sshapeTrunc(p + q + offset, sshapeBound(std::fabs(p) + std::fabs(q) + std::fabs(double(offset))), &v)) return v;
