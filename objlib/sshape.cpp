@@ -198,9 +198,18 @@ constexpr ShapeRowEntry kRows[] = {
 // --- Callout helpers ----------------------------------------------------------------
 
 // The tip from the adjust values, in 1/21600 of the box from its top-left corner.
+// trunc(n / 21600 + base) as the extended reals give it. Below 2^50 the quotient
+// is at least 1/21600 from any integer it is not, and the reals stray by less than
+// 2^-27, so integer division truncates alike.
+int32_t fractionFrom(int64_t n, int32_t base) {
+  if (n <= -(int64_t(1) << 50) || n >= int64_t(1) << 50) return toCoord(real(n) / 21600 + base);
+  const int64_t v = (int64_t(base) * 21600 + n) / 21600;
+  return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+}
+
 Point calloutTip(const Point* P, int32_t ax, int32_t ay, int64_t H) {
   const int64_t W = int64_t(P[1].x) - P[0].x;
-  return {toCoord(real(W * ax) / 21600 + P[0].x), toCoord(real(H * ay) / 21600 + P[0].y)};
+  return {fractionFrom(W * ax, P[0].x), fractionFrom(H * ay, P[0].y)};
 }
 
 // The three points of the wedge of a region: its two base points on the side the
@@ -543,9 +552,22 @@ int get_callout_extent(const Point* P, Point tip) {
     g = sign * (tx - P[0].x) < 0 ? INT32_MIN : INT32_MAX;
     h = sign * (int64_t(P[3].x) - tx) < 0 ? INT32_MIN : INT32_MAX;
   } else {
-    const real k = dx == 0 ? 0 : real(dy) / real(dx);
-    g = toCoord(k * tx + toCoord(P[0].y - k * P[0].x));
-    h = toCoord(-k * tx + toCoord(k * P[3].x + P[3].y));
+    // In doubles where each truncation is sure to come out as in extended reals.
+    const double kd = dx == 0 ? 0 : double(dy) / double(dx);
+    const auto line = [&](double sign, int32_t x0, int32_t y0, int64_t* out) {
+      const double p = kd * x0;
+      int32_t base, v;
+      if (!sshapeTrunc(y0 + sign * p, sshapeBound(std::fabs(double(y0)) + std::fabs(p)), &base)) return false;
+      const double q = kd * double(tx);
+      if (!sshapeTrunc(base - sign * q, sshapeBound(std::fabs(q) + std::fabs(double(base))), &v)) return false;
+      *out = v;
+      return true;
+    };
+    if (!line(-1, P[0].x, P[0].y, &g) || !line(1, P[3].x, P[3].y, &h)) {
+      const real k = dx == 0 ? 0 : real(dy) / real(dx);
+      g = toCoord(k * tx + toCoord(P[0].y - k * P[0].x));
+      h = toCoord(-k * tx + toCoord(k * P[3].x + P[3].y));
+    }
   }
   if (ty < my && tx < mx) return g <= ty ? 7 : 0;
   if (ty < my && tx > mx) return h <= ty ? 2 : 1;
