@@ -104,11 +104,15 @@ class PointMap {
     int64_t n[2];  // a and b times 2^22, when exact
     enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY } unit;
     Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
-      const double va = a * kUnit, vb = b * kUnit;
-      const auto fits = [](double v) { return v > -kLimit && v < kLimit && v == double(int64_t(v)); };
-      exact = fits(va) && fits(vb);
-      n[0] = exact ? int64_t(va) : 0;
-      n[1] = exact ? int64_t(vb) : 0;
+      // Most coefficients are 0 or 1 in size; others are tested as multiples of 2^-22.
+      const auto fits = [](double c, int64_t* m) {
+        if (c == 0 || c == 1 || c == -1) return *m = int64_t(c) * kUnit, true;
+        const double v = c * kUnit;
+        if (!(v > -kLimit && v < kLimit && v == double(int64_t(v)))) return *m = 0, false;
+        return *m = int64_t(v), true;
+      };
+      exact = fits(a, &n[0]) & fits(b, &n[1]);
+      if (!exact) n[0] = n[1] = 0;
       unit = kMixed;
       if (exact && offset == 0 && (n[0] == 0) != (n[1] == 0)) {
         const int64_t k = n[0] != 0 ? n[0] : n[1];
@@ -471,7 +475,7 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   f.H = absDiff(f.P[1].y, f.P[2].y);
   f.CX = int32_t(f.L + int64_t(f.W / 2));
   f.CY = int32_t(f.T + int64_t(f.H / 2));
-  for (int k = 1; k <= 10; k++) f.a[k] = rd->shape[k];
+  std::memcpy(&f.a[1], &rd->shape[1], sizeof(int32_t) * 10);
 
   sp->text = {int32_t(int64_t(f.L) + 100), int32_t(int64_t(f.T) + 50), int32_t(int64_t(f.R) - 100),
               int32_t(int64_t(f.B) - 50)};
