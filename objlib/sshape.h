@@ -104,6 +104,16 @@ inline int32_t sshapeOffset(int64_t base, int64_t len, double k, int sign) {
   return toCoord((long double)base + sign * ((long double)len * k));
 }
 
+// sshapeOffset(e0, len, k, sign) and sshapeOffset(e1, len, k, -sign) into out[0]
+// and out[1], sharing the product.
+inline void sshapeOffsetPair(int64_t e0, int64_t e1, int64_t len, double k, int sign, int32_t* out) {
+  const double p = double(len) * k, m = std::fabs(p);
+  const int64_t e[2] = {e0, e1};
+  for (int i = 0; i < 2; i++, sign = -sign)
+    if (!sshapeTrunc(double(e[i]) + sign * p, sshapeBound(std::fabs(double(e[i])) + m), &out[i]))
+      out[i] = toCoord((long double)e[i] + sign * ((long double)len * k));
+}
+
 // A new array of count empty sub-paths stored at *where, with out->npaths = count
 // (0 when the allocation fails).
 path* sshapePaths(GE* ge, ShapePath* out, path** where, int count);

@@ -761,11 +761,11 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
       }
       case kOuterFromCentre:
         if (isX) {
-          out[i][0] = sshapeOffset(centre, len, c.c0, 1), out[i][1] = sshapeOffset(centre, len, c.c0, -1);
+          sshapeOffsetPair(centre, centre, len, c.c0, 1, out[i]);
           break;
         }
         [[fallthrough]];  // y is always measured from the edge
-      default: out[i][0] = sshapeOffset(near, len, c.c0, sign), out[i][1] = sshapeOffset(far, len, c.c0, -sign);
+      default: sshapeOffsetPair(near, far, len, c.c0, sign, out[i]);
     }
   }
 }

@@ -337,7 +337,7 @@ void sealText(ShapePath* out, const Box& b) {
 inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
                         int32_t* out) {
   if (!inner) {
-    out[0] = sshapeOffset(e0, len, c0, s0), out[1] = sshapeOffset(e1, len, c0, -s0);
+    sshapeOffsetPair(e0, e1, len, c0, s0, out);
     return;
   }
   const double d = a * c1, p = (d + c0) * double(len);
