@@ -143,11 +143,6 @@ void arrowBox(GE* ge, const ArrowRef* ref, int size, int style, Extent* box) {
 
 }  // namespace
 
-int32_t toCoord(double v) {
-  if (!(v > double(INT32_MIN) - 1.0 && v < double(INT32_MAX) + 1.0)) return INT32_MIN;
-  return int32_t(v);
-}
-
 void pairsToChain(GE* ge, const path* pairs, path* out) {
   const int n = pairs->npts / 2;
   if (n == 0) {

@@ -242,8 +242,12 @@ int tEmbossed(GE* ge, const thing* t, int which);
 
 // --- Outlines of shapes, arrowheads and markers -------------------------------------
 // A real as a coordinate: truncated toward zero; the most negative 32-bit value for a
-// value outside the range or not a number.
-int32_t toCoord(double v);
+// value outside the range or not a number. Inline: the shapes call it for most
+// coordinates they work out.
+inline int32_t toCoord(double v) {
+  if (!(v > double(INT32_MIN) - 1.0 && v < double(INT32_MAX) + 1.0)) return INT32_MIN;
+  return int32_t(v);
+}
 // For values carried in extended precision; inline, as the shapes call it for every
 // point they map. Converting an extended real to an integer directly switches the
 // processor's rounding mode twice, which stalls it; the double's truncation is at

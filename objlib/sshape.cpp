@@ -37,17 +37,126 @@ TextboxData* textBoxData(thing* box) { return box ? static_cast<TextboxData*>(bo
 
 int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b)); }
 
-void mapPoint(GE* ge, Point* p, const ShapeTransform* t) { do_sshape_transform(ge, &p->x, &p->y, t); }
+// A transform made ready for mapping many points. When both coefficients of a
+// coordinate are multiples of 2^-22 below 2^8 in magnitude (upright, mirrored and
+// right-angle boxes, the unsheared side of sheared ones), each extended-precision
+// product and sum of that coordinate is an integer of fewer than 64 bits times
+// 2^-22, so it is exact, and integer arithmetic on those integers gives the same
+// truncated coordinate. Other coordinates are summed in doubles, and in extended
+// precision only where the two could truncate differently.
+class PointMap {
+ public:
+  explicit PointMap(const ShapeTransform& t)
+      : x_(t.xx, t.xy, t.xOffset),
+        y_(t.yx, t.yy, t.yOffset),
+        identity_(x_.exact && y_.exact && x_.n[0] == kUnit && x_.n[1] == 0 && x_.offset == 0 && y_.n[0] == 0 &&
+                  y_.n[1] == kUnit && y_.offset == 0) {}
+  void apply(int32_t* x, int32_t* y) const {
+    const int32_t ix = *x, iy = *y;
+    *x = x_.at(ix, iy);
+    *y = y_.at(ix, iy);
+  }
+  void apply(Point* p, int n) const {
+    if (identity_) return;  // an upright box's frame is the box itself
+    // A right-angle map takes each coordinate from the other or itself, perhaps
+    // negated: one plain loop of the eight there are.
+    const auto from = [](Row::Unit u, bool* y, bool* minus) {
+      *y = u == Row::kY || u == Row::kMinusY, *minus = u == Row::kMinusX || u == Row::kMinusY;
+      return u != Row::kMixed;
+    };
+    bool xFromY, xMinus, yFromY, yMinus;
+    if (from(x_.unit, &xFromY, &xMinus) && from(y_.unit, &yFromY, &yMinus) && xFromY != yFromY) {
+      static constexpr void (*kLoops[8])(Point*, int) = {
+          unitLoop<false, false, false>, unitLoop<false, false, true>, unitLoop<false, true, false>,
+          unitLoop<false, true, true>,   unitLoop<true, false, false>, unitLoop<true, false, true>,
+          unitLoop<true, true, false>,   unitLoop<true, true, true>};
+      kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)](p, n);
+      return;
+    }
+    // A box sheared along its top edge keeps one coordinate and sums the other.
+    if (y_.unit == Row::kY && !x_.exact) {
+      for (int k = 0; k < n; k++) p[k].x = x_.summed(p[k].x, p[k].y);
+      return;
+    }
+    if (x_.unit == Row::kX && !y_.exact) {
+      for (int k = 0; k < n; k++) p[k].y = y_.summed(p[k].x, p[k].y);
+      return;
+    }
+    for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
+  }
+
+ private:
+  static int32_t negated(int32_t v) { return v == INT32_MIN ? INT32_MIN : -v; }
+  template <bool swap, bool minusX, bool minusY>
+  static void unitLoop(Point* p, int n) {
+    for (int k = 0; k < n; k++) {
+      const int32_t x = swap ? p[k].y : p[k].x, y = swap ? p[k].x : p[k].y;
+      p[k] = {minusX ? negated(x) : x, minusY ? negated(y) : y};
+    }
+  }
+  static constexpr int64_t kUnit = int64_t(1) << 22;
+  static constexpr double kLimit = double(int64_t(1) << 30);
+  // One coordinate of the map: x a + y b + offset, truncated.
+  struct Row {
+    double a, b;
+    int32_t offset;
+    bool exact;
+    int64_t n[2];  // a and b times 2^22, when exact
+    enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY } unit;
+    Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
+      // Most coefficients are 0 or 1 in size; others are tested as multiples of 2^-22.
+      const auto fits = [](double c, int64_t* m) {
+        if (c == 0 || c == 1 || c == -1) return *m = int64_t(c) * kUnit, true;
+        const double v = c * kUnit;
+        if (!(v > -kLimit && v < kLimit && v == double(int64_t(v)))) return *m = 0, false;
+        return *m = int64_t(v), true;
+      };
+      exact = fits(a, &n[0]) & fits(b, &n[1]);
+      if (!exact) n[0] = n[1] = 0;
+      unit = kMixed;
+      if (exact && offset == 0 && (n[0] == 0) != (n[1] == 0)) {
+        const int64_t k = n[0] != 0 ? n[0] : n[1];
+        if (k == kUnit) unit = n[0] != 0 ? kX : kY;
+        if (k == -kUnit) unit = n[0] != 0 ? kMinusX : kMinusY;
+      }
+    }
+    int32_t at(int32_t x, int32_t y) const {
+      // A coordinate that is the other or its negative, as turned boxes have.
+      switch (unit) {
+        case kX: return x;
+        case kY: return y;
+        case kMinusX: return negated(x);
+        case kMinusY: return negated(y);
+        default: break;
+      }
+      if (exact) {
+        const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
+        // A truncated coordinate outside the 32-bit range is what toCoord gives there.
+        return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+      }
+      return summed(x, y);
+    }
+    // The sum in doubles: three roundings there, and in extended reals.
+    int32_t summed(int32_t x, int32_t y) const {
+      const double p = x * a, q = y * b;
+      int32_t v;
+      if (sshapeTrunc(p + q + offset, sshapeBound(std::fabs(p) + std::fabs(q) + std::fabs(double(offset))), &v)) return v;
+      return toCoord(real(x) * a + real(y) * b + offset);
+    }
+  };
+  Row x_, y_;
+  bool identity_;
+};
 
 // The transforms of a box at scale 1, and its five corners (the first again at the
 // end) mapped into the frame.
-void frameOf(GE* ge, const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
+void frameOf(const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
   *inverse = *forward = ShapeTransform{};
   inverse->xScale = inverse->yScale = forward->xScale = forward->yScale = 1.0;
   sshape_extract_trans(box, 0, 0, inverse, forward);
   for (int i = 0; i < 4; i++) P[i] = box->pts[i];
   P[4] = P[0];
-  for (int i = 0; i < 5; i++) mapPoint(ge, &P[i], inverse);
+  PointMap(*inverse).apply(P, 5);
 }
 
 // --- Rows defined with the framework and the callouts ----------------------------
@@ -62,8 +171,8 @@ void boxRow(ShapeFrame& f, ShapePath* out) {
 // The text rectangle inset by a fraction of the box on every side; the bottom is
 // that of the (possibly shortened) body.
 Extent insetText(const ShapeFrame& f, double k) {
-  return {toCoord(real(f.W) * k + f.L), toCoord(real(f.H) * k + f.T), toCoord(f.R - real(f.W) * k),
-          toCoord(f.P[2].y - real(f.H) * k)};
+  return {sshapeOffset(f.L, f.W, k, 1), sshapeOffset(f.T, f.H, k, 1), sshapeOffset(f.R, f.W, k, -1),
+          sshapeOffset(f.P[2].y, f.H, k, -1)};
 }
 
 void rectCalloutRow(ShapeFrame& f, ShapePath* out) { getRectCalloutPath(f.ge, f.t, f.P, out, &out->paths); }
@@ -93,9 +202,18 @@ constexpr ShapeRowEntry kRows[] = {
 // --- Callout helpers ----------------------------------------------------------------
 
 // The tip from the adjust values, in 1/21600 of the box from its top-left corner.
+// trunc(n / 21600 + base) as the extended reals give it. Below 2^50 the quotient
+// is at least 1/21600 from any integer it is not, and the reals stray by less than
+// 2^-27, so integer division truncates alike.
+int32_t fractionFrom(int64_t n, int32_t base) {
+  if (n <= -(int64_t(1) << 50) || n >= int64_t(1) << 50) return toCoord(real(n) / 21600 + base);
+  const int64_t v = (int64_t(base) * 21600 + n) / 21600;
+  return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+}
+
 Point calloutTip(const Point* P, int32_t ax, int32_t ay, int64_t H) {
   const int64_t W = int64_t(P[1].x) - P[0].x;
-  return {toCoord(real(W * ax) / 21600 + P[0].x), toCoord(real(H * ay) / 21600 + P[0].y)};
+  return {fractionFrom(W * ax, P[0].x), fractionFrom(H * ay, P[0].y)};
 }
 
 // The three points of the wedge of a region: its two base points on the side the
@@ -158,6 +276,20 @@ real tipSlope(Point tip, int32_t mx, int32_t my) {
   return upRight || downLeft ? -q : q;
 }
 
+// The oval callout's gap, from + fromTurn and beta + toTurn truncated, beta being
+// the tip's direction in tenths of a degree, taken in doubles: the slope, arc
+// tangent and scaling stray from the true angle by some 2^-38 of a tenth of a
+// degree even if the library's arc tangent is off by hundreds of units in the last
+// place, and the extended reals by less; false when an integer lies within 2^-30
+// of either sum, or for a tip on the vertical through the centre.
+bool ovalGapInDoubles(Point tip, int32_t mx, int32_t my, int fromTurn, int toTurn, int32_t* from, int32_t* to) {
+  if (tip.x == mx) return false;
+  const double q = double(std::llabs(int64_t(tip.y) - my)) / double(std::llabs(int64_t(tip.x) - mx));
+  const bool upRight = mx < tip.x && tip.y < my, downLeft = tip.x < mx && my < tip.y;
+  const double beta = std::atan2(upRight || downLeft ? -q : q, 1.0) * 1800 / 3.14159265358979323846;
+  return sshapeTrunc(beta + fromTurn, 0x1p-30, from) && sshapeTrunc(beta + toTurn, 0x1p-30, to);
+}
+
 // Whether a tip on the vertical through the centre lies on the side of the top
 // edge (P0 to P1) rather than the bottom one; a box may be turned over in its frame.
 bool onTopSide(Point tip, int32_t my, int64_t H) { return (int64_t(tip.y) - my) * H <= 0; }
@@ -174,8 +306,41 @@ Extent bubbleBox(Point c, int32_t w, int32_t h) {
 
 // --- The frame ------------------------------------------------------------------------
 
+namespace {
+
+// The terms of a box at scale 1 whose top edge e1 runs along an axis, from its
+// edges as toCoord gives them. The length is the edge's own, the sine and cosine
+// are 0 and ±1, and so every sum and product below is exact in doubles as in
+// extended reals; only the quotients are worked out in extended precision.
+void axisTerms(double e1x, double e1y, double e3x, double e3y, int refWidth, int refHeight, ShapeTerms* o) {
+  const double len = std::fabs(e1x) + std::fabs(e1y);
+  if (len == 0) {
+    *o = {0.0, 1.0, 0.0, 1.0, 1.0};
+    return;
+  }
+  const double s = e1y / len, c = e1x / len;
+  const double S = e3y * c - e3x * s, along = e3x * c + e3y * s;
+  o->sine = s;
+  o->cosine = c;
+  o->shear = S > -0.01 && S < 0.01 ? 0.0 : along == 0 ? along / S : double(real(along) / S);
+  o->xScale = refWidth ? double(real(len) / refWidth) : 1.0;
+  o->yScale = refHeight ? double(real(S) / refHeight) : 1.0;
+}
+
+// An edge's difference at scale 1, as toCoord gives it.
+int32_t unitEdge(int64_t d) { return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : INT32_MIN; }
+
+}  // namespace
+
 void sshape_extract_terms(const path* box, double xScale, double yScale, int refWidth, int refHeight, ShapeTerms* o) {
   const Point P0 = box->pts[0], P1 = box->pts[1], P3 = box->pts[3];
+  if (xScale == 1 && yScale == 1) {
+    const int32_t e1x = unitEdge(int64_t(P1.x) - P0.x), e1y = unitEdge(int64_t(P1.y) - P0.y);
+    if (e1x == 0 || e1y == 0) {
+      axisTerms(e1x, e1y, unitEdge(int64_t(P3.x) - P0.x), unitEdge(int64_t(P3.y) - P0.y), refWidth, refHeight, o);
+      return;
+    }
+  }
   const real e1x = toCoord(real(xScale) * (int64_t(P1.x) - P0.x)), e1y = toCoord(real(yScale) * (int64_t(P1.y) - P0.y));
   const real e3x = toCoord(real(xScale) * (int64_t(P3.x) - P0.x)), e3y = toCoord(real(yScale) * (int64_t(P3.y) - P0.y));
   const real len = std::sqrt(e1x * e1x + e1y * e1y);
@@ -199,31 +364,19 @@ void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTra
   inv->xScale = sx;
   inv->yScale = sy;
   inv->xOffset = inv->yOffset = fwd->xOffset = fwd->yOffset = 0;
-  inv->xx = sx != 0 ? (c + h * s) / sx : 0;
-  inv->xy = sx != 0 ? (s - h * c) / sx : 0;
-  inv->yx = sy != 0 ? -s / sy : 0;
-  inv->yy = sy != 0 ? c / sy : 0;
+  // Dividing by a scale of 1 leaves the value as it is.
+  const auto over = [](double v, double d) { return d == 1 ? v : d != 0 ? v / d : 0; };
+  inv->xx = over(c + h * s, sx);
+  inv->xy = over(s - h * c, sx);
+  inv->yx = over(-s, sy);
+  inv->yy = over(c, sy);
   fwd->xx = c * sx;
   fwd->xy = sy * (h * c - s);
   fwd->yx = s * sx;
   fwd->yy = sy * (h * s + c);
 }
 
-void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) {
-  // Upright, mirrored and right-angle maps have coefficients 0 and ±1: integer
-  // arithmetic gives exactly what the extended-precision sums would, faster.
-  const auto unit = [](double c) { return c == 0 || c == 1 || c == -1; };
-  if (unit(t->xx) && unit(t->xy) && unit(t->yx) && unit(t->yy)) {
-    const int64_t ix = *x, iy = *y;
-    const auto store = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN; };
-    *x = store(int64_t(t->xx) * ix + int64_t(t->xy) * iy + t->xOffset);
-    *y = store(int64_t(t->yx) * ix + int64_t(t->yy) * iy + t->yOffset);
-    return;
-  }
-  const real ox = *x, oy = *y;
-  *x = toCoord(ox * t->xx + oy * t->xy + t->xOffset);
-  *y = toCoord(ox * t->yx + oy * t->yy + t->yOffset);
-}
+void do_sshape_transform(GE*, int32_t* x, int32_t* y, const ShapeTransform* t) { PointMap(*t).apply(x, y); }
 
 // --- The shape table's building blocks ------------------------------------------------
 
@@ -313,7 +466,7 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   f.ge = ge;
   f.t = t;
   f.type = type;
-  frameOf(ge, &t->paths[0], &inverse, &forward, f.P);
+  frameOf(&t->paths[0], &inverse, &forward, f.P);
   f.L = f.P[0].x;
   f.T = f.P[0].y;
   f.R = f.P[2].x;
@@ -322,21 +475,22 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   f.H = absDiff(f.P[1].y, f.P[2].y);
   f.CX = int32_t(f.L + int64_t(f.W / 2));
   f.CY = int32_t(f.T + int64_t(f.H / 2));
-  for (int k = 1; k <= 10; k++) f.a[k] = rd->shape[k];
+  std::memcpy(&f.a[1], &rd->shape[1], sizeof(int32_t) * 10);
 
   sp->text = {int32_t(int64_t(f.L) + 100), int32_t(int64_t(f.T) + 50), int32_t(int64_t(f.R) - 100),
               int32_t(int64_t(f.B) - 50)};
   if (ShapeRow row = sshapeRow(type)) row(f, sp);
 
+  const PointMap back(forward);
   for (int i = 0; i < sp->npaths; i++) {
     path& p = sp->paths[i];
-    for (int k = 0; k < p.npts; k++) mapPoint(ge, &p.pts[k], &forward);
-    for (int k = 0; k < p.nctl; k++) mapPoint(ge, &p.ctl[k], &forward);
+    back.apply(p.pts, p.npts);
+    back.apply(p.ctl, p.nctl);
   }
   TextboxData* tb = textBoxData(textBox);
   if (tb && tb->fieldWidth != 0) tb->fieldWidth = absDiff(sp->text.left, sp->text.right);
-  do_sshape_transform(ge, &sp->text.left, &sp->text.top, &forward);
-  do_sshape_transform(ge, &sp->text.right, &sp->text.bottom, &forward);
+  back.apply(&sp->text.left, &sp->text.top);
+  back.apply(&sp->text.right, &sp->text.bottom);
   return sp;
 }
 
@@ -347,7 +501,7 @@ void getTextPosForEllipse(GE* ge, thing* t, Extent* out) {
   if (!t || (t->kind != ELLIPSE && t->kind != REGULAR_POLY) || !hasBox(t)) return;
   ShapeTransform inverse, forward;
   Point P[5];
-  frameOf(ge, &t->paths[0], &inverse, &forward, P);
+  frameOf(&t->paths[0], &inverse, &forward, P);
   Extent r{P[0].x, P[0].y, P[2].x, P[2].y};
   const auto* e = static_cast<const EllData*>(t->data);
   if (TextboxData* tb = textBoxData(e ? e->textBox : nullptr)) tb->fieldWidth = absDiff(P[0].x, P[2].x);
@@ -402,9 +556,22 @@ int get_callout_extent(const Point* P, Point tip) {
     g = sign * (tx - P[0].x) < 0 ? INT32_MIN : INT32_MAX;
     h = sign * (int64_t(P[3].x) - tx) < 0 ? INT32_MIN : INT32_MAX;
   } else {
-    const real k = dx == 0 ? 0 : real(dy) / real(dx);
-    g = toCoord(k * tx + toCoord(P[0].y - k * P[0].x));
-    h = toCoord(-k * tx + toCoord(k * P[3].x + P[3].y));
+    // In doubles where each truncation is sure to come out as in extended reals.
+    const double kd = dx == 0 ? 0 : double(dy) / double(dx);
+    const auto line = [&](double sign, int32_t x0, int32_t y0, int64_t* out) {
+      const double p = kd * x0;
+      int32_t base, v;
+      if (!sshapeTrunc(y0 + sign * p, sshapeBound(std::fabs(double(y0)) + std::fabs(p)), &base)) return false;
+      const double q = kd * double(tx);
+      if (!sshapeTrunc(base - sign * q, sshapeBound(std::fabs(q) + std::fabs(double(base))), &v)) return false;
+      *out = v;
+      return true;
+    };
+    if (!line(-1, P[0].x, P[0].y, &g) || !line(1, P[3].x, P[3].y, &h)) {
+      const real k = dx == 0 ? 0 : real(dy) / real(dx);
+      g = toCoord(k * tx + toCoord(P[0].y - k * P[0].x));
+      h = toCoord(-k * tx + toCoord(k * P[3].x + P[3].y));
+    }
   }
   if (ty < my && tx < mx) return g <= ty ? 7 : 0;
   if (ty < my && tx > mx) return h <= ty ? 2 : 1;
@@ -446,8 +613,8 @@ void getRectCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** 
   const Point tip = calloutTip(P, adjust(t, 1), adjust(t, 2), H);
   const int region = get_callout_extent(P, tip);
   Point w[3];
-  wedgePoints(P, region, tip, toCoord(real(W) * 0.1675), toCoord(real(W) * 0.4175), toCoord(real(H) * 0.1675),
-              toCoord(real(H) * 0.4175), w);
+  wedgePoints(P, region, tip, sshapeOffset(0, W, 0.1675, 1), sshapeOffset(0, W, 0.4175, 1), sshapeOffset(0, H, 0.1675, 1),
+              sshapeOffset(0, H, 0.4175, 1), w);
   Outline o;
   o.start(P[0]);
   for (int side = 0; side < 4; side++) {
@@ -459,26 +626,26 @@ void getRectCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** 
 
 void getRRectCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** paths) {
   const int64_t W = int64_t(P[1].x) - P[0].x, H = int64_t(P[3].y) - P[0].y;
-  const int32_t rx = toCoord(real(W) * 0.15), ry = toCoord(real(H) * 0.15);
+  const int32_t rx = sshapeOffset(0, W, 0.15, 1), ry = sshapeOffset(0, H, 0.15, 1);
   const bool balloon = adjust(t, kShapeType) == 18;
   int32_t ax = adjust(t, 1);
   const int32_t ay = adjust(t, 2);
   int64_t bodyH = H;
-  int32_t far = toCoord(real(W) * 0.4175);
+  int32_t far = sshapeOffset(0, W, 0.4175, 1);
   if (balloon) {
     // The balloon measures its tip from the right and its body stops at 85 percent
     // of the box, leaving the rest for the tail.
     ax = 21600 - ax;
-    bodyH = toCoord(real(H) * 0.85);
+    bodyH = sshapeOffset(0, H, 0.85, 1);
     P[2].y = P[3].y = toCoord(real(H) * 0.85 + P[0].y);
-    far = toCoord(real(W) * 0.25);
+    far = sshapeOffset(0, W, 0.25, 1);
   }
   Point tip = calloutTip(P, ax, ay, bodyH);
   const int region = get_callout_extent(P, tip);
   if (balloon && region == 4) tip.y = toCoord(real(bodyH * ay) * 0.95 / 21600 + P[0].y);
   Point w[3];
-  wedgePoints(P, region, tip, toCoord(real(W) * 0.1675), far, toCoord(real(bodyH) * 0.1675),
-              toCoord(real(bodyH) * 0.4175), w);
+  wedgePoints(P, region, tip, sshapeOffset(0, W, 0.1675, 1), far, sshapeOffset(0, bodyH, 0.1675, 1),
+              sshapeOffset(0, bodyH, 0.4175, 1), w);
   const int64_t L = P[0].x, R = P[1].x, T = P[0].y, B = P[3].y;
   const auto at = [](int64_t x, int64_t y) { return Point{int32_t(x), int32_t(y)}; };
   Outline o;
@@ -506,16 +673,20 @@ void getOvalCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path** 
   // The direction of the tip, in tenths of a degree from the horizontal. A tip on
   // the vertical through the centre (region 0) is given the direction that puts
   // the gap at the top or at the bottom of the body.
-  real beta;
-  if (tip.x == mx)
-    beta = onTopSide(tip, my, H) ? 900 : -900;
-  else
-    beta = std::atan2(tipSlope(tip, mx, my), real(1)) * 1800 / kPi;
   const bool right = region >= 1 && region <= 4;
-  const real from = beta + (right ? 900 : 2700) + 150, to = beta + (right ? 4500 : 6300) - 150;
+  const int fromTurn = (right ? 900 : 2700) + 150, toTurn = (right ? 4500 : 6300) - 150;
+  int32_t from, to;
+  if (!ovalGapInDoubles(tip, mx, my, fromTurn, toTurn, &from, &to)) {
+    real beta;
+    if (tip.x == mx)
+      beta = onTopSide(tip, my, H) ? 900 : -900;
+    else
+      beta = std::atan2(tipSlope(tip, mx, my), real(1)) * 1800 / kPi;
+    from = toCoord(beta + (right ? 900 : 2700) + 150), to = toCoord(beta + (right ? 4500 : 6300) - 150);
+  }
   path* p = sshapePaths(ge, sp, paths, 2);
   if (!p) return;
-  sshapeArc(ge, P[0].x, P[0].y, P[2].x, P[2].y, toCoord(from), toCoord(to), &p[0]);
+  sshapeArc(ge, P[0].x, P[0].y, P[2].x, P[2].y, from, to, &p[0]);
   // The wedge runs from the arc's end back to its start through the tip; a body of
   // no size has no arc and the wedge starts at its centre.
   const Point centre{mx, my};
@@ -582,12 +753,12 @@ void getCloudCalloutPath(GE* ge, const thing* t, Point* P, ShapePath* sp, path**
   path* p = sshapePaths(ge, sp, paths, 4);
   if (!p) return;
   bubble(ge, P[0].x, P[0].y, P[2].x, P[2].y, &p[0]);
-  const int32_t sw = toCoord(real(W) * 0.0558) / 2, sh = toCoord(real(H) * 0.0558) / 2;
+  const int32_t sw = sshapeOffset(0, W, 0.0558, 1) / 2, sh = sshapeOffset(0, H, 0.0558, 1) / 2;
   bubble(ge, int32_t(int64_t(tip.x) - sw), int32_t(int64_t(tip.y) - sh), int32_t(int64_t(tip.x) + sw),
          int32_t(int64_t(tip.y) + sh), &p[1]);
-  const Extent mid = bubbleBox(along(tip.x, tip.y, dir), toCoord(real(W) * 0.1125), toCoord(real(H) * 0.1125));
+  const Extent mid = bubbleBox(along(tip.x, tip.y, dir), sshapeOffset(0, W, 0.1125, 1), sshapeOffset(0, H, 0.1125, 1));
   bubble(ge, mid.left, mid.top, mid.right, mid.bottom, &p[2]);
-  const Extent big = bubbleBox(along(xI, yI, -dir), toCoord(real(W) * 0.1675), toCoord(real(H) * 0.1675));
+  const Extent big = bubbleBox(along(xI, yI, -dir), sshapeOffset(0, W, 0.1675, 1), sshapeOffset(0, H, 0.1675, 1));
   bubble(ge, big.left, big.top, big.right, big.bottom, &p[3]);
   P[0] = P[4] = {big.left, big.top};
   P[1] = {big.right, big.top};

@@ -5,6 +5,7 @@
 // of a shape's child text box in its text rectangle, live here too.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "cvtutl2.h"
@@ -79,6 +80,39 @@ struct ShapeRowList {
 };
 ShapeRowList sshapeBasicRows();
 ShapeRowList sshapeSymbolRows();
+
+// The truncation of a value the rows define in extended reals, from a double v of
+// it within `bound` of the true value (the extended value being at least as close):
+// when no integer lies within the bound both truncate to the same coordinate, which
+// is stored in *out; otherwise false, and the caller works it out in extended reals.
+inline bool sshapeTrunc(double v, double bound, int32_t* out) {
+  const double lo = v - bound, hi = v + bound;
+  if (!(lo > double(INT32_MIN) && hi < double(INT32_MAX) && int32_t(lo) == int32_t(hi))) return false;
+  *out = int32_t(lo);
+  return true;
+}
+// The bound for an expression of a few products and sums whose terms have the
+// magnitude m: a double sum of up to eight roundings, with room to spare.
+inline double sshapeBound(double m) { return m * 0x1p-48; }
+
+// trunc(base + sign * (len * k)) for a double k, as the rows' extended reals give
+// it (sign 1 or -1; len * k with its sign is the same real).
+inline int32_t sshapeOffset(int64_t base, int64_t len, double k, int sign) {
+  const double p = double(len) * k;
+  int32_t v;
+  if (sshapeTrunc(double(base) + sign * p, sshapeBound(std::fabs(double(base)) + std::fabs(p)), &v)) return v;
+  return toCoord((long double)base + sign * ((long double)len * k));
+}
+
+// sshapeOffset(e0, len, k, sign) and sshapeOffset(e1, len, k, -sign) into out[0]
+// and out[1], sharing the product.
+inline void sshapeOffsetPair(int64_t e0, int64_t e1, int64_t len, double k, int sign, int32_t* out) {
+  const double p = double(len) * k, m = std::fabs(p);
+  const int64_t e[2] = {e0, e1};
+  for (int i = 0; i < 2; i++, sign = -sign)
+    if (!sshapeTrunc(double(e[i]) + sign * p, sshapeBound(std::fabs(double(e[i])) + m), &out[i]))
+      out[i] = toCoord((long double)e[i] + sign * ((long double)len * k));
+}
 
 // A new array of count empty sub-paths stored at *where, with out->npaths = count
 // (0 when the allocation fails).

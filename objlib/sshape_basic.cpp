@@ -8,6 +8,7 @@
 // divided by 21600 in extended precision and truncated where the row stores it.
 #include "sshape.h"
 
+#include <cmath>
 #include <iterator>
 
 #include "gedoc.h"
@@ -22,8 +23,23 @@ Point pt(I x, I y) { return {wrap(x), wrap(y)}; }
 int32_t tr(real v) { return toCoord(v); }
 // len * a / 21600: the product in 32 bits, the division real.
 real scaled(int32_t len, int32_t a) { return real(wrap(I(len) * a)) / 21600; }
+// trunc(base + sign * scaled(len, a)) as the extended reals give it, in integers:
+// the exact value is a multiple of 1/21600, so unless it is an integer (when every
+// step is exact) it lies at least 1/21600 from one, while the two roundings of the
+// reals stray by less than 2^-31 for a base and length of 32 bits.
+int32_t shifted(I base, int32_t len, int32_t a, int sign) {
+  const I v = (base * 21600 + sign * I(wrap(I(len) * a))) / 21600;
+  return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+}
 // k * len / d, all in 32-bit integers.
-int32_t mulDiv(int k, int32_t len, int d) { return wrap(I(k) * len) / d; }
+// The shapes' denominators are small (below 2^15): a 32-bit quotient in doubles is
+// then within 2^-22 of the true one, which lies at least 1/d from any integer it
+// is not, so it truncates to the integer quotient, at less cost than dividing
+// integers.
+int32_t mulDiv(int k, int32_t len, int d) {
+  const int32_t n = wrap(I(k) * len);
+  return d > 0 && d < 32768 ? int32_t(double(n) / d) : n / d;
+}
 int32_t shorter(const ShapeFrame& f) { return f.W < f.H ? f.W : f.H; }
 
 // A sub-path built point by point. Every segment records its two control points
@@ -88,7 +104,7 @@ void diamondRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void triangleRow(ShapeFrame& f, ShapePath* out) {
-  const int32_t ax = tr(scaled(f.W, f.a[1]) + f.L);
+  const int32_t ax = shifted(f.L, f.W, f.a[1], 1);
   single(f, out, Figure(pt(ax, f.T)).to(pt(f.R, f.B)).to(pt(f.L, f.B)).close());
   text(out, tr(scaled(wrap(I(ax) - f.L), f.a[1]) + f.L), I(f.T) + f.H / 4, tr(f.R - scaled(wrap(I(f.R) - ax), f.a[1])),
        f.B);
@@ -103,7 +119,7 @@ void rightTriangleRow(ShapeFrame& f, ShapePath* out) {
 struct Insets {
   int32_t xa, xb;
 };
-Insets insets(const ShapeFrame& f) { return {tr(f.L + scaled(f.W, f.a[1])), tr(f.R - scaled(f.W, f.a[1]))}; }
+Insets insets(const ShapeFrame& f) { return {shifted(f.L, f.W, f.a[1], 1), shifted(f.R, f.W, f.a[1], -1)}; }
 
 void parallelogramRow(ShapeFrame& f, ShapePath* out) {
   const Insets s = insets(f);
@@ -126,7 +142,7 @@ void hexagonRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void octagonRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -142,7 +158,7 @@ void octagonRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void plusRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -171,7 +187,7 @@ void pentagonRow(ShapeFrame& f, ShapePath* out) {
 // --- Rounded, solid and curved shapes --------------------------------------------------
 
 void roundRectRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -187,8 +203,8 @@ void roundRectRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void cubeRow(ShapeFrame& f, ShapePath* out) {
-  const int32_t xa = tr(f.L + scaled(f.W, f.a[1])), xb = tr(f.R - scaled(f.W, f.a[1]));
-  const int32_t ya = tr(f.T + scaled(f.H, f.a[1])), yb = tr(f.B - scaled(f.H, f.a[1]));
+  const int32_t xa = shifted(f.L, f.W, f.a[1], 1), xb = shifted(f.R, f.W, f.a[1], -1);
+  const int32_t ya = shifted(f.T, f.H, f.a[1], 1), yb = shifted(f.B, f.H, f.a[1], -1);
   path* p = sshapePaths(f.ge, out, &out->paths, 3);
   if (!p) return;
   store(f.ge, &p[0], Figure(pt(xa, f.T)).to(pt(f.R, f.T)).to(pt(xb, ya)).to(pt(f.L, ya)).close());
@@ -198,7 +214,7 @@ void cubeRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void plaqueRow(ShapeFrame& f, ShapePath* out) {
-  const I r = tr(scaled(shorter(f), f.a[1]));
+  const I r = shifted(0, shorter(f), f.a[1], 1);
   const I L = f.L, T = f.T, R = f.R, B = f.B;
   single(f, out,
          Figure(pt(L + r, T))
@@ -215,7 +231,7 @@ void plaqueRow(ShapeFrame& f, ShapePath* out) {
 
 void canRow(ShapeFrame& f, ShapePath* out) {
   const bool can = f.type == 23;
-  const int32_t h = can ? tr(scaled(f.H, f.a[1])) : tr(f.H * real(0.3125));
+  const int32_t h = can ? tr(scaled(f.H, f.a[1])) : sshapeOffset(0, f.H, 0.3125, 1);
   if (can && h == 0) {
     // A can without ellipses is drawn as its box.
     if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) box(f, p);
@@ -228,7 +244,7 @@ void canRow(ShapeFrame& f, ShapePath* out) {
   const int32_t top = tr(f.T + h * real(0.5)), bottom = tr(f.B - h * real(0.5));
   line(f.ge, &p[2], pt(f.L, top), pt(f.L, bottom));
   line(f.ge, &p[3], pt(f.R, top), pt(f.R, bottom));
-  text(out, f.L, I(f.T) + h, f.R, can ? I(f.B) - h : tr(f.B - f.H * real(0.16)));
+  text(out, f.L, I(f.T) + h, f.R, can ? I(f.B) - h : sshapeOffset(f.B, f.H, 0.16, -1));
 }
 
 // The text of the rings: measured from the inner box's corner with the outer
@@ -239,7 +255,7 @@ void ringText(const ShapeFrame& f, int32_t d, ShapePath* out) {
 }
 
 void donutRow(ShapeFrame& f, ShapePath* out) {
-  const I d = tr(scaled(shorter(f), f.a[1]));
+  const I d = shifted(0, shorter(f), f.a[1], 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   sshapeArc(f.ge, f.L, f.T, f.R, f.B, 0, 3600, &p[0]);
@@ -248,7 +264,7 @@ void donutRow(ShapeFrame& f, ShapePath* out) {
 }
 
 void prohibitionRow(ShapeFrame& f, ShapePath* out) {
-  const I d = tr(scaled(shorter(f), f.a[1]));
+  const I d = shifted(0, shorter(f), f.a[1], 1);
   const int32_t aa = f.a[1] == 7200 ? 0 : f.a[1];
   const real s = real(wrap(I(aa) * 450)) / 7200;
   path* p = sshapePaths(f.ge, out, &out->paths, 5);
@@ -265,7 +281,7 @@ void prohibitionRow(ShapeFrame& f, ShapePath* out) {
 
 void foldedCornerRow(ShapeFrame& f, ShapePath* out) {
   const real s = scaled(f.W, f.a[1]);
-  const int32_t yf = tr(scaled(f.H, f.a[1]) + f.T), xf = tr(s + f.L), fx = tr(f.W / 12 + (s + f.L));
+  const int32_t yf = shifted(f.T, f.H, f.a[1], 1), xf = tr(s + f.L), fx = tr(f.W / 12 + (s + f.L));
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   store(f.ge, &p[0], Figure(pt(f.L, f.T)).to(pt(f.R, f.T)).to(pt(f.R, yf)).to(pt(xf, f.B)).to(pt(f.L, f.B)).close());
@@ -277,15 +293,15 @@ void foldedCornerRow(ShapeFrame& f, ShapePath* out) {
 void heartRow(ShapeFrame& f, ShapePath* out) {
   const I cx = I(f.L) + f.W / 2, y1 = I(f.T) + f.H / 10, y2 = I(f.T) + f.H / 5;
   const I third = wrap(I(f.R) - cx) / 3, top = 2 * I(f.T) - y2;
-  const int32_t mid = tr(f.B - f.H * real(0.5));
+  const int32_t mid = sshapeOffset(f.B, f.H, 0.5, -1);
   single(f, out,
          Figure(pt(cx, y1))
              .curve(pt(third + cx, top), pt(f.R, f.T), pt(f.R, y2))
              .curve(pt(f.R, mid), pt(cx, f.B), pt(cx, f.B))
              .curve(pt(cx, f.B), pt(f.L, mid), pt(f.L, y2))
              .curve(pt(f.L, f.T), pt(cx - third, top), pt(cx, y1)));
-  text(out, tr(f.W * real(0.235) + f.L), tr(f.H * real(0.11) + f.T), tr(f.R - f.W * real(0.235)),
-       tr(f.B - f.H * real(0.37)));
+  text(out, sshapeOffset(f.L, f.W, 0.235, 1), sshapeOffset(f.T, f.H, 0.11, 1), sshapeOffset(f.R, f.W, 0.235, -1),
+       sshapeOffset(f.B, f.H, 0.37, -1));
 }
 
 // --- Line callouts -------------------------------------------------------------------
@@ -299,7 +315,7 @@ void lineCallout(ShapeFrame& f, ShapePath* out, int points, bool accent) {
   box(f, &p[0]);
   Point lead[4];
   for (int i = 0; i < points; i++)
-    lead[i] = {tr(f.L + scaled(f.W, f.a[2 * i + 1])), tr(f.T + scaled(f.H, f.a[2 * i + 2]))};
+    lead[i] = {shifted(f.L, f.W, f.a[2 * i + 1], 1), shifted(f.T, f.H, f.a[2 * i + 2], 1)};
   Figure leader(lead[0]);
   for (int i = 1; i < points; i++) leader.to(lead[i]);
   if (points > 2)
@@ -320,7 +336,7 @@ struct Along {
   int32_t x, xr, y, yb;
 };
 Along along(const ShapeFrame& f, int32_t a) {
-  return {tr(f.L + scaled(f.W, a)), tr(f.R - scaled(f.W, a)), tr(f.T + scaled(f.H, a)), tr(f.B - scaled(f.H, a))};
+  return {shifted(f.L, f.W, a, 1), shifted(f.R, f.W, a, -1), shifted(f.T, f.H, a, 1), shifted(f.B, f.H, a, -1)};
 }
 
 void rightArrowRow(ShapeFrame& f, ShapePath* out) {
@@ -656,9 +672,11 @@ void fixedFigure(ShapeFrame& f, ShapePath* out, const Vertex (&v)[N]) {
     const I y = p.ky == p.dy ? I(f.B) : I(f.T) + mulDiv(p.ky, f.H, p.dy);
     return pt(x, y);
   };
-  Figure fig(at(v[0]));
-  for (size_t i = 1; i < N; i++) fig.to(at(v[i]));
-  single(f, out, fig.close());
+  // A straight outline keeps no control points: its points are all it stores.
+  Point pts[N + 1];
+  for (size_t i = 0; i < N; i++) pts[i] = at(v[i]);
+  pts[N] = pts[0];
+  if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) sshapePoly(f.ge, p, pts, int(N + 1));
 }
 
 void starRow(ShapeFrame& f, ShapePath* out) {
@@ -676,8 +694,8 @@ void explosion1Row(ShapeFrame& f, ShapePath* out) {
       {17, 21, 17, 21}, {9, 14, 2, 3},    {13, 21, 9, 10}, {10, 21, 7, 10}, {2, 5, 1, 1},    {7, 20, 18, 25},
       {2, 9, 13, 16},   {1, 4, 9, 14},    {0, 1, 17, 25},  {1, 6, 6, 11},   {0, 1, 3, 8},    {2, 9, 7, 20}};
   fixedFigure(f, out, v);
-  text(out, tr(f.L + f.W * real(0.2125)), tr(f.T + f.H * real(0.3)), tr(f.R - f.W * real(0.2325)),
-       tr(f.B - f.H * real(0.355)));
+  text(out, sshapeOffset(f.L, f.W, 0.2125, 1), sshapeOffset(f.T, f.H, 0.3, 1), sshapeOffset(f.R, f.W, 0.2325, -1),
+       sshapeOffset(f.B, f.H, 0.355, -1));
 }
 
 void explosion2Row(ShapeFrame& f, ShapePath* out) {
@@ -688,8 +706,8 @@ void explosion2Row(ShapeFrame& f, ShapePath* out) {
       {7, 10, 4, 5},    {9, 16, 11, 15}, {9, 17, 7, 8},   {7, 15, 4, 5},   {2, 5, 9, 10},   {7, 20, 5, 6},
       {3, 13, 1, 1},    {2, 9, 5, 6},    {1, 20, 5, 6},   {3, 20, 7, 10}};
   fixedFigure(f, out, v);
-  text(out, tr(f.L + f.W * real(0.25)), tr(f.T + f.H * real(0.3)), tr(f.R - f.W * real(0.32)),
-       tr(f.B - f.H * real(0.2625)));
+  text(out, sshapeOffset(f.L, f.W, 0.25, 1), sshapeOffset(f.T, f.H, 0.3, 1), sshapeOffset(f.R, f.W, 0.32, -1),
+       sshapeOffset(f.B, f.H, 0.2625, -1));
 }
 
 void lightningRow(ShapeFrame& f, ShapePath* out) {
@@ -697,8 +715,8 @@ void lightningRow(ShapeFrame& f, ShapePath* out) {
                                  {2, 3, 3, 5},   {1, 1, 1, 1},   {8, 17, 11, 16}, {9, 16, 9, 14},
                                  {3, 13, 9, 20}, {7, 20, 9, 23}, {0, 1, 7, 40}};
   fixedFigure(f, out, v);
-  text(out, tr(f.L + f.W * real(0.41)), tr(f.T + f.H * real(0.34)), tr(f.R - f.W * real(0.36)),
-       tr(f.B - f.H * real(0.34)));
+  text(out, sshapeOffset(f.L, f.W, 0.41, 1), sshapeOffset(f.T, f.H, 0.34, 1), sshapeOffset(f.R, f.W, 0.36, -1),
+       sshapeOffset(f.B, f.H, 0.34, -1));
 }
 
 // --- Seals -------------------------------------------------------------------------
@@ -716,28 +734,39 @@ struct SealPoint {
   SealCoord x, y;
 };
 
-// x measures inward from R (mirrored: from L); y measures downward from T
-// (mirrored: upward from B).
-int32_t sealX(const ShapeFrame& f, const SealCoord& c, bool mirror) {
-  const int sign = mirror ? 1 : -1;
-  const I edge = mirror ? f.L : f.R;
-  switch (c.form) {
-    case kCentre: return f.CX;
-    case kEdge: return wrap(edge);
-    case kInner: return wrap(edge + sign * I(tr(f.W * (f.a[1] * real(c.c1) / 10800 + real(c.c0)))));
-    case kOuterFromEdge: return tr(edge + sign * (f.W * real(c.c0)));
-    default: return tr(f.CX - sign * (f.W * real(c.c0)));
-  }
-}
-
-int32_t sealY(const ShapeFrame& f, const SealCoord& c, bool mirror) {
-  const int sign = mirror ? -1 : 1;
-  const I edge = mirror ? f.B : f.T;
-  switch (c.form) {
-    case kCentre: return f.CY;
-    case kEdge: return wrap(edge);
-    case kInner: return wrap(edge + sign * I(tr(f.H * (f.a[1] * real(c.c1) / 10800 + real(c.c0)))));
-    default: return tr(edge + sign * (f.H * real(c.c0)));
+// The coordinates of the quarter's points along one axis as they stand (out[i][0])
+// and mirrored (out[i][1]). x measures inward from R (mirrored: from L), y downward
+// from T (mirrored: upward from B). The reals are taken in doubles where that
+// truncates as the extended reals do.
+void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int32_t (*out)[2]) {
+  const int32_t len = isX ? f.W : f.H;
+  const I near = isX ? f.R : f.T, far = isX ? f.L : f.B, centre = isX ? f.CX : f.CY;
+  const int sign = isX ? -1 : 1;  // into the box from the near edge
+  // An inner point's factor a1 c1 / 10800 + c0, approximated with the quotient as a
+  // product; its bound allows for that.
+  const double a = f.a[1] * (1.0 / 10800), lenMagnitude = std::fabs(double(len));
+  for (int i = 0; i < count; i++) {
+    const SealCoord& c = isX ? q[i].x : q[i].y;
+    switch (c.form) {
+      case kCentre: out[i][0] = out[i][1] = wrap(centre); break;
+      case kEdge: out[i][0] = wrap(near), out[i][1] = wrap(far); break;
+      case kInner: {
+        // The same distance in from either edge.
+        const double d = a * c.c1;
+        int32_t in;
+        if (!sshapeTrunc(len * (d + c.c0), sshapeBound(lenMagnitude * (std::fabs(d) + std::fabs(c.c0))), &in))
+          in = tr(len * (f.a[1] * real(c.c1) / 10800 + real(c.c0)));
+        out[i][0] = wrap(near + sign * I(in)), out[i][1] = wrap(far - sign * I(in));
+        break;
+      }
+      case kOuterFromCentre:
+        if (isX) {
+          sshapeOffsetPair(centre, centre, len, c.c0, 1, out[i]);
+          break;
+        }
+        [[fallthrough]];  // y is always measured from the edge
+      default: sshapeOffsetPair(near, far, len, c.c0, sign, out[i]);
+    }
   }
 }
 
@@ -747,20 +776,29 @@ void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   Point pts[65];
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
-  for (int i = 0; i <= n / 2; i++)
-    for (int m = 0; m < 2; m++) xs[i][m] = sealX(f, q[i].x, m), ys[i][m] = sealY(f, q[i].y, m);
-  const auto at = [&](int i, bool mx, bool my) { return Point{xs[i][mx], ys[i][my]}; };
-  for (int i = 0; i <= n / 2; i++) pts[i] = at(i, false, false);
-  for (int i = 0; i < n / 2; i++) pts[n - i] = at(i, false, true);
-  for (int i = 1; i <= n; i++) {
-    const bool my = i > n / 2;
-    const int k = my ? n - i : i;
-    pts[2 * n - i] = at(k, true, my);
-  }
+  sealAxis(f, q, n / 2 + 1, true, xs);
+  sealAxis(f, q, n / 2 + 1, false, ys);
+  // The quarters clockwise from the top centre: as they stand, mirrored in y,
+  // mirrored in both, mirrored in x.
+  const int h = n / 2;
+  for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
+  for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
+  for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
+  for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
   pts[2 * n] = pts[0];
   if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) sshapePoly(f.ge, p, pts, 2 * n + 1);
-  const real ft = f.a[1] * real(0.3325) / 10800 + real(0.1675);
-  text(out, tr(f.W * ft + f.L), tr(f.H * ft + f.T), tr(f.R - f.W * ft), tr(f.B - f.H * ft));
+  // The text rectangle is inset by the fraction ft of the box; a double of it, with
+  // the quotient as a product, serves wherever that truncates as the real does.
+  const double d = f.a[1] * 0.3325 * (1.0 / 10800), fd = d + 0.1675;
+  const auto inset = [&](I base, int32_t len, int sign) {
+    const double p = len * fd;
+    int32_t v;
+    if (sshapeTrunc(double(base) + sign * p, sshapeBound(std::fabs(double(base)) + std::fabs(double(len)) * (std::fabs(d) + 0.1675)), &v))
+      return v;
+    const real ft = f.a[1] * real(0.3325) / 10800 + real(0.1675);
+    return tr(base + sign * (len * ft));
+  };
+  text(out, inset(f.L, f.W, 1), inset(f.T, f.H, 1), inset(f.R, f.W, -1), inset(f.B, f.H, -1));
 }
 
 constexpr SealCoord kTop{kEdge, 0, 0}, kMid{kCentre, 0, 0};
@@ -829,9 +867,9 @@ Ribbon ribbon(const ShapeFrame& f, int32_t k) {
   r.xa = tr(e + f.L), r.xar = tr(f.R - e);
   r.xb = tr(g + f.L), r.xbr = tr(f.R - g);
   r.xc = tr(z + f.L), r.xcr = tr(f.R - z);
-  r.yt = tr(scaled(f.H, f.a[2]) + f.T);
+  r.yt = shifted(f.T, f.H, f.a[2], 1);
   r.q = scaled(f.W, 1152), r.qs = scaled(f.W, 576);
-  r.endL = tr(f.L + f.W * real(0.125)), r.endR = tr(f.R - f.W * real(0.125));
+  r.endL = sshapeOffset(f.L, f.W, 0.125, 1), r.endR = sshapeOffset(f.R, f.W, 0.125, -1);
   return r;
 }
 

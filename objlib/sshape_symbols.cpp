@@ -9,6 +9,7 @@
 // to 32 bits when it is stored. Reals are long doubles, truncated where a row
 // takes a coordinate from them (toCoord: out of range or not a number gives the
 // most negative coordinate).
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -206,7 +207,7 @@ void bentArrowRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   const i64 w = tr(part(b.W, b.a1)), v = tr(part(b.H, b.a2));
   const i64 e = tr((6079 - b.a2) * 0.575_r / 6079 * b.W);
-  const i64 y1 = tr(real(mul(b.H, 6079)) / 21600 + b.T), y2 = tr(0.5625_r * b.H + b.T), y3 = tr(0.55_r * b.H + b.T);
+  const i64 y1 = tr(real(mul(b.H, 6079)) / 21600 + b.T), y2 = sshapeOffset(b.T, b.H, 0.5625, 1), y3 = sshapeOffset(b.T, b.H, 0.55, 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   Pen pen(pt(b.L + w, b.T));
@@ -311,45 +312,85 @@ void curvedUpDownArrowRow(ShapeFrame& f, ShapePath* out) {
 // --- Seals, double wave, sun and moon ---------------------------------------------
 
 // The text rectangle of the seals: inset by t + 0.1675_r of the box.
-void sealText(ShapePath* out, const Box& b, real t) {
-  text(out, tr((t + 0.1675_r) * b.W + b.L), tr((t + 0.1675_r) * b.H + b.T), tr((0.8325_r - t) * b.W + b.L),
-       tr((0.8325_r - t) * b.H + b.T));
+// t is the double of a1 * 0.3325 / 10800; a double of it with the quotient as a
+// product serves wherever that truncates as the reals do.
+void sealText(ShapePath* out, const Box& b) {
+  const double ta = b.a1 * 0.3325 * (1.0 / 10800);
+  const auto at = [&](i64 base, i64 len, bool near) {
+    const double k = near ? ta + 0.1675 : 0.8325 - ta;
+    int32_t v;
+    if (sshapeTrunc(double(base) + k * double(len),
+                    sshapeBound(std::fabs(double(base)) + std::fabs(double(len)) * (std::fabs(ta) + 0.8325)), &v))
+      return v;
+    const real t = double(b.a1 * 0.3325_r / 10800);
+    return tr((near ? t + 0.1675_r : 0.8325_r - t) * len + base);
+  };
+  text(out, at(b.L, b.W, true), at(b.T, b.H, true), at(b.L, b.W, false), at(b.T, b.H, false));
+}
+
+// A coordinate of a seal's quadrant from the edge e0 inward (sign s0) and from the
+// opposite edge e1 (sign -s0), k * len from it: an inner point truncates its
+// distance, k being the double of a1 * c1 / 10800 + c0; a fixed outer point
+// truncates the whole coordinate, k being c0. The reals are taken in doubles where
+// that truncates as the extended reals do.
+// a is a1 / 10800 as a product, the same for every coordinate.
+inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
+                        int32_t* out) {
+  if (!inner) {
+    sshapeOffsetPair(e0, e1, len, c0, s0, out);
+    return;
+  }
+  const double d = a * c1, p = (d + c0) * double(len);
+  int32_t v;
+  if (!sshapeTrunc(p, sshapeBound(std::fabs(double(len)) * (std::fabs(d) + std::fabs(c0))), &v)) {
+    const double k = double(a1) * real(c1) / 10800 + real(c0);
+    v = tr(real(k) * len);
+  }
+  out[0] = w32(e0 + s0 * i64(v)), out[1] = w32(e1 - s0 * i64(v));
 }
 
 void seal24Row(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  // The named reals are doubles, as stored.
-  const double a = double(b.a1);
-  const double f1 = a * 0.075_r / 10800 + 0.425_r, g1 = a * 0.496_r / 10800 + 0.004_r, f2 = a * 0.194_r / 10800 + 0.306_r;
-  const double g2 = a * 0.46_r / 10800 + 0.04_r, f3 = a * 0.32_r / 10800 + 0.18_r, g3 = a * 0.4_r / 10800 + 0.1_r;
-  // The top-right quadrant from the top toward the right: inner points truncate
-  // their offset from the corner, the fixed outer points the whole coordinate.
+  // The inner points' fractions a * c1 / 10800 + c0, each a double as stored; the
+  // top-right quadrant from the top toward the right. Inner points truncate their
+  // offset from the corner, the fixed outer points the whole coordinate.
+  struct Fraction {
+    double c1, c0;
+  };
+  constexpr Fraction f1{0.075, 0.425}, g1{0.496, 0.004}, f2{0.194, 0.306}, g2{0.46, 0.04}, f3{0.32, 0.18},
+      g3{0.4, 0.1};
   const struct {
     bool inner;
-    real x, y;
-  } q[11] = {{true, f1, g1},         {false, 0.37_r, 0.0175_r}, {true, f2, g2},         {false, 0.25_r, 0.0675_r},
-             {true, f3, g3},         {false, 0.145_r, 0.145_r}, {true, g3, f3},         {false, 0.0675_r, 0.25_r},
-             {true, g2, f2},         {false, 0.0175_r, 0.37_r}, {true, g1, f1}};
-  // Point i of the quadrant whose corner is (x0, y0), mirrored by the signs.
-  const auto at = [&](int i, i64 x0, int sx, i64 y0, int sy) {
-    if (q[i].inner) return pt(x0 + sx * i64(tr(q[i].x * b.W)), y0 + sy * i64(tr(q[i].y * b.H)));
-    return pt(tr(x0 + sx * q[i].x * b.W), tr(y0 + sy * q[i].y * b.H));
-  };
+    Fraction x, y;  // a fixed point's fraction is its c0
+  } q[11] = {{true, f1, g1},         {false, {0, 0.37}, {0, 0.0175}}, {true, f2, g2},
+             {false, {0, 0.25}, {0, 0.0675}}, {true, f3, g3},         {false, {0, 0.145}, {0, 0.145}},
+             {true, g3, f3},         {false, {0, 0.0675}, {0, 0.25}}, {true, g2, f2},
+             {false, {0, 0.0175}, {0, 0.37}}, {true, g1, f1}};
+  // Each coordinate of the quadrant from either edge ([0] from R or T, [1] from L
+  // or B), worked out once.
+  int32_t xs[11][2], ys[11][2];
+  const double a = b.a1 * (1.0 / 10800);
+  for (int i = 0; i < 11; i++) {
+    sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, a, b.W, b.R, -1, b.L, xs[i]);
+    sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, a, b.H, b.T, 1, b.B, ys[i]);
+  }
+  // The quadrants clockwise from the top centre: top right, bottom right (reversed),
+  // bottom left, top left (reversed).
   Point pts[49];
   int n = 0;
   pts[n++] = pt(b.CX, b.T);
-  for (int i = 0; i < 11; i++) pts[n++] = at(i, b.R, -1, b.T, 1);
+  for (int i = 0; i < 11; i++) pts[n++] = {xs[i][0], ys[i][0]};
   pts[n++] = pt(b.R, b.CY);
-  for (int i = 10; i >= 0; i--) pts[n++] = at(i, b.R, -1, b.B, -1);
+  for (int i = 10; i >= 0; i--) pts[n++] = {xs[i][0], ys[i][1]};
   pts[n++] = pt(b.CX, b.B);
-  for (int i = 0; i < 11; i++) pts[n++] = at(i, b.L, 1, b.B, -1);
+  for (int i = 0; i < 11; i++) pts[n++] = {xs[i][1], ys[i][1]};
   pts[n++] = pt(b.L, b.CY);
-  for (int i = 10; i >= 0; i--) pts[n++] = at(i, b.L, 1, b.T, 1);
+  for (int i = 10; i >= 0; i--) pts[n++] = {xs[i][1], ys[i][0]};
   pts[n++] = pt(b.CX, b.T);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   sshapePoly(f.ge, p, pts, n);
-  sealText(out, b, double(a * 0.3325_r / 10800));
+  sealText(out, b);
 }
 
 void seal4Row(ShapeFrame& f, ShapePath* out) {
@@ -361,7 +402,7 @@ void seal4Row(ShapeFrame& f, ShapePath* out) {
   line(f.ge, p,
        {pt(b.CX, b.T), pt(b.R - w, b.T + v), pt(b.R, b.CY), pt(b.R - w, b.B - v), pt(b.CX, b.B), pt(b.L + w, b.B - v),
         pt(b.L, b.CY), pt(b.L + w, b.T + v), pt(b.CX, b.T)});
-  sealText(out, b, double(b.a1 * 0.3325_r / 10800));
+  sealText(out, b);
 }
 
 void doubleWaveRow(ShapeFrame& f, ShapePath* out) {
@@ -392,8 +433,8 @@ void sunRow(ShapeFrame& f, ShapePath* out) {
   const i64 vy = tr(b.H * (u + 0.16_r));
   const i64 xa = tr(b.CX + pk * b.W), xb = tr(b.CX - pk * b.W), ya = tr(b.T + qk * b.H), yb = tr(b.B - qk * b.H);
   const i64 xc = tr(b.L + qk * b.W), xd = tr(b.R - qk * b.W), yc = tr(b.CY + pk * b.H), yd = tr(b.CY - pk * b.H);
-  const i64 x1 = tr(b.L + 0.851_r * b.W), x2 = tr(b.R - 0.851_r * b.W), y1 = tr(b.T + 0.145_r * b.H);
-  const i64 y2 = tr(b.B - 0.145_r * b.H);
+  const i64 x1 = sshapeOffset(b.L, b.W, 0.851, 1), x2 = sshapeOffset(b.R, b.W, 0.851, -1), y1 = sshapeOffset(b.T, b.H, 0.145, 1);
+  const i64 y2 = sshapeOffset(b.B, b.H, 0.145, -1);
   path* p = sshapePaths(f.ge, out, &out->paths, 9);
   if (!p) return;
   const i64 L1 = b.L + k1, T1 = b.T + k2, R1 = b.R - k1, B1 = b.B - k2;
@@ -424,7 +465,7 @@ void moonRow(ShapeFrame& f, ShapePath* out) {
 void smileyRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   constexpr double kLevel = 0.7648611111111111_r;  // where the mouth is straight
-  const i64 y1 = tr(part(b.H, b.a1) + b.T), xl = tr(b.W * 0.23_r + b.L), xr = tr(b.R - b.W * 0.23_r);
+  const i64 y1 = tr(part(b.H, b.a1) + b.T), xl = sshapeOffset(b.L, b.W, 0.23, 1), xr = sshapeOffset(b.R, b.W, 0.23, -1);
   const real d = double(real(b.a1) / 21600 - kLevel);
   const i64 m = d < 0 ? tr(-d * b.H) : tr(d * b.H);
   path* p = sshapePaths(f.ge, out, &out->paths, 4);
@@ -479,7 +520,7 @@ void cloudCalloutRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
   // The text rectangle follows the box alone, whatever the callout does to the
   // corners.
-  text(out, tr(b.W * 0.135_r + b.L), tr(b.H * 0.145_r + b.T), tr(b.R - b.W * 0.2_r), tr(b.B - b.H * 0.2_r));
+  text(out, sshapeOffset(b.L, b.W, 0.135, 1), sshapeOffset(b.T, b.H, 0.145, 1), sshapeOffset(b.R, b.W, 0.2, -1), sshapeOffset(b.B, b.H, 0.2, -1));
   getCloudCalloutPath(f.ge, f.t, f.P, out, &out->paths);
 }
 
@@ -509,7 +550,7 @@ void documentRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   Pen pen(pt(b.L, b.T));
   pen.to(pt(b.R, b.T)).to(pt(b.R, b.B - b.H / 5));
-  pen.curve(pt(tr(b.R - b.W / 3.0_r), b.B - b.H / 5), pt(tr(0.25_r * b.W + b.L), tr(b.H / 5.0_r + b.B)), pt(b.L, yw));
+  pen.curve(pt(tr(b.R - b.W / 3.0_r), b.B - b.H / 5), pt(sshapeOffset(b.L, b.W, 0.25, 1), tr(b.H / 5.0_r + b.B)), pt(b.L, yw));
   pen.to(pt(b.L, b.T));
   put(f.ge, p, pen);
   text(out, b.L, b.T, b.R, b.B - b.H / 5);
@@ -537,7 +578,7 @@ void multidocumentRow(ShapeFrame& f, ShapePath* out) {
 // the display's common part.
 Pen roundedRightEnd(const Box& b, real k, real bulge, i64* x1) {
   *x1 = tr(b.L + k * b.W);
-  const i64 x2 = tr(b.R - k * b.W), ym = tr(b.T + 0.5_r * b.H);
+  const i64 x2 = tr(b.R - k * b.W), ym = sshapeOffset(b.T, b.H, 0.5, 1);
   Pen pen(pt(*x1, b.T));
   pen.to(pt(x2, b.T)).curve(pt(tr(b.R + bulge * b.W), ym), pt(x2, b.B), pt(x2, b.B)).to(pt(*x1, b.B));
   return pen;
@@ -549,9 +590,9 @@ void terminatorRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   i64 x1;
   Pen pen = roundedRightEnd(b, 0.1_r, 0.1_r, &x1);
-  pen.curve(pt(tr(b.L - 0.1_r * b.W), tr(b.T + 0.5_r * b.H)), pt(x1, b.T), pt(x1, b.T));
+  pen.curve(pt(sshapeOffset(b.L, b.W, 0.1, -1), sshapeOffset(b.T, b.H, 0.5, 1)), pt(x1, b.T), pt(x1, b.T));
   put(f.ge, p, pen);
-  text(out, tr(b.L + 0.05_r * b.W), tr(b.T + 0.145_r * b.H), tr(b.R - 0.05_r * b.W), tr(b.B - 0.145_r * b.H));
+  text(out, sshapeOffset(b.L, b.W, 0.05, 1), sshapeOffset(b.T, b.H, 0.145, 1), sshapeOffset(b.R, b.W, 0.05, -1), sshapeOffset(b.B, b.H, 0.145, -1));
 }
 
 // Manual input (119) slopes its top from L, T + H/5 to R, T; the punched card (122)
@@ -576,12 +617,12 @@ void circleRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   ellipse(f.ge, &p[0], b.L, b.T, b.R, b.B);
   if (f.type == 124) {
-    const i64 x1 = tr(b.L + 0.15_r * b.W), y1 = tr(b.T + 0.15_r * b.H), x2 = tr(b.R - 0.15_r * b.W);
-    const i64 y2 = tr(b.B - 0.15_r * b.H);
+    const i64 x1 = sshapeOffset(b.L, b.W, 0.15, 1), y1 = sshapeOffset(b.T, b.H, 0.15, 1), x2 = sshapeOffset(b.R, b.W, 0.15, -1);
+    const i64 y2 = sshapeOffset(b.B, b.H, 0.15, -1);
     line(f.ge, &p[1], {pt(x1, y1), pt(x2, y2)});
     line(f.ge, &p[2], {pt(x1, y2), pt(x2, y1)});
   } else if (f.type == 125) {
-    const i64 xm = tr(b.L + 0.5_r * b.W), ym = tr(b.T + 0.5_r * b.H);
+    const i64 xm = sshapeOffset(b.L, b.W, 0.5, 1), ym = sshapeOffset(b.T, b.H, 0.5, 1);
     line(f.ge, &p[1], {pt(xm, b.T), pt(xm, b.B)});
     line(f.ge, &p[2], {pt(b.L, ym), pt(b.R, ym)});
   }
@@ -590,8 +631,8 @@ void circleRow(ShapeFrame& f, ShapePath* out) {
 
 void punchedTapeRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 y1 = tr(b.T + b.H / 10.0_r), y2 = tr(b.T + 0.08_r * b.H), y3 = tr(b.B - b.H / 10.0_r);
-  const i64 y4 = tr(b.B - 0.08_r * b.H), x5 = tr(mul(b.W, 9) / 20.0_r + b.L), x6 = tr(b.R - mul(b.W, 9) / 20.0_r);
+  const i64 y1 = tr(b.T + b.H / 10.0_r), y2 = sshapeOffset(b.T, b.H, 0.08, 1), y3 = tr(b.B - b.H / 10.0_r);
+  const i64 y4 = sshapeOffset(b.B, b.H, 0.08, -1), x5 = tr(mul(b.W, 9) / 20.0_r + b.L), x6 = tr(b.R - mul(b.W, 9) / 20.0_r);
   const real t = double(b.H / 3.0_r);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
@@ -599,7 +640,7 @@ void punchedTapeRow(ShapeFrame& f, ShapePath* out) {
   pen.curve(pt(x5, tr(t + y1)), pt(x6, tr(y2 - t)), pt(b.R, y2)).to(pt(b.R, y3));
   pen.curve(pt(x6, tr(y3 - t)), pt(x5, tr(t + b.B)), pt(b.L, y4)).to(pt(b.L, y1));
   put(f.ge, p, pen);
-  text(out, b.L, tr(0.195_r * b.H + b.T), b.R, tr(b.B - 0.195_r * b.H));
+  text(out, b.L, sshapeOffset(b.T, b.H, 0.195, 1), b.R, sshapeOffset(b.B, b.H, 0.195, -1));
 }
 
 // Collate (126) and sort (127): two triangles meeting at the middle of the box,
@@ -624,7 +665,7 @@ void mergeRow(ShapeFrame& f, ShapePath* out) {
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   line(f.ge, p, {pt(b.L, b.T), pt(b.R, b.T), pt(w32(b.L + b.R) / 2, b.B), pt(b.L, b.T)});
-  text(out, tr(0.25_r * b.W + b.L), b.T, tr(b.R - 0.25_r * b.W), tr(b.B - 0.5_r * b.H));
+  text(out, sshapeOffset(b.L, b.W, 0.25, 1), b.T, sshapeOffset(b.R, b.W, 0.25, -1), sshapeOffset(b.B, b.H, 0.5, -1));
 }
 
 void onlineStorageRow(ShapeFrame& f, ShapePath* out) {
@@ -641,22 +682,22 @@ void onlineStorageRow(ShapeFrame& f, ShapePath* out) {
 
 void magneticTapeRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 yt = tr(b.B - 0.15_r * b.H);
+  const i64 yt = sshapeOffset(b.B, b.H, 0.15, -1);
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   ellipse(f.ge, &p[0], b.L, b.T, b.R, b.B, 1800, 1350);
-  line(f.ge, &p[1], {pt(tr(b.L + 0.5_r * b.W), b.B), pt(b.R, b.B), pt(b.R, yt), pt(tr(b.R - 0.15_r * b.W), yt)});
+  line(f.ge, &p[1], {pt(sshapeOffset(b.L, b.W, 0.5, 1), b.B), pt(b.R, b.B), pt(b.R, yt), pt(sshapeOffset(b.R, b.W, 0.15, -1), yt)});
   insetText(out, b, 0.145_r);
 }
 
 void magneticDrumRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 x1 = tr(b.R - 0.15_r * b.W), x2 = tr(b.L + 0.15_r * b.W);
+  const i64 x1 = sshapeOffset(b.R, b.W, 0.15, -1), x2 = sshapeOffset(b.L, b.W, 0.15, 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 2);
   if (!p) return;
   ellipse(f.ge, &p[0], b.R - b.W / 3, b.T, b.R, b.B);
   Pen pen(pt(x1, b.T));
-  pen.to(pt(x2, b.T)).curve(pt(tr(b.L - 0.15_r * b.W), b.CY), pt(x2, b.B), pt(x2, b.B)).to(pt(x1, b.B));
+  pen.to(pt(x2, b.T)).curve(pt(sshapeOffset(b.L, b.W, 0.15, -1), b.CY), pt(x2, b.B), pt(x2, b.B)).to(pt(x1, b.B));
   put(f.ge, &p[1], pen);
   text(out, x2, b.T, b.R - b.W / 3, b.B);
 }
@@ -667,21 +708,21 @@ void displayRow(ShapeFrame& f, ShapePath* out) {
   if (!p) return;
   i64 x1;
   Pen pen = roundedRightEnd(b, 0.17_r, 0.125_r, &x1);
-  pen.to(pt(b.L, tr(b.T + 0.5_r * b.H))).to(pt(x1, b.T));
+  pen.to(pt(b.L, sshapeOffset(b.T, b.H, 0.5, 1))).to(pt(x1, b.T));
   put(f.ge, p, pen);
-  text(out, x1, b.T, tr(b.R - 0.17_r * b.W), b.B);
+  text(out, x1, b.T, sshapeOffset(b.R, b.W, 0.17, -1), b.B);
 }
 
 void delayRow(ShapeFrame& f, ShapePath* out) {
   const Box b(f);
-  const i64 x1 = tr(b.L + 0.58_r * b.W), ym = tr(b.T + 0.5_r * b.H);
+  const i64 x1 = sshapeOffset(b.L, b.W, 0.58, 1), ym = sshapeOffset(b.T, b.H, 0.5, 1);
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (!p) return;
   Pen pen(pt(b.L, b.T));
   pen.to(pt(x1, b.T)).curve(pt(b.R, b.T), pt(b.R, ym), pt(b.R, ym)).curve(pt(b.R, b.B), pt(x1, b.B), pt(x1, b.B));
   pen.to(pt(b.L, b.B)).to(pt(b.L, b.T));
   put(f.ge, p, pen);
-  text(out, b.L, b.T, tr(b.R - 0.145_r * b.W), tr(b.B - 0.145_r * b.H));
+  text(out, b.L, b.T, sshapeOffset(b.R, b.W, 0.145, -1), sshapeOffset(b.B, b.H, 0.145, -1));
 }
 
 void offPageConnectorRow(ShapeFrame& f, ShapePath* out) {

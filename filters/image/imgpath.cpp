@@ -15,21 +15,6 @@ double zyt_blend_func(int i, int n, double t) {
   return double(num / den) * std::pow(t, i) * std::pow(1.0 - t, n - i);
 }
 
-namespace {
-
-void curvePoint(int n, const double* xs, const double* ys, double t, double* x, double* y) {
-  double sx = 0, sy = 0;
-  for (int i = 0; i < n; i++) {
-    const double b = zyt_blend_func(i, n - 1, t);
-    sx += b * xs[i];
-    sy += b * ys[i];
-  }
-  *x = sx;
-  *y = sy;
-}
-
-}  // namespace
-
 void KvBezierCurve(int steps, int n, const Point* ctrl, Point* out) {
   for (int k = 0; k <= steps; k++) {
     const double t = double(k) / steps;
@@ -77,47 +62,101 @@ void convertPols(int n, const path* paths, int* counts, Point** lists) {
   }
 }
 
+namespace {
+
+// The parameter of step a of b on a curve, and the two parameters its tangent is
+// taken between: the step itself and one hundred-millionth of a step before it.
+void stepParameters(int a, int b, double* t, double* t1, double* t0) {
+  *t = double(a) / b;
+  if (*t < 0) *t = 0;
+  const double s = 100000000.0 * b;
+  *t1 = a * 100000000.0 / s;
+  if (*t1 < 0) *t1 = 0;
+  *t0 = *t1 - 1 / s;
+  if (*t0 < 0) *t0 = 0;
+}
+
+// The shapes' ellipses ask for cubics at steps of 900 (tenths of a degree in a
+// quarter turn), several times for every ellipse: the weights of every such step
+// are worked out once, by the same blend function, so they are the same values.
+constexpr int kQuarterSteps = 900;
+
+struct QuarterWeights {
+  double point[kQuarterSteps + 1][4];
+  double end[kQuarterSteps + 1][4];
+  double start[kQuarterSteps + 1][4];
+  QuarterWeights() {
+    for (int a = 0; a <= kQuarterSteps; a++) {
+      double t, t1, t0;
+      stepParameters(a, kQuarterSteps, &t, &t1, &t0);
+      for (int i = 0; i < 4; i++) {
+        point[a][i] = zyt_blend_func(i, 3, t);
+        end[a][i] = zyt_blend_func(i, 3, t1);
+        start[a][i] = zyt_blend_func(i, 3, t0);
+      }
+    }
+  }
+};
+
+const QuarterWeights* quarterWeights(int a, int b, int n) {
+  static const QuarterWeights weights;
+  return n == 4 && b == kQuarterSteps && a >= 0 ? &weights : nullptr;
+}
+
+void weightedSum(int n, const double* w, const double* xs, const double* ys, double* x, double* y) {
+  double sx = 0, sy = 0;
+  for (int i = 0; i < n; i++) {
+    sx += w[i] * xs[i];
+    sy += w[i] * ys[i];
+  }
+  *x = sx;
+  *y = sy;
+}
+
+}  // namespace
+
 void KvFindPointOnCurve(int task, int a, int b, int n, const Point* ctrl, Point* point, double* dirX,
                         double* dirY) {
   if (a > b) a = b;
-  double t = double(a) / b;
-  if (t < 0) t = 0;
+  double t, t1, t0;
+  stepParameters(a, b, &t, &t1, &t0);
+  const QuarterWeights* q = quarterWeights(a, b, n);
   double x = 0, y = 0;
   for (int i = 0; i < n; i++) {
-    const double w = zyt_blend_func(i, n - 1, t);
+    const double w = q ? q->point[a][i] : zyt_blend_func(i, n - 1, t);
     x += w * ctrl[i].x;
     y += w * ctrl[i].y;
   }
   *point = {int32_t(x), int32_t(y)};
-  auto* xs = static_cast<double*>(TaskAlloc(task, sizeof(double) * size_t(n)));
-  auto* ys = static_cast<double*>(TaskAlloc(task, sizeof(double) * size_t(n)));
   *dirX = *dirY = 0;
-  if (xs && ys) {
-    for (int i = 0; i < n; i++) {
-      xs[i] = ctrl[i].x * 1000000.0;
-      ys[i] = ctrl[i].y * 1000000.0;
-    }
-    const double s = 100000000.0 * b;
-    double t1 = a * 100000000.0 / s;
-    if (t1 < 0) t1 = 0;
-    double t0 = t1 - 1 / s;
-    if (t0 < 0) t0 = 0;
-    double x1, y1, x0, y0;
-    curvePoint(n, xs, ys, t1, &x1, &y1);
-    curvePoint(n, xs, ys, t0, &x0, &y0);
-    double dx = x1 - x0, dy = y1 - y0;
-    if (dx == 0 && dy == 0 && n >= 2) {
-      dx = xs[1] - xs[0];
-      dy = ys[1] - ys[0];
-    }
-    if (dx != 0 || dy != 0) {
-      const double len = std::sqrt(dx * dx + dy * dy);
-      *dirX = dx / len;
-      *dirY = dy / len;
-    }
+  // Curves of a few points keep their scaled coordinates and weights on the stack.
+  constexpr int kLocal = 8;
+  double local[3 * kLocal];
+  double* xs = n <= kLocal ? local : static_cast<double*>(TaskAlloc(task, sizeof(double) * 3 * size_t(n)));
+  if (!xs) return;
+  double *ys = xs + n, *w = ys + n;
+  for (int i = 0; i < n; i++) {
+    xs[i] = ctrl[i].x * 1000000.0;
+    ys[i] = ctrl[i].y * 1000000.0;
   }
-  TaskFree(task, xs);
-  TaskFree(task, ys);
+  double x1, y1, x0, y0;
+  if (!q)
+    for (int i = 0; i < n; i++) w[i] = zyt_blend_func(i, n - 1, t1);
+  weightedSum(n, q ? q->end[a] : w, xs, ys, &x1, &y1);
+  if (!q)
+    for (int i = 0; i < n; i++) w[i] = zyt_blend_func(i, n - 1, t0);
+  weightedSum(n, q ? q->start[a] : w, xs, ys, &x0, &y0);
+  double dx = x1 - x0, dy = y1 - y0;
+  if (dx == 0 && dy == 0 && n >= 2) {
+    dx = xs[1] - xs[0];
+    dy = ys[1] - ys[0];
+  }
+  if (dx != 0 || dy != 0) {
+    const double len = std::sqrt(dx * dx + dy * dy);
+    *dirX = dx / len;
+    *dirY = dy / len;
+  }
+  if (xs != local) TaskFree(task, xs);
 }
 
 void kvFreePolylinePoints(Point** lists, int n) {

@@ -1,6 +1,7 @@
 // Flattening of paths, the curve point finder and the raster view's conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -58,6 +59,55 @@ TEST(ImgPath, PointOnCurveAndItsTangent) {
   EXPECT_NEAR(dx, -std::sqrt(0.5), 1e-3);
   EXPECT_NEAR(dy, std::sqrt(0.5), 1e-3);
   EXPECT_NEAR(dx * dx + dy * dy, 1.0, 1e-9);
+}
+
+namespace {
+
+// The point of step a of b and its tangent taken straight from the blend function:
+// the weighted control points, and the normalised difference of the curve scaled
+// by a million at the step and one hundred-millionth of a step before it.
+void pointByBlend(int a, int b, int n, const Point* ctrl, Point* p, double* dx, double* dy) {
+  if (a > b) a = b;
+  const double t = std::max(double(a) / b, 0.0), s = 100000000.0 * b;
+  const double t1 = std::max(a * 100000000.0 / s, 0.0), t0 = std::max(t1 - 1 / s, 0.0);
+  double x = 0, y = 0, x1 = 0, y1 = 0, x0 = 0, y0 = 0;
+  for (int i = 0; i < n; i++) {
+    x += zyt_blend_func(i, n - 1, t) * ctrl[i].x;
+    y += zyt_blend_func(i, n - 1, t) * ctrl[i].y;
+    x1 += zyt_blend_func(i, n - 1, t1) * (ctrl[i].x * 1000000.0);
+    y1 += zyt_blend_func(i, n - 1, t1) * (ctrl[i].y * 1000000.0);
+    x0 += zyt_blend_func(i, n - 1, t0) * (ctrl[i].x * 1000000.0);
+    y0 += zyt_blend_func(i, n - 1, t0) * (ctrl[i].y * 1000000.0);
+  }
+  *p = {int32_t(x), int32_t(y)};
+  double ex = x1 - x0, ey = y1 - y0;
+  if (ex == 0 && ey == 0 && n >= 2)
+    ex = ctrl[1].x * 1000000.0 - ctrl[0].x * 1000000.0, ey = ctrl[1].y * 1000000.0 - ctrl[0].y * 1000000.0;
+  const double len = std::sqrt(ex * ex + ey * ey);
+  *dx = len != 0 ? ex / len : 0;
+  *dy = len != 0 ? ey / len : 0;
+}
+
+}  // namespace
+
+// Quarter curves are found at every step of 900 (the ellipses' steps, taken from
+// weights worked out once) and at other step counts and curve sizes, always with
+// the very values of the blend function.
+TEST(ImgPath, PointOnCurveIsTheBlendFunctionsAtEveryStep) {
+  const Point ctrl[12] = {{1000, 0},     {1000, 552},  {552, 1000}, {0, 1000},  {-7, -3},   {123456, -98765},
+                          {-2000000, 5}, {31, 1700000}, {0, 0},     {19, -19},  {-5, 404},  {77777, 1}};
+  const struct {
+    int b, n, offset;
+  } cases[] = {{900, 4, 0}, {900, 4, 4}, {900, 4, 8}, {1000, 4, 0}, {900, 3, 2}, {900, 12, 0}, {450, 2, 5}};
+  for (const auto& c : cases)
+    for (int a = 0; a <= c.b + 1; a++) {
+      Point got, want;
+      double gx, gy, wx, wy;
+      KvFindPointOnCurve(0, a, c.b, c.n, ctrl + c.offset, &got, &gx, &gy);
+      pointByBlend(a, c.b, c.n, ctrl + c.offset, &want, &wx, &wy);
+      ASSERT_TRUE(got.x == want.x && got.y == want.y && gx == wx && gy == wy)
+          << "step " << a << " of " << c.b << ", " << c.n << " points from " << c.offset;
+    }
 }
 
 TEST(ImgPath, ViewConversionsAndUnion) {
