@@ -688,3 +688,5 @@ void Ikw4EndFootnote() {
   curFtn = {};
   kwClear(KWS_TEXT_KNOWN | KWS_IN_FTN);
 }
+
+void Ikw4WrapEstimate(int c) { wrapEstimate(c); }
