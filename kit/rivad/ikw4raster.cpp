@@ -420,7 +420,8 @@ int Ikw4extDecodeLZW(int (*next)(void*), void* ctx, FILE* out, int depth, bool w
   long base = 0;     // byte offset of the current group run
   int64_t pos = 0;   // bit position from base
   int nBits = 9;
-  long maxCode = (1L << nBits) - 1;
+  auto largest = [&]() { return nBits == maxBits ? limit : (1L << nBits) - 1; };
+  long maxCode = largest();
   long freeEnt = block ? 257 : 256;
   long oldCode = -1;
   int finChar = 0;
@@ -435,9 +436,9 @@ int Ikw4extDecodeLZW(int (*next)(void*), void* ctx, FILE* out, int depth, bool w
     if (pos >= inBits) break;
     if (freeEnt > maxCode) {
       align();
+      if (nBits >= maxBits) break;
       ++nBits;
-      maxCode = nBits == maxBits ? limit : (1L << nBits) - 1;
-      if (nBits > maxBits) break;
+      maxCode = largest();
       continue;
     }
     long at = base + long(pos >> 3);
@@ -457,7 +458,7 @@ int Ikw4extDecodeLZW(int (*next)(void*), void* ctx, FILE* out, int depth, bool w
       freeEnt = 256;
       align();
       nBits = 9;
-      maxCode = (1L << nBits) - 1;
+      maxCode = largest();
       continue;
     }
     long inCode = code;
