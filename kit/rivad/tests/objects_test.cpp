@@ -401,3 +401,82 @@ TEST(Fromkv4Malformed, PicturesFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string shell(const ScratchDir& d, const std::string& command) {
+  KitRun r = runProgram("/bin/sh", {"-c", command}, d.path);
+  EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+  return r.out;
+}
+
+std::string xyRecord(int code, int32_t x, int32_t y) {
+  std::string a;
+  for (int32_t v : {x, y})
+    for (int i = 0; i < 4; ++i) a += char((uint32_t(v) >> (8 * i)) & 0xFF);
+  return vifRecord(code, a);
+}
+
+// A frame holding one picture object that names a Sun raster file.
+std::string rasterFrame(const std::string& file) {
+  return vifByte(0x50, 1) + vifByte(0x51, 1) + vifByte(0x52, 1) + vifByte(0x5E, 2) + xyRecord(0x56, 0, 0) +
+         xyRecord(0x56, 2100, 0) + xyRecord(0x56, 0, 500) + vifString(0x5F, file) + vifByte(0x52, 0) +
+         vifByte(0x51, 0) + vifByte(0x50, 0);
+}
+
+// 1-bit and 8-bit Sun rasters made by netpbm go through tokv4 as packed images and
+// come back from fromkv4 as side files that netpbm decodes to the same pixels.
+TEST(Fromkv4Raster, NetpbmRoundTripThroughTokv4) {
+  KitChain c({"fromvif", "tokv4"});
+  const ScratchDir& d = c.d;
+  std::string pbm = "P1\n21 5\n";
+  for (int r = 1; r <= 5; ++r) {
+    for (int col = 1; col <= 21; ++col) pbm += (r * col + r) % 3 == 0 ? "1 " : "0 ";
+    pbm += "\n";
+  }
+  std::string pgm = "P2\n7 3\n255\n";
+  for (int i = 0; i < 21; ++i) pgm += std::to_string(i * 12) + " ";
+  writeFile(d.file("a.pbm"), pbm);
+  writeFile(d.file("b.pgm"), pgm + "\n");
+  shell(d, "pnmtorast a.pbm > one.ras && pnmtorast b.pgm > eight.ras");
+  std::string head = vifHead(5);
+  for (int unit : {0, 2, 3, 4, 6, 7}) head += vifByte(unit, 2);
+  head += vifByte(1, 4);
+  const std::string para = vifByte(0xD6, 1);
+  writeFile(d.file("pics.vif"), head + para + "Pictures:\r" + rasterFrame(d.file("one.ras")) + para +
+                                    rasterFrame(d.file("eight.ras")) + para + "After\r");
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tokv4", "pics.vif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string kw = readFile(d.file("pics.vif.doc"));
+  ASSERT_NE(kw.find(".IMG"), std::string::npos) << kw;
+  Listing l = convertIn(d, kw);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{GRFILE   = \"vdimage.1\"}", "{GRFILE   = \"vdimage.2\"}", "After"}));
+  // The document carries the width made even (tokv4 writes it so): the pictures
+  // come back one column wider, that column cut off they are the originals.
+  auto plain = [&](const std::string& file, const std::string& cut) {
+    return shell(d, "rasttopnm " + file + " | ppmtoppm " + cut + "| pnmtoplainpnm");
+  };
+  EXPECT_NE(plain("vdimage.1", "").find("\n22 5\n"), std::string::npos);
+  EXPECT_EQ(plain("vdimage.1", "| pamcut -left 0 -width 21 "), plain("one.ras", ""));
+  EXPECT_EQ(plain("vdimage.2", "| pamcut -left 0 -width 7 "), plain("eight.ras", ""));
+}
+
+}  // namespace
+
+namespace {
+
+// An EPSI picture made by ghostscript, linked: the side file holds its bytes and
+// ghostscript renders it.
+TEST(Fromkv4Pictures, GhostscriptEpsiLink) {
+  ScratchDir d;
+  writeFile(d.file("box.ps"), "%!PS\nnewpath 10 10 moveto 60 10 lineto 60 40 lineto closepath fill\nshowpage\n");
+  shell(d, "ps2epsi box.ps box.epsi");
+  Listing l = convertIn(d, doc(link(53, "box.epsi", "<picture \"box.epsi\" width:720 height:720>")));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(has(l, "{GRFILE   = \"vdepsi.1\"}"));
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), readFile(d.file("box.epsi")));
+  shell(d, "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage vdepsi.1");
+}
+
+}  // namespace
