@@ -490,6 +490,7 @@ void scanObj() {
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
     if (atEnd()) break;
+    long at = Itell();
     int c = Ikw4Peek();
     if (c >= 'A' && c <= 'Z') {
       readBaseToken();
@@ -509,6 +510,8 @@ void scanObj() {
     } else {
       scanObjects(e);
     }
+    // A line that nothing read (a value cut short) is passed over.
+    if (Itell() == at && !Ikw4AtEnd()) Ikw4SkipLine();
   }
   bool noWidth = f.width == 0, noHeight = f.height == 0;
   if (noWidth || noHeight) {
@@ -1208,7 +1211,13 @@ void Ikw4grProcGraphic(const char* tag) {
   }
   gp.nest[gp.nestDepth++] = kw4State;
   initialize(tag);
-  while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) procLoop();
+  while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
+    long at = Itell();
+    bool seek = gp.picPos != 0;  // a pending picture position may be here already
+    procLoop();
+    // A line that nothing read (a value cut short) is passed over.
+    if (!seek && Itell() == at && !Ikw4AtEnd()) Ikw4SkipLine();
+  }
   if (gp.frameWritten) {
     PutBControl(GROUPTYP, 0);
     PutBControl(FRAMETYP, 0);

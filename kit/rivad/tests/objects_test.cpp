@@ -389,6 +389,8 @@ TEST(Fromkv4Malformed, PicturesFailCleanly) {
                                              "DEPTH 8\n COMPRESSION LZW ENCODING HEX\n DATA 1F9D90"))},
       {"300 colours", object("g", "*START GRAPHICS VERSION=420\n" + colours + "PICTURE\n.LINE AT (0,0)\n PNTS "
                                   "(0,0)(1,1)\nEND PICTURE\n*END GRAPHICS\n")},
+      {"cut coordinate", object("g", graphic(".TXT AT (0,0)\n .STR\n \"a\"\n.STR AT (5,.)\n \"b\"\n"
+                                              ".IMG AT (0,0)\n T_PNTS (0,0)\n"))},
       {"unclosed chart", object("g", "*START GRAPHICS VERSION=420\nCHART\nPICTURE\n.LINE AT (0,0)\n PNTS "
                                      "(0,0)(1,1)\nEND PICTURE\n*END GRAPHICS\n")},
   };
