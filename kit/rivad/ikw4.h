@@ -5,6 +5,7 @@
 // reader state word, the records it fills and the scanners every part uses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vdio.h"
@@ -272,6 +273,8 @@ void Ikw4WriteStyleDef(Kw4Para* style);
 void Ikw4GetStyle(Kw4Para* record, const char* name, int mode);
 void Ikw4GetColor(Kw4Color* result, char* name);
 void Ikw4ResetPrefix();
+// The first count entries of the built-in colour table.
+void Ikw4DefaultColors(Kw4Color* table, int count);
 
 struct Kw4Level {
   bool symSet;
@@ -317,6 +320,8 @@ void Ikw4WriteNextTab(Kw4Para* record);
 int Ikw4TabFldChars();
 void Ikw4EndCurrentTab();
 void Ikw4WriteLineFeed();
+// The line-wrap estimate of the text writer after a character c.
+void Ikw4WrapEstimate(int c);
 void Ikw4WriteTextProps(Kw4Para* record);
 void Ikw4DefineFtns();
 void Ikw4LogFTN();
@@ -342,6 +347,10 @@ void Ikw4FldSkipValue();
 void Ikw4FldEndXref();
 void Ikw4FldEndHyperLink();
 void Ikw4ResetFields();
+// A string quoted with backslash-quote pairs into buf (size bytes with the NUL).
+void Ikw4FldEmbeddedString(char* buf, size_t size);
+// Skips lines up to and including the one whose statement begins with FV.
+void Ikw4FldSkipToValue();
 extern const char* const FieldPropsList[];
 extern const int kKw4FieldPropCount;
 

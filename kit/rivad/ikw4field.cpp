@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ikw4.h"
+#include "ikw4gr.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -55,8 +56,10 @@ enum FieldTypeNo : int {
 // Whether the last bytes consumed were the command's closing (bare) double quote.
 bool atCommandEnd() { return Ikw4Prev(1) == '"' && Ikw4Prev(2) != '\\'; }
 
+}  // namespace
+
 // A string quoted with backslash-quote pairs into buf (size bytes with the NUL).
-void embeddedString(char* buf, size_t size) {
+void Ikw4FldEmbeddedString(char* buf, size_t size) {
   size_t n = 0;
   while (!Ikw4AtEnd()) {
     int c = Ikw4Get();
@@ -89,11 +92,12 @@ void embeddedString(char* buf, size_t size) {
   buf[n] = 0;
 }
 
-// Skips lines up to and including the one whose statement begins with FV.
-void skipToValue() {
+void Ikw4FldSkipToValue() {
   while (!Ikw4AtEnd() && !Ikw4LineBegins("FV", "field_value")) Ikw4SkipLine();
   if (!Ikw4AtEnd()) Ikw4SkipLine();
 }
+
+namespace {
 
 int procSeries() {
   Ikw4GetName(2, 0, '"');
@@ -120,7 +124,7 @@ int procSeries() {
     if (!NameBuf[0]) break;
     if (strcmp(NameBuf, "textStyle") == 0) {
       Ikw4SkipWhite();
-      embeddedString(NameBuf, kKw4StrSize);
+      Ikw4FldEmbeddedString(NameBuf, kKw4StrSize);
       static Kw4Para style;
       style = curPara;
       char sname[kKw4StrSize];
@@ -194,12 +198,12 @@ int procIndex() {
     if (!NameBuf[0]) break;
     if (strcmp(NameBuf, "see") == 0) {
       Ikw4SkipWhite();
-      embeddedString(NameBuf, kKw4StrSize);
+      Ikw4FldEmbeddedString(NameBuf, kKw4StrSize);
       PutBSControl(INDEXTOK, 3, NameBuf);
     } else if (strcmp(NameBuf, "text") == 0 || strcmp(NameBuf, "pass") == 0) {
       // Their values are not index levels.
       Ikw4SkipWhite();
-      embeddedString(NameBuf, kKw4StrSize);
+      Ikw4FldEmbeddedString(NameBuf, kKw4StrSize);
     } else if (strcmp(NameBuf, "span") != 0 && strcmp(NameBuf, "glossary") != 0) {
       PutBSControl(INDEXTOK, 1, NameBuf);
     }
@@ -335,7 +339,7 @@ int procMacro() {
   if (fldType != 16) return 1;
   Ikw4SkipWhite();
   char macro[kKw4StrSize];
-  embeddedString(macro, sizeof macro);
+  Ikw4FldEmbeddedString(macro, sizeof macro);
   if (strcmp(macro, "WP_HYPERLINK@") != 0) return 1;
   static char pass[2][1025];
   int passes = 0;
@@ -344,7 +348,7 @@ int procMacro() {
     if (!NameBuf[0]) break;
     if (strcmp(NameBuf, "-pass") == 0 && passes < 2) {
       Ikw4SkipWhite();
-      embeddedString(pass[passes++], sizeof pass[0]);
+      Ikw4FldEmbeddedString(pass[passes++], sizeof pass[0]);
     }
   }
   if (passes < 2) return atCommandEnd() ? 0 : 1;
@@ -421,11 +425,23 @@ void Ikw4FldProcess() {
         }
         break;
       case FP_APPTYPE: appType = Ikw4GetInteger(); break;
-      case FP_DOCTYPE: docType = Ikw4GetInteger(); break;
+      case FP_DOCTYPE:
+        docType = Ikw4GetInteger();
+        kw4Frame.natWidth = kw4Frame.natHeight = 0;
+        break;
       case FP_FIELDTYPE: fldType = Ikw4GetInteger(); break;
       case FP_START_EVAL:
         Ikw4SkipCommand(0);
-        while (!Ikw4AtEnd() && !Ikw4LineBegins("end_eval_value", nullptr)) Ikw4SkipLine();
+        while (!Ikw4AtEnd() && !Ikw4LineBegins("end_eval_value", nullptr)) {
+          // A picture here gives the natural size of the field's picture.
+          if (Ikw4LineBegins("picture", nullptr)) {
+            char scratch[kKw4StrSize];
+            Ikw4SkipWhite();
+            Ikw4Get();
+            Ikw4FldReadPic(3, scratch);
+          }
+          Ikw4SkipLine();
+        }
         if (!Ikw4AtEnd()) {
           Ikw4SkipWhite();
           Ikw4Get();
@@ -474,11 +490,15 @@ void Ikw4FldProcess() {
       case FT_INDEX: procIndex(); return;
       case FT_FOOTNOTE: Ikw4FldProcFtn(); return;
       case FT_LOCAL_INSET:
-        // Embedded objects come with the reader's picture support; a text inset's
-        // value is read as text.
-        t = appType == 1 && docType == 200 ? VALUE_AS_TEXT : SKIPPED;
+        // A text inset's value is read as text; other insets place their object.
+        if (!(appType == 1 && docType == 200)) {
+          Ikw4FldProcLocInset();
+          return;
+        }
+        t = VALUE_AS_TEXT;
         inQuotes = 1;
         break;
+      case FT_LINK: Ikw4FldProcLink(); return;
       case FT_PAGE_COUNT:
         PutBControl(MERGTYPE, 4);
         t = RECORDS_SKIP_VALUE;
@@ -508,7 +528,7 @@ void Ikw4FldProcess() {
     Ikw4Seek(cmdAt);
   }
   Ikw4SkipCommand(inQuotes);
-  skipToValue();
+  Ikw4FldSkipToValue();
   if (t == VALUE_AS_TEXT && !Ikw4AtEnd())
     valueAsText();
   else

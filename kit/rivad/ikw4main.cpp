@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "ikw4.h"
+#include "ikw4gr.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -71,8 +72,9 @@ void logPass() {
       Ikw4LogHOF();
     } else if (nextIs("start_footnote")) {
       Ikw4LogFTN();
+    } else if (nextIs("object ") || nextIs("object>")) {
+      Ikw4LogObject();
     } else {
-      // Embedded objects come with the reader's picture support.
       Ikw4SkipLine();
     }
   }
@@ -239,7 +241,7 @@ void Ikw4ProcessCommand() {
       }
       break;
     case KWC_PICTURE:
-      // Pictures come with the reader's picture support; the statement is skipped.
+      Ikw4FldProcLocInset();
       break;
     case KWC_START_DATA:
       Ikw4SkipData();
@@ -266,6 +268,7 @@ void Ikw4ResetAll() {
   memset(&curPara, 0, sizeof curPara);
   Ikw4ResetFields();
   Ikw4ResetTable();
+  Ikw4ResetPictures();
 }
 
 int ReadInput() {

@@ -182,6 +182,14 @@ void endPrefix() {
 
 }  // namespace
 
+void Ikw4DefaultColors(Kw4Color* table, int count) {
+  static Kw4Color keep[kKw4MaxColors];
+  memcpy(keep, kw4RgbMap, sizeof keep);
+  builtInColors();
+  memcpy(table, kw4RgbMap, sizeof(Kw4Color) * size_t(count));
+  memcpy(kw4RgbMap, keep, sizeof keep);
+}
+
 void Ikw4ResetPrefix() {
   builtInColors();
   rgbIndex = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ikw4.h"
+#include "ikw4gr.h"
 #include "ikw4text.h"
 #include "vdglyphs.h"
 #include "vdio.h"
@@ -528,7 +529,11 @@ void Ikw4WriteTextProps(Kw4Para* record) {
   PutBControl(FONTATTR, record->bold * 2 + record->italic);
   PutBControl(STRIKOUT, record->strike);
   PutBControl(UNDERSCR, record->underline);
-  Ikw4PutColor(COLOR, record->color, 0x84000000u);
+  // Text of an embedded graphic takes its colour from the graphic's back fill.
+  if (kwIs(KWS_IN_GRAPHIC))
+    Ikw4grTxtWriteColor();
+  else
+    Ikw4PutColor(COLOR, record->color, 0x84000000u);
   PutBControl(SUPERSUB, record->position);
   PutBControl(MARKINS, record->changed ? 1 : 0);
 }
@@ -688,3 +693,5 @@ void Ikw4EndFootnote() {
   curFtn = {};
   kwClear(KWS_TEXT_KNOWN | KWS_IN_FTN);
 }
+
+void Ikw4WrapEstimate(int c) { wrapEstimate(c); }

@@ -5,53 +5,11 @@
 #include <algorithm>
 #include <sstream>
 
-#include "../../framework/tests/prog_util.h"
+#include "fromkv4_listing.h"
 
 namespace {
 
 std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
-
-struct Listing {
-  int status = 0;
-  std::string err;
-  std::vector<std::string> lines;  // the listing without its first line (the file name)
-  std::string text;
-};
-
-// Converts a Dedir document with fromkv4 and lists the stream with tocode.
-Listing convert(const std::string& doc) {
-  ScratchDir d;
-  writeFile(d.file("in.kw"), doc);
-  Listing l;
-  KitRun r = runKit("fromkv4", {"in.kw", "out.vif"}, d.path);
-  l.status = r.status;
-  l.err = r.err;
-  if (!std::filesystem::exists(d.file("out.vif"))) return l;
-  KitRun t = runKit("tocode", {"out.vif", "out.txt"}, d.path);
-  EXPECT_EQ(t.status, 0) << t.err;
-  std::istringstream in(readFile(d.file("out.txt")));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    l.lines.push_back(line);
-    l.text += line + "\n";
-  }
-  return l;
-}
-
-// Whether `want` occurs in `lines` in this order (other lines between allowed).
-::testing::AssertionResult inOrder(const Listing& l, const std::vector<std::string>& want) {
-  size_t i = 0;
-  for (const std::string& line : l.lines)
-    if (i < want.size() && line == want[i]) ++i;
-  if (i == want.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "missing from here: " << want[i] << "\n" << l.text;
-}
-
-bool has(const Listing& l, const std::string& line) {
-  return std::find(l.lines.begin(), l.lines.end(), line) != l.lines.end();
-}
 
 const char* const kHead = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n";
 
