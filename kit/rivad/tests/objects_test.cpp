@@ -526,3 +526,19 @@ TEST(Fromkv4Pictures, AnchoredFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image of a depth other than 1 and 8 writes nothing; its data is passed over
+// and the next object is converted.
+TEST(Fromkv4Raster, OtherDepthsArePassedOver) {
+  ScratchDir d;
+  Listing l = convertGraphic(d, ".IMG AT (0,0)\n PNTS (0,0)(1,0)(1,1)(0,1)\n WIDTH 4 HEIGHT 1 DEPTH 4\n COMPRESSION RAW\n"
+                                " DATA 0000.\n  LINE 0000.\n.LINE AT (0,0)\n PNTS (0,0)(5,5)\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_FALSE(has(l, "{FRAMPROP = #2}"));
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1")));
+  EXPECT_TRUE(inOrder(l, {"{GRCLOSED = #0}", "{GRPOINT  = X:5, Y:5}"}));
+}
+
+}  // namespace
