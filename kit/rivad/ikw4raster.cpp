@@ -492,6 +492,10 @@ void Ikw4extProcKvBmp(const char* name) {
   if (kwIs(KWS_IN_LINK)) {
     procLink(name);
   } else if (kwIs(KWS_IN_GRAPHIC)) {
-    if (kwGr.depth == 1 || kwGr.depth == 8) processImg();
+    // Only 1- and 8-bit images are written; the data of others is passed over.
+    if (kwGr.depth == 1 || kwGr.depth == 8)
+      processImg();
+    else
+      skipData();
   }
 }

@@ -482,3 +482,63 @@ TEST(Fromkv4Pictures, GhostscriptEpsiLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures placed by their paragraph's frame properties: anchor, position, size,
+// crop and wrap.
+TEST(Fromkv4Pictures, AnchoredFrames) {
+  struct Case {
+    const char* props;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"jumpOver yposParaRelative width:720 height:360",
+       {"{ANCHTYPE = #2}", "{GRSIZE   = X:720, Y:360}", "{CLIPPING = #0}", "{WRAP     = #3}"}},
+      {"xposTypeOutside xpos:100 ypos:200 width:1000 height:360",
+       {"{ANCHTYPE = #3}", "{ALIGNTYP = #18}", "{GRPOINT  = X:100, Y:200}", "{GRSIZE   = X:1000, Y:360}",
+        "{CLIPPING = #1}", "{WRAP     = #1}", "{WRAP     = #5}", "{WRAP     = #0}", "{GROUPTYP = #1}"}},
+      {"xposTypeCenter width:720 height:360", {"{ALIGNTYP = #2}", "{WRAP     = #4}"}},
+      {"xposTypeRight width:720 height:360", {"{ALIGNTYP = #1}", "{WRAP     = #6}"}},
+      {"width:720 height:360", {"{ALIGNTYP = #0}", "{WRAP     = #7}"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir d;
+    writeFile(d.file("a.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n");
+    std::string flow = "<S_F docType:53>\n<T \"link \\\"a.eps\\\"\">\n<FV>\n<picture \"a.eps\" width:720 "
+                       "height:360>\n<E_F>\n<P \"Normal\" " + std::string(c.props) + ">\n";
+    Listing l = convertIn(d, doc(flow));
+    ASSERT_EQ(l.status, 0) << l.err;
+    std::vector<std::string> want = {"{FRAMETYP = \"a.eps\"}", "{ALIGNTYP = #10}"};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    want.push_back("{GRFILE   = \"vdepsi.1\"}");
+    EXPECT_TRUE(inOrder(l, want)) << c.props;
+  }
+  // A graphics document in an anchored frame: 20 more in each direction, and its
+  // crop sides always written.
+  ScratchDir d;
+  std::string flow = "<S_F docType:201 appType:2>\n<T \"local_inset \\\"g\\\"\">\n<FV>\n<picture \"g\" width:2000 "
+                     "height:1000>\n<E_F>\n<P \"Normal\" width:2000 height:1000>\n";
+  Listing l = convertIn(d, doc(flow, object("g", graphic(".LINE AT (0,0)\n PNTS (0,0)(1,1)\n"))));
+  EXPECT_TRUE(inOrder(l, {"{FRAMETYP = \"g\"}", "{ALIGNTYP = #10}", "{GRSIZE   = X:2020, Y:1020}", "{CLIPPING = #1}",
+                          "{WRAP     = #7}"}));
+  EXPECT_EQ(std::count_if(l.lines.begin(), l.lines.end(), [](const std::string& s) { return s.rfind("{CLIPSIDE", 0) == 0; }),
+            4);
+}
+
+}  // namespace
+
+namespace {
+
+// An image of a depth other than 1 and 8 writes nothing; its data is passed over
+// and the next object is converted.
+TEST(Fromkv4Raster, OtherDepthsArePassedOver) {
+  ScratchDir d;
+  Listing l = convertGraphic(d, ".IMG AT (0,0)\n PNTS (0,0)(1,0)(1,1)(0,1)\n WIDTH 4 HEIGHT 1 DEPTH 4\n COMPRESSION RAW\n"
+                                " DATA 0000.\n  LINE 0000.\n.LINE AT (0,0)\n PNTS (0,0)(5,5)\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_FALSE(has(l, "{FRAMPROP = #2}"));
+  EXPECT_FALSE(std::filesystem::exists(d.file("vdimage.1")));
+  EXPECT_TRUE(inOrder(l, {"{GRCLOSED = #0}", "{GRPOINT  = X:5, Y:5}"}));
+}
+
+}  // namespace
