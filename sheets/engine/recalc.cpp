@@ -360,7 +360,7 @@ int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
       ctx->eval.depthHit = 1;
       return CALC_DEPTH_LIMIT;
     }
-    return circle(CellPtr(ctx, cellId), *at) ? 2 : r;
+    return ctx->eval.circFound && circle(CellPtr(ctx, cellId), *at) ? 2 : r;
   }
   if (c->arrayNum && c->hasFlag(CELL_F_ARRAY_OUT)) {
     const int res = ReCalcArrayFormula(ctx, c->arrayNum);
