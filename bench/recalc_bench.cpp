@@ -7,7 +7,9 @@
 //   second sheet at the same rows; each row sum adds the two halves. Gnumeric gets the
 //   grid on one sheet of 1,002 columns.
 // The "full" cases recalculate every formula (what --recalc does); the "change" cases
-// change the root and recalculate its dependents.
+// change the root and recalculate its dependents; the "full after change" cases give
+// the root a new value without marking and recalculate every formula, so that, as
+// after the change, every value changes and is marked to be redrawn.
 // Gnumeric's figure is its time for the workbook less its time for the same cells
 // holding their values as numbers (loading and exporting the cells), each the best of
 // several runs (ten for the chain, whose runs are short and vary the most; three for
@@ -92,6 +94,22 @@ void recalcAll(benchmark::State& state, SSX* ctx, Ours& ours) {
   ours.full = total / double(state.iterations());
 }
 
+// Gives the root a new value straight in its cell, marking nothing, and recalculates
+// every formula, each iteration: a full recalculation after the change, in which every
+// value changes and is marked to be redrawn, as in the change case. (The full case
+// computes values that stay and so marks none.)
+void recalcAllAfterChange(benchmark::State& state, SSX* ctx, int col, int& value) {
+  double marking = 0;
+  for (auto _ : state) {
+    CellPtr(ctx, GetCell(ctx, col, 0, 0))->value = ++value;
+    const auto start = std::chrono::steady_clock::now();
+    ObsTagAll(ctx);
+    marking += since(start);
+    ReCalc(ctx, 0);
+  }
+  state.counters["marking_s"] = marking / double(state.iterations());
+}
+
 // ---- the chain ---------------------------------------------------------------------
 
 struct ChainDoc {
@@ -140,6 +158,14 @@ void BM_ChainFull(benchmark::State& state) {
   if (d.last() != kChain) state.SkipWithError("wrong chain value");
 }
 BENCHMARK(BM_ChainFull)->Unit(benchmark::kMillisecond);
+
+void BM_ChainFullAfterChange(benchmark::State& state) {
+  ChainDoc d;
+  int v = 1;
+  recalcAllAfterChange(state, d.ctx, 0, v);
+  if (d.last() != v + kChain - 1) state.SkipWithError("wrong chain value");
+}
+BENCHMARK(BM_ChainFullAfterChange)->Unit(benchmark::kMillisecond);
 
 // ---- the grid ----------------------------------------------------------------------
 
@@ -205,6 +231,15 @@ void BM_GridFull(benchmark::State& state) {
   recalcAll(state, d.ctx, gridOurs);
 }
 BENCHMARK(BM_GridFull)->Unit(benchmark::kMillisecond);
+
+void BM_GridFullAfterChange(benchmark::State& state) {
+  GridDoc d;
+  int v = 1;
+  recalcAllAfterChange(state, d.ctx, SS_LAST_COL, v);
+  const double expect = double(kGrid) * v + double(kGrid) * (kGrid - 1) / 2;
+  if (d.rowSum(kGrid - 1) != expect) state.SkipWithError("wrong row sum");
+}
+BENCHMARK(BM_GridFullAfterChange)->Unit(benchmark::kMillisecond);
 
 // ---- Gnumeric on the same sheets -----------------------------------------------------
 

@@ -316,11 +316,17 @@ void AppendBkptrs(SSX* ctx, uint32_t target, std::vector<uint32_t>& out) {
   }
   const zArrayHdr* h = ArrayHdr(ctx, c->backPtrs);
   if (!h) return;
+  // The list ends at its first 0; freed entries (all ones) are left out. A cell that
+  // many formulas read has a long list: it is copied in one pass, not pushed id by id.
   const uint32_t* ids = ArrayIds(const_cast<zArrayHdr*>(h));
-  const uint32_t* end = std::find(ids, ids + h->count, 0u);
-  out.reserve(out.size() + size_t(end - ids));
-  for (const uint32_t* p = ids; p != end; ++p)
-    if (*p != 0xFFFFFFFFu) out.push_back(*p);
+  const size_t at = out.size();
+  out.resize(at + size_t(h->count));
+  uint32_t* to = out.data() + at;
+  for (const uint32_t *p = ids, *end = ids + h->count; p != end && *p; ++p) {
+    *to = *p;
+    to += *p != 0xFFFFFFFFu;
+  }
+  out.resize(size_t(to - out.data()));
 }
 
 void ssRemoveMyBackPtrs(SSX* ctx, uint32_t target) {

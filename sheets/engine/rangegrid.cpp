@@ -430,16 +430,10 @@ void markNew(SSX* ctx, CellObj* c, bool realTime) {
   if (!realTime || ctx->rtReset) c->setFlag(CELL_F_NEW);
 }
 
-// Marks one dependent; true when its own dependents must be marked next.
-bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
-  CellObj* c = CellPtr(ctx, dep);
-  const int type = c ? ctx->om.types[dep] & SS_TYPE_MASK : 0;
-  if (type == SS_TYPE_NAME) return true;
-  if (type == SS_TYPE_GRAPH) {
-    BksGraph(ctx, dep);
-    return false;
-  }
-  if (type != SS_TYPE_CELL) return false;
+// Marks one dependent cell, c its object (looked up again when marking moved it); true
+// when its own dependents must be marked next.
+[[gnu::always_inline]] inline bool tagCell(SSX* ctx, uint32_t dep, CellObj*& c, uint32_t source,
+                                           bool realTime) {
   if (!c->hasFlag(CELL_F_OBS) && c->kind != SS_KIND_MOVE_MARK && c->kind != SS_KIND_MOVE_FORM) {
     if (c->kind == SS_KIND_NUMBER || c->kind == SS_KIND_BLANK) {
       // A stale back pointer: a number or blank reads nothing.
@@ -458,6 +452,18 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
   }
   markNew(ctx, c, realTime);
   return false;
+}
+
+// Marks one dependent; true when its own dependents must be marked next.
+bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
+  CellObj* c = CellPtr(ctx, dep);
+  const int type = c ? ctx->om.types[dep] & SS_TYPE_MASK : 0;
+  if (type == SS_TYPE_NAME) return true;
+  if (type == SS_TYPE_GRAPH) {
+    BksGraph(ctx, dep);
+    return false;
+  }
+  return type == SS_TYPE_CELL && tagCell(ctx, dep, c, source, realTime);
 }
 
 // Depth first without recursion, so that a long chain cannot exhaust the stack. The
@@ -508,28 +514,81 @@ class Marking {
         deps_.resize(top.begin);
         runs_.pop_back();
       }
-      if (tagOne(ctx_, dep, source, realTime)) pushDependents(dep);
+      // A cell, the usual dependent, is looked up once for marking it and following it.
+      CellObj* c = CellPtr(ctx_, dep);
+      const int type = c ? ctx_->om.types[dep] & SS_TYPE_MASK : 0;
+      if (type == SS_TYPE_CELL) {
+        if (tagCell(ctx_, dep, c, source, realTime)) followCell(dep, c);
+      } else if (tagOne(ctx_, dep, source, realTime)) {
+        pushDependents(dep);
+      }
     }
   }
 
  private:
+  // Starts the run of what a cell just marked leads to: its back pointers, then its
+  // grid dependents, marked from it.
+  [[gnu::always_inline]] void followCell(uint32_t id, const CellObj* c) {
+    if (isWhatIfResult(ctx_, id)) return;
+    const size_t begin = deps_.size();
+    if (c->backPtrs) AppendBkptrs(ctx_, id, deps_);
+    gridOf(c->col(), c->row, c->sheet());
+    if (deps_.size() > begin) runs_.emplace_back(id, c->sheet() == SS_RT_SHEET, begin);
+  }
+
   void start(uint32_t source, size_t begin) {
     if (deps_.size() > begin) runs_.emplace_back(source, fromRealTime(ctx_, source), begin);
+  }
+
+  // A list's working copy, made at its first scan in this marking, and room of the
+  // same size for the blocks over one row. The list's number may be another marking's
+  // (one started inside this one): it counts only when it names this list here.
+  struct View {
+    const GridList* list;
+    uint32_t begin, size;         // in viewBlocks_
+    uint32_t rowBegin, rowSize;   // the blocks over the row, in viewBlocks_
+    int row;                      // -1 before the first scan
+  };
+  [[gnu::always_inline]] View& viewOf(GridList* list) {
+    const uint32_t k = list->view;
+    if (k < views_.size() && views_[k].list == list) return views_[k];
+    list->view = uint32_t(views_.size());
+    const uint32_t begin = uint32_t(viewBlocks_.size());
+    views_.push_back(View{list, begin, list->count, begin + list->count, 0, -1});
+    viewBlocks_.insert(viewBlocks_.end(), list->blocks, list->blocks + list->count);
+    viewBlocks_.resize(viewBlocks_.size() + list->count);
+    return views_.back();
   }
 
   // Appends the grid dependents of a position that marking may still change. Every
   // marked cell scans its position's list, so a list keeps, for this marking, a working
   // copy of its blocks in list order from which settled blocks drop out: a block is
   // settled once it gives nothing, each of its dependents already obsolete with new
-  // content, and it can give nothing more to this marking from any position.
-  void gridOf(int col, int row, int sheet) {
-    GridList* list = listAt(col, row, sheet);
+  // content, and it can give nothing more to this marking from any position. A marking
+  // meets the cells of a row one after another, so the copy also keeps, for the row
+  // last scanned, the blocks over that row: only those can hold a position of it. Once
+  // none is left, the list is quiet for the rest of the row and is not looked at again.
+  [[gnu::always_inline]] void gridOf(int col, int row, int sheet) {
+    if (sheet > SS_LAST_SHEET || !hasPlate(ctx_, sheet) || row < 0 || col < 0) return;
+    const GridMap* m = ctx_->doc->plates[sheet].gridMap;
+    if (!m) return;
+    if (m != foldMap_ || row != foldRow_) {
+      foldMap_ = m;
+      foldRow_ = row;
+      foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
+      quiet_ = 0;
+    }
+    const uint32_t gridCol = uint32_t(col) % m->cols;
+    const uint64_t bit = gridCol < 64 ? uint64_t(1) << gridCol : 0;
+    if (quiet_ & bit) return;
+    GridList* list = m->lists[foldBase_ + gridCol];
     if (!list) return;
     const Coord at{row, int16_t(col), int16_t(sheet)};
     View& v = viewOf(list);
-    RngBlock** blocks = viewBlocks_.data() + v.begin;
+    if (v.row != row) overRow(v, row);
+    RngBlock** blocks = viewBlocks_.data() + v.rowBegin;
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < v.size; ++i) {
+    for (uint32_t i = 0; i < v.rowSize; ++i) {
       RngBlock* b = blocks[i];
       if (b->settledPass == pass_) continue;
       blocks[kept++] = b;
@@ -545,37 +604,25 @@ class Marking {
         --kept;
       }
     }
-    v.size = kept;
+    v.rowSize = kept;
+    if (!kept) quiet_ |= bit;
   }
 
-  // The grid cell list of a position on a user sheet, or null. A marking meets the
-  // cells of a row one after another: the row's grid row is found once for them.
-  GridList* listAt(int col, int row, int sheet) {
-    if (sheet > SS_LAST_SHEET || !hasPlate(ctx_, sheet) || row < 0 || col < 0) return nullptr;
-    const GridMap* m = ctx_->doc->plates[sheet].gridMap;
-    if (!m) return nullptr;
-    if (m != foldMap_ || row != foldRow_) {
-      foldMap_ = m;
-      foldRow_ = row;
-      foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
+  // Takes the settled blocks out of the view's copy and picks, in list order, those
+  // whose rows hold the row.
+  void overRow(View& v, int row) {
+    RngBlock** all = viewBlocks_.data() + v.begin;
+    RngBlock** over = viewBlocks_.data() + v.rowBegin;
+    uint32_t kept = 0, picked = 0;
+    for (uint32_t i = 0; i < v.size; ++i) {
+      RngBlock* b = all[i];
+      if (b->settledPass == pass_) continue;
+      all[kept++] = b;
+      if (b->rng.row1 <= row && row <= b->rng.row2) over[picked++] = b;
     }
-    return m->lists[foldBase_ + uint32_t(col) % m->cols];
-  }
-
-  // A list's working copy, made at its first scan in this marking. The list's number
-  // may be another marking's (one started inside this one): it counts only when it
-  // names this list here.
-  struct View {
-    const GridList* list;
-    uint32_t begin, size;   // in viewBlocks_
-  };
-  View& viewOf(GridList* list) {
-    const uint32_t k = list->view;
-    if (k < views_.size() && views_[k].list == list) return views_[k];
-    list->view = uint32_t(views_.size());
-    views_.push_back(View{list, uint32_t(viewBlocks_.size()), list->count});
-    viewBlocks_.insert(viewBlocks_.end(), list->blocks, list->blocks + list->count);
-    return views_.back();
+    v.size = kept;
+    v.rowSize = picked;
+    v.row = row;
   }
 
   struct Run {
@@ -590,9 +637,12 @@ class Marking {
   std::vector<Run> runs_;
   std::vector<View> views_;
   std::vector<RngBlock*> viewBlocks_;
-  const GridMap* foldMap_ = nullptr;   // the map and row of the last position met
+  // The map and row of the last position met, the row's first list in the map and the
+  // grid columns whose lists are quiet for the row.
+  const GridMap* foldMap_ = nullptr;
   int foldRow_ = -1;
   size_t foldBase_ = 0;
+  uint64_t quiet_ = 0;
 };
 
 }  // namespace

@@ -45,6 +45,12 @@ bool append(SSX* ctx, SSX::CalcQueue* q, uint32_t cellId) {
   return true;
 }
 
+// Appends the cell (c its object) to the calculation list: natural style and user
+// sheets only.
+bool queue(SSX* ctx, const CellObj* c, uint32_t cellId) {
+  return ctx->doc->calcStyle == 0 && c->sheet() <= SS_LAST_SHEET && append(ctx, &ctx->calcQueue, cellId);
+}
+
 }  // namespace
 
 void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
@@ -67,13 +73,12 @@ void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
   }
   if (!obsolete) return;
   // Queuing takes a node from the list pool: the cell stays where it is.
-  if (listCount(c) == 0 && ssAddCellToList(ctx, cellId)) setListCount(c, 1);
+  if (listCount(c) == 0 && queue(ctx, c, cellId)) setListCount(c, 1);
 }
 
 int ssAddCellToList(SSX* ctx, uint32_t cellId) {
   const CellObj* c = CellPtr(ctx, cellId);
-  if (!c || ctx->doc->calcStyle != 0 || c->sheet() > SS_LAST_SHEET) return 0;
-  return append(ctx, &ctx->calcQueue, cellId) ? 1 : 0;
+  return c && queue(ctx, c, cellId) ? 1 : 0;
 }
 
 void ssQuickAddCellToObsList(SSX* ctx, uint32_t cellId) {
@@ -355,7 +360,7 @@ int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
       ctx->eval.depthHit = 1;
       return CALC_DEPTH_LIMIT;
     }
-    return circle(CellPtr(ctx, cellId), *at) ? 2 : r;
+    return ctx->eval.circFound && circle(CellPtr(ctx, cellId), *at) ? 2 : r;
   }
   if (c->arrayNum && c->hasFlag(CELL_F_ARRAY_OUT)) {
     const int res = ReCalcArrayFormula(ctx, c->arrayNum);

@@ -256,8 +256,10 @@ uint8_t kindBits(int kind) { return kind < 0 ? 0x0F : uint8_t(1u << (kind & 3));
 void SetChanged(SSX* ctx, uint32_t cellId, int kind) {
   CellObj* c = CellPtr(ctx, cellId);
   if (!c) return;
-  c->changed |= kindBits(kind);
-  SetRowChanged(ctx, c->sheet(), c->row, kind, 1);
+  // Every computed value that changes comes here: the row is marked in place.
+  const uint8_t bits = kindBits(kind);
+  c->changed |= bits;
+  if (zArrayHdr* r = ssGetRowP(ctx, c->sheet(), c->row)) r->flags |= bits;
 }
 
 void ResetChanged(SSX* ctx, uint32_t cellId, int kind) {

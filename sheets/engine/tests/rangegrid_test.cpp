@@ -227,6 +227,30 @@ TEST_F(Grid, ARangeReachedAgainGivesItsReadersOncePerMarking) {
   }
 }
 
+// Rows 1 and 101 fold onto one grid row: a grid list that gives nothing more for one
+// row still gives the readers of a range over the other, in marking order.
+TEST_F(Grid, AFoldedListWithNothingForOneRowStillGivesForAnother) {
+  number(0, 0, 1);                                   // A1
+  const uint32_t b1 = formula(1, 0, "+A1");          // B1: its list has no block over row 1
+  const uint32_t b101 = formula(1, 100, "+A1");      // B101, in the same list
+  const uint32_t c1 = formula(2, 0, "+A1");          // C1
+  const uint32_t b2 = formula(1, 1, "+A1");          // B2, back on the list of B1's column
+  const uint32_t below = formula(5, 0, "+SUM(B101..B102)");
+  const uint32_t row1 = formula(6, 0, "+SUM(C1..D1)");
+  const uint32_t rows2 = formula(7, 0, "+SUM(B2..B3)");
+  ASSERT_EQ(ssGetGridCellList(ctx, 0, 100, 1), ssGetGridCellList(ctx, 0, 0, 1));
+  for (int value : {2, 3}) {
+    ReCalc(ctx, 0);
+    number(0, 0, value);
+    std::vector<uint32_t> queued;
+    for (CalcNode* n = ctx->calcQueue.head; n; n = n->next) queued.push_back(n->cell);
+    EXPECT_EQ(queued, (std::vector<uint32_t>{b1, b101, below, c1, row1, b2, rows2})) << value;
+  }
+  ReCalc(ctx, 0);
+  EXPECT_EQ(CellPtr(ctx, below)->value, 3);
+  EXPECT_EQ(CellPtr(ctx, rows2)->value, 3);
+}
+
 // A what-if saves the readers of its inputs but not those of its result cell (the cell
 // whose formula runs it), so while it runs a change of that cell must lead nowhere.
 TEST_F(Grid, WhileAWhatIfRunsItsResultCellMarksNothing) {
