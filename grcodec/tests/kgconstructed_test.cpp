@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "cvtpage.h"
 #include "cvtprim.h"
+#include "kgchartfixture.h"
 #include "kgwritefixture.h"
 
 namespace {
@@ -92,7 +94,8 @@ class KgConstructed : public KgWriteTest {
     }
     ge.grads = cleared<GeGradient>();
     ge.gradCount = 1;
-    ge.grads[0] = {1, {2, 3, 450}, text("dusk")};
+    // Its name folds after the escape that takes it past 63 characters.
+    ge.grads[0] = {1, {2, 3, 450}, text("Evening dusk over the harbour, with the lights of the old town\"Quay\"")};
     HdrFtr& hf = ge.hdrFtr;
     for (HdrFtrPage& p : hf.pages) p.headerHeight = p.footerHeight = 0;
     hf.pages[0].headerHeight = 500;
@@ -101,14 +104,27 @@ class KgConstructed : public KgWriteTest {
     for (HdrFtrSlot& s : hf.pages[0].headers[0].slots) s.attr[1] = 120000, s.attr[2] = 1;
     hf.pages[0].headers[0].slots[2].text = text("Page");
     hf.pages[0].headers[0].slots[2].attr[3] = 0x02;
+
+    // A bar chart with its data sheet.
+    cvtInitAttrs(&ge, &st->curAttrs);
+    buildSalesChart(&ge, st);
   }
 };
+
+// The chart's section of its own fixture, in this document: the blocks that start as
+// the document's default attributes have the template's solid fill, pattern 5 at 1000,
+// where the fixture's plain document has none.
+std::string chartInThisDocument() {
+  static const std::regex plainFill(R"((BACKFILL <[0-9] [0-9]) 0 0 (0 0 0>))");
+  return std::regex_replace(kBuiltChart, plainFill, "$1 5 1000 $2");
+}
 
 // The current form: LZW rows would need the codec to read; raw rows in hexadecimal
 // can be read here.
 // The gradient and the header set, alike in both forms.
 const char kShared[] = R"kg(GRAD
-<"dusk" 1 450 2 3>
+<"Evening dusk over the harbour, with the lights of the old town\"
+ Quay\"" 1 450 2 3>
 END GRAD
 
 HDRFTR
@@ -130,6 +146,11 @@ END HDRFTR
 )kg";
 
 const std::string kCurrent = R"kg(*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT
+
+FONT
+"Times"
+"Helvetica"
+END FONT
 
 FILLNAMES
 <"checks" 2 8 0 0 0>
@@ -211,11 +232,16 @@ END N_ATTR5
  END .GRP
 END NOTES_MASTER
 
+)kg" + chartInThisDocument() + R"kg(
 SLIDE_INFO
  SLIDE_STYLE <0 0 1>
 END SLIDE_INFO
 PICTURE
 .RECT AT (100,100)
+ BACKFILL <1 0 0 0 0 0 0>
+ LINEFILL <1 2 5 1000 0 0 0>
+ V_SPACE <0 250 0>
+ FONT 0 SIZE 180000 ITALICS OFF HOR_JUST LEFT L_SPACE 250
  PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)
  CTXT CAT (200,200)
   CSTR
@@ -258,6 +284,8 @@ END PICTURE
 *END GRAPHICS
 )kg";
 
+// The chart's blocks are the last attributes written before the pages, so the first
+// object states what it has other than the chart's footer block.
 TEST_F(KgConstructed, CurrentForm) {
   build();
   st->compression = 1;
@@ -414,6 +442,7 @@ END PICTURE
 
 )kg";
 
+// The older form has no fonts section and no chart sections.
 TEST_F(KgConstructed, Revision21Form) {
   build();
   cvtSet(st, kRev21Form);
