@@ -63,6 +63,10 @@ class KgConstructed : public KgWriteTest {
     ASSERT_EQ(CvtLine(&ge, st, 100, 3000, 2100, 3000), 0);
     st->curPart->attr.w[TA_L_ARROW] = 1;
     st->curPart->attr.w[TA_R_ARROW] = 2;
+    // Its text settings run past one line.
+    for (int w : {TA_UNDERLINE, TA_THRU, TA_BOLD, TA_ITALICS}) st->curPart->attr.w[w] = 1;
+    st->curPart->attr.w[TA_SCALE] = 5000;
+    st->curPart->attr.w[TA_SHEAR] = 100;
 
     // An 8-bit image of 3 by 2 pixels with its mask.
     thing* t = makePrim(&ge, IMAGE);
@@ -81,7 +85,7 @@ class KgConstructed : public KgWriteTest {
     t->extent = {o.x + 5000, o.y + 3000, o.x + 5300, o.y + 3200};
     ASSERT_EQ(cvtAddToPaintList(&ge, t, -1), 1);
 
-    // A named fill, a gradient, and a header on every page.
+    // A named fill, a gradient, and a header and a footer on every page.
     ge.fills = cleared<GeNamedFill>();
     ge.fillCount = 1;
     ge.fills[0].name = text("checks");
@@ -104,6 +108,11 @@ class KgConstructed : public KgWriteTest {
     for (HdrFtrSlot& s : hf.pages[0].headers[0].slots) s.attr[1] = 120000, s.attr[2] = 1;
     hf.pages[0].headers[0].slots[2].text = text("Page");
     hf.pages[0].headers[0].slots[2].attr[3] = 0x02;
+    hf.pages[0].footerHeight = 400;
+    hf.pages[0].footerCount = 1;
+    hf.pages[0].footers = cleared<HdrFtrEntry>();
+    for (HdrFtrSlot& s : hf.pages[0].footers[0].slots) s.attr[1] = 120000, s.attr[2] = 1;
+    hf.pages[0].footers[0].slots[0].text = text("Draft");
 
     // A bar chart with its data sheet.
     cvtInitAttrs(&ge, &st->curAttrs);
@@ -141,6 +150,18 @@ HDRFTR
    ITALICS ON
   END OUTER
   END HEADER
+  FOOTER OFFSET 400 NLINES 1
+  INNER 0
+   .STR "Draft"
+   ITALICS OFF
+  END INNER
+  CENTER 0
+   .STR ""
+  END CENTER
+  OUTER 0
+   .STR ""
+  END OUTER
+  END FOOTER
  END BASE
 END HDRFTR
 )kg";
@@ -162,7 +183,7 @@ SESSION
  WIN_SIZE <7500 5500>
  PAGEXY <-500 -500>
  BACKFILL <1 0 5 1000 0 0 0>
- SIZE 180000 ITALICS OFF
+ SIZE 180000
  REZ <0 1000 1000 -60250 -58500>
 END SESSION
 
@@ -270,11 +291,13 @@ PICTURE
   PNTS (0,0)(1000,0)
 END .GRP
 .LINE AT (100,3000)
- L_ARROW 1 R_ARROW 2
+ L_ARROW 1 R_ARROW 2 UNDERLINE ON THRU ON BOLD ON ITALICS ON SCALE 5000
+ SHEAR 100
  PNTS (0,0)(2000,0)
 .IMG AT (5000,3000)
  BACKFILL <1 0 5 1000 0 0 0>
- L_ARROW 0 R_ARROW 0
+ L_ARROW 0 R_ARROW 0 UNDERLINE OFF THRU OFF BOLD OFF ITALICS OFF SCALE 10000
+ SHEAR 0
  T_PNTS (0,0)(300,0)(300,200)(0,200)(0,0)
  WIDTH 3 HEIGHT 2 DEPTH 8 COMPRESSION RAW ENCODING HEX
  DATA 01020300.04040400.
@@ -310,25 +333,18 @@ SLIDE_MASTER
 
  END T_ATTR0
  T_ATTR1
-
  END T_ATTR1
  S_ATTR0
-
  END S_ATTR0
  S_ATTR1
-
  END S_ATTR1
  S_ATTR2
-
  END S_ATTR2
  S_ATTR3
-
  END S_ATTR3
  S_ATTR4
-
  END S_ATTR4
  S_ATTR5
-
  END S_ATTR5
  SLIDE_INFO
   SLIDE_STYLE <0 0 1>
@@ -361,22 +377,16 @@ NOTES_MASTER
  N_EXT1 <-250 -250 6749 4375>
  N_EXT2 <-250 4625 6749 9249>
 N_ATTR0
-
 END N_ATTR0
 N_ATTR1
-
 END N_ATTR1
 N_ATTR2
-
 END N_ATTR2
 N_ATTR3
-
 END N_ATTR3
 N_ATTR4
-
 END N_ATTR4
 N_ATTR5
-
 END N_ATTR5
  SLIDE_INFO
   SLIDE_STYLE <0 0 1>
