@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "cvtpage.h"
 #include "cvtprim.h"
+#include "kgchartfixture.h"
 #include "kgwritefixture.h"
 
 namespace {
@@ -61,6 +63,10 @@ class KgConstructed : public KgWriteTest {
     ASSERT_EQ(CvtLine(&ge, st, 100, 3000, 2100, 3000), 0);
     st->curPart->attr.w[TA_L_ARROW] = 1;
     st->curPart->attr.w[TA_R_ARROW] = 2;
+    // Its text settings run past one line.
+    for (int w : {TA_UNDERLINE, TA_THRU, TA_BOLD, TA_ITALICS}) st->curPart->attr.w[w] = 1;
+    st->curPart->attr.w[TA_SCALE] = 5000;
+    st->curPart->attr.w[TA_SHEAR] = 100;
 
     // An 8-bit image of 3 by 2 pixels with its mask.
     thing* t = makePrim(&ge, IMAGE);
@@ -79,7 +85,7 @@ class KgConstructed : public KgWriteTest {
     t->extent = {o.x + 5000, o.y + 3000, o.x + 5300, o.y + 3200};
     ASSERT_EQ(cvtAddToPaintList(&ge, t, -1), 1);
 
-    // A named fill, a gradient, and a header on every page.
+    // A named fill, a gradient, and a header and a footer on every page.
     ge.fills = cleared<GeNamedFill>();
     ge.fillCount = 1;
     ge.fills[0].name = text("checks");
@@ -92,7 +98,8 @@ class KgConstructed : public KgWriteTest {
     }
     ge.grads = cleared<GeGradient>();
     ge.gradCount = 1;
-    ge.grads[0] = {1, {2, 3, 450}, text("dusk")};
+    // Its name folds after the escape that takes it past 63 characters.
+    ge.grads[0] = {1, {2, 3, 450}, text("Evening dusk over the harbour, with the lights of the old town\"Quay\"")};
     HdrFtr& hf = ge.hdrFtr;
     for (HdrFtrPage& p : hf.pages) p.headerHeight = p.footerHeight = 0;
     hf.pages[0].headerHeight = 500;
@@ -101,14 +108,32 @@ class KgConstructed : public KgWriteTest {
     for (HdrFtrSlot& s : hf.pages[0].headers[0].slots) s.attr[1] = 120000, s.attr[2] = 1;
     hf.pages[0].headers[0].slots[2].text = text("Page");
     hf.pages[0].headers[0].slots[2].attr[3] = 0x02;
+    hf.pages[0].footerHeight = 400;
+    hf.pages[0].footerCount = 1;
+    hf.pages[0].footers = cleared<HdrFtrEntry>();
+    for (HdrFtrSlot& s : hf.pages[0].footers[0].slots) s.attr[1] = 120000, s.attr[2] = 1;
+    hf.pages[0].footers[0].slots[0].text = text("Draft");
+
+    // A bar chart with its data sheet.
+    cvtInitAttrs(&ge, &st->curAttrs);
+    buildSalesChart(&ge, st);
   }
 };
+
+// The chart's section of its own fixture, in this document: the blocks that start as
+// the document's default attributes have the template's solid fill, pattern 5 at 1000,
+// where the fixture's plain document has none.
+std::string chartInThisDocument() {
+  static const std::regex plainFill(R"((BACKFILL <[0-9] [0-9]) 0 0 (0 0 0>))");
+  return std::regex_replace(kBuiltChart, plainFill, "$1 5 1000 $2");
+}
 
 // The current form: LZW rows would need the codec to read; raw rows in hexadecimal
 // can be read here.
 // The gradient and the header set, alike in both forms.
 const char kShared[] = R"kg(GRAD
-<"dusk" 1 450 2 3>
+<"Evening dusk over the harbour, with the lights of the old town\"
+ Quay\"" 1 450 2 3>
 END GRAD
 
 HDRFTR
@@ -125,11 +150,28 @@ HDRFTR
    ITALICS ON
   END OUTER
   END HEADER
+  FOOTER OFFSET 400 NLINES 1
+  INNER 0
+   .STR "Draft"
+   ITALICS OFF
+  END INNER
+  CENTER 0
+   .STR ""
+  END CENTER
+  OUTER 0
+   .STR ""
+  END OUTER
+  END FOOTER
  END BASE
 END HDRFTR
 )kg";
 
 const std::string kCurrent = R"kg(*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT
+
+FONT
+"Times"
+"Helvetica"
+END FONT
 
 FILLNAMES
 <"checks" 2 8 0 0 0>
@@ -141,7 +183,7 @@ SESSION
  WIN_SIZE <7500 5500>
  PAGEXY <-500 -500>
  BACKFILL <1 0 5 1000 0 0 0>
- SIZE 180000 ITALICS OFF
+ SIZE 180000
  REZ <0 1000 1000 -60250 -58500>
 END SESSION
 
@@ -211,11 +253,16 @@ END N_ATTR5
  END .GRP
 END NOTES_MASTER
 
+)kg" + chartInThisDocument() + R"kg(
 SLIDE_INFO
  SLIDE_STYLE <0 0 1>
 END SLIDE_INFO
 PICTURE
 .RECT AT (100,100)
+ BACKFILL <1 0 0 0 0 0 0>
+ LINEFILL <1 2 5 1000 0 0 0>
+ V_SPACE <0 250 0>
+ FONT 0 SIZE 180000 ITALICS OFF HOR_JUST LEFT L_SPACE 250
  PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)
  CTXT CAT (200,200)
   CSTR
@@ -244,11 +291,13 @@ PICTURE
   PNTS (0,0)(1000,0)
 END .GRP
 .LINE AT (100,3000)
- L_ARROW 1 R_ARROW 2
+ L_ARROW 1 R_ARROW 2 UNDERLINE ON THRU ON BOLD ON ITALICS ON SCALE 5000
+ SHEAR 100
  PNTS (0,0)(2000,0)
 .IMG AT (5000,3000)
  BACKFILL <1 0 5 1000 0 0 0>
- L_ARROW 0 R_ARROW 0
+ L_ARROW 0 R_ARROW 0 UNDERLINE OFF THRU OFF BOLD OFF ITALICS OFF SCALE 10000
+ SHEAR 0
  T_PNTS (0,0)(300,0)(300,200)(0,200)(0,0)
  WIDTH 3 HEIGHT 2 DEPTH 8 COMPRESSION RAW ENCODING HEX
  DATA 01020300.04040400.
@@ -258,6 +307,8 @@ END PICTURE
 *END GRAPHICS
 )kg";
 
+// The chart's blocks are the last attributes written before the pages, so the first
+// object states what it has other than the chart's footer block.
 TEST_F(KgConstructed, CurrentForm) {
   build();
   st->compression = 1;
@@ -282,25 +333,18 @@ SLIDE_MASTER
 
  END T_ATTR0
  T_ATTR1
-
  END T_ATTR1
  S_ATTR0
-
  END S_ATTR0
  S_ATTR1
-
  END S_ATTR1
  S_ATTR2
-
  END S_ATTR2
  S_ATTR3
-
  END S_ATTR3
  S_ATTR4
-
  END S_ATTR4
  S_ATTR5
-
  END S_ATTR5
  SLIDE_INFO
   SLIDE_STYLE <0 0 1>
@@ -333,22 +377,16 @@ NOTES_MASTER
  N_EXT1 <-250 -250 6749 4375>
  N_EXT2 <-250 4625 6749 9249>
 N_ATTR0
-
 END N_ATTR0
 N_ATTR1
-
 END N_ATTR1
 N_ATTR2
-
 END N_ATTR2
 N_ATTR3
-
 END N_ATTR3
 N_ATTR4
-
 END N_ATTR4
 N_ATTR5
-
 END N_ATTR5
  SLIDE_INFO
   SLIDE_STYLE <0 0 1>
@@ -414,6 +452,7 @@ END PICTURE
 
 )kg";
 
+// The older form has no fonts section and no chart sections.
 TEST_F(KgConstructed, Revision21Form) {
   build();
   cvtSet(st, kRev21Form);

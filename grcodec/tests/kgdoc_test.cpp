@@ -142,6 +142,11 @@ TEST_F(KgDoc, FailedWritesReportAndKeepTheOldFile) {
     std::remove(lockedPath.c_str());
     rmdir(locked.c_str());
   }
+  // A file system that takes no new file whoever writes, root too.
+  const std::string kernel = "/proc/version", before = fileText(kernel);
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(toFile(kernel), 0);
+  EXPECT_EQ(fileText(kernel), before);
 }
 
 }  // namespace
