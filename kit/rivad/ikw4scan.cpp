@@ -82,9 +82,13 @@ struct ScanClasses {
     for (int c : {'>', '\\', '"', '<'}) of[c] |= 1;
     for (int c : {'\r', '\n', '\\'}) of[c] |= 2;
     for (int c : {'"', '\\'}) of[c] |= 4;
-    for (int c = 0; c < 256; ++c) endsName[c] = of[c] != 0 || Ikw4Space(c) || c == 26;
+    for (int c = 0; c < 256; ++c) {
+      endsName[c] = of[c] != 0 || Ikw4Space(c) || c == 26;
+      endsKeyword[c] = c <= ' ' || c == '>' || of[c] != 0;
+    }
   }
-  bool endsName[256] = {};  // a stop byte, a blank or 26
+  bool endsName[256] = {};     // a stop byte, a blank or 26
+  bool endsKeyword[256] = {};  // a blank or control byte, ">" or a byte of a scan class
 };
 const ScanClasses kScan;
 
@@ -408,6 +412,9 @@ void Ikw4SkipData() {
 
 namespace {
 
+// A decimal digit (what isdigit takes in every locale), without a library call.
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
 // Consumes the characters before a number and returns its first character: a
 // digit, or a "-" (also a "." for a decimal) directly before a digit; -1 at a
 // ">" (left unread) or at the end of the input.
@@ -416,8 +423,8 @@ int numberStart(bool decimal) {
     int c = Ikw4Peek();
     if (c == '>' || Ikw4AtEnd() || (c == 26 && IRead > ILast)) return -1;
     Ikw4Get();
-    if (isdigit(c)) return c;
-    if ((c == '-' || (decimal && c == '.')) && isdigit(Ikw4Peek())) return c;
+    if (isDigit(c)) return c;
+    if ((c == '-' || (decimal && c == '.')) && isDigit(Ikw4Peek())) return c;
   }
 }
 
@@ -446,7 +453,7 @@ int32_t getNumber() {
   bool neg = c == '-';
   int64_t v = neg ? 0 : c - '0';
   do {
-    while (isdigit(Ikw4Peek())) {
+    while (isDigit(Ikw4Peek())) {
       v = v * 10 + (Ikw4Get() - '0');
       if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
     }
@@ -470,7 +477,7 @@ float Ikw4GetFloat() {
   bool dot = c == '.';
   text[n++] = char(c);
   do {
-    for (c = Ikw4Peek(); isdigit(c) || (c == '.' && !dot); c = Ikw4Peek()) {
+    for (c = Ikw4Peek(); isDigit(c) || (c == '.' && !dot); c = Ikw4Peek()) {
       Ikw4Get();
       if (c == '.') dot = true;
       if (n < 23) text[n++] = char(c);
@@ -601,16 +608,18 @@ int Ikw4ReadDocKeyword() {
   // A keyword that stands whole in the buffer, ended by a blank or ">", is taken
   // from there; anything else goes through the name scanner.
   long i = IRead, end = std::min(ILimit, IRead + kKw4NameMax);
-  while (i < end && InBuf[i] > ' ' && InBuf[i] != '>' && !kScan.of[InBuf[i]]) ++i;
+  while (i < end && !kScan.endsKeyword[InBuf[i]]) ++i;
+  size_t n;
   if (!Done && IRead >= 0 && i > IRead && i < end && (InBuf[i] == ' ' || InBuf[i] == '>' || InBuf[i] == '\n') &&
       !kwIs(KWS_IN_GRAPHIC)) {
-    size_t k = size_t(i - IRead);
-    memcpy(NameBuf, InBuf + IRead, k);
-    NameBuf[k] = 0;
+    n = size_t(i - IRead);
+    memcpy(NameBuf, InBuf + IRead, n);
+    NameBuf[n] = 0;
     IRead = i;
     if (InBuf[i] != '>') Ikw4SkipWhite();
   } else {
     Ikw4GetName(0, 0, 0);
+    n = strlen(NameBuf);
   }
   // Every statement is looked up here: by first character and length.
   static const struct Index {
@@ -629,7 +638,6 @@ int Ikw4ReadDocKeyword() {
       }
     }
   } index;
-  size_t n = strlen(NameBuf);
   if (uint8_t(NameBuf[0]) >= 128) return -1;
   for (int8_t k : index.first[uint8_t(NameBuf[0])])
     if (k >= 0 && index.len[k] == n && memcmp(DocCommandList[k], NameBuf, n) == 0) return k;
