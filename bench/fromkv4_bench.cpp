@@ -5,8 +5,9 @@
 // the ratios to cat and to docresave and the peak resident memory, at two sizes,
 // so that memory that grows with the document shows.
 //
-//   fromkv4_bench [MB] [program directory]
-// (default 20 MB and the build's bin/).
+//   fromkv4_bench [MB] [program directory] [work directory]
+// (default 20 MB, the build's bin/ and a temporary directory; a work directory
+// named here is kept, with the documents and outputs of the larger runs in it).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,7 @@ void tables(std::ofstream& out, size_t bytes) {
 }
 
 void measure(const std::string& bin, const std::string& dir, const char* kind, size_t bytes) {
-  std::string in = dir + "/in.kw";
+  std::string in = dir + "/" + kind + ".kw";
   {
     std::ofstream out(in, std::ios::binary);
     out << kHead;
@@ -70,9 +71,10 @@ void measure(const std::string& bin, const std::string& dir, const char* kind, s
     out << kTail;
   }
   double mb = double(std::filesystem::file_size(in)) / 1e6;
-  Timing cat = run({"cat", "in.kw"}, dir, (dir + "/cat.out").c_str());
-  Timing resave = run({bin + "/docresave", "in.kw", "resaved.kw"}, dir);
-  Timing reader = run({bin + "/fromkv4", "in.kw", "out.vif", "0"}, dir);
+  std::string name = std::string(kind) + ".kw";
+  Timing cat = run({"cat", name}, dir, (dir + "/cat.out").c_str());
+  Timing resave = run({bin + "/docresave", name, std::string(kind) + "-resaved.kw"}, dir);
+  Timing reader = run({bin + "/fromkv4", name, std::string(kind) + ".vif", "0"}, dir);
   std::printf("%s, %.1f MB\n", kind, mb);
   auto row = [&](const char* name, const Timing& t) {
     std::printf("  %-10s %8.3f s %8.1f MB/s %7.1fx cat %7.2fx docresave %8.1f MB peak%s\n", name, t.seconds,
@@ -90,12 +92,15 @@ int main(int argc, char** argv) {
   size_t mb = argc > 1 ? size_t(atol(argv[1])) : 20;
   std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
   char tmpl[] = "/tmp/fromkv4benchXXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  std::string dir = tmpl;
+  bool keep = argc > 3;
+  if (!keep && !mkdtemp(tmpl)) return 1;
+  std::string dir = keep ? argv[3] : tmpl;
+  std::string small = dir + "/small";
+  std::filesystem::create_directories(small);
   for (const char* kind : {"paragraphs", "tables"}) {
-    measure(bin, dir, kind, mb * 1000000 / 8);
+    measure(bin, small, kind, mb * 1000000 / 8);
     measure(bin, dir, kind, mb * 1000000);
   }
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(keep ? small : dir);
   return 0;
 }

@@ -107,28 +107,37 @@ struct ReaderWriter {
 
 template <class W>
 struct Writer {
-  static void head(bool extended, int code, int n) {
-    W::closeRun();
-    PutOut(0);
+  // The record's head in front of its argument bytes, so that the whole record
+  // goes to the buffer in one copy.
+  static int head(uint8_t* rec, bool extended, int code, int n) {
+    rec[0] = 0;
     if (extended) {
-      PutOut(VIF_EXTENDED);
-      PutOut(n + 1);
-    } else {
-      PutOut(code);
-      PutOut(n);
+      rec[1] = VIF_EXTENDED;
+      rec[2] = uint8_t(n + 1);
+      rec[3] = uint8_t(code);
+      return 4;
     }
-    if (extended) PutOut(code);
+    rec[1] = uint8_t(code);
+    rec[2] = uint8_t(n);
+    return 3;
   }
   static void raw(bool ext, int code, int n, const void* bytes) {
     n = std::clamp(n, 0, ext ? 254 : 255);
-    head(ext, code, n);
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    for (int i = 0; i < n; i++) PutOut(p ? p[i] : 0);
+    uint8_t rec[4 + 255];
+    int k = head(rec, ext, code, n);
+    if (bytes)
+      memcpy(rec + k, bytes, size_t(n));
+    else
+      memset(rec + k, 0, size_t(n));
+    W::closeRun();
+    PutOutBytes(rec, size_t(k + n));
   }
   static void number(bool ext, int code, unsigned long value, int width) {
-    uint8_t b[4];
-    for (int i = 0; i < width; i++) b[i] = uint8_t(value >> (8 * i));  // low byte first
-    raw(ext, code, width, b);
+    uint8_t rec[8];
+    int k = head(rec, ext, code, width);
+    for (int i = 0; i < width; i++) rec[k++] = uint8_t(value >> (8 * i));  // low byte first
+    W::closeRun();
+    PutOutBytes(rec, size_t(k));
   }
   static void xy(bool ext, int code, long x, long y) {
     uint8_t b[8];
@@ -144,19 +153,18 @@ struct Writer {
   static void string(bool ext, int code, int lead, const char* text) {
     int room = (ext ? 254 : 255) - (lead >= 0 ? 1 : 0);
     size_t len = std::min(text ? strlen(text) : 0, size_t(room));
-    uint8_t b[256];
-    int n = 0;
-    if (lead >= 0) b[n++] = uint8_t(lead);
-    memcpy(b + n, text, len);
-    n += int(len);
-    if (lead < 0 && len == 1) b[n++] = 0;
-    if (len == 0) {
-      if (lead < 0 && W::kEmptyStringHasNoArgument)
-        n = 0;
-      else
-        b[n++] = 0;
-    }
-    raw(ext, code, n, b);
+    int n = int(len) + (lead >= 0 ? 1 : 0);
+    if (lead < 0 && len == 1) n++;
+    if (len == 0 && !(lead < 0 && W::kEmptyStringHasNoArgument)) n++;
+    uint8_t rec[4 + 256];
+    int k = head(rec, ext, code, n);
+    if (lead >= 0) rec[k++] = uint8_t(lead);
+    if (len) memcpy(rec + k, text, len);
+    k += int(len);
+    if (lead < 0 && len == 1) rec[k++] = 0;
+    if (len == 0 && !(lead < 0 && W::kEmptyStringHasNoArgument)) rec[k++] = 0;
+    W::closeRun();
+    PutOutBytes(rec, size_t(k));
   }
 };
 

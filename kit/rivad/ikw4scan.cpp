@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "ikw4.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vifrec.h"
 
 char NameBuf[kKw4StrSize] = "nothing";
@@ -72,39 +75,28 @@ void dropContinuation() {
 namespace {
 
 // Byte classes of the fast scans: bit 0 ends a statement skip, bit 1 a line
-// skip, bit 2 a quoted string.
+// skip, bit 2 a quoted string; and the bytes that end a plain name.
 struct ScanClasses {
   uint8_t of[256] = {};
   ScanClasses() {
     for (int c : {'>', '\\', '"', '<'}) of[c] |= 1;
     for (int c : {'\r', '\n', '\\'}) of[c] |= 2;
     for (int c : {'"', '\\'}) of[c] |= 4;
+    for (int c = 0; c < 256; ++c) {
+      endsName[c] = of[c] != 0 || Ikw4Space(c) || c == 26;
+      endsKeyword[c] = c <= ' ' || c == '>' || of[c] != 0;
+    }
   }
+  bool endsName[256] = {};     // a stop byte, a blank or 26
+  bool endsKeyword[256] = {};  // a blank or control byte, ">" or a byte of a scan class
 };
 const ScanClasses kScan;
 
-// The stop bytes of each class, for the library's block searches: the one that
-// ends the span most often first, so that the searches for the others run over
-// the short span that is left.
-const char* const kStops[5] = {nullptr, ">\"<\\", "\n\r\\", nullptr, "\"\\"};
-
-// Moves over the bytes of the buffer that are not of the class: the first stop
-// byte is found with one block search per stop byte, each shortening the span.
-inline void passOver(uint8_t cls) {
+// Moves over the bytes of the buffer up to the first of the stop bytes.
+template <uint8_t... Stops>
+inline void passOver() {
   if (Done || IRead < 0 || IRead >= ILimit) return;
-  // Most spans are short: the first bytes are looked at one by one.
-  long near = std::min(ILimit, IRead + 32);
-  while (IRead < near)
-    if (kScan.of[InBuf[IRead]] & cls)
-      return;
-    else
-      ++IRead;
-  if (IRead >= ILimit) return;
-  const uint8_t* p = InBuf + IRead;
-  size_t n = size_t(ILimit - IRead);
-  for (const char* c = kStops[cls]; *c && n; ++c)
-    if (const void* q = memchr(p, *c, n)) n = size_t(static_cast<const uint8_t*>(q) - p);
-  IRead += long(n);
+  IRead += long(VdStopLength<Stops...>(InBuf + IRead, size_t(ILimit - IRead)));
 }
 
 }  // namespace
@@ -126,7 +118,7 @@ void Ikw4SkipWhiteSlow() {
 
 void Ikw4SkipLine() {
   while (!Ikw4AtEnd()) {
-    passOver(2);
+    passOver<'\n', '\r', '\\'>();
     int c = Ikw4Get();
     if (c == 26 && Done) return;
     if (c == '\\' && isLineEnd(Ikw4Peek())) {
@@ -147,11 +139,14 @@ int Ikw4GetName(int mode, int skip, int delim) {
   while (n < kKw4NameMax) {
     // Plain name characters inside the buffer, without a call each.
     if (mode != 2 && n > 0) {
-      while (n < kKw4NameMax && IRead >= 0 && IRead < ILimit) {
-        uint8_t b = InBuf[IRead];
-        if (kScan.of[b] || Ikw4Space(b) || b == delim || b == 26) break;
-        NameBuf[n++] = char(b);
-        ++IRead;
+      if (IRead >= 0 && IRead < ILimit) {
+        const uint8_t* p = InBuf + IRead;
+        const long room = std::min<long>(ILimit - IRead, kKw4NameMax - n);
+        long k = 0;
+        while (k < room && !kScan.endsName[p[k]] && p[k] != delim) ++k;
+        memcpy(NameBuf + n, p, size_t(k));
+        n += int(k);
+        IRead += k;
       }
       if (n >= kKw4NameMax) break;
     }
@@ -213,9 +208,46 @@ int Ikw4GetName(int mode, int skip, int delim) {
   return c;
 }
 
+namespace {
+
+// The entries of a name table by first character, in table order: every property
+// of every statement is looked up in one of a dozen tables, each made at its first
+// use.
+struct NameIndex {
+  const char* const* table = nullptr;
+  int count = 0;
+  int16_t start[257] = {};
+  std::vector<int16_t> order;
+};
+
+const NameIndex& nameIndex(const char* const* table, int count) {
+  static NameIndex made[24];
+  static int used = 0;
+  for (int k = 0; k < used; ++k)
+    if (made[k].table == table && made[k].count == count) return made[k];
+  static NameIndex spare;
+  NameIndex& x = used < int(std::size(made)) ? made[used++] : spare;
+  x.table = table;
+  x.count = count;
+  x.order.clear();
+  for (int c = 0; c < 256; ++c) {
+    x.start[c] = int16_t(x.order.size());
+    for (int i = 0; i < count; ++i)
+      if (uint8_t(table[i][0]) == c) x.order.push_back(int16_t(i));
+  }
+  x.start[256] = int16_t(x.order.size());
+  return x;
+}
+
+}  // namespace
+
 int Ikw4CheckName(const char* const* table, int count) {
-  for (int i = 0; i < count; ++i)
-    if (table[i][0] == NameBuf[0] && table[i][1] == NameBuf[1] && strcmp(table[i], NameBuf) == 0) return i;
+  const NameIndex& x = nameIndex(table, count);
+  const uint8_t c = uint8_t(NameBuf[0]);
+  for (int j = x.start[c]; j < x.start[c + 1]; ++j) {
+    const char* name = table[x.order[size_t(j)]];
+    if (c == 0 || (name[1] == NameBuf[1] && strcmp(name + 1, NameBuf + 1) == 0)) return x.order[size_t(j)];
+  }
   return -1;
 }
 
@@ -233,12 +265,13 @@ void litString(bool store) {
   while (!Ikw4AtEnd()) {
     // Ordinary characters inside the buffer, without a call each.
     if (!store) {
-      passOver(4);
-    } else {
-      while (IRead >= 0 && IRead < ILimit && !(kScan.of[InBuf[IRead]] & 4)) {
-        uint8_t b = InBuf[IRead++];
-        if (n < kKw4NameMax) NameBuf[n++] = char(b);
-      }
+      passOver<'"', '\\'>();
+    } else if (IRead >= 0 && IRead < ILimit) {
+      size_t run = VdStopLength<'"', '\\'>(InBuf + IRead, size_t(ILimit - IRead));
+      size_t kept = std::min(run, size_t(kKw4NameMax - n));
+      memcpy(NameBuf + n, InBuf + IRead, kept);
+      n += int(kept);
+      IRead += long(run);
     }
     int c = Ikw4Get();
     if (c == 26 && Done) break;
@@ -306,16 +339,14 @@ void Ikw4SkipToClose(int inQuotes) {
   if (!Done && IRead >= 0 && IRead < ILimit) {
     const uint8_t* p = InBuf + IRead;
     size_t n = size_t(ILimit - IRead);
-    if (const void* gt = memchr(p, '>', n)) {
-      size_t span = size_t(static_cast<const uint8_t*>(gt) - p);
-      if (!memchr(p, '\\', span) && !memchr(p, '<', span)) {
-        IRead += long(span);
-        return;
-      }
+    size_t span = VdStopLength<'>', '\\', '<'>(p, n);
+    if (span < n && p[span] == '>') {
+      IRead += long(span);
+      return;
     }
   }
   for (;;) {
-    passOver(1);
+    passOver<'>', '"', '<', '\\'>();
     if (Ikw4AtEnd()) return;
     int c = Ikw4Peek();
     if (c == '>') return;
@@ -381,6 +412,9 @@ void Ikw4SkipData() {
 
 namespace {
 
+// A decimal digit (what isdigit takes in every locale), without a library call.
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
 // Consumes the characters before a number and returns its first character: a
 // digit, or a "-" (also a "." for a decimal) directly before a digit; -1 at a
 // ">" (left unread) or at the end of the input.
@@ -389,8 +423,8 @@ int numberStart(bool decimal) {
     int c = Ikw4Peek();
     if (c == '>' || Ikw4AtEnd() || (c == 26 && IRead > ILast)) return -1;
     Ikw4Get();
-    if (isdigit(c)) return c;
-    if ((c == '-' || (decimal && c == '.')) && isdigit(Ikw4Peek())) return c;
+    if (isDigit(c)) return c;
+    if ((c == '-' || (decimal && c == '.')) && isDigit(Ikw4Peek())) return c;
   }
 }
 
@@ -419,7 +453,7 @@ int32_t getNumber() {
   bool neg = c == '-';
   int64_t v = neg ? 0 : c - '0';
   do {
-    while (isdigit(Ikw4Peek())) {
+    while (isDigit(Ikw4Peek())) {
       v = v * 10 + (Ikw4Get() - '0');
       if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
     }
@@ -443,7 +477,7 @@ float Ikw4GetFloat() {
   bool dot = c == '.';
   text[n++] = char(c);
   do {
-    for (c = Ikw4Peek(); isdigit(c) || (c == '.' && !dot); c = Ikw4Peek()) {
+    for (c = Ikw4Peek(); isDigit(c) || (c == '.' && !dot); c = Ikw4Peek()) {
       Ikw4Get();
       if (c == '.') dot = true;
       if (n < 23) text[n++] = char(c);
@@ -574,16 +608,18 @@ int Ikw4ReadDocKeyword() {
   // A keyword that stands whole in the buffer, ended by a blank or ">", is taken
   // from there; anything else goes through the name scanner.
   long i = IRead, end = std::min(ILimit, IRead + kKw4NameMax);
-  while (i < end && InBuf[i] > ' ' && InBuf[i] != '>' && !kScan.of[InBuf[i]]) ++i;
+  while (i < end && !kScan.endsKeyword[InBuf[i]]) ++i;
+  size_t n;
   if (!Done && IRead >= 0 && i > IRead && i < end && (InBuf[i] == ' ' || InBuf[i] == '>' || InBuf[i] == '\n') &&
       !kwIs(KWS_IN_GRAPHIC)) {
-    size_t k = size_t(i - IRead);
-    memcpy(NameBuf, InBuf + IRead, k);
-    NameBuf[k] = 0;
+    n = size_t(i - IRead);
+    memcpy(NameBuf, InBuf + IRead, n);
+    NameBuf[n] = 0;
     IRead = i;
     if (InBuf[i] != '>') Ikw4SkipWhite();
   } else {
     Ikw4GetName(0, 0, 0);
+    n = strlen(NameBuf);
   }
   // Every statement is looked up here: by first character and length.
   static const struct Index {
@@ -602,7 +638,6 @@ int Ikw4ReadDocKeyword() {
       }
     }
   } index;
-  size_t n = strlen(NameBuf);
   if (uint8_t(NameBuf[0]) >= 128) return -1;
   for (int8_t k : index.first[uint8_t(NameBuf[0])])
     if (k >= 0 && index.len[k] == n && memcmp(DocCommandList[k], NameBuf, n) == 0) return k;

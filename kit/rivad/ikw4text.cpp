@@ -369,18 +369,28 @@ void wrapEstimate(int c) {
   }
 }
 
-// The first entry of kw4SpecCodes for each class and code (-1 none), made at
-// first use: escapes are looked up for every named character of the text.
-const int16_t* specIndex() {
-  static int16_t index[4][256];
-  static bool made = false;
-  if (!made) {
-    for (auto& row : index)
-      for (int16_t& e : row) e = -1;
-    for (int i = kKw4SpecCodeCount - 1; i >= 0; --i) index[kw4SpecCodes[i].cls & 3][kw4SpecCodes[i].code] = int16_t(i);
-    made = true;
+// For each class and code (-1 none): the first entry of kw4SpecCodes, and the
+// byte that kw4VifExtChars, then kw4ExtDosChars, give. Made at first use:
+// escapes are looked up for every named character of the text.
+struct EscIndex {
+  int16_t spec[4][256];
+  int16_t byte[4][256];
+  EscIndex() {
+    for (int cls = 0; cls < 4; ++cls)
+      for (int code = 0; code < 256; ++code) spec[cls][code] = byte[cls][code] = -1;
+    for (int i = kKw4SpecCodeCount - 1; i >= 0; --i) spec[kw4SpecCodes[i].cls & 3][kw4SpecCodes[i].code] = int16_t(i);
+    auto add = [this](const auto& table) {
+      for (const ByteChar& b : table)
+        if (b.cls < 4 && byte[b.cls][b.code] < 0) byte[b.cls][b.code] = b.byte;
+    };
+    add(kw4VifExtChars);
+    add(kw4ExtDosChars);
   }
-  return &index[0][0];
+};
+
+const EscIndex& escIndex() {
+  static const EscIndex index;
+  return index;
 }
 
 }  // namespace
@@ -388,21 +398,17 @@ const int16_t* specIndex() {
 void Ikw4TxtWriteSpec(int code) {
   int cls = fontClass();
   bool done = false;
-  int first = code >= 0 && code <= 255 ? specIndex()[cls * 256 + code] : -1;
+  int first = code >= 0 && code <= 255 ? escIndex().spec[cls & 3][code] : -1;
   if (first >= 0) {
     special(kw4SpecCodes[first].name);
     done = true;
   }
-  for (const ByteChar& b : kw4VifExtChars)
-    if (!done && b.code == code && b.cls == cls) {
-      Ikw4TxtWriteChar(b.byte);
+  if (!done && cls >= 0 && cls < 4 && code >= 0 && code <= 255) {
+    if (int byte = escIndex().byte[cls][code]; byte >= 0) {
+      Ikw4TxtWriteChar(byte);
       done = true;
     }
-  for (const ByteChar& b : kw4ExtDosChars)
-    if (!done && b.code == code && b.cls == cls) {
-      Ikw4TxtWriteChar(b.byte);
-      done = true;
-    }
+  }
   if (!done) {
     const char* last = nullptr;
     for (int i = 0; i < kKw4SpecCodeCount; ++i)

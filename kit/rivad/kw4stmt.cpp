@@ -252,8 +252,10 @@ void Okw4InitColorTable() {
 
 const char* Okw4ColorName(const uint8_t rgb[3]) {
   int first = strcmp(om.colourTable[0].name, "Transparent") == 0 ? 1 : 0;
-  for (int i = first; i < om.colourCount && i < kOmColours; ++i)
-    if (memcmp(om.colourTable[i].rgb, rgb, 3) == 0) return om.colourTable[i].name;
+  for (int i = first; i < om.colourCount && i < kOmColours; ++i) {
+    const uint8_t* c = om.colourTable[i].rgb;
+    if (c[0] == rgb[0] && c[1] == rgb[1] && c[2] == rgb[2]) return om.colourTable[i].name;
+  }
   // The table is bounded: a colour that no longer fits is written as black.
   if (om.colourCount >= kOmColours) return om.colourTable[1].name;
   OmColourEntry& e = om.colourTable[om.colourCount];
