@@ -501,6 +501,8 @@ struct SSDoc {
   PlateInfo* plates;
   int32_t winWord;
   uint8_t calcFlags[3];
+  int16_t numLinks;          // external links made since the document was opened or localized
+  char filePath[1026];       // the document's file, empty until it is opened or saved under a name
 };
 
 // ---- the spreadsheet context -----------------------------------------------------
