@@ -719,6 +719,14 @@ struct SSX {
   // one is waiting for the macro to read it.
   char errText[128];
   int32_t errPending;
+
+  // Real time: the requests waiting for the timer to hand them to the engine (a task
+  // KEL array of request arrays, null when none wait), the switch that lets
+  // contributions go out while automatic contributions are off, and the mark of a
+  // task started in the background ("-d") to bring a linked document up to date.
+  uintptr_t rtPending;
+  int32_t rtContribOverride;
+  int32_t backgroundTask;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -32,9 +32,7 @@
 #include "zarray.h"
 
 int16_t SSRecursiveUpdateExtLink = 1;
-int32_t SSBackgroundLinkTask = 0;
 int32_t SSReadingForLink = 0;
-int16_t SSRunActiveLinksOnLoad = 0;
 
 namespace {
 
@@ -394,7 +392,7 @@ int UpdtISRs(SSX* ctx, int force, int onLoad) {
   const Coord saved = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
   if (!onLoad || SSRecursiveUpdateExtLink) {
     // A forced update is asked for by the user: it loads whatever the chain says.
-    if (!SSBackgroundLinkTask && !CheckAllISR(ctx, force, onLoad) && !force) return 0;
+    if (!ctx->backgroundTask && !CheckAllISR(ctx, force, onLoad) && !force) return 0;
   }
   LinkRecords links;
   const int count = ssSortLinks(ctx, ctx->doc->names, &links);
@@ -403,13 +401,13 @@ int UpdtISRs(SSX* ctx, int force, int onLoad) {
     getLinksWithSamePath(ctx, links.records.data(), count, &first, &last);
     const char* path = links.records[size_t(first)].path;
     // While the document opens, links that run macros wait for the user's update.
-    if (onLoad && !force && !SSRunActiveLinksOnLoad && isMacroPath(path)) continue;
+    if (onLoad && !force && !SSRunActiveContentOnLoad && isMacroPath(path)) continue;
     trace(ctx, "Spreadsheet <%s>:Start updating external link <%s>\n", path);
     if (ISRLoad(ctx, &links.records[size_t(first)], last - first + 1, 0, 0, force, onLoad)) loaded = 1;
     trace(ctx, "Spreadsheet <%s>:End updating external link <%s>\n", path);
   }
   if (ctx->curWin) ctx->curWin->openCell = saved;
-  return SSBackgroundLinkTask && (!onLoad || SSRecursiveUpdateExtLink) ? 0 : loaded;
+  return ctx->backgroundTask && (!onLoad || SSRecursiveUpdateExtLink) ? 0 : loaded;
 }
 
 int addDocToList(const char* path) { return visitedDocs().insert(canonical(path)).second ? 0 : 1; }

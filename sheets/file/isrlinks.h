@@ -12,19 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "birealtime.h"   // SSRunActiveContentOnLoad
 #include "partload.h"
 #include "ssx.h"
 
 // Follow the links of linked documents (profile setting, default 1).
 extern int16_t SSRecursiveUpdateExtLink;
-// Set in a spreadsheet task started to update a document's links in the background.
-extern int32_t SSBackgroundLinkTask;
 // Set while a delimited data file is read into a link's range.
 extern int32_t SSReadingForLink;
-// Links whose path names a macro, and query documents, run while a document is
-// being opened only when this user setting is on (off by default); otherwise they
-// wait for an update the user asks for.
-extern int16_t SSRunActiveLinksOnLoad;
 
 // The document's file; its directory is where relative link paths start.
 void SSSetDocPath(SSX* ctx, const char* path);
