@@ -100,9 +100,9 @@ int SSGetExtDocInfo(SSX* ctx, const char* path, ExtDocInfo* info, const ExtDocRe
       if (!path.empty()) unlink(path.c_str());
     }
   } copy;
+  char converted[4096] = "";
   if (docType != A_DOC_SPREADSHEETS) {
     if (!source) return 0;
-    char converted[4096] = "";
     const int status = ConvertToKv(ctx, path, converted, sizeof converted, docType, source);
     copy.path = converted;
     if (status != 0) {
