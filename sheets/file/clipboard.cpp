@@ -14,6 +14,7 @@
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "kelbdata.h"
+#include "kvhostsvc.h"
 #include "marks.h"
 #include "movefix.h"
 #include "objtable.h"
@@ -124,7 +125,9 @@ int SSWriteAsKelData(SSX* ctx, KvXferRequest* request, const Rng* range) {
     rows = KvWriteArray(rows, row - range->row1, line);
   }
   const std::string path = tempFile(".kd");
-  int status = path.empty() ? -1 : KvKelbWriteDataFile(KvMakeStrData(-1, path.c_str()), rows, 0, 1);
+  KelData file = path.empty() ? 0 : KvMakeStrData(-1, path.c_str());
+  int status = path.empty() ? -1 : KvKelbWriteDataFile(file, rows, 0, 1);
+  KvFreeData(file);
   if (status == 0) status = FSReadFileIntoFileObj(path.c_str(), &request->file);
   if (!path.empty()) unlink(path.c_str());
   KvFreeData(rows);
@@ -393,7 +396,7 @@ int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode) {
     if (!path.empty()) unlink(path.c_str());
     return 0;
   }
-  KelData value = KelReadDataFile(path.c_str());
+  KelData value = ssGetKelData(ctx, path.c_str());
   unlink(path.c_str());
   const int ok = value && KvIsArray(value)
                      ? SSDoReadKelData(ctx, KvArrayElement(value, 0), KvArraySize(value) > 1 ? KvArrayElement(value, 1) : 0,
@@ -401,6 +404,45 @@ int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode) {
                      : 0;
   KvFreeData(value);
   return ok;
+}
+
+KelData ssGetKelData(SSX*, const char* path) {
+  try {
+    return KelReadDataFile(path);
+  } catch (const KelMacroError&) {
+    return 0;   // bytes of another client or a file that is no KEL data
+  }
+}
+
+namespace {
+
+// Loads rows and header from the range's first cell, the current cell moved there
+// while it works; the range becomes the first cell to the last row and last column
+// written.
+int loadTableAt(SSX* ctx, Rng* range, KelData rows, KelData header, int heading) {
+  if (!ctx->curWin) return 1;
+  const Coord saved = ctx->curWin->openCell;
+  ctx->curWin->openCell = Coord{range->row1, range->col1, range->sheet1};
+  const int ok = SSDoReadKelData(ctx, rows, header, 0, heading);
+  const Coord end = ctx->curWin->openCell;
+  ctx->curWin->openCell = saved;
+  range->row2 = std::max(range->row1, end.row);
+  range->col2 = std::max(range->col1, end.col);
+  range->sheet2 = range->sheet1;
+  return ok ? 0 : 1;
+}
+
+KelData element(KelData v, int i) { return v && KvIsArray(v) && i < KvArraySize(v) ? KvArrayElement(v, i) : 0; }
+
+}  // namespace
+
+int SSLoadQueryData(SSX* ctx, const char* source, Rng* range, KelData value) {
+  const bool headerless = source && std::strncmp(source, "headerless", 10) == 0;
+  return loadTableAt(ctx, range, element(value, 0), element(value, 1), headerless ? 0 : 1);
+}
+
+int SSLoadKelData(SSX* ctx, Rng* range, KelData value) {
+  return loadTableAt(ctx, range, value, element(value, 1), 0);
 }
 
 int ssIOwnSelection(SSX* ctx) {

@@ -35,6 +35,12 @@ int SSxferAsciiIn(SSX* ctx, KvXferRequest* request, int editMode);
 // document holds too many objects to go on.
 int SSLoadCellFromStr(SSX* ctx, int col, int row, const char* text);
 int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode);
+// A KEL data file's value; null when it cannot be read or holds no KEL data.
+KelData ssGetKelData(SSX* ctx, const char* path);
+// A query document's or a macro data file's KEL table loaded at the range's first
+// cell for a link: 0, or 1 when a cell failed. The range becomes the cells written.
+int SSLoadQueryData(SSX* ctx, const char* source, Rng* range, KelData value);
+int SSLoadKelData(SSX* ctx, Rng* range, KelData value);
 // Rows of a KEL table (and its header with column descriptors) from the current cell.
 int SSDoReadKelData(SSX* ctx, KelData rows, KelData header, int editMode, int heading);
 int ssDoLoadKelDataInCell(SSX* ctx, const char* text, int type);

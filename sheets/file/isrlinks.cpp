@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "afileinfo.h"
+#include "clipboard.h"
 #include "copypaste.h"
 #include "errcodes.h"
 #include "extdocinfo.h"
@@ -193,6 +194,22 @@ int ConvertToKv(SSX*, const char* source, char* out, size_t size, int type, cons
   return code != 0 ? kMsgNotLinkable : 0;
 }
 
+int QueryDocToSS(SSX*, const char* path, const char* outPath, KelData* value, int force) {
+  *value = 0;
+  uintptr_t result = 0;
+  KelData args[3] = {KvMakeStrData(-1, path), KvMakeIntData(force), outPath ? KvMakeStrData(-1, outPath) : 0};
+  const int status = outPath ? KelCallByName("dbase_ss_from_data$", &result, 3, args[0], args[1], args[2])
+                             : KelCallByName("dbase_get_data_from_file@", &result, 2, args[0], args[1]);
+  for (KelData a : args) KvFreeData(a);
+  if (status != 0) {
+    KvFreeData(result);
+    return status;
+  }
+  if (outPath) KvFreeData(result);
+  else *value = result;
+  return 0;
+}
+
 int link_compare(const ISRLink& a, const ISRLink& b) {
   return std::strcmp(a.path ? a.path : "", b.path ? b.path : "");
 }
@@ -304,13 +321,18 @@ int ISRLoad(SSX* ctx, ISRLink* links, int count, int creating, int, int force, i
   }
   TempCopy converted;
   std::string loadPath = readPath;
-  if (type == KV_TYPE_QUERY || type == KV_TYPE_MACRO_DATA) {
-    // Query documents and macro data files come in through their macro packages,
-    // which this build does not carry.
-    SSBellMsg(ctx, kMsgNotLinkable, full.c_str(), nullptr);
-    return 0;
-  }
-  if (type != A_DOC_SPREADSHEETS) {
+  KelData table = 0;
+  if (type == KV_TYPE_QUERY) {
+    if (const int status = QueryDocToSS(ctx, readPath.c_str(), nullptr, &table, force)) {
+      SSBellMsg(ctx, status, full.c_str(), nullptr);
+      return 0;
+    }
+  } else if (type == KV_TYPE_MACRO_DATA) {
+    if (!(table = ssGetKelData(ctx, readPath.c_str()))) {
+      SSBellMsg(ctx, kMsgNotLinkable, full.c_str(), nullptr);
+      return 0;
+    }
+  } else if (type != A_DOC_SPREADSHEETS) {
     char copy[4096] = "";
     const int status = ConvertToKv(ctx, readPath.c_str(), copy, sizeof copy, type, sources[0].c_str());
     converted.path = copy;
@@ -328,6 +350,26 @@ int ISRLoad(SSX* ctx, ISRLink* links, int count, int creating, int, int force, i
   const int32_t savedMode = SSLoadingLinks;
   SSLoadingLinks = 1;
   errno = 0;
+  if (table) {
+    // A KEL table goes to the group's last name's range, which becomes the cells written.
+    Rng r = links[count - 1].local;
+    const int failed = type == KV_TYPE_QUERY ? SSLoadQueryData(ctx, sources[0].c_str(), &r, table)
+                                             : SSLoadKelData(ctx, &r, table);
+    KvFreeData(table);
+    SSLoadingLinks = savedMode;
+    if (failed) {
+      SSBellMsg(ctx, failed, errno ? full.c_str() : sources[0].c_str(), nullptr);
+      return 0;
+    }
+    clampRange(&r);
+    links[0].local = r;
+    setNameRange(ctx, firstId, r);
+    ProtectRange(ctx, &r, 1);
+    BksName(ctx, firstId);
+    ctx->doc->modified = 1;
+    if (ctx->curWin) SSStatusMessage(ctx, "");
+    return 1;
+  }
   const int status = SplLoadPellum(ctx, loadPath, links, count, 0, 1);
   if (status != 0) {
     SSBellMsg(ctx, status, errno ? full.c_str() : sources[0].c_str(), nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "birealtime.h"   // SSRunActiveContentOnLoad
+#include "kvvalue.h"
 #include "partload.h"
 #include "ssx.h"
 
@@ -72,5 +73,8 @@ int IsMyDoc(SSX* ctx, const char* path);
 // 0, 20561 (cannot be read) or 20562 (no source of links); the type goes to *type.
 int docIsValid(SSX* ctx, const char* path, int* type);
 int docTypeIsValidKv(SSX* ctx, int type);
+// A query document as a KEL table value (with an out path, as a native copy written
+// by the data-document package): 0, or the failed call's status.
+int QueryDocToSS(SSX* ctx, const char* path, const char* outPath, KelData* value, int force);
 // A native spreadsheet copy of a foreign source in a new temporary file; 0 or 20562.
 int ConvertToKv(SSX* ctx, const char* source, char* out, size_t size, int type, const char* sourceText);

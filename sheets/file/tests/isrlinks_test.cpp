@@ -20,7 +20,10 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "afileinfo.h"
 #include "cellput.h"
+#include "funcs.h"
+#include "kvdatafile.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
 #include "extdocinfo.h"
@@ -416,6 +419,76 @@ TEST(Links, ForeignFilesAreReadThroughConvertedCopies) {
   EXPECT_EQ(SSGetExtDocInfo(d.ctx, (dir / "odd.xls").c_str(), &info, &names, "X", 107, nullptr), 0);
   EXPECT_EQ(d.ctx->macroError, 0);   // reported with the source text
   KelSetInterpreter(before);
+}
+
+// The data-document package stands in: a query document's table of two columns,
+// the first of text type.
+int queryPackage(const char* name, uintptr_t* result, uintptr_t) {
+  if (std::string(name) != "dbase_get_data_from_file@") return KEL_NO_SUCH_FUNCTION;
+  KelData rows = KvMakeArray(2);
+  rows = KvWriteArray(rows, 0, KvAddFloatToArray(KvAddStrToArray(KvMakeArray(2), 0, "07"), 1, 1));
+  rows = KvWriteArray(rows, 1, KvAddFloatToArray(KvAddStrToArray(KvMakeArray(2), 0, "08"), 1, 2));
+  KelData columns = KvMakeArray(2);
+  columns = KvWriteArray(columns, 0, KvAddIntToArray(KvAddStrToArray(KvMakeArray(3), 0, "Code"), 2, 6));
+  columns = KvWriteArray(columns, 1, KvAddIntToArray(KvAddStrToArray(KvMakeArray(3), 0, "Qty"), 2, 0));
+  *result = KvWriteArray(KvWriteArray(KvMakeArray(2), 0, rows), 1, KvWriteArray(KvMakeArray(2), 1, columns));
+  return 0;
+}
+
+TEST(Links, QueryDocumentsAndMacroDataFilesBringTheirTables) {
+  TempDir dir;
+  Doc d;
+  ssLoadVocabulary(d.ctx);
+  d.save(dir / "book.ks");
+  // A macro data file: one element per row.
+  KelData rows = KvMakeArray(2);
+  rows = KvWriteArray(rows, 0, KvAddFloatToArray(KvAddFloatToArray(KvMakeArray(2), 0, 1), 1, 2));
+  rows = KvWriteArray(rows, 1, KvAddFloatToArray(KvAddFloatToArray(KvMakeArray(2), 0, 3), 1, 4));
+  {
+    AFileInfo kel{};
+    AGetDefaultFileInfo(&kel);
+    kel.docType = A_DOC_KELARRAY;
+    char line[A_HEADER_LINE_SIZE];
+    char* items;
+    int length;
+    KelWriteDataToBuf(rows, &items, &length);
+    std::ofstream out(dir / "table.kd");
+    AFileHeaderFromInfo(&kel, line);
+    out << line << "\n" << std::string(items, size_t(length));
+    KelDestroyDataBuf();
+    AFileEnderFromInfo(&kel, line);
+    out << line << "\n";
+  }
+  KvFreeData(rows);
+  ASSERT_EQ(d.link("", "table.kd", "Table", 0, 0), 1);
+  EXPECT_EQ(d.value(0, 0), 1);
+  EXPECT_EQ(d.value(1, 1), 4);
+  Rng r = d.range("Table");
+  EXPECT_EQ(r.row2, 1);
+  EXPECT_EQ(r.col2, 1);
+  // A query document, with its heading row unless the source text says "headerless".
+  AFileInfo info{};
+  AGetDefaultFileInfo(&info);
+  info.docType = A_DOC_QUERYDATA;
+  char header[A_HEADER_LINE_SIZE];
+  AFileHeaderFromInfo(&info, header);
+  std::ofstream(dir / "orders.kq") << header << "\n";
+  const KelInterpreter before = KelSetInterpreter(queryPackage);
+  ASSERT_EQ(d.link("", "orders.kq", "Orders", 4, 0), 1);
+  ASSERT_EQ(d.link("headerless", "orders.kq", "Bare", 4, 10), 1);
+  KelSetInterpreter(before);
+  EXPECT_EQ(d.text(4, 0), "Code");
+  EXPECT_EQ(d.text(5, 0), "Qty");
+  EXPECT_EQ(d.text(4, 1), "07");   // a text column keeps its leading zero
+  EXPECT_EQ(d.value(5, 2), 2);
+  r = d.range("Orders");
+  EXPECT_EQ(r.row2, 2);
+  EXPECT_EQ(r.col2, 5);
+  EXPECT_EQ(d.text(4, 10), "07");
+  EXPECT_EQ(d.range("Bare").row2, 11);
+  // Without the package the query cannot be read.
+  EXPECT_EQ(d.link("", "orders.kq", "None", 8, 20), 0);
+  EXPECT_EQ(d.ctx->macroError, KEL_NO_SUCH_FUNCTION);
 }
 
 TEST(Links, OpenedDocumentsRefreshTheirLinksAndRecordTimes) {
