@@ -23,6 +23,7 @@
 #include "kelbdata.h"
 #include "kvdatafile.h"
 #include "names.h"
+#include "refparse.h"
 #include "tokens.h"
 #include "verify.h"
 #include "zarray.h"
@@ -556,6 +557,29 @@ void releaseDeferred(SSX* ctx) {
 
 }  // namespace
 
+SSLinkRecreateFn SSUndoRecreateLink = nullptr;
+
+namespace {
+
+// Creates the journalled link again at its saved place, seen from the cursor, after
+// the name of the text `gone` is deleted.
+void relinkName(SSX* ctx, const NameObj& saved, const std::string& name, const std::string& document,
+                const std::string& source, const std::string& gone) {
+  if (!SSUndoRecreateLink) return;
+  const Coord base = ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0};
+  Rng at{};
+  if (!getRngFromNameP(ctx, &saved, &at, &base)) return;
+  DelName(ctx, gone.c_str());
+  const Coord cell{at.row1, at.col1, at.sheet1};
+  const int savedOverride = ctx->protectOverride;
+  ctx->protectOverride = 1;
+  SSUndoRecreateLink(ctx, source.c_str(), document.c_str(), name.c_str(), 1, &cell,
+                     (saved.flags & NAME_F_SOURCE_FORMATS) ? 1 : 0);
+  ctx->protectOverride = savedOverride;
+}
+
+}  // namespace
+
 int Undo(SSX* ctx) {
   SSDoc* d = ctx->doc;
   if (d->undoState == 0) {
@@ -617,17 +641,27 @@ int Undo(SSX* ctx) {
       case UNDO_NAME_GONE: {
         if (n < kNameBody) break;
         const NameObj saved = nameOf(b);
-        std::string text;
-        // External links come back with their own commands.
-        if (!textBefore(text) || saved.linkDoc) break;
+        std::string text, document, source;
+        if (!textBefore(text)) break;
+        if (saved.linkDoc) {
+          if (!textBefore(document) || !textBefore(source)) break;
+          relinkName(ctx, saved, text, document, source, text);
+          break;
+        }
         if (const uint32_t id = NameLookup(ctx, text.c_str())) RedefName(ctx, id, &saved.def);
         break;
       }
       case UNDO_NAME_CHANGE: {
         if (n < kNameBody) break;
         const NameObj saved = nameOf(b);
-        std::string now, before;
-        if (!textBefore(now) || !textBefore(before) || saved.linkDoc) break;
+        std::string now, before, document, source;
+        if (!textBefore(now) || !textBefore(before)) break;
+        if (saved.linkDoc) {
+          // Renamed back: the link goes away under its new name and comes back under the old.
+          if (!textBefore(document) || !textBefore(source)) break;
+          relinkName(ctx, saved, before, document, source, now);
+          break;
+        }
         if (const uint32_t id = GetNameID(ctx, now.c_str())) {
           CngName(ctx, id, before.c_str());
           RedefName(ctx, id, &saved.def);

@@ -54,6 +54,11 @@ void NoteFormula(SSX* ctx, uint32_t id);
 // text, then kind 12); the move fix-up a name before it changes (kind 13).
 void NoteName(SSX* ctx, int kind, uint32_t id);
 void NoteNameText(SSX* ctx, const char* text);
+// The replay gives a deleted or renamed external link back by creating it anew; the
+// link code, which builds on the journal, installs the call.
+using SSLinkRecreateFn = int (*)(SSX* ctx, const char* source, const char* path, const char* name, int replace,
+                                 const Coord* cell, int useFormats);
+extern SSLinkRecreateFn SSUndoRecreateLink;
 // The cell of the edit line when it is closed (replay makes it the cursor again).
 void NoteOpenCell(SSX* ctx, const Coord* coord);
 // An array-formula table entry before it is deleted.

@@ -25,6 +25,7 @@ const BindingGroup kGroups[] = {
     {kStringBindings, kStringBindingsCount},
     {kRefBindings, kRefBindingsCount},
     {kMatrixBindings, kMatrixBindingsCount},
+    {kRealTimeBindings, kRealTimeBindingsCount},
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ extern const BltBinding kLogicBindings[]; extern const size_t kLogicBindingsCoun
 extern const BltBinding kStringBindings[]; extern const size_t kStringBindingsCount;
 extern const BltBinding kRefBindings[]; extern const size_t kRefBindingsCount;
 extern const BltBinding kMatrixBindings[]; extern const size_t kMatrixBindingsCount;
+extern const BltBinding kRealTimeBindings[]; extern const size_t kRealTimeBindingsCount;
 
 // Installs every group's handlers; a number outside the table or bound twice is a
 // fault of the group tables and is reported (returns the number of such entries).

@@ -501,6 +501,8 @@ struct SSDoc {
   PlateInfo* plates;
   int32_t winWord;
   uint8_t calcFlags[3];
+  int16_t numLinks;          // external links made since the document was opened or localized
+  char filePath[1026];       // the document's file, empty until it is opened or saved under a name
 };
 
 // ---- the spreadsheet context -----------------------------------------------------
@@ -717,6 +719,14 @@ struct SSX {
   // one is waiting for the macro to read it.
   char errText[128];
   int32_t errPending;
+
+  // Real time: the requests waiting for the timer to hand them to the engine (a task
+  // KEL array of request arrays, null when none wait), the switch that lets
+  // contributions go out while automatic contributions are off, and the mark of a
+  // task started in the background ("-d") to bring a linked document up to date.
+  uintptr_t rtPending;
+  int32_t rtContribOverride;
+  int32_t backgroundTask;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -1159,6 +1159,8 @@ void shadowNameLine(SSX* ctx, const std::string& line) {
   nm->linkSource = source;
   nm->linkPath = where;
   nm->flags = useFormats ? nm->flags | NAME_F_SOURCE_FORMATS : nm->flags & ~NAME_F_SOURCE_FORMATS;
+  // The links dialog lists as many links as the document counts.
+  ++ctx->doc->numLinks;
 }
 
 bool nameLine(SSX* ctx, const std::string& line) {

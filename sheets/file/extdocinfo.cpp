@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "afileinfo.h"
+#include "dumpline.h"
 #include "names.h"
 #include "objlist.h"
 #include "objtable.h"
@@ -14,23 +15,17 @@
 #include "ssobj.h"
 #include "zarray.h"
 #include "ofruntime.h"
+#include "entrysvc.h"
+#include "isrlinks.h"
+#include "kvlinks.h"
+#include "sshost.h"
+
+#include <cctype>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kFirstLineMax = 4090;
-
-bool readLine(std::ifstream& in, std::string* line) {
-  if (!std::getline(in, *line)) return false;
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return true;
-}
-
-// The line with its escaped 8-bit characters restored.
-std::string restored(const std::string& line, const int32_t* encoding) {
-  std::vector<char> out(line.size() + 1);
-  NormalizeIn(line.c_str(), out.data(), int(out.size()), encoding);
-  return out.data();
-}
 
 int headerStatus(const std::string& line, AFileInfo* info) {
   *info = AFileInfo{};
@@ -58,16 +53,23 @@ bool isCellLine(const std::string& line) {
 }
 
 // Reads over an embedded document up to its matching end line; false at the file's end.
-bool skipEmbedded(std::ifstream& in) {
+bool skipEmbedded(SSDumpText* text) {
   std::string line;
   int depth = 1;
-  while (readLine(in, &line)) {
+  while (ssNextDumpLine(text, line) == 1) {
     if (line.rfind("*END", 0) == 0 && --depth == 0) return true;
     AFileInfo info;
     if (line.rfind("*BEGIN", 0) == 0 && acceptedHeader(headerStatus(line, &info))) ++depth;
   }
   return false;
 }
+
+struct FileCloser {
+  FILE* f;
+  ~FileCloser() {
+    if (f) std::fclose(f);
+  }
+};
 
 }  // namespace
 
@@ -86,29 +88,58 @@ void ssExtDocInfoAddView(ExtDocInfo* info, const char* name) { info->views.empla
 
 void ssExtDocInfoFree(ExtDocInfo* info) { *info = ExtDocInfo{}; }
 
-int SSGetExtDocInfo(SSX*, const char* path, ExtDocInfo* info, const ExtDocRequest* request, const char*,
+int SSGetExtDocInfo(SSX* ctx, const char* path, ExtDocInfo* info, const ExtDocRequest* request, const char* source,
                     int docType, int* linkCount) {
   ssExtDocInfoFree(info);
   if (linkCount) *linkCount = 0;
-  if (docType != A_DOC_SPREADSHEETS || !path) return 0;
-  std::ifstream in(path, std::ios::binary);
-  std::string raw;
-  if (!in || !readLine(in, &raw)) return 0;
+  if (!path) return 0;
+  // A foreign document is read through a native copy, deleted at the end.
+  struct Copy {
+    std::string path;
+    ~Copy() {
+      if (!path.empty()) unlink(path.c_str());
+    }
+  } copy;
+  char converted[4096] = "";
+  if (docType != A_DOC_SPREADSHEETS) {
+    if (!source) return 0;
+    const int status = ConvertToKv(ctx, path, converted, sizeof converted, docType, source);
+    copy.path = converted;
+    if (status != 0) {
+      if (ctx) SSBellMsg(ctx, 0, source, nullptr);
+      else KvErrorMessage(0, 0, source, nullptr);
+      return 0;
+    }
+    path = converted;
+  }
+  FILE* file = std::fopen(path, "rb");
+  FileCloser closer{file};
+  if (!file) return 0;
+  // Lines come folded at the file's line length and with their 8-bit characters
+  // escaped; the dump's line reader gives them back whole.
+  SSDumpText text;
+  text.stream = file;
+  std::string line;
+  if (ssNextDumpLine(&text, line) != 1) return 0;
   AFileInfo header;
-  const int status = headerStatus(raw, &header);
+  const int status = headerStatus(line, &header);
   if (!acceptedHeader(status) || header.docType != A_DOC_SPREADSHEETS) return 0;
-  const int32_t encoding = header.encoding;
+  text.encoding = header.encoding;
   const uint32_t what = request ? request->what : 0;
   const bool countOnly = request && request->countOnly;
   std::string objName, objPath;
   int objKind = 0;
-  while (readLine(in, &raw)) {
-    const std::string line = restored(raw, &encoding);
+  while (ssNextDumpLine(&text, line) == 1) {
+    int lineLength = 0;
+    if (std::sscanf(line.c_str(), "Spreadsheet Dump Rev %*s Line Length %d", &lineLength) == 1 && lineLength > 1) {
+      text.lineLength = lineLength;
+      continue;
+    }
     if (line.rfind("*END", 0) == 0) return 1;
     if (line.rfind("**", 0) == 0) continue;
-    if (line[0] == '*') {
+    if (!line.empty() && line[0] == '*') {
       AFileInfo inner;
-      if (acceptedHeader(headerStatus(line, &inner)) && !skipEmbedded(in)) return 0;
+      if (acceptedHeader(headerStatus(line, &inner)) && !skipEmbedded(&text)) return 0;
       continue;
     }
     if (isCellLine(line)) return 1;
@@ -217,9 +248,16 @@ void ssGetExtDocInfoFromCurrent(SSX* ctx, const ExtDocRequest* request, ExtDocIn
 int extNameExists(SSX* ctx, const char* path, const char* name) {
   ExtDocInfo info;
   const ExtDocRequest request{EXTINFO_NAMES, 0};
-  SSGetExtDocInfo(ctx, path, &info, &request, nullptr, A_DOC_SPREADSHEETS, nullptr);
+  const int type = RecognizeFile(path);
+  if (type < 0) return 0;
+  SSGetExtDocInfo(ctx, path, &info, &request, name, type, nullptr);
+  // Lotus files keep their names in upper case.
+  const bool lotus = type == KV_TYPE_LOTUS_WKS || type == KV_TYPE_LOTUS_WK1 || type == KV_TYPE_LOTUS_WK3;
+  std::string wanted = name;
+  if (lotus)
+    for (char& c : wanted) c = char(std::toupper(static_cast<unsigned char>(c)));
   for (const ExtDocName& n : info.names)
-    if (n.name == name) return 1;
+    if (n.name == wanted) return 1;
   return 0;
 }
 

@@ -100,6 +100,8 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   // The evaluation's last macro-call error detail belongs to the document's calculation.
   if (ctx->macroErrDetail) KvTaskFreeData(ctx->task, ctx->macroErrDetail);
   ctx->macroErrDetail = 0;
+  if (ctx->rtPending) KvTaskFreeData(ctx->task, ctx->rtPending);
+  ctx->rtPending = 0;
   for (int s = 0; s < d->nPlates; ++s) {
     SSFreePlateRowColFormat(ctx, s);
     SSFreeSheetObjs(ctx, s);

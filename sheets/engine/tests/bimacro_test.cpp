@@ -7,6 +7,7 @@
 
 #include "bimacro.h"
 #include "formtable.h"
+#include "keltext.h"
 #include "kvdump.h"
 #include "sshost.h"
 #include "ssmacro.h"
@@ -14,21 +15,6 @@
 namespace {
 
 std::string gSeen;   // what the last call received, as text
-
-void describe(uintptr_t v, std::string& out) {
-  if (!v) out += "null";
-  else if (KvSSIsNa(v)) out += "NA";
-  else if (KvSSIsError(v)) out += "ERROR";
-  else if (KvIsArray(v)) {
-    out += "[";
-    for (int i = 0; i < KvArraySize(v); ++i) {
-      if (i) out += ",";
-      describe(KvArrayElement(v, i), out);
-    }
-    out += "]";
-  } else if (KvIsString(v)) out += std::string("'") + KvStrPtrFromDataPtr(v) + "'";
-  else out += KvStrFromDataPtr(v);
-}
 
 int interpreter(const char* name, uintptr_t* result, uintptr_t args) {
   std::string n = name;

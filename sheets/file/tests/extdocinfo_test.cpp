@@ -17,7 +17,8 @@
 
 namespace {
 
-const std::string kHead = "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\nSpreadsheet Dump Rev 5.00 Line Length 80\n";
+// Lines are folded at the line length; these lines stay within it.
+const std::string kHead = "*BEGIN SPREADSHEETS VERSION=430/320 ENCODING=7BIT\nSpreadsheet Dump Rev 5.00 Line Length 200\n";
 const std::string kTail = "*END SPREADSHEETS\n";
 
 std::vector<std::string> summary(const ExtDocInfo& info) {

@@ -72,7 +72,9 @@ class TextImportTest : public ::testing::Test {
 };
 
 TEST_F(TextImportTest, DataFileModesAndDelimiters) {
-  Profile("7386: 0\n7413: 1\n");
+  // Settings stay for the rest of the run and the first one read wins: the quote
+  // setting is left unset here (it counts as 0) for a later case to set.
+  Profile("7413: 1\n");
   // Mode 1: each line into one cell, down the rows, from the start cell.
   const std::string lines = Write("lines.txt", "first line\n\n" + std::string(1200, 'x') + "\n12\n");
   Rng r{1, 1, 2, 0, 2, 0};

@@ -1,0 +1,194 @@
+#include "kvlinks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "afileinfo.h"
+
+extern char** environ;
+
+namespace {
+
+void copyOut(const std::string& text, char* out, size_t size) {
+  if (size == 0) return;
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+bool endsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+std::map<int, std::string>& programs() {
+  static std::map<int, std::string> table;
+  return table;
+}
+
+std::multiset<std::string>& openFiles() {
+  static std::multiset<std::string> files;
+  return files;
+}
+
+size_t writeBody(char* data, size_t size, size_t count, void* file) {
+  return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
+}
+
+}  // namespace
+
+void KvMergePaths(const char* directory, const char* path, char* out, size_t size) {
+  std::string p = path ? path : "";
+  if (p.empty() || p[0] == '/' || KvIsURL(p.c_str()) || !directory || !*directory) {
+    copyOut(p, out, size);
+    return;
+  }
+  std::string d = directory;
+  if (d.back() != '/') d += '/';
+  copyOut(d + p, out, size);
+}
+
+void KvDirOfPath(const char* path, char* out, size_t size) {
+  const std::string p = path ? path : "";
+  const size_t slash = p.rfind('/');
+  copyOut(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash), out,
+          size);
+}
+
+int KvIsURL(const char* path) {
+  if (!path) return 0;
+  const char* p = path;
+  while (std::isalpha(static_cast<unsigned char>(*p))) ++p;
+  return p > path && std::strncmp(p, "://", 3) == 0 ? 1 : 0;
+}
+
+int KvFetchURL(const char* url, char* out, size_t size) {
+  char name[] = "/tmp/kvurlXXXXXX";
+  const int fd = mkstemp(name);   // mode 0600
+  if (fd < 0) return -1;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    unlink(name);
+    return -1;
+  }
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  CURL* curl = ready ? curl_easy_init() : nullptr;
+  CURLcode code = CURLE_FAILED_INIT;
+  long status = 0;
+  if (curl) {
+    curl_easy_setopt(curl, CURLOPT_URL, url);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, f);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+  }
+  const bool closed = std::fclose(f) == 0;
+  if (code != CURLE_OK || status >= 400 || !closed) {
+    unlink(name);
+    errno = code == CURLE_COULDNT_CONNECT ? ECONNREFUSED : code == CURLE_COULDNT_RESOLVE_HOST ? ENOENT : EIO;
+    return -1;
+  }
+  copyOut(name, out, size);
+  return 0;
+}
+
+int RecognizeFile(const char* path) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return -1;
+  char head[4096];
+  const size_t n = std::fread(head, 1, sizeof head - 1, f);
+  std::fclose(f);
+  head[n] = '\0';
+  std::string first(head, strnlen(head, n));
+  first = first.substr(0, first.find_first_of("\r\n"));
+  AFileInfo info{};
+  const int status = AFileInfoFromHeader(first.c_str(), &info);
+  if (status == 0 || status == A_HDR_NEWER) return info.docType;
+  const std::string p = path;
+  struct Suffix { const char* tail; int type; };
+  static const Suffix suffixes[] = {{".wks", KV_TYPE_LOTUS_WKS}, {".wk1", KV_TYPE_LOTUS_WK1},
+                                    {".wk3", KV_TYPE_LOTUS_WK3}, {".123", KV_TYPE_LOTUS_WK3},
+                                    {".slk", KV_TYPE_SYLK},      {".dif", KV_TYPE_DIF},
+                                    {".xls", KV_TYPE_EXCEL},     {".xlw", KV_TYPE_EXCEL_BOOK}};
+  for (const Suffix& s : suffixes)
+    if (endsWith(p, s.tail)) return s.type;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(head[i]);
+    if (c == 0 || (c < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\f')) return KV_TYPE_UNLINKABLE;
+  }
+  return KV_TYPE_DATA_FILE;
+}
+
+void KvSetProgramPath(int program, const char* path) {
+  if (path) programs()[program] = path;
+  else programs().erase(program);
+}
+
+int ACpproc(int program, const char* const* argv) {
+  const auto found = programs().find(program);
+  if (found == programs().end()) return -1;
+  std::vector<char*> args{const_cast<char*>(found->second.c_str())};
+  for (const char* const* a = argv; a && *a; ++a) args.push_back(const_cast<char*>(*a));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  // The arguments go to the program as they are: no shell reads them.
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  return int(pid);
+}
+
+int KelbIsFileOpen(const char* path) { return path && openFiles().count(path) ? 1 : 0; }
+
+void KvNoteFileOpen(const char* path, int open) {
+  if (!path) return;
+  if (open) {
+    openFiles().insert(path);
+  } else if (const auto at = openFiles().find(path); at != openFiles().end()) {
+    openFiles().erase(at);
+  }
+}
+
+int KvGetDocLinksInfo(const char* path, int) { return path && access(path, R_OK) == 0 ? 1 : 0; }
+
+int KvChangeDocLinksInfo(const char* path, const char*, int) {
+  // The stand-in's documents keep no links of their own to retarget.
+  return path && access(path, R_OK) == 0 ? 0 : -1;
+}
+
+int KvLocalizeDocLinks(const char* path, const char* out, int) {
+  FILE* in = path ? std::fopen(path, "rb") : nullptr;
+  if (!in) return -1;
+  if (out && std::strcmp(out, path) == 0) {
+    std::fclose(in);
+    return 0;   // localized in place: nothing of it links elsewhere
+  }
+  FILE* to = out ? std::fopen(out, "wb") : nullptr;
+  bool ok = to != nullptr;
+  char buf[65536];
+  size_t n;
+  while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = std::fwrite(buf, 1, n, to) == n;
+  std::fclose(in);
+  if (to && std::fclose(to) != 0) ok = false;
+  return ok ? 0 : -1;
+}

@@ -1,0 +1,54 @@
+// Host services of links between documents: joining a document's directory with a
+// link's path, recognising a file's document type, fetching a URL into a local copy,
+// starting a program in the background with an argument vector, and the stand-in
+// links dialog's calls that look at, retarget or localize the links inside a file.
+#pragma once
+
+#include <cstddef>
+
+// Document types RecognizeFile reports beside the suite's own (the header's type).
+enum : int {
+  KV_TYPE_DATA_FILE = 0,      // plain text: a delimited data file
+  KV_TYPE_LOTUS_WKS = 100,
+  KV_TYPE_SYLK = 101,
+  KV_TYPE_DIF = 102,
+  KV_TYPE_EXCEL = 107,
+  KV_TYPE_EXCEL_BOOK = 108,
+  KV_TYPE_LOTUS_WK1 = 109,
+  KV_TYPE_LOTUS_WK3 = 111,
+  KV_TYPE_UNLINKABLE = 205,   // readable, but no source of links
+  KV_TYPE_MACRO_DATA = 210,
+  KV_TYPE_QUERY = 211,
+};
+
+// The path taken relative to the directory (an absolute path or a URL stays as it
+// is); out holds at most size - 1 characters.
+void KvMergePaths(const char* directory, const char* path, char* out, size_t size);
+// The directory part of a path ("." when it has none).
+void KvDirOfPath(const char* path, char* out, size_t size);
+// 1 when the text is a URL (a scheme of letters followed by "://").
+int KvIsURL(const char* path);
+// Fetches the URL into a new local file (mode 0600) whose path goes to out: 0, or -1
+// with errno set (an HTTP status of 400 and over counts as EIO).
+int KvFetchURL(const char* url, char* out, size_t size);
+// The document type of a file: a native header's type, a foreign spreadsheet by its
+// name's suffix, 0 for plain text, KV_TYPE_UNLINKABLE for other bytes; -1 when the
+// file cannot be read.
+int RecognizeFile(const char* path);
+
+// The program run for a program code (112 the spreadsheet); none is set by default.
+void KvSetProgramPath(int program, const char* path);
+// Starts the program of the code in the background with the arguments (null-ended,
+// the program's path is put before them): the process id, or -1.
+int ACpproc(int program, const char* const* argv);
+// 1 while the file is open in a task of the host. Programs register their documents.
+int KelbIsFileOpen(const char* path);
+void KvNoteFileOpen(const char* path, int open);
+
+// The links dialog's calls on the links inside a linked or embedded document: the
+// value the dialog keeps for an entry (1 for a readable file, else 0), retargeting a
+// document's links (0, or -1 when it cannot be read), and copying a document into a
+// file of its own with its links made local (0, or -1).
+int KvGetDocLinksInfo(const char* path, int docType);
+int KvChangeDocLinksInfo(const char* path, const char* newPath, int value);
+int KvLocalizeDocLinks(const char* path, const char* out, int value);

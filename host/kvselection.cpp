@@ -1,0 +1,250 @@
+#include "kvselection.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include "errcodes.h"
+
+intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_DATA, KvXA_GEGE_FILE, KvXA_EQN_FILE,
+    KvXA_INSET, KvXA_LENGTH, KvXA_CLIPBOARD, KvXA_PRIMARY;
+
+namespace {
+
+// What a window offers on one selection; the exit clipboard keeps its answers.
+struct Offer {
+  int window = 0;
+  int clipboard = 0;
+  std::vector<intptr_t> targets;
+  KvConverter converter = nullptr;
+  void* data = nullptr;
+  bool cached = false;
+  std::map<intptr_t, std::string> answers;
+};
+
+Offer* gOwners[2] = {nullptr, nullptr};   // PRIMARY, CLIPBOARD
+
+GtkClipboard* clipboardOf(int clipboard) {
+  return gtk_clipboard_get(clipboard ? GDK_SELECTION_CLIPBOARD : GDK_SELECTION_PRIMARY);
+}
+
+GdkAtom atom(intptr_t a) { return GdkAtom(a); }
+
+void answer(GtkClipboard*, GtkSelectionData* sd, guint info, gpointer user) {
+  auto* offer = static_cast<Offer*>(user);
+  const intptr_t target = offer->targets[info];
+  if (offer->cached) {
+    const auto found = offer->answers.find(target);
+    if (found == offer->answers.end()) return;
+    const bool length = target == KvXA_LENGTH;
+    gtk_selection_data_set(sd, length ? GDK_SELECTION_TYPE_INTEGER : atom(target), length ? 32 : 8,
+                           reinterpret_cast<const guchar*>(found->second.data()), int(found->second.size()));
+    return;
+  }
+  KvXferRequest request{};
+  request.target = target;
+  request.clipboard = offer->clipboard;
+  request.window = offer->window;
+  offer->converter(offer->window, &request, offer->data);
+  if (request.target == 0) return;   // refused: the requester gets nothing
+  if (target == KvXA_LENGTH) {
+    const long n = long(request.length);
+    gtk_selection_data_set(sd, GDK_SELECTION_TYPE_INTEGER, 32, reinterpret_cast<const guchar*>(&n), sizeof n);
+    return;
+  }
+  gtk_selection_data_set(sd, atom(target), 8, reinterpret_cast<const guchar*>(request.file.data.data()),
+                         int(request.file.data.size()));
+}
+
+void cleared(GtkClipboard*, gpointer user) {
+  auto* offer = static_cast<Offer*>(user);
+  for (Offer*& o : gOwners)
+    if (o == offer) o = nullptr;
+  delete offer;
+}
+
+bool own(Offer* offer) {
+  std::vector<GtkTargetEntry> entries;
+  std::vector<gchar*> names;
+  for (size_t i = 0; i < offer->targets.size(); ++i) {
+    gchar* name = gdk_atom_name(atom(offer->targets[i]));
+    names.push_back(name);
+    entries.push_back(GtkTargetEntry{name, 0, guint(i)});
+  }
+  GtkClipboard* cb = clipboardOf(offer->clipboard);
+  // Taking the selection over from an earlier owner of this process clears that one.
+  const bool ok = gtk_clipboard_set_with_data(cb, entries.data(), guint(entries.size()), answer, cleared, offer);
+  for (gchar* n : names) g_free(n);
+  if (!ok) {
+    delete offer;
+    return false;
+  }
+  gOwners[offer->clipboard ? 1 : 0] = offer;
+  return true;
+}
+
+}  // namespace
+
+void FSWriteFileObj(KvFileObj* obj, const void* bytes, size_t n) {
+  obj->data.append(static_cast<const char*>(bytes), n);
+}
+
+bool FSReadFileObjLine(KvFileObj* obj, char* out, size_t size) {
+  if (obj->position >= obj->data.size() || size < 2) return false;
+  size_t n = 0;
+  while (obj->position < obj->data.size() && n + 1 < size) {
+    const char c = obj->data[obj->position++];
+    out[n++] = c;
+    if (c == '\n') break;
+  }
+  out[n] = '\0';
+  return true;
+}
+
+int FSWriteFileObjAsFile(KvFileObj* obj, const char* path, int mode) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (fd < 0) return ErrnoErr();
+  size_t done = 0;
+  while (done < obj->data.size()) {
+    const ssize_t n = write(fd, obj->data.data() + done, obj->data.size() - done);
+    if (n <= 0) {
+      const int code = ErrnoErr();
+      close(fd);
+      return code;
+    }
+    done += size_t(n);
+  }
+  return close(fd) == 0 ? 0 : ErrnoErr();
+}
+
+int FSReadFileIntoFileObj(const char* path, KvFileObj* obj) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return ErrnoErr();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) obj->data.append(buf, n);
+  const bool bad = std::ferror(f);
+  std::fclose(f);
+  if (bad) {
+    errno = EIO;
+    return ErrnoErr();
+  }
+  return 0;
+}
+
+void KvDoneConvert(KvXferRequest* request) { request->done = 1; }
+
+int KvSelectionInit() {
+  static int ready = -1;
+  if (ready >= 0) return ready;
+  ready = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+  if (!ready) return 0;
+  auto intern = [](const char* name) { return intptr_t(gdk_atom_intern(name, FALSE)); };
+  KvXA_SS_FILE = intern("_KV_SS_FILE");
+  KvXA_WP_FILE = intern("_KV_WP_FILE");
+  KvXA_KEL_DATA = intern("_KV_KEL_DATA");
+  KvXA_KEL_TABLE = intern("_KV_KEL_TABLE");
+  KvXA_QUERY_DATA = intern("_KV_QUERY_DATA");
+  KvXA_GEGE_FILE = intern("_KV_GR_FILE");
+  KvXA_EQN_FILE = intern("_KV_EQN_FILE");
+  KvXA_INSET = intern("_KV_INSET");
+  KvXA_LENGTH = intern("LENGTH");
+  KvXA_CLIPBOARD = intern("CLIPBOARD");
+  KvXA_PRIMARY = intern("PRIMARY");
+  return 1;
+}
+
+void KvPumpSelections() {
+  if (KvSelectionInit() != 1) return;
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+int KvOwnSelection(int window, int clipboard, const intptr_t* targets, int count, KvConverter converter, void* data) {
+  if (KvSelectionInit() != 1) return 0;
+  auto* offer = new Offer;
+  offer->window = window;
+  offer->clipboard = clipboard ? 1 : 0;
+  offer->targets.assign(targets, targets + count);
+  offer->converter = converter;
+  offer->data = data;
+  return own(offer) ? 1 : 0;
+}
+
+int KvIOwnSelection(const int* windows) {
+  // Another client may have taken the selection meanwhile: its notice is read first.
+  KvPumpSelections();
+  const Offer* o = gOwners[1];
+  if (!o || o->cached) return 0;
+  for (const int* w = windows; w && *w; ++w)
+    if (*w == o->window) return 1;
+  return 0;
+}
+
+void KvClearSelection(int window, int clipboard) {
+  const Offer* o = gOwners[clipboard ? 1 : 0];
+  if (KvSelectionInit() == 1 && o && !o->cached && o->window == window) gtk_clipboard_clear(clipboardOf(clipboard));
+}
+
+int KvGetSelection(int clipboard, int window, const intptr_t* targets, int count, KvXferRequest* request) {
+  *request = KvXferRequest{};
+  request->clipboard = clipboard ? 1 : 0;
+  request->window = window;
+  if (KvSelectionInit() != 1) return -1;
+  KvPumpSelections();
+  GtkClipboard* cb = clipboardOf(clipboard);
+  GdkAtom* offered = nullptr;
+  gint n = 0;
+  if (!gtk_clipboard_wait_for_targets(cb, &offered, &n)) return -1;
+  intptr_t chosen = 0;
+  for (int i = 0; i < count && !chosen; ++i)
+    for (gint j = 0; j < n && !chosen; ++j)
+      if (intptr_t(offered[j]) == targets[i]) chosen = targets[i];
+  g_free(offered);
+  if (!chosen) return 0;
+  GtkSelectionData* sd = gtk_clipboard_wait_for_contents(cb, atom(chosen));
+  if (!sd) return -1;
+  const gint length = gtk_selection_data_get_length(sd);
+  if (length < 0) {
+    gtk_selection_data_free(sd);
+    return -1;
+  }
+  request->target = chosen;
+  request->file.data.assign(reinterpret_cast<const char*>(gtk_selection_data_get_data(sd)), size_t(length));
+  gtk_selection_data_free(sd);
+  return 0;
+}
+
+void KvMoveClipboardToExitClipboard(int window) {
+  Offer* o = gOwners[1];
+  if (!o || o->cached || o->window != window) return;
+  auto* exit = new Offer;
+  exit->clipboard = 1;
+  exit->cached = true;
+  for (const intptr_t t : o->targets) {
+    KvXferRequest request{};
+    request.target = t;
+    request.clipboard = 1;
+    request.window = window;
+    o->converter(window, &request, o->data);
+    if (request.target == 0) continue;
+    exit->targets.push_back(t);
+    if (t == KvXA_LENGTH) {
+      const long n = long(request.length);
+      exit->answers[t] = std::string(reinterpret_cast<const char*>(&n), sizeof n);
+    } else {
+      exit->answers[t] = request.file.data;
+    }
+  }
+  if (exit->targets.empty()) {
+    delete exit;
+    gtk_clipboard_clear(clipboardOf(1));
+    return;
+  }
+  own(exit);
+}

@@ -1,0 +1,61 @@
+// The host's selection service: the X selections CLIPBOARD and PRIMARY over the
+// toolkit's clipboards. An owner offers a list of targets with a converter that
+// answers one request at a time into a file object; a requester takes the first
+// target of its preference list that the owner offers and gets its data in a file
+// object. The toolkit's events are pumped from the task's event loop
+// (KvPumpSelections). When a document closes, its clipboard moves to the host's exit
+// clipboard, which keeps every offered target's data and goes on serving it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Target atoms, set by KvSelectionInit; plain text is the predefined atom 31.
+extern intptr_t KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_KEL_TABLE, KvXA_QUERY_DATA, KvXA_GEGE_FILE,
+    KvXA_EQN_FILE, KvXA_INSET, KvXA_LENGTH, KvXA_CLIPBOARD, KvXA_PRIMARY;
+constexpr intptr_t KvXA_STRING = 31;
+
+// The bytes of one transfer.
+struct KvFileObj {
+  std::string data;
+  size_t position = 0;
+};
+void FSWriteFileObj(KvFileObj* obj, const void* bytes, size_t n);
+// The next line of at most size - 1 bytes, its line feed kept; false at the end.
+bool FSReadFileObjLine(KvFileObj* obj, char* out, size_t size);
+// The bytes into a new file at path with the mode; 0 or the system error.
+int FSWriteFileObjAsFile(KvFileObj* obj, const char* path, int mode);
+// The file's bytes become the object's; 0 or the system error.
+int FSReadFileIntoFileObj(const char* path, KvFileObj* obj);
+
+// One conversion request. The converter answers into file (a LENGTH answer sets
+// length instead), or refuses by setting target to 0, and completes it with
+// KvDoneConvert.
+struct KvXferRequest {
+  intptr_t target;
+  KvFileObj file;
+  int32_t clipboard;   // 1 CLIPBOARD, 0 PRIMARY
+  int32_t window;
+  size_t length;
+  int32_t done;
+};
+using KvConverter = void (*)(int window, KvXferRequest* request, void* data);
+void KvDoneConvert(KvXferRequest* request);
+
+// Opens the display once; 0 when there is none.
+int KvSelectionInit();
+// Lets the toolkit answer and deliver waiting selection events.
+void KvPumpSelections();
+// The window takes the selection (1 CLIPBOARD, 0 PRIMARY) offering the targets; 1.
+int KvOwnSelection(int window, int clipboard, const intptr_t* targets, int count, KvConverter converter, void* data);
+// 1 when one of the windows (a list ended by 0) owns the CLIPBOARD.
+int KvIOwnSelection(const int* windows);
+void KvClearSelection(int window, int clipboard);
+// Asks the owner of the selection for the first of the targets (in order of
+// preference) that it offers; 0 with the request filled (target 0 when it offers
+// none of them), or -1 when there is no owner or the transfer failed.
+int KvGetSelection(int clipboard, int window, const intptr_t* targets, int count, KvXferRequest* request);
+// Hands the CLIPBOARD of the window over to the exit clipboard: every target is
+// converted now and served from then on by the host.
+void KvMoveClipboardToExitClipboard(int window);

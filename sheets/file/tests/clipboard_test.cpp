@@ -1,0 +1,252 @@
+// The clipboard against another X client: xclip fetches what the document offers
+// and offers text for the document to paste, on the display the tests run on (the
+// cases are skipped without one). Also the document's own copy pasted directly, a
+// cut that completes only once fetched, the exit clipboard, and KEL tables entered.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cellput.h"
+#include "clipboard.h"
+#include "funcs.h"
+#include "objtable.h"
+#include "sheetdoc.h"
+#include "sheetstore.h"
+#include "shared.h"
+
+// The toolkit's own start-up allocations live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\nleak:libgobject\nleak:libX11\n"
+         "leak:libpango\nleak:libcairo\n";
+}
+
+namespace {
+
+bool haveDisplay() { return std::getenv("DISPLAY") && KvSelectionInit() == 1; }
+
+// The display's CLIPBOARD is one for every program on it: test programs that run side
+// by side on the same display take turns.
+struct DisplayTurn {
+  int fd = -1;
+  DisplayTurn() {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display)
+      if (c == '/' || c == ':') c = '_';
+    fd = open(("/tmp/kvclipboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd >= 0) flock(fd, LOCK_EX);
+  }
+  ~DisplayTurn() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Runs xclip with the arguments while this process answers selection requests;
+// its standard output. input, when given, is its standard input.
+std::string xclip(const std::vector<std::string>& args, const std::string* input = nullptr, pid_t* keep = nullptr) {
+  int out[2], in[2];
+  if (pipe(out) != 0 || pipe(in) != 0) return "pipe failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    if (keep) dup2(out[1], 2);
+    dup2(in[0], 0);
+    close(out[0]);
+    close(in[1]);
+    std::vector<char*> argv{const_cast<char*>("xclip")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("xclip", argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(in[0]);
+  if (input && write(in[1], input->data(), input->size()) != ssize_t(input->size())) return "write failed";
+  close(in[1]);
+  std::string text;
+  // Reads what the client writes while this process answers its requests, until it
+  // closes its output or, for an owner, says on its error output that it holds the
+  // selection.
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  for (int i = 0; i < 1000 && !(keep && text.find("Waiting") != std::string::npos); ++i) {
+    KvPumpSelections();
+    pollfd p{out[0], POLLIN, 0};
+    poll(&p, 1, 10);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    if (n == 0) break;
+  }
+  if (keep) {
+    *keep = pid;
+    close(out[0]);
+    return text;
+  }
+  close(out[0]);
+  if (waitpid(pid, nullptr, WNOHANG) == 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  return text;
+}
+
+struct Sheet {
+  SheetDoc doc;
+  SSX* ctx = doc.ctx;
+  Sheet() { ssLoadVocabulary(ctx); }
+  // A closing document hands its clipboard to the host.
+  ~Sheet() { SSExitClipboard(ctx); }
+  void typed(int col, int row, const std::string& entry) {
+    ctx->curWin->openCell = Coord{row, int16_t(col), 0};
+    ASSERT_NE(LoadCell(ctx, entry.c_str()), 0u);
+  }
+  const CellObj* cell(int col, int row) { return CellPtr(ctx, GetCell(ctx, col, row, 0)); }
+  std::string text(int col, int row) {
+    const CellObj* c = cell(col, row);
+    const char* t = c && CellIsText(ctx, c->kind) ? StrText(ctx, c->content) : nullptr;
+    return t ? t : "";
+  }
+  double value(int col, int row) { return cell(col, row) ? cell(col, row)->value : -1; }
+  // A1:C2 with B1 empty: a, c / d, e, f.
+  void fill() {
+    typed(0, 0, "a");
+    typed(2, 0, "c");
+    typed(0, 1, "d");
+    typed(1, 1, "e");
+    typed(2, 1, "f");
+  }
+  void copy(Rng r, int cut = 0) {
+    ctx->doc->clipState = cut ? 2 : 1;
+    ctx->doc->clipRange = r;
+    ssRegisterSelectionTargets(ctx, 1);
+  }
+};
+
+TEST(Clipboard, AnotherClientFetchesTheCopiedRangeAsText) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  Sheet s;
+  s.fill();
+  s.copy(Rng{0, 1, 0, 0, 2, 0});
+  EXPECT_TRUE(ssIOwnSelection(s.ctx));
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "a\t\tc\nd\te\tf");
+  const std::string targets = xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
+  for (const char* t : {"_KV_SS_FILE", "_KV_WP_FILE", "_KV_KEL_DATA", "STRING", "LENGTH"})
+    EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
+  // The native form is the clipboard text of the range.
+  const std::string native = xclip({"-o", "-selection", "clipboard", "-t", "_KV_SS_FILE"});
+  EXPECT_NE(native.find("ClipBoard File:"), std::string::npos) << native;
+  // A text past 254 characters keeps its place; LENGTH counts what STRING sends.
+  const std::string longText(300, 'x');
+  s.typed(1, 0, longText);
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "a\t" + longText + "\tc\nd\te\tf");
+  KvXferRequest length{};
+  length.target = KvXA_LENGTH;
+  length.clipboard = 1;
+  SSnewXferOut(ssSelectionWindow(s.ctx), &length, s.ctx);
+  EXPECT_EQ(length.length, ("a\t" + longText + "\tc\nd\te\tf").size());
+  // Nothing copied: every request is refused.
+  s.ctx->doc->clipState = 0;
+  KvXferRequest text{};
+  text.target = KvXA_STRING;
+  text.clipboard = 1;
+  SSnewXferOut(ssSelectionWindow(s.ctx), &text, s.ctx);
+  EXPECT_EQ(text.target, 0);
+}
+
+TEST(Clipboard, TextOfAnotherClientIsPastedIntoCells) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  Sheet s;
+  const std::string input = "1\t2\n3";
+  pid_t owner = -1;
+  xclip({"-i", "-selection", "clipboard", "-t", "STRING", "-quiet"}, &input, &owner);
+  int pasted = 0;
+  const int status = XferPaste(s.ctx, "B5", 0, 0, &pasted, 0, 0);
+  kill(owner, SIGTERM);
+  waitpid(owner, nullptr, 0);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(pasted, 1);
+  EXPECT_EQ(s.value(1, 4), 1);
+  EXPECT_EQ(s.value(2, 4), 2);
+  EXPECT_EQ(s.value(1, 5), 3);
+  EXPECT_EQ(s.cell(2, 5), nullptr);
+}
+
+TEST(Clipboard, ACutCompletesOnlyOnceFetched) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  Sheet s;
+  s.fill();
+  s.copy(Rng{0, 1, 0, 0, 2, 0}, 1);
+  KvPumpSelections();
+  EXPECT_EQ(s.text(0, 0), "a");   // still there until another client has it
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "a\t\tc\nd\te\tf");
+  EXPECT_EQ(s.cell(0, 0), nullptr);
+  EXPECT_EQ(s.cell(2, 1), nullptr);
+  EXPECT_EQ(s.ctx->doc->clipState, 0);
+}
+
+TEST(Clipboard, TheDocumentsOwnCopyIsPastedDirectly) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  Sheet s;
+  s.fill();
+  s.copy(Rng{0, 1, 0, 0, 2, 0});
+  int pasted = 0;
+  EXPECT_EQ(XferPaste(s.ctx, "E1,E10", 0, 0, &pasted, 0, 0), 0);
+  EXPECT_EQ(s.text(4, 0), "a");
+  EXPECT_EQ(s.text(6, 1), "f");
+  EXPECT_EQ(s.text(4, 9), "a");
+  // The own cut is moved by the paste.
+  s.copy(Rng{0, 1, 0, 0, 2, 0}, 1);
+  EXPECT_EQ(XferPaste(s.ctx, "A20", 0, 0, &pasted, 0, 0), 0);
+  EXPECT_EQ(s.text(0, 19), "a");
+  EXPECT_EQ(s.cell(0, 0), nullptr);
+}
+
+TEST(Clipboard, TheExitClipboardOutlivesTheDocument) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  {
+    Sheet s;
+    s.fill();
+    s.copy(Rng{0, 1, 0, 0, 2, 0});
+    SSExitClipboard(s.ctx);
+    EXPECT_FALSE(ssIOwnSelection(s.ctx));
+  }
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "a\t\tc\nd\te\tf");
+}
+
+TEST(Clipboard, KelTablesAreEnteredByColumnType) {
+  Sheet s;
+  KelData rows = KvMakeArray(2);
+  rows = KvWriteArray(rows, 0, KvAddStrToArray(KvAddFloatToArray(KvMakeArray(2), 0, 12), 1, "=5"));
+  rows = KvWriteArray(rows, 1, KvMakeFloatData(7));   // a single value: one cell
+  KelData columns = KvMakeArray(2);
+  columns = KvWriteArray(columns, 0, KvAddIntToArray(KvAddStrToArray(KvMakeArray(3), 0, "Code"), 2, 6));
+  columns = KvWriteArray(columns, 1, KvAddIntToArray(KvAddStrToArray(KvMakeArray(3), 0, "Sum"), 2, 0));
+  KelData header = KvWriteArray(KvMakeArray(2), 1, columns);
+  s.ctx->curWin->openCell = Coord{0, 0, 0};
+  ASSERT_EQ(SSDoReadKelData(s.ctx, rows, header, 0, 1), 1);
+  EXPECT_EQ(s.text(0, 0), "Code");
+  EXPECT_EQ(s.text(1, 0), "Sum");
+  EXPECT_EQ(s.text(0, 1), "12");   // a text column
+  EXPECT_EQ(s.text(1, 1), "=5");   // a formula text is entered as text
+  EXPECT_EQ(s.text(0, 2), "7");   // a single value takes the first column's type
+  KvFreeData(rows);
+  KvFreeData(header);
+  char clean[8];
+  rmvTabsAndNewLines(s.ctx, "a\tb\nc d e", clean, sizeof clean);
+  EXPECT_STREQ(clean, "a b c d");
+}
+
+}  // namespace
