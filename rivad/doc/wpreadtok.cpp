@@ -152,11 +152,12 @@ constexpr PlainChars kPlain = plainChars();
 
 // The token that collect finds past what it takes at once: from the current place
 // of the line, or the lines that follow, on to the end of the token.
-[[gnu::noinline]] void collectRest(WPX* wp, bool wide) {
+// It goes on from a token begun by collect: n characters taken, inside a quoted
+// string when quote is set.
+[[gnu::noinline]] void collectRest(WPX* wp, bool wide, int n = 0, bool quote = false) {
   WpReadState& r = WPREAD;
   char* buf = r.tokenBuf.data();
-  int n = 0;
-  bool quote = false, escape = false;
+  bool escape = false;
   int depth = 0;
   for (;;) {
     int c = wpNextChar(wp);
@@ -256,21 +257,38 @@ done:
   r.tokenLen = n;
 }
 
+// The keyword code of a token of one of the single characters "<", ">", ":" and
+// "#", which most tokens are: looked up once.
+int singleCharCode(char c) {
+  static const int codes[4] = {wpKeywordCode("<", 1), wpKeywordCode(">", 1), wpKeywordCode(":", 1),
+                               wpKeywordCode("#", 1)};
+  return codes[c == '<' ? 0 : c == '>' ? 1 : c == ':' ? 2 : 3];
+}
+
+// A token of the single character c, its code known.
+[[gnu::always_inline]] inline void singleCharToken(char c) {
+  WpReadState& r = WPREAD;
+  char* buf = r.tokenBuf.data();
+  buf[0] = c;
+  buf[1] = 0;
+  r.tokenLen = 1;
+  r.tokenCode = singleCharCode(c);
+  r.tokenCodeKnown = true;
+}
+
 // Collects the next token into the token buffer. A wide token (the text of "text"
 // statements) takes "#" as an ordinary character and passes star lines on. A held
 // character, and inside a line (past its first character, where a star line is
-// told) the blanks before a token and a token of one character, are most tokens:
-// they are taken here, without a call.
+// told) the blanks before a token, a token of one character, and a word or a
+// quoted string without escapes that ends on the line, are most tokens: they are
+// taken here, without a call; any other token goes on in collectRest.
 [[gnu::always_inline]] inline void collect(WPX* wp, bool wide) {
   WpReadState& r = WPREAD;
   if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
-  char* buf = r.tokenBuf.data();
   r.tokenCodeKnown = false;
-  if (r.heldChar) {
-    buf[0] = r.heldChar;
-    buf[1] = 0;
-    r.tokenLen = 1;
+  if (char held = r.heldChar) {
     r.heldChar = 0;
+    singleCharToken(held);
     return;
   }
   for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
@@ -281,12 +299,41 @@ done:
     }
     if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
       ++r.linePos;
-      buf[0] = c;
-      buf[1] = 0;
-      r.tokenLen = 1;
+      singleCharToken(c);
       return;
     }
-    break;
+    int n = 0;
+    if (c == '"') {
+      r.tokenBuf[0] = '"';
+      n = 1;
+      ++r.linePos;
+      takeRun(n, kPlain.inQuote);
+      if (r.linePos < r.lineLen && line[r.linePos] == '"') {
+        ++r.linePos;
+        r.tokenBuf[size_t(n)] = 0;
+        r.tokenLen = n;
+        return;
+      }
+      collectRest(wp, wide, n, true);
+      return;
+    }
+    const bool* plain = wide ? kPlain.wideWord : kPlain.word;
+    if (!plain[static_cast<unsigned char>(c)]) break;
+    takeRun(n, plain);
+    if (r.linePos < r.lineLen) {
+      // What ends a word mid-line ends the token at once.
+      char next = line[r.linePos];
+      bool blank = next == ' ' || next == '\t' || next == '\n' || next == '\r';
+      if (blank || next == ':' || next == '<' || next == '>' || (next == '#' && !wide)) {
+        ++r.linePos;
+        if (!blank) r.heldChar = next;
+        r.tokenBuf[size_t(n)] = 0;
+        r.tokenLen = n;
+        return;
+      }
+    }
+    collectRest(wp, wide, n, false);
+    return;
   }
   collectRest(wp, wide);
 }
@@ -396,6 +443,17 @@ namespace {
 // Kept out of getTok, whose other tokens are words and strings.
 [[gnu::noinline]] int numberToken(WPX* wp, const char* t, bool lenient) {
   WpReadState& r = WPREAD;
+  {
+    // Most numbers are a few digits after an optional sign, and not 0 unless
+    // written "0": their value at once.
+    const char* p = t + (*t == '-' || *t == '+');
+    int v = 0, digits = 0;
+    for (; digits < 9 && p[digits] >= '0' && p[digits] <= '9'; ++digits) v = v * 10 + (p[digits] - '0');
+    if (digits && !p[digits] && (v || (t[0] == '0' && !t[1]))) {
+      r.intValue = *t == '-' ? -v : v;
+      return WP_TOK_INT;
+    }
+  }
   if (r.lineNo == 1) {
     if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
