@@ -39,7 +39,7 @@ unsigned bucketOf(const char* text, size_t length) {
 
 // Whether n bytes at a and b are the same. Words are short: up to 16 bytes they
 // are compared as two overlapping words of the widest size that fits.
-bool sameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, size_t n) {
   auto same = [a, b, n](auto word) {
     decltype(word) x, y, u, v;
     memcpy(&x, a, sizeof x);
