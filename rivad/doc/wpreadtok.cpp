@@ -133,6 +133,16 @@ constexpr PlainChars kPlain = plainChars();
       }
     }
     if (k > end) k = end;
+  } else if (k <= lastBlock) {
+    // Every character that ends a word lies below "?" or is the backslash: the
+    // letters of a keyword go by 16 at a time, up to the first character that
+    // might end it, from where they are taken one at a time.
+    const __m128i belowQuery = _mm_set1_epi8('?'), backslash = _mm_set1_epi8('\\');
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+    __m128i letters = _mm_andnot_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(_mm_max_epu8(v, belowQuery), v));
+    unsigned maybeEnds = ~unsigned(_mm_movemask_epi8(letters)) & 0xFFFFu;
+    k += maybeEnds ? int(__builtin_ctz(maybeEnds)) : 16;
+    if (k > end) k = end;
   }
 #endif
   while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
@@ -259,7 +269,7 @@ done:
 
 // The keyword code of a token of one of the single characters "<", ">", ":" and
 // "#", which most tokens are: looked up once.
-int singleCharCode(char c) {
+[[gnu::always_inline]] inline int singleCharCode(char c) {
   static const int codes[4] = {wpKeywordCode("<", 1), wpKeywordCode(">", 1), wpKeywordCode(":", 1),
                                wpKeywordCode("#", 1)};
   return codes[c == '<' ? 0 : c == '>' ? 1 : c == ':' ? 2 : 3];

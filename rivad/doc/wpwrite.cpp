@@ -155,18 +155,27 @@ void wpAppendEscaped(std::string& s, const char* text) {
 }
 
 void wpAppendEscaped(std::string& s, const char* text, size_t length) {
-  s += '"';
+  // Room first for every character escaped and the two quotes; the text is then
+  // written in place and the string cut to what it took.
+  size_t at = s.size();
+  s.resize(at + 2 * length + 2);
+  char* out = s.data() + at;
+  *out++ = '"';
   for (const char *p = text, *end = text + length; p < end;) {
     // The run up to the next character that needs care goes across whole.
     size_t run = plainRun(p, end);
-    s.append(p, run);
+    memcpy(out, p, run);
+    out += run;
     p += run;
     if (p == end) break;
-    if (*p == '\n') s += "\\n";
-    else if (*p != '\r') s += {'\\', *p};
+    if (*p != '\r') {
+      *out++ = '\\';
+      *out++ = *p == '\n' ? 'n' : *p;
+    }
     ++p;
   }
-  s += '"';
+  *out++ = '"';
+  s.resize(size_t(out - s.data()));
 }
 
 namespace {
