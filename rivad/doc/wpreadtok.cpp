@@ -483,7 +483,8 @@ namespace {
 }
 }  // namespace
 
-int getTok(WPX* wp) {
+namespace {
+[[gnu::noinline]] int collectTok(WPX* wp) {
   WpReadState& r = WPREAD;
   bool lenient = r.lenientNumber;
   r.lenientNumber = false;
@@ -504,6 +505,19 @@ int getTok(WPX* wp) {
     return r.tokenCode;
   }
   return numberToken(wp, t, lenient);
+}
+}  // namespace
+
+int getTok(WPX* wp) {
+  WpReadState& r = WPREAD;
+  // A word pushed back by one item reader and taken again by the next keeps its
+  // code: most pushed-back tokens go no further.
+  if (r.pushedBack && r.tokenCodeKnown && r.lastToken == r.tokenBuf.data()) {
+    r.lenientNumber = false;
+    r.pushedBack = false;
+    return r.tokenCode;
+  }
+  return collectTok(wp);
 }
 
 void unGetTok() { WPREAD.pushedBack = true; }

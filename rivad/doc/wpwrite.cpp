@@ -189,7 +189,7 @@ void num(std::string& s, long v) {
 }
 // keyword ":" value, and the blank that follows it in a group when blank is set,
 // put together first: the items of a statement are many and short.
-void item(std::string& s, const char* k, long v, bool blank = false) {
+[[gnu::always_inline]] inline void item(std::string& s, const char* k, long v, bool blank = false) {
   char text[64];
   size_t n = strlen(k);
   if (n + 1 + 20 + 1 > sizeof text) {
