@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
@@ -144,7 +145,12 @@ size_t plainRun(const char* p, const char* end) {
     return size_t(end - p);
   }
 #endif
-  while (q < end && *q != '\r' && *q != '\n' && *q != '\\' && *q != '"') ++q;
+  static constexpr auto needsCare = [] {
+    std::array<bool, 256> care{};
+    care['\r'] = care['\n'] = care['\\'] = care['"'] = true;
+    return care;
+  }();
+  while (q < end && !needsCare[static_cast<unsigned char>(*q)]) ++q;
   return size_t(q - p);
 }
 }  // namespace
