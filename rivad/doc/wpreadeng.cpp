@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -57,7 +58,10 @@ EdBead* wpReaderAlloc(WPX* wp, int beadClass) {
 int addBead(EdBead* bead, WPX* wp) {
   WpReadState& r = WPREAD;
   if (wp->numBeads + 1 >= wp->beadCapacity) {
-    int grown = (wp->beadCapacity > wp->numBeads ? wp->beadCapacity : wp->numBeads + 1) + 1000;
+    // Grown by half again (at least 1000 slots): a long document is not moved
+    // once for every thousand beads.
+    int held = wp->beadCapacity > wp->numBeads ? wp->beadCapacity : wp->numBeads + 1;
+    int grown = held + std::max(1000, held / 2);
     auto* beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(grown) * sizeof(EdBead*)));
     if (!beads) {
       EdReaderFreeBead(wp, bead);

@@ -39,7 +39,7 @@ unsigned bucketOf(const char* text, size_t length) {
 
 // Whether n bytes at a and b are the same. Words are short: up to 16 bytes they
 // are compared as two overlapping words of the widest size that fits.
-bool sameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* a, const char* b, size_t n) {
   auto same = [a, b, n](auto word) {
     decltype(word) x, y, u, v;
     memcpy(&x, a, sizeof x);
@@ -133,6 +133,16 @@ constexpr PlainChars kPlain = plainChars();
       }
     }
     if (k > end) k = end;
+  } else if (k <= lastBlock) {
+    // Every character that ends a word lies below "?" or is the backslash: the
+    // letters of a keyword go by 16 at a time, up to the first character that
+    // might end it, from where they are taken one at a time.
+    const __m128i belowQuery = _mm_set1_epi8('?'), backslash = _mm_set1_epi8('\\');
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+    __m128i letters = _mm_andnot_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(_mm_max_epu8(v, belowQuery), v));
+    unsigned maybeEnds = ~unsigned(_mm_movemask_epi8(letters)) & 0xFFFFu;
+    k += maybeEnds ? int(__builtin_ctz(maybeEnds)) : 16;
+    if (k > end) k = end;
   }
 #endif
   while (k < end && plain[static_cast<unsigned char>(line[k])]) ++k;
@@ -152,11 +162,12 @@ constexpr PlainChars kPlain = plainChars();
 
 // The token that collect finds past what it takes at once: from the current place
 // of the line, or the lines that follow, on to the end of the token.
-[[gnu::noinline]] void collectRest(WPX* wp, bool wide) {
+// It goes on from a token begun by collect: n characters taken, inside a quoted
+// string when quote is set.
+[[gnu::noinline]] void collectRest(WPX* wp, bool wide, int n = 0, bool quote = false) {
   WpReadState& r = WPREAD;
   char* buf = r.tokenBuf.data();
-  int n = 0;
-  bool quote = false, escape = false;
+  bool escape = false;
   int depth = 0;
   for (;;) {
     int c = wpNextChar(wp);
@@ -256,21 +267,38 @@ done:
   r.tokenLen = n;
 }
 
+// The keyword code of a token of one of the single characters "<", ">", ":" and
+// "#", which most tokens are: looked up once.
+[[gnu::always_inline]] inline int singleCharCode(char c) {
+  static const int codes[4] = {wpKeywordCode("<", 1), wpKeywordCode(">", 1), wpKeywordCode(":", 1),
+                               wpKeywordCode("#", 1)};
+  return codes[c == '<' ? 0 : c == '>' ? 1 : c == ':' ? 2 : 3];
+}
+
+// A token of the single character c, its code known.
+[[gnu::always_inline]] inline void singleCharToken(char c) {
+  WpReadState& r = WPREAD;
+  char* buf = r.tokenBuf.data();
+  buf[0] = c;
+  buf[1] = 0;
+  r.tokenLen = 1;
+  r.tokenCode = singleCharCode(c);
+  r.tokenCodeKnown = true;
+}
+
 // Collects the next token into the token buffer. A wide token (the text of "text"
 // statements) takes "#" as an ordinary character and passes star lines on. A held
 // character, and inside a line (past its first character, where a star line is
-// told) the blanks before a token and a token of one character, are most tokens:
-// they are taken here, without a call.
+// told) the blanks before a token, a token of one character, and a word or a
+// quoted string without escapes that ends on the line, are most tokens: they are
+// taken here, without a call; any other token goes on in collectRest.
 [[gnu::always_inline]] inline void collect(WPX* wp, bool wide) {
   WpReadState& r = WPREAD;
   if (r.tokenBuf.empty()) r.tokenBuf.resize(WP_TOKEN_BUF_SIZE);
-  char* buf = r.tokenBuf.data();
   r.tokenCodeKnown = false;
-  if (r.heldChar) {
-    buf[0] = r.heldChar;
-    buf[1] = 0;
-    r.tokenLen = 1;
+  if (char held = r.heldChar) {
     r.heldChar = 0;
+    singleCharToken(held);
     return;
   }
   for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
@@ -281,12 +309,41 @@ done:
     }
     if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
       ++r.linePos;
-      buf[0] = c;
-      buf[1] = 0;
-      r.tokenLen = 1;
+      singleCharToken(c);
       return;
     }
-    break;
+    int n = 0;
+    if (c == '"') {
+      r.tokenBuf[0] = '"';
+      n = 1;
+      ++r.linePos;
+      takeRun(n, kPlain.inQuote);
+      if (r.linePos < r.lineLen && line[r.linePos] == '"') {
+        ++r.linePos;
+        r.tokenBuf[size_t(n)] = 0;
+        r.tokenLen = n;
+        return;
+      }
+      collectRest(wp, wide, n, true);
+      return;
+    }
+    const bool* plain = wide ? kPlain.wideWord : kPlain.word;
+    if (!plain[static_cast<unsigned char>(c)]) break;
+    takeRun(n, plain);
+    if (r.linePos < r.lineLen) {
+      // What ends a word mid-line ends the token at once.
+      char next = line[r.linePos];
+      bool blank = next == ' ' || next == '\t' || next == '\n' || next == '\r';
+      if (blank || next == ':' || next == '<' || next == '>' || (next == '#' && !wide)) {
+        ++r.linePos;
+        if (!blank) r.heldChar = next;
+        r.tokenBuf[size_t(n)] = 0;
+        r.tokenLen = n;
+        return;
+      }
+    }
+    collectRest(wp, wide, n, false);
+    return;
   }
   collectRest(wp, wide);
 }
@@ -396,6 +453,17 @@ namespace {
 // Kept out of getTok, whose other tokens are words and strings.
 [[gnu::noinline]] int numberToken(WPX* wp, const char* t, bool lenient) {
   WpReadState& r = WPREAD;
+  {
+    // Most numbers are a few digits after an optional sign, and not 0 unless
+    // written "0": their value at once.
+    const char* p = t + (*t == '-' || *t == '+');
+    int v = 0, digits = 0;
+    for (; digits < 9 && p[digits] >= '0' && p[digits] <= '9'; ++digits) v = v * 10 + (p[digits] - '0');
+    if (digits && !p[digits] && (v || (t[0] == '0' && !t[1]))) {
+      r.intValue = *t == '-' ? -v : v;
+      return WP_TOK_INT;
+    }
+  }
   if (r.lineNo == 1) {
     if (!strcmp(t, "22787917558746413706") || !strcmp(t, "22787917558746413700")) return WP_TOK_REV2;
     if (!strcmp(t, "22787917558746413708")) return WP_TOK_REV2_CONTAINER;
@@ -415,7 +483,8 @@ namespace {
 }
 }  // namespace
 
-int getTok(WPX* wp) {
+namespace {
+[[gnu::noinline]] int collectTok(WPX* wp) {
   WpReadState& r = WPREAD;
   bool lenient = r.lenientNumber;
   r.lenientNumber = false;
@@ -436,6 +505,19 @@ int getTok(WPX* wp) {
     return r.tokenCode;
   }
   return numberToken(wp, t, lenient);
+}
+}  // namespace
+
+int getTok(WPX* wp) {
+  WpReadState& r = WPREAD;
+  // A word pushed back by one item reader and taken again by the next keeps its
+  // code: most pushed-back tokens go no further.
+  if (r.pushedBack && r.tokenCodeKnown && r.lastToken == r.tokenBuf.data()) {
+    r.lenientNumber = false;
+    r.pushedBack = false;
+    return r.tokenCode;
+  }
+  return collectTok(wp);
 }
 
 void unGetTok() { WPREAD.pushedBack = true; }

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kvhostsvc.h"
 #include "kvvalue.h"
@@ -119,19 +124,64 @@ void wpFlushOutput(WpOutput* out) {
   out->memory->clear();
 }
 
+namespace {
+// The length of the run from p towards end of characters that a quoted string
+// takes as they stand: up to a carriage return, a newline, a backslash or a quote.
+size_t plainRun(const char* p, const char* end) {
+  const char* q = p;
+#ifdef __SSE2__
+  if (end - p >= 16) {
+    const __m128i cr = _mm_set1_epi8('\r'), newline = _mm_set1_epi8('\n'), backslash = _mm_set1_epi8('\\'),
+                  quote = _mm_set1_epi8('"');
+    auto care = [&](const char* at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, newline)),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, quote)))));
+    };
+    for (; end - q >= 16; q += 16)
+      if (unsigned at = care(q)) return size_t(q - p) + unsigned(__builtin_ctz(at));
+    // The last block overlaps the one before it, its bytes before q left out.
+    if (unsigned at = q < end ? care(end - 16) >> (16 - (end - q)) : 0u) return size_t(q - p) + unsigned(__builtin_ctz(at));
+    return size_t(end - p);
+  }
+#endif
+  static constexpr auto needsCare = [] {
+    std::array<bool, 256> care{};
+    care['\r'] = care['\n'] = care['\\'] = care['"'] = true;
+    return care;
+  }();
+  while (q < end && !needsCare[static_cast<unsigned char>(*q)]) ++q;
+  return size_t(q - p);
+}
+}  // namespace
+
 void wpAppendEscaped(std::string& s, const char* text) {
-  s += '"';
-  for (const char* p = text ? text : ""; *p;) {
+  const char* t = text ? text : "";
+  wpAppendEscaped(s, t, strlen(t));
+}
+
+void wpAppendEscaped(std::string& s, const char* text, size_t length) {
+  // Room first for every character escaped and the two quotes; the text is then
+  // written in place and the string cut to what it took.
+  size_t at = s.size();
+  s.resize(at + 2 * length + 2);
+  char* out = s.data() + at;
+  *out++ = '"';
+  for (const char *p = text, *end = text + length; p < end;) {
     // The run up to the next character that needs care goes across whole.
-    size_t run = strcspn(p, "\r\n\\\"");
-    s.append(p, run);
+    size_t run = plainRun(p, end);
+    memcpy(out, p, run);
+    out += run;
     p += run;
-    if (!*p) break;
-    if (*p == '\n') s += "\\n";
-    else if (*p != '\r') s += {'\\', *p};
+    if (p == end) break;
+    if (*p != '\r') {
+      *out++ = '\\';
+      *out++ = *p == '\n' ? 'n' : *p;
+    }
     ++p;
   }
-  s += '"';
+  *out++ = '"';
+  s.resize(size_t(out - s.data()));
 }
 
 namespace {
@@ -143,19 +193,23 @@ void num(std::string& s, long v) {
   char digits[24];
   s.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
 }
-// keyword ":" value, put together first: the items of a statement are many and short.
-void item(std::string& s, const char* k, long v) {
+// keyword ":" value, and the blank that follows it in a group when blank is set,
+// put together first: the items of a statement are many and short.
+[[gnu::always_inline]] inline void item(std::string& s, const char* k, long v, bool blank = false) {
   char text[64];
   size_t n = strlen(k);
-  if (n + 1 + 20 > sizeof text) {
+  if (n + 1 + 20 + 1 > sizeof text) {
     s += k;
     s += ':';
     num(s, v);
+    if (blank) s += ' ';
     return;
   }
   memcpy(text, k, n);
   text[n++] = ':';
-  s.append(text, size_t(std::to_chars(text + n, text + sizeof text, v).ptr - text));
+  char* end = std::to_chars(text + n, text + sizeof text, v).ptr;
+  if (blank) *end++ = ' ';
+  s.append(text, size_t(end - text));
 }
 
 // The texts of pieces written, kept with their room for the next pieces: a save
@@ -341,26 +395,27 @@ namespace {
 void textGroup(std::string& s, uint32_t f, const WpTextAttrs* a) {
   if (!(f & 0xFFFu)) return;
   s += ' ';
-  auto flag = [&](uint32_t bit, uint32_t on, const char* yes, const char* no) {
-    if (f & bit) { s += (a->textFlags & on) ? yes : no; s += ' '; }
+  // Each word goes across with the blank that follows it.
+  auto flag = [&](uint32_t bit, uint32_t on, std::string_view yes, std::string_view no) {
+    if (f & bit) s += (a->textFlags & on) ? yes : no;
   };
-  flag(WP_TM_BOLD, WP_TF_BOLD, "bold", "no-bold");
-  flag(WP_TM_ITALIC, WP_TF_ITALIC, "italic", "no-italic");
-  flag(WP_TM_STRIKE, WP_TF_STRIKE, "strikethru", "no-strikethru");
-  flag(WP_TM_HIDDEN, WP_TF_HIDDEN, "hidden", "no-hidden");
-  static constexpr const char* caps[] = {"no-caps", "capitals", "lowercase"};
+  flag(WP_TM_BOLD, WP_TF_BOLD, "bold ", "no-bold ");
+  flag(WP_TM_ITALIC, WP_TF_ITALIC, "italic ", "no-italic ");
+  flag(WP_TM_STRIKE, WP_TF_STRIKE, "strikethru ", "no-strikethru ");
+  flag(WP_TM_HIDDEN, WP_TF_HIDDEN, "hidden ", "no-hidden ");
+  static constexpr std::string_view caps[] = {"no-caps ", "capitals ", "lowercase "};
   int ck = (a->textFlags & WP_TF_CAPS) >> 4;
-  if ((f & WP_TM_CAPS) && ck < 3) { s += caps[ck]; s += ' '; }
-  static constexpr const char* under[] = {"no-underline", "underline", "double-underline", "word-underline",
-                                          "double-word-underline", "underline-no-tabs",
-                                          "double-underline-no-tabs"};
+  if ((f & WP_TM_CAPS) && ck < 3) s += caps[ck];
+  static constexpr std::string_view under[] = {"no-underline ", "underline ", "double-underline ",
+                                               "word-underline ", "double-word-underline ",
+                                               "underline-no-tabs ", "double-underline-no-tabs "};
   int uk = (a->textFlags & WP_TF_UNDERLINE) >> 6;
-  if ((f & WP_TM_UNDERLINE) && uk < 7) { s += under[uk]; s += ' '; }
-  flag(WP_TM_HYPHENATE, WP_TF_HYPHENATE, "hyphenate", "no-hyphenate");
-  if (f & WP_TM_COLOR) { s += "color:"; raw(s, a->color); s += ' '; }
-  if (f & WP_TM_FACE) { s += "face:"; raw(s, a->face); s += ' '; }
-  if (f & WP_TM_SIZE) { item(s, "size", a->size); s += ' '; }
-  if (f & WP_TM_POSITION) { item(s, "position", a->position); s += ' '; }
+  if ((f & WP_TM_UNDERLINE) && uk < 7) s += under[uk];
+  flag(WP_TM_HYPHENATE, WP_TF_HYPHENATE, "hyphenate ", "no-hyphenate ");
+  if (f & WP_TM_COLOR) { s += std::string_view("color:"); raw(s, a->color); s += ' '; }
+  if (f & WP_TM_FACE) { s += std::string_view("face:"); raw(s, a->face); s += ' '; }
+  if (f & WP_TM_SIZE) item(s, "size", a->size, true);
+  if (f & WP_TM_POSITION) item(s, "position", a->position, true);
   if (f & WP_TM_TAG) { s += "tag:"; raw(s, a->tag); s += ' '; }
 }
 
@@ -385,9 +440,9 @@ void borderGroup(std::string& s, uint32_t f, const WpBorderAttrs* a) {
     s += ':'; raw(s, a->fillName);
     s += ' ';
   }
-  if (f & WP_BM_HMARGIN) { item(s, "horizontalMargin", a->horizontalMargin); s += ' '; }
-  if (f & WP_BM_VMARGIN) { item(s, "verticalMargin", a->verticalMargin); s += ' '; }
-  if (f & WP_BM_DROPSHADOW) { item(s, "dropShadow", a->dropShadow); s += ' '; }
+  if (f & WP_BM_HMARGIN) item(s, "horizontalMargin", a->horizontalMargin, true);
+  if (f & WP_BM_VMARGIN) item(s, "verticalMargin", a->verticalMargin, true);
+  if (f & WP_BM_DROPSHADOW) item(s, "dropShadow", a->dropShadow, true);
 }
 
 void tabGroup(std::string& s, int local, int n, const WpTabStop* tabs) {
@@ -421,19 +476,35 @@ void frameGroup(std::string& s, int type, const WpFrameAttrs* f) {
   pick(b & 3, {"jumpOver", "background"});
   pick((b >> 2) & 7, {"xposTypeCenter", "xposTypeRight", "xposTypeOutside", "xposTypeInside"});
   pick((b >> 5) & 3, {"xposMarginRelative", "xposColumnRelative"});
-  item(s, "xpos", f->xpos); s += ' ';
+  item(s, "xpos", f->xpos, true);
   pick((b >> 7) & 3, {"yposTypeCenter", "yposTypeBottom"});
   pick((b >> 9) & 3, {"yposMarginRelative", "yposParaRelative"});
-  item(s, "ypos", f->ypos); s += ' ';
-  if (b & (1u << 11)) { item(s, "width", f->width); s += ' '; }
+  item(s, "ypos", f->ypos, true);
+  if (b & (1u << 11)) item(s, "width", f->width, true);
   unsigned hk = (b >> 12) & 3;
-  if (hk) { item(s, hk == 1 ? "height" : hk == 2 ? "minHeight" : "maxHeight", f->height); s += ' '; }
+  if (hk) item(s, hk == 1 ? "height" : hk == 2 ? "minHeight" : "maxHeight", f->height, true);
   int32_t m[4] = {f->leftFrameMargin, f->rightFrameMargin, f->topFrameMargin, f->bottomFrameMargin};
   if (!m[0] && !m[1] && !m[2] && !m[3]) return;
-  if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3]) { item(s, "frameMargin", m[0]); s += ' '; return; }
+  if (m[0] == m[1] && m[1] == m[2] && m[2] == m[3]) { item(s, "frameMargin", m[0], true); return; }
   static constexpr const char* names[] = {"leftFrameMargin", "rightFrameMargin", "topFrameMargin",
                                           "bottomFrameMargin"};
-  for (int i = 0; i < 4; ++i) { item(s, names[i], m[i]); s += ' '; }
+  for (int i = 0; i < 4; ++i) item(s, names[i], m[i], true);
+}
+
+// A statement's "<", its keyword and a blank, in place of what s held. The full
+// keywords go across as one text known when compiling.
+template <size_t N>
+void opening(std::string& s, const char (&keyword)[N]) {
+  if (WpTerseFile) {
+    s = "<";
+    s += kw(keyword);
+    s += ' ';
+    return;
+  }
+  char text[N + 2] = {'<'};
+  memcpy(text + 1, keyword, N - 1);
+  text[N] = ' ';
+  s.assign(text, N + 1);
 }
 
 void changeMark(WPX*, std::string& s, const EdBead* b, int changeBarsMode) {
@@ -468,36 +539,37 @@ void paraGroup(WPX* wp, std::string& s, uint32_t f, const WpParaAttrs* a, const 
   }
   if (!(f & 0x72FEFu) && !ls) return;
   s += ' ';
-  auto flag = [&](uint32_t bit, uint16_t on, const char* yes, const char* no) {
-    if (f & bit) { s += (a->paraFlags & on) ? yes : no; s += ' '; }
+  // Each word goes across with the blank that follows it.
+  auto flag = [&](uint32_t bit, uint16_t on, std::string_view yes, std::string_view no) {
+    if (f & bit) s += (a->paraFlags & on) ? yes : no;
   };
-  flag(WP_PM_PAGEBREAK, WP_PF_PAGEBREAK, "pageBreak", "no-pageBreak");
-  flag(WP_PM_KEEPWITH, WP_PF_KEEPWITH, "keepWith", "no-keepWith");
-  flag(WP_PM_BLOCK, WP_PF_BLOCK, "block", "no-block");
-  static constexpr const char* just[] = {"justifyLeft", "justifyRight", "justifyCenter", "justifyFull"};
+  flag(WP_PM_PAGEBREAK, WP_PF_PAGEBREAK, "pageBreak ", "no-pageBreak ");
+  flag(WP_PM_KEEPWITH, WP_PF_KEEPWITH, "keepWith ", "no-keepWith ");
+  flag(WP_PM_BLOCK, WP_PF_BLOCK, "block ", "no-block ");
+  static constexpr std::string_view just[] = {"justifyLeft ", "justifyRight ", "justifyCenter ", "justifyFull "};
   int j = (a->paraFlags & WP_PF_JUSTIFY) >> 3;
-  if ((f & WP_PM_JUSTIFY) && j < 4) { s += just[j]; s += ' '; }
-  flag(WP_PM_INDENTTOLEVEL, WP_PF_INDENTTOLEVEL, "indentToLevel", "no-indentToLevel");
-  flag(WP_PM_NOSPELL, WP_PF_NOSPELL, "no-spellcheck", "spellcheck");
-  if (f & WP_PM_FIRSTINDENT) { item(s, "firstIndent", a->firstIndent); s += ' '; }
-  if (f & WP_PM_LEFTINDENT) { item(s, "leftIndent", a->leftIndent); s += ' '; }
-  if (f & WP_PM_RIGHTINDENT) { item(s, "rightIndent", a->rightIndent); s += ' '; }
-  if (ls) { item(s, "lineSpacing", lsValue); s += ' '; }
+  if ((f & WP_PM_JUSTIFY) && j < 4) s += just[j];
+  flag(WP_PM_INDENTTOLEVEL, WP_PF_INDENTTOLEVEL, "indentToLevel ", "no-indentToLevel ");
+  flag(WP_PM_NOSPELL, WP_PF_NOSPELL, "no-spellcheck ", "spellcheck ");
+  if (f & WP_PM_FIRSTINDENT) item(s, "firstIndent", a->firstIndent, true);
+  if (f & WP_PM_LEFTINDENT) item(s, "leftIndent", a->leftIndent, true);
+  if (f & WP_PM_RIGHTINDENT) item(s, "rightIndent", a->rightIndent, true);
+  if (ls) item(s, "lineSpacing", lsValue, true);
   if (f & WP_PM_LINEGROUP) {
     int mode = a->lineSpacingMode2;
     int m2 = mode == 4 || mode == 5 ? mode : 6;
     long height = m2 == mode ? a->lineSpacingCountHeight : 1000;
-    item(s, "lineSpacingMode2", m2); s += ' ';
-    item(s, "lineSpacingMode", m2 == 4 ? 2 : m2 == 5 ? 1 : 0); s += ' ';
-    item(s, "lineSpacingCountHeight", height); s += ' ';
-    if (m2 == 5) { item(s, "lineSpacing2", height); s += ' '; }
-    item(s, "lineSpacingSep", a->lineSpacingSep); s += ' ';
+    item(s, "lineSpacingMode2", m2, true);
+    item(s, "lineSpacingMode", m2 == 4 ? 2 : m2 == 5 ? 1 : 0, true);
+    item(s, "lineSpacingCountHeight", height, true);
+    if (m2 == 5) item(s, "lineSpacing2", height, true);
+    item(s, "lineSpacingSep", a->lineSpacingSep, true);
   }
-  if (f & WP_PM_PRESPACING) { item(s, "preParaSpacing", a->preParaSpacing); s += ' '; }
-  if (f & WP_PM_POSTSPACING) { item(s, "postParaSpacing", a->postParaSpacing); s += ' '; }
-  if (f & WP_PM_LEVEL) { item(s, "level", a->level); s += ' '; }
-  if (f & WP_PM_HYPHZONE) { item(s, "hyphZone", a->hyphZone); s += ' '; }
-  if (f & WP_PM_HYPHMINFRAG) { item(s, "hyphMinFrag", a->hyphMinFrag); s += ' '; }
+  if (f & WP_PM_PRESPACING) item(s, "preParaSpacing", a->preParaSpacing, true);
+  if (f & WP_PM_POSTSPACING) item(s, "postParaSpacing", a->postParaSpacing, true);
+  if (f & WP_PM_LEVEL) item(s, "level", a->level, true);
+  if (f & WP_PM_HYPHZONE) item(s, "hyphZone", a->hyphZone, true);
+  if (f & WP_PM_HYPHMINFRAG) item(s, "hyphMinFrag", a->hyphMinFrag, true);
 }
 
 // The change-bars mode of the write under way.
@@ -707,13 +779,13 @@ void cell(std::string& s, const EdCellEndBead* b) {
   const WpCellRec* r = b->attrs;
   static constexpr const char* aligns[] = {nullptr, "center", "bottom", "justified"};
   if (r && (r->cellAlign & 3)) { s += aligns[r->cellAlign & 3]; s += ' '; }
-  if (r && r->width) { item(s, "width", r->width); s += ' '; }
+  if (r && r->width) item(s, "width", r->width, true);
   if (r) {
     std::pair<const char*, int> m[] = {{"leftCellMargin", r->leftCellMargin}, {"rightCellMargin", r->rightCellMargin},
         {"topCellMargin", r->topCellMargin}, {"bottomCellMargin", r->bottomCellMargin}};
-    for (auto& [k, v] : m) if (v) { item(s, kw(k), v); s += ' '; }
+    for (auto& [k, v] : m) if (v) item(s, kw(k), v, true);
   }
-  if (newForms() && b->maxChars) { item(s, "maxChars", long(b->maxChars)); s += ' '; }
+  if (newForms() && b->maxChars) item(s, "maxChars", long(b->maxChars), true);
   if (b->cellFlags & ED_CELL_PADDED) s += "padded ";
   if (b->cellFlags & ED_CELL_LASTINROW) { s += kw("lastCellInRow"); s += ' '; }
   if (newForms()) {
@@ -722,7 +794,7 @@ void cell(std::string& s, const EdCellEndBead* b) {
         {"nextId", b->nextId}};
     for (auto& [k, v] : texts) if (v && *v) { s += k; s += ':'; raw(s, v); s += ' '; }
     if (b->cellFlags & ED_CELL_LOCKED) s += "locked ";
-    if (int c = (b->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT) { item(s, "case", c); s += ' '; }
+    if (int c = (b->cellFlags & ED_CELL_CASE_MASK) >> ED_CELL_CASE_SHIFT) item(s, "case", c, true);
     if (b->cellFlags & ED_CELL_UNDERLINE) s += "underline ";
     if (b->cellFlags & ED_CELL_NEXTIFFULL) s += "nextIfFull ";
     if (b->promptText && *b->promptText) { s += " promptText:"; escaped(s, b->promptText); }
@@ -791,10 +863,8 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
         while (!merge && gChangeBars == 2 && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT &&
                (a[k + 1]->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK) && !WpBeadEndsInPhrase(wp, a[k]))
           join(EdBeadText(static_cast<EdTextBead*>(a[++k])));
-        s = "<";
-        s += kw("text");
-        s += ' ';
-        escaped(s, text);
+        opening(s, "text");
+        wpAppendEscaped(s, text, length);
         if (gChangeBars != 2 && t->attrs) textGroup(s, t->attrs->text.textMask, &t->attrs->text.v);
         changeMark(wp, s, b, gChangeBars);
         s += ">\n";
@@ -809,9 +879,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
           name = static_cast<EdStyleBead*>(a[firstStyleBead(a, count)])->attrs->styleName;
           if (r) r->styleName = name;
         }
-        s = "<";
-        s += kw("para");
-        s += ' ';
+        opening(s, "para");
         escaped(s, name);
         if (gChangeBars != 2 && r) {
           paraGroup(wp, s, r->para.paraMask, &r->para.v, b);

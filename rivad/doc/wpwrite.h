@@ -64,6 +64,8 @@ int wpTakeWriteError(std::string* message);
 
 // Appends text as a quoted escaped string.
 void wpAppendEscaped(std::string& out, const char* text);
+// The same for the length bytes at text, which hold no NUL.
+void wpAppendEscaped(std::string& out, const char* text, size_t length);
 
 // Attribute groups.
 void wpWriteTextAtts(WPX* wp, WpOutput* out, uint32_t flags, const WpTextAttrs* a);
