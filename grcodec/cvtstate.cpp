@@ -260,6 +260,7 @@ void mlFreeDocument(GE* ge) {
   mlFreeCharts(ge);
   clearGE(ge);
   gfree(ge, ge->cvt.unitLabel);
+  ge->cvt.unitLabel = nullptr;
 }
 
 void mlDumpTxtObjs(GE*, thing*) {}

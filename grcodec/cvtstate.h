@@ -123,6 +123,13 @@ struct CvtState {
   int32_t fieldAngle;
   double textScale;
   double vertFieldScale;
+  // The document reader's depth of nested objects, and the largest image buffer it
+  // makes (0: 256 MiB).
+  int32_t nesting;
+  int64_t maxImageBytes;
+  // Layers read for the next page.
+  struct GeLayer* pendingLayers;
+  int32_t pendingLayerCount;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

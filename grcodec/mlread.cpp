@@ -15,6 +15,7 @@
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "mlinobj.h"
 #include "mlintok.h"
 
 namespace {
@@ -84,6 +85,43 @@ void readHook(GE* ge, const std::string& line) {
   GeTextPair* pair = appendEntry(ge, ge->hooks, ge->hookCount);
   pair->key = copyText(ge, first);
   pair->value = copyText(ge, second);
+}
+
+// The reader of a top-level section; false for a keyword that starts none.
+bool readSection(GE* ge, CvtState* st, int stop) {
+  static const int version = keyword("VERSION"), picture = keyword("PICTURE"), layers = keyword("LAYERS"),
+                   notes = keyword("NOTES"), part = keyword("PART"), colormap = keyword("COLORMAP"),
+                   font = keyword("FONT"), cback = keyword("CBACK"), hyperlinks = keyword("HYPERLINKS"),
+                   session = keyword("SESSION"), chart = keyword("CHART");
+  const int k = st->tokIndex;
+  if (k == version) {
+    mlInVersion(ge, st);
+  } else if (k == picture) {
+    mlInPict(ge, st);
+    if (st->majorVersion < 3 || stop) cvtSet(st, kDone);
+  } else if (k == layers) {
+    mlInLayers(ge, st);
+  } else if (k == notes) {
+    mlInNotes(ge, st);
+  } else if (k == part) {
+    mlInUDO(ge, st);
+  } else if (k == colormap) {
+    mlInColormap(ge, st);
+  } else if (k == font) {
+    mlInFaces(ge, st);
+  } else if (k == cback) {
+    mlInCallBacks(ge, st);
+  } else if (k == hyperlinks) {
+    mlInHyperlinks(ge, st);
+  } else if (k == session) {
+    mlInSESSION(ge, st);
+  } else if (k == chart) {
+    st->pushedTok = 1;
+    mlInChart(ge, st);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -219,11 +257,15 @@ void mlInFinishUp(GE* ge, CvtState* st) {
   mlInCheckSession(ge, st);
   mlInCheckParts(ge, st);
   mlInCheckTags(ge, st);
-  if (ge->pageCount == 0 && !cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
+  if (ge->pageCount == 0) {
+    if (!cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
+    mlInCheckPage(ge, st, &ge->pages[ge->curPage]);
+  }
   if (st->curPageIndex > ge->pageCount - 1) st->curPageIndex = ge->pageCount - 1;
   if (st->curPageIndex < 0) st->curPageIndex = 0;
   ge->curPage = st->curPageIndex;
   ge->paintList = &ge->pages[ge->curPage].paintList;
+  ge->nextThingId = st->partCounter;
 }
 
 int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
@@ -234,14 +276,10 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
     InitTokens();
     result = cvtInitInputStream(ge, st, buffer);
     if (result) return result;
-    static const int version = keyword("VERSION"), picture = keyword("PICTURE");
+    st->nesting = 0;
     while (!cvtTest(st, kDone)) {
       const int kind = mlInTok(ge, st, 0);
       if (kind == TK_END) break;
-      if (kind == TK_KEYWORD && st->tokIndex == version) {
-        mlInVersion(ge, st);
-        continue;
-      }
       if (kind == TK_OBJECT) {
         mlInCheckCMaps(ge, st);
         if (st->fileInfo.version > 319) {
@@ -251,11 +289,13 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
           mlInCheckStyles(ge, st);
           mlInCheckSession(ge, st);
         }
+        // An object outside any section belongs to no page.
+        disposeThing(ge, mlInPart(ge, st, st->tokIndex), 1);
+        continue;
       }
-      const bool known = kind == TK_OBJECT || (kind == TK_KEYWORD && st->tokIndex == picture);
+      if (kind == TK_KEYWORD && readSection(ge, st, stop)) continue;
       mlInTossSegment(ge, st);
-      if (!known) mlInError(st, 7);
-      if (kind == TK_KEYWORD && st->tokIndex == picture && (st->majorVersion < 3 || stop)) cvtSet(st, kDone);
+      mlInError(st, 7);
     }
     mlInFinishUp(ge, st);
   } catch (const CvtEndOfInput& e) {
@@ -268,5 +308,11 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
   gfree(ge, st->comments);
   st->comments = nullptr;
   st->commentCount = 0;
+  // Layers that no page took.
+  for (int i = 0; i < st->pendingLayerCount; i++) gfree(ge, st->pendingLayers[i].name);
+  gfree(ge, st->pendingLayers);
+  st->pendingLayers = nullptr;
+  st->pendingLayerCount = 0;
+  st->subPart = nullptr;
   return result;
 }

@@ -1,0 +1,581 @@
+// Sections of graphics text documents: pictures (one page each) and what describes
+// the next page (its layers), notes, named parts, colour maps, the font list,
+// callbacks, hyperlinks, the session, and the pixel data of images.
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "cmaps.h"
+#include "cvtcmap.h"
+#include "cvtimage.h"
+#include "cvtlzw.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "cvtstream.h"
+#include "gedoc.h"
+#include "mlinattr.h"
+#include "mlinobj.h"
+#include "mlinpath.h"
+#include "mlintok.h"
+#include "mlread.h"
+#include "xlt.h"
+
+namespace {
+
+int keyword(const char* name) { return cvtKeyword(name); }
+bool isKeyword(const CvtState* st, int index) { return st->tokKind == TK_KEYWORD && st->tokIndex == index; }
+
+int32_t value(const CvtState* st, int i) { return mlInValue(st, i); }
+
+template <typename T>
+T* grow(GE* ge, T*& table, int32_t& count) {
+  auto* grown = static_cast<T*>(regloc(ge, table, sizeof(T) * size_t(count + 1)));
+  if (!grown) throw CvtEndOfInput{};
+  table = grown;
+  T* entry = &grown[count++];
+  *entry = T{};
+  return entry;
+}
+
+char* copyText(GE* ge, const char* text) {
+  const size_t n = std::strlen(text) + 1;
+  auto* out = static_cast<char*>(gloc(ge, n));
+  if (!out) throw CvtEndOfInput{};
+  std::memcpy(out, text, n);
+  return out;
+}
+
+// The checks that sections with objects run first.
+void checksBeforeObjects(GE* ge, CvtState* st, bool session) {
+  mlInCheckCMaps(ge, st);
+  if (st->fileInfo.version <= 319) return;
+  mlInCheckFaces(ge, st);
+  mlInCheckCBacks(ge, st);
+  mlInCheckFills(ge, st);
+  mlInCheckStyles(ge, st);
+  if (session) mlInCheckSession(ge, st);
+}
+
+// After END the section's own keyword follows.
+void endOfSection(GE* ge, CvtState* st) { mlInTok(ge, st, 0); }
+
+}  // namespace
+
+MlChartReader mlInChartHook = nullptr;
+
+void mlInChart(GE* ge, CvtState* st) {
+  if (mlInChartHook) {
+    mlInChartHook(ge, st);
+    return;
+  }
+  // Without a chart reader the section is passed over whole.
+  mlInTossSegment(ge, st);
+}
+
+void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
+  (void)ge;
+  if (cvtTest(st, kLayersPending) && st->pendingLayers) {
+    page->layers = st->pendingLayers;
+    page->layerCount = st->pendingLayerCount;
+    st->pendingLayers = nullptr;
+    st->pendingLayerCount = 0;
+    cvtClear(st, kLayersPending);
+  } else {
+    page->layers = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
+    if (!page->layers) throw CvtEndOfInput{};
+    page->layers[0] = GeLayer{nullptr, 4};
+    page->layerCount = 1;
+    page->layers[0].name = copyText(ge, XLT("Default"));
+  }
+  std::memcpy(page->slideStyle, ge->cvt.slideStyle, sizeof page->slideStyle);
+  ge->curLayer = 0;
+}
+
+void mlInPict(GE* ge, CvtState* st) {
+  static const int end = keyword("END"), chart = keyword("CHART");
+  checksBeforeObjects(ge, st, true);
+  if (cvtTest(st, kPagesImplied)) {
+    cvtClear(st, kPagesImplied);
+  } else {
+    if (!cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
+    mlInCheckPage(ge, st, &ge->pages[ge->curPage]);
+  }
+  st->curPart = nullptr;
+  Page* page = &ge->pages[ge->curPage];
+  thing scratch{};
+  uint8_t flags[2] = {0, 0};
+  while (!cvtTest(st, kDone)) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END) break;
+    if (isKeyword(st, end)) {
+      endOfSection(ge, st);
+      break;
+    }
+    if (isKeyword(st, chart)) {
+      st->pushedTok = 1;
+      mlInChart(ge, st);
+      continue;
+    }
+    if (kind == TK_KEYWORD) {
+      if (TokFuncs[st->tokIndex]) TokFuncs[st->tokIndex](ge, st, &scratch, flags);
+      flags[0] = flags[1] = 0;
+      // A keyword that belongs to the next section (PICTURE, PART) ends this one.
+      if (st->pushedTok) break;
+      continue;
+    }
+    if (kind != TK_OBJECT) continue;
+    thing* t = mlInPart(ge, st, st->tokIndex);
+    cvtClear(st, kGrpInfoSeen);
+    page = &ge->pages[ge->curPage];
+    if (t && !tAddToGroup(ge, &page->paintList, t, -1)) {
+      disposeThing(ge, t, 1);
+      throw CvtEndOfInput{};
+    }
+  }
+  disposePaths(ge, scratch.npaths, scratch.paths);
+  page = &ge->pages[ge->curPage];
+  page->paintList.kind = GROUP;
+  std::memset(page->paintList.flags, 0, sizeof page->paintList.flags);
+  calcExtents(ge, &page->paintList);
+  cvtSet(st, kSeenPicture);
+}
+
+void mlInLayers(GE* ge, CvtState* st) {
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_KEYWORD || kind == TK_END) break;
+    GeLayer layer{nullptr, 0};
+    if (st->fileInfo.version >= 320) {
+      if (kind != TK_GROUP) continue;
+      layer.name = cvtGetStrFromTokVal(ge, st, 0);
+      layer.flags = uint32_t((value(st, 1) & 1) << 1 | (value(st, 2) & 1) | (value(st, 3) & 1) << 2 |
+                             (st->tokValCount >= 5 ? (value(st, 4) & 1) << 3 : 0));
+    } else {
+      if (kind == TK_STRING) layer.name = cvtTokToStr(ge, st);
+      mlInTok(ge, st, 0);
+      layer.flags |= uint32_t(cvtTokToInt(st) & 1) << 1;
+      mlInTok(ge, st, 0);
+      layer.flags |= uint32_t(cvtTokToInt(st) & 1);
+      if (st->fileInfo.version > 311) {
+        mlInTok(ge, st, 0);
+        layer.flags |= uint32_t(cvtTokToInt(st) & 1) << 2;
+      } else {
+        layer.flags |= 4;
+      }
+    }
+    auto* grown = static_cast<GeLayer*>(regloc(ge, st->pendingLayers, sizeof(GeLayer) * size_t(st->pendingLayerCount + 1)));
+    if (!grown) {
+      gfree(ge, layer.name);
+      throw CvtEndOfInput{};
+    }
+    st->pendingLayers = grown;
+    grown[st->pendingLayerCount++] = layer;
+  }
+  if (st->tokKind != TK_END) endOfSection(ge, st);
+  cvtSet(st, kLayersPending);
+}
+
+void mlInNotes(GE* ge, CvtState* st) {
+  static const int end = keyword("END");
+  checksBeforeObjects(ge, st, true);
+  while (!cvtTest(st, kDone)) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END) break;
+    if (isKeyword(st, end)) {
+      endOfSection(ge, st);
+      break;
+    }
+    if (kind != TK_OBJECT) continue;
+    thing* t = mlInPart(ge, st, st->tokIndex);
+    if (ge->pageCount == 0) {
+      disposeThing(ge, t, 1);
+      continue;
+    }
+    Page& page = ge->pages[ge->curPage];
+    disposeThing(ge, page.notes, 1);
+    page.notes = t;
+  }
+}
+
+void mlInUDO(GE* ge, CvtState* st) {
+  checksBeforeObjects(ge, st, true);
+  cvtSet(st, kSeenParts);
+  uint16_t* name = nullptr;
+  int32_t length = 0;
+  if (mlInTok(ge, st, 0) == TK_STRING && st->tokValCount > 0) {
+    name = st->tokVals[0].text;
+    length = st->tokVals[0].len;
+    st->tokVals[0].text = nullptr;
+  } else {
+    mlInError(st, 9);
+    st->pushedTok = 1;
+  }
+  const int kind = mlInTok(ge, st, 0);
+  if (kind != TK_OBJECT) {
+    gfree(ge, name);
+    st->pushedTok = 1;
+    return;
+  }
+  thing* t;
+  try {
+    t = mlInPart(ge, st, st->tokIndex);
+  } catch (...) {
+    gfree(ge, name);
+    throw;
+  }
+  auto* grown = static_cast<UserObject*>(regloc(ge, ge->udos, sizeof(UserObject) * size_t(ge->udoCount + 1)));
+  if (!grown) {
+    gfree(ge, name);
+    disposeThing(ge, t, 1);
+    throw CvtEndOfInput{};
+  }
+  ge->udos = grown;
+  UserObject& u = grown[ge->udoCount++];
+  u = UserObject{t, length, name};
+  geVerifyPNameCollision(ge, &u);
+}
+
+void mlInColormap(GE* ge, CvtState* st) {
+  const int map = MakeNewCmap(ge);
+  cvtSet(st, kSeenCmaps);
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_KEYWORD || kind == TK_END) break;
+    char* name = nullptr;
+    int32_t v[6] = {};
+    if (st->fileInfo.version >= 320) {
+      if (kind != TK_GROUP) continue;
+      name = cvtGetStrFromTokVal(ge, st, 0);
+      for (int i = 0; i < 6; i++) v[i] = value(st, i + 1);
+    } else {
+      if (kind == TK_STRING) name = cvtTokToStr(ge, st);
+      for (int32_t& n : v) {
+        mlInTok(ge, st, 0);
+        n = cvtTokToInt(st);
+      }
+    }
+    if (map >= 0) mlLoadCmapEntry(ge, map, name, uint32_t(v[0]), v[1], v[2], v[3], v[4], v[5]);
+    gfree(ge, name);
+  }
+  if (st->tokKind != TK_END) endOfSection(ge, st);
+}
+
+void mlInFaces(GE* ge, CvtState* st) {
+  static const int end = keyword("END");
+  cvtSet(st, kSeenFaces);
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_END) return;
+    if (isKeyword(st, end)) break;
+    char* name = kind == TK_STRING ? cvtTokToStr(ge, st) : nullptr;
+    auto* grown = static_cast<char**>(regloc(ge, ge->fonts, sizeof(char*) * size_t(ge->fontCount + 1)));
+    if (!grown) {
+      gfree(ge, name);
+      throw CvtEndOfInput{};
+    }
+    ge->fonts = grown;
+    grown[ge->fontCount++] = name;
+  }
+  endOfSection(ge, st);
+}
+
+void mlInCallBacks(GE* ge, CvtState* st) {
+  static const int end = keyword("END");
+  cvtSet(st, kSeenCallbacks);
+  GeCallback* current = nullptr;
+  int texts = 0;
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_END) return;
+    if (isKeyword(st, end)) break;
+    if (kind == TK_KEYWORD) {
+      current = grow(ge, ge->callbacks, ge->callbackCount);
+      texts = 0;
+      mlInTok(ge, st, 0);
+      if (st->fileInfo.version >= 320) {
+        current->name = cvtGetStrFromTokVal(ge, st, 0);
+      } else {
+        current->name = cvtTokToStr(ge, st);
+        mlInTok(ge, st, 0);
+        mlInTok(ge, st, 0);
+      }
+    } else if (kind == TK_STRING && current) {
+      auto* grown = static_cast<char**>(regloc(ge, current->texts, sizeof(char*) * size_t(texts + 2)));
+      if (!grown) throw CvtEndOfInput{};
+      current->texts = grown;
+      grown[texts] = cvtTokToStr(ge, st);
+      grown[++texts] = nullptr;
+    }
+  }
+  endOfSection(ge, st);
+}
+
+void mlInHyperlinks(GE* ge, CvtState* st) {
+  cvtSet(st, kSeenHyperlinks);
+  mlInTossSegment(ge, st);
+}
+
+void mlInSESSION(GE* ge, CvtState* st) {
+  static const int end = keyword("END"), session = keyword("SESSION"), current = keyword("CURRENT_PAGE"),
+                   slideStyle = keyword("SLIDE_STYLE"), slideCycle = keyword("SLIDE_CYCLE"),
+                   defTab = keyword("DEF_TABSIZE"), width = keyword("WIDTH"), noteSize = keyword("NOTE_SIZE");
+  checksBeforeObjects(ge, st, false);
+  cvtClear(st, kSeenSession);
+  mlInCheckSession(ge, st);
+  thing scratch{};
+  uint8_t flags[2] = {0, 0};
+  for (;;) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END) break;
+    if (kind != TK_KEYWORD) continue;
+    if (st->tokIndex == end) {
+      endOfSection(ge, st);
+      break;
+    }
+    if (st->tokIndex != session && cvtSegmentTerminator(ge, st)) {
+      st->pushedTok = 1;
+      break;
+    }
+    if (st->tokIndex == current) {
+      mlInTok(ge, st, 0);
+      st->curPageIndex = cvtTokToInt(st) - 1;
+    } else if (st->tokIndex == slideStyle) {
+      mlInTok(ge, st, 0);
+      for (int i = 0; i < 3 && i < st->tokValCount; i++) ge->cvt.slideStyle[i] = value(st, i);
+    } else if (st->tokIndex == slideCycle) {
+      // The writer puts a switch word here: TRUE counts as 1.
+      const int k = mlInTok(ge, st, 0);
+      ge->cvt.editorSettings[0] = k == TK_NUMBER ? cvtTokToInt(st) : k == TK_SWITCH ? st->tokIndex : 0;
+    } else if (st->tokIndex == defTab) {
+      mlInTok(ge, st, 0);
+      ge->cvt.defTabSize = value(st, 0);
+    } else if (st->tokIndex == width) {
+      for (int i = 0; i < 3; i++) {
+        mlInTok(ge, st, 0);
+        ge->cvt.lineWidths[i] = cvtTokToInt(st);
+      }
+    } else if (st->tokIndex == noteSize) {
+      mlInTok(ge, st, 0);
+    } else if (TokFuncs[st->tokIndex]) {
+      TokFuncs[st->tokIndex](ge, st, &scratch, flags);
+      if (st->pushedTok) break;
+    }
+  }
+  disposePaths(ge, scratch.npaths, scratch.paths);
+  ge->defAttr = st->curAttrs;
+  const int colours = ge->cmapCount > 0 && ge->cmaps ? ge->cmaps[0].count : 0;
+  for (int w : {int(TA_FILL_FG), int(TA_FILL_BG), int(TA_LINE_FG), int(TA_LINE_BG), int(TA_SHADOW_COLOR), TA_PARA0 + 5})
+    if (ge->defAttr.w[w] >= colours) ge->defAttr.w[w] = 0;
+}
+
+void mlInCheckPrint(GE* ge, CvtState* st) {
+  if (cvtTest(st, kPrintInit)) return;
+  grInitPresentationPrint(ge, 0, 0, 0);
+  cvtSet(st, kPrintInit);
+}
+
+void mlInCheckTemplate(GE* ge, CvtState* st) {
+  if (cvtTest(st, kSeenTemplate) && ge->tmpl) return;
+  if (!ge->tmpl) {
+    ge->tmpl = static_cast<Template*>(gloc(ge, sizeof(Template)));
+    if (!ge->tmpl) throw CvtEndOfInput{};
+    std::memset(static_cast<void*>(ge->tmpl), 0, sizeof(Template));
+    for (ThingAttr& a : ge->tmpl->levels) a = ge->defAttr;
+    for (ThingAttr& a : ge->tmpl->titleAttr) a = ge->defAttr;
+    for (ThingAttr& a : ge->tmpl->slideAttr) a = ge->defAttr;
+    for (ThingAttr& a : ge->tmpl->notesAttr) a = ge->defAttr;
+    ge->tmpl->curView = 1;
+  }
+  cvtSet(st, kSeenTemplate);
+  mlInCheckPrint(ge, st);
+}
+
+// --- Image data ----------------------------------------------------------------------
+
+int32_t mlImageRowBytes(int32_t width, int32_t depth) {
+  if (width < 0) return 0;
+  if (depth == 1) return ((width + 7) / 8 + 1) & ~1;
+  if (depth == 8) return (width + 1) & ~1;
+  return width;
+}
+
+int unpackRUN(GE*, const uint8_t* packed, int packedLength, uint8_t* out, int length) {
+  int i = 0, n = 0;
+  while (n < length && i < packedLength) {
+    const int c = int8_t(packed[i++]);
+    if (c < 0) {
+      if (i >= packedLength) break;
+      const uint8_t b = packed[i++];
+      for (int k = 0; k < 1 - c && n < length; k++) out[n++] = b;
+    } else {
+      for (int k = 0; k <= c && n < length && i < packedLength; k++) out[n++] = packed[i++];
+    }
+  }
+  return n;
+}
+
+namespace {
+
+CvtDecodeFn decoderOf(const CvtState* st) { return st->encoding == 1 ? mailInBit6 : mailInHex; }
+
+// Rows of data into buffer: raw, run-length or LZW.
+void mlInGetData(GE* ge, CvtState* st, int rows, int rowBytes, uint8_t* buffer) {
+  const CvtDecodeFn decode = decoderOf(st);
+  st->bitState = 0;
+  const size_t size = size_t(rows) * size_t(rowBytes);
+  if (st->compression == 1) {
+    size_t n = 0;
+    for (int ends = 0; ends < rows;) {
+      const int b = decode(ge, st);
+      if (b < 0) ends++;
+      else if (n < size) buffer[n++] = uint8_t(b);
+    }
+    return;
+  }
+  if (st->compression == 2) {
+    std::vector<uint8_t> packed(size_t(rowBytes) * 2 + 2);
+    for (int r = 0; r < rows; r++) {
+      size_t n = 0;
+      for (int b; (b = decode(ge, st)) >= 0;)
+        if (n < packed.size()) packed[n++] = uint8_t(b);
+      unpackRUN(ge, packed.data(), int(n), buffer + size_t(r) * size_t(rowBytes), rowBytes);
+    }
+    return;
+  }
+  CvtTextCodec codec;
+  codec.decode = decode;
+  ReadWriteLZW(ge, st, 0, rows, rowBytes, buffer, codec, 1);
+  st->lineNumber = 0;
+}
+
+uint8_t* imageBuffer(GE* ge, CvtState* st, int rows, int rowBytes) {
+  const int64_t limit = st->maxImageBytes > 0 ? st->maxImageBytes : kDefaultMaxImageBytes;
+  const int64_t bytes = int64_t(rows) * int64_t(rowBytes);
+  const int64_t bits = int64_t(st->imgWidth) * int64_t(st->imgHeight) * int64_t(st->imgDepth > 0 ? st->imgDepth : 1);
+  if (bytes > limit || bits / 8 > limit) {
+    mlInError(st, 30);
+    throw CvtEndOfInput{};
+  }
+  auto* buffer = static_cast<uint8_t*>(gloc(ge, size_t(bytes > 0 ? bytes : 1)));
+  if (!buffer) throw CvtEndOfInput{};
+  std::memset(buffer, 0, size_t(bytes > 0 ? bytes : 1));
+  return buffer;
+}
+
+}  // namespace
+
+void mlInImgData(GE* ge, CvtState* st, thing* t, uint8_t* flags) {
+  if (st->imgWidth < 0 || st->imgHeight < 0) {
+    mlInError(st, 28);
+    return;
+  }
+  checkOlin(ge, st, t, (flags ? flags[1] << 8 | flags[0] : 0) & 0x204);
+  auto* img = static_cast<ImageData*>(t->data);
+  img->height = st->imgHeight;
+  img->width = st->imgWidth;
+  img->depth = st->imgDepth;
+  img->rowBytes = mlImageRowBytes(img->width, img->depth);
+  gfree(ge, img->pixels);
+  img->pixels = nullptr;
+  img->pixels = imageBuffer(ge, st, img->height, img->rowBytes);
+  if (flags) flags[0] |= kObjDataRead;
+  mlInGetData(ge, st, img->height, img->rowBytes, img->pixels);
+}
+
+void mlInImgMask(GE* ge, thing* t, CvtState* st) {
+  auto* img = static_cast<ImageData*>(t->data);
+  img->maskRowBytes = mlImageRowBytes(img->width, 1);
+  gfree(ge, img->mask);
+  img->mask = nullptr;
+  img->mask = imageBuffer(ge, st, img->height, img->maskRowBytes);
+  mlInGetData(ge, st, img->height, img->maskRowBytes, img->mask);
+}
+
+void mlOldStyleImgCmap(GE* ge, CvtState* st) {
+  const int map = MakeNewCmap(ge);
+  cvtSet(st, kSeenCmaps);
+  if (map < 0) return;
+  static constexpr int levels[5] = {0, 65, 123, 197, 255};
+  for (int i = 0; i < 125; i++) {
+    const int r = levels[i / 25], g = levels[(i / 5) % 5], b = levels[i % 5];
+    const int m = std::max(r, std::max(g, b));
+    char name[16];
+    std::snprintf(name, sizeof name, "color%03d", i);
+    mlLoadCmapEntry(ge, map, XLT(name), 0, m - r, m - g, m - b, 255 - m, 0);
+  }
+}
+
+void mlCheckColorRefs(GE* ge, CvtState*, thing* t) {
+  if (t->kind != IMAGE) return;
+  auto* img = static_cast<ImageData*>(t->data);
+  if (img->depth != 8) {
+    img->cmapNumber = 0;
+    return;
+  }
+  if (img->cmapNumber < 0) img->cmapNumber = 0;
+  if (img->cmapNumber >= ge->cmapCount) {
+    img->cmapNumber = ge->cmapCount;
+    if (MakeNewCmap(ge) < 0) return;
+    mlLoadKvImDefCmap(ge, nullptr, img->cmapNumber);
+  } else if (ge->cmaps[img->cmapNumber].count == 0) {
+    mlLoadKvImDefCmap(ge, nullptr, img->cmapNumber);
+  }
+  if (img->cmapNumber == 0) return;
+  const std::string user = XLT("User");
+  for (int i = ge->cmaps[img->cmapNumber].count; i < 256; i++) {
+    std::string name = user.substr(0, 4);
+    name.resize(4, ' ');
+    name += std::to_string(i);
+    mlLoadCmapEntry(ge, img->cmapNumber, name.c_str(), 0, 0, 0, 0, 0, 0);
+  }
+}
+
+int mlInImg(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
+  static const int trans = keyword("TRANS"), tpnts = keyword("T_PNTS"), outline = keyword("OUTLINE"),
+                   pnts = keyword("PNTS"), chart = keyword("CHART");
+  auto* img = static_cast<ImageData*>(t->data);
+  while (!(flags[0] & kObjEnd) && !cvtTest(st, kDone)) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_KEYWORD) {
+      const int k = st->tokIndex;
+      if (k == trans || k == tpnts) {
+        if (k == tpnts) st->pushedTok = 1;
+        mlFillPolyType(ge, st, &img->corners, 1);
+      } else if (k == outline && st->majorVersion == 1) {
+        mlFillPolyType(ge, st, &img->corners, 1);
+        mlInTok(ge, st, 0);
+        mlInPnts(ge, st, &img->corners, 1);
+      } else if (k == outline || k == pnts) {
+        if (k == pnts) st->pushedTok = 1;
+        mlInPath(ge, st, &t->paths, &t->npaths, 1);
+      } else if (k == chart) {
+        st->pushedTok = 1;
+        flags[0] |= kObjEnd;
+      } else if (TokFuncs[k]) {
+        TokFuncs[k](ge, st, t, flags);
+      }
+    } else if (kind == TK_STRING) {
+      mlInError(st, 15);
+    } else if (kind == TK_NUMBER) {
+      mlInError(st, 10);
+    } else if (kind == TK_OBJECT) {
+      st->pushedTok = 1;
+      flags[0] |= kObjEnd;
+    } else if (kind == TK_END) {
+      break;
+    }
+  }
+  if (img->depth == 8 && !img->mask && img->pixels) mlCreateImgMask(ge, t, nullptr, 255);
+  if (st->majorVersion == 1 && img->depth == 8) {
+    st->curCmap = ge->cmapCount;
+    mlOldStyleImgCmap(ge, st);
+  }
+  mlInSetAttrs(ge, st, t);
+  mlCheckColorRefs(ge, st, t);
+  calcExtents(ge, t);
+  primFix(ge, t, IMAGE);
+  return 0;
+}
