@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cvtimage.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "gedoc.h"
@@ -12,8 +13,10 @@
 constexpr int kBenchObjects = 100000;
 constexpr int kBenchSide = 2048;  // 2048 x 2048 bytes: 4 MB
 
-// numbers, when given, receives every integer the document carries.
-inline void buildBenchDocument(GE* ge, CvtState* st, std::vector<int>* numbers) {
+// numbers, when given, receives every integer the document carries. asRead: the image
+// has the frame and the mask (showing every pixel) that the reader gives an 8-bit
+// image, so that the document reads back to itself.
+inline void buildBenchDocument(GE* ge, CvtState* st, std::vector<int>* numbers, bool asRead = false) {
   mlInit(ge, st);
   ResetGEstate(ge);
   cvtAppendPage(ge, st, &ge->defAttr);
@@ -42,6 +45,11 @@ inline void buildBenchDocument(GE* ge, CvtState* st, std::vector<int>* numbers) 
   for (size_t i = 0; i < size_t(kBenchSide) * kBenchSide; i++) {
     data->pixels[i] = uint8_t((i / 7) % 251 ^ (i >> 12));
     if (numbers) numbers->push_back(data->pixels[i]);
+  }
+  if (asRead) {
+    img->extent = {ge->pageOriginX, ge->pageOriginY, ge->pageOriginX + kBenchSide, ge->pageOriginY + kBenchSide};
+    checkOlin(ge, st, img, 0);
+    mlCreateImgMask(ge, img, nullptr, 255);
   }
   cvtAddToPaintList(ge, img, -1);
 }

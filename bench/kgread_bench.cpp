@@ -1,5 +1,5 @@
 // Reading the graphics text document that kgwrite_bench writes (100,000 objects and
-// a 4 MB image) with grRead, beside writing it with grWrite, in the same run; the
+// a 4 MB image, here with its mask) with grRead, beside writing it with grWrite, in the same run; the
 // read document is written again and must give the same bytes. Prints both times
 // and the ratio; the target is at most 3.
 #include <algorithm>
@@ -38,7 +38,7 @@ std::string write(GE* ge, CvtState* st, double* time) {
 int main() {
   GE ge{};
   CvtState st;
-  buildBenchDocument(&ge, &st, nullptr);
+  buildBenchDocument(&ge, &st, nullptr, true);
   double writer = 1e9, reader = 1e9;
   const std::string text = write(&ge, &st, &writer);
   mlFreeDocument(&ge);
