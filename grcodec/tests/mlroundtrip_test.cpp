@@ -14,6 +14,9 @@
 namespace {
 
 std::string writeDoc(GE* ge, CvtState* st) {
+  // A text written before in this state is released first.
+  gfree(ge, st->outStart);
+  st->outStart = nullptr;
   cvtInitAttrs(ge, &st->curAttrs);
   uint8_t* buffer = nullptr;
   int length = -1;
@@ -192,6 +195,18 @@ TEST_F(ObjectRoundTrip, ShapesGroupsTextsInsetsAndPages) {
   EXPECT_EQ(second, first);
   EXPECT_EQ(errors, "");
   EXPECT_EQ(ge.pageCount, 2);
+  // Cut after any of its lines but the last, the document is a read error and what
+  // was read is released whole.
+  for (size_t end = first.find('\n'); end + 1 < first.size(); end = first.find('\n', end + 1)) {
+    DocTest::TearDown();
+    CvtTest::SetUp();
+    const std::string cut = first.substr(0, end + 1);
+    st->fileName = nullptr;
+    st->inSize = int(cut.size());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(grRead(&ge, st, cut.c_str(), 0), kGrReadError) << cut;
+    ::testing::internal::GetCapturedStderr();
+  }
 }
 
 TEST_F(ObjectRoundTrip, ImagesRawRunAndLzw) {
