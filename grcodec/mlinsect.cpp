@@ -318,6 +318,102 @@ void mlInHyperlinks(GE* ge, CvtState* st) {
   mlInTossSegment(ge, st);
 }
 
+namespace {
+
+void unitLabel(GE* ge, char* label) {
+  gfree(ge, ge->cvt.unitLabel);
+  ge->cvt.unitLabel = label;
+}
+
+// The session's own settings of the grid, the units and the packed attributes of
+// older documents; false for another keyword. View flags, the sticky and auto-grid
+// switches and the image format have no place in the document and are read only.
+bool sessionSetting(GE* ge, CvtState* st) {
+  static const int view = keyword("VIEW"), readout = keyword("READOUT"), ruler = keyword("RULERON"),
+                   pageOn = keyword("PAGEON"), grids = keyword("GRIDS"), sticky = keyword("STICKY"),
+                   autoGrid = keyword("AUTOGRID"), gridDpi = keyword("GRID_DPI"), gridFactor = keyword("GRID_FACTOR"),
+                   gridSize = keyword("GRIDSIZE"), gridUnits = keyword("GRID_UNITS"), units = keyword("UNITS"),
+                   imageFmt = keyword("IMAGE_FMT"), chrAttr = keyword("CHRATTR"), colAttr = keyword("COLATTR"),
+                   linAttr = keyword("LINATTR"), polAttr = keyword("POLATTR"), txtAttr = keyword("TXTATTR");
+  static const int32_t kSizes[16] = {100000, 120000, 140000, 180000, 60000, 80000, 240000, 360000,
+                                     180000, 180000, 180000, 180000, 180000, 180000, 180000, 180000};
+  static const char* const kFaces[13] = {"Times", "Helvetica", "Courier", "Symbol", "Bookman", "", "Zapf Dingbats",
+                                         "", "Avant Garde", "Helvetica Narrow", "New Century Schoolbook", "Palatino",
+                                         "Zapf Chancery"};
+  const int k = st->tokIndex;
+  GeCodecFields& c = ge->cvt;
+  ThingAttr& a = st->curAttrs;
+  auto number = [&] {
+    mlInTok(ge, st, 0);
+    return cvtTokToInt(st);
+  };
+  if (k == view || k == imageFmt) {
+    mlInTok(ge, st, 0);
+  } else if (k == readout || k == ruler || k == grids) {
+  } else if (k == pageOn) {
+    if (st->fileInfo.version < 320) mlInTok(ge, st, 0), mlInTok(ge, st, 0);
+  } else if (k == sticky || k == autoGrid) {
+    if (st->fileInfo.version >= 320) mlInTok(ge, st, 0);
+  } else if (k == gridDpi) {
+    const int32_t v = number();
+    c.gridDpi = v < 1 ? 1000 : v;
+  } else if (k == gridFactor) {
+    const int32_t v = number();
+    c.gridFactor = v < 1 ? 250 : v;
+  } else if (k == gridSize) {
+    const int32_t v = number();
+    c.gridFactor = v;
+    c.gridDpi = 1000;
+    const bool cm = v == 394;
+    c.unitsPerInch = cm ? 394 : 1000;
+    c.unitKind = cm ? 2 : 3;
+    unitLabel(ge, copyText(ge, XLT(cm ? "cm" : "in.")));
+  } else if (k == gridUnits) {
+    const int32_t v = number();
+    c.unitKind = 3;
+    c.unitsPerInch = v < 1 ? 1000 : v;
+    mlInTok(ge, st, 0);
+    if (char* label = cvtTokToStr(ge, st)) unitLabel(ge, label);
+  } else if (k == units) {
+    if (st->fileInfo.version >= 320) {
+      mlInTok(ge, st, 0);
+      c.unitsPerInch = value(st, 0);
+      c.unitKind = value(st, 1);
+      if (char* label = cvtGetStrFromTokVal(ge, st, 2)) unitLabel(ge, label);
+    } else {
+      c.unitsPerInch = number();
+      c.unitKind = number();
+      mlInTok(ge, st, 0);
+      if (char* label = cvtTokToStr(ge, st)) unitLabel(ge, label);
+    }
+  } else if (k == chrAttr) {
+    const int32_t n = number();
+    const int face = (n & 0xFFFF) >> 12;
+    a.w[TA_FONT] = CvtAddFont(ge, nullptr, face <= 12 && kFaces[face][0] ? kFaces[face] : "Times");
+    a.w[TA_SIZE] = kSizes[(n >> 8) & 15];
+    a.w[TA_UNDERLINE] = (n >> 6) & 3;
+    a.w[TA_BOLD] = (n >> 4) & 3;
+    a.w[TA_ITALICS] = (n >> 2) & 3;
+  } else if (k == colAttr) {
+    const int32_t n = number();
+    a.w[TA_FILL_FG] = (n & 15) + 1;
+    a.w[TA_FILL_BG] = ((n & 255) >> 4) + 1;
+  } else if (k == linAttr) {
+    const int32_t n = number();
+    a.w[TA_THICKNESS] = n & 7;
+    a.w[TA_STYLE] = (n >> 8) & 31;
+  } else if (k == polAttr) {
+    a.w[TA_FILL_PAT] = (number() >> 8) & 31;
+  } else if (k == txtAttr) {
+    a.w[TA_HOR_JUST] = (number() >> 11) & 3;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void mlInSESSION(GE* ge, CvtState* st) {
   static const int end = keyword("END"), session = keyword("SESSION"), current = keyword("CURRENT_PAGE"),
                    slideStyle = keyword("SLIDE_STYLE"), slideCycle = keyword("SLIDE_CYCLE"),
@@ -359,6 +455,7 @@ void mlInSESSION(GE* ge, CvtState* st) {
       }
     } else if (st->tokIndex == noteSize) {
       mlInTok(ge, st, 0);
+    } else if (sessionSetting(ge, st)) {
     } else if (TokFuncs[st->tokIndex]) {
       TokFuncs[st->tokIndex](ge, st, &scratch, flags);
       if (st->pushedTok) break;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "cmaps.h"
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
@@ -304,6 +305,96 @@ void ReadPAGEZEROS(GE* ge, CvtState* st, thing*, uint8_t*) {
   ge->pageOriginY = ge->scrollPosY = add(v[1], st->fileInfo.version < 420 ? 58000 : 58500);
 }
 
+// --- Page and print settings ---------------------------------------------------------
+
+// The print record of a keyword's prefix: none the base record, O, H and N the
+// outline, handout and notes records (made first when the document has none).
+GePrintInfo* printRecord(GE* ge, CvtState* st, char prefix) {
+  if (prefix == 0) return &ge->printInfo;
+  mlInCheckPrint(ge, st);
+  GePrintInfo** const* handle = prefix == 'O' ? &ge->outlinePrint : prefix == 'H' ? &ge->handoutPrint : &ge->notesPrint;
+  return *handle && **handle ? **handle : nullptr;
+}
+
+enum class PrintField { PageXY, PageWid, PageHyt, PrintWid, PrintHyt, Bleed, Marg, Marks, Land, Guides };
+
+template <char Prefix, PrintField F>
+void ReadPrint(GE* ge, CvtState* st, thing*, uint8_t*) {
+  const bool groups = Prefix != 0 || st->fileInfo.version >= 320;
+  int32_t v[4] = {};
+  switch (F) {
+    case PrintField::PageXY: mlInValues(ge, st, v, 2, groups); break;
+    case PrintField::Marg: mlInValues(ge, st, v, 4, groups); break;
+    case PrintField::Guides: mlInValues(ge, st, v, 2, true); break;
+    case PrintField::Marks:
+      if (groups) {
+        mlInValues(ge, st, v, 3, true);
+      } else {
+        for (int i = 0; i < 3; i++) v[i] = (mlInTok(ge, st, 0), st->tokIndex != 0 || cvtTokToInt(st) != 0);
+      }
+      break;
+    case PrintField::Land:
+      if (Prefix != 0) {
+        mlInTok(ge, st, 0);
+        v[0] = st->tokIndex & 1;
+      } else if (st->fileInfo.version >= 320) {
+        v[0] = mlInTok(ge, st, 0) == TK_SWITCH && st->tokIndex != 0;
+      } else {
+        v[0] = 1;
+      }
+      break;
+    default: v[0] = number(ge, st); break;
+  }
+  if (F == PrintField::Guides) mlInCheckPrint(ge, st);
+  GePrintInfo* p = printRecord(ge, st, Prefix);
+  if (!p) return;
+  switch (F) {
+    case PrintField::PageXY:
+      p->pageX = groups ? add(v[0], 59750) : v[0];
+      p->pageY = groups ? add(v[1], 58000) : v[1];
+      break;
+    case PrintField::PageWid: p->pageWidth = v[0]; break;
+    case PrintField::PageHyt: p->pageHeight = v[0]; break;
+    case PrintField::PrintWid: p->paperWidth = v[0]; break;
+    case PrintField::PrintHyt: p->paperHeight = v[0]; break;
+    case PrintField::Bleed: p->bleed = v[0]; break;
+    case PrintField::Marg: std::memcpy(p->margins, v, sizeof p->margins); break;
+    case PrintField::Marks: p->flags = (p->flags & ~7u) | uint32_t((v[0] & 1) | (v[1] & 1) << 1 | (v[2] & 1) << 2); break;
+    case PrintField::Land: p->flags = v[0] ? p->flags | 0x10u : p->flags & ~0x10u; break;
+    case PrintField::Guides:
+      p->guideX = v[0];
+      p->guideY = v[1];
+      break;
+  }
+}
+
+void ReadPRINTSCALE(GE* ge, CvtState* st, thing*, uint8_t*) {
+  ge->printInfo.scale[0] = number(ge, st);
+  ge->printInfo.scale[1] = number(ge, st);
+}
+
+// The base record again, and the coordinate and view origins from its margins.
+void ReadDEF_PAGE(GE* ge, CvtState* st, thing*, uint8_t*) {
+  mlInTok(ge, st, 0);
+  GePrintInfo& p = ge->printInfo;
+  grInitBasePrint(ge, &p, value(st, 0) == 2, 0, 0);
+  ge->pageOriginX = ge->scrollPosX = add(p.margins[0], p.pageX);
+  ge->pageOriginY = ge->scrollPosY = add(p.margins[1], p.pageY);
+}
+
+struct PrintKeyword {
+  const char* name;
+  TokFunc fn;
+};
+template <char P>
+constexpr PrintKeyword kPrintSet[] = {
+    {"PAGEXY", ReadPrint<P, PrintField::PageXY>},     {"PAGEWID", ReadPrint<P, PrintField::PageWid>},
+    {"PAGEHYT", ReadPrint<P, PrintField::PageHyt>},   {"PRINTWID", ReadPrint<P, PrintField::PrintWid>},
+    {"PRINTHYT", ReadPrint<P, PrintField::PrintHyt>}, {"PRINTBLEED", ReadPrint<P, PrintField::Bleed>},
+    {"PRINTMARG", ReadPrint<P, PrintField::Marg>},    {"PRINTMARKS", ReadPrint<P, PrintField::Marks>},
+    {"PRINTLAND", ReadPrint<P, PrintField::Land>},    {"PRINTGUIDES", ReadPrint<P, PrintField::Guides>},
+};
+
 // --- The text of a rectangle or an ellipse ("C" statements) --------------------------
 
 struct ChildStatement {
@@ -576,6 +667,11 @@ void set(const char* name, TokFunc fn) {
   if (i >= 0) TokFuncs[i] = fn;
 }
 
+template <char P>
+void setPrint() {
+  for (const PrintKeyword& k : kPrintSet<P>) set(P ? (std::string(1, P) + k.name).c_str() : k.name, k.fn);
+}
+
 }  // namespace
 
 void mlInSetObjectHandlers() {
@@ -584,4 +680,10 @@ void mlInSetObjectHandlers() {
     set(kFlagKeywords[i].name, kFlagHandlers[i]);
   for (size_t i = 0; i < sizeof kChildStatements / sizeof kChildStatements[0]; i++)
     set(kChildStatements[i].name, kChildHandlers[i]);
+  setPrint<0>();
+  setPrint<'O'>();
+  setPrint<'H'>();
+  setPrint<'N'>();
+  set("PRINTSCALE", ReadPRINTSCALE);
+  set("DEF_PAGE", ReadDEF_PAGE);
 }

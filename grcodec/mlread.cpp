@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "afileinfo.h"
@@ -215,8 +216,14 @@ void mlInVersion(GE* ge, CvtState* st) {
   } else if (mlInTok(ge, st, 0) != TK_KEYWORD || st->tokIndex != keyword("EDITOR")) {
     mlInError(st, 2);
   }
-  if (st->majorVersion == 1) mlInCheckCMaps(ge, st);
+  if (st->majorVersion == 1) {
+    // The session statements follow the line without their keyword.
+    mlInSESSION(ge, st);
+    mlInCheckCMaps(ge, st);
+  }
   if (st->majorVersion <= 2) {
+    // The old drawing area stands for the session's page set-up.
+    cvtSet(st, kSeenSession);
     GePrintInfo& p = ge->printInfo;
     p.pageX = 59750;
     p.pageY = 58000;
@@ -244,7 +251,22 @@ void mlInCheckFaces(GE* ge, CvtState* st) {
 void mlInCheckCBacks(GE*, CvtState* st) { cvtSet(st, kSeenCallbacks); }
 void mlInCheckFills(GE*, CvtState* st) { cvtSet(st, kSeenFills); }
 void mlInCheckStyles(GE*, CvtState* st) { cvtSet(st, kSeenStyles); }
-void mlInCheckSession(GE*, CvtState* st) { cvtSet(st, kSeenSession); }
+void mlInCheckSession(GE* ge, CvtState* st) {
+  if (cvtTest(st, kSeenSession)) return;
+  st->docDimensions[0] = ge->scaleFromWidth = 5500;
+  st->docDimensions[1] = ge->scaleFromHeight = 5900;
+  GePrintInfo& p = ge->printInfo;
+  grInitBasePrint(ge, &p, 0, st->fileInfo.version < 420, 0);
+  ge->pageOriginX = ge->scrollPosX = p.margins[0] + p.pageX;
+  ge->pageOriginY = ge->scrollPosY = p.margins[1] + p.pageY;
+  ge->cvt.slideStyle[0] = 0;
+  ge->cvt.slideStyle[1] = 5;
+  ge->cvt.slideStyle[2] = 1;
+  if (st->fileInfo.version < 420)
+    for (ThingAttr* a : {&st->curAttrs, &ge->defAttr}) a->w[TA_SHADOW_X] = a->w[TA_SHADOW_Y] = 150;
+  cvtSet(st, kSeenSession);
+}
+
 void mlInCheckParts(GE*, CvtState* st) { cvtSet(st, kSeenParts); }
 void mlInCheckTags(GE*, CvtState* st) { cvtSet(st, kSeenTags); }
 

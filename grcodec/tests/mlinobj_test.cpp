@@ -308,4 +308,76 @@ TEST_F(ObjRead, ImageLimitIsASetting) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Err #30; line 3: `DATA'\n");
 }
 
+TEST_F(ObjRead, SettingsOfTheSessionAndThePage) {
+  // Without SESSION a version-4.00 document gets the session defaults.
+  ASSERT_EQ(read("*BEGIN GRAPHICS VERSION=400 ENCODING=7BIT\n" + std::string(kTrailer)), 0);
+  EXPECT_EQ(st->docDimensions[0], 5500);
+  EXPECT_EQ(st->docDimensions[1], 5900);
+  EXPECT_EQ(ge.cvt.slideStyle[1], 5);
+  EXPECT_EQ(ge.defAttr.w[TA_SHADOW_X], 150);
+  EXPECT_EQ(ge.pageOriginY, 58000 + 1000);  // the older page's wide top margin
+  struct Case {
+    const char* version;
+    const char* statements;
+    int32_t originX, originY;
+  } zeros[] = {{"420", "PAGEZEROS <500 500>", 60250, 59000}, {"400", "PAGEZEROS <500 500>", 60250, 58500}};
+  for (const Case& c : zeros) {
+    ASSERT_EQ(read(std::string("*BEGIN GRAPHICS VERSION=") + c.version + " ENCODING=7BIT\nSESSION\n " + c.statements +
+                   "\nEND SESSION\n" + kTrailer),
+              0);
+    EXPECT_EQ(ge.pageOriginX, c.originX) << c.version;
+    EXPECT_EQ(ge.pageOriginY, c.originY) << c.version;
+  }
+  ASSERT_EQ(read(std::string(kHeader) + "SESSION\n GRIDSIZE 394 PRINTMARG <1 2 3 4> OPAGEWID 7000 SLIDE_CYCLE TRUE\n"
+                 " CURRENT_PAGE 1\nCOLORMAP\n<\"black\" 1 0 0 0 255 0>\nEND COLORMAP\nPICTURE\nEND PICTURE\n"
+                 "PICTURE\nEND PICTURE\n" + kTrailer),
+            0);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(ge.cvt.unitKind, 2);
+  EXPECT_EQ(ge.cvt.unitsPerInch, 394);
+  EXPECT_STREQ(ge.cvt.unitLabel, "cm");
+  EXPECT_EQ(ge.printInfo.margins[3], 4);
+  ASSERT_NE(ge.outlinePrint, nullptr);
+  EXPECT_EQ((*ge.outlinePrint)->pageWidth, 7000);
+  EXPECT_EQ(ge.cvt.editorSettings[0], 1);
+  EXPECT_EQ(ge.curPage, 0);
+  // The session ended at COLORMAP, which was read as its own section, after the
+  // default map the session's checks made.
+  ASSERT_EQ(ge.cmapCount, 2);
+  EXPECT_EQ(ge.cmaps[1].count, 1);
+}
+
+TEST_F(ObjRead, StatementsOfTheObjectBeingRead) {
+  ASSERT_EQ(read("*BEGIN GRAPHICS VERSION=310 ENCODING=7BIT\nPICTURE\n.LINE AT (0,0) HIDDEN\nEND PICTURE\n" +
+                 std::string(kTrailer)),
+            0);
+  EXPECT_TRUE(member(0)->flags[0] & F0_HIDDEN);
+  ASSERT_EQ(picture(".LINE HIDDEN OFF LOCKED ON RECOLOR 7 TOP_ATTR 7 ISA_GRID ON CLASS <3>\n"
+                    ".RECT CTXT CAT (5,5) CFONT 0 CHOR_JUST RIGHT TABSTOPS <250 2 10 20> CSTR CSIZE PT24 \"x\"\n"
+                    ".TXT TABSTOPS <300 1 7> .STR FLD_XYSCALE <0 5000> \"y\"\n"),
+            0);
+  EXPECT_EQ(errors, "");
+  thing* line = member(0);
+  EXPECT_EQ(line->flags[0], F0_LOCKED | F0_RECOLOR);
+  EXPECT_EQ(line->flags[1], 0);
+  EXPECT_EQ(line->flags[3], F3_ISA_GRID);
+  EXPECT_EQ(line->thingClass, 3);
+  thing* box = static_cast<RectData*>(member(1)->data)->textBox;
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->extent.left, ge.pageOriginX + 5);
+  EXPECT_EQ(box->attr.w[TA_HOR_JUST], 2);
+  auto* bd = static_cast<TextboxData*>(box->data);
+  ASSERT_EQ(bd->tabCount, 2);
+  EXPECT_EQ(bd->tabSize, 250);
+  EXPECT_EQ(bd->tabs[1], 20);
+  ASSERT_EQ(bd->childCount, 1);
+  EXPECT_EQ(bd->children[0]->attr.w[TA_SIZE], 240000);
+  // The rectangle's own attributes come back after its text.
+  EXPECT_EQ(member(2)->attr.w[TA_SIZE], 180000);
+  auto* td = static_cast<TextboxData*>(member(2)->data);
+  EXPECT_EQ(td->tabCount, 1);
+  EXPECT_EQ(td->children[0]->attr.w[TA_FLD_XSCALE], 10000);
+  EXPECT_EQ(td->children[0]->attr.w[TA_FLD_YSCALE], 5000);
+}
+
 }  // namespace
