@@ -130,6 +130,9 @@ struct CvtState {
   // Layers read for the next page.
   struct GeLayer* pendingLayers;
   int32_t pendingLayerCount;
+  // The outline text of the next page's slide information.
+  uint8_t* pendingOutline;
+  int32_t pendingOutlineLength;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

@@ -387,7 +387,7 @@ int mlInLine(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
   readBody(ge, st, t, flags, 0, noSpecial);
   if (t->npaths == 0) boundsPath(ge, t, false);
   path& p = t->paths[0];
-  if (p.npts >= 2 && p.pts[0].x == p.pts[1].x && p.pts[0].y == p.pts[1].y) p.pts[1].x++;
+  if (p.npts >= 2 && p.pts[0].x == p.pts[1].x && p.pts[0].y == p.pts[1].y) p.pts[1].x = mlInOffset(p.pts[1].x, 1);
   mlInSetAttrs(ge, st, t);
   finish(ge, t);
   return 0;
@@ -484,8 +484,8 @@ int mlInInset(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
   readBody(ge, st, t, flags, 1, [&](int) {
     if (isKeyword(st, area)) {
       mlInTok(ge, st, 0);
-      in->area = {groupValue(st, 0) + ge->pageOriginX, groupValue(st, 1) + ge->pageOriginY,
-                  groupValue(st, 2) + ge->pageOriginX, groupValue(st, 3) + ge->pageOriginY};
+      in->area = {mlInOffset(groupValue(st, 0), ge->pageOriginX), mlInOffset(groupValue(st, 1), ge->pageOriginY),
+                  mlInOffset(groupValue(st, 2), ge->pageOriginX), mlInOffset(groupValue(st, 3), ge->pageOriginY)};
       return true;
     }
     if (isKeyword(st, ref)) {
@@ -694,25 +694,27 @@ void mlMakeTrans7(GE* ge, CvtState* st, thing* box) {
   getTextInfo(ge, box, &end, &offset);
   Point start{box->extent.left, box->extent.top};
   const int32_t hor = st->curAttrs.w[TA_HOR_JUST], ver = st->curAttrs.w[TA_VER_JUST];
-  const int32_t dx = end.x - start.x, dy = end.y - start.y;
+  // Frames of outside coordinates wrap as the words they are stored in.
+  auto sub = [](int32_t a, int32_t b) { return mlInOffset(a, int32_t(0u - uint32_t(b))); };
+  const int32_t dx = sub(end.x, start.x), dy = sub(end.y, start.y);
   if (hor == 1 || hor == 2) {
     const int32_t shift = hor == 1 ? dx / 2 : dx;
-    start.x -= shift;
-    end.x -= shift;
+    start.x = sub(start.x, shift);
+    end.x = sub(end.x, shift);
   }
   if (ver == 1 || ver == 2) {
     const int32_t shift = ver == 1 ? offset.y : dy;
-    start.y -= shift;
-    end.y -= shift;
+    start.y = sub(start.y, shift);
+    end.y = sub(end.y, shift);
   }
-  const int32_t w = end.x - start.x, h = end.y - start.y;
-  box->extent = {start.x, start.y, start.x + w, start.y + h};
+  const int32_t w = sub(end.x, start.x), h = sub(end.y, start.y);
+  box->extent = {start.x, start.y, mlInOffset(start.x, w), mlInOffset(start.y, h)};
   d->textOffsetX = st->txtXYOffset[0] = offset.x;
   d->textOffsetY = st->txtXYOffset[1] = offset.y;
   auto* pts = static_cast<Point*>(gloc(ge, 7 * sizeof(Point)));
   if (!pts) throw CvtEndOfInput{};
   const Point frame[7] = {{0, offset.y}, {0, 0}, {w, 0}, {w, h}, {0, h}, {0, offset.y}, {w, offset.y}};
-  for (int i = 0; i < 7; i++) pts[i] = {frame[i].x + start.x, frame[i].y + start.y};
+  for (int i = 0; i < 7; i++) pts[i] = {mlInOffset(frame[i].x, start.x), mlInOffset(frame[i].y, start.y)};
   d->bounder = path{7, 0, pts, nullptr};
   st->curAttrs.w[TA_FLD_XSCALE] = st->curAttrs.w[TA_FLD_YSCALE] = 10000;
 }

@@ -44,6 +44,12 @@ void mlMakeTrans7(GE* ge, CvtState* st, thing* box);
 void mlInPict(GE* ge, CvtState* st);
 void mlInCheckPage(GE* ge, CvtState* st, Page* page);
 void mlInLayers(GE* ge, CvtState* st);
+void mlInSlideInfo(GE* ge, CvtState* st);
+void mlInPageAudioInfo(GE* ge, CvtState* st);
+// The five master sections, by their keyword's index in tok.
+void mlInMaster(GE* ge, CvtState* st, int keyword);
+// Sections kept for their readers to come: skipped whole.
+void mlInSkipSection(GE* ge, CvtState* st);
 void mlInNotes(GE* ge, CvtState* st);
 void mlInUDO(GE* ge, CvtState* st);
 void mlInColormap(GE* ge, CvtState* st);

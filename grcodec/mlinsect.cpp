@@ -1,8 +1,8 @@
 // Sections of graphics text documents: pictures (one page each) and what describes
 // the next page (its layers), notes, named parts, colour maps, the font list,
 // callbacks, hyperlinks, the session, and the pixel data of images.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -59,8 +59,36 @@ void checksBeforeObjects(GE* ge, CvtState* st, bool session) {
   if (session) mlInCheckSession(ge, st);
 }
 
+// The object that statements of a section without one go to; what they leave on it
+// is released with it, however reading ends.
+struct Scratch {
+  explicit Scratch(GE* g) : ge(g) {}
+  ~Scratch() {
+    disposePaths(ge, t.npaths, t.paths);
+    if (t.clip) {
+      disposePaths(ge, t.clip->npaths, t.clip->paths);
+      gfree(ge, t.clip);
+    }
+  }
+  GE* ge;
+  thing t{};
+};
+
 // After END the section's own keyword follows.
 void endOfSection(GE* ge, CvtState* st) { mlInTok(ge, st, 0); }
+
+// The next keyword of a section of statements, other tokens passed over; false at
+// its END (the token after it read) or at the end of the document.
+bool nextStatement(GE* ge, CvtState* st, int end) {
+  for (;;) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END) return false;
+    if (kind != TK_KEYWORD) continue;
+    if (st->tokIndex != end) return true;
+    endOfSection(ge, st);
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -75,8 +103,57 @@ void mlInChart(GE* ge, CvtState* st) {
   mlInTossSegment(ge, st);
 }
 
+namespace {
+
+// Where the pending page information lives in the state's page words.
+enum : int {
+  kPendSound = 0,        // flags, two words
+  kPendLayout = 3,       // five layout words
+  kPendFlags = 8,        // hide and presence flags, as the page keeps them
+  kPendBackground = 9,   // four words
+  kPendStyle = 13,       // three slide-style words
+  kPendScheme = 16,      // 24 scheme colours
+};
+
+int colourCount(GE* ge) { return ge->cmapCount > 0 && ge->cmaps ? ge->cmaps[0].count : 0; }
+
+}  // namespace
+
 void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
-  (void)ge;
+  int32_t* pend = st->pageInfo;
+  if (cvtTest(st, kAudioPending)) {
+    cvtClear(st, kAudioPending);
+  } else {
+    pend[kPendSound] = 0;
+    pend[kPendSound + 1] = 0;
+    pend[kPendSound + 2] = 50;
+  }
+  page->audio[0] = pend[kPendSound];
+  page->audio[1] = pend[kPendSound + 1];
+  page->audioLevel = pend[kPendSound + 2];
+  if (cvtTest(st, kSlideInfoPending)) {
+    std::memcpy(page->layoutId, pend + kPendLayout, sizeof page->layoutId);
+    page->pageFlags = (page->pageFlags & ~0x4Fu) | uint32_t(pend[kPendFlags] & 0x4F);
+    std::memcpy(page->backgroundWords, pend + kPendBackground, sizeof page->backgroundWords);
+    const int colours = colourCount(ge);
+    for (int i = 0; i < 24; i++) page->scheme.colors[i] = pend[kPendScheme + i];
+    for (int i : {0, 1, 2})
+      if (page->scheme.colors[i] >= colours) page->scheme.colors[i] = 0;
+    for (int i = 4; i < 24; i++)
+      if (page->scheme.colors[i] >= colours) page->scheme.colors[i] = 0;
+    for (int i : {2, 3})
+      if (page->backgroundWords[i] >= colours) page->backgroundWords[i] = 0;
+    gfree(ge, page->buffer);
+    page->buffer = st->pendingOutline;
+    page->bufferLength = st->pendingOutlineLength;
+    st->pendingOutline = nullptr;
+    st->pendingOutlineLength = 0;
+    pend[kPendFlags] = 0;
+    cvtClear(st, kSlideInfoPending);
+  } else {
+    std::memcpy(pend + kPendStyle, ge->cvt.slideStyle, 3 * sizeof(int32_t));
+  }
+  std::memcpy(page->slideStyle, pend + kPendStyle, sizeof page->slideStyle);
   if (cvtTest(st, kLayersPending) && st->pendingLayers) {
     page->layers = st->pendingLayers;
     page->layerCount = st->pendingLayerCount;
@@ -90,8 +167,67 @@ void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
     page->layerCount = 1;
     page->layers[0].name = copyText(ge, XLT("Default"));
   }
-  std::memcpy(page->slideStyle, ge->cvt.slideStyle, sizeof page->slideStyle);
   ge->curLayer = 0;
+}
+
+void mlInSlideInfo(GE* ge, CvtState* st) {
+  static const int end = keyword("END"), hideSlide = keyword("HIDE_SLIDE"), hideBack = keyword("HIDE_BACKGD"),
+                   hideObjects = keyword("HIDE_OBJECTS"), background = keyword("PAGE_BACKGD"),
+                   layout = keyword("LAYOUT_ID"), outline = keyword("SLIDE_OUTLINE"), style = keyword("SLIDE_STYLE"),
+                   scheme = keyword("C_SCHEME");
+  int32_t* pend = st->pageInfo;
+  pend[kPendStyle] = 0;
+  pend[kPendStyle + 1] = 5;
+  pend[kPendStyle + 2] = 1;
+  while (!cvtTest(st, kDone)) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_END) break;
+    if (kind != TK_KEYWORD) continue;
+    const int k = st->tokIndex;
+    if (k == end) {
+      endOfSection(ge, st);
+      break;
+    }
+    mlInTok(ge, st, 0);
+    auto flag = [&](uint32_t bit) { pend[kPendFlags] = value(st, 0) ? pend[kPendFlags] | bit : pend[kPendFlags] & ~bit; };
+    if (k == hideSlide) {
+      flag(0x40);
+    } else if (k == hideBack) {
+      flag(0x02);
+    } else if (k == hideObjects) {
+      flag(0x01);
+    } else if (k == background) {
+      for (int i = 0; i < 4; i++) pend[kPendBackground + i] = value(st, i);
+      pend[kPendFlags] |= 0x04;
+    } else if (k == layout) {
+      for (int i = 0; i < 5; i++) pend[kPendLayout + i] = value(st, i);
+    } else if (k == outline) {
+      gfree(ge, st->pendingOutline);
+      st->pendingOutline = reinterpret_cast<uint8_t*>(cvtGetStrFromTokVal(ge, st, 0));
+      st->pendingOutlineLength = st->pendingOutline ? int32_t(std::strlen(reinterpret_cast<char*>(st->pendingOutline))) : 0;
+    } else if (k == style) {
+      for (int i = 0; i < 3 && i < st->tokValCount; i++) pend[kPendStyle + i] = value(st, i);
+    } else if (k == scheme) {
+      for (int i = 0; i < 24; i++) pend[kPendScheme + i] = value(st, i);
+      pend[kPendFlags] |= 0x08;
+    }
+  }
+  cvtSet(st, kSlideInfoPending);
+}
+
+void mlInPageAudioInfo(GE* ge, CvtState* st) {
+  int32_t* pend = st->pageInfo;
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_KEYWORD || kind == TK_END) break;
+    if (kind != TK_GROUP) continue;
+    pend[kPendSound] = (value(st, 0) & 1) | (value(st, 1) & 3) << 1;
+    pend[kPendSound + 1] = value(st, 2);
+    pend[kPendSound + 2] = value(st, 3);
+  }
+  if (st->tokKind != TK_END) endOfSection(ge, st);
+  if (st->fileInfo.version < 430 && !(pend[kPendSound] & 6)) pend[kPendSound] |= 2;
+  cvtSet(st, kAudioPending);
 }
 
 void mlInPict(GE* ge, CvtState* st) {
@@ -105,7 +241,7 @@ void mlInPict(GE* ge, CvtState* st) {
   }
   st->curPart = nullptr;
   Page* page = &ge->pages[ge->curPage];
-  thing scratch{};
+  Scratch scratch(ge);
   uint8_t flags[2] = {0, 0};
   while (!cvtTest(st, kDone)) {
     const int kind = mlInTok(ge, st, 1);
@@ -120,7 +256,7 @@ void mlInPict(GE* ge, CvtState* st) {
       continue;
     }
     if (kind == TK_KEYWORD) {
-      if (TokFuncs[st->tokIndex]) TokFuncs[st->tokIndex](ge, st, &scratch, flags);
+      if (TokFuncs[st->tokIndex]) TokFuncs[st->tokIndex](ge, st, &scratch.t, flags);
       flags[0] = flags[1] = 0;
       // A keyword that belongs to the next section (PICTURE, PART) ends this one.
       if (st->pushedTok) break;
@@ -135,7 +271,6 @@ void mlInPict(GE* ge, CvtState* st) {
       throw CvtEndOfInput{};
     }
   }
-  disposePaths(ge, scratch.npaths, scratch.paths);
   page = &ge->pages[ge->curPage];
   page->paintList.kind = GROUP;
   std::memset(page->paintList.flags, 0, sizeof page->paintList.flags);
@@ -203,38 +338,35 @@ void mlInNotes(GE* ge, CvtState* st) {
 void mlInUDO(GE* ge, CvtState* st) {
   checksBeforeObjects(ge, st, true);
   cvtSet(st, kSeenParts);
-  uint16_t* name = nullptr;
+  // The name until the list holds it, released whatever ends reading first.
+  struct Name {
+    GE* ge;
+    uint16_t* text = nullptr;
+    ~Name() { gfree(ge, text); }
+  } name{ge};
   int32_t length = 0;
   if (mlInTok(ge, st, 0) == TK_STRING && st->tokValCount > 0) {
-    name = st->tokVals[0].text;
+    name.text = st->tokVals[0].text;
     length = st->tokVals[0].len;
     st->tokVals[0].text = nullptr;
   } else {
     mlInError(st, 9);
     st->pushedTok = 1;
   }
-  const int kind = mlInTok(ge, st, 0);
-  if (kind != TK_OBJECT) {
-    gfree(ge, name);
+  if (mlInTok(ge, st, 0) != TK_OBJECT) {
     st->pushedTok = 1;
     return;
   }
-  thing* t;
-  try {
-    t = mlInPart(ge, st, st->tokIndex);
-  } catch (...) {
-    gfree(ge, name);
-    throw;
-  }
+  thing* t = mlInPart(ge, st, st->tokIndex);
   auto* grown = static_cast<UserObject*>(regloc(ge, ge->udos, sizeof(UserObject) * size_t(ge->udoCount + 1)));
   if (!grown) {
-    gfree(ge, name);
     disposeThing(ge, t, 1);
     throw CvtEndOfInput{};
   }
   ge->udos = grown;
   UserObject& u = grown[ge->udoCount++];
-  u = UserObject{t, length, name};
+  u = UserObject{t, length, name.text};
+  name.text = nullptr;
   geVerifyPNameCollision(ge, &u);
 }
 
@@ -421,16 +553,9 @@ void mlInSESSION(GE* ge, CvtState* st) {
   checksBeforeObjects(ge, st, false);
   cvtClear(st, kSeenSession);
   mlInCheckSession(ge, st);
-  thing scratch{};
+  Scratch scratch(ge);
   uint8_t flags[2] = {0, 0};
-  for (;;) {
-    const int kind = mlInTok(ge, st, 1);
-    if (kind == TK_END) break;
-    if (kind != TK_KEYWORD) continue;
-    if (st->tokIndex == end) {
-      endOfSection(ge, st);
-      break;
-    }
+  while (nextStatement(ge, st, end)) {
     if (st->tokIndex != session && cvtSegmentTerminator(ge, st)) {
       st->pushedTok = 1;
       break;
@@ -457,15 +582,134 @@ void mlInSESSION(GE* ge, CvtState* st) {
       mlInTok(ge, st, 0);
     } else if (sessionSetting(ge, st)) {
     } else if (TokFuncs[st->tokIndex]) {
-      TokFuncs[st->tokIndex](ge, st, &scratch, flags);
+      TokFuncs[st->tokIndex](ge, st, &scratch.t, flags);
       if (st->pushedTok) break;
     }
   }
-  disposePaths(ge, scratch.npaths, scratch.paths);
   ge->defAttr = st->curAttrs;
   const int colours = ge->cmapCount > 0 && ge->cmaps ? ge->cmaps[0].count : 0;
   for (int w : {int(TA_FILL_FG), int(TA_FILL_BG), int(TA_LINE_FG), int(TA_LINE_BG), int(TA_SHADOW_COLOR), TA_PARA0 + 5})
     if (ge->defAttr.w[w] >= colours) ge->defAttr.w[w] = 0;
+}
+
+namespace {
+
+void releaseGroup(GE* ge, thing* group) {
+  auto* g = static_cast<GroupData*>(group->data);
+  if (!g) return;
+  for (int i = 0; i < g->count; i++) disposeThing(ge, g->members[i], 1);
+  gfree(ge, g->members);
+  gfree(ge, g);
+  group->data = nullptr;
+}
+
+// The master page's group becomes the object read, or holds it.
+void takeMasterObject(GE* ge, Page* page, thing* t) {
+  if (!t) return;
+  releaseGroup(ge, &page->paintList);
+  if (t->kind == GROUP) {
+    page->paintList = *t;
+    gfree(ge, t);
+    return;
+  }
+  page->paintList = thing{};
+  page->paintList.kind = GROUP;
+  page->paintList.attr = t->attr;
+  page->paintList.data = gloc(ge, sizeof(GroupData));
+  if (page->paintList.data) std::memset(page->paintList.data, 0, sizeof(GroupData));
+  if (!page->paintList.data || !tAddToGroup(ge, &page->paintList, t, -1)) {
+    if (page->paintList.data) std::memset(page->paintList.data, 0, sizeof(GroupData));
+    disposeThing(ge, t, 1);
+    throw CvtEndOfInput{};
+  }
+}
+
+// Statements up to END go to their handlers without an object; the block takes the
+// attributes then in force.
+void mlInAttrBlock(GE* ge, CvtState* st, ThingAttr* destination) {
+  static const int end = keyword("END");
+  while (nextStatement(ge, st, end)) {
+    if (TokFuncs[st->tokIndex]) TokFuncs[st->tokIndex](ge, st, nullptr, nullptr);
+    if (st->pushedTok) break;
+  }
+  *destination = st->curAttrs;
+}
+
+}  // namespace
+
+void mlInSkipSection(GE* ge, CvtState* st) { mlInTossSegment(ge, st); }
+
+void mlInMaster(GE* ge, CvtState* st, int which) {
+  static const int end = keyword("END"), layers = keyword("LAYERS"), slideInfo = keyword("SLIDE_INFO"),
+                   slide = keyword("SLIDE_MASTER"), title = keyword("TITLE_MASTER"), notes = keyword("NOTES_MASTER"),
+                   outline = keyword("OUTLINE_MASTER"), sExt1 = keyword("S_EXT1"), sExt2 = keyword("S_EXT2"),
+                   nExt1 = keyword("N_EXT1"), nExt2 = keyword("N_EXT2"), tAttr0 = keyword("T_ATTR0"),
+                   sAttr0 = keyword("S_ATTR0"), nAttr0 = keyword("N_ATTR0");
+  checksBeforeObjects(ge, st, false);
+  mlInCheckTemplate(ge, st);
+  Template* tm = ge->tmpl;
+  Page* page;
+  if (which == slide) {
+    page = &tm->masters[0];
+  } else if (which == title) {
+    page = &tm->masters[1];
+    gClearPage(ge, page, 0);
+    std::memset(static_cast<void*>(page), 0, sizeof *page);
+    for (ThingAttr& a : tm->titleAttr) a = ge->defAttr;
+  } else if (which == notes) {
+    page = &tm->masters[2];
+  } else if (which == outline) {
+    page = &tm->masters[3];
+  } else {
+    if (!tm->extraPage) {
+      tm->extraPage = static_cast<Page*>(gloc(ge, sizeof(Page)));
+      if (!tm->extraPage) throw CvtEndOfInput{};
+      std::memset(static_cast<void*>(tm->extraPage), 0, sizeof(Page));
+    }
+    page = tm->extraPage;
+  }
+  bool completed = false;
+  auto complete = [&] {
+    if (completed) return;
+    gClearPage(ge, page, 0);
+    mlInCheckPage(ge, st, page);
+    completed = true;
+  };
+  for (;;) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END) break;
+    if (kind == TK_OBJECT) {
+      complete();
+      takeMasterObject(ge, page, mlInPart(ge, st, st->tokIndex));
+      continue;
+    }
+    if (kind != TK_KEYWORD) continue;
+    const int k = st->tokIndex;
+    if (k == end) {
+      endOfSection(ge, st);
+      break;
+    }
+    if (k == layers) {
+      mlInLayers(ge, st);
+    } else if (k == slideInfo) {
+      mlInSlideInfo(ge, st);
+    } else if ((which == slide || which == title) && (k == sExt1 || k == sExt2)) {
+      mlInTok(ge, st, 0);
+      tm->slideExt[k == sExt2] = {mlInOffset(value(st, 0), ge->pageOriginX), mlInOffset(value(st, 1), ge->pageOriginY),
+                                  mlInOffset(value(st, 2), ge->pageOriginX), mlInOffset(value(st, 3), ge->pageOriginY)};
+    } else if (which == notes && (k == nExt1 || k == nExt2)) {
+      mlInTok(ge, st, 0);
+      tm->notesExt[k == nExt2] = {mlInOffset(value(st, 0), ge->pageOriginX), mlInOffset(value(st, 1), ge->pageOriginY),
+                                  mlInOffset(value(st, 2), ge->pageOriginX), mlInOffset(value(st, 3), ge->pageOriginY)};
+    } else if ((which == slide || which == title) && k >= tAttr0 && k < tAttr0 + 2) {
+      mlInAttrBlock(ge, st, &tm->titleAttr[k - tAttr0]);
+    } else if (which == slide && k >= sAttr0 && k < sAttr0 + 6) {
+      mlInAttrBlock(ge, st, &tm->slideAttr[k - sAttr0]);
+    } else if (which == notes && k >= nAttr0 && k < nAttr0 + 6) {
+      mlInAttrBlock(ge, st, &tm->notesAttr[k - nAttr0]);
+    }
+  }
+  complete();
 }
 
 void mlInCheckPrint(GE* ge, CvtState* st) {

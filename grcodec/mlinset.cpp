@@ -28,7 +28,7 @@ int32_t number(GE* ge, CvtState* st) {
 int32_t value(const CvtState* st, int i) { return mlInValue(st, i); }
 void values(GE* ge, CvtState* st, int32_t* out, int n) { mlInValues(ge, st, out, n); }
 
-int32_t add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t add(int32_t a, int32_t b) { return mlInOffset(a, b); }
 
 // The faces of the value words of older documents.
 const char* const kFaces[13] = {"Times", "Helvetica", "Courier", "Symbol", "Bookman", "", "Zapf Dingbats",
@@ -45,8 +45,8 @@ void ReadAT(GE* ge, CvtState* st, thing* t, uint8_t*) {
     st->originX = ox, st->originY = oy;
     return;
   }
-  st->originX = x - ge->pageOriginX;
-  st->originY = y - ge->pageOriginY;
+  st->originX = add(x, int32_t(0u - uint32_t(ge->pageOriginX)));
+  st->originY = add(y, int32_t(0u - uint32_t(ge->pageOriginY)));
   if (t) t->extent = {x, y, x, y};
 }
 
@@ -457,8 +457,8 @@ static_assert(sizeof kChildHandlers / sizeof kChildHandlers[0] ==
 void ReadCAT(GE* ge, CvtState* st, thing*, uint8_t*) {
   int32_t x, y;
   if (!mlInCoord(ge, st, &x, &y, kCoordNumbers)) return;
-  st->originX = x - ge->pageOriginX;
-  st->originY = y - ge->pageOriginY;
+  st->originX = add(x, int32_t(0u - uint32_t(ge->pageOriginX)));
+  st->originY = add(y, int32_t(0u - uint32_t(ge->pageOriginY)));
   if (st->subPart) st->subPart->extent = {x, y, x, y};
 }
 void ReadCTXTXYOFF(GE* ge, CvtState* st, thing*, uint8_t*) {

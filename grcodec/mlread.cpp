@@ -16,6 +16,7 @@
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "mlinattr.h"
 #include "mlinobj.h"
 #include "mlintok.h"
 
@@ -93,7 +94,13 @@ bool readSection(GE* ge, CvtState* st, int stop) {
   static const int version = keyword("VERSION"), picture = keyword("PICTURE"), layers = keyword("LAYERS"),
                    notes = keyword("NOTES"), part = keyword("PART"), colormap = keyword("COLORMAP"),
                    font = keyword("FONT"), cback = keyword("CBACK"), hyperlinks = keyword("HYPERLINKS"),
-                   session = keyword("SESSION"), chart = keyword("CHART");
+                   session = keyword("SESSION"), chart = keyword("CHART"), slideInfo = keyword("SLIDE_INFO"),
+                   audio = keyword("AUDIO1"), slideMaster = keyword("SLIDE_MASTER"),
+                   titleMaster = keyword("TITLE_MASTER"), notesMaster = keyword("NOTES_MASTER"),
+                   outlineMaster = keyword("OUTLINE_MASTER"), handoutMaster = keyword("HANDOUT_MASTER"),
+                   fillNames = keyword("FILLNAMES"), grad = keyword("GRAD"), hdrFtr = keyword("HDRFTR"),
+                   hHdrFtr = keyword("HHDRFTR"), nHdrFtr = keyword("NHDRFTR"), oHdrFtr = keyword("OHDRFTR"),
+                   pHdrFtr = keyword("PHDRFTR"), docDimensions = keyword("DOCDIMENSIONS");
   const int k = st->tokIndex;
   if (k == version) {
     mlInVersion(ge, st);
@@ -119,6 +126,16 @@ bool readSection(GE* ge, CvtState* st, int stop) {
   } else if (k == chart) {
     st->pushedTok = 1;
     mlInChart(ge, st);
+  } else if (k == slideInfo) {
+    mlInSlideInfo(ge, st);
+  } else if (k == audio) {
+    mlInPageAudioInfo(ge, st);
+  } else if (k == slideMaster || k == titleMaster || k == notesMaster || k == outlineMaster || k == handoutMaster) {
+    mlInMaster(ge, st, k);
+  } else if (k == fillNames || k == grad || k == hdrFtr || k == hHdrFtr || k == nHdrFtr || k == oHdrFtr ||
+             k == pHdrFtr || k == docDimensions) {
+    if (k == docDimensions) TokFuncs[k](ge, st, nullptr, nullptr);
+    else mlInSkipSection(ge, st);
   } else {
     return false;
   }
@@ -335,6 +352,9 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
   gfree(ge, st->pendingLayers);
   st->pendingLayers = nullptr;
   st->pendingLayerCount = 0;
+  gfree(ge, st->pendingOutline);
+  st->pendingOutline = nullptr;
+  st->pendingOutlineLength = 0;
   st->subPart = nullptr;
   return result;
 }

@@ -380,4 +380,47 @@ TEST_F(ObjRead, StatementsOfTheObjectBeingRead) {
   EXPECT_EQ(td->children[0]->attr.w[TA_FLD_YSCALE], 5000);
 }
 
+TEST_F(ObjRead, SlideInformationSoundAndMasters) {
+  const std::string masters =
+      "SLIDE_MASTER\n S_EXT1 <1 2 3 4>\n T_ATTR0\n  SIZE PT24\n END T_ATTR0\n"
+      " .GRP\n  .LINE AT (0,0)\n END .GRP\nEND SLIDE_MASTER\n"
+      "NOTES_MASTER\n N_ATTR1\n  BOLD ON\n END N_ATTR1\n .RECT AT (1,1)\nEND NOTES_MASTER\n";
+  ASSERT_EQ(read(std::string(kHeader) + masters +
+                 "SLIDE_INFO\n HIDE_SLIDE <1>\n LAYOUT_ID <3 1 2 0 0>\n SLIDE_STYLE <2 4>\n"
+                 " SLIDE_OUTLINE \"Plan\"\nEND SLIDE_INFO\n"
+                 "AUDIO1\n<1 0 7 9>\nEND AUDIO1\nPICTURE\nEND PICTURE\nPICTURE\nEND PICTURE\n" + kTrailer),
+            0);
+  EXPECT_EQ(errors, "");
+  ASSERT_NE(ge.tmpl, nullptr);
+  EXPECT_EQ(ge.tmpl->slideExt[0].right, ge.pageOriginX + 3);
+  EXPECT_EQ(ge.tmpl->titleAttr[0].w[TA_SIZE], 240000);
+  // Blocks inherit what the blocks before them set.
+  EXPECT_EQ(ge.tmpl->notesAttr[1].w[TA_SIZE], 240000);
+  EXPECT_EQ(ge.tmpl->notesAttr[1].w[TA_BOLD], 1);
+  auto* slide = static_cast<GroupData*>(ge.tmpl->masters[0].paintList.data);
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->count, 1);
+  auto* notes = static_cast<GroupData*>(ge.tmpl->masters[2].paintList.data);
+  ASSERT_NE(notes, nullptr);
+  ASSERT_EQ(notes->count, 1);
+  EXPECT_EQ(notes->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(ge.tmpl->masters[0].layerCount, 1);
+  ASSERT_EQ(ge.pageCount, 2);
+  const Page& first = ge.pages[0];
+  EXPECT_TRUE(first.pageFlags & 0x40);
+  EXPECT_EQ(first.layoutId[0], 3);
+  EXPECT_EQ(first.slideStyle[0], 2);
+  EXPECT_EQ(first.slideStyle[2], 1);
+  ASSERT_NE(first.buffer, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(first.buffer), "Plan");
+  // From version 4.30 a sound of kind 0 stays so (below, it becomes kind 1).
+  EXPECT_EQ(first.audio[0], 1);
+  EXPECT_EQ(first.audio[1], 7);
+  EXPECT_EQ(first.audioLevel, 9);
+  // The next page has neither.
+  EXPECT_FALSE(ge.pages[1].pageFlags & 0x40);
+  EXPECT_EQ(ge.pages[1].audioLevel, 50);
+  EXPECT_EQ(ge.pages[1].buffer, nullptr);
+}
+
 }  // namespace
