@@ -50,6 +50,8 @@ void mlInPageAudioInfo(GE* ge, CvtState* st);
 void mlInMaster(GE* ge, CvtState* st, int keyword);
 // Sections kept for their readers to come: skipped whole.
 void mlInSkipSection(GE* ge, CvtState* st);
+void mlInNamedFills(GE* ge, CvtState* st);
+void mlInNamedGrads(GE* ge, CvtState* st);
 void mlInNotes(GE* ge, CvtState* st);
 void mlInUDO(GE* ge, CvtState* st);
 void mlInColormap(GE* ge, CvtState* st);

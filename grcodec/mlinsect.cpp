@@ -2,6 +2,7 @@
 // the next page (its layers), notes, named parts, colour maps, the font list,
 // callbacks, hyperlinks, the session, and the pixel data of images.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -21,6 +22,7 @@
 #include "mlinpath.h"
 #include "mlintok.h"
 #include "mlread.h"
+#include "setpxval.h"
 #include "xlt.h"
 
 namespace {
@@ -637,6 +639,86 @@ void mlInAttrBlock(GE* ge, CvtState* st, ThingAttr* destination) {
 
 }  // namespace
 
+void mlInNamedFills(GE* ge, CvtState* st) {
+  mlFreeFills(ge);
+  if (st->fileInfo.version >= 320) mlInCheckCMaps(ge, st);
+  const bool groups = st->fileInfo.version >= 320;
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_KEYWORD || kind == TK_END) break;
+    GeNamedFill f{};
+    int32_t rowSize, encoding = 1;
+    if (groups) {
+      if (kind != TK_GROUP) continue;
+      f.name = cvtGetStrFromTokVal(ge, st, 0);
+      f.height = value(st, 1);
+      f.width = value(st, 2);
+      const int32_t depth = value(st, 3);
+      encoding = value(st, 4) != 0;
+      if (st->tokValCount > 5) f.cmapNumber = value(st, 5);
+      rowSize = mlImageRowBytes(f.width, depth > 0 ? 8 : 1);
+    } else {
+      if (kind == TK_STRING) f.name = cvtTokToStr(ge, st);
+      mlInTok(ge, st, 0);
+      f.height = cvtTokToInt(st);
+      mlInTok(ge, st, 0);
+      f.width = cvtTokToInt(st);
+      rowSize = f.width < 0 ? -1 : int32_t((int64_t(f.width) + 7) / 8);
+    }
+    // A fill is a small pattern: its rows are bounded like an image's.
+    const int64_t bytes = int64_t(f.height) * int64_t(rowSize);
+    if (f.height < 0 || f.width < 0 || rowSize < 0 || bytes > (int64_t(1) << 24)) {
+      gfree(ge, f.name);
+      mlInError(st, 30);
+      throw CvtEndOfInput{};
+    }
+    const int32_t stored = groups || rowSize % 2 == 0 ? rowSize : rowSize + 1;
+    auto* fills = static_cast<GeNamedFill*>(regloc(ge, ge->fills, sizeof(GeNamedFill) * size_t(ge->fillCount + 1)));
+    if (!fills) {
+      gfree(ge, f.name);
+      throw CvtEndOfInput{};
+    }
+    ge->fills = fills;
+    f.rows = static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*) * size_t(f.height > 0 ? f.height : 1)));
+    if (f.rows) std::memset(f.rows, 0, sizeof(uint8_t*) * size_t(f.height > 0 ? f.height : 1));
+    fills[ge->fillCount++] = f;
+    GeNamedFill& kept = fills[ge->fillCount - 1];
+    if (!kept.rows) throw CvtEndOfInput{};
+    const CvtDecodeFn decode = encoding ? mailInBit6 : mailInHex;
+    st->bitState = 0;
+    for (int r = 0; r < kept.height; r++) {
+      kept.rows[r] = static_cast<uint8_t*>(gloc(ge, size_t(stored > 0 ? stored : 1)));
+      if (!kept.rows[r]) throw CvtEndOfInput{};
+      std::memset(kept.rows[r], 0, size_t(stored > 0 ? stored : 1));
+      int n = 0;
+      for (int b; (b = decode(ge, st)) >= 0;)
+        if (n < rowSize) kept.rows[r][n++] = uint8_t(b);
+      if (!groups)
+        for (int i = 0; i < stored; i++) kept.rows[r][i] = BitSpin(kept.rows[r][i]);
+    }
+  }
+  if (st->tokKind != TK_END) endOfSection(ge, st);
+  cvtSet(st, kSeenFills);
+}
+
+void mlInNamedGrads(GE* ge, CvtState* st) {
+  gfree(ge, ge->grads);
+  ge->grads = nullptr;
+  ge->gradCount = 0;
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_KEYWORD || kind == TK_END) break;
+    if (kind != TK_GROUP) continue;
+    // The gradient's name has no place in the document's table.
+    GeGradient* g = grow(ge, ge->grads, ge->gradCount);
+    g->kind = value(st, 1);
+    g->values[2] = value(st, 2);
+    g->values[0] = value(st, 3);
+    g->values[1] = value(st, 4);
+  }
+  if (st->tokKind != TK_END) endOfSection(ge, st);
+}
+
 void mlInSkipSection(GE* ge, CvtState* st) { mlInTossSegment(ge, st); }
 
 void mlInMaster(GE* ge, CvtState* st, int which) {
@@ -738,8 +820,10 @@ void mlInCheckTemplate(GE* ge, CvtState* st) {
 
 int32_t mlImageRowBytes(int32_t width, int32_t depth) {
   if (width < 0) return 0;
-  if (depth == 1) return ((width + 7) / 8 + 1) & ~1;
-  if (depth == 8) return (width + 1) & ~1;
+  const int64_t w = width;
+  if (depth == 1) return int32_t(((w + 7) / 8 + 1) & ~int64_t(1));
+  // The largest width rounds down rather than past the word.
+  if (depth == 8) return w == INT32_MAX ? INT32_MAX - 1 : int32_t((w + 1) & ~int64_t(1));
   return width;
 }
 

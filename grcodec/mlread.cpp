@@ -132,8 +132,11 @@ bool readSection(GE* ge, CvtState* st, int stop) {
     mlInPageAudioInfo(ge, st);
   } else if (k == slideMaster || k == titleMaster || k == notesMaster || k == outlineMaster || k == handoutMaster) {
     mlInMaster(ge, st, k);
-  } else if (k == fillNames || k == grad || k == hdrFtr || k == hHdrFtr || k == nHdrFtr || k == oHdrFtr ||
-             k == pHdrFtr || k == docDimensions) {
+  } else if (k == fillNames) {
+    mlInNamedFills(ge, st);
+  } else if (k == grad) {
+    mlInNamedGrads(ge, st);
+  } else if (k == hdrFtr || k == hHdrFtr || k == nHdrFtr || k == oHdrFtr || k == pHdrFtr || k == docDimensions) {
     if (k == docDimensions) TokFuncs[k](ge, st, nullptr, nullptr);
     else mlInSkipSection(ge, st);
   } else {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -421,6 +422,40 @@ TEST_F(ObjRead, SlideInformationSoundAndMasters) {
   EXPECT_FALSE(ge.pages[1].pageFlags & 0x40);
   EXPECT_EQ(ge.pages[1].audioLevel, 50);
   EXPECT_EQ(ge.pages[1].buffer, nullptr);
+}
+
+TEST_F(ObjRead, NamedFillsAndGradients) {
+  // Width 9: two bytes a row; older documents give them in BIT6 with the bits of
+  // each byte reversed.
+  auto bit6 = [&](std::initializer_list<int> bytes) {
+    writeToMemory();
+    int column = 0;
+    for (int b : bytes) column += mailOutBit6(&ge, b, column, st);
+    mailOutBit6(&ge, -1, column, st);
+    return written();
+  };
+  const std::string oldRows = bit6({0x01, 0x02}) + bit6({0x03, 0x04});
+  struct Case {
+    std::string header, fill;
+    uint8_t first, last;
+  } cases[] = {{"*BEGIN GRAPHICS VERSION=310 ENCODING=7BIT\n", "\"dots\" 2 9 " + oldRows + "\n", 0x80, 0x20},
+               {kHeader, "<\"dots\" 2 9 0 0 5> 0102.0304.\n", 0x01, 0x04}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    ASSERT_EQ(read(c.header + "FILLNAMES\n" + c.fill + "END FILLNAMES\n" + kTrailer), 0);
+    ASSERT_EQ(ge.fillCount, 1);
+    EXPECT_STREQ(ge.fills[0].name, "dots");
+    EXPECT_EQ(ge.fills[0].width, 9);
+    ASSERT_EQ(ge.fills[0].height, 2);
+    EXPECT_EQ(ge.fills[0].rows[0][0], c.first);
+    EXPECT_EQ(ge.fills[0].rows[1][1], c.last);
+  }
+  ASSERT_EQ(read(std::string(kHeader) + "GRAD\n<\"sky\" 1 2 3 4>\nEND GRAD\n" + kTrailer), 0);
+  ASSERT_EQ(ge.gradCount, 1);
+  EXPECT_EQ(ge.grads[0].kind, 1);
+  EXPECT_EQ(ge.grads[0].values[0], 3);
+  EXPECT_EQ(ge.grads[0].values[1], 4);
+  EXPECT_EQ(ge.grads[0].values[2], 2);
 }
 
 }  // namespace
