@@ -48,9 +48,9 @@ void mlInSlideInfo(GE* ge, CvtState* st);
 void mlInPageAudioInfo(GE* ge, CvtState* st);
 // The five master sections, by their keyword's index in tok.
 void mlInMaster(GE* ge, CvtState* st, int keyword);
-// Sections kept for their readers to come: skipped whole.
-void mlInSkipSection(GE* ge, CvtState* st);
 void mlInNamedFills(GE* ge, CvtState* st);
+// HDRFTR, HHDRFTR, NHDRFTR, OHDRFTR and PHDRFTR, by their keyword's index in tok.
+void mlInHeadersAndFooters(GE* ge, CvtState* st, int keyword);
 void mlInNamedGrads(GE* ge, CvtState* st);
 void mlInNotes(GE* ge, CvtState* st);
 void mlInUDO(GE* ge, CvtState* st);

@@ -181,15 +181,8 @@ void mlInSlideInfo(GE* ge, CvtState* st) {
   pend[kPendStyle] = 0;
   pend[kPendStyle + 1] = 5;
   pend[kPendStyle + 2] = 1;
-  while (!cvtTest(st, kDone)) {
-    const int kind = mlInTok(ge, st, 0);
-    if (kind == TK_END) break;
-    if (kind != TK_KEYWORD) continue;
+  while (!cvtTest(st, kDone) && nextStatement(ge, st, end)) {
     const int k = st->tokIndex;
-    if (k == end) {
-      endOfSection(ge, st);
-      break;
-    }
     mlInTok(ge, st, 0);
     auto flag = [&](uint32_t bit) { pend[kPendFlags] = value(st, 0) ? pend[kPendFlags] | bit : pend[kPendFlags] & ~bit; };
     if (k == hideSlide) {
@@ -719,7 +712,153 @@ void mlInNamedGrads(GE* ge, CvtState* st) {
   if (st->tokKind != TK_END) endOfSection(ge, st);
 }
 
-void mlInSkipSection(GE* ge, CvtState* st) { mlInTossSegment(ge, st); }
+namespace {
+
+// Lines of a header or footer block are few; more are refused.
+constexpr int32_t kMaxHdrFtrLines = 1024;
+
+// One cell: attribute statements and its text; at END it takes the attributes.
+void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell) {
+  static const int end = keyword("END");
+  char* text = nullptr;
+  for (;;) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END) break;
+    if (kind == TK_KEYWORD && st->tokIndex == end) break;
+    if (kind == TK_KEYWORD) {
+      if (TokFuncs[st->tokIndex]) TokFuncs[st->tokIndex](ge, st, nullptr, nullptr);
+      if (st->pushedTok) break;
+    } else if (kind == TK_OBJECT) {
+      if (mlInTok(ge, st, 0) == TK_STRING) {
+        gfree(ge, text);
+        text = cvtTokToStr(ge, st);
+      }
+    } else {
+      mlInError(st, 0);
+    }
+  }
+  const ThingAttr& a = st->curAttrs;
+  if (cell) {
+    gfree(ge, cell->text);
+    cell->text = text;
+    cell->attr[0] = a.w[TA_FONT];
+    cell->attr[1] = a.w[TA_SIZE];
+    cell->attr[2] = a.w[TA_FILL_FG];
+    cell->attr[3] = (a.w[TA_BOLD] & 1) | (a.w[TA_ITALICS] & 1) << 1 | (a.w[TA_THRU] & 1) << 2 |
+                    (a.w[TA_UNDERLINE] & 3) << 3 | (cvtTest(st, kRivadOnly) ? 1 << 5 : 0);
+  } else {
+    gfree(ge, text);
+  }
+}
+
+// One header or footer block: its lines, its offset and its cells.
+void CvtReadHdrFtr(GE* ge, CvtState* st, int32_t* offset, int32_t* count, HdrFtrEntry** lines) {
+  static const int end = keyword("END"), nlines = keyword("NLINES"), off = keyword("OFFSET"),
+                   inner = keyword("INNER"), center = keyword("CENTER"), outer = keyword("OUTER");
+  for (;;) {
+    const int kind = mlInTok(ge, st, 1);
+    if (kind == TK_END || (kind == TK_KEYWORD && st->tokIndex == end)) break;
+    if (kind != TK_KEYWORD) continue;
+    const int k = st->tokIndex;
+    if (k == nlines) {
+      mlInTok(ge, st, 0);
+      const int32_t n = cvtTokToInt(st);
+      for (int i = 0; i < *count; i++)
+        for (HdrFtrSlot& c : (*lines)[i].slots) gfree(ge, c.text);
+      gfree(ge, *lines);
+      *lines = nullptr;
+      *count = 0;
+      if (n <= 0) continue;
+      if (n > kMaxHdrFtrLines) {
+        mlInError(st, 0);
+        continue;
+      }
+      *lines = static_cast<HdrFtrEntry*>(gloc(ge, sizeof(HdrFtrEntry) * size_t(n)));
+      if (!*lines) throw CvtEndOfInput{};
+      std::memset(static_cast<void*>(*lines), 0, sizeof(HdrFtrEntry) * size_t(n));
+      *count = n;
+    } else if (k == off) {
+      mlInTok(ge, st, 0);
+      *offset = cvtTokToInt(st);
+    } else if (k == inner || k == center || k == outer) {
+      mlInTok(ge, st, 0);
+      const int32_t i = cvtTokToInt(st);
+      const int column = k == inner ? 0 : k == center ? 1 : 2;
+      CvtICO(ge, st, i >= 0 && i < *count ? &(*lines)[i].slots[column] : nullptr);
+    }
+  }
+}
+
+// One slot: its header and its footer.
+void CvtHdrFtr(GE* ge, CvtState* st, HdrFtrPage* slot) {
+  static const int end = keyword("END"), header = keyword("HEADER"), footer = keyword("FOOTER");
+  HdrFtrPage read{};
+  read.headerHeight = read.footerHeight = 250;
+  try {
+    for (;;) {
+      const int kind = mlInTok(ge, st, 1);
+      if (kind == TK_END || (kind == TK_KEYWORD && st->tokIndex == end)) break;
+      if (kind == TK_KEYWORD && st->tokIndex == header)
+        CvtReadHdrFtr(ge, st, &read.headerHeight, &read.headerCount, &read.headers);
+      else if (kind == TK_KEYWORD && st->tokIndex == footer)
+        CvtReadHdrFtr(ge, st, &read.footerHeight, &read.footerCount, &read.footers);
+    }
+  } catch (...) {
+    geFreeHdrFtrPage(ge, &read);
+    throw;
+  }
+  geFreeHdrFtrPage(ge, slot);
+  *slot = read;
+}
+
+void mlInHdrFtr(GE* ge, CvtState* st, HdrFtr* record) {
+  static const int end = keyword("END"), first = keyword("FIRST"), final = keyword("FINAL"),
+                   even = keyword("EVEN"), use = keyword("USE"), evenOdd = keyword("EVENODD");
+  if (st->fileInfo.version >= 320) {
+    mlInCheckCMaps(ge, st);
+    mlInCheckFaces(ge, st);
+  }
+  while (nextStatement(ge, st, end)) {
+    const int k = st->tokIndex;
+    if (k == use) {
+      mlInTok(ge, st, 0);
+      const int w = st->tokKind == TK_KEYWORD ? st->tokIndex : -1;
+      const int bit = w == first ? 1 : w == evenOdd ? 0 : w == final ? 2 : -1;
+      if (bit >= 0) record->flags = uint8_t(record->flags | (1u << bit));
+      continue;
+    }
+    const int slot = k == first ? 2 : k == final ? 3 : k == even ? 1 : 0;
+    CvtHdrFtr(ge, st, &record->pages[slot]);
+  }
+}
+
+}  // namespace
+
+void mlInHeadersAndFooters(GE* ge, CvtState* st, int which) {
+  static const int handout = keyword("HHDRFTR"), notes = keyword("NHDRFTR"), outline = keyword("OHDRFTR"),
+                   page = keyword("PHDRFTR");
+  // The cell under construction starts plain.
+  st->curAttrs.w[TA_SIZE] = 120000;
+  HdrFtr* record = &ge->hdrFtr;
+  HdrFtr pending{};
+  if (which == handout || which == notes || which == outline) {
+    mlInCheckPrint(ge, st);
+    GePrintInfo** const* handle = which == handout ? &ge->handoutPrint : which == notes ? &ge->notesPrint : &ge->outlinePrint;
+    record = *handle && **handle ? &(**handle)->hdrFtr : &pending;
+  } else if (which == page) {
+    // A page keeps no header or footer of its own here: the set is read and dropped.
+    record = &pending;
+  }
+  try {
+    mlInHdrFtr(ge, st, record);
+  } catch (...) {
+    geFreeHdrFtr(ge, &pending);
+    throw;
+  }
+  geFreeHdrFtr(ge, &pending);
+  if (which == page) cvtSet(st, kHdrFtrPending);
+  else cvtClear(st, kHdrFtrPending);
+}
 
 void mlInMaster(GE* ge, CvtState* st, int which) {
   static const int end = keyword("END"), layers = keyword("LAYERS"), slideInfo = keyword("SLIDE_INFO"),

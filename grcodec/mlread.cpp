@@ -136,9 +136,10 @@ bool readSection(GE* ge, CvtState* st, int stop) {
     mlInNamedFills(ge, st);
   } else if (k == grad) {
     mlInNamedGrads(ge, st);
-  } else if (k == hdrFtr || k == hHdrFtr || k == nHdrFtr || k == oHdrFtr || k == pHdrFtr || k == docDimensions) {
-    if (k == docDimensions) TokFuncs[k](ge, st, nullptr, nullptr);
-    else mlInSkipSection(ge, st);
+  } else if (k == hdrFtr || k == hHdrFtr || k == nHdrFtr || k == oHdrFtr || k == pHdrFtr) {
+    mlInHeadersAndFooters(ge, st, k);
+  } else if (k == docDimensions) {
+    TokFuncs[k](ge, st, nullptr, nullptr);
   } else {
     return false;
   }

@@ -458,4 +458,26 @@ TEST_F(ObjRead, NamedFillsAndGradients) {
   EXPECT_EQ(ge.grads[0].values[2], 2);
 }
 
+TEST_F(ObjRead, HeadersAndFooters) {
+  ASSERT_EQ(read(std::string(kHeader) +
+                 "HDRFTR\n USE FIRST\n ODD\n  HEADER\n   NLINES 2 OFFSET 300\n   CENTER 1\n    BOLD ON .STR \"Page\"\n"
+                 "   END\n   OUTER 5\n   END\n  END\n  FOOTER\n   NLINES 1\n  END\n END\n"
+                 " FIRST\n  HEADER\n   NLINES 1\n   INNER 0\n    \"stray\"\n   END\n  END\n END\nEND HDRFTR\n"
+                 "HHDRFTR\n EVEN\n  FOOTER\n   NLINES 3\n  END\n END\nEND HHDRFTR\n" + kTrailer),
+            0);
+  EXPECT_EQ(errors, "Err #0; line 21: `stray'\n");
+  EXPECT_EQ(ge.hdrFtr.flags, 2);
+  const HdrFtrPage& odd = ge.hdrFtr.pages[0];
+  EXPECT_EQ(odd.headerHeight, 300);
+  ASSERT_EQ(odd.headerCount, 2);
+  const HdrFtrSlot& cell = odd.headers[1].slots[1];
+  EXPECT_STREQ(cell.text, "Page");
+  EXPECT_EQ(cell.attr[1], 120000);
+  EXPECT_EQ(cell.attr[3], 1);
+  EXPECT_EQ(odd.footerCount, 1);
+  EXPECT_EQ(ge.hdrFtr.pages[2].headerCount, 1);
+  ASSERT_NE(ge.handoutPrint, nullptr);
+  EXPECT_EQ((*ge.handoutPrint)->hdrFtr.pages[1].footerCount, 3);
+}
+
 }  // namespace
