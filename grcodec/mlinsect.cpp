@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmaps.h"
@@ -720,7 +721,13 @@ constexpr int32_t kMaxHdrFtrLines = 1024;
 // One cell: attribute statements and its text; at END it takes the attributes.
 void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell) {
   static const int end = keyword("END");
-  char* text = nullptr;
+  // The text until the cell holds it, released whatever ends reading first.
+  struct Text {
+    GE* ge;
+    char* text = nullptr;
+    ~Text() { gfree(ge, text); }
+  } held{ge};
+  char*& text = held.text;
   for (;;) {
     const int kind = mlInTok(ge, st, 1);
     if (kind == TK_END) break;
@@ -740,14 +747,12 @@ void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell) {
   const ThingAttr& a = st->curAttrs;
   if (cell) {
     gfree(ge, cell->text);
-    cell->text = text;
+    cell->text = std::exchange(text, nullptr);
     cell->attr[0] = a.w[TA_FONT];
     cell->attr[1] = a.w[TA_SIZE];
     cell->attr[2] = a.w[TA_FILL_FG];
     cell->attr[3] = (a.w[TA_BOLD] & 1) | (a.w[TA_ITALICS] & 1) << 1 | (a.w[TA_THRU] & 1) << 2 |
                     (a.w[TA_UNDERLINE] & 3) << 3 | (cvtTest(st, kRivadOnly) ? 1 << 5 : 0);
-  } else {
-    gfree(ge, text);
   }
 }
 
