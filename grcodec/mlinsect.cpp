@@ -77,6 +77,15 @@ struct Scratch {
   thing t{};
 };
 
+// A block until the document holds it, released whatever ends reading first.
+template <typename T>
+struct Held {
+  GE* ge;
+  T* p = nullptr;
+  ~Held() { gfree(ge, p); }
+  T* release() { return std::exchange(p, nullptr); }
+};
+
 // After END the section's own keyword follows.
 void endOfSection(GE* ge, CvtState* st) { mlInTok(ge, st, 0); }
 
@@ -279,13 +288,14 @@ void mlInLayers(GE* ge, CvtState* st) {
     const int kind = mlInTok(ge, st, 0);
     if (kind == TK_KEYWORD || kind == TK_END) break;
     GeLayer layer{nullptr, 0};
+    Held<char> name{ge};
     if (st->fileInfo.version >= 320) {
       if (kind != TK_GROUP) continue;
-      layer.name = cvtGetStrFromTokVal(ge, st, 0);
+      name.p = cvtGetStrFromTokVal(ge, st, 0);
       layer.flags = uint32_t((value(st, 1) & 1) << 1 | (value(st, 2) & 1) | (value(st, 3) & 1) << 2 |
                              (st->tokValCount >= 5 ? (value(st, 4) & 1) << 3 : 0));
     } else {
-      if (kind == TK_STRING) layer.name = cvtTokToStr(ge, st);
+      if (kind == TK_STRING) name.p = cvtTokToStr(ge, st);
       mlInTok(ge, st, 0);
       layer.flags |= uint32_t(cvtTokToInt(st) & 1) << 1;
       mlInTok(ge, st, 0);
@@ -298,11 +308,9 @@ void mlInLayers(GE* ge, CvtState* st) {
       }
     }
     auto* grown = static_cast<GeLayer*>(regloc(ge, st->pendingLayers, sizeof(GeLayer) * size_t(st->pendingLayerCount + 1)));
-    if (!grown) {
-      gfree(ge, layer.name);
-      throw CvtEndOfInput{};
-    }
+    if (!grown) throw CvtEndOfInput{};
     st->pendingLayers = grown;
+    layer.name = name.release();
     grown[st->pendingLayerCount++] = layer;
   }
   if (st->tokKind != TK_END) endOfSection(ge, st);
@@ -334,15 +342,10 @@ void mlInNotes(GE* ge, CvtState* st) {
 void mlInUDO(GE* ge, CvtState* st) {
   checksBeforeObjects(ge, st, true);
   cvtSet(st, kSeenParts);
-  // The name until the list holds it, released whatever ends reading first.
-  struct Name {
-    GE* ge;
-    uint16_t* text = nullptr;
-    ~Name() { gfree(ge, text); }
-  } name{ge};
+  Held<uint16_t> name{ge};
   int32_t length = 0;
   if (mlInTok(ge, st, 0) == TK_STRING && st->tokValCount > 0) {
-    name.text = st->tokVals[0].text;
+    name.p = st->tokVals[0].text;
     length = st->tokVals[0].len;
     st->tokVals[0].text = nullptr;
   } else {
@@ -361,8 +364,7 @@ void mlInUDO(GE* ge, CvtState* st) {
   }
   ge->udos = grown;
   UserObject& u = grown[ge->udoCount++];
-  u = UserObject{t, length, name.text};
-  name.text = nullptr;
+  u = UserObject{t, length, name.release()};
   geVerifyPNameCollision(ge, &u);
 }
 
@@ -372,21 +374,20 @@ void mlInColormap(GE* ge, CvtState* st) {
   for (;;) {
     const int kind = mlInTok(ge, st, 0);
     if (kind == TK_KEYWORD || kind == TK_END) break;
-    char* name = nullptr;
+    Held<char> name{ge};
     int32_t v[6] = {};
     if (st->fileInfo.version >= 320) {
       if (kind != TK_GROUP) continue;
-      name = cvtGetStrFromTokVal(ge, st, 0);
+      name.p = cvtGetStrFromTokVal(ge, st, 0);
       for (int i = 0; i < 6; i++) v[i] = value(st, i + 1);
     } else {
-      if (kind == TK_STRING) name = cvtTokToStr(ge, st);
+      if (kind == TK_STRING) name.p = cvtTokToStr(ge, st);
       for (int32_t& n : v) {
         mlInTok(ge, st, 0);
         n = cvtTokToInt(st);
       }
     }
-    if (map >= 0) mlLoadCmapEntry(ge, map, name, uint32_t(v[0]), v[1], v[2], v[3], v[4], v[5]);
-    gfree(ge, name);
+    if (map >= 0) mlLoadCmapEntry(ge, map, name.p, uint32_t(v[0]), v[1], v[2], v[3], v[4], v[5]);
   }
   if (st->tokKind != TK_END) endOfSection(ge, st);
 }
@@ -641,10 +642,11 @@ void mlInNamedFills(GE* ge, CvtState* st) {
     const int kind = mlInTok(ge, st, 0);
     if (kind == TK_KEYWORD || kind == TK_END) break;
     GeNamedFill f{};
+    Held<char> name{ge};
     int32_t rowSize, encoding = 1;
     if (groups) {
       if (kind != TK_GROUP) continue;
-      f.name = cvtGetStrFromTokVal(ge, st, 0);
+      name.p = cvtGetStrFromTokVal(ge, st, 0);
       f.height = value(st, 1);
       f.width = value(st, 2);
       const int32_t depth = value(st, 3);
@@ -652,7 +654,7 @@ void mlInNamedFills(GE* ge, CvtState* st) {
       if (st->tokValCount > 5) f.cmapNumber = value(st, 5);
       rowSize = mlImageRowBytes(f.width, depth > 0 ? 8 : 1);
     } else {
-      if (kind == TK_STRING) f.name = cvtTokToStr(ge, st);
+      if (kind == TK_STRING) name.p = cvtTokToStr(ge, st);
       mlInTok(ge, st, 0);
       f.height = cvtTokToInt(st);
       mlInTok(ge, st, 0);
@@ -662,17 +664,14 @@ void mlInNamedFills(GE* ge, CvtState* st) {
     // A fill is a small pattern: its rows are bounded like an image's.
     const int64_t bytes = int64_t(f.height) * int64_t(rowSize);
     if (f.height < 0 || f.width < 0 || rowSize < 0 || bytes > (int64_t(1) << 24)) {
-      gfree(ge, f.name);
       mlInError(st, 30);
       throw CvtEndOfInput{};
     }
     const int32_t stored = groups || rowSize % 2 == 0 ? rowSize : rowSize + 1;
     auto* fills = static_cast<GeNamedFill*>(regloc(ge, ge->fills, sizeof(GeNamedFill) * size_t(ge->fillCount + 1)));
-    if (!fills) {
-      gfree(ge, f.name);
-      throw CvtEndOfInput{};
-    }
+    if (!fills) throw CvtEndOfInput{};
     ge->fills = fills;
+    f.name = name.release();
     f.rows = static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*) * size_t(f.height > 0 ? f.height : 1)));
     if (f.rows) std::memset(f.rows, 0, sizeof(uint8_t*) * size_t(f.height > 0 ? f.height : 1));
     fills[ge->fillCount++] = f;
@@ -721,13 +720,8 @@ constexpr int32_t kMaxHdrFtrLines = 1024;
 // One cell: attribute statements and its text; at END it takes the attributes.
 void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell) {
   static const int end = keyword("END");
-  // The text until the cell holds it, released whatever ends reading first.
-  struct Text {
-    GE* ge;
-    char* text = nullptr;
-    ~Text() { gfree(ge, text); }
-  } held{ge};
-  char*& text = held.text;
+  Held<char> held{ge};
+  char*& text = held.p;
   for (;;) {
     const int kind = mlInTok(ge, st, 1);
     if (kind == TK_END) break;

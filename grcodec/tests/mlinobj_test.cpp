@@ -432,7 +432,10 @@ TEST_F(ObjRead, NamedFillsAndGradients) {
     int column = 0;
     for (int b : bytes) column += mailOutBit6(&ge, b, column, st);
     mailOutBit6(&ge, -1, column, st);
-    return written();
+    const std::string text = written();
+    gfree(&ge, st->outStart);
+    st->outStart = nullptr;
+    return text;
   };
   const std::string oldRows = bit6({0x01, 0x02}) + bit6({0x03, 0x04});
   struct Case {
