@@ -61,11 +61,13 @@ void mlInHyperlinks(GE* ge, CvtState* st);
 void mlInSESSION(GE* ge, CvtState* st);
 void mlInCheckTemplate(GE* ge, CvtState* st);
 void mlInCheckPrint(GE* ge, CvtState* st);
-// The chart section and the chart objects of a picture are read here; a chart reader
-// replaces it. Reads the section up to and including the token after its END.
-using MlChartReader = void (*)(GE* ge, CvtState* st);
+// Charts: the CHART section at top level, and in a picture CHART with its chart
+// number and the chart's group, both with CHART the next token. A chart reader
+// installs itself here; without one a CHART section is passed over whole and a
+// picture's chart group is read as a group that refers to its chart.
+using MlChartReader = void (*)(GE* ge, CvtState* st, int inPicture);
 extern MlChartReader mlInChartHook;
-void mlInChart(GE* ge, CvtState* st);
+void mlInChart(GE* ge, CvtState* st, int inPicture);
 
 // Images.
 int unpackRUN(GE* ge, const uint8_t* packed, int packedLength, uint8_t* out, int length);

@@ -106,13 +106,32 @@ bool nextStatement(GE* ge, CvtState* st, int end) {
 
 MlChartReader mlInChartHook = nullptr;
 
-void mlInChart(GE* ge, CvtState* st) {
+void mlInChart(GE* ge, CvtState* st, int inPicture) {
   if (mlInChartHook) {
-    mlInChartHook(ge, st);
+    mlInChartHook(ge, st, inPicture);
     return;
   }
-  // Without a chart reader the section is passed over whole.
-  mlInTossSegment(ge, st);
+  if (!inPicture) {
+    mlInTok(ge, st, 0);
+    mlInTossSegment(ge, st);
+    return;
+  }
+  mlInTok(ge, st, 0);  // CHART
+  mlInTok(ge, st, 0);
+  const int32_t chart = cvtTokToInt(st);
+  if (mlInTok(ge, st, 1) != TK_OBJECT) {
+    st->pushedTok = 1;
+    return;
+  }
+  cvtSet(st, kGrpInfoSeen);
+  thing* t = mlInPart(ge, st, st->tokIndex);
+  cvtClear(st, kGrpInfoSeen);
+  if (!t) return;
+  t->chartRef = mlInOffset(chart, 1);
+  if (!tAddToGroup(ge, &ge->pages[ge->curPage].paintList, t, -1)) {
+    disposeThing(ge, t, 1);
+    throw CvtEndOfInput{};
+  }
 }
 
 namespace {
@@ -257,7 +276,7 @@ void mlInPict(GE* ge, CvtState* st) {
     }
     if (isKeyword(st, chart)) {
       st->pushedTok = 1;
-      mlInChart(ge, st);
+      mlInChart(ge, st, 1);
       continue;
     }
     if (kind == TK_KEYWORD) {

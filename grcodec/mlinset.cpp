@@ -297,6 +297,11 @@ void zoom(GE* ge, CvtState* st, int32_t factor) {
 void ReadZOOM(GE* ge, CvtState* st, thing*, uint8_t*) { zoom(ge, st, 10); }
 void ReadREZ(GE* ge, CvtState* st, thing*, uint8_t*) { zoom(ge, st, 1); }
 void ReadOneToken(GE* ge, CvtState* st, thing*, uint8_t*) { next(ge, st); }
+void ReadSLIDE_SHOW(GE* ge, CvtState* st, thing*, uint8_t*) {
+  next(ge, st);
+  ge->cvt.slideShowFlags = (ge->cvt.slideShowFlags & ~3u) | uint32_t((value(st, 0) & 1) | (value(st, 1) & 1) << 1);
+  for (int i = 0; i < 3; i++) ge->cvt.slideShowValues[i] = value(st, i + 2);
+}
 
 void ReadPAGEZEROS(GE* ge, CvtState* st, thing*, uint8_t*) {
   int32_t v[2];
@@ -641,6 +646,7 @@ constexpr Handler kHandlers[] = {
     {"ZOOM", ReadZOOM},
     {"REZ", ReadREZ},
     {"PAGEZEROS", ReadPAGEZEROS},
+    {"SLIDE_SHOW", ReadSLIDE_SHOW},
     {"HLINK", ReadOneToken},
     {"LINE_COLOR", ReadOneToken},
     {"REVERSE", ReadOneToken},

@@ -125,7 +125,7 @@ bool readSection(GE* ge, CvtState* st, int stop) {
     mlInSESSION(ge, st);
   } else if (k == chart) {
     st->pushedTok = 1;
-    mlInChart(ge, st);
+    mlInChart(ge, st, 0);
   } else if (k == slideInfo) {
     mlInSlideInfo(ge, st);
   } else if (k == audio) {

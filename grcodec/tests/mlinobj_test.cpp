@@ -95,6 +95,12 @@ TEST_F(ObjRead, RepeatedPointsAreDroppedInChartGroupsOnly) {
   EXPECT_EQ(member(0)->chartRef, 1);
   ASSERT_EQ(picture(line), 0);
   EXPECT_EQ(points(member(0)).size(), 3u);
+  // A picture's chart group refers to its chart by number.
+  ASSERT_EQ(picture(std::string("CHART 2\n.GRP\n ") + line + "END .GRP\n"), 0);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(paint()->count, 1);
+  EXPECT_EQ(member(0)->chartRef, 3);
+  EXPECT_EQ(points(static_cast<GroupData*>(member(0)->data)->members[0]).size(), 2u);
 }
 
 TEST_F(ObjRead, GroupsCommentsAndTexts) {
