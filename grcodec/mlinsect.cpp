@@ -624,8 +624,13 @@ void takeMasterObject(GE* ge, Page* page, thing* t) {
   if (!t) return;
   releaseGroup(ge, &page->paintList);
   if (t->kind == GROUP) {
+    // The page keeps the group's members; its own paths and clip go with the record.
     page->paintList = *t;
-    gfree(ge, t);
+    page->paintList.paths = nullptr;
+    page->paintList.npaths = 0;
+    page->paintList.clip = nullptr;
+    t->data = nullptr;
+    disposeThing(ge, t, 1);
     return;
   }
   page->paintList = thing{};
