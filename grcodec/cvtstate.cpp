@@ -260,6 +260,7 @@ void mlFreeDocument(GE* ge) {
   mlFreeCMap(ge);
   clearGE(ge);  // with the charts, which mlFreeCharts would only forget
   gfree(ge, ge->cvt.unitLabel);
+  ge->cvt.unitLabel = nullptr;
 }
 
 void mlDumpTxtObjs(GE*, thing*) {}

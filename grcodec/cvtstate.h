@@ -125,6 +125,16 @@ struct CvtState {
   double vertFieldScale;
   // The chart that a page's chart group shows: its number and its frame's size.
   int32_t chartNumber, chartWidth, chartHeight;
+  // The document reader's depth of nested objects, and the largest image buffer it
+  // makes (0: 256 MiB).
+  int32_t nesting;
+  int64_t maxImageBytes;
+  // Layers read for the next page.
+  struct GeLayer* pendingLayers;
+  int32_t pendingLayerCount;
+  // The outline text of the next page's slide information.
+  uint8_t* pendingOutline;
+  int32_t pendingOutlineLength;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

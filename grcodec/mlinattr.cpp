@@ -9,6 +9,7 @@
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "mlinobj.h"
 #include "mlintok.h"
 
 namespace {
@@ -30,23 +31,10 @@ int32_t number(GE* ge, CvtState* st) {
   return cvtTokToInt(st);
 }
 
-// Entry i of the value list as an integer; an absent or string entry is 0.
-int32_t value(CvtState* st, int i) {
-  if (i >= st->tokValCount) return 0;
-  const CvtTokVal& v = st->tokVals[i];
-  if (v.type == TV_INT) return v.i;
-  if (v.type == TV_REAL && v.d > -2147483648.0 && v.d < 2147483648.0) return int32_t(v.d);
-  return 0;
-}
+int32_t value(CvtState* st, int i) { return mlInValue(st, i); }
 
-// n values: one group from version 320, before it n separate numbers.
 void values(GE* ge, CvtState* st, int32_t* out, int n, bool alwaysGroup = false) {
-  if (alwaysGroup || st->fileInfo.version >= 320) {
-    next(ge, st);
-    for (int i = 0; i < n; i++) out[i] = value(st, i);
-  } else {
-    for (int i = 0; i < n; i++) out[i] = number(ge, st);
-  }
+  mlInValues(ge, st, out, n, alwaysGroup);
 }
 
 void skip(GE* ge, CvtState* st, int tokens) {
@@ -334,6 +322,26 @@ constexpr Handler kHandlers[] = {
 
 void ReadNULL(GE*, CvtState*, thing*, uint8_t*) {}
 
+int32_t mlInValue(const CvtState* st, int i) {
+  if (i >= st->tokValCount) return 0;
+  const CvtTokVal& v = st->tokVals[i];
+  if (v.type == TV_INT) return v.i;
+  if (v.type == TV_REAL && v.d > -2147483648.0 && v.d < 2147483648.0) return int32_t(v.d);
+  return 0;
+}
+
+void mlInValues(GE* ge, CvtState* st, int32_t* out, int n, bool alwaysGroup) {
+  if (alwaysGroup || st->fileInfo.version >= 320) {
+    mlInTok(ge, st, 0);
+    for (int i = 0; i < n; i++) out[i] = mlInValue(st, i);
+  } else {
+    for (int i = 0; i < n; i++) {
+      mlInTok(ge, st, 0);
+      out[i] = cvtTokToInt(st);
+    }
+  }
+}
+
 void mlInPattern(GE* ge, CvtState* st, int percentWord, int patternWord) {
   const int kind = next(ge, st);
   int32_t percent, pattern;
@@ -374,6 +382,7 @@ const bool kTokFuncsReady = [] {
     const int i = cvtKeyword(h.keyword);
     if (i >= 0) TokFuncs[i] = h.fn;
   }
+  mlInSetObjectHandlers();
   return true;
 }();
 

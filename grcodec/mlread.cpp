@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "afileinfo.h"
@@ -16,6 +17,8 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "kgchart.h"
+#include "mlinattr.h"
+#include "mlinobj.h"
 #include "mlintok.h"
 
 namespace {
@@ -85,6 +88,63 @@ void readHook(GE* ge, const std::string& line) {
   GeTextPair* pair = appendEntry(ge, ge->hooks, ge->hookCount);
   pair->key = copyText(ge, first);
   pair->value = copyText(ge, second);
+}
+
+// The reader of a top-level section; false for a keyword that starts none.
+bool readSection(GE* ge, CvtState* st, int stop) {
+  static const int version = keyword("VERSION"), picture = keyword("PICTURE"), layers = keyword("LAYERS"),
+                   notes = keyword("NOTES"), part = keyword("PART"), colormap = keyword("COLORMAP"),
+                   font = keyword("FONT"), cback = keyword("CBACK"), hyperlinks = keyword("HYPERLINKS"),
+                   session = keyword("SESSION"), chart = keyword("CHART"), slideInfo = keyword("SLIDE_INFO"),
+                   audio = keyword("AUDIO1"), slideMaster = keyword("SLIDE_MASTER"),
+                   titleMaster = keyword("TITLE_MASTER"), notesMaster = keyword("NOTES_MASTER"),
+                   outlineMaster = keyword("OUTLINE_MASTER"), handoutMaster = keyword("HANDOUT_MASTER"),
+                   fillNames = keyword("FILLNAMES"), grad = keyword("GRAD"), hdrFtr = keyword("HDRFTR"),
+                   hHdrFtr = keyword("HHDRFTR"), nHdrFtr = keyword("NHDRFTR"), oHdrFtr = keyword("OHDRFTR"),
+                   pHdrFtr = keyword("PHDRFTR"), docDimensions = keyword("DOCDIMENSIONS");
+  const int k = st->tokIndex;
+  if (k == version) {
+    mlInVersion(ge, st);
+  } else if (k == picture) {
+    mlInPict(ge, st);
+    if (st->majorVersion < 3 || stop) cvtSet(st, kDone);
+  } else if (k == layers) {
+    mlInLayers(ge, st);
+  } else if (k == notes) {
+    mlInNotes(ge, st);
+  } else if (k == part) {
+    mlInUDO(ge, st);
+  } else if (k == colormap) {
+    mlInColormap(ge, st);
+  } else if (k == font) {
+    mlInFaces(ge, st);
+  } else if (k == cback) {
+    mlInCallBacks(ge, st);
+  } else if (k == hyperlinks) {
+    mlInHyperlinks(ge, st);
+  } else if (k == session) {
+    mlInSESSION(ge, st);
+  } else if (k == chart) {
+    st->pushedTok = 1;
+    mlInChart(ge, st, 0);
+  } else if (k == slideInfo) {
+    mlInSlideInfo(ge, st);
+  } else if (k == audio) {
+    mlInPageAudioInfo(ge, st);
+  } else if (k == slideMaster || k == titleMaster || k == notesMaster || k == outlineMaster || k == handoutMaster) {
+    mlInMaster(ge, st, k);
+  } else if (k == fillNames) {
+    mlInNamedFills(ge, st);
+  } else if (k == grad) {
+    mlInNamedGrads(ge, st);
+  } else if (k == hdrFtr || k == hHdrFtr || k == nHdrFtr || k == oHdrFtr || k == pHdrFtr) {
+    mlInHeadersAndFooters(ge, st, k);
+  } else if (k == docDimensions) {
+    TokFuncs[k](ge, st, nullptr, nullptr);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -178,8 +238,14 @@ void mlInVersion(GE* ge, CvtState* st) {
   } else if (mlInTok(ge, st, 0) != TK_KEYWORD || st->tokIndex != keyword("EDITOR")) {
     mlInError(st, 2);
   }
-  if (st->majorVersion == 1) mlInCheckCMaps(ge, st);
+  if (st->majorVersion == 1) {
+    // The session statements follow the line without their keyword.
+    mlInSESSION(ge, st);
+    mlInCheckCMaps(ge, st);
+  }
   if (st->majorVersion <= 2) {
+    // The old drawing area stands for the session's page set-up.
+    cvtSet(st, kSeenSession);
     GePrintInfo& p = ge->printInfo;
     p.pageX = 59750;
     p.pageY = 58000;
@@ -207,7 +273,22 @@ void mlInCheckFaces(GE* ge, CvtState* st) {
 void mlInCheckCBacks(GE*, CvtState* st) { cvtSet(st, kSeenCallbacks); }
 void mlInCheckFills(GE*, CvtState* st) { cvtSet(st, kSeenFills); }
 void mlInCheckStyles(GE*, CvtState* st) { cvtSet(st, kSeenStyles); }
-void mlInCheckSession(GE*, CvtState* st) { cvtSet(st, kSeenSession); }
+void mlInCheckSession(GE* ge, CvtState* st) {
+  if (cvtTest(st, kSeenSession)) return;
+  st->docDimensions[0] = ge->scaleFromWidth = 5500;
+  st->docDimensions[1] = ge->scaleFromHeight = 5900;
+  GePrintInfo& p = ge->printInfo;
+  grInitBasePrint(ge, &p, 0, st->fileInfo.version < 420, 0);
+  ge->pageOriginX = ge->scrollPosX = p.margins[0] + p.pageX;
+  ge->pageOriginY = ge->scrollPosY = p.margins[1] + p.pageY;
+  ge->cvt.slideStyle[0] = 0;
+  ge->cvt.slideStyle[1] = 5;
+  ge->cvt.slideStyle[2] = 1;
+  if (st->fileInfo.version < 420)
+    for (ThingAttr* a : {&st->curAttrs, &ge->defAttr}) a->w[TA_SHADOW_X] = a->w[TA_SHADOW_Y] = 150;
+  cvtSet(st, kSeenSession);
+}
+
 void mlInCheckParts(GE*, CvtState* st) { cvtSet(st, kSeenParts); }
 void mlInCheckTags(GE*, CvtState* st) { cvtSet(st, kSeenTags); }
 
@@ -221,11 +302,15 @@ void mlInFinishUp(GE* ge, CvtState* st) {
   mlInCheckParts(ge, st);
   mlInCheckTags(ge, st);
   for (int i = 0; i < ge->chartCount; i++) CalcNumBars(ge, st, i);
-  if (ge->pageCount == 0 && !cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
+  if (ge->pageCount == 0) {
+    if (!cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
+    mlInCheckPage(ge, st, &ge->pages[ge->curPage]);
+  }
   if (st->curPageIndex > ge->pageCount - 1) st->curPageIndex = ge->pageCount - 1;
   if (st->curPageIndex < 0) st->curPageIndex = 0;
   ge->curPage = st->curPageIndex;
   ge->paintList = &ge->pages[ge->curPage].paintList;
+  ge->nextThingId = st->partCounter;
 }
 
 int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
@@ -236,18 +321,10 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
     InitTokens();
     result = cvtInitInputStream(ge, st, buffer);
     if (result) return result;
-    static const int version = keyword("VERSION"), picture = keyword("PICTURE");
+    st->nesting = 0;
     while (!cvtTest(st, kDone)) {
       const int kind = mlInTok(ge, st, 0);
       if (kind == TK_END) break;
-      if (kind == TK_KEYWORD && st->tokIndex == version) {
-        mlInVersion(ge, st);
-        continue;
-      }
-      if (kind == TK_KEYWORD && st->tokIndex == keyword("CHART")) {
-        mlInCHART(ge, st);
-        continue;
-      }
       if (kind == TK_OBJECT) {
         mlInCheckCMaps(ge, st);
         if (st->fileInfo.version > 319) {
@@ -257,11 +334,13 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
           mlInCheckStyles(ge, st);
           mlInCheckSession(ge, st);
         }
+        // An object outside any section belongs to no page.
+        disposeThing(ge, mlInPart(ge, st, st->tokIndex), 1);
+        continue;
       }
-      const bool known = kind == TK_OBJECT || (kind == TK_KEYWORD && st->tokIndex == picture);
+      if (kind == TK_KEYWORD && readSection(ge, st, stop)) continue;
       mlInTossSegment(ge, st);
-      if (!known) mlInError(st, 7);
-      if (kind == TK_KEYWORD && st->tokIndex == picture && (st->majorVersion < 3 || stop)) cvtSet(st, kDone);
+      mlInError(st, 7);
     }
     mlInFinishUp(ge, st);
   } catch (const CvtEndOfInput& e) {
@@ -274,5 +353,14 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
   gfree(ge, st->comments);
   st->comments = nullptr;
   st->commentCount = 0;
+  // Layers that no page took.
+  for (int i = 0; i < st->pendingLayerCount; i++) gfree(ge, st->pendingLayers[i].name);
+  gfree(ge, st->pendingLayers);
+  st->pendingLayers = nullptr;
+  st->pendingLayerCount = 0;
+  gfree(ge, st->pendingOutline);
+  st->pendingOutline = nullptr;
+  st->pendingOutlineLength = 0;
+  st->subPart = nullptr;
   return result;
 }

@@ -74,7 +74,8 @@ void disposeData(GE* ge, thing* t, int deep) {
     case REGULAR_POLY: disposeThing(ge, static_cast<EllData*>(d)->textBox, 1); break;
     case TEMPLATE: {
       auto* td = static_cast<TemplateData*>(d);
-      if (deep && td->part) {
+      // The rectangle belongs to the placeholder whether or not it holds a part.
+      if (deep) {
         disposeThing(ge, td->part, 1);
         disposeThing(ge, td->rect, 1);
       }

@@ -33,7 +33,8 @@ void setSlot(GE* ge, const ThingAttr* a, FillPattern* fp, int which) {
   copyEntry(ge, a->w[which == 0 ? TA_FILL_FG : TA_LINE_FG], &s.foreColor);
   copyEntry(ge, a->w[which == 0 ? TA_FILL_BG : TA_LINE_BG], &s.backColor);
   s.patternKind = type;
-  s.patternIndex = type != 0 ? pattern : pattern - 1;
+  // Words of a read document may hold any value: the index wraps as a word.
+  s.patternIndex = type != 0 ? pattern : int(unsigned(pattern) - 1u);
   const uint8_t gradientBit = which == 0 ? 2 : 4;
   if (type == 6) {
     fp->fillFlags2 |= gradientBit;
@@ -88,8 +89,8 @@ void gsetPathAttrFromAttr(GE* ge, const ThingAttr* a, FillPattern* fp) {
   const int join = a->w[TA_LINE_JOIN];
   fp->lineJoin = join == 0 || join == 6 || join == 15 ? join : 3;
   fp->fillFlags = 0;
-  if (isFilled(ge, a->w[TA_FILL_TYPE], a->w[TA_FILL_PAT] - 1)) fp->fillFlags |= 2;
-  if (isFilled(ge, a->w[TA_LINE_TYPE], a->w[TA_LINE_PAT] - 1)) fp->fillFlags |= 4;
+  if (isFilled(ge, a->w[TA_FILL_TYPE], int(unsigned(a->w[TA_FILL_PAT]) - 1u))) fp->fillFlags |= 2;
+  if (isFilled(ge, a->w[TA_LINE_TYPE], int(unsigned(a->w[TA_LINE_PAT]) - 1u))) fp->fillFlags |= 4;
   if (ge->drawMode & kDrawOverride) {
     // Frames and rubber bands are drawn in the system colour, never see-through.
     fp->fillFlags |= 0xe0;

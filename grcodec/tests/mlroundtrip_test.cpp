@@ -3,15 +3,20 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "docfixture.h"
 #include "gedoc.h"
 #include "kgwrite.h"
+#include "cvtimage.h"
 #include "mlread.h"
 
 namespace {
 
 std::string writeDoc(GE* ge, CvtState* st) {
+  // A text written before in this state is released first.
+  gfree(ge, st->outStart);
+  st->outStart = nullptr;
   cvtInitAttrs(ge, &st->curAttrs);
   uint8_t* buffer = nullptr;
   int length = -1;
@@ -59,6 +64,166 @@ TEST_F(RoundTrip, PropertiesHooksAndLinks) {
   const std::string first = writeDoc(&ge, st);
   ASSERT_NE(first.find("Budget 2026"), std::string::npos) << first;
   EXPECT_EQ(again(first), first);
+}
+
+// Objects of every kind the writer writes, on two pages, with a group, comment
+// lines, a text box, a rectangle's text, an inset and images.
+class ObjectRoundTrip : public RoundTrip {
+ protected:
+  // The document written, read back and written again: both texts.
+  std::pair<std::string, std::string> twice(int compression, int encoding) {
+    st->compression = compression;
+    st->encoding = encoding;
+    const std::string first = writeDoc(&ge, st);
+    DocTest::TearDown();
+    CvtTest::SetUp();
+    st->fileName = nullptr;
+    st->inSize = int(first.size());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(grRead(&ge, st, first.c_str(), 0), 0);
+    errors = ::testing::internal::GetCapturedStderr();
+    // The writer starts from a fresh state, as it did the first time.
+    mlCleanupCvt(&ge, st);
+    mlInit(&ge, st);
+    st->fileName = nullptr;
+    st->compression = compression;
+    st->encoding = encoding;
+    return {first, writeDoc(&ge, st)};
+  }
+  thing* image(int depth, int width, int height, bool mask) {
+    st->imgWidth = width;
+    st->imgHeight = height;
+    st->imgDepth = depth;
+    st->xRes = st->yRes = 1000;
+    thing* t = CvtImage(&ge, st, 100, 200);
+    EXPECT_NE(t, nullptr);
+    auto* img = static_cast<ImageData*>(t->data);
+    for (int i = 0; i < img->rowBytes * height; i++) img->pixels[i] = uint8_t(i % 5 == 0 ? i * 7 : 0x55);
+    if (mask) {
+      mlCreateImgMask(&ge, t, nullptr, 0);
+      for (int i = 0; i < img->maskRowBytes * height; i++) img->mask[i] = uint8_t(i * 3);
+    }
+    return t;
+  }
+  std::string errors;
+};
+
+TEST_F(ObjectRoundTrip, ShapesGroupsTextsInsetsAndPages) {
+  ASSERT_EQ(CvtRoundRect(&ge, st, 0, 0, 300, 200, 20, 30), 0);
+  thing* r = st->curPart;
+  r->attr.w[TA_FILL_PAT] = 500;
+  r->attr.w[TA_CBACK] = 1;
+  r->flags[0] |= F0_LOCKED;
+  r->flags[2] |= F2_ISA_TITLE;
+  r->thingClass = 4;
+  thing* child = makePrim(&ge, STXTBOX);
+  static_cast<RectData*>(r->data)->textBox = child;
+  child->extent = {ge.pageOriginX + 10, ge.pageOriginY + 10, ge.pageOriginX + 290, ge.pageOriginY + 190};
+  ASSERT_NE(CvtAddText(&ge, st, child, "Courier", 12, 0, 1, 2, "ok"), nullptr);
+  static_cast<TextboxData*>(child->data)->vertPlacement = 1;
+  ASSERT_EQ(CvtEllipse(&ge, st, {2000, 2000}, 1000, 600, 0, 900), 0);
+  ASSERT_EQ(CvtEllipse(&ge, st, {500, 500}, 200, 200, 0, 3600), 0);
+  static_cast<EllData*>(st->curPart->data)->sides = 5;
+  const Point pts[] = {{0, 0}, {100, 50}, {200, 0}, {300, 75}};
+  const Point ctl[] = {{10, 10}, {20, 20}, {110, 60}, {120, 70}, {210, 10}, {220, 20}};
+  ASSERT_EQ(CvtSpline(&ge, st, 4, pts, 6, ctl), 0);
+  ASSERT_EQ(CvtLine(&ge, st, 10, 20, 500, 600), 0);
+  st->curPart->attr.w[TA_THICKNESS] = 27;
+  st->curPart->attr.w[TA_R_ARROW] = 1;
+  // A group of two lines and an empty slot; the second line has comment lines.
+  ASSERT_EQ(CvtLine(&ge, st, 0, 0, 10, 10), 0);
+  thing* a = st->curPart;
+  ASSERT_EQ(CvtLine(&ge, st, 20, 20, 30, 40), 0);
+  thing* b = st->curPart;
+  GroupData* page = paint();
+  page->count -= 2;
+  thing* g = makePrim(&ge, GROUP);
+  auto* gd = static_cast<GroupData*>(g->data);
+  gd->members = static_cast<thing**>(gloc(&ge, 3 * sizeof(thing*)));
+  gd->members[0] = a;
+  gd->members[1] = nullptr;
+  gd->members[2] = b;
+  gd->count = 3;
+  calcExtents(&ge, g);
+  cvtAddToPaintList(&ge, g, -1);
+  ge.tags = static_cast<GeTag*>(gloc(&ge, sizeof(GeTag)));
+  ge.tagCount = 1;
+  ge.tags[0].texts = static_cast<char**>(gloc(&ge, 3 * sizeof(char*)));
+  ge.tags[0].texts[0] = copy(" a note");
+  ge.tags[0].texts[1] = copy(" and another");
+  ge.tags[0].texts[2] = nullptr;
+  taSet(b->attr, TA_TAG, 0);
+  b->attr.set[6] |= 0x20;
+  // A text box with its frame, two strings and tab stops.
+  thing* box = CvtPrim(&ge, st, TEXTBOX, 1);
+  ASSERT_NE(CvtAddText(&ge, st, box, "Courier", 10, 1, 0, 7, "say \"hi\""), nullptr);
+  ASSERT_NE(CvtAddText(&ge, st, box, "Courier", 10, 0, 0, 5, "there"), nullptr);
+  auto* bd = static_cast<TextboxData*>(box->data);
+  bd->tabSize = 500;
+  bd->tabCount = 3;
+  bd->tabs = static_cast<int32_t*>(gloc(&ge, 3 * sizeof(int32_t)));
+  for (int i = 0; i < 3; i++) bd->tabs[i] = (i + 1) * 100;
+  bd->fieldWidth = 4000;
+  box->extent = {ge.pageOriginX + 1000, ge.pageOriginY + 3000, ge.pageOriginX + 1000, ge.pageOriginY + 3000};
+  // Its frame is the one its text is laid out in.
+  calcExtents(&ge, box);
+  // An inset of the document's link.
+  ge.links = static_cast<Link*>(gloc(&ge, sizeof(Link)));
+  ge.links[0] = Link{};
+  ge.links[0].name = copy("report.kv");
+  ge.links[0].texts[0] = copy("report.kv");
+  ge.links[0].word = 4;
+  ge.links[0].flags = 1;
+  ge.linkCount = 1;
+  thing* in = makePrim(&ge, INSET);
+  auto* id = static_cast<InsetData*>(in->data);
+  id->area = {ge.pageOriginX + 10, ge.pageOriginY + 20, ge.pageOriginX + 30, ge.pageOriginY + 40};
+  id->flags = (1 << 6) | 0x10 | 0x02;
+  id->spare[0] = 7;
+  in->extent = id->area;
+  cvtAddToPaintList(&ge, in, -1);
+  // A second page with a stroke.
+  ASSERT_NE(cvtAppendPage(&ge, st, &ge.defAttr), nullptr);
+  ASSERT_EQ(CvtPoly(&ge, st, pts, 4), 0);
+  st->curPart->kind = STROKE;
+  ASSERT_EQ(CvtCircle(&ge, st, {700, 700}, 100), 0);
+
+  const auto [first, second] = twice(3, 1);
+  for (const char* word : {".RECT", "CTXT", ".ELL", ".RPOL", "CTLS", ".LINE", ".GRP", ".VOID", "# a note", ".TXT",
+                           "T_PNTS", "TABSTOPS", ".INS", ".STK"})
+    EXPECT_NE(first.find(word), std::string::npos) << word << "\n" << first;
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(ge.pageCount, 2);
+  // Cut after any of its lines but the last, the document is a read error and what
+  // was read is released whole.
+  for (size_t end = first.find('\n'); end + 1 < first.size(); end = first.find('\n', end + 1)) {
+    DocTest::TearDown();
+    CvtTest::SetUp();
+    const std::string cut = first.substr(0, end + 1);
+    st->fileName = nullptr;
+    st->inSize = int(cut.size());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(grRead(&ge, st, cut.c_str(), 0), kGrReadError) << cut;
+    ::testing::internal::GetCapturedStderr();
+  }
+}
+
+TEST_F(ObjectRoundTrip, ImagesRawRunAndLzw) {
+  image(1, 9, 3, false);
+  image(8, 9, 4, true);
+  image(1, 64, 32, false);
+  for (const auto& [compression, encoding] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 1}, std::pair{3, 0}}) {
+    const auto [first, second] = twice(compression, encoding);
+    EXPECT_NE(first.find(" DATA "), std::string::npos) << first;
+    EXPECT_EQ(second, first) << compression << " " << encoding;
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(count(), 3);
+    auto* img = static_cast<ImageData*>(member(1)->data);
+    EXPECT_EQ(img->rowBytes, 10);
+    EXPECT_EQ(img->pixels[5], uint8_t(5 * 7));
+    EXPECT_EQ(img->mask[3], 9);
+  }
 }
 
 }  // namespace
