@@ -406,12 +406,15 @@ path* sshapePaths(GE* ge, ShapePath* out, path** where, int count) {
   return paths;
 }
 
-void sshapePoly(GE* ge, path* p, const Point* pts, int n) {
+Point* sshapePolyStorage(GE* ge, path* p, int n) {
   *p = {0, 0, nullptr, nullptr};
   p->pts = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(n)));
-  if (!p->pts) return;
-  std::memcpy(p->pts, pts, sizeof(Point) * size_t(n));
-  p->npts = n;
+  if (p->pts) p->npts = n;
+  return p->pts;
+}
+
+void sshapePoly(GE* ge, path* p, const Point* pts, int n) {
+  if (Point* to = sshapePolyStorage(ge, p, n)) std::memcpy(to, pts, sizeof(Point) * size_t(n));
 }
 
 void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, int e, path* p) {

@@ -119,6 +119,9 @@ inline void sshapeOffsetPair(int64_t e0, int64_t e1, int64_t len, double k, int 
 path* sshapePaths(GE* ge, ShapePath* out, path** where, int count);
 // A straight sub-path through n points.
 void sshapePoly(GE* ge, path* p, const Point* pts, int n);
+// Storage for a straight sub-path of n points that the caller fills in place; null,
+// with p left empty, when the allocation fails.
+Point* sshapePolyStorage(GE* ge, path* p, int n);
 // The arc of the ellipse in the box (x0,y0)-(x1,y1) from angle s to e (tenths of a
 // degree, 0 at the top, clockwise) as a chain sub-path; one point, the box's centre,
 // when a side of the box has length 0.

@@ -773,20 +773,21 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
 // A seal of N points from its first quarter q[0..N/2]: the quarter down to the
 // bottom centre mirrors it in y, the left half mirrors the right in x.
 void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
-  Point pts[65];
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
   sealAxis(f, q, n / 2 + 1, true, xs);
   sealAxis(f, q, n / 2 + 1, false, ys);
   // The quarters clockwise from the top centre: as they stand, mirrored in y,
-  // mirrored in both, mirrored in x.
+  // mirrored in both, mirrored in x; written straight into the result.
   const int h = n / 2;
-  for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
-  for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
-  for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
-  for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
-  pts[2 * n] = pts[0];
-  if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) sshapePoly(f.ge, p, pts, 2 * n + 1);
+  path* p = sshapePaths(f.ge, out, &out->paths, 1);
+  if (Point* pts = p ? sshapePolyStorage(f.ge, p, 2 * n + 1) : nullptr) {
+    for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
+    for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
+    for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
+    for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
+    pts[2 * n] = pts[0];
+  }
   // The text rectangle is inset by the fraction ft of the box; a double of it, with
   // the quotient as a product, serves wherever that truncates as the real does.
   const double d = f.a[1] * 0.3325 * (1.0 / 10800), fd = d + 0.1675;

@@ -359,7 +359,7 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   };
   constexpr Fraction f1{0.075, 0.425}, g1{0.496, 0.004}, f2{0.194, 0.306}, g2{0.46, 0.04}, f3{0.32, 0.18},
       g3{0.4, 0.1};
-  const struct {
+  static constexpr struct {
     bool inner;
     Fraction x, y;  // a fixed point's fraction is its c0
   } q[11] = {{true, f1, g1},         {false, {0, 0.37}, {0, 0.0175}}, {true, f2, g2},
@@ -375,8 +375,11 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
     sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, a, b.H, b.T, 1, b.B, ys[i]);
   }
   // The quadrants clockwise from the top centre: top right, bottom right (reversed),
-  // bottom left, top left (reversed).
-  Point pts[49];
+  // bottom left, top left (reversed); written straight into the result.
+  path* p = sshapePaths(f.ge, out, &out->paths, 1);
+  if (!p) return;
+  Point* pts = sshapePolyStorage(f.ge, p, 49);
+  if (!pts) return;
   int n = 0;
   pts[n++] = pt(b.CX, b.T);
   for (int i = 0; i < 11; i++) pts[n++] = {xs[i][0], ys[i][0]};
@@ -387,9 +390,6 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   pts[n++] = pt(b.L, b.CY);
   for (int i = 10; i >= 0; i--) pts[n++] = {xs[i][1], ys[i][0]};
   pts[n++] = pt(b.CX, b.T);
-  path* p = sshapePaths(f.ge, out, &out->paths, 1);
-  if (!p) return;
-  sshapePoly(f.ge, p, pts, n);
   sealText(out, b);
 }
 
