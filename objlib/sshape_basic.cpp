@@ -8,6 +8,7 @@
 // divided by 21600 in extended precision and truncated where the row stores it.
 #include "sshape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -734,6 +735,21 @@ struct SealPoint {
   SealCoord x, y;
 };
 
+// trunc(e0 + s p) and trunc(e1 - s p) for the double p of len c0 >= 0, edges and
+// sums within 32 bits and edgeBound the bound of the largest edge: when no integer
+// lies within the bound of p, neither sum has one within its bound, and both follow
+// from floor(p) with integer arithmetic (an integer plus a real r that is no
+// integer truncates to the integer plus floor(r), or one more when that is
+// negative). False where p is too near an integer to tell.
+bool outerPair(I e0, I e1, double p, double edgeBound, int s, int32_t* out) {
+  const double bound = edgeBound + sshapeBound(p), lo = p - bound, hi = p + bound;
+  if (!(lo > 0 && hi < double(INT32_MAX)) || int32_t(lo) != int32_t(hi)) return false;
+  const I t = int32_t(lo);  // floor(p)
+  const I f0 = e0 + (s > 0 ? t : -t - 1), f1 = e1 + (s > 0 ? -t - 1 : t);
+  out[0] = int32_t(f0 < 0 ? f0 + 1 : f0), out[1] = int32_t(f1 < 0 ? f1 + 1 : f1);
+  return true;
+}
+
 // The coordinates of the quarter's points along one axis as they stand (out[i][0])
 // and mirrored (out[i][1]). x measures inward from R (mirrored: from L), y downward
 // from T (mirrored: upward from B). The reals are taken in doubles where that
@@ -745,6 +761,11 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
   // An inner point's factor a1 c1 / 10800 + c0, approximated with the quotient as a
   // product; its bound allows for that.
   const double a = f.a[1] * (1.0 / 10800), lenMagnitude = std::fabs(double(len));
+  // With the side and the edges below 2^30 every outer coordinate fits in 32 bits,
+  // and the bound of its sums can use the largest edge for all of them.
+  constexpr I kSmall = I(1) << 30;
+  const bool small = len < kSmall && std::llabs(near) < kSmall && std::llabs(far) < kSmall && std::llabs(centre) < kSmall;
+  const double edgeBound = sshapeBound(double(std::max({std::llabs(near), std::llabs(far), std::llabs(centre)})));
   for (int i = 0; i < count; i++) {
     const SealCoord& c = isX ? q[i].x : q[i].y;
     switch (c.form) {
@@ -759,13 +780,13 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
         out[i][0] = wrap(near + sign * I(in)), out[i][1] = wrap(far - sign * I(in));
         break;
       }
-      case kOuterFromCentre:
-        if (isX) {
-          sshapeOffsetPair(centre, centre, len, c.c0, 1, out[i]);
-          break;
-        }
-        [[fallthrough]];  // y is always measured from the edge
-      default: sshapeOffsetPair(near, far, len, c.c0, sign, out[i]);
+      default: {
+        // y is always measured from the edge.
+        const bool fromCentre = c.form == kOuterFromCentre && isX;
+        const I e0 = fromCentre ? centre : near, e1 = fromCentre ? centre : far;
+        const int s = fromCentre ? 1 : sign;
+        if (!small || !outerPair(e0, e1, len * c.c0, edgeBound, s, out[i])) sshapeOffsetPair(e0, e1, len, c.c0, s, out[i]);
+      }
     }
   }
 }
