@@ -735,26 +735,12 @@ struct SealPoint {
   SealCoord x, y;
 };
 
-// trunc(e0 + s p) and trunc(e1 - s p) for the double p of len c0 >= 0, edges and
-// sums within 32 bits and edgeBound the bound of the largest edge: when no integer
-// lies within the bound of p, neither sum has one within its bound, and both follow
-// from floor(p) with integer arithmetic (an integer plus a real r that is no
-// integer truncates to the integer plus floor(r), or one more when that is
-// negative). False where p is too near an integer to tell.
-bool outerPair(I e0, I e1, double p, double edgeBound, int s, int32_t* out) {
-  const double bound = edgeBound + sshapeBound(p), lo = p - bound, hi = p + bound;
-  if (!(lo > 0 && hi < double(INT32_MAX)) || int32_t(lo) != int32_t(hi)) return false;
-  const I t = int32_t(lo);  // floor(p)
-  const I f0 = e0 + (s > 0 ? t : -t - 1), f1 = e1 + (s > 0 ? -t - 1 : t);
-  out[0] = int32_t(f0 < 0 ? f0 + 1 : f0), out[1] = int32_t(f1 < 0 ? f1 + 1 : f1);
-  return true;
-}
-
 // The coordinates of the quarter's points along one axis as they stand (out[i][0])
 // and mirrored (out[i][1]). x measures inward from R (mirrored: from L), y downward
 // from T (mirrored: upward from B). The reals are taken in doubles where that
 // truncates as the extended reals do.
-void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int32_t (*out)[2]) {
+template <bool isX>
+void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, int32_t (*out)[2]) {
   const int32_t len = isX ? f.W : f.H;
   const I near = isX ? f.R : f.T, far = isX ? f.L : f.B, centre = isX ? f.CX : f.CY;
   const int sign = isX ? -1 : 1;  // into the box from the near edge
@@ -785,7 +771,7 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
         const bool fromCentre = c.form == kOuterFromCentre && isX;
         const I e0 = fromCentre ? centre : near, e1 = fromCentre ? centre : far;
         const int s = fromCentre ? 1 : sign;
-        if (!small || !outerPair(e0, e1, len * c.c0, edgeBound, s, out[i])) sshapeOffsetPair(e0, e1, len, c.c0, s, out[i]);
+        if (!small || !sshapeOuterPair(e0, e1, len * c.c0, edgeBound, s, out[i])) sshapeOffsetPair(e0, e1, len, c.c0, s, out[i]);
       }
     }
   }
@@ -796,8 +782,8 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
 void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
-  sealAxis(f, q, n / 2 + 1, true, xs);
-  sealAxis(f, q, n / 2 + 1, false, ys);
+  sealAxis<true>(f, q, n / 2 + 1, xs);
+  sealAxis<false>(f, q, n / 2 + 1, ys);
   // The quarters clockwise from the top centre: as they stand, mirrored in y,
   // mirrored in both, mirrored in x; written straight into the result.
   const int h = n / 2;
