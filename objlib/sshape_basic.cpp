@@ -739,8 +739,10 @@ struct SealPoint {
 // and mirrored (out[i][1]). x measures inward from R (mirrored: from L), y downward
 // from T (mirrored: upward from B). The reals are taken in doubles where that
 // truncates as the extended reals do.
+// Both are inlined into each seal's row with the loop unrolled, so that the forms
+// and fractions of its constant table become part of the code.
 template <bool isX>
-void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, int32_t (*out)[2]) {
+[[gnu::always_inline]] inline void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, int32_t (*out)[2]) {
   const int32_t len = isX ? f.W : f.H;
   const I near = isX ? f.R : f.T, far = isX ? f.L : f.B, centre = isX ? f.CX : f.CY;
   const int sign = isX ? -1 : 1;  // into the box from the near edge
@@ -752,6 +754,7 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, int32_t (*out)
   constexpr I kSmall = I(1) << 30;
   const bool small = len < kSmall && std::llabs(near) < kSmall && std::llabs(far) < kSmall && std::llabs(centre) < kSmall;
   const double edgeBound = sshapeBound(double(std::max({std::llabs(near), std::llabs(far), std::llabs(centre)})));
+#pragma GCC unroll 17
   for (int i = 0; i < count; i++) {
     const SealCoord& c = isX ? q[i].x : q[i].y;
     switch (c.form) {
@@ -779,7 +782,7 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, int32_t (*out)
 
 // A seal of N points from its first quarter q[0..N/2]: the quarter down to the
 // bottom centre mirrors it in y, the left half mirrors the right in x.
-void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
+[[gnu::always_inline]] inline void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
   sealAxis<true>(f, q, n / 2 + 1, xs);

@@ -338,7 +338,7 @@ void sealText(ShapePath* out, const Box& b) {
 // a is a1 / 10800 as a product, the same for every coordinate; edgeBound is the
 // bound of the larger edge when the side and the edges are below 2^30, else
 // negative.
-inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
+[[gnu::always_inline]] inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
                         double edgeBound, int32_t* out) {
   if (!inner) {
     if (edgeBound < 0 || !sshapeOuterPair(e0, e1, double(len) * c0, edgeBound, s0, out))
@@ -381,6 +381,8 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
     return len < kSmall && m0 < kSmall && m1 < kSmall ? sshapeBound(double(std::max(m0, m1))) : -1.0;
   };
   const double xBound = edgeBound(b.W, b.R, b.L), yBound = edgeBound(b.H, b.T, b.B);
+  // Unrolled, the table's forms and fractions become part of the code.
+#pragma GCC unroll 11
   for (int i = 0; i < 11; i++) {
     sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, a, b.W, b.R, -1, b.L, xBound, xs[i]);
     sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, a, b.H, b.T, 1, b.B, yBound, ys[i]);
