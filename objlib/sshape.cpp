@@ -104,12 +104,12 @@ class PointMap {
     int64_t n[2];  // a and b times 2^22, when exact
     enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY } unit;
     Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
-      // Most coefficients are 0 or 1 in size; others are tested as multiples of 2^-22.
+      // A coefficient is tested as a multiple of 2^-22; 0 and ±1 are such multiples.
       const auto fits = [](double c, int64_t* m) {
-        if (c == 0 || c == 1 || c == -1) return *m = int64_t(c) * kUnit, true;
         const double v = c * kUnit;
-        if (!(v > -kLimit && v < kLimit && v == double(int64_t(v)))) return *m = 0, false;
-        return *m = int64_t(v), true;
+        const bool ok = v > -kLimit && v < kLimit && v == double(int64_t(v));
+        *m = ok ? int64_t(v) : 0;
+        return ok;
       };
       exact = fits(a, &n[0]) & fits(b, &n[1]);
       if (!exact) n[0] = n[1] = 0;
@@ -406,12 +406,15 @@ path* sshapePaths(GE* ge, ShapePath* out, path** where, int count) {
   return paths;
 }
 
-void sshapePoly(GE* ge, path* p, const Point* pts, int n) {
+Point* sshapePolyStorage(GE* ge, path* p, int n) {
   *p = {0, 0, nullptr, nullptr};
   p->pts = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(n)));
-  if (!p->pts) return;
-  std::memcpy(p->pts, pts, sizeof(Point) * size_t(n));
-  p->npts = n;
+  if (p->pts) p->npts = n;
+  return p->pts;
+}
+
+void sshapePoly(GE* ge, path* p, const Point* pts, int n) {
+  if (Point* to = sshapePolyStorage(ge, p, n)) std::memcpy(to, pts, sizeof(Point) * size_t(n));
 }
 
 void sshapeArc(GE* ge, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int s, int e, path* p) {

@@ -114,11 +114,29 @@ inline void sshapeOffsetPair(int64_t e0, int64_t e1, int64_t len, double k, int 
       out[i] = toCoord((long double)e[i] + sign * ((long double)len * k));
 }
 
+// trunc(e0 + s p) and trunc(e1 - s p) for the double p of len c0 >= 0, edges and
+// sums within 32 bits and edgeBound the bound of the largest edge: when no integer
+// lies within the bound of p, neither sum has one within its bound, and both follow
+// from floor(p) with integer arithmetic (an integer plus a real r that is no
+// integer truncates to the integer plus floor(r), or one more when that is
+// negative). False where p is too near an integer to tell.
+inline bool sshapeOuterPair(int64_t e0, int64_t e1, double p, double edgeBound, int s, int32_t* out) {
+  const double bound = edgeBound + sshapeBound(p), lo = p - bound, hi = p + bound;
+  if (!(lo > 0 && hi < double(INT32_MAX)) || int32_t(lo) != int32_t(hi)) return false;
+  const int64_t t = int32_t(lo);  // floor(p)
+  const int64_t f0 = e0 + (s > 0 ? t : -t - 1), f1 = e1 + (s > 0 ? -t - 1 : t);
+  out[0] = int32_t(f0 < 0 ? f0 + 1 : f0), out[1] = int32_t(f1 < 0 ? f1 + 1 : f1);
+  return true;
+}
+
 // A new array of count empty sub-paths stored at *where, with out->npaths = count
 // (0 when the allocation fails).
 path* sshapePaths(GE* ge, ShapePath* out, path** where, int count);
 // A straight sub-path through n points.
 void sshapePoly(GE* ge, path* p, const Point* pts, int n);
+// Storage for a straight sub-path of n points that the caller fills in place; null,
+// with p left empty, when the allocation fails.
+Point* sshapePolyStorage(GE* ge, path* p, int n);
 // The arc of the ellipse in the box (x0,y0)-(x1,y1) from angle s to e (tenths of a
 // degree, 0 at the top, clockwise) as a chain sub-path; one point, the box's centre,
 // when a side of the box has length 0.

@@ -8,6 +8,7 @@
 // divided by 21600 in extended precision and truncated where the row stores it.
 #include "sshape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -738,13 +739,22 @@ struct SealPoint {
 // and mirrored (out[i][1]). x measures inward from R (mirrored: from L), y downward
 // from T (mirrored: upward from B). The reals are taken in doubles where that
 // truncates as the extended reals do.
-void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int32_t (*out)[2]) {
+// Both are inlined into each seal's row with the loop unrolled, so that the forms
+// and fractions of its constant table become part of the code.
+template <bool isX>
+[[gnu::always_inline]] inline void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, int32_t (*out)[2]) {
   const int32_t len = isX ? f.W : f.H;
   const I near = isX ? f.R : f.T, far = isX ? f.L : f.B, centre = isX ? f.CX : f.CY;
   const int sign = isX ? -1 : 1;  // into the box from the near edge
   // An inner point's factor a1 c1 / 10800 + c0, approximated with the quotient as a
   // product; its bound allows for that.
   const double a = f.a[1] * (1.0 / 10800), lenMagnitude = std::fabs(double(len));
+  // With the side and the edges below 2^30 every outer coordinate fits in 32 bits,
+  // and the bound of its sums can use the largest edge for all of them.
+  constexpr I kSmall = I(1) << 30;
+  const bool small = len < kSmall && std::llabs(near) < kSmall && std::llabs(far) < kSmall && std::llabs(centre) < kSmall;
+  const double edgeBound = sshapeBound(double(std::max({std::llabs(near), std::llabs(far), std::llabs(centre)})));
+#pragma GCC unroll 17
   for (int i = 0; i < count; i++) {
     const SealCoord& c = isX ? q[i].x : q[i].y;
     switch (c.form) {
@@ -759,34 +769,35 @@ void sealAxis(const ShapeFrame& f, const SealPoint* q, int count, bool isX, int3
         out[i][0] = wrap(near + sign * I(in)), out[i][1] = wrap(far - sign * I(in));
         break;
       }
-      case kOuterFromCentre:
-        if (isX) {
-          sshapeOffsetPair(centre, centre, len, c.c0, 1, out[i]);
-          break;
-        }
-        [[fallthrough]];  // y is always measured from the edge
-      default: sshapeOffsetPair(near, far, len, c.c0, sign, out[i]);
+      default: {
+        // y is always measured from the edge.
+        const bool fromCentre = c.form == kOuterFromCentre && isX;
+        const I e0 = fromCentre ? centre : near, e1 = fromCentre ? centre : far;
+        const int s = fromCentre ? 1 : sign;
+        if (!small || !sshapeOuterPair(e0, e1, len * c.c0, edgeBound, s, out[i])) sshapeOffsetPair(e0, e1, len, c.c0, s, out[i]);
+      }
     }
   }
 }
 
 // A seal of N points from its first quarter q[0..N/2]: the quarter down to the
 // bottom centre mirrors it in y, the left half mirrors the right in x.
-void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
-  Point pts[65];
+[[gnu::always_inline]] inline void seal(ShapeFrame& f, ShapePath* out, const SealPoint* q, int n) {
   // Each quarter coordinate as it stands and mirrored, worked out once.
   int32_t xs[17][2], ys[17][2];
-  sealAxis(f, q, n / 2 + 1, true, xs);
-  sealAxis(f, q, n / 2 + 1, false, ys);
+  sealAxis<true>(f, q, n / 2 + 1, xs);
+  sealAxis<false>(f, q, n / 2 + 1, ys);
   // The quarters clockwise from the top centre: as they stand, mirrored in y,
-  // mirrored in both, mirrored in x.
+  // mirrored in both, mirrored in x; written straight into the result.
   const int h = n / 2;
-  for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
-  for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
-  for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
-  for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
-  pts[2 * n] = pts[0];
-  if (path* p = sshapePaths(f.ge, out, &out->paths, 1)) sshapePoly(f.ge, p, pts, 2 * n + 1);
+  path* p = sshapePaths(f.ge, out, &out->paths, 1);
+  if (Point* pts = p ? sshapePolyStorage(f.ge, p, 2 * n + 1) : nullptr) {
+    for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
+    for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
+    for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
+    for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
+    pts[2 * n] = pts[0];
+  }
   // The text rectangle is inset by the fraction ft of the box; a double of it, with
   // the quotient as a product, serves wherever that truncates as the real does.
   const double d = f.a[1] * 0.3325 * (1.0 / 10800), fd = d + 0.1675;

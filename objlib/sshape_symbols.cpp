@@ -9,7 +9,9 @@
 // to 32 bits when it is stored. Reals are long doubles, truncated where a row
 // takes a coordinate from them (toCoord: out of range or not a number gives the
 // most negative coordinate).
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -333,11 +335,14 @@ void sealText(ShapePath* out, const Box& b) {
 // distance, k being the double of a1 * c1 / 10800 + c0; a fixed outer point
 // truncates the whole coordinate, k being c0. The reals are taken in doubles where
 // that truncates as the extended reals do.
-// a is a1 / 10800 as a product, the same for every coordinate.
-inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
-                        int32_t* out) {
+// a is a1 / 10800 as a product, the same for every coordinate; edgeBound is the
+// bound of the larger edge when the side and the edges are below 2^30, else
+// negative.
+[[gnu::always_inline]] inline void sealOffsets(bool inner, double c1, double c0, i64 a1, double a, i64 len, i64 e0, int s0, i64 e1,
+                        double edgeBound, int32_t* out) {
   if (!inner) {
-    sshapeOffsetPair(e0, e1, len, c0, s0, out);
+    if (edgeBound < 0 || !sshapeOuterPair(e0, e1, double(len) * c0, edgeBound, s0, out))
+      sshapeOffsetPair(e0, e1, len, c0, s0, out);
     return;
   }
   const double d = a * c1, p = (d + c0) * double(len);
@@ -359,7 +364,7 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   };
   constexpr Fraction f1{0.075, 0.425}, g1{0.496, 0.004}, f2{0.194, 0.306}, g2{0.46, 0.04}, f3{0.32, 0.18},
       g3{0.4, 0.1};
-  const struct {
+  static constexpr struct {
     bool inner;
     Fraction x, y;  // a fixed point's fraction is its c0
   } q[11] = {{true, f1, g1},         {false, {0, 0.37}, {0, 0.0175}}, {true, f2, g2},
@@ -370,13 +375,24 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   // or B), worked out once.
   int32_t xs[11][2], ys[11][2];
   const double a = b.a1 * (1.0 / 10800);
+  const auto edgeBound = [](i64 len, i64 e0, i64 e1) {
+    constexpr i64 kSmall = i64(1) << 30;
+    const i64 m0 = std::llabs(e0), m1 = std::llabs(e1);
+    return len < kSmall && m0 < kSmall && m1 < kSmall ? sshapeBound(double(std::max(m0, m1))) : -1.0;
+  };
+  const double xBound = edgeBound(b.W, b.R, b.L), yBound = edgeBound(b.H, b.T, b.B);
+  // Unrolled, the table's forms and fractions become part of the code.
+#pragma GCC unroll 11
   for (int i = 0; i < 11; i++) {
-    sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, a, b.W, b.R, -1, b.L, xs[i]);
-    sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, a, b.H, b.T, 1, b.B, ys[i]);
+    sealOffsets(q[i].inner, q[i].x.c1, q[i].x.c0, b.a1, a, b.W, b.R, -1, b.L, xBound, xs[i]);
+    sealOffsets(q[i].inner, q[i].y.c1, q[i].y.c0, b.a1, a, b.H, b.T, 1, b.B, yBound, ys[i]);
   }
   // The quadrants clockwise from the top centre: top right, bottom right (reversed),
-  // bottom left, top left (reversed).
-  Point pts[49];
+  // bottom left, top left (reversed); written straight into the result.
+  path* p = sshapePaths(f.ge, out, &out->paths, 1);
+  if (!p) return;
+  Point* pts = sshapePolyStorage(f.ge, p, 49);
+  if (!pts) return;
   int n = 0;
   pts[n++] = pt(b.CX, b.T);
   for (int i = 0; i < 11; i++) pts[n++] = {xs[i][0], ys[i][0]};
@@ -387,9 +403,6 @@ void seal24Row(ShapeFrame& f, ShapePath* out) {
   pts[n++] = pt(b.L, b.CY);
   for (int i = 10; i >= 0; i--) pts[n++] = {xs[i][1], ys[i][0]};
   pts[n++] = pt(b.CX, b.T);
-  path* p = sshapePaths(f.ge, out, &out->paths, 1);
-  if (!p) return;
-  sshapePoly(f.ge, p, pts, n);
   sealText(out, b);
 }
 
