@@ -55,21 +55,28 @@ void OutlinesAgainstCopies(benchmark::State& state) {
   // The fastest of the runs of each type, against the load of a shared machine.
   std::vector<double> outline(kLastShapeType + 1, 1e300), copy(kLastShapeType + 1, 1e300);
   std::vector<ShapePath*> results(kBoxes);
+  // The copies are held until all are made, as the outlines are: freeing each copy
+  // at once would let the allocator hand the same block back every time, which
+  // the outlines, all alive together, never get.
+  std::vector<path*> copies(kBoxes);
   for (auto _ : state) {
     for (int type = 0; type <= kLastShapeType; type++) {
       auto& things = shapes[size_t(type)];
       const auto t0 = Clock::now();
       for (int i = 0; i < kBoxes; i++) results[size_t(i)] = getAutoShapePath(&ge, things[size_t(i)], &things[size_t(i)]->flags[0], 0);
       const auto t1 = Clock::now();
-      for (ShapePath* sp : results) {
-        if (sp->npaths == 0) continue;
-        path* c = copyPaths(&ge, sp->npaths, sp->paths);
-        benchmark::DoNotOptimize(c);
-        disposePaths(&ge, sp->npaths, c);
+      for (int i = 0; i < kBoxes; i++) {
+        const ShapePath* sp = results[size_t(i)];
+        copies[size_t(i)] = sp->npaths == 0 ? nullptr : copyPaths(&ge, sp->npaths, sp->paths);
+        benchmark::DoNotOptimize(copies[size_t(i)]);
       }
       const auto t2 = Clock::now();
-      for (ShapePath* sp : results) {
-        if (sp->npaths > 0) disposePaths(&ge, sp->npaths, sp->paths);
+      for (int i = 0; i < kBoxes; i++) {
+        ShapePath* sp = results[size_t(i)];
+        if (sp->npaths > 0) {
+          disposePaths(&ge, sp->npaths, copies[size_t(i)]);
+          disposePaths(&ge, sp->npaths, sp->paths);
+        }
         gfree(&ge, sp);
       }
       outline[size_t(type)] = std::min(outline[size_t(type)], nanos(t0, t1));
