@@ -13,6 +13,7 @@
 #include "dedirexp.h"
 #include "dumpwrite.h"
 #include "entrysvc.h"
+#include "isrlinks.h"
 #include "kelbdata.h"
 #include "kvhostsvc.h"
 #include "marks.h"
@@ -293,6 +294,8 @@ int SSnewXferIn(SSX* ctx, KvXferRequest* request, int editMode) {
     return pasteNative(ctx, request, SSUseCopiedAttrs, 0, 0) == 0 ? 1 : 0;
   if (request->target == KvXA_KEL_TABLE) {
     SSReadKelData(ctx, request, editMode);
+  } else if (request->target == KvXA_QUERY_DATA) {
+    SSReadQueryData(ctx, request, editMode);
   } else if (!SSxferAsciiIn(ctx, request, editMode)) {
     bellmsg(ctx, 0);
   }
@@ -390,13 +393,17 @@ int SSDoReadKelData(SSX* ctx, KelData rows, KelData header, int editMode, int he
   return 1;
 }
 
-int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode) {
+namespace {
+
+// The transfer's data goes to a temporary file for the reader, whose table value is
+// then entered from the current cell; the file goes in every case.
+int readTransferTable(SSX* ctx, KvXferRequest* request, int editMode, KelData (*read)(SSX*, const char*)) {
   const std::string path = tempFile(".kd");
   if (path.empty() || FSWriteFileObjAsFile(&request->file, path.c_str(), 0600) != 0) {
     if (!path.empty()) unlink(path.c_str());
     return 0;
   }
-  KelData value = ssGetKelData(ctx, path.c_str());
+  KelData value = read(ctx, path.c_str());
   unlink(path.c_str());
   const int ok = value && KvIsArray(value)
                      ? SSDoReadKelData(ctx, KvArrayElement(value, 0), KvArraySize(value) > 1 ? KvArrayElement(value, 1) : 0,
@@ -404,6 +411,21 @@ int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode) {
                      : 0;
   KvFreeData(value);
   return ok;
+}
+
+KelData queryTable(SSX* ctx, const char* path) {
+  KelData value = 0;
+  return QueryDocToSS(ctx, path, nullptr, &value, 0) == 0 ? value : KelData(0);
+}
+
+}  // namespace
+
+int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode) {
+  return readTransferTable(ctx, request, editMode, ssGetKelData);
+}
+
+int SSReadQueryData(SSX* ctx, KvXferRequest* request, int editMode) {
+  return readTransferTable(ctx, request, editMode, queryTable);
 }
 
 KelData ssGetKelData(SSX*, const char* path) {

@@ -35,6 +35,9 @@ int SSxferAsciiIn(SSX* ctx, KvXferRequest* request, int editMode);
 // document holds too many objects to go on.
 int SSLoadCellFromStr(SSX* ctx, int col, int row, const char* text);
 int SSReadKelData(SSX* ctx, KvXferRequest* request, int editMode);
+// A query document received: its table, as the data-document package reads it, from
+// the current cell; 0 when the package cannot read it.
+int SSReadQueryData(SSX* ctx, KvXferRequest* request, int editMode);
 // A KEL data file's value; null when it cannot be read or holds no KEL data.
 KelData ssGetKelData(SSX* ctx, const char* path);
 // A query document's or a macro data file's KEL table loaded at the range's first

@@ -452,6 +452,29 @@ int UpdtISRs(SSX* ctx, int force, int onLoad) {
   return ctx->backgroundTask && (!onLoad || SSRecursiveUpdateExtLink) ? 0 : loaded;
 }
 
+int ssLinksUpdated(SSX* ctx) {
+  LinkRecords links;
+  const int count = ssSortLinks(ctx, ctx->doc->names, &links);
+  std::vector<ISRLink> stale;
+  for (int i = 0; i < count; ++i) {
+    const ISRLink& rec = links.records[size_t(i)];
+    const std::string full = ssMergedLinkPath(ctx, rec.path);
+    if (KvIsURL(full.c_str()) || access(full.c_str(), R_OK) != 0) continue;
+    const NameObj* nm = NamePtr(ctx, rec.nameId);
+    if (nm && nm->linkTime < getDocTime(ctx, full.c_str())) stale.push_back(rec);
+  }
+  int reloaded = 0;
+  const int n = int(stale.size());
+  for (int first = 0, last = 0; first < n; first = last + 1) {
+    getLinksWithSamePath(ctx, stale.data(), n, &first, &last);
+    const char* path = stale[size_t(first)].path;
+    trace(ctx, "Spreadsheet <%s>:Start updating external link <%s>\n", path);
+    if (ISRLoad(ctx, &stale[size_t(first)], last - first + 1, 0, 0, 0, 0)) ++reloaded;
+    trace(ctx, "Spreadsheet <%s>:End updating external link <%s>\n", path);
+  }
+  return reloaded;
+}
+
 int addDocToList(const char* path) { return visitedDocs().insert(canonical(path)).second ? 0 : 1; }
 
 std::vector<DocLinkEntry> newGetLinksInSS(SSX* ctx, const char* path) {

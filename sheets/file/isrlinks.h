@@ -38,6 +38,10 @@ int CrtISR(SSX* ctx, const char* source, const char* path, const char* name, int
 int ISRLoad(SSX* ctx, ISRLink* links, int count, int creating, int unused, int force, int onLoad);
 // Loads every group of the document's links that needs it; 1 when one loaded.
 int UpdtISRs(SSX* ctx, int force, int onLoad);
+// The periodic poll: reloads the links whose readable local source changed since it
+// was last read, without following the chain of linked documents; the number of
+// source documents reloaded.
+int ssLinksUpdated(SSX* ctx);
 
 // The records of the document's links, sorted by path, with their own copies of the
 // texts they point to.

@@ -1,6 +1,8 @@
 // The to-do list of time-function cells, kept on the task heap behind SSX::cellTimers.
 #include "celltimers.h"
 
+#include "birealtime.h"
+
 #include <sys/time.h>
 
 #include "ofruntime.h"
@@ -92,6 +94,54 @@ int SSUpdateNowFunc(SSX* ctx, SSTimer* entry, int* keep) {
   timerList(ctx, false)->changed = 1;
   *keep = 1;
   return 1;
+}
+
+namespace {
+
+// Unlinks the entry when it is still on the list; false when it is not.
+bool unlinkTimer(TimerList* list, const SSTimer* entry) {
+  for (SSTimer** p = &list->head; *p; p = &(*p)->next)
+    if (*p == entry) {
+      *p = entry->next;
+      list->changed = 1;
+      return true;
+    }
+  return false;
+}
+
+// The entry to run next: among those more than 0.3 s overdue, the earliest.
+SSTimer* pickDueTimer(TimerList* list) {
+  double r = currentTime();
+  SSTimer* picked = nullptr;
+  for (SSTimer* t = list->head; t; t = t->next)
+    if (r > t->due + 0.3) {
+      picked = t;
+      r = t->due;
+    }
+  return picked;
+}
+
+}  // namespace
+
+int SSCheckTodoList(SSX* ctx) {
+  int ran = 0;
+  while (TimerList* list = timerList(ctx, false)) {
+    SSTimer* entry = pickDueTimer(list);
+    if (!entry) break;
+    ran = 1;
+    if (entry->kind == SS_TIMER_NOW) {
+      // The handler re-arms a repeating entry in place and removes a finished one.
+      int keep = 0;
+      SSUpdateNowFunc(ctx, entry, &keep);
+      if (!keep && (list = timerList(ctx, false)) && unlinkTimer(list, entry)) TaskFree(ctx->task, entry);
+      continue;
+    }
+    const int kind = entry->kind;
+    unlinkTimer(list, entry);
+    TaskFree(ctx->task, entry);
+    if (kind == SS_TIMER_RT) SSRtRegisterList(ctx);
+  }
+  return ran;
 }
 
 void SSTossTodoList(SSX* ctx) {

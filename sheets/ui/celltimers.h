@@ -35,5 +35,9 @@ SSTimer* ssGetTodoTimerItemP(SSX* ctx, uint32_t cell);
 // run its course, or whose cell was already obsolete, is removed (keep 0). 0 when the
 // cell is gone (its entries are removed).
 int SSUpdateNowFunc(SSX* ctx, SSTimer* entry, int* keep);
+// Runs the entries that have fallen due, earliest first: a real-time entry hands the
+// pending real-time requests over, a time-function entry recalculates its cell. Non-zero
+// when one ran.
+int SSCheckTodoList(SSX* ctx);
 // Frees every entry and the list (with the document).
 void SSTossTodoList(SSX* ctx);

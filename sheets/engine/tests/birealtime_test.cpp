@@ -86,7 +86,10 @@ TEST(RealTime, EqualRequestsShareARowAndWaitForTheTimer) {
   const SSTimer* timer = *static_cast<SSTimer* const*>(s.ctx->cellTimers);
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->kind, SS_TIMER_RT);
-  SSRtRegisterList(s.ctx);
+  // The timed work hands the requests over once the entry is overdue, then drops it.
+  const_cast<SSTimer*>(timer)->due -= 1;
+  EXPECT_EQ(SSCheckTodoList(s.ctx), 1);
+  EXPECT_EQ(*static_cast<SSTimer* const*>(s.ctx->cellTimers), nullptr);
   // The list is the call's one argument.
   EXPECT_EQ(gCalls, "ss_rt_register_all$([[['gw','svc|rec|bid|ask'," + std::to_string(row) + "],['gw','svc|rec|ask|bid'," +
                         std::to_string(s.row("A3")) + "]]])");

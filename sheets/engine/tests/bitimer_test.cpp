@@ -101,6 +101,20 @@ TEST(ClockBuiltins, OnTimeArgumentsAndRepeatingTimer) {
   EXPECT_EQ(s.timer("A2"), t);
   EXPECT_NEAR(s.dueIn("A2"), 60, 2);
 
+  // The to-do list runs an entry only once it is overdue, and runs it once.
+  const double due = t->due;
+  EXPECT_EQ(SSCheckTodoList(s.ctx), 0);
+  EXPECT_EQ(s.timer("A2")->due, due);
+  ssMakeCellObs(s.ctx, s.id("A2"), 1);
+  s.recalc();
+  ASSERT_EQ(s.num("A2"), 0);
+  const_cast<SSTimer*>(t)->due = secondsNow() - 1;
+  EXPECT_EQ(SSCheckTodoList(s.ctx), 1);
+  EXPECT_EQ(s.num("A2"), 1);
+  EXPECT_EQ(s.timer("A2"), t);
+  EXPECT_NEAR(s.dueIn("A2"), 60, 2);
+  EXPECT_EQ(SSCheckTodoList(s.ctx), 0);
+
   // A formula that turns invalid removes the cell's timer.
   const uint32_t a2 = s.id("A2");
   s.put("A2", "=ONTIME(\"\",0.5)");

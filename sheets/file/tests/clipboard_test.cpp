@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "sheetdoc.h"
 #include "sheetstore.h"
 #include "shared.h"
+#include "sshost.h"
 
 // The toolkit's own start-up allocations live as long as the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -247,6 +250,52 @@ TEST(Clipboard, KelTablesAreEnteredByColumnType) {
   char clean[8];
   rmvTabsAndNewLines(s.ctx, "a\tb\nc d e", clean, sizeof clean);
   EXPECT_STREQ(clean, "a b c d");
+}
+
+// The data-document package stands in: it reads the received query document, which it
+// is given as a file, into a table of one text column and one number column.
+std::string gQueryPath, gQueryData;
+int queryPackage(const char* name, uintptr_t* result, uintptr_t args) {
+  if (std::string(name) != "dbase_get_data_from_file@") return KEL_NO_SUCH_FUNCTION;
+  gQueryPath = KvStrPtrFromArray(args, 0);
+  std::ifstream in(gQueryPath);
+  std::getline(in, gQueryData);
+  if (gQueryData != "select") return 1;
+  KelData rows = KvMakeArray(1);
+  rows = KvWriteArray(rows, 0, KvAddFloatToArray(KvAddStrToArray(KvMakeArray(2), 0, "07"), 1, 3));
+  KelData columns = KvMakeArray(2);
+  columns = KvWriteArray(columns, 0, KvAddIntToArray(KvAddStrToArray(KvMakeArray(3), 0, "Code"), 2, 6));
+  columns = KvWriteArray(columns, 1, KvAddIntToArray(KvAddStrToArray(KvMakeArray(3), 0, "Qty"), 2, 0));
+  *result = KvWriteArray(KvWriteArray(KvMakeArray(2), 0, rows), 1, KvWriteArray(KvMakeArray(2), 1, columns));
+  return 0;
+}
+
+TEST(Clipboard, AReceivedQueryDocumentIsEnteredAsItsTable) {
+  Sheet s;
+  const KelInterpreter before = KelSetInterpreter(queryPackage);
+  for (const char* data : {"select\n", "broken\n"}) {
+    const bool good = std::string(data) == "select\n";
+    KvXferRequest request{};
+    request.target = KvXA_QUERY_DATA;
+    FSWriteFileObj(&request.file, data, std::strlen(data));
+    s.ctx->curWin->openCell = Coord{4, 1, 0};
+    EXPECT_EQ(SSReadQueryData(s.ctx, &request, 0), good ? 1 : 0) << data;
+    EXPECT_EQ(gQueryData + "\n", data);
+    EXPECT_NE(access(gQueryPath.c_str(), F_OK), 0) << "the temporary file stays";
+  }
+  EXPECT_EQ(s.text(1, 4), "07");   // no heading row, the text column keeps its text
+  EXPECT_EQ(s.value(2, 4), 3);
+  // Through the transfer entry, whose targets are the display's atoms.
+  if (haveDisplay()) {
+    s.ctx->curWin->openCell = Coord{0, 0, 0};
+    KvXferRequest request{};
+    request.target = KvXA_QUERY_DATA;
+    FSWriteFileObj(&request.file, "select\n", 7);
+    EXPECT_EQ(SSnewXferIn(s.ctx, &request, 0), 1);
+    EXPECT_EQ(s.text(0, 0), "07");
+    EXPECT_EQ(s.ctx->doc->modified, 1);
+  }
+  KelSetInterpreter(before);
 }
 
 }  // namespace

@@ -515,4 +515,28 @@ TEST(Links, OpenedDocumentsRefreshTheirLinksAndRecordTimes) {
   EXPECT_EQ(docTypeIsValidKv(opened.ctx, 0), 0);
 }
 
+TEST(Links, ThePollReloadsOnlySourcesChangedSinceTheyWereRead) {
+  TempDir dir;
+  writeSource(dir / "prices.ks");
+  writeSource(dir / "other.ks", 5);
+  Doc d;
+  d.save(dir / "book.ks");
+  EXPECT_EQ(ssLinksUpdated(d.ctx), 0);   // no links at all
+  ASSERT_EQ(d.link("Prices", "prices.ks", "Local", 0, 0), 1);
+  ASSERT_EQ(d.link("Total", "prices.ks", "Sum", 0, 9), 1);
+  ASSERT_EQ(d.link("Total", "other.ks", "Other", 3, 9), 1);
+  EXPECT_EQ(ssLinksUpdated(d.ctx), 0);   // every source as it was read
+  // prices.ks is saved anew; other.ks goes away, which the poll passes over quietly.
+  writeSource(dir / "prices.ks", 7);
+  setTime(dir / "prices.ks", time(nullptr) + 60);
+  fs::remove(dir / "other.ks");
+  d.ctx->macroError = 0;
+  EXPECT_EQ(ssLinksUpdated(d.ctx), 1);   // one source document, both of its links
+  EXPECT_EQ(d.value(1, 1), 28);
+  EXPECT_EQ(d.value(0, 9), 99);
+  EXPECT_EQ(d.value(3, 9), 99);
+  EXPECT_EQ(d.ctx->macroError, 0);
+  EXPECT_EQ(ssLinksUpdated(d.ctx), 0);   // the new time was recorded
+}
+
 }  // namespace
