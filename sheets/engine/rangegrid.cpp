@@ -569,16 +569,26 @@ class Marking {
   // last scanned, the blocks over that row: only those can hold a position of it. Once
   // none is left, the list is quiet for the rest of the row and is not looked at again.
   [[gnu::always_inline]] void gridOf(int col, int row, int sheet) {
-    if (sheet > SS_LAST_SHEET || !hasPlate(ctx_, sheet) || row < 0 || col < 0) return;
-    const GridMap* m = ctx_->doc->plates[sheet].gridMap;
-    if (!m) return;
-    if (m != foldMap_ || row != foldRow_) {
+    if (row != foldRow_ || sheet != foldSheet_) {
+      if (sheet > SS_LAST_SHEET || !hasPlate(ctx_, sheet) || row < 0) return;
+      const GridMap* m = ctx_->doc->plates[sheet].gridMap;
+      if (!m) return;
       foldMap_ = m;
+      foldSheet_ = sheet;
       foldRow_ = row;
       foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
+      foldCol_ = -2;
       quiet_ = 0;
     }
-    const uint32_t gridCol = uint32_t(col) % m->cols;
+    if (col < 0) return;
+    const GridMap* m = foldMap_;
+    // The cells of a row come mostly one after another: the grid column then follows
+    // from the last one without a division.
+    uint32_t gridCol;
+    if (col == foldCol_ + 1) gridCol = foldGridCol_ + 1 == m->cols ? 0 : foldGridCol_ + 1;
+    else gridCol = uint32_t(col) % m->cols;
+    foldCol_ = col;
+    foldGridCol_ = gridCol;
     const uint64_t bit = gridCol < 64 ? uint64_t(1) << gridCol : 0;
     if (quiet_ & bit) return;
     GridList* list = m->lists[foldBase_ + gridCol];
@@ -637,10 +647,12 @@ class Marking {
   std::vector<Run> runs_;
   std::vector<View> views_;
   std::vector<RngBlock*> viewBlocks_;
-  // The map and row of the last position met, the row's first list in the map and the
-  // grid columns whose lists are quiet for the row.
+  // The sheet, its map and the row of the last position met, the row's first list in
+  // the map, the last position's column and grid column, and the grid columns whose
+  // lists are quiet for the row. A marking changes no grid map.
   const GridMap* foldMap_ = nullptr;
-  int foldRow_ = -1;
+  int foldSheet_ = -1, foldRow_ = -1, foldCol_ = -2;
+  uint32_t foldGridCol_ = 0;
   size_t foldBase_ = 0;
   uint64_t quiet_ = 0;
 };

@@ -340,10 +340,12 @@ SSDoc* ReCalc(SSX* ctx, int showStatus) {
   return d;
 }
 
-int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
+namespace {
+
+// CalcOne for a cell already looked up (c its object): a range reaches each of its
+// cells so.
+int calcOneCell(SSX* ctx, uint32_t cellId, const CellObj* c, const Coord* at, uint32_t* formCell) {
   if (ctx->doc->calcStyle != 0) return 1;
-  const CellObj* c = CellPtr(ctx, cellId);
-  if (!c) return 1;
   auto circle = [&](const CellObj* cell, const Coord& where) {
     if (!ctx->eval.circFound || !cell || cell->kind != SS_STATE_CIRCULAR) return false;
     if (formCell && ctx->eval.circCell == *formCell) ctx->eval.circFound = 0;
@@ -374,6 +376,13 @@ int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
     return circle(CellPtr(ctx, GetCell(ctx, r.col1, r.row1, r.sheet1)), Coord{r.row1, r.col1, r.sheet1}) ? 2 : 1;
   }
   return 1;
+}
+
+}  // namespace
+
+int CalcOne(SSX* ctx, uint32_t cellId, const Coord* at, uint32_t* formCell) {
+  const CellObj* c = CellPtr(ctx, cellId);
+  return c ? calcOneCell(ctx, cellId, c, at, formCell) : 1;
 }
 
 namespace {
@@ -444,7 +453,7 @@ int RngCalc(SSX* ctx, const Rng* range, uint32_t* formCell) {
         const CellObj* c = CellPtr(ctx, id);
         if (!c || !c->hasFlag(CELL_F_OBS)) continue;
         const Coord at{row, int16_t(col), int16_t(s)};
-        const int res = CalcOne(ctx, id, &at, formCell);
+        const int res = calcOneCell(ctx, id, c, &at, formCell);
         if (res != 1) return res;
         // A computation may have grown or moved the row.
         r = ssGetRowP(ctx, s, row);

@@ -224,20 +224,10 @@ uint32_t GetCell(SSX* ctx, int col, int row, int sheet) {
   return ArrayIds(rh)[col];
 }
 
-zArrayHdr* ssGetRowP(SSX* ctx, int sheet, int row) {
-  if (sheet < 0 || sheet >= SS_SHEET_TABLE || row < 0) return nullptr;
-  uint32_t plate = ctx->doc->sheets[sheet];
-  if (!plate) return nullptr;
-  // Every computed cell and every row a range visits comes here: the sheet's row list
-  // is read in place.
-  zArrayHdr* rows = ArrayHdr(ctx, plate);
-  if (!rows) {
-    SSFault(ctx, __FILE__, __LINE__);
-    return nullptr;
-  }
-  if (row >= rows->count || !rows->idFlag) return nullptr;
-  const uint32_t r = ArrayIds(rows)[row];
-  return r ? static_cast<zArrayHdr*>(ObjPtr(ctx, r)) : nullptr;
+// A sheet whose row list is not an array: a fault.
+zArrayHdr* ssRowListFault(SSX* ctx) {
+  SSFault(ctx, __FILE__, __LINE__);
+  return nullptr;
 }
 
 int CellIsFormula(SSX*, int kind) { return kind >= SS_KIND_FORM_NUM && kind <= SS_KIND_FORM_LAST; }

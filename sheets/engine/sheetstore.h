@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "objtable.h"
 #include "ssx.h"
+#include "zarray.h"
 
 // Settings of the module that a new document takes (read from the profile).
 extern int SSBackCalcEnabled, SSCalcOnDisplay, SSRtInsertOnDisplay, SSCalcTypeConversion,
@@ -24,7 +26,19 @@ uint32_t mkplate(SSX* ctx, int sheet);
 uint32_t mkrow(SSX* ctx, int sheet, int row);
 uint32_t mkstr(SSX* ctx, const char* text);
 uint32_t GetCell(SSX* ctx, int col, int row, int sheet);
-zArrayHdr* ssGetRowP(SSX* ctx, int sheet, int row);
+// The row of a sheet, or null. Inline: every computed cell and every row a range
+// visits comes here, and the sheet's row list is read in place.
+zArrayHdr* ssRowListFault(SSX* ctx);
+inline zArrayHdr* ssGetRowP(SSX* ctx, int sheet, int row) {
+  if (sheet < 0 || sheet >= SS_SHEET_TABLE || row < 0) return nullptr;
+  const uint32_t plate = ctx->doc->sheets[sheet];
+  if (!plate) return nullptr;
+  zArrayHdr* rows = ArrayHdr(ctx, plate);
+  if (!rows) return ssRowListFault(ctx);
+  if (row >= rows->count || !rows->idFlag) return nullptr;
+  const uint32_t r = ArrayIds(rows)[row];
+  return r ? static_cast<zArrayHdr*>(ObjPtr(ctx, r)) : nullptr;
+}
 
 int CellIsFormula(SSX* ctx, int kind);
 int CellIsText(SSX* ctx, int kind);
