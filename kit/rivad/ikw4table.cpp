@@ -54,7 +54,7 @@ struct Table {
   int rowCount;
   Col cur[kSlots];
   Col grid[kSlots];
-  Col final[kSlots];
+  int32_t final[kSlots];  // the grid's widths, kept for the pass that writes the table
 };
 
 Row kw4Row;
@@ -280,6 +280,24 @@ bool mergeRow(Col* aCols, Col* gCols) {
 
 void clearCols(Col* cols) { memset(cols, 0, sizeof(Col) * kSlots); }
 
+// The grid: the pre-scan sets only its widths and the writing pass only the
+// bottom borders of the columns it reached, so clearing those leaves it all zero
+// without paying for the whole array at every table.
+int gridBottomUsed = kSlots;  // the first clear clears it whole
+void clearGrid() {
+  if (gridBottomUsed == kSlots) {
+    clearCols(kw4Tbl.grid);
+  } else {
+    for (Col& c : kw4Tbl.grid) c.width = 0;
+    for (int i = 0; i < gridBottomUsed; ++i) memset(&kw4Tbl.grid[i].b.bottom, 0, sizeof(TBorder));
+  }
+  gridBottomUsed = 0;
+}
+void setGridBottom(int col, const TBorder& b) {
+  kw4Tbl.grid[col].b.bottom = b;
+  gridBottomUsed = std::max(gridBottomUsed, col + 1);
+}
+
 // The pre-scan's row, cleared at every row: only widths are ever set in it, so
 // clearing the widths it was given since the last clear leaves it all zero.
 int curUsed = kSlots;  // the first clear clears it whole
@@ -294,7 +312,7 @@ void clearCur() {
 // False when the table is abandoned.
 bool prescan() {
   clearCur();
-  clearCols(kw4Tbl.grid);
+  clearGrid();
   kw4Tbl.colIndex = 0;
   kw4Tbl.rowCount = 0;
   bool firstCell = true, afterRowEnd = false, stop = false;
@@ -409,23 +427,23 @@ void startNextCell() {
   writeBdrs(kw4Cell.b);
   writeFill(kw4Cell);
   kw4Tbl.span = 1;
-  if (col >= kKw4MaxCols || kw4Tbl.final[col].width == 0) {
+  if (col >= kKw4MaxCols || kw4Tbl.final[col] == 0) {
     tableError(kCellLost);
     return;
   }
-  kw4Tbl.grid[col].b.bottom = kw4Cell.b.bottom;
-  int32_t gw = kw4Tbl.final[col].width;
+  setGridBottom(col, kw4Cell.b.bottom);
+  int32_t gw = kw4Tbl.final[col];
   if (kw4Cell.width > gw - 25 && kw4Cell.width < gw + 25) kw4Cell.width = gw;
   ++col;
   if (kw4Cell.width > gw) {
     int32_t sum = gw;
     while (sum < kw4Cell.width) {
-      if (col >= kKw4MaxCols || kw4Tbl.final[col].width == 0) {
+      if (col >= kKw4MaxCols || kw4Tbl.final[col] == 0) {
         tableError(kCellLost);
         return;
       }
-      sum += kw4Tbl.final[col].width;
-      kw4Tbl.grid[col].b.bottom = kw4Cell.b.bottom;
+      sum += kw4Tbl.final[col];
+      setGridBottom(col, kw4Cell.b.bottom);
       ++kw4Tbl.span;
       ++col;
     }
@@ -466,8 +484,8 @@ void Ikw4TblInit() {
   bool ok = prescan();
   Done = 0;
   Ikw4Seek(restart);
-  memcpy(kw4Tbl.final, kw4Tbl.grid, sizeof kw4Tbl.final);
-  clearCols(kw4Tbl.grid);
+  for (int i = 0; i < kSlots; ++i) kw4Tbl.final[i] = kw4Tbl.grid[i].width;
+  clearGrid();
   clearCur();
   kw4Tbl.rowCount = 0;
   if (!ok) return;
@@ -487,9 +505,9 @@ void Ikw4TblInit() {
   PutLControl(COLOR, long(0x81FFFFFFu));
   PutLControl(COLOR, long(0x88FFFFFFu));
   PutBControl(TBLFILL, 0);
-  for (int n = 0; n < kKw4MaxCols && kw4Tbl.final[n].width; ++n) {
+  for (int n = 0; n < kKw4MaxCols && kw4Tbl.final[n]; ++n) {
     Ikw4PutNum(TBLCOL, n + 1);
-    PutIControl(TBLWIDE, kw4Tbl.final[n].width);
+    PutIControl(TBLWIDE, kw4Tbl.final[n]);
     PutBControl(TBLCOL, 0);
   }
   kw4Tbl.colIndex = 0;
@@ -535,8 +553,8 @@ void Ikw4TblEndCell() {
   // Filler cells complete a short row with its last cell's fill and borders.
   BorderSet b = kw4Cell.b;
   TBorder none = {};
-  for (int col = kw4Tbl.colIndex; col < kKw4MaxCols && kw4Tbl.final[col].width; ++col) {
-    bool lastCol = col + 1 >= kKw4MaxCols || kw4Tbl.final[col + 1].width == 0;
+  for (int col = kw4Tbl.colIndex; col < kKw4MaxCols && kw4Tbl.final[col]; ++col) {
+    bool lastCol = col + 1 >= kKw4MaxCols || kw4Tbl.final[col + 1] == 0;
     b.right = lastCol ? kw4Cell.b.right : none;
     PutBControl(TBLCELL, 1);
     writeBdrs(b);
