@@ -373,12 +373,12 @@ void wrapEstimate(int c) {
 // byte that kw4VifExtChars, then kw4ExtDosChars, give. Made at first use:
 // escapes are looked up for every named character of the text.
 struct EscIndex {
-  int16_t spec[4][256];
+  int16_t special[4][256];
   int16_t byte[4][256];
   EscIndex() {
     for (int cls = 0; cls < 4; ++cls)
-      for (int code = 0; code < 256; ++code) spec[cls][code] = byte[cls][code] = -1;
-    for (int i = kKw4SpecCodeCount - 1; i >= 0; --i) spec[kw4SpecCodes[i].cls & 3][kw4SpecCodes[i].code] = int16_t(i);
+      for (int code = 0; code < 256; ++code) special[cls][code] = byte[cls][code] = -1;
+    for (int i = kKw4SpecCodeCount - 1; i >= 0; --i) special[kw4SpecCodes[i].cls & 3][kw4SpecCodes[i].code] = int16_t(i);
     auto add = [this](const auto& table) {
       for (const ByteChar& b : table)
         if (b.cls < 4 && byte[b.cls][b.code] < 0) byte[b.cls][b.code] = b.byte;
@@ -398,7 +398,7 @@ const EscIndex& escIndex() {
 void Ikw4TxtWriteSpec(int code) {
   int cls = fontClass();
   bool done = false;
-  int first = code >= 0 && code <= 255 ? escIndex().spec[cls & 3][code] : -1;
+  int first = code >= 0 && code <= 255 ? escIndex().special[cls & 3][code] : -1;
   if (first >= 0) {
     special(kw4SpecCodes[first].name);
     done = true;
