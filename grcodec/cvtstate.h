@@ -133,8 +133,11 @@ struct CvtState {
   struct GeLayer* pendingLayers;
   int32_t pendingLayerCount;
   // The outline text of the next page's slide information.
-  uint8_t* pendingOutline;
+  uint16_t* pendingOutline;
   int32_t pendingOutlineLength;
+  // The build record of the next page, and the next page's own header and footer.
+  BuildInfo pendingBuild;
+  HdrFtrPage* pendingHdrFtr;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

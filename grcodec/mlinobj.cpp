@@ -499,9 +499,20 @@ int mlInInset(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
   return 0;
 }
 
+int32_t mlInBuildInfo(CvtState* st, BuildInfo* record) {
+  auto v = [&](int i) { return mlInValue(st, i); };
+  record->flags = uint32_t(v(1) & 1) | uint32_t(v(6) & 3) << 1;
+  for (int i = 0; i < 4; i++) record->words[1 + i] = v(2 + i);
+  for (int i = 0; i < 3; i++) record->words[5 + i] = v(7 + i);
+  record->words[8] = (v(10) & 1) | (v(11) & 3) << 1;
+  record->words[9] = v(12);
+  record->words[10] = v(13);
+  return v(0);
+}
+
 int mlInTemp(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
   static const int crect = keyword("CRECT"), outline = keyword("OUTLINE"), pnts = keyword("PNTS"),
-                   tpnts = keyword("T_PNTS");
+                   tpnts = keyword("T_PNTS"), buildInfo = keyword("BUILD_INFO");
   auto* d = static_cast<TemplateData*>(t->data);
   t->attr = ge->defAttr;
   const ThingAttr saved = st->curAttrs;
@@ -527,6 +538,17 @@ int mlInTemp(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
       st->pushedTok = 1;
       // The template's own outline is kept as its clip-free first path.
       mlInPath(ge, st, &t->paths, &t->npaths, 1);
+      return true;
+    }
+    if (isKeyword(st, buildInfo)) {
+      if (!d->build) {
+        d->build = static_cast<BuildInfo*>(gloc(ge, sizeof(BuildInfo)));
+        if (!d->build) throw CvtEndOfInput{};
+        cvtInitBuildInfo(d->build);
+      }
+      mlInTok(ge, st, 1);
+      const int32_t first = mlInBuildInfo(st, d->build);
+      d->flags = (d->flags & ~4) | (first & 1) << 2;
       return true;
     }
     if (kind == TK_STRING || kind == TK_NUMBER) {
@@ -665,7 +687,15 @@ void cvtRepairTextbox(GE* ge, CvtState* st, thing* box) {
       for (int w : {int(TA_SHADOW_TYPE), int(TA_SHADOW_COLOR), int(TA_SHADOW_X), int(TA_SHADOW_Y)})
         c->attr.w[w] = box->attr.w[w];
   }
-  (void)ge;
+  // A box of a chart without a width of its own takes the chart's.
+  if (d->fieldWidth == 0 && st->chartWidth > 0) {
+    disposePaths(ge, box->npaths, box->paths);
+    box->paths = nullptr;
+    box->npaths = 0;
+    d->fieldWidth = st->chartWidth;
+    box->flags[3] = uint8_t(box->flags[3] & ~0x10);
+    calcExtents(ge, box);
+  }
 }
 
 void cvtRepairText(GE* ge, CvtState* st, thing* box, thing*, uint8_t*) {

@@ -37,6 +37,8 @@ int mlInRPoly(GE* ge, thing* t, CvtState* st, uint8_t* flags);
 int mlInInset(GE* ge, thing* t, CvtState* st, uint8_t* flags);
 int mlInTemp(GE* ge, thing* t, CvtState* st, uint8_t* flags);
 void cvtRepairTextbox(GE* ge, CvtState* st, thing* box);
+// The BUILD_INFO group just read into a build record; returns the group's first value.
+int32_t mlInBuildInfo(CvtState* st, BuildInfo* record);
 void cvtRepairText(GE* ge, CvtState* st, thing* box, thing* text, uint8_t* flags);
 void mlMakeTrans7(GE* ge, CvtState* st, thing* box);
 

@@ -119,10 +119,23 @@ void mlInChart(GE* ge, CvtState* st, int inPicture) {
     return;
   }
   cvtSet(st, kGrpInfoSeen);
-  thing* t = mlInPart(ge, st, st->tokIndex);
-  cvtClear(st, kGrpInfoSeen);
+  // The group's texts are laid out to the width of the chart it shows.
+  if (chart >= 0 && chart < ge->chartCount) setChartData(ge, st, nullptr, chart + 1);
+  auto done = [st] {
+    cvtClear(st, kGrpInfoSeen);
+    st->chartNumber = st->chartWidth = st->chartHeight = 0;
+  };
+  thing* t;
+  try {
+    t = mlInPart(ge, st, st->tokIndex);
+  } catch (...) {
+    done();
+    throw;
+  }
+  done();
   if (!t) return;
   t->chartRef = mlInOffset(chart, 1);
+  if (t->kind == GROUP && cvtRepairChart(ge, st, t)) return;
   if (!tAddToGroup(ge, &ge->pages[ge->curPage].paintList, t, -1)) {
     disposeThing(ge, t, 1);
     throw CvtEndOfInput{};
@@ -141,6 +154,22 @@ enum : int {
   kPendScheme = 16,      // 24 scheme colours
 };
 
+// The 16-bit text of a string value, taken from the value list; null for none.
+uint16_t* takeText(CvtState* st, int i, int32_t* length) {
+  *length = 0;
+  if (i >= st->tokValCount || st->tokVals[i].type != TV_STRING) return nullptr;
+  *length = st->tokVals[i].len;
+  return std::exchange(st->tokVals[i].text, nullptr);
+}
+
+// A page's build record from the group just read, kept for the next page completed.
+void mlInPendingBuildInfo(CvtState* st) {
+  cvtInitBuildInfo(&st->pendingBuild);
+  if (mlInBuildInfo(st, &st->pendingBuild) & 1) cvtSet(st, kBackgroundFlag);
+  else cvtClear(st, kBackgroundFlag);
+  cvtSet(st, kBackgroundPending);
+}
+
 int colourCount(GE* ge) { return ge->cmapCount > 0 && ge->cmaps ? ge->cmaps[0].count : 0; }
 
 }  // namespace
@@ -157,6 +186,12 @@ void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
   page->audio[0] = pend[kPendSound];
   page->audio[1] = pend[kPendSound + 1];
   page->audioLevel = pend[kPendSound + 2];
+  if (cvtTest(st, kHdrFtrPending)) {
+    cvtClear(st, kHdrFtrPending);
+    if (page->hdrFtrPage) geFreeHdrFtrPage(ge, page->hdrFtrPage);
+    gfree(ge, page->hdrFtrPage);
+    page->hdrFtrPage = std::exchange(st->pendingHdrFtr, nullptr);
+  }
   if (cvtTest(st, kSlideInfoPending)) {
     std::memcpy(page->layoutId, pend + kPendLayout, sizeof page->layoutId);
     page->pageFlags = (page->pageFlags & ~0x4Fu) | uint32_t(pend[kPendFlags] & 0x4F);
@@ -169,15 +204,22 @@ void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
       if (page->scheme.colors[i] >= colours) page->scheme.colors[i] = 0;
     for (int i : {2, 3})
       if (page->backgroundWords[i] >= colours) page->backgroundWords[i] = 0;
-    gfree(ge, page->buffer);
-    page->buffer = st->pendingOutline;
-    page->bufferLength = st->pendingOutlineLength;
+    gfree(ge, page->outline);
+    page->outline = st->pendingOutline;
     st->pendingOutline = nullptr;
     st->pendingOutlineLength = 0;
     pend[kPendFlags] = 0;
     cvtClear(st, kSlideInfoPending);
   } else {
     std::memcpy(pend + kPendStyle, ge->cvt.slideStyle, 3 * sizeof(int32_t));
+  }
+  if (cvtTest(st, kBackgroundPending)) {
+    page->pageFlags = cvtTest(st, kBackgroundFlag) ? page->pageFlags | 0x20u : page->pageFlags & ~0x20u;
+    page->build = st->pendingBuild;
+    cvtClear(st, kBackgroundPending);
+  } else {
+    page->pageFlags &= ~0x20u;
+    cvtInitBuildInfo(&page->build);
   }
   std::memcpy(page->slideStyle, pend + kPendStyle, sizeof page->slideStyle);
   if (cvtTest(st, kLayersPending) && st->pendingLayers) {
@@ -200,7 +242,7 @@ void mlInSlideInfo(GE* ge, CvtState* st) {
   static const int end = keyword("END"), hideSlide = keyword("HIDE_SLIDE"), hideBack = keyword("HIDE_BACKGD"),
                    hideObjects = keyword("HIDE_OBJECTS"), background = keyword("PAGE_BACKGD"),
                    layout = keyword("LAYOUT_ID"), outline = keyword("SLIDE_OUTLINE"), style = keyword("SLIDE_STYLE"),
-                   scheme = keyword("C_SCHEME");
+                   scheme = keyword("C_SCHEME"), buildInfo = keyword("BUILD_INFO");
   int32_t* pend = st->pageInfo;
   pend[kPendStyle] = 0;
   pend[kPendStyle + 1] = 5;
@@ -222,8 +264,9 @@ void mlInSlideInfo(GE* ge, CvtState* st) {
       for (int i = 0; i < 5; i++) pend[kPendLayout + i] = value(st, i);
     } else if (k == outline) {
       gfree(ge, st->pendingOutline);
-      st->pendingOutline = reinterpret_cast<uint8_t*>(cvtGetStrFromTokVal(ge, st, 0));
-      st->pendingOutlineLength = st->pendingOutline ? int32_t(std::strlen(reinterpret_cast<char*>(st->pendingOutline))) : 0;
+      st->pendingOutline = takeText(st, 0, &st->pendingOutlineLength);
+    } else if (k == buildInfo) {
+      mlInPendingBuildInfo(st);
     } else if (k == style) {
       for (int i = 0; i < 3 && i < st->tokValCount; i++) pend[kPendStyle + i] = value(st, i);
     } else if (k == scheme) {
@@ -283,7 +326,10 @@ void mlInPict(GE* ge, CvtState* st) {
     }
     if (kind != TK_OBJECT) continue;
     thing* t = mlInPart(ge, st, st->tokIndex);
+    // A group that named its chart through GRP_INFO is repaired as a chart group.
+    if (t && cvtTest(st, kGrpInfoSeen) && t->kind == GROUP && cvtRepairChart(ge, st, t)) t = nullptr;
     cvtClear(st, kGrpInfoSeen);
+    st->chartNumber = st->chartWidth = st->chartHeight = 0;
     page = &ge->pages[ge->curPage];
     if (t && !tAddToGroup(ge, &page->paintList, t, -1)) {
       disposeThing(ge, t, 1);
@@ -440,6 +486,8 @@ void mlInCallBacks(GE* ge, CvtState* st) {
       mlInTok(ge, st, 0);
       if (st->fileInfo.version >= 320) {
         current->name = cvtGetStrFromTokVal(ge, st, 0);
+        // The flags come as bits 0, 2 and 1.
+        current->flags = uint32_t(value(st, 1) & 1) | uint32_t(value(st, 2) & 1) << 2 | uint32_t(value(st, 3) & 1) << 1;
       } else {
         current->name = cvtTokToStr(ge, st);
         mlInTok(ge, st, 0);
@@ -468,9 +516,8 @@ void unitLabel(GE* ge, char* label) {
   ge->cvt.unitLabel = label;
 }
 
-// The session's own settings of the grid, the units and the packed attributes of
-// older documents; false for another keyword. View flags, the sticky and auto-grid
-// switches and the image format have no place in the document and are read only.
+// The session's own settings of the view, the grid, the units and the packed
+// attributes of older documents; false for another keyword.
 bool sessionSetting(GE* ge, CvtState* st) {
   static const int view = keyword("VIEW"), readout = keyword("READOUT"), ruler = keyword("RULERON"),
                    pageOn = keyword("PAGEON"), grids = keyword("GRIDS"), sticky = keyword("STICKY"),
@@ -490,13 +537,24 @@ bool sessionSetting(GE* ge, CvtState* st) {
     mlInTok(ge, st, 0);
     return cvtTokToInt(st);
   };
-  if (k == view || k == imageFmt) {
+  GeSession& s = ge->session;
+  if (k == view) {
     mlInTok(ge, st, 0);
-  } else if (k == readout || k == ruler || k == grids) {
-  } else if (k == pageOn) {
-    if (st->fileInfo.version < 320) mlInTok(ge, st, 0), mlInTok(ge, st, 0);
+    static const uint32_t kBits[6] = {0x01, 0x08, 0x04, 0x02, 0x40, 0x200};
+    s.viewWord &= ~0x24Fu;
+    for (int i = 0; i < 6 && i < st->tokValCount; i++)
+      if (value(st, i)) s.viewWord |= kBits[i];
+  } else if (k == imageFmt) {
+    const int32_t v = number();
+    s.imageFormat = (s.imageFormat & ~0x18u) | (v & 1 ? 0x10u : 0) | (v & 2 ? 0x08u : 0);
+  } else if (k == readout || k == ruler || k == grids || k == pageOn) {
+    s.viewWord |= k == readout ? 0x04u : k == ruler ? 0x01u : k == pageOn ? 0x08u : 0x02u;
+    if (k == pageOn && st->fileInfo.version < 320) mlInTok(ge, st, 0), mlInTok(ge, st, 0);
   } else if (k == sticky || k == autoGrid) {
-    if (st->fileInfo.version >= 320) mlInTok(ge, st, 0);
+    bool on = true;
+    if (st->fileInfo.version >= 320) on = mlInTok(ge, st, 0) == TK_SWITCH ? st->tokIndex != 0 : true;
+    const uint8_t bit = k == sticky ? 0x80 : 0x40;
+    s.viewByte = uint8_t(on ? s.viewByte | bit : s.viewByte & ~bit);
   } else if (k == gridDpi) {
     const int32_t v = number();
     c.gridDpi = v < 1 ? 1000 : v;
@@ -560,7 +618,8 @@ bool sessionSetting(GE* ge, CvtState* st) {
 void mlInSESSION(GE* ge, CvtState* st) {
   static const int end = keyword("END"), session = keyword("SESSION"), current = keyword("CURRENT_PAGE"),
                    slideStyle = keyword("SLIDE_STYLE"), slideCycle = keyword("SLIDE_CYCLE"),
-                   defTab = keyword("DEF_TABSIZE"), width = keyword("WIDTH"), noteSize = keyword("NOTE_SIZE");
+                   defTab = keyword("DEF_TABSIZE"), width = keyword("WIDTH"), noteSize = keyword("NOTE_SIZE"),
+                   runMacro = keyword("RUN_MACRO");
   checksBeforeObjects(ge, st, false);
   cvtClear(st, kSeenSession);
   mlInCheckSession(ge, st);
@@ -580,7 +639,11 @@ void mlInSESSION(GE* ge, CvtState* st) {
     } else if (st->tokIndex == slideCycle) {
       // The writer puts a switch word here: TRUE counts as 1.
       const int k = mlInTok(ge, st, 0);
-      ge->cvt.editorSettings[0] = k == TK_NUMBER ? cvtTokToInt(st) : k == TK_SWITCH ? st->tokIndex : 0;
+      ge->session.slideCycle = k == TK_NUMBER ? cvtTokToInt(st) : k == TK_SWITCH ? st->tokIndex : 0;
+    } else if (st->tokIndex == runMacro) {
+      mlInTok(ge, st, 0);
+      gfree(ge, ge->session.macro);
+      ge->session.macro = takeText(st, 0, &ge->session.macroLength);
     } else if (st->tokIndex == defTab) {
       mlInTok(ge, st, 0);
       ge->cvt.defTabSize = value(st, 0);
@@ -714,6 +777,7 @@ void mlInNamedFills(GE* ge, CvtState* st) {
 }
 
 void mlInNamedGrads(GE* ge, CvtState* st) {
+  for (int i = 0; ge->grads && i < ge->gradCount; i++) gfree(ge, ge->grads[i].name);
   gfree(ge, ge->grads);
   ge->grads = nullptr;
   ge->gradCount = 0;
@@ -721,8 +785,8 @@ void mlInNamedGrads(GE* ge, CvtState* st) {
     const int kind = mlInTok(ge, st, 0);
     if (kind == TK_KEYWORD || kind == TK_END) break;
     if (kind != TK_GROUP) continue;
-    // The gradient's name has no place in the document's table.
     GeGradient* g = grow(ge, ge->grads, ge->gradCount);
+    g->name = cvtGetStrFromTokVal(ge, st, 0);
     g->kind = value(st, 1);
     g->values[2] = value(st, 2);
     g->values[0] = value(st, 3);
@@ -736,15 +800,25 @@ namespace {
 // Lines of a header or footer block are few; more are refused.
 constexpr int32_t kMaxHdrFtrLines = 1024;
 
+// After the END of a block: the block's own keyword, as the writer puts it there,
+// belongs to the END; any other token is left for the enclosing block.
+void endOfBlock(GE* ge, CvtState* st, int own) {
+  if (mlInTok(ge, st, 1) == TK_KEYWORD && st->tokIndex == own) return;
+  st->pushedTok = 1;
+}
+
 // One cell: attribute statements and its text; at END it takes the attributes.
-void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell) {
+void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell, int own) {
   static const int end = keyword("END");
   Held<char> held{ge};
   char*& text = held.p;
   for (;;) {
     const int kind = mlInTok(ge, st, 1);
     if (kind == TK_END) break;
-    if (kind == TK_KEYWORD && st->tokIndex == end) break;
+    if (kind == TK_KEYWORD && st->tokIndex == end) {
+      endOfBlock(ge, st, own);
+      break;
+    }
     if (kind == TK_KEYWORD) {
       if (TokFuncs[st->tokIndex]) TokFuncs[st->tokIndex](ge, st, nullptr, nullptr);
       if (st->pushedTok) break;
@@ -770,12 +844,16 @@ void CvtICO(GE* ge, CvtState* st, HdrFtrSlot* cell) {
 }
 
 // One header or footer block: its lines, its offset and its cells.
-void CvtReadHdrFtr(GE* ge, CvtState* st, int32_t* offset, int32_t* count, HdrFtrEntry** lines) {
+void CvtReadHdrFtr(GE* ge, CvtState* st, int32_t* offset, int32_t* count, HdrFtrEntry** lines, int own) {
   static const int end = keyword("END"), nlines = keyword("NLINES"), off = keyword("OFFSET"),
                    inner = keyword("INNER"), center = keyword("CENTER"), outer = keyword("OUTER");
   for (;;) {
     const int kind = mlInTok(ge, st, 1);
-    if (kind == TK_END || (kind == TK_KEYWORD && st->tokIndex == end)) break;
+    if (kind == TK_END) break;
+    if (kind == TK_KEYWORD && st->tokIndex == end) {
+      endOfBlock(ge, st, own);
+      break;
+    }
     if (kind != TK_KEYWORD) continue;
     const int k = st->tokIndex;
     if (k == nlines) {
@@ -802,24 +880,28 @@ void CvtReadHdrFtr(GE* ge, CvtState* st, int32_t* offset, int32_t* count, HdrFtr
       mlInTok(ge, st, 0);
       const int32_t i = cvtTokToInt(st);
       const int column = k == inner ? 0 : k == center ? 1 : 2;
-      CvtICO(ge, st, i >= 0 && i < *count ? &(*lines)[i].slots[column] : nullptr);
+      CvtICO(ge, st, i >= 0 && i < *count ? &(*lines)[i].slots[column] : nullptr, k);
     }
   }
 }
 
 // One slot: its header and its footer.
-void CvtHdrFtr(GE* ge, CvtState* st, HdrFtrPage* slot) {
+void CvtHdrFtr(GE* ge, CvtState* st, HdrFtrPage* slot, int own) {
   static const int end = keyword("END"), header = keyword("HEADER"), footer = keyword("FOOTER");
   HdrFtrPage read{};
   read.headerHeight = read.footerHeight = 250;
   try {
     for (;;) {
       const int kind = mlInTok(ge, st, 1);
-      if (kind == TK_END || (kind == TK_KEYWORD && st->tokIndex == end)) break;
+      if (kind == TK_END) break;
+      if (kind == TK_KEYWORD && st->tokIndex == end) {
+        endOfBlock(ge, st, own);
+        break;
+      }
       if (kind == TK_KEYWORD && st->tokIndex == header)
-        CvtReadHdrFtr(ge, st, &read.headerHeight, &read.headerCount, &read.headers);
+        CvtReadHdrFtr(ge, st, &read.headerHeight, &read.headerCount, &read.headers, header);
       else if (kind == TK_KEYWORD && st->tokIndex == footer)
-        CvtReadHdrFtr(ge, st, &read.footerHeight, &read.footerCount, &read.footers);
+        CvtReadHdrFtr(ge, st, &read.footerHeight, &read.footerCount, &read.footers, footer);
     }
   } catch (...) {
     geFreeHdrFtrPage(ge, &read);
@@ -845,8 +927,9 @@ void mlInHdrFtr(GE* ge, CvtState* st, HdrFtr* record) {
       if (bit >= 0) record->flags = uint8_t(record->flags | (1u << bit));
       continue;
     }
-    const int slot = k == first ? 2 : k == final ? 3 : k == even ? 1 : 0;
-    CvtHdrFtr(ge, st, &record->pages[slot]);
+    // Slot 2 is kept for the odd pages and never read or written.
+    const int slot = k == first ? 3 : k == final ? 4 : k == even ? 1 : 0;
+    CvtHdrFtr(ge, st, &record->pages[slot], k);
   }
 }
 
@@ -855,8 +938,13 @@ void mlInHdrFtr(GE* ge, CvtState* st, HdrFtr* record) {
 void mlInHeadersAndFooters(GE* ge, CvtState* st, int which) {
   static const int handout = keyword("HHDRFTR"), notes = keyword("NHDRFTR"), outline = keyword("OHDRFTR"),
                    page = keyword("PHDRFTR");
-  // The cell under construction starts plain.
-  st->curAttrs.w[TA_SIZE] = 120000;
+  // The cell under construction starts plain, as the writer's memory of a set does.
+  ThingAttr& a = st->curAttrs;
+  a.w[TA_FONT] = 0;
+  a.w[TA_SIZE] = 120000;
+  a.w[TA_FILL_FG] = 1;
+  a.w[TA_BOLD] = a.w[TA_ITALICS] = a.w[TA_THRU] = a.w[TA_UNDERLINE] = 0;
+  cvtClear(st, kRivadOnly);
   HdrFtr* record = &ge->hdrFtr;
   HdrFtr pending{};
   if (which == handout || which == notes || which == outline) {
@@ -864,7 +952,7 @@ void mlInHeadersAndFooters(GE* ge, CvtState* st, int which) {
     GePrintInfo** const* handle = which == handout ? &ge->handoutPrint : which == notes ? &ge->notesPrint : &ge->outlinePrint;
     record = *handle && **handle ? &(**handle)->hdrFtr : &pending;
   } else if (which == page) {
-    // A page keeps no header or footer of its own here: the set is read and dropped.
+    // The next page takes the set's base slot as its own.
     record = &pending;
   }
   try {
@@ -872,6 +960,16 @@ void mlInHeadersAndFooters(GE* ge, CvtState* st, int which) {
   } catch (...) {
     geFreeHdrFtr(ge, &pending);
     throw;
+  }
+  if (which == page) {
+    if (st->pendingHdrFtr) geFreeHdrFtrPage(ge, st->pendingHdrFtr);
+    gfree(ge, st->pendingHdrFtr);
+    st->pendingHdrFtr = static_cast<HdrFtrPage*>(gloc(ge, sizeof(HdrFtrPage)));
+    if (!st->pendingHdrFtr) {
+      geFreeHdrFtr(ge, &pending);
+      throw CvtEndOfInput{};
+    }
+    *st->pendingHdrFtr = std::exchange(pending.pages[0], HdrFtrPage{});
   }
   geFreeHdrFtr(ge, &pending);
   if (which == page) cvtSet(st, kHdrFtrPending);
@@ -883,29 +981,32 @@ void mlInMaster(GE* ge, CvtState* st, int which) {
                    slide = keyword("SLIDE_MASTER"), title = keyword("TITLE_MASTER"), notes = keyword("NOTES_MASTER"),
                    outline = keyword("OUTLINE_MASTER"), sExt1 = keyword("S_EXT1"), sExt2 = keyword("S_EXT2"),
                    nExt1 = keyword("N_EXT1"), nExt2 = keyword("N_EXT2"), tAttr0 = keyword("T_ATTR0"),
-                   sAttr0 = keyword("S_ATTR0"), nAttr0 = keyword("N_ATTR0");
+                   sAttr0 = keyword("S_ATTR0"), nAttr0 = keyword("N_ATTR0"), buildInfo = keyword("BUILD_INFO");
   checksBeforeObjects(ge, st, false);
   mlInCheckTemplate(ge, st);
   Template* tm = ge->tmpl;
+  // The title master has a page, areas and attributes of its own.
   Page* page;
+  Extent* ext = which == title ? tm->titleExt : tm->slideExt;
+  ThingAttr* titleBlocks = which == title ? tm->titleMasterAttr : tm->titleAttr;
   if (which == slide) {
     page = &tm->masters[0];
   } else if (which == title) {
-    page = &tm->masters[1];
-    gClearPage(ge, page, 0);
-    std::memset(static_cast<void*>(page), 0, sizeof *page);
-    for (ThingAttr& a : tm->titleAttr) a = ge->defAttr;
-  } else if (which == notes) {
-    page = &tm->masters[2];
-  } else if (which == outline) {
-    page = &tm->masters[3];
-  } else {
-    if (!tm->extraPage) {
+    if (tm->extraPage) {
+      gClearPage(ge, tm->extraPage, 0);
+    } else {
       tm->extraPage = static_cast<Page*>(gloc(ge, sizeof(Page)));
       if (!tm->extraPage) throw CvtEndOfInput{};
-      std::memset(static_cast<void*>(tm->extraPage), 0, sizeof(Page));
     }
+    std::memset(static_cast<void*>(tm->extraPage), 0, sizeof(Page));
     page = tm->extraPage;
+    for (ThingAttr& a : tm->titleMasterAttr) a = ge->defAttr;
+  } else if (which == notes) {
+    page = &tm->masters[3];
+  } else if (which == outline) {
+    page = &tm->masters[2];
+  } else {
+    page = &tm->masters[1];
   }
   bool completed = false;
   auto complete = [&] {
@@ -932,16 +1033,19 @@ void mlInMaster(GE* ge, CvtState* st, int which) {
       mlInLayers(ge, st);
     } else if (k == slideInfo) {
       mlInSlideInfo(ge, st);
+    } else if (which == slide && k == buildInfo) {
+      mlInTok(ge, st, 1);
+      mlInPendingBuildInfo(st);
     } else if ((which == slide || which == title) && (k == sExt1 || k == sExt2)) {
       mlInTok(ge, st, 0);
-      tm->slideExt[k == sExt2] = {mlInOffset(value(st, 0), ge->pageOriginX), mlInOffset(value(st, 1), ge->pageOriginY),
+      ext[k == sExt2] = {mlInOffset(value(st, 0), ge->pageOriginX), mlInOffset(value(st, 1), ge->pageOriginY),
                                   mlInOffset(value(st, 2), ge->pageOriginX), mlInOffset(value(st, 3), ge->pageOriginY)};
     } else if (which == notes && (k == nExt1 || k == nExt2)) {
       mlInTok(ge, st, 0);
       tm->notesExt[k == nExt2] = {mlInOffset(value(st, 0), ge->pageOriginX), mlInOffset(value(st, 1), ge->pageOriginY),
                                   mlInOffset(value(st, 2), ge->pageOriginX), mlInOffset(value(st, 3), ge->pageOriginY)};
     } else if ((which == slide || which == title) && k >= tAttr0 && k < tAttr0 + 2) {
-      mlInAttrBlock(ge, st, &tm->titleAttr[k - tAttr0]);
+      mlInAttrBlock(ge, st, &titleBlocks[k - tAttr0]);
     } else if (which == slide && k >= sAttr0 && k < sAttr0 + 6) {
       mlInAttrBlock(ge, st, &tm->slideAttr[k - sAttr0]);
     } else if (which == notes && k >= nAttr0 && k < nAttr0 + 6) {

@@ -11,6 +11,7 @@
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "kgchart.h"
 #include "mlinattr.h"
 #include "mlinobj.h"
 #include "mlinpath.h"
@@ -131,7 +132,9 @@ void ReadGRP_INFO(GE* ge, CvtState* st, thing* t, uint8_t*) {
   next(ge, st);
   if (value(st, 0) != 1) return;
   cvtSet(st, kGrpInfoSeen);
-  if (t) t->chartRef = add(value(st, 1), 1);
+  if (!t) return;
+  t->chartRef = add(value(st, 1), 1);
+  if (t->chartRef >= 1 && t->chartRef <= ge->chartCount) setChartData(ge, st, t, 0);
 }
 
 void ReadISA(GE* ge, CvtState* st, thing*, uint8_t*) { mlInName(ge, st); }

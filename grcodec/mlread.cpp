@@ -361,6 +361,9 @@ int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {
   gfree(ge, st->pendingOutline);
   st->pendingOutline = nullptr;
   st->pendingOutlineLength = 0;
+  if (st->pendingHdrFtr) geFreeHdrFtrPage(ge, st->pendingHdrFtr);
+  gfree(ge, st->pendingHdrFtr);
+  st->pendingHdrFtr = nullptr;
   st->subPart = nullptr;
   return result;
 }

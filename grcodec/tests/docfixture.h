@@ -10,6 +10,7 @@
 #include "cvtpage.h"
 #include "cvtprim.h"
 #include "kgwrite.h"
+#include "mlread.h"
 
 class DocTest : public CvtTest {
  protected:
@@ -32,6 +33,26 @@ class DocTest : public CvtTest {
     EXPECT_EQ(grWrite(&ge, st, &buffer, &length), 0);
     st->outStart = buffer;  // released with the fixture
     return std::string(reinterpret_cast<const char*>(buffer), size_t(length > 0 ? length : 0));
+  }
+  // Releases the document and reads text into a fresh one; the reader's result, its
+  // diagnostics in errors.
+  int readFresh(const std::string& text, std::string& errors) {
+    DocTest::TearDown();
+    CvtTest::SetUp();
+    st->fileName = nullptr;
+    st->inSize = int(text.size());
+    ::testing::internal::CaptureStderr();
+    const int result = grRead(&ge, st, text.c_str(), 0);
+    errors = ::testing::internal::GetCapturedStderr();
+    return result;
+  }
+  // A state as fresh as the first writer's, with its compression and encoding.
+  void freshWriter(int compression, int encoding) {
+    mlCleanupCvt(&ge, st);
+    mlInit(&ge, st);
+    st->fileName = nullptr;
+    st->compression = compression;
+    st->encoding = encoding;
   }
   GroupData* paint() { return static_cast<GroupData*>(ge.paintList->data); }
   thing* member(int i) { return paint()->members[i]; }

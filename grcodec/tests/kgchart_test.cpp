@@ -387,6 +387,24 @@ TEST_F(KgChart, OlderDocumentsAreRepairedWhenAGroupShowsTheirChart) {
   EXPECT_STREQ(dump_chart0(&ge), "Chart");
 }
 
+// A page's chart group takes up its chart: an older document's chart is marked for
+// rebuilding, and a text of the group without a width of its own takes the chart's.
+TEST_F(KgChart, ChartGroupsOfAPictureTakeUpTheirChart) {
+  read("*BEGIN GRAPHICS VERSION=400/400 ENCODING=7BIT\nCHART \"c\"\n EXTENT <60250 58500 70250 62500>\n"
+       "END CHART\nPICTURE\nCHART 0\n.GRP\n .TXT AT (0,0) .STR \"x\"\nEND .GRP\nEND PICTURE\n*END GRAPHICS\n");
+  ASSERT_EQ(ge.chartCount, 1);
+  EXPECT_TRUE(chart().needsRebuild);
+  ASSERT_EQ(count(), 1);
+  thing* group = member(0);
+  EXPECT_EQ(group->chartRef, 1);
+  auto* g = static_cast<GroupData*>(group->data);
+  ASSERT_EQ(g->count, 1);
+  ASSERT_EQ(g->members[0]->kind, TEXTBOX);
+  EXPECT_EQ(static_cast<TextboxData*>(g->members[0]->data)->fieldWidth, 10000);
+  // The chart's data ends with its group.
+  EXPECT_EQ(st->chartWidth, 0);
+}
+
 TEST_F(KgChart, TextBoxesOfTheDrawingGetTheirFrames) {
   thing* box = makeThing(&ge, TEXTBOX, nullptr);
   auto* data = static_cast<TextboxData*>(box->data);

@@ -14,6 +14,16 @@
 namespace {
 
 class KgConstructed : public KgWriteTest {
+ public:
+  using KgWriteTest::cleared;
+  using KgWriteTest::text;
+  uint16_t* wide(const char* s) {
+    const size_t n = std::strlen(s);
+    auto* w = static_cast<uint16_t*>(gloc(&ge, (n + 1) * 2));
+    for (size_t i = 0; i <= n; i++) w[i] = uint8_t(s[i]);
+    return w;
+  }
+
  protected:
   // The last thing made, taken off the page.
   thing* takeLast() {
@@ -458,6 +468,79 @@ TEST_F(KgConstructed, Revision21Form) {
   cvtSet(st, kRev21Form);
   const std::string doc = toMemory();
   EXPECT_EQ(doc, kRev21);
+}
+
+// What the constructors leave unset but the document keeps: a callback's flags, an
+// 8-bit fill, a page's own footer, outline text and build record, the session's view
+// settings and macro, and a title master.
+void addKeptFields(KgConstructed& t, GE& ge) {
+  ge.callbacks = t.cleared<GeCallback>();
+  ge.callbackCount = 1;
+  ge.callbacks[0].name = t.text("onOpen");
+  ge.callbacks[0].texts = t.cleared<char*>(2);
+  ge.callbacks[0].texts[0] = t.text("first");
+  ge.callbacks[0].flags = 5;
+  auto* fills = static_cast<GeNamedFill*>(regloc(&ge, ge.fills, sizeof(GeNamedFill) * 2));
+  ge.fills = fills;
+  fills[1] = GeNamedFill{t.text("dots"), 3, 1, 1, t.cleared<uint8_t*>()};
+  fills[1].rows[0] = t.cleared<uint8_t>(4);
+  fills[1].rows[0][1] = 2;
+  ge.fillCount = 2;
+  // The slots of the set that carry no lines keep the offsets a new document has,
+  // which are all the text can give back.
+  for (int i : {1, 3, 4}) ge.hdrFtr.pages[i].headerHeight = ge.hdrFtr.pages[i].footerHeight = 250;
+  Page& page = ge.pages[0];
+  page.hdrFtrPage = t.cleared<HdrFtrPage>();
+  page.hdrFtrPage->headerHeight = 250;
+  page.hdrFtrPage->footerHeight = 300;
+  page.hdrFtrPage->footerCount = 1;
+  page.hdrFtrPage->footers = t.cleared<HdrFtrEntry>();
+  for (HdrFtrSlot& c : page.hdrFtrPage->footers[0].slots) c.attr[1] = 120000, c.attr[2] = 1;
+  page.hdrFtrPage->footers[0].slots[1].text = t.text("Own page");
+  page.outline = t.wide("Sales by quarter");
+  page.pageFlags |= 0x20;
+  page.build.flags = 3;
+  page.build.words[2] = 7;
+  page.build.words[8] = 5;
+  ge.session.viewByte = 0xC0;
+  ge.session.viewWord = 0x24F;
+  ge.session.imageFormat = 0x08;
+  ge.session.slideCycle = 1;
+  ge.session.macro = t.wide("Start");
+  Template* tm = ge.tmpl;
+  tm->extraPage = t.cleared<Page>();
+  cvtInitPage(&ge, nullptr, tm->extraPage, &ge.defAttr, 0);
+  tm->titleExt[0] = {ge.pageOriginX + 100, ge.pageOriginY + 200, ge.pageOriginX + 900, ge.pageOriginY + 400};
+  // A page made once the document has its masters has notes.
+  page.notes = makeThing(&ge, GROUP, &ge.defAttr);
+  tm->titleMasterAttr[0] = ge.defAttr;
+  tm->titleMasterAttr[1] = ge.defAttr;
+  tm->titleMasterAttr[1].w[TA_SIZE] = 360000;
+}
+
+// Written, read into a fresh document and written again: the same bytes.
+TEST_F(KgConstructed, ReadBackWritesTheSameText) {
+  build();
+  addKeptFields(*this, ge);
+  // The spline constructor bounds the curve with its control points; a document read
+  // bounds it by its knots, as calcExtents does.
+  ASSERT_EQ(member(3)->kind, POLYLINE);
+  calcExtents(&ge, member(3));
+  // An image read has no fill.
+  thing* image = member(count() - 1);
+  ASSERT_EQ(image->kind, IMAGE);
+  image->attr.w[TA_FILL_PAT] = image->attr.w[TA_FILL_TYPE] = 0;
+  st->compression = 1;
+  st->encoding = 0;
+  const std::string first = toMemory();
+  for (const char* kept : {"MACRO <\"onOpen\" 1 1 0>", "<\"dots\" 1 3 8 0 1>", "PHDRFTR", "BUILD_INFO",
+                           "SLIDE_OUTLINE", "STICKY ON", "RUN_MACRO", "TITLE_MASTER"})
+    EXPECT_NE(first.find(kept), std::string::npos) << kept;
+  std::string errors;
+  EXPECT_EQ(readFresh(first, errors), 0);
+  EXPECT_EQ(errors, "");
+  freshWriter(1, 0);
+  EXPECT_EQ(toMemory(), first);
 }
 
 }  // namespace

@@ -346,7 +346,7 @@ TEST_F(ObjRead, SettingsOfTheSessionAndThePage) {
   EXPECT_EQ(ge.printInfo.margins[3], 4);
   ASSERT_NE(ge.outlinePrint, nullptr);
   EXPECT_EQ((*ge.outlinePrint)->pageWidth, 7000);
-  EXPECT_EQ(ge.cvt.editorSettings[0], 1);
+  EXPECT_EQ(ge.session.slideCycle, 1);
   EXPECT_EQ(ge.curPage, 0);
   // The session ended at COLORMAP, which was read as its own section, after the
   // default map the session's checks made.
@@ -394,7 +394,7 @@ TEST_F(ObjRead, SlideInformationSoundAndMasters) {
       "NOTES_MASTER\n N_ATTR1\n  BOLD ON\n END N_ATTR1\n .RECT AT (1,1)\nEND NOTES_MASTER\n";
   ASSERT_EQ(read(std::string(kHeader) + masters +
                  "SLIDE_INFO\n HIDE_SLIDE <1>\n LAYOUT_ID <3 1 2 0 0>\n SLIDE_STYLE <2 4>\n"
-                 " SLIDE_OUTLINE \"Plan\"\nEND SLIDE_INFO\n"
+                 " SLIDE_OUTLINE \"Plan\"\n BUILD_INFO <1 1 2 3 4 5 2 6 7 8 1 3 9 10>\nEND SLIDE_INFO\n"
                  "AUDIO1\n<1 0 7 9>\nEND AUDIO1\nPICTURE\nEND PICTURE\nPICTURE\nEND PICTURE\n" + kTrailer),
             0);
   EXPECT_EQ(errors, "");
@@ -407,7 +407,7 @@ TEST_F(ObjRead, SlideInformationSoundAndMasters) {
   auto* slide = static_cast<GroupData*>(ge.tmpl->masters[0].paintList.data);
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->count, 1);
-  auto* notes = static_cast<GroupData*>(ge.tmpl->masters[2].paintList.data);
+  auto* notes = static_cast<GroupData*>(ge.tmpl->masters[3].paintList.data);
   ASSERT_NE(notes, nullptr);
   ASSERT_EQ(notes->count, 1);
   EXPECT_EQ(notes->members[0]->kind, RECTANGLE);
@@ -418,8 +418,13 @@ TEST_F(ObjRead, SlideInformationSoundAndMasters) {
   EXPECT_EQ(first.layoutId[0], 3);
   EXPECT_EQ(first.slideStyle[0], 2);
   EXPECT_EQ(first.slideStyle[2], 1);
-  ASSERT_NE(first.buffer, nullptr);
-  EXPECT_STREQ(reinterpret_cast<const char*>(first.buffer), "Plan");
+  ASSERT_NE(first.outline, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(first.outline)), u"Plan");
+  // The build record, and bit 5 from its first value.
+  EXPECT_TRUE(first.pageFlags & 0x20);
+  EXPECT_EQ(first.build.flags, 5u);
+  const int32_t words[11] = {0, 2, 3, 4, 5, 6, 7, 8, 7, 9, 10};
+  for (int i = 0; i < 11; i++) EXPECT_EQ(first.build.words[i], words[i]) << i;
   // From version 4.30 a sound of kind 0 stays so (below, it becomes kind 1).
   EXPECT_EQ(first.audio[0], 1);
   EXPECT_EQ(first.audio[1], 7);
@@ -427,7 +432,9 @@ TEST_F(ObjRead, SlideInformationSoundAndMasters) {
   // The next page has neither.
   EXPECT_FALSE(ge.pages[1].pageFlags & 0x40);
   EXPECT_EQ(ge.pages[1].audioLevel, 50);
-  EXPECT_EQ(ge.pages[1].buffer, nullptr);
+  EXPECT_EQ(ge.pages[1].outline, nullptr);
+  EXPECT_FALSE(ge.pages[1].pageFlags & 0x20);
+  EXPECT_EQ(ge.pages[1].build.words[10], 50);
 }
 
 TEST_F(ObjRead, NamedFillsAndGradients) {
@@ -484,7 +491,7 @@ TEST_F(ObjRead, HeadersAndFooters) {
   EXPECT_EQ(cell.attr[1], 120000);
   EXPECT_EQ(cell.attr[3], 1);
   EXPECT_EQ(odd.footerCount, 1);
-  EXPECT_EQ(ge.hdrFtr.pages[2].headerCount, 1);
+  EXPECT_EQ(ge.hdrFtr.pages[3].headerCount, 1);
   ASSERT_NE(ge.handoutPrint, nullptr);
   EXPECT_EQ((*ge.handoutPrint)->hdrFtr.pages[1].footerCount, 3);
 }

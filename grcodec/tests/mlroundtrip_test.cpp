@@ -75,19 +75,9 @@ class ObjectRoundTrip : public RoundTrip {
     st->compression = compression;
     st->encoding = encoding;
     const std::string first = writeDoc(&ge, st);
-    DocTest::TearDown();
-    CvtTest::SetUp();
-    st->fileName = nullptr;
-    st->inSize = int(first.size());
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(grRead(&ge, st, first.c_str(), 0), 0);
-    errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFresh(first, errors), 0);
     // The writer starts from a fresh state, as it did the first time.
-    mlCleanupCvt(&ge, st);
-    mlInit(&ge, st);
-    st->fileName = nullptr;
-    st->compression = compression;
-    st->encoding = encoding;
+    freshWriter(compression, encoding);
     return {first, writeDoc(&ge, st)};
   }
   thing* image(int depth, int width, int height, bool mask) {
