@@ -478,6 +478,7 @@ struct SSDoc {
   int16_t gridStyle;
   int32_t fgColor, bgColor;
   Rng clipRange;
+  char selObjName[1026];   // the selected object, empty when none
   int32_t clipFlags;
   int32_t linkState;
   SSPageSetup page;

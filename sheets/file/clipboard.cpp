@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "cellput.h"
+#include "clipobj.h"
 #include "copypaste.h"
 #include "dedirexp.h"
 #include "dumpwrite.h"
@@ -18,6 +19,7 @@
 #include "kvhostsvc.h"
 #include "marks.h"
 #include "movefix.h"
+#include "objlist.h"
 #include "objtable.h"
 #include "partload.h"
 #include "rnglist.h"
@@ -99,6 +101,13 @@ int ssSelectionWindow(SSX* ctx) {
 void ssRegisterSelectionTargets(SSX* ctx, int which) {
   const intptr_t targets[] = {KvXA_SS_FILE, KvXA_WP_FILE, KvXA_KEL_DATA, KvXA_STRING, KvXA_LENGTH};
   if (KvSelectionInit() != 1) return;
+  // A selected object offers its own document instead of the range.
+  const SSObj* obj = ctx->doc->selObjName[0] ? GetNamedObj(ctx, ctx->doc->selObjName) : nullptr;
+  const intptr_t objTarget = obj ? ssObjXferTarget(obj->kind) : 0;
+  if (obj && objTarget) {
+    KvOwnSelection(ssSelectionWindow(ctx), which ? 1 : 0, &objTarget, 1, SSnewXferOut, ctx);
+    return;
+  }
   KvOwnSelection(ssSelectionWindow(ctx), which ? 1 : 0, targets, int(sizeof targets / sizeof targets[0]),
                  SSnewXferOut, ctx);
 }
@@ -150,11 +159,16 @@ void SSnewXferOut(int window, KvXferRequest* request, void* data) {
   SSX* ctx = data ? static_cast<SSX*>(data) : contextOf(window);
   const intptr_t t = request->target;
   if (!ctx || !(t == KvXA_STRING || t == KvXA_SS_FILE || t == KvXA_KEL_DATA || t == KvXA_LENGTH ||
-                t == KvXA_WP_FILE)) {
+                t == KvXA_WP_FILE || t == KvXA_GEGE_FILE || t == KvXA_EQN_FILE || t == KvXA_QUERY_DATA)) {
     refuse(request);
     return;
   }
   SSDoc* d = ctx->doc;
+  if (d->selObjName[0]) {
+    if (!ssCanProvideXferStuff(ctx, request)) refuse(request);
+    return;
+  }
+  if (t == KvXA_GEGE_FILE || t == KvXA_EQN_FILE || t == KvXA_QUERY_DATA) return refuse(request);
   Rng range{};
   if (request->clipboard) {
     if (d->clipState == 0) return refuse(request);
@@ -240,6 +254,15 @@ int XferPaste(SSX* ctx, const char* rangeText, int pasteMode, int transpose, int
     return result;
   };
   if (ssIOwnSelection(ctx)) {
+    if (d->selObjName[0]) {
+      const int state = d->clipState;
+      SSHandleObjCopyMove(ctx, state, d->selObjName);
+      if (state == 2) {
+        d->selObjName[0] = '\0';
+        d->clipState = 0;
+      }
+      return done(0);
+    }
     if (d->clipState == 1) {
       UndoStart(ctx, 2);
       ssMoveState(ctx).refsLost = 0;
@@ -296,6 +319,9 @@ int SSnewXferIn(SSX* ctx, KvXferRequest* request, int editMode) {
     SSReadKelData(ctx, request, editMode);
   } else if (request->target == KvXA_QUERY_DATA) {
     SSReadQueryData(ctx, request, editMode);
+  } else if (!editMode && (request->target == KvXA_GEGE_FILE || request->target == KvXA_WP_FILE ||
+                           request->target == KvXA_EQN_FILE)) {
+    SSxferInGraphicObj(ctx, request);
   } else if (!SSxferAsciiIn(ctx, request, editMode)) {
     bellmsg(ctx, 0);
   }

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include "kvvalue.h"
 #include "objlist.h"
+#include "sshost.h"
 #include "ofruntime.h"
 
 namespace {
@@ -71,5 +73,76 @@ int SSGenObjTempFile(SSX*, int kind, char* out, size_t size) {
     return 0;
   }
   std::memcpy(out, path.c_str(), path.size() + 1);
+  return 1;
+}
+
+void SSCvtCellToDocLoc(SSX* ctx, Coord cell, int32_t* x, int32_t* y) {
+  // Cells of the document's standard width and height until views keep their own sizes.
+  const int width = ctx->docColWidth > 0 ? ctx->docColWidth : 64;
+  const int height = ctx->stdRowHeight > 0 ? ctx->stdRowHeight : 17;
+  *x = int32_t(cell.col) * width;
+  *y = cell.row * height;
+}
+
+void ssObjDstSizeFromSrcSize(SSX*, SSObj* obj, int) {
+  obj->dstWidth = int32_t(obj->srcWidth * obj->hScale / 100.0);
+  obj->dstHeight = int32_t(obj->srcHeight * obj->vScale / 100.0);
+  obj->docWidth = obj->dstWidth;
+  obj->docHeight = obj->dstHeight;
+}
+
+void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt) {
+  const int sheet = obj->sheet;
+  if (sheet >= 0 && sheet < ctx->doc->nPlates) {
+    SSObj** list = ssGetObjList(ctx, sheet);
+    int n = ssGetNumObjs(ctx, sheet);
+    for (int i = 0; i < n; ++i) {
+      if (list[i] != obj) continue;
+      std::memmove(list + i, list + i + 1, size_t(n - i - 1) * sizeof(SSObj*));
+      ssUpdateObjList(ctx, sheet, list, --n);
+      break;
+    }
+  }
+  if (deleteIt) SSFreeObj(ctx, obj);
+}
+
+int ssObjTypeFromDocType(SSX*, int docType) {
+  uintptr_t result = 0;
+  KelData arg = KvMakeIntData(docType);
+  const int status = KelCallByName("KV_APP_TYPE_FROM_DOC_TYPE@", &result, 1, arg);
+  KvFreeData(arg);
+  const int app = status == 0 && KvIsImmediate(result) ? KvImmediateValue(result) : -1;
+  KvFreeData(result);
+  switch (app) {
+    case 1: return SSOBJ_DEDIR;
+    case 2: case 8: return SSOBJ_GRAPHICS;
+    case 3: return SSOBJ_SHEET;
+    case 5: return SSOBJ_AUDIO;
+    case 6: return SSOBJ_EQUATION;
+    case 7: return SSOBJ_DATA;
+    case 9: return SSOBJ_HTML;
+    case 11: return SSOBJ_BUILDER;
+    default: return SSOBJ_BUILDER2;
+  }
+}
+
+char* ssObjStrCopy(SSX* ctx, const char* text) { return heapCopy(ctx, text); }
+
+int SSReadGraphicObjFile(SSX* ctx, SSObj* obj, const char* path) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  std::string data;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return 0;
+  auto* bytes = static_cast<unsigned char*>(TaskAlloc(ctx->om.heap, data.size() + 1));
+  if (!bytes) return 0;
+  std::memcpy(bytes, data.data(), data.size());
+  TaskFree(ctx->om.heap, obj->bytes);
+  obj->bytes = bytes;
+  obj->length = data.size();
   return 1;
 }

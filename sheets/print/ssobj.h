@@ -57,6 +57,11 @@ struct SSObj {
   int16_t clipMode, proportional, centred;
   unsigned char* bytes;    // the object's document, task heap
   size_t length;
+  // Placement: the anchor cell and the document position and size in pixels.
+  int32_t anchorRow;
+  int16_t anchorCol;
+  int32_t docX, docY, docWidth, docHeight;
+  uint8_t isNew;           // placed since the document was last drawn
 };
 
 // A new object of the kind on the sheet, appended to the sheet's list; null when it
@@ -71,3 +76,16 @@ int SSGenObjName(SSX* ctx, int kind, char* out);
 // Makes an empty temporary file, mode 0600, for an object of the kind (charts
 // "ch??????.kg", others "ob??????.kd") and writes its path; 0 when none can be made.
 int SSGenObjTempFile(SSX* ctx, int kind, char* out, size_t size);
+
+// The document position in pixels of a cell's top left corner in the current view.
+void SSCvtCellToDocLoc(SSX* ctx, Coord cell, int32_t* x, int32_t* y);
+// The size shown on the sheet, from the document's size and the scales.
+void ssObjDstSizeFromSrcSize(SSX* ctx, SSObj* obj, int view);
+// Takes the object out of its sheet's list; frees it when deleting.
+void ssHandleHideDeleteObj(SSX* ctx, SSObj* obj, int deleteIt);
+// The object kind of a document type, as the macro layer maps it; 1024 when it cannot.
+int ssObjTypeFromDocType(SSX* ctx, int docType);
+// The file's bytes become the object's document; 0 when it cannot be read.
+int SSReadGraphicObjFile(SSX* ctx, SSObj* obj, const char* path);
+// A task-heap copy of the text; null for null.
+char* ssObjStrCopy(SSX* ctx, const char* text);

@@ -19,8 +19,11 @@
 
 #include "cellput.h"
 #include "clipboard.h"
+#include "clipobj.h"
 #include "funcs.h"
+#include "objlist.h"
 #include "objtable.h"
+#include "ofruntime.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
 #include "shared.h"
@@ -296,6 +299,141 @@ TEST(Clipboard, AReceivedQueryDocumentIsEnteredAsItsTable) {
     EXPECT_EQ(s.ctx->doc->modified, 1);
   }
   KelSetInterpreter(before);
+}
+
+// An object placed on the sheet with its document's bytes, selected and copied (or cut).
+SSObj* placed(Sheet& s, const char* name, int kind, const std::string& bytes, int sheet = 0) {
+  SSObj* obj = SSCreateObj(s.ctx, name, kind, nullptr, 0, sheet);
+  obj->bytes = static_cast<unsigned char*>(TaskAlloc(s.ctx->om.heap, bytes.size() + 1));
+  std::memcpy(obj->bytes, bytes.data(), bytes.size());
+  obj->length = bytes.size();
+  return obj;
+}
+void selectObj(Sheet& s, const char* name, int state) {
+  std::snprintf(s.ctx->doc->selObjName, sizeof s.ctx->doc->selObjName, "%s", name);
+  s.ctx->doc->clipState = state;
+  ssRegisterSelectionTargets(s.ctx, 1);
+}
+
+// The macro layer's document types: 2 is a graphics document.
+int appTypes(const char* name, uintptr_t* result, uintptr_t) {
+  if (std::string(name) != "KV_APP_TYPE_FROM_DOC_TYPE@") return KEL_NO_SUCH_FUNCTION;
+  *result = KvMakeIntData(2);
+  return 0;
+}
+
+TEST(ClipboardObjects, AnotherClientFetchesTheSelectedObjectsDocument) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  Sheet s;
+  const std::string picture("GR\0\x01picture", 11);
+  placed(s, "Graphics1", SSOBJ_GRAPHICS, picture);
+  selectObj(s, "Graphics1", 1);
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "_KV_GR_FILE"}), picture);
+  // A linked object gives its file's bytes.
+  char path[] = "/tmp/linkedXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "linked bytes", 12), 12);
+  close(fd);
+  SSCreateObj(s.ctx, "Equation1", SSOBJ_EQUATION, path, 1, 0);
+  selectObj(s, "Equation1", 1);
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "_KV_EQN_FILE"}), "linked bytes");
+  unlink(path);
+  // A cut object is released once the other client has it.
+  selectObj(s, "Graphics1", 2);
+  EXPECT_NE(GetNamedObj(s.ctx, "Graphics1"), nullptr);
+  EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "_KV_GR_FILE"}), picture);
+  EXPECT_EQ(GetNamedObj(s.ctx, "Graphics1"), nullptr);
+  EXPECT_EQ(s.ctx->doc->selObjName[0], '\0');
+  EXPECT_EQ(s.ctx->doc->clipState, 0);
+  // A button gives nothing, and the range's targets are not answered for an object.
+  placed(s, "Button1", SSOBJ_BUTTON, "button");
+  std::snprintf(s.ctx->doc->selObjName, sizeof s.ctx->doc->selObjName, "Button1");
+  for (intptr_t target : {KvXA_GEGE_FILE, KvXA_STRING}) {
+    KvXferRequest request{};
+    request.target = target;
+    request.clipboard = 1;
+    SSnewXferOut(ssSelectionWindow(s.ctx), &request, s.ctx);
+    EXPECT_EQ(request.target, 0);
+  }
+  KvXferRequest request{};
+  request.target = KvXA_GEGE_FILE;
+  EXPECT_EQ(SSWriteGraphicObjToClipBoard(s.ctx, &request, "Button1"), 0);
+  EXPECT_EQ(request.target, 0);
+  EXPECT_EQ(request.done, 1);
+}
+
+TEST(ClipboardObjects, AnotherOwnersDocumentBecomesAnObjectAtTheCurrentCell) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  char dir[] = "/tmp/objpasteXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", dir, 1);
+  const KelInterpreter before = KelSetInterpreter(appTypes);
+  {
+    Sheet s;
+    const std::string input("\x01\x02picture bytes", 15);
+    pid_t owner = -1;
+    xclip({"-i", "-selection", "clipboard", "-t", "_KV_GR_FILE", "-quiet"}, &input, &owner);
+    int pasted = 0;
+    const int status = XferPaste(s.ctx, "C4", 0, 0, &pasted, 0, 0);
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+    ASSERT_EQ(status, 0);
+    const SSObj* obj = GetNamedObj(s.ctx, "Graphics1");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->kind, SSOBJ_GRAPHICS);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->bytes), obj->length), input);
+    EXPECT_EQ(obj->anchorRow, 3);
+    EXPECT_EQ(obj->anchorCol, 2);
+    EXPECT_EQ(obj->isNew, 1);
+    EXPECT_EQ(obj->path, nullptr);
+    EXPECT_EQ(s.ctx->doc->modified, 1);
+  }
+  KelSetInterpreter(before);
+  // The temporary file of an embedded object is gone.
+  EXPECT_EQ(rmdir(dir), 0) << "files left in " << dir;
+  if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1); else unsetenv("TMPDIR");
+}
+
+TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
+  Sheet s;
+  SSObj* old = placed(s, "Graphics1", SSOBJ_GRAPHICS, "bytes");
+  old->flags[0] |= OBJ_F1_HIDDEN | OBJ_F1_LOCKED;
+  old->flags[1] |= OBJ_F2_PRINT;
+  old->srcWidth = 40;
+  old->srcHeight = 30;
+  old->dstWidth = 80;
+  old->dstHeight = 60;
+  old->hScale = old->vScale = 200;
+  mkplate(s.ctx, 1);
+  s.ctx->curWin->openCell = Coord{5, 1, 0};
+  SSHandleObjCopyMove(s.ctx, 1, "Graphics1");
+  const SSObj* copy = GetNamedObj(s.ctx, "Graphics2");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind, SSOBJ_GRAPHICS);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->bytes), copy->length), "bytes");
+  EXPECT_EQ(copy->flags[0] & (OBJ_F1_HIDDEN | OBJ_F1_LOCKED), OBJ_F1_HIDDEN | OBJ_F1_LOCKED);
+  EXPECT_EQ(copy->flags[1] & OBJ_F2_PRINT, OBJ_F2_PRINT);
+  EXPECT_EQ(copy->dstWidth, 80);
+  EXPECT_EQ(copy->srcHeight, 30);
+  EXPECT_EQ(copy->hScale, 200);
+  EXPECT_EQ(copy->anchorRow, 5);
+  EXPECT_EQ(copy->isNew, 1);
+  EXPECT_EQ(ssGetNumObjs(s.ctx, 0), 2);
+  // A cut moves the object itself to the current sheet.
+  s.ctx->curWin->openCell = Coord{2, 3, 1};
+  SSHandleObjCopyMove(s.ctx, 2, "Graphics1");
+  EXPECT_EQ(ssGetNumObjs(s.ctx, 0), 1);
+  ASSERT_EQ(ssGetNumObjs(s.ctx, 1), 1);
+  EXPECT_EQ(ssGetObjList(s.ctx, 1)[0], old);
+  EXPECT_EQ(old->sheet, 1);
+  EXPECT_EQ(old->anchorCol, 3);
+  EXPECT_EQ(old->dstWidth, 80);   // 40 at 200 per cent
+  EXPECT_EQ(s.ctx->doc->modified, 1);
 }
 
 }  // namespace
