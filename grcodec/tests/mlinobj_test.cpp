@@ -165,6 +165,10 @@ TEST_F(ObjRead, PagesLayersNotesAndTheCurrentPage) {
   EXPECT_EQ(errors, "");
   ASSERT_EQ(ge.pageCount, 3);
   EXPECT_EQ(ge.curPage, 2);
+  // A new document prints all its pages: the range covers the three read.
+  EXPECT_TRUE(ge.printRange.flags & kPrintAllPages);
+  EXPECT_EQ(ge.printRange.first, 0);
+  EXPECT_EQ(ge.printRange.last, 2);
   ASSERT_EQ(ge.pages[0].layerCount, 1);
   EXPECT_STREQ(ge.pages[0].layers[0].name, "Default");
   EXPECT_EQ(ge.pages[0].layers[0].flags, 4u);
@@ -238,6 +242,20 @@ std::string hex(const std::string& bytes) {
     if (out.size() % 61 == 60) out += "\n ";
   }
   return out;
+}
+
+TEST_F(ObjRead, AnImageMapOf256ColoursIsAppended) {
+  ASSERT_EQ(read(std::string(kHeader) + kTrailer), 0);
+  const int before = ge.cmapCount;
+  ASSERT_GE(before, 1);
+  st->flags[kSeenCmaps.byte] = 0;
+  mlCmap256(&ge, st);
+  ASSERT_EQ(ge.cmapCount, before + 1);
+  const cmap& m = ge.cmaps[before];
+  ASSERT_EQ(m.count, 256);
+  EXPECT_STREQ(m.entries[0].name, "Transparent");
+  EXPECT_STREQ(m.entries[255].name, "color255");
+  EXPECT_TRUE(cvtTest(st, kSeenCmaps));
 }
 
 TEST_F(ObjRead, LzwDataFromTheCompressProgram) {
