@@ -244,6 +244,20 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
+TEST_F(ObjRead, FreeTextsTurnTheirFrameByTheirRotation) {
+  ASSERT_EQ(picture(".STR AT (10,10) \"free\"\n.STR AT (10,10) SHR_ANG <250 900000> \"free\"\n"), 0);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(paint()->count, 2);
+  // The words are measured back from the frame: the turned one stands a quarter turn
+  // from the plain one, whatever size the text's layout gives, and carries no shear.
+  const int32_t plain = member(0)->attr.w[TA_SHR_ANG1], turned = member(1)->attr.w[TA_SHR_ANG1];
+  EXPECT_EQ((turned - plain + 3600000) % 3600000, 900000);
+  EXPECT_EQ(member(0)->attr.w[TA_SHR_ANG0], 0);
+  EXPECT_EQ(member(1)->attr.w[TA_SHR_ANG0], 0);
+  EXPECT_EQ(member(1)->attr.w[TA_FLD_XSCALE], 10000);
+  EXPECT_EQ(member(1)->attr.w[TA_FLD_YSCALE], 10000);
+}
+
 TEST_F(ObjRead, AnImageMapOf256ColoursIsAppended) {
   ASSERT_EQ(read(std::string(kHeader) + kTrailer), 0);
   const int before = ge.cmapCount;
