@@ -145,6 +145,7 @@ void ResetGEstate(GE* ge) {
   for (int32_t& m : p.margins) m = 500;
   p.scale[0] = p.scale[1] = 100;
   p.flags &= ~kPrintLandscape;
+  ge->printRange = {kPrintAllPages, 0, 0};
 
   ge->pageOriginX = 60250;
   ge->pageOriginY = 58500;

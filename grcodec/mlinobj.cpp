@@ -5,6 +5,7 @@
 #include "mlinobj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -717,6 +718,37 @@ void cvtRepairText(GE* ge, CvtState* st, thing* box, thing*, uint8_t*) {
   finish(ge, box);
 }
 
+namespace {
+
+// Rounded results of outside frames wrap as the words they are stored in.
+int32_t wrapTrunc(double v) { return int32_t(uint32_t(int64_t(v))); }
+
+// Turns the frame, still at the origin, by the rotation of the SHR_ANG words (the
+// second in ten-thousandths of a degree, used to a tenth), then measures the angle and
+// shear back from the frame into those words.
+void rotateFrame(GE* ge, int32_t* attr, Point (&frame)[7]) {
+  constexpr double kPi = 3.14159265358979323846;
+  int32_t* shrAng = attr + TA_SHR_ANG0;
+  if (shrAng[1] != 0) {
+    shrAng[1] /= 1000;
+    const double theta = shrAng[1] * kPi / 1800;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (Point& p : frame) {
+      const double x = p.x, y = p.y;
+      p = {wrapTrunc(x * c + y * s + 0.5), wrapTrunc(y * c - x * s + 0.5)};
+    }
+  }
+  int width, height;
+  double sine, cosine, shear;
+  extractSizeAndAngle(ge, frame[1], frame[2], frame[3], frame[4], &width, &height, &sine, &cosine, &shear);
+  double angle = std::acos(cosine) * 180 * 10000 / kPi;
+  if (std::asin(sine) < 0) angle = 3600000 - angle;
+  shrAng[1] = wrapTrunc(angle);
+  shrAng[0] = wrapTrunc(10000 * shear);
+}
+
+}  // namespace
+
 void mlMakeTrans7(GE* ge, CvtState* st, thing* box) {
   auto* d = static_cast<TextboxData*>(box->data);
   box->extent.right = box->extent.bottom = 0;
@@ -743,7 +775,8 @@ void mlMakeTrans7(GE* ge, CvtState* st, thing* box) {
   d->textOffsetY = st->txtXYOffset[1] = offset.y;
   auto* pts = static_cast<Point*>(gloc(ge, 7 * sizeof(Point)));
   if (!pts) throw CvtEndOfInput{};
-  const Point frame[7] = {{0, offset.y}, {0, 0}, {w, 0}, {w, h}, {0, h}, {0, offset.y}, {w, offset.y}};
+  Point frame[7] = {{0, offset.y}, {0, 0}, {w, 0}, {w, h}, {0, h}, {0, offset.y}, {w, offset.y}};
+  rotateFrame(ge, st->curAttrs.w, frame);
   for (int i = 0; i < 7; i++) pts[i] = {mlInOffset(frame[i].x, start.x), mlInOffset(frame[i].y, start.y)};
   d->bounder = path{7, 0, pts, nullptr};
   st->curAttrs.w[TA_FLD_XSCALE] = st->curAttrs.w[TA_FLD_YSCALE] = 10000;

@@ -73,6 +73,8 @@ int unpackRUN(GE* ge, const uint8_t* packed, int packedLength, uint8_t* out, int
 void mlInImgData(GE* ge, CvtState* st, thing* t, uint8_t* flags);
 void mlInImgMask(GE* ge, thing* t, CvtState* st);
 void mlOldStyleImgCmap(GE* ge, CvtState* st);
+// Appends a map holding the default 256 colours of 8-bit images.
+void mlCmap256(GE* ge, CvtState* st);
 void mlCheckColorRefs(GE* ge, CvtState* st, thing* t);
 // Row bytes of an image row of the depth.
 int32_t mlImageRowBytes(int32_t width, int32_t depth);

@@ -504,9 +504,17 @@ void mlInCallBacks(GE* ge, CvtState* st) {
   endOfSection(ge, st);
 }
 
+// Links live with the objects that carry them; the section's HLINK groups are read
+// up to its END and dropped.
 void mlInHyperlinks(GE* ge, CvtState* st) {
+  static const int end = keyword("END");
   cvtSet(st, kSeenHyperlinks);
-  mlInTossSegment(ge, st);
+  for (;;) {
+    const int kind = mlInTok(ge, st, 0);
+    if (kind == TK_END) return;
+    if (isKeyword(st, end)) break;
+  }
+  endOfSection(ge, st);
 }
 
 namespace {
@@ -1192,6 +1200,12 @@ void mlOldStyleImgCmap(GE* ge, CvtState* st) {
     std::snprintf(name, sizeof name, "color%03d", i);
     mlLoadCmapEntry(ge, map, XLT(name), 0, m - r, m - g, m - b, 255 - m, 0);
   }
+}
+
+void mlCmap256(GE* ge, CvtState* st) {
+  const int map = MakeNewCmap(ge);
+  cvtSet(st, kSeenCmaps);
+  if (map >= 0) mlLoadKvImDefCmap(ge, nullptr, map);
 }
 
 void mlCheckColorRefs(GE* ge, CvtState*, thing* t) {

@@ -311,6 +311,10 @@ void mlInFinishUp(GE* ge, CvtState* st) {
   ge->curPage = st->curPageIndex;
   ge->paintList = &ge->pages[ge->curPage].paintList;
   ge->nextThingId = st->partCounter;
+  if (ge->printRange.flags & kPrintAllPages) {
+    ge->printRange.first = 0;
+    ge->printRange.last = ge->pageCount - 1;
+  }
 }
 
 int grRead(GE* ge, CvtState* st, const char* buffer, int stop) {

@@ -209,6 +209,14 @@ struct GeSession {
   uint32_t zoomFlags;  // bit 5 zoomed
 };
 
+// The pages that printing takes: flag bit 1 (`kPrintAllPages`) means every page,
+// otherwise pages first to last.
+constexpr uint32_t kPrintAllPages = 0x02;
+struct GePrintRange {
+  uint32_t flags;
+  int32_t first, last;
+};
+
 struct GE {
   int32_t gfxId;
   int32_t pid;  // the task that owns every block of the document
@@ -283,6 +291,7 @@ struct GE {
   int32_t scratchPoints, scratchControls;  // the device path being built
   GeCodecFields cvt;
   GeSession session;
+  GePrintRange printRange;
 };
 
 void* gloc(GE* ge, size_t size);

@@ -165,6 +165,10 @@ TEST_F(ObjRead, PagesLayersNotesAndTheCurrentPage) {
   EXPECT_EQ(errors, "");
   ASSERT_EQ(ge.pageCount, 3);
   EXPECT_EQ(ge.curPage, 2);
+  // A new document prints all its pages: the range covers the three read.
+  EXPECT_TRUE(ge.printRange.flags & kPrintAllPages);
+  EXPECT_EQ(ge.printRange.first, 0);
+  EXPECT_EQ(ge.printRange.last, 2);
   ASSERT_EQ(ge.pages[0].layerCount, 1);
   EXPECT_STREQ(ge.pages[0].layers[0].name, "Default");
   EXPECT_EQ(ge.pages[0].layers[0].flags, 4u);
@@ -238,6 +242,34 @@ std::string hex(const std::string& bytes) {
     if (out.size() % 61 == 60) out += "\n ";
   }
   return out;
+}
+
+TEST_F(ObjRead, FreeTextsTurnTheirFrameByTheirRotation) {
+  ASSERT_EQ(picture(".STR AT (10,10) \"free\"\n.STR AT (10,10) SHR_ANG <250 900000> \"free\"\n"), 0);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(paint()->count, 2);
+  // The words are measured back from the frame: the turned one stands a quarter turn
+  // from the plain one, whatever size the text's layout gives, and carries no shear.
+  const int32_t plain = member(0)->attr.w[TA_SHR_ANG1], turned = member(1)->attr.w[TA_SHR_ANG1];
+  EXPECT_EQ((turned - plain + 3600000) % 3600000, 900000);
+  EXPECT_EQ(member(0)->attr.w[TA_SHR_ANG0], 0);
+  EXPECT_EQ(member(1)->attr.w[TA_SHR_ANG0], 0);
+  EXPECT_EQ(member(1)->attr.w[TA_FLD_XSCALE], 10000);
+  EXPECT_EQ(member(1)->attr.w[TA_FLD_YSCALE], 10000);
+}
+
+TEST_F(ObjRead, AnImageMapOf256ColoursIsAppended) {
+  ASSERT_EQ(read(std::string(kHeader) + kTrailer), 0);
+  const int before = ge.cmapCount;
+  ASSERT_GE(before, 1);
+  st->flags[kSeenCmaps.byte] = 0;
+  mlCmap256(&ge, st);
+  ASSERT_EQ(ge.cmapCount, before + 1);
+  const cmap& m = ge.cmaps[before];
+  ASSERT_EQ(m.count, 256);
+  EXPECT_STREQ(m.entries[0].name, "Transparent");
+  EXPECT_STREQ(m.entries[255].name, "color255");
+  EXPECT_TRUE(cvtTest(st, kSeenCmaps));
 }
 
 TEST_F(ObjRead, LzwDataFromTheCompressProgram) {

@@ -105,6 +105,19 @@ TEST_F(ReadTest, StarLinesFillAnnotationsLinksAndHooks) {
   EXPECT_EQ(st->lineNumber, 7);
 }
 
+TEST_F(ReadTest, HyperlinkGroupsAreReadAndDropped) {
+  // The section ends at its END whatever word follows; the faces after it are read.
+  const std::string doc = std::string(kHeader) +
+                          "HYPERLINKS\nHLINK <\"http://a.example/\" 1 2>\nHLINK <\"b\" 3>\nEND HLINK\n"
+                          "FONT \"Courier\" END FONT\n" +
+                          kTrailer;
+  ASSERT_EQ(read(doc), 0);
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(cvtTest(st, kSeenHyperlinks));
+  ASSERT_EQ(ge.fontCount, 1);
+  EXPECT_STREQ(ge.fonts[0], "Courier");
+}
+
 TEST_F(ReadTest, EmbeddedDocumentsAreKeptWhole) {
   const std::string embedded =
       "*BEGIN RIVAD VERSION=500/420 ENCODING=7BIT\n"
