@@ -15,6 +15,7 @@
 #include "cvtprim.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "kvtext.h"
 #include "mlinattr.h"
 #include "mlinpath.h"
 #include "mlintok.h"
@@ -696,6 +697,11 @@ void cvtRepairTextbox(GE* ge, CvtState* st, thing* box) {
     d->fieldWidth = st->chartWidth;
     box->flags[3] = uint8_t(box->flags[3] & ~0x10);
     calcExtents(ge, box);
+  } else if (d->fieldWidth != 0) {
+    // A box of its own width: laid out once, so that its frame follows its text.
+    Kvtext k{};
+    gInstantiateTxt(ge, box, &k, 1, 0, 1);
+    dkvtext(&k);
   }
 }
 

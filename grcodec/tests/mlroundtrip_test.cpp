@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "docfixture.h"
+#include "fntcach.h"
+#include "fontsuite.h"
 #include "gedoc.h"
 #include "kgwrite.h"
 #include "cvtimage.h"
@@ -214,6 +216,52 @@ TEST_F(ObjectRoundTrip, ImagesRawRunAndLzw) {
     EXPECT_EQ(img->pixels[5], uint8_t(5 * 7));
     EXPECT_EQ(img->mask[3], 9);
   }
+}
+
+// Text boxes laid out with the engine tests' font layer.
+class LaidOutRoundTrip : public ObjectRoundTrip {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(startTestFontLayer()); }
+  static void TearDownTestSuite() { FreeFontCache(); }
+  // The text read into a fresh document and written again by a fresh writer.
+  std::string rewritten(const std::string& text) {
+    EXPECT_EQ(readFresh(text, errors), 0);
+    freshWriter(3, 1);
+    return writeDoc(&ge, st);
+  }
+};
+
+// The frame list of the document's first text box replaced by another.
+std::string withFrame(const std::string& doc, const std::string& frame) {
+  const size_t at = doc.find("T_PNTS ");
+  EXPECT_NE(at, std::string::npos) << doc;
+  size_t end = doc.find('\n', at);
+  while (doc.compare(end + 1, 7, "       ") == 0 && doc[doc.find_first_not_of(' ', end + 1)] == '(')
+    end = doc.find('\n', end + 1);
+  return doc.substr(0, at) + "T_PNTS " + frame + doc.substr(end);
+}
+
+TEST_F(LaidOutRoundTrip, BoxesOfTheirOwnWidthAreLaidOutInOlderDocuments) {
+  thing* box = CvtPrim(&ge, st, TEXTBOX, 1);
+  ASSERT_NE(CvtAddText(&ge, st, box, "Times", 12, 1, 0, 7, "one two"), nullptr);
+  ASSERT_NE(CvtAddText(&ge, st, box, "Times", 18, 0, 0, 5, "three"), nullptr);
+  static_cast<TextboxData*>(box->data)->fieldWidth = 1500;
+  box->extent = {ge.pageOriginX + 1000, ge.pageOriginY + 3000, ge.pageOriginX + 1000, ge.pageOriginY + 3000};
+  calcExtents(&ge, box);
+  const auto [first, second] = twice(3, 1);
+  ASSERT_EQ(second, first);
+  const std::string stale = withFrame(first, "(0,0)(0,0)(9,0)(9,9)(0,9)(0,0)(9,0)");
+  auto older = [](std::string doc) { return doc.replace(doc.find("VERSION=500/420"), 15, "VERSION=420"); };
+  // Every document lays out a box's frame when it computes its extents; one of version
+  // 420 or older lays out the whole box as well, so that its texts and attributes are
+  // the laid-out text's: the frame written before comes back, and the box takes the
+  // margins of its text, which has no frame path to keep them from.
+  std::string expected = first;
+  expected.insert(expected.find(" TXTXYOFF"), " MARGINS <0 0 0 0>\n");
+  expected.insert(expected.find("\n", expected.find("BOLD ON")), " MARGINS <125 125 250 62>");
+  EXPECT_EQ(rewritten(older(stale)), expected);
+  EXPECT_EQ(rewritten(older(first)), expected);
+  EXPECT_EQ(rewritten(stale), first);
 }
 
 }  // namespace
