@@ -965,6 +965,7 @@ int cvtRepairChart(GE* ge, CvtState* st, thing* group) {
     return 1;
   }
   group->chartRef = 0;
+  group->flags[2] &= uint8_t(~F2_CHART_PART);
   return 0;
 }
 

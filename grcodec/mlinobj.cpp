@@ -326,6 +326,10 @@ thing* mlInPart(GE* ge, CvtState* st, int kind) {
     throw;
   }
   if (discarded) return nullptr;
+  if (cvtTest(st, kGrpInfoSeen))
+    t->flags[2] |= F2_CHART_PART;
+  else
+    t->flags[2] &= uint8_t(~F2_CHART_PART);
   if (cvtTest(st, kGrpInfoSeen) && cvtTest(st, kPathRepair)) {
     cvtClear(st, kPathRepair);
     cvtRepairPath(ge, st, t);
@@ -538,8 +542,7 @@ int mlInTemp(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
     }
     if (isKeyword(st, tpnts)) {
       st->pushedTok = 1;
-      // The template's own outline is kept as its clip-free first path.
-      mlInPath(ge, st, &t->paths, &t->npaths, 1);
+      mlFillPolyType(ge, st, &d->ownPath, 1);
       return true;
     }
     if (isKeyword(st, buildInfo)) {

@@ -185,6 +185,8 @@ thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int links
         const auto* s = static_cast<const TemplateData*>(sd);
         auto* d = static_cast<TemplateData*>(dd);
         *d = *s;
+        d->ownPath = path{};
+        copyPathInto(ge, s->ownPath, &d->ownPath);
         if (deep && s->part) {
           d->part = copyChild(ge, s->part, newMap, keepId, links);
           d->rect = copyChild(ge, s->rect, newMap, keepId, links);

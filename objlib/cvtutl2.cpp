@@ -74,6 +74,7 @@ void disposeData(GE* ge, thing* t, int deep) {
     case REGULAR_POLY: disposeThing(ge, static_cast<EllData*>(d)->textBox, 1); break;
     case TEMPLATE: {
       auto* td = static_cast<TemplateData*>(d);
+      freePath(ge, &td->ownPath);
       // The rectangle belongs to the placeholder whether or not it holds a part.
       if (deep) {
         disposeThing(ge, td->part, 1);

@@ -78,7 +78,8 @@ enum ThingKind : int32_t {
 constexpr uint8_t F0_FIXED = 0x01, F0_HIDDEN = 0x02, F0_LOCKED = 0x04, F0_SELECTED = 0x10,
                   F0_SAVED_MARK = 0x20, F0_OUTLINE = 0x40, F0_RECOLOR = 0x80;
 constexpr uint8_t F1_TEMPLATED = 0x01, F1_TOP_ATTR = 0x04;
-constexpr uint8_t F2_ERASED = 0x01, F2_ISA_TITLE = 0x04, F2_ISA_SUBTITLE = 0x08, F2_ISA_BODY = 0x10,
+// F2_CHART_PART: the thing belongs to a chart (read as a member of a chart group).
+constexpr uint8_t F2_ERASED = 0x01, F2_CHART_PART = 0x02, F2_ISA_TITLE = 0x04, F2_ISA_SUBTITLE = 0x08, F2_ISA_BODY = 0x10,
                   F2_ISA_FOOTER = 0x20, F2_ISA_LEGEND = 0x40, F2_ISA_AXIS = 0x80;
 constexpr uint8_t F3_ISA_AXLAB = 0x01, F3_ISA_DATGRP = 0x02, F3_ISA_DATLAB = 0x04, F3_ISA_GRID = 0x08,
                   F3_TEXT_LAID_OUT = 0x10, F3_TEXT_CHILD = 0x20;
@@ -198,6 +199,7 @@ struct TemplateData {
   thing* part;
   BuildInfo* build;
   thing* rect;
+  path ownPath;  // the placeholder's own point lists ("T_PNTS", "T_CTLS")
 };
 
 // A user-defined object of the document: a named thing.

@@ -373,8 +373,10 @@ TEST_F(KgChart, OlderDocumentsAreRepairedWhenAGroupShowsTheirChart) {
   }
   // Without the suite header the group stays an ordinary group, or goes.
   cvtClear(st, kHeaderSeen);
+  group.flags[2] = F2_CHART_PART | F2_ISA_TITLE;
   EXPECT_EQ(cvtRepairChart(&ge, st, &group), 0);
   EXPECT_EQ(group.chartRef, 0);
+  EXPECT_EQ(group.flags[2], F2_ISA_TITLE);
   EXPECT_EQ(c.oldKind, 0u);
   thing* shown = makeThing(&ge, GROUP, nullptr);
   shown->chartRef = 1;

@@ -93,14 +93,45 @@ TEST_F(ObjRead, RepeatedPointsAreDroppedInChartGroupsOnly) {
   ASSERT_EQ(g->count, 1);
   EXPECT_EQ(points(g->members[0]), (std::vector<P>{{1, 1}, {5, 5}}));
   EXPECT_EQ(member(0)->chartRef, 1);
+  // The group and what it holds are marked as the chart's.
+  EXPECT_EQ(member(0)->flags[2], F2_CHART_PART);
+  EXPECT_EQ(g->members[0]->flags[2], F2_CHART_PART);
   ASSERT_EQ(picture(line), 0);
   EXPECT_EQ(points(member(0)).size(), 3u);
+  EXPECT_EQ(member(0)->flags[2], 0);
   // A picture's chart group refers to its chart by number.
   ASSERT_EQ(picture(std::string("CHART 2\n.GRP\n ") + line + "END .GRP\n"), 0);
   EXPECT_EQ(errors, "");
   ASSERT_EQ(paint()->count, 1);
   EXPECT_EQ(member(0)->chartRef, 3);
   EXPECT_EQ(points(static_cast<GroupData*>(member(0)->data)->members[0]).size(), 2u);
+  EXPECT_EQ(member(0)->flags[2], F2_CHART_PART);
+}
+
+TEST_F(ObjRead, PlaceholdersKeepTheirOwnPointLists) {
+  ASSERT_EQ(picture(".TMP TEMPLATE_FLAGS <2 0 1 0> T_POS <0 0 100 50>\n T_PNTS (1,2)(3,4) T_CTLS (5,6)(7,8)\n"
+                    " PNTS (0,0)(9,9)\n .VOID\n"),
+            0);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(paint()->count, 1);
+  thing* t = member(0);
+  ASSERT_EQ(t->kind, TEMPLATE);
+  const path& own = static_cast<TemplateData*>(t->data)->ownPath;
+  ASSERT_EQ(own.npts, 2);
+  ASSERT_EQ(own.nctl, 2);
+  EXPECT_EQ(P(own.pts[1].x - ge.pageOriginX, own.pts[1].y - ge.pageOriginY), P(3, 4));
+  EXPECT_EQ(P(own.ctl[0].x - ge.pageOriginX, own.ctl[0].y - ge.pageOriginY), P(5, 6));
+  // An outline is a path of the placeholder, apart from its own lists.
+  ASSERT_EQ(t->npaths, 1);
+  EXPECT_EQ(points(t), (std::vector<P>{{0, 0}, {9, 9}}));
+  // A copy has lists of its own.
+  thing* copy = tCopy(&ge, t, 1, 0, 0, 0);
+  ASSERT_NE(copy, nullptr);
+  const path& copied = static_cast<TemplateData*>(copy->data)->ownPath;
+  ASSERT_EQ(copied.npts, 2);
+  EXPECT_NE(copied.pts, own.pts);
+  EXPECT_EQ(copied.ctl[1].y, own.ctl[1].y);
+  disposeThing(&ge, copy, 1);
 }
 
 TEST_F(ObjRead, GroupsCommentsAndTexts) {
