@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,17 @@ using P = std::pair<int32_t, int32_t>;
 
 const char kHeader[] = "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n";
 const char kTrailer[] = "*END GRAPHICS\n";
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+    if (out.size() % 61 == 60) out += "\n ";
+  }
+  return out;
+}
 
 class ObjRead : public CvtTest {
  protected:
@@ -44,6 +56,11 @@ class ObjRead : public CvtTest {
   }
   // A picture of the body in a current document.
   int picture(const std::string& body) { return read(std::string(kHeader) + "PICTURE\n" + body + "END PICTURE\n" + kTrailer); }
+  // A picture of one 8-bit image whose data is the LZW stream, in HEX.
+  int lzwImage(int width, int height, const std::string& stream) {
+    return picture(".IMG AT (0,0)\n WIDTH " + std::to_string(width) + " HEIGHT " + std::to_string(height) +
+                   " DEPTH 8 ENCODING HEX\n DATA " + hex(stream) + ".\n");
+  }
   GroupData* paint(int page = 0) { return static_cast<GroupData*>(ge.pages[page].paintList.data); }
   thing* member(int i, int page = 0) { return paint(page)->members[i]; }
   Point at(int x, int y) const { return {ge.pageOriginX + x, ge.pageOriginY + y}; }
@@ -264,17 +281,6 @@ TEST(ImageRows, RowBytesAndRunLengthRows) {
   }
 }
 
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-    if (out.size() % 61 == 60) out += "\n ";
-  }
-  return out;
-}
-
 TEST_F(ObjRead, FreeTextsTurnTheirFrameByTheirRotation) {
   ASSERT_EQ(picture(".STR AT (10,10) \"free\"\n.STR AT (10,10) SHR_ANG <250 900000> \"free\"\n"), 0);
   EXPECT_EQ(errors, "");
@@ -324,9 +330,7 @@ TEST_F(ObjRead, LzwDataFromTheCompressProgram) {
     ASSERT_EQ(commandOutput(std::string("compress -c ") + c.options + " < " + plain + " | compress -dc"),
               std::string(rows.begin(), rows.end()));
     std::remove(plain.c_str());
-    ASSERT_EQ(picture(".IMG AT (0,0)\n WIDTH " + std::to_string(c.width) + " HEIGHT " + std::to_string(c.height) +
-                      " DEPTH 8 ENCODING HEX\n DATA " + hex(z) + ".\n"),
-              0);
+    ASSERT_EQ(lzwImage(c.width, c.height, z), 0);
     EXPECT_EQ(errors, "");
     auto* img = static_cast<ImageData*>(member(0)->data);
     ASSERT_EQ(img->rowBytes, mlImageRowBytes(c.width, 8));
@@ -334,6 +338,83 @@ TEST_F(ObjRead, LzwDataFromTheCompressProgram) {
     // An 8-bit image without a mask gets one that shows every pixel.
     ASSERT_NE(img->mask, nullptr);
     EXPECT_EQ(img->mask[0], 255);
+  }
+}
+
+// A stream of the compress program's format without block mode, made here since the
+// local compress writes none that it reads back: no clear code, so the codes widen
+// up to maxBits and then go on with the full table. Codes go out in groups of eight;
+// a group is written whole when the width changes. Sets *filled when the table
+// became full.
+std::string compressWithoutBlockMode(const std::vector<uint8_t>& in, int maxBits, bool* filled) {
+  std::string out = {'\x1F', '\x9D', char(maxBits)};
+  std::map<std::pair<int, int>, int> table;
+  const int maxMaxCode = 1 << maxBits;
+  int bits = 9, maxCode = 511, next = 256, offset = 0;
+  std::vector<uint8_t> group(16, 0);
+  auto writeGroup = [&](size_t n) {
+    out.append(group.begin(), group.begin() + long(n));
+    std::fill(group.begin(), group.end(), 0);
+    offset = 0;
+  };
+  auto put = [&](int code) {
+    for (int i = 0; i < bits; i++, offset++)
+      if (code >> i & 1) group[size_t(offset / 8)] |= uint8_t(1 << (offset % 8));
+    if (offset == bits * 8) writeGroup(size_t(bits));
+    if (next > maxCode) {
+      if (offset > 0) writeGroup(size_t(bits));
+      bits++;
+      maxCode = bits == maxBits ? maxMaxCode : (1 << bits) - 1;
+    }
+  };
+  int current = in[0];
+  for (size_t i = 1; i < in.size(); i++) {
+    const auto found = table.find({current, in[i]});
+    if (found != table.end()) {
+      current = found->second;
+      continue;
+    }
+    put(current);
+    if (next < maxMaxCode) table[{current, in[i]}] = next++;
+    current = in[i];
+  }
+  put(current);
+  if (offset > 0) writeGroup(size_t((offset + 7) / 8));
+  *filled = next == maxMaxCode;
+  return out;
+}
+
+TEST_F(ObjRead, LzwDataWithoutBlockMode) {
+  // From the smallest width to the largest, each past a full table.
+  const struct {
+    int bits, width, height;
+  } cases[] = {{9, 30, 20}, {12, 100, 100}, {16, 500, 400}};
+  uint32_t seed = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    std::vector<uint8_t> rows(size_t(mlImageRowBytes(c.width, 8) * c.height));
+    // Runs that build long strings, then bytes that fill the table.
+    for (size_t i = 0; i < rows.size(); i++) {
+      seed = seed * 1103515245 + 12345;
+      rows[i] = i < rows.size() / 4 ? uint8_t(i % 3 + (i / 500) % 2) : uint8_t(seed >> 16);
+    }
+    bool filled = false;
+    const std::string z = compressWithoutBlockMode(rows, c.bits, &filled);
+    ASSERT_TRUE(filled);
+    // The stream is the programs' own: both decode it.
+    const std::string path = ::testing::TempDir() + "mlinobj_noblock.Z";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(z.data(), 1, z.size(), f);
+    std::fclose(f);
+    for (const char* program : {"gzip", "compress"})
+      EXPECT_TRUE(commandOutput(std::string(program) + " -dc < " + path) == std::string(rows.begin(), rows.end()))
+          << program;
+    std::remove(path.c_str());
+    ASSERT_EQ(lzwImage(c.width, c.height, z), 0);
+    EXPECT_EQ(errors, "");
+    auto* img = static_cast<ImageData*>(member(0)->data);
+    EXPECT_TRUE(std::vector<uint8_t>(img->pixels, img->pixels + rows.size()) == rows);
   }
 }
 
