@@ -94,7 +94,9 @@ void mlOutAttrs21(GE* ge, CvtState* st, const ThingAttr* a) {
     return true;
   };
   if (changed(TA_FONT)) out += " FONT SERIF1";
-  if (changed(TA_SIZE)) out += " SIZE PT " + std::to_string(GetKvFontSize(ge, a->w[TA_SIZE] / 10000)) + "\n";
+  // The point size and the arrow number join their word ("PT18", "ARROW2"): the
+  // words the reader knows.
+  if (changed(TA_SIZE)) out += " SIZE PT" + std::to_string(GetKvFontSize(ge, a->w[TA_SIZE] / 10000)) + "\n";
   if (changed(TA_FILL_FG)) out += " FOREGROUND-COLOR " + std::to_string(color21(ge, a->w[TA_FILL_FG])) + "\n";
   if (changed(TA_FILL_BG)) out += " BACKGROUND-COLOR " + std::to_string(color21(ge, a->w[TA_FILL_BG])) + "\n";
   if (changed(TA_THICKNESS)) {
@@ -109,7 +111,7 @@ void mlOutAttrs21(GE* ge, CvtState* st, const ThingAttr* a) {
       out += s && e ? " ARROW BOTH-ENDS\n" : s ? " ARROW FIRST-END\n" : e ? " ARROW LAST-END\n" : " MARKER OFF\n";
     if (s != rs || e != re) {
       const int n = kArrows21[e ? e : s];
-      if (n) out += " ARROW-STYLE ARROW " + std::to_string(n) + "\n";
+      if (n) out += " ARROW-STYLE ARROW" + std::to_string(n) + "\n";
     }
     r.w[TA_L_ARROW] = a->w[TA_L_ARROW];
     r.w[TA_R_ARROW] = a->w[TA_R_ARROW];

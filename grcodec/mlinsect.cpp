@@ -1245,8 +1245,9 @@ int mlInImg(GE* ge, thing* t, CvtState* st, uint8_t* flags) {
         if (k == tpnts) st->pushedTok = 1;
         mlFillPolyType(ge, st, &img->corners, 1);
       } else if (k == outline && st->majorVersion == 1) {
+        // Lists with their keywords, then the bare points that follow; the token that
+        // ended the lists was pushed back and starts those points.
         mlFillPolyType(ge, st, &img->corners, 1);
-        mlInTok(ge, st, 0);
         mlInPnts(ge, st, &img->corners, 1);
       } else if (k == outline || k == pnts) {
         if (k == pnts) st->pushedTok = 1;

@@ -10,6 +10,7 @@
 
 #include "cmaps.h"
 #include "cvtcmap.h"
+#include "cvtimage.h"
 #include "cvtprim.h"
 #include "kgwritefixture.h"
 #include "setpxval.h"
@@ -73,20 +74,20 @@ TEST_F(Kg21, AttributesInTheOlderWords) {
       {"dotted", [](ThingAttr& a) { a.w[TA_STYLE] = 4; }, " STYLE DOTTED\n\n"},
       {"dash dot", [](ThingAttr& a) { a.w[TA_STYLE] = 3; }, " STYLE DASH_DOT\n\n"},
       {"solid", [](ThingAttr& a) { a.w[TA_STYLE] = 9; }, " STYLE SOLID\n\n"},
-      {"start arrow", [](ThingAttr& a) { a.w[TA_L_ARROW] = 5; }, " ARROW FIRST-END\n ARROW-STYLE ARROW 3\n\n"},
+      {"start arrow", [](ThingAttr& a) { a.w[TA_L_ARROW] = 5; }, " ARROW FIRST-END\n ARROW-STYLE ARROW3\n\n"},
       {"both arrows", [](ThingAttr& a) { a.w[TA_L_ARROW] = 1, a.w[TA_R_ARROW] = 8; },
-       " ARROW BOTH-ENDS\n ARROW-STYLE ARROW 2\n\n"},
+       " ARROW BOTH-ENDS\n ARROW-STYLE ARROW2\n\n"},
       {"no arrow kind", [](ThingAttr& a) { a.w[TA_R_ARROW] = 9; }, "\n"},
       {"fill", [](ThingAttr& a) { a.w[TA_FILL_PAT] = 1000; }, " PATTERN 7\n\n"},
       {"pattern only", [](ThingAttr& a) { a.w[TA_FILL_TYPE] = 3; }, " PATTERN OFF\n\n"},
-      {"font", [](ThingAttr& a) { a.w[TA_FONT] = 2, a.w[TA_SIZE] = 100000; }, " FONT SERIF1 SIZE PT 10\n\n"},
+      {"font", [](ThingAttr& a) { a.w[TA_FONT] = 2, a.w[TA_SIZE] = 100000; }, " FONT SERIF1 SIZE PT10\n\n"},
       {"font alone", [](ThingAttr& a) { a.w[TA_FONT] = 2; }, " FONT SERIF1\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(attrs(c.change), c.expected) << c.name;
   // The page's first object names its font and size whatever was remembered.
   attrs([](ThingAttr&) {});
   const std::string first = picture();
-  EXPECT_EQ(first.substr(0, first.find("\n\n") + 2), ".RECT ORIGIN (0,0) CORNER (10,10)\n FONT SERIF1 SIZE PT 18\n\n");
+  EXPECT_EQ(first.substr(0, first.find("\n\n") + 2), ".RECT ORIGIN (0,0) CORNER (10,10)\n FONT SERIF1 SIZE PT18\n\n");
 }
 
 TEST_F(Kg21, NearestOldColours) {
@@ -115,7 +116,7 @@ TEST_F(Kg21, ShapesInTheOlderForm) {
   const Point controls[] = {{200, 300}, {800, 300}};
   ASSERT_EQ(CvtSpline(&ge, st, 2, spline, 2, controls), 0);
   const std::string pic = picture();
-  EXPECT_NE(pic.find(".ELL ORIGIN (250,350) CORNER (750,650)\n FONT SERIF1 SIZE PT 18\n\n"), std::string::npos) << pic;
+  EXPECT_NE(pic.find(".ELL ORIGIN (250,350) CORNER (750,650)\n FONT SERIF1 SIZE PT18\n\n"), std::string::npos) << pic;
   EXPECT_EQ(pic.find("NSIDES"), std::string::npos);
   EXPECT_EQ(pic.find("PNTS"), std::string::npos);
   EXPECT_EQ(pic.find("CTLS"), std::string::npos);
@@ -153,7 +154,7 @@ TEST_F(Kg21, TextBoxesAreOneStringAndTheirFrame) {
   }
   box->extent = {o.x, o.y, o.x + 60, o.y + 6};
   ASSERT_EQ(cvtAddToPaintList(&ge, box, -1), 1);
-  EXPECT_EQ(picture(), ".STR ORIGIN (0,0) CORNER (60,6)\n FONT SERIF1 SIZE PT 18\n\n"
+  EXPECT_EQ(picture(), ".STR ORIGIN (0,0) CORNER (60,6)\n FONT SERIF1 SIZE PT18\n\n"
                        " \"Hello, wor\\\"ld\"\n"
                        " (10,1)(20,2)(30,3)(40,4)(50,5)\n");
 }
@@ -220,6 +221,66 @@ TEST_F(Kg21, OtherImagesGoOutInPackedRows) {
                      "\n\n"),
             std::string::npos)
       << pic;
+}
+
+// A drawing in the older form, read and written again in it, gives the same bytes:
+// every kind of object with the values the form keeps (a text box read from it is
+// filled solid, so it is given that fill here).
+TEST_F(Kg21, ReadBackWritesTheSameText) {
+  cvtInitAttrs(&ge, &st->curAttrs);
+  ASSERT_EQ(CvtRect(&ge, st, 100, 100, 2100, 1100), 0);
+  st->curPart->attr.w[TA_SIZE] = 240000;
+  st->curPart->attr.w[TA_THICKNESS] = 14;
+  st->curPart->attr.w[TA_STYLE] = 2;
+  ASSERT_EQ(CvtEllipse(&ge, st, {3000, 600}, 500, 400, 0, 3600), 0);
+  ASSERT_EQ(CvtEllipse(&ge, st, {3000, 2000}, 500, 400, 0, 900), 0);
+  ASSERT_EQ(CvtEllipse(&ge, st, {2000, 2000}, 400, 400, 0, 3600), 0);
+  static_cast<EllData*>(st->curPart->data)->sides = 4;
+  ASSERT_EQ(CvtLine(&ge, st, 100, 3000, 2100, 3000), 0);
+  st->curPart->attr.w[TA_L_ARROW] = 2;
+  st->curPart->attr.w[TA_R_ARROW] = 3;
+  ASSERT_EQ(CvtLine(&ge, st, 100, 3500, 2100, 3500), 0);
+  st->curPart->attr.w[TA_R_ARROW] = 4;
+  const Point pts[] = {{0, 0}, {100, 50}, {200, 0}, {300, 75}};
+  ASSERT_EQ(CvtPoly(&ge, st, pts, 4), 0);
+  st->curPart->attr.w[TA_STYLE] = 3;
+  st->curPart->attr.w[TA_THICKNESS] = 0;
+  // A group of two lines.
+  ASSERT_EQ(CvtLine(&ge, st, 0, 0, 10, 10), 0);
+  ASSERT_EQ(CvtLine(&ge, st, 20, 20, 30, 40), 0);
+  GroupData* page = static_cast<GroupData*>(ge.paintList->data);
+  thing* g = makePrim(&ge, GROUP);
+  for (int i = 0; i < 2; i++) tAddToGroup(&ge, g, page->members[page->count - 2 + i], -1);
+  page->count -= 2;
+  calcExtents(&ge, g);
+  cvtAddToPaintList(&ge, g, -1);
+  thing* box = CvtPrim(&ge, st, TEXTBOX, 1);
+  ASSERT_NE(CvtAddText(&ge, st, box, "Times", 12, 0, 0, 7, "one two"), nullptr);
+  box->extent = {o().x + 1000, o().y + 3000, o().x + 1000, o().y + 3000};
+  calcExtents(&ge, box);
+  box->attr.w[TA_FILL_PAT] = 1000;
+  box->attr.w[TA_FILL_TYPE] = 5;
+  for (int depth : {1, 8}) {
+    st->imgWidth = 9;
+    st->imgHeight = 3;
+    st->imgDepth = depth;
+    st->xRes = st->yRes = 1000;
+    thing* t = CvtImage(&ge, st, 100, 200);
+    ASSERT_NE(t, nullptr);
+    auto* img = static_cast<ImageData*>(t->data);
+    for (int i = 0; i < img->rowBytes * 3; i++) img->pixels[i] = uint8_t(i % 5 == 0 ? i * 7 : 0x55);
+    t->attr.w[TA_FILL_PAT] = t->attr.w[TA_FILL_TYPE] = 0;
+  }
+  const std::string first = toMemory();
+  for (const char* word : {"SIZE PT24", "ARROW-STYLE ARROW3", "STYLE DOTTED", ".POL", ".GRP", ".STR", "DEPTH 1",
+                           "DEPTH 8"})
+    EXPECT_NE(first.find(word), std::string::npos) << word << "\n" << first;
+  std::string errors;
+  EXPECT_EQ(readFresh(first, errors), 0);
+  EXPECT_EQ(errors, "");
+  freshWriter(3, 1);
+  cvtSet(st, kRev21Form);
+  EXPECT_EQ(toMemory(), first);
 }
 
 }  // namespace
