@@ -129,15 +129,17 @@ int SSWriteGraphicObjToClipBoard(SSX* ctx, KvXferRequest* request, const char* n
       KvErrorMessage(ssSelectionWindow(ctx), status, kInsetError, obj->name);
       return refuse();
     }
-  } else if (linked(obj)) {
-    path = obj->path;
-    status = FSReadFileIntoFileObj(obj->path, &request->file);
   } else {
-    // A chart's current picture comes from the graphics module: only bytes the chart
-    // already holds can be given.
-    path = obj->bytes ? bytesToTempFile(ctx, obj) : std::string();
-    status = path.empty() ? -1 : FSReadFileIntoFileObj(path.c_str(), &request->file);
-    if (!path.empty()) unlink(path.c_str());
+    if (linked(obj)) {
+      path = obj->path;
+      status = FSReadFileIntoFileObj(obj->path, &request->file);
+    } else {
+      // A chart's current picture comes from the graphics module: only bytes the chart
+      // already holds can be given.
+      path = obj->bytes ? bytesToTempFile(ctx, obj) : std::string();
+      status = path.empty() ? -1 : FSReadFileIntoFileObj(path.c_str(), &request->file);
+      if (!path.empty()) unlink(path.c_str());
+    }
     if (status != 0) {
       KvErrorMessage(ssSelectionWindow(ctx), 0, kGraphicsError, path.c_str());
       return refuse();

@@ -515,6 +515,12 @@ TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
     EXPECT_EQ(link->hScale, 100);
     EXPECT_EQ(access(linkedFile.c_str(), F_OK), 0) << "a linked file is never deleted";
     unlink(linkedFile.c_str());
+    // A linked object whose file is gone cannot give its document.
+    SSCreateObj(from.ctx, "Equation2", SSOBJ_EQUATION, "/nonexistent/formula.eq", 1, 0);
+    KvXferRequest gone{};
+    gone.target = KvXA_EQN_FILE;
+    EXPECT_EQ(SSWriteGraphicObjToClipBoard(from.ctx, &gone, "Equation2"), 0);
+    EXPECT_EQ(gone.target, 0);
 
     // Bytes that are no description are refused with the reader's code.
     KvXferRequest bad{};
