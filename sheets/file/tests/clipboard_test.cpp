@@ -2,6 +2,7 @@
 // and offers text for the document to paste, on the display the tests run on (the
 // cases are skipped without one). Also the document's own copy pasted directly, a
 // cut that completes only once fetched, the exit clipboard, and KEL tables entered.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,7 +55,10 @@ struct DisplayTurn {
     fd = open(("/tmp/kvclipboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
     if (fd >= 0) flock(fd, LOCK_EX);
   }
+  // A closing document takes the clipboard once more for its exit clipboard: that
+  // request reaches the display before the next program's turn, not when this one exits.
   ~DisplayTurn() {
+    gdk_flush();
     if (fd >= 0) close(fd);
   }
 };
