@@ -16,6 +16,7 @@
 #include "entrysvc.h"
 #include "isrlinks.h"
 #include "kelbdata.h"
+#include "kvclipkel.h"
 #include "kvhostsvc.h"
 #include "marks.h"
 #include "movefix.h"
@@ -103,9 +104,9 @@ void ssRegisterSelectionTargets(SSX* ctx, int which) {
   if (KvSelectionInit() != 1) return;
   // A selected object offers its own document instead of the range.
   const SSObj* obj = ctx->doc->selObjName[0] ? GetNamedObj(ctx, ctx->doc->selObjName) : nullptr;
-  const intptr_t objTarget = obj ? ssObjXferTarget(obj->kind) : 0;
-  if (obj && objTarget) {
-    KvOwnSelection(ssSelectionWindow(ctx), which ? 1 : 0, &objTarget, 1, SSnewXferOut, ctx);
+  intptr_t objTargets[2];
+  if (const int n = obj ? ssObjXferTargets(obj->kind, objTargets) : 0) {
+    KvOwnSelection(ssSelectionWindow(ctx), which ? 1 : 0, objTargets, n, SSnewXferOut, ctx);
     return;
   }
   KvOwnSelection(ssSelectionWindow(ctx), which ? 1 : 0, targets, int(sizeof targets / sizeof targets[0]),
@@ -134,12 +135,7 @@ int SSWriteAsKelData(SSX* ctx, KvXferRequest* request, const Rng* range) {
       line = KvAddStrToArray(line, col - range->col1, cellText(ctx, col, row, range->sheet1).c_str());
     rows = KvWriteArray(rows, row - range->row1, line);
   }
-  const std::string path = tempFile(".kd");
-  KelData file = path.empty() ? 0 : KvMakeStrData(-1, path.c_str());
-  int status = path.empty() ? -1 : KvKelbWriteDataFile(file, rows, 0, 1);
-  KvFreeData(file);
-  if (status == 0) status = FSReadFileIntoFileObj(path.c_str(), &request->file);
-  if (!path.empty()) unlink(path.c_str());
+  const int status = KvWriteKelDataToClipboard(request, rows);
   KvFreeData(rows);
   if (status != 0) KvErrorMessage(ssSelectionWindow(ctx), 0, nullptr, "Error copying as KEL data from Spreadsheet");
   return status;
@@ -159,7 +155,8 @@ void SSnewXferOut(int window, KvXferRequest* request, void* data) {
   SSX* ctx = data ? static_cast<SSX*>(data) : contextOf(window);
   const intptr_t t = request->target;
   if (!ctx || !(t == KvXA_STRING || t == KvXA_SS_FILE || t == KvXA_KEL_DATA || t == KvXA_LENGTH ||
-                t == KvXA_WP_FILE || t == KvXA_GEGE_FILE || t == KvXA_EQN_FILE || t == KvXA_QUERY_DATA)) {
+                t == KvXA_WP_FILE || t == KvXA_GEGE_FILE || t == KvXA_EQN_FILE || t == KvXA_QUERY_DATA ||
+                t == KvXA_INSET)) {
     refuse(request);
     return;
   }
@@ -168,7 +165,7 @@ void SSnewXferOut(int window, KvXferRequest* request, void* data) {
     if (!ssCanProvideXferStuff(ctx, request)) refuse(request);
     return;
   }
-  if (t == KvXA_GEGE_FILE || t == KvXA_EQN_FILE || t == KvXA_QUERY_DATA) return refuse(request);
+  if (t == KvXA_GEGE_FILE || t == KvXA_EQN_FILE || t == KvXA_QUERY_DATA || t == KvXA_INSET) return refuse(request);
   Rng range{};
   if (request->clipboard) {
     if (d->clipState == 0) return refuse(request);
@@ -320,7 +317,7 @@ int SSnewXferIn(SSX* ctx, KvXferRequest* request, int editMode) {
   } else if (request->target == KvXA_QUERY_DATA) {
     SSReadQueryData(ctx, request, editMode);
   } else if (!editMode && (request->target == KvXA_GEGE_FILE || request->target == KvXA_WP_FILE ||
-                           request->target == KvXA_EQN_FILE)) {
+                           request->target == KvXA_EQN_FILE || request->target == KvXA_INSET)) {
     SSxferInGraphicObj(ctx, request);
   } else if (!SSxferAsciiIn(ctx, request, editMode)) {
     bellmsg(ctx, 0);

@@ -1,5 +1,6 @@
 #include "clipobj.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,14 +10,19 @@
 #include <unistd.h>
 
 #include "clipboard.h"
+#include "isrlinks.h"
+#include "kvclipkel.h"
 #include "kvlinks.h"
 #include "objlist.h"
 #include "ofruntime.h"
 #include "sshost.h"
+#include "startup.h"
 
 namespace {
 
 constexpr const char* kGraphicsError = "Error copying graphics data from Spreadsheet";
+constexpr const char* kInsetError = "Error copying inset data from Spreadsheet";
+constexpr const char* kFitModes[] = {"clip to fit", "scale to fit", "scale if clips"};
 
 bool linked(const SSObj* obj) { return (obj->flags[3] & OBJ_F4_LINKED) && obj->path; }
 
@@ -33,10 +39,15 @@ std::string bytesToTempFile(SSX* ctx, const SSObj* obj) {
 
 Coord currentCell(SSX* ctx) { return ctx->curWin ? ctx->curWin->openCell : Coord{0, 0, 0}; }
 
-void place(SSX* ctx, SSObj* obj, Coord cell) {
+// At the cell in the view (an index of the document's views); -1 for the current
+// window's view.
+void place(SSX* ctx, SSObj* obj, Coord cell, int view = -1) {
   obj->anchorRow = cell.row;
   obj->anchorCol = cell.col;
-  SSCvtCellToDocLoc(ctx, cell, &obj->docX, &obj->docY);
+  if (view >= 0)
+    SSCvtVpCellToDocLoc(ctx, view, cell, &obj->docX, &obj->docY);
+  else
+    SSCvtCellToDocLoc(ctx, cell, &obj->docX, &obj->docY);
   obj->isNew = 1;
   ctx->doc->modified = 1;
 }
@@ -54,13 +65,50 @@ intptr_t ssObjXferTarget(int kind) {
   }
 }
 
+int ssObjXferTargets(int kind, intptr_t targets[2]) {
+  const intptr_t document = ssObjXferTarget(kind);
+  if (!document && kind != SSOBJ_BUILDER) return 0;
+  targets[0] = KvXA_INSET;
+  targets[1] = document;
+  return document ? 2 : 1;
+}
+
 int ssCanProvideXferStuff(SSX* ctx, KvXferRequest* request) {
   const SSObj* obj = GetNamedObj(ctx, ctx->doc->selObjName);
   if (!obj) return 0;
-  const intptr_t target = ssObjXferTarget(obj->kind);
-  if (target == 0 || request->target != target) return 0;
+  intptr_t targets[2];
+  const int n = ssObjXferTargets(obj->kind, targets);
+  if (std::find(targets, targets + n, request->target) == targets + n) return 0;
   SSWriteGraphicObjToClipBoard(ctx, request, obj->name);
   return 1;
+}
+
+KelData SSGetClipBoardDataForInset(SSX* ctx, const SSObj* obj) {
+  KelData inset = KvMakeArray(13);
+  const bool isLinked = linked(obj);
+  inset = KvAddStrToArray(inset, 0, isLinked ? "linked" : "embedded");
+  inset = KvAddIntToArray(inset, 1, obj->docType);
+  inset = KvAddIntToArray(inset, 2, obj->appType);
+  if (obj->filterMacro) inset = KvAddStrToArray(inset, 3, obj->filterMacro);
+  if (obj->macro && *obj->macro) inset = KvAddStrToArray(inset, 4, obj->macro);
+  // The descriptor itself goes, so that its source datum is element 2 of element 5 as
+  // a receiver reads it.
+  if (obj->sourceInfo) inset = KvWriteArray(inset, 5, KvCopyData(obj->sourceInfo));
+  inset = KvAddFloatToArray(inset, 6, obj->hScale);
+  inset = KvAddFloatToArray(inset, 7, obj->vScale);
+  inset = KvAddStrToArray(inset, 8, kFitModes[obj->fitMode >= 0 && obj->fitMode <= 2 ? obj->fitMode : 0]);
+  inset = KvAddIntToArray(inset, 9, obj->proportional ? 1 : 0);
+  inset = KvAddIntToArray(inset, 10, obj->centred ? 1 : 0);
+  if (isLinked) {
+    inset = KvAddStrToArray(inset, 11, ssMergedLinkPath(ctx, obj->path).c_str());
+  } else if (obj->bytes) {
+    // A text stops at its first NUL: a document holding one goes as bytes.
+    if (std::memchr(obj->bytes, 0, obj->length))
+      inset = KvAddBinaryToArray(inset, 11, int(obj->length), obj->bytes);
+    else
+      inset = KvWriteArray(inset, 11, KvMakeStrData(int(obj->length), reinterpret_cast<const char*>(obj->bytes)));
+  }
+  return inset;
 }
 
 int SSWriteGraphicObjToClipBoard(SSX* ctx, KvXferRequest* request, const char* name) {
@@ -73,19 +121,29 @@ int SSWriteGraphicObjToClipBoard(SSX* ctx, KvXferRequest* request, const char* n
   if (!obj || obj->kind == SSOBJ_BUTTON) return refuse();
   int status;
   std::string path;
-  if (linked(obj)) {
-    path = obj->path;
-    status = FSReadFileIntoFileObj(obj->path, &request->file);
+  if (request->target == KvXA_INSET) {
+    KelData inset = SSGetClipBoardDataForInset(ctx, obj);
+    status = KvWriteKelDataToClipboard(request, inset);
+    KvFreeData(inset);
+    if (status != 0) {
+      KvErrorMessage(ssSelectionWindow(ctx), status, kInsetError, obj->name);
+      return refuse();
+    }
   } else {
-    // A chart's current picture comes from the graphics module: only bytes the chart
-    // already holds can be given.
-    path = obj->bytes ? bytesToTempFile(ctx, obj) : std::string();
-    status = path.empty() ? -1 : FSReadFileIntoFileObj(path.c_str(), &request->file);
-    if (!path.empty()) unlink(path.c_str());
-  }
-  if (status != 0) {
-    KvErrorMessage(ssSelectionWindow(ctx), 0, kGraphicsError, path.c_str());
-    return refuse();
+    if (linked(obj)) {
+      path = obj->path;
+      status = FSReadFileIntoFileObj(obj->path, &request->file);
+    } else {
+      // A chart's current picture comes from the graphics module: only bytes the chart
+      // already holds can be given.
+      path = obj->bytes ? bytesToTempFile(ctx, obj) : std::string();
+      status = path.empty() ? -1 : FSReadFileIntoFileObj(path.c_str(), &request->file);
+      if (!path.empty()) unlink(path.c_str());
+    }
+    if (status != 0) {
+      KvErrorMessage(ssSelectionWindow(ctx), 0, kGraphicsError, path.c_str());
+      return refuse();
+    }
   }
   KvDoneConvert(request);
   if (request->clipboard && ctx->doc->clipState == 2) {
@@ -96,30 +154,83 @@ int SSWriteGraphicObjToClipBoard(SSX* ctx, KvXferRequest* request, const char* n
   return 1;
 }
 
+namespace {
+
+KelData at(KelData array, int i) { return KvIsArray(array) && i < KvArraySize(array) ? KvArrayElement(array, i) : 0; }
+const char* textAt(KelData array, int i) {
+  const KelData v = at(array, i);
+  return v && KvIsString(v) ? KvStrPtrFromDataPtr(v) : nullptr;
+}
+double numberAt(KelData array, int i, double absent) {
+  const KelData v = at(array, i);
+  return v && KvIsNumber(v) ? KvFloatFromDataPtr(v) : absent;
+}
+int fitModeAt(KelData array, int i) {
+  if (const char* text = textAt(array, i)) {
+    for (int m = 0; m < 3; ++m)
+      if (std::strcmp(text, kFitModes[m]) == 0) return m;
+    return 0;
+  }
+  const double n = numberAt(array, i, 0);
+  return n == 0 || n == 1 || n == 2 ? int(n) : 0;
+}
+
+// What a received inset description says of the object to make.
+void takeInset(SSX* ctx, SSObj* obj, KelData inset) {
+  if (const char* filter = textAt(inset, 3)) obj->filterMacro = ssObjStrCopy(ctx, filter);
+  if (const char* macro = textAt(inset, 4)) obj->macro = ssObjStrCopy(ctx, macro);
+  if (const KelData source = at(at(inset, 5), 2)) {
+    obj->sourceInfo = KvMakeArray(5);
+    obj->sourceInfo = KvWriteArray(obj->sourceInfo, 2, KvCopyData(source));
+  }
+  obj->hScale = numberAt(inset, 6, 100);
+  obj->vScale = numberAt(inset, 7, 100);
+  obj->fitMode = int16_t(fitModeAt(inset, 8));
+  obj->proportional = numberAt(inset, 9, 0) != 0 ? 1 : 0;
+  obj->centred = numberAt(inset, 10, 0) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
 int SSxferInGraphicObj(SSX* ctx, KvXferRequest* request) {
   char path[1024];
-  if (!SSGenObjTempFile(ctx, SSOBJ_GRAPHICS, path, sizeof path)) return -1;
-  int status = FSWriteFileObjAsFile(&request->file, path, 0700);
-  if (status == 0 && chmod(path, 0700) != 0) status = -1;
-  const int docType = status == 0 ? RecognizeFile(path) : -1;
-  if (status != 0 || docType < 0) {
-    unlink(path);
-    return status != 0 ? status : -1;
+  KelData inset = 0;
+  int docType = -1;
+  bool isLinked = false;
+  if (request->target == KvXA_INSET) {
+    if (const int code = KvInsetKelDataFromClipboard(request, &inset, path, sizeof path)) return code;
+    // No file from the host: the description names the linked file.
+    isLinked = path[0] == '\0';
+    if (isLinked) std::snprintf(path, sizeof path, "%s", textAt(inset, 11));
+    docType = int(numberAt(inset, 1, 0));
+  } else {
+    if (!SSGenObjTempFile(ctx, SSOBJ_GRAPHICS, path, sizeof path)) return -1;
+    int status = FSWriteFileObjAsFile(&request->file, path, 0700);
+    if (status == 0 && chmod(path, 0700) != 0) status = -1;
+    docType = status == 0 ? RecognizeFile(path) : -1;
+    if (status != 0 || docType < 0) {
+      unlink(path);
+      return status != 0 ? status : -1;
+    }
   }
   const int kind = ssObjTypeFromDocType(ctx, docType);
   char name[SSOBJ_NAME_MAX + 1];
   const Coord cell = currentCell(ctx);
-  SSObj* obj = SSGenObjName(ctx, kind, name) ? SSCreateObj(ctx, name, kind, path, 0, cell.sheet) : nullptr;
+  SSObj* obj = SSGenObjName(ctx, kind, name) ? SSCreateObj(ctx, name, kind, path, isLinked, cell.sheet) : nullptr;
   if (obj) {
     obj->docType = docType;
+    if (inset) takeInset(ctx, obj, inset);
     place(ctx, obj, cell);
-    SSReadGraphicObjFile(ctx, obj, path);
+    if (!isLinked) SSReadGraphicObjFile(ctx, obj, path);
   }
-  unlink(path);   // the object is not linked: it keeps its bytes
-  if (obj) {
-    TaskFree(ctx->om.heap, obj->path);
-    obj->path = nullptr;
+  if (!isLinked) {
+    unlink(path);   // the object is not linked: it keeps its bytes
+    if (obj) {
+      TaskFree(ctx->om.heap, obj->path);
+      obj->path = nullptr;
+    }
   }
+  KvFreeData(inset);
   return obj ? 1 : -1;
 }
 
@@ -129,8 +240,9 @@ void ssRemoveObjFromScreen(SSX*, SSObj* obj) {
 }
 
 void SSHandleObjCopyMove(SSX* ctx, int copyState, const char* name) {
+  // The object goes where the current cell lies in its sheet's unnamed view.
   const Coord cell = currentCell(ctx);
-  CopyMoveObj(ctx, copyState, name, 0, cell);
+  CopyMoveObj(ctx, copyState, name, GetView(ctx, "", cell.sheet), cell);
 }
 
 void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell) {
@@ -143,7 +255,7 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
       old->sheet = cell.sheet;
       ssAddObjToList(ctx, old, cell.sheet);
     }
-    place(ctx, old, cell);
+    place(ctx, old, cell, view);
     ssObjDstSizeFromSrcSize(ctx, old, view);
     ssRemoveObjFromScreen(ctx, old);
     result = old;
@@ -151,11 +263,17 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
     char newName[SSOBJ_NAME_MAX + 1];
     if (!SSGenObjName(ctx, old->kind, newName)) return;
     const bool isLinked = linked(old);
-    const std::string temp = isLinked || !old->bytes ? std::string() : bytesToTempFile(ctx, old);
-    const char* from = isLinked ? old->path : temp.empty() ? nullptr : temp.c_str();
-    result = SSCreateObj(ctx, newName, old->kind, isLinked ? old->path : nullptr, isLinked, cell.sheet);
+    const bool isButton = old->kind == SSOBJ_BUTTON;
+    // A linked object's file and a button's own face file are shared, never copied.
+    const bool ownFile = isLinked || (isButton && old->path);
+    const std::string temp = ownFile || !old->bytes ? std::string() : bytesToTempFile(ctx, old);
+    result = SSCreateObj(ctx, newName, old->kind, ownFile ? old->path : nullptr, isLinked, cell.sheet);
     if (result) {
-      if (!isLinked && from) SSReadGraphicObjFile(ctx, result, from);
+      if (!temp.empty()) SSReadGraphicObjFile(ctx, result, temp.c_str());
+      if (isButton) {
+        result->title = ssObjStrCopy(ctx, old->title);
+        result->buttonKind = old->buttonKind;
+      }
       result->docType = old->docType;
       result->macro = ssObjStrCopy(ctx, old->macro);
       result->filterMacro = ssObjStrCopy(ctx, old->filterMacro);
@@ -169,7 +287,7 @@ void CopyMoveObj(SSX* ctx, int copyState, const char* name, int view, Coord cell
       result->dstHeight = old->dstHeight;
       result->hScale = old->hScale;
       result->vScale = old->vScale;
-      place(ctx, result, cell);
+      place(ctx, result, cell, view);
     }
     if (!temp.empty()) unlink(temp.c_str());
   }

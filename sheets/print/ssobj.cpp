@@ -9,6 +9,8 @@
 
 #include "kvvalue.h"
 #include "objlist.h"
+#include "zarray.h"
+#include "objtable.h"
 #include "sshost.h"
 #include "ofruntime.h"
 
@@ -46,6 +48,8 @@ void SSFreeObj(SSX* ctx, SSObj* obj) {
   TaskFree(heap, obj->path);
   TaskFree(heap, obj->macro);
   TaskFree(heap, obj->filterMacro);
+  TaskFree(heap, obj->title);
+  KvFreeData(obj->sourceInfo);
   TaskFree(heap, obj->bytes);
   TaskFree(heap, obj);
 }
@@ -76,12 +80,46 @@ int SSGenObjTempFile(SSX*, int kind, char* out, size_t size) {
   return 1;
 }
 
+namespace {
+
+// Row heights are kept in points; the screen has as many pixels per inch as the
+// character width is measured in.
+constexpr int kScreenDpi = 75;
+int pointsToPixels(int points) { return (points * kScreenDpi + 71) / 72; }
+
+void cellToDocLoc(SSX* ctx, const ViewObj* v, Coord cell, int32_t* x, int32_t* y) {
+  if (!v) {
+    const int width = ctx->docColWidth > 0 ? ctx->docColWidth : 64;
+    const int height = ctx->stdRowHeight > 0 ? ctx->stdRowHeight : 17;
+    *x = int32_t(cell.col) * width;
+    *y = cell.row * height;
+    return;
+  }
+  long px = 0;
+  for (int c = 0; c < cell.col && c < SS_NUM_COLS; ++c)
+    px += long(v->colWidths[c] == 255 ? v->defColWidth : v->colWidths[c]) * ctx->charWidthUnit;
+  const int standard = pointsToPixels(v->defRowHeight);
+  long py = long(cell.row) * standard;
+  for (int i = 0, n = v->rowHeights ? zSizeArray(ctx, v->rowHeights) : 0; i < n; ++i) {
+    const auto* e = static_cast<const RowHeightEntry*>(ReadArrayP(ctx, v->rowHeights, i));
+    if (e && e->row < cell.row) py += pointsToPixels(e->height) - standard;
+  }
+  *x = int32_t(px);
+  *y = int32_t(py);
+}
+
+}  // namespace
+
+void SSCvtVpCellToDocLoc(SSX* ctx, int view, Coord cell, int32_t* x, int32_t* y) {
+  const uint32_t id = view >= 0 && view < zSizeArray(ctx, ctx->doc->views)
+                          ? zReadArray(ctx, ctx->doc->views, nullptr, view, nullptr)
+                          : 0;
+  cellToDocLoc(ctx, id ? static_cast<const ViewObj*>(ObjPtr(ctx, id)) : nullptr, cell, x, y);
+}
+
 void SSCvtCellToDocLoc(SSX* ctx, Coord cell, int32_t* x, int32_t* y) {
-  // Cells of the document's standard width and height until views keep their own sizes.
-  const int width = ctx->docColWidth > 0 ? ctx->docColWidth : 64;
-  const int height = ctx->stdRowHeight > 0 ? ctx->stdRowHeight : 17;
-  *x = int32_t(cell.col) * width;
-  *y = cell.row * height;
+  const uint32_t id = ctx->curWin ? ctx->curWin->view : 0;
+  cellToDocLoc(ctx, id ? static_cast<const ViewObj*>(ObjPtr(ctx, id)) : nullptr, cell, x, y);
 }
 
 void ssObjDstSizeFromSrcSize(SSX*, SSObj* obj, int) {

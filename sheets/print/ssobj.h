@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kvvalue.h"
 #include "ssx.h"
 
 // Kind codes, one bit each.
@@ -49,6 +50,9 @@ struct SSObj {
   int32_t docType, appType;
   char* macro;             // task heap, null when none
   char* filterMacro;
+  char* title;             // a button's title, task heap, null when none
+  int16_t buttonKind;      // a button's face: 0 its title, 1 a document, 2 a picture file
+  KelData sourceInfo;      // the inset descriptor (its element 2 the source datum); 0 when none
   int32_t macroInitChart;  // a chart a macro set up (not listed among links)
   // Geometry in pixels: the document's size, the size shown and the offsets into it.
   int32_t srcWidth, srcHeight, dstWidth, dstHeight, srcX, srcY;
@@ -77,7 +81,11 @@ int SSGenObjName(SSX* ctx, int kind, char* out);
 // "ch??????.kg", others "ob??????.kd") and writes its path; 0 when none can be made.
 int SSGenObjTempFile(SSX* ctx, int kind, char* out, size_t size);
 
-// The document position in pixels of a cell's top left corner in the current view.
+// The document position in pixels of a cell's top left corner in the view (its index
+// in the document's views, as GetView gives it): the widths of the columns and the
+// heights of the rows before it. A missing view takes the document's standard sizes.
+void SSCvtVpCellToDocLoc(SSX* ctx, int view, Coord cell, int32_t* x, int32_t* y);
+// The same in the current window's view.
 void SSCvtCellToDocLoc(SSX* ctx, Coord cell, int32_t* x, int32_t* y);
 // The size shown on the sheet, from the document's size and the scales.
 void ssObjDstSizeFromSrcSize(SSX* ctx, SSObj* obj, int view);

@@ -2,6 +2,7 @@
 // and offers text for the document to paste, on the display the tests run on (the
 // cases are skipped without one). Also the document's own copy pasted directly, a
 // cut that completes only once fetched, the exit clipboard, and KEL tables entered.
+#include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +22,8 @@
 #include "clipboard.h"
 #include "clipobj.h"
 #include "funcs.h"
+#include "kelbdata.h"
+#include "kvclipkel.h"
 #include "objlist.h"
 #include "objtable.h"
 #include "ofruntime.h"
@@ -28,6 +31,8 @@
 #include "sheetstore.h"
 #include "shared.h"
 #include "sshost.h"
+#include "zarray.h"
+#include "startup.h"
 
 // The toolkit's own start-up allocations live as long as the process.
 extern "C" const char* __lsan_default_suppressions() {
@@ -50,7 +55,10 @@ struct DisplayTurn {
     fd = open(("/tmp/kvclipboard-" + display + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
     if (fd >= 0) flock(fd, LOCK_EX);
   }
+  // A closing document takes the clipboard once more for its exit clipboard: that
+  // request reaches the display before the next program's turn, not when this one exits.
   ~DisplayTurn() {
+    gdk_flush();
     if (fd >= 0) close(fd);
   }
 };
@@ -136,6 +144,17 @@ struct Sheet {
   }
 };
 
+// Another client offers the input as the target; the document pastes the clipboard
+// at the range. The paste's result.
+int pasteFromClient(Sheet& s, const char* target, const std::string& input, const char* at, int* pasted) {
+  pid_t owner = -1;
+  xclip({"-i", "-selection", "clipboard", "-t", target, "-quiet"}, &input, &owner);
+  const int status = XferPaste(s.ctx, at, 0, 0, pasted, 0, 0);
+  kill(owner, SIGTERM);
+  waitpid(owner, nullptr, 0);
+  return status;
+}
+
 TEST(Clipboard, AnotherClientFetchesTheCopiedRangeAsText) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   DisplayTurn turn;
@@ -173,12 +192,8 @@ TEST(Clipboard, TextOfAnotherClientIsPastedIntoCells) {
   DisplayTurn turn;
   Sheet s;
   const std::string input = "1\t2\n3";
-  pid_t owner = -1;
-  xclip({"-i", "-selection", "clipboard", "-t", "STRING", "-quiet"}, &input, &owner);
   int pasted = 0;
-  const int status = XferPaste(s.ctx, "B5", 0, 0, &pasted, 0, 0);
-  kill(owner, SIGTERM);
-  waitpid(owner, nullptr, 0);
+  const int status = pasteFromClient(s, "STRING", input, "B5", &pasted);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(pasted, 1);
   EXPECT_EQ(s.value(1, 4), 1);
@@ -376,12 +391,8 @@ TEST(ClipboardObjects, AnotherOwnersDocumentBecomesAnObjectAtTheCurrentCell) {
   {
     Sheet s;
     const std::string input("\x01\x02picture bytes", 15);
-    pid_t owner = -1;
-    xclip({"-i", "-selection", "clipboard", "-t", "_KV_GR_FILE", "-quiet"}, &input, &owner);
     int pasted = 0;
-    const int status = XferPaste(s.ctx, "C4", 0, 0, &pasted, 0, 0);
-    kill(owner, SIGTERM);
-    waitpid(owner, nullptr, 0);
+    const int status = pasteFromClient(s, "_KV_GR_FILE", input, "C4", &pasted);
     ASSERT_EQ(status, 0);
     const SSObj* obj = GetNamedObj(s.ctx, "Graphics1");
     ASSERT_NE(obj, nullptr);
@@ -397,6 +408,173 @@ TEST(ClipboardObjects, AnotherOwnersDocumentBecomesAnObjectAtTheCurrentCell) {
   // The temporary file of an embedded object is gone.
   EXPECT_EQ(rmdir(dir), 0) << "files left in " << dir;
   if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1); else unsetenv("TMPDIR");
+}
+
+// The temporary directory of a test, given back empty: every temporary file is gone.
+struct OwnTmpDir {
+  char dir[32] = "/tmp/objclipXXXXXX";
+  std::string kept;
+  bool hadOne;
+  OwnTmpDir() : hadOne(std::getenv("TMPDIR") != nullptr) {
+    if (hadOne) kept = std::getenv("TMPDIR");
+    if (mkdtemp(dir)) setenv("TMPDIR", dir, 1);
+  }
+  ~OwnTmpDir() {
+    if (hadOne) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
+  }
+  bool empty() const { return rmdir(dir) == 0; }
+};
+
+// Equation documents (207) belong to the equation application (6), others are graphics.
+int docApps(const char* name, uintptr_t* result, uintptr_t arg) {
+  if (std::string(name) != "KV_APP_TYPE_FROM_DOC_TYPE@") return KEL_NO_SUCH_FUNCTION;
+  *result = KvMakeIntData(KvIntFromArray(arg, 0) == 207 ? 6 : 2);
+  return 0;
+}
+
+KelData decoded(const KvXferRequest& request) {
+  auto* text = static_cast<char*>(std::malloc(request.file.data.size() + 1));
+  std::memcpy(text, request.file.data.data(), request.file.data.size());
+  return KelReadDataFromBuffer(0, text, int(request.file.data.size()));
+}
+
+TEST(ClipboardObjects, AnInsetDescriptionCarriesTheObjectToAnotherDocument) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  OwnTmpDir tmp;
+  const KelInterpreter before = KelSetInterpreter(docApps);
+  {
+    Sheet from, to;
+    const std::string picture("GR\0\x01picture", 11);
+    SSObj* obj = placed(from, "Graphics1", SSOBJ_GRAPHICS, picture);
+    obj->docType = 201;
+    obj->macro = ssObjStrCopy(from.ctx, "on_click");
+    obj->filterMacro = ssObjStrCopy(from.ctx, "gr_filter");
+    obj->hScale = 150;
+    obj->vScale = 50;
+    obj->fitMode = 2;
+    obj->proportional = obj->centred = 1;
+    obj->sourceInfo = KvAddStrToArray(KvMakeArray(5), 2, "extent");
+    KvXferRequest request{};
+    request.target = KvXA_INSET;
+    request.clipboard = 1;
+    ASSERT_EQ(SSWriteGraphicObjToClipBoard(from.ctx, &request, "Graphics1"), 1);
+    ASSERT_EQ(request.target, KvXA_INSET);
+    KelData inset = decoded(request);
+    ASSERT_EQ(KvArraySize(inset), 13);
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 0), "embedded");
+    EXPECT_EQ(KvIntFromArray(inset, 1), 201);
+    EXPECT_EQ(KvIntFromArray(inset, 2), 2);
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 3), "gr_filter");
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 8), "scale if clips");
+    // Bytes holding a NUL travel as bytes, whole.
+    const KelData bytes = KvArrayElement(inset, 11);
+    ASSERT_TRUE(KvIsBinary(bytes));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(KvBinaryBytesPtr(bytes)), size_t(KvBinarySize(bytes))), picture);
+    KvFreeData(inset);
+
+    // The other document places it at its current cell with what the description says.
+    to.ctx->curWin->openCell = Coord{3, 2, 0};
+    ASSERT_EQ(SSnewXferIn(to.ctx, &request, 0), 1);
+    const SSObj* copy = GetNamedObj(to.ctx, "Graphics1");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind, SSOBJ_GRAPHICS);
+    EXPECT_EQ(copy->docType, 201);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy->bytes), copy->length), picture);
+    EXPECT_STREQ(copy->macro, "on_click");
+    EXPECT_STREQ(copy->filterMacro, "gr_filter");
+    EXPECT_EQ(copy->hScale, 150);
+    EXPECT_EQ(copy->vScale, 50);
+    EXPECT_EQ(copy->fitMode, 2);
+    EXPECT_EQ(copy->proportional, 1);
+    EXPECT_EQ(copy->centred, 1);
+    ASSERT_NE(copy->sourceInfo, 0u);
+    EXPECT_STREQ(KvStrPtrFromArray(copy->sourceInfo, 2), "extent");
+    EXPECT_EQ(copy->path, nullptr);
+    EXPECT_EQ(copy->anchorRow, 3);
+    EXPECT_EQ(copy->anchorCol, 2);
+    EXPECT_EQ(copy->isNew, 1);
+
+    // A linked object sends its full path and arrives linked to the same file.
+    const std::string linkedFile = std::string(tmp.dir) + "/formula.eq";
+    std::ofstream(linkedFile) << "linked bytes";
+    std::snprintf(from.ctx->doc->filePath, sizeof from.ctx->doc->filePath, "%s/book.ks", tmp.dir);
+    SSObj* eq = SSCreateObj(from.ctx, "Equation1", SSOBJ_EQUATION, "formula.eq", 1, 0);
+    eq->docType = 207;
+    KvXferRequest linkedRequest{};
+    linkedRequest.target = KvXA_INSET;
+    ASSERT_EQ(SSWriteGraphicObjToClipBoard(from.ctx, &linkedRequest, "Equation1"), 1);
+    inset = decoded(linkedRequest);
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 0), "linked");
+    EXPECT_EQ(KvStrPtrFromArray(inset, 11), linkedFile);
+    EXPECT_EQ(KvArrayElement(inset, 3), 0u);   // no filter macro: no element
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 8), "clip to fit");
+    KvFreeData(inset);
+    ASSERT_EQ(SSxferInGraphicObj(to.ctx, &linkedRequest), 1);
+    const SSObj* link = GetNamedObj(to.ctx, "Equation1");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->kind, SSOBJ_EQUATION);
+    ASSERT_NE(link->path, nullptr);
+    EXPECT_EQ(link->path, linkedFile);
+    EXPECT_NE(link->flags[3] & OBJ_F4_LINKED, 0);
+    EXPECT_EQ(link->hScale, 100);
+    EXPECT_EQ(access(linkedFile.c_str(), F_OK), 0) << "a linked file is never deleted";
+    unlink(linkedFile.c_str());
+    // A linked object whose file is gone cannot give its document.
+    SSCreateObj(from.ctx, "Equation2", SSOBJ_EQUATION, "/nonexistent/formula.eq", 1, 0);
+    KvXferRequest gone{};
+    gone.target = KvXA_EQN_FILE;
+    EXPECT_EQ(SSWriteGraphicObjToClipBoard(from.ctx, &gone, "Equation2"), 0);
+    EXPECT_EQ(gone.target, 0);
+
+    // Bytes that are no description are refused with the reader's code.
+    KvXferRequest bad{};
+    bad.target = KvXA_INSET;
+    FSWriteFileObj(&bad.file, "no description", 14);
+    EXPECT_EQ(SSxferInGraphicObj(to.ctx, &bad), 4135);
+    EXPECT_EQ(ssGetNumObjs(to.ctx, 0), 2);
+    // A button gives no description.
+    placed(from, "Button1", SSOBJ_BUTTON, "button");
+    KvXferRequest button{};
+    button.target = KvXA_INSET;
+    EXPECT_EQ(SSWriteGraphicObjToClipBoard(from.ctx, &button, "Button1"), 0);
+    EXPECT_EQ(button.target, 0);
+  }
+  KelSetInterpreter(before);
+  EXPECT_TRUE(tmp.empty()) << "files left in " << tmp.dir;
+}
+
+TEST(ClipboardObjects, AnotherClientTakesAndGivesInsetDescriptions) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  DisplayTurn turn;
+  OwnTmpDir tmp;
+  const KelInterpreter before = KelSetInterpreter(docApps);
+  {
+    Sheet s;
+    placed(s, "Graphics1", SSOBJ_GRAPHICS, "picture text");
+    selectObj(s, "Graphics1", 1);
+    const std::string targets = xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
+    EXPECT_NE(targets.find("_KV_INSET"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("_KV_GR_FILE"), std::string::npos) << targets;
+    KvXferRequest fetched{};
+    fetched.file.data = xclip({"-o", "-selection", "clipboard", "-t", "_KV_INSET"});
+    KelData inset = decoded(fetched);
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 0), "embedded");
+    EXPECT_STREQ(KvStrPtrFromArray(inset, 11), "picture text");   // text without a NUL stays text
+    KvFreeData(inset);
+
+    // What another client offers as an inset is preferred and placed as an object.
+    Sheet other;
+    int pasted = 0;
+    const int status = pasteFromClient(other, "_KV_INSET", fetched.file.data, "B2", &pasted);
+    ASSERT_EQ(status, 0);
+    const SSObj* obj = GetNamedObj(other.ctx, "Graphics1");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obj->bytes), obj->length), "picture text");
+    EXPECT_EQ(obj->anchorRow, 1);
+    EXPECT_EQ(obj->anchorCol, 1);
+  }
+  KelSetInterpreter(before);
+  EXPECT_TRUE(tmp.empty()) << "files left in " << tmp.dir;
 }
 
 TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
@@ -424,9 +602,22 @@ TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
   EXPECT_EQ(copy->anchorRow, 5);
   EXPECT_EQ(copy->isNew, 1);
   EXPECT_EQ(ssGetNumObjs(s.ctx, 0), 2);
-  // A cut moves the object itself to the current sheet.
+  // A cut moves the object itself to the current sheet, where it lies by the sizes of
+  // that sheet's unnamed view.
+  const int view = GetView(s.ctx, "", 1);
+  ASSERT_GE(view, 0);
+  const uint32_t viewId = zReadArray(s.ctx, s.ctx->doc->views, nullptr, view, nullptr);
+  auto* v = static_cast<ViewObj*>(ObjPtr(s.ctx, viewId));
+  v->colWidths[0] = 5;
+  v->colWidths[1] = 255;   // the view's default
+  v->colWidths[2] = 20;
+  v->defColWidth = 12;
+  v->defRowHeight = 12;
+  SSSetRowHeight(s.ctx, viewId, 0, 36, 0);
   s.ctx->curWin->openCell = Coord{2, 3, 1};
   SSHandleObjCopyMove(s.ctx, 2, "Graphics1");
+  EXPECT_EQ(old->docX, (5 + 12 + 20) * s.ctx->charWidthUnit);
+  EXPECT_EQ(old->docY, 38 + 13);   // 36 and 12 points at 75 pixels an inch
   EXPECT_EQ(ssGetNumObjs(s.ctx, 0), 1);
   ASSERT_EQ(ssGetNumObjs(s.ctx, 1), 1);
   EXPECT_EQ(ssGetObjList(s.ctx, 1)[0], old);
@@ -434,6 +625,30 @@ TEST(ClipboardObjects, TheDocumentsOwnObjectIsCopiedOrMoved) {
   EXPECT_EQ(old->anchorCol, 3);
   EXPECT_EQ(old->dstWidth, 80);   // 40 at 200 per cent
   EXPECT_EQ(s.ctx->doc->modified, 1);
+}
+
+TEST(ClipboardObjects, ACopiedButtonKeepsItsTitleAndFace) {
+  Sheet s;
+  char face[] = "/tmp/buttonfaceXXXXXX";
+  const int fd = mkstemp(face);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  SSObj* button = SSCreateObj(s.ctx, "Button1", SSOBJ_BUTTON, face, 0, 0);
+  button->title = ssObjStrCopy(s.ctx, "Press me");
+  button->buttonKind = 2;
+  button->macro = ssObjStrCopy(s.ctx, "on_press");
+  s.ctx->curWin->openCell = Coord{1, 1, 0};
+  SSHandleObjCopyMove(s.ctx, 1, "Button1");
+  const SSObj* copy = GetNamedObj(s.ctx, "Button2");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind, SSOBJ_BUTTON);
+  EXPECT_STREQ(copy->title, "Press me");
+  EXPECT_EQ(copy->buttonKind, 2);
+  EXPECT_STREQ(copy->macro, "on_press");
+  ASSERT_NE(copy->path, nullptr);
+  EXPECT_STREQ(copy->path, face);
+  EXPECT_EQ(access(face, F_OK), 0) << "a button's own file is never deleted";
+  unlink(face);
 }
 
 }  // namespace
