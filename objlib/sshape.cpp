@@ -46,49 +46,70 @@ int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b
 // precision only where the two could truncate differently.
 class PointMap {
  public:
+  // The identity.
+  PointMap() : x_(kX), y_(kY), loop_(nullptr) {}
+  // How a coordinate is made: from x or y, perhaps negated, or mixed from both.
+  enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY };
+  // Each coordinate taken from x or y, perhaps negated.
+  PointMap(Unit x, Unit y) : x_(x), y_(y), loop_(loopFor(x_, y_)) {}
   explicit PointMap(const ShapeTransform& t)
-      : x_(t.xx, t.xy, t.xOffset),
-        y_(t.yx, t.yy, t.yOffset),
-        identity_(x_.exact && y_.exact && x_.n[0] == kUnit && x_.n[1] == 0 && x_.offset == 0 && y_.n[0] == 0 &&
-                  y_.n[1] == kUnit && y_.offset == 0) {}
+      : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset), loop_(loopFor(x_, y_)) {}
   void apply(int32_t* x, int32_t* y) const {
     const int32_t ix = *x, iy = *y;
     *x = x_.at(ix, iy);
     *y = y_.at(ix, iy);
   }
   void apply(Point* p, int n) const {
-    if (identity_) return;  // an upright box's frame is the box itself
-    // A right-angle map takes each coordinate from the other or itself, perhaps
-    // negated: one plain loop of the eight there are.
-    const auto from = [](Row::Unit u, bool* y, bool* minus) {
-      *y = u == Row::kY || u == Row::kMinusY, *minus = u == Row::kMinusX || u == Row::kMinusY;
-      return u != Row::kMixed;
-    };
-    bool xFromY, xMinus, yFromY, yMinus;
-    if (from(x_.unit, &xFromY, &xMinus) && from(y_.unit, &yFromY, &yMinus) && xFromY != yFromY) {
-      static constexpr void (*kLoops[8])(Point*, int) = {
-          unitLoop<false, false, false>, unitLoop<false, false, true>, unitLoop<false, true, false>,
-          unitLoop<false, true, true>,   unitLoop<true, false, false>, unitLoop<true, false, true>,
-          unitLoop<true, true, false>,   unitLoop<true, true, true>};
-      kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)](p, n);
-      return;
-    }
-    // A box sheared along its top edge keeps one coordinate and sums the other.
-    if (y_.unit == Row::kY && !x_.exact) {
-      for (int k = 0; k < n; k++) p[k].x = x_.summed(p[k].x, p[k].y);
-      return;
-    }
-    if (x_.unit == Row::kX && !y_.exact) {
-      for (int k = 0; k < n; k++) p[k].y = y_.summed(p[k].x, p[k].y);
-      return;
-    }
-    for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
+    if (loop_ && n > 0) loop_(*this, p, n);
+  }
+  // The two corners (left, top) and (right, bottom), each as one point.
+  void apply(Extent* e) const {
+    if (!loop_) return;
+    Point c[2] = {{e->left, e->top}, {e->right, e->bottom}};
+    loop_(*this, c, 2);
+    *e = {c[0].x, c[0].y, c[1].x, c[1].y};
   }
 
  private:
-  static int32_t negated(int32_t v) { return v == INT32_MIN ? INT32_MIN : -v; }
+  struct Row;
+  // How a list of points is mapped, chosen once for the map: not at all for the
+  // identity (an upright box's frame is the box itself).
+  using Loop = void (*)(const PointMap&, Point*, int);
+  static Loop loopFor(const Row& x, const Row& y) {
+    if (x.unit == kX && y.unit == kY) return nullptr;
+    // A right-angle map takes each coordinate from the other or itself, perhaps
+    // negated: one plain loop of the eight there are.
+    const auto from = [](Unit u, bool* fromY, bool* minus) {
+      *fromY = u == kY || u == kMinusY, *minus = u == kMinusX || u == kMinusY;
+      return u != kMixed;
+    };
+    bool xFromY, xMinus, yFromY, yMinus;
+    if (from(x.unit, &xFromY, &xMinus) && from(y.unit, &yFromY, &yMinus) && xFromY != yFromY) {
+      static constexpr Loop kLoops[8] = {
+          unitLoop<false, false, false>, unitLoop<false, false, true>, unitLoop<false, true, false>,
+          unitLoop<false, true, true>,   unitLoop<true, false, false>, unitLoop<true, false, true>,
+          unitLoop<true, true, false>,   unitLoop<true, true, true>};
+      return kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)];
+    }
+    // A box sheared along its top edge keeps one coordinate and sums the other.
+    if (y.unit == kY) return x.exact ? [](const PointMap& m, Point* p, int n) {
+      for (int k = 0; k < n; k++) p[k].x = m.x_.exactSum(p[k].x, p[k].y);
+    } : [](const PointMap& m, Point* p, int n) {
+      for (int k = 0; k < n; k++) p[k].x = m.x_.summed(p[k].x, p[k].y);
+    };
+    if (x.unit == kX) return y.exact ? [](const PointMap& m, Point* p, int n) {
+      for (int k = 0; k < n; k++) p[k].y = m.y_.exactSum(p[k].x, p[k].y);
+    } : [](const PointMap& m, Point* p, int n) {
+      for (int k = 0; k < n; k++) p[k].y = m.y_.summed(p[k].x, p[k].y);
+    };
+    return [](const PointMap& m, Point* p, int n) {
+      for (int k = 0; k < n; k++) m.apply(&p[k].x, &p[k].y);
+    };
+  }
+  // -v, the most negative value staying itself (as toCoord gives it).
+  static int32_t negated(int32_t v) { return int32_t(0u - uint32_t(v)); }
   template <bool swap, bool minusX, bool minusY>
-  static void unitLoop(Point* p, int n) {
+  static void unitLoop(const PointMap&, Point* p, int n) {
     for (int k = 0; k < n; k++) {
       const int32_t x = swap ? p[k].y : p[k].x, y = swap ? p[k].x : p[k].y;
       p[k] = {minusX ? negated(x) : x, minusY ? negated(y) : y};
@@ -102,23 +123,34 @@ class PointMap {
     int32_t offset;
     bool exact;
     int64_t n[2];  // a and b times 2^22, when exact
-    enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY } unit;
+    Unit unit;
+    // The coordinate x or y as it stands.
+    // The coordinate x or y, perhaps negated.
+    explicit Row(Unit u)
+        : a(u == kX ? 1 : u == kMinusX ? -1 : 0),
+          b(u == kY ? 1 : u == kMinusY ? -1 : 0),
+          offset(0),
+          exact(true),
+          n{int64_t(a) * kUnit, int64_t(b) * kUnit},
+          unit(u) {}
     Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
       // A coefficient is tested as a multiple of 2^-22; 0 and ±1 are such multiples.
       const auto fits = [](double c, int64_t* m) {
         const double v = c * kUnit;
-        const bool ok = v > -kLimit && v < kLimit && v == double(int64_t(v));
-        *m = ok ? int64_t(v) : 0;
-        return ok;
+        const bool inRange = std::fabs(v) < kLimit;  // not for a NaN
+        *m = int64_t(inRange ? v : 0.0);
+        return inRange & (double(*m) == v);
       };
-      exact = fits(a, &n[0]) & fits(b, &n[1]);
-      if (!exact) n[0] = n[1] = 0;
-      unit = kMixed;
-      if (exact && offset == 0 && (n[0] == 0) != (n[1] == 0)) {
-        const int64_t k = n[0] != 0 ? n[0] : n[1];
-        if (k == kUnit) unit = n[0] != 0 ? kX : kY;
-        if (k == -kUnit) unit = n[0] != 0 ? kMinusX : kMinusY;
-      }
+      int64_t m0, m1;
+      exact = fits(a, &m0) & fits(b, &m1);
+      n[0] = exact ? m0 : 0, n[1] = exact ? m1 : 0;
+      // One coefficient ±1 and the other 0: the coordinate is the other or itself,
+      // perhaps negated. Worked out without branches, as boxes of every kind come
+      // mixed.
+      const bool fromY = n[0] == 0, one = (n[0] == 0) != (n[1] == 0);
+      const int64_t k = n[0] + n[1];
+      const bool unitRow = exact & (offset == 0) & one & ((k == kUnit) | (k == -kUnit));
+      unit = unitRow ? Unit(1 + int(fromY) + 2 * int(k < 0)) : kMixed;
     }
     int32_t at(int32_t x, int32_t y) const {
       // A coordinate that is the other or its negative, as turned boxes have.
@@ -129,12 +161,13 @@ class PointMap {
         case kMinusY: return negated(y);
         default: break;
       }
-      if (exact) {
-        const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
-        // A truncated coordinate outside the 32-bit range is what toCoord gives there.
-        return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
-      }
-      return summed(x, y);
+      return exact ? exactSum(x, y) : summed(x, y);
+    }
+    // The sum in integers of 2^-22.
+    int32_t exactSum(int32_t x, int32_t y) const {
+      const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
+      // A truncated coordinate outside the 32-bit range is what toCoord gives there.
+      return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
     }
     // The sum in doubles: three roundings there, and in extended reals.
     int32_t summed(int32_t x, int32_t y) const {
@@ -145,18 +178,42 @@ class PointMap {
     }
   };
   Row x_, y_;
-  bool identity_;
+  Loop loop_;
 };
 
-// The transforms of a box at scale 1, and its five corners (the first again at the
-// end) mapped into the frame.
-void frameOf(const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
-  *inverse = *forward = ShapeTransform{};
-  inverse->xScale = inverse->yScale = forward->xScale = forward->yScale = 1.0;
-  sshape_extract_trans(box, 0, 0, inverse, forward);
+// An edge's difference at scale 1, as toCoord gives it.
+int32_t unitEdge(int64_t d) { return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : INT32_MIN; }
+
+// The five corners of a box at scale 1 (the first again at the end) mapped into its
+// frame, and the map back.
+PointMap frameOf(const path* box, Point* P) {
   for (int i = 0; i < 4; i++) P[i] = box->pts[i];
   P[4] = P[0];
-  PointMap(*inverse).apply(P, 5);
+  const int32_t e1x = unitEdge(int64_t(P[1].x) - P[0].x), e1y = unitEdge(int64_t(P[1].y) - P[0].y);
+  // A box whose edges run along the axes has the terms sine 0 and cosine ±1, or
+  // sine ±1 and cosine 0, and a shear of 0 or -0: every coefficient of both maps is
+  // 0 or ±1, and each coordinate is the other or itself, perhaps negated, with
+  // nothing to work out. A box with a top edge rightward along the x axis, or of
+  // length 0, is its own frame.
+  if (e1y == 0 && (e1x == 0 || P[3].x == P[0].x)) {
+    if (e1x >= 0) return PointMap();
+    // The top edge leftward: a half turn both ways.
+    const PointMap half(PointMap::kMinusX, PointMap::kMinusY);
+    half.apply(P, 5);
+    return half;
+  }
+  if (e1x == 0 && P[3].y == P[0].y) {
+    // A quarter turn: (x, y) to (y, -x) and back to (-y, x) for a top edge
+    // downward, the other way for one upward.
+    const bool down = e1y > 0;
+    PointMap(down ? PointMap::kY : PointMap::kMinusY, down ? PointMap::kMinusX : PointMap::kX).apply(P, 5);
+    return PointMap(down ? PointMap::kMinusY : PointMap::kY, down ? PointMap::kX : PointMap::kMinusX);
+  }
+  ShapeTransform inverse{}, forward{};
+  inverse.xScale = inverse.yScale = forward.xScale = forward.yScale = 1.0;
+  sshape_extract_trans(box, 0, 0, &inverse, &forward);
+  PointMap(inverse).apply(P, 5);
+  return PointMap(forward);
 }
 
 // --- Rows defined with the framework and the callouts ----------------------------
@@ -327,9 +384,6 @@ void axisTerms(double e1x, double e1y, double e3x, double e3y, int refWidth, int
   o->yScale = refHeight ? double(real(S) / refHeight) : 1.0;
 }
 
-// An edge's difference at scale 1, as toCoord gives it.
-int32_t unitEdge(int64_t d) { return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : INT32_MIN; }
-
 }  // namespace
 
 void sshape_extract_terms(const path* box, double xScale, double yScale, int refWidth, int refHeight, ShapeTerms* o) {
@@ -464,12 +518,11 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
     return sp;
   }
 
-  ShapeTransform inverse, forward;
   ShapeFrame f{};
   f.ge = ge;
   f.t = t;
   f.type = type;
-  frameOf(&t->paths[0], &inverse, &forward, f.P);
+  const PointMap back = frameOf(&t->paths[0], f.P);
   f.L = f.P[0].x;
   f.T = f.P[0].y;
   f.R = f.P[2].x;
@@ -484,7 +537,6 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
               int32_t(int64_t(f.B) - 50)};
   if (ShapeRow row = sshapeRow(type)) row(f, sp);
 
-  const PointMap back(forward);
   for (int i = 0; i < sp->npaths; i++) {
     path& p = sp->paths[i];
     back.apply(p.pts, p.npts);
@@ -492,24 +544,21 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   }
   TextboxData* tb = textBoxData(textBox);
   if (tb && tb->fieldWidth != 0) tb->fieldWidth = absDiff(sp->text.left, sp->text.right);
-  back.apply(&sp->text.left, &sp->text.top);
-  back.apply(&sp->text.right, &sp->text.bottom);
+  back.apply(&sp->text);
   return sp;
 }
 
 // --- Text of shapes -------------------------------------------------------------------
 
-void getTextPosForEllipse(GE* ge, thing* t, Extent* out) {
+void getTextPosForEllipse(GE*, thing* t, Extent* out) {
   *out = {0, 0, 0, 0};
   if (!t || (t->kind != ELLIPSE && t->kind != REGULAR_POLY) || !hasBox(t)) return;
-  ShapeTransform inverse, forward;
   Point P[5];
-  frameOf(&t->paths[0], &inverse, &forward, P);
+  const PointMap back = frameOf(&t->paths[0], P);
   Extent r{P[0].x, P[0].y, P[2].x, P[2].y};
   const auto* e = static_cast<const EllData*>(t->data);
   if (TextboxData* tb = textBoxData(e ? e->textBox : nullptr)) tb->fieldWidth = absDiff(P[0].x, P[2].x);
-  do_sshape_transform(ge, &r.left, &r.top, &forward);
-  do_sshape_transform(ge, &r.right, &r.bottom, &forward);
+  back.apply(&r);
   *out = r;
 }
 
