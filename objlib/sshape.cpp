@@ -47,74 +47,79 @@ int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b
 class PointMap {
  public:
   // The identity.
-  PointMap() : x_(kX), y_(kY), loop_(nullptr) {}
+  PointMap() : x_(kX), y_(kY), kind_(kSame) {}
   // How a coordinate is made: from x or y, perhaps negated, or mixed from both.
   enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY };
   // Each coordinate taken from x or y, perhaps negated.
-  PointMap(Unit x, Unit y) : x_(x), y_(y), loop_(loopFor(x_, y_)) {}
-  explicit PointMap(const ShapeTransform& t)
-      : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset), loop_(loopFor(x_, y_)) {}
+  PointMap(Unit x, Unit y) : x_(x), y_(y) { choose(); }
+  // (x + y shear, y).
+  static PointMap sheared(double shear) { return PointMap(Row(1, shear, 0), Row(kY)); }
+  explicit PointMap(const ShapeTransform& t) : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset) { choose(); }
   void apply(int32_t* x, int32_t* y) const {
     const int32_t ix = *x, iy = *y;
     *x = x_.at(ix, iy);
     *y = y_.at(ix, iy);
   }
+  // The loop chosen for the map; tested in turn rather than called through a
+  // pointer, as boxes of every kind come mixed.
   void apply(Point* p, int n) const {
-    if (loop_ && n > 0) loop_(*this, p, n);
+    if (kind_ == kSame) return;  // an upright box's frame is the box itself
+    if (kind_ == kTurned) {
+      // A right-angle map takes each coordinate from the other or itself, perhaps
+      // negated (in unsigned arithmetic, so that the most negative value stays
+      // itself, as toCoord gives it).
+      for (int k = 0; k < n; k++) {
+        const uint32_t x = uint32_t(swap_ ? p[k].y : p[k].x), y = uint32_t(swap_ ? p[k].x : p[k].y);
+        p[k] = {int32_t((x ^ minusX_) - minusX_), int32_t((y ^ minusY_) - minusY_)};
+      }
+      return;
+    }
+    // A box sheared along its top edge keeps one coordinate and sums the other.
+    if (kind_ == kMovedX) return each<&Row::moved, &Point::x>(x_, p, n);
+    if (kind_ == kSummedX) return each<&Row::summed, &Point::x>(x_, p, n);
+    if (kind_ == kExactX) return each<&Row::exactSum, &Point::x>(x_, p, n);
+    if (kind_ == kSummedY) return each<&Row::summed, &Point::y>(y_, p, n);
+    if (kind_ == kExactY) return each<&Row::exactSum, &Point::y>(y_, p, n);
+    for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
   }
   // The two corners (left, top) and (right, bottom), each as one point.
   void apply(Extent* e) const {
-    if (!loop_) return;
+    if (kind_ == kSame) return;
     Point c[2] = {{e->left, e->top}, {e->right, e->bottom}};
-    loop_(*this, c, 2);
+    apply(c, 2);
     *e = {c[0].x, c[0].y, c[1].x, c[1].y};
   }
 
  private:
   struct Row;
-  // How a list of points is mapped, chosen once for the map: not at all for the
-  // identity (an upright box's frame is the box itself).
-  using Loop = void (*)(const PointMap&, Point*, int);
-  static Loop loopFor(const Row& x, const Row& y) {
-    if (x.unit == kX && y.unit == kY) return nullptr;
-    // A right-angle map takes each coordinate from the other or itself, perhaps
-    // negated: one plain loop of the eight there are.
+  // One coordinate of every point summed by the row.
+  template <int32_t (Row::*sum)(int32_t, int32_t) const, int32_t Point::*to>
+  static void each(const Row& row, Point* p, int n) {
+    for (int k = 0; k < n; k++) p[k].*to = (row.*sum)(p[k].x, p[k].y);
+  }
+  PointMap(const Row& x, const Row& y) : x_(x), y_(y) { choose(); }
+  // How a list of points is mapped, chosen once for the map.
+  void choose() {
     const auto from = [](Unit u, bool* fromY, bool* minus) {
       *fromY = u == kY || u == kMinusY, *minus = u == kMinusX || u == kMinusY;
       return u != kMixed;
     };
     bool xFromY, xMinus, yFromY, yMinus;
-    if (from(x.unit, &xFromY, &xMinus) && from(y.unit, &yFromY, &yMinus) && xFromY != yFromY) {
-      static constexpr Loop kLoops[8] = {
-          unitLoop<false, false, false>, unitLoop<false, false, true>, unitLoop<false, true, false>,
-          unitLoop<false, true, true>,   unitLoop<true, false, false>, unitLoop<true, false, true>,
-          unitLoop<true, true, false>,   unitLoop<true, true, true>};
-      return kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)];
-    }
-    // A box sheared along its top edge keeps one coordinate and sums the other.
-    if (y.unit == kY) return x.exact ? [](const PointMap& m, Point* p, int n) {
-      for (int k = 0; k < n; k++) p[k].x = m.x_.exactSum(p[k].x, p[k].y);
-    } : [](const PointMap& m, Point* p, int n) {
-      for (int k = 0; k < n; k++) p[k].x = m.x_.summed(p[k].x, p[k].y);
-    };
-    if (x.unit == kX) return y.exact ? [](const PointMap& m, Point* p, int n) {
-      for (int k = 0; k < n; k++) p[k].y = m.y_.exactSum(p[k].x, p[k].y);
-    } : [](const PointMap& m, Point* p, int n) {
-      for (int k = 0; k < n; k++) p[k].y = m.y_.summed(p[k].x, p[k].y);
-    };
-    return [](const PointMap& m, Point* p, int n) {
-      for (int k = 0; k < n; k++) m.apply(&p[k].x, &p[k].y);
-    };
+    if (x_.unit == kX && y_.unit == kY)
+      kind_ = kSame;
+    else if (from(x_.unit, &xFromY, &xMinus) && from(y_.unit, &yFromY, &yMinus) && xFromY != yFromY) {
+      kind_ = kTurned;
+      swap_ = xFromY;
+      minusX_ = xMinus ? ~0u : 0u, minusY_ = yMinus ? ~0u : 0u;
+    } else if (y_.unit == kY)
+      kind_ = x_.exact ? kExactX : x_.a == 1 && x_.offset == 0 ? kMovedX : kSummedX;
+    else if (x_.unit == kX)
+      kind_ = y_.exact ? kExactY : kSummedY;
+    else
+      kind_ = kEach;
   }
   // -v, the most negative value staying itself (as toCoord gives it).
   static int32_t negated(int32_t v) { return int32_t(0u - uint32_t(v)); }
-  template <bool swap, bool minusX, bool minusY>
-  static void unitLoop(const PointMap&, Point* p, int n) {
-    for (int k = 0; k < n; k++) {
-      const int32_t x = swap ? p[k].y : p[k].x, y = swap ? p[k].x : p[k].y;
-      p[k] = {minusX ? negated(x) : x, minusY ? negated(y) : y};
-    }
-  }
   static constexpr int64_t kUnit = int64_t(1) << 22;
   static constexpr double kLimit = double(int64_t(1) << 30);
   // One coordinate of the map: x a + y b + offset, truncated.
@@ -169,6 +174,14 @@ class PointMap {
       // A truncated coordinate outside the 32-bit range is what toCoord gives there.
       return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
     }
+    // summed for a row x + y b: the same doubles, without the product by 1 and the
+    // offset of 0.
+    int32_t moved(int32_t x, int32_t y) const {
+      const double p = x, q = y * b;
+      int32_t v;
+      if (sshapeTrunc(p + q, sshapeBound(std::fabs(p) + std::fabs(q)), &v)) return v;
+      return toCoord(real(x) + real(y) * b);
+    }
     // The sum in doubles: three roundings there, and in extended reals.
     int32_t summed(int32_t x, int32_t y) const {
       const double p = x * a, q = y * b;
@@ -178,7 +191,9 @@ class PointMap {
     }
   };
   Row x_, y_;
-  Loop loop_;
+  enum Kind : unsigned char { kSame, kTurned, kMovedX, kSummedX, kExactX, kSummedY, kExactY, kEach } kind_;
+  bool swap_ = false;
+  uint32_t minusX_ = 0, minusY_ = 0;
 };
 
 // An edge's difference at scale 1, as toCoord gives it.
@@ -208,6 +223,15 @@ PointMap frameOf(const path* box, Point* P) {
     const bool down = e1y > 0;
     PointMap(down ? PointMap::kY : PointMap::kMinusY, down ? PointMap::kMinusX : PointMap::kX).apply(P, 5);
     return PointMap(down ? PointMap::kMinusY : PointMap::kY, down ? PointMap::kX : PointMap::kMinusX);
+  }
+  if (e1y == 0 && e1x > 0) {
+    // The top edge rightward along the x axis and the left edge leaning: sine 0,
+    // cosine 1 and the shear e3.x / e3.y (0 for a box of no height), by which x
+    // moves with y both ways while y stays.
+    const int32_t e3x = unitEdge(int64_t(P[3].x) - P[0].x), e3y = unitEdge(int64_t(P[3].y) - P[0].y);
+    const double shear = e3y == 0 ? 0.0 : double(real(e3x) / e3y);
+    PointMap::sheared(0.0 - shear).apply(P, 5);
+    return PointMap::sheared(shear);
   }
   ShapeTransform inverse{}, forward{};
   inverse.xScale = inverse.yScale = forward.xScale = forward.yScale = 1.0;
@@ -518,7 +542,9 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
     return sp;
   }
 
-  ShapeFrame f{};
+  // Every field is set below: clearing the record first would cost more than the
+  // frame of a small shape.
+  ShapeFrame f;
   f.ge = ge;
   f.t = t;
   f.type = type;
@@ -531,6 +557,7 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   f.H = absDiff(f.P[1].y, f.P[2].y);
   f.CX = int32_t(f.L + int64_t(f.W / 2));
   f.CY = int32_t(f.T + int64_t(f.H / 2));
+  f.a[0] = 0;
   std::memcpy(&f.a[1], &rd->shape[1], sizeof(int32_t) * 10);
 
   sp->text = {int32_t(int64_t(f.L) + 100), int32_t(int64_t(f.T) + 50), int32_t(int64_t(f.R) - 100),
