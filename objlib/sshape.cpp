@@ -129,7 +129,6 @@ class PointMap {
     bool exact;
     int64_t n[2];  // a and b times 2^22, when exact
     Unit unit;
-    // The coordinate x or y as it stands.
     // The coordinate x or y, perhaps negated.
     explicit Row(Unit u)
         : a(u == kX ? 1 : u == kMinusX ? -1 : 0),
