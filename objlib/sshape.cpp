@@ -46,54 +46,80 @@ int32_t absDiff(int32_t a, int32_t b) { return int32_t(std::llabs(int64_t(a) - b
 // precision only where the two could truncate differently.
 class PointMap {
  public:
-  explicit PointMap(const ShapeTransform& t)
-      : x_(t.xx, t.xy, t.xOffset),
-        y_(t.yx, t.yy, t.yOffset),
-        identity_(x_.exact && y_.exact && x_.n[0] == kUnit && x_.n[1] == 0 && x_.offset == 0 && y_.n[0] == 0 &&
-                  y_.n[1] == kUnit && y_.offset == 0) {}
+  // The identity.
+  PointMap() : x_(kX), y_(kY), kind_(kSame) {}
+  // How a coordinate is made: from x or y, perhaps negated, or mixed from both.
+  enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY };
+  // Each coordinate taken from x or y, perhaps negated.
+  PointMap(Unit x, Unit y) : x_(x), y_(y) { choose(); }
+  // (x + y shear, y).
+  static PointMap sheared(double shear) { return PointMap(Row(1, shear, 0), Row(kY)); }
+  explicit PointMap(const ShapeTransform& t) : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset) { choose(); }
   void apply(int32_t* x, int32_t* y) const {
     const int32_t ix = *x, iy = *y;
     *x = x_.at(ix, iy);
     *y = y_.at(ix, iy);
   }
+  // The loop chosen for the map; tested in turn rather than called through a
+  // pointer, as boxes of every kind come mixed.
   void apply(Point* p, int n) const {
-    if (identity_) return;  // an upright box's frame is the box itself
-    // A right-angle map takes each coordinate from the other or itself, perhaps
-    // negated: one plain loop of the eight there are.
-    const auto from = [](Row::Unit u, bool* y, bool* minus) {
-      *y = u == Row::kY || u == Row::kMinusY, *minus = u == Row::kMinusX || u == Row::kMinusY;
-      return u != Row::kMixed;
-    };
-    bool xFromY, xMinus, yFromY, yMinus;
-    if (from(x_.unit, &xFromY, &xMinus) && from(y_.unit, &yFromY, &yMinus) && xFromY != yFromY) {
-      static constexpr void (*kLoops[8])(Point*, int) = {
-          unitLoop<false, false, false>, unitLoop<false, false, true>, unitLoop<false, true, false>,
-          unitLoop<false, true, true>,   unitLoop<true, false, false>, unitLoop<true, false, true>,
-          unitLoop<true, true, false>,   unitLoop<true, true, true>};
-      kLoops[(xFromY ? 4 : 0) + (xMinus ? 2 : 0) + (yMinus ? 1 : 0)](p, n);
+    if (kind_ == kSame) return;  // an upright box's frame is the box itself
+    if (kind_ == kTurned) {
+      // A right-angle map takes each coordinate from the other or itself, perhaps
+      // negated (in unsigned arithmetic, so that the most negative value stays
+      // itself, as toCoord gives it).
+      for (int k = 0; k < n; k++) {
+        const uint32_t x = uint32_t(swap_ ? p[k].y : p[k].x), y = uint32_t(swap_ ? p[k].x : p[k].y);
+        p[k] = {int32_t((x ^ minusX_) - minusX_), int32_t((y ^ minusY_) - minusY_)};
+      }
       return;
     }
     // A box sheared along its top edge keeps one coordinate and sums the other.
-    if (y_.unit == Row::kY && !x_.exact) {
-      for (int k = 0; k < n; k++) p[k].x = x_.summed(p[k].x, p[k].y);
-      return;
-    }
-    if (x_.unit == Row::kX && !y_.exact) {
-      for (int k = 0; k < n; k++) p[k].y = y_.summed(p[k].x, p[k].y);
-      return;
-    }
+    if (kind_ == kMovedX) return each<&Row::moved, &Point::x>(x_, p, n);
+    if (kind_ == kSummedX) return each<&Row::summed, &Point::x>(x_, p, n);
+    if (kind_ == kExactX) return each<&Row::exactSum, &Point::x>(x_, p, n);
+    if (kind_ == kSummedY) return each<&Row::summed, &Point::y>(y_, p, n);
+    if (kind_ == kExactY) return each<&Row::exactSum, &Point::y>(y_, p, n);
     for (int k = 0; k < n; k++) apply(&p[k].x, &p[k].y);
+  }
+  // The two corners (left, top) and (right, bottom), each as one point.
+  void apply(Extent* e) const {
+    if (kind_ == kSame) return;
+    Point c[2] = {{e->left, e->top}, {e->right, e->bottom}};
+    apply(c, 2);
+    *e = {c[0].x, c[0].y, c[1].x, c[1].y};
   }
 
  private:
-  static int32_t negated(int32_t v) { return v == INT32_MIN ? INT32_MIN : -v; }
-  template <bool swap, bool minusX, bool minusY>
-  static void unitLoop(Point* p, int n) {
-    for (int k = 0; k < n; k++) {
-      const int32_t x = swap ? p[k].y : p[k].x, y = swap ? p[k].x : p[k].y;
-      p[k] = {minusX ? negated(x) : x, minusY ? negated(y) : y};
-    }
+  struct Row;
+  // One coordinate of every point summed by the row.
+  template <int32_t (Row::*sum)(int32_t, int32_t) const, int32_t Point::*to>
+  static void each(const Row& row, Point* p, int n) {
+    for (int k = 0; k < n; k++) p[k].*to = (row.*sum)(p[k].x, p[k].y);
   }
+  PointMap(const Row& x, const Row& y) : x_(x), y_(y) { choose(); }
+  // How a list of points is mapped, chosen once for the map.
+  void choose() {
+    const auto from = [](Unit u, bool* fromY, bool* minus) {
+      *fromY = u == kY || u == kMinusY, *minus = u == kMinusX || u == kMinusY;
+      return u != kMixed;
+    };
+    bool xFromY, xMinus, yFromY, yMinus;
+    if (x_.unit == kX && y_.unit == kY)
+      kind_ = kSame;
+    else if (from(x_.unit, &xFromY, &xMinus) && from(y_.unit, &yFromY, &yMinus) && xFromY != yFromY) {
+      kind_ = kTurned;
+      swap_ = xFromY;
+      minusX_ = xMinus ? ~0u : 0u, minusY_ = yMinus ? ~0u : 0u;
+    } else if (y_.unit == kY)
+      kind_ = x_.exact ? kExactX : x_.a == 1 && x_.offset == 0 ? kMovedX : kSummedX;
+    else if (x_.unit == kX)
+      kind_ = y_.exact ? kExactY : kSummedY;
+    else
+      kind_ = kEach;
+  }
+  // -v, the most negative value staying itself (as toCoord gives it).
+  static int32_t negated(int32_t v) { return int32_t(0u - uint32_t(v)); }
   static constexpr int64_t kUnit = int64_t(1) << 22;
   static constexpr double kLimit = double(int64_t(1) << 30);
   // One coordinate of the map: x a + y b + offset, truncated.
@@ -102,23 +128,33 @@ class PointMap {
     int32_t offset;
     bool exact;
     int64_t n[2];  // a and b times 2^22, when exact
-    enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY } unit;
+    Unit unit;
+    // The coordinate x or y, perhaps negated.
+    explicit Row(Unit u)
+        : a(u == kX ? 1 : u == kMinusX ? -1 : 0),
+          b(u == kY ? 1 : u == kMinusY ? -1 : 0),
+          offset(0),
+          exact(true),
+          n{int64_t(a) * kUnit, int64_t(b) * kUnit},
+          unit(u) {}
     Row(double ca, double cb, int32_t off) : a(ca), b(cb), offset(off) {
       // A coefficient is tested as a multiple of 2^-22; 0 and ±1 are such multiples.
       const auto fits = [](double c, int64_t* m) {
         const double v = c * kUnit;
-        const bool ok = v > -kLimit && v < kLimit && v == double(int64_t(v));
-        *m = ok ? int64_t(v) : 0;
-        return ok;
+        const bool inRange = std::fabs(v) < kLimit;  // not for a NaN
+        *m = int64_t(inRange ? v : 0.0);
+        return inRange & (double(*m) == v);
       };
-      exact = fits(a, &n[0]) & fits(b, &n[1]);
-      if (!exact) n[0] = n[1] = 0;
-      unit = kMixed;
-      if (exact && offset == 0 && (n[0] == 0) != (n[1] == 0)) {
-        const int64_t k = n[0] != 0 ? n[0] : n[1];
-        if (k == kUnit) unit = n[0] != 0 ? kX : kY;
-        if (k == -kUnit) unit = n[0] != 0 ? kMinusX : kMinusY;
-      }
+      int64_t m0, m1;
+      exact = fits(a, &m0) & fits(b, &m1);
+      n[0] = exact ? m0 : 0, n[1] = exact ? m1 : 0;
+      // One coefficient ±1 and the other 0: the coordinate is the other or itself,
+      // perhaps negated. Worked out without branches, as boxes of every kind come
+      // mixed.
+      const bool fromY = n[0] == 0, one = (n[0] == 0) != (n[1] == 0);
+      const int64_t k = n[0] + n[1];
+      const bool unitRow = exact & (offset == 0) & one & ((k == kUnit) | (k == -kUnit));
+      unit = unitRow ? Unit(1 + int(fromY) + 2 * int(k < 0)) : kMixed;
     }
     int32_t at(int32_t x, int32_t y) const {
       // A coordinate that is the other or its negative, as turned boxes have.
@@ -129,12 +165,21 @@ class PointMap {
         case kMinusY: return negated(y);
         default: break;
       }
-      if (exact) {
-        const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
-        // A truncated coordinate outside the 32-bit range is what toCoord gives there.
-        return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
-      }
-      return summed(x, y);
+      return exact ? exactSum(x, y) : summed(x, y);
+    }
+    // The sum in integers of 2^-22.
+    int32_t exactSum(int32_t x, int32_t y) const {
+      const int64_t v = (n[0] * x + n[1] * y + int64_t(offset) * kUnit) / kUnit;
+      // A truncated coordinate outside the 32-bit range is what toCoord gives there.
+      return v >= INT32_MIN && v <= INT32_MAX ? int32_t(v) : INT32_MIN;
+    }
+    // summed for a row x + y b: the same doubles, without the product by 1 and the
+    // offset of 0.
+    int32_t moved(int32_t x, int32_t y) const {
+      const double p = x, q = y * b;
+      int32_t v;
+      if (sshapeTrunc(p + q, sshapeBound(std::fabs(p) + std::fabs(q)), &v)) return v;
+      return toCoord(real(x) + real(y) * b);
     }
     // The sum in doubles: three roundings there, and in extended reals.
     int32_t summed(int32_t x, int32_t y) const {
@@ -145,18 +190,53 @@ class PointMap {
     }
   };
   Row x_, y_;
-  bool identity_;
+  enum Kind : unsigned char { kSame, kTurned, kMovedX, kSummedX, kExactX, kSummedY, kExactY, kEach } kind_;
+  bool swap_ = false;
+  uint32_t minusX_ = 0, minusY_ = 0;
 };
 
-// The transforms of a box at scale 1, and its five corners (the first again at the
-// end) mapped into the frame.
-void frameOf(const path* box, ShapeTransform* inverse, ShapeTransform* forward, Point* P) {
-  *inverse = *forward = ShapeTransform{};
-  inverse->xScale = inverse->yScale = forward->xScale = forward->yScale = 1.0;
-  sshape_extract_trans(box, 0, 0, inverse, forward);
+// An edge's difference at scale 1, as toCoord gives it.
+int32_t unitEdge(int64_t d) { return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : INT32_MIN; }
+
+// The five corners of a box at scale 1 (the first again at the end) mapped into its
+// frame, and the map back.
+PointMap frameOf(const path* box, Point* P) {
   for (int i = 0; i < 4; i++) P[i] = box->pts[i];
   P[4] = P[0];
-  PointMap(*inverse).apply(P, 5);
+  const int32_t e1x = unitEdge(int64_t(P[1].x) - P[0].x), e1y = unitEdge(int64_t(P[1].y) - P[0].y);
+  // A box whose edges run along the axes has the terms sine 0 and cosine ±1, or
+  // sine ±1 and cosine 0, and a shear of 0 or -0: every coefficient of both maps is
+  // 0 or ±1, and each coordinate is the other or itself, perhaps negated, with
+  // nothing to work out. A box with a top edge rightward along the x axis, or of
+  // length 0, is its own frame.
+  if (e1y == 0 && (e1x == 0 || P[3].x == P[0].x)) {
+    if (e1x >= 0) return PointMap();
+    // The top edge leftward: a half turn both ways.
+    const PointMap half(PointMap::kMinusX, PointMap::kMinusY);
+    half.apply(P, 5);
+    return half;
+  }
+  if (e1x == 0 && P[3].y == P[0].y) {
+    // A quarter turn: (x, y) to (y, -x) and back to (-y, x) for a top edge
+    // downward, the other way for one upward.
+    const bool down = e1y > 0;
+    PointMap(down ? PointMap::kY : PointMap::kMinusY, down ? PointMap::kMinusX : PointMap::kX).apply(P, 5);
+    return PointMap(down ? PointMap::kMinusY : PointMap::kY, down ? PointMap::kX : PointMap::kMinusX);
+  }
+  if (e1y == 0 && e1x > 0) {
+    // The top edge rightward along the x axis and the left edge leaning: sine 0,
+    // cosine 1 and the shear e3.x / e3.y (0 for a box of no height), by which x
+    // moves with y both ways while y stays.
+    const int32_t e3x = unitEdge(int64_t(P[3].x) - P[0].x), e3y = unitEdge(int64_t(P[3].y) - P[0].y);
+    const double shear = e3y == 0 ? 0.0 : double(real(e3x) / e3y);
+    PointMap::sheared(0.0 - shear).apply(P, 5);
+    return PointMap::sheared(shear);
+  }
+  ShapeTransform inverse{}, forward{};
+  inverse.xScale = inverse.yScale = forward.xScale = forward.yScale = 1.0;
+  sshape_extract_trans(box, 0, 0, &inverse, &forward);
+  PointMap(inverse).apply(P, 5);
+  return PointMap(forward);
 }
 
 // --- Rows defined with the framework and the callouts ----------------------------
@@ -327,9 +407,6 @@ void axisTerms(double e1x, double e1y, double e3x, double e3y, int refWidth, int
   o->yScale = refHeight ? double(real(S) / refHeight) : 1.0;
 }
 
-// An edge's difference at scale 1, as toCoord gives it.
-int32_t unitEdge(int64_t d) { return d >= INT32_MIN && d <= INT32_MAX ? int32_t(d) : INT32_MIN; }
-
 }  // namespace
 
 void sshape_extract_terms(const path* box, double xScale, double yScale, int refWidth, int refHeight, ShapeTerms* o) {
@@ -464,12 +541,13 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
     return sp;
   }
 
-  ShapeTransform inverse, forward;
-  ShapeFrame f{};
+  // Every field is set below: clearing the record first would cost more than the
+  // frame of a small shape.
+  ShapeFrame f;
   f.ge = ge;
   f.t = t;
   f.type = type;
-  frameOf(&t->paths[0], &inverse, &forward, f.P);
+  const PointMap back = frameOf(&t->paths[0], f.P);
   f.L = f.P[0].x;
   f.T = f.P[0].y;
   f.R = f.P[2].x;
@@ -478,13 +556,13 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   f.H = absDiff(f.P[1].y, f.P[2].y);
   f.CX = int32_t(f.L + int64_t(f.W / 2));
   f.CY = int32_t(f.T + int64_t(f.H / 2));
+  f.a[0] = 0;
   std::memcpy(&f.a[1], &rd->shape[1], sizeof(int32_t) * 10);
 
   sp->text = {int32_t(int64_t(f.L) + 100), int32_t(int64_t(f.T) + 50), int32_t(int64_t(f.R) - 100),
               int32_t(int64_t(f.B) - 50)};
   if (ShapeRow row = sshapeRow(type)) row(f, sp);
 
-  const PointMap back(forward);
   for (int i = 0; i < sp->npaths; i++) {
     path& p = sp->paths[i];
     back.apply(p.pts, p.npts);
@@ -492,24 +570,21 @@ ShapePath* getAutoShapePath(GE* ge, thing* t, const uint8_t* flags, int mode) {
   }
   TextboxData* tb = textBoxData(textBox);
   if (tb && tb->fieldWidth != 0) tb->fieldWidth = absDiff(sp->text.left, sp->text.right);
-  back.apply(&sp->text.left, &sp->text.top);
-  back.apply(&sp->text.right, &sp->text.bottom);
+  back.apply(&sp->text);
   return sp;
 }
 
 // --- Text of shapes -------------------------------------------------------------------
 
-void getTextPosForEllipse(GE* ge, thing* t, Extent* out) {
+void getTextPosForEllipse(GE*, thing* t, Extent* out) {
   *out = {0, 0, 0, 0};
   if (!t || (t->kind != ELLIPSE && t->kind != REGULAR_POLY) || !hasBox(t)) return;
-  ShapeTransform inverse, forward;
   Point P[5];
-  frameOf(&t->paths[0], &inverse, &forward, P);
+  const PointMap back = frameOf(&t->paths[0], P);
   Extent r{P[0].x, P[0].y, P[2].x, P[2].y};
   const auto* e = static_cast<const EllData*>(t->data);
   if (TextboxData* tb = textBoxData(e ? e->textBox : nullptr)) tb->fieldWidth = absDiff(P[0].x, P[2].x);
-  do_sshape_transform(ge, &r.left, &r.top, &forward);
-  do_sshape_transform(ge, &r.right, &r.bottom, &forward);
+  back.apply(&r);
   *out = r;
 }
 

@@ -792,9 +792,14 @@ template <bool isX>
   const int h = n / 2;
   path* p = sshapePaths(f.ge, out, &out->paths, 1);
   if (Point* pts = p ? sshapePolyStorage(f.ge, p, 2 * n + 1) : nullptr) {
+    // Unrolled, as the count is the row's own constant.
+#pragma GCC unroll 17
     for (int i = 0; i <= h; i++) pts[i] = {xs[i][0], ys[i][0]};
+#pragma GCC unroll 16
     for (int i = 0; i < h; i++) pts[n - i] = {xs[i][0], ys[i][1]};
+#pragma GCC unroll 16
     for (int k = 0; k < h; k++) pts[n + k] = {xs[k][1], ys[k][1]};
+#pragma GCC unroll 16
     for (int i = 1; i <= h; i++) pts[2 * n - i] = {xs[i][1], ys[i][0]};
     pts[2 * n] = pts[0];
   }
