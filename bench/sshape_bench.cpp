@@ -59,28 +59,39 @@ void OutlinesAgainstCopies(benchmark::State& state) {
   // at once would let the allocator hand the same block back every time, which
   // the outlines, all alive together, never get.
   std::vector<path*> copies(kBoxes);
+  // One pass of a type: its outlines, then a copy of each, then both freed.
+  auto pass = [&](std::vector<thing*>& things, double* outlineNs, double* copyNs) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kBoxes; i++) results[size_t(i)] = getAutoShapePath(&ge, things[size_t(i)], &things[size_t(i)]->flags[0], 0);
+    const auto t1 = Clock::now();
+    for (int i = 0; i < kBoxes; i++) {
+      const ShapePath* sp = results[size_t(i)];
+      copies[size_t(i)] = sp->npaths == 0 ? nullptr : copyPaths(&ge, sp->npaths, sp->paths);
+      benchmark::DoNotOptimize(copies[size_t(i)]);
+    }
+    const auto t2 = Clock::now();
+    for (int i = 0; i < kBoxes; i++) {
+      ShapePath* sp = results[size_t(i)];
+      if (sp->npaths > 0) {
+        disposePaths(&ge, sp->npaths, copies[size_t(i)]);
+        disposePaths(&ge, sp->npaths, sp->paths);
+      }
+      gfree(&ge, sp);
+    }
+    *outlineNs = nanos(t0, t1);
+    *copyNs = nanos(t1, t2);
+  };
   for (auto _ : state) {
     for (int type = 0; type <= kLastShapeType; type++) {
       auto& things = shapes[size_t(type)];
-      const auto t0 = Clock::now();
-      for (int i = 0; i < kBoxes; i++) results[size_t(i)] = getAutoShapePath(&ge, things[size_t(i)], &things[size_t(i)]->flags[0], 0);
-      const auto t1 = Clock::now();
-      for (int i = 0; i < kBoxes; i++) {
-        const ShapePath* sp = results[size_t(i)];
-        copies[size_t(i)] = sp->npaths == 0 ? nullptr : copyPaths(&ge, sp->npaths, sp->paths);
-        benchmark::DoNotOptimize(copies[size_t(i)]);
-      }
-      const auto t2 = Clock::now();
-      for (int i = 0; i < kBoxes; i++) {
-        ShapePath* sp = results[size_t(i)];
-        if (sp->npaths > 0) {
-          disposePaths(&ge, sp->npaths, copies[size_t(i)]);
-          disposePaths(&ge, sp->npaths, sp->paths);
-        }
-        gfree(&ge, sp);
-      }
-      outline[size_t(type)] = std::min(outline[size_t(type)], nanos(t0, t1));
-      copy[size_t(type)] = std::min(copy[size_t(type)], nanos(t1, t2));
+      // An untimed pass first: the first allocations after the previous type's
+      // frees pay for the allocator tidying those frees, a cost of the order of
+      // the types here, not of either side measured.
+      double o = 0, c = 0;
+      pass(things, &o, &c);
+      pass(things, &o, &c);
+      outline[size_t(type)] = std::min(outline[size_t(type)], o);
+      copy[size_t(type)] = std::min(copy[size_t(type)], c);
     }
   }
   // Types without outline copy nothing and have no ratio.
