@@ -108,6 +108,11 @@ void Ikw4CopyName(char* to, const char* from) {
 }
 
 void Ikw4SkipWhiteSlow() {
+  // Most often one blank before a name or a value.
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit && InBuf[IRead] == ' ' && InBuf[IRead + 1] > ' ') {
+    ++IRead;
+    return;
+  }
   if (Ikw4Peek() == '\\' && isLineEnd(Ikw4Prev(-1))) Ikw4Get();
   while (!Done) {
     int c = Ikw4Peek();
@@ -604,6 +609,28 @@ int Ikw4NextStatement(long* first) {
   return -2;
 }
 
+namespace {
+
+// The statement keywords by first character and length.
+const struct DocKeywordIndex {
+  uint8_t len[KWC_COUNT];
+  int8_t first[128][9];  // the keywords that begin with a character, -1 ended
+  DocKeywordIndex() {
+    memset(first, -1, sizeof first);
+    for (int i = 0; i < KWC_COUNT; ++i) {
+      len[i] = uint8_t(strlen(DocCommandList[i]));
+      int8_t* row = first[uint8_t(DocCommandList[i][0]) & 127];
+      for (int k = 0; k < 9; ++k)
+        if (row[k] < 0) {
+          row[k] = int8_t(i);
+          break;
+        }
+    }
+  }
+} kDocKeywords;
+
+}  // namespace
+
 int Ikw4ReadDocKeyword() {
   // A keyword that stands whole in the buffer, ended by a blank or ">", is taken
   // from there; anything else goes through the name scanner.
@@ -622,25 +649,15 @@ int Ikw4ReadDocKeyword() {
     n = strlen(NameBuf);
   }
   // Every statement is looked up here: by first character and length.
-  static const struct Index {
-    uint8_t len[KWC_COUNT];
-    int8_t first[128][9];  // the keywords that begin with a character, -1 ended
-    Index() {
-      memset(first, -1, sizeof first);
-      for (int i = 0; i < KWC_COUNT; ++i) {
-        len[i] = uint8_t(strlen(DocCommandList[i]));
-        int8_t* row = first[uint8_t(DocCommandList[i][0]) & 127];
-        for (int k = 0; k < 9; ++k)
-          if (row[k] < 0) {
-            row[k] = int8_t(i);
-            break;
-          }
-      }
-    }
-  } index;
   if (uint8_t(NameBuf[0]) >= 128) return -1;
-  for (int8_t k : index.first[uint8_t(NameBuf[0])])
-    if (k >= 0 && index.len[k] == n && memcmp(DocCommandList[k], NameBuf, n) == 0) return k;
+  for (int8_t k : kDocKeywords.first[uint8_t(NameBuf[0])]) {
+    if (k < 0) break;
+    if (kDocKeywords.len[k] != n) continue;
+    const char* word = DocCommandList[k];
+    size_t j = 1;
+    while (j < n && word[j] == NameBuf[j]) ++j;
+    if (j >= n) return k;
+  }
   return -1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ikw4.h"
+#include "ikw4memo.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -113,7 +114,29 @@ void readRowDef() {
   }
 }
 
+// The pre-scan reads every cell-end statement of a table, and the writing pass
+// reads each again: the second reading takes what the first found.
+Kw4Memo<Cell, 1024> cellMemo;
+
+void parseCellDef();
+
 void readCellDef() {
+  const long at = Itell();
+  const bool usable = Ikw4MemoUsable();
+  if (usable) {
+    if (const auto* e = cellMemo.find(at)) {
+      uint8_t inset = kw4Cell.inset;
+      kw4Cell = e->value;
+      kw4Cell.inset = inset;
+      cellMemo.replay(*e);
+      return;
+    }
+  }
+  parseCellDef();
+  if (usable && Ikw4MemoUsable()) cellMemo.put(at, kw4Cell);
+}
+
+void parseCellDef() {
   resetCell();
   while (Ikw4NextProp()) {
     int k = Ikw4CheckName(CellPropsList, 39);
@@ -468,6 +491,7 @@ void rowHead() {
 }  // namespace
 
 void Ikw4ResetTable() {
+  cellMemo.clear();
   memset(&kw4Tbl, 0, sizeof kw4Tbl);
   memset(&kw4Row, 0, sizeof kw4Row);
   memset(&kw4Cell, 0, sizeof kw4Cell);
