@@ -142,14 +142,15 @@ int Ikw4GetName(int mode, int skip, int delim) {
   if (skip && Ikw4Peek() == skip) Ikw4Get();
   bool opened = false, pairMet = false;
   while (n < kKw4NameMax) {
-    // Plain name characters inside the buffer, without a call each.
-    if (mode != 2 && n > 0) {
+    // Plain name characters inside the buffer, without a call each (the first
+    // too: the byte-by-byte path below takes a plain character the same way).
+    if (mode != 2 && !Done) {
       if (IRead >= 0 && IRead < ILimit) {
         const uint8_t* p = InBuf + IRead;
         const long room = std::min<long>(ILimit - IRead, kKw4NameMax - n);
+        char* to = NameBuf + n;
         long k = 0;
-        while (k < room && !kScan.endsName[p[k]] && p[k] != delim) ++k;
-        memcpy(NameBuf + n, p, size_t(k));
+        for (; k < room && !kScan.endsName[p[k]] && p[k] != delim; ++k) to[k] = char(p[k]);
         n += int(k);
         IRead += k;
       }
@@ -458,7 +459,14 @@ int32_t getNumber() {
   bool neg = c == '-';
   int64_t v = neg ? 0 : c - '0';
   do {
-    while (isDigit(Ikw4Peek())) {
+    for (;;) {
+      // The digits inside the buffer without a call each, then one at a time.
+      if (!Done && IRead >= 0)
+        while (IRead < ILimit && isDigit(InBuf[IRead])) {
+          v = v * 10 + (InBuf[IRead++] - '0');
+          if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
+        }
+      if (!isDigit(Ikw4Peek())) break;
       v = v * 10 + (Ikw4Get() - '0');
       if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
     }
