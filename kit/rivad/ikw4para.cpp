@@ -3,8 +3,10 @@
 // writes the paragraph start (style call, margins, indents, spacing, tabs,
 // border group, character properties) and seeks back to the text.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "ikw4.h"
 #include "vdio.h"
@@ -457,7 +459,94 @@ void Ikw4WriteParaStart(Kw4Para* record) {
   maxPos = curPg.width - curPg.right - record->rightIndent - curPara.hyphZone;
 }
 
+namespace {
+
+void writeParaProps(Kw4Para* record);
+
+// A paragraph start's records depend only on the paragraph record, a few page
+// measures, two state bits, the level indent and the colour table, and most
+// paragraphs of a document repeat one of a few. The records written for the
+// last few are kept with what writing them changed (the record's tabs, the text
+// position, the font row) and written again as they stand.
+constexpr size_t kKeptParaBytes = 2048;  // far more than one start's records
+struct KeptParaStart {
+  bool used;
+  Kw4Para para;  // before writing (its link left out)
+  int32_t left, right, inner, outer, width, columns, gutter, levIndent;
+  uint32_t state, colorGen;
+  int32_t tabCount;
+  Kw4Tab tabs[kKw4MaxTabs];  // after writing
+  int32_t charPos;
+  int fontRow;
+  size_t length;
+  uint8_t bytes[kKeptParaBytes];
+};
+KeptParaStart keptStarts[8];
+int keptNext = 0;
+
+constexpr size_t kParaFrom = offsetof(Kw4Para, defined);
+constexpr uint32_t kParaStateBits = KWS_IN_TABLE | KWS_BORDER_JOIN;
+
+bool sameStart(const KeptParaStart& k) {
+  return k.used && k.left == curPg.left && k.right == curPg.right && k.inner == curPg.inner &&
+         k.outer == curPg.outer && k.width == curPg.width && k.columns == curPg.columns &&
+         k.gutter == curPg.gutter && k.levIndent == docLevIndent && k.state == (kw4State & kParaStateBits) &&
+         k.colorGen == kw4ColorGen &&
+         memcmp(reinterpret_cast<const char*>(&k.para) + kParaFrom, reinterpret_cast<const char*>(&curPara) + kParaFrom,
+                sizeof(Kw4Para) - kParaFrom) == 0;
+}
+
+}  // namespace
+
 void Ikw4WriteParaProps(Kw4Para* record) {
+  // Only the current paragraph of the flow, written straight into the output
+  // buffer with room to spare, with no character run open.
+  const bool keepable = record == &curPara && !kwIs(KWS_PREFIX | KWS_WRITING_STYLE | KWS_IN_GRAPHIC) &&
+                        !VdUnicodeOut && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize &&
+                        OWrite + long(2 * kKeptParaBytes) < OLimit;
+  if (!keepable) {
+    writeParaProps(record);
+    return;
+  }
+  for (const KeptParaStart& k : keptStarts)
+    if (sameStart(k)) {
+      PutOutBytes(k.bytes, k.length);
+      curPara.tabCount = k.tabCount;
+      memcpy(curPara.tabs, k.tabs, sizeof curPara.tabs);
+      CharPos = k.charPos;
+      Ikw4SetFontRow(k.fontRow);
+      return;
+    }
+  KeptParaStart& k = keptStarts[keptNext];
+  memcpy(reinterpret_cast<char*>(&k.para) + kParaFrom, reinterpret_cast<const char*>(&curPara) + kParaFrom,
+         sizeof(Kw4Para) - kParaFrom);
+  k.left = curPg.left;
+  k.right = curPg.right;
+  k.inner = curPg.inner;
+  k.outer = curPg.outer;
+  k.width = curPg.width;
+  k.columns = curPg.columns;
+  k.gutter = curPg.gutter;
+  k.levIndent = docLevIndent;
+  k.state = kw4State & kParaStateBits;
+  k.colorGen = kw4ColorGen;
+  const long from = OWrite;
+  writeParaProps(record);
+  // Writing stayed below the buffer's limit, so the records lie in one piece.
+  k.used = !VdUnicodeOut && OWrite > from && size_t(OWrite - from) <= kKeptParaBytes;
+  if (!k.used) return;
+  k.length = size_t(OWrite - from);
+  memcpy(k.bytes, OutBuf + from, k.length);
+  k.tabCount = curPara.tabCount;
+  memcpy(k.tabs, curPara.tabs, sizeof k.tabs);
+  k.charPos = CharPos;
+  k.fontRow = Ikw4FontRow();
+  keptNext = (keptNext + 1) % int(std::size(keptStarts));
+}
+
+namespace {
+
+void writeParaProps(Kw4Para* record) {
   static Kw4Para p;
   p = *record;
   if (!kwIs(KWS_PREFIX) && p.indentToLevel) {
@@ -535,6 +624,8 @@ void Ikw4WriteParaProps(Kw4Para* record) {
   Ikw4WriteBorder(&p, 3);
   Ikw4WriteTextProps(&p);
 }
+
+}  // namespace
 
 void Ikw4WriteTabs(Kw4Para* record) {
   PutBControl(TABCLR, 0);

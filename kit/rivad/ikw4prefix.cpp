@@ -16,6 +16,7 @@
 
 Kw4Color kw4RgbMap[kKw4MaxColors];
 int rgbIndex = 0;
+uint32_t kw4ColorGen = 0;
 int32_t docLevIndent = 0;
 const uint8_t kwAnumSymMap[6] = {0, 3, 4, 1, 2, 5};
 
@@ -67,7 +68,10 @@ struct ColorIndex {
   }
 };
 ColorIndex gColorIndex;
-void colorsChanged() { gColorIndex.valid = false; }
+void colorsChanged() {
+  gColorIndex.valid = false;
+  ++kw4ColorGen;
+}
 
 void setColor(int i, const char* name, int r, int g, int b, int pattern) {
   Ikw4CopyName(kw4RgbMap[i].name, name);

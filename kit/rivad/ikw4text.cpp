@@ -522,6 +522,9 @@ void Ikw4WriteLineFeed() {
   CharPos = leftEdge();
 }
 
+int Ikw4FontRow() { return fntSizeNdx; }
+void Ikw4SetFontRow(int row) { fntSizeNdx = row; }
+
 void Ikw4WriteTextProps(Kw4Para* record) {
   int row = 0;
   for (int i = 0; i < kFontCount; ++i)
