@@ -3,12 +3,11 @@
 // writes the paragraph start (style call, margins, indents, spacing, tabs,
 // border group, character properties) and seeks back to the text.
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <initializer_list>
-#include <iterator>
 
 #include "ikw4.h"
+#include "ikw4memo.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -467,81 +466,55 @@ void writeParaProps(Kw4Para* record);
 // measures, two state bits, the level indent and the colour table, and most
 // paragraphs of a document repeat one of a few. The records written for the
 // last few are kept with what writing them changed (the record's tabs, the text
-// position, the font row) and written again as they stand.
-constexpr size_t kKeptParaBytes = 2048;  // far more than one start's records
-struct KeptParaStart {
-  bool used;
-  Kw4Para para;  // before writing (its link left out)
+// position, the font row) and written again as they stand. (A new document
+// changes the colour table, so nothing kept from another matches.)
+struct ParaStartKey {
+  Kw4Para para;  // its link left out
   int32_t left, right, inner, outer, width, columns, gutter, levIndent;
   uint32_t state, colorGen;
+};
+struct ParaStartAfter {
   int32_t tabCount;
-  Kw4Tab tabs[kKw4MaxTabs];  // after writing
+  Kw4Tab tabs[kKw4MaxTabs];
   int32_t charPos;
   int fontRow;
-  size_t length;
-  uint8_t bytes[kKeptParaBytes];
 };
-KeptParaStart keptStarts[8];
-int keptNext = 0;
-
-constexpr size_t kParaFrom = offsetof(Kw4Para, defined);
-constexpr uint32_t kParaStateBits = KWS_IN_TABLE | KWS_BORDER_JOIN;
-
-bool sameStart(const KeptParaStart& k) {
-  return k.used && k.left == curPg.left && k.right == curPg.right && k.inner == curPg.inner &&
-         k.outer == curPg.outer && k.width == curPg.width && k.columns == curPg.columns &&
-         k.gutter == curPg.gutter && k.levIndent == docLevIndent && k.state == (kw4State & kParaStateBits) &&
-         k.colorGen == kw4ColorGen &&
-         memcmp(reinterpret_cast<const char*>(&k.para) + kParaFrom, reinterpret_cast<const char*>(&curPara) + kParaFrom,
-                sizeof(Kw4Para) - kParaFrom) == 0;
-}
+Kw4KeptRecords<ParaStartKey, ParaStartAfter, 8> keptStarts;
 
 }  // namespace
 
 void Ikw4WriteParaProps(Kw4Para* record) {
-  // Only the current paragraph of the flow, written straight into the output
-  // buffer with room to spare, with no character run open.
-  const bool keepable = record == &curPara && !kwIs(KWS_PREFIX | KWS_WRITING_STYLE | KWS_IN_GRAPHIC) &&
-                        !VdUnicodeOut && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize &&
-                        OWrite + long(2 * kKeptParaBytes) < OLimit;
-  if (!keepable) {
+  // Only the current paragraph of the flow.
+  if (record != &curPara || kwIs(KWS_PREFIX | KWS_WRITING_STYLE | KWS_IN_GRAPHIC) || !keptStarts.writable()) {
     writeParaProps(record);
     return;
   }
-  for (const KeptParaStart& k : keptStarts)
-    if (sameStart(k)) {
-      PutOutBytes(k.bytes, k.length);
-      curPara.tabCount = k.tabCount;
-      memcpy(curPara.tabs, k.tabs, sizeof curPara.tabs);
-      CharPos = k.charPos;
-      Ikw4SetFontRow(k.fontRow);
-      return;
-    }
-  KeptParaStart& k = keptStarts[keptNext];
-  memcpy(reinterpret_cast<char*>(&k.para) + kParaFrom, reinterpret_cast<const char*>(&curPara) + kParaFrom,
-         sizeof(Kw4Para) - kParaFrom);
-  k.left = curPg.left;
-  k.right = curPg.right;
-  k.inner = curPg.inner;
-  k.outer = curPg.outer;
-  k.width = curPg.width;
-  k.columns = curPg.columns;
-  k.gutter = curPg.gutter;
-  k.levIndent = docLevIndent;
-  k.state = kw4State & kParaStateBits;
-  k.colorGen = kw4ColorGen;
-  const long from = OWrite;
-  writeParaProps(record);
-  // Writing stayed below the buffer's limit, so the records lie in one piece.
-  k.used = !VdUnicodeOut && OWrite > from && size_t(OWrite - from) <= kKeptParaBytes;
-  if (!k.used) return;
-  k.length = size_t(OWrite - from);
-  memcpy(k.bytes, OutBuf + from, k.length);
-  k.tabCount = curPara.tabCount;
-  memcpy(k.tabs, curPara.tabs, sizeof k.tabs);
-  k.charPos = CharPos;
-  k.fontRow = Ikw4FontRow();
-  keptNext = (keptNext + 1) % int(std::size(keptStarts));
+  static ParaStartKey key;  // zeroed padding, so that equal keys compare equal
+  key.para = curPara;
+  key.para.link = VdLink{};
+  key.left = curPg.left;
+  key.right = curPg.right;
+  key.inner = curPg.inner;
+  key.outer = curPg.outer;
+  key.width = curPg.width;
+  key.columns = curPg.columns;
+  key.gutter = curPg.gutter;
+  key.levIndent = docLevIndent;
+  key.state = kw4State & (KWS_IN_TABLE | KWS_BORDER_JOIN);
+  key.colorGen = kw4ColorGen;
+  if (const ParaStartAfter* a = keptStarts.replay(key)) {
+    curPara.tabCount = a->tabCount;
+    memcpy(curPara.tabs, a->tabs, sizeof curPara.tabs);
+    CharPos = a->charPos;
+    Ikw4SetFontRow(a->fontRow);
+    return;
+  }
+  if (ParaStartAfter* a = keptStarts.record(key, [record] { writeParaProps(record); })) {
+    a->tabCount = curPara.tabCount;
+    memcpy(a->tabs, curPara.tabs, sizeof a->tabs);
+    a->charPos = CharPos;
+    a->fontRow = Ikw4FontRow();
+  }
 }
 
 namespace {
