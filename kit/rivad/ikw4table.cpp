@@ -5,6 +5,7 @@
 // looks ahead from each cell to its cell-end statement before its contents.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "ikw4.h"
 #include "ikw4memo.h"
@@ -114,26 +115,56 @@ void readRowDef() {
   }
 }
 
-// The pre-scan reads every cell-end statement of a table, and the writing pass
-// reads each again: the second reading takes what the first found.
-Kw4Memo<Cell, 1024> cellMemo;
+// The pre-scan reads every cell-end statement of a table and the writing pass
+// reads each again, and most cells repeat the widths and borders of the cell
+// above. A statement whose bytes, from the two before its properties up to its
+// ">", equal those of one read shortly before gives the same cell.
+constexpr size_t kKeptCellBytes = 256;
+struct KeptCell {
+  bool used;
+  size_t length;
+  uint8_t bytes[kKeptCellBytes];
+  Cell cell;
+  char name[kKw4StrSize];  // NameBuf as the reading left it
+};
+KeptCell keptCells[8];
+int keptCellNext = 0;
 
 void parseCellDef();
 
 void readCellDef() {
-  const long at = Itell();
-  const bool usable = Ikw4MemoUsable();
-  if (usable) {
-    if (const auto* e = cellMemo.find(at)) {
-      uint8_t inset = kw4Cell.inset;
-      kw4Cell = e->value;
-      kw4Cell.inset = inset;
-      cellMemo.replay(*e);
-      return;
+  // The statement's bytes, when they lie in the buffer with its ">".
+  const uint8_t* from = nullptr;
+  size_t length = 0;
+  if (Ikw4MemoUsable() && IRead >= 2 && IRead < ILimit) {
+    size_t room = std::min(size_t(ILimit - IRead), kKeptCellBytes - 2);
+    if (const void* gt = memchr(InBuf + IRead, '>', room)) {
+      from = InBuf + IRead - 2;
+      length = size_t(static_cast<const uint8_t*>(gt) - from) + 1;
     }
   }
+  if (from) {
+    for (const KeptCell& k : keptCells)
+      if (k.used && k.length == length && memcmp(k.bytes, from, length) == 0) {
+        uint8_t inset = kw4Cell.inset;
+        kw4Cell = k.cell;
+        kw4Cell.inset = inset;
+        memcpy(NameBuf, k.name, sizeof k.name);
+        IRead = (from - InBuf) + long(length) - 1;  // on the ">"
+        return;
+      }
+  }
+  const long gtAt = from ? (from - InBuf) + long(length) - 1 : -1, block = Bcount;
   parseCellDef();
-  if (usable && Ikw4MemoUsable()) cellMemo.put(at, kw4Cell);
+  // Kept only when the reading stopped at that ">" in the same buffer.
+  if (!from || Done || ErrType || Bcount != block || IRead != gtAt) return;
+  KeptCell& k = keptCells[keptCellNext];
+  k.used = true;
+  k.length = length;
+  memcpy(k.bytes, from, length);
+  k.cell = kw4Cell;
+  memcpy(k.name, NameBuf, sizeof k.name);
+  keptCellNext = (keptCellNext + 1) % int(std::size(keptCells));
 }
 
 void parseCellDef() {
@@ -532,7 +563,7 @@ void rowHead() {
 }  // namespace
 
 void Ikw4ResetTable() {
-  cellMemo.clear();
+  for (KeptCell& k : keptCells) k.used = false;
   keptBorders.clear();
   keptFills.clear();
   memset(&kw4Tbl, 0, sizeof kw4Tbl);
