@@ -122,6 +122,15 @@ void Ikw4SkipWhiteSlow() {
 }
 
 void Ikw4SkipLine() {
+  // A line that ends inside the buffer with no backslash before its end: one scan.
+  if (!Ikw4AtEnd() && IRead >= 0 && IRead < ILimit) {
+    const long end = IRead + long(VdStopLength<'\n', '\r', '\\'>(InBuf + IRead, size_t(ILimit - IRead)));
+    if (end + 1 < ILimit && InBuf[end] != '\\') {
+      IRead = end + 1;
+      if (isLineEnd(InBuf[IRead])) ++IRead;
+      return;
+    }
+  }
   while (!Ikw4AtEnd()) {
     passOver<'\n', '\r', '\\'>();
     int c = Ikw4Get();
@@ -642,13 +651,20 @@ const struct DocKeywordIndex {
 int Ikw4ReadDocKeyword() {
   // A keyword that stands whole in the buffer, ended by a blank or ">", is taken
   // from there; anything else goes through the name scanner.
+  // (copied to NameBuf while it is scanned; the name scanner rewrites what the
+  // buffer does not settle)
   long i = IRead, end = std::min(ILimit, IRead + kKw4NameMax);
-  while (i < end && !kScan.endsKeyword[InBuf[i]]) ++i;
+  if (IRead >= 0) {
+    const uint8_t* p = InBuf + IRead;
+    const long room = end - IRead;
+    long k = 0;
+    for (; k < room && !kScan.endsKeyword[p[k]]; ++k) NameBuf[k] = char(p[k]);
+    i = IRead + k;
+  }
   size_t n;
   if (!Done && IRead >= 0 && i > IRead && i < end && (InBuf[i] == ' ' || InBuf[i] == '>' || InBuf[i] == '\n') &&
       !kwIs(KWS_IN_GRAPHIC)) {
     n = size_t(i - IRead);
-    memcpy(NameBuf, InBuf + IRead, n);
     NameBuf[n] = 0;
     IRead = i;
     if (InBuf[i] != '>') Ikw4SkipWhite();
