@@ -270,7 +270,8 @@ void Ikw4ReadSeriesDef();
 void Ikw4ReadColorDef(Kw4Color* table, int* index);
 void Ikw4ProcUndefStyles();
 void Ikw4WriteStyleDef(Kw4Para* style);
-void Ikw4GetStyle(Kw4Para* record, const char* name, int mode);
+// True when the record took the whole of a defined style (mode 1).
+bool Ikw4GetStyle(Kw4Para* record, const char* name, int mode);
 void Ikw4GetColor(Kw4Color* result, char* name);
 // Changes at every change of the colour table.
 extern uint32_t kw4ColorGen;
@@ -308,6 +309,8 @@ void Ikw4WriteBorder(Kw4Para* record, int flags);
 void Ikw4WriteParaEnd();
 void Ikw4StartFoundPara(uint32_t* copy);
 void Ikw4SetEnSpace(int32_t size);
+// Forgets the paragraph statements kept from another document.
+void Ikw4ResetPara();
 extern const uint8_t kwShade2PatMap[23];
 extern const uint8_t kwShade2XPatMap[23];
 

@@ -149,6 +149,7 @@ void Ikw4InitRead() {
     if (!*l && !(*l = _LList())) ReportError(VD_ERR_MEMORY);
   Ikw4ResetText();
   Ikw4ResetPrefix();
+  Ikw4ResetPara();
   PutIControl(FONTSIZE, 1000);
   Ikw4ResetSection();
 }

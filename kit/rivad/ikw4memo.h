@@ -4,6 +4,7 @@
 // kept.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -69,6 +70,77 @@ class Kw4KeptRecords {
     After after;
     size_t length;
     uint8_t bytes[kBytes];
+  };
+  Entry slots_[N] = {};
+  int next_ = 0;
+};
+
+// The bytes of the statement at the read position, from the two before it up to
+// its first ">", when they lie in the input buffer.
+struct Kw4StmtBytes {
+  const uint8_t* from = nullptr;
+  size_t length = 0;
+  long block = 0, gt = -1;  // the buffer's offset and the ">"'s index in it
+
+  static Kw4StmtBytes here(size_t most) {
+    Kw4StmtBytes s;
+    if (!Ikw4MemoUsable() || IRead < 2 || IRead >= ILimit) return s;
+    if (const void* g = memchr(InBuf + IRead, '>', std::min(size_t(ILimit - IRead), most - 2))) {
+      s.from = InBuf + IRead - 2;
+      s.gt = static_cast<const uint8_t*>(g) - InBuf;
+      s.length = size_t(s.gt + 1 - (IRead - 2));
+      s.block = Bcount;
+    }
+    return s;
+  }
+  // Whether the reading since stopped on that ">" in the same buffer: it read
+  // these bytes and no others.
+  bool readWhole() const { return from && !Done && !ErrType && Bcount == block && IRead == gt; }
+};
+
+// What the reader made of the last N statements it kept (a Value), by their
+// bytes and a tag for the state they were read in. A statement read again (or
+// another with the same bytes) takes the Value and leaves NameBuf and the read
+// position as its reading did.
+template <class Value, int N, size_t Bytes>
+class Kw4KeptStatements {
+ public:
+  // The statement's bytes; null when they cannot be kept.
+  static Kw4StmtBytes here() { return Kw4StmtBytes::here(Bytes); }
+  const Value* find(const Kw4StmtBytes& s, uint32_t tag) const {
+    if (!s.from) return nullptr;
+    for (const Entry& e : slots_)
+      if (e.used && e.tag == tag && e.length == s.length && memcmp(e.bytes, s.from, s.length) == 0) {
+        memcpy(NameBuf, e.name, sizeof e.name);
+        IRead = s.gt;
+        return &e.value;
+      }
+    return nullptr;
+  }
+  // Keeps value for the statement when its reading took exactly its bytes.
+  void keep(const Kw4StmtBytes& s, uint32_t tag, const Value& value) {
+    if (!s.readWhole()) return;
+    Entry& e = slots_[next_];
+    e.used = true;
+    e.tag = tag;
+    e.length = s.length;
+    memcpy(e.bytes, s.from, s.length);
+    e.value = value;
+    memcpy(e.name, NameBuf, sizeof e.name);
+    next_ = (next_ + 1) % N;
+  }
+  void clear() {
+    for (Entry& e : slots_) e.used = false;
+  }
+
+ private:
+  struct Entry {
+    bool used;
+    uint32_t tag;
+    size_t length;
+    uint8_t bytes[Bytes];
+    Value value;
+    char name[kKw4StrSize];  // NameBuf as the reading left it
   };
   Entry slots_[N] = {};
   int next_ = 0;

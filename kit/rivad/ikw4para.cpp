@@ -228,7 +228,27 @@ void readTextProps() {
 
 }  // namespace
 
-void Ikw4SetEnSpace(int32_t size) { enSpaceSize = (size * 1000 / 72) * 69 / 100; }
+namespace {
+
+// Paragraph statements repeat, and one whose style is defined replaces the
+// current paragraph whole: a statement whose bytes equal those of one read
+// shortly before gives the same paragraph record.
+struct ParaRead {
+  Kw4Para para;
+  bool enSpaceSet;  // the statement set a size, and with it the en space
+  int32_t enSpace;
+};
+Kw4KeptStatements<ParaRead, 4, 256> keptParaReads;
+int enSpaceSets = 0;
+
+}  // namespace
+
+void Ikw4SetEnSpace(int32_t size) {
+  enSpaceSize = (size * 1000 / 72) * 69 / 100;
+  ++enSpaceSets;
+}
+
+void Ikw4ResetPara() { keptParaReads.clear(); }
 
 void Ikw4ReadParaProps(Kw4Para* record) {
   if (!kwIs(KWS_TEXT_PROPS)) record->wrap = 1;
@@ -405,11 +425,28 @@ void Ikw4InitProps(int mode) {
 }
 
 void Ikw4ProcessPara() {
+  // While the prefix is read the styles are still being made.
+  const Kw4StmtBytes stmt = kwIs(KWS_PREFIX) ? Kw4StmtBytes{} : keptParaReads.here();
+  const uint32_t tag = kw4State & KWS_TEXT_PROPS;
+  if (const ParaRead* k = keptParaReads.find(stmt, tag)) {
+    VdLink keep = curPara.link;
+    curPara = k->para;
+    curPara.link = keep;
+    if (k->enSpaceSet) enSpaceSize = k->enSpace;
+    return;
+  }
+  const int sets = enSpaceSets;
   Ikw4GetLitString();
   char name[kKw4StrSize];
   Ikw4CopyName(name, NameBuf);
-  Ikw4GetStyle(&curPara, name, 1);
+  const bool whole = Ikw4GetStyle(&curPara, name, 1);
   Ikw4ReadParaProps(&curPara);
+  if (!whole || !stmt.from) return;
+  static ParaRead k;
+  k.para = curPara;
+  k.enSpaceSet = enSpaceSets != sets;
+  k.enSpace = enSpaceSize;
+  keptParaReads.keep(stmt, tag, k);
 }
 
 int Ikw4FindNextPara() {

@@ -448,11 +448,13 @@ void Ikw4ProcUndefStyles() {
   Ikw4Seek(back);
 }
 
-void Ikw4GetStyle(Kw4Para* record, const char* name, int mode) {
+bool Ikw4GetStyle(Kw4Para* record, const char* name, int mode) {
   Kw4Para* s = findStyle(name, true);
+  bool whole = false;
   if (s && s != record) {
     if (mode == 1) {
       copyStyle(record, s);
+      whole = true;
     } else {
       memcpy(record->face, s->face, sizeof record->face);
       memcpy(record->color, s->color, sizeof record->color);
@@ -469,6 +471,7 @@ void Ikw4GetStyle(Kw4Para* record, const char* name, int mode) {
     }
   }
   Ikw4SkipWhite();
+  return whole;
 }
 
 namespace {

@@ -117,54 +117,22 @@ void readRowDef() {
 
 // The pre-scan reads every cell-end statement of a table and the writing pass
 // reads each again, and most cells repeat the widths and borders of the cell
-// above. A statement whose bytes, from the two before its properties up to its
-// ">", equal those of one read shortly before gives the same cell.
-constexpr size_t kKeptCellBytes = 256;
-struct KeptCell {
-  bool used;
-  size_t length;
-  uint8_t bytes[kKeptCellBytes];
-  Cell cell;
-  char name[kKw4StrSize];  // NameBuf as the reading left it
-};
-KeptCell keptCells[8];
-int keptCellNext = 0;
+// above: a statement whose bytes equal those of one read shortly before gives
+// the same cell.
+Kw4KeptStatements<Cell, 8, 256> keptCells;
 
 void parseCellDef();
 
 void readCellDef() {
-  // The statement's bytes, when they lie in the buffer with its ">".
-  const uint8_t* from = nullptr;
-  size_t length = 0;
-  if (Ikw4MemoUsable() && IRead >= 2 && IRead < ILimit) {
-    size_t room = std::min(size_t(ILimit - IRead), kKeptCellBytes - 2);
-    if (const void* gt = memchr(InBuf + IRead, '>', room)) {
-      from = InBuf + IRead - 2;
-      length = size_t(static_cast<const uint8_t*>(gt) - from) + 1;
-    }
+  const Kw4StmtBytes stmt = keptCells.here();
+  if (const Cell* c = keptCells.find(stmt, 0)) {
+    uint8_t inset = kw4Cell.inset;
+    kw4Cell = *c;
+    kw4Cell.inset = inset;
+    return;
   }
-  if (from) {
-    for (const KeptCell& k : keptCells)
-      if (k.used && k.length == length && memcmp(k.bytes, from, length) == 0) {
-        uint8_t inset = kw4Cell.inset;
-        kw4Cell = k.cell;
-        kw4Cell.inset = inset;
-        memcpy(NameBuf, k.name, sizeof k.name);
-        IRead = (from - InBuf) + long(length) - 1;  // on the ">"
-        return;
-      }
-  }
-  const long gtAt = from ? (from - InBuf) + long(length) - 1 : -1, block = Bcount;
   parseCellDef();
-  // Kept only when the reading stopped at that ">" in the same buffer.
-  if (!from || Done || ErrType || Bcount != block || IRead != gtAt) return;
-  KeptCell& k = keptCells[keptCellNext];
-  k.used = true;
-  k.length = length;
-  memcpy(k.bytes, from, length);
-  k.cell = kw4Cell;
-  memcpy(k.name, NameBuf, sizeof k.name);
-  keptCellNext = (keptCellNext + 1) % int(std::size(keptCells));
+  keptCells.keep(stmt, 0, kw4Cell);
 }
 
 void parseCellDef() {
@@ -563,7 +531,7 @@ void rowHead() {
 }  // namespace
 
 void Ikw4ResetTable() {
-  for (KeptCell& k : keptCells) k.used = false;
+  keptCells.clear();
   keptBorders.clear();
   keptFills.clear();
   memset(&kw4Tbl, 0, sizeof kw4Tbl);
