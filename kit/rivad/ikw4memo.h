@@ -26,15 +26,18 @@ class Kw4KeptRecords {
   // More than any of the kept writers' records can take.
   static constexpr size_t kBytes = 2048;
 
-  // Whether records written now can be kept: they go straight into the output
-  // buffer, which has room for kBytes before it flushes, and no character run is
-  // open that the first record would close.
+  // Whether kept records may stand for the ones written now: no character run
+  // is open that the first record would close, and the output is not redirected.
+  static bool replayable() { return !VdUnicodeOut && !VdOutRedirect; }
+  // Whether records written now can be kept: besides, they go straight into the
+  // output buffer, which has room for kBytes before it flushes.
   static bool writable() {
-    return !VdUnicodeOut && !VdOutRedirect && OWrite >= 0 && OLimit <= kVdBufSize && OWrite + long(kBytes) < OLimit;
+    return replayable() && OWrite >= 0 && OLimit <= kVdBufSize && OWrite + long(kBytes) < OLimit;
   }
   // Writes the records kept for key and returns what writing them changed, or
-  // null when none are kept.
+  // null when none are kept (or when they may not stand for them now).
   const After* replay(const Key& key) const {
+    if (!replayable()) return nullptr;
     for (const Entry& e : slots_)
       if (e.used && memcmp(&e.key, &key, sizeof key) == 0) {
         PutOutBytes(e.bytes, e.length);
@@ -42,10 +45,14 @@ class Kw4KeptRecords {
       }
     return nullptr;
   }
-  // Runs write (when writable()) and keeps its records for key; returns the
-  // place for what writing them changed, or null when they were not kept.
+  // Runs write and keeps its records for key when writable(); returns the place
+  // for what writing them changed, or null when they were not kept.
   template <class Write>
   After* record(const Key& key, Write write) {
+    if (!writable()) {
+      write();
+      return nullptr;
+    }
     Entry& e = slots_[next_];
     e.used = false;
     const long from = OWrite;

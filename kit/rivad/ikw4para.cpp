@@ -522,7 +522,7 @@ Kw4KeptRecords<ParaStartKey, ParaStartAfter, 8> keptStarts;
 
 void Ikw4WriteParaProps(Kw4Para* record) {
   // Only the current paragraph of the flow.
-  if (record != &curPara || kwIs(KWS_PREFIX | KWS_WRITING_STYLE | KWS_IN_GRAPHIC) || !keptStarts.writable()) {
+  if (record != &curPara || kwIs(KWS_PREFIX | KWS_WRITING_STYLE | KWS_IN_GRAPHIC) || !keptStarts.replayable()) {
     writeParaProps(record);
     return;
   }

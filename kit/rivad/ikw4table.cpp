@@ -185,10 +185,6 @@ Kw4KeptRecords<FillKey, Nothing, 4> keptFills;
 // Writes the records of write, or the ones kept for key.
 template <class Kept, class Key, class Write>
 void writeKept(Kept& kept, const Key& key, Write write) {
-  if (!kept.writable()) {
-    write();
-    return;
-  }
   if (!kept.replay(key)) kept.record(key, write);
 }
 
