@@ -18,8 +18,9 @@
 inline bool Ikw4MemoUsable() { return !kwIs(KWS_IN_GRAPHIC | KWS_EXT_INPUT) && !Ikw4AtEnd(); }
 
 // Records that a writer makes from a few values alone, kept for the last N
-// values (a Key, compared byte for byte) with After, what writing them changed
-// besides the output. A repeated key writes the kept bytes again.
+// values (a Key) with After, what writing them changed besides the output. A
+// repeated key writes the kept bytes again. Keys are compared byte for byte, or
+// by the writer's own test where it compares values in place.
 template <class Key, class After, int N>
 class Kw4KeptRecords {
  public:
@@ -37,9 +38,13 @@ class Kw4KeptRecords {
   // Writes the records kept for key and returns what writing them changed, or
   // null when none are kept (or when they may not stand for them now).
   const After* replay(const Key& key) const {
+    return replayIf([&key](const Key& kept) { return memcmp(&kept, &key, sizeof key) == 0; });
+  }
+  template <class Same>
+  const After* replayIf(Same same) const {
     if (!replayable()) return nullptr;
     for (const Entry& e : slots_)
-      if (e.used && memcmp(&e.key, &key, sizeof key) == 0) {
+      if (e.used && same(e.key)) {
         PutOutBytes(e.bytes, e.length);
         return &e.after;
       }
@@ -49,18 +54,23 @@ class Kw4KeptRecords {
   // for what writing them changed, or null when they were not kept.
   template <class Write>
   After* record(const Key& key, Write write) {
+    return recordAs([&key](Key& into) { into = key; }, write);
+  }
+  // The same with fill setting the key, before write runs.
+  template <class Fill, class Write>
+  After* recordAs(Fill fill, Write write) {
     if (!writable()) {
       write();
       return nullptr;
     }
     Entry& e = slots_[next_];
     e.used = false;
+    fill(e.key);
     const long from = OWrite;
     write();
     // Below the limit nothing was flushed: the records lie in the buffer whole.
     if (VdUnicodeOut || OWrite <= from || size_t(OWrite - from) > kBytes) return nullptr;
     e.used = true;
-    e.key = key;
     e.length = size_t(OWrite - from);
     memcpy(e.bytes, OutBuf + from, e.length);
     next_ = (next_ + 1) % N;

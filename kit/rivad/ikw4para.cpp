@@ -3,6 +3,7 @@
 // writes the paragraph start (style call, margins, indents, spacing, tabs,
 // border group, character properties) and seeks back to the text.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -506,7 +507,7 @@ void writeParaProps(Kw4Para* record);
 // position, the font row) and written again as they stand. (A new document
 // changes the colour table, so nothing kept from another matches.)
 struct ParaStartKey {
-  Kw4Para para;  // its link left out
+  Kw4Para para;  // from its first field after the link
   int32_t left, right, inner, outer, width, columns, gutter, levIndent;
   uint32_t state, colorGen;
 };
@@ -526,27 +527,37 @@ void Ikw4WriteParaProps(Kw4Para* record) {
     writeParaProps(record);
     return;
   }
-  static ParaStartKey key;  // zeroed padding, so that equal keys compare equal
-  key.para = curPara;
-  key.para.link = VdLink{};
-  key.left = curPg.left;
-  key.right = curPg.right;
-  key.inner = curPg.inner;
-  key.outer = curPg.outer;
-  key.width = curPg.width;
-  key.columns = curPg.columns;
-  key.gutter = curPg.gutter;
-  key.levIndent = docLevIndent;
-  key.state = kw4State & (KWS_IN_TABLE | KWS_BORDER_JOIN);
-  key.colorGen = kw4ColorGen;
-  if (const ParaStartAfter* a = keptStarts.replay(key)) {
+  // The record is compared where it stands, from its first field after the link.
+  constexpr size_t from = offsetof(Kw4Para, defined);
+  const char* const para = reinterpret_cast<const char*>(&curPara) + from;
+  const uint32_t state = kw4State & (KWS_IN_TABLE | KWS_BORDER_JOIN);
+  auto same = [&](const ParaStartKey& k) {
+    return k.left == curPg.left && k.right == curPg.right && k.inner == curPg.inner && k.outer == curPg.outer &&
+           k.width == curPg.width && k.columns == curPg.columns && k.gutter == curPg.gutter &&
+           k.levIndent == docLevIndent && k.state == state && k.colorGen == kw4ColorGen &&
+           memcmp(reinterpret_cast<const char*>(&k.para) + from, para, sizeof(Kw4Para) - from) == 0;
+  };
+  if (const ParaStartAfter* a = keptStarts.replayIf(same)) {
     curPara.tabCount = a->tabCount;
     memcpy(curPara.tabs, a->tabs, sizeof curPara.tabs);
     CharPos = a->charPos;
     Ikw4SetFontRow(a->fontRow);
     return;
   }
-  if (ParaStartAfter* a = keptStarts.record(key, [record] { writeParaProps(record); })) {
+  auto fill = [&](ParaStartKey& k) {
+    memcpy(reinterpret_cast<char*>(&k.para) + from, para, sizeof(Kw4Para) - from);
+    k.left = curPg.left;
+    k.right = curPg.right;
+    k.inner = curPg.inner;
+    k.outer = curPg.outer;
+    k.width = curPg.width;
+    k.columns = curPg.columns;
+    k.gutter = curPg.gutter;
+    k.levIndent = docLevIndent;
+    k.state = state;
+    k.colorGen = kw4ColorGen;
+  };
+  if (ParaStartAfter* a = keptStarts.recordAs(fill, [record] { writeParaProps(record); })) {
     a->tabCount = curPara.tabCount;
     memcpy(a->tabs, curPara.tabs, sizeof a->tabs);
     a->charPos = CharPos;
