@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/fromkv4benchXXXXXX";
   bool keep = argc > 3;
   if (!keep && !mkdtemp(tmpl)) return 1;
-  std::string dir = keep ? argv[3] : tmpl;
+  // Absolute: every program runs in the directory, with its standard output in a file there.
+  std::string dir = keep ? std::filesystem::absolute(argv[3]).string() : tmpl;
   std::string small = dir + "/small";
   std::filesystem::create_directories(small);
   for (const char* kind : {"paragraphs", "tables"}) {

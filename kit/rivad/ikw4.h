@@ -270,8 +270,11 @@ void Ikw4ReadSeriesDef();
 void Ikw4ReadColorDef(Kw4Color* table, int* index);
 void Ikw4ProcUndefStyles();
 void Ikw4WriteStyleDef(Kw4Para* style);
-void Ikw4GetStyle(Kw4Para* record, const char* name, int mode);
+// True when the record took the whole of a defined style (mode 1).
+bool Ikw4GetStyle(Kw4Para* record, const char* name, int mode);
 void Ikw4GetColor(Kw4Color* result, char* name);
+// Changes at every change of the colour table.
+extern uint32_t kw4ColorGen;
 void Ikw4ResetPrefix();
 // The first count entries of the built-in colour table.
 void Ikw4DefaultColors(Kw4Color* table, int count);
@@ -306,6 +309,8 @@ void Ikw4WriteBorder(Kw4Para* record, int flags);
 void Ikw4WriteParaEnd();
 void Ikw4StartFoundPara(uint32_t* copy);
 void Ikw4SetEnSpace(int32_t size);
+// Forgets the paragraph statements kept from another document.
+void Ikw4ResetPara();
 extern const uint8_t kwShade2PatMap[23];
 extern const uint8_t kwShade2XPatMap[23];
 
@@ -323,6 +328,9 @@ void Ikw4WriteLineFeed();
 // The line-wrap estimate of the text writer after a character c.
 void Ikw4WrapEstimate(int c);
 void Ikw4WriteTextProps(Kw4Para* record);
+// The font row the text writer measures with (set by Ikw4WriteTextProps).
+int Ikw4FontRow();
+void Ikw4SetFontRow(int row);
 void Ikw4DefineFtns();
 void Ikw4LogFTN();
 int Ikw4FldProcFtn();

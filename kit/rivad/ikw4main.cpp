@@ -68,11 +68,13 @@ void logPass() {
       Ikw4SkipLine();
       continue;
     }
-    if (nextIs("start_hdrftr")) {
+    // Most statements begin with neither letter: one look at the byte settles them.
+    const int first = Ikw4Peek();
+    if (first == 's' && nextIs("start_hdrftr")) {
       Ikw4LogHOF();
-    } else if (nextIs("start_footnote")) {
+    } else if (first == 's' && nextIs("start_footnote")) {
       Ikw4LogFTN();
-    } else if (nextIs("object ") || nextIs("object>")) {
+    } else if (first == 'o' && (nextIs("object ") || nextIs("object>"))) {
       Ikw4LogObject();
     } else {
       Ikw4SkipLine();
@@ -147,6 +149,7 @@ void Ikw4InitRead() {
     if (!*l && !(*l = _LList())) ReportError(VD_ERR_MEMORY);
   Ikw4ResetText();
   Ikw4ResetPrefix();
+  Ikw4ResetPara();
   PutIControl(FONTSIZE, 1000);
   Ikw4ResetSection();
 }

@@ -3,10 +3,12 @@
 // writes the paragraph start (style call, margins, indents, spacing, tabs,
 // border group, character properties) and seeks back to the text.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
 #include "ikw4.h"
+#include "ikw4memo.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -227,7 +229,27 @@ void readTextProps() {
 
 }  // namespace
 
-void Ikw4SetEnSpace(int32_t size) { enSpaceSize = (size * 1000 / 72) * 69 / 100; }
+namespace {
+
+// Paragraph statements repeat, and one whose style is defined replaces the
+// current paragraph whole: a statement whose bytes equal those of one read
+// shortly before gives the same paragraph record.
+struct ParaRead {
+  Kw4Para para;
+  bool enSpaceSet;  // the statement set a size, and with it the en space
+  int32_t enSpace;
+};
+Kw4KeptStatements<ParaRead, 4, 256> keptParaReads;
+int enSpaceSets = 0;
+
+}  // namespace
+
+void Ikw4SetEnSpace(int32_t size) {
+  enSpaceSize = (size * 1000 / 72) * 69 / 100;
+  ++enSpaceSets;
+}
+
+void Ikw4ResetPara() { keptParaReads.clear(); }
 
 void Ikw4ReadParaProps(Kw4Para* record) {
   if (!kwIs(KWS_TEXT_PROPS)) record->wrap = 1;
@@ -404,11 +426,28 @@ void Ikw4InitProps(int mode) {
 }
 
 void Ikw4ProcessPara() {
+  // While the prefix is read the styles are still being made.
+  const Kw4StmtBytes stmt = kwIs(KWS_PREFIX) ? Kw4StmtBytes{} : keptParaReads.here();
+  const uint32_t tag = kw4State & KWS_TEXT_PROPS;
+  if (const ParaRead* k = keptParaReads.find(stmt, tag)) {
+    VdLink keep = curPara.link;
+    curPara = k->para;
+    curPara.link = keep;
+    if (k->enSpaceSet) enSpaceSize = k->enSpace;
+    return;
+  }
+  const int sets = enSpaceSets;
   Ikw4GetLitString();
   char name[kKw4StrSize];
   Ikw4CopyName(name, NameBuf);
-  Ikw4GetStyle(&curPara, name, 1);
+  const bool whole = Ikw4GetStyle(&curPara, name, 1);
   Ikw4ReadParaProps(&curPara);
+  if (!whole || !stmt.from) return;
+  static ParaRead k;
+  k.para = curPara;
+  k.enSpaceSet = enSpaceSets != sets;
+  k.enSpace = enSpaceSize;
+  keptParaReads.keep(stmt, tag, k);
 }
 
 int Ikw4FindNextPara() {
@@ -457,7 +496,78 @@ void Ikw4WriteParaStart(Kw4Para* record) {
   maxPos = curPg.width - curPg.right - record->rightIndent - curPara.hyphZone;
 }
 
+namespace {
+
+void writeParaProps(Kw4Para* record);
+
+// A paragraph start's records depend only on the paragraph record, a few page
+// measures, two state bits, the level indent and the colour table, and most
+// paragraphs of a document repeat one of a few. The records written for the
+// last few are kept with what writing them changed (the record's tabs, the text
+// position, the font row) and written again as they stand. (A new document
+// changes the colour table, so nothing kept from another matches.)
+struct ParaStartKey {
+  Kw4Para para;  // from its first field after the link
+  int32_t left, right, inner, outer, width, columns, gutter, levIndent;
+  uint32_t state, colorGen;
+};
+struct ParaStartAfter {
+  int32_t tabCount;
+  Kw4Tab tabs[kKw4MaxTabs];
+  int32_t charPos;
+  int fontRow;
+};
+Kw4KeptRecords<ParaStartKey, ParaStartAfter, 8> keptStarts;
+
+}  // namespace
+
 void Ikw4WriteParaProps(Kw4Para* record) {
+  // Only the current paragraph of the flow.
+  if (record != &curPara || kwIs(KWS_PREFIX | KWS_WRITING_STYLE | KWS_IN_GRAPHIC) || !keptStarts.replayable()) {
+    writeParaProps(record);
+    return;
+  }
+  // The record is compared where it stands, from its first field after the link.
+  constexpr size_t from = offsetof(Kw4Para, defined);
+  const char* const para = reinterpret_cast<const char*>(&curPara) + from;
+  const uint32_t state = kw4State & (KWS_IN_TABLE | KWS_BORDER_JOIN);
+  auto same = [&](const ParaStartKey& k) {
+    return k.left == curPg.left && k.right == curPg.right && k.inner == curPg.inner && k.outer == curPg.outer &&
+           k.width == curPg.width && k.columns == curPg.columns && k.gutter == curPg.gutter &&
+           k.levIndent == docLevIndent && k.state == state && k.colorGen == kw4ColorGen &&
+           memcmp(reinterpret_cast<const char*>(&k.para) + from, para, sizeof(Kw4Para) - from) == 0;
+  };
+  if (const ParaStartAfter* a = keptStarts.replayIf(same)) {
+    curPara.tabCount = a->tabCount;
+    memcpy(curPara.tabs, a->tabs, sizeof curPara.tabs);
+    CharPos = a->charPos;
+    Ikw4SetFontRow(a->fontRow);
+    return;
+  }
+  auto fill = [&](ParaStartKey& k) {
+    memcpy(reinterpret_cast<char*>(&k.para) + from, para, sizeof(Kw4Para) - from);
+    k.left = curPg.left;
+    k.right = curPg.right;
+    k.inner = curPg.inner;
+    k.outer = curPg.outer;
+    k.width = curPg.width;
+    k.columns = curPg.columns;
+    k.gutter = curPg.gutter;
+    k.levIndent = docLevIndent;
+    k.state = state;
+    k.colorGen = kw4ColorGen;
+  };
+  if (ParaStartAfter* a = keptStarts.recordAs(fill, [record] { writeParaProps(record); })) {
+    a->tabCount = curPara.tabCount;
+    memcpy(a->tabs, curPara.tabs, sizeof a->tabs);
+    a->charPos = CharPos;
+    a->fontRow = Ikw4FontRow();
+  }
+}
+
+namespace {
+
+void writeParaProps(Kw4Para* record) {
   static Kw4Para p;
   p = *record;
   if (!kwIs(KWS_PREFIX) && p.indentToLevel) {
@@ -535,6 +645,8 @@ void Ikw4WriteParaProps(Kw4Para* record) {
   Ikw4WriteBorder(&p, 3);
   Ikw4WriteTextProps(&p);
 }
+
+}  // namespace
 
 void Ikw4WriteTabs(Kw4Para* record) {
   PutBControl(TABCLR, 0);

@@ -2,6 +2,7 @@
 // styles with their parent chains (a style may name a parent defined after it),
 // autonumber series, colour definitions, glossary entries and asterisk lines.
 // Styles become FORMDEF groups and series ANUMDEF groups as they are read.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 Kw4Color kw4RgbMap[kKw4MaxColors];
 int rgbIndex = 0;
+uint32_t kw4ColorGen = 0;
 int32_t docLevIndent = 0;
 const uint8_t kwAnumSymMap[6] = {0, 3, 4, 1, 2, 5};
 
@@ -35,6 +37,42 @@ const char* const PellumaCommandList[] = {
     "*", "BEGIN RIVAD", "END RIVAD", "START GRAPHICS", "END GRAPHICS", "BEGIN EQUATION", "END EQUATION",
 };
 
+// The colour table by name, for the look-up that every border, shading and
+// character colour goes through: each name maps to the first entry that bears
+// it among those the look-up searches (up to the table's count or its first
+// nameless entry). Built at the first look-up after the table changed.
+struct ColorIndex {
+  static constexpr int kSlots = 2 * kKw4MaxColors;  // never more than half full
+  bool valid = false;
+  int16_t slot[kSlots];
+
+  static uint32_t hash(const char* name) {
+    uint32_t h = 2166136261u;
+    for (const char* p = name; *p; ++p) h = (h ^ uint8_t(*p)) * 16777619u;
+    return h;
+  }
+  void build(int count) {
+    for (int16_t& e : slot) e = -1;
+    for (int i = 0; i < count && kw4RgbMap[i].name[0]; ++i) {
+      uint32_t k = hash(kw4RgbMap[i].name) % kSlots;
+      while (slot[k] >= 0 && strcmp(kw4RgbMap[slot[k]].name, kw4RgbMap[i].name) != 0) k = (k + 1) % kSlots;
+      if (slot[k] < 0) slot[k] = int16_t(i);
+    }
+    valid = true;
+  }
+  // The first entry named name, or -1.
+  int find(const char* name) const {
+    for (uint32_t k = hash(name) % kSlots; slot[k] >= 0; k = (k + 1) % kSlots)
+      if (strcmp(kw4RgbMap[slot[k]].name, name) == 0) return slot[k];
+    return -1;
+  }
+};
+ColorIndex gColorIndex;
+void colorsChanged() {
+  gColorIndex.valid = false;
+  ++kw4ColorGen;
+}
+
 void setColor(int i, const char* name, int r, int g, int b, int pattern) {
   Ikw4CopyName(kw4RgbMap[i].name, name);
   kw4RgbMap[i].red = uint8_t(r);
@@ -45,6 +83,7 @@ void setColor(int i, const char* name, int r, int g, int b, int pattern) {
 
 // The built-in palette: names, shades and grey patterns.
 void builtInColors() {
+  colorsChanged();
   memset(kw4RgbMap, 0, sizeof kw4RgbMap);
   setColor(0, "Transparent", 255, 255, 255, 0);
   setColor(1, "Black", 0, 0, 0, 17);
@@ -188,11 +227,13 @@ void Ikw4DefaultColors(Kw4Color* table, int count) {
   builtInColors();
   memcpy(table, kw4RgbMap, sizeof(Kw4Color) * size_t(count));
   memcpy(kw4RgbMap, keep, sizeof keep);
+  colorsChanged();
 }
 
 void Ikw4ResetPrefix() {
   builtInColors();
   rgbIndex = 0;
+  colorsChanged();
   docLevIndent = 0;
   gStyleWaits = false;
 }
@@ -292,19 +333,14 @@ void Ikw4ReadColorDef(Kw4Color* table, int* index) {
   e.blue = uint8_t(b);
   e.pattern = uint8_t(Rgb2Pattern(r, g, b));
   ++*index;
+  colorsChanged();
 }
 
 void Ikw4GetColor(Kw4Color* result, char* name) {
   if (!name[0]) strcpy(name, "Black");
-  int count = rgbIndex > kBuiltInColors ? rgbIndex : kBuiltInColors;
-  for (int i = 0; i < count && i < kKw4MaxColors; ++i) {
-    if (!kw4RgbMap[i].name[0]) break;
-    if (kw4RgbMap[i].name[0] == name[0] && strcmp(kw4RgbMap[i].name, name) == 0) {
-      *result = kw4RgbMap[i];
-      return;
-    }
-  }
-  *result = kw4RgbMap[1];
+  if (!gColorIndex.valid) gColorIndex.build(std::min(std::max(rgbIndex, kBuiltInColors), kKw4MaxColors));
+  int i = gColorIndex.find(name);
+  *result = kw4RgbMap[i >= 0 ? i : 1];
 }
 
 void Ikw4ReadStyleDef() {
@@ -412,11 +448,13 @@ void Ikw4ProcUndefStyles() {
   Ikw4Seek(back);
 }
 
-void Ikw4GetStyle(Kw4Para* record, const char* name, int mode) {
+bool Ikw4GetStyle(Kw4Para* record, const char* name, int mode) {
   Kw4Para* s = findStyle(name, true);
+  bool whole = false;
   if (s && s != record) {
     if (mode == 1) {
       copyStyle(record, s);
+      whole = true;
     } else {
       memcpy(record->face, s->face, sizeof record->face);
       memcpy(record->color, s->color, sizeof record->color);
@@ -433,6 +471,7 @@ void Ikw4GetStyle(Kw4Para* record, const char* name, int mode) {
     }
   }
   Ikw4SkipWhite();
+  return whole;
 }
 
 namespace {

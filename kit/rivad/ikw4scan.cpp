@@ -108,6 +108,11 @@ void Ikw4CopyName(char* to, const char* from) {
 }
 
 void Ikw4SkipWhiteSlow() {
+  // Most often one blank before a name or a value.
+  if (!Done && IRead >= 0 && IRead + 1 < ILimit && InBuf[IRead] == ' ' && InBuf[IRead + 1] > ' ') {
+    ++IRead;
+    return;
+  }
   if (Ikw4Peek() == '\\' && isLineEnd(Ikw4Prev(-1))) Ikw4Get();
   while (!Done) {
     int c = Ikw4Peek();
@@ -117,6 +122,15 @@ void Ikw4SkipWhiteSlow() {
 }
 
 void Ikw4SkipLine() {
+  // A line that ends inside the buffer with no backslash before its end: one scan.
+  if (!Ikw4AtEnd() && IRead >= 0 && IRead < ILimit) {
+    const long end = IRead + long(VdStopLength<'\n', '\r', '\\'>(InBuf + IRead, size_t(ILimit - IRead)));
+    if (end + 1 < ILimit && InBuf[end] != '\\') {
+      IRead = end + 1;
+      if (isLineEnd(InBuf[IRead])) ++IRead;
+      return;
+    }
+  }
   while (!Ikw4AtEnd()) {
     passOver<'\n', '\r', '\\'>();
     int c = Ikw4Get();
@@ -137,14 +151,15 @@ int Ikw4GetName(int mode, int skip, int delim) {
   if (skip && Ikw4Peek() == skip) Ikw4Get();
   bool opened = false, pairMet = false;
   while (n < kKw4NameMax) {
-    // Plain name characters inside the buffer, without a call each.
-    if (mode != 2 && n > 0) {
+    // Plain name characters inside the buffer, without a call each (the first
+    // too: the byte-by-byte path below takes a plain character the same way).
+    if (mode != 2 && !Done) {
       if (IRead >= 0 && IRead < ILimit) {
         const uint8_t* p = InBuf + IRead;
         const long room = std::min<long>(ILimit - IRead, kKw4NameMax - n);
+        char* to = NameBuf + n;
         long k = 0;
-        while (k < room && !kScan.endsName[p[k]] && p[k] != delim) ++k;
-        memcpy(NameBuf + n, p, size_t(k));
+        for (; k < room && !kScan.endsName[p[k]] && p[k] != delim; ++k) to[k] = char(p[k]);
         n += int(k);
         IRead += k;
       }
@@ -453,7 +468,14 @@ int32_t getNumber() {
   bool neg = c == '-';
   int64_t v = neg ? 0 : c - '0';
   do {
-    while (isDigit(Ikw4Peek())) {
+    for (;;) {
+      // The digits inside the buffer without a call each, then one at a time.
+      if (!Done && IRead >= 0)
+        while (IRead < ILimit && isDigit(InBuf[IRead])) {
+          v = v * 10 + (InBuf[IRead++] - '0');
+          if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
+        }
+      if (!isDigit(Ikw4Peek())) break;
       v = v * 10 + (Ikw4Get() - '0');
       if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
     }
@@ -604,16 +626,45 @@ int Ikw4NextStatement(long* first) {
   return -2;
 }
 
+namespace {
+
+// The statement keywords by first character and length.
+const struct DocKeywordIndex {
+  uint8_t len[KWC_COUNT];
+  int8_t first[128][9];  // the keywords that begin with a character, -1 ended
+  DocKeywordIndex() {
+    memset(first, -1, sizeof first);
+    for (int i = 0; i < KWC_COUNT; ++i) {
+      len[i] = uint8_t(strlen(DocCommandList[i]));
+      int8_t* row = first[uint8_t(DocCommandList[i][0]) & 127];
+      for (int k = 0; k < 9; ++k)
+        if (row[k] < 0) {
+          row[k] = int8_t(i);
+          break;
+        }
+    }
+  }
+} kDocKeywords;
+
+}  // namespace
+
 int Ikw4ReadDocKeyword() {
   // A keyword that stands whole in the buffer, ended by a blank or ">", is taken
   // from there; anything else goes through the name scanner.
+  // (copied to NameBuf while it is scanned; the name scanner rewrites what the
+  // buffer does not settle)
   long i = IRead, end = std::min(ILimit, IRead + kKw4NameMax);
-  while (i < end && !kScan.endsKeyword[InBuf[i]]) ++i;
+  if (IRead >= 0) {
+    const uint8_t* p = InBuf + IRead;
+    const long room = end - IRead;
+    long k = 0;
+    for (; k < room && !kScan.endsKeyword[p[k]]; ++k) NameBuf[k] = char(p[k]);
+    i = IRead + k;
+  }
   size_t n;
   if (!Done && IRead >= 0 && i > IRead && i < end && (InBuf[i] == ' ' || InBuf[i] == '>' || InBuf[i] == '\n') &&
       !kwIs(KWS_IN_GRAPHIC)) {
     n = size_t(i - IRead);
-    memcpy(NameBuf, InBuf + IRead, n);
     NameBuf[n] = 0;
     IRead = i;
     if (InBuf[i] != '>') Ikw4SkipWhite();
@@ -622,25 +673,15 @@ int Ikw4ReadDocKeyword() {
     n = strlen(NameBuf);
   }
   // Every statement is looked up here: by first character and length.
-  static const struct Index {
-    uint8_t len[KWC_COUNT];
-    int8_t first[128][9];  // the keywords that begin with a character, -1 ended
-    Index() {
-      memset(first, -1, sizeof first);
-      for (int i = 0; i < KWC_COUNT; ++i) {
-        len[i] = uint8_t(strlen(DocCommandList[i]));
-        int8_t* row = first[uint8_t(DocCommandList[i][0]) & 127];
-        for (int k = 0; k < 9; ++k)
-          if (row[k] < 0) {
-            row[k] = int8_t(i);
-            break;
-          }
-      }
-    }
-  } index;
   if (uint8_t(NameBuf[0]) >= 128) return -1;
-  for (int8_t k : index.first[uint8_t(NameBuf[0])])
-    if (k >= 0 && index.len[k] == n && memcmp(DocCommandList[k], NameBuf, n) == 0) return k;
+  for (int8_t k : kDocKeywords.first[uint8_t(NameBuf[0])]) {
+    if (k < 0) break;
+    if (kDocKeywords.len[k] != n) continue;
+    const char* word = DocCommandList[k];
+    size_t j = 1;
+    while (j < n && word[j] == NameBuf[j]) ++j;
+    if (j >= n) return k;
+  }
   return -1;
 }
 

@@ -5,8 +5,10 @@
 // looks ahead from each cell to its cell-end statement before its contents.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "ikw4.h"
+#include "ikw4memo.h"
 #include "vdio.h"
 #include "vdkit.h"
 #include "vif.h"
@@ -113,7 +115,27 @@ void readRowDef() {
   }
 }
 
+// The pre-scan reads every cell-end statement of a table and the writing pass
+// reads each again, and most cells repeat the widths and borders of the cell
+// above: a statement whose bytes equal those of one read shortly before gives
+// the same cell.
+Kw4KeptStatements<Cell, 8, 256> keptCells;
+
+void parseCellDef();
+
 void readCellDef() {
+  const Kw4StmtBytes stmt = keptCells.here();
+  if (const Cell* c = keptCells.find(stmt, 0)) {
+    uint8_t inset = kw4Cell.inset;
+    kw4Cell = *c;
+    kw4Cell.inset = inset;
+    return;
+  }
+  parseCellDef();
+  keptCells.keep(stmt, 0, kw4Cell);
+}
+
+void parseCellDef() {
   resetCell();
   while (Ikw4NextProp()) {
     int k = Ikw4CheckName(CellPropsList, 39);
@@ -145,7 +167,37 @@ void readCellDef() {
   }
 }
 
+// A cell's border and fill records depend only on its borders or its shading
+// and on the colour table; the cells of a table mostly repeat a few.
+struct BordersKey {
+  BorderSet b;
+  uint32_t colorGen;
+};
+struct FillKey {
+  int32_t shading;
+  char fg[kKw4StrSize], bg[kKw4StrSize];
+  uint32_t colorGen;
+};
+struct Nothing {};
+Kw4KeptRecords<BordersKey, Nothing, 8> keptBorders;
+Kw4KeptRecords<FillKey, Nothing, 4> keptFills;
+
+// Writes the records of write, or the ones kept for key.
+template <class Kept, class Key, class Write>
+void writeKept(Kept& kept, const Key& key, Write write) {
+  if (!kept.replay(key)) kept.record(key, write);
+}
+
+void writeBdrsOf(const BorderSet& s);
+
 void writeBdrs(const BorderSet& s) {
+  static BordersKey key;  // zeroed padding, so that equal keys compare equal
+  key.b = s;
+  key.colorGen = kw4ColorGen;
+  writeKept(keptBorders, key, [&s] { writeBdrsOf(s); });
+}
+
+void writeBdrsOf(const BorderSet& s) {
   struct Side {
     const TBorder* b;
     int code;
@@ -166,12 +218,19 @@ void writeBdrs(const BorderSet& s) {
 }
 
 void writeFill(const Cell& c) {
-  PutBControl(TBLFILL, 1);
-  PutBControl(PATTERN, kwShade2PatMap[c.shading]);
-  PutXBControl(XFPATTRN, kwShade2XPatMap[c.shading]);
-  Ikw4PutColor(COLOR, c.fg, 0x81000000u);
-  Ikw4PutColor(COLOR, c.bg, 0x88000000u);
-  PutBControl(TBLFILL, 0);
+  static FillKey key;
+  key.shading = c.shading;
+  memcpy(key.fg, c.fg, sizeof key.fg);
+  memcpy(key.bg, c.bg, sizeof key.bg);
+  key.colorGen = kw4ColorGen;
+  writeKept(keptFills, key, [&c] {
+    PutBControl(TBLFILL, 1);
+    PutBControl(PATTERN, kwShade2PatMap[c.shading]);
+    PutXBControl(XFPATTRN, kwShade2XPatMap[c.shading]);
+    Ikw4PutColor(COLOR, c.fg, 0x81000000u);
+    Ikw4PutColor(COLOR, c.bg, 0x88000000u);
+    PutBControl(TBLFILL, 0);
+  });
 }
 
 // Merges the widths a of the row just ended into the grid g (both ended by a 0
@@ -468,6 +527,9 @@ void rowHead() {
 }  // namespace
 
 void Ikw4ResetTable() {
+  keptCells.clear();
+  keptBorders.clear();
+  keptFills.clear();
   memset(&kw4Tbl, 0, sizeof kw4Tbl);
   memset(&kw4Row, 0, sizeof kw4Row);
   memset(&kw4Cell, 0, sizeof kw4Cell);

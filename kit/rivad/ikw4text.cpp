@@ -188,6 +188,21 @@ struct RunBytes {
   }
 };
 constexpr RunBytes kRunBytes{};
+
+// Those bytes without the tab alignment character and the first byte of the
+// series trailer, which also end a run; made again when either changes.
+const bool* runTakes(int align, int stop) {
+  static bool take[256];
+  static int madeAlign = -2, madeStop = -2;
+  if (align != madeAlign || stop != madeStop) {
+    memcpy(take, kRunBytes.take, sizeof take);
+    if (align >= 0 && align < 256) take[align] = false;
+    if (stop >= 0 && stop < 256) take[stop] = false;
+    madeAlign = align;
+    madeStop = stop;
+  }
+  return take;
+}
 }  // namespace
 
 void Ikw4ProcessText() {
@@ -220,10 +235,10 @@ void Ikw4ProcessText() {
       // tabAlignChar, gets and gives back the two it reads and sets.
       int32_t position = CharPos, blankAt = prevSpPos;
       const int32_t most = maxPos;
-      const int align = tabAlignChar;
+      const bool* take = runTakes(tabAlignChar, stop);
       while (IRead < ILimit) {
         int b = InBuf[IRead];
-        if (!kRunBytes.take[b] || b == align || b == stop) break;
+        if (!take[b]) break;
         ++IRead;
         position += latinAdvance[b - 32];
         if (b == ' ') {
@@ -521,6 +536,9 @@ void Ikw4WriteLineFeed() {
   PutOut(10);
   CharPos = leftEdge();
 }
+
+int Ikw4FontRow() { return fntSizeNdx; }
+void Ikw4SetFontRow(int row) { fntSizeNdx = row; }
 
 void Ikw4WriteTextProps(Kw4Para* record) {
   int row = 0;

@@ -402,3 +402,39 @@ TEST(Fromkv4Tables, HeadingRowsShadingAndErrors) {
   EXPECT_EQ(forty.status, 0) << forty.err;
   EXPECT_EQ(only(forty, {"{TBLWIDE"}).size(), 40u);
 }
+
+// Statements repeated word for word, whose readings and records the reader
+// keeps to use again, still take their surroundings: the page of their section,
+// and for a cell the bottom border of the cell above.
+TEST(Fromkv4Repeats, RepeatedStatementsTakeTheirSurroundings) {
+  const std::string para = "<P \"Normal\" leftIndent:100>\n";
+  auto row = [](const char* text, const char* border) {
+    return std::string("<RS>\n<T \"") + text + "\">\n<P \"Normal\">\n<CE width:2000 " + border + " lastCellInRow>\n";
+  };
+  const char* const below = "bottomBorder:30:0:\"Black\"";
+  const char* const above = "topBorder:10:0:\"Black\"";
+  Listing l = convert(std::string(kHead) + kNormal + "<start_flow>\n<T \"one\">\n" + para + "<T \"two\">\n" + para +
+                      "<section pageWidth:8500 leftMargin:750 rightMargin:750>\n<T \"three\">\n" + para +
+                      "<T \"four\">\n" + para + row("a", below) + row("b", below) + row("c", above) + row("d", above) +
+                      "<section pageWidth:12000 leftMargin:1000 rightMargin:1500>\n<end_flow>\n<end_document>\n"
+                      "*END RIVAD\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  // Before each text: the right margin of a paragraph, the top rule of a cell.
+  std::vector<std::string> seen;
+  std::string margin, rule;
+  bool top = false;
+  for (const std::string& line : l.lines) {
+    if (line.rfind("{RMARGIN", 0) == 0) margin = line;
+    if (line.rfind("{RULETYPE", 0) == 0)
+      top = line == "{RULETYPE = #2}";
+    else if (top && line.rfind("{RULEDRAW", 0) == 0)
+      rule = line, top = false;
+    if (line == "one" || line == "two" || line == "three" || line == "four") seen.push_back(line + " " + margin);
+    if (line == "a" || line == "b" || line == "c" || line == "d") seen.push_back(line + " " + rule);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"one {RMARGIN  = 7750}", "two {RMARGIN  = 7750}",
+                                            "three {RMARGIN  = 10500}", "four {RMARGIN  = 10500}",
+                                            "a {RULEDRAW = 0}", "b {RULEDRAW = 30}", "c {RULEDRAW = 30}",
+                                            "d {RULEDRAW = 10}"}))
+      << l.text;
+}
