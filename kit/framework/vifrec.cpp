@@ -196,20 +196,34 @@ bool VifGroupNests(uint8_t code, bool extended) {
 void GetControl() {
   CCode2 = 0;
   uint8_t code = 0, n = 0;
-  bool ok = recordByte(code) && recordByte(n);
-  Control[0] = CCode1 = code;
-  Control[1] = n;
   int start = 2;
-  int m = n;
+  int m = 0;
   int end = 2;  // Control holds the record up to here, zeros after it
-  if (ok && code == VIF_EXTENDED && n > 0) {
-    uint8_t code2 = 0;
-    ok = recordByte(code2);
-    Control[2] = CCode2 = code2;
-    start = end = 3;
-    m = n - 1;
+  bool ok = true;
+  // Nearly every record lies whole in the buffer, before its limit and not at the
+  // end of the source: it is copied at once, as the byte-wise reads below would.
+  if (!Done && IRead >= 0 && IRead + 2 <= ILimit && InBuf[IRead] != VIF_EXTENDED &&
+      IRead + 2 + InBuf[IRead + 1] <= (IDone ? ILast : ILast + 1)) {
+    code = CCode1 = InBuf[IRead];
+    n = InBuf[IRead + 1];
+    m = n;
+    end = 2 + m;
+    memcpy(Control, InBuf + IRead, size_t(end));
+    IRead += end;
+  } else {
+    ok = recordByte(code) && recordByte(n);
+    Control[0] = CCode1 = code;
+    Control[1] = n;
+    m = n;
+    if (ok && code == VIF_EXTENDED && n > 0) {
+      uint8_t code2 = 0;
+      ok = recordByte(code2);
+      Control[2] = CCode2 = code2;
+      start = end = 3;
+      m = n - 1;
+    }
+    if (ok && m > 0) end = start + readArguments(Control + start, m);
   }
-  if (ok && m > 0) end = start + readArguments(Control + start, m);
   // Clearing only what the previous record left behind (and the first argument
   // byte, which a reader may set for a record of its own) keeps a short record
   // from paying for the whole array.
