@@ -64,6 +64,9 @@ constexpr OmBlockIndex kOmBlockIndex = blockIndex();
 
 uint32_t Om_GetBlockFlag(int code, int code2) {
   if (code2 == 0 && code >= 0 && code < 256 && kOmBlockIndex.bits[code]) return kOmBlockIndex.bits[code];
+  // The caption group, asked for at every paragraph, is the table's last entry.
+  const BlockFlag& last = vifFlag[std::size(vifFlag) - 1];
+  if (code2 != 0 && code == last.code && code2 == last.code2) return 1u << last.bit;
   for (const BlockFlag& f : vifFlag)
     if (f.code == code && f.code2 == code2) return 1u << f.bit;
   CreateErrMsgFile(9, "Code Block Flag ERROR!!!\n", OutFileName);

@@ -432,6 +432,7 @@ inline int omGetIn() {
 // Steps back over the byte that omGetIn just returned.
 inline void omUnget() {
   if (Done) Done = 0;
+  else if (InFile && IRead >= 1 && IRead - 1 <= ILast) --IRead;  // Iseek's step inside the buffer
   else Iseek(Itell() - 1);
 }
 

@@ -516,7 +516,8 @@ static bool colourDiffers(const OmFont& a, const OmFont& b) {
 
 void Om_UpdateFont() {
   // Every character passes here: nothing to do while no font differs.
-  if (om.currentFont == om.requestedFont && (om.fontLock || om.writtenFont == om.currentFont)) return;
+  const bool same = om.currentFont == om.requestedFont;
+  if (same && (om.fontLock || om.writtenFont == om.currentFont)) return;
   const OmFont& cur = om.currentFont;
   const OmFont& req = om.requestedFont;
   if (om.fontLock ? cur == req : om.writtenFont == cur) {
@@ -537,7 +538,8 @@ void Om_UpdateFont() {
     if (!omStatus(OMS_NO_TEXT_YET)) om.writtenFont = om.currentFont;
     M().OmFontUpdate(0);
   }
-  om.currentFont = om.requestedFont;
+  // Equal fonts stay as they are: nothing above ran for them.
+  if (!same) om.currentFont = om.requestedFont;
 }
 
 void Om_ClearFontAttrs() {

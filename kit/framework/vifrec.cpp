@@ -193,43 +193,53 @@ bool VifGroupNests(uint8_t code, bool extended) {
   return std::find(std::begin(kFlat), std::end(kFlat), code) == std::end(kFlat);
 }
 
-void GetControl() {
-  CCode2 = 0;
-  uint8_t code = 0, n = 0;
-  int start = 2;
-  int m = 0;
-  int end = 2;  // Control holds the record up to here, zeros after it
-  bool ok = true;
-  // Nearly every record lies whole in the buffer, before its limit and not at the
-  // end of the source: it is copied at once, as the byte-wise reads below would.
-  if (!Done && IRead >= 0 && IRead + 2 <= ILimit && InBuf[IRead] != VIF_EXTENDED &&
-      IRead + 2 + InBuf[IRead + 1] <= (IDone ? ILast : ILast + 1)) {
-    code = CCode1 = InBuf[IRead];
-    n = InBuf[IRead + 1];
-    m = n;
-    end = 2 + m;
-    memcpy(Control, InBuf + IRead, size_t(end));
-    IRead += end;
-  } else {
-    ok = recordByte(code) && recordByte(n);
-    Control[0] = CCode1 = code;
-    Control[1] = n;
-    m = n;
-    if (ok && code == VIF_EXTENDED && n > 0) {
-      uint8_t code2 = 0;
-      ok = recordByte(code2);
-      Control[2] = CCode2 = code2;
-      start = end = 3;
-      m = n - 1;
-    }
-    if (ok && m > 0) end = start + readArguments(Control + start, m);
-  }
-  // Clearing only what the previous record left behind (and the first argument
-  // byte, which a reader may set for a record of its own) keeps a short record
-  // from paying for the whole array.
+namespace {
+// Clearing only what the previous record left behind (and the first argument
+// byte, which a reader may set for a record of its own) keeps a short record
+// from paying for the whole array.
+void endRecord(int end) {
   int used = std::max(controlUsed, 3);
   if (used > end) memset(Control + end, 0, size_t(used - end));
   controlUsed = end;
+}
+}  // namespace
+
+void VifTakeRecord(const uint8_t* rec) {
+  CCode2 = 0;
+  CCode1 = rec[0];
+  const int m = rec[1], end = 2 + m;
+  memcpy(Control, rec, size_t(end));
+  endRecord(end);
+  setViews(Control + 2, m);
+  if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
+}
+
+void GetControl() {
+  // Nearly every record lies whole in the buffer: it is copied at once, as the
+  // byte-wise reads below would.
+  if (VifRecordHeld()) {
+    const uint8_t* rec = InBuf + IRead;
+    IRead += 2 + rec[1];
+    VifTakeRecord(rec);
+    return;
+  }
+  CCode2 = 0;
+  uint8_t code = 0, n = 0;
+  bool ok = recordByte(code) && recordByte(n);
+  Control[0] = CCode1 = code;
+  Control[1] = n;
+  int start = 2;
+  int m = n;
+  int end = 2;  // Control holds the record up to here, zeros after it
+  if (ok && code == VIF_EXTENDED && n > 0) {
+    uint8_t code2 = 0;
+    ok = recordByte(code2);
+    Control[2] = CCode2 = code2;
+    start = end = 3;
+    m = n - 1;
+  }
+  if (ok && m > 0) end = start + readArguments(Control + start, m);
+  endRecord(end);
   setViews(Control + start, ok ? m : 0);
   if (code == VDUNICOD && n >= 1) PreProcessUC();
 }
