@@ -515,14 +515,14 @@ static bool colourDiffers(const OmFont& a, const OmFont& b) {
 }
 
 void Om_UpdateFont() {
-  // Every character passes here: nothing to do while no font differs.
-  const bool same = om.currentFont == om.requestedFont;
-  if (same && (om.fontLock || om.writtenFont == om.currentFont)) return;
+  // Every character passes here: nothing to do while the requested font is the
+  // current one (whatever was written, nothing would change).
+  if (om.currentFont == om.requestedFont) return;
   const OmFont& cur = om.currentFont;
   const OmFont& req = om.requestedFont;
-  if (om.fontLock ? cur == req : om.writtenFont == cur) {
-    if (!(cur == req)) M().OmFontChangePending();
-  } else if (!(cur == req)) {
+  if (!om.fontLock && om.writtenFont == cur) {
+    M().OmFontChangePending();
+  } else {
     // The fonts as they are now: the module's calls below may change the state's.
     OmFont o = om.fontLock ? om.currentFont : om.writtenFont;
     OmFont n = om.fontLock ? om.requestedFont : om.currentFont;
@@ -538,8 +538,7 @@ void Om_UpdateFont() {
     if (!omStatus(OMS_NO_TEXT_YET)) om.writtenFont = om.currentFont;
     M().OmFontUpdate(0);
   }
-  // Equal fonts stay as they are: nothing above ran for them.
-  if (!same) om.currentFont = om.requestedFont;
+  om.currentFont = om.requestedFont;
 }
 
 void Om_ClearFontAttrs() {

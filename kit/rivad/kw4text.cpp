@@ -91,11 +91,23 @@ constexpr DosChar kwExtDosChars[128] = {
 }  // namespace
 
 const Kw4SpecChar* Okw4txtSpecCharSearch(const char* name) {
+  // A document uses a few named characters again and again: the last one found
+  // is compared first.
+  static char lastName[33] = {};
+  static const Kw4SpecChar* lastRow = nullptr;
+  if (lastRow && strncmp(lastName, name, 32) == 0) return lastRow;
   const Kw4SpecChar* end = kwSpecChars + kKw4SpecCharCount;
   const Kw4SpecChar* it = std::lower_bound(kwSpecChars, end, name, [](const Kw4SpecChar& r, const char* n) {
     return strncmp(r.name, n, 32) < 0;
   });
-  return it != end && strncmp(it->name, name, 32) == 0 ? it : nullptr;
+  const Kw4SpecChar* found = it != end && strncmp(it->name, name, 32) == 0 ? it : nullptr;
+  if (found) {
+    const size_t n = strnlen(name, 32);
+    memcpy(lastName, name, n);
+    lastName[n] = 0;
+    lastRow = found;
+  }
+  return found;
 }
 
 // ---- Attributes ----------------------------------------------------------------
@@ -311,7 +323,8 @@ void Okw4EndTextStmnt() {
     const OmFont& base = style ? style->format.font : om.defaultFont;
     kw.changedBar = false;
     Okw4WriteFontItems(om.currentFont, base, false);
-    kw.changedBar = (Okw4FontAttrBits(om.currentFont) & A_BAR) != 0;
+    const uint8_t bar = om.currentFont.revisionBar;  // the A_BAR bit of its attribute bits
+    kw.changedBar = bar != 0 && bar != kOmUnset8;
   }
   if (kw.inTextProps && kw.changedBar) Okw4AddItem("Changes:changed");
   Okw4EndStmnt();
