@@ -52,21 +52,21 @@ constexpr BlockFlag vifFlag[28] = {
 };
 }  // namespace
 
-namespace {
-// Asked for at every paragraph and text run: the table indexed by code (the first
-// entry of a pair wins, as in a walk of the table).
-struct BlockIndex {
-  uint32_t bits[256] = {};
-  constexpr BlockIndex() {
-    for (int i = int(std::size(vifFlag)) - 1; i >= 0; --i)
-      if (vifFlag[i].code2 == 0) bits[vifFlag[i].code] = 1u << vifFlag[i].bit;
-  }
-};
-constexpr BlockIndex kBlockIndex{};
-}  // namespace
+// The table indexed by code (the first entry of a pair wins, as in a walk of the
+// table).
+static constexpr OmBlockIndex blockIndex() {
+  OmBlockIndex index{};
+  for (int i = int(std::size(vifFlag)) - 1; i >= 0; --i)
+    if (vifFlag[i].code2 == 0) index.bits[vifFlag[i].code] = 1u << vifFlag[i].bit;
+  return index;
+}
+constexpr OmBlockIndex kOmBlockIndex = blockIndex();
 
 uint32_t Om_GetBlockFlag(int code, int code2) {
-  if (code2 == 0 && code >= 0 && code < 256 && kBlockIndex.bits[code]) return kBlockIndex.bits[code];
+  if (code2 == 0 && code >= 0 && code < 256 && kOmBlockIndex.bits[code]) return kOmBlockIndex.bits[code];
+  // The caption group, asked for at every paragraph, is the table's last entry.
+  const BlockFlag& last = vifFlag[std::size(vifFlag) - 1];
+  if (code2 != 0 && code == last.code && code2 == last.code2) return 1u << last.bit;
   for (const BlockFlag& f : vifFlag)
     if (f.code == code && f.code2 == code2) return 1u << f.bit;
   CreateErrMsgFile(9, "Code Block Flag ERROR!!!\n", OutFileName);
@@ -74,10 +74,6 @@ uint32_t Om_GetBlockFlag(int code, int code2) {
 }
 void Om_SetCodeBlock(int code, int code2) { om.openBlocks |= Om_GetBlockFlag(code, code2); }
 void Om_ClearCodeBlock(int code, int code2) { om.openBlocks &= ~Om_GetBlockFlag(code, code2); }
-int Om_IsInCodeBlock(int code, int code2) {
-  if (code == 0) return om.openBlocks != 0;
-  return (om.openBlocks & Om_GetBlockFlag(code, code2)) != 0;
-}
 
 // ---- State stack ------------------------------------------------------------------
 

@@ -382,7 +382,18 @@ void Om_CloseAllFiles();
 uint32_t Om_GetBlockFlag(int code, int code2);
 void Om_SetCodeBlock(int code, int code2);
 void Om_ClearCodeBlock(int code, int code2);
-int Om_IsInCodeBlock(int code, int code2);
+// The bit of each record code (no second code) that opens a group, 0 for the
+// others: asked for at every paragraph, record and text run, so taken inline.
+struct OmBlockIndex {
+  uint32_t bits[256];
+};
+extern const OmBlockIndex kOmBlockIndex;
+inline int Om_IsInCodeBlock(int code, int code2) {
+  if (code == 0) return om.openBlocks != 0;
+  if (code2 == 0 && code > 0 && code < 256 && kOmBlockIndex.bits[code])
+    return (om.openBlocks & kOmBlockIndex.bits[code]) != 0;
+  return (om.openBlocks & Om_GetBlockFlag(code, code2)) != 0;
+}
 
 // State stack (0, or 22 without memory; restore -1 when empty).
 int Om_SaveState(int fresh);
@@ -421,6 +432,7 @@ inline int omGetIn() {
 // Steps back over the byte that omGetIn just returned.
 inline void omUnget() {
   if (Done) Done = 0;
+  else if (InFile && IRead >= 1 && IRead - 1 <= ILast) --IRead;  // Iseek's step inside the buffer
   else Iseek(Itell() - 1);
 }
 

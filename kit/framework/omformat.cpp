@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "ominternal.h"
 
@@ -239,8 +240,9 @@ void Om_WriteFormatChanges() {
   if (c.spaceBefore != 0 && !omStatus(OMS_FULL_FORMAT) && !om.table)
     M().OmPutExtraSpace(c.spaceBefore, 1);
   if (c.lineSpacing != w.lineSpacing) M().OmWriteLineSizes(c.lineSpacing, &om.requestedFont);
-  bool tabsDiffer = c.tabCount != w.tabCount;
-  for (int i = 0; i < kOmTabSlots && !tabsDiffer; i++) tabsDiffer = !(c.tabs[i] == w.tabs[i]);
+  // Tab stops have no padding: equal stops are equal bytes.
+  static_assert(std::has_unique_object_representations_v<OmTabStop>);
+  bool tabsDiffer = c.tabCount != w.tabCount || memcmp(c.tabs, w.tabs, sizeof c.tabs) != 0;
   if (tabsDiffer) M().OmDefineTabs(&c);
   if (c.paraAlign != w.paraAlign || omStatus(OMS_FULL_FORMAT))
     M().OmWriteParaAlignment(c.paraAlign, om.leader);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ominternal.h"
+#include "vdscan.h"
 
 static long marginOf(const OmPage& p) { return p.inner ? p.inner : p.left; }
 
@@ -398,6 +399,21 @@ static int tabKindOf(int code) {
   }
 }
 
+// Whether the look-ahead below acts on a record of this code (the cases of its
+// switch); it steps over the others.
+static bool lookAheadTakes(uint8_t code) {
+  switch (code) {
+    case VIF_EXTENDED: case VDUNICOD: case SPEC_UNI: case MERGTYPE: case SPECIALC: case HIDE_BLK: case TABDEF:
+    case HOFCONT: case FORMDEF: case MACRODEF: case PROGBLK: case ANUMBER: case TBLOBJ: case FRAMETYP:
+    case FTNCONT: case COLCONT: case TBLCELL: case PAGBREAK: case PARSTART: case FORMCALL: case ALEADER:
+    case TABFILL: case ALIGNTYP: case LTXTIND: case TABLEFT: case TABJUST: case TABRIGHT: case TABCENTR:
+    case TABDECIM: case TABSPECL: case TABALIGN: case TABCOMMA:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The tab stops a paragraph will use, read ahead from its start.
 void Om_ScanParaForTabs() {
   om.paraContent = 0;
@@ -406,6 +422,8 @@ void Om_ScanParaForTabs() {
     return;
   }
   OmLookAhead back;
+  uint8_t skipped[2 + 255];
+  bool skippedLast = false;
   uint8_t savedFill = om.tabFill;
   uint8_t leader = '.';
   bool atStart = true;
@@ -457,14 +475,21 @@ void Om_ScanParaForTabs() {
       // from the buffer where GetIn would hand it out byte by byte.
       if (!Done && IRead >= 0 && IRead < ILimit) {
         const uint8_t* from = InBuf + IRead;
-        size_t n = size_t(ILimit - IRead);
-        if (const void* rec = memchr(from, 0, n)) n = size_t(static_cast<const uint8_t*>(rec) - from);
-        if (const void* end = memchr(from, VIF_PARAEND, n)) n = size_t(static_cast<const uint8_t*>(end) - from);
-        IRead += long(n);
+        IRead += long(VdStopLength<0, VIF_PARAEND>(from, size_t(ILimit - IRead)));
       }
       continue;
     }
+    // A record it takes no notice of is stepped over whole; the last one is taken
+    // at the end, as the record reader would have left it.
+    if (VifRecordHeld() && !lookAheadTakes(InBuf[IRead])) {
+      const uint8_t* rec = InBuf + IRead;
+      memcpy(skipped, rec, size_t(2 + rec[1]));
+      IRead += 2 + rec[1];
+      skippedLast = true;
+      continue;
+    }
     if (!omReadRecord()) break;
+    skippedLast = false;
     uint8_t code = CCode1;
     if (code == VIF_EXTENDED) continue;
     switch (code) {
@@ -542,6 +567,7 @@ void Om_ScanParaForTabs() {
     }
   }
 done:
+  if (skippedLast) VifTakeRecord(skipped);
   if (VdUnicodeIn) SkipUnicode();
   UnicodeFlag(saveUni);
   om.tabFill = savedFill;

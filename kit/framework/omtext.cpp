@@ -515,15 +515,17 @@ static bool colourDiffers(const OmFont& a, const OmFont& b) {
 }
 
 void Om_UpdateFont() {
-  // Every character passes here: nothing to do while no font differs.
-  if (om.currentFont == om.requestedFont && (om.fontLock || om.writtenFont == om.currentFont)) return;
-  OmFont o = om.fontLock ? om.currentFont : om.writtenFont;
-  OmFont n = om.fontLock ? om.requestedFont : om.currentFont;
+  // Every character passes here: nothing to do while the requested font is the
+  // current one (whatever was written, nothing would change).
+  if (om.currentFont == om.requestedFont) return;
   const OmFont& cur = om.currentFont;
   const OmFont& req = om.requestedFont;
-  if (o == n) {
-    if (!(cur == req)) M().OmFontChangePending();
-  } else if (!(cur == req)) {
+  if (!om.fontLock && om.writtenFont == cur) {
+    M().OmFontChangePending();
+  } else {
+    // The fonts as they are now: the module's calls below may change the state's.
+    OmFont o = om.fontLock ? om.currentFont : om.writtenFont;
+    OmFont n = om.fontLock ? om.requestedFont : om.currentFont;
     M().OmFontUpdate(1);
     if (omStatus(OMS_TEXTBLOCK)) {
       M().OmWriteFontDef(&n);

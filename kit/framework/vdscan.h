@@ -1,4 +1,4 @@
-// Runs of text bytes found eight at a time: the readers and writers of the kit
+// Runs of text bytes found sixteen at a time: the readers and writers of the kit
 // take most text as runs of printable characters, and a byte-by-byte table look-up
 // costs them more than the copy.
 #pragma once
@@ -14,24 +14,25 @@ constexpr bool VdInRun(uint8_t b) {
   return b >= Lo && b <= Hi && ((b != Except) && ...);
 }
 
-// The length of the leading run of the n bytes at p that VdInRun takes. In a word
-// of eight bytes each test below flags every byte that fails it, and can flag a
-// byte above one it flags (a borrow or carry), never one below: the lowest flag is
-// the run's end.
+// The length of the leading run of the n bytes at p that VdInRun takes, sixteen
+// bytes at a time: every byte of a block is tested at once and the lowest that
+// fails ends the run.
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
 inline size_t VdRunLength(const uint8_t* p, size_t n) {
-  static_assert(Lo >= 1 && Lo <= Hi && Hi <= 127, "the tests hold for 7-bit bounds");
+  static_assert(Lo >= 1 && Lo <= Hi && Hi <= 127, "7-bit bounds");
+  using Bytes = uint8_t __attribute__((vector_size(16)));
   size_t at = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
-    for (; at + 8 <= n; at += 8) {
-      uint64_t x;
-      memcpy(&x, p + at, 8);
-      // Below Lo; above Hi or 8-bit; equal to an exception.
-      uint64_t stop = ((x - kOnes * Lo) & ~x) | (x + kOnes * (127 - Hi)) | x;
-      ((stop |= ((x ^ (kOnes * Except)) - kOnes) & ~(x ^ (kOnes * Except))), ...);
-      stop &= kHigh;
-      if (stop) return at + size_t(std::countr_zero(stop)) / 8;
+    for (; at + 16 <= n; at += 16) {
+      Bytes x;
+      memcpy(&x, p + at, 16);
+      // Below Lo or above Hi (8-bit bytes included), or an exception.
+      auto stop = (x < Lo) | (x > Hi);
+      ((stop |= (x == Except)), ...);
+      uint64_t half[2];
+      memcpy(half, &stop, 16);
+      if (half[0]) return at + size_t(std::countr_zero(half[0])) / 8;
+      if (half[1]) return at + 8 + size_t(std::countr_zero(half[1])) / 8;
     }
   }
   while (at < n && VdInRun<Lo, Hi, Except...>(p[at])) ++at;

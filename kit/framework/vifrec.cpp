@@ -193,7 +193,36 @@ bool VifGroupNests(uint8_t code, bool extended) {
   return std::find(std::begin(kFlat), std::end(kFlat), code) == std::end(kFlat);
 }
 
+namespace {
+// Clearing only what the previous record left behind (and the first argument
+// byte, which a reader may set for a record of its own) keeps a short record
+// from paying for the whole array.
+void endRecord(int end) {
+  int used = std::max(controlUsed, 3);
+  if (used > end) memset(Control + end, 0, size_t(used - end));
+  controlUsed = end;
+}
+}  // namespace
+
+void VifTakeRecord(const uint8_t* rec) {
+  CCode2 = 0;
+  CCode1 = rec[0];
+  const int m = rec[1], end = 2 + m;
+  memcpy(Control, rec, size_t(end));
+  endRecord(end);
+  setViews(Control + 2, m);
+  if (CCode1 == VDUNICOD && m >= 1) PreProcessUC();
+}
+
 void GetControl() {
+  // Nearly every record lies whole in the buffer: it is copied at once, as the
+  // byte-wise reads below would.
+  if (VifRecordHeld()) {
+    const uint8_t* rec = InBuf + IRead;
+    IRead += 2 + rec[1];
+    VifTakeRecord(rec);
+    return;
+  }
   CCode2 = 0;
   uint8_t code = 0, n = 0;
   bool ok = recordByte(code) && recordByte(n);
@@ -210,12 +239,7 @@ void GetControl() {
     m = n - 1;
   }
   if (ok && m > 0) end = start + readArguments(Control + start, m);
-  // Clearing only what the previous record left behind (and the first argument
-  // byte, which a reader may set for a record of its own) keeps a short record
-  // from paying for the whole array.
-  int used = std::max(controlUsed, 3);
-  if (used > end) memset(Control + end, 0, size_t(used - end));
-  controlUsed = end;
+  endRecord(end);
   setViews(Control + start, ok ? m : 0);
   if (code == VDUNICOD && n >= 1) PreProcessUC();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "vdio.h"
 #include "vif.h"
 
 // The current record, as GetControl leaves it (overwritten by every call).
@@ -44,6 +45,16 @@ bool VifGroupNests(uint8_t code, bool extended);
 
 // Reading.
 void GetControl();
+// Whether the next record (its code at IRead) lies whole in the buffer, before its
+// limit and not at the end of the source, and is not extended: GetControl then
+// takes it at once, and a reader may step over it.
+inline bool VifRecordHeld() {
+  return !Done && IRead >= 0 && IRead + 2 <= ILimit && InBuf[IRead] != VIF_EXTENDED &&
+         IRead + 2 + InBuf[IRead + 1] <= (IDone ? ILast : ILast + 1);
+}
+// Takes the record at rec (code, length, argument; not extended) as GetControl
+// would have read it.
+void VifTakeRecord(const uint8_t* rec);
 long SkipControl();
 long SkipToCtrlArg(int code, int code2, long value, const char* text);
 int UnicodeFlag(int value);

@@ -210,18 +210,26 @@ inline void Kw4PutPlain(uint8_t byte) {
   om.lastOutChar = byte;
   ++kw.lineIndex;
 }
-// The leading plain bytes of a text that fit on the line and in the body's
-// buffer, written as Okw4WriteKwChar would write them one by one; the count.
-inline size_t Kw4PutPlainRun(const uint8_t* text, size_t length) {
+// The leading bytes of a text that fit on the line and in the body's buffer and
+// that scan(text, most) takes as plain, written as Okw4WriteKwChar would write
+// them one by one; the count.
+template <class Scan>
+inline size_t Kw4PutRun(const uint8_t* text, size_t length, Scan scan) {
   if (!Kw4BodyHasRoom()) return 0;
   size_t most = std::min({length, size_t(kKw4LineMax - kw.lineIndex), kKw4BodyMax - 1 - kw4BodyLen});
-  const size_t n = VdRunLength<32, 127, '"', '\\', '^'>(text, most);  // the bytes kKw4Plain takes
+  const size_t n = scan(text, most);
   if (n == 0) return 0;
   memcpy(kw4Body + kw4BodyLen, text, n);
   kw4BodyLen += n;
   kw.lineIndex += int(n);
   om.lastOutChar = text[n - 1];
   return n;
+}
+// The leading plain bytes of a text (Kw4PutRun).
+inline size_t Kw4PutPlainRun(const uint8_t* text, size_t length) {
+  return Kw4PutRun(text, length, [](const uint8_t* t, size_t most) {
+    return VdRunLength<32, 127, '"', '\\', '^'>(t, most);  // the bytes kKw4Plain takes
+  });
 }
 // One text byte, escaped and folded. Most are plain characters in the middle of a
 // line of the body: written and counted as they are, with or without escapes.
@@ -259,6 +267,8 @@ int Okw4FontAttrBits(const OmFont& font);
 void Okw4SetParaFontAttrs(const OmFont& font);
 void Okw4WriteFontAttrItems(int bits, int base, bool forced);
 void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced);
+// Drops the font items kept for the next statement (the colour table was filled anew).
+void Okw4ForgetFontItems();
 const char* Okw4FaceName(const OmFont& font);
 void Okw4WriteCharInFont(int character, int symbolFont);
 void Okw4WriteFormatProps(const OmParaFormat& format, const OmParaFormat* base, bool first);

@@ -35,6 +35,7 @@ void Kw4Flush() {
 void Kw4Reset() {
   kw = Kw4State{};
   kw4BodyLen = 0;
+  Okw4ForgetFontItems();
 }
 
 void Kw4PutSlow(int byte) {
@@ -248,6 +249,7 @@ void Okw4InitColorTable() {
     ++n;
   }
   om.colourCount = n;
+  Okw4ForgetFontItems();
 }
 
 const char* Okw4ColorName(const uint8_t rgb[3]) {

@@ -4,12 +4,15 @@
 // symbol-font Unicode codes (each written as a run in its symbol font).
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "kw4.h"
 #include "kw4chars.h"
 #include "tokv4.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vdunits.h"
 #include "vif.h"
 #include "vifrec.h"
@@ -88,11 +91,23 @@ constexpr DosChar kwExtDosChars[128] = {
 }  // namespace
 
 const Kw4SpecChar* Okw4txtSpecCharSearch(const char* name) {
+  // A document uses a few named characters again and again: the last one found
+  // is compared first.
+  static char lastName[33] = {};
+  static const Kw4SpecChar* lastRow = nullptr;
+  if (lastRow && strncmp(lastName, name, 32) == 0) return lastRow;
   const Kw4SpecChar* end = kwSpecChars + kKw4SpecCharCount;
   const Kw4SpecChar* it = std::lower_bound(kwSpecChars, end, name, [](const Kw4SpecChar& r, const char* n) {
     return strncmp(r.name, n, 32) < 0;
   });
-  return it != end && strncmp(it->name, name, 32) == 0 ? it : nullptr;
+  const Kw4SpecChar* found = it != end && strncmp(it->name, name, 32) == 0 ? it : nullptr;
+  if (found) {
+    const size_t n = strnlen(name, 32);
+    memcpy(lastName, name, n);
+    lastName[n] = 0;
+    lastRow = found;
+  }
+  return found;
 }
 
 // ---- Attributes ----------------------------------------------------------------
@@ -118,21 +133,29 @@ int Okw4FontAttrBits(const OmFont& f) {
 
 void Okw4SetParaFontAttrs(const OmFont& font) { kw.paraFontAttr = Okw4FontAttrBits(font); }
 
-void Okw4WriteFontAttrItems(int bits, int base, bool forced) {
+// The attribute items of bits against base, each handed to add; the change-bar
+// flag that goes with them, or -1 when it stays as it is.
+template <class Add>
+static int FontAttrItems(int bits, int base, bool forced, Add add) {
   int diff = forced ? bits : (bits ^ base);
-  if (diff & A_BOLD) Okw4AddItem(bits & A_BOLD ? "bold" : "no-bold");
-  if (diff & A_ITALIC) Okw4AddItem(bits & A_ITALIC ? "italic" : "no-italic");
+  if (diff & A_BOLD) add(bits & A_BOLD ? "bold" : "no-bold");
+  if (diff & A_ITALIC) add(bits & A_ITALIC ? "italic" : "no-italic");
   if (diff & (A_UNDER | A_DUNDER)) {
     if (bits & A_DUNDER)
-      Okw4AddItem("double-underline");
+      add("double-underline");
     else if (bits & A_UNDER)
-      Okw4AddItem("underline");
+      add("underline");
     else
-      Okw4AddItem("no-underline");
+      add("no-underline");
   }
-  if (diff & A_STRIKE) Okw4AddItem(bits & A_STRIKE ? "strikethru" : "no-strikethru");
-  if (diff & A_BAR) kw.changedBar = (bits & A_BAR) != 0;
-  if (diff & (A_UP | A_DOWN)) Okw4AddItem(bits & A_UP ? "position:3" : bits & A_DOWN ? "position:-3" : "position:0");
+  if (diff & A_STRIKE) add(bits & A_STRIKE ? "strikethru" : "no-strikethru");
+  if (diff & (A_UP | A_DOWN)) add(bits & A_UP ? "position:3" : bits & A_DOWN ? "position:-3" : "position:0");
+  return diff & A_BAR ? (bits & A_BAR) != 0 : -1;
+}
+
+void Okw4WriteFontAttrItems(int bits, int base, bool forced) {
+  if (int bar = FontAttrItems(bits, base, forced, [](const char* item) { Okw4AddItem(item); }); bar >= 0)
+    kw.changedBar = bar != 0;
 }
 
 const char* Okw4FaceName(const OmFont& font) {
@@ -142,44 +165,135 @@ const char* Okw4FaceName(const OmFont& font) {
   return "Times";
 }
 
-// An item of a keyword with a quoted name: face:"Times". Every text statement
-// ends with some, so they are put together without building strings, straight
-// into the body's buffer when they fit on the line.
-template <size_t KeySize>
-static void AddNameItem(const char (&key)[KeySize], const char* name) {
-  constexpr size_t k = KeySize - 1;
-  char item[128];
-  const size_t n = strnlen(name, sizeof item - k - 1), length = k + n + 1;
-  if (Kw4ItemFitsInBody(length)) {
-    uint8_t* out = kw4Body + kw4BodyLen;
-    out[0] = ' ';
-    memcpy(out + 1, key, k);
-    memcpy(out + 1 + k, name, n);
-    out[length] = '"';
-    kw4BodyLen += length + 1;
-    kw.lineIndex += int(length + 1);
-    om.lastOutChar = '"';
-    return;
-  }
-  memcpy(item, key, k);
-  memcpy(item + k, name, n);
-  item[k + n] = '"';
-  Okw4AddToStmnt(1, item, length);
+namespace {
+// What of a font its items are made of: the face (its name matters only for the
+// families that do not name it by number), the size, the colour and the attribute
+// codes, the last ones read as two words from where they lie side by side.
+struct FontKey {
+  uint64_t sizes = 0, codes = 0;
+  uint8_t family = 0;
+  char name[sizeof OmFont::name] = {};
+};
+static_assert(offsetof(OmFont, attribute) == offsetof(OmFont, size) + 4 &&
+              offsetof(OmFont, underline) == offsetof(OmFont, size) + 8 &&
+              offsetof(OmFont, script) == offsetof(OmFont, size) + 11 &&
+              offsetof(OmFont, colour) == offsetof(OmFont, size) + 12);
+uint64_t FontSizes(const OmFont& f) {
+  uint64_t w;
+  memcpy(&w, &f.size, 8);  // size, attribute
+  return w;
+}
+uint64_t FontCodes(const OmFont& f) {
+  uint64_t w;
+  memcpy(&w, &f.underline, 8);  // underline, strike-out, revision bar, script, colour
+  return w;
+}
+bool FaceByFamily(uint8_t family) { return family != 0 && family != 16 && family != kOmUnset8; }
+bool SameKey(const FontKey& k, const OmFont& f) {
+  return k.sizes == FontSizes(f) && k.codes == FontCodes(f) && k.family == f.family &&
+         (FaceByFamily(f.family) || strcmp(k.name, f.name) == 0);
+}
+void SetKey(FontKey& k, const OmFont& f) {
+  k.sizes = FontSizes(f);
+  k.codes = FontCodes(f);
+  k.family = f.family;
+  memcpy(k.name, f.name, sizeof k.name);
+  k.name[sizeof k.name - 1] = 0;
 }
 
-void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced) {
+// The items of one font against one base as they were last put together: a text
+// statement closes at every change of font and the same few fonts come back, so
+// the items of the last pairs are kept and written again as they are. The colour
+// names in them depend on the colour table, which only grows while a document
+// is written (Okw4ForgetFontItems when it is filled again); a face named
+// "samefont" takes the current font's family.
+struct FontItems {
+  bool held = false;
+  bool forced = false;
+  int32_t colourCount = 0;
+  uint8_t currentFamily = 0;
+  FontKey font, base;
+  int bar = -1;     // the change-bar flag the items set, -1 none
+  int count = 0;
+  uint16_t end[8] = {};
+  char text[400];   // each item after a blank, as a statement holds them
+  void add(std::string_view key, const char* name = nullptr, bool quoted = false) {
+    size_t at = count ? end[count - 1] : 0;
+    text[at++] = ' ';
+    memcpy(text + at, key.data(), key.size());
+    at += key.size();
+    if (quoted) {
+      const size_t n = strnlen(name, 128 - key.size() - 1);  // as a 128-byte item holds it
+      memcpy(text + at, name, n);
+      at += n;
+      text[at++] = '"';
+    }
+    end[count++] = uint16_t(at);
+  }
+};
+// Runs switch back and forth between a few fonts (plain, bold, italic): the
+// items of the last eight pairs are kept, the oldest replaced.
+constexpr int kFontItemSets = 8;
+FontItems fontItemSets[kFontItemSets];
+int fontItemNext = 0;
+
+void BuildFontItems(FontItems& c, const OmFont& font, const OmFont& base, bool forced) {
+  c.count = 0;
   const char* face = Okw4FaceName(font);
-  if (forced || strcmp(face, Okw4FaceName(base)) != 0) AddNameItem("face:\"", face);
+  if (forced || strcmp(face, Okw4FaceName(base)) != 0) c.add("face:\"", face, true);
   if (forced || font.size != base.size) {
     char item[24] = "size:";
     char* end = std::to_chars(item + 5, item + sizeof item, font.size).ptr;
-    Okw4AddToStmnt(1, item, size_t(end - item));
+    c.add(std::string_view(item, size_t(end - item)));
   }
   if (forced || !SameColour(font, base)) {
     uint8_t rgb[3] = {font.colour[0], font.colour[1], font.colour[2]};
-    AddNameItem("color:\"", Okw4ColorName(rgb));
+    c.add("color:\"", Okw4ColorName(rgb), true);
   }
-  Okw4WriteFontAttrItems(Okw4FontAttrBits(font), Okw4FontAttrBits(base), forced);
+  c.bar = FontAttrItems(Okw4FontAttrBits(font), Okw4FontAttrBits(base), forced,
+                        [&c](const char* item) { c.add(item); });
+  c.forced = forced;
+  c.colourCount = om.colourCount;
+  c.currentFamily = om.currentFont.family;
+  SetKey(c.font, font);
+  SetKey(c.base, base);
+  c.held = true;
+}
+}  // namespace
+
+void Okw4ForgetFontItems() {
+  for (FontItems& c : fontItemSets) c.held = false;
+}
+
+void Okw4WriteFontItems(const OmFont& font, const OmFont& base, bool forced) {
+  const FontItems* found = nullptr;
+  for (const FontItems& c : fontItemSets)
+    if (c.held && SameKey(c.font, font) && SameKey(c.base, base) && c.forced == forced &&
+        c.colourCount == om.colourCount && c.currentFamily == om.currentFont.family) {
+      found = &c;
+      break;
+    }
+  if (!found) {
+    FontItems& c = fontItemSets[fontItemNext];
+    fontItemNext = (fontItemNext + 1) % kFontItemSets;
+    BuildFontItems(c, font, base, forced);
+    found = &c;
+  }
+  const FontItems& c = *found;
+  if (c.count) {
+    // All of them on the line at once when the last fits, item by item otherwise.
+    const size_t total = c.end[c.count - 1];
+    if (Kw4ItemFitsInBody(total - 1)) {
+      memcpy(kw4Body + kw4BodyLen, c.text, total);
+      kw4BodyLen += total;
+      kw.lineIndex += int(total);
+      om.lastOutChar = static_cast<uint8_t>(c.text[total - 1]);
+    } else {
+      for (int i = 0, at = 0; i < c.count; at = c.end[i++])
+        Okw4AddToStmnt(1, c.text + at + 1, size_t(c.end[i] - at - 1));
+    }
+  }
+  if (c.bar >= 0) kw.changedBar = c.bar != 0;
 }
 
 // ---- Text statements -------------------------------------------------------------
@@ -209,7 +323,8 @@ void Okw4EndTextStmnt() {
     const OmFont& base = style ? style->format.font : om.defaultFont;
     kw.changedBar = false;
     Okw4WriteFontItems(om.currentFont, base, false);
-    kw.changedBar = (Okw4FontAttrBits(om.currentFont) & A_BAR) != 0;
+    const uint8_t bar = om.currentFont.revisionBar;  // the A_BAR bit of its attribute bits
+    kw.changedBar = bar != 0 && bar != kOmUnset8;
   }
   if (kw.inTextProps && kw.changedBar) Okw4AddItem("Changes:changed");
   Okw4EndStmnt();
@@ -253,13 +368,20 @@ void Tokv4::OmWriteTextChar(int byte) {
   WriteTextByte(byte);
 }
 
+// The leading bytes of a run of the manager's text that fit on the line and in
+// the body's buffer (Kw4PutPlainRun): the run holds printable ASCII other than the
+// quote, so only a backslash or a caret ends them.
+static size_t PutTextRun(const uint8_t* text, size_t length) {
+  return Kw4PutRun(text, length, [](const uint8_t* t, size_t most) { return VdStopLength<'\\', '^'>(t, most); });
+}
+
 size_t Tokv4::OmWriteTextRun(const uint8_t* text, size_t length) {
   if (Kw4InGraphicText()) return 0;
   size_t i = 0;
   // As many bytes at once as fit on the line; the byte after them (an escape, a
   // line end, a full buffer) on its own. A failed write stops the text there.
   while (i < length && ErrType == 0) {
-    size_t n = kw.textOpen ? Kw4PutPlainRun(text + i, length - i) : 0;
+    size_t n = kw.textOpen ? PutTextRun(text + i, length - i) : 0;
     if (n > 0) {
       kw.textCount += int(n);
       i += n;

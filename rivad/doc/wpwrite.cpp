@@ -501,10 +501,12 @@ void opening(std::string& s, const char (&keyword)[N]) {
     s += ' ';
     return;
   }
+  // The piece's string keeps its room: emptied and appended to, not assigned.
   char text[N + 2] = {'<'};
   memcpy(text + 1, keyword, N - 1);
   text[N] = ' ';
-  s.assign(text, N + 1);
+  s.clear();
+  s.append(text, N + 1);
 }
 
 void changeMark(WPX*, std::string& s, const EdBead* b, int changeBarsMode) {

@@ -34,4 +34,28 @@ TEST(VdStopLength, FindsTheFirstStopAtEveryOffsetAndLength) {
   }
 }
 
+TEST(VdRunLength, EndsAtTheFirstByteOutsideTheRunAtEveryOffsetAndLength) {
+  // Bytes at both bounds and just outside them, the exceptions, 8-bit bytes whose
+  // low bits are printable, at every place of a sixteen-byte block.
+  std::string text = "The quick \"brown\" fox - a run of words " + std::string(23, 'q') + "~\x7F" +
+                     std::string(16, 'r') + " \x1F!" + std::string(9, 's') + "\xA1\xE9" + std::string(31, 't') + "\x80";
+  auto slow = [&](size_t from, size_t k, auto in) {
+    size_t at = from;
+    while (at < from + k && in(uint8_t(text[at]))) ++at;
+    return at - from;
+  };
+  auto text7 = [](uint8_t b) { return b >= ' ' && b <= 0x7E && b != '"' && b != '-'; };
+  auto plain = [](uint8_t b) { return b >= 32 && b <= 127 && b != '"' && b != '\\' && b != '^'; };
+  for (size_t from = 0; from < text.size(); ++from) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data()) + from;
+    SCOPED_TRACE(from);
+    for (size_t k : {text.size() - from, size_t(0), size_t(1), size_t(15), size_t(16), size_t(17)}) {
+      if (k > text.size() - from) continue;
+      EXPECT_EQ((VdRunLength<' ', 0x7E, '"', '-'>(p, k)), slow(from, k, text7));
+      EXPECT_EQ((VdRunLength<32, 127, '"', '\\', '^'>(p, k)), slow(from, k, plain));
+      EXPECT_EQ((VdRunLength<'!', '!'>(p, k)), slow(from, k, [](uint8_t b) { return b == '!'; }));
+    }
+  }
+}
+
 }  // namespace
