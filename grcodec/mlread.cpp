@@ -239,12 +239,11 @@ int cvtInitInputStream(GE* ge, CvtState* st, const char* buffer) {
 bool mlInStartsSection(CvtState* st) {
   // DOCDIMENSIONS is a session statement too; VERSION starts nothing inside one.
   static const int sections[] = {
-      keyword("PICTURE"),      keyword("LAYERS"),         keyword("NOTES"),         keyword("PART"),
-      keyword("COLORMAP"),     keyword("FONT"),           keyword("CBACK"),         keyword("HYPERLINKS"),
-      keyword("SESSION"),      keyword("CHART"),          keyword("SLIDE_INFO"),    keyword("AUDIO1"),
-      keyword("SLIDE_MASTER"), keyword("TITLE_MASTER"),   keyword("NOTES_MASTER"),  keyword("OUTLINE_MASTER"),
-      keyword("HANDOUT_MASTER"), keyword("FILLNAMES"),    keyword("GRAD"),          keyword("HDRFTR"),
-      keyword("HHDRFTR"),      keyword("NHDRFTR"),        keyword("OHDRFTR"),       keyword("PHDRFTR")};
+      keyword("PICTURE"), keyword("LAYERS"), keyword("NOTES"), keyword("PART"), keyword("COLORMAP"), keyword("FONT"),
+      keyword("CBACK"), keyword("HYPERLINKS"), keyword("SESSION"), keyword("CHART"), keyword("SLIDE_INFO"),
+      keyword("AUDIO1"), keyword("SLIDE_MASTER"), keyword("TITLE_MASTER"), keyword("NOTES_MASTER"),
+      keyword("OUTLINE_MASTER"), keyword("HANDOUT_MASTER"), keyword("FILLNAMES"), keyword("GRAD"), keyword("HDRFTR"),
+      keyword("HHDRFTR"), keyword("NHDRFTR"), keyword("OHDRFTR"), keyword("PHDRFTR")};
   if (st->tokKind != TK_KEYWORD) return false;
   for (int k : sections)
     if (st->tokIndex == k) return true;
