@@ -85,6 +85,13 @@ int mlGetClosest21Color(int c, int m, int y, int k) {
   return best;
 }
 
+bool mlAttrsDiffer21(const ThingAttr* a, const ThingAttr* r) {
+  for (int w : {TA_FONT, TA_SIZE, TA_FILL_FG, TA_FILL_BG, TA_THICKNESS, TA_STYLE, TA_L_ARROW, TA_R_ARROW, TA_FILL_PAT,
+                TA_FILL_TYPE})
+    if (a->w[w] != r->w[w]) return true;
+  return false;
+}
+
 void mlOutAttrs21(GE* ge, CvtState* st, const ThingAttr* a) {
   ThingAttr& r = st->curAttrs;
   std::string out;

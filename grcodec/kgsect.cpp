@@ -275,7 +275,9 @@ void extents(GE* ge, CvtState* st, const char* k1, const char* k2, const Extent*
 // An attribute block of a master, written against the remembered attributes.
 void attrBlock(GE* ge, CvtState* st, const std::string& keyword, const ThingAttr& a, const char* lead) {
   kgPut(ge, st, lead + keyword + "\n");
-  if (AttrCmp(ge, &a, &st->curAttrs)) {
+  // The older form states only some of the words: a block that differs in others
+  // alone has nothing to say there.
+  if (cvtTest(st, kRev21Form) ? mlAttrsDiffer21(&a, &st->curAttrs) : AttrCmp(ge, &a, &st->curAttrs)) {
     st->indentLevel = 2;
     mlOutAttrs(ge, st, &a, 0);
     st->indentLevel = 0;

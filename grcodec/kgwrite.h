@@ -95,6 +95,9 @@ void mlOutImage21(GE* ge, CvtState* st, const thing* t);
 int mlEllIsRect21(GE* ge, const thing* t);
 int mlGetClosest21Color(int c, int m, int y, int k);
 void mlMapTo125(GE* ge, const ImageData* img, uint8_t* out);
+// Whether a block differs from the remembered one in a word the revision-2.1 form
+// states.
+bool mlAttrsDiffer21(const ThingAttr* a, const ThingAttr* r);
 
 // The document: grWrite writes the GE to memory (buffer given: it receives the
 // buffer, owned by the caller, and *length its byte count) or to the state's

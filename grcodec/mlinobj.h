@@ -44,7 +44,9 @@ void mlMakeTrans7(GE* ge, CvtState* st, thing* box);
 
 // Sections.
 void mlInPict(GE* ge, CvtState* st);
-void mlInCheckPage(GE* ge, CvtState* st, Page* page);
+// With pendingOnly, only what is pending is given to the page: a page that objects
+// outside a picture made is completed again so when its picture comes.
+void mlInCheckPage(GE* ge, CvtState* st, Page* page, bool pendingOnly = false);
 void mlInLayers(GE* ge, CvtState* st);
 void mlInSlideInfo(GE* ge, CvtState* st);
 void mlInPageAudioInfo(GE* ge, CvtState* st);
@@ -60,7 +62,11 @@ void mlInColormap(GE* ge, CvtState* st);
 void mlInFaces(GE* ge, CvtState* st);
 void mlInCallBacks(GE* ge, CvtState* st);
 void mlInHyperlinks(GE* ge, CvtState* st);
-void mlInSESSION(GE* ge, CvtState* st);
+// SESSION; implied for the statements that follow an old VERSION line without the
+// keyword, which end at any section the reader knows.
+void mlInSESSION(GE* ge, CvtState* st, bool implied = false);
+// Whether the keyword just read starts a top-level section of its own.
+bool mlInStartsSection(CvtState* st);
 void mlInCheckTemplate(GE* ge, CvtState* st);
 void mlInCheckPrint(GE* ge, CvtState* st);
 // Charts: the CHART section at top level, and in a picture CHART with its chart

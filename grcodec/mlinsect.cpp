@@ -174,18 +174,21 @@ int colourCount(GE* ge) { return ge->cmapCount > 0 && ge->cmaps ? ge->cmaps[0].c
 
 }  // namespace
 
-void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
+void mlInCheckPage(GE* ge, CvtState* st, Page* page, bool pendingOnly) {
   int32_t* pend = st->pageInfo;
-  if (cvtTest(st, kAudioPending)) {
+  const bool sound = cvtTest(st, kAudioPending);
+  if (sound) {
     cvtClear(st, kAudioPending);
-  } else {
+  } else if (!pendingOnly) {
     pend[kPendSound] = 0;
     pend[kPendSound + 1] = 0;
     pend[kPendSound + 2] = 50;
   }
-  page->audio[0] = pend[kPendSound];
-  page->audio[1] = pend[kPendSound + 1];
-  page->audioLevel = pend[kPendSound + 2];
+  if (sound || !pendingOnly) {
+    page->audio[0] = pend[kPendSound];
+    page->audio[1] = pend[kPendSound + 1];
+    page->audioLevel = pend[kPendSound + 2];
+  }
   if (cvtTest(st, kHdrFtrPending)) {
     cvtClear(st, kHdrFtrPending);
     if (page->hdrFtrPage) geFreeHdrFtrPage(ge, page->hdrFtrPage);
@@ -210,25 +213,30 @@ void mlInCheckPage(GE* ge, CvtState* st, Page* page) {
     st->pendingOutlineLength = 0;
     pend[kPendFlags] = 0;
     cvtClear(st, kSlideInfoPending);
-  } else {
+    std::memcpy(page->slideStyle, pend + kPendStyle, sizeof page->slideStyle);
+  } else if (!pendingOnly) {
     std::memcpy(pend + kPendStyle, ge->cvt.slideStyle, 3 * sizeof(int32_t));
+    std::memcpy(page->slideStyle, pend + kPendStyle, sizeof page->slideStyle);
   }
   if (cvtTest(st, kBackgroundPending)) {
     page->pageFlags = cvtTest(st, kBackgroundFlag) ? page->pageFlags | 0x20u : page->pageFlags & ~0x20u;
     page->build = st->pendingBuild;
     cvtClear(st, kBackgroundPending);
-  } else {
+  } else if (!pendingOnly) {
     page->pageFlags &= ~0x20u;
     cvtInitBuildInfo(&page->build);
   }
-  std::memcpy(page->slideStyle, pend + kPendStyle, sizeof page->slideStyle);
   if (cvtTest(st, kLayersPending) && st->pendingLayers) {
+    if (pendingOnly) {
+      for (int i = 0; page->layers && i < page->layerCount; i++) gfree(ge, page->layers[i].name);
+      gfree(ge, page->layers);
+    }
     page->layers = st->pendingLayers;
     page->layerCount = st->pendingLayerCount;
     st->pendingLayers = nullptr;
     st->pendingLayerCount = 0;
     cvtClear(st, kLayersPending);
-  } else {
+  } else if (!pendingOnly) {
     page->layers = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
     if (!page->layers) throw CvtEndOfInput{};
     page->layers[0] = GeLayer{nullptr, 4};
@@ -296,7 +304,10 @@ void mlInPict(GE* ge, CvtState* st) {
   static const int end = keyword("END"), chart = keyword("CHART");
   checksBeforeObjects(ge, st, true);
   if (cvtTest(st, kPagesImplied)) {
+    // The page was made by objects before it (in an older document, those of the
+    // masters too); what was read for it since is its own.
     cvtClear(st, kPagesImplied);
+    mlInCheckPage(ge, st, &ge->pages[ge->curPage], true);
   } else {
     if (!cvtAppendPage(ge, st, &ge->defAttr)) throw CvtEndOfInput{};
     mlInCheckPage(ge, st, &ge->pages[ge->curPage]);
@@ -483,8 +494,9 @@ void mlInCallBacks(GE* ge, CvtState* st) {
     if (kind == TK_KEYWORD) {
       current = grow(ge, ge->callbacks, ge->callbackCount);
       texts = 0;
-      mlInTok(ge, st, 0);
-      if (st->fileInfo.version >= 320) {
+      // The newer group form is taken in any version: the older form's writer puts
+      // out groups here too.
+      if (mlInTok(ge, st, 0) == TK_GROUP || st->fileInfo.version >= 320) {
         current->name = cvtGetStrFromTokVal(ge, st, 0);
         // The flags come as bits 0, 2 and 1.
         current->flags = uint32_t(value(st, 1) & 1) | uint32_t(value(st, 2) & 1) << 2 | uint32_t(value(st, 3) & 1) << 1;
@@ -623,7 +635,7 @@ bool sessionSetting(GE* ge, CvtState* st) {
 
 }  // namespace
 
-void mlInSESSION(GE* ge, CvtState* st) {
+void mlInSESSION(GE* ge, CvtState* st, bool implied) {
   static const int end = keyword("END"), session = keyword("SESSION"), current = keyword("CURRENT_PAGE"),
                    slideStyle = keyword("SLIDE_STYLE"), slideCycle = keyword("SLIDE_CYCLE"),
                    defTab = keyword("DEF_TABSIZE"), width = keyword("WIDTH"), noteSize = keyword("NOTE_SIZE"),
@@ -634,7 +646,9 @@ void mlInSESSION(GE* ge, CvtState* st) {
   Scratch scratch(ge);
   uint8_t flags[2] = {0, 0};
   while (nextStatement(ge, st, end)) {
-    if (st->tokIndex != session && cvtSegmentTerminator(ge, st)) {
+    // The older form's writer puts its sections straight after the VERSION line: an
+    // implied session ends at the first of them, or they would be lost.
+    if ((st->tokIndex != session && cvtSegmentTerminator(ge, st)) || (implied && mlInStartsSection(st))) {
       st->pushedTok = 1;
       break;
     }
@@ -727,10 +741,12 @@ void mlInAttrBlock(GE* ge, CvtState* st, ThingAttr* destination) {
 void mlInNamedFills(GE* ge, CvtState* st) {
   mlFreeFills(ge);
   if (st->fileInfo.version >= 320) mlInCheckCMaps(ge, st);
-  const bool groups = st->fileInfo.version >= 320;
   for (;;) {
     const int kind = mlInTok(ge, st, 0);
     if (kind == TK_KEYWORD || kind == TK_END) break;
+    // A group is a fill in the newer form in any version, as the older form's writer
+    // puts them out; before 3.20 a fill may also be a name and two numbers.
+    const bool groups = kind == TK_GROUP || st->fileInfo.version >= 320;
     GeNamedFill f{};
     Held<char> name{ge};
     int32_t rowSize, encoding = 1;

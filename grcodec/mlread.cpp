@@ -90,6 +90,17 @@ void readHook(GE* ge, const std::string& line) {
   pair->value = copyText(ge, second);
 }
 
+// Whether NOTES follows. An older document has no trailer line: its input may end
+// here, which ends the document.
+bool nextIsNotes(GE* ge, CvtState* st) {
+  static const int notes = keyword("NOTES");
+  try {
+    return mlInTok(ge, st, 0) == TK_KEYWORD && st->tokIndex == notes;
+  } catch (const CvtEndOfInput&) {
+    return false;
+  }
+}
+
 // The reader of a top-level section; false for a keyword that starts none.
 bool readSection(GE* ge, CvtState* st, int stop) {
   static const int version = keyword("VERSION"), picture = keyword("PICTURE"), layers = keyword("LAYERS"),
@@ -107,6 +118,9 @@ bool readSection(GE* ge, CvtState* st, int stop) {
     mlInVersion(ge, st);
   } else if (k == picture) {
     mlInPict(ge, st);
+    // An older document holds one page; its writer puts the page's notes after the
+    // picture, and they are read with it.
+    if (st->majorVersion < 3 && !stop && nextIsNotes(ge, st)) mlInNotes(ge, st);
     if (st->majorVersion < 3 || stop) cvtSet(st, kDone);
   } else if (k == layers) {
     mlInLayers(ge, st);
@@ -222,6 +236,20 @@ int cvtInitInputStream(GE* ge, CvtState* st, const char* buffer) {
   return 0;
 }
 
+bool mlInStartsSection(CvtState* st) {
+  // DOCDIMENSIONS is a session statement too; VERSION starts nothing inside one.
+  static const int sections[] = {
+      keyword("PICTURE"), keyword("LAYERS"), keyword("NOTES"), keyword("PART"), keyword("COLORMAP"), keyword("FONT"),
+      keyword("CBACK"), keyword("HYPERLINKS"), keyword("SESSION"), keyword("CHART"), keyword("SLIDE_INFO"),
+      keyword("AUDIO1"), keyword("SLIDE_MASTER"), keyword("TITLE_MASTER"), keyword("NOTES_MASTER"),
+      keyword("OUTLINE_MASTER"), keyword("HANDOUT_MASTER"), keyword("FILLNAMES"), keyword("GRAD"), keyword("HDRFTR"),
+      keyword("HHDRFTR"), keyword("NHDRFTR"), keyword("OHDRFTR"), keyword("PHDRFTR")};
+  if (st->tokKind != TK_KEYWORD) return false;
+  for (int k : sections)
+    if (st->tokIndex == k) return true;
+  return false;
+}
+
 void mlInVersion(GE* ge, CvtState* st) {
   if (mlInTok(ge, st, 0) == TK_NUMBER) {
     const double v = cvtTokToFlt(st);
@@ -240,7 +268,7 @@ void mlInVersion(GE* ge, CvtState* st) {
   }
   if (st->majorVersion == 1) {
     // The session statements follow the line without their keyword.
-    mlInSESSION(ge, st);
+    mlInSESSION(ge, st, true);
     mlInCheckCMaps(ge, st);
   }
   if (st->majorVersion <= 2) {

@@ -275,12 +275,7 @@ TEST_F(Kg21, ReadBackWritesTheSameText) {
   for (const char* word : {"SIZE PT24", "ARROW-STYLE ARROW3", "STYLE DOTTED", ".POL", ".GRP", ".STR", "DEPTH 1",
                            "DEPTH 8"})
     EXPECT_NE(first.find(word), std::string::npos) << word << "\n" << first;
-  std::string errors;
-  EXPECT_EQ(readFresh(first, errors), 0);
-  EXPECT_EQ(errors, "");
-  freshWriter(3, 1);
-  cvtSet(st, kRev21Form);
-  EXPECT_EQ(toMemory(), first);
+  EXPECT_EQ(readAndWrite21(first), first);
 }
 
 }  // namespace

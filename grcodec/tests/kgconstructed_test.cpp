@@ -25,6 +25,8 @@ class KgConstructed : public KgWriteTest {
   }
 
  protected:
+  // The page offsets of the print set-up.
+  Point area{59750 - 500, 58000 - 500};
   // The last thing made, taken off the page.
   thing* takeLast() {
     GroupData* g = paint();
@@ -32,8 +34,8 @@ class KgConstructed : public KgWriteTest {
   }
 
   void build() {
-    ge.printInfo.pageX = 59750 - 500;
-    ge.printInfo.pageY = 58000 - 500;
+    ge.printInfo.pageX = area.x;
+    ge.printInfo.pageY = area.y;
     ASSERT_EQ(cvtCreateTemplate(&ge, st), 0);
     cvtInitAttrs(&ge, &st->curAttrs);
     const Point o = this->o();
@@ -541,6 +543,36 @@ TEST_F(KgConstructed, ReadBackWritesTheSameText) {
   EXPECT_EQ(errors, "");
   freshWriter(1, 0);
   EXPECT_EQ(toMemory(), first);
+}
+
+// The same document in the older form, written, read into a fresh document and
+// written again: the same bytes. It is built to keep what that form cannot give
+// back: its page lies at the old drawing area, which an older document is read into;
+// its fills are none or solid off (an old fill number reads back as another
+// percentage); and it has no regular polygon or curve, whose extents a document read
+// takes from their points, and so no thickness of more than THIN (an old thickness
+// reads back as another width).
+TEST_F(KgConstructed, Revision21ReadBackWritesTheSameText) {
+  area = {59750, 58000};
+  build();
+  addKeptFields(*this, ge);
+  GroupData* page = paint();
+  for (int i : {3, 2}) {
+    disposeThing(&ge, page->members[i], 1);
+    std::memmove(page->members + i, page->members + i + 1, sizeof(thing*) * size_t(page->count - i - 1));
+    page->count--;
+  }
+  auto noFill = [](ThingAttr& a) { a.w[TA_FILL_PAT] = a.w[TA_FILL_TYPE] = 0; };
+  for (int i = 0; i < count(); i++) noFill(member(i)->attr);
+  noFill(ge.pages[0].notes->attr);
+  for (ThingAttr& a : ge.tmpl->titleMasterAttr) noFill(a);
+  noFill(ge.tmpl->extraPage->paintList.attr);
+  cvtSet(st, kRev21Form);
+  const std::string first = toMemory();
+  for (const char* kept : {"MACRO <\"onOpen\" 1 1 0>", "<\"dots\" 1 3 8 1 1>", "PHDRFTR", "SLIDE_OUTLINE",
+                           "TITLE_MASTER", "HDRFTR", "NOTES\n", "ARROW BOTH-ENDS", "DEPTH 8"})
+    EXPECT_NE(first.find(kept), std::string::npos) << kept << "\n" << first;
+  EXPECT_EQ(readAndWrite21(first), first);
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ class KgWriteTest : public DocTest {
     st->outStart = buffer;  // released with the fixture
     return text;
   }
+  // A text of the older form read into a fresh document, with no diagnostics, and
+  // written again in that form.
+  std::string readAndWrite21(const std::string& first) {
+    std::string errors;
+    EXPECT_EQ(readFresh(first, errors), 0);
+    EXPECT_EQ(errors, "");
+    freshWriter(3, 1);
+    cvtSet(st, kRev21Form);
+    return toMemory();
+  }
   // A copy of a text, and n zeroed records, from the document's memory.
   char* text(const char* s) {
     auto* c = static_cast<char*>(gloc(&ge, std::strlen(s) + 1));

@@ -237,6 +237,37 @@ TEST_F(ObjRead, ObjectsBeforeTheFirstPictureOfOlderDocumentsMakeItsPage) {
   EXPECT_EQ(paint()->count, 1);
 }
 
+// The sections the older form's writer puts out as the current form does: callbacks
+// as groups straight after the VERSION line, where the implied session ends; a page
+// header and slide settings read after a master's object made the page; the notes
+// after the one picture, which still ends the document.
+TEST_F(ObjRead, OlderFormSectionsBelongToTheirDocumentAndPage) {
+  ASSERT_EQ(read("VERSION 1.1 PELLUM GRAPHICS EDITOR\n\nCBACK\n MACRO <\"go\" 1 1 0>\n \"one\"\nEND CBACK\n\n"
+                 "NOTES_MASTER\n .GRP  ORIGIN (0,0) CORNER (0,0)\n\n END .GRP\nEND NOTES_MASTER\n\n"
+                 "PHDRFTR\n BASE\n  FOOTER OFFSET 300 NLINES 0\n  END FOOTER\n END BASE\nEND PHDRFTR\n"
+                 "SLIDE_INFO\n SLIDE_OUTLINE \"Sales\"\nEND SLIDE_INFO\n"
+                 "PICTURE\n.LINE ORIGIN (0,0) CORNER (2,2)\n\nEND PICTURE\n"
+                 "NOTES\n.LINE ORIGIN (0,0) CORNER (5,5)\n\nEND NOTES\n"
+                 "PICTURE\n.LINE ORIGIN (0,0) CORNER (3,3)\n\nEND PICTURE\n"),
+            0);
+  EXPECT_EQ(errors, "");
+  ASSERT_EQ(ge.callbackCount, 1);
+  EXPECT_STREQ(ge.callbacks[0].name, "go");
+  EXPECT_EQ(ge.callbacks[0].flags, 5u);
+  EXPECT_STREQ(ge.callbacks[0].texts[0], "one");
+  EXPECT_FALSE(taIsSet(ge.defAttr, TA_CBACK));
+  ASSERT_EQ(ge.pageCount, 1);
+  const Page& page = ge.pages[0];
+  ASSERT_NE(page.hdrFtrPage, nullptr);
+  EXPECT_EQ(page.hdrFtrPage->footerHeight, 300);
+  ASSERT_NE(page.outline, nullptr);
+  EXPECT_EQ(page.outline[0], 'S');
+  EXPECT_EQ(paint()->count, 1);
+  ASSERT_NE(page.notes, nullptr);
+  EXPECT_EQ(page.notes->kind, LINE);
+}
+
+
 TEST_F(ObjRead, DocumentSectionsFillTheTables) {
   ASSERT_EQ(read(std::string(kHeader) + "COLORMAP\n<\"black\" 1 0 0 0 255 0>\n<\"white\" 2 0 0 0 0 0>\n"
                  "<\"clear\" 3 0 0 0 0 1>\nEND COLORMAP\nFONT\n\"Courier\"\n\"Symbol\"\nEND FONT\n"
@@ -599,7 +630,9 @@ TEST_F(ObjRead, NamedFillsAndGradients) {
     std::string header, fill;
     uint8_t first, last;
   } cases[] = {{"*BEGIN GRAPHICS VERSION=310 ENCODING=7BIT\n", "\"dots\" 2 9 " + oldRows + "\n", 0x80, 0x20},
-               {kHeader, "<\"dots\" 2 9 0 0 5> 0102.0304.\n", 0x01, 0x04}};
+               {kHeader, "<\"dots\" 2 9 0 0 5> 0102.0304.\n", 0x01, 0x04},
+               // The older form's writer puts out groups: they are read as such.
+               {"*BEGIN GRAPHICS VERSION=310 ENCODING=7BIT\n", "<\"dots\" 2 9 0 0 5> 0102.0304.\n", 0x01, 0x04}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     ASSERT_EQ(read(c.header + "FILLNAMES\n" + c.fill + "END FILLNAMES\n" + kTrailer), 0);
