@@ -317,16 +317,13 @@ void AppendBkptrs(SSX* ctx, uint32_t target, std::vector<uint32_t>& out) {
   const zArrayHdr* h = ArrayHdr(ctx, c->backPtrs);
   if (!h) return;
   // The list ends at its first 0; freed entries (all ones) are left out. A cell that
-  // many formulas read has a long list: it is copied in one pass, not pushed id by id.
+  // many formulas read has a long list: it is copied as one block into room that is not
+  // cleared first, and the freed entries are then taken out.
   const uint32_t* ids = ArrayIds(const_cast<zArrayHdr*>(h));
+  const uint32_t* end = std::find(ids, ids + h->count, 0u);
   const size_t at = out.size();
-  out.resize(at + size_t(h->count));
-  uint32_t* to = out.data() + at;
-  for (const uint32_t *p = ids, *end = ids + h->count; p != end && *p; ++p) {
-    *to = *p;
-    to += *p != 0xFFFFFFFFu;
-  }
-  out.resize(size_t(to - out.data()));
+  out.insert(out.end(), ids, end);
+  out.erase(std::remove(out.begin() + std::ptrdiff_t(at), out.end(), 0xFFFFFFFFu), out.end());
 }
 
 void ssRemoveMyBackPtrs(SSX* ctx, uint32_t target) {

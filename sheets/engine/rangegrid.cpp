@@ -441,13 +441,13 @@ void markNew(SSX* ctx, CellObj* c, bool realTime) {
       if (source) rem_bkptr(ctx, source, dep);
       return false;
     }
-    ssMakeCellObs(ctx, dep, 1);
+    ssMakeCellObsAt(ctx, dep, c);
     if (int n = c->arrayNum) {
       TagOutputCells(ctx, n);
       c = CellPtr(ctx, dep);
     }
     markNew(ctx, c, realTime);
-    if (ctx->doc->calcMode != 1) SetChanged(ctx, dep, -1);
+    if (ctx->doc->calcMode != 1) SetChangedAt(ctx, c, -1);
     return true;
   }
   markNew(ctx, c, realTime);

@@ -56,22 +56,28 @@ bool queue(SSX* ctx, const CellObj* c, uint32_t cellId) {
 void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
   CellObj* c = CellPtr(ctx, cellId);
   if (!c) return;
-  if (c->hasFlag(CELL_F_OBS) != (obsolete != 0)) {
-    if (obsolete) {
-      c->setFlag(CELL_F_OBS);
-      ++ctx->obsCount;
-    } else {
-      c->clearFlag(CELL_F_OBS);
-      --ctx->obsCount;
-    }
+  if (obsolete) {
+    ssMakeCellObsAt(ctx, cellId, c);
+    return;
   }
-  if (obsolete) ctx->obsExist = 1;
+  if (c->hasFlag(CELL_F_OBS)) {
+    c->clearFlag(CELL_F_OBS);
+    --ctx->obsCount;
+  }
+  if (c->kind < SS_KIND_NUMBER && c->arrayNum) ssSetArrayFormulaCellsObs(ctx, c->arrayNum, 0);
+}
+
+void ssMakeCellObsAt(SSX* ctx, uint32_t cellId, CellObj* c) {
+  if (!c->hasFlag(CELL_F_OBS)) {
+    c->setFlag(CELL_F_OBS);
+    ++ctx->obsCount;
+  }
+  ctx->obsExist = 1;
   // The output cells of an array formula are due exactly when its formula is.
   if (c->kind < SS_KIND_NUMBER && c->arrayNum) {
-    ssSetArrayFormulaCellsObs(ctx, c->arrayNum, obsolete);
+    ssSetArrayFormulaCellsObs(ctx, c->arrayNum, 1);
     c = CellPtr(ctx, cellId);
   }
-  if (!obsolete) return;
   // Queuing takes a node from the list pool: the cell stays where it is.
   if (listCount(c) == 0 && queue(ctx, c, cellId)) setListCount(c, 1);
 }

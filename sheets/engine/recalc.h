@@ -15,6 +15,8 @@ struct CalcNode {
 // Sets or clears the obsolete bit, keeping the obsolete count; a cell made obsolete
 // that stands on no list joins the calculation list.
 void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete);
+// Makes obsolete a cell already looked up (c its object), as ssMakeCellObs does.
+void ssMakeCellObsAt(SSX* ctx, uint32_t cellId, CellObj* c);
 // Appends the cell to the calculation list: natural style and user sheets only.
 int ssAddCellToList(SSX* ctx, uint32_t cellId);
 // Appends a cell that stands on one list to the screen list.

@@ -244,8 +244,10 @@ uint8_t kindBits(int kind) { return kind < 0 ? 0x0F : uint8_t(1u << (kind & 3));
 }  // namespace
 
 void SetChanged(SSX* ctx, uint32_t cellId, int kind) {
-  CellObj* c = CellPtr(ctx, cellId);
-  if (!c) return;
+  if (CellObj* c = CellPtr(ctx, cellId)) SetChangedAt(ctx, c, kind);
+}
+
+void SetChangedAt(SSX* ctx, CellObj* c, int kind) {
   // Every computed value that changes comes here: the row is marked in place.
   const uint8_t bits = kindBits(kind);
   c->changed |= bits;

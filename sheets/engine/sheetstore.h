@@ -47,6 +47,8 @@ int CellIsError(SSX* ctx, int kind);
 int HasProtection(SSX* ctx, uint32_t cellId);
 
 void SetChanged(SSX* ctx, uint32_t cellId, int kind);
+// SetChanged for a cell already looked up.
+void SetChangedAt(SSX* ctx, CellObj* c, int kind);
 void ResetChanged(SSX* ctx, uint32_t cellId, int kind);
 int GetChanged(SSX* ctx, uint32_t cellId, int kind);
 void SetRowChanged(SSX* ctx, int sheet, int row, int kind, int value);

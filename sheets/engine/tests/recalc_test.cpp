@@ -119,6 +119,30 @@ TEST(Recalc, ALongChainInTheNaturalOrder) {
   EXPECT_EQ(s.num("A2000"), 2010);
 }
 
+// A sum down a column computes its obsolete cells row by row: rows without cells and
+// rows that end before the column are passed over.
+TEST(Recalc, ASumDownAColumnOverUnevenRowsComputesEveryObsoleteCell) {
+  EvalSheet s;
+  s.put("A1", "1");
+  double expect = 0;
+  for (int r = 2; r <= 80; ++r) {
+    if (r % 7 == 0) continue;                                           // no cells
+    if (r % 5 == 0) {
+      s.put(ref("A", r).c_str(), "4");                                  // ends before C
+      continue;
+    }
+    s.put(ref("C", r).c_str(), ("=$A$1*" + std::to_string(r)).c_str());
+    expect += r;
+  }
+  s.put("E1", "=SUM(C2..C80)");
+  s.recalc();
+  EXPECT_EQ(s.num("E1"), expect);
+  s.put("A1", "3");
+  s.recalc();
+  EXPECT_EQ(s.num("E1"), 3 * expect);
+  EXPECT_EQ(s.ctx->obsCount, 0);
+}
+
 TEST(Recalc, ChangingOneCellRecalculatesOnlyItsDependents) {
   EvalSheet s;
   for (int r = 1; r <= 10; ++r) s.put(ref("A", r).c_str(), std::to_string(r).c_str());
