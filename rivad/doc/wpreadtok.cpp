@@ -600,7 +600,9 @@ const char* getStrTok(WPX* wp) {
   return t + 1;
 }
 
-void getWideStrTok(WPX* wp, std::string* out) {
+void getWideStrTok(WPX* wp, std::string* out) { out->assign(wideStrTokText(wp)); }
+
+std::string_view wideStrTokText(WPX* wp) {
   WpReadState& r = WPREAD;
   const char* t = nullptr;
   size_t length = 0;
@@ -614,7 +616,7 @@ void getWideStrTok(WPX* wp, std::string* out) {
     length = size_t(r.tokenLen);
   }
   if (!length || t[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
-  out->assign(t + 1, length - 1);
+  return std::string_view(t + 1, length - 1);
 }
 
 void wpHandleUnknownToken(WPX* wp, const char* message) {
