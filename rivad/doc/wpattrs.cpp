@@ -216,7 +216,9 @@ WpAttrsHeader* EdCreatePooledAttrs(WPX* wp, int kind) {
   return rec;
 }
 
-size_t EdPooledAttrsSize(WPX*, const WpAttrsHeader* rec) {
+namespace {
+// The size of a record with its tab stops; inlined where records are pooled.
+[[gnu::always_inline]] inline size_t recordSize(const WpAttrsHeader* rec) {
   switch (rec->kind) {
     case ED_PARAGRAPH: {
       int n = reinterpret_cast<const WpParaRec*>(rec)->numTabs;
@@ -230,6 +232,9 @@ size_t EdPooledAttrsSize(WPX*, const WpAttrsHeader* rec) {
       return fixedSize(rec->kind);
   }
 }
+}  // namespace
+
+size_t EdPooledAttrsSize(WPX*, const WpAttrsHeader* rec) { return recordSize(rec); }
 
 WpAttrsHeader* EdAddPooledAttrs(WPX* wp, WpAttrsHeader* rec) {
   if (!rec) return nullptr;
@@ -238,12 +243,13 @@ WpAttrsHeader* EdAddPooledAttrs(WPX* wp, WpAttrsHeader* rec) {
   WpPools* pools = wp->pools;
   int kind = rec->kind;
   rec->poolFlags |= WP_POOLED;
-  size_t size = EdPooledAttrsSize(wp, rec);
+  size_t size = recordSize(rec);
   // Sizes are compared first so that a record with fewer tab stops is never read
   // past its end. Pooled records differ in their bytes, so a recent record equal
-  // to this one is the one the hash would find.
+  // to this one is the one the hash would find. Whole words are compared, as
+  // WpSameBufQuick does.
   auto same = [&](const WpAttrsHeader* kept) {
-    return EdPooledAttrsSize(wp, kept) == size && WpSameBufQuick(wp, kept, rec, size);
+    return recordSize(kept) == size && std::memcmp(kept, rec, size / 4 * 4) == 0;
   };
   auto duplicate = [&](WpAttrsHeader* kept) {
     if (pools->spare[kind]) TaskFree(wp->task, pools->spare[kind]);

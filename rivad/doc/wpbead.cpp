@@ -169,6 +169,10 @@ EdTextBead* EDBeadAllocWText(WPX* wp, const char* text) {
   return allocTextOfLength(wp, text, std::strlen(text));
 }
 
+EdTextBead* EDBeadAllocTextOfLength(WPX* wp, const char* text, size_t length) {
+  return allocTextOfLength(wp, text, length);
+}
+
 void WpVerifySection(WPX*, EdSectionBead* s) {
   bool landscape = s->orientation == 1;
   int32_t& across = landscape ? s->pageHeight : s->pageWidth;

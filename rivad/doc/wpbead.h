@@ -9,6 +9,8 @@ EdBead* EDBeadAlloc(WPX* wp, int beadClass);
 EdTextBead* EDBeadAllocMbText(WPX* wp, const char* text);
 EdTextBead* EDBeadAllocText(WPX* wp, const char* text);
 EdTextBead* EDBeadAllocWText(WPX* wp, const char* text);
+// A text bead of the first length bytes of text, which hold no NUL.
+EdTextBead* EDBeadAllocTextOfLength(WPX* wp, const char* text, size_t length);
 
 // The document reader builds the instance it reads with the same allocators; these
 // are its entry points, kept apart so a build whose reader allocates elsewhere has
@@ -22,6 +24,9 @@ inline EdTextBead* EDReaderBeadAllocText(WPX* reader, const char* text) {
 }
 inline EdTextBead* EDReaderBeadAllocWText(WPX* reader, const char* text) {
   return EDBeadAllocWText(reader, text);
+}
+inline EdTextBead* EDReaderBeadAllocTextOfLength(WPX* reader, const char* text, size_t length) {
+  return EDBeadAllocTextOfLength(reader, text, length);
 }
 
 size_t edSizeFromClass(int beadClass);

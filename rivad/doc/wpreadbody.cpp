@@ -43,11 +43,13 @@ int numberItem(WPX* wp) {
 int16_t clamp16(int v) { return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
 
 void readText(WPX* wp) {
-  // Kept with its room from one text statement to the next.
-  static std::string text;
-  getWideStrTok(wp, &text);
+  // The bead takes the text straight from the token, up to a NUL that an escape
+  // of the line may have made.
+  std::string_view text = wideStrTokText(wp);
   if (!text.empty()) {
-    WpHeldBead held{wp, EDReaderBeadAllocWText(wp, text.c_str())};
+    const void* nul = memchr(text.data(), 0, text.size());
+    size_t length = nul ? size_t(static_cast<const char*>(nul) - text.data()) : text.size();
+    WpHeldBead held{wp, EDReaderBeadAllocTextOfLength(wp, text.data(), length)};
     if (WPREAD.inTableRow) held.bead->flags |= ED_IN_TABLE;
     EdSetFieldLevel(held.bead, WPREAD.fieldDepth);
     WpTextRec* r = static_cast<EdTextBead*>(held.bead)->attrs;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "afileinfo.h"
@@ -111,6 +112,9 @@ int getNumTok(WPX* wp);
 double getFloatTok(WPX* wp);
 const char* getStrTok(WPX* wp);
 void getWideStrTok(WPX* wp, std::string* out);
+// The text of the next wide quoted string, without its opening quote: valid until
+// the next token is read.
+std::string_view wideStrTokText(WPX* wp);
 const char* WpStrFromTok(WPX* wp, int code);
 void WpInitTokHashTable(WPX* wp);
 void wpHandleUnknownToken(WPX* wp, const char* message);

@@ -55,6 +55,15 @@ unsigned bucketOf(const char* text, size_t length) {
   return n == 0 || a[0] == b[0];
 }
 
+// The keywords met lately, by a cheap mix of their length and end characters;
+// a keyword's code is the same whichever way it is found. A slot is only filled
+// once the keyword tables are built.
+const TokHashNode* gRecentKeywords[1024];
+[[gnu::always_inline]] inline const TokHashNode*& recentSlot(const char* text, size_t n) {
+  auto t = reinterpret_cast<const unsigned char*>(text);
+  return gRecentKeywords[(n * 131 + t[0] * 31 + t[n - 1] * 7 + t[n / 2]) & 1023];
+}
+
 void addKeyword(const char* keyword, int code) {
   size_t length = strlen(keyword);
   auto* node = new TokHashNode{nullptr, keyword, code, length};
@@ -111,12 +120,15 @@ constexpr PlainChars kPlain = plainChars();
 // Takes the run of plain characters that follows on the current line straight into
 // the token, as many as fit before the token is too long (the next character then
 // fails as it would one at a time).
-[[gnu::always_inline]] inline void takeRun(int& n, const bool* plain) {
-  WpReadState& r = WPREAD;
-  const char* line = r.lineBuf.data();
-  int from = r.linePos, end = std::min(r.lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
+// The run starts at from in the line of lineLen characters, whose area holds
+// lineRoom bytes; the token area holds tokenRoom. The place after the run is
+// returned. Kept apart from the reader record so that the places stay in registers
+// across the writes into the token.
+[[gnu::always_inline]] inline int takeRunAt(const char* line, int from, int lineLen, int lineRoom, char* token,
+                                            size_t tokenRoom, int& n, const bool* plain) {
+  int end = std::min(lineLen, from + (WP_TOKEN_MAX + 1 - n)), k = from;
 #ifdef __SSE2__
-  int lastBlock = int(r.lineBuf.size()) - 16;
+  int lastBlock = lineRoom - 16;
   // The text of a quoted string is most of a document: 16 characters at a time, as
   // far as whole blocks lie inside the line area, up to the first of the four that
   // end or escape it.
@@ -150,14 +162,19 @@ constexpr PlainChars kPlain = plainChars();
 #ifdef __SSE2__
   // A short run (a keyword, a number) goes across as one block when both areas
   // hold the whole block.
-  if (length <= 16 && from <= lastBlock && size_t(n) + 16 <= r.tokenBuf.size()) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.tokenBuf.data() + n),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from)));
+  if (length <= 16 && from <= lastBlock && size_t(n) + 16 <= tokenRoom) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(token + n), _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from)));
   } else
 #endif
-    memcpy(r.tokenBuf.data() + n, line + from, length);
+    memcpy(token + n, line + from, length);
   n += int(length);
-  r.linePos = k;
+  return k;
+}
+
+[[gnu::always_inline]] inline void takeRun(int& n, const bool* plain) {
+  WpReadState& r = WPREAD;
+  r.linePos = takeRunAt(r.lineBuf.data(), r.linePos, r.lineLen, int(r.lineBuf.size()), r.tokenBuf.data(),
+                        r.tokenBuf.size(), n, plain);
 }
 
 // The token that collect finds past what it takes at once: from the current place
@@ -301,49 +318,55 @@ done:
     singleCharToken(held);
     return;
   }
-  for (const char* line = r.lineBuf.data(); r.linePos >= 1 && r.linePos < r.lineLen;) {
-    char c = line[r.linePos];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      ++r.linePos;
-      continue;
-    }
-    if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
-      ++r.linePos;
-      singleCharToken(c);
-      return;
-    }
-    int n = 0;
-    if (c == '"') {
-      r.tokenBuf[0] = '"';
-      n = 1;
-      ++r.linePos;
-      takeRun(n, kPlain.inQuote);
-      if (r.linePos < r.lineLen && line[r.linePos] == '"') {
-        ++r.linePos;
-        r.tokenBuf[size_t(n)] = 0;
-        r.tokenLen = n;
+  const char* line = r.lineBuf.data();
+  char* token = r.tokenBuf.data();
+  const int lineLen = r.lineLen, lineRoom = int(r.lineBuf.size());
+  const size_t tokenRoom = r.tokenBuf.size();
+  int pos = r.linePos;
+  if (pos >= 1) {
+    for (; pos < lineLen; ++pos) {
+      char c = line[pos];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+      if (c == ':' || c == '<' || c == '>' || (c == '#' && !wide)) {
+        r.linePos = pos + 1;
+        singleCharToken(c);
         return;
       }
-      collectRest(wp, wide, n, true);
-      return;
-    }
-    const bool* plain = wide ? kPlain.wideWord : kPlain.word;
-    if (!plain[static_cast<unsigned char>(c)]) break;
-    takeRun(n, plain);
-    if (r.linePos < r.lineLen) {
-      // What ends a word mid-line ends the token at once.
-      char next = line[r.linePos];
-      bool blank = next == ' ' || next == '\t' || next == '\n' || next == '\r';
-      if (blank || next == ':' || next == '<' || next == '>' || (next == '#' && !wide)) {
-        ++r.linePos;
-        if (!blank) r.heldChar = next;
-        r.tokenBuf[size_t(n)] = 0;
-        r.tokenLen = n;
+      int n = 0;
+      if (c == '"') {
+        token[0] = '"';
+        n = 1;
+        pos = takeRunAt(line, pos + 1, lineLen, lineRoom, token, tokenRoom, n, kPlain.inQuote);
+        if (pos < lineLen && line[pos] == '"') {
+          r.linePos = pos + 1;
+          token[n] = 0;
+          r.tokenLen = n;
+          return;
+        }
+        r.linePos = pos;
+        collectRest(wp, wide, n, true);
         return;
       }
+      const bool* plain = wide ? kPlain.wideWord : kPlain.word;
+      if (!plain[static_cast<unsigned char>(c)]) break;
+      pos = takeRunAt(line, pos, lineLen, lineRoom, token, tokenRoom, n, plain);
+      if (pos < lineLen) {
+        // What ends a word mid-line ends the token at once.
+        char next = line[pos];
+        bool blank = next == ' ' || next == '\t' || next == '\n' || next == '\r';
+        if (blank || next == ':' || next == '<' || next == '>' || (next == '#' && !wide)) {
+          r.linePos = pos + 1;
+          if (!blank) r.heldChar = next;
+          token[n] = 0;
+          r.tokenLen = n;
+          return;
+        }
+      }
+      r.linePos = pos;
+      collectRest(wp, wide, n, false);
+      return;
     }
-    collectRest(wp, wide, n, false);
-    return;
+    r.linePos = pos;
   }
   collectRest(wp, wide);
 }
@@ -432,13 +455,7 @@ int wpKeywordCode(const char* text, size_t length) {
     }
     return oneChar[c];
   }
-  // The keywords met lately, by a cheap mix of their length and end characters;
-  // a keyword's code is the same whichever way it is found.
-  static const TokHashNode* recent[1024];
-  auto at = [](const unsigned char* t, size_t n) {
-    return (n * 131 + t[0] * 31 + t[n - 1] * 7 + t[n / 2]) & 1023;
-  };
-  const TokHashNode*& slot = recent[at(reinterpret_cast<const unsigned char*>(text), length)];
+  const TokHashNode*& slot = recentSlot(text, length);
   if (slot && slot->length == length && sameBytes(slot->keyword, text, length)) return slot->code;
   for (TokHashNode* n = WpTokHashTable[bucketOf(text, length)]; n; n = n->next)
     if (n->length == length && sameBytes(n->keyword, text, length)) {
@@ -499,7 +516,12 @@ namespace {
     // A word's code depends on its text alone; the token in the buffer keeps it.
     if (t != r.tokenBuf.data()) return wpKeywordCode(t);
     if (!r.tokenCodeKnown) {
-      r.tokenCode = wpKeywordCode(t, size_t(r.tokenLen));
+      // A word met lately is found here, without the call; a word of one
+      // character always takes the call, which keeps those apart.
+      size_t length = size_t(r.tokenLen);
+      const TokHashNode* slot = length > 1 ? recentSlot(t, length) : nullptr;
+      r.tokenCode = slot && slot->length == length && sameBytes(slot->keyword, t, length) ? slot->code
+                                                                                         : wpKeywordCode(t, length);
       r.tokenCodeKnown = true;
     }
     return r.tokenCode;
@@ -578,7 +600,9 @@ const char* getStrTok(WPX* wp) {
   return t + 1;
 }
 
-void getWideStrTok(WPX* wp, std::string* out) {
+void getWideStrTok(WPX* wp, std::string* out) { out->assign(wideStrTokText(wp)); }
+
+std::string_view wideStrTokText(WPX* wp) {
   WpReadState& r = WPREAD;
   const char* t = nullptr;
   size_t length = 0;
@@ -592,7 +616,7 @@ void getWideStrTok(WPX* wp, std::string* out) {
     length = size_t(r.tokenLen);
   }
   if (!length || t[0] != '"') wpReadError(wp, XLT("Quoted string required here"));
-  out->assign(t + 1, length - 1);
+  return std::string_view(t + 1, length - 1);
 }
 
 void wpHandleUnknownToken(WPX* wp, const char* message) {

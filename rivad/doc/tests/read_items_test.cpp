@@ -240,6 +240,16 @@ TEST_F(ItemTest, SavedFieldValues) {
 
 // The end of the input inside an escape of an escaped-text block ends its data
 // like the end anywhere else in the block, not as bad hexadecimal data.
+// A caret escape may stand for a NUL: the text ends there, and a text that starts
+// with one is still a bead, of no characters.
+TEST_F(ItemTest, ATextEndsAtANulMadeByAnEscape) {
+  ASSERT_EQ(readText(docAt(500, "<text \"ab^aacd\">\n<text \"^aaxy\" bold>\n<text \"tail\">\n<para \"N\">\n")), 0)
+      << info.errorText;
+  EXPECT_STREQ(textAt(wp->flowStart + 1), "ab");
+  EXPECT_STREQ(textAt(wp->flowStart + 2), "");
+  EXPECT_STREQ(textAt(wp->flowStart + 3), "tail");
+}
+
 TEST_F(ItemTest, TheEndOfTheInputInsideAnEscape) {
   std::string cut = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"N\">\n"
                     "<end_styles>\n<start_flow>\n<object \"o\">\n<start_data ascii>\n\\x4";
