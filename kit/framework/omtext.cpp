@@ -226,6 +226,9 @@ void Om_ProcessText() {
       while (!Done && ErrType == 0 && plainAhead());
       continue;
     }
+    // Text after a record often starts with a blank: a module that writes blanks
+    // as text takes it with the words after it (plainRun declines otherwise).
+    if (IRead >= 0 && IRead < ILimit && InBuf[IRead] == ' ' && om.tabType != 'q' && !om.tabAlign && plainRun()) continue;
     int32_t p0 = om.position;
     int c = IRead >= 0 && IRead < ILimit ? InBuf[IRead++] : omGetIn();  // as omGetIn hands it out
     if (c < 0) break;
