@@ -23,6 +23,8 @@ static constexpr uint8_t charWidth[128] = {
     61, 61, 43, 49, 37, 61, 55, 85, 55, 55, 49, 37, 24, 37, 65, 0,   // 70 p-z{|}~
 };
 
+static constexpr long kWidestChar = *std::max_element(charWidth, charWidth + 128);
+
 static int charWidthOf(int c) { return c >= 0 && c < 128 ? charWidth[c] : 0; }
 int omCharWidth(int c) { return charWidthOf(c); }
 
@@ -171,6 +173,12 @@ static bool plainRun() {
     int32_t position = om.position;
     bool softEnd = false;
     int32_t softEndAt = 0;
+    // When a blank right after the left indent is already past the limit (as with
+    // no right margin), every blank after a soft line end ends a line again: the
+    // advances never go back, so nothing before the run's last blank counts.
+    // Taken only where the advances cannot overflow.
+    const bool everyBlankEnds = !callout && advanceUnit > 0 && blankExtra >= 0 && long(left) + blankAdvance > limit &&
+                                long(left) + long(taken) * (kWidestChar * advanceUnit / 61 + blankAdvance + blankExtra) <= INT32_MAX;
     for (size_t i = 0; i < taken; ++i) {
       if (text[i] != ' ') {
         position = int32_t(uint32_t(position) + uint32_t(int32_t(advanceWidths[text[i]])));
@@ -181,6 +189,11 @@ static bool plainRun() {
         position = left;
         softEnd = true;
         softEndAt = position;
+        if (everyBlankEnds) {
+          size_t last = taken - 1;
+          while (text[last] != ' ') --last;  // stops at i at the latest
+          i = last;
+        }
       }
       position += blankExtra;
     }
@@ -213,6 +226,9 @@ void Om_ProcessText() {
       while (!Done && ErrType == 0 && plainAhead());
       continue;
     }
+    // Text after a record often starts with a blank: a module that writes blanks
+    // as text takes it with the words after it (plainRun declines otherwise).
+    if (IRead >= 0 && IRead < ILimit && InBuf[IRead] == ' ' && om.tabType != 'q' && !om.tabAlign && plainRun()) continue;
     int32_t p0 = om.position;
     int c = IRead >= 0 && IRead < ILimit ? InBuf[IRead++] : omGetIn();  // as omGetIn hands it out
     if (c < 0) break;

@@ -14,29 +14,66 @@ constexpr bool VdInRun(uint8_t b) {
   return b >= Lo && b <= Hi && ((b != Except) && ...);
 }
 
+namespace vd_scan {
+using Bytes = uint8_t __attribute__((vector_size(16)));
+
+// The first lane of the first `lanes` of a block's mask that is set; `lanes` when none.
+inline size_t firstSet(Bytes mask, size_t lanes) {
+  uint64_t half[2];
+  memcpy(half, &mask, 16);
+  if (half[0]) return size_t(std::countr_zero(half[0])) / 8;
+  if (lanes > 8 && half[1]) return 8 + size_t(std::countr_zero(half[1])) / 8;
+  return lanes;
+}
+
+// The first of the n bytes at p that stops: stops(block) sets the lanes of a block
+// that stop, stopsByte(byte) tests one. Whole blocks first; the bytes after them,
+// when there are at least eight, as one more block that ends at the last byte and
+// overlaps bytes already passed (none of which stops), so that no byte past p + n
+// is read and few are tested one by one.
+template <class Stops, class StopsByte>
+inline size_t firstStop(const uint8_t* p, size_t n, Stops stops, StopsByte stopsByte) {
+  if constexpr (std::endian::native == std::endian::little) {
+    Bytes x;
+    if (n >= 16) {
+      size_t at = 0;
+      for (; at + 16 <= n; at += 16) {
+        memcpy(&x, p + at, 16);
+        if (size_t k = firstSet(stops(x), 16); k < 16) return at + k;
+      }
+      if (at == n) return n;
+      memcpy(&x, p + n - 16, 16);
+      return n - 16 + firstSet(stops(x), 16);
+    }
+    if (n >= 8) {
+      x = Bytes{};
+      memcpy(&x, p, 8);
+      if (size_t k = firstSet(stops(x), 8); k < 8) return k;
+      memcpy(&x, p + n - 8, 8);
+      return n - 8 + firstSet(stops(x), 8);
+    }
+  }
+  size_t at = 0;
+  while (at < n && !stopsByte(p[at])) ++at;
+  return at;
+}
+}  // namespace vd_scan
+
 // The length of the leading run of the n bytes at p that VdInRun takes, sixteen
 // bytes at a time: every byte of a block is tested at once and the lowest that
 // fails ends the run.
 template <uint8_t Lo, uint8_t Hi, uint8_t... Except>
 inline size_t VdRunLength(const uint8_t* p, size_t n) {
   static_assert(Lo >= 1 && Lo <= Hi && Hi <= 127, "7-bit bounds");
-  using Bytes = uint8_t __attribute__((vector_size(16)));
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 16 <= n; at += 16) {
-      Bytes x;
-      memcpy(&x, p + at, 16);
-      // Below Lo or above Hi (8-bit bytes included), or an exception.
-      auto stop = (x < Lo) | (x > Hi);
-      ((stop |= (x == Except)), ...);
-      uint64_t half[2];
-      memcpy(half, &stop, 16);
-      if (half[0]) return at + size_t(std::countr_zero(half[0])) / 8;
-      if (half[1]) return at + 8 + size_t(std::countr_zero(half[1])) / 8;
-    }
-  }
-  while (at < n && VdInRun<Lo, Hi, Except...>(p[at])) ++at;
-  return at;
+  return vd_scan::firstStop(
+      p, n,
+      [](vd_scan::Bytes x) {
+        // Below Lo or above Hi (8-bit bytes included), or an exception.
+        auto stop = (x < Lo) | (x > Hi);
+        ((stop |= (x == Except)), ...);
+        return vd_scan::Bytes(stop);
+      },
+      [](uint8_t b) { return !VdInRun<Lo, Hi, Except...>(b); });
 }
 
 // The length of the leading run of the n bytes at p that are none of Stops,
@@ -45,19 +82,10 @@ inline size_t VdRunLength(const uint8_t* p, size_t n) {
 template <uint8_t... Stops>
 inline size_t VdStopLength(const uint8_t* p, size_t n) {
   static_assert(sizeof...(Stops) >= 1, "at least one stop byte");
-  using Bytes = uint8_t __attribute__((vector_size(16)));
-  size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 16 <= n; at += 16) {
-      Bytes x;
-      memcpy(&x, p + at, 16);
-      auto hit = ((x == Stops) | ...);  // every byte of a lane that matches is set
-      uint64_t half[2];
-      memcpy(half, &hit, 16);
-      if (half[0]) return at + size_t(std::countr_zero(half[0])) / 8;
-      if (half[1]) return at + 8 + size_t(std::countr_zero(half[1])) / 8;
-    }
-  }
-  while (at < n && ((p[at] != Stops) && ...)) ++at;
-  return at;
+  return vd_scan::firstStop(
+      p, n,
+      [](vd_scan::Bytes x) {
+        return vd_scan::Bytes(((x == Stops) | ...));  // every byte of a lane that matches is set
+      },
+      [](uint8_t b) { return ((b == Stops) || ...); });
 }

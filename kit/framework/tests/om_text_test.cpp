@@ -187,15 +187,18 @@ class BlankWriter : public RunTaker {
 
 // Blanks taken inside runs move the position and end lines where the manager's
 // blanks would: soft line ends past the right limit (with or without the module's
-// extra advance), tab fields keeping their blanks to themselves.
+// extra advance), at every blank where the left margin lies past the right limit,
+// blanks right after a record as well, tab fields keeping their blanks to themselves.
 TEST(OmText, BlanksInRunsGiveWhatSingleBlanksGive) {
   std::string words;
   for (int i = 0; i < 12; ++i) words += "Wide words, well-spaced \"quoted\" ^caret~  ";
-  Vif wrapped = doc(), tabs = doc();
+  Vif wrapped = doc(), everyBlank = doc(), afterRecords = doc(), tabs = doc();
   wrapped.t(words + "\r" + words);
+  everyBlank.i2(LMARGIN, 8000).t(words + "\r" + words + "last");
+  for (int i = 0; i < 30; ++i) afterRecords.t("plain").b1(FONTATTR, 2).t(" bold").b1(FONTATTR, 0).t("  two blanks");
   tabs.t("a b").i2(TABDECIM, 3000).t("12 34.56 x y").i2(TABDECIM, 5000).t("7.5 z\r");
   tabs.b1(TABDEF, 1).b1(TABCLR, 0).i2(TABRIGHT, 3000).b1(TABDEF, 0).t("a").i2(TABRIGHT, 3000).t("wide text " + words);
-  for (const Vif* v : {&wrapped, &tabs})
+  for (const Vif* v : {&wrapped, &everyBlank, &afterRecords, &tabs})
     for (int32_t extra : {0, 60}) {
       SCOPED_TRACE(extra);
       BlankWriter one(1, false, extra);

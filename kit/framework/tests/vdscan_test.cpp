@@ -25,8 +25,9 @@ TEST(VdStopLength, FindsTheFirstStopAtEveryOffsetAndLength) {
     EXPECT_EQ((VdStopLength<'>', '"', '<', '\\'>(p, n)), slowStopLength(text, from, ">\"<\\"));
     EXPECT_EQ((VdStopLength<'\n', '\r', '\\'>(p, n)), slowStopLength(text, from, "\n\r\\"));
     EXPECT_EQ((VdStopLength<'"', '\\'>(p, n)), slowStopLength(text, from, "\"\\"));
-    // A shorter span never looks past its end.
-    for (size_t k : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17)}) {
+    // A shorter span never looks past its end, whatever its tail (bytewise, one
+    // half block, or a block overlapping the last one).
+    for (size_t k : {0, 1, 7, 8, 9, 15, 16, 17, 23, 31, 32, 33}) {
       if (k <= n) {
         EXPECT_EQ((VdStopLength<'>'>(p, k)), std::min(k, slowStopLength(text, from, ">")));
       }
@@ -49,7 +50,8 @@ TEST(VdRunLength, EndsAtTheFirstByteOutsideTheRunAtEveryOffsetAndLength) {
   for (size_t from = 0; from < text.size(); ++from) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data()) + from;
     SCOPED_TRACE(from);
-    for (size_t k : {text.size() - from, size_t(0), size_t(1), size_t(15), size_t(16), size_t(17)}) {
+    for (size_t k : {text.size() - from, size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(15), size_t(16),
+                     size_t(17), size_t(23), size_t(31), size_t(32), size_t(33)}) {
       if (k > text.size() - from) continue;
       EXPECT_EQ((VdRunLength<' ', 0x7E, '"', '-'>(p, k)), slow(from, k, text7));
       EXPECT_EQ((VdRunLength<32, 127, '"', '\\', '^'>(p, k)), slow(from, k, plain));
