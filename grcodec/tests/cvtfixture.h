@@ -12,6 +12,7 @@
 #include "cvtstate.h"
 #include "cvtstream.h"
 #include "gedoc.h"
+#include "mlread.h"
 
 // What a shell command writes to its standard output.
 inline std::string commandOutput(const std::string& command) {
@@ -50,6 +51,19 @@ class CvtTest : public ::testing::Test {
     st->ungetcFn = bungetc;
     st->fgetsFn = bfgets;
     st->bitState = 0;
+  }
+  // Reads text as a document in memory with a fresh reading state; the reader's
+  // result, its diagnostics in errors.
+  int readDocument(const std::string& text, std::string& errors, int stop = 0) {
+    mlCleanupCvt(&ge, st);
+    mlInit(&ge, st);
+    input = text;
+    st->fileName = nullptr;
+    st->inSize = int(input.size());
+    ::testing::internal::CaptureStderr();
+    const int result = grRead(&ge, st, input.c_str(), stop);
+    errors = ::testing::internal::GetCapturedStderr();
+    return result;
   }
   // The state writes to a fresh memory output.
   void writeToMemory() {

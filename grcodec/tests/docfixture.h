@@ -39,12 +39,7 @@ class DocTest : public CvtTest {
   int readFresh(const std::string& text, std::string& errors) {
     DocTest::TearDown();
     CvtTest::SetUp();
-    st->fileName = nullptr;
-    st->inSize = int(text.size());
-    ::testing::internal::CaptureStderr();
-    const int result = grRead(&ge, st, text.c_str(), 0);
-    errors = ::testing::internal::GetCapturedStderr();
-    return result;
+    return readDocument(text, errors);
   }
   // A state as fresh as the first writer's, with its compression and encoding.
   void freshWriter(int compression, int encoding) {

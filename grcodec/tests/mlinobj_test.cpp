@@ -44,15 +44,7 @@ class ObjRead : public CvtTest {
   }
   int read(const std::string& text) {
     mlFreeDocument(&ge);
-    mlCleanupCvt(&ge, st);
-    mlInit(&ge, st);
-    input = text;
-    st->fileName = nullptr;
-    st->inSize = int(input.size());
-    ::testing::internal::CaptureStderr();
-    const int result = grRead(&ge, st, input.c_str(), 0);
-    errors = ::testing::internal::GetCapturedStderr();
-    return result;
+    return readDocument(text, errors);
   }
   // A picture of the body in a current document.
   int picture(const std::string& body) { return read(std::string(kHeader) + "PICTURE\n" + body + "END PICTURE\n" + kTrailer); }

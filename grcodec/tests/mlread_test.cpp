@@ -23,17 +23,7 @@ class ReadTest : public CvtTest {
     CvtTest::TearDown();
   }
   // Reads text as a document in memory; standard error is kept in errors.
-  int read(const std::string& text, int stop = 0) {
-    mlCleanupCvt(&ge, st);
-    mlInit(&ge, st);
-    input = text;
-    st->fileName = nullptr;
-    st->inSize = int(input.size());
-    ::testing::internal::CaptureStderr();
-    const int result = grRead(&ge, st, input.c_str(), stop);
-    errors = ::testing::internal::GetCapturedStderr();
-    return result;
-  }
+  int read(const std::string& text, int stop = 0) { return readDocument(text, errors, stop); }
   std::string errors;
 };
 
