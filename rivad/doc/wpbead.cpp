@@ -4,12 +4,14 @@
 // changed bead never carries a number another bead has had.
 #include "wpbead.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ofruntime.h"
 #include "wpattrs.h"
 #include "wphost.h"
 #include "wpput.h"
+#include "wpslab.h"
 #include "wpstyle.h"
 
 namespace {
@@ -71,7 +73,25 @@ EdBead* rawAlloc(WPX* wp, int beadClass, size_t size) {
   return static_cast<EdBead*>(p);
 }
 
+// Classes whose beads always have their class's fixed size: only these, and text
+// beads made at their final length, are carved from the slab, whose storage cannot
+// grow in place.
+bool fixedSizeClass(int beadClass) {
+  switch (beadClass) {
+    case ED_TEXT:
+    case ED_FIELD_START:
+    case ED_GRAPHICS:
+    case ED_OBJECT:
+    case ED_EQUATION:
+    case ED_DOCVAR:
+      return false;
+    default:
+      return true;
+  }
+}
+
 void rawFree(WPX* wp, EdBead* bead) {
+  if (WpSlabRelease(bead)) return;
   if (edBeadIsPooled(bead->beadClass))
     KvTaskPoolFree(wp->task, bead, EdTrueBeadSize(bead));
   else
@@ -80,11 +100,15 @@ void rawFree(WPX* wp, EdBead* bead) {
 
 void numberBead(WPX* wp, EdBead* bead) { bead->beadNum = wp->nextBeadNum++; }
 
-EdTextBead* allocTextOfLength(WPX* wp, const char* text, size_t len) {
-  // The text and its terminator are written over at once: only the fixed part
-  // is cleared.
-  auto* b = static_cast<EdTextBead*>(TaskAlloc(wp->task, sizeof(EdTextBead) + len + 1));
-  std::memset(static_cast<void*>(b), 0, sizeof(EdTextBead));
+EdTextBead* allocTextOfLength(WPX* wp, const char* text, size_t len, bool fromSlab) {
+  size_t size = sizeof(EdTextBead) + len + 1;
+  auto* b = static_cast<EdTextBead*>(fromSlab ? WpSlabAlloc(size) : nullptr);
+  if (!b) {
+    // The text and its terminator are written over at once: only the fixed part
+    // is cleared. Slab storage comes cleared.
+    b = static_cast<EdTextBead*>(TaskAlloc(wp->task, size));
+    std::memset(static_cast<void*>(b), 0, sizeof(EdTextBead));
+  }
   b->beadClass = ED_TEXT;
   numberBead(wp, b);
   std::memcpy(EdBeadText(b), text, len);
@@ -93,11 +117,49 @@ EdTextBead* allocTextOfLength(WPX* wp, const char* text, size_t len) {
   return b;
 }
 
-// A heap bead reallocated to the given size, with a new number.
+// A bead reallocated to the given size, with a new number. A bead in the slab
+// moves to the heap: it is a text bead, whose text lies within its storage, so
+// its true size is what its storage holds of it.
 template <class B>
 B* resized(WPX* wp, B* bead, size_t size) {
-  auto* b = static_cast<B*>(TaskRealloc(wp->task, bead, size));
+  B* b;
+  if (WpSlabOwns(bead)) {
+    b = static_cast<B*>(TaskAlloc(wp->task, size));
+    if (!b) return nullptr;
+    std::memcpy(static_cast<void*>(b), bead, std::min(size, EdTrueBeadSize(bead)));
+    WpSlabRelease(bead);
+  } else {
+    b = static_cast<B*>(TaskRealloc(wp->task, bead, size));
+  }
   numberBead(wp, b);
+  return b;
+}
+
+// A new bead's class, number and class defaults, on cleared storage.
+EdBead* initBead(WPX* wp, EdBead* b, int beadClass) {
+  b->beadClass = int16_t(beadClass);
+  numberBead(wp, b);
+  switch (beadClass) {
+    case ED_TEXT:
+    case ED_PARAGRAPH:
+    case ED_STYLE:
+    case ED_ERROR:
+      EdSetBeadAttrs(b, EdCreatePooledAttrs(wp, beadClass));
+      break;
+    case ED_CELL_END:
+      EdSetBeadAttrs(b, EdCreatePooledAttrs(wp, ED_CELL_END));
+      b->flags |= ED_IN_TABLE;
+      break;
+    case ED_BITMAP: {
+      auto* bm = static_cast<EdBitmapBead*>(b);
+      bm->bitmapFlags = uint8_t((1u << ED_BM_CLIP_SHIFT) | ED_BM_BIT4);
+      bm->bitmapFlags2 = ED_BM2_PROPORTIONAL;
+      bm->xScale = bm->yScale = 1.0;
+      break;
+    }
+    default:
+      break;
+  }
   return b;
 }
 
@@ -130,47 +192,33 @@ size_t EdTrueBeadSize(const EdBead* bead) {
 }
 
 EdBead* EDBeadAlloc(WPX* wp, int beadClass) {
-  EdBead* b = rawAlloc(wp, beadClass, edSizeFromClass(beadClass));
-  b->beadClass = int16_t(beadClass);
-  numberBead(wp, b);
-  switch (beadClass) {
-    case ED_TEXT:
-    case ED_PARAGRAPH:
-    case ED_STYLE:
-    case ED_ERROR:
-      EdSetBeadAttrs(b, EdCreatePooledAttrs(wp, beadClass));
-      break;
-    case ED_CELL_END:
-      EdSetBeadAttrs(b, EdCreatePooledAttrs(wp, ED_CELL_END));
-      b->flags |= ED_IN_TABLE;
-      break;
-    case ED_BITMAP: {
-      auto* bm = static_cast<EdBitmapBead*>(b);
-      bm->bitmapFlags = uint8_t((1u << ED_BM_CLIP_SHIFT) | ED_BM_BIT4);
-      bm->bitmapFlags2 = ED_BM2_PROPORTIONAL;
-      bm->xScale = bm->yScale = 1.0;
-      break;
-    }
-    default:
-      break;
-  }
-  return b;
+  return initBead(wp, rawAlloc(wp, beadClass, edSizeFromClass(beadClass)), beadClass);
+}
+
+EdBead* EDReaderBeadAlloc(WPX* reader, int beadClass) {
+  size_t size = edSizeFromClass(beadClass);
+  void* p = fixedSizeClass(beadClass) ? WpSlabAlloc(size) : nullptr;
+  return initBead(reader, p ? static_cast<EdBead*>(p) : rawAlloc(reader, beadClass, size), beadClass);
 }
 
 // The suite's internal character form is the multibyte form itself in this
 // single-byte build, so conversion is a byte copy.
 EdTextBead* EDBeadAllocMbText(WPX* wp, const char* text) {
-  return allocTextOfLength(wp, text, std::strlen(text));
+  return allocTextOfLength(wp, text, std::strlen(text), false);
 }
 
 EdTextBead* EDBeadAllocText(WPX* wp, const char* text) { return EDBeadAllocMbText(wp, text); }
 
 EdTextBead* EDBeadAllocWText(WPX* wp, const char* text) {
-  return allocTextOfLength(wp, text, std::strlen(text));
+  return allocTextOfLength(wp, text, std::strlen(text), false);
 }
 
 EdTextBead* EDBeadAllocTextOfLength(WPX* wp, const char* text, size_t length) {
-  return allocTextOfLength(wp, text, length);
+  return allocTextOfLength(wp, text, length, false);
+}
+
+EdTextBead* EDReaderBeadAllocTextOfLength(WPX* reader, const char* text, size_t length) {
+  return allocTextOfLength(reader, text, length, true);
 }
 
 void WpVerifySection(WPX*, EdSectionBead* s) {

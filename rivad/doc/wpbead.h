@@ -3,6 +3,8 @@
 // repair, and copies of a range into a free-standing bead array.
 #pragma once
 
+#include <cstring>
+
 #include "wpdoc.h"
 
 EdBead* EDBeadAlloc(WPX* wp, int beadClass);
@@ -12,21 +14,19 @@ EdTextBead* EDBeadAllocWText(WPX* wp, const char* text);
 // A text bead of the first length bytes of text, which hold no NUL.
 EdTextBead* EDBeadAllocTextOfLength(WPX* wp, const char* text, size_t length);
 
-// The document reader builds the instance it reads with the same allocators; these
-// are its entry points, kept apart so a build whose reader allocates elsewhere has
-// one place to change.
-inline EdBead* EDReaderBeadAlloc(WPX* reader, int beadClass) { return EDBeadAlloc(reader, beadClass); }
+// The document reader's allocators: the beads of a document it reads come from the
+// slab (wpslab.h) where they fit, else from the heap as above. Every bead, wherever
+// it came from, is freed with EdFreeBead and resized by the edNormalize functions.
+EdBead* EDReaderBeadAlloc(WPX* reader, int beadClass);
+EdTextBead* EDReaderBeadAllocTextOfLength(WPX* reader, const char* text, size_t length);
 inline EdTextBead* EDReaderBeadAllocMbText(WPX* reader, const char* text) {
-  return EDBeadAllocMbText(reader, text);
+  return EDReaderBeadAllocTextOfLength(reader, text, std::strlen(text));
 }
 inline EdTextBead* EDReaderBeadAllocText(WPX* reader, const char* text) {
-  return EDBeadAllocText(reader, text);
+  return EDReaderBeadAllocMbText(reader, text);
 }
 inline EdTextBead* EDReaderBeadAllocWText(WPX* reader, const char* text) {
-  return EDBeadAllocWText(reader, text);
-}
-inline EdTextBead* EDReaderBeadAllocTextOfLength(WPX* reader, const char* text, size_t length) {
-  return EDBeadAllocTextOfLength(reader, text, length);
+  return EDReaderBeadAllocMbText(reader, text);
 }
 
 size_t edSizeFromClass(int beadClass);
