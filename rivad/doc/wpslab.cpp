@@ -33,8 +33,10 @@ constexpr size_t kAlign = 8;
 constexpr size_t kLargestBead = 16 * 1024;
 constexpr size_t kFirstBlock = 64 * 1024;
 constexpr size_t kLargePage = 2 * 1024 * 1024;
-// Blocks grow with what the slab holds, up to one large page each.
-constexpr size_t kLargestBlock = kLargePage;
+// After the first block every block is one large page: a document that outgrows
+// the first block is likely to fill a large page, which costs one fault where
+// growing blocks of small pages would cost a fault every page.
+constexpr size_t kBlock = kLargePage;
 // In a checked build every bead is preceded by its size, kept poisoned, so that a
 // run past one bead's end into the next is reported and a bead released twice is
 // caught.
@@ -56,7 +58,6 @@ struct Slab {
   Block* current = nullptr;
   char* next = nullptr;
   char* limit = nullptr;
-  size_t held = 0;
 };
 
 // Never destroyed: a document left to the end of the process keeps its beads here.
@@ -119,7 +120,7 @@ void freeBlock(Block* b) {
 static_assert(kGuard + kLargestBead <= kFirstBlock, "every bead fits a fresh block");
 
 bool startBlock(Slab& s) {
-  size_t size = std::clamp(s.held, kFirstBlock, kLargestBlock);
+  size_t size = s.blocks.empty() ? kFirstBlock : kBlock;
   auto* b = new Block{};
   if (!allocateBlock(b, size)) {
     delete b;
@@ -131,7 +132,6 @@ bool startBlock(Slab& s) {
   s.blocks.insert(std::upper_bound(s.blocks.begin(), s.blocks.end(), b,
                                    [](const Block* x, const Block* y) { return x->begin < y->begin; }),
                   b);
-  s.held += size_t(b->end - b->begin);
   s.current = b;
   s.next = b->begin;
   s.limit = b->end;
@@ -144,7 +144,6 @@ void dropBlock(Slab& s, Block* b) {
     s.next = s.limit = nullptr;
   }
   s.blocks.erase(std::find(s.blocks.begin(), s.blocks.end(), b));
-  s.held -= size_t(b->end - b->begin);
   freeBlock(b);
   delete b;
 }

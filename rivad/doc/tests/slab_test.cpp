@@ -53,15 +53,15 @@ TEST(Slab, CarvesClearedAlignedStorageUpToItsLargestBead) {
   EXPECT_EQ(WpSlabBlockCount(), before);
 }
 
-// 300,000 beads of 48 bytes take more than a large page, so blocks of every size
-// are made; released in an order other than the order they were made in, each
-// block goes back with its last bead.
+// 300,000 beads of 48 bytes fill the first block and several large pages; released
+// in an order other than the order they were made in, each block goes back with
+// its last bead.
 TEST(Slab, ABlockGoesBackWithItsLastBead) {
   size_t before = WpSlabBlockCount();
   std::vector<void*> taken;
   for (int i = 0; i < 300000; ++i) taken.push_back(WpSlabAlloc(48));
   size_t most = WpSlabBlockCount();
-  EXPECT_GT(most, before + 8);
+  EXPECT_GT(most, before + 4);
   for (size_t i = 1; i < taken.size(); i += 2) EXPECT_TRUE(WpSlabRelease(taken[i]));
   EXPECT_EQ(WpSlabBlockCount(), most);
   for (size_t i = 0; i < taken.size(); i += 2) EXPECT_TRUE(WpSlabRelease(taken[i]));
