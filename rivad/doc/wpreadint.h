@@ -28,7 +28,7 @@ constexpr int WP_LINE_ROOM = 63999;
 constexpr int WP_LINE_BUF_SIZE = 64000;
 constexpr int WP_TOKEN_BUF_SIZE = 32000;
 constexpr int WP_TOKEN_MAX = 31989;
-constexpr size_t WP_READ_AHEAD = 1 << 20;
+constexpr size_t WP_READ_AHEAD = 1 << 17;
 
 // The reader record: one per process, as only one read runs at a time.
 struct WpReadState {
