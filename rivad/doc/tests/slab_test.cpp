@@ -73,6 +73,29 @@ TEST(Slab, ABlockGoesBackWithItsLastBead) {
   EXPECT_EQ(WpSlabBlockCount(), before);
 }
 
+// Only the sanitizer build keeps guards between beads.
+TEST(Slab, AGuardedBuildReportsARunPastABeadAndASecondRelease) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "beads are guarded in the sanitizer build only";
+#else
+  EXPECT_DEATH(
+      {
+        auto* p = static_cast<volatile char*>(WpSlabAlloc(24));
+        WpSlabAlloc(24);
+        p[24] = 1;
+      },
+      "AddressSanitizer");
+  EXPECT_DEATH(
+      {
+        WpSlabAlloc(24);  // keeps the block
+        void* p = WpSlabAlloc(24);
+        WpSlabRelease(p);
+        WpSlabRelease(p);
+      },
+      "released twice");
+#endif
+}
+
 class SlabReadTest : public ReadTest {
 protected:
   int firstText() const {
