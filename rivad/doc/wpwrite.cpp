@@ -145,19 +145,34 @@ template <class Marked>
   return size_t(q - p);
 }
 
+#ifdef __SSE2__
+// The bits of the bytes of v that the output takes in an escaped form: all but the
+// printable ones (32 to 127, the bytes above 31 read as signed) and the caret.
+unsigned outputEscapes(__m128i v) {
+  __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('^')), _mm_cmpgt_epi8(v, _mm_set1_epi8(31)));
+  return unsigned(~_mm_movemask_epi8(plain) & 0xFFFF);
+}
+#endif
+bool outputEscapes(unsigned char c) { return c < 32 || c > 127 || c == '^'; }
+
+// Whether a text written by wpAppendEscaped since this was last cleared held a byte
+// that the output escapes: a statement made of such texts, keywords and numbers
+// needs no escape when none did.
+bool gEscapesWritten = false;
+
 // The length of the run from p towards end of characters that a quoted string
-// takes as they stand: up to a carriage return, a newline, a backslash or a quote.
+// takes as they stand and the output too: up to a carriage return, a newline, a
+// backslash, a quote or a byte that the output escapes.
 size_t plainRun(const char* p, const char* end) {
   struct Care {
 #ifdef __SSE2__
     unsigned operator()(__m128i v) const {
-      const __m128i cr = _mm_set1_epi8('\r'), newline = _mm_set1_epi8('\n'), backslash = _mm_set1_epi8('\\'),
-                    quote = _mm_set1_epi8('"');
-      return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, newline)),
-                                                     _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, quote)))));
+      const __m128i backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+      return outputEscapes(v) |
+             unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, quote))));
     }
 #endif
-    bool operator()(unsigned char c) const { return c == '\r' || c == '\n' || c == '\\' || c == '"'; }
+    bool operator()(unsigned char c) const { return c == '\\' || c == '"' || outputEscapes(c); }
   };
   return firstMarked(p, end, Care{});
 }
@@ -182,9 +197,13 @@ void wpAppendEscaped(std::string& s, const char* text, size_t length) {
     out += run;
     p += run;
     if (p == end) break;
-    if (*p != '\r') {
+    if (*p == '\n' || *p == '\\' || *p == '"') {
       *out++ = '\\';
       *out++ = *p == '\n' ? 'n' : *p;
+    } else if (*p != '\r') {
+      // Left for the output to escape.
+      *out++ = *p;
+      gEscapesWritten = true;
     }
     ++p;
   }
@@ -257,13 +276,9 @@ bool gathersDirectly(const WpOutput* out) { return out->kind == 0 && out->memory
 size_t runEnd(const char* p, const char* end, bool escapes) {
   struct Escaped {
 #ifdef __SSE2__
-    // The bytes above 31 read as signed are exactly 32 to 127.
-    unsigned operator()(__m128i v) const {
-      __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('^')), _mm_cmpgt_epi8(v, _mm_set1_epi8(31)));
-      return unsigned(~_mm_movemask_epi8(plain) & 0xFFFF);
-    }
+    unsigned operator()(__m128i v) const { return outputEscapes(v); }
 #endif
-    bool operator()(unsigned char c) const { return c < 32 || c > 127 || c == '^'; }
+    bool operator()(unsigned char c) const { return outputEscapes(c); }
   };
   struct Unescaped {
 #ifdef __SSE2__
@@ -313,7 +328,7 @@ void foldInto(std::string& gathered, const char* p, size_t n) {
     if (p == end || *p == 0) break;
     // A full line is continued before a byte that stands for itself; an escape is
     // cut by the line like any other run.
-    bool needsEscape = escapes && (static_cast<unsigned char>(*p) < 32 || static_cast<unsigned char>(*p) > 127 || *p == '^');
+    bool needsEscape = escapes && outputEscapes(static_cast<unsigned char>(*p));
     if (outLineLength == 79 && !needsEscape) {
       gathered.append("\\\n ", 3);
       outLineLength = 1;
@@ -333,17 +348,37 @@ void foldInto(std::string& gathered, const char* p, size_t n) {
 }
 
 // The statement built at the end of a gathered stream from start on is brought to
-// its written form: left where it stands as far as it needs neither escape nor
-// continued line, the rest escaped and folded after it.
+// its written form where it stands. Most statements are one line that needs no
+// escape (none of its texts held a byte that takes one): such a line is continued
+// in place where it reaches past the room its line has, and then every 78
+// characters. Any other is left as far as it needs neither escape nor continued
+// line, the rest escaped and folded after it.
 void settleGathered(WpOutput* out, size_t start) {
   std::string& gathered = *out->memory;
-  size_t n = gathered.size() - start;
-  size_t settled = settledLength(gathered.data() + start, n, &outLineLength, wpFileInfo.encoding != 0);
-  if (settled < n) {
-    static std::string rest;
-    rest.assign(gathered, start + settled);
-    gathered.resize(start + settled);
-    foldInto(gathered, rest.data(), rest.size());
+  const size_t n = gathered.size() - start;
+  const bool escapes = wpFileInfo.encoding != 0;
+  if ((!escapes || !gEscapesWritten) && n &&
+      memchr(gathered.data() + start, '\n', n) == gathered.data() + gathered.size() - 1) {
+    size_t length = n - 1, room = size_t(79 - outLineLength);
+    if (length > room) {
+      size_t folds = 1 + (length - room - 1) / 78;
+      gathered.resize(gathered.size() + 3 * folds);
+      char* line = gathered.data() + start;
+      for (size_t k = folds; k >= 1; --k) {
+        size_t from = room + 78 * (k - 1);
+        memmove(line + from + 3 * k, line + from, k == folds ? n - from : 78);
+        memcpy(line + from + 3 * (k - 1), "\\\n ", 3);
+      }
+    }
+    outLineLength = 0;
+  } else {
+    size_t settled = settledLength(gathered.data() + start, n, &outLineLength, escapes);
+    if (settled < n) {
+      static std::string rest;
+      rest.assign(gathered, start + settled);
+      gathered.resize(start + settled);
+      foldInto(gathered, rest.data(), rest.size());
+    }
   }
   TotalOutputByteCount += long(gathered.size() - start);
   if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
@@ -982,6 +1017,7 @@ void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, in
     // them and settled there.
     if ((b->beadClass == ED_TEXT || b->beadClass == ED_PARAGRAPH) && gathersDirectly(out)) {
       size_t start = out->memory->size();
+      gEscapesWritten = false;
       if (b->beadClass == ED_TEXT) i = textStatement(wp, *out->memory, a, i, last, merge);
       else paraStatement(wp, *out->memory, a, count, b);
       settleGathered(out, start);

@@ -84,11 +84,15 @@ TEST_F(WriteItems, LongPiecesFoldAt80ColumnsAndEscapesAreNeverCut) {
 // a NUL ending its piece, lines of every length, with escapes and without.
 TEST_F(WriteItems, AGatheredStreamWritesWhatTheGeneralOutputWrites) {
   std::mt19937 random(18);
-  const std::string awkward("^\"\\\xe9\x01\x7f\n\t\0", 9);
-  auto randomText = [&](size_t most, bool withNul) {
+  const std::string awkward("\"\\\n\x7f^\xe9\x01\t\0", 9);
+  // Texts of letters and blanks with awkward bytes among them; the first four of
+  // those only, which the output takes as they stand once quoted, when it is to
+  // escape none.
+  auto randomText = [&](size_t most, bool withNul, bool noEscapes = false) {
     std::string t(random() % (most + 1), 'a');
+    size_t kinds = noEscapes ? 4 : awkward.size() - (withNul ? 0 : 1);
     for (char& c : t) {
-      c = random() % 5 ? char('a' + random() % 26) : awkward[random() % (awkward.size() - (withNul ? 0 : 1))];
+      c = random() % 5 ? char('a' + random() % 26) : awkward[random() % kinds];
       if (random() % 7 == 0) c = ' ';
     }
     return t;
@@ -132,12 +136,12 @@ TEST_F(WriteItems, AGatheredStreamWritesWhatTheGeneralOutputWrites) {
       for (const std::string& p : pieces) wpputs(wp, o, p.data(), p.size());
     });
     EXPECT_NE(written.find("\\\n "), std::string::npos);
-    EXPECT_EQ(written.find("^oj") != std::string::npos, encoding != 0);
+    EXPECT_EQ(written.find('\xe9') == std::string::npos, encoding != 0);
   }
   wpFileInfo.encoding = 1;
   int at = flow();
   std::vector<EdBead*> beads;
-  for (int k = 0; k < 300; ++k) beads.push_back(text(randomText(k % 2 ? 30 : 200, false).c_str()));
+  for (int k = 0; k < 300; ++k) beads.push_back(text(randomText(k % 2 ? 30 : 200, false, k % 3 != 0).c_str()));
   insert(at, beads);
   for (int terse : {0, 1}) {
     WpTerseFile = terse;
