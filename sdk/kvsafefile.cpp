@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -69,6 +70,56 @@ int writeAll(int fd, const char* bytes, size_t count) {
     count -= size_t(n);
   }
   return 0;
+}
+
+// The new file of a rename, written through a stream that has each large block it
+// has written go back to the disk at once, while the rest is still being made, so
+// that the flush to disk at the end has little left to wait for.
+struct WriteBack {
+  int fd;
+  off_t written = 0;  // bytes written so far
+  off_t started = 0;  // of them, those whose write-back has been started
+};
+
+// What a block is before its write-back is started.
+constexpr off_t kWriteBackBlock = 4 << 20;
+
+ssize_t writeBackWrite(void* cookie, const char* bytes, size_t count) {
+  auto* w = static_cast<WriteBack*>(cookie);
+  if (const int err = writeAll(w->fd, bytes, count)) {
+    errno = err;
+    return -1;
+  }
+  w->written += off_t(count);
+  if (w->written - w->started >= kWriteBackBlock) {
+    // Only a start: where the system cannot, the flush at the end does it all.
+    sync_file_range(w->fd, w->started, w->written - w->started, SYNC_FILE_RANGE_WRITE);
+    w->started = w->written;
+  }
+  return ssize_t(count);
+}
+
+int writeBackClose(void* cookie) {
+  auto* w = static_cast<WriteBack*>(cookie);
+  const int status = close(w->fd);
+  delete w;
+  return status;
+}
+
+// A stream writing to fd that starts the write-back of each large block; closing
+// it closes fd. Null, with errno set, when none can be made.
+FILE* writeBackStream(int fd) {
+  auto* w = new (std::nothrow) WriteBack{fd};
+  if (!w) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  cookie_io_functions_t io{};
+  io.write = writeBackWrite;
+  io.close = writeBackClose;
+  FILE* stream = fopencookie(w, "w", io);
+  if (!stream) delete w;
+  return stream;
 }
 
 // The whole content of a file; false when the process may not read it.
@@ -163,14 +214,14 @@ KvReplaceResult renameOver(const std::string& path, const struct stat* old, mode
     return {};
   }
   int writeStatus = 0, err = 0;
-  FILE* stream = fdopen(fd, "w");
+  FILE* stream = writeBackStream(fd);
   if (!stream) {
     err = errno;
     close(fd);
   } else {
     err = putContent(c, stream, &writeStatus);
-    if (!err && fsync(fileno(stream)) != 0) err = errno;
-    if (!err && fchmod(fileno(stream), mode) != 0) err = errno;
+    if (!err && fsync(fd) != 0) err = errno;
+    if (!err && fchmod(fd, mode) != 0) err = errno;
     if (std::fclose(stream) != 0 && !err) err = errno ? errno : EIO;
   }
   if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cerrno>
 #include <cstring>
@@ -125,33 +124,56 @@ void wpFlushOutput(WpOutput* out) {
 }
 
 namespace {
-// The length of the run from p towards end of characters that a quoted string
-// takes as they stand: up to a carriage return, a newline, a backslash or a quote.
-size_t plainRun(const char* p, const char* end) {
+// The offset from p of the first byte towards end that marked takes, or end - p
+// when there is none. marked gives the bits of a block of 16 bytes (with SSE2) and
+// answers for one byte otherwise.
+template <class Marked>
+[[gnu::always_inline]] inline size_t firstMarked(const char* p, const char* end, Marked marked) {
   const char* q = p;
 #ifdef __SSE2__
   if (end - p >= 16) {
-    const __m128i cr = _mm_set1_epi8('\r'), newline = _mm_set1_epi8('\n'), backslash = _mm_set1_epi8('\\'),
-                  quote = _mm_set1_epi8('"');
-    auto care = [&](const char* at) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, newline)),
-                                                     _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, quote)))));
-    };
+    auto block = [&](const char* at) { return marked(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))); };
     for (; end - q >= 16; q += 16)
-      if (unsigned at = care(q)) return size_t(q - p) + unsigned(__builtin_ctz(at));
+      if (unsigned at = block(q)) return size_t(q - p) + unsigned(__builtin_ctz(at));
     // The last block overlaps the one before it, its bytes before q left out.
-    if (unsigned at = q < end ? care(end - 16) >> (16 - (end - q)) : 0u) return size_t(q - p) + unsigned(__builtin_ctz(at));
+    if (unsigned at = q < end ? block(end - 16) >> (16 - (end - q)) : 0u) return size_t(q - p) + unsigned(__builtin_ctz(at));
     return size_t(end - p);
   }
 #endif
-  static constexpr auto needsCare = [] {
-    std::array<bool, 256> care{};
-    care['\r'] = care['\n'] = care['\\'] = care['"'] = true;
-    return care;
-  }();
-  while (q < end && !needsCare[static_cast<unsigned char>(*q)]) ++q;
+  while (q < end && !marked(static_cast<unsigned char>(*q))) ++q;
   return size_t(q - p);
+}
+
+#ifdef __SSE2__
+// The bits of the bytes of v that the output takes in an escaped form: all but the
+// printable ones (32 to 127, the bytes above 31 read as signed) and the caret.
+unsigned outputEscapes(__m128i v) {
+  __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('^')), _mm_cmpgt_epi8(v, _mm_set1_epi8(31)));
+  return unsigned(~_mm_movemask_epi8(plain) & 0xFFFF);
+}
+#endif
+bool outputEscapes(unsigned char c) { return c < 32 || c > 127 || c == '^'; }
+
+// Whether a text written by wpAppendEscaped since this was last cleared held a byte
+// that the output escapes: a statement made of such texts, keywords and numbers
+// needs no escape when none did.
+bool gEscapesWritten = false;
+
+// The length of the run from p towards end of characters that a quoted string
+// takes as they stand and the output too: up to a carriage return, a newline, a
+// backslash, a quote or a byte that the output escapes.
+size_t plainRun(const char* p, const char* end) {
+  struct Care {
+#ifdef __SSE2__
+    unsigned operator()(__m128i v) const {
+      const __m128i backslash = _mm_set1_epi8('\\'), quote = _mm_set1_epi8('"');
+      return outputEscapes(v) |
+             unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, quote))));
+    }
+#endif
+    bool operator()(unsigned char c) const { return c == '\\' || c == '"' || outputEscapes(c); }
+  };
+  return firstMarked(p, end, Care{});
 }
 }  // namespace
 
@@ -174,9 +196,13 @@ void wpAppendEscaped(std::string& s, const char* text, size_t length) {
     out += run;
     p += run;
     if (p == end) break;
-    if (*p != '\r') {
+    if (*p == '\n' || *p == '\\' || *p == '"') {
       *out++ = '\\';
       *out++ = *p == '\n' ? 'n' : *p;
+    } else if (*p != '\r') {
+      // Left for the output to escape.
+      *out++ = *p;
+      gEscapesWritten = true;
     }
     ++p;
   }
@@ -239,42 +265,134 @@ struct Piece {
 }  // namespace
 
 namespace {
+// Whether a stream output gathers its text in memory with no line map to keep: its
+// pieces are then escaped and folded straight into what it gathers.
+bool gathersDirectly(const WpOutput* out) { return out->kind == 0 && out->memory && !gLineMapOwner; }
+
+// The offset from p of the first byte towards end that ends a run: a newline, and,
+// with escapes, every byte but the printable ones (32 to 127) other than the caret,
+// which take an escaped form; without them a NUL, which ends the piece.
+size_t runEnd(const char* p, const char* end, bool escapes) {
+  struct Escaped {
+#ifdef __SSE2__
+    unsigned operator()(__m128i v) const { return outputEscapes(v); }
+#endif
+    bool operator()(unsigned char c) const { return outputEscapes(c); }
+  };
+  struct Unescaped {
+#ifdef __SSE2__
+    unsigned operator()(__m128i v) const {
+      return unsigned(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    }
+#endif
+    bool operator()(unsigned char c) const { return c == 0 || c == '\n'; }
+  };
+  return escapes ? firstMarked(p, end, Escaped{}) : firstMarked(p, end, Unescaped{});
+}
+
+// The length of the part of p[0..n) that goes out as it stands from column *column
+// (lines and all), which becomes the column after it: up to a byte that takes an
+// escaped form or ends the piece, or up to the byte that would stand in column 80,
+// where the line is continued.
+size_t settledLength(const char* p, size_t n, int* column, bool escapes) {
+  int at = *column;
+  size_t i = 0;
+  while (i < n) {
+    size_t run = runEnd(p + i, p + n, escapes);
+    size_t room = size_t(79 - at);
+    if (run > room) {
+      *column = 79;
+      return i + room;
+    }
+    at += int(run);
+    i += run;
+    if (i == n || p[i] != '\n') break;
+    at = 0;
+    ++i;
+  }
+  *column = at;
+  return i;
+}
+
+// Appends p[0..n) to the gathered text, escaped and folded onto lines of 79
+// characters, as far as a NUL.
+void foldInto(std::string& gathered, const char* p, size_t n) {
+  const int32_t* encoding = &wpFileInfo.encoding;
+  const bool escapes = *encoding != 0;
+  for (const char* end = p + n; p < end;) {
+    size_t settled = settledLength(p, size_t(end - p), &outLineLength, escapes);
+    gathered.append(p, settled);
+    p += settled;
+    if (p == end || *p == 0) break;
+    // A full line is continued before a byte that stands for itself; an escape is
+    // cut by the line like any other run.
+    bool needsEscape = escapes && outputEscapes(static_cast<unsigned char>(*p));
+    if (outLineLength == 79 && !needsEscape) {
+      gathered.append("\\\n ", 3);
+      outLineLength = 1;
+      continue;
+    }
+    char item[4];
+    size_t len = size_t(NormalizeOutItem(*p++, item, encoding));
+    const char* q = item;
+    for (size_t room; (room = size_t(79 - outLineLength)) < len; q += room, len -= room) {
+      gathered.append(q, room);
+      gathered.append("\\\n ", 3);
+      outLineLength = 1;
+    }
+    gathered.append(q, len);
+    outLineLength += int(len);
+  }
+}
+
+// The statement built at the end of a gathered stream from start on is brought to
+// its written form where it stands. Most statements are one line that needs no
+// escape (none of its texts held a byte that takes one): such a line is continued
+// in place where it reaches past the room its line has, and then every 78
+// characters. Any other is left as far as it needs neither escape nor continued
+// line, the rest escaped and folded after it.
+void settleGathered(WpOutput* out, size_t start) {
+  std::string& gathered = *out->memory;
+  const size_t n = gathered.size() - start;
+  const bool escapes = wpFileInfo.encoding != 0;
+  if ((!escapes || !gEscapesWritten) && n &&
+      memchr(gathered.data() + start, '\n', n) == gathered.data() + gathered.size() - 1) {
+    size_t length = n - 1, room = size_t(79 - outLineLength);
+    if (length > room) {
+      size_t folds = 1 + (length - room - 1) / 78;
+      gathered.resize(gathered.size() + 3 * folds);
+      char* line = gathered.data() + start;
+      for (size_t k = folds; k >= 1; --k) {
+        size_t from = room + 78 * (k - 1);
+        memmove(line + from + 3 * k, line + from, k == folds ? n - from : 78);
+        memcpy(line + from + 3 * (k - 1), "\\\n ", 3);
+      }
+    }
+    outLineLength = 0;
+  } else {
+    size_t settled = settledLength(gathered.data() + start, n, &outLineLength, escapes);
+    if (settled < n) {
+      static std::string rest;
+      rest.assign(gathered, start + settled);
+      gathered.resize(start + settled);
+      foldInto(gathered, rest.data(), rest.size());
+    }
+  }
+  TotalOutputByteCount += long(gathered.size() - start);
+  if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
+}
+
 // The output routine over a NUL-terminated piece of length bytes (up to its first
 // NUL), escaped and folded onto lines of 79 characters. Folding the escaped text a
 // run at a time (a run that stands for itself, an escape, a newline) leaves the
 // same lines as folding all of it: a run that ends before the line is full only
 // moves it on.
 void putTerminated(WpOutput* out, const char* text, size_t length) {
-  if (out->kind == 0 && out->memory && !gLineMapOwner) {
-    // A stream gathered in memory, with no line map to keep, takes the lines
-    // straight into its piece, escaped as they go.
+  if (gathersDirectly(out)) {
     std::string& gathered = *out->memory;
     size_t before = gathered.size();
-    // A run on one line: as much as the line still takes, then a continued line.
-    auto foldRun = [&gathered](const char* p, size_t len) {
-      for (size_t room; (room = size_t(79 - outLineLength)) < len; p += room, len -= room) {
-        gathered.append(p, room);
-        gathered.append("\\\n ", 3);
-        outLineLength = 1;
-      }
-      gathered.append(p, len);
-      outLineLength += int(len);
-    };
-    const int32_t* encoding = &wpFileInfo.encoding;
-    for (const char* p = text, *end = text + length; p < end;) {
-      size_t run = NormalizeOutRun(p, size_t(end - p), encoding);
-      foldRun(p, run);
-      p += run;
-      if (p == end || *p == 0) break;
-      if (*p == '\n') {
-        gathered += '\n';
-        outLineLength = 0;
-        ++p;
-        continue;
-      }
-      char item[4];
-      foldRun(item, size_t(NormalizeOutItem(*p++, item, encoding)));
-    }
+    foldInto(gathered, text, length);
     TotalOutputByteCount += long(gathered.size() - before);
     if (gathered.size() >= WP_STREAM_PIECE) wpFlushOutput(out);
     return;
@@ -491,21 +609,19 @@ void frameGroup(std::string& s, int type, const WpFrameAttrs* f) {
   for (int i = 0; i < 4; ++i) item(s, names[i], m[i], true);
 }
 
-// A statement's "<", its keyword and a blank, in place of what s held. The full
-// keywords go across as one text known when compiling.
+// A statement's "<", its keyword and a blank, appended to s. The full keywords go
+// across as one text known when compiling.
 template <size_t N>
 void opening(std::string& s, const char (&keyword)[N]) {
   if (WpTerseFile) {
-    s = "<";
+    s += '<';
     s += kw(keyword);
     s += ' ';
     return;
   }
-  // The piece's string keeps its room: emptied and appended to, not assigned.
   char text[N + 2] = {'<'};
   memcpy(text + 1, keyword, N - 1);
   text[N] = ' ';
-  s.clear();
   s.append(text, N + 1);
 }
 
@@ -827,73 +943,94 @@ int firstStyleBead(EdBead* const* a, int count) {
 
 }  // namespace
 
+namespace {
+// The text statement of the text bead a[i] and of the neighbours written with it,
+// appended to s; the index of the last bead it takes.
+int textStatement(WPX* wp, std::string& s, EdBead* const* a, int i, int last, bool merge) {
+  auto* t = static_cast<EdTextBead*>(a[i]);
+  // Most beads are written alone: their text is copied only when another joins it.
+  const char* text = EdBeadText(t);
+  std::string& body = gMergedText;
+  body.clear();
+  size_t length = strlen(text);
+  auto join = [&](const char* more) {
+    if (text != body.c_str()) body.assign(text, length);
+    body += more;
+    text = body.c_str();
+    length = body.size();
+  };
+  int k = i;
+  while (merge && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT) {
+    auto* n = static_cast<EdTextBead*>(a[k + 1]);
+    // Text groups carry no padding, so equal attributes are equal bytes.
+    bool sameAttrs = n->attrs == t->attrs ||
+                     (n->attrs && t->attrs && memcmp(&n->attrs->text, &t->attrs->text, sizeof(WpTextGroup)) == 0);
+    bool same = sameAttrs && (n->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK);
+    size_t len = strlen(EdBeadText(n));
+    if (!same || length + len > 2047) break;
+    join(EdBeadText(n));
+    ++k;
+  }
+  // A change-bars comparison compares whole phrases, whatever their attributes.
+  while (!merge && gChangeBars == 2 && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT &&
+         (a[k + 1]->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK) && !WpBeadEndsInPhrase(wp, a[k]))
+    join(EdBeadText(static_cast<EdTextBead*>(a[++k])));
+  opening(s, "text");
+  wpAppendEscaped(s, text, length);
+  if (gChangeBars != 2 && t->attrs) textGroup(s, t->attrs->text.textMask, &t->attrs->text.v);
+  changeMark(wp, s, t, gChangeBars);
+  s += ">\n";
+  return k;
+}
+
+// The para statement of the paragraph bead b, appended to s.
+void paraStatement(WPX* wp, std::string& s, EdBead* const* a, int count, EdBead* b) {
+  auto* pb = static_cast<EdParagraphBead*>(b);
+  WpParaRec* r = pb->attrs;
+  const char* name = r ? r->styleName : nullptr;
+  if (!name || !*name) {
+    name = static_cast<EdStyleBead*>(a[firstStyleBead(a, count)])->attrs->styleName;
+    if (r) r->styleName = name;
+  }
+  opening(s, "para");
+  escaped(s, name);
+  if (gChangeBars != 2 && r) {
+    paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
+    textGroup(s, r->text.textMask, &r->text.v);
+    borderGroup(s, r->border.borderMask, &r->border.v);
+    tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
+    frameGroup(s, r->frame.frameType, &r->frame.v);
+  }
+  changeMark(wp, s, b, gChangeBars);
+  s += ">\n";
+}
+}  // namespace
+
 void wpWriteBodyMaterial(WPX* wp, WpOutput* out, EdBead* const* a, int count, int first, int last, bool merge) {
   int skipFrom = 0, skipTo = -1;
   for (int i = first; i <= last && i < count; ++i) {
     WpCurrBeadNum = i;
     if (i > skipFrom && i < skipTo) continue;
     EdBead* b = a[i];
+    // Text and paragraphs, most of a body, are built where a gathered stream keeps
+    // them and settled there.
+    if ((b->beadClass == ED_TEXT || b->beadClass == ED_PARAGRAPH) && gathersDirectly(out)) {
+      size_t start = out->memory->size();
+      gEscapesWritten = false;
+      if (b->beadClass == ED_TEXT) i = textStatement(wp, *out->memory, a, i, last, merge);
+      else paraStatement(wp, *out->memory, a, count, b);
+      settleGathered(out, start);
+      continue;
+    }
     Piece p{wp, out};
     std::string& s = p.s;
     switch (b->beadClass) {
-      case ED_TEXT: {
-        auto* t = static_cast<EdTextBead*>(b);
-        // Most beads are written alone: their text is copied only when another joins it.
-        const char* text = EdBeadText(t);
-        std::string& body = gMergedText;
-        body.clear();
-        size_t length = strlen(text);
-        auto join = [&](const char* more) {
-          if (text != body.c_str()) body.assign(text, length);
-          body += more;
-          text = body.c_str();
-          length = body.size();
-        };
-        int k = i;
-        while (merge && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT) {
-          auto* n = static_cast<EdTextBead*>(a[k + 1]);
-          // Text groups carry no padding, so equal attributes are equal bytes.
-          bool sameAttrs = n->attrs == t->attrs ||
-                           (n->attrs && t->attrs && memcmp(&n->attrs->text, &t->attrs->text, sizeof(WpTextGroup)) == 0);
-          bool same = sameAttrs && (n->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK);
-          size_t len = strlen(EdBeadText(n));
-          if (!same || length + len > 2047) break;
-          join(EdBeadText(n));
-          ++k;
-        }
-        // A change-bars comparison compares whole phrases, whatever their attributes.
-        while (!merge && gChangeBars == 2 && k + 1 <= last && a[k + 1]->beadClass == ED_TEXT &&
-               (a[k + 1]->flags & ED_CHANGE_MASK) == (t->flags & ED_CHANGE_MASK) && !WpBeadEndsInPhrase(wp, a[k]))
-          join(EdBeadText(static_cast<EdTextBead*>(a[++k])));
-        opening(s, "text");
-        wpAppendEscaped(s, text, length);
-        if (gChangeBars != 2 && t->attrs) textGroup(s, t->attrs->text.textMask, &t->attrs->text.v);
-        changeMark(wp, s, b, gChangeBars);
-        s += ">\n";
-        i = k;
+      case ED_TEXT:
+        i = textStatement(wp, s, a, i, last, merge);
         break;
-      }
-      case ED_PARAGRAPH: {
-        auto* pb = static_cast<EdParagraphBead*>(b);
-        WpParaRec* r = pb->attrs;
-        const char* name = r ? r->styleName : nullptr;
-        if (!name || !*name) {
-          name = static_cast<EdStyleBead*>(a[firstStyleBead(a, count)])->attrs->styleName;
-          if (r) r->styleName = name;
-        }
-        opening(s, "para");
-        escaped(s, name);
-        if (gChangeBars != 2 && r) {
-          paraGroup(wp, s, r->para.paraMask, &r->para.v, b);
-          textGroup(s, r->text.textMask, &r->text.v);
-          borderGroup(s, r->border.borderMask, &r->border.v);
-          tabGroup(s, r->localTabs, r->numTabs, WpRecTabs(r));
-          frameGroup(s, r->frame.frameType, &r->frame.v);
-        }
-        changeMark(wp, s, b, gChangeBars);
-        s += ">\n";
+      case ED_PARAGRAPH:
+        paraStatement(wp, s, a, count, b);
         break;
-      }
       case ED_BITMAP: {
         auto* m = static_cast<EdBitmapBead*>(b);
         s = "<picture ";

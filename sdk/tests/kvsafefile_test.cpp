@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,42 @@ TEST_F(SafeFile, AFailingWriterLeavesTheOldBytesAndNoTemporary) {
   EXPECT_EQ(r.stage, KV_REPLACE_WRITE);
   EXPECT_EQ(r.err, ENOSPC);
   EXPECT_EQ(r.writeStatus, 1);
+  EXPECT_EQ(Slurp(target), "old");
+  EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
+}
+
+// A large content reaches the new file whole however it is written, its blocks sent
+// back to the disk on the way; a file size limit met part way fails the write with
+// its error and leaves the old file as it was.
+TEST_F(SafeFile, LargeContentIsWrittenWholeOrNotAtAll) {
+  const fs::path target = File("doc", "old");
+  std::string content;
+  for (size_t n = 0; content.size() < (9u << 20) + 12345; ++n) content += std::to_string(n * 7919) + (n % 13 ? ' ' : '\n');
+  auto save = [&] {
+    return KvSafeReplaceFile(target.string(), 0640, [&](FILE* f) {
+      // Pieces of every size from a byte to over a megabyte.
+      for (size_t at = 0, k = 1; at < content.size(); at += k, k = k * 3 % 1500007 + 1)
+        if (std::fwrite(content.data() + at, 1, std::min(k, content.size() - at), f) == 0) return 1;
+      return 0;
+    });
+  };
+  EXPECT_EQ(save().stage, KV_REPLACE_OK);
+  EXPECT_EQ(Slurp(target), content);
+  EXPECT_EQ(Stat(target).st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
+
+  File("doc", "old");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 6u << 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  KvReplaceResult cut = save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, handler);
+  EXPECT_EQ(cut.stage, KV_REPLACE_WRITE);
+  EXPECT_EQ(cut.err, EFBIG);
   EXPECT_EQ(Slurp(target), "old");
   EXPECT_EQ(Entries(), std::set<std::string>{"doc"});
 }

@@ -1,7 +1,11 @@
 // The pieces of the Dedir writer: the output layer's escaping and folding, the
 // attribute groups, body statements of single beads and the equation statement,
 // each checked as the text it writes.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <random>
 
 #include "editfixture.h"
 #include "ofruntime.h"
@@ -72,6 +76,78 @@ TEST_F(WriteItems, LongPiecesFoldAt80ColumnsAndEscapesAreNeverCut) {
   EXPECT_EQ(joined.substr(0, 6), "^oj^oj");
   for (size_t at = 0, nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
     EXPECT_LE(nl - at, 80u);
+}
+
+// A stream that gathers its text in memory has its pieces escaped and folded
+// straight into what it gathers, and text and paragraph statements built there: it
+// writes what the general output writes, escapes cut by the line at every column,
+// a NUL ending its piece, lines of every length, with escapes and without.
+TEST_F(WriteItems, AGatheredStreamWritesWhatTheGeneralOutputWrites) {
+  std::mt19937 random(18);
+  const std::string awkward("\"\\\n\x7f^\xe9\x01\t\0", 9);
+  // Texts of letters and blanks with awkward bytes among them; the first four of
+  // those only, which the output takes as they stand once quoted, when it is to
+  // escape none.
+  auto randomText = [&](size_t most, bool withNul, bool noEscapes = false) {
+    std::string t(random() % (most + 1), 'a');
+    size_t kinds = noEscapes ? 4 : awkward.size() - (withNul ? 0 : 1);
+    for (char& c : t) {
+      c = random() % 5 ? char('a' + random() % 26) : awkward[random() % kinds];
+      if (random() % 7 == 0) c = ' ';
+    }
+    return t;
+  };
+  // What write puts out through a memory buffer and through a gathered stream,
+  // each from column 0, with the column and count after it.
+  struct Written {
+    std::string bytes;
+    int column;
+    long count;
+  };
+  auto both = [&](const std::function<void(WpOutput*)>& write) {
+    Written general, gathered;
+    outLineLength = 0;
+    long before = TotalOutputByteCount;
+    write(&out);
+    general = {text_, outLineLength, TotalOutputByteCount - before};
+    take();
+    char* streamed = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&streamed, &size);
+    std::string kept;
+    WpOutput g{0, stream, &kept};
+    before = TotalOutputByteCount;
+    write(&g);
+    wpFlushOutput(&g);
+    fclose(stream);
+    gathered = {std::string(streamed, size), outLineLength, TotalOutputByteCount - before};
+    free(streamed);
+    outLineLength = 0;
+    EXPECT_EQ(gathered.bytes, general.bytes);
+    EXPECT_EQ(gathered.column, general.column);
+    EXPECT_EQ(gathered.count, general.count);
+    return general.bytes;
+  };
+  for (int32_t encoding : {1, 0}) {
+    wpFileInfo.encoding = encoding;
+    std::vector<std::string> pieces;
+    for (int k = 0; k < 600; ++k) pieces.push_back(randomText(k % 3 ? 40 : 300, true));
+    std::string written = both([&](WpOutput* o) {
+      for (const std::string& p : pieces) wpputs(wp, o, p.data(), p.size());
+    });
+    EXPECT_NE(written.find("\\\n "), std::string::npos);
+    EXPECT_EQ(written.find('\xe9') == std::string::npos, encoding != 0);
+  }
+  wpFileInfo.encoding = 1;
+  int at = flow();
+  std::vector<EdBead*> beads;
+  for (int k = 0; k < 300; ++k) beads.push_back(text(randomText(k % 2 ? 30 : 200, false, k % 3 != 0).c_str()));
+  insert(at, beads);
+  for (int terse : {0, 1}) {
+    WpTerseFile = terse;
+    for (bool merge : {true, false})
+      both([&](WpOutput* o) { wpWriteBodyMaterial(wp, o, wp->beads, wp->numBeads, at, wp->flowEnd, merge); });
+  }
 }
 
 TEST_F(WriteItems, TextGroupsWriteOnlyFlaggedAttributes) {
