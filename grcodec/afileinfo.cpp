@@ -473,17 +473,6 @@ int NormalizeOut(const char* in, char* out, int size, const int32_t* flag) {
   return KvNormalizeOut(in, out, size, flag, 0);
 }
 
-size_t NormalizeOutRun(const char* in, size_t length, const int32_t* flag) {
-  if (flag && *flag == 0) {
-    size_t k = 0;
-    while (k < length && in[k] && in[k] != '\n') ++k;
-    return k;
-  }
-  // Read as escaped, a newline ends the run like every other byte that does not
-  // stand for itself, a NUL among them.
-  return plainRunEnd(reinterpret_cast<const unsigned char*>(in), 0, length, true);
-}
-
 int NormalizeOutItem(char c, char* item, const int32_t* flag) {
   if (flag && *flag == 0) {
     item[0] = c;

@@ -70,12 +70,9 @@ int NormalizeOut(const char* in, char* out, int size, const int32_t* flag);
 int KvNormalizeOut(const char* in, char* out, int size, const int32_t* flag, int newlineSwitch);
 int FileNormalizeOut(const char* in, char* out, int size, const int32_t* flag, int newlineSwitch);
 int NormalizeOut16(const uint16_t* in, char* out, int size, const int32_t* flag);
-// NormalizeOut a piece at a time, for a writer that puts the escaped form out as it
-// makes it: the length of the leading run of the first `length` bytes that stand
-// for themselves, up to the first newline or NUL (with escaping off every byte
-// stands for itself), and the form of one byte that ends such a run (a newline
-// stands for itself) into item, room for 4; its length.
-size_t NormalizeOutRun(const char* in, size_t length, const int32_t* flag);
+// NormalizeOut a byte at a time, for a writer that puts the escaped form out as it
+// makes it: the form of c (a newline stands for itself) into item, room for 4; its
+// length.
 int NormalizeOutItem(char c, char* item, const int32_t* flag);
 int NormalizeIn(const char* in, char* out, int size, const int32_t* flag);
 int NormalizeIn16(const char* in, uint16_t* out, int size, const int32_t* flag);

@@ -332,19 +332,14 @@ std::vector<std::string> scanTexts() {
   return texts;
 }
 
-TEST(Escapes, PieceAtATimeMatchesTheWhole) {
+TEST(Escapes, ByteAtATimeMatchesTheWhole) {
   const int32_t on = 1, off = 0;
   for (const int32_t* flag : {&on, &off})
     for (const std::string& t : scanTexts()) {
       std::string pieces;
-      for (size_t p = 0; p < t.size();) {
-        size_t run = NormalizeOutRun(t.data() + p, t.size() - p, flag);
-        EXPECT_EQ(std::string(t, p, run).find_first_of(std::string("\n\0", 2)), std::string::npos);
-        pieces.append(t, p, run);
-        p += run;
-        if (p == t.size() || t[p] == 0) break;
+      for (size_t p = 0; p < t.size() && t[p] != 0; ++p) {
         char item[4];
-        pieces.append(item, size_t(NormalizeOutItem(t[p++], item, flag)));
+        pieces.append(item, size_t(NormalizeOutItem(t[p], item, flag)));
       }
       std::vector<char> whole(t.size() * 3 + 1);
       int n = NormalizeOut(t.c_str(), whole.data(), int(whole.size()), flag);
