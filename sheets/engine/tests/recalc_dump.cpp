@@ -23,7 +23,9 @@
 // (from the calculation driver) can be printed.
 extern "C" int __real__Z11ComputeCellP3SSXjiii(SSX* ctx, uint32_t cellId, int col, int row, int sheet);
 // It also fixes the clock that RAND seeds itself from, so that its values tell the
-// order in which it was computed.
+// order in which it was computed. RAND seeds itself once per context, and a context
+// may take the place in memory of the one before, so every sheet starts the random
+// source afresh as a new context would.
 namespace {
 std::vector<uint32_t>* computed = nullptr;
 }
@@ -153,6 +155,7 @@ void recalcAndDump(EvalSheet& s, std::vector<uint32_t>& order) {
 void oneSheet(unsigned seed, int mode) {
   Gen g(seed);
   EvalSheet s;
+  std::srand(unsigned(std::time(nullptr)));
   s.ctx->doc->calcMode = int16_t(mode);
   std::vector<uint32_t> order;
   computed = &order;
@@ -178,6 +181,7 @@ void oneSheet(unsigned seed, int mode) {
 void copiedSheet(unsigned seed, int mode) {
   CopiedGen g(seed);
   EvalSheet s;
+  std::srand(unsigned(std::time(nullptr)));
   s.ctx->doc->calcMode = int16_t(mode);
   std::vector<uint32_t> order;
   computed = &order;
