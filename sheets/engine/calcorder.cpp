@@ -39,7 +39,7 @@ int64_t userCells(const SSDoc* d) {
 
 bool ssRowOrderAllowed(SSX* ctx) {
   const SSDoc* d = ctx->doc;
-  if (!ctx->obsAcyclic || ctx->selfReader || d->calcStyle != 0 || d->calcMode != 1) return false;
+  if (!ctx->obsAcyclic || ctx->hiddenReads || d->calcStyle != 0 || d->calcMode != 1) return false;
   // A pass over every cell is worth it only when much of the document is to compute.
   if (int64_t(ctx->obsCount) * 8 < userCells(d)) return false;
   for (int reg : kOrderShowing)

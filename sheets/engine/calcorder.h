@@ -71,7 +71,7 @@ class MarkPath {
 };
 
 // Whether NormCalc may compute the obsolete cells of the user sheets by rows: no circle
-// among them, nothing whose computation has effects or reads cells outside the
+// among them (and no formula reading its own cell, which no dependency records), nothing whose computation has effects or reads cells outside the
 // dependents (RAND, the clock, INDIRECT, OFFSET, macro calls, what-if and goal
 // formulas, real time, array formulas), the automatic mode (where every operand read
 // is computed first), and enough obsolete cells that a pass over every cell costs no

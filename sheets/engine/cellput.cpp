@@ -251,7 +251,7 @@ int form_mgr(SSX* ctx, int mode, uint32_t cellId, CellObj* cell, const Coord* co
 
 int add_bkptr(SSX* ctx, uint32_t target, uint32_t dependent) {
   if (target == dependent) {
-    ctx->selfReader = 1;
+    ctx->hiddenReads = 1;   // a formula reading its own cell: a circle no marking finds
     return 0;
   }
   // A new dependency may close a circle among cells already obsolete.

@@ -229,10 +229,23 @@ struct Extent {
 };
 
 // Which formulas a pass by rows computes: every one, those the natural style computes
-// (obsolete, or selected by forceCalc), or only the obsolete ones.
+// (obsolete, or selected by forceCalc), or only the obsolete ones, for as long as none
+// of them leads to a chain of obsolete cells as deep as the recursion limit.
 enum class Pick { ALL, NATURAL, OBSOLETE };
 
-// One pass by rows over a sheet.
+// Computes one obsolete cell for a pass by rows; 2 leaves it obsolete, as it was: it
+// reads a chain so deep that computing it in stages from its far end would cost more
+// than the calculation list, which reaches such a chain from its start.
+int computeShallow(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
+  ctx->doc->calcDepth = 0;
+  ctx->eval.depthHit = 0;
+  const int r = ComputeCell(ctx, cellId, col, row, sheet);
+  if (r != 1) ctx->doc->calcDepth = 0;
+  return r;
+}
+
+// One pass by rows over a sheet: 1 done, 3 interrupted, 2 (computing only the obsolete
+// cells) stopped at a deep chain.
 int passRows(SSX* ctx, int sheet, Pick pick, Extent& ext) {
   int result = 1;
   forEachRow(ctx, sheet, [&](int row) {
@@ -244,6 +257,10 @@ int passRows(SSX* ctx, int sheet, Pick pick, Extent& ext) {
       if (!c || c->kind == SS_KIND_BLANK) continue;
       ext.note(row, col, sheet);
       if (c->kind >= SS_KIND_NUMBER) continue;
+      if (pick == Pick::OBSOLETE) {
+        if (c->hasFlag(CELL_F_OBS) && (result = computeShallow(ctx, id, col, row, sheet)) != 1) return false;
+        continue;
+      }
       if (pick == Pick::ALL || c->hasFlag(CELL_F_OBS) || (pick == Pick::NATURAL && forceCalc(ctx, id)))
         if (CalcCell(ctx, id, col, row, sheet) == 3) {
           result = 3;
@@ -338,12 +355,13 @@ void NormCalc(SSX* ctx) {
   }
   ssComputeCalcList(ctx, &ctx->screenQueue);
   // Where no computation can tell, the calculation list's cells are computed by rows,
-  // which keeps to the cells' order in memory; the list is then only emptied. The
-  // pass keeps the used extent as the list would.
+  // which keeps to the cells' order in memory; the list then computes what the pass
+  // left (nothing, unless it stopped at a deep chain) and is emptied. The pass keeps
+  // the used extent as the list would.
   if (ssRowOrderAllowed(ctx)) {
     Extent ext;
     for (int s = 0; s <= SS_LAST_SHEET; ++s)
-      if (passRows(ctx, s, Pick::OBSOLETE, ext) == 3) break;
+      if (passRows(ctx, s, Pick::OBSOLETE, ext) != 1) break;
   }
   ssComputeCalcList(ctx, &ctx->calcQueue);
   // Nothing is obsolete: no obsolete cell holds a circle.

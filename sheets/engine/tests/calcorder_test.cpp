@@ -56,6 +56,13 @@ void rootTo(EvalSheet& s, const char* value) { s.put("A1", value); }
 
 const OrderCase kCases[] = {
     {"a change at the root", [](EvalSheet&) {}, [](EvalSheet& s) { rootTo(s, "3"); }, true, true},
+    // N1 reads the far end of a chain deeper than the recursion limit: the pass by rows
+    // stops there and the list, which reaches the chain from its start, goes on.
+    {"a deep chain read from above", [](EvalSheet& s) {
+       s.put("M1", "=$A$1+1");
+       for (int r = 2; r <= 1200; ++r) s.put(("M" + std::to_string(r)).c_str(), ("=M" + std::to_string(r - 1) + "+1").c_str());
+       s.put("N1", "=M1200*2");
+     }, [](EvalSheet& s) { rootTo(s, "3"); }, true, true},
     {"a change of one cell", [](EvalSheet&) {}, [](EvalSheet& s) { s.put("B2", "7"); }, false, true},
     {"a formula entered", [](EvalSheet&) {}, [](EvalSheet& s) { s.put("B2", "=$A$1*5"); }, false, false},
     {"RAND somewhere", [](EvalSheet& s) { s.put("N1", "=RAND()"); }, [](EvalSheet& s) { rootTo(s, "3"); },
