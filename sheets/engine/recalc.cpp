@@ -234,10 +234,13 @@ struct Extent {
 enum class Pick { ALL, NATURAL, OBSOLETE };
 
 // Computes one obsolete cell for a pass by rows; 2 leaves it obsolete, as it was: it
-// reads a chain so deep that computing it in stages from its far end would cost more
-// than the calculation list, which reaches such a chain from its start.
+// reads a chain of obsolete cells deeper than a pass by rows goes. The calculation
+// list reaches such a chain from its start, without pulling it from its far end in
+// stages, so the pass leaves the rest to the list. Being found out costs the pass
+// the few levels it allows.
 int computeShallow(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
-  ctx->doc->calcDepth = 0;
+  constexpr int32_t kLevels = 32;
+  ctx->doc->calcDepth = int16_t(std::max<int32_t>(0, SSCalcDepth - kLevels));
   ctx->eval.depthHit = 0;
   const int r = ComputeCell(ctx, cellId, col, row, sheet);
   if (r != 1) ctx->doc->calcDepth = 0;
