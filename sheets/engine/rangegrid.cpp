@@ -389,6 +389,9 @@ bool markedAlready(SSX* ctx, uint32_t id) {
   constexpr uint8_t both = CELL_F_OBS | CELL_F_NEW;
   const CellObj* c = CellPtr(ctx, id);
   if (!c || (ctx->om.types[id] & SS_TYPE_MASK) != SS_TYPE_CELL || (c->flags() & both) != both) return false;
+  // Left out, it may still close a circle: every dependent the walk leaves out is
+  // shown to the path, here or when it is taken (a settled block's were all shown
+  // here, when it settled, and none can join the path later).
   MarkPath::passed(ctx, c);
   return true;
 }
