@@ -250,7 +250,12 @@ int form_mgr(SSX* ctx, int mode, uint32_t cellId, CellObj* cell, const Coord* co
 }
 
 int add_bkptr(SSX* ctx, uint32_t target, uint32_t dependent) {
-  if (target == dependent) return 0;
+  if (target == dependent) {
+    ctx->hiddenReads = 1;   // a formula reading its own cell: a circle no marking finds
+    return 0;
+  }
+  // A new dependency may close a circle among cells already obsolete.
+  ctx->obsAcyclic = 0;
   CellObj* c = CellPtr(ctx, target);
   if (!c) return 0;
   if (!c->hasFlag(CELL_F_INLINE_BKP)) {

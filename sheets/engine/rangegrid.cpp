@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "calcorder.h"
 #include "cellput.h"
 #include "charts.h"
 #include "names.h"
@@ -287,6 +288,7 @@ int findKeyID(SSX*, uint32_t id, const uint32_t* a, int n) {
 }
 
 int ssAddRngBlockBackPtr(SSX* ctx, RngBlock* b, uint32_t cellId) {
+  ctx->obsAcyclic = 0;   // a new dependency may close a circle among obsolete cells
   int n = int(b->count);
   int at = findKeyID(ctx, cellId, b->deps, n);
   if (n && b->deps[at] == cellId) return 0;
@@ -386,7 +388,12 @@ namespace {
 bool markedAlready(SSX* ctx, uint32_t id) {
   constexpr uint8_t both = CELL_F_OBS | CELL_F_NEW;
   const CellObj* c = CellPtr(ctx, id);
-  return c && (ctx->om.types[id] & SS_TYPE_MASK) == SS_TYPE_CELL && (c->flags() & both) == both;
+  if (!c || (ctx->om.types[id] & SS_TYPE_MASK) != SS_TYPE_CELL || (c->flags() & both) != both) return false;
+  // Left out, it may still close a circle: every dependent the walk leaves out is
+  // shown to the path, here or when it is taken (a settled block's were all shown
+  // here, when it settled, and none can join the path later).
+  MarkPath::passed(ctx, c);
+  return true;
 }
 
 // The grid cell list of a position on a user sheet, or null.
@@ -471,7 +478,7 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
 // run of the source that led to it.
 class Marking {
  public:
-  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass) {}
+  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass), path_(ctx) {}
 
   // Starts the run of what the cell or name leads to: a cell's back pointers then its
   // grid dependents, marked from the cell; a name's dependents, marked with no source.
@@ -486,8 +493,14 @@ class Marking {
     }
     if (isWhatIfResult(ctx_, id)) return;
     AppendBkptrs(ctx_, id, deps_);
-    if (const CellObj* c = CellPtr(ctx_, id)) gridOf(c->col(), c->row, c->sheet());
+    // The cell itself is on the path: a circle through it comes back to it.
+    const size_t onPath = path_.size(), runs = runs_.size();
+    if (CellObj* c = CellPtr(ctx_, id)) {
+      path_.enter(id, c);
+      gridOf(c->col(), c->row, c->sheet());
+    }
     start(id, begin);
+    if (runs_.size() == runs) path_.leaveTo(onPath);
   }
   // Starts the run of the grid dependents of a position, marked from the source.
   void pushGrid(uint32_t source, int col, int row, int sheet) {
@@ -507,6 +520,7 @@ class Marking {
   void run() {
     while (!runs_.empty()) {
       Run& top = runs_.back();
+      path_.leaveTo(top.pathLen);   // the walks of the run's earlier dependents are finished
       const uint32_t dep = deps_[top.next++];
       const uint32_t source = top.source;
       const bool realTime = top.realTime;
@@ -519,6 +533,7 @@ class Marking {
       const int type = c ? ctx_->om.types[dep] & SS_TYPE_MASK : 0;
       if (type == SS_TYPE_CELL) {
         if (tagCell(ctx_, dep, c, source, realTime)) followCell(dep, c);
+        else MarkPath::passed(ctx_, c);
       } else if (tagOne(ctx_, dep, source, realTime)) {
         pushDependents(dep);
       }
@@ -528,16 +543,18 @@ class Marking {
  private:
   // Starts the run of what a cell just marked leads to: its back pointers, then its
   // grid dependents, marked from it.
-  [[gnu::always_inline]] void followCell(uint32_t id, const CellObj* c) {
+  [[gnu::always_inline]] void followCell(uint32_t id, CellObj* c) {
     if (isWhatIfResult(ctx_, id)) return;
     const size_t begin = deps_.size();
+    path_.enter(id, c);
     if (c->backPtrs) AppendBkptrs(ctx_, id, deps_);
     gridOf(c->col(), c->row, c->sheet());
-    if (deps_.size() > begin) runs_.emplace_back(id, c->sheet() == SS_RT_SHEET, begin);
+    if (deps_.size() > begin) runs_.emplace_back(id, c->sheet() == SS_RT_SHEET, begin, path_.size());
+    else path_.leaveTo(path_.size() - 1);
   }
 
   void start(uint32_t source, size_t begin) {
-    if (deps_.size() > begin) runs_.emplace_back(source, fromRealTime(ctx_, source), begin);
+    if (deps_.size() > begin) runs_.emplace_back(source, fromRealTime(ctx_, source), begin, path_.size());
   }
 
   // A list's working copy, made at its first scan in this marking, and room of the
@@ -636,13 +653,15 @@ class Marking {
   }
 
   struct Run {
-    Run(uint32_t s, bool rt, size_t b) : source(s), realTime(rt), begin(b), next(b) {}
+    Run(uint32_t s, bool rt, size_t b, size_t p) : source(s), realTime(rt), begin(b), next(b), pathLen(p) {}
     uint32_t source;   // 0 for a name's dependents
     bool realTime;
     size_t begin, next;
+    size_t pathLen;    // the path while the run's dependents are taken: up to its source
   };
   SSX* ctx_;
   uint64_t pass_;
+  MarkPath path_;
   std::vector<uint32_t> deps_;
   std::vector<Run> runs_;
   std::vector<View> views_;
@@ -961,6 +980,7 @@ void ssFixNames(SSX* ctx, const NameObj* before, const NameObj* after) {
 void ssBksGridName(SSX* ctx, const NameObj* nm) {
   const NameBlock* nb = nm ? ssGetNameHashBlock(ctx, nm->text) : nullptr;
   if (!nb || !nb->blk.count) return;
+  ctx->obsAcyclic = 0;   // the name's dependencies change after this marking
   Marking m(ctx);
   m.pushBlock(nb->blk);
   m.run();

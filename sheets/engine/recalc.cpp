@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calcarray.h"
+#include "calcorder.h"
 #include "cellput.h"
 #include "rngtest.h"
 #include "shared.h"
@@ -68,6 +69,8 @@ void ssMakeCellObs(SSX* ctx, uint32_t cellId, int obsolete) {
 }
 
 void ssMakeCellObsAt(SSX* ctx, uint32_t cellId, CellObj* c) {
+  // Only a marking walk knows that what it makes obsolete closes no circle.
+  if (!ctx->obsWalk) ctx->obsAcyclic = 0;
   if (!c->hasFlag(CELL_F_OBS)) {
     c->setFlag(CELL_F_OBS);
     ++ctx->obsCount;
@@ -78,8 +81,13 @@ void ssMakeCellObsAt(SSX* ctx, uint32_t cellId, CellObj* c) {
     ssSetArrayFormulaCellsObs(ctx, c->arrayNum, 1);
     c = CellPtr(ctx, cellId);
   }
-  // Queuing takes a node from the list pool: the cell stays where it is.
-  if (listCount(c) == 0 && queue(ctx, c, cellId)) setListCount(c, 1);
+  // Queuing takes a node from the list pool: the cell stays where it is. An obsolete
+  // cell of a user sheet that no list holds is computed only when something reads it,
+  // which a pass by rows would not wait for.
+  if (listCount(c) == 0) {
+    if (queue(ctx, c, cellId)) setListCount(c, 1);
+    else if (c->sheet() <= SS_LAST_SHEET) ctx->obsAcyclic = 0;
+  }
 }
 
 int ssAddCellToList(SSX* ctx, uint32_t cellId) {
@@ -122,6 +130,7 @@ void ssRemoveCellFromObsList(SSX* ctx, SSX::CalcQueue* q, uint32_t cellId) {
 }
 
 int ssRebuildScreenCalcList(SSX* ctx, SSX::CalcQueue* q) {
+  if (q == &ctx->calcQueue) ctx->obsAcyclic = 0;   // its obsolete cells leave every list
   while (CalcNode* n = q->head) {
     q->head = n->next;
     ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
@@ -219,8 +228,28 @@ struct Extent {
   }
 };
 
-// One pass by rows over a sheet: every formula, or (natural) only those to compute.
-int passRows(SSX* ctx, int sheet, bool all, Extent& ext) {
+// Which formulas a pass by rows computes: every one, those the natural style computes
+// (obsolete, or selected by forceCalc), or only the obsolete ones, for as long as none
+// of them leads to a chain of obsolete cells as deep as the recursion limit.
+enum class Pick { ALL, NATURAL, OBSOLETE };
+
+// Computes one obsolete cell for a pass by rows; 2 leaves it obsolete, as it was: it
+// reads a chain of obsolete cells deeper than a pass by rows goes. The calculation
+// list reaches such a chain from its start, without pulling it from its far end in
+// stages, so the pass leaves the rest to the list. Being found out costs the pass
+// the few levels it allows.
+int computeShallow(SSX* ctx, uint32_t cellId, int col, int row, int sheet) {
+  constexpr int32_t kLevels = 32;
+  ctx->doc->calcDepth = int16_t(std::max<int32_t>(0, SSCalcDepth - kLevels));
+  ctx->eval.depthHit = 0;
+  const int r = ComputeCell(ctx, cellId, col, row, sheet);
+  if (r != 1) ctx->doc->calcDepth = 0;
+  return r;
+}
+
+// One pass by rows over a sheet: 1 done, 3 interrupted, 2 (computing only the obsolete
+// cells) stopped at a deep chain.
+int passRows(SSX* ctx, int sheet, Pick pick, Extent& ext) {
   int result = 1;
   forEachRow(ctx, sheet, [&](int row) {
     for (int col = 0;; ++col) {
@@ -231,7 +260,11 @@ int passRows(SSX* ctx, int sheet, bool all, Extent& ext) {
       if (!c || c->kind == SS_KIND_BLANK) continue;
       ext.note(row, col, sheet);
       if (c->kind >= SS_KIND_NUMBER) continue;
-      if (all || c->hasFlag(CELL_F_OBS) || forceCalc(ctx, id))
+      if (pick == Pick::OBSOLETE) {
+        if (c->hasFlag(CELL_F_OBS) && (result = computeShallow(ctx, id, col, row, sheet)) != 1) return false;
+        continue;
+      }
+      if (pick == Pick::ALL || c->hasFlag(CELL_F_OBS) || (pick == Pick::NATURAL && forceCalc(ctx, id)))
         if (CalcCell(ctx, id, col, row, sheet) == 3) {
           result = 3;
           return false;
@@ -250,7 +283,7 @@ void RowCalc(SSX* ctx) {
   Extent ext;
   for (int s = 0; s <= SS_LAST_SHEET; ++s)
     for (int i = 0; i < ctx->doc->iterations; ++i)
-      if (passRows(ctx, s, true, ext) == 3) return;
+      if (passRows(ctx, s, Pick::ALL, ext) == 3) return;
   if (ctx->doc->iterations > 0) ext.store(ctx->doc);
 }
 
@@ -280,7 +313,7 @@ void ColCalc(SSX* ctx) {
 void ss_norm_calc(SSX* ctx) {
   Extent ext;
   for (int s = 0; s <= SS_LAST_SHEET; ++s)
-    if (passRows(ctx, s, false, ext) == 3) return;
+    if (passRows(ctx, s, Pick::NATURAL, ext) == 3) return;
   ext.store(ctx->doc);
 }
 
@@ -324,7 +357,18 @@ void NormCalc(SSX* ctx) {
     return;
   }
   ssComputeCalcList(ctx, &ctx->screenQueue);
+  // Where no computation can tell, the calculation list's cells are computed by rows,
+  // which keeps to the cells' order in memory; the list then computes what the pass
+  // left (nothing, unless it stopped at a deep chain) and is emptied. The pass keeps
+  // the used extent as the list would.
+  if (ssRowOrderAllowed(ctx)) {
+    Extent ext;
+    for (int s = 0; s <= SS_LAST_SHEET; ++s)
+      if (passRows(ctx, s, Pick::OBSOLETE, ext) != 1) break;
+  }
   ssComputeCalcList(ctx, &ctx->calcQueue);
+  // Nothing is obsolete: no obsolete cell holds a circle.
+  if (ctx->obsCount == 0 && !ctx->screenQueue.head && !ctx->calcQueue.head) ctx->obsAcyclic = 1;
 }
 
 SSDoc* ReCalc(SSX* ctx, int showStatus) {

@@ -52,6 +52,7 @@ void makeSS(SSX* ctx) {
   // The lists' nodes live in the new pool: lists left from an earlier document are gone.
   ctx->calcQueue = ctx->screenQueue = SSX::CalcQueue{};
   ctx->obsCount = ctx->obsExist = 0;
+  ctx->obsAcyclic = ctx->hiddenReads = 0;
   InitAttrPool(ctx);
 
   doc->pointSize = 12;

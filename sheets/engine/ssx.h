@@ -595,6 +595,9 @@ struct SSX {
   } calcQueue, screenQueue;
   int32_t obsCount;            // cells whose obsolete bit is set
   int32_t obsExist;            // a cell was made obsolete (read by the display)
+  int32_t obsAcyclic;          // the obsolete cells are known to hold no circle (calcorder.h)
+  int32_t obsWalk;             // a marking walk that keeps obsAcyclic runs
+  int32_t hiddenReads;         // a formula read its own cell, which no dependency records
   int32_t rtReset;             // real-time items are being reset: their changes count as new
   int32_t calcPos;
   uint32_t whatIf[WHATIF_LEVELS];   // what-if save levels: arrays of saved cells, newest last

@@ -1,8 +1,11 @@
 // Recalculation dump: random sheets built, changed and recalculated in both calculation
 // modes, printing after every change the calculation and screen lists in order and the
 // obsolete count, then the order in which the recalculation computed cells and every
-// cell's kind, value, flags and redraw bits. Two builds of the engine that print the
-// same dump recalculate alike. Usage: recalc_dump [sheets] [seed].
+// cell's kind, value (a text result as its text: string ids follow the order in which
+// texts were made), flags and redraw bits. Two builds of the engine that print the same
+// dump recalculate alike. Usage: recalc_dump [sheets] [seed] [copied]. With "copied"
+// the sheets are larger, without RAND, and mostly made of formulas copied down and
+// across with long sums, so that one change makes much of a sheet obsolete.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +16,16 @@
 
 #include "evalsheet.h"
 #include "recalc.h"
+#include "shared.h"
 #include "zarray.h"
 
 // The link wraps the engine's cell computation so that the order of computation
 // (from the calculation driver) can be printed.
 extern "C" int __real__Z11ComputeCellP3SSXjiii(SSX* ctx, uint32_t cellId, int col, int row, int sheet);
 // It also fixes the clock that RAND seeds itself from, so that its values tell the
-// order in which it was computed.
+// order in which it was computed. RAND seeds itself once per context, and a context
+// may take the place in memory of the one before, so every sheet starts the random
+// source afresh as a new context would.
 namespace {
 std::vector<uint32_t>* computed = nullptr;
 }
@@ -93,12 +99,46 @@ void dumpCells(SSX* ctx) {
         const uint32_t id = GetCell(ctx, c, r, s);
         const CellObj* o = CellPtr(ctx, id);
         if (!o) continue;
-        std::printf(" %s id %u kind %d value %.17g flags %u flags2 %u changed %u array %u\n",
-                    cellName(s, c, r).c_str(), id, o->kind, o->value, o->flags(), o->flags2, o->changed,
-                    o->arrayNum);
+        std::printf(" %s id %u kind %d", cellName(s, c, r).c_str(), id, o->kind);
+        if (o->kind == SS_KIND_FORM_TEXT) {
+          const char* t = StrText(ctx, uint32_t(o->value));
+          std::printf(" text \"%s\"", t ? t : "");
+        } else {
+          std::printf(" value %.17g", o->value);
+        }
+        std::printf(" flags %u flags2 %u changed %u array %u\n", o->flags(), o->flags2, o->changed, o->arrayNum);
       }
     }
 }
+
+// The copied sheets: 60 rows of 40 columns on two sheets. Column A of sheet A holds
+// numbers; every other column holds one formula copied down it, reading only cells to
+// its left, above it or on sheet A from sheet B (a text result only at the end of a
+// chain: the columns after it read the last column of numbers), so that the sheet has no circle unless
+// the sheet is one of the few given a formula that reads forward.
+struct CopiedGen : Gen {
+  using Gen::Gen;
+  // The formula of column c (c > 0) of a sheet at row r, from the column's pattern;
+  // "left" is the nearest column to the left whose formulas give numbers.
+  std::string formula(int pattern, int sheet, int c, int r, int k, int number) {
+    const std::string left = cellName(sheet, number, r);
+    const std::string up = r ? cellName(sheet, c, r - 1) : cellName(sheet, number, 0);
+    const std::string other = sheet ? "A:" + cellName(0, c, r) : cellName(0, number, r);
+    const std::string rowSpan = cellName(sheet, 0, r) + ".." + colName(c - 1) + std::to_string(r + 1);
+    const std::string colSpan = cellName(sheet, number, 0) + ".." + colName(number) + std::to_string(r + 1);
+    switch (pattern) {
+      case 0: return "=" + left + "+" + std::to_string(k);
+      case 1: return "=" + up + "+" + left;
+      case 2: return "=SUM(" + rowSpan + ")";
+      case 3: return "=SUM(" + colSpan + ")-" + up;
+      case 4: return "=$A$1*" + left + "-" + other;
+      case 5: return "=IF(" + left + ">" + std::to_string(k * 10) + "," + up + "," + std::to_string(k) + ")";
+      case 6: return "=MAX(" + colSpan + ")-COUNT(" + rowSpan + ")";
+      case 7: return "=IF(" + left + ">" + std::to_string(k * 10) + ",\"hi\",\"lo\")&\"x\"";
+      default: return "=" + other + "-" + left;
+    }
+  }
+};
 
 void recalcAndDump(EvalSheet& s, std::vector<uint32_t>& order) {
   printQueue("screen", s.ctx->screenQueue);
@@ -115,6 +155,7 @@ void recalcAndDump(EvalSheet& s, std::vector<uint32_t>& order) {
 void oneSheet(unsigned seed, int mode) {
   Gen g(seed);
   EvalSheet s;
+  std::srand(unsigned(std::time(nullptr)));
   s.ctx->doc->calcMode = int16_t(mode);
   std::vector<uint32_t> order;
   computed = &order;
@@ -137,12 +178,63 @@ void oneSheet(unsigned seed, int mode) {
   computed = nullptr;
 }
 
+void copiedSheet(unsigned seed, int mode) {
+  CopiedGen g(seed);
+  EvalSheet s;
+  std::srand(unsigned(std::time(nullptr)));
+  s.ctx->doc->calcMode = int16_t(mode);
+  std::vector<uint32_t> order;
+  computed = &order;
+  kRows = 60;
+  kCols = 40;
+  std::printf("== copied sheet %u mode %d\n", seed, mode);
+  for (int r = 0; r < kRows; ++r) s.put(cellName(0, 0, r).c_str(), std::to_string(g.pick(20)).c_str());
+  for (int sheet = 0; sheet < kSheets; ++sheet)
+    for (int c = sheet ? 0 : 1, lastNumber = 0; c < kCols; ++c) {
+      const int pattern = g.pick(9), k = g.pick(9);
+      if (sheet && c == 0) {
+        for (int r = 0; r < kRows; ++r) s.put(cellName(1, 0, r).c_str(), ("=A:A" + std::to_string(r + 1) + "*2").c_str());
+        continue;
+      }
+      for (int r = 0; r < kRows; ++r)
+        s.put(cellName(sheet, c, r).c_str(), g.formula(pattern, sheet, c, r, k, lastNumber).c_str());
+      if (pattern != 7) lastNumber = c;
+    }
+  // One sheet in four reads forward once, which may close a circle.
+  if (g.pick(4) == 0) {
+    const int c = g.pick(kCols - 1) + 1, r = g.pick(kRows);
+    s.put(cellName(0, c, r).c_str(), ("=" + cellName(0, c + g.pick(kCols - c), g.pick(kRows)) + "+1").c_str());
+  }
+  recalcAndDump(s, order);
+  for (int change = 0; change < 16; ++change) {
+    // Mostly a new number at the root or in column A; now and then a formula.
+    const int pick = g.pick(8);
+    std::string at, e;
+    if (pick == 0) {
+      at = cellName(0, g.pick(kCols - 1) + 1, g.pick(kRows));
+      const int c = 1 + g.pick(kCols - 1);
+      e = g.formula(g.pick(9), 0, c, g.pick(kRows), g.pick(9), c - 1);
+    } else {
+      at = pick < 3 ? "A1" : cellName(0, 0, g.pick(kRows));
+      e = std::to_string(g.pick(30));
+    }
+    std::printf("-- put %s %s\n", at.c_str(), e.c_str());
+    s.put(at.c_str(), e.c_str());
+    recalcAndDump(s, order);
+  }
+  computed = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int sheets = argc > 1 ? std::atoi(argv[1]) : 300;
   const unsigned seed = argc > 2 ? unsigned(std::atoi(argv[2])) : 1;
+  const bool copied = argc > 3 && std::string(argv[3]) == "copied";
   for (int i = 0; i < sheets; ++i)
-    for (int mode : {0, 1}) oneSheet(seed + unsigned(i), mode);
+    for (int mode : {0, 1}) {
+      if (copied) copiedSheet(seed + unsigned(i), mode);
+      else oneSheet(seed + unsigned(i), mode);
+    }
   return 0;
 }
