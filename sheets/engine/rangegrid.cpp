@@ -466,12 +466,44 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
   return type == SS_TYPE_CELL && tagCell(ctx, dep, c, source, realTime);
 }
 
+// The room of a marking's stacks, kept on the thread for the next marking: a change
+// that a million cells read would otherwise take megabytes of fresh pages, and fault
+// them in, every time. A marking started inside another finds the room taken and makes
+// its own; the larger of the two is kept.
+template <typename T>
+std::vector<T>& spareRoom() {
+  thread_local std::vector<T> room;
+  return room;
+}
+template <typename T>
+void borrowRoom(std::vector<T>& v) {
+  v.swap(spareRoom<T>());
+}
+template <typename T>
+void returnRoom(std::vector<T>& v) {
+  v.clear();
+  if (v.capacity() > spareRoom<T>().capacity()) v.swap(spareRoom<T>());
+}
+
 // Depth first without recursion, so that a long chain cannot exhaust the stack. The
 // dependents still to mark stand on one stack, each source's run of them above the
 // run of the source that led to it.
 class Marking {
  public:
-  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass) {}
+  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass) {
+    borrowRoom(deps_);
+    borrowRoom(runs_);
+    borrowRoom(views_);
+    borrowRoom(viewBlocks_);
+  }
+  ~Marking() {
+    returnRoom(deps_);
+    returnRoom(runs_);
+    returnRoom(views_);
+    returnRoom(viewBlocks_);
+  }
+  Marking(const Marking&) = delete;
+  Marking& operator=(const Marking&) = delete;
 
   // Starts the run of what the cell or name leads to: a cell's back pointers then its
   // grid dependents, marked from the cell; a name's dependents, marked with no source.

@@ -116,6 +116,10 @@ void oneSheet(unsigned seed, int mode) {
   Gen g(seed);
   EvalSheet s;
   s.ctx->doc->calcMode = int16_t(mode);
+  // RAND seeds itself once per spreadsheet context, told apart by its address; a sheet
+  // whose context lands where the last one was would go on with the last one's
+  // numbers. Seeding here, from the same fixed clock, starts every sheet alike.
+  std::srand(unsigned(time(nullptr)));
   std::vector<uint32_t> order;
   computed = &order;
   static const int shapes[3][2] = {{9, 7}, {5, 40}, {130, 3}};
