@@ -145,7 +145,6 @@ void appendToList(SSX* ctx, GridList*& list, RngBlock* block) {
   auto* grown = static_cast<GridList*>(
       TaskRealloc(ctx->om.heap, list, sizeof(GridList) + (n + 1) * sizeof(RngBlock*)));
   if (!grown) return;
-  if (!list) grown->view = 0;
   grown->count = n + 1;
   grown->blocks[n] = block;
   list = grown;
@@ -156,11 +155,13 @@ GridMap* makeGridMap(SSX* ctx, PlateInfo* p) {
   if (!m) return nullptr;
   m->rows = uint16_t(ssGetNumGridMapRows(ctx, p));
   m->cols = uint16_t(ssGetNumGridMapCols(ctx, p));
-  m->lists = static_cast<GridList**>(TaskCalloc(ctx->om.heap, size_t(m->rows) * m->cols, sizeof(GridList*)));
+  const size_t slots = size_t(m->rows) * m->cols;
+  m->lists = static_cast<GridList**>(TaskCalloc(ctx->om.heap, slots, sizeof(GridList*) + sizeof(uint32_t)));
   if (!m->lists) {
     TaskFree(ctx->om.heap, m);
     return nullptr;
   }
+  m->views = reinterpret_cast<uint32_t*>(m->lists + slots);
   return m;
 }
 
@@ -581,10 +582,10 @@ class Marking {
     uint32_t rowBegin, rowSize;   // the blocks over the row, in viewBlocks_
     int row;                      // -1 before the first scan
   };
-  [[gnu::always_inline]] View& viewOf(GridList* list) {
-    const uint32_t k = list->view;
+  [[gnu::always_inline]] View& viewOf(GridList* list, uint32_t& number) {
+    const uint32_t k = number;
     if (k < views_.size() && views_[k].list == list) return views_[k];
-    list->view = uint32_t(views_.size());
+    number = uint32_t(views_.size());
     const uint32_t begin = uint32_t(viewBlocks_.size());
     views_.push_back(View{list, begin, list->count, begin + list->count, 0, -1});
     viewBlocks_.insert(viewBlocks_.end(), list->blocks, list->blocks + list->count);
@@ -623,10 +624,14 @@ class Marking {
     foldGridCol_ = gridCol;
     const uint64_t bit = gridCol < 64 ? uint64_t(1) << gridCol : 0;
     if (quiet_ & bit) return;
-    GridList* list = m->lists[foldBase_ + gridCol];
+    const size_t slot = foldBase_ + gridCol;
+    // The lists of a row are met a cell or so apart, the first time in each marking
+    // for a row: the one two grid columns on is fetched ahead.
+    if (gridCol + 2 < m->cols) prefetchList(m->lists[slot + 2]);
+    GridList* list = m->lists[slot];
     if (!list) return;
     const Coord at{row, int16_t(col), int16_t(sheet)};
-    View& v = viewOf(list);
+    View& v = viewOf(list, m->views[slot]);
     if (v.row != row) overRow(v, row);
     RngBlock** blocks = viewBlocks_.data() + v.rowBegin;
     uint32_t kept = 0;
@@ -648,6 +653,12 @@ class Marking {
     }
     v.rowSize = kept;
     if (!kept) quiet_ |= bit;
+  }
+
+  static void prefetchList(const GridList* list) {
+    if (!list) return;
+    __builtin_prefetch(list);
+    __builtin_prefetch(reinterpret_cast<const char*>(list) + 64);
   }
 
   // Takes the settled blocks out of the view's copy and picks, in list order, those
