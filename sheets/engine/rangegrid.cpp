@@ -626,8 +626,9 @@ class Marking {
     if (quiet_ & bit) return;
     const size_t slot = foldBase_ + gridCol;
     // The lists of a row are met a cell or so apart, the first time in each marking
-    // for a row: the one two grid columns on is fetched ahead.
-    if (gridCol + 2 < m->cols) prefetchList(m->lists[slot + 2]);
+    // for a row: the one four grid columns on (into the next grid row at the end of
+    // this one) is fetched ahead.
+    if (slot + kAhead < size_t(m->rows) * m->cols) prefetchList(m->lists[slot + kAhead]);
     GridList* list = m->lists[slot];
     if (!list) return;
     const Coord at{row, int16_t(col), int16_t(sheet)};
@@ -655,10 +656,10 @@ class Marking {
     if (!kept) quiet_ |= bit;
   }
 
+  static constexpr size_t kAhead = 4;
   static void prefetchList(const GridList* list) {
     if (!list) return;
-    __builtin_prefetch(list);
-    __builtin_prefetch(reinterpret_cast<const char*>(list) + 64);
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(reinterpret_cast<const char*>(list) + 64 * line);
   }
 
   // Takes the settled blocks out of the view's copy and picks, in list order, those
