@@ -612,8 +612,10 @@ class Marking {
       foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
       foldCol_ = -2;
       quiet_ = 0;
+      quietLists_ = 0;
     }
-    if (col < 0) return;
+    // Once every list of the row is quiet, the rest of the row gives nothing.
+    if (col < 0 || quietLists_ == foldMap_->cols) return;
     const GridMap* m = foldMap_;
     // The cells of a row come mostly one after another: the grid column then follows
     // from the last one without a division.
@@ -630,7 +632,10 @@ class Marking {
     // this one) is fetched ahead.
     if (slot + kAhead < size_t(m->rows) * m->cols) prefetchList(m->lists[slot + kAhead]);
     GridList* list = m->lists[slot];
-    if (!list) return;
+    if (!list) {
+      beQuiet(bit);
+      return;
+    }
     const Coord at{row, int16_t(col), int16_t(sheet)};
     View& v = viewOf(list, m->views[slot]);
     if (v.row != row) overRow(v, row);
@@ -653,7 +658,15 @@ class Marking {
       }
     }
     v.rowSize = kept;
-    if (!kept) quiet_ |= bit;
+    if (!kept) beQuiet(bit);
+  }
+
+  // A grid column beyond the 64 the mask holds is never quiet, so that the row is
+  // quiet only when every list of it is.
+  void beQuiet(uint64_t bit) {
+    if (!bit) return;
+    quiet_ |= bit;
+    ++quietLists_;
   }
 
   static constexpr size_t kAhead = 4;
@@ -699,6 +712,7 @@ class Marking {
   uint32_t foldGridCol_ = 0;
   size_t foldBase_ = 0;
   uint64_t quiet_ = 0;
+  uint32_t quietLists_ = 0;   // the number of bits set in quiet_
 };
 
 }  // namespace
