@@ -582,14 +582,27 @@ class Marking {
     uint32_t rowBegin, rowSize;   // the blocks over the row, in viewBlocks_
     int row;                      // -1 before the first scan
   };
+  // A block of a working copy with the rows of its range beside it, so that picking
+  // the blocks over a row reads only the copy.
+  struct ViewBlock {
+    RngBlock* block;
+    int32_t row1, row2;
+  };
+  // The copy leaves out the blocks already settled.
   [[gnu::always_inline]] View& viewOf(GridList* list, uint32_t& number) {
     const uint32_t k = number;
     if (k < views_.size() && views_[k].list == list) return views_[k];
     number = uint32_t(views_.size());
     const uint32_t begin = uint32_t(viewBlocks_.size());
-    views_.push_back(View{list, begin, list->count, begin + list->count, 0, -1});
-    viewBlocks_.insert(viewBlocks_.end(), list->blocks, list->blocks + list->count);
-    viewBlocks_.resize(viewBlocks_.size() + list->count);
+    viewBlocks_.resize(begin + 2 * size_t(list->count));
+    ViewBlock* copy = viewBlocks_.data() + begin;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < list->count; ++i) {
+      RngBlock* b = list->blocks[i];
+      if (b->settledPass != pass_) copy[n++] = ViewBlock{b, b->rng.row1, b->rng.row2};
+    }
+    viewBlocks_.resize(begin + 2 * size_t(n));
+    views_.push_back(View{list, begin, n, begin + n, 0, -1});
     return views_.back();
   }
 
@@ -639,12 +652,12 @@ class Marking {
     const Coord at{row, int16_t(col), int16_t(sheet)};
     View& v = viewOf(list, m->views[slot]);
     if (v.row != row) overRow(v, row);
-    RngBlock** blocks = viewBlocks_.data() + v.rowBegin;
+    ViewBlock* blocks = viewBlocks_.data() + v.rowBegin;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < v.rowSize; ++i) {
-      RngBlock* b = blocks[i];
+      RngBlock* b = blocks[i].block;
       if (b->settledPass == pass_) continue;
-      blocks[kept++] = b;
+      blocks[kept++].block = b;
       if (!b->count || !CoordInRng(ctx_, &at, &b->rng)) continue;
       bool gave = false;
       for (const uint32_t *d = b->deps, *end = d + b->count; d != end; ++d)
@@ -675,17 +688,23 @@ class Marking {
     for (int line = 0; line < 3; ++line) __builtin_prefetch(reinterpret_cast<const char*>(list) + 64 * line);
   }
 
-  // Takes the settled blocks out of the view's copy and picks, in list order, those
-  // whose rows hold the row.
+  // Picks, in list order, the blocks of the view's copy whose rows hold the row, and
+  // takes those of them that are settled out of the copy.
   void overRow(View& v, int row) {
-    RngBlock** all = viewBlocks_.data() + v.begin;
-    RngBlock** over = viewBlocks_.data() + v.rowBegin;
+    ViewBlock* all = viewBlocks_.data() + v.begin;
+    ViewBlock* over = viewBlocks_.data() + v.rowBegin;
     uint32_t kept = 0, picked = 0;
     for (uint32_t i = 0; i < v.size; ++i) {
-      RngBlock* b = all[i];
-      if (b->settledPass == pass_) continue;
-      all[kept++] = b;
-      if (b->rng.row1 <= row && row <= b->rng.row2) over[picked++] = b;
+      const ViewBlock e = all[i];
+      // Only a block over the row is looked at: one settled and not over the row stays
+      // in the copy until a row it holds comes.
+      if (row < e.row1 || e.row2 < row) {
+        all[kept++] = e;
+        continue;
+      }
+      if (e.block->settledPass == pass_) continue;
+      all[kept++] = e;
+      over[picked++].block = e.block;
     }
     v.size = kept;
     v.rowSize = picked;
@@ -703,7 +722,7 @@ class Marking {
   std::vector<uint32_t> deps_;
   std::vector<Run> runs_;
   std::vector<View> views_;
-  std::vector<RngBlock*> viewBlocks_;
+  std::vector<ViewBlock> viewBlocks_;
   // The sheet, its map and the row of the last position met, the row's first list in
   // the map, the last position's column and grid column, and the grid columns whose
   // lists are quiet for the row. A marking changes no grid map.
