@@ -594,13 +594,11 @@ class Marking {
     if (k < views_.size() && views_[k].list == list) return views_[k];
     number = uint32_t(views_.size());
     const uint32_t begin = uint32_t(viewBlocks_.size());
-    viewBlocks_.resize(begin + 2 * size_t(list->count));
-    ViewBlock* copy = viewBlocks_.data() + begin;
-    uint32_t n = 0;
     for (uint32_t i = 0; i < list->count; ++i) {
       RngBlock* b = list->blocks[i];
-      if (b->settledPass != pass_) copy[n++] = ViewBlock{b, b->rng.row1, b->rng.row2};
+      if (b->settledPass != pass_) viewBlocks_.push_back(ViewBlock{b, b->rng.row1, b->rng.row2});
     }
+    const uint32_t n = uint32_t(viewBlocks_.size()) - begin;
     viewBlocks_.resize(begin + 2 * size_t(n));
     views_.push_back(View{list, begin, n, begin + n, 0, -1});
     return views_.back();
