@@ -146,7 +146,6 @@ void appendToList(SSX* ctx, GridList*& list, RngBlock* block) {
   auto* grown = static_cast<GridList*>(
       TaskRealloc(ctx->om.heap, list, sizeof(GridList) + (n + 1) * sizeof(RngBlock*)));
   if (!grown) return;
-  if (!list) grown->view = 0;
   grown->count = n + 1;
   grown->blocks[n] = block;
   list = grown;
@@ -157,11 +156,13 @@ GridMap* makeGridMap(SSX* ctx, PlateInfo* p) {
   if (!m) return nullptr;
   m->rows = uint16_t(ssGetNumGridMapRows(ctx, p));
   m->cols = uint16_t(ssGetNumGridMapCols(ctx, p));
-  m->lists = static_cast<GridList**>(TaskCalloc(ctx->om.heap, size_t(m->rows) * m->cols, sizeof(GridList*)));
+  const size_t slots = size_t(m->rows) * m->cols;
+  m->lists = static_cast<GridList**>(TaskCalloc(ctx->om.heap, slots, sizeof(GridList*) + sizeof(uint32_t)));
   if (!m->lists) {
     TaskFree(ctx->om.heap, m);
     return nullptr;
   }
+  m->views = reinterpret_cast<uint32_t*>(m->lists + slots);
   return m;
 }
 
@@ -473,12 +474,44 @@ bool tagOne(SSX* ctx, uint32_t dep, uint32_t source, bool realTime) {
   return type == SS_TYPE_CELL && tagCell(ctx, dep, c, source, realTime);
 }
 
+// The room of a marking's stacks, kept on the thread for the next marking: a change
+// that a million cells read would otherwise take megabytes of fresh pages, and fault
+// them in, every time. A marking started inside another finds the room taken and makes
+// its own; the larger of the two is kept.
+template <typename T>
+std::vector<T>& spareRoom() {
+  thread_local std::vector<T> room;
+  return room;
+}
+template <typename T>
+void borrowRoom(std::vector<T>& v) {
+  v.swap(spareRoom<T>());
+}
+template <typename T>
+void returnRoom(std::vector<T>& v) {
+  v.clear();
+  if (v.capacity() > spareRoom<T>().capacity()) v.swap(spareRoom<T>());
+}
+
 // Depth first without recursion, so that a long chain cannot exhaust the stack. The
 // dependents still to mark stand on one stack, each source's run of them above the
 // run of the source that led to it.
 class Marking {
  public:
-  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass), path_(ctx) {}
+  explicit Marking(SSX* ctx) : ctx_(ctx), pass_(++ctx->markPass), path_(ctx) {
+    borrowRoom(deps_);
+    borrowRoom(runs_);
+    borrowRoom(views_);
+    borrowRoom(viewBlocks_);
+  }
+  ~Marking() {
+    returnRoom(deps_);
+    returnRoom(runs_);
+    returnRoom(views_);
+    returnRoom(viewBlocks_);
+  }
+  Marking(const Marking&) = delete;
+  Marking& operator=(const Marking&) = delete;
 
   // Starts the run of what the cell or name leads to: a cell's back pointers then its
   // grid dependents, marked from the cell; a name's dependents, marked with no source.
@@ -566,14 +599,25 @@ class Marking {
     uint32_t rowBegin, rowSize;   // the blocks over the row, in viewBlocks_
     int row;                      // -1 before the first scan
   };
-  [[gnu::always_inline]] View& viewOf(GridList* list) {
-    const uint32_t k = list->view;
+  // A block of a working copy with the rows of its range beside it, so that picking
+  // the blocks over a row reads only the copy.
+  struct ViewBlock {
+    RngBlock* block;
+    int32_t row1, row2;
+  };
+  // The copy leaves out the blocks already settled.
+  [[gnu::always_inline]] View& viewOf(GridList* list, uint32_t& number) {
+    const uint32_t k = number;
     if (k < views_.size() && views_[k].list == list) return views_[k];
-    list->view = uint32_t(views_.size());
+    number = uint32_t(views_.size());
     const uint32_t begin = uint32_t(viewBlocks_.size());
-    views_.push_back(View{list, begin, list->count, begin + list->count, 0, -1});
-    viewBlocks_.insert(viewBlocks_.end(), list->blocks, list->blocks + list->count);
-    viewBlocks_.resize(viewBlocks_.size() + list->count);
+    for (uint32_t i = 0; i < list->count; ++i) {
+      RngBlock* b = list->blocks[i];
+      if (b->settledPass != pass_) viewBlocks_.push_back(ViewBlock{b, b->rng.row1, b->rng.row2});
+    }
+    const uint32_t n = uint32_t(viewBlocks_.size()) - begin;
+    viewBlocks_.resize(begin + 2 * size_t(n));
+    views_.push_back(View{list, begin, n, begin + n, 0, -1});
     return views_.back();
   }
 
@@ -596,8 +640,10 @@ class Marking {
       foldBase_ = size_t(uint32_t(row) % m->rows) * m->cols;
       foldCol_ = -2;
       quiet_ = 0;
+      quietLists_ = 0;
     }
-    if (col < 0) return;
+    // Once every list of the row is quiet, the rest of the row gives nothing.
+    if (col < 0 || quietLists_ == foldMap_->cols) return;
     const GridMap* m = foldMap_;
     // The cells of a row come mostly one after another: the grid column then follows
     // from the last one without a division.
@@ -608,17 +654,25 @@ class Marking {
     foldGridCol_ = gridCol;
     const uint64_t bit = gridCol < 64 ? uint64_t(1) << gridCol : 0;
     if (quiet_ & bit) return;
-    GridList* list = m->lists[foldBase_ + gridCol];
-    if (!list) return;
+    const size_t slot = foldBase_ + gridCol;
+    // The lists of a row are met a cell or so apart, the first time in each marking
+    // for a row: the one four grid columns on (into the next grid row at the end of
+    // this one) is fetched ahead.
+    if (slot + kAhead < size_t(m->rows) * m->cols) prefetchList(m->lists[slot + kAhead]);
+    GridList* list = m->lists[slot];
+    if (!list) {
+      beQuiet(bit);
+      return;
+    }
     const Coord at{row, int16_t(col), int16_t(sheet)};
-    View& v = viewOf(list);
+    View& v = viewOf(list, m->views[slot]);
     if (v.row != row) overRow(v, row);
-    RngBlock** blocks = viewBlocks_.data() + v.rowBegin;
+    ViewBlock* blocks = viewBlocks_.data() + v.rowBegin;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < v.rowSize; ++i) {
-      RngBlock* b = blocks[i];
+      RngBlock* b = blocks[i].block;
       if (b->settledPass == pass_) continue;
-      blocks[kept++] = b;
+      blocks[kept++].block = b;
       if (!b->count || !CoordInRng(ctx_, &at, &b->rng)) continue;
       bool gave = false;
       for (const uint32_t *d = b->deps, *end = d + b->count; d != end; ++d)
@@ -632,20 +686,40 @@ class Marking {
       }
     }
     v.rowSize = kept;
-    if (!kept) quiet_ |= bit;
+    if (!kept) beQuiet(bit);
   }
 
-  // Takes the settled blocks out of the view's copy and picks, in list order, those
-  // whose rows hold the row.
+  // A grid column beyond the 64 the mask holds is never quiet, so that the row is
+  // quiet only when every list of it is.
+  void beQuiet(uint64_t bit) {
+    if (!bit) return;
+    quiet_ |= bit;
+    ++quietLists_;
+  }
+
+  static constexpr size_t kAhead = 4;
+  static void prefetchList(const GridList* list) {
+    if (!list) return;
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(reinterpret_cast<const char*>(list) + 64 * line);
+  }
+
+  // Picks, in list order, the blocks of the view's copy whose rows hold the row, and
+  // takes those of them that are settled out of the copy.
   void overRow(View& v, int row) {
-    RngBlock** all = viewBlocks_.data() + v.begin;
-    RngBlock** over = viewBlocks_.data() + v.rowBegin;
+    ViewBlock* all = viewBlocks_.data() + v.begin;
+    ViewBlock* over = viewBlocks_.data() + v.rowBegin;
     uint32_t kept = 0, picked = 0;
     for (uint32_t i = 0; i < v.size; ++i) {
-      RngBlock* b = all[i];
-      if (b->settledPass == pass_) continue;
-      all[kept++] = b;
-      if (b->rng.row1 <= row && row <= b->rng.row2) over[picked++] = b;
+      const ViewBlock e = all[i];
+      // Only a block over the row is looked at: one settled and not over the row stays
+      // in the copy until a row it holds comes.
+      if (row < e.row1 || e.row2 < row) {
+        all[kept++] = e;
+        continue;
+      }
+      if (e.block->settledPass == pass_) continue;
+      all[kept++] = e;
+      over[picked++].block = e.block;
     }
     v.size = kept;
     v.rowSize = picked;
@@ -665,7 +739,7 @@ class Marking {
   std::vector<uint32_t> deps_;
   std::vector<Run> runs_;
   std::vector<View> views_;
-  std::vector<RngBlock*> viewBlocks_;
+  std::vector<ViewBlock> viewBlocks_;
   // The sheet, its map and the row of the last position met, the row's first list in
   // the map, the last position's column and grid column, and the grid columns whose
   // lists are quiet for the row. A marking changes no grid map.
@@ -674,6 +748,7 @@ class Marking {
   uint32_t foldGridCol_ = 0;
   size_t foldBase_ = 0;
   uint64_t quiet_ = 0;
+  uint32_t quietLists_ = 0;   // the number of bits set in quiet_
 };
 
 }  // namespace

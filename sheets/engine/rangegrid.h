@@ -31,12 +31,15 @@ struct NameObj;
 // A grid cell list: count block pointers, in the order they were entered.
 struct GridList {
   uint32_t count;
-  uint32_t view;   // the number of the current marking's working copy, when it has one
   RngBlock* blocks[];
 };
 struct GridMap {
   uint16_t rows, cols;
   GridList** lists;   // rows * cols, null for an empty list
+  // rows * cols, in the block of lists after them: for each list the number of the
+  // current marking's working copy, when it has one. Kept beside the lists' pointers so
+  // that a marking finds its copy without reading the list.
+  uint32_t* views;
 };
 
 int ssRngHash(SSX* ctx, const unsigned char* bytes, int count);

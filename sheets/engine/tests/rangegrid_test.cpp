@@ -251,6 +251,39 @@ TEST_F(Grid, AFoldedListWithNothingForOneRowStillGivesForAnother) {
   EXPECT_EQ(CellPtr(ctx, rows2)->value, 3);
 }
 
+// Rows 1 and 101 fold onto one grid row. A range over rows 101..102 waits in B1's list
+// while row 1 is marked; at B101 it gives its reader, unless the reader was marked
+// meanwhile by another way, and then it gives nothing.
+TEST_F(Grid, ARangeWaitingInAFoldedListGivesItsReaderOnlyWhenNotMarkedMeanwhile) {
+  struct Case {
+    const char* reader;   // in F1
+    bool throughC1;       // the reader is marked from C1 before B101 is
+  };
+  for (const Case& k : {Case{"+SUM(B101..B102)", false}, Case{"+SUM(B101..B102)+C1", true}}) {
+    SheetDoc fresh;
+    ctx = fresh.ctx;
+    ssLoadVocabulary(ctx);
+    number(0, 0, 1);                                // A1
+    const uint32_t b1 = formula(1, 0, "+A1");       // B1
+    const uint32_t c1 = formula(2, 0, "+A1");       // C1
+    const uint32_t b101 = formula(1, 100, "+A1");   // B101, in B1's list
+    const uint32_t reader = formula(5, 0, k.reader);
+    ASSERT_EQ(ssGetGridCellList(ctx, 0, 100, 1), ssGetGridCellList(ctx, 0, 0, 1));
+    const std::vector<uint32_t> expected =
+        k.throughC1 ? std::vector<uint32_t>{b1, c1, reader, b101} : std::vector<uint32_t>{b1, c1, b101, reader};
+    for (int value : {2, 3}) {
+      ReCalc(ctx, 0);
+      number(0, 0, value);
+      std::vector<uint32_t> queued;
+      for (CalcNode* n = ctx->calcQueue.head; n; n = n->next) queued.push_back(n->cell);
+      EXPECT_EQ(queued, expected) << k.reader << " " << value;
+    }
+    ReCalc(ctx, 0);
+    EXPECT_EQ(CellPtr(ctx, reader)->value, k.throughC1 ? 6 : 3) << k.reader;
+  }
+  ctx = doc.ctx;
+}
+
 // A what-if saves the readers of its inputs but not those of its result cell (the cell
 // whose formula runs it), so while it runs a change of that cell must lead nowhere.
 TEST_F(Grid, WhileAWhatIfRunsItsResultCellMarksNothing) {
