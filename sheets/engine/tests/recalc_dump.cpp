@@ -152,13 +152,24 @@ void recalcAndDump(EvalSheet& s, std::vector<uint32_t>& order) {
   dumpCells(s.ctx);
 }
 
+// A sheet being dumped: its RAND numbers start alike, and the order its cells are
+// computed in is recorded while it lives.
+struct DumpedSheet {
+  EvalSheet s;
+  std::vector<uint32_t> order;
+  explicit DumpedSheet(int mode) {
+    std::srand(unsigned(std::time(nullptr)));
+    s.ctx->doc->calcMode = int16_t(mode);
+    computed = &order;
+  }
+  ~DumpedSheet() { computed = nullptr; }
+};
+
 void oneSheet(unsigned seed, int mode) {
   Gen g(seed);
-  EvalSheet s;
-  std::srand(unsigned(std::time(nullptr)));
-  s.ctx->doc->calcMode = int16_t(mode);
-  std::vector<uint32_t> order;
-  computed = &order;
+  DumpedSheet d(mode);
+  EvalSheet& s = d.s;
+  std::vector<uint32_t>& order = d.order;
   static const int shapes[3][2] = {{9, 7}, {5, 40}, {130, 3}};
   kRows = shapes[seed % 3][0];
   kCols = shapes[seed % 3][1];
@@ -175,16 +186,13 @@ void oneSheet(unsigned seed, int mode) {
     s.put(at.c_str(), e.c_str());
     recalcAndDump(s, order);
   }
-  computed = nullptr;
 }
 
 void copiedSheet(unsigned seed, int mode) {
   CopiedGen g(seed);
-  EvalSheet s;
-  std::srand(unsigned(std::time(nullptr)));
-  s.ctx->doc->calcMode = int16_t(mode);
-  std::vector<uint32_t> order;
-  computed = &order;
+  DumpedSheet d(mode);
+  EvalSheet& s = d.s;
+  std::vector<uint32_t>& order = d.order;
   kRows = 60;
   kCols = 40;
   std::printf("== copied sheet %u mode %d\n", seed, mode);
@@ -222,7 +230,6 @@ void copiedSheet(unsigned seed, int mode) {
     s.put(at.c_str(), e.c_str());
     recalcAndDump(s, order);
   }
-  computed = nullptr;
 }
 
 }  // namespace
