@@ -323,6 +323,12 @@ done:
   const int lineLen = r.lineLen, lineRoom = int(r.lineBuf.size());
   const size_t tokenRoom = r.tokenBuf.size();
   int pos = r.linePos;
+  // A token of n characters taken whole, the line going on at next.
+  auto ended = [&](int next, int n) {
+    r.linePos = next;
+    token[n] = 0;
+    r.tokenLen = n;
+  };
   if (pos >= 1) {
     for (; pos < lineLen; ++pos) {
       char c = line[pos];
@@ -338,9 +344,7 @@ done:
         n = 1;
         pos = takeRunAt(line, pos + 1, lineLen, lineRoom, token, tokenRoom, n, kPlain.inQuote);
         if (pos < lineLen && line[pos] == '"') {
-          r.linePos = pos + 1;
-          token[n] = 0;
-          r.tokenLen = n;
+          ended(pos + 1, n);
           return;
         }
         r.linePos = pos;
@@ -355,10 +359,8 @@ done:
         char next = line[pos];
         bool blank = next == ' ' || next == '\t' || next == '\n' || next == '\r';
         if (blank || next == ':' || next == '<' || next == '>' || (next == '#' && !wide)) {
-          r.linePos = pos + 1;
           if (!blank) r.heldChar = next;
-          token[n] = 0;
-          r.tokenLen = n;
+          ended(pos + 1, n);
           return;
         }
       }
