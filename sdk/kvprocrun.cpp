@@ -23,7 +23,16 @@ namespace {
 constexpr size_t maxLineLength = 10000;  // the historic buffer of 10001 characters
 constexpr size_t maxWords = 1000;
 // Readiness is polled once a second; after this many polls the start has timed out.
-constexpr int readinessPolls = 31;
+// KV_MAIN_START_WAIT (whole seconds, 1 to 3600) changes it for a slow machine or a test.
+constexpr int defaultReadinessPolls = 31;
+
+int ReadinessPolls() {
+  const char* v = std::getenv("KV_MAIN_START_WAIT");
+  if (!v || !*v) return defaultReadinessPolls;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  return *end == 0 && n >= 1 && n <= 3600 ? int(n) : defaultReadinessPolls;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -52,6 +61,7 @@ int WaitForReadiness(pid_t pid) {
   struct sigaction previous {};
   Catch(SIGALRM, GotAlarm, &previous);
   int result = ETIMEDOUT;
+  const int readinessPolls = ReadinessPolls();
   for (int poll = 0; poll <= readinessPolls; ++poll) {
     if (received_sig_usr1) {
       result = 0;

@@ -34,7 +34,8 @@ int KvStartProcess(const char* commandLine);
 // As KvStartProcess; the child calls fn before it executes the program.
 int KvStartProcessWithChildCallback(const char* commandLine, void* ignored, KvChildFn fn);
 // Starts the command line and waits until the program sends SIGUSR1 (0), ends (its
-// status) or has done neither after about 31 seconds (110, the timed-out error).
+// status) or has done neither after about 31 seconds (110, the timed-out error); the
+// environment variable KV_MAIN_START_WAIT sets another number of seconds.
 int KvCallKvmain(const char* commandLine);
 
 // The common core. With argc 0 the command line is split into words; otherwise

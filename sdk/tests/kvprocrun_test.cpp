@@ -186,13 +186,17 @@ TEST(ProcessStart, MainProgramReportsReadiness) {
   EXPECT_EQ(CallMainProgram("sleep 0.3; exit 5", &took, &program), 5);
 }
 
+// The wait is 31 polls of a second unless KV_MAIN_START_WAIT says otherwise; a
+// setting out of range keeps the default.
 TEST(ProcessStart, MainProgramThatNeverReportsTimesOut) {
   SignalGuard usr1(SIGUSR1);
   double took = 0;
   Child program;
+  setenv("KV_MAIN_START_WAIT", "2", 1);
   EXPECT_EQ(CallMainProgram("exec sleep 60", &took, &program), ETIMEDOUT);
-  EXPECT_GT(took, 29.0);
-  EXPECT_LT(took, 40.0);
+  unsetenv("KV_MAIN_START_WAIT");
+  EXPECT_GT(took, 1.5);
+  EXPECT_LT(took, 6.0);
 }
 
 // The service program is started on a fresh socket with -slave -fork, answers one
