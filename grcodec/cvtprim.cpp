@@ -12,7 +12,7 @@
 #include "cvtcmap.h"
 #include "cvtstream.h"
 #include "cvt_text.h"
-#include "gecreate.h"
+#include "cvtview.h"
 #include "gedoc.h"
 #include "xlt.h"
 

@@ -9,9 +9,8 @@
 #include <cstring>
 
 #include "chart.h"
-#include "gecmds.h"
 #include "gedoc.h"
-#include "geshell.h"
+#include "gehooks.h"
 #include "xlt.h"
 
 namespace {
@@ -161,10 +160,11 @@ int getColormapEntry(GE* acting, GE* target, int mapNumber, const char* name, in
     setUndo(target, kUndoColormap, 0);
     copyCmapToUndoList(target, mapNumber, map);
   }
-  index = geAddColorToCmap(target, map, name, transparent, value, c, m, y, k);
+  const GeEditorHooks& editor = geHooks();
+  index = editor.geAddColorToCmap(target, map, name, transparent, value, c, m, y, k);
   if (acting == target && target->colorRibbon) {
-    loadColormapIntoRibbon(target);
-    gePokeDialogs(target, 10211, nullptr);
+    editor.loadColormapIntoRibbon(target);
+    editor.gePokeDialogs(target, kPokeColormapChanged, nullptr);
   }
   return index;
 }

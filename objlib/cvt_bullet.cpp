@@ -8,7 +8,7 @@
 #include "cvt_text.h"
 #include "cvtedit.h"
 #include "gedoc.h"
-#include "getools.h"
+#include "cvtview.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
-#include "grmacro.h"
+#include "gehooks.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void disposeLink(GE* ge, Link* e) {
   gfree(ge, e->texts[0]);
   gfree(ge, e->texts[1]);
   e->name = e->texts[0] = e->texts[1] = nullptr;
-  if (e->insetData && !(e->flags & kLinkDataHeld)) grDestroyInsetData(ge, e->insetData);
+  if (e->insetData && !(e->flags & kLinkDataHeld)) geHooks().grDestroyInsetData(ge, e->insetData);
   e->insetData = nullptr;
 }
 

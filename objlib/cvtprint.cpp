@@ -2,11 +2,13 @@
 // record that applies to the current presentation view, and the conversion between
 // document units and typographic points with one decimal.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cvtutl2.h"
 #include "gedoc.h"
-#include "geshell.h"
+#include "ofruntime.h"
 
 namespace {
 
@@ -29,7 +31,33 @@ void ensurePrint(GE* ge, GePrintInfo**& handle, int metric, int wide, int profil
 
 GePrintInfo* held(GePrintInfo** handle) { return handle ? *handle : nullptr; }
 
+// A profile value in inches as thousandths; false when unset, empty or negative.
+bool inchesSetting(int key, int32_t* out) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%d", key);
+  const char* v = UPbyName(name);
+  if (!v || !*v) return false;
+  const int value = int(std::strtod(v, nullptr) * 1000);
+  if (value < 0) return false;
+  *out = value;
+  return true;
+}
+
 }  // namespace
+
+void readPrintSetup(GE*, GePrintInfo* print) {
+  int32_t v;
+  if (inchesSetting(5300, &v)) print->paperWidth = v;
+  if (inchesSetting(5301, &v)) print->paperHeight = v;
+  if (inchesSetting(5304, &v) && v < print->paperWidth) print->margins[0] = v;
+  if (inchesSetting(5305, &v) && v < print->paperWidth) print->margins[2] = v;
+  if (inchesSetting(5302, &v) && v < print->paperHeight) print->margins[1] = v;
+  if (inchesSetting(5303, &v) && v < print->paperHeight) print->margins[3] = v;
+  if (inchesSetting(5306, &v))
+    for (int i = 0; i < 4; i++) print->hdrFtr.pages[i].headerHeight = v;
+  if (inchesSetting(5307, &v))
+    for (int i = 0; i < 4; i++) print->hdrFtr.pages[i].footerHeight = v;
+}
 
 void grInitBasePrint(GE* ge, GePrintInfo* p, int metric, int wideMargins, int fromProfile) {
   p->pageX = 59750;

@@ -9,8 +9,8 @@
 #include "chart.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
-#include "gecmds.h"
 #include "gedoc.h"
+#include "gehooks.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void gClearTemplate(GE* ge, Template* t) {
 }
 
 void clearGE(GE* ge) {
-  if (ge->docKind == 2 && ge->presView != 1) grSwitchPresentationMode(ge, 1);
+  if (ge->docKind == 2 && ge->presView != 1) geHooks().grSwitchPresentationMode(ge, 1);
   gClearTemplate(ge, ge->tmpl);
   gfree(ge, ge->tmpl);
   ge->tmpl = nullptr;

@@ -325,6 +325,9 @@ void clipPathExtent(GE* ge, const thing* t, Extent* box);
 
 // --- Print set-up records -----------------------------------------------------------
 struct GePrintInfo;
+// The user's saved print set-up (paper, margins, header and footer heights) from the
+// profile, over the record's defaults; a value that does not fit the paper is left out.
+void readPrintSetup(GE* ge, GePrintInfo* print);
 void grInitBasePrint(GE* ge, GePrintInfo* print, int metric, int wideMargins, int fromProfile);
 // Creates the handout, notes and outline records the document lacks.
 void grInitPresentationPrint(GE* ge, int metric, int wideMargins, int fromProfile);

@@ -13,7 +13,7 @@
 
 #include "cvt_text.h"
 #include "gedoc.h"
-#include "getools.h"
+#include "cvtview.h"
 #include "kvfont.h"
 
 namespace {

@@ -1,15 +1,16 @@
 // The graphics editor shell's services to the object library: the colour ribbon of
-// the document's window, adding a colour to a map, and the user's saved print
-// set-up. A document without a window has no ribbon to refill.
+// the document's window and adding a colour to a map. The shell installs them, with
+// the commands' and the macro layer's, in the object library's hook table when the
+// editor starts.
 #pragma once
 
 #include <cstdint>
 
 struct GE;
 struct cmap;
-struct GePrintInfo;
 
 void loadColormapIntoRibbon(GE* ge);
 int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m, int y,
                      int k);
-void readPrintSetup(GE* ge, GePrintInfo* print);
+// Fills the object library's hooks with the editor's operations.
+void geInstallEditorHooks();

@@ -11,7 +11,7 @@
 #include "cmaps.h"
 #include "cvtstream.h"
 #include "docfixture.h"
-#include "gecreate.h"
+#include "cvtview.h"
 
 namespace {
 

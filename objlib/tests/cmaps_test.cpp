@@ -12,7 +12,6 @@
 #include "chart.h"
 #include "cmaps.h"
 #include "gedoc.h"
-#include "geshell.h"
 #include "ofruntime.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "kvvalue.h"
-#include "sshost.h"
+#include "gehooks.h"
 
 namespace {
 
@@ -68,9 +68,9 @@ struct Doc {
 };
 
 int killed = 0;
-int countKills(const char* name, uintptr_t*, uintptr_t) {
-  if (std::string(name) == "gr_kill_ins$") killed++;
-  return 0;
+void countKills(GE*, void* data) {
+  killed++;
+  KvFreeData(reinterpret_cast<KelData>(data));
 }
 
 }  // namespace
@@ -129,7 +129,9 @@ TEST(Dispose, SavedPagesOfTheUndoListAreRenumberedToo) {
 
 TEST(Dispose, InsetsAndTemplatesReleaseTheirEntries) {
   Doc d;
-  const KelInterpreter old = KelSetInterpreter(countKills);
+  GeEditorHooks counting{};
+  counting.grDestroyInsetData = countKills;
+  geInstallHooks(counting);
   killed = 0;
   d.ge.links[1].insetData = reinterpret_cast<void*>(KvMakeArray(0));
   d.ge.links[3].insetData = reinterpret_cast<void*>(KvMakeArray(0));
@@ -152,7 +154,7 @@ TEST(Dispose, InsetsAndTemplatesReleaseTheirEntries) {
   disposeThing(&d.ge, t, 1);
   EXPECT_EQ(d.ge.linkCount, 2);
   EXPECT_STREQ(d.ge.links[0].name, "link2");
-  KelSetInterpreter(old);
+  geInstallHooks(geNoEditorHooks());
 }
 
 TEST(Dispose, ColourMapsGoWithTheirLastImage) {

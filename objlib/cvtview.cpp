@@ -1,7 +1,7 @@
-// Text drawing into the document's window and the point mapping of the tools. A
-// document without a window has no device: its device units are the view's at the
-// window's origin 0, 0.
-#include "getools.h"
+// Text drawing and the point mapping of the tools, and the arc mirror. A document
+// without a window has no device: its device units are the view's at the window's
+// origin 0, 0.
+#include "cvtview.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -67,4 +67,20 @@ void subScaleClipMask(GE* ge, ClipPath* mask, int mode, int shift) {
       if (mode == kScaleApply) p.pts[k] = m;
     }
   }
+}
+namespace {
+
+int intoCircle(int a) {
+  while (a < 0) a += 3600;
+  return a;
+}
+
+}  // namespace
+
+void ellFlip(GE*, int* startAngle, int* endAngle, int axis) {
+  const int s = intoCircle(axis - *endAngle);
+  int e = intoCircle(axis - *startAngle);
+  if (e <= s) e += 3600;
+  *startAngle = s;
+  *endAngle = e;
 }

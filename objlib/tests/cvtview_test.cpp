@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gedoc.h"
-#include "getools.h"
+#include "cvtview.h"
 #include "imgtext.h"
 
 TEST(Tools, PathsFollowTheViewAndThePendingScaling) {

@@ -1,0 +1,39 @@
+// The hook table of the editor's operations, with the behaviour of a document that has
+// no editor behind it.
+#include "gehooks.h"
+
+#include "cmaps.h"
+#include "kvvalue.h"
+
+namespace {
+
+void noRibbon(GE*) {}
+void noDialogs(GE*, int, void*) {}
+void noViewSwitch(GE*, int) {}
+
+void freeInsetData(GE*, void* insetData) {
+  if (insetData) KvFreeData(reinterpret_cast<KelData>(insetData));
+}
+
+constexpr GeEditorHooks kNoEditor{noRibbon, loadCmapEntry, noDialogs, noViewSwitch, freeInsetData};
+
+GeEditorHooks installed = kNoEditor;
+
+template <typename F>
+void take(F& slot, F given, F fallback) {
+  slot = given ? given : fallback;
+}
+
+}  // namespace
+
+const GeEditorHooks& geHooks() { return installed; }
+
+const GeEditorHooks& geNoEditorHooks() { return kNoEditor; }
+
+void geInstallHooks(const GeEditorHooks& h) {
+  take(installed.loadColormapIntoRibbon, h.loadColormapIntoRibbon, kNoEditor.loadColormapIntoRibbon);
+  take(installed.geAddColorToCmap, h.geAddColorToCmap, kNoEditor.geAddColorToCmap);
+  take(installed.gePokeDialogs, h.gePokeDialogs, kNoEditor.gePokeDialogs);
+  take(installed.grSwitchPresentationMode, h.grSwitchPresentationMode, kNoEditor.grSwitchPresentationMode);
+  take(installed.grDestroyInsetData, h.grDestroyInsetData, kNoEditor.grDestroyInsetData);
+}

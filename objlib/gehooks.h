@@ -1,0 +1,31 @@
+// The graphics editor's operations that the object library and the codec reach upward:
+// refilling the window's colour ribbon, adding a colour through the shell, telling the
+// open dialogs of a change, switching a presentation's view and letting the macro layer
+// release an inset's data. The editor installs its functions when it starts; until then
+// (a converter, a filter, a test) each hook does what a document without a window needs.
+#pragma once
+
+#include <cstdint>
+
+struct GE;
+struct cmap;
+
+struct GeEditorHooks {
+  void (*loadColormapIntoRibbon)(GE* ge);
+  int (*geAddColorToCmap)(GE* ge, cmap* map, const char* name, int transparent, uint32_t value, int c, int m,
+                          int y, int k);
+  void (*gePokeDialogs)(GE* ge, int code, void* data);
+  void (*grSwitchPresentationMode)(GE* ge, int viewMode);
+  void (*grDestroyInsetData)(GE* ge, void* insetData);
+};
+
+// Code 10211 to the open dialogs: colour map 0 changed.
+constexpr int kPokeColormapChanged = 10211;
+
+// The hooks in force: the editor's once installed, else the window-less ones.
+const GeEditorHooks& geHooks();
+// What a document without an editor gets: no ribbon, no dialogs and no view to switch;
+// a colour goes straight into the map; inset data, which no macro layer owns, is freed.
+const GeEditorHooks& geNoEditorHooks();
+// Installs a table; a null entry keeps the window-less behaviour for that operation.
+void geInstallHooks(const GeEditorHooks& hooks);
