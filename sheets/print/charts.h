@@ -4,7 +4,7 @@
 // sheet (256), at the chart's row and the group's column, that calls CVX_GRAPH over
 // the group's ranges: the engine's dependents then recalculate it whenever a source
 // cell changes, and CVX_GRAPH refreshes the group (ssUpdateChartGroup), which hands
-// the group's current values to the graphics module (host/sschart.h).
+// the group's current values to the graphics module (host/ss/sschart.h).
 #pragma once
 
 #include <cstdint>
