@@ -304,8 +304,7 @@ void mlOutNamedFills(GE* ge, CvtState* st) {
   const CvtEncodeFn encode = st->encoding == 0 ? mailOutHex : mailOutBit6;
   for (int i = 0; i < ge->fillCount; i++) {
     const GeNamedFill& f = ge->fills[i];
-    // An 8-bit pattern is told by the colour map it uses.
-    const int depth = f.cmapNumber > 0 ? 8 : 0;
+    const int depth = f.depth > 0 ? 8 : 0;
     kgPut(ge, st, "<");
     mlOutString8(ge, st, f.name);
     kgPut(ge, st, " " + num(f.height) + " " + num(f.width) + " " + num(depth) + " " + num(st->encoding == 1) + " " +

@@ -52,6 +52,31 @@ TEST_F(RoundTrip, EmptyDrawing) {
   EXPECT_EQ(again(first), first);
 }
 
+// The window and the zoom of a session are read into what the writer puts out; an
+// older ZOOM statement comes back as the REZ it stands for.
+TEST_F(RoundTrip, WindowAndZoomOfTheSession) {
+  std::string text = writeDoc(&ge, st);
+  const std::string rez = " REZ <0 1000 1000 -60250 -58500>\n";
+  const size_t at = text.find(rez);
+  ASSERT_NE(at, std::string::npos) << text;
+  struct Case {
+    const char* statements;
+    const char* written;
+  } const cases[] = {
+      {" WIN_SIZE <9000 6500>\n REZ <1 1500 1200 5 7>\n", " WIN_SIZE <9000 6500>\n"},
+      {" REZ <1 1500 1200 5 7>\n", " REZ <1 1500 1200 5 7>\n"},
+      {" ZOOM <1 150 120 5 7>\n", " REZ <1 1500 1200 5 7>\n"},
+      {" DOCDIMENSIONS 4000 3000\n", " WIN_SIZE <4000 3000>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    std::string changed = text;
+    changed.replace(at, rez.size(), c.statements);
+    const std::string back = again(changed);
+    EXPECT_NE(back.find(c.written), std::string::npos) << back;
+  }
+}
+
 TEST_F(RoundTrip, PropertiesHooksAndLinks) {
   ge.comments = static_cast<GeTextPair*>(gloc(&ge, sizeof(GeTextPair)));
   ge.comments[0] = {copy("Subject"), copy("Budget 2026")};
