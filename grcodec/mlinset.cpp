@@ -40,7 +40,7 @@ const char* const kFaces[13] = {"Times", "Helvetica", "Courier", "Symbol", "Book
 
 void ReadAT(GE* ge, CvtState* st, thing* t, uint8_t*) {
   int32_t x, y;
-  const int32_t ox = st->originX, oy = st->originY;
+  const int64_t ox = st->originX, oy = st->originY;
   st->originX = st->originY = 0;
   if (!mlInCoord(ge, st, &x, &y, kCoordNumbers)) {
     st->originX = ox, st->originY = oy;
