@@ -99,7 +99,9 @@ struct CvtState {
   int32_t byteOrder;    // -1 not set, 1 the machine's order, 2 the other
   int32_t compression;  // 1 RAW, 2 RUN, 3 LZW
   int32_t encoding;     // 1 BIT6, 0 HEX
-  int32_t originY, originX;
+  // The object origin: the reader's within 32 bits; the writer's, counted from the
+  // page zero point, may lie beyond them.
+  int64_t originY, originX;
   int32_t scratchBlocks;
   char* scratch;
   int32_t scratchSize;

@@ -213,7 +213,7 @@ void mlOutImage21(GE* ge, CvtState* st, const thing* t) {
   kgPut(ge, st, " OUTLINE ");
   std::string outline;
   for (int i = 0; i < img->corners.npts; i++)
-    outline += kgPoint(img->corners.pts[i].x - ge->pageOriginX, img->corners.pts[i].y - ge->pageOriginY);
+    outline += kgPagePoint(ge, img->corners.pts[i]);
   kgPut(ge, st, outline + "\n");
   mlOutEps(ge, st, img);
   kgPut(ge, st, " FORMAT 1 WIDTH " + std::to_string(img->width) + " HEIGHT " + std::to_string(img->height) +

@@ -29,7 +29,7 @@ const FlagStatement kFlagStatements[] = {
 
 // The object's point relative to its origin.
 std::string objPoint(GE* ge, const CvtState* st, const Point& p) {
-  return kgPoint(p.x - ge->pageOriginX - st->originX, p.y - ge->pageOriginY - st->originY);
+  return kgPoint(int64_t(p.x) - ge->pageOriginX - st->originX, int64_t(p.y) - ge->pageOriginY - st->originY);
 }
 
 void pointList(GE* ge, CvtState* st, const char* keyword, const Point* pts, int n, int continuation) {
@@ -93,9 +93,9 @@ void childObject(GE* ge, CvtState* st, const thing* c) {
   const bool text = c->kind == TEXTBOX || c->kind == STXTBOX;
   if (text && emptyTextBox(c)) return;
   const ThingAttr saved = st->curAttrs;
-  const int32_t savedX = st->originX, savedY = st->originY;
-  st->originX = c->extent.left - ge->pageOriginX;
-  st->originY = c->extent.top - ge->pageOriginY;
+  const int64_t savedX = st->originX, savedY = st->originY;
+  st->originX = int64_t(c->extent.left) - ge->pageOriginX;
+  st->originY = int64_t(c->extent.top) - ge->pageOriginY;
   kgOwnLine(ge, st, std::string(text ? "CTXT" : "CRECT") + " CAT " + kgPoint(st->originX, st->originY));
   st->indentLevel++;
   if (text) {
@@ -236,9 +236,7 @@ void insetString(GE* ge, CvtState* st, const char* text) {
 void outInset(GE* ge, CvtState* st, thing* t) {
   auto* in = static_cast<InsetData*>(t->data);
   if (!in) return;
-  const int32_t area[4] = {in->area.left - ge->pageOriginX, in->area.top - ge->pageOriginY,
-                           in->area.right - ge->pageOriginX, in->area.bottom - ge->pageOriginY};
-  kgOwnLine(ge, st, "INS_AREA " + kgGroup(area, 4));
+  kgOwnLine(ge, st, "INS_AREA " + kgPageBox(ge, in->area));
   const int kind = (in->flags >> 6) & 7;
   const Link* link = nullptr;
   if (kind == 1 && in->index >= 0 && in->index < ge->linkCount) link = &ge->links[in->index];
@@ -283,9 +281,9 @@ void outTemp(GE* ge, CvtState* st, thing* t) {
   const int32_t flags[4] = {d->placeholderKind, d->value, d->flags & 1, d->clipArtIndex};
   std::memcpy(st->templateFlags, flags, sizeof flags);
   kgOwnLine(ge, st, "TEMPLATE_FLAGS " + kgGroup(flags, 4));
-  const int32_t area[4] = {d->area.left - ge->pageOriginX, d->area.top - ge->pageOriginY,
-                           d->area.right - ge->pageOriginX, d->area.bottom - ge->pageOriginY};
-  std::memcpy(st->area, area, sizeof area);
+  const int64_t area[4] = {int64_t(d->area.left) - ge->pageOriginX, int64_t(d->area.top) - ge->pageOriginY,
+                           int64_t(d->area.right) - ge->pageOriginX, int64_t(d->area.bottom) - ge->pageOriginY};
+  for (int i = 0; i < 4; i++) st->area[i] = int32_t(area[i]);
   kgOwnLine(ge, st, "T_POS " + kgGroup(area, 4));
   if (d->build) mlOutBuildInfo(ge, st, d->build, (d->flags >> 2) & 1);
   childObject(ge, st, d->rect);
@@ -306,8 +304,7 @@ std::string header21(GE* ge, CvtState* st, const thing* t) {
     b = t->paths[0].pts[1];
   }
   const int blanks = std::clamp(st->indentLevel + 1, 0, kKgMaxIndent);
-  return kind + std::string(size_t(blanks), ' ') + "ORIGIN " + kgPoint(a.x - ge->pageOriginX, a.y - ge->pageOriginY) +
-         " CORNER " + kgPoint(b.x - ge->pageOriginX, b.y - ge->pageOriginY);
+  return kind + std::string(size_t(blanks), ' ') + "ORIGIN " + kgPagePoint(ge, a) + " CORNER " + kgPagePoint(ge, b);
 }
 
 }  // namespace
@@ -360,7 +357,7 @@ void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
     return;
   }
   if (t->kind < TEXTBOX || t->kind > TEMPLATE) return;
-  const int32_t x = t->extent.left - ge->pageOriginX, y = t->extent.top - ge->pageOriginY;
+  const int64_t x = int64_t(t->extent.left) - ge->pageOriginX, y = int64_t(t->extent.top) - ge->pageOriginY;
   std::string header = pnm2[t->kind];
   if (t->kind == ELLIPSE && t->data && static_cast<EllData*>(t->data)->sides > 0) header = pnm2[REGULAR_POLY];
   if (old) {
@@ -412,7 +409,7 @@ void mlOutPart(GE* ge, CvtState* st, thing* t, int indent) {
     std::string s = "CLIPPATH <";
     for (int i = 0; i < 5; i++) {
       const Point& p = t->clip->paths[0].pts[i];
-      s += kgPoint(p.x - ge->pageOriginX, p.y - ge->pageOriginY);
+      s += kgPagePoint(ge, p);
     }
     kgPut(ge, st, s + ">\n");
   }

@@ -5,6 +5,7 @@
 
 #include "afileinfo.h"
 #include "cvtstream.h"
+#include "gedoc.h"
 #include "kgwrite.h"
 
 int mlOutIndent(GE* ge, CvtState* st) {
@@ -104,7 +105,9 @@ void kgShared(GE* ge, CvtState* st, const std::string& text) {
   mlOutNewline(ge, st);
 }
 
-std::string kgGroup(const int32_t* values, int n) {
+namespace {
+template <typename T>
+std::string groupOf(const T* values, int n) {
   std::string s = "<";
   for (int i = 0; i < n; i++) {
     if (i) s += ' ';
@@ -112,8 +115,22 @@ std::string kgGroup(const int32_t* values, int n) {
   }
   return s + ">";
 }
+}  // namespace
 
-std::string kgPoint(int32_t x, int32_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string kgGroup(const int32_t* values, int n) { return groupOf(values, n); }
+std::string kgGroup(const int64_t* values, int n) { return groupOf(values, n); }
+
+std::string kgPoint(int64_t x, int64_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+
+std::string kgPagePoint(GE* ge, const Point& p) {
+  return kgPoint(int64_t(p.x) - ge->pageOriginX, int64_t(p.y) - ge->pageOriginY);
+}
+
+std::string kgPageBox(GE* ge, const Extent& box) {
+  const int64_t v[4] = {int64_t(box.left) - ge->pageOriginX, int64_t(box.top) - ge->pageOriginY,
+                        int64_t(box.right) - ge->pageOriginX, int64_t(box.bottom) - ge->pageOriginY};
+  return groupOf(v, 4);
+}
 
 int mlOutString8(GE* ge, CvtState* st, const char* text) {
   std::u16string wide;

@@ -134,7 +134,7 @@ GePrintInfo* master(GePrintInfo** holder) { return holder ? *holder : nullptr; }
 void printSetup(GE* ge, CvtState* st, const std::string& p, const GePrintInfo& r) {
   const bool sized = r.pageWidth != 0 && r.pageHeight != 0;
   if (sized && (r.pageX != 59750 || r.pageY != 58000)) {
-    const int32_t v[2] = {r.pageX - 59750, r.pageY - 58000};
+    const int64_t v[2] = {int64_t(r.pageX) - 59750, int64_t(r.pageY) - 58000};
     kgPut(ge, st, " " + p + "PAGEXY " + kgGroup(v, 2) + "\n");
   }
   std::string line;
@@ -161,7 +161,7 @@ void printSetup(GE* ge, CvtState* st, const std::string& p, const GePrintInfo& r
 
 void mlOutWindowSize(GE* ge, CvtState* st) {
   const Extent& w = ge->session.window;
-  int32_t v[2] = {w.right - w.left, w.bottom - w.top};
+  int64_t v[2] = {int64_t(w.right) - w.left, int64_t(w.bottom) - w.top};
   if (v[0] <= 0) v[0] = 7500;
   if (v[1] < 1) v[1] = 5500;
   kgPut(ge, st, " WIN_SIZE " + kgGroup(v, 2) + "\n");
@@ -178,8 +178,8 @@ void mlOutSlideShowInfo(GE* ge, CvtState* st) {
 }
 
 void mlOutZoomInfo(GE* ge, CvtState* st) {
-  const int32_t v[5] = {int32_t((ge->cvt.rezFlag >> 5) & 1), ge->cvt.rezX, ge->cvt.rezY,
-                        ge->scrollPosX - ge->pageOriginX, ge->scrollPosY - ge->pageOriginY};
+  const int64_t v[5] = {(ge->cvt.rezFlag >> 5) & 1, ge->cvt.rezX, ge->cvt.rezY,
+                        int64_t(ge->scrollPosX) - ge->pageOriginX, int64_t(ge->scrollPosY) - ge->pageOriginY};
   kgPut(ge, st, " REZ " + kgGroup(v, 5) + "\n");
 }
 
@@ -266,9 +266,7 @@ void masterPage(GE* ge, CvtState* st, Page& page) {
 void extents(GE* ge, CvtState* st, const char* k1, const char* k2, const Extent* e) {
   const char* names[2] = {k1, k2};
   for (int i = 0; i < 2; i++) {
-    const int32_t v[4] = {e[i].left - ge->pageOriginX, e[i].top - ge->pageOriginY, e[i].right - ge->pageOriginX,
-                          e[i].bottom - ge->pageOriginY};
-    kgPut(ge, st, std::string(" ") + names[i] + " " + kgGroup(v, 4) + "\n");
+    kgPut(ge, st, std::string(" ") + names[i] + " " + kgPageBox(ge, e[i]) + "\n");
   }
 }
 
@@ -304,8 +302,7 @@ void mlOutNamedFills(GE* ge, CvtState* st) {
   const CvtEncodeFn encode = st->encoding == 0 ? mailOutHex : mailOutBit6;
   for (int i = 0; i < ge->fillCount; i++) {
     const GeNamedFill& f = ge->fills[i];
-    // An 8-bit pattern is told by the colour map it uses.
-    const int depth = f.cmapNumber > 0 ? 8 : 0;
+    const int depth = f.depth > 0 ? 8 : 0;
     kgPut(ge, st, "<");
     mlOutString8(ge, st, f.name);
     kgPut(ge, st, " " + num(f.height) + " " + num(f.width) + " " + num(depth) + " " + num(st->encoding == 1) + " " +
@@ -377,7 +374,7 @@ void mlOutSessionInfo(GE* ge, CvtState* st) {
   if (!(c.lineWidths[0] == 28 && c.lineWidths[1] == 42 && c.lineWidths[2] == 56))
     kgPut(ge, st, " L_WIDTHS " + kgGroup(c.lineWidths, 3) + "\n");
   if (ge->pageOriginX != 60250 || ge->pageOriginY != 58500) {
-    const int32_t v[2] = {ge->pageOriginX - 59750, ge->pageOriginY - 58500};
+    const int64_t v[2] = {int64_t(ge->pageOriginX) - 59750, int64_t(ge->pageOriginY) - 58500};
     kgPut(ge, st, " PAGEZEROS " + kgGroup(v, 2) + "\n");
   }
   printSetup(ge, st, "", ge->printInfo);

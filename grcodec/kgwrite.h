@@ -47,9 +47,14 @@ void kgPut(GE* ge, CvtState* st, const std::string& text);
 void kgOwnLine(GE* ge, CvtState* st, const std::string& text);
 // A statement sharing the current line; the line ends once it runs past the limit.
 void kgShared(GE* ge, CvtState* st, const std::string& text);
-// "<v1 v2 ...>" and "(x,y)".
+// "<v1 v2 ...>" and "(x,y)". Coordinates stored use the whole 32-bit range, so a
+// coordinate counted from an origin takes 64 bits (the reader's sums wrap back).
 std::string kgGroup(const int32_t* values, int n);
-std::string kgPoint(int32_t x, int32_t y);
+std::string kgGroup(const int64_t* values, int n);
+std::string kgPoint(int64_t x, int64_t y);
+// A point and the four sides of a box counted from the page zero point.
+std::string kgPagePoint(GE* ge, const Point& p);
+std::string kgPageBox(GE* ge, const Extent& box);
 // A string from 8-bit text, each byte widened to a character.
 int mlOutString8(GE* ge, CvtState* st, const char* text);
 

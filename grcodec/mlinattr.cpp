@@ -174,25 +174,27 @@ void ReadCBACK(GE* ge, CvtState* st, thing*, uint8_t*) {
   taSet(st->curAttrs, TA_CBACK, int32_t(uint32_t(number(ge, st)) + 1u));
 }
 
-// A switch, a value word or a number; error 18 and 0 for anything else. The keyword
-// CENTER, which is found before the justification word, counts as 1.
-int32_t textSetting(GE* ge, CvtState* st, bool center) {
-  static const int centerWord = cvtKeyword("CENTER");
+// A switch, a value word or a number; error 18 and 0 for anything else. A value
+// word that is also a keyword is found as the keyword: it counts as its value.
+int32_t textSetting(GE* ge, CvtState* st, const char* keywordWord = nullptr, int32_t keywordValue = 0) {
   const int kind = next(ge, st);
   if (kind == TK_SWITCH || kind == TK_VALUE) return st->tokIndex;
   if (kind == TK_NUMBER) return cvtTokToInt(st);
-  if (center && kind == TK_KEYWORD && st->tokIndex == centerWord) return 1;
+  if (keywordWord && kind == TK_KEYWORD && st->tokIndex == cvtKeyword(keywordWord)) return keywordValue;
   mlInError(st, 18);
   return 0;
 }
 
 void ReadUNDERLINE(GE* ge, CvtState* st, thing*, uint8_t*) {
-  const int32_t u = textSetting(ge, st, false);
+  // The writer puts underline 3 out as its word THRU.
+  const int32_t u = textSetting(ge, st, "THRU", 3);
   word(st, TA_UNDERLINE) = u;
   if (u & 4) word(st, TA_THRU) = 1;
 }
-void ReadHORIZONTAL_JUSTIFICATION(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_HOR_JUST) = textSetting(ge, st, true); }
-void ReadVERTICAL_JUSTIFICATION(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_VER_JUST) = textSetting(ge, st, false); }
+void ReadHORIZONTAL_JUSTIFICATION(GE* ge, CvtState* st, thing*, uint8_t*) {
+  word(st, TA_HOR_JUST) = textSetting(ge, st, "CENTER", 1);
+}
+void ReadVERTICAL_JUSTIFICATION(GE* ge, CvtState* st, thing*, uint8_t*) { word(st, TA_VER_JUST) = textSetting(ge, st); }
 
 void ReadXYOFFS(GE* ge, CvtState* st, thing*, uint8_t*) {
   if (st->fileInfo.version >= 320) {

@@ -137,14 +137,30 @@ void otherKeyword(GE* ge, CvtState* st) {
     TokFuncs[st->tokIndex](ge, st, nullptr, nullptr);
 }
 
-// Statements of a body until END (the token after END is read) or the end of the
-// document; each keyword goes to handle, which says whether it knew it.
+// A keyword that starts another section, or that an object gives back to its
+// section (PART, PICTURE, HYPERLINKS), cannot belong to a chart: it ends the chart
+// and every body in it, pushed back to be read after them. Without this a chart
+// that lacks its END would hand the keyword back and forth for ever.
+bool endsChart(GE* ge, CvtState* st) {
+  static const int chart = keyword("CHART"), hyperlinks = keyword("HYPERLINKS");
+  if (st->tokKind != TK_KEYWORD || st->tokIndex == chart) return false;
+  if (st->tokIndex == hyperlinks || cvtSegmentTerminator(ge, st)) {
+    st->pushedTok = 1;
+    return true;
+  }
+  return false;
+}
+
+// Statements of a body until END (the token after END is read), a keyword that
+// ends the chart, or the end of the document; each keyword goes to handle, which
+// says whether it knew it.
 template <typename Handle>
 void body(GE* ge, CvtState* st, Pending& pending, Handle handle) {
   for (;;) {
     const int kind = mlInTok(ge, st, 1);
     if (kind == TK_END) break;
     if (kind != TK_KEYWORD) continue;
+    if (endsChart(ge, st)) break;
     if (isEnd(st)) {
       mlInTok(ge, st, 0);
       break;
@@ -841,6 +857,8 @@ void ReadCHART(GE* ge, CvtState* st, thing*, uint8_t*) {
       r.newChart(v.s(0));
     } else if (kind != TK_KEYWORD) {
       r.dropCharts();
+    } else if (endsChart(ge, st)) {
+      break;
     } else if (isEnd(st)) {
       mlInTok(ge, st, 0);
       break;

@@ -47,8 +47,8 @@ int coordinate(GE* ge, CvtState* st, int32_t* value, int32_t origin, int32_t obj
 int mlInCoord(GE* ge, CvtState* st, int32_t* x, int32_t* y, int mode) {
   bool same = false;
   int32_t nx, ny;
-  if (!coordinate(ge, st, &nx, ge->pageOriginX, st->originX, mode, &same)) return 0;
-  if (!coordinate(ge, st, &ny, ge->pageOriginY, st->originY, mode, &same)) return 0;
+  if (!coordinate(ge, st, &nx, ge->pageOriginX, int32_t(st->originX), mode, &same)) return 0;
+  if (!coordinate(ge, st, &ny, ge->pageOriginY, int32_t(st->originY), mode, &same)) return 0;
   *x = nx;
   *y = ny;
   return 1;

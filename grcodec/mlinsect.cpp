@@ -755,10 +755,10 @@ void mlInNamedFills(GE* ge, CvtState* st) {
       name.p = cvtGetStrFromTokVal(ge, st, 0);
       f.height = value(st, 1);
       f.width = value(st, 2);
-      const int32_t depth = value(st, 3);
+      f.depth = value(st, 3) > 0 ? 8 : 0;
       encoding = value(st, 4) != 0;
       if (st->tokValCount > 5) f.cmapNumber = value(st, 5);
-      rowSize = mlImageRowBytes(f.width, depth > 0 ? 8 : 1);
+      rowSize = mlImageRowBytes(f.width, f.depth > 0 ? 8 : 1);
     } else {
       if (kind == TK_STRING) name.p = cvtTokToStr(ge, st);
       mlInTok(ge, st, 0);

@@ -40,7 +40,7 @@ const char* const kFaces[13] = {"Times", "Helvetica", "Courier", "Symbol", "Book
 
 void ReadAT(GE* ge, CvtState* st, thing* t, uint8_t*) {
   int32_t x, y;
-  const int32_t ox = st->originX, oy = st->originY;
+  const int64_t ox = st->originX, oy = st->originY;
   st->originX = st->originY = 0;
   if (!mlInCoord(ge, st, &x, &y, kCoordNumbers)) {
     st->originX = ox, st->originY = oy;
@@ -278,6 +278,8 @@ void documentSize(GE* ge, CvtState* st, int32_t w, int32_t h) {
   st->docDimensions[1] = h;
   ge->scaleFromWidth = w;
   ge->scaleFromHeight = h;
+  // The writer puts the session's window out as WIN_SIZE: the frame is that window.
+  ge->session.window = {0, 0, w, h};
 }
 void ReadDOCDIMENSIONS(GE* ge, CvtState* st, thing*, uint8_t*) {
   const int32_t w = number(ge, st);
@@ -289,9 +291,11 @@ void ReadWIN_SIZE(GE* ge, CvtState* st, thing*, uint8_t*) {
 }
 void zoom(GE* ge, CvtState* st, int32_t factor) {
   next(ge, st);
-  ge->cvt.rezFlag = value(st, 0) & 1;
-  ge->zoomX = int32_t(int64_t(value(st, 1)) * factor);
-  ge->zoomY = int32_t(int64_t(value(st, 2)) * factor);
+  // The fields the writer puts out as REZ: the zoom flag is bit 5 of the flags, the
+  // factors are the resolution's, which the view's zoom takes as well.
+  ge->cvt.rezFlag = (ge->cvt.rezFlag & ~0x20) | (value(st, 0) & 1) << 5;
+  ge->zoomX = ge->cvt.rezX = int32_t(int64_t(value(st, 1)) * factor);
+  ge->zoomY = ge->cvt.rezY = int32_t(int64_t(value(st, 2)) * factor);
   if (st->tokValCount >= 4) {
     ge->scrollPosX = add(ge->pageOriginX, value(st, 3));
     ge->scrollPosY = add(ge->pageOriginY, value(st, 4));

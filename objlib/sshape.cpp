@@ -52,8 +52,10 @@ class PointMap {
   enum Unit : unsigned char { kMixed, kX, kY, kMinusX, kMinusY };
   // Each coordinate taken from x or y, perhaps negated.
   PointMap(Unit x, Unit y) : x_(x), y_(y) { choose(); }
-  // (x + y shear, y).
-  static PointMap sheared(double shear) { return PointMap(Row(1, shear, 0), Row(kY)); }
+  // (x + y shear, y), or (x + y shear, -y) when mirrored.
+  static PointMap sheared(double shear, bool mirrored = false) {
+    return PointMap(Row(1, shear, 0), Row(mirrored ? kMinusY : kY));
+  }
   explicit PointMap(const ShapeTransform& t) : x_(t.xx, t.xy, t.xOffset), y_(t.yx, t.yy, t.yOffset) { choose(); }
   void apply(int32_t* x, int32_t* y) const {
     const int32_t ix = *x, iy = *y;
@@ -209,26 +211,45 @@ PointMap frameOf(const path* box, Point* P) {
   // 0 or ±1, and each coordinate is the other or itself, perhaps negated, with
   // nothing to work out. A box with a top edge rightward along the x axis, or of
   // length 0, is its own frame.
+  // A mirrored box (its left edge on the other side of its top edge) has a mirrored
+  // frame: y is negated after the turn, and before it on the way back.
   if (e1y == 0 && (e1x == 0 || P[3].x == P[0].x)) {
-    if (e1x >= 0) return PointMap();
-    // The top edge leftward: a half turn both ways.
-    const PointMap half(PointMap::kMinusX, PointMap::kMinusY);
-    half.apply(P, 5);
-    return half;
+    const int64_t e3y = int64_t(P[3].y) - P[0].y;
+    if (e1x == 0 || (e1x > 0 && e3y >= 0)) return PointMap();
+    // The top edge leftward: a half turn both ways; mirrored, x negated both ways.
+    // The top edge rightward and mirrored: y negated both ways.
+    const PointMap map = e1x > 0 ? PointMap(PointMap::kX, PointMap::kMinusY)
+                         : e3y > 0 ? PointMap(PointMap::kMinusX, PointMap::kY)
+                                   : PointMap(PointMap::kMinusX, PointMap::kMinusY);
+    map.apply(P, 5);
+    return map;
   }
   if (e1x == 0 && P[3].y == P[0].y) {
     // A quarter turn: (x, y) to (y, -x) and back to (-y, x) for a top edge
-    // downward, the other way for one upward.
+    // downward, the other way for one upward. Mirrored, x and y change places
+    // both ways, negated for a top edge upward.
     const bool down = e1y > 0;
+    const int64_t e3x = int64_t(P[3].x) - P[0].x;
+    if (down ? e3x > 0 : e3x < 0) {
+      const PointMap swap(down ? PointMap::kY : PointMap::kMinusY, down ? PointMap::kX : PointMap::kMinusX);
+      swap.apply(P, 5);
+      return swap;
+    }
     PointMap(down ? PointMap::kY : PointMap::kMinusY, down ? PointMap::kMinusX : PointMap::kX).apply(P, 5);
     return PointMap(down ? PointMap::kMinusY : PointMap::kY, down ? PointMap::kX : PointMap::kMinusX);
   }
   if (e1y == 0 && e1x > 0) {
     // The top edge rightward along the x axis and the left edge leaning: sine 0,
     // cosine 1 and the shear e3.x / e3.y (0 for a box of no height), by which x
-    // moves with y both ways while y stays.
+    // moves with y both ways while y stays. Mirrored (the left edge upward), y is
+    // negated too, and the map is its own inverse.
     const int32_t e3x = unitEdge(int64_t(P[3].x) - P[0].x), e3y = unitEdge(int64_t(P[3].y) - P[0].y);
     const double shear = e3y == 0 ? 0.0 : double(real(e3x) / e3y);
+    if (e3y < 0) {
+      const PointMap map = PointMap::sheared(0.0 - shear, true);
+      map.apply(P, 5);
+      return map;
+    }
     PointMap::sheared(0.0 - shear).apply(P, 5);
     return PointMap::sheared(shear);
   }
@@ -388,6 +409,13 @@ Extent bubbleBox(Point c, int32_t w, int32_t h) {
 
 namespace {
 
+// The y scale of a box without a reference height: -1 for a mirrored box (its left
+// edge runs up from its top edge), whose frame then is mirrored too, so that the
+// box stands upright in it with its top above its bottom and the shape comes out
+// mirrored in the box rather than turned outside it; 1 otherwise. A box of no height
+// across its top edge counts as unmirrored, as it counts as unsheared.
+double mirrorScale(double S) { return S <= -0.01 ? -1.0 : 1.0; }
+
 // The terms of a box at scale 1 whose top edge e1 runs along an axis, from its
 // edges as toCoord gives them. The length is the edge's own, the sine and cosine
 // are 0 and ±1, and so every sum and product below is exact in doubles as in
@@ -404,7 +432,7 @@ void axisTerms(double e1x, double e1y, double e3x, double e3y, int refWidth, int
   o->cosine = c;
   o->shear = S > -0.01 && S < 0.01 ? 0.0 : along == 0 ? along / S : double(real(along) / S);
   o->xScale = refWidth ? double(real(len) / refWidth) : 1.0;
-  o->yScale = refHeight ? double(real(S) / refHeight) : 1.0;
+  o->yScale = refHeight ? double(real(S) / refHeight) : mirrorScale(S);
 }
 
 }  // namespace
@@ -431,7 +459,7 @@ void sshape_extract_terms(const path* box, double xScale, double yScale, int ref
   o->cosine = double(c);
   o->shear = S > -0.01L && S < 0.01L ? 0.0 : double((e3x * c + e3y * s) / S);
   o->xScale = refWidth ? double(len / refWidth) : 1.0;
-  o->yScale = refHeight ? double(S / refHeight) : 1.0;
+  o->yScale = refHeight ? double(S / refHeight) : mirrorScale(double(S));
 }
 
 void sshape_extract_trans(const path* box, int refWidth, int refHeight, ShapeTransform* inv, ShapeTransform* fwd) {

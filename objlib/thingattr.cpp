@@ -66,9 +66,9 @@ void getFillData(GE* ge, FillPattern* fp, int type, int pattern, int which) {
     s.bitmapHeight = f.height;
     s.bitmapWidth = f.width;
     s.bitmap = reinterpret_cast<uint8_t*>(f.rows);  // shared with the document
-    if (f.cmapNumber > 0 && f.cmapNumber < ge->cmapCount) {
+    if (f.depth > 0) {
       s.bitmapDepth = 8;
-      s.bitmapCmap = &ge->cmaps[f.cmapNumber];
+      if (f.cmapNumber >= 0 && f.cmapNumber < ge->cmapCount) s.bitmapCmap = &ge->cmaps[f.cmapNumber];
     } else {
       s.bitmapDepth = 1;
     }

@@ -124,8 +124,9 @@ struct Embed {
 struct GeNamedFill {
   char* name;
   int32_t width, height;
-  int32_t cmapNumber;
+  int32_t cmapNumber;  // the colour word; colour map 0 is a map like any other
   uint8_t** rows;
+  int32_t depth;  // above 0: one byte a pixel, else one bit a pixel
 };
 
 struct GeGradient {

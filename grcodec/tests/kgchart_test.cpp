@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmaps.h"
 #include "docfixture.h"
 #include "kgchartfixture.h"
 #include "gedoc.h"
@@ -295,6 +296,45 @@ TEST_F(KgChart, ReadingSectionsOfSeveralChartsAndStrayValues) {
   read(header + "CHART \"one\"\n ON\n" + trailer);
   EXPECT_EQ(ge.chartCount, 1);
   read(header + "CHART \"one\"\n TYPE <1 0", kGrReadError);
+}
+
+// A keyword that begins another section ends the chart (and any body of it) that
+// lacks its END, and is read as its own section; these documents once never ended.
+TEST_F(KgChart, SectionKeywordsEndAChartThatLacksItsEnd) {
+  const std::string picture = "PICTURE\n.RECT AT (0,0) CORNER (100,100)\nEND PICTURE\n*END GRAPHICS\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    int groups;
+  };
+  const Case cases[] = {
+      // Before 3.20 a series' flag is a token of its own: here the END of the series.
+      {"old series", "*BEGIN GRAPHICS VERSION=319/0 ENCODING=7BIT\nCHART \"c1\"\n DATGROUP <\"North\" 0>\n"
+                     " END DATGROUP\nEND CHART\n" + picture, 1},
+      {"no END", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n TITLE \"t\"\n" + picture, 0},
+      {"series without END", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n"
+                             " DATGROUP <\"s\" 0>\n  LABEL \"l\"\n" + picture, 1},
+      {"axis before a part", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n X_AXIS \"x\"\n"
+                             "PART \"p\" .RECT AT (0,0) CORNER (5,5)\n" + picture, 0},
+      {"legend before links", "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n LEGEND \"\"\n"
+                              "HYPERLINKS\n HLINK <\"a\" \"b\">\nEND HYPERLINKS\n" + picture, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    read(c.text);
+    ASSERT_EQ(ge.chartCount, 1);
+    EXPECT_STREQ(chart().name, "c1");
+    EXPECT_EQ(chart().groupCount, c.groups);
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(member(0)->kind, RECTANGLE);
+  }
+  // The same keyword at the start of a colour map ends the chart there too.
+  read("*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\nCHART \"c1\"\n Y_AXIS \"y\"\n"
+       "COLORMAP\n <\"red\" 1 0 255 255 0 0>\nEND COLORMAP\n" + picture);
+  EXPECT_EQ(chart().yAxisCount, 1);
+  // The chart's checks gave the document its default map; the section adds its own.
+  ASSERT_EQ(ge.cmapCount, 2);
+  EXPECT_EQ(ge.cmaps[1].count, 1);
 }
 
 // Documents before version 3.20 wrote separate numbers where groups stand now.

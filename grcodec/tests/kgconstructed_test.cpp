@@ -482,12 +482,22 @@ void addKeptFields(KgConstructed& t, GE& ge) {
   ge.callbacks[0].texts = t.cleared<char*>(2);
   ge.callbacks[0].texts[0] = t.text("first");
   ge.callbacks[0].flags = 5;
-  auto* fills = static_cast<GeNamedFill*>(regloc(&ge, ge.fills, sizeof(GeNamedFill) * 2));
+  // The depth of a fill is its own: a byte fill on colour map 0, a bit fill with a
+  // colour word.
+  auto* fills = static_cast<GeNamedFill*>(regloc(&ge, ge.fills, sizeof(GeNamedFill) * 4));
   ge.fills = fills;
-  fills[1] = GeNamedFill{t.text("dots"), 3, 1, 1, t.cleared<uint8_t*>()};
+  fills[1] = GeNamedFill{t.text("dots"), 3, 1, 1, t.cleared<uint8_t*>(), 8};
   fills[1].rows[0] = t.cleared<uint8_t>(4);
   fills[1].rows[0][1] = 2;
-  ge.fillCount = 2;
+  fills[2] = GeNamedFill{t.text("tiles"), 3, 1, 0, t.cleared<uint8_t*>(), 8};
+  fills[2].rows[0] = t.cleared<uint8_t>(4);
+  fills[2].rows[0][0] = 0x0A, fills[2].rows[0][2] = 0xC0;
+  fills[3] = GeNamedFill{t.text("stripes"), 9, 2, 3, t.cleared<uint8_t*>(2), 0};
+  for (int r = 0; r < 2; r++) {
+    fills[3].rows[r] = t.cleared<uint8_t>(2);
+    fills[3].rows[r][0] = uint8_t(0x81 + r), fills[3].rows[r][1] = 0x80;
+  }
+  ge.fillCount = 4;
   // The slots of the set that carry no lines keep the offsets a new document has,
   // which are all the text can give back.
   for (int i : {1, 3, 4}) ge.hdrFtr.pages[i].headerHeight = ge.hdrFtr.pages[i].footerHeight = 250;
@@ -509,6 +519,9 @@ void addKeptFields(KgConstructed& t, GE& ge) {
   ge.session.imageFormat = 0x08;
   ge.session.slideCycle = 1;
   ge.session.macro = t.wide("Start");
+  ge.session.window = {0, 0, 9000, 6500};
+  ge.cvt.rezFlag = 0x20;
+  ge.cvt.rezX = ge.cvt.rezY = 1500;
   Template* tm = ge.tmpl;
   tm->extraPage = t.cleared<Page>();
   cvtInitPage(&ge, nullptr, tm->extraPage, &ge.defAttr, 0);
@@ -535,8 +548,9 @@ TEST_F(KgConstructed, ReadBackWritesTheSameText) {
   st->compression = 1;
   st->encoding = 0;
   const std::string first = toMemory();
-  for (const char* kept : {"MACRO <\"onOpen\" 1 1 0>", "<\"dots\" 1 3 8 0 1>", "PHDRFTR", "BUILD_INFO",
-                           "SLIDE_OUTLINE", "STICKY ON", "RUN_MACRO", "TITLE_MASTER"})
+  for (const char* kept : {"MACRO <\"onOpen\" 1 1 0>", "<\"dots\" 1 3 8 0 1>", "<\"tiles\" 1 3 8 0 0>",
+                           "<\"stripes\" 2 9 0 0 3>", "PHDRFTR", "BUILD_INFO", "SLIDE_OUTLINE", "STICKY ON",
+                           "RUN_MACRO", "TITLE_MASTER", "WIN_SIZE <9000 6500>", "REZ <1 1500 1500 "})
     EXPECT_NE(first.find(kept), std::string::npos) << kept;
   std::string errors;
   EXPECT_EQ(readFresh(first, errors), 0);

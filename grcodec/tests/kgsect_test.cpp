@@ -75,6 +75,7 @@ TEST_F(KgSect, NamedFillsAndGradients) {
   bytes.width = 3;
   bytes.height = 1;
   bytes.cmapNumber = 1;
+  bytes.depth = 8;
   bytes.rows = cleared<uint8_t*>(1);
   bytes.rows[0] = cleared<uint8_t>(4);
   bytes.rows[0][2] = 0x7E;

@@ -80,7 +80,8 @@ TEST_F(AttrTest, StatementsSetTheirWords) {
       {500, "STYS 3 CBACK 4", TA_STYS, {3, 5}, ""},
       {500, "UNDERLINE DOUBLE", TA_UNDERLINE, {2, 0}, ""},
       {500, "UNDERLINE 5", TA_UNDERLINE, {5, 1}, ""},
-      {500, "UNDERLINE THRU", TA_UNDERLINE, {0, 0}, "Err #18; line 1: `THRU'\n"},
+      // The word the writer puts out for underline 3.
+      {500, "UNDERLINE THRU", TA_UNDERLINE, {3, 0}, ""},
       {500, "HOR_JUST CENTER VER_JUST BOTTOM", TA_HOR_JUST, {1, 2}, ""},
       {500, "HORIZONTAL_JUSTIFICATION RIGHT VERTICAL_JUSTIFICATION JUSTIFIED", TA_HOR_JUST, {2, 3}, ""},
       {500, "HOR_JUST \"x\"", TA_HOR_JUST, {0}, "Err #18; line 1: `x'\n"},

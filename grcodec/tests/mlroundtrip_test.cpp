@@ -52,6 +52,57 @@ TEST_F(RoundTrip, EmptyDrawing) {
   EXPECT_EQ(again(first), first);
 }
 
+// The window and the zoom of a session are read into what the writer puts out; an
+// older ZOOM statement comes back as the REZ it stands for.
+TEST_F(RoundTrip, WindowAndZoomOfTheSession) {
+  std::string text = writeDoc(&ge, st);
+  const std::string rez = " REZ <0 1000 1000 -60250 -58500>\n";
+  const size_t at = text.find(rez);
+  ASSERT_NE(at, std::string::npos) << text;
+  struct Case {
+    const char* statements;
+    const char* written;
+  } const cases[] = {
+      {" WIN_SIZE <9000 6500>\n REZ <1 1500 1200 5 7>\n", " WIN_SIZE <9000 6500>\n"},
+      {" REZ <1 1500 1200 5 7>\n", " REZ <1 1500 1200 5 7>\n"},
+      {" ZOOM <1 150 120 5 7>\n", " REZ <1 1500 1200 5 7>\n"},
+      {" DOCDIMENSIONS 4000 3000\n", " WIN_SIZE <4000 3000>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    std::string changed = text;
+    changed.replace(at, rez.size(), c.statements);
+    const std::string back = again(changed);
+    EXPECT_NE(back.find(c.written), std::string::npos) << back;
+  }
+}
+
+// Points near the ends of the 32-bit range, which the reader takes, are written as
+// their true distances from their origins and read back to the same points.
+TEST_F(RoundTrip, CoordinatesAtTheEndsOfTheirRange) {
+  const std::string doc =
+      "*BEGIN GRAPHICS VERSION=500/420 ENCODING=7BIT\n"
+      "PICTURE\n"
+      ".LINE AT (2147423397,0)\n PNTS (0,0)(-1000,0)\n"
+      ".POL AT (-2147483000,-2147483000)\n PNTS (0,0)(1000,1000)(-1000,0)\n"
+      ".RECT AT (-2147483648,2147483647)\n PNTS (0,0)(10,0)(10,10)(0,10)(0,0)\n"
+      " CTXT CAT (-2147483648,2147483647)\n  CSTR\n   \"x\"\n"
+      "END PICTURE\n*END GRAPHICS\n";
+  const std::string first = again(doc);
+  ASSERT_EQ(count(), 3);
+  const Point start = member(1)->paths[0].pts[0];
+  EXPECT_EQ(start.x, int32_t(-2147483000 + 60250));
+  // The point 1000 to the left of the polyline's start lies beyond the 32-bit word
+  // that the page zero point is subtracted from.
+  EXPECT_NE(first.find(".POL AT (-2147484000,-2147483000)\n PNTS (1000,0)(2000,1000)(0,0)\n"), std::string::npos)
+      << first;
+  const std::string second = again(first);
+  EXPECT_EQ(second, first);
+  ASSERT_EQ(count(), 3);
+  EXPECT_EQ(member(1)->paths[0].pts[0].x, start.x);
+  EXPECT_EQ(member(1)->paths[0].pts[2].x, int32_t(-2147483000 + 60250 - 1000));
+}
+
 TEST_F(RoundTrip, PropertiesHooksAndLinks) {
   ge.comments = static_cast<GeTextPair*>(gloc(&ge, sizeof(GeTextPair)));
   ge.comments[0] = {copy("Subject"), copy("Budget 2026")};

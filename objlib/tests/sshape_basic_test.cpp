@@ -133,8 +133,8 @@ TEST(BasicShapes, DegenerateBoxesComplete) {
   }
 }
 
-// A box turned, mirrored or sheared gives the outline of its frame's box mapped
-// forward, to a unit.
+// A box turned or sheared gives the outline of its frame's box mapped forward, to a
+// unit; a mirrored box gives the outline of the unmirrored box mirrored point by point.
 TEST(BasicShapes, TurnedFlippedAndShearedBoxesMapTheFrameOutline) {
   struct Case {
     const char* what;
@@ -146,9 +146,12 @@ TEST(BasicShapes, TurnedFlippedAndShearedBoxesMapTheFrameOutline) {
       {"turned", {{5000, 1000}, {5000, 7000}, {1000, 7000}, {1000, 1000}, {5000, 1000}},
        {{1000, -5000}, {7000, -5000}, {7000, -1000}, {1000, -1000}, {1000, -5000}},
        [](Point p) { return Point{-p.y, p.x}; }},
-      {"mirrored", {{5000, 1000}, {1000, 1000}, {1000, 7000}, {5000, 7000}, {5000, 1000}},
-       {{-5000, -1000}, {-1000, -1000}, {-1000, -7000}, {-5000, -7000}, {-5000, -1000}},
-       [](Point p) { return Point{-p.x, -p.y}; }},
+      {"mirrored in x", {{5000, 1000}, {1000, 1000}, {1000, 7000}, {5000, 7000}, {5000, 1000}},
+       {{1000, 1000}, {5000, 1000}, {5000, 7000}, {1000, 7000}, {1000, 1000}},
+       [](Point p) { return Point{6000 - p.x, p.y}; }},
+      {"mirrored in y", {{1000, 7000}, {5000, 7000}, {5000, 1000}, {1000, 1000}, {1000, 7000}},
+       {{1000, 1000}, {5000, 1000}, {5000, 7000}, {1000, 7000}, {1000, 1000}},
+       [](Point p) { return Point{p.x, 8000 - p.y}; }},
       {"sheared", {{1000, 2000}, {5000, 2000}, {6500, 8000}, {2500, 8000}, {1000, 2000}},
        {{500, 2000}, {4500, 2000}, {4500, 8000}, {500, 8000}, {500, 2000}},
        [](Point p) { return Point{tr(p.x + real(0.25) * p.y), p.y}; }},

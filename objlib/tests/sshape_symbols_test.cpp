@@ -4,12 +4,14 @@
 // range of adjust values, turned and degenerate boxes, and a rendered sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -785,6 +787,64 @@ TEST(SymbolShapes, TurnedAndShearedBoxesMapTheUprightOutline) {
         };
         for (int k = 0; k < up.paths[i].npts; k++) near(turned.paths[i].pts[k], up.paths[i].pts[k]);
         for (int k = 0; k < up.paths[i].nctl; k++) near(turned.paths[i].ctl[k], up.paths[i].ctl[k]);
+      }
+    }
+  }
+}
+
+// A box given with its corners mirrored (right to left, or bottom to top) holds the
+// outline of the unmirrored box mirrored point by point, for every type: inside the
+// box, not turned outside it.
+TEST(AutoShapeTable, MirroredBoxesHoldTheMirroredOutline) {
+  Shapes s;
+  const std::vector<int> adjust = {16200, 5400, 8000, 3000, 12000, 9000, 18000, 6000, 2000, 10800};
+  // The right arrow of a box mirrored in x is the left arrow in the same box.
+  const std::vector<Point> box = {{5000, 1000}, {1000, 1000}, {1000, 7000}, {5000, 7000}, {5000, 1000}};
+  const ShapePath& arrow = s.run(14, box, {16200, 5400});
+  ASSERT_EQ(arrow.npaths, 1);
+  int32_t top = INT32_MAX, bottom = INT32_MIN, left = INT32_MAX;
+  for (int k = 0; k < arrow.paths[0].npts; k++) {
+    const Point p = arrow.paths[0].pts[k];
+    top = std::min(top, p.y), bottom = std::max(bottom, p.y), left = std::min(left, p.x);
+  }
+  EXPECT_EQ(top, 1000);
+  EXPECT_EQ(bottom, 7000);
+  EXPECT_EQ(left, 1000);
+  EXPECT_TRUE(eq(arrow.paths[0].pts[0], {5000, 2500})) << str(arrow.paths[0].pts[0]);
+
+  // Each upright, turned or sheared box against its mirror image in x or in y,
+  // corner by corner. Mirrored about an axis, a box has the same frame as the box
+  // it mirrors, so the outlines agree to the unit.
+  const std::vector<std::vector<Point>> boxes = {
+      corners(1000, 1000, 4000, 6000),
+      {{1000, 1000}, {1000, 7000}, {-3000, 7000}, {-3000, 1000}, {1000, 1000}},  // a quarter turn
+      {{1000, 1000}, {5000, 1000}, {6500, 7000}, {2500, 7000}, {1000, 1000}},    // sheared by 1/4
+  };
+  const auto inX = [](Point p) { return Point{-p.x, p.y}; };
+  const auto inY = [](Point p) { return Point{p.x, -p.y}; };
+  for (const auto& upright : boxes) {
+    for (const auto& mirror : {std::function<Point(Point)>(inX), std::function<Point(Point)>(inY)}) {
+      std::vector<Point> mirrored;
+      for (Point p : upright) mirrored.push_back(mirror(p));
+      for (int type = 0; type <= kLastShapeType; type++) {
+        const std::string what = "type " + std::to_string(type) + " box " + str(upright[1]) + " mirrored " +
+                                 str(mirror({1, 1}));
+        const ShapePath& want = s.run(type, upright, adjust);
+        const ShapePath& got = s.run(type, mirrored, adjust);
+        ASSERT_EQ(got.npaths, want.npaths) << what;
+        const auto near = [&](Point g, Point w) {
+          const Point e = mirror(w);
+          EXPECT_TRUE(eq(g, e)) << what << " " << str(g) << " vs " << str(e);
+        };
+        for (int i = 0; i < want.npaths; i++) {
+          ASSERT_EQ(got.paths[i].npts, want.paths[i].npts) << what;
+          ASSERT_EQ(got.paths[i].nctl, want.paths[i].nctl) << what;
+          for (int k = 0; k < want.paths[i].npts; k++) near(got.paths[i].pts[k], want.paths[i].pts[k]);
+          for (int k = 0; k < want.paths[i].nctl; k++) near(got.paths[i].ctl[k], want.paths[i].ctl[k]);
+        }
+        if (want.npaths == 0 && want.text.left == 0 && want.text.right == 0) continue;  // no text rectangle
+        near({got.text.left, got.text.top}, {want.text.left, want.text.top});
+        near({got.text.right, got.text.bottom}, {want.text.right, want.text.bottom});
       }
     }
   }

@@ -18,7 +18,9 @@ struct Doc {
   GeGradient grads[3] = {{0, {10, 20, 30}, nullptr}, {1, {11, 21, 31}, nullptr}, {7, {12, 22, 32}, nullptr}};
   uint8_t row0[4] = {1, 2, 3, 4};
   uint8_t* rows[1] = {row0};
-  GeNamedFill fills[2] = {{nullptr, 4, 1, 0, rows}, {nullptr, 2, 2, 1, rows}};
+  // The last two: a one-bit fill with a colour word, a byte fill on colour map 0.
+  GeNamedFill fills[4] = {
+      {nullptr, 4, 1, 0, rows, 0}, {nullptr, 2, 2, 1, rows, 8}, {nullptr, 2, 2, 1, rows, 0}, {nullptr, 2, 2, 0, rows, 8}};
   Doc() {
     ge.deviceFactor = 1000;
     colormapInit(&ge);
@@ -28,7 +30,7 @@ struct Doc {
     ge.grads = grads;
     ge.gradCount = 3;
     ge.fills = fills;
-    ge.fillCount = 2;
+    ge.fillCount = 4;
   }
   ~Doc() {
     setUndo(&ge, 0, 0);
@@ -56,6 +58,21 @@ ThingAttr attrWith(int fillType, int fillPattern) {
 }
 
 }  // namespace
+
+// A fill's depth is its own, whatever colour word it has; a byte fill takes its map.
+TEST(DrawingAttributes, PictureFillsKeepTheirDepth) {
+  Doc d;
+  struct Case {
+    int pattern, depth, map;  // map -1: none
+  } const cases[] = {{0, 1, -1}, {1, 8, 1}, {2, 1, -1}, {3, 8, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    FillPattern fp{};
+    getFillData(&d.ge, &fp, 1, c.pattern, 0);
+    EXPECT_EQ(fp.fill.bitmapDepth, c.depth);
+    EXPECT_EQ(fp.fill.bitmapCmap, c.map < 0 ? nullptr : &d.ge.cmaps[c.map]);
+  }
+}
 
 TEST(DrawingAttributes, EveryFillTypeThereAndBack) {
   Doc d;
