@@ -346,7 +346,12 @@ int getCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return 0;
   const Place p = findPlace(row, column);
   if (!p) {
-    *cell = ImpCell{};
+    // An empty record: every field 0 and both texts empty (what lies past a text's
+    // terminator is never read, so the rest of the arrays is left as it is).
+    cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
+    cell->font = 0;
+    std::memset(cell->border, 0, sizeof cell->border);
+    cell->formula[0] = cell->value[0] = 0;
     return 1;
   }
   const uint64_t offset = placeOffset(p);
