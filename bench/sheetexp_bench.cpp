@@ -1,9 +1,9 @@
 // Times sheetexp exporting a dump of 100,000 cells (numbers in several styles,
 // labels, formulas), written by the spreadsheet's own dump writer, to delimited text
-// and to DIF, beside Gnumeric's ssconvert converting a workbook of the same cells to
-// CSV and to DIF, and to SYLK, Lotus WK1 and WK3 beside ssconvert writing SYLK, in
-// the same run (best of three each, whole processes); prints the ratios and the DIF
-// cell grid's bytes written and read.
+// and to DIF, beside cat of the same dump and Gnumeric's ssconvert converting a
+// workbook of the same cells to CSV and to DIF, and to SYLK, Lotus WK1 and WK3
+// beside ssconvert writing SYLK, in the same run (best of three each, whole
+// processes); prints the ratios and the DIF cell grid's bytes written and read.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,6 +64,7 @@ int main() {
     return 1;
   }
   const std::string bin = std::string(KV_BIN_DIR) + "/sheetexp", strfl = "-X" + std::string(KV_BIN_DIR) + "/sheets.strfl";
+  const double catDump = Best({"cat", dump});
   const double mineCsv = Best({bin, strfl, "-E", base + "/err", "-a", dump, "-V", base + "/mine.csv"}, true);
   const double theirsCsv = Best({"/usr/bin/ssconvert", book, base + "/theirs.csv"}, true);
   const double mineDif = Best({bin, strfl, "-E", base + "/err", "-a", dump, "-d", base + "/mine.dif"}, true);
@@ -79,10 +80,10 @@ int main() {
               out = "-d" + base + "/again.dif";
   std::vector<char*> argv{program.data(), strflArg.data(), err.data(), in.data(), out.data(), nullptr};
   expo::SheetExpMain(int(argv.size()) - 1, argv.data());
-  std::printf("delimited, %d cells: sheetexp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineCsv,
-              theirsCsv, mineCsv / theirsCsv);
-  std::printf("DIF,       %d cells: sheetexp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineDif,
-              theirsDif, mineDif / theirsDif);
+  std::printf("delimited, %d cells: sheetexp %.4f s, cat %.4f s, ratio %.1f; ssconvert %.3f s, ratio %.3f\n",
+              kRows * kCols, mineCsv, catDump, mineCsv / catDump, theirsCsv, mineCsv / theirsCsv);
+  std::printf("DIF,       %d cells: sheetexp %.4f s, cat %.4f s, ratio %.1f; ssconvert %.3f s, ratio %.3f\n",
+              kRows * kCols, mineDif, catDump, mineDif / catDump, theirsDif, mineDif / theirsDif);
   for (int i = 0; i < 3; ++i)
     std::printf("%-4s with formulas, %d cells: sheetexp %.3f s, ssconvert SYLK %.3f s, ratio %.3f\n",
                 formulas[i].name, kRows * kCols, mineFormulas[i], theirsSylk, mineFormulas[i] / theirsSylk);

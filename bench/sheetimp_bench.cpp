@@ -1,7 +1,8 @@
 // Times sheetimp importing a generated SYLK file of 100,000 cells (numbers, labels,
-// formulas) and a DIF file of the same cells, beside Gnumeric's ssconvert reading
-// each into CSV, in the same run (best of three each, whole processes), and prints
-// the ratios and the cell cache's bytes written and read for the SYLK import.
+// formulas) and a DIF file of the same cells, beside cat of the same file and
+// Gnumeric's ssconvert reading each into CSV, in the same run (best of three each,
+// whole processes), and prints the ratios and the cell cache's bytes written and
+// read for the SYLK import.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,8 +54,10 @@ int main() {
   Write(slk, dif);
   const std::string bin = std::string(KV_BIN_DIR) + "/sheetimp", strfl = "-X" + std::string(KV_BIN_DIR) + "/sheets.strfl";
   const double mineSlk = Best({bin, "-z", strfl, "-q", "-a", base + "/slk.ks", "-s", slk}, true);
+  const double catSlk = Best({"cat", slk});
   const double theirsSlk = Best({"/usr/bin/ssconvert", slk, base + "/slk.csv"}, true);
   const double mineDif = Best({bin, "-z", strfl, "-q", "-a", base + "/dif.ks", "-d", dif}, true);
+  const double catDif = Best({"cat", dif});
   const double theirsDif = Best({"/usr/bin/ssconvert", dif, base + "/dif.csv"}, true);
   // The SYLK import once more in this process, for the cell cache's counters.
   std::string program = "sheetimp", out = "-a" + base + "/again.ks", quiet = "-q", option = "-s", input = slk,
@@ -62,10 +65,10 @@ int main() {
   std::vector<char*> argv{program.data(), strflArg.data(), quiet.data(), out.data(), option.data(), input.data(),
                           nullptr};
   imp::RunStandAlone(int(argv.size()) - 1, argv.data());
-  std::printf("SYLK, %d cells: sheetimp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineSlk, theirsSlk,
-              mineSlk / theirsSlk);
-  std::printf("DIF,  %d cells: sheetimp %.3f s, ssconvert %.3f s, ratio %.3f\n", kRows * kCols, mineDif, theirsDif,
-              mineDif / theirsDif);
+  std::printf("SYLK, %d cells: sheetimp %.4f s, cat %.4f s, ratio %.1f; ssconvert %.3f s, ratio %.3f\n",
+              kRows * kCols, mineSlk, catSlk, mineSlk / catSlk, theirsSlk, mineSlk / theirsSlk);
+  std::printf("DIF,  %d cells: sheetimp %.4f s, cat %.4f s, ratio %.1f; ssconvert %.3f s, ratio %.3f\n",
+              kRows * kCols, mineDif, catDif, mineDif / catDif, theirsDif, mineDif / theirsDif);
   std::printf("cell cache (SYLK): %lld bytes written, %lld bytes read\n", cellCacheBytesWritten(),
               cellCacheBytesRead());
   std::system(("rm -rf " + base).c_str());

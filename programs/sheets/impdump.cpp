@@ -217,11 +217,12 @@ void Adumpcell(ImpCell* cell, int row, int column) {
               border, "", 0);
   char letters[8];
   getCol(column - 1, letters);
-  line += format("A!%s%d", letters, row);
+  // The common lines are put together by hand: they are most of a large dump.
+  line.append("A!").append(letters).append(std::to_string(row));
   if (!cell->formula[0]) {
-    line += format(": %s", cell->value);
+    line.append(": ").append(cell->value);
   } else if (sourceSS == 2) {
-    line += format("; %s", cell->value);
+    line.append("; ").append(cell->value);
   } else {
     curcell = CurCell{column - 1, row};
     er_pend = true;

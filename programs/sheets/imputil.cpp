@@ -1,6 +1,6 @@
 // The readers' shared helpers. Every read of outside bytes is bounded by its
-// buffer; the cell cache writes whole records at offsets computed in 64 bits and
-// only for cells inside its grid.
+// buffer; the cell cache keeps records the size of what they hold, only for cells
+// inside its grid, and checks each record's lengths when it reads it back.
 #include "imputil.h"
 
 #include <bit>
@@ -193,65 +193,96 @@ uint32_t le32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-int cacheFd = -1;
-int gridRows = 0, gridColumns = 0;
-long long bytesWritten = 0, bytesRead = 0;
+// The records form one log in the order they were stored: its start lies in the
+// cache file, once the records held in memory outgrew kMemoryLimit, and the rest in
+// memory. A cell's place in the log is kept per row and column; a record stored
+// again goes over its old one when it fits there, else to the end of the log.
+constexpr size_t kMemoryLimit = size_t(8) << 20;
+constexpr size_t kReadRun = size_t(64) << 10;
 
-// Records go to the file in runs: consecutive records (the readers' cells mostly
-// come row by row) are gathered and written with one call, and reads fetch a run of
-// records ahead. Both windows hold at most kRun records.
-constexpr int64_t kRun = 64;
-struct Window {
-  int64_t first = -1;  // record index of the first record held
-  int64_t count = 0;
-  std::vector<unsigned char> bytes;
-  bool holds(int64_t index) const { return first >= 0 && index >= first && index < first + count; }
-  unsigned char* at(int64_t index) { return bytes.data() + (index - first) * CELL_RECORD_SIZE; }
+// A place: the log offset (from bit 24), the room the record has (bits 12-23) and
+// its size (bits 0-11); 0 for a cell never stored.
+using Place = uint64_t;
+static_assert(CELL_RECORD_MAX < 4096, "a record's size fits in 12 bits");
+uint64_t placeOffset(Place p) { return p >> 24; }
+int placeRoom(Place p) { return int(p >> 12 & 0xFFF); }
+int placeSize(Place p) { return int(p & 0xFFF); }
+Place makePlace(uint64_t offset, int room, int size) { return offset << 24 | uint64_t(room) << 12 | uint64_t(size); }
+
+struct CellCache {
+  bool made = false;
+  int rows = 0, columns = 0;
+  int fd = -1;
+  uint64_t fileEnd = 0;                    // log bytes in the file
+  std::vector<unsigned char> memory;       // the log from fileEnd on
+  std::vector<std::vector<Place>> places;  // by row, then column (both 1-based)
+  std::vector<unsigned char> readRun;      // file bytes read ahead, from readFirst
+  uint64_t readFirst = 0;
+  long long written = 0, read = 0;
 };
-Window pendingWrites, readAhead;
+CellCache cache;
 
-void writeOut(const unsigned char* bytes, size_t size, off_t offset) {
-  if (pwrite(cacheFd, bytes, size, offset) != ssize_t(size)) {
-    std::fprintf(stderr, "%s\n", QuickGetStr(27889));
-    endCell();
-    std::exit(127);
-  }
-  bytesWritten += (long long)size;
+void fail() {
+  std::fprintf(stderr, "%s\n", QuickGetStr(27889));
+  endCell();
+  std::exit(127);
 }
 
-void flushWrites() {
-  if (pendingWrites.count > 0)
-    writeOut(pendingWrites.bytes.data(), size_t(pendingWrites.count) * CELL_RECORD_SIZE,
-             off_t(pendingWrites.first) * CELL_RECORD_SIZE);
-  pendingWrites.first = -1;
-  pendingWrites.count = 0;
-}
-
-void makeCache() {
-  if (cacheFd >= 0) return;
+void openFile() {
   const char* dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/SSXXXXXX";
-  cacheFd = mkstemp(pattern.data());
-  if (cacheFd < 0) {
+  cache.fd = mkstemp(pattern.data());
+  if (cache.fd < 0) {
     pattern = "/tmp/SSXXXXXX";
-    cacheFd = mkstemp(pattern.data());
+    cache.fd = mkstemp(pattern.data());
   }
-  if (cacheFd < 0) SheetsStop(27889, nullptr);
+  if (cache.fd < 0) fail();
   // The name goes at once: the file disappears with the process however it ends.
   unlink(pattern.c_str());
-  bytesWritten = bytesRead = 0;
-  pendingWrites = Window{};
-  readAhead = Window{};
-  pendingWrites.bytes.resize(size_t(kRun) * CELL_RECORD_SIZE);
-  readAhead.bytes.resize(size_t(kRun) * CELL_RECORD_SIZE);
 }
 
-int64_t recordIndex(int row, int column) { return (int64_t(row) - 1) * gridColumns + (column - 1); }
+// The records in memory go to the end of the file.
+void spill() {
+  if (cache.memory.empty()) return;
+  if (cache.fd < 0) openFile();
+  size_t done = 0;
+  while (done < cache.memory.size()) {
+    const ssize_t n = pwrite(cache.fd, cache.memory.data() + done, cache.memory.size() - done,
+                             off_t(cache.fileEnd + done));
+    if (n <= 0) fail();
+    done += size_t(n);
+  }
+  cache.fileEnd += cache.memory.size();
+  cache.memory.clear();
+}
+
+Place& placeOf(int row, int column) {
+  std::vector<Place>& line = cache.places[size_t(row)];
+  if (line.size() <= size_t(column)) line.resize(size_t(column) + 1, 0);
+  return line[size_t(column)];
+}
+
+Place findPlace(int row, int column) {
+  const std::vector<Place>& line = cache.places[size_t(row)];
+  return size_t(column) < line.size() ? line[size_t(column)] : 0;
+}
+
+// The bytes of a record in the file, or null when they cannot be read.
+const unsigned char* fileBytes(uint64_t offset, int size) {
+  if (offset < cache.readFirst || offset + size_t(size) > cache.readFirst + cache.readRun.size()) {
+    cache.readRun.resize(std::max(kReadRun, size_t(size)));
+    const ssize_t n = pread(cache.fd, cache.readRun.data(), cache.readRun.size(), off_t(offset));
+    cache.readRun.resize(n > 0 ? size_t(n) : 0);
+    cache.readFirst = offset;
+    if (cache.readRun.size() < size_t(size)) return nullptr;
+  }
+  return cache.readRun.data() + (offset - cache.readFirst);
+}
 
 }  // namespace
 
-void ImpCellEncode(const ImpCell& c, unsigned char* r) {
-  std::memset(r, 0, CELL_RECORD_SIZE);
+int ImpCellEncode(const ImpCell& c, unsigned char* r) {
+  std::memset(r, 0, CELL_HEAD_SIZE);
   put16(r + 0, c.style);
   put16(r + 2, c.label);
   put16(r + 4, c.prot);
@@ -260,13 +291,19 @@ void ImpCellEncode(const ImpCell& c, unsigned char* r) {
   put16(r + 10, c.shared);
   put32(r + 12, c.font);
   std::memcpy(r + 16, c.border, 16);
-  std::memcpy(r + 32, c.formula, CELL_TEXT_SIZE);
-  std::memcpy(r + 32 + CELL_TEXT_SIZE, c.value, CELL_TEXT_SIZE);
-  r[32 + CELL_TEXT_SIZE - 1] = 0;
-  r[CELL_RECORD_SIZE - 1] = 0;
+  const size_t formula = strnlen(c.formula, CELL_TEXT_SIZE - 1), value = strnlen(c.value, CELL_TEXT_SIZE - 1);
+  put16(r + 32, unsigned(formula));
+  put16(r + 34, unsigned(value));
+  std::memcpy(r + CELL_HEAD_SIZE, c.formula, formula);
+  std::memcpy(r + CELL_HEAD_SIZE + formula, c.value, value);
+  return CELL_HEAD_SIZE + int(formula + value);
 }
 
-void ImpCellDecode(const unsigned char* r, ImpCell* c) {
+bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
+  if (size < CELL_HEAD_SIZE) return false;
+  const unsigned formula = le16(r + 32), value = le16(r + 34);
+  if (formula >= CELL_TEXT_SIZE || value >= CELL_TEXT_SIZE || CELL_HEAD_SIZE + formula + value != unsigned(size))
+    return false;
   c->style = uint16_t(le16(r + 0));
   c->label = uint16_t(le16(r + 2));
   c->prot = uint16_t(le16(r + 4));
@@ -275,10 +312,11 @@ void ImpCellDecode(const unsigned char* r, ImpCell* c) {
   c->shared = uint16_t(le16(r + 10));
   c->font = le32(r + 12);
   std::memcpy(c->border, r + 16, 16);
-  std::memcpy(c->formula, r + 32, CELL_TEXT_SIZE);
-  std::memcpy(c->value, r + 32 + CELL_TEXT_SIZE, CELL_TEXT_SIZE);
-  c->formula[CELL_TEXT_SIZE - 1] = 0;
-  c->value[CELL_TEXT_SIZE - 1] = 0;
+  std::memcpy(c->formula, r + CELL_HEAD_SIZE, formula);
+  c->formula[formula] = 0;
+  std::memcpy(c->value, r + CELL_HEAD_SIZE + formula, value);
+  c->value[value] = 0;
+  return true;
 }
 
 bool BorderIsSet(const unsigned char border[16]) {
@@ -288,43 +326,40 @@ bool BorderIsSet(const unsigned char border[16]) {
 }
 
 void init_Cells(int rows, int columns) {
-  makeCache();
-  // Record positions depend on the grid: what the windows hold goes first.
-  flushWrites();
-  readAhead.first = -1;
-  gridRows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
-  gridColumns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
+  if (!cache.made) {
+    cache = CellCache{};
+    cache.made = true;
+    cache.places.resize(size_t(SHEET_MAX_ROWS) + 1);
+    // Only the pages the records reach are ever touched.
+    cache.memory.reserve(kMemoryLimit);
+  }
+  cache.rows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
+  cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
 }
 
 bool cellInGrid(int row, int column) {
-  if (cacheFd < 0) init_Cells(SHEET_MAX_ROWS, SHEET_MAX_COLS);
-  return row >= 1 && column >= 1 && row <= gridRows && column <= gridColumns;
+  if (!cache.made) init_Cells(SHEET_MAX_ROWS, SHEET_MAX_COLS);
+  return row >= 1 && column >= 1 && row <= cache.rows && column <= cache.columns;
 }
 
 int getCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return 0;
-  const int64_t index = recordIndex(row, column);
-  if (pendingWrites.holds(index)) {
-    ImpCellDecode(pendingWrites.at(index), cell);
+  const Place p = findPlace(row, column);
+  if (!p) {
+    // An empty record: every field 0 and both texts empty (what lies past a text's
+    // terminator is never read, so the rest of the arrays is left as it is).
+    cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
+    cell->font = 0;
+    std::memset(cell->border, 0, sizeof cell->border);
+    cell->formula[0] = cell->value[0] = 0;
     return 1;
   }
-  if (!readAhead.holds(index)) {
-    flushWrites();
-    const int64_t last = int64_t(gridRows) * gridColumns;
-    const int64_t count = std::min(kRun, last - index);
-    const ssize_t n = pread(cacheFd, readAhead.bytes.data(), size_t(count) * CELL_RECORD_SIZE,
-                            off_t(index) * CELL_RECORD_SIZE);
-    if (n < 0) {
-      readAhead.first = -1;
-      return 0;
-    }
-    bytesRead += n;
-    // Past the end of the file the records were never written: empty records.
-    std::memset(readAhead.bytes.data() + n, 0, size_t(count) * CELL_RECORD_SIZE - size_t(n));
-    readAhead.first = index;
-    readAhead.count = count;
-  }
-  ImpCellDecode(readAhead.at(index), cell);
+  const uint64_t offset = placeOffset(p);
+  const int size = placeSize(p);
+  const unsigned char* bytes =
+      offset >= cache.fileEnd ? cache.memory.data() + (offset - cache.fileEnd) : fileBytes(offset, size);
+  if (!bytes || !ImpCellDecode(bytes, size, cell)) return 0;
+  cache.read += size;
   return 1;
 }
 
@@ -332,27 +367,31 @@ void putCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
-  const int64_t index = recordIndex(row, column);
-  if (!pendingWrites.holds(index)) {
-    if (pendingWrites.count == 0 || index != pendingWrites.first + pendingWrites.count || pendingWrites.count == kRun)
-      flushWrites();
-    if (pendingWrites.count == 0) pendingWrites.first = index;
-    ++pendingWrites.count;
+  unsigned char record[CELL_RECORD_MAX];
+  const int size = ImpCellEncode(*cell, record);
+  Place& p = placeOf(row, column);
+  cache.written += size;
+  if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
+    std::memcpy(cache.memory.data() + (placeOffset(p) - cache.fileEnd), record, size_t(size));
+    p = makePlace(placeOffset(p), placeRoom(p), size);
+    return;
   }
-  ImpCellEncode(*cell, pendingWrites.at(index));
-  if (readAhead.holds(index)) std::memcpy(readAhead.at(index), pendingWrites.at(index), CELL_RECORD_SIZE);
+  if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
+  p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
+  cache.memory.insert(cache.memory.end(), record, record + size);
 }
 
 void endCell() {
-  if (cacheFd >= 0) close(cacheFd);
-  cacheFd = -1;
-  gridRows = gridColumns = 0;
-  pendingWrites = Window{};
-  readAhead = Window{};
+  if (cache.fd >= 0) close(cache.fd);
+  const long long written = cache.written, read = cache.read;
+  cache = CellCache{};
+  cache.written = written;
+  cache.read = read;
 }
 
-long long cellCacheBytesWritten() { return bytesWritten; }
-long long cellCacheBytesRead() { return bytesRead; }
+long long cellCacheBytesWritten() { return cache.written; }
+long long cellCacheBytesRead() { return cache.read; }
+long long cellCacheFileBytes() { return (long long)cache.fileEnd; }
 
 // ---- SYLK escapes and names --------------------------------------------------------------
 

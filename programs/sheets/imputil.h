@@ -63,13 +63,16 @@ void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet
 
 // ---- cell cache ---------------------------------------------------------------------
 
-constexpr int CELL_RECORD_SIZE = 2224;
-constexpr int CELL_TEXT_SIZE = 1096;  // formula text at 32, value text at 1128
+constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
 constexpr int SHEET_MAX_ROWS = 16000;
 constexpr int SHEET_MAX_COLS = 702;
+// A record is the size of what it holds: a head of 36 bytes and the two texts.
+constexpr int CELL_HEAD_SIZE = 36;
+constexpr int CELL_RECORD_MAX = CELL_HEAD_SIZE + 2 * (CELL_TEXT_SIZE - 1);
 
 // One cell of the SYLK and DIF readers, stored in the cache field by field
-// (little-endian) at its fixed record offsets.
+// (little-endian): the head at its fixed offsets, then the formula text and the
+// value text without their terminators.
 struct ImpCell {
   uint16_t style = 0;      // style word (offset 0)
   uint16_t label = 0;      // label flag (2)
@@ -79,28 +82,35 @@ struct ImpCell {
   uint16_t shared = 0;     // 1 defines a shared expression, 2 a shared value (10)
   uint32_t font = 0;       // font attribute word (12)
   unsigned char border[16] = {};  // top, bottom, left, right (16)
-  char formula[CELL_TEXT_SIZE] = {};
-  char value[CELL_TEXT_SIZE] = {};
+  char formula[CELL_TEXT_SIZE] = {};  // its length at 32, its text from 36
+  char value[CELL_TEXT_SIZE] = {};    // its length at 34, its text after the formula's
 };
-void ImpCellEncode(const ImpCell& cell, unsigned char* record);
-void ImpCellDecode(const unsigned char* record, ImpCell* cell);
+// Writes the record (at most CELL_RECORD_MAX bytes) and returns its size.
+int ImpCellEncode(const ImpCell& cell, unsigned char* record);
+// False when the record is not one of the given size.
+bool ImpCellDecode(const unsigned char* record, int size, ImpCell* cell);
 bool BorderIsSet(const unsigned char border[16]);
 
-// The first call makes the cache file (mkstemp in TMPDIR, /tmp without it); every
-// call sets the grid, bounded by the format tables' 16000 rows and 702 columns.
+// Every call sets the grid, bounded by the format tables' 16000 rows and 702
+// columns; the cells stored keep their row and column. The records stay in memory
+// until they outgrow a few megabytes; then the cache moves them to its file (made
+// with mkstemp in TMPDIR, /tmp without it) and reads them back from there.
 void init_Cells(int rows, int columns);
 // Whether the 1-based cell lies in the grid (the first use sets the full grid).
 bool cellInGrid(int row, int column);
-// 1 with the record, or 0 when the cell is outside the grid or cannot be read.
+// 1 with the record (an empty one for a cell never stored), or 0 when the cell is
+// outside the grid or cannot be read.
 int getCell(ImpCell* cell, int row, int column);
-// Stores row and column into the record and writes it; outside the grid nothing is
-// written. A failing write ends the program (127, message 27889).
+// Stores row and column into the record and stores it; outside the grid nothing is
+// stored. A failing write to the file ends the program (127, message 27889).
 void putCell(ImpCell* cell, int row, int column);
-// Closes and removes the cache file; safe to call more than once.
+// Forgets every record and closes and removes the file; safe to call more than once.
 void endCell();
-// Bytes the cache wrote and read since it was made.
+// Record bytes the cache stored and gave back since it was last made (they are kept
+// past endCell), and the bytes its file holds now.
 long long cellCacheBytesWritten();
 long long cellCacheBytesRead();
+long long cellCacheFileBytes();
 
 // ---- SYLK escapes and names ----------------------------------------------------------
 

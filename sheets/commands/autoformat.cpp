@@ -271,18 +271,28 @@ BorderSide side(SSX* ctx, const Line& l) {
   return BorderSide{l.type, uint8_t(l.type == THICK ? 3 : 1), colourIndex(ctx, l.colour), 0};
 }
 
-// A set that only draws lines over what a part already has (sides left 255 keep
-// theirs, as does the shade).
-AttrSet linesOnTop(SSX* ctx, Line top, Line bottom, Line left = {}) {
+// A set that only draws lines over what a part already has: the sides it is not
+// given keep theirs (255), and so does the shade.
+AttrSet linesOver(SSX* ctx, Line top, Line bottom, Line left, Line right) {
   AttrSet s{};
   s.given = ASET_BORDER;
   for (BorderSide& b : s.border.side) b = BorderSide{255, 255, 255, 255};
   s.border.shade = ShadeRecord{255, 255, 255, 255};
-  s.border.side[0] = side(ctx, top);
-  s.border.side[1] = side(ctx, bottom);
-  if (left.type) s.border.side[2] = side(ctx, left);
+  const Line lines[4] = {top, bottom, left, right};
+  for (int i = 0; i < 4; ++i)
+    if (lines[i].type) s.border.side[i] = side(ctx, lines[i]);
   return s;
 }
+// Top and bottom always drawn (a side without a line loses its own), the left one
+// when given.
+AttrSet linesOnTop(SSX* ctx, Line top, Line bottom, Line left = {}) {
+  AttrSet s = linesOver(ctx, top, bottom, left, {});
+  s.border.side[0] = side(ctx, top);
+  s.border.side[1] = side(ctx, bottom);
+  return s;
+}
+// Only the left and the right side that are given.
+AttrSet sidesOnTop(SSX* ctx, Line left, Line right) { return linesOver(ctx, {}, {}, left, right); }
 
 struct Options {
   bool borders, font, shading, align;
@@ -326,7 +336,7 @@ void applyRows(SSX* ctx, const Rng& part, int row1, int row2, const AttrSet& set
 }
 
 // List 1 bands single rows, List 2 pairs of rows, in a shade over the part's set.
-void ssSetRngAllAttrsForList(SSX* ctx, const Rng& part, AttrSet set, int rowsPerBand, Colour first) {
+void bandRows(SSX* ctx, const Rng& part, AttrSet set, int rowsPerBand, Colour first) {
   set.given |= ASET_BORDER;
   for (int row = part.row1; row <= part.row2; ++row) {
     const Colour c = ((row - part.row1) / rowsPerBand) % 2 == 0 ? first : White;
@@ -335,8 +345,22 @@ void ssSetRngAllAttrsForList(SSX* ctx, const Rng& part, AttrSet set, int rowsPer
   }
 }
 
-void ssSetRngAllAttrs3DEffects2(SSX* ctx, const Rng& part, const AttrSet& set, bool firstColumn) {
-  applyRows(ctx, part, part.row1, part.row2, set);
+}  // namespace
+
+void ssSetRngAllAttrsForList1(SSX* ctx, const Rng* range, const AttrSet* set, int banding) {
+  if (banding) bandRows(ctx, *range, *set, 1, Grey75);
+  else applyRows(ctx, *range, range->row1, range->row2, *set);
+}
+
+void ssSetRngAllAttrsForList2(SSX* ctx, const Rng* range, const AttrSet* set, int banding) {
+  if (banding) bandRows(ctx, *range, *set, 2, Green95);
+  else applyRows(ctx, *range, range->row1, range->row2, *set);
+}
+
+void ssSetRngAllAttrs3DEffects2(SSX* ctx, const Rng* range, const AttrSet* set, int banding, int firstColumn) {
+  const Rng& part = *range;
+  applyRows(ctx, part, part.row1, part.row2, *set);
+  if (!banding) return;
   for (int row = part.row1; row <= part.row2; ++row) {
     const bool even = (row - part.row1) % 2 == 0;
     applyRows(ctx, part, row, row, even ? linesOnTop(ctx, thin(Grey50), thin(White)) : linesOnTop(ctx, thin(White), thin(Grey50)));
@@ -351,6 +375,23 @@ void ssSetRngAllAttrs3DEffects2(SSX* ctx, const Rng& part, const AttrSet& set, b
   }
 }
 
+void ssSetRngAllAttrs3DEffects1(SSX* ctx, const Rng* range, const AttrSet* set, int banding) {
+  const Rng& r = *range;
+  applyRows(ctx, r, r.row1, r.row2, *set);
+  if (!banding) return;
+  // A raised frame: light above and to the left, shadow below and to the right.
+  const AttrSet above = linesOver(ctx, thin(Grey50), {}, {}, {}), below = linesOver(ctx, {}, thin(C0), {}, {});
+  applyRows(ctx, r, r.row1, r.row1, above);
+  applyRows(ctx, r, r.row2, r.row2, below);
+  Rng first = r, last = r;
+  first.col2 = first.col1;
+  last.col1 = last.col2;
+  applyRows(ctx, first, r.row1, r.row2, sidesOnTop(ctx, thin(Grey50), {}));
+  applyRows(ctx, last, r.row1, r.row2, sidesOnTop(ctx, {}, thin(C0)));
+}
+
+namespace {
+
 void applyPart(SSX* ctx, int code, int part, const Rng& r, const Options& o) {
   const Look& look = kFormats[code][part];
   bool lines = o.borders, shade = o.shading;
@@ -358,23 +399,10 @@ void applyPart(SSX* ctx, int code, int part, const Rng& r, const Options& o) {
   if (part == BOTTOM && accounting) lines = o.borders || o.shading;
   if (part == BOTTOM && (code == AUTOFMT_COLORFUL1 || code == AUTOFMT_COLORFUL2)) shade = o.borders && o.shading;
   const AttrSet set = makeSet(ctx, look, o, lines, shade);
-  if (look.band == BAND_LIST1 && o.shading) ssSetRngAllAttrsForList(ctx, r, set, 1, Grey75);
-  else if (look.band == BAND_LIST2 && o.shading) ssSetRngAllAttrsForList(ctx, r, set, 2, Green95);
-  else if (look.band == BAND_3D2 && o.borders) ssSetRngAllAttrs3DEffects2(ctx, r, set, part == INTERIOR);
+  if (look.band == BAND_LIST1) ssSetRngAllAttrsForList1(ctx, &r, &set, o.shading);
+  else if (look.band == BAND_LIST2) ssSetRngAllAttrsForList2(ctx, &r, &set, o.shading);
+  else if (look.band == BAND_3D2) ssSetRngAllAttrs3DEffects2(ctx, &r, &set, o.borders, part == INTERIOR);
   else applyRows(ctx, r, r.row1, r.row2, set);
-}
-
-// "None": the range's formats cleared, or with a task uid large type alone.
-void ssAutoFormatForNone(SSX* ctx, const Rng* range, const Rng parts[9], int taskUid) {
-  if (!taskUid) {
-    ssClearRangeFormats(ctx, range);
-    return;
-  }
-  AttrSet s{};
-  s.given = ASET_FONT;
-  s.font = FontRecord{0, 24, PLAIN, 0};
-  for (int p = 0; p < 9; ++p)
-    if (parts[p].col1 >= 0) ssSetRngAllAttrs(ctx, &parts[p], &s);
 }
 
 }  // namespace
@@ -400,18 +428,69 @@ void ssBreakRngInParts(SSX*, const Rng* range, Rng parts[9], int taskUid) {
     }
 }
 
-void ssAutoFormatRange(SSX* ctx, const Rng* range, int code, const int options[AUTOFMT_OPTIONS], int taskUid) {
-  if (code < 0 || code >= AUTOFMT_COUNT) code = AUTOFMT_SIMPLE;
+namespace {
+
+int applyFormat(SSX* ctx, int code, const Rng* range, const int options[AUTOFMT_OPTIONS], int taskUid) {
   Rng parts[9];
   ssBreakRngInParts(ctx, range, parts, taskUid);
-  if (code == AUTOFMT_NONE) {
-    ssAutoFormatForNone(ctx, range, parts, taskUid);
-    return;
-  }
   const Options o{options[AUTOFMT_OPT_BORDERS] != 0, options[AUTOFMT_OPT_FONT] != 0,
                   options[AUTOFMT_OPT_SHADING] != 0, options[AUTOFMT_OPT_ALIGN] != 0, taskUid};
   for (int p = 0; p < 9; ++p)
     if (parts[p].col1 >= 0) applyPart(ctx, code, p, parts[p], o);
+  return 1;
+}
+
+}  // namespace
+
+#define KV_AUTOFORMAT(name, code)                                                    \
+  int ssAutoFormatFor##name(SSX* ctx, const Rng* range, const int options[AUTOFMT_OPTIONS], int taskUid) { \
+    return applyFormat(ctx, code, range, options, taskUid);                          \
+  }
+KV_AUTOFORMAT(Simple, AUTOFMT_SIMPLE)
+KV_AUTOFORMAT(Classic1, AUTOFMT_CLASSIC1)
+KV_AUTOFORMAT(Classic2, AUTOFMT_CLASSIC2)
+KV_AUTOFORMAT(Classic3, AUTOFMT_CLASSIC3)
+KV_AUTOFORMAT(Accounting1, AUTOFMT_ACCOUNTING1)
+KV_AUTOFORMAT(Accounting2, AUTOFMT_ACCOUNTING2)
+KV_AUTOFORMAT(Accounting3, AUTOFMT_ACCOUNTING3)
+KV_AUTOFORMAT(Accounting4, AUTOFMT_ACCOUNTING4)
+KV_AUTOFORMAT(Colorful1, AUTOFMT_COLORFUL1)
+KV_AUTOFORMAT(Colorful2, AUTOFMT_COLORFUL2)
+KV_AUTOFORMAT(Colorful3, AUTOFMT_COLORFUL3)
+KV_AUTOFORMAT(List1, AUTOFMT_LIST1)
+KV_AUTOFORMAT(List2, AUTOFMT_LIST2)
+KV_AUTOFORMAT(List3, AUTOFMT_LIST3)
+KV_AUTOFORMAT(3DEffects1, AUTOFMT_3DEFFECTS1)
+KV_AUTOFORMAT(3DEffects2, AUTOFMT_3DEFFECTS2)
+#undef KV_AUTOFORMAT
+
+// "None": the range's formats cleared, or with a task uid large type alone.
+int ssAutoFormatForNone(SSX* ctx, const Rng* range, const int*, int taskUid) {
+  if (!taskUid) {
+    ssClearRangeFormats(ctx, range);
+    return 1;
+  }
+  Rng parts[9];
+  ssBreakRngInParts(ctx, range, parts, taskUid);
+  AttrSet s{};
+  s.given = ASET_FONT;
+  s.font = FontRecord{0, 24, PLAIN, 0};
+  for (int p = 0; p < 9; ++p)
+    if (parts[p].col1 >= 0) ssSetRngAllAttrs(ctx, &parts[p], &s);
+  return 1;
+}
+
+void ssAutoFormatRange(SSX* ctx, const Rng* range, int code, const int options[AUTOFMT_OPTIONS], int taskUid) {
+  using Apply = int (*)(SSX*, const Rng*, const int*, int);
+  static constexpr Apply kApply[AUTOFMT_COUNT] = {
+      ssAutoFormatForSimple,      ssAutoFormatForClassic1,    ssAutoFormatForClassic2,
+      ssAutoFormatForClassic3,    ssAutoFormatForAccounting1, ssAutoFormatForAccounting2,
+      ssAutoFormatForAccounting3, ssAutoFormatForAccounting4, ssAutoFormatForColorful1,
+      ssAutoFormatForColorful2,   ssAutoFormatForColorful3,   ssAutoFormatForList1,
+      ssAutoFormatForList2,       ssAutoFormatForList3,       ssAutoFormatFor3DEffects1,
+      ssAutoFormatFor3DEffects2,  ssAutoFormatForNone};
+  if (code < 0 || code >= AUTOFMT_COUNT) code = AUTOFMT_SIMPLE;
+  kApply[code](ctx, range, options, taskUid);
 }
 
 KelData ssGetAutoFormatStrings() {
@@ -420,13 +499,25 @@ KelData ssGetAutoFormatStrings() {
   return names;
 }
 
+namespace {
+
+// The first range of a range list ("A1..B3,C:D4"): the whole text when it is one
+// range or cell, else its first item.
+bool firstRangeOf(SSX* ctx, const char* text, Rng* range) {
+  auto one = [&](const std::string& t) { return PrsRange(ctx, t.c_str(), range) || PrsCell(ctx, t.c_str(), range); };
+  const std::string all = text;
+  return one(all) || (all.find(',') != std::string::npos && one(all.substr(0, all.find(','))));
+}
+
+}  // namespace
+
 KelData ssAutoFormatSS(SSX* ctx, KelData args) {
   const int n = KvIsArray(args) ? KvArraySize(args) : 0;
   const int uid = n > 0 && KvIsNumber(KvArrayElement(args, 0)) ? KvIntFromArray(args, 0) : 0;
   SSX* target = uid > 0 ? KvGetSSTaskInfo(uid) : ctx;
   const char* text = n > 1 ? KvStrPtrFromArray(args, 1) : nullptr;
   Rng range{};
-  if (!text || !(PrsRange(ctx, text, &range) || PrsCell(ctx, text, &range))) return KvMakeStrData(-1, XLT("Invalid range passed"));
+  if (!text || !firstRangeOf(ctx, text, &range)) return KvMakeStrData(-1, XLT("Invalid range passed"));
   const int code = n > 2 ? KvIntFromArray(args, 2) : AUTOFMT_SIMPLE;
   int options[AUTOFMT_OPTIONS] = {};
   for (int i = 0; i < AUTOFMT_OPTIONS; ++i) options[i] = 3 + i < n ? KvIntFromArray(args, 3 + i) : 0;
@@ -435,4 +526,12 @@ KelData ssAutoFormatSS(SSX* ctx, KelData args) {
   if (target) ssAutoFormatRange(target, &range, code, options, uid > 0);
   UndoEnd(ctx);
   return 0;
+}
+
+KelData SSKelAutoFormatUtils(SSX* ctx, int subCode, KelData args) {
+  switch (subCode) {
+    case 1: return ssGetAutoFormatStrings();
+    case 2: return ssAutoFormatSS(ctx, args);
+    default: return 0;
+  }
 }

@@ -425,6 +425,15 @@ int clearRowColFormats(SSX* ctx, const Rng* r) {
 void SSFreePlateRowFormat(SSX* ctx, int sheet) { freePlateHalf(ctx, sheet, 1); }
 void SSFreePlateColFormat(SSX* ctx, int sheet) { freePlateHalf(ctx, sheet, 0); }
 
+// Journals the items of a row's list of formatted empty places in columns from..to.
+static void noteListItems(SSX* ctx, int sheet, const RowColFormat& row, int from, int to) {
+  for (int col = std::min<int>(to, row.listCount - 1); col >= std::max(from, 0); --col)
+    if (row.list[col]) {
+      const Coord at{row.key, int16_t(col), int16_t(sheet)};
+      DoNoteCell(ctx, &at, nullptr, row.list[col]);
+    }
+}
+
 void fixRowColFormatsForInsert(SSX* ctx, const Rng* r, int count, int isRow) {
   const int first = std::max(0, firstKey(r, isRow));
   const int limit = isRow ? SS_LAST_ROW + 1 : SS_LAST_COL + 1;
@@ -445,6 +454,9 @@ void fixRowColFormatsForInsert(SSX* ctx, const Rng* r, int count, int isRow) {
     // The empty cells of the rows move right with their columns.
     eachEntry(formatsOf(ctx, sheet, false), 1, [&](RowColFormat& row) {
       if (row.listCount <= first) return;
+      // What the insert pushes off the sheet is journalled: undo closes the columns
+      // again and puts it back.
+      noteListItems(ctx, sheet, row, limit - count, row.listCount - 1);
       const int grown = std::min(int(row.listCount) + count, limit);
       auto* list = static_cast<uint16_t*>(TaskCalloc(ctx->om.heap, size_t(grown), sizeof(uint16_t)));
       if (!list) return;
@@ -477,6 +489,9 @@ void fixRowColFormatsForDelete(SSX* ctx, const Rng* r, int isRow) {
     if (isRow) continue;
     eachEntry(formatsOf(ctx, sheet, false), 1, [&](RowColFormat& row) {
       if (row.listCount <= first) return;
+      // The formats of the deleted columns' empty places are journalled: undo opens
+      // the columns again and puts them back.
+      noteListItems(ctx, sheet, row, first, last);
       if (row.listCount <= last + 1) {
         row.listCount = int16_t(first);
       } else {

@@ -1,4 +1,5 @@
-// Structured comments of a document, kept as name and value texts on the task heap.
+// Structured comments of a document, kept as name and value texts on the task heap,
+// and its custom styles, kept as their texts.
 #include "comments.h"
 
 #include <cstdint>
@@ -39,6 +40,49 @@ void ssFreeComments(SSX* ctx) {
   TaskFree(ctx->om.heap, d->comments);
   d->comments = nullptr;
   d->nComments = 0;
+}
+
+namespace {
+
+// The document's custom styles behind its customStyles pointer (task heap).
+struct CustomStyles {
+  int32_t count;
+  char** texts;
+};
+
+CustomStyles* customStyles(SSX* ctx) { return static_cast<CustomStyles*>(ctx->doc->customStyles); }
+
+}  // namespace
+
+int ssAddCustomStyle(SSX* ctx, const char* style) {
+  const int heap = ctx->om.heap;
+  if (!ctx->doc->customStyles) ctx->doc->customStyles = TaskCalloc(heap, 1, sizeof(CustomStyles));
+  CustomStyles* list = customStyles(ctx);
+  char* text = list ? ssTaskCopyText(ctx, style) : nullptr;
+  auto* texts = text ? static_cast<char**>(TaskRealloc(heap, list->texts, size_t(list->count + 1) * sizeof(char*)))
+                     : nullptr;
+  if (!texts) {
+    TaskFree(heap, text);
+    return 0;
+  }
+  list->texts = texts;
+  texts[list->count++] = text;
+  return 1;
+}
+
+int ssCustomStyleCount(SSX* ctx) { return customStyles(ctx) ? customStyles(ctx)->count : 0; }
+
+const char* ssCustomStyle(SSX* ctx, int index) {
+  return index >= 0 && index < ssCustomStyleCount(ctx) ? customStyles(ctx)->texts[index] : nullptr;
+}
+
+void freeCustomStyles(SSX* ctx) {
+  CustomStyles* list = customStyles(ctx);
+  if (!list) return;
+  for (int i = 0; i < list->count; ++i) TaskFree(ctx->om.heap, list->texts[i]);
+  TaskFree(ctx->om.heap, list->texts);
+  TaskFree(ctx->om.heap, list);
+  ctx->doc->customStyles = nullptr;
 }
 
 void ssInitWinInfo(SSX* ctx) {

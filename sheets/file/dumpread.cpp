@@ -178,7 +178,7 @@ int loadAttrTable(SSX* ctx) {
   });
 }
 
-void doLine(SSX* ctx, const std::string& line) {
+void do_line(SSX* ctx, const std::string& line) {
   SSDumpReader& r = ssDumpReader();
   int number = 0;
   if (ssTakeRevisionLine(ctx, line)) return;
@@ -193,10 +193,7 @@ void doLine(SSX* ctx, const std::string& line) {
       r.formNumbers[number] = c->content;
     }
   } else if (line == "TYPEFACE TABLE") {
-    // A full table refuses the rest of the names.
-    ssLoadSection(ctx, "END TYPEFACE TABLE", [&](const std::string& name) {
-      SSAddFontFace(ctx, &ctx->doc->faceTable, name.c_str());
-    });
+    loadFontFaces(ctx, &ctx->doc->faceTable);
   } else if (line == "Attr Table Start") {
     loadAttrTable(ctx);
   } else {
@@ -204,7 +201,7 @@ void doLine(SSX* ctx, const std::string& line) {
   }
 }
 
-// One cell line, or a keyword line handed to doLine. False ends the load (a cell that
+// One cell line, or a keyword line handed to do_line. False ends the load (a cell that
 // could not be stored).
 bool loadLine(SSX* ctx, const std::string& line) {
   SSDumpReader& r = ssDumpReader();
@@ -217,7 +214,7 @@ bool loadLine(SSX* ctx, const std::string& line) {
     return true;
   }
   if (form == SS_LINE_KEYWORD) {
-    doLine(ctx, line);
+    do_line(ctx, line);
     return true;
   }
   const int kind = cl.kind, style = cl.style, attr = cl.attrIndex;
@@ -326,13 +323,20 @@ bool loadLine(SSX* ctx, const std::string& line) {
   return id != 0;
 }
 
-// The whole open file into out; 0 or the system error.
+// The whole open file into out with one read; 0 or the system error.
 int readWholeFile(FILE* file, std::string& out) {
   struct stat st{};
   if (fstat(fileno(file), &st) != 0) return ErrnoErr();
   out.assign(size_t(st.st_size > 0 ? st.st_size : 0), '\0');
   out.resize(std::fread(out.data(), 1, out.size(), file));
   return 0;
+}
+
+// The read buffer holds the text; its lines are read from the start.
+void useReadText(SSDumpReader& r) {
+  r.text = SSDumpText{};
+  r.text.data = r.owned.data();
+  r.text.length = r.owned.size();
 }
 
 // The header line of the text: 0 and the text's encoding when it is a current
@@ -382,9 +386,7 @@ int readConvertedCopy(SSX* ctx, const char* path) {
     unlink(copy.c_str());
     if (status == 0) {
       r.owned.swap(text);
-      r.text = SSDumpText{};
-      r.text.data = r.owned.data();
-      r.text.length = r.owned.size();
+      useReadText(r);
       status = checkHeader();
       // A copy that still wants converting is no document this reader can read.
       if (status == A_HDR_NEWER) status = A_HDR_NONE;
@@ -414,6 +416,25 @@ int ssFilterToCurRev(const std::string& path, std::string& copy, bool* made) {
     return e.code ? e.code : A_HDR_NEWER;
   }
   return 0;
+}
+
+int ssAllocReadBuf(SSX*, FILE* file) {
+  SSDumpReader& r = ssDumpReader();
+  r.text = SSDumpText{};
+  if (std::getenv("SS_NO_READ_FROM_BUFFER")) {
+    r.text.stream = file;
+    return 0;
+  }
+  if (const int status = readWholeFile(file, r.owned); status != 0) return status;
+  useReadText(r);
+  return 0;
+}
+
+void ssFreeReadBuf(SSX*) {
+  SSDumpReader& r = ssDumpReader();
+  r.text = SSDumpText{};
+  r.owned.clear();
+  r.owned.shrink_to_fit();
 }
 
 SSDumpReader& ssDumpReader() {
@@ -499,10 +520,8 @@ int ssParseCellLine(SSX* ctx, const std::string& line, SSCellLine* out, bool mat
   // The sheets past the last user sheet are the document's own; no cell line names them.
   if (out->cell.sheet1 > SS_LAST_SHEET) return SS_LINE_BEYOND;
   if (sep + 1 >= line.size() || line[sep + 1] != ' ') return -5;
-  auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
   out->value.assign(line, sep + 2);
-  if (std::any_of(out->value.begin(), out->value.end(), lineBreak))
-    out->value.erase(std::remove_if(out->value.begin(), out->value.end(), lineBreak), out->value.end());
+  StripLinefeeds(out->value);
   return SS_LINE_CELL;
 }
 
@@ -527,6 +546,22 @@ bool ssSplitFormulaValue(const std::string& value, SSFormulaPart* out) {
   }
   out->formula = value.substr(q);
   return true;
+}
+
+void StripLinefeeds(std::string& text) {
+  auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
+  if (std::any_of(text.begin(), text.end(), lineBreak))
+    text.erase(std::remove_if(text.begin(), text.end(), lineBreak), text.end());
+}
+
+int loadColorMap(SSX* ctx, SSColorTable* table) {
+  return ssLoadSection(ctx, "END COLORMAP", [&](const std::string& entry) { ssLoadColorDef(ctx, table, entry); });
+}
+
+int loadFontFaces(SSX* ctx, TypefaceTable* table) {
+  // A full table refuses the rest of the names.
+  return ssLoadSection(ctx, "END TYPEFACE TABLE",
+                       [&](const std::string& name) { SSAddFontFace(ctx, table, name.c_str()); });
 }
 
 int ssLoadSection(SSX* ctx, const char* endLine, const std::function<void(const std::string&)>& take) {
@@ -759,17 +794,10 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
       SSBellMsg(ctx, status, path, nullptr);
       return status;
     }
-    r.text = SSDumpText{};
-    if (std::getenv("SS_NO_READ_FROM_BUFFER")) {
-      r.text.stream = file;
-    } else {
-      if (const int status = readWholeFile(file, r.owned); status != 0) {
-        std::fclose(file);
-        SSBellMsg(ctx, status, path, nullptr);
-        return status;
-      }
-      r.text.data = r.owned.data();
-      r.text.length = r.owned.size();
+    if (const int status = ssAllocReadBuf(ctx, file); status != 0) {
+      std::fclose(file);
+      SSBellMsg(ctx, status, path, nullptr);
+      return status;
     }
   }
   r.revision = 5.0;
@@ -815,9 +843,7 @@ int LoadPellum(SSX* ctx, const char* path, int rev2, int, int valuesOnly) {
   forms.reset();
   ctx->loadingDoc = savedLoading;
   if (file) std::fclose(file);
-  r.text = SSDumpText{};
-  r.owned.clear();
-  r.owned.shrink_to_fit();
+  ssFreeReadBuf(ctx);
   freeAttrStrHash(ctx);
   if (status != 0) SSBellMsg(ctx, status, path, nullptr);
   return status;

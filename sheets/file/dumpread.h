@@ -117,6 +117,18 @@ bool ssSplitFormulaValue(const std::string& value, SSFormulaPart* out);
 int ssAttrDexFromAttrStr(SSX* ctx, const std::string& text, int* kind, bool firstLine, bool match);
 // Reads lines with getSSLine up to the end line: 1 there, 0 at the end of the text.
 int ssLoadSection(SSX* ctx, const char* endLine, const std::function<void(const std::string&)>& take);
+// The sections both loads read the same way (1 at the end line, 0 at the end of the
+// text): "COLORMAP" into a colour table, "TYPEFACE TABLE" into a typeface table (a
+// full table refuses the rest of the names).
+int loadColorMap(SSX* ctx, SSColorTable* table);
+int loadFontFaces(SSX* ctx, TypefaceTable* table);
+// Removes every CR and LF of the text.
+void StripLinefeeds(std::string& text);
+// The read buffer: the whole open file with one read (0, or the system error), or,
+// with SS_NO_READ_FROM_BUFFER set, the lines read from the stream. Freed with
+// ssFreeReadBuf.
+int ssAllocReadBuf(SSX* ctx, FILE* file);
+void ssFreeReadBuf(SSX* ctx);
 // "Spreadsheet Dump Rev %lf Line Length %d": takes the revision and the line length.
 bool ssTakeRevisionLine(SSX* ctx, const std::string& line);
 // The revision filter's current-revision copy of a document: 0 and *made when it made

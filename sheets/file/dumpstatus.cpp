@@ -17,6 +17,7 @@
 #include "attrpool.h"
 #include "attrstr.h"
 #include "cellput.h"
+#include "comments.h"
 #include "dumpline.h"
 #include "dumpread.h"
 #include "dumpwrite.h"
@@ -1450,28 +1451,15 @@ bool objectLine(SSX* ctx, const std::string& line) {
 
 bool tableLine(SSX* ctx, const std::string& line) {
   if (line == "SHEETS TABLE") {
-    std::string entry;
-    while (getSSLine(ctx, entry) == 1 && entry != "END SHEETS TABLE") {
-      char prefix[16], name[72];
-      int sheet = 0;
-      if (std::sscanf(entry.c_str(), "Sheet %15s ~%64[^~]~", prefix, name) != 2) continue;
-      if (!sheetOf(ctx, prefix, &sheet) || !sheetExists(ctx, sheet) || sheet >= ctx->doc->nPlates) continue;
-      name[SHEET_NAME_MAX] = '\0';
-      PlateInfo& p = ctx->doc->plates[sheet];
-      TaskFree(ctx->om.heap, p.name);
-      p.name = ssTaskCopyText(ctx, name);
-    }
+    loadPlatesTable(ctx);
     return true;
   }
   if (line == "COLORMAP") {
-    std::string entry;
-    while (getSSLine(ctx, entry) == 1 && entry != "END COLORMAP") ssLoadColorDef(ctx, &ctx->doc->colorMap, entry);
+    loadColorMap(ctx, &ctx->doc->colorMap);
     return true;
   }
   if (line == "CUSTOM STYLES") {
-    std::string entry;
-    while (getSSLine(ctx, entry) == 1 && entry != "END CUSTOM STYLES") {
-    }
+    loadCustomStyles(ctx);
     return true;
   }
   if (line == "RT VALUES START") {
@@ -1490,23 +1478,49 @@ bool tableLine(SSX* ctx, const std::string& line) {
     return true;
   }
   if (line == "Range Hyperlink Table Start") {
-    std::string entry;
-    while (getSSLine(ctx, entry) == 1 && entry != "Range Hyperlink Table End") {
-      char range[104], address[504];
-      Rng r{};
-      if (std::sscanf(entry.c_str(), "<%100[^>]> <%500[^>]>", range, address) != 2 || !parseRange(ctx, range, &r)) {
-        // The rest of the section is left to the main loop, where it means nothing.
-        NoteError(ctx, "Not a range", entry);
-        break;
-      }
-      addWebLinkToRange(ctx, &r, address);
-    }
+    loadRngHyperlinkTable(ctx);
     return true;
   }
   return false;
 }
 
 }  // namespace
+
+int loadPlatesTable(SSX* ctx) {
+  std::string entry;
+  while (getSSLine(ctx, entry) == 1) {
+    if (entry == "END SHEETS TABLE") return 1;
+    char prefix[16], name[72];
+    int sheet = 0;
+    if (std::sscanf(entry.c_str(), "Sheet %15s ~%64[^~]~", prefix, name) != 2) continue;
+    if (!sheetOf(ctx, prefix, &sheet) || !sheetExists(ctx, sheet) || sheet >= ctx->doc->nPlates) continue;
+    name[SHEET_NAME_MAX] = '\0';
+    PlateInfo& p = ctx->doc->plates[sheet];
+    TaskFree(ctx->om.heap, p.name);
+    p.name = ssTaskCopyText(ctx, name);
+  }
+  return 0;
+}
+
+int loadCustomStyles(SSX* ctx) {
+  return ssLoadSection(ctx, "END CUSTOM STYLES", [&](const std::string& style) { ssAddCustomStyle(ctx, style.c_str()); });
+}
+
+int loadRngHyperlinkTable(SSX* ctx) {
+  std::string entry;
+  while (getSSLine(ctx, entry) == 1) {
+    if (entry == "Range Hyperlink Table End") return 1;
+    char range[104], address[504];
+    Rng r{};
+    if (std::sscanf(entry.c_str(), "<%100[^>]> <%500[^>]>", range, address) != 2 || !parseRange(ctx, range, &r)) {
+      // The rest of the section is left to the main loop, where it means nothing.
+      NoteError(ctx, "Not a range", entry);
+      return 0;
+    }
+    addWebLinkToRange(ctx, &r, address);
+  }
+  return 0;
+}
 
 // ---- writer entries ------------------------------------------------------------------
 

@@ -46,6 +46,13 @@ struct RowColFormat* LoadRowFormat(SSX* ctx, const char* sheetLetters, int row, 
 void ssStatusLoadStart(SSX* ctx);
 // One keyword line of the status block; false when the line is none of its lines.
 bool ssLoadStatusLine(SSX* ctx, const std::string& line);
+// Section loaders of the document's status (1 at the section's end line, 0 at the
+// end of the text): "SHEETS TABLE" names the sheets; "CUSTOM STYLES" appends each
+// line as it stands to the document's custom styles; "Range Hyperlink Table Start"
+// links its ranges, and a line that is not a range is noted and ends the section (0).
+int loadPlatesTable(SSX* ctx);
+int loadCustomStyles(SSX* ctx);
+int loadRngHyperlinkTable(SSX* ctx);
 // The fix-ups after the body: the remembered window cells (only when the load noted
 // no errors), the first window record, window and view cells on sheets that do not
 // exist, the flags that older revisions or missing lines leave to be derived.

@@ -360,15 +360,13 @@ bool takeKeywordLine(SSX* ctx, const std::string& line) {
     case 'T':
       if (line == "TYPEFACE TABLE" && (s.linkMode || SSUseCopiedAttrs)) {
         s.haveFaces = true;
-        ssLoadSection(ctx, "END TYPEFACE TABLE", [&](const std::string& name) {
-          SSAddFontFace(ctx, &s.faces, name.c_str());
-        });
+        loadFontFaces(ctx, &s.faces);
       }
       break;
     case 'C':
       if (line == "COLORMAP" && (s.linkMode || SSUseCopiedAttrs)) {
         s.haveColors = true;
-        ssLoadSection(ctx, "END COLORMAP", [&](const std::string& entry) { ssLoadColorDef(ctx, &s.colors, entry); });
+        loadColorMap(ctx, &s.colors);
       } else if (startsWith(line, "ClipBoard File: ") && !s.linkMode) {
         return takeClipBoardLine(ctx, line);
       }

@@ -92,6 +92,7 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
   for (int i = 0; i < d->nKeptObjectLines; ++i) TaskFree(heap, d->keptObjectLines[i]);
   TaskFree(heap, d->keptObjectLines);
   ssFreeComments(ctx);
+  freeCustomStyles(ctx);
   KvPoolDestroy(ctx->cellPool);
   KvPoolDestroy(ctx->listPool);
   ctx->cellPool = ctx->listPool = nullptr;

@@ -214,13 +214,28 @@ TEST(CellCache, KeepsRecordsFieldByFieldAndRefusesCellsOutsideTheGrid) {
   const long long before = cellCacheBytesWritten();
   putCell(&c, 30000, 1);  // outside: nothing written
   EXPECT_EQ(cellCacheBytesWritten(), before);
-  unsigned char record[CELL_RECORD_SIZE];
-  ImpCellEncode(c, record);
+  // A record is the size of what it holds: the head, then the two texts.
+  unsigned char record[CELL_RECORD_MAX];
+  ASSERT_EQ(ImpCellEncode(c, record), CELL_HEAD_SIZE + 6 + 2);
   EXPECT_EQ(record[0], 0x12);
   EXPECT_EQ(record[1], 0x03);
   EXPECT_EQ(record[12], 0x41);
-  EXPECT_STREQ(reinterpret_cast<char*>(record + 32), "R1C1+1");
-  EXPECT_STREQ(reinterpret_cast<char*>(record + 1128), "42");
+  EXPECT_EQ(record[32], 6);
+  EXPECT_EQ(record[34], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + CELL_HEAD_SIZE), 8), "R1C1+142");
+  ImpCell decoded;
+  EXPECT_TRUE(ImpCellDecode(record, CELL_HEAD_SIZE + 8, &decoded));
+  EXPECT_STREQ(decoded.value, "42");
+  EXPECT_FALSE(ImpCellDecode(record, CELL_HEAD_SIZE + 7, &decoded));   // lengths that do not add up
+  EXPECT_FALSE(ImpCellDecode(record, CELL_HEAD_SIZE - 1, &decoded));
+  // Texts as long as a cell holds come back whole.
+  std::memset(c.formula, 'f', CELL_TEXT_SIZE - 1);
+  std::memset(c.value, 'v', CELL_TEXT_SIZE - 1);
+  EXPECT_EQ(ImpCellEncode(c, record), CELL_RECORD_MAX);
+  putCell(&c, 1, 1);
+  ASSERT_EQ(getCell(&back, 1, 1), 1);
+  EXPECT_EQ(std::strlen(back.formula), size_t(CELL_TEXT_SIZE - 1));
+  EXPECT_EQ(std::strlen(back.value), size_t(CELL_TEXT_SIZE - 1));
   endCell();
 }
 
@@ -248,6 +263,35 @@ TEST(CellCache, ReadsSeeEveryEarlierWriteInAnyOrder) {
     EXPECT_EQ(std::string(back.value), "2/" + std::to_string(n));
   }
   endCell();
+}
+
+// A large sheet outgrows memory: its records move to the file and come back from
+// there, also after records grew, shrank or were stored again in any order.
+TEST(CellCache, RecordsThatOutgrowMemoryComeBackFromTheFile) {
+  init_Cells(100, 100);
+  auto text = [](int pass, int n) {
+    const std::string head = std::to_string(pass) + "/" + std::to_string(n) + ":";
+    return head + std::string(size_t(pass == 1 && n % 3 == 0 ? 10 : 1000), char('a' + n % 26));
+  };
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = 0; i < 10000; ++i) {
+      const int n = pass == 2 ? (i * 7919) % 10000 : i;
+      if (pass == 2 && n % 2) continue;   // the odd cells keep their second record
+      ImpCell c;
+      std::snprintf(c.value, sizeof c.value, "%s", text(pass, n).c_str());
+      std::snprintf(c.formula, sizeof c.formula, "R%dC%d", n / 100 + 1, n % 100 + 1);
+      putCell(&c, n / 100 + 1, n % 100 + 1);
+    }
+  EXPECT_GT(cellCacheFileBytes(), 0);
+  for (int n = 9999; n >= 0; --n) {
+    ImpCell back;
+    ASSERT_EQ(getCell(&back, n / 100 + 1, n % 100 + 1), 1) << n;
+    ASSERT_EQ(back.value, text(n % 2 ? 1 : 2, n)) << n;
+    ASSERT_EQ(back.formula, "R" + std::to_string(n / 100 + 1) + "C" + std::to_string(n % 100 + 1));
+    ASSERT_EQ(back.row, n / 100 + 1);
+  }
+  endCell();
+  EXPECT_EQ(cellCacheFileBytes(), 0);
 }
 
 TEST(SylkText, EscapesNamesAndRecordWords) {

@@ -1,5 +1,6 @@
 // Auto-format: the nine parts of a table, the attribute strings every look gives a
-// 4 x 4 table, the options, the banded rows and the command as one undo step.
+// 4 x 4 table, the options, the banded rows and the raised frame, and the command as
+// one undo step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -259,6 +260,53 @@ TEST(AutoFormat, ATaskTargetLosesItsFrameAndGetsLargeType) {
   EXPECT_EQ(rows[0], "(DN||) (DN||) (DN||) (DN||) (DN||)");
   EXPECT_EQ(rows[1], "(DN||) (DN||) (DN|B,TF1,P24|) (DN|B,TF1,P24|) (DN||)");
   EXPECT_EQ(rows[3], "(DN||) (DN|B,TF1,P24|) (DN|TF1,P24|) (DN|TF1,P24|) (DN||)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutoFormat, TheMacroCommandListsAndAppliesToTheFirstRangeOfAList) {
+  FormatSheet s(5, 5);
+  const KelData names = SSKelAutoFormatUtils(s.ctx, 1, 0);
+  ASSERT_EQ(KvArraySize(names), AUTOFMT_COUNT);
+  EXPECT_STREQ(KvStrPtrFromArray(names, AUTOFMT_3DEFFECTS2), "3D Effects 2");
+  KvFreeData(names);
+  EXPECT_EQ(SSKelAutoFormatUtils(s.ctx, 3, 0), KelData(0));
+  KelData args = KvMakeArray(0);
+  args = KvWriteArray(args, 0, KvMakeIntData(0));
+  args = KvWriteArray(args, 1, KvMakeStrData(-1, "A1..D4,E5"));
+  args = KvWriteArray(args, 2, KvMakeIntData(AUTOFMT_COLORFUL2));
+  for (int i = 0; i < AUTOFMT_OPTIONS; ++i) args = KvWriteArray(args, 3 + i, KvMakeIntData(1));
+  EXPECT_EQ(SSKelAutoFormatUtils(s.ctx, 2, args), KelData(0));
+  KvFreeData(args);
+  const std::vector<std::string> rows = s.rows();
+  for (int r = 0; r < 4; ++r)
+    EXPECT_EQ(rows[size_t(r)].substr(0, rows[size_t(r)].rfind(' ')), kLooks[AUTOFMT_COLORFUL2][size_t(r)]) << r;
+  EXPECT_EQ(rows[4], "(DN||) (DN||) (DN||) (DN||) (DN||)");   // E5, the list's second item, untouched
+}
+
+// The banded sets without banding apply the set alone; 3D Effects 1's set frames
+// its range.
+TEST(AutoFormat, TheBandedSetsAndTheRaisedFrame) {
+  AttrSet bold{};
+  bold.given = ASET_FONT;
+  bold.font = FontRecord{0, 12, 1, 0};
+  const Rng r{0, 2, 0, 0, 2, 0};
+  for (int which = 0; which < 3; ++which) {
+    FormatSheet s(3, 3);
+    if (which == 0) ssSetRngAllAttrsForList1(s.ctx, &r, &bold, 0);
+    else if (which == 1) ssSetRngAllAttrsForList2(s.ctx, &r, &bold, 0);
+    else ssSetRngAllAttrs3DEffects2(s.ctx, &r, &bold, 0, 1);
+    for (const std::string& row : s.rows()) EXPECT_EQ(row, "(DN|B|) (DN|B|) (DN|B|)") << which;
+  }
+  FormatSheet s(3, 3);
+  ssSetRngAllAttrs3DEffects1(s.ctx, &r, &bold, 1);
+  const std::vector<std::string> rows = s.rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "(DN|B|T1FG5,L1FG5) (DN|B|T1FG5) (DN|B|T1FG5,R1FG0)");
+  EXPECT_EQ(rows[1], "(DN|B|L1FG5) (DN|B|) (DN|B|R1FG0)");
+  EXPECT_EQ(rows[2], "(DN|B|B1FG0,L1FG5) (DN|B|B1FG0) (DN|B|B1FG0,R1FG0)");
 }
 
 }  // namespace

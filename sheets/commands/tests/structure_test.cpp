@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "attrpool.h"
 #include "cellput.h"
 #include "entrysvc.h"
 #include "dumpbody.h"
@@ -269,6 +270,38 @@ TEST(Structure, RoundTripsAndUndoGiveTheSameDump) {
     UndoStart(ctx, isRow ? 8 : 9);
     if (op < 2) ASSERT_EQ(isRow ? InsertRows(ctx, &r, 2) : InsertCols(ctx, &r, 2), 1);
     else ASSERT_EQ(isRow ? DeleteRows(ctx, &r) : DeleteCols(ctx, &r), 1);
+    UndoEnd(ctx);
+    ASSERT_NE(dumpBody(ctx, true), before);
+    EXPECT_EQ(Undo(ctx), 0);
+    EXPECT_EQ(dumpBody(ctx, true), before) << op;
+  }
+}
+
+// The formats of empty places come back with an undo: those inside the deleted
+// lines (whose row list items a column delete drops), those beyond them, and those
+// that a column insert pushes off the sheet.
+TEST(Structure, UndoGivesBackTheFormatsOfEmptyPlaces) {
+  enum Op { DELETE_ROWS, DELETE_COLS, INSERT_COLS };
+  for (Op op : {DELETE_ROWS, DELETE_COLS, INSERT_COLS}) {
+    MoveDoc d;
+    SSX* ctx = d.ctx;
+    d.typed(0, 0, 0, "1");
+    d.typed(4, 4, 0, "2");
+    const StyleRecord fixed2{3, 2, 0, 0};
+    ssSetCellStyle(ctx, const_cast<CellObj*>(d.cell(4, 4)), &fixed2);
+    const int styled = d.cell(4, 4)->attr;
+    addCellToRowList(ctx, nullptr, 0, 1, 1, styled);             // B2: inside the deleted lines
+    addCellToRowList(ctx, nullptr, 0, 2, 2, 1);                  // C3: inside, the default index
+    addCellToRowList(ctx, nullptr, 0, 1, 6, styled);             // G2: beyond them
+    addCellToRowList(ctx, nullptr, 0, 6, 0, styled);             // A7: beyond them
+    addCellToRowList(ctx, nullptr, 0, 2, SS_LAST_COL, styled);   // ZZ3: pushed off by an insert
+    const std::string before = dumpBody(ctx, true);
+    ASSERT_NE(before.find("Row List"), std::string::npos);
+    Rng r = op == DELETE_ROWS ? rows(1, 2) : cols(1, 2);
+    UndoStart(ctx, op == DELETE_ROWS ? 8 : 9);
+    if (op == DELETE_ROWS) ASSERT_EQ(DeleteRows(ctx, &r), 1);
+    else if (op == DELETE_COLS) ASSERT_EQ(DeleteCols(ctx, &r), 1);
+    else ASSERT_EQ(InsertCols(ctx, &r, 2), 1);
     UndoEnd(ctx);
     ASSERT_NE(dumpBody(ctx, true), before);
     EXPECT_EQ(Undo(ctx), 0);

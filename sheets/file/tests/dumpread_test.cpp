@@ -165,6 +165,27 @@ TEST(Reader, HandWrittenLines) {
   EXPECT_TRUE(author);
 }
 
+// Sections that this writer does not write are read all the same: each custom
+// style is kept as it stands, and the lines after the section load as before.
+TEST(Reader, CustomStylesAreKeptAsTheyStand) {
+  DumpDoc d;
+  const std::string text = std::string(kHead) +
+      "Spreadsheet Dump Rev 5.00 Line Length 80\n"
+      "CUSTOM STYLES\n"
+      "Thousands #,##0\n"
+      "(DN||) A!A1: not a cell here\n"
+      "END CUSTOM STYLES\n"
+      "(DN||) A!A1: 4\n" + kTail;
+  ASSERT_EQ(d.load(text), 0);
+  EXPECT_TRUE(ssDumpReader().errors.empty());
+  ASSERT_EQ(ssCustomStyleCount(d.ctx), 2);
+  EXPECT_STREQ(ssCustomStyle(d.ctx, 0), "Thousands #,##0");
+  EXPECT_STREQ(ssCustomStyle(d.ctx, 1), "(DN||) A!A1: not a cell here");
+  EXPECT_EQ(ssCustomStyle(d.ctx, 2), nullptr);
+  ASSERT_NE(d.cell(0, 0), nullptr);
+  EXPECT_EQ(d.cell(0, 0)->value, 4);
+}
+
 TEST(Reader, ValuesOnlyLoadsResultsAsConstants) {
   DumpDoc d;
   const std::string text = std::string(kHead) +
