@@ -92,9 +92,16 @@ void Ikw4FldEmbeddedString(char* buf, size_t size) {
   buf[n] = 0;
 }
 
-void Ikw4FldSkipToValue() {
-  while (!Ikw4AtEnd() && !Ikw4LineBegins("FV", "field_value")) Ikw4SkipLine();
-  if (!Ikw4AtEnd()) Ikw4SkipLine();
+bool Ikw4FldSkipToValue() {
+  // A field saved without its value (the suite's library leaves it out where it is
+  // made again on reading) ends at its own end: the search stops there, on that line.
+  while (!Ikw4AtEnd() && !Ikw4LineBegins("FV", "field_value")) {
+    if (Ikw4LineBegins("end_field", "E_F")) return false;
+    Ikw4SkipLine();
+  }
+  if (Ikw4AtEnd()) return false;
+  Ikw4SkipLine();
+  return true;
 }
 
 namespace {
@@ -524,10 +531,16 @@ void Ikw4FldProcess() {
         t = SKIPPED;
         break;
     }
+    Ikw4SkipCommand(inQuotes);
   } else {
+    // No command: the statement met is the field's value or its end, or is passed
+    // over in the search for them.
     Ikw4Seek(cmdAt);
+    if (ftnType && ftnName[0]) {
+      Ikw4FldProcFtn();
+      return;
+    }
   }
-  Ikw4SkipCommand(inQuotes);
   Ikw4FldSkipToValue();
   if (t == VALUE_AS_TEXT && !Ikw4AtEnd())
     valueAsText();

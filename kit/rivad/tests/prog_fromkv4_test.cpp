@@ -10,6 +10,7 @@
 namespace {
 
 std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+std::string docData(const std::string& name) { return std::string(KV_DOC_DATA) + "/" + name; }
 
 const char* const kHead = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n";
 
@@ -274,6 +275,54 @@ TEST(Fromkv4Programs, DocumentsOfTokv4AndTheDocumentLibrary) {
   EXPECT_NE(listing.find("{FORMDEF  = \"Normal\"}"), std::string::npos);
   EXPECT_NE(listing.find("{PARSTART = #0}"), std::string::npos);
   EXPECT_NE(listing.find("docsample"), std::string::npos) << listing;
+}
+
+// The suite's document library writes a cell's last paragraph closed by the cell
+// end alone, footnote bodies without a number field and footnote references
+// without their command and value: each comes through, and what follows it.
+TEST(Fromkv4Programs, FormsOfTheDocumentLibrary) {
+  const std::string ref = "<S_F botPage footnote \"1\">\n<T \"footnote\">\n<FV>\n<T \"1\">\n<E_F>\n";
+  const std::string hof = "<start_hdrftr \"h1\">\n<T \"Head \">\n<S_F>\n<T \"page_number\">\n<FV>\n<T \"3\">\n"
+                          "<E_F>\n<P \"Normal\">\n<end_hdrftr>\n";
+  auto withHeader = [&](const std::string& flow, const std::string& after) {
+    return std::string(kHead) + kNormal + "<start_flow>\n" + flow +
+           "<section pageWidth:8500 pageHeight:11000 oddHeader:Normal \"h1\">\n<end_flow>\n" + after +
+           "<end_document>\n*END RIVAD\n";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"cells closed by their ends",
+       doc(kNormal, "<row_start>\n<text \"a1\">\n<cell_end >\n<text \"b1\" bold>\n<cell_end lastCellInRow >\n"
+                    "<text \"after\">\n<para \"Normal\">\n"),
+       {"{TBLCELL  = #1}", "{FORMCALL = \"Normal\"}", "{PARSTART = #0}", "a1", "{CR$$$$$$}", "{TBLCELL  = #0}",
+        "{TBLCELL  = #1}", "{FONTATTR = #2}", "{PARSTART = #0}", "b1", "{CR$$$$$$}", "{TBLCELL  = #0}",
+        "{TBLOBJ   = #0}", "{FONTATTR = #0}", "{PARSTART = #0}", "after"}},
+      {"two paragraphs in a cell, the second closed by the cell end; an empty cell",
+       doc(kNormal, "<RS>\n<T \"p\">\n<P \"Normal\">\n<T \"q\">\n<CE>\n<CE last>\n<T \"after\">\n<P \"Normal\">\n"),
+       {"{TBLCELL  = #1}", "{PARSTART = #0}", "p", "{CR$$$$$$}", "{PARSTART = #0}", "q", "{CR$$$$$$}",
+        "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "after"}},
+      {"a footnote body without its number field, a field in a later body",
+       withHeader("<T \"before\">\n" + ref + "<T \"after\">\n<P \"Normal\">\n<T \"second\">\n<P \"Normal\">\n",
+                  "<start_footnote \"1\">\n<T \"Note text\">\n<P \"Normal\">\n<end_footnote>\n" + hof),
+       {"{MERGTYPE = #0}", "before", "{FTNREFER = #1}", "Note text", "{FTNCONT  = #0}", "after", "second"}},
+      {"a footnote reference without its command and value",
+       withHeader("<T \"before\">\n<start_field fieldType:4 botPage footnote \"fn1\">\n<end_field>\n"
+                  "<T \"after\">\n<P \"Normal\">\n",
+                  hof + "<start_footnote \"fn1\">\n<T \"A note.\">\n<P \"Normal\">\n<end_footnote>\n"),
+       {"{MERGTYPE = #0}", "before", "{FTNREFER = #1}", "{FTNCONT  = #1}", "A note.", "{FTNCONT  = #0}", "after"}},
+      {"rich.kw", readFile(docData("rich.kw")),
+       {"Page head", "Title", "a1", "b1", "{FTNREFER = #1}", "A note.", "{FTNCONT  = #0}"}},
+      {"bodies.kw", readFile(docData("bodies.kw")), {"Head", "line", "cell", "{TBLOBJ   = #0}", "{PAGBREAK = #1}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convert(c.text);
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(inOrder(l, c.want));
+  }
 }
 
 TEST(Fromkv4Malformed, FailCleanly) {
