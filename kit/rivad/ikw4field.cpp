@@ -4,6 +4,7 @@
 // references, hypertext targets, links and footnotes become VIF records; the
 // value of some types is read as ordinary text (nesting up to six deep); the
 // rest is skipped.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -150,9 +151,11 @@ int procSeries() {
     } else if (strcmp(NameBuf, "level") == 0) {
       Ikw4SkipWhite();
       Ikw4GetName(0, 0, '"');
+      // "-level n" names the n-th level, as the suite's library reads it: the stream's
+      // level n (ANUMLEV counts from 1), which tokv4 writes back as "-level n".
       char* end = nullptr;
       long v = strtol(NameBuf, &end, 10);
-      level = NameBuf[0] && end && !*end && v >= 1 && v <= 12 ? int32_t(v + 1) : 1;
+      level = NameBuf[0] && end && !*end && v >= 1 ? int32_t(std::min(v, 12L)) : 1;
     }
   }
   if (level < 1) level = 1;

@@ -209,6 +209,39 @@ TEST(Fromkv4Fields, ConvertedAndSkipped) {
   EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{MERGTYPE = #0}"), 1);
 }
 
+// A series field's "-level n" is the stream's level n both ways: passes through
+// fromkv4 and tokv4 keep every paragraph's level (and so its number).
+TEST(Fromkv4Fields, SeriesLevelsSurviveRoundTrips) {
+  auto number = [](int level) {
+    return "<S_F>\n<T \"series \\\"Steps\\\" -level " + std::to_string(level) + "\">\n<FV>\n<T \"1\">\n<E_F>\n"
+           "<T \" text\">\n<P \"Normal\">\n";
+  };
+  // The levels that the commands of a document name, in order.
+  auto levels = [](const std::string& kw) {
+    std::vector<int> out;
+    for (size_t at = kw.find("-level "); at != std::string::npos; at = kw.find("-level ", at + 1))
+      out.push_back(std::atoi(kw.c_str() + at + 7));
+    return out;
+  };
+  const std::vector<int> want = {1, 2, 3, 2, 1};
+  std::string flow;
+  for (int level : want) flow += number(level);
+  ScratchDir d;
+  std::string kw = doc(kNormal + "<series \"Steps\" 3 3 3 3 3 3 3 3 0 0 0 multiLevel>\n", flow);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    Listing l = convertIn(d, kw);
+    ASSERT_EQ(l.status, 0) << l.err;
+    KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    kw = readFile(d.file("back.kw"));
+    EXPECT_EQ(levels(kw), want) << kw;
+  }
+  // The numbers the writer shows for them: level 2 restarts under each level 1.
+  for (const char* value : {"\"I\"", "\"I.I\"", "\"I.I.I\"", "\"I.II\"", "\"II\""})
+    EXPECT_NE(kw.find("<T " + std::string(value)), std::string::npos) << value << "\n" << kw;
+}
+
 TEST(Fromkv4Fields, UnknownSeriesFails) {
   Listing l = convert(doc(kNormal, "<S_F>\n<T \"series \\\"Nope\\\"\">\n<FV>\n<T \"1\">\n<E_F>\n<P \"Normal\">\n"));
   EXPECT_EQ(l.status, 24);
