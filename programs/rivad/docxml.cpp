@@ -30,6 +30,9 @@ struct Writer {
   bool indenting = true;
   bool inHtmlTag = false;
   int contexts[999] = {0};
+  // Per context: whether a P element is open in it (a cell's last paragraph may
+  // have been closed by its own paragraph end, or be closed by the cell's end).
+  bool paraOpen[999] = {false};
   // Per open field, from the outermost: whether its value has begun.
   std::vector<bool> fieldValues;
   int top = 0;
@@ -556,11 +559,18 @@ void paragraphStart(WPX* wp, int from) {
   if (isClass(wp, p, ED_PARAGRAPH)) changeBars(wp->beads[p]);
   closeTag(true);
   if (a) tabStops(a);
+  W.paraOpen[W.top] = true;
+}
+
+void paragraphEnd() {
+  endTag("P");
+  W.paraOpen[W.top] = false;
 }
 
 void push(int c) {
   if (W.top + 1 >= int(sizeof W.contexts / sizeof W.contexts[0])) fatal("XmloutProcessDocument", "Nesting too deep.\n");
   W.contexts[++W.top] = c;
+  W.paraOpen[W.top] = false;
 }
 void pop() {
   if (W.top) --W.top;
@@ -727,7 +737,7 @@ void processDocument(WPX* wp) {
         break;
       }
       case ED_PARAGRAPH:
-        endTag("P");
+        paragraphEnd();
         afterParagraph(wp, i + 1);
         break;
       case ED_ROW_START:
@@ -736,8 +746,8 @@ void processDocument(WPX* wp) {
         paragraphStart(wp, i + 1);
         break;
       case ED_CELL_END: {
-        // A cell's last paragraph ends with the cell.
-        endTag("P");
+        // A cell's last paragraph ends with the cell, unless its own end closed it.
+        if (W.paraOpen[W.top]) paragraphEnd();
         endTag("cell");
         if (static_cast<EdCellEndBead*>(b)->cellFlags & ED_CELL_LASTINROW) {
           endTag("row");
