@@ -120,7 +120,19 @@ int exportText(WPX* wp) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"), stderr);
+    // Without an output name the output sits beside the input: say which file
+    // that is, since a file of that name is replaced.
+    std::fputs(XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"
+                   "  -o         export: a Dedir document <infile> into plain text\n"
+                   "             (without -o: import, plain text <infile> into a Dedir document)\n"
+                   "  -p         paragraphs: import joins lines up to an empty line into one\n"
+                   "             paragraph; export writes each paragraph on one line\n"
+                   "  -l[<n>]    lines: import makes each line a paragraph (the default);\n"
+                   "             export wraps paragraphs into lines of <n> columns (72)\n"
+                   "  -c <file>  code-page file      -t <file>  template document for import\n"
+                   "Without <outfile>, import writes <infile> up to its last \".\" followed by \".kw\",\n"
+                   "and export writes <infile> up to its last \".\"; a file of that name is replaced.\n"),
+               stderr);
     return kFailed;
   }
   KvInstallStandaloneStubs();

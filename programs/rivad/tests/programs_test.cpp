@@ -418,6 +418,10 @@ TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
   }
+  // The usage text lists the modes and names the file written without an output.
+  Outcome usage = run("plaindoc", "", "");
+  for (const char* part : {"\n  -o ", "\n  -p ", "\n  -l[<n>] ", "followed by \".kw\"", "is replaced"})
+    EXPECT_NE(usage.err.find(part), std::string::npos) << part << "\n" << usage.err;
   EXPECT_FALSE(exists("o.kw"));
 }
 
