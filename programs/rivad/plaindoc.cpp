@@ -96,12 +96,13 @@ int import(WPX* wp) {
   WpReadInfo info;
   if (!AscTemplateFile.empty()) readDocument(wp, AscTemplateFile, &info, "Problem reading template document");
   else WpMinimumDoc(wp, &info);
-  if (!AscImportText(wp, AscFp, AscParas != 0)) fatal("WP file creation failed", __LINE__);
   WpSetCreationVars(wp, AscParas ? "Corvex ASCII Paragraphs import filter" : "Corvex ASCII Lines import filter",
                     WP_APP_NUMBER);
   info.file.filePath = AscOutputFile;
   std::string message;
-  if (WpWriteWpDoc2(wp, &info.file, AscOutputFile.c_str(), 0, false, &message)) fatal("WP file creation failed", __LINE__);
+  // The text goes through the save as it is read: memory does not grow with it.
+  if (AscImportTextToFile(wp, AscFp, AscParas != 0, &info.file, AscOutputFile.c_str(), &message))
+    fatal("WP file creation failed", __LINE__);
   std::fclose(AscFp);
   return 0;
 }
