@@ -466,6 +466,24 @@ TEST(Fromkv4Tables, MergedGridSpansAndFillers) {
   EXPECT_EQ(only(l, {"{TBLWIDE"}).size(), 3u) << l.text;
 }
 
+// A locked cell comes through the stream (TBLPROP 15) and back into its cell end.
+TEST(Fromkv4Tables, LockedCellsStayLockedThroughTokv4) {
+  ScratchDir d;
+  Listing l = convertIn(d, doc(kNormal, "<RS>\n<T \"a\">\n<P \"Normal\">\n<CE width:1000 locked>\n<T \"b\">\n"
+                                        "<P \"Normal\">\n<CE width:1000 last>\n<T \"after\">\n<P \"Normal\">\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{TBLPROP  = #15}"), 1) << l.text;
+  KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string kw = readFile(d.file("back.kw"));
+  std::vector<std::string> cells;
+  for (size_t at = kw.find("<CE"); at != std::string::npos; at = kw.find("<CE", at + 1))
+    cells.push_back(kw.substr(at, kw.find('>', at) - at));
+  ASSERT_EQ(cells.size(), 2u) << kw;
+  EXPECT_NE(cells[0].find(" locked "), std::string::npos) << cells[0];
+  EXPECT_EQ(cells[1].find("locked"), std::string::npos) << cells[1];
+}
+
 TEST(Fromkv4Tables, HeadingRowsShadingAndErrors) {
   Listing h = convertTable({{1000}, {1000}, {1000}}, true, " shading:3:\"\":\"\"");
   ASSERT_EQ(h.status, 0) << h.err;
