@@ -71,6 +71,26 @@ TEST(Fromkv4Graphics, FrameAndPointsRelativeToTheFrameOrigin) {
   EXPECT_TRUE(inOrder(m, {"{FRAMETYP = \"g\"}", "{FRAMPROP = #7}", "{FRAMPROP = #8}", "{GRSIZE   = X:470, Y:370}"}));
 }
 
+// A session's attribute lines are defaults for the whole picture (the second pass
+// starts at the session); a graphic without a picture segment writes no frame and
+// fails with its message.
+TEST(Fromkv4Graphics, SessionDefaultsAndAMissingPicture) {
+  ScratchDir d;
+  const std::string session = "*START GRAPHICS VERSION=420/320 ENCODING=7BIT\nSESSION\n UNITS 1000\n THICKNESS 4\n"
+                              "END SESSION\nPICTURE\n.LINE AT (0,0)\n PNTS (0,0)(100,100)\n.LINE AT (0,0)\n"
+                              " THICKNESS 2\n PNTS (0,0)(50,50)\nEND PICTURE\n*END GRAPHICS\n";
+  Listing l = convertIn(d, doc(inset("g"), object("g", session)));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{FRAMETYP = \"g\"}", "{GROBJECT = #1}", "{GRTHICK  = 4L}", "{GROBJECT = #0}",
+                          "{GROBJECT = #1}", "{GRTHICK  = 2L}", "{GROBJECT = #0}", "after"}));
+  ScratchDir d2;
+  Listing none = convertIn(d2, doc(inset("g"), object("g", "*START GRAPHICS VERSION=420/320\nFONTS\nEND FONTS\n"
+                                                              "*END GRAPHICS\n")));
+  EXPECT_NE(none.status, 0);
+  EXPECT_NE(none.err.find("Graphic PICTURE segment not found!"), std::string::npos) << none.err;
+  EXPECT_FALSE(has(none, "{FRAMETYP = \"g\"}")) << none.text;
+}
+
 TEST(Fromkv4Graphics, ScaleFromTheNaturalSize) {
   ScratchDir d;
   std::string flow = "<S_F docType:201 appType:2\n<start_eval_value>\n<picture \"g\" width:1500 height:1000>\n"
