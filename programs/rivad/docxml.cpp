@@ -379,11 +379,14 @@ void fieldAttrs(const EdFieldStartBead* f) {
   }
   if (f->fieldType == 6) attr("date", f->block[WP_INSET_DATE]);
   if (f->fieldType == 6 || f->fieldType == 7) {
-    const char* doc = XmlNameOf(kXmlDocType, f->block[WP_INSET_DOC_TYPE]);
-    if (!doc) fatal("xmlGetDocTypeStr", "Unrecognized document type : %d\n", f->block[WP_INSET_DOC_TYPE]);
+    // -1: the field's command names no document type (a local inset's type is its
+    // object's): there is no name to write.
+    const int docType = f->block[WP_INSET_DOC_TYPE];
+    const char* doc = docType == -1 ? nullptr : XmlNameOf(kXmlDocType, docType);
+    if (!doc && docType != -1) fatal("xmlGetDocTypeStr", "Unrecognized document type : %d\n", docType);
     const char* app = XmlNameOf(kXmlAppType, f->block[WP_INSET_APP_TYPE]);
     if (!app) fatal("xmlGetAppTypeStr", "Unrecognized application type : %d\n", f->block[WP_INSET_APP_TYPE]);
-    attr("docType", doc);
+    if (doc) attr("docType", doc);
     attr("appType", app);
   }
   if (!(f->fieldFlags & ED_FLD_EDITABLE)) attr("editable", "false");
