@@ -2,7 +2,7 @@
 // process (the reader's throughput and the resident memory it takes), and as a
 // whole program, docresave reading the saved document from a file and writing it
 // again, timed side by side with cat copying the same file in the same run;
-// plaindoc importing 50 MB of plain text, beside cat of the same text; docxml
+// plaindoc importing up to 50 MB of plain text, beside cat of the same text; docxml
 // writing a 10 MB document as XML and xmldoc reading that XML back, each beside
 // xmllint checking the XML.
 #include <benchmark/benchmark.h>
@@ -167,21 +167,26 @@ void ResaveAgainstCat(benchmark::State& state) {
 }
 BENCHMARK(ResaveAgainstCat)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
-// plaindoc importing 50 MB of text in lines mode, whole process.
+// plaindoc importing text in lines mode, whole process: 12.5, 25 and 50 MB, so that
+// the peak memory shows whether it grows with the input.
 void PlaindocImportAgainstCat(benchmark::State& state) {
   const std::string dir = benchDir("plaindoc_bench");
   const std::string plaindoc = std::string(KV_BIN_DIR) + "/plaindoc", in = dir + "/in.txt", out = dir + "/out.kw";
   std::string text;
   const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "caf\xe9", "zeta", "eta"};
-  for (int line = 0; text.size() < 50u * 1000 * 1000; ++line) {
+  const size_t size = size_t(state.range(0)) * 1000 * 1000 / 10;
+  for (int line = 0; text.size() < size; ++line) {
     for (int w = 0; w < 10; ++w) (text += words[(line * 7 + w) % 8]) += ' ';
     text += line % 9 == 8 ? "\n\n" : "\n";
   }
   std::ofstream(in, std::ios::binary) << text;
+  // A forked child counts the pages it shares with this process until it runs the
+  // program: the text goes first, so that the peak is the program's own.
+  std::string().swap(text);
   againstCat(state, {plaindoc, in, out}, in, dir, "textMB", "plaindoc_MBps");
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(PlaindocImportAgainstCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaindocImportAgainstCat)->Arg(125)->Arg(250)->Arg(500)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The Dedir XML programs on a document of about 10 MB in the writer's own form and
 // on its XML, each beside xmllint checking that XML in the same run.

@@ -307,6 +307,8 @@ void Ikw4WriteParaProps(Kw4Para* record);
 void Ikw4WriteTabs(Kw4Para* record);
 void Ikw4WriteBorder(Kw4Para* record, int flags);
 void Ikw4WriteParaEnd();
+// At a cell end: ends the cell's last paragraph when the cell end closes it.
+void Ikw4EndCellPara();
 void Ikw4StartFoundPara(uint32_t* copy);
 void Ikw4SetEnSpace(int32_t size);
 // Forgets the paragraph statements kept from another document.
@@ -357,8 +359,9 @@ void Ikw4FldEndHyperLink();
 void Ikw4ResetFields();
 // A string quoted with backslash-quote pairs into buf (size bytes with the NUL).
 void Ikw4FldEmbeddedString(char* buf, size_t size);
-// Skips lines up to and including the one whose statement begins with FV.
-void Ikw4FldSkipToValue();
+// Skips lines up to and including the one whose statement begins with FV; false,
+// on the field's end line, when the field has no value.
+bool Ikw4FldSkipToValue();
 extern const char* const FieldPropsList[];
 extern const int kKw4FieldPropCount;
 

@@ -4,6 +4,7 @@
 // references, hypertext targets, links and footnotes become VIF records; the
 // value of some types is read as ordinary text (nesting up to six deep); the
 // rest is skipped.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -92,9 +93,16 @@ void Ikw4FldEmbeddedString(char* buf, size_t size) {
   buf[n] = 0;
 }
 
-void Ikw4FldSkipToValue() {
-  while (!Ikw4AtEnd() && !Ikw4LineBegins("FV", "field_value")) Ikw4SkipLine();
-  if (!Ikw4AtEnd()) Ikw4SkipLine();
+bool Ikw4FldSkipToValue() {
+  // A field saved without its value (the suite's library leaves it out where it is
+  // made again on reading) ends at its own end: the search stops there, on that line.
+  while (!Ikw4AtEnd() && !Ikw4LineBegins("FV", "field_value")) {
+    if (Ikw4LineBegins("end_field", "E_F")) return false;
+    Ikw4SkipLine();
+  }
+  if (Ikw4AtEnd()) return false;
+  Ikw4SkipLine();
+  return true;
 }
 
 namespace {
@@ -143,9 +151,11 @@ int procSeries() {
     } else if (strcmp(NameBuf, "level") == 0) {
       Ikw4SkipWhite();
       Ikw4GetName(0, 0, '"');
+      // "-level n" names the n-th level, as the suite's library reads it: the stream's
+      // level n (ANUMLEV counts from 1), which tokv4 writes back as "-level n".
       char* end = nullptr;
       long v = strtol(NameBuf, &end, 10);
-      level = NameBuf[0] && end && !*end && v >= 1 && v <= 12 ? int32_t(v + 1) : 1;
+      level = NameBuf[0] && end && !*end && v >= 1 ? int32_t(std::min(v, 12L)) : 1;
     }
   }
   if (level < 1) level = 1;
@@ -524,10 +534,16 @@ void Ikw4FldProcess() {
         t = SKIPPED;
         break;
     }
+    Ikw4SkipCommand(inQuotes);
   } else {
+    // No command: the statement met is the field's value or its end, or is passed
+    // over in the search for them.
     Ikw4Seek(cmdAt);
+    if (ftnType && ftnName[0]) {
+      Ikw4FldProcFtn();
+      return;
+    }
   }
-  Ikw4SkipCommand(inQuotes);
   Ikw4FldSkipToValue();
   if (t == VALUE_AS_TEXT && !Ikw4AtEnd())
     valueAsText();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "ikw4.h"
@@ -135,8 +136,8 @@ void valueGroup(int32_t* v, int n) {
   pastClose();
 }
 
-int32_t mapX(int32_t v, int mode);
-int32_t mapY(int32_t v, int mode);
+int32_t Ikw4grAdjustHoriz(int32_t v, int mode);
+int32_t Ikw4grAdjustVert(int32_t v, int mode);
 
 int32_t flag() {
   grWord();
@@ -170,14 +171,14 @@ void readFill(Kw4GrFill* f) {
 
 int32_t scaled(float scale, int32_t v) { return int32_t(std::trunc(double(scale * float(v)))); }
 
-int32_t mapX(int32_t v, int mode) {
+int32_t Ikw4grAdjustHoriz(int32_t v, int mode) {
   if (kwIs(KWS_GR_PRESCAN)) return v;
   const Kw4Frame& f = kw4Frame;
   if (mode == 3) return v - f.originX;
   if (mode == 1) return scaled(f.xScale, v + kwGr.atX) + f.originX - f.xOffset - f.marginX;
   return scaled(f.xScale, v);
 }
-int32_t mapY(int32_t v, int mode) {
+int32_t Ikw4grAdjustVert(int32_t v, int mode) {
   if (kwIs(KWS_GR_PRESCAN)) return v;
   const Kw4Frame& f = kw4Frame;
   if (mode == 3) return v - f.originY;
@@ -186,7 +187,7 @@ int32_t mapY(int32_t v, int mode) {
 }
 
 // One "(x, y)" coordinate.
-bool readCoord(Kw4Point* p, int mode) {
+bool Ikw4grReadNextCoord(Kw4Point* p, int mode) {
   skipBlanks();
   if (Ikw4Peek() != '(') return false;
   Ikw4Get();
@@ -194,8 +195,8 @@ bool readCoord(Kw4Point* p, int mode) {
   int32_t y = grLong();
   if (Ikw4Peek() == ')') Ikw4Get();
   int m = mode == 3 ? 3 : 1;
-  p->x = mapX(x, m);
-  p->y = mapY(y, m);
+  p->x = Ikw4grAdjustHoriz(x, m);
+  p->y = Ikw4grAdjustVert(y, m);
   if (mode != 3) {
     skipBlanks();
     if (Ikw4At("PNTS")) grWord();
@@ -203,7 +204,18 @@ bool readCoord(Kw4Point* p, int mode) {
   return true;
 }
 
-void readPts(int kind) {
+// Appends a point to a list; a point that cannot be stored records error 22.
+bool Ikw4grAddCoordToList(Kw4Points& list, const Kw4Point& p) {
+  try {
+    list.push_back(p);
+  } catch (const std::bad_alloc&) {
+    ReportError(VD_ERR_MEMORY);
+    return false;
+  }
+  return true;
+}
+
+void Ikw4grReadPts(int kind) {
   Kw4Points& l = kwPoints[kind - 1];
   Kw4Point p;
   while (!atEnd()) {
@@ -217,8 +229,7 @@ void readPts(int kind) {
         break;
       }
     }
-    if (!readCoord(&p, 1)) break;
-    l.push_back(p);
+    if (!Ikw4grReadNextCoord(&p, 1) || !Ikw4grAddCoordToList(l, p)) break;
   }
 }
 
@@ -254,7 +265,7 @@ void skipBlock(const char* token) {
   kwSet(KWS_IN_GRAPHIC);
 }
 
-long skipToPIC() {
+long Ikw4grSkipToPIC() {
   while (!Ikw4AtEnd() && !ErrType) {
     Ikw4SkipWhite();
     if (atEnd()) break;
@@ -269,7 +280,7 @@ long skipToPIC() {
   return 0;
 }
 
-void readSession() {
+void Ikw4grReadSession() {
   gp.sessPos = Itell();
   Ikw4SkipLine();
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
@@ -294,7 +305,7 @@ void readSession() {
   }
 }
 
-void readFonts() {
+void Ikw4grReadFonts() {
   Ikw4SkipWhite();
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     Ikw4SkipWhite();
@@ -309,7 +320,7 @@ void readFonts() {
   Ikw4SkipLine();
 }
 
-void readBaseToken() {
+void Ikw4grReadBaseToken() {
   long lineAt = Itell();
   grWord();
   char token[kKw4StrSize];
@@ -327,7 +338,7 @@ void readBaseToken() {
     case BT_END_PICTURE: {
       gp.inPicture = false;
       Ikw4SkipLine();
-      long pic = skipToPIC();
+      long pic = Ikw4grSkipToPIC();
       if (!pic) {
         Done = 0;
         Ikw4Seek(lineAt);
@@ -342,14 +353,14 @@ void readBaseToken() {
     case BT_COLORMAP: Ikw4grReadColorMap(); break;
     case BT_SESSION:
       Ikw4Seek(lineAt);
-      readSession();
+      Ikw4grReadSession();
       break;
     case BT_EPS: Ikw4extProcEPSI(""); break;
-    case BT_FONTS: Ikw4SkipLine(); readFonts(); break;
+    case BT_FONTS: Ikw4SkipLine(); Ikw4grReadFonts(); break;
     case BT_FONT:
       if (!gp.inPicture) {
         Ikw4SkipLine();
-        readFonts();
+        Ikw4grReadFonts();
       } else {
         Ikw4grParseAttrs(0, lineAt);
       }
@@ -479,7 +490,7 @@ void scanObjects(Extent& e) {
   gp.kind = -1;
 }
 
-void scanObj() {
+void Ikw4grScanObj() {
   Kw4Frame& f = kw4Frame;
   Extent e;
   gp.picPos = gp.sessPos = 0;
@@ -493,13 +504,13 @@ void scanObj() {
     long at = Itell();
     int c = Ikw4Peek();
     if (c >= 'A' && c <= 'Z') {
-      readBaseToken();
+      Ikw4grReadBaseToken();
     } else if (c == '*') {
       Ikw4grReadPelluma();
     } else if (c == '#') {
       Ikw4SkipLine();
     } else if (!gp.picPos) {
-      long pic = skipToPIC();
+      long pic = Ikw4grSkipToPIC();
       if (!pic) {
         kwClear(KWS_IN_GRAPHIC);
       } else {
@@ -591,7 +602,7 @@ void setDefaults() {
   a.encoding = 1;
 }
 
-void initialize(const char* tag) {
+void Ikw4grInitialize(const char* tag) {
   gp.frameWritten = false;
   refusedVersion = false;
   snprintf(gp.tag, sizeof gp.tag, "%s", tag);
@@ -602,7 +613,7 @@ void initialize(const char* tag) {
   kw4Frame.marginX = kw4Frame.marginY = 0;
   gp.stringMode = gp.inPicture = false;
   setDefaults();
-  scanObj();
+  Ikw4grScanObj();
   setDefaults();
 }
 
@@ -777,7 +788,7 @@ void procText() {
 
 // ---- the second pass -------------------------------------------------------------
 
-void procLoop() {
+void Ikw4grProcLoop() {
   Ikw4SkipWhite();
   if (atEnd()) {
     if (!Done) Ikw4Get();
@@ -785,7 +796,7 @@ void procLoop() {
   }
   int c = Ikw4Peek();
   if (c >= 'A' && c <= 'Z') {
-    readBaseToken();
+    Ikw4grReadBaseToken();
     return;
   }
   if (c == '*') {
@@ -972,7 +983,7 @@ int Ikw4grParseAttrs(int group, long linePos) {
   switch (k) {
     case 0: {
       Kw4Point p;
-      if (readCoord(&p, 3)) {
+      if (Ikw4grReadNextCoord(&p, 3)) {
         if (group) {
           a.grpX = p.x;
           a.grpY = p.y;
@@ -983,7 +994,7 @@ int Ikw4grParseAttrs(int group, long linePos) {
       }
       break;
     }
-    case 1: case 2: case 3: case 4: readPts(k); break;
+    case 1: case 2: case 3: case 4: Ikw4grReadPts(k); break;
     case 5: case 6: case 7:
       Done = 0;
       Ikw4Seek(linePos);
@@ -993,8 +1004,8 @@ int Ikw4grParseAttrs(int group, long linePos) {
     case 10: readFill(&a.lineFill); break;
     case 11: a.thickness = grLong(); break;
     case 12: a.colorMap = Ikw4GetInteger(); break;
-    case 13: a.width = image ? grLong() : mapX(grLong(), 2); break;
-    case 14: a.height = image ? grLong() : mapY(grLong(), 2); break;
+    case 13: a.width = image ? grLong() : Ikw4grAdjustHoriz(grLong(), 2); break;
+    case 14: a.height = image ? grLong() : Ikw4grAdjustVert(grLong(), 2); break;
     case 15: a.depth = Ikw4GetInteger(); break;
     case 16: {
       int32_t v[2];
@@ -1004,13 +1015,13 @@ int Ikw4grParseAttrs(int group, long linePos) {
       break;
     }
     case 17: a.font = Ikw4GetInteger(); break;
-    case 18: a.size = mapY(grLong(), 2); break;
+    case 18: a.size = Ikw4grAdjustVert(grLong(), 2); break;
     case 19: a.bold = flag(); break;
     case 20: a.italic = flag(); break;
     case 21: a.thru = flag(); break;
     case 22: a.underline = flag(); break;
     case 23: valueGroup(a.subSup, 2); break;
-    case 24: case 25: a.lineSpace = mapY(grLong(), 2); break;
+    case 24: case 25: a.lineSpace = Ikw4grAdjustVert(grLong(), 2); break;
     case 26: valueGroup(a.margins, 4); break;
     case 27: a.horJust = justOf(false); break;
     case 28: a.verJust = justOf(true); break;
@@ -1018,8 +1029,8 @@ int Ikw4grParseAttrs(int group, long linePos) {
     case 30: case 31: {
       int32_t* off = k == 30 ? a.txtOff : a.objOff;
       valueGroup(off, 2);
-      off[0] = mapX(off[0], 2);
-      off[1] = mapY(off[1], 2);
+      off[0] = Ikw4grAdjustHoriz(off[0], 2);
+      off[1] = Ikw4grAdjustVert(off[1], 2);
       break;
     }
     case 32: a.hSpace = grLong(); break;
@@ -1040,8 +1051,8 @@ int Ikw4grParseAttrs(int group, long linePos) {
     case 47: valueGroup(a.fldScale, 2); break;
     case 48:
       Ikw4grFindNextValues();
-      a.xRad = mapX(grLong(), 2);
-      a.yRad = mapY(grLong(), 2);
+      a.xRad = Ikw4grAdjustHoriz(grLong(), 2);
+      a.yRad = Ikw4grAdjustVert(grLong(), 2);
       break;
     case 49: case 50: case 51: case 52: grLong(); break;
     case 53: {
@@ -1210,11 +1221,11 @@ void Ikw4grProcGraphic(const char* tag) {
     return;
   }
   gp.nest[gp.nestDepth++] = kw4State;
-  initialize(tag);
+  Ikw4grInitialize(tag);
   while (!Ikw4AtEnd() && kwIs(KWS_IN_GRAPHIC)) {
     long at = Itell();
     bool seek = gp.picPos != 0;  // a pending picture position may be here already
-    procLoop();
+    Ikw4grProcLoop();
     // A line that nothing read (a value cut short) is passed over.
     if (!seek && Itell() == at && !Ikw4AtEnd()) Ikw4SkipLine();
   }

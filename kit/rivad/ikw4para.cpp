@@ -241,6 +241,7 @@ struct ParaRead {
 };
 Kw4KeptStatements<ParaRead, 4, 256> keptParaReads;
 int enSpaceSets = 0;
+bool cellEndsPara = false;  // the open paragraph ends with its cell
 
 }  // namespace
 
@@ -249,7 +250,10 @@ void Ikw4SetEnSpace(int32_t size) {
   ++enSpaceSets;
 }
 
-void Ikw4ResetPara() { keptParaReads.clear(); }
+void Ikw4ResetPara() {
+  keptParaReads.clear();
+  cellEndsPara = false;
+}
 
 void Ikw4ReadParaProps(Kw4Para* record) {
   if (!kwIs(KWS_TEXT_PROPS)) record->wrap = 1;
@@ -278,7 +282,7 @@ void Ikw4InitProps(int mode) {
   propPrevPos = Itell();
   uint32_t copy = kw4State;
   if (mode == 0) Ikw4GetStyle(&curPara, curPara.name, 2);
-  bool found = false;
+  bool found = false, closedByCell = false;
   const uint32_t known = KWS_PARA_KNOWN | KWS_TEXT_KNOWN;
   long first = 0;
   while (!found && !Ikw4AtEnd()) {
@@ -358,7 +362,14 @@ void Ikw4InitProps(int mode) {
         break;
       case KWC_CE:
         if (mode != 2) {
-          propPrevPos = first;
+          // A cell end with the cell's text before it and no paragraph statement
+          // between (the form the suite's library writes for a cell's last
+          // paragraph) closes that paragraph itself: the text is read, in the
+          // properties in force.
+          if (mode == 1 && textPropPos)
+            closedByCell = true;
+          else
+            propPrevPos = first;
           kwSet(known);
           copy |= known;
           found = true;
@@ -419,7 +430,14 @@ void Ikw4InitProps(int mode) {
       Ikw4SkipWhite();
     }
   }
-  if (!Done) Ikw4StartFoundPara(&copy);
+  if (closedByCell && !Done) {
+    Ikw4GetStyle(&curPara, curPara.name, 2);
+    readTextProps();
+    Ikw4WriteParaStart(&curPara);
+    cellEndsPara = true;
+  } else if (!Done) {
+    Ikw4StartFoundPara(&copy);
+  }
   Ikw4Seek(propPrevPos);
   kw4State = copy;
   propPrevPos = 0;
@@ -485,6 +503,12 @@ int Ikw4FindNextPara() {
   }
   Done = 0;
   return 0;
+}
+
+void Ikw4EndCellPara() {
+  if (!cellEndsPara) return;
+  cellEndsPara = false;
+  Ikw4WriteParaEnd();
 }
 
 void Ikw4WriteParaStart(Kw4Para* record) {

@@ -32,9 +32,19 @@ struct Img {
 
 bool dataEnd() { return Ikw4AtEnd() || (Ikw4Peek() == 26 && IRead > ILast); }
 
+// White space between data characters. A backslash is one of the 6-bit
+// characters: at the end of a line it is data, never a continuation.
+void skipDataWhite() {
+  while (!Done) {
+    int c = Ikw4Peek();
+    if (c == 26 || !Ikw4Space(c)) break;
+    Ikw4Get();
+  }
+}
+
 int readBit6() {
   auto value = [](int* v) {
-    Ikw4SkipWhite();
+    skipDataWhite();
     if (dataEnd()) return false;
     *v = Ikw4Get();
     return true;

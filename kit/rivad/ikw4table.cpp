@@ -599,6 +599,7 @@ void Ikw4TblStartRow() {
 
 void Ikw4TblEndCell() {
   if (!kwIs(KWS_IN_TABLE)) return;
+  Ikw4EndCellPara();
   PutBControl(TBLCELL, 0);
   if (kwIs(KWS_INSET_CELL)) {
     PutBControl(TBLPROP, 0);

@@ -626,7 +626,16 @@ void Ikw4LogFTN() {
   char name[kKw4StrSize];
   Ikw4ReadBodyName(name);
   Ikw4SkipWhite();
+  const long text = Itell();
+  // The body's own number field is passed over; a body without one (the form the
+  // suite's library writes) starts right here. The search ends with the body, so
+  // that a later body's field is never taken for this one's.
   while (!Ikw4AtEnd() && !lineBegins("start_field", "S_F")) {
+    if (lineBegins("end_footnote", "start_footnote") || lineBegins("start_hdrftr", nullptr)) {
+      Ikw4Seek(text);
+      Ikw4LogBody(ftnLL, KWL_FTN, name);
+      return;
+    }
     Ikw4SkipLine();
     Ikw4SkipWhite();
   }
@@ -638,19 +647,23 @@ void Ikw4LogFTN() {
 
 int Ikw4FldProcFtn() {
   if (ftnType == 0 || !ftnName[0]) return 0;
-  while (!Ikw4AtEnd() && !lineBegins("FV", "field_value")) Ikw4SkipLine();
-  if (Ikw4AtEnd()) return 0;
-  Ikw4SkipLine();
-  Ikw4SkipWhite();
-  kwSet(KWS_FLD_VALUE);
-  while (!Ikw4AtEnd()) {
-    int c = Ikw4Get();
-    if (c == '"' || (c == 26 && Done)) break;
+  // A reference saved without its command and value (the suite's library makes
+  // them again on reading) takes the next number.
+  const bool value = Ikw4FldSkipToValue();
+  if (!value && Ikw4AtEnd()) return 0;
+  int c = '0';
+  if (value) {
+    Ikw4SkipWhite();
+    kwSet(KWS_FLD_VALUE);
+    while (!Ikw4AtEnd()) {
+      int q = Ikw4Get();
+      if (q == '"' || (q == 26 && Done)) break;
+    }
+    c = Ikw4Peek();
   }
-  int c = Ikw4Peek();
   int method = 2;
   if (isdigit(c)) {
-    int32_t n = Ikw4GetInteger();
+    int32_t n = value ? Ikw4GetInteger() : prevFtnNum + 1;
     ftnNum = n;
     if (n != prevFtnNum + 1) Ikw4PutNum(FTNSET, n);
     prevFtnNum = n;
@@ -680,8 +693,10 @@ int Ikw4FldProcFtn() {
     ++ftnNum;
     method = 3;
   }
-  Ikw4SkipCommand(1);
-  Ikw4SkipWhite();
+  if (value) {
+    Ikw4SkipCommand(1);
+    Ikw4SkipWhite();
+  }
   Ikw4FldSkipValue();
   if (method != prevFtnMethod) {
     if (method == 3) ftnNum = 1;

@@ -84,6 +84,30 @@ struct RowWriter {
   }
 };
 
+// The bytes of a raster side file's data. In a run-length file (type 2) a byte 128
+// followed by a count c and a value v stands for c + 1 copies of v, 128 followed by
+// 0 for the byte 128, any other byte for itself; a run goes on across the end of a
+// row into the next.
+struct SunRunReader {
+  FILE* f;
+  bool runLength;
+  int left = 0, value = 0;  // copies of value still owed by the open run
+  int Get() {
+    if (left > 0) {
+      --left;
+      return value;
+    }
+    int ch = fgetc(f);
+    if (!runLength || ch != 128) return ch;
+    int count = fgetc(f);
+    if (count == EOF || count == 0) return count == 0 ? 128 : EOF;
+    value = fgetc(f);
+    if (value == EOF) return EOF;
+    left = count;
+    return value;
+  }
+};
+
 void Line(const std::string& text) {
   Kw4PutRaw(text);
   Kw4Put('\n');
@@ -149,8 +173,10 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   }
   OmPoint a, b, c;
   RasterBox(*raster, a, b, c);
+  // A run-length file's length is that of its packed data: its rows are those of
+  // the picture, padded to 16 bits.
   size_t rowBytes = raster->depth == 1 ? static_cast<size_t>(((raster->width + 15) / 8) & ~1)
-                    : raster->dataLength > 0 && raster->dataLength / raster->height > 0
+                    : !raster->runLength && raster->dataLength > 0 && raster->dataLength / raster->height > 0
                         ? static_cast<size_t>(raster->dataLength / raster->height)
                         : static_cast<size_t>((raster->width + 1) & ~1);
   bool raw = raster->depth == 1 && raster->width <= 15;
@@ -164,25 +190,10 @@ int Tokv4::OmgrProcessRaster(OmRaster* raster) {
   w.column = 6;
   std::vector<uint8_t> row(rowBytes);
   bool complete = true;
+  SunRunReader in{raster->file, raster->runLength != 0};
   for (int r = 0; r < raster->height; ++r) {
     size_t got = 0;
-    while (got < rowBytes) {
-      int ch = fgetc(raster->file);
-      if (ch == EOF) break;
-      if (raster->runLength && ch == 128) {
-        int count = fgetc(raster->file);
-        if (count == EOF) break;
-        if (count == 0) {
-          row[got++] = 128;
-          continue;
-        }
-        int v = fgetc(raster->file);
-        if (v == EOF) break;
-        for (int k = 0; k <= count && got < rowBytes; ++k) row[got++] = static_cast<uint8_t>(v);
-        continue;
-      }
-      row[got++] = static_cast<uint8_t>(ch);
-    }
+    for (int ch; got < rowBytes && (ch = in.Get()) != EOF;) row[got++] = static_cast<uint8_t>(ch);
     if (got < rowBytes) {
       complete = false;
       break;

@@ -19,6 +19,8 @@ namespace {
 enum Side { TOP = 0, LEFT = 1, BOTTOM = 2, RIGHT = 3 };
 
 bool lastRow = false;
+// The manager's property bit A2 (TBLPROP 15): the cell is locked.
+constexpr uint8_t kLockedBit = 0x04;
 
 // Line width of a border: width * 5 / 3 quantised to the widths the format draws.
 int QuantiseWidth(long w) {
@@ -204,6 +206,7 @@ void Tokv4::OmEndTblCell(int first) {
   Okw4WriteLineEnd(1, 2);
   Okw4AddItem(Kw4Format("width:%ld", kw.cellWidth));
   if (kw.cellAlign) Okw4AddItem("center");
+  if (t->props[0] & kLockedBit) Okw4AddItem("locked");
   if (lastColumn) Okw4AddItem("last");
   if (!kw.tShade.empty()) Okw4AddItem(kw.tShade);
   Okw4AddItem(kw.tLeftBdr);

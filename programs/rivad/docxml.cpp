@@ -30,6 +30,9 @@ struct Writer {
   bool indenting = true;
   bool inHtmlTag = false;
   int contexts[999] = {0};
+  // Per context: whether a P element is open in it (a cell's last paragraph may
+  // have been closed by its own paragraph end, or be closed by the cell's end).
+  bool paraOpen[999] = {false};
   // Per open field, from the outermost: whether its value has begun.
   std::vector<bool> fieldValues;
   int top = 0;
@@ -376,11 +379,14 @@ void fieldAttrs(const EdFieldStartBead* f) {
   }
   if (f->fieldType == 6) attr("date", f->block[WP_INSET_DATE]);
   if (f->fieldType == 6 || f->fieldType == 7) {
-    const char* doc = XmlNameOf(kXmlDocType, f->block[WP_INSET_DOC_TYPE]);
-    if (!doc) fatal("xmlGetDocTypeStr", "Unrecognized document type : %d\n", f->block[WP_INSET_DOC_TYPE]);
+    // -1: the field's command names no document type (a local inset's type is its
+    // object's): there is no name to write.
+    const int docType = f->block[WP_INSET_DOC_TYPE];
+    const char* doc = docType == -1 ? nullptr : XmlNameOf(kXmlDocType, docType);
+    if (!doc && docType != -1) fatal("xmlGetDocTypeStr", "Unrecognized document type : %d\n", docType);
     const char* app = XmlNameOf(kXmlAppType, f->block[WP_INSET_APP_TYPE]);
     if (!app) fatal("xmlGetAppTypeStr", "Unrecognized application type : %d\n", f->block[WP_INSET_APP_TYPE]);
-    attr("docType", doc);
+    if (doc) attr("docType", doc);
     attr("appType", app);
   }
   if (!(f->fieldFlags & ED_FLD_EDITABLE)) attr("editable", "false");
@@ -556,11 +562,18 @@ void paragraphStart(WPX* wp, int from) {
   if (isClass(wp, p, ED_PARAGRAPH)) changeBars(wp->beads[p]);
   closeTag(true);
   if (a) tabStops(a);
+  W.paraOpen[W.top] = true;
+}
+
+void paragraphEnd() {
+  endTag("P");
+  W.paraOpen[W.top] = false;
 }
 
 void push(int c) {
   if (W.top + 1 >= int(sizeof W.contexts / sizeof W.contexts[0])) fatal("XmloutProcessDocument", "Nesting too deep.\n");
   W.contexts[++W.top] = c;
+  W.paraOpen[W.top] = false;
 }
 void pop() {
   if (W.top) --W.top;
@@ -727,7 +740,7 @@ void processDocument(WPX* wp) {
         break;
       }
       case ED_PARAGRAPH:
-        endTag("P");
+        paragraphEnd();
         afterParagraph(wp, i + 1);
         break;
       case ED_ROW_START:
@@ -736,8 +749,8 @@ void processDocument(WPX* wp) {
         paragraphStart(wp, i + 1);
         break;
       case ED_CELL_END: {
-        // A cell's last paragraph ends with the cell.
-        endTag("P");
+        // A cell's last paragraph ends with the cell, unless its own end closed it.
+        if (W.paraOpen[W.top]) paragraphEnd();
         endTag("cell");
         if (static_cast<EdCellEndBead*>(b)->cellFlags & ED_CELL_LASTINROW) {
           endTag("row");

@@ -96,12 +96,13 @@ int import(WPX* wp) {
   WpReadInfo info;
   if (!AscTemplateFile.empty()) readDocument(wp, AscTemplateFile, &info, "Problem reading template document");
   else WpMinimumDoc(wp, &info);
-  if (!AscImportText(wp, AscFp, AscParas != 0)) fatal("WP file creation failed", __LINE__);
   WpSetCreationVars(wp, AscParas ? "Corvex ASCII Paragraphs import filter" : "Corvex ASCII Lines import filter",
                     WP_APP_NUMBER);
   info.file.filePath = AscOutputFile;
   std::string message;
-  if (WpWriteWpDoc2(wp, &info.file, AscOutputFile.c_str(), 0, false, &message)) fatal("WP file creation failed", __LINE__);
+  // The text goes through the save as it is read: memory does not grow with it.
+  if (AscImportTextToFile(wp, AscFp, AscParas != 0, &info.file, AscOutputFile.c_str(), &message))
+    fatal("WP file creation failed", __LINE__);
   std::fclose(AscFp);
   return 0;
 }
@@ -120,7 +121,19 @@ int exportText(WPX* wp) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs(XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"), stderr);
+    // Without an output name the output sits beside the input: say which file
+    // that is, since a file of that name is replaced.
+    std::fputs(XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"
+                   "  -o         export: a Dedir document <infile> into plain text\n"
+                   "             (without -o: import, plain text <infile> into a Dedir document)\n"
+                   "  -p         paragraphs: import joins lines up to an empty line into one\n"
+                   "             paragraph; export writes each paragraph on one line\n"
+                   "  -l[<n>]    lines: import makes each line a paragraph (the default);\n"
+                   "             export wraps paragraphs into lines of <n> columns (72)\n"
+                   "  -c <file>  code-page file      -t <file>  template document for import\n"
+                   "Without <outfile>, import writes <infile> up to its last \".\" followed by \".kw\",\n"
+                   "and export writes <infile> up to its last \".\"; a file of that name is replaced.\n"),
+               stderr);
     return kFailed;
   }
   KvInstallStandaloneStubs();

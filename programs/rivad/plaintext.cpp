@@ -4,6 +4,7 @@
 #include <cctype>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "wpcodepage.h"
 #include "wpnames.h"
 #include "wpput.h"
+#include "wpwrite.h"
 #include "xlt.h"
 #include "widefuncs.h"
 
@@ -68,30 +70,69 @@ public:
     return false;
   }
 
+  int at() const { return at_; }
+
+  // Reads the whole input into the document.
   void read(FILE* in, bool paragraphs) {
-    in_ = in;
-    std::string_view piece;
-    bool endPending = false;
-    while (readPiece(piece)) {
-      if (paragraphs) {
-        if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
-        while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back()))) piece.remove_suffix(1);
-        if (piece.empty()) {
-          paragraphEnd();
-          continue;
-        }
-        add(piece, true);
-        continue;
-      }
-      if (endPending) paragraphEnd();
-      endPending = !piece.empty() && (piece.back() == '\n' || piece.back() == '\r');
-      if (endPending) piece.remove_suffix(1);
-      add(piece, false);
+    start(in, paragraphs);
+    while (step()) {
     }
     flush();
   }
 
+  // The input in batches for a save that writes them (WpBeadFeed): the beads of
+  // the last batch are freed first. A batch ends after a paragraph end or a page
+  // break, where no text statement goes on, so the save joins texts as it would
+  // in the document.
+  void start(FILE* in, bool paragraphs) {
+    in_ = in;
+    paragraphs_ = paragraphs;
+  }
+  bool next(std::vector<EdBead*>* batch) {
+    for (EdBead* b : *batch) EdFreeBead(wp_, b);
+    batch->clear();
+    for (;;) {
+      while (!ended_ && pending_.size() < kBatch) ended_ = !step();
+      if (ended_) {
+        batch->swap(pending_);
+        return !batch->empty();
+      }
+      // The batch ends after its last bead that is not a text (the texts after it
+      // may be joined with what follows); a paragraph of texts alone reads on.
+      size_t cut = pending_.size();
+      while (cut > 0 && pending_[cut - 1]->beadClass == ED_TEXT) --cut;
+      if (cut == 0) {
+        ended_ = !step();
+        continue;
+      }
+      batch->assign(pending_.begin(), pending_.begin() + long(cut));
+      pending_.erase(pending_.begin(), pending_.begin() + long(cut));
+      return true;
+    }
+  }
+  void feedOnly() { feeding_ = true; }
+
 private:
+  // One read of the input turned into beads; false at the end of the input.
+  bool step() {
+    std::string_view piece;
+    if (!readPiece(piece)) return false;
+    if (paragraphs_) {
+      if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+      while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back()))) piece.remove_suffix(1);
+      if (piece.empty())
+        paragraphEnd();
+      else
+        add(piece, true);
+      return true;
+    }
+    if (endPending_) paragraphEnd();
+    endPending_ = !piece.empty() && (piece.back() == '\n' || piece.back() == '\r');
+    if (endPending_) piece.remove_suffix(1);
+    add(piece, false);
+    return true;
+  }
+
   // One read: at most kReadSize bytes, up to and with a newline. The input is read
   // in large blocks; a piece is a view into the block (or into carry_ when it
   // spans two blocks), valid until the next read.
@@ -165,7 +206,7 @@ private:
     // Pooled at once, so that the record a duplicate leaves is the next bead's.
     if (WpAttrsHeader* rec = EdBeadAttrs(b)) EdSetBeadAttrs(b, EdAddPooledAttrs(wp_, rec));
     pending_.push_back(b);
-    if (pending_.size() >= kBatch) flush();
+    if (!feeding_ && pending_.size() >= kBatch) flush();
   }
 
   void flush() {
@@ -182,6 +223,7 @@ private:
   int at_ = 0;
   std::vector<EdBead*> pending_;
   FILE* in_ = nullptr;
+  bool paragraphs_ = false, endPending_ = false, feeding_ = false, ended_ = false;
   char block_[1 << 16];
   size_t pos_ = 0, len_ = 0;
   std::string carry_, text_;
@@ -278,6 +320,18 @@ bool AscImportText(WPX* wp, FILE* in, bool paragraphs) {
   if (!imp.locate()) return false;
   imp.read(in, paragraphs);
   return true;
+}
+
+int AscImportTextToFile(WPX* wp, FILE* in, bool paragraphs, const WpDocFile* file, const char* path,
+                        std::string* message) {
+  // Large: the reader's block buffer.
+  auto imp = std::make_unique<Importer>(wp);
+  if (!imp->locate()) return -1;
+  imp->feedOnly();
+  imp->start(in, paragraphs);
+  WpBeadFeed feed{imp->at(), [](void* c, std::vector<EdBead*>* batch) { return static_cast<Importer*>(c)->next(batch); },
+                  imp.get()};
+  return WpWriteWpDocFed(wp, file, path, &feed, message);
 }
 
 void AscExportText(WPX* wp, FILE* out, bool wrap, int lineLength) {

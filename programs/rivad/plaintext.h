@@ -7,6 +7,7 @@
 #include <string>
 
 #include "wpdoc.h"
+#include "wpwrite.h"
 
 // The output path when none is given: the input up to its last "." (all of it when
 // it has none), with ".kw" added for an import.
@@ -20,6 +21,12 @@ int AscNormalFontSize(int size);
 // makes a paragraph of every line. False when the document's flow has no final
 // paragraph end to add before.
 bool AscImportText(WPX* wp, FILE* in, bool paragraphs);
+// The same document saved to path as the import and WpWriteWpDoc2 would save it,
+// with the text streamed through the save: memory stays that of one batch of beads
+// (the document itself keeps none of them). -1 when the flow has no final paragraph
+// end, else the save's status.
+int AscImportTextToFile(WPX* wp, FILE* in, bool paragraphs, const WpDocFile* file, const char* path,
+                        std::string* message);
 
 // Writes the document's main flow to out: with wrap, each paragraph in lines of at
 // most lineLength columns and an empty line between paragraphs, else one line per

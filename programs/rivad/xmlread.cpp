@@ -91,8 +91,11 @@ struct Reader {
   Scratch s;
   int changeBars = 0;  // of the last P, T, style or cell
   // A cell's last paragraph ends with the cell's own CELL_END: the PARAGRAPH of a
-  // P that closes inside a cell waits to see whether the cell ends next.
+  // P that closes inside a cell waits to see whether the cell ends next. docxml
+  // writes such a paragraph as a P without attributes; a P with attributes is a
+  // paragraph end of its own and stays, also as the cell's last.
   EdBead* heldPara = nullptr;
+  std::vector<bool> bareP;  // per open P: it has no attributes
   bool stopped = false;
   // Capacity of the bead array as this reader last grew it.
   EdBead** grownBeads = nullptr;
@@ -636,10 +639,13 @@ void startP(const char** atts) {
   if (R->s.has[S_STYLENAME]) p->attrs->styleName = WpStyleName(R->wp, R->s.styleName.c_str());
   setChangeBars(p, R->s.changeBars);
   R->tabs.clear();
+  R->bareP.push_back(!atts[0]);
   push(p);
 }
 
 void endP() {
+  const bool bare = R->bareP.empty() || R->bareP.back();
+  if (!R->bareP.empty()) R->bareP.pop_back();
   auto* p = static_cast<EdParagraphBead*>(pushedBead(ED_PARAGRAPH));
   if (!p) {
     say("XmlinEndPara", XLT("Can't find paragraph bead"));
@@ -649,7 +655,7 @@ void endP() {
   popBead(p);
   pool(p);
   bool inCell = !R->pushed.empty() && R->pushed.back().bead->beadClass == ED_CELL_END;
-  if (inCell) {
+  if (inCell && bare) {
     releaseHeldPara();
     R->heldPara = p;
   } else {

@@ -1304,6 +1304,35 @@ void styleSection(WPX* wp, WpOutput* out, EdBead* const* a, int count, int from,
   }
 }
 
+const WpBeadFeed* gFeed = nullptr;  // of the save that WpWriteWpDocFed runs
+
+// The body from the flow on, with the fed beads, if any, before bead feed->at. The
+// text beads just before that bead go with the first batch, so that statements are
+// joined as if the fed beads were in the array.
+void writeFlowAndAfter(WPX* wp, WpOutput* out, EdBead* const* a, int count, int first, int last, bool merge,
+                       const WpBeadFeed* feed) {
+  if (!feed || feed->at < first || feed->at > last || !a[feed->at] || a[feed->at]->beadClass != ED_PARAGRAPH) {
+    wpWriteBodyMaterial(wp, out, a, count, first, last, merge);
+    return;
+  }
+  int held = feed->at;
+  while (held > first && a[held - 1] && a[held - 1]->beadClass == ED_TEXT) --held;
+  wpWriteBodyMaterial(wp, out, a, count, first, held - 1, merge);
+  std::vector<EdBead*> batch, joined(a + held, a + feed->at);
+  while (feed->next(feed->context, &batch)) {
+    if (batch.empty()) continue;
+    const std::vector<EdBead*>* write = &batch;
+    if (!joined.empty()) {
+      joined.insert(joined.end(), batch.begin(), batch.end());
+      write = &joined;
+    }
+    wpWriteBodyMaterial(wp, out, write->data(), int(write->size()), 0, int(write->size()) - 1, merge);
+    joined.clear();
+  }
+  if (!joined.empty()) wpWriteBodyMaterial(wp, out, a, count, held, feed->at - 1, merge);
+  wpWriteBodyMaterial(wp, out, a, count, feed->at, last, merge);
+}
+
 void header(WPX*, WpOutput* out, bool encrypted, int docType, size_t* length) {
   AGetDefaultFileInfo(&wpFileInfo);
   wpFileInfo.encrypted = encrypted;
@@ -1387,7 +1416,7 @@ void wpWriteDocEngine(WPX* wp, const WpDocFile* file, WpOutput* out, EdBead* con
   if (styleEnd && styleStart < styleEnd) styleSection(wp, out, a, count, styleStart + 1, styleEnd, merge);
   wpputs(wp, out, "<end_styles>\n<start_flow>\n");
   if (newForms()) wpputs(wp, out, "<WP400 \"This file must be filtered to be read in WP 3.11\">\n");
-  if (styleEnd) wpWriteBodyMaterial(wp, out, a, count, styleEnd + 2, docEnd - 1, merge);
+  if (styleEnd) writeFlowAndAfter(wp, out, a, count, styleEnd + 2, docEnd - 1, merge, array ? nullptr : gFeed);
   wpputs(wp, out, "<end_document>\n");
   for (auto& [event, macro] : file->hookTable) {
     std::string s = "*HOOK " + event + " " + macro + "\n";
@@ -1646,6 +1675,14 @@ int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version,
     if (int status = wpTakeWriteError(message)) return status;
     return ferror(stream) ? 1 : 0;
   }, message);
+}
+
+int WpWriteWpDocFed(WPX* wp, const WpDocFile* file, const char* path, const WpBeadFeed* feed,
+                    std::string* message) {
+  gFeed = feed;
+  const int status = WpWriteWpDoc2(wp, file, path, 0, false, message);
+  gFeed = nullptr;
+  return status;
 }
 
 int WpWriteWpDoc(WPX* wp, const WpDocFile* file, const char* path, std::string* message) {

@@ -121,6 +121,20 @@ int WpBackupFile(const char* source, const char* target, std::string* message);
 int WpWriteAsciiFile(WPX* wp, FILE* stream);
 int WpWriteWpDoc2(WPX* wp, const WpDocFile* file, const char* path, int version, bool encipher,
                   std::string* message);
+// Beads handed to a save in batches and written in the flow just before the
+// document's bead at (a paragraph end), as if they stood there: a large body goes
+// through a save in the memory of one batch and never joins the document. next
+// fills the batch with the beads to write, in order, and returns false when none
+// are left; a batch ends after a bead that no text statement takes further (not a
+// text bead), except the last. The beads stay the caller's.
+struct WpBeadFeed {
+  int at;
+  bool (*next)(void* context, std::vector<EdBead*>* batch);
+  void* context;
+};
+// WpWriteWpDoc2 of a plain save at the current version with the fed beads.
+int WpWriteWpDocFed(WPX* wp, const WpDocFile* file, const char* path, const WpBeadFeed* feed,
+                    std::string* message);
 // Writes the document to a path at the current version, always asking for
 // enciphering: without a configured cipher it fails with a clear message.
 int WpWriteWpDoc(WPX* wp, const WpDocFile* file, const char* path, std::string* message);

@@ -71,6 +71,26 @@ TEST(Fromkv4Graphics, FrameAndPointsRelativeToTheFrameOrigin) {
   EXPECT_TRUE(inOrder(m, {"{FRAMETYP = \"g\"}", "{FRAMPROP = #7}", "{FRAMPROP = #8}", "{GRSIZE   = X:470, Y:370}"}));
 }
 
+// A session's attribute lines are defaults for the whole picture (the second pass
+// starts at the session); a graphic without a picture segment writes no frame and
+// fails with its message.
+TEST(Fromkv4Graphics, SessionDefaultsAndAMissingPicture) {
+  ScratchDir d;
+  const std::string session = "*START GRAPHICS VERSION=420/320 ENCODING=7BIT\nSESSION\n UNITS 1000\n THICKNESS 4\n"
+                              "END SESSION\nPICTURE\n.LINE AT (0,0)\n PNTS (0,0)(100,100)\n.LINE AT (0,0)\n"
+                              " THICKNESS 2\n PNTS (0,0)(50,50)\nEND PICTURE\n*END GRAPHICS\n";
+  Listing l = convertIn(d, doc(inset("g"), object("g", session)));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(inOrder(l, {"{FRAMETYP = \"g\"}", "{GROBJECT = #1}", "{GRTHICK  = 4L}", "{GROBJECT = #0}",
+                          "{GROBJECT = #1}", "{GRTHICK  = 2L}", "{GROBJECT = #0}", "after"}));
+  ScratchDir d2;
+  Listing none = convertIn(d2, doc(inset("g"), object("g", "*START GRAPHICS VERSION=420/320\nFONTS\nEND FONTS\n"
+                                                              "*END GRAPHICS\n")));
+  EXPECT_NE(none.status, 0);
+  EXPECT_NE(none.err.find("Graphic PICTURE segment not found!"), std::string::npos) << none.err;
+  EXPECT_FALSE(has(none, "{FRAMETYP = \"g\"}")) << none.text;
+}
+
 TEST(Fromkv4Graphics, ScaleFromTheNaturalSize) {
   ScratchDir d;
   std::string flow = "<S_F docType:201 appType:2\n<start_eval_value>\n<picture \"g\" width:1500 height:1000>\n"
@@ -268,6 +288,7 @@ TEST(Fromkv4Raster, SixBitRunLengthAndRawRows) {
       {"0T52@`.", 3, 8, "RUN", std::string("ABC") + '\0'},                   // 02 41 42 43
       {"oT4.", 3, 8, "RUN", std::string("AAA") + '\0'},                        // FE 41
       {"P44.", 129, 8, "RUN", std::string(129, 'A') + '\0'},  // 80 41
+      {"00\\\n  0.", 3, 8, "RAW", std::string("\0\x0b\0\0", 4)},  // a backslash ending a line is data
   };
   for (const Case& c : cases) {
     ScratchDir d;
@@ -438,22 +459,36 @@ TEST(Fromkv4Raster, NetpbmRoundTripThroughTokv4) {
   }
   std::string pgm = "P2\n7 3\n255\n";
   for (int i = 0; i < 21; ++i) pgm += std::to_string(i * 12) + " ";
+  // Runs of 12 equal pixels in rows of 16: pnmtorast's run-length data (type 2,
+  // its default) has runs that go on into the next row.
+  std::string runs = "P2\n16 6\n255\n";
+  for (int i = 0; i < 96; ++i) runs += std::to_string(i / 12 * 30) + " ";
+  // Enough 6-bit data lines that some of them end with a backslash.
+  std::string noise = "P2\n120 90\n255\n";
+  for (uint32_t i = 0, x = 7; i < 120 * 90; ++i, x = x * 1103515245u + 12345u) noise += std::to_string(x >> 24) + " ";
   writeFile(d.file("a.pbm"), pbm);
   writeFile(d.file("b.pgm"), pgm + "\n");
-  shell(d, "pnmtorast a.pbm > one.ras && pnmtorast b.pgm > eight.ras");
+  writeFile(d.file("c.pgm"), runs + "\n");
+  writeFile(d.file("d.pgm"), noise + "\n");
+  shell(d, "pnmtorast a.pbm > one.ras && pnmtorast b.pgm > eight.ras && pnmtorast c.pgm > runs.ras && "
+           "pnmtorast -standard d.pgm > noise.ras");
+  ASSERT_EQ(readFile(d.file("runs.ras"))[23], 2);  // the run-length type
   std::string head = vifHead(5);
   for (int unit : {0, 2, 3, 4, 6, 7}) head += vifByte(unit, 2);
   head += vifByte(1, 4);
   const std::string para = vifByte(0xD6, 1);
   writeFile(d.file("pics.vif"), head + para + "Pictures:\r" + rasterFrame(d.file("one.ras")) + para +
-                                    rasterFrame(d.file("eight.ras")) + para + "After\r");
+                                    rasterFrame(d.file("eight.ras")) + para + rasterFrame(d.file("runs.ras")) +
+                                    para + rasterFrame(d.file("noise.ras")) + para + "After\r");
   KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tokv4", "pics.vif"}, d.path);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string kw = readFile(d.file("pics.vif.doc"));
   ASSERT_NE(kw.find(".IMG"), std::string::npos) << kw;
+  ASSERT_NE(kw.find("\\\n"), std::string::npos) << "no data line ends with a backslash";
   Listing l = convertIn(d, kw);
   ASSERT_EQ(l.status, 0) << l.err;
-  EXPECT_TRUE(inOrder(l, {"{GRFILE   = \"vdimage.1\"}", "{GRFILE   = \"vdimage.2\"}", "After"}));
+  EXPECT_TRUE(inOrder(l, {"{GRFILE   = \"vdimage.1\"}", "{GRFILE   = \"vdimage.2\"}", "{GRFILE   = \"vdimage.3\"}",
+                          "{GRFILE   = \"vdimage.4\"}", "After"}));
   // The document carries the width made even (tokv4 writes it so): the pictures
   // come back one column wider, that column cut off they are the originals.
   auto plain = [&](const std::string& file, const std::string& cut) {
@@ -462,6 +497,8 @@ TEST(Fromkv4Raster, NetpbmRoundTripThroughTokv4) {
   EXPECT_NE(plain("vdimage.1", "").find("\n22 5\n"), std::string::npos);
   EXPECT_EQ(plain("vdimage.1", "| pamcut -left 0 -width 21 "), plain("one.ras", ""));
   EXPECT_EQ(plain("vdimage.2", "| pamcut -left 0 -width 7 "), plain("eight.ras", ""));
+  EXPECT_EQ(plain("vdimage.3", ""), plain("runs.ras", ""));
+  EXPECT_EQ(plain("vdimage.4", ""), plain("noise.ras", ""));
 }
 
 }  // namespace

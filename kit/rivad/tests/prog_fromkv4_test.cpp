@@ -10,6 +10,7 @@
 namespace {
 
 std::string dataFile(const std::string& name) { return std::string(KV_TEST_DATA) + "/" + name; }
+std::string docData(const std::string& name) { return std::string(KV_DOC_DATA) + "/" + name; }
 
 const char* const kHead = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n";
 
@@ -208,6 +209,39 @@ TEST(Fromkv4Fields, ConvertedAndSkipped) {
   EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{MERGTYPE = #0}"), 1);
 }
 
+// A series field's "-level n" is the stream's level n both ways: passes through
+// fromkv4 and tokv4 keep every paragraph's level (and so its number).
+TEST(Fromkv4Fields, SeriesLevelsSurviveRoundTrips) {
+  auto number = [](int level) {
+    return "<S_F>\n<T \"series \\\"Steps\\\" -level " + std::to_string(level) + "\">\n<FV>\n<T \"1\">\n<E_F>\n"
+           "<T \" text\">\n<P \"Normal\">\n";
+  };
+  // The levels that the commands of a document name, in order.
+  auto levels = [](const std::string& kw) {
+    std::vector<int> out;
+    for (size_t at = kw.find("-level "); at != std::string::npos; at = kw.find("-level ", at + 1))
+      out.push_back(std::atoi(kw.c_str() + at + 7));
+    return out;
+  };
+  const std::vector<int> want = {1, 2, 3, 2, 1};
+  std::string flow;
+  for (int level : want) flow += number(level);
+  ScratchDir d;
+  std::string kw = doc(kNormal + "<series \"Steps\" 3 3 3 3 3 3 3 3 0 0 0 multiLevel>\n", flow);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    Listing l = convertIn(d, kw);
+    ASSERT_EQ(l.status, 0) << l.err;
+    KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    kw = readFile(d.file("back.kw"));
+    EXPECT_EQ(levels(kw), want) << kw;
+  }
+  // The numbers the writer shows for them: level 2 restarts under each level 1.
+  for (const char* value : {"\"I\"", "\"I.I\"", "\"I.I.I\"", "\"I.II\"", "\"II\""})
+    EXPECT_NE(kw.find("<T " + std::string(value)), std::string::npos) << value << "\n" << kw;
+}
+
 TEST(Fromkv4Fields, UnknownSeriesFails) {
   Listing l = convert(doc(kNormal, "<S_F>\n<T \"series \\\"Nope\\\"\">\n<FV>\n<T \"1\">\n<E_F>\n<P \"Normal\">\n"));
   EXPECT_EQ(l.status, 24);
@@ -274,6 +308,54 @@ TEST(Fromkv4Programs, DocumentsOfTokv4AndTheDocumentLibrary) {
   EXPECT_NE(listing.find("{FORMDEF  = \"Normal\"}"), std::string::npos);
   EXPECT_NE(listing.find("{PARSTART = #0}"), std::string::npos);
   EXPECT_NE(listing.find("docsample"), std::string::npos) << listing;
+}
+
+// The suite's document library writes a cell's last paragraph closed by the cell
+// end alone, footnote bodies without a number field and footnote references
+// without their command and value: each comes through, and what follows it.
+TEST(Fromkv4Programs, FormsOfTheDocumentLibrary) {
+  const std::string ref = "<S_F botPage footnote \"1\">\n<T \"footnote\">\n<FV>\n<T \"1\">\n<E_F>\n";
+  const std::string hof = "<start_hdrftr \"h1\">\n<T \"Head \">\n<S_F>\n<T \"page_number\">\n<FV>\n<T \"3\">\n"
+                          "<E_F>\n<P \"Normal\">\n<end_hdrftr>\n";
+  auto withHeader = [&](const std::string& flow, const std::string& after) {
+    return std::string(kHead) + kNormal + "<start_flow>\n" + flow +
+           "<section pageWidth:8500 pageHeight:11000 oddHeader:Normal \"h1\">\n<end_flow>\n" + after +
+           "<end_document>\n*END RIVAD\n";
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"cells closed by their ends",
+       doc(kNormal, "<row_start>\n<text \"a1\">\n<cell_end >\n<text \"b1\" bold>\n<cell_end lastCellInRow >\n"
+                    "<text \"after\">\n<para \"Normal\">\n"),
+       {"{TBLCELL  = #1}", "{FORMCALL = \"Normal\"}", "{PARSTART = #0}", "a1", "{CR$$$$$$}", "{TBLCELL  = #0}",
+        "{TBLCELL  = #1}", "{FONTATTR = #2}", "{PARSTART = #0}", "b1", "{CR$$$$$$}", "{TBLCELL  = #0}",
+        "{TBLOBJ   = #0}", "{FONTATTR = #0}", "{PARSTART = #0}", "after"}},
+      {"two paragraphs in a cell, the second closed by the cell end; an empty cell",
+       doc(kNormal, "<RS>\n<T \"p\">\n<P \"Normal\">\n<T \"q\">\n<CE>\n<CE last>\n<T \"after\">\n<P \"Normal\">\n"),
+       {"{TBLCELL  = #1}", "{PARSTART = #0}", "p", "{CR$$$$$$}", "{PARSTART = #0}", "q", "{CR$$$$$$}",
+        "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{TBLCELL  = #0}", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "after"}},
+      {"a footnote body without its number field, a field in a later body",
+       withHeader("<T \"before\">\n" + ref + "<T \"after\">\n<P \"Normal\">\n<T \"second\">\n<P \"Normal\">\n",
+                  "<start_footnote \"1\">\n<T \"Note text\">\n<P \"Normal\">\n<end_footnote>\n" + hof),
+       {"{MERGTYPE = #0}", "before", "{FTNREFER = #1}", "Note text", "{FTNCONT  = #0}", "after", "second"}},
+      {"a footnote reference without its command and value",
+       withHeader("<T \"before\">\n<start_field fieldType:4 botPage footnote \"fn1\">\n<end_field>\n"
+                  "<T \"after\">\n<P \"Normal\">\n",
+                  hof + "<start_footnote \"fn1\">\n<T \"A note.\">\n<P \"Normal\">\n<end_footnote>\n"),
+       {"{MERGTYPE = #0}", "before", "{FTNREFER = #1}", "{FTNCONT  = #1}", "A note.", "{FTNCONT  = #0}", "after"}},
+      {"rich.kw", readFile(docData("rich.kw")),
+       {"Page head", "Title", "a1", "b1", "{FTNREFER = #1}", "A note.", "{FTNCONT  = #0}"}},
+      {"bodies.kw", readFile(docData("bodies.kw")), {"Head", "line", "cell", "{TBLOBJ   = #0}", "{PAGBREAK = #1}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l = convert(c.text);
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_TRUE(inOrder(l, c.want));
+  }
 }
 
 TEST(Fromkv4Malformed, FailCleanly) {
@@ -382,6 +464,24 @@ TEST(Fromkv4Tables, MergedGridSpansAndFillers) {
   // A difference of exactly 25 is not snapped: a grid column of its own.
   Listing l = convertTable({{1000, 2000}, {1025, 1975}});
   EXPECT_EQ(only(l, {"{TBLWIDE"}).size(), 3u) << l.text;
+}
+
+// A locked cell comes through the stream (TBLPROP 15) and back into its cell end.
+TEST(Fromkv4Tables, LockedCellsStayLockedThroughTokv4) {
+  ScratchDir d;
+  Listing l = convertIn(d, doc(kNormal, "<RS>\n<T \"a\">\n<P \"Normal\">\n<CE width:1000 locked>\n<T \"b\">\n"
+                                        "<P \"Normal\">\n<CE width:1000 last>\n<T \"after\">\n<P \"Normal\">\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(std::count(l.lines.begin(), l.lines.end(), "{TBLPROP  = #15}"), 1) << l.text;
+  KitRun r = runKit("tokv4", {"out.vif", "back.kw"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string kw = readFile(d.file("back.kw"));
+  std::vector<std::string> cells;
+  for (size_t at = kw.find("<CE"); at != std::string::npos; at = kw.find("<CE", at + 1))
+    cells.push_back(kw.substr(at, kw.find('>', at) - at));
+  ASSERT_EQ(cells.size(), 2u) << kw;
+  EXPECT_NE(cells[0].find(" locked "), std::string::npos) << cells[0];
+  EXPECT_EQ(cells[1].find("locked"), std::string::npos) << cells[1];
 }
 
 TEST(Fromkv4Tables, HeadingRowsShadingAndErrors) {

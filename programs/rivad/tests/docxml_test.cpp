@@ -82,6 +82,21 @@ TEST_F(Docxml, TablesVariablesAndObjects) {
     EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
 }
 
+// A local inset as tokv4 writes it: its command names no document type (the object
+// has it), so the field is written without one, and the XML is well formed.
+TEST_F(Docxml, ALocalInsetWithoutADocumentType) {
+  std::string in = flowDoc("<start_field docType:201 appType:2 editable\n<start_eval_value>\n"
+                           "<picture \"object1\" width:0 height:0>\n<end_eval_value>\n>\n"
+                           "<text \"local_inset \\\"object1\\\"\">\n<field_value>\n"
+                           "<picture \"object1\" width:1000 height:800 proportional>\n<end_field>\n");
+  std::string err;
+  ASSERT_EQ(docxml(in + " " + dir + "/out.xml", &err), 0) << err;
+  std::string xml = Slurp(dir + "/out.xml");
+  EXPECT_NE(xml.find("<field fieldType=\"local_inset\" appType="), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("docType"), std::string::npos) << xml;
+  EXPECT_EQ(run("xmllint --noout " + dir + "/out.xml", &err), 0) << err;
+}
+
 TEST_F(Docxml, ParagraphsWriteTheirFrameOrNoFrame) {
   std::string in = flowDoc("<text \"x\">\n<para \"Normal\" jumpOver xposTypeRight xpos:100 ypos:50 width:300 "
                            "height:200 frameMargin:10>\n<text \"y\">\n<para \"Normal\" noFrame>\n<text \"z\">\n");

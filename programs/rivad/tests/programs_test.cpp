@@ -314,6 +314,62 @@ TEST_F(Programs, PlainTextImportCutsLongLinesIntoBeads) {
   KvFreeStandaloneInstance(wp);
 }
 
+// The import that streams its text through the save writes the same bytes as the
+// import into the document followed by the save: across batches, texts joined into
+// one statement, form feeds, long lines, and a template whose last paragraph holds
+// text of its own (joined with the first imported text).
+TEST_F(Programs, StreamedImportWritesWhatTheDocumentWouldSave) {
+  std::string many;
+  for (int i = 0; i < 9000; ++i) many += "line " + std::to_string(i) + (i % 7 ? "\n" : "\n\n");
+  const std::string tmpl = file("tmpl.kw",
+                                "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+                                "<style \"Normal\" face:\"Times\" size:12>\n<end_styles>\n<start_flow>\n"
+                                "<text \"Dear \">\n<para \"Normal\">\n<section pageWidth:8500 pageHeight:11000>\n"
+                                "<end_flow>\n<end_document>\n*END RIVAD\n");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool paragraphs;
+    std::string templ;
+  } cases[] = {
+      {"lines across batches", many, false, ""},
+      {"paragraphs across batches", many, true, ""},
+      {"form feeds and a long line", "ab\fcd\n\fx\n" + std::string(5000, 'y') + "\nlast", false, ""},
+      {"a template's text", "Sir\nsecond\n", false, tmpl},
+      {"a template's text, paragraphs", "Sir\nsecond\n", true, tmpl},
+      {"no text into a template", "", false, tmpl},
+  };
+  KvInstallStandaloneStubs();
+  WpReadCodePageFile(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string saved[2];
+    for (int streamed = 0; streamed < 2; ++streamed) {
+      WPX* wp = KvStandaloneInstance();
+      WpReadInfo info;
+      if (c.templ.empty())
+        WpMinimumDoc(wp, &info);
+      else
+        ASSERT_EQ(WpReadDocFile(c.templ.c_str(), wp, &info), 0);
+      std::string text = c.text, out = dir + "/out" + std::to_string(streamed) + ".kw", message;
+      FILE* in = fmemopen(text.data(), text.size(), "r");
+      ASSERT_TRUE(in);
+      info.file.filePath = out;
+      if (streamed) {
+        EXPECT_EQ(AscImportTextToFile(wp, in, c.paragraphs, &info.file, out.c_str(), &message), 0) << message;
+      } else {
+        ASSERT_TRUE(AscImportText(wp, in, c.paragraphs));
+        EXPECT_EQ(WpWriteWpDoc2(wp, &info.file, out.c_str(), 0, false, &message), 0) << message;
+      }
+      std::fclose(in);
+      KvFreeStandaloneInstance(wp);
+      saved[streamed] = slurp(out);
+    }
+    EXPECT_GT(saved[0].size(), c.text.size());
+    EXPECT_EQ(saved[1], saved[0]);
+  }
+}
+
 TEST_F(Programs, PlainTextExportWrapsParagraphsOrWritesALineEach) {
   ASSERT_EQ(run("plaindoc", "-p " + file("words.txt", "abcd efgh ijkl\n\nxyz\n")).status, 0);
   const std::string doc = dir + "/words.kw";
@@ -418,6 +474,10 @@ TEST_F(Programs, PlainTextErrorsGiveTheirMessageAndStatus) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
   }
+  // The usage text lists the modes and names the file written without an output.
+  Outcome usage = run("plaindoc", "", "");
+  for (const char* part : {"\n  -o ", "\n  -p ", "\n  -l[<n>] ", "followed by \".kw\"", "is replaced"})
+    EXPECT_NE(usage.err.find(part), std::string::npos) << part << "\n" << usage.err;
   EXPECT_FALSE(exists("o.kw"));
 }
 

@@ -37,6 +37,19 @@ protected:
   }
 };
 
+// A table whose cells end with a paragraph of their own, with a cell end alone,
+// and both; a table in a field's value.
+std::string cellsDoc() {
+  return "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n"
+         "<style \"Normal\" face:\"Times\" size:12>\n<end_styles>\n<start_flow>\n<text \"Before\">\n<para \"Normal\">\n"
+         "<row_start>\n<text \"a1\">\n<para \"Normal\">\n<cell_end width:1000>\n<text \"b1\">\n<para \"Normal\">\n"
+         "<text \"b2\">\n<cell_end width:1000 lastCellInRow>\n<row_start>\n<cell_end width:1000>\n<text \"d1\">\n"
+         "<para \"Normal\">\n<cell_end width:1000 lastCellInRow>\n<text \"After\">\n<para \"Normal\">\n"
+         "<start_field fieldType:14>\n<text \"glossary x\">\n<field_value>\n<row_start>\n<text \"in\">\n<para \"Normal\">\n"
+         "<cell_end width:1000 lastCellInRow>\n<end_field>\n<para \"Normal\">\n"
+         "<section pageWidth:8500 pageHeight:11000>\n<end_flow>\n<start_vars>\n<end_vars>\n<end_document>\n*END RIVAD\n";
+}
+
 // What docxml wrote of a document comes back: docxml of xmldoc's document is the
 // XML it came from, save for what the format cannot carry (a graphics bead, written
 // as a comment; a binary variable value, whose text form the reader refuses; the
@@ -46,13 +59,14 @@ protected:
 // reads only in part are written with a style that a save completes, so they are
 // held to the second round only.
 TEST_F(Xmldoc, DocxmlOutputReadsBackToTheSameDocument) {
+  auto cells = [&] { return write("cells.kw", cellsDoc()); };
   struct Case {
     std::string in;
     bool firstRound, addsNormal;
   } cases[] = {{kDocData + "/rich.kw", true, false},      {kDocData + "/resaved.kw", true, false},
                {kDocData + "/bodies.kw", true, true},     {kDocData + "/bodies-in.kw", true, true},
                {kDocData + "/globals-in-value.kw", false, false}, {kDocData + "/tab-error.kw", false, false},
-               {sample(), true, false}};
+               {sample(), true, false}, {cells(), true, false}};
   auto through = [&](const std::string& xml, const std::string& name) {
     std::string err;
     EXPECT_EQ(xmldoc(xml + " " + dir + "/" + name, &err), 0) << err;
