@@ -564,11 +564,51 @@ TEST(Towp6Notes, NoteAndHeaderTextBecomeTextPacketsNamedByTheirCodes) {
     EXPECT_EQ(rd32(data, 6), data.size() - 10);
     EXPECT_NE(data.find(i == 15 ? "head" : "note"), std::string::npos);
   }
-  // The note's number 1 between the number-display codes; its last paragraph
-  // has no hard return.
+  // The note's number 1 between the number-display codes; its text ends with
+  // its one hard return.
   std::string noteData = f.substr(rd32(f, 30 + 14 * 16 + 10), rd32(f, 30 + 14 * 16 + 6));
   EXPECT_NE(noteData.find(H("0B 00 DA") + "1" + H("DA 0F")), std::string::npos);
-  EXPECT_EQ(noteData.find('\xCC'), std::string::npos);
+  EXPECT_EQ(noteData.find('\xCC'), noteData.size() - 1);
+}
+
+// However its stream ends a note, its text packet ends with one hard return;
+// libwpd and fromwp6 read the note and the whole document after it, also when
+// a bookmark packet of the note (its data begins with 0) follows the text.
+TEST(Towp6Notes, EveryNoteEndsWithAHardReturnAndReadsBack) {
+  struct Case { const char* what; std::string inNote; };
+  const std::string mark = vifRecord(HYPERTXT, std::string(1, '\0') + "mark") + vifByte(HYPERTXT, 1) + vifByte(HYPERTXT, 0);
+  const Case cases[] = {
+      {"paragraph end before the note's end", "note\r"},
+      {"no paragraph end", "note"},
+      {"a record after the paragraph end", "note\r" + vifByte(FONTATTR, 0)},
+      {"a paragraph start after the paragraph end", "note\r" + kPar},
+      {"a bookmark in the note", "no" + mark + "te\r"},
+      {"centred", vifByte(ALIGNTYP, 2) + "note\r"},
+  };
+  for (const Case& c : cases) {
+    std::string note = vifRecord(FTNCONT, le32(1)) + kPar + c.inNote + vifRecord(FTNCONT, le32(0));
+    Wp6Out o = runTowp6(wpuHead() + kPar + "a" + note + "b\r" + kPar + "last\r");
+    ASSERT_EQ(o.status, 0) << c.what;
+    const std::string& f = o.file;
+    std::string data = f.substr(rd32(f, 30 + 14 * 15 + 10), rd32(f, 30 + 14 * 15 + 6));
+    ASSERT_EQ(uint8_t(f[30 + 14 * 15 + 1]), 0x08) << c.what;
+    // After a paragraph start the note ends with that paragraph's codes: it
+    // holds no text.
+    EXPECT_EQ(data.find('\xCC'), c.inNote.find(kPar) == std::string::npos ? data.size() - 1 : data.rfind('\xCC'))
+        << c.what;
+    if (!onPath("wpd2text")) continue;
+    ScratchDir d;
+    writeFile(d.file("n.wpd"), f);
+    KitRun text = runProgram("/usr/bin/wpd2text", {d.file("n.wpd")}, "/");
+    EXPECT_EQ(trimmedLines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")),
+              (std::vector<std::string>{"ab", "note", "last"}))
+        << c.what;
+    ASSERT_EQ(runKit("fromwp6", {"n.wpd", "n.vif", "1"}, d.path).status, 0) << c.what;
+    ASSERT_EQ(runKit("tocode", {"n.vif", "n.txt"}, d.path).status, 0);
+    std::string l = readFile(d.file("n.txt"));
+    EXPECT_NE(l.find("te\n{CR$$$$$$}\n{FTNCONT  = #0}\nb\n{CR$$$$$$}"), std::string::npos) << c.what << "\n" << l;
+    EXPECT_NE(l.find("last\n{CR$$$$$$}"), std::string::npos) << c.what;
+  }
 }
 
 TEST(Towp6Chars, NamedAndReservedCharacters) {
