@@ -640,6 +640,54 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
   }
 }
 
+// Greek and typographic characters by name land where WordPerfect's chart has
+// them: libwpd prints the character the name stands for, and fromwp6 reads
+// the name back (a set 4 mark by the name of its row).
+TEST(Towp6Chars, GreekAndMarksFollowTheChart) {
+  struct Case { const char* name; char32_t printed; const char* back; };
+  const Case cases[] = {
+      {"Alpha", 0x391, "Alpha"},          {"alphaacute", 0x3AC, "alphaacute"},
+      {"epsilonacute", 0x3AD, "epsilonacute"}, {"iotadieresis", 0x3CA, "iotadieresis"},
+      {"omegadieresis", 0x3CE, "omegadieresis"}, {"epsilon1", 0x3B5, "epsilon1"},
+      {"rho1", 0x3F1, "rho1"},            {"Upsilon1", 0x3D2, "Upsilon1"},
+      {"semicolon", 0x37E, "semicolon"},  {"primehigh", 0x374, "primehigh"},
+      {"subiota", 0x37A, "subiota"},      {"smoothacute", 0x1FCE, "smoothacute"},
+      {"stigma", 0x3DA, "stigma"},        {"sampi", 0x3E0, "sampi"},
+      {"copyright", 0xA9, "copyrightserif"}, {"copyrightsans", 0xA9, "copyrightserif"},
+      {"register", 0xAE, "registerserif"}, {"trademarksans", 0x2122, "trademarkserif"},
+  };
+  std::string para;
+  for (const Case& c : cases) para += vifString(SPECIALC, c.name) + "|";
+  Wp6Out o = runTowp6(wpuHead() + kPar + para + "\r");
+  ASSERT_EQ(o.status, 0);
+  if (!onPath("wpd2text")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("g.wpd"), o.file);
+  KitRun text = runProgram("/usr/bin/wpd2text", {d.file("g.wpd")}, "/");
+  ASSERT_EQ(text.status, 0);
+  std::u32string printed;
+  for (size_t i = 0; i < text.out.size();) {  // UTF-8 to code points
+    unsigned char b = text.out[i];
+    int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < text.out.size(); ++k) cp = cp << 6 | (text.out[i + k] & 0x3F);
+    if (cp != '\n') printed += cp;
+    i += n;
+  }
+  ASSERT_EQ(printed.size(), 2 * std::size(cases)) << text.out;
+  ASSERT_EQ(runKit("fromwp6", {"g.wpd", "g.vif", "1"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"g.vif", "g.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("g.txt"));
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(uint32_t(printed[2 * i]), uint32_t(cases[i].printed)) << cases[i].name;
+    std::string want = std::string("{SPECIALC = \"") + cases[i].back + "\"}";
+    size_t found = listing.find(want, at);
+    EXPECT_NE(found, std::string::npos) << cases[i].name;
+    if (found != std::string::npos) at = found + want.size();
+  }
+}
+
 class Towp6Stream : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Towp6Stream, LibwpdGetsTheTextBackLineForLine) {
