@@ -366,6 +366,54 @@ TEST(Towp6Outlines, DefinitionsBecomeOutlinesAndNumbersParagraphNumbers) {
   EXPECT_NE(raw.out.find("style:num-format: I"), std::string::npos) << raw.out;
 }
 
+// Levels of an outline: with the first level's display flag every number
+// shows the numerals of the levels above it, each between its prefix and
+// suffix (a suffix equal to the next prefix is dropped); each level has its
+// style packet, and libwpd nests the levels with their numeral kinds.
+TEST(Towp6Outlines, NumbersShowTheLevelsAboveThem) {
+  auto level = [](int n, int symbol, const char* prefix, const char* suffix) {
+    return vifByte(ANUMLEV, n) + vifByte(ANUMSYM, symbol) + (*prefix ? vifString(ANUMPRE, prefix) : "") +
+           (*suffix ? vifString(ANUMSUF, suffix) : "");
+  };
+  std::string def = vifString(ANUMDEF, "Legal") + level(1, 0, "", ".") + vifByte(ANUMDIS, 1) + level(2, 4, ".", ")") +
+                    level(3, 2, "", "") + vifString(ANUMDEF, "");
+  auto para = [](int n, const char* text) {
+    return kPar + vifString(ANUMBER, "Legal") + vifByte(ANUMLEV, n) + vifString(ANUMBER, "") + text + "\r";
+  };
+  Wp6Out o = runTowp6(wpuHead() + def + para(1, "one") + para(2, "two") + para(3, "three"));
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 25u);
+  for (unsigned i = 15; i < 23; ++i) {
+    size_t at = 30 + 14 * i;
+    EXPECT_EQ(uint8_t(f[at]), 8) << "level style " << i - 15;
+    EXPECT_EQ(uint8_t(f[at + 1]), 0x30);
+    std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+    EXPECT_EQ(uint8_t(data[27]), 15) << "every level shows the levels above it";
+    EXPECT_EQ(data[38], char('0' + i - 15));
+  }
+  auto shown = [](int n, const char* numeral) {
+    return H("DA 0C 0B 00 03 01 00") + char(n) + H("0B 00 DA") + numeral + H("DA 0D 0A 00 03 00 00 0A 00 DA");
+  };
+  std::string third = H("D4 32 0E 00 03 04 00 00 00 02 01 0E 00 D4") + shown(0, "1") + "." + shown(1, "a") + ")" +
+                      shown(2, "i") + H("D4 33 0A 00 03 00 00 0A 00 D4") + "three";
+  EXPECT_NE(o.body().find(third), std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("o.wpd"), f);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {d.file("o.wpd")}, "/");
+  ASSERT_EQ(raw.status, 0);
+  size_t at = 0;
+  for (const char* want : {"librevenge:level: 1, librevenge:list-id: 0, style:num-format: 1",
+                           "insertText(text: one)", "librevenge:level: 2, librevenge:list-id: 0, style:num-format: a",
+                           "insertText(text: two)", "librevenge:level: 3, librevenge:list-id: 0, style:num-format: i",
+                           "insertText(text: three)"}) {
+    size_t found = raw.out.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want << "\n" << raw.out;
+    at = found;
+  }
+}
+
 // A table: the definition with one column code per width, a row code that
 // starts each row's first cell, a cell code for the others, the end of table.
 // libwpd reads the rows, cells and widths of the source.
