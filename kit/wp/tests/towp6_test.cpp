@@ -3,6 +3,7 @@
 // and whole streams converted in a chain (convdriver -im fromvif -om towp6) and
 // read back by libwpd's tools, whose text, attributes and fonts must match.
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -439,6 +440,31 @@ TEST(Towp6Tables, RowsCellsAndWidthsReachLibwpd) {
   EXPECT_EQ(countOf(html.out, "<td"), 4u);
 }
 
+// A table of two columns (2000 and 1500) and two rows between two paragraphs,
+// converted; `rules` are the table's own records, `extra` gives each cell's
+// records ahead of its text ("A1" to "B2").
+Wp6Out runGrid(const std::string& rules, const std::function<std::string(int, int)>& extra) {
+  std::string t = vifByte(TBLOBJ, 1) + rules + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 2000) + vifByte(TBLCOL, 0) +
+                  vifByte(TBLCOL, 2) + vifShort(TBLWIDE, 1500) + vifByte(TBLCOL, 0) + vifByte(TBLPROP, 7);
+  for (int row = 1; row <= 2; ++row) {
+    t += vifByte(TBLROW, 1);
+    for (int c = 1; c <= 2; ++c)
+      t += vifByte(TBLCELL, c) + extra(row, c) + kPar + char('@' + c) + char('0' + row) + "\r" + vifByte(TBLCELL, 0);
+    t += vifByte(TBLROW, 0);
+  }
+  t += vifByte(TBLPROP, 0) + vifByte(TBLOBJ, 0);
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
+  return runTowp6(head + kPar + "Before\r" + t + kPar + "After\r");
+}
+
+// The IDs of the packets of one type after the fixed fifteen.
+std::vector<unsigned> packetsOf(const std::string& f, int type) {
+  std::vector<unsigned> ids;
+  for (unsigned i = 15; i + 1 < rd16(f, 18); ++i)
+    if (uint8_t(f[30 + 14 * i + 1]) == type) ids.push_back(i + 1);
+  return ids;
+}
+
 // In a grid of single lines of width 12 inside a frame of the same lines, a
 // line is written once: no cell writes its top (the frame's or the row above
 // gives it), nor its left (the frame or the cell before), nor, in the last
@@ -451,29 +477,46 @@ TEST(Towp6Tables, SharedLinesAreWrittenOnce) {
            vifByte(TBLRULE, 0);
     return r;
   };
-  std::string t = vifByte(TBLOBJ, 1) + rules() + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 2000) + vifByte(TBLCOL, 0) +
-                  vifByte(TBLCOL, 2) + vifShort(TBLWIDE, 1500) + vifByte(TBLCOL, 0) + vifByte(TBLPROP, 7);
-  for (const char* row : {"1", "2"}) {
-    t += vifByte(TBLROW, 1);
-    for (int c = 1; c <= 2; ++c)
-      t += vifByte(TBLCELL, c) + rules() + kPar + std::string(1, char('@' + c)) + row + "\r" + vifByte(TBLCELL, 0);
-    t += vifByte(TBLROW, 0);
-  }
-  t += vifByte(TBLPROP, 0) + vifByte(TBLOBJ, 0);
-  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
-  Wp6Out o = runTowp6(head + kPar + "Before\r" + t + kPar + "After\r");
+  Wp6Out o = runGrid(rules(), [&](int, int) { return rules(); });
   ASSERT_EQ(o.status, 0);
-  const std::string& f = o.file;
-  int lines = 0, thin = 0;
-  for (unsigned i = 15; i < rd16(f, 18) - 1u; ++i)
-    if (uint8_t(f[30 + 14 * i + 1]) == 0x42) ++lines, thin = int(i) + 1;
-  EXPECT_EQ(lines, 2) << "the default line and one thin line";
-  std::string id = le16(thin);
+  std::vector<unsigned> lines = packetsOf(o.file, 0x42);
+  ASSERT_EQ(lines.size(), 2u) << "the default line and one thin line";
+  std::string id = le16(int(lines[1]));
   std::string body = o.body();
   // First column: bottom and right (ID count 4, top and left 0); second: the bottom only.
   std::string first = H("80 04") + le16(0) + le16(0) + id + id, second = H("80 03") + le16(0) + le16(0) + id;
   EXPECT_EQ(countOf(body, H("D0 0B 31 00") + first), 2u);
   EXPECT_EQ(countOf(body, H("D0 0A 2A 00") + second), 2u);
+}
+
+// A shaded cell names a fill style packet after its line IDs (five IDs) and
+// gives the fill's shade in its colour sub-function; a second cell of the same
+// fill shares the packet. fromwp6 reads the fill's colour back in those cells.
+TEST(Towp6Tables, ShadedCellsNameAFillStyle) {
+  // Extended pattern 5 (50 %), a red foreground, in A1 and B2.
+  std::string fill = vifByte(TBLFILL, 1) + vifRecord(0xFF, H("51 05")) + vifRecord(COLOR, le32(0x000000FF)) +
+                     vifByte(TBLFILL, 0);
+  Wp6Out o = runGrid("", [&](int row, int c) { return row == c ? fill : ""; });
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  std::vector<unsigned> fills = packetsOf(f, 0x43);
+  ASSERT_EQ(fills.size(), 1u);
+  size_t entry = 30 + 14 * (fills[0] - 1);
+  EXPECT_EQ(rd16(f, entry + 2), 2u) << "shared by both cells";
+  std::string data = f.substr(rd32(f, entry + 10), 26);
+  EXPECT_EQ(data.substr(8, 2), H("FC FF")) << "the built-in fill of 50 %";
+  EXPECT_EQ(data.substr(13, 3), H("FF 00 00"));
+  std::string body = o.body();
+  std::string ids = H("80 05") + le16(0) + le16(0) + le16(0) + le16(0) + le16(int(fills[0]));
+  EXPECT_EQ(countOf(body, ids), 2u);
+  EXPECT_NE(body.find(H("86 FF 00 00 32")), std::string::npos) << "shade 50";
+  ScratchDir d;
+  writeFile(d.file("s.wpd"), f);
+  ASSERT_EQ(runKit("fromwp6", {"s.wpd", "s.vif", "1"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"s.vif", "s.txt"}, d.path).status, 0);
+  std::string l = readFile(d.file("s.txt"));
+  EXPECT_EQ(countOf(l, "{COLOR    = FILL_ Rff, G00, B00}"), 2u) << l;
+  EXPECT_EQ(countOf(l, "{PATTERN  = #0}\n{XFPATTRN = #13}"), 2u) << "the cells without a fill";
 }
 
 // A paragraph border: its code with the border style, no fill and the four
