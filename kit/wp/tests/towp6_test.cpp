@@ -99,6 +99,19 @@ TEST(Towp6Text, CharactersBlanksAndParagraphEnds) {
   EXPECT_NE(body.find(H("D3 01 0E 00 00 04 00 8F 32 01 00 0E 00 D3"), kOpening.size()), std::string::npos);
 }
 
+// Blanks are soft spaces, and the blank at which a line is full a soft return:
+// 60 words of five letters at 10 points give lines of 16 words.
+TEST(Towp6Text, TheBlankThatEndsALineIsASoftReturn) {
+  std::string words, want;
+  for (int i = 0; i < 60; ++i) {
+    words += std::string(i ? " " : "") + "abcde";
+    want += "abcde" + std::string(i == 59 ? "" : i % 16 == 15 ? "\xCF" : "\x80");
+  }
+  Wp6Out o = runTowp6(wpuHead() + kPar + words + "\r");
+  ASSERT_EQ(o.status, 0);
+  EXPECT_NE(o.body().find(want), std::string::npos);
+}
+
 // The text of a one-paragraph stream after the opening codes and the font of
 // the first paragraph, up to its hard return.
 std::string paraCodes(const std::string& text) {
