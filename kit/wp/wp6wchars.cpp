@@ -34,15 +34,28 @@ const std::vector<NamedChar>& NameIndex() {
 
 // Rows that are not characters of the format's sets: characters of set 0
 // and 10 by name, the glyphs of the Wingdings font (set 101), each with the
-// character that stands in for it, and the other names of set 4 characters
-// (the sans and plain forms of the marks). Sorted by name, byte order.
+// character that stands in for it, and the other names of characters of the
+// sets: the sans and plain forms of set 4's marks, the clock faces (all the
+// watch of set 5). Sorted by name, byte order.
 struct SubstituteChar {
   const char* name;
   uint8_t set, number;
 };
 constexpr SubstituteChar kSubstitutes[] = {
+    {"10clock", 5, 31},
+    {"11clock", 5, 31},
+    {"12clock", 5, 31},
+    {"1clock", 5, 31},
     {"3-1/2floppy", 4, 96},
+    {"3clock", 5, 31},
+    {"4clock", 5, 31},
+    {"4loopinblacksquare", 5, 19},
     {"5-1/4floppy", 5, 18},
+    {"5clock", 5, 31},
+    {"6clock", 5, 31},
+    {"7clock", 5, 31},
+    {"8clock", 5, 31},
+    {"9clock", 5, 31},
     {"aleph", 10, 245},
     {"ampersand", 0, 38},
     {"aquarius", 5, 26},

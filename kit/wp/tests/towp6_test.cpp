@@ -759,6 +759,7 @@ TEST(Towp6Chars, GreekAndMarksFollowTheChart) {
       {"stigma", 0x3DA, "stigma"},        {"sampi", 0x3E0, "sampi"},
       {"copyright", 0xA9, "copyrightserif"}, {"copyrightsans", 0xA9, "copyrightserif"},
       {"register", 0xAE, "registerserif"}, {"trademarksans", 0x2122, "trademarkserif"},
+      {"12clock", 0x231A, "2clock"},      {"4loopinblacksquare", 0x25D9, "bulletrevopen"},
   };
   std::string para;
   for (const Case& c : cases) para += vifString(SPECIALC, c.name) + "|";
