@@ -70,6 +70,9 @@ struct Wp6Tab {
   int32_t position, used, type, leader;
 };
 
+// Where a text read from elsewhere in the file ends. A slot is armed while its
+// position is not 0 (the file's signature is never a text end); the code is the
+// byte found there.
 struct Wp6Stop {
   int code;
   long position;

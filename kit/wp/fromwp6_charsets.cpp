@@ -171,28 +171,33 @@ const char* const MathExCharSet[] = {
     "harpoonrightup", "harpoonleftup", "harpoonleftdown", "harpoonrightdown", "harpoonvertex",
     "intersectionsquare1", "intersectionsquare2", "mathex223",
 };
+// WordPerfect's own chart: the capitals with tonos stand beside their small
+// letters from 52 on, the prime marks follow the Greek punctuation, and the
+// rho with breathings comes between omicron and upsilon. Letters with accents
+// that have no name of their own are named by their letter.
 const char* const GreekCharSet[] = {
     "Alpha", "alpha", "Beta", "beta", "Beta1", "beta1", "Gamma", "gamma", "Delta", "delta", "Epsilon",
     "epsilon", "Zeta", "zeta", "Eta", "eta", "Theta", "theta", "Iota", "iota", "Kappa", "kappa", "Lambda",
     "lambda", "Mu", "mu", "Nu", "nu", "Xi", "xi", "Omicron", "omicron", "Pi", "pi", "Rho", "rho", "Sigma",
     "sigma", "Sigma1", "sigma1", "Tau", "tau", "Upsilon", "upsilon", "Phi", "phi", "Chi", "chi", "Psi", "psi",
-    "Omega", "omega", "alphaacute", "epsilonacute", "etaacute", "iotaacute", "iotadieresis",
-    "omicrondieresis", "upsilonacute", "upsilondieresis", "omegadieresis", "epsilon1", "theta1", "kappa1",
-    "pi1", "rho1", "Upsilon1", "phi1", "omega1", "semicolon", "semicolon", "acute", "dieresis",
+    "Omega", "omega", "Alpha", "alphaacute", "Epsilon", "epsilonacute", "Eta", "etaacute", "Iota", "iotaacute",
+    "Iota", "iotadieresis", "Omicron", "omicrondieresis", "Upsilon", "upsilonacute", "Upsilon",
+    "upsilondieresis", "Omega", "omegadieresis", "epsilon1", "theta1", "kappa1", "pi1", "rho1", "sigma1",
+    "Upsilon1", "phi1", "omega1", "semicolon", "semicolon", "primehigh", "primelow", "acute", "dieresis",
     "acutedieresis", "gravedieresis", "grave", "circumflex", "smooth", "rough", "subiota", "smoothacute",
     "roughacute", "smoothgrave", "roughgrave", "smoothcircumflex", "roughcircumflex", "acutesubiota",
     "gravesubiota", "circumflexsubiota", "smoothsubiota", "roughsubiota", "smoothacutesubiota",
     "roughacutesubiota", "smoothgravesubiota", "roughgravesubiota", "smoothcircumflexsubiota",
     "roughcircumflexsubiota", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha",
-    "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "epsilon",
-    "epsilon", "epsilon", "epsilon", "epsilon", "epsilon", "epsilon", "eta", "eta", "eta", "eta", "eta",
+    "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha", "alpha",
+    "alpha", "epsilon", "epsilon", "epsilon", "epsilon", "epsilon", "epsilon", "epsilon", "eta", "eta", "eta",
     "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta", "eta",
-    "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "omicron",
-    "omicron", "omicron", "omicron", "omicron", "omicron", "omicron", "upsilon", "upsilon", "upsilon",
+    "eta", "eta", "eta", "eta", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota", "iota",
+    "iota", "iota", "omicron", "omicron", "omicron", "omicron", "omicron", "omicron", "omicron", "rho", "rho",
     "upsilon", "upsilon", "upsilon", "upsilon", "upsilon", "upsilon", "upsilon", "upsilon", "upsilon",
-    "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega",
-    "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "primehigh", "primelow",
-    "stigma", "digamma", "koppa", "sampi",
+    "upsilon", "upsilon", "upsilon", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega",
+    "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega", "omega",
+    "omega", "omega", "stigma", "digamma", "koppa", "sampi",
 };
 const char* const InternationalCharSet[] = {
     "", "aring", "Aring", "ae", "AE", "adieresis", "Adieresis", "aacute", "agrave", "acircumflex", "atilde",
@@ -209,7 +214,7 @@ const Wp6CharSet kWp6CharSets[] = {
     {5, IconCharSet, 255},
     {6, MathCharSet, 238},
     {7, MathExCharSet, 224},
-    {8, GreekCharSet, 200},
+    {8, GreekCharSet, 219},
     {13, InternationalCharSet, 33},
 };
 const int kWp6CharSetCount = int(sizeof kWp6CharSets / sizeof kWp6CharSets[0]);

@@ -96,7 +96,7 @@ long walkTo(int code, int sub, int sub2, long from, int depth = 0) {
 }
 
 // ---- Stops ----
-bool stopAt(const Wp6Stop& slot) { return slot.code && slot.position == pgData.stopPos; }
+bool stopAt(const Wp6Stop& slot) { return slot.position && slot.position == pgData.stopPos; }
 
 void clearStop(Wp6Stop& slot) { slot = Wp6Stop{0, 0, 0}; }
 
@@ -393,7 +393,7 @@ void processText() {
   while (!Done) {
     long at = Itell();
     int c = GetIn();
-    if (c < 0x01 || c > 0x7E || (c == s.stopCode && at == s.stopPos)) {
+    if (c < 0x01 || c > 0x7E || (s.stopPos && at >= s.stopPos)) {
       Iwp6Unget(at);
       break;
     }
@@ -1176,7 +1176,7 @@ void Iwp6sSkipAhead(int code, int sub, int sub2, long start) {
 void Iwp6ReArmStop() {
   Wp6State& s = pgData;
   for (const Wp6Stop* slot : {&s.subDoc, &s.graphicsText, &s.note, &s.hdrFtr})
-    if (slot->code) {
+    if (slot->position) {
       s.stopCode = slot->code;
       s.stopPos = slot->position;
       return;
@@ -1331,7 +1331,9 @@ int Iwp6ReadInput() {
   while (!Done && !ErrType) {
     int c = peek();
     if (c < 0) break;
-    if (s.stopCode && c == s.stopCode && Itell() >= s.stopPos) {
+    // A text ends where its packet ends, whatever byte follows there (the
+    // next packet may begin with 0) and even when a code ran over the end.
+    if (s.stopPos && Itell() >= s.stopPos) {
       if (processStop()) {
         stopped = true;
         break;

@@ -10,6 +10,7 @@
 class Towp6 : public OmCallbacks {
  public:
 #include "omwriter.inc"
+  bool OmBlanksAsText(int32_t* extra) override;
 };
 
 // The writer's module object.

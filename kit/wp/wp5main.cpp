@@ -212,11 +212,65 @@ void EndText() {
   if (g5.StateCurr.paraOpen == 1) EndPara();
 }
 
+namespace {
+
+// Writes the plain characters and blanks ahead in the input buffer at once, the
+// line position following them as WriteTextChar would one by one; stops at any
+// other byte, at the pending tab's character and at a blank that ends a line.
+// False when it took none.
+bool writePlainRun() {
+  if (IRead < 0 || IRead >= ILimit || Done) return false;
+  Wp5State& s = g5.StateCurr;
+  const int32_t digit = dw();
+  static int32_t tableDigit = -1;
+  static int32_t widths[94];
+  if (digit != tableDigit) {
+    for (int i = 0; i < 94; i++) widths[i] = kCharWid[i] * digit / 56;
+    tableDigit = digit;
+  }
+  const uint8_t* text = InBuf + IRead;
+  const long most = ILimit - IRead;
+  const int tabChar = s.pendingTabChar;
+  const bool micro = g5.InMicrodoc;
+  int32_t pos = s.linePos;
+  bool wrote = false;
+  uint8_t out[256];
+  int n = 0;
+  long i = 0;
+  for (; i < most; i++) {
+    int c = text[i];
+    if (c == VIF_SPACE) {
+      // Blanks of a micro-document and line ends are PutSpace's own.
+      if (micro || pos + digit > s.lineEnd) break;
+      pos += digit;
+    } else if (c >= 33 && c <= 126 && c != '-' && c != tabChar) {
+      pos += widths[c - 33];
+      wrote = true;
+    } else {
+      break;
+    }
+    out[n++] = uint8_t(c);
+    if (n == int(sizeof out)) {
+      PutOutBlock(n, out);
+      n = 0;
+    }
+  }
+  if (n > 0) PutOutBlock(n, out);
+  if (i == 0) return false;
+  IRead += i;
+  s.linePos = pos;
+  if (wrote) s.textWritten = 1;
+  return true;
+}
+
+}  // namespace
+
 void ProcessText() {
   StartText();
   g5.StartingFootnote = 0;
   if (Display > 1) printf("TEXT: ");
   while (!Done && ErrType == 0) {
+    if (Display <= 1 && writePlainRun()) continue;
     int c = GetIn();
     if (c == 0 || c == VIF_PARAEND) {
       PutBackIn();  // for the main loop

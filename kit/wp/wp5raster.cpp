@@ -28,67 +28,84 @@ struct RasterEntry {
 };
 
 struct RasterState {
-  int idStep = 0, posStep = 0, sizeStep = 0;
-  int16_t id = 0;
+  int RasterIDStep = 0, RasterPosStep = 0, RasterSizeStep = 0;
+  int16_t RasterID = 0;
   int32_t px[3]{}, py[3]{};
-  int32_t rot = 360, llx = 0, lly = 0, urx = 0, ury = 0;
-  std::vector<RasterEntry> list;
+  int32_t RasterRot = 360, RasterLLX = 0, RasterLLY = 0, RasterURX = 0, RasterURY = 0;
+  std::vector<RasterEntry> RasList;  // its size is the count of known rasters
 };
 RasterState ras;
 
-constexpr uint8_t kByteMasks[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
+constexpr uint8_t ByteMasks[8] = {0xFF, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE};
 
-uint32_t getLong(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
+uint32_t GetLong(const uint8_t* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
 
 void trace(int level, const char* text) {
   if (Display > level) fputs(text, stdout);
 }
 
+// The trace of 16 bytes.
+void Dump16(const uint8_t* bytes) {
+  for (int i = 0; i < 16; i++) printf("%2.2x ", bytes[i]);
+  printf("\n");
+}
+
+// The record heads: the plain bitmap (5.0), the placed bitmap with rotation
+// and corners (5.1), both at 150 dots per inch, and the 256-entry colour map.
+constexpr uint8_t BitmapRec[16] = {0x0B, 0xFF, 0x00, 0x80, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0x96, 0x00, 0x96, 0x00};
+constexpr uint8_t Bitmap2Rec[26] = {0x14, 0xFF, 0x00, 0x80, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0,
+                                    0,    0,    0,    0,    0,    0,    0, 0, 0, 0x96, 0x00, 0x96, 0x00};
+constexpr uint8_t ColorRec[8] = {0x0E, 0xFF, 0x04, 0x03, 0x00, 0x00, 0x00, 0x01};
+
+// Writes n bytes of the bitmap record and counts them in its length.
+void PutScanLine(const uint8_t* bytes, size_t n, int32_t& BitRecLength) {
+  for (size_t i = 0; i < n; i++) PutWpgCh(bytes[i]);
+  BitRecLength += int32_t(n);
+}
+
 struct RfHeader {
-  uint32_t width = 0, height = 0, depth = 0, length = 0, type = 0, mapType = 0, mapLength = 0;
-  bool compressed = false;
+  uint32_t Width = 0, Height = 0, Depth = 0, Length = 0, RfType = 0, MapType = 0, MapLength = 0;
+  bool Compressed = false;
 };
 
-bool getRfHeader(FILE* f, RfHeader& h, long fileSize) {
-  uint8_t head[32];
-  if (fread(head, 1, 32, f) != 32) return false;
+bool GetRfHeader(FILE* RfFile, RfHeader& h, long fileSize) {
+  uint8_t RfHead[32];
+  if (fread(RfHead, 1, 32, RfFile) != 32) return false;
   if (Display > 1) {
     printf("Header: ");
-    for (int i = 0; i < 16; i++) printf("%2.2x ", head[i]);
-    printf("\n");
+    Dump16(RfHead);
   }
-  if (head[0] != 0x59 || head[1] != 0xA6 || head[2] != 0x6A || head[3] != 0x95) return false;
-  h.width = getLong(head + 4);
-  h.height = getLong(head + 8);
-  h.depth = getLong(head + 12);
-  h.length = getLong(head + 16);
-  h.type = getLong(head + 20);
-  h.compressed = h.type > 1;
-  h.mapType = getLong(head + 24);
-  h.mapLength = getLong(head + 28);
-  if (h.mapType > 1) h.mapType = h.depth == 8 ? 2 : 0;
+  if (RfHead[0] != 0x59 || RfHead[1] != 0xA6 || RfHead[2] != 0x6A || RfHead[3] != 0x95) return false;
+  h.Width = GetLong(RfHead + 4);
+  h.Height = GetLong(RfHead + 8);
+  h.Depth = GetLong(RfHead + 12);
+  h.Length = GetLong(RfHead + 16);
+  h.RfType = GetLong(RfHead + 20);
+  h.Compressed = h.RfType > 1;
+  h.MapType = GetLong(RfHead + 24);
+  h.MapLength = GetLong(RfHead + 28);
+  if (h.MapType > 1) h.MapType = h.Depth == 8 ? 2 : 0;
   // Only a full 256-entry map is read; no map length means no map.
-  if (h.mapLength != 768) h.mapType = 0;
+  if (h.MapLength != 768) h.MapType = 0;
   if (Display > 1)
-    printf("Raster header Done: W=%lu, H=%lu, D=%lu, L=%lu, MT=%lu, ML=%lu.\n", (unsigned long)h.width,
-           (unsigned long)h.height, (unsigned long)h.depth, (unsigned long)h.length, (unsigned long)h.mapType,
-           (unsigned long)h.mapLength);
+    printf("Raster header Done: W=%lu, H=%lu, D=%lu, L=%lu, MT=%lu, ML=%lu.\n", (unsigned long)h.Width,
+           (unsigned long)h.Height, (unsigned long)h.Depth, (unsigned long)h.Length, (unsigned long)h.MapType,
+           (unsigned long)h.MapLength);
   // The header must fit the file: its map, and rows that the data can hold.
-  if (h.width == 0 || h.height == 0 || h.width > 32767 || h.height > 32767) return false;
-  int64_t data = int64_t(fileSize) - 32 - int64_t(h.mapLength);
+  if (h.Width == 0 || h.Height == 0 || h.Width > 32767 || h.Height > 32767) return false;
+  int64_t data = int64_t(fileSize) - 32 - int64_t(h.MapLength);
   if (data < 0) return false;
-  int64_t row = h.depth == 1 ? (h.width + 15) / 16 * 2 : h.width;
-  if (!h.compressed && row * int64_t(h.height) > data) return false;
-  if (h.compressed && row * int64_t(h.height) > data * 86) return false;
+  int64_t row = h.Depth == 1 ? (h.Width + 15) / 16 * 2 : h.Width;
+  if (!h.Compressed && row * int64_t(h.Height) > data) return false;
+  if (h.Compressed && row * int64_t(h.Height) > data * 86) return false;
   return true;
 }
 
-bool putColorMap(FILE* f, const RfHeader& h) {
-  if (h.mapType == 0) return true;
-  const uint8_t rec[8] = {0x0E, 0xFF, 0x04, 0x03, 0x00, 0x00, 0x00, 0x01};
+bool PutColorMap(FILE* f, const RfHeader& h) {
+  if (h.MapType == 0) return true;
   uint8_t planes[768];
   if (fread(planes, 1, 768, f) != 768) return false;
-  for (uint8_t b : rec) PutWpgCh(b);
+  for (uint8_t b : ColorRec) PutWpgCh(b);
   for (int i = 0; i < 256; i++) {
     PutWpgCh(planes[i]);
     PutWpgCh(planes[256 + i]);
@@ -126,55 +143,56 @@ void encodeRow(const uint8_t* row, int n, std::vector<uint8_t>& out) {
   }
 }
 
-bool putBitMap(FILE* f, const RfHeader& h) {
-  if (fseek(f, long(32 + h.mapLength), SEEK_SET) != 0 || !gr5.WpgFile) return false;
+bool PutBitMap(FILE* f, const RfHeader& h) {
+  if (fseek(f, long(32 + h.MapLength), SEEK_SET) != 0 || !gr5.WpgFile) return false;
   fflush(gr5.WpgFile);
   long start = ftell(gr5.WpgFile);
   int n, rowLen;
   uint8_t mask = 0xFF;
-  if (h.depth == 1) {
-    n = int((h.width + 7) / 8);
-    rowLen = int((h.width + 15) / 16 * 2);
-    mask = kByteMasks[h.width % 8];
-  } else if (h.depth == 8) {
-    n = int(h.width);
+  if (h.Depth == 1) {
+    n = int((h.Width + 7) / 8);
+    rowLen = int((h.Width + 15) / 16 * 2);
+    mask = ByteMasks[h.Width % 8];
+  } else if (h.Depth == 8) {
+    n = int(h.Width);
     // Rows are padded to 16 bits.
-    rowLen = !h.compressed && h.length ? int(h.length / h.height) : int((h.width + 1) & ~1u);
-    if (rowLen < n) rowLen = int((h.width + 1) & ~1u);
+    rowLen = !h.Compressed && h.Length ? int(h.Length / h.Height) : int((h.Width + 1) & ~1u);
+    if (rowLen < n) rowLen = int((h.Width + 1) & ~1u);
   } else {
     return false;
   }
   // 5.1: the placed bitmap with rotation and corners; 5.0: the plain bitmap.
   bool placed = g5.ProgVer == 51;
-  uint8_t rec[26] = {uint8_t(placed ? 0x14 : 0x0B), 0xFF, 0x00, 0x80, 0x00, 0x00};
+  uint8_t rec[26];
+  memcpy(rec, placed ? Bitmap2Rec : BitmapRec, placed ? sizeof Bitmap2Rec : sizeof BitmapRec);
   uint8_t* at = rec + 6;
   if (placed) {
-    for (int32_t v : {ras.rot, ras.llx, ras.lly, ras.urx, ras.ury}) {
+    for (int32_t v : {ras.RasterRot, ras.RasterLLX, ras.RasterLLY, ras.RasterURX, ras.RasterURY}) {
       PutWp5Short(at, v);
       at += 2;
     }
   }
-  for (int v : {int(h.width), int(h.height), int(h.depth), 150, 150}) {
+  for (int v : {int(h.Width), int(h.Height), int(h.Depth)}) {
     PutWp5Short(at, v);
     at += 2;
   }
-  if (Display > 1 && placed) printf("Writing W=%ld, H=%ld, D=%ld.\n", long(h.width), long(h.height), long(h.depth));
+  at += 4;  // the resolution
+  if (Display > 1 && placed) printf("Writing W=%ld, H=%ld, D=%ld.\n", long(h.Width), long(h.Height), long(h.Depth));
   for (uint8_t* b = rec; b < at; b++) PutWpgCh(*b);
-  int32_t bitRecLength = placed ? 20 : 10;
+  int32_t BitRecLength = placed ? 20 : 10;
   std::vector<uint8_t> row(static_cast<size_t>(rowLen)), prev(static_cast<size_t>(rowLen));
   std::vector<uint8_t> out;
   bool havePrev = false;
   int repeats = 0;
   auto flushRepeats = [&] {
     if (repeats == 0) return;
-    PutWpgCh(0);
-    PutWpgCh(repeats);
-    bitRecLength += 2;
+    const uint8_t count[2] = {0, uint8_t(repeats)};
+    PutScanLine(count, 2, BitRecLength);
     repeats = 0;
   };
-  for (uint32_t r = 0; r < h.height && ErrType == 0; r++) {
+  for (uint32_t r = 0; r < h.Height && ErrType == 0; r++) {
     std::fill(row.begin(), row.end(), 0);
-    if (h.compressed) {
+    if (h.Compressed) {
       int got = 0;
       int c;
       while (got < rowLen && (c = getc(f)) != EOF) {
@@ -199,7 +217,7 @@ bool putBitMap(FILE* f, const RfHeader& h) {
       if (got == 0) break;
     }
     // A set bit of a Sun raster is black, of a WPG bitmap white.
-    if (h.depth == 1)
+    if (h.Depth == 1)
       for (int i = 0; i < n; i++) row[size_t(i)] = uint8_t(~row[size_t(i)]);
     row[size_t(n - 1)] &= mask;
     if (havePrev && memcmp(row.data(), prev.data(), size_t(n)) == 0) {
@@ -209,8 +227,7 @@ bool putBitMap(FILE* f, const RfHeader& h) {
     flushRepeats();
     out.clear();
     encodeRow(row.data(), n, out);
-    for (uint8_t b : out) PutWpgCh(b);
-    bitRecLength += int32_t(out.size());
+    PutScanLine(out.data(), out.size(), BitRecLength);
     prev.swap(row);
     havePrev = true;
   }
@@ -218,20 +235,20 @@ bool putBitMap(FILE* f, const RfHeader& h) {
   if (ErrType) return false;
   long end = ftell(gr5.WpgFile);
   uint8_t len[4];
-  PutWp5Short(len, int(((uint32_t(bitRecLength) >> 16) & 0xFFFF) | 0x8000));
-  PutWp5Short(len + 2, int(bitRecLength & 0xFFFF));
+  PutWp5Short(len, int(((uint32_t(BitRecLength) >> 16) & 0xFFFF) | 0x8000));
+  PutWp5Short(len + 2, int(BitRecLength & 0xFFFF));
   fflush(gr5.WpgFile);
   if (fseek(gr5.WpgFile, start + 2, SEEK_SET) != 0 || fwrite(len, 1, 4, gr5.WpgFile) != 4 ||
       fseek(gr5.WpgFile, end, SEEK_SET) != 0)
     return false;
-  gr5.ImageSizeCurr += 6 + bitRecLength;
+  gr5.ImageSizeCurr += 6 + BitRecLength;
   if (Display > 1) printf("Done with bitmap at %lx in WpgFile.\n", static_cast<unsigned long>(end));
   return true;
 }
 
-void processRaster(const std::string& name) {
-  if (Display > 1) printf("Opening file %s.\n", name.c_str());
-  FILE* f = fopen(name.c_str(), "rb");
+void ProcessRaster(const std::string& RfFileName) {
+  if (Display > 1) printf("Opening file %s.\n", RfFileName.c_str());
+  FILE* f = fopen(RfFileName.c_str(), "rb");
   if (!f) return;
   trace(1, "Open succeeded.\n");
   gr5.NoFill = 1;
@@ -247,8 +264,8 @@ void processRaster(const std::string& name) {
   struct stat st;
   long fileSize = fstat(fileno(f), &st) == 0 ? long(st.st_size) : 0;
   RfHeader h;
-  bool ok = getRfHeader(f, h, fileSize) && putColorMap(f, h) && putBitMap(f, h);
-  if (!ok) {
+  bool RasterErr = !(GetRfHeader(f, h, fileSize) && PutColorMap(f, h) && PutBitMap(f, h));
+  if (RasterErr) {
     fflush(gr5.WpgFile);
     if (fseek(gr5.WpgFile, mark, SEEK_SET) != 0 || ftruncate(fileno(gr5.WpgFile), mark) != 0)
       ReportError(VD_ERR_WRITE);
@@ -264,29 +281,29 @@ int32_t roundHalfUp(double v) { return int32_t(std::floor(v + 0.5)); }
 
 // The picture's rotation and corners from its three points: P0 and P1 along its
 // top edge, P1 and P2 at opposite corners.
-void setRaster() {
+void SetRaster() {
   const int32_t *X = ras.px, *Y = ras.py;
-  ras.rot = 360;
+  ras.RasterRot = 360;
   if (Y[0] == Y[1] && X[0] == X[2]) {
     if (Y[1] < Y[2]) {
-      ras.rot = 0;
-      ras.llx = X[0];
-      ras.lly = Y[2];
-      ras.urx = X[1];
-      ras.ury = Y[1];
+      ras.RasterRot = 0;
+      ras.RasterLLX = X[0];
+      ras.RasterLLY = Y[2];
+      ras.RasterURX = X[1];
+      ras.RasterURY = Y[1];
     } else {
-      ras.rot = 180;
-      ras.llx = X[1];
-      ras.lly = Y[1];
-      ras.urx = X[0];
-      ras.ury = Y[2];
+      ras.RasterRot = 180;
+      ras.RasterLLX = X[1];
+      ras.RasterLLY = Y[1];
+      ras.RasterURX = X[0];
+      ras.RasterURY = Y[2];
     }
   } else {
     double theta = X[0] == X[1] && Y[0] == Y[1] ? 0 : std::atan2(double(Y[0] - Y[1]), double(X[1] - X[0]));
     int32_t rot = roundHalfUp(theta * 180 / 3.14159265);
     while (rot < 0) rot += 360;
     while (rot > 359) rot -= 360;
-    ras.rot = rot;
+    ras.RasterRot = rot;
     int32_t cx = (X[1] + X[2]) / 2, cy = (Y[1] + Y[2]) / 2;
     double phi = std::atan2(double(Y[2] - Y[1]), double(X[1] - X[2]));
     double alpha = phi - theta;
@@ -295,34 +312,40 @@ void setRaster() {
     double dx = X[1] - X[2], dy = Y[1] - Y[2];
     double r = 0.5 * std::sqrt(dx * dx + dy * dy);
     int32_t w = roundHalfUp(r * std::cos(alpha)), hh = roundHalfUp(r * std::sin(alpha));
-    ras.llx = cx - w;
-    ras.lly = cy + hh;
-    ras.urx = cx + w;
-    ras.ury = cy - hh;
+    ras.RasterLLX = cx - w;
+    ras.RasterLLY = cy + hh;
+    ras.RasterURX = cx + w;
+    ras.RasterURY = cy - hh;
   }
   if (g5.ProgVer == 50) {
     // The picture is the box.
     Wp5Box& box = gr5.BoxCurr;
-    box.x += ras.llx;
-    box.y += ras.ury;
-    box.width = uint32_t(ras.urx - ras.llx);
-    box.height = uint32_t(ras.lly - ras.ury);
-    box.rasterExtra = ras.rot;
+    box.x += ras.RasterLLX;
+    box.y += ras.RasterURY;
+    box.width = uint32_t(ras.RasterURX - ras.RasterLLX);
+    box.height = uint32_t(ras.RasterLLY - ras.RasterURY);
+    box.rasterExtra = ras.RasterRot;
   }
   int32_t bh = int32_t(gr5.BoxCurr.height), bw = int32_t(gr5.BoxCurr.width);
-  ras.lly = bh - ras.lly;
-  ras.ury = bh - ras.ury;
-  if (int16_t(ras.llx) < 0) ras.llx = 0;
-  if (int16_t(ras.lly) < 0) ras.lly = 0;
-  if (int16_t(ras.urx) < 0) ras.urx = bw;
-  if (int16_t(ras.ury) < 0) ras.ury = bh;
+  ras.RasterLLY = bh - ras.RasterLLY;
+  ras.RasterURY = bh - ras.RasterURY;
+  if (int16_t(ras.RasterLLX) < 0) ras.RasterLLX = 0;
+  if (int16_t(ras.RasterLLY) < 0) ras.RasterLLY = 0;
+  if (int16_t(ras.RasterURX) < 0) ras.RasterURX = bw;
+  if (int16_t(ras.RasterURY) < 0) ras.RasterURY = bh;
+}
+
+// The point of the record just read, in the picture's units.
+void GetXYpos(int32_t& x, int32_t& y) {
+  x = GrCoord(LControl) + gr5.XOff;
+  y = GrCoord(YControl) + gr5.YOff;
 }
 
 }  // namespace
 
 void Owp5RfReset() { ras = RasterState{}; }
 
-void Owp5RfInitRaster() { ras.idStep = ras.posStep = ras.sizeStep = 0; }
+void Owp5RfInitRaster() { ras.RasterIDStep = ras.RasterPosStep = ras.RasterSizeStep = 0; }
 
 void StartRasterObj() {
   Owp5RfInitRaster();
@@ -330,40 +353,39 @@ void StartRasterObj() {
 }
 
 void GetRasterID() {
-  if (ras.idStep == 2) ras.id = int16_t(IControl);
-  ras.idStep++;
+  if (ras.RasterIDStep == 2) ras.RasterID = int16_t(IControl);
+  ras.RasterIDStep++;
 }
 
 void GetRasterPos() {
-  if (ras.posStep < 3) {
-    ras.px[ras.posStep] = GrCoord(LControl) + gr5.XOff;
-    ras.py[ras.posStep] = GrCoord(YControl) + gr5.YOff;
-    if (ras.posStep == 2) setRaster();
+  if (ras.RasterPosStep < 3) {
+    GetXYpos(ras.px[ras.RasterPosStep], ras.py[ras.RasterPosStep]);
+    if (ras.RasterPosStep == 2) SetRaster();
   }
-  if (ras.posStep < 1000) ras.posStep++;
+  if (ras.RasterPosStep < 1000) ras.RasterPosStep++;
 }
 
 void GetRasterSize() {
-  if (ras.sizeStep == 1 && g5.ProgVer == 50) {
+  if (ras.RasterSizeStep == 1 && g5.ProgVer == 50) {
     // The second size is in pixels at 150 dots per inch.
     gr5.BoxCurr.innerWidth = int32_t(8 * int64_t(LControl));
     gr5.BoxCurr.innerHeight = int32_t(8 * int64_t(YControl));
   }
-  if (ras.sizeStep < 1000) ras.sizeStep++;
+  if (ras.RasterSizeStep < 1000) ras.RasterSizeStep++;
 }
 
 void RecordRasterObject() {
   std::string name = SControl;
-  if (int(ras.list.size()) < kMaxRasters) ras.list.push_back({ras.id, name});
-  processRaster(name);
+  if (int(ras.RasList.size()) < kMaxRasters) ras.RasList.push_back({ras.RasterID, name});
+  ProcessRaster(name);
 }
 
-bool Owp5RfRasterIsDuplicate() { return ras.idStep == 3 && ras.sizeStep == 1; }
+bool Owp5RfRasterIsDuplicate() { return ras.RasterIDStep == 3 && ras.RasterSizeStep == 1; }
 
 void RepeatRasterObject() {
-  for (const RasterEntry& e : ras.list)
-    if (e.id == ras.id) {
-      processRaster(e.file);
+  for (const RasterEntry& e : ras.RasList)
+    if (e.id == ras.RasterID) {
+      ProcessRaster(e.file);
       return;
     }
 }

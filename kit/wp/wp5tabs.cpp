@@ -321,6 +321,17 @@ void CheckTabUsage() {
   bool first = true;
   bool stop = false;
   while (!stop && !Done && ErrType == 0) {
+    // Text bytes are passed over in one step, as one by one below.
+    if (IRead >= 0 && IRead < ILimit) {
+      const uint8_t* text = InBuf + IRead;
+      long k = 0, most = ILimit - IRead;
+      while (k < most && text[k] != 0 && text[k] != VIF_PARAEND && text[k] != VIF_BACKSPACE) ++k;
+      if (k > 0) {
+        IRead += k;
+        first = false;
+        continue;
+      }
+    }
     int c = GetIn();
     if (Done) break;
     if (c == VIF_PARAEND) break;

@@ -28,8 +28,8 @@ struct OutlineEntry {
 };
 
 struct AnumState {
-  std::vector<OutlineEntry> entries;
-  char curName[13] = "";
+  std::vector<OutlineEntry> wp6AnumLL;
+  char wp6curANname[13] = "";
   int anNameID = 0;
   int levelStyleCount = 0;
 } an;
@@ -48,14 +48,14 @@ char Placeholder(int type, bool inStyle) {
 }
 
 OutlineEntry* EntryOf(const char* name) {
-  for (OutlineEntry& e : an.entries)
+  for (OutlineEntry& e : an.wp6AnumLL)
     if (strcmp(e.def.name, name) == 0) return &e;
   return nullptr;
 }
 
 bool ShowsHigher(const OmAnumDef& d, int level) { return d.levels[level].display == 1; }
 
-void ParaNum(int subgroup, int level) {
+void Owp6WriteParaNum(int subgroup, int level) {
   if (level >= kLevels) return;
   int data = subgroup == 0x32 ? 4 : 0;
   Wp6CodeBegin(0xD4, subgroup, 3, data);
@@ -67,7 +67,7 @@ void ParaNum(int subgroup, int level) {
   Wp6CodeEnd(0xD4, 3, data);
 }
 
-void DisplayNumber(int subgroup, int level) {
+void Owp6WriteDisplayNumber(int subgroup, int level) {
   int data = subgroup % 2 == 0 ? 1 : 0;
   Wp6CodeBegin(0xDA, subgroup, 3, data);
   if (data) Om_PutOutCh(level);
@@ -86,17 +86,26 @@ void NumberText(const char* text, bool body) {
   }
 }
 
-uint16_t WriteLevelPacket(const OmAnumDef& d, int level) {
+// D8 06: the current level's pending start value.
+void Owp6WriteSetNumber(const OmAnumDef& d) {
+  Wp6CodeBegin(0xD8, 0x06, 0, 4);
+  Om_PutOutCh(1);
+  Om_PutOutCh(d.level);
+  Om_PutOutShort(1, unsigned(d.levels[d.level].next - 1));
+  Wp6CodeEnd(0xD8, 0, 4);
+}
+
+uint16_t Owp6WriteLevelPacket(const OmAnumDef& d, int level) {
   if (level >= kLevels) return 0;
   int back = om.channels.current;
   Om_SetOutFile(WP6_CH_STYLE, nullptr);
   const OmAnumLevel& lv = d.levels[level];
   NumberText(lv.prefix, false);
-  ParaNum(0x32, level);
-  DisplayNumber(0x0C, level);
+  Owp6WriteParaNum(0x32, level);
+  Owp6WriteDisplayNumber(0x0C, level);
   Om_PutOutCh(Placeholder(lv.symbol, true));
-  DisplayNumber(0x0D, level);
-  ParaNum(0x33, level);
+  Owp6WriteDisplayNumber(0x0D, level);
+  Owp6WriteParaNum(0x33, level);
   NumberText(lv.suffix, false);
   long length = Om_GetOutFileLength(WP6_CH_STYLE);
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
@@ -122,7 +131,7 @@ std::vector<char> LevelText(const OmAnumDef& d, int i) {
   return t;
 }
 
-uint16_t WriteOutlinePacket(const OmAnumDef& d, const uint16_t* ids, const char* shortName) {
+uint16_t Owp6WriteOutlinePacket(const OmAnumDef& d, const uint16_t* ids, const char* shortName) {
   int back = om.channels.current;
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
   uint32_t n = uint32_t(strlen(shortName));
@@ -148,7 +157,7 @@ uint16_t WriteOutlinePacket(const OmAnumDef& d, const uint16_t* ids, const char*
   return Owp6hAddUsedPacket(kOutlinePacket, at, 9, d.name, nullptr, back);
 }
 
-void WriteOutlineDef(const OutlineEntry& e) {
+void Owp6WriteOutlineDef(const OutlineEntry& e) {
   uint16_t ids[1 + kLevels];
   ids[0] = e.outlineId;
   for (int i = 0; i < kLevels; ++i) ids[1 + i] = e.levelIds[i];
@@ -193,7 +202,7 @@ void DefinitionEnd() {
     return;
   }
   try {
-    an.entries.push_back(e);
+    an.wp6AnumLL.push_back(e);
   } catch (const std::bad_alloc&) {
     ReportError(22);
   }
@@ -209,18 +218,18 @@ void SkipGroup(int code) {
 
 void Owp6VerifyOutlineDef() {
   OutlineEntry* e = EntryOf(om.anumDef.name);
-  if (an.curName[0] && e && strcmp(e->shortName, an.curName) == 0) return;
+  if (an.wp6curANname[0] && e && strcmp(e->shortName, an.wp6curANname) == 0) return;
   if (Owp6hPacketSearch(om.anumDef.name, kOutlinePacket)) {
-    if (e && an.curName[0] && strcmp(an.curName, e->shortName) != 0) WriteOutlineDef(*e);
-    if (e) snprintf(an.curName, sizeof an.curName, "%s", e->shortName);
+    if (e && an.wp6curANname[0] && strcmp(an.wp6curANname, e->shortName) != 0) Owp6WriteOutlineDef(*e);
+    if (e) snprintf(an.wp6curANname, sizeof an.wp6curANname, "%s", e->shortName);
     return;
   }
   if (!e) return;
-  snprintf(an.curName, sizeof an.curName, "%s", e->shortName);
+  snprintf(an.wp6curANname, sizeof an.wp6curANname, "%s", e->shortName);
   if (e->written) return;
-  for (int i = 0; i < kLevels; ++i) e->levelIds[i] = WriteLevelPacket(e->def, i);
-  e->outlineId = WriteOutlinePacket(e->def, e->levelIds, e->shortName);
-  WriteOutlineDef(*e);
+  for (int i = 0; i < kLevels; ++i) e->levelIds[i] = Owp6WriteLevelPacket(e->def, i);
+  e->outlineId = Owp6WriteOutlinePacket(e->def, e->levelIds, e->shortName);
+  Owp6WriteOutlineDef(*e);
   e->written = true;
 }
 
@@ -250,28 +259,24 @@ void Towp6::OmProcANum(int code) {
       int level = d.level;
       if (level >= kLevels) break;
       OutlineEntry* e = EntryOf(d.name);
-      if (!(an.curName[0] && e && strcmp(e->shortName, an.curName) == 0)) Owp6VerifyOutlineDef();
+      if (!(an.wp6curANname[0] && e && strcmp(e->shortName, an.wp6curANname) == 0)) Owp6VerifyOutlineDef();
       if (level == 0 && !d.levels[0].prefix[0] && d.levels[0].levelPrefix[0]) NumberText(d.levels[0].levelPrefix, true);
       OmAnumLevel& lv = d.levels[level];
       if (lv.next) {
-        Wp6CodeBegin(0xD8, 0x06, 0, 4);
-        Om_PutOutCh(1);
-        Om_PutOutCh(level);
-        Om_PutOutShort(1, unsigned(lv.next - 1));
-        Wp6CodeEnd(0xD8, 0, 4);
+        Owp6WriteSetNumber(d);
         lv.next = 0;
         if (e) e->def.levels[level].next = 0;
       }
-      ParaNum(0x32, level);
+      Owp6WriteParaNum(0x32, level);
       for (int j = ShowsHigher(d, level) ? 0 : level; j <= level; ++j) {
         NumberText(d.levels[j].prefix, true);
-        DisplayNumber(0x0C, j);
+        Owp6WriteDisplayNumber(0x0C, j);
         Om_PutOutCh(Placeholder(d.levels[j].symbol, false));
-        DisplayNumber(0x0D, j);
+        Owp6WriteDisplayNumber(0x0D, j);
         om.position += 2 * om.charUnit;
         NumberText(d.levels[j].suffix, true);
       }
-      ParaNum(0x33, level);
+      Owp6WriteParaNum(0x33, level);
       NumberText(lv.levelSuffix, true);
       break;
     }

@@ -33,15 +33,29 @@ const std::vector<NamedChar>& NameIndex() {
 }
 
 // Rows that are not characters of the format's sets: characters of set 0
-// and 10 by name, and the glyphs of the Wingdings font (set 101), each with
-// the character that stands in for it. Sorted by name, byte order.
+// and 10 by name, the glyphs of the Wingdings font (set 101), each with the
+// character that stands in for it, and the other names of characters of the
+// sets: the sans and plain forms of set 4's marks, the clock faces (all the
+// watch of set 5). Sorted by name, byte order.
 struct SubstituteChar {
   const char* name;
   uint8_t set, number;
 };
 constexpr SubstituteChar kSubstitutes[] = {
+    {"10clock", 5, 31},
+    {"11clock", 5, 31},
+    {"12clock", 5, 31},
+    {"1clock", 5, 31},
     {"3-1/2floppy", 4, 96},
+    {"3clock", 5, 31},
+    {"4clock", 5, 31},
+    {"4loopinblacksquare", 5, 19},
     {"5-1/4floppy", 5, 18},
+    {"5clock", 5, 31},
+    {"6clock", 5, 31},
+    {"7clock", 5, 31},
+    {"8clock", 5, 31},
+    {"9clock", 5, 31},
     {"aleph", 10, 245},
     {"ampersand", 0, 38},
     {"aquarius", 5, 26},
@@ -81,8 +95,11 @@ constexpr SubstituteChar kSubstitutes[] = {
     {"colon", 0, 58},
     {"comma", 0, 44},
     {"computer", 0, 63},
+    {"copyright", 4, 23},
+    {"copyrightsans", 4, 23},
     {"crossceltic", 5, 61},
     {"crossmaltese", 5, 64},
+    {"daggersans", 4, 39},
     {"deltadownconvexright", 0, 63},
     {"deltaleftconvexbot", 0, 63},
     {"deltaupconvexleft", 0, 63},
@@ -135,13 +152,18 @@ constexpr SubstituteChar kSubstitutes[] = {
     {"pisces", 5, 26},
     {"plus", 0, 43},
     {"question", 0, 63},
+    {"quotesinglright", 4, 28},
+    {"register", 4, 22},
+    {"registersans", 4, 22},
     {"righthandwithpen", 5, 45},
     {"sagittarius", 5, 4},
     {"scissor", 5, 34},
     {"scissorbot", 5, 33},
     {"scorpio", 5, 26},
     {"skullandcrossbones", 0, 63},
+    {"smallsquareblack", 4, 47},
     {"space", 0, 32},
+    {"squareblacksmall", 4, 47},
     {"squarewithloops", 5, 96},
     {"straightface", 5, 7},
     {"sun", 5, 6},
@@ -156,6 +178,7 @@ constexpr SubstituteChar kSubstitutes[] = {
     {"thumbsdown", 5, 22},
     {"thumbsup", 5, 44},
     {"trackball", 5, 25},
+    {"trademarksans", 4, 41},
     {"underscore", 0, 95},
     {"virgo", 5, 26},
     {"wing155", 0, 63},

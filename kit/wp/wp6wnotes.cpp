@@ -1,6 +1,8 @@
 // Sub-documents of the WordPerfect 6 writer: header, footer and note text is
 // collected on its own channel and becomes a text packet that the body's code
 // names; note numbers, and hidden text for HTML tags and hidden blocks.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "towp6.h"
@@ -34,7 +36,22 @@ void WritePlainCode(int group, int subgroup, int flags) {
   Wp6CodeEnd(group, flags, 0);
 }
 
+// The last byte collected on a channel, -1 when it holds none.
+int LastByteOf(int channel) {
+  FILE* f = Om_GetOutFile(channel);
+  long length = Om_GetOutFileLength(channel);
+  uint8_t last;
+  if (!f || length <= 0 || fflush(f) != 0 || pread(fileno(f), &last, 1, length - 1) != 1) return -1;
+  return last;
+}
+
 void Owp6WriteFootnote(int s) {
+  // A note's text always ends with a hard return, also when its stream gave the
+  // last paragraph no end: readers take the text up to it.
+  if (s % 2 == 1 && (om.status & OMS_TEXT) && Om_GetOutFile(WP6_CH_NOTE) && LastByteOf(WP6_CH_NOTE) != 0xCC) {
+    Om_SetOutFile(WP6_CH_NOTE, nullptr);
+    Om_PutOutCh(0xCC);
+  }
   if (hs.prevFtnFileID >= 0) Om_SetOutFile(hs.prevFtnFileID, nullptr);
   if (s % 2 == 0) {
     uint16_t id = uint16_t(_LListGetCount(wp6w.packetLIST) + 1);

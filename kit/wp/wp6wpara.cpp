@@ -95,8 +95,7 @@ int Towp6::OmStartPara(int start) {
   return 1;
 }
 
-// The next record ends the note or the table cell: its last paragraph needs no
-// hard return.
+// The next record ends the table cell: its last paragraph needs no hard return.
 static bool NextRecordIs(std::initializer_list<int> codes) {
   OmLookAhead back;
   int c = omGetIn();
@@ -115,13 +114,8 @@ static bool NextRecordIs(std::initializer_list<int> codes) {
 void Towp6::OmEndPara(int character) {
   if (om.status & OMS_CALLOUT_TEXT) return;
   if (wp6w.curFormatPID) Owp6TurnOffFormat();
-  if (om.status & OMS_FTN_BODY) {
-    if (NextRecordIs({FTNCONT})) {
-      oneLineAlign = false;
-      om.position = om.writtenPage.left;
-      return;
-    }
-  } else if ((om.table || (om.status & OMS_IN_CELL)) && NextRecordIs({TBLCELL, CELBREAK})) {
+  // A note's last paragraph keeps its hard return: the note's text ends with it.
+  if (!(om.status & OMS_FTN_BODY) && (om.table || (om.status & OMS_IN_CELL)) && NextRecordIs({TBLCELL, CELBREAK})) {
     om.position = om.writtenPage.left;
     return;
   }

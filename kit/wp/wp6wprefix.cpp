@@ -39,21 +39,35 @@ const Wp6FontDesc kWp6Fonts[11] = {
 
 // ---- Function-code framing --------------------------------------------------------
 
+// The head and the tail of a code go out as one block each: most of a
+// document's codes are these.
 void Wp6CodeBegin(int group, int subgroup, int flags, int dataSize, const uint16_t* ids, int idCount) {
-  Om_PutOutCh(group);
-  Om_PutOutCh(subgroup);
-  Om_PutOutShort(1, unsigned(Wp6CodeSize(flags, dataSize, idCount)));
-  Om_PutOutCh(flags);
+  uint8_t head[64];
+  int n = 0;
+  auto put16 = [&](unsigned v) {
+    if (n + 2 > int(sizeof head)) {
+      Om_PutOutBlock(n, head);
+      n = 0;
+    }
+    head[n++] = uint8_t(v & 0xFF);
+    head[n++] = uint8_t(v >> 8 & 0xFF);
+  };
+  head[n++] = uint8_t(group);
+  head[n++] = uint8_t(subgroup);
+  put16(unsigned(Wp6CodeSize(flags, dataSize, idCount)));
+  head[n++] = uint8_t(flags);
   if (flags & 0x80) {
-    Om_PutOutCh(idCount);
-    for (int i = 0; i < idCount; ++i) Om_PutOutShort(1, ids[i]);
+    head[n++] = uint8_t(idCount);
+    for (int i = 0; i < idCount; ++i) put16(ids[i]);
   }
-  Om_PutOutShort(1, unsigned(dataSize));
+  put16(unsigned(dataSize));
+  Om_PutOutBlock(n, head);
 }
 
 void Wp6CodeEnd(int group, int flags, int dataSize, int idCount) {
-  Om_PutOutShort(1, unsigned(Wp6CodeSize(flags, dataSize, idCount)));
-  Om_PutOutCh(group);
+  unsigned size = unsigned(Wp6CodeSize(flags, dataSize, idCount));
+  const uint8_t tail[3] = {uint8_t(size & 0xFF), uint8_t(size >> 8 & 0xFF), uint8_t(group)};
+  Om_PutOutBlock(3, tail);
 }
 
 void Wp6WriteShortsCode(int group, int subgroup, int flags, const uint16_t* values, int count,

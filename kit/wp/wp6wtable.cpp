@@ -24,15 +24,17 @@ namespace {
 constexpr uint8_t kLinePacket = 0x42, kBorderPacket = 0x44, kFillPacket = 0x43;
 // The manager keeps a cell's or the table's four lines in this order.
 enum Side { TOP = 0, BOTTOM = 1, RIGHT = 2, LEFT = 3 };
+// Position byte of a table aligned left (1), right (2) or centred (3).
+constexpr uint8_t tblAlign[4] = {0, 1, 2, 3};
 const char* const brdrLines[7] = {"ThinBrdrLine", "DblBrdrLine", "DashBrdrLine", "DotBrdrLine",
                                   "ThickBrdrLine", "XThickBrdrLine", "ThickDblBrdrLine"};
 
-uint8_t singleLn[29] = {0x00, 0x00, 0x19, 0x00, 0x04, 0x00, 0x00, 0x01, 0, 0, 0x11, 0x00, 0x00, 0, 0,
+uint8_t singleLnPacket[29] = {0x00, 0x00, 0x19, 0x00, 0x04, 0x00, 0x00, 0x01, 0, 0, 0x11, 0x00, 0x00, 0, 0,
                         0x01, 0x0B, 0x00, 0x00, 0, 0, 0x10, 0x00, 0, 0, 0, 0x64, 0x00, 0};
-uint8_t doubleLn[42] = {0x00, 0x00, 0x26, 0x00, 0x04, 0x00, 0x00, 0x01, 0, 0, 0x1E, 0x00, 0x00, 0,
+uint8_t doubleLnPacket[42] = {0x00, 0x00, 0x26, 0x00, 0x04, 0x00, 0x00, 0x01, 0, 0, 0x1E, 0x00, 0x00, 0,
                         0, 0x02, 0x0B, 0x00, 0x00, 0, 0, 0x10, 0x00, 0, 0, 0, 0x64, 0x00,
                         0x00, 0x0B, 0x00, 0x00, 0, 0, 0x10, 0x00, 0, 0, 0, 0x64, 0x00, 0x00};
-constexpr uint8_t noneLn[29] = {0x00, 0x00, 0x19, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,
+constexpr uint8_t noneLnPacket[29] = {0x00, 0x00, 0x19, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,
                                 0x11, 0x00, 0x00, 0x00, 0x00, 0x01, 0x0B, 0x00, 0x00, 0x00,
                                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00};
 
@@ -45,7 +47,7 @@ struct ParaBorderState {
 struct TableState {
   int32_t wp6TblID = 0;
   uint16_t defaultLinePID = 0;
-  OmTblBorder prev[kOmTblColumns][4] = {};  // the lines last written round each column
+  OmTblBorder prevBdrs[kOmTblColumns][4] = {};  // the lines last written round each column
   bool prevReady = false;
   bool rowPending = false;  // a row began: its code waits for its first cell
 } tw;
@@ -70,12 +72,12 @@ void DefaultLine() {
   if (tw.defaultLinePID) return;
   int back = om.channels.current;
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
-  Om_PutOutBlock(29, noneLn);
+  Om_PutOutBlock(29, noneLnPacket);
   tw.defaultLinePID = AddShared(kLinePacket, 29, "Default_Line_Style", nullptr);
   Om_SetOutFile(back, nullptr);
 }
 
-uint16_t CreateBrdrLine(const OmTblBorder& line, int style) {
+uint16_t Owp6TblCreateBrdrLine(const OmTblBorder& line, int style) {
   auto* keep = static_cast<uint8_t*>(malloc(sizeof line));
   if (!keep) {
     ReportError(22);
@@ -85,7 +87,7 @@ uint16_t CreateBrdrLine(const OmTblBorder& line, int style) {
   int back = om.channels.current;
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
   bool dbl = line.type == 8;
-  uint8_t* t = dbl ? doubleLn : singleLn;
+  uint8_t* t = dbl ? doubleLnPacket : singleLnPacket;
   int thick = 0x10;
   if (dbl) {
     bool thin = line.thickness < 24;
@@ -117,7 +119,7 @@ uint16_t CreateBrdrLine(const OmTblBorder& line, int style) {
 bool RealLine(const OmTblBorder& l) { return l.type != 6 && l.thickness != 0 && l.pattern != 13; }
 bool Counts(const OmTblBorder& l) { return l.type != 6 && l.thickness != 0; }
 
-uint16_t DefineBrdrLine(const OmTblBorder& line) {
+uint16_t Owp6TblDefineBrdrLine(const OmTblBorder& line) {
   if (line.type < 7 || line.type > 10 || line.thickness == 0) return 0;
   int style = 0;
   switch (line.type) {
@@ -136,31 +138,31 @@ uint16_t DefineBrdrLine(const OmTblBorder& line) {
       return uint16_t(Owp6hPacketId(p));
     }
   }
-  return CreateBrdrLine(line, style);
+  return Owp6TblCreateBrdrLine(line, style);
 }
 
-uint16_t DefineBorder(const char* name) {
+uint16_t Owp6TblDefineBorder(const char* name) {
   DefaultLine();
   if (Wp6Packet* p = Owp6hPacketSearch(name, kBorderPacket)) {
     ++p->useCount;
     return uint16_t(Owp6hPacketId(p));
   }
-  uint8_t b[51] = {};
-  Put16(b, 4);
-  for (int i = 0; i < 4; ++i) Put16(b + 2 + 2 * i, tw.defaultLinePID);
+  uint8_t borderPacket[51] = {};
+  Put16(borderPacket, 4);
+  for (int i = 0; i < 4; ++i) Put16(borderPacket + 2 + 2 * i, tw.defaultLinePID);
   constexpr uint8_t kMiddle[10] = {0x27, 0x00, 0x04, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0x0F, 0x00};
-  memcpy(b + 10, kMiddle, 10);
-  b[43] = b[48] = 0x64;
+  memcpy(borderPacket + 10, kMiddle, 10);
+  borderPacket[43] = borderPacket[48] = 0x64;
   int back = om.channels.current;
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
-  Om_PutOutBlock(51, b);
+  Om_PutOutBlock(51, borderPacket);
   uint16_t id = AddShared(kBorderPacket, 51, name, nullptr);
   Om_SetOutFile(back, nullptr);
   return id;
 }
 
-uint16_t CreateFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, const uint8_t* backColour) {
-  uint8_t f[26] = {0x00, 0x00, 0x16, 0x00, 0x04, 0x00, 0x00, 0x00, 0, 0, 0x0E, 0x00, 0x00,
+uint16_t Owp6CreateFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, const uint8_t* backColour) {
+  uint8_t fillPacket[26] = {0x00, 0x00, 0x16, 0x00, 0x04, 0x00, 0x00, 0x00, 0, 0, 0x0E, 0x00, 0x00,
                    0,    0,    0,    0x64, 0,    0,    0,    0x64, 0,    0x02, 0x00, 0x00, 0};
   unsigned style = 0;
   uint8_t fillPattern = 0;
@@ -186,12 +188,12 @@ uint16_t CreateFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, cons
       default: style = 0; break;
     }
   }
-  Put16(f + 8, style);
-  f[25] = fillPattern;
-  memcpy(f + 13, fore, 3);
-  memcpy(f + 17, backColour, 3);
+  Put16(fillPacket + 8, style);
+  fillPacket[25] = fillPattern;
+  memcpy(fillPacket + 13, fore, 3);
+  memcpy(fillPacket + 17, backColour, 3);
   for (Wp6Packet* p = Owp6hPacketSearch("Fill", kFillPacket); p; p = Owp6hPacketSearchNext("Fill", kFillPacket))
-    if (p->data && memcmp(p->data, f, 26) == 0) {
+    if (p->data && memcmp(p->data, fillPacket, 26) == 0) {
       ++p->useCount;
       return uint16_t(Owp6hPacketId(p));
     }
@@ -200,21 +202,21 @@ uint16_t CreateFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, cons
     ReportError(22);
     return 0;
   }
-  memcpy(keep, f, 26);
+  memcpy(keep, fillPacket, 26);
   int back = om.channels.current;
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
-  Om_PutOutBlock(26, f);
+  Om_PutOutBlock(26, fillPacket);
   uint16_t id = AddShared(kFillPacket, 26, "Fill", keep);
   Om_SetOutFile(back, nullptr);
   return id;
 }
 
-uint16_t DefineFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, const uint8_t* back) {
+uint16_t Owp6DefineFill(uint8_t pattern, uint8_t xpattern, const uint8_t* fore, const uint8_t* back) {
   if ((xpattern == 13 || xpattern == 0) && (pattern == 0 || pattern == 13)) return 0;
-  return CreateFill(pattern, xpattern, fore, back);
+  return Owp6CreateFill(pattern, xpattern, fore, back);
 }
 
-int GetShade(uint8_t pattern, uint8_t xpattern) {
+int Owp6TblGetShade(uint8_t pattern, uint8_t xpattern) {
   if (xpattern != 13) {
     static constexpr uint8_t kShade[13] = {100, 90, 80, 70, 60, 50, 40, 30, 25, 20, 15, 10, 5};
     return xpattern >= 1 && xpattern <= 12 ? kShade[xpattern] : 100;
@@ -236,7 +238,7 @@ OmTblBorder NoLine() {
   return l;
 }
 
-void SavePrevBrdr(const OmTblBorder* l, int col) {
+void Owp6TblSavePrevBrdr(const OmTblBorder* l, int col) {
   const OmTable* t = om.table;
   if (!l) {
     tw.prevReady = false;
@@ -246,23 +248,23 @@ void SavePrevBrdr(const OmTblBorder* l, int col) {
   int last = std::min(t->columns, kOmTblColumns) - 1;
   if (!tw.prevReady) {
     for (int c = 0; c <= last; ++c) {
-      tw.prev[c][TOP] = tw.prev[c][BOTTOM] = l[TOP];
-      tw.prev[c][LEFT] = NoLine();
-      tw.prev[c][RIGHT] = c == last ? l[RIGHT] : NoLine();
+      tw.prevBdrs[c][TOP] = tw.prevBdrs[c][BOTTOM] = l[TOP];
+      tw.prevBdrs[c][LEFT] = NoLine();
+      tw.prevBdrs[c][RIGHT] = c == last ? l[RIGHT] : NoLine();
     }
-    tw.prev[0][LEFT] = l[LEFT];
+    tw.prevBdrs[0][LEFT] = l[LEFT];
     tw.prevReady = true;
     return;
   }
-  tw.prev[col][TOP] = l[TOP];
-  tw.prev[col][BOTTOM] = l[BOTTOM];
-  if (col != 0) tw.prev[col][LEFT] = l[LEFT];
-  if (col != last) tw.prev[col][RIGHT] = l[RIGHT];
+  tw.prevBdrs[col][TOP] = l[TOP];
+  tw.prevBdrs[col][BOTTOM] = l[BOTTOM];
+  if (col != 0) tw.prevBdrs[col][LEFT] = l[LEFT];
+  if (col != last) tw.prevBdrs[col][RIGHT] = l[RIGHT];
   for (int c = col + 1; c < col + t->hStraddle && c <= last; ++c) {
-    tw.prev[c][LEFT] = l[LEFT];
-    tw.prev[c][TOP] = l[TOP];
-    tw.prev[c][BOTTOM] = l[BOTTOM];
-    if (c != last) tw.prev[c][RIGHT] = l[RIGHT];
+    tw.prevBdrs[c][LEFT] = l[LEFT];
+    tw.prevBdrs[c][TOP] = l[TOP];
+    tw.prevBdrs[c][BOTTOM] = l[BOTTOM];
+    if (c != last) tw.prevBdrs[c][RIGHT] = l[RIGHT];
   }
 }
 
@@ -274,11 +276,11 @@ void Against(OmTblBorder& cell, const OmTblBorder& written) {
   if (cell.thickness == 0) cell.pattern = 13;
 }
 
-void CompareWithPrevBrdr(OmTblBorder* l, int col) {
+void Owp6TblCompareWithPrevBrdr(OmTblBorder* l, int col) {
   const OmTable* t = om.table;
   if (col >= kOmTblColumns || !tw.prevReady) return;
-  Against(l[TOP], tw.prev[col][BOTTOM]);
-  Against(l[LEFT], col == 0 ? tw.prev[0][LEFT] : tw.prev[col - 1][RIGHT]);
+  Against(l[TOP], tw.prevBdrs[col][BOTTOM]);
+  Against(l[LEFT], col == 0 ? tw.prevBdrs[0][LEFT] : tw.prevBdrs[col - 1][RIGHT]);
   // Only a cell that reaches the last column shares the table's right line.
   int span = std::max(1, int(t->hStraddle));
   if (col + span >= t->columns) Against(l[RIGHT], t->borders[RIGHT]);
@@ -286,7 +288,7 @@ void CompareWithPrevBrdr(OmTblBorder* l, int col) {
 
 bool Continuation() { return om.modeFlags & OMM_REVISIT; }
 
-void CellSubFunctions(int shade) {
+void Owp6TblEOLCellSubFns(int shade) {
   const OmTable* t = om.table;
   int col = std::clamp(t->currentColumn, 0, kOmTblColumns - 1);
   bool cont = Continuation();
@@ -321,28 +323,28 @@ void CellSubFunctions(int shade) {
 
 // The row (11) or cell (10) code with the current cell's lines, fill and
 // sub-functions.
-void TblEOL(int k) {
+void Owp6Tbl_EOL(int k) {
   OmTable* t = om.table;
   if (!t) return;
   int col = t->currentColumn;
   OmTblBorder* l = t->cellBorders;
-  CompareWithPrevBrdr(l, col);
+  Owp6TblCompareWithPrevBrdr(l, col);
   bool cont = Continuation();
   int d = k == 10 ? 25 : 30;
   if (cont) d = k == 10 ? 6 : 11;
   uint16_t ids[5] = {};
   int count = 0, shade = 100;
   if (!cont) {
-    uint16_t right = Counts(l[RIGHT]) ? DefineBrdrLine(l[RIGHT]) : 0;
-    uint16_t bottom = Counts(l[BOTTOM]) ? DefineBrdrLine(l[BOTTOM]) : 0;
-    uint16_t left = Counts(l[LEFT]) ? DefineBrdrLine(l[LEFT]) : 0;
-    uint16_t top = Counts(l[TOP]) ? DefineBrdrLine(l[TOP]) : 0;
+    uint16_t right = Counts(l[RIGHT]) ? Owp6TblDefineBrdrLine(l[RIGHT]) : 0;
+    uint16_t bottom = Counts(l[BOTTOM]) ? Owp6TblDefineBrdrLine(l[BOTTOM]) : 0;
+    uint16_t left = Counts(l[LEFT]) ? Owp6TblDefineBrdrLine(l[LEFT]) : 0;
+    uint16_t top = Counts(l[TOP]) ? Owp6TblDefineBrdrLine(l[TOP]) : 0;
     count = Counts(l[RIGHT]) ? 4 : Counts(l[BOTTOM]) ? 3 : Counts(l[LEFT]) ? 2 : Counts(l[TOP]) ? 1 : 0;
     ids[0] = top, ids[1] = left, ids[2] = bottom, ids[3] = right;
-    if (uint16_t fill = DefineFill(t->shadePattern, t->shadeXPattern, t->shadeColour, t->shadeBack)) {
+    if (uint16_t fill = Owp6DefineFill(t->shadePattern, t->shadeXPattern, t->shadeColour, t->shadeBack)) {
       ids[4] = fill;
       count = 5;
-      shade = GetShade(t->shadePattern, t->shadeXPattern);
+      shade = Owp6TblGetShade(t->shadePattern, t->shadeXPattern);
     }
   }
   int flags = count ? 0x80 : 0;
@@ -354,7 +356,7 @@ void TblEOL(int k) {
     Om_PutOutShort(1, unsigned(t->rowHeight));
     Om_PutOutCh(0x80);
   }
-  CellSubFunctions(shade);
+  Owp6TblEOLCellSubFns(shade);
   Wp6CodeEnd(0xD0, flags, d, count);
 }
 
@@ -362,7 +364,7 @@ void TblEOL(int k) {
 
 void Towp6::OmInitializeTbl(OmTable* t, long) {
   if (!t) return;
-  SavePrevBrdr(nullptr, 0);
+  Owp6TblSavePrevBrdr(nullptr, 0);
   tw.rowPending = false;
   int back = om.channels.current;
   Om_SetOutFile(Owp6PacketChannel(), nullptr);
@@ -376,10 +378,10 @@ void Towp6::OmInitializeTbl(OmTable* t, long) {
   number->useCount = 1;
   uint16_t numberId = uint16_t(Owp6hPacketId(number));
   DefaultLine();
-  SavePrevBrdr(t->borders, 0);
-  uint16_t left = DefineBrdrLine(t->borders[LEFT]), right = DefineBrdrLine(t->borders[RIGHT]);
-  uint16_t top = DefineBrdrLine(t->borders[TOP]), bottom = DefineBrdrLine(t->borders[BOTTOM]);
-  uint16_t border = DefineBorder("transparent");
+  Owp6TblSavePrevBrdr(t->borders, 0);
+  uint16_t left = Owp6TblDefineBrdrLine(t->borders[LEFT]), right = Owp6TblDefineBrdrLine(t->borders[RIGHT]);
+  uint16_t top = Owp6TblDefineBrdrLine(t->borders[TOP]), bottom = Owp6TblDefineBrdrLine(t->borders[BOTTOM]);
+  uint16_t border = Owp6TblDefineBorder("transparent");
   // The table's name packet.
   char name[21];
   snprintf(name, sizeof name, "%.20s", t->name);
@@ -401,7 +403,7 @@ void Towp6::OmInitializeTbl(OmTable* t, long) {
   int position = 0;
   long offset = 0;
   if (t->alignment >= 1 && t->alignment <= 3) {
-    position = t->alignment;
+    position = tblAlign[t->alignment];
   } else if (t->alignment == 0) {
     const OmIndents& in = om.currentFormat.indents;
     long margin = om.writtenPage.left;
@@ -443,7 +445,7 @@ void Towp6::OmStartTblRow() {
 void Towp6::OmStartTblCell(int first) {
   if (!om.table || first != 1) return;
   // The row code starts the row's first cell.
-  TblEOL(tw.rowPending ? 11 : 10);
+  Owp6Tbl_EOL(tw.rowPending ? 11 : 10);
   tw.rowPending = false;
   wp6w.tblCols = 1;
 }
@@ -452,12 +454,12 @@ void Towp6::OmEndTblCell(int first) {
   OmTable* t = om.table;
   if (!t || first != 1) return;
   om.writtenFont = om.currentFont;
-  SavePrevBrdr(t->cellBorders, t->currentColumn);
+  Owp6TblSavePrevBrdr(t->cellBorders, t->currentColumn);
 }
 
 void Towp6::OmEndTblRow() {
   if (om.table && tw.rowPending) {
-    TblEOL(11);
+    Owp6Tbl_EOL(11);
     tw.rowPending = false;
   }
 }
@@ -511,12 +513,12 @@ void Owp6WriteParaBorder() {
     OmTblBorder l{side.type, side.thickness, side.pattern, side.xpattern, {side.colour[0], side.colour[1], side.colour[2]}};
     // A side given no colour is drawn black, not in the white that marks it unset.
     if (l.colour[0] == 255 && l.colour[1] == 255 && l.colour[2] == 255) memset(l.colour, 0, 3);
-    lines[i] = DefineBrdrLine(l);
+    lines[i] = Owp6TblDefineBrdrLine(l);
     anyLine = anyLine || lines[i];
     if (i < 4 && !colour && RealLine(l)) memcpy(colourOf, l.colour, 3), colour = colourOf;
   }
-  uint16_t fill = DefineFill(bd.pattern, bd.xfill, bd.fill, bd.background);
-  uint16_t border = anyLine || fill ? DefineBorder("transparent") : 0;
+  uint16_t fill = Owp6DefineFill(bd.pattern, bd.xfill, bd.fill, bd.background);
+  uint16_t border = anyLine || fill ? Owp6TblDefineBorder("transparent") : 0;
   pb.inForce = border != 0;
   unsigned w = (bd.shadow ? 0x400 : 0) | (anyLine ? 0xC200 : 0);
   unsigned f = (w ? 0x8000 : 0) | (fill ? 0x4000 : 0);
@@ -548,7 +550,7 @@ void Owp6WriteParaBorder() {
     }
   }
   if (f & 0x4000) {
-    int shade = GetShade(bd.pattern, bd.xfill);
+    int shade = Owp6TblGetShade(bd.pattern, bd.xfill);
     Om_PutOutShort(1, 10);
     Om_PutOutShort(1, 0x8000);
     Om_PutOutBlock(3, bd.fill);

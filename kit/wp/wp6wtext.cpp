@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ominternal.h"
 #include "towp6.h"
 #include "vdkit.h"
 #include "vdunits.h"
@@ -35,9 +36,8 @@ int DescriptorId(OmFont* font) {
 
 void WriteAttrCode(bool on, int kind) {
   uint8_t code = on ? 0xF2 : 0xF3;
-  Om_PutOutCh(code);
-  Om_PutOutCh(wp6FontAttrs[kind] & 0x1F);
-  Om_PutOutCh(code);
+  const uint8_t attr[3] = {code, uint8_t(wp6FontAttrs[kind] & 0x1F), code};
+  Om_PutOutBlock(3, attr);
 }
 
 // The flag of an attribute kind that a record selects, or null.
@@ -117,10 +117,52 @@ void Towp6::OmWriteTextChar(int byte) {
   Om_PutOutCh(byte & 0xFF);
 }
 
+// Blanks come inside the runs as soft spaces. A blank that ends a line is a soft
+// return here, not a blank: the run stops before it, and the manager then
+// handles it on its own (OmWriteSoftRtn), the position following as it would.
+bool Towp6::OmBlanksAsText(int32_t* extra) {
+  *extra = 0;
+  return true;
+}
+
 size_t Towp6::OmWriteTextRun(const uint8_t* text, size_t length) {
   if (om.status & OMS_FORMAT_CONTENT) return 0;
-  Om_PutOutBlock(int(length), text);
-  return length;
+  const uint8_t* blank = static_cast<const uint8_t*>(memchr(text, ' ', length));
+  if (!blank) {
+    Om_PutOutBlock(int(length), text);
+    return length;
+  }
+  // The positions as the manager moves them: each character by its width, each
+  // blank by 42/61 of the character unit; past the limit a blank ends the line.
+  const int32_t unit = om.charUnit, blankAdvance = int32_t(long(unit) * 42 / 61);
+  static int32_t advanceUnit = 0;
+  static long advance[128];
+  if (unit != advanceUnit) {
+    for (int c = 0; c < 128; ++c) advance[c] = long(omCharWidth(c)) * unit / 61;
+    advanceUnit = unit;
+  }
+  const long limit = long(om.rightLimit) + 4L * unit;
+  const bool callout = om.status & OMS_CALLOUT_TEXT;
+  int32_t position = om.position;
+  uint8_t out[256];
+  size_t n = 0, i = 0;
+  for (; i < length; ++i) {
+    uint8_t c = text[i];
+    if (c == ' ') {
+      position += blankAdvance;
+      if (position > limit && !callout) break;
+      c = 0x80;
+    } else {
+      position = int32_t(uint32_t(position) + uint32_t(int32_t(advance[c & 0x7F])));
+    }
+    out[n++] = c;
+    if (n == sizeof out) {
+      Om_PutOutBlock(int(n), out);
+      n = 0;
+    }
+  }
+  if (n) Om_PutOutBlock(int(n), out);
+  return i;
 }
 
 void Towp6::OmWriteSpace() { Om_PutOutCh(0x80); }

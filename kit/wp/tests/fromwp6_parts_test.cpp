@@ -159,6 +159,15 @@ TEST(Wp6Chars, ExtendedCharactersByTable) {
   EXPECT_STREQ(Iwp6aCharName(1, 13), "aring");
   EXPECT_EQ(Iwp6aCharName(242, 1), nullptr);
   EXPECT_EQ(Iwp6aCharName(5, 2), nullptr);
+  // Greek by WordPerfect's chart: the capitals with tonos beside their small
+  // letters, the primes after the punctuation, the rhos before the upsilons.
+  struct Row { int number; const char* name; };
+  for (Row r : {Row{51, "omega"}, Row{52, "Alpha"}, Row{53, "alphaacute"}, Row{61, "iotadieresis"},
+                Row{69, "omegadieresis"}, Row{70, "epsilon1"}, Row{76, "Upsilon1"}, Row{80, "semicolon"},
+                Row{81, "primehigh"}, Row{82, "primelow"}, Row{91, "subiota"}, Row{108, "roughcircumflexsubiota"},
+                Row{109, "alpha"}, Row{179, "rho"}, Row{214, "omega"}, Row{215, "stigma"}, Row{218, "sampi"}})
+    EXPECT_STREQ(Iwp6aCharName(r.number, 8), r.name) << r.number;
+  EXPECT_EQ(Iwp6aCharName(219, 8), nullptr);
 }
 
 TEST(Wp6Dates, FormatTextGivesFormatSeparatorAndMergeType) {

@@ -238,6 +238,37 @@ TEST(Fromwp6, NotesHeadersAndFootersComeInTheirGroups) {
   EXPECT_EQ(paragraphs(r.vif), wpdFlow(lines(w.tool("wpd2text", d.build())), {"Odd header"}));
 }
 
+// A note's text ends where its packet ends, whatever the next packet begins
+// with (a bookmark's begins with 0) and when a code runs over the end; with or
+// without a closing hard return the document goes on after the note.
+TEST(Fromwp6, NoteTextEndsAtItsPacketsEnd) {
+  struct Case { const char* what; std::string text, next, paragraph; };
+  const std::string spill = bytes({0xD4, 0x40, 0x20, 0x00, 0x00});  // 32 bytes claimed, 5 in the packet
+  const std::string mark = std::string(4, '\0') + word("mark");
+  const Case cases[] = {
+      {"next packet begins with 0", text("The note.") + kHardReturn, mark, "The note."},
+      {"no hard return, next packet begins with 0", text("The note."), mark, "The note.<no end>"},
+      {"no hard return, next packet is text", text("The note."), le16(1) + le32(10) + le32(3) + "abc",
+       "The note.<no end>"},
+      {"a code runs over the end", text("The note.") + spill, std::string(40, '\x41'), "The note.<no end>"},
+  };
+  for (const Case& c : cases) {
+    Wp6Run w;
+    Doc d;
+    int note = d.subdoc(c.text);
+    d.add(0x09, c.next, 8);
+    d.body = text("Body") + fn(0xD7, 0x00, std::string(1, '\0'), {note}) + fn(0xD7, 0x01, "") + text(" goes on.") +
+             kHardReturn + text("Last.") + kHardReturn;
+    Wp6Result r = w.run(d.build());
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(paragraphs(r.vif), (Paras{"Body goes on.", "Last."})) << c.what;
+    EXPECT_EQ(paragraphs(r.vif, true), (Paras{c.paragraph})) << c.what;
+    std::string l = w.listing(r.vif);
+    EXPECT_TRUE(has(l, "{FTNCONT  = #0}\n goes on.")) << c.what << "\n" << l;
+    EXPECT_EQ(paragraphs(r.vif), wpdFlow(lines(w.tool("wpd2text", d.build())), {})) << c.what;
+  }
+}
+
 // A footnote without prefix IDs holds its text; a 0x00 byte there does not end
 // the document, and the reader goes on after the closing D7 01.
 TEST(Fromwp6, InlineNoteTextAndZeroBytes) {

@@ -3,6 +3,7 @@
 // and whole streams converted in a chain (convdriver -im fromvif -om towp6) and
 // read back by libwpd's tools, whose text, attributes and fonts must match.
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -96,6 +97,19 @@ TEST(Towp6Text, CharactersBlanksAndParagraphEnds) {
   EXPECT_NE(body.find("\xCC"), std::string::npos) << "a hard return ends the paragraph";
   // Leading 200 over a 10-point font (height 167): spacing 1437 / 1200, as 78479 / 65536.
   EXPECT_NE(body.find(H("D3 01 0E 00 00 04 00 8F 32 01 00 0E 00 D3"), kOpening.size()), std::string::npos);
+}
+
+// Blanks are soft spaces, and the blank at which a line is full a soft return:
+// 60 words of five letters at 10 points give lines of 16 words.
+TEST(Towp6Text, TheBlankThatEndsALineIsASoftReturn) {
+  std::string words, want;
+  for (int i = 0; i < 60; ++i) {
+    words += std::string(i ? " " : "") + "abcde";
+    want += "abcde" + std::string(i == 59 ? "" : i % 16 == 15 ? "\xCF" : "\x80");
+  }
+  Wp6Out o = runTowp6(wpuHead() + kPar + words + "\r");
+  ASSERT_EQ(o.status, 0);
+  EXPECT_NE(o.body().find(want), std::string::npos);
 }
 
 // The text of a one-paragraph stream after the opening codes and the font of
@@ -366,6 +380,54 @@ TEST(Towp6Outlines, DefinitionsBecomeOutlinesAndNumbersParagraphNumbers) {
   EXPECT_NE(raw.out.find("style:num-format: I"), std::string::npos) << raw.out;
 }
 
+// Levels of an outline: with the first level's display flag every number
+// shows the numerals of the levels above it, each between its prefix and
+// suffix (a suffix equal to the next prefix is dropped); each level has its
+// style packet, and libwpd nests the levels with their numeral kinds.
+TEST(Towp6Outlines, NumbersShowTheLevelsAboveThem) {
+  auto level = [](int n, int symbol, const char* prefix, const char* suffix) {
+    return vifByte(ANUMLEV, n) + vifByte(ANUMSYM, symbol) + (*prefix ? vifString(ANUMPRE, prefix) : "") +
+           (*suffix ? vifString(ANUMSUF, suffix) : "");
+  };
+  std::string def = vifString(ANUMDEF, "Legal") + level(1, 0, "", ".") + vifByte(ANUMDIS, 1) + level(2, 4, ".", ")") +
+                    level(3, 2, "", "") + vifString(ANUMDEF, "");
+  auto para = [](int n, const char* text) {
+    return kPar + vifString(ANUMBER, "Legal") + vifByte(ANUMLEV, n) + vifString(ANUMBER, "") + text + "\r";
+  };
+  Wp6Out o = runTowp6(wpuHead() + def + para(1, "one") + para(2, "two") + para(3, "three"));
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  ASSERT_EQ(rd16(f, 18), 25u);
+  for (unsigned i = 15; i < 23; ++i) {
+    size_t at = 30 + 14 * i;
+    EXPECT_EQ(uint8_t(f[at]), 8) << "level style " << i - 15;
+    EXPECT_EQ(uint8_t(f[at + 1]), 0x30);
+    std::string data = f.substr(rd32(f, at + 10), rd32(f, at + 6));
+    EXPECT_EQ(uint8_t(data[27]), 15) << "every level shows the levels above it";
+    EXPECT_EQ(data[38], char('0' + i - 15));
+  }
+  auto shown = [](int n, const char* numeral) {
+    return H("DA 0C 0B 00 03 01 00") + char(n) + H("0B 00 DA") + numeral + H("DA 0D 0A 00 03 00 00 0A 00 DA");
+  };
+  std::string third = H("D4 32 0E 00 03 04 00 00 00 02 01 0E 00 D4") + shown(0, "1") + "." + shown(1, "a") + ")" +
+                      shown(2, "i") + H("D4 33 0A 00 03 00 00 0A 00 D4") + "three";
+  EXPECT_NE(o.body().find(third), std::string::npos);
+  if (!onPath("wpd2raw")) return;
+  ScratchDir d;
+  writeFile(d.file("o.wpd"), f);
+  KitRun raw = runProgram("/usr/bin/wpd2raw", {d.file("o.wpd")}, "/");
+  ASSERT_EQ(raw.status, 0);
+  size_t at = 0;
+  for (const char* want : {"librevenge:level: 1, librevenge:list-id: 0, style:num-format: 1",
+                           "insertText(text: one)", "librevenge:level: 2, librevenge:list-id: 0, style:num-format: a",
+                           "insertText(text: two)", "librevenge:level: 3, librevenge:list-id: 0, style:num-format: i",
+                           "insertText(text: three)"}) {
+    size_t found = raw.out.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want << "\n" << raw.out;
+    at = found;
+  }
+}
+
 // A table: the definition with one column code per width, a row code that
 // starts each row's first cell, a cell code for the others, the end of table.
 // libwpd reads the rows, cells and widths of the source.
@@ -391,6 +453,31 @@ TEST(Towp6Tables, RowsCellsAndWidthsReachLibwpd) {
   EXPECT_EQ(countOf(html.out, "<td"), 4u);
 }
 
+// A table of two columns (2000 and 1500) and two rows between two paragraphs,
+// converted; `rules` are the table's own records, `extra` gives each cell's
+// records ahead of its text ("A1" to "B2").
+Wp6Out runGrid(const std::string& rules, const std::function<std::string(int, int)>& extra) {
+  std::string t = vifByte(TBLOBJ, 1) + rules + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 2000) + vifByte(TBLCOL, 0) +
+                  vifByte(TBLCOL, 2) + vifShort(TBLWIDE, 1500) + vifByte(TBLCOL, 0) + vifByte(TBLPROP, 7);
+  for (int row = 1; row <= 2; ++row) {
+    t += vifByte(TBLROW, 1);
+    for (int c = 1; c <= 2; ++c)
+      t += vifByte(TBLCELL, c) + extra(row, c) + kPar + char('@' + c) + char('0' + row) + "\r" + vifByte(TBLCELL, 0);
+    t += vifByte(TBLROW, 0);
+  }
+  t += vifByte(TBLPROP, 0) + vifByte(TBLOBJ, 0);
+  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
+  return runTowp6(head + kPar + "Before\r" + t + kPar + "After\r");
+}
+
+// The IDs of the packets of one type after the fixed fifteen.
+std::vector<unsigned> packetsOf(const std::string& f, int type) {
+  std::vector<unsigned> ids;
+  for (unsigned i = 15; i + 1 < rd16(f, 18); ++i)
+    if (uint8_t(f[30 + 14 * i + 1]) == type) ids.push_back(i + 1);
+  return ids;
+}
+
 // In a grid of single lines of width 12 inside a frame of the same lines, a
 // line is written once: no cell writes its top (the frame's or the row above
 // gives it), nor its left (the frame or the cell before), nor, in the last
@@ -403,29 +490,46 @@ TEST(Towp6Tables, SharedLinesAreWrittenOnce) {
            vifByte(TBLRULE, 0);
     return r;
   };
-  std::string t = vifByte(TBLOBJ, 1) + rules() + vifByte(TBLCOL, 1) + vifShort(TBLWIDE, 2000) + vifByte(TBLCOL, 0) +
-                  vifByte(TBLCOL, 2) + vifShort(TBLWIDE, 1500) + vifByte(TBLCOL, 0) + vifByte(TBLPROP, 7);
-  for (const char* row : {"1", "2"}) {
-    t += vifByte(TBLROW, 1);
-    for (int c = 1; c <= 2; ++c)
-      t += vifByte(TBLCELL, c) + rules() + kPar + std::string(1, char('@' + c)) + row + "\r" + vifByte(TBLCELL, 0);
-    t += vifByte(TBLROW, 0);
-  }
-  t += vifByte(TBLPROP, 0) + vifByte(TBLOBJ, 0);
-  std::string head = vifHead(5) + vifByte(DEFUNITS, 2) + vifByte(FONTUNIT, 4);
-  Wp6Out o = runTowp6(head + kPar + "Before\r" + t + kPar + "After\r");
+  Wp6Out o = runGrid(rules(), [&](int, int) { return rules(); });
   ASSERT_EQ(o.status, 0);
-  const std::string& f = o.file;
-  int lines = 0, thin = 0;
-  for (unsigned i = 15; i < rd16(f, 18) - 1u; ++i)
-    if (uint8_t(f[30 + 14 * i + 1]) == 0x42) ++lines, thin = int(i) + 1;
-  EXPECT_EQ(lines, 2) << "the default line and one thin line";
-  std::string id = le16(thin);
+  std::vector<unsigned> lines = packetsOf(o.file, 0x42);
+  ASSERT_EQ(lines.size(), 2u) << "the default line and one thin line";
+  std::string id = le16(int(lines[1]));
   std::string body = o.body();
   // First column: bottom and right (ID count 4, top and left 0); second: the bottom only.
   std::string first = H("80 04") + le16(0) + le16(0) + id + id, second = H("80 03") + le16(0) + le16(0) + id;
   EXPECT_EQ(countOf(body, H("D0 0B 31 00") + first), 2u);
   EXPECT_EQ(countOf(body, H("D0 0A 2A 00") + second), 2u);
+}
+
+// A shaded cell names a fill style packet after its line IDs (five IDs) and
+// gives the fill's shade in its colour sub-function; a second cell of the same
+// fill shares the packet. fromwp6 reads the fill's colour back in those cells.
+TEST(Towp6Tables, ShadedCellsNameAFillStyle) {
+  // Extended pattern 5 (50 %), a red foreground, in A1 and B2.
+  std::string fill = vifByte(TBLFILL, 1) + vifRecord(0xFF, H("51 05")) + vifRecord(COLOR, le32(0x000000FF)) +
+                     vifByte(TBLFILL, 0);
+  Wp6Out o = runGrid("", [&](int row, int c) { return row == c ? fill : ""; });
+  ASSERT_EQ(o.status, 0);
+  const std::string& f = o.file;
+  std::vector<unsigned> fills = packetsOf(f, 0x43);
+  ASSERT_EQ(fills.size(), 1u);
+  size_t entry = 30 + 14 * (fills[0] - 1);
+  EXPECT_EQ(rd16(f, entry + 2), 2u) << "shared by both cells";
+  std::string data = f.substr(rd32(f, entry + 10), 26);
+  EXPECT_EQ(data.substr(8, 2), H("FC FF")) << "the built-in fill of 50 %";
+  EXPECT_EQ(data.substr(13, 3), H("FF 00 00"));
+  std::string body = o.body();
+  std::string ids = H("80 05") + le16(0) + le16(0) + le16(0) + le16(0) + le16(int(fills[0]));
+  EXPECT_EQ(countOf(body, ids), 2u);
+  EXPECT_NE(body.find(H("86 FF 00 00 32")), std::string::npos) << "shade 50";
+  ScratchDir d;
+  writeFile(d.file("s.wpd"), f);
+  ASSERT_EQ(runKit("fromwp6", {"s.wpd", "s.vif", "1"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"s.vif", "s.txt"}, d.path).status, 0);
+  std::string l = readFile(d.file("s.txt"));
+  EXPECT_EQ(countOf(l, "{COLOR    = FILL_ Rff, G00, B00}"), 2u) << l;
+  EXPECT_EQ(countOf(l, "{PATTERN  = #0}\n{XFPATTRN = #13}"), 2u) << "the cells without a fill";
 }
 
 // A paragraph border: its code with the border style, no fill and the four
@@ -564,11 +668,51 @@ TEST(Towp6Notes, NoteAndHeaderTextBecomeTextPacketsNamedByTheirCodes) {
     EXPECT_EQ(rd32(data, 6), data.size() - 10);
     EXPECT_NE(data.find(i == 15 ? "head" : "note"), std::string::npos);
   }
-  // The note's number 1 between the number-display codes; its last paragraph
-  // has no hard return.
+  // The note's number 1 between the number-display codes; its text ends with
+  // its one hard return.
   std::string noteData = f.substr(rd32(f, 30 + 14 * 16 + 10), rd32(f, 30 + 14 * 16 + 6));
   EXPECT_NE(noteData.find(H("0B 00 DA") + "1" + H("DA 0F")), std::string::npos);
-  EXPECT_EQ(noteData.find('\xCC'), std::string::npos);
+  EXPECT_EQ(noteData.find('\xCC'), noteData.size() - 1);
+}
+
+// However its stream ends a note, its text packet ends with one hard return;
+// libwpd and fromwp6 read the note and the whole document after it, also when
+// a bookmark packet of the note (its data begins with 0) follows the text.
+TEST(Towp6Notes, EveryNoteEndsWithAHardReturnAndReadsBack) {
+  struct Case { const char* what; std::string inNote; };
+  const std::string mark = vifRecord(HYPERTXT, std::string(1, '\0') + "mark") + vifByte(HYPERTXT, 1) + vifByte(HYPERTXT, 0);
+  const Case cases[] = {
+      {"paragraph end before the note's end", "note\r"},
+      {"no paragraph end", "note"},
+      {"a record after the paragraph end", "note\r" + vifByte(FONTATTR, 0)},
+      {"a paragraph start after the paragraph end", "note\r" + kPar},
+      {"a bookmark in the note", "no" + mark + "te\r"},
+      {"centred", vifByte(ALIGNTYP, 2) + "note\r"},
+  };
+  for (const Case& c : cases) {
+    std::string note = vifRecord(FTNCONT, le32(1)) + kPar + c.inNote + vifRecord(FTNCONT, le32(0));
+    Wp6Out o = runTowp6(wpuHead() + kPar + "a" + note + "b\r" + kPar + "last\r");
+    ASSERT_EQ(o.status, 0) << c.what;
+    const std::string& f = o.file;
+    std::string data = f.substr(rd32(f, 30 + 14 * 15 + 10), rd32(f, 30 + 14 * 15 + 6));
+    ASSERT_EQ(uint8_t(f[30 + 14 * 15 + 1]), 0x08) << c.what;
+    // After a paragraph start the note ends with that paragraph's codes: it
+    // holds no text.
+    EXPECT_EQ(data.find('\xCC'), c.inNote.find(kPar) == std::string::npos ? data.size() - 1 : data.rfind('\xCC'))
+        << c.what;
+    if (!onPath("wpd2text")) continue;
+    ScratchDir d;
+    writeFile(d.file("n.wpd"), f);
+    KitRun text = runProgram("/usr/bin/wpd2text", {d.file("n.wpd")}, "/");
+    EXPECT_EQ(trimmedLines(std::regex_replace(text.out, std::regex("\\[[0-9]+\\]"), "")),
+              (std::vector<std::string>{"ab", "note", "last"}))
+        << c.what;
+    ASSERT_EQ(runKit("fromwp6", {"n.wpd", "n.vif", "1"}, d.path).status, 0) << c.what;
+    ASSERT_EQ(runKit("tocode", {"n.vif", "n.txt"}, d.path).status, 0);
+    std::string l = readFile(d.file("n.txt"));
+    EXPECT_NE(l.find("te\n{CR$$$$$$}\n{FTNCONT  = #0}\nb\n{CR$$$$$$}"), std::string::npos) << c.what << "\n" << l;
+    EXPECT_NE(l.find("last\n{CR$$$$$$}"), std::string::npos) << c.what;
+  }
 }
 
 TEST(Towp6Chars, NamedAndReservedCharacters) {
@@ -597,6 +741,55 @@ TEST(Towp6Chars, NamedAndReservedCharacters) {
     std::string named = paraCodes(vifString(SPECIALC, g.name));
     EXPECT_EQ(paraCodes(vifShort(SPEC_UNI, g.code)), named) << g.name;
     EXPECT_NE(named, H("F0 3F 00 F0")) << g.name;
+  }
+}
+
+// Greek and typographic characters by name land where WordPerfect's chart has
+// them: libwpd prints the character the name stands for, and fromwp6 reads
+// the name back (a set 4 mark by the name of its row).
+TEST(Towp6Chars, GreekAndMarksFollowTheChart) {
+  struct Case { const char* name; char32_t printed; const char* back; };
+  const Case cases[] = {
+      {"Alpha", 0x391, "Alpha"},          {"alphaacute", 0x3AC, "alphaacute"},
+      {"epsilonacute", 0x3AD, "epsilonacute"}, {"iotadieresis", 0x3CA, "iotadieresis"},
+      {"omegadieresis", 0x3CE, "omegadieresis"}, {"epsilon1", 0x3B5, "epsilon1"},
+      {"rho1", 0x3F1, "rho1"},            {"Upsilon1", 0x3D2, "Upsilon1"},
+      {"semicolon", 0x37E, "semicolon"},  {"primehigh", 0x374, "primehigh"},
+      {"subiota", 0x37A, "subiota"},      {"smoothacute", 0x1FCE, "smoothacute"},
+      {"stigma", 0x3DA, "stigma"},        {"sampi", 0x3E0, "sampi"},
+      {"copyright", 0xA9, "copyrightserif"}, {"copyrightsans", 0xA9, "copyrightserif"},
+      {"register", 0xAE, "registerserif"}, {"trademarksans", 0x2122, "trademarkserif"},
+      {"12clock", 0x231A, "2clock"},      {"4loopinblacksquare", 0x25D9, "bulletrevopen"},
+  };
+  std::string para;
+  for (const Case& c : cases) para += vifString(SPECIALC, c.name) + "|";
+  Wp6Out o = runTowp6(wpuHead() + kPar + para + "\r");
+  ASSERT_EQ(o.status, 0);
+  if (!onPath("wpd2text")) GTEST_SKIP() << "libwpd-tools missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("g.wpd"), o.file);
+  KitRun text = runProgram("/usr/bin/wpd2text", {d.file("g.wpd")}, "/");
+  ASSERT_EQ(text.status, 0);
+  std::u32string printed;
+  for (size_t i = 0; i < text.out.size();) {  // UTF-8 to code points
+    unsigned char b = text.out[i];
+    int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < text.out.size(); ++k) cp = cp << 6 | (text.out[i + k] & 0x3F);
+    if (cp != '\n') printed += cp;
+    i += n;
+  }
+  ASSERT_EQ(printed.size(), 2 * std::size(cases)) << text.out;
+  ASSERT_EQ(runKit("fromwp6", {"g.wpd", "g.vif", "1"}, d.path).status, 0);
+  ASSERT_EQ(runKit("tocode", {"g.vif", "g.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("g.txt"));
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(uint32_t(printed[2 * i]), uint32_t(cases[i].printed)) << cases[i].name;
+    std::string want = std::string("{SPECIALC = \"") + cases[i].back + "\"}";
+    size_t found = listing.find(want, at);
+    EXPECT_NE(found, std::string::npos) << cases[i].name;
+    if (found != std::string::npos) at = found + want.size();
   }
 }
 
