@@ -31,9 +31,9 @@ bool startsWith(const std::string& line, const char* prefix) {
   return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The message is looked up only when the report is printed.
+// A two-pass target reads every line twice: each is reported in the first pass.
 void report(int code) {
-  if (Shell && destSS != DEST_SYLK) Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead);
+  if (!L->secondPass) Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead);
 }
 
 // A style word of a default-style record into its style code.
@@ -405,10 +405,22 @@ void layoutStep(int col, int row, int sheet) {
 // is to be read as a document record.
 bool cellLine(std::string& line) {
   char* p = line.data();
+  // The dump writer puts "P" (protected), "I" (hidden) or "PI" and a blank before a
+  // cell's attributes. No target keeps a cell hidden: the cell is written as any
+  // other. Any other letters before a style make a cell line that cannot be read.
   bool prot = false;
-  if (p[0] == 'P' && p[1] == ' ') {
-    prot = true;
-    p += 2;
+  size_t letters = 0;
+  while (p[letters] >= 'A' && p[letters] <= 'Z') ++letters;
+  if (letters > 0 && p[letters] == ' ') {
+    const std::string word(p, letters);
+    const bool known = word == "P" || word == "I" || word == "PI";
+    if (known) {
+      prot = word != "I";
+      p += letters + 1;
+    } else if (letters <= 3 && p[letters + 1] == '(') {
+      report(27879);
+      return true;
+    }
   }
   ExpStyle style;
   bool hasStyle = false;
@@ -477,7 +489,7 @@ bool cellLine(std::string& line) {
   }
   if (destSS == DEST_WK3 && (sheet >= 256 || col >= 256)) {
     // The worksheet cannot address the cell: reported, never wrapped.
-    if (!L->secondPass) report(27882);
+    report(27882);
     return true;
   }
   if (destSS == DEST_WK3 && !L->secondPass) {
@@ -670,6 +682,7 @@ bool cellLine(std::string& line) {
     }
     L->lastFormula = text;
     L->lastFormulaCell = cell.first;
+    text = formulaWithoutNote(text);
     LotRowOffset = L->RowOffset;
     LotColOffset = L->ColOffset;
     LotSheetOffset = L->SheetOffset;

@@ -465,6 +465,54 @@ TEST(ExportProgram, CellLinesAndTheirReports) {
   EXPECT_EQ(r.out, "\t\n\t7\n5.00\t\t12\n\t\t13\n");
 }
 
+// The dump writer marks hidden cells "I " and hidden protected ones "PI ": every
+// such cell reaches the target; a prefix no writer makes is a line left out, and
+// the error file says so.
+TEST(ExportProgram, HiddenAndProtectedCellsAreWritten) {
+  TempDir dir;
+  EvalSheet s;
+  s.put("A1", "5");
+  s.put("B1", "words");
+  s.put("C1", "7");
+  s.put("D1", "=A1+C1");
+  const struct { const char* a1; uint8_t settings; } marks[] = {{"A1", 0x10}, {"B1", 0x50}, {"C1", 0x40}, {"D1", 0x10}};
+  for (const auto& m : marks) {
+    AttrSet set{};
+    set.settings = m.settings;
+    set.given = ASET_VISIB | ASET_PROT;
+    const Coord at = EvalSheet::at(m.a1);
+    Rng r{at.row, at.row, at.col, 0, at.col, 0};
+    ssSetRngAllAttrs(s.ctx, &r, &set);
+  }
+  s.recalc();
+  const std::string dump = engineDump(s.ctx, dir / "hidden.ks");
+  ASSERT_NE(dump.find("\nI ("), std::string::npos) << dump;
+  ASSERT_NE(dump.find("\nPI ("), std::string::npos) << dump;
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "hidden.ks", "-V", dir / "out.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  EXPECT_EQ(ReadAll(dir / "out.csv"), "5,words,7,12\n");
+  run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "hidden.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string sylk = ReadAll(dir / "out.slk");
+  EXPECT_NE(sylk.find("C;X1;Y1;K5\n"), std::string::npos) << sylk;
+  EXPECT_NE(sylk.find("C;X2;Y1;K\"words\";P\n"), std::string::npos) << sylk;
+  EXPECT_NE(sylk.find("C;X4;Y1;K12;ERC[-3]+RC[-1]\n"), std::string::npos) << sylk;
+
+  // A prefix the writer never makes: the line is left out, and said to be.
+  ExportRun r = exportDump(dir, std::string(kHead) + "A!A1: 1\nX (DN||) A!B1: 2\nPI (DN||) A!C1: 3\n", {"-V", "@"},
+                           "odd.csv");
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.out, "1,,3\n");
+  EXPECT_EQ(r.error, "27885\nDump lines were not converted: 1, the first on line 4 (row 1, column 1): "
+                     "Unrecognised record on line 4");
+  // Without an error file the run fails with the same text.
+  WriteFile(dir / "odd.ks", std::string(kHead) + "X (DN||) A!B1: 2\n");
+  run = RunProgram({Bin(), Strfl(), "-a", dir / "odd.ks", "-V", dir / "odd.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Dump lines were not converted: 1, the first on line 3"), std::string::npos) << run.err;
+}
+
 TEST(ExportProgram, DelimitedLayouts) {
   TempDir dir;
   const std::string abc = std::string(kHead) + "('DN) A!A1: a1\n('DN) A!B1: b1\n('DN) A!A2: a2\n";
@@ -549,10 +597,13 @@ TEST(ExportProgram, MalformedDumpsAreReportedAndSkipped) {
   for (const auto& c : cases) {
     ExportRun r = exportDump(dir, c.dump, {"-L", "-A", "@"}, "bad.txt");
     EXPECT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(r.error, "0\n");
     EXPECT_EQ(r.out, c.text) << c.dump.substr(0, 200);
     if (c.reported) {
       EXPECT_NE(r.result.out.find(c.reported), std::string::npos) << r.result.out;
+      // The lines left out are told in the error file too.
+      EXPECT_EQ(r.error.rfind("27885\nDump lines were not converted: ", 0), 0u) << r.error;
+    } else {
+      EXPECT_EQ(r.error, "0\n");
     }
     r = exportDump(dir, c.dump, {"-d", "@"}, "bad.dif");
     EXPECT_EQ(r.result.status, 0) << r.result.err;
