@@ -67,6 +67,8 @@ int SheetExpMain(int argc, char** argv);
 extern FILE* asciiFP;
 void ASCIIputval(double number, int style);
 void ASCIIputtext(const char* text, int quoted);
+// A formula's text result, whose quotes the field keeps.
+void ASCIIputquoted(const char* text);
 std::string trimwhite(const std::string& text);
 
 // ---- DIF --------------------------------------------------------------------------
