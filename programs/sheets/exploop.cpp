@@ -576,9 +576,9 @@ bool cellLine(std::string& line) {
     } else if (difHere) {
       DIFputtext(difText(formula && value[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
-    }
-    else if (sylkHere) SYputtext(T.c_str(), cell.first, prot, !formula);
-    else if (lotHere || wk3Here) {
+    } else if (sylkHere) {
+      SYputtext(T.c_str(), cell.first, prot, !formula);
+    } else if (lotHere || wk3Here) {
       double N = 0;
       int format = 0, decimals = 0;
       if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
