@@ -31,9 +31,9 @@ bool startsWith(const std::string& line, const char* prefix) {
   return line.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// The message is looked up only when the report is printed.
+// A two-pass target reads every line twice: each is reported in the first pass.
 void report(int code) {
-  if (Shell && destSS != DEST_SYLK) Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead);
+  if (!L->secondPass) Ermsg(QuickGetStr(code), linecount, L->lastRowRead, L->lastColRead);
 }
 
 // A style word of a default-style record into its style code.
@@ -362,11 +362,13 @@ int getcolwd(int column) {
   return L->DefColW[0];
 }
 
-// The value part of a formula cell: up to the first double blank outside quotes.
+// The value part of a formula cell: up to the first double blank outside quotes
+// (inside, a backslash takes the next character, a quote among them).
 std::string formulaValue(const char* value) {
   bool quoted = false;
   for (const char* p = value; *p; ++p) {
-    if (*p == '"') quoted = !quoted;
+    if (quoted && *p == '\\' && p[1]) ++p;
+    else if (*p == '"') quoted = !quoted;
     if (!quoted && p[0] == ' ' && p[1] == ' ') return std::string(value, size_t(p - value));
   }
   return value;
@@ -377,6 +379,16 @@ std::string difText(const std::string& T) {
   std::string content;
   if (!T.empty() && T[0] == '"' && getStrVal(T.c_str(), content)) return content;
   return T;
+}
+
+// A text result comes quoted from the dump, with a backslash before each of its
+// own quotes: the field is that text, kept in quotes.
+bool asciiQuotedResult(const std::string& value) {
+  std::string content;
+  const char* end = getStrVal(value.c_str(), content);
+  if (!end || *end) return false;
+  ASCIIputquoted(content.c_str());
+  return true;
 }
 
 void layoutStep(int col, int row, int sheet) {
@@ -405,10 +417,22 @@ void layoutStep(int col, int row, int sheet) {
 // is to be read as a document record.
 bool cellLine(std::string& line) {
   char* p = line.data();
+  // The dump writer puts "P" (protected), "I" (hidden) or "PI" and a blank before a
+  // cell's attributes. No target keeps a cell hidden: the cell is written as any
+  // other. Any other letters before a style make a cell line that cannot be read.
   bool prot = false;
-  if (p[0] == 'P' && p[1] == ' ') {
-    prot = true;
-    p += 2;
+  size_t letters = 0;
+  while (p[letters] >= 'A' && p[letters] <= 'Z') ++letters;
+  if (letters > 0 && p[letters] == ' ') {
+    const std::string word(p, letters);
+    const bool known = word == "P" || word == "I" || word == "PI";
+    if (known) {
+      prot = word != "I";
+      p += letters + 1;
+    } else if (letters <= 3 && p[letters + 1] == '(') {
+      report(27879);
+      return true;
+    }
   }
   ExpStyle style;
   bool hasStyle = false;
@@ -477,7 +501,7 @@ bool cellLine(std::string& line) {
   }
   if (destSS == DEST_WK3 && (sheet >= 256 || col >= 256)) {
     // The worksheet cannot address the cell: reported, never wrapped.
-    if (!L->secondPass) report(27882);
+    report(27882);
     return true;
   }
   if (destSS == DEST_WK3 && !L->secondPass) {
@@ -547,10 +571,14 @@ bool cellLine(std::string& line) {
         T = filled;
       }
     }
-    if (destSS == DEST_ASCII) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
-    else if (difHere) DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align), difWritten = true;
-    else if (sylkHere) SYputtext(T.c_str(), cell.first, prot, !formula);
-    else if (lotHere || wk3Here) {
+    if (destSS == DEST_ASCII) {
+      if (!formula || !asciiQuotedResult(valueText)) ASCIIputtext(T.c_str(), K == STYLE_KIND_LABEL);
+    } else if (difHere) {
+      DIFputtext(difText(formula && value[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
+      difWritten = true;
+    } else if (sylkHere) {
+      SYputtext(T.c_str(), cell.first, prot, !formula);
+    } else if (lotHere || wk3Here) {
       double N = 0;
       int format = 0, decimals = 0;
       if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
@@ -617,7 +645,9 @@ bool cellLine(std::string& line) {
     } else if (difHere) {
       char* e2 = nullptr;
       if (std::strtod(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
-      DIFputtext(difText(T).c_str(), cell, prot, 0x0F00, align);
+      // A quoted value is read from the line itself: the first word has lost the
+      // backslashes of its quotes.
+      DIFputtext(difText(T[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
     } else if (lotHere) {
       lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;
@@ -637,10 +667,11 @@ bool cellLine(std::string& line) {
       SYputtext(T.c_str(), cell.first, prot, T[0] != '"');
     } else if (destSS == DEST_ASCII) {
       if (!AsciiPlain) {
-        ASCIIputtext(valueText.c_str(), 0);
+        if (!asciiQuotedResult(valueText)) ASCIIputtext(valueText.c_str(), 0);
       } else if (T[0] == '"') {
+        // From the value itself: the first word has lost the backslashes of its quotes.
         std::string content;
-        getStrVal(T.c_str(), content);
+        getStrVal(valueText.c_str(), content);
         ASCIIputtext(content.c_str(), 1);
       } else {
         ASCIIputtext(T.c_str(), 0);
@@ -670,6 +701,7 @@ bool cellLine(std::string& line) {
     }
     L->lastFormula = text;
     L->lastFormulaCell = cell.first;
+    text = formulaWithoutNote(text);
     LotRowOffset = L->RowOffset;
     LotColOffset = L->ColOffset;
     LotSheetOffset = L->SheetOffset;
@@ -693,7 +725,11 @@ bool cellLine(std::string& line) {
 }
 
 [[noreturn]] void endOfInput() {
-  if (destSS == DEST_DIF) DIFdump();
+  if (destSS == DEST_DIF) {
+    // A sheet without cells still has its data section.
+    settingsBlock();
+    DIFdump();
+  }
   if (destSS == DEST_SYLK) SYoutE();
   if (destSS == DEST_WK1) {
     settingsBlock();

@@ -36,6 +36,26 @@ namespace {
 // Set once the run has got as far as writing its error file.
 bool exiting = false;
 
+// The per-line reports of the run: how many, and the first one.
+struct LineReports {
+  int count = 0;
+  int line = 0, row = 0, column = 0;
+  std::string text;
+} reports;
+
+// The error file's text of a run that skipped lines: the count and the first line,
+// with a "%d" of its message filled with that line's number.
+std::string reportSummary() {
+  std::string first = reports.text;
+  if (const size_t at = first.find("%d"); at != std::string::npos) first.replace(at, 2, std::to_string(reports.line));
+  char head[400];
+  getStr(27885, head, sizeof head);
+  char text[1000];
+  std::snprintf(text, sizeof text, "%s: %d, the first on line %d (row %d, column %d): %s", head, reports.count,
+                reports.line, reports.row, reports.column, first.c_str());
+  return text;
+}
+
 void onSignal(int) {
   static const char text[] = "sheetexp: Unrecoverable Error\n";
   ssize_t ignored = write(2, text, sizeof text - 1);
@@ -159,6 +179,13 @@ void reserveFormulaWords() {
 void InitSymbols() { Symbols = NumberSymbolsRec{}; }
 
 void EXIT_Errno(int code, const char* text) {
+  // A run that ends well but left lines out says so.
+  std::string summary;
+  if (code == 0 && !text && reports.count > 0) {
+    summary = reportSummary();
+    code = 27885;
+    text = summary.c_str();
+  }
   char message[1200] = "";
   if (text) std::snprintf(message, sizeof message, "%s", text);
   else if (code != 0) getStr(code, message, sizeof message);
@@ -180,6 +207,7 @@ void EXIT_Errno(int code, const char* text) {
 }
 
 void Ermsg(const char* text, int line, int row, int column) {
+  if (reports.count++ == 0) reports = LineReports{1, line, row, column, text ? text : ""};
   if (!Shell || destSS == DEST_SYLK) return;
   std::printf("Error: %s,line=%d,row=%d,col=%d\n", text, line, row, column);
 }
@@ -197,6 +225,7 @@ void ResetExport() {
   linecount = 0;
   HeadShFormList.clear();
   NamedRanges.clear();
+  reports = LineReports{};
   exiting = false;
 }
 

@@ -171,6 +171,26 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   return 1;
 }
 
+// ---- plain numbers ---------------------------------------------------------------------
+
+namespace {
+
+// The first precision from the least that reads back as the value.
+std::string roundTrip(double value, const char* format, int least) {
+  char text[64];
+  for (int digits = least; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, format, digits, value);
+    if (std::strtod(text, nullptr) == value) return text;
+  }
+  std::snprintf(text, sizeof text, format, 17, value);
+  return text;
+}
+
+}  // namespace
+
+std::string plainNumber(double value) { return roundTrip(value, "%.*g", 15); }
+std::string plainExponentNumber(double value) { return roundTrip(value, "%.*E", 6); }
+
 // ---- display formatting ------------------------------------------------------------
 
 namespace {

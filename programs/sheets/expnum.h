@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace expo {
 
@@ -28,6 +29,12 @@ int ParseNum(int mode, const char* text, int* format, int* decimals, double* val
 
 // The forms below write into buffers of at least this many bytes.
 constexpr std::size_t EXPO_FORM_OUT = 512;
+
+// The number in the fewest significant digits (15 to 17) that read back as the
+// same double, in the form of "%g" with that precision ("." as decimal point).
+std::string plainNumber(double value);
+// The same in exponent form ("%E"), with at least 6 decimals.
+std::string plainExponentNumber(double value);
 
 // The basic fixed-point form with d decimals and its length.
 void filt_do_basic(double value, int decimals, char* out, int* length, char decimal);

@@ -92,6 +92,24 @@ const char* copyText(std::string& dst, const char* src, const char* stops) {
   return p;
 }
 
+std::string formulaWithoutNote(const std::string& formula) {
+  bool quoted = false;
+  int braces = 0;
+  for (size_t i = 0; i < formula.size(); ++i) {
+    const char c = formula[i];
+    if (c == '"') quoted = !quoted;
+    else if (quoted) continue;
+    else if (c == '{') ++braces;
+    else if (c == '}' && braces > 0) --braces;
+    else if (c == ';' && braces == 0) {
+      size_t end = i;
+      while (end > 0 && formula[end - 1] == ' ') --end;
+      return formula.substr(0, end);
+    }
+  }
+  return formula;
+}
+
 const char* getStrVal(const char* src, std::string& dst) {
   dst.clear();
   if (*src != '"') return nullptr;

@@ -43,6 +43,11 @@ const char* getStrVal(const char* src, std::string& dst);
 // A star bar: the count of leading "*" and the position after them; else the first
 // word read as a number (format preset 0x0202) and the unchanged position.
 const char* countStars(const char* text, double* number, int* format);
+// A formula of the dump without its note: the formula ends at the comment character
+// ";" that opens the note, which no target's formula can carry. A ";" inside a
+// quoted text, or parting the rows of an array constant, belongs to the formula.
+// Blanks before the note go with it.
+std::string formulaWithoutNote(const std::string& formula);
 // ParseNum with the reported format shifted into the number-style bits (<< 8).
 int ParseNumForFilter(int mode, const char* text, int* format, int* extra, double* number);
 // Sheet number of sheet letters ("A" 0, "Z" 25, "AA" 26, "IV" 255); -1 when the

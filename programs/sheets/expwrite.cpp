@@ -33,9 +33,29 @@ std::string trimwhite(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+namespace {
+
+// A field in double quotes, its own quotes doubled, when asked for or when it holds
+// the delimiter, a quote or a line break: readers then take it whole, as it was.
+void putField(const std::string& text, bool quote) {
+  const char special[] = {char(AsciiDelimiter), '"', '\n', '\r', 0};
+  if (!quote && text.find_first_of(special) == std::string::npos) {
+    std::fputs(text.c_str(), asciiFP);
+    return;
+  }
+  std::fputc('"', asciiFP);
+  for (char c : text) {
+    if (c == '"') std::fputc('"', asciiFP);
+    std::fputc(c, asciiFP);
+  }
+  std::fputc('"', asciiFP);
+}
+
+}  // namespace
+
 void ASCIIputval(double number, int style) {
   if (AsciiPlain) {
-    std::fprintf(asciiFP, "%g", number);
+    putField(plainNumber(number), false);
     return;
   }
   if (style == 0x0100) {
@@ -45,20 +65,22 @@ void ASCIIputval(double number, int style) {
   char out[51];
   filtFmtNumber(number, style, out, sizeof out, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                 Symbols.currencyLeading);
-  std::fputs(out, asciiFP);
+  putField(out, false);
 }
 
 void ASCIIputtext(const char* text, int quoted) {
   std::string t = text;
   if (AsciiTrim) t = trimwhite(t);
-  if (AsciiQuote && quoted) {
-    std::fprintf(asciiFP, "\"%s\"", t.c_str());
-    return;
-  }
   if (foreign && !quoted && AsciiPlain)
     for (char& c : t)
       if (c == '.') c = ',';
-  std::fputs(t.c_str(), asciiFP);
+  putField(t, AsciiQuote && quoted);
+}
+
+void ASCIIputquoted(const char* text) {
+  std::string t = text;
+  if (AsciiTrim) t = trimwhite(t);
+  putField(t, true);
 }
 
 // ---- DIF --------------------------------------------------------------------------
@@ -114,11 +136,27 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
   } else {
     int kind = style & 0x0F00;
     if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
-    if (kind == 0x400)
-      std::snprintf(c.value, sizeof c.value, "%E", value);
-    else
+    // The value as the dump holds it: a form that reads back as another number
+    // gives way to the digits that read back the same.
+    std::string text;
+    if (kind == 0x400) {
+      text = plainExponentNumber(value);
+    } else {
       filtFmtNumber(value, kind | 15, c.value, 51, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                     Symbols.currencyLeading);
+      text = c.value;
+      std::string read = text;
+      for (char& ch : read)
+        if (ch == Symbols.decimal) ch = '.';
+      char* end = nullptr;
+      const double back = std::strtod(read.c_str(), &end);
+      if (read.empty() || *end || back != value) {
+        text = plainNumber(value);
+        for (char& ch : text)
+          if (ch == '.') ch = Symbols.decimal;
+      }
+    }
+    std::snprintf(c.value, sizeof c.value, "%s", text.c_str());
   }
   store(c, cell);
 }

@@ -45,9 +45,11 @@ extern const char* const DefaultTypefaces[3];
 // the code's message when the code is not 0 or a text was given), prints the text
 // with -L, and ends the run: with -E through status 0, without it with the text on
 // standard error and status 1 for a failure. When the error file cannot be created
-// the status is the code. Leaves through SheetsExit.
+// the status is the code. Leaves through SheetsExit. A run that would end with 0
+// after per-line reports ends with 27885, the count and the first report.
 [[noreturn]] void EXIT_Errno(int code, const char* text);
-// The per-line report of a malformed dump line (with -L, not for SYLK).
+// The per-line report of a malformed dump line: printed with -L (not for SYLK),
+// counted always, so that the error file tells of every line left out.
 void Ermsg(const char* text, int line, int row, int column);
 void InitSymbols();
 // Flushes and closes a finished target; a failed write ends the run with 28680 and
@@ -65,6 +67,8 @@ int SheetExpMain(int argc, char** argv);
 extern FILE* asciiFP;
 void ASCIIputval(double number, int style);
 void ASCIIputtext(const char* text, int quoted);
+// A formula's text result, whose quotes the field keeps.
+void ASCIIputquoted(const char* text);
 std::string trimwhite(const std::string& text);
 
 // ---- DIF --------------------------------------------------------------------------

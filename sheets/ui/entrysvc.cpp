@@ -1,18 +1,26 @@
 // Services of typed cell entry. Without a display, messages go to standard error.
 #include "entrysvc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "attrpool.h"
+#include "calcvalue.h"
 #include "cellhelp.h"
 #include "cellput.h"
+#include "funcs.h"
+#include "numfmt.h"
 #include "objtable.h"
 #include "refstr.h"
 #include "rngtest.h"
 #include "shared.h"
 #include "sheetstore.h"
+#include "ssdatestr.h"
 #include "sshost.h"
+#include "startup.h"
 #include "xlt.h"
 #include "zarray.h"
 
@@ -46,6 +54,42 @@ void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, co
   if (SSCallBackHook) SSCallBackHook(ctx, kind, coord, oldEntry, oldValue, newEntry, newValue);
 }
 
+namespace {
+
+// A number as the grid shows it under the cell's number style, off the screen: no
+// blank after it, and a date or time without a text shown as its number.
+void shownNumber(SSX* ctx, const CellObj* c, char* out, size_t size) {
+  int style = SS_GET_CELL_STYLE_CP(ctx, c), precision = SS_GET_CELL_PREC_CP(ctx, c);
+  if (style <= 0 || style == 255) {
+    style = SS_GET_DEF_NUM_STYLE(ctx);
+    precision = SS_GET_DEF_NUM_PREC(ctx);
+  }
+  const double v = c->value;
+  // The empty value, which is also a formula's mark of not computed yet.
+  if (v == SS_NOT_COMPUTED) return;
+  switch (style) {
+    case 1: std::snprintf(out, size, "%s ", v != 0 ? TrueStr : FalseStr); return;
+    case 8: getDateStr(ctx, v, precision, out, size, 1); return;
+    case 10: getTimeStr(ctx, v, precision, out, size, 1); return;
+    case 9: {
+      const double bars = std::trunc(std::min(v, 200.0));
+      if (bars < 0) return;
+      const std::string text = std::string(size_t(bars), GraphChar) + ' ';
+      std::snprintf(out, size, "%s", text.c_str());
+      return;
+    }
+    default:
+      // The user formats give nothing without their macros: general then, as
+      // every style FmtNumber does not know.
+      if (style < 2 || (style > 7 && style != 11)) style = 2;
+      char text[1097];
+      FmtNumber(ssNumFmtSymbols(ctx->symbols), v, style, precision, text, sizeof text, 0);
+      std::snprintf(out, size, "%s", text);
+  }
+}
+
+}  // namespace
+
 void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   if (!size) return;
   *out = 0;
@@ -60,11 +104,15 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
     std::snprintf(out, size, "%s", t ? t : "");
   } else if (!edit && c->kind >= SS_KIND_FORM_OBS && c->kind <= SS_KIND_FORM_LAST) {
     std::snprintf(out, size, "%s", getErrorStr(ctx, c->kind));
-  } else if (!edit && c->kind == SS_KIND_FORM_NUM && c->value == SS_NOT_COMPUTED) {
-    // Not computed yet: nothing to show.
-  } else if (c->kind == SS_KIND_NUMBER || (c->kind < SS_KIND_NUMBER && (edit || c->kind == SS_KIND_FORM_NUM))) {
+  } else if (!edit && c->kind == SS_KIND_ERROR) {
+    std::snprintf(out, size, "%s", getErrorStr(ctx, SS_STATE_ERROR));
+  } else if (!edit && c->kind == SS_KIND_NA) {
+    std::snprintf(out, size, "%s", SSArrayFormNAStr ? SSArrayFormNAStr : "");
+  } else if (!edit && (c->kind == SS_KIND_NUMBER || c->kind == SS_KIND_FORM_NUM)) {
+    shownNumber(ctx, c, out, size);
+  } else if (edit && c->kind <= SS_KIND_NUMBER) {
     // %.17g reads back as the same double; the decimal character is the document's.
-    std::snprintf(out, size, edit ? "%.17g" : "%.15g", c->value);
+    std::snprintf(out, size, "%.17g", c->value);
     char dec = ctx->symbols ? char(ctx->symbols->bytes[NUMSYM_DECIMAL]) : '.';
     if (dec && dec != '.')
       for (char* p = out; *p; ++p)

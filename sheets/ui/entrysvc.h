@@ -40,8 +40,12 @@ void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, co
 
 // The cell's text as shown, or with edit set as typed to re-create it: a number in
 // full precision with the document's decimal character, a text or blank its text.
-// Shown, a formula gives its result: the number, the result text or the state text
-// of an error kind ("ERR#REF"); a formula not computed yet gives the empty text.
+// Shown, as the grid shows it off the screen (the exports and the clipboard): a
+// number, stored or computed, in the cell's number style and precision (the
+// document's default when the cell has none): "TRUE " or "FALSE ", a date or time
+// text, a bar of graph characters and a blank, or FmtNumber's text; a formula's
+// result text or the state text of an error kind ("ERR#REF"), an error or N/A cell
+// its state text; a formula not computed yet gives the empty text.
 void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit);
 
 // The macro recorder, installed by the macro layer while it records: the global id of

@@ -196,7 +196,9 @@ TEST(ExportLotus, Wk1ProgramCellsAndFallbacks) {
             "B!A1: 9\n");
   RunResult r = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", "-l", dir / "out.wk1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  // The cells left out are told in the error file.
+  EXPECT_EQ(ReadAll(dir / "err"), "27885\nDump lines were not converted: 2, the first on line 6 (row 1, column 257): "
+                                  "Cell outside the sheet's limits skipped on line 6");
   const std::string out = ReadAll(dir / "out.wk1");
   EXPECT_NE(out.find("+POWER(A1,2) ; CORVEX FUNCTION UNSUPPORTED IN LOTUS"), std::string::npos);
   EXPECT_EQ(hex(out.substr(out.size() - 4)), "01 00 00 00");
@@ -228,7 +230,7 @@ const Entry kEntries[] = {
     {"A9", "+SUM(total)"}, {"A10", "+\"ab\"&\"cd\""}, {"A11", "+1/0"},
     {"B1", "+FV(100,0.05,10)"}, {"B2", "+PV(100,0.05,10)"}, {"B3", "+PMT(1000,0.05,10)"},
     {"B4", "+IRR(0.1,F30..F33)"}, {"B5", "+VLOOKUP(2,E30..F33,1)"}, {"B6", "+INDEX(E30..F33,1,2)"},
-    {"B7", "+E30^2"}, {"B8", "+E30#XOR#E31"}, {"B9", "+12345.678"},
+    {"B7", "+E30^2"}, {"B8", "+E30#XOR#E31"}, {"B9", "+12345.678"}, {"B10", "+E30*3+E31;a note"},
 };
 
 bool sameNumber(const std::string& text, double value) {
@@ -406,7 +408,7 @@ TEST(ExportLotusGnumeric, Wk3ConstantsOfEverySheetReadBack) {
   ASSERT_EQ(run.status, 0) << run.err;
   // A column beyond the worksheet's reach is reported, once, and not written.
   EXPECT_NE(run.out.find("Cell outside the sheet's limits"), std::string::npos) << run.out;
-  ASSERT_EQ(ReadAll(dir / "err"), "0\n");
+  ASSERT_EQ(ReadAll(dir / "err").rfind("27885\nDump lines were not converted: 1, the first on line 10 ", 0), 0u);
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", dir / "out.wk3", dir / "back.csv"}), 0);
   EXPECT_EQ(ReadAll(dir / "back.csv"),
             "7,2.5,123456.75\n\"hello world\",\"+A1#XOR#B1 ; CORVEX FUNCTION UNSUPPORTED IN LOTUS\",\n,,0.25\n");
@@ -421,11 +423,12 @@ TEST(ExportLotusWks2csv, FormulasDecodeAsWritten) {
   TempDir dir;
   WriteFile(dir / "in.ks",
             "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreadsheet Dump Rev 4.00 Line Length 80\n"
-            "Bottom Right Corner A:D4\n"
+            "Bottom Right Corner A:D5\n"
             "A!A1: 7\nA!B1: 2.5\nA!C1: 3\n"
             "A!A2; 0  +a1*B1-C1/2\nA!B2; 0  +(A1+B1)^2\nA!C2; 0  +IF(A1>B1,1,0)\nA!D2; 0  +MAX(A1..C1)\n"
             "A!A3; 0  +A:C1\nA!B3; 0  +A1#AND#B1\nA!C3; 0  +-A1\nA!D3; 0  +$A$1+20000\n"
-            "A!A4; 0  +A1<>B1\nA!B4; 0  +\"Abc\"\nA!C4; 0  +ROUND(B1,0)\nA!D4; 0  +D5\n");
+            "A!A4; 0  +A1<>B1\nA!B4; 0  +\"Abc\"\nA!C4; 0  +ROUND(B1,0)\nA!D4; 0  +D5\n"
+            "A!A5; 0  +A1 + 1;a note\nA!B5; 0  +\"a;b\"&\"c\";note\n");
   for (const char* option : {"-3", "-l"}) {
     SCOPED_TRACE(option);
     RunResult run = RunProgram({Bin(), Strfl(), "-L", "-E", dir / "err", "-a", dir / "in.ks", option, dir / "out"});
@@ -437,7 +440,8 @@ TEST(ExportLotusWks2csv, FormulasDecodeAsWritten) {
               "\"7\",\"2.5\",\"3\",\"\"\n"
               "\"=A2*B2-C2/2\",\"=(A2+B2)^2\",\"=IF(A2>B2;1;0)\",\"=Max(A2:C2)\"\n"
               "\"=C2\",\"=And(A2;B2)\",\"=-A2\",\"=$A$2+20000\"\n"
-              "\"=A2<>B2\",\"=\"\"Abc\"\"\",\"=Round(B2;0)\",\"=D6\"\n\n");
+              "\"=A2<>B2\",\"=\"\"Abc\"\"\",\"=Round(B2;0)\",\"=D6\"\n"
+              "\"=A2+1\",\"=\"\"a;b\"\"&\"\"c\"\"\",\"\",\"\"\n\n");
   }
 }
 

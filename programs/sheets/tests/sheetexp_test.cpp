@@ -465,6 +465,54 @@ TEST(ExportProgram, CellLinesAndTheirReports) {
   EXPECT_EQ(r.out, "\t\n\t7\n5.00\t\t12\n\t\t13\n");
 }
 
+// The dump writer marks hidden cells "I " and hidden protected ones "PI ": every
+// such cell reaches the target; a prefix no writer makes is a line left out, and
+// the error file says so.
+TEST(ExportProgram, HiddenAndProtectedCellsAreWritten) {
+  TempDir dir;
+  EvalSheet s;
+  s.put("A1", "5");
+  s.put("B1", "words");
+  s.put("C1", "7");
+  s.put("D1", "=A1+C1");
+  const struct { const char* a1; uint8_t settings; } marks[] = {{"A1", 0x10}, {"B1", 0x50}, {"C1", 0x40}, {"D1", 0x10}};
+  for (const auto& m : marks) {
+    AttrSet set{};
+    set.settings = m.settings;
+    set.given = ASET_VISIB | ASET_PROT;
+    const Coord at = EvalSheet::at(m.a1);
+    Rng r{at.row, at.row, at.col, 0, at.col, 0};
+    ssSetRngAllAttrs(s.ctx, &r, &set);
+  }
+  s.recalc();
+  const std::string dump = engineDump(s.ctx, dir / "hidden.ks");
+  ASSERT_NE(dump.find("\nI ("), std::string::npos) << dump;
+  ASSERT_NE(dump.find("\nPI ("), std::string::npos) << dump;
+  RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "hidden.ks", "-V", dir / "out.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadAll(dir / "err"), "0\n");
+  EXPECT_EQ(ReadAll(dir / "out.csv"), "5,words,7,12\n");
+  run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", dir / "hidden.ks", "-s", dir / "out.slk"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string sylk = ReadAll(dir / "out.slk");
+  EXPECT_NE(sylk.find("C;X1;Y1;K5\n"), std::string::npos) << sylk;
+  EXPECT_NE(sylk.find("C;X2;Y1;K\"words\";P\n"), std::string::npos) << sylk;
+  EXPECT_NE(sylk.find("C;X4;Y1;K12;ERC[-3]+RC[-1]\n"), std::string::npos) << sylk;
+
+  // A prefix the writer never makes: the line is left out, and said to be.
+  ExportRun r = exportDump(dir, std::string(kHead) + "A!A1: 1\nX (DN||) A!B1: 2\nPI (DN||) A!C1: 3\n", {"-V", "@"},
+                           "odd.csv");
+  EXPECT_EQ(r.result.status, 0);
+  EXPECT_EQ(r.out, "1,,3\n");
+  EXPECT_EQ(r.error, "27885\nDump lines were not converted: 1, the first on line 4 (row 1, column 1): "
+                     "Unrecognised record on line 4");
+  // Without an error file the run fails with the same text.
+  WriteFile(dir / "odd.ks", std::string(kHead) + "X (DN||) A!B1: 2\n");
+  run = RunProgram({Bin(), Strfl(), "-a", dir / "odd.ks", "-V", dir / "odd.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Dump lines were not converted: 1, the first on line 3"), std::string::npos) << run.err;
+}
+
 TEST(ExportProgram, DelimitedLayouts) {
   TempDir dir;
   const std::string abc = std::string(kHead) + "('DN) A!A1: a1\n('DN) A!B1: b1\n('DN) A!A2: a2\n";
@@ -487,11 +535,35 @@ TEST(ExportProgram, DelimitedLayouts) {
        "1.234,50DM\n"},
       {{"-A", "@"}, std::string(kHead) + "Default Number Style F1\n(G2) A!A1: 1.25\nA!B1: 2\n", "1.3\t2.0\n"},
       {{"-A", "@"}, std::string(kHead) + "View, Name: ~Current~\nDefault Column Width 5\nEnd View, Name: ~Current~\n(\\) A!A1: ab\n", "ababa\n"},
+      // A field holding the delimiter or a quote is quoted, its quotes doubled; a
+      // text result keeps its quotes.
+      {{"-V", "@"}, std::string(kHead) + "(') A!A1: a,b\n(') A!B1: say \"hi\"\n(CO2) A!C1: 1234.5\n"
+                                        "(DN) A!D1; \"x\\\"y\"  +\"x\\\"y\"\n(DN) A!E1; \"ab\"  +\"ab\"\n",
+       "\"a,b\",\"say \"\"hi\"\"\",\"1,234.50\",\"x\"\"y\",\"ab\"\n"},
+      {{"-A", "@"}, std::string(kHead) + "(') A!A1: a,b\n(') A!B1: a\tb\n", "a,b\t\"a\tb\"\n"},
+      {{"-Q", "-A", "@"}, std::string(kHead) + "(') A!A1: a\"b\n", "\"a\"\"b\"\n"},
+      {{"-U", "-V", "@"}, std::string(kHead) + "(DN) A!A1; \"x,\\\"y\\\"\"  +\"x,\"&\"\\\"y\\\"\"\n",
+       "\"x,\"\"y\"\"\"\n"},
+      // Plain numbers in the digits that read back as the same value.
+      {{"-U", "-V", "@"}, std::string(kHead) + "A!A1: 1234567.89\nA!B1: 0.1\nA!C1: 1.2345678901234567e+20\n"
+                                              "A!D1: -2.5e-12\nA!E1: 3.1415926535897931\n",
+       "1234567.89,0.1,1.2345678901234567e+20,-2.5e-12,3.141592653589793\n"},
   };
   for (const auto& c : cases) {
     ExportRun r = exportDump(dir, c.dump, c.options, "layout.txt");
     EXPECT_EQ(r.out, c.text) << c.dump;
   }
+  // A line break cannot come through a dump line: the writer on its own.
+  ResetExport();
+  asciiFP = std::tmpfile();
+  ASCIIputtext("two\nlines", 0);
+  ASCIIputtext("\r", 0);
+  std::rewind(asciiFP);
+  char written[64] = "";
+  written[std::fread(written, 1, sizeof written - 1, asciiFP)] = 0;
+  std::fclose(asciiFP);
+  asciiFP = nullptr;
+  EXPECT_STREQ(written, "\"two\nlines\"\"\r\"");
 }
 
 // The items of a DIF file, one a line.
@@ -520,6 +592,14 @@ TEST(ExportProgram, DifWorkedExamples) {
   DIFdump();
   EXPECT_NE(ReadAll(dir / "direct.dif").find("BOT\n0,0\nFALSE\n0,1\nTRUE\n0,1.234500E+03\nV\n-1,0\nEOD\n"),
             std::string::npos) << ReadAll(dir / "direct.dif");
+  // Numbers that the display form would round take the digits that read back.
+  r = exportDump(dir, std::string(kHead) + "Bottom Right Corner A:C1\nA!A1: 1.2345678901234567e+20\n"
+                                           "A!B1: 1234.5678901234\nA!C1: -2.5e-12\n", {"-d", "@"}, "digits.dif");
+  EXPECT_NE(r.out.find("BOT\n0,1.2345678901234567E+20\nV\n0,1234.5678901234\nV\n0,-2.500000E-12\nV\n-1,0\nEOD\n"),
+            std::string::npos) << r.out;
+  // A sheet without cells has its data section all the same.
+  r = exportDump(dir, std::string(kHead) + "Bottom Right Corner A:A1\n", {"-d", "@"}, "empty.dif");
+  EXPECT_NE(r.out.find("\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"\"\n-1,0\nEOD\n"), std::string::npos) << r.out;
   // A cell outside the grid is reported and skipped; no corner: only the end item.
   r = exportDump(dir, std::string(kHead) + "A!A1: 1\n", {"-L", "-d", "@"}, "none.dif");
   EXPECT_NE(r.out.find("\"\"\n-1,0\nEOD\n"), std::string::npos) << r.out;
@@ -549,10 +629,13 @@ TEST(ExportProgram, MalformedDumpsAreReportedAndSkipped) {
   for (const auto& c : cases) {
     ExportRun r = exportDump(dir, c.dump, {"-L", "-A", "@"}, "bad.txt");
     EXPECT_EQ(r.result.status, 0) << r.result.err;
-    EXPECT_EQ(r.error, "0\n");
     EXPECT_EQ(r.out, c.text) << c.dump.substr(0, 200);
     if (c.reported) {
       EXPECT_NE(r.result.out.find(c.reported), std::string::npos) << r.result.out;
+      // The lines left out are told in the error file too.
+      EXPECT_EQ(r.error.rfind("27885\nDump lines were not converted: ", 0), 0u) << r.error;
+    } else {
+      EXPECT_EQ(r.error, "0\n");
     }
     r = exportDump(dir, c.dump, {"-d", "@"}, "bad.dif");
     EXPECT_EQ(r.result.status, 0) << r.result.err;
@@ -674,6 +757,35 @@ TEST(ExportGnumeric, EngineDumpsReadBackByGnumeric) {
     }
   }
   EXPECT_EQ(dif.size(), 2u);  // the first sheet only
+}
+
+// Plain numbers and DIF come back as the dump holds them, texts with the delimiter
+// or quotes whole; an empty sheet's DIF is a DIF file.
+TEST(ExportGnumeric, NumbersAndQuotedTextsReadBackExactly) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  const double numbers[] = {1234567.89, 0.1, 1.2345678901234567e+20, 3.141592653589793, -2.5e-12, 1234.5678901234};
+  std::string dump = std::string(kHead) + "Bottom Right Corner A:F2\n";
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "A!%c1: %.17g\n", char('A' + i), numbers[i]);
+    dump += line;
+  }
+  dump += "(') A!A2: a,b\n(') A!B2: say \"hi\", then\n(DN) A!C2; \"x,\\\"y\\\"\"  +\"x,\"&\"\\\"y\\\"\"\n";
+  const char* const texts[] = {"a,b", "say \"hi\", then", "x,\"y\""};
+  const struct { std::vector<std::string> options; const char* target; } runs[] = {
+      {{"-U", "-V", "@"}, "plain.csv"}, {{"-V", "@"}, "shown.csv"}, {{"-d", "@"}, "out.dif"}};
+  for (const auto& run : runs) {
+    ExportRun r = exportDump(dir, dump, run.options, run.target);
+    ASSERT_EQ(r.error, "0\n") << run.target;
+    const auto back = csvOf(dir / run.target, dir / "back.csv");
+    ASSERT_EQ(back.size(), 2u) << run.target << "\n" << r.out;
+    for (size_t i = 0; i < std::size(numbers) && std::string(run.target) != "shown.csv"; ++i)
+      EXPECT_EQ(std::strtod(field(back, 0, i).c_str(), nullptr), numbers[i]) << run.target << " " << field(back, 0, i);
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(field(back, 1, i), texts[i]) << run.target;
+  }
+  ExportRun r = exportDump(dir, std::string(kHead) + "Bottom Right Corner A:A1\n", {"-d", "@"}, "empty.dif");
+  EXPECT_EQ(runTool({"/usr/bin/ssconvert", dir / "empty.dif", dir / "empty.csv"}), 0) << r.out;
 }
 
 // A workbook that ssconvert writes as SYLK; sheetimp makes the dump.

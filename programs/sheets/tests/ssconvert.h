@@ -20,8 +20,10 @@ inline std::vector<std::vector<std::string>> csvOf(const std::string& file, cons
     std::vector<std::string> row;
     std::string field;
     bool quoted = false;
-    for (char c : line) {
-      if (c == '"') quoted = !quoted;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') field += c, ++i;  // a quote of the text
+      else if (c == '"') quoted = !quoted;
       else if (c == ',' && !quoted) row.push_back(field), field.clear();
       else field += c;
     }

@@ -229,6 +229,9 @@ TEST(ExportSylk, FormulasWorkedExamples) {
       {"+VLOOKUP(A1,B1..C9,D1)", ";EVLOOKUP(R[-4]C[-2],R[-4]C[-1]:R[+4]C,R[-4]C[+1]+1)"},
       {"+INDEX(A1..C3,X,Y)", ";EINDEX(R[-4]C[-2]:R[-2]C,Y+1,X+1)"},
       {"+\"ab\"&\"cd\"", ";E\"ab\"&\"cd\""},
+      // A formula's note is no part of its expression; a quoted ";" is.
+      {"+A1 + 1;a note", ";ER[-4]C[-2]+1"},
+      {"+\"a;b\"&A1;note", ";E\"a;b\"&R[-4]C[-2]"},
       {"+-A1", ";E-R[-4]C[-2]"},
       {"++A1", ";ER[-4]C[-2]"},
       {"+A1#XOR#B1", ";K\"#XOR#(R[-4]C[-2],R[-4]C[-1]) - Formula cannot be converted\""},
@@ -274,7 +277,7 @@ const Entry kEntries[] = {
     {"C9", "+SUM(total)"}, {"C10", "+\"ab\"&\"cd\""}, {"C11", "TRUE"}, {"C12", "+1/0"},
     {"D1", "+FV(100,0.05,10)"}, {"D2", "+PV(100,0.05,10)"}, {"D3", "+PMT(1000,0.05,10)"},
     {"D4", "+IRR(0.1,B1..B4)"}, {"D5", "+VLOOKUP(2,A1..B4,1)"}, {"D6", "+INDEX(A1..B4,1,2)"},
-    {"D7", "+A1^2"}, {"D8", "+A1#XOR#A2"},
+    {"D7", "+A1^2"}, {"D8", "+A1#XOR#A2"}, {"D9", "+A1*3+A2;a note"},
 };
 
 void buildFormulas(EvalSheet& s) {

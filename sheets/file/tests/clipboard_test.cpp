@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "attrpool.h"
 #include "cellput.h"
 #include "clipboard.h"
 #include "clipobj.h"
@@ -27,6 +28,7 @@
 #include "objlist.h"
 #include "objtable.h"
 #include "ofruntime.h"
+#include "recalc.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
 #include "shared.h"
@@ -245,6 +247,31 @@ TEST(Clipboard, TheExitClipboardOutlivesTheDocument) {
     EXPECT_FALSE(ssIOwnSelection(s.ctx));
   }
   EXPECT_EQ(xclip({"-o", "-selection", "clipboard", "-t", "STRING"}), "a\t\tc\nd\te\tf");
+}
+
+// The text form shows each cell as the grid does, in its number style and
+// precision: a currency, a date, a time, the document's default for a cell without
+// a style of its own.
+TEST(Clipboard, TheTextFormShowsNumbersInTheirStyles) {
+  Sheet s;
+  const struct { const char* entry; StyleRecord style; const char* shown; } cells[] = {
+      {"1234.5678", {5, 2, 0, 0}, "$1,234.57"},  {"36526", {8, 4, 0, 0}, "01/01/00"},
+      {"0.75", {10, 3, 0, 0}, "18:00"},          {"0.256", {7, 1, 0, 0}, "25.6%"},
+      {"-1234.5", {6, 0, 0, 0}, "(1,235)"},       {"1234.5", {4, 2, 0, 0}, "1.23e+03"},
+      {"2.5", {3, 3, 0, 0}, "2.500"},             {"1", {1, 0, 0, 0}, "TRUE "},
+      {"3.7", {9, 0, 0, 0}, "*** "},              {"1234.5678", {0, 0, 0, 0}, "1234.5678"},
+      {"=2/3", {2, 2, 0, 0}, "0.67"},             {"=1/0", {5, 2, 0, 0}, "ERR#DIV/0"},
+      {"1e300", {8, 4, 0, 0}, "1e+300 "},
+  };
+  for (size_t i = 0; i < std::size(cells); ++i) {
+    s.typed(int(i), 0, cells[i].entry);
+    if (cells[i].style.code) ssSetCellStyle(s.ctx, const_cast<CellObj*>(s.cell(int(i), 0)), &cells[i].style);
+  }
+  ReCalc(s.ctx, 0);
+  std::string want;
+  for (const auto& c : cells) want += std::string(want.empty() ? "" : "\t") + c.shown;
+  const Rng row{0, 0, 0, 0, int16_t(std::size(cells) - 1), 0};
+  EXPECT_EQ(ssRangeText(s.ctx, &row), want);
 }
 
 TEST(Clipboard, KelTablesAreEnteredByColumnType) {

@@ -168,6 +168,22 @@ TEST(DedirExport, ZerosNoBreakSpacesAndSheets) {
                                                     "row", "text on C", "para left", "cell " + kCol + " last"}));
 }
 
+// A number shows in its cell's style; a logical one keeps the grid's blank after it,
+// as a no-break space.
+TEST(DedirExport, NumbersShowInTheirCellsStyles) {
+  Doc d;
+  const StyleRecord currency{5, 2, 0, 0}, logical{1, 0, 0, 0};
+  ssSetCellStyle(d.ctx, d.typed(0, 0, "1234.5678"), &currency);
+  ssSetCellStyle(d.ctx, d.typed(1, 0, "1"), &logical);
+  TempFile out("", "/tmp/ssdedirXXXXXX");
+  const Rng range{0, 0, 0, 0, 1, 0};
+  ASSERT_EQ(DumpWP(d.ctx, out.path.c_str(), "", 0, 1, &range), 0);
+  ReadBack back(out.path);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(back.table(), (std::vector<std::string>{"row", "text $1,234.57", "para right", "cell " + kCol,
+                                                    "text TRUE\xa0", "para right", "cell " + kCol + " last"}));
+}
+
 TEST(DedirExport, NamesObjectsAndMissingSources) {
   Doc d;
   d.typed(0, 0, "1");

@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "attrpool.h"
 #include "cellput.h"
 #include "htmlexp.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
 #include "sheetdoc.h"
+#include "sheetstore.h"
 #include "sshost.h"
 #include "ssobj.h"
 #include "tempfile.h"
@@ -293,6 +295,22 @@ SSObj* chartWithDocument(SSX* ctx, const char* name) {
   std::memcpy(chart->bytes, doc, sizeof doc);
   chart->length = sizeof doc - 1;
   return chart;
+}
+
+// A number shows in its cell's style, as in the grid.
+TEST(HtmlExport, NumbersShowInTheirCellsStyles) {
+  if (run("command -v xmllint").empty()) GTEST_SKIP() << "xmllint missing";
+  Doc d;
+  d.typed(0, 0, "1234.5678");
+  d.typed(1, 0, "36526");
+  d.typed(2, 0, "1234.5678");
+  const StyleRecord currency{5, 2, 0, 0}, date{8, 4, 0, 0};
+  ssSetCellStyle(d.ctx, CellPtr(d.ctx, GetCell(d.ctx, 0, 0, 0)), &currency);
+  ssSetCellStyle(d.ctx, CellPtr(d.ctx, GetCell(d.ctx, 1, 0, 0)), &date);
+  TempDir dir;
+  const std::string page = dir.path + "/styled.html";
+  ASSERT_EQ(exportPage(d.ctx, wizardArgs({"Range:A1..C1"}, page)), 1);
+  EXPECT_EQ(cellTexts(page, 1, 3), (std::vector<std::string>{"$1,234.57", "01/01/00", "1234.5678"}));
 }
 
 TEST(HtmlExport, ChartsBecomePicturesBesideThePage) {
