@@ -370,6 +370,8 @@ void corba_request::readDeferredResponse(char* buffer, uint32_t size) {
 // The arguments are kept aside, the header is written again for the forwarded
 // object key with the same request id, and the arguments follow it unchanged.
 void corba_request::locationForward() {
+  if (++forwards_ > KVORB_MAX_FORWARDS)
+    throw kvorb_exception("IDL:omg.org/CORBA/TRANSIENT:1.0 :0", 0);
   std::vector<char> arguments(sendBuf_ + headerEnd_, sendBuf_ + writer_.index());
   connector_ = nullptr;
   target_->forwardedTo(&reader_);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ior.h"
+#include "kvclient.h"
 #include "kvorbexc.h"
 #include "kvselect.h"
 #include "kvsockchan.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr const char* kConnectFailure = "Communication Failure:connect(): ";
+constexpr const char* kReadFailure = "Communication Failure:read(): ";
 
 std::string ThisHostName() {
   char name[101] = {};
@@ -143,10 +145,27 @@ void kvsocket::accept_connection(int channel) {
 }
 
 int kvsocket::read(char* buffer, int n, int direct) {
+  // A peer that stops answering must not hold the host for good: every wait for its
+  // octets is bounded, and running out of time is an error of its own.
+  const int wait = KvSecondsSetting(KVORB_REPLY_WAIT_SETTING, KVORB_DEFAULT_REPLY_WAIT);
+  auto timedOut = [this]() {
+    errno = ETIMEDOUT;
+    throw_exception(kReadFailure);
+  };
   if (!direct) {
-    int r = KvTimedReadBytes(channel_, buffer, n, -1, 0);
-    if (r < 0) throw_exception("Communication Failure:read(): ");
-    return r;
+    int done = 0;
+    for (;;) {
+      int r = KvTimedReadBytes(channel_, buffer + done, n - done, wait, 0);
+      if (r < 0) throw_exception(kReadFailure);
+      done += r;
+      if (done >= n) return done;
+      // Short: either the peer closed, or the wait ran out.
+      char next;
+      ssize_t peek = ::recv(KvSocketFd(channel_), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (peek == 0) return done;
+      if (peek < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) timedOut();
+      if (peek < 0 && errno != EINTR) throw_exception(kReadFailure);
+    }
   }
   int fd = io_descriptor();
   int done = 0;
@@ -158,9 +177,9 @@ int kvsocket::read(char* buffer, int n, int direct) {
       break;
     } else if (errno == EAGAIN || errno == EINTR) {
       pollfd p{fd, POLLIN, 0};
-      poll(&p, 1, -1);
+      if (poll(&p, 1, wait * 1000) == 0) timedOut();
     } else {
-      throw_exception("Communication Failure:read(): ");
+      throw_exception(kReadFailure);
     }
   }
   return done;

@@ -230,6 +230,13 @@ KelData KvGetResponseFromServer(int fd, int* errCode, const char** errText, cons
   }
 }
 
+int KvSecondsSetting(const char* name, int fallback) {
+  const char* setting = std::getenv(name);
+  if (!setting || !*setting || std::strspn(setting, "0123456789") != std::strlen(setting)) return fallback;
+  const long long seconds = std::strtoll(setting, nullptr, 10);
+  return seconds >= 1 && seconds <= INT_MAX ? int(seconds) : fallback;
+}
+
 int KvSockTop(int fd) { return KvMessageTop(fd, fd); }
 
 int KvMessageTop(int readFd, int writeFd) {

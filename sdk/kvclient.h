@@ -119,6 +119,10 @@ int JavaNetConnect(const char* host, int* errCode, const char** errText, const c
 
 // ---- small helpers --------------------------------------------------------------
 
+// The seconds an environment setting gives: a whole decimal number from 1 up, or the
+// fallback when the setting is unset, empty or anything else.
+int KvSecondsSetting(const char* name, int fallback);
+
 // Waits until the descriptor is readable or the seconds have passed; the poll result
 // (1 ready, 0 time-out, -1 error with errno).
 int KvSelectWithTimeout(int fd, int seconds);
