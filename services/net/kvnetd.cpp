@@ -1,5 +1,5 @@
 // The service daemon: its start-up, log and signal handling, and the requests of
-// its protocol. One client is served at a time; work that must outlive a request
+// its protocol. One request is served at a time; work that must outlive a request
 // (a relay, a program on the client's connection) runs in a forked child, which
 // never returns into the daemon's loop.
 #include "kvnetd.h"
@@ -282,6 +282,7 @@ template <typename Work>
 [[noreturn]] void RunChild(int clientFd, Work work) {
   if (KvSvrSockFd > 0) close(KvSvrSockFd);
   if (KvSvrAltSockFd > 0) close(KvSvrAltSockFd);
+  KvCloseOtherConnections(clientFd);
   int status = 0;
   try {
     KvErrorCatcher catcher;
