@@ -9,10 +9,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kvclient.h"
+#include "tracefile.h"
 
 size_t mailReplyLimit = MAIL_DEFAULT_REPLY_LIMIT;
 bool mailTrace = false;
@@ -253,14 +253,11 @@ MailReplyReader::Result MailReplyReader::Feed(const char* bytes, size_t n, size_
 void log_it(const std::string& text) {
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/poplog.txt";
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  int fd = KvOpenTraceFile(path);
   if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-    std::string line = "<" + text + ">\n";
-    ssize_t ignored = write(fd, line.data(), line.size());
-    (void)ignored;
-  }
+  std::string line = "<" + text + ">\n";
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
   close(fd);
 }
 
