@@ -30,6 +30,9 @@ std::string ThisHostName() {
   return name;
 }
 
+int WaitSeconds() { return KvSecondsSetting(KVORB_REPLY_WAIT_SETTING, KVORB_DEFAULT_REPLY_WAIT); }
+int WaitMs() { return WaitSeconds() * 1000; }
+
 void NoLinger(int fd) {
   linger l{0, 0};
   setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -147,7 +150,7 @@ void kvsocket::accept_connection(int channel) {
 int kvsocket::read(char* buffer, int n, int direct) {
   // A peer that stops answering must not hold the host for good: every wait for its
   // octets is bounded, and running out of time is an error of its own.
-  const int wait = KvSecondsSetting(KVORB_REPLY_WAIT_SETTING, KVORB_DEFAULT_REPLY_WAIT);
+  const int wait = WaitSeconds();
   auto timedOut = [this]() {
     errno = ETIMEDOUT;
     throw_exception(kReadFailure);
@@ -177,7 +180,7 @@ int kvsocket::read(char* buffer, int n, int direct) {
       break;
     } else if (errno == EAGAIN || errno == EINTR) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, wait * 1000) == 0) timedOut();
+      if (poll(&p, 1, WaitMs()) == 0) timedOut();
     } else {
       throw_exception(kReadFailure);
     }
@@ -199,7 +202,10 @@ int kvsocket::write(const char* buffer, int n, int direct) {
     if (w < 0) {
       if (errno == EAGAIN || errno == EINTR) {
         pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, -1);
+        if (poll(&p, 1, WaitMs()) == 0) {
+          errno = ETIMEDOUT;
+          throw_exception("Communication Failure:write(): ");
+        }
         continue;
       }
       throw_exception("Communication Failure:write(): ");

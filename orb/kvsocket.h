@@ -9,7 +9,8 @@
 #include <string>
 
 // Environment setting: the seconds the broker waits for a peer's octets (a reply,
-// the rest of a message) before the call fails; a whole number from 1 up.
+// the rest of a message), or for room to write to it, before the call fails; a
+// whole number from 1 up.
 constexpr const char* KVORB_REPLY_WAIT_SETTING = "KV_ORB_REPLY_WAIT";
 constexpr int KVORB_DEFAULT_REPLY_WAIT = 60;
 

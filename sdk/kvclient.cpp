@@ -233,8 +233,12 @@ KelData KvGetResponseFromServer(int fd, int* errCode, const char** errText, cons
 int KvSecondsSetting(const char* name, int fallback) {
   const char* setting = std::getenv(name);
   if (!setting || !*setting || std::strspn(setting, "0123456789") != std::strlen(setting)) return fallback;
+  // Any number of digits: a value past the bound (or past what strtoll reads) is the
+  // bound, so that the wait can always be counted in milliseconds.
+  errno = 0;
   const long long seconds = std::strtoll(setting, nullptr, 10);
-  return seconds >= 1 && seconds <= INT_MAX ? int(seconds) : fallback;
+  if (errno == ERANGE || seconds > KV_MAX_SECONDS_SETTING) return KV_MAX_SECONDS_SETTING;
+  return seconds >= 1 ? int(seconds) : fallback;
 }
 
 int KvSockTop(int fd) { return KvMessageTop(fd, fd); }

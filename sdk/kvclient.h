@@ -126,8 +126,10 @@ int JavaNetConnect(const char* host, int* errCode, const char** errText, const c
 
 // ---- small helpers --------------------------------------------------------------
 
-// The seconds an environment setting gives: a whole decimal number from 1 up, or the
-// fallback when the setting is unset, empty or anything else.
+// The seconds an environment setting gives: a whole decimal number from 1 up (one
+// above KV_MAX_SECONDS_SETTING gives that bound), or the fallback when the setting is
+// unset, empty or anything else.
+constexpr int KV_MAX_SECONDS_SETTING = 2147483;  // the most milliseconds an int holds
 int KvSecondsSetting(const char* name, int fallback);
 
 // Waits until the descriptor is readable or the seconds have passed; the poll result

@@ -398,6 +398,12 @@ void SideBySideLoop(int mainFd, int secondFd, int isPath, int keepRunning) {
     for (size_t k = 0, i = 0; k < known; ++k) {
       Waiting& w = waiting[i];
       const short ready = polls[2 + k].revents;
+      if (ready & POLLNVAL) {
+        // Closed behind the loop's back: the descriptor is no longer the loop's.
+        waiting.erase(waiting.begin() + long(i));
+        clientLeft = true;
+        continue;
+      }
       Progress p = ready & (POLLIN | POLLHUP | POLLERR) ? ReadSome(w) : Progress::More;
       if (p == Progress::More && w.timed && Clock::now() >= w.deadline) p = Progress::Gone;
       if (p == Progress::Malformed) p = (KvRefuseMalformed(w.fd), Progress::Gone);

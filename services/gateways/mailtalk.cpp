@@ -299,7 +299,7 @@ int open_channel(const char* host, int* sock, int port) {
       pollfd p{fd, POLLOUT, 0};
       int ready;
       do {
-        ready = poll(&p, 1, wait * 1000);
+        ready = poll(&p, 1, wait * 1000);  // the setting's bound keeps this in range
       } while (ready < 0 && errno == EINTR);
       socklen_t size = sizeof err;
       if (ready == 0) err = ETIMEDOUT;
