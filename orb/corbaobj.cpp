@@ -404,7 +404,10 @@ void corba_request::iiopReadCB(int channel) {
     request->replied_ = true;
     request->deferredError_ = e.what();
     ForgetDeferred(request);
-    if (endpoint->is_connected()) return;
+    // A forwarded request may have released the endpoint the reply came on: one that
+    // is no longer cached has been deleted and is not looked at.
+    const bool cached = std::find(connectionCache.begin(), connectionCache.end(), endpoint) != connectionCache.end();
+    if (!cached || endpoint->is_connected()) return;
     // The message and its connection were dropped: requests waiting on that
     // connection will get no reply.
     for (size_t i = 0; i < deferredList.size();) {
