@@ -370,6 +370,8 @@ void corba_request::readDeferredResponse(char* buffer, uint32_t size) {
 // The arguments are kept aside, the header is written again for the forwarded
 // object key with the same request id, and the arguments follow it unchanged.
 void corba_request::locationForward() {
+  if (++forwards_ > KVORB_MAX_FORWARDS)
+    throw kvorb_exception("IDL:omg.org/CORBA/TRANSIENT:1.0 :0", 0);
   std::vector<char> arguments(sendBuf_ + headerEnd_, sendBuf_ + writer_.index());
   connector_ = nullptr;
   target_->forwardedTo(&reader_);
@@ -402,7 +404,10 @@ void corba_request::iiopReadCB(int channel) {
     request->replied_ = true;
     request->deferredError_ = e.what();
     ForgetDeferred(request);
-    if (endpoint->is_connected()) return;
+    // A forwarded request may have released the endpoint the reply came on: one that
+    // is no longer cached has been deleted and is not looked at.
+    const bool cached = std::find(connectionCache.begin(), connectionCache.end(), endpoint) != connectionCache.end();
+    if (!cached || endpoint->is_connected()) return;
     // The message and its connection were dropped: requests waiting on that
     // connection will get no reply.
     for (size_t i = 0; i < deferredList.size();) {

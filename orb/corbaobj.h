@@ -154,7 +154,14 @@ private:
   corba_object* target_;
   bool replied_ = false;
   std::string deferredError_;
+  // LOCATION_FORWARD replies this request has followed.
+  int forwards_ = 0;
 };
+
+// The most LOCATION_FORWARD replies one request follows; past them (a reference
+// that forwards back to itself, or a chain that never ends) the call fails with a
+// TRANSIENT system exception.
+constexpr int KVORB_MAX_FORWARDS = 16;
 
 // The builder layer's corba_object for a macro value that a callback method
 // returned; until the builder sets it, callbacks keep no connection.

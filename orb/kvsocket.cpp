@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ior.h"
+#include "kvclient.h"
 #include "kvorbexc.h"
 #include "kvselect.h"
 #include "kvsockchan.h"
@@ -21,12 +22,16 @@
 namespace {
 
 constexpr const char* kConnectFailure = "Communication Failure:connect(): ";
+constexpr const char* kReadFailure = "Communication Failure:read(): ";
 
 std::string ThisHostName() {
   char name[101] = {};
   gethostname(name, 100);
   return name;
 }
+
+int WaitSeconds() { return KvSecondsSetting(KVORB_REPLY_WAIT_SETTING, KVORB_DEFAULT_REPLY_WAIT); }
+int WaitMs() { return WaitSeconds() * 1000; }
 
 void NoLinger(int fd) {
   linger l{0, 0};
@@ -143,10 +148,27 @@ void kvsocket::accept_connection(int channel) {
 }
 
 int kvsocket::read(char* buffer, int n, int direct) {
+  // A peer that stops answering must not hold the host for good: every wait for its
+  // octets is bounded, and running out of time is an error of its own.
+  const int wait = WaitSeconds();
+  auto timedOut = [this]() {
+    errno = ETIMEDOUT;
+    throw_exception(kReadFailure);
+  };
   if (!direct) {
-    int r = KvTimedReadBytes(channel_, buffer, n, -1, 0);
-    if (r < 0) throw_exception("Communication Failure:read(): ");
-    return r;
+    int done = 0;
+    for (;;) {
+      int r = KvTimedReadBytes(channel_, buffer + done, n - done, wait, 0);
+      if (r < 0) throw_exception(kReadFailure);
+      done += r;
+      if (done >= n) return done;
+      // Short: either the peer closed, or the wait ran out.
+      char next;
+      ssize_t peek = ::recv(KvSocketFd(channel_), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (peek == 0) return done;
+      if (peek < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) timedOut();
+      if (peek < 0 && errno != EINTR) throw_exception(kReadFailure);
+    }
   }
   int fd = io_descriptor();
   int done = 0;
@@ -158,9 +180,9 @@ int kvsocket::read(char* buffer, int n, int direct) {
       break;
     } else if (errno == EAGAIN || errno == EINTR) {
       pollfd p{fd, POLLIN, 0};
-      poll(&p, 1, -1);
+      if (poll(&p, 1, WaitMs()) == 0) timedOut();
     } else {
-      throw_exception("Communication Failure:read(): ");
+      throw_exception(kReadFailure);
     }
   }
   return done;
@@ -180,7 +202,10 @@ int kvsocket::write(const char* buffer, int n, int direct) {
     if (w < 0) {
       if (errno == EAGAIN || errno == EINTR) {
         pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, -1);
+        if (poll(&p, 1, WaitMs()) == 0) {
+          errno = ETIMEDOUT;
+          throw_exception("Communication Failure:write(): ");
+        }
         continue;
       }
       throw_exception("Communication Failure:write(): ");

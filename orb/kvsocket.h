@@ -8,6 +8,12 @@
 #include <netinet/in.h>
 #include <string>
 
+// Environment setting: the seconds the broker waits for a peer's octets (a reply,
+// the rest of a message), or for room to write to it, before the call fails; a
+// whole number from 1 up.
+constexpr const char* KVORB_REPLY_WAIT_SETTING = "KV_ORB_REPLY_WAIT";
+constexpr int KVORB_DEFAULT_REPLY_WAIT = 60;
+
 class kvsocket {
 public:
   // An outgoing endpoint, not yet connected (null host: this machine; port 0: 1717).
@@ -27,6 +33,7 @@ public:
   uint16_t callback_init();
   void accept_connection(int channel);
   // The octets moved; direct reads go to the descriptor until n octets or end of file.
+  // A wait for octets longer than the reply wait throws (ETIMEDOUT).
   int read(char* buffer, int n, int direct);
   int write(const char* buffer, int n, int direct);
   void close();

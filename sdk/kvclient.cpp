@@ -230,7 +230,30 @@ KelData KvGetResponseFromServer(int fd, int* errCode, const char** errText, cons
   }
 }
 
+int KvSecondsSetting(const char* name, int fallback) {
+  const char* setting = std::getenv(name);
+  if (!setting || !*setting || std::strspn(setting, "0123456789") != std::strlen(setting)) return fallback;
+  // Any number of digits: a value past the bound (or past what strtoll reads) is the
+  // bound, so that the wait can always be counted in milliseconds.
+  errno = 0;
+  const long long seconds = std::strtoll(setting, nullptr, 10);
+  if (errno == ERANGE || seconds > KV_MAX_SECONDS_SETTING) return KV_MAX_SECONDS_SETTING;
+  return seconds >= 1 ? int(seconds) : fallback;
+}
+
 int KvSockTop(int fd) { return KvMessageTop(fd, fd); }
+
+int KvRefuseMalformed(int writeFd) {
+  // The peer may already be gone: the answer is best effort and never reaches the
+  // broken-pipe callback.
+  KelData reply = KvMakeErrorReply(KV_ERR_MALFORMED, "malformed message", "KvMessageTop", -1);
+  char* buffer = nullptr;
+  const int size = KvMemWriteMessage(reply, 0, &buffer);
+  WriteBytes(writeFd, buffer, size);
+  KvFree(buffer);
+  KvFreeData(reply);
+  return KV_STATUS_GONE;
+}
 
 int KvMessageTop(int readFd, int writeFd) {
   // With KvTimeoutOnReads set, the whole request must come within that many seconds
@@ -263,30 +286,24 @@ int KvMessageTop(int readFd, int writeFd) {
   // A peer that does not speak this protocol, or announces more than may be
   // allocated, is answered with an error and dropped: reading on would only
   // misframe the rest of its stream.
-  // The peer may already be gone: the answer is best effort and never reaches the
-  // broken-pipe callback.
-  auto refuse = [&]() {
-    KelData reply = KvMakeErrorReply(KV_ERR_MALFORMED, "malformed message", "KvMessageTop", -1);
-    char* buffer = nullptr;
-    const int size = KvMemWriteMessage(reply, 0, &buffer);
-    WriteBytes(writeFd, buffer, size);
-    KvFree(buffer);
-    KvFreeData(reply);
-    return int(KV_STATUS_GONE);
-  };
-  if (length <= 0 || length > KvMaxMessageBody) return refuse();
+  if (length <= 0 || length > KvMaxMessageBody) return KvRefuseMalformed(writeFd);
   unsigned char first[4];
   const int head = std::min<int32_t>(length, 4);
   n = readRequest(first, head);
   if (n == kTimeUp) return KV_STATUS_GONE;
   // The first bytes may not have come (end of file): the peer is gone either way.
-  if (n != head || !KvMessageBodyAcceptable(length, head, first)) return refuse();
+  if (n != head || !KvMessageBodyAcceptable(length, head, first)) return KvRefuseMalformed(writeFd);
   std::vector<unsigned char> body(static_cast<size_t>(length));
   std::memcpy(body.data(), first, size_t(head));
   if (length > head && (n = readRequest(body.data() + head, length - head)) != length - head) return lost(n);
+  return KvServeRequestBody(body.data(), length, writeFd);
+}
+
+int KvServeRequestBody(const unsigned char* body, int32_t length, int writeFd) {
   KelData request = KV_NULL;
   bool tooDeep = false;
-  if (KvReadMessageChecked(body.data(), body.size(), &request, &tooDeep) != 0 && !tooDeep) return refuse();
+  if (KvReadMessageChecked(body, size_t(length), &request, &tooDeep) != 0 && !tooDeep)
+    return KvRefuseMalformed(writeFd);
 
   int status = KV_STATUS_CONTINUE;
   KelData reply = KV_NULL;

@@ -84,6 +84,13 @@ int KvSockTop(int fd);
 // the dispatcher's status, 2 when the client went away or sent a malformed message
 // (it is answered with an error reply first), -1 on a read or write error.
 int KvMessageTop(int readFd, int writeFd);
+// The second half of KvMessageTop, for a loop that reads requests itself: decodes
+// the body of a request that came whole (its length already checked with
+// KvMessageBodyAcceptable), dispatches it and writes the reply; the same statuses.
+int KvServeRequestBody(const unsigned char* body, int32_t length, int writeFd);
+// Answers a peer that does not speak the protocol with an error reply, best effort;
+// returns KV_STATUS_GONE.
+int KvRefuseMalformed(int writeFd);
 
 // ---- rendezvous with the daemon ----------------------------------------------
 
@@ -118,6 +125,12 @@ int GetJavaNetPort(const char* host);
 int JavaNetConnect(const char* host, int* errCode, const char** errText, const char** errSource);
 
 // ---- small helpers --------------------------------------------------------------
+
+// The seconds an environment setting gives: a whole decimal number from 1 up (one
+// above KV_MAX_SECONDS_SETTING gives that bound), or the fallback when the setting is
+// unset, empty or anything else.
+constexpr int KV_MAX_SECONDS_SETTING = 2147483;  // the most milliseconds an int holds
+int KvSecondsSetting(const char* name, int fallback);
 
 // Waits until the descriptor is readable or the seconds have passed; the poll result
 // (1 ready, 0 time-out, -1 error with errno).

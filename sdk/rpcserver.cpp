@@ -4,7 +4,10 @@
 // of another user; TCP listeners take the loopback address unless asked otherwise.
 #include "rpcserver.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +33,7 @@ int KvSvrSockFd = 0;
 int KvSvrAltSockFd = 0;
 int SvrSockChannel = -1;
 int KvTcpListenAny = 0;
+int KvServeSideBySide = 0;
 KvBrokenPipeFn KvBrokenPipeCB = nullptr;
 
 namespace {
@@ -255,7 +259,188 @@ void CloseListeners(int mainFd, int secondFd) {
   if (secondFd > 0) ShutDownSocket(secondFd);
 }
 
+// Accepts one connection on the listener: its descriptor, or -1 when there is none
+// to serve (a peer of another user is shut out at once).
+int AcceptPeer(int listener, bool isPath) {
+  sockaddr_storage peer{};
+  socklen_t size = isPath ? socklen_t(sizeof(sockaddr_un)) : socklen_t(sizeof(sockaddr_in));
+  const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK) return -1;
+    std::fprintf(stderr, "rpc_svr - accept failed, sockfd=%d, errno %d\n", listener, err);
+    if (err == EBADF) std::exit(1);
+    return -1;
+  }
+  if (!KvPeerIsOwner(fd)) {
+    ShutDownSocket(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// ---- connections read side by side ----------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// A connection of the side-by-side loop and the request it is sending.
+struct Waiting {
+  int fd = -1;
+  std::vector<unsigned char> bytes;  // the length word and as much of the body as came
+  Clock::time_point deadline;        // when its wait for the whole request ends
+  bool timed = false;
+};
+
+std::vector<Waiting> waiting;
+
+void StartWait(Waiting& w) {
+  w.bytes.clear();
+  w.timed = KvTimeoutOnReads > 0;
+  w.deadline = Clock::now() + std::chrono::seconds(w.timed ? KvTimeoutOnReads : 0);
+}
+
+int32_t AnnouncedLength(const Waiting& w) {
+  const unsigned char* p = w.bytes.data();
+  return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+}
+
+// How many more bytes to read before the request can next be judged: the length
+// word, then the first bytes of the body, then the rest.
+size_t BytesWanted(const Waiting& w) {
+  if (w.bytes.size() < 4) return 4 - w.bytes.size();
+  const size_t total = 4 + size_t(AnnouncedLength(w));
+  const size_t head = 4 + std::min<size_t>(total - 4, 4);
+  return w.bytes.size() < head ? head - w.bytes.size() : total - w.bytes.size();
+}
+
+enum class Progress { More, Whole, Gone, Malformed };
+
+// Reads what the connection has of its request, never past it (a started program
+// may take the connection over with the bytes after it).
+Progress ReadSome(Waiting& w) {
+  unsigned char chunk[65536];
+  const size_t want = std::min(BytesWanted(w), sizeof chunk);
+  const ssize_t n = recv(w.fd, chunk, want, MSG_DONTWAIT);
+  if (n == 0) return Progress::Gone;
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Progress::More : Progress::Gone;
+  w.bytes.insert(w.bytes.end(), chunk, chunk + n);
+  if (w.bytes.size() < 4) return Progress::More;
+  const int32_t length = AnnouncedLength(w);
+  if (length <= 0 || length > KvMaxMessageBody) return Progress::Malformed;
+  const size_t head = std::min<size_t>(size_t(length), 4);
+  if (w.bytes.size() < 4 + head) return Progress::More;
+  if (!KvMessageBodyAcceptable(length, int(head), w.bytes.data() + 4)) return Progress::Malformed;
+  return w.bytes.size() == 4 + size_t(length) ? Progress::Whole : Progress::More;
+}
+
+// Milliseconds to the nearest deadline, -1 when none.
+int NextDeadlineMs() {
+  bool any = false;
+  Clock::time_point nearest{};
+  for (const Waiting& w : waiting) {
+    if (!w.timed) continue;
+    if (!any || w.deadline < nearest) nearest = w.deadline;
+    any = true;
+  }
+  if (!any) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
+  return int(std::clamp<int64_t>(left.count(), 0, INT_MAX));
+}
+
+void CloseWaiting() {
+  for (const Waiting& w : waiting) ShutDownSocket(w.fd);
+  waiting.clear();
+}
+
+// Serves the whole request of connection i; false when the loop must end.
+bool ServeWhole(size_t i, bool keepRunning, int mainFd, int secondFd) {
+  SvrSockChannel = waiting[i].fd;
+  const std::vector<unsigned char> body(waiting[i].bytes.begin() + 4, waiting[i].bytes.end());
+  const int status = KvServeRequestBody(body.data(), int32_t(body.size()), SvrSockChannel);
+  KvProxySelect();
+  if (status == KV_STATUS_FATAL) std::exit(1);
+  // The connection may have been handed on (and closed here) while it was served.
+  const bool handedOn = status == KV_STATUS_KEEP_OPEN || SvrSockChannel == -1;
+  if (status == KV_STATUS_CONTINUE && !handedOn) {
+    StartWait(waiting[i]);
+  } else {
+    if (!handedOn) ShutDownSocket(waiting[i].fd);
+    waiting.erase(waiting.begin() + long(i));
+  }
+  SvrSockChannel = -1;
+  if (status == KV_STATUS_STOP || (status == KV_STATUS_GONE && !keepRunning && waiting.empty())) {
+    CloseWaiting();
+    CloseListeners(mainFd, secondFd);
+    return false;
+  }
+  return true;
+}
+
+void SideBySideLoop(int mainFd, int secondFd, int isPath, int keepRunning) {
+  // Readiness may be gone by the time of the accept: the listeners never block.
+  for (int fd : {mainFd, secondFd})
+    if (fd > 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+  for (;;) {
+    std::vector<pollfd> polls{{mainFd, POLLIN, 0}, {secondFd > 0 ? secondFd : -1, POLLIN, 0}};
+    for (const Waiting& w : waiting) polls.push_back({w.fd, POLLIN, 0});
+    const size_t relays = polls.size();
+    std::vector<int> owners(relays, -1);
+    AddRelayPolls(polls, owners);
+    if (poll(polls.data(), polls.size(), NextDeadlineMs()) < 0) {
+      if (errno != EINTR) SelectFailed(errno);
+      continue;
+    }
+    if ((polls[0].revents | polls[1].revents) & POLLNVAL) SelectFailed(EBADF);
+    ServeRelays(polls.data() + relays, owners.data() + relays, polls.size() - relays);
+    // Requests first, in the order their connections came, each served once whole.
+    const size_t known = relays - 2;
+    bool clientLeft = false;
+    for (size_t k = 0, i = 0; k < known; ++k) {
+      Waiting& w = waiting[i];
+      const short ready = polls[2 + k].revents;
+      if (ready & POLLNVAL) {
+        // Closed behind the loop's back: the descriptor is no longer the loop's.
+        waiting.erase(waiting.begin() + long(i));
+        clientLeft = true;
+        continue;
+      }
+      Progress p = ready & (POLLIN | POLLHUP | POLLERR) ? ReadSome(w) : Progress::More;
+      if (p == Progress::More && w.timed && Clock::now() >= w.deadline) p = Progress::Gone;
+      if (p == Progress::Malformed) p = (KvRefuseMalformed(w.fd), Progress::Gone);
+      if (p == Progress::Gone) {
+        ShutDownSocket(w.fd);
+        waiting.erase(waiting.begin() + long(i));
+        clientLeft = true;
+        continue;
+      }
+      if (p == Progress::Whole) {
+        const size_t before = waiting.size();
+        if (!ServeWhole(i, keepRunning, mainFd, secondFd)) return;
+        if (waiting.size() < before) continue;
+      }
+      ++i;
+    }
+    if (clientLeft && !keepRunning && waiting.empty()) {
+      CloseListeners(mainFd, secondFd);
+      return;
+    }
+    for (int at : {0, 1}) {
+      if (!(polls[size_t(at)].revents & POLLIN)) continue;
+      const int fd = AcceptPeer(polls[size_t(at)].fd, isPath);
+      if (fd < 0) continue;
+      waiting.push_back(Waiting{fd, {}, {}, false});
+      StartWait(waiting.back());
+    }
+  }
+}
+
 }  // namespace
+
+void KvCloseOtherConnections(int keepFd) {
+  for (const Waiting& w : waiting)
+    if (w.fd != keepFd) close(w.fd);
+  waiting.clear();
+}
 
 // ---- listeners ----------------------------------------------------------------
 
@@ -355,6 +540,7 @@ void KvServerMainLoop(int fd, int isPath, int keepRunning) {
 
 void KvServerDualMainLoop(int mainFd, int secondFd, int isPath, int keepRunning) {
   if (ProxyList.empty()) ProxyList.resize(kProxyGrowth);
+  if (KvServeSideBySide) return SideBySideLoop(mainFd, secondFd, isPath, keepRunning);
   for (;;) {
     int listener = mainFd;
     if (KvProxyGetSvrCount() > 0 || secondFd > 0) {
@@ -380,21 +566,8 @@ void KvServerDualMainLoop(int mainFd, int secondFd, int isPath, int keepRunning)
       }
       listener = secondReady ? secondFd : mainFd;
     }
-    sockaddr_storage peer{};
-    socklen_t size = isPath ? socklen_t(sizeof(sockaddr_un)) : socklen_t(sizeof(sockaddr_in));
-    SvrSockChannel = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
-    if (SvrSockChannel < 0) {
-      const int err = errno;
-      if (err == EINTR) continue;
-      std::fprintf(stderr, "rpc_svr - accept failed, sockfd=%d, errno %d\n", listener, err);
-      if (err == EBADF) std::exit(1);
-      continue;
-    }
-    if (!KvPeerIsOwner(SvrSockChannel)) {
-      ShutDownSocket(SvrSockChannel);
-      SvrSockChannel = -1;
-      continue;
-    }
+    SvrSockChannel = AcceptPeer(listener, isPath);
+    if (SvrSockChannel < 0) continue;
     int status;
     do {
       status = KvSockTop(SvrSockChannel);

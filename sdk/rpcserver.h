@@ -52,6 +52,15 @@ void KvServerMainLoop(int fd, int isPath, int keepRunning);
 // Returns on status 1, or when the client leaves and keepRunning is clear.
 void KvServerDualMainLoop(int mainFd, int secondFd, int isPath, int keepRunning);
 void KvSetBrokenPipeCB(KvBrokenPipeFn fn);
+// Set by a program before kelmain: the loop then reads every open connection side by
+// side and serves a request as soon as it has come whole, whatever the other
+// connections do (still one request at a time, with the relays moved between
+// requests). KvTimeoutOnReads bounds each connection's wait for its next request.
+// Without keepRunning the loop returns once the last client has left.
+extern int KvServeSideBySide;
+// In a child forked while a request is served: closes the other connections the
+// loop holds, keeping the one given.
+void KvCloseOtherConnections(int keepFd);
 // Shuts the descriptor down, closes it and ends the process with status 1.
 void KvDfltBrokenPipeCB(int fd);
 

@@ -2,6 +2,7 @@
 // exceptions, one-way and deferred calls, connection sharing, buffer growth and
 // location forwarding, and replies of a scripted peer that break the protocol.
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
@@ -403,11 +404,16 @@ TEST(Connections, RefusedConnectSaysWhatAndWhere) {
 
 namespace {
 
-// Accepts one connection in a child process, reads one Call and answers with
-// the given octets.
+// A peer in a child process that reads Requests and answers the first `answers` of
+// them (over as many connections as the broker makes) with the given octets; then
+// it ends its output and reads to the end. With no answers it reads and never
+// answers.
 class ScriptedPeer {
 public:
-  explicit ScriptedPeer(std::vector<char> answer) {
+  explicit ScriptedPeer(std::vector<char> answer, int answers = 1)
+      : ScriptedPeer([answer](uint16_t) { return answer; }, answers) {}
+  // The answer made for the peer's own port.
+  ScriptedPeer(const std::function<std::vector<char>(uint16_t)>& make, int answers) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -417,22 +423,32 @@ public:
     getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
     port = ntohs(a.sin_port);
     listen(listener_, 1);
+    std::vector<char> answer = make(port);
     child_ = fork();
     if (child_ == 0) {
-      int c = accept(listener_, nullptr, nullptr);
-      char header[12];
-      if (recv(c, header, 12, MSG_WAITALL) == 12) {
-        uint32_t size = uint32_t(uint8_t(header[8])) << 24 | uint32_t(uint8_t(header[9])) << 16 |
-                        uint32_t(uint8_t(header[10])) << 8 | uint8_t(header[11]);
-        std::vector<char> body(size);
-        recv(c, body.data(), size, MSG_WAITALL);
-        // The answer carries the request id 1 in its place when it is a Reply.
-        if (answer.size() >= 20) std::memcpy(answer.data() + 16, body.data() + 4, 4);
-        send(c, answer.data(), answer.size(), 0);
-      }
-      shutdown(c, SHUT_WR);
-      char sink;
-      while (recv(c, &sink, 1, 0) > 0) {
+      int left = answers;
+      for (int c; (c = accept(listener_, nullptr, nullptr)) >= 0; close(c)) {
+        // A silent peer gives up in the end, so that a broker that waits for ever
+        // fails the test instead of hanging it.
+        timeval giveUp{20, 0};
+        if (answers == 0) setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &giveUp, sizeof giveUp);
+        char header[12];
+        while (recv(c, header, 12, MSG_WAITALL) == 12) {
+          uint32_t size = uint32_t(uint8_t(header[8])) << 24 | uint32_t(uint8_t(header[9])) << 16 |
+                          uint32_t(uint8_t(header[10])) << 8 | uint8_t(header[11]);
+          std::vector<char> body(size);
+          if (recv(c, body.data(), size, MSG_WAITALL) != ssize_t(size)) break;
+          if (left == 0) continue;
+          // The answer carries the request's id in its place when it is a Reply.
+          if (answer.size() >= 20) std::memcpy(answer.data() + 16, body.data() + 4, 4);
+          send(c, answer.data(), answer.size(), 0);
+          if (--left > 0) continue;
+          shutdown(c, SHUT_WR);
+          char sink;
+          while (recv(c, &sink, 1, 0) > 0) {
+          }
+          _exit(0);
+        }
       }
       _exit(0);
     }
@@ -448,6 +464,18 @@ private:
   int listener_;
   pid_t child_;
 };
+
+// What a call of "x" on the object throws.
+kvorb_exception CallFailure(corba_object& target) {
+  Call r(target.create_request("x"));
+  try {
+    r->invoke();
+  } catch (const kvorb_exception& e) {
+    return e;
+  }
+  ADD_FAILURE() << "the call succeeded";
+  return kvorb_exception("", 0);
+}
 
 }  // namespace
 
@@ -474,4 +502,44 @@ TEST(HostileReplies, ThrowAndDropTheConnection) {
       ADD_FAILURE() << hex << " " << e.text;
     }
   }
+}
+
+// A reference that forwards back to itself is followed a bounded number of times;
+// then the call fails with TRANSIENT instead of going round for ever.
+TEST(HostileReplies, AForwardToItselfEndsInTransient) {
+  auto forwardToSelf = [](uint16_t port) {
+    TestWriter reply(512);
+    reply.stream.write_octets("GIOP\x01\x00\x00\x01", 8);
+    reply.stream.write_ulong(0);  // the size, filled in below
+    reply.stream.write_ulong(0);  // no service contexts
+    reply.stream.write_ulong(0);  // the request id, the peer's to fill in
+    reply.stream.write_ulong(3);  // LOCATION_FORWARD
+    ior("k", 1, port, "127.0.0.1").writeIOR(&reply.stream);
+    std::vector<char> answer(reply.bytes.begin(), reply.bytes.begin() + reply.stream.index());
+    uint32_t size = uint32_t(answer.size() - 12);
+    for (int i = 0; i < 4; i++) answer[8 + size_t(i)] = char(size >> (24 - 8 * i));
+    return answer;
+  };
+  // The peer would answer far more forwards than the broker may follow.
+  ScriptedPeer peer(forwardToSelf, 1000);
+  corba_object target(new ior("k", 1, peer.port, "127.0.0.1"));
+  EXPECT_EQ(CallFailure(target).message, "IDL:omg.org/CORBA/TRANSIENT:1.0 :0");
+  // A deferred call reports the same once its forwards are used up.
+  Call deferred(target.create_request("x"));
+  deferred->send_deferred();
+  for (int i = 0; i < 500 && !deferred->replied(); i++) KvSockRunEvents(10);
+  EXPECT_EQ(deferred->deferred_error(), "IDL:omg.org/CORBA/TRANSIENT:1.0 :0");
+}
+
+// A peer that takes the request and never answers: the call fails once the reply
+// wait has passed.
+TEST(HostileReplies, ASilentPeerFailsTheCallAfterTheReplyWait) {
+  ScriptedPeer peer(std::vector<char>{}, 0);
+  setenv(KVORB_REPLY_WAIT_SETTING, "1", 1);
+  corba_object target(new ior("k", 1, peer.port, "127.0.0.1"));
+  kvorb_exception e = CallFailure(target);
+  EXPECT_EQ(e.message, std::string(std::strerror(ETIMEDOUT)) +
+                           ": Communication Failure:read(): : Host = 127.0.0.1: Port = " + std::to_string(peer.port));
+  EXPECT_EQ(e.code, 1u);
+  unsetenv(KVORB_REPLY_WAIT_SETTING);
 }

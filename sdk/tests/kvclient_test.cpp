@@ -220,6 +220,24 @@ TEST(ClientHelpers, ErrnoTextAndServicePorts) {
   }
 }
 
+TEST(ClientHelpers, SecondsSettings) {
+  const struct {
+    const char* value;  // null: unset
+    int seconds;
+  } cases[] = {
+      {nullptr, 9}, {"", 9}, {"0", 9}, {"-1", 9}, {"1x", 9}, {" 5", 9}, {"1", 1}, {"3600", 3600},
+      {"2147483", KV_MAX_SECONDS_SETTING}, {"2147484", KV_MAX_SECONDS_SETTING},
+      {"99999999999999999999999", KV_MAX_SECONDS_SETTING},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) setenv("KV_TEST_WAIT", c.value, 1);
+    else unsetenv("KV_TEST_WAIT");
+    EXPECT_EQ(KvSecondsSetting("KV_TEST_WAIT", 9), c.seconds);
+  }
+  unsetenv("KV_TEST_WAIT");
+}
+
 TEST(BadExit, EndsWithTheStatus) { EXPECT_EXIT(BadExit(42), testing::ExitedWithCode(42), ""); }
 
 // The daemon is found at KVNETPIPE even when a remote host is named.

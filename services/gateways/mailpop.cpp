@@ -148,7 +148,7 @@ KelData POP_CONNECT(KelData args) {
     if (logging) log_it(message);
     throw MailError{MAIL_ERR_NO_CONNECTION, message};
   }
-  if (get_greeting(popSocket, b, true) != 1) {
+  if (get_greeting(&popSocket, b, true) != 1) {
     if (popSocket >= 0) close(popSocket);
     popSocket = -1;
     std::string message = MailFailure("pop_connect: Error in get_greeting.  ", b);
@@ -198,14 +198,27 @@ KelData POP_APOP(KelData args) {
   return TextReply(pop_apop(a.Str(0), a.Str(1), b), b, "pop_apop:  ", a.Logging(2));
 }
 
+namespace {
+
+// The two numbers a STAT or LIST reply gives; a reply that does not hold them fails
+// the function instead of reading as zeros.
+KelData TwoNumbers(const char* prefix, MailBuffers& b, bool logging) {
+  int first = 0, second = 0;
+  if (std::sscanf(b.text.c_str(), "%d %d", &first, &second) != 2) {
+    b.text = "Reply not understood: " + b.text;
+    MailFail(prefix, b, MAIL_ERR_READ, logging);
+  }
+  return KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, first), 1, second);
+}
+
+}  // namespace
+
 KelData POP_STATUS(KelData args) {
   MailArgs a{args};
   MailBuffers b;
   int r = pop_get_status(b);
   if (r != 1) MailFail("pop_get_status:  ", b, r, a.Logging(0));
-  int count = 0, size = 0;
-  std::sscanf(b.text.c_str(), "%d %d", &count, &size);
-  return KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, count), 1, size);
+  return TwoNumbers("pop_get_status:  ", b, a.Logging(0));
 }
 
 KelData POP_STAT(KelData args) {
@@ -218,9 +231,7 @@ KelData POP_LIST(KelData args) {
   MailBuffers b;
   int r = pop_list_message(a.Int(0), b);
   if (r != 1) MailFail("pop_list_message:  ", b, r, a.Logging(1));
-  int number = 0, size = 0;
-  std::sscanf(b.text.c_str(), "%d %d", &number, &size);
-  return KvAddIntToArray(KvAddIntToArray(KvMakeArray(0), 0, number), 1, size);
+  return TwoNumbers("pop_list_message:  ", b, a.Logging(1));
 }
 
 KelData POP_LIST2(KelData args) { return Listing(args, pop_list_message, pop_list_all_messages, "pop_list2:  "); }

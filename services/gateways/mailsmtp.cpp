@@ -1,5 +1,6 @@
-// SMTP_SENDMSG: one message file sent to each recipient in a transaction of its
-// own; the reply lists the recipients the server took.
+// The SMTP client: the connection, one sender per command, and SMTP_SENDMSG, which
+// sends one message file to each recipient in a transaction of its own and replies
+// the recipients the server took.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "errcodes.h"
 #include "mailfuncs.h"
 #include "mailpop.h"
+#include "mailsmtp.h"
 
 namespace {
 
@@ -24,16 +26,36 @@ int Port() {
   return 25;
 }
 
-void Close() {
+int Talk(const char* verb, const std::string& arg, MailBuffers& b) {
+  return pop_talk(&smtpSocket, verb, arg, b, ReplyShape::kSmtp);
+}
+
+std::string From(const std::string& address) { return "FROM: <" + address + ">"; }
+
+}  // namespace
+
+void smtp_close() {
   if (smtpSocket >= 0) close(smtpSocket);
   smtpSocket = -1;
 }
 
-int Talk(const char* verb, const std::string& arg, MailBuffers& b) {
-  return pop_talk(&smtpSocket, verb, arg, b, ReplyShape::kSingle);
-}
+// ---- command senders ----------------------------------------------------------
 
-// Writes one body line and its line end, without waiting for a reply.
+int smtp_send_helo(const std::string& host, MailBuffers& b) { return Talk("HELO", host, b); }
+int smtp_send_mail(const std::string& from, MailBuffers& b) { return Talk("MAIL", From(from), b); }
+int smtp_send_rcpt(const std::string& to, MailBuffers& b) { return Talk("RCPT", "TO: <" + to + ">", b); }
+int smtp_send_data(MailBuffers& b) { return Talk("DATA", "", b); }
+int smtp_send_quit(MailBuffers& b) { return Talk("QUIT", "", b); }
+int smtp_send_reset(MailBuffers& b) { return Talk("RSET", "", b); }
+int smtp_send_verify(const std::string& address, MailBuffers& b) { return Talk("VRFY", address, b); }
+int smtp_send_send(const std::string& from, MailBuffers& b) { return Talk("SEND", From(from), b); }
+int smtp_send_soml(const std::string& from, MailBuffers& b) { return Talk("SOML", From(from), b); }
+int smtp_send_saml(const std::string& from, MailBuffers& b) { return Talk("SAML", From(from), b); }
+int smtp_send_expn(const std::string& list, MailBuffers& b) { return Talk("EXPN", list, b); }
+int smtp_send_help(const std::string& topic, MailBuffers& b) { return Talk("HELP", topic, b); }
+int smtp_send_noop(MailBuffers& b) { return Talk("NOOP", "", b); }
+int smtp_send_turn(MailBuffers& b) { return Talk("TURN", "", b); }
+
 int smtp_send_bodyline(const std::string& line, MailBuffers& b) {
   std::string out = line + "\r\n";
   errno = 0;
@@ -43,8 +65,10 @@ int smtp_send_bodyline(const std::string& line, MailBuffers& b) {
     return 1;
   }
   b.err = errno;
-  Close();
-  b.text = "smtp_send_bodyline:Socket write error.";
+  smtp_close();
+  b.timedOut = b.err == EAGAIN || b.err == EWOULDBLOCK;
+  if (b.timedOut) b.err = 0;
+  b.text = b.timedOut ? "smtp_send_bodyline:Socket write timed out." : "smtp_send_bodyline:Socket write error.";
   MailTrace(b.text);
   b.status = std::to_string(b.err ? b.err : MAIL_ERR_WRITE);
   return b.err ? 0 : MAIL_ERR_WRITE;
@@ -59,35 +83,30 @@ int send_connect(const std::string& host, MailBuffers& b, bool trace) {
   mailTrace = trace;
   int r = open_channel(host.c_str(), &smtpSocket, Port());
   if (r != 1) {
-    b.err = r;
-    b.text = "send_connect: Error in open_channel";
+    MailTrace("send_connect: Error in open_channel");
+    // The reason goes with the failure, as for a POP3 connection.
+    b.err = 0;
+    b.text = r ? std::strerror(r) : "cannot connect";
     b.status = std::to_string(MAIL_ERR_NO_CONNECTION);
-    MailTrace(b.text);
-    return r ? r : MAIL_ERR_NO_CONNECTION;
+    return MAIL_ERR_NO_CONNECTION;
   }
-  if (get_greeting(smtpSocket, b, false) != 1) {
+  if (get_greeting(&smtpSocket, b, false) != 1) {
     MailTrace("send_connect: Error in get_greeting. " + b.text);
+    if (b.timedOut) return MAIL_ERR_READ;
     return b.err ? b.err : MAIL_ERR_NEGATIVE;
   }
   return 1;
 }
 
+namespace {
+
 void Note(const char* prefix, const MailBuffers& b, bool logging) {
   if (logging) log_it(MailFailure(prefix, b));
 }
 
-// Sends the message file as the body of one transaction and ends it with ".":
+// Sends the open message file as the body of one transaction and ends it with ".":
 // true when the server took it.
-bool SendBody(const std::string& path, MailBuffers& b, bool logging) {
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) {
-    // Nothing to send: the transaction is ended empty and the recipient not counted.
-    b.text = std::string("cannot open ") + path + ": " + std::strerror(errno);
-    b.status = "0";
-    Note("smtp_send_body:  ", b, logging);
-    smtp_send_body(".", b, false);
-    return false;
-  }
+bool SendBody(FILE* file, MailBuffers& b, bool logging) {
   char piece[2048];
   bool written = true;
   while (written && std::fgets(piece, sizeof piece, file)) {
@@ -96,7 +115,6 @@ bool SendBody(const std::string& path, MailBuffers& b, bool logging) {
     if (!line.empty() && line[0] == '.') line.insert(0, ".");
     written = smtp_send_body(line, b, true) == 1;
   }
-  std::fclose(file);
   if (written && smtp_send_body(".", b, false) == 1) return true;
   Note("smtp_send_body:  ", b, logging);
   if (smtp_send_body(".", b, false) != 1) Note("smtp_send_body:  ", b, logging);
@@ -110,41 +128,59 @@ KelData SMTP_SENDMSG(KelData args) {
   KelData recipients = KvArrayElement(args, 0);
   std::string host = a.Str(1), path = a.Str(2), sender = a.Str(3), helo = a.Str(4);
   bool logging = a.Logging(5);
-  KelData accepted = KvMakeArray(0);
   MailBuffers b;
   int r = send_connect(host, b, logging);
   if (r != 1) {
-    std::string message = MailFailure("send_connect:  ", b);
+    std::string message =
+        MailFailure(r == MAIL_ERR_NO_CONNECTION ? "send_connect: Error in open_channel.  " : "send_connect:  ", b);
     if (logging) log_it(message);
-    Close();
-    KvFreeData(accepted);
+    smtp_close();
     MailRaise(r, message, r >= MAIL_ERR_NO_MEMORY && r <= MAIL_ERR_PASSWORD ? 0 : r);
   }
-  if (Talk("HELO", helo, b) != 1) {
+  KelData accepted = KvMakeArray(0);
+  if (smtp_send_helo(helo, b) != 1) {
     Note("smtp_send_helo:  ", b, logging);
-    Close();
+    smtp_close();
     return accepted;
   }
   int count = 0;
   int n = KvIsArray(recipients) ? KvArraySize(recipients) : 0;
   for (int i = 0; i < n; ++i) {
     std::string to = KvStrFromArray(recipients, i);
-    if (Talk("MAIL", "FROM: <" + sender + ">", b) != 1) {
+    if (smtp_send_mail(sender, b) != 1) {
       Note("smtp_send_mail:  ", b, logging);
       break;
     }
     if (logging) log_it(to);
-    if (Talk("RCPT", "TO: <" + to + ">", b) != 1) {
+    if (smtp_send_rcpt(to, b) != 1) {
       Note("smtp_send_rcpt:  ", b, logging);
       break;
     }
-    if (Talk("DATA", "", b) != 1) {
-      Note("smtp_send_data:  ", b, logging);
-      continue;
+    // The file is opened before DATA: one that cannot be read must not go out as
+    // an empty message. The transaction is reset and the call fails with its error.
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+      const int err = errno;
+      MailBuffers failed;
+      failed.text = "Cannot read the message file \"" + path + "\": " + std::strerror(err);
+      failed.status = std::to_string(err);
+      const std::string message = MailFailure("smtp_send_body:  ", failed);
+      if (logging) log_it(message);
+      if (smtp_send_reset(b) != 1) Note("smtp_send_reset:  ", b, logging);
+      if (smtp_send_quit(b) != 1) Note("smtp_send_quit:  ", b, logging);
+      smtp_close();
+      KvFreeData(accepted);
+      errno = err;
+      throw MailError{ErrnoErr(), message};
     }
-    if (SendBody(path, b, logging)) accepted = KvAddStrToArray(accepted, count++, to.c_str());
+    if (smtp_send_data(b) != 1) {
+      Note("smtp_send_data:  ", b, logging);
+    } else if (SendBody(file, b, logging)) {
+      accepted = KvAddStrToArray(accepted, count++, to.c_str());
+    }
+    std::fclose(file);
   }
-  if (Talk("QUIT", "", b) != 1) Note("smtp_send_quit:  ", b, logging);
-  Close();
+  if (smtp_send_quit(b) != 1) Note("smtp_send_quit:  ", b, logging);
+  smtp_close();
   return accepted;
 }

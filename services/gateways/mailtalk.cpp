@@ -7,27 +7,70 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "kvclient.h"
+#include "tracefile.h"
 
 size_t mailReplyLimit = MAIL_DEFAULT_REPLY_LIMIT;
 bool mailTrace = false;
 
+int MailWaitSeconds() { return KvSecondsSetting(MAIL_WAIT_SETTING, MAIL_DEFAULT_WAIT); }
+
 namespace {
 
 constexpr size_t kReadSize = 2048;
-constexpr size_t kGreetingSize = 4096;
 constexpr size_t kTraceCut = 2048;
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-ssize_t DoRead(int sock, char* buffer, size_t n) {
+// A read (flags MSG_PEEK: a look) repeated after interruptions.
+ssize_t DoRead(int sock, char* buffer, size_t n, int flags = 0) {
   ssize_t got;
   do {
-    got = recv(sock, buffer, n, 0);
+    got = recv(sock, buffer, n, flags);
   } while (got < 0 && errno == EINTR);
   return got;
+}
+
+bool TimedOut(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT; }
+
+std::string WaitText() {
+  const int wait = MailWaitSeconds();
+  return std::to_string(wait) + (wait == 1 ? " second" : " seconds");
+}
+
+// Reads one reply into the reader and takes from the socket exactly the bytes that
+// belong to it, so that whatever the server sends after it stays for the next one.
+// The status line is read whole before the reader sees it. A read that fails, ends
+// or waits beyond the bound gives kFailed with errno set (0 at end of file).
+enum class ReplyRead { kDone, kTooLong, kFailed };
+ReplyRead ReadReply(int sock, MailReplyReader& reader) {
+  char buffer[kReadSize];
+  std::string first;
+  for (;;) {
+    errno = 0;
+    ssize_t n = DoRead(sock, buffer, sizeof buffer, MSG_PEEK);
+    if (n <= 0) return ReplyRead::kFailed;
+    const void* end = std::memchr(buffer, '\n', size_t(n));
+    size_t take = end ? size_t(static_cast<const char*>(end) - buffer) + 1 : size_t(n);
+    if (DoRead(sock, buffer, take) != ssize_t(take)) return ReplyRead::kFailed;
+    first.append(buffer, take);
+    if (end) break;
+    if (first.size() > mailReplyLimit) return ReplyRead::kTooLong;
+  }
+  MailReplyReader::Result r = reader.Feed(first.data(), first.size());
+  while (r == MailReplyReader::kMore) {
+    errno = 0;
+    ssize_t n = DoRead(sock, buffer, sizeof buffer, MSG_PEEK);
+    if (n <= 0) return ReplyRead::kFailed;
+    size_t used = 0;
+    r = reader.Feed(buffer, size_t(n), &used);
+    if (used > 0 && DoRead(sock, buffer, used) != ssize_t(used)) return ReplyRead::kFailed;
+  }
+  return r == MailReplyReader::kTooLong ? ReplyRead::kTooLong : ReplyRead::kDone;
 }
 
 void CloseSocket(int* sock) {
@@ -43,11 +86,19 @@ std::string Shown(const std::string& verb, const std::string& arg) {
 }
 
 // Ends an exchange whose socket failed: the socket is closed and the buffers say why.
-int SocketFailed(int* sock, const char* what, const std::string& verb, const std::string& arg,
+// A server that stayed silent beyond the wait fails with the fallback number and a
+// text that says so.
+int SocketFailed(int* sock, const char* what, const char* late, const std::string& verb, const std::string& arg,
                  int fallback, MailBuffers& b) {
   b.err = errno;
   CloseSocket(sock);
-  b.text = std::string(what) + " " + Shown(verb, arg);
+  b.timedOut = TimedOut(b.err);
+  if (b.timedOut) {
+    b.err = 0;
+    b.text = std::string(late) + WaitText() + ". Error processing request: " + Shown(verb, arg);
+  } else {
+    b.text = std::string(what) + " " + Shown(verb, arg);
+  }
   b.status = std::to_string(b.err ? b.err : fallback);
   MailTrace(b.text);
   return b.err ? 0 : fallback;
@@ -63,9 +114,12 @@ bool MailPositive(const std::string& verb, const std::string& status) {
       if (StartsWith(status, code)) return true;
     return false;
   };
-  if (verb == "HELP") return any({"211"});
+  // A help text comes as 214, a system status as 211; a VRFY that cannot check the
+  // address but will take mail for it answers 252.
+  if (verb == "HELP") return any({"211", "214"});
   if (verb == "DATA") return any({"354", "250"});
-  static const char* const smtp[] = {"MAIL", "RCPT", "SEND", "SOML", "SAML", "VRFY", "EXPN", "TURN", "HELO"};
+  if (verb == "VRFY") return any({"220", "250", "251", "252"});
+  static const char* const smtp[] = {"MAIL", "RCPT", "SEND", "SOML", "SAML", "EXPN", "TURN", "HELO"};
   if (verb.empty()) return any({"220", "250", "251"});
   for (const char* v : smtp)
     if (verb == v) return any({"220", "250", "251"});
@@ -116,7 +170,7 @@ void MailReplyReader::Byte(char c) {
     pendingCr_ = false;
     if (c == '\n') {
       Put('\n');
-      lineStart_ = true;
+      LineEnded();
       return;
     }
   }
@@ -127,12 +181,50 @@ void MailReplyReader::Byte(char c) {
     lineStart_ = false;
   } else {
     Put(c);
-    lineStart_ = c == '\n';
+    lineStart_ = false;
+    if (c == '\n') LineEnded();
   }
 }
 
-MailReplyReader::Result MailReplyReader::Feed(const char* bytes, size_t n) {
+// A single-line reply ends with its line.
+void MailReplyReader::LineEnded() {
+  lineStart_ = true;
+  if (shape_ == ReplyShape::kSingle) done_ = true;
+}
+
+// An SMTP line: its code and separator, then its text; a "-" after the code means
+// another line follows.
+void MailReplyReader::SmtpByte(char c) {
+  if (c == '\r') return;
+  if (c != '\n') {
+    smtpLine_.push_back(c);
+    return;
+  }
+  if (first_) {
+    first_ = false;
+    size_t i = 0;
+    while (i < smtpLine_.size() && i < 5 && smtpLine_[i] != ' ' && smtpLine_[i] != '-') ++i;
+    status_ = smtpLine_.substr(0, i);
+    positive_ = MailPositive(verb_, status_);
+  }
+  const bool more = smtpLine_.size() > 3 && smtpLine_[3] == '-';
+  for (char t : smtpLine_.size() > 4 ? smtpLine_.substr(4) : std::string())
+    if (!Put(t)) return;
+  if (!Put('\n')) return;
+  smtpLine_.clear();
+  if (!more) done_ = true;
+}
+
+MailReplyReader::Result MailReplyReader::Feed(const char* bytes, size_t n, size_t* used) {
   size_t i = 0;
+  if (shape_ == ReplyShape::kSmtp) {
+    for (; i < n && !done_ && !overflow_; ++i) {
+      SmtpByte(bytes[i]);
+      if (smtpLine_.size() > limit_) overflow_ = true;
+    }
+    if (used) *used = i;
+    return overflow_ ? kTooLong : done_ ? kDone : kMore;
+  }
   if (first_) {
     first_ = false;
     while (i < n && i < 5 && bytes[i] != '\n' && bytes[i] != ' ') ++i;
@@ -144,12 +236,13 @@ MailReplyReader::Result MailReplyReader::Feed(const char* bytes, size_t n) {
     // begins with the next line.
     bool lineEnded = i < n && bytes[i] == '\n';
     if (i < n) ++i;
-    lineStart_ = lineEnded;
+    if (lineEnded) LineEnded();
     skipLine_ = shape_ == ReplyShape::kMulti && !lineEnded;
   }
   for (; i < n && !done_ && !overflow_; ++i) Byte(bytes[i]);
+  if (used) *used = i;
   if (overflow_) return kTooLong;
-  if (shape_ == ReplyShape::kSingle || done_) {
+  if (done_) {
     if (dotAtStart_ || dotCr_) Put('.');
     dotAtStart_ = dotCr_ = false;
     return kDone;
@@ -160,14 +253,11 @@ MailReplyReader::Result MailReplyReader::Feed(const char* bytes, size_t n) {
 void log_it(const std::string& text) {
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/poplog.txt";
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  int fd = KvOpenTraceFile(path);
   if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-    std::string line = "<" + text + ">\n";
-    ssize_t ignored = write(fd, line.data(), line.size());
-    (void)ignored;
-  }
+  std::string line = "<" + text + ">\n";
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
   close(fd);
 }
 
@@ -197,8 +287,31 @@ int open_channel(const char* host, int* sock, int port) {
   sockaddr_in addr = *reinterpret_cast<sockaddr_in*>(found->ai_addr);
   freeaddrinfo(found);
   addr.sin_port = htons(uint16_t(port));
+  const int wait = MailWaitSeconds();
+  // The connection is made without blocking so that its wait can be bounded; the
+  // socket then blocks again, each read and write bounded by the wait.
+  const int flags = fcntl(fd, F_GETFL, 0);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int err = 0;
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    int err = errno;
+    err = errno;
+    if (err == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int ready;
+      do {
+        ready = poll(&p, 1, wait * 1000);  // the setting's bound keeps this in range
+      } while (ready < 0 && errno == EINTR);
+      socklen_t size = sizeof err;
+      if (ready == 0) err = ETIMEDOUT;
+      else if (ready < 0) err = errno;
+      else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &size) != 0) err = errno;
+    }
+  }
+  timeval bound{wait, 0};
+  if (err == 0 && (fcntl(fd, F_SETFL, flags) != 0 || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound) != 0 ||
+                   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0))
+    err = errno;
+  if (err != 0) {
     MailTrace("Connect to socket " + std::to_string(port) + " returned: " + std::to_string(err));
     close(fd);
     errno = err;
@@ -208,27 +321,22 @@ int open_channel(const char* host, int* sock, int port) {
   return 1;
 }
 
-int get_greeting(int sock, MailBuffers& b, bool pop) {
-  char buffer[kGreetingSize];
-  errno = 0;
-  ssize_t n = DoRead(sock, buffer, sizeof buffer);
-  if (n <= 0) {
-    b.err = errno;
-    close(sock);
-    b.text = "error in get_greeting";
-    b.status = std::to_string(n);
+int get_greeting(int* sock, MailBuffers& b, bool pop) {
+  MailReplyReader reader("", pop ? ReplyShape::kSingle : ReplyShape::kSmtp, mailReplyLimit);
+  ReplyRead r = ReadReply(*sock, reader);
+  if (r != ReplyRead::kDone) {
+    b.err = r == ReplyRead::kTooLong ? 0 : errno;
+    b.timedOut = TimedOut(b.err);
+    CloseSocket(sock);
+    if (b.timedOut) b.err = 0;
+    b.text = b.timedOut ? "no greeting within " + WaitText() : r == ReplyRead::kTooLong ? "greeting too long" : "error in get_greeting";
+    b.status = std::to_string(b.timedOut ? MAIL_ERR_READ : r == ReplyRead::kTooLong ? MAIL_ERR_NO_MEMORY : -1);
     MailTrace(b.text + " code:" + b.status + " errno:" + std::to_string(b.err));
     return 0;
   }
-  // The status word up to the first blank or line end, one character passed over,
-  // then the text up to the line end.
-  size_t i = 0, end = size_t(n);
-  while (i < end && buffer[i] != ' ' && buffer[i] != '\r' && buffer[i] != '\n') ++i;
-  b.status.assign(buffer, i);
-  size_t start = i < end ? i + 1 : i;
-  size_t stop = start;
-  while (stop < end && buffer[stop] != '\r' && buffer[stop] != '\n') ++stop;
-  b.text.assign(buffer + start, stop - start);
+  // The status word, then the text of the first line.
+  b.status = reader.status();
+  b.text = FirstLine(reader.data());
   b.err = 0;
   return StartsWith(b.status, pop ? "+OK" : "220") ? 1 : 0;
 }
@@ -252,27 +360,21 @@ int pop_talk(int* sock, const std::string& verb, const std::string& arg, MailBuf
   line += "\r\n";
   MailTrace("Request:" + Shown(verb, arg));
   if (*sock < 0 || !DoWrite(*sock, line.data(), line.size()))
-    return SocketFailed(sock, "Socket write error.  Error processing request:", verb, arg, MAIL_ERR_WRITE, b);
+    return SocketFailed(sock, "Socket write error.  Error processing request:", "Socket write timed out after ", verb,
+                        arg, MAIL_ERR_WRITE, b);
   MailReplyReader reader(verb, shape, mailReplyLimit);
-  char buffer[kReadSize];
-  bool first = true;
-  for (;;) {
-    errno = 0;
-    ssize_t n = DoRead(*sock, buffer, sizeof buffer);
-    if (n <= 0)
-      return SocketFailed(sock, "Socket read error. Error processing request:", verb, arg, MAIL_ERR_READ, b);
-    MailReplyReader::Result r = reader.Feed(buffer, size_t(n));
-    if (first) MailTrace("Status:" + reader.status());
-    first = false;
-    if (r == MailReplyReader::kTooLong) {
-      // The rest of the reply is never read, so the connection cannot go on.
-      CloseSocket(sock);
-      b.err = 0;
-      b.text = "Reply too long. Error processing request: " + Shown(verb, arg);
-      b.status = std::to_string(MAIL_ERR_NO_MEMORY);
-      return MAIL_ERR_NO_MEMORY;
-    }
-    if (r == MailReplyReader::kDone) break;
+  ReplyRead r = ReadReply(*sock, reader);
+  if (!reader.status().empty()) MailTrace("Status:" + reader.status());
+  if (r == ReplyRead::kFailed)
+    return SocketFailed(sock, "Socket read error. Error processing request:", "No reply within ", verb, arg,
+                        MAIL_ERR_READ, b);
+  if (r == ReplyRead::kTooLong) {
+    // The rest of the reply is never read, so the connection cannot go on.
+    CloseSocket(sock);
+    b.err = 0;
+    b.text = "Reply too long. Error processing request: " + Shown(verb, arg);
+    b.status = std::to_string(MAIL_ERR_NO_MEMORY);
+    return MAIL_ERR_NO_MEMORY;
   }
   b.status = reader.status();
   b.text = std::move(reader.data());

@@ -22,29 +22,41 @@ enum : int {
 extern size_t mailReplyLimit;
 constexpr size_t MAIL_DEFAULT_REPLY_LIMIT = size_t(256) << 20;
 
-// The text and status buffers of one exchange, and the errno of its failure.
+// Environment setting: the seconds any one wait for the server may last (the
+// connection, the greeting, each reply, each write), a whole number from 1 up.
+constexpr const char* MAIL_WAIT_SETTING = "KV_MAIL_WAIT";
+constexpr int MAIL_DEFAULT_WAIT = 60;
+// The wait the setting gives.
+int MailWaitSeconds();
+
+// The text and status buffers of one exchange, the errno of its failure, and
+// whether it failed because the server stayed silent (or took no more) too long.
 struct MailBuffers {
   std::string text;
   std::string status;
   int err = 0;
+  bool timedOut = false;
 };
 
 // How a reply is read.
 enum class ReplyShape {
-  kSingle,   // the first read only
+  kSingle,   // the status line
   kMulti,    // to the ending line, the status line left out
   kListing,  // to the ending line, the status line's text kept as the first line
+  kSmtp,     // the status line and its continuations ("250-"), each line's text kept
 };
 
-// Reads one reply fed to it read by read: the status word from the first read, then
-// the data with CR LF made LF, lone CRs dropped, ".." at a line start made "." and
-// the ending line "." taken off. Line ends and the ending line may be split between
-// reads.
+// Reads one reply fed to it piece by piece, the status line first and whole: the
+// status word from that line, then the data with CR LF made LF, lone CRs dropped,
+// ".." at a line start made "." and the ending line "." taken off. Line ends and
+// the ending line may be split between pieces. An SMTP reply's data is the text of
+// each of its lines after the code.
 class MailReplyReader {
 public:
   MailReplyReader(const std::string& verb, ReplyShape shape, size_t limit);
   enum Result { kMore, kDone, kTooLong };
-  Result Feed(const char* bytes, size_t n);
+  // *used (when given) is how many of the bytes belong to the reply.
+  Result Feed(const char* bytes, size_t n, size_t* used = nullptr);
   bool positive() const { return positive_; }
   const std::string& status() const { return status_; }
   std::string& data() { return data_; }
@@ -64,8 +76,11 @@ private:
   bool overflow_ = false;
   std::string status_;
   std::string data_;
+  std::string smtpLine_;  // the SMTP line being read
   bool Put(char c);
   void Byte(char c);
+  void LineEnded();
+  void SmtpByte(char c);
 };
 
 // Whether the status word is a positive reply to the verb.
@@ -80,13 +95,19 @@ void log_it(const std::string& text);
 // log_it while the trace switch is on.
 void MailTrace(const std::string& text);
 
-// Opens a TCP connection: 1 with *sock set, else errno (which may be 0).
 int open_channel(const char* host, int* sock, int port);
-// One read of the greeting: 1 when its status word begins with "+OK" (pop) or "220".
-int get_greeting(int sock, MailBuffers& b, bool pop);
+// Opens a TCP connection: 1 with *sock set, else errno (which may be 0). The
+// connection must be made within the wait, and every later read or write on the
+// socket is bounded by it.
+// The greeting, read by line: 1 when its status word begins with "+OK" (pop) or
+// "220" (SMTP, with any continuation lines). When none could be read the socket is
+// closed and *sock set to -1.
+int get_greeting(int* sock, MailBuffers& b, bool pop);
 // One command and its reply: 1, MAIL_ERR_NEGATIVE, MAIL_ERR_NO_MEMORY, or 0 with the
-// failure in the buffers (the socket is then closed and *sock set to -1). verb or
-// arg may be empty.
+// failure in the buffers (the socket is then closed and *sock set to -1); a write or
+// a reply that does not come within the wait gives MAIL_ERR_WRITE or MAIL_ERR_READ
+// with the time-out in the text. verb or arg may be empty. The reply is read to its
+// end and no further.
 int pop_talk(int* sock, const std::string& verb, const std::string& arg, MailBuffers& b, ReplyShape shape);
 // Writes all of the bytes, again after interruptions and partial writes.
 bool DoWrite(int sock, const char* bytes, size_t n);

@@ -23,6 +23,7 @@
 #include "kvclient.h"
 #include "kvdump.h"
 #include "kvsvcmain.h"
+#include "tracefile.h"
 #include "xlt.h"
 
 int KvSQL_Logging = 0;
@@ -165,7 +166,9 @@ void OpenLog(const std::string& path, bool fresh) {
     fd = mkstemp(buffer.data());
     name = buffer.data();
   } else {
-    fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A path a client names is never followed through a link, nor taken when the
+    // file is another user's.
+    fd = KvOpenTraceFile(path, O_RDWR);
   }
   FILE* f = fd >= 0 ? fdopen(fd, "a+") : nullptr;
   if (!f) {

@@ -1,5 +1,5 @@
 // The service daemon: its start-up, log and signal handling, and the requests of
-// its protocol. One client is served at a time; work that must outlive a request
+// its protocol. One request is served at a time; work that must outlive a request
 // (a relay, a program on the client's connection) runs in a forked child, which
 // never returns into the daemon's loop.
 #include "kvnetd.h"
@@ -282,6 +282,7 @@ template <typename Work>
 [[noreturn]] void RunChild(int clientFd, Work work) {
   if (KvSvrSockFd > 0) close(KvSvrSockFd);
   if (KvSvrAltSockFd > 0) close(KvSvrAltSockFd);
+  KvCloseOtherConnections(clientFd);
   int status = 0;
   try {
     KvErrorCatcher catcher;
@@ -804,13 +805,6 @@ KelData KvNetRendezvous() {
   return KvAddStrToArray(reply, 1, pipe && *pipe ? pipe : "/tmp/.kvnetipc");
 }
 
-int RequestWait(const char* setting) {
-  if (!setting || !*setting || std::strspn(setting, "0123456789") != std::strlen(setting))
-    return KVNET_DEFAULT_REQUEST_WAIT;
-  const long long seconds = std::strtoll(setting, nullptr, 10);
-  return seconds >= 1 && seconds <= INT_MAX ? int(seconds) : KVNET_DEFAULT_REQUEST_WAIT;
-}
-
 void KvNetStart(KelData args) {
   KvPreventLowCodesFromClient = 1;
   loggingFlag = std::getenv("KVNETLOG") != nullptr;
@@ -836,7 +830,7 @@ void KvNetStart(KelData args) {
     if (std::strcmp(KvStrFromArray(args, i), "-restricted") == 0) allowStart = 0;
   const char* tcp = std::getenv(KVNET_TCP_START_SETTING);
   allowTcpStart = tcp && std::strcmp(tcp, "1") == 0;
-  KvTimeoutOnReads = RequestWait(std::getenv(KVNET_REQUEST_WAIT_SETTING));
+  KvTimeoutOnReads = KvSecondsSetting(KVNET_REQUEST_WAIT_SETTING, KVNET_DEFAULT_REQUEST_WAIT);
 }
 
 const char* TraceName(int code) {

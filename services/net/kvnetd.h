@@ -27,8 +27,8 @@ constexpr const char* KVNET_TCP_START_SETTING = "KVNET_ALLOW_TCP_START";
 
 // Environment setting: the seconds within which a client must send each request
 // whole, a positive decimal number (KVNET_DEFAULT_REQUEST_WAIT when unset or not such
-// a number). The daemon serves one connection at a time, so a client that sends
-// nothing, or stops inside a request, is closed then and the next one served.
+// a number). A client that sends nothing, or stops inside a request, is closed then;
+// the other connections are served meanwhile.
 constexpr const char* KVNET_REQUEST_WAIT_SETTING = "KVNET_REQUEST_WAIT";
 constexpr int KVNET_DEFAULT_REQUEST_WAIT = 5;
 

@@ -366,6 +366,37 @@ TEST_F(GateMysql, LoggingTracesEveryRequestWithoutThePassword) {
   EXPECT_EQ(unwritable.source, "/nonexistent/dir/log");
 }
 
+// A trace file named by the client is never written through a symbolic link, nor
+// when it belongs to another user: the request fails and the file is left alone.
+TEST_F(GateMysql, ANamedTraceFollowsNoLinkAndTakesNoOtherUsersFile) {
+  Gateway g;
+  TempDir dir;
+  const std::string target = dir / "target", link = dir / "trace.lnk", other = dir / "other.log";
+  std::ofstream(target) << "kept\n";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  std::ofstream(other) << "theirs\n";
+  const bool root = getuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    std::string path;
+    int err;
+  };
+  std::vector<Case> cases{{link, ELOOP}};
+  if (root) cases.push_back({other, EPERM});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Reply r = g.Call(3, List(Str(c.path.c_str())));
+    EXPECT_EQ(r.code, 4188);
+    EXPECT_EQ(r.text, std::strerror(c.err));
+    EXPECT_EQ(r.source, c.path);
+    g.Call(6, List(Str("traced")));
+  }
+  EXPECT_EQ(Slurp(target), "kept\n");
+  EXPECT_EQ(Slurp(other), "theirs\n");
+}
+
 TEST_F(GateMysql, TestModeRunsItsMenuFromStandardInput) {
   ASSERT_EQ(db.Admin("create table m (id int primary key, name varchar(10))", "sales").status, 0);
   TempDir dir;

@@ -1,6 +1,6 @@
 // The reply reader on its own: replies split at every byte after the status line
-// read the same as whole,
-// and a reply beyond the bound is refused instead of growing.
+// read the same as whole, a reply is taken to its end and no further, and a reply
+// beyond the bound is refused instead of growing.
 #include <gtest/gtest.h>
 
 #include "mailtalk.h"
@@ -29,6 +29,11 @@ TEST(MailReplyReader, SplitReadsGiveTheWholeReadsData) {
       {"QUIT", ReplyShape::kSingle, "221 bye\r\n", true, "221", "bye\n"},
       {"RCPT", ReplyShape::kSingle, "550 no\r\n", false, "550", "no\n"},
       {"RETR", ReplyShape::kMulti, "+OK\r\na\rb\r\n.x\r\n.\r\n", true, "+OK", "ab\n.x\n"},
+      {"EXPN", ReplyShape::kSmtp, "250-Ann <a@x>\r\n250-\r\n250 Bob <b@x>\r\n", true, "250", "Ann <a@x>\n\nBob <b@x>\n"},
+      {"HELO", ReplyShape::kSmtp, "250 ok\r\n", true, "250", "ok\n"},
+      {"RCPT", ReplyShape::kSmtp, "550-no\r\n550 such user\r\n", false, "550", "no\nsuch user\n"},
+      {"VRFY", ReplyShape::kSmtp, "252 will try\r\n", true, "252", "will try\n"},
+      {"HELP", ReplyShape::kSmtp, "214 help\r\n", true, "214", "help\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -45,6 +50,31 @@ TEST(MailReplyReader, SplitReadsGiveTheWholeReadsData) {
     for (size_t i = first; i < c.reply.size() && r == MailReplyReader::kMore; ++i) r = split.Feed(&c.reply[i], 1);
     EXPECT_EQ(r, MailReplyReader::kDone);
     EXPECT_EQ(split.data(), c.data);
+  }
+}
+
+// The reader takes the bytes of its reply and no more: what the server sent after
+// it belongs to the next exchange.
+TEST(MailReplyReader, TakesNoMoreThanItsReply) {
+  const struct {
+    const char* verb;
+    ReplyShape shape;
+    std::string reply, data;
+  } cases[] = {
+      {"STAT", ReplyShape::kSingle, "+OK 2 320\r\n", "2 320\n"},
+      {"USER", ReplyShape::kSingle, "+OK\r\n", ""},
+      {"RETR", ReplyShape::kMulti, "+OK\r\nx\r\n.\r\n", "x\n"},
+      {"RETR", ReplyShape::kMulti, "-ERR gone\r\n", "gone\n"},
+      {"EXPN", ReplyShape::kSmtp, "250-a\r\n250 b\r\n", "a\nb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const std::string bytes = c.reply + "+OK next\r\n";
+    MailReplyReader reader(c.verb, c.shape, 1000);
+    size_t used = 0;
+    EXPECT_EQ(reader.Feed(bytes.data(), bytes.size(), &used), MailReplyReader::kDone);
+    EXPECT_EQ(used, c.reply.size());
+    EXPECT_EQ(reader.data(), c.data);
   }
 }
 

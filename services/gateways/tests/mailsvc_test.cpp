@@ -3,7 +3,10 @@
 // (aiosmtpd) and a scripted peer, and the trace file.
 #include <gtest/gtest.h>
 
+#include <memory>
 
+#include "errcodes.h"
+#include "mailsmtp.h"
 #include "mailtesting.h"
 
 namespace {
@@ -317,7 +320,7 @@ TEST(SmtpAgainstReceiver, OneTransactionPerRecipientWithDotsDoubled) {
   EXPECT_NE(trace.find("<..hidden>"), std::string::npos);
 }
 
-TEST(SmtpAgainstReceiver, StopsAtARefusedRecipientAndSkipsAMissingFile) {
+TEST(SmtpAgainstReceiver, StopsAtARefusedRecipient) {
   SmtpReceiver smtp;
   ASSERT_TRUE(smtp.Start());
   MailService svc(smtp.port);
@@ -329,12 +332,6 @@ TEST(SmtpAgainstReceiver, StopsAtARefusedRecipientAndSkipsAMissingFile) {
   EXPECT_EQ(Texts(r.value), (Lines{"ann@there"}));
   EXPECT_EQ(Received(smtp).size(), 1u);
   EXPECT_NE(svc.Trace().find("<smtp_send_rcpt:  no such user here 550>"), std::string::npos) << svc.Trace();
-  // A message file that cannot be opened: the transaction ends empty, nobody is counted,
-  // and the next recipient is still served.
-  MailReply missing;
-  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann@there", "bob@there"}), svc.dir / "none.txt"), missing);
-  EXPECT_EQ(missing.code, 0) << missing.text;
-  EXPECT_EQ(Texts(missing.value), Lines{});
 }
 
 // An SMTP peer that takes everything and keeps the lines it received.
@@ -351,27 +348,210 @@ std::string AcceptAll(const std::string& line) {
   return line == "QUIT" ? "221 bye\r\n" : "250 ok\r\n";
 }
 
-TEST(SmtpAgainstPeer, LongLinesGoOutInPiecesAndABusyGreetingFails) {
-  {
-    ScriptedPeer peer("220 ready\r\n", AcceptAll);
-    MailService svc(peer.port);
-    std::string file = svc.dir / "long.txt";
-    Spill(file, std::string(3000, 'a') + "\nend");
+TEST(SmtpAgainstPeer, LongLinesGoOutInPieces) {
+  ScriptedPeer peer("220 ready\r\n", AcceptAll);
+  MailService svc(peer.port);
+  std::string file = svc.dir / "long.txt";
+  Spill(file, std::string(3000, 'a') + "\nend");
+  MailReply r;
+  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann"}), file), r);
+  EXPECT_EQ(Texts(r.value), (Lines{"ann"}));
+  EXPECT_EQ(peer.Lines(), (Lines{"HELO client.here", "MAIL FROM: <joe@here>", "RCPT TO: <ann>", "DATA",
+                                 std::string(2047, 'a'), std::string(953, 'a'), "end", ".", "QUIT"}));
+}
+
+// A connection that cannot be made or greets badly fails the call with the reason;
+// nothing is sent.
+TEST(SmtpAgainstPeer, ConnectionFailuresSayWhy) {
+  struct Case {
+    const char* greeting;  // null: nobody listens
+    int code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {nullptr, 10005, "send_connect: Error in open_channel.  " + std::string(std::strerror(ECONNREFUSED)) + " 10005"},
+      {"421 busy\r\n", 10004, "send_connect:  busy 421"},
+      {"", 10002, "send_connect:  no greeting within 1 second 10002"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::unique_ptr<ScriptedPeer> peer;
+    if (c.greeting) peer = std::make_unique<ScriptedPeer>(c.greeting, AcceptAll);
+    MailService svc(peer ? peer->port : KvChoosePort(), 1);
+    std::string file = svc.dir / "m.txt";
+    Spill(file, "x\n");
     MailReply r;
     svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann"}), file), r);
-    EXPECT_EQ(Texts(r.value), (Lines{"ann"}));
-    EXPECT_EQ(peer.Lines(), (Lines{"HELO client.here", "MAIL FROM: <joe@here>", "RCPT TO: <ann>", "DATA",
-                                   std::string(2047, 'a'), std::string(953, 'a'), "end", ".", "QUIT"}));
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.text, c.text);
+    if (peer) {
+      EXPECT_EQ(peer->Lines(), Lines{});
+    }
   }
-  ScriptedPeer busy("421 busy\r\n", AcceptAll);
-  MailService svc(busy.port);
+}
+
+// A message file that cannot be read: no DATA goes out, the transaction is reset and
+// the call fails with the file's error.
+TEST(SmtpAgainstPeer, AnUnreadableFileFailsBeforeData) {
+  ScriptedPeer peer("220 ready\r\n", AcceptAll);
+  MailService svc(peer.port);
+  std::string missing = svc.dir / "none.txt";
+  MailReply r;
+  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann", "bob"}), missing, -1), r);
+  errno = ENOENT;
+  EXPECT_EQ(r.code, ErrnoErr());
+  const std::string message = "smtp_send_body:  Cannot read the message file \"" + missing + "\": " +
+                              std::strerror(ENOENT) + " " + std::to_string(ENOENT);
+  EXPECT_EQ(r.text, message);
+  EXPECT_EQ(peer.Lines(), (Lines{"HELO client.here", "MAIL FROM: <joe@here>", "RCPT TO: <ann>", "RSET", "QUIT"}));
+  EXPECT_NE(svc.Trace().find("<" + message + ">"), std::string::npos) << svc.Trace();
+}
+
+// A server that goes silent holds the service (and its caller) no longer than the
+// wait: the exchange that waited fails with the time-out.
+TEST(MailAgainstSilentPeer, EveryWaitIsBounded) {
+  {
+    ScriptedPeer peer("", [](const std::string&) { return std::string(); });
+    MailService svc(0, 1);
+    MailReply r;
+    svc.Call("POP_CONNECT", List(Str("127.0.0.1"), Int(peer.port), Int(0), Int(0)), r);
+    EXPECT_EQ(r.code, 10006);
+    EXPECT_EQ(r.text, "pop_connect: Error in get_greeting.  no greeting within 1 second 10002");
+  }
+  {
+    // RETR stops inside the message.
+    ScriptedPeer peer("+OK hi\r\n", [](const std::string& line) {
+      return std::string(line == "RETR 1" ? "+OK\r\nSubject: x\r\n" : "+OK\r\n");
+    });
+    MailService svc(0, 1);
+    MailReply connect, retr, noop;
+    svc.Call("POP_CONNECT", List(Str("127.0.0.1"), Int(peer.port), Int(0), Int(0)), connect);
+    svc.Call("POP_GETMSG", List(Int(1), Int(0)), retr);
+    EXPECT_EQ(retr.code, 10002);
+    EXPECT_EQ(retr.text, "pop_get_message:  No reply within 1 second. Error processing request: RETR 1 10002");
+    // The connection is closed: what is left of the reply cannot be taken for another's.
+    svc.Call("POP_NOOP", List(Int(0)), noop);
+    EXPECT_EQ(noop.code, 10003);
+  }
+  // No reply after the final ".": the recipient is not counted and the call returns.
+  ScriptedPeer peer("220 ready\r\n", [](const std::string& line) {
+    return std::string(line == "DATA" ? "354 go\r\n" : line == "." || line == "x" ? "" : "250 ok\r\n");
+  });
+  MailService svc(peer.port, 1);
   std::string file = svc.dir / "m.txt";
   Spill(file, "x\n");
   MailReply r;
-  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann"}), file), r);
-  EXPECT_EQ(r.code, 10004);
-  EXPECT_EQ(r.text, "send_connect:  busy 421");
-  EXPECT_EQ(busy.Lines(), Lines{});
+  svc.Call("SMTP_SENDMSG", SendArgs(Strs({"ann"}), file, -1), r);
+  EXPECT_EQ(r.code, 0) << r.text;
+  EXPECT_EQ(Texts(r.value), Lines{});
+  EXPECT_NE(svc.Trace().find("<smtp_send_body:  No reply within 1 second. Error processing request: . 10002>"),
+            std::string::npos)
+      << svc.Trace();
+}
+
+// Replies are read line by line: a greeting longer than any one read keeps the
+// session in step, and a reply whose numbers do not parse is an error.
+TEST(PopAgainstPeer, RepliesAreReadByLine) {
+  const std::string longText(5000, 'g');
+  ScriptedPeer peer("+OK " + longText + "\r\n", [](const std::string& line) {
+    if (line == "STAT") return std::string("+OK lots many\r\n");
+    if (line == "LIST 1") return std::string("+OK 1\r\n");
+    if (line == "NOOP") return std::string("+OK fine\r\n");
+    return std::string("-ERR what\r\n");
+  });
+  MailService svc;
+  MailReply connect, noop, status, list, again;
+  svc.Call("POP_CONNECT", List(Str("127.0.0.1"), Int(peer.port), Int(0), Int(0)), connect);
+  EXPECT_EQ(KvStrFromDataPtr(connect.value), longText);
+  svc.Call("POP_NOOP", List(Int(0)), noop);
+  EXPECT_STREQ(KvStrFromDataPtr(noop.value), "fine\n");
+  svc.Call("POP_STATUS", List(Int(0)), status);
+  EXPECT_EQ(status.code, 10002);
+  EXPECT_EQ(status.text, "pop_get_status:  Reply not understood: lots many +OK");
+  svc.Call("POP_LIST", List(Int(1), Int(0)), list);
+  EXPECT_EQ(list.code, 10002);
+  EXPECT_EQ(list.text, "pop_list_message:  Reply not understood: 1 +OK");
+  svc.Call("POP_NOOP", List(Int(0)), again);
+  EXPECT_STREQ(KvStrFromDataPtr(again.value), "fine\n");
+}
+
+// The senders SMTP_SENDMSG does not use, against the receiver: each is a request
+// of its own with its reply read whole, and a message sent after them arrives.
+TEST(SmtpSenders, EachIsARequestOfItsOwn) {
+  SmtpReceiver smtp;
+  ASSERT_TRUE(smtp.Start());
+  setenv("KV_SMTP_PORT", std::to_string(smtp.port).c_str(), 1);
+  MailBuffers b;
+  ASSERT_EQ(send_connect("127.0.0.1", b, false), 1) << b.text;
+  ASSERT_EQ(smtp_send_helo("client.here", b), 1) << b.text;
+  auto unknown = [](const char* verb) { return std::string("Error: command \"") + verb + "\" not recognized\n"; };
+  struct Case {
+    const char* line;
+    std::function<int(MailBuffers&)> send;
+    int result;
+    std::string status, text;
+  };
+  const Case cases[] = {
+      {"NOOP", smtp_send_noop, 1, "250", "OK\n"},
+      {"RSET", smtp_send_reset, 1, "250", "OK\n"},
+      {"VRFY", [](MailBuffers& m) { return smtp_send_verify("<ann@there>", m); }, 1, "252",
+       "Cannot VRFY user, but will accept message and attempt delivery\n"},
+      // This receiver answers HELP with 250, which is not a help reply.
+      {"HELP", [](MailBuffers& m) { return smtp_send_help("NOOP", m); }, 10004, "250", "Syntax: NOOP [ignored]\n"},
+      {"EXPN", [](MailBuffers& m) { return smtp_send_expn("staff", m); }, 10004, "502", "EXPN not implemented\n"},
+      {"SEND", [](MailBuffers& m) { return smtp_send_send("joe@here", m); }, 10004, "500", unknown("SEND")},
+      {"SOML", [](MailBuffers& m) { return smtp_send_soml("joe@here", m); }, 10004, "500", unknown("SOML")},
+      {"SAML", [](MailBuffers& m) { return smtp_send_saml("joe@here", m); }, 10004, "500", unknown("SAML")},
+      {"TURN", smtp_send_turn, 10004, "500", unknown("TURN")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MailBuffers m;
+    EXPECT_EQ(c.send(m), c.result);
+    EXPECT_EQ(m.status, c.status);
+    EXPECT_EQ(m.text, c.text);
+  }
+  EXPECT_EQ(smtp_send_mail("joe@here", b), 1);
+  EXPECT_EQ(smtp_send_rcpt("ann@there", b), 1);
+  EXPECT_EQ(smtp_send_data(b), 1);
+  EXPECT_EQ(smtp_send_body("Subject: after", b, true), 1);
+  EXPECT_EQ(smtp_send_body(".", b, false), 1);
+  EXPECT_EQ(smtp_send_quit(b), 1);
+  smtp_close();
+  unsetenv("KV_SMTP_PORT");
+  EXPECT_EQ(Received(smtp), (Lines{R"({"from": "joe@here", "to": ["ann@there"], "data": "Subject: after\r\n"})"}));
+}
+
+// Each sender's line as the server sees it, and replies of several lines read to
+// their last line.
+TEST(SmtpSenders, LinesAsSentAndContinuedReplies) {
+  ScriptedPeer peer("220-first\r\n220 ready\r\n", [](const std::string& line) {
+    if (line == "EXPN staff") return std::string("250-Ann <ann@there>\r\n250 Bob <bob@there>\r\n");
+    if (line.rfind("HELP", 0) == 0) return std::string("214-Commands:\r\n214 HELO MAIL\r\n");
+    return std::string(line == "QUIT" ? "221 bye\r\n" : "250 ok\r\n");
+  });
+  setenv("KV_SMTP_PORT", std::to_string(peer.port).c_str(), 1);
+  MailBuffers b;
+  ASSERT_EQ(send_connect("127.0.0.1", b, false), 1);
+  EXPECT_EQ(b.text, "first");
+  EXPECT_EQ(smtp_send_expn("staff", b), 1);
+  EXPECT_EQ(b.status, "250");
+  EXPECT_EQ(b.text, "Ann <ann@there>\nBob <bob@there>\n");
+  EXPECT_EQ(smtp_send_help("", b), 1);
+  EXPECT_EQ(b.text, "Commands:\nHELO MAIL\n");
+  EXPECT_EQ(smtp_send_help("MAIL", b), 1);
+  EXPECT_EQ(smtp_send_verify("ann", b), 1);
+  EXPECT_EQ(smtp_send_send("joe", b), 1);
+  EXPECT_EQ(smtp_send_soml("joe", b), 1);
+  EXPECT_EQ(smtp_send_saml("joe", b), 1);
+  EXPECT_EQ(smtp_send_turn(b), 1);
+  EXPECT_EQ(smtp_send_noop(b), 1);
+  EXPECT_EQ(smtp_send_reset(b), 1);
+  EXPECT_EQ(smtp_send_quit(b), 1);
+  smtp_close();
+  unsetenv("KV_SMTP_PORT");
+  EXPECT_EQ(peer.Lines(), (Lines{"EXPN staff", "HELP", "HELP MAIL", "VRFY ann", "SEND FROM: <joe>", "SOML FROM: <joe>",
+                                 "SAML FROM: <joe>", "TURN", "NOOP", "RSET", "QUIT"}));
 }
 
 }  // namespace

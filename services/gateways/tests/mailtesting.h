@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "kvclient.h"
+#include "mailtalk.h"
 #include "rpcserver.h"
 #include "socktesting.h"
 
@@ -53,19 +54,22 @@ struct MailReply {
   ~MailReply() { KvFreeData(value); }
 };
 
-// The mail service on a private socket, its trace file in its own directory.
+// The mail service on a private socket, its trace file in its own directory; the
+// wait for a server is its default unless given in seconds.
 struct MailService {
   TempDir dir;
   Child child;
   int fd = -1;
-  explicit MailService(int smtpPort = 0) {
+  explicit MailService(int smtpPort = 0, int wait = 0) {
     std::string path = dir / "s";
     std::string tmp = "TMPDIR=" + dir.path();
     std::string smtp = "KV_SMTP_PORT=" + std::to_string(smtpPort);
+    std::string waitSetting = std::string(MAIL_WAIT_SETTING) + "=" + std::to_string(wait);
     std::string program = std::string(KV_BIN_DIR) + "/mailsvc";
     child = Fork([&] {
       putenv(tmp.data());
       if (smtpPort) putenv(smtp.data());
+      if (wait) putenv(waitSetting.data());
       execl(program.c_str(), program.c_str(), path.c_str(), "-slave", nullptr);
       _exit(127);
     });
@@ -219,6 +223,10 @@ struct ScriptedPeer {
     thread = std::thread([this, greeting, answer] {
       int fd = accept(listener, nullptr, nullptr);
       if (fd < 0) return;
+      // A client that waits for ever gets the connection closed in the end, so that
+      // such a fault fails its test instead of hanging it.
+      timeval giveUp{30, 0};
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &giveUp, sizeof giveUp);
       Send(fd, greeting);
       std::string pending;
       char buffer[4096];

@@ -654,6 +654,9 @@ TEST_F(KvNet, TcpPeersMayNotStartProgramsOrOpenRelays) {
   EXPECT_TRUE(Alive(unixDaemon));
 }
 
+// [3, null] unpacked: LIST_SERVICES.
+const std::string kListRequest("\0\0\0\x14" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x03" "\0\0\0\x06", 24);
+
 TEST_F(KvNet, HandMadeFramesGetExactRepliesAndBadOnesAreRefused) {
   StartDaemon(PipePath());
   Register("ab", "/tmp/p");
@@ -675,7 +678,7 @@ TEST_F(KvNet, HandMadeFramesGetExactRepliesAndBadOnesAreRefused) {
     return got;
   };
   // [3, null]: LIST_SERVICES, every item code a 32-bit word.
-  const std::string list("\0\0\0\x14" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x03" "\0\0\0\x06", 24);
+  const std::string& list = kListRequest;
   // [0, ["ab"]]: the string with its length counting the NUL.
   const std::string reply("\0\0\0\x23" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x00"
                           "\0\0\0\x04" "\0\0\0\x01" "\0\0\0\x02" "\0\0\0\x03" "ab\0", 39);
@@ -740,23 +743,28 @@ TEST_F(KvNet, FiftyClientsCallThroughTheDaemonAtOnce) {
   EXPECT_EQ(Services(), std::vector<std::string>{"loadsvc"});
 }
 
-// The daemon serves one connection at a time: a client that sends nothing, or stops
-// inside a request, is closed once the request wait has passed, and everyone else
-// is served while such connections are still held open.
-TEST_F(KvNet, ClientsThatStallAreClosedAndTheOthersServed) {
-  StartDaemon(PipePath(), {}, {std::string(KVNET_REQUEST_WAIT_SETTING) + "=1"});
-  Register("ab", "/tmp/p");
-  // [3, null] unpacked; the stalled clients send its first 2 and first 6 bytes.
-  const std::string list("\0\0\0\x14" "\0\0\0\x04" "\0\0\0\x02" "\0\0\0\x01" "\0\0\0\x03" "\0\0\0\x06", 24);
+// Connections that send the first 0, 2 or 6 bytes of a request and then nothing.
+std::vector<int> StalledConnections(int n) {
   std::vector<int> stalled;
-  for (size_t sent : {size_t(0), size_t(2), size_t(6)}) {
+  const size_t sent[] = {0, 2, 6};
+  for (int i = 0; i < n; ++i) {
     int fd = ConnectPath(PipePath());
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, list.data(), sent), ssize_t(sent));
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, kListRequest.data(), sent[i % 3]), ssize_t(sent[i % 3]));
     stalled.push_back(fd);
   }
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int kClients = 50;
+  return stalled;
+}
+
+// Connections are read side by side: clients that send nothing, or stop inside a
+// request, hold up nobody, and a request that comes in pieces is served once whole.
+TEST_F(KvNet, ClientsThatStallHoldUpNobody) {
+  // A wait far beyond the test's limits: a client served behind a stalled one would
+  // not be answered in time.
+  StartDaemon(PipePath(), {}, {std::string(KVNET_REQUEST_WAIT_SETTING) + "=3600"});
+  Register("ab", "/tmp/p");
+  std::vector<int> stalled = StalledConnections(25);
+  constexpr int kClients = 25;
   int answered = ClientsServed(kClients, 30s, [](int) {
     int fd = ConnectPath(PipePath());
     Reply r;
@@ -764,17 +772,36 @@ TEST_F(KvNet, ClientsThatStallAreClosedAndTheOthersServed) {
     return fd >= 0 && !r.code && TextsOf(r.value) == std::vector<std::string>{"ab"} ? 0 : 3;
   });
   EXPECT_EQ(answered, kClients);
-  // Each stalled connection held the daemon for the wait, and no longer.
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 2500ms);
-  EXPECT_LT(took, 20s);
   for (int fd : stalled) {
     pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_EQ(poll(&p, 1, 0), 0) << "a stalled connection is kept for its wait";
+  }
+  // The rest of a stalled request, sent now, is answered at once.
+  const int late = stalled[2];
+  ASSERT_EQ(write(late, kListRequest.data() + 6, kListRequest.size() - 6), ssize_t(kListRequest.size() - 6));
+  const char* text = nullptr;
+  int code = 0;
+  struct timeval limit {20, 0};
+  setsockopt(late, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  KelData reply = KvGetResponseFromServer(late, &code, &text, nullptr);
+  EXPECT_EQ(code, 0) << (text ? text : "");
+  EXPECT_EQ(TextsOf(reply), std::vector<std::string>{"ab"});
+  KvFreeData(reply);
+  for (int fd : stalled) close(fd);
+}
+
+// Each stalled connection is closed without a reply once its own wait has passed.
+TEST_F(KvNet, StalledConnectionsAreClosedAfterTheRequestWait) {
+  StartDaemon(PipePath(), {}, {std::string(KVNET_REQUEST_WAIT_SETTING) + "=1"});
+  Register("ab", "/tmp/p");
+  for (int fd : StalledConnections(3)) {
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 20000), 1);
     char byte;
     EXPECT_EQ(read(fd, &byte, 1), 0) << "the daemon closes a stalled connection without a reply";
     close(fd);
   }
+  EXPECT_EQ(Services(), std::vector<std::string>{"ab"});
 }
 
 TEST_F(KvNet, LoggingFollowsTheSettingAndSighup) {
