@@ -1,5 +1,7 @@
 // Fuzz target of the SYLK formula translator: any text (cut at the cell record's
-// 1095 characters) translates or stops with its message, never past a pool.
+// 1095 characters) translates or stops with its message, never past a pool; read
+// as an A1 formula, it is rewritten into R1C1 text that translates without a stop,
+// or refused.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,9 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text[n] = 0;
   std::string out;
   int16_t unsupported = 0;
+  std::string r1c1;
+  imp::sylkLooksA1(text, true);
+  const bool a1 = imp::sylkA1ToR1C1(text, 4, 10, &r1c1);
   try {
     imp::prsFormula(text, &out, &unsupported);
   } catch (const SheetsExit&) {
+  }
+  if (a1 && r1c1.size() < sizeof text) {
+    std::memcpy(text, r1c1.c_str(), r1c1.size() + 1);
+    try {
+      imp::prsFormula(text, &out, &unsupported);
+    } catch (const SheetsExit&) {
+    }
   }
   return 0;
 }

@@ -1,12 +1,16 @@
 // The DIF reader of the import program. Each value becomes a pending cell that is
 // written one value later, so that a following attribute value can still change its
 // format. Values beyond the format tables (16000 rows, 702 columns) are reported and
-// skipped.
+// skipped. Lines are read whole, and a string in double quotes is read whole over
+// its line breaks (Gnumeric and LibreOffice write such strings): it ends before the
+// next line that begins an item or a value. A file that ends inside such a string,
+// or before its EOD value, stops the import with its message.
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <vector>
 
 #include "codepage.h"
@@ -30,17 +34,88 @@ struct DifState {
   int DIFAttr = 0;
   ImpCell pending;
   int pendingRow = -1, pendingCol = 0;
+  std::string peek;   // a line read ahead
+  bool peeked = false;
+  int physical = 0;   // lines read from the file
+  bool ended = false; // the EOD value was read
 };
 DifState ds;
 
 void warn(int code) { Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0); }
+void warnAt(int code, int line) { Ermsg_1(MessageWith(code, line).c_str(), linecount, -1, -1, -1, 0); }
 
-// The next line, converted; false at the end of the file.
-bool readLine(char* line) {
-  int count = 0;
-  const int last = SheetImpStr(ds.f, line, &count);
-  if (last == EOF && !line[0]) return false;
-  ut_convert(line, int(std::strlen(line)), 0, line);
+bool fileLine(std::string* line) {
+  const int last = SheetImpLine(ds.f, line);
+  if (last == EOF && line->empty()) return false;
+  ++ds.physical;
+  ut_convert(line->data(), int(line->size()), 0, line->data());
+  return true;
+}
+
+// The next line, whole and converted; false at the end of the file.
+bool readLine(std::string* line) {
+  if (ds.peeked) {
+    line->swap(ds.peek);
+    ds.peeked = false;
+    return true;
+  }
+  return fileLine(line);
+}
+
+// The next line without taking it; null at the end of the file.
+const std::string* peekLine() {
+  if (!ds.peeked) {
+    if (!fileLine(&ds.peek)) return nullptr;
+    ds.peeked = true;
+  }
+  return &ds.peek;
+}
+
+// Whether the line begins a data value: its type and number ("1,0", "-1,0", "0,"
+// and a number as its writer shows it, a SuperCalc value -2 to -5) or, before the
+// data part, a header item (a topic: a word in capitals). Such a line follows the
+// end of a string.
+bool isItemStart(const std::string& line) {
+  if (line == "1,0" || line == "-1,0") return true;
+  if (line.size() > 2 && line[0] == '0' && line[1] == ',')
+    return line.find('"') == std::string::npos && line.find_first_of("0123456789") != std::string::npos;
+  if (line.size() > 3 && line[0] == '-' && line[1] >= '2' && line[1] <= '5' && line[2] == ',') {
+    size_t i = line[3] == '-' ? 4 : 3;
+    if (i >= line.size()) return false;
+    for (; i < line.size(); ++i)
+      if (!std::isdigit((unsigned char)line[i])) return false;
+    return true;
+  }
+  if (difDataPart || line.empty() || !std::isupper((unsigned char)line[0])) return false;
+  for (char c : line)
+    if (!std::isupper((unsigned char)c) && !std::isdigit((unsigned char)c) && c != '-') return false;
+  return true;
+}
+
+// The string line of an item or value. One that begins with a double quote goes on
+// over line breaks until the next line begins an item or a value (or the file
+// ends), so that a quoted string of any length and any line breaks is read whole;
+// false at the end of the file.
+bool readString(std::string* text) {
+  if (!readLine(text)) return false;
+  if (text->empty() || (*text)[0] != '"') return true;
+  const int first = ds.physical;
+  bool atEnd = false;
+  for (;;) {
+    const std::string* next = peekLine();
+    if (!next) {
+      atEnd = true;
+      break;
+    }
+    if (isItemStart(*next)) break;
+    *text += '\n';
+    *text += *next;
+    ds.peeked = false;
+  }
+  if (text->size() >= 2 && text->back() == '"') return true;
+  // Not closed: at the end of the file every line after it was taken into it.
+  if (atEnd) EXIT(27899, MessageWith(27899, first).c_str());
+  warnAt(27899, first);
   return true;
 }
 
@@ -193,6 +268,7 @@ void DIFdata(const char* typeLine, const char* strLine) {
     } else if (!std::strncmp(strLine, "EOD", 3)) {
       writePending();
       Aclosefile();
+      ds.ended = true;
     }
   } else if (type == "-3") {
     if (ds.pendingRow >= 0) {
@@ -233,6 +309,8 @@ void DIFdata(const char* typeLine, const char* strLine) {
         if (inLimits(row, ds.curC)) Adumpcell(&copy, row, ds.curC);
       }
     }
+  } else if (type != "-2") {
+    warn(27879);  // not a value: its two lines are passed over
   }
 }
 
@@ -254,34 +332,34 @@ void DifToPelluma(const char* file) {
   std::rewind(ds.f);
   linecount = 0;
   difDataPart = false;
-  char line[SHEETIMP_LINE + 1], second[SHEETIMP_LINE + 1], third[SHEETIMP_LINE + 1];
-  while (readLine(line)) {
-    if (!line[0] || line[0] == ' ') continue;
+  std::string line, second, third;
+  while (!ds.ended && readLine(&line)) {
+    if (line.empty() || line[0] == ' ') continue;
     ++linecount;
     int type = 0;
-    GetRecType(line, &type);
+    GetRecType(line.c_str(), &type);
     if (type == 30) {
-      if (!readLine(second)) second[0] = 0;
-      DIFdata(line, second);
+      if (!readString(&second)) second.clear();
+      DIFdata(line.c_str(), second.c_str());
       continue;
     }
     if (type == 13) {
       warn(27879);
       continue;
     }
-    const bool two = readLine(second) && readLine(third);
+    const bool two = readLine(&second) && readString(&third);
     if (!two) break;
     switch (type) {
-      case 15: ds.vectors = DIFcount(second); break;
-      case 16: ds.tuples = DIFcount(second); break;
+      case 15: ds.vectors = DIFcount(second.c_str()); break;
+      case 16: ds.tuples = DIFcount(second.c_str()); break;
       case 17:
         Aboundsrec(0, 0, 0, 0, ds.vectors, ds.tuples);
         difDataPart = true;
         ds.curR = ds.curC = 0;
         break;
       case 27: {
-        const int width = std::atoi(second);
-        ds.Gstyle_word = SSDIFattr(third, nullptr);
+        const int width = std::atoi(second.c_str());
+        ds.Gstyle_word = SSDIFattr(third.c_str(), nullptr);
         lastrec(ds.DIFAttr);
         Adefstyle(ds.Gstyle_word);
         Astartview("A:");
@@ -292,7 +370,7 @@ void DifToPelluma(const char* file) {
       }
       case 29: {
         int col = 0, width = 0;
-        if (std::sscanf(second, "%d,%d", &col, &width) == 2 && col >= 0 && col < SHEET_MAX_COLS &&
+        if (std::sscanf(second.c_str(), "%d,%d", &col, &width) == 2 && col >= 0 && col < SHEET_MAX_COLS &&
             ds.colFormats.size() < SHEET_MAX_COLS)
           ds.colFormats.emplace_back(col, width);
         break;
@@ -301,6 +379,8 @@ void DifToPelluma(const char* file) {
     }
   }
   writePending();
+  // A file cut short: what it has is not all of the sheet.
+  if (!ds.ended) EXIT(27900, MessageWith(27900, ds.physical).c_str());
 }
 
 }  // namespace imp

@@ -540,6 +540,31 @@ int SheetImpStr(FILE* file, char* buffer, int* count) {
   return c;
 }
 
+int SheetImpLine(FILE* file, std::string* line) {
+  if (file != lastFile) {
+    lastFile = file;
+    lastPosition = std::ftell(file);
+    if (lastPosition < 0) lastPosition = 0;
+  }
+  line->clear();
+  int c = 0;
+  for (;;) {
+    c = getc_unlocked(file);
+    if (c == EOF || c == '\n' || c == 0) break;
+    ++lastPosition;
+    if (c == '\r') {
+      const int next = getc_unlocked(file);
+      if (next == '\n') ++lastPosition;
+      else if (next != EOF) ungetc(next, file);
+      break;
+    }
+    *line += char(c);
+  }
+  if (c == '\n' || c == 0) ++lastPosition;
+  if (SheetsProgress) SheetsProgress(lastPosition, fileSize);
+  return c;
+}
+
 const char* GetRecType(const char* line, int* type) {
   if (difDataPart && sourceSS == 2) {
     *type = 30;

@@ -126,6 +126,8 @@ constexpr int SHEETIMP_LINE = 600;
 // Reads one line into buffer (SHEETIMP_LINE + 1 bytes); *count gets its length plus
 // the terminator. Returns the last character read (EOF at the end of the file).
 int SheetImpStr(FILE* file, char* buffer, int* count);
+// The same line ends and progress, the line kept whole whatever its length.
+int SheetImpLine(FILE* file, std::string* line);
 // The record type of the line and the position after its word.
 const char* GetRecType(const char* line, int* type);
 

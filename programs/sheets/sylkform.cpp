@@ -1,7 +1,9 @@
 // SYLK formula translation: token reader, printer and the rewrite of function calls.
 // Function names are matched as whole names without regard to case, so that
 // COUNTIF or SUMSQ are never taken for COUNT or SUM. Every buffer and stack here is
-// fixed; running out of one stops the import with its message.
+// fixed; running out of one stops the import with its message. A formula in A1
+// notation (LibreOffice writes them) is first rewritten into the R1C1 text of its
+// cell, or refused when the dump cannot take it.
 #include "sylkform.h"
 
 #include <cctype>
@@ -437,6 +439,174 @@ void Dumptree(uint16_t index, std::string* out, int16_t* unsupported, int depth)
 }
 
 }  // namespace
+
+// ---- A1 formulas ------------------------------------------------------------------------
+
+namespace {
+
+// An A1 reference corner: "$" marks, one to three column letters, a row number.
+struct A1Corner {
+  int col = 0, row = 0;  // 1-based
+  bool colAbs = false, rowAbs = false;
+};
+
+// The corner at the start of the text and the position after it, or null.
+const char* a1Corner(const char* p, A1Corner* c) {
+  *c = A1Corner{};
+  if (*p == '$') c->colAbs = true, ++p;
+  int letters = 0;
+  long col = 0;
+  while (std::isalpha((unsigned char)*p)) {
+    if (++letters > 3) return nullptr;
+    col = col * 26 + (std::toupper((unsigned char)*p++) - 'A' + 1);
+  }
+  if (!letters) return nullptr;
+  if (*p == '$') c->rowAbs = true, ++p;
+  if (!std::isdigit((unsigned char)*p)) return nullptr;
+  long row = 0;
+  while (std::isdigit((unsigned char)*p)) {
+    row = row * 10 + (*p++ - '0');
+    if (row > 10000000) return nullptr;
+  }
+  c->col = int(col);
+  c->row = int(row);
+  return p;
+}
+
+// A whole operand read as an A1 cell or range: 1 with the corners, 0 when it is no
+// A1 reference.
+int a1Ref(const std::string& operand, A1Corner* first, A1Corner* second) {
+  const char* p = a1Corner(operand.c_str(), first);
+  if (!p) return 0;
+  *second = *first;
+  if (*p == ':') p = a1Corner(p + 1, second);
+  return p && !*p ? 1 : 0;
+}
+
+bool r1c1Ref(const std::string& operand) {
+  SyRef ref;
+  return prsSYrange(operand.c_str(), &ref) || AltprsSYrange(operand.c_str(), &ref);
+}
+
+// One corner as an R1C1 corner of the cell at (col, row): absolute parts as
+// numbers, relative ones as offsets; false beyond the sheet's rows and columns.
+bool r1c1Corner(const A1Corner& c, int col, int row, std::string* out) {
+  if (c.col < 1 || c.col > SHEET_MAX_COLS || c.row < 1 || c.row > SHEET_MAX_ROWS) return false;
+  auto part = [out](char letter, bool abs, int value, int here) {
+    *out += letter;
+    if (abs) *out += std::to_string(value);
+    else if (value != here) *out += "[" + std::to_string(value - here) + "]";
+  };
+  part('R', c.rowAbs, c.row, row);
+  part('C', c.colAbs, c.col, col);
+  return true;
+}
+
+bool operatorChar(char c) { return std::strchr(",;()+-*/^><&=", c) != nullptr; }
+
+// The operands of a formula text, each with whether a "(" follows it (a call), and
+// the texts between them; false when the text cannot be split (a string without
+// its closing quote).
+struct A1Piece {
+  std::string text;
+  bool operand = false, call = false;
+};
+bool a1Pieces(const char* text, std::vector<A1Piece>* pieces) {
+  for (const char* p = text; *p;) {
+    if (*p == ' ' || *p == '\t') {
+      ++p;  // blanks between tokens go
+      continue;
+    }
+    A1Piece piece;
+    if (*p == '"') {
+      const char* close = std::strchr(p + 1, '"');
+      if (!close) return false;
+      piece.text.assign(p, close + 1);
+      p = close + 1;
+    } else if (operatorChar(*p)) {
+      piece.text = *p == ';' ? "," : std::string(1, *p);  // ";" separates arguments
+      ++p;
+    } else {
+      const char* start = p;
+      if (std::isdigit((unsigned char)*p) || *p == '.') {
+        p += getnumchars(p);
+        if (p == start) ++p;
+      }
+      while (*p && *p != ' ' && *p != '\t' && *p != '"' && !operatorChar(*p)) {
+        // An R1C1 offset ("R[-1]C") stays in its operand, as the translator reads it.
+        const char* close = *p == '[' ? std::strchr(p, ']') : nullptr;
+        p = close ? close + 1 : p + 1;
+      }
+      piece.text.assign(start, p);
+      piece.operand = true;
+      const char* q = p;
+      while (*q == ' ' || *q == '\t') ++q;
+      piece.call = *q == '(';
+    }
+    pieces->push_back(std::move(piece));
+  }
+  return true;
+}
+
+// Whether an operand that is no reference is one the translator prints as it is
+// meant: a number (with a final "%"), a lone "%", or a name of letters, digits,
+// "_" and "." that is not another sheet's cell ("Sheet2.A1") and does not read as
+// an R1C1 reference.
+bool a1PlainOperand(const std::string& t) {
+  if (t == "%") return true;
+  if (std::isdigit((unsigned char)t[0]) || t[0] == '.') return getnumchars(t.c_str()) == int(t.size());
+  if (!std::isalpha((unsigned char)t[0]) && t[0] != '_') return false;
+  for (char c : t)
+    if (!std::isalnum((unsigned char)c) && c != '_' && c != '.') return false;
+  const size_t dot = t.rfind('.');
+  A1Corner a, b;
+  if (dot != std::string::npos && a1Ref(t.substr(dot + 1), &a, &b)) return false;
+  return !r1c1Ref(t);
+}
+
+}  // namespace
+
+bool sylkLooksA1(const char* formula, bool fileIsA1) {
+  std::vector<A1Piece> pieces;
+  if (!a1Pieces(formula, &pieces)) return fileIsA1;
+  bool a1Only = false, r1c1Only = false;
+  for (const A1Piece& piece : pieces) {
+    if (!piece.operand || piece.call) continue;
+    A1Corner a, b;
+    const bool a1 = a1Ref(piece.text, &a, &b), r1c1 = r1c1Ref(piece.text);
+    if (a1 && !r1c1) a1Only = true;
+    if (r1c1 && !a1) r1c1Only = true;
+  }
+  return !r1c1Only && (fileIsA1 || a1Only);
+}
+
+bool sylkA1ToR1C1(const char* formula, int col, int row, std::string* out) {
+  out->clear();
+  std::vector<A1Piece> pieces;
+  if (!a1Pieces(formula, &pieces)) return false;
+  size_t tokens = 0;
+  for (const A1Piece& piece : pieces) {
+    ++tokens;
+    if (!piece.operand || piece.call) {
+      *out += piece.text;
+      continue;
+    }
+    A1Corner a, b;
+    if (a1Ref(piece.text, &a, &b)) {
+      if (!r1c1Corner(a, col, row, out)) return false;
+      const bool range = piece.text.find(':') != std::string::npos;
+      if (range) {
+        *out += ':';
+        if (!r1c1Corner(b, col, row, out)) return false;
+      }
+      continue;
+    }
+    if (!a1PlainOperand(piece.text)) return false;
+    *out += piece.text;
+  }
+  // The translator keeps every token's text, each with its end, in kOutstr bytes.
+  return out->size() + tokens + 1 <= size_t(kOutstr);
+}
 
 void prsFormula(char* text, std::string* out, int16_t* unsupported) {
   bool quoted = false;

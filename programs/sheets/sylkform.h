@@ -24,4 +24,16 @@ int prsSYrange(const char* text, SyRef* ref);
 // Whole rows and columns ("C1:C3", "R2", "C4"); the text must end after it.
 int AltprsSYrange(const char* text, SyRef* ref);
 
+// Formulas in A1 notation, as LibreOffice writes them into SYLK (B2*C2, $A$1:$A$3,
+// ";" between arguments). Whether the formula reads as A1: it has no operand that
+// only R1C1 reads, and the file is known to be A1 or an operand is an A1 reference
+// that R1C1 does not read (B2, $A$1).
+bool sylkLooksA1(const char* formula, bool fileIsA1);
+// The A1 formula as the R1C1 text of the cell at (col, row), 1-based, which
+// prsFormula translates; false when it holds what the dump cannot take: another
+// sheet's cell, an error value, a whole row or column, a cell beyond the sheet's
+// rows and columns, a name that reads as an R1C1 reference, an unclosed string, or
+// more text than the translator's token pool.
+bool sylkA1ToR1C1(const char* formula, int col, int row, std::string* out);
+
 }  // namespace imp

@@ -1,10 +1,15 @@
 // The SYLK reader of the import program. Records come in any order, so cells, their
 // formats and borders are collected in the cell cache and written, row by row, at
 // the end record. Cells outside the grid or the format tables are reported and
-// skipped; nothing is written at an offset computed from them.
+// skipped; nothing is written at an offset computed from them. ";;" in a field is
+// an escaped ";" (Gnumeric and LibreOffice both write it). Formulas are R1C1 text;
+// those in A1 notation (LibreOffice's) are rewritten into R1C1 for the translator,
+// and one that cannot be translated leaves the cell its value, with a warning. A
+// file that ends without its end record stops the import with its message.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "impdump.h"
@@ -28,15 +33,40 @@ struct SylkState {
   bool bounds = false;
   bool viewPending = false;
   bool anyCell = false;
+  bool fileA1 = false;           // the ID record names a writer of A1 formulas
+  bool ended = false;            // the end record was read
   std::vector<bool> written;     // cells stored in the cache, by grid position
 };
 SylkState st;
 
 void warn(int code) { Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0); }
 
+// The ";" that begins the next field: ";;" is an escaped ";" inside a field.
+const char* nextField(const char* p) {
+  for (; *p; ++p)
+    if (*p == ';') {
+      if (p[1] != ';') return p;
+      ++p;
+    }
+  return nullptr;
+}
+
+// A field's text up to the next field or the end of the record, ";;" read as ";".
+std::string fieldText(const char* p) {
+  std::string text;
+  for (; *p; ++p) {
+    if (*p == ';') {
+      if (p[1] != ';') break;
+      ++p;
+    }
+    text += *p;
+  }
+  return text;
+}
+
 // The index of the next field and the position after its letter; 0 at the end.
 const char* GetFldType(const char* p, int* index, int kind) {
-  const char* semi = std::strchr(p, ';');
+  const char* semi = nextField(p);
   *index = 0;
   if (!semi || !semi[1]) return p + std::strlen(p);
   const char letter = semi[1];
@@ -95,7 +125,9 @@ void cellrec(const char* p) {
         haveValue = true;
         if (*p == '"') {
           quoted = true;
-          copynText(value, p + 1, "\r\n;", 1096);
+          // The text whole, its line breaks kept; "+" first gets the label mark.
+          const std::string text = (p[1] == '+' ? "'" : "") + fieldText(p + 1);
+          std::snprintf(value, sizeof value - 1, "%s", text.c_str());
           size_t n = std::strlen(value);
           while (n && value[n - 1] == ' ') value[--n] = 0;
           if (n && value[n - 1] == '"') value[--n] = 0;
@@ -113,7 +145,7 @@ void cellrec(const char* p) {
       case 4: prot = true; break;
       case 5:
         haveFormula = true;
-        imp::copyText(formula, sizeof formula, p, ";");
+        std::snprintf(formula, sizeof formula, "%s", fieldText(p).c_str());
         break;
       case 6: st.srcRow = fieldInt(p); break;
       case 7: st.srcCol = fieldInt(p); break;
@@ -141,8 +173,13 @@ void cellrec(const char* p) {
       std::snprintf(cell.value, sizeof cell.value, "%s", formula + 1);
       cell.formula[0] = 0;
       cell.label = 1;
+    } else if (std::string r1c1; std::strchr(formula, '\n') ||
+               (sylkLooksA1(formula, st.fileA1) && !sylkA1ToR1C1(formula, col, row, &r1c1))) {
+      // Nothing the dump can take: the cell keeps the value it came with.
+      warn(27901);
+      cell.formula[0] = 0;
     } else {
-      std::snprintf(cell.formula, sizeof cell.formula, "%s", formula);
+      std::snprintf(cell.formula, sizeof cell.formula, "%s", r1c1.empty() ? formula : r1c1.c_str());
       if (quoted) {
         std::strcpy(cell.value, "0");
         cell.label = 0;
@@ -301,6 +338,58 @@ void exrange(const char* p) {
   Ashadowrec(file, repaired, range);
 }
 
+// Whether the line begins a record: its word is one of the record words.
+bool isRecordStart(const std::string& line) {
+  static const char* const kWords[] = {"C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
+  const std::string word = line.substr(0, line.find(';'));
+  for (const char* w : kWords)
+    if (word == w) return true;
+  return false;
+}
+
+// The last field of a cell record as its lines are read: whether it is a value or
+// formula holding a double quote (a string that may go on over a line break), and
+// whether its quotes leave a string open.
+struct LastField {
+  char letter = 0;
+  int quotes = 0;
+  // Takes in the text from the position given (";;" inside a field is an escaped
+  // ";", not the start of the next field).
+  void scan(const std::string& line, size_t from) {
+    for (size_t i = from; i < line.size(); ++i) {
+      if (line[i] == '"') ++quotes;
+      if (line[i] != ';') continue;
+      if (i + 1 < line.size() && line[i + 1] == ';') {
+        ++i;
+        continue;
+      }
+      letter = i + 1 < line.size() ? line[i + 1] : 0;
+      quotes = 0;
+    }
+  }
+  bool string() const { return (letter == 'K' || letter == 'E') && quotes > 0; }
+  bool open() const { return string() && quotes % 2; }
+};
+
+// Whether the next line goes on with the string at the end of the record: not a
+// record; while the string is open any such line, once its quotes are closed only
+// a line that the reader would not pass over (empty, or beginning with a blank).
+bool continuesString(const LastField& last, const std::string& next) {
+  if (!last.string() || isRecordStart(next)) return false;
+  return last.open() || (!next.empty() && next[0] != ' ');
+}
+
+// The ID record: LibreOffice and the StarOffice line (P field "CALCOOO32" or
+// "SCALC3") write their formulas in A1 notation.
+void idrec(const char* p) {
+  int index;
+  while ((p = GetFldType(p, &index, 5)), index)
+    if (index == 4) {
+      const std::string program = fieldText(p);
+      st.fileA1 = !program.compare(0, 7, "CALCOOO") || !program.compare(0, 5, "SCALC");
+    }
+}
+
 void DumpAllCells() {
   if (!st.bounds) Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
   if (!st.written.empty()) {
@@ -330,16 +419,43 @@ void SylkToPelluma(const char* file) {
     FILE* f;
     ~Closer() { std::fclose(f); }
   } closer{f};
-  char line[SHEETIMP_LINE + 1];
-  for (;;) {
-    int count = 0;
-    const int last = SheetImpStr(f, line, &count);
-    if (last == EOF && !line[0]) break;
-    SYLKtranslate(line);
+  std::string line, ahead;
+  bool peeked = false;  // ahead holds the next line, read and not yet taken
+  auto next = [&](std::string* out) {
+    if (peeked) {
+      out->swap(ahead);
+      peeked = false;
+      return true;
+    }
+    return !(SheetImpLine(f, out) == EOF && out->empty());
+  };
+  auto peek = [&]() -> const std::string* {
+    if (!peeked) {
+      if (SheetImpLine(f, &ahead) == EOF && ahead.empty()) return nullptr;
+      peeked = true;
+    }
+    return &ahead;
+  };
+  while (!st.ended && next(&line)) {
+    // A text or formula with line breaks goes on over the lines that begin no record.
+    int joined = 0;
+    if (!line.compare(0, 2, "C;")) {
+      LastField last;
+      last.scan(line, 0);
+      for (const std::string* more; (more = peek()) && continuesString(last, *more); ++joined) {
+        const size_t from = line.size();
+        line += '\n';
+        line += *more;
+        peeked = false;
+        last.scan(line, from);
+      }
+    }
+    SYLKtranslate(line.data());
+    line.resize(std::strlen(line.c_str()));
     if (line[0] && line[0] != ' ') {
       ++linecount;
       int type = 0;
-      const char* p = GetRecType(line, &type);
+      const char* p = GetRecType(line.c_str(), &type);
       if (type == 0) {
         warn(27879);
       } else {
@@ -355,18 +471,22 @@ void SylkToPelluma(const char* file) {
           case 3:
             lastrec(0);
             DumpAllCells();
+            st.ended = true;
             break;
           case 4: formrec(p); break;
+          case 5: idrec(p); break;
           case 6: rangerec(p); break;
           case 7: exrange(p); break;
-          default: break;  // W, ID, NU, P and O change nothing
+          default: break;  // W, NU, P and O change nothing
         }
       }
     }
-    if (last == EOF) break;
+    linecount += joined;
   }
   st.written.clear();
   st.written.shrink_to_fit();
+  // A file cut short: no cell of it is written.
+  if (!st.ended) EXIT(27900, MessageWith(27900, linecount).c_str());
 }
 
 }  // namespace imp

@@ -52,6 +52,72 @@ void TrimWhite(std::string* s) {
 
 bool OverObjectLimit(SSX* ctx) { return objNumObjs(ctx) > PUT_OBJECT_LIMIT; }
 
+// Where a record's scan stands: whether it ends inside a quoted field that opened
+// at the start of its field. Lines are added as they are read and scanned once.
+struct OpenFieldScan {
+  size_t pos = 0;          // scanned up to here
+  size_t fieldStart = 0;   // where the field being scanned began
+  bool quoted = false;
+};
+
+// A data-file record as ReadDataFile splits it with the quote setting: each field
+// begins unquoted, a double quote switches the quoted state, a delimiter outside
+// it ends the field (blanks after it skipped for codes 1 and 127). Open when the
+// last field begins with a double quote and is still quoted.
+bool QuotedFieldOpen(SSX* ctx, const std::string& line, int code, OpenFieldScan* s) {
+  for (; s->pos < line.size(); ++s->pos) {
+    const unsigned char c = static_cast<unsigned char>(line[s->pos]);
+    if (!s->quoted && isdelimiter(ctx, c)) {
+      s->fieldStart = s->pos + 1;
+      if (code == 1 || code == 127)
+        while (s->fieldStart < line.size() && (line[s->fieldStart] == ' ' || line[s->fieldStart] == '\t'))
+          ++s->fieldStart;
+      s->pos = s->fieldStart - 1;
+      continue;
+    }
+    if (c == '"') s->quoted = !s->quoted;
+  }
+  size_t first = s->fieldStart;
+  while (first < line.size() && IsWhite(static_cast<unsigned char>(line[first]))) ++first;
+  return s->quoted && first < line.size() && line[first] == '"';
+}
+
+// A delimited-import record: each qualifier switches the quoted state (from the
+// state the record began with), a delimiter outside it ends a field. Open when the
+// quoted state is on at the end and the last field begins, after blanks, with a
+// qualifier.
+bool QualifiedFieldOpen(const std::string& line, const char* delimiters, const char* qualifiers,
+                        OpenFieldScan* s) {
+  for (; s->pos < line.size(); ++s->pos) {
+    const int c = static_cast<unsigned char>(line[s->pos]);
+    if (is_textqualifier(c, qualifiers)) s->quoted = !s->quoted;
+    if (!s->quoted && is_delimiter(c, delimiters)) s->fieldStart = s->pos + 1;
+  }
+  size_t first = s->fieldStart;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+  return s->quoted && first < line.size() && is_textqualifier(static_cast<unsigned char>(line[first]), qualifiers);
+}
+
+// The end of an import whose file ends inside a quoted field: its lines were
+// taken one by one, and the status line says where the field began.
+void UnclosedMessage(SSX* ctx, int line) {
+  char text[200];
+  std::snprintf(text, sizeof text, XLT("Import complete: the quoted field of line %d is not closed."), line);
+  SSStatusMessage(ctx, text);
+}
+
+// One line of a delimited import without its line end (LF, CR or CR LF); false
+// at the end of the file.
+bool ImportLine(SSX* ctx, FILE* f, std::string* line) {
+  char* raw = get_import_line(ctx, f);
+  *line = raw;
+  std::free(raw);
+  if (line->empty()) return false;
+  if (line->back() == '\n' || line->back() == '\r') line->pop_back();
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
 }  // namespace
 
 bool isdelimiter(SSX*, int c) {
@@ -125,9 +191,39 @@ void ReadDataFile(SSX* ctx, const char* path, int mode, Rng* range) {
   int row = firstRow, col = firstCol, startCol = firstCol, lastCol = firstCol;
   // Room for the line, its end and a second NUL that field scans may look at.
   std::vector<char> buf((mode == 2 ? kDelimitedBytes : kLineBytes) + 1, 0);
+  // With the quote setting a quoted field goes on over line breaks; after one that
+  // the file ends inside, lines are read one by one again.
+  const bool joinQuoted = mode == 2 && code != 300 && quotes;
+  int lineNumber = 0, unclosedLine = 0;
   while (std::fgets(buf.data(), int(buf.size()) - 1, f)) {
+    ++lineNumber;
     std::string line = buf.data();
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+    bool whole = !line.empty() && line.back() == '\n';
+    if (whole) line.pop_back();
+    OpenFieldScan scan;
+    if (joinQuoted && !unclosedLine && QuotedFieldOpen(ctx, line, code, &scan)) {
+      const long after = std::ftell(f);
+      const int first = lineNumber;
+      std::string record = line;
+      bool closed = false;
+      while (!closed && std::fgets(buf.data(), int(buf.size()) - 1, f)) {
+        std::string more = buf.data();
+        if (whole) record += '\n';
+        whole = !more.empty() && more.back() == '\n';
+        if (whole) more.pop_back();
+        record += more;
+        ++lineNumber;
+        closed = !QuotedFieldOpen(ctx, record, code, &scan);
+      }
+      if (closed) {
+        line = record;
+      } else {
+        // The file ends inside it: the line stands alone, as without the setting.
+        std::fseek(f, after, SEEK_SET);
+        lineNumber = first;
+        unclosedLine = first;
+      }
+    }
     const bool endsWhite = code == 8 && !line.empty() && IsWhite(static_cast<unsigned char>(line.back()));
     if (code == 0 || code == 32 || code == 127)
       for (char& c : line)
@@ -207,6 +303,7 @@ void ReadDataFile(SSX* ctx, const char* path, int mode, Rng* range) {
   range->row2 = row > firstRow ? row - 1 : row;
   ctx->curWin->openCell = Coord{firstRow, int16_t(firstCol), range->sheet1};
   SSReadOnlyfclose(ctx, path, f);
+  if (unclosedLine) UnclosedMessage(ctx, unclosedLine);
 }
 
 void SSReadDataFile(SSX* ctx, const char* path, int fileType, Rng* range) {
@@ -320,14 +417,36 @@ void ImportDelimited(SSX* ctx, const char* path, int firstLine, int lineLimit, c
   static int shown = 0;  // the last percentage shown, kept across imports
   int row = 0, col = 0, lines = 0;
   bool quoted = false, run = false;
+  // A field that a qualifier opens goes on over line breaks (CSV writers quote such
+  // fields); after one that the file ends inside, lines are taken one by one again.
+  int lineNumber = firstLine > 1 ? firstLine - 1 : 0, unclosedLine = 0;
+  std::string line;
   for (;;) {
     if (lineLimit > 0 && lines >= lineLimit) break;
-    char* raw = get_import_line(ctx, f);
-    if (!*raw) {
-      std::free(raw);
-      break;
-    }
+    if (!ImportLine(ctx, f, &line)) break;
+    ++lineNumber;
     ++lines;
+    OpenFieldScan scan;
+    scan.quoted = quoted;
+    if (runMode != SS_RUN_TWO_OR_MORE && !unclosedLine && QualifiedFieldOpen(line, delimiters, qualifiers, &scan)) {
+      const long after = std::ftell(f);
+      const int first = lineNumber;
+      std::string record = line, more;
+      bool closed = false;
+      while (!closed && ImportLine(ctx, f, &more)) {
+        record += '\n';
+        record += more;
+        ++lineNumber;
+        closed = !QualifiedFieldOpen(record, delimiters, qualifiers, &scan);
+      }
+      if (closed) {
+        line = record;
+      } else {
+        std::fseek(f, after, SEEK_SET);
+        lineNumber = first;
+        unclosedLine = first;
+      }
+    }
     if (size > 0) {
       const int percent = int(double(std::ftell(f)) / double(size) * 100.0);
       if (percent > shown) {
@@ -337,10 +456,6 @@ void ImportDelimited(SSX* ctx, const char* path, int firstLine, int lineLimit, c
         SSStatusMessage(ctx, text);
       }
     }
-    std::string line = raw;
-    std::free(raw);
-    if (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t start = 0;
     const size_t n = line.size();
     if (runMode == SS_RUN_TWO_OR_MORE) {
@@ -391,7 +506,8 @@ void ImportDelimited(SSX* ctx, const char* path, int firstLine, int lineLimit, c
     }
   }
   SSReadOnlyfclose(ctx, path, f);
-  SSStatusMessage(ctx, XLT("Import complete..."));
+  if (unclosedLine) UnclosedMessage(ctx, unclosedLine);
+  else SSStatusMessage(ctx, XLT("Import complete..."));
 }
 
 bool is_column(int position, const int* positions, int count) {

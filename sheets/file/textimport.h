@@ -16,6 +16,9 @@ extern int16_t SSAsciiDelimiter;
 // Reads a data file from the range's first corner: mode 0 each line into one cell,
 // lines to successive columns; 1 lines to successive rows; 2 lines split into
 // fields. On return the range's last row and column are the last that got data.
+// In mode 2 with the quote setting a quoted field goes on over line breaks; when
+// the file ends inside one, its lines are read one by one and the status line says
+// where it began.
 void ReadDataFile(SSX* ctx, const char* path, int mode, Rng* range);
 // The data-file command: file types 9 (mode 0), 10 (mode 1), 11 (mode 2) and 12
 // (mode 2, comma separated).
@@ -25,7 +28,10 @@ void SSReadDataFile(SSX* ctx, const char* path, int fileType, Rng* range);
 const char* GetGridToken(SSX* ctx, const char* pos, char* token, int* isNumber);
 bool isdelimiter(SSX* ctx, int c);
 
-// Run modes of ImportDelimited.
+// Run modes of ImportDelimited. In run modes 0 and 1 a field that a qualifier
+// opens at its start goes on over line breaks (its line breaks are replaced like
+// other control characters); when the file ends inside one, its lines are read
+// one by one and the status line says where it began.
 enum { SS_RUN_EACH = 0, SS_RUN_COLLAPSE = 1, SS_RUN_TWO_OR_MORE = 2 };
 void ImportDelimited(SSX* ctx, const char* path, int firstLine, int lineLimit, const char* delimiters,
                      const char* qualifiers, int runMode);

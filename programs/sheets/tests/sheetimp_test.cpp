@@ -17,6 +17,7 @@
 #include "impdump.h"
 #include "imputil.h"
 #include "nettesting.h"
+#include "recalc.h"
 #include "ssconvert.h"
 #include "sheetimp.h"
 #include "strfl.h"
@@ -121,6 +122,61 @@ TEST_F(Translator, FormulasBeyondThePoolsStopWithTheirMessage) {
   } catch (const SheetsExit& e) {
     EXPECT_EQ(e.code, 27874);
   }
+}
+
+// A1 formulas (LibreOffice's) for the cell D2: rewritten into R1C1 text and
+// translated as the dump writer does; "(kept)" when the cell keeps its value.
+std::string fromA1(const char* formula) {
+  std::string r1c1;
+  if (!sylkA1ToR1C1(formula, 4, 2, &r1c1)) return "(kept)";
+  curcell = CurCell{3, 2};
+  return translate(r1c1.c_str());
+}
+
+TEST_F(Translator, A1FormulasReadAsA1References) {
+  const struct { const char* a1; const char* dump; } cases[] = {
+      {"B2*C2", "B2*C2"},
+      {"$B$1+C$1*$C1", "$B$1+C$1*$C1"},
+      {"SUM(D2:D3)", "SUM(D2..D3)"},
+      {"AVERAGE($A$1:$A$3)", "AVG($A$1..$A$3)"},
+      {"IF($D$4>5;1;0)", "IF($D$4>5,1,0)"},
+      {"A1&\";y\"", "A1&\";y\""},
+      {"B2 + C2", "B2+C2"},
+      {"-B2*50%", "-B2*0.5"},
+      {"total*2", "total*2"},
+      {"AND(A1>0;B1>0)", "A1>0#AND#B1>0"},
+      {"VLOOKUP(A1;B1:D9;3)", "VLOOKUP(A1,B1..D9,2)"},
+      {"ZZ1+A16000", "ZZ1+A16000"},
+      {"b2*c2", "B2*C2"},
+      // What the dump cannot take: the cell keeps its value.
+      {"$Sheet2.A1*2", "(kept)"},
+      {"Sheet2.A1", "(kept)"},
+      {"'My sheet'.A1", "(kept)"},
+      {"#REF!+1", "(kept)"},
+      {"SUM(A:A)", "(kept)"},
+      {"SUM(1:3)", "(kept)"},
+      {"AAA1", "(kept)"},
+      {"A16001", "(kept)"},
+      {"RC*2", "(kept)"},
+      {"{1;2}", "(kept)"},
+      {"\"open", "(kept)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fromA1(c.a1), c.dump) << c.a1;
+  // A formula too long for the translator's token text keeps the value instead of
+  // stopping the import.
+  std::string many = "B2";
+  for (int i = 0; i < 80; ++i) many += "+B2";
+  EXPECT_EQ(fromA1(many.c_str()), "(kept)");
+}
+
+TEST(SylkNotation, A1OrR1C1) {
+  const struct { const char* formula; bool fileIsA1, a1; } cases[] = {
+      {"B2*C2", false, true},      {"$A$1+1", false, true},    {"SUM(A1:A3)", false, true},
+      {"C2*2", false, false},      {"C2*2", true, true},       {"R2+1", true, true},
+      {"RC[-1]*2", true, false},   {"R1C1+B2", false, false},  {"R[-1]C+1", true, false},
+      {"sum(total)", false, false}, {"sum(total)", true, true}, {"LOG10(5)", false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sylkLooksA1(c.formula, c.fileIsA1), c.a1) << c.formula;
 }
 
 // ---- the dump writer ---------------------------------------------------------------
@@ -314,6 +370,66 @@ TEST(Program, SylkReaderWorkedExamples) {
   EXPECT_NE(dump.find("Top Left: A:A1\nBottom Right Corner A:D5\n"), std::string::npos) << dump;
 }
 
+// ";;" is an escaped ";" in a text or a formula; LibreOffice's A1 formulas read as
+// A1 references; one that cannot be translated leaves the cell its value.
+TEST(Program, SylkEscapedSemicolonsAndA1Formulas) {
+  TempDir dir;
+  const struct { const char* records; const char* line; const char* warning; } cases[] = {
+      {"C;X2;Y14;K\"a,b;;c\"", "A!B14: a,b;c\n", ""},
+      {"C;X1;Y1;K\";;\";;;;\"", "A!A1: ;\";;\n", ""},
+      {"C;X1;Y1;K\"x;;y\";ER1C2&\";;y\"", "A!A1; 0  +$B$1&\";y\"\n", ""},
+      {"C;X1;Y1;K\"a;;b\";P", "P (',|) A!A1: a;b\n", ""},
+      {"ID;PCALCOOO32\nC;X4;Y2;K1.5;EB2*C2", "A!D2; 1.5  +B2*C2\n", ""},
+      {"ID;PCALCOOO32\nC;X1;Y3;K1;EIF($D$4>5;;1;;0)", "A!A3; 1  +IF($D$4>5,1,0)\n", ""},
+      {"ID;PCALCOOO32\nC;X1;Y1;K2;EC2*2", "A!A1; 2  +C2*2\n", ""},
+      {"ID;PCALCOOO32\nC;X2;Y1;K1;ERC[-1]", "A!B1; 1  +A1\n", ""},
+      // Without the ID record an A1 reference that R1C1 does not read decides.
+      {"C;X4;Y2;K1.5;EB2*C2", "A!D2; 1.5  +B2*C2\n", ""},
+      {"C;X4;Y2;K1.5;EC2*2", "A!D2; 1.5  +$B2*2\n", ""},
+      // Cannot be translated: the value (K) stays, with a warning.
+      {"ID;PCALCOOO32\nC;X1;Y1;K42;E$Sheet2.A1*2", "(Gf,|) A!A1: 42\n",
+       "The formula on line 2 cannot be converted: the cell keeps its value"},
+      {"ID;PCALCOOO32\nC;X1;Y1;K\"n/a\";ESUM(A:A)", "(',|) A!A1: n/a\n", "line 2 cannot be converted"},
+      {"C;X1;Y1;K\"a b\";E\"a\nb\"", "(',|) A!A1: a b\n", "line 1 cannot be converted"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "t.slk", std::string(c.records) + "\nE\n");
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+    ASSERT_EQ(r.status, 0) << c.records << r.err;
+    const std::string dump = ReadAll(dir / "t.ks");
+    EXPECT_NE(dump.find(c.line), std::string::npos) << c.records << "\n" << dump;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.records << r.err;
+    if (!*c.warning) EXPECT_EQ(r.err.find("cannot be converted"), std::string::npos) << c.records << r.err;
+  }
+}
+
+// A SYLK text is read whole too: a line of any length, and a string that goes on
+// over line breaks (Gnumeric writes them so) up to the next record.
+TEST(Program, SylkStringsAreReadWhole) {
+  TempDir dir;
+  const std::string long900(900, 'y');
+  const struct { std::string records, line; } cases[] = {
+      {"C;X1;Y1;K\"a\nb\"", "(',|) A!A1: a^akb\n"},
+      {"C;X1;Y1;K\"q\"\nb\"", "(',|) A!A1: q\"^akb\n"},
+      {"C;X1;Y1;K\"one\n\n two\"", "(',|) A!A1: one^ak^ak two\n"},
+      {"C;X1;Y1;K\"a\nb\";P", "P (',|) A!A1: a^akb\n"},
+      {"C;X1;Y1;K\"" + long900 + "\"", "(',|) A!A1: " + long900 + "\n"},
+      {"C;X1;Y1;K\"a;;\nb\";ER1C2&\"x\"", "A!A1; 0  +$B$1&\"x\"\n"},
+      // Empty lines and lines that begin with a blank are passed over, as before.
+      {"C;X1;Y1;K\"abc\"\n\n  note", "(',|) A!A1: abc\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "s.slk", "ID;PGnumeric;N;E\n" + c.records + "\nC;X2;Y1;K7\nE\n");
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "s.ks", "-s", dir / "s.slk"});
+    ASSERT_EQ(r.status, 0) << c.records << r.err;
+    std::string dump = ReadAll(dir / "s.ks");
+    for (size_t at; (at = dump.find("\n ")) != std::string::npos;) dump.erase(at, 2);
+    EXPECT_NE(dump.find(c.line), std::string::npos) << c.records << "\n" << dump;
+    EXPECT_NE(dump.find("(Gf,|) A!B1: 7\n"), std::string::npos) << c.records << "\n" << dump;
+    EXPECT_EQ(r.err, "") << c.records;
+  }
+}
+
 TEST(Program, DifReaderWorkedExamples) {
   TempDir dir;
   WriteFile(dir / "w.dif",
@@ -336,22 +452,64 @@ TEST(Program, DifReaderWorkedExamples) {
   EXPECT_NE(dump.find("Spreadsheet End\n*END SPREADSHEETS\n"), std::string::npos) << dump;
 }
 
+// A quoted DIF string is read whole, whatever its length and line breaks: it ends
+// before the next line that begins a value, so the value after it stays in place.
+TEST(Program, DifQuotedStringsAreReadWhole) {
+  TempDir dir;
+  const std::string long700(700, 'x');
+  const struct { std::string value, line; } cases[] = {
+      {"1,0\n\"a\nb\"", "(',|) A!A1: a^akb\n"},
+      {"1,0\n\"Grand\nTOTAL\"", "(',|) A!A1: Grand^akTOTAL\n"},
+      {"1,0\n\"one\n\n two\"", "(',|) A!A1: one^ak^ak two\n"},
+      {"1,0\n\"q\"\nb\"", "(',|) A!A1: q\"^akb\n"},  // Gnumeric does not double a quote
+      {"1,0\n\"x\"\"y\"", "(',|) A!A1: x\"\"y\n"},
+      {"1,0\n\"\n1,0 and more\"", "(',|) A!A1: ^ak1,0 and more\n"},
+      {"1,0\n\"" + long700 + "\"", "(',|) A!A1: " + long700 + "\n"},
+      {"-4,0\n\"+SUM(A2:\nA3)\"", "A!A1; 0  +SUM(A2..^akA3)\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "s.dif", "TABLE\n0,1\n\"a\nname\"\nVECTORS\n0,2\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n" + c.value +
+                                 "\n0,7\nV\n-1,0\nBOT\n0,8\nV\n-1,0\nEOD\n");
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "s.ks", "-d", dir / "s.dif"});
+    ASSERT_EQ(r.status, 0) << c.value << r.err;
+    // The dump's lines unfolded: a long line goes on in lines that begin with a blank.
+    std::string dump = ReadAll(dir / "s.ks");
+    for (size_t at; (at = dump.find("\n ")) != std::string::npos;) dump.erase(at, 2);
+    EXPECT_NE(dump.find(c.line), std::string::npos) << c.value << "\n" << dump;
+    EXPECT_NE(dump.find("(Gf,|) A!B1: 7\n(Gf,|) A!A2: 8\nSpreadsheet End\n"), std::string::npos) << c.value << "\n" << dump;
+    EXPECT_EQ(r.err, "") << c.value;
+  }
+}
+
 TEST(Program, MalformedInputsWarnOrFailCleanly) {
   TempDir dir;
-  const struct { const char* option; const char* text; int status; } cases[] = {
-      {"-s", "C;X1;Y1;K\"unterminated\nC;X99999;Y99999;K1\nC;X703;Y1;K1\nC;Y16001;X1;K1\nF;R99999;FF2\nB;X;Y\nE\n", 0},
-      {"-s", "C;X1;Y1;K1;E((((((((((((((((((((1\nE\n", 0},
-      {"-s", "ZZ\nC;X1;Y1;K1;E1)))))\nE\n", 27874 & 0xFF},
-      {"-s", "C;X1;Y1", 0},
-      {"-d", "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n-5,99999\n", 0},
-      {"-d", "VECTORS\n0,5", 0},
-      {"-d", "DATA\n0,0\n\"\"\n" + 0, 0},
+  // A file cut short, or one that ends inside a quoted string, fails with its
+  // message: what it has is not the whole sheet.
+  const struct { const char* option; const char* text; int status; const char* message; } cases[] = {
+      {"-s", "C;X1;Y1;K\"unterminated\nC;X99999;Y99999;K1\nC;X703;Y1;K1\nC;Y16001;X1;K1\nF;R99999;FF2\nB;X;Y\nE\n", 0,
+       "Unexpected field on line 6"},
+      {"-s", "C;X1;Y1;K1;E((((((((((((((((((((1\nE\n", 0, ""},
+      {"-s", "ZZ\nC;X1;Y1;K1;E1)))))\nE\n", 27874 & 0xFF, "the parser stack is empty"},
+      {"-s", "C;X1;Y1", 27900 & 0xFF, "The file ends on line 1 without its end record"},
+      {"-s", "ID;P\nC;X1;Y1;K\"a\nb\nc\n", 27900 & 0xFF, "without its end record"},
+      {"-d", "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n-5,99999\n\"\"\n-1,0\nEOD\n", 0, ""},
+      {"-d", "TABLE\n0,1\n\"\"\nDATA\n0,0\n\"\"\n-1,0\nBOT\n0,1\nV\n", 27900 & 0xFF,
+       "The file ends on line 10 without its end record"},
+      {"-d", "VECTORS\n0,5", 27900 & 0xFF, "without its end record"},
+      {"-d", "DATA\n0,0\n\"\"\n", 27900 & 0xFF, "without its end record"},
+      {"-d", "DATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"open\nmore\n", 27899 & 0xFF,
+       "The quoted text begun on line 7 has no closing quote"},
+      // Not closed before the next value: taken as it stands, with a warning.
+      {"-d", "DATA\n0,0\n\"\"\n-1,0\nBOT\n1,0\n\"open\n0,1\nV\n-1,0\nEOD\n", 0,
+       "The quoted text begun on line 7 has no closing quote"},
+      {"-d", "DATA\n0,0\n\"\"\n-1,0\nBOT\nx,y\nz\n-1,0\nEOD\n", 0, "Unrecognised record on line 3"},
   };
   for (const auto& c : cases) {
     const std::string input = dir / "bad";
     WriteFile(input, c.text);
     const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "bad.ks", c.option, input});
     EXPECT_EQ(r.status, c.status) << c.text << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.text << r.err;
   }
   std::string rows;
   for (int i = 0; i < 3000; ++i) rows += "-1,0\nBOT\n";
@@ -429,6 +587,134 @@ TEST(Gnumeric, SylkAndDifFromSsconvertImportAndRecalculateToItsValues) {
   Imported fromDif;
   importInto("-d", dir / "book.dif", dir / "dif.ks", &fromDif);
   expectSameValues(fromDif, difValues, "DIF");
+}
+
+// ---- whole files of the peers ----------------------------------------------------
+
+std::string DataFile(const char* name) { return std::string(KV_SHEETS_DATA) + "/" + name; }
+
+// The rows of a CSV text, a quoted field taken whole over its line breaks.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') field += c;
+      else if (i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
+      else quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(field), field.clear();
+    } else if (c == '\n') {
+      row.push_back(field), field.clear();
+      rows.push_back(row), row.clear();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  if (!field.empty() || !row.empty()) row.push_back(field), rows.push_back(row);
+  return rows;
+}
+
+std::string CellName(size_t col, size_t row) { return std::string(1, char('A' + col)) + std::to_string(row + 1); }
+
+// Every cell of the CSV is in the imported sheet with its text or its number, and
+// there is no cell after its last row or column.
+void expectWholeCsv(Imported& imported, const std::vector<std::vector<std::string>>& csv, const std::string& what) {
+  size_t width = 0;
+  for (size_t r = 0; r < csv.size(); ++r) {
+    width = std::max(width, csv[r].size());
+    for (size_t c = 0; c < csv[r].size(); ++c) {
+      const std::string& want = csv[r][c];
+      const std::string at = CellName(c, r);
+      const CellObj* cell = imported.sheet.cell(at.c_str());
+      ASSERT_NE(cell, nullptr) << what << " " << at;
+      char* end = nullptr;
+      const double number = std::strtod(want.c_str(), &end);
+      if (!want.empty() && !*end) {
+        EXPECT_EQ(cell->kind, SS_KIND_NUMBER) << what << " " << at;
+        EXPECT_DOUBLE_EQ(cell->value, number) << what << " " << at;
+      } else {
+        // The dump carries a line break; the dump reader takes line breaks out of
+        // every cell value it loads (Part 11.103).
+        std::string loaded = want;
+        std::erase(loaded, '\n');
+        EXPECT_EQ(cell->kind, SS_KIND_TEXT) << what << " " << at;
+        EXPECT_EQ(imported.sheet.text(at.c_str()), loaded) << what << " " << at;
+      }
+    }
+  }
+  for (size_t c = 0; c <= width; ++c) EXPECT_EQ(imported.sheet.cell(CellName(c, csv.size()).c_str()), nullptr) << what;
+  for (size_t r = 0; r < csv.size(); ++r) EXPECT_EQ(imported.sheet.cell(CellName(width, r).c_str()), nullptr) << what;
+}
+
+// Gnumeric's SYLK and DIF of a sheet of strings: one of 700 characters, one with a
+// line break, ";" (";;" in SYLK) and a double quote. Every cell comes through, from
+// the files in the tree and from what ssconvert makes of strings.csv today.
+TEST(Peers, StringsOfAnyLengthAndLineBreaksComeThroughWhole) {
+  const auto csv = ParseCsv(ReadAll(DataFile("strings.csv")));
+  ASSERT_EQ(csv.size(), 5u);
+  ASSERT_EQ(csv[2][0].size(), 700u);
+  ASSERT_EQ(csv[3][0], "two\nlines");
+  TempDir dir;
+  std::vector<std::string> files = {DataFile("strings.slk"), DataFile("strings.dif")};
+  if (runTool({"/usr/bin/ssconvert", "--version"}) == 0) {
+    for (const char* kind : {"slk", "dif"}) {
+      const std::string made = dir / (std::string("made.") + kind);
+      ASSERT_EQ(runTool({"/usr/bin/ssconvert", DataFile("strings.csv"), made}), 0);
+      files.push_back(made);
+    }
+  }
+  for (const std::string& file : files) {
+    Imported imported;
+    const bool sylk = file.substr(file.size() - 3) == "slk";
+    importInto(sylk ? "-s" : "-d", file, dir / "strings.ks", &imported);
+    expectWholeCsv(imported, csv, file);
+    EXPECT_NE(ReadAll(dir / "strings.ks").find("A!A4: two^aklines\n"), std::string::npos) << file;
+    EXPECT_EQ(imported.run.err.find("Unrecognised"), std::string::npos) << file << imported.run.err;
+  }
+}
+
+// LibreOffice's SYLK: ";;" in texts and formulas, formulas in A1 notation with ";"
+// between arguments. Every cell comes through; the formulas recalculate to the
+// values the file carries, and the one the dump cannot take keeps its value.
+TEST(Peers, LibreOfficeSylkWithA1FormulasComesThroughWhole) {
+  TempDir dir;
+  Imported imported;
+  importInto("-s", DataFile("calc.slk"), dir / "calc.ks", &imported);
+  // Every formula computed again from the cells, not taken from the file.
+  ObsTagAll(imported.sheet.ctx);
+  imported.sheet.recalc();
+  const struct { const char* at; const char* text; double number; bool formula; } cells[] = {
+      {"A1", "item", 0, false},  {"B1", "price", 0, false}, {"C1", "count", 0, false},
+      {"D1", "total", 0, false}, {"A2", "a,b;c", 0, false}, {"B2", nullptr, 0.5, false},
+      {"C2", nullptr, 3, false}, {"D2", nullptr, 1.5, true}, {"A3", "pens", 0, false},
+      {"B3", nullptr, 2, false}, {"C3", nullptr, 4, false}, {"D3", nullptr, 8, true},
+      {"A4", "sum", 0, false},   {"D4", nullptr, 9.5, true}, {"A5", "big", 0, false},
+      {"D5", nullptr, 1, true},  {"A6", "joined", 0, false}, {"D6", "item;y", 0, true},
+      {"A7", "elsewhere", 0, false}, {"D7", nullptr, 42, false},
+  };
+  for (const auto& c : cells) {
+    const CellObj* cell = imported.sheet.cell(c.at);
+    ASSERT_NE(cell, nullptr) << c.at;
+    if (c.text) {
+      EXPECT_EQ(cell->kind, c.formula ? SS_KIND_FORM_TEXT : SS_KIND_TEXT) << c.at;
+      EXPECT_EQ(imported.sheet.text(c.at), c.text) << c.at;
+    } else {
+      EXPECT_EQ(cell->kind, c.formula ? SS_KIND_FORM_NUM : SS_KIND_NUMBER) << c.at;
+      EXPECT_DOUBLE_EQ(cell->value, c.number) << c.at;
+    }
+  }
+  for (const char* none : {"B4", "C4", "B5", "C6", "E1", "A8", "D8"}) EXPECT_EQ(imported.sheet.cell(none), nullptr) << none;
+  const std::string dump = ReadAll(dir / "calc.ks");
+  for (const char* line : {"A!D2; 1.5  +B2*C2\n", "A!D4; 9.5  +SUM(D2..D3)\n", "A!D5; 1  +IF($D$4>5,1,0)\n",
+                           "A!D6; 0  +A1&\";y\"\n", "(Gf,|) A!D7: 42\n"})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+  EXPECT_NE(imported.run.err.find("The formula on line 21 cannot be converted"), std::string::npos) << imported.run.err;
 }
 
 }  // namespace

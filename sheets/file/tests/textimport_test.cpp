@@ -130,6 +130,17 @@ TEST_F(TextImportTest, QuotedFieldsOfADataFile) {
   EXPECT_EQ(Block(0, 0, 3, 2), "a,b|7|12\nx||\n");
   EXPECT_FALSE(IsNumber(2, 0));
   EXPECT_TRUE(IsNumber(1, 0));
+  // A quoted field holding a line break is one field: the rows after it stay.
+  Rng broken{10, 10, 0, 0, 0, 0};
+  SSReadDataFile(ctx, Write("nl.csv", "\"two\nlines\",7\nnext,8\n").c_str(), 12, &broken);
+  EXPECT_EQ(Block(0, 10, 2, 2), "two\nlines|7\nnext|8\n");
+  EXPECT_EQ(broken.row2, 11);
+  // A file that ends inside a quoted field: its lines are taken one by one, and
+  // the status line names the line the field began on.
+  Rng open{20, 20, 0, 0, 0, 0};
+  SSReadDataFile(ctx, Write("open.csv", "a,1\n\"b,2\nc,3\n").c_str(), 12, &open);
+  EXPECT_EQ(Block(0, 20, 2, 3), "a|1\nb,2|\nc|3\n");
+  EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "Import complete: the quoted field of line 2 is not closed.");
 }
 
 // Delimited imports: run modes, qualifiers, line ranges, line ends and records
@@ -142,6 +153,7 @@ TEST_F(TextImportTest, DelimitedImports) {
     const char* qualifiers;
     int run, first, limit;
     const char* cells;  // the block of 4 columns by 3 rows from A1
+    const char* message = "Import complete...";
   } cases[] = {
       {"a,,b\n", ",", "\"", SS_RUN_EACH, 1, 0, "a||b|\n|||\n|||\n"},
       {"a,,b\n", ",", "\"", SS_RUN_COLLAPSE, 1, 0, "a|b||\n|||\n|||\n"},
@@ -152,6 +164,17 @@ TEST_F(TextImportTest, DelimitedImports) {
       {"1\n2\n3\n4\n5\n6\n7\n8\n", ",", "", SS_RUN_EACH, 3, 5, "3|||\n4|||\n5|||\n"},
       {"  pad  ,\tx\n", ",", "", SS_RUN_EACH, 1, 0, "pad|_x||\n|||\n|||\n"},
       {"=1+,'q\n", ",", "", SS_RUN_EACH, 1, 0, "=1+|'q||\n|||\n|||\n"},
+      // A qualified field holding line breaks is one field, its line breaks
+      // replaced like other control characters; the later rows stay in place.
+      {"\"a\nb\",x\nc,d\n", ",", "\"", SS_RUN_EACH, 1, 0, "a_b|x||\nc|d||\n|||\n"},
+      {"1,\"x\r\n\r\ny\",2\r\n3,4\r\n", ",", "\"", SS_RUN_EACH, 1, 0, "1|x__y|2|\n3|4||\n|||\n"},
+      {"h\n\"a\nb\",c\nd\ne\n", ",", "\"", SS_RUN_EACH, 1, 2, "h|||\na_b|c||\n|||\n"},
+      // A qualifier inside a field opens nothing beyond its line.
+      {"x,5\" pipe,y\nz\n", ",", "\"", SS_RUN_EACH, 1, 0, "x|5 pipe,y||\nz|||\n|||\n"},
+      // The file ends inside a qualified field: lines are taken one by one, and the
+      // status line says where the field began.
+      {"a\n\"b,c\nd,e\n", ",", "\"", SS_RUN_EACH, 1, 0, "a|||\nb,c|||\nd|e||\n",
+       "Import complete: the quoted field of line 2 is not closed."},
   };
   for (const auto& c : cases) {
     SheetDoc fresh;
@@ -160,7 +183,7 @@ TEST_F(TextImportTest, DelimitedImports) {
     ctx = fresh.ctx;
     ImportDelimited(ctx, Write("d.txt", c.text).c_str(), c.first, c.limit, c.delimiters, c.qualifiers, c.run);
     EXPECT_EQ(Block(0, 0, 4, 3), c.cells) << c.text;
-    EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], "Import complete...");
+    EXPECT_STREQ(ctx->structStrs[SSSTR_MESSAGE], c.message) << c.text;
     ctx = saved;
   }
   // A line feed among the delimiters puts every field in one row, wrapping after
@@ -175,12 +198,14 @@ TEST_F(TextImportTest, DelimitedImports) {
   ImportDelimited(ctx, (dir_ / "none").c_str(), 1, 0, ",", "", SS_RUN_EACH);
 }
 
-// A CSV that Gnumeric writes (quotes, embedded commas and quotes, CR LF line
-// ends) imports to the cells Gnumeric itself reads from it.
+// A CSV that Gnumeric writes (quotes, embedded commas, quotes and line breaks,
+// CR LF line ends) imports to the cells Gnumeric itself reads from it, a line
+// break replaced like any control character.
 TEST_F(TextImportTest, GnumericCsvImportsAsGnumericReadsIt) {
   if (std::system("command -v ssconvert >/dev/null") != 0) GTEST_SKIP() << "no ssconvert";
-  Profile("7413: 0\n");
-  Write("in.csv", "name,note,amount\n\"Smith, J\",\"said \"\"hi\"\"\",12.5\nplain,\"\"\"x\"\"\",3\n");
+  Profile("7413: 0\n2098: _\n");
+  Write("in.csv", "name,note,amount\n\"Smith, J\",\"said \"\"hi\"\"\",12.5\nplain,\"\"\"x\"\"\",3\n"
+                  "\"two\nlines\",\"a,\nb\",4\nlast,row,5\n");
   const std::string gnumeric = (dir_ / "g.csv").string();
   ASSERT_EQ(std::system(("ssconvert " + (dir_ / "in.csv").string() + " " + gnumeric + " 2>/dev/null").c_str()), 0);
   // Gnumeric's own CSV, with CR LF line ends, read back by Gnumeric cell by cell.
@@ -190,7 +215,8 @@ TEST_F(TextImportTest, GnumericCsvImportsAsGnumericReadsIt) {
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const std::string path = Write("crlf.csv", crlf);
   ImportDelimited(ctx, path.c_str(), 1, 0, ",", "\"", SS_RUN_EACH);
-  EXPECT_EQ(Block(0, 0, 3, 3), "name|note|amount\nSmith, J|said \"hi\"|12.5\nplain|\"x\"|3\n");
+  EXPECT_EQ(Block(0, 0, 3, 5),
+            "name|note|amount\nSmith, J|said \"hi\"|12.5\nplain|\"x\"|3\ntwo_lines|a,_b|4\nlast|row|5\n");
 }
 
 // Fixed columns: fields cut at character positions, trimmed; a position 0 gives
