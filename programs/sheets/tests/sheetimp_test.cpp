@@ -640,7 +640,7 @@ void expectWholeCsv(Imported& imported, const std::vector<std::vector<std::strin
         EXPECT_DOUBLE_EQ(cell->value, number) << what << " " << at;
       } else {
         // The dump carries a line break; the dump reader takes line breaks out of
-        // every cell value it loads (Part 11.103).
+        // every cell value it loads.
         std::string loaded = want;
         std::erase(loaded, '\n');
         EXPECT_EQ(cell->kind, SS_KIND_TEXT) << what << " " << at;
