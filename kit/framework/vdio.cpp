@@ -9,9 +9,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+
+#include "kvsafefile.h"
 
 FILE* InFile = nullptr;
 uint8_t InBuf[kVdBufSize];
@@ -57,6 +60,80 @@ constexpr size_t kStdioBuffer = 1 << 17;
 char gInStdio[kStdioBuffer], gOutStdio[kStdioBuffer];
 
 bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
+
+// How the run's target is written. A file that is not a regular one (a device, a
+// FIFO) is written directly and never removed. A regular file, or a name that
+// has none yet, gets the output staged in a file of the temporary directory, and
+// the staged bytes take the target's place only when the run succeeds with some
+// output: a failing or empty run leaves an existing file as it was, and a new
+// name without a file.
+enum class TargetWay { None, Direct, Staged };
+struct TargetState {
+  TargetWay way = TargetWay::None;
+  mode_t mode = 0;              // what the replaced or new file ends with
+  char stage[kVdPathMax] = "";  // the staged output
+} gTarget;
+
+// Opens the target named `name` as the way of its kind asks: 0, or the errno of
+// the failure.
+int openTarget(const char* name) {
+  struct stat st;
+  bool exists = stat(name, &st) == 0;
+  if (!exists && errno != ENOENT) return errno;
+  if (exists && !S_ISREG(st.st_mode)) {
+    int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (!(OutFile = fdopen(fd, "w"))) {
+      int err = errno;
+      close(fd);
+      return err;
+    }
+    gTarget.way = TargetWay::Direct;
+    return 0;
+  }
+  if (exists) {
+    // Refused as opening it for writing refuses it; nothing of it changes yet.
+    int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    close(fd);
+    gTarget.mode = st.st_mode & 07777;
+  } else {
+    gTarget.mode = KvNewFileMode();
+    if (access(KvDirectoryOf(name).c_str(), W_OK | X_OK) != 0) return errno;
+  }
+  errno = 0;
+  if (!(OutFile = CreateTempFile(gTarget.stage))) return errno ? errno : EIO;
+  gTarget.way = TargetWay::Staged;
+  return 0;
+}
+
+// Copies the staged output into the stream of the replacement: 0 when all of it
+// went.
+int copyStage(FILE* to) {
+  static char block[1 << 16];
+  int fd = fileno(OutFile);
+  for (off_t at = 0;;) {
+    ssize_t n = pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 1;
+    if (n == 0) return 0;
+    if (fwrite(block, 1, size_t(n), to) != size_t(n)) return 1;
+    at += n;
+  }
+}
+
+// Puts the staged output in the target's place when the run succeeded with some
+// output, and removes the staged file in every case. A font table that could not
+// be used leaves the stream whole, with its fonts as they were.
+void commitTarget() {
+  struct stat st;
+  if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && fstat(fileno(OutFile), &st) == 0 && st.st_size > 0) {
+    KvReplaceResult r = KvSafeReplaceFile(OutFileName, gTarget.mode, copyStage);
+    if (r.stage != KV_REPLACE_OK) ReportError(r.stage == KV_REPLACE_OPEN ? VD_ERR_OPEN_DST : VD_ERR_WRITE);
+  }
+  if (fclose(OutFile) != 0) ReportError(VD_ERR_CLOSE_DST);
+  unlink(gTarget.stage);
+}
 
 int slotOf(int slot) { return slot >= 0 && slot < kVdPtrSlots ? slot : 0; }
 
@@ -177,13 +254,15 @@ int InitIn() {
 }
 
 int InitOut() {
+  gTarget = {};
   if (!OutFileName || !*OutFileName) {
     OutFile = stdout;
     return ErrType;
   }
-  OutFile = fopen(OutFileName, "w+");
-  if (OutFile) setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
-  if (!OutFile) {
+  if (openTarget(OutFileName) == 0) {
+    setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
+  } else {
+    OutFile = nullptr;
     char text[kVdPathMax + 64];
     snprintf(text, sizeof text, "Error trying to create target file.\n\tName:%s.\n", OutFileName);
     CreateErrMsgFile(VD_ERR_OPEN_DST, text, OutFileName);
@@ -216,14 +295,13 @@ void EndOut() {
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
   if (OutFile) {
     if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);
-    if (!isStd(OutFile)) {
-      long size = ftell(OutFile);
-      if (fclose(OutFile) != 0) ReportError(VD_ERR_CLOSE_DST);
-      // A module that writes only side files leaves no empty target behind.
-      if (size == 0 && OutFileName && *OutFileName) remove(OutFileName);
-    }
+    if (gTarget.way == TargetWay::Staged)
+      commitTarget();
+    else if (!isStd(OutFile) && fclose(OutFile) != 0)
+      ReportError(VD_ERR_CLOSE_DST);
     OutFile = nullptr;
   }
+  gTarget = {};
   if (InFile) {
     if (!isStd(InFile) && fclose(InFile) != 0) ReportError(VD_ERR_CLOSE_SRC);
     InFile = nullptr;

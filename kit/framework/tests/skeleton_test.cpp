@@ -54,9 +54,10 @@ TEST(Skeleton, ResponseFileArguments) {
 TEST(Skeleton, DisplayLevelErrorLockAndTempDir) {
   ScratchDir d;
   writeFile(d.file("s"), "");
-  run(d, "KIT_ACTION=args", "s t l 4 '' /tmp/x");
+  std::filesystem::create_directory(d.file("x"));
+  run(d, "KIT_ACTION=args", "s t l 4 '' " + d.file("x"));
   EXPECT_EQ(readFile(d.file("t")).substr(readFile(d.file("t")).rfind('\n', readFile(d.file("t")).size() - 2) + 1),
-            "0 1 /tmp/x\n");
+            "0 1 " + d.file("x") + "\n");
   run(d, "KIT_ACTION=args VDDEBUG=3", "s t 0");
   EXPECT_NE(readFile(d.file("t")).find("\n3 0 "), std::string::npos);
   run(d, "KIT_ACTION=args TMPDIR=/var/tmp", "s t 7x");
