@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
-#include <utility>
+#include <string>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,13 +20,18 @@ static int slotOf(int channel) {
   return -1;
 }
 
-// The files that channel 1 made in this run, by device and inode.
-static std::vector<std::pair<dev_t, ino_t>> gMadeSideFiles;
+// The files that channel 1 made in this run: name, device and inode.
+struct MadeFile {
+  std::string name;
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const MadeFile&) const = default;
+};
+static std::vector<MadeFile> gMadeSideFiles;
 
-static bool madeHere(const struct stat& st) {
-  return S_ISREG(st.st_mode) &&
-         std::find(gMadeSideFiles.begin(), gMadeSideFiles.end(), std::pair{st.st_dev, st.st_ino}) !=
-             gMadeSideFiles.end();
+static bool madeHere(const char* name, const struct stat& st) {
+  return S_ISREG(st.st_mode) && std::find(gMadeSideFiles.begin(), gMadeSideFiles.end(),
+                                          MadeFile{name, st.st_dev, st.st_ino}) != gMadeSideFiles.end();
 }
 
 // Opens the named side file of channel 1, empty. It is a new file, or one that
@@ -37,8 +42,8 @@ static FILE* openSideFile(const char* name) {
   int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   struct stat st;
   if (fd >= 0) {
-    if (fstat(fd, &st) == 0) gMadeSideFiles.emplace_back(st.st_dev, st.st_ino);
-  } else if (errno == EEXIST && lstat(name, &st) == 0 && madeHere(st)) {
+    if (fstat(fd, &st) == 0) gMadeSideFiles.push_back({name, st.st_dev, st.st_ino});
+  } else if (errno == EEXIST && lstat(name, &st) == 0 && madeHere(name, st)) {
     fd = open(name, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   }
   if (fd < 0) return nullptr;
@@ -48,6 +53,7 @@ static FILE* openSideFile(const char* name) {
 }
 
 void Om_InitOutFiles() {
+  gMadeSideFiles.clear();
   om.channels.current = 0;
   for (FILE*& f : om.channels.files) f = nullptr;
 }
@@ -191,12 +197,12 @@ void Om_RemoveOutFile(int channel, const char* path) {
   // names it: another file, or whatever took the name meanwhile, stays.
   struct stat made, named;
   bool ours = channel == 1 && path && path[0] && fstat(fileno(f), &made) == 0 && lstat(path, &named) == 0 &&
-              madeHere(named) && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+              madeHere(path, named) && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
   fclose(f);
   om.channels.files[slot] = nullptr;
   if (ours) {
     unlink(path);
-    std::erase(gMadeSideFiles, std::pair{named.st_dev, named.st_ino});
+    std::erase(gMadeSideFiles, MadeFile{path, named.st_dev, named.st_ino});
   }
 }
 

@@ -61,78 +61,40 @@ char gInStdio[kStdioBuffer], gOutStdio[kStdioBuffer];
 
 bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
 
-// How the run's target is written. A file that is not a regular one (a device, a
-// FIFO) is written directly and never removed. A regular file, or a name that
-// has none yet, gets the output staged in a file of the temporary directory, and
-// the staged bytes take the target's place only when the run succeeds with some
-// output: a failing or empty run leaves an existing file as it was, and a new
-// name without a file.
-enum class TargetWay { None, Direct, Staged };
-struct TargetState {
-  TargetWay way = TargetWay::None;
-  mode_t mode = 0;              // what the replaced or new file ends with
-  char stage[kVdPathMax] = "";  // the staged output
-} gTarget;
+// The run's target, written as the suite saves a file: a file that is not a regular
+// one (a device, a FIFO) is written directly and never removed; a regular file, or a
+// name that has none yet, gets a new file that takes the target's place only when
+// the run succeeds with some output (EndOut). A failing or empty run leaves an
+// existing file as it was, and a new name without a file.
+KvSafeWriter gTarget;
+bool gTargetOpen = false;
+long long gTargetBytes = 0;  // written to the target so far
 
-// Opens the target named `name` as the way of its kind asks: 0, or the errno of
-// the failure.
+// Opens the target named `name`: 0, or the errno of the failure.
 int openTarget(const char* name) {
   struct stat st;
-  bool exists = stat(name, &st) == 0;
-  if (!exists && errno != ENOENT) return errno;
-  if (exists && !S_ISREG(st.st_mode)) {
-    int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    if (!(OutFile = fdopen(fd, "w"))) {
-      int err = errno;
-      close(fd);
-      return err;
-    }
-    gTarget.way = TargetWay::Direct;
-    return 0;
-  }
-  if (exists) {
-    // Refused as opening it for writing refuses it; nothing of it changes yet.
-    int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    close(fd);
-    gTarget.mode = st.st_mode & 07777;
-  } else {
-    gTarget.mode = KvNewFileMode();
-    if (access(KvDirectoryOf(name).c_str(), W_OK | X_OK) != 0) return errno;
-  }
-  errno = 0;
-  if (!(OutFile = CreateTempFile(gTarget.stage))) return errno ? errno : EIO;
-  gTarget.way = TargetWay::Staged;
+  mode_t mode = stat(name, &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : KvNewFileMode();
+  // A converter's output is made again from its source: the rename does not wait
+  // for the disk.
+  KvReplaceResult r = KvSafeBegin(name, mode, &gTarget, false);
+  if (r.stage != KV_REPLACE_OK) return r.err ? r.err : EIO;
+  OutFile = gTarget.stream;
+  gTargetOpen = true;
+  gTargetBytes = 0;
   return 0;
 }
 
-// Copies the staged output into the stream of the replacement: 0 when all of it
-// went.
-int copyStage(FILE* to) {
-  static char block[1 << 16];
-  int fd = fileno(OutFile);
-  for (off_t at = 0;;) {
-    ssize_t n = pread(fd, block, sizeof block, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 1;
-    if (n == 0) return 0;
-    if (fwrite(block, 1, size_t(n), to) != size_t(n)) return 1;
-    at += n;
+// Puts the output in the target's place when the run succeeded with some output,
+// else leaves the target as it was. A font table that could not be used leaves
+// the stream whole, with its fonts as they were.
+void closeTarget() {
+  gTargetOpen = false;
+  if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && (gTargetBytes > 0 || gTarget.direct)) {
+    KvReplaceResult r = KvSafeCommit(&gTarget);
+    if (r.stage != KV_REPLACE_OK) ReportError(VD_ERR_WRITE);
+  } else {
+    KvSafeAbort(&gTarget);
   }
-}
-
-// Puts the staged output in the target's place when the run succeeded with some
-// output, and removes the staged file in every case. A font table that could not
-// be used leaves the stream whole, with its fonts as they were.
-void commitTarget() {
-  struct stat st;
-  if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && fstat(fileno(OutFile), &st) == 0 && st.st_size > 0) {
-    KvReplaceResult r = KvSafeReplaceFile(OutFileName, gTarget.mode, copyStage);
-    if (r.stage != KV_REPLACE_OK) ReportError(r.stage == KV_REPLACE_OPEN ? VD_ERR_OPEN_DST : VD_ERR_WRITE);
-  }
-  if (fclose(OutFile) != 0) ReportError(VD_ERR_CLOSE_DST);
-  unlink(gTarget.stage);
 }
 
 int slotOf(int slot) { return slot >= 0 && slot < kVdPtrSlots ? slot : 0; }
@@ -254,7 +216,11 @@ int InitIn() {
 }
 
 int InitOut() {
-  gTarget = {};
+  if (gTargetOpen) {  // a target that a run left open stays as it was
+    gTargetOpen = false;
+    KvSafeAbort(&gTarget);
+    OutFile = nullptr;
+  }
   if (!OutFileName || !*OutFileName) {
     OutFile = stdout;
     return ErrType;
@@ -286,6 +252,7 @@ size_t WriteOutFile(const void* data, size_t length) {
     return 0;
   }
   size_t n = fwrite(data, 1, length, OutFile);
+  gTargetBytes += (long long)n;
   if (n != length) ReportError(VD_ERR_WRITE);
   return n;
 }
@@ -295,13 +262,12 @@ void EndOut() {
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
   if (OutFile) {
     if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);
-    if (gTarget.way == TargetWay::Staged)
-      commitTarget();
+    if (gTargetOpen && OutFile == gTarget.stream)
+      closeTarget();
     else if (!isStd(OutFile) && fclose(OutFile) != 0)
       ReportError(VD_ERR_CLOSE_DST);
     OutFile = nullptr;
   }
-  gTarget = {};
   if (InFile) {
     if (!isStd(InFile) && fclose(InFile) != 0) ReportError(VD_ERR_CLOSE_SRC);
     InFile = nullptr;
@@ -437,6 +403,7 @@ long CopyToOutFile(int fd, long from, long end) {
     if (w <= 0) break;
     in += w;
     out += w;
+    gTargetBytes += w;
   }
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
   return long(in);
