@@ -92,6 +92,20 @@ TEST(Skeleton, CodeZeroReportLetsTheRunFinishWithStatus24) {
   EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "7\nsecond");
 }
 
+// The message file's name in a shared folder is no way to write another file: a
+// link planted there is neither written through nor read and removed.
+TEST(Skeleton, ReportsGoThroughNoLinkAtTheMessageFilesName) {
+  ScratchDir d;
+  writeFile(d.file("s"), "body");
+  writeFile(d.file("victim"), "9\nplanted");
+  std::filesystem::create_symlink("victim", d.file(kVdMsgFileName));
+  ProgRun r = run(d, "'KIT_ACTION=report 5' 'KIT_TEXT=the report'", "s t");
+  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_EQ(r.err.find("planted"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(d.file("victim")), "9\nplanted");
+  EXPECT_TRUE(std::filesystem::is_symlink(d.file(kVdMsgFileName)));
+}
+
 TEST(Skeleton, ErrorLockFile) {
   ScratchDir d;
   writeFile(d.file("s"), "x");
