@@ -44,7 +44,7 @@ extern FILE* VdOutRedirect;    // SendOutputTo's file: output bypasses the buffe
 int InitIn();        // opens InFileName "r"; error 2
 // Opens OutFileName for the run; error 3 reported through the message file. A file
 // that is not a regular one is written directly; the output for a regular file or a
-// new name is staged in the temporary directory and replaces the target at EndOut.
+// new name goes to a new file beside it, which replaces the target at EndOut.
 int InitOut();
 size_t ReadInFile(void* buffer, size_t length);   // 0 at the end or on error (error 4)
 int SeekInFile(long offset, int skip);            // absolute seek; fseek's result
