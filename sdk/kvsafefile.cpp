@@ -190,37 +190,39 @@ KvReplaceResult writeInPlace(const std::string& path, int fd, const struct stat*
   return err ? failed(KV_REPLACE_WRITE, err, writeStatus) : KvReplaceResult{};
 }
 
-// Writes the content to a new file beside the target and renames that over the target;
-// old is the target's status when it exists. When the directory takes no new file or
-// the new file cannot take the old one's group, nothing is written and *inPlace is set:
-// the target is then to be written in place.
-KvReplaceResult renameOver(const std::string& path, const struct stat* old, mode_t mode,
-                           const Content& c, const std::string& pattern, int suffixLength,
-                           bool* inPlace) {
-  const std::string dir = KvDirectoryOf(path);
-  std::string temp = dir + "/" + pattern;
-  const int fd = suffixLength > 0 ? mkstemps(temp.data(), suffixLength) : mkstemp(temp.data());
+// Makes the new file of a rename beside the target, named by pattern, into *temp; old
+// is the target's status when it exists. Returns its descriptor, or -1 with *err set.
+// When the directory takes no new file or the new file cannot take the old one's
+// group, *inPlace is set (with *err 0 for the group): the target is then to be
+// written in place.
+int makeBeside(const std::string& path, const struct stat* old, const std::string& pattern,
+               int suffixLength, std::string* temp, int* err, bool* inPlace) {
+  *temp = KvDirectoryOf(path) + "/" + pattern;
+  const int fd = suffixLength > 0 ? mkstemps(temp->data(), suffixLength) : mkstemp(temp->data());
   if (fd < 0) {
-    const int err = errno;
-    *inPlace = old && (err == EACCES || err == EPERM);
-    return failed(KV_REPLACE_CREATE, err);
+    *err = errno;
+    *inPlace = old && (*err == EACCES || *err == EPERM);
+    return -1;
   }
   struct stat made;
   if (old && (fstat(fd, &made) != 0 ||
               (made.st_gid != old->st_gid && fchown(fd, uid_t(-1), old->st_gid) != 0))) {
     close(fd);
-    unlink(temp.c_str());
+    unlink(temp->c_str());
+    *err = 0;
     *inPlace = true;
-    return {};
+    return -1;
   }
-  int writeStatus = 0, err = 0;
-  FILE* stream = writeBackStream(fd);
-  if (!stream) {
-    err = errno;
-    close(fd);
-  } else {
-    err = putContent(c, stream, &writeStatus);
-    if (!err && fsync(fd) != 0) err = errno;
+  return fd;
+}
+
+// Ends the new file of a rename, written through stream on fd up to a failure err (0
+// when all of it was flushed): gives it its mode (and makes it durable first when
+// asked), closes it and renames it over the target; on any failure it is removed.
+KvReplaceResult finishBeside(FILE* stream, int fd, const std::string& temp, const std::string& path,
+                             mode_t mode, int err, int writeStatus, bool durable = true) {
+  if (stream) {
+    if (!err && durable && fsync(fd) != 0) err = errno;
     if (!err && fchmod(fd, mode) != 0) err = errno;
     if (std::fclose(stream) != 0 && !err) err = errno ? errno : EIO;
   }
@@ -229,8 +231,9 @@ KvReplaceResult renameOver(const std::string& path, const struct stat* old, mode
     unlink(temp.c_str());
     return failed(KV_REPLACE_WRITE, err, writeStatus);
   }
+  if (!durable) return {};
   // Makes the rename itself durable; there is nothing to undo if this fails.
-  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = open(KvDirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
@@ -238,16 +241,44 @@ KvReplaceResult renameOver(const std::string& path, const struct stat* old, mode
   return {};
 }
 
+// Writes the content to a new file beside the target and renames that over the target;
+// old is the target's status when it exists. When the directory takes no new file or
+// the new file cannot take the old one's group, nothing is written and *inPlace is set:
+// the target is then to be written in place.
+KvReplaceResult renameOver(const std::string& path, const struct stat* old, mode_t mode,
+                           const Content& c, const std::string& pattern, int suffixLength,
+                           bool* inPlace) {
+  std::string temp;
+  int err = 0;
+  const int fd = makeBeside(path, old, pattern, suffixLength, &temp, &err, inPlace);
+  if (fd < 0) return err ? failed(KV_REPLACE_CREATE, err) : KvReplaceResult{};
+  int writeStatus = 0;
+  FILE* stream = writeBackStream(fd);
+  if (!stream) {
+    err = errno;
+    close(fd);
+  } else {
+    err = putContent(c, stream, &writeStatus);
+  }
+  return finishBeside(stream, fd, temp, path, mode, err, writeStatus);
+}
+
+// Where opening target for writing leads: the path it reaches (links followed) into
+// *path, its status into *old with *exists. 0, or the errno of the failure.
+int locate(const std::string& target, std::string* path, struct stat* old, bool* exists) {
+  *path = target;
+  if (const int err = followLinks(path)) return err;
+  *exists = stat(path->c_str(), old) == 0;
+  return *exists || errno == ENOENT ? 0 : errno;
+}
+
 KvReplaceResult replace(const std::string& target, mode_t mode, const Content& c,
                         const std::string& pattern, int suffixLength) {
-  std::string path = target;
-  if (const int err = followLinks(&path)) return failed(KV_REPLACE_OPEN, err);
-  bool inPlace = false;
+  std::string path;
   struct stat old;
-  if (stat(path.c_str(), &old) != 0) {
-    if (errno != ENOENT) return failed(KV_REPLACE_OPEN, errno);
-    return renameOver(path, nullptr, mode, c, pattern, suffixLength, &inPlace);
-  }
+  bool exists = false, inPlace = false;
+  if (const int err = locate(target, &path, &old, &exists)) return failed(KV_REPLACE_OPEN, err);
+  if (!exists) return renameOver(path, nullptr, mode, c, pattern, suffixLength, &inPlace);
   if (!S_ISREG(old.st_mode)) return writeInPlace(path, -1, nullptr, mode, c);
   // Opening it for writing, which changes nothing yet, refuses a file the process may
   // not write with opening's own error, and lets root write any file.
@@ -292,4 +323,94 @@ KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, c
   c.bytes = bytes;
   c.count = count;
   return replace(target, mode, c, pattern, 0);
+}
+
+KvReplaceResult KvSafeBegin(const std::string& target, mode_t mode, KvSafeWriter* w, bool durable,
+                            const std::string& pattern) {
+  *w = KvSafeWriter{};
+  w->mode = mode;
+  w->durable = durable;
+  bool exists = false;
+  if (const int err = locate(target, &w->path, &w->old, &exists)) return failed(KV_REPLACE_OPEN, err);
+  if (exists && !S_ISREG(w->old.st_mode)) {
+    const int fd = open(w->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failed(KV_REPLACE_OPEN, errno);
+    if (!(w->stream = fdopen(fd, "w"))) {
+      const int err = errno;
+      close(fd);
+      return failed(KV_REPLACE_OPEN, err);
+    }
+    w->direct = true;
+    return {};
+  }
+  bool inPlace = false;
+  int err = 0;
+  if (exists) {
+    // Refused as opening it for writing refuses it; a rename must not change the file
+    // beyond its content (see replace).
+    w->targetFd = open(w->path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (w->targetFd < 0) return failed(KV_REPLACE_OPEN, errno);
+    inPlace = !(w->old.st_nlink == 1 && w->old.st_uid == geteuid());
+  }
+  if (!inPlace) {
+    w->fd = makeBeside(w->path, exists ? &w->old : nullptr, pattern, 0, &w->temp, &err, &inPlace);
+    if (w->fd < 0 && !inPlace) {
+      KvSafeAbort(w);
+      return failed(KV_REPLACE_CREATE, err);
+    }
+  }
+  if (w->fd >= 0) {
+    if (w->targetFd >= 0) close(w->targetFd);
+    w->targetFd = -1;
+    if (!(w->stream = fdopen(w->fd, "w"))) err = errno;
+  } else {
+    // Written in place at the commit: the content is made whole first.
+    w->temp.clear();
+    if (!(w->stream = open_memstream(&w->memory, &w->memorySize))) err = errno;
+  }
+  if (!w->stream) {
+    KvSafeAbort(w);
+    return failed(KV_REPLACE_CREATE, err);
+  }
+  return {};
+}
+
+KvReplaceResult KvSafeCommit(KvSafeWriter* w) {
+  if (!w->stream) return failed(KV_REPLACE_WRITE, EBADF);
+  FILE* stream = w->stream;
+  w->stream = nullptr;
+  errno = 0;
+  int err = std::fflush(stream) != 0 || std::ferror(stream) ? (errno ? errno : EIO) : 0;
+  KvReplaceResult r;
+  if (w->direct) {
+    if (std::fclose(stream) != 0 && !err) err = errno ? errno : EIO;
+    if (err) r = failed(KV_REPLACE_WRITE, err);
+  } else if (w->fd >= 0) {
+    r = finishBeside(stream, w->fd, w->temp, w->path, w->mode, err, 0, w->durable);
+    w->temp.clear();
+  } else {
+    if (std::fclose(stream) != 0 && !err) err = errno ? errno : ENOMEM;
+    Content c;
+    c.bytes = w->memory;
+    c.count = w->memorySize;
+    r = err ? failed(KV_REPLACE_WRITE, err) : writeInPlace(w->path, w->targetFd, &w->old, w->mode, c);
+    w->targetFd = -1;  // writeInPlace closes it
+  }
+  w->fd = -1;
+  KvSafeAbort(w);
+  return r;
+}
+
+void KvSafeAbort(KvSafeWriter* w) {
+  if (w->stream) std::fclose(w->stream);
+  else if (w->fd >= 0) close(w->fd);
+  w->stream = nullptr;
+  w->fd = -1;
+  if (!w->temp.empty()) unlink(w->temp.c_str());
+  w->temp.clear();
+  if (w->targetFd >= 0) close(w->targetFd);
+  w->targetFd = -1;
+  std::free(w->memory);
+  w->memory = nullptr;
+  w->memorySize = 0;
 }

@@ -14,6 +14,7 @@
 // fail to take the content, its old bytes are written back where they can be read.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -47,5 +48,31 @@ std::string KvDirectoryOf(const std::string& path);
 KvReplaceResult KvSafeReplaceFile(const std::string& target, mode_t mode,
                                   const std::function<int(FILE*)>& write,
                                   const std::string& pattern = "tmXXXXXX", int suffixLength = 0);
+// A replacement written as it is made, for a writer that streams a large output:
+// KvSafeBegin opens the stream the new content goes to, KvSafeCommit puts it in the
+// target's place as KvSafeReplaceFile does, and KvSafeAbort (or a failed commit)
+// leaves the target as it was. A target that is not a regular file is written
+// directly: what went to the stream has reached it, and aborting only closes it.
+// The stream of a rename is a plain file stream (fileno gives its descriptor). Without
+// `durable` the renamed file is not flushed to disk first: a writer whose output is
+// made again from its source may spare that wait.
+struct KvSafeWriter {
+  FILE* stream = nullptr;  // where the new content goes
+  std::string path;        // the file that opening the target reaches
+  std::string temp;        // the new file of a rename, beside it
+  struct stat old {};      // the target's status, when it exists
+  mode_t mode = 0;
+  int fd = -1;             // the new file of a rename
+  int targetFd = -1;       // the target open for writing in place
+  bool direct = false;     // not a regular file: written directly
+  bool durable = true;     // a rename waits for the disk
+  char* memory = nullptr;  // the content of an in-place write, made whole first
+  size_t memorySize = 0;
+};
+KvReplaceResult KvSafeBegin(const std::string& target, mode_t mode, KvSafeWriter* w, bool durable = true,
+                            const std::string& pattern = "tmXXXXXX");
+KvReplaceResult KvSafeCommit(KvSafeWriter* w);
+void KvSafeAbort(KvSafeWriter* w);
+
 KvReplaceResult KvSafeReplaceFileBytes(const std::string& target, mode_t mode, const void* bytes,
                                        size_t count, const std::string& pattern = "tmXXXXXX");

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -361,26 +361,16 @@ void applySwitch(size_t& i) {
 
 // The files of the conversion under way; the driver removes only what it made.
 struct Conversion {
-  std::string source, target, tempDir;
-  std::string temp1, temp2;  // the intermediate streams
+  std::string source, target;
+  std::string tempDir;       // the conversion's own directory, with its "/"
+  std::string temp1, temp2;  // the intermediate streams in it
   bool made1 = false, made2 = false;
-  std::set<std::string> sideBefore;  // vdimage.* and vdepsi.* present before the run
   bool useWw6 = false;
   bool fontFailed = false;  // the font filter could not use its table
 };
 Conversion* gConv = nullptr;  // the conversion under way, for the termination
 
 bool isSideFile(const char* name) { return strncmp(name, "vdimage.", 8) == 0 || strncmp(name, "vdepsi.", 7) == 0; }
-
-std::set<std::string> sideFiles(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (isSideFile(e->d_name)) names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 // Creates a file that must not exist yet; false when it does or cannot be made.
 bool createExclusive(const std::string& name) {
@@ -390,46 +380,42 @@ bool createExclusive(const std::string& name) {
   return true;
 }
 
-// The intermediate files "vdf<pid>.1" and ".2" in the target's directory. When the
-// name is taken already (a stale run, or a planted file) a unique one is made.
+// The chain's files live in a directory of their own that the driver makes in the
+// temporary directory (TMPDIR, else /tmp): nothing of the chain goes beside the
+// target, and no other run can name or take its files. The intermediate files are
+// "vdf<pid>.1" and ".2" in it; it is also the modules' temporary directory.
 bool makeTemp1(Conversion& cv) {
+  const char* tmp = getenv("TMPDIR");
+  std::string root = tmp && *tmp ? ExpandPath(tmp) : "/tmp";
+  std::string tmpl = root + (root.back() == '/' ? "" : "/") + "vdfXXXXXX";
+  if (!mkdtemp(tmpl.data())) return false;
+  cv.tempDir = tmpl + "/";
   char stem[64];
   snprintf(stem, sizeof stem, "vdf%lx", static_cast<unsigned long>(getpid()));
   std::string base = cv.tempDir + stem;
-  if (createExclusive(base + ".1")) {
-    cv.temp1 = base + ".1";
-  } else {
-    std::string tmpl = base + "XXXXXX.1";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back(0);
-    int fd = mkstemps(buf.data(), 2);
-    if (fd < 0) return false;
-    close(fd);
-    cv.temp1 = buf.data();
-  }
-  cv.made1 = true;
-  cv.temp2 = cv.temp1.substr(0, cv.temp1.size() - 1) + "2";
-  return true;
+  cv.temp1 = base + ".1";
+  cv.temp2 = base + ".2";
+  cv.made1 = createExclusive(cv.temp1);
+  return cv.made1;
 }
 
+// Removes the conversion's directory with everything the modules left in it. The
+// picture side files stay when the result still names them (an input module
+// without a family, an output module of family 6), and the directory with them.
 void RemoveTempFiles(Conversion& cv) {
-  if (cv.made1) unlink(cv.temp1.c_str());
-  if (cv.made2) unlink(cv.temp2.c_str());
   cv.made1 = cv.made2 = false;
-  if (!S.inRec->hasFamily || (S.outRec->hasFamily && S.outRec->family == 6)) return;
-  // Picture side files that the modules of this run left for each other; files of
-  // the same pattern that were there before the run are not ours.
-  std::set<std::string> now = sideFiles(cv.tempDir);
-  for (auto [prefix, last] : {std::pair<const char*, int>{"vdimage.", 99}, {"vdepsi.", 24}}) {
-    bool any = false;
-    for (int k = 1; k <= last && !any; k++) {
-      std::string n = prefix + std::to_string(k);
-      any = now.count(n) && !cv.sideBefore.count(n);
+  if (cv.tempDir.empty()) return;
+  bool keepSide = !S.inRec->hasFamily || (S.outRec->hasFamily && S.outRec->family == 6);
+  if (DIR* d = opendir(cv.tempDir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || (keepSide && isSideFile(e->d_name))) continue;
+      std::error_code ec;
+      std::filesystem::remove_all(cv.tempDir + e->d_name, ec);
     }
-    if (!any) continue;
-    for (const std::string& n : now)
-      if (n.compare(0, strlen(prefix), prefix) == 0 && !cv.sideBefore.count(n)) unlink((cv.tempDir + n).c_str());
+    closedir(d);
   }
+  rmdir(cv.tempDir.c_str());
+  cv.tempDir.clear();
 }
 
 void onTerminate(int) {
@@ -708,14 +694,12 @@ std::optional<int> ProcessFile(const std::string& name) {
   cv.source = ExpandPath(source);
   cv.target = ExpandPath(target);
   if (cv.source == cv.target) cv.target += suffix.empty() ? ".doc" : suffix;  // never overwrite the source
-  cv.tempDir = dirOf(cv.target);
   S.outName.reset();
 
   if (S.display > 0) {
     printf("%s: translating from %s to %s\n", gProg.c_str(), cv.source.c_str(), cv.target.c_str());
     printf("  Switches: %sDisplay = %d.\n", S.errLock ? "Interleaf menu, " : "", S.display);
   }
-  cv.sideBefore = sideFiles(cv.tempDir);
   gConv = &cv;
   int status = 0;
   bool ok;

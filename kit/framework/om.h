@@ -279,7 +279,7 @@ struct OmState {
   uint32_t modeFlags;
   uint8_t bodyStarted;
   uint32_t support;
-  uint8_t exclusiveSideFiles;  // set by a writer whose side files stay: never replace a file
+  uint8_t exclusiveSideFiles;  // set by a writer whose side files stay (every named side file is new)
   uint32_t openBlocks;
   OmCharFormat* activeCharFormat;
   OmParaFormat defaultFormat, writtenFormat, currentFormat, endedFormat;
@@ -363,7 +363,8 @@ enum OmModeBit : uint32_t {
 inline constexpr long kOmValueLimit = 1L << 26;
 long Om_ConvertValue(long value, long from, long to);
 
-// Output channels: 0 the target, 1 a named file, 2..9, 11, 12 anonymous temporary files.
+// Output channels: 0 the target, 1 a named file (always created new: an existing file
+// of the name is refused), 2..9, 11, 12 anonymous temporary files.
 void Om_InitOutFiles();
 void Om_SetOutFile(int channel, const char* name);
 FILE* Om_GetOutFile(int channel);
@@ -375,6 +376,8 @@ void Om_PutOutLong(int order, unsigned long value);
 long Om_GetOutFileLength(int channel);
 void Om_RewindFile(int channel);
 void Om_ConcatFile(int source, int target);
+// Closes the channel; for channel 1 also removes path when it still names the file
+// the channel made.
 void Om_RemoveOutFile(int channel, const char* path);
 void Om_CloseAllFiles();
 

@@ -3,8 +3,12 @@
 // module writes out of order through them and appends one channel to another.
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ominternal.h"
@@ -16,7 +20,40 @@ static int slotOf(int channel) {
   return -1;
 }
 
+// The files that channel 1 made in this run: name, device and inode.
+struct MadeFile {
+  std::string name;
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const MadeFile&) const = default;
+};
+static std::vector<MadeFile> gMadeSideFiles;
+
+static bool madeHere(const char* name, const struct stat& st) {
+  return S_ISREG(st.st_mode) && std::find(gMadeSideFiles.begin(), gMadeSideFiles.end(),
+                                          MadeFile{name, st.st_dev, st.st_ino}) != gMadeSideFiles.end();
+}
+
+// Opens the named side file of channel 1, empty. It is a new file, or one that
+// channel 1 made earlier in the run (a writer may close it and write it anew):
+// a file that was there before is never replaced, so that removing the side file
+// later removes only ours.
+static FILE* openSideFile(const char* name) {
+  int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd >= 0) {
+    if (fstat(fd, &st) == 0) gMadeSideFiles.push_back({name, st.st_dev, st.st_ino});
+  } else if (errno == EEXIST && lstat(name, &st) == 0 && madeHere(name, st)) {
+    fd = open(name, O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "w+");
+  if (!f) close(fd);
+  return f;
+}
+
 void Om_InitOutFiles() {
+  gMadeSideFiles.clear();
   om.channels.current = 0;
   for (FILE*& f : om.channels.files) f = nullptr;
 }
@@ -28,13 +65,7 @@ void Om_SetOutFile(int channel, const char* name) {
   if (slot < 0 || om.channels.files[slot]) return;
   FILE* f = nullptr;
   if (channel == 1) {
-    if (name && name[0] && om.exclusiveSideFiles) {
-      // A side file that stays never replaces a file that is already there.
-      int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
-      if (fd >= 0 && !(f = fdopen(fd, "w+"))) close(fd);
-    } else if (name && name[0]) {
-      f = fopen(name, "w+");
-    }
+    if (name && name[0]) f = openSideFile(name);
   } else {
     f = tmpfile();
   }
@@ -161,9 +192,18 @@ void Om_ConcatFile(int source, int target) {
 void Om_RemoveOutFile(int channel, const char* path) {
   int slot = slotOf(channel);
   if (slot < 0 || !om.channels.files[slot]) return;
-  fclose(om.channels.files[slot]);
+  FILE* f = om.channels.files[slot];
+  // Only the file that channel 1 made is removed, and only while the path still
+  // names it: another file, or whatever took the name meanwhile, stays.
+  struct stat made, named;
+  bool ours = channel == 1 && path && path[0] && fstat(fileno(f), &made) == 0 && lstat(path, &named) == 0 &&
+              madeHere(path, named) && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+  fclose(f);
   om.channels.files[slot] = nullptr;
-  if (channel == 1 && path && path[0]) remove(path);
+  if (ours) {
+    unlink(path);
+    std::erase(gMadeSideFiles, MadeFile{path, named.st_dev, named.st_ino});
+  }
 }
 
 void Om_CloseAllFiles() {

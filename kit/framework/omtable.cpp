@@ -75,7 +75,11 @@ void moveBack(long position) {
 }
 }  // namespace
 
+// A row that its first cell began: the stream gave the cells no row record.
+static bool implicitRow = false;
+
 void Om_FreeTable() {
+  implicitRow = false;
   tableRec.reset();
   om.table = nullptr;
 }
@@ -133,7 +137,9 @@ static void initDefinition(OmTable& t) {
   OmTblBorder* cur = nullptr;
   long remembered = -1;
   bool afterColumn = false;
-  while (nextRecord(passText)) {
+  // Text belongs to the rows: the head ends before it.
+  long textAt = -1;
+  while (nextRecord([&](int) { textAt = Itell() - 1; return false; })) {
     if (skipNoise()) continue;
     switch (CCode1) {
       case TBLCOL:
@@ -163,11 +169,6 @@ static void initDefinition(OmTable& t) {
         tblWidth += w;
         break;
       }
-      case TBLROW:
-      case TBLOBJ:
-        // The rows begin here even when no property record marked their start.
-        moveBack(recordStart);
-        goto done;
       case TBLRULE:
         if (!VifIsZeroRecord()) {
           resetBorder(rule);
@@ -250,9 +251,15 @@ static void initDefinition(OmTable& t) {
         }
         break;
       default:
+        // The rows (or the table's end) begin here.
+        if (VifEndsTableHead(CCode1)) {
+          moveBack(recordStart);
+          goto done;
+        }
         break;
     }
   }
+  if (textAt >= 0) moveBack(textAt);
 done:
   long area = long(om.page.width) - om.page.right - om.page.left;
   if (tblWidth > area + 100 && ErrType == 0) {
@@ -364,7 +371,12 @@ static void endProp() {
   M().OmEndTblRow();
 }
 
-static void startRow() {
+// Opens a row; with readProps its property records are read ahead.
+static void openRow(bool readProps);
+
+static void startRow() { openRow(true); }
+
+static void openRow(bool readProps) {
   OmTable& t = *om.table;
   Om_SetCodeBlock(TBLROW, 0);
   om.status &= ~OMS_PARA_OPEN;
@@ -372,6 +384,7 @@ static void startRow() {
   t.props[1] &= uint8_t(~0xE0);
   t.props[2] &= uint8_t(~0x01);
   bool textSeen = false;
+  if (!readProps) t.props[0] |= 0x20;
   while (!(t.props[0] & 0x20) && !Done && ErrType == 0) {
     long at = Itell();
     if (!nextRecord([&](int) { textSeen = true; return false; })) break;
@@ -390,7 +403,10 @@ static void startRow() {
   if (textSeen) ReportError(VD_ERR_OVERFLOW);
   t.currentColumn = 0;
   t.rows++;
+  // A row begun by its first cell is one the manager gives its cells to, as a
+  // row-start property's row (bit A5 while the module starts it).
   M().OmStartTblRow();
+  if (!readProps) t.props[0] &= uint8_t(~0x20);
 }
 
 static void readCellDef(int first) {
@@ -405,8 +421,9 @@ static void readCellDef(int first) {
   t.cellAlign[col] = 0;
   t.cellVAlign[col] = 4;
   if (first == 0) {
+    // A cell under a straddle: on to its own end, which the dispatcher reads next.
     if (!Done) {
-      long at = SkipToCtrlArg(TBLCELL, 0, LControl, nullptr);
+      long at = SkipToCtrlArg(TBLCELL, 0, 0, nullptr);
       Iseek(at);
       Done = 0;
     }
@@ -543,6 +560,11 @@ static void readCellDef(int first) {
 
 static void startCell() {
   OmTable& t = *om.table;
+  // Cells outside any row make one row, so that every writer gets them in one.
+  if (!Om_IsInCodeBlock(TBLROW, 0)) {
+    openRow(false);
+    implicitRow = true;
+  }
   int first = t.hStraddle || t.straddleLeft == 0 ? 1 : 0;
   readCellDef(first);
   M().OmStartTblCell(first);
@@ -634,7 +656,15 @@ static void procCellBreak(bool isBreak) {
   Done = 0;
 }
 
+// Ends the row that cells without a row record began.
+static void endImplicitRow() {
+  if (!implicitRow) return;
+  implicitRow = false;
+  if (om.table && Om_IsInCodeBlock(TBLROW, 0)) endRow();
+}
+
 void Om_EndTable() {
+  endImplicitRow();
   if (om.table) M().OmProcessTblEnd();
   Om_FreeTable();
   om.writtenPage = tblPgCurr;
@@ -661,6 +691,7 @@ bool Om_TableControl() {
       return true;
     case TBLROW:
       if (!om.table) return true;
+      endImplicitRow();
       if (!VifIsZeroRecord()) startRow();
       else {
         endRow();

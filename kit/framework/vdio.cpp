@@ -9,9 +9,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+
+#include "kvsafefile.h"
 
 FILE* InFile = nullptr;
 uint8_t InBuf[kVdBufSize];
@@ -57,6 +60,42 @@ constexpr size_t kStdioBuffer = 1 << 17;
 char gInStdio[kStdioBuffer], gOutStdio[kStdioBuffer];
 
 bool isStd(FILE* f) { return f == stdin || f == stdout || f == stderr; }
+
+// The run's target, written as the suite saves a file: a file that is not a regular
+// one (a device, a FIFO) is written directly and never removed; a regular file, or a
+// name that has none yet, gets a new file that takes the target's place only when
+// the run succeeds with some output (EndOut). A failing or empty run leaves an
+// existing file as it was, and a new name without a file.
+KvSafeWriter gTarget;
+bool gTargetOpen = false;
+long long gTargetBytes = 0;  // written to the target so far
+
+// Opens the target named `name`: 0, or the errno of the failure.
+int openTarget(const char* name) {
+  struct stat st;
+  mode_t mode = stat(name, &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : KvNewFileMode();
+  // A converter's output is made again from its source: the rename does not wait
+  // for the disk.
+  KvReplaceResult r = KvSafeBegin(name, mode, &gTarget, false);
+  if (r.stage != KV_REPLACE_OK) return r.err ? r.err : EIO;
+  OutFile = gTarget.stream;
+  gTargetOpen = true;
+  gTargetBytes = 0;
+  return 0;
+}
+
+// Puts the output in the target's place when the run succeeded with some output,
+// else leaves the target as it was. A font table that could not be used leaves
+// the stream whole, with its fonts as they were.
+void closeTarget() {
+  gTargetOpen = false;
+  if ((ErrType == 0 || ErrType == VD_ERR_FONTTABLE) && (gTargetBytes > 0 || gTarget.direct)) {
+    KvReplaceResult r = KvSafeCommit(&gTarget);
+    if (r.stage != KV_REPLACE_OK) ReportError(VD_ERR_WRITE);
+  } else {
+    KvSafeAbort(&gTarget);
+  }
+}
 
 int slotOf(int slot) { return slot >= 0 && slot < kVdPtrSlots ? slot : 0; }
 
@@ -177,13 +216,19 @@ int InitIn() {
 }
 
 int InitOut() {
+  if (gTargetOpen) {  // a target that a run left open stays as it was
+    gTargetOpen = false;
+    KvSafeAbort(&gTarget);
+    OutFile = nullptr;
+  }
   if (!OutFileName || !*OutFileName) {
     OutFile = stdout;
     return ErrType;
   }
-  OutFile = fopen(OutFileName, "w+");
-  if (OutFile) setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
-  if (!OutFile) {
+  if (openTarget(OutFileName) == 0) {
+    setvbuf(OutFile, gOutStdio, _IOFBF, kStdioBuffer);
+  } else {
+    OutFile = nullptr;
     char text[kVdPathMax + 64];
     snprintf(text, sizeof text, "Error trying to create target file.\n\tName:%s.\n", OutFileName);
     CreateErrMsgFile(VD_ERR_OPEN_DST, text, OutFileName);
@@ -207,6 +252,7 @@ size_t WriteOutFile(const void* data, size_t length) {
     return 0;
   }
   size_t n = fwrite(data, 1, length, OutFile);
+  gTargetBytes += (long long)n;
   if (n != length) ReportError(VD_ERR_WRITE);
   return n;
 }
@@ -216,12 +262,10 @@ void EndOut() {
   if (OWrite > 0) flushFront(std::min(OWrite, kVdBufSize));
   if (OutFile) {
     if (fflush(OutFile) != 0) ReportError(VD_ERR_WRITE);
-    if (!isStd(OutFile)) {
-      long size = ftell(OutFile);
-      if (fclose(OutFile) != 0) ReportError(VD_ERR_CLOSE_DST);
-      // A module that writes only side files leaves no empty target behind.
-      if (size == 0 && OutFileName && *OutFileName) remove(OutFileName);
-    }
+    if (gTargetOpen && OutFile == gTarget.stream)
+      closeTarget();
+    else if (!isStd(OutFile) && fclose(OutFile) != 0)
+      ReportError(VD_ERR_CLOSE_DST);
     OutFile = nullptr;
   }
   if (InFile) {
@@ -359,6 +403,7 @@ long CopyToOutFile(int fd, long from, long end) {
     if (w <= 0) break;
     in += w;
     out += w;
+    gTargetBytes += w;
   }
   if (fseeko(OutFile, out, SEEK_SET) != 0) ReportError(VD_ERR_WRITE);
   return long(in);

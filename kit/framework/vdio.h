@@ -42,11 +42,17 @@ extern FILE* VdOutRedirect;    // SendOutputTo's file: output bypasses the buffe
 
 // Files.
 int InitIn();        // opens InFileName "r"; error 2
-int InitOut();       // opens OutFileName "w+"; error 3 reported through the message file
+// Opens OutFileName for the run; error 3 reported through the message file. A file
+// that is not a regular one is written directly; the output for a regular file or a
+// new name goes to a new file beside it, which replaces the target at EndOut.
+int InitOut();
 size_t ReadInFile(void* buffer, size_t length);   // 0 at the end or on error (error 4)
 int SeekInFile(long offset, int skip);            // absolute seek; fseek's result
 size_t WriteOutFile(const void* data, size_t length);  // short write: error 5
-void EndOut();       // flushes, closes (an empty target is deleted), closes the source
+// Flushes and closes the target, closes the source. Staged output takes the target's
+// place only when the run succeeded with some output: an existing file is never
+// removed, and a failing or empty run creates none.
+void EndOut();
 
 // Input buffer.
 void InitInBuf(long wrap);   // reads the first block of the source (from its start)

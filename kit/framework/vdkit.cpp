@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vdio.h"
@@ -245,6 +247,19 @@ int ReportError(int code) {
   return ErrType;
 }
 
+// The message file lies in a directory of the user's (beside a target): it is
+// written and read, and removed after reading, only as a regular file of its own
+// name, never through a link and never as a device or FIFO found there.
+static FILE* openMsgFile(const char* name, bool write) {
+  int fd = write ? open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666)
+                 : open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, write ? "w" : "r") : nullptr;
+  if (!f) close(fd);
+  return f;
+}
+
 void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   if (!text) {
     if (gMsgWritten && ErrType == 0) ErrType = VD_ERR_MSGFILE;
@@ -252,7 +267,7 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
   }
   if ((gMsgFileName[0] && !gMsgWritten) || ErrType != 0) return;
   msgFileFor(gMsgFileName, path);
-  FILE* f = fopen(gMsgFileName, "w");
+  FILE* f = openMsgFile(gMsgFileName, true);
   if (f) {
     fprintf(f, "%lu\n", code);
     size_t len = strlen(text);
@@ -273,7 +288,7 @@ void CreateErrMsgFile(unsigned long code, const char* text, const char* path) {
 unsigned long GetErrMsgFileData(char* text, const char* path) {
   strcpy(text, " Unknown: Error File incomplete or not found");
   msgFileFor(gMsgFileName, path);
-  FILE* f = fopen(gMsgFileName, "r");
+  FILE* f = openMsgFile(gMsgFileName, false);
   if (!f) return 0;
   unsigned long code = 0;
   int digits = 0;

@@ -287,6 +287,15 @@ long SkipToCtrlArg(int code, int code2, long value, const char* text) {
   return result;
 }
 
+bool VifEndsTableHead(int code) {
+  switch (code) {
+    case TBLROW: case TBLCELL: case TBLHIGH: case TBLOBJ: case PARSTART: case FRAMETYP: case CELBREAK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int UnicodeFlag(int value) {
   if (!(value & UNI_QUERY)) gUniWord = value & 0xFFFF;
   return gUniWord;

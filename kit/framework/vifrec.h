@@ -57,6 +57,9 @@ inline bool VifRecordHeld() {
 void VifTakeRecord(const uint8_t* rec);
 long SkipControl();
 long SkipToCtrlArg(int code, int code2, long value, const char* text);
+// Whether a record of the code belongs to a table's rows or to text, never to the
+// table's head: a head ends before it, also when no property group marks the rows.
+bool VifEndsTableHead(int code);
 int UnicodeFlag(int value);
 void PreProcessUC();
 int SkipUnicode();

@@ -31,10 +31,12 @@ Wp5TableContext* table() { return g5.wp5Table; }
 
 // The next record of a look-ahead: text is passed over and Unicode runs are
 // skipped; false at the end of the input or once an error is set.
+long recordAt = 0;  // source position of the record nextRecord read last
 bool nextRecord() {
   while (!Done && ErrType == 0) {
     if (GetIn() != 0) continue;
     if (Done) return false;
+    recordAt = Itell() - 1;
     GetControl();
     if (CCode1 == VDUNICOD) {
       SkipUnicode();
@@ -168,6 +170,12 @@ void initColumnsBorders(Wp5TableContext& t) {
         }
         break;
       default:
+        // The rows (or the table's end) begin here.
+        if (VifEndsTableHead(CCode1)) {
+          Done = 0;
+          Iseek(recordAt);
+          return;
+        }
         break;
     }
   }

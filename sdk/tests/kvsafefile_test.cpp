@@ -389,3 +389,56 @@ TEST_F(SafeFile, RootWritesAnyFileAndKeepsItsOwnerAndGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// The streamed save: a commit puts what went to the stream in the target's place (a
+// rename, or in place for a file with other links), an abort leaves the target as it
+// was and no new file; a FIFO is written directly as the bytes come.
+TEST_F(SafeFile, AStreamedSaveCommitsOrLeavesTheTargetAsItWas) {
+  const fs::path target = File("doc", "old");
+  fs::create_hard_link(File("linked", "old"), dir / "twin");
+  for (const char* name : {"doc", "linked", "new"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir / name).string();
+    const bool existed = fs::exists(path);
+    KvSafeWriter w;
+    ASSERT_EQ(KvSafeBegin(path, 0640, &w).stage, KV_REPLACE_OK);
+    std::fputs("half", w.stream);
+    KvSafeAbort(&w);
+    EXPECT_EQ(fs::exists(path), existed);
+    if (existed) {
+      EXPECT_EQ(Slurp(path), "old");
+    }
+    ASSERT_EQ(KvSafeBegin(path, 0640, &w).stage, KV_REPLACE_OK);
+    std::fputs("new text", w.stream);
+    EXPECT_EQ(KvSafeCommit(&w).stage, KV_REPLACE_OK);
+    EXPECT_EQ(Slurp(path), "new text");
+    EXPECT_EQ(Stat(path).st_mode & 07777, 0640u);
+  }
+  EXPECT_EQ(Slurp(dir / "twin"), "new text");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"doc", "linked", "new", "twin"}));
+
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    const std::string got = Slurp(fifo);
+    _exit(got == "through" ? 0 : 1);
+  }
+  KvSafeWriter w;
+  if (KvSafeBegin(fifo.string(), 0640, &w).stage != KV_REPLACE_OK) {
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    FAIL() << "the FIFO was not opened";
+  }
+  EXPECT_TRUE(w.direct);
+  std::fputs("through", w.stream);
+  EXPECT_EQ(KvSafeCommit(&w).stage, KV_REPLACE_OK);
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(S_ISFIFO(Stat(fifo).st_mode));
+}
+
+}  // namespace

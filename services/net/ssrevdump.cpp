@@ -536,10 +536,14 @@ void DumpAllEmptyCells(RevFilterState& s) {
 void FilterSpreadsheetDump(RevFilterState& s) {
   s.in = std::fopen(s.inPath.c_str(), "r");
   if (!s.in) Fail(s, "Error in opening input file");
-  s.out = std::fopen(s.outPath.c_str(), "w");
+  // Only an output that this request creates is removed after a failure: a file
+  // that was there (a device, a user's file) stays.
+  int fd = open(s.outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  s.outIsFile = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = open(s.outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  s.out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (!s.out && fd >= 0) close(fd);
   if (!s.out) Fail(s, "Error in opening outfile file");
-  struct stat st;
-  s.outIsFile = fstat(fileno(s.out), &st) == 0 && S_ISREG(st.st_mode);
   std::setvbuf(s.in, nullptr, _IOFBF, 1 << 16);
   std::setvbuf(s.out, nullptr, _IOFBF, 1 << 16);
   RewriteDump(s);

@@ -46,7 +46,7 @@ struct RevFilterState {
   std::string inBuf, outBuf;  // read ahead of the input, not yet written output
   size_t inBufPos = 0;
   bool inEof = false;
-  bool outIsFile = false;   // the output may be removed after a failure
+  bool outIsFile = false;   // the request made the output: it is removed after a failure
   int outColumn = 0;
   int32_t encoding = 1;     // of the input's body
   int32_t outEncoding = 1;

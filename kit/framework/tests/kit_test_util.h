@@ -76,8 +76,12 @@ struct TargetOf {
     InitOut();
     InitOutBuf(260);
   }
+  // Everything written, also before an error (which keeps it from the target).
   Bytes take() {
+    int err = ErrType;
+    ErrType = 0;
     EndOut();
+    if (err) ErrType = err;
     OutFileName = nullptr;
     std::string s = readFile(name);
     return Bytes(s.begin(), s.end());

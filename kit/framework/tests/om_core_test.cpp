@@ -267,9 +267,33 @@ TEST_F(OmChannelTest, CloseAllDeletesNoNamedFile) {
   Om_PutOutString("picture");
   Om_CloseAllFiles();
   EXPECT_EQ(readFile(side), "picture");
+  std::string next = dir.file("next.kg");
+  Om_SetOutFile(1, next.c_str());
+  Om_RemoveOutFile(1, next.c_str());
+  EXPECT_FALSE(std::filesystem::exists(next));
+}
+
+// Channel 1 only ever makes a new file, and removes only the file it made.
+TEST_F(OmChannelTest, NamedChannelNeitherReplacesNorRemovesAFileNotItsOwn) {
+  std::string user = dir.file("doc001.wpg"), link = dir.file("link.wpg"), side = dir.file("side.wpg");
+  writeFile(user, "user's picture");
+  std::filesystem::create_symlink(user, link);
+  for (const std::string& name : {user, link}) {
+    SCOPED_TRACE(name);
+    ErrType = 0;
+    Om_SetOutFile(1, name.c_str());
+    EXPECT_EQ(ErrType, VD_ERR_OPEN_DST);
+    Om_RemoveOutFile(1, name.c_str());
+    EXPECT_EQ(readFile(user), "user's picture");
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ErrType = 0;
   Om_SetOutFile(1, side.c_str());
-  Om_RemoveOutFile(1, side.c_str());
-  EXPECT_FALSE(std::filesystem::exists(side));
+  Om_PutOutString("ours");
+  Om_RemoveOutFile(1, user.c_str());  // another path than the one it made
+  EXPECT_EQ(readFile(user), "user's picture");
+  EXPECT_EQ(readFile(side), "ours");
+  EXPECT_EQ(ErrType, 0);
 }
 
 // ---- Malformed streams ----------------------------------------------------------------

@@ -16,10 +16,12 @@ namespace {
 // may be added as further modules.
 struct DriverDir {
   ScratchDir d;
-  std::string mods;
+  std::string mods, tmp;  // tmp: the TMPDIR of the runs
   DriverDir() {
     mods = d.file("mods");
+    tmp = d.file("tmp");
     std::filesystem::create_directory(mods);
+    std::filesystem::create_directory(tmp);
     for (const char* p : {"fromvif", "tocode", "cpagein", "cpageout", "fontswap"})
       std::filesystem::create_symlink(binDir() + "/" + p, mods + "/" + p);
   }
@@ -29,16 +31,20 @@ struct DriverDir {
     chmod(path.c_str(), 0755);
   }
   std::string file(const std::string& name) const { return d.file(name); }
-  KitRun drive(std::vector<std::string> args, const std::vector<std::string>& env = {}) const {
+  KitRun drive(std::vector<std::string> args, std::vector<std::string> env = {}) const {
     args.insert(args.begin(), {"-p", mods});
+    env.insert(env.begin(), "TMPDIR=" + tmp);
     return runKit("convdriver", args, d.path, env);
   }
-  // The files of the working directory, without the module directory.
+  // The files of the working directory, without the module and temporary directories.
   std::vector<std::string> files() const {
     std::vector<std::string> n = dirNames(d.path);
     std::erase(n, "mods");
+    std::erase(n, "tmp");
     return n;
   }
+  // What the runs left in the temporary directory.
+  std::vector<std::string> temps() const { return dirNames(tmp); }
 };
 
 // The listing of a fixture as tocode writes it for `target`.
@@ -58,6 +64,7 @@ TEST(Driver, RunsFromVifThenTocode) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(readFile(dd.file("a.vif.doc")), listingOf("examples", dd.file("a.vif.doc")));
   EXPECT_EQ(dd.files(), (std::vector<std::string>{"a.vif", "a.vif.doc"}));  // no temporary file left
+  EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
 TEST(Driver, NamesTargetsAfterTheSwitches) {
@@ -178,6 +185,7 @@ TEST(Driver, ModuleEndingsAndReports) {
     EXPECT_EQ(std::filesystem::exists(dd.file("a.vif.doc")), c.target);
     EXPECT_FALSE(std::filesystem::exists(dd.file("vdErrMsg.333")));
     EXPECT_EQ(dd.files().size(), c.target ? 2u : 1u);
+    EXPECT_EQ(dd.temps(), std::vector<std::string>{});
   }
   DriverDir dd;
   std::filesystem::copy_file(progData("examples.vif"), dd.file("a.vif"));
@@ -208,20 +216,25 @@ TEST(Driver, ResponseFileGivesEachModuleACommandFile) {
             "cp \"$(sed -n 1p \"$f\")\" \"$(sed -n 2p \"$f\")\"");
   std::filesystem::copy_file(progData("examples.vif"), dd.file("a.vif"));
   writeFile(dd.file("resp"), "-p\n  " + dd.mods + "  \n\n-im\nfromzz\n-om\ntocode\na.vif\n");
-  KitRun r = runKit("convdriver", {"@resp"}, dd.d.path);
+  KitRun r = runKit("convdriver", {"@resp"}, dd.d.path, {"TMPDIR=" + dd.tmp});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(readFile(dd.file("a.vif.doc")), listingOf("examples", dd.file("a.vif.doc")));
   std::string log = readFile(dd.file("args.log"));
-  std::string cmd = log.substr(2, log.find('\n') - 2);
-  EXPECT_EQ(log.substr(0, 2 + dd.file("vdtmp").size() + 1), "1 @" + dd.file("vdtmp"));
+  std::string cmd = log.substr(3, log.find('\n') - 3);
+  // The command file lies in the conversion's own directory in TMPDIR.
+  std::string own = cmd.substr(0, cmd.rfind('/'));
+  EXPECT_EQ(own.substr(0, dd.tmp.size() + 4), dd.tmp + "/vdf");
+  EXPECT_EQ(log.substr(0, 3), "1 @");
+  EXPECT_EQ(cmd.substr(own.size(), 6), "/vdtmp");
   EXPECT_EQ(cmd.substr(cmd.size() - 4), ".cmd");
   std::string rest = log.substr(log.find('\n') + 1);
   EXPECT_EQ(rest.substr(0, rest.find('\n')), dd.file("a.vif"));
   // Display 0, the option "1" (an unknown module is of family 0, tocode of 6), the
   // reserved position, the temporary directory.
-  EXPECT_NE(rest.find("\n0\n1\n0\n" + dd.d.path + "\n"), std::string::npos) << rest;
-  EXPECT_FALSE(std::filesystem::exists(cmd.substr(1)));
+  EXPECT_NE(rest.find("\n0\n1\n0\n" + own + "\n"), std::string::npos) << rest;
+  EXPECT_FALSE(std::filesystem::exists(cmd));
   EXPECT_EQ(dd.files(), (std::vector<std::string>{"a.vif", "a.vif.doc", "args.log", "resp"}));
+  EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
 TEST(Driver, ErrorLockReportsIntoTheLockFile) {
@@ -265,6 +278,7 @@ TEST(Driver, RemovesOnlyTheSideFilesOfItsOwnRun) {
   writeFile(dd.file("a.il"), vifHead());
   EXPECT_EQ(dd.drive({"-im", "fromil", "-om", "tofr", "a.il"}).status, 0);
   EXPECT_EQ(dd.files(), (std::vector<std::string>{"a.il", "a.il.doc", "vdimage.7", "vdimage.notes"}));
+  EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
 TEST(Driver, FontFilterInTheChain) {
@@ -283,12 +297,13 @@ TEST(Driver, FontFilterInTheChain) {
 
 TEST(Driver, TerminationStopsTheModuleAndCleansUp) {
   DriverDir dd;
-  dd.script("fromzz", "touch \"$6/started\"; exec sleep 30");
+  dd.script("fromzz", "touch \"$6/mine\" \"$(dirname \"$0\")/../started\"; exec sleep 30");
   writeFile(dd.file("a.vif"), vifHead());
   std::string driver = binDir() + "/convdriver";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dd.d.path.c_str()) != 0) _exit(127);
+    setenv("TMPDIR", dd.tmp.c_str(), 1);
     execl(driver.c_str(), driver.c_str(), "-p", dd.mods.c_str(), "-im", "fromzz", "-om", "tocode", "a.vif",
           static_cast<char*>(nullptr));
     _exit(127);
@@ -303,6 +318,7 @@ TEST(Driver, TerminationStopsTheModuleAndCleansUp) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
   EXPECT_EQ(dd.files(), (std::vector<std::string>{"a.vif", "started"}));
+  EXPECT_EQ(dd.temps(), std::vector<std::string>{});
 }
 
 }  // namespace

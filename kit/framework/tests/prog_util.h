@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,13 +28,16 @@ inline std::string binDir() {
 inline std::string progData(const std::string& name) { return std::string(KV_TEST_DATA) + "/prog/" + name; }
 
 // Runs `path` with `args` in `cwd`; `env` entries (NAME=value) are added to the
-// environment, an entry "NAME" alone removes that variable.
+// environment, an entry "NAME" alone removes that variable. With `asUser` the
+// program runs as that user (and group of the same number), without other groups.
 inline KitRun runProgram(const std::string& path, const std::vector<std::string>& args, const std::string& cwd,
-                         const std::vector<std::string>& env = {}) {
+                         const std::vector<std::string>& env = {}, uid_t asUser = uid_t(-1)) {
   char outName[] = "/tmp/kitprogoutXXXXXX", errName[] = "/tmp/kitprogerrXXXXXX";
   int outFd = mkstemp(outName), errFd = mkstemp(errName);
   pid_t pid = fork();
   if (pid == 0) {
+    if (asUser != uid_t(-1) && (setgroups(0, nullptr) != 0 || setgid(gid_t(asUser)) != 0 || setuid(asUser) != 0))
+      _exit(126);
     if (chdir(cwd.c_str()) != 0) _exit(127);
     dup2(outFd, 1);
     dup2(errFd, 2);
@@ -62,8 +66,8 @@ inline KitRun runProgram(const std::string& path, const std::vector<std::string>
 
 // Runs a kit program of the build.
 inline KitRun runKit(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
-                     const std::vector<std::string>& env = {}) {
-  return runProgram(binDir() + "/" + prog, args, cwd, env);
+                     const std::vector<std::string>& env = {}, uid_t asUser = uid_t(-1)) {
+  return runProgram(binDir() + "/" + prog, args, cwd, env, asUser);
 }
 
 // Stream building: the head of a stream of program `prog`, records and text.

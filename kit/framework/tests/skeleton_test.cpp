@@ -54,9 +54,10 @@ TEST(Skeleton, ResponseFileArguments) {
 TEST(Skeleton, DisplayLevelErrorLockAndTempDir) {
   ScratchDir d;
   writeFile(d.file("s"), "");
-  run(d, "KIT_ACTION=args", "s t l 4 '' /tmp/x");
+  std::filesystem::create_directory(d.file("x"));
+  run(d, "KIT_ACTION=args", "s t l 4 '' " + d.file("x"));
   EXPECT_EQ(readFile(d.file("t")).substr(readFile(d.file("t")).rfind('\n', readFile(d.file("t")).size() - 2) + 1),
-            "0 1 /tmp/x\n");
+            "0 1 " + d.file("x") + "\n");
   run(d, "KIT_ACTION=args VDDEBUG=3", "s t 0");
   EXPECT_NE(readFile(d.file("t")).find("\n3 0 "), std::string::npos);
   run(d, "KIT_ACTION=args TMPDIR=/var/tmp", "s t 7x");
@@ -89,6 +90,20 @@ TEST(Skeleton, CodeZeroReportLetsTheRunFinishWithStatus24) {
   r = run(d, "'KIT_ACTION=report 0' KIT_TEXT=first KIT_TEXT2=second", "s t 0");
   EXPECT_EQ(r.status, VD_ERR_MSGFILE);
   EXPECT_EQ(readFile(d.file(kVdMsgFileName)), "7\nsecond");
+}
+
+// The message file's name in a shared folder is no way to write another file: a
+// link planted there is neither written through nor read and removed.
+TEST(Skeleton, ReportsGoThroughNoLinkAtTheMessageFilesName) {
+  ScratchDir d;
+  writeFile(d.file("s"), "body");
+  writeFile(d.file("victim"), "9\nplanted");
+  std::filesystem::create_symlink("victim", d.file(kVdMsgFileName));
+  ProgRun r = run(d, "'KIT_ACTION=report 5' 'KIT_TEXT=the report'", "s t");
+  EXPECT_EQ(r.status, VD_ERR_MSGFILE);
+  EXPECT_EQ(r.err.find("planted"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(d.file("victim")), "9\nplanted");
+  EXPECT_TRUE(std::filesystem::is_symlink(d.file(kVdMsgFileName)));
 }
 
 TEST(Skeleton, ErrorLockFile) {

@@ -419,7 +419,7 @@ TEST(Fromkv4Malformed, PicturesFailCleanly) {
     ScratchDir d;
     Listing l = convertIn(d, doc(inset("g"), c.object));
     EXPECT_LT(l.status, 128) << c.what << l.err;
-    EXPECT_TRUE(std::filesystem::exists(d.file("out.vif"))) << c.what;
+    EXPECT_EQ(std::filesystem::exists(d.file("out.vif")), l.status == 0) << c.what;  // a failing run makes none
   }
 }
 

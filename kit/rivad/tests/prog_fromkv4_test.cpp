@@ -83,11 +83,10 @@ TEST(Fromkv4Head, FileCheckAndScannerCases) {
   }
 }
 
-TEST(Fromkv4Head, RefusedDocumentsWriteOnlyTheStreamHead) {
+TEST(Fromkv4Head, RefusedDocumentsLeaveNoStream) {
   Listing l = convert("*BEGIN RIVAD VERSION=399\n<Corvex Dedir>\n" + kNormal + "<start_flow>\n<T \"x\">\n");
   EXPECT_EQ(l.status, 24);
-  EXPECT_FALSE(has(l, "{FORMDEF  = \"Normal\"}"));
-  EXPECT_TRUE(has(l, "{FONTSIZE = 1000}"));
+  EXPECT_TRUE(l.lines.empty()) << l.text;  // a failing run makes no target
 }
 
 TEST(Fromkv4Prefix, StylesInheritWaitAndSeriesLevels) {

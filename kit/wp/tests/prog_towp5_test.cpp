@@ -160,7 +160,8 @@ TEST(Readers, AttributesNotesHeadersAndFooters) {
 TEST(Chain, DriverDefaultIsVersionFive) {
   Chain c;
   EXPECT_EQ(readFile(c.convert(dataFile("letter.vif"), ""))[11], 0);
-  EXPECT_EQ(readFile(c.convert(dataFile("letter.vif"), "W51")), "") << "graphics only: no document";
+  std::filesystem::remove(c.d.file("letter.vif.doc"));  // an empty result would leave it as it was
+  EXPECT_FALSE(std::filesystem::exists(c.convert(dataFile("letter.vif"), "W51"))) << "graphics only: no document";
 }
 
 TEST(Chain, MalformedStreamsFailWithTheKitsError) {

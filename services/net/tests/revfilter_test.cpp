@@ -194,7 +194,10 @@ TEST_F(RevFilter, FailedRequestsAnswerWithTheirError) {
       {Request(input, "/dev/full"), 10252 + ENOSPC, "Error writing output file"},
       {Request(dir / "missing.ks", dir / "o2"), 1, "Error in opening input file"},
       {Request(input, dir / "no/such/dir"), 1, "Error in opening outfile file"},
+      {Request(dir / "empty.ks", dir / "kept"), 1, "Problems encountered in filter. Aborting"},
   };
+  WriteFile(dir / "empty.ks", "");
+  WriteFile(dir / "kept", "a file that was there");
   for (Case& c : cases) {
     int code = 0;
     const char* text = nullptr;
@@ -207,6 +210,7 @@ TEST_F(RevFilter, FailedRequestsAnswerWithTheirError) {
   }
   EXPECT_TRUE(fs::exists("/dev/full"));
   EXPECT_FALSE(fs::exists(dir / "o1"));
+  EXPECT_TRUE(fs::exists(dir / "kept"));  // a failing request removes only an output it made
 }
 
 TEST(RevDumpParts, ProgramNamesCellReferencesAndFolding) {

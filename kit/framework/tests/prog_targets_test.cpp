@@ -1,0 +1,215 @@
+// What the kit's programs do to the file they are told to write: a device or a
+// FIFO is written and stays what it was, a link stays a link, a file that exists
+// is replaced only by a good run (and keeps its mode and group), a file the user
+// may not write is refused, and nothing is left behind in the target's folder or
+// in the temporary directory. Each row runs every program that writes a target
+// through the framework: the output modules and the copy filters.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "prog_util.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct Prog {
+  const char* name;
+  const char* option;  // position 4
+};
+const Prog kProgs[] = {{"tokv4", "d420"}, {"towp5", "50"},     {"towp6", "70"},     {"tocode", ""},
+                       {"fromvif", "0"},  {"cpagein", "437"}, {"cpageout", "437"}, {"fontswap", ""}};
+
+std::string stream() { return vifHead() + vifByte(0xD6, 0) + "Hellotarget\r"; }
+
+// The output of a run: every program carries the text over (the writers also
+// name the target and the time, so outputs of two runs differ).
+bool wrote(const std::string& out) { return out.find("Hellotarget") != std::string::npos; }
+
+struct Place {
+  ScratchDir d;
+  std::string tmp;
+  Place() {
+    tmp = d.file("tmp");
+    std::filesystem::create_directory(tmp);
+    writeFile(d.file("in.vif"), stream());
+  }
+  KitRun run(const Prog& p, const std::string& source, const std::string& target, uid_t as = uid_t(-1)) const {
+    std::vector<std::string> args = {source, target, "1"};
+    if (*p.option) args.push_back(p.option);
+    return runKit(p.name, args, d.path, {"TMPDIR=" + tmp}, as);
+  }
+  // The files of the scratch folder, without the temporary directory.
+  std::vector<std::string> files() const {
+    std::vector<std::string> n = dirNames(d.path);
+    std::erase(n, "tmp");
+    return n;
+  }
+};
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(Targets, EveryKindOfTargetForEveryProgram) {
+  const bool root = geteuid() == 0;
+  for (const Prog& p : kProgs) {
+    SCOPED_TRACE(p.name);
+    Place pl;
+    // A good run onto a new name.
+    KitRun r = pl.run(p, "in.vif", "new.out");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(wrote(readFile(pl.d.file("new.out"))));
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(statOf(pl.d.file("new.out")).st_mode & 07777, 0666 & ~mask);
+    std::filesystem::remove(pl.d.file("new.out"));
+
+    Place* at = nullptr;  // the row's own scratch folder
+    struct Row {
+      const char* what;
+      bool needsRoot;
+      std::function<void()> test;
+    } rows[] = {
+        {"character device", true,
+         [&] {
+           std::string dev = at->d.file("null");
+           ASSERT_EQ(mknod(dev.c_str(), S_IFCHR | 0620, makedev(1, 3)), 0);
+           chmod(dev.c_str(), 0620);
+           EXPECT_EQ(at->run(p, "in.vif", dev).status, 0);
+           struct stat st = statOf(dev);
+           EXPECT_TRUE(S_ISCHR(st.st_mode));
+           EXPECT_EQ(st.st_mode & 07777, 0620u);
+           EXPECT_EQ(st.st_rdev, makedev(1, 3));
+           EXPECT_EQ(at->files(), (Names{"in.vif", "null"}));
+         }},
+        {"FIFO with a reader", false,
+         [&] {
+           std::string fifo = at->d.file("fifo"), got = at->d.file("got");
+           ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+           pid_t reader = fork();
+           if (reader == 0) {
+             int in = open(fifo.c_str(), O_RDONLY), out = open(got.c_str(), O_WRONLY | O_CREAT, 0600);
+             char buf[4096];
+             for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;)
+               if (write(out, buf, size_t(n)) != n) _exit(1);
+             _exit(0);
+           }
+           KitRun run = at->run(p, "in.vif", fifo);
+           // A program that never opened the FIFO leaves the reader waiting: an
+           // open of our own ends its wait.
+           int unblock = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+           if (unblock >= 0) close(unblock);
+           waitpid(reader, nullptr, 0);
+           EXPECT_EQ(run.status, 0) << run.err;
+           EXPECT_TRUE(wrote(readFile(got)));
+           EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+         }},
+        {"link to a file", false,
+         [&] {
+           writeFile(at->d.file("file.out"), "old");
+           std::filesystem::create_symlink("file.out", at->d.file("link"));
+           EXPECT_EQ(at->run(p, "in.vif", "link").status, 0);
+           EXPECT_EQ(std::filesystem::read_symlink(at->d.file("link")), "file.out");
+           EXPECT_TRUE(wrote(readFile(at->d.file("file.out"))));
+           EXPECT_EQ(at->files(), (Names{"file.out", "in.vif", "link"}));
+         }},
+        {"dangling link", false,
+         [&] {
+           std::filesystem::create_symlink("made.out", at->d.file("dangling"));
+           EXPECT_EQ(at->run(p, "in.vif", "dangling").status, 0);
+           EXPECT_TRUE(std::filesystem::is_symlink(at->d.file("dangling")));
+           EXPECT_TRUE(wrote(readFile(at->d.file("made.out"))));
+         }},
+        {"existing file keeps its mode and group", true,
+         [&] {
+           std::string old = at->d.file("old.out");
+           writeFile(old, "old");
+           ASSERT_EQ(chmod(old.c_str(), 0640), 0);
+           ASSERT_EQ(chown(old.c_str(), uid_t(-1), gid_t(kNobody)), 0);
+           EXPECT_EQ(at->run(p, "in.vif", "old.out").status, 0);
+           EXPECT_TRUE(wrote(readFile(old)));
+           struct stat st = statOf(old);
+           EXPECT_EQ(st.st_mode & 07777, 0640u);
+           EXPECT_EQ(st.st_gid, gid_t(kNobody));
+           EXPECT_EQ(at->files(), (Names{"in.vif", "old.out"}));
+         }},
+        {"failing module keeps the old content", false,
+         [&] {
+           // A directory as the source: opened, then every read fails.
+           std::filesystem::create_directory(at->d.file("src"));
+           writeFile(at->d.file("old.out"), "old");
+           EXPECT_NE(at->run(p, "src", "old.out").status, 0);
+           EXPECT_EQ(readFile(at->d.file("old.out")), "old");
+           EXPECT_EQ(at->files(), (Names{"in.vif", "old.out", "src"}));
+         }},
+        {"read-only file of an ordinary user", true,
+         [&] {
+           std::string ro = at->d.file("ro.out");
+           writeFile(ro, "old");
+           ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
+           for (const std::string& f : {at->d.path, at->tmp, ro, at->d.file("in.vif")})
+             ASSERT_EQ(chown(f.c_str(), kNobody, gid_t(kNobody)), 0);
+           KitRun run = at->run(p, "in.vif", "ro.out", kNobody);
+           EXPECT_NE(run.status, 0);
+           EXPECT_NE(run.err.find("Error trying to create target file."), std::string::npos) << run.err;
+           EXPECT_EQ(readFile(ro), "old");
+           EXPECT_EQ(statOf(ro).st_mode & 07777, 0444u);
+           EXPECT_EQ(at->files(), (Names{"in.vif", "ro.out"}));
+         }},
+    };
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.what);
+      if (row.needsRoot && !root) continue;  // mknod, chown and a second user need root
+      Place fresh;
+      at = &fresh;
+      row.test();
+      EXPECT_EQ(dirNames(fresh.tmp), Names{});
+    }
+  }
+}
+
+// A run that writes nothing leaves an existing target as it was and makes no file
+// for a new name (the skeleton's program copying an empty source).
+TEST(Targets, EmptyResultCreatesAndReplacesNothing) {
+  Place pl;
+  writeFile(pl.d.file("empty"), "");
+  writeFile(pl.d.file("old.out"), "old");
+  for (const char* target : {"old.out", "new.out"}) {
+    SCOPED_TRACE(target);
+    KitRun r = runProgram(std::string(KV_BIN_DIR) + "/kit_testprog", {"empty", target, "0"}, pl.d.path,
+                          {"TMPDIR=" + pl.tmp, "KIT_ACTION=copy"});
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(readFile(pl.d.file("old.out")), "old");
+  EXPECT_EQ(pl.files(), (Names{"empty", "in.vif", "old.out"}));
+  EXPECT_EQ(dirNames(pl.tmp), Names{});
+}
+
+// The driver hands its target to the output module as it is: a device stays a
+// device, and the chain leaves nothing in the target's folder or in TMPDIR.
+TEST(Targets, DriverChainOntoADevice) {
+  if (geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+  Place pl;
+  KitChain chain({"fromvif", "tokv4", "towp5", "towp6"});
+  std::string dev = pl.d.file("null");
+  ASSERT_EQ(mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  for (const char* out : {"tokv4", "towp5", "towp6"}) {
+    SCOPED_TRACE(out);
+    KitRun r = runKit("convdriver", {"-p", chain.mods, "-im", "fromvif", "-om", out, "-o", dev, "in.vif"}, pl.d.path,
+                      {"TMPDIR=" + pl.tmp});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(S_ISCHR(statOf(dev).st_mode));
+    EXPECT_EQ(pl.files(), (Names{"in.vif", "null"}));
+    EXPECT_EQ(dirNames(pl.tmp), Names{});
+  }
+}
+
+}  // namespace
