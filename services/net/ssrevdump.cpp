@@ -295,19 +295,17 @@ std::string Formatted(const char* format, ...) {
 
 }  // namespace
 
-void ResetFilterState(RevFilterState& s) {
-  if (s.in) std::fclose(s.in);
-  if (s.out) std::fclose(s.out);
-  s = RevFilterState();
-}
-
 void AbandonOutput(RevFilterState& s) {
   if (s.in) std::fclose(s.in);
   s.in = nullptr;
-  if (s.out) std::fclose(s.out);
   s.out = nullptr;
-  if (s.outIsFile) unlink(s.outPath.c_str());
-  s.outIsFile = false;
+  if (s.outOpen) KvSafeAbort(&s.outTarget);
+  s.outOpen = false;
+}
+
+void ResetFilterState(RevFilterState& s) {
+  AbandonOutput(s);
+  s = RevFilterState();
 }
 
 int ParseProgName(const std::string& name) {
@@ -536,25 +534,24 @@ void DumpAllEmptyCells(RevFilterState& s) {
 void FilterSpreadsheetDump(RevFilterState& s) {
   s.in = std::fopen(s.inPath.c_str(), "r");
   if (!s.in) Fail(s, "Error in opening input file");
-  // Only an output that this request creates is removed after a failure: a file
-  // that was there (a device, a user's file) stays.
-  int fd = open(s.outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  s.outIsFile = fd >= 0;
-  if (fd < 0 && errno == EEXIST) fd = open(s.outPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  s.out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-  if (!s.out && fd >= 0) close(fd);
-  if (!s.out) Fail(s, "Error in opening outfile file");
+  // A file that was there keeps its mode; the rewritten dump is made again from its
+  // source, so the rename does not wait for the disk.
+  struct stat st {};
+  const mode_t mode = stat(s.outPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : KvNewFileMode();
+  if (KvSafeBegin(s.outPath, mode, &s.outTarget, false).stage != KV_REPLACE_OK)
+    Fail(s, "Error in opening outfile file");
+  s.outOpen = true;
+  s.out = s.outTarget.stream;
   std::setvbuf(s.in, nullptr, _IOFBF, 1 << 16);
   std::setvbuf(s.out, nullptr, _IOFBF, 1 << 16);
   RewriteDump(s);
   std::fclose(s.in);
   s.in = nullptr;
-  FILE* out = s.out;
   s.out = nullptr;
-  const bool flushed = std::fflush(out) == 0;
-  const int err = errno;
-  if (std::fclose(out) != 0 || !flushed) {
-    if (!flushed) errno = err;
+  s.outOpen = false;
+  const KvReplaceResult r = KvSafeCommit(&s.outTarget);
+  if (r.stage != KV_REPLACE_OK) {
+    errno = r.err ? r.err : EIO;
     WriteFailed(s);
   }
 }

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kvsafefile.h"
 #include "kvvalue.h"
 
 // One cell position: plate, column and row, all 0-based.
@@ -46,7 +47,10 @@ struct RevFilterState {
   std::string inBuf, outBuf;  // read ahead of the input, not yet written output
   size_t inBufPos = 0;
   bool inEof = false;
-  bool outIsFile = false;   // the request made the output: it is removed after a failure
+  // The output as a safe save: a regular file is replaced only when the request ends
+  // well, so a failure leaves what was there (or nothing, for a new name).
+  KvSafeWriter outTarget;
+  bool outOpen = false;
   int outColumn = 0;
   int32_t encoding = 1;     // of the input's body
   int32_t outEncoding = 1;

@@ -210,7 +210,13 @@ TEST_F(RevFilter, FailedRequestsAnswerWithTheirError) {
   }
   EXPECT_TRUE(fs::exists("/dev/full"));
   EXPECT_FALSE(fs::exists(dir / "o1"));
-  EXPECT_TRUE(fs::exists(dir / "kept"));  // a failing request removes only an output it made
+  // A failing request leaves a file that was there as it was, and makes no new one.
+  EXPECT_EQ(ReadAll(dir / "kept"), "a file that was there");
+  EXPECT_FALSE(fs::exists(dir / "o2"));
+  for (const auto& e : fs::directory_iterator(dir.path))
+    if (e.is_regular_file()) {
+      EXPECT_NE(e.path().filename().string().rfind("tm", 0), 0u) << e.path() << " left";
+    }
 }
 
 TEST(RevDumpParts, ProgramNamesCellReferencesAndFolding) {
