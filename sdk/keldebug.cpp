@@ -6,7 +6,7 @@
 #include "keldebug.h"
 
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -35,20 +35,36 @@ std::string WithCount(const char* text, int count) {
   return s;
 }
 
-std::string Number(double v) {
+// "%.15g" and "%d", without the cost of a format string.
+void AppendNumber(std::string* out, double v) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*g", 15, v);
-  return text;
+  auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
+  out->append(text, r.ptr);
+}
+void AppendNumber(std::string* out, int32_t v) {
+  char text[16];
+  auto r = std::to_chars(text, text + sizeof text, v);
+  out->append(text, r.ptr);
+}
+
+void AppendQuoted(std::string* q, std::string_view text) {
+  q->reserve(q->size() + text.size() + 2);
+  *q += '"';
+  for (char c : text) {
+    switch (c) {
+      case '\n': *q += "\\n"; break;
+      case '"': *q += "\\\""; break;
+      case '\\': *q += "\\\\"; break;
+      default: *q += c;
+    }
+  }
+  *q += '"';
 }
 
 // What follows the name of a value that is no array.
 std::string Body(KelData d) {
   d = Unmark(d);
-  if (KvIsNullWord(d)) return "null";
-  if (KvIsImmediate(d)) return Number(KvImmediateValue(d));
   switch (KvTypeCode(d)) {
-    case KV_TYPE_NUMBER: return Number(reinterpret_cast<const KelNumberRec*>(d)->value);
-    case KV_TYPE_STRING: return KelQuoter(reinterpret_cast<const KelStringRec*>(d)->text);
     case KV_TYPE_OBJECT: {
       KelObjectView view = KelViewObject(d);
       switch (view.state) {
@@ -65,6 +81,22 @@ std::string Body(KelData d) {
     default: break;
   }
   return Tr("Datatype cannot be displayed");
+}
+
+// Appends the text of a value that is no array; the common kinds without a copy.
+void AppendBody(std::string* out, KelData d) {
+  d = Unmark(d);
+  if (KvIsNullWord(d)) {
+    *out += "null";
+  } else if (KvIsImmediate(d)) {
+    AppendNumber(out, KvImmediateValue(d));
+  } else if (KvTypeCode(d) == KV_TYPE_NUMBER) {
+    AppendNumber(out, reinterpret_cast<const KelNumberRec*>(d)->value);
+  } else if (KvTypeCode(d) == KV_TYPE_STRING) {
+    AppendQuoted(out, reinterpret_cast<const KelStringRec*>(d)->text);
+  } else {
+    *out += Body(d);
+  }
 }
 
 // The entry of the formats list for a format name, or null.
@@ -160,20 +192,21 @@ void Tidy(std::string* line) {
   if (line->size() > size_t(kTidyLimit)) return;
   size_t nameEnd = line->find(" = ");
   if (nameEnd == std::string::npos) nameEnd = line->size();
-  std::string out;
-  out.reserve(line->size());
+  if (line->find('\\') >= nameEnd) return;
+  // In place: the tidied name is never longer.
+  std::string& s = *line;
+  size_t w = 0;
   for (size_t i = 0; i < nameEnd; ++i) {
-    if (line->compare(i, 4, "\\]\\[") == 0 && i + 4 <= nameEnd) {
-      out += ',';
+    if (s.compare(i, 4, "\\]\\[") == 0 && i + 4 <= nameEnd) {
+      s[w++] = ',';
       i += 3;
-    } else if ((*line)[i] == '\\' && i + 1 < nameEnd && ((*line)[i + 1] == '[' || (*line)[i + 1] == ']')) {
-      out += (*line)[++i];
+    } else if (s[i] == '\\' && i + 1 < nameEnd && (s[i + 1] == '[' || s[i + 1] == ']')) {
+      s[w++] = s[++i];
     } else {
-      out += (*line)[i];
+      s[w++] = s[i];
     }
   }
-  out.append(*line, nameEnd, std::string::npos);
-  *line = std::move(out);
+  s.erase(w, nameEnd - w);
 }
 
 }  // namespace
@@ -193,22 +226,19 @@ KelObjectView KelViewObject(KelData object) {
 
 std::string KelQuoter(std::string_view text) {
   std::string q;
-  q.reserve(text.size() + 2);
-  q += '"';
-  for (char c : text) {
-    switch (c) {
-      case '\n': q += "\\n"; break;
-      case '"': q += "\\\""; break;
-      case '\\': q += "\\\\"; break;
-      default: q += c;
-    }
-  }
-  q += '"';
+  AppendQuoted(&q, text);
   return q;
 }
 
 std::string kelBottomItem(const std::string& name, KelData value) {
-  return name.empty() ? Body(value) : name + " = " + Body(value);
+  std::string line;
+  line.reserve(name.size() + 24);
+  if (!name.empty()) {
+    line = name;
+    line += " = ";
+  }
+  AppendBody(&line, value);
+  return line;
 }
 
 const char* kelGetFormatElementName(KelData formats, const char* formatName, int index) {
