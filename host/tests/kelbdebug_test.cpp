@@ -134,6 +134,7 @@ TEST_F(DebugFuncs, FramesVariablesAndStopStatusOfTheDebuggedRun) {
   macro.function = "MAIN";
   macro.line = 40;
   macro.file = "/m/main.am";
+  macro.variables["TOTAL"] = KelHeldData(KvMakeFloatData(2.5));
 
   // Nothing is followed yet.
   EXPECT_EQ(Result(Args("ii", 8, 0)), KV_NULL);
@@ -168,6 +169,7 @@ TEST_F(DebugFuncs, FramesVariablesAndStopStatusOfTheDebuggedRun) {
       {"P[2][n]", 0, {"*print P([2][N]) in get method AREA@ in object ``Box''", "P[2,1] = 8"}},
       {"q", 0, {"No variable 'Q' in get method AREA@ in object ``Box''"}},
       {"P", 1, {"No variable 'P' in macro MAIN"}},
+      {"total", 1, {"*print TOTAL in macro MAIN", "TOTAL = 2.5"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Texts(Result(Args("isi", 14, c.expression, c.frame))), c.lines) << c.expression;
   method.kind = KEL_FRAME_SET_METHOD;

@@ -147,8 +147,10 @@ TEST(KelDescribe, ElementsAreNamedByIndexAndTidied) {
   KelData a = Nested();
   EXPECT_EQ(Lines("A", a), (Strings{"A[0] = 1", "A[2,0] = 2", "A[2,1,0] = 3", "A[2,1,1] = 4", "A[3] = \"x\""}));
   EXPECT_EQ(Lines("", a)[1], "[2,0] = 2");
-  EXPECT_TRUE(Lines("E", KvMakeArray(0)).empty());
   KvFreeData(a);
+  KelData empty = KvMakeArray(0);
+  EXPECT_TRUE(Lines("E", empty).empty());
+  KvFreeData(empty);
 
   // A value's own brackets and backslashes are not tidied.
   KelData s = KvAddStrToArray(KvMakeArray(0), 0, "\\]\\[");
