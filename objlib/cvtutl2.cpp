@@ -4,8 +4,11 @@
 #include "cvtutl2.h"
 
 #include <cstring>
+#include <utility>
 
 #include "gedoc.h"
+#include "kvdisplaypix.h"
+#include "kvfont.h"
 
 namespace {
 
@@ -56,6 +59,9 @@ void disposeData(GE* ge, thing* t, int deep) {
       freePath(ge, &im->corners);
       gfree(ge, im->pixels);
       gfree(ge, im->mask);
+      // The cached images belong to the host, which made them for this picture.
+      for (void*& handle : im->pictureHandle) free_java_image(std::exchange(handle, nullptr));
+      for (void*& image : im->displayImage) free_sys_image(Dpy, static_cast<GdkImage*>(std::exchange(image, nullptr)));
       gfree(ge, im->epsText);
       disposeCMap(ge, t);
       break;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kelbdata.h"
+#include "kelbdebug.h"
 #include "kvhostsvc.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr KelBuiltin kBuiltins[] = {
     {"KelbArraySize", KelbArraySize},
     {"KelbBinarySize", KelbBinarySize},
+    {"KelbDebugFuncs", KelbDebugFuncs},
     {"KelbIsArray", KelbIsArray},
     {"KelbIsBinary", KelbIsBinary},
     {"KelbIsEntry", KelbIsEntry},

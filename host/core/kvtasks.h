@@ -5,7 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "kvvalue.h"
 
 constexpr int MAX_PIDS = 100;
 
@@ -52,3 +57,111 @@ int32_t KvFindLargeWindowId(int window);
 // The host sets kvRunningTask while it runs a task's work.
 extern int kvRunningTask;
 int THIMpid();
+
+// ---- the macro debugger's state of the tasks ------------------------------------------
+// The host runs no interpreter of its own: a macro layer that embeds one (installed
+// with KelSetInterpreter), or a test, fills a task's debug record when its run stops
+// and takes the responses queued there; the debugger's primitives below read and
+// change that state. A task's breakpoints and debug record start empty with the task
+// and go with it; slot 0 outside any task is the host's own.
+
+// A value the debugger state owns, freed with it.
+class KelHeldData {
+public:
+  KelHeldData() = default;
+  explicit KelHeldData(KelData d) : d_(d) {}
+  KelHeldData(KelHeldData&& other) noexcept : d_(other.release()) {}
+  KelHeldData& operator=(KelHeldData&& other) noexcept;
+  ~KelHeldData();
+  KelData get() const { return d_; }
+  KelData release() {
+    KelData d = d_;
+    d_ = KV_NULL;
+    return d;
+  }
+
+private:
+  KelData d_ = KV_NULL;
+};
+
+struct KelBreakPoint {
+  std::string function;
+  int line = 0;
+  KelHeldData condition;  // a copy of the condition; null for none
+};
+
+// What a frame runs: a macro, or the get or set method of its object.
+enum : int { KEL_FRAME_MACRO = 0, KEL_FRAME_GET_METHOD = 1, KEL_FRAME_SET_METHOD = 2 };
+
+struct KelDebugFrame {
+  std::string function;
+  int line = 0;
+  std::string file;
+  int kind = KEL_FRAME_MACRO;
+  // The frame's context objects by reference (an object's handle), null for none;
+  // a method frame's object is the first.
+  KelHeldData objects[2];
+  std::map<std::string, KelHeldData> variables;  // by upper-case name
+  KelHeldData formats;  // the run's formats list, for showing its arrays' elements
+};
+
+struct KelDebugRecord {
+  bool waiting = false;  // the run waits for the debugger's response
+  bool stopped = false;
+  std::vector<KelDebugFrame> frames;  // frame 0 is where the run stopped, then its callers
+  std::string runToFile;  // the target of KelDbgExecuteToHere; empty for none
+  int runToLine = 0;
+  std::deque<int> responses;  // handed by the debugger, taken by the run in order
+};
+
+// The debug record of a task's slot; null for a number outside 0..MAX_PIDS-1.
+KelDebugRecord* KelTaskDebugRecord(int pid);
+// The task whose run the debugger follows; -1 for none (also once that task ends).
+void KelSetDebuggedTask(int pid);
+int KelDebuggedTask();
+// The number of the running task with that unique id, or -1.
+int KvTaskOfUid(int32_t uid);
+
+// Attaching: the debugger is attached from KelAttachDebugger (which answers 1) until
+// KelDetachDebugger.
+int KelAttachDebugger();
+void KelDetachDebugger();
+bool KelDebuggerAttached();
+
+// Breakpoints of the running task. Setting takes a copy of the condition and answers
+// 1, or 0 for an empty function name or a line below 1; setting one where one is
+// already replaces its condition. Clearing answers 1, or 0 when none is there.
+int KelSetBreakPoint(const char* function, int line, KelData condition);
+int KelClrBreakPoint(const char* function, int line);
+void KelClrAllBreaks();
+// A task's breakpoints in the order they were set; empty for an illegal number.
+const std::vector<KelBreakPoint>& KelTaskBreakPoints(int pid);
+// With a non-zero flag the running task's run stops on entering the function; with 0
+// it no longer does. 1, or 0 for an empty name or a function that was not set.
+int KelDbgStopInFunc(const char* function, int flag);
+// The functions a task's run stops in.
+const std::vector<std::string>& KelTaskStopFunctions(int pid);
+
+// Whether a macro error stops the debugged run.
+void KelSetErrorBreak(int flag);
+bool KelGetErrorBreak();
+
+// The events recorded for the debugger, in order, as an array of their codes
+// (borrowed; null before the first).
+void KelRecord(int event);
+KelData KelRecordedEvents();
+
+// Hands a response to the task with that unique id: 1 when it was queued, 0 when no
+// task has the id or the task is not waiting for the debugger.
+int KelDebugResponse(int32_t uid, int response);
+// Sets where the run of the task with that unique id is to stop: 1, or 0 when no task
+// has the id, the file is empty or the line is below 1.
+int KelDbgExecuteToHere(int32_t uid, const char* file, int line);
+// A frame of the debugged run; null without a debugged task or such a frame.
+const KelDebugFrame* KelWhereBreakFrame(int frame);
+// A variable in a frame of the debugged run, by name in any case: true with the value
+// (borrowed) and the frame's formats list (borrowed, null for none), false when there
+// is no such variable. Either out-parameter may be null.
+bool KelFetchVar(const char* name, int frame, KelData* value, KelData* formats);
+// Whether the debugged run is stopped.
+bool KelDbgGetStopStatus();

@@ -1,6 +1,15 @@
-// The display's pixels as the embedding program set them up.
+// The display's pixels as the embedding program set them up, and the release of the
+// images the host caches for a picture.
 #include "kvdisplaypix.h"
 
 #include "kvfont.h"
+#include "kvhostsvc.h"
+#include "kvutils.h"
 
 unsigned long KvGetForegroundPixel(void*) { return WidgetBlackpixel; }
+
+void free_sys_image(Display*, GdkImage* image) {
+  if (image) kvDestroyImage(image);
+}
+
+void free_java_image(void* handle) { THIMpid_free(handle); }

@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "kvhostsvc.h"
 #include "kvvalue.h"
 
 namespace {
@@ -70,7 +71,7 @@ thing* image(GE* ge, int map) {
   d->epsText = static_cast<char*>(gloc(ge, 4));
   std::memcpy(d->epsText, "eps", 4);
   d->cmapNumber = map;
-  d->displayImage[0] = d;  // a platform handle: never copied
+  d->pictureHandle[0] = THIMpid_alloc(8);  // a host handle: never copied
   return t;
 }
 
@@ -167,7 +168,7 @@ TEST(Copy, DeepCopyOfEveryKindSharesNothing) {
   EXPECT_EQ(d.ge.cmapCount, 3);
   EXPECT_EQ(id->cmapNumber, 2);
   EXPECT_STREQ(d.ge.cmaps[2].entries[0].name, "ink");
-  EXPECT_EQ(id->displayImage[0], nullptr);
+  EXPECT_EQ(id->pictureHandle[0], nullptr);
   EXPECT_STREQ(id->epsText, "eps");
   EXPECT_EQ(id->pixels[7], 7);
   EXPECT_EQ(cg->members[8]->paths, nullptr);

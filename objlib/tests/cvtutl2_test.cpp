@@ -9,6 +9,9 @@
 #include "cvtedit.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "kvhostsvc.h"
+#include "kvutils.h"
+#include "xdisplay.h"
 
 static_assert(sizeof(ThingAttr) == 224);
 static_assert(offsetof(thing, flags) == sizeof(ThingAttr));
@@ -195,4 +198,24 @@ TEST(Things, UserObjectNamesAreMadeUnique) {
   d.ge.udos = nullptr;
   d.ge.udoCount = 0;
   for (UserObject& u : list) gfree(&d.ge, u.name);
+}
+
+// An image's cached display images and picture handles are the host's: disposing the
+// image releases them through the host (the sanitizer build sees a leaked handle).
+TEST(Things, DisposedImageReleasesTheHostsCachedImages) {
+  REQUIRE_DISPLAY();
+  GE ge{};
+  thing* t = makeThing(&ge, IMAGE, nullptr);
+  auto* d = static_cast<ImageData*>(t->data);
+  GdkVisual* visual = gdk_visual_get_system();
+  int released = 0;
+  for (void*& slot : d->displayImage) {
+    GdkImage* image = kvCreateImage(Dpy, visual, visual->depth, ZPixmap, 0, nullptr, 4, 2, 32, 0);
+    ASSERT_NE(image, nullptr);
+    g_object_weak_ref(G_OBJECT(image), [](gpointer count, GObject*) { ++*static_cast<int*>(count); }, &released);
+    slot = image;
+  }
+  d->pictureHandle[0] = THIMpid_alloc(64);
+  disposeThing(&ge, t, 1);
+  EXPECT_EQ(released, 2);
 }
