@@ -168,7 +168,6 @@ void* THIMpid_alloc(size_t n) { return std::malloc(n); }
 void* THIMpid_calloc(size_t count, size_t size) { return std::calloc(count, size); }
 void THIMpid_free(void* block) { std::free(block); }
 void* THIMpid_realloc(void* block, size_t n) { return std::realloc(block, n); }
-void* TrueMalloc(size_t n) { return std::malloc(n); }
 void* TaskAlloc(size_t n) { return std::malloc(n); }
 void* TaskCalloc(size_t count, size_t size) { return std::calloc(count, size); }
 void TaskFree(void* block) { std::free(block); }

@@ -61,7 +61,7 @@ void* THIMpid_alloc(size_t n);
 void* THIMpid_calloc(size_t count, size_t size);
 void THIMpid_free(void* block);
 void* THIMpid_realloc(void* block, size_t n);
-void* TrueMalloc(size_t n);
+void* TrueMalloc(size_t n);  // the conversion run-time's (grcodec), which the host links
 void* TaskAlloc(size_t n);
 void* TaskCalloc(size_t count, size_t size);
 void TaskFree(void* block);
