@@ -12,7 +12,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "kvusage.h"
 #include "vdio.h"
+#include "vdusage.h"
 
 char* ArgV[kVdMaxArgs];
 int ArgC = 0;
@@ -352,6 +354,10 @@ void VdResetState() {
 }
 
 int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
+  if (KvHelpAsked(argc, argv)) {
+    VdPrintUsage(argv[0]);
+    return 0;
+  }
   if (argc > 1 && argv[1] && strcmp(argv[1], "-v") == 0) {
     printf("Current version is %s\n", kVdVersion);
     return 0;
