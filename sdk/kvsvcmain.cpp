@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "kvclient.h"
+#include "kvusage.h"
 #include "rpcclient.h"
 #include "rpcserver.h"
 #include "sockerrs.h"
@@ -69,6 +70,12 @@ void AnnounceOnChannel(int fd) {
   if (written != n) std::exit(1);
 }
 
+void PrintUsage() {
+  std::printf("Usage:\n");
+  std::printf("\t %s <socket> [-slave]\n", KvMyProgramName.c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 void KvSetDisconnectHandler(KvDisconnectFn fn) { KvDisconnectHandler = fn; }
@@ -76,9 +83,13 @@ void KvSetDisconnectHandler(KvDisconnectFn fn) { KvDisconnectHandler = fn; }
 void KvSetProgramName(const char*) {}
 
 void kelmain(int argc, char** argv) {
-  KvDebugWaitWhileFileExists("/tmp/debug_svcrpc3");
   KvMyProgramName.assign(argc > 0 && argv[0] ? argv[0] : "");
   if (KvMyProgramName.size() > kMaxProgramName) KvMyProgramName.resize(kMaxProgramName);
+  if (KvHelpAsked(argc, argv)) {
+    PrintUsage();
+    std::exit(0);
+  }
+  KvDebugWaitWhileFileExists("/tmp/debug_svcrpc3");
   if (const char* any = std::getenv("KV_LISTEN_ANY")) KvTcpListenAny = std::strcmp(any, "1") == 0;
 
   // An option is never taken for the socket path, so that "prog -slave" does not
@@ -135,9 +146,7 @@ void kelmain(int argc, char** argv) {
       if (code) DaemonFailed(text, source);
     }
     if (path.empty()) {
-      std::printf("Usage:\n");
-      std::printf("\t %s <socket> [-slave]\n", KvMyProgramName.c_str());
-      std::fflush(stdout);
+      PrintUsage();
       std::exit(1);
     }
     KvOpenDualServer(path.c_str(), secondPath.c_str(), forkFlag, &mainFd, &secondFd, 0);

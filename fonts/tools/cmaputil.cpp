@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kvusage.h"
+
 namespace {
 
 Display* dpy = nullptr;
@@ -156,7 +158,19 @@ void Command(const char* word, const char* arg) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "Usage: cmaputil [-display <display>] [-verbose] [command <argument>]...\n"
+    "Commands:\n"
+    "  -delete <name>    remove the property of <name> from the root window\n"
+    "  -reset data       set the count of suite processes sharing the colormap to 0\n"
+    "  -get colors       with -verbose, the number of free colour cells\n"
+    "  -get data         with -verbose, the count of suite processes sharing the colormap\n"
+    "  -get <name>       look for the standard colormap of <name>\n"
+    "  -install <name>   create and install a standard colormap under <name>\n"
+    "Names: best, red, green, blue, default, all, corvex, data\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   const char* display = std::getenv("DISPLAY");
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-display") == 0 && i + 1 < argc) {

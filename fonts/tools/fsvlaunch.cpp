@@ -4,7 +4,14 @@
 
 #include <cstdio>
 
+#include "kvusage.h"
+
+constexpr char kUsage[] =
+    "Usage: fsvlaunch [font server arguments]...\n"
+    "Starts the font server of the font-service library with the arguments.\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   using Entry = int (*)(int, char**);
   auto entry = reinterpret_cast<Entry>(dlsym(RTLD_DEFAULT, "fsv_main"));
   if (!entry) {

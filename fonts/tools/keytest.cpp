@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "kvusage.h"
+
 namespace {
 
 const char* Truth(bool b) { return b ? "TRUE" : "FALSE"; }
@@ -50,7 +52,12 @@ KeySym ReportKey(XKeyEvent* ev) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "Usage: keytest\n"
+    "Opens a window on the display and reports every key pressed in it; q quits.\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "%s: unable to open display '%s'\n", argv[0], XDisplayName(nullptr));

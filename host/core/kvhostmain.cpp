@@ -13,12 +13,15 @@
 #include "kvdatafile.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
+#include "kvusage.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: kvhost call <Builtin> [argfile]\n");
-  return 2;
+// The usage line, named after the program that was started (kvhost or kvmainrun).
+void PrintUsage(FILE* to, int argc, char** argv) {
+  const char* program = argc > 0 && argv[0] ? argv[0] : "kvhost";
+  const char* slash = std::strrchr(program, '/');
+  std::fprintf(to, "usage: %s call <Builtin> [argfile]\n", slash ? slash + 1 : program);
 }
 
 int Report(const KelCallError& e) {
@@ -31,8 +34,15 @@ int Report(const KelCallError& e) {
 }  // namespace
 
 int kvmain(int argc, char** argv) {
+  if (KvHelpAsked(argc, argv)) {
+    PrintUsage(stdout, argc, argv);
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
-  if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) return Usage();
+  if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) {
+    PrintUsage(stderr, argc, argv);
+    return 2;
+  }
   KvHostStart();
   const KelBuiltin* builtin = KelFindBuiltin(argv[2]);
   if (!builtin) {

@@ -21,7 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvusage.h"
 #include "vdkit.h"
+#include "vdusage.h"
 
 namespace {
 
@@ -726,6 +728,10 @@ std::optional<int> ProcessFile(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (KvHelpAsked(argc, argv)) {
+    VdPrintDriverUsage(argv[0]);
+    return 0;
+  }
   gArgs.push_back(argc > 0 && argv[0] ? argv[0] : "convdriver");
   if (argc > 1 && argv[1][0] == '@' && argv[1][1]) {
     gResponseMode = true;

@@ -14,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kvusage.h"
 #include "vdio.h"
+#include "vdusage.h"
 
 char* ArgV[kVdMaxArgs];
 int ArgC = 0;
@@ -367,6 +369,10 @@ void VdResetState() {
 }
 
 int VdMain(int argc, char** argv, void (*initTran)(), int (*readInput)()) {
+  if (KvHelpAsked(argc, argv)) {
+    VdPrintUsage(argv[0]);
+    return 0;
+  }
   if (argc > 1 && argv[1] && strcmp(argv[1], "-v") == 0) {
     printf("Current version is %s\n", kVdVersion);
     return 0;

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "wpread.h"
 #include "wpwrite.h"
 
+constexpr char kUsage[] = "Usage: docresave <input> <output>\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc < 3) {
-    std::fprintf(stderr, "Usage: docresave <input> <output>\n");
+    std::fputs(kUsage, stderr);
     return 1;
   }
   KvInstallStandaloneStubs();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "ofruntime.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -77,9 +78,12 @@ void WfCreate(WPX* wp) {
 
 }  // namespace
 
+constexpr char kUsage[] = "Usage: docsample <output>\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc < 2) {
-    std::fprintf(stderr, "Usage: docsample <output>\n");
+    std::fputs(kUsage, stderr);
     return 1;
   }
   KvInstallStandaloneStubs();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "kvvalue.h"
 #include "wpcompile.h"
 #include "wpput.h"
@@ -835,18 +836,21 @@ void processDocument(WPX* wp) {
   }
 }
 
+constexpr char kUsage[] =
+    "Usage: docxml <wp_file_in> <xml_file_out> [-i #spaces/level to indent] [-l line-length]\n"
+    "\tusing \"-i 0\" produces no XML indentation, the default is 4 spaces per level\n"
+    "\tthe -l switch specifies a maximum line length.  But docxml will only break a line at\n"
+    "\t\twhitespace.  Using \"-l 0\" will turn off all line-length processing, so the lines may\n"
+    "\t\tget long in this case.  The minimum value for maximum line length is 40.  Specifying a\n"
+    "\t\tvalue less than 40 will have the same effect as specifying 40.\n";
+
 [[noreturn]] void usage() {
-  std::fputs("Usage: docxml <wp_file_in> <xml_file_out> [-i #spaces/level to indent] [-l line-length]\n"
-             "\tusing \"-i 0\" produces no XML indentation, the default is 4 spaces per level\n"
-             "\tthe -l switch specifies a maximum line length.  But docxml will only break a line at\n"
-             "\t\twhitespace.  Using \"-l 0\" will turn off all line-length processing, so the lines may\n"
-             "\t\tget long in this case.  The minimum value for maximum line length is 40.  Specifying a\n"
-             "\t\tvalue less than 40 will have the same effect as specifying 40.\n",
-             stderr);
+  std::fputs(kUsage, stderr);
   std::exit(1);
 }
 
 void readArgs(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-') usage();
   W.input = argv[1];
   W.output = argv[2];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "macheader.h"
 #include "plaintext.h"
 #include "wpcodepage.h"
@@ -120,10 +121,9 @@ int exportText(WPX* wp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    // Without an output name the output sits beside the input: say which file
-    // that is, since a file of that name is replaced.
-    std::fputs(XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"
+  // Without an output name the output sits beside the input: the usage says which
+  // file that is, since a file of that name is replaced.
+  const char* usage = XLT("Usage: plaindoc <infile> [<outfile>] [-c <CodePage>]\n"
                    "  -o         export: a Dedir document <infile> into plain text\n"
                    "             (without -o: import, plain text <infile> into a Dedir document)\n"
                    "  -p         paragraphs: import joins lines up to an empty line into one\n"
@@ -132,8 +132,10 @@ int main(int argc, char** argv) {
                    "             export wraps paragraphs into lines of <n> columns (72)\n"
                    "  -c <file>  code-page file      -t <file>  template document for import\n"
                    "Without <outfile>, import writes <infile> up to its last \".\" followed by \".kw\",\n"
-                   "and export writes <infile> up to its last \".\"; a file of that name is replaced.\n"),
-               stderr);
+                   "and export writes <infile> up to its last \".\"; a file of that name is replaced.\n");
+  KvHelpExit(argc, argv, usage);
+  if (argc < 2) {
+    std::fputs(usage, stderr);
     return kFailed;
   }
   KvInstallStandaloneStubs();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "wpattrs.h"
 #include "wpread.h"
 #include "wpwrite.h"
@@ -28,9 +29,12 @@ void report(const char* format, const char* arg) {
   std::fputc('\n', stderr);
 }
 
+constexpr char kUsage[] = "Usage: xmldoc <xml_file_in> <wp_file_out> [-t tmpl_doc]\n";
+
 void processArgs(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc < 3) {
-    std::fputs("Usage: xmldoc <xml_file_in> <wp_file_out> [-t tmpl_doc]\n", stderr);
+    std::fputs(kUsage, stderr);
     std::exit(1);
   }
   X.input = argv[1];

@@ -13,6 +13,7 @@
 #include "expnum.h"
 #include "funcs.h"
 #include "imputil.h"
+#include "kvusage.h"
 #include "ssxinit.h"
 #include "strfl.h"
 #include "lotwrite.h"
@@ -229,7 +230,27 @@ void ResetExport() {
   exiting = false;
 }
 
+// Its options, as readOptions takes them: a value glued to its letter or the next word.
+constexpr char kUsage[] =
+    "Usage: sheetexp -a<dump file> <target option> [-E<error file>] [-X<message file>] [-fd<suite dir>] [-L]\n"
+    "Targets (the last one given counts):\n"
+    "  -s<file>      SYLK with formulas\n"
+    "  -d<file>      DIF\n"
+    "  -l<file>      Lotus WK1 with formulas (also -1)\n"
+    "  -3<file>      Lotus WK3 with formulas\n"
+    "  -x<r><file>   Excel: r 5 an Excel 5 workbook, 4 a BIFF4 worksheet, else BIFF3\n"
+    "  -r2<file>     the dump in revision 2\n"
+    "  -A<file>      delimited text, tab-separated unless -D says otherwise\n"
+    "  -V<file>      delimited text, comma-separated\n"
+    "Delimited text:\n"
+    "  -D<code>      the delimiter's character code (decimal)\n"
+    "  -C            one cell a line           -R  all rows on one line\n"
+    "  -Q            texts in double quotes    -T  texts trimmed\n"
+    "  -U            plain numbers             -g  foreign numbers (\",\" for \".\")\n"
+    "  -L            messages also on standard output\n";
+
 int SheetExpMain(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   try {
     ResetExport();
     std::signal(SIGFPE, onSignal);

@@ -19,6 +19,7 @@
 #include "imputil.h"
 #include "kvclient.h"
 #include "kvsvcmain.h"
+#include "kvusage.h"
 #include "rpcclient.h"
 #include "strfl.h"
 #include "xlsdump.h"
@@ -437,6 +438,10 @@ int RunStandAlone(int argc, char** argv) {
 }
 
 int SheetImpMain(int argc, char** argv) {
+  if (KvHelpAsked(argc, argv)) {
+    usage(argv[0]);
+    return 0;
+  }
   if (argc < 3) {
     usage(argv[0]);
     return 1;

@@ -5,8 +5,12 @@
 #include <cstdio>
 
 #include "metamail.h"
+#include "kvusage.h"
+
+constexpr char kUsage[] = "Usage: mimecode [-q] [-b] [-p] [file name]\n";
 
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   bool quoted = false;
   bool portable = false;
   const char* name = nullptr;
@@ -21,7 +25,7 @@ int main(int argc, char** argv) {
     } else if (arg[1] == 'p' && arg[2] == '\0') {
       portable = true;
     } else {
-      std::fputs("Usage: mimecode [-q] [-b] [-p] [file name]\n", stderr);
+      std::fputs(kUsage, stderr);
       return -1;
     }
   }

@@ -19,6 +19,7 @@
 
 #include "kvclient.h"
 #include "kvdump.h"
+#include "kvusage.h"
 #include "rpcclient.h"
 #include "rpcserver.h"
 #include "rtfeed.h"
@@ -243,15 +244,23 @@ int RtHandleFds(fd_set* readSet, fd_set* writeSet) {
   return status;
 }
 
+namespace {
+
+void PrintUsage() {
+  std::printf("Usage:\n");
+  std::printf("\t %s <socket>\n", pathName.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 void RtBasicInit(int argc, char** argv) {
   rt_argc = argc;
   rt_argv = argv;
   pathName = Cut(argc > 0 ? argv[0] : "", kPathNameSize);
   sockname.clear();
   if (argc < 2) {
-    std::printf("Usage:\n");
-    std::printf("\t %s <socket>\n", pathName.c_str());
-    std::fflush(stdout);
+    PrintUsage();
     RtExit(1, "Improper command line");
   }
   sockname = Cut(argv[1], kSocknameSize);
@@ -328,6 +337,11 @@ void RtBasicShutdown() {
 }
 
 int kvrtmain(int argc, char** argv) {
+  if (KvHelpAsked(argc, argv)) {
+    pathName = Cut(argv[0], kPathNameSize);
+    PrintUsage();
+    return 0;
+  }
   // Opt-in waits for a debugger to attach (KV_DEBUG_WAIT).
   KvDebugWaitWhileFileExists("/tmp/DBX_DOZURA");
   // The feeds end the program with exit() from their loops: what the engine holds

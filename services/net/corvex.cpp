@@ -17,6 +17,7 @@
 
 #include "kvclient.h"
 #include "kvprocrun.h"
+#include "kvusage.h"
 #include "launcher.h"
 #include "pathutil.h"
 #include "rpcclient.h"
@@ -285,6 +286,10 @@ int ShellCommandServer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (KvHelpAsked(argc, argv)) {
+    PrintUsage();
+    return 0;
+  }
   if (std::getenv("CATCH_RUVE_START")) SleepForever();
   if (setjmp(outOfMemory)) {
     std::printf("Out of memory\n");

@@ -8,9 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvusage.h"
 #include "shcmd.h"
 
+constexpr char kUsage[] = "Usage: dirrun [-o file]... program [argument...]\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   const char* output = nullptr;
   int i = 1;
   for (; i < argc; ++i) {
@@ -22,7 +26,7 @@ int main(int argc, char** argv) {
     output = argv[++i];
   }
   if (i >= argc) {
-    std::fprintf(stderr, "Usage: dirrun [-o file]... program [argument...]\n");
+    std::fputs(kUsage, stderr);
     return 255;
   }
   std::string program = argv[i++];

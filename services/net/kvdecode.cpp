@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kvusage.h"
+
 namespace {
 
 // Every character stands for six bits: (c - 32) & 63, so a blank and a backquote
@@ -21,9 +23,12 @@ bool ReadLine(FILE* in, char* buffer, int size) { return std::fgets(buffer, size
 
 }  // namespace
 
+constexpr char kUsage[] = "Usage: kvdecode [infile]\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc != 2) {
-    std::printf("Usage: kvdecode [infile]\n");
+    std::fputs(kUsage, stdout);
     return 2;
   }
   FILE* in = std::fopen(argv[1], "rb");

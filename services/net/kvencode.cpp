@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "kvusage.h"
+
 namespace {
 
 // Each six-bit value travels as itself plus 32, so 0 is a blank.
@@ -11,9 +13,12 @@ char Encode(int v) { return char((v & 63) + 32); }
 
 }  // namespace
 
+constexpr char kUsage[] = "Usage: kvencode [infile] remotefile\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "Usage: kvencode [infile] remotefile\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   FILE* in = stdin;

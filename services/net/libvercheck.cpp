@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kvusage.h"
+
 namespace {
 
 // Links followed before the chain is taken for a cycle.
@@ -42,9 +44,12 @@ int CompareVersions(const std::string& library, const std::string& wanted) {
 
 }  // namespace
 
+constexpr char kUsage[] = "Usage: libvercheck filename specname\n";
+
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   if (argc < 3) {
-    std::printf("Usage: libvercheck filename specname\n");
+    std::fputs(kUsage, stdout);
     return 3;
   }
   std::string file = argv[1];

@@ -329,7 +329,10 @@ TEST(KvMainRun, HandsItsCommandLineToTheHostMainEntry) {
     EXPECT_EQ(a.status, c.status);
     EXPECT_EQ(a.status, b.status);
     EXPECT_EQ(a.out, b.out);
-    EXPECT_EQ(a.err, b.err);
+    // The usage line names the program that was started; the rest is the same.
+    std::string hostErr = b.err;
+    if (size_t at = hostErr.find("usage: kvhost "); at != std::string::npos) hostErr.replace(at, 13, "usage: kvmainrun");
+    EXPECT_EQ(a.err, hostErr);
     EXPECT_FALSE(a.out.empty() && a.err.empty());
   }
 }

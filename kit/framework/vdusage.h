@@ -1,0 +1,9 @@
+// The usage texts of the kit's programs: the skeleton's command line, which every
+// kit program shares, and the driver's.
+#pragma once
+
+// Writes the usage of a kit program built on the skeleton to standard output.
+void VdPrintUsage(const char* program);
+
+// Writes the driver's usage to standard output.
+void VdPrintDriverUsage(const char* program);
