@@ -149,7 +149,12 @@ OleHandle* OleGlobalConstructor() {
 }
 
 void OleGlobalDestructor(OleHandle* h) {
-  if (IsValidFileID(h)) CloseFileID(h);
+  if (IsValidFileID(h)) {
+    CloseFileID(h);
+  } else if (h && h->table && tableEmpty(h->table)) {  // a table no entry was taken of
+    delete h->table;
+    delete h;
+  }
 }
 
 OleHandle* OpenOle(const char* path, int mode, const char* stream) {
