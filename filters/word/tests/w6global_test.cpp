@@ -1,6 +1,7 @@
 // The Word reader's state, streams, errors, version, FIB and DOP, on hand-built
 // files: a plain Word 6 file and a Word 97 compound file made with the kit.
 #include "w6global.h"
+#include "w6read.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,11 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> errors, logs;
+std::vector<std::string> errors, logs, statuses;
 int fsBehaviour = 0;
 void onError(int code, const char* text) { errors.push_back(std::to_string(code) + " " + text); }
 void onLog(const char* text) { logs.push_back(text); }
 void onFs(int* b) { *b = fsBehaviour; }
+void onStatus(int, int, const char* text) {
+  if (text) statuses.push_back(text);
+}
 int widen(char16_t* dst, const char* src, int count) {
   int i = 0;
   for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
@@ -30,6 +34,7 @@ int widen(char16_t* dst, const char* src, int count) {
 void bind() {
   ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
   table[0].func = reinterpret_cast<OleGenericFunc>(&onError);
+  table[1].func = reinterpret_cast<OleGenericFunc>(&onStatus);
   table[2].func = reinterpret_cast<OleGenericFunc>(&onLog);
   table[13].func = reinterpret_cast<OleGenericFunc>(&onFs);
   table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
@@ -37,6 +42,7 @@ void bind() {
   LoadOleExportFuncsC(table);
   errors.clear();
   logs.clear();
+  statuses.clear();
   fsBehaviour = 0;
 }
 
@@ -477,6 +483,148 @@ TEST(Clx, GroupsAndPieces) {
     tb.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
     EXPECT_EQ(-1, tb.code(ReadCLX)) << f.at;
   }
+}
+
+// The fixture, or a copy of it with the WordDocument stream patched and streams
+// left out, written through the kit.
+std::string variant(const std::string& name, void (*patch)(std::vector<uint8_t>&), std::u16string drop = u"") {
+  std::string in = KV_TEST_DATA "/textflow.doc";
+  fs::path dir = fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string out = (dir / (name + ".doc")).string();
+  std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
+  IStorage* from = nullptr;
+  IStorage* to = nullptr;
+  EXPECT_EQ(S_OK, StgOpenStorage(win.c_str(), nullptr, STGM_READ, nullptr, 0, &from));
+  EXPECT_EQ(S_OK, StgCreateDocfile(wout.c_str(), STGM_CREATE | STGM_READWRITE, 0, &to));
+  std::u16string word = u"WordDocument";
+  char16_t* skip[] = {word.data(), drop.empty() ? nullptr : drop.data(), nullptr};
+  EXPECT_EQ(S_OK, from->CopyTo(0, nullptr, skip, to));
+  IStream* s = nullptr;
+  from->OpenStream(u"WordDocument", nullptr, STGM_READ, 0, &s);
+  STATSTG st{};
+  s->Stat(&st, STATFLAG_NONAME);
+  std::vector<uint8_t> bytes(st.cbSize);
+  s->Read(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+  s->Release();
+  if (patch) patch(bytes);
+  to->CreateStream(u"WordDocument", STGM_READWRITE, 0, 0, &s);
+  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+  s->Release();
+  to->Commit(0);
+  to->Release();
+  from->Release();
+  return out;
+}
+
+// Reads a file as the entry does: the status, or 0 when it went through.
+int readFile(const std::string& path, FilterGlobal** keep = nullptr) {
+  FilterGlobal* g = nullptr;
+  FilterGlobalConstructor(&g);
+  g->inputPath = path;
+  int code = 0;
+  try {
+    ReadInputFile(g);
+  } catch (const W6Exit& e) {
+    code = e.code;
+  }
+  if (keep)
+    *keep = g;
+  else
+    FilterGlobalDestructor(g);
+  return code;
+}
+
+TEST(ReadInput, AWord97FileFromAnotherProgram) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/textflow.doc", &g));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(2, GetWordVersion(g));
+  EXPECT_EQ(1, g->tableStreamOpen);
+  EXPECT_EQ(g->wordStream, g->curStream);
+  const char* tableName = g->fib.fWhichTblStm ? "1Table" : "0Table";
+  EXPECT_EQ(tableName, g->tableStreamName);
+  // The pieces cover the stories from CP 0 at positions inside the word stream.
+  const W6Complex& c = g->clx;
+  ASSERT_GE(c.pieceCount, 1);
+  EXPECT_EQ(0, c.pieceCps[0]);
+  EXPECT_GE(static_cast<uint32_t>(c.pieceCps[c.pieceCount]), g->fib.ccpText);
+  for (int i = 0; i < c.pieceCount; ++i) {
+    EXPECT_GE(c.pieces[i].fc, 0);
+    EXPECT_LE(static_cast<uint32_t>(c.pieces[i].fcLim), WFStreamSize(g));
+  }
+  // The formatted disk pages, in ascending order, cover the text's positions.
+  ASSERT_FALSE(g->papxFkps.empty());
+  ASSERT_FALSE(g->chpxFkps.empty());
+  for (size_t i = 1; i < g->papxFkps.size(); ++i) EXPECT_LE(g->papxFkps[i - 1].lastFc, g->papxFkps[i].firstFc);
+  EXPECT_LE(g->chpxFkps.front().firstFc, c.pieces[0].fc);
+  EXPECT_EQ((std::vector<std::string>{"Reading information block", "Reading complex document information",
+                                      "Reading document properties", "Reading paragraph properties",
+                                      "Reading character properties", "Reading paragraph formatting properties",
+                                      "Reading character formatting properties"}),
+            statuses);
+  EXPECT_EQ(50 * static_cast<int>(statuses.size()), g->progress);
+  FilterGlobalDestructor(g);
+}
+
+TEST(ReadInput, Refusals) {
+  bind();
+  fs::path dir = fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto file = [&dir](const std::string& name, const std::string& bytes) {
+    std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  struct Case {
+    std::string path;
+    int status;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {(dir / "none.doc").string(), -1, "Error: Could not Open Input File"},
+      {file("garbage.doc", std::string(3000, 'g')), -1, "Error: the file is not a valid OLE format."},
+      {file("w97plain.doc", std::string("\xEC\xA5") + std::string(1000, '\0')), -1,
+       "Error: the file is not a valid OLE format."},
+      {variant("wident", [](std::vector<uint8_t>& b) { b[0] = 0xDB; }), -1,
+       "Error: Unrecognized version of Word detected"},
+      {variant("encrypted", [](std::vector<uint8_t>& b) { b[0x0B] |= 1; }), -1, "is a password protected file"},
+      {variant("notable", nullptr, u"1Table"), -1, "Error: File Identity is bad or can't open Table stream"},
+      {variant("nostyles", [](std::vector<uint8_t>& b) { std::memset(&b[0x9A], 0, 16); }), -1,
+       "Error: Why no stylesheet"},
+  };
+  for (const Case& c : cases) {
+    errors.clear();
+    EXPECT_EQ(c.status, readFile(c.path)) << c.path;
+    ASSERT_EQ(1u, errors.size()) << c.path;
+    EXPECT_NE(std::string::npos, errors[0].find(c.error)) << errors[0];
+  }
+  // Fast-saved: refused with 9 when the host says so, read otherwise.
+  std::string fast = variant("fast", [](std::vector<uint8_t>& b) { b[0x0A] |= 4; });
+  fsBehaviour = 1;
+  EXPECT_EQ(9, readFile(fast));
+  fsBehaviour = 0;
+  EXPECT_EQ(0, readFile(fast));
+
+  // Cut anywhere, the WordDocument stream ends in a clear refusal.
+  std::vector<uint8_t> whole;
+  {
+    std::string one = variant("whole", nullptr);
+    FilterGlobal* g = nullptr;
+    readFile(one, &g);
+    g->curStream = g->wordStream;
+    whole.resize(WFStreamSize(g));
+    FilterGlobalDestructor(g);
+  }
+  for (int i = 1; i <= 10; ++i) {
+    static size_t cut;
+    cut = whole.size() * static_cast<size_t>(i) / 11;
+    std::string p = variant("cut", [](std::vector<uint8_t>& b) { b.resize(cut); });
+    errors.clear();
+    EXPECT_EQ(-1, readFile(p)) << cut;
+    EXPECT_EQ(1u, errors.size()) << cut;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
