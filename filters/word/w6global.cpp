@@ -293,13 +293,12 @@ int W6SprmParamLength(int sprm, const uint8_t* operand) {
   int n = kW6Lengths[static_cast<size_t>(sprm)];
   if (n != kVariable) return n;
   if (!operand) return -1;
+  // The table definitions count in 16 bits; every other variable operand
+  // (sprmCPicLocation and sprmCSymbol included) starts with a count byte.
   switch (sprm) {
-    case 3:
     case 188:
     case 190:
     case 191: return static_cast<int>(W6GetLE(operand, 2)) + 1;
-    case 68: return static_cast<int>(W6GetLE(operand, 4) & 0x7FFFFFFF) + 1;
-    case 74: return static_cast<int>(W6GetLE(operand + 3, 4) & 0x7FFFFFFF) + 1;
     default: return operand[0] + 1;
   }
 }

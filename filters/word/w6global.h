@@ -115,3 +115,24 @@ int GetWordVersion(FilterGlobal* g);
 // bytes available are bounded by the caller.
 int W6SprmParamLength(int sprm, const uint8_t* operand);
 int W8SprmParamLength(int sprm, const uint8_t* operand);
+
+// Walks a property group of length bytes: apply(code, operand, operandLength) for
+// each sprm, until it returns false, a code below lowest (Word 6 also above 207)
+// comes, or a code or operand would pass the group's end.
+template <class Apply>
+void W6WalkSprms(bool word97, const uint8_t* group, int length, int lowest, Apply apply) {
+  if (!group) return;
+  int pos = 0;
+  const int codeSize = word97 ? 2 : 1;
+  while (pos + codeSize <= length) {
+    int code = word97 ? static_cast<int>(W6GetLE(group + pos, 2)) : group[pos];
+    if (code < lowest || (!word97 && code > 207)) return;
+    pos += codeSize;
+    const uint8_t* operand = group + pos;
+    // A count byte (or word) must itself lie inside the group.
+    int n = pos < length ? (word97 ? W8SprmParamLength(code, operand) : W6SprmParamLength(code, operand)) : 0;
+    if (n < 0 || n > length - pos) return;
+    if (!apply(code, operand, n)) return;
+    pos += n;
+  }
+}

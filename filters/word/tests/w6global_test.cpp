@@ -280,15 +280,15 @@ TEST(Memory, AllocAndMoves) {
 TEST(SprmLengths, Word6) {
   const uint8_t count6[] = {6, 0, 0, 0, 0, 0, 0};
   const uint8_t count16[] = {0x05, 0x00};
-  const uint8_t count32[] = {0x10, 0, 0, 0};
-  const uint8_t after3[] = {9, 9, 9, 0x04, 0, 0, 0};
+  const uint8_t picture[] = {4, 0x10, 0x20, 0, 0};
+  const uint8_t symbol[] = {3, 0x10, 0, 0x41};
   struct {
     int sprm;
     const uint8_t* operand;
     int length;
   } cases[] = {
       {15, count6, 7},   {3, count16, 6},   {187, nullptr, 12}, {250, count6, 0}, {209, count6, 0},
-      {-1, count6, 0},   {68, count32, 17}, {74, after3, 5},    {12, nullptr, -1}, {188, count16, 6},
+      {-1, count6, 0},   {68, picture, 5},  {74, symbol, 4},    {12, nullptr, -1}, {188, count16, 6},
       {0, nullptr, 0},   {1, nullptr, 0},   {2, nullptr, 2},    {4, nullptr, 1},  {20, nullptr, 4},
       {73, nullptr, 3},  {193, nullptr, 5}, {208, nullptr, 0},  {201, nullptr, 0}, {186, nullptr, 1},
       {198, nullptr, 2}, {200, nullptr, 4}, {133, count6, 7},
