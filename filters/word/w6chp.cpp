@@ -151,26 +151,6 @@ int w6CodeOf(int code) {
   }
 }
 
-// A piece's modifier: the complex group it selects, or (Word 6/95) its one sprm.
-template <class Apply>
-void applyPiece(FilterGlobal* g, const PieceEntry* piece, Apply apply, const char* badIndex, bool fatal) {
-  if (!piece) return;
-  const W6Prm& prm = piece->prm;
-  if (prm.fComplex) {
-    if (prm.igrpprl >= g->clx.grpprls.size()) {
-      if (fatal) W6Error(g, badIndex);
-      Error(badIndex);
-      return;
-    }
-    const std::vector<uint8_t>& grp = g->clx.grpprls[prm.igrpprl];
-    apply(grp.data() + 2, static_cast<int>(grp.size()) - 2);
-  } else if (prm.sprm) {
-    uint8_t one[5] = {prm.sprm, GetWordVersion(g) == 2 ? uint8_t{0} : prm.value,
-                      GetWordVersion(g) == 2 ? prm.value : uint8_t{0}, 0, 0};
-    apply(one, 2);
-  }
-}
-
 }  // namespace
 
 void W6ChpxPrl(CHP* chp, const uint8_t* group, int length, const CHP* base) {
@@ -248,7 +228,7 @@ void W6ConstructChp(FilterGlobal* g, CHP* chp, const W6Chpx* chpx, const PieceEn
   const CHP* b = base ? base : &zero;
   if (chpx && chpx->length && !chpx->group.empty())
     ChpxPrl(g, chp, chpx->group.data(), std::min<int>(chpx->length, static_cast<int>(chpx->group.size())), b);
-  applyPiece(
+  W6ApplyPieceModifier(
       g, piece, [&](const uint8_t* grp, int n) { ChpxPrl(g, chp, grp, n, b); }, "W6ConstructChpx: bad igrpprl for pcd",
       true);
 }

@@ -136,3 +136,25 @@ void W6WalkSprms(bool word97, const uint8_t* group, int length, int lowest, Appl
     pos += n;
   }
 }
+
+// Applies a piece's modifier: the complex group it selects (an index outside the
+// groups is reported, and fatal when asked), or its one sprm as a group of two.
+template <class Apply>
+void W6ApplyPieceModifier(FilterGlobal* g, const PieceEntry* piece, Apply apply, const char* badIndex, bool fatal) {
+  if (!piece) return;
+  const W6Prm& prm = piece->prm;
+  if (prm.fComplex) {
+    if (prm.igrpprl >= g->clx.grpprls.size()) {
+      if (fatal) W6Error(g, badIndex);
+      Error(badIndex);
+      return;
+    }
+    const std::vector<uint8_t>& grp = g->clx.grpprls[prm.igrpprl];
+    apply(grp.data() + 2, static_cast<int>(grp.size()) - 2);
+  } else if (prm.sprm) {
+    uint8_t one[5] = {prm.sprm, GetWordVersion(g) == 2 ? uint8_t{0} : prm.value,
+                      GetWordVersion(g) == 2 ? prm.value : uint8_t{0}, 0, 0};
+    apply(one, 2);
+  }
+}
+
