@@ -1,6 +1,7 @@
 // The Word reader's state, streams, errors, version, FIB and DOP, on hand-built
 // files: a plain Word 6 file and a Word 97 compound file made with the kit.
 #include "w6global.h"
+#include "w6pos.h"
 #include "w6read.h"
 
 #include <gtest/gtest.h>
@@ -625,6 +626,99 @@ TEST(ReadInput, Refusals) {
     EXPECT_EQ(1u, errors.size()) << cut;
   }
   fs::remove_all(dir);
+}
+
+// Words of a text, whitespace of any kind between them.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (unsigned char c : text) {
+    if (c <= ' ') {
+      if (!cur.empty()) w.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(static_cast<char>(c));
+    }
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+void appendUtf8(std::string& out, unsigned u) {
+  if (u < 0x80) {
+    out.push_back(static_cast<char>(u));
+  } else if (u < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+}
+
+TEST(Positions, TheMainTextThroughThePiecesAsCatdocReadsIt) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/textflow.doc", &g));
+  ASSERT_TRUE(W6WalkedByPieces(g));
+  std::string text;
+  for (int32_t cp = 0; cp < static_cast<int32_t>(g->fib.ccpText); ++cp) {
+    int32_t fc = GetFc(g, cp);
+    ASSERT_GE(fc, 0);
+    const PieceEntry* p = GetCpPiece(g, cp);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(cp, GetCp(g, fc));
+    unsigned u = p->isUnicode ? WFReadShort(g, fc) : WFReadChar(g, fc);
+    appendUtf8(text, u);
+  }
+  std::string catdoc;
+  if (FILE* pipe = popen("catdoc -d utf-8 " KV_TEST_DATA "/textflow.doc", "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) catdoc.append(buf, n);
+    pclose(pipe);
+  }
+  ASSERT_FALSE(catdoc.empty());
+  EXPECT_EQ(words(catdoc), words(text));
+
+  // Paragraph by paragraph from the first piece: five paragraphs end in CRs.
+  int cursor = 0;
+  int32_t fc = g->clx.pieces[0].fc, end = 0, count = 0;
+  const int32_t textEnd = GetFc(g, static_cast<int32_t>(g->fib.ccpText) - 1) + 1;
+  while (fc < textEnd && count < 20) {
+    W6Papx holder;
+    FindPfc(g, fc, &end, &holder, &cursor);
+    ASSERT_GT(end, fc);
+    fc = end;
+    ++count;
+  }
+  EXPECT_EQ(5, count);
+  int32_t runEnd = 0;
+  W6Chpx run;
+  EXPECT_GT(FindTfc(g, g->clx.pieces[0].fc, &runEnd, &run), g->clx.pieces[0].fc);
+  FilterGlobalDestructor(g);
+}
+
+TEST(Positions, WithoutAPieceTable) {
+  bind();
+  Plain p(word6());
+  ASSERT_EQ(1000, p.code(ReadFIB));
+  EXPECT_FALSE(W6WalkedByPieces(p.g));
+  EXPECT_EQ(0x300 + 5, GetFc(p.g, 5));
+  EXPECT_EQ(5, GetCp(p.g, 0x305));
+  p.g->isFarEast = 1;
+  EXPECT_EQ(0x300 + 10, GetFc(p.g, 5));
+  EXPECT_EQ(nullptr, GetCpPiece(p.g, 0));
+  // No run holds the position: a plain file answers 0 with an end of -1.
+  int32_t end = 0;
+  EXPECT_EQ(0, FindTfc(p.g, 0x300, &end, nullptr));
+  EXPECT_EQ(-1, end);
+  EXPECT_EQ(-1, p.code([](FilterGlobal* g) {
+    int32_t e;
+    FindPfc(g, 0x300, &e, nullptr, nullptr);
+  }));
+  EXPECT_EQ("-1 libkvmsw.so Error: W6FindPFc: could not find para begin\n", errors.back());
 }
 
 }  // namespace
