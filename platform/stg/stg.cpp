@@ -467,10 +467,16 @@ class Storage final : public Counted<IStorage> {
   uint32_t mode_;
 };
 
+void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// The kit answers a damaged file with a result; the library's own complaints about
+// it are not shown.
 void initGsf() {
   static bool done = false;
   if (!done) {
     gsf_init();
+    constexpr auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+    for (const char* domain : {"libgsf", "libgsf:msole"}) g_log_set_handler(domain, levels, quiet, nullptr);
     done = true;
   }
 }
