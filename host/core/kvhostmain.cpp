@@ -3,6 +3,7 @@
 // [argfile]" calls a macro built-in with the argument array held in a KEL data
 // file and prints the result as data-file item lines; a macro error is printed as
 // "error <code>: <text>" (and the path) on standard error with exit status 1.
+// "kvhost filter ..." runs an import filter (kvfilter.h).
 #include "kvhostmain.h"
 
 #include <cstdio>
@@ -11,13 +12,14 @@
 
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
+#include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: kvhost call <Builtin> [argfile]\n");
+  std::fprintf(stderr, "usage: kvhost call <Builtin> [argfile]\n       kvhost filter [options] <library> <in> <out>\n");
   return 2;
 }
 
@@ -32,6 +34,7 @@ int Report(const KelCallError& e) {
 
 int kvmain(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return KvFilterMain(argc - 2, argv + 2);
   if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) return Usage();
   KvHostStart();
   const KelBuiltin* builtin = KelFindBuiltin(argv[2]);
