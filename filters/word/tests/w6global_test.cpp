@@ -3,6 +3,7 @@
 #include "w6global.h"
 #include "w6pos.h"
 #include "w6read.h"
+#include "w6text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -719,6 +720,13 @@ TEST(Positions, WithoutAPieceTable) {
     FindPfc(g, 0x300, &e, nullptr, nullptr);
   }));
   EXPECT_EQ("-1 libkvmsw.so Error: W6FindPFc: could not find para begin\n", errors.back());
+  // A run's bytes are read only when the stream holds them.
+  Plain q(word6());
+  uint8_t text[0x20];
+  EXPECT_EQ(1000, q.code([&text](FilterGlobal* g) { GetTextString(g, 0x300, 0x310, text); }));
+  EXPECT_EQ(0xD0, text[0x0A]);  // the low byte of dxaTab, 720, at DOP offset 0x0A
+  EXPECT_EQ(-1, q.code([&text](FilterGlobal* g) { GetTextString(g, 0x3F0, 0x410, text); }));
+  EXPECT_EQ("-1 libkvmsw.so Confused: text\n", errors.back());
 }
 
 }  // namespace
