@@ -1,9 +1,13 @@
-// Run text helpers: the cut at special characters and the character tables.
+// Run text helpers (the cut at special characters and the character tables) and
+// the version lines.
 #include "w6text.h"
+#include "w6version.h"
+#include "xlt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,31 @@ TEST(RunText, MacintoshAndUndefined) {
   undefined2kv(0x3042, text, &flag);
   EXPECT_STREQ("?", text);
   EXPECT_EQ(0, flag);
+}
+
+}  // namespace
+
+
+namespace {
+
+std::vector<std::string> lines;
+void onLine(const char* l) { lines.push_back(l); }
+
+TEST(VersionLines, TwoStampsUnderTheTitle) {
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+  table[2].func = reinterpret_cast<OleGenericFunc>(&onLine);
+  LoadOleExportFuncsC(table);
+  log_version_info();
+  log_version_info();  // each call logs them again
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_EQ(std::string("MS Word filter ") + kvmsw_program_version, lines[0]);
+  EXPECT_EQ(0u, lines[0].find("MS Word filter @(#)Version: "));
+  EXPECT_EQ(0u, lines[1].find("MS Word filter @(#)Machine: Linux"));
+  EXPECT_EQ(lines[0], lines[2]);
+  ofShlibFuncInfo none[OF_HOST_CALLBACK_COUNT] = {};
+  LoadOleExportFuncsC(none);
+  log_version_info();  // no log callback: nothing
+  EXPECT_EQ(4u, lines.size());
 }
 
 }  // namespace
