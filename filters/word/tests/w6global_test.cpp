@@ -570,6 +570,41 @@ TEST(ReadInput, AWord97FileFromAnotherProgram) {
   FilterGlobalDestructor(g);
 }
 
+TEST(ReadInput, ADocumentHeldAsAStorageOfAnotherFile) {
+  bind();
+  std::string in = KV_TEST_DATA "/textflow.doc";
+  std::string out = (fs::temp_directory_path() / ("w6embed" + std::to_string(getpid()) + ".cfb")).string();
+  std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
+  IStorage* from = nullptr;
+  IStorage* to = nullptr;
+  ASSERT_EQ(S_OK, StgOpenStorage(win.c_str(), nullptr, STGM_READ, nullptr, 0, &from));
+  ASSERT_EQ(S_OK, StgCreateDocfile(wout.c_str(), STGM_CREATE | STGM_READWRITE, 0, &to));
+  IStorage* sub = nullptr;
+  ASSERT_EQ(S_OK, to->CreateStorage(u"_1", STGM_READWRITE, 0, 0, &sub));
+  ASSERT_EQ(S_OK, from->CopyTo(0, nullptr, nullptr, sub));
+  IStream* s = nullptr;
+  to->CreateStream(u"Outer", STGM_READWRITE, 0, 0, &s);
+  s->Release();
+  sub->Release();
+  to->Commit(0);
+  to->Release();
+  from->Release();
+
+  FilterGlobal* g = nullptr;
+  FilterGlobalConstructor(&g);
+  OleHandle* outer = OpenOle(out.c_str(), 0, "Outer");
+  ASSERT_NE(nullptr, outer);
+  g->embeddedStorage = OpenOleStorage(outer, "_1");
+  ASSERT_NE(nullptr, g->embeddedStorage);
+  EXPECT_EQ(0, ReadEmbeddedWordStorage(g));
+  EXPECT_EQ(2, GetWordVersion(g));
+  EXPECT_EQ(1, g->tableStreamOpen);
+  EXPECT_FALSE(g->papxFkps.empty());
+  FilterGlobalDestructor(g);
+  CloseStream(outer);
+  fs::remove(out);
+}
+
 TEST(ReadInput, Refusals) {
   bind();
   fs::path dir = fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid()));
