@@ -54,8 +54,6 @@ std::string trimmed(const char* begin, const char* end) {
   return std::string(begin, end);
 }
 
-int Aislower(int c) { return (c >= 'a' && c <= 'z') || (c >= 224 && c <= 254 && c != 247); }
-
 // A language number read as atoi would, without its overflow.
 int languageNumber(const char* value) {
   if (!value || !value[0]) return 1;
@@ -192,7 +190,11 @@ int Aisalpha(int c) {
          (c >= 223 && c <= 255 && c != 247);
 }
 
+int Aislower(int c) { return (c >= 'a' && c <= 'z') || (c >= 224 && c <= 254 && c != 247); }
+int Aisupper(int c) { return (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 222 && c != 215); }
+int Aisalnum(int c) { return Aisalpha(c) || (c >= '0' && c <= '9'); }
 int Atoupper(int c) { return Aislower(c) ? c - 32 : c; }
+int Atolower(int c) { return Aisupper(c) ? c + 32 : c; }
 
 int Astrcmp(const char* a, const char* b) {
   if (a == b) return 0;
@@ -207,6 +209,10 @@ int Astrcmp(const char* a, const char* b) {
 
 int AStrcmpP(const void* pa, const void* pb) {
   return Astrcmp(*static_cast<const char* const*>(pa), *static_cast<const char* const*>(pb));
+}
+
+int StrcmpP(const void* pa, const void* pb) {
+  return std::strcmp(*static_cast<const char* const*>(pa), *static_cast<const char* const*>(pb));
 }
 
 int Istrcmp(const char* a, const char* b, int, int) { return Astrcmp(a, b); }

@@ -46,10 +46,16 @@ void standaloneFullTrim(char* dst, const char* src);
 
 // Latin-1 character classes and comparisons. Characters are codes 0..255.
 int Aisalpha(int c);
+int Aisupper(int c);
+int Aislower(int c);
+int Aisalnum(int c);
 int Atoupper(int c);
+int Atolower(int c);
 int Astrcmp(const char* a, const char* b);
 // Sort comparison over two pointers to texts, ignoring case (qsort's form).
 int AStrcmpP(const void* pa, const void* pb);
+// The same with strcmp's order.
+int StrcmpP(const void* pa, const void* pb);
 // The host's language-aware text comparison: in the stand-alone build the order of
 // Astrcmp for every language and option; texts that differ only in case are equal.
 int Istrcmp(const char* a, const char* b, int language, int option);

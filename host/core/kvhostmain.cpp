@@ -3,6 +3,7 @@
 // [argfile]" calls a macro built-in with the argument array held in a KEL data
 // file and prints the result as data-file item lines; a macro error is printed as
 // "error <code>: <text>" (and the path) on standard error with exit status 1.
+// "kvhost filter ..." runs an import filter (kvfilter.h).
 #include "kvhostmain.h"
 
 #include <cstdio>
@@ -11,17 +12,20 @@
 
 #include "kvbuiltins.h"
 #include "kvdatafile.h"
+#include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
 #include "kvusage.h"
 
 namespace {
 
-// The usage line, named after the program that was started (kvhost or kvmainrun).
+// The usage lines, named after the program that was started (kvhost or kvmainrun).
 void PrintUsage(FILE* to, int argc, char** argv) {
   const char* program = argc > 0 && argv[0] ? argv[0] : "kvhost";
   const char* slash = std::strrchr(program, '/');
-  std::fprintf(to, "usage: %s call <Builtin> [argfile]\n", slash ? slash + 1 : program);
+  const char* name = slash ? slash + 1 : program;
+  std::fprintf(to, "usage: %s call <Builtin> [argfile]\n       %s filter [options] <library> <in> <out>\n", name,
+               name);
 }
 
 int Report(const KelCallError& e) {
@@ -39,6 +43,7 @@ int kvmain(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return KvFilterMain(argc - 2, argv + 2);
   if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) {
     PrintUsage(stderr, argc, argv);
     return 2;

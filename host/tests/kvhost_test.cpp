@@ -15,6 +15,7 @@
 
 #include "hostfiles.h"
 #include "kvdatatext.h"
+#include "stg.h"
 
 namespace fs = std::filesystem;
 
@@ -181,6 +182,56 @@ TEST_F(KvhostProgram, ReportsMacroErrorsAndBadUse) {
 
   EXPECT_EQ(Kvhost({"call", "NoSuchBuiltin"}).status, 2);
   EXPECT_EQ(Kvhost({"run"}).status, 2);
+}
+
+TEST_F(KvhostProgram, RunsAFilterWithItsCallbackTable) {
+  std::string in = dir_ + "/in.txt", out = dir_ + "/out.txt";
+  std::ofstream(in) << "plain bytes";
+  Outcome o = Kvhost({"filter", "-fs", "1", "-lang", "3", "-langdir", "/lang/dir", "-font", "Helv=Arial", "-obj",
+                      "2", KV_FAKE_FILTER, in, out});
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("fake filter " + in + "\nReading bytes read 128\nfont Helv -> Arial\n"
+            "fs 1 lang 3 obj 2 langdir /lang/dir\nnarrow -1\n",
+            o.out);
+  EXPECT_EQ("", o.err);
+  EXPECT_EQ("plain bytes", ReadAll(out));
+
+  // Defaults, no status reports, and the stream of a compound file made by the kit.
+  std::string cfb = dir_ + "/in.cfb";
+  std::u16string w(cfb.begin(), cfb.end());
+  IStorage* root = nullptr;
+  ASSERT_EQ(S_OK, StgCreateDocfile(w.c_str(), STGM_READWRITE, 0, &root));
+  IStream* s = nullptr;
+  root->CreateStream(u"Data", STGM_READWRITE, 0, 0, &s);
+  s->Write("from the stream", 15, nullptr);
+  s->Release();
+  root->Commit(0);
+  root->Release();
+  chmod(cfb.c_str(), 0644);
+  o = Kvhost({"filter", "-nostatus", KV_FAKE_FILTER, cfb, out});
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 langdir none\nnarrow -1\n", o.out);
+  EXPECT_EQ("from the stream", ReadAll(out));
+}
+
+TEST_F(KvhostProgram, AFilterThatFailsFailsTheProgram) {
+  std::string in = dir_ + "/fail.txt";
+  std::ofstream(in) << "x";
+  Outcome o = Kvhost({"filter", KV_FAKE_FILTER, in, dir_ + "/out"});
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ("fake Error: asked to fail\nkvhost: kvfake_main returned -1\n", o.err);
+  o = Kvhost({"filter", KV_FAKE_FILTER, dir_ + "/in", "/no/such/dir/out"});
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ("fake Error: cannot write the output\nkvhost: kvfake_main returned 5\n", o.err);
+  o = Kvhost({"filter", dir_ + "/libnone.so", "a", "b"});
+  EXPECT_EQ(1, o.status);
+  EXPECT_NE(std::string::npos, o.err.find("cannot load")) << o.err;
+  for (auto bad : std::vector<std::vector<std::string>>{{"filter"}, {"filter", "a", "b"}, {"filter", "-fs"},
+                                                        {"filter", "-what", "1", "l", "a", "b"}}) {
+    o = Kvhost(bad);
+    EXPECT_EQ(2, o.status);
+    EXPECT_NE(std::string::npos, o.err.find("usage: kvhost filter")) << o.err;
+  }
 }
 
 }  // namespace

@@ -31,8 +31,6 @@ void KvInstallStandaloneStubs() {
   UPbyNameFromStandaloneProfile(true);
 }
 
-void KvParsePath(const char*, char*, char*) {}
-
 WPX* KvStandaloneInstance() {
   WPX* wp = WpAllocGlobalStuct(0, 0);
   EdInitPooledAttrs(wp);

@@ -18,10 +18,6 @@
 constexpr const char* kStandaloneProfileVariable = "KV_STANDALONE_PROFILE";
 void KvInstallStandaloneStubs();
 
-// The profile's path splitter: the document title, its one caller, is not made
-// in these programs, so it writes nothing.
-void KvParsePath(const char* path, char* dir, char* name);
-
 // The program's one document instance, with pooled attributes ready.
 WPX* KvStandaloneInstance();
 void KvFreeStandaloneInstance(WPX* wp);

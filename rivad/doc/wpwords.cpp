@@ -75,7 +75,7 @@ int WpGetCharAtPrevLocation(WPX* wp, WpLoc* loc) {
 
 int WpInWord(WPX*, int c, bool lettersAndDigits, const char* delimiters) {
   if (c == 0) return 0;
-  if (lettersAndDigits) return Aisalpha(c) || (c >= '0' && c <= '9');
+  if (lettersAndDigits) return Aisalnum(c);
   return std::strchr(delimiters, c) == nullptr;
 }
 

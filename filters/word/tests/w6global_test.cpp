@@ -1,0 +1,767 @@
+// The Word reader's state, streams, errors, version, FIB and DOP, on hand-built
+// files: a plain Word 6 file and a Word 97 compound file made with the kit.
+#include "w6global.h"
+#include "w6pos.h"
+#include "w6read.h"
+#include "w6text.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> errors, logs, statuses;
+int fsBehaviour = 0;
+void onError(int code, const char* text) { errors.push_back(std::to_string(code) + " " + text); }
+void onLog(const char* text) { logs.push_back(text); }
+void onFs(int* b) { *b = fsBehaviour; }
+void onStatus(int, int, const char* text) {
+  if (text) statuses.push_back(text);
+}
+int widen(char16_t* dst, const char* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+  return i;
+}
+
+void bind() {
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+  table[0].func = reinterpret_cast<OleGenericFunc>(&onError);
+  table[1].func = reinterpret_cast<OleGenericFunc>(&onStatus);
+  table[2].func = reinterpret_cast<OleGenericFunc>(&onLog);
+  table[13].func = reinterpret_cast<OleGenericFunc>(&onFs);
+  table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
+  table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
+  LoadOleExportFuncsC(table);
+  errors.clear();
+  logs.clear();
+  statuses.clear();
+  fsBehaviour = 0;
+}
+
+void put16(std::vector<uint8_t>& b, size_t at, unsigned v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  put16(b, at, v & 0xFFFF);
+  put16(b, at + 2, v >> 16);
+}
+
+// A Word 6 file: FIB, then a DOP at 0x300.
+std::vector<uint8_t> word6(unsigned ident = 0xA5DC, unsigned flags = 0) {
+  std::vector<uint8_t> b(0x400);
+  put16(b, 0, ident);
+  put16(b, 2, 101);
+  put16(b, 0x0A, flags);
+  put32(b, 0x18, 0x300);
+  put32(b, 0x34, 1234);                // ccpText
+  put32(b, 0x58 + 31 * 8, 0x300);      // fcDop
+  put32(b, 0x58 + 31 * 8 + 4, 0x38);   // lcbDop
+  put16(b, 0x18A, 7);                  // pnChpFirst
+  put16(b, 0x300 + 0x36, 0x0009);      // epc 1, nfcFtnRef 2
+  put16(b, 0x300 + 0x0A, 720);         // dxaTab
+  return b;
+}
+
+struct Plain {
+  fs::path path;
+  FilterGlobal* g = nullptr;
+  explicit Plain(const std::vector<uint8_t>& bytes) {
+    path = fs::temp_directory_path() / ("w6g" + std::to_string(getpid()) + ".doc");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    FilterGlobalConstructor(&g);
+    g->inputPath = path.string();
+    g->plainFile = std::fopen(path.c_str(), "rb");
+    g->plainSize = static_cast<uint32_t>(bytes.size());
+  }
+  ~Plain() {
+    FilterGlobalDestructor(g);
+    fs::remove(path);
+  }
+  // The code a fatal error or a stop threw, or 1000 when the call went through.
+  template <class F>
+  int code(F f) {
+    try {
+      f(g);
+    } catch (const W6Exit& e) {
+      return e.code;
+    }
+    return 1000;
+  }
+};
+
+TEST(WordVersion, FromTheFirstWord) {
+  bind();
+  struct {
+    unsigned ident;
+    int version, farEast;
+  } cases[] = {{0xA5DC, 0, 0}, {0xA697, 1, 1}};
+  for (auto c : cases) {
+    Plain p(word6(c.ident));
+    EXPECT_EQ(1000, p.code(ReadFIB));
+    EXPECT_EQ(c.version, GetWordVersion(p.g));
+    EXPECT_EQ(c.farEast, p.g->isFarEast);
+  }
+  Plain bad(word6(0xA5DB));
+  EXPECT_EQ(-1, bad.code(ReadFIB));
+  EXPECT_EQ(std::vector<std::string>{"-1 libkvmsw.so Error: Unrecognized version of Word detected\n"}, errors);
+  EXPECT_EQ(nullptr, bad.g->plainFile);  // released on the way out
+}
+
+TEST(Fib, Word6FieldsAndDop) {
+  bind();
+  Plain p(word6());
+  ASSERT_EQ(1000, p.code(ReadFIB));
+  EXPECT_EQ(1234u, p.g->fib.ccpText);
+  EXPECT_EQ(0x300u, p.g->fib.fcMin);
+  EXPECT_EQ(7u, p.g->fib.pnChpFirst);
+  EXPECT_EQ(0x300u, p.g->fib.tables[fclDop].fc);
+  ASSERT_EQ(1000, p.code(ReadDOP));
+  EXPECT_EQ(1, p.g->dop.epc);
+  EXPECT_EQ(2, p.g->dop.nfcFtnRef);
+  EXPECT_EQ(720, p.g->dop.dxaTab);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST(Fib, FastSavedAndEncrypted) {
+  bind();
+  {
+    fsBehaviour = 1;
+    Plain p(word6(0xA5DC, 0x0004));
+    EXPECT_EQ(9, p.code(ReadFIB));
+    EXPECT_EQ((std::vector<std::string>{"This document is Fast Saved", "Aborting import of fast save document"}), logs);
+    EXPECT_TRUE(errors.empty());
+  }
+  bind();
+  {
+    Plain p(word6(0xA5DC, 0x0004));  // the host says go on
+    EXPECT_EQ(1000, p.code(ReadFIB));
+    EXPECT_EQ(std::vector<std::string>{"This document is Fast Saved"}, logs);
+  }
+  bind();
+  {
+    Plain p(word6(0xA5DC, 0x0104));
+    EXPECT_EQ(-1, p.code(ReadFIB));
+    EXPECT_EQ(1u, logs.size());  // asked first
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("-1 libkvmsw.so Error: \"" + p.g->inputPath + "\" is a password protected file \n", errors[0]);
+  }
+}
+
+TEST(Fib, TruncationsAreConfusedNotCrashes) {
+  bind();
+  std::vector<uint8_t> full = word6();
+  for (size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{0x20}, size_t{0x239}}) {
+    errors.clear();
+    Plain p(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<long>(n)));
+    EXPECT_EQ(-1, p.code(ReadFIB)) << n;
+    ASSERT_EQ(1u, errors.size()) << n;
+    EXPECT_EQ("-1 libkvmsw.so Confused: FIB: read past the end of the stream\n", errors[0]);
+  }
+  // A DOP beyond the file's end is refused before it is read.
+  std::vector<uint8_t> b = word6();
+  put32(b, 0x58 + 31 * 8, 0x3F0);
+  Plain p(b);
+  ASSERT_EQ(1000, p.code(ReadFIB));
+  errors.clear();
+  EXPECT_EQ(-1, p.code(ReadDOP));
+  EXPECT_EQ(std::vector<std::string>{"-1 libkvmsw.so Confused: DOP\n"}, errors);
+}
+
+// A Word 97 FIB with csw words after 0x20.
+std::vector<uint8_t> word97(unsigned csw, unsigned flags) {
+  std::vector<uint8_t> b(0x400);
+  uint32_t s = 2 * csw - 28;
+  put16(b, 0, 0xA5EC);
+  put16(b, 2, 193);
+  put16(b, 0x0A, flags);
+  put16(b, 0x20, csw);
+  put16(b, 0x3C + s, 0x411);
+  put32(b, 0x4C + s, 4321);
+  put32(b, 0x9A + s + 33 * 8, 0x55);  // fcClx
+  return b;
+}
+
+struct Compound {
+  fs::path path;
+  FilterGlobal* g = nullptr;
+  Compound(const std::vector<uint8_t>& wordDocument, bool withTable) {
+    path = fs::temp_directory_path() / ("w8g" + std::to_string(getpid()) + ".doc");
+    std::string n = path.string();
+    std::u16string w(n.begin(), n.end());
+    IStorage* root = nullptr;
+    StgCreateDocfile(w.c_str(), STGM_CREATE | STGM_READWRITE, 0, &root);
+    IStream* s = nullptr;
+    root->CreateStream(u"WordDocument", STGM_READWRITE, 0, 0, &s);
+    s->Write(wordDocument.data(), static_cast<uint32_t>(wordDocument.size()), nullptr);
+    s->Release();
+    if (withTable) {
+      root->CreateStream(u"1Table", STGM_READWRITE, 0, 0, &s);
+      s->Write("table", 5, nullptr);
+      s->Release();
+    }
+    root->Commit(0);
+    root->Release();
+    FilterGlobalConstructor(&g);
+    g->curStream = OpenOle(path.c_str(), 0, "WordDocument");
+  }
+  ~Compound() {
+    FilterGlobalDestructor(g);
+    fs::remove(path);
+  }
+};
+
+TEST(Fib, Word97FieldsMoveWithCsw) {
+  bind();
+  for (unsigned csw : {14u, 15u}) {
+    Compound c(word97(csw, 0x4200), true);
+    ASSERT_NE(nullptr, c.g->curStream);
+    ReadFIB(c.g);
+    EXPECT_EQ(2, GetWordVersion(c.g));
+    EXPECT_EQ(0x411, c.g->fib.lidFE) << csw;
+    EXPECT_EQ(4321u, c.g->fib.ccpText) << csw;
+    EXPECT_EQ(0x55u, c.g->fib.tables[fclClx].fc) << csw;
+    EXPECT_EQ(1, c.g->fib.fWhichTblStm);
+    EXPECT_EQ(1, c.g->fib.fFarEast);
+
+    // The FIB names table stream 1; the table is opened once.
+    ASSERT_EQ(0, OpenTable(c.g));
+    EXPECT_EQ("1Table", c.g->tableStreamName);
+    OleHandle* table = c.g->tableStream;
+    EXPECT_EQ(0, OpenTable(c.g));
+    EXPECT_EQ(table, c.g->tableStream);
+    OleHandle* was = W8SetTableStream(c.g);
+    EXPECT_EQ(5u, WFStreamSize(c.g));
+    EXPECT_EQ(static_cast<unsigned>('t'), WFReadChar(c.g, 0));
+    W8SetCurrentStream(c.g, was);
+    EXPECT_EQ(nullptr, W8SetDataStream(c.g));  // no "Data" stream: nothing changes
+    EXPECT_EQ(was, c.g->curStream);
+  }
+  Compound noTable(word97(14, 0x0200), false);
+  ReadFIB(noTable.g);
+  EXPECT_EQ(-1, OpenTable(noTable.g));
+  EXPECT_EQ(0, noTable.g->tableStreamOpen);
+}
+
+TEST(Memory, AllocAndMoves) {
+  bind();
+  EXPECT_EQ(nullptr, W6Alloc(0));
+  EXPECT_EQ(nullptr, W6Alloc(-5));
+  EXPECT_EQ(nullptr, W6ReAlloc(nullptr, 0));
+  auto* p = static_cast<uint8_t*>(W6Alloc(16));
+  ASSERT_NE(nullptr, p);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(0, p[i]);
+  free(p);
+  EXPECT_TRUE(errors.empty());
+
+  char buf[16] = "0123456789";
+  W6Memcpy(buf + 3, buf, 10);
+  EXPECT_EQ("0120123456789", std::string(buf, 13));
+  W6MemSet(nullptr, 4, 'x');
+  W6MemSet(buf, 2, 'x');
+  EXPECT_EQ('x', buf[1]);
+
+  const uint8_t bytes[] = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+  const uint8_t* c = bytes;
+  EXPECT_EQ(1u, WFBgetC(&c));
+  EXPECT_EQ(0x1234u, WFBgetS(&c));
+  EXPECT_EQ(0x12345678u, WFBgetL(&c));
+  EXPECT_EQ(bytes + 7, c);
+}
+
+TEST(SprmLengths, Word6) {
+  const uint8_t count6[] = {6, 0, 0, 0, 0, 0, 0};
+  const uint8_t count16[] = {0x05, 0x00};
+  const uint8_t picture[] = {4, 0x10, 0x20, 0, 0};
+  const uint8_t symbol[] = {3, 0x10, 0, 0x41};
+  struct {
+    int sprm;
+    const uint8_t* operand;
+    int length;
+  } cases[] = {
+      {15, count6, 7},   {3, count16, 6},   {187, nullptr, 12}, {250, count6, 0}, {209, count6, 0},
+      {-1, count6, 0},   {68, picture, 5},  {74, symbol, 4},    {12, nullptr, -1}, {188, count16, 6},
+      {0, nullptr, 0},   {1, nullptr, 0},   {2, nullptr, 2},    {4, nullptr, 1},  {20, nullptr, 4},
+      {73, nullptr, 3},  {193, nullptr, 5}, {208, nullptr, 0},  {201, nullptr, 0}, {186, nullptr, 1},
+      {198, nullptr, 2}, {200, nullptr, 4}, {133, count6, 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.length, W6SprmParamLength(c.sprm, c.operand)) << c.sprm;
+}
+
+TEST(SprmLengths, Word97) {
+  const uint8_t nine[] = {9};
+  const uint8_t wide[] = {0x20, 0x01};
+  struct {
+    int sprm;
+    const uint8_t* operand;
+    int length;
+  } cases[] = {{0x2403, nullptr, 1}, {0x4600, nullptr, 2}, {0x6412, nullptr, 4}, {0xF203, nullptr, 3},
+               {0xC60D, nine, 10},   {0xD608, wide, 289},  {0xD606, wide, 289}, {0xC615, wide, 289},
+               {0x0835, nullptr, 1}, {0xA413, nullptr, 2}, {0x8840, nullptr, 2}, {0xC60D, nullptr, -1}};
+  for (const auto& c : cases) EXPECT_EQ(c.length, W8SprmParamLength(c.sprm, c.operand)) << std::hex << c.sprm;
+}
+
+// A plain file of bytes read as the given version, with its FIB fields set by hand.
+struct Tables : Plain {
+  Tables(std::vector<uint8_t> bytes, int version) : Plain(bytes) { g->wordVersion = version; }
+};
+
+TEST(BinTables, SizesAndCounts) {
+  bind();
+  std::vector<uint8_t> b(64);
+  put32(b, 0, 100);
+  put32(b, 4, 200);
+  put16(b, 8, 3);
+  {
+    Tables t(b, 0);
+    ASSERT_EQ(1000, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->papxBins, 0, 10); }));
+    EXPECT_EQ(1, t.g->papxBins.count);
+    EXPECT_EQ((std::vector<int32_t>{100, 200}), t.g->papxBins.fcs);
+    EXPECT_EQ(std::vector<int32_t>{3}, t.g->papxBins.pns);
+    EXPECT_EQ(-1, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->papxBins, 0, 11); }));
+    EXPECT_EQ("-1 libkvmsw.so Confused: W6ReadPapxBinTable: table size error\n", errors.back());
+    EXPECT_EQ(1000, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->chpxBins, 0, 0); }));
+    EXPECT_EQ(0, t.g->chpxBins.count);
+  }
+  {
+    Tables t(b, 2);
+    ASSERT_EQ(1000, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->chpxBins, 0, 20); }));
+    EXPECT_EQ(2, t.g->chpxBins.count);
+    EXPECT_EQ(-1, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->chpxBins, 0, 21); }));
+    EXPECT_EQ("-1 libkvmsw.so Confused: W8ReadBinTable: table size error\n", errors.back());
+    EXPECT_EQ(-1, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->chpxBins, 60, 20); }));
+    EXPECT_EQ("-1 libkvmsw.so Confused: bin table\n", errors.back());
+  }
+  {
+    Tables t(b, 7);
+    EXPECT_EQ(-1, t.code([](FilterGlobal* g) { ReadBinTable(g, &g->chpxBins, 0, 20); }));
+    EXPECT_EQ("-1 libkvmsw.so Error: \"" + t.g->inputPath + "\" is not Word 6.0/97 file\n", errors.back());
+  }
+}
+
+// A page of an FKP: FCs, then entries as given, the run count last.
+std::vector<uint8_t> fkpPage(std::vector<int32_t> fcs) {
+  std::vector<uint8_t> p(512);
+  for (size_t i = 0; i < fcs.size(); ++i) put32(p, 4 * i, static_cast<uint32_t>(fcs[i]));
+  p[511] = static_cast<uint8_t>(fcs.size() - 1);
+  return p;
+}
+
+TEST(Fkps, CharacterRunsAndMissingPages) {
+  bind();
+  std::vector<uint8_t> file(512 * 6);
+  for (int pn = 1; pn <= 5; ++pn) {
+    std::vector<uint8_t> p = fkpPage({pn * 100, pn * 100 + 10, pn * 100 + 20});
+    p[12] = 0;     // run 0: no properties
+    p[13] = 0x40;  // run 1: group at 0x80
+    p[0x80] = 2;
+    p[0x81] = 0x55;
+    p[0x82] = 0x66;
+    std::copy(p.begin(), p.end(), file.begin() + 512 * pn);
+  }
+  Tables t(file, 0);
+  t.g->chpxBins = W6BinTable{3, {100, 200, 300, 400}, {1, 2, 3}};
+  t.g->fib.cpnBteChp = 5;
+  ASSERT_EQ(1000, t.code(ReadChpxTable));
+  ASSERT_EQ(5u, t.g->chpxFkps.size());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ((i + 1) * 100, t.g->chpxFkps[i].firstFc);
+  const W6ChpxFkp& f = t.g->chpxFkps[4];
+  EXPECT_EQ(520, f.lastFc);
+  ASSERT_EQ(2u, f.runs.size());
+  EXPECT_EQ(0, f.runs[0].length);
+  EXPECT_TRUE(f.runs[0].group.empty());
+  EXPECT_EQ(2, f.runs[1].length);
+  EXPECT_EQ((std::vector<uint8_t>{0x55, 0x66, 0}), f.runs[1].group);
+
+  // A page the file does not hold, or runs that overrun the page, are refused.
+  t.g->chpxBins.pns[0] = 6;
+  EXPECT_EQ(-1, t.code(ReadChpxTable));
+  EXPECT_EQ("-1 libkvmsw.so Confused: FKP\n", errors.back());
+}
+
+TEST(Fkps, ParagraphGroupsOfBothVersions) {
+  bind();
+  std::vector<uint8_t> w97(1024);
+  {
+    std::vector<uint8_t> p = fkpPage({0, 10, 20});
+    p[12] = 0x40;       // entry 0 at 0x80: first byte 0, then 4 words
+    p[12 + 13] = 0x50;  // entry 1 at 0xA0: 2 * 3 - 1 bytes
+    p[0x80] = 0;
+    p[0x81] = 4;
+    put16(p, 0x82, 7);  // istd, then 6 bytes of sprms
+    p[0xA0] = 3;
+    put16(p, 0xA1, 9);
+    std::copy(p.begin(), p.end(), w97.begin() + 512);
+  }
+  Tables t(w97, 2);
+  ASSERT_EQ(1000, t.code([](FilterGlobal* g) { ReadPapxFKP(g, 1, 0, 0); }));
+  const W6PapxFkp& f = t.g->papxFkps[0];
+  EXPECT_EQ(7, f.runs[0].istd);
+  EXPECT_EQ(6, f.runs[0].length);
+  EXPECT_EQ(8u, f.runs[0].group.size());  // the sprms and two zero bytes
+  EXPECT_EQ(9, f.runs[1].istd);
+  EXPECT_EQ(3, f.runs[1].length);
+
+  std::vector<uint8_t> w6(1024);
+  {
+    std::vector<uint8_t> p = fkpPage({0, 10});
+    p[8] = 0x40;
+    p[0x80] = 3;  // 3 words: istd and 4 bytes of sprms
+    put16(p, 0x81, 12);
+    std::copy(p.begin(), p.end(), w6.begin() + 512);
+  }
+  Tables t6(w6, 0);
+  ASSERT_EQ(1000, t6.code([](FilterGlobal* g) { ReadPapxFKP(g, 1, 0, 0); }));
+  EXPECT_EQ(12, t6.g->papxFkps[0].runs[0].istd);
+  EXPECT_EQ(6, t6.g->papxFkps[0].runs[0].length);
+
+  // A run count whose entries pass the page's end.
+  std::vector<uint8_t> bad(1024);
+  bad[1023] = 40;
+  Tables tb(bad, 2);
+  EXPECT_EQ(-1, tb.code([](FilterGlobal* g) { ReadPapxFKP(g, 1, 0, 0); }));
+}
+
+TEST(Clx, GroupsAndPieces) {
+  bind();
+  std::vector<uint8_t> clx = {1, 5, 0, 1, 2, 3, 4, 5, 1, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+  // Two pieces: CPs 0, 10, 30; 8-bit text at 0x800 / 2, then 16-bit text at 0x800.
+  std::vector<uint8_t> table(4 + 12 * 2);
+  put32(table, 0, 0);
+  put32(table, 4, 10);
+  put32(table, 8, 30);
+  put16(table, 12, 0x0001);
+  put32(table, 14, 0x40000800);
+  put16(table, 18, 0x000B);
+  put32(table, 22, 0x800);
+  put16(table, 26, 0x2A0E);
+  clx.push_back(2);
+  clx.resize(clx.size() + 4);
+  put32(clx, clx.size() - 4, static_cast<uint32_t>(table.size()));
+  for (uint8_t v : table) clx.push_back(v);
+  std::vector<uint8_t> file(0x100);
+  std::copy(clx.begin(), clx.end(), file.begin() + 0x40);
+  Tables t(file, 2);
+  t.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
+  ASSERT_EQ(1000, t.code(ReadCLX));
+  const W6Complex& c = t.g->clx;
+  ASSERT_EQ(2u, c.grpprls.size());
+  EXPECT_EQ((std::vector<uint8_t>{0, 5, 1, 2, 3, 4, 5}), c.grpprls[0]);
+  EXPECT_EQ(7u + 2, c.grpprls[1].size());
+  ASSERT_EQ(2, c.pieceCount);
+  ASSERT_EQ(3u, c.pieces.size());
+  EXPECT_EQ(0x400, c.pieces[0].fc);
+  EXPECT_EQ(0x400 + 10, c.pieces[0].fcLim);
+  EXPECT_EQ(0u, c.pieces[0].isUnicode);
+  EXPECT_EQ(1, c.pieces[0].flags & 1);
+  EXPECT_EQ(1, c.pieces[0].prm.fComplex);
+  EXPECT_EQ(5, c.pieces[0].prm.igrpprl);
+  EXPECT_EQ(0x800, c.pieces[1].fc);
+  EXPECT_EQ(0x800 + 40, c.pieces[1].fcLim);
+  EXPECT_EQ(1u, c.pieces[1].isUnicode);
+  EXPECT_EQ(0, c.pieces[1].prm.fComplex);
+  EXPECT_EQ(7, c.pieces[1].prm.sprm);
+  EXPECT_EQ(0x2A, c.pieces[1].prm.value);
+
+  // Lengths that pass the CLX's end, unknown entry types and falling CPs.
+  struct {
+    size_t at;
+    uint8_t value;
+  } faults[] = {{0x41, 200}, {0x40, 9}, {0x40 + 18 + 5 + 4, 50}};
+  for (auto f : faults) {
+    std::vector<uint8_t> broken = file;
+    broken[f.at] = f.value;
+    Tables tb(broken, 2);
+    tb.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
+    EXPECT_EQ(-1, tb.code(ReadCLX)) << f.at;
+  }
+}
+
+// The fixture, or a copy of it with the WordDocument stream patched and streams
+// left out, written through the kit.
+std::string variant(const std::string& name, void (*patch)(std::vector<uint8_t>&), std::u16string drop = u"") {
+  std::string in = KV_TEST_DATA "/textflow.doc";
+  fs::path dir = fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string out = (dir / (name + ".doc")).string();
+  std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
+  IStorage* from = nullptr;
+  IStorage* to = nullptr;
+  EXPECT_EQ(S_OK, StgOpenStorage(win.c_str(), nullptr, STGM_READ, nullptr, 0, &from));
+  EXPECT_EQ(S_OK, StgCreateDocfile(wout.c_str(), STGM_CREATE | STGM_READWRITE, 0, &to));
+  std::u16string word = u"WordDocument";
+  char16_t* skip[] = {word.data(), drop.empty() ? nullptr : drop.data(), nullptr};
+  EXPECT_EQ(S_OK, from->CopyTo(0, nullptr, skip, to));
+  IStream* s = nullptr;
+  from->OpenStream(u"WordDocument", nullptr, STGM_READ, 0, &s);
+  STATSTG st{};
+  s->Stat(&st, STATFLAG_NONAME);
+  std::vector<uint8_t> bytes(st.cbSize);
+  s->Read(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+  s->Release();
+  if (patch) patch(bytes);
+  to->CreateStream(u"WordDocument", STGM_READWRITE, 0, 0, &s);
+  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
+  s->Release();
+  to->Commit(0);
+  to->Release();
+  from->Release();
+  return out;
+}
+
+// Reads a file as the entry does: the status, or 0 when it went through.
+int readFile(const std::string& path, FilterGlobal** keep = nullptr) {
+  FilterGlobal* g = nullptr;
+  FilterGlobalConstructor(&g);
+  g->inputPath = path;
+  int code = 0;
+  try {
+    ReadInputFile(g);
+  } catch (const W6Exit& e) {
+    code = e.code;
+  }
+  if (keep)
+    *keep = g;
+  else
+    FilterGlobalDestructor(g);
+  return code;
+}
+
+TEST(ReadInput, AWord97FileFromAnotherProgram) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/textflow.doc", &g));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(2, GetWordVersion(g));
+  EXPECT_EQ(1, g->tableStreamOpen);
+  EXPECT_EQ(g->wordStream, g->curStream);
+  const char* tableName = g->fib.fWhichTblStm ? "1Table" : "0Table";
+  EXPECT_EQ(tableName, g->tableStreamName);
+  // The pieces cover the stories from CP 0 at positions inside the word stream.
+  const W6Complex& c = g->clx;
+  ASSERT_GE(c.pieceCount, 1);
+  EXPECT_EQ(0, c.pieceCps[0]);
+  EXPECT_GE(static_cast<uint32_t>(c.pieceCps[c.pieceCount]), g->fib.ccpText);
+  for (int i = 0; i < c.pieceCount; ++i) {
+    EXPECT_GE(c.pieces[i].fc, 0);
+    EXPECT_LE(static_cast<uint32_t>(c.pieces[i].fcLim), WFStreamSize(g));
+  }
+  // The formatted disk pages, in ascending order, cover the text's positions.
+  ASSERT_FALSE(g->papxFkps.empty());
+  ASSERT_FALSE(g->chpxFkps.empty());
+  for (size_t i = 1; i < g->papxFkps.size(); ++i) EXPECT_LE(g->papxFkps[i - 1].lastFc, g->papxFkps[i].firstFc);
+  EXPECT_LE(g->chpxFkps.front().firstFc, c.pieces[0].fc);
+  EXPECT_EQ((std::vector<std::string>{"Reading information block", "Reading complex document information",
+                                      "Reading document properties", "Reading paragraph properties",
+                                      "Reading character properties", "Reading paragraph formatting properties",
+                                      "Reading character formatting properties"}),
+            statuses);
+  EXPECT_EQ(50 * static_cast<int>(statuses.size()), g->progress);
+  FilterGlobalDestructor(g);
+}
+
+TEST(ReadInput, ADocumentHeldAsAStorageOfAnotherFile) {
+  bind();
+  std::string in = KV_TEST_DATA "/textflow.doc";
+  std::string out = (fs::temp_directory_path() / ("w6embed" + std::to_string(getpid()) + ".cfb")).string();
+  std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
+  IStorage* from = nullptr;
+  IStorage* to = nullptr;
+  ASSERT_EQ(S_OK, StgOpenStorage(win.c_str(), nullptr, STGM_READ, nullptr, 0, &from));
+  ASSERT_EQ(S_OK, StgCreateDocfile(wout.c_str(), STGM_CREATE | STGM_READWRITE, 0, &to));
+  IStorage* sub = nullptr;
+  ASSERT_EQ(S_OK, to->CreateStorage(u"_1", STGM_READWRITE, 0, 0, &sub));
+  ASSERT_EQ(S_OK, from->CopyTo(0, nullptr, nullptr, sub));
+  IStream* s = nullptr;
+  to->CreateStream(u"Outer", STGM_READWRITE, 0, 0, &s);
+  s->Release();
+  sub->Release();
+  to->Commit(0);
+  to->Release();
+  from->Release();
+
+  FilterGlobal* g = nullptr;
+  FilterGlobalConstructor(&g);
+  OleHandle* outer = OpenOle(out.c_str(), 0, "Outer");
+  ASSERT_NE(nullptr, outer);
+  g->embeddedStorage = OpenOleStorage(outer, "_1");
+  ASSERT_NE(nullptr, g->embeddedStorage);
+  EXPECT_EQ(0, ReadEmbeddedWordStorage(g));
+  EXPECT_EQ(2, GetWordVersion(g));
+  EXPECT_EQ(1, g->tableStreamOpen);
+  EXPECT_FALSE(g->papxFkps.empty());
+  FilterGlobalDestructor(g);
+  CloseStream(outer);
+  fs::remove(out);
+}
+
+TEST(ReadInput, Refusals) {
+  bind();
+  fs::path dir = fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto file = [&dir](const std::string& name, const std::string& bytes) {
+    std::ofstream((dir / name).string(), std::ios::binary) << bytes;
+    return (dir / name).string();
+  };
+  struct Case {
+    std::string path;
+    int status;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {(dir / "none.doc").string(), -1, "Error: Could not Open Input File"},
+      {file("garbage.doc", std::string(3000, 'g')), -1, "Error: the file is not a valid OLE format."},
+      {file("w97plain.doc", std::string("\xEC\xA5") + std::string(1000, '\0')), -1,
+       "Error: the file is not a valid OLE format."},
+      {variant("wident", [](std::vector<uint8_t>& b) { b[0] = 0xDB; }), -1,
+       "Error: Unrecognized version of Word detected"},
+      {variant("encrypted", [](std::vector<uint8_t>& b) { b[0x0B] |= 1; }), -1, "is a password protected file"},
+      {variant("notable", nullptr, u"1Table"), -1, "Error: File Identity is bad or can't open Table stream"},
+      {variant("nostyles", [](std::vector<uint8_t>& b) { std::memset(&b[0x9A], 0, 16); }), -1,
+       "Error: Why no stylesheet"},
+  };
+  for (const Case& c : cases) {
+    errors.clear();
+    EXPECT_EQ(c.status, readFile(c.path)) << c.path;
+    ASSERT_EQ(1u, errors.size()) << c.path;
+    EXPECT_NE(std::string::npos, errors[0].find(c.error)) << errors[0];
+  }
+  // Fast-saved: refused with 9 when the host says so, read otherwise.
+  std::string fast = variant("fast", [](std::vector<uint8_t>& b) { b[0x0A] |= 4; });
+  fsBehaviour = 1;
+  EXPECT_EQ(9, readFile(fast));
+  fsBehaviour = 0;
+  EXPECT_EQ(0, readFile(fast));
+
+  // Cut anywhere, the WordDocument stream ends in a clear refusal.
+  std::vector<uint8_t> whole;
+  {
+    std::string one = variant("whole", nullptr);
+    FilterGlobal* g = nullptr;
+    readFile(one, &g);
+    g->curStream = g->wordStream;
+    whole.resize(WFStreamSize(g));
+    FilterGlobalDestructor(g);
+  }
+  for (int i = 1; i <= 10; ++i) {
+    static size_t cut;
+    cut = whole.size() * static_cast<size_t>(i) / 11;
+    std::string p = variant("cut", [](std::vector<uint8_t>& b) { b.resize(cut); });
+    errors.clear();
+    EXPECT_EQ(-1, readFile(p)) << cut;
+    EXPECT_EQ(1u, errors.size()) << cut;
+  }
+  fs::remove_all(dir);
+}
+
+// Words of a text, whitespace of any kind between them.
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (unsigned char c : text) {
+    if (c <= ' ') {
+      if (!cur.empty()) w.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(static_cast<char>(c));
+    }
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+void appendUtf8(std::string& out, unsigned u) {
+  if (u < 0x80) {
+    out.push_back(static_cast<char>(u));
+  } else if (u < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  }
+}
+
+TEST(Positions, TheMainTextThroughThePiecesAsCatdocReadsIt) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/textflow.doc", &g));
+  ASSERT_TRUE(W6WalkedByPieces(g));
+  std::string text;
+  for (int32_t cp = 0; cp < static_cast<int32_t>(g->fib.ccpText); ++cp) {
+    int32_t fc = GetFc(g, cp);
+    ASSERT_GE(fc, 0);
+    const PieceEntry* p = GetCpPiece(g, cp);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(cp, GetCp(g, fc));
+    unsigned u = p->isUnicode ? WFReadShort(g, fc) : WFReadChar(g, fc);
+    appendUtf8(text, u);
+  }
+  std::string catdoc;
+  if (FILE* pipe = popen("catdoc -d utf-8 " KV_TEST_DATA "/textflow.doc", "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) catdoc.append(buf, n);
+    pclose(pipe);
+  }
+  ASSERT_FALSE(catdoc.empty());
+  EXPECT_EQ(words(catdoc), words(text));
+
+  // Paragraph by paragraph from the first piece: five paragraphs end in CRs.
+  int cursor = 0;
+  int32_t fc = g->clx.pieces[0].fc, end = 0, count = 0;
+  const int32_t textEnd = GetFc(g, static_cast<int32_t>(g->fib.ccpText) - 1) + 1;
+  while (fc < textEnd && count < 20) {
+    W6Papx holder;
+    FindPfc(g, fc, &end, &holder, &cursor);
+    ASSERT_GT(end, fc);
+    fc = end;
+    ++count;
+  }
+  EXPECT_EQ(5, count);
+  int32_t runEnd = 0;
+  W6Chpx run;
+  EXPECT_GT(FindTfc(g, g->clx.pieces[0].fc, &runEnd, &run), g->clx.pieces[0].fc);
+  FilterGlobalDestructor(g);
+}
+
+TEST(Positions, WithoutAPieceTable) {
+  bind();
+  Plain p(word6());
+  ASSERT_EQ(1000, p.code(ReadFIB));
+  EXPECT_FALSE(W6WalkedByPieces(p.g));
+  EXPECT_EQ(0x300 + 5, GetFc(p.g, 5));
+  EXPECT_EQ(5, GetCp(p.g, 0x305));
+  p.g->isFarEast = 1;
+  EXPECT_EQ(0x300 + 10, GetFc(p.g, 5));
+  EXPECT_EQ(nullptr, GetCpPiece(p.g, 0));
+  // No run holds the position: a plain file answers 0 with an end of -1.
+  int32_t end = 0;
+  EXPECT_EQ(0, FindTfc(p.g, 0x300, &end, nullptr));
+  EXPECT_EQ(-1, end);
+  EXPECT_EQ(-1, p.code([](FilterGlobal* g) {
+    int32_t e;
+    FindPfc(g, 0x300, &e, nullptr, nullptr);
+  }));
+  EXPECT_EQ("-1 libkvmsw.so Error: W6FindPFc: could not find para begin\n", errors.back());
+  // A run's bytes are read only when the stream holds them.
+  Plain q(word6());
+  uint8_t text[0x20];
+  EXPECT_EQ(1000, q.code([&text](FilterGlobal* g) { GetTextString(g, 0x300, 0x310, text); }));
+  EXPECT_EQ(0xD0, text[0x0A]);  // the low byte of dxaTab, 720, at DOP offset 0x0A
+  EXPECT_EQ(-1, q.code([&text](FilterGlobal* g) { GetTextString(g, 0x3F0, 0x410, text); }));
+  EXPECT_EQ("-1 libkvmsw.so Confused: text\n", errors.back());
+}
+
+}  // namespace

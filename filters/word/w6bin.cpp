@@ -1,0 +1,236 @@
+#include "w6bin.h"
+
+#include <cstdio>
+#include <string>
+
+#include "w6global.h"
+
+namespace {
+
+constexpr uint32_t kPage = 512;
+// The last byte of a page holds its run count; groups lie before it.
+constexpr uint32_t kPageData = kPage - 1;
+
+// The version's reader, or the fatal message of the dispatcher.
+bool word97(FilterGlobal* g, const char* message) {
+  switch (GetWordVersion(g)) {
+    case 0:
+    case 1: return false;
+    case 2: return true;
+    default: W6Error(g, message);
+  }
+}
+
+[[noreturn]] void notWord(FilterGlobal* g) {
+  W6Error(g, W6PathMessage(g, "\"%s\" is not Word 6.0/97 file").c_str());
+}
+
+std::vector<uint8_t> readBlock(FilterGlobal* g, uint32_t fc, uint32_t lcb, const char* table) {
+  WFCheckRange(g, fc, lcb, table);
+  std::vector<uint8_t> b(lcb);
+  g->reading = table;
+  WFSeek(g, static_cast<long>(fc), SEEK_SET);
+  WFRead(g, b.data(), lcb);
+  return b;
+}
+
+// One page: its FCs, checked to fit before the entries of entrySize bytes.
+template <class Fkp>
+std::vector<uint8_t> readPage(FilterGlobal* g, int32_t pn, uint32_t entrySize, Fkp& fkp) {
+  if (pn < 0) W6Confuse(g, "FKP");
+  std::vector<uint8_t> page = readBlock(g, static_cast<uint32_t>(pn) * kPage, kPage, "FKP");
+  fkp.crun = page[kPageData];
+  uint32_t crun = static_cast<uint32_t>(fkp.crun);
+  if (4 * (crun + 1) + entrySize * crun > kPageData) W6Confuse(g, "FKP");
+  for (uint32_t i = 0; i <= crun; ++i) fkp.fcs.push_back(static_cast<int32_t>(W6GetLE(&page[4 * i], 4)));
+  fkp.firstFc = fkp.fcs.front();
+  fkp.lastFc = fkp.fcs.back();
+  return page;
+}
+
+// A group of length bytes at off in the page, copied with pad zero bytes after it.
+std::vector<uint8_t> groupAt(FilterGlobal* g, const std::vector<uint8_t>& page, uint32_t off, uint32_t length,
+                             uint32_t pad) {
+  if (off + length > kPageData) W6Confuse(g, "FKP");
+  std::vector<uint8_t> copy(page.begin() + off, page.begin() + off + length);
+  copy.resize(length + pad, 0);
+  return copy;
+}
+
+W6Papx papxAt(FilterGlobal* g, const std::vector<uint8_t>& page, uint32_t off, bool w97) {
+  W6Papx p;
+  if (off >= kPageData) W6Confuse(g, "FKP");
+  uint32_t cb = page[off];
+  if (!w97) {
+    // cw words: the style index, then the sprms; the length counts both.
+    p.group = groupAt(g, page, off + 1, 2 * cb, 2);
+    p.length = static_cast<int32_t>(2 * cb);
+    if (cb) p.istd = static_cast<uint16_t>(W6GetLE(&p.group[0], 2));
+    return p;
+  }
+  uint32_t start = off + 1;
+  uint32_t size = 2 * cb - 1;
+  if (cb == 0) {
+    if (off + 1 >= kPageData) W6Confuse(g, "FKP");
+    size = 2u * page[off + 1];
+    start = off + 2;
+  }
+  std::vector<uint8_t> whole = groupAt(g, page, start, size, 0);
+  if (size >= 2) p.istd = static_cast<uint16_t>(W6GetLE(whole.data(), 2));
+  // The length is the sprms' alone; the copy holds them.
+  uint32_t sprms = size >= 2 ? size - 2 : 0;
+  p.group.assign(whole.end() - sprms, whole.end());
+  p.group.resize(sprms + 2, 0);
+  p.length = static_cast<int32_t>(sprms);
+  return p;
+}
+
+// The bin table's pages, then those the FIB counts beyond them.
+template <class Read>
+void readPages(FilterGlobal* g, const W6BinTable& bins, uint32_t fibCount, Read read) {
+  OleHandle* was = W8SetWordStream(g);
+  for (int32_t i = 0; i < bins.count; ++i) read(bins.pns[i], bins.fcs[i], bins.fcs[i + 1]);
+  if (bins.count >= 1 && fibCount > static_cast<uint32_t>(bins.count)) {
+    int32_t pn = bins.pns[bins.count - 1];
+    for (uint32_t n = static_cast<uint32_t>(bins.count); n < fibCount; ++n) read(++pn, 0, 0);
+  }
+  W8SetCurrentStream(g, was);
+}
+
+PieceEntry pcdOf(const uint8_t* b, int32_t length, bool w97) {
+  PieceEntry e;
+  unsigned raw = W6GetLE(b, 2);
+  e.flags = static_cast<uint16_t>((raw & (w97 ? 3u : 1u)) | ((raw >> 8) << 2));
+  uint32_t fc = W6GetLE(b + 2, 4);
+  e.prm = ReadPRM(W6GetLE(b + 6, 2));
+  if (!w97) {
+    e.fc = static_cast<int32_t>(fc);
+    e.fcLim = e.fc + length;
+  } else if (length < 0) {
+    e.fc = -1;
+  } else if (fc & 0x40000000u) {  // 8-bit text at half the position
+    e.fc = static_cast<int32_t>((fc & ~0x40000000u) / 2);
+    e.fcLim = e.fc + length;
+  } else {
+    e.isUnicode = 1;
+    e.fc = static_cast<int32_t>(fc);
+    e.fcLim = e.fc + 2 * length;
+  }
+  return e;
+}
+
+}  // namespace
+
+void ReadBinTable(FilterGlobal* g, W6BinTable* table, uint32_t fc, uint32_t lcb) {
+  if (static_cast<int32_t>(lcb) <= 0) return;
+  bool w97;
+  switch (GetWordVersion(g)) {
+    case 0:
+    case 1: w97 = false; break;
+    case 2: w97 = true; break;
+    default: notWord(g);
+  }
+  const int entry = w97 ? 8 : 6;
+  const int32_t count = (static_cast<int32_t>(lcb) - 4) / entry;
+  if (count < 0) W6Confuse(g, w97 ? "W8ReadBinTable: iMac error" : "W6ReadPapxBinTable: iMac error");
+  if (lcb != static_cast<uint32_t>(count * entry + 4))
+    W6Confuse(g, w97 ? "W8ReadBinTable: table size error" : "W6ReadPapxBinTable: table size error");
+  std::vector<uint8_t> b = readBlock(g, fc, lcb, "bin table");
+  table->count = count;
+  table->fcs.clear();
+  table->pns.clear();
+  for (int32_t i = 0; i <= count; ++i) table->fcs.push_back(static_cast<int32_t>(W6GetLE(&b[4 * i], 4)));
+  const uint8_t* pn = &b[4 * (count + 1)];
+  for (int32_t i = 0; i < count; ++i) table->pns.push_back(static_cast<int32_t>(W6GetLE(pn + i * (entry - 4), entry - 4)));
+}
+
+void W6ReadChpxFKP(FilterGlobal* g, int32_t pn, int32_t, int32_t) {
+  W6ChpxFkp fkp;
+  std::vector<uint8_t> page = readPage(g, pn, 1, fkp);
+  for (int32_t i = 0; i < fkp.crun; ++i) {
+    W6Chpx run;
+    uint32_t b = page[4 * (fkp.crun + 1) + i];
+    if (b) {
+      uint32_t off = 2 * b;
+      if (off >= kPageData) W6Confuse(g, "FKP");
+      run.length = page[off];
+      run.group = groupAt(g, page, off + 1, page[off], 1);
+    }
+    fkp.runs.push_back(std::move(run));
+  }
+  g->chpxFkps.push_back(std::move(fkp));
+}
+
+void ReadPapxFKP(FilterGlobal* g, int32_t pn, int32_t, int32_t) {
+  bool w97 = word97(g, "Word Version could not determined in ReadPhe");
+  const uint32_t entry = w97 ? 13 : 7;  // an offset byte and the paragraph height
+  W6PapxFkp fkp;
+  std::vector<uint8_t> page = readPage(g, pn, entry, fkp);
+  for (int32_t i = 0; i < fkp.crun; ++i) {
+    uint32_t b = page[4 * static_cast<uint32_t>(fkp.crun + 1) + entry * static_cast<uint32_t>(i)];
+    fkp.runs.push_back(b ? papxAt(g, page, 2 * b, w97) : W6Papx{});
+  }
+  g->papxFkps.push_back(std::move(fkp));
+}
+
+void ReadChpxTable(FilterGlobal* g) {
+  readPages(g, g->chpxBins, g->fib.cpnBteChp, [g](int32_t pn, int32_t a, int32_t b) { W6ReadChpxFKP(g, pn, a, b); });
+}
+
+void ReadPapxTable(FilterGlobal* g) {
+  readPages(g, g->papxBins, g->fib.cpnBtePap, [g](int32_t pn, int32_t a, int32_t b) { ReadPapxFKP(g, pn, a, b); });
+}
+
+W6Prm ReadPRM(unsigned value) {
+  W6Prm p;
+  p.fComplex = value & 1;
+  if (p.fComplex) {
+    p.igrpprl = static_cast<uint16_t>((value >> 1) & 0x7FFF);
+  } else {
+    p.sprm = static_cast<uint8_t>((value >> 1) & 0x7F);
+    p.value = static_cast<uint8_t>(value >> 8);
+  }
+  return p;
+}
+
+void ReadCLX(FilterGlobal* g) {
+  const W6FcLcbPair at = g->fib.tables[fclClx];
+  if (static_cast<int32_t>(at.lcb) <= 0) return;
+  bool w97 = word97(g, "ReadCLX: can't determine version");
+  std::vector<uint8_t> b = readBlock(g, at.fc, at.lcb, "CLX");
+  W6Complex& clx = g->clx;
+  clx = W6Complex{};
+  size_t pos = 0;
+  while (pos < b.size()) {
+    const size_t left = b.size() - pos;
+    if (b[pos] == 1 && left >= 3) {  // a property group
+      uint32_t cb = W6GetLE(&b[pos + 1], 2);
+      if (cb > left - 3) W6Confuse(g, "CLX");
+      std::vector<uint8_t> group = {static_cast<uint8_t>(cb >> 8), static_cast<uint8_t>(cb)};
+      group.insert(group.end(), b.begin() + static_cast<long>(pos) + 3, b.begin() + static_cast<long>(pos + 3 + cb));
+      clx.grpprls.push_back(std::move(group));
+      pos += 3 + cb;
+    } else if (b[pos] == 2 && left >= 5) {  // the piece table
+      uint32_t lcb = W6GetLE(&b[pos + 1], 4);
+      if (lcb < 4 || lcb > left - 5 || (lcb - 4) % 12) W6Confuse(g, "piece table");
+      const uint8_t* t = &b[pos + 5];
+      int32_t n = static_cast<int32_t>((lcb - 4) / 12);
+      clx.pieceCount = n;
+      clx.pieceCps.clear();
+      for (int32_t i = 0; i <= n; ++i) {
+        clx.pieceCps.push_back(static_cast<int32_t>(W6GetLE(t + 4 * i, 4)));
+        if (i > 0 && clx.pieceCps[i] < clx.pieceCps[i - 1]) W6Confuse(g, "piece table");
+      }
+      clx.pieces.clear();
+      const uint8_t* pcd = t + 4 * (n + 1);
+      for (int32_t i = 0; i < n; ++i) clx.pieces.push_back(pcdOf(pcd + 8 * i, clx.pieceCps[i + 1] - clx.pieceCps[i], w97));
+      // The descriptor after the table, when the CLX holds one.
+      size_t after = pos + 5 + lcb;
+      clx.pieces.push_back(after + 8 <= b.size() ? pcdOf(&b[after], static_cast<int32_t>(lcb) - clx.pieceCps[n], w97)
+                                                 : PieceEntry{});
+      pos += 5 + lcb;
+    } else {
+      W6Confuse(g, "CLX");
+    }
+  }
+}

@@ -1,0 +1,160 @@
+// The state of one Word-filter call, the byte-stream layer every reader reads
+// through, the filter's memory routines, its error exit, the Word version and the
+// operand lengths of property modifiers (sprms).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "oleaccess.h"
+#include "w6bin.h"
+#include "w6fib.h"
+
+// A fatal error or a decision to stop: thrown by W6Terminate, caught by the entry,
+// whose status becomes the code.
+struct W6Exit {
+  int code;
+};
+
+struct W6Colour {
+  std::string name;
+  int red, green, blue;
+};
+
+struct FilterGlobal {
+  const ofShlibFuncInfo* hostFuncs = nullptr;
+  int32_t progress = 0;
+  int32_t bytesRead = 0;
+  std::string inputPath;
+  std::string outputPath;
+  FILE* plainFile = nullptr;
+  uint32_t plainSize = 0;
+  // "_Table"; its first character becomes '0' or '1' before the stream is opened.
+  std::string tableStreamName = "_Table";
+  int32_t tableStreamOpen = 0;
+  OleHandle* curStream = nullptr;
+  OleHandle* embeddedStorage = nullptr;
+  // The table being read, named in the message of a read past a stream's end.
+  const char* reading = "file";
+  W6Fib fib{};
+  W6Dop dop{};
+  int32_t hdrFtrLastCp = -1;
+  int32_t isFarEast = 0;
+  int32_t wordVersion = 0;
+  std::vector<W6Colour> colours;
+  W6BinTable chpxBins, papxBins;
+  std::vector<W6ChpxFkp> chpxFkps;
+  std::vector<W6PapxFkp> papxFkps;
+  W6Complex clx;
+  OleHandle* ole = nullptr;
+  OleHandle* wordStream = nullptr;
+  OleHandle* tableStream = nullptr;
+  OleHandle* dataStream = nullptr;
+};
+
+// The record, or null through the out pointer when memory runs out.
+void FilterGlobalConstructor(FilterGlobal** out);
+void FilterGlobalDestructor(FilterGlobal* g);
+
+// Streams of a Word 97 file: the table stream named by the FIB, the word stream and
+// "Data". The setters return the stream that was current.
+int OpenTable(FilterGlobal* g);
+OleHandle* W8SetTableStream(FilterGlobal* g);
+OleHandle* W8SetWordStream(FilterGlobal* g);
+OleHandle* W8SetDataStream(FilterGlobal* g);
+void W8SetCurrentStream(FilterGlobal* g, OleHandle* stream);
+
+// Reads of the current stream or the plain file, little-endian. A read past the
+// end is fatal ("Confused", naming g->reading).
+int WFRead(FilterGlobal* g, void* buffer, uint32_t count);
+long WFSeek(FilterGlobal* g, long offset, int whence);
+unsigned WFReadC(FilterGlobal* g);
+unsigned WFReadS(FilterGlobal* g);
+uint32_t WFReadL(FilterGlobal* g);
+unsigned WFReadChar(FilterGlobal* g, long offset);
+unsigned WFReadShort(FilterGlobal* g, long offset);
+uint32_t WFReadLong(FilterGlobal* g, long offset);
+// Size of the current stream (or plain file).
+uint32_t WFStreamSize(FilterGlobal* g);
+// Fatal unless fc + lcb lies within the current stream: every table a count or a
+// position from the file names is checked before it is allocated or read.
+void WFCheckRange(FilterGlobal* g, uint32_t fc, uint32_t lcb, const char* table);
+
+// The n-byte little-endian value at p.
+uint32_t W6GetLE(const uint8_t* p, int n);
+// The format filled with the input path, for messages that name the file.
+std::string W6PathMessage(FilterGlobal* g, const char* format);
+
+// Reads from memory: the cursor advances past the value.
+unsigned WFBgetC(const uint8_t** cursor);
+unsigned WFBgetS(const uint8_t** cursor);
+uint32_t WFBgetL(const uint8_t** cursor);
+
+// Zero-filled memory; null for sizes below 1. When memory runs out the call in
+// progress ends (W6Error), so callers never see a null for a positive size.
+void* W6Alloc(long size);
+void* W6ReAlloc(void* block, long size);
+void W6Memcpy(void* destination, const void* source, long count);
+void W6MemSet(void* block, long count, int value);
+
+// "libkvmsw.so Error: <text>" (or "Confused") through OleReportError with code -1,
+// then W6Terminate(g, -1). Error reports the same way and returns.
+[[noreturn]] void W6Error(FilterGlobal* g, const char* text);
+[[noreturn]] void W6Confuse(FilterGlobal* g, const char* text);
+void Error(const char* text);
+// Releases the streams and the plain file and throws W6Exit{code}.
+[[noreturn]] void W6Terminate(FilterGlobal* g, int code);
+
+void SetWordVersion(FilterGlobal* g);
+int GetWordVersion(FilterGlobal* g);
+
+// Operand length of a sprm whose code has been read; operand points at the first
+// operand byte or is null (a variable length is then -1 for Word 6). The operand
+// bytes available are bounded by the caller.
+int W6SprmParamLength(int sprm, const uint8_t* operand);
+int W8SprmParamLength(int sprm, const uint8_t* operand);
+
+// Walks a property group of length bytes: apply(code, operand, operandLength) for
+// each sprm, until it returns false, a code below lowest (Word 6 also above 207)
+// comes, or a code or operand would pass the group's end.
+template <class Apply>
+void W6WalkSprms(bool word97, const uint8_t* group, int length, int lowest, Apply apply) {
+  if (!group) return;
+  int pos = 0;
+  const int codeSize = word97 ? 2 : 1;
+  while (pos + codeSize <= length) {
+    int code = word97 ? static_cast<int>(W6GetLE(group + pos, 2)) : group[pos];
+    if (code < lowest || (!word97 && code > 207)) return;
+    pos += codeSize;
+    const uint8_t* operand = group + pos;
+    // A count byte (or word) must itself lie inside the group.
+    int n = pos < length ? (word97 ? W8SprmParamLength(code, operand) : W6SprmParamLength(code, operand)) : 0;
+    if (n < 0 || n > length - pos) return;
+    if (!apply(code, operand, n)) return;
+    pos += n;
+  }
+}
+
+// Applies a piece's modifier: the complex group it selects (an index outside the
+// groups is reported, and fatal when asked), or its one sprm as a group of two.
+template <class Apply>
+void W6ApplyPieceModifier(FilterGlobal* g, const PieceEntry* piece, Apply apply, const char* badIndex, bool fatal) {
+  if (!piece) return;
+  const W6Prm& prm = piece->prm;
+  if (prm.fComplex) {
+    if (prm.igrpprl >= g->clx.grpprls.size()) {
+      if (fatal) W6Error(g, badIndex);
+      Error(badIndex);
+      return;
+    }
+    const std::vector<uint8_t>& grp = g->clx.grpprls[prm.igrpprl];
+    apply(grp.data() + 2, static_cast<int>(grp.size()) - 2);
+  } else if (prm.sprm) {
+    uint8_t one[5] = {prm.sprm, GetWordVersion(g) == 2 ? uint8_t{0} : prm.value,
+                      GetWordVersion(g) == 2 ? prm.value : uint8_t{0}, 0, 0};
+    apply(one, 2);
+  }
+}
+

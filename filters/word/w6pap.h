@@ -1,0 +1,75 @@
+// Paragraph properties: the record, and the property groups applied to it for
+// Word 6/95 (one-byte sprm codes) and Word 97 (16-bit codes). Table-row sprms are
+// passed over by their length here.
+#pragma once
+
+#include <cstdint>
+
+struct FilterGlobal;
+struct W6Papx;
+struct PieceEntry;
+
+// A border: width in the unit of its generation, type, colour, and a byte of the
+// space (bits 0-4), shadow (bit 5) and frame (bit 6).
+struct BRC {
+  uint8_t width, type, ico, space;
+};
+BRC W6BrcOf(unsigned v);   // 16-bit Word 6/95 border
+BRC W8BrcOf(uint32_t v);  // 32-bit Word 97 border
+
+struct ANLD {
+  uint8_t nfc, cxchTextBefore, cxchTextAfter, flags1, flags2, kulIco, ftc;
+  uint16_t hps, iStartAt, dxaIndent, dxaSpace;
+  uint8_t fNumber1, fNumberAcross, fRestartHdn, fSpareX;
+  uint8_t rgchAnld[32];
+};
+constexpr int W6_ANLD_SIZE = 52;
+void W6ReadANLD(ANLD* anld, const uint8_t** cursor);
+
+constexpr int PAP_MAX_TABS = 100;
+
+struct PAP {
+  uint8_t istd, jc, fKeep, fKeepFollow, fPageBreakBefore, pc, brcp, brcl, ilvl;
+  int16_t ilfo;
+  uint8_t nLvlAnm, fNoLnn, fSideBySide;
+  int16_t dxaRight, dxaLeft, dxaLeft1;
+  int16_t dyaLine, fMultLinespace;
+  uint16_t dyaBefore, dyaAfter;
+  uint32_t extra;
+  uint8_t fNoAutoHyph, fWidowControl, fInTable, fTtp;
+  int16_t dxaAbs;
+  uint16_t dyaAbs, dxaWidth;
+  BRC brcTop, brcLeft, brcBottom, brcRight, brcBetween, brcBar;
+  int16_t dxaFromText, dyaFromText;
+  uint8_t wr, fLocked;
+  uint16_t height;  // wHeightAbs bits 0-14, fMinHeight bit 15
+  uint16_t shd;
+  ANLD anld;
+  int16_t itbdMac;
+  int16_t rgdxaTab[PAP_MAX_TABS];
+  uint8_t rgtbd[PAP_MAX_TABS];  // jc and tlc in bits 0-5; bit 7 a cleared tab
+  uint8_t mask[5];
+};
+
+// Set-mask bits: byte index and bit.
+struct PapMaskBit {
+  int byte;
+  uint8_t bit;
+};
+constexpr PapMaskBit PAPM_ISTD{0, 0x01}, PAPM_JC{0, 0x02}, PAPM_SIDEBYSIDE{0, 0x04}, PAPM_KEEP{0, 0x08},
+    PAPM_KEEPFOLLOW{0, 0x10}, PAPM_PAGEBREAK{0, 0x20}, PAPM_BRCL{0, 0x40}, PAPM_BRCP{0, 0x80}, PAPM_ILVL{1, 0x01},
+    PAPM_ILFO{1, 0x02}, PAPM_ANLD{1, 0x04}, PAPM_NLVLANM{1, 0x08}, PAPM_NOLNN{1, 0x10}, PAPM_DXARIGHT{1, 0x20},
+    PAPM_DXALEFT{1, 0x40}, PAPM_DXALEFT1{1, 0x80}, PAPM_LSPD{2, 0x01}, PAPM_DYABEFORE{2, 0x02},
+    PAPM_DYAAFTER{2, 0x04}, PAPM_DXAABS{2, 0x08}, PAPM_DYAABS{2, 0x10}, PAPM_DXAWIDTH{2, 0x20},
+    PAPM_PCVERT{2, 0x40}, PAPM_PCHORZ{2, 0x80}, PAPM_BRCTOP{3, 0x01}, PAPM_BRCLEFT{3, 0x02},
+    PAPM_BRCBOTTOM{3, 0x04}, PAPM_BRCRIGHT{3, 0x08}, PAPM_BRCBETWEEN{3, 0x10}, PAPM_BRCBAR{3, 0x20},
+    PAPM_HEIGHT{3, 0x40}, PAPM_SHD{3, 0x80}, PAPM_DYAFROMTEXT{4, 0x01}, PAPM_DXAFROMTEXT{4, 0x02},
+    PAPM_WR{4, 0x04};
+inline bool papSet(const PAP& p, PapMaskBit m) { return p.mask[m.byte] & m.bit; }
+
+void PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length);
+void W6PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length);
+void W8PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length);
+// Clears the record, applies the paragraph's group, then the piece's modifier.
+void W6ConstructPap(FilterGlobal* g, PAP* pap, const W6Papx* papx, const PieceEntry* piece);
+void W8AddToPap(FilterGlobal* g, PAP* pap, const W6Papx* papx);

@@ -1,0 +1,82 @@
+// Fuzz target of the Word reader: the bytes as a plain file, then as the
+// WordDocument stream of a compound file whose table streams hold them too. Every
+// input is read through or refused with a fatal report; nothing else ends it.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "stg.h"
+#include "w6global.h"
+#include "w6read.h"
+
+namespace {
+
+int widen(char16_t* dst, const char* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+  return i;
+}
+void quiet(int, const char*) {}
+void quietLog(const char*) {}
+
+struct Files {
+  std::string plain, compound;
+  Files() {
+    std::string dir = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    plain = dir + "/w6fuzz" + std::to_string(getpid()) + ".doc";
+    compound = dir + "/w6fuzz" + std::to_string(getpid()) + ".cfb";
+    ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+    table[0].func = reinterpret_cast<OleGenericFunc>(&quiet);
+    table[2].func = reinterpret_cast<OleGenericFunc>(&quietLog);
+    table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
+    table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
+    LoadOleExportFuncsC(table);
+  }
+  ~Files() {
+    std::remove(plain.c_str());
+    std::remove(compound.c_str());
+  }
+};
+
+void read(const std::string& path) {
+  FilterGlobal* g = nullptr;
+  FilterGlobalConstructor(&g);
+  if (!g) return;
+  g->inputPath = path;
+  try {
+    ReadInputFile(g);
+  } catch (const W6Exit&) {
+  }
+  FilterGlobalDestructor(g);
+}
+
+void writeStream(IStorage* root, const char16_t* name, const uint8_t* data, size_t size) {
+  IStream* s = nullptr;
+  if (root->CreateStream(name, STGM_READWRITE, 0, 0, &s) != S_OK) return;
+  s->Write(data, static_cast<uint32_t>(size), nullptr);
+  s->Release();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Files files;
+  if (FILE* f = std::fopen(files.plain.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    read(files.plain);
+  }
+  std::u16string name(files.compound.begin(), files.compound.end());
+  IStorage* root = nullptr;
+  if (StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, &root) == S_OK) {
+    for (const char16_t* stream : {u"WordDocument", u"0Table", u"1Table", u"Data"}) writeStream(root, stream, data, size);
+    root->Commit(0);
+    root->Release();
+    read(files.compound);
+  }
+  return 0;
+}

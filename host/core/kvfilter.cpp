@@ -1,0 +1,211 @@
+// "kvhost filter [options] <library> <in> <out>": the caller's side of an import
+// filter. The library's entry is named after the library (libkvmsw.so ->
+// kvmsw_main); it gets the two paths as 16-bit strings and the 28-entry callback
+// table. Reports go to standard error, status and log lines to standard output;
+// the options set the host's answers. The exit status is 0 only when the entry
+// returned 0.
+#include "kvfilter.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "ofutil.h"
+#include "stg.h"
+#include "xlt.h"
+
+namespace {
+
+struct Answers {
+  int fsBehaviour = 0;
+  int objectAction = 1;
+  int lang = 1;
+  std::string langDir, sysDir, display;
+  bool haveLangDir = false, haveSysDir = false, haveDisplay = false;
+  std::map<std::string, std::string> fonts;
+} answers;
+
+char* copy(const std::string& s) { return strdup(s.c_str()); }
+
+void reportError(int, const char* text) {
+  std::string t = text ? text : "";
+  std::fprintf(stderr, "%s%s", t.c_str(), !t.empty() && t.back() == '\n' ? "" : "\n");
+}
+void reportStatus(int done, int, const char* text) {
+  if (text)
+    std::printf("%s bytes read %d\n", text, done);
+  else
+    std::printf("    bytes read %d\n", done);
+}
+void logString(const char* line) { std::printf("%s\n", line ? line : ""); }
+void unknownFont(const char* name, int* found, char** replacement, int) {
+  auto it = name ? answers.fonts.find(name) : answers.fonts.end();
+  *found = it != answers.fonts.end();
+  *replacement = *found ? copy(it->second) : nullptr;
+}
+void unknownObject(int* action) { *action = answers.objectAction; }
+void unknownFormula(const char*, int* action, char** replacement) {
+  *action = 0;
+  *replacement = nullptr;
+}
+void systemDir(char** dir) { *dir = answers.haveSysDir ? copy(answers.sysDir) : nullptr; }
+void userDir(char** dir) {
+  const char* home = AGetKvHomeDir();
+  *dir = home ? strdup(home) : nullptr;
+}
+void langDir(char** dir) { *dir = answers.haveLangDir ? answers.langDir.data() : nullptr; }
+void displayName(char** name) {
+  const char* env = std::getenv("DISPLAY");
+  *name = answers.haveDisplay ? copy(answers.display) : env ? strdup(env) : nullptr;
+}
+void kvLang(int* lang) { *lang = answers.lang; }
+void numSlides(int* count) { *count = INT_MAX; }
+void fsBehaviour(int* b) { *b = answers.fsBehaviour; }
+void stgError(int code, const char* path, const char* text) {
+  std::fprintf(stderr, "%s: compound file error 0x%08x%s%s\n", path ? path : "", static_cast<unsigned>(code),
+               text ? ": " : "", text ? text : "");
+}
+// Bytes widen unit by unit; a unit of 256 or more has no byte and is refused.
+int sbstowcs(char16_t* dst, const char* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+  return i;
+}
+int wcstosbs(char* dst, const char16_t* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) {
+    if (src[i] >= 256) return -1;
+    dst[i] = static_cast<char>(src[i]);
+  }
+  return i;
+}
+int wcslen16(const char16_t* s) {
+  int n = 0;
+  while (s && s[n]) ++n;
+  return n;
+}
+void wcscpy16(char16_t* dst, const char16_t* src) {
+  int i = 0;
+  for (; src[i]; ++i) dst[i] = src[i];
+  dst[i] = 0;
+}
+int multiByteToWideChar(int, int, const char* src, int length, char16_t* dst, int capacity) {
+  int n = 0;
+  for (; n < length && n < capacity; ++n) dst[n] = static_cast<unsigned char>(src[n]);
+  return n;
+}
+// No further filter is chosen for embedded files, and embedded storages are not
+// converted: the filters leave such content out and say so.
+void loadFilterLibrary(const char16_t*, void** handle, void** entry, int) {
+  if (handle) *handle = nullptr;
+  if (entry) *entry = nullptr;
+}
+int filterEmbeddedStg(IStorage*, const char*, const char*, char** path, int* kind) {
+  if (path) *path = nullptr;
+  if (kind) *kind = 0;
+  return 1;
+}
+void customDir(char** dir) { *dir = nullptr; }
+
+template <class F>
+ofShlibFuncInfo entry(const char* name, F* f) {
+  return ofShlibFuncInfo{name, reinterpret_cast<OleGenericFunc>(f)};
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kvhost filter [-fs N] [-obj N] [-font NAME=SUBST]... [-lang N] [-langdir DIR] "
+               "[-sysdir DIR] [-display NAME] [-nostatus] <library> <in> <out>\n");
+  return 2;
+}
+
+// The entry's name: the library's file name without "lib" and ".so", then "_main".
+std::string entryName(const std::string& library) {
+  std::string name = library.substr(library.find_last_of('/') + 1);
+  if (name.rfind("lib", 0) == 0) name = name.substr(3);
+  if (size_t dot = name.find(".so"); dot != std::string::npos) name = name.substr(0, dot);
+  return name + "_main";
+}
+
+typedef int (*FilterEntry)(const char16_t* in, const char16_t* out, const ofShlibFuncInfo* table);
+
+}  // namespace
+
+int KvFilterMain(int argc, char** argv) {
+  answers = Answers{};
+  bool status = true;
+  int i = 0;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    std::string opt = argv[i];
+    if (opt == "-nostatus") {
+      status = false;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage();
+    std::string value = argv[++i];
+    if (opt == "-fs") answers.fsBehaviour = std::atoi(value.c_str());
+    else if (opt == "-obj") answers.objectAction = std::atoi(value.c_str());
+    else if (opt == "-lang") answers.lang = std::atoi(value.c_str());
+    else if (opt == "-langdir") answers.langDir = value, answers.haveLangDir = true;
+    else if (opt == "-sysdir") answers.sysDir = value, answers.haveSysDir = true;
+    else if (opt == "-display") answers.display = value, answers.haveDisplay = true;
+    else if (opt == "-font" && value.find('=') != std::string::npos)
+      answers.fonts[value.substr(0, value.find('='))] = value.substr(value.find('=') + 1);
+    else return Usage();
+  }
+  if (argc - i != 3) return Usage();
+  const std::string library = argv[i], in = argv[i + 1], out = argv[i + 2];
+
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::fprintf(stderr, "kvhost: cannot load %s: %s\n", library.c_str(), dlerror());
+    return 1;
+  }
+  auto main = reinterpret_cast<FilterEntry>(dlsym(handle, entryName(library).c_str()));
+  if (!main) {
+    std::fprintf(stderr, "kvhost: %s has no entry %s\n", library.c_str(), entryName(library).c_str());
+    dlclose(handle);
+    return 1;
+  }
+  const ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {
+      entry("OleReportError", reportError),
+      status ? entry("OleReportStatus", reportStatus) : ofShlibFuncInfo{"OleReportStatus", nullptr},
+      entry("OleLogString", logString),
+      entry("OleGetUnknownFont", unknownFont),
+      entry("OleGetUnknownObject", unknownObject),
+      entry("OleGetUnknownFormula", unknownFormula),
+      ofShlibFuncInfo{"OleGetUnknownLink", nullptr},
+      entry("OleGetSystemDir", systemDir),
+      entry("OleGetUserDir", userDir),
+      entry("OleGetKvLangDir", langDir),
+      entry("OleGetDisplayName", displayName),
+      entry("OleGetKvLang", kvLang),
+      entry("OleGetNumSlides", numSlides),
+      entry("OleGetFSBehavior", fsBehaviour),
+      entry("OleReportStgError", stgError),
+      entry("StgOpenStorage", StgOpenStorage),
+      entry("StgCreateDocfile", StgCreateDocfile),
+      entry("sbstowcs", sbstowcs),
+      entry("wcstosbs", wcstosbs),
+      entry("wcslen", wcslen16),
+      entry("wcscpy", wcscpy16),
+      entry("MultiByteToWideChar", multiByteToWideChar),
+      entry("OleLoadFilterLibrary", loadFilterLibrary),
+      ofShlibFuncInfo{"OleUnloadFilterLibrary", nullptr},
+      entry("OleGetRuveCustomDir", customDir),
+      entry("OleFilterEmbeddedStg", filterEmbeddedStg),
+      ofShlibFuncInfo{"OleGetFerriteDir", nullptr},
+      ofShlibFuncInfo{"OleGetFerriteServerName", nullptr},
+  };
+  std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
+  int result = main(win.c_str(), wout.c_str(), table);
+  std::fflush(stdout);
+  dlclose(handle);
+  if (result != 0) std::fprintf(stderr, "kvhost: %s returned %d\n", entryName(library).c_str(), result);
+  return result == 0 ? 0 : 1;
+}
