@@ -331,7 +331,7 @@ TEST(KvMainRun, HandsItsCommandLineToTheHostMainEntry) {
     EXPECT_EQ(a.out, b.out);
     // The usage line names the program that was started; the rest is the same.
     std::string hostErr = b.err;
-    if (size_t at = hostErr.find("usage: kvhost "); at != std::string::npos) hostErr.replace(at, 13, "usage: kvmainrun");
+    for (size_t at = 0; (at = hostErr.find("kvhost ", at)) != std::string::npos; at += 10) hostErr.replace(at, 6, "kvmainrun");
     EXPECT_EQ(a.err, hostErr);
     EXPECT_FALSE(a.out.empty() && a.err.empty());
   }
