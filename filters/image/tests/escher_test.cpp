@@ -245,6 +245,10 @@ TEST_F(EscherTest, EveryShapeType) {
         const Point v[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 0}};
         EscherAddShapePath(&ge, st, v, 4);
       }
+      if (type == 136) {  // a text effect: its text box goes with the shape
+        escher_set_anchor(&ge, st, anchor.left, anchor.top, anchor.right, anchor.bottom, 0);
+        escher_add_gtext_bytes(&ge, st, "Text", 4);
+      }
       thing* t = shape(type, anchor, props);
       ge.pageOriginX = ge.pageOriginY = 0;
       ASSERT_NE(t, nullptr);
@@ -277,6 +281,7 @@ TEST_F(EscherTest, EveryShapeType) {
   // the first.
   const int compression = st->compression, encoding = st->encoding;
   const std::string first = writeDocument();
+  EXPECT_NE(first.find("CTXT"), std::string::npos);
   std::string errors;
   ASSERT_EQ(readFresh(first, errors), 0) << errors;
   EXPECT_EQ(count(), 2 * 203);
