@@ -33,8 +33,7 @@ struct Reader {
     left--;
     return *p++;
   }
-  // Coordinates within 2^24 mils (over four miles) of the page's zero point.
-  int32_t coord() { return int32_t(u32()) >> 7; }
+  int32_t coord() { return int32_t(u32()); }
   Extent box() { return {coord(), coord(), coord(), coord()}; }
 };
 

@@ -162,6 +162,11 @@ struct EscherObjectRecord {
 
 // --- Conversion state and geometry ---------------------------------------------------
 int ppt_convert_coord(GE* ge, CvtState* st, int32_t value);
+// Coordinates that reach the converter are kept within 2^28 mils (over four miles)
+// of the page's zero point, so that turning, mirroring and scaling a shape stays
+// within 32 bits whatever a file states.
+constexpr int64_t kEscherMaxCoord = int64_t(1) << 28;
+int32_t escher_clamp_coord(int64_t v);
 // Adds the document's drawing origin to the four values of an anchor.
 void escher_add_origin(GE* ge, Extent* anchor);
 void escher_set_anchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flag);

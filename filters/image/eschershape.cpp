@@ -2,6 +2,7 @@
 // document (rectangles, ellipses, arcs, lines, free-forms, and auto-shapes that
 // carry their kind and adjust values for the object library to draw), with the
 // text box of a text effect attached, and the cleaning of text-effect text.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -254,8 +255,13 @@ thing* escher_create_arc(GE* ge, CvtState* st, int32_t type, const Extent* ancho
   Extent b;
   escher_rotate_extent(ge, &o->xform, anchor, &b);
   const int64_t w = std::llabs(int64_t(b.left) - b.right), h = std::llabs(int64_t(b.top) - b.bottom);
-  const int64_t rx = (o->geoBits & kGeoRight) && o->geoRight ? w * 21600 / o->geoRight : w;
-  const int64_t ry = (o->geoBits & kGeoBottom) && o->geoBottom ? h * 21600 / o->geoBottom : h;
+  // A coordinate space far smaller than the box (or of the wrong sign) would give
+  // radii beyond any page: they are kept within 2^26 mils.
+  auto radius = [](int64_t side, bool given, int32_t space) {
+    return std::clamp<int64_t>(given && space ? side * 21600 / space : side, 0, int64_t(1) << 26);
+  };
+  const int64_t rx = radius(w, o->geoBits & kGeoRight, o->geoRight);
+  const int64_t ry = radius(h, o->geoBits & kGeoBottom, o->geoBottom);
   auto angleOf = [&](int n, int fallback) {
     if (!o->adjustGiven[n]) return fallback;
     int a = int16_t(uint16_t(uint32_t(o->adjust[n]) >> 16));

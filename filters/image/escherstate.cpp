@@ -1,6 +1,7 @@
 // Office-drawing conversion state and geometry: master units, anchors and group
 // spaces, the free-form path of the next shape, and turning, mirroring, rescaling
 // and re-attributing converted things.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,17 +26,19 @@ int32_t trunc32(double v) { return toCoord(v); }
 
 int ppt_convert_coord(GE*, CvtState*, int32_t value) { return toCoord((long double)value / 576.0L * 1000.0L); }
 
+int32_t escher_clamp_coord(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kEscherMaxCoord, kEscherMaxCoord)); }
+
 void escher_add_origin(GE* ge, Extent* a) {
   const int64_t ox = ge->pageOriginX, oy = ge->pageOriginY;
-  a->left = int32_t(a->left + ox);
-  a->right = int32_t(a->right + ox);
-  a->top = int32_t(a->top + oy);
-  a->bottom = int32_t(a->bottom + oy);
+  a->left = escher_clamp_coord(a->left + ox);
+  a->right = escher_clamp_coord(a->right + ox);
+  a->top = escher_clamp_coord(a->top + oy);
+  a->bottom = escher_clamp_coord(a->bottom + oy);
 }
 
 void escher_set_anchor(GE*, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flag) {
   CvtEscherFields& e = st->escher;
-  e.anchor = {left, top, right, bottom};
+  e.anchor = {escher_clamp_coord(left), escher_clamp_coord(top), escher_clamp_coord(right), escher_clamp_coord(bottom)};
   e.flags |= kEscAnchorSet;
   e.flags = uint8_t((flag & 1) ? e.flags | kEscAnchorFlag : e.flags & ~kEscAnchorFlag);
   if ((e.flags & kEscGroupAnchorPending) && !(e.flags & kEscGroupAnchorRecorded)) {
@@ -59,8 +62,8 @@ void EscherAddShapePath(GE* ge, CvtState* st, const Point* points, int32_t count
     return;
   }
   for (int32_t i = 0; i < count; i++)
-    pts[i] = {int32_t(uint32_t(points[i].x) + uint32_t(ge->pageOriginX)),
-              int32_t(uint32_t(points[i].y) + uint32_t(ge->pageOriginY))};
+    pts[i] = {escher_clamp_coord(int64_t(points[i].x) + ge->pageOriginX),
+              escher_clamp_coord(int64_t(points[i].y) + ge->pageOriginY)};
   *p = path{count, 0, pts, nullptr};
   if (st->escher.pendingPath) disposePaths(ge, 1, st->escher.pendingPath);
   st->escher.pendingPath = p;
@@ -112,8 +115,8 @@ void escher_do_flip(GE* ge, CvtState* st, thing* t, const Point* centre) {
   const uint32_t flips = es->opt->flipBits;
   GeTransform& x = ge->cvt.xform;
   x.flags |= kScaleX | kScaleY;
-  const int cx = cvtDevX(ge, int32_t(int64_t(centre->x) + ge->pageOriginX));
-  const int cy = cvtDevY(ge, int32_t(int64_t(centre->y) + ge->pageOriginY));
+  const int cx = cvtDevX(ge, escher_clamp_coord(int64_t(centre->x) + ge->pageOriginX));
+  const int cy = cvtDevY(ge, escher_clamp_coord(int64_t(centre->y) + ge->pageOriginY));
   if (flips & kFlipH) {
     x.fromX = x.toX = cx;
     x.scaleNumX = -1;
