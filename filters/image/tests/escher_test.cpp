@@ -10,6 +10,8 @@
 
 #include "cmaps.h"
 #include "cvtcmap.h"
+#include "cvtimage.h"
+#include "cvtprim.h"
 #include "docfixture.h"
 #include "escher.h"
 #include "setpxval.h"
@@ -456,6 +458,75 @@ TEST_F(EscherTest, PictureFillsAreNamedAfterTheTable) {
   // Without a picture given the fill is solid.
   t = shape(1, kBox, {{0x0180, 3}});
   EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 5);
+}
+
+TEST_F(EscherTest, PictureBecomesANamedFill) {
+  escher_add_bse(&ge, st, 77);
+  escher_add_bse(&ge, st, 78);
+  ASSERT_EQ(es.blipCount, 2);
+  EXPECT_EQ(es.blips[1]->number, 2);
+  EXPECT_EQ(es.blips[1]->value, 78);
+  // No image made last: nothing changes.
+  EXPECT_EQ(escher_convert_blip_to_fill(&ge, st, 2), -1);
+  st->imgWidth = 5;
+  st->imgHeight = 3;
+  st->xRes = st->yRes = 1000;
+  thing* image = CvtImageThing(&ge, st, 8, 0, 0);
+  ASSERT_NE(image, nullptr);
+  auto* d = static_cast<ImageData*>(image->data);
+  for (int i = 0; i < d->rowBytes * d->height; i++) d->pixels[i] = uint8_t(i);
+  st->escher.lastShape = image;
+  const int before = count();
+  const int fill = escher_convert_blip_to_fill(&ge, st, 2);
+  ASSERT_EQ(fill, 0);
+  EXPECT_EQ(count(), before - 1);
+  EXPECT_EQ(st->escher.lastShape, nullptr);
+  EXPECT_EQ(es.blips[1]->converted, 1);
+  EXPECT_EQ(ge.fills[0].width, 5);
+  EXPECT_EQ(ge.fills[0].height, 3);
+  EXPECT_EQ(ge.fills[0].depth, 8);
+  EXPECT_EQ(ge.fills[0].rows[2][1], uint8_t(2 * 6 + 1));
+  escher_add_fill_name(&ge, st, "logo");
+  EXPECT_STREQ(ge.fills[0].name, "logo");
+  escher_add_fill_name(&ge, st, "again");  // the name is given once
+  EXPECT_STREQ(ge.fills[0].name, "logo");
+  // The fill of a shape given the picture, and a group picture's background.
+  thing* t = shape(1, kBox, {{0x0180, 3}, {0x0181, 0xFF}});
+  EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 5);
+  opt.fillBits |= kFillPicture;
+  opt.fillPicture = fill;
+  t = shape(1, kBox, {{0x0180, 2}});
+  EXPECT_EQ(t->attr.w[TA_FILL_TYPE], 1);
+  EXPECT_EQ(t->attr.w[TA_FILL_PAT], 0);
+  thing* group = makeThing(&ge, GROUP, nullptr);
+  thing* member = CvtRectOrg(&ge, st, 0, 0, 400, 300);
+  tAddToGroup(&ge, group, member, -1);
+  escher_create_blip_fill_rect(&ge, st, group);
+  auto* g = static_cast<GroupData*>(group->data);
+  ASSERT_EQ(g->count, 2);
+  EXPECT_EQ(g->members[1], member);
+  EXPECT_EQ(g->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(g->members[0]->attr.w[TA_THICKNESS], 0);
+  disposeThing(&ge, group, 1);
+}
+
+TEST_F(EscherTest, BrightenedPictureKeepsTransparentEntries) {
+  st->imgWidth = st->imgHeight = 2;
+  st->xRes = st->yRes = 1000;
+  thing* image = CvtImageThing(&ge, st, 8, 0, 0);
+  ASSERT_NE(image, nullptr);
+  const int map = static_cast<ImageData*>(image->data)->cmapNumber;
+  const int grey = NoDupLoadRGBCmapEntry(&ge, st, map, 0, 100, 100, 100, 0);
+  const int clear = NoDupLoadRGBCmapEntry(&ge, st, map, 0, 100, 100, 100, 1);
+  const NamedColor before = ge.cmaps[map].entries[clear];
+  opt.brightness = 5;  // value x 1.5
+  escher_brighten_blip_image(&ge, st, image);
+  const NamedColor& e = ge.cmaps[map].entries[grey];
+  int r, g, b;
+  cmyk2rgb(e.cyan, e.magenta, e.yellow, e.black, &r, &g, &b);
+  EXPECT_GT(r, 140);
+  EXPECT_EQ(r, g);
+  EXPECT_EQ(std::memcmp(&before, &ge.cmaps[map].entries[clear], 8), 0);
 }
 
 TEST_F(EscherTest, LineWidthsDashesAndArrows) {
