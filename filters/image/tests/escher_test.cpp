@@ -107,6 +107,21 @@ TEST_F(EscherTest, RotationTurnsAboutTheCentre) {
   EXPECT_EQ((t->extent.top + t->extent.bottom) / 2, 250);
 }
 
+TEST_F(EscherTest, EllipseTurnsAboutTheGivenCentre) {
+  ge.pageOriginX = 100;
+  thing* t = shape(3, {0, 0, 1000, 500});
+  ASSERT_NE(t, nullptr);
+  const Point centre{500, 250};  // relative to the drawing origin
+  pptRotateEllipse(&ge, st, t, &centre, 0);
+  EXPECT_EQ(t->extent.right - t->extent.left, 1000);
+  pptRotateEllipse(&ge, st, t, &centre, M_PI / 2);
+  // Point 0 (100, 0) turns to (350, 750) and point 2 (1100, 500) to (850, -250).
+  EXPECT_EQ(t->extent.left, 350);
+  EXPECT_EQ(t->extent.top, 750);
+  EXPECT_EQ(t->extent.right, 850);
+  EXPECT_EQ(t->extent.bottom, -250);
+}
+
 TEST_F(EscherTest, HorizontalFlipLeavesEveryY) {
   ge.pageOriginX = 300;
   ge.pageOriginY = 70;
@@ -307,10 +322,15 @@ TEST_F(EscherTest, NothingWithoutAShape) {
   thing* vertical = shape(20, {1000, 2000, 1000, 3000});
   ASSERT_NE(vertical, nullptr);
   EXPECT_EQ(vertical->paths[0].pts[0].x, vertical->paths[0].pts[1].x);
+  es.shapeId = 1025;
+  thing* kept = shape(1, kBox);
+  ASSERT_EQ(es.shapeCount, 2);
+  EXPECT_EQ(es.shapes[1].id, 1025);
+  EXPECT_EQ(es.shapes[1].shape, kept);
   Extent a = kBox;
   pptAddPaintObject(&ge, st, 5, &a);  // not pending
-  EXPECT_EQ(count(), 1);
-  EXPECT_EQ(es.shapeCount, 1);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(es.shapeCount, 2);
 }
 
 TEST_F(EscherTest, AdjustDefaultsOnlyWhereNoneGiven) {
