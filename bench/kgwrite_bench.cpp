@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kgbenchdoc.h"
-#include "kgwrite.h"
+#include "grwritetime.h"
 
 namespace {
 
@@ -26,25 +26,13 @@ int main() {
   std::vector<int> numbers;  // what the document carries as numbers
   buildBenchDocument(&ge, &st, &numbers);
 
-  double writer = 1e9, limit = 1e9;
   size_t written = 0, formatted = 0;
+  const double writer = timeGrWrite(&ge, &st, &written);
+  if (writer < 0) return 1;
+  double limit = 1e9;
   std::vector<char> buffer(numbers.size() * 12 + 1);
   for (int round = 0; round < 3; round++) {
-    cvtInitAttrs(&ge, &st.curAttrs);
-    st.curLayer = 0;
-    uint8_t* out = nullptr;
-    int length = 0;
-    auto t0 = std::chrono::steady_clock::now();
-    if (grWrite(&ge, &st, &out, &length) != 0) {
-      std::fprintf(stderr, "grWrite failed\n");
-      return 1;
-    }
-    writer = std::min(writer, seconds(t0));
-    written = size_t(length);
-    gfree(&ge, out);
-    st.outStart = st.outPos = st.outEnd = nullptr;
-
-    t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
     char* p = buffer.data();
     for (int v : numbers) p += std::snprintf(p, 13, "%d ", v);
     limit = std::min(limit, seconds(t0));

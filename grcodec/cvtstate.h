@@ -45,6 +45,24 @@ constexpr CvtFlag kAudioPending{5, 0x20}, kSeenHyperlinks{5, 0x40};
 constexpr CvtFlag kBackgroundFlag{6, 0x80};
 constexpr CvtFlag kBackgroundPending{7, 0x01};
 
+// The Office-drawing shape converter's share of the state: its flags, the reading
+// filter's drawing state, the anchor of the shape being read and what waits for
+// that shape (its text-effect box and its free-form vertices).
+struct EscherState;
+struct EscherObjectRecord;
+constexpr uint8_t kEscShapePending = 0x01, kEscGroupAnchorPending = 0x02, kEscGroupAnchorRecorded = 0x04,
+                  kEscAnchorSet = 0x08, kEscAnchorFlag = 0x10, kEscTextBoxPending = 0x20,
+                  kEscSwapFillColors = 0x40, kEscFillNamePending = 0x80;
+struct CvtEscherFields {
+  uint8_t flags;
+  EscherState* state;
+  Extent anchor;  // mils
+  thing* lastShape;
+  thing* pendingTextBox;
+  EscherObjectRecord* object;  // an embedded object being placed, or null
+  path* pendingPath;
+};
+
 constexpr int kCvtNameSize = 1025;
 constexpr int kCvtScratchBlock = 256;
 constexpr int kCvtPageInfoWords = 64;
@@ -120,6 +138,7 @@ struct CvtState {
   int32_t inSize;  // 0: the input ends at its first zero byte
   int32_t outCount;
   int32_t readerWords[kCvtReaderWords];  // the picture readers' and presentation filter's own
+  CvtEscherFields escher;
   // The text constructors' own: the text frame's angle and the horizontal and
   // vertical scales applied to converted text (1: unscaled).
   int32_t fieldAngle;

@@ -422,7 +422,11 @@ void mrkrSize(GE*, int m, int* width, int* height) {
 
 int pythag(GE*, int a, int b) {
   if (a == 0 && b == 0) return 0;
-  const uint32_t v = uint32_t(int64_t(a) * a + int64_t(b) * b);
+  const uint64_t wide = uint64_t(int64_t(a) * a) + uint64_t(int64_t(b) * b);
+  // Beyond 32 bits the Newton steps below would start from a wrapped square (and
+  // never leave the loop for one that wraps to 0).
+  if (wide > UINT32_MAX) return int(std::min(std::sqrt(double(wide)), double(INT32_MAX)));
+  const uint32_t v = uint32_t(wide);
   int k = 0;
   for (uint32_t mask = 0xC0000000u; mask && !(v & mask); mask |= mask >> 2) k++;
   uint32_t g = 65536u >> k;
