@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ilchars.h"
+#include "vdio.h"
 
 // Where the reader stands (il5State).
 enum Il5StateBit : uint32_t {
@@ -38,6 +39,7 @@ inline constexpr int kIl5Tabs = 60;
 inline constexpr int kIl5Classes = 3000;
 inline constexpr int kIl5Fonts = 120;
 inline constexpr int kIl5Colors = 256;
+inline constexpr int kIl5Patterns = 48;
 
 // The properties of a component class and of the paragraph being read.
 // Measures are inches.
@@ -78,6 +80,7 @@ struct Il5Font {
   uint8_t size;
   uint8_t attr;  // 0 none, 1 italic, 2 bold, 3 bold italic
   int32_t number;
+  const char* vifName;  // the family as written, once known
 };
 
 struct Il5Color {
@@ -118,9 +121,24 @@ extern Il5Color rgbMap[kIl5Colors];
 extern int rgbMax;
 extern int32_t rgbBlackIndex;
 
+extern uint8_t patternMap[12];
+extern uint8_t xPatternMap[kIl5Patterns];
+extern int xPatCount;
+
 // Input: every byte is read through these. Il5Get returns -1 once the input is
 // exhausted; Il5Unget steps back over the byte it last returned.
-int Il5Get();
+// The last Il5Get set the end flag: that byte is the source's last and the
+// position stays on it, so stepping back means clearing the flag.
+extern bool il5LastEnded;
+extern int il5LastChar;  // the byte last read, -1 when unknown
+int Il5GetSlow();
+inline int Il5Get() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    il5LastEnded = false;
+    return il5LastChar = InBuf[IRead++];
+  }
+  return Il5GetSlow();
+}
 void Il5Unget();
 int Il5Peek();
 bool Il5AtEnd();
@@ -202,4 +220,15 @@ void Il5ClearAttributes();
 // The character attributes and font colour from a component record, and into one.
 void Il5LoadAttributes(const Il5CompProp& prop);
 void Il5StoreAttributes(Il5CompProp* prop);
-void Il5SetDecimalPoint();  // a '.' in the text: a decimal tab field ends there
+void Il5SetDecimalPoint();
+
+// Autonumbers, references, index entries, colours and patterns.
+void Iil5DefAutoNum();
+void Iil5GetAnumString(char* buffer, int size);
+void Iil5DoAutoNum();
+void Iil5DoAutoRef();
+void Iil5PutIndexToken();
+void Iil5ReadColorDefs();
+void Iil5ReadPatDefs();
+void Il5FreeAutoNums();
+void Il5InitPatterns();  // a '.' in the text: a decimal tab field ends there

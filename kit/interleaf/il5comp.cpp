@@ -105,7 +105,7 @@ void Il5InitComponents() {
 
 int Il5FindClass(const char* name) {
   for (int i = 0; i < CompsListed; ++i)
-    if (strcmp(ComponentList[i], name) == 0) return i;
+    if (ComponentList[i][0] == name[0] && strcmp(ComponentList[i], name) == 0) return i;
   return -1;
 }
 

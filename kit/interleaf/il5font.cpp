@@ -227,8 +227,9 @@ void Iil5ProcessFontName() {
   Iil5PutFontName();
 }
 
-void Iil5PutFontName() {
-  const char* f = CurrFontPtr->family;
+namespace {
+// The family a font entry is written as: the kit's name for the families it knows.
+const char* vifFamily(const char* f) {
   auto has = [f](const char* s) { return strstr(f, s) != nullptr; };
   const char* name = f;
   if (has("ourier")) {
@@ -254,7 +255,15 @@ void Iil5PutFontName() {
   } else if (has("Dingbat")) {
     name = "ZapfDingbats";
   }
-  PutSControl(FONTNAME, name);
+  return name;
+}
+}  // namespace
+
+void Iil5PutFontName() {
+  Il5Font& font = *CurrFontPtr;
+  if (!font.vifName) font.vifName = vifFamily(font.family);
+  PutSControl(FONTNAME, font.vifName);
+  const char* f = font.family;
   Monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
 }
 

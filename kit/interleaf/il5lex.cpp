@@ -10,11 +10,10 @@
 #include "il5.h"
 #include "vdio.h"
 
+bool il5LastEnded = false;
+int il5LastChar = -1;
+
 namespace {
-// The last Il5Get set the end flag: that byte is the source's last, and the
-// position stays on it, so stepping back means clearing the flag.
-bool gLastEnded = false;
-int gLastChar = -1;
 
 bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -26,7 +25,9 @@ void trimTrailing(int& n, bool tabsToo) {
 // A value name: runs to a stop character outside double quotes; quotes toggle
 // quoting and are dropped, a doubled quote is a literal one, and two quotes as the
 // whole value are the empty name.
-void readName(const char* stops, bool keepTrailing) {
+bool isNameStop(int c) { return c == ',' || c == '>' || c == '*' || c == '+' || c == '-'; }
+
+void readName(bool keepTrailing) {
   Il5SkipWhite();
   int n = 0;
   bool quoted = false;
@@ -36,7 +37,7 @@ void readName(const char* stops, bool keepTrailing) {
         Il5Get();
         if (n == 0 && !quoted) {
           int next = Il5Peek();
-          if (next < 0 || strchr(stops, next) || isWhite(next)) break;
+          if (next < 0 || isNameStop(next) || isWhite(next)) break;
         }
         if (n < kIl5NameMax) NameBuf[n++] = '"';
         continue;
@@ -44,7 +45,7 @@ void readName(const char* stops, bool keepTrailing) {
       quoted = !quoted;
       continue;
     }
-    if (!quoted && strchr(stops, c)) {
+    if (!quoted && isNameStop(c)) {
       Il5Unget();
       break;
     }
@@ -79,30 +80,30 @@ const Unit kUnits[] = {
 constexpr int kUnitCount = int(sizeof kUnits / sizeof kUnits[0]);
 }  // namespace
 
-int Il5Get() {
+int Il5GetSlow() {
   if (Done) return -1;
   int c = GetIn();
-  gLastEnded = Done != 0;
+  il5LastEnded = Done != 0;
   if (Done && (ILast < 0 || IRead > ILast)) return -1;
-  gLastChar = c;
+  il5LastChar = c;
   return c;
 }
 
 void Il5Unget() {
-  if (gLastEnded) {
+  if (il5LastEnded) {
     Done = 0;
   } else if (IRead > 0) {
     --IRead;
   }
-  gLastEnded = false;
-  gLastChar = -1;
+  il5LastEnded = false;
+  il5LastChar = -1;
 }
 
 int Il5Peek() {
-  int last = gLastChar;
+  int last = il5LastChar;
   int c = Il5Get();
   if (c >= 0) Il5Unget();
-  gLastChar = last;
+  il5LastChar = last;
   return c;
 }
 
@@ -112,17 +113,18 @@ long Il5Tell() { return Done ? Itell() + 1 : Itell(); }
 
 void Il5Seek(long position) {
   Done = 0;
-  gLastEnded = false;
-  gLastChar = -1;
+  il5LastEnded = false;
   Iseek(position);
+  // The byte before the position stays in the buffer's reserve.
+  il5LastChar = IRead > 0 && IRead - 1 <= ILast ? InBuf[IRead - 1] : -1;
 }
 
 void Il5SkipWhite() {
   while (isWhite(Il5Peek())) Il5Get();
 }
 
-void Iil5GetName() { readName(",>*+-", false); }
-void Iil5GetLitString() { readName(",>*+-", true); }
+void Iil5GetName() { readName(false); }
+void Iil5GetLitString() { readName(true); }
 
 void Iil5GetPropName() {
   Il5SkipWhite();
@@ -155,7 +157,7 @@ void Iil5SkipComma() {
 
 int Iil5CheckName(const char* const* list, int count) {
   for (int i = 0; i < count; ++i)
-    if (strcmp(list[i], NameBuf) == 0) return i;
+    if (list[i][0] == NameBuf[0] && strcmp(list[i], NameBuf) == 0) return i;
   return -1;
 }
 
@@ -235,7 +237,7 @@ int Iil5ClearProp() {
 }
 
 void Iil5ClearCommand() {
-  if (gLastChar == '>') return;
+  if (il5LastChar == '>') return;
   while (!Iil5ClearProp()) {
   }
   if (Il5Peek() == '>') Il5Get();

@@ -8,6 +8,7 @@
 
 #include "il5.h"
 #include "vdio.h"
+#include "vdscan.h"
 #include "vdkit.h"
 #include "vifrec.h"
 
@@ -97,8 +98,27 @@ void skipQuoted() {
   }
 }
 
+// Most of a document is runs of plain characters: they go to the output whole.
+bool plainRun() {
+  if (Done || IRead < 0 || IRead >= ILimit || SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) ||
+      CurrCompProp.allCaps || CurrCompProp.smallCaps || AllCaps || smallCaps)
+    return false;
+  size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
+  if (n == 0) return false;
+  if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+  startPending();
+  PutOutBytes(InBuf + IRead, n);
+  IRead += long(n);
+  CharPos += double(n) * EnSpaceSize;
+  NLcount = 0;
+  SkipNextTab = false;
+  startingDoc = false;
+  return true;
+}
+
 void textLoop() {
   while (!gStop && ErrType == 0) {
+    if (plainRun()) continue;
     int c = Il5Get();
     if (c < 0) break;
     if (Il5Is(InMasterTable | InMasterRow) && c != '<') {
@@ -164,6 +184,7 @@ int Iil5ReadInput() {
     Il5InitFonts();
     Il5InitComponents();
     initColorMap();
+    Il5InitPatterns();
     CurrPageProp = DefPageProp;
     MaxPos = 5.7;
     Iil5InitRead();
@@ -186,7 +207,7 @@ int Iil5ReadInput() {
   Iil5ProcessExit();
   Iil5FreeComponents();
   if (gUnconverted && Display)
-    printf("%d frames, tables, autonumbers, references or index entries were not converted.\n",
+    printf("%d frames, tables or master definitions were not converted.\n",
            gUnconverted);
   return ErrType;
 }
@@ -247,6 +268,7 @@ void Iil5ProcessExit() {
                           InCellWithFrame | InMasterTable | InMasterRow);
   }
   if (Il5Is(InComponent)) Iil5EndComponent();
+  Il5FreeAutoNums();
   if (CurrPageProp.columns > 1 && OPSver >= 80) PutBControl(COLCONT, 0);
 }
 
@@ -363,14 +385,20 @@ void Iil5ProcessDeclaration() {
       Iil5DefineComponent();
       if (Il5Peek() == '<') return;
       break;
+    case 4:
+      Iil5DefAutoNum();
+      break;
+    case 12:
+    case 13:
+      Iil5ReadColorDefs();
+      break;
+    case 14:
+    case 15:
+      Iil5ReadPatDefs();
+      break;
     case 9:
     case 10:
     case 11:
-    case 4:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
       ++gUnconverted;
       break;
     case 19:
@@ -475,9 +503,21 @@ void Iil5ProcessCommand() {
   bool master = Il5Is(InMasterTable | InMasterRow);
   switch (index) {
     case cAutonum:
+      if (skip || master) break;
+      startPending();
+      Iil5DoAutoNum();
+      break;
     case cIndex:
+      if (skip) break;
+      startPending();
+      Iil5PutIndexToken();
+      startingDoc = false;
+      break;
     case cRef:
-      if (!skip && !master) ++gUnconverted;
+      if (skip) break;
+      startPending();
+      if (!Il5Is(InFootnote)) Iil5DoAutoRef();
+      startingDoc = false;
       break;
     case cFrame:
       if (!skip) ++gUnconverted;

@@ -159,6 +159,33 @@ const Case kCases[] = {
     // name once.
     {"SymbolFamily", kFonts, "<F7>~MN\n",
      {"{SPECIALC = \"bulletshadow\"}", "{FONTNAME = \"Symbols\"}", "MN"}},
+    // A level count of 0 writes ten levels; a level-1 suffix ".0" shows level 1 only.
+    {"AutonumberStreamLevels", "<!Autonumber Stream, \"s\", 0, Level 1 Suffix = \".0\">\n", "",
+     {"{ANUMDEF  = \"s\"}", "{ANUMLEV  = #1}", "{ANUMSUF  = \".0\"}", "{ANUMDIS  = #1}", "{ANUMLEV  = #10}",
+      "{ANUMDEF  = #0}"}},
+    // Show No then Last Only Yes gives 3; Last Only Yes then Show No gives 2, then 3.
+    {"AutonumberDisplay",
+     "<!Autonumber Stream, \"a\", 2, Level 2 Show = No, Level 2 Last Only = Yes>\n"
+     "<!Autonumber Stream, \"b\", 2, Level 2 Last Only = Yes, Level 2 Show = No>\n",
+     "", {"{ANUMDEF  = \"a\"}", "{ANUMLEV  = #2}", "{ANUMDIS  = #3}", "{ANUMDEF  = \"b\"}", "{ANUMLEV  = #2}",
+          "{ANUMDIS  = #3}"}},
+    // The declared start of level 2 is written at its first use only; a tag makes
+    // a reference target.
+    {"AutonumberPendingStart", "<!Autonumber Stream, \"s\", 2, Level 2 Starting Value = 4>\n",
+     "<Autonum, \"s\", 2, Tagname = \"t\">a<Autonum, \"s\", 2>b\n",
+     {"{ANUMBER  = \"s\"}", "{ANUMLEV  = #2}", "{ANUMSET  = #4}", "{ANUMTAG  = \"t\"}", "{ANUMBER  = #0}",
+      "{X_REF    = \"t\"}", "{X_REF    = #1}", "{X_REF    = #0}", "a", "{ANUMBER  = \"s\"}", "{ANUMLEV  = #2}",
+      "{ANUMBER  = #0}", "b"}},
+    // A reference without a value shows " ? "; one with a value shows it.
+    {"References", "", "<Ref, Auto #, Tag = \"t\">,<Ref, Page #, Tag = \"u\", Page Value = \"7\">\n",
+     {"{X_REF    = \"t\"}", "{X_REF    = #2}", "{X_REF    = #12}", "{XREFCONT = #1}", " ?", "{XREFCONT = #0}",
+      "{X_REF    = \"u\"}", "{X_REF    = #13}", "7", "{XREFCONT = #0}", "{X_REF    = #0}"}},
+    {"IndexTokens", "", "x<Index, \"Alpha\", \"Beta\", Sort = \"zz\", To Next>y\n",
+     {"{INDEXTOK = #1: \"Alpha\"}", "{INDEXTOK = #1: \"Beta\"}", "{INDEXTOK = #4: \"zz\"}",
+      "{INDEXTOK = #2: \"1\"}", "{INDEXTOK = #0}", "y"}},
+    // Colours are CMYK percentages; a font colour names one.
+    {"ColourDefinitions", kFonts + "<!Colors, C9 = 0, 0, 0, 100, C10 = 100, 0, 0, 0>\n", "<F3@Z10>x\n",
+     {"{COLOR    = TEXT_ R00, Gff, Bff}", "x"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
