@@ -150,6 +150,9 @@ const Case kCases[] = {
     // A right tab before a field of ten characters in a 10-point font.
     {"RightTabFieldWidth", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">\t0123456789\n",
      {"{TABWIDTH = 690}", "{TABFILL  = #32}", "{TABRIGHT = 3000}", "0123456789", "{TABRIGHT = 0}"}},
+    // The text after a tab command that opens a field is read as text.
+    {"TextAfterTabCommand", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">a<Tab>x, y>z\n",
+     {"{TABRIGHT = 3000}", "x, y>z", "{TABRIGHT = 0}"}},
     // @~B@U: the negation stays on for the second letter, so underline goes off.
     {"NegationStaysOn", kFonts, "<F3@U>x<F3@~B@U>y\n", {"{UNDERSCR = #1}", "x", "{UNDERSCR = #0}", "y"}},
     // F0 returns to the attributes the paragraph started with.
