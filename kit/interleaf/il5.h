@@ -81,6 +81,8 @@ struct Il5Font {
   uint8_t attr;  // 0 none, 1 italic, 2 bold, 3 bold italic
   int32_t number;
   const char* vifName;  // the family as written, once known
+  bool monospaced;      // known with vifName
+  int8_t symbol;        // the symbol family from 1, 0 none, -1 not yet known
 };
 
 struct Il5Color {

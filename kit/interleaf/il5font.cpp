@@ -52,6 +52,7 @@ double readStopNumber() {
 
 void Il5InitFonts() {
   memset(FontList, 0, sizeof FontList);
+  for (Il5Font& f : FontList) f.symbol = -1;
   strcpy(FontList[0].family, "Classic");
   FontList[0].size = 10;
   FontsListed = 1;
@@ -96,6 +97,7 @@ void Iil5DefineFonts() {
     Il5Get();
     Il5Font& f = FontList[FontsListed];
     f = Il5Font{};
+    f.symbol = -1;
     f.number = int32_t(Il5GetInteger());
     Il5SkipWhite();
     if (Il5Peek() != '=') break;
@@ -217,14 +219,14 @@ void Iil5ProcessFontProps() {
 
 void Iil5ProcessFontName() {
   SymbolFontNamed = false;
-  SymbolFont = 0;
-  for (int i = 0; i < kIlSymbolFamilies; ++i) {
-    if (strcmp(CurrFontPtr->family, kIlSymbolFamily[i].family) == 0) {
-      SymbolFont = i + 1;
-      return;
-    }
+  Il5Font& font = *CurrFontPtr;
+  if (font.symbol < 0) {
+    font.symbol = 0;
+    for (int i = 0; i < kIlSymbolFamilies; ++i)
+      if (strcmp(font.family, kIlSymbolFamily[i].family) == 0) font.symbol = int8_t(i + 1);
   }
-  Iil5PutFontName();
+  SymbolFont = font.symbol;
+  if (!SymbolFont) Iil5PutFontName();
 }
 
 namespace {
@@ -261,10 +263,13 @@ const char* vifFamily(const char* f) {
 
 void Iil5PutFontName() {
   Il5Font& font = *CurrFontPtr;
-  if (!font.vifName) font.vifName = vifFamily(font.family);
+  if (!font.vifName) {
+    const char* f = font.family;
+    font.vifName = vifFamily(f);
+    font.monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
+  }
   PutSControl(FONTNAME, font.vifName);
-  const char* f = font.family;
-  Monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
+  Monospaced = font.monospaced;
 }
 
 void Il5PutSymbolFamilyName() {

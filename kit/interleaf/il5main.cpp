@@ -593,7 +593,8 @@ void Iil5ProcessCommand() {
       }
       break;
     default:
-      if (index >= cTable && index <= cLastFooter && !skip) ++gUnconverted;
+      // The rows and cells of a table are counted with it; their text is kept.
+      if ((index == cTable || (index >= cPageHeader && index <= cLastFooter)) && !skip) ++gUnconverted;
       break;
   }
   Iil5ClearCommand();

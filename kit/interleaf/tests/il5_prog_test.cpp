@@ -241,6 +241,21 @@ TEST(Fromil5, BadInputNeverFaults) {
   }
 }
 
+// What the reader does not convert yet is read over and counted aloud; the text
+// of table cells is kept.
+TEST(Fromil5, SaysWhatItLeftOut) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
+                              "(g9,1,0 (t14,1,0,1,1,0,7,0,\"a > b\"))>after\n\n"
+                              "<Table, Columns = 2>\n<Row>\n<Cell>one\n<Cell>two\n<End Table>\n");
+  KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("2 frames, tables or master definitions were not converted."), std::string::npos) << r.out;
+  KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
+  ASSERT_EQ(l.status, 0);
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")), {"beforeafter", "onetwo"}));
+}
+
 // The text of the fixture as the paragraphs a reader of the target finds.
 const std::vector<std::string> kReportParas = {"Quarterly report", "Sales in Europe and the caf\xc3\xa9 chain rose.",
                                                "First line", "second line"};
