@@ -241,6 +241,33 @@ TEST(Fromil5, BadInputNeverFaults) {
   }
 }
 
+// The class list holds 3000 classes, "paragraph" among them: the 3000th
+// declaration is dropped (its component is unknown, its text kept); a known
+// name is redefined in place.
+TEST(Fromil5, ClassListIsBounded) {
+  std::string decls;
+  for (int i = 1; i <= 3000; ++i) {
+    decls += "<!Class, \"c" + std::to_string(i) + "\">\n";
+    if (i == 10) decls += "<!Class, \"c5\", Left Margin = 1 inches>\n";
+  }
+  Listing l = listDoc(kHead + decls + "<!End Declarations>\n<\"c2999\">kept\n\n<\"c3000\">dropped\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"c5\"}", "{FORMDEF  = \"c5\"}", "{LBLKIND  = 1000}",
+                                    "{FORMDEF  = \"c2999\"}", "{FORMCALL = \"c2999\"}", "kept", "dropped"}));
+  EXPECT_EQ(l.text.find("c3000"), std::string::npos);
+}
+
+// The font list holds 120 entries, the built-in one among them: a font declared
+// beyond them is unknown and falls back to entry 0.
+TEST(Fromil5, FontListIsBounded) {
+  std::string fonts = "<!Fonts";
+  for (int i = 1; i <= 125; ++i) fonts += ", F" + std::to_string(i) + " = Helvetica " + std::to_string(i % 20 + 6);
+  Listing l = listDoc(kHead + fonts + ">\n<!End Declarations>\na<F119>b<F120>c\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"a", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 2500}", "b",
+                                    "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
+}
+
 // What the reader does not convert yet is read over and counted aloud; the text
 // of table cells is kept.
 TEST(Fromil5, SaysWhatItLeftOut) {
