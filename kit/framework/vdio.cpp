@@ -689,6 +689,28 @@ void PutInt(int value) { putNumberT<ReaderBuild>(unsigned(value), 2); }
 void PutLong(long value) { putNumberT<ReaderBuild>(static_cast<unsigned long>(value), 4); }
 }  // namespace vdrl
 
+FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size) {
+  int start = *counter;
+  for (int tries = 0; tries < 1000; ++tries) {
+    ++*counter;
+    int n = snprintf(name, size, "%s%s.%d", dir, stem, *counter);
+    if (n < 0 || size_t(n) >= size) break;
+    int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      FILE* f = fdopen(fd, "w+");
+      if (f) return f;
+      close(fd);
+      unlink(name);
+      break;
+    }
+    // A file of that name that exists already is left alone: the next number.
+    if (errno != EEXIST) break;
+  }
+  *counter = start;
+  if (size) name[0] = 0;
+  return nullptr;
+}
+
 // A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
 // directory. Nothing else is deleted, whatever a record names.
 bool Kw4IsChainSideFile(const char* path) {

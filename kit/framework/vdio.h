@@ -118,6 +118,12 @@ FILE* CreateTempFile(char* name);           // "vdtmp" + unique suffix in VdTemp
 void DeleteTempFile(FILE* file, const char* name);  // file: null when already closed
 FILE* VdFileOpen(char* name, const char* mode);
 void VdGetTargetPath(char* path);
+// The next side file of a kind ("vdimage", "vdepsi") in directory dir (with its
+// '/'), created new: a file of that name that exists already is left alone and
+// the next number taken. The path goes into name (size bytes) and counter takes
+// the number used; null, with name empty and counter as it was, when none can be
+// made.
+FILE* VdCreateSideFile(const char* dir, const char* stem, int* counter, char* name, size_t size);
 // A picture side file of the chain: "vdepsi.N" or "vdimage.N" in the target's
 // directory. Writers delete no other file a record names.
 bool Kw4IsChainSideFile(const char* path);

@@ -306,24 +306,7 @@ void Ikw4extSetPath() {
 
 FILE* Ikw4extCreateSide(const char* stem, int* counter, char* name) {
   Ikw4extSetPath();
-  for (int tries = 0; tries < 1000; ++tries) {
-    ++*counter;
-    int n = snprintf(name, kVdPathMax, "%s%s.%d", targetPath, stem, *counter);
-    if (n < 0 || size_t(n) >= kVdPathMax) break;
-    int fd = open(name, O_RDWR | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-      FILE* f = fdopen(fd, "w+");
-      if (f) return f;
-      close(fd);
-      unlink(name);
-      break;
-    }
-    // A file of that name that exists already is left alone: the next number.
-    if (errno != EEXIST) break;
-  }
-  --*counter;
-  name[0] = 0;
-  return nullptr;
+  return VdCreateSideFile(targetPath, stem, counter, name, kVdPathMax);
 }
 
 void Ikw4extDropSide(FILE* f, const char* name, int* counter) {

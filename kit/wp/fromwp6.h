@@ -505,9 +505,6 @@ void Iwp6gInitVifGraphic(long dataLength);
 void Iwp6gCloseVifGraphic();
 void Iwp6gWriteFrameSize(int32_t width, int32_t height);
 void Iwp6gWriteAlt(long dataLength);
-// Creates a side file that does not exist yet; `taken` tells whether the name
-// was in use.
-FILE* Iwp6sCreateSideFile(const char* path, bool* taken);
 // Opens the run's next numbered side file "vdimage.N" in the target's
 // directory (its name in wpg2.sideFileName); null when none can be created.
 FILE* Iwp6gOpenSideFile();

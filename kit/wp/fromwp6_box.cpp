@@ -490,31 +490,13 @@ void Iwp6gaWriteLineAttrib(int mode) {
   if (mode == 1 && (g.penColour >> 24) == 0x84) g.penColour = (g.penColour & 0xFFFFFF) | 0x82000000u;
 }
 
-FILE* Iwp6sCreateSideFile(const char* path, bool* taken) {
-  int fd = open(path, O_RDWR | O_CREAT | O_EXCL, 0644);
-  *taken = fd < 0 && errno == EEXIST;
-  if (fd < 0) return nullptr;
-  FILE* f = fdopen(fd, "w+");
-  if (!f) close(fd);
-  return f;
-}
-
 FILE* Iwp6gOpenSideFile() {
   Wp6GraphicsBox& g = wpg2;
   if (!g.pathFetched) {
     VdGetTargetPath(g.targetPath);
     g.pathFetched = 1;
   }
-  FILE* f = nullptr;
-  // A side file of that name that exists already is left alone: the next number is taken.
-  bool taken = true;
-  for (int tries = 0; tries < 1000 && !f && taken; tries++) {
-    std::string name = std::string(g.targetPath) + "vdimage." + std::to_string(++g.sideFileCount);
-    if (name.size() >= sizeof g.sideFileName) return nullptr;
-    memcpy(g.sideFileName, name.c_str(), name.size() + 1);
-    f = Iwp6sCreateSideFile(g.sideFileName, &taken);
-  }
-  return f;
+  return VdCreateSideFile(g.targetPath, "vdimage", &g.sideFileCount, g.sideFileName, sizeof g.sideFileName);
 }
 
 void Iwp6gWriteAlt(long dataLength) {

@@ -257,4 +257,24 @@ TEST(Realloc, GrowsZeroFilled) {
   free(p);
 }
 
+// Side files are created new: a name in use is left alone and the next number
+// taken; a directory that cannot take one gives none and keeps the counter.
+TEST(SideFiles, CreatedNewWithTheNextFreeNumber) {
+  ScratchDir d;
+  std::string dir = d.path + "/";
+  writeFile(d.file("vdimage.1"), "kept");
+  int counter = 0;
+  char name[kVdPathMax];
+  FILE* f = VdCreateSideFile(dir.c_str(), "vdimage", &counter, name, sizeof name);
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(counter, 2);
+  EXPECT_EQ(std::string(name), dir + "vdimage.2");
+  EXPECT_EQ(readFile(d.file("vdimage.1")), "kept");
+  counter = 5;
+  EXPECT_EQ(VdCreateSideFile((dir + "missing/").c_str(), "vdepsi", &counter, name, sizeof name), nullptr);
+  EXPECT_EQ(counter, 5);
+  EXPECT_EQ(name[0], 0);
+}
+
 }  // namespace

@@ -1,0 +1,28 @@
+// Fuzz target of the raster library's reader: any bytes as a Sun raster file are
+// read (and reduced) or refused with an error code, never a fault; nothing is
+// allocated for a header that the file cannot back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <unistd.h>
+
+#include "raster/sunras.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* f = tmpfile();
+  if (!f) return 0;
+  fwrite(data, 1, size, f);
+  fflush(f);
+  initerrors();
+  sunrecord s;
+  initsun(s, "", f);
+  readsun(s);
+  if (!errorsflag) {
+    uint8_t* row = new uint8_t[getbytewidth(s) + 1];
+    for (uint32_t y = 0; y < s.height; ++y) getsunrow(s, row, y);
+    delete[] row;
+  }
+  suncleanup(s);
+  fclose(f);
+  return 0;
+}

@@ -1,0 +1,236 @@
+// The Interleaf ASCII reader fromil5: module-wide state and the routines its
+// parts call of each other. The reader is one pass over the document's text:
+// a character loop hands commands ('<' ...) to a dispatcher, which reads them
+// with the lexical helpers below and writes the stream's records.
+#pragma once
+
+#include <cstdint>
+
+#include "ilchars.h"
+#include "vdio.h"
+
+// Where the reader stands (il5State).
+enum Il5StateBit : uint32_t {
+  InTable = 0x1,
+  InHeader = 0x2,
+  InBody = 0x4,
+  InFooter = 0x8,
+  InTextCell = 0x10,
+  InRow = 0x20,
+  InCellWithFrame = 0x40,
+  InMasterTable = 0x80,
+  InMasterRow = 0x100,
+  ProcessingGraphics = 0x200,
+  ProcessingMicroDocument = 0x400,
+  InDeclarations = 0x800,
+  InComponent = 0x1000,
+  InMasterFrame = 0x2000,
+  InFootnote = 0x4000,
+  InPrefixComp = 0x10000000,
+  InInlineComp = 0x20000000,
+  InVStraddle = 0x40000000,
+  SkipContent = 0x80000000,
+};
+extern uint32_t il5State;
+inline bool Il5Is(uint32_t bits) { return (il5State & bits) != 0; }
+
+inline constexpr int kIl5NameMax = 79;
+inline constexpr int kIl5Tabs = 60;
+inline constexpr int kIl5Classes = 3000;
+inline constexpr int kIl5Fonts = 120;
+inline constexpr int kIl5Colors = 256;
+inline constexpr int kIl5Patterns = 48;
+
+// The properties of a component class and of the paragraph being read.
+// Measures are inches.
+struct Il5CompProp {
+  float top, bottom, left, right, first;
+  float lineSp;
+  uint8_t lineSpUnit;
+  float extraSp;
+  uint8_t extraSpUnit;
+  uint32_t indentCount;
+  int16_t font;
+  uint8_t align, beginNewPage, hyph, consecHyph, decimalChar;
+  uint8_t tabKind[kIl5Tabs];  // 0 free, 'p' left, 'q' right, 'r' centre, 't' decimal
+  float tabPos[kIl5Tabs];     // from the left margin
+  char tocName[21];
+  uint8_t widow, orphan, breakBefore, breakWithin, breakAfter, straddle;
+  uint8_t uline, script, sthru, rbars, allCaps;
+  int32_t color;
+  uint8_t smallCaps;
+};
+
+struct Il5PageProp {
+  float top, bottom, left, right;
+  float width, height;
+  float gutter;
+  uint8_t orientation, columns, hyph, consecHyph, firstPage, numStyle;
+  char numPrefix[10];
+  int32_t startPage;
+  int32_t stretch, shrink, frameStretch, maxFeather;
+  int32_t depthBreak, depthNoBreak;
+  uint8_t vertJust, feathering, vertJustPages, balanceColumns, bleed;
+  uint8_t revBarPlace;
+  int32_t textAngle;
+};
+
+struct Il5Font {
+  char family[20];
+  uint8_t size;
+  uint8_t attr;  // 0 none, 1 italic, 2 bold, 3 bold italic
+  int32_t number;
+  const char* vifName;  // the family as written, once known
+  bool monospaced;      // known with vifName
+  int8_t symbol;        // the symbol family from 1, 0 none, -1 not yet known
+};
+
+struct Il5Color {
+  int32_t number;
+  uint8_t red, green, blue, pattern;
+};
+
+// Reader state shared by its parts.
+extern char NameBuf[kIl5NameMax + 1];
+extern int OPSver;
+extern bool PageProcessed, NewComp, il5CompEmpty, startingDoc, SkipNextTab, microDocCont;
+extern int NLcount;
+extern double CharPos, MaxPos, EnSpaceSize;
+extern bool inHOF;
+
+extern Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+extern const Il5CompProp InitCompProp;
+extern Il5CompProp* CompProp[kIl5Classes];
+extern char* ComponentList[kIl5Classes];
+extern int CompsListed, CurrentComp, prevInComp;
+extern char CompName[kIl5NameMax + 1];
+extern Il5PageProp CurrPageProp;
+extern const Il5PageProp DefPageProp;
+extern int uLineSp;
+
+extern Il5Font FontList[kIl5Fonts];
+extern int FontsListed;
+extern int FontNumber, DefFontNumber;
+extern Il5Font* CurrFontPtr;
+extern uint8_t Uline, Script, Sthru, Rbars, AllCaps, smallCaps;
+extern int32_t fntColor;
+extern int SymbolFont;  // 0, or the position from 1 of the current symbol family
+extern bool SymbolFontNamed;
+extern bool NewTabs;
+extern int TabPending;
+
+extern Il5Color rgbMap[kIl5Colors];
+extern int rgbMax;
+extern int32_t rgbBlackIndex;
+
+extern uint8_t patternMap[12];
+extern uint8_t xPatternMap[kIl5Patterns];
+extern int xPatCount;
+
+// Input: every byte is read through these. Il5Get returns -1 once the input is
+// exhausted; Il5Unget steps back over the byte it last returned.
+// The last Il5Get set the end flag: that byte is the source's last and the
+// position stays on it, so stepping back means clearing the flag.
+extern bool il5LastEnded;
+extern int il5LastChar;  // the byte last read, -1 when unknown
+int Il5GetSlow();
+inline int Il5Get() {
+  if (!Done && IRead >= 0 && IRead < ILimit) {
+    il5LastEnded = false;
+    return il5LastChar = InBuf[IRead++];
+  }
+  return Il5GetSlow();
+}
+void Il5Unget();
+int Il5Peek();
+bool Il5AtEnd();
+long Il5Tell();
+void Il5Seek(long position);
+
+// Lexical helpers.
+void Il5SkipWhite();
+void Iil5GetName();
+void Iil5GetLitString();
+void Iil5GetPropName();
+void Iil5SkipComma();
+int Iil5CheckName(const char* const* list, int count);
+int Iil5GetBoolean();  // the boolean in NameBuf: 0, 1, or -1 when it is none
+int Iil5ClearProp();
+void Iil5ClearCommand();
+int Iil5ClearFrameCont();
+void Iil5SkipToDeclaration();
+double Iil5GetIlDouble(int kind);
+int Iil5GetUnitsID(const char* text);
+long Iil5DoubToThous(double value);
+long Il5GetInteger();
+// Whether the property list of the command at the input holds a property of one
+// of the names; the input is left where it was.
+bool Il5HasProperty(const char* const* names, int count);
+
+// Entry and dispatch. Iil5ReadInput is the module entry (the program's ReadInput);
+// the reader of text inside graphics enters it again.
+int Iil5ReadInput();
+int Iil5CheckFileID();
+void Iil5InitRead();
+void Iil5ProcessExit();
+void Iil5ProcessCommand();
+void Iil5ProcessDeclaration();
+void Iil5ProcessSpecChar();
+int Iil5ReadHexNum();
+void HexToVIF(int code);
+void Iil5PutParaEnd();
+void Iil5PutLineEnd();
+
+// Document, page and components.
+void Iil5DefineDocument();
+void Iil5DefinePage();
+void Iil5PutPageDef();
+void Iil5SetDefaultProps();
+void Iil5DefineComponent();
+void Iil5ProcessComponent(int index);
+int Iil5ProcessCompProps(Il5CompProp* prop);
+void Iil5SkipLisp(int mode);
+void Iil5StartComponent();
+void Iil5RestartComponent();
+void Iil5DescribeComponent();
+void Iil5EndComponent();
+void Iil5FreeComponents();
+void Il5InitComponents();
+int Il5FindClass(const char* name);
+
+// Fonts, characters and tabs.
+void Iil5DefineFonts();
+void Iil5GetFontDescrip(Il5Font* font);
+void Iil5ProcessFont();
+void Iil5ProcessFontProps();
+void Iil5SetCurrentFont();
+void Iil5ProcessFontName();
+void Iil5PutFontName();
+void Iil5PutFontProps();
+void Iil5PutSymbol(int c);
+void Il5PutSymbolFamilyName();
+void Iil5SetTabs(Il5CompProp* prop, int kind);
+void Iil5FixTabDefs(Il5CompProp* prop);
+void Iil5TabSort(Il5CompProp* prop);
+void Iil5PutTabDef();
+void Iil5ProcessTab(int withLeader);
+void Iil5PutNextTab(int leader);
+int Iil5TabFldChars();
+void Iil5EndTabPending();
+void Il5InitFonts();
+void Il5ClearAttributes();
+// The character attributes and font colour from a component record, and into one.
+void Il5LoadAttributes(const Il5CompProp& prop);
+void Il5StoreAttributes(Il5CompProp* prop);
+void Il5SetDecimalPoint();
+
+// Autonumbers, references, index entries, colours and patterns.
+void Iil5DefAutoNum();
+void Iil5GetAnumString(char* buffer, int size);
+void Iil5DoAutoNum();
+void Iil5DoAutoRef();
+void Iil5PutIndexToken();
+void Iil5ReadColorDefs();
+void Iil5ReadPatDefs();
+void Il5FreeAutoNums();
+void Il5InitPatterns();  // a '.' in the text: a decimal tab field ends there

@@ -1,0 +1,602 @@
+// The Interleaf reader's document, page and component definitions: the page
+// records, the component classes as format definitions, and each paragraph as a
+// format call with its own description.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "il5.h"
+#include "vdio.h"
+#include "vifrec.h"
+
+namespace {
+Il5CompProp makeInitProp() {
+  Il5CompProp p{};
+  p.bottom = 0.14f;
+  p.lineSp = 1.31f;
+  p.lineSpUnit = 2;
+  p.extraSpUnit = 2;
+  p.hyph = 2;
+  p.consecHyph = 5;
+  p.decimalChar = '.';
+  for (int i = 0; i < 30; ++i) {
+    p.tabKind[i] = 'p';
+    p.tabPos[i] = 0.75f * float(i);
+  }
+  p.widow = p.orphan = 2;
+  p.breakBefore = 1;
+  p.breakWithin = 1;
+  p.breakAfter = 3;
+  p.straddle = 1;
+  p.color = 7;
+  return p;
+}
+
+Il5PageProp makeDefPage() {
+  Il5PageProp p{};
+  p.top = 1.0f;
+  p.bottom = 1.1f;
+  p.left = p.right = 1.4f;
+  p.width = 8.5f;
+  p.height = 11.0f;
+  p.columns = 1;
+  p.startPage = 1;
+  p.stretch = 2048;
+  p.shrink = 512;
+  p.frameStretch = 102;
+  p.maxFeather = 1101;
+  p.depthBreak = 95;
+  p.depthNoBreak = 90;
+  p.vertJust = p.feathering = p.vertJustPages = p.balanceColumns = 1;
+  return p;
+}
+
+Il5CompProp gParagraph;  // class 0
+char gParagraphName[kIl5NameMax + 1] = "paragraph";
+
+void setBool(uint8_t& field) {
+  Iil5GetName();
+  if (int b = Iil5GetBoolean(); b >= 0) field = uint8_t(b);
+}
+
+int thous(double v) { return int(Iil5DoubToThous(v)); }
+
+// The first characters of NameBuf that fit into a field of size bytes.
+void copyCut(char* field, size_t size) {
+  size_t n = strnlen(NameBuf, size - 1);
+  memcpy(field, NameBuf, n);
+  field[n] = 0;
+}
+
+// Line spacing in twentieths of a point for a font of size points: in lines, a
+// multiple of the font size; in any other unit (kept as inches), an amount.
+double spacing(double value, int unit, double size, bool leading) {
+  if (unit == 2 || unit == 3) return floor(value * size * 20 + 0.5);
+  return floor(value * 1440) + (leading ? 20 * size : 0);
+}
+}  // namespace
+
+const Il5CompProp InitCompProp = makeInitProp();
+const Il5PageProp DefPageProp = makeDefPage();
+Il5CompProp CurrCompProp, StartCompProp, DefCompProp;
+Il5CompProp* CompProp[kIl5Classes];
+char* ComponentList[kIl5Classes];
+int CompsListed = 0, CurrentComp = 0, prevInComp = 0;
+char CompName[kIl5NameMax + 1];
+Il5PageProp CurrPageProp;
+int uLineSp = 0;
+
+void Il5InitComponents() {
+  Iil5FreeComponents();
+  gParagraph = InitCompProp;
+  CompProp[0] = &gParagraph;
+  ComponentList[0] = gParagraphName;
+  CompsListed = 1;
+  CurrentComp = 0;
+  DefCompProp = InitCompProp;
+  DefCompProp.indentCount = 1;
+  DefCompProp.straddle = 0;
+  CurrCompProp = StartCompProp = gParagraph;
+  strcpy(CompName, gParagraphName);
+  uLineSp = 0;
+}
+
+int Il5FindClass(const char* name) {
+  for (int i = 0; i < CompsListed; ++i)
+    if (ComponentList[i][0] == name[0] && strcmp(ComponentList[i], name) == 0) return i;
+  return -1;
+}
+
+void Iil5FreeComponents() {
+  for (int i = 1; i < CompsListed; ++i) {
+    free(CompProp[i]);
+    free(ComponentList[i]);
+    CompProp[i] = nullptr;
+    ComponentList[i] = nullptr;
+  }
+  CompsListed = CompsListed > 0 ? 1 : 0;
+}
+
+void Iil5DefineDocument() {
+  static const char* const kProps[] = {"Header Page", "Double Sided", "Manual Sheet Feed",
+                                       "Print Rev Bars", "Print Strikes", "Print Underlines",
+                                       "Line Spacing Unit"};
+  static const int kBase[] = {10, 12, 14, 16, 20, 22};
+  do {
+    Iil5GetPropName();
+    if (!NameBuf[0] && Il5Peek() == '>') break;
+    int i = Iil5CheckName(kProps, 7);
+    if (i >= 0 && i < 6) {
+      Iil5GetName();
+      if (int b = Iil5GetBoolean(); b >= 0) PutBControl(PAGEPROP, kBase[i] - b);
+    } else if (i == 6) {
+      Iil5GetName();
+      int u = Iil5GetUnitsID(NameBuf);
+      uLineSp = u < 0 ? 0 : u;
+    }
+  } while (!Iil5ClearProp() && ErrType == 0);
+}
+
+void Iil5DefinePage() {
+  static const char* const kProps[] = {
+      "Orientation", "Columns", "Gutter", "Width", "Top Margin", "Bottom Margin", "Height",
+      "Left Margin", "Inner Margin", "Right Margin", "Outer Margin", "First Page", "Bleed",
+      "Hyphenation", "Vert. Just.", "Balance Columns", "Feathering", "Vert. Just. Pages",
+      "Starting Page #", "Page # Prefix", "Page # Style", "Consecutive Hyphens",
+      "Revision Bar Placement", "Margin Stretch", "Margin Shrink", "Frame Margin Shrink",
+      "Frame Margin Stretch", "Maximum Feathering", "Max. Feathering", "Depth At Page Break",
+      "Depth No Page Break", "Text Angle"};
+  static const char* const kStyles[] = {"Arabic", "Uppercase Roman", "Lowercase Roman",
+                                        "Uppercase Alpha", "Lowercase Alpha"};
+  Il5PageProp& p = CurrPageProp;
+  do {
+    Iil5GetPropName();
+    if (!NameBuf[0] && Il5Peek() == '>') break;
+    auto percent = [] { return int32_t((Il5GetInteger() * 1024 + 50) / 100); };
+    switch (Iil5CheckName(kProps, int(sizeof kProps / sizeof kProps[0]))) {
+      case 0: Iil5GetName(); p.orientation = strcmp(NameBuf, "Landscape") == 0 ? 13 : 12; break;
+      case 1: p.columns = uint8_t(Il5GetInteger()); break;
+      case 2: p.gutter = float(Iil5GetIlDouble(0)); break;
+      case 3: p.width = float(Iil5GetIlDouble(0)); break;
+      case 4: p.top = float(Iil5GetIlDouble(0)); break;
+      case 5: p.bottom = float(Iil5GetIlDouble(0)); break;
+      case 6:
+        p.height = float(Iil5GetIlDouble(0));
+        if (Il5Is(ProcessingMicroDocument)) p.height += 0.1f;
+        break;
+      case 7: case 8: p.left = float(Iil5GetIlDouble(0)); break;
+      case 9: case 10: p.right = float(Iil5GetIlDouble(0)); break;
+      case 11: Iil5GetName(); p.firstPage = strcmp(NameBuf, "Right") == 0 ? 1 : 2; break;
+      case 12: setBool(p.bleed); break;
+      case 13: setBool(p.hyph); break;
+      case 14: setBool(p.vertJust); break;
+      case 15: setBool(p.balanceColumns); break;
+      case 16: setBool(p.feathering); break;
+      case 17: setBool(p.vertJustPages); break;
+      case 18:
+        Il5SkipWhite();
+        p.startPage = isdigit(Il5Peek()) ? int32_t(Il5GetInteger()) : 0;
+        break;
+      case 19:
+        Iil5GetLitString();
+        copyCut(p.numPrefix, sizeof p.numPrefix);
+        break;
+      case 20: {
+        Iil5GetName();
+        int i = Iil5CheckName(kStyles, 5);
+        p.numStyle = uint8_t(i < 0 ? 0 : i);
+        break;
+      }
+      case 21:
+        Il5SkipWhite();
+        p.consecHyph = isdigit(Il5Peek()) ? uint8_t(Il5GetInteger()) : 0;
+        break;
+      case 22:
+        Iil5GetName();
+        p.revBarPlace = strcmp(NameBuf, "Left") == 0 ? 17 : strcmp(NameBuf, "Right") == 0 ? 18 : 0;
+        break;
+      case 23: p.stretch = percent(); break;
+      case 24: p.shrink = percent(); break;
+      case 25: case 26: p.frameStretch = percent(); break;
+      case 27: case 28: p.maxFeather = int32_t(((Il5GetInteger() + 100) * 1024 + 50) / 100); break;
+      case 29: p.depthBreak = int32_t(Il5GetInteger()); break;
+      case 30: p.depthNoBreak = int32_t(Il5GetInteger()); break;
+      case 31: {
+        Il5SkipWhite();
+        bool negative = Il5Peek() == '-';
+        if (negative) Il5Get();
+        long a = lround(Iil5GetIlDouble(0));
+        if (negative) a = -a;
+        if (a > 360) a -= 360;
+        if (a < 0) a += 360;
+        p.textAngle = int32_t(a);
+        break;
+      }
+      default: break;
+    }
+  } while (!Iil5ClearProp() && ErrType == 0);
+}
+
+void Iil5PutPageDef() {
+  const Il5PageProp& p = CurrPageProp;
+  if (p.orientation) PutBControl(ALIGNTYP, p.orientation);
+  PutIControl(PAGEHIGH, thous(p.height));
+  PutIControl(PAGEWIDE, thous(p.width));
+  PutIControl(TMARGIN, thous(p.top));
+  PutIControl(BMARGIN, thous(p.height - p.bottom));
+  PutIControl(LMARGIN, thous(p.left));
+  PutIControl(RMARGIN, thous(p.width - p.right));
+  PutBControl(PAGEPROP, p.bleed ? 7 : 8);
+  PutBControl(HYPHMODE, p.hyph);
+  PutBControl(HYPHMAX, p.consecHyph);
+  if (p.revBarPlace) PutBControl(PAGEPROP, p.revBarPlace);
+  PutBControl(PNUMFORM, p.numStyle);
+  if (p.numPrefix[0]) PutSControl(PNUMFORM, p.numPrefix);
+  PutBControl(VERTPROP, p.vertJust ? 1 : 2);
+  PutBControl(VERTPROP, p.feathering ? 3 : 4);
+  PutLControl(VERTSTRC, p.stretch);
+  PutLControl(VERTSHRN, p.shrink);
+  PutLControl(FRMHSTRC, p.frameStretch);
+  PutLControl(LINESTRC, p.maxFeather);
+  if (Il5Is(ProcessingMicroDocument)) {
+    PutLControl(GRROTATE, p.textAngle);
+  } else {
+    if (p.firstPage) PutBControl(FIRSTPG, p.firstPage);
+    PutIControl(FIRSTPG, int(p.startPage));
+    PutBControl(VERTPROP, p.vertJustPages ? 5 : 6);
+    PutBControl(VERTPROP, p.balanceColumns ? 7 : 8);
+    PutLControl(DEPATPAG, p.depthBreak);
+    PutLControl(DEPNOPAG, p.depthNoBreak);
+  }
+  if (Il5Is(ProcessingGraphics) || p.columns < 2) {
+    PutBControl(PCOLUMN, 1);
+    return;
+  }
+  PutBControl(COLALIGN, 0);
+  long gutter = Iil5DoubToThous(p.gutter);
+  long w = Iil5DoubToThous(p.width - p.left - p.right) / p.columns - gutter / 2;
+  for (int i = 1; i <= p.columns; ++i) {
+    PutBControl(COLDEF, i);
+    PutIControl(COLPOSIT, int((w + gutter / 2) * (i - 1)));
+    PutIControl(COLWIDTH, int(w));
+  }
+  PutBControl(COLDEF, 0);
+  PutBControl(COLCONT, 1);
+  PutBControl(PCOLUMN, p.columns);
+  PutIControl(PGUTTER, int(gutter));
+}
+
+void Iil5SetDefaultProps() {
+  Iil5ProcessCompProps(&DefCompProp);
+  *CompProp[0] = DefCompProp;
+}
+
+void Iil5DefineComponent() {
+  Il5SkipWhite();
+  int c = Il5Peek();
+  if (c == '|' || (c == '"' && (Il5Get(), Il5Peek() == '|'))) {
+    Iil5SkipToDeclaration();
+    return;
+  }
+  if (c == '"') Il5Unget();
+  if (CompsListed >= kIl5Classes) return;
+  Iil5GetName();
+  int cls = Il5FindClass(NameBuf);
+  if (cls < 0) {
+    auto* prop = static_cast<Il5CompProp*>(calloc(1, sizeof(Il5CompProp)));
+    auto* name = static_cast<char*>(calloc(kIl5NameMax + 1, 1));
+    if (!prop || !name) {
+      free(prop);
+      free(name);
+      return;
+    }
+    strcpy(name, NameBuf);
+    cls = CompsListed++;
+    CompProp[cls] = prop;
+    ComponentList[cls] = name;
+  }
+  Iil5SkipComma();
+  static const char* const kSub[] = {"Subcomponent"};
+  bool sub = Il5HasProperty(kSub, 1);
+  if (sub) il5State |= InInlineComp;
+  if (sub) {
+    PutXSControl(CFMTDEF, ComponentList[cls]);
+  } else {
+    PutSControl(FORMDEF, ComponentList[cls]);
+  }
+  Il5CompProp* prop = CompProp[cls];
+  *prop = DefCompProp;
+  Iil5ProcessCompProps(prop);
+  if (!sub) {
+    if (!NewTabs) Iil5FixTabDefs(prop);
+    Iil5TabSort(prop);
+  }
+  Il5CompProp saved = CurrCompProp;
+  int savedComp = CurrentComp;
+  char savedName[kIl5NameMax + 1];
+  strcpy(savedName, CompName);
+  CurrentComp = cls;
+  CurrCompProp = *prop;
+  strcpy(CompName, ComponentList[cls]);
+  Iil5RestartComponent();
+  if (sub) {
+    PutXBControl(CFMTDEF, 0);
+  } else {
+    PutBControl(FORMDEF, 0);
+  }
+  CurrCompProp = saved;
+  CurrentComp = savedComp;
+  strcpy(CompName, savedName);
+  FontNumber = CurrCompProp.font;
+  Iil5SetCurrentFont();
+  il5State &= ~uint32_t(InInlineComp);
+}
+
+int Iil5ProcessCompProps(Il5CompProp* p) {
+  static const char* const kProps[] = {
+      "Top Margin", "Bottom Margin", "Left Margin", "Right Margin", "First Indent",
+      "Line Spacing", "Alignment", "Font", "Begin New Page", "Left Tab", "Right Tab",
+      "Center Tab", "Decimal Tab", "Hyphenation", "Contents", "TOC Doc Name", "Widow Control",
+      "Orphan Control", "Allow Page Break After", "Allow Page Break Within", "Straddle",
+      "Indent Count", "Allow Page Break Before", "Decimal Char", "Lisp"};
+  NewTabs = false;
+  int result = 0;
+  do {
+    Iil5GetPropName();
+    if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
+    int i = Iil5CheckName(kProps, int(sizeof kProps / sizeof kProps[0]));
+    switch (i) {
+      case 0: p->top = float(Iil5GetIlDouble(0)); break;
+      case 1: p->bottom = float(Iil5GetIlDouble(0)); break;
+      case 2: p->left = float(Iil5GetIlDouble(0)); break;
+      case 3: p->right = float(Iil5GetIlDouble(0)); break;
+      case 4: {
+        Il5SkipWhite();
+        bool negative = Il5Peek() == '-';
+        if (negative) Il5Get();
+        double v = Iil5GetIlDouble(0);
+        p->first = float(negative ? -v : v);
+        break;
+      }
+      case 5: {
+        int before = uLineSp;
+        double v = Iil5GetIlDouble(5);
+        (void)before;
+        if (Il5Is(InDeclarations | ProcessingMicroDocument) || uLineSp == 2 || uLineSp == 3) {
+          p->lineSp = float(v);
+          p->lineSpUnit = uint8_t(uLineSp);
+        } else {
+          p->extraSp = float(v);
+          p->extraSpUnit = uint8_t(uLineSp);
+        }
+        break;
+      }
+      case 6: {
+        Iil5GetName();
+        static const char* const kAlign[] = {"Right", "Outer", "Center", "Both", "Justified"};
+        static const uint8_t kValue[] = {1, 1, 2, 3, 3};
+        int a = Iil5CheckName(kAlign, 5);
+        p->align = a < 0 ? 0 : kValue[a];
+        break;
+      }
+      case 7: {
+        Il5SkipWhite();
+        if (Il5Peek() == 'F' || Il5Peek() == 'f') Il5Get();
+        p->font = int16_t(Il5GetInteger());
+        if (Il5Peek() == '@') {
+          Iil5ProcessFontProps();
+          Il5StoreAttributes(p);
+        }
+        break;
+      }
+      case 8: setBool(p->beginNewPage); break;
+      case 9: Iil5SetTabs(p, 'p'); break;
+      case 10: Iil5SetTabs(p, 'q'); break;
+      case 11: Iil5SetTabs(p, 'r'); break;
+      case 12: Iil5SetTabs(p, 't'); break;
+      case 13: {
+        Il5SkipWhite();
+        if (isdigit(Il5Peek())) {
+          p->consecHyph = uint8_t(Il5GetInteger());
+          p->hyph = p->consecHyph == 5 ? 2 : 3;
+        } else {
+          Iil5GetName();
+          int b = Iil5GetBoolean();
+          p->hyph = uint8_t(b < 0 ? 2 : b);
+        }
+        break;
+      }
+      case 14:
+        Iil5GetName();
+        if (strcmp(NameBuf, "Private") != 0) Iil5SkipToDeclaration();
+        result = 1;
+        break;
+      case 15:
+        Iil5GetName();
+        copyCut(p->tocName, sizeof p->tocName);
+        break;
+      case 16: p->widow = uint8_t(Il5GetInteger()); break;
+      case 17: p->orphan = uint8_t(Il5GetInteger()); break;
+      case 18: case 19: case 22: {
+        Iil5GetName();
+        int b = Iil5GetBoolean();
+        if (b < 0) break;
+        if (i == 18) p->breakAfter = b ? 3 : 4;
+        if (i == 19) p->breakWithin = b ? 1 : 2;
+        if (i == 22) p->breakBefore = b ? 28 : 29;
+        break;
+      }
+      case 20: setBool(p->straddle); break;
+      case 21: p->indentCount = uint32_t(Il5GetInteger()); break;
+      case 23: {
+        int q = Il5Get();
+        int ch = Il5Get();
+        if (q >= 0 && ch >= 0) p->decimalChar = uint8_t(q == '"' ? ch : q);
+        break;
+      }
+      case 24: Iil5SkipLisp(1); break;
+      default: break;
+    }
+    if (result) break;
+  } while (!Iil5ClearProp() && ErrType == 0);
+  Done = 0;
+  return result;
+}
+
+void Iil5SkipLisp(int mode) {
+  bool open = false, escape = false;
+  for (int c; (c = Il5Get()) >= 0;) {
+    if (mode == 2) {
+      if (c == ',') {
+        Il5Unget();
+        break;
+      }
+      continue;
+    }
+    if (c == '\\') {
+      escape = !escape;
+      continue;
+    }
+    if (c == '"' && !escape) {
+      if (open) break;
+      open = true;
+    }
+    escape = false;
+  }
+  Done = 0;
+}
+
+void Iil5ProcessComponent(int index) {
+  static const char* const kInline[] = {"Subcomponent", "Inline", "Inline Component", "Subcmpn"};
+  bool hasProps = Il5Peek() != '>';
+  bool isInline = hasProps && Il5HasProperty(kInline, 4);
+  if (isInline) {
+    prevInComp = CurrentComp;
+    il5State |= InInlineComp;
+  }
+  if (NewComp && il5CompEmpty) {
+    Iil5StartComponent();
+    if (!isInline) Iil5EndComponent();
+  }
+  il5CompEmpty = false;
+  if (Il5Is(InComponent) && !isInline) Iil5EndComponent();
+  if (index != CurrentComp) NewComp = true;
+  CurrentComp = index;
+  Il5ClearAttributes();
+  CurrCompProp = *CompProp[index];
+  strcpy(CompName, ComponentList[index]);
+  if (hasProps) {
+    Iil5ProcessCompProps(&CurrCompProp);
+    if (Il5Peek() != '<') Iil5ClearCommand();
+    Iil5TabSort(&CurrCompProp);
+  } else {
+    Iil5ClearCommand();
+  }
+  if (!startingDoc && CurrCompProp.beginNewPage && !Il5Is(InTable | ProcessingMicroDocument))
+    PutBControl(PAGBREAK, 0);
+  DefFontNumber = FontNumber = CurrCompProp.font;
+  Iil5SetCurrentFont();
+  if (isInline) {
+    PutXSControl(CFMTCALL, CompName);
+  } else {
+    PutSControl(FORMCALL, CompName);
+  }
+}
+
+void Iil5StartComponent() {
+  NewComp = false;
+  if (Il5Is(InInlineComp)) {
+    Iil5ProcessFontName();
+    Iil5PutFontProps();
+    return;
+  }
+  il5State |= InComponent;
+  Iil5DescribeComponent();
+  Iil5ProcessFontName();
+  Iil5PutFontProps();
+  PutBControl(PARSTART, 0);
+  CharPos = CurrCompProp.left + CurrCompProp.first;
+  StartCompProp = CurrCompProp;
+}
+
+void Iil5RestartComponent() {
+  FontNumber = CurrCompProp.font;
+  Iil5SetCurrentFont();
+  if (!Il5Is(InInlineComp)) Iil5DescribeComponent();
+  Iil5ProcessFontName();
+  Iil5PutFontProps();
+}
+
+void Iil5DescribeComponent() {
+  const Il5CompProp& p = CurrCompProp;
+  PutBControl(ALIGNTYP, p.align);
+  bool inCells = Il5Is(InTable) && Il5Is(InTextCell | InRow | InCellWithFrame);
+  if (inCells) {
+    PutIControl(LBLKIND, 0);
+    PutIControl(PARAIND, 0);
+    PutIControl(HANGIND, 0);
+    PutIControl(RBLKIND, 0);
+  } else {
+    bool single = Il5Is(ProcessingGraphics) || CurrPageProp.columns < 2 || p.straddle;
+    PutBControl(PCOLUMN, single ? 1 : CurrPageProp.columns);
+    if (!Il5Is(InTable)) {
+      Iil5PutTabDef();
+      double l = p.left, f = p.first;
+      bool counted = p.indentCount > 1;
+      if (f < 0) {
+        PutIControl(LBLKIND, thous(l + f));
+        PutIControl(PARAIND, 0);
+        PutIControl(HANGIND, thous(counted ? l + f : l));
+      } else if (f > 0) {
+        PutIControl(LBLKIND, thous(l));
+        PutIControl(PARAIND, thous(l + f));
+        PutIControl(HANGIND, counted ? thous(l + f) : 0);
+      } else {
+        PutIControl(LBLKIND, thous(l));
+        PutIControl(PARAIND, 0);
+        PutIControl(HANGIND, 0);
+      }
+      PutIControl(RBLKIND, thous(p.right));
+    } else {
+      PutIControl(LBLKIND, thous(p.left));
+      PutIControl(PARAIND, 0);
+      PutIControl(HANGIND, 0);
+      PutIControl(RBLKIND, 0);
+    }
+    PutBControl(PAGEPROP, p.breakWithin);
+    PutBControl(PAGEPROP, p.breakAfter);
+    PutBControl(PAGEPROP, p.breakBefore);
+  }
+  FontNumber = p.font;
+  Iil5SetCurrentFont();
+  double size = CurrFontPtr ? CurrFontPtr->size : 10;
+  double sum = spacing(p.lineSp, p.lineSpUnit, size, true);
+  if (p.extraSp != 0) sum += spacing(p.extraSp, p.extraSpUnit, size, false);
+  PutIControl(NORMLSPC, int(sum));
+  if (inCells) {
+    PutIControl(BEGBLSPC, 0);
+    PutIControl(ENDBLSPC, 0);
+  } else {
+    PutIControl(BEGBLSPC, int(floor(p.top * 1440.0 + 0.5)));
+    PutIControl(ENDBLSPC, int(floor(p.bottom * 1440.0 + 0.5)));
+  }
+  PutBControl(HYPHMODE, p.hyph);
+  PutBControl(HYPHMAX, p.consecHyph);
+  PutBControl(WIDOWLIM, p.widow);
+  PutBControl(ORPHNLIM, p.orphan);
+  if (p.tocName[0]) PutBSControl(MARKTYPE, 1, p.tocName);
+  Il5LoadAttributes(p);
+}
+
+void Iil5EndComponent() {
+  if (!Il5Is(InComponent)) return;
+  Iil5PutParaEnd();
+  NewComp = false;
+  il5State &= ~uint32_t(InComponent);
+  Il5ClearAttributes();
+  FontNumber = DefFontNumber;
+  Iil5SetCurrentFont();
+  il5CompEmpty = false;
+}

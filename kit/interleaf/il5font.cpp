@@ -1,0 +1,526 @@
+// The Interleaf reader's fonts, symbol characters and tabs: the font list, font
+// changes and their attribute codes as font records, the symbol families' named
+// characters, tab lists as tab definitions and tabs in the text as tab fields
+// placed by an estimate of the text's position.
+#include <cctype>
+#include <utility>
+#include <cstring>
+
+#include "il5.h"
+#include "vdio.h"
+#include "vifrec.h"
+
+Il5Font FontList[kIl5Fonts];
+int FontsListed = 1;
+int FontNumber = 0, DefFontNumber = 0;
+Il5Font* CurrFontPtr = &FontList[0];
+uint8_t Uline, Script, Sthru, Rbars, AllCaps, smallCaps;
+int32_t fntColor = 7;
+int SymbolFont = 0;
+bool SymbolFontNamed = false;
+bool NewTabs = false;
+int TabPending = 0;
+
+namespace {
+uint8_t prevUline, prevScript, prevSthru, prevRbars, prevFontAttr;
+bool Monospaced = false;
+double StartTabPos = 0, EndTabPos = 0;
+int TabDecimChars = 0;
+
+int thous(double v) { return int(Iil5DoubToThous(v)); }
+
+// One tab stop of a list into the next free slot; false when all are used.
+bool addStop(Il5CompProp* p, int kind, double pos) {
+  for (int i = 0; i < kIl5Tabs; ++i) {
+    if (!p->tabKind[i]) {
+      p->tabKind[i] = uint8_t(kind);
+      p->tabPos[i] = float(pos);
+      return true;
+    }
+  }
+  return false;
+}
+
+double readStopNumber() {
+  Il5SkipWhite();
+  long at = Il5Tell();
+  double v = Iil5GetIlDouble(0);
+  if (Il5Tell() == at) return -1;
+  return v;
+}
+}  // namespace
+
+void Il5InitFonts() {
+  memset(FontList, 0, sizeof FontList);
+  for (Il5Font& f : FontList) f.symbol = -1;
+  strcpy(FontList[0].family, "Classic");
+  FontList[0].size = 10;
+  FontsListed = 1;
+  FontNumber = DefFontNumber = 0;
+  CurrFontPtr = &FontList[0];
+  Uline = Script = Sthru = Rbars = AllCaps = smallCaps = 0;
+  prevUline = prevScript = prevSthru = prevRbars = prevFontAttr = 0;
+  SymbolFont = 0;
+  SymbolFontNamed = false;
+  Monospaced = false;
+  EnSpaceSize = 10 * 0.0069;
+  TabPending = 0;
+}
+
+void Il5ClearAttributes() { Uline = Script = Sthru = Rbars = AllCaps = smallCaps = 0; }
+
+void Il5LoadAttributes(const Il5CompProp& p) {
+  Uline = p.uline;
+  Script = p.script;
+  Sthru = p.sthru;
+  Rbars = p.rbars;
+  AllCaps = p.allCaps;
+  smallCaps = p.smallCaps;
+  fntColor = p.color;
+}
+
+void Il5StoreAttributes(Il5CompProp* p) {
+  p->uline = Uline;
+  p->script = Script;
+  p->sthru = Sthru;
+  p->rbars = Rbars;
+  p->allCaps = AllCaps;
+  p->smallCaps = smallCaps;
+  p->color = fntColor;
+}
+
+void Iil5DefineFonts() {
+  while (FontsListed < kIl5Fonts && ErrType == 0) {
+    Il5SkipWhite();
+    int c = Il5Peek();
+    if (c != 'F' && c != 'f') break;
+    Il5Get();
+    Il5Font& f = FontList[FontsListed];
+    f = Il5Font{};
+    f.symbol = -1;
+    f.number = int32_t(Il5GetInteger());
+    Il5SkipWhite();
+    if (Il5Peek() != '=') break;
+    Il5Get();
+    ++FontsListed;
+    Il5SkipWhite();
+    Iil5GetFontDescrip(&f);
+    Iil5SkipComma();
+  }
+}
+
+void Iil5GetFontDescrip(Il5Font* f) {
+  static const char* const kAttrs[] = {"Italic", "Bold", "Bold Italic"};
+  f->size = 0;
+  f->attr = 0;
+  f->family[0] = 0;
+  int n = 0;
+  bool wordStart = true;
+  for (int c; (c = Il5Peek()) >= 0 && c != ',' && c != '>';) {
+    if (wordStart && isdigit(c) && f->size == 0) {
+      f->size = uint8_t(Il5GetInteger());
+      continue;
+    }
+    if (wordStart && isalpha(c) && f->attr == 0) {
+      long at = Il5Tell();
+      // An attribute is the rest of the description ("Bold Italic").
+      int m = 0;
+      char word[24] = {};
+      for (int w; (w = Il5Peek()) >= 0 && w != ',' && w != '>' && m < 23;) word[m++] = char(Il5Get());
+      while (m > 0 && word[m - 1] == ' ') word[--m] = 0;
+      strcpy(NameBuf, word);
+      int a = Iil5CheckName(kAttrs, 3);
+      if (a >= 0) {
+        f->attr = uint8_t(a + 1);
+        continue;
+      }
+      Il5Seek(at);
+    }
+    Il5Get();
+    wordStart = c == ' ';
+    if (n < 19) f->family[n++] = char(c);
+  }
+  while (n > 0 && f->family[n - 1] == ' ') --n;
+  f->family[n] = 0;
+}
+
+void Iil5SetCurrentFont() {
+  CurrFontPtr = nullptr;
+  for (int i = 0; i < FontsListed; ++i) {
+    if (FontList[i].number == FontNumber) {
+      CurrFontPtr = &FontList[i];
+      break;
+    }
+  }
+  if (!CurrFontPtr) {
+    FontNumber = 0;
+    CurrFontPtr = &FontList[0];
+  }
+}
+
+void Iil5ProcessFont() {
+  FontNumber = int(Il5GetInteger());
+  if (FontNumber != 0) {
+    Iil5ProcessFontProps();
+    Il5StoreAttributes(&CurrCompProp);
+  } else {
+    FontNumber = CurrCompProp.font;
+    Il5LoadAttributes(StartCompProp);
+  }
+  Iil5ClearCommand();
+  Iil5SetCurrentFont();
+  Iil5ProcessFontName();
+  Iil5PutFontProps();
+}
+
+void Iil5ProcessFontProps() {
+  fntColor = rgbBlackIndex;
+  Uline = Script = Sthru = Rbars = AllCaps = smallCaps = 0;
+  bool negate = false;
+  while (Il5Peek() == '@') {
+    Il5Get();
+    int c = Il5Get();
+    if (c == '~') {
+      negate = true;
+      c = Il5Get();
+    }
+    if (c < 0) break;
+    uint8_t on = negate ? 0 : 1;
+    switch (c) {
+      case 'A': case 'X': smallCaps = AllCaps = on; break;
+      case 'B': Script = negate ? 0 : 3; break;
+      case 'C': AllCaps = on; break;
+      case 'D': Uline = negate ? 0 : 2; break;
+      case 'F': case 'H': while (isdigit(Il5Peek())) Il5Get(); break;
+      case 'K': Il5Get(); break;
+      case 'L': Il5Get(), Il5Get(); break;
+      case 'O': Uline = negate ? 0 : 4; break;
+      case 'R': Rbars = on; break;
+      case 'S': Sthru = on; break;
+      case 'T': Script = negate ? 0 : 2; break;
+      case 'U': Uline = negate ? 0 : 1; break;
+      case 'Z': {
+        int32_t v = 0;
+        while (isdigit(Il5Peek())) v = v * 10 + (Il5Get() - '0');
+        fntColor = v;
+        break;
+      }
+      case 'i':
+        if (Il5Peek() == '*') {
+          Il5Get();
+        } else {
+          for (int d; (d = Il5Peek()) >= 0 && d != '@' && d != ',' && d != '>';) Il5Get();
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+void Iil5ProcessFontName() {
+  SymbolFontNamed = false;
+  Il5Font& font = *CurrFontPtr;
+  if (font.symbol < 0) {
+    font.symbol = 0;
+    for (int i = 0; i < kIlSymbolFamilies; ++i)
+      if (strcmp(font.family, kIlSymbolFamily[i].family) == 0) font.symbol = int8_t(i + 1);
+  }
+  SymbolFont = font.symbol;
+  if (!SymbolFont) Iil5PutFontName();
+}
+
+namespace {
+// The family a font entry is written as: the kit's name for the families it knows.
+const char* vifFamily(const char* f) {
+  auto has = [f](const char* s) { return strstr(f, s) != nullptr; };
+  const char* name = f;
+  if (has("ourier")) {
+    name = "Courier";
+  } else if ((has("elvetica") || has("wiss")) && has("Narrow")) {
+    name = "HelveticaNarrow";
+  } else if (has("elvetica") || has("wiss")) {
+    name = "Helvetica";
+  } else if (has("imes") || has("hames")) {
+    name = has("Greek") ? f : "Times";
+  } else if (has("entury") || has("orrinna") || has("ubalinGraph") || has("ouvenir")) {
+    name = "New Century Schoolbook";
+  } else if (has("ookman")) {
+    name = "Bookman";
+  } else if (has("Garamond")) {
+    name = "Garamond";
+  } else if (has("AvantGarde")) {
+    name = "Avant Garde";
+  } else if (has("Palatino")) {
+    name = "Palatino";
+  } else if (has("Chancery")) {
+    name = "ZapfChancery";
+  } else if (has("Dingbat")) {
+    name = "ZapfDingbats";
+  }
+  return name;
+}
+}  // namespace
+
+void Iil5PutFontName() {
+  Il5Font& font = *CurrFontPtr;
+  if (!font.vifName) {
+    const char* f = font.family;
+    font.vifName = vifFamily(f);
+    font.monospaced = f[0] && (strcmp(f + 1, "ourier") == 0 || strcmp(f + 1, "ypewriter") == 0);
+  }
+  PutSControl(FONTNAME, font.vifName);
+  Monospaced = font.monospaced;
+}
+
+void Il5PutSymbolFamilyName() {
+  Iil5PutFontName();
+  SymbolFontNamed = true;
+}
+
+void Iil5PutSymbol(int c) {
+  const char* name = SymbolFont ? GetSymbolName(c, kIlSymbolFamily[SymbolFont - 1].chars) : nullptr;
+  if (name) {
+    PutSControl(SPECIALC, name);
+    return;
+  }
+  if (!SymbolFontNamed) Il5PutSymbolFamilyName();
+  PutOut(c);
+}
+
+void Iil5PutFontProps() {
+  uint8_t attr = CurrFontPtr->attr;
+  if (prevFontAttr != 0 && prevFontAttr != attr) PutBControl(FONTATTR, 0);
+  PutBControl(FONTATTR, attr);
+  EnSpaceSize = CurrFontPtr->size * (Monospaced ? 0.0084 : 0.0069);
+  PutIControl(FONTSIZE, CurrFontPtr->size * (smallCaps ? 80 : 100));
+  if (Script || prevScript) PutBControl(SUPERSUB, Script);
+  if (Uline || prevUline) PutBControl(UNDERSCR, Uline);
+  if (Sthru || prevSthru) PutBControl(STRIKOUT, Sthru);
+  if (Rbars || prevRbars) PutBControl(MARKINS, Rbars);
+  if (fntColor != 0) {
+    PutBControl(BORDER, 17);
+    const Il5Color* entry = &rgbMap[7];
+    for (int i = 0; i < rgbMax; ++i) {
+      if (rgbMap[i].number == fntColor) {
+        entry = &rgbMap[i];
+        break;
+      }
+    }
+    uint32_t rgb = fntColor > 255 ? 0
+                                  : uint32_t(entry->red) | uint32_t(entry->green) << 8 |
+                                        uint32_t(entry->blue) << 16;
+    PutLControl(COLOR, long(0x84000000u | rgb));
+  } else {
+    PutBControl(BORDER, 13);
+    PutLControl(COLOR, long(0x84FFFFFFu));
+  }
+  prevFontAttr = attr;
+  prevScript = Script;
+  prevUline = Uline;
+  prevSthru = Sthru;
+  prevRbars = Rbars;
+}
+
+void Iil5SetTabs(Il5CompProp* p, int kind) {
+  if (!NewTabs) {
+    memset(p->tabKind, 0, sizeof p->tabKind);
+    memset(p->tabPos, 0, sizeof p->tabPos);
+    NewTabs = true;
+  }
+  double width = CurrPageProp.width;
+  double prev = 0;
+  bool full = false;
+  while (!full && ErrType == 0) {
+    Il5SkipWhite();
+    int c = Il5Peek();
+    if (c < 0 || c == ',' || c == '>') break;
+    double v = readStopNumber();
+    if (v < 0) break;
+    int count = 1;
+    double step = 0, first = v;
+    if (Il5Peek() == '*') {
+      Il5Get();
+      count = int(Il5GetInteger());
+      step = v;
+      first = prev + step;
+    }
+    if (count < 1) count = 1;
+    if (count > kIl5Tabs) count = kIl5Tabs;
+    double last = first + step * (count - 1);
+    bool cut = false;
+    while (count > 0 && last >= width) {
+      --count;
+      last -= step;
+      cut = true;
+      if (step == 0) count = 0;
+    }
+    if (count == 0) {
+      if (kind == 'q') addStop(p, kind, MaxPos - p->left - p->right);
+      break;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (!addStop(p, kind, first + step * i)) {
+        full = true;
+        break;
+      }
+    }
+    prev = last;
+    if (cut) break;
+    if (Il5Peek() != '/') break;
+    Il5Get();
+  }
+}
+
+void Iil5FixTabDefs(Il5CompProp* p) {
+  double limit = MaxPos - p->left - p->right;
+  int i = 0;
+  while (i < kIl5Tabs && p->tabKind[i] && p->tabPos[i] <= limit) ++i;
+  for (; i < kIl5Tabs && p->tabKind[i]; ++i) p->tabKind[i] = 0, p->tabPos[i] = 0;
+}
+
+void Iil5TabSort(Il5CompProp* p) {
+  int used = 0;
+  while (used < kIl5Tabs && p->tabKind[used]) ++used;
+  for (int i = 0; i < used; ++i)
+    for (int j = i + 1; j < used; ++j)
+      if (p->tabPos[j] < p->tabPos[i]) {
+        std::swap(p->tabPos[i], p->tabPos[j]);
+        std::swap(p->tabKind[i], p->tabKind[j]);
+      }
+}
+
+void Iil5PutTabDef() {
+  const Il5CompProp& p = CurrCompProp;
+  PutBControl(TABCLR, 0);
+  PutBControl(TABDEF, 1);
+  PutBControl(TABFILL, 32);
+  for (int i = 0; i < kIl5Tabs && p.tabKind[i]; ++i) {
+    if (p.tabPos[i] + p.left > CurrPageProp.width) continue;
+    int pos = thous(p.tabPos[i]);
+    if (p.tabKind[i] == 't' && p.decimalChar != '.') {
+      PutBControl(TABCHAR, p.decimalChar);
+      PutIControl(TABALIGN, pos);
+    } else {
+      PutIControl(p.tabKind[i] == 'p' ? TABLEFT : p.tabKind[i] == 'q' ? TABRIGHT
+                  : p.tabKind[i] == 'r' ? TABCENTR : TABDECIM, pos);
+    }
+  }
+  PutBControl(TABDEF, 0);
+}
+
+void Iil5ProcessTab(int withLeader) {
+  if (TabPending) Iil5EndTabPending();
+  if (NewComp || !Il5Is(InComponent)) Iil5StartComponent();
+  int leader = ' ';
+  if (withLeader) {
+    int c = NameBuf[3];
+    leader = c == '.' || c == '_' || c == '-' ? c : ' ';
+    Iil5ClearCommand();
+  }
+  Iil5PutNextTab(leader);
+}
+
+void Iil5PutNextTab(int leader) {
+  if (SkipNextTab) {
+    SkipNextTab = false;
+    return;
+  }
+  const Il5CompProp& p = CurrCompProp;
+  double right = MaxPos - p.right;
+  auto lineEnd = [] {
+    Iil5PutLineEnd();
+    SkipNextTab = true;
+  };
+  if (CharPos > right) {
+    lineEnd();
+    return;
+  }
+  int stop = -1;
+  for (int i = 0; i < kIl5Tabs && p.tabKind[i]; ++i)
+    if (p.left + p.tabPos[i] > CharPos + 0.001 && (stop < 0 || p.tabPos[i] < p.tabPos[stop])) stop = i;
+  if (stop < 0 || p.tabPos[stop] > right) {
+    lineEnd();
+    return;
+  }
+  int kind = p.tabKind[stop];
+  double at = p.left + p.tabPos[stop];
+  if (kind == 'p') {
+    TabPending = 0;
+    PutBControl(TABWIDTH, 0);
+    CharPos = at;
+  } else {
+    int n = Iil5TabFldChars();
+    double width = kind == 'q' ? n * EnSpaceSize : kind == 'r' ? n * EnSpaceSize / 2
+                                                               : TabDecimChars * EnSpaceSize;
+    PutIControl(TABWIDTH, thous(width));
+    TabPending = kind;
+  }
+  PutBControl(TABFILL, leader);
+  PutIControl(kind == 'p' ? TABLEFT : kind == 'q' ? TABRIGHT : kind == 'r' ? TABCENTR : TABDECIM,
+              thous(at));
+  StartTabPos = CharPos;
+  EndTabPos = at;
+}
+
+int Iil5TabFldChars() {
+  static const char* const kEnds[] = {"HR", "SR", "Index", "|", "Ref"};
+  long at = Il5Tell();
+  int n = 0;
+  TabDecimChars = -1;
+  for (int c; (c = Il5Get()) >= 0;) {
+    if (c == '\t') break;
+    if (c == '\n') {
+      int d = Il5Peek();
+      if (d == '\r') Il5Get(), d = Il5Peek();
+      if (d == '\n') break;
+      continue;
+    }
+    if (c == '\r') continue;
+    if (c == '<') {
+      if (Il5Peek() == '<') {
+        Il5Get();
+        ++n;
+        continue;
+      }
+      if (Il5Peek() == '#') {
+        Iil5ClearCommand();
+        ++n;
+        continue;
+      }
+      int m = 0;
+      for (int d; (d = Il5Peek()) >= 0 && d != ',' && d != '>' && m < kIl5NameMax;) NameBuf[m++] = char(Il5Get());
+      NameBuf[m] = 0;
+      bool stops = Iil5CheckName(kEnds, 5) >= 0 || strncmp(NameBuf, "Tab", 3) == 0;
+      if (strcmp(NameBuf, "FBI") == 0) ++n;
+      Iil5ClearCommand();
+      if (stops) break;
+      continue;
+    }
+    if (c == '.' && TabDecimChars < 0) TabDecimChars = n;
+    ++n;
+  }
+  if (TabDecimChars < 0) TabDecimChars = n;
+  Il5Seek(at);
+  return n;
+}
+
+void Iil5EndTabPending() {
+  if (TabPending == 'q') {
+    CharPos = EndTabPos;
+  } else if (TabPending == 'r') {
+    CharPos = EndTabPos + (CharPos - StartTabPos) / 2;
+  } else if (TabPending == 't' && EndTabPos > 0) {
+    CharPos = EndTabPos;
+  }
+  int kind = TabPending;
+  TabPending = 0;
+  PutIControl(kind == 'q' ? TABRIGHT : kind == 'r' ? TABCENTR : TABDECIM, 0);
+}
+
+void Il5SetDecimalPoint() {
+  if (TabPending == 't' && EndTabPos > 0) {
+    CharPos = EndTabPos;
+    EndTabPos = 0;
+  }
+  CharPos -= EnSpaceSize / 2;
+}

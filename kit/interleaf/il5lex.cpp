@@ -1,0 +1,331 @@
+// The Interleaf reader's input and lexical helpers: names, property names and
+// values, skipping of properties, commands and frame contents, measures and
+// their units.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "il5.h"
+#include "vdio.h"
+
+bool il5LastEnded = false;
+int il5LastChar = -1;
+
+namespace {
+
+bool isWhite(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void trimTrailing(int& n, bool tabsToo) {
+  while (n > 0 && (NameBuf[n - 1] == ' ' || (tabsToo && isWhite(NameBuf[n - 1])))) --n;
+  NameBuf[n] = 0;
+}
+
+// A value name: runs to a stop character outside double quotes; quotes toggle
+// quoting and are dropped, a doubled quote is a literal one, and two quotes as the
+// whole value are the empty name.
+bool isNameStop(int c) { return c == ',' || c == '>' || c == '*' || c == '+' || c == '-'; }
+
+void readName(bool keepTrailing) {
+  Il5SkipWhite();
+  int n = 0;
+  bool quoted = false;
+  for (int c; (c = Il5Get()) >= 0;) {
+    if (c == '"') {
+      if (Il5Peek() == '"') {
+        Il5Get();
+        if (n == 0 && !quoted) {
+          int next = Il5Peek();
+          if (next < 0 || isNameStop(next) || isWhite(next)) break;
+        }
+        if (n < kIl5NameMax) NameBuf[n++] = '"';
+        continue;
+      }
+      quoted = !quoted;
+      continue;
+    }
+    if (!quoted && isNameStop(c)) {
+      Il5Unget();
+      break;
+    }
+    if (c == '\r' || c == '\n') c = ' ';
+    if (n < kIl5NameMax) NameBuf[n++] = char(c);
+  }
+  if (keepTrailing) {
+    NameBuf[n] = 0;
+  } else {
+    trimTrailing(n, false);
+  }
+}
+
+struct Unit {
+  const char* name;
+  int len;  // characters compared
+  double factor;
+};
+// First match wins; "picas:points" and "ciceros:didots" are therefore read as
+// picas and ciceros.
+const Unit kUnits[] = {
+    {"inches", 2, 1},           {"Inches", 2, 1},           {"lines", 2, 1},
+    {"Lines", 2, 1},            {"picas", 2, 1.0 / 6},      {"Picas", 2, 1.0 / 6},
+    {"points", 2, 1.0 / 72},    {"Points", 2, 1.0 / 72},    {"ciceros", 2, 0.17853751},
+    {"Ciceros", 2, 0.17853751}, {"didots", 2, 0.01487813},  {"Didots", 2, 0.01487813},
+    {"centimeters", 2, 0.3937}, {"Centimeters", 2, 0.3937}, {"cm", 2, 0.3937},
+    {"CM", 2, 0.3937},          {"millimeters", 2, 0.03937}, {"Millimeters", 2, 0.03937},
+    {"mm", 2, 0.03937},         {"MM", 2, 0.03937},         {"picas:points", 2, 1.0 / 6},
+    {"Picas:Points", 2, 1.0 / 6}, {"ciceros:didots", 2, 0.17853751},
+    {"Ciceros:Didots", 2, 0.17853751}, {"units", 2, 1},      {"Units", 2, 1},
+};
+constexpr int kUnitCount = int(sizeof kUnits / sizeof kUnits[0]);
+}  // namespace
+
+int Il5GetSlow() {
+  if (Done) return -1;
+  int c = GetIn();
+  il5LastEnded = Done != 0;
+  if (Done && (ILast < 0 || IRead > ILast)) return -1;
+  il5LastChar = c;
+  return c;
+}
+
+void Il5Unget() {
+  if (il5LastEnded) {
+    Done = 0;
+  } else if (IRead > 0) {
+    --IRead;
+  }
+  il5LastEnded = false;
+  il5LastChar = -1;
+}
+
+int Il5Peek() {
+  int last = il5LastChar;
+  int c = Il5Get();
+  if (c >= 0) Il5Unget();
+  il5LastChar = last;
+  return c;
+}
+
+bool Il5AtEnd() { return Il5Peek() < 0; }
+
+long Il5Tell() { return Done ? Itell() + 1 : Itell(); }
+
+void Il5Seek(long position) {
+  Done = 0;
+  il5LastEnded = false;
+  Iseek(position);
+  // The byte before the position stays in the buffer's reserve.
+  il5LastChar = IRead > 0 && IRead - 1 <= ILast ? InBuf[IRead - 1] : -1;
+}
+
+void Il5SkipWhite() {
+  while (isWhite(Il5Peek())) Il5Get();
+}
+
+void Iil5GetName() { readName(false); }
+void Iil5GetLitString() { readName(true); }
+
+void Iil5GetPropName() {
+  Il5SkipWhite();
+  int n = 0;
+  bool quoted = false;
+  for (int c; (c = Il5Get()) >= 0;) {
+    if (c == '\\') {
+      c = Il5Get();
+      if (c < 0) break;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ',' || c == '>')) {
+      Il5Unget();
+      break;
+    } else if (!quoted && c == '=') {
+      break;
+    }
+    if (c == '\r' || c == '\n') c = ' ';
+    if (n < kIl5NameMax) NameBuf[n++] = char(c);
+  }
+  trimTrailing(n, true);
+  Il5SkipWhite();
+}
+
+void Iil5SkipComma() {
+  Il5SkipWhite();
+  if (Il5Peek() == ',') Il5Get();
+  Il5SkipWhite();
+}
+
+int Iil5CheckName(const char* const* list, int count) {
+  for (int i = 0; i < count; ++i)
+    if (list[i][0] == NameBuf[0] && strcmp(list[i], NameBuf) == 0) return i;
+  return -1;
+}
+
+int Iil5GetBoolean() {
+  static const char* const kBooleans[] = {"No", "Yes", "Off", "On", "no", "yes", "off", "on"};
+  int i = Iil5CheckName(kBooleans, 8);
+  return i < 0 ? -1 : i & 1;
+}
+
+int Iil5ClearProp() {
+  int level = 0;
+  bool quoted = false, comment = false;
+  for (int c; (c = Il5Get()) >= 0;) {
+    switch (c) {
+      case '"':
+        if (comment) break;
+        if (Il5Peek() == '"') {
+          Il5Get();
+          break;
+        }
+        if (quoted && (Il5Peek() == ',' || Il5Peek() == '>')) {
+          quoted = false;
+          break;
+        }
+        quoted = !quoted;
+        break;
+      case '\\':
+        Il5Get();
+        break;
+      case ',':
+        if (comment || quoted) break;
+        Il5SkipWhite();
+        if (level == 0) return 0;
+        break;
+      case '-':
+        if (!quoted && Il5Peek() == '-') {
+          Il5Get();
+          comment = !comment;
+        }
+        break;
+      case '<':
+        if (comment || quoted) break;
+        if (Il5Peek() == '<') {
+          Il5Get();
+          break;
+        }
+        Il5SkipWhite();
+        {
+          long at = Il5Tell();
+          char word[6] = {};
+          for (int i = 0; i < 5; ++i) {
+            int w = Il5Get();
+            if (w < 0) break;
+            word[i] = char(w);
+          }
+          if (strcmp(word, "Frame") == 0) {
+            Iil5ClearFrameCont();
+          } else {
+            Il5Seek(at);
+            ++level;
+          }
+        }
+        break;
+      case '>':
+        if (comment || quoted) break;
+        if (level == 0) {
+          Il5Unget();
+          return 1;
+        }
+        --level;
+        break;
+      default:
+        break;
+    }
+  }
+  return 1;
+}
+
+void Iil5ClearCommand() {
+  if (il5LastChar == '>') return;
+  while (!Iil5ClearProp()) {
+  }
+  if (Il5Peek() == '>') Il5Get();
+}
+
+int Iil5ClearFrameCont() {
+  // Graphic objects are parenthesised; their texts are quoted and may hold any
+  // bracket, so quotes count only inside an object.
+  int level = 0, parens = 0;
+  bool quoted = false;
+  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+    if (c == '\\') {
+      Il5Get();
+    } else if (parens > 0 && c == '"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == '(') {
+      ++parens;
+    } else if (c == ')') {
+      if (parens > 0) --parens;
+    } else if (parens > 0) {
+      continue;
+    } else if (c == '<') {
+      if (Il5Peek() == '<') {
+        Il5Get();
+      } else {
+        ++level;
+      }
+    } else if (c == '>') {
+      if (level == 0) break;
+      --level;
+    }
+  }
+  return 1;
+}
+
+void Iil5SkipToDeclaration() {}
+
+int Iil5GetUnitsID(const char* text) {
+  for (int i = 0; i < kUnitCount; ++i)
+    if (strncmp(text, kUnits[i].name, size_t(kUnits[i].len)) == 0) return i;
+  return -1;
+}
+
+long Iil5DoubToThous(double value) {
+  if (value == 0) return 0;
+  return long(value < 0 ? value * 1000 - 0.5 : value * 1000 + 0.5);
+}
+
+long Il5GetInteger() { return GetInteger(); }
+
+double Iil5GetIlDouble(int kind) {
+  // The unit is the first word after the number; in a list of numbers ("0/0.5*4
+  // inches") it applies to each of them.
+  long at = Il5Tell();
+  char unit[16] = {};
+  for (int c; (c = Il5Get()) >= 0 && c != ',' && c != '>';) {
+    if (isalpha(c)) {
+      unit[0] = char(c);
+      for (int i = 1; i < 15; ++i) {
+        int u = Il5Get();
+        if (u < 0 || !(isalpha(u) || u == ':')) break;
+        unit[i] = char(u);
+      }
+      break;
+    }
+  }
+  Il5Seek(at);
+  if (!unit[0]) return GetDouble();
+  int id = Iil5GetUnitsID(unit);
+  if (kind == 5) uLineSp = id < 0 ? 0 : id;
+  double value = GetDouble() * (id < 0 ? 1.0 : kUnits[id].factor);
+  if (kind == 5) return value;
+  char text[64];
+  snprintf(text, sizeof text, "%.2f", value);
+  return strtod(text, nullptr);
+}
+
+bool Il5HasProperty(const char* const* names, int count) {
+  long at = Il5Tell();
+  bool found = false;
+  while (!found && ErrType == 0) {
+    Iil5GetPropName();
+    if (!NameBuf[0] && (Il5Peek() == '>' || Il5Peek() < 0)) break;
+    found = Iil5CheckName(names, count) >= 0;
+    if (Iil5ClearProp()) break;
+  }
+  Il5Seek(at);
+  return found;
+}

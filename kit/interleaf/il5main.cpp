@@ -1,0 +1,601 @@
+// The Interleaf reader's entry: identification of the file, the stream head,
+// the declarations and text loops, the dispatcher of commands and declarations,
+// special characters and the closing of what is open at the end.
+#include <cctype>
+#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+
+#include "il5.h"
+#include "vdio.h"
+#include "vdscan.h"
+#include "vdkit.h"
+#include "vifrec.h"
+
+uint32_t il5State = 0;
+char NameBuf[kIl5NameMax + 1];
+int OPSver = 0;
+bool PageProcessed, NewComp, il5CompEmpty, startingDoc, SkipNextTab, microDocCont;
+int NLcount = 0;
+double CharPos = 0, MaxPos = 5.7, EnSpaceSize = 0.069;
+bool inHOF = false;
+Il5Color rgbMap[kIl5Colors];
+int rgbMax = 8;
+int32_t rgbBlackIndex = 7;
+
+namespace {
+// Commands of the text, matched exactly.
+const char* const kCommands[] = {
+    "Autonum", "Frame", "FJ", "HR", "/F", "FI", "FB", "FBI", "SR", "Index", "|", "Ref", "SP",
+    "component", "Tab.", "Tab-", "Tab_", "Tab", "Tab-dash", "End Text", "End Sub", "End Inline",
+    "Table", "Master Row", "Row", "Cell", "End Table", "Page Header", "First Page Header",
+    "Right Page Header", "Left Page Header", "Page Footer", "First Page Footer",
+    "Right Page Footer", "Left Page Footer"};
+constexpr int kCommandCount = int(sizeof kCommands / sizeof kCommands[0]);
+enum { cAutonum = 0, cFrame, cFJ, cHR, cSR = 8, cIndex, cBar, cRef, cSP, cTabDot = 14, cTabDash,
+       cTabUnder, cTab, cTabDashWord, cEndText, cEndSub, cEndInline, cTable, cEndTable = 26,
+       cPageHeader = 27, cLastFooter = 34 };
+
+const char* const kDeclarations[] = {
+    "OPS", "Document", "Page Number Stream", "Page", "Autonumber Stream", "Fonts",
+    "Font Definitions", "Class Defaults", "Class", "Master Frame", "Master Diagramming Object",
+    "Master Table", "Colors", "Color Definitions", "Patterns", "Pattern Definitions",
+    "Revision Tracking", "Comment", "Include", "End Declarations"};
+
+const int kIlVerMap[16] = {0, 1, 1, 1, 2, 3, 4, 4, 5, 6, 6, 0, 0, 0, 0, 0};
+
+// Set by a second OPS declaration: the rest of the input is another document.
+bool gStop = false;
+// "SR" marks the next command.
+bool gSrPending = false;
+// Objects of the document that this reader does not convert; reported at the end.
+int gUnconverted = 0;
+
+bool inDeclarationsProper() { return Il5Is(InDeclarations) && !inHOF; }
+bool inTableOutsideCell() { return Il5Is(InTable) && !Il5Is(InTextCell | InCellWithFrame); }
+
+void startPending() {
+  if (NewComp || !Il5Is(InComponent)) Iil5StartComponent();
+}
+
+void putTextChar(int c) {
+  if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+  startPending();
+  if (SymbolFont && c != ' ') {
+    Iil5PutSymbol(c);
+  } else if ((CurrCompProp.allCaps || CurrCompProp.smallCaps || AllCaps || smallCaps) && islower(c)) {
+    PutOut(toupper(c));
+  } else {
+    PutOut(c);
+  }
+  CharPos += EnSpaceSize;
+  NLcount = 0;
+  SkipNextTab = false;
+  startingDoc = false;
+}
+
+void initColorMap() {
+  static const uint8_t kLevels[8] = {255, 247, 239, 223, 191, 128, 64, 0};
+  static const uint8_t kPatterns[8] = {13, 14, 15, 16, 18, 19, 20, 17};
+  for (int i = 0; i < 8; ++i) rgbMap[i] = {i, kLevels[i], kLevels[i], kLevels[i], kPatterns[i]};
+  rgbMax = 8;
+  rgbBlackIndex = 7;
+}
+
+// The page-break marker: up to 40 characters, quotes toggling.
+void readBreakMarker() {
+  bool quoted = false;
+  for (int n = 0, c; n < 40 && (c = Il5Peek()) >= 0; ++n) {
+    if (c == '"') quoted = !quoted;
+    if (c == '>' && !quoted) break;
+    Il5Get();
+  }
+}
+
+// The rest of a quoted name whose opening quote was read.
+void skipQuoted() {
+  for (int c; (c = Il5Get()) >= 0 && c != '"';) {
+  }
+}
+
+// Most of a document is runs of plain characters: they go to the output whole.
+bool plainRun() {
+  if (Done || IRead < 0 || IRead >= ILimit || SymbolFont || Il5Is(SkipContent | InMasterTable | InMasterRow) ||
+      CurrCompProp.allCaps || CurrCompProp.smallCaps || AllCaps || smallCaps)
+    return false;
+  size_t n = VdRunLength<0x20, 0x7E, '<', '.'>(InBuf + IRead, size_t(ILimit - IRead));
+  if (n == 0) return false;
+  if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+  startPending();
+  PutOutBytes(InBuf + IRead, n);
+  IRead += long(n);
+  CharPos += double(n) * EnSpaceSize;
+  NLcount = 0;
+  SkipNextTab = false;
+  startingDoc = false;
+  return true;
+}
+
+void textLoop() {
+  while (!gStop && ErrType == 0) {
+    if (plainRun()) continue;
+    int c = Il5Get();
+    if (c < 0) break;
+    if (Il5Is(InMasterTable | InMasterRow) && c != '<') {
+      if (c == '\\') Il5Get();
+      continue;
+    }
+    switch (c) {
+      case 0:
+      case '\r':
+      case 0x1A:
+        break;
+      case '\t':
+        if (!Il5Is(SkipContent)) Iil5ProcessTab(0);
+        NLcount = 0;
+        break;
+      case '\n':
+        if (Il5Is(SkipContent) || inTableOutsideCell()) break;
+        if (++NLcount < 2) break;
+        if (Il5Is(InComponent)) {
+          if (SkipNextTab && OWrite > 0 && OutBuf[OWrite - 1] == '\n') --OWrite;
+          Iil5EndComponent();
+        } else if (NewComp) {
+          il5CompEmpty = true;
+          continue;
+        }
+        if (!Il5Is(InTable) || Il5Is(InTextCell | InCellWithFrame)) NewComp = true;
+        NLcount = 0;
+        SkipNextTab = false;
+        break;
+      case '<':
+        Iil5ProcessCommand();
+        NLcount = 0;
+        break;
+      case '.':
+        if (Il5Is(SkipContent)) break;
+        Il5SetDecimalPoint();
+        putTextChar(c);
+        break;
+      default:
+        if (Il5Is(SkipContent)) break;
+        // Other control bytes have meanings of their own in the stream.
+        if (c < 0x20) break;
+        putTextChar(c);
+        break;
+    }
+  }
+}
+}  // namespace
+
+int Iil5ReadInput() {
+  if (!Il5Is(InTable | ProcessingMicroDocument)) {
+    Progname = 40;
+    InitInBuf(1024);
+    InitOutBuf(1024);
+    if (Iil5CheckFileID() != 0) {
+      if (ILast >= 3 && InBuf[0] == 0x88 && memcmp(InBuf + 1, "OPS", 3) == 0) {
+        ErrType = 0;
+        CreateErrMsgFile(8, "Interleaf documents must be saved in ASCII format.\n", InFileName);
+      }
+      Iil5ProcessExit();
+      return ErrType;
+    }
+    Il5InitFonts();
+    Il5InitComponents();
+    initColorMap();
+    Il5InitPatterns();
+    CurrPageProp = DefPageProp;
+    MaxPos = 5.7;
+    Iil5InitRead();
+    il5State = InDeclarations;
+    PageProcessed = false;
+    gStop = false;
+    gSrPending = false;
+    gUnconverted = 0;
+  }
+  while (Il5Is(InDeclarations) && !gStop && ErrType == 0) {
+    int c = Il5Get();
+    if (c < 0) break;
+    if (c == '<') {
+      Iil5ProcessCommand();
+    } else if (c == '\\') {
+      Il5Get();
+    }
+  }
+  textLoop();
+  Iil5ProcessExit();
+  Iil5FreeComponents();
+  if (gUnconverted && Display)
+    printf("%d frames, tables or master definitions were not converted.\n",
+           gUnconverted);
+  return ErrType;
+}
+
+int Iil5CheckFileID() {
+  char head[6] = {};
+  for (int i = 0; i < 5; ++i) {
+    int c = Il5Get();
+    if (c < 0) break;
+    head[i] = char(c);
+  }
+  if (strcmp(head, "<!OPS") != 0) return ReportError(VD_ERR_TYPE);
+  for (int c;;) {
+    c = Il5Get();
+    if (c < 0 || c == '>') return ReportError(VD_ERR_TYPE);
+    if (c == '=') break;
+  }
+  Il5SkipWhite();
+  int major = 0, minor = 0, digits = 0;
+  while (isdigit(Il5Peek()) && digits < 3) major = major * 10 + (Il5Get() - '0'), ++digits;
+  if (Il5Peek() == '.') {
+    Il5Get();
+    if (isdigit(Il5Peek())) minor = Il5Get() - '0';
+  }
+  OPSver = major * 10 + minor;
+  if (OPSver < 80) {
+    snprintf(vdErrMsg, sizeof vdErrMsg, "This is an Interleaf %d file.\nUse a different Interleaf Filter!\n",
+             kIlVerMap[major > 15 ? 0 : major]);
+    CreateErrMsgFile(8, vdErrMsg, InFileName);
+    if (ErrType == 0) ReportError(VD_ERR_TYPE);
+    return ErrType;
+  }
+  for (int c; (c = Il5Get()) >= 0 && c != '>';) {
+  }
+  Il5SkipWhite();
+  return 0;
+}
+
+void Iil5InitRead() {
+  PutBControl(IPROGNUM, Progname);
+  PutBControl(DEFUNITS, 2);
+  PutBControl(FONTUNIT, 4);
+  PutBControl(LINEUNIT, 7);
+  PutBControl(PAGEUNIT, 2);
+  PutBControl(TABSUNIT, 2);
+  PutBControl(INDTUNIT, 2);
+  PutSControl(MVERSION, kVdVersion);
+  PutBControl(FIRSTPG, 1);
+  for (int v : {2, 6, 3, 7, 8, 0}) PutXBControl(SUPPORT, v);
+  PutIControl(FONTSIZE, 1000);
+  fntColor = rgbBlackIndex;
+  DefCompProp.straddle = 0;
+}
+
+void Iil5ProcessExit() {
+  if (Il5Is(InTable)) {
+    il5State &= ~uint32_t(InTable | InHeader | InBody | InFooter | InTextCell | InRow |
+                          InCellWithFrame | InMasterTable | InMasterRow);
+  }
+  if (Il5Is(InComponent)) Iil5EndComponent();
+  Il5FreeAutoNums();
+  if (CurrPageProp.columns > 1 && OPSver >= 80) PutBControl(COLCONT, 0);
+}
+
+void Iil5PutLineEnd() {
+  if (Il5Is(InPrefixComp)) {
+    Iil5EndComponent();
+    NewComp = true;
+    return;
+  }
+  if (TabPending) Iil5EndTabPending();
+  PutOut('\n');
+  CharPos = CurrCompProp.left;
+}
+
+void Iil5PutParaEnd() {
+  if (TabPending) Iil5EndTabPending();
+  PutOut('\r');
+  CharPos = CurrCompProp.left + CurrCompProp.first;
+}
+
+int Iil5ReadHexNum() {
+  int value = 0, digits = 0, want = 2;
+  while (digits < want) {
+    int c = Il5Peek();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      Il5Get();
+      continue;
+    }
+    if (c == 0) {
+      Il5Get();
+      ++digits;
+      continue;
+    }
+    if (c < 0 || !isxdigit(c)) break;
+    Il5Get();
+    int d = isdigit(c) ? c - '0' : tolower(c) - 'a' + 10;
+    if (digits == 0 && d == 0) want = 4;
+    value = value * 16 + d;
+    ++digits;
+  }
+  return value;
+}
+
+void HexToVIF(int code) {
+  if ((code >= 0x41 && code <= 0x7E)) {
+    PutOut(code);
+    return;
+  }
+  switch (code) {
+    case 0x7F: PutOut(VIF_OPENQUOTE); return;
+    case 0x101: case 0x102: case 0x103: PutOut(VIF_THINSPACE); return;
+    case 0x104: PutOut(VIF_ENSPACE); return;
+    case 0x105: PutOut(VIF_EMSPACE); return;
+    case 0x106: PutOut(VIF_NBHYPHEN); return;
+    case 0x107: PutOut(VIF_EMDASH); return;
+    case 0x10A: PutOut('-'); return;
+    default: break;
+  }
+  const char* name = GetSymbolName(code, kIlHighPSChars);
+  if (!name) name = GetSymbolName(code, kIlCenturyChars);
+  if (name) {
+    PutSControl(SPECIALC, name);
+  } else {
+    PutOut('?');
+  }
+}
+
+void Iil5ProcessSpecChar() {
+  int code = Iil5ReadHexNum();
+  if (!Il5Is(SkipContent)) {
+    if (SymbolFont && !SymbolFontNamed) Il5PutSymbolFamilyName();
+    HexToVIF(code);
+    CharPos += EnSpaceSize;
+  }
+  if (Il5Peek() == '>') {
+    Il5Get();
+  } else {
+    Iil5ClearCommand();
+  }
+}
+
+void Iil5ProcessDeclaration() {
+  Iil5GetPropName();
+  int index = Iil5CheckName(kDeclarations, 20);
+  if (index != 19) Iil5SkipComma();
+  switch (index) {
+    case 0:
+      gStop = true;
+      return;
+    case 1:
+      Iil5DefineDocument();
+      break;
+    case 3:
+      if ((Il5Is(InDeclarations) && PageProcessed) ||
+          (Il5Is(InTable) && !Il5Is(ProcessingMicroDocument)))
+        break;
+      Iil5DefinePage();
+      PageProcessed = true;
+      Iil5PutPageDef();
+      if (Il5Is(ProcessingMicroDocument)) {
+        PutBControl(CALLOUT, 2);
+      } else {
+        MaxPos = CurrPageProp.width - (CurrPageProp.left + CurrPageProp.right);
+      }
+      break;
+    case 5:
+    case 6:
+      Iil5DefineFonts();
+      break;
+    case 7:
+      Iil5SetDefaultProps();
+      break;
+    case 8:
+      Iil5DefineComponent();
+      if (Il5Peek() == '<') return;
+      break;
+    case 4:
+      Iil5DefAutoNum();
+      break;
+    case 12:
+    case 13:
+      Iil5ReadColorDefs();
+      break;
+    case 14:
+    case 15:
+      Iil5ReadPatDefs();
+      break;
+    case 9:
+    case 10:
+    case 11:
+      ++gUnconverted;
+      break;
+    case 19:
+      il5State &= ~uint32_t(InDeclarations);
+      startingDoc = true;
+      NLcount = 0;
+      NewComp = false;
+      il5CompEmpty = false;
+      break;
+    default:
+      break;
+  }
+  Iil5ClearCommand();
+}
+
+void Iil5ProcessCommand() {
+  bool marked = gSrPending;
+  gSrPending = false;
+  int c = Il5Get();
+  if (c < 0) return;
+  bool skip = Il5Is(SkipContent);
+  if (c == '!') {
+    if (!skip) {
+      Iil5ProcessDeclaration();
+    } else {
+      Iil5ClearCommand();
+    }
+    return;
+  }
+  if (c == '"' && Il5Peek() == '|') {
+    skipQuoted();
+    Iil5ClearCommand();
+    if (!skip && (!Il5Is(InDeclarations) || inHOF)) il5State |= InPrefixComp;
+    return;
+  }
+  if (c == '#') {
+    if (skip || inDeclarationsProper()) {
+      Iil5ClearCommand();
+      return;
+    }
+    startPending();
+    if (Il5Is(ProcessingMicroDocument)) microDocCont = true;
+    Iil5ProcessSpecChar();
+    startingDoc = false;
+    return;
+  }
+  if (c == '<') {
+    if (skip || (!inHOF && (Il5Is(InDeclarations) || inTableOutsideCell()))) return;
+    startPending();
+    PutOut('<');
+    CharPos += EnSpaceSize;
+    return;
+  }
+  if (c == 'F' && isdigit(Il5Peek())) {
+    if (skip) {
+      Iil5ClearCommand();
+      return;
+    }
+    if (inDeclarationsProper()) {
+      Iil5ClearCommand();
+      return;
+    }
+    startPending();
+    Iil5ProcessFont();
+    return;
+  }
+  Il5Unget();
+  bool quoted = c == '"';
+  if (quoted && inDeclarationsProper()) {
+    // A class's text in the declarations section: left to the declarations loop.
+    Il5Get();
+    skipQuoted();
+    Iil5ClearCommand();
+    return;
+  }
+  {
+    int n = 0;
+    bool q = false;
+    Il5SkipWhite();
+    for (int ch; (ch = Il5Get()) >= 0;) {
+      if (ch == '"') {
+        q = !q;
+        continue;
+      }
+      if (!q && (ch == ',' || ch == '>')) {
+        Il5Unget();
+        break;
+      }
+      if (ch == '\r' || ch == '\n') ch = ' ';
+      if (n < kIl5NameMax) NameBuf[n++] = char(ch);
+    }
+    while (n > 0 && NameBuf[n - 1] == ' ') --n;
+    NameBuf[n] = 0;
+  }
+  Iil5SkipComma();
+  int index = quoted ? 255 : Iil5CheckName(kCommands, kCommandCount);
+  if (inDeclarationsProper() && index != cFrame && index != cEndTable &&
+      !(index >= cPageHeader && index <= cLastFooter)) {
+    Iil5ClearCommand();
+    return;
+  }
+  bool master = Il5Is(InMasterTable | InMasterRow);
+  switch (index) {
+    case cAutonum:
+      if (skip || master) break;
+      startPending();
+      Iil5DoAutoNum();
+      break;
+    case cIndex:
+      if (skip) break;
+      startPending();
+      Iil5PutIndexToken();
+      startingDoc = false;
+      break;
+    case cRef:
+      if (skip) break;
+      startPending();
+      if (!Il5Is(InFootnote)) Iil5DoAutoRef();
+      startingDoc = false;
+      break;
+    case cFrame:
+      if (!skip) ++gUnconverted;
+      Iil5ClearFrameCont();
+      NewComp = false;
+      NLcount = 0;
+      return;
+    case cFJ:
+      if (skip) break;
+      PutBControl(ALIGNTYP, 3);
+      PutOut(' ');
+      break;
+    case cHR:
+      if (skip) break;
+      startingDoc = false;
+      if (SkipNextTab) {
+        SkipNextTab = false;
+        break;
+      }
+      if (!Il5Is(InTable) || Il5Is(InTextCell | InCellWithFrame)) {
+        startPending();
+        bool prefix = Il5Is(InPrefixComp);
+        Iil5PutLineEnd();
+        if (!prefix && CurrCompProp.first != 0 && CurrCompProp.indentCount != 0 &&
+            --CurrCompProp.indentCount != 0)
+          PutIControl(TABLEFT, int(Iil5DoubToThous(CurrCompProp.left + CurrCompProp.first)));
+      }
+      break;
+    case cSR:
+      Iil5ClearCommand();
+      gSrPending = true;
+      return;
+    case cBar:
+      if (skip) break;
+      readBreakMarker();
+      if (marked) break;
+      if (!startingDoc && !Il5Is(InTable | ProcessingMicroDocument) &&
+          !(NewComp && CurrCompProp.beginNewPage))
+        PutBControl(PAGBREAK, 0);
+      break;
+    case cSP:
+      if (skip || master) break;
+      startPending();
+      PutOut(VIF_REQSPACE);
+      CharPos += EnSpaceSize;
+      startingDoc = false;
+      break;
+    case cTabDot:
+    case cTabUnder:
+    case cTabDash:
+    case cTabDashWord:
+      if (skip || master) break;
+      Iil5ProcessTab(1);
+      break;
+    case cTab:
+      if (skip || master) break;
+      Iil5ProcessTab(0);
+      break;
+    case cEndSub:
+    case cEndInline:
+      if (Il5Is(InInlineComp)) {
+        CurrentComp = prevInComp;
+        PutXBControl(CFMTCALL, 0);
+        il5State &= ~uint32_t(InInlineComp | InPrefixComp);
+      }
+      break;
+    case 255:
+      if (skip) break;
+      if (inTableOutsideCell()) break;
+      if (int cls = Il5FindClass(NameBuf); cls >= 0) {
+        Iil5ProcessComponent(cls);
+        return;
+      }
+      break;
+    default:
+      // The rows and cells of a table are counted with it; their text is kept.
+      if ((index == cTable || (index >= cPageHeader && index <= cLastFooter)) && !skip) ++gUnconverted;
+      break;
+  }
+  Iil5ClearCommand();
+}

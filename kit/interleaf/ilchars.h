@@ -1,0 +1,25 @@
+// Character tables shared by the Interleaf readers and writers: the names of the
+// PostScript characters that Interleaf's special-character codes stand for, and
+// the character sets of Interleaf's symbol families. Each table is a list of
+// {name, code} pairs in search order, ended by a null name; a code may occur
+// with several names and the first one counts.
+#pragma once
+
+struct IlCharName {
+  const char* name;
+  int code;
+};
+
+extern const IlCharName kIlHighPSChars[];
+extern const IlCharName kIlCenturyChars[];
+
+// A symbol family and its character set.
+struct IlSymbolFamily {
+  const char* family;
+  const IlCharName* chars;
+};
+inline constexpr int kIlSymbolFamilies = 7;
+extern const IlSymbolFamily kIlSymbolFamily[kIlSymbolFamilies];
+
+// The first name the table gives for the code, or null.
+const char* GetSymbolName(int code, const IlCharName* table);

@@ -1,0 +1,493 @@
+// The raster library: Sun raster files in and out of a raster record, and the
+// depth reductions applied before a raster is written and after one is read.
+#include "sunras.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "vdio.h"
+#include "vdkit.h"
+
+uint8_t errorsflag = 0;
+uint8_t statusflag = 0;
+uint32_t suncontrolmask = 1;
+
+namespace {
+constexpr uint32_t kTableSize[9] = {0, 2, 4, 8, 16, 32, 64, 128, 256};
+constexpr size_t kSpare = 50;  // spare bytes after every buffer
+
+const char* const kMessages[] = {
+    "",
+    "Unable to open file %s for reading.\n",
+    "Unable to open file %s for writing.\n",
+    "A system error occured writing to file %s.\n",
+    "A system error occured reading from file %s.\n",
+    "Allocation of dynamic memory failed.  Probable cause is lack of available memory.\n",
+    "A system error occured while searching file %s.\n",
+    "Unable to open tmp file.\n",
+    "A system error occured while closing file %s.\n",
+    "Unable to remove file %s.\n",
+    "The maximum image size is 2 to the 32 power.  This image is larger.\n",
+    "Internal Sun Raster file tag is incorrect.  Please contanct Bramble\n",
+    "Internal Sun Raster file depth is incorrect.  Please contact Bramble\n",
+    "Internal Sun Raster file length is incorrect.  Please contact Bramble\n",
+    "Internal Sun Raster file type is incorrect.  Please contact Bramble\n",
+    "Internal Sun Raster map type is incorrect.  Please contact Bramble\n",
+    "Internal Sun Raster maplength is incorrect.  Please contact Bramble\n",
+};
+
+void fail(uint8_t code) {
+  if (!errorsflag) errorsflag = code;
+}
+
+uint8_t* allocBytes(size_t size) {
+  if (errorsflag) return nullptr;
+  auto* p = static_cast<uint8_t*>(calloc(size + kSpare, 1));
+  if (!p) fail(SUN_MEMORY);
+  return p;
+}
+
+// Replaces the pixel data by a new buffer.
+void takeData(sunrecord& s, uint8_t* data, uint32_t size) {
+  free(s.data);
+  s.data = data;
+  s.datasize = size;
+}
+
+void freeMap(sunrecord& s) {
+  free(s.red);
+  free(s.green);
+  free(s.blue);
+  s.red = s.green = s.blue = nullptr;
+}
+
+bool allocMap(sunrecord& s, uint32_t entries) {
+  freeMap(s);
+  s.red = allocBytes(entries);
+  s.green = allocBytes(entries);
+  s.blue = allocBytes(entries);
+  return !errorsflag;
+}
+
+uint32_t mapEntries(const sunrecord& s) { return s.maptype == 1 && s.red ? s.maplength / 3 : 0; }
+
+void readBytes(FILE* f, uint8_t* buffer, size_t n) {
+  if (errorsflag || (statusflag & 1) || n == 0) return;
+  if (!f || !buffer) return fail(SUN_READ);
+  size_t got = fread(buffer, 1, n, f);
+  if (got < n) {
+    if (feof(f)) {
+      statusflag |= 1;
+    } else {
+      fail(SUN_READ);
+    }
+  }
+}
+
+void writeBytes(FILE* f, const uint8_t* buffer, size_t n) {
+  if (errorsflag || n == 0) return;
+  if (!f || !buffer || fwrite(buffer, 1, n, f) != n) fail(SUN_WRITE);
+}
+
+// The depth-8 map for depth-1 pixels: the raster's first two entries, else black
+// and white.
+void setRowHead(sunrecord& s, uint32_t depth, uint32_t maplength) {
+  setsunhead(s, s.width, s.height, depth, maplength);
+}
+}  // namespace
+
+void initerrors() {
+  statusflag = 0;
+  errorsflag = 0;
+}
+
+void initsun(sunrecord& s, const char* name, FILE* file) {
+  memset(&s, 0, sizeof s);
+  s.magic = kSunMagic;
+  if (name) snprintf(s.name, sizeof s.name, "%s", name);
+  s.file = file;
+  if (file) rewind(file);
+}
+
+uint32_t getbytewidth(const sunrecord& s) {
+  if (s.depth == 24) return 3 * s.width;
+  if (s.depth == 1) return (s.width + 7) / 8;
+  return s.width;
+}
+
+void setsunhead(sunrecord& s, uint32_t width, uint32_t height, uint32_t depth, uint32_t maplength) {
+  if (errorsflag) return;
+  uint64_t row = depth == 24 ? 3 * uint64_t(width) : depth == 1 ? (uint64_t(width) + 7) / 8 : width;
+  uint64_t size = row * height;
+  if (size > kSunMaxData) return fail(SUN_TOO_LARGE);
+  s.width = width;
+  s.height = height;
+  s.depth = depth;
+  s.rowbytes = uint32_t(row);
+  s.type = depth == 24 ? 3 : 1;
+  maplength = std::min(maplength, kSunMaxMap);
+  s.maplength = depth == 24 ? 0 : maplength;
+  s.maptype = s.maplength ? 1 : 0;
+  s.length = uint32_t(size + ((row & 1) ? height : 0));
+  if (!s.data) {
+    s.data = allocBytes(size_t(size));
+  } else if (s.datasize < size) {
+    uint8_t* grown = allocBytes(size_t(size));
+    if (!grown) return;
+    memcpy(grown, s.data, s.datasize);
+    free(s.data);
+    s.data = grown;
+  }
+  s.datasize = uint32_t(size);
+}
+
+void setsuncolormap(sunrecord& s, const uint8_t* red, const uint8_t* green, const uint8_t* blue) {
+  if (errorsflag) return;
+  uint32_t n = s.maplength / 3;
+  if (!allocMap(s, n)) return;
+  memcpy(s.red, red, n);
+  memcpy(s.green, green, n);
+  memcpy(s.blue, blue, n);
+}
+
+void setsunrow(sunrecord& s, const uint8_t* row, uint32_t number) {
+  if (errorsflag) return;
+  if (number >= s.height || !row || !s.data) return fail(SUN_RANGE);
+  memcpy(s.data + size_t(number) * s.rowbytes, row, s.rowbytes);
+}
+
+void getsunrow(sunrecord& s, uint8_t* row, uint32_t number) {
+  if (errorsflag) return;
+  if (number >= s.height || !row || !s.data) return fail(SUN_RANGE);
+  memcpy(row, s.data + size_t(number) * s.rowbytes, s.rowbytes);
+}
+
+uint32_t vdgetulong(FILE* file, int mode) {
+  if (errorsflag || (statusflag & 1)) return 0;
+  if (!file) {
+    fail(SUN_READ);
+    return 0;
+  }
+  uint8_t b[4] = {};
+  readBytes(file, b, 4);
+  if (mode == 2) return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+}
+
+void vdputulong(FILE* file, uint32_t value, int mode) {
+  if (errorsflag) return;
+  if (!file) return fail(SUN_WRITE);
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[mode == 2 ? 3 - i : i] = uint8_t(value >> (8 * i));
+  writeBytes(file, b, 4);
+}
+
+void writesun(sunrecord& s) {
+  if (errorsflag) return;
+  if (!s.file) {
+    s.file = VdFileOpen(s.name, "w+");
+    statusflag = 0;
+    if (!s.file) return fail(SUN_OPEN_WRITE);
+    s.ownsFile = true;
+  }
+  reduceimagedepth(s);
+  for (uint32_t v : {s.magic, s.width, s.height, s.depth, s.length, s.type, s.maptype, s.maplength})
+    vdputulong(s.file, v, 2);
+  if (uint32_t n = mapEntries(s)) {
+    writeBytes(s.file, s.red, n);
+    writeBytes(s.file, s.green, n);
+    writeBytes(s.file, s.blue, n);
+  }
+  static const uint8_t kPad = 0xAA;
+  for (uint32_t r = 0; r < s.height && !errorsflag; ++r) {
+    writeBytes(s.file, s.data + size_t(r) * s.rowbytes, s.rowbytes);
+    if (s.rowbytes & 1) writeBytes(s.file, &kPad, 1);
+  }
+  if (!errorsflag && fflush(s.file) != 0) fail(SUN_WRITE);
+}
+
+void readsun(sunrecord& s) {
+  if (errorsflag) return;
+  if (!s.file) {
+    statusflag = 0;
+    s.file = VdFileOpen(s.name, "r");
+    if (!s.file) return fail(SUN_OPEN_READ);
+    s.ownsFile = true;
+  }
+  uint32_t head[8];
+  for (uint32_t& v : head) v = vdgetulong(s.file, 2);
+  if (errorsflag) return;
+  if (statusflag & 1) return fail(SUN_BAD_LENGTH);
+  uint32_t width = head[1], height = head[2], depth = head[3], type = head[5], maptype = head[6],
+           maplength = head[7];
+  // The header is checked before anything is allocated: a standard (1) or RGB (3)
+  // raster of depth 1, 8 or 24 whose map and rows lie inside the file.
+  if (head[0] != kSunMagic) return fail(SUN_BAD_MAGIC);
+  if (depth != 1 && depth != 8 && depth != 24) return fail(SUN_BAD_DEPTH);
+  if (type != 1 && type != 3) return fail(SUN_BAD_TYPE);
+  if (maptype > 1 || (maptype == 0 && maplength != 0)) return fail(SUN_BAD_MAPTYPE);
+  if (maplength > kSunMaxMap || maplength % 3) return fail(SUN_BAD_MAPLENGTH);
+  uint64_t row = depth == 24 ? 3 * uint64_t(width) : depth == 1 ? (uint64_t(width) + 7) / 8 : width;
+  uint64_t stored = (row + (row & 1)) * height;
+  if (row * height > kSunMaxData) return fail(SUN_TOO_LARGE);
+  struct stat st;
+  if (fstat(fileno(s.file), &st) == 0 && S_ISREG(st.st_mode) &&
+      uint64_t(st.st_size) < 32 + uint64_t(maplength) + stored)
+    return fail(SUN_BAD_LENGTH);
+  setsunhead(s, width, height, depth, maplength);
+  if (errorsflag) return;
+  if (uint32_t n = maplength / 3) {
+    if (!allocMap(s, n)) return;
+    readBytes(s.file, s.red, n);
+    readBytes(s.file, s.green, n);
+    readBytes(s.file, s.blue, n);
+  }
+  uint8_t pad;
+  for (uint32_t r = 0; r < s.height && !errorsflag && !(statusflag & 1); ++r) {
+    readBytes(s.file, s.data + size_t(r) * s.rowbytes, s.rowbytes);
+    if (s.rowbytes & 1) readBytes(s.file, &pad, 1);
+  }
+  // A standard 24-bit raster holds its pixels blue, green, red.
+  if (depth == 24 && type == 1)
+    for (size_t i = 0; i + 2 < s.datasize; i += 3) std::swap(s.data[i], s.data[i + 2]);
+  reduceimagedepth(s);
+}
+
+void suncleanup(sunrecord& s) {
+  if (s.file && s.ownsFile) {
+    struct stat st;
+    bool empty = fstat(fileno(s.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    if (fclose(s.file) != 0) fail(SUN_CLOSE);
+    if (empty) {
+      statusflag |= 2;
+      if (s.name[0]) remove(s.name);
+    }
+  }
+  s.file = nullptr;
+  s.ownsFile = false;
+  free(s.data);
+  s.data = nullptr;
+  s.datasize = 0;
+  freeMap(s);
+}
+
+void reduceimagedepth(sunrecord& s) {
+  if (errorsflag) return;
+  if (suncontrolmask & 2) inverthorizontal(s);
+  if (suncontrolmask & 4) invertvertical(s);
+  if (suncontrolmask & 1) {
+    convert24to8(s);
+    ordercolormap(s);
+    convert8to1(s);
+    convert8togreyscale(s);
+    convertgreyscaleto1(s);
+  }
+}
+
+void convert24to8(sunrecord& s) {
+  if (errorsflag || s.depth != 24 || !s.data) return;
+  size_t pixels = size_t(s.width) * s.height;
+  uint8_t* out = allocBytes(pixels);
+  if (!out) return;
+  uint8_t map[3][256];
+  int colors = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t* p = s.data + 3 * i;
+    int k = 0;
+    while (k < colors && !(map[0][k] == p[0] && map[1][k] == p[1] && map[2][k] == p[2])) ++k;
+    if (k == colors) {
+      if (colors == 256) {
+        free(out);
+        return;
+      }
+      map[0][k] = p[0], map[1][k] = p[1], map[2][k] = p[2];
+      ++colors;
+    }
+    out[i] = uint8_t(k);
+  }
+  takeData(s, out, uint32_t(pixels));
+  setRowHead(s, 8, kSunMaxMap);
+  if (!allocMap(s, 256)) return;
+  memcpy(s.red, map[0], size_t(colors));
+  memcpy(s.green, map[1], size_t(colors));
+  memcpy(s.blue, map[2], size_t(colors));
+}
+
+void ordercolormap(sunrecord& s) {
+  uint32_t n = mapEntries(s);
+  if (errorsflag || s.depth != 8 || n == 0 || !s.data) return;
+  // Pixels beyond the map count with its last entry.
+  uint32_t count[256] = {};
+  for (uint32_t i = 0; i < s.datasize; ++i) ++count[std::min<uint32_t>(s.data[i], n - 1)];
+  uint32_t order[256];
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  for (uint32_t pass = 0; pass + 1 < n; ++pass)
+    for (uint32_t j = 0; j + 1 < n - pass; ++j)
+      if (count[order[j]] < count[order[j + 1]]) std::swap(order[j], order[j + 1]);
+  uint8_t newIndex[256] = {}, r[256], g[256], b[256];
+  for (uint32_t i = 0; i < n; ++i) {
+    newIndex[order[i]] = uint8_t(i);
+    r[i] = s.red[order[i]], g[i] = s.green[order[i]], b[i] = s.blue[order[i]];
+  }
+  memcpy(s.red, r, n);
+  memcpy(s.green, g, n);
+  memcpy(s.blue, b, n);
+  for (uint32_t i = 0; i < s.datasize; ++i) s.data[i] = newIndex[std::min<uint32_t>(s.data[i], n - 1)];
+  s.colorsused = 0;
+  while (s.colorsused < n && count[order[s.colorsused]]) ++s.colorsused;
+  s.bitsneeded = 0;
+  while (s.bitsneeded < 8 && kTableSize[s.bitsneeded] < s.colorsused) ++s.bitsneeded;
+}
+
+void convert8to1(sunrecord& s) {
+  if (errorsflag || s.depth != 8 || s.bitsneeded != 1 || mapEntries(s) == 0 || !s.data) return;
+  auto is = [&s](int e, int v) { return s.red[e] == v && s.green[e] == v && s.blue[e] == v; };
+  bool plain = mapEntries(s) >= 2 && ((is(0, 0) && is(1, 255)) || (is(0, 255) && is(1, 0)));
+  // Without a map a set bit is black, as the format has it; with one it is entry 1.
+  int on = plain ? (s.red[1] < s.red[0] ? 1 : 0) : 1;
+  uint32_t rowbytes = (s.width + 7) / 8;
+  uint8_t* out = allocBytes(size_t(rowbytes) * s.height);
+  if (!out) return;
+  for (uint32_t y = 0; y < s.height; ++y)
+    for (uint32_t x = 0; x < s.width; ++x)
+      if (s.data[size_t(y) * s.width + x] == on) out[size_t(y) * rowbytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+  uint8_t r[2] = {s.red[0], s.red[1]}, g[2] = {s.green[0], s.green[1]}, b[2] = {s.blue[0], s.blue[1]};
+  takeData(s, out, rowbytes * s.height);
+  setRowHead(s, 1, plain ? 0 : 6);
+  if (plain) {
+    freeMap(s);
+  } else if (allocMap(s, 2)) {
+    memcpy(s.red, r, 2), memcpy(s.green, g, 2), memcpy(s.blue, b, 2);
+  }
+}
+
+void convert8togreyscale(sunrecord& s) {
+  if (errorsflag || s.depth != 8 || mapEntries(s) == 0 || s.colorsused == 0) return;
+  for (uint32_t i = 0; i < s.colorsused && i < mapEntries(s); ++i)
+    if (s.red[i] != s.green[i] || s.green[i] != s.blue[i]) return;
+  convertcolortogreyscale(s);
+}
+
+void convertcolortogreyscale(sunrecord& s) {
+  if (errorsflag || !s.data || s.depth == 1 || (s.depth == 8 && mapEntries(s) == 0)) return;
+  if (s.depth == 8) {
+    uint32_t n = mapEntries(s);
+    uint8_t grey[256];
+    for (uint32_t i = 0; i < n; ++i) grey[i] = uint8_t((s.red[i] + s.green[i] + s.blue[i]) / 3);
+    for (uint32_t i = 0; i < s.datasize; ++i) s.data[i] = grey[std::min<uint32_t>(s.data[i], n - 1)];
+  } else {
+    size_t pixels = size_t(s.width) * s.height;
+    for (size_t i = 0; i < pixels; ++i)
+      s.data[i] = uint8_t((s.data[3 * i] + s.data[3 * i + 1] + s.data[3 * i + 2]) / 3);
+  }
+  freeMap(s);
+  setRowHead(s, 8, 0);
+}
+
+void convertgreyscaleto1(sunrecord& s) {
+  if (errorsflag || s.depth != 8 || mapEntries(s) != 0 || !s.data) return;
+  int seen[2] = {-1, -1};
+  for (uint32_t i = 0; i < s.datasize; ++i) {
+    int v = s.data[i];
+    if (v == seen[0] || v == seen[1]) continue;
+    if (seen[0] < 0) {
+      seen[0] = v;
+    } else if (seen[1] < 0) {
+      seen[1] = v;
+    } else {
+      return;
+    }
+  }
+  convertgreyscaletocolor(s);
+  ordercolormap(s);
+  convert8to1(s);
+}
+
+void convertgreyscaletocolor(sunrecord& s) {
+  if (errorsflag || s.depth != 8 || mapEntries(s) != 0) return;
+  setRowHead(s, 8, kSunMaxMap);
+  if (!allocMap(s, 256)) return;
+  for (int i = 0; i < 256; ++i) s.red[i] = s.green[i] = s.blue[i] = uint8_t(i);
+}
+
+void convert1to8(sunrecord& s) {
+  if (errorsflag || s.depth != 1 || !s.data) return;
+  size_t pixels = size_t(s.width) * s.height;
+  uint8_t* out = allocBytes(pixels);
+  if (!out) return;
+  for (uint32_t y = 0; y < s.height; ++y)
+    for (uint32_t x = 0; x < s.width; ++x)
+      out[size_t(y) * s.width + x] = (s.data[size_t(y) * s.rowbytes + x / 8] >> (7 - x % 8)) & 1;
+  uint8_t r[2] = {0, 255}, g[2] = {0, 255}, b[2] = {0, 255};
+  if (mapEntries(s) >= 2) {
+    r[0] = s.red[0], r[1] = s.red[1], g[0] = s.green[0], g[1] = s.green[1], b[0] = s.blue[0], b[1] = s.blue[1];
+  }
+  takeData(s, out, uint32_t(pixels));
+  setRowHead(s, 8, kSunMaxMap);
+  if (!allocMap(s, 256)) return;
+  memcpy(s.red, r, 2), memcpy(s.green, g, 2), memcpy(s.blue, b, 2);
+  s.bitsneeded = 1;
+}
+
+void convert8to24(sunrecord& s) {
+  uint32_t n = mapEntries(s);
+  if (errorsflag || s.depth != 8 || n == 0 || !s.data) return;
+  size_t pixels = size_t(s.width) * s.height;
+  uint8_t* out = allocBytes(3 * pixels);
+  if (!out) return;
+  for (size_t i = 0; i < pixels; ++i) {
+    uint32_t e = std::min<uint32_t>(s.data[i], n - 1);
+    out[3 * i] = s.red[e], out[3 * i + 1] = s.green[e], out[3 * i + 2] = s.blue[e];
+  }
+  takeData(s, out, uint32_t(3 * pixels));
+  freeMap(s);
+  setRowHead(s, 24, 0);
+}
+
+void inverthorizontal(sunrecord& s) {
+  if (errorsflag || !s.data) return;
+  for (uint32_t y = 0; y < s.height; ++y) {
+    uint8_t* row = s.data + size_t(y) * s.rowbytes;
+    if (s.depth == 24) {
+      for (uint32_t a = 0, b = s.width - 1; s.width && a < b; ++a, --b)
+        for (int k = 0; k < 3; ++k) std::swap(row[3 * a + k], row[3 * b + k]);
+    } else if (s.depth == 1) {
+      // Bit by bit, so that the padding bits stay at the row's end.
+      auto bit = [row](uint32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; };
+      auto put = [row](uint32_t x, int v) {
+        row[x / 8] = uint8_t(v ? row[x / 8] | (0x80 >> (x % 8)) : row[x / 8] & ~(0x80 >> (x % 8)));
+      };
+      for (uint32_t a = 0, b = s.width - 1; s.width && a < b; ++a, --b) {
+        int va = bit(a), vb = bit(b);
+        put(a, vb);
+        put(b, va);
+      }
+    } else {
+      std::reverse(row, row + s.rowbytes);
+    }
+  }
+}
+
+void invertvertical(sunrecord& s) {
+  if (errorsflag || !s.data || s.height < 2) return;
+  for (uint32_t a = 0, b = s.height - 1; a < b; ++a, --b)
+    std::swap_ranges(s.data + size_t(a) * s.rowbytes, s.data + size_t(a + 1) * s.rowbytes,
+                     s.data + size_t(b) * s.rowbytes);
+}
+
+void invert1bit(sunrecord& s) {
+  if (errorsflag || s.depth != 1 || !s.data) return;
+  for (uint32_t i = 0; i < s.datasize; ++i) s.data[i] = uint8_t(~s.data[i]);
+}
+
+int processerrors(const char* source, const char* target) {
+  if (!errorsflag) return 0;
+  if (Display && errorsflag <= SUN_RANGE) {
+    printf("errorsflag:%d\n", errorsflag);
+    const char* name = errorsflag == 1 || errorsflag == 4 ? source : errorsflag == 2 || errorsflag == 3 ? target : "";
+    if (errorsflag < sizeof kMessages / sizeof kMessages[0]) printf(kMessages[errorsflag], name ? name : "");
+  }
+  return 1;
+}

@@ -1,0 +1,330 @@
+// fromil5 run as a program: small Interleaf documents through the driver into
+// the stream that tocode lists, the edge cases of the syntax, the refusals of
+// other versions and saves, bad input, and chains into documents that libwpd and
+// the suite's own reader read back.
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+
+namespace {
+
+bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    if (!l.empty()) out.push_back(l);
+  }
+  return out;
+}
+
+struct Listing {
+  int status;
+  std::string text, err;
+};
+
+// The document through the driver into tocode's listing.
+Listing listDoc(const std::string& doc) {
+  KitChain c({"fromil5", "tocode"});
+  writeFile(c.d.file("in.doc"), doc);
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tocode", "-o", "out.txt", "in.doc"},
+                    c.d.path);
+  return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
+}
+
+// Whether the listing holds the lines in this order (others may come between).
+::testing::AssertionResult holdsInOrder(const std::string& listing, const std::vector<std::string>& want) {
+  std::vector<std::string> have = lines(listing);
+  size_t at = 0;
+  for (const std::string& w : want) {
+    while (at < have.size() && have[at] != w) ++at;
+    if (at == have.size()) return ::testing::AssertionFailure() << "missing in order: " << w << "\n" << listing;
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+const std::string kHead = "<!OPS, Version = 8.0>\n";
+const std::string kFonts =
+    "<!Fonts, F3 = Helvetica 12 Bold Italic, F5 = Swiss Narrow 10, F7 = Symbols 10>\n";
+
+TEST(Fromil5, StreamHeadComesFirst) {
+  Listing l = listDoc(kHead + "<!End Declarations>\nText\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::vector<std::string> got = lines(l.text);
+  std::vector<std::string> head = {
+      "{IPROGNUM = #40: Interleaf 5.x}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #7}",
+      "{PAGEUNIT = #2}", "{TABSUNIT = #2}", "{INDTUNIT = #2}", "{MVERSION = \"3.5.09.01.99\"}",
+      "{FIRSTPG  = #1}", "{SUPPORT  = #2}", "{SUPPORT  = #6}", "{SUPPORT  = #3}", "{SUPPORT  = #7}",
+      "{SUPPORT  = #8}", "{SUPPORT  = #0}", "{FONTSIZE = 1000}"};
+  ASSERT_GE(got.size(), head.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.begin() + 1 + long(head.size())), head);
+  EXPECT_TRUE(holdsInOrder(l.text, {"{PARSTART = #0}", "Text", "{CR$$$$$$}"}));
+}
+
+// One case of the syntax: declarations, the text after them, and the lines the
+// listing must hold in order (or must not hold).
+struct Case {
+  const char* name;
+  std::string decls, text;
+  std::vector<std::string> want;
+  std::string absent = "";
+};
+
+class Syntax : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Syntax, ListingHoldsTheRecords) {
+  const Case& c = GetParam();
+  Listing l = listDoc(kHead + c.decls + "<!End Declarations>\n" + c.text);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, c.want));
+  if (!c.absent.empty()) {
+    EXPECT_EQ(l.text.find(c.absent), std::string::npos) << l.text;
+  }
+}
+
+const Case kCases[] = {
+    // <F5@Z7> is a font change (F and a digit), <FJ> a command: justify, then a space.
+    {"FontChangeAgainstCommand", kFonts, "<\"paragraph\">a<F5@Z7>b<FJ>c\n",
+     {"a", "{FONTNAME = \"HelveticaNarrow\"}", "{FONTSIZE = 1000}", "{BORDER   = #17}",
+      "{COLOR    = TEXT_ R00, G00, B00}", "b", "{ALIGNTYP = #3}", " c"}},
+    {"DeclaredFontIsWritten", kFonts, "<F3>x\n",
+     {"{FONTNAME = \"Helvetica\"}", "{FONTATTR = #3}", "{FONTSIZE = 1200}", "x"}},
+    // Two hex digits, four when the first is 0; e9 has a name, 0101 is a thin space.
+    // White space between the digits is skipped; an unknown code is a '?'.
+    {"SpecialCharacters", "", "<#e9><#0101><#41><#4 1><#10>\n", {"{SPECIALC = \"eacute\"}", "{th$$$$$$}AA?"}},
+    {"DoubledBracketIsALiteral", "", "a<<b\n", {"a<b"}},
+    // 2.54 cm rounds to 1.00 inch; picas:points counts as picas.
+    {"MeasuresAndUnits", "<!Page, Left Margin = 2.54 cm, Right Margin = 6 picas:points>\n", "x\n",
+     {"{LMARGIN  = 1000}", "{RMARGIN  = 7500}"}},
+    {"MarginStretchAndColumns",
+     "<!Page, Width = 8.5 inches, Left Margin = 1 inches, Right Margin = 1 inches, Columns = 3, "
+     "Gutter = 0.5 inches, Margin Stretch = 200>\n",
+     "x\n",
+     {"{VERTSTRC = 2048L}", "{COLDEF   = #1}", "{COLPOSIT = 0}", "{COLWIDTH = 1916}", "{COLDEF   = #2}",
+      "{COLPOSIT = 2166}", "{COLDEF   = #3}", "{COLPOSIT = 4332}", "{COLDEF   = #0}", "{COLCONT  = #1}",
+      "{PCOLUMN  = #3}", "{PGUTTER  = 500}", "x", "{COLCONT  = #0}"}},
+    // Only the first page declaration of the declarations section counts.
+    {"SecondPageDeclarationIgnored", "<!Page, Width = 9 inches>\n<!Page, Width = 7 inches>\n", "x\n",
+     {"{PAGEWIDE = 9000}"}, "{PAGEWIDE = 7000}"},
+    // A blank line ends the paragraph; a single line feed does not.
+    {"BlankLineEndsTheParagraph", "", "one\ntwo\n\nthree\n",
+     {"{PARSTART = #0}", "onetwo", "{CR$$$$$$}", "{PARSTART = #0}", "three", "{CR$$$$$$}"}},
+    // An extra blank line before a component command: an empty paragraph first.
+    {"ExtraBlankLineGivesEmptyParagraph", "", "<\"paragraph\">one\n\n\n\n<\"paragraph\">two\n",
+     {"one", "{CR$$$$$$}", "{PARSTART = #0}", "{CR$$$$$$}", "{FORMCALL = \"paragraph\"}", "two"}},
+    // A second OPS declaration: what follows is another document.
+    {"SecondOpsStopsReading", "", "kept\n<!OPS, Version = 8.0>\nlost\n", {"kept", "{CR$$$$$$}"}, "lost"},
+    // SR before a page-break marker: no break; the marker alone breaks the page.
+    {"PageBreakMarkers", "", "a<SR><|,\"1\">b<|,\"2\">c\n", {"ab", "{PAGBREAK = #0}", "c"}},
+    {"TabLeaders", "", "a<Tab->b<Tab.>c\n", {"{TABFILL  = #45}", "b", "{TABFILL  = #46}", "c"}},
+    // A component whose name begins with a bar: the next HR ends the paragraph.
+    {"PrefixComponentHardReturn", "", "<\"|pre\">a<HR>b\n", {"a", "{CR$$$$$$}", "{PARSTART = #0}", "b"}},
+    {"HardReturnBreaksTheLine", "", "a<HR>b\n", {"a", "{LF$$$$$$}b"}},
+    // A comment between two pairs of '-' hides commas and '>' from the property list.
+    {"CommentInPropertyList", "<!Class, \"c\", Top Margin = 1 inches -- x, y > z --, Left Margin = 2 inches>\n",
+     "<\"c\">x\n", {"{FORMDEF  = \"c\"}", "{LBLKIND  = 2000}", "{BEGBLSPC = 1440}"}},
+    {"HyphenationCount", "<!Class, \"a\", Hyphenation = 5>\n<!Class, \"b\", Hyphenation = 3>\n", "",
+     {"{FORMDEF  = \"a\"}", "{HYPHMODE = #2}", "{HYPHMAX  = #5}", "{FORMDEF  = \"b\"}", "{HYPHMODE = #3}",
+      "{HYPHMAX  = #3}"}},
+    // 14 points in the text: the line spacing stays, 14/72 inch is added (280
+    // twentieths to 1.31 lines of 10 points).
+    {"LineSpacingInTextIsExtra", "", "<\"paragraph\", Line Spacing = 14 points>x\n", {"{NORMLSPC = 542}", "x"}},
+    {"LineSpacingInClassIsTheSpacing", "<!Class, \"c\", Line Spacing = 2 lines>\n", "<\"c\">x\n",
+     {"{NORMLSPC = 400}", "x"}},
+    {"TabRepetition", "<!Class, \"c\", Left Tab = 0/0.5*4 inches>\n", "",
+     {"{TABLEFT  = 0}", "{TABLEFT  = 500}", "{TABLEFT  = 1000}", "{TABLEFT  = 1500}", "{TABLEFT  = 2000}",
+      "{TABDEF   = #0}"},
+     "{TABLEFT  = 2500}"},
+    // On an 8.5-inch page 0.75*20 is cut to 11 stops and 9 is dropped.
+    {"TabRepetitionCutAtPageWidth", "<!Class, \"c\", Left Tab = 0.75*20/9 inches>\n", "",
+     {"{TABLEFT  = 750}", "{TABLEFT  = 8250}", "{TABDEF   = #0}"}, "{TABLEFT  = 9000}"},
+    // A right tab beyond the page: one right tab at the text's right edge (5.7 in).
+    {"RightTabBeyondPage", "<!Class, \"c\", Right Tab = 9 inches>\n", "", {"{TABRIGHT = 5700}"}},
+    // A right tab before a field of ten characters in a 10-point font.
+    {"RightTabFieldWidth", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">\t0123456789\n",
+     {"{TABWIDTH = 690}", "{TABFILL  = #32}", "{TABRIGHT = 3000}", "0123456789", "{TABRIGHT = 0}"}},
+    // The text after a tab command that opens a field is read as text.
+    {"TextAfterTabCommand", "<!Class, \"c\", Right Tab = 3 inches>\n", "<\"c\">a<Tab>x, y>z\n",
+     {"{TABRIGHT = 3000}", "x, y>z", "{TABRIGHT = 0}"}},
+    // @~B@U: the negation stays on for the second letter, so underline goes off.
+    {"NegationStaysOn", kFonts, "<F3@U>x<F3@~B@U>y\n", {"{UNDERSCR = #1}", "x", "{UNDERSCR = #0}", "y"}},
+    // F0 returns to the attributes the paragraph started with.
+    {"FontZeroRestoresStart", kFonts + "<!Class, \"u\", Font = F3@U>\n", "<\"u\">a<F5>b<F0>c\n",
+     {"{UNDERSCR = #1}", "a", "{UNDERSCR = #0}", "b", "{FONTNAME = \"Helvetica\"}", "{UNDERSCR = #1}", "c"}},
+    // A symbol family's characters are named; one without a name brings the family
+    // name once.
+    {"SymbolFamily", kFonts, "<F7>~MN\n",
+     {"{SPECIALC = \"bulletshadow\"}", "{FONTNAME = \"Symbols\"}", "MN"}},
+    // A level count of 0 writes ten levels; a level-1 suffix ".0" shows level 1 only.
+    {"AutonumberStreamLevels", "<!Autonumber Stream, \"s\", 0, Level 1 Suffix = \".0\">\n", "",
+     {"{ANUMDEF  = \"s\"}", "{ANUMLEV  = #1}", "{ANUMSUF  = \".0\"}", "{ANUMDIS  = #1}", "{ANUMLEV  = #10}",
+      "{ANUMDEF  = #0}"}},
+    // Show No then Last Only Yes gives 3; Last Only Yes then Show No gives 2, then 3.
+    {"AutonumberDisplay",
+     "<!Autonumber Stream, \"a\", 2, Level 2 Show = No, Level 2 Last Only = Yes>\n"
+     "<!Autonumber Stream, \"b\", 2, Level 2 Last Only = Yes, Level 2 Show = No>\n",
+     "", {"{ANUMDEF  = \"a\"}", "{ANUMLEV  = #2}", "{ANUMDIS  = #3}", "{ANUMDEF  = \"b\"}", "{ANUMLEV  = #2}",
+          "{ANUMDIS  = #3}"}},
+    // The declared start of level 2 is written at its first use only; a tag makes
+    // a reference target.
+    {"AutonumberPendingStart", "<!Autonumber Stream, \"s\", 2, Level 2 Starting Value = 4>\n",
+     "<Autonum, \"s\", 2, Tagname = \"t\">a<Autonum, \"s\", 2>b\n",
+     {"{ANUMBER  = \"s\"}", "{ANUMLEV  = #2}", "{ANUMSET  = #4}", "{ANUMTAG  = \"t\"}", "{ANUMBER  = #0}",
+      "{X_REF    = \"t\"}", "{X_REF    = #1}", "{X_REF    = #0}", "a", "{ANUMBER  = \"s\"}", "{ANUMLEV  = #2}",
+      "{ANUMBER  = #0}", "b"}},
+    // A reference without a value shows " ? "; one with a value shows it.
+    {"References", "", "<Ref, Auto #, Tag = \"t\">,<Ref, Page #, Tag = \"u\", Page Value = \"7\">\n",
+     {"{X_REF    = \"t\"}", "{X_REF    = #2}", "{X_REF    = #12}", "{XREFCONT = #1}", " ?", "{XREFCONT = #0}",
+      "{X_REF    = \"u\"}", "{X_REF    = #13}", "7", "{XREFCONT = #0}", "{X_REF    = #0}"}},
+    {"IndexTokens", "", "x<Index, \"Alpha\", \"Beta\", Sort = \"zz\", To Next>y\n",
+     {"{INDEXTOK = #1: \"Alpha\"}", "{INDEXTOK = #1: \"Beta\"}", "{INDEXTOK = #4: \"zz\"}",
+      "{INDEXTOK = #2: \"1\"}", "{INDEXTOK = #0}", "y"}},
+    // Colours are CMYK percentages; a font colour names one.
+    {"ColourDefinitions", kFonts + "<!Colors, C9 = 0, 0, 0, 100, C10 = 100, 0, 0, 0>\n", "<F3@Z10>x\n",
+     {"{COLOR    = TEXT_ R00, Gff, Bff}", "x"}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Refusals: a binary save and versions before 8.0 give their messages (status
+// 24); anything that is not an Interleaf ASCII document is a type error.
+TEST(Fromil5, RefusesOtherSavesAndVersions) {
+  struct Refusal {
+    std::string bytes;
+    int status;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {"\x88OPS binary", 24, "Interleaf documents must be saved in ASCII format.\n"},
+      {"<!OPS, Version = 7.0>\n", 24, "This is an Interleaf 4 file.\nUse a different Interleaf Filter!\n"},
+      {"<!OPS, Version = 5.0>\n", 24, "This is an Interleaf 3 file.\nUse a different Interleaf Filter!\n"},
+      {"<!OPS>\n", 8, ""},
+      {"plain text\n", 8, ""},
+      {"", 8, ""},
+  };
+  for (const Refusal& r : refusals) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), r.bytes);
+    KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+    EXPECT_EQ(run.status, r.status) << r.bytes;
+    // Run alone, the program shows its message file's text and removes the file.
+    EXPECT_NE((run.out + run.err).find(r.message), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.vif"))) << r.bytes;
+  }
+  EXPECT_EQ(listDoc("<!OPS, Version = 10.0>\n<!End Declarations>\nnew\n").status, 0);
+}
+
+// Cut and scrambled documents end with a stream or an error code, never a fault.
+TEST(Fromil5, BadInputNeverFaults) {
+  std::string doc = readFile(std::string(KV_TEST_DATA) + "/report.doc");
+  ASSERT_FALSE(doc.empty());
+  uint32_t seed = 90;
+  for (size_t cut = 0; cut < doc.size(); cut += 7) {
+    std::string bytes = doc.substr(0, cut);
+    if (cut % 2) {
+      for (size_t i = 30; i < bytes.size(); i += 11) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = char(seed >> 16);
+      }
+    }
+    ScratchDir d;
+    writeFile(d.file("in.doc"), bytes);
+    KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+    EXPECT_TRUE(run.status == 0 || run.status == 8) << cut << ": " << run.status;
+  }
+}
+
+// The class list holds 3000 classes, "paragraph" among them: the 3000th
+// declaration is dropped (its component is unknown, its text kept); a known
+// name is redefined in place.
+TEST(Fromil5, ClassListIsBounded) {
+  std::string decls;
+  for (int i = 1; i <= 3000; ++i) {
+    decls += "<!Class, \"c" + std::to_string(i) + "\">\n";
+    if (i == 10) decls += "<!Class, \"c5\", Left Margin = 1 inches>\n";
+  }
+  Listing l = listDoc(kHead + decls + "<!End Declarations>\n<\"c2999\">kept\n\n<\"c3000\">dropped\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"c5\"}", "{FORMDEF  = \"c5\"}", "{LBLKIND  = 1000}",
+                                    "{FORMDEF  = \"c2999\"}", "{FORMCALL = \"c2999\"}", "kept", "dropped"}));
+  EXPECT_EQ(l.text.find("c3000"), std::string::npos);
+}
+
+// The font list holds 120 entries, the built-in one among them: a font declared
+// beyond them is unknown and falls back to entry 0.
+TEST(Fromil5, FontListIsBounded) {
+  std::string fonts = "<!Fonts";
+  for (int i = 1; i <= 125; ++i) fonts += ", F" + std::to_string(i) + " = Helvetica " + std::to_string(i % 20 + 6);
+  Listing l = listDoc(kHead + fonts + ">\n<!End Declarations>\na<F119>b<F120>c\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"a", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 2500}", "b",
+                                    "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
+}
+
+// What the reader does not convert yet is read over and counted aloud; the text
+// of table cells is kept.
+TEST(Fromil5, SaysWhatItLeftOut) {
+  ScratchDir d;
+  writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
+                              "(g9,1,0 (t14,1,0,1,1,0,7,0,\"a > b\"))>after\n\n"
+                              "<Table, Columns = 2>\n<Row>\n<Cell>one\n<Cell>two\n<End Table>\n");
+  KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("2 frames, tables or master definitions were not converted."), std::string::npos) << r.out;
+  KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
+  ASSERT_EQ(l.status, 0);
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")), {"beforeafter", "onetwo"}));
+}
+
+// The text of the fixture as the paragraphs a reader of the target finds.
+const std::vector<std::string> kReportParas = {"Quarterly report", "Sales in Europe and the caf\xc3\xa9 chain rose.",
+                                               "First line", "second line"};
+
+std::string withoutTabs(std::string s) {
+  std::string out;
+  for (char c : s) out += c == '\t' ? ' ' : c;
+  return out;
+}
+
+TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
+  if (!onPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  KitChain c({"fromil5", "towp5"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
+  KitRun r = runKit("convdriver",
+                    {"-p", c.mods, "-im", "fromil5", "-om", "towp5", "-ov", "51", "-o", "report.wp", "report.doc"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram("/usr/bin/wpd2text", {"report.wp"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::vector<std::string> got = lines(text.out);
+  ASSERT_EQ(got.size(), 4u) << text.out;
+  EXPECT_EQ(got[0], kReportParas[0]);
+  EXPECT_EQ(withoutTabs(got[1]).substr(0, kReportParas[1].size()), kReportParas[1]);
+  EXPECT_NE(got[1].find("North\tSouth"), std::string::npos) << got[1];
+  EXPECT_EQ(got[2], kReportParas[2]);
+  EXPECT_EQ(got[3], kReportParas[3]);
+}
+
+TEST(Fromil5, ChainToDedirReadsBack) {
+  KitChain c({"fromil5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "report.kw", "report.doc"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "report.kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::vector<std::string> got = lines(readFile(c.d.file("out.txt")));
+  ASSERT_GE(got.size(), 3u) << readFile(c.d.file("out.txt"));
+  EXPECT_EQ(got[0], kReportParas[0]);
+  // The suite's plain text is Latin-1.
+  EXPECT_EQ(withoutTabs(got[1]).substr(0, 40), "Sales in Europe and the caf\xe9 chain rose.");
+}
+
+}  // namespace
