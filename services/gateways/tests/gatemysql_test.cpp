@@ -282,15 +282,16 @@ TEST_F(GateMysql, WatchQueryWaitsForAChange) {
 
   start = Clock::now();
   g.Send(22, KvCopyData(args));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // Unchanged results keep the watch waiting past its one-second interval.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   db.Admin("insert into w values (2)", "sales");
   Reply second = g.Receive();
-  EXPECT_GE(SecondsSince(start), 2.5);
+  EXPECT_GE(SecondsSince(start), 1.2);
   ExpectValue(List(List(Texts({"n"}), List(Int(2))), List(List(Int(1)), List(Int(2)))), KvCopyData(second.value));
 
   // The interrupt signal during the wait ends it.
   g.Send(22, KvCopyData(args));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(g.child.pid(), SIGUSR1);
   Reply interrupted = g.Receive();
   EXPECT_EQ(interrupted.code, 4190);
