@@ -381,6 +381,18 @@ ExportRun exportDump(TempDir& dir, const std::string& dump, std::vector<std::str
   return r;
 }
 
+// The converters need no display: neither program may load the toolkit or Xlib, whose
+// start-up costs more than a small conversion.
+TEST(ExportProgram, ConvertersLoadNoDisplayLibraries) {
+  for (const std::string& program : {Program("sheetexp"), Program("sheetimp")}) {
+    const RunResult r = RunProgram({"/usr/bin/readelf", "-d", program});
+    ASSERT_EQ(r.status, 0) << program << r.err;
+    ASSERT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+    for (const char* display : {"libX11", "libgdk", "libgtk", "libgobject", "libxcb"})
+      EXPECT_EQ(r.out.find(display), std::string::npos) << program << " needs " << display << "\n" << r.out;
+  }
+}
+
 TEST(ExportProgram, CommandLineAndErrorFile) {
   TempDir dir;
   const std::string cells = std::string(kHead) + "A!A1: 1\nA!B1: 2\n";

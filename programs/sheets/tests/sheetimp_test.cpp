@@ -399,7 +399,9 @@ TEST(Program, SylkEscapedSemicolonsAndA1Formulas) {
     const std::string dump = ReadAll(dir / "t.ks");
     EXPECT_NE(dump.find(c.line), std::string::npos) << c.records << "\n" << dump;
     EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.records << r.err;
-    if (!*c.warning) EXPECT_EQ(r.err.find("cannot be converted"), std::string::npos) << c.records << r.err;
+    if (!*c.warning) {
+      EXPECT_EQ(r.err.find("cannot be converted"), std::string::npos) << c.records << r.err;
+    }
   }
 }
 
