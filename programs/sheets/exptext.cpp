@@ -2,6 +2,7 @@
 // lists of the export program.
 #include "exptext.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,17 +17,19 @@ namespace expo {
 
 namespace {
 
-// One physical line without its newline; false at the end of the file.
+// One physical line without its newline; false at the end of the file. Read whole
+// by getline into a buffer kept from line to line.
 bool physicalLine(FILE* stream, std::string& out) {
-  out.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(stream)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    out += char(c);
+  static char* buffer = nullptr;
+  static size_t capacity = 0;
+  const ssize_t n = getline(&buffer, &capacity, stream);
+  if (n <= 0) {
+    out.clear();
+    return false;
   }
-  return any;
+  const size_t length = buffer[n - 1] == '\n' ? size_t(n - 1) : size_t(n);
+  out.assign(buffer, length);
+  return true;
 }
 
 }  // namespace
