@@ -454,7 +454,7 @@ bool cellLine(std::string& line) {
   char* coordinate = p;
   char* sep = nullptr;
   for (int i = 0; i < 7 && coordinate[i]; ++i)
-    if (std::strchr("!:;.", coordinate[i])) {
+    if (char_in_list("!:;.", coordinate[i])) {
       sep = coordinate + i;
       break;
     }
@@ -464,7 +464,7 @@ bool cellLine(std::string& line) {
     char* from = sep + 1;
     sep = nullptr;
     for (char* q = from; q < coordinate + 10 && *q; ++q)
-      if (std::strchr(":;.", *q)) {
+      if (char_in_list(":;.", *q)) {
         sep = q;
         break;
       }

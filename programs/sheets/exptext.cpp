@@ -88,7 +88,7 @@ const char* copyText(std::string& dst, const char* src, const char* stops) {
       ++p;
       continue;
     }
-    if (!quoted && stops && *stops && std::strchr(stops, c)) return p;
+    if (!quoted && stops && char_in_list(stops, c)) return p;
     dst += c;
     ++p;
   }
@@ -237,7 +237,7 @@ int filtParseStyle(const char* text, const char** end, ExpStyle* out) {
   const char* p = text;
   const char* stops = XLT("),0123456789f|");
   const char* keyEnd = p;
-  while (*keyEnd && !std::strchr(stops, *keyEnd)) ++keyEnd;
+  while (*keyEnd && !char_in_list(stops, *keyEnd)) ++keyEnd;
   std::string keyword(p, size_t(keyEnd - p));
   p = keyEnd;
   if (!keyword.empty()) {
