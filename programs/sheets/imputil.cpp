@@ -257,13 +257,15 @@ void spill() {
 }
 
 Place& placeOf(int row, int column) {
+  // The row table grows to the rows stored; a small sheet does not pay for the largest.
+  if (cache.places.size() <= size_t(row)) cache.places.resize(size_t(row) + 1);
   std::vector<Place>& line = cache.places[size_t(row)];
-  if (line.capacity() == 0) line.reserve(size_t(cache.columns) + 1);
   if (line.size() <= size_t(column)) line.resize(size_t(column) + 1, 0);
   return line[size_t(column)];
 }
 
 Place findPlace(int row, int column) {
+  if (size_t(row) >= cache.places.size()) return 0;
   const std::vector<Place>& line = cache.places[size_t(row)];
   return size_t(column) < line.size() ? line[size_t(column)] : 0;
 }
@@ -335,8 +337,6 @@ void init_Cells(int rows, int columns) {
   }
   cache.rows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
-  // The row table covers the grid; a small sheet does not pay for the largest.
-  if (cache.places.size() <= size_t(cache.rows)) cache.places.resize(size_t(cache.rows) + 1);
 }
 
 bool cellInGrid(int row, int column) {

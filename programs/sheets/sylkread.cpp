@@ -271,6 +271,10 @@ void formrec(const char* p) {
   if (!haveStyle && !haveAttrs) return;
   if (wholeRow >= 0) {
     if (wholeRow < 1 || wholeRow > SHEET_MAX_ROWS) return warn(27882);
+    if (formats.rowStyle.size() < size_t(wholeRow)) {
+      formats.rowStyle.resize(size_t(wholeRow), 0);
+      formats.rowBorder.resize(size_t(wholeRow), {});
+    }
     formats.rowStyle[size_t(wholeRow - 1)] = style;
     std::memcpy(formats.rowBorder[size_t(wholeRow - 1)].data(), border, 16);
   } else if (wholeCol >= 0) {
