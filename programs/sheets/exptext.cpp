@@ -158,12 +158,6 @@ int Str2SheetNum(const char* text) {
   return 26 * first + (text[1] - 'A') + 26;
 }
 
-int char_in_list(const char* list, int c) {
-  for (const char* p = list; *p; ++p)
-    if ((unsigned char)*p == (unsigned char)c) return 1;
-  return 0;
-}
-
 // ---- cell styles ------------------------------------------------------------------------
 
 uint32_t sP_attrs = 0;
