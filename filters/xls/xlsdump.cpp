@@ -107,43 +107,49 @@ void XLSRkToNum(const unsigned char* bytes, double* value) {
   *value = (rk & 1) ? v / 100 : v;
 }
 
+namespace {
+
+// The dump's folding of one logical line (without its newline) into physical lines:
+// a physical line of exactly the line length continues on the next one, which
+// begins with a blank, so a line of 80 characters is followed by a lone blank.
+void foldLine(FILE* out, const char* text, size_t size) {
+  const size_t L = XLS_DUMP_LINE_LENGTH;
+  if (size < L) {
+    std::fwrite(text, 1, size, out);
+    std::fputc('\n', out);
+    return;
+  }
+  std::fwrite(text, 1, L, out);
+  std::fputc('\n', out);
+  size_t pos = L;
+  for (;;) {
+    const size_t take = std::min(L - 1, size - pos);
+    std::fputc(' ', out);
+    std::fwrite(text + pos, 1, take, out);
+    std::fputc('\n', out);
+    pos += take;
+    if (take < L - 1) break;
+  }
+}
+
+}  // namespace
+
 void Aprintline(FILE* out, const char* text) {
   // The escaped form is at most four bytes for one; the buffer grows with the text
-  // instead of cutting it at a fixed size.
+  // instead of cutting it at a fixed size, and is kept from line to line.
+  static std::string converted;
   const size_t length = std::strlen(text);
-  std::string converted(length * 4 + 2, '\0');
+  if (converted.size() < length * 4 + 2) converted.resize(length * 4 + 2);
   const int32_t encoding = 1;
-  int n = FileNormalizeOut(text, converted.data(), int(converted.size()), &encoding, 1);
-  converted.resize(size_t(n));
-  AprintNormLine(out, converted);
+  size_t n = size_t(FileNormalizeOut(text, converted.data(), int(length * 4 + 2), &encoding, 1));
+  if (n && converted[n - 1] == '\n') --n;
+  foldLine(out, converted.data(), n);
 }
 
 void AprintNormLine(FILE* out, const std::string& text) {
-  std::string converted = text;
-  if (!converted.empty() && converted.back() == '\n') converted.pop_back();
-  // A physical line of exactly the line length continues on the next one, which
-  // begins with a blank: so a line of 80 characters is followed by a lone blank.
-  const size_t L = XLS_DUMP_LINE_LENGTH;
-  std::string physical;
-  physical.reserve(converted.size() + converted.size() / (L - 1) * 2 + 4);
-  size_t pos = 0;
-  if (converted.size() < L) {
-    physical = converted;
-    physical += '\n';
-  } else {
-    physical.append(converted, 0, L);
-    physical += '\n';
-    pos = L;
-    for (;;) {
-      physical += ' ';
-      const size_t take = std::min(L - 1, converted.size() - pos);
-      physical.append(converted, pos, take);
-      physical += '\n';
-      pos += take;
-      if (take < L - 1) break;
-    }
-  }
-  std::fwrite(physical.data(), 1, physical.size(), out);
+  size_t n = text.size();
+  if (n && text[n - 1] == '\n') --n;
+  foldLine(out, text.data(), n);
 }
 
 void Acolwidth3(FILE* out, int first, int last, int width) {

@@ -454,7 +454,7 @@ bool cellLine(std::string& line) {
   char* coordinate = p;
   char* sep = nullptr;
   for (int i = 0; i < 7 && coordinate[i]; ++i)
-    if (std::strchr("!:;.", coordinate[i])) {
+    if (char_in_list("!:;.", coordinate[i])) {
       sep = coordinate + i;
       break;
     }
@@ -464,7 +464,7 @@ bool cellLine(std::string& line) {
     char* from = sep + 1;
     sep = nullptr;
     for (char* q = from; q < coordinate + 10 && *q; ++q)
-      if (std::strchr(":;.", *q)) {
+      if (char_in_list(":;.", *q)) {
         sep = q;
         break;
       }
@@ -624,8 +624,8 @@ bool cellLine(std::string& line) {
   } else {
     std::string T;
     copyText(T, value, " ");
-    char* end = nullptr;
-    std::strtod(T.c_str(), &end);
+    const char* end = nullptr;
+    readNumber(T.c_str(), &end);
     double N = 0;
     int format = 0, decimals = 0;
     const bool isNumber = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N) &&
@@ -643,8 +643,8 @@ bool cellLine(std::string& line) {
         else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
       }
     } else if (difHere) {
-      char* e2 = nullptr;
-      if (std::strtod(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
+      const char* e2 = nullptr;
+      if (readNumber(T.c_str(), &e2) == -2.0000000001e307 && e2 && *e2 == 0) T.clear();
       // A quoted value is read from the line itself: the first word has lost the
       // backslashes of its quotes.
       DIFputtext(difText(T[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);

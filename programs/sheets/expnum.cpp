@@ -5,11 +5,14 @@
 #include "expnum.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "imputil.h"
 
 namespace expo {
 
@@ -28,6 +31,20 @@ bool ciPrefix(const char* text, const char* word, size_t length) {
 }
 
 }  // namespace
+
+double readNumber(const char* text, const char** end) {
+  const size_t length = std::strlen(text);
+  double value = 0;
+  const std::from_chars_result r = std::from_chars(text, text + length, value);
+  if (r.ec == std::errc() && r.ptr == text + length) {
+    if (end) *end = r.ptr;
+    return value;
+  }
+  char* stop = nullptr;
+  value = std::strtod(text, &stop);
+  if (end) *end = stop;
+  return value;
+}
 
 int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   *format = NUMFMT_GENERAL;
@@ -162,7 +179,7 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
     *decimals = reportedDecimals;
     return 1;
   }
-  double v = std::strtod(number.c_str(), nullptr);
+  double v = readNumber(number.c_str());
   if (negative) v = -v;
   if (fmt == NUMFMT_PERCENT) v /= 100;
   *value = v;
@@ -180,7 +197,7 @@ std::string roundTrip(double value, const char* format, int least) {
   char text[64];
   for (int digits = least; digits < 17; ++digits) {
     std::snprintf(text, sizeof text, format, digits, value);
-    if (std::strtod(text, nullptr) == value) return text;
+    if (readNumber(text) == value) return text;
   }
   std::snprintf(text, sizeof text, format, 17, value);
   return text;
@@ -216,11 +233,24 @@ int countDigits(const char* s) {
   return n;
 }
 
+// The decimal digits of the number at the end of the buffer, at least width of
+// them (zeros in front); returns where they begin.
+char* digitsBefore(char* end, unsigned long long n, int width) {
+  char* p = end;
+  do {
+    *--p = char('0' + n % 10);
+    n /= 10;
+    --width;
+  } while (n);
+  while (width-- > 0) *--p = '0';
+  return p;
+}
+
 void basicForm(double v, int d, char* out, size_t size) {
   if (d < 10 && std::fabs(v) <= 2147483647.0) {
     char digits[64];
     filtFloatFormat(digits, v >= 0 ? v + kRound[d] : v - kRound[d], d);
-    std::snprintf(out, size, "%s", digits);
+    CopyBounded(out, size, digits);
   } else {
     std::snprintf(out, size, "%.*f", d, v);
   }
@@ -274,15 +304,24 @@ std::string money(double v, int d, char decimal, char thousands, const char* cur
 }  // namespace
 
 void filtFloatFormat(char* out, double v, int d) {
+  // As "%s%lld" and ".%0*lld" would write it, cut to the 40 bytes of out; by hand,
+  // since every number written goes through here.
   const double whole = std::trunc(v);
   const long long ip = (long long)whole;
-  int n = std::snprintf(out, 40, "%s%lld", v < 0 && ip == 0 ? "-" : "", ip);
+  char text[96];
+  char* const end = text + sizeof text - 1;
+  *end = 0;
+  char* p = end;
   if (d > 0) {
     double scale = 1;
     for (int i = 0; i < d; ++i) scale *= 10;
     const long long frac = (long long)(std::fabs(v - whole) * scale);
-    std::snprintf(out + n, size_t(40 - n), ".%0*lld", d, frac);
+    p = digitsBefore(p, (unsigned long long)frac, d);
+    *--p = '.';
   }
+  p = digitsBefore(p, ip < 0 ? 0ULL - (unsigned long long)ip : (unsigned long long)ip, 0);
+  if (ip < 0 || (v < 0 && ip == 0)) *--p = '-';
+  CopyBounded(out, 40, p);
 }
 
 void filt_do_basic(double v, int d, char* out, int* length, char decimal) {
@@ -316,7 +355,7 @@ void filt_do_basic(double v, int d, char* out, int* length, char decimal) {
   if (std::strchr(first, '.') && d2 < d) text.append(size_t(d - d2), '0');
   const size_t point = text.find('.');
   if (point != std::string::npos) text[point] = decimal;
-  std::snprintf(out, kFormOut, "%s", text.c_str());
+  CopyBounded(out, kFormOut, text.c_str());
   *length = int(text.size());
 }
 

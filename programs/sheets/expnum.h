@@ -27,6 +27,11 @@ extern const ParseSymbols* special_symbols_ptr;
 // out of range (format 15).
 int ParseNum(int mode, const char* text, int* format, int* decimals, double* value);
 
+// The value strtod reads from the text (the program runs in the C locale) and, when
+// end is given, where it stops. A text that from_chars reads whole is read by it:
+// the same correctly rounded value, without strtod's cost on every cell.
+double readNumber(const char* text, const char** end = nullptr);
+
 // The forms below write into buffers of at least this many bytes.
 constexpr std::size_t EXPO_FORM_OUT = 512;
 

@@ -2,6 +2,7 @@
 // lists of the export program.
 #include "exptext.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,17 +17,19 @@ namespace expo {
 
 namespace {
 
-// One physical line without its newline; false at the end of the file.
+// One physical line without its newline; false at the end of the file. Read whole
+// by getline into a buffer kept from line to line.
 bool physicalLine(FILE* stream, std::string& out) {
-  out.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(stream)) != EOF) {
-    any = true;
-    if (c == '\n') return true;
-    out += char(c);
+  static char* buffer = nullptr;
+  static size_t capacity = 0;
+  const ssize_t n = getline(&buffer, &capacity, stream);
+  if (n <= 0) {
+    out.clear();
+    return false;
   }
-  return any;
+  const size_t length = buffer[n - 1] == '\n' ? size_t(n - 1) : size_t(n);
+  out.assign(buffer, length);
+  return true;
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ const char* copyText(std::string& dst, const char* src, const char* stops) {
       ++p;
       continue;
     }
-    if (!quoted && stops && *stops && std::strchr(stops, c)) return p;
+    if (!quoted && stops && char_in_list(stops, c)) return p;
     dst += c;
     ++p;
   }
@@ -153,12 +156,6 @@ int Str2SheetNum(const char* text) {
   const int first = text[0] - 'A';
   if (!upper(text[1])) return first;
   return 26 * first + (text[1] - 'A') + 26;
-}
-
-int char_in_list(const char* list, int c) {
-  for (const char* p = list; *p; ++p)
-    if ((unsigned char)*p == (unsigned char)c) return 1;
-  return 0;
 }
 
 // ---- cell styles ------------------------------------------------------------------------
@@ -234,7 +231,7 @@ int filtParseStyle(const char* text, const char** end, ExpStyle* out) {
   const char* p = text;
   const char* stops = XLT("),0123456789f|");
   const char* keyEnd = p;
-  while (*keyEnd && !std::strchr(stops, *keyEnd)) ++keyEnd;
+  while (*keyEnd && !char_in_list(stops, *keyEnd)) ++keyEnd;
   std::string keyword(p, size_t(keyEnd - p));
   p = keyEnd;
   if (!keyword.empty()) {

@@ -53,7 +53,12 @@ int ParseNumForFilter(int mode, const char* text, int* format, int* extra, doubl
 // Sheet number of sheet letters ("A" 0, "Z" 25, "AA" 26, "IV" 255); -1 when the
 // first character is not an upper-case letter.
 int Str2SheetNum(const char* text);
-int char_in_list(const char* list, int c);
+// 1 when the byte c is in the list. Inline: the scanners ask it of every character.
+inline int char_in_list(const char* list, int c) {
+  for (const char* p = list; *p; ++p)
+    if ((unsigned char)*p == (unsigned char)c) return 1;
+  return 0;
+}
 
 // ---- cell styles ------------------------------------------------------------------------
 

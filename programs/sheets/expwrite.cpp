@@ -126,13 +126,25 @@ void DIFdata() {
   if (difFP) std::fputs("DATA\n0,0\n\"\"\n", difFP);
 }
 
+namespace {
+
+// The record a cell is put together in. One scratch record serves every cell: a
+// fresh record would clear both of its texts whole.
+ImpCell& freshRecord() {
+  static ImpCell c;
+  ImpCellClear(&c);
+  return c;
+}
+
+}  // namespace
+
 void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align) {
-  ImpCell c;
+  ImpCell& c = freshRecord();
   c.label = 0;
   c.prot = uint16_t(prot);
   c.style = uint16_t(style | align);
   if (style == 0x0100) {
-    std::snprintf(c.value, sizeof c.value, "%s", value == 0 ? "0" : "1");
+    CopyBounded(c.value, sizeof c.value, value == 0 ? "0" : "1");
   } else {
     int kind = style & 0x0F00;
     if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
@@ -148,25 +160,25 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
       std::string read = text;
       for (char& ch : read)
         if (ch == Symbols.decimal) ch = '.';
-      char* end = nullptr;
-      const double back = std::strtod(read.c_str(), &end);
+      const char* end = nullptr;
+      const double back = readNumber(read.c_str(), &end);
       if (read.empty() || *end || back != value) {
         text = plainNumber(value);
         for (char& ch : text)
           if (ch == '.') ch = Symbols.decimal;
       }
     }
-    std::snprintf(c.value, sizeof c.value, "%s", text.c_str());
+    CopyBounded(c.value, sizeof c.value, text.c_str());
   }
   store(c, cell);
 }
 
 void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align) {
-  ImpCell c;
+  ImpCell& c = freshRecord();
   c.label = 1;
   c.prot = uint16_t(prot);
   c.style = uint16_t(style | align);
-  std::snprintf(c.value, sizeof c.value, "%s", text);
+  CopyBounded(c.value, sizeof c.value, text);
   store(c, cell);
 }
 
@@ -192,7 +204,9 @@ void DIFdump() {
           quoted(converted);
         }
       } else {
-        std::fprintf(difFP, "0,%s\n", converted);
+        std::fputs("0,", difFP);
+        std::fputs(converted, difFP);
+        std::fputc('\n', difFP);
         if ((c.style & 0x0F00) == 0x0100) std::fputs(converted[0] == '0' ? "FALSE\n" : "TRUE\n", difFP);
         else std::fputs("V\n", difFP);
       }

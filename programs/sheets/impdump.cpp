@@ -74,9 +74,9 @@ std::string numberStyle(uint16_t style) {
 }  // namespace
 
 void AllocFormatTables() {
-  formats.rowStyle.assign(SHEET_MAX_ROWS, 0);
+  formats.rowStyle.clear();
   formats.colStyle.assign(SHEET_MAX_COLS, 0);
-  formats.rowBorder.assign(SHEET_MAX_ROWS, {});
+  formats.rowBorder.clear();
   formats.colBorder.assign(SHEET_MAX_COLS, {});
 }
 
@@ -202,13 +202,14 @@ void Adumpcell(ImpCell* cell, int row, int column) {
   uint16_t style = cell->style;
   const int c0 = column - 1, r0 = row - 1;
   if (!style && c0 >= 0 && c0 < SHEET_MAX_COLS && !formats.colStyle.empty()) style = formats.colStyle[size_t(c0)];
-  if (!style && r0 >= 0 && r0 < SHEET_MAX_ROWS && !formats.rowStyle.empty()) style = formats.rowStyle[size_t(r0)];
+  if (!style && r0 >= 0 && size_t(r0) < formats.rowStyle.size()) style = formats.rowStyle[size_t(r0)];
   if (!style) style = cell->label ? 0x0F00 : 0x020F;
   if (cell->label) style = uint16_t((style & ~0x0F00) | 0x0F00);
   const unsigned char* border = cell->border;
   if (!BorderIsSet(border) && !formats.colBorder.empty() && c0 >= 0 && c0 < SHEET_MAX_COLS) {
     if (BorderIsSet(formats.colBorder[size_t(c0)].data())) border = formats.colBorder[size_t(c0)].data();
-    else if (r0 >= 0 && r0 < SHEET_MAX_ROWS) border = formats.rowBorder[size_t(r0)].data();
+    // A row past the table has no border, as the cell has none.
+    else if (r0 >= 0 && size_t(r0) < formats.rowBorder.size()) border = formats.rowBorder[size_t(r0)].data();
   }
   std::string line;
   const int type = (style >> 8) & 0x0F;

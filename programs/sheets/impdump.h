@@ -27,7 +27,8 @@ struct ImpRange {
   int16_t col1 = 0, row1 = 0, sheet1 = 0, col2 = 0, row2 = 0, sheet2 = 0;
 };
 
-// The row and column format tables of the SYLK and DIF readers.
+// The row and column format tables of the SYLK and DIF readers. The row tables reach
+// as far as the last row given a format; the rows past them have none.
 struct FormatTables {
   std::vector<uint16_t> rowStyle, colStyle;
   std::vector<std::array<unsigned char, 16>> rowBorder, colBorder;

@@ -257,12 +257,15 @@ void spill() {
 }
 
 Place& placeOf(int row, int column) {
+  // The row table grows to the rows stored; a small sheet does not pay for the largest.
+  if (cache.places.size() <= size_t(row)) cache.places.resize(size_t(row) + 1);
   std::vector<Place>& line = cache.places[size_t(row)];
   if (line.size() <= size_t(column)) line.resize(size_t(column) + 1, 0);
   return line[size_t(column)];
 }
 
 Place findPlace(int row, int column) {
+  if (size_t(row) >= cache.places.size()) return 0;
   const std::vector<Place>& line = cache.places[size_t(row)];
   return size_t(column) < line.size() ? line[size_t(column)] : 0;
 }
@@ -329,7 +332,6 @@ void init_Cells(int rows, int columns) {
   if (!cache.made) {
     cache = CellCache{};
     cache.made = true;
-    cache.places.resize(size_t(SHEET_MAX_ROWS) + 1);
     // Only the pages the records reach are ever touched.
     cache.memory.reserve(kMemoryLimit);
   }
@@ -342,16 +344,28 @@ bool cellInGrid(int row, int column) {
   return row >= 1 && column >= 1 && row <= cache.rows && column <= cache.columns;
 }
 
+void ImpCellClear(ImpCell* cell) {
+  cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
+  cell->font = 0;
+  std::memset(cell->border, 0, sizeof cell->border);
+  cell->formula[0] = cell->value[0] = 0;
+}
+
+void CopyBounded(char* out, size_t size, const char* text) {
+  const size_t n = strnlen(text, size - 1);
+  std::memmove(out, text, n);
+  out[n] = 0;
+}
+
+bool cellStored(int row, int column) {
+  return row >= 1 && column >= 1 && size_t(row) < cache.places.size() && findPlace(row, column) != 0;
+}
+
 int getCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return 0;
   const Place p = findPlace(row, column);
   if (!p) {
-    // An empty record: every field 0 and both texts empty (what lies past a text's
-    // terminator is never read, so the rest of the arrays is left as it is).
-    cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
-    cell->font = 0;
-    std::memset(cell->border, 0, sizeof cell->border);
-    cell->formula[0] = cell->value[0] = 0;
+    ImpCellClear(cell);
     return 1;
   }
   const uint64_t offset = placeOffset(p);
@@ -548,6 +562,9 @@ int SheetImpLine(FILE* file, std::string* line) {
   }
   line->clear();
   int c = 0;
+  // The characters go to the line a chunk at a time.
+  char chunk[256];
+  size_t k = 0;
   for (;;) {
     c = getc_unlocked(file);
     if (c == EOF || c == '\n' || c == 0) break;
@@ -558,8 +575,13 @@ int SheetImpLine(FILE* file, std::string* line) {
       else if (next != EOF) ungetc(next, file);
       break;
     }
-    *line += char(c);
+    chunk[k++] = char(c);
+    if (k == sizeof chunk) {
+      line->append(chunk, k);
+      k = 0;
+    }
   }
+  line->append(chunk, k);
   if (c == '\n' || c == 0) ++lastPosition;
   if (SheetsProgress) SheetsProgress(lastPosition, fileSize);
   return c;
@@ -590,10 +612,22 @@ const char* GetRecType(const char* line, int* type) {
   return line + n;
 }
 
+namespace {
+
+// Whether the character (not NUL) is one of the stops: a loop of its own, as the
+// stops are a character or two and the readers ask it of every character.
+inline bool isStop(const char* stops, char c) {
+  for (; *stops; ++stops)
+    if (*stops == c) return true;
+  return false;
+}
+
+}  // namespace
+
 const char* imp::copyText(char* out, int size, const char* text, const char* stops) {
   int n = 0;
   const char* p = text;
-  for (; *p && *p != '\n' && !std::strchr(stops, *p); ++p)
+  for (; *p && *p != '\n' && !isStop(stops, *p); ++p)
     if (n < size - 1) out[n++] = *p;
   if (size > 0) out[n] = 0;
   return p;
@@ -603,7 +637,7 @@ const char* copynText(char* out, const char* text, const char* stops, int size) 
   int n = 0;
   if (*text == '+' && size > 2) out[n++] = '\'';
   const char* p = text;
-  for (; *p && *p != '\n' && !std::strchr(stops, *p); ++p)
+  for (; *p && *p != '\n' && !isStop(stops, *p); ++p)
     if (n < size - 2) out[n++] = *p;
   if (size > 0) out[n] = 0;
   return p;

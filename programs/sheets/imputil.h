@@ -90,6 +90,12 @@ int ImpCellEncode(const ImpCell& cell, unsigned char* record);
 // False when the record is not one of the given size.
 bool ImpCellDecode(const unsigned char* record, int size, ImpCell* cell);
 bool BorderIsSet(const unsigned char border[16]);
+// Makes the record an empty one: every field 0 and both texts empty. What lies past
+// a text's terminator is never read, so the rest of the arrays is left as it is.
+void ImpCellClear(ImpCell* cell);
+// What snprintf(out, size, "%s", text) writes, without its format machinery: at most
+// size - 1 bytes of the text and the terminator (size is at least 1).
+void CopyBounded(char* out, size_t size, const char* text);
 
 // Every call sets the grid, bounded by the format tables' 16000 rows and 702
 // columns; the cells stored keep their row and column. The records stay in memory
@@ -101,6 +107,8 @@ bool cellInGrid(int row, int column);
 // 1 with the record (an empty one for a cell never stored), or 0 when the cell is
 // outside the grid or cannot be read.
 int getCell(ImpCell* cell, int row, int column);
+// Whether a record was stored for the 1-based cell since the cache was last made.
+bool cellStored(int row, int column);
 // Stores row and column into the record and stores it; outside the grid nothing is
 // stored. A failing write to the file ends the program (127, message 27889).
 void putCell(ImpCell* cell, int row, int column);

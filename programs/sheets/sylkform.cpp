@@ -229,9 +229,13 @@ bool printCorner(int col, int colAbs, int row, int rowAbs, std::string* out) {
   if (c < 0 || r < 1) return false;
   char letters[8];
   getCol(c, letters);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%s%s%s%d", colAbs ? "$" : "", letters, rowAbs ? "$" : "", r);
-  *out += buffer;
+  if (colAbs) *out += '$';
+  *out += letters;
+  if (rowAbs) *out += '$';
+  char digits[16];
+  char* p = digits + sizeof digits;
+  for (unsigned n = unsigned(r); n || p == digits + sizeof digits; n /= 10) *--p = char('0' + n % 10);
+  out->append(p, size_t(digits + sizeof digits - p));
   return true;
 }
 

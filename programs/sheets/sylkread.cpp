@@ -35,7 +35,6 @@ struct SylkState {
   bool anyCell = false;
   bool fileA1 = false;           // the ID record names a writer of A1 formulas
   bool ended = false;            // the end record was read
-  std::vector<bool> written;     // cells stored in the cache, by grid position
 };
 SylkState st;
 
@@ -54,14 +53,14 @@ const char* nextField(const char* p) {
 // A field's text up to the next field or the end of the record, ";;" read as ";".
 std::string fieldText(const char* p) {
   std::string text;
-  for (; *p; ++p) {
-    if (*p == ';') {
-      if (p[1] != ';') break;
-      ++p;
-    }
-    text += *p;
+  for (;;) {
+    const char* q = p;
+    while (*q && *q != ';') ++q;
+    text.append(p, q);
+    if (*q != ';' || q[1] != ';') return text;
+    text += ';';
+    p = q + 2;
   }
-  return text;
 }
 
 // The index of the next field and the position after its letter; 0 at the end.
@@ -94,16 +93,20 @@ int fieldInt(const char* p) {
   return getint(&v, text) ? v : -1;
 }
 
-bool stored(int row, int col) {
-  return st.written.size() == size_t(SHEET_MAX_ROWS) * SHEET_MAX_COLS && row >= 1 && col >= 1 &&
-         row <= SHEET_MAX_ROWS && col <= SHEET_MAX_COLS && st.written[size_t(row - 1) * SHEET_MAX_COLS + size_t(col - 1)];
-}
+bool stored(int row, int col) { return st.anyCell && cellStored(row, col); }
 
 void store(ImpCell* cell, int row, int col) {
   putCell(cell, row, col);
-  if (st.written.empty()) st.written.assign(size_t(SHEET_MAX_ROWS) * SHEET_MAX_COLS, false);
-  st.written[size_t(row - 1) * SHEET_MAX_COLS + size_t(col - 1)] = true;
   st.anyCell = true;
+}
+
+// The record a cell starts from: the stored one, else an empty one. One scratch
+// record serves every cell: a fresh record would clear both of its texts whole.
+ImpCell& startingRecord(int row, int col) {
+  static ImpCell cell;
+  ImpCellClear(&cell);
+  if (stored(row, col)) getCell(&cell, row, col);
+  return cell;
 }
 
 bool inLimits(int row, int col) {
@@ -116,7 +119,9 @@ void cellrec(const char* p) {
   int index;
   bool haveValue = false, quoted = false, boolean = false, prot = false, haveFormula = false, useShared = false;
   int sharedMark = 0;
-  char value[CELL_TEXT_SIZE] = {}, formula[CELL_TEXT_SIZE] = {};
+  // Only what lies before each terminator is ever read.
+  char value[CELL_TEXT_SIZE], formula[CELL_TEXT_SIZE];
+  value[0] = formula[0] = 0;
   while ((p = GetFldType(p, &index, REC_C)), index) {
     switch (index) {
       case 1: st.col = fieldInt(p); break;
@@ -127,7 +132,7 @@ void cellrec(const char* p) {
           quoted = true;
           // The text whole, its line breaks kept; "+" first gets the label mark.
           const std::string text = (p[1] == '+' ? "'" : "") + fieldText(p + 1);
-          std::snprintf(value, sizeof value - 1, "%s", text.c_str());
+          CopyBounded(value, sizeof value - 1, text.c_str());
           size_t n = std::strlen(value);
           while (n && value[n - 1] == ' ') value[--n] = 0;
           if (n && value[n - 1] == '"') value[--n] = 0;
@@ -145,7 +150,7 @@ void cellrec(const char* p) {
       case 4: prot = true; break;
       case 5:
         haveFormula = true;
-        std::snprintf(formula, sizeof formula, "%s", fieldText(p).c_str());
+        CopyBounded(formula, sizeof formula, fieldText(p).c_str());
         break;
       case 6: st.srcRow = fieldInt(p); break;
       case 7: st.srcCol = fieldInt(p); break;
@@ -157,10 +162,9 @@ void cellrec(const char* p) {
   }
   const int row = st.row, col = st.col;
   if (!inLimits(row, col)) return;
-  ImpCell cell;
-  if (stored(row, col)) getCell(&cell, row, col);
+  ImpCell& cell = startingRecord(row, col);
   if (haveValue) {
-    std::snprintf(cell.value, sizeof cell.value, "%s", value);
+    CopyBounded(cell.value, sizeof cell.value, value);
     cell.label = quoted;
   }
   if (boolean) cell.style = 0x100;
@@ -170,7 +174,7 @@ void cellrec(const char* p) {
       cell.formula[0] = 0;
       cell.label = 1;
     } else if (formula[0] == '\'') {
-      std::snprintf(cell.value, sizeof cell.value, "%s", formula + 1);
+      CopyBounded(cell.value, sizeof cell.value, formula + 1);
       cell.formula[0] = 0;
       cell.label = 1;
     } else if (std::string r1c1; std::strchr(formula, '\n') ||
@@ -179,7 +183,7 @@ void cellrec(const char* p) {
       warn(27901);
       cell.formula[0] = 0;
     } else {
-      std::snprintf(cell.formula, sizeof cell.formula, "%s", r1c1.empty() ? formula : r1c1.c_str());
+      CopyBounded(cell.formula, sizeof cell.formula, r1c1.empty() ? formula : r1c1.c_str());
       if (quoted) {
         std::strcpy(cell.value, "0");
         cell.label = 0;
@@ -222,8 +226,7 @@ void boundrec(const char* p) {
 
 void writeStyleAttrs(uint16_t style, uint32_t font, const unsigned char border[16], int row, int col) {
   if (!inLimits(row, col)) return;
-  ImpCell cell;
-  if (stored(row, col)) getCell(&cell, row, col);
+  ImpCell& cell = startingRecord(row, col);
   cell.style = style;
   cell.font = font;
   std::memcpy(cell.border, border, 16);
@@ -268,6 +271,10 @@ void formrec(const char* p) {
   if (!haveStyle && !haveAttrs) return;
   if (wholeRow >= 0) {
     if (wholeRow < 1 || wholeRow > SHEET_MAX_ROWS) return warn(27882);
+    if (formats.rowStyle.size() < size_t(wholeRow)) {
+      formats.rowStyle.resize(size_t(wholeRow), 0);
+      formats.rowBorder.resize(size_t(wholeRow), {});
+    }
     formats.rowStyle[size_t(wholeRow - 1)] = style;
     std::memcpy(formats.rowBorder[size_t(wholeRow - 1)].data(), border, 16);
   } else if (wholeCol >= 0) {
@@ -392,7 +399,7 @@ void idrec(const char* p) {
 
 void DumpAllCells() {
   if (!st.bounds) Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
-  if (!st.written.empty()) {
+  if (st.anyCell) {
     ImpCell cell;
     for (int row = 1; row <= st.highRow; ++row)
       for (int col = 1; col <= st.highCol; ++col) {
@@ -483,8 +490,6 @@ void SylkToPelluma(const char* file) {
     }
     linecount += joined;
   }
-  st.written.clear();
-  st.written.shrink_to_fit();
   // A file cut short: no cell of it is written.
   if (!st.ended) EXIT(27900, MessageWith(27900, linecount).c_str());
 }

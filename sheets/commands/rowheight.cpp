@@ -72,7 +72,7 @@ int SSImgTxtFitWidth(const char* face, int size, int bold, int italic, const cha
 
 int SSNonZoomImgTextHeight(SSX* ctx, const FontRecord* font) {
   const int size = font->size == 255 ? SS_GET_DEF_FSIZE(ctx) : font->size;
-  return ImgTextHeight(faceName(ctx, font->face), size, (font->style & 3) == 1, ((font->style >> 2) & 3) == 1, nullptr);
+  return SSImgTextHeight(faceName(ctx, font->face), size, (font->style & 3) == 1, ((font->style >> 2) & 3) == 1, nullptr);
 }
 
 int getWrapTextHeight(SSX* ctx, const char* text, const FontRecord* font, int, int col, std::string* out) {

@@ -13,7 +13,6 @@
 #include "rangegrid.h"
 #include "shared.h"
 #include "ssutil.h"
-#include "xlt.h"
 #include "zarray.h"
 
 NameObj* NamePtr(SSX* ctx, uint32_t id) {
@@ -189,36 +188,6 @@ int SSGenNewName(SSX* ctx, const char* text, char* buffer) {
     if (!NameGen(ctx, buffer, 0)) return 1;
   }
   return 0;
-}
-
-void ssFixName(SSX*, char* text) {
-  const char* bad = XLT("\"*^+-/,)>#<=(.$~!:;?&");
-  for (char* p = text; *p; ++p)
-    if (hasChar(bad, *p)) *p = 'q';
-}
-
-int AssureValidRangeName(SSX* ctx, const char* text, char* buffer, int size) {
-  bool prefix = false;
-  for (int i = 0; i < 3; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (!c || (!std::isalpha(c) && c != '_')) {
-      prefix = true;
-      break;
-    }
-    // A shorter text counts as failing: stop at its end.
-  }
-  int at = 0;
-  if (prefix) {
-    std::memcpy(buffer, "___", 3);
-    at = 3;
-  }
-  int n = 0;
-  while (n < size && text[n]) ++n;
-  std::memcpy(buffer + at, text, size_t(n));
-  buffer[at + n] = '\0';
-  ssFixName(ctx, buffer + at);
-  if (prefix) return 1;
-  return std::strncmp(buffer, text, size_t(n)) != 0 ? 2 : 0;
 }
 
 int VfyPName(SSX* ctx, const char* text) {

@@ -11,7 +11,7 @@ int ssDefaultTextHeight(SSX* ctx) {
   const char* face = faces.names && faces.names[0] ? faces.names[0] : nullptr;
   if (!f || !face) return 0;
   const int size = f->size ? f->size : ctx->doc->pointSize;
-  const int mils = ImgTextHeight(face, size, (f->style & 3) == 1, ((f->style >> 2) & 3) == 1, nullptr);
+  const int mils = SSImgTextHeight(face, size, (f->style & 3) == 1, ((f->style >> 2) & 3) == 1, nullptr);
   return (mils * 72 + 999) / 1000;
 }
 

@@ -4,6 +4,7 @@
 // its delimited text and DIF read back by Gnumeric's ssconvert.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -379,6 +380,24 @@ ExportRun exportDump(TempDir& dir, const std::string& dump, std::vector<std::str
   r.out = ReadAll(dir / target);
   r.error = ReadAll(dir / "err");
   return r;
+}
+
+// The converters need no display: neither program may call into the toolkit or
+// Xlib, whose libraries cost more to load than a small conversion takes.
+TEST(ExportProgram, ConvertersCallNoDisplayLibrary) {
+  for (const std::string& program : {Program("sheetexp"), Program("sheetimp")}) {
+    const RunResult r = RunProgram({"/usr/bin/nm", "-D", "--undefined-only", program});
+    ASSERT_EQ(r.status, 0) << program << r.err;
+    ASSERT_NE(r.out.find("fopen"), std::string::npos) << r.out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string name = line.substr(line.find_last_of(' ') + 1);
+      const bool xlib = name.size() > 1 && name[0] == 'X' && std::isupper(static_cast<unsigned char>(name[1]));
+      const bool toolkit = name.starts_with("gdk_") || name.starts_with("gtk_") || name.starts_with("g_") ||
+                           name.starts_with("pango_") || name.starts_with("cairo_");
+      EXPECT_FALSE(xlib || toolkit) << program << " calls " << name;
+    }
+  }
 }
 
 TEST(ExportProgram, CommandLineAndErrorFile) {

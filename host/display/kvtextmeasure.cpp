@@ -1,0 +1,3 @@
+#include "kvtextmeasure.h"
+
+KvTextMeasure KvTextMeasurer = {nullptr, nullptr};
