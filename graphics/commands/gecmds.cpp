@@ -11,3 +11,13 @@ void gePokeDialogs(GE* ge, int, void*) {
 void grSwitchPresentationMode(GE* ge, int) {
   if (!ge->shell) return;
 }
+
+int pxGetRez(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->rez : 1000; }
+
+int pxGetColinfo(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->color : 0; }
+
+void gr_set_doc_modify_flag(GE* ge) {
+  ge->fileRec.modFlags |= kGeModified;
+  ge->modified = 1;
+  if (ge->textFlags & kGeAutosaveSet) ge->taskFlags |= kGeAutosaveDue;
+}

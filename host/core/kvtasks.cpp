@@ -3,6 +3,8 @@
 // never goes back, so a stale id never names a newer task in the same slot.
 #include "kvtasks.h"
 
+#include "kvtaskmem.h"
+
 #include <array>
 #include <optional>
 
@@ -35,7 +37,9 @@ int KvTaskStart(const KvTask& task, int parent) {
 }
 
 void KvTaskEnd(int pid) {
-  if (legal(pid)) slots()[pid].reset();
+  if (!legal(pid) || !slots()[pid]) return;
+  slots()[pid].reset();
+  KvTaskFreeMemory(pid);
 }
 
 const KvTask* TaskInfo(int pid) {
@@ -59,7 +63,5 @@ int32_t KvFindLargeWindowId(int window) {
     if (t && t->window == window) return t->largeWindowId;
   return 0;
 }
-
-int kvRunningTask = 0;
 
 int THIMpid() { return kvRunningTask; }

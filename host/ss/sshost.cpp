@@ -85,15 +85,6 @@ void KvErrorMessage(int window, int code, const char* first, const char* second)
                second ? " " : "", second ? second : "");
 }
 
-const char* KvGetTimeStr() {
-  static char text[64];
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
-  return text;
-}
-
 const char* GetProfileByCode(int code) {
   char key[16];
   std::snprintf(key, sizeof key, "%d", code);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "kvhostsvc.h"  // KvGetTimeStr
 #include "kvtasks.h"  // THIMpid
 
 // ---- pools of fixed-size records ------------------------------------------------
@@ -24,8 +25,6 @@ void KvPoolDestroy(void* pool);
 void* TaskCopy(int task, const void* block, size_t size);
 
 // ---- messages and profile --------------------------------------------------------
-// The local time as text ("%a %b %e %H:%M:%S %Y"); the text is the host's.
-const char* KvGetTimeStr();
 // The host's error dialog for a numbered message and up to two texts (null for none);
 // the stand-alone host writes them on one line to standard error.
 void KvErrorMessage(int window, int code, const char* first, const char* second);
