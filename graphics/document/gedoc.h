@@ -462,6 +462,8 @@ Page* geCurrentPage(GE* ge);
 // the current step. Nothing is recorded while recording is off or the kind is 0.
 int setUndo(GE* ge, int kind, int modify);
 int createUndoNode(GE* ge);
+// A new cleared node of the step, or null while nothing is recorded.
+UndoNode* geNewUndoNode(GE* ge);
 void incrementUndoCounter(GE* ge);
 void addPositionToUndoList(GE* ge, int position);
 void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
