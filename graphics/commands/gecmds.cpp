@@ -2,6 +2,7 @@
 // button bar to update.
 #include "gecmds.h"
 
+#include "cvtutl2.h"
 #include "gedoc.h"
 
 void gePokeDialogs(GE* ge, int, void*) {
@@ -20,4 +21,12 @@ void gr_set_doc_modify_flag(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;
   ge->modified = 1;
   if (ge->textFlags & kGeAutosaveSet) ge->taskFlags |= kGeAutosaveDue;
+}
+
+void reset_erase_flag(GE* ge, thing* t) {
+  if (!t) return;
+  t->flags[2] &= uint8_t(~F2_ERASED);
+  t->flags[0] &= uint8_t(~F0_OUTLINE);
+  if (const GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++) reset_erase_flag(ge, g->members[i]);
 }

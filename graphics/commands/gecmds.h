@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GE;
+struct thing;
 
 void gePokeDialogs(GE* ge, int code, void* data);
 void grSwitchPresentationMode(GE* ge, int viewMode);
@@ -23,3 +24,6 @@ int pxGetColinfo(GE* ge, void* pxState);
 
 // Marks the document modified; with autosave on, an autosave falls due.
 void gr_set_doc_modify_flag(GE* ge);
+
+// Clears the erase bit and the outline-box bit of a thing and of a group's members.
+void reset_erase_flag(GE* ge, thing* t);

@@ -475,6 +475,26 @@ void addShiftToUndoList(GE* ge, int position, int newPosition);
 int copyThingToUndoList(GE* ge, int position, thing* t);
 int copyShiftedThingToUndoList(GE* ge, int position, int newPosition, thing* t);
 int addThingToUndoList(GE* ge, int position, thing* t);
+// A page recorded with what it holds (the page is left empty), or a whole page table
+// of the slide sorter by reference.
+int addPageToUndoList(GE* ge, int position, Page* page);
+int slideSortercopyPageToUndoList(GE* ge, int position, Page* pages);
+// A library part owned by the node, with its flag word, name block and value.
+int addUDOtoUndoList(GE* ge, int position, thing* t, int flagWord, void* name, int value);
+// Copies of a fill (with a copy of its colour map), a layer, a print set-up with its
+// header and footer texts; a page's layout words, a print scaling step's rectangles
+// and a Template taken whole.
+int addFillInfoToUndoList(GE* ge, int index, const GeNamedFill* fill);
+void addLayerToUndoList(GE* ge, int index, const GeLayer* layer);
+void addPageLayoutToUndoList(GE* ge, const Page* page);
+void addTemplateToUndoList(GE* ge, Template* tm);
+void copyUndoHdrFtrPage(GE* ge, const HdrFtrPage* source, HdrFtrPage* target);
+void copyPrintInfoToUndoList(GE* ge, const GePrintInfo* print, int mode, int value);
+void copyPrintScaleInfoToUndoList(GE* ge, int mode, int value, const int32_t* rectA, const int32_t* rectB);
+// An outline entry's thing copied with its character index and count.
+int copyOutlineThingToUndoList(GE* ge, int entry, int charIndex, int count, thing* t);
+// Clears the erase and outline-box bits of every thing the step holds.
+void reset_erase_in_undo(GE* ge);
 void reverseUndoList(GE* ge);
 // The placeholder content of chart `index` (0-based) recorded last, in a node's thing
 // or page copy; null when none.

@@ -9,7 +9,9 @@
 #include "chart.h"
 #include "cmaps.h"
 #include "cvtutl2.h"
+#include "gecmds.h"
 #include "gedoc.h"
+#include "kvtaskmem.h"
 
 namespace {
 
@@ -143,3 +145,141 @@ thing* findChartinUndoList(GE* ge, int chartIndex) {
   return nullptr;
 }
 
+
+namespace {
+
+char* copyText(GE* ge, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  auto* out = static_cast<char*>(gloc(ge, n));
+  if (out) std::memcpy(out, text, n);
+  return out;
+}
+
+}  // namespace
+
+int addPageToUndoList(GE* ge, int position, Page* page) {
+  UndoNode* n = geNewUndoNode(ge);
+  if (!n || !page) return position;
+  n->pos = n->pos2 = position;
+  auto* copy = static_cast<Page*>(gloc(ge, sizeof(Page)));
+  if (!copy) return position;
+  *copy = *page;
+  makeData(ge, &copy->group, GROUP);
+  if (GroupData* g = geMembers(&copy->group)) {
+    GroupData* from = geMembers(&page->group);
+    g->count = from ? from->count : 0;
+    g->members = from ? from->members : nullptr;
+    if (from) from->count = 0, from->members = nullptr;
+  }
+  // The page keeps nothing the copy now owns, so that deleting it frees none of it.
+  thing group = page->group;
+  *page = Page{};
+  page->group = group;
+  n->pageCopy = copy;
+  return position;
+}
+
+int slideSortercopyPageToUndoList(GE* ge, int position, Page* pages) {
+  if (UndoNode* n = geNewUndoNode(ge)) {
+    n->pos = n->pos2 = position;
+    n->pageCopy = pages;
+    n->sorterRef = 1;
+  }
+  return position;
+}
+
+int addUDOtoUndoList(GE* ge, int position, thing* t, int flagWord, void* name, int value) {
+  if (UndoNode* n = geNewUndoNode(ge)) {
+    tCopyForUndo(ge, t, *n, position, position, true);
+    n->auxWord = flagWord;
+    n->auxBlock = name;
+    n->aux = value;
+  }
+  return position;
+}
+
+int addFillInfoToUndoList(GE* ge, int index, const GeNamedFill* fill) {
+  UndoNode* n = geNewUndoNode(ge);
+  if (!n) return index;
+  n->pos = index;
+  if (!fill) return index;
+  n->fillCopy = static_cast<GeNamedFill*>(gloc(ge, sizeof(GeNamedFill)));
+  if (!n->fillCopy) return index;
+  GeNamedFill& copy = *n->fillCopy;
+  copy = *fill;
+  copy.name = copyText(ge, fill->name);
+  copy.rows = fill->rows ? static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*) * size_t(fill->height))) : nullptr;
+  for (int r = 0; copy.rows && r < fill->height; r++) copy.rows[r] = static_cast<uint8_t*>(TaskCopy(ge->pid, fill->rows[r]));
+  if (fill->depth > 0 && fill->cmapNumber >= 0 && fill->cmapNumber < ge->cmapCount) {
+    if (cmap* slot = growTable(ge, n->cmapCopies, n->cmapCopyCount)) {
+      *slot = cmap{0, nullptr};
+      copyCmap(ge, &ge->cmaps[fill->cmapNumber], slot);
+    }
+  }
+  return index;
+}
+
+void addLayerToUndoList(GE* ge, int index, const GeLayer* layer) {
+  UndoNode* n = geNewUndoNode(ge);
+  if (!n) return;
+  n->pos = index;
+  if (!layer) return;
+  n->layerCopy = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
+  if (n->layerCopy) *n->layerCopy = {copyText(ge, layer->name), layer->flags & 3};
+}
+
+void addPageLayoutToUndoList(GE* ge, const Page* page) {
+  if (UndoNode* n = geNewUndoNode(ge)) std::memcpy(n->layout, page->layoutId, sizeof n->layout);
+}
+
+void addTemplateToUndoList(GE* ge, Template* tm) {
+  if (UndoNode* n = geNewUndoNode(ge)) n->templateCopy = tm;
+}
+
+void copyUndoHdrFtrPage(GE* ge, const HdrFtrPage* source, HdrFtrPage* target) {
+  auto copyEntries = [ge](const HdrFtrEntry* from, int count) -> HdrFtrEntry* {
+    if (!from || count <= 0) return nullptr;
+    auto* to = static_cast<HdrFtrEntry*>(gloc(ge, sizeof(HdrFtrEntry) * size_t(count)));
+    for (int i = 0; to && i < count; i++) {
+      to[i] = from[i];
+      for (HdrFtrSlot& s : to[i].slots) s.text = copyText(ge, s.text);
+    }
+    return to;
+  };
+  *target = *source;
+  target->headers = copyEntries(source->headers, source->headerCount);
+  target->footers = copyEntries(source->footers, source->footerCount);
+}
+
+void copyPrintInfoToUndoList(GE* ge, const GePrintInfo* print, int mode, int value) {
+  UndoNode* n = geNewUndoNode(ge);
+  if (!n) return;
+  n->mode = mode;
+  n->value = value;
+  n->printCopy = static_cast<GePrintInfo*>(gloc(ge, sizeof(GePrintInfo)));
+  if (!n->printCopy) return;
+  *n->printCopy = *print;
+  for (int i = 0; i < 5; i++) copyUndoHdrFtrPage(ge, &print->hdrFtr.pages[i], &n->printCopy->hdrFtr.pages[i]);
+}
+
+void copyPrintScaleInfoToUndoList(GE* ge, int mode, int value, const int32_t* rectA, const int32_t* rectB) {
+  if (UndoNode* n = geNewUndoNode(ge)) {
+    n->mode = mode;
+    n->value = value;
+    std::memcpy(n->rectA, rectA, sizeof n->rectA);
+    std::memcpy(n->rectB, rectB, sizeof n->rectB);
+  }
+}
+
+int copyOutlineThingToUndoList(GE* ge, int entry, int charIndex, int count, thing* t) {
+  if (UndoNode* n = geNewUndoNode(ge)) {
+    tCopyForUndo(ge, t, *n, entry, charIndex, false);
+    n->aux = count;
+  }
+  return entry;
+}
+
+void reset_erase_in_undo(GE* ge) {
+  for (int i = 0; i < ge->undoCount; i++) reset_erase_flag(ge, ge->undoNodes[i].thing);
+}

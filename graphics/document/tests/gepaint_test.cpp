@@ -34,8 +34,10 @@ TEST_F(PaintList, InsertingFindingAndIndexes) {
   thing* line = make(LINE);
   addToPage(ge, page(), line, -1);
   ASSERT_EQ(count(), 1) << "appending to an empty page";
-  addToPage(ge, page(), make(LINE), 2);  // one above the child count
+  thing* beyond = make(LINE);
+  addToPage(ge, page(), beyond, 2);  // one above the child count
   EXPECT_EQ(count(), 1);
+  disposeThing(ge, beyond, 1);
 
   // A group holding a group holding a thing; a placeholder and a rectangle standing
   // for what they hold.

@@ -187,3 +187,47 @@ TEST_F(Undo, ClearingFreesEveryHolding) {
   EXPECT_EQ(ge->undoKind, 23);
   EXPECT_LT(KvTaskBlockCount(pid), held - 60) << "the copy of colour map 0 and the rest";
 }
+
+// A page taken into the step leaves the document's page empty; the step's copies of a
+// fill, a layer and a print set-up are its own and go with it.
+TEST_F(Undo, PagesFillsLayersAndPrintSetUpsAreHeldApart) {
+  Page& page = ge->pages[0];
+  tAddToGroup(ge, &page.group, makeThing(ge, LINE, nullptr), -1);
+  page.layers = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
+  page.layers[0] = {text(ge, "base"), 5};
+  page.layerCount = 1;
+  setUndo(ge, 33, 0);
+  addLayerToUndoList(ge, 0, &page.layers[0]);
+  addPageToUndoList(ge, 0, &page);
+  EXPECT_EQ(geMembers(&page.group)->count, 0);
+  EXPECT_EQ(page.layers, nullptr);
+  const UndoNode& layer = ge->undoNodes[0];
+  EXPECT_STREQ(layer.layerCopy->name, "base");
+  EXPECT_EQ(layer.layerCopy->flags, 1u) << "flag bits 0 and 1";
+  EXPECT_NE(layer.layerCopy->name, ge->undoNodes[1].pageCopy->layers[0].name);
+  EXPECT_EQ(geMembers(&ge->undoNodes[1].pageCopy->group)->count, 1);
+
+  GeNamedFill fill{text(ge, "dots"), 3, 1, 0, static_cast<uint8_t**>(gloc(ge, sizeof(uint8_t*))), 8};
+  fill.rows[0] = static_cast<uint8_t*>(gloc(ge, 4));
+  std::memcpy(fill.rows[0], "\1\2\3", 4);
+  addFillInfoToUndoList(ge, 2, &fill);
+  const GeNamedFill& held = *ge->undoNodes[2].fillCopy;
+  EXPECT_STREQ(held.name, "dots");
+  EXPECT_NE(held.rows[0], fill.rows[0]);
+  EXPECT_EQ(std::memcmp(held.rows[0], "\1\2\3", 4), 0);
+  EXPECT_EQ(ge->undoNodes[2].cmapCopyCount, 1) << "a byte fill on colour map 0 takes a copy of it";
+  gfree(ge, fill.name);
+  gfree(ge, fill.rows[0]);
+  gfree(ge, fill.rows);
+
+  HdrFtrPage& h = ge->printInfo.hdrFtr.pages[2];
+  h.footerCount = 1;
+  h.footers = static_cast<HdrFtrEntry*>(gloc(ge, sizeof(HdrFtrEntry)));
+  *h.footers = HdrFtrEntry{};
+  h.footers->slots[0].text = text(ge, "page #p");
+  copyPrintInfoToUndoList(ge, &ge->printInfo, 1, 0);
+  const GePrintInfo& p = *ge->undoNodes[3].printCopy;
+  EXPECT_STREQ(p.hdrFtr.pages[2].footers->slots[0].text, "page #p");
+  EXPECT_NE(p.hdrFtr.pages[2].footers, h.footers);
+  EXPECT_EQ(ge->undoCount, 4);
+}
