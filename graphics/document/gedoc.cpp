@@ -18,9 +18,10 @@ void* gloc(GE* ge, size_t size) { return TaskAlloc(ge->pid, size); }
 void* regloc(GE* ge, void* block, size_t size) {
   if (!block) return gloc(ge, size);
   const int owner = KvOwnerOfThisMemory(block);
+  const int me = ge->pid ? ge->pid : kvRunningTask;
   if (owner == 0) {
-    KvReallocToAnotherTask(block, ge->pid);
-  } else if (owner != ge->pid) {
+    KvReallocToAnotherTask(block, me);
+  } else if (owner != me) {
     // The other task's block stays as it is; the document goes on with a copy.
     block = TaskCopy(ge->pid, block);
     if (!block) return nullptr;
@@ -29,9 +30,8 @@ void* regloc(GE* ge, void* block, size_t size) {
 }
 
 void gfree(GE* ge, void* block) {
-  if (!block) return;
-  const int owner = KvOwnerOfThisMemory(block);
-  if (owner == ge->pid || owner == 0) TaskFree(owner, block);
+  // A block of another task is left alone: it goes with its task.
+  KvFreeUnlessOwnedByAnother(ge->pid, block);
 }
 
 int grGetGraphicPid(GE* ge) { return ge->pid; }

@@ -34,14 +34,22 @@ class OwnerTable {
     }
   }
 
+  // One probe: the key's slot, or the first free one, where it then goes.
   void put(const void* block, size_t size, int owner) {
-    if (Entry* e = find(block)) {
-      *e = {block, size, owner};
-      return;
-    }
     if ((used_ + 1) * 2 > slots_.size()) grow();
-    place({block, size, owner});
-    ++used_;
+    size_t i = home(block);
+    while (slots_[i].block && slots_[i].block != block) i = next(i);
+    if (!slots_[i].block) ++used_;
+    slots_[i] = {block, size, owner};
+  }
+
+  // Erases the key when its owner is `owner` or it has none; false when another
+  // task owns it.
+  bool eraseUnlessOther(const void* block, int owner) {
+    const Entry* e = find(block);
+    if (e && e->owner != owner) return false;
+    if (e) eraseAt(size_t(e - slots_.data()));
+    return true;
   }
 
   void erase(const void* block) {
@@ -51,6 +59,13 @@ class OwnerTable {
       if (!slots_[hole].block) return;
       hole = next(hole);
     }
+    eraseAt(hole);
+  }
+
+  std::vector<Entry>& slots() { return slots_; }
+
+ private:
+  void eraseAt(size_t hole) {
     slots_[hole].block = nullptr;
     --used_;
     // Entries after the hole that could live at or before it move back into it.
@@ -64,9 +79,6 @@ class OwnerTable {
     }
   }
 
-  std::vector<Entry>& slots() { return slots_; }
-
- private:
   size_t home(const void* block) const {
     auto v = uint64_t(reinterpret_cast<uintptr_t>(block)) >> 4;
     v *= 0x9E3779B97F4A7C15ull;
@@ -139,6 +151,13 @@ void TaskFree(int, void* block) {
   if (!block) return;
   table().erase(block);
   std::free(block);
+}
+
+int KvFreeUnlessOwnedByAnother(int task, void* block) {
+  if (!block) return 1;
+  if (!table().eraseUnlessOther(block, resolve(task))) return 0;
+  std::free(block);
+  return 1;
 }
 
 int KvOwnerOfThisMemory(const void* block) {

@@ -21,6 +21,10 @@ void* TaskCopy(int task, const void* block);
 // Frees a block of any task (or of none); nothing for null.
 void TaskFree(int task, void* block);
 
+// Frees a block that the task (0: the running task) or no task owns, in one look-up; 0 (and the block
+// stays) when another task owns it.
+int KvFreeUnlessOwnedByAnother(int task, void* block);
+
 // The task that owns a block; 0 when no task does.
 int KvOwnerOfThisMemory(const void* block);
 // Makes the task the block's owner without moving it (task 0: the block is let go).
