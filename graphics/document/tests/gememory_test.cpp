@@ -187,10 +187,25 @@ TEST_F(HandOver, EveryBlockGoesToTheNewTaskAndOutlivesTheOld) {
   ASSERT_EQ(ge->tagCount, 1);
   ASSERT_EQ(ge->linkCount, 1);
   ASSERT_NE(ge->hdrFtr.pages[0].headers, nullptr);
-  // An undo step holding a copy of colour map 0.
-  setUndo(ge, kUndoColormap, 0);
+  // An undo step holding a copy of colour map 0, an image with its own map, a
+  // copy of a page's first thing and a page taken whole.
+  setUndo(ge, 3, 0);
   copyCmapToUndoList(ge, 0, &ge->cmaps[0]);
-  ASSERT_EQ(ge->undoCount, 1);
+  thing* image = makeThing(ge, IMAGE, &ge->defAttr);
+  cmap own{0, nullptr};
+  loadCmapEntry(ge, &own, "Ink", 0, 0, 0, 0, 0, 100);
+  static_cast<ImageData*>(image->data)->cmapNumber = addCmap(ge, &own);
+  addThingToUndoList(ge, 0, image);
+  ASSERT_GT(geMembers(&ge->pages[1].group)->count, 0);
+  copyThingToUndoList(ge, 0, geMembers(&ge->pages[1].group)->members[0]);
+  Page spare{};
+  spare.group.kind = GROUP;
+  makeData(ge, &spare.group, GROUP);
+  tAddToGroup(ge, &spare.group, makeThing(ge, LINE, nullptr), -1);
+  addPageToUndoList(ge, 2, &spare);
+  gfree(ge, spare.group.data);
+  ASSERT_EQ(ge->undoCount, 4);
+  ASSERT_EQ(ge->undoNodes[1].cmapCopyCount, 1);
   const std::string before = write(ge);
   ASSERT_GT(KvTaskBlockCount(first), 50u);
 
@@ -199,6 +214,8 @@ TEST_F(HandOver, EveryBlockGoesToTheNewTaskAndOutlivesTheOld) {
   EXPECT_EQ(KvOwnerOfThisMemory(ge), second);
   EXPECT_EQ(grGetGraphicPid(ge), second);
   EXPECT_EQ(KvOwnerOfThisMemory(ge->undoNodes[0].cmapCopies[0].entries), second);
+  EXPECT_EQ(KvOwnerOfThisMemory(ge->undoNodes[1].cmapCopies[0].entries[0].name), second);
+  EXPECT_EQ(KvOwnerOfThisMemory(ge->undoNodes[3].pageCopy->group.data), second);
   EXPECT_EQ(KvOwnerOfThisMemory(ge->charts[0].xAxes), second);
   KvTaskEnd(first);
 
