@@ -142,7 +142,7 @@ void cvtInitBuildInfo(BuildInfo* build) {
 
 void cvtInitPage(GE* ge, CvtState*, Page* page, const ThingAttr* attr, int withNotes) {
   std::memset(static_cast<void*>(page), 0, sizeof *page);
-  thing& group = page->paintList;
+  thing& group = page->group;
   group.kind = GROUP;
   group.data = gloc(ge, sizeof(GroupData));
   if (group.data) std::memset(group.data, 0, sizeof(GroupData));
@@ -169,7 +169,7 @@ thing* cvtAppendPage(GE* ge, CvtState* st, const ThingAttr* attr) {
   ge->curPage = ge->pageCount++;
   Page* page = &pages[ge->curPage];
   cvtInitPage(ge, st, page, attr, ge->tmpl != nullptr);
-  ge->paintList = &page->paintList;
+  ge->paintList = &page->group;
   return ge->paintList;
 }
 
@@ -259,7 +259,7 @@ void grCreateTemplateMasters(GE* ge, int pageIndex, int slide, int notes) {
   Page* page = &ge->pages[pageIndex];
   std::vector<thing*> old;
   if (slide) {
-    ge->paintList = &page->paintList;
+    ge->paintList = &page->group;
     removeInto(ge, &old, 0);
     thing* made[5] = {};
     const int layout = page->layoutId[0];
@@ -306,12 +306,12 @@ void cvtInitTemplatePageInfo(GE* ge, CvtState*, int pageIndex, int move) {
   thing* savedList = ge->paintList;
   Page* page = &ge->pages[pageIndex];
   ge->curPage = pageIndex;
-  ge->paintList = &page->paintList;
+  ge->paintList = &page->group;
   grCreateTemplateMasters(ge, pageIndex, 1, 1);
   if (move) {
     thing* layout = newGroup(ge, &ge->defAttr);
     if (layout) {
-      GroupData* from = members(&page->paintList);
+      GroupData* from = members(&page->group);
       GroupData* to = members(layout);
       to->count = from->count;
       to->members = from->members;

@@ -119,15 +119,15 @@ void ResetGEstate(GE* ge) {
   clearGE(ge);
   GeCodecFields& c = ge->cvt;
   c.defTabSize = 1000;
-  c.gridDpi = 1000;
-  c.gridFactor = 250;
-  c.unitsPerInch = 1000;
-  c.unitKind = 3;
-  gfree(ge, c.unitLabel);
-  c.unitLabel = static_cast<char*>(gloc(ge, 4));
-  if (c.unitLabel) std::memcpy(c.unitLabel, "in.", 4);
+  c.dotsPerInch = 1000;
+  c.gridSpacing = 250;
+  c.unitSize = 1000;
+  c.unitDigits = 3;
+  gfree(ge, c.unitName);
+  c.unitName = static_cast<char*>(gloc(ge, 4));
+  if (c.unitName) std::memcpy(c.unitName, "in.", 4);
   static constexpr int32_t widths[4] = {28, 42, 56, 70};
-  std::memcpy(c.lineWidths, widths, sizeof widths);
+  std::memcpy(c.palLineWidths, widths, sizeof widths);
   c.slideStyle[0] = 0;
   c.slideStyle[1] = 5;
   c.slideStyle[2] = 1;
@@ -260,8 +260,8 @@ void mlFreeDocument(GE* ge) {
   mlFreePages(ge);
   mlFreeCMap(ge);
   clearGE(ge);  // with the charts, which mlFreeCharts would only forget
-  gfree(ge, ge->cvt.unitLabel);
-  ge->cvt.unitLabel = nullptr;
+  gfree(ge, ge->cvt.unitName);
+  ge->cvt.unitName = nullptr;
 }
 
 void mlDumpTxtObjs(GE*, thing*) {}

@@ -149,7 +149,7 @@ void mlOutPages(GE* ge, CvtState* st) {
     mlOutLayers(ge, st, &page);
     mlOutAudioInfo(ge, st, &page);
     kgPut(ge, st, "PICTURE\n");
-    thing* g = &page.paintList;
+    thing* g = &page.group;
     auto* data = g->kind == GROUP ? static_cast<GroupData*>(g->data) : nullptr;
     if (g->kind != 0 && !(g->kind == GROUP && (!data || data->count == 0))) {
       // The older form names the font and size of the page's first text again.

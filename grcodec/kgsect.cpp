@@ -258,7 +258,7 @@ void masterPage(GE* ge, CvtState* st, Page& page) {
   st->indentLevel = 1;
   mlOutSlideInfo(ge, st, page);
   mlOutLayers(ge, st, &page);
-  if (page.paintList.kind) mlOutPart(ge, st, &page.paintList, 1);
+  if (page.group.kind) mlOutPart(ge, st, &page.group, 1);
   mlOutEndLine(ge, st);
   st->indentLevel = 0;
 }
@@ -368,11 +368,11 @@ void mlOutSessionInfo(GE* ge, CvtState* st) {
   }
   const uint32_t fmt = s.imageFormat & 0x18;
   if (fmt) kgPut(ge, st, " IMAGE_FMT " + num(fmt == 0x18 ? 3 : fmt == 0x08 ? 2 : 1) + "\n");
-  if (!(c.gridDpi == 1000 && c.gridFactor == 250 && c.unitsPerInch == 1000))
-    kgPut(ge, st, " GRID_DPI " + num(c.gridDpi) + " GRID_FACTOR " + num(c.gridFactor) + " UNITS <" +
-                      num(c.unitsPerInch) + " " + num(c.unitKind) + " \"" + (c.unitLabel ? c.unitLabel : "") + "\">\n");
-  if (!(c.lineWidths[0] == 28 && c.lineWidths[1] == 42 && c.lineWidths[2] == 56))
-    kgPut(ge, st, " L_WIDTHS " + kgGroup(c.lineWidths, 3) + "\n");
+  if (!(c.dotsPerInch == 1000 && c.gridSpacing == 250 && c.unitSize == 1000))
+    kgPut(ge, st, " GRID_DPI " + num(c.dotsPerInch) + " GRID_FACTOR " + num(c.gridSpacing) + " UNITS <" +
+                      num(c.unitSize) + " " + num(c.unitDigits) + " \"" + (c.unitName ? c.unitName : "") + "\">\n");
+  if (!(c.palLineWidths[0] == 28 && c.palLineWidths[1] == 42 && c.palLineWidths[2] == 56))
+    kgPut(ge, st, " L_WIDTHS " + kgGroup(c.palLineWidths, 3) + "\n");
   if (ge->pageOriginX != 60250 || ge->pageOriginY != 58500) {
     const int64_t v[2] = {int64_t(ge->pageOriginX) - 59750, int64_t(ge->pageOriginY) - 58500};
     kgPut(ge, st, " PAGEZEROS " + kgGroup(v, 2) + "\n");

@@ -136,7 +136,7 @@ void mlInChart(GE* ge, CvtState* st, int inPicture) {
   if (!t) return;
   t->chartRef = mlInOffset(chart, 1);
   if (t->kind == GROUP && cvtRepairChart(ge, st, t)) return;
-  if (!tAddToGroup(ge, &ge->pages[ge->curPage].paintList, t, -1)) {
+  if (!tAddToGroup(ge, &ge->pages[ge->curPage].group, t, -1)) {
     disposeThing(ge, t, 1);
     throw CvtEndOfInput{};
   }
@@ -342,15 +342,15 @@ void mlInPict(GE* ge, CvtState* st) {
     cvtClear(st, kGrpInfoSeen);
     st->chartNumber = st->chartWidth = st->chartHeight = 0;
     page = &ge->pages[ge->curPage];
-    if (t && !tAddToGroup(ge, &page->paintList, t, -1)) {
+    if (t && !tAddToGroup(ge, &page->group, t, -1)) {
       disposeThing(ge, t, 1);
       throw CvtEndOfInput{};
     }
   }
   page = &ge->pages[ge->curPage];
-  page->paintList.kind = GROUP;
-  std::memset(page->paintList.flags, 0, sizeof page->paintList.flags);
-  calcExtents(ge, &page->paintList);
+  page->group.kind = GROUP;
+  std::memset(page->group.flags, 0, sizeof page->group.flags);
+  calcExtents(ge, &page->group);
   cvtSet(st, kSeenPicture);
 }
 
@@ -531,9 +531,9 @@ void mlInHyperlinks(GE* ge, CvtState* st) {
 
 namespace {
 
-void unitLabel(GE* ge, char* label) {
-  gfree(ge, ge->cvt.unitLabel);
-  ge->cvt.unitLabel = label;
+void unitName(GE* ge, char* label) {
+  gfree(ge, ge->cvt.unitName);
+  ge->cvt.unitName = label;
 }
 
 // The session's own settings of the view, the grid, the units and the packed
@@ -541,7 +541,7 @@ void unitLabel(GE* ge, char* label) {
 bool sessionSetting(GE* ge, CvtState* st) {
   static const int view = keyword("VIEW"), readout = keyword("READOUT"), ruler = keyword("RULERON"),
                    pageOn = keyword("PAGEON"), grids = keyword("GRIDS"), sticky = keyword("STICKY"),
-                   autoGrid = keyword("AUTOGRID"), gridDpi = keyword("GRID_DPI"), gridFactor = keyword("GRID_FACTOR"),
+                   autoGrid = keyword("AUTOGRID"), dotsPerInch = keyword("GRID_DPI"), gridSpacing = keyword("GRID_FACTOR"),
                    gridSize = keyword("GRIDSIZE"), gridUnits = keyword("GRID_UNITS"), units = keyword("UNITS"),
                    imageFmt = keyword("IMAGE_FMT"), chrAttr = keyword("CHRATTR"), colAttr = keyword("COLATTR"),
                    linAttr = keyword("LINATTR"), polAttr = keyword("POLATTR"), txtAttr = keyword("TXTATTR");
@@ -575,37 +575,37 @@ bool sessionSetting(GE* ge, CvtState* st) {
     if (st->fileInfo.version >= 320) on = mlInTok(ge, st, 0) == TK_SWITCH ? st->tokIndex != 0 : true;
     const uint8_t bit = k == sticky ? 0x80 : 0x40;
     s.viewByte = uint8_t(on ? s.viewByte | bit : s.viewByte & ~bit);
-  } else if (k == gridDpi) {
+  } else if (k == dotsPerInch) {
     const int32_t v = number();
-    c.gridDpi = v < 1 ? 1000 : v;
-  } else if (k == gridFactor) {
+    c.dotsPerInch = v < 1 ? 1000 : v;
+  } else if (k == gridSpacing) {
     const int32_t v = number();
-    c.gridFactor = v < 1 ? 250 : v;
+    c.gridSpacing = v < 1 ? 250 : v;
   } else if (k == gridSize) {
     const int32_t v = number();
-    c.gridFactor = v;
-    c.gridDpi = 1000;
+    c.gridSpacing = v;
+    c.dotsPerInch = 1000;
     const bool cm = v == 394;
-    c.unitsPerInch = cm ? 394 : 1000;
-    c.unitKind = cm ? 2 : 3;
-    unitLabel(ge, copyText(ge, XLT(cm ? "cm" : "in.")));
+    c.unitSize = cm ? 394 : 1000;
+    c.unitDigits = cm ? 2 : 3;
+    unitName(ge, copyText(ge, XLT(cm ? "cm" : "in.")));
   } else if (k == gridUnits) {
     const int32_t v = number();
-    c.unitKind = 3;
-    c.unitsPerInch = v < 1 ? 1000 : v;
+    c.unitDigits = 3;
+    c.unitSize = v < 1 ? 1000 : v;
     mlInTok(ge, st, 0);
-    if (char* label = cvtTokToStr(ge, st)) unitLabel(ge, label);
+    if (char* label = cvtTokToStr(ge, st)) unitName(ge, label);
   } else if (k == units) {
     if (st->fileInfo.version >= 320) {
       mlInTok(ge, st, 0);
-      c.unitsPerInch = value(st, 0);
-      c.unitKind = value(st, 1);
-      if (char* label = cvtGetStrFromTokVal(ge, st, 2)) unitLabel(ge, label);
+      c.unitSize = value(st, 0);
+      c.unitDigits = value(st, 1);
+      if (char* label = cvtGetStrFromTokVal(ge, st, 2)) unitName(ge, label);
     } else {
-      c.unitsPerInch = number();
-      c.unitKind = number();
+      c.unitSize = number();
+      c.unitDigits = number();
       mlInTok(ge, st, 0);
-      if (char* label = cvtTokToStr(ge, st)) unitLabel(ge, label);
+      if (char* label = cvtTokToStr(ge, st)) unitName(ge, label);
     }
   } else if (k == chrAttr) {
     const int32_t n = number();
@@ -672,7 +672,7 @@ void mlInSESSION(GE* ge, CvtState* st, bool implied) {
     } else if (st->tokIndex == width) {
       for (int i = 0; i < 3; i++) {
         mlInTok(ge, st, 0);
-        ge->cvt.lineWidths[i] = cvtTokToInt(st);
+        ge->cvt.palLineWidths[i] = cvtTokToInt(st);
       }
     } else if (st->tokIndex == noteSize) {
       mlInTok(ge, st, 0);
@@ -702,24 +702,24 @@ void releaseGroup(GE* ge, thing* group) {
 // The master page's group becomes the object read, or holds it.
 void takeMasterObject(GE* ge, Page* page, thing* t) {
   if (!t) return;
-  releaseGroup(ge, &page->paintList);
+  releaseGroup(ge, &page->group);
   if (t->kind == GROUP) {
     // The page keeps the group's members; its own paths and clip go with the record.
-    page->paintList = *t;
-    page->paintList.paths = nullptr;
-    page->paintList.npaths = 0;
-    page->paintList.clip = nullptr;
+    page->group = *t;
+    page->group.paths = nullptr;
+    page->group.npaths = 0;
+    page->group.clip = nullptr;
     t->data = nullptr;
     disposeThing(ge, t, 1);
     return;
   }
-  page->paintList = thing{};
-  page->paintList.kind = GROUP;
-  page->paintList.attr = t->attr;
-  page->paintList.data = gloc(ge, sizeof(GroupData));
-  if (page->paintList.data) std::memset(page->paintList.data, 0, sizeof(GroupData));
-  if (!page->paintList.data || !tAddToGroup(ge, &page->paintList, t, -1)) {
-    if (page->paintList.data) std::memset(page->paintList.data, 0, sizeof(GroupData));
+  page->group = thing{};
+  page->group.kind = GROUP;
+  page->group.attr = t->attr;
+  page->group.data = gloc(ge, sizeof(GroupData));
+  if (page->group.data) std::memset(page->group.data, 0, sizeof(GroupData));
+  if (!page->group.data || !tAddToGroup(ge, &page->group, t, -1)) {
+    if (page->group.data) std::memset(page->group.data, 0, sizeof(GroupData));
     disposeThing(ge, t, 1);
     throw CvtEndOfInput{};
   }

@@ -271,7 +271,7 @@ void ReadWORDSONLY(GE* ge, CvtState* st, thing*, uint8_t*) {
 }
 void ReadL_WIDTHS(GE* ge, CvtState* st, thing*, uint8_t*) {
   next(ge, st);
-  for (int i = 0; i < 3; i++) ge->cvt.lineWidths[i] = value(st, i);
+  for (int i = 0; i < 3; i++) ge->cvt.palLineWidths[i] = value(st, i);
 }
 void documentSize(GE* ge, CvtState* st, int32_t w, int32_t h) {
   st->docDimensions[0] = w;

@@ -337,7 +337,7 @@ void mlInFinishUp(GE* ge, CvtState* st) {
   if (st->curPageIndex > ge->pageCount - 1) st->curPageIndex = ge->pageCount - 1;
   if (st->curPageIndex < 0) st->curPageIndex = 0;
   ge->curPage = st->curPageIndex;
-  ge->paintList = &ge->pages[ge->curPage].paintList;
+  ge->paintList = &ge->pages[ge->curPage].group;
   ge->nextThingId = st->partCounter;
   if (ge->printRange.flags & kPrintAllPages) {
     ge->printRange.first = 0;

@@ -34,7 +34,7 @@ void releaseTableEntry(GE* ge, int table, int index) {
 }
 
 void reduceRefCountInPage(GE* ge, Page* p, int type, int removed) {
-  if (auto* g = static_cast<GroupData*>(p->paintList.data))
+  if (auto* g = static_cast<GroupData*>(p->group.data))
     for (int i = 0; i < g->count; i++) reduceRefCount(ge, g->members[i], type, removed);
   reduceRefCount(ge, p->background, type, removed);
   for (MediaRef& m : p->media) lowerMedia(&m, type, removed);
@@ -76,7 +76,7 @@ bool usesMap(const thing* t, const thing* except, int map) {
 }
 
 bool pageUsesMap(const Page& p, const thing* except, int map) {
-  return usesMap(&p.paintList, except, map) || usesMap(p.background, except, map);
+  return usesMap(&p.group, except, map) || usesMap(p.background, except, map);
 }
 
 }  // namespace
@@ -158,8 +158,8 @@ void compressRefCount(GE* ge, int type, int removed) {
   for (int i = 0; i < ge->udoCount; i++) reduceRefCount(ge, ge->udos[i].obj, type, removed);
   if (Template* tm = ge->tmpl) {
     for (int i = 0; i < tm->pageCount; i++) reduceRefCountInPage(ge, &tm->pages[i], type, removed);
-    for (Page& m : tm->masters) reduceRefCount(ge, &m.paintList, type, removed);
-    if (tm->extraPage) reduceRefCount(ge, &tm->extraPage->paintList, type, removed);
+    for (Page& m : tm->masters) reduceRefCount(ge, &m.group, type, removed);
+    if (tm->extraPage) reduceRefCount(ge, &tm->extraPage->group, type, removed);
   }
   if (type == kRefCmap) {
     for (int i = 0; i < ge->fillCount; i++)

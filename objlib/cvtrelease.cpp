@@ -84,13 +84,15 @@ void gClearPage(GE* ge, Page* page, int withCharts) {
   gfree(ge, page->layers);
   page->layers = nullptr;
   page->layerCount = 0;
-  gfree(ge, page->buffer);
-  page->buffer = nullptr;
-  page->bufferLength = 0;
+  gfree(ge, page->extraData);
+  page->extraData = nullptr;
+  page->extraCount = 0;
   // Each thing leaves the page before it goes, so that the renumbering that its
   // release may start finds only what is still there.
   disposeThing(ge, std::exchange(page->background, nullptr), 1);
-  if (auto* g = static_cast<GroupData*>(page->paintList.data)) {
+  disposeThing(ge, std::exchange(page->notes, nullptr), 1);
+  disposeThing(ge, std::exchange(page->layoutGroup, nullptr), 1);
+  if (auto* g = static_cast<GroupData*>(page->group.data)) {
     while (g->count > 0) {
       thing* m = g->members[--g->count];
       if (withCharts && isChartPlaceholder(m)) grDeleteChartFromList(ge, m->chartRef - 1);
@@ -99,7 +101,7 @@ void gClearPage(GE* ge, Page* page, int withCharts) {
     gfree(ge, g->members);
     gfree(ge, g);
   }
-  std::memset(&page->paintList, 0, sizeof page->paintList);
+  std::memset(&page->group, 0, sizeof page->group);
   gfree(ge, page->scheme.custom);  // the scheme owns its custom colours
   page->scheme.custom = nullptr;
   gfree(ge, std::exchange(page->outline, nullptr));

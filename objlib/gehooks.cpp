@@ -3,6 +3,7 @@
 #include "gehooks.h"
 
 #include "cmaps.h"
+#include "gedoc.h"
 #include "kvvalue.h"
 
 namespace {
@@ -15,7 +16,17 @@ void freeInsetData(GE*, void* insetData) {
   if (insetData) KvFreeData(reinterpret_cast<KelData>(insetData));
 }
 
-constexpr GeEditorHooks kNoEditor{noRibbon, loadCmapEntry, noDialogs, noViewSwitch, freeInsetData};
+int noPixelZoom(GE*, void*) { return 1000; }
+int noPixelColour(GE*, void*) { return 0; }
+void noFlash(GE*, const int32_t*) {}
+
+void markModified(GE* ge) {
+  ge->fileRec.modFlags |= kGeModified;
+  ge->modified = 1;
+}
+
+constexpr GeEditorHooks kNoEditor{noRibbon,    loadCmapEntry, noDialogs, noViewSwitch, freeInsetData,
+                                  noPixelZoom, noPixelColour, noFlash,   markModified};
 
 GeEditorHooks installed = kNoEditor;
 
@@ -36,4 +47,8 @@ void geInstallHooks(const GeEditorHooks& h) {
   take(installed.gePokeDialogs, h.gePokeDialogs, kNoEditor.gePokeDialogs);
   take(installed.grSwitchPresentationMode, h.grSwitchPresentationMode, kNoEditor.grSwitchPresentationMode);
   take(installed.grDestroyInsetData, h.grDestroyInsetData, kNoEditor.grDestroyInsetData);
+  take(installed.pxGetRez, h.pxGetRez, kNoEditor.pxGetRez);
+  take(installed.pxGetColinfo, h.pxGetColinfo, kNoEditor.pxGetColinfo);
+  take(installed.grFlashArea, h.grFlashArea, kNoEditor.grFlashArea);
+  take(installed.gr_set_doc_modify_flag, h.gr_set_doc_modify_flag, kNoEditor.gr_set_doc_modify_flag);
 }

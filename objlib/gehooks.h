@@ -17,6 +17,13 @@ struct GeEditorHooks {
   void (*gePokeDialogs)(GE* ge, int code, void* data);
   void (*grSwitchPresentationMode)(GE* ge, int viewMode);
   void (*grDestroyInsetData)(GE* ge, void* insetData);
+  // The pixel editor's zoom (tenths of a percent) and whether its image has colour.
+  int (*pxGetRez)(GE* ge, void* pxState);
+  int (*pxGetColinfo)(GE* ge, void* pxState);
+  // Flashes a device rectangle of the document's window (the visual beep).
+  void (*grFlashArea)(GE* ge, const int32_t* rect);
+  // Marks the document modified.
+  void (*gr_set_doc_modify_flag)(GE* ge);
 };
 
 // Code 10211 to the open dialogs: colour map 0 changed.
@@ -25,7 +32,9 @@ constexpr int kPokeColormapChanged = 10211;
 // The hooks in force: the editor's once installed, else the window-less ones.
 const GeEditorHooks& geHooks();
 // What a document without an editor gets: no ribbon, no dialogs and no view to switch;
-// a colour goes straight into the map; inset data, which no macro layer owns, is freed.
+// a colour goes straight into the map; inset data, which no macro layer owns, is freed;
+// no pixel editor (zoom 100 %, no colour) and no window to flash; modifying only sets
+// the document's modified bits.
 const GeEditorHooks& geNoEditorHooks();
 // Installs a table; a null entry keeps the window-less behaviour for that operation.
 void geInstallHooks(const GeEditorHooks& hooks);

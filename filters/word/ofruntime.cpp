@@ -219,10 +219,6 @@ int Istrcmp(const char* a, const char* b, int, int) { return Astrcmp(a, b); }
 
 int streq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-void* TaskAlloc(int, size_t size) { return std::malloc(size); }
-void* TaskCalloc(int, size_t count, size_t size) { return std::calloc(count, size); }
-void* TaskRealloc(int, void* block, size_t size) { return std::realloc(block, size); }
-void TaskFree(int, void* block) { std::free(block); }
 // The numbered preferences the host set (UPSetNumVal); every other one is 0.
 static std::map<int, int>& numPreferences() {
   static auto* values = new std::map<int, int>;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "kvtaskmem.h"
+
 // Argument forms of the host callbacks that the run time calls itself; the bound
 // OFEXPORT_ pointers are cast to these.
 typedef void (*OleLogStringFunc)(const char* line);
@@ -61,15 +63,11 @@ int StrcmpP(const void* pa, const void* pb);
 int Istrcmp(const char* a, const char* b, int language, int option);
 int streq(const char* a, const char* b);
 
-// Host services in the stand-alone build: plain process memory (the task is not
-// used) and a profile in which every preference is unset until the host sets it;
-// in the stand-alone programs, which have no host, a preference not set is the
-// stand-alone profile's (UPbyNameFromStandaloneProfile).
+// Host services in the stand-alone build: a profile in which every preference is
+// unset until the host sets it; in the stand-alone programs, which have no host, a
+// preference not set is the stand-alone profile's (UPbyNameFromStandaloneProfile).
+// Task memory is the host's task heap itself (kvtaskmem.h).
 void UPbyNameFromStandaloneProfile(bool on);
-void* TaskAlloc(int task, size_t size);
-void* TaskCalloc(int task, size_t count, size_t size);
-void* TaskRealloc(int task, void* block, size_t size);
-void TaskFree(int task, void* block);
 int UPnumVal(int code);
 // Sets a numbered preference (0 unsets it).
 void UPSetNumVal(int code, int value);

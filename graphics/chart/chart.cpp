@@ -3,8 +3,10 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "gedoc.h"
+#include "kvtaskmem.h"
 
 namespace {
 
@@ -115,4 +117,96 @@ void grDeleteChartFromList(GE* ge, int index) {
   } else if (auto* shrunk = static_cast<Chart*>(regloc(ge, ge->charts, sizeof(Chart) * size_t(ge->chartCount)))) {
     ge->charts = shrunk;
   }
+}
+
+namespace {
+
+void give(void* block, int task) { KvReallocToAnotherTask(block, task); }
+
+void giveTexts(char** texts, int count, int task) {
+  for (int i = 0; texts && i < count; i++) give(texts[i], task);
+  give(texts, task);
+}
+
+void giveFormat(const NumberFormat& f, int task) {
+  for (char* s : {f.textA, f.textB, f.beforeNoonText, f.afterNoonText, f.trueText, f.falseText}) give(s, task);
+}
+
+void giveItem(PartElement* e, int task) {
+  if (!e) return;
+  give(e->text, task);
+  for (int i = 0; e->items && i < e->count; i++) {
+    giveItem(e->items[i], task);
+    give(e->items[i], task);
+  }
+  give(e->items, task);
+}
+
+void giveDataSheet(DataSheet* s, int orientation, int task) {
+  if (!s) return;
+  const bool byRows = orientation == 1;
+  giveTexts(s->rowHeadings, byRows ? s->columnCount : s->rowCount, task);
+  giveTexts(s->columnHeadings, byRows ? s->rowCount : s->columnCount, task);
+  for (int r = 0; s->cells && r < s->rowCount; r++) {
+    for (int c = 0; s->cells[r] && c < s->columnCount; c++) {
+      DataSheetCell* cell = s->cells[r][c];
+      if (cell && cell->type == 1) give(cell->text, task);
+      give(cell, task);
+    }
+    give(s->cells[r], task);
+  }
+  give(s->cells, task);
+  give(s->columnWidths, task);
+  for (int p = 0; s->parts && p < s->partCount; p++)
+    if (DataSheetPart* part = s->parts[p]) {
+      give(part->name, task);
+      giveItem(&part->element, task);
+      give(part, task);
+    }
+  give(s->parts, task);
+  give(s, task);
+}
+
+}  // namespace
+
+void geAssignChartAxis(GE*, Chart*, ChartAxis* a, int task) {
+  give(a->stackKeys, task);
+  giveTexts(a->labels, a->labelCount, task);
+  give(a->labelFlags, task);
+  giveFormat(a->numberFormat, task);
+  give(a->title, task);
+}
+
+void geAssignChart(GE* ge, int task) { geAssignCharts(ge, ge->charts, ge->chartCount, task); }
+
+void geAssignCharts(GE* ge, Chart* charts, int count, int task) {
+  for (int i = 0; charts && i < count; i++) {
+    Chart* c = &charts[i];
+    for (auto [axes, n] : {std::pair{c->xAxes, c->xAxisCount}, std::pair{c->yAxes, c->yAxisCount},
+                               std::pair{c->zAxes, c->zAxisCount}}) {
+      for (int k = 0; axes && k < n; k++) geAssignChartAxis(ge, c, &axes[k], task);
+      give(axes, task);
+    }
+    for (char* s : {c->title, c->subtitle, c->footer, c->legend.title}) give(s, task);
+    for (int g = 0; c->groups && g < c->groupCount; g++) {
+      ChartGroup& grp = c->groups[g];
+      giveFormat(grp.numberFormat, task);
+      give(grp.pictureName, task);
+      give(grp.legendLabel, task);
+      for (int d = 0; grp.data && d < grp.dataCount; d++) give(grp.data[d].label, task);
+      give(grp.data, task);
+    }
+    give(c->groups, task);
+    give(c->oldGroups, task);
+    giveDataSheet(c->sheet, c->sheetOrientation, task);
+    geAssignThing(ge, c->groupThing, task);
+  }
+  give(charts, task);
+}
+
+thing* findChartinPage(GE*, Page* page, int index) {
+  const GroupData* g = geMembers(&page->group);
+  for (int i = 0; g && i < g->count; i++)
+    if (thing* t = g->members[i]; t && t->chartRef == index + 1) return t;
+  return nullptr;
 }

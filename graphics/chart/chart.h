@@ -279,3 +279,14 @@ void bgFreeItem(GE* ge, PartElement* element);  // its text and children; not th
 void bgFreePart(GE* ge, DataSheetPart* part);
 void bgFreeDataSheet(GE* ge, DataSheet* sheet, int orientation);
 void grDeleteChartFromList(GE* ge, int index);
+
+// Hands every block of the chart to a task in place (the record stays the caller's):
+// the axes with their labels, texts and formats, the series with their data, the
+// data sheet and the chart's things.
+void geAssignChartAxis(GE* ge, Chart* chart, ChartAxis* axis, int task);
+void geAssignChart(GE* ge, int task);
+// The same for a table of charts kept elsewhere (an undo step's copies), and the table.
+void geAssignCharts(GE* ge, Chart* charts, int count, int task);
+// The first thing of a page that shows chart `index` (0-based): a chart placeholder
+// or a thing whose chart number is index + 1; null when none.
+thing* findChartinPage(GE* ge, Page* page, int index);

@@ -2,6 +2,7 @@
 // button bar to update.
 #include "gecmds.h"
 
+#include "cvtutl2.h"
 #include "gedoc.h"
 
 void gePokeDialogs(GE* ge, int, void*) {
@@ -10,4 +11,22 @@ void gePokeDialogs(GE* ge, int, void*) {
 
 void grSwitchPresentationMode(GE* ge, int) {
   if (!ge->shell) return;
+}
+
+int pxGetRez(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->rez : 1000; }
+
+int pxGetColinfo(GE*, void* pxState) { return pxState ? static_cast<const PxState*>(pxState)->color : 0; }
+
+void gr_set_doc_modify_flag(GE* ge) {
+  ge->fileRec.modFlags |= kGeModified;
+  ge->modified = 1;
+  if (ge->textFlags & kGeAutosaveSet) ge->taskFlags |= kGeAutosaveDue;
+}
+
+void reset_erase_flag(GE* ge, thing* t) {
+  if (!t) return;
+  t->flags[2] &= uint8_t(~F2_ERASED);
+  t->flags[0] &= uint8_t(~F0_OUTLINE);
+  if (const GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++) reset_erase_flag(ge, g->members[i]);
 }

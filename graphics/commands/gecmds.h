@@ -4,7 +4,26 @@
 // document's window, so a document without one is left as it is.
 #pragma once
 
+#include <cstdint>
+
 struct GE;
+struct thing;
 
 void gePokeDialogs(GE* ge, int code, void* data);
 void grSwitchPresentationMode(GE* ge, int viewMode);
+
+// The pixel editor's state as the document keeps it (`pxState`): its zoom in tenths
+// of a percent and whether the image has colour.
+struct PxState {
+  int32_t rez;
+  int32_t color;
+};
+// The zoom of the pixel editor (1000 when it has no state) and its colour flag.
+int pxGetRez(GE* ge, void* pxState);
+int pxGetColinfo(GE* ge, void* pxState);
+
+// Marks the document modified; with autosave on, an autosave falls due.
+void gr_set_doc_modify_flag(GE* ge);
+
+// Clears the erase bit and the outline-box bit of a thing and of a group's members.
+void reset_erase_flag(GE* ge, thing* t);

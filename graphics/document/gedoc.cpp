@@ -1,114 +1,149 @@
-// The document's memory and the look-ups of its current page. Every block of a
-// graphic comes from the heap of its task; in this build a task's heap is the
-// process's memory.
+// The document's memory, the status line and the look-ups of its current page.
+// Every block of a graphic comes from the heap of the task that owns it (`pid`);
+// blocks the document adopted from other tasks keep their owner until they are
+// grown or the document is handed over.
 #include "gedoc.h"
 
-#include "cmaps.h"
+#include <cstdio>
+#include <string>
+
+#include "gehooks.h"
+#include "kvgrhost.h"
+#include "kvtaskmem.h"
 #include "ofruntime.h"
+#include "xlt.h"
 
 void* gloc(GE* ge, size_t size) { return TaskAlloc(ge->pid, size); }
 
 void* regloc(GE* ge, void* block, size_t size) {
   if (!block) return gloc(ge, size);
+  const int owner = KvOwnerOfThisMemory(block);
+  const int me = ge->pid ? ge->pid : kvRunningTask;
+  if (owner == 0) {
+    KvReallocToAnotherTask(block, me);
+  } else if (owner != me) {
+    // The other task's block stays as it is; the document goes on with a copy.
+    block = TaskCopy(ge->pid, block);
+    if (!block) return nullptr;
+  }
   return TaskRealloc(ge->pid, block, size);
 }
 
 void gfree(GE* ge, void* block) {
-  if (block) TaskFree(ge->pid, block);
+  // A block of another task is left alone: it goes with its task.
+  KvFreeUnlessOwnedByAnother(ge->pid, block);
 }
 
-// A graphic without a window has no message line; this build makes none.
-void textMsg(GE* ge, const char* text) {
-  (void)text;
-  if (!ge->shell) return;
+int grGetGraphicPid(GE* ge) { return ge->pid; }
+
+// ---- status line -------------------------------------------------------------------
+
+namespace {
+
+std::string formatted(const char* format, int a, int b) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, XLT(format), a, b);
+  return buffer;
 }
+
+const char* modeName(int editMode, const char* add, const char* del, const char* select) {
+  return XLT(editMode == 1 ? add : editMode == 2 ? del : select);
+}
+
+// The zoom and snapping text of the current view.
+std::string viewText(const GE* ge) {
+  const bool grid = ge->stateFlags & 0x40, sticky = ge->stateFlags & 0x80;
+  const int z = ge->zoomX;
+  const char* shortSuffix = grid && sticky ? ": GS and SP On." : grid ? ": GS On." : sticky ? ": SP On." : "";
+  const char* longSuffix = grid && sticky ? ": GS and SP On" : grid ? ": GridSnap(GS) On" : sticky ? ": StickyPoints(SP) On" : "";
+  const char* named = nullptr;
+  if (ge->docKind == 2) {
+    switch (ge->presView) {
+      case 2: named = "?tSlide Master (%d.%d%%)"; break;
+      case 3: named = "?tSlide Sorter (%d.%d%%)"; break;
+      case 4: named = "?tHandouts (%d.%d%%)"; break;
+      case 5: return std::string(XLT("?tOutliner")) + (*longSuffix ? XLT(longSuffix) : "") + ".";
+      case 6: named = "?tOutline Master (%d.%d%%)"; break;
+      case 7: named = "?tNotes Editor (%d.%d%%)"; break;
+      case 8: named = "?tNotes Master (%d.%d%%)"; break;
+      default: break;
+    }
+  }
+  if (named) return formatted(named, z / 10, z % 10) + (*shortSuffix ? XLT(shortSuffix) : "");
+  return formatted("?t%d.%d%% zoom", z / 10, z % 10) + (*longSuffix ? XLT(longSuffix) : "") + ".";
+}
+
+// Whether a text box is bounded: it has frame paths.
+bool bounded(const thing* t) {
+  if (!t || !t->data || (t->kind != TEXTBOX && t->kind != STXTBOX)) return false;
+  return static_cast<const TextboxData*>(t->data)->bounder.npts > 0;
+}
+
+}  // namespace
+
+int textMsg(GE* ge, const char* text) {
+  if (!ge->shell) return 0;
+  ge->viewFlags |= kGeViewCallerText;
+  std::string shown;
+  if (text) {
+    shown = text;
+  } else if (ge->modeFlags & kGeModePixels) {
+    const int z = geHooks().pxGetRez(ge, ge->pxState);
+    shown = formatted(geHooks().pxGetColinfo(ge, ge->pxState) ? "?tEditing Pixels (color): %d.%d%% zoom."
+                                                   : "?tEditing Pixels (mono): %d.%d%% zoom.",
+                      z / 10, z % 10);
+  } else {
+    ge->viewFlags &= uint8_t(~kGeViewCallerText);
+    if (ge->aidFlags & 0x20) {
+      shown = XLT("?tDrag to move slowly.");
+    } else if (ge->modeFlags & kGeModePath) {
+      shown = ge->markedEllipses > 0 ? XLT("?tEditing Arc")
+                                     : std::string(XLT("?tEditing Path: ")) +
+                                           modeName(ge->editMode, "Add Mode.", "Delete Mode.", "Selection Mode.");
+    } else if (ge->activeText) {
+      shown = std::string(XLT("?tEditing Text")) +
+              (bounded(ge->activeText) ? modeName(ge->editMode, ": Add Mode.", ": Delete Mode.", ": Selection Mode.")
+                                       : ".");
+    } else if (ge->statusText) {
+      shown = ge->statusText;
+    } else {
+      shown = viewText(ge);
+    }
+  }
+  KvDirectInfoMessage(WindowIdFromShellWidget(ge->shell), shown.c_str());
+  return 0;
+}
+
+int statMsg(GE* ge, int code, int beep) {
+  if (!ge->shell) return 0;
+  if (code == 0) {
+    gfree(ge, ge->statusText);
+    ge->statusText = nullptr;
+    return textMsg(ge, nullptr);
+  }
+  KvDirectInfoCode(WindowIdFromShellWidget(ge->shell), code & 0xFFFF);
+  if (beep) doBeep(ge);
+  ge->viewFlags |= kGeViewCallerText;
+  return 0;
+}
+
+int doBeep(GE* ge) {
+  if (ge->shell) geHooks().grFlashArea(ge, ge->winRect);
+  return 0;
+}
+
+// ---- current page and paint-list index ---------------------------------------------
 
 Page* geCurrentPage(GE* ge) {
   if (!ge->pages || ge->curPage < 0 || ge->curPage >= ge->pageCount) return nullptr;
   return &ge->pages[ge->curPage];
 }
 
-int objIndex(GE* ge, const thing* t) {
-  const thing* list = ge->paintList;
-  if (!list || list->kind != GROUP || !list->data) return 0;
-  const auto* g = static_cast<const GroupData*>(list->data);
-  for (int i = 0; i < g->count; i++) {
-    const thing* m = g->members[i];
-    if (!m) continue;
-    if (m == t) return i;
-    if (m->kind == TEMPLATE && m->data && static_cast<const TemplateData*>(m->data)->part == t) return i;
-    if (m->kind == RECTANGLE && m->data && static_cast<const RectData*>(m->data)->textBox == t) return i;
-    if (m->kind == GROUP && m->data) {
-      const auto* sub = static_cast<const GroupData*>(m->data);
-      for (int k = 0; k < sub->count; k++)
-        if (sub->members[k] == t) return i;
-    }
-  }
-  return g->count;
-}
-
-namespace {
-
-bool recording(const GE* ge) { return !(ge->prefFlags & kGeUndoOff); }
-
-void clearUndoList(GE* ge) {
-  for (int i = 0; i < ge->undoCount; i++)
-    if (cmap* m = ge->undoNodes[i].cmapCopy) {
-      freeCmap(ge, m);
-      gfree(ge, m);
-    }
-  gfree(ge, ge->undoNodes);
-  ge->undoNodes = nullptr;
-  ge->undoCount = 0;
-}
-
-GeUndoNode* addUndoNode(GE* ge) {
-  auto* grown = static_cast<GeUndoNode*>(regloc(ge, ge->undoNodes, sizeof(GeUndoNode) * size_t(ge->undoCount + 1)));
-  if (!grown) return nullptr;
-  ge->undoNodes = grown;
-  GeUndoNode* n = &grown[ge->undoCount++];
-  *n = GeUndoNode{};
-  n->kind = ge->undoKind;
-  return n;
-}
-
-}  // namespace
-
-void setUndo(GE* ge, int kind, int modify) {
-  if (!recording(ge)) return;
-  clearUndoList(ge);
-  ge->undoKind = kind;
-  if (modify) ge->modified = 1;
-}
-
-void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map) {
-  if (!recording(ge) || ge->undoKind == 0) return;
-  GeUndoNode* n = addUndoNode(ge);
-  if (!n) return;
-  n->cmapNumber = mapNumber;
-  if (map) {
-    n->cmapCopy = static_cast<cmap*>(gloc(ge, sizeof(cmap)));
-    if (n->cmapCopy) {
-      *n->cmapCopy = cmap{0, nullptr};
-      copyCmap(ge, map, n->cmapCopy);
-    }
-  }
-}
-
-void incrementUndoCounter(GE* ge) {
-  if (!recording(ge) || ge->undoKind == 0) return;
-  addUndoNode(ge);
-}
-
-void reduceRefCountInUndoList(GE* ge, int type, int removed) {
-  for (int i = ge->undoCount - 1; i >= 0; i--)
-    if (Page* p = ge->undoNodes[i].savedPage) reduceRefCountInPage(ge, p, type, removed);
-}
-
-void gsetSysAttrs(GE* ge) { ge->drawAttr = ge->sysAttr; }
+void gsetSysAttrs(GE* ge) { ge->devAttr = ge->sysAttr; }
 
 void gResetCounter(GE* ge) { ge->scratchPoints = ge->scratchControls = 0; }
 
 void gSetHourglass(GE* ge) {
   if (ge && !(ge->prefFlags & kGeNoHourglass)) XmPutHourglass();
 }
+

@@ -63,10 +63,11 @@ struct ColorScheme {
 struct Page {
   int32_t layerCount;
   GeLayer* layers;
-  uint8_t* buffer;
-  int32_t bufferLength;
+  int32_t curLayer;
+  uint8_t* extraData;  // an owned block; a copy of the page never carries it
+  int32_t extraCount;
   thing* background;
-  thing paintList;  // a GROUP thing held in the page
+  thing group;  // the GROUP thing whose members are the page's things, in paint order
   MediaRef media[2];
   void* buffers[2];
   ColorScheme scheme;
@@ -88,12 +89,19 @@ struct SpecialThing {
   thing* held;
 };
 
+struct Pagelist;
+
 struct Template {
   Page masters[4];
   Page* extraPage;
   SpecialThing special;
+  // The slides parked while a master view is shown: page count (above 0 while
+  // parked), current and next page, the page table and the view list.
   int32_t pageCount;
   Page* pages;
+  int32_t savedCurPage, savedNextPage;
+  Pagelist* savedViewList;
+  uint8_t changeFlags[2];  // what of the masters changed since their things were made
   ThingAttr levels[5];
   int32_t viewKind;  // 4 to 8
   // masters: 0 the slide master, 1 handout, 2 outline, 3 notes; extraPage the title master.
@@ -150,18 +158,47 @@ struct GeTextPair {
   char* value;
 };
 
-struct GeUndoNode {
-  int32_t kind;
-  Page* savedPage;
-  void* data;
-  int32_t cmapNumber;  // a colour-map step: the map changed, and its copy or null
-  cmap* cmapCopy;
+// One node of the undo step: what reverses one change of the command. Every count
+// and position is a 32-bit word; the blocks are the node's own.
+struct UndoNode {
+  int32_t count;  // nodes that follow and belong to this one (combined paths)
+  int32_t pos;    // paint-list, page, library, fill, layer or outline index, or map number
+  int32_t pos2;   // where the thing or page went (pos when it did not move)
+  int32_t mode;   // print view mode of a print set-up step
+  int32_t value;  // second value of a print set-up step
+  int32_t inPlaceholder;  // 1: the thing was a placeholder's content
+  int32_t chartRect[4];   // the chart record's saved rectangle words
+  int32_t rectA[4], rectB[4];  // page rectangles of a print scaling step
+  int32_t layout[5];      // a page's layout words
+  int32_t aux;            // character count, library entry word or object value
+  int32_t chartCopyCount, cmapCopyCount, linkCopyCount, embedCopyCount;
+  int32_t sorterRef;      // 1: pageCopy only refers to a page table
+  int32_t auxWord;        // a saved thing flag word
+  void* auxBlock;         // saved outliner characters or a library entry's name
+  Chart* chartCopies;
+  cmap* cmapCopies;  // things held by the node name them 1-based
+  Link* linkCopies;
+  Embed* embedCopies;
+  GeLayer* layerCopy;
+  GeNamedFill* fillCopy;
+  GePrintInfo* printCopy;
+  Page* pageCopy;
+  Template* templateCopy;
+  ::thing* thing;  // a copy, or the thing itself when the node owns it
 };
 
 // Undo kinds.
 constexpr int kUndoAppend = 1, kUndoColormap = 21;
 
 constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
+constexpr uint8_t kGeModified = 0x01;       // fileRec.modFlags: the document was changed
+constexpr uint8_t kGeViewCallerText = 0x04;  // viewFlags: the status line shows a caller's text
+constexpr uint8_t kGeModePath = 0x20, kGeModePixels = 0x40;  // modeFlags
+constexpr uint8_t kGeAutosaveSet = 0x40;  // textFlags: an autosave interval is set
+constexpr uint8_t kGeAutosaveDue = 0x04, kGeMainGraphic = 0x20;  // taskFlags
+constexpr uint8_t kGeMetric = 0x40;  // aidFlags: metric units
+constexpr uint8_t kGeFileReadOnly = 0x20;  // fileRec.flags: opened read-only
+constexpr uint8_t kGeLockHeld = 0x40;      // fileRec.modFlags: the file lock is held
 constexpr uint8_t kGeNoHourglass = 0x40;  // prefFlags: no busy pointer for this document
 
 // The move of a conversion: origins in device units, scale ratios, the rotation
@@ -179,10 +216,10 @@ struct GeTransform {
 // Document settings that the graphics codec reads, writes and gives defaults.
 struct GeCodecFields {
   int32_t defTabSize;
-  int32_t gridDpi, gridFactor;
-  int32_t unitsPerInch, unitKind;
-  char* unitLabel;  // owned
-  int32_t lineWidths[4];
+  int32_t dotsPerInch, gridSpacing;
+  int32_t unitSize, unitDigits;
+  char* unitName;  // owned
+  int32_t palLineWidths[4];
   int32_t slideStyle[3];
   int32_t editorSettings[3];
   int32_t rezX, rezY;                    // per mille
@@ -216,6 +253,37 @@ constexpr uint32_t kPrintAllPages = 0x02;
 struct GePrintRange {
   uint32_t flags;
   int32_t first, last;
+};
+
+// The derived list of the slide-sorter and outline views.
+struct Pagelist {
+  thing group;  // the miniatures or the outline things
+  int32_t dropIndex;
+  int32_t rows, columns;
+  int32_t hGap, vGap;  // 500 each
+  int32_t cellWidth, cellHeight;
+};
+
+// The record the host's file and codec calls take.
+struct GeFileRec {
+  uint8_t flags;     // 0x01 exists, 0x02 L, 0x04 S, 0x08 D, 0x10 T, 0x20 read-only, 0x40 no lock, 0x80 new
+  uint8_t modFlags;  // 0x01 modified, 0x04 known by displayName, 0x10 quiet lock, 0x40 lock held
+  int32_t docClass;  // 11; 4 after a pixel image was read
+  int32_t optE;
+  int32_t groupAccess, otherAccess;  // 0 none, 1 read, 2 read and write
+  char* displayName;  // owned; null for none
+  int32_t revision;
+  char* path;  // owned; null for none
+  int32_t textLen;
+  char* text;
+};
+
+// One sub-path of the device path being built: capacities, counts and the arrays.
+struct GePathEntry {
+  int32_t pointCapacity, controlCapacity;
+  int32_t pointCount, controlCount;
+  Point* points;
+  Point* controls;
 };
 
 struct GE {
@@ -282,40 +350,191 @@ struct GE {
   uint8_t prefFlags;
   int32_t undoKind;
   int32_t undoCount;
-  GeUndoNode* undoNodes;
+  UndoNode* undoNodes;
   int32_t modified;
   int32_t workRect[4];     // device x0, y0, x1, y1 that text drawing is clipped to
   int32_t* clipRectPtr;    // a device rectangle replacing workRect, or null
   int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
   ThingAttr sysAttr;   // outlines in outline mode are drawn with these
-  ThingAttr drawAttr;  // the device's current drawing attributes
+  ThingAttr devAttr;  // the device's current drawing attributes
   int32_t scratchPoints, scratchControls;  // the device path being built
   GeCodecFields cvt;
   GeSession session;
   GePrintRange printRange;
+
+  GeFileRec fileRec;
+  int32_t viewRectGiven;
+  int32_t winRect[4];  // window rectangle in device pixels: x0, y0, x1, y1
+  int32_t eventWord;
+  Point lastPointer, dragStart, prevPoint, dragPoint;
+  int32_t strokeFollows;
+  ThingAttr curAttr;  // given to new things
+  int32_t markCount;
+  int32_t markedBoundTextBoxes, markedTextBoxes, markedEllipses, markedRects, markedStrokes, markedPolylines,
+      markedColourImages, markedLines, markedGroups, markedRegularPolys, markedMonoImages, markedRoundRects,
+      markedCurves, markedInsets, markedLinkInsets, markedEmbedInsets, markedInsetsA, markedInsetsB, markedInsetsC,
+      markedTemplates, markedRegions, markedAxisGroups, markedLocked, markedMultiPath, markedShapes,
+      markedAssociated;
+  thing* primaryThing;
+  uint8_t modeFlags;     // 0x08 rotate, 0x10 shear, 0x20 editing a path, 0x40 pixel editing
+  uint8_t stateFlags;    // 0x01 erasing through a hide, 0x08 deferred drawing, 0x40 grid snap, 0x80 sticky points
+  uint8_t textBoxPrefs;  // profile switches of rulers, grid, read-outs, palettes and text boxes
+  uint8_t aidFlags;      // 0x08 snapping allowed for the drag, 0x20 slow drag, 0x40 metric units, ...
+  uint8_t viewFlags;     // 0x04 the status line shows a caller's text, 0x08 set at start, ...
+  uint8_t renderFlags;   // 0x01 slide-master areas changed, 0x02 notes-master areas changed, ...
+  uint8_t textFlags;     // 0x40 autosave interval set, ...
+  uint8_t drawFlags;
+  uint8_t taskFlags;     // 0x20 the main graphic of its task
+  int32_t pickAperture;
+  int32_t dragDetailLimit;
+  int32_t smoothPasses;
+  int32_t tool, chosenTool;
+  int32_t textCursor[7];
+  ThingAttr* pendingTextAttrs;  // owned; null for none
+  int32_t defTransition[3];
+  int32_t defPageExtras[11];
+  int32_t loadedView;
+  char* statusText;  // owned; a caller's status-line text, null for none
+  int32_t autosaveInterval, autosaveTimer;
+  char** partNames;  // owned, null-terminated; null for none
+  int32_t loadedPageMirror, loadedCountMirror;
+  int32_t nextPage;
+  Pagelist* viewList;  // owned; null outside the slide sorter and outline views
+  int32_t editMode;    // path and text editing: 1 add, 2 delete, else selection
+  void* pxState;       // the pixel editor's state
+  int32_t pointBufferUsed, pointBufferSlots;
+  GePathEntry* pointBuffer;  // owned
+  int32_t freed;  // 1 once grFreeGraphic ran
 };
 
+// The document's memory: blocks of the owning task's heap (not cleared). regloc
+// adopts an ownerless block and copies a block of another task before it resizes;
+// gfree leaves a block of another task alone.
 void* gloc(GE* ge, size_t size);
 void* regloc(GE* ge, void* block, size_t size);
 void gfree(GE* ge, void* block);
-void textMsg(GE* ge, const char* text);
-int objIndex(GE* ge, const thing* t);
+int grGetGraphicPid(GE* ge);
+
+// Hand-over: every block of the document, or of one part of it, becomes the task's
+// in place. assignGE hands over the record last and makes the task its owner (`pid`).
+void geAssignTransform(GE* ge, path* head, int task);
+void geAssignPaths(GE* ge, int count, path* paths, int task);
+void geAssignThing(GE* ge, thing* t, int task);
+void geAssignHdrFtrPage(GE* ge, HdrFtrPage* page, int task);
+void geAssignHdrFtr(GE* ge, HdrFtr* definition, int task);
+void geAssignCmap(GE* ge, cmap* map, int task);
+void geAssignUndoList(GE* ge, int task);
+void assignPage(GE* ge, Page* page, int task);
+void assignGE(GE* ge, int task);
+
+// Setting up a document's content: the six structured comments, the print set-ups,
+// the colour map, the system and current attributes and, with the flag, the first
+// page, which becomes the paint list. initAttrFlags marks every attribute of a
+// record present except the style, callback and tag.
+int initGE(GE* ge, int withPage);
+int initSysAttr(GE* ge);
+int initAttrFlags(GE* ge, ThingAttr* attr);
+int commentInit(GE* ge);
+int printsetupInit(GE* ge);
+// Releases a graphic: its file lock, undo step, content and at last the record.
+int grFreeGraphic(GE* ge);
+
+// The status line of the document's window: a text (null: the mode text), a message
+// of the catalogue (0: drop the caller's text and show the mode text) with an
+// optional beep, and the beep. A document without a window shows nothing.
+int textMsg(GE* ge, const char* text);
+int statMsg(GE* ge, int code, int beep);
+int doBeep(GE* ge);
+
+// The member record of a group thing and the kind data of a placeholder; null for
+// any other thing.
+inline GroupData* geMembers(const thing* t) {
+  return t && t->kind == GROUP ? static_cast<GroupData*>(t->data) : nullptr;
+}
+inline TemplateData* gePlaceholder(const thing* t) {
+  return t && t->kind == TEMPLATE ? static_cast<TemplateData*>(t->data) : nullptr;
+}
+
 // The page whose paint list is current, or null.
 Page* geCurrentPage(GE* ge);
 
 // Undo recording: a new step of a kind (the list is emptied first), and the nodes of
-// the current step. Nothing is recorded while recording is off.
-void setUndo(GE* ge, int kind, int modify);
-void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
+// the current step. Nothing is recorded while recording is off or the kind is 0.
+int setUndo(GE* ge, int kind, int modify);
+int createUndoNode(GE* ge);
+// A new cleared node of the step, or null while nothing is recorded.
+UndoNode* geNewUndoNode(GE* ge);
 void incrementUndoCounter(GE* ge);
+void addPositionToUndoList(GE* ge, int position);
+void copyCmapToUndoList(GE* ge, int mapNumber, const cmap* map);
+void addTemplateInfoToUndoList(GE* ge, int position, int inPlaceholder);
+void addCountToUndoList(GE* ge, int count);
+void addShiftToUndoList(GE* ge, int position, int newPosition);
+// A thing recorded at a position (and where it went): a copy, or the thing itself,
+// which then takes its image colour maps, links and embeds out of the document.
+int copyThingToUndoList(GE* ge, int position, thing* t);
+int copyShiftedThingToUndoList(GE* ge, int position, int newPosition, thing* t);
+int addThingToUndoList(GE* ge, int position, thing* t);
+// A page recorded with what it holds (the page is left empty), or a whole page table
+// of the slide sorter by reference.
+int addPageToUndoList(GE* ge, int position, Page* page);
+int slideSortercopyPageToUndoList(GE* ge, int position, Page* pages);
+// A library part owned by the node, with its flag word, name block and value.
+int addUDOtoUndoList(GE* ge, int position, thing* t, int flagWord, void* name, int value);
+// Copies of a fill (with a copy of its colour map), a layer, a print set-up with its
+// header and footer texts; a page's layout words, a print scaling step's rectangles
+// and a Template taken whole.
+int addFillInfoToUndoList(GE* ge, int index, const GeNamedFill* fill);
+void addLayerToUndoList(GE* ge, int index, const GeLayer* layer);
+void addPageLayoutToUndoList(GE* ge, const Page* page);
+void addTemplateToUndoList(GE* ge, Template* tm);
+void copyUndoHdrFtrPage(GE* ge, const HdrFtrPage* source, HdrFtrPage* target);
+void copyPrintInfoToUndoList(GE* ge, const GePrintInfo* print, int mode, int value);
+void copyPrintScaleInfoToUndoList(GE* ge, int mode, int value, const int32_t* rectA, const int32_t* rectB);
+// An outline entry's thing copied with its character index and count.
+int copyOutlineThingToUndoList(GE* ge, int entry, int charIndex, int count, thing* t);
+// Clears the erase and outline-box bits of every thing the step holds.
+void reset_erase_in_undo(GE* ge);
+void reverseUndoList(GE* ge);
+// The placeholder content of chart `index` (0-based) recorded last, in a node's thing
+// or page copy; null when none.
+thing* findChartinUndoList(GE* ge, int index);
+// Frees what every node holds and the nodes; the kind stays for setUndo to set.
+void clearUndoList(GE* ge);
 // Renumbers the references of every saved page of the undo list, last node first,
 // after entry `removed` of a table went.
 void reduceRefCountInUndoList(GE* ge, int type, int removed);
 
 // The current page's paint list: inserting a thing (a negative index appends; the
-// list's boxes are recomputed unless told not to) and finding one at any depth.
+// list's boxes are recomputed unless told not to), finding one at any depth, and
+// the index of the top-level thing that is or stands for it.
 int tAddToPaintList(GE* ge, thing* t, int index, int noExtents);
+int removeFromPaintList(GE* ge, int index);
+int thingSearch(GE* ge, const thing* group, const thing* t);
 int inPaintList(GE* ge, const thing* t);
+int objIndex(GE* ge, const thing* t);
+// The same on any page: inserting (an index above the child count is ignored), the
+// index of a top-level thing (the child count when none), and deleting a direct
+// child; a filled placeholder keeps its place and loses its content, unless its bit
+// 0 says it goes whole (a chart's always keeps its place).
+void addToPage(GE* ge, Page* page, thing* t, int index);
+int tIndexInPage(GE* ge, Page* page, const thing* t);
+void delThingFromPage(GE* ge, Page* page, thing* t);
+void delChartObject(GE* ge, Page* page, thing* t);
+
+// Master views of a presentation park the slides in the Template and show a
+// one-page table of the master; leaving the view brings them back.
+void grSavePageInfo(GE* ge);
+void grRestoreOldPageInfo(GE* ge);
+int grLoadPageInfo(GE* ge);
+int grRestorePageInfo(GE* ge);
+int gr_copy_vector(GE* ge, Extent* destination, const Extent* source);
+// The thing list of a page in the current view, and that of the current page made
+// the paint list.
+thing* grGetThinglist(GE* ge, int pageIndex);
+thing* grLoadThinglist(GE* ge);
+// Switches the paint list after `presView` changed; returns the view now loaded.
+int grLoadPaintlist(GE* ge);
 
 // Drawing: take the system attributes as the device's, and empty the device path.
 void gsetSysAttrs(GE* ge);

@@ -14,3 +14,19 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
                      int k);
 // Fills the object library's hooks with the editor's operations.
 void geInstallEditorHooks();
+
+// A new graphics document state for a task: one zeroed block of the task's heap with
+// the defaults of a new document (units, grid and print set-up from the host's unit
+// system, the view at the printable area's origin, the profile read). The main
+// graphic of its task is marked as such.
+GE* grMainInit(int task, int mainGraphic, int gfxId);
+// Reads the user's graphics profile into the document: the pick tolerance, the
+// drag-outline threshold and the autosave interval.
+void grReadProfile(GE* ge, int mainGraphic);
+// The user's name as a block of the document, or null when the host has none.
+char* GEFetchUserName(GE* ge);
+// Releases the document's file lock when it is held.
+void grUnlockFile(GE* ge, const char* path, int readOnly);
+// Zooms the window to the page: to the percentage given, else to fit. A document
+// without a window keeps its zoom.
+void grZoomToFit(GE* ge, int percentage, int flag);

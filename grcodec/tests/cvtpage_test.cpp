@@ -57,7 +57,7 @@ TEST_F(TemplateTest, NewPagesGetNotesAndTheMasterScheme) {
   ge.tmpl->masters[0].scheme.colors[7] = 33;
   ASSERT_NE(cvtAppendPage(&ge, st, &ge.defAttr), nullptr);
   EXPECT_EQ(ge.curPage, 1);
-  EXPECT_EQ(ge.paintList, &ge.pages[1].paintList);
+  EXPECT_EQ(ge.paintList, &ge.pages[1].group);
   const Page& page = ge.pages[1];
   ASSERT_NE(page.notes, nullptr);
   EXPECT_EQ(page.notes->kind, GROUP);
@@ -162,14 +162,14 @@ TEST_F(TemplateTest, PageInfoLaysOutNotesAndMovesThings) {
   CvtRect(&ge, st, 0, 0, 10, 10);
   const int before = ge.curPage;
   ge.curPage = 0;
-  ge.paintList = &ge.pages[0].paintList;
+  ge.paintList = &ge.pages[0].group;
   cvtInitTemplatePageInfo(&ge, st, 1, 1);
   EXPECT_EQ(ge.curPage, 0);
-  EXPECT_EQ(ge.paintList, &ge.pages[0].paintList);
+  EXPECT_EQ(ge.paintList, &ge.pages[0].group);
   const Page& page = ge.pages[1];
   ASSERT_NE(page.layoutGroup, nullptr);
   EXPECT_EQ(static_cast<GroupData*>(page.layoutGroup->data)->count, 3) << "rectangle, title and body";
-  EXPECT_EQ(static_cast<GroupData*>(page.paintList.data)->count, 0);
+  EXPECT_EQ(static_cast<GroupData*>(page.group.data)->count, 0);
   const auto* notes = static_cast<GroupData*>(page.notes->data);
   ASSERT_EQ(notes->count, 2);
   EXPECT_EQ(slot(notes->members[0])->value, 14);

@@ -580,7 +580,7 @@ TEST_F(KgConstructed, Revision21ReadBackWritesTheSameText) {
   for (int i = 0; i < count(); i++) noFill(member(i)->attr);
   noFill(ge.pages[0].notes->attr);
   for (ThingAttr& a : ge.tmpl->titleMasterAttr) noFill(a);
-  noFill(ge.tmpl->extraPage->paintList.attr);
+  noFill(ge.tmpl->extraPage->group.attr);
   cvtSet(st, kRev21Form);
   const std::string first = toMemory();
   for (const char* kept : {"MACRO <\"onOpen\" 1 1 0>", "<\"dots\" 1 3 8 1 1>", "PHDRFTR", "SLIDE_OUTLINE",

@@ -53,7 +53,7 @@ class ObjRead : public CvtTest {
     return picture(".IMG AT (0,0)\n WIDTH " + std::to_string(width) + " HEIGHT " + std::to_string(height) +
                    " DEPTH 8 ENCODING HEX\n DATA " + hex(stream) + ".\n");
   }
-  GroupData* paint(int page = 0) { return static_cast<GroupData*>(ge.pages[page].paintList.data); }
+  GroupData* paint(int page = 0) { return static_cast<GroupData*>(ge.pages[page].group.data); }
   thing* member(int i, int page = 0) { return paint(page)->members[i]; }
   Point at(int x, int y) const { return {ge.pageOriginX + x, ge.pageOriginY + y}; }
   std::vector<P> points(const thing* t, int p = 0) {
@@ -507,9 +507,9 @@ TEST_F(ObjRead, SettingsOfTheSessionAndThePage) {
                  "PICTURE\nEND PICTURE\n" + kTrailer),
             0);
   EXPECT_EQ(errors, "");
-  EXPECT_EQ(ge.cvt.unitKind, 2);
-  EXPECT_EQ(ge.cvt.unitsPerInch, 394);
-  EXPECT_STREQ(ge.cvt.unitLabel, "cm");
+  EXPECT_EQ(ge.cvt.unitDigits, 2);
+  EXPECT_EQ(ge.cvt.unitSize, 394);
+  EXPECT_STREQ(ge.cvt.unitName, "cm");
   EXPECT_EQ(ge.printInfo.margins[3], 4);
   ASSERT_NE(ge.outlinePrint, nullptr);
   EXPECT_EQ((*ge.outlinePrint)->pageWidth, 7000);
@@ -571,10 +571,10 @@ TEST_F(ObjRead, SlideInformationSoundAndMasters) {
   // Blocks inherit what the blocks before them set.
   EXPECT_EQ(ge.tmpl->notesAttr[1].w[TA_SIZE], 240000);
   EXPECT_EQ(ge.tmpl->notesAttr[1].w[TA_BOLD], 1);
-  auto* slide = static_cast<GroupData*>(ge.tmpl->masters[0].paintList.data);
+  auto* slide = static_cast<GroupData*>(ge.tmpl->masters[0].group.data);
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->count, 1);
-  auto* notes = static_cast<GroupData*>(ge.tmpl->masters[3].paintList.data);
+  auto* notes = static_cast<GroupData*>(ge.tmpl->masters[3].group.data);
   ASSERT_NE(notes, nullptr);
   ASSERT_EQ(notes->count, 1);
   EXPECT_EQ(notes->members[0]->kind, RECTANGLE);

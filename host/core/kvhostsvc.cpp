@@ -3,12 +3,14 @@
 // process holds in one directory (a second flock on another descriptor of the same
 // directory would wait on ourselves).
 #include "kvhostsvc.h"
+#include "kvtaskmem.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -163,12 +165,21 @@ void KvLogger(const char* format, ...) {
   std::fflush(gLogFile);
 }
 
+const char* KvGetTimeStr() {
+  static char text[64];
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
+  return text;
+}
+
 void* TrueCalloc(size_t count, size_t size) { return std::calloc(count, size); }
-void* THIMpid_alloc(size_t n) { return std::malloc(n); }
-void* THIMpid_calloc(size_t count, size_t size) { return std::calloc(count, size); }
-void THIMpid_free(void* block) { std::free(block); }
-void* THIMpid_realloc(void* block, size_t n) { return std::realloc(block, n); }
-void* TaskAlloc(size_t n) { return std::malloc(n); }
-void* TaskCalloc(size_t count, size_t size) { return std::calloc(count, size); }
-void TaskFree(void* block) { std::free(block); }
+void* THIMpid_alloc(size_t n) { return TaskAlloc(0, n); }
+void* THIMpid_calloc(size_t count, size_t size) { return TaskCalloc(0, count, size); }
+void THIMpid_free(void* block) { TaskFree(0, block); }
+void* THIMpid_realloc(void* block, size_t n) { return TaskRealloc(0, block, n); }
+void* TaskAlloc(size_t n) { return TaskAlloc(0, n); }
+void* TaskCalloc(size_t count, size_t size) { return TaskCalloc(0, count, size); }
+void TaskFree(void* block) { TaskFree(0, block); }
 void* THIMalloc(size_t n) { return std::malloc(n); }

@@ -55,7 +55,11 @@ int AFfclose(FILE* f);
 // opened again whenever $KVLOG names another one.
 void KvLogger(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Task heap: in this host, the process heap; blocks are released with free.
+// The local time as the host shows it ("Mon Dec 28 10:13:21 2026"), in a buffer of the
+// host's that the next call overwrites.
+const char* KvGetTimeStr();
+
+// The task heap of the current task (kvtaskmem.h), and process memory (True*).
 void* TrueCalloc(size_t count, size_t size);
 void* THIMpid_alloc(size_t n);
 void* THIMpid_calloc(size_t count, size_t size);

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <optional>
 
+#include "kvtaskmem.h"
+
 namespace {
 
 std::array<std::optional<KvTask>, MAX_PIDS>& slots() {
@@ -59,8 +61,10 @@ int KvTaskStart(const KvTask& task, int parent) {
 
 void KvTaskEnd(int pid) {
   if (!legal(pid)) return;
-  slots()[pid].reset();
   ResetDebug(pid);
+  if (!slots()[pid]) return;
+  slots()[pid].reset();
+  KvTaskFreeMemory(pid);
 }
 
 const KvTask* TaskInfo(int pid) {
@@ -84,8 +88,6 @@ int32_t KvFindLargeWindowId(int window) {
     if (t && t->window == window) return t->largeWindowId;
   return 0;
 }
-
-int kvRunningTask = 0;
 
 int THIMpid() { return kvRunningTask; }
 

@@ -2,9 +2,8 @@
 // images the host caches for a picture.
 #include "kvdisplaypix.h"
 
-#include <cstdlib>
-
 #include "kvfont.h"
+#include "kvhostsvc.h"
 #include "kvutils.h"
 
 unsigned long KvGetForegroundPixel(void*) { return WidgetBlackpixel; }
@@ -13,7 +12,6 @@ void free_sys_image(Display*, GdkImage* image) {
   if (image) kvDestroyImage(image);
 }
 
-// A picture handle is a block of the task heap, which in this host is the process
-// heap (THIMpid_alloc). Freed here directly, so that a converter that links the object
-// library takes none of the host's file and heap services along with it.
-void free_java_image(void* handle) { std::free(handle); }
+// A picture handle is a block of the task heap (THIMpid_alloc), which keeps each
+// block's owner: it goes back the same way.
+void free_java_image(void* handle) { THIMpid_free(handle); }

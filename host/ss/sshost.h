@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "kvhostsvc.h"  // KvGetTimeStr
 #include "kvtasks.h"  // THIMpid
 
 // ---- pools of fixed-size records ------------------------------------------------

@@ -112,9 +112,9 @@ TEST(ColourMaps, MatchingAndAdding) {
   EXPECT_EQ(d.map0()->count, 49);
   EXPECT_EQ(d.ge.undoKind, kUndoColormap);
   ASSERT_EQ(d.ge.undoCount, 1);
-  EXPECT_EQ(d.ge.undoNodes[0].cmapNumber, 0);
-  ASSERT_NE(d.ge.undoNodes[0].cmapCopy, nullptr);
-  EXPECT_EQ(d.ge.undoNodes[0].cmapCopy->count, 48);
+  EXPECT_EQ(d.ge.undoNodes[0].pos, 0);
+  ASSERT_NE(d.ge.undoNodes[0].cmapCopies, nullptr);
+  EXPECT_EQ(d.ge.undoNodes[0].cmapCopies[0].count, 48);
   EXPECT_EQ(getColormapEntry(&d.ge, &d.ge, 0, "Mine", 0, 0, 10, 20, 30, 40), 48);  // now found
 
   // Recording off: nothing recorded.

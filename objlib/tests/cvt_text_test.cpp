@@ -119,7 +119,7 @@ TEST_F(TextBoxes, ReadersPlaceBoxesInThePaintListAndTheUndoStep) {
   EXPECT_EQ(CvtText(&ge_, &st, {0, 0}, nullptr, 120000, 1, 0, 0, 0, -1, "Title"), 0);
   EXPECT_EQ(CvtText(&ge_, &st, {0, 0}, "Times", 120000, 0, 0, 0, 0, 0, "x"), 1);  // count 0: none
   EXPECT_EQ(CvtText(&ge_, &st, {0, 0}, "Times", 120000, 0, 0, 0, 0, -1, ""), 1);
-  auto* g = static_cast<GroupData*>(page_.paintList.data);
+  auto* g = static_cast<GroupData*>(page_.group.data);
   ASSERT_EQ(g->count, 1);
   EXPECT_EQ(st.curPart, g->members[0]);
   EXPECT_EQ(st.partCounter, 1);
@@ -135,8 +135,8 @@ TEST_F(TextBoxes, ReadersPlaceBoxesInThePaintListAndTheUndoStep) {
   EXPECT_EQ(g->count, 2);
   EXPECT_EQ(ge_.undoKind, kUndoAppend);
   EXPECT_EQ(ge_.undoCount, 1);
-  EXPECT_LE(page_.paintList.extent.left, t->extent.left);
-  EXPECT_GE(page_.paintList.extent.right, t->extent.right);
+  EXPECT_LE(page_.group.extent.left, t->extent.left);
+  EXPECT_GE(page_.group.extent.right, t->extent.right);
 }
 
 TEST_F(TextBoxes, TurnedBoxesKeepTheirFrameAtTheCorner) {

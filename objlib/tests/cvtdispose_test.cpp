@@ -38,8 +38,8 @@ struct Doc {
   GE ge{};
   Page page{};
   Doc() {
-    page.paintList.kind = GROUP;
-    makeData(&ge, &page.paintList, GROUP);
+    page.group.kind = GROUP;
+    makeData(&ge, &page.group, GROUP);
     ge.pages = &page;
     ge.pageCount = 1;
     ge.linkCount = 5;
@@ -53,11 +53,11 @@ struct Doc {
       addCmap(&ge, &m);
     }
   }
-  void add(thing* t) { tAddToGroup(&ge, &page.paintList, t, static_cast<GroupData*>(page.paintList.data)->count); }
-  thing* member(int i) { return static_cast<GroupData*>(page.paintList.data)->members[i]; }
+  void add(thing* t) { tAddToGroup(&ge, &page.group, t, static_cast<GroupData*>(page.group.data)->count); }
+  thing* member(int i) { return static_cast<GroupData*>(page.group.data)->members[i]; }
   ~Doc() {
-    auto* g = static_cast<GroupData*>(page.paintList.data);
-    while (g->count) removeFromGroup(&ge, &page.paintList, 0);
+    auto* g = static_cast<GroupData*>(page.group.data);
+    while (g->count) removeFromGroup(&ge, &page.group, 0);
     gfree(&ge, g->members);
     gfree(&ge, g);
     for (int i = 0; i < ge.linkCount; i++) disposeLink(&ge, &ge.links[i]);
@@ -99,29 +99,31 @@ TEST(Dispose, SavedPagesOfTheUndoListAreRenumberedToo) {
   Doc d;
   Page saved[2]{};
   for (Page& p : saved) {
-    p.paintList.kind = GROUP;
-    makeData(&d.ge, &p.paintList, GROUP);
-    tAddToGroup(&d.ge, &p.paintList, inset(&d.ge, 1, 4), -1);
+    p.group.kind = GROUP;
+    makeData(&d.ge, &p.group, GROUP);
+    tAddToGroup(&d.ge, &p.group, inset(&d.ge, 1, 4), -1);
     p.media[0] = {2, 5};
   }
   setUndo(&d.ge, kUndoAppend, 0);
   incrementUndoCounter(&d.ge);
   incrementUndoCounter(&d.ge);
   incrementUndoCounter(&d.ge);  // a node without a saved page
-  d.ge.undoNodes[0].savedPage = &saved[0];
-  d.ge.undoNodes[1].savedPage = &saved[1];
+  d.ge.undoNodes[0].pageCopy = &saved[0];
+  d.ge.undoNodes[1].pageCopy = &saved[1];
   disposeLink(&d.ge, &d.ge.links[0]);
   gReduceLinked(&d.ge, 0);
   for (Page& p : saved) {
-    auto* g = static_cast<GroupData*>(p.paintList.data);
+    auto* g = static_cast<GroupData*>(p.group.data);
     EXPECT_EQ(static_cast<InsetData*>(g->members[0]->data)->index, 3);
     EXPECT_EQ(p.media[0].index, 4);
   }
   EXPECT_EQ(d.ge.linkCount, 4);
+  // The pages are the test's own: the step forgets them before it is cleared.
+  d.ge.undoNodes[0].pageCopy = d.ge.undoNodes[1].pageCopy = nullptr;
   setUndo(&d.ge, 0, 0);
   for (Page& p : saved) {
-    auto* g = static_cast<GroupData*>(p.paintList.data);
-    while (g->count) removeFromGroup(&d.ge, &p.paintList, 0);
+    auto* g = static_cast<GroupData*>(p.group.data);
+    while (g->count) removeFromGroup(&d.ge, &p.group, 0);
     gfree(&d.ge, g->members);
     gfree(&d.ge, g);
   }

@@ -64,14 +64,14 @@ thing* textBox(GE* ge) {
 
 // A page holding a group of every kind, two chart placeholders and a background.
 void fillPage(GE* ge, Page* page) {
-  page->paintList.kind = GROUP;
-  makeData(ge, &page->paintList, GROUP);
+  page->group.kind = GROUP;
+  makeData(ge, &page->group, GROUP);
   page->layerCount = 2;
   page->layers = cleared<GeLayer>(ge, 2);
   page->layers[0].name = text(ge, "one");
   page->layers[1].name = text(ge, "two");
-  page->buffer = cleared<uint8_t>(ge, 16);
-  page->bufferLength = 16;
+  page->extraData = cleared<uint8_t>(ge, 16);
+  page->extraCount = 16;
   page->buffers[1] = cleared<uint8_t>(ge, 8);
   page->background = withBox(ge, RECTANGLE);
   thing* g = makeThing(ge, GROUP, nullptr);
@@ -98,12 +98,12 @@ void fillPage(GE* ge, Page* page) {
   td->part = withBox(ge, ELLIPSE);
   td->rect = withBox(ge, RECTANGLE);
   tAddToGroup(ge, g, tm, -1);
-  tAddToGroup(ge, &page->paintList, g, -1);
+  tAddToGroup(ge, &page->group, g, -1);
   for (int chart : {1, 2}) {
     thing* p = makeThing(ge, TEMPLATE, nullptr);
     static_cast<TemplateData*>(p->data)->placeholderKind = 4;
     p->chartRef = chart;
-    tAddToGroup(ge, &page->paintList, p, -1);
+    tAddToGroup(ge, &page->group, p, -1);
   }
 }
 
@@ -155,7 +155,7 @@ void fillDocument(GE* ge) {
   ge->pages = cleared<Page>(ge, 2);
   ge->pageCount = 2;
   for (int i = 0; i < 2; i++) fillPage(ge, &ge->pages[i]);
-  ge->paintList = &ge->pages[0].paintList;
+  ge->paintList = &ge->pages[0].group;
   addCharts(ge, 4);
   ge->links = cleared<Link>(ge);
   ge->linkCount = 1;
@@ -221,7 +221,7 @@ TEST(Release, ADocumentOfEveryKindIsLeftEmpty) {
   GE ge{};
   fillDocument(&ge);
   // Copies deep and shallow, moved, join the page; one is disposed again.
-  thing* group = static_cast<GroupData*>(ge.pages[0].paintList.data)->members[0];
+  thing* group = static_cast<GroupData*>(ge.pages[0].group.data)->members[0];
   thing* deep = tCopy(&ge, group, 1, 1, 0, 1);
   thing* shallow = tCopy(&ge, group, 0, 0, 1, 0);
   thing* gone = tCopy(&ge, group, 1, 0, 0, 0);
@@ -259,7 +259,7 @@ TEST(Release, PagesGiveTheirChartsBackOnRequest) {
     fillPage(&ge, &page);
     gClearPage(&ge, &page, withCharts);
     EXPECT_EQ(ge.chartCount, withCharts ? 1 : 3);
-    EXPECT_EQ(page.paintList.data, nullptr);
+    EXPECT_EQ(page.group.data, nullptr);
     EXPECT_EQ(page.layerCount, 0);
     EXPECT_EQ(page.background, nullptr);
     gClearPage(&ge, &page, withCharts);  // an empty page

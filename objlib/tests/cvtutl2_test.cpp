@@ -24,22 +24,22 @@ struct Doc {
   Page page{};
   GeLayer layers[2] = {{nullptr, 0}, {nullptr, 1}};
   Doc() {
-    page.paintList.kind = GROUP;
-    makeData(&ge, &page.paintList, GROUP);
+    page.group.kind = GROUP;
+    makeData(&ge, &page.group, GROUP);
     page.layerCount = 2;
     page.layers = layers;
     ge.pages = &page;
     ge.pageCount = 1;
-    ge.paintList = &page.paintList;
+    ge.paintList = &page.group;
   }
   ~Doc() {
-    auto* g = static_cast<GroupData*>(page.paintList.data);
-    while (g->count) removeFromGroup(&ge, &page.paintList, 0);
+    auto* g = static_cast<GroupData*>(page.group.data);
+    while (g->count) removeFromGroup(&ge, &page.group, 0);
     gfree(&ge, g->members);
     gfree(&ge, g);
     for (int i = 0; i < ge.udoCount; i++) gfree(&ge, ge.udos[i].name);
   }
-  GroupData* list() { return static_cast<GroupData*>(page.paintList.data); }
+  GroupData* list() { return static_cast<GroupData*>(page.group.data); }
 };
 
 std::vector<uint16_t> wide(const std::string& s) { return std::vector<uint16_t>(s.begin(), s.end()); }
@@ -87,7 +87,7 @@ TEST(Things, MakeThingByKind) {
 
 TEST(Things, GroupMembership) {
   Doc d;
-  thing* group = &d.page.paintList;
+  thing* group = &d.page.group;
   thing* a = makeThing(&d.ge, POLYLINE, nullptr);
   thing* b = makeThing(&d.ge, LINE, nullptr);
   thing* c = makeThing(&d.ge, LINE, nullptr);
@@ -139,7 +139,7 @@ TEST(Things, HiddenByFlagLayerOrTemplate) {
   part->flags[1] |= F1_TEMPLATED;
   static_cast<TemplateData*>(tp->data)->part = part;
   tp->flags[0] |= F0_HIDDEN;
-  for (thing* t : {onShown, onHidden, pastLayers, flagged, tp}) tAddToGroup(&d.ge, &d.page.paintList, t, -1);
+  for (thing* t : {onShown, onHidden, pastLayers, flagged, tp}) tAddToGroup(&d.ge, &d.page.group, t, -1);
   EXPECT_EQ(tHidden(&d.ge, nullptr), 0);
   EXPECT_EQ(tHidden(&d.ge, onShown), 0);
   EXPECT_EQ(tHidden(&d.ge, onHidden), 1);
@@ -154,7 +154,7 @@ TEST(Things, TextParentAtOwnIndex) {
   thing* rect = makeThing(&d.ge, RECTANGLE, nullptr);
   thing* box = makeThing(&d.ge, STXTBOX, nullptr);
   static_cast<RectData*>(rect->data)->textBox = box;
-  tAddToGroup(&d.ge, &d.page.paintList, rect, -1);
+  tAddToGroup(&d.ge, &d.page.group, rect, -1);
   EXPECT_EQ(tGetTextParent(&d.ge, box), nullptr);  // not flagged as a text child
   box->flags[3] |= F3_TEXT_CHILD;
   EXPECT_EQ(tGetTextParent(&d.ge, box), rect);

@@ -239,7 +239,7 @@ TEST(AutoShape, OutlineModeGivesACopyOfTheBox) {
   ASSERT_EQ(sp->paths[0].npts, 5);
   for (int i = 0; i < 5; i++) EXPECT_TRUE(eq(sp->paths[0].pts[i], t->paths[0].pts[i]));
   EXPECT_EQ(sp->text.left | sp->text.top | sp->text.right | sp->text.bottom, 0);
-  EXPECT_EQ(std::memcmp(&d.ge.drawAttr, &d.ge.sysAttr, sizeof(ThingAttr)), 0);
+  EXPECT_EQ(std::memcmp(&d.ge.devAttr, &d.ge.sysAttr, sizeof(ThingAttr)), 0);
   d.release(sp);
   // Type 0 without text still draws nothing.
   thing* plain = d.shape(0, kUpright);

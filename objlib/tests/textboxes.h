@@ -21,15 +21,15 @@ class TextBoxes : public ::testing::Test {
     ge_.deviceFactor = 1000;
     ge_.zoomX = ge_.zoomY = 1000;
     colormapInit(&ge_);
-    page_.paintList.kind = GROUP;
-    makeData(&ge_, &page_.paintList, GROUP);
+    page_.group.kind = GROUP;
+    makeData(&ge_, &page_.group, GROUP);
     ge_.pages = &page_;
     ge_.pageCount = 1;
-    ge_.paintList = &page_.paintList;
+    ge_.paintList = &page_.group;
     times_ = GetFontIndex(&ge_, "Times");
   }
   void TearDown() override {
-    auto* g = static_cast<GroupData*>(page_.paintList.data);
+    auto* g = static_cast<GroupData*>(page_.group.data);
     for (int i = 0; i < g->count; i++) disposeThing(&ge_, g->members[i], 1);
     gfree(&ge_, g->members);
     gfree(&ge_, g);

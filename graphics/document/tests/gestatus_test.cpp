@@ -1,0 +1,116 @@
+// The status line: a caller's text or catalogue message, else the text of the mode,
+// read back from the host's status line of the window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cvtutl2.h"
+#include "gecmds.h"
+#include "gedoc.h"
+#include "gehooks.h"
+#include "geshell.h"
+#include "kvgrhost.h"
+
+namespace {
+
+class StatusLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geInstallEditorHooks();
+    ge.shell = &ge;
+    ge.zoomX = 1000;
+  }
+  void TearDown() override {
+    gfree(&ge, ge.statusText);
+    geInstallHooks(geNoEditorHooks());
+  }
+  std::string shown() { return KvLastInfoText(WindowIdFromShellWidget(ge.shell)); }
+  GE ge{};
+};
+
+}  // namespace
+
+TEST_F(StatusLine, ModeTexts) {
+  thing box{};
+  box.kind = TEXTBOX;
+  TextboxData boxData{};
+  box.data = &boxData;
+  Point frame[7] = {};
+  PxState colour{1255, 1};
+  struct Case {
+    const char* name;
+    void (*set)(GE&, thing*, Point*, PxState*);
+    const char* text;
+  } const cases[] = {
+      {"drawing", [](GE&, thing*, Point*, PxState*) {}, "?t100.0% zoom."},
+      {"drawing, zoomed, both snaps",
+       [](GE& g, thing*, Point*, PxState*) { g.zoomX = 1255, g.stateFlags = 0xC0; },
+       "?t125.5% zoom: GS and SP On."},
+      {"outliner, grid snap", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 5, g.stateFlags = 0x40; },
+       "?tOutliner: GridSnap(GS) On."},
+      {"slide master", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 2; },
+       "?tSlide Master (100.0%)"},
+      {"notes editor, sticky", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 7, g.stateFlags = 0x80; },
+       "?tNotes Editor (100.0%): SP On."},
+      {"slides, sticky", [](GE& g, thing*, Point*, PxState*) { g.docKind = 2, g.presView = 1, g.stateFlags = 0x80; },
+       "?t100.0% zoom: StickyPoints(SP) On."},
+      {"slow drag", [](GE& g, thing*, Point*, PxState*) { g.aidFlags = 0x20; }, "?tDrag to move slowly."},
+      {"path, delete", [](GE& g, thing*, Point*, PxState*) { g.modeFlags = kGeModePath, g.editMode = 2; },
+       "?tEditing Path: Delete Mode."},
+      {"arc", [](GE& g, thing*, Point*, PxState*) { g.modeFlags = kGeModePath, g.markedEllipses = 1; }, "?tEditing Arc"},
+      {"unbounded text", [](GE& g, thing* t, Point*, PxState*) { g.activeText = t, g.editMode = 1; },
+       "?tEditing Text."},
+      {"bounded text",
+       [](GE& g, thing* t, Point* f, PxState*) {
+         auto* d = static_cast<TextboxData*>(t->data);
+         d->bounder = {7, 0, f, nullptr};
+         g.activeText = t, g.editMode = 1;
+       },
+       "?tEditing Text: Add Mode."},
+      {"pixels", [](GE& g, thing*, Point*, PxState* px) { g.modeFlags = kGeModePixels, g.pxState = px; },
+       "?tEditing Pixels (color): 125.5% zoom."},
+  };
+  for (const Case& c : cases) {
+    GE fresh{};
+    fresh.shell = ge.shell;
+    fresh.zoomX = 1000;
+    boxData.bounder = path{};
+    c.set(fresh, &box, frame, &colour);
+    EXPECT_EQ(textMsg(&fresh, nullptr), 0);
+    EXPECT_EQ(shown(), c.text) << c.name;
+    EXPECT_EQ(bool(fresh.viewFlags & kGeViewCallerText), std::string(c.name) == "pixels") << c.name;
+  }
+}
+
+TEST_F(StatusLine, CallerTextsAndMessages) {
+  EXPECT_EQ(textMsg(&ge, "?tHello"), 0);
+  EXPECT_EQ(shown(), "?tHello");
+  EXPECT_TRUE(ge.viewFlags & kGeViewCallerText);
+
+  ge.statusText = static_cast<char*>(gloc(&ge, 8));
+  std::strcpy(ge.statusText, "?tBusy");
+  textMsg(&ge, nullptr);
+  EXPECT_EQ(shown(), "?tBusy");
+
+  statMsg(&ge, 0x10000 + 23568, 1);
+  EXPECT_EQ(KvLastInfoCode(WindowIdFromShellWidget(ge.shell)), 23568);
+  EXPECT_TRUE(ge.viewFlags & kGeViewCallerText);
+  // Code 0 drops the caller's text and shows the mode again.
+  statMsg(&ge, 0, 0);
+  EXPECT_EQ(ge.statusText, nullptr);
+  EXPECT_EQ(shown(), "?t100.0% zoom.");
+  EXPECT_FALSE(ge.viewFlags & kGeViewCallerText);
+}
+
+TEST(StatusLineWithoutWindow, NothingIsShown) {
+  GE ge{};
+  ge.zoomX = 1000;
+  void* const window = &ge;
+  KvDirectInfoMessage(WindowIdFromShellWidget(window), "before");
+  EXPECT_EQ(textMsg(&ge, "?tHello"), 0);
+  EXPECT_EQ(statMsg(&ge, 23568, 1), 0);
+  EXPECT_EQ(doBeep(&ge), 0);
+  EXPECT_EQ(ge.viewFlags, 0);
+  EXPECT_STREQ(KvLastInfoText(WindowIdFromShellWidget(window)), "before");
+}

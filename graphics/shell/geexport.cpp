@@ -1,0 +1,80 @@
+// The rows are the entry points that exist in this build, in byte order of their
+// names (every upper-case initial before every lower-case one); later work adds
+// its rows in their places.
+#include "geexport.h"
+
+#include "cmaps.h"
+#include "cvt_text.h"
+#include "cvtprim.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gepage.h"
+
+namespace {
+
+int gExportAsked = 0;
+
+template <class F>
+void* fn(F* f) {
+  return reinterpret_cast<void*>(f);
+}
+
+using PaintListAdd = int (*)(GE*, thing*, int, int);
+
+const GeExportEntry kExports[] = {
+    {"CvtAttrText", fn(CvtAttrText)},
+    {"GETiffToGE", fn(GETiffToGE)},
+    {"GetWashoutColor", fn(GetWashoutColor)},
+    {"addStrToTextBox", fn(addStrToTextBox)},
+    {"calcExtents", fn(calcExtents)},
+    {"clearGE", fn(clearGE)},
+    {"colormapInit", fn(colormapInit)},
+    {"convertPath", fn(convertPath)},
+    {"cvtInsertNewLines", fn(cvtInsertNewLines)},
+    {"disposePaths", fn(disposePaths)},
+    {"disposeThing", fn(disposeThing)},
+    {"ellToPath", fn(ellToPath)},
+    {"extractSizeAndAngle", fn(extractSizeAndAngle)},
+    {"foundCmap", fn(foundCmap)},
+    {"freeCmap", fn(freeCmap)},
+    {"gClearPage", fn(gClearPage)},
+    {"gInstantiateTxt", fn(gInstantiateTxt)},
+    {"gResetPage", fn(gResetPage)},
+    {"geVerifyPNameCollision", fn(geVerifyPNameCollision)},
+    {"getEllPath", fn(getEllPath)},
+    {"getTextInfo", fn(getTextInfo)},
+    {"gfree", fn(gfree)},
+    {"gloc", fn(gloc)},
+    {"grInitBasePrint", fn(grInitBasePrint)},
+    {"grInitPresentationPrint", fn(grInitPresentationPrint)},
+    {"initDefaultMapWithDefaults", fn(initDefaultMapWithDefaults)},
+    {"isRectForm", fn(isRectForm)},
+    {"kvtNeedBullet", fn(kvtNeedBullet)},
+    {"loadCmapEntry", fn(loadCmapEntry)},
+    {"makeData", fn(makeData)},
+    {"makePrim", fn(makePrim)},
+    {"makeThing", fn(makeThing)},
+    {"regloc", fn(regloc)},
+    {"removeFromGroup", fn(removeFromGroup)},
+    {"tAddToGroup", fn(tAddToGroup)},
+    {"tAddToPaintList", fn(static_cast<PaintListAdd>(tAddToPaintList))},
+    {"textMsg", fn(textMsg)},
+    {"unionExtents", fn(unionExtents)},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+extern "C" const GeExportEntry* GEGetExportTable() {
+  if (!gExportAsked) {
+    InitShlibImportFuncPtrs();
+    gExportAsked = 1;
+  }
+  return kExports;
+}
+
+extern "C" void InitShlibImportFuncPtrs() {}
+
+extern "C" void GETiffToGE() {}
+
+int geExportTableAsked() { return gExportAsked; }

@@ -1,0 +1,19 @@
+// The host services the graphics module asks for its documents: the unit system,
+// the window a shell stands for, and the status line of that window.
+#pragma once
+
+// 1 when the user works in metric units (the profile's "kvMetric" is "1", "yes" or
+// "true"); 0 otherwise, and when it is not set.
+int KvMetric();
+
+// The window id of a shell the host made; the stand-in gives each shell a number of
+// its own the first time it is asked, from 1.
+int WindowIdFromShellWidget(void* shell);
+
+// The status line of a window: a text, or a message of the catalogue by number.
+void KvDirectInfoMessage(int window, const char* text);
+void KvDirectInfoCode(int window, int code);
+// What the status line of a window shows last: its text (empty for none) and, when
+// a catalogue message was shown last, its number (else 0).
+const char* KvLastInfoText(int window);
+int KvLastInfoCode(int window);
