@@ -12,6 +12,7 @@
 #include "gepage.h"
 #include "geshell.h"
 #include "kvgrhost.h"
+#include "ofutil.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
 #include "kvtext.h"

@@ -165,15 +165,6 @@ void KvLogger(const char* format, ...) {
   std::fflush(gLogFile);
 }
 
-const char* KvGetTimeStr() {
-  static char text[64];
-  time_t now = time(nullptr);
-  struct tm local;
-  localtime_r(&now, &local);
-  strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
-  return text;
-}
-
 void* TrueCalloc(size_t count, size_t size) { return std::calloc(count, size); }
 void* THIMpid_alloc(size_t n) { return TaskAlloc(0, n); }
 void* THIMpid_calloc(size_t count, size_t size) { return TaskCalloc(0, count, size); }

@@ -57,7 +57,6 @@ void KvLogger(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The local time as the host shows it ("Mon Dec 28 10:13:21 2026"), in a buffer of the
 // host's that the next call overwrites.
-const char* KvGetTimeStr();
 
 // The task heap of the current task (kvtaskmem.h), and process memory (True*).
 void* TrueCalloc(size_t count, size_t size);

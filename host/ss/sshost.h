@@ -4,15 +4,15 @@
 // the floating-point trap mode, signal installation and native document types.
 #pragma once
 
-#include "ofutil.h"  // KvGetTimeStr: the local time, ctime's text
 #include <csetjmp>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 
-#include "kvhostsvc.h"  // KvGetTimeStr
+#include "kvhostsvc.h"
 #include "kvtasks.h"  // THIMpid
+#include "ofutil.h"  // KvGetTimeStr: the local time, ctime's text
 
 // ---- pools of fixed-size records ------------------------------------------------
 // Records come from blocks of perBlock records; a freed record is reused by the next
