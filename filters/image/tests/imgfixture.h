@@ -36,6 +36,7 @@ inline Rgb parsePnm(const std::string& data) {
   std::istringstream in(data);
   std::string magic;
   in >> magic;
+  if (!in) return out;
   int maxval = 255, depth = 3;
   if (magic == "P7") {
     std::string key;
@@ -46,11 +47,25 @@ inline Rgb parsePnm(const std::string& data) {
       if (key == "MAXVAL") in >> maxval;
       if (key == "TUPLTYPE") in >> key;
     }
+  } else if (magic == "P4") {
+    in >> out.width >> out.height;
+    in.get();
+    if (in.tellg() < 0) return Rgb{};
+    const std::string body = data.substr(size_t(in.tellg()));
+    const size_t rowBytes = (size_t(out.width) + 7) / 8;
+    if (body.size() < rowBytes * size_t(out.height)) return Rgb{};
+    for (int y = 0; y < out.height; y++)
+      for (int x = 0; x < out.width; x++) {
+        const uint8_t v = (uint8_t(body[size_t(y) * rowBytes + size_t(x / 8)]) & (0x80 >> (x % 8))) ? 0 : 255;
+        out.px.insert(out.px.end(), {v, v, v});
+      }
+    return out;
   } else {
     in >> out.width >> out.height >> maxval;
     depth = magic == "P5" ? 1 : 3;
   }
   in.get();
+  if (in.tellg() < 0) return Rgb{};
   const size_t n = size_t(out.width) * size_t(out.height);
   std::string body = data.substr(size_t(in.tellg()));
   if (maxval != 255 || body.size() < n * size_t(depth)) return Rgb{};
@@ -117,14 +132,35 @@ class PictureTest : public DocTest {
           o[1] = uint8_t(g);
           o[2] = uint8_t(b);
         } else {
-          const uint8_t v = (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 255;
-          o[0] = o[1] = o[2] = v;
+          // Set bits in the fill colour, clear ones in the fill background.
+          const bool set = row[x / 8] & (0x80 >> (x % 8));
+          int r = 0, g = 0, b = 0;
+          ExtractRGBCmapEntry(&ge, nullptr, 0, t->attr.w[set ? TA_FILL_FG : TA_FILL_BG], &r, &g, &b);
+          o[0] = uint8_t(r);
+          o[1] = uint8_t(g);
+          o[2] = uint8_t(b);
         }
       }
     return out;
   }
+  // Reads the file named in the scratch folder with a file entry.
+  int readFile(int (*reader)(GE*, CvtState*), const std::string& name) {
+    std::snprintf(st->nameBuf, sizeof st->nameBuf, "%s", at(name).c_str());
+    st->fileName = st->nameBuf;
+    return reader(&ge, st);
+  }
   std::string dir;
 };
+
+// Little-endian fields for hand-built files.
+inline void le16(std::string& s, int v) {
+  s.push_back(char(v & 0xFF));
+  s.push_back(char((v >> 8) & 0xFF));
+}
+inline void le32(std::string& s, uint32_t v) {
+  le16(s, int(v & 0xFFFF));
+  le16(s, int(v >> 16));
+}
 
 // Pixels that differ, white (which a map holds as 254) counted equal to 254.
 inline int differingPixels(const Rgb& a, const Rgb& b) {
