@@ -1,0 +1,101 @@
+// The Windows metafile reader: a WMF (16-bit records, with or without the 22-byte
+// placeable header) from a file or memory becomes the lines, rectangles, ellipses,
+// arcs and polylines of one GROUP thing, mapped from logical units to mils. The
+// reader state, the device-context stack, the object table, the attributes derived
+// from the selected pen and brush, the metafile's colour table and the clip path.
+// Results: 0, or a code of the host's catalogue (25606 no input, 25609 no memory,
+// 25666 a bad record size, 25668 a bad object slot, 25669 an empty slot, 25670 the
+// DC stack's limits; 1 a point array not allocated, or from wmfReadForEscher no
+// data or input that ended early).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mfcore.h"
+
+struct GE;
+struct CvtState;
+
+constexpr uint32_t kMfPlaceableKey = 0x9AC6CDD7;
+constexpr int kMfNoInput = 25606, kMfNoMemory = 25609, kMfBadRecordSize = 25666, kMfBadSlot = 25668,
+              kMfEmptySlot = 25669, kMfDcStackLimit = 25670;
+constexpr int kMfDcDepth = 20;
+
+struct MfDcState {
+  int32_t curX, curY;  // mils, mapped
+  int32_t vpOrgX, vpOrgY, vpExtX, vpExtY;
+  int32_t winOrgX, winOrgY, winExtX, winExtY;
+  int32_t clip[4];  // x, y, width, height in logical units
+  uint32_t bkColor, textColor;
+  int32_t bkMode, stretchMode, mapMode, polyFillMode, rop2;
+  int32_t textAlign, textJustification, charExtra;
+  int32_t font, pen, brush;  // object slots, -1 none
+  int32_t spare;
+  int32_t flags;  // bit 0: clip rectangle active
+};
+
+enum MfObjectKind { kMfPen = 1, kMfBrush = 2, kMfFont = 3, kMfPalette = 4, kMfPatternBrush = 5, kMfRegion = 6 };
+
+struct MfObject {
+  int kind;
+  int style, width;  // pen
+  uint32_t colour;   // pen and brush
+  int hatch;         // brush
+  uint32_t fore, back;
+  int fillIndex;  // pattern brush
+  int height, fontWidth, escapement, orientation, weight;
+  uint8_t italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
+  std::string face;
+};
+
+struct MfRecord {
+  uint32_t size;  // words, with the 3-word head
+  int function;
+  std::vector<int16_t> words;
+};
+
+struct MfColorEntry {
+  uint32_t colour;
+  std::string name;
+  int index;  // in the document's colour map 0
+};
+
+struct MfReader {
+  int64_t placeableKey;  // kMfPlaceableKey, or -1
+  int handle, left, top, right, bottom, unitsPerInch;
+  uint32_t reserved;
+  int checksum;
+  int type, headerSize, version;
+  uint32_t fileSize;
+  int objectCount;
+  uint32_t largestRecord;
+  int members;
+  std::vector<MfRecord> records;
+  int depth;
+  MfDcState dc[kMfDcDepth];
+  MfDcState* cur;
+  std::vector<std::unique_ptr<MfObject>> objects;
+  std::vector<MfColorEntry> colours;
+  float base, xFactor, yFactor;
+  const int32_t* fit;  // target width and height in words 2 and 3, or null
+  int lastFunction;
+  int lastImageOp;
+  int flag;
+};
+
+int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int flag);
+int WMFRead(GE* ge, CvtState* cvt);
+int wmfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int compressed, int inputSize,
+                     int placed);
+
+int xgemils(const MfReader* r, int v);
+int ygemils(const MfReader* r, int v);
+int MfGetColor(const MfReader* r, uint32_t colour);
+// The things of one record; 0, or the code that stops the record loop.
+int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
+void MfUpdateGEState(MfReader* r, GE* ge, CvtState* cvt);
+// Prepares the DC stack, the object table and the colour table for the records.
+void MfSetUp(MfReader* r, GE* ge, CvtState* cvt);

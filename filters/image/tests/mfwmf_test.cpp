@@ -1,0 +1,225 @@
+// The WMF reader on hand-built record lists: units, the object table, the DC stack,
+// pens, brushes and hatches, shapes, clipping, bad sizes; and the colour helpers.
+#include "mfwmf.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "imgfixture.h"
+#include "imgpng.h"
+
+namespace {
+
+struct Rec {
+  int function;
+  std::vector<int> words;
+};
+
+// A metafile of the records (and the end record), with a placeable header of the
+// given units per inch when that is non-zero.
+std::string wmf(const std::vector<Rec>& recs, int unitsPerInch = 0, int objects = 4) {
+  std::string body;
+  uint32_t words = 9;
+  for (const Rec& r : recs) {
+    le32(body, uint32_t(3 + r.words.size()));
+    le16(body, r.function);
+    for (int w : r.words) le16(body, w);
+    words += uint32_t(3 + r.words.size());
+  }
+  body += std::string{3, 0, 0, 0, 0, 0};
+  words += 3;
+  std::string out;
+  if (unitsPerInch) {
+    le32(out, kMfPlaceableKey);
+    for (int v : {0, 0, 0, 1000, 1000, unitsPerInch}) le16(out, v);
+    le32(out, 0);
+    le16(out, 0);
+  }
+  for (int v : {1, 9, 0x300}) le16(out, v);
+  le32(out, words);
+  le16(out, objects);
+  le32(out, 100);
+  le16(out, 0);
+  return out + body;
+}
+
+std::vector<int> colour(uint32_t c) { return {int(c & 0xFFFF), int(c >> 16)}; }
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Rec mapMode8{0x0103, {8}}, windowExt{0x020C, {1000, 1000}};
+Rec pen(int style, int width, uint32_t c) { return {0x02FA, std::vector<int>{style, width, 0} + colour(c)}; }
+Rec brush(int style, uint32_t c, int hatch) { return {0x02FC, std::vector<int>{style} + colour(c) + std::vector<int>{hatch}}; }
+Rec select(int slot) { return {0x012D, {slot}}; }
+Rec rect(int l, int t, int r, int b) { return {0x041B, {b, r, t, l}}; }
+
+class WmfTest : public PictureTest {
+ protected:
+  int read(const std::string& bytes) {
+    return wmfReadForEscher(&ge, st, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), 0, 0, 0);
+  }
+  // The members of the group read last.
+  std::vector<thing*> things() {
+    if (!st->curPart || st->curPart->kind != GROUP) return {};
+    const auto* g = static_cast<const GroupData*>(st->curPart->data);
+    return std::vector<thing*>(g->members, g->members + g->count);
+  }
+  std::map<int, int> kinds() {
+    std::map<int, int> n;
+    for (thing* t : things()) n[t->kind]++;
+    return n;
+  }
+};
+
+TEST(MfColours, ConversionsBothWays) {
+  uint32_t out = 0;
+  Mfrgb2cmyk(0x0000FF, &out);
+  EXPECT_EQ(out, 0x00FFFF00u);
+  uint32_t back = 0;
+  Mfcmyk2rgb(out, &back);
+  EXPECT_EQ(back, 0x0000FFu);
+  Mfrgb2cmyk(0x808080, &out);
+  EXPECT_EQ(out, 0x7F000000u);
+  Mfcmyk2rgb(0xFF00FF00u, &back);  // sums past 255 give 0
+  EXPECT_EQ(back, 0u);
+  Mfrgb2cmyk(0, nullptr);
+}
+
+TEST_F(WmfTest, UnitsAndPenWidths) {
+  // Without a placeable header a unit is 1.7638 mils: a pen of 10 units is 18 mils,
+  // one of 8 (14 mils) becomes 1; with 1440 units per inch 1440 units are 1000 mils.
+  ASSERT_EQ(read(wmf({pen(0, 10, 0), select(0), {0x0214, {0, 0}}, {0x0213, {0, 100}}, pen(0, 8, 0), select(1),
+                      {0x0213, {50, 100}}})),
+            0);
+  auto t = things();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->attr.w[TA_THICKNESS], 18);
+  EXPECT_EQ(t[0]->extent.right - t[0]->extent.left, 176);  // 100 x 1.7638
+  EXPECT_EQ(t[1]->attr.w[TA_THICKNESS], 1);
+  ASSERT_EQ(read(wmf({rect(0, 0, 1440, 720)}, 1440)), 0);
+  t = things();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0]->extent.right - t[0]->extent.left, 1000);
+  EXPECT_EQ(t[0]->extent.bottom - t[0]->extent.top, 500);
+}
+
+TEST_F(WmfTest, BrushesAndHatches) {
+  struct Case {
+    int style, hatch, kind, value;
+  };
+  const Case cases[] = {{0, 0, 5, 1000}, {2, 12, 5, 375}, {2, 5, 0, 21}, {2, 0, 0, 7}, {1, 0, 0, 0}, {2, 17, 5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hatch);
+    ASSERT_EQ(read(wmf({brush(c.style, 0x0000FF, c.hatch), select(0), rect(0, 0, 10, 10)})), 0);
+    ASSERT_EQ(things().size(), 1u);
+    const ThingAttr& a = things()[0]->attr;
+    EXPECT_EQ(a.w[TA_FILL_TYPE], c.kind);
+    EXPECT_EQ(a.w[TA_FILL_PAT], c.value);
+    int r, g, b;
+    ExtractRGBCmapEntry(&ge, nullptr, 0, a.w[TA_FILL_FG], &r, &g, &b);
+    EXPECT_EQ(r, 255);
+    EXPECT_EQ(g, 0);
+  }
+}
+
+TEST_F(WmfTest, ObjectSlotsAndTheDcStack) {
+  // Create A, B; delete A; C takes A's slot 0, so selecting 0 selects C's pen.
+  EXPECT_EQ(read(wmf({pen(0, 100, 0), pen(0, 200, 0), {0x01F0, {0}}, pen(0, 300, 0), select(0), rect(0, 0, 9, 9)})), 0);
+  ASSERT_EQ(things().size(), 1u);
+  EXPECT_EQ(things()[0]->attr.w[TA_THICKNESS], 529);
+  EXPECT_EQ(read(wmf({select(7)})), kMfBadSlot);
+  EXPECT_EQ(read(wmf({select(2)})), kMfEmptySlot);
+  EXPECT_EQ(read(wmf({pen(0, 1, 0), pen(0, 1, 0)}, 0, 1)), kMfBadSlot);
+  EXPECT_EQ(read(wmf(std::vector<Rec>(19, Rec{0x001E, {}}))), 0);
+  EXPECT_EQ(read(wmf(std::vector<Rec>(20, Rec{0x001E, {}}))), kMfDcStackLimit);
+  EXPECT_EQ(read(wmf({{0x0127, {-1}}})), kMfDcStackLimit);
+  // A record larger than the words left, and one shorter than its parameters.
+  std::string bad = wmf({rect(0, 0, 9, 9)});
+  bad[18] = char(200);
+  EXPECT_EQ(read(bad), kMfBadRecordSize);
+  EXPECT_EQ(read(wmf({{0x041B, {5}}, rect(0, 0, 9, 9)})), 0);
+  EXPECT_EQ(things().size(), 1u);
+}
+
+TEST_F(WmfTest, ShapesPolygonsAndArcs) {
+  ASSERT_EQ(read(wmf({brush(0, 0xFF00, 0), select(0),
+                      {0x0324, {3, 0, 0, 100, 0, 100, 100}},         // gets a closing point
+                      {0x0324, {4, 0, 0, 100, 0, 100, 100, 0, 0}},   // already closed
+                      {0x0324, {3, 0, 0, 50, 0, 100, 0}},            // flat: dropped
+                      {0x0538, {2, 3, 4, 0, 0, 10, 0, 10, 10, 20, 20, 30, 20, 30, 30, 20, 20}},
+                      {0x0817, {0, 100, 100, 0, 100, 100, 0, 0}},
+                      {0x081A, {0, 100, 100, 0, 100, 100, 0, 0}},
+                      {0x0830, {0, 100, 100, 0, 100, 100, 0, 0}},
+                      {0x0418, {100, 100, 0, 0}},
+                      {0x061C, {10, 10, 100, 100, 0, 0}},
+                      {0x0325, {2, 0, 0, 5, 5}}})),
+            0);
+  const auto t = things();
+  EXPECT_EQ(kinds(), (std::map<int, int>{{POLYLINE, 4}, {ELLIPSE, 4}, {LINE, 3}, {RECTANGLE, 1}}));
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(t[0]->paths[0].npts, 4);
+  EXPECT_EQ(t[1]->paths[0].npts, 4);
+  EXPECT_EQ(t[2]->npaths, 2);
+  // The arc is unfilled; the pie's ellipse keeps the brush.
+  std::vector<thing*> ellipses;
+  for (thing* x : t)
+    if (x->kind == ELLIPSE) ellipses.push_back(x);
+  ASSERT_EQ(ellipses.size(), 4u);
+  EXPECT_EQ(ellipses[0]->attr.w[TA_FILL_TYPE], 0);
+  EXPECT_EQ(ellipses[1]->attr.w[TA_FILL_TYPE], 5);
+  EXPECT_EQ(t.back()->attr.w[TA_FILL_TYPE], 0) << "polylines are unfilled";
+}
+
+TEST_F(WmfTest, WindowOriginClippingAndScaling) {
+  // SetWindowOrg counts only in map modes 7 and 8.
+  ASSERT_EQ(read(wmf({windowExt, {0x020B, {100, 100}}, {0x0214, {0, 0}}, {0x0213, {10, 10}}, mapMode8,
+                      {0x020B, {100, 100}}, {0x0214, {100, 100}}, {0x0213, {110, 110}}})),
+            0);
+  auto t = things();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->extent.left, t[1]->extent.left);
+  // A clip equal to the window clips nothing; a smaller one clips; all zero resets.
+  ASSERT_EQ(read(wmf({windowExt, {0x0416, {1000, 1000, 0, 0}}, rect(0, 0, 10, 10), {0x0416, {500, 500, 0, 0}},
+                      {0x0416, {800, 300, 0, 0}}, rect(0, 0, 10, 10), {0x0416, {0, 0, 0, 0}}, rect(0, 0, 10, 10)})),
+            0);
+  t = things();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0]->clip, nullptr);
+  ASSERT_NE(t[1]->clip, nullptr);
+  EXPECT_EQ(t[1]->clip->paths[0].npts, 5);
+  EXPECT_EQ(t[1]->clip->paths[0].pts[2].x - t[1]->clip->paths[0].pts[0].x, 529);  // 300 x 1.7638
+  EXPECT_EQ(t[1]->clip->paths[0].pts[2].y - t[1]->clip->paths[0].pts[0].y, 882);
+  EXPECT_EQ(t[2]->clip, nullptr);
+  // ScaleWindowExt 1/2 halves the extent; a zero denominator leaves it. A negative
+  // extent flips: the line runs the other way.
+  ASSERT_EQ(read(wmf({{0x020C, {-1000, 1000}}, {0x0400, {2, 1, 0, 1}}, {0x0214, {0, 0}}, {0x0213, {100, 0}}})), 0);
+  t = things();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_GT(t[0]->paths[0].pts[0].y, t[0]->paths[0].pts[1].y);
+}
+
+TEST_F(WmfTest, BadInputAndCompressedInput) {
+  const std::string good = wmf({rect(0, 0, 100, 100)});
+  const std::string cases[] = {good.substr(0, 10), good.substr(0, good.size() - 8), std::string(40, '\xff')};
+  for (const std::string& c : cases) EXPECT_NE(read(c), 0) << c.size();
+  EXPECT_EQ(wmfReadForEscher(&ge, st, nullptr, 0, 0, 0, 0), 1);
+  size_t size = good.size() + 64;
+  uint8_t* packed = do_zlib_compress(&ge, reinterpret_cast<const uint8_t*>(good.data()), good.size(), &size);
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(wmfReadForEscher(&ge, st, packed, int(size), 1, int(good.size()), 0), 0);
+  EXPECT_EQ(things().size(), 1u);
+  EXPECT_EQ(wmfReadForEscher(&ge, st, packed, int(size), 1, 300 << 20, 0), 1) << "stated size refused";
+  gfree(&ge, packed);
+  // From a file: the group's corner goes to the conversion origin.
+  writeFile("x.wmf", good);
+  ASSERT_EQ(readFile(WMFRead, "x.wmf"), 0);
+  EXPECT_EQ(st->curPart->kind, GROUP);
+  EXPECT_EQ(std::min(st->curPart->extent.left, st->curPart->bounds.left), ge.pageOriginX);
+  EXPECT_EQ(std::min(st->curPart->extent.top, st->curPart->bounds.top), ge.pageOriginY);
+  EXPECT_EQ(readFile(WMFRead, "none.wmf"), kMfNoInput);
+}
+
+}  // namespace
