@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "imgfixture.h"
@@ -220,6 +221,44 @@ TEST_F(WmfTest, BadInputAndCompressedInput) {
   EXPECT_EQ(std::min(st->curPart->extent.left, st->curPart->bounds.left), ge.pageOriginX);
   EXPECT_EQ(std::min(st->curPart->extent.top, st->curPart->bounds.top), ge.pageOriginY);
   EXPECT_EQ(readFile(WMFRead, "none.wmf"), kMfNoInput);
+}
+
+}  // namespace
+
+namespace {
+
+// The elements of each kind that libwmf's wmf2svg writes for a metafile.
+std::map<std::string, int> svgElements(const std::string& svg) {
+  std::map<std::string, int> n;
+  for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+    size_t end = at + 1;
+    while (end < svg.size() && std::isalpha(static_cast<unsigned char>(svg[end]))) end++;
+    if (end > at + 1) n[svg.substr(at + 1, end - at - 1)]++;
+  }
+  return n;
+}
+
+TEST_F(WmfTest, LibreOfficeMetafileAgainstWmf2svg) {
+  const std::string file = std::string(KV_TEST_DATA) + "/shapes.wmf";
+  ASSERT_EQ(run("wmf2svg -o shapes.svg '" + file + "' 2>/dev/null"), 0);
+  std::map<std::string, int> svg = svgElements(readWhole(at("shapes.svg")));
+  std::snprintf(st->nameBuf, sizeof st->nameBuf, "%s", file.c_str());
+  st->fileName = st->nameBuf;
+  ASSERT_EQ(WMFRead(&ge, st), 0);
+  // Polygons and polypolygons (paths) are POLYLINE things.
+  const std::map<int, int> n = kinds();
+  EXPECT_EQ(n.count(POLYLINE) ? n.at(POLYLINE) : 0, svg["polygon"] + svg["polyline"] + svg["path"]);
+  EXPECT_EQ(n.count(LINE) ? n.at(LINE) : 0, svg["line"]);
+  EXPECT_EQ(n.count(RECTANGLE) ? n.at(RECTANGLE) : 0, svg["rect"]);
+  EXPECT_EQ(n.count(ELLIPSE) ? n.at(ELLIPSE) : 0, svg["ellipse"]);
+  // The group spans the placeable header's box, 9856 x 7210 units of 1/2540 inch,
+  // and the stroke outlines LibreOffice draws up to about 100 units past each side
+  // of it (points from -103 to 9954 and -126 to 7308): 2 and 3 per cent.
+  const Extent& e = st->curPart->extent;
+  EXPECT_NEAR(e.right - e.left, 9856 * 1000.0 / 2540, 9856 * 25.0 / 2540);
+  EXPECT_NEAR(e.bottom - e.top, 7210 * 1000.0 / 2540, 7210 * 35.0 / 2540);
+  EXPECT_EQ(e.bottom - e.top, (7308 + 126) * 1000 / 2540 + 1);
+  EXPECT_EQ(e.right - e.left, (9954 + 103) * 1000 / 2540 + 1);
 }
 
 }  // namespace
