@@ -414,6 +414,19 @@ void MfUpdateGEState(MfReader* r, GE*, CvtState* cvt) {
   }
 }
 
+int MfSaveDC(MfReader* r) {
+  if (++r->depth >= kMfDcDepth) return kMfDcStackLimit;
+  r->dc[r->depth] = *r->cur;
+  r->cur = &r->dc[r->depth];
+  return 0;
+}
+
+int MfRestoreDC(MfReader* r) {
+  if (--r->depth < 0) return kMfDcStackLimit;
+  r->cur = &r->dc[r->depth];
+  return 0;
+}
+
 int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   MfUpdateGEState(r, ge, cvt);
   r->lastFunction = rec.function;
@@ -421,15 +434,11 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   MfDcState* dc = r->cur;
   const int w0 = word(rec, 0), w1 = word(rec, 1);
   switch (rec.function) {
-    case 0x001E:
-      if (++r->depth >= kMfDcDepth) return kMfDcStackLimit;
-      r->dc[r->depth] = *dc;
-      r->cur = &r->dc[r->depth];
-      return 0;
-    case 0x0127:
-      if (--r->depth < 0) return kMfDcStackLimit;
-      r->cur = &r->dc[r->depth];
-      return 0;
+    case 0x001E: return MfSaveDC(r);
+    case 0x0127: return MfRestoreDC(r);
+    case 0x0521:
+    case 0x0A32:
+    case 0x062F: return wmfDoText(r, ge, cvt, rec);
     case 0x0102: dc->bkMode = w0; return 0;
     case 0x0103: dc->mapMode = w0; return 0;
     case 0x0104: dc->rop2 = w0; return 0;

@@ -99,3 +99,11 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
 void MfUpdateGEState(MfReader* r, GE* ge, CvtState* cvt);
 // Prepares the DC stack, the object table and the colour table for the records.
 void MfSetUp(MfReader* r, GE* ge, CvtState* cvt);
+// Pushes or pops one DC state: 0, or kMfDcStackLimit.
+int MfSaveDC(MfReader* r);
+int MfRestoreDC(MfReader* r);
+// A text thing of count characters at the logical point (x, y) in the selected
+// font; 0, or 1 when there is no text or no font. The advances are not used.
+int MfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const char* chars, const int* advances);
+// TextOut, ExtTextOut and DrawText.
+int wmfDoText(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);

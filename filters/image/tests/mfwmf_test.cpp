@@ -262,3 +262,47 @@ TEST_F(WmfTest, LibreOfficeMetafileAgainstWmf2svg) {
 }
 
 }  // namespace
+
+namespace {
+
+// CreateFontIndirect of a height, weight, italic byte and face.
+Rec font(int height, int weight, int italic, const std::string& face) {
+  std::vector<int> w = {height, 0, 0, 0, weight, italic, 0, 0, 0};
+  std::string f = face;
+  f.push_back('\0');
+  if (f.size() % 2) f.push_back('\0');
+  for (size_t i = 0; i < f.size(); i += 2) w.push_back(uint8_t(f[i]) | uint8_t(f[i + 1]) << 8);
+  return {0x02FB, w};
+}
+std::vector<int> chars(const std::string& s) {
+  std::vector<int> w;
+  for (size_t i = 0; i < s.size(); i += 2) w.push_back(uint8_t(s[i]) | (i + 1 < s.size() ? uint8_t(s[i + 1]) << 8 : 0));
+  return w;
+}
+Rec textOut(const std::string& s, int x, int y) {
+  return {0x0521, std::vector<int>{int(s.size())} + chars(s) + std::vector<int>{y, x}};
+}
+
+TEST_F(WmfTest, TextRecords) {
+  ASSERT_EQ(read(wmf({textOut("none", 5, 5), font(12, 400, 0, "Helvetica"), select(0), {0x012E, {24}},
+                      {0x0214, {200, 100}}, textOut("abc", 0, 0), textOut("abc", 100, 200), font(0, 401, 1, "Times"),
+                      select(1), {0x0A32, std::vector<int>{50, 60, 2, 0} + chars("xy")},
+                      {0x0A32, std::vector<int>{50, 60, 2, 4, 0, 0, 9, 9} + chars("zw")},
+                      {0x062F, std::vector<int>{0, 2, 0, 0, 1000, 200} + chars("ok")}, textOut("end", 7, 7)})),
+            0);
+  const auto t = things();
+  ASSERT_EQ(t.size(), 6u) << "no text without a font";
+  // The current position turned back into units draws where the explicit point does.
+  EXPECT_EQ(t[0]->extent.left, t[1]->extent.left);
+  EXPECT_EQ(t[0]->extent.top, t[1]->extent.top);
+  // 12 units of 1.7638 mils: 21 mils, 2 points; a height of 0 gives 18 points.
+  EXPECT_EQ(t[0]->attr.w[TA_SIZE], 20000);
+  EXPECT_EQ(t[0]->attr.w[TA_BOLD], 0);
+  EXPECT_EQ(t[2]->attr.w[TA_SIZE], 180000);
+  EXPECT_EQ(t[2]->attr.w[TA_BOLD], 1);
+  EXPECT_EQ(t[2]->attr.w[TA_ITALICS], 1);
+  EXPECT_EQ(t[4]->attr.w[TA_HOR_JUST], 1) << "DrawText centres";
+  EXPECT_EQ(t[5]->attr.w[TA_HOR_JUST], 0) << "and leaves the alignment as it was";
+}
+
+}  // namespace
