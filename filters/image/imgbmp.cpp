@@ -177,19 +177,6 @@ void bmap_read_rgb(const uint8_t* data, size_t size, ImageData* im, const RowPla
   }
 }
 
-void BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info) {
-  const RowPlan plan{im->height, info.height < 0};
-  switch (info.bits) {
-    case 1: bmap_read_1_bit(data, size, im, plan); break;
-    case 4: bmap_read_4_bit(data, size, im, plan, info.compression); break;
-    case 8: bmap_read_8_bit(data, size, im, plan, info.compression); break;
-    case 16:
-    case 24:
-    case 32: bmap_read_rgb(data, size, im, plan, info); break;
-    default: break;  // other bit counts leave the picture blank
-  }
-}
-
 int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* data, size_t size) {
   int xRes = 75, yRes = 75;
   if (info.xPelsPerMeter != 0 && info.yPelsPerMeter != 0) {
@@ -220,6 +207,23 @@ int BmpProcessBitmap(GE* ge, CvtState* cvt, const BmpInfo& info, const uint8_t* 
 }
 
 }  // namespace
+
+void BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info) {
+  const RowPlan plan{im->height, info.height < 0};
+  switch (info.bits) {
+    case 1: bmap_read_1_bit(data, size, im, plan); break;
+    case 4: bmap_read_4_bit(data, size, im, plan, info.compression); break;
+    case 8: bmap_read_8_bit(data, size, im, plan, info.compression); break;
+    case 16:
+    case 24:
+    case 32: bmap_read_rgb(data, size, im, plan, info); break;
+    default: break;  // other bit counts leave the picture blank
+  }
+}
+
+int64_t get_dib_size(const BmpInfo& info) {
+  return ((int64_t(info.bits) * info.width + 31) & ~int64_t(31)) / 8 * std::abs(int64_t(info.height));
+}
 
 void BmpError(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
@@ -277,7 +281,7 @@ int bmpRead(GE* ge, CvtState* cvt, MfByteGetter byteSource) {
   BmpInfo info;
   BmpReadBitmapInfo(ge, cvt, f, &info);
   const int64_t height = std::abs(int64_t(info.height));
-  if (info.imageSize <= 0) info.imageSize = ((int64_t(info.bits) * info.width + 31) / 32) * 4 * height;
+  if (info.imageSize <= 0) info.imageSize = get_dib_size(info);
   const int depth = info.bits == 1 ? 1 : info.bits <= 8 ? 8 : 24;
   const int64_t pictureBytes = imgRowBytes(depth, info.width) * height;
   if (f && !cvtTest(cvt, kBmpNoFileHeader)) std::fseek(f, long(fh.offset), SEEK_SET);

@@ -37,4 +37,11 @@ struct BmpInfo {
 // most width pixels). The bytes consumed; *end set at the end of the bitmap.
 int BmpGetScanLine8(uint8_t* row, int width, const uint8_t* data, size_t size, int bits, bool* end);
 int get_shift_from_mask(uint32_t mask);
+// Decodes size bytes of DIB bits (rows bottom-up, top-down for a negative height)
+// into the picture's pixels by bit count and compression; what the data does not
+// hold stays blank.
+struct ImageData;
+void BmpLoadImageData(const uint8_t* data, size_t size, ImageData* im, const BmpInfo& info);
+// The bytes of width x height pixels of the bit count, rows padded to 32 bits.
+int64_t get_dib_size(const BmpInfo& info);
 void BmpError(const char* text);

@@ -477,6 +477,12 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
       o->hatch = word(rec, 3);
       return createObject(r, std::move(o));
     }
+    case 0x0142: {
+      auto o = MfDIPattern(r, ge, cvt, rec);
+      return o ? createObject(r, std::move(o)) : kMfNoMemory;
+    }
+    case 0x0F43:
+    case 0x0B41: return MfDIImage(r, ge, cvt, rec);
     case 0x01F9: {
       auto o = simpleObject(kMfBrush);
       o->hatch = 17;

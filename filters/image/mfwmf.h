@@ -1,10 +1,10 @@
 // The Windows metafile reader: a WMF (16-bit records, with or without the 22-byte
 // placeable header) from a file or memory becomes the lines, rectangles, ellipses,
-// arcs and polylines of one GROUP thing, mapped from logical units to mils. The
+// arcs, polylines, texts and pictures of one GROUP thing, mapped from logical units to mils. The
 // reader state, the device-context stack, the object table, the attributes derived
 // from the selected pen and brush, the metafile's colour table and the clip path.
 // Results: 0, or a code of the host's catalogue (25606 no input, 25609 no memory,
-// 25666 a bad record size, 25668 a bad object slot, 25669 an empty slot, 25670 the
+// 25666 a bad record size, 25667 a short picture record, 25668 a bad object slot, 25669 an empty slot, 25670 the
 // DC stack's limits; 1 a point array not allocated, or from wmfReadForEscher no
 // data or input that ended early).
 #pragma once
@@ -22,6 +22,7 @@ struct CvtState;
 constexpr uint32_t kMfPlaceableKey = 0x9AC6CDD7;
 constexpr int kMfNoInput = 25606, kMfNoMemory = 25609, kMfBadRecordSize = 25666, kMfBadSlot = 25668,
               kMfEmptySlot = 25669, kMfDcStackLimit = 25670;
+constexpr int kMfBadDibRecord = 25667;
 constexpr int kMfDcDepth = 20;
 
 struct MfDcState {
@@ -105,5 +106,10 @@ int MfRestoreDC(MfReader* r);
 // A text thing of count characters at the logical point (x, y) in the selected
 // font; 0, or 1 when there is no text or no font. The advances are not used.
 int MfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const char* chars, const int* advances);
+// StretchDIBits and StretchBlt with a DIB: 0, or kMfBadDibRecord for a record of
+// fewer than 32 words.
+int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
+// The pattern brush of a DIBCreatePatternBrush record and its fill-list entry.
+std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
 // TextOut, ExtTextOut and DrawText.
 int wmfDoText(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);

@@ -306,3 +306,74 @@ TEST_F(WmfTest, TextRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The words of a bottom-up DIB with a colour table of grey levels.
+std::vector<int> dib(int width, int height, int bits, const std::string& rows) {
+  std::string b;
+  le32(b, 40);
+  le32(b, uint32_t(width));
+  le32(b, uint32_t(height));
+  le16(b, 1);
+  le16(b, bits);
+  for (int i = 0; i < 6; i++) le32(b, 0);
+  for (int i = 0; i < (1 << bits); i++) b += std::string{char(i * 255 / ((1 << bits) - 1)), char(i * 255 / ((1 << bits) - 1)), char(i * 255 / ((1 << bits) - 1)), 0};
+  b += rows;
+  return chars(b);
+}
+Rec stretchDib(uint32_t rop, int x, int y, int w, int h, const std::vector<int>& bits) {
+  return {0x0F43, std::vector<int>{int(rop & 0xFFFF), int(rop >> 16), 0, 0, 0, 0, 0, h, w, y, x} + bits};
+}
+
+TEST_F(WmfTest, StretchedPicturesMasksAndPatternBrushes) {
+  const auto grey = dib(4, 2, 8, std::string{0, 1, 2, 3, 4, 5, 6, 7});
+  const auto mask = dib(4, 2, 1, std::string{char(0xA0), 0, 0, 0, char(0x50), 0, 0, 0});
+  ASSERT_EQ(read(wmf({stretchDib(0xCC0020, 0, 0, 100, 50, grey)})), 0);
+  auto t = things();
+  ASSERT_EQ(t.size(), 1u);
+  const auto* im = static_cast<const ImageData*>(t[0]->data);
+  EXPECT_EQ(im->depth, 8);
+  EXPECT_EQ(im->pixels[0], 4) << "the bottom row comes last";
+  EXPECT_EQ(im->corners.pts[2].x - im->corners.pts[0].x, 176);
+  EXPECT_EQ(im->corners.pts[2].y - im->corners.pts[0].y, 88);
+
+  // A 1-bit mask (0x8800C6) and the picture (0x660046): one masked picture.
+  ASSERT_EQ(read(wmf({stretchDib(0x8800C6, 0, 0, 100, 50, mask), stretchDib(0x660046, 0, 0, 100, 50, grey)})), 0);
+  t = things();
+  ASSERT_EQ(t.size(), 1u);
+  im = static_cast<const ImageData*>(t[0]->data);
+  EXPECT_EQ(im->depth, 8);
+  // The top row comes from the mask's last row 0x50, read as 0xAF (a set bit is
+  // colour 0): its set pixels 0 and 2 make their colours transparent, the clear
+  // ones 1 and 3 are painted.
+  EXPECT_EQ(im->mask[0] & 0xF0, 0x50);
+  const cmap& map = ge.cmaps[im->cmapNumber];
+  EXPECT_NE(map.entries[im->pixels[0]].key & kColorTransparent, 0u);
+  EXPECT_EQ(map.entries[im->pixels[1]].key & kColorTransparent, 0u);
+
+  // Equal depths: the second is dropped unless the operation is a plain copy.
+  ASSERT_EQ(read(wmf({stretchDib(0x8800C6, 0, 0, 100, 50, grey), stretchDib(0x660046, 0, 0, 100, 50, grey)})), 0);
+  EXPECT_EQ(things().size(), 1u);
+  ASSERT_EQ(read(wmf({stretchDib(0xCC0020, 0, 0, 100, 50, grey), stretchDib(0xCC0020, 0, 0, 100, 50, grey)})), 0);
+  EXPECT_EQ(things().size(), 2u);
+  EXPECT_EQ(read(wmf({{0x0F43, std::vector<int>(20, 0)}})), kMfBadDibRecord);
+
+  // A monochrome pattern brush takes the background colour as its fore colour.
+  const int fills = ge.fillCount;
+  ASSERT_EQ(read(wmf({{0x0201, colour(0xFFFFFF)}, {0x0209, colour(0)}, {0x0142, std::vector<int>{0, 0} + mask},
+                      select(0), rect(0, 0, 10, 10)})),
+            0);
+  ASSERT_EQ(ge.fillCount, fills + 1);
+  EXPECT_EQ(std::string(ge.fills[fills].name), "Fill " + std::to_string(fills + 1));
+  EXPECT_EQ(ge.fills[fills].rows[0][0], 0x50) << "the DIB's top row first";
+  t = things();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0]->attr.w[TA_FILL_TYPE], 1);
+  EXPECT_EQ(t[0]->attr.w[TA_FILL_PAT], fills);
+  int r, g, b;
+  ExtractRGBCmapEntry(&ge, nullptr, 0, t[0]->attr.w[TA_FILL_FG], &r, &g, &b);
+  EXPECT_GE(r, 254);
+}
+
+}  // namespace
