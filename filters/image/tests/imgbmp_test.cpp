@@ -16,18 +16,7 @@ int readBmpFile(GE* ge, CvtState* st) { return bmpRead(ge, st, nullptr); }
 // A BMP file of a 40-byte header: the colour table and the rows as given.
 std::string bmpFile(int width, int height, int bits, int compression, const std::string& table,
                     const std::string& rows) {
-  std::string info;
-  le32(info, 40);
-  le32(info, uint32_t(width));
-  le32(info, uint32_t(height));
-  le16(info, 1);
-  le16(info, bits);
-  le32(info, uint32_t(compression));
-  le32(info, uint32_t(rows.size()));
-  le32(info, 0);
-  le32(info, 0);
-  le32(info, 0);
-  le32(info, 0);
+  const std::string info = dibHeader(width, height, bits, compression, uint32_t(rows.size()));
   std::string file = "BM";
   le32(file, uint32_t(14 + info.size() + table.size() + rows.size()));
   le32(file, 0);

@@ -184,3 +184,13 @@ inline double meanError(const Rgb& a, const Rgb& b) {
   for (size_t i = 0; i < a.px.size(); i++) sum += std::abs(int(a.px[i]) - int(b.px[i]));
   return a.px.empty() ? 0 : sum / double(a.px.size());
 }
+
+// A 40-byte DIB information header.
+inline std::string dibHeader(int width, int height, int bits, int compression, uint32_t imageSize) {
+  std::string info;
+  for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) le32(info, v);
+  le16(info, 1);
+  le16(info, bits);
+  for (uint32_t v : {uint32_t(compression), imageSize, 0u, 0u, 0u, 0u}) le32(info, v);
+  return info;
+}

@@ -311,14 +311,11 @@ namespace {
 
 // The words of a bottom-up DIB with a colour table of grey levels.
 std::vector<int> dib(int width, int height, int bits, const std::string& rows) {
-  std::string b;
-  le32(b, 40);
-  le32(b, uint32_t(width));
-  le32(b, uint32_t(height));
-  le16(b, 1);
-  le16(b, bits);
-  for (int i = 0; i < 6; i++) le32(b, 0);
-  for (int i = 0; i < (1 << bits); i++) b += std::string{char(i * 255 / ((1 << bits) - 1)), char(i * 255 / ((1 << bits) - 1)), char(i * 255 / ((1 << bits) - 1)), 0};
+  std::string b = dibHeader(width, height, bits, 0, 0);
+  for (int i = 0; i < (1 << bits); i++) {
+    const char v = char(i * 255 / ((1 << bits) - 1));
+    b += std::string{v, v, v, 0};
+  }
   b += rows;
   return chars(b);
 }
