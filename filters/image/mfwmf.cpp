@@ -103,14 +103,18 @@ void fillOff(CvtState* cvt) {
   taSet(cvt->curAttrs, TA_FILL_TYPE, 0);
 }
 
-// Gives the thing the current clip rectangle as its clip path when clipping is on.
-void clipPart(MfReader* r, GE* ge, thing* t) {
+void clipPart(MfReader* r, GE* ge, thing* t) { MfClipPart(r, ge, t, true); }
+
+}  // namespace
+
+void MfClipPart(MfReader* r, GE* ge, thing* t, bool windowOrigin) {
   const MfDcState* dc = r->cur;
   if (!(dc->flags & 1) || !t) return;
-  const int x1 = xgemils(r, dc->clip[0] - dc->winOrgX) + ge->pageOriginX;
-  const int y1 = ygemils(r, dc->clip[1] - dc->winOrgY) + ge->pageOriginY;
-  const int x2 = xgemils(r, dc->clip[0] + dc->clip[2] - dc->winOrgX) + ge->pageOriginX;
-  const int y2 = ygemils(r, dc->clip[1] + dc->clip[3] - dc->winOrgY) + ge->pageOriginY;
+  const int ox = windowOrigin ? dc->winOrgX : 0, oy = windowOrigin ? dc->winOrgY : 0;
+  const int x1 = xgemils(r, dc->clip[0] - ox) + ge->pageOriginX;
+  const int y1 = ygemils(r, dc->clip[1] - oy) + ge->pageOriginY;
+  const int x2 = xgemils(r, dc->clip[0] + dc->clip[2] - ox) + ge->pageOriginX;
+  const int y2 = ygemils(r, dc->clip[1] + dc->clip[3] - oy) + ge->pageOriginY;
   auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
   auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
   auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
@@ -133,13 +137,20 @@ void clipPart(MfReader* r, GE* ge, thing* t) {
   calcExtents(ge, t);
 }
 
+namespace {
+
 // The thing made by the last constructor, when it made one.
 thing* madePart(CvtState* cvt, thing* before) { return cvt->curPart != before ? cvt->curPart : nullptr; }
 
 void intersectClipRect(MfReader* r, const MfRecord& rec) {
+  MfIntersectClip(r, word(rec, 3), word(rec, 2), word(rec, 1), word(rec, 0), true);
+}
+
+}  // namespace
+
+void MfIntersectClip(MfReader* r, int left, int top, int right, int bottom, bool zeroResets) {
   MfDcState* dc = r->cur;
-  int bottom = word(rec, 0), right = word(rec, 1), top = word(rec, 2), left = word(rec, 3);
-  if (!bottom && !right && !top && !left) {
+  if (zeroResets && !bottom && !right && !top && !left) {
     dc->flags &= ~1;
     std::fill(dc->clip, dc->clip + 4, 0);
     return;
@@ -159,6 +170,8 @@ void intersectClipRect(MfReader* r, const MfRecord& rec) {
   else
     dc->flags &= ~1;
 }
+
+namespace {
 
 void scaleExtent(int32_t* x, int32_t* y, const MfRecord& rec) {
   // A zero denominator leaves that extent as it is.
@@ -351,6 +364,49 @@ void MfSetUp(MfReader* r, GE* ge, CvtState* cvt) {
                                             int((e.colour >> 16) & 0xFF), 0, e.name.c_str());
 }
 
+void MfBrushFill(const MfObject* brush, ThingAttr& a) {
+  int value = a.w[TA_FILL_PAT], kind = a.w[TA_FILL_TYPE];
+  static constexpr int hatchPatterns[8] = {7, 6, 10, 9, 8, 21, 10, 9};
+  static constexpr int hatchPercent[10] = {1000, 125, 250, 250, 375, 500, 625, 750, 875, 0};
+  if (brush->style == 0) {
+    value = 1000, kind = 5;
+  } else if (brush->style == 1 || (brush->style >= 3 && brush->style <= 6)) {
+    value = 0, kind = 0;
+  } else if (brush->style == 2) {
+    const int h = brush->hatch;
+    if (h >= 0 && h <= 7) value = hatchPatterns[h], kind = 0;
+    if (h >= 8 && h <= 17) value = hatchPercent[h - 8], kind = 5;
+    if (h == 18 || h == 19) value = 0, kind = 0;
+  }
+  taSet(a, TA_FILL_PAT, value);
+  a.w[TA_FILL_TYPE] = kind;
+}
+
+void MfPenLine(const MfObject* pen, const MfObject* brush, int width, ThingAttr& a) {
+  taSet(a, TA_THICKNESS, width);
+  int style = a.w[TA_STYLE];
+  switch (pen->style) {
+    case 0: case 6: case 7: case 8: style = 0; break;
+    case 1: style = 1; break;
+    case 2: style = 2; break;
+    case 3: style = 3; break;
+    case 4: style = 5; break;
+    case 5:
+      if (brush && brush->kind == kMfPatternBrush) {
+        a.w[TA_LINE_PAT] = a.w[TA_FILL_PAT];
+        a.w[TA_LINE_TYPE] = a.w[TA_FILL_TYPE];
+        a.w[TA_LINE_FG] = a.w[TA_FILL_FG];
+        a.w[TA_LINE_BG] = a.w[TA_FILL_BG];
+      } else {
+        style = 0;
+        a.w[TA_THICKNESS] = 0;
+      }
+      break;
+    default: break;
+  }
+  taSet(a, TA_STYLE, style);
+}
+
 void MfUpdateGEState(MfReader* r, GE*, CvtState* cvt) {
   ThingAttr& a = cvt->curAttrs;
   cvt->curCmap = 0;
@@ -361,21 +417,7 @@ void MfUpdateGEState(MfReader* r, GE*, CvtState* cvt) {
   const MfObject* pen = objectAt(r, r->cur->pen);
   if (brush && brush->kind == kMfBrush) {
     taSet(a, TA_FILL_FG, MfGetColor(r, brush->colour));
-    int value = a.w[TA_FILL_PAT], kind = a.w[TA_FILL_TYPE];
-    static constexpr int hatchPatterns[8] = {7, 6, 10, 9, 8, 21, 10, 9};
-    static constexpr int hatchPercent[10] = {1000, 125, 250, 250, 375, 500, 625, 750, 875, 0};
-    if (brush->style == 0) {
-      value = 1000, kind = 5;
-    } else if (brush->style == 1 || (brush->style >= 3 && brush->style <= 6)) {
-      value = 0, kind = 0;
-    } else if (brush->style == 2) {
-      const int h = brush->hatch;
-      if (h >= 0 && h <= 7) value = hatchPatterns[h], kind = 0;
-      if (h >= 8 && h <= 17) value = hatchPercent[h - 8], kind = 5;
-      if (h == 18 || h == 19) value = 0, kind = 0;
-    }
-    taSet(a, TA_FILL_PAT, value);
-    a.w[TA_FILL_TYPE] = kind;
+    MfBrushFill(brush, a);
   } else if (brush && brush->kind == kMfPatternBrush) {
     a.w[TA_FILL_FG] = MfGetColor(r, brush->fore);
     a.w[TA_FILL_BG] = MfGetColor(r, brush->back);
@@ -388,29 +430,7 @@ void MfUpdateGEState(MfReader* r, GE*, CvtState* cvt) {
   if (pen) {
     taSet(a, TA_LINE_FG, MfGetColor(r, pen->colour));
     const int width = std::abs(xgemils(r, pen->width));
-    taSet(a, TA_THICKNESS, width < 15 ? 1 : width);
-    int style = a.w[TA_STYLE];
-    switch (pen->style) {
-      case 0: case 6: case 7: case 8: style = 0; break;
-      case 1: style = 1; break;
-      case 2: style = 2; break;
-      case 3: style = 3; break;
-      case 4: style = 5; break;
-      case 5:
-        if (brush && brush->kind == kMfPatternBrush) {
-          a.w[TA_LINE_PAT] = a.w[TA_FILL_PAT];
-          a.w[TA_LINE_TYPE] = a.w[TA_FILL_TYPE];
-          a.w[TA_LINE_FG] = a.w[TA_FILL_FG];
-          a.w[TA_LINE_BG] = a.w[TA_FILL_BG];
-          style = a.w[TA_STYLE];
-        } else {
-          style = 0;
-          a.w[TA_THICKNESS] = 0;
-        }
-        break;
-      default: break;
-    }
-    taSet(a, TA_STYLE, style);
+    MfPenLine(pen, brush, width < 15 ? 1 : width, a);
   }
 }
 
@@ -605,17 +625,19 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
   return result;
 }
 
-namespace {
-
-// Moves the group so that its top-left corner goes to (x, y).
-void moveGroupTo(GE* ge, thing* group, int x, int y) {
+void MfMoveGroupTo(GE* ge, thing* group, int x, int y, bool outer) {
   calcExtents(ge, group);
-  Extent box;
-  unionVector(ge, &group->extent, &group->bounds, &box);
+  Extent box = group->extent;
+  if (outer) unionVector(ge, &group->extent, &group->bounds, &box);
   shiftThing(ge, group, x - box.left, y - box.top);
 }
 
-int members(const thing* group) { return group->data ? static_cast<const GroupData*>(group->data)->count : 0; }
+int MfGroupMembers(const thing* group) { return group->data ? static_cast<const GroupData*>(group->data)->count : 0; }
+
+namespace {
+
+void moveGroupTo(GE* ge, thing* group, int x, int y) { MfMoveGroupTo(ge, group, x, y, true); }
+int members(const thing* group) { return MfGroupMembers(group); }
 
 }  // namespace
 

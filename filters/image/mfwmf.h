@@ -18,6 +18,8 @@
 
 struct GE;
 struct CvtState;
+struct thing;
+struct ThingAttr;
 
 constexpr uint32_t kMfPlaceableKey = 0x9AC6CDD7;
 constexpr int kMfNoInput = 25606, kMfNoMemory = 25609, kMfBadRecordSize = 25666, kMfBadSlot = 25668,
@@ -100,6 +102,17 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
 void MfUpdateGEState(MfReader* r, GE* ge, CvtState* cvt);
 // Prepares the DC stack, the object table and the colour table for the records.
 void MfSetUp(MfReader* r, GE* ge, CvtState* cvt);
+// Shared with the EMF reader: the clip path of a thing made while clipping is on
+// (the window origin subtracted or not), the intersection of the clip rectangle
+// (an all-zero rectangle resetting it or not), the fill of a brush by style and
+// hatch, the line of a pen of the given width in mils, and the group placement.
+void MfClipPart(MfReader* r, GE* ge, thing* t, bool windowOrigin);
+void MfIntersectClip(MfReader* r, int left, int top, int right, int bottom, bool zeroResets);
+void MfBrushFill(const MfObject* brush, ThingAttr& a);
+void MfPenLine(const MfObject* pen, const MfObject* brush, int width, ThingAttr& a);
+// Moves the group's top-left corner (of both its extents with outer) to (x, y).
+void MfMoveGroupTo(GE* ge, thing* group, int x, int y, bool outer);
+int MfGroupMembers(const thing* group);
 // Pushes or pops one DC state: 0, or kMfDcStackLimit.
 int MfSaveDC(MfReader* r);
 int MfRestoreDC(MfReader* r);
