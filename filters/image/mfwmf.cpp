@@ -235,38 +235,8 @@ int wmfDoPolyPolygon(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
     if (!mappedPoints(r, rec, at, count, polys[size_t(i)])) return 0;
     at += 2 * size_t(count);
   }
-  thing* t = CvtPartGenesis2(ge, cvt, POLYLINE, &cvt->curAttrs);
+  thing* t = MfPolyPolygonThing(ge, cvt, polys);
   if (!t) return 1;
-  auto* paths = static_cast<path*>(gloc(ge, sizeof(path) * size_t(n)));
-  if (!paths) {
-    disposeThing(ge, t, 1);
-    return 1;
-  }
-  std::memset(paths, 0, sizeof(path) * size_t(n));
-  t->paths = paths;
-  t->npaths = n;
-  bool first = true;
-  Extent box{};
-  for (int i = 0; i < n; i++) {
-    const auto& poly = polys[size_t(i)];
-    paths[i].npts = int(poly.size());
-    paths[i].pts = static_cast<Point*>(gloc(ge, sizeof(Point) * std::max<size_t>(poly.size(), 1)));
-    if (!paths[i].pts) {
-      disposeThing(ge, t, 1);
-      return 1;
-    }
-    for (size_t k = 0; k < poly.size(); k++) {
-      const Point p = poly[k];
-      paths[i].pts[k] = {p.x + ge->pageOriginX, p.y + ge->pageOriginY};
-      if (first) box = {p.x, p.y, p.x, p.y};
-      first = false;
-      box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
-    }
-  }
-  t->extent = {box.left + ge->pageOriginX, box.top + ge->pageOriginY, box.right + ge->pageOriginX,
-               box.bottom + ge->pageOriginY};
-  cvtAddToPaintList(ge, t, -1);
-  cvt->curPart = t;
   clipPart(r, ge, t);
   return 0;
 }
@@ -276,18 +246,11 @@ int wmfDoArc(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   const int ye = word(rec, 0), xe = word(rec, 1), ys = word(rec, 2), xs = word(rec, 3);
   const int bottom = word(rec, 4), right = word(rec, 5), top = word(rec, 6), left = word(rec, 7);
   const int cx = (left + right) / 2, cy = (top + bottom) / 2;
-  int start = int(std::atan2(double(cy - ys), double(xs - cx)) * 180.0 / M_PI);
-  int end = int(std::atan2(double(cy - ye), double(xe - cx)) * 180.0 / M_PI);
-  CvtAngles(&start, &end);
   const Point c{mapX(r, cx), mapY(r, cy)}, s{mapX(r, xs), mapY(r, ys)}, e{mapX(r, xe), mapY(r, ye)};
   const int width = std::abs(xgemils(r, std::abs(right - left))), height = std::abs(ygemils(r, std::abs(bottom - top)));
-  if (rec.function == 0x0817) fillOff(cvt);
-  if (rec.function == 0x081A) {
-    CvtLine(ge, cvt, c.x, c.y, e.x, e.y);
-    CvtLine(ge, cvt, s.x, s.y, c.x, c.y);
-  }
-  if (rec.function == 0x0830) CvtLine(ge, cvt, s.x, s.y, e.x, e.y);
-  CvtEllipse(ge, cvt, c, width, height, start, end);
+  const int kind = rec.function == 0x0817 ? kMfArc : rec.function == 0x081A ? kMfPie : kMfChord;
+  const int logical[6] = {cx, cy, xs, ys, xe, ye};
+  MfArcThings(ge, cvt, kind, logical, c, s, e, width, height);
   return 0;
 }
 
@@ -364,6 +327,73 @@ void MfSetUp(MfReader* r, GE* ge, CvtState* cvt) {
                                             int((e.colour >> 16) & 0xFF), 0, e.name.c_str());
 }
 
+thing* MfPolyPolygonThing(GE* ge, CvtState* cvt, const std::vector<std::vector<Point>>& polys) {
+  thing* t = CvtPartGenesis2(ge, cvt, POLYLINE, &cvt->curAttrs);
+  if (!t) return nullptr;
+  const size_t n = polys.size();
+  auto* paths = static_cast<path*>(gloc(ge, sizeof(path) * std::max<size_t>(n, 1)));
+  if (!paths) {
+    disposeThing(ge, t, 1);
+    return nullptr;
+  }
+  std::memset(paths, 0, sizeof(path) * n);
+  t->paths = paths;
+  t->npaths = int(n);
+  bool first = true;
+  Extent box{};
+  for (size_t i = 0; i < n; i++) {
+    const auto& poly = polys[i];
+    paths[i].npts = int(poly.size());
+    paths[i].pts = static_cast<Point*>(gloc(ge, sizeof(Point) * std::max<size_t>(poly.size(), 1)));
+    if (!paths[i].pts) {
+      disposeThing(ge, t, 1);
+      return nullptr;
+    }
+    for (size_t k = 0; k < poly.size(); k++) {
+      const Point p = poly[k];
+      paths[i].pts[k] = {p.x + ge->pageOriginX, p.y + ge->pageOriginY};
+      if (first) box = {p.x, p.y, p.x, p.y};
+      first = false;
+      box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+    }
+  }
+  t->extent = {box.left + ge->pageOriginX, box.top + ge->pageOriginY, box.right + ge->pageOriginX,
+               box.bottom + ge->pageOriginY};
+  cvtAddToPaintList(ge, t, -1);
+  cvt->curPart = t;
+  return t;
+}
+
+void MfArcThings(GE* ge, CvtState* cvt, int kind, const int logical[6], Point c, Point s, Point e, int width,
+                 int height) {
+  const int cx = logical[0], cy = logical[1];
+  int start = int(std::atan2(double(cy - logical[3]), double(logical[2] - cx)) * 180.0 / M_PI);
+  int end = int(std::atan2(double(cy - logical[5]), double(logical[4] - cx)) * 180.0 / M_PI);
+  CvtAngles(&start, &end);
+  if (kind == kMfArc) {
+    taSet(cvt->curAttrs, TA_FILL_PAT, 0);
+    taSet(cvt->curAttrs, TA_FILL_TYPE, 0);
+  }
+  if (kind == kMfPie) {
+    CvtLine(ge, cvt, c.x, c.y, e.x, e.y);
+    CvtLine(ge, cvt, s.x, s.y, c.x, c.y);
+  }
+  if (kind == kMfChord) CvtLine(ge, cvt, s.x, s.y, e.x, e.y);
+  CvtEllipse(ge, cvt, c, width, height, start, end);
+}
+
+void MfOtherBrush(const MfReader* r, const MfObject* brush, ThingAttr& a) {
+  if (brush->kind == kMfPatternBrush) {
+    a.w[TA_FILL_FG] = MfGetColor(r, brush->fore);
+    a.w[TA_FILL_BG] = MfGetColor(r, brush->back);
+    a.w[TA_FILL_PAT] = brush->fillIndex;
+    a.w[TA_FILL_TYPE] = 1;
+  } else {
+    a.w[TA_FILL_PAT] = 0;
+    a.w[TA_FILL_TYPE] = 0;
+  }
+}
+
 void MfBrushFill(const MfObject* brush, ThingAttr& a) {
   int value = a.w[TA_FILL_PAT], kind = a.w[TA_FILL_TYPE];
   static constexpr int hatchPatterns[8] = {7, 6, 10, 9, 8, 21, 10, 9};
@@ -418,14 +448,8 @@ void MfUpdateGEState(MfReader* r, GE*, CvtState* cvt) {
   if (brush && brush->kind == kMfBrush) {
     taSet(a, TA_FILL_FG, MfGetColor(r, brush->colour));
     MfBrushFill(brush, a);
-  } else if (brush && brush->kind == kMfPatternBrush) {
-    a.w[TA_FILL_FG] = MfGetColor(r, brush->fore);
-    a.w[TA_FILL_BG] = MfGetColor(r, brush->back);
-    a.w[TA_FILL_PAT] = brush->fillIndex;
-    a.w[TA_FILL_TYPE] = 1;
   } else if (brush) {
-    a.w[TA_FILL_PAT] = 0;
-    a.w[TA_FILL_TYPE] = 0;
+    MfOtherBrush(r, brush, a);
   }
   if (pen) {
     taSet(a, TA_LINE_FG, MfGetColor(r, pen->colour));
@@ -553,15 +577,21 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   }
 }
 
+bool MfStartInput(GE* ge, CvtState* cvt, MfByteGetter getter, FILE** file) {
+  *file = nullptr;
+  if (cvt->fileName && *cvt->fileName) {
+    *file = cvtGetFP(ge, cvt->fileName, "r");
+    cvt->file = *file;
+  }
+  if (!getter && !*file) return false;
+  MfGetByte = getter ? getter : MfReadByte;
+  return true;
+}
+
 int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int flag) {
   auto r = std::make_unique<MfReader>();
   FILE* file = nullptr;
-  if (cvt->fileName && *cvt->fileName) {
-    file = cvtGetFP(ge, cvt->fileName, "r");
-    cvt->file = file;
-  }
-  if (!getter && !file) return kMfNoInput;
-  MfGetByte = getter ? getter : MfReadByte;
+  if (!MfStartInput(ge, cvt, getter, &file)) return kMfNoInput;
   r->xFactor = r->yFactor = 1.0f;
   r->base = kMfDefaultScale;
   r->placeableKey = -1;

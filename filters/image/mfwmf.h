@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cvtutl2.h"  // Point
 #include "mfcore.h"
 
 struct GE;
@@ -94,6 +96,9 @@ int WMFRead(GE* ge, CvtState* cvt);
 int wmfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int compressed, int inputSize,
                      int placed);
 
+// Opens the file the context names (kept in the context) and makes the getter, or
+// the file reader, the byte getter; false when there is neither.
+bool MfStartInput(GE* ge, CvtState* cvt, MfByteGetter getter, FILE** file);
 int xgemils(const MfReader* r, int v);
 int ygemils(const MfReader* r, int v);
 int MfGetColor(const MfReader* r, uint32_t colour);
@@ -109,7 +114,16 @@ void MfSetUp(MfReader* r, GE* ge, CvtState* cvt);
 void MfClipPart(MfReader* r, GE* ge, thing* t, bool windowOrigin);
 void MfIntersectClip(MfReader* r, int left, int top, int right, int bottom, bool zeroResets);
 void MfBrushFill(const MfObject* brush, ThingAttr& a);
+// A pattern brush's tile, or no fill for a selected object that is no brush.
+void MfOtherBrush(const MfReader* r, const MfObject* brush, ThingAttr& a);
 void MfPenLine(const MfObject* pen, const MfObject* brush, int width, ThingAttr& a);
+// One POLYLINE thing of a path per polygon (mapped points), appended; null on failure.
+thing* MfPolyPolygonThing(GE* ge, CvtState* cvt, const std::vector<std::vector<Point>>& polys);
+// The things of an arc, pie or chord: logical centre, start and end points give the
+// angles; c, s and e are the mapped centre, start and end.
+enum MfArcKind { kMfArc, kMfPie, kMfChord };
+void MfArcThings(GE* ge, CvtState* cvt, int kind, const int logical[6], Point c, Point s, Point e, int width,
+                 int height);
 // Moves the group's top-left corner (of both its extents with outer) to (x, y).
 void MfMoveGroupTo(GE* ge, thing* group, int x, int y, bool outer);
 int MfGroupMembers(const thing* group);

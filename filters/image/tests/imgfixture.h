@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,17 @@ class PictureTest : public DocTest {
     std::snprintf(st->nameBuf, sizeof st->nameBuf, "%s", at(name).c_str());
     st->fileName = st->nameBuf;
     return reader(&ge, st);
+  }
+  // The members of the GROUP read last, and their number by kind.
+  std::vector<thing*> things() {
+    if (!st->curPart || st->curPart->kind != GROUP) return {};
+    const auto* g = static_cast<const GroupData*>(st->curPart->data);
+    return std::vector<thing*>(g->members, g->members + g->count);
+  }
+  std::map<int, int> kinds() {
+    std::map<int, int> n;
+    for (thing* t : things()) n[t->kind]++;
+    return n;
   }
   std::string dir;
 };

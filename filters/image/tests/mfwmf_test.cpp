@@ -62,17 +62,6 @@ class WmfTest : public PictureTest {
   int read(const std::string& bytes) {
     return wmfReadForEscher(&ge, st, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), 0, 0, 0);
   }
-  // The members of the group read last.
-  std::vector<thing*> things() {
-    if (!st->curPart || st->curPart->kind != GROUP) return {};
-    const auto* g = static_cast<const GroupData*>(st->curPart->data);
-    return std::vector<thing*>(g->members, g->members + g->count);
-  }
-  std::map<int, int> kinds() {
-    std::map<int, int> n;
-    for (thing* t : things()) n[t->kind]++;
-    return n;
-  }
 };
 
 TEST(MfColours, ConversionsBothWays) {
