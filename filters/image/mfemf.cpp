@@ -278,6 +278,22 @@ int doArc(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   return 0;
 }
 
+// EMR_EXTTEXTOUTA and EMR_EXTTEXTOUTW: the characters at their byte offset in the
+// record (the low byte of each 16-bit one), bounded by the count and the record.
+int EMfDoText(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
+  const int64_t n = word(rec, 9), offset = word(rec, 10);
+  const bool wide = rec.type == EMR_EXTTEXTOUTW;
+  std::string text;
+  const int64_t recordBytes = 8 + 4 * int64_t(rec.words.size());
+  for (int64_t i = 0; i < n && i < 65536; i++) {
+    const int64_t at = offset + (wide ? 2 * i : i) - 8;  // from the first parameter word
+    if (offset < 8 || at + 8 >= recordBytes) break;
+    text.push_back(char(uint8_t(rec.words[size_t(at / 4)] >> (8 * (at % 4)))));
+  }
+  EMfDrawText(&r->mf, ge, cvt, word(rec, 7), word(rec, 8), 0, 0, int(text.size()), text.c_str(), nullptr);
+  return 0;
+}
+
 int replayPath(EMfReader* r, GE* ge, CvtState* cvt, uint32_t flags) {
   MfDcState* dc = r->mf.cur;
   dc->flags = int32_t(uint32_t(dc->flags) | flags);
@@ -399,6 +415,8 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
     case EMR_CHORD:
     case EMR_PIE:
     case EMR_ARCTO: return doArc(r, ge, cvt, rec);
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: return EMfDoText(r, ge, cvt, rec);
     case EMR_POLYPOLYLINE:
     case EMR_POLYPOLYGON:
     case EMR_POLYPOLYLINE16:

@@ -10,6 +10,7 @@
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "mfwmf.h"
+#include "cvtutl2.h"
 
 namespace {
 
@@ -26,13 +27,18 @@ int w(const MfRecord& rec, size_t i) { return i < rec.words.size() ? rec.words[i
 
 }  // namespace
 
-int MfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const char* chars, const int*) {
+namespace {
+
+// The text of both readers: the EMF one takes the low 16 bits of the font height,
+// maps without the window origin, sets no angle and moves a text left at the
+// conversion origin to its point.
+int drawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const char* chars, bool emf) {
   if (count <= 0 || !chars || !chars[0]) return 1;
   const MfDcState* dc = r->cur;
   const MfObject* font =
       dc->font >= 0 && size_t(dc->font) < r->objects.size() ? r->objects[size_t(dc->font)].get() : nullptr;
   if (!font || font->kind != kMfFont) return 1;
-  const int h = std::abs(font->height);
+  const int h = emf ? std::abs(int(int16_t(font->height & 0xFFFF))) : std::abs(font->height);
   const int vertical = dc->textAlign & 0x18;
   if (vertical != 0x18 && vertical != 0x08) y += dc->winExtY < 0 ? -h : h;
   int size = int(72 * std::abs(ygemils(r, h)) / 1000.0 + 0.5);
@@ -48,18 +54,30 @@ int MfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, cons
   attr.w[TA_ITALICS] = font->italic != 0;
   attr.w[TA_UNDERLINE] = font->underline != 0;
   attr.w[TA_THRU] = font->strikeOut != 0;
-  if (font->escapement)
+  if (!emf && font->escapement)
     attr.w[TA_ANGLE] = font->escapement * 1000;
-  else if (font->orientation)
+  else if (!emf && font->orientation)
     attr.w[TA_ANGLE] = font->orientation * 1000;
   attr.w[TA_VER_JUST] = 1;
   const int horizontal = dc->textAlign & 6;
   attr.w[TA_HOR_JUST] = horizontal == 6 ? 1 : horizontal == 2 ? 2 : 0;
   if (chars[count - 1] == '\n') count--;
   if (count <= 0) return 1;
-  const Point at{xgemils(r, x - dc->winOrgX), ygemils(r, y - dc->winOrgY)};
-  CvtTextWithPntSize(ge, cvt, at, &attr, count, chars, 0, 0);
+  const int ox = emf ? 0 : dc->winOrgX, oy = emf ? 0 : dc->winOrgY;
+  const Point at{xgemils(r, x - ox), ygemils(r, y - oy)};
+  thing* t = CvtTextWithPntSize(ge, cvt, at, &attr, count, chars, 0, 0);
+  if (emf && t && t->extent.left == ge->pageOriginX && t->extent.top == ge->pageOriginY) shiftThing(ge, t, at.x, at.y);
   return 0;
+}
+
+}  // namespace
+
+int MfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const char* chars, const int*) {
+  return drawText(r, ge, cvt, x, y, count, chars, false);
+}
+
+int EMfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int, int, int count, const char* chars, const int*) {
+  return drawText(r, ge, cvt, x, y, count, chars, true);
 }
 
 int wmfDoText(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {

@@ -138,5 +138,8 @@ int MfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, cons
 int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
 // The pattern brush of a DIBCreatePatternBrush record and its fill-list entry.
 std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
+// The same for the EMF reader (width, height and advances are not used).
+int EMfDrawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int width, int height, int count, const char* chars,
+                const int* advances);
 // TextOut, ExtTextOut and DrawText.
 int wmfDoText(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);

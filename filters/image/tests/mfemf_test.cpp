@@ -103,6 +103,34 @@ TEST_F(EmfTest, BadInputAndTheEscherEntry) {
   EXPECT_EQ(readFile(EMFRead, "none.emf"), kMfNoInput);
 }
 
+TEST_F(EmfTest, TextRecords) {
+  // EMR_EXTCREATEFONTINDIRECTW: handle, height, width, escapement, orientation,
+  // weight, the byte fields, then the face in 16-bit characters.
+  std::vector<uint32_t> font = {0, 12, 0, 900, 0, 700, 0, 0};
+  for (const char* c = "Arial"; *c; c += 2) font.push_back(uint32_t(uint8_t(c[0])) | (c[1] ? uint32_t(uint8_t(c[1])) << 16 : 0));
+  font.resize(24, 0);
+  auto text = [](uint32_t type, const std::string& s) {
+    std::vector<uint32_t> w = {0, 0, 0, 0, 1, 0, 0, 100, 200, uint32_t(s.size()), 76, 0, 0, 0, 0, 0, 0};
+    std::string bytes;
+    for (char c : s) {
+      bytes.push_back(c);
+      if (type == 84) bytes.push_back(char(0x01));  // a high byte the reader drops
+    }
+    while (bytes.size() % 4) bytes.push_back(0);
+    for (size_t i = 0; i < bytes.size(); i += 4)
+      w.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
+                  uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
+    return ERec{type, w};
+  };
+  ASSERT_EQ(read(emf({text(83, "none"), {82, font}, {37, {0}}, {22, {24}}, text(83, "abc"), text(84, "wide")})), 0);
+  const auto t = things();
+  ASSERT_EQ(t.size(), 2u) << "no text without a font";
+  EXPECT_EQ(t[0]->attr.w[TA_SIZE], 90000) << "12 units of 10 mils: 9 points";
+  EXPECT_EQ(t[0]->attr.w[TA_BOLD], 1);
+  EXPECT_EQ(t[0]->attr.w[TA_ANGLE], 0) << "EMF texts get no angle";
+  EXPECT_EQ(t[0]->extent.left, t[1]->extent.left);
+}
+
 TEST_F(EmfTest, LibreOfficeMetafileBesideEmf2svg) {
   const std::string file = std::string(KV_TEST_DATA) + "/shapes.emf";
   ASSERT_EQ(run("emf2svg-conv -i '" + file + "' -o shapes.svg 2>/dev/null"), 0);
