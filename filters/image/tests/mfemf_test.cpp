@@ -107,7 +107,9 @@ TEST_F(EmfTest, TextRecords) {
   // EMR_EXTCREATEFONTINDIRECTW: handle, height, width, escapement, orientation,
   // weight, the byte fields, then the face in 16-bit characters.
   std::vector<uint32_t> font = {0, 12, 0, 900, 0, 700, 0, 0};
-  for (const char* c = "Arial"; *c; c += 2) font.push_back(uint32_t(uint8_t(c[0])) | (c[1] ? uint32_t(uint8_t(c[1])) << 16 : 0));
+  const std::string face = "Arial";
+  for (size_t i = 0; i < face.size(); i += 2)
+    font.push_back(uint32_t(uint8_t(face[i])) | (i + 1 < face.size() ? uint32_t(uint8_t(face[i + 1])) << 16 : 0));
   font.resize(24, 0);
   auto text = [](uint32_t type, const std::string& s) {
     std::vector<uint32_t> w = {0, 0, 0, 0, 1, 0, 0, 100, 200, uint32_t(s.size()), 76, 0, 0, 0, 0, 0, 0};
