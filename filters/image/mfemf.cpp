@@ -50,8 +50,8 @@ bool savedInPath(uint32_t type) {
   }
 }
 
-int ex(const EMfReader* r, int v) { return xgemils(&r->mf, v); }
-int ey(const EMfReader* r, int v) { return ygemils(&r->mf, v); }
+int ex(const EMfReader* r, int64_t v) { return xgemils(&r->mf, v); }
+int ey(const EMfReader* r, int64_t v) { return ygemils(&r->mf, v); }
 
 MfObject* slotObject(EMfReader* r, size_t slot) {
   return slot < r->mf.objects.size() ? r->mf.objects[slot].get() : nullptr;
@@ -106,7 +106,7 @@ void selectObject(EMfReader* r, uint32_t handle) {
 std::unique_ptr<MfObject> fontObject(const EMfRecord& rec) {
   auto o = std::make_unique<MfObject>();
   o->kind = kMfFont;
-  o->height = std::abs(word(rec, 1));
+  o->height = MfSaturate(std::fabs(double(word(rec, 1))));
   o->fontWidth = word(rec, 2);
   o->escapement = word(rec, 3);
   o->orientation = word(rec, 4);
@@ -269,9 +269,10 @@ int doPolyPoly(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
 int doArc(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
   const int left = word(rec, 0), top = word(rec, 1), right = word(rec, 2), bottom = word(rec, 3);
   const int xs = word(rec, 4), ys = word(rec, 5), xe = word(rec, 6), ye = word(rec, 7);
-  const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+  const int cx = int((int64_t(left) + right) / 2), cy = int((int64_t(top) + bottom) / 2);
   const Point c{ex(r, cx), ey(r, cy)}, s{ex(r, xs), ey(r, ys)}, e{ex(r, xe), ey(r, ye)};
-  const int width = std::abs(emfgemils(r, std::abs(right - left))), height = std::abs(emfgemils(r, std::abs(bottom - top)));
+  const int width = std::abs(emfgemils(r, std::abs(int64_t(right) - left)));
+  const int height = std::abs(emfgemils(r, std::abs(int64_t(bottom) - top)));
   const int kind = rec.type == EMR_PIE ? kMfPie : rec.type == EMR_CHORD ? kMfChord : kMfArc;
   const int logical[6] = {cx, cy, xs, ys, xe, ye};
   MfArcThings(ge, cvt, kind, logical, c, s, e, width, height);
@@ -311,9 +312,9 @@ int replayPath(EMfReader* r, GE* ge, CvtState* cvt, uint32_t flags) {
 
 }  // namespace
 
-int emfgemils(const EMfReader* r, int v) {
+int emfgemils(const EMfReader* r, int64_t v) {
   const float p = r->mf.base * float(v);
-  return int(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
+  return MfSaturate(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
 }
 
 int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
@@ -407,8 +408,8 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
       return 0;
     case EMR_ELLIPSE: {
       const int left = w0, top = w1, right = word(rec, 2), bottom = word(rec, 3);
-      CvtEllipse(ge, cvt, {ex(r, (left + right) / 2), ey(r, (top + bottom) / 2)}, emfgemils(r, std::abs(right - left)),
-                 emfgemils(r, std::abs(bottom - top)), 0, 3600);
+      CvtEllipse(ge, cvt, {ex(r, (int64_t(left) + right) / 2), ey(r, (int64_t(top) + bottom) / 2)},
+                 emfgemils(r, std::abs(int64_t(right) - left)), emfgemils(r, std::abs(int64_t(bottom) - top)), 0, 3600);
       return 0;
     }
     case EMR_ARC:

@@ -34,5 +34,5 @@ int EMFRead(GE* ge, CvtState* cvt);
 // An EMF blip, always zlib-compressed; placed, it fits the picture rectangle.
 int emfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int inputSize, int placed);
 
-int emfgemils(const EMfReader* r, int v);
+int emfgemils(const EMfReader* r, int64_t v);
 int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec);

@@ -32,7 +32,7 @@ namespace {
 // The text of both readers: the EMF one takes the low 16 bits of the font height,
 // maps without the window origin, sets no angle and moves a text left at the
 // conversion origin to its point.
-int drawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const char* chars, bool emf) {
+int drawText(MfReader* r, GE* ge, CvtState* cvt, int64_t x, int64_t y, int count, const char* chars, bool emf) {
   if (count <= 0 || !chars || !chars[0]) return 1;
   const MfDcState* dc = r->cur;
   const MfObject* font =
@@ -63,7 +63,7 @@ int drawText(MfReader* r, GE* ge, CvtState* cvt, int x, int y, int count, const 
   attr.w[TA_HOR_JUST] = horizontal == 6 ? 1 : horizontal == 2 ? 2 : 0;
   if (chars[count - 1] == '\n') count--;
   if (count <= 0) return 1;
-  const int ox = emf ? 0 : dc->winOrgX, oy = emf ? 0 : dc->winOrgY;
+  const int64_t ox = emf ? 0 : dc->winOrgX, oy = emf ? 0 : dc->winOrgY;
   const Point at{xgemils(r, x - ox), ygemils(r, y - oy)};
   thing* t = CvtTextWithPntSize(ge, cvt, at, &attr, count, chars, 0, 0);
   if (emf && t && t->extent.left == ge->pageOriginX && t->extent.top == ge->pageOriginY) shiftThing(ge, t, at.x, at.y);

@@ -52,8 +52,8 @@ uint32_t colourAt(const MfRecord& rec, size_t i) {
   return uint32_t(uint16_t(word(rec, i))) | uint32_t(uint16_t(word(rec, i + 1))) << 16;
 }
 
-int mapX(const MfReader* r, int x) { return xgemils(r, x - r->cur->winOrgX); }
-int mapY(const MfReader* r, int y) { return ygemils(r, y - r->cur->winOrgY); }
+int mapX(const MfReader* r, int64_t x) { return xgemils(r, x - r->cur->winOrgX); }
+int mapY(const MfReader* r, int64_t y) { return ygemils(r, y - r->cur->winOrgY); }
 
 // The colour a record brings to the colour table, or false.
 bool recordColour(const MfRecord& rec, uint32_t* colour) {
@@ -110,11 +110,11 @@ void clipPart(MfReader* r, GE* ge, thing* t) { MfClipPart(r, ge, t, true); }
 void MfClipPart(MfReader* r, GE* ge, thing* t, bool windowOrigin) {
   const MfDcState* dc = r->cur;
   if (!(dc->flags & 1) || !t) return;
-  const int ox = windowOrigin ? dc->winOrgX : 0, oy = windowOrigin ? dc->winOrgY : 0;
-  const int x1 = xgemils(r, dc->clip[0] - ox) + ge->pageOriginX;
-  const int y1 = ygemils(r, dc->clip[1] - oy) + ge->pageOriginY;
-  const int x2 = xgemils(r, dc->clip[0] + dc->clip[2] - ox) + ge->pageOriginX;
-  const int y2 = ygemils(r, dc->clip[1] + dc->clip[3] - oy) + ge->pageOriginY;
+  const int64_t ox = windowOrigin ? dc->winOrgX : 0, oy = windowOrigin ? dc->winOrgY : 0;
+  const int x1 = MfSaturate(double(xgemils(r, dc->clip[0] - ox)) + ge->pageOriginX);
+  const int y1 = MfSaturate(double(ygemils(r, dc->clip[1] - oy)) + ge->pageOriginY);
+  const int x2 = MfSaturate(double(xgemils(r, int64_t(dc->clip[0]) + dc->clip[2] - ox)) + ge->pageOriginX);
+  const int y2 = MfSaturate(double(ygemils(r, int64_t(dc->clip[1]) + dc->clip[3] - oy)) + ge->pageOriginY);
   auto* clip = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
   auto* p = static_cast<path*>(gloc(ge, sizeof(path)));
   auto* pts = static_cast<Point*>(gloc(ge, 5 * sizeof(Point)));
@@ -155,17 +155,19 @@ void MfIntersectClip(MfReader* r, int left, int top, int right, int bottom, bool
     std::fill(dc->clip, dc->clip + 4, 0);
     return;
   }
+  int64_t l = left, t = top, rt = right, b = bottom;
   if (dc->clip[0] || dc->clip[1] || dc->clip[2] || dc->clip[3]) {
-    left = std::max(left, dc->clip[0]);
-    right = std::min(right, dc->clip[0] + dc->clip[2]);
-    top = std::max(top, dc->clip[1]);
-    bottom = std::min(bottom, dc->clip[1] + dc->clip[3]);
+    l = std::max<int64_t>(l, dc->clip[0]);
+    rt = std::min<int64_t>(rt, int64_t(dc->clip[0]) + dc->clip[2]);
+    t = std::max<int64_t>(t, dc->clip[1]);
+    b = std::min<int64_t>(b, int64_t(dc->clip[1]) + dc->clip[3]);
   }
-  const int clip[4] = {left, top, right - left, bottom - top};
+  const int clip[4] = {MfSaturate(double(l)), MfSaturate(double(t)), MfSaturate(double(rt - l)), MfSaturate(double(b - t))};
   std::copy(clip, clip + 4, dc->clip);
   const int window[4] = {dc->winOrgX, dc->winOrgY, dc->winExtX, dc->winExtY};
   const bool differs = !std::equal(clip, clip + 4, window);
-  if (differs && std::abs(clip[3]) <= std::abs(dc->winExtY) && std::abs(clip[2]) <= std::abs(dc->winExtX))
+  if (differs && std::abs(int64_t(clip[3])) <= std::abs(int64_t(dc->winExtY)) &&
+      std::abs(int64_t(clip[2])) <= std::abs(int64_t(dc->winExtX)))
     dc->flags |= 1;
   else
     dc->flags &= ~1;
@@ -175,8 +177,8 @@ namespace {
 
 void scaleExtent(int32_t* x, int32_t* y, const MfRecord& rec) {
   // A zero denominator leaves that extent as it is.
-  if (word(rec, 2)) *x = int32_t(double(word(rec, 3)) / word(rec, 2) * *x);
-  if (word(rec, 0)) *y = int32_t(double(word(rec, 1)) / word(rec, 0) * *y);
+  if (word(rec, 2)) *x = MfSaturate(double(word(rec, 3)) / word(rec, 2) * *x);
+  if (word(rec, 0)) *y = MfSaturate(double(word(rec, 1)) / word(rec, 0) * *y);
 }
 
 void setWindowExt(MfReader* r, int x, int y) {
@@ -280,16 +282,21 @@ std::unique_ptr<MfObject> simpleObject(int kind) {
 
 }  // namespace
 
-int xgemils(const MfReader* r, int v) {
-  if (r->cur && r->cur->winExtX < 0) v = -v;
-  const float p = r->base * r->xFactor * float(v);
-  return int(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
+int MfSaturate(double v) {
+  if (!(v == v)) return 0;
+  return int(std::clamp(v, -double(kMfLimit), double(kMfLimit)));
 }
 
-int ygemils(const MfReader* r, int v) {
+int xgemils(const MfReader* r, int64_t v) {
+  if (r->cur && r->cur->winExtX < 0) v = -v;
+  const float p = r->base * r->xFactor * float(v);
+  return MfSaturate(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
+}
+
+int ygemils(const MfReader* r, int64_t v) {
   if (r->cur && r->cur->winExtY < 0) v = -v;
   const float p = r->base * r->yFactor * float(v);
-  return int(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
+  return MfSaturate(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
 }
 
 int MfGetColor(const MfReader* r, uint32_t colour) {
@@ -497,11 +504,15 @@ int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
       if (dc->mapMode == 7 || dc->mapMode == 8) dc->winOrgX = w1, dc->winOrgY = w0;
       return 0;
     case 0x020C: setWindowExt(r, w1, w0); return 0;
-    case 0x020F: dc->winOrgX += w1, dc->winOrgY += w0; return 0;
+    case 0x020F:
+      dc->winOrgX = MfSaturate(double(dc->winOrgX) + w1), dc->winOrgY = MfSaturate(double(dc->winOrgY) + w0);
+      return 0;
     case 0x0400: scaleExtent(&dc->winExtX, &dc->winExtY, rec); return 0;
     case 0x020D: dc->vpOrgX = w1, dc->vpOrgY = w0; return 0;
     case 0x020E: dc->vpExtX = w1, dc->vpExtY = w0; return 0;
-    case 0x0211: dc->vpOrgX += w1, dc->vpOrgY += w0; return 0;
+    case 0x0211:
+      dc->vpOrgX = MfSaturate(double(dc->vpOrgX) + w1), dc->vpOrgY = MfSaturate(double(dc->vpOrgY) + w0);
+      return 0;
     case 0x0412: scaleExtent(&dc->vpExtX, &dc->vpExtY, rec); return 0;
     case 0x0214: dc->curX = mapX(r, w1), dc->curY = mapY(r, w0); return 0;
     case 0x0416: intersectClipRect(r, rec); return 0;

@@ -99,8 +99,14 @@ int wmfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int
 // Opens the file the context names (kept in the context) and makes the getter, or
 // the file reader, the byte getter; false when there is neither.
 bool MfStartInput(GE* ge, CvtState* cvt, MfByteGetter getter, FILE** file);
-int xgemils(const MfReader* r, int v);
-int ygemils(const MfReader* r, int v);
+// Mils and logical values are kept within +-2^30, so that the document's origins
+// and the sizes of things can be added to them.
+constexpr int kMfLimit = 1 << 30;
+// Mils of logical units, saturated to the limit.
+int xgemils(const MfReader* r, int64_t v);
+int ygemils(const MfReader* r, int64_t v);
+// A value saturated to the limit (NaN gives 0), truncated.
+int MfSaturate(double v);
 int MfGetColor(const MfReader* r, uint32_t colour);
 // The things of one record; 0, or the code that stops the record loop.
 int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
