@@ -1,7 +1,7 @@
 // The picture readers and the colour reduction timed beside their peers in the
 // same run: a 12-megapixel JPEG, PNG and 24-bit BMP through the file readers
 // beside ImageMagick's "convert <file> ppm:-", the three reduction methods beside
-// "pnmquant 256", and a metafile of 10,000 records beside wmf2svg. Prints the
+// "pnmquant 256", and metafiles of 10,000 records beside wmf2svg and emf2svg-conv. Prints the
 // best of three runs of each (one of pnmquant) and the ratio (ours / peer).
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "imgjpeg.h"
 #include "imgpng.h"
 #include "imgquant.h"
+#include "mfemf.h"
 #include "mfwmf.h"
 
 namespace {
@@ -93,6 +94,23 @@ std::string wmfOfRecords(int n) {
   return s;
 }
 
+std::string emfOfRecords(int n) {
+  std::string s;
+  auto le32 = [&](uint32_t v) {
+    for (int k = 0; k < 4; k++) s.push_back(char((v >> (8 * k)) & 0xFF));
+  };
+  const uint32_t size = 88 + uint32_t(n) * 24 + 20;
+  for (uint32_t v : {1u, 88u, 0u, 0u, 10000u, 10000u, 0u, 0u, 254000u, 254000u, kEmfSignature, 0x10000u, size,
+                     uint32_t(n + 2), 1u, 0u, 0u, 0u, 1024u, 768u, 320u, 240u})
+    le32(v);
+  for (int i = 0; i < n; i++)
+    for (uint32_t v : {43u, 24u, uint32_t((i % 100) * 100), uint32_t((i / 100) * 100), uint32_t((i % 100) * 100 + 90),
+                       uint32_t((i / 100) * 100 + 90)})
+      le32(v);
+  for (uint32_t v : {14u, 20u, 0u, 0u, 20u}) le32(v);
+  return s;
+}
+
 }  // namespace
 
 int main() {
@@ -146,6 +164,12 @@ int main() {
   const double peer = bestOf(3, [&] { shell("wmf2svg -o /dev/null " + wmf + " > /dev/null 2>&1"); });
   if (result) std::printf("WMFRead failed: %d\n", result);
   report("WMFRead, 10,000 records", ours, peer, "wmf2svg");
+  const std::string emf = dir + "/m.emf";
+  std::ofstream(emf, std::ios::binary) << emfOfRecords(10000);
+  const double oursEmf = bestOf(3, [&] { result = readNamed(EMFRead, emf); });
+  const double peerEmf = bestOf(3, [&] { shell("emf2svg-conv -i " + emf + " -o " + dir + "/m.svg > /dev/null 2>&1"); });
+  if (result) std::printf("EMFRead failed: %d\n", result);
+  report("EMFRead, 10,000 records", oursEmf, peerEmf, "emf2svg-conv");
   shell("rm -rf " + dir);
   return 0;
 }
