@@ -380,6 +380,12 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
       return 0;
     }
     case EMR_EXTCREATEFONTINDIRECTW: putObject(r, uint32_t(w0), fontObject(rec)); return 0;
+    case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+      if (auto o = EMfDIPattern(m, ge, cvt, rec)) putObject(r, uint32_t(w0), std::move(o));
+      return 0;
+    case 77:
+    case 81: return EMfDIImage(m, ge, cvt, rec);
     case EMR_BEGINPATH: dc->flags |= kPathFlag; return 0;
     case EMR_ENDPATH: dc->flags &= ~int32_t(kPathFlag); return 0;
     case EMR_ABORTPATH:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mfwmf.h"
@@ -35,4 +36,8 @@ int EMFRead(GE* ge, CvtState* cvt);
 int emfReadForEscher(GE* ge, CvtState* cvt, const uint8_t* data, int length, int inputSize, int placed);
 
 int emfgemils(const EMfReader* r, int64_t v);
+// EMR_STRETCHBLT and EMR_STRETCHDIBITS (a pattern copy draws a rectangle in the
+// brush); EMR_CREATEMONOBRUSH and EMR_CREATEDIBPATTERNBRUSHPT.
+int EMfDIImage(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec);
+std::unique_ptr<MfObject> EMfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec);
 int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec);

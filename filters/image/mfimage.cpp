@@ -15,7 +15,9 @@
 #include "gedoc.h"
 #include "imgbmp.h"
 #include "imgquant.h"
+#include "cvtprim.h"
 #include "imgread.h"
+#include "mfemf.h"
 #include "mfwmf.h"
 
 namespace {
@@ -97,13 +99,16 @@ void clearImageAttrs(CvtState* cvt) {
   }
 }
 
-thing* bmp_read_for_wmf(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec, const Dib& d, Point pos) {
+// The picture of a DIB at a position; WMF pictures default to 150 dots per inch,
+// EMF ones to 96.
+thing* bmp_read_for_mf(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec, const Dib& d, Point pos,
+                       int defaultRes) {
   const BmpInfo& i = d.info;
-  int xRes = 150, yRes = 150;
+  int xRes = defaultRes, yRes = defaultRes;
   if (i.xPelsPerMeter && i.yPelsPerMeter) {
     xRes = int(2.54 * i.xPelsPerMeter / 100 + 0.5);
     yRes = int(2.54 * i.yPelsPerMeter / 100 + 0.5);
-    if (xRes <= 0 || yRes <= 0) xRes = yRes = 150;
+    if (xRes <= 0 || yRes <= 0) xRes = yRes = defaultRes;
   }
   cvt->xRes = xRes;
   cvt->yRes = yRes;
@@ -204,7 +209,7 @@ int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   const Point pos{xgemils(r, dx - r->cur->winOrgX), ygemils(r, dy - r->cur->winOrgY)};
   const bool follows = stretchDib && r->lastFunction == 0x0F43;
   thing* prev = follows ? cvt->curPart : nullptr;
-  thing* t = bmp_read_for_wmf(r, ge, cvt, rec, d, pos);
+  thing* t = bmp_read_for_mf(r, ge, cvt, rec, d, pos, 150);
   if (!t) return 0;
   if (stretchDib && !follows && rop == kRopSrcAnd) t->attr.w[TA_FILL_BG] = 0;
   stretchTo(r, ge, t, pos, dw, dh);
@@ -223,10 +228,14 @@ int MfDIImage(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
   return 0;
 }
 
-std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
+namespace {
+
+// The fill-list entry and pattern brush of a DIB; row0 gives the parameter word
+// of a 1-bit pattern's row r and the fore and back colours are the 1-bit ones.
+std::unique_ptr<MfObject> dibPattern(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec, const Dib& d,
+                                     int64_t (*rowWord)(const MfRecord&, int), uint32_t fore, uint32_t back) {
   auto o = std::make_unique<MfObject>();
   o->kind = kMfPatternBrush;
-  const Dib d = readDib(rec, 2, 22, false);
   if (!dibFits(rec, d)) {
     o->kind = kMfBrush;  // a DIB the record cannot hold draws as a null brush
     o->style = 1;
@@ -257,13 +266,13 @@ std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const 
     if (f.rows[y]) std::memset(f.rows[y], 0, size_t(rowBytes));
   }
   if (depth == 1) {
-    o->fore = r->cur->bkColor;
-    o->back = r->cur->textColor;
+    o->fore = fore;
+    o->back = back;
     f.cmapNumber = 0;
     f.depth = 0;
-    // The DIB's rows from the record's end backwards: its top row becomes row 0.
+    // Only the first 8 pixels of each row are kept.
     for (int y = 0; y < height; y++) {
-      const int64_t at = int64_t(rec.size) - 5 - 2 * int64_t(y);
+      const int64_t at = rowWord(rec, y);
       if (at >= 0 && at < int64_t(rec.words.size()) && f.rows[y]) f.rows[y][0] = uint8_t(rec.words[size_t(at)] & 0xFF);
     }
     return o;
@@ -282,5 +291,60 @@ std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const 
   f.depth = depth;
   if (depth == 8) f.cmapNumber = MfAddColorMap(ge, cvt, d.count, i.colors);
   if (depth == 24) pattern_24_to_8(ge, cvt, &f, 0);
+  (void)r;
   return o;
+}
+
+// An EMF record as 16-bit words, low half first.
+MfRecord halves(const EMfRecord& rec) {
+  MfRecord m{uint32_t(rec.size / 2), int(rec.type), {}};
+  m.words.reserve(2 * rec.words.size());
+  for (uint32_t w : rec.words) {
+    m.words.push_back(int16_t(w & 0xFFFF));
+    m.words.push_back(int16_t(w >> 16));
+  }
+  return m;
+}
+
+}  // namespace
+
+std::unique_ptr<MfObject> MfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
+  // The DIB's rows from the record's end backwards: its top row becomes row 0.
+  auto fromEnd = [](const MfRecord& rc, int y) { return int64_t(rc.size) - 5 - 2 * int64_t(y); };
+  return dibPattern(r, ge, cvt, rec, readDib(rec, 2, 22, false), fromEnd, r->cur->bkColor, r->cur->textColor);
+}
+
+std::unique_ptr<MfObject> EMfDIPattern(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
+  if (rec.words.size() < 2 || rec.words[1] != 0) {
+    auto o = std::make_unique<MfObject>();
+    o->kind = kMfBrush;  // a DIB of palette indices draws as a null brush
+    o->style = 1;
+    return o;
+  }
+  const MfRecord m = halves(rec);
+  const Dib d = readDib(m, 12, 32, false);
+  // Rows in file order, one 32-bit word (two halves) each from word 18.
+  auto inOrder = [](const MfRecord&, int y) { return 2 * (18 + int64_t(y)); };
+  return dibPattern(r, ge, cvt, m, d, inOrder, d.info.colors[1], d.info.colors[0]);
+}
+
+int EMfDIImage(MfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) {
+  const bool stretchBlt = rec.type == 77;
+  auto w = [&](size_t i) { return i < rec.words.size() ? int32_t(rec.words[i]) : 0; };
+  const uint32_t rop = uint32_t(w(stretchBlt ? 8 : 15));
+  const int x = w(4), y = w(5);
+  const int dw = w(stretchBlt ? 6 : 16), dh = w(stretchBlt ? 7 : 17);
+  if (rop == 0xF00021) {  // pattern copy: a rectangle in the current brush
+    cvt->curAttrs.w[TA_THICKNESS] = 0;
+    CvtRect(ge, cvt, xgemils(r, x), ygemils(r, y), xgemils(r, int64_t(x) + dw), ygemils(r, int64_t(y) + dh));
+    return 0;
+  }
+  clearImageAttrs(cvt);
+  if (stretchBlt && w(23) == 0 && w(24) == 0) return 0;
+  const MfRecord m = halves(rec);
+  const Dib d = readDib(m, stretchBlt ? 50 : 36, stretchBlt ? 70 : 56, true);
+  if (!dibFits(m, d)) return 0;
+  const Point pos{xgemils(r, int64_t(x) - r->cur->winOrgX), ygemils(r, int64_t(y) - r->cur->winOrgY)};
+  bmp_read_for_mf(r, ge, cvt, m, d, pos, 96);
+  return 0;
 }

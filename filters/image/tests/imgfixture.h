@@ -206,3 +206,13 @@ inline std::string dibHeader(int width, int height, int bits, int compression, u
   for (uint32_t v : {uint32_t(compression), imageSize, 0u, 0u, 0u, 0u}) le32(info, v);
   return info;
 }
+
+// A bottom-up DIB (header, grey colour table, the rows as given).
+inline std::string dibBytes(int width, int height, int bits, const std::string& rows) {
+  std::string b = dibHeader(width, height, bits, 0, 0);
+  for (int i = 0; i < (1 << bits); i++) {
+    const char v = char(i * 255 / ((1 << bits) - 1));
+    b += std::string{v, v, v, 0};
+  }
+  return b + rows;
+}

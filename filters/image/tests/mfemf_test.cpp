@@ -133,6 +133,46 @@ TEST_F(EmfTest, TextRecords) {
   EXPECT_EQ(t[0]->extent.left, t[1]->extent.left);
 }
 
+// The 32-bit words of a bottom-up DIB with a grey colour table.
+std::vector<uint32_t> dibWords(int width, int height, int bits, const std::string& rows) {
+  std::string b = dibBytes(width, height, bits, rows);
+  while (b.size() % 4) b.push_back(0);
+  std::vector<uint32_t> w;
+  for (size_t i = 0; i < b.size(); i += 4)
+    w.push_back(uint32_t(uint8_t(b[i])) | uint32_t(uint8_t(b[i + 1])) << 8 | uint32_t(uint8_t(b[i + 2])) << 16 |
+                uint32_t(uint8_t(b[i + 3])) << 24);
+  return w;
+}
+
+TEST_F(EmfTest, PicturesPatternCopiesAndPatternBrushes) {
+  auto stretchDib = [](uint32_t rop, const std::vector<uint32_t>& dib) {
+    std::vector<uint32_t> w = {0, 0, 0, 0, 10, 20, 0, 0, 4, 2, 0, 0, 0, 0, 0, rop, 100, 50};
+    w.insert(w.end(), dib.begin(), dib.end());
+    return ERec{81, w};
+  };
+  const auto grey = dibWords(4, 2, 8, std::string{0, 1, 2, 3, 4, 5, 6, 7});
+  std::vector<uint32_t> mono = {0, 0, 0, 0, 0, 0};
+  const auto monoDib = dibWords(8, 2, 1, std::string{char(0xA0), 0, 0, 0, char(0x50), 0, 0, 0});
+  mono.insert(mono.end(), monoDib.begin(), monoDib.end());
+  const int fills = ge.fillCount;
+  ASSERT_EQ(read(emf({stretchDib(0xCC0020, grey), stretchDib(0xF00021, grey), {94, mono}, {37, {0}},
+                      {43, {0, 0, 10, 10}}})),
+            0);
+  const auto t = things();
+  ASSERT_EQ(t.size(), 3u);
+  ASSERT_EQ(t[0]->kind, IMAGE);
+  const auto* im = static_cast<const ImageData*>(t[0]->data);
+  EXPECT_EQ(im->depth, 8);
+  EXPECT_EQ(im->width, 4);
+  EXPECT_EQ(im->pixels[0], 4) << "the bottom row comes last";
+  EXPECT_EQ(t[1]->kind, RECTANGLE) << "a pattern copy";
+  EXPECT_EQ(t[1]->attr.w[TA_THICKNESS], 0);
+  ASSERT_EQ(ge.fillCount, fills + 1);
+  EXPECT_EQ(ge.fills[fills].rows[0][0], 0xA0) << "rows in file order";
+  EXPECT_EQ(t[2]->attr.w[TA_FILL_TYPE], 1);
+  EXPECT_EQ(t[2]->attr.w[TA_FILL_PAT], fills);
+}
+
 TEST_F(EmfTest, LibreOfficeMetafileBesideEmf2svg) {
   const std::string file = std::string(KV_TEST_DATA) + "/shapes.emf";
   ASSERT_EQ(run("emf2svg-conv -i '" + file + "' -o shapes.svg 2>/dev/null"), 0);

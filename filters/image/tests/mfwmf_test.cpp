@@ -300,13 +300,7 @@ namespace {
 
 // The words of a bottom-up DIB with a colour table of grey levels.
 std::vector<int> dib(int width, int height, int bits, const std::string& rows) {
-  std::string b = dibHeader(width, height, bits, 0, 0);
-  for (int i = 0; i < (1 << bits); i++) {
-    const char v = char(i * 255 / ((1 << bits) - 1));
-    b += std::string{v, v, v, 0};
-  }
-  b += rows;
-  return chars(b);
+  return chars(dibBytes(width, height, bits, rows));
 }
 Rec stretchDib(uint32_t rop, int x, int y, int w, int h, const std::vector<int>& bits) {
   return {0x0F43, std::vector<int>{int(rop & 0xFFFF), int(rop >> 16), 0, 0, 0, 0, 0, h, w, y, x} + bits};
