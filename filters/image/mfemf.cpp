@@ -477,11 +477,15 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   for (; read < int64_t(r->headerSize); read++) MfGetByte(ge, cvt, file);
   int64_t bytes = int64_t(r->fileSize) - int64_t(r->headerSize);
   int result = 0;
+  // What the file still holds, counted down as records are read (no call a record).
+  int64_t fileLeft = file ? imgFileLeft(file) : 0;
   while (bytes > 0) {
     EMfRecord rec;
     rec.type = MfReadDWord(ge, cvt, file);
     rec.size = MfReadDWord(ge, cvt, file);
-    if (rec.size <= 7 || int64_t(rec.size) > bytes || int64_t(rec.size) - 8 > left()) {
+    fileLeft -= 8;
+    const int64_t input = file ? fileLeft : left();
+    if (rec.size <= 7 || int64_t(rec.size) > bytes || int64_t(rec.size) - 8 > input) {
       result = kMfBadRecordSize;
       break;
     }
@@ -490,6 +494,7 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
     for (uint32_t i = 0; i < (rec.size - 8) % 4; i++) MfGetByte(ge, cvt, file);
     r->list.push_back(std::move(rec));
     bytes -= int64_t(r->list.back().size);
+    fileLeft -= int64_t(r->list.back().size) - 8;
   }
   done(0);
   if (result) return result;

@@ -634,10 +634,13 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
   r->members = MfReadWord(ge, cvt, file);
   int result = 0;
   int64_t left = int64_t(r->fileSize) - r->headerSize;
+  // What the file still holds, counted down as records are read (no call a record).
+  int64_t fileLeft = file ? imgFileLeft(file) : 0;
   while (left >= 1) {
     const uint32_t size = MfReadDWord(ge, cvt, file);
+    fileLeft -= 4;
     // The record must fit the words the header leaves and what the input still holds.
-    const int64_t input = file ? imgFileLeft(file) / 2 : getter == MfCvtByte ? imgMemoryLeft(cvt) / 2 : left;
+    const int64_t input = file ? fileLeft / 2 : getter == MfCvtByte ? imgMemoryLeft(cvt) / 2 : left;
     if (size < 3 || int64_t(size) > left || int64_t(size) - 2 > input) {
       result = kMfBadRecordSize;
       break;
@@ -651,6 +654,7 @@ int wmfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit, int 
     }
     r->records.push_back(std::move(rec));
     left -= size;
+    fileLeft -= 2 * int64_t(size) - 4;
   }
   if (result == 0) {
     MfSetUp(r.get(), ge, cvt);
