@@ -44,6 +44,8 @@ constexpr CvtFlag kGrpInfoSeen{4, 0x02}, kPathRepair{4, 0x04}, kPagesImplied{4, 
 constexpr CvtFlag kAudioPending{5, 0x20}, kSeenHyperlinks{5, 0x40};
 constexpr CvtFlag kBackgroundFlag{6, 0x80};
 constexpr CvtFlag kBackgroundPending{7, 0x01};
+// The bitmap input has no 14-byte file header (a DIB held in memory).
+constexpr CvtFlag kBmpNoFileHeader{7, 0x40};
 
 // The Office-drawing shape converter's share of the state: its flags, the reading
 // filter's drawing state, the anchor of the shape being read and what waits for
@@ -159,6 +161,13 @@ struct CvtState {
   // The build record of the next page, and the next page's own header and footer.
   BuildInfo pendingBuild;
   HdrFtrPage* pendingHdrFtr;
+  // The picture readers': the colour-reduction method (0 quick, 2 exact-histogram
+  // median cut, else box median cut), the rectangle a placed picture fills (x0, y0,
+  // x1, y1 in mils) and the word after it, and the verbose switch.
+  int32_t quantMode;
+  int32_t picRect[4];
+  int32_t picRectWord;
+  int32_t verbose;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

@@ -1,0 +1,35 @@
+// The metafile reader's byte layer and colour helpers, shared with the bitmap
+// reader: the process-wide byte getter (a file, or the conversion's memory input),
+// little-endian words read through it, COLORREF (0x00BBGGRR) and packed CMYK
+// (K << 24 | Y << 16 | M << 8 | C) conversions, and colour maps made from
+// metafile colours.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct GE;
+struct CvtState;
+
+// The next input byte, 0 to 255.
+using MfByteGetter = int (*)(GE*, CvtState*, FILE*);
+extern MfByteGetter MfGetByte;
+
+// The file's next byte; the end of the file reads as 255.
+int MfReadByte(GE* ge, CvtState* cvt, FILE* file);
+// The conversion's own byte source (its memory input unwinds at its end).
+int MfCvtByte(GE* ge, CvtState* cvt, FILE* file);
+int MfReadWord(GE* ge, CvtState* cvt, FILE* file);   // signed 16 bits
+int MfReadUWord(GE* ge, CvtState* cvt, FILE* file);  // unsigned 16 bits
+uint32_t MfReadDWord(GE* ge, CvtState* cvt, FILE* file);
+
+void Mfrgb2cmyk(uint32_t rgb, uint32_t* out);
+void Mfcmyk2rgb(uint32_t cmyk, uint32_t* out);
+// A new colour map, with entries "Color %d" of the colours when they are given;
+// its number.
+int MfAddColorMap(GE* ge, CvtState* cvt, int count, const uint32_t* colours);
+
+// Reads n bytes through the byte getter into out: a file or the conversion's
+// memory input in one piece, any other getter byte by byte. Past the end a file
+// reads as 255 and memory input unwinds as the byte source does.
+void MfReadBytes(GE* ge, CvtState* cvt, FILE* file, uint8_t* out, size_t n);
