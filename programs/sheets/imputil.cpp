@@ -526,13 +526,20 @@ long lastPosition = 0;
 
 }  // namespace
 
-int SheetImpStr(FILE* file, char* buffer, int* count) {
+namespace {
+
+// Reads one line, its end (LF, CR, CR LF or NUL) taken off, handing each character to
+// put, which returns false to cut the line after it; the rest is read as the next
+// line. Keeps the input position for the progress report. Returns the character that
+// ended the line (EOF at the end of the input).
+template <typename Put>
+int ReadLine(FILE* file, Put put) {
   if (file != lastFile) {
     lastFile = file;
     lastPosition = std::ftell(file);
     if (lastPosition < 0) lastPosition = 0;
   }
-  int n = 0, c = 0;
+  int c = 0;
   for (;;) {
     c = getc_unlocked(file);
     if (c == EOF || c == '\n' || c == 0) break;
@@ -543,47 +550,41 @@ int SheetImpStr(FILE* file, char* buffer, int* count) {
       else if (next != EOF) ungetc(next, file);
       break;
     }
-    buffer[n++] = char(c);
-    // A longer line is cut here and read on as the next line.
-    if (n == SHEETIMP_LINE) break;
+    if (!put(char(c))) break;
   }
   if (c == '\n' || c == 0) ++lastPosition;
-  buffer[n] = 0;
-  *count = n + 1;
   if (SheetsProgress) SheetsProgress(lastPosition, fileSize);
   return c;
 }
 
+}  // namespace
+
+int SheetImpStr(FILE* file, char* buffer, int* count) {
+  int n = 0;
+  // A longer line is cut at the buffer's length and read on as the next line.
+  const int c = ReadLine(file, [&](char ch) {
+    buffer[n++] = ch;
+    return n < SHEETIMP_LINE;
+  });
+  buffer[n] = 0;
+  *count = n + 1;
+  return c;
+}
+
 int SheetImpLine(FILE* file, std::string* line) {
-  if (file != lastFile) {
-    lastFile = file;
-    lastPosition = std::ftell(file);
-    if (lastPosition < 0) lastPosition = 0;
-  }
   line->clear();
-  int c = 0;
   // The characters go to the line a chunk at a time.
   char chunk[256];
   size_t k = 0;
-  for (;;) {
-    c = getc_unlocked(file);
-    if (c == EOF || c == '\n' || c == 0) break;
-    ++lastPosition;
-    if (c == '\r') {
-      const int next = getc_unlocked(file);
-      if (next == '\n') ++lastPosition;
-      else if (next != EOF) ungetc(next, file);
-      break;
-    }
-    chunk[k++] = char(c);
+  const int c = ReadLine(file, [&](char ch) {
+    chunk[k++] = ch;
     if (k == sizeof chunk) {
       line->append(chunk, k);
       k = 0;
     }
-  }
+    return true;
+  });
   line->append(chunk, k);
-  if (c == '\n' || c == 0) ++lastPosition;
-  if (SheetsProgress) SheetsProgress(lastPosition, fileSize);
   return c;
 }
 
