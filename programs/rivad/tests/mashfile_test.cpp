@@ -7,25 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "masharchive.h"
 #include "mashfile.h"
 #include "revparse.h"
 
 namespace {
-
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-std::string archive(const Members& members) {
-  std::string a = DW_MashHeaderLine(static_cast<int>(members.size()));
-  for (const auto& [name, bytes] : members) a += DW_MashDirectoryLine(static_cast<long>(bytes.size()), name);
-  for (const auto& m : members) a += m.second;
-  return a;
-}
-
-// A "1.mm" of the given content records between the writer's frame.
-std::string mainText(const std::string& templates, const std::string& hodge, const std::string& content,
-                     const std::string& closing = "") {
-  return " Last saved by:\nH0 RV130\n" + templates + "SE\n" + hodge + "SE\n" + content + "SE\n" + closing + "SE\n";
-}
 
 int parseError(const std::string& bytes) {
   DW_MainMashFile m;

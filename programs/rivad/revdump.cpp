@@ -1,0 +1,840 @@
+// The dump of docrevup: the frame, the region walk with rulers into sections,
+// template styles, paragraphs, texts and their attributes, colours, and the closing
+// of the document.
+#include "revdump.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "kvvalue.h"
+#include "ofruntime.h"
+#include "wpattrs.h"
+#include "wpbead.h"
+#include "wpnames.h"
+#include "wpread.h"
+#include "wpsavevars.h"
+#include "wpvars.h"
+#include "xlt.h"
+
+void DW_Notices::add(const std::string& what) {
+  if (std::find(lost.begin(), lost.end(), what) == lost.end()) lost.push_back(what);
+}
+
+int DW_CvtSpacing(int value, int size) {
+  long s = 13L * size;
+  long r = (static_cast<long>(value) - 128) * s / 128;
+  return r < 0 ? 0 : static_cast<int>(std::min(r, 0x7fffffffL));
+}
+
+int DW_CvtFontSize(int code) {
+  switch (code) {
+    case 1: return 10;
+    case 5: return 14;
+    case 6: return 18;
+    case 7: return 6;
+    case 8: return 8;
+    case 9: return 24;
+    case 10: return 36;
+    default: return 12;
+  }
+}
+
+std::string DW_UtilMakeTemplateName(const std::string& base, int number, int kind) {
+  static const char* const numbered[] = {"L", "P", "C", "F"};
+  static const char* const plain[] = {"I", "T", "G", "S", "R"};
+  if (kind == 0) return base + "!" + std::to_string(number);
+  if (kind >= 1 && kind <= 4) return base + "!" + numbered[kind - 1] + std::to_string(number);
+  if (kind >= 5 && kind <= 9) return base + "!" + plain[kind - 5];
+  return base;
+}
+
+std::string DW_UtilMakeReadableName(const std::string& name, const DW_Options& options) {
+  if (name.empty() || name[0] == '!') return "";
+  std::string base, visible, hidden;
+  size_t start = 0;
+  bool first = true;
+  while (start <= name.size()) {
+    size_t bang = name.find('!', start);
+    std::string piece = name.substr(start, bang == std::string::npos ? std::string::npos : bang - start);
+    start = bang == std::string::npos ? name.size() + 1 : bang + 1;
+    if (first) {
+      base = piece;
+      first = false;
+      continue;
+    }
+    if (piece.empty() || !std::strchr("LPCFITGSR", piece[0])) continue;
+    if (options.visible[static_cast<unsigned char>(piece[0])]) visible += "," + piece;
+    else hidden += "!" + piece;
+  }
+  return base + visible + hidden;
+}
+
+std::string DW_NickNames::get(const std::string& readable) {
+  std::string name = readable.empty() ? "Default" : readable;
+  std::string prefix = name.substr(0, name.find('!'));
+  for (Entry& e : entries) {
+    if (e.prefix != prefix) continue;
+    for (size_t k = 0; k < e.names.size(); k++)
+      if (e.names[k] == name) return k ? prefix + "(" + std::to_string(k) + ")" : prefix;
+    e.names.push_back(name);
+    return prefix + "(" + std::to_string(e.names.size() - 1) + ")";
+  }
+  entries.push_back({prefix, {name}});
+  return prefix;
+}
+
+namespace {
+
+constexpr int kFull = 65535;
+
+// The colour set of the converted document, in cyan, magenta, yellow, black.
+struct ColorDef {
+  const char* name;
+  int c, m, y, k;
+};
+const ColorDef kColors[] = {
+    {"White", 0, 0, 0, 0},        {"Black", 0, 0, 0, 255},      {"Dark Gray", 0, 0, 0, 190},
+    {"Light Gray", 0, 0, 0, 58},  {"Red", 0, 255, 255, 0},      {"Dark Red", 0, 123, 123, 132},
+    {"Orange", 0, 132, 255, 0},   {"Yellow", 0, 0, 255, 0},     {"Olive", 58, 0, 58, 132},
+    {"Green", 255, 0, 255, 0},    {"Light Blue", 255, 0, 0, 0}, {"Blue", 255, 255, 0, 0},
+    {"Dark Blue", 123, 123, 0, 132}, {"Purple", 74, 132, 0, 58},
+};
+
+int justification(int ju) { return ju == 1 ? 2 : ju == 2 ? 1 : ju == 3 ? 3 : 0; }
+int tabKind(int k) { return k == 1 ? 2 : k == 2 ? 1 : k == 3 ? 3 : 0; }
+const char* tabLeader(int l) { return l == 1 ? "." : l == 2 ? "_" : " "; }
+int borderWeight(int code) {
+  switch (code) {
+    case 4: return 15;
+    case 5: return 30;
+    case 6: return 45;
+    case 7: return 60;
+    case 8: return 90;
+    default: return 0;
+  }
+}
+const char* faceName(int fo, int fv) {
+  static const char* const variants[] = {"Avant Garde", "Helvetica Narrow", "New Century Schoolbook", "Palatino",
+                                         "Zapf Chancery"};
+  if (fo == 5 && fv >= 11 && fv <= 15) return variants[fv - 11];
+  switch (fo) {
+    case 4: return "Helvetica";
+    case 5: return "Courier";
+    case 6: return "Symbol";
+    case 7: return "Bookman";
+    case 9: return "Zapf Dingbats";
+    case 11: case 12: case 13: case 14: case 15: return variants[fo - 11];
+    default: return "Times";
+  }
+}
+const char* colorName(int co) {
+  static const char* const names[16] = {"White", "Black",  "Black",     "Black", "Red",        "Light Blue",
+                                        "Green", "Purple", "Blue",      "Yellow", "Dark Gray", "Olive",
+                                        "Light Gray", "Dark Red", "Orange", "Dark Blue"};
+  return co >= 0 && co < 16 ? names[co] : "Black";
+}
+
+// The attributes given by later records override the earlier ones.
+void inheritAttrs(DW_Attrs* target, const DW_Attrs* source) {
+  if (!source) return;
+  int* t[] = {&target->bl, &target->ul, &target->it, &target->ss, &target->ca,
+              &target->sz, &target->fo, &target->fv, &target->hy, &target->co};
+  const int s[] = {source->bl, source->ul, source->it, source->ss, source->ca,
+                   source->sz, source->fo, source->fv, source->hy, source->co};
+  for (int i = 0; i < 10; i++)
+    if (s[i] != -1) *t[i] = s[i];
+}
+
+struct Dump {
+  WPX* wp;
+  const DW_MainMashFile& mash;
+  const DW_Options& opt;
+  DW_Notices* notices;
+
+  int mode = 0;
+  int pageWidth = 8500, lMargin = 500, rMargin = 500, contentWidth = 7500;
+  DW_Ruler docRuler;
+  EdSectionBead* defaultSection = nullptr;
+  EdStyleBead* defaultStyle = nullptr;
+  int language = 1;
+  int paragraphOrder = -1;
+  int depth = 0;
+  bool stylePresent = false, beadsSinceSection = false, firstSection = true;
+  DW_NickNames styleNicks;
+  std::set<std::string> usedStyles;
+  std::vector<std::string> newStyles;
+  std::string normalName;
+
+  Dump(WPX* w, const DW_MainMashFile& m, const DW_Options& o, DW_Notices* n)
+      : wp(w), mash(m), opt(o), notices(n), normalName(XLT2("WP Style name", "Normal")) {}
+
+  void append(EdBead* b) {
+    if (b)
+      if (WpAttrsHeader* r = EdBeadAttrs(b)) EdSetBeadAttrs(b, EdAddPooledAttrs(wp, r));
+    wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(wp->numBeads + 2) * sizeof(EdBead*)));
+    wp->beads[wp->numBeads++] = b;
+    wp->beads[wp->numBeads] = nullptr;
+    beadsSinceSection = true;
+  }
+  EdBead* bead(int c) { return EDBeadAlloc(wp, c); }
+
+  // --- Rulers and sections -------------------------------------------------------
+  DW_Ruler nest(const DW_Ruler& own, const DW_Ruler& parent) const {
+    DW_Ruler r = own;
+    if (r.cc == -1) {
+      r.cc = parent.cc;
+      r.ba = parent.ba;
+      r.sc = parent.sc;
+      r.cw = parent.cw;
+      r.gw = parent.gw;
+    }
+    if (r.ab == 0) {
+      r.left = own.left + parent.left;
+      r.width = std::min(own.width, parent.width - own.left);
+    } else {
+      r.left = own.left + docRuler.left;
+    }
+    r.left = std::clamp(r.left, 0, kFull);
+    r.width = std::clamp(r.width, 0, kFull);
+    return r;
+  }
+  void rulerToSection(const DW_Ruler& r, EdSectionBead* s, bool ignoreMargins) const {
+    if (!ignoreMargins) {
+      int width = r.cc >= 2 ? r.cw : r.width;
+      s->leftMargin = static_cast<int>(static_cast<double>(contentWidth) * r.left / kFull + lMargin);
+      s->rightMargin = static_cast<int>(pageWidth - s->leftMargin - static_cast<double>(contentWidth) * width / kFull);
+    }
+    s->columns = r.cc >= 2 ? r.cc : 1;
+    s->gutterWidth = static_cast<int>(static_cast<double>(contentWidth) * r.gw / kFull);
+  }
+  static bool changesSection(const DW_Ruler* outer, const DW_Ruler& r, bool ignoreMargins) {
+    if (!outer) return true;
+    if (!ignoreMargins && (outer->left != r.left || outer->width != r.width)) return true;
+    return outer->cc != r.cc || outer->cw != r.cw || outer->gw != r.gw;
+  }
+  EdSectionBead* sectionFor(const DW_Ruler& r) {
+    auto* s = static_cast<EdSectionBead*>(edCopyBead(wp, defaultSection));
+    rulerToSection(r, s, opt.ignoreMargins);
+    return s;
+  }
+  void outSection(EdSectionBead* s, bool followingParagraph) {
+    if (mode == 1 || !beadsSinceSection) {
+      EdFreeBead(wp, s);
+      return;
+    }
+    if (!firstSection) {
+      for (int i = 0; i < WP_HF_COUNT; i++)
+        s->hdrFtrMode[i] = i == WP_HF_ODD_HEADER || i == WP_HF_ODD_FOOTER ? 0 : 1;
+    }
+    firstSection = false;
+    append(s);
+    if (followingParagraph) {
+      auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+      WpParaRec* a = p->attrs;
+      a->styleName = WpStyleName(wp, normalName.c_str());
+      a->text.v.size = 1;
+      a->text.textMask |= WP_TM_SIZE;
+      a->para.v.preParaSpacing = a->para.v.postParaSpacing = 0;
+      a->para.paraMask |= WP_PM_PRESPACING | WP_PM_POSTSPACING;
+      append(p);
+    }
+    beadsSinceSection = false;
+  }
+
+  // --- Tab stops and attributes --------------------------------------------------
+  template <class Rec, class Grow>
+  Rec* rulerTabs(Rec* r, const DW_Ruler& ruler, Grow grow) {
+    int n = static_cast<int>(std::min<size_t>(ruler.tabs.size(), 100));
+    if (n > 0) r = grow(wp, r, n);
+    WpTabStop* tabs = WpRecTabs(r);
+    for (int i = 0; i < n; i++) {
+      const DW_Tab& t = ruler.tabs[i];
+      WpTabStop& s = tabs[i];
+      s = WpTabStop{};
+      s.position = static_cast<int32_t>(static_cast<double>(contentWidth) * t.position / kFull);
+      s.tabKind = static_cast<uint8_t>(tabKind(t.kind));
+      s.decimalChar = static_cast<uint8_t>(t.decimal > 0 ? t.decimal : '.');
+      std::strcpy(s.leader, tabLeader(t.leader));
+    }
+    r->numTabs = static_cast<int16_t>(n);
+    r->localTabs = 1;
+    return r;
+  }
+  static void textAttrs(WpTextGroup* g, const DW_Attrs& a, WPX* wp, std::string* text) {
+    uint16_t& f = g->v.textFlags;
+    auto flag = [&](uint16_t bits, bool on, uint32_t mask) {
+      f = static_cast<uint16_t>(on ? f | bits : f & ~bits);
+      g->textMask = static_cast<uint16_t>(g->textMask | mask);
+    };
+    if (a.bl != -1) flag(WP_TF_BOLD, a.bl != 0, WP_TM_BOLD);
+    if (a.it != -1) flag(WP_TF_ITALIC, a.it != 0, WP_TM_ITALIC);
+    if (a.ul != -1) {
+      int style = 0;
+      bool strike = false;
+      switch (a.ul) {
+        case 1: style = 1; break;
+        case 4: case 12: strike = true; break;
+        case 5: style = 1, strike = true; break;
+        case 6: style = 2, strike = true; break;
+        case 8: style = 2; break;
+        case 9: case 10: style = 3; break;
+        case 13: case 14: style = 3, strike = true; break;
+        default: break;
+      }
+      f = static_cast<uint16_t>((f & ~WP_TF_UNDERLINE) | (style << 6));
+      flag(WP_TF_STRIKE, strike, WP_TM_UNDERLINE | WP_TM_STRIKE);
+    }
+    if (a.ss != -1) {
+      g->v.position = static_cast<int16_t>(a.ss == 1 ? 3 : a.ss == 4 ? -3 : 0);
+      g->textMask |= WP_TM_POSITION;
+    }
+    if (a.ca != -1) {
+      int caps = a.ca == 1 ? 2 : a.ca == 4 ? 1 : 0;
+      f = static_cast<uint16_t>((f & ~WP_TF_CAPS) | (caps << 4));
+      g->textMask |= WP_TM_CAPS;
+      if (caps == 1 && text)
+        for (char& c : *text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (a.sz != -1) {
+      g->v.size = static_cast<int16_t>(DW_CvtFontSize(a.sz));
+      g->textMask |= WP_TM_SIZE;
+    }
+    if (a.fo != -1) {
+      g->v.face = WpFontName(wp, faceName(a.fo, a.fv));
+      g->textMask |= WP_TM_FACE;
+    }
+    if (a.hy != -1) flag(WP_TF_HYPHENATE, a.hy == 1, WP_TM_HYPHENATE);
+    if (a.co != -1) {
+      g->v.color = WpColorName(wp, XLT(colorName(a.co)));
+      g->textMask |= WP_TM_COLOR;
+    }
+  }
+  void spacing(WpParaGroup* p, const DW_ParaRec& w, int size) const {
+    if (w.il != -1) {
+      // The extra leading, in the older form and as the separation of the counted
+      // mode, which is the form a re-saved document keeps.
+      p->v.lineSpacing = p->v.lineSpacingSep = DW_CvtSpacing(w.il, size);
+      p->v.lineSpacingMode2 = 6;
+      p->v.lineSpacingCountHeight = 1000;
+      p->paraMask |= WP_PM_LINESPACING | WP_PM_LINEGROUP;
+    }
+    if (w.iw != -1) p->v.postParaSpacing = DW_CvtSpacing(w.iw, size), p->paraMask |= WP_PM_POSTSPACING;
+    if (w.aw != -1) p->v.preParaSpacing = DW_CvtSpacing(w.aw, size), p->paraMask |= WP_PM_PRESPACING;
+  }
+  void borders(WpBorderGroup* b, int bx) {
+    if (bx == -1) return;
+    int weight = borderWeight(bx & 15);
+    const int sides[][2] = {{16, WP_BORDER_LEFT}, {32, WP_BORDER_RIGHT}, {128, WP_BORDER_TOP}, {256, WP_BORDER_BOTTOM}};
+    for (const auto& s : sides) {
+      if (!(bx & s[0])) continue;
+      b->v.lines[s[1]].width = static_cast<int16_t>(weight);
+      b->v.lines[s[1]].color = WpColorName(wp, XLT("Black"));
+      b->borderMask |= 1u << s[1];
+    }
+  }
+
+  // --- Templates -----------------------------------------------------------------
+  static const DW_Region* findRegion(const std::vector<DW_Substance>& list, int nm) {
+    for (const DW_Substance& s : list) {
+      if (!s.region) continue;
+      if (s.region->rs.nm == nm) return s.region.get();
+      if (const DW_Region* r = findRegion(s.region->substances, nm)) return r;
+    }
+    return nullptr;
+  }
+  const DW_Region* templateRegion(const DW_Region* current, int nm) const {
+    if (current)
+      if (const DW_Region* r = findRegion(current->substances, nm)) return r;
+    if (!mash.templates) return nullptr;
+    for (const DW_Substance& s : mash.templates->substances)
+      if (s.region && s.region->rs.nm == nm) return s.region.get();
+    return nullptr;
+  }
+  // The paragraph of the template with that RN, and how many were passed to it.
+  static const DW_Paragraph* findParagraph(const std::vector<DW_Substance>& list, int rn, int* count) {
+    for (const DW_Substance& s : list) {
+      if (s.region) {
+        if (const DW_Paragraph* p = findParagraph(s.region->substances, rn, count)) return p;
+      } else if (s.instance && s.instance->paragraph) {
+        if (s.instance->paragraph->wp.rn == rn) return s.instance->paragraph.get();
+        ++*count;
+      }
+    }
+    return nullptr;
+  }
+  std::string styleNick(const std::string& templateName) {
+    return styleNicks.get(DW_UtilMakeReadableName(templateName, opt));
+  }
+
+  // --- Paragraphs ----------------------------------------------------------------
+  struct Walk {
+    const DW_Region* templ = nullptr;
+    std::string name;
+    const DW_Ruler* ruler = nullptr;
+    bool ownRuler = false;
+    int level = 0;
+  };
+
+  void dumpTexts(const DW_TextField& tf, const DW_Attrs& columnAttrs, int* largest) {
+    for (const DW_Text& t : tf.texts) {
+      DW_Attrs a = columnAttrs;
+      inheritAttrs(&a, t.at.get());
+      std::string text = t.text;
+      WpTextGroup g{};
+      textAttrs(&g, a, wp, &text);
+      if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
+      EdTextBead* b = EDBeadAllocMbText(wp, text.c_str());
+      b->attrs->text = g;
+      append(b);
+    }
+  }
+
+  void dumpColumn(const DW_Column& col, const DW_Column* templateColumn, const DW_Attrs* defaults, int* largest) {
+    DW_Attrs a;
+    inheritAttrs(&a, defaults);
+    if (templateColumn) inheritAttrs(&a, templateColumn->at.get());
+    inheritAttrs(&a, col.at.get());
+    if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
+    for (const DW_Field& f : col.fields) {
+      if (f.rt == 2) continue;
+      if (f.textField) {
+        dumpTexts(*f.textField, a, largest);
+      } else if (f.unitKind != DW_SF) {
+        notices->add("fields");
+      }
+    }
+  }
+
+  const DW_Attrs* materialAttrs() const {
+    if (mash.content && mash.content->at) return mash.content->at.get();
+    if (mash.templates && mash.templates->at) return mash.templates->at.get();
+    return nullptr;
+  }
+
+  void dumpParagraph(const DW_Paragraph& p, const Walk& w) {
+    std::string name = w.name;
+    if (mode == 1 && name.empty()) return;
+    stylePresent = true;
+    if (p.wp.nm != 0 && mode == 3) {
+      const DW_Region* t = templateRegion(nullptr, p.wp.nm);
+      if (t && t->rs.named) name = opt.inheritTemplates && !name.empty() && name != t->rs.tn ? name + ":" + t->rs.tn : t->rs.tn;
+    }
+    const DW_Paragraph* templ = nullptr;
+    int order = paragraphOrder;
+    if (mode == 1) {
+      order = ++paragraphOrder;
+    } else if (mode == 3 && p.wp.rn != 0) {
+      int count = 0;
+      if (w.templ) templ = findParagraph(w.templ->substances, p.wp.rn, &count);
+      if (!templ) {
+        count = 0;
+        for (const DW_HodgePodge& h : mash.hodgePodges) {
+          if (!h.paragraph) continue;
+          if (h.paragraph->wp.rn == p.wp.rn) {
+            templ = h.paragraph.get();
+            break;
+          }
+          count++;
+        }
+      }
+      if (templ) order = count;
+    }
+    if (order > 0) name = DW_UtilMakeTemplateName(name, order, 2);
+
+    int taking = 0;
+    for (const DW_Column& c : p.columns)
+      if (c.co.rt != 2) taking++;
+    if (taking > 1) notices->add("table rows and hanging indents");
+
+    int largest = DW_CvtFontSize(materialAttrs() ? materialAttrs()->sz : 4);
+    const DW_Ruler& ruler = w.ruler ? *w.ruler : docRuler;
+    int rulerWidth = static_cast<int>(static_cast<double>(contentWidth) * ruler.width / kFull);
+
+    // The paragraph bead; a style in the template material.
+    WpParaGroup para{};
+    WpTextGroup text{};
+    WpBorderGroup border{};
+    borders(&border, p.wp.bx);
+    para.v.level = static_cast<int16_t>(w.level);
+    para.paraMask |= WP_PM_LEVEL;
+    // One column's own alignment sets the indents.
+    if (!p.columns.empty() && !p.aligns.empty() && taking <= 1) {
+      auto borderOf = [&](int line, int* left, int* right) {
+        *left = -1, *right = -1;
+        for (const DW_AlignRec& a : p.aligns) {
+          if (line < a.first || line > a.last || a.stops.size() < 2) continue;
+          auto stop = [&](const std::pair<int, int>& s) {
+            for (const DW_Tab& t : ruler.tabs)
+              if (s.second && t.name == s.second) return t.position;
+            return s.first;
+          };
+          *left = stop(a.stops[0]);
+          *right = stop(a.stops[1]);
+        }
+        if (*right == 0 || *right == kFull || (*right != -1 && *right < *left)) *right = kFull;
+      };
+      int l0, r0, l1, r1;
+      borderOf(0, &l0, &r0);
+      borderOf(1, &l1, &r1);
+      auto scale = [&](int v) { return static_cast<int32_t>(static_cast<double>(v) * rulerWidth / kFull); };
+      if (l0 != -1) para.v.firstIndent = scale(l0), para.paraMask |= WP_PM_FIRSTINDENT;
+      if (l1 != -1) para.v.leftIndent = scale(l1), para.paraMask |= WP_PM_LEFTINDENT;
+      if (r0 != -1) para.v.rightIndent = rulerWidth - scale(r0), para.paraMask |= WP_PM_RIGHTINDENT;
+    }
+    const DW_Column* templateColumn = nullptr;
+    auto templateColumnOf = [&](const DW_Column& c) -> const DW_Column* {
+      if (!templ) return nullptr;
+      for (const DW_Column& t : templ->columns)
+        if (t.co.rn == c.co.rn) return &t;
+      return nullptr;
+    };
+    for (const DW_Column& c : p.columns) {
+      if (c.co.rt == 2) continue;
+      if (c.co.ju != -1) {
+        para.v.paraFlags = static_cast<uint16_t>((para.v.paraFlags & ~WP_PF_JUSTIFY) | (justification(c.co.ju) << 3));
+        para.paraMask |= WP_PM_JUSTIFY;
+      }
+      DW_Attrs a;
+      if ((templateColumn = templateColumnOf(c))) inheritAttrs(&a, templateColumn->at.get());
+      inheritAttrs(&a, c.at.get());
+      textAttrs(&text, a, wp, nullptr);
+      if (mode == 1) break;  // a style takes its first column's settings
+    }
+
+    // The groups of a paragraph or style record, its spacing and its tab stops.
+    auto fill = [&](auto* r, auto grow) {
+      r->text = text;
+      r->para = para;
+      r->border = border;
+      spacing(&r->para, p.wp, largest);
+      return w.ownRuler ? rulerTabs(r, ruler, grow) : r;
+    };
+    if (mode == 1) {
+      auto* s = static_cast<EdStyleBead*>(bead(ED_STYLE));
+      WpStyleRec* r = fill(s->attrs, edNormalizePooledStyleAttrsSize);
+      r->styleName = WpStyleName(wp, styleNick(name).c_str());
+      r->parentName = WpStyleName(wp, "Default");
+      s->attrs = r;
+      append(s);
+      return;
+    }
+    // Each column's texts, then the paragraph's mark; columns beyond the first are
+    // set apart by a tab until table rows are converted.
+    bool first = true;
+    for (const DW_Column& c : p.columns) {
+      if (c.co.rt == 2) continue;
+      if (!first) append(EDBeadAllocMbText(wp, "\t"));
+      first = false;
+      dumpColumn(c, templateColumnOf(c), materialAttrs(), &largest);
+    }
+    auto* b = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+    WpParaRec* r = fill(b->attrs, edNormalizePooledParaAttrsSize);
+    std::string style = styleNick(name);
+    r->styleName = WpStyleName(wp, style.c_str());
+    b->attrs = r;
+    if (opt.deleteUnusedStyles) usedStyles.insert(style);
+    if (opt.inheritTemplates && style.find(':') != std::string::npos &&
+        std::find(newStyles.begin(), newStyles.end(), style) == newStyles.end())
+      newStyles.push_back(style);
+    append(b);
+  }
+
+  void dumpPageBreak(const DW_PageBreak& pg, const Walk& w) {
+    if (mode == 1) return;
+    auto* b = static_cast<EdPageBreakBead*>(bead(ED_PAGE_BREAK));
+    b->kind = pg.ty == 4 ? 1 : pg.ty == 6 ? 2 : 0;
+    append(b);
+    EdSectionBead* s = sectionFor(w.ruler ? *w.ruler : docRuler);
+    if (pg.pn != 0) s->pageNumVal = pg.pn, s->pageNumCtl = 1;
+    if (pg.pfGiven) pageNumberFormat(s, pg.pf);
+    if (pg.pn != 0 || pg.pfGiven) outSection(s, false);
+    else EdFreeBead(wp, s);
+  }
+
+  static void pageNumberFormat(EdSectionBead* s, const std::string& pf) {
+    if (pf == "#s") {
+      s->sectNumCtl = 1, s->sectNumVal = -1;
+      s->sectPageSep[0] = 0;
+    } else if (pf == "#s-#n") {
+      s->sectNumCtl = 1, s->sectNumVal = 0;
+      std::strcpy(s->sectPageSep, "-");
+    } else {
+      s->sectNumCtl = 0, s->sectNumVal = 0;
+      s->sectPageSep[0] = 0;
+    }
+  }
+
+  void dumpInstance(const DW_Instance& i, const Walk& w) {
+    switch (i.kind) {
+      case DW_INST_PARAGRAPH: dumpParagraph(*i.paragraph, w); break;
+      case DW_INST_PAGE_BREAK: dumpPageBreak(*i.pageBreak, w); break;
+      case DW_INST_INSET: notices->add("insets"); break;
+      case DW_INST_COLUMN_BREAK:
+        if (mode != 1) append(bead(ED_COLUMN_BREAK));
+        break;
+      case DW_INST_CHOICES: break;
+    }
+  }
+
+  void dumpSubstances(const std::vector<DW_Substance>& list, const Walk& w) {
+    for (const DW_Substance& s : list) {
+      if (s.region) {
+        if (++depth == 1) stylePresent = false;
+        dumpRegion(*s.region, w);
+        --depth;
+      } else if (s.instance) {
+        dumpInstance(*s.instance, w);
+      }
+    }
+    if (mode == 1 && depth == 1 && !stylePresent && !w.name.empty()) {
+      auto* st = static_cast<EdStyleBead*>(bead(ED_STYLE));
+      WpStyleRec* r = st->attrs;
+      r = rulerTabs(r, w.ruler ? *w.ruler : docRuler, edNormalizePooledStyleAttrsSize);
+      r->styleName = WpStyleName(wp, styleNick(w.name).c_str());
+      r->parentName = WpStyleName(wp, "Default");
+      st->attrs = r;
+      append(st);
+      stylePresent = true;
+    }
+  }
+
+  void dumpRegion(const DW_Region& region, const Walk& outer) {
+    Walk w = outer;
+    const DW_Region* templ = nullptr;
+    if (mode != 1 && !(region.rs.templateKind == 3 && region.rs.td.kind)) templ = templateRegion(outer.templ, region.rs.nm);
+    DW_Ruler current;
+    bool haveRuler = false;
+    const DW_Ruler& parent = outer.ruler ? *outer.ruler : docRuler;
+    if (region.ru) {
+      current = mode == 1 ? *region.ru : nest(*region.ru, parent);
+      w.ownRuler = true;
+      haveRuler = true;
+    } else if (templ && templ->ru) {
+      current = nest(*templ->ru, parent);
+      w.ownRuler = false;
+      haveRuler = true;
+    }
+    if (mode == 1 && region.rs.named) w.name = region.rs.tn;
+    else if (templ && templ->rs.named) w.name = templ->rs.tn;
+    if (region.rs.named || (templ && templ->rs.named)) paragraphOrder = -1;
+    if (templ) w.templ = templ;
+    else if (mode == 1) w.templ = &region;
+    if (region.rs.td.kind == 6 && mode == 1) notices->add("footnotes");
+    bool change = haveRuler && changesSection(outer.ruler, current, opt.ignoreMargins);
+    if (haveRuler) w.ruler = &current;
+    // A section bead ends the section before it: the material so far keeps the
+    // outer ruler, the region's content its own.
+    if (change) outSection(sectionFor(parent), false);
+    dumpSubstances(region.substances, w);
+    if (change) outSection(sectionFor(current), false);
+  }
+
+  void dumpMaterial(const DW_Material& m) {
+    if (m.h1) {
+      const DW_Header1& h = *m.h1;
+      EdSectionBead* s = defaultSection;
+      int tw = h.tw > 0 ? h.tw : 8500, th = h.th > 0 ? h.th : 11000;
+      s->pageWidth = mash.landscape ? th : tw;
+      s->pageHeight = mash.landscape ? tw : th;
+      s->orientation = mash.landscape ? 1 : 0;
+      if (h.pfGiven) pageNumberFormat(s, h.pf);
+      language = h.la >= 2 && h.la <= 16 ? h.la : 1;
+    }
+    if (mode == 1) {
+      // The styles every converted document holds: "Normal", "Default" and the
+      // "main" series, whether the template material gave its defaults or not.
+      if (m.h2 || m.at) {
+        WpStyleRec* r = defaultStyle->attrs;
+        int size = r->text.v.size ? r->text.v.size : 12;
+        if (m.at) {
+          textAttrs(&r->text, *m.at, wp, nullptr);
+          if (m.at->sz != -1) size = DW_CvtFontSize(m.at->sz);
+        }
+        if (m.h2) {
+          DW_ParaRec w;
+          w.il = m.h2->il;
+          w.iw = m.h2->iw;
+          spacing(&r->para, w, size);
+          if (m.h2->ju != -1) {
+            r->para.v.paraFlags =
+                static_cast<uint16_t>((r->para.v.paraFlags & ~WP_PF_JUSTIFY) | (justification(m.h2->ju) << 3));
+            r->para.paraMask |= WP_PM_JUSTIFY;
+          }
+        }
+      }
+      auto* normal = static_cast<EdStyleBead*>(bead(ED_STYLE));
+      WpLoadSaneStyleDefaults(wp, normal->attrs);
+      normal->attrs->styleName = WpStyleName(wp, normalName.c_str());
+      append(normal);
+      append(defaultStyle);
+      auto* series = static_cast<EdSeriesBead*>(bead(ED_SERIES));
+      std::snprintf(series->name, sizeof series->name, "%s", XLT("main"));
+      append(series);
+    }
+    Walk w;
+    dumpSubstances(m.substances, w);
+  }
+
+  void init() {
+    const DW_Material* c = mash.content.get();
+    const DW_Material* t = mash.templates.get();
+    if (c && c->h1) pageWidth = c->h1->tw;
+    else if (t && t->h1) pageWidth = t->h1->tw;
+    if (pageWidth <= 0) pageWidth = 8500;
+    if (mash.pfa.present) lMargin = mash.pfa.lMargin, rMargin = mash.pfa.rMargin;
+    contentWidth = std::max(0, pageWidth - lMargin - rMargin);
+    if (c && c->ru) docRuler = *c->ru;
+    else if (t && t->ru) docRuler = *t->ru;
+    docRuler.left = std::clamp(docRuler.left, 0, kFull);
+    if (docRuler.width > kFull - docRuler.left) docRuler.width = kFull - docRuler.left;
+    defaultSection = static_cast<EdSectionBead*>(bead(ED_SECTION));
+    EdSetSectionDefaults(defaultSection, nullptr);
+    defaultSection->topMargin = defaultSection->bottomMargin = 1000;
+    // The document's own ruler always places the default section's margins.
+    rulerToSection(docRuler, defaultSection, false);
+    defaultStyle = static_cast<EdStyleBead*>(bead(ED_STYLE));
+    WpStyleRec* r = defaultStyle->attrs;
+    WpLoadSaneStyleDefaults(wp, r);
+    r->styleName = WpStyleName(wp, "Default");
+    r->parentName = WpStyleName(wp, normalName.c_str());
+    defaultStyle->attrs = rulerTabs(r, docRuler, edNormalizePooledStyleAttrsSize);
+  }
+
+  void colors() {
+    wp->numColors = 0;
+    for (const ColorDef& c : kColors) WpAddColorDefToTable(wp, XLT(c.name), c.c, c.m, c.y, c.k);
+    for (int i = 0; i < wp->numColors; i++) {
+      auto* b = static_cast<EdColorBead*>(bead(ED_COLOR));
+      b->def = wp->colorTable[i];
+      append(b);
+    }
+    wp->numColors = 0;
+  }
+
+  void frame() {
+    append(nullptr);
+    auto* start = static_cast<EdDocumentStartBead*>(bead(ED_DOCUMENT_START));
+    start->headerMargin = start->footerMargin = 250;
+    const DW_Material* c = mash.content ? mash.content.get() : mash.templates.get();
+    if (c && c->h1) {
+      if (c->h1->ss == 1) start->allowWidowOrphan = 1;
+      if (c->h1->hy == 1) start->hyphMethod = 0;
+    }
+    if (mash.pfa.present) {
+      const DW_PageFormat& p = mash.pfa;
+      defaultSection->topMargin = p.tMargin;
+      defaultSection->bottomMargin = p.bMargin;
+      start->facingPages = p.mControl != 0;
+      start->headerMargin = p.hDistance;
+      start->footerMargin = p.fDistance;
+      for (int part = 0; part < kPfaParts; part++)
+        for (int line = 0; line < kPfaLines; line++)
+          for (int type = 0; type < kPfaPageTypes; type++)
+            if (!p.slots[part][line][type].text.empty()) notices->add("headers and footers");
+    }
+    append(start);
+    append(bead(ED_STYLE_START));
+    mode = 1;
+    if (mash.templates) dumpMaterial(*mash.templates);
+    colors();
+    for (const DW_HodgePodge& h : mash.hodgePodges)
+      if (h.kind == DW_HP_SEQUENCE) notices->add("numbering series");
+    append(bead(ED_STYLE_END));
+    wp->flowStart = wp->numBeads;
+    append(bead(ED_FLOW_START));
+    mode = 3;
+    paragraphOrder = -1;
+    if (mash.content) dumpMaterial(*mash.content);
+    if (!mash.continuationDocs.empty()) notices->add("continuation documents");
+    beadsSinceSection = true;
+    outSection(static_cast<EdSectionBead*>(edCopyBead(wp, defaultSection)), false);
+    wp->flowEnd = wp->numBeads;
+    append(bead(ED_FLOW_END));
+    if (mash.closing && !mash.closing->substances.empty()) notices->add("footnotes");
+    if (!mash.localInsets.empty()) notices->add("insets");
+    if (!mash.macroHook.empty()) notices->add("the macro hook");
+  }
+
+  // The styles that "-i" adds, right after the style section's start.
+  void addNewStyles() {
+    int at = 0;
+    for (int i = 1; i < wp->numBeads; i++)
+      if (wp->beads[i] && wp->beads[i]->beadClass == ED_STYLE_START) at = i;
+    if (!at) throw DW_Error{DW_ERR_CORRUPT};
+    std::vector<EdBead*> added;
+    for (const std::string& name : newStyles) {
+      auto* s = static_cast<EdStyleBead*>(bead(ED_STYLE));
+      std::string parent = name.substr(name.rfind(':') + 1);
+      s->attrs->styleName = WpStyleName(wp, name.c_str());
+      s->attrs->parentName = WpStyleName(wp, parent.c_str());
+      if (WpAttrsHeader* r = EdBeadAttrs(s)) EdSetBeadAttrs(s, EdAddPooledAttrs(wp, r));
+      usedStyles.insert(parent);
+      added.push_back(s);
+    }
+    if (added.empty()) return;
+    size_t n = added.size();
+    wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(wp->numBeads + n + 1) * sizeof(EdBead*)));
+    std::memmove(wp->beads + at + 1 + n, wp->beads + at + 1, size_t(wp->numBeads - at - 1) * sizeof(EdBead*));
+    std::copy(added.begin(), added.end(), wp->beads + at + 1);
+    wp->numBeads += static_cast<int>(n);
+    wp->beads[wp->numBeads] = nullptr;
+    wp->flowStart += static_cast<int>(n);
+    wp->flowEnd += static_cast<int>(n);
+  }
+
+  void deleteUnusedStyles() {
+    int start = 0, end = 0;
+    for (int i = 1; i < wp->numBeads; i++) {
+      if (!wp->beads[i]) continue;
+      if (wp->beads[i]->beadClass == ED_STYLE_START && !start) start = i;
+      if (wp->beads[i]->beadClass == ED_STYLE_END && !end) end = i;
+    }
+    if (!start || end < start) throw DW_Error{DW_ERR_CORRUPT};
+    int out = start + 1, removed = 0;
+    for (int i = start + 1; i < wp->numBeads; i++) {
+      EdBead* b = wp->beads[i];
+      if (i < end && b && b->beadClass == ED_STYLE) {
+        const char* n = static_cast<EdStyleBead*>(b)->attrs->styleName;
+        std::string name = n ? n : "";
+        if (name != normalName && name != "Default" && !usedStyles.count(name)) {
+          EdFreeBead(wp, b);
+          removed++;
+          continue;
+        }
+      }
+      wp->beads[out++] = b;
+    }
+    wp->numBeads -= removed;
+    wp->beads[wp->numBeads] = nullptr;
+    wp->flowStart -= removed;
+    wp->flowEnd -= removed;
+  }
+
+  void close() {
+    append(bead(ED_DOCVARS_START));
+    append(bead(ED_DOCVARS_END));
+    append(bead(ED_DOCUMENT_END));
+    WpSetCreationVars(wp, XLT("Corvex Pellum*x WP 2.1 filter"), WP_APP_NUMBER);
+    WpSetUpdateVars(wp);
+    KelData one = KvMakeStrData(-1, "1");
+    WpSetDocVar(wp, "Emulate21@", one);
+    KvFreeData(one);
+    KelData lang = KvMakeStrData(-1, std::to_string(language).c_str());
+    WpSetDocVar(wp, "Language@", lang);
+    KvFreeData(lang);
+    if (opt.inheritTemplates) addNewStyles();
+    if (opt.deleteUnusedStyles) deleteUnusedStyles();
+  }
+};
+
+}  // namespace
+
+void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, DW_Notices* notices) {
+  Dump d(wp, mash, options, notices);
+  d.init();
+  d.frame();
+  d.close();
+}

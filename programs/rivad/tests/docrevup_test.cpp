@@ -1,0 +1,200 @@
+// docrevup runs as a program on revision-2.1 archives written from the format's
+// grammar: what it writes reads back, docresave keeps it as it is, docxml of it is
+// well-formed and plaindoc gives its text; the rulers, page breaks, spacing,
+// borders, attributes, styles and colours come out as the format says; and each
+// numbered error has its text, its status and its target.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "masharchive.h"
+#include "programrun.h"
+#include "revdump.h"
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+
+const std::string kPfa =
+    "printFormatRev 1\npageType 2\nlMargin 500\nrMargin 500\ntMargin 1000\nbMargin 1000\nhDistance 500\n"
+    "fDistance 500\nrevBars 78\ndAtt 17301504\nmControl 0\nHlineCount 0\nFlineCount 0\n";
+const std::string kTemplates =
+    "H1 SB1 TW8500 TH11000 LA1 PF\"\" ZM0\nH2 IL128 IW128 JU0 AB1\nAT FO1 SZ4 CO1 BL0\n"
+    "RU AB1 MR0,65535 TB4369,\"a\",8738,\"b\" TP0,0,1,1\n"
+    "RS NM1 MV1 TN\"Body\"\nWP NM1 RN1\nAL LI0,0 BR0,\"\",65535,\"\"\nCO RN1 JU1\nAT BL1\nEF RN1\nTX\nRE\n";
+// Paragraphs of the content: a template paragraph, attributes, a ruler of its own,
+// the page breaks, a box and spacing.
+const std::string kContent =
+    "H1 TW8500 TH11000 TF0\nH2\nRS NM1\nWP NM1 RN1 IL256\nCO RN1\nEF RN1\nTXHello \nT8776f726c64\nAT IT1 CA4\nRE\n"
+    "RS MV1\nRU MR6553,32767 CC1\nWP\nCO\nEF\nTXindented\nRE\n"
+    "PG TY6 PN5\nWP BX53\nCO\nEF\nTXboxed\nAT CO7 SZ5\nPG TY4\nWP\nCO\nEF\nTXlast\n";
+
+class Docrevup : public ProgramTest {
+protected:
+  // The program runs from a suite directory that has the font metrics, as it is
+  // installed; "bare" runs it from the build's directory, which has none.
+  void SetUp() override {
+    ProgramTest::SetUp();
+    std::filesystem::create_directory(dir + "/suite");
+    std::filesystem::create_symlink(kBin + "/docrevup", dir + "/suite/docrevup");
+    std::filesystem::create_directory_symlink(KV_FONT_DATA, dir + "/suite/fontmetrics");
+  }
+  std::string out() const { return dir + "/out.kw"; }
+  int docrevup(const std::string& args, std::string* stdoutText = nullptr, bool bare = false) {
+    std::string o = dir + "/stdout";
+    int status = run((bare ? kBin : dir + "/suite") + "/docrevup " + args + " >" + o);
+    if (stdoutText) *stdoutText = Slurp(o);
+    return status;
+  }
+  std::string fixture(const std::string& content = kContent, const std::string& info = "SETUP_LANDSCAPE:0\n",
+                      const std::string& templates = kTemplates) {
+    return write("in.mash", archive({{"doc.info", info}, {"1.pfa", kPfa}, {"1.mm", mainText(templates, "NM RN1\n", content)}}));
+  }
+};
+
+TEST_F(Docrevup, ConvertsAndReadsBack) {
+  std::string text;
+  ASSERT_EQ(docrevup(fixture() + " " + out(), &text), 0) << text;
+  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
+  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  ASSERT_EQ(run(kBin + "/docxml " + out() + " " + dir + "/out.xml"), 0);
+  EXPECT_EQ(run("xmllint --noout " + dir + "/out.xml"), 0);
+  ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
+  EXPECT_EQ(Slurp(dir + "/out"), "Hello WORLD\n\nindented\n\n\fboxed\n\n\flast\n");
+  EXPECT_EQ(text, "");
+  // Without the suite's font metrics the set-up says so and the conversion goes on.
+  ASSERT_EQ(docrevup(fixture() + " " + dir + "/bare.kw", &text, true), 0);
+  EXPECT_EQ(text, "docrevup: unable to initialize font cache\n");
+  EXPECT_EQ(Slurp(dir + "/bare.kw").size(), Slurp(out()).size());
+}
+
+TEST_F(Docrevup, WhatTheDocumentSays) {
+  ASSERT_EQ(docrevup(fixture() + " " + out()), 0);
+  std::string doc = Slurp(out());
+  // The writer folds long statements; the checks read them whole.
+  std::string flat;
+  for (size_t i = 0; i < doc.size(); i++) {
+    if (doc.compare(i, 3, "\\\n ") == 0) i += 2;
+    else flat += doc[i];
+  }
+  const char* expected[] = {
+      // A ruler of MR 6553 and 32767 on 7500 of content width.
+      "leftMargin:1249 rightMargin:3501",
+      // TY 6 with PN 5: an even-page break and a section starting at page 5; TY 4 alone: no section.
+      "<page_break even_page>",
+      "pageNumCtl:1 pageNumVal:5",
+      "<page_break odd_page>\n<text \"last\"",
+      // IL 256 at size 12; CA 4 turns the text to capitals.
+      "lineSpacingCountHeight:1000 lineSpacingSep:156",
+      "<text \"WORLD\" bold italic capitals",
+      // BX 53: left and right sides of weight 30 in black.
+      "leftBorder:30:0:\"Black\" rightBorder:30:0:\"Black\"",
+      "color:\"Purple\" face:\"Times\" size:14",
+      "<color \"Purple\":74:132:0:58>",
+      "<style \"Body\" parent \"Default\" justifyCenter",
+      "<para \"Body\"",
+      "<variable \"Emulate21@\" \"1\">",
+      "<variable \"Language@\" \"1\">",
+      "<variable \"Creator$\" \"Corvex Pellum*x WP 2.1 filter\">",
+  };
+  for (const char* e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+}
+
+TEST_F(Docrevup, LandscapeAndMarginsOptions) {
+  ASSERT_EQ(docrevup(fixture(kContent, "SETUP_LANDSCAPE:1\n") + " " + out() + " -m -q"), 0);
+  std::string doc = Slurp(out());
+  EXPECT_NE(doc.find("pageWidth:11000 pageHeight:8500"), std::string::npos);
+  EXPECT_NE(doc.find("landscape"), std::string::npos);
+  // With "-m" the region's ruler leaves the margins alone.
+  EXPECT_EQ(doc.find("leftMargin:1249"), std::string::npos);
+}
+
+TEST_F(Docrevup, InheritedTemplateStyles) {
+  std::string templates = kTemplates +
+                          "RS NM2 MV1 TN\"Chapter\"\nWP NM2 RN2\nCO RN1\nEF RN1\nTX\nRE\n"
+                          "RS NM3 MV1 TN\"Unused\"\nWP NM3 RN3\nCO RN1\nEF RN1\nTX\nRE\n";
+  std::string content = "RS NM2\nWP NM1\nCO\nEF\nTXinside\nRE\n";
+  ASSERT_EQ(docrevup(fixture(content, "", templates) + " " + out() + " -i -d"), 0);
+  std::string doc = Slurp(out());
+  size_t start = doc.find("<start_styles>");
+  EXPECT_NE(doc.find("<start_styles>\n<style \"Chapter:Body\" parent \"Body\""), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<para \"Chapter:Body\""), std::string::npos);
+  EXPECT_NE(doc.find("<style \"Body\"", start), std::string::npos);
+  EXPECT_NE(doc.find("<style \"Normal\""), std::string::npos);
+  EXPECT_NE(doc.find("<style \"Default\""), std::string::npos);
+  EXPECT_EQ(doc.find("<style \"Unused\""), std::string::npos);
+  EXPECT_EQ(doc.find("<style \"Chapter\""), std::string::npos);
+}
+
+TEST_F(Docrevup, Errors) {
+  std::string good = fixture();
+  std::string rev5 = Slurp(good);
+  rev5[29] = '5';
+  std::string bad5 = write("rev5.mash", rev5);
+  std::string longLine = write("long.mash", archive({{"1.mm", mainText("", "", "WP\nCO\nEF\nTX" + std::string(2100, 'x') + "\n")}}));
+  std::string corrupt = write("corrupt.mash", archive({{"1.mm", mainText("RS NM1\nWP\nSE\n", "", "")}}));
+  struct Case {
+    std::string args;
+    std::string message;
+    int status;
+  } cases[] = {
+      {good, "Not enough arguments supplied.", 2},
+      {good + " " + out() + " d", "Invalid arguments supplied.", 2},
+      {dir + "/missing.mash " + out(), "Could not open input file.", 2},
+      {bad5 + " " + out(), "File not a valid 2.1 Dedir document.", 2},
+      {longLine + " " + out(), "Line too long.", 1},
+      {corrupt + " " + out(), "Document is corrupt.", 2},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_EQ(docrevup(c.args, &text), c.status) << c.args;
+    EXPECT_NE(text.find(c.message + "\n"), std::string::npos) << c.args << ": " << text;
+    EXPECT_FALSE(std::filesystem::exists(out())) << c.args;
+  }
+  // Messages to the log with "-f"; back to standard output after "-o".
+  std::string text, log = dir + "/log";
+  EXPECT_EQ(docrevup(corrupt + " " + out() + " -f" + log, &text), 2);
+  EXPECT_EQ(Slurp(log).substr(0, 21), "Document is corrupt.\n");
+  EXPECT_EQ(text.find("corrupt"), std::string::npos);
+  std::filesystem::remove(log);
+  EXPECT_EQ(docrevup(corrupt + " " + out() + " -f" + log + " -o", &text), 2);
+  EXPECT_NE(text.find("Document is corrupt.\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
+  std::string content = "WP\nCO\nEF\nTXa date \nDF RN2 DF3\nIN IN1\n";
+  std::string text;
+  EXPECT_EQ(docrevup(fixture(content) + " " + out(), &text), 1);
+  EXPECT_NE(text.find("Not converted: fields."), std::string::npos) << text;
+  EXPECT_NE(text.find("Not converted: insets."), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::exists(out()));
+}
+
+TEST(DocrevupNames, ReadableAndNickNames) {
+  DW_Options none, levels;
+  levels.visible['L'] = true;
+  EXPECT_EQ(DW_UtilMakeTemplateName("List", 2, 1), "List!L2");
+  EXPECT_EQ(DW_UtilMakeTemplateName("", 3, 2), "!P3");
+  EXPECT_EQ(DW_UtilMakeTemplateName("Cell", 0, 6), "Cell!T");
+  EXPECT_EQ(DW_UtilMakeReadableName("Heading!L2!P3", levels), "Heading,L2!P3");
+  EXPECT_EQ(DW_UtilMakeReadableName("Heading!L2!P3!7", none), "Heading!L2!P3");
+  EXPECT_EQ(DW_UtilMakeReadableName("!P3", none), "");
+  DW_NickNames nicks;
+  EXPECT_EQ(nicks.get("List!L1!P1"), "List");
+  EXPECT_EQ(nicks.get("List!L1!P2"), "List(1)");
+  EXPECT_EQ(nicks.get("List!L2!P1"), "List(2)");
+  EXPECT_EQ(nicks.get("List!L1!P1"), "List");
+  EXPECT_EQ(nicks.get(""), "Default");
+}
+
+TEST(DocrevupNames, SpacingAndSizes) {
+  EXPECT_EQ(DW_CvtSpacing(256, 12), 156);
+  EXPECT_EQ(DW_CvtSpacing(64, 12), 0);
+  EXPECT_EQ(DW_CvtSpacing(128, 12), 0);
+  const int sizes[][2] = {{1, 10}, {4, 12}, {5, 14}, {6, 18}, {7, 6}, {8, 8}, {9, 24}, {10, 36}, {-1, 12}};
+  for (const auto& s : sizes) EXPECT_EQ(DW_CvtFontSize(s[0]), s[1]) << s[0];
+}
+
+}  // namespace
