@@ -120,12 +120,14 @@ int main(int argc, char** argv) {
   KvInstallStandaloneStubs();
   DW_Init(argv[0]);
   WPX* wp = KvStandaloneInstance();
-  DW_MainMashFile mash;
-  std::string bytes;
+  // The parse tree and the archive's bytes live until the process ends: freeing a
+  // large tree node by node would take a good part of the run.
+  static DW_MainMashFile* const mash = new DW_MainMashFile;
+  static std::string* const bytes = new std::string;
   DW_Notices notices;
   try {
-    DW_ParseDocumentFile(argv[1], parseOptions, &bytes, &mash);
-    DW_DumpDocument(wp, mash, options, &notices);
+    DW_ParseDocumentFile(argv[1], parseOptions, bytes, mash);
+    DW_DumpDocument(wp, *mash, options, &notices);
   } catch (const DW_Error& e) {
     fail(e.number);
   } catch (const std::bad_alloc&) {

@@ -154,6 +154,7 @@ struct Dump {
   const DW_Options& opt;
   DW_Notices* notices;
 
+  int capacity = 0;  // of the bead array
   int mode = 0;
   int pageWidth = 8500, lMargin = 500, rMargin = 500, contentWidth = 7500;
   DW_Ruler docRuler;
@@ -170,11 +171,21 @@ struct Dump {
 
   Dump(WPX* w, const DW_MainMashFile& m, const DW_Options& o, DW_Notices* n)
       : wp(w), mash(m), opt(o), notices(n), normalName(XLT2("WP Style name", "Normal")) {}
+  // The default section is the model of every section and never joins the array.
+  ~Dump() {
+    if (defaultSection) EdFreeBead(wp, defaultSection);
+  }
+  Dump(const Dump&) = delete;
+  Dump& operator=(const Dump&) = delete;
 
   void append(EdBead* b) {
     if (b)
       if (WpAttrsHeader* r = EdBeadAttrs(b)) EdSetBeadAttrs(b, EdAddPooledAttrs(wp, r));
-    wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(wp->numBeads + 2) * sizeof(EdBead*)));
+    // The array grows by half again each time, so appending stays linear.
+    if (wp->numBeads + 2 > capacity) {
+      capacity = std::max(1024, capacity + capacity / 2);
+      wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(capacity) * sizeof(EdBead*)));
+    }
     wp->beads[wp->numBeads++] = b;
     wp->beads[wp->numBeads] = nullptr;
     beadsSinceSection = true;
@@ -776,7 +787,8 @@ struct Dump {
     }
     if (added.empty()) return;
     size_t n = added.size();
-    wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(wp->numBeads + n + 1) * sizeof(EdBead*)));
+    capacity = wp->numBeads + static_cast<int>(n) + 1;
+    wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(capacity) * sizeof(EdBead*)));
     std::memmove(wp->beads + at + 1 + n, wp->beads + at + 1, size_t(wp->numBeads - at - 1) * sizeof(EdBead*));
     std::copy(added.begin(), added.end(), wp->beads + at + 1);
     wp->numBeads += static_cast<int>(n);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -628,9 +627,9 @@ void DW_ParseDocumentFile(const std::string& path, const DW_ParseOptions& option
                           DW_MainMashFile* mash) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw DW_Error{DW_ERR_OPEN_INPUT};
-  std::stringstream s;
-  s << f.rdbuf();
+  bytes->clear();
+  char block[1 << 16];
+  while (f.read(block, sizeof block) || f.gcount() > 0) bytes->append(block, static_cast<size_t>(f.gcount()));
   if (f.bad()) throw DW_Error{DW_ERR_OPEN_INPUT};
-  *bytes = s.str();
   DW_ParseArchive(*bytes, options, mash);
 }
