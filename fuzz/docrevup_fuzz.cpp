@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DW_Options options;
   options.inheritTemplates = options.deleteUnusedStyles = true;
   DW_Notices notices;
+  WpDocFile file;
   try {
-    DW_DumpDocument(wp, mash, options, &notices);
+    DW_DumpDocument(wp, mash, options, &file, &notices);
     std::string out;
-    WpDocFile file;
     WpWriteDocBuffer(wp, &file, 0, false, &out);
   } catch (const DW_Error&) {
   }

@@ -125,16 +125,16 @@ int main(int argc, char** argv) {
   static DW_MainMashFile* const mash = new DW_MainMashFile;
   static std::string* const bytes = new std::string;
   DW_Notices notices;
+  WpDocFile file;
+  file.filePath = argv[2];
   try {
     DW_ParseDocumentFile(argv[1], parseOptions, bytes, mash);
-    DW_DumpDocument(wp, *mash, options, &notices);
+    DW_DumpDocument(wp, *mash, options, &file, &notices);
   } catch (const DW_Error& e) {
     fail(e.number);
   } catch (const std::bad_alloc&) {
     fail(DW_ERR_MEMORY);
   }
-  WpDocFile file;
-  file.filePath = argv[2];
   std::string message;
   int status = WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, argv[2], &message);
   if (status) {

@@ -161,6 +161,10 @@ struct Dump {
   EdSectionBead* defaultSection = nullptr;
   EdStyleBead* defaultStyle = nullptr;
   int language = 1;
+  int footnoteMode = 0;
+  int footnotePosition = 0;  // 1 at the end of the document
+  EdDocumentStartBead* documentStart = nullptr;
+  WpDocFile* file = nullptr;
   int paragraphOrder = -1;
   int depth = 0;
   bool stylePresent = false, beadsSinceSection = false, firstSection = true;
@@ -397,9 +401,97 @@ struct Dump {
       WpTextGroup g{};
       textAttrs(&g, a, wp, &text);
       if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
-      EdTextBead* b = EDBeadAllocMbText(wp, text.c_str());
-      b->attrs->text = g;
-      append(b);
+      textBead(text, &g);
+    }
+  }
+
+  // --- Fields ---------------------------------------------------------------------
+  EdFieldStartBead* fieldStart(uint8_t flags, int type = 0) {
+    auto* f = static_cast<EdFieldStartBead*>(bead(ED_FIELD_START));
+    f->fieldFlags = flags;
+    f->fieldType = type;
+    return f;
+  }
+  // An empty text carries nothing a reader keeps, so none is written.
+  void textBead(const std::string& text, const WpTextGroup* attrs = nullptr) {
+    if (text.empty()) return;
+    EdTextBead* t = EDBeadAllocMbText(wp, text.c_str());
+    if (attrs) t->attrs->text = *attrs;
+    append(t);
+  }
+  // FIELD_START, the method, FIELD_SPLIT, the value when there is one, FIELD_END.
+  void field(EdFieldStartBead* start, const std::string& method, const std::string* value,
+             const WpTextGroup* attrs) {
+    append(start);
+    textBead(method);
+    append(bead(ED_FIELD_SPLIT));
+    if (value) textBead(*value, attrs);
+    append(bead(ED_FIELD_END));
+  }
+  static std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+  static int dateFormat(int df) {
+    static const int formats[] = {0, 4, 1, 3, 0, 2, 5, 6, 7, 8, 9, 10};
+    return df >= 0 && df <= 11 ? formats[df] : 0;
+  }
+  void footnoteReference(int number, const WpTextGroup& attrs) {
+    EdFieldStartBead* f = fieldStart(ED_FLD_OUTDATED, 4);
+    f->footnoteKind = footnotePosition;
+    std::snprintf(f->footnoteName, sizeof f->footnoteName, "%d", number);
+    static const std::string blank = " ";
+    field(f, "footnote", &blank, &attrs);
+  }
+  // The index method: the main text, or the main and the second text.
+  static bool indexMethod(const DW_Indexed& x, std::string* method) {
+    auto firstText = [](const DW_TextField* t) -> const std::string* {
+      return t && !t->texts.empty() ? &t->texts[0].text : nullptr;
+    };
+    const std::string* main = firstText(x.main.get());
+    if (!main) return false;
+    *method = "index \"" + *main;
+    if (const std::string* second = firstText(x.second.get())) *method += ":" + *second;
+    *method += "\"";
+    return true;
+  }
+  bool sequenceHasGlossary(const std::string& name) const {
+    for (const DW_HodgePodge& h : mash.hodgePodges)
+      if (h.sequence && h.sequence->ns && h.sequence->sn == name) return true;
+    return false;
+  }
+  void dumpUnitField(const DW_Field& f, const DW_Attrs& columnAttrs, int* largest) {
+    DW_Attrs a = columnAttrs;
+    inheritAttrs(&a, f.at.get());
+    WpTextGroup g{};
+    textAttrs(&g, a, wp, nullptr);
+    if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
+    static const std::string blank = " ";
+    switch (f.unitKind) {
+      case DW_FF: footnoteReference(f.unit->fr, g); break;
+      case DW_DF: field(fieldStart(ED_FLD_OUTDATED), "date " + std::to_string(dateFormat(f.unit->df)), &blank, &g); break;
+      case DW_MF: field(fieldStart(ED_FLD_EDITABLE), "merge " + quoted(f.unit->text), nullptr, nullptr); break;
+      case DW_NF: {
+        std::string name = f.unit->text.empty() ? XLT("main") : f.unit->text;
+        if (sequenceHasGlossary(name)) notices->add("numbering series");
+        else field(fieldStart(ED_FLD_OUTDATED), "series " + quoted(name) + " -level 1", &blank, &g);
+        break;
+      }
+      case DW_XF: {
+        std::string method;
+        if (indexMethod(*f.indexed, &method)) {
+          field(fieldStart(0), method, nullptr, nullptr);
+        } else {
+          append(fieldStart(0));
+          append(bead(ED_FIELD_SPLIT));
+          append(bead(ED_FIELD_END));
+        }
+        if (f.indexed->entryKind == 1 && f.indexed->main) dumpTexts(*f.indexed->main, a, largest);
+        break;
+      }
+      case DW_LF:
+        if (footnoteMode == 3) field(fieldStart(ED_FLD_OUTDATED), "footnote_body", &blank, &g);
+        else notices->add("numbering labels");
+        break;
+      case DW_IF: notices->add("fields taken from templates"); break;
+      case DW_SF: break;
     }
   }
 
@@ -411,11 +503,8 @@ struct Dump {
     if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
     for (const DW_Field& f : col.fields) {
       if (f.rt == 2) continue;
-      if (f.textField) {
-        dumpTexts(*f.textField, a, largest);
-      } else if (f.unitKind != DW_SF) {
-        notices->add("fields");
-      }
+      if (f.textField) dumpTexts(*f.textField, a, largest);
+      else dumpUnitField(f, a, largest);
     }
   }
 
@@ -639,7 +728,13 @@ struct Dump {
     // A section bead ends the section before it: the material so far keeps the
     // outer ruler, the region's content its own.
     if (change) outSection(sectionFor(parent), false);
+    if (footnoteMode == 3) {
+      auto* start = static_cast<EdNamedStartBead*>(bead(ED_FOOTNOTE_START));
+      std::snprintf(start->name, sizeof start->name, "%d", region.rs.fr);
+      append(start);
+    }
     dumpSubstances(region.substances, w);
+    if (footnoteMode == 3) append(bead(ED_FOOTNOTE_END));
     if (change) outSection(sectionFor(current), false);
   }
 
@@ -653,6 +748,7 @@ struct Dump {
       s->orientation = mash.landscape ? 1 : 0;
       if (h.pfGiven) pageNumberFormat(s, h.pf);
       language = h.la >= 2 && h.la <= 16 ? h.la : 1;
+      footnotePosition = h.tf == 1 ? 1 : 0;
     }
     if (mode == 1) {
       // The styles every converted document holds: "Normal", "Default" and the
@@ -687,6 +783,170 @@ struct Dump {
     }
     Walk w;
     dumpSubstances(m.substances, w);
+  }
+
+  // --- Page format, headers and footers ------------------------------------------
+  static std::string hfName(int n) { return "_KV_HF_" + std::to_string(n); }
+  void hdrFtrEntries() {
+    const DW_PageFormat& p = mash.pfa;
+    for (int k : {0, 2, 4, 6}) {
+      for (int footer = 0; footer < 2; footer++) {
+        if (!(footer ? p.footerGiven[k] : p.headerGiven[k])) continue;
+        int base = footer ? WP_HF_ODD_FOOTER : WP_HF_ODD_HEADER;
+        // Entries in order: odd pages, even pages, first page, last page.
+        int entry = k == 0 ? base + 2 : k == 4 ? base + 1 : base;
+        defaultSection->hdrFtrMode[entry] = k == 0 || k == 4 ? 2 : 1;
+        std::snprintf(defaultSection->hdrFtrName[entry], sizeof defaultSection->hdrFtrName[entry], "%s",
+                      hfName(k + footer).c_str());
+        if (k == 2) defaultSection->hdrFtrMode[base + 1] = 0;
+      }
+    }
+  }
+  std::string hdrFtrStyle() const { return XLT2("Style name", "HdrFtr"); }
+  void dumpHdrFtrStyle() {
+    auto* st = static_cast<EdStyleBead*>(bead(ED_STYLE));
+    WpStyleRec* r = edNormalizePooledStyleAttrsSize(wp, st->attrs, 2);
+    r->styleName = WpStyleName(wp, hdrFtrStyle().c_str());
+    r->parentName = WpStyleName(wp, normalName.c_str());
+    r->para.v.firstIndent = r->para.v.leftIndent = r->para.v.rightIndent = 0;
+    r->para.v.preParaSpacing = r->para.v.postParaSpacing = 0;
+    r->para.paraMask |= WP_PM_FIRSTINDENT | WP_PM_LEFTINDENT | WP_PM_RIGHTINDENT | WP_PM_PRESPACING | WP_PM_POSTSPACING;
+    r->localTabs = 1;
+    r->numTabs = 2;
+    WpTabStop* tabs = WpRecTabs(r);
+    tabs[0] = WpTabStop{};
+    tabs[0].tabKind = 2;
+    tabs[0].position = contentWidth / 2;
+    tabs[1] = WpTabStop{};
+    tabs[1].tabKind = 1;
+    tabs[1].position = contentWidth;
+    for (WpTabStop* t : {&tabs[0], &tabs[1]}) {
+      t->decimalChar = '.';
+      std::strcpy(t->leader, " ");
+    }
+    st->attrs = r;
+    append(st);
+  }
+  // The attributes of a header or footer part's attribute word.
+  WpTextGroup hfAttrs(unsigned long word) {
+    DW_Attrs a;
+    if (word & 3) a.bl = 1;
+    if (word & 0xc0) a.it = 1;
+    a.ul = static_cast<int>((word >> 2) & 15);
+    a.sz = static_cast<int>((word >> 19) & 31);
+    int face = static_cast<int>((word >> 24) & 15);
+    a.fo = face == 5 ? 5 : face;
+    a.co = static_cast<int>((word >> 28) & 15);
+    WpTextGroup g{};
+    textAttrs(&g, a, wp, nullptr);
+    g.textMask = WP_TM_ALL;
+    return g;
+  }
+  void hfField(const std::string& method, const WpTextGroup& g) {
+    static const std::string garbage = "garbage";
+    field(fieldStart(ED_FLD_OUTDATED), method, &garbage, &g);
+  }
+  void dumpHFText(const DW_PfaSlot& part) {
+    const std::string& t = part.text;
+    if (t.empty()) return;
+    WpTextGroup g = hfAttrs(part.attrs);
+    size_t at = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < t.size(); i++) {
+      if (t[i] == '"') quoted = !quoted;
+      if (t[i] != '#' || quoted) continue;
+      textBead(t.substr(at, i - at), &g);
+      char code = i + 1 < t.size() ? t[i + 1] : 0;
+      size_t next = i + 2;
+      auto digits = [&](int* n) {
+        bool any = false;
+        *n = 0;
+        for (int k = 0; k < 2 && next < t.size() && std::isdigit(static_cast<unsigned char>(t[next])); k++, next++)
+          *n = *n * 10 + (t[next] - '0'), any = true;
+        return any;
+      };
+      int n = 0;
+      switch (code) {
+        case 'p': hfField("page_number", g); break;
+        case 'c': hfField("page_count", g); break;
+        case 'd': hfField("date " + std::to_string(digits(&n) ? n - 1 : 0), g); break;
+        case 't': hfField("time " + std::to_string(digits(&n) ? n : 1), g); break;
+        case 'l': hfField("var_string \"UpdateDate$\"", g), next = std::min(next + 1, t.size()); break;
+        case 'n': hfField("var_string \"DocName$\"", g); break;
+        case 's': next = std::min(next + 1, t.size()); break;
+        default: textBead("#", &g); return;
+      }
+      at = next;
+      i = next - 1;
+    }
+    if (at < t.size()) textBead(t.substr(at), &g);
+  }
+  void hfParagraph() {
+    auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+    std::string style = hdrFtrStyle();
+    p->attrs->styleName = WpStyleName(wp, style.c_str());
+    if (opt.deleteUnusedStyles) usedStyles.insert(style);
+    append(p);
+  }
+  void dumpHFTexts() {
+    const DW_PageFormat& p = mash.pfa;
+    for (int k : {0, 2, 4, 6}) {
+      for (int footer = 0; footer < 2; footer++) {
+        bool given = footer ? p.footerGiven[k] : p.headerGiven[k];
+        int count = given ? (footer ? p.footerLines[k] : p.headerLines[k]) : 0;
+        // A paragraph of its own stands only inside a header or footer flow.
+        if (!given) continue;
+        auto* start = static_cast<EdNamedStartBead*>(bead(ED_HDRFTR_START));
+        std::snprintf(start->name, sizeof start->name, "%s", hfName(k + footer).c_str());
+        append(start);
+        if (count == 0) hfParagraph();
+        int first = footer ? 3 : 0;
+        bool swap = k == 4 && documentStart->facingPages;
+        for (int line = 0; line < count; line++) {
+          dumpHFText(p.slots[first + (swap ? 2 : 0)][line][k]);
+          textBead("\t");
+          dumpHFText(p.slots[first + 1][line][k]);
+          textBead("\t");
+          dumpHFText(p.slots[first + (swap ? 0 : 2)][line][k]);
+          hfParagraph();
+        }
+        append(bead(ED_HDRFTR_END));
+      }
+    }
+  }
+
+  // --- Footnotes, continuation documents, the macro hook ---------------------------
+  void dumpFootnoteTitle() {
+    const DW_Region* c = mash.closing.get();
+    if (!c || c->substances.empty() || !c->substances[0].instance) return;
+    auto* g = static_cast<EdGlossaryStartBead*>(bead(ED_GLOSSARY_START));
+    std::snprintf(g->name, sizeof g->name, "%s", "EndnoteBar@");
+    append(g);
+    Walk w;
+    dumpInstance(*c->substances[0].instance, w);
+    append(bead(ED_GLOSSARY_END));
+  }
+  void dumpFootnotes() {
+    const DW_Region* c = mash.closing.get();
+    if (!c) return;
+    footnoteMode = 3;
+    Walk w;
+    for (size_t i = 0; i < c->substances.size(); i++) {
+      const DW_Substance& s = c->substances[i];
+      if (i == 0 && s.instance) continue;
+      if (s.region) dumpRegion(*s.region, w);
+      else if (s.instance) dumpInstance(*s.instance, w);
+    }
+    footnoteMode = 0;
+  }
+  void dumpContDocs() {
+    for (const std::string& name : mash.continuationDocs) {
+      if (name.empty()) continue;
+      EdFieldStartBead* f = fieldStart(ED_FLD_EDITABLE | ED_FLD_OUTDATED, 6);
+      f->block[1] = 200;
+      f->block[2] = 1;
+      field(f, "link " + quoted(name), nullptr, nullptr);
+    }
   }
 
   void init() {
@@ -734,23 +994,25 @@ struct Dump {
       if (c->h1->ss == 1) start->allowWidowOrphan = 1;
       if (c->h1->hy == 1) start->hyphMethod = 0;
     }
+    documentStart = start;
     if (mash.pfa.present) {
       const DW_PageFormat& p = mash.pfa;
-      defaultSection->topMargin = p.tMargin;
-      defaultSection->bottomMargin = p.bMargin;
-      start->facingPages = p.mControl != 0;
+      if (p.tMargin) defaultSection->topMargin = p.tMargin;
+      if (p.bMargin) defaultSection->bottomMargin = p.bMargin;
+      if (p.mControl) start->facingPages = 1;
       start->headerMargin = p.hDistance;
       start->footerMargin = p.fDistance;
-      for (int part = 0; part < kPfaParts; part++)
-        for (int line = 0; line < kPfaLines; line++)
-          for (int type = 0; type < kPfaPageTypes; type++)
-            if (!p.slots[part][line][type].text.empty()) notices->add("headers and footers");
+      hdrFtrEntries();
     }
     append(start);
     append(bead(ED_STYLE_START));
     mode = 1;
     if (mash.templates) dumpMaterial(*mash.templates);
     colors();
+    dumpHdrFtrStyle();
+    mode = 3;
+    dumpFootnoteTitle();
+    mode = 1;
     for (const DW_HodgePodge& h : mash.hodgePodges)
       if (h.kind == DW_HP_SEQUENCE) notices->add("numbering series");
     append(bead(ED_STYLE_END));
@@ -759,14 +1021,15 @@ struct Dump {
     mode = 3;
     paragraphOrder = -1;
     if (mash.content) dumpMaterial(*mash.content);
-    if (!mash.continuationDocs.empty()) notices->add("continuation documents");
+    dumpContDocs();
     beadsSinceSection = true;
     outSection(static_cast<EdSectionBead*>(edCopyBead(wp, defaultSection)), false);
     wp->flowEnd = wp->numBeads;
     append(bead(ED_FLOW_END));
-    if (mash.closing && !mash.closing->substances.empty()) notices->add("footnotes");
+    dumpFootnotes();
     if (!mash.localInsets.empty()) notices->add("insets");
-    if (!mash.macroHook.empty()) notices->add("the macro hook");
+    dumpHFTexts();
+    if (!mash.macroHook.empty()) file->hookTable.emplace_back("DEFAULT", mash.macroHook);
   }
 
   // The styles that "-i" adds, right after the style section's start.
@@ -844,8 +1107,10 @@ struct Dump {
 
 }  // namespace
 
-void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, DW_Notices* notices) {
+void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, WpDocFile* file,
+                     DW_Notices* notices) {
   Dump d(wp, mash, options, notices);
+  d.file = file;
   d.init();
   d.frame();
   d.close();

@@ -8,6 +8,7 @@
 
 #include "revparse.h"
 #include "wpdoc.h"
+#include "wpwrite.h"
 
 // The command line's settings that the dump reads.
 struct DW_Options {
@@ -30,8 +31,10 @@ struct DW_Notices {
 
 // Prepares the dump state and dumps the whole tree, then closes the document
 // (variables section, creation and update variables, "Emulate21@", "Language@").
-// Throws DW_Error for the grammar faults the dump finds.
-void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, DW_Notices* notices);
+// The macro hook goes into the file's hook table. Throws DW_Error for the grammar
+// faults the dump finds.
+void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, WpDocFile* file,
+                     DW_Notices* notices);
 
 // Names (exposed for their tables of cases).
 std::string DW_UtilMakeTemplateName(const std::string& base, int number, int kind);

@@ -541,9 +541,9 @@ void readDocInfo(DW_LineInput* in, DW_MainMashFile* mash) {
     if (std::sscanf(line.c_str(), "Doc Reference %9d:%51s", &number, name) == 2) {
       mash->docReferences.push_back({number, name});
     } else if (std::sscanf(line.c_str(), "Continuation Doc %9d:%51s", &number, name) == 2) {
-      // The continuation array grows to the number; a number beyond the lines that
-      // could have named the documents before it is no real one.
-      if (number < 1 || number > in->lineNumber) throw DW_Error{DW_ERR_CORRUPT};
+      // The continuation array grows to the number: a number beyond the member's
+      // own size is no real one, so the array never outgrows what the file holds.
+      if (number < 1 || number > in->size) throw DW_Error{DW_ERR_CORRUPT};
       if (mash->continuationDocs.size() < static_cast<size_t>(number)) mash->continuationDocs.resize(number);
       mash->continuationDocs[number - 1] = name;
     } else if (keyed(line, "kelHook:", &value)) {

@@ -48,8 +48,20 @@ protected:
     return status;
   }
   std::string fixture(const std::string& content = kContent, const std::string& info = "SETUP_LANDSCAPE:0\n",
-                      const std::string& templates = kTemplates) {
-    return write("in.mash", archive({{"doc.info", info}, {"1.pfa", kPfa}, {"1.mm", mainText(templates, "NM RN1\n", content)}}));
+                      const std::string& templates = kTemplates, const std::string& pfa = kPfa,
+                      const std::string& closing = "") {
+    Members m = {{"doc.info", info}, {"1.mm", mainText(templates, "NM RN1\n", content, closing)}};
+    if (!pfa.empty()) m.push_back({"1.pfa", pfa});
+    return write("in.mash", archive(m));
+  }
+  // The document docrevup wrote, its folded statements read whole.
+  std::string flatOut() const {
+    std::string doc = Slurp(out()), flat;
+    for (size_t i = 0; i < doc.size(); i++) {
+      if (doc.compare(i, 3, "\\\n ") == 0) i += 2;
+      else flat += doc[i];
+    }
+    return flat;
   }
 };
 
@@ -71,13 +83,7 @@ TEST_F(Docrevup, ConvertsAndReadsBack) {
 
 TEST_F(Docrevup, WhatTheDocumentSays) {
   ASSERT_EQ(docrevup(fixture() + " " + out()), 0);
-  std::string doc = Slurp(out());
-  // The writer folds long statements; the checks read them whole.
-  std::string flat;
-  for (size_t i = 0; i < doc.size(); i++) {
-    if (doc.compare(i, 3, "\\\n ") == 0) i += 2;
-    else flat += doc[i];
-  }
+  std::string flat = flatOut();
   const char* expected[] = {
       // A ruler of MR 6553 and 32767 on 7500 of content width.
       "leftMargin:1249 rightMargin:3501",
@@ -163,11 +169,60 @@ TEST_F(Docrevup, Errors) {
   EXPECT_FALSE(std::filesystem::exists(log));
 }
 
+// The fields of a column, the header and footer lines of "1.pfa" with their codes,
+// footnotes, continuation documents and the macro hook.
+TEST_F(Docrevup, FieldsHeadersFootersAndLinks) {
+  std::string content =
+      "H1 TW8500 TH11000 TF0\nH2\nWP\nCO\nEF\nTXa\nDF RN2 DF3\nDF RN3\nMF RN4 MN\"Name\"\nNF RN5\nFF RN6 FR1\n"
+      "XF RN7 MT1\nAT\nEF\nTXmain\nXF MT4\nAT\nEF\nTXsecond\nXF MT2\n";
+  std::string pfa = "printFormatRev 1\npageType 0\nHlineCount 2\nHleftText 0 2\nPage #p\nHrightText 0 2\n#d2\n"
+                    "pageType 2\nFlineCount 1\nFcentText 0 2\n#zzz\n";
+  std::string closing = "RS\nWP\nCO\nEF\nTX---\nRS FR1\nWP\nCO\nEF\nTXthe note\nRE\nRE\n";
+  std::string info = "Continuation Doc 2:second.kw\nkelHook:myhook\n";
+  ASSERT_EQ(docrevup(fixture(content, info, kTemplates, pfa, closing) + " " + out()), 0);
+  std::string flat = flatOut();
+  auto field = [](const std::string& start, const std::string& method, const std::string& value) {
+    return "<start_field" + start + ">\n<text \"" + method + "\">\n<field_value>\n" + value + "<end_field>\n";
+  };
+  const std::string blank = "<text \" \" no-bold color:\"Black\" face:\"Times\" size:12 >\n";
+  const std::string garbage = "<text \"garbage\" bold";
+  const std::string expected[] = {
+      field(" outDated", "date 3", blank),
+      field(" outDated", "date 0", blank),
+      field(" editable", "merge \\\"Name\\\"", ""),
+      field(" outDated", "series \\\"main\\\" -level 1", blank),
+      "<start_field fieldType:4 botPage footnote \"1\" outDated>\n<text \"footnote\">",
+      field("", "index \\\"main:second\\\"", "") + "<text \"main\"",
+      "<start_field fieldType:6 date:0 docType:200 appType:1 editable outDated>\n<text \"link \\\"second.kw\\\"\">",
+      "<start_glossary \"EndnoteBar@\">\n<text \"---\"",
+      "<start_footnote \"1\">\n<text \"the note\"",
+      // Page type 0: the first page's header.
+      "firstHeader:Normal \"_KV_HF_0\" oddFooter:Normal \"_KV_HF_3\"",
+      "<start_hdrftr \"_KV_HF_0\">\n<text \"Page \" bold",
+      "<text \"page_number\">\n<field_value>\n" + garbage,
+      "<end_field>\n<text \"^aj^aj\">\n<start_field outDated>\n<text \"date 1\">",
+      "<para \"HdrFtr\">\n<text \"^aj^aj\">\n<para \"HdrFtr\">\n<end_hdrftr>",
+      // A code of no known letter: the text before it, "#", and nothing more.
+      "<start_hdrftr \"_KV_HF_3\">\n<text \"^aj\">\n<text \"#\" bold",
+      "<style \"HdrFtr\" parent \"Normal\"",
+      "*HOOK DEFAULT myhook\n",
+  };
+  for (const std::string& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  EXPECT_EQ(flat.find("zzz"), std::string::npos);
+  EXPECT_EQ(flat.find("link \\\"\\\""), std::string::npos);
+  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
+  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+
+  // Without "1.pfa" no header or footer flows.
+  ASSERT_EQ(docrevup(fixture(content, info, kTemplates, "") + " " + out()), 0);
+  EXPECT_EQ(Slurp(out()).find("start_hdrftr"), std::string::npos);
+}
+
 TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
-  std::string content = "WP\nCO\nEF\nTXa date \nDF RN2 DF3\nIN IN1\n";
+  std::string content = "WP\nCO\nEF\nTXa label \nLF RN2\nIN IN1\n";
   std::string text;
   EXPECT_EQ(docrevup(fixture(content) + " " + out(), &text), 1);
-  EXPECT_NE(text.find("Not converted: fields."), std::string::npos) << text;
+  EXPECT_NE(text.find("Not converted: numbering labels."), std::string::npos) << text;
   EXPECT_NE(text.find("Not converted: insets."), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
 }

@@ -219,7 +219,7 @@ TEST(MashParser, DocInfoAndPageFormat) {
     }
   }
 
-  // A continuation number beyond the lines that could have come before it.
+  // A continuation number beyond the member's size.
   EXPECT_EQ(parseError(archive({{"doc.info", "Continuation Doc 999999:x\n"}, {"1.mm", mainText("", "", "")}})),
             DW_ERR_CORRUPT);
 }
