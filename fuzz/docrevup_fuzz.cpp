@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DW_Notices notices;
   WpDocFile file;
   try {
-    DW_DumpDocument(wp, mash, options, &file, &notices);
+    DW_DumpDocument(wp, mash, bytes, options, &file, &notices);
     std::string out;
     WpWriteDocBuffer(wp, &file, 0, false, &out);
   } catch (const DW_Error&) {

@@ -26,7 +26,7 @@ const Message kMessages[] = {
     {"Not enough arguments supplied.", 2}, {"Invalid arguments supplied.", 2}, {"Could not open input file.", 2},
     {"File not a valid 2.1 Dedir document.", 2}, {"Document is corrupt.", 2}, {"Out of memory.", 2},
     {"Error reading inset.", 1}, {"Inset too large.", 1}, {"Error reading input file.", 2},
-    {"Could not find named inset.", 1}, {"Line too long.", 1},
+    {"Could not find named inset.", 1}, {"Line too long.", 1}, {"Error reading inset.", 2},
 };
 
 // Where messages go: standard output, or the log file, opened (truncated) at the
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   file.filePath = argv[2];
   try {
     DW_ParseDocumentFile(argv[1], parseOptions, bytes, mash);
-    DW_DumpDocument(wp, *mash, options, &file, &notices);
+    DW_DumpDocument(wp, *mash, *bytes, options, &file, &notices);
   } catch (const DW_Error& e) {
     fail(e.number);
   } catch (const std::bad_alloc&) {
@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   }
   // What the converter could not carry over is said, and the run is no clean one.
   for (const std::string& what : notices.lost) DW_PrintMessage("Not converted: " + what + ".");
+  if (notices.error != -1) fail(notices.error);
   if (target.log) std::fclose(target.log);
   // The process ends here and its memory goes back with it; the instance stays
   // reachable for leak checkers.

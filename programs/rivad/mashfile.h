@@ -28,6 +28,8 @@ enum DW_ErrorNumber {
   DW_ERR_READ_INPUT = 8,
   DW_ERR_NO_INSET = 9,
   DW_ERR_LINE_TOO_LONG = 10,
+  // "Error reading inset." raised as fatal: a graphics inset the codec cannot convert.
+  DW_ERR_INSET_FATAL = 11,
 };
 struct DW_Error {
   DW_ErrorNumber number;

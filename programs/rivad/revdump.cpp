@@ -7,9 +7,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 
+#include "afileinfo.h"
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "kgwrite.h"
+#include "kvtext.h"
 #include "kvvalue.h"
+#include "mlread.h"
 #include "ofruntime.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -21,6 +28,80 @@
 
 void DW_Notices::add(const std::string& what) {
   if (std::find(lost.begin(), lost.end(), what) == lost.end()) lost.push_back(what);
+}
+
+std::string DW_UtilDecodeHex6(std::string_view line) {
+  size_t m = line.size() * 3 / 4;
+  std::string out(m, '\0');
+  for (size_t i = 0; i < m && i < line.size(); i++) out[i] = static_cast<char>((line[i] - 32) & 0x3f);
+  size_t k = 0;
+  for (size_t i = m; i < line.size() && k < m; i++, k += 3) {
+    int v = (line[i] - 32) & 0x3f;
+    out[k] = static_cast<char>(out[k] | ((v >> 4) & 3) << 6);
+    if (k + 1 < m) out[k + 1] = static_cast<char>(out[k + 1] | ((v >> 2) & 3) << 6);
+    if (k + 2 < m) out[k + 2] = static_cast<char>(out[k + 2] | (v & 3) << 6);
+  }
+  return out;
+}
+
+int DW_UtilGetAppTypeFromDocType(int docType) {
+  switch (docType) {
+    case 150: return 5;
+    case 200: return 1;
+    case 201: return 2;
+    case 203: return 3;
+    case 204: return 4;
+    case 207: return 6;
+    case 211: return 7;
+    default: return 0;
+  }
+}
+
+std::string DW_UtilConvertSSAttrs(const std::string& old, const DW_Attrs& a, int* sixth) {
+  static const char* const faces[] = {"S", "SS", "GO", "OT", "EL", "OA", "OB", "OC", "SY2", "SY"};
+  static const char* const colors[] = {"LG", "BK", "R", "LB", "G", "P", "BL", "Y", "DG", "O", "DR", "OR", "DB"};
+  bool bold = false, italic = false, underline = false;
+  std::string face, color;
+  size_t start = 0;
+  while (start <= old.size()) {
+    size_t comma = old.find(',', start);
+    std::string w = old.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    start = comma == std::string::npos ? old.size() + 1 : comma + 1;
+    if (w == "B") bold = true;
+    else if (w == "I") italic = true;
+    else if (w == "U") underline = true;
+    else if (std::find(std::begin(faces), std::end(faces), w) != std::end(faces)) face = w;
+    else if (std::find(std::begin(colors), std::end(colors), w) != std::end(colors)) color = w;
+  }
+  auto on = [](int v, bool was) { return v == -1 ? was : v != 0; };
+  std::string r;
+  if (on(a.bl, bold)) r += ",B";
+  if (on(a.ul, underline)) r += ",U";
+  if (on(a.it, italic)) r += ",I";
+  if (a.fo != -1) {
+    static const char* const variants[] = {"GO", "OT", "EL", "OA", "OB"};
+    const char* f = nullptr;
+    switch (a.fo) {
+      case 1: f = "S"; break;
+      case 4: f = "SS"; break;
+      case 5: f = a.fv >= 11 && a.fv <= 15 ? variants[a.fv - 11] : "OC"; break;
+      case 6: f = "SY2"; break;
+      case 7: f = "OC"; break;
+      case 9: f = "SY"; break;
+      case 11: case 12: case 13: case 14: case 15: f = variants[a.fo - 11]; break;
+      default: break;
+    }
+    if (f) face = f;
+  }
+  if (!face.empty()) r += "," + face;
+  if (a.co != -1) {
+    static const char* const byCode[16] = {"LG", "BK", nullptr, nullptr, "R",  "LB", "G",  "P",
+                                           "BL", "Y",  "DG",    "O",     "LG", "DR", "OR", "DB"};
+    if (a.co >= 0 && a.co < 16 && byCode[a.co]) color = byCode[a.co];
+  }
+  if (!color.empty()) r += "," + color;
+  *sixth = a.sz == -1 ? -1 : DW_CvtFontSize(a.sz);
+  return r;
 }
 
 int DW_CvtSpacing(int value, int size) {
@@ -165,6 +246,8 @@ struct Dump {
   int footnotePosition = 0;  // 1 at the end of the document
   EdDocumentStartBead* documentStart = nullptr;
   WpDocFile* file = nullptr;
+  std::string_view archiveBytes;
+  std::map<const DW_LocalInset*, DW_Attrs> insetAttrs;  // from the inset records that show them
   int paragraphOrder = -1;
   int depth = 0;
   bool stylePresent = false, beadsSinceSection = false, firstSection = true;
@@ -671,7 +754,7 @@ struct Dump {
     switch (i.kind) {
       case DW_INST_PARAGRAPH: dumpParagraph(*i.paragraph, w); break;
       case DW_INST_PAGE_BREAK: dumpPageBreak(*i.pageBreak, w); break;
-      case DW_INST_INSET: notices->add("insets"); break;
+      case DW_INST_INSET: dumpInset(*i.inset); break;
       case DW_INST_COLUMN_BREAK:
         if (mode != 1) append(bead(ED_COLUMN_BREAK));
         break;
@@ -783,6 +866,185 @@ struct Dump {
     }
     Walk w;
     dumpSubstances(m.substances, w);
+  }
+
+  // --- Insets -------------------------------------------------------------------
+  const DW_LocalInset* localInset(const std::string& name) const {
+    for (const DW_LocalInset& l : mash.localInsets)
+      if (l.name == name) return &l;
+    return nullptr;
+  }
+  void dumpMacrosInset(const DW_LocalInset* l) {
+    if (!l) {
+      notices->fail(DW_ERR_INSET);
+      return;
+    }
+    DW_LineInput in;
+    DW_StartMember(&in, archiveBytes, l->member);
+    while (DW_InputLine(&in)) {
+      textBead(in.line);
+      append(bead(ED_PARAGRAPH));
+    }
+  }
+  void dumpInset(const DW_Inset& inset) {
+    if (mode == 1) return;
+    const DW_DocReference* ref = nullptr;
+    for (const DW_DocReference& r : mash.docReferences)
+      if (r.number == inset.rec.in) ref = &r;  // the newest of a number wins
+    if (!ref) {
+      notices->fail(DW_ERR_NO_INSET);
+      return;
+    }
+    const DW_LocalInset* local = localInset(ref->name);
+    int docType = local ? local->docType : ref->name.empty() ? 166 : ref->name.back() == 'g' ? 201
+                                                              : ref->name.back() == 's' ? 203 : 166;
+    if (docType == 204) {
+      dumpMacrosInset(local);
+      return;
+    }
+    std::string name = ref->name, view;
+    if (!inset.rec.vnGiven) {
+      if (local && inset.at) insetAttrs[local] = *inset.at;
+    } else {
+      view = inset.rec.vn;
+      for (const DW_LocalInset& l : mash.localInsets)
+        if (l.secondName == "*" + view + ".kg") {
+          local = &l;
+          docType = l.docType;
+          name = l.name;
+          view.clear();
+          break;
+        }
+    }
+    EdFieldStartBead* f = fieldStart(ED_FLD_EDITABLE | ED_FLD_OUTDATED, local ? 7 : 6);
+    f->block[1] = docType;
+    f->block[2] = DW_UtilGetAppTypeFromDocType(docType);
+    std::string method = (local ? "local_inset " : "link ") + quoted(name);
+    if (!view.empty()) method += " -view " + quoted(view);
+    if (docType == 203) method += " -shrinkToFit";
+    field(f, method, nullptr, nullptr);
+    if (docType == 201) {
+      auto* p = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+      if (inset.rec.ju != -1) {
+        p->attrs->para.v.paraFlags = static_cast<uint16_t>(justification(inset.rec.ju) << 3);
+        p->attrs->para.paraMask |= WP_PM_JUSTIFY;
+      }
+      append(p);
+    }
+  }
+  // The member's bytes in the current form of its kind, or false when they do not
+  // convert.
+  bool convertLocalInset(const DW_LocalInset& l, std::string* data) {
+    std::string_view bytes = archiveBytes.substr(static_cast<size_t>(l.member.offset), static_cast<size_t>(l.member.size));
+    switch (l.docType) {
+      case 201: {
+        // The graphics codec reads the older revision from memory and writes the
+        // current one to memory: no file is made on the way.
+        std::string text(bytes);
+        GE ge{};
+        CvtState st;
+        mlInit(&ge, &st);
+        st.fileName = nullptr;
+        st.inSize = static_cast<int32_t>(text.size());
+        kvDefaultSerifFont = "Times new Roman";
+        bool ok = text.size() < 0x7fffffff && grRead(&ge, &st, text.c_str(), 0) == 0;
+        if (ok) {
+          mlCleanupCvt(&ge, &st);
+          mlInit(&ge, &st);
+          st.fileName = nullptr;
+          uint8_t* out = nullptr;
+          int length = 0;
+          ok = grWrite(&ge, &st, &out, &length) == 0;
+          if (ok) data->assign(reinterpret_cast<const char*>(out), static_cast<size_t>(length));
+          gfree(&ge, out);
+          st.outStart = st.outPos = st.outEnd = nullptr;
+        }
+        mlFreeDocument(&ge);
+        mlCleanupCvt(&ge, &st);
+        return ok;
+      }
+      case 203: {
+        AFileInfo info{};
+        info.docType = 203;
+        info.version = 2;
+        char line[A_HEADER_LINE_SIZE];
+        AFileHeaderFromInfo(&info, line);
+        *data = std::string(line) + "\n";
+        auto found = insetAttrs.find(&l);
+        size_t start = 0;
+        while (start < bytes.size()) {
+          size_t nl = bytes.find('\n', start);
+          std::string_view row = bytes.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+          start = nl == std::string_view::npos ? bytes.size() : nl + 1;
+          std::string out(row);
+          if (found != insetAttrs.end()) rewriteSymbols(&out, found->second);
+          *data += out;
+          if (nl != std::string_view::npos) *data += "\n";
+        }
+        AFileEnderFromInfo(&info, line);
+        *data += "\n" + std::string(line) + "\n";
+        return true;
+      }
+      case 150: {
+        // Two lines of heading, then lines of at most 80 characters and their line feed.
+        size_t at = 0;
+        for (int skip = 0; skip < 2 && at < bytes.size(); skip++) {
+          size_t nl = bytes.find('\n', at);
+          at = nl == std::string_view::npos ? bytes.size() : nl + 1;
+        }
+        data->clear();
+        while (at < bytes.size()) {
+          std::string_view rest = bytes.substr(at);
+          size_t nl = rest.substr(0, 81).find('\n');
+          size_t n = nl == std::string_view::npos ? std::min<size_t>(rest.size(), 80) : nl + 1;
+          *data += DW_UtilDecodeHex6(rest.substr(0, n));
+          at += n;
+        }
+        return true;
+      }
+      default:
+        data->assign(bytes);
+        return true;
+    }
+  }
+  static void rewriteSymbols(std::string* line, const DW_Attrs& a) {
+    char f1[256] = "", f2[256] = "", rest[256] = "";
+    int n[10] = {14, 14, 14, 14, 14, 14, 14, 14, 0, 1};
+    if (line->size() > 200) return;
+    int got = std::sscanf(line->c_str(), "Symbols -%255[^-]- -%255[^-]- %d %d %d %d %d %d %d %d %d %d %255s", f1, f2,
+                          &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8], &n[9], rest);
+    if (got < 7) return;
+    // Values the line does not give: 14, 14, 0 and 1 for the seventh to tenth.
+    const int missing[] = {14, 14, 0, 1};
+    for (int i = std::max(got - 2, 6); i < 10; i++) n[i] = missing[i - 6];
+    if (got < 13) rest[0] = 0;
+    int sixth = 0;
+    std::string attrs = DW_UtilConvertSSAttrs(f1, a, &sixth);
+    char out[1024];
+    std::snprintf(out, sizeof out, "Symbols -%s- -%s- %d %d %d %d %d %d %d %d %d %d %s", attrs.c_str(), f2, n[0], n[1],
+                  n[2], n[3], n[4], sixth, n[6], n[7], n[8], n[9], rest);
+    *line = out;
+  }
+  void dumpLocalInsets() {
+    for (const DW_LocalInset& l : mash.localInsets) {
+      if (l.docType == 204) continue;
+      if (l.docType == 201) {
+        bool sound = false;
+        for (const DW_LocalInset& o : mash.localInsets) sound = sound || (o.docType == 150 && o.name == l.name);
+        if (sound) continue;
+      }
+      std::string data;
+      if (!convertLocalInset(l, &data)) throw DW_Error{DW_ERR_INSET_FATAL};
+      auto* o = static_cast<EdObjectBead*>(bead(ED_OBJECT));
+      std::snprintf(o->name, sizeof o->name, "%s", (l.secondName.empty() ? l.name : l.secondName).c_str());
+      o->docType = l.docType;
+      o->appType = DW_UtilGetAppTypeFromDocType(l.docType);
+      o->isBinary = l.docType == 150;
+      o->dataLen = static_cast<uint32_t>(data.size());
+      o = edNormalizeObjectBeadSize(wp, o);
+      std::memcpy(EdBeadData(o), data.data(), data.size());
+      append(o);
+    }
   }
 
   // --- Page format, headers and footers ------------------------------------------
@@ -1027,7 +1289,7 @@ struct Dump {
     wp->flowEnd = wp->numBeads;
     append(bead(ED_FLOW_END));
     dumpFootnotes();
-    if (!mash.localInsets.empty()) notices->add("insets");
+    dumpLocalInsets();
     dumpHFTexts();
     if (!mash.macroHook.empty()) file->hookTable.emplace_back("DEFAULT", mash.macroHook);
   }
@@ -1107,10 +1369,11 @@ struct Dump {
 
 }  // namespace
 
-void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, WpDocFile* file,
-                     DW_Notices* notices) {
+void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, std::string_view archive, const DW_Options& options,
+                     WpDocFile* file, DW_Notices* notices) {
   Dump d(wp, mash, options, notices);
   d.file = file;
+  d.archiveBytes = archive;
   d.init();
   d.frame();
   d.close();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "revparse.h"
@@ -26,15 +27,22 @@ struct DW_Options {
 // notice, and a conversion with notices does not end as a clean one.
 struct DW_Notices {
   std::vector<std::string> lost;
+  // The non-fatal numbered error met first, which ends the run once the document
+  // is written; -1 for none.
+  int error = -1;
   void add(const std::string& what);
+  void fail(int number) {
+    if (error == -1) error = number;
+  }
 };
 
 // Prepares the dump state and dumps the whole tree, then closes the document
 // (variables section, creation and update variables, "Emulate21@", "Language@").
 // The macro hook goes into the file's hook table. Throws DW_Error for the grammar
 // faults the dump finds.
-void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, const DW_Options& options, WpDocFile* file,
-                     DW_Notices* notices);
+// The archive's bytes are those the tree was parsed from (the insets' data).
+void DW_DumpDocument(WPX* wp, const DW_MainMashFile& mash, std::string_view archive, const DW_Options& options,
+                     WpDocFile* file, DW_Notices* notices);
 
 // Names (exposed for their tables of cases).
 std::string DW_UtilMakeTemplateName(const std::string& base, int number, int kind);
@@ -49,6 +57,12 @@ struct DW_NickNames {
   std::vector<Entry> entries;
   std::string get(const std::string& readable);
 };
+// The 6-bit decoding of a sound inset's line (its line feed counted).
+std::string DW_UtilDecodeHex6(std::string_view line);
+int DW_UtilGetAppTypeFromDocType(int docType);
+// A spreadsheet cell attribute string in the inset's text attributes; *sixth gets
+// the size of SZ, -1 when it is not given.
+std::string DW_UtilConvertSSAttrs(const std::string& old, const DW_Attrs& attrs, int* sixth);
 // The spacing rule: 128ths of a line at a size in points to thousandths of an inch.
 int DW_CvtSpacing(int value, int size);
 // The size in points of a size code.

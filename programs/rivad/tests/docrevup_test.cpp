@@ -5,10 +5,18 @@
 // numbered error has its text, its status and its target.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "kgwrite.h"
 #include "masharchive.h"
+#include "mlread.h"
 #include "programrun.h"
 #include "revdump.h"
 
@@ -223,8 +231,114 @@ TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
   std::string text;
   EXPECT_EQ(docrevup(fixture(content) + " " + out(), &text), 1);
   EXPECT_NE(text.find("Not converted: numbering labels."), std::string::npos) << text;
-  EXPECT_NE(text.find("Not converted: insets."), std::string::npos) << text;
+  // An inset of no document reference: its message, and the document is written.
+  EXPECT_NE(text.find("Could not find named inset.\n"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
+}
+
+// A graphics document with two rectangles, in the revision-2.1 form or, read back
+// from text of either form, in the current one.
+std::string graphics(const std::string* from = nullptr) {
+  GE ge{};
+  CvtState st;
+  mlInit(&ge, &st);
+  st.fileName = nullptr;
+  if (from) {
+    st.inSize = static_cast<int32_t>(from->size());
+    EXPECT_EQ(grRead(&ge, &st, from->c_str(), 0), 0);
+    mlCleanupCvt(&ge, &st);
+    mlInit(&ge, &st);
+    st.fileName = nullptr;
+  } else {
+    cvtSet(&st, kRev21Form);
+    cvtAppendPage(&ge, &st, &ge.defAttr);
+    cvtInitAttrs(&ge, &st.curAttrs);
+    EXPECT_EQ(CvtRect(&ge, &st, 0, 0, 100, 50), 0);
+    EXPECT_EQ(CvtRect(&ge, &st, 10, 10, 20, 20), 0);
+  }
+  uint8_t* out = nullptr;
+  int length = 0;
+  EXPECT_EQ(grWrite(&ge, &st, &out, &length), 0);
+  std::string text(reinterpret_cast<const char*>(out), static_cast<size_t>(length));
+  gfree(&ge, out);
+  st.outStart = st.outPos = st.outEnd = nullptr;
+  mlFreeDocument(&ge);
+  mlCleanupCvt(&ge, &st);
+  return text;
+}
+
+// The object data of the named OBJECT bead of a written document.
+std::string objectData(const std::string& doc, const std::string& name) {
+  size_t at = doc.find("<object \"" + name + "\"");
+  return at == std::string::npos ? "" : doc.substr(at, doc.find("<end_data>", at) - at);
+}
+
+TEST_F(Docrevup, Insets) {
+  std::string gc = graphics();
+  ASSERT_NE(gc.find("VERSION 1.1"), std::string::npos) << gc;
+  std::string sheet = "Cell A1 12\nSymbols -I,OC- -x- 1 2 3 4 5 6 7\nSymbols -B- -y- 1 2\n";
+  // A sound of one line of 80 characters: 60 bytes.
+  std::string soundLine(60, '"');
+  soundLine += std::string(20, ' ');
+  std::string sound = "heading one\nheading two\n" + soundLine.substr(0, 79) + "\n";
+  std::string info =
+      "Doc Reference 3:*inset2.kg\nDoc Reference 4:budget.ks\nDoc Reference 5:*sheet.ks\n"
+      "Doc Reference 6:*macros\nDoc Reference 7:*tune.kg\nDoc Reference 8:*pic.kg\n";
+  std::string content =
+      "WP\nCO\nEF\nTXbefore\nIN IN3 JU2\nIN IN4\nIN IN5\nAT BL1 CO4\nIN IN6\nIN IN8 VN\"chart\"\nIN IN7\n";
+  Members m = {{"doc.info", info},
+               {"1.mm", mainText(kTemplates, "", content)},
+               {"*inset2.kg/1.gc", gc},
+               {"*sheet.ks/1.sa", sheet},
+               {"*macros/1.kel", "first line\nsecond line\n"},
+               {"*tune.kg/1.sn", sound},
+               {"*tune.kg/1.gc", gc},
+               {"*other.kg/*chart.kg/1.gc", gc}};
+  std::string text;
+  ASSERT_EQ(docrevup(write("in.mash", archive(m)) + " " + out() + " -t" + dir, &text), 0) << text;
+  std::string flat = flatOut();
+  const std::string expected[] = {
+      "<start_field fieldType:7 docType:201 appType:2 editable outDated>\n<text \"local_inset \\\"*inset2.kg\\\"\">",
+      "<end_field>\n<para \"Normal\" justifyRight >",
+      "<start_field fieldType:6 date:0 docType:203 appType:3 editable outDated>\n"
+      "<text \"link \\\"budget.ks\\\" -shrinkToFit\">",
+      "<text \"local_inset \\\"*sheet.ks\\\" -shrinkToFit\">",
+      "<text \"first line\">\n<para \"Normal\">\n<text \"second line\">\n<para \"Normal\">",
+      "<text \"local_inset \\\"*other.kg\\\"\">",
+      "<object \"*inset2.kg\" docType:201 appType:2>",
+      "<object \"*sheet.ks\" docType:203 appType:3>",
+      "Symbols -,B,I,OC,R- -x- 1 2 3 4 5 -1 7 14 0 1",
+      "<object \"*tune.kg\" docType:150 appType:5>",
+      "<object \"*chart.kg\" docType:201 appType:2>",
+  };
+  for (const std::string& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  // The macro document is text, not an object; the graphics of the sound's name
+  // is left to the sound.
+  EXPECT_EQ(flat.find("<object \"*macros\""), std::string::npos);
+  size_t graphicsObjects = 0;
+  for (size_t at = 0; (at = flat.find("docType:201 appType:2>\n<start_data", at)) != std::string::npos; at++)
+    graphicsObjects++;
+  EXPECT_EQ(graphicsObjects, 2u);
+  // The graphics inset's data reads with the codec to the member's objects.
+  std::string data = objectData(flat, "*inset2.kg");
+  ASSERT_NE(data.find("*BEGIN"), std::string::npos) << data;
+  std::string doc = data.substr(data.find("*BEGIN"));
+  EXPECT_EQ(graphics(&doc), graphics(&gc));
+  // 60 bytes of the low bits 2; the line feed's bits on top of the last three.
+  std::string bytes;
+  for (int i = 0; i < 57; i++) bytes += "02";
+  std::string tune = objectData(flat, "*tune.kg");
+  std::string hex;
+  for (char c : tune.substr(tune.find("binary>\n") + 8))
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+  EXPECT_EQ(hex, bytes + "828282");
+  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
+  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  // No temporary file is left behind.
+  std::set<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) files.insert(e.path().filename());
+  EXPECT_EQ(files, (std::set<std::string>{"in.mash", "out.kw", "again.kw", "stdout", "stderr"}));
 }
 
 TEST(DocrevupNames, ReadableAndNickNames) {
