@@ -630,7 +630,7 @@ struct Dump {
     int taking = 0;
     for (const DW_Column& c : p.columns)
       if (c.co.rt != 2) taking++;
-    if (taking > 1) notices->add("table rows and hanging indents");
+    if (taking == 2 && opt.hangingIndents && p.wp.bx == -1) notices->add("hanging indents");
 
     int largest = DW_CvtFontSize(materialAttrs() ? materialAttrs()->sz : 4);
     const DW_Ruler& ruler = w.ruler ? *w.ruler : docRuler;
@@ -704,25 +704,104 @@ struct Dump {
       append(s);
       return;
     }
-    // Each column's texts, then the paragraph's mark; columns beyond the first are
-    // set apart by a tab until table rows are converted.
-    bool first = true;
+    // The paragraph's mark with its style, spacing set from the largest size met.
+    auto mark = [&](const std::string& styleName, const WpBorderGroup& withBorder) {
+      auto* b = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
+      WpBorderGroup kept = border;
+      border = withBorder;
+      WpParaRec* r = fill(b->attrs, edNormalizePooledParaAttrsSize);
+      border = kept;
+      std::string style = styleNick(styleName);
+      r->styleName = WpStyleName(wp, style.c_str());
+      b->attrs = r;
+      if (opt.deleteUnusedStyles) usedStyles.insert(style);
+      if (opt.inheritTemplates && style.find(':') != std::string::npos &&
+          std::find(newStyles.begin(), newStyles.end(), style) == newStyles.end())
+        newStyles.push_back(style);
+      append(b);
+    };
+    if (taking <= 1) {
+      // A first column of RT 2 comes out as a paragraph of its own before the second.
+      if (!p.columns.empty() && p.columns[0].co.rt == 2) {
+        dumpColumn(p.columns[0], templateColumnOf(p.columns[0]), materialAttrs(), &largest);
+        if (p.columns.size() > 1) {
+          mark(name, border);
+          dumpColumn(p.columns[1], templateColumnOf(p.columns[1]), materialAttrs(), &largest);
+        }
+      } else if (!p.columns.empty()) {
+        dumpColumn(p.columns[0], templateColumnOf(p.columns[0]), materialAttrs(), &largest);
+      }
+      mark(name, border);
+      return;
+    }
+    dumpTableRow(p, templ, name, ruler, taking, para, &largest, mark, border, templateColumnOf);
+  }
+
+  // The left and right border of the column at position pos (from 1) of n, for the
+  // first line (0) or the following ones (1): the last alignment record of the
+  // paragraph (else of its template) that covers the line gives the column's stop
+  // pair; missing borders are the column's even share, 1638 apart from neighbours.
+  // False when no record covers the line.
+  bool columnBorders(const DW_Paragraph& p, const DW_Paragraph* templ, const DW_Ruler& ruler, int pos, int n,
+                     int line, int* left, int* right) const {
+    const std::vector<DW_AlignRec>& aligns = p.aligns.empty() && templ ? templ->aligns : p.aligns;
+    *left = *right = -1;
+    bool given = false;
+    auto stop = [&](const std::pair<int, int>& s) {
+      for (const DW_Tab& t : ruler.tabs)
+        if (s.second && t.name == s.second) return t.position;
+      return s.first;
+    };
+    for (const DW_AlignRec& a : aligns) {
+      if (line < a.first || line > a.last) continue;
+      size_t i = 2 * static_cast<size_t>(pos - 1);
+      if (a.stops.size() < i + 2) continue;
+      *left = std::clamp(stop(a.stops[i]), 0, kFull);
+      *right = std::clamp(stop(a.stops[i + 1]), 0, kFull);
+      given = true;
+    }
+    if (*left <= 0) *left = static_cast<int>(static_cast<long>(pos - 1) * kFull / n);
+    if (*right == -1 || *right == 0 || *right == kFull || *right < *left)
+      *right = pos == n ? kFull : std::max(*left, static_cast<int>(static_cast<long>(pos) * kFull / n) - 1638);
+    return given;
+  }
+
+  template <class Mark, class TemplateColumn>
+  void dumpTableRow(const DW_Paragraph& p, const DW_Paragraph* templ, const std::string& name, const DW_Ruler& ruler,
+                    int taking, WpParaGroup& para, int* largest, Mark mark, const WpBorderGroup& border,
+                    TemplateColumn templateColumnOf) {
+    append(bead(ED_ROW_START));
+    double rowWidth = static_cast<double>(contentWidth) * ruler.width / kFull;
+    int cellStart = 0, pos = 0;
+    EdCellEndBead* last = nullptr;
+    WpParaGroup kept = para;
     for (const DW_Column& c : p.columns) {
       if (c.co.rt == 2) continue;
-      if (!first) append(EDBeadAllocMbText(wp, "\t"));
-      first = false;
-      dumpColumn(c, templateColumnOf(c), materialAttrs(), &largest);
+      ++pos;
+      int left0, right0, left1, right1;
+      columnBorders(p, templ, ruler, pos, taking, 0, &left0, &right0);
+      if (!columnBorders(p, templ, ruler, pos, taking, 1, &left1, &right1)) left1 = left0;
+      const DW_Column* tc = templateColumnOf(c);
+      dumpColumn(c, tc, materialAttrs(), largest);
+      // The cell's indents, measured from its start.
+      WpParaGroup& g = para;  // the mark's paragraph group
+      g.v.firstIndent = static_cast<int32_t>((left0 - cellStart) * rowWidth / kFull);
+      g.v.leftIndent = static_cast<int32_t>((left1 - cellStart) * rowWidth / kFull);
+      g.v.rightIndent = 0;
+      g.paraMask |= WP_PM_FIRSTINDENT | WP_PM_LEFTINDENT | WP_PM_RIGHTINDENT;
+      int index = tc && templ && templ->columns.size() > 1 ? tc->order : 0;
+      std::string cellName = index ? DW_UtilMakeTemplateName(DW_UtilMakeTemplateName(name, 0, 6), index, 3) : name;
+      mark(cellName, WpBorderGroup{});
+      g = kept;
+      auto* cell = static_cast<EdCellEndBead*>(bead(ED_CELL_END));
+      int width = static_cast<int>((right0 - cellStart) * rowWidth / kFull);
+      cell->attrs->width = width < 1 ? 2000 : width;
+      cell->attrs->border = border;
+      append(cell);
+      last = cell;
+      cellStart = right0;
     }
-    auto* b = static_cast<EdParagraphBead*>(bead(ED_PARAGRAPH));
-    WpParaRec* r = fill(b->attrs, edNormalizePooledParaAttrsSize);
-    std::string style = styleNick(name);
-    r->styleName = WpStyleName(wp, style.c_str());
-    b->attrs = r;
-    if (opt.deleteUnusedStyles) usedStyles.insert(style);
-    if (opt.inheritTemplates && style.find(':') != std::string::npos &&
-        std::find(newStyles.begin(), newStyles.end(), style) == newStyles.end())
-      newStyles.push_back(style);
-    append(b);
+    if (last) last->cellFlags |= ED_CELL_LASTINROW;
   }
 
   void dumpPageBreak(const DW_PageBreak& pg, const Walk& w) {

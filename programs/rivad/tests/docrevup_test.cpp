@@ -236,6 +236,28 @@ TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
   EXPECT_TRUE(std::filesystem::exists(out()));
 }
 
+// Paragraphs of several columns become table rows: a column of RT 2 takes no part,
+// a cell whose borders coincide gets the width 2000, and the box goes to the cells.
+TEST_F(Docrevup, TableRows) {
+  std::string content =
+      "H1\nH2\nWP BX53\nAL LI0,0 BR0,\"\",30000,\"\",0,\"\",0,\"\"\nCO RN1\nEF\nTXone\nCO RN2 RT2\nEF\nTXskipped\n"
+      "CO RN3\nEF\nTXtwo\nWP\nAL LI0,0 BR0,\"\",20000,\"\",20000,\"\",20000,\"\"\nCO\nEF\nTXa\nCO\nEF\nTXb\n";
+  ASSERT_EQ(docrevup(fixture(content) + " " + out()), 0);
+  std::string flat = flatOut();
+  const std::string expected[] = {
+      "<row_start>\n<text \"one\"",
+      "<cell_end width:3433  leftBorder:30:0:\"Black\" rightBorder:30:0:\"Black\" >\n<text \"two\"",
+      "<para \"Default\" firstIndent:316 leftIndent:316 rightIndent:0 level:0 >\n"
+      "<cell_end width:4066 lastCellInRow  leftBorder:30:0:\"Black\"",
+      "<cell_end width:2288 >\n<text \"b\"",
+      "<cell_end width:2000 lastCellInRow >",
+  };
+  for (const std::string& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  EXPECT_EQ(flat.find("skipped"), std::string::npos);
+  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
+  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+}
+
 // A graphics document with two rectangles, in the revision-2.1 form or, read back
 // from text of either form, in the current one.
 std::string graphics(const std::string* from = nullptr) {
