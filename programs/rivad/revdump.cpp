@@ -247,6 +247,11 @@ struct Dump {
   EdDocumentStartBead* documentStart = nullptr;
   WpDocFile* file = nullptr;
   std::string_view archiveBytes;
+  std::vector<EdSeriesBead*> seriesList;
+  DW_NickNames seriesNicks, glossNicks;
+  bool incrementSeries = false, resetList = false;
+  int labelStart = -1;
+  std::string currentName;  // the qualified template name of the paragraph being dumped
   std::map<const DW_LocalInset*, DW_Attrs> insetAttrs;  // from the inset records that show them
   int paragraphOrder = -1;
   int depth = 0;
@@ -535,11 +540,6 @@ struct Dump {
     *method += "\"";
     return true;
   }
-  bool sequenceHasGlossary(const std::string& name) const {
-    for (const DW_HodgePodge& h : mash.hodgePodges)
-      if (h.sequence && h.sequence->ns && h.sequence->sn == name) return true;
-    return false;
-  }
   void dumpUnitField(const DW_Field& f, const DW_Attrs& columnAttrs, int* largest) {
     DW_Attrs a = columnAttrs;
     inheritAttrs(&a, f.at.get());
@@ -553,8 +553,20 @@ struct Dump {
       case DW_MF: field(fieldStart(ED_FLD_EDITABLE), "merge " + quoted(f.unit->text), nullptr, nullptr); break;
       case DW_NF: {
         std::string name = f.unit->text.empty() ? XLT("main") : f.unit->text;
-        if (sequenceHasGlossary(name)) notices->add("numbering series");
-        else field(fieldStart(ED_FLD_OUTDATED), "series " + quoted(name) + " -level 1", &blank, &g);
+        int setValue = f.unit->nu != -1 && resetList ? 1 : -1;
+        if (const DW_Sequence* q = sequenceWithGlossary(name)) {
+          if (setValue != -1) {
+            sequenceContents(*q, setValue, &g);
+          } else {
+            append(fieldStart(0));
+            textBead("glossary " + quoted(glossNick(DW_UtilMakeTemplateName(name, 0, 8))));
+            append(bead(ED_FIELD_SPLIT));
+            sequenceContents(*q, -1, &g);
+            append(bead(ED_FIELD_END));
+          }
+        } else {
+          field(fieldStart(ED_FLD_OUTDATED), seriesMethod(name, true, setValue, true, 1), &blank, &g);
+        }
         break;
       }
       case DW_XF: {
@@ -571,7 +583,7 @@ struct Dump {
       }
       case DW_LF:
         if (footnoteMode == 3) field(fieldStart(ED_FLD_OUTDATED), "footnote_body", &blank, &g);
-        else notices->add("numbering labels");
+        else numberingLabel(g);
         break;
       case DW_IF: notices->add("fields taken from templates"); break;
       case DW_SF: break;
@@ -626,6 +638,7 @@ struct Dump {
       if (templ) order = count;
     }
     if (order > 0) name = DW_UtilMakeTemplateName(name, order, 2);
+    currentName = name;
 
     int taking = 0;
     for (const DW_Column& c : p.columns)
@@ -884,7 +897,19 @@ struct Dump {
     if (region.rs.named || (templ && templ->rs.named)) paragraphOrder = -1;
     if (templ) w.templ = templ;
     else if (mode == 1) w.templ = &region;
-    if (region.rs.td.kind == 6 && mode == 1) notices->add("footnotes");
+    // Section, list and footnote templates: their series in the template material,
+    // and in the content the numbering state their labels count with.
+    int type = region.rs.templateKind == 3 && region.rs.td.kind ? (region.rs.td.kind <= 2 ? region.rs.td.kind : 0)
+               : region.rs.named ? region.rs.td.kind
+               : templ ? templ->rs.td.kind : 0;
+    if (mode == 1) dumpSeries(region);
+    if (type == 1 || type == 2) {
+      incrementSeries = true;
+      if (region.rs.templateKind == 3) {
+        resetList = true;
+        if (region.rs.td.labelLevel > 0) labelStart = region.rs.td.labelLevel;
+      }
+    }
     bool change = haveRuler && changesSection(outer.ruler, current, opt.ignoreMargins);
     if (haveRuler) w.ruler = &current;
     // A section bead ends the section before it: the material so far keeps the
@@ -896,6 +921,7 @@ struct Dump {
       append(start);
     }
     dumpSubstances(region.substances, w);
+    if (type == 1 || type == 2) labelStart = -1;
     if (footnoteMode == 3) append(bead(ED_FOOTNOTE_END));
     if (change) outSection(sectionFor(current), false);
   }
@@ -939,12 +965,91 @@ struct Dump {
       normal->attrs->styleName = WpStyleName(wp, normalName.c_str());
       append(normal);
       append(defaultStyle);
-      auto* series = static_cast<EdSeriesBead*>(bead(ED_SERIES));
-      std::snprintf(series->name, sizeof series->name, "%s", XLT("main"));
-      append(series);
+      seriesFromName(XLT("main"), true);
     }
     Walk w;
     dumpSubstances(m.substances, w);
+  }
+
+  // --- Numbering series -------------------------------------------------------------
+  EdSeriesBead* seriesFromName(const std::string& name, bool create) {
+    std::string n = name.substr(0, 30);
+    for (EdSeriesBead* b : seriesList)
+      if (n == b->name) return b;
+    if (!create) return nullptr;
+    auto* b = static_cast<EdSeriesBead*>(bead(ED_SERIES));
+    std::snprintf(b->name, sizeof b->name, "%s", n.c_str());
+    append(b);
+    seriesList.push_back(b);
+    return b;
+  }
+  static int numberStyle(int c) { return c == 'A' ? 1 : c == 'a' ? 2 : c == 'I' ? 3 : c == 'i' ? 4 : 0; }
+  static std::string seriesMethod(const std::string& name, bool increment, int setValue, bool display, int level) {
+    std::string m = "series " + quoted(name);
+    if (setValue != -1) m += " -set " + std::to_string(setValue);
+    else if (!increment) m += " -noIncrement";
+    if (level) m += " -level " + std::to_string(level);
+    if (!display) m += " -noDisplay";
+    return m;
+  }
+  std::string seriesNick(const std::string& name) { return seriesNicks.get(DW_UtilMakeReadableName(name, opt)); }
+  std::string glossNick(const std::string& name) {
+    std::string readable = DW_UtilMakeReadableName(name, opt);
+    if (opt.inheritTemplates && readable.find(':') != std::string::npos) readable = readable.substr(readable.rfind(':') + 1);
+    return glossNicks.get(readable).substr(0, 30);
+  }
+  // The series of a section, list or footnote template of the template material.
+  void dumpSeries(const DW_Region& r) {
+    const DW_Descriptor& d = r.rs.td;
+    if (d.kind != 1 && d.kind != 2 && d.kind != 6) return;
+    int level = d.kind == 6 ? 0 : d.labelLevel - 1;
+    if (level < 0 || level > 9) return;
+    EdSeriesBead* b = seriesFromName(d.kind == 6 ? "Footnote$" : r.rs.tn, true);
+    b->formats[level] = numberStyle(d.numberType);
+    if (level == 0) {
+      std::snprintf(b->leader, sizeof b->leader, "%s", d.prefix.c_str());
+      std::snprintf(b->trailer, sizeof b->trailer, "%s", d.suffix.c_str());
+    } else {
+      b->multiLevel = 1;
+    }
+    if (d.kind != 6) {
+      b->from[level] = d.repeatFrom > 0 ? d.repeatFrom - 1 : 0;
+      std::snprintf(b->seps[level], sizeof b->seps[level], "%s", d.middle.c_str());
+    }
+  }
+  void sequenceContents(const DW_Sequence& q, int setValue, const WpTextGroup* attrs) {
+    static const std::string blank = " ";
+    std::string counted = DW_UtilMakeTemplateName(q.sn, 0, 8);
+    field(fieldStart(ED_FLD_OUTDATED), seriesMethod(seriesNick(counted), false, -1, true, 1), &blank, attrs);
+    if (q.labelGiven) textBead(q.label, attrs);
+    field(fieldStart(ED_FLD_OUTDATED), seriesMethod(seriesNick(q.sn), true, setValue, true, 1), &blank, attrs);
+  }
+  void dumpSequence(const DW_Sequence& q) {
+    EdSeriesBead* b = seriesFromName(q.sn, true);
+    b->formats[0] = numberStyle(q.numberType);
+    if (!q.ns) return;
+    std::string counted = DW_UtilMakeTemplateName(q.sn, 0, 8);
+    EdSeriesBead* c = seriesFromName(seriesNick(counted), true);
+    c->formats[0] = b->formats[0];
+    auto* g = static_cast<EdGlossaryStartBead*>(bead(ED_GLOSSARY_START));
+    std::snprintf(g->name, sizeof g->name, "%s", glossNick(counted).c_str());
+    append(g);
+    sequenceContents(q, -1, nullptr);
+    append(bead(ED_GLOSSARY_END));
+  }
+  const DW_Sequence* sequenceWithGlossary(const std::string& name) const {
+    for (const DW_HodgePodge& h : mash.hodgePodges)
+      if (h.sequence && h.sequence->ns && h.sequence->sn == name) return h.sequence.get();
+    return nullptr;
+  }
+  // A numbering label: the series of the template the paragraph belongs to.
+  void numberingLabel(const WpTextGroup& g) {
+    std::string base = currentName.substr(0, currentName.find('!'));
+    if (base.empty() || !seriesFromName(base, false)) return;
+    if (resetList && labelStart == -1) labelStart = 1, resetList = false;
+    std::string value = labelStart == -1 ? " " : std::to_string(labelStart);
+    field(fieldStart(ED_FLD_OUTDATED), seriesMethod(base, incrementSeries, labelStart, true, 0), &value, &g);
+    if (mode != 1) incrementSeries = false, labelStart = -1, resetList = false;
   }
 
   // --- Insets -------------------------------------------------------------------
@@ -1355,7 +1460,7 @@ struct Dump {
     dumpFootnoteTitle();
     mode = 1;
     for (const DW_HodgePodge& h : mash.hodgePodges)
-      if (h.kind == DW_HP_SEQUENCE) notices->add("numbering series");
+      if (h.sequence) dumpSequence(*h.sequence);
     append(bead(ED_STYLE_END));
     wp->flowStart = wp->numBeads;
     append(bead(ED_FLOW_START));

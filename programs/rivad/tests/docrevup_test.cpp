@@ -62,6 +62,16 @@ protected:
     if (!pfa.empty()) m.push_back({"1.pfa", pfa});
     return write("in.mash", archive(m));
   }
+  // Every text of the list is in the document.
+  template <class List>
+  void expectAll(const std::string& flat, const List& expected) {
+    for (const auto& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  }
+  // docresave keeps the document as docrevup wrote it.
+  void expectResaveKeeps() {
+    EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
+    EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  }
   // The document docrevup wrote, its folded statements read whole.
   std::string flatOut() const {
     std::string doc = Slurp(out()), flat;
@@ -76,8 +86,7 @@ protected:
 TEST_F(Docrevup, ConvertsAndReadsBack) {
   std::string text;
   ASSERT_EQ(docrevup(fixture() + " " + out(), &text), 0) << text;
-  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
-  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  expectResaveKeeps();
   ASSERT_EQ(run(kBin + "/docxml " + out() + " " + dir + "/out.xml"), 0);
   EXPECT_EQ(run("xmllint --noout " + dir + "/out.xml"), 0);
   ASSERT_EQ(run(kBin + "/plaindoc -o " + out()), 0);
@@ -215,11 +224,10 @@ TEST_F(Docrevup, FieldsHeadersFootersAndLinks) {
       "<style \"HdrFtr\" parent \"Normal\"",
       "*HOOK DEFAULT myhook\n",
   };
-  for (const std::string& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  expectAll(flat, expected);
   EXPECT_EQ(flat.find("zzz"), std::string::npos);
   EXPECT_EQ(flat.find("link \\\"\\\""), std::string::npos);
-  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
-  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  expectResaveKeeps();
 
   // Without "1.pfa" no header or footer flows.
   ASSERT_EQ(docrevup(fixture(content, info, kTemplates, "") + " " + out()), 0);
@@ -227,13 +235,43 @@ TEST_F(Docrevup, FieldsHeadersFootersAndLinks) {
 }
 
 TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
-  std::string content = "WP\nCO\nEF\nTXa label \nLF RN2\nIN IN1\n";
+  std::string content = "WP\nCO\nEF\nTXa\nCO\nEF\nTXb\nIN IN1\n";
   std::string text;
-  EXPECT_EQ(docrevup(fixture(content) + " " + out(), &text), 1);
-  EXPECT_NE(text.find("Not converted: numbering labels."), std::string::npos) << text;
+  EXPECT_EQ(docrevup(fixture(content) + " " + out() + " -h", &text), 1);
+  EXPECT_NE(text.find("Not converted: hanging indents."), std::string::npos) << text;
   // An inset of no document reference: its message, and the document is written.
   EXPECT_NE(text.find("Could not find named inset.\n"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
+}
+
+// Numbering: the series of a section template and its labels, and a sequence of
+// the hodge-podges with its glossary and numbered fields.
+TEST_F(Docrevup, SeriesAndLabels) {
+  std::string templates = kTemplates +
+                          "RS NM5 MV1 TN\"Chapter\" TD\"SE\",2,1,\"A\",\"(\",\".\",\")\"\nWP NM5 RN5\nCO RN1\nLF RN1\n"
+                          "EF RN2\nTX\nRE\nRS NM6 MV1 TN\"Deep\" TD\"SE\",12,1,\"a\",\"\",\"\",\"\"\nRE\n";
+  std::string hodge = "SQ RN1 SN\"Figure\" NS1 LA\"i\",\" - \"\n";
+  std::string content = "RS NM5 TD\"SE\",3\nWP NM5 RN5\nCO RN1\nLF RN1\nEF RN2\nTXintro\nWP NM5 RN5\nCO RN1\nLF RN1\nRE\n"
+                        "WP\nCO\nEF\nTXsee \nNF RN2 SN\"Figure\"\nNF RN3 SN\"Table\"\n";
+  std::string text;
+  ASSERT_EQ(docrevup(write("in.mash", archive({{"1.mm", mainText(templates, hodge, content)}})) + " " + out(), &text), 0)
+      << text;
+  std::string flat = flatOut();
+  const std::string expected[] = {
+      "<series \"Chapter\" 0 1 0 0 0 0 0 0 0 0 multiLevel sep1:\".\">",
+      "<series \"Figure\" 4 ",
+      "<start_glossary \"Figure\">\n<start_field outDated>\n<text \"series \\\"Figure\\\" -noIncrement -level 1\">",
+      "<text \" - \">\n<start_field outDated>\n<text \"series \\\"Figure(1)\\\" -level 1\">",
+      // The descriptor region of the content starts its list at 3, the next label counts on.
+      "<text \"series \\\"Chapter\\\" -set 3\">\n<field_value>\n<text \"3\"",
+      "<text \"series \\\"Chapter\\\" -noIncrement\">",
+      "<text \"glossary \\\"Figure\\\"\">",
+      "<text \"series \\\"Table\\\" -level 1\">",
+  };
+  expectAll(flat, expected);
+  // A label level of 12 makes no series level.
+  EXPECT_EQ(flat.find("<series \"Deep\""), std::string::npos);
+  expectResaveKeeps();
 }
 
 // Paragraphs of several columns become table rows: a column of RT 2 takes no part,
@@ -252,10 +290,9 @@ TEST_F(Docrevup, TableRows) {
       "<cell_end width:2288 >\n<text \"b\"",
       "<cell_end width:2000 lastCellInRow >",
   };
-  for (const std::string& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  expectAll(flat, expected);
   EXPECT_EQ(flat.find("skipped"), std::string::npos);
-  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
-  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  expectResaveKeeps();
 }
 
 // A graphics document with two rectangles, in the revision-2.1 form or, read back
@@ -333,7 +370,7 @@ TEST_F(Docrevup, Insets) {
       "<object \"*tune.kg\" docType:150 appType:5>",
       "<object \"*chart.kg\" docType:201 appType:2>",
   };
-  for (const std::string& e : expected) EXPECT_NE(flat.find(e), std::string::npos) << e << "\n" << flat;
+  expectAll(flat, expected);
   // The macro document is text, not an object; the graphics of the sound's name
   // is left to the sound.
   EXPECT_EQ(flat.find("<object \"*macros\""), std::string::npos);
@@ -354,8 +391,7 @@ TEST_F(Docrevup, Insets) {
   for (char c : tune.substr(tune.find("binary>\n") + 8))
     if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
   EXPECT_EQ(hex, bytes + "828282");
-  EXPECT_EQ(run(kBin + "/docresave " + out() + " " + dir + "/again.kw"), 0);
-  EXPECT_EQ(Slurp(out()), Slurp(dir + "/again.kw"));
+  expectResaveKeeps();
   // No temporary file is left behind.
   std::set<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir))
