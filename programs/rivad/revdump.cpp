@@ -251,7 +251,8 @@ struct Dump {
   DW_NickNames seriesNicks, glossNicks;
   bool incrementSeries = false, resetList = false;
   int labelStart = -1;
-  std::string currentName;  // the qualified template name of the paragraph being dumped
+  std::string currentName;
+  const std::vector<WpTabStop>* hangingTabs = nullptr;  // while a hanging indent's mark is made  // the qualified template name of the paragraph being dumped
   std::map<const DW_LocalInset*, DW_Attrs> insetAttrs;  // from the inset records that show them
   int paragraphOrder = -1;
   int depth = 0;
@@ -596,6 +597,11 @@ struct Dump {
     if (templateColumn) inheritAttrs(&a, templateColumn->at.get());
     inheritAttrs(&a, col.at.get());
     if (a.sz != -1) *largest = std::max(*largest, DW_CvtFontSize(a.sz));
+    // Fields a column takes over from its template column are not carried yet.
+    if (mode == 3 && templateColumn && templateColumn->fields.size() > col.fields.size())
+      for (const DW_Field& t : templateColumn->fields)
+        if (t.textField && !t.textField->texts.empty() && !t.textField->texts[0].text.empty())
+          notices->add("texts taken from templates");
     for (const DW_Field& f : col.fields) {
       if (f.rt == 2) continue;
       if (f.textField) dumpTexts(*f.textField, a, largest);
@@ -643,7 +649,6 @@ struct Dump {
     int taking = 0;
     for (const DW_Column& c : p.columns)
       if (c.co.rt != 2) taking++;
-    if (taking == 2 && opt.hangingIndents && p.wp.bx == -1) notices->add("hanging indents");
 
     int largest = DW_CvtFontSize(materialAttrs() ? materialAttrs()->sz : 4);
     const DW_Ruler& ruler = w.ruler ? *w.ruler : docRuler;
@@ -706,6 +711,15 @@ struct Dump {
       r->para = para;
       r->border = border;
       spacing(&r->para, p.wp, largest);
+      if (hangingTabs) {
+        // A hanging indent's tab stops are exactly those it placed.
+        int n = static_cast<int>(std::min<size_t>(hangingTabs->size(), 100));
+        r = grow(wp, r, n);
+        std::copy(hangingTabs->begin(), hangingTabs->begin() + n, WpRecTabs(r));
+        r->numTabs = static_cast<int16_t>(n);
+        r->localTabs = 1;
+        return r;
+      }
       return w.ownRuler ? rulerTabs(r, ruler, grow) : r;
     };
     if (mode == 1) {
@@ -747,7 +761,103 @@ struct Dump {
       mark(name, border);
       return;
     }
+    if (taking == 2 && opt.hangingIndents && p.wp.bx == -1 && firstColumnIsSmall(p, templ, ruler)) {
+      dumpHangingIndent(p, templ, name, ruler, &text, &para, &largest, mark, templateColumnOf);
+      return;
+    }
     dumpTableRow(p, templ, name, ruler, taking, para, &largest, mark, border, templateColumnOf);
+  }
+
+  // The estimated width of n characters at a size: half of 13 times n, times the size.
+  static long textWidth(long n, int size) {
+    long half = std::min(13L * n, 0x7fffffffL) / 2;
+    return half > 0x7fffffffL / std::max(size, 1) ? 0x7fffffffL : half * size;
+  }
+  std::vector<const DW_Column*> takingColumns(const DW_Paragraph& p) const {
+    std::vector<const DW_Column*> v;
+    for (const DW_Column& c : p.columns)
+      if (c.co.rt != 2) v.push_back(&c);
+    return v;
+  }
+  // Whether the first column's text, as estimated, fits into its width.
+  bool firstColumnIsSmall(const DW_Paragraph& p, const DW_Paragraph* templ, const DW_Ruler& ruler) const {
+    const DW_Column& c = *takingColumns(p)[0];
+    int left, right;
+    columnBorders(p, templ, ruler, 1, 2, 0, &left, &right);
+    double rulerWidth = static_cast<double>(contentWidth) * ruler.width / kFull;
+    double width = (right - left) * rulerWidth / kFull;
+    int size = DW_CvtFontSize(c.at ? c.at->sz : (materialAttrs() ? materialAttrs()->sz : 4));
+    long total = 0;
+    for (const DW_Field& f : c.fields) {
+      if (f.rt == 2) continue;
+      if (f.textField) {
+        for (const DW_Text& t : f.textField->texts) {
+          if (t.text.find('\t') != std::string::npos) {
+            total += textWidth(1000, size);
+            break;
+          }
+          total += textWidth(static_cast<long>(t.text.size()), t.at && t.at->sz != -1 ? DW_CvtFontSize(t.at->sz) : size);
+        }
+        continue;
+      }
+      static const int chars[] = {5, 0, 2, 20, 0, 1000, 5, 0};
+      total += textWidth(chars[f.unitKind], size);
+    }
+    return total <= width;
+  }
+  template <class Mark, class TemplateColumn>
+  void dumpHangingIndent(const DW_Paragraph& p, const DW_Paragraph* templ, const std::string& name,
+                         const DW_Ruler& ruler, WpTextGroup* text, WpParaGroup* para, int* largest, Mark mark,
+                         TemplateColumn templateColumnOf) {
+    std::vector<const DW_Column*> cols = takingColumns(p);
+    const DW_Column& first = *cols[0];
+    const DW_Column& second = *cols[1];
+    int l0a, r0a, l1a, r1a, l0b, r0b, l1b, r1b;
+    columnBorders(p, templ, ruler, 1, 2, 0, &l0a, &r0a);
+    if (!columnBorders(p, templ, ruler, 1, 2, 1, &l1a, &r1a)) l1a = l0a;
+    columnBorders(p, templ, ruler, 2, 2, 0, &l0b, &r0b);
+    if (!columnBorders(p, templ, ruler, 2, 2, 1, &l1b, &r1b)) l1b = l0b;
+    double width = static_cast<double>(contentWidth) * ruler.width / kFull;
+    auto at = [&](int fraction) { return static_cast<int32_t>(fraction * width / kFull); };
+    // The second column's attributes style the paragraph mark.
+    DW_Attrs a;
+    if (const DW_Column* tc = templateColumnOf(second)) inheritAttrs(&a, tc->at.get());
+    inheritAttrs(&a, second.at.get());
+    textAttrs(text, a, wp, nullptr);
+    para->v.firstIndent = l0a ? at(l0a) : 0;
+    para->v.leftIndent = at(l1b);
+    para->v.rightIndent = static_cast<int32_t>(width) - at(r0b);
+    para->paraMask |= WP_PM_FIRSTINDENT | WP_PM_LEFTINDENT | WP_PM_RIGHTINDENT;
+    // The tab stops: the first column placed by its justification, the second at its
+    // left border, and the ruler's stops inside the second column.
+    const DW_Column* tcFirst = templateColumnOf(first);
+    int ju = first.co.ju != -1 ? first.co.ju : tcFirst && tcFirst->co.ju != -1 ? tcFirst->co.ju
+             : mash.content && mash.content->h2 ? mash.content->h2->ju : 0;
+    std::vector<WpTabStop> tabs;
+    auto tab = [&](int kind, int32_t position) {
+      WpTabStop t{};
+      t.tabKind = static_cast<uint8_t>(tabKind(kind));
+      t.position = position;
+      t.decimalChar = '.';
+      std::strcpy(t.leader, " ");
+      tabs.push_back(t);
+    };
+    bool leadingTab = true;
+    if (ju == 1) tab(1, at(r0a - l0a) / 2);
+    else if (ju == 2) tab(2, at(r0a) - 100);
+    else if (l0a != 0) tab(0, at(l0a));
+    else leadingTab = false;
+    tab(0, at(l0b));
+    for (const DW_Tab& t : ruler.tabs)
+      if (t.position > l0b + 10 && t.position < r0b) tab(t.kind, at(t.position));
+    std::sort(tabs.begin(), tabs.end(), [](const WpTabStop& x, const WpTabStop& y) { return x.position < y.position; });
+    if (leadingTab) textBead("\t");
+    dumpColumn(first, tcFirst, materialAttrs(), largest);
+    textBead("\t");
+    dumpColumn(second, templateColumnOf(second), materialAttrs(), largest);
+    hangingTabs = &tabs;
+    mark(name, WpBorderGroup{});
+    hangingTabs = nullptr;
   }
 
   // The left and right border of the column at position pos (from 1) of n, for the
@@ -1396,6 +1506,7 @@ struct Dump {
   }
 
   void init() {
+    if (opt.styleGlossaries) notices->add("style glossaries");
     const DW_Material* c = mash.content.get();
     const DW_Material* t = mash.templates.get();
     if (c && c->h1) pageWidth = c->h1->tw;

@@ -235,10 +235,10 @@ TEST_F(Docrevup, FieldsHeadersFootersAndLinks) {
 }
 
 TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
-  std::string content = "WP\nCO\nEF\nTXa\nCO\nEF\nTXb\nIN IN1\n";
+  std::string content = "WP\nCO\nEF\nTXa\nIN IN1\n";
   std::string text;
-  EXPECT_EQ(docrevup(fixture(content) + " " + out() + " -h", &text), 1);
-  EXPECT_NE(text.find("Not converted: hanging indents."), std::string::npos) << text;
+  EXPECT_EQ(docrevup(fixture(content) + " " + out() + " -l", &text), 1);
+  EXPECT_NE(text.find("Not converted: style glossaries."), std::string::npos) << text;
   // An inset of no document reference: its message, and the document is written.
   EXPECT_NE(text.find("Could not find named inset.\n"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
@@ -293,6 +293,29 @@ TEST_F(Docrevup, TableRows) {
   expectAll(flat, expected);
   EXPECT_EQ(flat.find("skipped"), std::string::npos);
   expectResaveKeeps();
+}
+
+// With "-h" a two-column paragraph whose first column is narrow becomes a hanging
+// indent: the second column's left border is the left indent and a tab stop; a
+// wide first column, or a box, keeps the table row.
+TEST_F(Docrevup, HangingIndents) {
+  std::string al = "AL LI0,0 BR0,\"\",8738,\"\",8738,\"\",65535,\"\"\n";
+  std::string content = "H1\nH2\nWP\n" + al + "CO RN1\nEF\nTX1.\nCO RN2\nEF\nTXhanging text\nWP\n" + al +
+                        "CO RN1\nEF\nTXa long first column\nCO RN2\nEF\nTXrow\nWP BX53\n" + al +
+                        "CO RN1\nEF\nTX2.\nCO RN2\nEF\nTXboxed\n";
+  ASSERT_EQ(docrevup(fixture(content) + " " + out() + " -h"), 0);
+  std::string flat = flatOut();
+  const std::string expected[] = {
+      "<text \"1.\" no-bold color:\"Black\" face:\"Times\" size:12 >\n<text \"^aj\">\n<text \"hanging text\"",
+      "firstIndent:0 leftIndent:1000 rightIndent:0 level:0  localTabs leftTab:1000:\" \" ",
+      "<row_start>\n<text \"a long first column\"",
+      "<row_start>\n<text \"2.\"",
+  };
+  expectAll(flat, expected);
+  expectResaveKeeps();
+  // Without "-h" all three are table rows.
+  ASSERT_EQ(docrevup(fixture(content) + " " + out()), 0);
+  EXPECT_NE(flatOut().find("<row_start>\n<text \"1.\""), std::string::npos);
 }
 
 // A graphics document with two rectangles, in the revision-2.1 form or, read back
