@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
   if (!readOptions(argc, argv, &options, &parseOptions)) fail(DW_ERR_BAD_ARGS);
   KvInstallStandaloneStubs();
   DW_Init(argv[0]);
-  WPX* wp = KvStandaloneInstance();
+  // The process's memory goes back with it at the end; the instance stays reachable
+  // for leak checkers.
+  static WPX* const wp = KvStandaloneInstance();
   // The parse tree and the archive's bytes live until the process ends: freeing a
   // large tree node by node would take a good part of the run.
   static DW_MainMashFile* const mash = new DW_MainMashFile;
@@ -139,7 +141,9 @@ int main(int argc, char** argv) {
   int status = WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, argv[2], &message);
   if (status) {
     // A failed write is fatal: the caller shows this first line of the log.
+    // The system's text for a system error number, else the library's own account.
     const char* text = status > 0 ? strerrordesc_np(status) : nullptr;
+    if (!text && !message.empty()) text = message.c_str();
     char line[256];
     if (text) std::snprintf(line, sizeof line, "System error %d: %s", status, text);
     else std::snprintf(line, sizeof line, "System error %d", status);
@@ -150,9 +154,5 @@ int main(int argc, char** argv) {
   for (const std::string& what : notices.lost) DW_PrintMessage("Not converted: " + what + ".");
   if (notices.error != -1) fail(notices.error);
   if (target.log) std::fclose(target.log);
-  // The process ends here and its memory goes back with it; the instance stays
-  // reachable for leak checkers.
-  static WPX* const document = wp;
-  (void)document;
   return notices.lost.empty() ? 0 : 1;
 }

@@ -175,6 +175,10 @@ TEST_F(Docrevup, Errors) {
     EXPECT_NE(text.find(c.message + "\n"), std::string::npos) << c.args << ": " << text;
     EXPECT_FALSE(std::filesystem::exists(out())) << c.args;
   }
+  // A failed write is a system error: fatal, its message first in the log.
+  std::string log0 = dir + "/log0";
+  EXPECT_EQ(docrevup(good + " " + dir + "/missing/out.kw -f" + log0), 2);
+  EXPECT_EQ(Slurp(log0).rfind("System error ", 0), 0u) << Slurp(log0);
   // Messages to the log with "-f"; back to standard output after "-o".
   std::string text, log = dir + "/log";
   EXPECT_EQ(docrevup(corrupt + " " + out() + " -f" + log, &text), 2);
