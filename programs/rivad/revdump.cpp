@@ -619,9 +619,10 @@ struct Dump {
     std::string name = w.name;
     if (mode == 1 && name.empty()) return;
     stylePresent = true;
-    if (p.wp.nm != 0 && mode == 3) {
+    if (p.wp.nm != 0) {
       const DW_Region* t = templateRegion(nullptr, p.wp.nm);
-      if (t && t->rs.named) name = opt.inheritTemplates && !name.empty() && name != t->rs.tn ? name + ":" + t->rs.tn : t->rs.tn;
+      bool join = mode == 3 && opt.inheritTemplates && !name.empty() && name != t->rs.tn;
+      if (t && t->rs.named) name = join ? name + ":" + t->rs.tn : t->rs.tn;
     }
     const DW_Paragraph* templ = nullptr;
     int order = paragraphOrder;
@@ -1018,6 +1019,27 @@ struct Dump {
       if (region.rs.templateKind == 3) {
         resetList = true;
         if (region.rs.td.labelLevel > 0) labelStart = region.rs.td.labelLevel;
+      }
+    }
+    // The level of a section or list template names its styles and is the outline
+    // level of its paragraphs.
+    auto levelOf = [](const DW_Region* r) {
+      return r && (r->rs.named || r->rs.templateKind == 3) && r->rs.td.kind <= 2 && r->rs.td.labelLevel > 0
+                 ? r->rs.td.labelLevel
+                 : 0;
+    };
+    if (type == 1 && region.rs.templateKind != 3) {
+      int level = mode == 3 && levelOf(templ) ? levelOf(templ) : levelOf(&region);
+      if (!level) level = 1;
+      w.name = DW_UtilMakeTemplateName(w.name, level, 1);
+      w.level = level - 1;
+    } else if (type == 2 && region.rs.templateKind != 3) {
+      int n = templ && templ->rs.named ? levelOf(templ) : region.rs.named ? levelOf(&region) : 0;
+      if (n > 1) {
+        w.name = DW_UtilMakeTemplateName(w.name, n - 1, 1);
+        w.level = n - 1;
+      } else {
+        w.level = templ && n == 1 ? 0 : 1;
       }
     }
     bool change = haveRuler && changesSection(outer.ruler, current, opt.ignoreMargins);

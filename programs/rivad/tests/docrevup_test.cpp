@@ -263,6 +263,8 @@ TEST_F(Docrevup, SeriesAndLabels) {
   std::string flat = flatOut();
   const std::string expected[] = {
       "<series \"Chapter\" 0 1 0 0 0 0 0 0 0 0 multiLevel sep1:\".\">",
+      // The label level 2 of the section template is the outline level 1 of its style.
+      "<style \"Chapter\" parent \"Default\" level:1 ",
       "<series \"Figure\" 4 ",
       "<start_glossary \"Figure\">\n<start_field outDated>\n<text \"series \\\"Figure\\\" -noIncrement -level 1\">",
       "<text \" - \">\n<start_field outDated>\n<text \"series \\\"Figure(1)\\\" -level 1\">",
