@@ -1031,6 +1031,8 @@ struct Dump {
     if (type == 1 && region.rs.templateKind != 3) {
       int level = mode == 3 && levelOf(templ) ? levelOf(templ) : levelOf(&region);
       if (!level) level = 1;
+      // A section of the first level restarts the numbering: not carried yet.
+      if (level == 1 && mode != 1) notices->add("section numbering restarts");
       w.name = DW_UtilMakeTemplateName(w.name, level, 1);
       w.level = level - 1;
     } else if (type == 2 && region.rs.templateKind != 3) {

@@ -246,6 +246,10 @@ TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
   // An inset of no document reference: its message, and the document is written.
   EXPECT_NE(text.find("Could not find named inset.\n"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
+  // A region of a section template of the first level.
+  std::string templates = kTemplates + "RS NM7 MV1 TN\"Part\" TD\"SE\",1,1,\"1\",\"\",\"\",\"\"\nRE\n";
+  EXPECT_EQ(docrevup(fixture("RS NM7\nWP\nCO\nEF\nTXp\nRE\n", "", templates) + " " + out(), &text), 1);
+  EXPECT_NE(text.find("Not converted: section numbering restarts."), std::string::npos) << text;
 }
 
 // Numbering: the series of a section template and its labels, and a sequence of
