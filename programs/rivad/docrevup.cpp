@@ -1,0 +1,158 @@
+// docrevup IN OUT [options]: converts a revision-2.1 Dedir document (a "Mash"
+// archive) into a Dedir document of the current revision. One straight pass:
+// arguments, set-up, parse, dump into the document model, write, exit. Messages go
+// to standard output, or to the log file of "-f"; the exit status is 0, 1 after a
+// non-fatal and 2 after a fatal numbered error.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fontlayer.h"
+#include "kvstubs.h"
+#include "revdump.h"
+#include "revparse.h"
+#include "suitedirs.h"
+#include "wpwrite.h"
+
+namespace {
+
+struct Message {
+  const char* text;
+  int status;
+};
+// The numbered messages, by DW_ErrorNumber.
+const Message kMessages[] = {
+    {"Not enough arguments supplied.", 2}, {"Invalid arguments supplied.", 2}, {"Could not open input file.", 2},
+    {"File not a valid 2.1 Dedir document.", 2}, {"Document is corrupt.", 2}, {"Out of memory.", 2},
+    {"Error reading inset.", 1}, {"Inset too large.", 1}, {"Error reading input file.", 2},
+    {"Could not find named inset.", 1}, {"Line too long.", 1}, {"Error reading inset.", 2},
+};
+
+// Where messages go: standard output, or the log file, opened (truncated) at the
+// first message.
+struct MessageTarget {
+  std::string logPath;
+  bool toLog = false;
+  FILE* log = nullptr;
+} target;
+
+void DW_PrintMessage(const std::string& text) {
+  if (!target.toLog) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  if (!target.log) target.log = std::fopen(target.logPath.c_str(), "w");
+  if (!target.log) return;
+  std::fprintf(target.log, "%s\n", text.c_str());
+  std::fflush(target.log);
+}
+
+[[noreturn]] void fail(int number) {
+  const Message& m = kMessages[number];
+  DW_PrintMessage(m.text);
+  if (target.log) std::fclose(target.log);
+  std::exit(m.status);
+}
+
+// The options after the two paths; false for an argument that is no option.
+bool readOptions(int argc, char** argv, DW_Options* o, DW_ParseOptions* p) {
+  static const char* const parts = "LPCFITSR";
+  for (int i = 3; i < argc; i++) {
+    const char* a = argv[i];
+    if (a[0] != '-') return false;
+    const char* value = a[1] ? a + 2 : a + 1;
+    switch (a[1]) {
+      case 'd': o->deleteUnusedStyles = true; break;
+      case 'f': target.toLog = true, target.logPath = value; break;
+      case 'o': target.toLog = false; break;
+      case 'h': o->hangingIndents = true; break;
+      case 'i': o->inheritTemplates = true; break;
+      case 'l': o->styleGlossaries = true; break;
+      case 'm': o->ignoreMargins = true; break;
+      case 'u': p->underscores = true; break;
+      case 't': o->tempDir = value; break;
+      case 'n':
+        for (const char* c = parts; *c; c++) o->visible[static_cast<unsigned char>(*c)] = true;
+        break;
+      case 's':
+        switch (value[0]) {
+          case 'l': o->visible['L'] = true; break;
+          case 'p': o->visible['P'] = true; break;
+          case 'c': o->visible['C'] = true; break;
+          case 'f': o->visible['F'] = true; break;
+          case 'h': o->visible['I'] = o->visible['T'] = true; break;
+          case 's': o->visible['S'] = true; break;
+          case 'r': o->visible['R'] = true; break;
+          default: break;
+        }
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+// The font layer with the program's directory as the suite directory; a failure
+// is reported and the conversion goes on.
+void DW_Init(const char* program) {
+  std::string path = program ? program : "";
+  size_t slash = path.rfind('/');
+  static std::string dir;
+  dir = slash == std::string::npos ? path : path.substr(0, slash);
+  int flag = 0;
+  if (dir.empty()) {
+    DW_PrintMessage("docrevup: unable to initialize font cache");
+  } else {
+    RuveCorvexDir = dir.data();
+    if (!kvtInitFonts(&flag)) DW_PrintMessage("docrevup: unable to initialize font cache");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DW_Options options;
+  DW_ParseOptions parseOptions;
+  if (argc < 3) fail(DW_ERR_ARGS);
+  if (!readOptions(argc, argv, &options, &parseOptions)) fail(DW_ERR_BAD_ARGS);
+  KvInstallStandaloneStubs();
+  DW_Init(argv[0]);
+  // The process's memory goes back with it at the end; the instance stays reachable
+  // for leak checkers.
+  static WPX* const wp = KvStandaloneInstance();
+  // The parse tree and the archive's bytes live until the process ends: freeing a
+  // large tree node by node would take a good part of the run.
+  static DW_MainMashFile* const mash = new DW_MainMashFile;
+  static std::string* const bytes = new std::string;
+  DW_Notices notices;
+  WpDocFile file;
+  file.filePath = argv[2];
+  try {
+    DW_ParseDocumentFile(argv[1], parseOptions, bytes, mash);
+    DW_DumpDocument(wp, *mash, *bytes, options, &file, &notices);
+  } catch (const DW_Error& e) {
+    fail(e.number);
+  } catch (const std::bad_alloc&) {
+    fail(DW_ERR_MEMORY);
+  }
+  std::string message;
+  int status = WpWritePassedDoc(wp, wp->beads, wp->numBeads, &file, argv[2], &message);
+  if (status) {
+    // A failed write is fatal: the caller shows this first line of the log.
+    // The system's text for a system error number, else the library's own account.
+    const char* text = status > 0 ? strerrordesc_np(status) : nullptr;
+    if (!text && !message.empty()) text = message.c_str();
+    char line[256];
+    if (text) std::snprintf(line, sizeof line, "System error %d: %s", status, text);
+    else std::snprintf(line, sizeof line, "System error %d", status);
+    DW_PrintMessage(line);
+    return 2;
+  }
+  // What the converter could not carry over is said, and the run is no clean one.
+  for (const std::string& what : notices.lost) DW_PrintMessage("Not converted: " + what + ".");
+  if (notices.error != -1) fail(notices.error);
+  if (target.log) std::fclose(target.log);
+  return notices.lost.empty() ? 0 : 1;
+}
