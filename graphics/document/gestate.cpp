@@ -132,7 +132,7 @@ int grFreeGraphic(GE* ge) {
   }
   for (int i = 0; ge->partNames && ge->partNames[i]; i++) gfree(ge, ge->partNames[i]);
   gfree(ge, ge->partNames);
-  // What the Part leaves to the task's end goes now too, so that a graphic freed
+  // What would otherwise wait for the task's end goes now too, so that a graphic freed
   // inside a long-lived task leaves nothing behind.
   gfree(ge, ge->fileRec.path);
   gfree(ge, ge->fileRec.displayName);
