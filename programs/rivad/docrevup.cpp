@@ -10,6 +10,7 @@
 
 #include "fontlayer.h"
 #include "kvstubs.h"
+#include "kvusage.h"
 #include "revdump.h"
 #include "revparse.h"
 #include "suitedirs.h"
@@ -110,9 +111,20 @@ void DW_Init(const char* program) {
   }
 }
 
+constexpr const char* kUsage =
+    "Usage: docrevup <in> <out> [-d] [-f<log>] [-h] [-i] [-l] [-m] [-n] [-o] [-s<letter>] [-t<dir>] [-u]\n"
+    "  converts a revision-2.1 Dedir document into one of the current revision\n"
+    "  -d delete unused styles       -f<log> messages to the log file\n"
+    "  -h try hanging indents        -i inherit templates\n"
+    "  -l style glossaries           -m ignore margins\n"
+    "  -n every readable-name part   -o messages to standard output\n"
+    "  -s<l|p|c|f|h|s|r> one readable-name part\n"
+    "  -t<dir> temporary directory   -u blanks to underscores\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  KvHelpExit(argc, argv, kUsage);
   DW_Options options;
   DW_ParseOptions parseOptions;
   if (argc < 3) fail(DW_ERR_ARGS);
