@@ -82,16 +82,16 @@ int getopt(int argc, char* const argv[], const char* options) {
   }
   const char* arg = argv[optind];
   int c = static_cast<unsigned char>(arg[place++]);
-  const char* spec = c == ':' ? nullptr : std::strchr(options, c);
+  const char* declared = c == ':' ? nullptr : std::strchr(options, c);
   optopt = c;
-  if (!spec) {
+  if (!declared) {
     if (!arg[place]) {
       ++optind;
       place = 0;
     }
     return '?';
   }
-  if (spec[1] == ':') {
+  if (declared[1] == ':') {
     if (arg[place]) {
       optarg = const_cast<char*>(arg + place);
       ++optind;

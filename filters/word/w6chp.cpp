@@ -67,9 +67,9 @@ bool applyCommon(CHP* c, const CHP& base, int w6code, const uint8_t* op, int n, 
     case 75: setBit(c->flags2, CHP_OLE2, b & 1); break;
     case 80: c->istd = u16(); break;
     case 83: {
-      bool spec = c->flags2 & CHP_SPEC;
+      bool special = c->flags2 & CHP_SPEC;
       *c = CHP{};
-      if (spec) c->flags2 = CHP_SPEC;
+      if (special) c->flags2 = CHP_SPEC;
       break;
     }
     case 85: toggle(c, base, kBold, b); break;
