@@ -327,8 +327,17 @@ void filtFloatFormat(char* out, double v, int d) {
 void filt_do_basic(double v, int d, char* out, int* length, char decimal) {
   char first[kWide];
   basicForm(v, d, first, sizeof first);
-  std::string text = first;
   int n = countDigits(first);
+  if (n <= 15 && (n <= 14 || d == 0)) {
+    // Few enough digits to keep them all, as nearly every number has: only the
+    // decimal character changes.
+    if (char* point = std::strchr(first, '.')) *point = decimal;
+    const size_t size = std::strlen(first);
+    CopyBounded(out, kFormOut, first);
+    *length = int(size);
+    return;
+  }
+  std::string text = first;
   int d2 = d;
   if (n > 14 && d > 0) {
     d2 = d + 14 - n;

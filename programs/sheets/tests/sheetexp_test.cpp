@@ -110,6 +110,28 @@ TEST(ExportNumbers, DisplayFormattingWorkedExamples) {
   EXPECT_EQ(cut.back(), '*');
 }
 
+TEST(ExportNumbers, BasicFormKeepsFifteenDigits) {
+  struct Case {
+    double v;
+    int d;
+    const char* text;
+  };
+  // Up to 14 digits, or 15 with no decimals, stay as they are; more give way in the
+  // decimals, then past the fifteenth digit.
+  const Case cases[] = {{1234567.125, 2, "1234567,13"},
+                        {123456789012345.0, 0, "123456789012345"},
+                        {123456789012.345, 3, "123456789012,350"},
+                        {1234567890123456.0, 0, "1234567890123450"},
+                        {-0.5, 1, "-0,5"}};
+  for (const Case& c : cases) {
+    char out[EXPO_FORM_OUT];
+    int length = 0;
+    filt_do_basic(c.v, c.d, out, &length, ',');
+    EXPECT_STREQ(out, c.text) << c.v;
+    EXPECT_EQ(length, int(std::strlen(c.text))) << c.v;
+  }
+}
+
 // ---- scanners ---------------------------------------------------------------------
 
 std::vector<std::string> logicalLines(const std::string& text, int lineLength = 80) {
