@@ -56,6 +56,31 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   const char* p = text;
   while (*p == ' ') ++p;
   if (!*p) return 0;
+  if (!(curLen && ciPrefix(p, cur, curLen)) && sym.decimal == '.') {
+    // A plain decimal number, as nearly every value is, reads as itself: none of
+    // the currency, grouping, percent or exponent forms apply.
+    const char* digits = p + (*p == '-');
+    int count = 0, fraction = 0, significant = 0;
+    bool point = false;
+    const char* q = digits;
+    for (;; ++q) {
+      if (*q >= '0' && *q <= '9') {
+        if (*q != '0' || significant) ++significant;
+        ++count;
+        if (point) ++fraction;
+      } else if (*q == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (!*q && count > 0 && significant <= kMaxDigits) {
+      const double v = readNumber(digits);
+      *value = *p == '-' ? -v : v;
+      *decimals = fraction > 9 ? 9 : fraction;
+      return 1;
+    }
+  }
   int fmt = NUMFMT_GENERAL;
   bool negative = false, paren = false, closed = false;
   auto skipBlanks = [&] { while (*p == ' ') ++p; };
