@@ -56,6 +56,31 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   const char* p = text;
   while (*p == ' ') ++p;
   if (!*p) return 0;
+  if (!(curLen && ciPrefix(p, cur, curLen)) && sym.decimal == '.') {
+    // A plain decimal number, as nearly every value is, reads as itself: none of
+    // the currency, grouping, percent or exponent forms apply.
+    const char* digits = p + (*p == '-');
+    int count = 0, fraction = 0, significant = 0;
+    bool point = false;
+    const char* q = digits;
+    for (;; ++q) {
+      if (*q >= '0' && *q <= '9') {
+        if (*q != '0' || significant) ++significant;
+        ++count;
+        if (point) ++fraction;
+      } else if (*q == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (!*q && count > 0 && significant <= kMaxDigits) {
+      const double v = readNumber(digits);
+      *value = *p == '-' ? -v : v;
+      *decimals = fraction > 9 ? 9 : fraction;
+      return 1;
+    }
+  }
   int fmt = NUMFMT_GENERAL;
   bool negative = false, paren = false, closed = false;
   auto skipBlanks = [&] { while (*p == ' ') ++p; };
@@ -327,8 +352,17 @@ void filtFloatFormat(char* out, double v, int d) {
 void filt_do_basic(double v, int d, char* out, int* length, char decimal) {
   char first[kWide];
   basicForm(v, d, first, sizeof first);
-  std::string text = first;
   int n = countDigits(first);
+  if (n <= 15 && (n <= 14 || d == 0)) {
+    // Few enough digits to keep them all, as nearly every number has: only the
+    // decimal character changes.
+    if (char* point = std::strchr(first, '.')) *point = decimal;
+    const size_t size = std::strlen(first);
+    CopyBounded(out, kFormOut, first);
+    *length = int(size);
+    return;
+  }
+  std::string text = first;
   int d2 = d;
   if (n > 14 && d > 0) {
     d2 = d + 14 - n;

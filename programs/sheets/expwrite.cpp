@@ -150,25 +150,29 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
     if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
     // The value as the dump holds it: a form that reads back as another number
     // gives way to the digits that read back the same.
-    std::string text;
     if (kind == 0x400) {
-      text = plainExponentNumber(value);
+      CopyBounded(c.value, sizeof c.value, plainExponentNumber(value).c_str());
     } else {
       filtFmtNumber(value, kind | 15, c.value, 51, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                     Symbols.currencyLeading);
-      text = c.value;
-      std::string read = text;
-      for (char& ch : read)
-        if (ch == Symbols.decimal) ch = '.';
+      // The form is read back in place when its decimal character is the point.
+      std::string read;
+      const char* form = c.value;
+      if (Symbols.decimal != '.') {
+        read = c.value;
+        for (char& ch : read)
+          if (ch == Symbols.decimal) ch = '.';
+        form = read.c_str();
+      }
       const char* end = nullptr;
-      const double back = readNumber(read.c_str(), &end);
-      if (read.empty() || *end || back != value) {
-        text = plainNumber(value);
+      const double back = readNumber(form, &end);
+      if (!*form || *end || back != value) {
+        std::string text = plainNumber(value);
         for (char& ch : text)
           if (ch == '.') ch = Symbols.decimal;
+        CopyBounded(c.value, sizeof c.value, text.c_str());
       }
     }
-    CopyBounded(c.value, sizeof c.value, text.c_str());
   }
   store(c, cell);
 }

@@ -47,6 +47,8 @@ TEST(ExportNumbers, ParseNumWorkedExamples) {
       {"($12.5)", 1, -12.5, 5, 1},    {"12$", 1, 12, 5, 0},         {"(12.5)", 1, -12.5, 6, 1},
       {"12%", 1, 0.12, 7, 0},         {"1.5e3", 1, 1500, 4, 1},     {"1e-3", 1, 0.001, 4, 0},
       {"0.1234567891", 1, 0.1234567891, 2, 9},
+      {"-0.50", 1, -0.5, 2, 2},       {"007.5", 1, 7.5, 2, 1},      {"5.", 1, 5, 2, 0},
+      {".25", 1, 0.25, 2, 2},         {"-", 0, 0, 2, 0},            {"5-", 0, 0, 2, 0},
       {"12 %", 0, 0, 2, 0},           {"+5", 0, 0, 2, 0},           {"1.2.3", 0, 0, 2, 0},
       {"12 34", 0, 0, 2, 0},          {"abc", 0, 0, 2, 0},          {"", 0, 0, 2, 0},
       {"1e5.2", 0, 0, 2, 0},          {"1e400", 0, 0, 15, 0},       {"(12", 0, 0, 6, 0},
@@ -108,6 +110,28 @@ TEST(ExportNumbers, DisplayFormattingWorkedExamples) {
   const std::string cut = shown(1234567890123.25, 0x609, "$", 1, 20);
   EXPECT_EQ(cut.size(), 19u);
   EXPECT_EQ(cut.back(), '*');
+}
+
+TEST(ExportNumbers, BasicFormKeepsFifteenDigits) {
+  struct Case {
+    double v;
+    int d;
+    const char* text;
+  };
+  // Up to 14 digits, or 15 with no decimals, stay as they are; more give way in the
+  // decimals, then past the fifteenth digit.
+  const Case cases[] = {{1234567.125, 2, "1234567,13"},
+                        {123456789012345.0, 0, "123456789012345"},
+                        {123456789012.345, 3, "123456789012,350"},
+                        {1234567890123456.0, 0, "1234567890123450"},
+                        {-0.5, 1, "-0,5"}};
+  for (const Case& c : cases) {
+    char out[EXPO_FORM_OUT];
+    int length = 0;
+    filt_do_basic(c.v, c.d, out, &length, ',');
+    EXPECT_STREQ(out, c.text) << c.v;
+    EXPECT_EQ(length, int(std::strlen(c.text))) << c.v;
+  }
 }
 
 // ---- scanners ---------------------------------------------------------------------
