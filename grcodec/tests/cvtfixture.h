@@ -9,22 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "commandoutput.h"
 #include "cvtstate.h"
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "mlread.h"
 
-// What a shell command writes to its standard output.
-inline std::string commandOutput(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 class CvtTest : public ::testing::Test {
  protected:

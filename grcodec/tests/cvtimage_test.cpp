@@ -108,9 +108,9 @@ TEST(Dither, UniformGreysAreExact) {
 
 TEST(Dither, RampMatchesNetpbm) {
   const std::string path = ::testing::TempDir() + "ramp.pgm";
-  std::ofstream(path) << commandOutput("pgmramp -lr 256 64");
+  std::ofstream(path) << CommandOutput("pgmramp -lr 256 64");
   int w, h;
-  const std::string pixels = rasterOf(commandOutput("cat " + path), &w, &h);
+  const std::string pixels = rasterOf(CommandOutput("cat " + path), &w, &h);
   ASSERT_EQ(pixels.size(), size_t(w) * size_t(h));
   std::vector<uint16_t> grey(pixels.begin(), pixels.end());
   for (uint16_t& g : grey) g = uint8_t(g);
@@ -122,7 +122,7 @@ TEST(Dither, RampMatchesNetpbm) {
   // of its input; it is given the ramp in that encoding, so that the light it
   // dithers is the ramp we dither.
   const std::string theirs = rasterOf(
-      commandOutput("pnmgamma -lineartobt709 " + path + " 2>/dev/null | pamditherbw -floyd 2>/dev/null | pamtopnm 2>/dev/null"),
+      CommandOutput("pnmgamma -lineartobt709 " + path + " 2>/dev/null | pamditherbw -floyd 2>/dev/null | pamtopnm 2>/dev/null"),
       &pw, &ph);
   ASSERT_EQ(pw, w);
   ASSERT_EQ(theirs.size(), ours.size());
@@ -192,7 +192,7 @@ TEST_F(ImageTest, MonochromeToEightAndTwentyFourBits) {
   ppm_writeppminit(f, r->width, r->height);
   std::fwrite(r->pixels, 1, size_t(r->rowBytes) * size_t(r->height), f);
   std::fclose(f);
-  EXPECT_NE(commandOutput("pnmfile " + path).find("3 by 2"), std::string::npos) << commandOutput("pnmfile " + path);
+  EXPECT_NE(CommandOutput("pnmfile " + path).find("3 by 2"), std::string::npos) << CommandOutput("pnmfile " + path);
   disposeThing(&ge, eight, 1);
   disposeThing(&ge, rgb, 1);
 }

@@ -80,14 +80,14 @@ const ImageCase kImages[] = {
 TEST_F(LzwTest, OurStreamsDecodeWithCompressAndGzip) {
   for (const ImageCase& c : kImages) {
     SCOPED_TRACE(c.name);
-    const std::string image = commandOutput(c.command);
+    const std::string image = CommandOutput(c.command);
     ASSERT_GT(image.size(), 100u);
     const std::string raw = textToBytes(compressText(image));
     EXPECT_EQ(uint8_t(raw[2]), 0x90) << "16-bit codes, block mode";
     const std::string path = tempPath(c.name) + ".Z";
     writeFile(path, raw);
-    EXPECT_TRUE(commandOutput("compress -dc < " + path) == image);
-    EXPECT_TRUE(commandOutput("gzip -dc < " + path) == image);
+    EXPECT_TRUE(CommandOutput("compress -dc < " + path) == image);
+    EXPECT_TRUE(CommandOutput("gzip -dc < " + path) == image);
     std::string back;
     EXPECT_EQ(decompressText(compressText(image), &back, image.size()), kLzwOk);
     EXPECT_TRUE(back == image);
@@ -103,12 +103,12 @@ TEST_F(LzwTest, CompressStreamsDecodeWithOursAndSetTheNextFlags) {
   // cannot read back itself (nor can gzip); those modes are checked from our side.
   const Flags cases[] = {{"-b12", 0x8C}, {"-b16", 0x90}, {"-b10", 0x8A}};
   for (const ImageCase& image : kImages) {
-    const std::string bytes = commandOutput(image.command);
+    const std::string bytes = CommandOutput(image.command);
     const std::string path = tempPath(image.name);
     writeFile(path, bytes);
     for (const Flags& f : cases) {
       SCOPED_TRACE(std::string(image.name) + " " + f.options);
-      const std::string raw = commandOutput(std::string("compress -c ") + f.options + " < " + path);
+      const std::string raw = CommandOutput(std::string("compress -c ") + f.options + " < " + path);
       ASSERT_EQ(uint8_t(raw[2]), f.flagsByte);
       std::string back;
       EXPECT_EQ(decompressText(bytesToText(raw), &back, bytes.size()), kLzwOk);
@@ -125,7 +125,7 @@ TEST_F(LzwTest, WithoutBlockModeNoClearCodeIsWritten) {
   const std::string path = tempPath("noblock");
   writeFile(path, "x");
   std::string first;
-  ASSERT_EQ(decompressText(bytesToText(commandOutput("compress -c -C -b12 < " + path)), &first, 1), kLzwOk);
+  ASSERT_EQ(decompressText(bytesToText(CommandOutput("compress -c -C -b12 < " + path)), &first, 1), kLzwOk);
   // ... then a large, varied input fills the table: with block mode it would clear.
   std::mt19937 rng(7);
   std::string bytes(800000, '\0');
@@ -133,8 +133,8 @@ TEST_F(LzwTest, WithoutBlockModeNoClearCodeIsWritten) {
   const std::string raw = textToBytes(compressText(bytes));
   EXPECT_EQ(uint8_t(raw[2]), 12);
   writeFile(path, raw);
-  EXPECT_TRUE(commandOutput("compress -dc < " + path) == bytes);
-  EXPECT_TRUE(commandOutput("gzip -dc < " + path) == bytes);
+  EXPECT_TRUE(CommandOutput("compress -dc < " + path) == bytes);
+  EXPECT_TRUE(CommandOutput("gzip -dc < " + path) == bytes);
   std::string back;
   EXPECT_EQ(decompressText(bytesToText(raw), &back, bytes.size()), kLzwOk);
   EXPECT_TRUE(back == bytes);
@@ -167,7 +167,7 @@ TEST_F(LzwTest, LinesBreakAfterColumn64) {
 }
 
 TEST_F(LzwTest, BadStreamsFailOrStayInsideTheBitmap) {
-  const std::string bitmap = commandOutput("pgmramp -diag 60 60");
+  const std::string bitmap = CommandOutput("pgmramp -diag 60 60");
   const std::string good = textToBytes(compressText(bitmap));
   struct Bad {
     const char* name;

@@ -349,8 +349,8 @@ TEST_F(ObjRead, LzwDataFromTheCompressProgram) {
     ASSERT_NE(f, nullptr);
     std::fwrite(rows.data(), 1, rows.size(), f);
     std::fclose(f);
-    const std::string z = commandOutput(std::string("compress -c ") + c.options + " < " + plain);
-    ASSERT_EQ(commandOutput(std::string("compress -c ") + c.options + " < " + plain + " | compress -dc"),
+    const std::string z = CommandOutput(std::string("compress -c ") + c.options + " < " + plain);
+    ASSERT_EQ(CommandOutput(std::string("compress -c ") + c.options + " < " + plain + " | compress -dc"),
               std::string(rows.begin(), rows.end()));
     std::remove(plain.c_str());
     ASSERT_EQ(lzwImage(c.width, c.height, z), 0);
@@ -431,7 +431,7 @@ TEST_F(ObjRead, LzwDataWithoutBlockMode) {
     std::fwrite(z.data(), 1, z.size(), f);
     std::fclose(f);
     for (const char* program : {"gzip", "compress"})
-      EXPECT_TRUE(commandOutput(std::string(program) + " -dc < " + path) == std::string(rows.begin(), rows.end()))
+      EXPECT_TRUE(CommandOutput(std::string(program) + " -dc < " + path) == std::string(rows.begin(), rows.end()))
           << program;
     std::remove(path.c_str());
     ASSERT_EQ(lzwImage(c.width, c.height, z), 0);

@@ -49,7 +49,7 @@ std::vector<WalkedShape> convertAndWalk(const std::string& source, const std::st
 }
 
 std::vector<WalkedShape> walk(const std::string& file) {
-  const std::string listing = commandOutput("/usr/bin/python3 " + std::string(KV_TEST_DATA) +
+  const std::string listing = CommandOutput("/usr/bin/python3 " + std::string(KV_TEST_DATA) +
                                             "/../escher_walk.py " + file);
   std::vector<WalkedShape> shapes;
   std::istringstream in(listing);

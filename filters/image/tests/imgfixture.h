@@ -102,7 +102,7 @@ class PictureTest : public DocTest {
     std::ofstream(at(name), std::ios::binary) << bytes;
   }
   // A peer's picture output as RGB.
-  Rgb peer(const std::string& command) const { return parsePnm(commandOutput("cd '" + dir + "' && " + command)); }
+  Rgb peer(const std::string& command) const { return parsePnm(CommandOutput("cd '" + dir + "' && " + command)); }
 
   // A new IMAGE thing of the depth and size, appended to the page.
   ImageData* makeImage(int depth, int width, int height) {

@@ -1,4 +1,5 @@
 // The compound-file access layer over the kit, bound as a caller binds it.
+#include "commandoutput.h"
 #include "oleaccess.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,6 @@ void bind(bool withStatus = true) {
   LoadOleExportFuncsC(table);
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  size_t n;
-  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (p) pclose(p);
-  return out;
-}
-
 class OleAccess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +49,7 @@ class OleAccess : public ::testing::Test {
     std::ofstream(dir / "src/1Table") << "0123456789";
     std::ofstream(dir / "src/ObjectPool/Inner") << "abc";
     cfb = (dir / "in.doc").string();
-    run("cd " + (dir / "src").string() + " && gsf createole " + cfb + " WordDocument 1Table ObjectPool 2>&1");
+    CommandOutput("cd " + (dir / "src").string() + " && gsf createole " + cfb + " WordDocument 1Table ObjectPool 2>&1");
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
@@ -72,7 +63,7 @@ std::string readAll(OleHandle* h) {
 }
 
 TEST_F(OleAccess, StreamsReadAsOlefileListsThem) {
-  std::string listed = run("/usr/bin/python3 -c \"import olefile,sys\n"
+  std::string listed = CommandOutput("/usr/bin/python3 -c \"import olefile,sys\n"
                            "o=olefile.OleFileIO(sys.argv[1])\n"
                            "for e in ['WordDocument','1Table','ObjectPool/Inner']: "
                            "print(e, o.get_size(e), o.openstream(e).read().decode())\" " + cfb);

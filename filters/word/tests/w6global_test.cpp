@@ -1,5 +1,6 @@
 // The Word reader's state, streams, errors, version, FIB and DOP, on hand-built
 // files: a plain Word 6 file and a Word 97 compound file made with the kit.
+#include "commandoutput.h"
 #include "w6global.h"
 #include "w6pos.h"
 #include "w6read.h"
@@ -708,13 +709,7 @@ TEST(Positions, TheMainTextThroughThePiecesAsCatdocReadsIt) {
     unsigned u = p->isUnicode ? WFReadShort(g, fc) : WFReadChar(g, fc);
     appendUtf8(text, u);
   }
-  std::string catdoc;
-  if (FILE* pipe = popen("catdoc -d utf-8 " KV_TEST_DATA "/textflow.doc", "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) catdoc.append(buf, n);
-    pclose(pipe);
-  }
+  const std::string catdoc = CommandOutput("catdoc -d utf-8 " KV_TEST_DATA "/textflow.doc");
   ASSERT_FALSE(catdoc.empty());
   EXPECT_EQ(words(catdoc), words(text));
 

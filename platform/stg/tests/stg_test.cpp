@@ -1,3 +1,4 @@
+#include "commandoutput.h"
 #include "stg.h"
 #include "memorybytes.h"
 
@@ -19,17 +20,6 @@ namespace {
 
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 std::string hex(const std::vector<uint8_t>& d) {
   static const char* digits = "0123456789abcdef";
   std::string s;
@@ -42,7 +32,7 @@ std::string hex(const std::vector<uint8_t>& d) {
 
 // Every stream of a compound file as python3-olefile reads it: path -> hex bytes.
 std::map<std::string, std::string> olefileStreams(const std::string& path) {
-  std::string out = run(
+  std::string out = CommandOutput(
       "/usr/bin/python3 -c \"import olefile,sys\n"
       "o=olefile.OleFileIO(sys.argv[1])\n"
       "for e in o.listdir(streams=True,storages=False): "
@@ -134,7 +124,7 @@ TEST_F(StgTest, ReadsAFileGsfMadeAsOlefileSeesIt) {
   }
   std::ofstream(dir / "src/empty");
   std::string cfb = path("t.cfb");
-  run("cd " + dir.string() + "/src && gsf createole " + cfb + " a sub empty 2>/dev/null");
+  CommandOutput("cd " + dir.string() + "/src && gsf createole " + cfb + " a sub empty 2>/dev/null");
   auto expected = olefileStreams(cfb);
   ASSERT_EQ(3u, expected.size());
 
@@ -182,10 +172,10 @@ TEST_F(StgTest, CreatedFileReadsBackInOlefileGsfAndTheKit) {
       {"Empty", ""},
       {"ObjectPool/_123/\x01" "CompObj", hex(pattern(40, 4))}};
   EXPECT_EQ(expected, olefileStreams(cfb));
-  std::string listing = run("gsf list " + cfb);
+  std::string listing = CommandOutput("gsf list " + cfb);
   for (const char* n : {"WordDocument", "1Table", "Empty", "ObjectPool/_123"})
     EXPECT_NE(std::string::npos, listing.find(n)) << listing;
-  std::string clsidText = run("/usr/bin/python3 -c \"import olefile,sys\n"
+  std::string clsidText = CommandOutput("/usr/bin/python3 -c \"import olefile,sys\n"
                               "print(olefile.OleFileIO(sys.argv[1]).root.clsid)\" " + cfb);
   EXPECT_EQ("04030201-0605-0807-090A-0B0C0D0E0F10\n", clsidText);
 
