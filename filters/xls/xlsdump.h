@@ -37,7 +37,8 @@ void Encode_8bit_Chars(const char* text, char* out);
 // Little-endian fields of Excel records.
 void Readlushort(const unsigned char* bytes, uint16_t* value);
 void Readlulong(const unsigned char* bytes, uint32_t* value);
-// An 8-byte little-endian IEEE double.
+// An 8-byte little-endian IEEE double, or 4 bytes as the high half of one (the RK
+// form); infinities and NaNs give a zero of their sign.
 double Xls2Ieee(const unsigned char* bytes, int length);
 // An RK number: a 30-bit integer or the high 30 bits of a double, divided by 100
 // when bit 0 is set.
@@ -55,3 +56,33 @@ void Acolwidth3(FILE* out, int first, int last, int width);
 // "Calculation Style N", "C%d" or "R%d" (the count capped at 10); other kinds
 // write nothing.
 void Acalcorder(FILE* out, int kind, int count);
+
+// The Excel filter's build stamps, logged at each call and written into each dump.
+extern const char kvxls_program_version[];
+extern const char kvxls_build_machine[];
+
+// The dump's frame: opens the file ("w") and writes the document header, the
+// revision and line-length line and the two stamp comments of the library; null
+// when the file cannot be created.
+FILE* Aopenfile(const char* path);
+// "Spreadsheet End", the document ender, and closes the file.
+void closefile(FILE* out);
+void ARealName(FILE* out, const char* path);
+// "Top Left: %s" and "Bottom Right Corner %s" with the two cells' addresses.
+void boundsrec(FILE* out, int sheet1, int column1, int row1, int sheet2, int column2, int row2);
+// "Named Range, Name: .%s. Coordinate: %s" of the range's two corners.
+struct RangeRecord;
+void XLrangerec(FILE* out, const RangeRecord& range, const char* name);
+
+// The colour map and the typeface table.
+void Acolormap(FILE* out);
+void Acolormapend(FILE* out);
+// "%s %d %d %d %d %d %d" with the name and the six values in order.
+void Acolor(FILE* out, const char* name, int v1, int v2, int v3, int v4, int v5, int v6);
+// The same line with the fifth value first: name, fifth, c, m, y, k, sixth.
+void Acolordef(FILE* out, const char* name, int c, int m, int y, int k, int fifth, int sixth);
+// The suite's 56 default colours between the map's begin and end lines.
+void Adefkvcolormap(FILE* out);
+void AdumpTFBegin(FILE* out);
+void AdumpTypeFace(FILE* out, const char* name);
+void AdumpTFEnd(FILE* out);

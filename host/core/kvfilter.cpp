@@ -24,6 +24,7 @@ namespace {
 struct Answers {
   int fsBehaviour = 0;
   int objectAction = 1;
+  int formulaAction = 2;  // keep the formula as it stands
   int lang = 1;
   std::string langDir, sysDir, display;
   bool haveLangDir = false, haveSysDir = false, haveDisplay = false;
@@ -50,7 +51,7 @@ void unknownFont(const char* name, int* found, char** replacement, int) {
 }
 void unknownObject(int* action) { *action = answers.objectAction; }
 void unknownFormula(const char*, int* action, char** replacement) {
-  *action = 0;
+  *action = answers.formulaAction;
   *replacement = nullptr;
 }
 void systemDir(char** dir) { *dir = answers.haveSysDir ? copy(answers.sysDir) : nullptr; }
@@ -119,7 +120,7 @@ ofShlibFuncInfo entry(const char* name, F* f) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kvhost filter [-fs N] [-obj N] [-font NAME=SUBST]... [-lang N] [-langdir DIR] "
+               "usage: kvhost filter [-fs N] [-obj N] [-formula N] [-font NAME=SUBST]... [-lang N] [-langdir DIR] "
                "[-sysdir DIR] [-display NAME] [-nostatus] <library> <in> <out>\n");
   return 2;
 }
@@ -150,6 +151,7 @@ int KvFilterMain(int argc, char** argv) {
     std::string value = argv[++i];
     if (opt == "-fs") answers.fsBehaviour = std::atoi(value.c_str());
     else if (opt == "-obj") answers.objectAction = std::atoi(value.c_str());
+    else if (opt == "-formula") answers.formulaAction = std::atoi(value.c_str());
     else if (opt == "-lang") answers.lang = std::atoi(value.c_str());
     else if (opt == "-langdir") answers.langDir = value, answers.haveLangDir = true;
     else if (opt == "-sysdir") answers.sysDir = value, answers.haveSysDir = true;

@@ -188,10 +188,10 @@ TEST_F(KvhostProgram, RunsAFilterWithItsCallbackTable) {
   std::string in = dir_ + "/in.txt", out = dir_ + "/out.txt";
   std::ofstream(in) << "plain bytes";
   Outcome o = Kvhost({"filter", "-fs", "1", "-lang", "3", "-langdir", "/lang/dir", "-font", "Helv=Arial", "-obj",
-                      "2", KV_FAKE_FILTER, in, out});
+                      "2", "-formula", "0", KV_FAKE_FILTER, in, out});
   EXPECT_EQ(0, o.status) << o.err;
   EXPECT_EQ("fake filter " + in + "\nReading bytes read 128\nfont Helv -> Arial\n"
-            "fs 1 lang 3 obj 2 langdir /lang/dir\nnarrow -1\n",
+            "fs 1 lang 3 obj 2 formula 0 langdir /lang/dir\nnarrow -1\n",
             o.out);
   EXPECT_EQ("", o.err);
   EXPECT_EQ("plain bytes", ReadAll(out));
@@ -210,7 +210,7 @@ TEST_F(KvhostProgram, RunsAFilterWithItsCallbackTable) {
   chmod(cfb.c_str(), 0644);
   o = Kvhost({"filter", "-nostatus", KV_FAKE_FILTER, cfb, out});
   EXPECT_EQ(0, o.status) << o.err;
-  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 langdir none\nnarrow -1\n", o.out);
+  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 formula 2 langdir none\nnarrow -1\n", o.out);
   EXPECT_EQ("from the stream", ReadAll(out));
 }
 

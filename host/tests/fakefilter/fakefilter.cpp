@@ -51,9 +51,13 @@ extern "C" __attribute__((visibility("default"))) int kvfake_main(const char16_t
   at<void (*)(int*)>(14)(&fs);
   at<void (*)(int*)>(12)(&lang);
   at<void (*)(int*)>(5)(&obj);
+  int formula = -1;
+  char* substitute = nullptr;
+  at<void (*)(const char*, int*, char**)>(6)("XNPV", &formula, &substitute);
   char* langdir = nullptr;
   at<void (*)(char**)>(10)(&langdir);
-  log("fs " + std::to_string(fs) + " lang " + std::to_string(lang) + " obj " + std::to_string(obj) + " langdir " +
+  log("fs " + std::to_string(fs) + " lang " + std::to_string(lang) + " obj " + std::to_string(obj) + " formula " +
+      std::to_string(formula) + (substitute ? " substitute" : "") + " langdir " +
       (langdir ? langdir : "none"));
   char narrowed[4];
   const char16_t wide[] = {u'a', 0x100, 0};

@@ -1,0 +1,480 @@
+// Cell records, the shared strings of BIFF8 workbooks and the records that frame a
+// sheet's cells (sheet names, used area, protection, the date system). Each cell
+// record becomes one dump line: the style text, the cell's address and its value,
+// and for a formula its translated text. Every field is read within the record's
+// body; a body too short for its record is passed over.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvunicode.h"
+#include "kvvalue.h"
+#include "lotstack.h"
+#include "xlsdump.h"
+#include "xlsref.h"
+#include "xlsstate.h"
+#include "xlt.h"
+
+namespace {
+
+uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t u32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The last formula id written, kept across the conversions of one process.
+int32_t lastFormulaId = 0;
+
+std::string address(int column, int row, XlsFilterState* st) {
+  char cell[48];
+  Cellrepr(st->sheet, 0, column, 0, row, 0, cell, '!');
+  return cell;
+}
+
+void prepare(XlsFilterState* st) {
+  XLS_Palette_Defined(st);
+  XLS_Typefaces_Defined(st);
+}
+
+// A double quote or backslash of a string result is preceded by a backslash.
+std::string escape_dbl_quotes(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The sheet name of a BOUNDSHEET record: a name with a digit among its first three
+// characters would read as a cell reference, so it gets a prefix.
+void addSheetName(std::string name, XlsFilterState* st) {
+  ++st->sheetCount;
+  bool digit = false;
+  for (size_t i = 0; i < 3 && i < name.size(); ++i) digit = digit || (name[i] >= '0' && name[i] <= '9');
+  st->sheetNames.push_back(digit ? "___" + name : name);
+}
+
+// The string result of a formula: the STRING record that follows it, read ahead
+// and left in the stream for the record loop.
+std::string XLSGetFormulaString(XlsFilterState* st) {
+  const long at = TellOle(st->stream);
+  std::string text;
+  uint16_t length = 0;
+  const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
+  if (type != -1 && XlsReduceRecord(type & 0xFFFF) == 0x0007 && length >= 2) {
+    std::vector<unsigned char> body(length);
+    if (ReadOle_NR(st->stream, length, body.data()) == int(length)) {
+      if (st->biff8) {
+        size_t used = 0;
+        text = xls_8_decode_unicode(body.data(), length, &used, st);
+      } else {
+        text.assign(reinterpret_cast<const char*>(body.data()) + 2, std::min<size_t>(u16(body.data()), length - 2u));
+      }
+    }
+  }
+  SeekOle(st->stream, at, 0);
+  return text;
+}
+
+// The character after the first "(" of the line becomes the given letters.
+void markBoolean(std::string* line, const char* letters) {
+  const size_t open = line->find('(');
+  if (open != std::string::npos && open + 1 < line->size()) line->replace(open + 1, 1, letters);
+}
+
+}  // namespace
+
+void XlsAppendUnicode(std::string* out, unsigned code, XlsFilterState* st) {
+  if (code < 256) {
+    *out += char(code);
+    return;
+  }
+  char* text = nullptr;
+  int kind = 0, length = 0;
+  MBunicode2kv(code, &text, &kind, &length);
+  if ((kind == 1 || kind == 4) && text) {
+    *out += text;
+  } else {
+    *out += '?';
+    if (!st->doubleByteWarned) {
+      st->doubleByteWarned = 1;
+      ErrorMessage(XLT("Unsupported double byte characters replaced with '?'"), nullptr, -1, -1, -1);
+    }
+  }
+  KvFree(text);
+}
+
+namespace {
+
+// A BIFF8 string: count, options, the optional run count and extra-data length,
+// the characters, the runs and the extra data. With pieces, the string lies in a
+// joined record body at the offset given, and a CONTINUE body that begins among its
+// characters starts with a fresh options byte that says the width of the rest. A
+// string that does not fit the bytes available consumes more than them.
+std::string decodeString(const unsigned char* s, size_t offset, size_t available, size_t* consumed,
+                         XlsFilterState* st, bool pieces) {
+  *consumed = 0;
+  if (available < 3) {
+    *consumed = available + 1;
+    return "";
+  }
+  const unsigned count = u16(s);
+  const unsigned char options = s[2];
+  if (count == 0) {
+    *consumed = 3;
+    return "";
+  }
+  size_t pos = 3, runs = 0, extra = 0;
+  if (options & 8) {
+    if (available >= pos + 2) runs = u16(s + pos);
+    pos += 2;
+  }
+  if (options & 4) {
+    if (available >= pos + 4) extra = u32(s + pos);
+    pos += 4;
+  }
+  bool wide = options & 1;
+  // The piece ends but the last are where CONTINUE bodies begin.
+  const size_t boundaries = pieces && !st->pieceEnds.empty() ? st->pieceEnds.size() - 1 : 0;
+  std::string out;
+  out.reserve(std::min<size_t>(count, available));
+  for (unsigned i = 0; i < count; ++i) {
+    while (size_t(st->nextPiece) < boundaries && st->pieceEnds[size_t(st->nextPiece)] < offset + pos) ++st->nextPiece;
+    if (size_t(st->nextPiece) < boundaries && st->pieceEnds[size_t(st->nextPiece)] == offset + pos) {
+      if (pos >= available) break;
+      wide = s[pos] & 1;
+      ++pos;
+      ++st->nextPiece;
+    }
+    if (pos + (wide ? 2 : 1) > available) {
+      pos = available + 1;
+      break;
+    }
+    XlsAppendUnicode(&out, wide ? u16(s + pos) : s[pos], st);
+    pos += wide ? 2 : 1;
+  }
+  *consumed = pos + 4 * runs + extra;
+  return out;
+}
+
+}  // namespace
+
+std::string xls_8_decode_unicode(const unsigned char* s, size_t available, size_t* consumed, XlsFilterState* st) {
+  return decodeString(s, 0, available, consumed, st, false);
+}
+
+std::string xls_8_decode_SST_unicode(const unsigned char* s, size_t offset, size_t available, size_t* consumed,
+                                     XlsFilterState* st) {
+  return decodeString(s, offset, available, consumed, st, true);
+}
+
+int xls_8_SST(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  const uint32_t unique = u32(body + 4);
+  st->sst.clear();
+  st->sst.reserve(std::min<size_t>(unique, size_t(length)));
+  st->nextPiece = 0;
+  size_t offset = 8;
+  while (st->sst.size() < unique && offset < size_t(length)) {
+    size_t used = 0;
+    std::string text = xls_8_decode_SST_unicode(body + offset, offset, size_t(length) - offset, &used, st);
+    if (offset + used > size_t(length)) break;
+    st->sst.push_back(std::move(text));
+    offset += used;
+  }
+  if (st->sst.size() < unique)
+    ErrorMessage(XLT("The shared string table holds fewer strings than it counts."), nullptr, -1, -1, -1);
+  return 0;
+}
+
+int xls_8_LABELSST(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 10) return 1;
+  const int row = u16(body), column = u16(body + 2), format = u16(body + 4);
+  const uint32_t index = u32(body + 6);
+  if (Error_If_Invalid(row, column, st->sheet)) return 1;
+  std::string line;
+  XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
+  line += address(column, row, st) + ": ";
+  if (index < st->sst.size()) {
+    line += st->sst[index];
+  } else {
+    ErrorMessage(XLT("Shared string missing from the table; the cell is left empty."), nullptr, row, column,
+                 st->sheet);
+  }
+  Aprintline(st->out, line.c_str());
+  return 0;
+}
+
+int xls_5_BOUNDSHEET(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 7) return 1;
+  if (body[5] & 2) st->chartSheet = 1;
+  const int n = std::min<int>(body[6], length - 7);
+  addSheetName(std::string(reinterpret_cast<const char*>(body + 7), size_t(n)), st);
+  return 0;
+}
+
+int xls_8_BOUNDSHEET(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  if (body[5] & 2) st->chartSheet = 1;
+  const bool wide = body[7] & 1;
+  const int n = std::min<int>(body[6], (length - 8) / (wide ? 2 : 1));
+  std::string name;
+  for (int i = 0; i < n; ++i) XlsAppendUnicode(&name, wide ? u16(body + 8 + 2 * i) : body[8 + i], st);
+  addSheetName(std::move(name), st);
+  return 0;
+}
+
+int xls_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 8) return 1;
+  st->dimensions[0] = u16(body + 4);
+  st->dimensions[1] = u16(body);
+  st->dimensions[2] = u16(body + 6);
+  st->dimensions[3] = u16(body + 2);
+  boundsrec(st->out, st->sheet, st->dimensions[0], st->dimensions[1], st->sheet, st->dimensions[2],
+            st->dimensions[3]);
+  return 0;
+}
+
+int xls_8_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 12) return 1;
+  st->dimensions[0] = u16(body + 8);
+  st->dimensions[1] = int32_t(std::min<uint32_t>(u32(body), 0x7FFFFFFF));
+  st->dimensions[2] = u16(body + 10);
+  st->dimensions[3] = int32_t(std::min<uint32_t>(u32(body + 4), 0x7FFFFFFF));
+  prepare(st);
+  boundsrec(st->out, st->sheet, st->dimensions[0], st->dimensions[1], st->sheet, st->dimensions[2],
+            st->dimensions[3]);
+  return 0;
+}
+
+int xls_PROTECT(const unsigned char* body, int length, XlsFilterState* st) {
+  // The globals' PROTECT guards the workbook's structure, not the cells.
+  if (length < 2 || st->sheet < 0) return 1;
+  st->sheetProtected = u16(body);
+  return 0;
+}
+
+int xls_1904(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  st->date1904 = u16(body);
+  return 0;
+}
+
+int xls_BLANK(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 6) return 1;
+  const int row = u16(body), column = u16(body + 2);
+  std::string line;
+  XlsDumpStyle(u16(body + 4), 0, &line, row, column, nullptr, st);
+  line += address(column, row, st) + ": ";
+  Aprintline(st->out, line.c_str());
+  return 0;
+}
+
+int xls_NUMBER(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 14) return 1;
+  const int row = u16(body), column = u16(body + 2);
+  if (Error_If_Invalid(row, column, st->sheet)) return 1;
+  double value = Xls2Ieee(body + 6, 8);
+  std::string line;
+  int date = 0;
+  XlsDumpStyle(u16(body + 4), 0, &line, row, column, &date, st);
+  line += address(column, row, st) + ": ";
+  if (date) value = XlsDateSerial(value, st);
+  char number[40];
+  std::snprintf(number, sizeof number, "%.15g", value);
+  line += number;
+  Aprintline(st->out, line.c_str());
+  return 0;
+}
+
+int xls_LABEL(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 8) return 1;
+  const int row = u16(body), column = u16(body + 2);
+  std::string text;
+  if (st->biff8) {
+    size_t used = 0;
+    text = xls_8_decode_unicode(body + 6, size_t(length - 6), &used, st);
+  } else {
+    const size_t n = std::min<size_t>(u16(body + 6), size_t(length - 8));
+    text.assign(reinterpret_cast<const char*>(body + 8), n);
+  }
+  if (Error_If_Invalid(row, column, st->sheet)) return 1;
+  std::string line;
+  XlsDumpStyle(u16(body + 4), 1, &line, row, column, nullptr, st);
+  line += address(column, row, st) + ": " + text;
+  Aprintline(st->out, line.c_str());
+  return 0;
+}
+
+int xls_BOOLERR(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 8) return 1;
+  const int row = u16(body), column = u16(body + 2);
+  if (Error_If_Invalid(row, column, st->sheet)) return 1;
+  std::string line;
+  XlsDumpStyle(u16(body + 4), 1, &line, row, column, nullptr, st);
+  line += address(column, row, st) + ": ";
+  if (body[7]) {
+    line += body[6] == 0x2A ? "NA" : "ERROR";
+  } else {
+    markBoolean(&line, "B0");
+    line += std::to_string(int(body[6]));
+  }
+  Aprintline(st->out, line.c_str());
+  return 0;
+}
+
+int xls_5_RK(const unsigned char* body, int length, XlsFilterState* st) {
+  prepare(st);
+  if (length < 10) return 1;
+  double value;
+  unsigned char rk[4];
+  std::memcpy(rk, body + 6, 4);
+  XLSRkToNum(rk, &value);
+  return XlsPrintCell(u16(body + 4), u16(body + 2), u16(body), value, st);
+}
+
+namespace {
+// A MULRK or MULBLANK record: one body per cell (row, column, then the cell's own
+// bytes) for the handler of the single record. The record's own body bounds the
+// cells, whatever its last column says.
+int splitCells(const unsigned char* body, int length, int cellBytes, XlsRecHandler handler, XlsFilterState* st) {
+  if (length < 6) return 1;
+  const int first = u16(body + 2), last = u16(body + length - 2);
+  const int count = std::min(last - first + 1, (length - 6) / cellBytes);
+  for (int i = 0; i < count; ++i) {
+    unsigned char cell[10];
+    std::memcpy(cell, body, 2);
+    cell[2] = uint8_t((first + i) & 0xFF);
+    cell[3] = uint8_t((first + i) >> 8);
+    std::memcpy(cell + 4, body + 4 + cellBytes * i, size_t(cellBytes));
+    handler(cell, 4 + cellBytes, st);
+  }
+  return 0;
+}
+}  // namespace
+
+int xls_5_MULRK(const unsigned char* body, int length, XlsFilterState* st) {
+  return splitCells(body, length, 6, xls_5_RK, st);
+}
+
+int xls_5_MULBLANK(const unsigned char* body, int length, XlsFilterState* st) {
+  return splitCells(body, length, 2, xls_BLANK, st);
+}
+
+int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
+  st->sharedFormula = 0;
+  st->arrayKind = 0;
+  st->lastAnswer = 0;
+  prepare(st);
+  if (length < 22) return 1;
+  const int row = u16(body), column = u16(body + 2), format = u16(body + 4);
+  if (Error_If_Invalid(row, column, st->sheet)) return 1;
+  enum { NONE, NUMBER, STRING, BOOLEAN, ERROR } kind = NONE;
+  double value = 0;
+  int code = 0;
+  std::string text;
+  if (!(body[12] == 0xFF && body[13] == 0xFF)) {
+    kind = NUMBER;
+    value = Xls2Ieee(body + 6, 8);
+  } else if (body[6] == 0) {
+    kind = STRING;
+    text = escape_dbl_quotes(XLSGetFormulaString(st));
+  } else if (body[6] == 1) {
+    kind = BOOLEAN;
+    value = body[8];
+  } else if (body[6] == 2) {
+    kind = ERROR;
+    code = body[8];
+  }
+  const int tokens = std::min<int>(u16(body + 20), length - 22);
+  RangeRecord arrayRange;
+  int arrayFlag = 0;
+  const int P = XlsParseExpression(body + 22, tokens, row, column, 1, 0, &arrayRange, &arrayFlag, st);
+  const int A = st->lastAnswer;
+  const std::string cell = address(column, row, st);
+  std::string line;
+  char number[40];
+  if (P && st->arrayKind == 1) {
+    switch (kind) {
+      case NUMBER: LotPopopds(1); return XlsPrintCell(format, column, row, value, st);
+      case STRING:
+        XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
+        line += cell + ": " + text;
+        break;
+      case BOOLEAN:
+        XlsDumpStyle(format, 0, &line, row, column, nullptr, st);
+        line += cell + ": ";
+        markBoolean(&line, "B");
+        line += std::to_string(int(value));
+        break;
+      case ERROR:
+        XlsDumpStyle(format, 1, &line, row, column, nullptr, st);
+        line += cell + ": " + (code == 0x2A ? "NA()" : "ERROR()");
+        break;
+      case NONE: break;
+    }
+    if (!line.empty()) Aprintline(st->out, line.c_str());
+    LotPopopds(1);
+    return 0;
+  }
+  const bool Q = P && !A;
+  int date = 0;
+  XlsDumpStyle(format, Q ? 1 : 0, &line, row, column, &date, st);
+  if (date && kind == NUMBER) value = XlsDateSerial(value, st);
+  line += cell;
+  line += Q ? XLT(": Problem in formula:  Value (") : st->sharedFormula ? ". " : "; ";
+  std::string V;
+  switch (kind) {
+    case NUMBER:
+      std::snprintf(number, sizeof number, "%.15g", value);
+      V = number;
+      line += std::isinf(value) && value > 0 ? "0" : V;
+      break;
+    case BOOLEAN:
+      if (!Q) {
+        markBoolean(&line, "B");
+        V = std::to_string(int(value));
+        line += V;
+      }
+      break;
+    case STRING:
+      V = "\"" + text + "\"";
+      line += V;
+      break;
+    case ERROR:
+      line += code == 0x2A ? "NA" : "ERROR";
+      V = code == 0x2A ? "NA()" : "ERROR()";
+      break;
+    case NONE: break;
+  }
+  if (Q) line += ")";
+  line += "  ";
+  if (arrayFlag) {
+    char range[100];
+    Rangerepr(st->sheet, 0, arrayRange.first.col, 0, arrayRange.first.row, 0, st->sheet, 0, arrayRange.last.col, 0,
+              arrayRange.last.row, 0, range, ':');
+    if (Q) line += std::string(XLT("Array Formula Range(")) + range + ") ";
+    else line += std::string("~") + range + "~  ";
+  }
+  std::string formula;
+  LotGetopd(&formula, 0);
+  LotPopopds(1);
+  if (!st->sharedFormula) line += "=";
+  line += P && A ? V : formula;
+  Aprintline(st->out, line.c_str());
+  if (st->formulaId != lastFormulaId) {
+    Aprintline(st->out, ("Formula: " + std::to_string(st->formulaId)).c_str());
+    lastFormulaId = st->formulaId;
+  }
+  return 0;
+}

@@ -1,0 +1,313 @@
+// The Excel filter's entry and its record loop. The entry binds the host's
+// callbacks, opens the workbook stream of the compound file, tells the version from
+// the first BOF record and runs the loop, which reads each record (joining the
+// CONTINUE bodies of the records that need them) and hands it to the handler of
+// the file's version. The conversion's state lives only for one call.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ofruntime.h"
+#include "xlsdump.h"
+#include "xlsstate.h"
+#include "xlt.h"
+
+namespace {
+
+typedef void (*DirFunc)(char** dir);
+typedef int (*WcslenFunc)(const char16_t* s);
+typedef int (*WcstosbsFunc)(char* dst, const char16_t* src, int count);
+
+constexpr int XLS_FIRST_RECORD_LIMIT = 4096;
+
+std::string hostText(OleGenericFunc f) {
+  if (!f) return "";
+  char* text = nullptr;
+  reinterpret_cast<DirFunc>(f)(&text);
+  std::string s = text ? text : "";
+  std::free(text);
+  return s;
+}
+
+// A path of the host in bytes; false when the host has no byte for one of its
+// characters.
+bool bytePath(const char16_t* path, std::string* out) {
+  if (!path || !OFEXPORT_wcslen || !OFEXPORT_wcstosbs) return false;
+  const int n = reinterpret_cast<WcslenFunc>(OFEXPORT_wcslen)(path);
+  if (n < 0) return false;
+  std::string s(size_t(n) + 1, '\0');
+  const int done = reinterpret_cast<WcstosbsFunc>(OFEXPORT_wcstosbs)(s.data(), path, n);
+  if (done < 0) return false;
+  s.resize(size_t(done));
+  *out = std::move(s);
+  return true;
+}
+
+void logVersion() {
+  const std::string title = XLT("MS Excel filter");
+  XlsLog((title + " " + kvxls_program_version).c_str());
+  XlsLog((title + " " + kvxls_build_machine).c_str());
+}
+
+// Reads records up to the EOF that ends the substream whose BOF was just read,
+// nested substreams included.
+void skipSubstream(XlsFilterState* st) {
+  int depth = 1;
+  while (depth > 0) {
+    uint16_t length = 0;
+    const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
+    if (type == -1) return;
+    const int number = XlsReduceRecord(type & 0xFFFF);
+    if (number == 0x0009) ++depth;
+    if (number == 0x000A) --depth;
+    SeekOle(st->stream, long(length), 1);
+  }
+}
+
+// A chart substream: charts are not converted, so the chart and its records are
+// passed over; a chart sheet still counts as a sheet.
+int chartBOF(XlsFilterState* st) {
+  XLS_Palette_Defined(st);
+  XLS_Typefaces_Defined(st);
+  const bool sheet = !st->inSheet;
+  if (sheet) XlsLog(XLT("Found Excel Chart Sheet"));
+  if (!st->chartReported) {
+    st->chartReported = true;
+    ErrorMessage(XLT("Charts are not converted; the workbook's charts are left out."), nullptr, -1, -1, -1);
+  }
+  skipSubstream(st);
+  if (sheet) ++st->sheet;
+  return 0;
+}
+
+int bof(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 4) return 1;
+  const int type = body[2] | body[3] << 8;
+  if (type == 0x0020) return chartBOF(st);
+  if (st->sheet >= 0) st->inSheet = true;
+  return 0;
+}
+
+}  // namespace
+
+int XlsReduceRecord(int number) {
+  if (number & 0x0200) return number - 0x0200;
+  if (number & 0x0400) return number - 0x0400;
+  if (number & 0x0800) return number - 0x0800;
+  return number;
+}
+
+int xls_5_BOF(const unsigned char* body, int length, XlsFilterState* st) { return bof(body, length, st); }
+int xls_8_BOF(const unsigned char* body, int length, XlsFilterState* st) { return bof(body, length, st); }
+
+int xls_5_EOF(const unsigned char*, int, XlsFilterState* st) {
+  ++st->sheet;
+  st->inSheet = false;
+  // Protection belongs to the sheet that ends here.
+  st->sheetProtected = 0;
+  st->externSheets.clear();
+  return 0;
+}
+
+int xls_TEMPLATE(const unsigned char*, int, XlsFilterState*) {
+  XlsLog(XLT("This file is an Excel Template"));
+  return 0;
+}
+
+int xls_FILEPASSWORD(const unsigned char*, int, XlsFilterState* st) {
+  FATAL_ERROR(0, XLT("File is password protected.  Unable to open"));
+  // Nothing after FILEPASS can be read: the workbook is not converted.
+  st->stopped = true;
+  st->refused = true;
+  return 0;
+}
+
+int xls_EXTERNCOUNT(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  st->externCount = body[0] | body[1] << 8;
+  st->externSheetCount = 0;
+  return 0;
+}
+
+int xls_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
+  ++st->externSheetCount;
+  if (st->externSheetCount > 1535) return 1;
+  st->externSheetPresent = 1;
+  if (length < 1) return 1;
+  const int n = std::min<int>(body[0], length - 1);
+  std::string name(reinterpret_cast<const char*>(body + 1), size_t(n));
+  std::string text;
+  if (!name.empty() && name[0] != 0 && name[0] != 1 && name[0] != 2) {
+    text = name;
+    for (char& c : text)
+      if (c == 3) c = '|';
+  } else if (!name.empty() && name[0] == 1) {
+    text = name.substr(1);
+  }
+  if (st->externSheets.size() < size_t(st->externSheetCount)) st->externSheets.resize(size_t(st->externSheetCount));
+  st->externSheets[size_t(st->externSheetCount) - 1].push_back(text);
+  return 0;
+}
+
+int xls_Nothing(const unsigned char*, int, XlsFilterState*) { return 0; }
+int xls_Ignored(const unsigned char*, int, XlsFilterState*) { return 1; }
+
+int GetXL5BOF(OleHandle*, int* type, XlsFilterState* st) {
+  st->biff5 = 1;
+  *type = 0;
+  uint16_t length = 0;
+  if (ReadRecHeader_5(st->stream, &length, nullptr, st) == -1) return -1;
+  if (length < 4 || length > XLS_FIRST_RECORD_LIMIT) return -1;
+  unsigned char body[XLS_FIRST_RECORD_LIMIT];
+  if (ReadOle_NR(st->stream, length, body) != int(length)) return -1;
+  const int version = body[0] | body[1] << 8;
+  *type = body[2] | body[3] << 8;
+  if (version == 0x0600) st->biff8 = 1;
+  return version;
+}
+
+int XLSToKv(int version, XlsFilterState* st) {
+  std::vector<unsigned char> buffer(8228);
+  st->sheet = (st->biff3 || st->biff4) ? 0 : -1;
+  while (st->biff5 && !st->stopped) {
+    if (st->sheet >= st->sheetCount) break;
+    uint16_t length = 0;
+    const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
+    if ((type & 0xFFFF) == 0xFFFF) break;
+    const int number = XlsReduceRecord(type & 0xFFFF);
+    st->pieceEnds.clear();
+    uint32_t total = length;
+    if (buffer.size() < total) buffer.resize(total);
+    if (length && ReadOle_NR(st->stream, length, buffer.data()) != int(length)) break;
+    st->pieceEnds.push_back(total);
+    bool shortRead = false;
+    if (number == 0x00FC || number == 0x00EB) {
+      for (;;) {
+        const long at = TellOle(st->stream);
+        uint16_t more = 0;
+        const int next = ReadRecHeader_5(st->stream, &more, nullptr, st);
+        if (next == -1 || (next & 0xFFFF) != 0x003C) {
+          SeekOle(st->stream, at, 0);
+          break;
+        }
+        if (buffer.size() < total + more) buffer.resize(total + more);
+        if (more && ReadOle_NR(st->stream, more, buffer.data() + total) != int(more)) {
+          shortRead = true;
+          break;
+        }
+        total += more;
+        st->pieceEnds.push_back(total);
+      }
+    }
+    if (shortRead) break;
+    if (number >= XLS_RECORD_ROWS) continue;
+    const XLSRecInfo& row = st->records[size_t(number)];
+    const uint32_t position = uint32_t(TellOle(st->stream));
+    if (row.progress && st->lastProgress != row.progress) {
+      XlsReportStatus(position, 0, XLT(row.progress));
+      st->lastProgress = row.progress;
+      st->lastProgressPosition = position;
+    }
+    if (position > st->lastProgressPosition + 15000) {
+      XlsReportStatus(position, 0, nullptr);
+      st->lastProgressPosition = position;
+    }
+    XlsRecHandler handler = version == 8 ? row.biff8 : version == 5 ? row.biff5 : (version == 3 || version == 4) ? row.biff34 : nullptr;
+    if (handler) handler(buffer.data(), int(total), st);
+  }
+  return 0;
+}
+
+extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlibFuncInfo* table) {
+  LoadOleExportFuncsC(table);
+  ofXLTInit();
+  logVersion();
+  XlsFilterState* st = new (std::nothrow) XlsFilterState;
+  if (!st) {
+    FATAL_ERROR(1, XLT("Failed to allocate enough memory"));
+    return 1;
+  }
+  int status = 1;
+  const char* failure = nullptr;
+  try {
+    init_globals(st);
+    XLSInitStructs(st);
+    Init_PTG_LEN(st);
+    Init_FNDEFXLS(st);
+    st->systemDir = hostText(OFEXPORT_OleGetSystemDir);
+    st->displayName = hostText(OFEXPORT_OleGetDisplayName);
+    std::string inPath, outPath;
+    if (!bytePath(in, &inPath) || !bytePath(out, &outPath)) {
+      FATAL_ERROR(0, XLT("File name cannot be converted"));
+      delete st;
+      return 1;
+    }
+    st->out = Aopenfile(outPath.c_str());
+    if (!st->out) {
+      FATAL_ERROR(0, (std::string(XLT("Could not create the output file")) + " " + outPath).c_str());
+      delete st;
+      return 1;
+    }
+    ARealName(st->out, inPath.c_str());
+    st->stream = OpenOle(inPath.c_str(), 0, "Workbook");
+    if (!st->stream) st->stream = OpenOle(inPath.c_str(), 0, "Book");
+    if (!st->stream) {
+      FATAL_ERROR(0, XLT("Not an Excel Workbook"));
+      closefile(st->out);
+      delete st;
+      return 1;
+    }
+    int type = 0;
+    const int version = GetXL5BOF(st->stream, &type, st);
+    st->streamSize = OleGetStreamSize(st->stream);
+    SeekOle(st->stream, 0, 0);
+    if (version != 0 && version != 0x0500 && version != 0x0580 && version != 0x0600) {
+      failure = "Unsupported Excel File.";
+    } else if (type == 0x0005) {
+      if (version == 0x0500 || version == 0x0580) {
+        st->biff5 = 1;
+        XlsLog(XLT("Found Excel 5.0/95 File."));
+        XLSToKv(5, st);
+      } else if (version == 0x0600) {
+        XlsLog(XLT("Found Excel 97/2000 File."));
+        st->biff5 = st->biff8 = 1;
+        XLSToKv(8, st);
+      }
+    } else if (type == 0x0010) {
+      st->biff3 = 1;
+      XLSToKv(3, st);
+    } else if (type == 0x0020) {
+      failure = "Excel Chart Import Not Supported...";
+    } else if (type == 0x0040) {
+      failure = "Excel Macro Import Not Supported...";
+    } else if (type == 0x0100) {
+      failure = "Excel Workspace Import Not Supported...";
+    } else {
+      failure = "Unsupported Excel File.";
+    }
+    if (failure) {
+      closefile(st->out);
+      st->out = nullptr;
+      FATAL_ERROR(0, XLT(failure));
+    } else {
+      XlsReportStatus(st->streamSize, 0, nullptr);
+      closefile(st->out);
+      st->out = nullptr;
+      status = st->refused ? 1 : 0;
+    }
+  } catch (const XlsOutOfMemory&) {
+    status = 2;
+  } catch (const std::bad_alloc&) {
+    status = 2;
+  }
+  if (status == 2) {
+    FATAL_ERROR(1, XLT("Failed to allocate enough memory"));
+    closefile(st->out);
+    status = 1;
+  }
+  if (st->stream) CloseStream(st->stream);
+  delete st;
+  return status;
+}

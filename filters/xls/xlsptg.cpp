@@ -1,0 +1,278 @@
+// The formula token walker: Excel's parsed tokens, in reverse Polish order, become
+// the spreadsheet's formula text on the operand stack. Operators, constants and
+// references within one sheet are translated here; a token this walker cannot
+// translate marks the formula so that its cell falls back to its value. No token
+// reads past the end of the token array.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "lotstack.h"
+#include "xlsdump.h"
+#include "xlsref.h"
+#include "xlsstate.h"
+#include "xlt.h"
+
+namespace {
+
+uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+
+constexpr int UNDERFLOW = 14;
+
+struct Walk {
+  XlsFilterState* st;
+  int row, column;
+  bool relative;
+  bool sheetFlag = false;
+  bool biff23() const { return !st->biff4 && !st->biff5; }
+};
+
+std::string top(int depth, int* status) {
+  std::string s;
+  *status = LotGetopd(&s, depth);
+  return s;
+}
+
+int binop(int code) {
+  static const char* const ops[0x15] = {nullptr, nullptr, nullptr, "+",    "-", "*", "/", "^", "&", "<", "<=",
+                                        "=",     ">=",    ">",     "<>",   nullptr, "#OR#", "..", "+", "-", "%"};
+  int s1 = 0, s0 = 0;
+  if (code >= 0x12) {
+    std::string a = top(0, &s0);
+    if (s0) return UNDERFLOW;
+    LotPopopds(1);
+    if (code == 0x14) {
+      char* end = nullptr;
+      const double v = std::strtod(a.c_str(), &end);
+      if (end != a.c_str()) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%lf", v / 100);
+        a = number;
+      }
+      LotPushopd(a.c_str());
+    } else {
+      LotPushopd((ops[code] + a).c_str());
+    }
+    return 0;
+  }
+  const std::string right = top(0, &s0), left = top(1, &s1);
+  if (s0 || s1) return UNDERFLOW;
+  LotPopopds(2);
+  if (code == 0x0F) LotPushopd(left.c_str());
+  else if (code == 0x08 && isop(right.c_str())) LotPushopd((left + "&(" + right + ")").c_str());
+  else LotPushopd((left + ops[code] + right).c_str());
+  return 0;
+}
+
+// A row or column of a reference as it stands in the formula's text, the relative
+// parts of a name definition moved from its base cell.
+int relRow(int r, bool rel, const Walk& w) {
+  if (!rel || !w.relative || w.row == -1) return r;
+  return r ? uint16_t(w.row + r - 16384) : w.row;
+}
+int relColumnWrap(int c, bool rel, const Walk& w) {
+  if (!rel || !w.relative || w.column == -1) return c;
+  return c ? (w.column + c) % 256 : w.column;
+}
+int relColumnShift(int c, bool rel, const Walk& w) {
+  if (!rel || !w.relative || w.column == -1) return c;
+  return c ? uint16_t(w.column + c - 256) : w.column;
+}
+
+void pushCell(int column, bool colRel, int row, bool rowRel, const Walk& w) {
+  char text[48];
+  Cellrepr(w.st->sheet, 0, column, !colRel, row, !rowRel, text, ':');
+  LotPushopd(text);
+}
+
+void pushRange(int c1, bool c1Rel, int r1, bool r1Rel, int c2, bool c2Rel, int r2, bool r2Rel, const Walk& w) {
+  char text[100];
+  Rangerepr(w.st->sheet, 0, c1, !c1Rel, r1, !r1Rel, w.st->sheet, 0, c2, !c2Rel, r2, !r2Rel, text, ':');
+  LotPushopd(text);
+}
+
+// A token whose translation this walker does not have: its operands are taken off
+// and a marker stands for its value, so the stack keeps its shape.
+int untranslated(int operands) {
+  LotPopopds(std::min(operands, LotStackDepth()));
+  LotPushopd("ERR");
+  return 1;
+}
+
+}  // namespace
+
+int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
+                       RangeRecord*, int* arrayFlag, XlsFilterState* st) {
+  if (reset) LotResetstk();
+  if (arrayFlag) *arrayFlag = 0;
+  Walk w{st, row, column, relative != 0};
+  int result = 0;
+  int pos = 0;
+  while (pos < length) {
+    int code = tokens[pos++];
+    if (code > 0x7D) code = 0;
+    else if (code & 0x40) code = (code | 0x20) & 0x3F;
+    else code &= 0x3F;
+    const unsigned char* op = tokens + pos;
+    const int avail = length - pos;
+    int16_t len5 = 0, len8 = 0;
+    PTG_LEN(code, &len5, &len8, st);
+    int len = st->biff8 ? len8 : len5;
+    // Lengths that the version decides.
+    if (code == 0x21) len = w.biff23() ? 1 : 2;
+    if (code == 0x22) len = w.biff23() ? 2 : 3;
+    if (code == 0x23) len = st->biff8 ? 4 : st->biff5 ? 14 : 10;
+    if (code == 0x38) len = w.biff23() ? 2 : 3;
+    if (code == 0x26) len = 6;  // the subexpression that follows is walked as it stands
+    if (code == 0x17) {
+      // A counted string: BIFF8 adds an options byte whose bit 0 means two bytes a
+      // character.
+      if (avail < 1) return result | 1;
+      const int n = op[0];
+      const bool wide = st->biff8 && avail >= 2 && (op[1] & 1);
+      const int start = st->biff8 ? 2 : 1;
+      len = start + n * (wide ? 2 : 1);
+      if (len > avail) return result | 1;
+      std::string text = "\"";
+      for (int i = 0; i < n; ++i) XlsAppendUnicode(&text, wide ? u16(op + start + 2 * i) : op[start + i], st);
+      text += "\"";
+      LotPushopd(text.c_str());
+      pos += len;
+      continue;
+    }
+    if (code == 0x19) {
+      if (avail < 3) return result | 1;
+      len = 3;
+      if (op[0] == 0x04) len = 5 + 2 * u16(op + 1);
+      else if (op[0] == 0x10) {
+        int s = 0;
+        const std::string a = top(0, &s);
+        if (!s) {
+          XlsFnDef sum;
+          FNDEFXLS_LOOKUP(4, &sum, st);
+          LotPopopds(1);
+          LotPushopd((std::string(sum.name) + "(" + a + ")").c_str());
+        }
+      }
+      if (len > avail) return result | 1;
+      pos += len;
+      continue;
+    }
+    if (len < 0) len = 0;
+    if (len > avail) return result | 1;  // a token cut off by the end of the formula
+    switch (code) {
+      case 0x01:
+      case 0x02: result |= untranslated(0); break;
+      case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
+      case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
+        result |= binop(code);
+        break;
+      case 0x15: {
+        int s = 0;
+        const std::string a = top(0, &s);
+        if (s) {
+          result |= UNDERFLOW;
+          break;
+        }
+        LotPopopds(1);
+        LotPushopd(("(" + a + ")").c_str());
+        break;
+      }
+      case 0x16: LotPushopd("0"); break;
+      case 0x1A:
+        if (len >= 8) st->externSheetIndex = int16_t(u16(op + 6));
+        w.sheetFlag = true;
+        break;
+      case 0x1B: w.sheetFlag = false; break;
+      case 0x1C: LotPushopd("ERROR()"); break;
+      case 0x1D: LotPushopd(op[0] ? "TRUE()" : "FALSE()"); break;
+      case 0x1E: LotPushopd(std::to_string(u16(op)).c_str()); break;
+      case 0x1F: {
+        char number[40];
+        std::snprintf(number, sizeof number, "%.15g", Xls2Ieee(op, 8));
+        LotPushopd(number);
+        break;
+      }
+      case 0x20:
+        LotPushopd(XLT("{** Array Arguments Unsupported **}"));
+        result = 1;
+        break;
+      case 0x21: {
+        XlsFnDef f;
+        FNDEFXLS_LOOKUP(w.biff23() ? op[0] : u16(op) % XLS_FUNCTION_ROWS, &f, st);
+        result |= untranslated(f.args > 0 ? f.args : 0);
+        break;
+      }
+      case 0x22: result |= untranslated(op[0] & 0x7F); break;
+      case 0x38: result |= untranslated(op[0] & 0x7F); break;
+      case 0x23: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: result |= untranslated(0); break;
+      case 0x24:
+      case 0x2C: {
+        int r, c;
+        bool rowRel, colRel;
+        if (st->biff8) {
+          r = u16(op);
+          const int field = u16(op + 2);
+          rowRel = field & 0x8000;
+          colRel = field & 0x4000;
+          c = code == 0x2C ? field & 0xFF : field & 0x3FFF;
+        } else {
+          const int field = u16(op);
+          rowRel = field & 0x8000;
+          colRel = field & 0x4000;
+          r = field & 0x3FFF;
+          c = op[2];
+        }
+        if (code == 0x2C) {
+          // Offsets from the formula's own cell.
+          if (colRel && column >= 0) c = (c + column) % 256;
+          if (rowRel && row >= 0) r = st->biff8 ? (r + row) % 65536 : (r + row) & 0x3FFF;
+        }
+        if (w.sheetFlag && code == 0x24) {
+          LotPushopd(XLT("External reference (not supported)"));
+          break;
+        }
+        const int rr = relRow(r, rowRel, w);
+        const int cc = st->biff8 && code == 0x24 ? relColumnShift(c, colRel, w) : relColumnWrap(c, colRel, w);
+        pushCell(cc, colRel, rr, rowRel, w);
+        break;
+      }
+      case 0x25:
+      case 0x2D: {
+        int r1, r2, c1, c2;
+        bool r1Rel, r2Rel, c1Rel, c2Rel;
+        if (st->biff8) {
+          r1 = u16(op);
+          r2 = u16(op + 2);
+          const int f1 = u16(op + 4), f2 = u16(op + 6);
+          r1Rel = f1 & 0x8000, c1Rel = f1 & 0x4000, r2Rel = f2 & 0x8000, c2Rel = f2 & 0x4000;
+          c1 = f1 & (code == 0x2D ? 0xFF : 0x3FFF);
+          c2 = f2 & (code == 0x2D ? 0xFF : 0x3FFF);
+        } else {
+          const int f1 = u16(op), f2 = u16(op + 2);
+          r1Rel = f1 & 0x8000, c1Rel = f1 & 0x4000, r2Rel = f2 & 0x8000, c2Rel = f2 & 0x4000;
+          r1 = f1 & 0x3FFF;
+          r2 = f2 & 0x3FFF;
+          c1 = op[4];
+          c2 = op[5];
+        }
+        if (code == 0x2D) {
+          const int mask = st->biff8 ? 0xFFFF : 0x3FFF;
+          if (c1Rel && column >= 0) c1 = (c1 + column) % 256;
+          if (c2Rel && column >= 0) c2 = (c2 + column) % 256;
+          if (r1Rel && row >= 0) r1 = (r1 + row) & mask;
+          if (r2Rel && row >= 0) r2 = (r2 + row) & mask;
+        }
+        pushRange(relColumnShift(c1, c1Rel, w), c1Rel, relRow(r1, r1Rel, w), r1Rel, relColumnShift(c2, c2Rel, w),
+                  c2Rel, relRow(r2, r2Rel, w), r2Rel, w);
+        break;
+      }
+      case 0x2A:
+      case 0x2B: LotPushopd("ERR"); break;
+      default: break;  // skipped tokens and unused codes: their table length
+    }
+    pos += len;
+  }
+  return result;
+}

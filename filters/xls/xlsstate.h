@@ -1,0 +1,260 @@
+// The Excel filter's per-call state, its record, function and token tables, and the
+// record handlers that the record loop dispatches to. One state is made for each
+// conversion and handed to every handler; the tables it owns live until the
+// conversion ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "oleaccess.h"
+
+struct XlsFilterState;
+
+// A record handler: the body, its length and the state. The loop ignores the result.
+typedef int (*XlsRecHandler)(const unsigned char* body, int length, XlsFilterState* st);
+// A function-argument translator of the formula translation: the argument count to
+// use, -1 when it wrote the call itself, -2 for an unsupported call.
+typedef int (*XlsArgTranslator)(int count, XlsFilterState* st);
+
+// One row of the record table, by reduced record number.
+struct XLSRecInfo {
+  const char* name = "unused";
+  const char* progress = nullptr;
+  XlsRecHandler biff8 = nullptr, biff5 = nullptr, biff34 = nullptr;
+};
+constexpr int XLS_RECORD_ROWS = 448;
+
+// One row of the Excel function table, by built-in function number.
+struct XlsFnDef {
+  const char* name;
+  int16_t args;      // -1: a variable count
+  int16_t variable;  // -1 for a variable count, else 0
+  uint32_t support;  // 0: the spreadsheet has no such function
+  XlsArgTranslator translator;
+};
+constexpr int XLS_FUNCTION_ROWS = 368;
+
+// One row of the formula-token length table, by token code 0x00..0x7D.
+struct XlsPtgLen {
+  const char* name;
+  int16_t len5;  // BIFF2-5 operand bytes; -1: the handler tells
+  int16_t len8;  // BIFF8
+};
+constexpr int XLS_PTG_ROWS = 126;
+
+// A cell format of an XF record. 111 means no colour.
+struct XlsCellFormat {
+  uint16_t font = 0, format = 0, protection = 0;
+  uint8_t wrap = 0, halign = 0, valign = 0;
+  uint8_t pattern = 0, patternFg = 111, patternBg = 111;
+  uint8_t topStyle = 0, topColor = 111, leftStyle = 0, leftColor = 111;
+  uint8_t bottomStyle = 0, bottomColor = 111, rightStyle = 0, rightColor = 111;
+};
+constexpr uint16_t XLS_FONT_GIVEN = 0x0800, XLS_BORDERS_GIVEN = 0x2000, XLS_PATTERN_GIVEN = 0x4000;
+
+struct XlsFontEntry {
+  uint16_t height = 0, attributes = 0, color = 0, weight = 0, escapement = 0;
+  uint8_t underline = 0;
+  std::string name;
+};
+
+struct XlsColumnEntry {
+  uint16_t first = 0, last = 0, format = 0, options = 0, width = 0;
+};
+struct XlsRowEntry {
+  uint16_t row = 0, height = 0, options = 0, format = 0;
+};
+
+// The relative-range record that the reference tokens of a name definition fill.
+struct XlsRelRange {
+  int16_t topRow = 0, bottomRow = 0, bottomCol = 0, topCol = 0, topSheet = 0, topColAbs = 0, topRowAbs = 0,
+          topSheetAbs = 0, bottomSheet = 0, bottomColAbs = 0, bottomRowAbs = 0, bottomSheetAbs = 0;
+};
+
+// Out of memory inside a conversion: the entry catches it, reports, closes the
+// dump and returns 1; the host process goes on.
+struct XlsOutOfMemory {};
+
+struct XlsFilterState {
+  // Version flags.
+  uint16_t biff3 = 0, biff4 = 0, biff5 = 0, biff8 = 0;
+  uint16_t chartSheet = 0, doubleByteWarned = 0, oleSizeSeen = 0, paletteWritten = 0;
+  uint16_t sharedFormula = 0, tableFlag = 0, date1904 = 0, sheetProtected = 0, gridLines = 1;
+  uint16_t lastAnswer = 0, firstXF = 1, builtinFormats = 23, defaultRowHeight = 12;
+  uint16_t paletteSize = 0, blackIndex = 0, activeSheet = 0, codePage = 437;
+  uint16_t typefacesWritten = 0;
+  int32_t arrayKind = 0;
+  int32_t defaultAlign = 0, defaultSize = 0;
+  std::string defaultStyle;
+  int32_t externSheetPresent = 1, externSheetCount = 0, externCount = 0;
+  int32_t formulaId = 500;
+  int32_t sheet = -1;  // current sheet index
+  int32_t sheetCount = 0;
+  int32_t windowHeight = 4690, windowWidth = 9630;
+  int32_t dimensions[4] = {0, 0, 0, 0};  // first column, first row, last column + 1, last row + 1
+  int32_t zoom = 100;
+  uint32_t streamSize = 1, lastProgressPosition = 0;
+  std::string lastProgress;
+  std::vector<std::string> sheetNames;  // sheet number n is element n - 1
+  OleHandle* stream = nullptr;
+  FILE* out = nullptr;
+  bool inSheet = false;       // between a sheet's BOF and its EOF
+  bool chartReported = false;
+  std::vector<std::vector<std::string>> externSheets;  // by EXTERNSHEET number, from 1
+  bool stopped = false;       // a handler ended the record loop (FILEPASS)
+  bool refused = false;       // the workbook is not converted: the entry returns 1
+
+  std::vector<XlsCellFormat> cellFormats;
+  std::vector<XlsFontEntry> fonts;
+  std::vector<std::string> formatStrings;
+  std::vector<uint16_t> formatIndexes;  // the index each FORMAT record gave
+  std::vector<std::string> typefaces;
+  std::vector<XlsColumnEntry> columns;
+  std::vector<XlsRowEntry> rows;
+  std::vector<std::string> sst;
+  uint8_t colorNameCounters[32] = {};
+
+  // Running totals of the pieces of the current record body, and the next one the
+  // SST decoder looks at.
+  std::vector<uint32_t> pieceEnds;
+  int32_t nextPiece = 0;
+
+  XlsRelRange relRange;
+  int16_t externSheetIndex = 0;
+  std::string systemDir, displayName;
+
+  std::vector<XLSRecInfo> records;
+  std::vector<XlsFnDef> functions;
+  std::vector<XlsPtgLen> ptgLengths;
+
+  // Page-setup defaults (thousandths of an inch where a length).
+  struct PageSetup {
+    int16_t landscape = 0, paperWidth = 8500, paperHeight = 11000, paperType = 1, printHeaders = 1;
+    int16_t hcenter = 0, vcenter = 0, topMargin = 1000, bottomMargin = 1000, leftMargin = 750, rightMargin = 750;
+    int16_t doubleSided = 0, printGrid = 0, fitToPage = 0, fitWidth = 1, fitHeight = 1, draft = 0, noColor = 0;
+    int16_t scale = 100, firstPage = -1, quality = 600, pageOrder = 0;
+  } page;
+  std::string printArea;
+};
+
+// Allocation wrappers: zero-filled; a failure goes to XLS_malloc_error.
+void* XLS_malloc(size_t size);
+void XLS_free(void* block);
+void* XLS_realloc(void* block, size_t size);
+
+// Start-up values and tables.
+int init_globals(XlsFilterState* st);
+void InitPageSetup(XlsFilterState* st);
+void XLSInitStructs(XlsFilterState* st);
+void Init_FNDEFXLS(XlsFilterState* st);
+void Init_PTG_LEN(XlsFilterState* st);
+int FNDEFXLS_LOOKUP(int number, XlsFnDef* row, XlsFilterState* st);
+void PTG_LEN(int code, int16_t* len5, int16_t* len8, XlsFilterState* st);
+int XlsIsKvAddIn(const char* name);
+int XLSToKvAlign(int code);
+int XlsToKvPatternMap(int code);
+int Xls_8_ToKvPatternMap(int code);
+int XlsToKvLineStyleMap(int code);
+void strtoupr(char* text);
+
+// The record loop over the state's stream, for version 3, 4, 5 or 8.
+int XLSToKv(int version, XlsFilterState* st);
+// The version word of the stream's first record, its substream type into *type;
+// 0 for a stream too short for one record or whose first record is over 4,096 bytes.
+int GetXL5BOF(OleHandle* stream, int* type, XlsFilterState* st);
+// The record number with its version bit (0x200, else 0x400, else 0x800) removed.
+int XlsReduceRecord(int number);
+
+// Reports (the host's OleReportError, OleLogString, OleReportStatus).
+int FATAL_ERROR(int code, const char* text);
+[[noreturn]] void XLS_malloc_error(XlsFilterState* st);
+int ErrorMessage(const char* text, const void* unused, int row, int column, int sheet);
+void XlsReportStatus(uint32_t position, int second, const char* text);
+void XlsLog(const char* text);
+int Error_If_Invalid(int row, int column, int sheet);
+int XLS_Invalid_Coord(int row, int column, int sheet);
+int UnsupportedFunc(char* text, size_t capacity, int column, int row, int sheet, XlsFilterState* st);
+int round_int(double x);
+int do_col_width(double width);
+int isop(const char* text);
+void cntlcToPipe(char* text);
+int ReadRecHeader_5(OleHandle* stream, uint16_t* length, unsigned char* raw, XlsFilterState* st);
+
+// Strings.
+std::string xls_8_decode_unicode(const unsigned char* bytes, size_t available, size_t* consumed,
+                                 XlsFilterState* st);
+std::string xls_8_decode_SST_unicode(const unsigned char* bytes, size_t offset, size_t available,
+                                     size_t* consumed, XlsFilterState* st);
+// Appends the suite's form of a 16-bit character (a "?" and one report per
+// conversion for one it has no character for).
+void XlsAppendUnicode(std::string* out, unsigned code, XlsFilterState* st);
+
+// Formats, fonts, colours.
+int XLS_Palette_Defined(XlsFilterState* st);
+int XLS_Typefaces_Defined(XlsFilterState* st);
+void WritePalette(const unsigned char* entries, XlsFilterState* st);
+void GetUniqueColor(int red, int green, int blue, std::string* name, XlsFilterState* st);
+void XLSRGBtoCMYK(int red, int green, int blue, int* c, int* m, int* y, int* k);
+int XlsToKvColor(int index, XlsFilterState* st);
+int XLSFormatString(const char* format, int* decimals);
+std::string Xls_5_GetNumFmt(int index, XlsFilterState* st);
+int XlsGetCellFont(int index, XlsFontEntry* out, XlsFilterState* st);
+int XlsGetFontIdx(const char* name, XlsFilterState* st);
+int XlsGetFontSize(int height);
+int Xls_Style(const XlsCellFormat& f, int textFlag, std::string* out, int* dateFlag, XlsFilterState* st);
+int Xls_Font(const XlsCellFormat& f, std::string* out, int force, XlsFilterState* st);
+void XlsBorder(const XlsCellFormat& f, std::string* out, XlsFilterState* st);
+void XlsProtection(const XlsCellFormat& f, std::string* out, XlsFilterState* st);
+void Xls_Format(const XlsCellFormat& f, int textFlag, std::string* out, int* dateFlag, XlsFilterState* st);
+void XlsDumpStyle(int format, int textFlag, std::string* out, int row, int column, int* dateFlag,
+                  XlsFilterState* st);
+int XlsPrintCell(int format, int column, int row, double value, XlsFilterState* st);
+// A serial date of Excel as the spreadsheet counts it (the 1904 system moved, the
+// missing 29 February 1900 taken out).
+double XlsDateSerial(double value, XlsFilterState* st);
+int XlsModifyFontList(XlsFilterState* st);
+void XlsWriteTypefaces(XlsFilterState* st);
+
+// Formulas.
+int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
+                       struct RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st);
+
+// Record handlers.
+int xls_5_BOF(const unsigned char*, int, XlsFilterState*);
+int xls_8_BOF(const unsigned char*, int, XlsFilterState*);
+int xls_5_EOF(const unsigned char*, int, XlsFilterState*);
+int xls_5_BOUNDSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_8_BOUNDSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_TEMPLATE(const unsigned char*, int, XlsFilterState*);
+int xls_FILEPASSWORD(const unsigned char*, int, XlsFilterState*);
+int xls_DIMENSIONS(const unsigned char*, int, XlsFilterState*);
+int xls_8_DIMENSIONS(const unsigned char*, int, XlsFilterState*);
+int xls_PROTECT(const unsigned char*, int, XlsFilterState*);
+int xls_1904(const unsigned char*, int, XlsFilterState*);
+int xls_BLANK(const unsigned char*, int, XlsFilterState*);
+int xls_NUMBER(const unsigned char*, int, XlsFilterState*);
+int xls_LABEL(const unsigned char*, int, XlsFilterState*);
+int xls_BOOLERR(const unsigned char*, int, XlsFilterState*);
+int xls_5_RK(const unsigned char*, int, XlsFilterState*);
+int xls_5_MULRK(const unsigned char*, int, XlsFilterState*);
+int xls_5_MULBLANK(const unsigned char*, int, XlsFilterState*);
+int xls_5_FORMULA(const unsigned char*, int, XlsFilterState*);
+int xls_8_SST(const unsigned char*, int, XlsFilterState*);
+int xls_8_LABELSST(const unsigned char*, int, XlsFilterState*);
+int xls_5_FONT(const unsigned char*, int, XlsFilterState*);
+int xls_8_FONT(const unsigned char*, int, XlsFilterState*);
+int xls_5_FMT(const unsigned char*, int, XlsFilterState*);
+int xls_8_FMT(const unsigned char*, int, XlsFilterState*);
+int xls_5_XF(const unsigned char*, int, XlsFilterState*);
+int xls_8_XF(const unsigned char*, int, XlsFilterState*);
+int xls_PALETTE(const unsigned char*, int, XlsFilterState*);
+int xls_EXTERNCOUNT(const unsigned char*, int, XlsFilterState*);
+int xls_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_Nothing(const unsigned char*, int, XlsFilterState*);
+int xls_Ignored(const unsigned char*, int, XlsFilterState*);
+
+// The entry.
+extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlibFuncInfo* table);
