@@ -43,12 +43,16 @@ int binop(int code) {
     if (s0) return UNDERFLOW;
     LotPopopds(1);
     if (code == 0x14) {
+      // A constant is divided here; any other operand keeps its meaning as a
+      // division by 100 (the spreadsheet has no percent operator).
       char* end = nullptr;
       const double v = std::strtod(a.c_str(), &end);
-      if (end != a.c_str()) {
+      if (!a.empty() && end == a.c_str() + a.size()) {
         char number[64];
         std::snprintf(number, sizeof number, "%lf", v / 100);
         a = number;
+      } else {
+        a = "(" + a + ")/100";
       }
       LotPushopd(a.c_str());
     } else {

@@ -1,0 +1,548 @@
+// The Excel filter's record handlers, tables and token walker on record bodies made
+// by the test, with a callback table of the test's own that records the reports.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lotstack.h"
+#include "xlsdump.h"
+#include "xlsref.h"
+#include "xlsstate.h"
+
+namespace {
+
+std::vector<std::string> errors, logs;
+int formulaAnswer = 2;
+
+void reportError(int code, const char* text) { errors.push_back(std::to_string(code) + " " + text); }
+void logString(const char* text) { logs.push_back(text); }
+void unknownFormula(const char*, int* action, char** substitute) {
+  *action = formulaAnswer;
+  *substitute = formulaAnswer == 2 ? strdup("a substitute longer than the buffer it lands in") : nullptr;
+}
+
+void bindHost() {
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+  table[0].func = reinterpret_cast<OleGenericFunc>(&reportError);
+  table[2].func = reinterpret_cast<OleGenericFunc>(&logString);
+  table[5].func = reinterpret_cast<OleGenericFunc>(&unknownFormula);
+  LoadOleExportFuncsC(table);
+}
+
+// A state as the entry makes it, writing its dump into memory.
+struct Book {
+  XlsFilterState st;
+  char* buffer = nullptr;
+  size_t size = 0;
+  explicit Book(bool biff8 = true) {
+    bindHost();
+    errors.clear();
+    logs.clear();
+    init_globals(&st);
+    XLSInitStructs(&st);
+    Init_PTG_LEN(&st);
+    Init_FNDEFXLS(&st);
+    st.biff5 = 1;
+    st.biff8 = biff8;
+    st.sheet = 0;
+    st.out = open_memstream(&buffer, &size);
+  }
+  ~Book() {
+    std::fclose(st.out);
+    std::free(buffer);
+  }
+  // One font and cell formats aligned at the bottom, as most workbooks give them.
+  void plainFormats(size_t count) {
+    st.fonts.push_back(XlsFontEntry{200, 0, 0x7FFF, 400, 0, 0, "Sans"});
+    st.cellFormats.resize(count);
+    for (XlsCellFormat& f : st.cellFormats) f.valign = 2;
+  }
+  // The dump so far after the colour map and typeface table.
+  std::string cells() {
+    std::fflush(st.out);
+    std::string all(buffer, size);
+    const size_t end = all.find("END TYPEFACE TABLE\n");
+    return end == std::string::npos ? all : all.substr(end + 19);
+  }
+};
+
+std::vector<unsigned char> le(std::initializer_list<int> words) {
+  std::vector<unsigned char> out;
+  for (int w : words) {
+    out.push_back(uint8_t(w));
+    out.push_back(uint8_t(w >> 8));
+  }
+  return out;
+}
+void append(std::vector<unsigned char>& v, const std::vector<unsigned char>& more) {
+  v.insert(v.end(), more.begin(), more.end());
+}
+std::vector<unsigned char> ieee(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  std::vector<unsigned char> out;
+  for (int i = 0; i < 8; ++i) out.push_back(uint8_t(bits >> (8 * i)));
+  return out;
+}
+
+TEST(XlsTables, RecordsFunctionsTokensAndMaps) {
+  Book b;
+  const struct {
+    int raw, reduced;
+  } numbers[] = {{0x0809, 0x09}, {0x0009, 0x09}, {0x0208, 0x08}, {0x027E, 0x7E}, {0x0406, 0x06}, {0x0443, 0x43},
+                 {0x0601, 0x0401}, {0x003C, 0x3C}};
+  for (const auto& n : numbers) EXPECT_EQ(XlsReduceRecord(n.raw), n.reduced) << std::hex << n.raw;
+  const auto& r = b.st.records;
+  EXPECT_EQ(r[0x43].biff8, nullptr);
+  EXPECT_EQ(r[0x43].biff5, nullptr);
+  EXPECT_STREQ(r[0x43].name, "XF_4");
+  EXPECT_EQ(r[0xE0].biff8, xls_8_XF);
+  EXPECT_EQ(r[0xE0].biff5, xls_5_XF);
+  EXPECT_STREQ(r[0x21].progress, "Processing Cells...");
+  EXPECT_EQ(r[0x21].biff8, nullptr);
+  EXPECT_EQ(r[0xBC].biff8, nullptr);
+  EXPECT_STREQ(r[0x1BD].name, "unused");
+  EXPECT_EQ(r[0xD6].biff5, xls_LABEL);
+  XlsFnDef f;
+  FNDEFXLS_LOOKUP(255, &f, &b.st);
+  EXPECT_STREQ(f.name, "");
+  FNDEFXLS_LOOKUP(14, &f, &b.st);
+  EXPECT_EQ(f.support, 0u);
+  FNDEFXLS_LOOKUP(26, &f, &b.st);
+  EXPECT_EQ(f.support, 0u);
+  FNDEFXLS_LOOKUP(216, &f, &b.st);
+  EXPECT_EQ(f.support, 12u);
+  FNDEFXLS_LOOKUP(5, &f, &b.st);
+  EXPECT_STREQ(f.name, "AVG");
+  EXPECT_EQ(f.args, -1);
+  int16_t l5, l8;
+  for (int code : {0x17, 0x26}) {
+    PTG_LEN(code, &l5, &l8, &b.st);
+    EXPECT_EQ(l5, -1);
+    EXPECT_EQ(l8, -1);
+  }
+  PTG_LEN(0x3B, &l5, &l8, &b.st);
+  EXPECT_EQ(l5, 20);
+  EXPECT_EQ(l8, 10);
+  EXPECT_EQ(XlsIsKvAddIn("PRICE"), 1);
+  EXPECT_EQ(XlsIsKvAddIn("price"), 0);
+  EXPECT_EQ(XLSToKvAlign(2), 3);
+  EXPECT_EQ(XLSToKvAlign(3), 2);
+  EXPECT_EQ(Xls_8_ToKvPatternMap(18), 2);
+  EXPECT_EQ(Xls_8_ToKvPatternMap(19), 0);
+  EXPECT_EQ(XlsToKvLineStyleMap(5), 3);
+  EXPECT_EQ(b.st.typefaces.front(), "Avant Garde");
+}
+
+TEST(XlsFormats, NumberFormatClassification) {
+  Book b;
+  const struct {
+    const char* format;
+    const char* style;
+  } cases[] = {{"General", "Gf"},  {"@", "Gf"},        {"0", "F0"},          {"0.00", "F2"},
+               {"0%", "P0"},       {"#,##0.00", "CO2"}, {"$#,##0_);($#,##0)", "C0"}, {"0.00E+00", "S2"},
+               {"m/d/yy", "D4"},   {"d-mmm-yy", "D3"}, {"mm:ss", "D1"},      {"[h]:mm:ss", "Gf"},
+               {"h:mm:ss", "T2"},  {"h:mm", "T3"},     {"h:mm AM/PM", "T0"}, {"yyyy\\-mm\\-dd", "D6"}};
+  for (const auto& c : cases) {
+    b.st.formatStrings.assign(1, c.format);
+    b.st.formatIndexes.assign(1, 164);
+    XlsCellFormat f;
+    f.format = 164;
+    f.valign = 2;
+    std::string out;
+    Xls_Style(f, 0, &out, nullptr, &b.st);
+    EXPECT_EQ(out, c.style) << c.format;
+  }
+  // A number no FORMAT record named falls back to the record's position.
+  b.st.formatIndexes.assign(1, 200);
+  b.st.formatStrings.assign(9, "0.0");
+  XlsCellFormat f;
+  f.format = 164;
+  f.valign = 2;
+  std::string out;
+  Xls_Style(f, 0, &out, nullptr, &b.st);
+  EXPECT_EQ(out, "F1");
+  // A text cell has no decimals; vertical marks only in BIFF8.
+  f.halign = 3;
+  f.valign = 0;
+  out.clear();
+  Xls_Style(f, 1, &out, nullptr, &b.st);
+  EXPECT_EQ(out, "',3,VT");
+  b.st.biff8 = 0;
+  out.clear();
+  Xls_Style(f, 1, &out, nullptr, &b.st);
+  EXPECT_EQ(out, "',3");
+}
+
+TEST(XlsFormats, StyleTextOfProtectedBiff8Cell) {
+  Book b;
+  b.st.paletteSize = 56;
+  b.st.sheetProtected = 1;
+  XlsFontEntry font;
+  font.height = 200;
+  font.weight = 700;
+  font.color = 0x7FFF;
+  font.name = "Avant Garde";
+  b.st.fonts.push_back(font);
+  // XF: font 0, format 2 ("0.00"), locked, right aligned at the bottom, thin top
+  // border of automatic colour, the borders-given bit.
+  std::vector<unsigned char> xf = le({0, 2, 1, 3 | (2 << 4), 0x2000, 1 << 8, 0, 0x40, 0, 0x40 | (0x41 << 7)});
+  xls_8_XF(xf.data(), int(xf.size()), &b.st);
+  std::string out;
+  XlsDumpStyle(0, 0, &out, 0, 0, nullptr, &b.st);
+  EXPECT_EQ(out, "P (F2,2|B,TF0,P10,|T1FG0) ");
+  b.st.sheetProtected = 0;
+  XlsDumpStyle(0, 0, &out, 0, 0, nullptr, &b.st);
+  EXPECT_EQ(out.substr(0, 2), "(F");
+  // Font index 5 is the fifth entry.
+  for (int i = 1; i < 6; ++i) b.st.fonts.push_back(XlsFontEntry{uint16_t(20 * i), 0, 0, 0, 0, 0, "f"});
+  XlsFontEntry got;
+  ASSERT_TRUE(XlsGetCellFont(5, &got, &b.st));
+  EXPECT_EQ(got.height, 80);
+}
+
+TEST(XlsFormats, PatternsAndFontColours) {
+  Book b(false);
+  // BIFF5 XF with foreground 0x41 and a pattern mapped to 8: no pattern, no colour.
+  std::vector<unsigned char> xf = le({0, 0, 0, 0, 0x41 | (0x41 << 7), 1, 0, 0});
+  xls_5_XF(xf.data(), int(xf.size()), &b.st);
+  EXPECT_EQ(b.st.cellFormats[0].pattern, 0);
+  EXPECT_EQ(b.st.cellFormats[0].patternFg, 111);
+  // Excel's pattern 0: all zero, a background other than 1 is kept.
+  xf = le({0, 0, 0, 0, 0x0A | (0x0C << 7), 0, 0, 0});
+  xls_5_XF(xf.data(), int(xf.size()), &b.st);
+  EXPECT_EQ(b.st.cellFormats[1].pattern, 0);
+  EXPECT_EQ(b.st.cellFormats[1].patternFg, 0);
+  EXPECT_EQ(b.st.cellFormats[1].patternBg, 12);
+  // FONT colours before any colour map: 10 kept, 5 lowered in 16 bits.
+  Book c(false);
+  for (int color : {10, 5}) {
+    std::vector<unsigned char> font = le({200, 0, color, 400, 0, 0, 0});
+    font.push_back(5);
+    for (char ch : std::string("Arial")) font.push_back(uint8_t(ch));
+    xls_5_FONT(font.data(), int(font.size()), &c.st);
+  }
+  EXPECT_EQ(c.st.fonts[0].color, 10);
+  EXPECT_EQ(c.st.fonts[1].color, 65533);
+  EXPECT_EQ(c.st.typefaces.size(), 2u);
+}
+
+TEST(XlsColours, NamesCmykAndMapping) {
+  Book b;
+  const struct {
+    int r, g, bl;
+    const char* name;
+  } names[] = {{0, 0, 0, "Black"},     {0, 0, 0, "Black 1"},       {255, 255, 255, "White"},
+               {255, 0, 0, "Red"},     {128, 0, 0, "Dark Red"},    {0, 255, 255, "Cyan"},
+               {128, 128, 128, "Gray"}, {192, 192, 192, "Yellow"}, {0, 0, 128, "Dark Blue"}};
+  for (const auto& n : names) {
+    std::string name;
+    GetUniqueColor(n.r, n.g, n.bl, &name, &b.st);
+    EXPECT_EQ(name, n.name);
+  }
+  int c, m, y, k;
+  XLSRGBtoCMYK(255, 0, 0, &c, &m, &y, &k);
+  EXPECT_EQ((std::vector<int>{c, m, y, k}), (std::vector<int>{0, 255, 255, 0}));
+  XLSRGBtoCMYK(128, 128, 128, &c, &m, &y, &k);
+  EXPECT_EQ((std::vector<int>{c, m, y, k}), (std::vector<int>{0, 0, 0, 127}));
+  EXPECT_EQ(XlsToKvColor(111, &b.st), 0);
+  EXPECT_EQ(XlsToKvColor(10, &b.st), 2);
+  b.st.biff8 = 0;
+  EXPECT_EQ(XlsToKvColor(111, &b.st), 111);
+}
+
+TEST(XlsColours, OneMapPerWorkbook) {
+  Book b;
+  std::vector<unsigned char> blank = le({0, 0, 0});
+  xls_BLANK(blank.data(), 6, &b.st);
+  EXPECT_EQ(b.st.paletteSize, 56);
+  std::vector<unsigned char> palette = le({1});
+  append(palette, {255, 0, 0, 0});
+  EXPECT_EQ(xls_PALETTE(palette.data(), int(palette.size()), &b.st), 1);
+  std::fflush(b.st.out);
+  const std::string all(b.buffer, b.size);
+  EXPECT_EQ(all.find("COLORMAP\nBlack 0 0 0 0 255 0\nWhite"), 0u);
+  EXPECT_EQ(all.find("\nCOLORMAP"), std::string::npos);
+  // A workbook palette first: its count is cut to the colours the body holds.
+  Book p;
+  palette = le({3});
+  append(palette, {255, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(xls_PALETTE(palette.data(), int(palette.size()), &p.st), 0);
+  EXPECT_EQ(p.st.paletteSize, 2);
+  std::fflush(p.st.out);
+  EXPECT_EQ(std::string(p.buffer, p.size), "COLORMAP\nRed 0 0 255 255 0 0\nBlack 0 0 0 0 255 0\nEND COLORMAP\n");
+  EXPECT_EQ(p.st.blackIndex, 1);
+}
+
+TEST(XlsCells, CellLines) {
+  Book b;
+  b.st.formatStrings.assign(1, "m/d/yy");
+  b.st.formatIndexes.assign(1, 164);
+  b.plainFormats(2);
+  b.st.cellFormats[1].format = 164;
+  std::vector<unsigned char> number = le({2, 1, 1});
+  append(number, ieee(60));
+  xls_NUMBER(number.data(), int(number.size()), &b.st);
+  b.st.date1904 = 1;
+  xls_NUMBER(number.data(), int(number.size()), &b.st);
+  number = le({2, 1, 1});
+  append(number, ieee(0));
+  xls_NUMBER(number.data(), int(number.size()), &b.st);
+  b.st.date1904 = 0;
+  std::vector<unsigned char> boolean = le({0, 0, 0, 1});
+  xls_BOOLERR(boolean.data(), 8, &b.st);
+  std::vector<unsigned char> error = le({0, 1, 0, 0x0107});
+  xls_BOOLERR(error.data(), 8, &b.st);
+  error = le({0, 2, 0, 0x012A});
+  xls_BOOLERR(error.data(), 8, &b.st);
+  std::vector<unsigned char> mulrk = le({3, 2, 0, 2, 0});
+  mulrk.resize(4);
+  for (int v : {1, 2, 3}) {
+    append(mulrk, le({0}));
+    append(mulrk, le({(v << 2) | 2, 0}));
+  }
+  append(mulrk, le({4}));
+  xls_5_MULRK(mulrk.data(), int(mulrk.size()), &b.st);
+  std::vector<unsigned char> mulblank = le({4, 5, 0, 0, 3});
+  xls_5_MULBLANK(mulblank.data(), int(mulblank.size()), &b.st);
+  std::vector<unsigned char> label = le({5, 0, 0, 0});
+  xls_LABEL(label.data(), int(label.size()), &b.st);
+  EXPECT_EQ(b.cells(),
+            "(D4|P10,|) A!B3: 59\n"
+            "(D4|P10,|) A!B3: 1521\n"
+            "(D4|P10,|) A!B3: 1461\n"
+            "(B0|P10,|) A!A1: 1\n"
+            "('|P10,|) A!B1: ERROR\n"
+            "('|P10,|) A!C1: NA\n"
+            "(Gf|P10,|) A!C4: 1\n"
+            "(Gf|P10,|) A!D4: 2\n"
+            "(Gf|P10,|) A!E4: 3\n"
+            "('|P10,|) A!A6: \n");
+}
+
+// A FORMULA body at A1 with the result bytes and the tokens given.
+std::vector<unsigned char> formula(std::vector<unsigned char> result, std::vector<unsigned char> tokens) {
+  std::vector<unsigned char> body = le({0, 0, 0});
+  append(body, result);
+  append(body, le({0, 0, 0, int(tokens.size())}));
+  append(body, tokens);
+  return body;
+}
+
+TEST(XlsCells, FormulaLines) {
+  Book b;
+  b.plainFormats(1);
+  b.st.formulaId = 777;  // differs from whatever formula id this process wrote last
+  const std::vector<unsigned char> plus = {0x24, 0, 0, 0, 0xC0, 0x1E, 1, 0, 0x03};
+  auto f = formula(ieee(3), plus);
+  xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+  xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+  b.st.formulaId = 778;
+  xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+  // No value kind 3; a boolean result; a formula that cannot be translated.
+  f = formula({3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, plus);
+  xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+  f = formula({1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, {0x1D, 1});
+  xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+  f = formula(ieee(7), {0x20, 0, 0, 0, 0, 0, 0, 0});
+  xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+  const std::string text = b.cells();
+  EXPECT_NE(text.find("(Gf|P10,|) A!A1; 3  =A:A1+1\nFormula: 777\n(Gf|P10,|) A!A1; 3  =A:A1+1\n"
+                      "(Gf|P10,|) A!A1; 3  =A:A1+1\nFormula: 778\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("(Gf|P10,|) A!A1;   =A:A1+1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("(Bf|P10,|) A!A1; 1  =TRUE()\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("('|P10,|) A!A1: Problem in formula:  Value (7)  ={** Array Arguments Unsupported\n  **}\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(XlsStrings, Biff8StringsAndSharedTable) {
+  Book b;
+  size_t used = 0;
+  // 3 characters 16-bit with 2 runs; 8-bit plain; 8-bit with runs; empty.
+  std::vector<unsigned char> s = {3, 0, 9, 2, 0, 'a', 0, 'b', 0, 'c', 0};
+  s.resize(s.size() + 8);
+  EXPECT_EQ(xls_8_decode_unicode(s.data(), s.size(), &used, &b.st), "abc");
+  EXPECT_EQ(used, 19u);
+  s = {3, 0, 0, 'x', 'y', 'z'};
+  EXPECT_EQ(xls_8_decode_SST_unicode(s.data(), 0, s.size(), &used, &b.st), "xyz");
+  EXPECT_EQ(used, 6u);
+  s = {3, 0, 8, 2, 0, 'x', 'y', 'z', 0, 0, 0, 0, 0, 0, 0, 0};
+  xls_8_decode_SST_unicode(s.data(), 0, s.size(), &used, &b.st);
+  EXPECT_EQ(used, 16u);
+  s = {0, 0, 0};
+  EXPECT_EQ(xls_8_decode_SST_unicode(s.data(), 0, s.size(), &used, &b.st), "");
+  EXPECT_EQ(used, 3u);
+  // A bullet has no character: "?" and one report for the workbook.
+  s = {2, 0, 1, 0x22, 0x20, 0x22, 0x20};
+  EXPECT_EQ(xls_8_decode_unicode(s.data(), s.size(), &used, &b.st), "??");
+  EXPECT_EQ(errors.size(), 1u);
+
+  // An SST split by a CONTINUE whose options byte switches to 16-bit characters,
+  // then a string that starts in the CONTINUE.
+  std::vector<unsigned char> sst = {2, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 'a', 'b'};
+  b.st.pieceEnds = {uint32_t(sst.size())};
+  append(sst, {1, 'c', 0, 'd', 0, 1, 0, 0, 'e'});
+  b.st.pieceEnds.push_back(uint32_t(sst.size()));
+  xls_8_SST(sst.data(), int(sst.size()), &b.st);
+  EXPECT_EQ(b.st.sst, (std::vector<std::string>{"abcd", "e"}));
+  // A count past the body: the strings there are kept and the shortage reported.
+  errors.clear();
+  sst = {9, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 'q', 40, 0, 0, 'r'};
+  b.st.pieceEnds = {uint32_t(sst.size())};
+  xls_8_SST(sst.data(), int(sst.size()), &b.st);
+  EXPECT_EQ(b.st.sst, (std::vector<std::string>{"q"}));
+  EXPECT_EQ(errors.size(), 1u);
+  // LABELSST of a missing string: an empty cell and a report.
+  std::vector<unsigned char> cell = le({0, 0, 0, 7, 0});
+  xls_8_LABELSST(cell.data(), int(cell.size()), &b.st);
+  EXPECT_EQ(errors.size(), 2u);
+}
+
+TEST(XlsSheets, NamesWithDigitsAndProtection) {
+  Book b;
+  for (const char* name : {"2001", "Q1 2001", "Budget2001"}) {
+    std::vector<unsigned char> body = {0, 0, 0, 0, 0, 0, uint8_t(std::strlen(name)), 0};
+    for (const char* p = name; *p; ++p) body.push_back(uint8_t(*p));
+    xls_8_BOUNDSHEET(body.data(), int(body.size()), &b.st);
+  }
+  EXPECT_EQ(b.st.sheetNames, (std::vector<std::string>{"___2001", "___Q1 2001", "Budget2001"}));
+  EXPECT_EQ(b.st.sheetCount, 3);
+  std::vector<unsigned char> on = le({1});
+  b.st.sheet = -1;
+  EXPECT_EQ(xls_PROTECT(on.data(), 2, &b.st), 1);  // the workbook's, not a sheet's
+  b.st.sheet = 0;
+  xls_PROTECT(on.data(), 2, &b.st);
+  EXPECT_EQ(b.st.sheetProtected, 1);
+  xls_5_EOF(nullptr, 0, &b.st);
+  EXPECT_EQ(b.st.sheetProtected, 0);
+  EXPECT_EQ(b.st.sheet, 1);
+}
+
+TEST(XlsFormula, TokenWalker) {
+  Book b;
+  const struct {
+    std::vector<unsigned char> tokens;
+    const char* text;
+    int result;
+  } cases[] = {
+      {{0x24, 0, 0, 0, 0xC0, 0x1E, 1, 0, 0x03}, "A:A1+1", 0},
+      {{0x44, 2, 0, 1, 0}, "A:$B$3", 0},
+      {{0x24, 0, 0, 0, 0xC0, 0x1E, 5, 0, 0x13, 0x08}, "A:A1&(-5)", 0},
+      {{0x24, 0, 0, 0, 0xC0, 0x24, 0, 0, 1, 0xC0, 0x08}, "A:A1&A:B1", 0},
+      {{0x1E, 50, 0, 0x14}, "0.500000", 0},
+      {{0x24, 0, 0, 0, 0xC0, 0x14}, "(A:A1)/100", 0},
+      {{0x16}, "0", 0},
+      {{0x2A, 0, 0, 0, 0}, "ERR", 0},
+      {{0x7E}, "", 0},
+      {{0x20, 0, 0, 0, 0, 0, 0, 0, 0x1E, 1, 0, 0x03}, "{** Array Arguments Unsupported **}+1", 1},
+      {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 2, 0, 3, 0, 0, 0xC0, 1, 0xC0, 0x10},
+       "A:A1..A:B2#OR#A:A3..A:B4", 0},
+      {{0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0x25, 2, 0, 3, 0, 0, 0xC0, 1, 0xC0, 0x0F}, "A:A1..A:B2", 0},
+      {{0x17, 2, 0, 'h', 'i'}, "\"hi\"", 0},
+      {{0x1F, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0x15}, "(1.5)", 0},
+      {{0x1D, 0}, "FALSE()", 0},
+      {{0x1C, 7}, "ERROR()", 0},
+      {{0x03}, "", 14},
+      {{0x24, 0, 0}, "", 1},  // cut off inside its operand
+  };
+  for (const auto& c : cases) {
+    const int result = XlsParseExpression(c.tokens.data(), int(c.tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+  LotPushopd("left over");
+  EXPECT_EQ(XlsParseExpression(nullptr, 0, 0, 0, 1, 0, nullptr, nullptr, &b.st), 0);
+  EXPECT_EQ(LotStackDepth(), 0);
+  // A BIFF2-4 reference after a sheet token is not translated.
+  b.st.biff5 = b.st.biff8 = 0;
+  const std::vector<unsigned char> external = {0x1A, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0x24, 0, 0xC0, 0, 0x1B, 0, 0, 0, 0};
+  XlsParseExpression(external.data(), int(external.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+  std::string text;
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "External reference (not supported)");
+  EXPECT_EQ(b.st.externSheetIndex, 3);
+}
+
+TEST(XlsReports, NumbersAndCoordinates) {
+  Book b;
+  for (const auto& r : std::vector<std::pair<double, int>>{{2.5, 3}, {-2.5, -3}, {2.49, 2}, {0, 0}})
+    EXPECT_EQ(round_int(r.first), r.second) << r.first;
+  for (const auto& w : std::vector<std::pair<int, int>>{{2560, 9}, {218, -1}, {219, 1}, {437, 1}, {438, 1}})
+    EXPECT_EQ(do_col_width(w.first), w.second) << w.first;
+  const unsigned char zero[8] = {}, negZero[8] = {0, 0, 0, 0, 0, 0, 0, 0x80};
+  const unsigned char inf[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x7F}, negInf[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0xFF};
+  EXPECT_EQ(Xls2Ieee(zero, 8), 0);
+  EXPECT_TRUE(std::signbit(Xls2Ieee(negZero, 8)));
+  EXPECT_EQ(Xls2Ieee(inf, 8), 0);
+  EXPECT_TRUE(std::signbit(Xls2Ieee(negInf, 8)));
+  const unsigned char rk[4] = {7, 0, 0, 0};
+  double v;
+  XLSRkToNum(rk, &v);
+  EXPECT_DOUBLE_EQ(v, 0.01);
+  char counted[] = {6, 'a', 3, 'b', 3, 'c'};
+  cntlcToPipe(counted);
+  EXPECT_EQ(std::string(counted, 6), std::string("\x06" "a|b\x03" "c", 6));
+  // The invalid-coordinate reports stop at the 21st of the process.
+  logs.clear();
+  int reported = 0;
+  for (int i = 0; i < 22; ++i) reported += Error_If_Invalid(40000, 0, 0);
+  EXPECT_EQ(reported, 22);
+  EXPECT_EQ(logs.size(), 41u);
+  EXPECT_EQ(logs.back().rfind("More than 20 Invalid Coordinate Errors", 0), 0u);
+  EXPECT_EQ(Error_If_Invalid(0, 702, 256), 0);
+  // The host's substitute is cut to the caller's buffer.
+  char text[16] = "XNPV";
+  formulaAnswer = 2;
+  EXPECT_EQ(UnsupportedFunc(text, sizeof text, 0, 0, 0, &b.st), 2);
+  EXPECT_STREQ(text, "a substitute lo");
+  EXPECT_EQ(UnsupportedFunc(text, sizeof text, -1, 0, 0, &b.st), 1);
+  ErrorMessage("bad", nullptr, 1, 2, 0);
+  ErrorMessage("worse", nullptr, -1, 2, 0);
+  EXPECT_EQ(errors[errors.size() - 2], "0 A:C2 Problem: bad ");
+  EXPECT_EQ(errors.back(), "0 NOTE:worse ");
+}
+
+TEST(XlsDumpFrame, HeaderColumnsAndEnd) {
+  char path[] = "/tmp/xlsframeXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  FILE* out = Aopenfile(path);
+  ASSERT_NE(out, nullptr);
+  ARealName(out, "in.xls");
+  RangeRecord r;
+  r.first = {0, 0, 1, 0, 0, 0};
+  r.last = {21, 8, 1, 0, 0, 0};
+  XLrangerec(out, r, "OLE_VIEW");
+  Acolwidth3(out, 0, 9, 12);
+  closefile(out);
+  FILE* in = std::fopen(path, "r");
+  std::string all;
+  for (int c; (c = std::fgetc(in)) != EOF;) all += char(c);
+  std::fclose(in);
+  std::remove(path);
+  EXPECT_EQ(all.rfind("*BEGIN SPREADSHEETS VERSION=500/430 ENCODING=7BIT\nSpreadsheet Dump Rev 5.00 Line Length 80\n"
+                      "** \"Revstamp (libkvxls)\" @(#)Version: ",
+                      0),
+            0u)
+      << all;
+  EXPECT_NE(all.find("Current Doc Real Name: in.xls\nNamed Range, Name: .OLE_VIEW. Coordinate: B:A1..B:V9\n"
+                     "Column Widths: A:12 B:12 C:12 D:12 E:12 F:12 G:12 H:12 \nColumn Widths: I:12 J:12 \n"
+                     "Spreadsheet End\n*END SPREADSHEETS\n"),
+            std::string::npos)
+      << all;
+}
+
+}  // namespace
