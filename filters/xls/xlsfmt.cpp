@@ -365,8 +365,10 @@ void XlsDumpStyle(int format, int textFlag, std::string* out, int row, int colum
              out, dateFlag, st);
 }
 
+double XlsDate1900(double value, XlsFilterState* st) { return st->date1904 ? value + 1462 : value; }
+
 double XlsDateSerial(double value, XlsFilterState* st) {
-  if (st->date1904) value += 1462;
+  value = XlsDate1900(value, st);
   if (value > 59) value -= 1;
   return value;
 }

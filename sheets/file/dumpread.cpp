@@ -549,7 +549,10 @@ bool ssSplitFormulaValue(const std::string& value, SSFormulaPart* out) {
 }
 
 void StripLinefeeds(std::string& text) {
-  auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
+  // A physical line ends at its line feed, so a line feed inside a logical line is
+  // the decoded escape of a line break that the text holds, and stays; carriage
+  // returns are what remains of other systems' line ends.
+  auto lineBreak = [](char c) { return c == '\r'; };
   if (std::any_of(text.begin(), text.end(), lineBreak))
     text.erase(std::remove_if(text.begin(), text.end(), lineBreak), text.end());
 }

@@ -122,7 +122,8 @@ int ssLoadSection(SSX* ctx, const char* endLine, const std::function<void(const 
 // full table refuses the rest of the names).
 int loadColorMap(SSX* ctx, SSColorTable* table);
 int loadFontFaces(SSX* ctx, TypefaceTable* table);
-// Removes every CR and LF of the text.
+// Removes the carriage returns of a cell value; its line feeds are the decoded
+// escapes of line breaks that the text holds, and stay.
 void StripLinefeeds(std::string& text);
 // The read buffer: the whole open file with one read (0, or the system error), or,
 // with SS_NO_READ_FROM_BUFFER set, the lines read from the stream. Freed with

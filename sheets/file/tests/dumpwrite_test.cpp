@@ -248,7 +248,7 @@ TEST_F(Writer, LongLinesAreFoldedInTheFile) {
   EXPECT_EQ(cellLines(file).at(0), "('DN||) A!A1: " + text);
   // A text longer than a display line or a formatted piece is kept whole, and one
   // that holds a newline stays one line of the file: no part of a text is ever read
-  // as a line of its own (a reader drops line breaks from values).
+  // as a line of its own, and the line break reads back as one.
   const std::string texts[] = {std::string(6000, 'v'), "two\nCalculation On Command"};
   for (int row = 1; row <= 2; ++row) {
     Coord c{row, 0, 0};
@@ -262,7 +262,7 @@ TEST_F(Writer, LongLinesAreFoldedInTheFile) {
   ASSERT_EQ(back.kind(0, 1), SS_KIND_TEXT);
   EXPECT_EQ(StrText(back.ctx, back.cell(0, 1)->content), texts[0]);
   ASSERT_EQ(back.kind(0, 2), SS_KIND_TEXT);
-  EXPECT_STREQ(StrText(back.ctx, back.cell(0, 2)->content), "twoCalculation On Command");
+  EXPECT_STREQ(StrText(back.ctx, back.cell(0, 2)->content), texts[1].c_str());
 }
 
 TEST_F(Writer, EncryptedBodyIsPaddedToBlocks) {

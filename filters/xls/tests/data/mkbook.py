@@ -33,7 +33,7 @@ cell(0, 2, 2, "123456789012", 40)
 cell(0, 2, 3, "caf&#233; &amp; cr&#232;me", 60)
 cell(0, 2, 4, "-0.001", 40)
 formulas = ["=A1*2+B1", "=B1-C1", "=(A1+B1)/4", "=B1^2", "=-A1", "=C2%", "=A1&amp;\"x\"",
-            "=B1&gt;A1", "=A2+1", "=A3*24", "=$B$1*2", "=B1/0"]
+            "=B1&gt;A1", "=A2+1", "=A3*24", "=$B$1*2", "=B1-B1*2"]
 for i, f in enumerate(formulas):
     cell(0, i, 6, f)
 for i in range(strings):

@@ -1,0 +1,342 @@
+// The filter as the host runs it, on workbooks made by real programs: ssconvert's
+// BIFF8 and BIFF7 books and LibreOffice's "MS Excel 97" book of the same source.
+// The dump is loaded by the spreadsheet's own reader and recalculated, and every
+// cell is compared with python3-xlrd's reading of the workbook and the texts with
+// xls2csv's. Broken and refused workbooks are spliced from a real one.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "dumpread.h"
+#include "evalsheet.h"
+#include "nettesting.h"
+#include "stg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult Filter(const fs::path& in, const fs::path& out, std::vector<std::string> options = {}) {
+  std::vector<std::string> argv = {Program("kvhost"), "filter", "-nostatus"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {KVXLS_LIBRARY, in.string(), out.string()});
+  return RunProgram(argv);
+}
+
+// The workbook stream of a compound file, and a compound file written around one.
+std::string WorkbookStream(const fs::path& file) {
+  const std::string p = file.string();
+  std::u16string w(p.begin(), p.end());
+  IStorage* root = nullptr;
+  if (StgOpenStorage(w.c_str(), nullptr, STGM_READ, nullptr, 0, &root) != S_OK) return "";
+  IStream* s = nullptr;
+  std::string bytes;
+  if (root->OpenStream(u"Workbook", nullptr, STGM_READ, 0, &s) == S_OK) {
+    STATSTG stat{};
+    s->Stat(&stat, STATFLAG_NONAME);
+    bytes.resize(stat.cbSize);
+    uint32_t done = 0;
+    s->Read(bytes.data(), uint32_t(bytes.size()), &done);
+    s->Release();
+  }
+  root->Release();
+  return bytes;
+}
+
+void WriteCompound(const fs::path& file, const std::u16string& stream, const std::string& bytes) {
+  const std::string p = file.string();
+  std::u16string w(p.begin(), p.end());
+  IStorage* root = nullptr;
+  ASSERT_EQ(StgCreateDocfile(w.c_str(), STGM_READWRITE | STGM_CREATE, 0, &root), S_OK);
+  IStream* s = nullptr;
+  ASSERT_EQ(root->CreateStream(stream.c_str(), STGM_READWRITE, 0, 0, &s), S_OK);
+  s->Write(bytes.data(), uint32_t(bytes.size()), nullptr);
+  s->Release();
+  root->Commit(0);
+  root->Release();
+}
+
+// The records of a workbook stream: offset of each header.
+std::vector<size_t> Records(const std::string& s) {
+  std::vector<size_t> at;
+  for (size_t p = 0; p + 4 <= s.size();) {
+    at.push_back(p);
+    p += 4 + (uint8_t(s[p + 2]) | uint8_t(s[p + 3]) << 8);
+  }
+  return at;
+}
+int RecordType(const std::string& s, size_t at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; }
+
+struct XlrdCell {
+  int sheet, row, col, type;
+  std::string text;
+  double number = 0;
+};
+
+// xlrd's cells: type 1 text, 2 number, 3 date, 4 boolean, 5 error.
+std::vector<XlrdCell> Xlrd(const fs::path& file) {
+  const std::string script =
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1])\n"
+      "for n, s in enumerate(b.sheets()):\n"
+      "  for r in range(s.nrows):\n"
+      "    for c in range(s.ncols):\n"
+      "      x = s.cell(r, c)\n"
+      "      if x.ctype in (0, 6): continue\n"
+      "      v = x.value.replace('\\\\', '\\\\\\\\').replace('\\n', '\\\\n') if x.ctype == 1 else repr(float(x.value))\n"
+      "      print(n, r, c, x.ctype, v, sep='\\t')\n";
+  std::ofstream(fs::temp_directory_path() / "xlsbook_xlrd.py") << script;
+  std::istringstream lines(
+      CommandOutput("/usr/bin/python3 " + (fs::temp_directory_path() / "xlsbook_xlrd.py").string() + " " +
+                    file.string()));
+  std::vector<XlrdCell> cells;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    XlrdCell c;
+    std::string value;
+    f >> c.sheet >> c.row >> c.col >> c.type;
+    f.get();
+    std::getline(f, value);
+    if (c.type == 1) {
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) c.text += value[++i] == 'n' ? '\n' : value[i];
+        else c.text += value[i];
+      }
+    } else {
+      c.number = std::stod(value);
+    }
+    cells.push_back(c);
+  }
+  return cells;
+}
+
+// xls2csv's texts of the first sheet by row and column (quoted fields, tabs).
+std::map<std::pair<int, int>, std::string> Xls2csv(const fs::path& file) {
+  const std::string out = CommandOutput("/usr/bin/xls2csv -q3 -c '\t' " + file.string());
+  std::map<std::pair<int, int>, std::string> fields;
+  int row = 0, col = 0;
+  for (size_t i = 0; i < out.size() && out[i] != '\f'; ++i) {
+    if (out[i] == '"') {
+      std::string f;
+      for (++i; i < out.size(); ++i) {
+        if (out[i] == '"' && i + 1 < out.size() && out[i + 1] == '"') f += out[++i];
+        else if (out[i] == '"') break;
+        else f += out[i];
+      }
+      fields[{row, col}] = f;
+    } else if (out[i] == '\t') {
+      ++col;
+    } else if (out[i] == '\n') {
+      ++row;
+      col = 0;
+    }
+  }
+  return fields;
+}
+
+std::string Latin1ToUtf8(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string A1(int sheet, int row, int col) {
+  std::string letters;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return std::string(1, char('A' + sheet)) + ":" + letters + std::to_string(row + 1);
+}
+
+class XlsBook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("xlsbook" + std::to_string(getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // ssconvert's workbook of the test's book in the given BIFF form.
+  fs::path Made(const char* biff) {
+    const fs::path out = dir / (std::string(biff) + ".xls");
+    RunProgram({"/usr/bin/ssconvert", "-T", std::string("Gnumeric_Excel:excel_") + biff,
+                std::string(KV_TEST_DATA) + "/book.gnumeric", out.string()});
+    return out;
+  }
+  fs::path dir;
+};
+
+TEST_F(XlsBook, EveryCellReadsBackAsXlrdAndXls2csvReadIt) {
+  const struct {
+    fs::path file;
+    const char* found;
+    // LibreOffice keeps no string result of a formula, writes #N/A as a call of
+    // NA(), which stays a problem formula until function calls are translated, and
+    // #DIV/0! as the formula 1/0, which the spreadsheet calculates as 0.
+    std::vector<std::string> skip;
+  } books[] = {{Made("biff8"), "Found Excel 97/2000 File.", {}},
+               {Made("biff7"), "Found Excel 5.0/95 File.", {}},
+               {fs::path(KV_TEST_DATA) / "lo97.xls", "Found Excel 97/2000 File.", {"A:G7", "A:E2", "A:E1"}}};
+  for (const auto& book : books) {
+    SCOPED_TRACE(book.file.string());
+    ASSERT_TRUE(fs::exists(book.file));
+    const fs::path dump = dir / "book.ks";
+    RunResult r = Filter(book.file, dump);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(book.found), std::string::npos) << r.out;
+    const std::string text = ReadAll(dump);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) ASSERT_LE(line.size(), 80u) << line;
+
+    EvalSheet sheet;
+    ASSERT_EQ(LoadPellum(sheet.ctx, dump.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+    // A date result is the day it was before any recalculation.
+    EXPECT_DOUBLE_EQ(sheet.num("G9"), 43832);
+    sheet.recalc();
+
+    const std::vector<XlrdCell> cells = Xlrd(book.file);
+    ASSERT_GT(cells.size(), 600u);
+    int checked = 0;
+    for (const XlrdCell& c : cells) {
+      const std::string a1 = A1(c.sheet, c.row, c.col);
+      if (std::find(book.skip.begin(), book.skip.end(), a1) != book.skip.end()) continue;
+      SCOPED_TRACE(a1);
+      const CellObj* ours = sheet.cell(a1.c_str());
+      ASSERT_NE(ours, nullptr);
+      switch (c.type) {
+        case 1: EXPECT_EQ(Latin1ToUtf8(sheet.text(a1.c_str())), c.text); break;
+        case 2:
+        case 4: EXPECT_NEAR(ours->value, c.number, 1e-9 * std::max(1.0, std::fabs(c.number))); break;
+        case 3: EXPECT_DOUBLE_EQ(ours->value, c.number); break;
+        case 5: EXPECT_TRUE(ours->kind >= 104 || sheet.text(a1.c_str()) == "ERROR" || sheet.text(a1.c_str()) == "NA")
+                    << ours->kind << " " << ours->value << " " << sheet.text(a1.c_str());
+                break;
+      }
+      ++checked;
+    }
+    EXPECT_EQ(size_t(checked), cells.size() - book.skip.size());
+    // The line break of B2 came through the dump and its reader.
+    EXPECT_EQ(sheet.text("B2"), "line one\nline two");
+    for (const auto& [at, field] : Xls2csv(book.file)) {
+      const std::string a1 = A1(0, at.first, at.second);
+      for (const XlrdCell& c : cells)
+        if (c.sheet == 0 && c.row == at.first && c.col == at.second && c.type == 1 &&
+            std::find(book.skip.begin(), book.skip.end(), a1) == book.skip.end()) {
+          EXPECT_EQ(Latin1ToUtf8(sheet.text(a1.c_str())), field) << a1;
+        }
+    }
+    // The second sheet is protected, the first is not.
+    EXPECT_NE(text.find("P (Gf|"), std::string::npos);
+    EXPECT_EQ(text.find("P (F2,2|"), std::string::npos);
+  }
+}
+
+TEST_F(XlsBook, BadAndRefusedWorkbooks) {
+  const fs::path good = Made("biff8");
+  const std::string stream = WorkbookStream(good);
+  ASSERT_GT(stream.size(), 10000u);
+  const std::vector<size_t> records = Records(stream);
+  auto find = [&](int type) {
+    for (size_t at : records)
+      if (RecordType(stream, at) == type) return at;
+    return std::string::npos;
+  };
+
+  std::ofstream(dir / "plain.xls") << "not a compound file at all";
+  WriteCompound(dir / "nobook.xls", u"Other", stream);
+  // Cut inside the record after the first BOF; a first record too long.
+  WriteCompound(dir / "short.xls", u"Workbook", stream.substr(0, 10));
+  std::string longFirst = stream;
+  longFirst[2] = char(0x01);
+  longFirst[3] = char(0x20);
+  WriteCompound(dir / "longfirst.xls", u"Workbook", longFirst);
+  // A record whose body runs past the stream: what came before is kept.
+  size_t cut = std::string::npos;
+  int labels = 0;
+  for (size_t at : records)
+    if (RecordType(stream, at) == 0x00FD && ++labels == 10) cut = at + 6;
+  ASSERT_NE(cut, std::string::npos);
+  WriteCompound(dir / "past.xls", u"Workbook", stream.substr(0, cut));
+  const size_t sst = find(0x00FC);
+  ASSERT_NE(sst, std::string::npos);
+  // An SST that counts more strings than its body holds.
+  std::string counted = stream;
+  counted[sst + 4 + 4] = char(0xFF);
+  counted[sst + 4 + 5] = char(0xFF);
+  WriteCompound(dir / "counted.xls", u"Workbook", counted);
+  // FILEPASS after the first BOF.
+  const size_t second = records[1];
+  std::string locked = stream.substr(0, second) + std::string("\x2F\x00\x06\x00\x00\x00\x01\x00\x01\x00", 10) +
+                       stream.substr(second);
+  WriteCompound(dir / "locked.xls", u"Workbook", locked);
+  // A version word no reader knows; a chart as the whole stream.
+  std::string newer = stream;
+  newer[4] = 0;
+  newer[5] = 7;
+  WriteCompound(dir / "newer.xls", u"Workbook", newer);
+  std::string chart = stream;
+  chart[6] = 0x20;
+  chart[7] = 0;
+  WriteCompound(dir / "chart.xls", u"Workbook", chart);
+
+  const struct {
+    const char* file;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"plain.xls", 1, "Not an Excel Workbook"},
+      {"nobook.xls", 1, "Not an Excel Workbook"},
+      {"short.xls", 1, "Unsupported Excel File."},
+      {"longfirst.xls", 1, "Unsupported Excel File."},
+      {"past.xls", 0, ""},
+      {"counted.xls", 0, "The shared string table holds fewer strings than it counts."},
+      {"locked.xls", 1, "File is password protected.  Unable to open"},
+      {"newer.xls", 1, "Unsupported Excel File."},
+      {"chart.xls", 1, "Excel Chart Import Not Supported..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path out = dir / (std::string(c.file) + ".ks");
+    RunResult r = Filter(dir / c.file, out);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.status) {
+      EXPECT_NE(r.err.find("kvxls_main returned 1"), std::string::npos) << r.err;
+    }
+    // Whatever was written is a whole dump.
+    const std::string text = ReadAll(out);
+    if (!text.empty()) {
+      EXPECT_EQ(text.substr(text.size() - 34), "Spreadsheet End\n*END SPREADSHEETS\n");
+    }
+  }
+  // The cells before the cut are there; a locked book has none.
+  EXPECT_NE(ReadAll(dir / "past.xls.ks").find("A!F11: string number 6 "), std::string::npos);
+  EXPECT_EQ(ReadAll(dir / "past.xls.ks").find("A!F12:"), std::string::npos);
+  EXPECT_NE(ReadAll(dir / "counted.xls.ks").find("A!F5: string number 0 "), std::string::npos);
+  EXPECT_EQ(ReadAll(dir / "locked.xls.ks").find("A!A1"), std::string::npos);
+}
+
+}  // namespace
