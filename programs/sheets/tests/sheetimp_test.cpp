@@ -641,12 +641,9 @@ void expectWholeCsv(Imported& imported, const std::vector<std::vector<std::strin
         EXPECT_EQ(cell->kind, SS_KIND_NUMBER) << what << " " << at;
         EXPECT_DOUBLE_EQ(cell->value, number) << what << " " << at;
       } else {
-        // The dump carries a line break; the dump reader takes line breaks out of
-        // every cell value it loads.
-        std::string loaded = want;
-        std::erase(loaded, '\n');
+        // A line break comes through the dump and its reader as one.
         EXPECT_EQ(cell->kind, SS_KIND_TEXT) << what << " " << at;
-        EXPECT_EQ(imported.sheet.text(at.c_str()), loaded) << what << " " << at;
+        EXPECT_EQ(imported.sheet.text(at.c_str()), want) << what << " " << at;
       }
     }
   }
