@@ -360,7 +360,9 @@ void XlsDumpStyle(int format, int textFlag, std::string* out, int row, int colum
         break;
       }
   }
-  const XlsCellFormat none{};
+  // A workbook without cell formats: Excel's default, aligned at the bottom.
+  XlsCellFormat none{};
+  none.valign = 2;
   Xls_Format(valid(index) ? st->cellFormats[size_t(index)] : valid(0) ? st->cellFormats[0] : none, textFlag,
              out, dateFlag, st);
 }

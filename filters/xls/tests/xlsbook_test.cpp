@@ -60,17 +60,42 @@ std::string WorkbookStream(const fs::path& file) {
   return bytes;
 }
 
-void WriteCompound(const fs::path& file, const std::u16string& stream, const std::string& bytes) {
+void WriteCompound(const fs::path& file, const std::vector<std::pair<std::u16string, std::string>>& streams) {
   const std::string p = file.string();
   std::u16string w(p.begin(), p.end());
   IStorage* root = nullptr;
   ASSERT_EQ(StgCreateDocfile(w.c_str(), STGM_READWRITE | STGM_CREATE, 0, &root), S_OK);
-  IStream* s = nullptr;
-  ASSERT_EQ(root->CreateStream(stream.c_str(), STGM_READWRITE, 0, 0, &s), S_OK);
-  s->Write(bytes.data(), uint32_t(bytes.size()), nullptr);
-  s->Release();
+  for (const auto& [name, bytes] : streams) {
+    IStream* s = nullptr;
+    ASSERT_EQ(root->CreateStream(name.c_str(), STGM_READWRITE, 0, 0, &s), S_OK);
+    s->Write(bytes.data(), uint32_t(bytes.size()), nullptr);
+    s->Release();
+  }
   root->Commit(0);
   root->Release();
+}
+void WriteCompound(const fs::path& file, const std::u16string& stream, const std::string& bytes) {
+  WriteCompound(file, {{stream, bytes}});
+}
+
+// One BIFF record: number, length, body.
+std::string Rec(int number, const std::string& body) {
+  return std::string{char(number & 0xFF), char(number >> 8), char(body.size() & 0xFF), char(body.size() >> 8)} + body;
+}
+std::string W(std::initializer_list<int> words) {
+  std::string out;
+  for (int w : words) out += std::string{char(w & 0xFF), char((w >> 8) & 0xFF)};
+  return out;
+}
+std::string Bof(int version, int type) { return Rec(0x0809, W({version, type, 0, 0})); }
+std::string Eof() { return Rec(0x000A, ""); }
+std::string Number(int row, int col, double v) {
+  std::string b = W({row, col, 0});
+  b.append(reinterpret_cast<const char*>(&v), 8);
+  return Rec(0x0203, b);
+}
+std::string BoundSheet(const std::string& name, int type) {
+  return Rec(0x0085, W({0, 0}) + std::string{0, char(type), char(name.size()), 0} + name);
 }
 
 // The records of a workbook stream: offset of each header.
@@ -337,6 +362,48 @@ TEST_F(XlsBook, BadAndRefusedWorkbooks) {
   EXPECT_EQ(ReadAll(dir / "past.xls.ks").find("A!F12:"), std::string::npos);
   EXPECT_NE(ReadAll(dir / "counted.xls.ks").find("A!F5: string number 0 "), std::string::npos);
   EXPECT_EQ(ReadAll(dir / "locked.xls.ks").find("A!A1"), std::string::npos);
+}
+
+TEST_F(XlsBook, StreamsMadeRecordByRecord) {
+  // Globals naming a worksheet, a chart sheet and another worksheet; the first
+  // holds an embedded chart between its cells; an SST in four pieces; a CONTINUE
+  // after a cell record is passed over, and 0x0601 has no row.
+  std::string sstBody = std::string("\x03\0\0\0\x03\0\0\0", 8) + W({4}) + std::string(1, 0) + "ab";
+  const std::string sst = Rec(0x00FC, sstBody) + Rec(0x003C, std::string{1, 'c', 0, 'd', 0}) +
+                          Rec(0x003C, W({1}) + std::string(1, 0) + "e") + Rec(0x003C, W({1}) + std::string(1, 0) + "f");
+  const std::string globals = Bof(0x0600, 5) + BoundSheet("First", 0) + BoundSheet("Chart", 2) +
+                              BoundSheet("Third", 0) + sst + Eof();
+  const std::string first = Bof(0x0600, 0x10) + Number(0, 0, 1) + Bof(0x0600, 0x20) + Number(9, 9, 99) + Eof() +
+                            Rec(0x003C, "zz") + Rec(0x0601, "zz") + Number(1, 0, 2) +
+                            Rec(0x00FD, W({2, 0, 0, 1, 0})) + Eof();
+  // (The first string, "abcd", switches to 16-bit characters in its CONTINUE.)
+  const std::string chart = Bof(0x0600, 0x20) + Number(5, 5, 55) + Eof();
+  const std::string third = Bof(0x0600, 0x10) + Number(0, 1, 3) + Rec(0x00FD, W({0, 0, 0, 2, 0})) +
+                            Rec(0x00FD, W({1, 0, 0, 0, 0})) + Eof();
+  // Both stream names: the workbook's is read.
+  WriteCompound(dir / "made.xls", {{u"Workbook", globals + first + chart + third}, {u"Book", Bof(0x0700, 5)}});
+  RunResult r = Filter(dir / "made.xls", dir / "made.ks");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Found Excel Chart Sheet"), std::string::npos) << r.out;
+  const std::string text = ReadAll(dir / "made.ks");
+  const size_t cells = text.find("END TYPEFACE TABLE\n") + 19;
+  EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n"
+                                "Spreadsheet End\n*END SPREADSHEETS\n");
+
+  // Versions: 0x0580 is read as BIFF5; 0 gives the frame alone; a worksheet stream
+  // stops before its first record.
+  const struct {
+    int version, type;
+    const char* log;
+  } versions[] = {{0x0580, 5, "Found Excel 5.0/95 File."}, {0, 5, ""}, {0x0500, 0x10, ""}};
+  for (const auto& v : versions) {
+    WriteCompound(dir / "v.xls", u"Book", Bof(v.version, v.type) + BoundSheet("S", 0) + Eof() + Bof(0x0500, 0x10) +
+                                              Number(0, 0, 4) + Eof());
+    r = Filter(dir / "v.xls", dir / "v.ks");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(v.log), std::string::npos) << r.out;
+    EXPECT_EQ(ReadAll(dir / "v.ks").find("A!A1: 4") != std::string::npos, v.version == 0x0580) << v.version;
+  }
 }
 
 }  // namespace
