@@ -244,9 +244,10 @@ int xls_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) {
 int xls_8_DIMENSIONS(const unsigned char* body, int length, XlsFilterState* st) {
   if (length < 12) return 1;
   st->dimensions[0] = u16(body + 8);
-  st->dimensions[1] = int32_t(std::min<uint32_t>(u32(body), 0x7FFFFFFF));
+  // Rows beyond a sheet's 65,536 say nothing more.
+  st->dimensions[1] = int32_t(std::min<uint32_t>(u32(body), 65536));
   st->dimensions[2] = u16(body + 10);
-  st->dimensions[3] = int32_t(std::min<uint32_t>(u32(body + 4), 0x7FFFFFFF));
+  st->dimensions[3] = int32_t(std::min<uint32_t>(u32(body + 4), 65536));
   prepare(st);
   boundsrec(st->out, st->sheet, st->dimensions[0], st->dimensions[1], st->sheet, st->dimensions[2],
             st->dimensions[3]);

@@ -39,7 +39,7 @@ void Cellrepr(int sheet, int sheetAbs, int column, int columnAbs, int row, int r
   getCol(column, p);
   p += std::strlen(p);
   if (rowAbs) *p++ = '$';
-  std::snprintf(p, 12, "%d", row + 1);
+  std::snprintf(p, 12, "%ld", long(row) + 1);
 }
 
 void Rangerepr(int sheet1, int sheet1Abs, int column1, int column1Abs, int row1, int row1Abs, int sheet2,

@@ -37,6 +37,8 @@ TEST(XlsDump, ColumnLettersAndCellTexts) {
   EXPECT_STREQ(cell, "$B:$AB$1");
   Cellrepr(-1, 0, 0, 0, 9, 1, cell, ':');
   EXPECT_STREQ(cell, "A$10");
+  Cellrepr(0, 0, 0, 0, 2147483647, 0, cell, ':');
+  EXPECT_STREQ(cell, "A:A2147483648");
   char range[64];
   Rangerepr(0, 0, 0, 1, 0, 1, 0, 0, 2, 1, 4, 1, range, ':');
   EXPECT_STREQ(range, "A:$A$1..A:$C$5");
