@@ -163,24 +163,11 @@ void AprintNormLine(FILE* out, const std::string& text) {
   foldLine(out, text.data(), n);
 }
 
-void Acolwidth3(FILE* out, int first, int last, int width) {
-  std::string line = "Column Widths: ";
-  int pairs = 0;
-  for (int c = first; c <= last; ++c) {
-    if (pairs == 8) {
-      line += "\nColumn Widths: ";
-      pairs = 0;
-    }
-    char col[8];
-    getCol(c, col);
-    char item[32];
-    std::snprintf(item, sizeof item, "%s:%d ", col, width);
-    line += item;
-    ++pairs;
-  }
-  line += '\n';
-  std::fputs(line.c_str(), out);
+namespace {
+void columnWidths(FILE* out, const char* prefix, int first, int last, int width);
 }
+
+void Acolwidth3(FILE* out, int first, int last, int width) { columnWidths(out, "Column Widths: ", first, last, width); }
 
 void Acalcorder(FILE* out, int kind, int count) {
   if (count > 10) count = 10;
@@ -313,3 +300,214 @@ void Adefkvcolormap(FILE* out) {
 void AdumpTFBegin(FILE* out) { std::fputs("TYPEFACE TABLE\n", out); }
 void AdumpTypeFace(FILE* out, const char* name) { Aprintline(out, name); }
 void AdumpTFEnd(FILE* out) { std::fputs("END TYPEFACE TABLE\n", out); }
+
+namespace {
+void line(FILE* out, const char* format, const char* text) { std::fprintf(out, format, text); }
+void number(FILE* out, const char* format, int value) { std::fprintf(out, format, value); }
+
+struct PendingWidth {
+  int16_t first, last, width;
+};
+// Pending column widths of the view being written, kept for the whole library.
+PendingWidth pendingWidths[32];
+int16_t pendingCount = 0;
+
+// "prefix" and "%s:%d " per column, eight pairs a line.
+void columnWidths(FILE* out, const char* prefix, int first, int last, int width) {
+  std::string text = prefix;
+  int pairs = 0;
+  for (int c = first; c <= last; ++c) {
+    if (pairs == 8) {
+      text += "\n";
+      text += prefix;
+      pairs = 0;
+    }
+    char col[8];
+    getCol(c, col);
+    char item[32];
+    std::snprintf(item, sizeof item, "%s:%d ", col, width);
+    text += item;
+    ++pairs;
+  }
+  text += '\n';
+  std::fputs(text.c_str(), out);
+}
+}  // namespace
+
+void Asymbols(FILE* out, const char* currency, const char* separator, const int n[10], const char* style) {
+  char text[512];
+  std::snprintf(text, sizeof text, "Symbols -%s- -%s- %d %d %d %d %d %d %d %d %d %d %s", currency, separator, n[0],
+                n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], style);
+  Aprintline(out, text);
+}
+void Acursorpos(FILE* out, const char* cell) { line(out, "Open Cell: %s\n", cell); }
+void Avcursorpos(FILE* out, const char* cell) { line(out, "View Open Cell: %s\n", cell); }
+void Avtopleft(FILE* out, const char* cell) { line(out, "View Top Left: %s\n", cell); }
+void Adeffmt(FILE* out, const char* style) { std::fprintf(out, "Default Number Style %s%s\n", style, " "); }
+void defcolwidth(FILE* out, int width) { number(out, "View Default Column Width %d\n", width); }
+void defcolwidth3(FILE* out, int width) { number(out, "Default Column Width %d\n", width); }
+void Adefrowht(FILE* out, int height) { number(out, "View Default Row Height: %d\n", height); }
+void Avdrowht(FILE* out, int height) { Adefrowht(out, height); }
+void Acalcmode(FILE* out, int mode) {
+  Aprintline(out, int16_t(mode) == 0 ? "Calculation Automatic" : "Calculation On Command");
+}
+void RelRangeRec(FILE* out, const char* name, const int16_t f[12]) {
+  std::string text = "Relative Named Range, Name: .";
+  text += name;
+  char rest[256];
+  std::snprintf(rest, sizeof rest,
+                ". tCol:%d tRow:%d tSheet:%d bCol:%d bRow:%d bSheet:%d tColAbs:%d tRowAbs:%d tSheetAbs:%d "
+                "bColAbs:%d bRowAbs:%d bSheetAbs:%d",
+                f[3], f[0], f[4], f[2], f[1], f[8], f[5], f[6], f[7], f[9], f[10], f[11]);
+  Aprintline(out, (text + rest).c_str());
+}
+void startview(FILE* out, const char* name) { line(out, "View Start, Name: ~%s~\n", name); }
+void endview(FILE* out, const char* name) {
+  savecolwidth(out, 0, 0, 0, 1);
+  line(out, "View End, Name: ~%s~\n", name);
+}
+void startview3(FILE* out, const char* name) { line(out, "View, Name: ~%s~\n", name); }
+void endview3(FILE* out, const char* name) {
+  savecolwidth(out, 0, 0, 0, 1);
+  line(out, "End View, Name: ~%s~\n", name);
+}
+void visrow(FILE* out, const char* range) { line(out, "View Rows Visible: %s\n", range); }
+void viscol(FILE* out, const char* range) { line(out, "View Columns Visible: %s\n", range); }
+void visrow3(FILE* out, const char* range) { line(out, "Rows Visible: %s\n", range); }
+void viscol3(FILE* out, const char* range) { line(out, "Columns Visible: %s\n", range); }
+void Acolwidth(FILE* out, int first, int last, int width) {
+  if (width >= 1) columnWidths(out, "View Column Widths: ", first, last, width);
+}
+void savecolwidth(FILE* out, int first, int last, int width, int mode) {
+  if (mode == 0) {
+    // A full stack writes the new widths at once rather than losing them.
+    if (pendingCount == 32) {
+      Acolwidth3(out, first, last, width);
+      return;
+    }
+    pendingWidths[pendingCount++] = {int16_t(first), int16_t(last), int16_t(width)};
+  } else if (mode == 1) {
+    while (pendingCount > 0) {
+      const PendingWidth& p = pendingWidths[--pendingCount];
+      Acolwidth3(out, p.first, p.last, p.width);
+    }
+  }
+}
+void Arowheight(FILE* out, int row, int height) { std::fprintf(out, "View Row Heights: %d: %d\n", row, height); }
+void Arowheight3(FILE* out, int row, int height) { std::fprintf(out, "Row Heights: %d: %d\n", row, height); }
+void ATitleRow(FILE* out, const char* range) { line(out, "View Title Row: %s\n", range); }
+void ATitleCol(FILE* out, const char* range) { line(out, "View Title Column: %s\n", range); }
+void Azoomfactor(FILE* out, int percent) { number(out, "Percent Zoom Factor: %d\n", percent); }
+void ADisplayPageBreaks(FILE* out, int flag) { number(out, "Show PageBreaks: %d\n", flag); }
+void ADisplayEditLine(FILE* out, int flag) { number(out, "Window Display Edit Line:%d\n", flag); }
+void AWindowInfoStart(FILE* out) { number(out, "Window Start: %d\n", 1); }
+void AWindowInfoEnd(FILE* out) { number(out, "Window End: %d\n", 1); }
+void AWindowInfo(FILE* out, const char* cell, const char* view, int width, int height, int x, int y) {
+  std::string name = view;
+  if (name.empty() || name.back() != ':') name += ':';
+  line(out, "Window View: ~%s~\n", name.c_str());
+  line(out, "Window Open Cell: %s\n", cell);
+  number(out, "Window Width mills: %d\n", width);
+  number(out, "Window Height mills: %d\n", height);
+  number(out, "Window X Pos mills: %d\n", x);
+  number(out, "Window Y Pos mills: %d\n", y);
+}
+void AWindowTopLeft(FILE* out, const char* cell) { line(out, "Window Top Left: %s\n", cell); }
+void AWindowNoGridAddr(FILE* out, int flag) { number(out, "Window No Grid Adrress: %d\n", flag ? 0 : 1); }
+void AWindowNoSheets(FILE* out, int flag) { number(out, "Window No Sheets: %d\n", flag ? 0 : 1); }
+void AViewStartPageSetup(FILE* out) { std::fputs("View Start Page Setup Info\n", out); }
+void AViewEndPageSetup(FILE* out) { std::fputs("View End Page Setup Info\n", out); }
+void ALandscape(FILE* out) { number(out, "Landscape: %d\n", 1); }
+void APaperSize(FILE* out, int width, int height) {
+  number(out, "Page Height: %d\n", height);
+  number(out, "Page Width: %d\n", width);
+}
+void APaperType(FILE* out, int type) { number(out, "Paper Type: %d\n", type); }
+void ADoubleSided(FILE* out, int flag) { number(out, "Double Sided: %d\n", flag); }
+void AHAlign(FILE* out, int flag) { number(out, "Horz Center Align: %d\n", flag); }
+void AVAlign(FILE* out, int flag) { number(out, "Vert Center Align: %d\n", flag); }
+void ARightMargin(FILE* out, int margin) { number(out, "Right Margin: %d\n", margin); }
+void ALeftMargin(FILE* out, int margin) { number(out, "Left Margin: %d\n", margin); }
+void ATopMargin(FILE* out, int margin) { number(out, "Top Margin: %d\n", margin); }
+void ABottomMargin(FILE* out, int margin) { number(out, "Bottom Margin: %d\n", margin); }
+void APrintGridLines(FILE* out, int flag) { number(out, "Print GridLines: %d\n", flag); }
+void APrintHeaders(FILE* out, int flag) { number(out, "Print Headers: %d\n", flag); }
+void APrintToFit(FILE* out, int flag, int wide, int tall) {
+  std::fprintf(out, "PrintToFit:%d  Wide:%d  Tall:%d\n", flag, wide, tall);
+}
+void APrintQuality(FILE* out, int value) { number(out, "Print Quality: %d\n", value); }
+void APrintPageNum(FILE* out, int n) { number(out, "Print Start Page Number: %d\n", n); }
+void AScaledFactor(FILE* out, int percent) { number(out, "Print Scale Factor: %d\n", percent); }
+void APrintDraft(FILE* out, int flag) { number(out, "Print Draft Quality: %d\n", flag); }
+void APrintColor(FILE* out, int flag) { number(out, "Print In Color: %d\n", flag); }
+void APrintPageOrder(FILE* out, int value) { number(out, "Print Page Order: %d\n", value); }
+void APrintArea(FILE* out, const char* range) { line(out, "Print Worksheet Area: %s\n", range); }
+void AViewStartHdrFtr(FILE* out) { std::fputs("View Headers And Footers\n", out); }
+void AViewEndHdrFtr(FILE* out) { std::fputs("View Headers And Footers End\n", out); }
+void AdumpPTBegin(FILE* out) { std::fputs("SHEETS TABLE\n", out); }
+void AdumpPTEnd(FILE* out) { std::fputs("END SHEETS TABLE\n", out); }
+void AdumpPlateName(FILE* out, const char* view, const char* sheet) {
+  std::fprintf(out, "Sheet %s ~%s~\n", view, sheet);
+}
+void AObj_Begin(FILE* out, const char* name, const char* type, int appType, int docType) {
+  line(out, "Graphic Obj Start: ~%s~\n", name);
+  line(out, "Object Type: %s\n", type);
+  number(out, "Object AppType: %d\n", appType);
+  number(out, "Object DocType: %d\n", docType);
+}
+void AObj_Plate(FILE* out, const char* sheet) { line(out, "Object Plane: %s\n", sheet); }
+void AObj_SourceInfo(FILE* out) { std::fputs("Object_Source_Info: \"<3 9 <1 ~ ~ ~ \"OLE_VIEW\">~ ~>\"\n", out); }
+void AObj_ClipMode(FILE* out, int value) { number(out, "Object ClipMode: %d\n", value); }
+void AObj_Proportional(FILE* out, int value) { number(out, "Object Proportional: %d\n", value); }
+void AObj_Centered(FILE* out, int value) { number(out, "Object Centered: %d\n", value); }
+void AObj_Attrs(FILE* out, int hidden, int locked, int print, int link, int noBorder) {
+  std::fprintf(out, "Object Attrs: Hidden:%d, Locked:%d, Print:%d, Link:%d, NoBorder:%d\n", hidden, locked, print,
+               link, noBorder);
+}
+void AObj_Pos(FILE* out, int topColumn, double topX, int topRow, double topY, int bottomColumn, double bottomX,
+              int bottomRow, double bottomY, int sheet) {
+  char cell[48];
+  Cellrepr(sheet, 0, topColumn, 0, topRow, 0, cell, ':');
+  std::fprintf(out, "Top Corner %s xoff = %lf yoff = %lf\n", cell, topX, topY);
+  Cellrepr(sheet, 0, bottomColumn, 0, bottomRow, 0, cell, ':');
+  std::fprintf(out, "Bot Corner %s xoff = %lf yoff = %lf\n", cell, bottomX, bottomY);
+}
+void AObj_End(FILE* out, const char* name) { line(out, "\nGraphic Obj End: ~%s~\n", name); }
+
+std::string GetFontAttr(const XlsHdrFtrFont& f, int color) {
+  std::string text = "(";
+  if (f.bold) text += "B,";
+  if (f.italic) text += "I,";
+  if (f.underline == 2) text += "U2,";
+  else if (f.underline) text += "U1,";
+  if (f.strikeout) text += "ST,";
+  text += "P" + std::to_string(f.size ? f.size : 10) + ",TF" + std::to_string(f.typeface) + ",FG" +
+          std::to_string(color < 0 ? 0 : color) + "|)";
+  return text;
+}
+
+int AdumpHdrFtr(FILE* out, const XlsHdrFtr* r, int16_t color) {
+  if (!r || (r->header.empty() && r->footer.empty())) return 0;
+  char fallback[48] = "(P10,TF0,FG0|)";
+  if (color >= 0) std::snprintf(fallback, sizeof fallback, "(P12,TF0,FG%d|)", color);
+  std::fputs("Headers And Footers\n", out);
+  std::fprintf(out, "%s %d\n", "pageType", r->pageType ? r->pageType : 2);
+  std::fprintf(out, "Header Margin: %d\n", r->headerMargin);
+  std::fprintf(out, "Footer Margin: %d\n", r->footerMargin);
+  std::fprintf(out, "%s %d\n", "HlineCount", int(r->header.size()));
+  std::fprintf(out, "%s %d\n", "FlineCount", int(r->footer.size()));
+  const char* const keys[2][3] = {{"HleftText", "HcentText", "HrightText"}, {"FleftText", "FcentText", "FrightText"}};
+  for (int part = 0; part < 2; ++part) {
+    const std::vector<XlsHdrFtrLine>& lines = part ? r->footer : r->header;
+    for (size_t n = 0; n < lines.size(); ++n)
+      for (int p = 0; p < 3; ++p) {
+        const XlsHdrFtrLine& l = lines[n];
+        std::fprintf(out, "%s %d\n", keys[part][p], int(n));
+        const bool own = !l.texts[p].empty() && l.fonts[p].set;
+        std::fprintf(out, "%s %s\n", "HFATTRS", own ? GetFontAttr(l.fonts[p], color).c_str() : fallback);
+        std::fprintf(out, "HFTEXT :%s\n", l.texts[p].c_str());
+      }
+  }
+  std::fputs("Headers And Footers End\n", out);
+  return 1;
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The line length announced in the dump's revision line; no physical line is longer.
 constexpr int XLS_DUMP_LINE_LENGTH = 80;
@@ -86,3 +87,111 @@ void Adefkvcolormap(FILE* out);
 void AdumpTFBegin(FILE* out);
 void AdumpTypeFace(FILE* out, const char* name);
 void AdumpTFEnd(FILE* out);
+
+// The remaining writers of the dump's settings lines, each one fixed line pattern.
+// Those marked (printline) go through Aprintline; the others are written as they are.
+// (printline) "Symbols -%s- -%s- " with the ten numbers and the default style.
+void Asymbols(FILE* out, const char* currency, const char* separator, const int numbers[10], const char* style);
+void Acursorpos(FILE* out, const char* cell);
+void Avcursorpos(FILE* out, const char* cell);
+void Avtopleft(FILE* out, const char* cell);
+void Adeffmt(FILE* out, const char* style);
+void defcolwidth(FILE* out, int width);
+void defcolwidth3(FILE* out, int width);
+void Adefrowht(FILE* out, int height);
+void Avdrowht(FILE* out, int height);
+// (printline) "Calculation Automatic" for mode 0, else "Calculation On Command".
+void Acalcmode(FILE* out, int mode);
+// (printline) The relative named range of a name: twelve values in the record's
+// order (top row, bottom row, bottom column, top column, top sheet, top column,
+// row and sheet absolute, bottom sheet, bottom column, row and sheet absolute).
+void RelRangeRec(FILE* out, const char* name, const int16_t fields[12]);
+// Views: the pending column widths (at most 32, the rest written at once) go out
+// before a view's end line.
+void startview(FILE* out, const char* name);
+void endview(FILE* out, const char* name);
+void startview3(FILE* out, const char* name);
+void endview3(FILE* out, const char* name);
+void visrow(FILE* out, const char* range);
+void viscol(FILE* out, const char* range);
+void visrow3(FILE* out, const char* range);
+void viscol3(FILE* out, const char* range);
+// "View Column Widths: " pairs, eight a line; nothing for a width below 1.
+void Acolwidth(FILE* out, int first, int last, int width);
+// Mode 0 keeps the triple for the view's end; mode 1 writes the kept ones, the last
+// kept first.
+void savecolwidth(FILE* out, int first, int last, int width, int mode);
+void Arowheight(FILE* out, int row, int height);
+void Arowheight3(FILE* out, int row, int height);
+void ATitleRow(FILE* out, const char* range);
+void ATitleCol(FILE* out, const char* range);
+void Azoomfactor(FILE* out, int percent);
+void ADisplayPageBreaks(FILE* out, int flag);
+void ADisplayEditLine(FILE* out, int flag);
+// Windows.
+void AWindowInfoStart(FILE* out);
+void AWindowInfoEnd(FILE* out);
+void AWindowInfo(FILE* out, const char* cell, const char* view, int width, int height, int x, int y);
+void AWindowTopLeft(FILE* out, const char* cell);
+void AWindowNoGridAddr(FILE* out, int flag);
+void AWindowNoSheets(FILE* out, int flag);
+// Page setup and printing.
+void AViewStartPageSetup(FILE* out);
+void AViewEndPageSetup(FILE* out);
+void ALandscape(FILE* out);
+void APaperSize(FILE* out, int width, int height);
+void APaperType(FILE* out, int type);
+void ADoubleSided(FILE* out, int flag);
+void AHAlign(FILE* out, int flag);
+void AVAlign(FILE* out, int flag);
+void ARightMargin(FILE* out, int margin);
+void ALeftMargin(FILE* out, int margin);
+void ATopMargin(FILE* out, int margin);
+void ABottomMargin(FILE* out, int margin);
+void APrintGridLines(FILE* out, int flag);
+void APrintHeaders(FILE* out, int flag);
+void APrintToFit(FILE* out, int flag, int wide, int tall);
+void APrintQuality(FILE* out, int value);
+void APrintPageNum(FILE* out, int number);
+void AScaledFactor(FILE* out, int percent);
+void APrintDraft(FILE* out, int flag);
+void APrintColor(FILE* out, int flag);
+void APrintPageOrder(FILE* out, int value);
+void APrintArea(FILE* out, const char* range);
+void AViewStartHdrFtr(FILE* out);
+void AViewEndHdrFtr(FILE* out);
+// The sheets table.
+void AdumpPTBegin(FILE* out);
+void AdumpPTEnd(FILE* out);
+void AdumpPlateName(FILE* out, const char* view, const char* sheet);
+// Embedded objects.
+void AObj_Begin(FILE* out, const char* name, const char* type, int appType, int docType);
+void AObj_Plate(FILE* out, const char* sheet);
+void AObj_SourceInfo(FILE* out);
+void AObj_ClipMode(FILE* out, int value);
+void AObj_Proportional(FILE* out, int value);
+void AObj_Centered(FILE* out, int value);
+void AObj_Attrs(FILE* out, int hidden, int locked, int print, int link, int noBorder);
+void AObj_Pos(FILE* out, int topColumn, double topX, int topRow, double topY, int bottomColumn, double bottomX,
+              int bottomRow, double bottomY, int sheet);
+void AObj_End(FILE* out, const char* name);
+
+// Headers and footers: the font of one part (left, centre or right) of a line, a
+// line's three parts, and a sheet's header and footer lines.
+struct XlsHdrFtrFont {
+  int16_t set = 1, bold = 0, italic = 0, underline = 0, strikeout = 0, size = 10, typeface = 0;
+};
+struct XlsHdrFtrLine {
+  XlsHdrFtrFont fonts[3];
+  std::string texts[3];
+};
+struct XlsHdrFtr {
+  int pageType = 0, headerMargin = 0, footerMargin = 0;
+  std::vector<XlsHdrFtrLine> header, footer;
+};
+// The attribute text of a part's font: "(" then "B,", "I,", "U2," or "U1,", "ST,",
+// "P" and the size (10 for 0), ",TF" and the typeface, ",FG" and the colour (0 for a
+// negative one), "|)".
+std::string GetFontAttr(const XlsHdrFtrFont& font, int color);
+// The headers-and-footers block; 0 when there is nothing to write, else 1.
+int AdumpHdrFtr(FILE* out, const XlsHdrFtr* record, int16_t color);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "lotstack.h"
@@ -148,6 +149,79 @@ TEST(XlsDump, ColumnWidthsAndCalculationStyle) {
             "Column Widths: A:12 B:12 C:12 D:12 E:12 F:12 G:12 H:12 \nColumn Widths: I:12 J:12 \n"
             "Calculation Style N\nCalculation Style R10\nCalculation Style C3\n");
   std::free(buffer);
+}
+
+}  // namespace
+
+namespace {
+
+std::string written(const std::function<void(FILE*)>& write) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  write(f);
+  std::fclose(f);
+  std::string out(buffer, size);
+  std::free(buffer);
+  return out;
+}
+
+TEST(XlsDump, SettingsWindowsObjectsAndHeaderLines) {
+  const struct {
+    std::function<void(FILE*)> write;
+    const char* text;
+  } cases[] = {
+      {[](FILE* f) { Acolwidth(f, 0, 9, 7); },
+       "View Column Widths: A:7 B:7 C:7 D:7 E:7 F:7 G:7 H:7 \nView Column Widths: I:7 J:7 \n"},
+      {[](FILE* f) { Acolwidth(f, 0, 3, 0); }, ""},
+      {[](FILE* f) { AWindowInfo(f, "A:B2", "A:", 9630, 4690, 0, 1); },
+       "Window View: ~A:~\nWindow Open Cell: A:B2\nWindow Width mills: 9630\nWindow Height mills: 4690\n"
+       "Window X Pos mills: 0\nWindow Y Pos mills: 1\n"},
+      {[](FILE* f) { AWindowInfo(f, "A:A1", "Main", 1, 2, 3, 4); }, nullptr},
+      {[](FILE* f) { AWindowNoGridAddr(f, 1), AWindowNoSheets(f, 0); },
+       "Window No Grid Adrress: 0\nWindow No Sheets: 1\n"},
+      {[](FILE* f) {
+         savecolwidth(f, 0, 0, 5, 0);
+         savecolwidth(f, 2, 2, 9, 0);
+         endview3(f, "v");
+         endview(f, "v");
+       },
+       "Column Widths: C:9 \nColumn Widths: A:5 \nEnd View, Name: ~v~\nView End, Name: ~v~\n"},
+      {[](FILE* f) {
+         const int16_t rel[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+         RelRangeRec(f, "r", rel);
+       },
+       "Relative Named Range, Name: .r. tCol:4 tRow:1 tSheet:5 bCol:3 bRow:2 bSheet:9 tC\n"
+       " olAbs:6 tRowAbs:7 tSheetAbs:8 bColAbs:10 bRowAbs:11 bSheetAbs:12\n"},
+      {[](FILE* f) { Acalcmode(f, 0), Acalcmode(f, 1), Acalcorder(f, 2, 100); },
+       "Calculation Automatic\nCalculation On Command\nCalculation Style R10\n"},
+      {[](FILE* f) { APaperSize(f, 8500, 11000), APrintToFit(f, 1, 2, 3); },
+       "Page Height: 11000\nPage Width: 8500\nPrintToFit:1  Wide:2  Tall:3\n"},
+      {[](FILE* f) { AObj_Pos(f, 0, 0.5, 1, 0, 8, 0, 21, 0.25, 1), AObj_End(f, "chart"); },
+       "Top Corner B:A2 xoff = 0.500000 yoff = 0.000000\nBot Corner B:I22 xoff = 0.000000 yoff = 0.250000\n"
+       "\nGraphic Obj End: ~chart~\n"},
+      {[](FILE* f) {
+         XlsHdrFtr r;
+         r.header.resize(1);
+         r.header[0].texts[1] = "Title";
+         r.header[0].fonts[1] = XlsHdrFtrFont{1, 1, 1, 0, 0, 12, 2};
+         EXPECT_EQ(AdumpHdrFtr(f, &r, 5), 1);
+         EXPECT_EQ(AdumpHdrFtr(f, nullptr, 5), 0);
+       },
+       "Headers And Footers\npageType 2\nHeader Margin: 0\nFooter Margin: 0\nHlineCount 1\nFlineCount 0\n"
+       "HleftText 0\nHFATTRS (P12,TF0,FG5|)\nHFTEXT :\nHcentText 0\nHFATTRS (B,I,P12,TF2,FG5|)\nHFTEXT :Title\n"
+       "HrightText 0\nHFATTRS (P12,TF0,FG5|)\nHFTEXT :\nHeaders And Footers End\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = written(c.write);
+    if (c.text) EXPECT_EQ(out, c.text);
+    else EXPECT_NE(out.find("Window View: ~Main:~\n"), std::string::npos) << out;
+  }
+  XlsHdrFtrFont plain;
+  plain.size = 0;
+  plain.underline = 1;
+  plain.strikeout = 1;
+  EXPECT_EQ(GetFontAttr(plain, -3), "(U1,ST,P10,TF0,FG0|)");
 }
 
 }  // namespace
