@@ -15,6 +15,11 @@ typedef void (*ReportErrorFunc)(int code, const char* text);
 typedef void (*ReportStatusFunc)(int done, int second, const char* text);
 typedef void (*LogStringFunc)(const char* line);
 typedef void (*UnknownFormulaFunc)(const char* text, int* action, char** replacement);
+typedef void (*UnknownObjectFunc)(int* action);
+
+// Warning cells written below each sheet's data by this process: the sheet of the
+// last one and how many that sheet has.
+int warningSheet = -1, warningCount = 0;
 
 // Invalid coordinates reported by this process: the limit of 20 reports holds across
 // the files one process converts.
@@ -149,4 +154,52 @@ int ReadRecHeader_5(OleHandle*, uint16_t* length, unsigned char* raw, XlsFilterS
   Readlushort(h, &type);
   Readlushort(h + 2, length);
   return int16_t(type);
+}
+
+int UnsupportedObject(const char* name, int firstColumn, double firstX, int firstRow, double firstY, int lastColumn,
+                      double lastX, int lastRow, double lastY, int sheet, XlsFilterState* st) {
+  int answer = 1;
+  if (OFEXPORT_OleGetUnknownObject) reinterpret_cast<UnknownObjectFunc>(OFEXPORT_OleGetUnknownObject)(&answer);
+  char s[8], c[8];
+  getCol(st->sheet, s);
+  getCol(firstColumn, c);
+  const int r = firstRow + 1;
+  if (answer == 0) {
+    std::fprintf(st->out, "Graphic Obj Start: ~%s~\n", name);
+    AObj_Plate(st->out, s);
+    AObj_Pos(st->out, firstColumn, firstX, firstRow, firstY, lastColumn, lastX, lastRow, lastY, sheet);
+    AObj_Attrs(st->out, 0, 0, 1, 0, 0);
+    AObj_End(st->out, name);
+    FATAL_ERROR(0, format(XLT("Placeholder inserted for %s at %s:%s%d as picture was unable to be decoded."), name,
+                          s, c, r)
+                       .c_str());
+  } else if (answer == 1) {
+    if (warningSheet != st->sheet) warningSheet = st->sheet, warningCount = 0;
+    const int row = st->dimensions[3] + ++warningCount;
+    std::string line;
+    XlsDumpStyle(0, 1, &line, row, 0, nullptr, st);
+    char cell[48];
+    Cellrepr(st->sheet, 0, 0, 0, row, 0, cell, '!');
+    line += cell;
+    line += ": " + format(XLT("WARNING: Unknown object, %s, was at %s:%s%d."), name, s, c, r);
+    Aprintline(st->out, line.c_str());
+    FATAL_ERROR(0, format(XLT("Warning string inserted at end of sheet for %s at %s:%s%d."), name, s, c, r).c_str());
+  } else if (answer == 2) {
+    FATAL_ERROR(0, format(XLT("Unknown object %s at %s:%s%d ignored."), name, s, c, r).c_str());
+  }
+  return 0;
+}
+
+int xls_5_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 26) return 1;
+  auto u16 = [body](int at) { return int(body[at] | body[at + 1] << 8); };
+  // A chart's substream follows its OBJ record and is passed over where it begins.
+  const int type = u16(4), id = u16(6);
+  if (type == 5) return 0;
+  char s[8];
+  getCol(st->sheet, s);
+  const std::string name = type == 8 ? format(XLT("%s:Unknown Picture %d "), s, id) : format(XLT("%s:Object %d "), s, id);
+  UnsupportedObject(name.c_str(), u16(10), u16(12) / 1000.0, u16(14), u16(16) / 1000.0, u16(18), u16(20) / 1000.0,
+                    u16(22), u16(24) / 1000.0, st->sheet, st);
+  return 0;
 }

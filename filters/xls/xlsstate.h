@@ -177,6 +177,10 @@ void XlsLog(const char* text);
 int Error_If_Invalid(int row, int column, int sheet);
 int XLS_Invalid_Coord(int row, int column, int sheet);
 int UnsupportedFunc(char* text, size_t capacity, int column, int row, int sheet, XlsFilterState* st);
+// Asks the host what to do with a drawing object the filter cannot convert: a
+// placeholder object (0), a warning cell below the sheet's data (1) or nothing (2).
+int UnsupportedObject(const char* name, int firstColumn, double firstX, int firstRow, double firstY, int lastColumn,
+                      double lastX, int lastRow, double lastY, int sheet, XlsFilterState* st);
 int round_int(double x);
 int do_col_width(double width);
 int isop(const char* text);
@@ -253,6 +257,7 @@ int xls_8_FMT(const unsigned char*, int, XlsFilterState*);
 int xls_5_XF(const unsigned char*, int, XlsFilterState*);
 int xls_8_XF(const unsigned char*, int, XlsFilterState*);
 int xls_PALETTE(const unsigned char*, int, XlsFilterState*);
+int xls_5_OBJ(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNCOUNT(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
 int xls_Nothing(const unsigned char*, int, XlsFilterState*);

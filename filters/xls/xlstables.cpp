@@ -572,7 +572,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x055] = {"DEFCOLWIDTH", nullptr, nullptr, nullptr, nullptr};
   t[0x056] = {"BUILTINFMTCOUNT", nullptr, nullptr, nullptr, nullptr};
   t[0x05B] = {"FILESHARING", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x05D] = {"OBJ", "Processing Embedded Object...", nullptr, nullptr, nullptr};
+  t[0x05D] = {"OBJ", "Processing Embedded Object...", nullptr, xls_5_OBJ, nullptr};
   t[0x060] = {"TEMPLATE", nullptr, xls_TEMPLATE, xls_TEMPLATE, xls_TEMPLATE};
   t[0x07D] = {"COLINFO", "Processing Formatting...", nullptr, nullptr, nullptr};
   t[0x07E] = {"RK", "Processing Cells...", xls_5_RK, xls_5_RK, nullptr};

@@ -20,6 +20,8 @@ namespace {
 
 std::vector<std::string> errors, logs;
 int formulaAnswer = 2;
+int objectAnswer = 1;
+void unknownObject(int* action) { *action = objectAnswer; }
 
 void reportError(int code, const char* text) { errors.push_back(std::to_string(code) + " " + text); }
 void logString(const char* text) { logs.push_back(text); }
@@ -32,6 +34,7 @@ void bindHost() {
   ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
   table[0].func = reinterpret_cast<OleGenericFunc>(&reportError);
   table[2].func = reinterpret_cast<OleGenericFunc>(&logString);
+  table[4].func = reinterpret_cast<OleGenericFunc>(&unknownObject);
   table[5].func = reinterpret_cast<OleGenericFunc>(&unknownFormula);
   LoadOleExportFuncsC(table);
 }
@@ -512,6 +515,43 @@ TEST(XlsReports, NumbersAndCoordinates) {
   ErrorMessage("worse", nullptr, -1, 2, 0);
   EXPECT_EQ(errors[errors.size() - 2], "0 A:C2 Problem: bad ");
   EXPECT_EQ(errors.back(), "0 NOTE:worse ");
+}
+
+TEST(XlsReports, ObjectsTheFilterCannotConvert) {
+  // A BIFF5 picture (type 8, id 3) from B2 to D5, as the host answers for it.
+  std::vector<unsigned char> obj = le({1, 0, 8, 3, 0, 1, 500, 1, 0, 3, 0, 4, 250});
+  const struct {
+    int answer;
+    const char* dump;
+    const char* report;
+  } cases[] = {
+      {0,
+       "Graphic Obj Start: ~B:Unknown Picture 3 ~\nObject Plane: B\n"
+       "Top Corner B:B2 xoff = 0.500000 yoff = 0.000000\nBot Corner B:D5 xoff = 0.000000 yoff = 0.250000\n"
+       "Object Attrs: Hidden:0, Locked:0, Print:1, Link:0, NoBorder:0\n\nGraphic Obj End: ~B:Unknown Picture 3 ~\n",
+       "0 Placeholder inserted for B:Unknown Picture 3  at B:B2 as picture was unable to be decoded."},
+      {1, "('||) B!A11: WARNING: Unknown object, B:Unknown Picture 3 , was at B:B2.\n",
+       "0 Warning string inserted at end of sheet for B:Unknown Picture 3  at B:B2."},
+      {1, "('||) B!A12: WARNING: Unknown object, B:Unknown Picture 3 , was at B:B2.\n", nullptr},
+      {2, "", "0 Unknown object B:Unknown Picture 3  at B:B2 ignored."},
+  };
+  Book b(false);
+  b.st.sheet = 1;
+  b.st.dimensions[3] = 9;
+  XLS_Palette_Defined(&b.st);
+  XLS_Typefaces_Defined(&b.st);
+  for (const auto& c : cases) {
+    objectAnswer = c.answer;
+    const std::string before = b.cells();
+    errors.clear();
+    EXPECT_EQ(xls_5_OBJ(obj.data(), int(obj.size()), &b.st), 0);
+    EXPECT_EQ(b.cells().substr(before.size()), c.dump);
+    if (c.report) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0], c.report);
+    }
+  }
+  objectAnswer = 1;
 }
 
 TEST(XlsDumpFrame, HeaderColumnsAndEnd) {
