@@ -390,6 +390,15 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
   EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n"
                                 "Spreadsheet End\n*END SPREADSHEETS\n");
 
+  // A run of records with one progress text is reported once: the cells of the
+  // first sheet before and after its chart, and the three of the third sheet.
+  r = RunProgram({Program("kvhost"), "filter", KVXLS_LIBRARY, (dir / "made.xls").string(), (dir / "made.ks").string()});
+  size_t reports = 0;
+  for (size_t at = r.out.find("Processing Cells..."); at != std::string::npos;
+       at = r.out.find("Processing Cells...", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 3u) << r.out;
+
   // Versions: 0x0580 is read as BIFF5; 0 gives the frame alone; a worksheet stream
   // stops before its first record.
   const struct {

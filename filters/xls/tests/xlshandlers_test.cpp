@@ -426,6 +426,14 @@ TEST(XlsSheets, NamesWithDigitsAndProtection) {
   b.st.sheet = 0;
   xls_PROTECT(on.data(), 2, &b.st);
   EXPECT_EQ(b.st.sheetProtected, 1);
+  // EXTERNSHEET records past 1,535 after one EXTERNCOUNT are ignored; a name that
+  // starts with 3 keeps it as "|".
+  const std::vector<unsigned char> count = le({2000});
+  xls_EXTERNCOUNT(count.data(), 2, &b.st);
+  const std::vector<unsigned char> ext = {3, 3, 'a', 3};
+  for (int i = 0; i < 1536; ++i) xls_EXTERNSHEET(ext.data(), int(ext.size()), &b.st);
+  EXPECT_EQ(b.st.externSheets.size(), 1535u);
+  EXPECT_EQ(b.st.externSheets[0].at(0), "|a|");
   xls_5_EOF(nullptr, 0, &b.st);
   EXPECT_EQ(b.st.sheetProtected, 0);
   EXPECT_EQ(b.st.sheet, 1);
