@@ -104,9 +104,6 @@ void DelTextBeadIndexList(FilterGlobal* g) { std::vector<int32_t>().swap(g->text
 void WFOutDocAttr(FilterGlobal* g, EdDocumentStartBead* docStart) {
   int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "Can't determine version in WFOutDocAttr");
-  // The Dedir document has no field of its own for the creator application; the
-  // filter library is recorded as the document's conversion filter.
-  WpSetFilterVars(g->doc, "libkvmsw.so");
   if ((g->dop.w00 & kDopFacingPages) && (g->dop.flags06a & kDopMirrorMargins)) docStart->facingPages = 1;
 }
 
@@ -158,6 +155,9 @@ void WriteDocument(FilterGlobal* g) {
     if (EdBead* b = wp->beads[i])
       if (WpAttrsHeader* r = EdBeadAttrs(b)) EdSetBeadAttrs(b, EdAddPooledAttrs(wp, r));
 
+  // The Dedir document has no field of its own for the creator application; the
+  // filter library is recorded as the document's conversion filter.
+  WpSetFilterVars(wp, "libkvmsw.so");
   switch (GetWordVersion(g)) {
     case 0:
     case 1: WpSetCreationVars(wp, "Corvexware MS Word 6.0/7.0 import filter", 2); break;
