@@ -183,6 +183,39 @@ TEST(Kvmsw, ConvertsTheTextFlowAsCatdocAndAntiwordReadIt) {
   EXPECT_NE(std::string::npos, flow.find("Greek ??? and")) << flow;
 }
 
+// The hand-built Word 6 file (word6.py), plain and as the WordDocument stream of a
+// compound file: walked directly, without a piece table.
+TEST(Kvmsw, AWord6FilePlainAndInACompoundFile) {
+  const fs::path d = scratch();
+  const std::string plain = kData + "/word6.doc", compound = (d / "word6cfb.doc").string();
+  {
+    const std::string bytes = slurp(plain);
+    std::u16string name(compound.begin(), compound.end());
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, &root));
+    wordvariant::writeStream(root, u"WordDocument", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    root->Commit(0);
+    root->Release();
+  }
+  // What soffice reads in it (the command is beside the fixture), less the hidden run.
+  const std::vector<std::string> expected =
+      words("First paragraph\twith a tab.\nSecond with a line\nbreak and caf\xe9.\nShown text.\n"
+            "Before\fafter the page break.\n");
+  // catdoc reads the compound file (antiword finds it too small), hidden run and all.
+  const auto catdoc = without(words(latin1(CommandOutput("catdoc -d utf-8 " + compound))), "SECRET");
+  EXPECT_EQ(expected, catdoc);
+  for (const std::string& in : {plain, compound}) {
+    SCOPED_TRACE(in);
+    const std::string kw = in == plain ? (d / "word6.kw").string() : (d / "word6cfb.kw").string();
+    Outcome o = convert(in, kw);
+    ASSERT_EQ(0, o.status) << o.err;
+    const std::string text = plainText(kw);
+    EXPECT_EQ(expected, words(text));
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\f'));
+    EXPECT_NE(std::string::npos, slurp(kw).find("\"Corvexware MS Word 6.0/7.0 import filter\""));
+  }
+}
+
 TEST(Kvmsw, AnEmptyDocumentIsTheMinimalDocument) {
   const std::string kw = (scratch() / "empty.kw").string();
   ASSERT_EQ(0, convert(kData + "/empty.doc", kw).status);
