@@ -319,7 +319,7 @@ TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
   const std::string exports = CommandOutput("nm -D --defined-only " + kLib + " | awk '{print $3}' | sort");
   EXPECT_EQ("FileHasKeyValue\nkvmsw_main\n", exports);
 
-  void* lib = dlopen(kLib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen(kLib.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   ASSERT_NE(nullptr, lib) << dlerror();
   typedef int (*Entry)(const char16_t*, const char16_t*, const ofShlibFuncInfo*);
   auto entry = reinterpret_cast<Entry>(dlsym(lib, "kvmsw_main"));
