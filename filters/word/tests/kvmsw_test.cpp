@@ -344,8 +344,12 @@ TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
   EXPECT_EQ(-1, entry(u"\u0416.doc", u16((d / "fourth.kw").string()).c_str(), table));
   ASSERT_EQ(2u, reported.size());
   EXPECT_EQ("-1 libkvmsw.so Error: a path cannot be converted\n", reported[1]);
+  // Empty paths convert to empty paths, which open nothing.
+  EXPECT_EQ(-1, entry(u"", u"", table));
+  ASSERT_EQ(3u, reported.size());
+  EXPECT_EQ(reported[0], reported[2]);
   // Each call logs the version lines again, and the two documents are each their own.
-  EXPECT_EQ(4, std::count_if(logged.begin(), logged.end(), [](const std::string& l) {
+  EXPECT_EQ(5, std::count_if(logged.begin(), logged.end(), [](const std::string& l) {
               return l.rfind("MS Word filter @(#)Version: ", 0) == 0;
             }));
   EXPECT_EQ(words(plainText(first)), without(words(latin1(CommandOutput("catdoc -d utf-8 " + kData + "/textflow.doc"))), "hidden"));
