@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -213,6 +214,35 @@ TEST(Kvmsw, AWord6FilePlainAndInACompoundFile) {
     EXPECT_EQ(expected, words(text));
     EXPECT_EQ(1, std::count(text.begin(), text.end(), '\f'));
     EXPECT_NE(std::string::npos, slurp(kw).find("\"Corvexware MS Word 6.0/7.0 import filter\""));
+  }
+}
+
+// Characters of a Word 97 16-bit piece without a Latin-1 form, and Macintosh text of
+// a Word 6 file: textflow.doc with its Greek letters replaced, word6.doc marked as
+// written on a Macintosh.
+TEST(Kvmsw, CharactersWithoutALatin1FormAndMacintoshText) {
+  const fs::path d = scratch();
+  const std::string special = WordVariant("special", [](std::vector<uint8_t>& b) {
+    const uint8_t greek[] = {0xB1, 0x03, 0xB2, 0x03, 0xB3, 0x03};  // U+03B1 U+03B2 U+03B3
+    auto at = std::search(b.begin(), b.end(), std::begin(greek), std::end(greek));
+    if (at == b.end()) return;
+    const uint8_t now[] = {0x13, 0x20, 0xB7, 0xF0, 0x85, 0x00};  // U+2013 U+F0B7 U+0085
+    std::copy(std::begin(now), std::end(now), at);
+  });
+  std::string mac = slurp(kData + "/word6.doc");
+  mac[0x12] = 1;  // envr: a Macintosh
+  const size_t cafe = mac.find("caf\xe9.");
+  mac[cafe] = '\xde';     // "fi"
+  mac[cafe + 4] = '\xd2';  // two grave accents
+  const std::string macPath = (d / "mac6.doc").string();
+  std::ofstream(macPath, std::ios::binary) << mac;
+  struct {
+    std::string in, expected;
+  } cases[] = {{special, "Greek -\xb7... and"}, {macPath, "line\nbreak and fiaf\xc8``"}};
+  for (const auto& c : cases) {
+    const std::string kw = c.in + ".kw";
+    ASSERT_EQ(0, convert(c.in, kw).status);
+    EXPECT_NE(std::string::npos, plainText(kw).find(c.expected)) << plainText(kw);
   }
 }
 
