@@ -21,8 +21,6 @@
 
 namespace {
 
-typedef int (*SbstowcsFn)(char16_t* dst, const char* src, int count);
-
 constexpr uint16_t kNoParaLast = 0x0001;
 constexpr uint8_t kDopRMView = 0x08;  // DOP flag byte 7
 
@@ -134,10 +132,13 @@ void special(FilterGlobal* g, unsigned c, int mode, bool word97, bool macRun) {
 
 // The characters of a run, as 16-bit units.
 std::vector<unsigned> runChars(FilterGlobal* g, int32_t fc, int32_t fcEnd, bool wide) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max(0, fcEnd - fc)) + 2, 0);
-  if (fcEnd > fc) GetTextString(g, fc, fcEnd, bytes.data());
-  std::vector<unsigned> chars;
   const size_t n = static_cast<size_t>(std::max(0, fcEnd - fc));
+  // The run must lie in the stream before its buffer is made.
+  if (fc < 0) W6Confuse(g, "text");
+  WFCheckRange(g, static_cast<uint32_t>(fc), static_cast<uint32_t>(n), "text");
+  std::vector<uint8_t> bytes(n + 2, 0);
+  if (n) GetTextString(g, fc, fcEnd, bytes.data());
+  std::vector<unsigned> chars;
   if (wide) {
     for (size_t i = 0; i + 2 <= n; i += 2) chars.push_back(W6GetLE(&bytes[i], 2));
   } else {
@@ -236,7 +237,6 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   PAP pap;
   W6ConstructPap(g, &pap, paraHolder, endPiece);
   const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
-  int lastResult = 0;
   CHP lastChp{};
   const int firstSlot = g->doc->numBeads;
   auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
@@ -248,7 +248,7 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       CHP chp;
       W6ConstructChp(g, &chp, &holder, piece, nullptr);
       const int mode = reachesEnd && runEnd == to ? endMode : W6_RUN_INNER;
-      lastResult = OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
+      OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
                            nullptr, pap.shd != 0);
       lastChp = chp;
       from = runEnd;
@@ -273,7 +273,6 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       pap.mask[PAPM_PAGEBREAK.byte] = static_cast<uint8_t>(pap.mask[PAPM_PAGEBREAK.byte] & ~PAPM_PAGEBREAK.bit);
     }
   }
-  (void)lastResult;
   DelTextBeadIndexList(g);
 }
 

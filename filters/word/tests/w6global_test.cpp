@@ -487,6 +487,14 @@ TEST(Clx, GroupsAndPieces) {
     tb.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
     EXPECT_EQ(-1, tb.code(ReadCLX)) << f.at;
   }
+  // A 16-bit piece longer than any stream can hold has no place.
+  std::vector<uint8_t> huge = file;
+  put32(huge, 0x40 + 18 + 5 + 8, 0x46000006);
+  Tables th(huge, 2);
+  th.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
+  ASSERT_EQ(1000, th.code(ReadCLX));
+  EXPECT_EQ(-1, th.g->clx.pieces[1].fc);
+  EXPECT_EQ(-1, th.g->clx.pieces[1].fcLim);
 }
 
 // Reads a file as the entry does: the status, or 0 when it went through.
