@@ -246,6 +246,30 @@ TEST(Kvmsw, CharactersWithoutALatin1FormAndMacintoshText) {
   }
 }
 
+// Facing pages are the Dedir document's only with mirror margins too.
+void setDop(std::vector<uint8_t>& word, std::vector<uint8_t>& table, bool mirror) {
+  const uint32_t fcDop = word[0x192] | word[0x193] << 8 | word[0x194] << 16 | uint32_t(word[0x195]) << 24;
+  table[fcDop] |= 0x01;
+  if (mirror) table[fcDop + 6] |= 0x20;
+}
+
+TEST(Kvmsw, FacingPagesWithMirrorMarginsOnly) {
+  const fs::path d = scratch();
+  const std::string facing = WordVariant("facing", nullptr, u"", [](std::vector<uint8_t>& w, std::vector<uint8_t>& t) {
+    setDop(w, t, false);
+  });
+  const std::string mirrored = WordVariant("mirrored", nullptr, u"", [](std::vector<uint8_t>& w, std::vector<uint8_t>& t) {
+    setDop(w, t, true);
+  });
+  for (const auto& [in, set] : {std::pair{facing, false}, std::pair{mirrored, true}}) {
+    const std::string kw = in + ".kw";
+    ASSERT_EQ(0, convert(in, kw).status);
+    const std::string doc = slurp(kw);
+    const std::string globals = doc.substr(doc.find("<Globals"), doc.find(">", doc.find("<Globals")) - doc.find("<Globals"));
+    EXPECT_EQ(set, globals.find("facingPages") != std::string::npos) << globals;
+  }
+}
+
 TEST(Kvmsw, AnEmptyDocumentIsTheMinimalDocument) {
   const std::string kw = (scratch() / "empty.kw").string();
   ASSERT_EQ(0, convert(kData + "/empty.doc", kw).status);
