@@ -36,14 +36,13 @@ void cleanDocument(WPX* wp) {
   WpCleanDocStruct(wp);
 }
 
-// Makes room for one more slot and the terminator after it.
-void reserve(WPX* wp, int count) {
-  if (count + 1 < wp->beadCapacity) return;
-  int capacity = std::max(64, wp->beadCapacity * 2);
-  while (capacity <= count + 1) capacity *= 2;
-  wp->beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(capacity) * sizeof(EdBead*)));
-  if (!wp->beads) W6Error(nullptr, "W6ReAlloc");
-  wp->beadCapacity = capacity;
+// Room for count slots and the terminator after them. The array holds no more: the
+// Dedir library's own insertions (the document variables) keep it at its count.
+void resize(WPX* wp, int count) {
+  auto* beads = static_cast<EdBead**>(TaskRealloc(wp->task, wp->beads, size_t(count + 1) * sizeof(EdBead*)));
+  if (!beads) W6Error(nullptr, "W6ReAlloc");
+  wp->beads = beads;
+  wp->beads[count] = nullptr;
 }
 
 // Colours for the style section: the filter's red, green and blue as the Dedir
@@ -58,10 +57,9 @@ WpColorDef colourDef(WPX* wp, const W6Colour& c) {
 
 EdBead* AddBeadP(FilterGlobal* g, EdBead* bead) {
   WPX* wp = g->doc;
-  reserve(wp, wp->numBeads);
+  resize(wp, wp->numBeads + 1);
   int slot = wp->numBeads++;
   wp->beads[slot] = bead;
-  wp->beads[wp->numBeads] = nullptr;
   if (bead && bead->beadClass == ED_FLOW_START) wp->flowStart = slot;
   if (bead && bead->beadClass == ED_FLOW_END) wp->flowEnd = slot;
   return bead;
@@ -78,8 +76,10 @@ void DelBeadP(FilterGlobal* g, int index) {
   WPX* wp = g->doc;
   if (index < 1 || index >= wp->numBeads) return;
   if (wp->beads[index]) EdFreeBead(wp, wp->beads[index]);
-  std::memmove(wp->beads + index, wp->beads + index + 1, size_t(wp->numBeads - index) * sizeof(EdBead*));
-  --wp->numBeads;
+  std::memmove(wp->beads + index, wp->beads + index + 1, size_t(wp->numBeads - index - 1) * sizeof(EdBead*));
+  resize(wp, --wp->numBeads);
+  if (wp->flowStart > index) --wp->flowStart;
+  if (wp->flowEnd > index) --wp->flowEnd;
 }
 
 void InsertBeadP(FilterGlobal* g, int index, EdBead* bead) {
@@ -88,10 +88,12 @@ void InsertBeadP(FilterGlobal* g, int index, EdBead* bead) {
     AddBeadP(g, bead);
     return;
   }
-  reserve(wp, wp->numBeads);
-  std::memmove(wp->beads + index + 1, wp->beads + index, size_t(wp->numBeads - index + 1) * sizeof(EdBead*));
+  resize(wp, wp->numBeads + 1);
+  std::memmove(wp->beads + index + 1, wp->beads + index, size_t(wp->numBeads - index) * sizeof(EdBead*));
   wp->beads[index] = bead;
   ++wp->numBeads;
+  if (wp->flowStart && wp->flowStart >= index) ++wp->flowStart;
+  if (wp->flowEnd && wp->flowEnd >= index) ++wp->flowEnd;
 }
 
 void AddCurrentTextBeadToIndexList(FilterGlobal* g) {
@@ -168,6 +170,8 @@ void WriteDocument(FilterGlobal* g) {
       break;
     default: break;
   }
+  // The variables went in through the library: the terminator follows them again.
+  resize(wp, wp->numBeads);
 }
 
 int16_t WriteOutputFile(FilterGlobal* g) {
