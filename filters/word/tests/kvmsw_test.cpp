@@ -205,15 +205,39 @@ TEST(Kvmsw, AWord6FilePlainAndInACompoundFile) {
   // catdoc reads the compound file (antiword finds it too small), hidden run and all.
   const auto catdoc = without(words(latin1(CommandOutput("catdoc -d utf-8 " + compound))), "SECRET");
   EXPECT_EQ(expected, catdoc);
-  for (const std::string& in : {plain, compound}) {
+  // Fast-saved: the same text in two pieces, cut inside the second paragraph.
+  std::string fast = slurp(plain);
+  {
+    auto put32 = [&fast](size_t at, uint32_t v) {
+      for (int k = 0; k < 4; ++k) fast[at + k] = static_cast<char>(v >> (8 * k));
+    };
+    const uint32_t ccp = static_cast<uint8_t>(fast[0x34]) | static_cast<uint8_t>(fast[0x35]) << 8;
+    const size_t clx = 0x6C0;
+    fast[clx] = 2;
+    put32(clx + 1, 4 * 3 + 8 * 2);
+    put32(clx + 5, 0);
+    put32(clx + 9, 40);
+    put32(clx + 13, ccp);
+    put32(clx + 17 + 2, 0x400);
+    put32(clx + 25 + 2, 0x400 + 40);
+    put32(0x58 + 8 * 33, clx);
+    put32(0x58 + 8 * 33 + 4, 1 + 4 + 28);
+    fast[0x0A] |= 0x04;  // fComplex
+  }
+  const std::string fastPath = (d / "fast6.doc").string();
+  std::ofstream(fastPath, std::ios::binary) << fast;
+  for (const std::string& in : {plain, compound, fastPath}) {
     SCOPED_TRACE(in);
-    const std::string kw = in == plain ? (d / "word6.kw").string() : (d / "word6cfb.kw").string();
+    const std::string kw = (d / (fs::path(in).filename().string() + ".kw")).string();
     Outcome o = convert(in, kw);
     ASSERT_EQ(0, o.status) << o.err;
     const std::string text = plainText(kw);
     EXPECT_EQ(expected, words(text));
     EXPECT_EQ(1, std::count(text.begin(), text.end(), '\f'));
     EXPECT_NE(std::string::npos, slurp(kw).find("\"Corvexware MS Word 6.0/7.0 import filter\""));
+    if (in == fastPath) {
+      EXPECT_EQ(plainText((d / "word6.doc.kw").string()), text);
+    }
   }
 }
 
