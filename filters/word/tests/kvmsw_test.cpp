@@ -46,6 +46,16 @@ fs::path scratch() {
   return d;
 }
 
+// The scratch folders go when the test program ends.
+struct Cleanup : testing::Environment {
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(scratch(), ignored);
+    fs::remove_all(fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid())), ignored);
+  }
+};
+const testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new Cleanup);
+
 // Runs a shell command with its two outputs caught.
 Outcome run(const std::string& command) {
   fs::path d = scratch();
