@@ -78,11 +78,6 @@ char* langDirFrom(const char* base, char* suffix, const char* (*lookup)(const ch
   return dir;
 }
 
-[[noreturn]] void stopCalled(const char* name) {
-  std::string message = std::string(name) + " called";
-  tempAbort(message.c_str());
-}
-
 }  // namespace
 
 const char* Agetuser() {
@@ -255,20 +250,31 @@ void UPSetByName(const char* name, const char* value) {
 
 // taskAbort ends with status 1: it stands where the filter meets a fault, and a
 // zero status would report that failure as success.
+void (*OfStopHandler)(const char* message) = nullptr;
+
+void KvStubCalled(const char* name) {
+  std::string n = name;
+  if (n == "WpOpenInset") n = "WpOpenInst";
+  else if (n == "WpFixOutOfDateFields") n = "WpFixOutOfDataFields";
+  tempAbort((n + " called").c_str());
+}
+
 void taskAbort(const char* message) {
+  if (OfStopHandler) OfStopHandler(message);
   std::printf("%s\n", message);
   std::exit(1);
 }
 
 void tempAbort(const char* message) {
+  if (OfStopHandler) OfStopHandler(message);
   std::fprintf(stderr, "%s\n", message);
   std::exit(1);
 }
 
-int KvTempFile(const char*, char*) { stopCalled("KvTempFile"); }
-int KvTasklessTempFile(const char*, char*) { stopCalled("KvTasklessTempFile"); }
-void KvDeleteTempfile(const char*) { stopCalled("KvDeleteTempfile"); }
-void KvDeleteTasklessTempfile(const char*) { stopCalled("KvDeleteTasklessTempfile"); }
+int KvTempFile(const char*, char*) { KvStubCalled("KvTempFile"); }
+int KvTasklessTempFile(const char*, char*) { KvStubCalled("KvTasklessTempFile"); }
+void KvDeleteTempfile(const char*) { KvStubCalled("KvDeleteTempfile"); }
+void KvDeleteTasklessTempfile(const char*) { KvStubCalled("KvDeleteTasklessTempfile"); }
 
 namespace {
 int hourglassCalls = 0;

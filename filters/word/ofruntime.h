@@ -76,9 +76,15 @@ const char* UPbyName(const char* name);
 void UPSetByName(const char* name, const char* value);
 
 // Ending the process: taskAbort writes the message on standard output, tempAbort on
-// standard error; both end with status 1.
+// standard error; both end with status 1. A library that runs inside its caller's
+// process (the filter libraries) sets OfStopHandler for the time of a call: the two
+// then hand it the message instead, and it must not return (it unwinds the call).
 [[noreturn]] void taskAbort(const char* message);
 [[noreturn]] void tempAbort(const char* message);
+extern void (*OfStopHandler)(const char* message);
+// A host service that the stand-alone build must never reach: tempAbort with
+// "<name> called" (two stops have always printed texts other than their names).
+[[noreturn]] void KvStubCalled(const char* name);
 
 // Host temporary-file services: the filters must never reach them, and each stops
 // the program with "<name> called".

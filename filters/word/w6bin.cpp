@@ -97,25 +97,27 @@ void readPages(FilterGlobal* g, const W6BinTable& bins, uint32_t fibCount, Read 
   W8SetCurrentStream(g, was);
 }
 
-PieceEntry pcdOf(const uint8_t* b, int32_t length, bool w97) {
+PieceEntry pcdOf(const uint8_t* b, int64_t length, bool w97) {
   PieceEntry e;
   unsigned raw = W6GetLE(b, 2);
   e.flags = static_cast<uint16_t>((raw & (w97 ? 3u : 1u)) | ((raw >> 8) << 2));
   uint32_t fc = W6GetLE(b + 2, 4);
   e.prm = ReadPRM(W6GetLE(b + 6, 2));
-  if (!w97) {
-    e.fc = static_cast<int32_t>(fc);
-    e.fcLim = e.fc + length;
-  } else if (length < 0) {
-    e.fc = -1;
-  } else if (fc & 0x40000000u) {  // 8-bit text at half the position
-    e.fc = static_cast<int32_t>((fc & ~0x40000000u) / 2);
-    e.fcLim = e.fc + length;
-  } else {
+  int64_t start = fc, bytes = length;
+  if (w97 && (fc & 0x40000000u)) {  // 8-bit text at half the position
+    start = (fc & ~0x40000000u) / 2;
+  } else if (w97) {
     e.isUnicode = 1;
-    e.fc = static_cast<int32_t>(fc);
-    e.fcLim = e.fc + 2 * length;
+    bytes = 2 * length;
   }
+  // A piece whose text cannot lie in a stream has no place (-1): reading it is
+  // then a fault of the file, reported where its text is read.
+  if (length < 0 || start > INT32_MAX || start + bytes > INT32_MAX) {
+    e.fc = e.fcLim = -1;
+    return e;
+  }
+  e.fc = static_cast<int32_t>(start);
+  e.fcLim = static_cast<int32_t>(start + bytes);
   return e;
 }
 
@@ -223,10 +225,10 @@ void ReadCLX(FilterGlobal* g) {
       }
       clx.pieces.clear();
       const uint8_t* pcd = t + 4 * (n + 1);
-      for (int32_t i = 0; i < n; ++i) clx.pieces.push_back(pcdOf(pcd + 8 * i, clx.pieceCps[i + 1] - clx.pieceCps[i], w97));
+      for (int32_t i = 0; i < n; ++i) clx.pieces.push_back(pcdOf(pcd + 8 * i, int64_t{clx.pieceCps[i + 1]} - clx.pieceCps[i], w97));
       // The descriptor after the table, when the CLX holds one.
       size_t after = pos + 5 + lcb;
-      clx.pieces.push_back(after + 8 <= b.size() ? pcdOf(&b[after], static_cast<int32_t>(lcb) - clx.pieceCps[n], w97)
+      clx.pieces.push_back(after + 8 <= b.size() ? pcdOf(&b[after], int64_t{lcb} - clx.pieceCps[n], w97)
                                                  : PieceEntry{});
       pos += 5 + lcb;
     } else {

@@ -9,7 +9,11 @@
 #include <new>
 #include <string>
 
+#include "wpdoc.h"
 #include "xlt.h"
+
+W6DisplayHooks W6Display{nullptr, nullptr};
+WPX* ole_wpP = nullptr;
 
 namespace {
 
@@ -33,6 +37,19 @@ const W6Colour kColours[] = {
     {"Dark Magenta", 127, 0, 127}, {"Dark Red", 127, 0, 0},    {"Dark Yellow", 127, 127, 0},
     {"Dark Gray", 127, 127, 127}, {"Light Gray", 192, 192, 192},
 };
+
+typedef void (*OleGetDirFunc)(char** dir);
+
+// A directory or name the host answers, allocated by it; false when it has none.
+bool hostText(OleGenericFunc f, std::string* out) {
+  if (!f) return false;
+  char* text = nullptr;
+  reinterpret_cast<OleGetDirFunc>(f)(&text);
+  if (!text) return false;
+  *out = text;
+  std::free(text);
+  return true;
+}
 
 void closeHandle(OleHandle* h) {
   if (h && CloseStream(h) < 0) OleGlobalDestructor(h);
@@ -77,14 +94,28 @@ void FilterGlobalConstructor(FilterGlobal** out) {
     delete g;
     return;
   }
+  g->doc = static_cast<WPX*>(std::calloc(1, sizeof(WPX)));
+  if (!g->doc) {
+    delete g;
+    return;
+  }
+  ole_wpP = g->doc;
   g->ole = OleGlobalConstructor();
+  hostText(OFEXPORT_OleGetSystemDir, &g->systemDir);
+  g->cvt.suiteDir = g->systemDir;
+  g->cvt.haveDisplayName = hostText(OFEXPORT_OleGetDisplayName, &g->cvt.displayName);
+  if (W6Display.open) W6Display.open(&g->cvt);
   current = g;
   *out = g;
 }
 
 void FilterGlobalDestructor(FilterGlobal* g) {
   if (!g) return;
+  if (W6Display.close) W6Display.close(&g->cvt);
   releaseStreams(g);
+  if (g->docCleanup) g->docCleanup(g->doc);
+  std::free(g->doc);
+  if (ole_wpP == g->doc) ole_wpP = nullptr;
   if (g->embeddedStorage) OleGlobalDestructor(g->embeddedStorage);
   OleGlobalDestructor(g->ole);
   if (current == g) current = nullptr;

@@ -18,6 +18,28 @@ struct W6Exit {
   int code;
 };
 
+struct WPX;
+
+// The display the font layer measures with: the host's display name and suite
+// directory, and whether this call opened it.
+struct CvtDisplay {
+  std::string displayName, suiteDir;
+  bool haveDisplayName = false;
+  bool open = false;
+  bool fontCache = false;
+};
+// The display set-up lives with the font layer, which builds on this library: the
+// library that carries both installs it here. Without it no display is opened.
+struct W6DisplayHooks {
+  int (*open)(CvtDisplay* cvt);
+  void (*close)(CvtDisplay* cvt);
+};
+extern W6DisplayHooks W6Display;
+
+// The Dedir document the writer fills, as the Dedir library's dump functions
+// find it.
+extern WPX* ole_wpP;
+
 struct W6Colour {
   std::string name;
   int red, green, blue;
@@ -52,6 +74,21 @@ struct FilterGlobal {
   OleHandle* wordStream = nullptr;
   OleHandle* tableStream = nullptr;
   OleHandle* dataStream = nullptr;
+  // The Dedir document, zero-filled at creation; the writer sets docCleanup when it
+  // has filled it, and the destructor then empties it before freeing it.
+  WPX* doc = nullptr;
+  void (*docCleanup)(WPX* doc) = nullptr;
+  int32_t hdrFtrIndex = 0;
+  // The writer's state: the slots of the current paragraph's text beads, the slot
+  // of its list number (-1 none), page breaks waiting for the end of a table row.
+  std::vector<int32_t> textBeadIndexes;
+  int32_t listBeadIndex = -1;
+  int32_t pendingPageBreaks = 0;
+  int32_t inTableRow = 0;
+  int32_t currentBlip = 0;
+  // The host's system directory and display, and the display set-up.
+  std::string systemDir;
+  CvtDisplay cvt;
 };
 
 // The record, or null through the out pointer when memory runs out.

@@ -163,7 +163,9 @@ int KvFilterMain(int argc, char** argv) {
   if (argc - i != 3) return Usage();
   const std::string library = argv[i], in = argv[i + 1], out = argv[i + 2];
 
-  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The library stays mapped after dlclose: what it keeps for the process (its
+  // glossary, its interned names) is still the process's, not lost memory.
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     std::fprintf(stderr, "kvhost: cannot load %s: %s\n", library.c_str(), dlerror());
     return 1;

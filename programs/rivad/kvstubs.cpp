@@ -12,14 +12,6 @@
 #include "wpput.h"
 #include "wpundo.h"
 
-void KvStubCalled(const char* name) {
-  // Two stops have always printed texts other than their names.
-  std::string n = name;
-  if (n == "WpOpenInset") n = "WpOpenInst";
-  else if (n == "WpFixOutOfDateFields") n = "WpFixOutOfDataFields";
-  tempAbort((n + " called").c_str());
-}
-
 namespace {
 int rev2Stop(WPX*, WpReadInfo*, const char*, std::string*) { KvStubCalled("WpConvertRev2File"); }
 }  // namespace

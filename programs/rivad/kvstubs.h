@@ -9,8 +9,9 @@
 #include "wpdoc.h"
 #include "wpread.h"
 
-// Ends the program: "<name> called" and a newline on standard error, status 1.
-[[noreturn]] void KvStubCalled(const char* name);
+// KvStubCalled (ofruntime.h) ends the program: "<name> called" and a newline on
+// standard error, status 1.
+#include "ofruntime.h"
 
 // Puts the stops in the places of the library where the host would act (the
 // upgrader of revision-2 documents), and reads the programs' profile, the file that

@@ -245,6 +245,37 @@ TEST(Stops, HostServicesEndTheProcess) {
   EXPECT_EXIT(KvDeleteTasklessTempfile("x"), testing::ExitedWithCode(1),
               "^KvDeleteTasklessTempfile called\n$");
   EXPECT_EXIT(tempAbort("stopped"), testing::ExitedWithCode(1), "^stopped\n$");
+  EXPECT_EXIT(KvStubCalled("WpOpenInset"), testing::ExitedWithCode(1), "^WpOpenInst called\n$");
+  EXPECT_EXIT(KvStubCalled("WpFixOutOfDateFields"), testing::ExitedWithCode(1), "^WpFixOutOfDataFields called\n$");
+}
+
+// Inside a caller's process the stops hand their message on and end the call only.
+struct Stopped {
+  std::string message;
+};
+[[noreturn]] void unwind(const char* message) { throw Stopped{message}; }
+
+TEST(Stops, AStopHandlerEndsTheCallNotTheProcess) {
+  OfStopHandler = unwind;
+  const struct {
+    void (*stop)();
+    const char* message;
+  } rows[] = {{[] { tempAbort("temp"); }, "temp"},
+              {[] { taskAbort("task"); }, "task"},
+              {[] {
+                 char path[8];
+                 KvTempFile("x", path);
+               },
+               "KvTempFile called"}};
+  for (const auto& r : rows) {
+    try {
+      r.stop();
+      ADD_FAILURE() << r.message << " returned";
+    } catch (const Stopped& s) {
+      EXPECT_EQ(r.message, s.message);
+    }
+  }
+  OfStopHandler = nullptr;
 }
 
 TEST(Stops, TaskAbortWritesStandardOutputAndFails) {

@@ -5,6 +5,7 @@
 #include "w6pos.h"
 #include "w6read.h"
 #include "w6text.h"
+#include "wordvariant.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -486,38 +487,14 @@ TEST(Clx, GroupsAndPieces) {
     tb.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
     EXPECT_EQ(-1, tb.code(ReadCLX)) << f.at;
   }
-}
-
-// The fixture, or a copy of it with the WordDocument stream patched and streams
-// left out, written through the kit.
-std::string variant(const std::string& name, void (*patch)(std::vector<uint8_t>&), std::u16string drop = u"") {
-  std::string in = KV_TEST_DATA "/textflow.doc";
-  fs::path dir = fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::string out = (dir / (name + ".doc")).string();
-  std::u16string win(in.begin(), in.end()), wout(out.begin(), out.end());
-  IStorage* from = nullptr;
-  IStorage* to = nullptr;
-  EXPECT_EQ(S_OK, StgOpenStorage(win.c_str(), nullptr, STGM_READ, nullptr, 0, &from));
-  EXPECT_EQ(S_OK, StgCreateDocfile(wout.c_str(), STGM_CREATE | STGM_READWRITE, 0, &to));
-  std::u16string word = u"WordDocument";
-  char16_t* skip[] = {word.data(), drop.empty() ? nullptr : drop.data(), nullptr};
-  EXPECT_EQ(S_OK, from->CopyTo(0, nullptr, skip, to));
-  IStream* s = nullptr;
-  from->OpenStream(u"WordDocument", nullptr, STGM_READ, 0, &s);
-  STATSTG st{};
-  s->Stat(&st, STATFLAG_NONAME);
-  std::vector<uint8_t> bytes(st.cbSize);
-  s->Read(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
-  s->Release();
-  if (patch) patch(bytes);
-  to->CreateStream(u"WordDocument", STGM_READWRITE, 0, 0, &s);
-  s->Write(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr);
-  s->Release();
-  to->Commit(0);
-  to->Release();
-  from->Release();
-  return out;
+  // A 16-bit piece longer than any stream can hold has no place.
+  std::vector<uint8_t> huge = file;
+  put32(huge, 0x40 + 18 + 5 + 8, 0x46000006);
+  Tables th(huge, 2);
+  th.g->fib.tables[fclClx] = {0x40, static_cast<uint32_t>(clx.size())};
+  ASSERT_EQ(1000, th.code(ReadCLX));
+  EXPECT_EQ(-1, th.g->clx.pieces[1].fc);
+  EXPECT_EQ(-1, th.g->clx.pieces[1].fcLim);
 }
 
 // Reads a file as the entry does: the status, or 0 when it went through.
@@ -624,11 +601,11 @@ TEST(ReadInput, Refusals) {
       {file("garbage.doc", std::string(3000, 'g')), -1, "Error: the file is not a valid OLE format."},
       {file("w97plain.doc", std::string("\xEC\xA5") + std::string(1000, '\0')), -1,
        "Error: the file is not a valid OLE format."},
-      {variant("wident", [](std::vector<uint8_t>& b) { b[0] = 0xDB; }), -1,
+      {WordVariant("wident", [](std::vector<uint8_t>& b) { b[0] = 0xDB; }), -1,
        "Error: Unrecognized version of Word detected"},
-      {variant("encrypted", [](std::vector<uint8_t>& b) { b[0x0B] |= 1; }), -1, "is a password protected file"},
-      {variant("notable", nullptr, u"1Table"), -1, "Error: File Identity is bad or can't open Table stream"},
-      {variant("nostyles", [](std::vector<uint8_t>& b) { std::memset(&b[0x9A], 0, 16); }), -1,
+      {WordVariant("encrypted", [](std::vector<uint8_t>& b) { b[0x0B] |= 1; }), -1, "is a password protected file"},
+      {WordVariant("notable", nullptr, u"1Table"), -1, "Error: File Identity is bad or can't open Table stream"},
+      {WordVariant("nostyles", [](std::vector<uint8_t>& b) { std::memset(&b[0x9A], 0, 16); }), -1,
        "Error: Why no stylesheet"},
   };
   for (const Case& c : cases) {
@@ -638,7 +615,7 @@ TEST(ReadInput, Refusals) {
     EXPECT_NE(std::string::npos, errors[0].find(c.error)) << errors[0];
   }
   // Fast-saved: refused with 9 when the host says so, read otherwise.
-  std::string fast = variant("fast", [](std::vector<uint8_t>& b) { b[0x0A] |= 4; });
+  std::string fast = WordVariant("fast", [](std::vector<uint8_t>& b) { b[0x0A] |= 4; });
   fsBehaviour = 1;
   EXPECT_EQ(9, readFile(fast));
   fsBehaviour = 0;
@@ -647,7 +624,7 @@ TEST(ReadInput, Refusals) {
   // Cut anywhere, the WordDocument stream ends in a clear refusal.
   std::vector<uint8_t> whole;
   {
-    std::string one = variant("whole", nullptr);
+    std::string one = WordVariant("whole", nullptr);
     FilterGlobal* g = nullptr;
     readFile(one, &g);
     g->curStream = g->wordStream;
@@ -657,7 +634,7 @@ TEST(ReadInput, Refusals) {
   for (int i = 1; i <= 10; ++i) {
     static size_t cut;
     cut = whole.size() * static_cast<size_t>(i) / 11;
-    std::string p = variant("cut", [](std::vector<uint8_t>& b) { b.resize(cut); });
+    std::string p = WordVariant("cut", [](std::vector<uint8_t>& b) { b.resize(cut); });
     errors.clear();
     EXPECT_EQ(-1, readFile(p)) << cut;
     EXPECT_EQ(1u, errors.size()) << cut;

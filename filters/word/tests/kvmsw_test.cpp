@@ -1,0 +1,461 @@
+// The Word filter library as the host runs it: kvhost filter on Word files made by
+// another program, the Dedir document read back as plain text and compared with what
+// catdoc and antiword read; refusals; the filter without a display; two conversions
+// in one process through the library's own exports.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "wordvariant.h"
+#include "xlt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = KV_BIN_DIR;
+const std::string kLib = KV_KVMSW_LIBRARY;
+const std::string kData = KV_TEST_DATA;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+fs::path scratch() {
+  fs::path d = fs::temp_directory_path() / ("kvmsw" + std::to_string(getpid()));
+  fs::create_directories(d);
+  return d;
+}
+
+// The scratch folders go when the test program ends.
+struct Cleanup : testing::Environment {
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(scratch(), ignored);
+    fs::remove_all(fs::temp_directory_path() / ("w6refuse" + std::to_string(getpid())), ignored);
+  }
+};
+const testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new Cleanup);
+
+// Runs a shell command with its two outputs caught.
+Outcome run(const std::string& command) {
+  fs::path d = scratch();
+  std::string cmd = command + " >" + (d / "o").string() + " 2>" + (d / "e").string();
+  int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(d / "o"), slurp(d / "e")};
+}
+
+Outcome convert(const std::string& in, const std::string& out, const std::string& options = "") {
+  // A language directory without a glossary: the log line is the untranslated one.
+  return run(kBin + "/kvhost filter -nostatus -langdir " + scratch().string() + " " + options + " " + kLib + " " + in + " " +
+             out);
+}
+
+// The Dedir document as plaindoc writes it out as text.
+std::string plainText(const std::string& kw) {
+  std::string txt = kw + ".txt";
+  EXPECT_EQ(0, run(kBin + "/plaindoc -o " + kw + " " + txt).status);
+  return slurp(txt);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream s(text);
+  std::vector<std::string> w;
+  for (std::string x; s >> x;) w.push_back(x);
+  return w;
+}
+
+// UTF-8 as the suite's Latin-1 text: a character beyond Latin-1 has no 8-bit form
+// here and becomes "?".
+std::string latin1(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned u = c;
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (n > 1) {
+      u = c & (0x3F >> (n - 1));
+      for (size_t k = 1; k < n && i + k < utf8.size(); ++k) u = (u << 6) | (utf8[i + k] & 0x3F);
+    }
+    out += u < 0x100 ? static_cast<char>(u) : '?';
+    i += n;
+  }
+  return out;
+}
+
+std::vector<std::string> without(std::vector<std::string> w, const std::string& gone) {
+  std::erase(w, gone);
+  return w;
+}
+
+// textflow.doc with its one piece cut in two inside its second paragraph.
+void splitFirstPiece(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  auto get32 = [](const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  };
+  auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  const uint32_t fcClx = get32(word, 0x1A2), lcbClx = get32(word, 0x1A6);
+  size_t at = fcClx;
+  while (table[at] == 1) at += 3 + (table[at + 1] | table[at + 2] << 8);
+  const std::vector<uint8_t> prefix(table.begin() + fcClx, table.begin() + static_cast<long>(at));
+  const uint32_t lcb = get32(table, at + 1);
+  const size_t plc = at + 5, n = (lcb - 4) / 12;
+  std::vector<uint32_t> cps;
+  for (size_t i = 0; i <= n; ++i) cps.push_back(get32(table, plc + 4 * i));
+  std::vector<std::vector<uint8_t>> pcds;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t p = plc + 4 * (n + 1) + 8 * i;
+    pcds.emplace_back(table.begin() + static_cast<long>(p), table.begin() + static_cast<long>(p) + 8);
+  }
+  const uint32_t cut = 50;  // inside "Line one", after the first paragraph's 45 characters
+  ASSERT_GT(cps[1], cut);
+  cps.insert(cps.begin() + 1, cut);
+  std::vector<uint8_t> second = pcds[0];
+  put32(second, 2, get32(second, 2) + 2 * cut);
+  pcds.insert(pcds.begin() + 1, second);
+  std::vector<uint8_t> clx = prefix;
+  clx.push_back(2);
+  clx.resize(clx.size() + 4);
+  put32(clx, clx.size() - 4, static_cast<uint32_t>(4 * cps.size() + 8 * pcds.size()));
+  for (uint32_t cp : cps) {
+    clx.resize(clx.size() + 4);
+    put32(clx, clx.size() - 4, cp);
+  }
+  for (const auto& p : pcds) clx.insert(clx.end(), p.begin(), p.end());
+  put32(word, 0x1A2, static_cast<uint32_t>(table.size()));
+  put32(word, 0x1A6, static_cast<uint32_t>(clx.size()));
+  table.insert(table.end(), clx.begin(), clx.end());
+  (void)lcbClx;
+}
+
+std::string flowOf(const std::string& kw) {
+  std::string doc = slurp(kw);
+  size_t a = doc.find("<start_flow>"), b = doc.find("<end_flow>");
+  return a == std::string::npos || b == std::string::npos ? "" : doc.substr(a, b - a);
+}
+
+TEST(Kvmsw, ConvertsTheTextFlowAsCatdocAndAntiwordReadIt) {
+  const fs::path d = scratch();
+  const std::string textflow = kData + "/textflow.doc", breaks = kData + "/breaks.doc";
+  // catdoc shows hidden text, which the filter leaves out.
+  const auto textflowWords = without(words(latin1(CommandOutput("catdoc -d utf-8 " + textflow))), "hidden");
+  ASSERT_FALSE(textflowWords.empty());
+  const std::string twoPieces = WordVariant("twopieces", nullptr, u"", splitFirstPiece);
+  struct {
+    std::string name, in;
+    std::vector<std::string> expected;
+    int pageBreaks;
+  } cases[] = {
+      {"textflow", textflow, textflowWords, 1},
+      {"breaks", breaks, words(CommandOutput("antiword -m 8859-1.txt " + breaks)), 2},
+      {"breaks-catdoc", breaks, words(latin1(CommandOutput("catdoc -d utf-8 " + breaks))), 2},
+      {"twopieces", twoPieces, textflowWords, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.expected.empty());
+    const std::string kw = (d / (c.name + ".kw")).string();
+    Outcome o = convert(c.in, kw);
+    ASSERT_EQ(0, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.out.find("MS Word filter @(#)Version: ")) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("MS Word filter @(#)Machine: ")) << o.out;
+    EXPECT_NE(std::string::npos, o.out.find("Loaded language glossary")) << o.out;
+    const std::string text = plainText(kw);
+    EXPECT_EQ(c.expected, words(text));
+    EXPECT_EQ(c.pageBreaks, std::count(text.begin(), text.end(), '\f'));
+  }
+  // The cut leaves the paragraphs as they were: one paragraph over both pieces.
+  EXPECT_EQ(plainText((d / "textflow.kw").string()), plainText((d / "twopieces.kw").string()));
+  // A tab stays a tab, a line break a line feed, Latin-1 stays, the rest is "?".
+  const std::string flow = flowOf((d / "textflow.kw").string());
+  EXPECT_NE(std::string::npos, flow.find("with a^ajtab")) << flow;
+  EXPECT_NE(std::string::npos, flow.find("Line one\\nline two")) << flow;
+  EXPECT_NE(std::string::npos, flow.find("Greek ??? and")) << flow;
+}
+
+// The hand-built Word 6 file (word6.py), plain and as the WordDocument stream of a
+// compound file: walked directly, without a piece table.
+TEST(Kvmsw, AWord6FilePlainAndInACompoundFile) {
+  const fs::path d = scratch();
+  const std::string plain = kData + "/word6.doc", compound = (d / "word6cfb.doc").string();
+  {
+    const std::string bytes = slurp(plain);
+    std::u16string name(compound.begin(), compound.end());
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, &root));
+    wordvariant::writeStream(root, u"WordDocument", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    root->Commit(0);
+    root->Release();
+  }
+  // What soffice reads in it (the command is beside the fixture), less the hidden run.
+  const std::vector<std::string> expected =
+      words("First paragraph\twith a tab.\nSecond with a line\nbreak and caf\xe9.\nShown text.\n"
+            "Before\fafter the page break.\n");
+  // catdoc reads the compound file (antiword finds it too small), hidden run and all.
+  const auto catdoc = without(words(latin1(CommandOutput("catdoc -d utf-8 " + compound))), "SECRET");
+  EXPECT_EQ(expected, catdoc);
+  // Fast-saved: the same text in two pieces, cut inside the second paragraph.
+  std::string fast = slurp(plain);
+  {
+    auto put32 = [&fast](size_t at, uint32_t v) {
+      for (int k = 0; k < 4; ++k) fast[at + k] = static_cast<char>(v >> (8 * k));
+    };
+    const uint32_t ccp = static_cast<uint8_t>(fast[0x34]) | static_cast<uint8_t>(fast[0x35]) << 8;
+    const size_t clx = 0x6C0;
+    fast[clx] = 2;
+    put32(clx + 1, 4 * 3 + 8 * 2);
+    put32(clx + 5, 0);
+    put32(clx + 9, 40);
+    put32(clx + 13, ccp);
+    put32(clx + 17 + 2, 0x400);
+    put32(clx + 25 + 2, 0x400 + 40);
+    put32(0x58 + 8 * 33, clx);
+    put32(0x58 + 8 * 33 + 4, 1 + 4 + 28);
+    fast[0x0A] |= 0x04;  // fComplex
+  }
+  const std::string fastPath = (d / "fast6.doc").string();
+  std::ofstream(fastPath, std::ios::binary) << fast;
+  for (const std::string& in : {plain, compound, fastPath}) {
+    SCOPED_TRACE(in);
+    const std::string kw = (d / (fs::path(in).filename().string() + ".kw")).string();
+    Outcome o = convert(in, kw);
+    ASSERT_EQ(0, o.status) << o.err;
+    const std::string text = plainText(kw);
+    EXPECT_EQ(expected, words(text));
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\f'));
+    EXPECT_NE(std::string::npos, slurp(kw).find("\"Corvexware MS Word 6.0/7.0 import filter\""));
+    if (in == fastPath) {
+      EXPECT_EQ(plainText((d / "word6.doc.kw").string()), text);
+    }
+  }
+}
+
+// Characters of a Word 97 16-bit piece without a Latin-1 form, and Macintosh text of
+// a Word 6 file: textflow.doc with its Greek letters replaced, word6.doc marked as
+// written on a Macintosh.
+TEST(Kvmsw, CharactersWithoutALatin1FormAndMacintoshText) {
+  const fs::path d = scratch();
+  const std::string special = WordVariant("special", [](std::vector<uint8_t>& b) {
+    const uint8_t greek[] = {0xB1, 0x03, 0xB2, 0x03, 0xB3, 0x03};  // U+03B1 U+03B2 U+03B3
+    auto at = std::search(b.begin(), b.end(), std::begin(greek), std::end(greek));
+    if (at == b.end()) return;
+    const uint8_t now[] = {0x13, 0x20, 0xB7, 0xF0, 0x85, 0x00};  // U+2013 U+F0B7 U+0085
+    std::copy(std::begin(now), std::end(now), at);
+  });
+  std::string mac = slurp(kData + "/word6.doc");
+  mac[0x12] = 1;  // envr: a Macintosh
+  const size_t cafe = mac.find("caf\xe9.");
+  mac[cafe] = '\xde';     // "fi"
+  mac[cafe + 4] = '\xd2';  // two grave accents
+  const std::string macPath = (d / "mac6.doc").string();
+  std::ofstream(macPath, std::ios::binary) << mac;
+  struct {
+    std::string in, expected;
+  } cases[] = {{special, "Greek -\xb7... and"}, {macPath, "line\nbreak and fiaf\xc8``"}};
+  for (const auto& c : cases) {
+    const std::string kw = c.in + ".kw";
+    ASSERT_EQ(0, convert(c.in, kw).status);
+    EXPECT_NE(std::string::npos, plainText(kw).find(c.expected)) << plainText(kw);
+  }
+}
+
+// Facing pages are the Dedir document's only with mirror margins too.
+void setDop(std::vector<uint8_t>& word, std::vector<uint8_t>& table, bool mirror) {
+  const uint32_t fcDop = word[0x192] | word[0x193] << 8 | word[0x194] << 16 | uint32_t(word[0x195]) << 24;
+  table[fcDop] |= 0x01;
+  if (mirror) table[fcDop + 6] |= 0x20;
+}
+
+TEST(Kvmsw, FacingPagesWithMirrorMarginsOnly) {
+  const fs::path d = scratch();
+  const std::string facing = WordVariant("facing", nullptr, u"", [](std::vector<uint8_t>& w, std::vector<uint8_t>& t) {
+    setDop(w, t, false);
+  });
+  const std::string mirrored = WordVariant("mirrored", nullptr, u"", [](std::vector<uint8_t>& w, std::vector<uint8_t>& t) {
+    setDop(w, t, true);
+  });
+  for (const auto& [in, set] : {std::pair{facing, false}, std::pair{mirrored, true}}) {
+    const std::string kw = in + ".kw";
+    ASSERT_EQ(0, convert(in, kw).status);
+    const std::string doc = slurp(kw);
+    const std::string globals = doc.substr(doc.find("<Globals"), doc.find(">", doc.find("<Globals")) - doc.find("<Globals"));
+    EXPECT_EQ(set, globals.find("facingPages") != std::string::npos) << globals;
+  }
+}
+
+TEST(Kvmsw, AnEmptyDocumentIsTheMinimalDocument) {
+  const std::string kw = (scratch() / "empty.kw").string();
+  ASSERT_EQ(0, convert(kData + "/empty.doc", kw).status);
+  const std::string doc = slurp(kw);
+  std::string flow = flowOf(kw);
+  // The flow holds the one empty paragraph and its section, nothing else.
+  EXPECT_TRUE(words(plainText(kw)).empty()) << plainText(kw);
+  EXPECT_NE(std::string::npos, flow.find("<para \"Normal\">\n<section ")) << flow;
+  EXPECT_EQ(std::string::npos, flow.find("<text")) << flow;
+  size_t colours = 0;
+  for (size_t at = doc.find("<color "); at != std::string::npos; at = doc.find("<color ", at + 1)) ++colours;
+  EXPECT_EQ(17u, colours);
+  for (const char* part : {"<start_styles>", "<end_styles>", "<start_vars>", "<end_vars>", "<end_document>",
+                           "\"Creator$\" \"Corvexware MS Word 8.0 import filter\"",
+                           "\"VersionFilter$\" \"libkvmsw.so\""})
+    EXPECT_NE(std::string::npos, doc.find(part)) << part;
+}
+
+TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
+  const fs::path d = scratch();
+  const std::string garbage = (d / "garbage.doc").string();
+  std::ofstream(garbage) << "this is not a Word file at all";
+  struct {
+    std::string name, in, options, out;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"garbage", garbage, "", "", -1, "libkvmsw.so Error: the file is not a valid OLE format."},
+      {"missing", (d / "none.doc").string(), "", "", -1, "Could not Open Input File"},
+      {"wident", WordVariant("wident", [](std::vector<uint8_t>& b) { b[0] = 0xDB; }), "", "", -1,
+       "Unrecognized version of Word detected"},
+      {"encrypted", WordVariant("encrypted", [](std::vector<uint8_t>& b) { b[0x0B] |= 1; }), "", "", -1,
+       "password protected"},
+      {"fastsaved", WordVariant("fast", [](std::vector<uint8_t>& b) { b[0x0A] |= 4; }), "-fs 1", "", 9, ""},
+      {"notable", WordVariant("notable", nullptr, u"1Table"), "", "", -1, "can't open Table stream"},
+      {"cut64", WordVariant("cut64", [](std::vector<uint8_t>& b) { b.resize(64); }), "", "", -1, "Confused"},
+      {"cut600", WordVariant("cut600", [](std::vector<uint8_t>& b) { b.resize(600); }), "", "", -1, "Confused"},
+      {"cut1200", WordVariant("cut1200", [](std::vector<uint8_t>& b) { b.resize(1200); }), "", "", -1, "Confused"},
+      {"unwritable", kData + "/textflow.doc", "", "/no/such/dir/x.kw", 10254, "/no/such"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = c.out.empty() ? (d / (c.name + ".kw")).string() : c.out;
+    Outcome o = convert(c.in, out, c.options);
+    EXPECT_EQ(1, o.status);
+    EXPECT_NE(std::string::npos, o.err.find("kvmsw_main returned " + std::to_string(c.status))) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(c.message)) << o.err;
+    EXPECT_FALSE(fs::exists(out));
+    if (c.status == 9) {
+      EXPECT_NE(std::string::npos, o.out.find("Aborting import of fast save document")) << o.out;
+    }
+  }
+  // Converting a fast-saved document is the host's choice.
+  Outcome fast = convert(WordVariant("fast", [](std::vector<uint8_t>& b) { b[0x0A] |= 4; }),
+                         (d / "fast.kw").string(), "-fs 0");
+  EXPECT_EQ(0, fast.status) << fast.err;
+  EXPECT_NE(std::string::npos, slurp(d / "fast.kw").find("import filter (doc fast-saved)"));
+}
+
+TEST(Kvmsw, WithoutADisplayTheTwoLinesAreWrittenAndTextStillConverts) {
+  const fs::path d = scratch();
+  Outcome none = run("env -u DISPLAY " + kBin + "/kvhost filter -nostatus " + kLib + " " + kData +
+                     "/textflow.doc " + (d / "nodisplay.kw").string());
+  ASSERT_EQ(0, none.status) << none.err;
+  EXPECT_NE(std::string::npos, none.err.find("Could not open X display \"\"\n"
+                                             "The connection is required for font access.\n"))
+      << none.err;
+  if (const char* display = std::getenv("DISPLAY"); display && *display) {
+    Outcome with = convert(kData + "/textflow.doc", (d / "display.kw").string(),
+                           "-sysdir " + std::string(KV_TEXTFONTS_SUITE));
+    ASSERT_EQ(0, with.status) << with.err;
+    EXPECT_EQ(std::string::npos, with.err.find("Could not open X display")) << with.err;
+    EXPECT_EQ(plainText((d / "nodisplay.kw").string()), plainText((d / "display.kw").string()));
+  }
+}
+
+// The caller's side, in this process.
+std::vector<std::string> logged, reported;
+void onLog(const char* line) { logged.push_back(line); }
+void onError(int code, const char* text) { reported.push_back(std::to_string(code) + " " + text); }
+int widen(char16_t* dst, const char* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+  return i;
+}
+int narrow(char* dst, const char16_t* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) {
+    if (src[i] >= 256) return -1;
+    dst[i] = static_cast<char>(src[i]);
+  }
+  return i;
+}
+int length(const char16_t* s) {
+  int n = 0;
+  while (s[n]) ++n;
+  return n;
+}
+
+TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
+  const std::string exports = CommandOutput("nm -D --defined-only " + kLib + " | awk '{print $3}' | sort");
+  EXPECT_EQ("FileHasKeyValue\nkvmsw_main\n", exports);
+
+  void* lib = dlopen(kLib.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  ASSERT_NE(nullptr, lib) << dlerror();
+  typedef int (*Entry)(const char16_t*, const char16_t*, const ofShlibFuncInfo*);
+  auto entry = reinterpret_cast<Entry>(dlsym(lib, "kvmsw_main"));
+  ASSERT_NE(nullptr, entry);
+  // Only what the text flow reaches; the missing status report is an empty answer.
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+  table[0].func = reinterpret_cast<OleGenericFunc>(&onError);
+  table[2].func = reinterpret_cast<OleGenericFunc>(&onLog);
+  table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
+  table[16].func = reinterpret_cast<OleGenericFunc>(&StgCreateDocfile);
+  table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
+  table[18].func = reinterpret_cast<OleGenericFunc>(&narrow);
+  table[19].func = reinterpret_cast<OleGenericFunc>(&length);
+  const fs::path d = scratch();
+  auto u16 = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
+  const std::string first = (d / "first.kw").string(), second = (d / "second.kw").string();
+  EXPECT_EQ(0, entry(u16(kData + "/textflow.doc").c_str(), u16(first).c_str(), table)) << reported.front();
+  EXPECT_EQ(0, entry(u16(kData + "/breaks.doc").c_str(), u16(second).c_str(), table)) << reported.front();
+  EXPECT_EQ(-1, entry(u16(kData + "/none.doc").c_str(), u16((d / "third.kw").string()).c_str(), table));
+  EXPECT_EQ(std::vector<std::string>{"-1 libkvmsw.so Error: Could not Open Input File\n"}, reported);
+  // A path the caller cannot narrow is refused, not cut.
+  EXPECT_EQ(-1, entry(u"\u0416.doc", u16((d / "fourth.kw").string()).c_str(), table));
+  ASSERT_EQ(2u, reported.size());
+  EXPECT_EQ("-1 libkvmsw.so Error: a path cannot be converted\n", reported[1]);
+  // Empty paths convert to empty paths, which open nothing.
+  EXPECT_EQ(-1, entry(u"", u"", table));
+  ASSERT_EQ(3u, reported.size());
+  EXPECT_EQ(reported[0], reported[2]);
+  // Each call logs the version lines again, and the two documents are each their own.
+  EXPECT_EQ(5, std::count_if(logged.begin(), logged.end(), [](const std::string& l) {
+              return l.rfind("MS Word filter @(#)Version: ", 0) == 0;
+            }));
+  EXPECT_EQ(words(plainText(first)), without(words(latin1(CommandOutput("catdoc -d utf-8 " + kData + "/textflow.doc"))), "hidden"));
+  EXPECT_EQ(words(plainText(second)), words(CommandOutput("antiword -m 8859-1.txt " + kData + "/breaks.doc")));
+
+  typedef int (*HasKey)(const char*, const char*, const char*);
+  auto hasKey = reinterpret_cast<HasKey>(dlsym(lib, "FileHasKeyValue"));
+  ASSERT_NE(nullptr, hasKey);
+  const std::string keys = (d / "keys.txt").string();
+  std::ofstream(keys) << "Lang en\nlang  fr\nname\tx y\nsize 12 extra\n";
+  struct {
+    const char *key, *value;
+    int found;
+  } rows[] = {{"lang", "fr", 1}, {"lang", "en", 0}, {"Lang", "en", 1}, {"size", "12", 1},
+              {"name\tx", "y", 1}, {"name", "x", 0}, {"fr", "", 0}};
+  for (const auto& r : rows) EXPECT_EQ(r.found, hasKey(keys.c_str(), r.key, r.value)) << r.key << " " << r.value;
+  EXPECT_EQ(0, hasKey((d / "none.txt").c_str(), "lang", "en"));
+  dlclose(lib);
+}
+
+}  // namespace

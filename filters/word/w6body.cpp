@@ -1,0 +1,368 @@
+// The main text of a Word file into Dedir beads: the walk paragraph by paragraph
+// (directly, or piece by piece through the piece table), each paragraph's runs,
+// and each run's characters with Word's special characters.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kvunicode.h"
+#include "kvvalue.h"
+#include "ofruntime.h"
+#include "w6chp.h"
+#include "w6global.h"
+#include "w6pap.h"
+#include "w6pos.h"
+#include "w6text.h"
+#include "w6write.h"
+#include "wpbead.h"
+#include "wpnames.h"
+#include "wpread.h"
+
+namespace {
+
+constexpr uint16_t kNoParaLast = 0x0001;
+constexpr uint8_t kDopRMView = 0x08;  // DOP flag byte 7
+
+// The single section of the main text: its bead after the last paragraph, with the
+// default page set-up until the section table is read.
+void outSectionBead(FilterGlobal* g) {
+  auto* s = static_cast<EdSectionBead*>(AddBeadType(g, ED_SECTION));
+  EdSetSectionDefaults(s, nullptr);
+}
+
+int32_t textFcOf(FilterGlobal* g, int32_t cp) {
+  return g->fib.fcMin + (g->isFarEast ? 2 * cp : cp);
+}
+
+// Where the field being read stands: the text of an instruction is not written,
+// the result is. One flag per open field: true while its instruction is read.
+struct FieldState {
+  std::vector<bool> instruction;
+  bool hidingText() const { return std::find(instruction.begin(), instruction.end(), true) != instruction.end(); }
+};
+FieldState fields;
+
+EdTextBead* textBead(FilterGlobal* g, const std::string& text, const char* face = nullptr) {
+  auto* b = static_cast<EdTextBead*>(
+      AddBeadP(g, EDBeadAllocTextOfLength(g->doc, text.data(), text.size())));
+  if (face) {
+    b->attrs->text.v.face = WpFontName(g->doc, face);
+    b->attrs->text.textMask = WP_TM_FACE;
+  }
+  return b;
+}
+
+bool isSpecial(unsigned c) {
+  switch (c) {
+    case 0x0C: case 0x0E: case 0x13: case 0x14: case 0x15: case 0x1F:
+    case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: return true;
+    default: return false;
+  }
+}
+
+// One character in the suite's 8-bit form.
+void convertChar(FilterGlobal* g, unsigned c, bool word97, bool caps, bool macRun, std::string& out) {
+  if (c == 0x0B) c = 0x0A;
+  if (c == 0x91) c = 0x60;
+  if (c == 0x92) c = 0x27;
+  if (c < 0x80) {
+    if (c) out += static_cast<char>(caps ? Atoupper(static_cast<int>(c)) : static_cast<int>(c));
+    return;
+  }
+  if (c < 0x100) {
+    if (macRun || (!word97 && W6IsMacText(g))) {
+      out += W6MacCharText(static_cast<unsigned char>(c));
+    } else if (caps) {
+      out += static_cast<char>(Atoupper(static_cast<int>(c)));
+    } else if (word97 && c >= 0x81 && c <= 0x9F) {
+      char text[4];
+      int flag;
+      undefined2kv(c, text, &flag);
+      out += text;
+    } else {
+      out += static_cast<char>(c);
+    }
+    return;
+  }
+  if (g->isFarEast) return;
+  if (c >= 0xE001 && c <= 0xF8FE) {
+    out += (c >> 8) == 0xF0 ? static_cast<char>(c & 0xFF) : '?';
+    return;
+  }
+  char* text = nullptr;
+  int kind = 0, length = 0;
+  MBunicode2kv(c, &text, &kind, &length);
+  out.append(text, static_cast<size_t>(length));
+  KvFree(text);
+}
+
+// The special character that ended a segment.
+void special(FilterGlobal* g, unsigned c, int mode, bool word97, bool macRun) {
+  switch (c) {
+    case 0x13: fields.instruction.push_back(true); break;
+    case 0x14:
+      if (!fields.instruction.empty()) fields.instruction.back() = false;
+      break;
+    case 0x15:
+      if (!fields.instruction.empty()) fields.instruction.pop_back();
+      break;
+    case 0x0C:
+      if (word97 && mode == W6_RUN_SECTION) break;
+      if (g->inTableRow) {
+        ++g->pendingPageBreaks;
+      } else if (word97 && g->listBeadIndex > 0) {
+        InsertBeadP(g, g->listBeadIndex, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
+        g->listBeadIndex = -1;
+      } else {
+        AddBeadType(g, ED_PAGE_BREAK);
+      }
+      break;
+    case 0x0E:
+      if (!g->inTableRow) AddBeadType(g, ED_COLUMN_BREAK);
+      break;
+    case 0x93: textBead(g, macRun ? "?" : "``"); break;
+    case 0x94: textBead(g, macRun ? "\xEE" : "''"); break;
+    case 0x95: textBead(g, "\xB7", "Symbol"); break;
+    case 0x96: textBead(g, "-", "Symbol"); break;
+    case 0x97: textBead(g, "\xBE", "Symbol"); break;
+    default: break;  // 0x1F, an optional hyphen, is not written
+  }
+}
+
+// The characters of a run, as 16-bit units.
+std::vector<unsigned> runChars(FilterGlobal* g, int32_t fc, int32_t fcEnd, bool wide) {
+  const size_t n = static_cast<size_t>(std::max(0, fcEnd - fc));
+  // The run must lie in the stream before its buffer is made.
+  if (fc < 0) W6Confuse(g, "text");
+  WFCheckRange(g, static_cast<uint32_t>(fc), static_cast<uint32_t>(n), "text");
+  std::vector<uint8_t> bytes(n + 2, 0);
+  if (n) GetTextString(g, fc, fcEnd, bytes.data());
+  std::vector<unsigned> chars;
+  if (wide) {
+    for (size_t i = 0; i + 2 <= n; i += 2) chars.push_back(W6GetLE(&bytes[i], 2));
+  } else {
+    for (size_t i = 0; i < n; ++i) chars.push_back(bytes[i]);
+  }
+  return chars;
+}
+
+// A picture, drawn object or symbol run: one character a position.
+void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CHP& chp) {
+  for (unsigned c : chars) {
+    switch (c) {
+      case 0x01:
+        if (!(chp.flags1 & CHP_FLDVANISH) && !(chp.flags2 & CHP_OLE2)) textBead(g, "  - Unhandled Picture -  ");
+        break;
+      case 0x08: textBead(g, "  - Unhandled Drawing Object -  "); break;
+      case 0x13:
+      case 0x14:
+      case 0x15: special(g, c, W6_RUN_INNER, true, false); break;
+      case 0x28: {
+        std::string s(1, static_cast<char>(chp.chSym & 0xFF));
+        textBead(g, s, "Symbol");
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6Chpx*, int mode, int isUnicode,
+            const CHP*, int collect) {
+  const int version = GetWordVersion(g);
+  if (version < 0 || version > 2) W6Error(g, "Can't determine version in OutText");
+  const bool word97 = version == 2;
+  std::vector<unsigned> chars = runChars(g, fc, fcEnd, (word97 && isUnicode) || g->isFarEast);
+  bool cellEnd = false;
+  auto trim = [&chars](std::initializer_list<unsigned> set) {
+    while (!chars.empty() && std::find(set.begin(), set.end(), chars.back()) != set.end()) chars.pop_back();
+  };
+  if (word97) {
+    if (mode == W6_RUN_ROW) return 0;
+    if (mode == W6_RUN_CELL && !chars.empty() && chars.back() == 7) {
+      chars.pop_back();
+      cellEnd = true;
+    }
+  } else {
+    switch (mode) {
+      case W6_RUN_PARA: trim({13, 10}); break;
+      case W6_RUN_CELL: {
+        while (!chars.empty() && (chars.back() == 13 || chars.back() == 10 || chars.back() == 7)) {
+          if (chars.back() == 7) cellEnd = true;
+          chars.pop_back();
+        }
+        trim({13, 10, 12});
+        break;
+      }
+      case W6_RUN_SECTION: trim({13, 10, 12}); break;
+      case W6_RUN_ROW:
+        if (chars.size() <= 1 || (chars.size() >= 2 && chars[chars.size() - 2] == 13 && chars.back() == 7)) return 0;
+        break;
+      default: break;
+    }
+  }
+  if (chp->flags2 & CHP_SPEC) {
+    outSpecialRun(g, chars, *chp);
+    return cellEnd ? 1 : 0;
+  }
+  if (!word97 && chp->istd == 20) return cellEnd ? 1 : 0;
+  const bool macRun = chp->chs == 256;
+  const bool caps = chp->flags1 & (CHP_SMALLCAPS | CHP_CAPS);
+  const bool deletedHidden = (chp->flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
+  size_t start = 0;
+  while (start <= chars.size()) {
+    size_t end = start;
+    while (end < chars.size() && !isSpecial(chars[end])) ++end;
+    if (chp->flags1 & CHP_VANISH) break;
+    std::string text;
+    if (!deletedHidden && !fields.hidingText())
+      for (size_t i = start; i < end; ++i)
+        if (chars[i] != 13) convertChar(g, chars[i], word97, caps, macRun, text);
+    if (!text.empty()) textBead(g, text);
+    if (collect || cellEnd) AddCurrentTextBeadToIndexList(g);
+    if (end >= chars.size()) break;
+    special(g, chars[end], mode, word97, macRun);
+    start = end + 1;
+  }
+  return cellEnd ? 1 : 0;
+}
+
+void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolder, int last,
+             const PieceEntry* startPiece, const PieceEntry* endPiece) {
+  const int version = GetWordVersion(g);
+  if (version < 0 || version > 2) W6Error(g, "OutPara: can't determine version");
+  PAP pap;
+  W6ConstructPap(g, &pap, paraHolder, endPiece);
+  const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
+  CHP lastChp{};
+  const int firstSlot = g->doc->numBeads;
+  auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
+    while (from < to) {
+      int32_t runEnd = to;
+      W6Chpx holder;
+      FindTfc(g, from, &runEnd, &holder);
+      if (runEnd <= from || runEnd > to) runEnd = to;
+      CHP chp;
+      W6ConstructChp(g, &chp, &holder, piece, nullptr);
+      const int mode = reachesEnd && runEnd == to ? endMode : W6_RUN_INNER;
+      OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
+                           nullptr, pap.shd != 0);
+      lastChp = chp;
+      from = runEnd;
+    }
+  };
+  if (!startPiece || !endPiece) {
+    runs(fc, fcEnd, nullptr, true);
+  } else {
+    for (const PieceEntry* p = startPiece; p <= endPiece; ++p) {
+      const int32_t from = p == startPiece ? fc : p->fc;
+      const int32_t to = p == endPiece ? fcEnd : p->fcLim;
+      runs(from, to, p, p == endPiece);
+      g->listBeadIndex = -1;
+    }
+  }
+  const bool deletedHidden = (lastChp.flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
+  if (!pap.fTtp && !deletedHidden && last != 2) {
+    AddBeadType(g, ED_PARAGRAPH);
+    // A page break before the paragraph goes in front of all of its beads.
+    if (pap.fPageBreakBefore) {
+      InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
+      pap.mask[PAPM_PAGEBREAK.byte] = static_cast<uint8_t>(pap.mask[PAPM_PAGEBREAK.byte] & ~PAPM_PAGEBREAK.bit);
+    }
+  }
+  DelTextBeadIndexList(g);
+}
+
+void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
+  const int32_t textEnd = textFcOf(g, static_cast<int32_t>(g->fib.ccpText));
+  while (fc < fcEnd && fc < textEnd) {
+    W6Papx holder;
+    int32_t paraEnd = -1;
+    FindPfc(g, fc, &paraEnd, &holder, nullptr);
+    if (paraEnd <= fc) paraEnd = fc + 1;
+    paraEnd = std::min(paraEnd, fcEnd);
+    OutPara(g, fc, paraEnd, &holder, paraEnd == fcEnd ? 1 : 0, nullptr, nullptr);
+    fc = paraEnd;
+  }
+}
+
+void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
+  const int version = GetWordVersion(g);
+  if (version < 0 || version > 2) W6Error(g, "OutComplexDoc: can't determine version");
+  const W6Complex& clx = g->clx;
+  const int32_t ccpText = static_cast<int32_t>(g->fib.ccpText);
+  const int32_t sectionEnd = ccpText;
+  auto fcOfCp = [&clx](int i, int32_t cp) {
+    const PieceEntry& p = clx.pieces[static_cast<size_t>(i)];
+    return p.fc + (cp - clx.pieceCps[static_cast<size_t>(i)]) * (p.isUnicode ? 2 : 1);
+  };
+  int cur = 0;
+  if (clx.pieceCount <= 0) {
+    outSectionBead(g);
+    return;
+  }
+  int32_t fc = clx.pieces[0].fc;
+  while (cur < clx.pieceCount && clx.pieceCps[static_cast<size_t>(cur)] < ccpText) {
+    const int start = cur;
+    int cursor = cur;
+    int32_t end = -1;
+    W6Papx holder;
+    if (!(clx.pieces[static_cast<size_t>(cur)].flags & kNoParaLast)) {
+      FindPfc(g, fc, &end, &holder, &cursor);
+      // A paragraph whose end lies in a later piece takes in the pieces up to it.
+      auto holds = [&clx, &end](int i) {
+        const PieceEntry& p = clx.pieces[static_cast<size_t>(i)];
+        return end > p.fc && end <= p.fcLim;
+      };
+      if (end >= 0 && !holds(cursor))
+        for (int i = cursor + 1; i < clx.pieceCount; ++i)
+          if (holds(i)) {
+            cursor = i;
+            break;
+          }
+    } else {
+      while (cursor < clx.pieceCount && (clx.pieces[static_cast<size_t>(cursor)].flags & kNoParaLast)) ++cursor;
+      if (cursor >= clx.pieceCount) W6Confuse(g, "OutComplexDoc : piece number exceeds limit");
+      FindPfc(g, clx.pieces[static_cast<size_t>(cursor)].fc, &end, &holder, &cursor);
+    }
+    if (cursor >= clx.pieceCount) W6Confuse(g, "OutComplexDoc : piece number exceeds limit");
+    const PieceEntry& cp = clx.pieces[static_cast<size_t>(cursor)];
+    if (end < 0 || end > cp.fcLim) end = cp.fcLim;
+    if (end <= fc && cursor == start) end = fc + 1;
+    int last = 0;
+    const int32_t cpFirst = clx.pieceCps[static_cast<size_t>(cursor)], cpLast = clx.pieceCps[static_cast<size_t>(cursor) + 1];
+    if (sectionEnd > cpFirst && sectionEnd <= cpLast && fcOfCp(cursor, sectionEnd) <= end) {
+      last = 1;
+      end = fcOfCp(cursor, sectionEnd);
+    }
+    OutPara(g, fc, end, &holder, last, &clx.pieces[static_cast<size_t>(start)], &cp);
+    if (last) break;
+    fc = end;
+    cur = cursor;
+    if (fc >= cp.fcLim) {
+      ++cur;
+      if (cur < clx.pieceCount) fc = clx.pieces[static_cast<size_t>(cur)].fc;
+    }
+  }
+  outSectionBead(g);
+}
+
+void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
+  const int version = GetWordVersion(g);
+  if (version < 0 || version > 2) W6Error(g, "Can't determine version in OutDocument");
+  g->hdrFtrIndex = 0;
+  if (version < 2)
+    for (unsigned bit : {0x01u, 0x02u, 0x04u})
+      if (g->dop.grpfIhdt & bit) ++g->hdrFtrIndex;
+  fields = FieldState{};
+  if (W6WalkedByPieces(g)) {
+    OutComplexDoc(g, docStart);
+    return;
+  }
+  const int32_t fcEnd = textFcOf(g, static_cast<int32_t>(g->fib.ccpText));
+  OutSection(g, g->fib.fcMin, fcEnd);
+  outSectionBead(g);
+}
