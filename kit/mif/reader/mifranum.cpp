@@ -154,7 +154,14 @@ size_t trailingStart(const char* v) {
       ++i;
       continue;
     }
-    i += v[i] == '\\' && v[i + 1] ? 2 : 1;
+    if (v[i] == '\\' && v[i + 1] == 'x') {
+      // A hex escape with the blank that ends it.
+      i += 2;
+      while (isxdigit(static_cast<unsigned char>(v[i]))) ++i;
+      if (v[i] == ' ') ++i;
+    } else {
+      i += v[i] == '\\' && v[i + 1] ? 2 : 1;
+    }
     end = i;
   }
   return end;

@@ -557,7 +557,7 @@ void writeMasterNotice() {
   PutBControl(UNDERSCR, 0);
 }
 
-PageEl* pageAt(int index) { return static_cast<PageEl*>(_LListGetSpecific(frPagesLL, index + 1)); }
+PageEl* pageAt(int index) { return static_cast<PageEl*>(_LListGetSpecific(frPagesLL, index)); }
 
 void endOfPages() {
   mastersDone = true;
