@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "vdlist.h"
 
@@ -120,6 +122,18 @@ struct PageRec {
   uint8_t frames, tables;
 };
 
+// Look-ups by number beside the lists (the first element of a number wins).
+template <class T>
+struct IdIndex {
+  std::unordered_map<long, T*> map;
+  void add(long id, T* e) { map.emplace(id, e); }
+  T* find(long id) const {
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+  }
+  void clear() { map.clear(); }
+};
+
 // List elements.
 struct PgfCatEl { VdLink link; PgfRec pgf; };
 struct FontEl { VdLink link; FontRec font; };
@@ -143,8 +157,11 @@ struct FlowEl {
   int32_t rect;
   long start, end;
   int32_t frames, tables, sideheads, shPlace, shWidth, shGap, columns, gap, balance;
+  int32_t hasText;  // a String, Char or Variable statement lies in it
 };
-struct FNoteEl { VdLink link; int32_t id; long position; PgfRec pgf; FontRec font; };
+// A footnote of a flow: its paragraph record and font wait in the notes work file.
+struct FNoteEl { VdLink link; int32_t id; long position; long offset; };
+struct FNoteData { PgfRec pgf; FontRec font; };
 
 // --- dispatcher and lexer (mifrcore.cpp) ---------------------------------------
 extern const char* const* CommandNames[kLevels];
@@ -261,6 +278,7 @@ void EndHyperText();
 void ProcVariables();
 void ProcVar();
 bool FontInvisible();
+void ResetTextState();
 
 // --- autonumbers (mifranum.cpp) -------------------------------------------------
 extern AnumRec* aNumList[kAnumSlots];
@@ -289,8 +307,21 @@ extern int32_t cropLeft, cropTop, cropRight, cropBottom;
 extern int32_t ObjectID;
 extern int32_t TRNext, TRcolCount, TRcolGap, TRcolBal;
 extern VdLList* frFramesLL;
-extern char grFileName[1024];
-extern bool grFileMade;
+// A work file of records: made on first use, kept open for the run and deleted
+// at its end; records go straight to their offsets.
+struct DataFile {
+  FILE* f;
+  char name[1024];
+  long end;
+};
+extern DataFile grFile;  // the anchored frames' records
+extern DataFile pgFile;  // the pages' records
+// Appends a record and returns its offset; -1 when the file cannot be made (the
+// message) or written (error 5).
+long DataAppend(DataFile& d, const void* data, size_t size, const char* message);
+bool DataRead(DataFile& d, long offset, void* data, size_t size);
+bool DataWrite(DataFile& d, long offset, const void* data, size_t size);
+void DataDelete(DataFile& d);
 extern char frameTag[kTag];
 extern int frameType, frameAlign;
 extern const char* const FrameCommands[];
@@ -347,9 +378,6 @@ void ProcTRNext();
 void ProcSideheadValue();
 void FreeGrGlobals();
 bool FillHasPattern();
-// A work file of records: created on first use (the message when that fails),
-// then reopened for appending; positioned at its end.
-FILE* OpenDataFile(char* name, bool* made, const char* message);
 // A closed rectangle of the object rectangle, with the fill and line attributes.
 void WriteRectObject();
 void ResetGrState();
@@ -367,8 +395,6 @@ extern int PagesProcessed;
 extern int curPageType;
 extern int moduleOption;
 extern FlowEl* curFlow;
-extern char pgFileName[1024];
-extern bool pgFileMade;
 extern int32_t sideheads, shPlace, shWidth, shGap;  // of the current segment
 void ProcPage();
 void ScanTFlow();
@@ -378,5 +404,11 @@ void EndFlowRectIfDone();
 int32_t PageLeft();
 int32_t PageRight();
 void ResetPageState();
+// The footnote of that ID (the first one listed), and its paragraph record and
+// font from the notes work file.
+FNoteEl* FindFootnote(int32_t id);
+bool ReadFootnote(const FNoteEl& note, FNoteData& data);
+// Empties the look-ups and deletes the notes work file.
+void FreePageIndexes();
 
 }  // namespace mifr

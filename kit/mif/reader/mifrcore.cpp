@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "mifr.h"
 #include "vdio.h"
 #include "vdkit.h"
+#include "vdscan.h"
 #include "vifrec.h"
 
 namespace mifr {
@@ -49,9 +51,19 @@ void unread() {
   if (!Done && IRead > 0) --IRead;
 }
 
+bool white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 void skipWhite() {
-  for (int c; (c = peek()) == ' ' || c == '\t' || c == '\r' || c == '\n';) GetIn();
+  for (;;) {
+    while (!Done && IRead >= 0 && IRead < ILimit && white(InBuf[IRead])) ++IRead;
+    int c = peek();
+    if (!white(c)) return;
+    GetIn();
+  }
 }
+
+// The bytes from IRead on that the buffer holds before its limit.
+size_t held() { return !Done && IRead >= 0 && IRead < ILimit ? size_t(ILimit - IRead) : 0; }
 
 // Every byte the output buffer holds goes to the current output file.
 void flushAll() {
@@ -261,6 +273,15 @@ int GetName() {
     if (n < kNameMax) NameBuf[n++] = char(c);
   };
   for (;;) {
+    // A run of plain name characters straight from the buffer.
+    if (size_t avail = held()) {
+      size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + IRead, avail);
+      size_t take = std::min(run, size_t(kNameMax - n));
+      memcpy(NameBuf + n, InBuf + IRead, take);
+      n += int(take);
+      IRead += long(run);
+      if (run == avail) continue;
+    }
     int c = GetIn();
     if (Done) break;
     if ((c == ' ' && !quoted) || c == '\n' || c == '>') {
@@ -323,7 +344,7 @@ void FixName(char* dst, const char* src, size_t size) {
 
 int CheckName(const char* const* list) {
   for (int i = 0; list[i]; ++i)
-    if (strcmp(list[i], NameBuf) == 0) return i;
+    if (list[i][0] == NameBuf[0] && strcmp(list[i], NameBuf) == 0) return i;
   return -1;
 }
 
@@ -337,6 +358,13 @@ void SkipCommand() {
   bool inString = false;
   bool lineStart = false;
   while (depth > 0 && !Done && ErrType == 0) {
+    if (!lineStart) {
+      if (size_t avail = held()) {
+        size_t run = VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(InBuf + IRead, avail);
+        IRead += long(run);
+        if (run == avail) continue;
+      }
+    }
     int c = GetIn();
     if (Done) break;
     if (lineStart && (c == '=' || c == '&')) {
@@ -500,6 +528,7 @@ void FreeGlobals() {
   }
   curAnum = 0;
   FreeGrGlobals();
+  FreePageIndexes();
   frBpFlowRectLL = _LListDestroy(frBpFlowRectLL);
   frMpFlowRectLL = _LListDestroy(frMpFlowRectLL);
   frPagesLL = _LListDestroy(frPagesLL);
@@ -515,6 +544,9 @@ int ReadInput() {
   resetState();
   Progname = 43;
   moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
+  // The reader seeks back and forth between pages, flows, frames and notes: a
+  // read-ahead beneath the input buffer would be thrown away at every seek.
+  if (InFile && InFile != stdin) setvbuf(InFile, nullptr, _IONBF, 0);
   InitInBuf(1024);
   InitOutBuf(1024);
   if (startsWith("<MIFFile ")) {

@@ -25,8 +25,7 @@ int32_t cropLeft, cropTop, cropRight, cropBottom;
 int32_t ObjectID = 0;
 int32_t TRNext, TRcolCount = 1, TRcolGap, TRcolBal;
 VdLList* frFramesLL = nullptr;
-char grFileName[1024];
-bool grFileMade = false;
+DataFile grFile;
 char frameTag[kTag];
 int frameType = 0, frameAlign = 0;
 
@@ -618,31 +617,30 @@ void ScanGraph() { Install(SGraphCommands, SGraphProcs, nullptr); }
 void ScanTLine() { SkipCommand(); }
 
 int gScanUnits = 0;
+IdIndex<FrameEl> gFrameIndex;
+std::unordered_set<long> gFramePositions;
 
 void ScanEndAFrame() {
   Units = gScanUnits;
-  FILE* f = OpenDataFile(grFileName, &grFileMade, "Error trying to create GRAPHICS data file.\n");
-  if (!f) return;
   FrameCurr.number = ObjectID;
   FrameCurr.state = ObjectID ? 1 : 0;
   if (!frFramesLL) frFramesLL = _LList();
-  bool listed = false;
-  for (auto* e = static_cast<FrameEl*>(_LListGetFirst(frFramesLL)); e;
-       e = static_cast<FrameEl*>(_LListGetNext(frFramesLL)))
-    if (e->position == FrameCurr.position) listed = true;
-  if (!listed) {
+  if (gFramePositions.insert(FrameCurr.position).second) {
     auto* e = static_cast<FrameEl*>(calloc(1, sizeof(FrameEl)));
     if (e) {
       e->number = FrameCurr.number;
       e->state = FrameCurr.state;
       e->position = FrameCurr.position;
-      e->offset = ftell(f);
+      e->offset = DataAppend(grFile, &FrameCurr, sizeof FrameCurr, "Error trying to create GRAPHICS data file.\n");
+      if (e->offset < 0) {
+        free(e);
+        return;
+      }
       _LinkSetID(e, kIdFrame);
       _LListInsertEnd(frFramesLL, e);
-      if (fwrite(&FrameCurr, sizeof FrameCurr, 1, f) != 1) ReportError(VD_ERR_WRITE);
+      gFrameIndex.add(e->number, e);
     }
   }
-  fclose(f);
 }
 
 void ScanAFrame() {
@@ -1036,28 +1034,12 @@ void ProcPAFrame() {
     CheckParaStart();
     return;
   }
-  FrameEl* el = nullptr;
-  for (auto* e = static_cast<FrameEl*>(_LListGetFirst(frFramesLL)); e;
-       e = static_cast<FrameEl*>(_LListGetNext(frFramesLL)))
-    if (e->number == number) {
-      el = e;
-      break;
-    }
+  FrameEl* el = gFrameIndex.find(number);
   if (!el || el->state != 1) return;
-  FILE* f = fopen(grFileName, "r+");
-  if (!f) {
-    ReportError(VD_ERR_OPEN_SRC);
-    return;
-  }
   FrameRec rec;
-  bool ok = ReadFromFile(f, el->offset, &rec, sizeof rec);
+  if (!DataRead(grFile, el->offset, &rec, sizeof rec)) return;
   el->state = rec.state = 2;
-  if (ok) WriteToFile(f, el->offset, &rec, sizeof rec);
-  fclose(f);
-  if (!ok) {
-    ReportError(VD_ERR_READ);
-    return;
-  }
+  DataWrite(grFile, el->offset, &rec, sizeof rec);
   CheckParaStart();
   TextPos = Itell();
   gFramePara = FntCurr;
@@ -1170,35 +1152,46 @@ void WriteRectObject() {
   PutBControl(GROBJECT, 0);
 }
 
-FILE* OpenDataFile(char* name, bool* made, const char* message) {
-  FILE* f = nullptr;
-  if (!*made) {
-    if (!(f = CreateTempFile(name))) {
+long DataAppend(DataFile& d, const void* data, size_t size, const char* message) {
+  if (!d.f) {
+    if (!(d.f = CreateTempFile(d.name))) {
+      d.name[0] = 0;
       ReportMessage(VD_ERR_OPEN_DST, message);
-      return nullptr;
+      return -1;
     }
-    *made = true;
-  } else if (!(f = fopen(name, "a+"))) {
-    ReportError(VD_ERR_OPEN_DST);
-    return nullptr;
+    d.end = 0;
   }
-  if (fseek(f, 0, SEEK_END) != 0) {
-    fclose(f);
-    ReportError(VD_ERR_READ);
-    return nullptr;
-  }
-  return f;
+  long at = d.end;
+  if (!DataWrite(d, at, data, size)) return -1;
+  d.end += long(size);
+  return at;
+}
+
+bool DataRead(DataFile& d, long offset, void* data, size_t size) {
+  if (d.f && pread(fileno(d.f), data, size, offset) == ssize_t(size)) return true;
+  ReportError(VD_ERR_READ);
+  return false;
+}
+
+bool DataWrite(DataFile& d, long offset, const void* data, size_t size) {
+  if (d.f && pwrite(fileno(d.f), data, size, offset) == ssize_t(size)) return true;
+  ReportError(VD_ERR_WRITE);
+  return false;
+}
+
+void DataDelete(DataFile& d) {
+  if (d.f) DeleteTempFile(d.f, d.name);
+  d.f = nullptr;
+  d.name[0] = 0;
 }
 
 bool FillHasPattern() { return patternMap[FrameCurr.fill & 15] != 0; }
 
 void FreeGrGlobals() {
-  if (grFileMade) unlink(grFileName);
-  grFileMade = false;
-  grFileName[0] = 0;
-  if (pgFileMade) unlink(pgFileName);
-  pgFileMade = false;
-  pgFileName[0] = 0;
+  gFrameIndex.clear();
+  gFramePositions.clear();
+  DataDelete(grFile);
+  DataDelete(pgFile);
 }
 
 void ResetGrState() {

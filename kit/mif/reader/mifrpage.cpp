@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "mifr.h"
 #include "vdio.h"
@@ -27,8 +28,7 @@ int PagesProcessed = 0;
 int curPageType = 0;
 int moduleOption = 0;
 FlowEl* curFlow = nullptr;
-char pgFileName[1024];
-bool pgFileMade = false;
+DataFile pgFile;
 int32_t sideheads, shPlace, shWidth, shGap;
 
 
@@ -49,12 +49,20 @@ int gOrientation = 0;
 
 // The text rectangle being scanned.
 TRectEl gTRect;
-long gParaPos = 0;          // the '<' of the Para being scanned; 0 once a segment took it
+long gParaPos = 0;
+bool gParaHasText = false;   // the Para being scanned holds text so far          // the '<' of the Para being scanned; 0 once a segment took it
 FlowEl* gOpenSeg = nullptr;  // the segment being scanned
 bool gOpenSegMaster = false;
 int32_t gFlowSideheads, gFlowShPlace, gFlowShWidth, gFlowShGap;
-// Footnote being scanned.
+// Footnote being scanned, and the notes work file.
 FNoteEl gNote;
+FNoteData gNoteData;
+DataFile gNtFile;
+IdIndex<FNoteEl> gNoteIndex;
+IdIndex<TRectEl> gRectIndex;
+std::unordered_set<long> gRectPositions;
+IdIndex<FlowEl> gBodySegIndex, gMasterSegIndex;
+PageEl* gLastBodyPage = nullptr;  // the body page converted last
 
 // Body pass.
 struct RectLevel {
@@ -163,21 +171,19 @@ void ProcEndPage() {
   tempPage.top = margin(topCand, body);
   tempPage.bottom = margin(botCand, body);
   tempPage.contents = int32_t(gPagePos);
-  FILE* f = OpenDataFile(pgFileName, &pgFileMade, "Error trying to create PAGE data file.\n");
-  if (!f) return;
+  long offset = DataAppend(pgFile, &tempPage, sizeof tempPage, "Error trying to create PAGE data file.\n");
+  if (offset < 0) return;
   auto* e = static_cast<PageEl*>(calloc(1, sizeof(PageEl)));
   if (e) {
-    e->offset = ftell(f);
+    e->offset = offset;
     e->type = tempPage.type;
     e->left = tempPage.left;
     e->right = tempPage.right;
     _LinkSetID(e, kIdPage);
     _LListInsertEnd(frPagesLL, e);
-    if (fwrite(&tempPage, sizeof tempPage, 1, f) != 1) ReportError(VD_ERR_WRITE);
   } else {
     ReportError(VD_ERR_MEMORY);
   }
-  fclose(f);
   pageDefining = gPageHasFrame = marginsPending = false;
 }
 
@@ -196,15 +202,14 @@ const Proc TRectSProcs[] = {ScanTRID, ScanTRNext, ScanTRShape, ScanTRCols, ScanT
 
 void ScanEndTRect() {
   textRectScan = false;
-  for (auto* e = static_cast<TRectEl*>(_LListGetFirst(frTRectLL)); e;
-       e = static_cast<TRectEl*>(_LListGetNext(frTRectLL)))
-    if (e->position == gTRect.position) return;
+  if (!gRectPositions.insert(gTRect.position).second) return;
   if (gTRect.id != 0) {
     auto* e = static_cast<TRectEl*>(malloc(sizeof(TRectEl)));
     if (!e) return;
     *e = gTRect;
     _LinkSetID(e, kIdTRect);
     _LListInsertEnd(frTRectLL, e);
+    gRectIndex.add(e->id, e);
     if (pageDefining && !inFrame) {
       int slot = 0;
       while (slot < kPageRects - 1 && tempPage.rects[slot]) ++slot;
@@ -224,40 +229,17 @@ static_assert(sizeof PageProcs / sizeof PageProcs[0] == sizeof PageCommands / si
 
 // --- main pass: flows ---------------------------------------------------------------
 
-TRectEl* findRect(int32_t id) {
-  for (auto* e = static_cast<TRectEl*>(_LListGetFirst(frTRectLL)); e;
-       e = static_cast<TRectEl*>(_LListGetNext(frTRectLL)))
-    if (e->id == id) return e;
-  return nullptr;
-}
+TRectEl* findRect(int32_t id) { return gRectIndex.find(id); }
 
 // A segment is kept when its span holds text (or is too long to look at).
 void closeSegment() {
   FlowEl* s = gOpenSeg;
   gOpenSeg = nullptr;
   if (!s) return;
-  bool keep = true;
+  // A short span is kept only when it holds text, a frame or a table (the scan
+  // marked them on the way, so the span is not read again).
   long span = s->end - s->start;
-  if (span > 0 && span < 5000) {
-    long back = Itell();
-    int done = Done;
-    std::string text;
-    text.reserve(size_t(span));
-    if (Iseek(s->start) == 0) {
-      Done = 0;
-      for (long i = 0; i < span; ++i) {
-        int c = GetIn();
-        if (Done) break;
-        text += char(c);
-      }
-    }
-    Done = 0;
-    Iseek(back);
-    Done = done;
-    keep = false;
-    for (const char* w : {"String", "Char", "AFrame", "ATbl", "Variable"})
-      if (text.find(w) != std::string::npos) keep = true;
-  }
+  bool keep = !(span > 0 && span < 5000) || s->hasText || s->frames || s->tables;
   VdLList*& list = gOpenSegMaster ? frMpFlowRectLL : frBpFlowRectLL;
   if (!keep) {
     free(s);
@@ -265,6 +247,7 @@ void closeSegment() {
   }
   if (!list) list = _LList();
   _LListInsertEnd(list, s);
+  (gOpenSegMaster ? gMasterSegIndex : gBodySegIndex).add(s->rect, s);
 }
 
 void ScanPTRect() {
@@ -293,6 +276,7 @@ void ScanPTRect() {
   s->start = gParaPos;
   s->sideheads = gFlowSideheads, s->shPlace = gFlowShPlace, s->shWidth = gFlowShWidth, s->shGap = gFlowShGap;
   s->columns = r->columns, s->gap = r->gap, s->balance = r->balance;
+  s->hasText = gParaHasText;
   gOpenSeg = s;
   gOpenSegMaster = master;
   gParaPos = 0;
@@ -308,8 +292,13 @@ void countTable() {
 }
 void ScanFnt() { Install(FntCommands, FntProcs, nullptr); }
 
-const char* const SLineCommands[] = {"TextRectID", "ATbl", "AFrame", nullptr};
-const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame};
+void markText() {
+  gParaHasText = true;
+  if (gOpenSeg) gOpenSeg->hasText = 1;
+  SkipCommand();
+}
+const char* const SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
+const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
 void ScanPLine() { Install(SLineCommands, SLineProcs, nullptr); }
 const char* const SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
                                      nullptr};
@@ -321,6 +310,7 @@ void ScanPara() {
   Install(SParaCommands, SParaProcs, ScanEndPara);
   // The '<' that opened the statement lies just before its name.
   gParaPos = StartCommandPos - 1;
+  gParaHasText = false;
 }
 
 const char* const SFNParaCommands[] = {"Pgf", "PgfTag", "Units", nullptr};
@@ -329,20 +319,34 @@ void ScanFNPara() { Install(SFNParaCommands, SFNParaProcs, nullptr); }
 void ScanFNID() {
   gNote.id = GetInt();
   if (!ftNoteLL) ftNoteLL = _LList();
+  // The notes of a flow mostly start from the same paragraph record and font:
+  // one copy serves a run of them.
+  static FNoteData last;
+  static long lastOffset = -1;
+  if (lastOffset >= 0 && gNtFile.f && memcmp(&last, &gNoteData, sizeof last) == 0) {
+    gNote.offset = lastOffset;
+  } else {
+    gNote.offset = DataAppend(gNtFile, &gNoteData, sizeof gNoteData, "Error trying to create NOTES data file.\n");
+    if (gNote.offset < 0) return;
+    last = gNoteData;
+    lastOffset = gNote.offset;
+  }
   auto* e = static_cast<FNoteEl*>(malloc(sizeof(FNoteEl)));
   if (!e) return;
   *e = gNote;
   _LinkSetID(e, kIdFNote);
   _LListInsertEnd(ftNoteLL, e);
+  gNoteIndex.add(e->id, e);
 }
 const char* const SFNoteCommands[] = {"ID", "Para", "Font", nullptr};
 const Proc SFNoteProcs[] = {ScanFNID, ScanFNPara, ScanFnt};
 void ScanFNote() {
   Install(SFNoteCommands, SFNoteProcs, nullptr);
   memset(&gNote, 0, sizeof gNote);
+  memset(&gNoteData, 0, sizeof gNoteData);
   gNote.position = Itell();
-  gNote.pgf = PgfCurr;
-  gNote.font = FntCurr;
+  gNoteData.pgf = PgfCurr;
+  gNoteData.font = FntCurr;
 }
 const char* const SNotesCommands[] = {"FNote", nullptr};
 const Proc SNotesProcs[] = {ScanFNote};
@@ -377,30 +381,12 @@ const Proc BPageProcs[] = {skipIt, skipIt, ProcBFrame, skipIt, ProcTextRect, Get
 const char* const MPageCommands[] = {"PageSize", "PageAngle", "Tbl", "TextRect", "Units", nullptr};
 const Proc MPageProcs[] = {skipIt, skipIt, skipIt, ProcTextRect, GetUnits};
 
-bool readPage(long offset, PageRec& rec) {
-  if (!pgFileMade) {
-    ReportError(VD_ERR_READ);
-    return false;
-  }
-  FILE* f = fopen(pgFileName, "r");
-  if (!f) {
-    ReportError(VD_ERR_OPEN_SRC);
-    return false;
-  }
-  bool ok = ReadFromFile(f, offset, &rec, sizeof rec);
-  fclose(f);
-  if (!ok) ReportError(VD_ERR_READ);
-  return ok;
-}
+bool readPage(long offset, PageRec& rec) { return DataRead(pgFile, offset, &rec, sizeof rec); }
 
-FlowEl* findSegment(VdLList* list, int32_t rect) {
-  for (auto* s = static_cast<FlowEl*>(_LListGetFirst(list)); s; s = static_cast<FlowEl*>(_LListGetNext(list)))
-    if (s->rect == rect) return s;
-  return nullptr;
-}
+FlowEl* findSegment(bool master, int32_t rect) { return (master ? gMasterSegIndex : gBodySegIndex).find(rect); }
 
 int isTextRectText(int32_t id) {
-  FlowEl* s = findSegment(gInMasters ? frMpFlowRectLL : frBpFlowRectLL, id);
+  FlowEl* s = findSegment(gInMasters, id);
   if (!s) return -1;
   return s->frames || s->tables ? 0 : 1;
 }
@@ -489,38 +475,28 @@ void beginPageRead(long contents) {
   FntCurr = FntDefault;
 }
 
+// The body page before or after a page in the page list, or none.
+PageEl* bodyNeighbour(PageEl* page, bool after) {
+  VdLink* l = page ? (after ? page->link.next : page->link.prior) : nullptr;
+  while (l && reinterpret_cast<PageEl*>(l)->type != 0) l = after ? l->next : l->prior;
+  return reinterpret_cast<PageEl*>(l);
+}
+
 // Facing pages whose text rectangles alternate between two sets of margins.
 void insideOutside(PageEl* page) {
   PagCurr.w[pInside] = PagCurr.w[pOutside] = 0;
-  PageEl* body[5] = {};
-  int k = 0;
-  PageEl* prev2 = nullptr;
-  PageEl* prev1 = nullptr;
-  for (auto* e = static_cast<PageEl*>(_LListGetFirst(frPagesLL)); e; e = static_cast<PageEl*>(_LListGetNext(frPagesLL))) {
-    if (e->type != 0) continue;
-    if (e == page) break;
-    prev2 = prev1;
-    prev1 = e;
-  }
-  body[0] = prev2, body[1] = prev1, body[2] = page;
-  k = 3;
-  bool after = false;
-  for (auto* e = static_cast<PageEl*>(_LListGetFirst(frPagesLL)); e && k < 5;
-       e = static_cast<PageEl*>(_LListGetNext(frPagesLL))) {
-    if (e == page) {
-      after = true;
-      continue;
-    }
-    if (after && e->type == 0) body[k++] = e;
-  }
+  PageEl* prev1 = bodyNeighbour(page, false);
+  PageEl* prev2 = bodyNeighbour(prev1, false);
+  PageEl* next1 = bodyNeighbour(page, true);
+  PageEl* next2 = bodyNeighbour(next1, true);
   auto same = [](const PageEl* a, const PageEl* b) { return a && b && a->left == b->left && a->right == b->right; };
   // Alternating margins only: a neighbour with other margins than this page.
-  bool alternates = (body[1] && !same(body[1], page)) || (body[3] && !same(body[3], page));
+  bool alternates = (prev1 && !same(prev1, page)) || (next1 && !same(next1, page));
   if (!alternates) return;
-  if (body[0] && body[0]->left && same(body[0], page)) {
-    PagCurr.w[pInside] = body[0]->left;
-    PagCurr.w[pOutside] = body[0]->right;
-  } else if ((body[1] && body[1]->left && same(body[3], body[1])) || same(body[4], page)) {
+  if (prev2 && prev2->left && same(prev2, page)) {
+    PagCurr.w[pInside] = prev2->left;
+    PagCurr.w[pOutside] = prev2->right;
+  } else if ((prev1 && prev1->left && same(next1, prev1)) || same(next2, page)) {
     PagCurr.w[pInside] = page->left;
     PagCurr.w[pOutside] = page->right;
   }
@@ -698,7 +674,7 @@ void defineColumns(const FlowEl& s) {
 
 void ProcTRFlow() {
   if (skipTRect) return;
-  FlowEl* seg = findSegment(gInMasters ? frMpFlowRectLL : frBpFlowRectLL, ObjectID);
+  FlowEl* seg = findSegment(gInMasters, ObjectID);
   if (!seg) return;
   if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
   gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen, TRcolCount, TRcolGap, TRcolBal};
@@ -791,13 +767,12 @@ void ProcBodyPage() {
     flowScanning = false;
   }
   if (gInMasters) return ProcMasterPage();
-  int wanted = PagesProcessed + 1, seen = 0;
-  PageEl* page = nullptr;
-  for (auto* e = static_cast<PageEl*>(_LListGetFirst(frPagesLL)); e; e = static_cast<PageEl*>(_LListGetNext(frPagesLL)))
-    if (e->type == 0 && ++seen == wanted) {
-      page = e;
-      break;
-    }
+  int wanted = PagesProcessed + 1;
+  // Body pages in list order: the search goes on from the page converted last.
+  PageEl* page = gLastBodyPage ? reinterpret_cast<PageEl*>(gLastBodyPage->link.next)
+                               : static_cast<PageEl*>(_LListGetFirst(frPagesLL));
+  if (page && page->type != 0) page = bodyNeighbour(page, true);
+  if (page) gLastBodyPage = page;
   if (!page) return startMasters();
   PageRec rec;
   if (!readPage(page->offset, rec)) return endOfPages();
@@ -828,6 +803,20 @@ void ProcBodyPage() {
   TextStarted = false;
 }
 
+FNoteEl* FindFootnote(int32_t id) { return gNoteIndex.find(id); }
+
+bool ReadFootnote(const FNoteEl& note, FNoteData& data) { return DataRead(gNtFile, note.offset, &data, sizeof data); }
+
+void FreePageIndexes() {
+  gNoteIndex.clear();
+  gRectIndex.clear();
+  gRectPositions.clear();
+  gBodySegIndex.clear();
+  gMasterSegIndex.clear();
+  gLastBodyPage = nullptr;
+  DataDelete(gNtFile);
+}
+
 int32_t PageLeft() { return PagCurr.w[pLeft]; }
 int32_t PageRight() { return PagCurr.w[pWidth] - PagCurr.w[pRight]; }
 
@@ -841,7 +830,6 @@ void ResetPageState() {
   curPageType = 0;
   moduleOption = 0;
   curFlow = nullptr;
-  pgFileName[0] = 0;
   sideheads = shPlace = shWidth = shGap = 0;
   for (int i = 0; i < 6; ++i) CopyStr(gPageTypeNames[i], kPageTypeNames[i], kTag);
   gPageTypeCount = 6;
@@ -856,10 +844,7 @@ void ResetPageState() {
   gMasterIndex = gMasterVisit = 0;
   gPageFrameOpen = false;
   memset(gVisited, 0, sizeof gVisited);
-  // text state
-  ParaStarting = TextStarted = inPara = inHypText = inFootnote = inTextLineText = false;
-  ParaLines = StoredPLines = ParaNest = hypChars = 0;
-  bodyTextWritten = false;
+  ResetTextState();
   memset(aNumList, 0, sizeof aNumList);
   curAnum = 0;
   AnumVal[0] = 0;

@@ -172,14 +172,9 @@ void ProcEndPFNote() {
 void ProcPFNote() {
   int32_t id = GetInt();
   if (inFootnote) return;
-  FNoteEl* note = nullptr;
-  for (auto* n = static_cast<FNoteEl*>(_LListGetFirst(ftNoteLL)); n;
-       n = static_cast<FNoteEl*>(_LListGetNext(ftNoteLL)))
-    if (n->id == id) {
-      note = n;
-      break;
-    }
-  if (!note || !CheckParaStart()) return;
+  FNoteEl* note = FindFootnote(id);
+  static FNoteData data;
+  if (!note || !ReadFootnote(*note, data) || !CheckParaStart()) return;
   Install(PFNoteCommands, PFNoteProcs, ProcEndPFNote);
   gNoteSave.position = Itell();
   gNoteSave.pgf = PgfCurr;
@@ -190,8 +185,8 @@ void ProcPFNote() {
   TextStarted = false;
   SaveParaFnt();
   Iseek(note->position);
-  PgfCurr = note->pgf;
-  FntCurr = FntPrev = note->font;
+  PgfCurr = data.pgf;
+  FntCurr = FntPrev = data.font;
   ++gFNoteNum;
   PutIControl(FTNREFER, gFNoteNum);
   PutIControl(FTNCONT, gFNoteNum);
@@ -572,6 +567,16 @@ const char* const FlowCommands[] = {"Para", "Units", "Font", "TextRectID", nullp
 const Proc FlowProcs[] = {ProcPara, GetUnits, ProcFnt, skipIt};
 
 bool FontInvisible() { return FntCurr.size <= 0; }
+
+void ResetTextState() {
+  ParaStarting = TextStarted = inPara = inHypText = inFootnote = inTextLineText = false;
+  ParaLines = StoredPLines = ParaNest = hypChars = 0;
+  bodyTextWritten = false;
+  gFNoteNum = 0;
+  gMarkType = -1;
+  currVariable = nullptr;
+  gXRefText[0] = gXRefFile[0] = 0;
+}
 
 void ProcVariables() {
   if (!variablesLL) variablesLL = _LList();
