@@ -324,6 +324,7 @@ bool DataWrite(DataFile& d, long offset, const void* data, size_t size);
 void DataDelete(DataFile& d);
 extern char frameTag[kTag];
 extern int frameType, frameAlign;
+extern bool PageFrameStart;  // the frame start to write is a whole page's
 extern const char* const FrameCommands[];
 extern const Proc FrameProcs[];
 extern const char* const AFrameCommands[];

@@ -28,6 +28,7 @@ VdLList* frFramesLL = nullptr;
 DataFile grFile;
 char frameTag[kTag];
 int frameType = 0, frameAlign = 0;
+bool PageFrameStart = false;
 
 namespace {
 
@@ -878,8 +879,15 @@ void WriteFrameStart() {
       PutBControl(ALIGNTYP, 5);
     }
     PutBControl(PAGEPROP, FrameCurr.floating ? 6 : 5);
-    if (amap == 2) nsOffset = 0;
-    else if (t >= 5) nsOffset = -Wide - nsOffset;
+    if (PageFrameStart) {
+      nsOffset = -500;  // a page converted as a frame: its own place
+      blOffset = 0;
+      PageFrameStart = false;
+    } else if (amap == 2) {
+      nsOffset = 0;
+    } else if (t >= 5) {
+      nsOffset = -Wide - nsOffset;
+    }
     PutXYControl(GRPOINT, nsOffset, blOffset);
     PutXYControl(GRSIZE, Wide, High);
     if (!pendingUnanchored) {
@@ -1038,8 +1046,8 @@ void ProcPAFrame() {
   if (!el || el->state != 1) return;
   FrameRec rec;
   if (!DataRead(grFile, el->offset, &rec, sizeof rec)) return;
+  // The list element holds the frame's state; the record keeps what the scan saw.
   el->state = rec.state = 2;
-  DataWrite(grFile, el->offset, &rec, sizeof rec);
   CheckParaStart();
   TextPos = Itell();
   gFramePara = FntCurr;
@@ -1210,6 +1218,7 @@ void ResetGrState() {
   grFontsSet = false;
   InTextLine = skipTLine = TextLineStarting = false;
   ObjStartFunc = nullptr;
+  PageFrameStart = false;
   resetArrows();
 }
 

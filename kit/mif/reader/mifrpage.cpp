@@ -58,6 +58,8 @@ int32_t gFlowSideheads, gFlowShPlace, gFlowShWidth, gFlowShGap;
 FNoteEl gNote;
 FNoteData gNoteData;
 DataFile gNtFile;
+FNoteData gLastNote;          // the record written last, and its offset
+long gLastNoteOffset = -1;
 IdIndex<FNoteEl> gNoteIndex;
 IdIndex<TRectEl> gRectIndex;
 std::unordered_set<long> gRectPositions;
@@ -321,15 +323,13 @@ void ScanFNID() {
   if (!ftNoteLL) ftNoteLL = _LList();
   // The notes of a flow mostly start from the same paragraph record and font:
   // one copy serves a run of them.
-  static FNoteData last;
-  static long lastOffset = -1;
-  if (lastOffset >= 0 && gNtFile.f && memcmp(&last, &gNoteData, sizeof last) == 0) {
-    gNote.offset = lastOffset;
+  if (gLastNoteOffset >= 0 && gNtFile.f && memcmp(&gLastNote, &gNoteData, sizeof gLastNote) == 0) {
+    gNote.offset = gLastNoteOffset;
   } else {
     gNote.offset = DataAppend(gNtFile, &gNoteData, sizeof gNoteData, "Error trying to create NOTES data file.\n");
     if (gNote.offset < 0) return;
-    last = gNoteData;
-    lastOffset = gNote.offset;
+    gLastNote = gNoteData;
+    gLastNoteOffset = gNote.offset;
   }
   auto* e = static_cast<FNoteEl*>(malloc(sizeof(FNoteEl)));
   if (!e) return;
@@ -461,6 +461,7 @@ void pageAsFrame(const PageRec& rec, const char* tag, int32_t width, int32_t hei
   FrameLeft = FrameTop = 0;
   pageLevel(names, procs, end);
   pendingUnanchored = true;
+  PageFrameStart = true;
   WriteFrameStart();
   frXoff = rec.left - 25;
   frYoff = rec.top - 25;
@@ -815,6 +816,9 @@ void FreePageIndexes() {
   gMasterSegIndex.clear();
   gLastBodyPage = nullptr;
   DataDelete(gNtFile);
+  gLastNoteOffset = -1;
+  free(gOpenSeg);  // a flow cut off before its end leaves its segment open
+  gOpenSeg = nullptr;
 }
 
 int32_t PageLeft() { return PagCurr.w[pLeft]; }

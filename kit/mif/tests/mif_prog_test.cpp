@@ -320,8 +320,8 @@ const Case kCases[] = {
      {"{SECTION  = #1}", "{SECTION  = #0}", "{SECTION  = #1}", "{PARSTART = #0}", "kept"}},
     // Text of at most 1000 thousandths beside graphics: the page is one frame.
     {"GraphicsPageAsFrame", textAndGraphic("0.496\"", "0.504\""),
-     {"{FRAMETYP = \"B_Page_Frame\"}", "{FRAMPROP = #7}", "{CALLOUT  = #3}", "words", "{CALLOUT  = #0}",
-      "{FRAMETYP = #0}"}},
+     {"{FRAMETYP = \"B_Page_Frame\"}", "{FRAMPROP = #7}", "{GRPOINT  = X:-500, Y:0}", "{GRSIZE   = X:7500, Y:9600}",
+      "{CLIPPING = #0}", "{CALLOUT  = #3}", "words", "{CALLOUT  = #0}", "{FRAMETYP = #0}"}},
     {"TextPageAboveLimit", textAndGraphic("0.497\"", "0.504\""), {"{PARSTART = #0}", "words", "more"},
      "B_Page_Frame"},
 };
@@ -445,13 +445,14 @@ TEST(Fromfr5, BadInputNeverFaults) {
           bytes[i] = char(seed >> 16);
         }
       }
-      ScratchDir d;
+      ScratchDir d, tmp;
       writeFile(d.file("in.mif"), bytes);
-      KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+      KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path, {"TMPDIR=" + tmp.path});
       EXPECT_LT(run.status, 128) << name << " cut at " << cut;
+      // The work, graphics, page and notes files are gone whatever the end.
+      EXPECT_TRUE(dirNames(tmp.path).empty()) << name << " cut at " << cut;
       EXPECT_TRUE(run.status == 0 || run.status == 24 || (run.status >= 2 && run.status <= 9))
           << name << " cut at " << cut << ": " << run.status;
-      // No work file is left behind.
       EXPECT_TRUE(dirNames(d.path) == std::vector<std::string>({"in.mif", "out.vif"}) ||
                   dirNames(d.path) == std::vector<std::string>({"in.mif"}) ||
                   dirNames(d.path) == std::vector<std::string>({"in.mif", "vdErrMsg.333"}))
