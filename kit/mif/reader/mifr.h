@@ -383,6 +383,20 @@ bool FillHasPattern();
 void WriteRectObject();
 void ResetGrState();
 
+// --- side heads (mifrside.cpp) ---------------------------------------------------
+extern bool frScanSideHead;  // the look-ahead of a side head runs
+extern int shFormat;         // what it found: 1 text, 2 a frame, 4 a table, 20 hex a frame after text
+extern bool frSideHead;      // the current paragraph is a side head
+extern bool shHasGraphic;    // its frame holds a graphic
+extern int32_t shTxtHeight;  // the side head's text height
+// Shifts the paragraph for the flow's side heads before its records are written;
+// returns whether it became a side head whose frame follows the records.
+bool SideHeadShift(PgfRec& p, int32_t* height);
+void SideHeadFrame(const PgfRec& p, int32_t height, int32_t mifLeft);
+// Closes a side head's frame at its paragraph's end.
+void EndSideHead();
+void ResetSideHeads();
+
 // --- pages and flows (mifrpage.cpp) ---------------------------------------------
 extern VdLList* frPagesLL;
 extern VdLList* frTRectLL;

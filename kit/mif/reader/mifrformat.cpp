@@ -717,6 +717,7 @@ void ProcPName() {
 }
 
 void PutOutFormat() {
+  if (frScanSideHead) return;
   PgfRec& p = PgfCurr;
   PutBControl(ALIGNTYP, p.align);
   if (!inFormDef && !inFrame) {
@@ -733,6 +734,13 @@ void PutOutFormat() {
       PutIControl(PGUTTER, TRcolGap);
     }
   }
+  // Side heads: the paragraph is shifted for this write only.
+  const int32_t mifL = p.lindent, mifF = p.findent, mifR = p.rindent, mifStyle = p.placementStyle;
+  const int32_t mifTabCount = p.tabCount;
+  TabStopRec mifTabs[kTabStops];
+  memcpy(mifTabs, p.tabs, sizeof mifTabs);
+  int32_t shHeight = 0;
+  bool sideFrame = !inFormDef && !inFrame && sideheads && SideHeadShift(p, &shHeight);
   int32_t l = p.lindent, f = p.findent;
   if (l == f) {
     PutIControl(LBLKIND, f);
@@ -765,6 +773,10 @@ void PutOutFormat() {
     PutBControl(PAGBREAK, PageBreak[p.placement]);
     StoredPLines = 0;
   }
+  p.lindent = mifL, p.findent = mifF, p.rindent = mifR, p.placementStyle = mifStyle;
+  p.tabCount = mifTabCount;
+  memcpy(p.tabs, mifTabs, sizeof mifTabs);
+  if (sideFrame) SideHeadFrame(p, shHeight, mifL);
 }
 
 void PutOutPageProps() {

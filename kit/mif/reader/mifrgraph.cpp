@@ -779,7 +779,10 @@ void ScanShapeRect() {
   GetThous();
 }
 
-void IfrWriteGrPoint(int32_t x, int32_t y) { PutXYControl(GRPOINT, x - frXoff, y - frYoff); }
+void IfrWriteGrPoint(int32_t x, int32_t y) {
+  if (frSideHead && shHasGraphic && y < shTxtHeight) y = shTxtHeight;
+  PutXYControl(GRPOINT, x - frXoff, y - frYoff);
+}
 
 void WriteLineAttr(int mode) {
   int32_t pen = FrameCurr.pen & 15;
@@ -831,6 +834,15 @@ void ResetFrameState() {
 
 void WriteFrameStart() {
   FrameStarting = false;
+  if (frSideHead && shHasGraphic && FrameDepth == 0) {
+    // The side head's own frame holds the graphic, below its text.
+    frXoff = frYoff = 0;
+    FrameLeft = 0;
+    FrameTop = shTxtHeight;
+    ++FrameDepth;
+    inFrame = true;
+    return;
+  }
   frXoff = frYoff = 0;
   switch (frameType) {
     case 0: case 2: case 3: case 4: nsOffset = blOffset = 0; break;
@@ -938,6 +950,13 @@ void WriteFrameStart() {
 }
 
 void PutEndFrame() {
+  if (frSideHead && shHasGraphic && FrameDepth == 1) {
+    FrameDepth = 0;
+    inFrame = false;
+    FrameLeft = FrameTop = 0;
+    StoredPLines = 0;
+    return;
+  }
   PutBControl(GROUPTYP, 0);
   if (FrameDepth > 0) --FrameDepth;
   if (FrameDepth == 0) {
@@ -1044,11 +1063,21 @@ void ProcPAFrame() {
   }
   FrameEl* el = gFrameIndex.find(number);
   if (!el || el->state != 1) return;
+  if (frScanSideHead) {
+    shFormat |= shFormat & 1 ? 0x20 : 2;
+    return;
+  }
   FrameRec rec;
   if (!DataRead(grFile, el->offset, &rec, sizeof rec)) return;
   // The list element holds the frame's state; the record keeps what the scan saw.
   el->state = rec.state = 2;
-  CheckParaStart();
+  if (frSideHead && !shHasGraphic) {
+    PutOut(VIF_PARAEND);  // the side head's text ends above its graphic
+    PutBControl(CALLOUT, 0);
+    shHasGraphic = true;
+  } else if (!frSideHead) {
+    CheckParaStart();
+  }
   TextPos = Itell();
   gFramePara = FntCurr;
   ++CommandLevel;

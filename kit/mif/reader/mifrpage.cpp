@@ -849,6 +849,7 @@ void ResetPageState() {
   gPageFrameOpen = false;
   memset(gVisited, 0, sizeof gVisited);
   ResetTextState();
+  ResetSideHeads();
   memset(aNumList, 0, sizeof aNumList);
   curAnum = 0;
   AnumVal[0] = 0;

@@ -118,11 +118,16 @@ const Proc PFNoteProcs[] = {ProcPara, ProcFnt};
 
 void ProcLine() {
   Install(LineCommands, LineProcs, nullptr);
+  if (frScanSideHead) return;
   TabCount = 0;
   ++ParaLines;
 }
 
 void ProcEndPara() {
+  if (frScanSideHead) {
+    Done = 1;  // the look-ahead ends with its paragraph
+    return;
+  }
   if (ParaLines > 0 && !TextStarted) {
     StoredPLines += ParaLines;
     PutParStart();
@@ -130,6 +135,7 @@ void ProcEndPara() {
   if (inHypText) EndHyperText();
   if (TextStarted) {
     if (ParaStarting) PutParStart();
+    if (frSideHead) EndSideHead();
     if (PgfCurr.anum.on && PgfCurr.anum.atEnd) {
       int32_t edge = PagCurr.w[pWidth] - PagCurr.w[pRight] - PagCurr.w[pLeft] - PgfCurr.rindent;
       PutIControl(TABRIGHT, edge);
@@ -171,7 +177,7 @@ void ProcEndPFNote() {
 
 void ProcPFNote() {
   int32_t id = GetInt();
-  if (inFootnote) return;
+  if (inFootnote || frScanSideHead) return;
   FNoteEl* note = FindFootnote(id);
   static FNoteData data;
   if (!note || !ReadFootnote(*note, data) || !CheckParaStart()) return;
@@ -227,11 +233,20 @@ void ProcEndXRef() {
 const char* const XRefCommands[] = {"XRefName", "XRefSrcText", "XRefSrcFile", nullptr};
 const Proc XRefProcs[] = {ProcXRefName, ProcXRefText, ProcXRefFile};
 void ProcXRef() {
+  if (frScanSideHead) {
+    SkipCommand();
+    shFormat |= 1;
+    return;
+  }
   Install(XRefCommands, XRefProcs, ProcEndXRef);
   gXRefText[0] = gXRefFile[0] = 0;
   gXRefKind = 13;
 }
 void ProcXRefEnd() {
+  if (frScanSideHead) {
+    shFormat |= 1;
+    return;
+  }
   PutBControl(XREFCONT, 0);
   PutBControl(X_REF, 0);
 }
@@ -583,9 +598,21 @@ void ProcVariables() {
   Install(VariablesCommands, VariablesProcs, nullptr);
 }
 
-void ProcVar() { Install(VarCommands, VarProcs, nullptr); }
+void ProcVar() {
+  if (frScanSideHead) {
+    SkipCommand();
+    shFormat |= 1;
+    return;
+  }
+  Install(VarCommands, VarProcs, nullptr);
+}
 
 bool CheckParaStart() {
+  if (frScanSideHead) {
+    SkipCommand();
+    shFormat |= 1;
+    return false;
+  }
   PutParStart();
   return true;
 }

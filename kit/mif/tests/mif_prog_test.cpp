@@ -227,6 +227,24 @@ std::string textAndGraphic(const std::string& first, const std::string& second) 
          " <Para <ParaLine <TextRectID 2> <String `more'>>>>\n";
 }
 
+// Side heads 1.5 inches wide with a gap of 0.25: a side head of text and one
+// of a frame become frames beside the text; the body moves over by 1750 and
+// loses the tab stop left of its indents (the one at 1000).
+const char* const kSideHeads =
+    "<MIFFile 5.00>\n"
+    "<PgfCatalog\n"
+    " <Pgf <PgfTag `Side'> <PgfPlacementStyle SideheadTop> <PgfFont <FTag `'> <FSize 12 pt>> <PgfLeading 2 pt>>\n"
+    " <Pgf <PgfTag `Body'> <PgfPlacementStyle Normal> <PgfLIndent 0.25\"> <PgfFIndent 0.5\"> <PgfNumTabs 2>\n"
+    "  <TabStop <TSX 1.0\"> <TSType Left>> <TabStop <TSX 3.0\"> <TSType Left>>>>\n"
+    "<AFrames <Frame <ID 4> <Pen 15> <ShapeRect 0\" 0\" 1\" 0.5\"> <FrameType Inline>"
+    " <Rectangle <ShapeRect 0.1\" 0.1\" 0.5\" 0.2\">>>>\n"
+    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+    "<TextFlow <TFSideheads Yes> <TFSideheadPlacement Left> <TFSideheadWidth 1.5\"> <TFSideheadGap 0.25\">\n"
+    " <Para <PgfTag `Side'> <ParaLine <TextRectID 1> <String `Aside'>>>\n"
+    " <Para <PgfTag `Body'> <ParaLine <String `Body text'>>>\n"
+    " <Para <PgfTag `Side'> <ParaLine <AFrame 4>>>\n"
+    " <Para <PgfTag `Body'> <ParaLine <String `After'>>>>\n";
+
 const Case kCases[] = {
     // Within 2 thousandths of an eighth of an inch a measure snaps to it.
     {"EighthOfAnInchSnap", rindents({"0.878\"", "0.876\"", "0.877\"", "0.999\"", "1.002 in", "11.97 pt"}),
@@ -324,6 +342,15 @@ const Case kCases[] = {
       "{CLIPPING = #0}", "{CALLOUT  = #3}", "words", "{CALLOUT  = #0}", "{FRAMETYP = #0}"}},
     {"TextPageAboveLimit", textAndGraphic("0.497\"", "0.504\""), {"{PARSTART = #0}", "words", "more"},
      "B_Page_Frame"},
+    {"SideHeads", kSideHeads,
+     {"{FORMCALL = \"Side\"}", "{LBLKIND  = 1750}", "{HANGIND  = 3500}", "{FRAMETYP = \"sidehead\"}",
+      "{GRPOINT  = X:694, Y:0}", "{GRSIZE   = X:1500, Y:427}", "{CALLOUT  = #3}", "{PAGEHIGH = 560}",
+      "{CALLOUT  = #2}", "Aside", "{CR$$$$$$}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}",
+      "{FORMCALL = \"Body\"}", "{LBLKIND  = 2000}", "{PARAIND  = 2250}", "{TABDEF   = #1}", "{TABLEFT  = 3000}",
+      "{TABDEF   = #0}", "Body text",
+      // The frame's side head: 1000 higher, its rectangle in the side head's own frame.
+      "{FRAMETYP = \"sidehead\"}", "{GRSIZE   = X:1500, Y:1427}", "{GRPOINT  = X:100, Y:100}",
+      "{GRPOINT  = X:600, Y:300}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "After"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
