@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "vdlist.h"
 
@@ -162,6 +161,17 @@ struct FlowEl {
 // A footnote of a flow: its paragraph record and font wait in the notes work file.
 struct FNoteEl { VdLink link; int32_t id; long position; long offset; };
 struct FNoteData { PgfRec pgf; FontRec font; };
+
+// Whether an element of that source position is listed already. The main pass
+// reads forward: a position past the last one listed is new at once.
+template <class T>
+bool ListedAt(VdLList* list, long position) {
+  auto* last = static_cast<T*>(_LListGetLast(list));
+  if (!last || position > long(last->position)) return false;
+  for (auto* e = static_cast<T*>(_LListGetFirst(list)); e; e = static_cast<T*>(_LListGetNext(list)))
+    if (long(e->position) == position) return true;
+  return false;
+}
 
 // --- dispatcher and lexer (mifrcore.cpp) ---------------------------------------
 extern const char* const* CommandNames[kLevels];

@@ -619,14 +619,13 @@ void ScanTLine() { SkipCommand(); }
 
 int gScanUnits = 0;
 IdIndex<FrameEl> gFrameIndex;
-std::unordered_set<long> gFramePositions;
 
 void ScanEndAFrame() {
   Units = gScanUnits;
   FrameCurr.number = ObjectID;
   FrameCurr.state = ObjectID ? 1 : 0;
   if (!frFramesLL) frFramesLL = _LList();
-  if (gFramePositions.insert(FrameCurr.position).second) {
+  if (!ListedAt<FrameEl>(frFramesLL, FrameCurr.position)) {
     auto* e = static_cast<FrameEl*>(calloc(1, sizeof(FrameEl)));
     if (e) {
       e->number = FrameCurr.number;
@@ -1226,7 +1225,6 @@ bool FillHasPattern() { return patternMap[FrameCurr.fill & 15] != 0; }
 
 void FreeGrGlobals() {
   gFrameIndex.clear();
-  gFramePositions.clear();
   DataDelete(grFile);
   DataDelete(pgFile);
 }

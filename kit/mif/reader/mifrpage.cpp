@@ -62,7 +62,6 @@ FNoteData gLastNote;          // the record written last, and its offset
 long gLastNoteOffset = -1;
 IdIndex<FNoteEl> gNoteIndex;
 IdIndex<TRectEl> gRectIndex;
-std::unordered_set<long> gRectPositions;
 IdIndex<FlowEl> gBodySegIndex, gMasterSegIndex;
 PageEl* gLastBodyPage = nullptr;  // the body page converted last
 
@@ -204,7 +203,7 @@ const Proc TRectSProcs[] = {ScanTRID, ScanTRNext, ScanTRShape, ScanTRCols, ScanT
 
 void ScanEndTRect() {
   textRectScan = false;
-  if (!gRectPositions.insert(gTRect.position).second) return;
+  if (ListedAt<TRectEl>(frTRectLL, gTRect.position)) return;
   if (gTRect.id != 0) {
     auto* e = static_cast<TRectEl*>(malloc(sizeof(TRectEl)));
     if (!e) return;
@@ -811,7 +810,6 @@ bool ReadFootnote(const FNoteEl& note, FNoteData& data) { return DataRead(gNtFil
 void FreePageIndexes() {
   gNoteIndex.clear();
   gRectIndex.clear();
-  gRectPositions.clear();
   gBodySegIndex.clear();
   gMasterSegIndex.clear();
   gLastBodyPage = nullptr;
