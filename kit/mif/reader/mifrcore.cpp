@@ -344,7 +344,8 @@ void FixName(char* dst, const char* src, size_t size) {
 
 int CheckName(const char* const* list) {
   for (int i = 0; list[i]; ++i)
-    if (list[i][0] == NameBuf[0] && strcmp(list[i], NameBuf) == 0) return i;
+    if (list[i][0] == NameBuf[0] && (!NameBuf[0] || list[i][1] == NameBuf[1]) && strcmp(list[i], NameBuf) == 0)
+      return i;
   return -1;
 }
 
