@@ -66,6 +66,7 @@ LevelScan scanLevels(const char* format) {
         } else if (c == '=') {
           l.setValue = int32_t(strtol(p + 1, nullptr, 10));
           if (l.setValue) s.counting = block, ++countingBlocks;
+          while (p[1] >= '0' && p[1] <= '9') ++p;  // the digits are the value, not a counter
         }
       }
       if (letter && block < kAnumLevels) s.levels = block;

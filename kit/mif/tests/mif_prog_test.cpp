@@ -342,6 +342,20 @@ const Case kCases[] = {
       "{CLIPPING = #0}", "{CALLOUT  = #3}", "words", "{CALLOUT  = #0}", "{FRAMETYP = #0}"}},
     {"TextPageAboveLimit", textAndGraphic("0.497\"", "0.504\""), {"{PARSTART = #0}", "words", "more"},
      "B_Page_Frame"},
+    // Two formats of series H make one series of two levels; a list whose first
+    // number is 3 starts there; a paragraph without its number writes none.
+    {"AutonumberSeries",
+     onePage("<Para <PgfTag `H1'> <PgfNumString `1'> <ParaLine <String `One'>>>\n"
+             "<Para <PgfTag `H2'> <PgfNumString `1.1 '> <ParaLine <String `One one'>>>\n"
+             "<Para <PgfTag `L'> <PgfNumString `3.'> <ParaLine <String `Third'>>>\n"
+             "<Para <PgfTag `L'> <ParaLine <String `Unnumbered'>>>\n",
+             "<PgfCatalog <Pgf <PgfTag `H1'> <PgfAutoNum Yes> <PgfNumFormat `H:<n+\\>< =0\\>'>>\n"
+             " <Pgf <PgfTag `H2'> <PgfAutoNum Yes> <PgfNumFormat `H:<n\\>.<n+\\> '>>\n"
+             " <Pgf <PgfTag `L'> <PgfAutoNum Yes> <PgfNumFormat `<n+\\>.'>>>\n"),
+     {"{ANUMDEF  = \"AN_H\"}", "{ANUMLEV  = #1}", "{ANUMSYM  = #0}", "{ANUMSUF  = \".\"}", "{ANUMLEV  = #2}",
+      "{ANUMSYM  = #0}", "{ANUMDEF  = #0}", "{ANUMDEF  = \"AN_L\"}", "{ANUMBER  = \"AN_H\"}", "{ANUMLEV  = #1}",
+      "1", "One", "{ANUMBER  = \"AN_H\"}", "{ANUMLEV  = #2}", "1.1", " One one", "{ANUMBER  = \"AN_L\"}",
+      "{ANUMSET  = #3}", "3.", "Third", "{PARSTART = #0}", "Unnumbered"}},
     {"SideHeads", kSideHeads,
      {"{FORMCALL = \"Side\"}", "{LBLKIND  = 1750}", "{HANGIND  = 3500}", "{FRAMETYP = \"sidehead\"}",
       "{GRPOINT  = X:694, Y:0}", "{GRSIZE   = X:1500, Y:427}", "{CALLOUT  = #3}", "{PAGEHIGH = 560}",
