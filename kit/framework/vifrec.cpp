@@ -388,3 +388,13 @@ void PutExtBControl(int code2, int value) { RW::number(true, code2, unsigned(val
 void PutExtSControl(int code2, const char* text) { RW::string(true, code2, -1, text); }
 void PutExtXYControl(int code2, long x, long y) { RW::xy(true, code2, x, y); }
 }  // namespace vdrl
+
+void PutThouUnits() {
+  PutBControl(DEFUNITS, 2);
+  PutBControl(FONTUNIT, 4);
+  PutBControl(LINEUNIT, 7);
+  PutBControl(PAGEUNIT, 2);
+  PutBControl(TABSUNIT, 2);
+  PutBControl(INDTUNIT, 2);
+  PutSControl(MVERSION, kVdVersion);
+}

@@ -80,6 +80,9 @@ void PutXLControl(int code2, long value);
 void PutXXYControl(int code2, long x, long y);
 void PutXSControl(int code2, const char* text);
 void PutXBSControl(int code2, int value, const char* text);
+// The head records of a stream in thousandths of an inch (pages, tabs, indents),
+// hundredths of a point (fonts) and twips (lines), then the kit's version.
+void PutThouUnits();
 void VdStartUnicode();
 void VdStopUnicode();
 

@@ -248,13 +248,7 @@ int Iil5CheckFileID() {
 
 void Iil5InitRead() {
   PutBControl(IPROGNUM, Progname);
-  PutBControl(DEFUNITS, 2);
-  PutBControl(FONTUNIT, 4);
-  PutBControl(LINEUNIT, 7);
-  PutBControl(PAGEUNIT, 2);
-  PutBControl(TABSUNIT, 2);
-  PutBControl(INDTUNIT, 2);
-  PutSControl(MVERSION, kVdVersion);
+  PutThouUnits();
   PutBControl(FIRSTPG, 1);
   for (int v : {2, 6, 3, 7, 8, 0}) PutXBControl(SUPPORT, v);
   PutIControl(FONTSIZE, 1000);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <fcntl.h>
 #include <grp.h>
 #include <string>
@@ -99,4 +100,30 @@ inline std::vector<std::string> dirNames(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Whether a program of the system (in /usr/bin) is installed.
+inline bool onSystemPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
+
+// The non-empty lines of a text, trailing blanks and CRs cut.
+inline std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    if (!l.empty()) out.push_back(l);
+  }
+  return out;
+}
+
+// Whether the text holds the lines in this order (others may come between).
+inline ::testing::AssertionResult holdsInOrder(const std::string& text, const std::vector<std::string>& want) {
+  std::vector<std::string> have = textLines(text);
+  size_t at = 0;
+  for (const std::string& w : want) {
+    while (at < have.size() && have[at] != w) ++at;
+    if (at == have.size()) return ::testing::AssertionFailure() << "missing in order: " << w << "\n" << text;
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
 }

@@ -3,7 +3,6 @@
 // other versions and saves, bad input, and chains into documents that libwpd and
 // the suite's own reader read back.
 #include <filesystem>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -11,18 +10,6 @@
 #include "prog_util.h"
 
 namespace {
-
-bool onPath(const std::string& prog) { return access(("/usr/bin/" + prog).c_str(), X_OK) == 0; }
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) {
-    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
-    if (!l.empty()) out.push_back(l);
-  }
-  return out;
-}
 
 struct Listing {
   int status;
@@ -38,18 +25,6 @@ Listing listDoc(const std::string& doc) {
   return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
 }
 
-// Whether the listing holds the lines in this order (others may come between).
-::testing::AssertionResult holdsInOrder(const std::string& listing, const std::vector<std::string>& want) {
-  std::vector<std::string> have = lines(listing);
-  size_t at = 0;
-  for (const std::string& w : want) {
-    while (at < have.size() && have[at] != w) ++at;
-    if (at == have.size()) return ::testing::AssertionFailure() << "missing in order: " << w << "\n" << listing;
-    ++at;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 const std::string kHead = "<!OPS, Version = 8.0>\n";
 const std::string kFonts =
     "<!Fonts, F3 = Helvetica 12 Bold Italic, F5 = Swiss Narrow 10, F7 = Symbols 10>\n";
@@ -57,7 +32,7 @@ const std::string kFonts =
 TEST(Fromil5, StreamHeadComesFirst) {
   Listing l = listDoc(kHead + "<!End Declarations>\nText\n");
   ASSERT_EQ(l.status, 0) << l.err;
-  std::vector<std::string> got = lines(l.text);
+  std::vector<std::string> got = textLines(l.text);
   std::vector<std::string> head = {
       "{IPROGNUM = #40: Interleaf 5.x}", "{DEFUNITS = #2}", "{FONTUNIT = #4}", "{LINEUNIT = #7}",
       "{PAGEUNIT = #2}", "{TABSUNIT = #2}", "{INDTUNIT = #2}", "{MVERSION = \"3.5.09.01.99\"}",
@@ -294,7 +269,7 @@ std::string withoutTabs(std::string s) {
 }
 
 TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
-  if (!onPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
   KitChain c({"fromil5", "towp5"});
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
   KitRun r = runKit("convdriver",
@@ -303,7 +278,7 @@ TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   KitRun text = runProgram("/usr/bin/wpd2text", {"report.wp"}, c.d.path);
   ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> got = lines(text.out);
+  std::vector<std::string> got = textLines(text.out);
   ASSERT_EQ(got.size(), 4u) << text.out;
   EXPECT_EQ(got[0], kReportParas[0]);
   EXPECT_EQ(withoutTabs(got[1]).substr(0, kReportParas[1].size()), kReportParas[1]);
@@ -320,7 +295,7 @@ TEST(Fromil5, ChainToDedirReadsBack) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "report.kw", "out.txt"}, c.d.path);
   ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> got = lines(readFile(c.d.file("out.txt")));
+  std::vector<std::string> got = textLines(readFile(c.d.file("out.txt")));
   ASSERT_GE(got.size(), 3u) << readFile(c.d.file("out.txt"));
   EXPECT_EQ(got[0], kReportParas[0]);
   // The suite's plain text is Latin-1.

@@ -1,0 +1,439 @@
+// The MIF reader (fromfr5): state shared by its statement handlers. Every
+// handler takes no argument, reads its values with the lexer's getters and
+// changes the records below; the dispatcher calls it by its position in the
+// statement table of the level. One document per run, so the state is
+// process-wide; ReadInput sets it all up anew and FreeGlobals releases it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+
+#include "vdlist.h"
+
+namespace mifr {
+
+using Proc = void (*)();
+
+inline constexpr unsigned kLevels = 30;        // dispatch levels 0-29
+inline constexpr int kNameMax = 118;           // characters kept of a name
+inline constexpr int kTag = 120;               // tag fields
+inline constexpr int kTabStops = 40;
+inline constexpr int kAnumSlots = 52;
+inline constexpr int kAnumLevels = 13;         // level blocks 1-12 used
+inline constexpr int kColors = 1024;
+inline constexpr int kFrameDepth = 12;         // deeper frames are only scanned
+inline constexpr int kPageRects = 10;
+inline constexpr int kRectNest = 10;
+inline constexpr int kPageTypes = 30;
+inline constexpr int kParaFonts = 10;
+inline constexpr int32_t kNoSize = 32000;      // catalog font: size not given
+inline constexpr uint8_t kNotGiven = 255;      // catalog font: byte not given
+
+// List element kinds.
+enum : int {
+  kIdPage = 1, kIdMpFlow = 2, kIdBpFlow = 4, kIdFNote = 8, kIdTRect = 16, kIdPgfCat = 256,
+  kIdVariable = 512, kIdFrame = 1024, kIdFont = 2048,
+};
+
+struct FontRec {
+  char tag[kTag];
+  int32_t size;
+  uint8_t underline, overline, strike, changeBar, outline, shadow, pairKern, position;
+  char family[kTag];
+  uint8_t var, weight, angle;
+  char color[kTag];
+  uint8_t fcase, platform;
+};
+
+struct TabStopRec {
+  int32_t pos;
+  char leader[10];
+  uint8_t type;     // the VIF tab record code; 0 = no stop
+  uint8_t decimal;
+};
+
+struct AnumLevel {
+  char labelPrefix[kTag];
+  char prefix[kTag];
+  uint8_t symbol;
+  char suffix[kTag];
+  char trailing[kTag];
+  int32_t setValue;
+  uint8_t display;
+};
+
+struct AnumRec {
+  uint8_t used, adopted;
+  int32_t on, atEnd;
+  uint8_t kind, restart, levels, level, deepest, prevLevel;
+  AnumLevel lv[kAnumLevels];
+  char series[kTag + 4];
+  char format[kTag];
+};
+
+struct PgfRec {
+  FontRec font;
+  int32_t lindent, findent, rindent, spBefore, spAfter, leading, withPrev, withNext;
+  AnumRec anum;
+  char numFont[kTag];
+  char tag[kTag];
+  uint8_t align, placement, lineSpacing, blockSize, hyphenate, hyphenLines;
+  int32_t tabCount;
+  TabStopRec tabs[kTabStops];
+  uint8_t cellAlign;
+  int32_t placementStyle;
+};
+
+// The document record: words of the page set-up.
+enum PagWord { pWidth, pHeight, pLeft, pTop, pRight, pBottom, pColumns, pGap, pStart, pTwoSides,
+               pStyles, pInside, pOutside, kPagWords };
+struct PagRec {
+  int32_t w[kPagWords];
+  uint8_t numStyle, parity, chBar;
+};
+
+struct ColorEntry {
+  char tag[kTag];
+  uint8_t c, m, y, k;
+  uint32_t vif;
+  uint8_t pattern;
+};
+
+// A frame as the AFrames scan keeps it in the graphics data file.
+struct FrameRec {
+  int32_t number, state, pageType, pageTag, position;
+  int32_t pen, fill, lineStyle;
+  char color[kTag];
+  int32_t penWidth, headCap, tailCap, tipAngle, baseAngle, arrowLen, headType, scaleFactor,
+      scaleHead, floating;
+  FontRec font;
+  uint8_t wrap;
+};
+
+struct PageRec {
+  int32_t number;
+  char background[kTag];
+  char tag[kTag];
+  int32_t type, tagNumber, orientation, width, height, top, bottom, left, right, contents,
+      objects;
+  int32_t rects[kPageRects];
+  uint8_t frames, tables;
+};
+
+// Look-ups by number beside the lists (the first element of a number wins).
+template <class T>
+struct IdIndex {
+  std::unordered_map<long, T*> map;
+  void add(long id, T* e) { map.emplace(id, e); }
+  T* find(long id) const {
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+  }
+  void clear() { map.clear(); }
+};
+
+// List elements.
+struct PgfCatEl { VdLink link; PgfRec pgf; };
+struct FontEl { VdLink link; FontRec font; };
+struct VarEl {
+  VdLink link;
+  char name[kTag];
+  uint8_t system;
+  int32_t defPos;
+  uint8_t format, separator, kind;
+};
+struct FrameEl { VdLink link; int32_t number, state, position; long offset; };
+struct PageEl { VdLink link; long offset; int32_t type, left, right; };
+struct TRectEl {
+  VdLink link;
+  int32_t id, chain;
+  long position;
+  int32_t left, top, wide, high, pageType, pageTag, columns, gap, balance;
+};
+struct FlowEl {
+  VdLink link;
+  int32_t rect;
+  long start, end;
+  int32_t frames, tables, sideheads, shPlace, shWidth, shGap, columns, gap, balance;
+  int32_t hasText;  // a String, Char or Variable statement lies in it
+};
+// A footnote of a flow: its paragraph record and font wait in the notes work file.
+struct FNoteEl { VdLink link; int32_t id; long position; long offset; };
+struct FNoteData { PgfRec pgf; FontRec font; };
+
+// Whether an element of that source position is listed already. The main pass
+// reads forward: a position past the last one listed is new at once.
+template <class T>
+bool ListedAt(VdLList* list, long position) {
+  auto* last = static_cast<T*>(_LListGetLast(list));
+  if (!last || position > long(last->position)) return false;
+  for (auto* e = static_cast<T*>(_LListGetFirst(list)); e; e = static_cast<T*>(_LListGetNext(list)))
+    if (long(e->position) == position) return true;
+  return false;
+}
+
+// --- dispatcher and lexer (mifrcore.cpp) ---------------------------------------
+extern const char* const* CommandNames[kLevels];
+extern const Proc* ProcFuncs[kLevels];
+extern Proc ProcEndFuncs[kLevels];
+extern unsigned CommandLevel;
+extern char NameBuf[kNameMax + 2];
+extern int Units;
+extern int FrameVer;
+extern bool OwnWriter;
+extern bool InEndHandler;
+extern long StartCommandPos;  // just after the '<' of the statement being opened
+extern const uint8_t NameChar[256];
+
+// Installs a group's table at the current level (and clears the next end handler).
+void Install(const char* const* names, const Proc* procs, Proc end);
+void FrameProcessor();
+void ProcessStartCommand();
+void ProcessEndCommand();
+int GetName();
+void FixName(char* dst, const char* src, size_t size);
+int CheckName(const char* const* list);
+int GetStName(const char* const* list);
+void SkipCommand();
+void SkipLine();
+int32_t GetInt();
+int32_t GetThous();
+int32_t GetPoints();
+void GetUnits();
+int GetYesNo();
+int32_t Saturate(double v);
+int32_t SnapThous(int32_t v);
+int32_t SnapPoints(int32_t v);
+// Copies at most size - 1 characters and terminates.
+void CopyStr(char* dst, const char* src, size_t size);
+// An error with a message in the report file (error type 24 for the run).
+void ReportMessage(int code, const char* text);
+void Trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void FreeGlobals();
+bool WriteToFile(FILE* f, long offset, const void* data, size_t size);
+bool ReadFromFile(FILE* f, long offset, void* data, size_t size);
+
+// --- formats (mifrformat.cpp) ---------------------------------------------------
+extern PgfRec PgfCurr, PgfDefault;
+extern FontRec FntCurr, FntPrev, FntHolder, FntDefault, FntCatBase, DummyFnt;
+extern PagRec PagCurr, PagDefault;
+extern ColorEntry frColorMap[kColors];
+extern int colorCount;
+extern bool colorsDefined;
+extern VdLList* frParaCatLL;
+extern VdLList* frFontsLL;
+extern bool InCatalog, inPgfCat, inFormDef, UsingFormat, inFntCat, inPgfFnt, usePgfFnt,
+    inCharFmt;
+extern unsigned paraComLevel;
+extern char prevChFmt[kTag];
+extern int TabCount;
+extern bool SymbolFont, Dingbats, Wingdings;
+extern bool marginsGiven;
+extern int32_t docWidth, docHeight;
+extern int32_t minRectWidth, minRectHeight, maxLMargin, maxTMargin;
+extern const char* const MainCommands[];
+extern const Proc MainProcs[];
+extern const char* const PgfCommands[];
+extern const Proc PgfProcs[];
+extern const char* const FntCommands[];
+extern const Proc FntProcs[];
+
+void InitColors();
+int RetrieveColor(const char* tag);
+void DefineStartFormats();
+void ProcEndCPgf();
+void PutOutFormat();
+void PutOutTabs();
+void PutTab();
+void PutTabDesc(const TabStopRec& t);
+void PutOutFont();
+void ProcFnt();
+FontEl* AddFontToList(const FontRec& f);
+FontEl* RetrieveFont(const char* tag);
+void ApplyCatToFont(const FontRec& cat, FontRec& f);
+PgfCatEl* GetPgfFromCat(const char* tag);
+void AddToPgfCat(const PgfRec& p);
+void PutOutPageProps();
+void ProcPFnt();
+void ProcPgf();
+void ProcPName();
+void ProcEndPgf();
+
+// --- text (mifrtext.cpp) --------------------------------------------------------
+extern bool ParaStarting, TextStarted, inPara, inHypText, inFootnote, inTextLineText;
+extern int ParaLines, StoredPLines, ParaNest, hypChars;
+extern VdLList* ftNoteLL;
+extern FontRec FntPara[kParaFonts + 1];
+extern VdLList* variablesLL;
+extern bool bodyTextWritten;
+extern const char* const FlowCommands[];
+extern const Proc FlowProcs[];
+extern const char* const LineCommands[];
+extern const Proc LineProcs[];
+extern const char* const TLineCommands[];
+extern const Proc TLineProcs[];
+
+bool CheckParaStart();
+void PutParStart();
+void ProcPara();
+void ProcString();
+void ProcChar();
+void PutOutText(int c);
+void PutSpecial(int c);
+void PutSpecName(const char* name);
+void SaveParaFnt();
+void RestoreParaFnt();
+void EndHyperText();
+void ProcVariables();
+void ProcVar();
+bool FontInvisible();
+void ResetTextState();
+
+// --- autonumbers (mifranum.cpp) -------------------------------------------------
+extern AnumRec* aNumList[kAnumSlots];
+extern int curAnum;
+extern char AnumVal[kTag];
+extern FontRec AnumFnt;
+void ProcAnum();
+void ProcAfnt();
+void ProcApos();
+void ProcAform();
+void ProcAval();
+void PutOutAnum();
+void WriteAnumDef(const AnumRec& a);
+bool AnumIsInList(const char* series);
+void InitializeAnums();
+void ClearAnumData(AnumRec& a);
+bool HasCounters(const char* format);
+
+// --- graphics (mifrgraph.cpp) ---------------------------------------------------
+extern FrameRec FrameCurr;
+extern int32_t Left, Top, Wide, High, Angle, Radius, Smoothed;
+extern int32_t FrameLeft, FrameTop, frXoff, frYoff;
+extern int FrameDepth;
+extern bool FrameStarting, inFrame, frCropped, pendingUnanchored, InTextRect, skipTRect;
+extern int32_t cropLeft, cropTop, cropRight, cropBottom;
+extern int32_t ObjectID;
+extern int32_t TRNext, TRcolCount, TRcolGap, TRcolBal;
+extern VdLList* frFramesLL;
+// A work file of records: made on first use, kept open for the run and deleted
+// at its end; records go straight to their offsets.
+struct DataFile {
+  FILE* f;
+  char name[1024];
+  long end;
+};
+extern DataFile grFile;  // the anchored frames' records
+extern DataFile pgFile;  // the pages' records
+// Appends a record and returns its offset; -1 when the file cannot be made (the
+// message) or written (error 5).
+long DataAppend(DataFile& d, const void* data, size_t size, const char* message);
+bool DataRead(DataFile& d, long offset, void* data, size_t size);
+bool DataWrite(DataFile& d, long offset, const void* data, size_t size);
+void DataDelete(DataFile& d);
+extern char frameTag[kTag];
+extern int frameType, frameAlign;
+extern bool PageFrameStart;  // the frame start to write is a whole page's
+extern const char* const FrameCommands[];
+extern const Proc FrameProcs[];
+extern const char* const AFrameCommands[];
+extern const Proc AFrameProcs[];
+extern const char* const RectCommands[];
+extern const Proc TRectProcs[];
+
+void WriteFrameStart();
+void PutEndFrame();
+void ResetFrameState();
+void IfrWriteGrPoint(int32_t x, int32_t y);
+void WriteLineAttr(int mode);
+void WriteFillAttr();
+void ProcShapeRect();
+void ScanShapeRect();
+void ProcPAFrame();
+void ScanAFrames();
+void ProcBFrame();
+void ProcTextRect();
+void ProcID();
+void ProcTextLine();
+void ProcArc();
+void ProcEllipse();
+void ProcPolygon();
+void ProcPolyLine();
+void ProcRectangle();
+void ProcRoundRect();
+void ProcMath();
+void ScanGraphObj();
+void ScanPolygon();
+void ScanPolyLine();
+void ScanPTLine();
+void ScanTRect();
+void ScanPAFrame();
+void ProcPen();
+void ProcFill();
+void ProcPenWidth();
+void ProcObColor();
+void ProcDashPattern();
+void ProcAStyle();
+void ProcHCap();
+void ProcTCap();
+void ProcFloat();
+void ProcCropped();
+void ProcRunaround();
+void ProcGroup();
+void ProcFrame();
+void ProcAngle();
+void ProcSmoothed();
+void ProcRadius();
+void ProcTRNext();
+void ProcSideheadValue();
+void FreeGrGlobals();
+bool FillHasPattern();
+// A closed rectangle of the object rectangle, with the fill and line attributes.
+void WriteRectObject();
+void ResetGrState();
+
+// --- side heads (mifrside.cpp) ---------------------------------------------------
+extern bool frScanSideHead;  // the look-ahead of a side head runs
+extern int shFormat;         // what it found: 1 text, 2 a frame, 4 a table, 20 hex a frame after text
+extern bool frSideHead;      // the current paragraph is a side head
+extern bool shHasGraphic;    // its frame holds a graphic
+extern int32_t shTxtHeight;  // the side head's text height
+// Shifts the paragraph for the flow's side heads before its records are written;
+// returns whether it became a side head whose frame follows the records.
+bool SideHeadShift(PgfRec& p, int32_t* height);
+void SideHeadFrame(const PgfRec& p, int32_t height, int32_t mifLeft);
+// Closes a side head's frame at its paragraph's end.
+void EndSideHead();
+void ResetSideHeads();
+
+// --- pages and flows (mifrpage.cpp) ---------------------------------------------
+extern VdLList* frPagesLL;
+extern VdLList* frTRectLL;
+extern VdLList* frBpFlowRectLL;
+extern VdLList* frMpFlowRectLL;
+extern PageRec tempPage;
+extern bool pageDefining, marginsPending, textRectScan, flowScanning, mastersDone;
+extern bool inBpRect, colTextOpen, colDefined, bodyColsInForce;
+extern int32_t topCand, botCand;
+extern int PagesProcessed;
+extern int curPageType;
+extern int moduleOption;
+extern FlowEl* curFlow;
+extern int32_t sideheads, shPlace, shWidth, shGap;  // of the current segment
+void ProcPage();
+void ScanTFlow();
+void ProcBodyPage();
+void ProcTRFlow();
+void EndFlowRectIfDone();
+int32_t PageLeft();
+int32_t PageRight();
+void ResetPageState();
+// The footnote of that ID (the first one listed), and its paragraph record and
+// font from the notes work file.
+FNoteEl* FindFootnote(int32_t id);
+bool ReadFootnote(const FNoteEl& note, FNoteData& data);
+// Empties the look-ups and deletes the notes work file.
+void FreePageIndexes();
+
+}  // namespace mifr

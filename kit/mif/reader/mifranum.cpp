@@ -1,0 +1,460 @@
+// The MIF reader's autonumbers: a paragraph format's number format becomes a
+// VIF autonumber series (defined once, ahead of the body) and each numbered
+// paragraph a reference to its series and level with the number's text; formats
+// without counters (bullets, fixed labels) become plain text in the number's
+// character format.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "mifr.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vifrec.h"
+
+namespace mifr {
+
+AnumRec* aNumList[kAnumSlots];
+int curAnum = 0;
+char AnumVal[kTag];
+FontRec AnumFnt;
+
+namespace {
+
+FontRec gNumFont;        // the paragraph's font with the number's character format
+bool gHaveNumFont = false;
+
+// The result of scanning a format's building blocks.
+struct LevelScan {
+  int levels = 0;        // blocks with a counter letter
+  int counting = 0;      // the block with '+' or a non-zero '='
+  int display = 0;
+  AnumLevel lv[kAnumLevels];
+};
+
+void append(char* dst, char c) {
+  size_t n = strlen(dst);
+  if (n + 1 < kTag) dst[n] = c, dst[n + 1] = 0;
+}
+
+LevelScan scanLevels(const char* format) {
+  LevelScan s;
+  memset(s.lv, 0, sizeof s.lv);
+  const char* p = format;
+  if (p[0] && p[1] == ':') p += 2;
+  int block = 0, countingBlocks = 0;
+  char text[kTag] = "";
+  while (*p) {
+    if (*p == '<') {
+      ++block;
+      int idx = block < kAnumLevels ? block : kAnumLevels - 1;
+      AnumLevel& l = s.lv[idx];
+      CopyStr(l.prefix, text, kTag);
+      if (block > 1 && block - 1 < kAnumLevels) CopyStr(s.lv[block - 1].suffix, text, kTag);
+      text[0] = 0;
+      ++p;
+      bool letter = false;
+      for (; *p && !(p[0] == '\\' && p[1] == '>') && *p != '>'; ++p) {
+        char c = *p;
+        if (c == 'n' || c == '0' || c == 'R' || c == 'r' || c == 'A' || c == 'a') {
+          l.symbol = uint8_t(c == '0' ? 'n' : c);
+          letter = true;
+        } else if (c == '+') {
+          if (!letter) l.symbol = 'n', letter = true;
+          s.counting = block;
+          ++countingBlocks;
+        } else if (c == '=') {
+          l.setValue = int32_t(strtol(p + 1, nullptr, 10));
+          if (l.setValue) s.counting = block, ++countingBlocks;
+          while (p[1] >= '0' && p[1] <= '9') ++p;  // the digits are the value, not a counter
+        }
+      }
+      if (letter && block < kAnumLevels) s.levels = block;
+      if (*p == '\\') ++p;
+      if (*p) ++p;
+      continue;
+    }
+    if (*p == '\\' && p[1]) {
+      char e = p[1];
+      p += 2;
+      if (e == 't' || e == 'b') continue;
+      if (e == 'x') {
+        while (isxdigit(static_cast<unsigned char>(*p))) ++p;
+        if (*p == ' ') ++p;
+        append(text, '*');
+        continue;
+      }
+      append(text, e == 'q' ? '\'' : e == 'Q' ? '`' : e);
+      continue;
+    }
+    append(text, *p++);
+  }
+  if (block > 0 && block < kAnumLevels) CopyStr(s.lv[block].suffix, "", kTag);
+  if (s.levels > 0) CopyStr(s.lv[s.levels].trailing, text, kTag);
+  if (!s.counting) s.counting = s.levels ? s.levels : 1;
+  s.display = countingBlocks == 1 ? 2 : countingBlocks > 1 ? 1 : 0;
+  return s;
+}
+
+void seriesName(const PgfRec& p, char* out) {
+  const char* f = p.anum.format;
+  if (f[0] && f[1] == ':')
+    snprintf(out, kTag + 4, "AN_%c", f[0]);
+  else
+    snprintf(out, kTag + 4, "AN_%.110s", p.tag);
+}
+
+// Takes the scan into a series record: the counting level and the levels up to
+// the deepest, where the record has no symbol yet.
+void takeLevels(AnumRec& a, const LevelScan& s) {
+  int L = s.counting < kAnumLevels ? s.counting : kAnumLevels - 1;
+  for (int k = 1; k <= s.levels && k < kAnumLevels; ++k) {
+    if (a.lv[k].symbol) continue;
+    a.lv[k] = s.lv[k];
+    uint8_t d = uint8_t(s.display ? s.display : (s.levels > 1 || L != s.levels) ? 1 : 2);
+    a.lv[k].display = k == 1 && s.levels <= 1 ? 2 : d;
+  }
+  if (s.levels > a.levels) a.levels = uint8_t(s.levels);
+  if (a.levels > a.deepest) a.deepest = a.levels;
+  a.level = uint8_t(L);
+  a.prevLevel = uint8_t(L);
+  if (L < kAnumLevels) a.lv[L].setValue = s.lv[L].setValue;
+}
+
+AnumRec* findSlot(const char* series) {
+  for (int i = 0; i < curAnum; ++i)
+    if (aNumList[i] && strcmp(aNumList[i]->series, series) == 0) return aNumList[i];
+  return nullptr;
+}
+
+AnumRec* newSlot(const AnumRec& from) {
+  if (curAnum >= kAnumSlots) {
+    ReportError(VD_ERR_OVERFLOW);
+    return nullptr;
+  }
+  auto* a = static_cast<AnumRec*>(malloc(sizeof(AnumRec)));
+  if (!a) {
+    ReportError(VD_ERR_MEMORY);
+    return nullptr;
+  }
+  *a = from;
+  aNumList[curAnum++] = a;
+  return a;
+}
+
+// The number text: escapes resolved, "\t" only marking where the trailing white
+// space begins. Returns the offset of that trailing part.
+size_t trailingStart(const char* v) {
+  size_t end = 0;
+  for (size_t i = 0; v[i];) {
+    if (v[i] == '\\' && v[i + 1] == 't') {
+      i += 2;
+      continue;
+    }
+    if (v[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (v[i] == '\\' && v[i + 1] == 'x') {
+      // A hex escape with the blank that ends it.
+      i += 2;
+      while (isxdigit(static_cast<unsigned char>(v[i]))) ++i;
+      if (v[i] == ' ') ++i;
+    } else {
+      i += v[i] == '\\' && v[i + 1] ? 2 : 1;
+    }
+    end = i;
+  }
+  return end;
+}
+
+size_t leadingTabs(const char* v, bool write) {
+  size_t i = 0;
+  for (; v[i] == ' ' || (v[i] == '\\' && v[i + 1] == 't');) {
+    if (v[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (write) PutTab();
+    i += 2;
+  }
+  return i;
+}
+
+void writeNumText(const char* v, size_t from, size_t to) {
+  for (size_t i = from; i < to && v[i];) {
+    char c = v[i++];
+    if (c != '\\' || !v[i]) {
+      PutOutText(static_cast<unsigned char>(c));
+      continue;
+    }
+    char e = v[i++];
+    if (e == 'q') {
+      PutOutText('\'');
+    } else if (e == 'Q') {
+      PutOutText('`');
+    } else if (e == 't') {
+    } else if (e == 'x') {
+      int n = 0;
+      while (i < to && isxdigit(static_cast<unsigned char>(v[i]))) {
+        n = n * 16 + (isdigit(static_cast<unsigned char>(v[i])) ? v[i] - '0' : (v[i] | 0x20) - 'a' + 10);
+        ++i;
+      }
+      if (v[i] == ' ') ++i;
+      PutSpecial(n & 0xFF);
+    } else {
+      PutOutText(static_cast<unsigned char>(e));
+    }
+  }
+}
+
+void writeTrailing(const char* v, size_t from) {
+  for (size_t i = from; v[i];) {
+    if (v[i] == '\\' && v[i + 1] == 't') {
+      PutTab();
+      i += 2;
+    } else {
+      PutOut(v[i] == '\\' ? ' ' : v[i]);
+      i += v[i] == '\\' && v[i + 1] ? 2 : 1;
+    }
+  }
+}
+
+// The value of the first stand-alone number of the text, by the symbol.
+int numberValue(const char* v, uint8_t symbol) {
+  auto bound = [](char c) { return c == 0 || c == ' ' || c == '.' || c == ':' || c == ',' || c == '-'; };
+  for (size_t i = 0; v[i]; ++i) {
+    if (i > 0 && !bound(v[i - 1])) continue;
+    size_t j = i;
+    while (v[j] && !bound(v[j])) ++j;
+    if (j == i) continue;
+    if (symbol == 'n') {
+      bool digits = true;
+      int value = 0;
+      for (size_t k = i; k < j; ++k) {
+        if (v[k] < '0' || v[k] > '9') digits = false;
+        else if (value < 100000) value = value * 10 + (v[k] - '0');
+      }
+      return digits ? value : 0;
+    }
+    if (j == i + 1 && symbol == 'A' && v[i] >= 'A' && v[i] <= 'Z') return v[i] - 'A' + 1;
+    if (j == i + 1 && symbol == 'a' && v[i] >= 'a' && v[i] <= 'z') return v[i] - 'a' + 1;
+    return 0;
+  }
+  return 0;
+}
+
+void plainNumber() {
+  const char* v = AnumVal;
+  size_t start = leadingTabs(v, true);
+  size_t end = trailingStart(v);
+  FontRec para = FntCurr;
+  if (gHaveNumFont) FntCurr = gNumFont;
+  bool sym = SymbolFont, ding = Dingbats, wing = Wingdings;
+  PutOutFont();
+  writeNumText(v, start, end);
+  SymbolFont = sym, Dingbats = ding, Wingdings = wing;
+  FntCurr = para;
+  PutOutFont();
+  writeTrailing(v, end);
+}
+
+}  // namespace
+
+bool HasCounters(const char* format) {
+  bool inBlock = false;
+  for (int i = 0; i < kTag && format[i]; ++i) {
+    char c = format[i];
+    if (c == '\\') {
+      if (format[i + 1] == 'x') {
+        i += 2;
+        while (isxdigit(static_cast<unsigned char>(format[i]))) ++i;
+        --i;
+      } else if (format[i + 1] == '>') {
+        inBlock = false;
+        ++i;
+      } else if (format[i + 1]) {
+        ++i;
+      }
+      continue;
+    }
+    if (c == '<') inBlock = true;
+    else if (c == '>') inBlock = false;
+    else if (inBlock && (c == 'n' || c == 'a' || c == 'A' || c == 'r' || c == 'R' || c == '+')) return true;
+  }
+  return false;
+}
+
+void ClearAnumData(AnumRec& a) {
+  a.used = 0;
+  a.restart = 0;
+  a.level = 1;
+  a.levels = 1;
+  a.deepest = 0;
+  a.prevLevel = 0;
+  memset(a.lv, 0, sizeof a.lv);
+}
+
+void InitializeAnums() {
+  for (int i = 0; i < curAnum; ++i)
+    if (aNumList[i]) ClearAnumData(*aNumList[i]);
+  for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
+       e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
+    ClearAnumData(e->pgf.anum);
+}
+
+bool AnumIsInList(const char* series) { return findSlot(series) != nullptr; }
+
+void ProcAnum() {
+  PgfCurr.anum.on = GetYesNo();
+  if (InCatalog) {
+    PgfCurr.anum.kind = 0;
+    PgfCurr.anum.series[0] = 0;
+  }
+}
+
+void ProcAfnt() {
+  GetName();
+  CopyStr(PgfCurr.numFont, NameBuf, kTag);
+}
+
+void ProcApos() { PgfCurr.anum.atEnd = GetYesNo(); }
+
+void ProcAform() {
+  GetName();
+  AnumRec& a = PgfCurr.anum;
+  CopyStr(a.format, NameBuf, kTag);
+  if (!InCatalog || !a.on) return;
+  if (!HasCounters(a.format)) {
+    a.kind = 1;
+    a.levels = 0;
+    return;
+  }
+  a.kind = 2;
+  seriesName(PgfCurr, a.series);
+  memset(a.lv, 0, sizeof a.lv);
+  a.levels = a.deepest = 0;
+  takeLevels(a, scanLevels(a.format));
+  a.used = a.adopted = 0;
+  if (a.format[1] == ':') {
+    if (AnumRec* slot = findSlot(a.series)) {
+      takeLevels(*slot, scanLevels(a.format));
+    } else {
+      newSlot(a);
+    }
+  }
+}
+
+void ProcAval() {
+  GetName();
+  CopyStr(AnumVal, NameBuf, kTag);
+  gHaveNumFont = false;
+  if (FontEl* f = RetrieveFont(PgfCurr.numFont)) {
+    gNumFont = FntCurr;
+    char tag[kTag];
+    memcpy(tag, gNumFont.tag, kTag);
+    ApplyCatToFont(f->font, gNumFont);
+    memcpy(gNumFont.tag, tag, kTag);
+    gHaveNumFont = true;
+  }
+}
+
+void PutOutAnum() {
+  AnumRec& own = PgfCurr.anum;
+  const char* f = own.format;
+  if (!f[0]) return;
+  if (!strpbrk(f, "naArR+=t") && strlen(f) < 3) return;
+  if (!HasCounters(f)) {
+    if (AnumVal[0]) plainNumber();
+    return;
+  }
+  if (!own.series[0]) seriesName(PgfCurr, own.series);
+  LevelScan s = scanLevels(f);
+  AnumRec* slot = findSlot(own.series);
+  if (!slot) {
+    AnumRec fresh = own;
+    ClearAnumData(fresh);
+    fresh.kind = 2;
+    CopyStr(fresh.format, f, kTag);
+    fresh.levels = 0;
+    slot = newSlot(fresh);
+    if (!slot) return;
+  }
+  takeLevels(*slot, s);
+  if (!slot->lv[1].symbol) {
+    if (AnumVal[0]) plainNumber();
+    return;
+  }
+  int L = slot->level ? slot->level : 1;
+  if (L == 1 && slot->lv[1].setValue && !slot->restart) slot->restart = uint8_t(slot->lv[1].setValue);
+  if (!AnumVal[0]) return;
+  if (L == 1 && !slot->restart) {
+    int value = numberValue(AnumVal, slot->lv[1].symbol);
+    if (!slot->used && value > 1) slot->restart = uint8_t(value > 255 ? 255 : value);
+    else if (slot->used && value == 1) slot->restart = 1;
+  }
+  const char* v = AnumVal;
+  size_t start = leadingTabs(v, true);
+  size_t end = trailingStart(v);
+  FontRec para = FntCurr;
+  if (gHaveNumFont) {
+    FntCurr = gNumFont;
+    PutOutFont();
+  }
+  PutSControl(ANUMBER, slot->series);
+  PutBControl(ANUMLEV, L);
+  if (slot->restart) {
+    PutBControl(ANUMSET, slot->restart);
+    slot->restart = 0;
+  }
+  PutBControl(ANUMVAL, 1);
+  writeNumText(v, start, end);
+  PutBControl(ANUMVAL, 0);
+  PutBControl(ANUMBER, 0);
+  slot->used = 1;
+  if (gHaveNumFont) {
+    FntCurr = para;
+    PutOutFont();
+  }
+  writeTrailing(v, end);
+  EndHyperText();
+}
+
+void WriteAnumDef(const AnumRec& a) {
+  if (!a.lv[1].symbol || a.adopted) return;
+  PutSControl(ANUMDEF, a.series);
+  for (int k = 1; k < kAnumLevels && a.lv[k].symbol; ++k) {
+    const AnumLevel& l = a.lv[k];
+    PutBControl(ANUMLEV, k);
+    PutBControl(ANUMDIS, l.display);
+    const char* syms = "nRrAa";
+    const char* at = strchr(syms, l.symbol);
+    PutBControl(ANUMSYM, at ? int(at - syms) : 0);
+    if (k == 1 && l.prefix[0]) {
+      const AnumLevel& two = a.lv[2];
+      if (two.symbol && two.labelPrefix[0] && strcmp(two.labelPrefix, l.prefix) != 0)
+        PutSControl(ANUMLPRE, l.prefix);
+      PutSControl(ANUMPRE, l.prefix);
+    } else if (k == 1) {
+      PutBControl(ANUMPRE, 0);
+    } else {
+      if (l.labelPrefix[0] && strcmp(l.labelPrefix, a.lv[1].prefix) != 0) PutSControl(ANUMLPRE, l.labelPrefix);
+      PutBControl(ANUMPRE, 0);
+    }
+    char suffix[kTag];
+    if (k + 1 < kAnumLevels && a.lv[k + 1].symbol && a.lv[k + 1].prefix[0]) {
+      CopyStr(suffix, a.lv[k + 1].prefix, kTag);
+    } else {
+      CopyStr(suffix, l.suffix, kTag);
+      for (size_t n = strlen(suffix); n > 0 && suffix[n - 1] == ' ';) suffix[--n] = 0;
+    }
+    if (suffix[0])
+      PutSControl(ANUMSUF, suffix);
+    else
+      PutBControl(ANUMSUF, 0);
+    if (l.trailing[0]) PutSControl(ANUMLSUF, l.trailing);
+  }
+  PutBControl(ANUMDEF, 0);
+}
+
+}  // namespace mifr

@@ -1,0 +1,624 @@
+// The MIF reader's spine: identification of the file, the stream head, the work
+// file that collects the stream body, the character-level top loop, the
+// statement dispatcher with its stack of statement tables, the tokenisers of
+// names, strings, integers and measurements, and the end of the run (the
+// autonumber definitions go ahead of the body).
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "mifr.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vdscan.h"
+#include "vifrec.h"
+
+namespace mifr {
+
+const char* const* CommandNames[kLevels];
+const Proc* ProcFuncs[kLevels];
+Proc ProcEndFuncs[kLevels];
+unsigned CommandLevel = 0;
+char NameBuf[kNameMax + 2];
+int Units = 0;
+int FrameVer = 0;
+bool OwnWriter = false;
+bool InEndHandler = false;
+long StartCommandPos = 0;
+
+namespace {
+
+FILE* gWorkFile = nullptr;
+char gWorkName[kVdPathMax];
+FILE* gTarget = nullptr;
+
+const char* const UnitsList[] = {"Uin", "Ucm", "Umm", "Upica", "Upt", "Udd", "Ucc", nullptr};
+const char* const YesNoList[] = {"No", "Yes", nullptr};
+
+// One byte ahead without taking it; -1 at the end of the input.
+int peek() {
+  int c = GetIn();
+  if (Done) return -1;
+  --IRead;
+  return c;
+}
+
+void unread() {
+  if (!Done && IRead > 0) --IRead;
+}
+
+bool white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void skipWhite() {
+  for (;;) {
+    while (!Done && IRead >= 0 && IRead < ILimit && white(InBuf[IRead])) ++IRead;
+    int c = peek();
+    if (!white(c)) return;
+    GetIn();
+  }
+}
+
+// The bytes from IRead on that the buffer holds before its limit.
+size_t held() { return !Done && IRead >= 0 && IRead < ILimit ? size_t(ILimit - IRead) : 0; }
+
+// Every byte the output buffer holds goes to the current output file.
+void flushAll() {
+  int d = Done;
+  Done = 1;
+  WriteOutBuf();
+  Done = d;
+  if (OutFile) fflush(OutFile);
+}
+
+void initRead() {
+  long at = Itell();
+  for (int c; (c = GetIn()) != '\n' && c != '\r' && !Done;) {
+    if (c != '#') continue;
+    char look[61];
+    int n = 0;
+    for (; n < 60; ++n) {
+      int d = GetIn();
+      if (Done) break;
+      look[n] = char(d);
+    }
+    look[n] = 0;
+    OwnWriter = strstr(look, "Bramble") || strstr(look, "Verdane");
+    break;
+  }
+  Done = 0;
+  Iseek(at);
+  PutBControl(IPROGNUM, 43);
+  PutXBControl(SUPPORT, 2);
+  PutXBControl(SUPPORT, 6);
+  PutXBControl(SUPPORT, 0);
+  PutThouUnits();
+  PutBControl(PAGEPROP, 27);
+  InitColors();
+  if (!variablesLL) variablesLL = _LList();
+  if (!frParaCatLL) frParaCatLL = _LList();
+  flushAll();
+  gWorkFile = CreateTempFile(gWorkName);
+  if (!gWorkFile) {
+    ReportMessage(VD_ERR_OPEN_DST, "Error trying to create Work file.\n");
+    return;
+  }
+  gTarget = OutFile;
+  OutFile = gWorkFile;
+}
+
+// The state of a run, as a new run starts it.
+void resetState() {
+  for (unsigned i = 0; i < kLevels; ++i) {
+    CommandNames[i] = nullptr;
+    ProcFuncs[i] = nullptr;
+    ProcEndFuncs[i] = nullptr;
+  }
+  CommandNames[0] = MainCommands;
+  ProcFuncs[0] = MainProcs;
+  CommandLevel = 0;
+  Units = 0;
+  FrameVer = 0;
+  OwnWriter = false;
+  InEndHandler = false;
+  gWorkFile = nullptr;
+  gTarget = nullptr;
+  ResetPageState();
+}
+
+void endRun() {
+  if (gWorkFile && ErrType == 0) {
+    if (colTextOpen) PutBControl(COLCONT, 0), colTextOpen = false;
+    PutOut(VIF_PARAEND);
+    flushAll();
+    OutFile = gTarget;
+    for (int i = 0; i < curAnum && aNumList[i]; ++i) WriteAnumDef(*aNumList[i]);
+    for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
+         e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL))) {
+      const AnumRec& a = e->pgf.anum;
+      if (a.series[0] && a.kind == 2 && !AnumIsInList(a.series)) WriteAnumDef(a);
+    }
+    fflush(gWorkFile);
+    long end = ftell(gWorkFile);
+    long from = CopyToOutFile(fileno(gWorkFile), 0, end);
+    if (from < end && fseek(gWorkFile, from, SEEK_SET) == 0) {
+      uint8_t block[8192];
+      for (size_t n; ErrType == 0 && (n = fread(block, 1, sizeof block, gWorkFile)) > 0;)
+        PutOutBytes(block, n);
+    }
+  }
+  if (gTarget) OutFile = gTarget;
+  if (gWorkFile) DeleteTempFile(gWorkFile, gWorkName);
+  gWorkFile = nullptr;
+  gTarget = nullptr;
+  FreeGlobals();
+}
+
+bool startsWith(const char* text) {
+  size_t n = strlen(text);
+  return ILast >= 0 && size_t(ILast + 1) >= n && memcmp(InBuf, text, n) == 0;
+}
+
+}  // namespace
+
+void CopyStr(char* dst, const char* src, size_t size) {
+  if (!size) return;
+  size_t n = strnlen(src, size - 1);
+  memmove(dst, src, n);
+  dst[n] = 0;
+}
+
+void ReportMessage(int code, const char* text) {
+  CreateErrMsgFile(static_cast<unsigned long>(code), text, InFileName);
+  if (ErrType == 0) ReportError(VD_ERR_MSGFILE);
+}
+
+void Trace(const char* fmt, ...) {
+  if (Display < 2) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vprintf(fmt, ap);
+  va_end(ap);
+}
+
+bool WriteToFile(FILE* f, long offset, const void* data, size_t size) {
+  return f && fseek(f, offset, SEEK_SET) == 0 && fwrite(data, 1, size, f) == size;
+}
+
+bool ReadFromFile(FILE* f, long offset, void* data, size_t size) {
+  return f && fseek(f, offset, SEEK_SET) == 0 && fread(data, 1, size, f) == size;
+}
+
+void Install(const char* const* names, const Proc* procs, Proc end) {
+  if (CommandLevel >= kLevels) return;
+  CommandNames[CommandLevel] = names;
+  ProcFuncs[CommandLevel] = procs;
+  ProcEndFuncs[CommandLevel] = end;
+  if (CommandLevel + 1 < kLevels) ProcEndFuncs[CommandLevel + 1] = nullptr;
+}
+
+void FrameProcessor() {
+  int c = GetIn();
+  if (Done) return;
+  switch (c) {
+    case '#':
+      SkipLine();
+      break;
+    case '<':
+      ProcessStartCommand();
+      break;
+    case '>':
+      ProcessEndCommand();
+      break;
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+      skipWhite();
+      break;
+    default:
+      // Macro statements (define, include), inset lines and stray text: the line.
+      SkipLine();
+      break;
+  }
+}
+
+void ProcessStartCommand() {
+  StartCommandPos = Itell();
+  GetName();
+  unsigned level = CommandLevel;
+  if (level >= kLevels) {
+    ReportMessage(VD_ERR_OVERFLOW, "Corrupted MIF StartCommand Reference!\n");
+    return;
+  }
+  CommandLevel = level + 1;
+  const char* const* names = CommandNames[level];
+  int i = names ? CheckName(names) : -1;
+  if (i >= 0 && ProcFuncs[level] && ProcFuncs[level][i]) {
+    ProcFuncs[level][i]();
+  } else {
+    SkipCommand();
+  }
+}
+
+void ProcessEndCommand() {
+  unsigned level = CommandLevel;
+  if (level >= kLevels) {
+    ReportMessage(VD_ERR_OVERFLOW, "Corrupted MIF EndCommand Reference!\n");
+    return;
+  }
+  if (Proc end = ProcEndFuncs[level]) {
+    bool was = InEndHandler;
+    InEndHandler = true;
+    end();
+    InEndHandler = was;
+  }
+  level = CommandLevel;
+  if (level < kLevels) ProcEndFuncs[level] = nullptr;
+  CommandLevel = level - 1;  // a stray '>' wraps below 0: the next statement reports it
+}
+
+int GetName() {
+  skipWhite();
+  bool quoted = false;
+  if (peek() == '`') {
+    GetIn();
+    quoted = true;
+  }
+  int n = 0;
+  auto store = [&n](int c) {
+    if (n < kNameMax) NameBuf[n++] = char(c);
+  };
+  for (;;) {
+    // A run of plain name characters straight from the buffer.
+    if (size_t avail = held()) {
+      size_t run = VdRunLength<0x21, 0x7E, '>', '\'', '\\'>(InBuf + IRead, avail);
+      size_t take = std::min(run, size_t(kNameMax - n));
+      memcpy(NameBuf + n, InBuf + IRead, take);
+      n += int(take);
+      IRead += long(run);
+      if (run == avail) continue;
+    }
+    int c = GetIn();
+    if (Done) break;
+    if ((c == ' ' && !quoted) || c == '\n' || c == '>') {
+      unread();
+      break;
+    }
+    if (c == '\t' || c == '\r' || c == '\'') break;
+    store(c);
+    if (c == '\\') {
+      int d = GetIn();
+      if (Done) break;
+      store(d);
+    }
+  }
+  NameBuf[n] = 0;
+  return n;
+}
+
+void FixName(char* dst, const char* src, size_t size) {
+  size_t o = 0;
+  auto put = [&](char c) {
+    if (o + 1 < size) dst[o++] = c;
+  };
+  for (size_t i = 0; src[i];) {
+    char c = src[i++];
+    if (c != '\\' || !src[i]) {
+      put(c);
+      continue;
+    }
+    char e = src[i++];
+    if (e == 'Q') {
+      put('`');
+    } else if (e == 'q') {
+      put('\'');
+    } else if (e == 't') {
+      put(' ');
+    } else if (e == 'x') {
+      size_t start = i;
+      unsigned v = 0;
+      while (src[i] && isxdigit(static_cast<unsigned char>(src[i]))) {
+        v = v * 16 + unsigned(isdigit(static_cast<unsigned char>(src[i])) ? src[i] - '0'
+                                                                           : (src[i] | 0x20) - 'a' + 10);
+        ++i;
+      }
+      size_t end = i;
+      if (src[i]) ++i;  // the character that ends the digits goes with them
+      uint8_t m = end > start ? NameChar[v & 0xFF] : 0;
+      if (m) {
+        put(char(m));
+      } else {
+        put('x');
+        for (size_t k = start; k < end; ++k) put(src[k]);
+      }
+    } else {
+      put(e);
+    }
+  }
+  if (size) dst[o] = 0;
+}
+
+int CheckName(const char* const* list) {
+  for (int i = 0; list[i]; ++i)
+    if (list[i][0] == NameBuf[0] && (!NameBuf[0] || list[i][1] == NameBuf[1]) && strcmp(list[i], NameBuf) == 0)
+      return i;
+  return -1;
+}
+
+int GetStName(const char* const* list) {
+  GetName();
+  return CheckName(list);
+}
+
+void SkipCommand() {
+  int depth = 1;
+  bool inString = false;
+  bool lineStart = false;
+  while (depth > 0 && !Done && ErrType == 0) {
+    if (!lineStart) {
+      if (size_t avail = held()) {
+        size_t run = VdRunLength<0x20, 0x7E, '<', '>', '\\', '`', '\''>(InBuf + IRead, avail);
+        IRead += long(run);
+        if (run == avail) continue;
+      }
+    }
+    int c = GetIn();
+    if (Done) break;
+    if (lineStart && (c == '=' || c == '&')) {
+      while (!Done && c != '\n' && c != '\r') c = GetIn();
+      if (Done) break;
+    }
+    lineStart = false;
+    switch (c) {
+      case '<':
+        if (!inString) ++depth;
+        break;
+      case '>':
+        if (--depth == 0) unread();
+        break;
+      case '\\':
+        GetIn();
+        break;
+      case '`':
+        inString = true;
+        break;
+      case '\'':
+        inString = false;
+        break;
+      case '\r':
+        if (peek() == '\n') GetIn();
+        lineStart = true;
+        break;
+      case '\n':
+        lineStart = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SkipLine() {
+  for (int c; (c = peek()) >= 0 && c != '\n' && c != '\r';) GetIn();
+  skipWhite();
+}
+
+int32_t Saturate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+int32_t GetInt() {
+  skipWhite();
+  char text[81];
+  int n = 0;
+  if (peek() == '-') text[n++] = char(GetIn());
+  for (int c; n < 80 && (c = peek()) >= '0' && c <= '9';) text[n++] = char(GetIn());
+  text[n] = 0;
+  bool full = n == 80;
+  int32_t v = Saturate(strtod(text, nullptr));
+  if (!full && (peek() == '.' || peek() == ',')) {
+    GetIn();
+    bool first = true;
+    for (int c; (c = peek()) >= '0' && c <= '9'; first = false) {
+      GetIn();
+      if (first && c >= '5' && v < INT32_MAX) ++v;
+    }
+  }
+  skipWhite();
+  return full ? 0 : v;
+}
+
+int32_t SnapThous(int32_t v) {
+  if (v < 0) return v;
+  int32_t r = v - 125 * (v / 125);
+  if (r == 1 || r == 2) return v - r;
+  if ((r == 123 || r == 124) && v <= INT32_MAX - 2) return v + (125 - r);
+  return v;
+}
+
+int32_t SnapPoints(int32_t v) {
+  if (v < 0) return v;
+  int32_t r = v - 50 * (v / 50);
+  if (r == 1 || r == 2) return v - r;
+  if ((r == 48 || r == 49) && v <= INT32_MAX - 2) return v + (50 - r);
+  return v;
+}
+
+namespace {
+
+// The unit after a measurement: 0 inch ... 6 cicero, -1 none (the current Units).
+int readUnit() {
+  skipWhite();
+  int c = peek();
+  if (c == '"') {
+    GetIn();
+    return 0;
+  }
+  static const char* const kUnits[] = {"in", "cm", "mm", "pc", "pt", "dd", "cc"};
+  static const int kIndex[] = {0, 1, 2, 3, 4, 5, 6};
+  if (c < 'a' || c > 'z') return -1;
+  long at = Itell();
+  char two[3] = {char(GetIn()), 0, 0};
+  int d = GetIn();
+  if (Done) {
+    Done = 0;
+    Iseek(at);
+    return -1;
+  }
+  two[1] = char(d);
+  for (int i = 0; i < 7; ++i)
+    if (strcmp(two, kUnits[i]) == 0) return kIndex[i];
+  Iseek(at);
+  return -1;
+}
+
+double readMeasure(int* unit) {
+  skipWhite();
+  if (peek() == '`') GetIn();
+  double v = GetDouble();
+  *unit = readUnit();
+  skipWhite();
+  if (peek() == '\'') GetIn();
+  return v;
+}
+
+// Factors by unit: inch, cm, mm, pica, point, didot, cicero.
+double thousFactor(int unit) {
+  static const double k[] = {1000, 393.7, 39.37, 1000.0 / 6, 1000.0 / 72, 376 / 25.272, 376 / 2.106};
+  return unit >= 0 && unit < 7 ? k[unit] : 1000;
+}
+
+double pointsFactor(int unit) {
+  static const double k[] = {7200, 2834.64, 283.464, 1200, 100, 376 / 3.51, 4512 / 3.51};
+  return unit >= 0 && unit < 7 ? k[unit] : 100;
+}
+
+int32_t floorMeasure(double v) { return Saturate(std::floor(v + 1e-7)); }
+
+}  // namespace
+
+int32_t GetThous() {
+  int unit;
+  double v = readMeasure(&unit);
+  if (unit < 0) unit = Units;
+  return SnapThous(floorMeasure(v * thousFactor(unit)));
+}
+
+int32_t GetPoints() {
+  int unit;
+  double v = readMeasure(&unit);
+  if (unit < 0) unit = Units < 0 ? 4 : Units;
+  return SnapPoints(floorMeasure(v * pointsFactor(unit)));
+}
+
+void GetUnits() { Units = GetStName(UnitsList); }
+
+int GetYesNo() { return GetStName(YesNoList) == 1 ? 1 : 0; }
+
+void FreeGlobals() {
+  for (int i = 0; i < kAnumSlots; ++i) {
+    free(aNumList[i]);
+    aNumList[i] = nullptr;
+  }
+  curAnum = 0;
+  FreeGrGlobals();
+  FreePageIndexes();
+  frBpFlowRectLL = _LListDestroy(frBpFlowRectLL);
+  frMpFlowRectLL = _LListDestroy(frMpFlowRectLL);
+  frPagesLL = _LListDestroy(frPagesLL);
+  ftNoteLL = _LListDestroy(ftNoteLL);
+  frTRectLL = _LListDestroy(frTRectLL);
+  frParaCatLL = _LListDestroy(frParaCatLL);
+  variablesLL = _LListDestroy(variablesLL);
+  frFramesLL = _LListDestroy(frFramesLL);
+  frFontsLL = _LListDestroy(frFontsLL);
+}
+
+int ReadInput() {
+  resetState();
+  Progname = 43;
+  moduleOption = ArgC > 4 && ArgV[4] ? atoi(ArgV[4]) : 0;
+  // The reader seeks back and forth between pages, flows, frames and notes: a
+  // read-ahead beneath the input buffer would be thrown away at every seek.
+  if (InFile && InFile != stdin) setvbuf(InFile, nullptr, _IONBF, 0);
+  InitInBuf(1024);
+  InitOutBuf(1024);
+  if (startsWith("<MIFFile ")) {
+    IRead = 9;
+    double version = GetDouble();
+    FrameVer = Saturate(std::floor(version * 100 + 1e-7));
+    if (FrameVer < 500) {
+      char text[128];
+      snprintf(text, sizeof text, "Use a lower MIF filter.\n\tThis is a MIF %d document.\n", int(version));
+      ReportMessage(VD_ERR_TYPE, text);
+      Done = 1;
+      return ErrType;
+    }
+  } else if (startsWith("<Book ")) {
+    ReportMessage(VD_ERR_TYPE, "This is a Book file.\n\tIt must be a MIF document.\n");
+    Done = 1;
+    return ErrType;
+  } else if (startsWith("<MakerFile ")) {
+    ReportMessage(VD_ERR_TYPE, "This is a FrameMaker binary\n\tfile. It must be saved as MIF.\n");
+    Done = 1;
+    return ErrType;
+  } else {
+    ReportError(VD_ERR_TYPE);
+    Done = 1;
+    return ErrType;
+  }
+  CommandLevel = 1;
+  SkipCommand();
+  initRead();
+  if (ErrType == 0) {
+    DefineStartFormats();
+    Trace("MIF %d.%02d document\n", FrameVer / 100, FrameVer % 100);
+  }
+  while (ErrType == 0) {
+    FrameProcessor();
+    if (!Done) continue;
+    if (mastersDone) break;
+    ProcBodyPage();
+    if (Done) break;
+  }
+  endRun();
+  return ErrType;
+}
+
+// Characters given by a hex escape in a name, as plain characters.
+const uint8_t NameChar[256] = {
+    // 00-1F
+    0, 0, 0, 0, ' ', 0, '-', '-', ' ', ' ', ' ', ' ', 0, 0, 0, 0,
+    ' ', ' ', ' ', ' ', ' ', '-', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 20-7F map to themselves
+    ' ', '!', '"', '#', '$', '%', '&', '\'', '(', ')', '*', '+', ',', '-', '.', '/',
+    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ':', ';', '<', '=', '>', '?',
+    '@', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O',
+    'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '[', '\\', ']', '^', '_',
+    '`', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o',
+    'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', '{', '|', '}', '~', 0,
+    // 80-9F
+    'A', 'A', 'C', 'E', 'N', 'O', 'U', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e',
+    'e', 'e', 'i', 'i', 'i', 'i', 'n', 'o', 'o', 'o', 'o', 'o', 'u', 'u', 'u', 'u',
+    // A0-AF
+    0, 0, 'c', 'L', 'S', '*', 'P', 's', 'r', 'c', 0, 0, 0, 0, 'A', 'O',
+    // B0-BF
+    0, 0, 0, 0, 'Y', 0, 0, 0, 0, 0, 0, 'a', 'o', 0, 'a', 'o',
+    // C0-CF
+    '?', '!', 0, 0, 'f', 0, 0, '"', '"', '.', 0, 'A', 'A', 'O', 'O', 'o',
+    // D0-DF
+    '-', '-', '"', '"', '`', '\'', 0, 0, 'y', 'Y', '/', 0, '`', '\'', 'f', 'f',
+    // E0-EF
+    0, '.', '`', '"', '%', 'A', 'E', 'A', 'E', 'E', 'I', 'I', 'I', 'I', 'O', 'O',
+    // F0-FF
+    0, 'O', 'U', 'U', 'U', 'i', '^', '~', 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+}  // namespace mifr

@@ -1,0 +1,844 @@
+// The MIF reader's catalogs and formats: the colour catalog, tab stops, fonts
+// and character formats, the paragraph catalog and paragraph formats, and the
+// document's page set-up; with the main statement table.
+#include <cstdlib>
+#include <cstring>
+
+#include "mifr.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vdunits.h"
+#include "vifrec.h"
+
+namespace mifr {
+
+PgfRec PgfCurr, PgfDefault;
+FontRec FntCurr, FntPrev, FntHolder, FntDefault, FntCatBase, DummyFnt;
+PagRec PagCurr, PagDefault;
+ColorEntry frColorMap[kColors];
+int colorCount = 0;
+bool colorsDefined = false;
+VdLList* frParaCatLL = nullptr;
+VdLList* frFontsLL = nullptr;
+bool InCatalog, inPgfCat, inFormDef, UsingFormat, inFntCat, inPgfFnt, usePgfFnt, inCharFmt;
+unsigned paraComLevel = 0;
+char prevChFmt[kTag];
+int TabCount = 0;
+bool SymbolFont, Dingbats, Wingdings;
+bool marginsGiven = false;
+int32_t docWidth, docHeight;
+int32_t minRectWidth, minRectHeight, maxLMargin, maxTMargin;
+
+namespace {
+
+bool gColorBlack = false;
+int gFntId = 0;
+
+int32_t clampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// --- colours --------------------------------------------------------------------
+
+const char* const ColorAttribList[] = {"ColorIsBlack", "ColorIsWhite", "ColorIsRed", "ColorIsGreen",
+                                       "ColorIsBlue", "ColorIsCyan", "ColorIsMagenta", "ColorIsYellow",
+                                       nullptr};
+
+ColorEntry& colorSlot() { return frColorMap[colorCount < kColors ? colorCount : kColors - 1]; }
+
+void ProcColorTag() {
+  GetName();
+  CopyStr(colorSlot().tag, NameBuf, kTag);
+}
+void ProcColorCyan() { colorSlot().c = uint8_t(clampByte(GetInt())); }
+void ProcColorMagenta() { colorSlot().m = uint8_t(clampByte(GetInt())); }
+void ProcColorYellow() { colorSlot().y = uint8_t(clampByte(GetInt())); }
+void ProcColorBlack() { colorSlot().k = uint8_t(clampByte(GetInt())); }
+void ProcColorAttribute() {
+  if (GetStName(ColorAttribList) == 0) gColorBlack = true;
+}
+void ProcColorTint() { GetThous(); }
+void ProcColorTintBase() { GetName(); }
+
+void ProcEndColor() {
+  if (colorCount >= kColors - 1) return;
+  ColorEntry& e = frColorMap[colorCount];
+  if (gColorBlack && strcmp(e.tag, "Black") != 0) {
+    CopyStr(FntDefault.color, e.tag, kTag);
+    FntPrev = FntCurr = FntHolder = FntDefault;
+    for (auto* f = static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
+         f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
+      if (strcmp(f->font.color, "Black") == 0) CopyStr(f->font.color, e.tag, kTag);
+  }
+  int r, g, b;
+  Cmyk2Rgb(&r, &g, &b, e.c, e.m, e.y, e.k, 100);
+  e.vif = 0x80000000u | uint32_t(r & 0xFF) | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF) << 16;
+  e.pattern = uint8_t(Rgb2Pattern(r, g, b));
+  ++colorCount;
+}
+
+const char* const ColorCommands[] = {"ColorTag", "ColorCyan", "ColorMagenta", "ColorYellow", "ColorBlack",
+                                     "ColorAttribute", "ColorTintPercentage", "ColorTintBaseColor", nullptr};
+const Proc ColorProcs[] = {ProcColorTag, ProcColorCyan, ProcColorMagenta, ProcColorYellow, ProcColorBlack,
+                           ProcColorAttribute, ProcColorTint, ProcColorTintBase};
+
+void ProcColor() {
+  gColorBlack = false;
+  if (!colorsDefined) {
+    colorsDefined = true;
+    colorCount = 0;
+  }
+  if (colorCount < kColors) memset(&frColorMap[colorCount], 0, sizeof(ColorEntry));
+  Install(ColorCommands, ColorProcs, ProcEndColor);
+}
+
+void endNothing() {}
+const char* const ColorCatCommands[] = {"Color", nullptr};
+const Proc ColorCatProcs[] = {ProcColor};
+void ProcColorCatalog() { Install(ColorCatCommands, ColorCatProcs, endNothing); }
+
+// --- tab stops ------------------------------------------------------------------
+
+const char* const TSTypeList[] = {"Left", "Right", "Center", "Decimal", nullptr};
+const uint8_t kTSTypes[] = {TABLEFT, TABRIGHT, TABCENTR, TABDECIM};
+
+TabStopRec& curStop() { return PgfCurr.tabs[TabCount < kTabStops ? TabCount : kTabStops - 1]; }
+// A stop beyond the table's 40 is read and dropped.
+bool stopDropped() { return TabCount >= kTabStops; }
+
+void ProcTSPos() {
+  int32_t v = GetThous();
+  if (!stopDropped()) curStop().pos = v;
+}
+void ProcTSType() {
+  int i = GetStName(TSTypeList);
+  if (i >= 0 && !stopDropped()) curStop().type = kTSTypes[i];
+}
+void ProcTSLead() {
+  int32_t v = GetInt();
+  if (stopDropped()) return;
+  curStop().leader[0] = char(v);
+  curStop().leader[1] = 0;
+}
+void ProcTSLStr() {
+  GetName();
+  if (!stopDropped()) CopyStr(curStop().leader, NameBuf, sizeof curStop().leader);
+}
+void ProcTSDec() {
+  int32_t v = GetInt();
+  if (!stopDropped()) curStop().decimal = uint8_t(v);
+}
+void ProcEndTab() {
+  if (TabCount < kTabStops) ++TabCount;
+  PgfCurr.tabCount = TabCount;
+}
+const char* const TabCommands[] = {"TSX", "TSType", "TSLeader", "TSLeaderStr", "TSDecimalChar", nullptr};
+const Proc TabProcs[] = {ProcTSPos, ProcTSType, ProcTSLead, ProcTSLStr, ProcTSDec};
+void ProcTab() {
+  if (!stopDropped()) memset(&curStop(), 0, sizeof(TabStopRec));
+  Install(TabCommands, TabProcs, ProcEndTab);
+}
+void ProcPTmax() {
+  int32_t n = GetInt();
+  if (n >= 0 && n < kTabStops) PgfCurr.tabs[n].type = 0;
+}
+
+// --- fonts ----------------------------------------------------------------------
+
+const char* const FUnderLineList[] = {"FNoUnderlining", "FSingle", "FDouble", "FNumeric", nullptr};
+const char* const FPositionList[] = {"FNormal", "FSubscript", "FSuperscript", nullptr};
+const uint8_t kFPositions[] = {0, 3, 2};
+const char* const FVarList[] = {"Regular", nullptr};
+const char* const FWeightList[] = {"Regular", "Bold", "DemiBold", "SemiBold", nullptr};
+const char* const FAngleList[] = {"Regular", "Oblique", "Italic", nullptr};
+const char* const FCaseList[] = {"FAsTyped", "FSmallCaps", "FLowerCase", "FUpperCase", nullptr};
+const uint8_t kFCases[] = {0, 1, 2, 1};
+
+uint8_t nameByte(const char* const* list) {
+  int i = GetStName(list);
+  return uint8_t(i < 0 ? 0 : i);
+}
+
+void ProcFFamily() {
+  GetName();
+  if (NameBuf[0]) CopyStr(FntCurr.family, NameBuf, kTag);
+}
+void ProcFVar() { FntCurr.var = nameByte(FVarList); }
+void ProcFWeight() { FntCurr.weight = nameByte(FWeightList); }
+void ProcFAngle() { FntCurr.angle = nameByte(FAngleList); }
+void ProcFSize() {
+  int saved = Units;
+  Units = 4;
+  FntCurr.size = GetPoints();
+  Units = saved;
+}
+void ProcFUnderline() {
+  int i = GetStName(FUnderLineList);
+  if (i >= 0) FntCurr.underline = uint8_t(i);
+}
+void ProcFOverline() { FntCurr.overline = uint8_t(GetYesNo()); }
+void ProcFStrike() { FntCurr.strike = uint8_t(GetYesNo()); }
+void ProcFPosition() {
+  FntCurr.position = 0;
+  int i = GetStName(FPositionList);
+  if (i >= 0) FntCurr.position = kFPositions[i];
+}
+void ProcFChangeBar() { FntCurr.changeBar = uint8_t(GetYesNo()); }
+void ProcFOutline() { FntCurr.outline = uint8_t(GetYesNo()); }
+void ProcFShadow() { FntCurr.shadow = uint8_t(GetYesNo()); }
+void ProcFPairKern() { FntCurr.pairKern = uint8_t(GetYesNo()); }
+void ProcFPlain() {
+  if (GetYesNo()) FntCurr.weight = FntCurr.angle = 0;
+}
+void ProcFBold() { FntCurr.weight = uint8_t(GetYesNo()); }
+void ProcFItalic() { FntCurr.angle = uint8_t(GetYesNo()); }
+void ProcFColor() {
+  GetName();
+  CopyStr(FntCurr.color, NameBuf, kTag);
+}
+void ProcFCase() {
+  int i = GetStName(FCaseList);
+  if (i >= 0) FntCurr.fcase = kFCases[i];
+}
+void ProcFPlatform() {
+  GetName();
+  FntCurr.platform = NameBuf[0] == 'W' ? 1 : 0;
+}
+
+void ProcFTag() {
+  GetName();
+  if (NameBuf[0]) {
+    CopyStr(FntCurr.tag, NameBuf, kTag);
+    if (inFntCat) {
+      prevChFmt[0] = 0;
+      return;
+    }
+    if (FontEl* cat = RetrieveFont(NameBuf)) {
+      if (!ParaStarting && !flowScanning && strcmp(prevChFmt, NameBuf) != 0) {
+        PutXSControl(CFMTCALL, NameBuf);
+        CopyStr(prevChFmt, NameBuf, kTag);
+        inCharFmt = true;
+      }
+      ApplyCatToFont(cat->font, FntCurr);
+      if (ParaStarting) ApplyCatToFont(cat->font, FntPrev);
+    } else if (!FntPrev.tag[0] && !FntPrev.family[0]) {
+      prevChFmt[0] = 0;
+    } else {
+      CopyStr(FntPrev.tag, NameBuf, kTag);
+      FntCurr = FntPrev;
+      prevChFmt[0] = 0;
+    }
+    return;
+  }
+  if (inFntCat) return;
+  FntCurr.tag[0] = 0;
+  if (inTextLineText) {
+    FntCurr = FntDefault;
+  } else if (inPgfFnt || FntPrev.tag[0] || FntPrev.family[0]) {
+    FntCurr = FntPrev;
+  }
+  if (inPgfCat) {
+    ++gFntId;
+    if (PgfCurr.tag[0])
+      snprintf(FntCurr.tag, kTag, "%.100s%d", PgfCurr.tag, gFntId);
+    else
+      snprintf(FntCurr.tag, kTag, "PgfFont%d", gFntId);
+  } else {
+    prevChFmt[0] = 0;
+  }
+}
+
+void skipValue() { SkipCommand(); }
+
+const Proc CFntProcs[] = {ProcFFamily, ProcFVar, ProcFWeight, ProcFAngle, ProcFSize, ProcFUnderline,
+                          ProcFStrike, ProcFPosition, ProcFOverline, ProcFChangeBar, ProcFOutline,
+                          ProcFShadow, ProcFPairKern, ProcFPlain, ProcFBold, ProcFItalic, ProcFTag,
+                          ProcFColor, ProcFCase, ProcFPlatform};
+const char* const CFntCommands[] = {"FFamily", "FVar", "FWeight", "FAngle", "FSize", "FUnderlining", "FStrike",
+                                    "FPosition", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern",
+                                    "FPlain", "FBold", "FItalic", "FTag", "FColor", "FCase", "FPlatformName",
+                                    nullptr};
+
+void ProcEndCFnt() { AddFontToList(FntCurr); }
+void ProcCFnt() {
+  Install(CFntCommands, CFntProcs, ProcEndCFnt);
+  FntCurr = FntCatBase;
+}
+void ProcEndFntCat() {
+  inFntCat = false;
+  FntCurr = FntDefault;
+}
+const char* const FCatCommands[] = {"Font", nullptr};
+const Proc FCatProcs[] = {ProcCFnt};
+void ProcFCat() {
+  Install(FCatCommands, FCatProcs, ProcEndFntCat);
+  inFntCat = true;
+  if (!frFontsLL) frFontsLL = _LList();
+}
+
+void ProcEndFnt() { PutOutFont(); }
+
+void ProcEndPFnt();
+
+// --- paragraph formats ----------------------------------------------------------
+
+const char* const PAlignList[] = {"Left", "Right", "Center", "LeftRight", nullptr};
+const char* const PPlaceList[] = {"Anywhere", "ColumnTop", "PageTop", "LPageTop", "RPageTop", nullptr};
+const char* const PSpaceList[] = {"Fixed", "Proportional", "Floating", nullptr};
+const char* const CAlignList[] = {"Top", "Bottom", "Middle", nullptr};
+const char* const PPlaceStyList[] = {"Normal", "RunIn", "SideheadTop", "SideheadFirstBaseline",
+                                     "SideheadLastBaseline", "Straddle", "StraddleNormalOnly", nullptr};
+const uint8_t PageBreak[] = {0, 0, 0, 2, 1};
+
+void ProcLIndent() { PgfCurr.lindent = GetThous(); }
+void ProcFIndent() { PgfCurr.findent = GetThous(); }
+void ProcRIndent() { PgfCurr.rindent = GetThous(); }
+void ProcPAlign() {
+  int i = GetStName(PAlignList);
+  if (i >= 0) PgfCurr.align = uint8_t(i);
+}
+void ProcPPlace() {
+  int i = GetStName(PPlaceList);
+  if (i >= 0) PgfCurr.placement = uint8_t(i);
+}
+int32_t twips(int32_t hundredths) { return hundredths / 5; }
+void ProcSpBefore() {
+  int32_t v = twips(GetPoints());
+  PgfCurr.spBefore = v < 0 ? 0 : v;
+}
+void ProcSpAfter() {
+  int32_t v = twips(GetPoints());
+  PgfCurr.spAfter = v < 0 ? 0 : v;
+}
+void ProcLeading() { PgfCurr.leading = twips(GetPoints()); }
+void ProcWithPrev() { PgfCurr.withPrev = GetYesNo(); }
+void ProcWithNext() { PgfCurr.withNext = GetYesNo(); }
+void ProcBlockSize() { PgfCurr.blockSize = uint8_t(clampByte(GetInt())); }
+void ProcLineSpacing() {
+  int i = GetStName(PSpaceList);
+  if (i >= 0) PgfCurr.lineSpacing = uint8_t(i);
+}
+void ProcHyphenate() { PgfCurr.hyphenate = uint8_t(GetYesNo()); }
+void ProcHyphenLines() { PgfCurr.hyphenLines = uint8_t(clampByte(GetInt())); }
+void ProcCellAlign() {
+  int i = GetStName(CAlignList);
+  if (i >= 0) PgfCurr.cellAlign = uint8_t(i + 4);
+}
+void ProcPlaceStyle() {
+  int i = GetStName(PPlaceStyList);
+  if (i >= 0) PgfCurr.placementStyle = i;
+}
+
+void ProcCPgf() {
+  Install(PgfCommands, PgfProcs, ProcEndCPgf);
+  inPgfCat = true;
+  TabCount = 0;
+  PgfCurr.tabs[0].type = 0;
+}
+void ProcEndCat() { InCatalog = false; }
+const char* const CatCommands[] = {"Pgf", "Units", nullptr};
+const Proc CatProcs[] = {ProcCPgf, GetUnits};
+void ProcCat() {
+  Install(CatCommands, CatProcs, ProcEndCat);
+  InCatalog = true;
+}
+
+// --- document -------------------------------------------------------------------
+
+const char* const DPStyleList[] = {"Arabic", "UCRoman", "LCRoman", "UCAlpha", "LCAlpha", nullptr};
+const char* const DParityList[] = {"FirstRight", "FirstLeft", nullptr};
+const char* const DRevPosList[] = {"LeftOfCol", "RightOfCol", "NearestEdge", "FurthestEdge", nullptr};
+const uint8_t RevPos[] = {1, 2, 0, 0};
+
+void ProcDPageSize() {
+  PagCurr.w[pWidth] = docWidth = GetThous();
+  PagCurr.w[pHeight] = docHeight = GetThous();
+  if (docWidth > 10000 && docHeight < 10000) {
+    minRectWidth = 5000;
+    minRectHeight = 4000;
+  }
+}
+void ProcDMargins() {
+  PagCurr.w[pLeft] = GetThous();
+  PagCurr.w[pTop] = GetThous();
+  PagCurr.w[pRight] = GetThous();
+  PagCurr.w[pBottom] = GetThous();
+  marginsGiven = true;
+}
+void ProcDColumns() { PagCurr.w[pColumns] = GetInt(); }
+void ProcDColumnGap() { PagCurr.w[pGap] = GetThous(); }
+void ProcDStartPage() { PagCurr.w[pStart] = GetInt(); }
+void ProcDPageNumStyle() {
+  int i = GetStName(DPStyleList);
+  if (i >= 0) PagCurr.numStyle = uint8_t(i);
+}
+void ProcDTwoSides() { PagCurr.w[pTwoSides] = GetYesNo(); }
+void ProcDParity() {
+  int i = GetStName(DParityList);
+  if (i >= 0) PagCurr.parity = uint8_t(i);
+}
+void ProcDChBar() {
+  int i = GetStName(DRevPosList);
+  if (i >= 0) PagCurr.chBar = RevPos[i];
+}
+
+void PutOutDoc() {
+  PutOutPageProps();
+  PutBControl(PNUMFORM, PagCurr.numStyle);
+  PutIControl(FIRSTPG, PagCurr.w[pStart]);
+  PutBControl(FIRSTPG, PagCurr.w[pTwoSides] ? (PagCurr.parity ? 2 : 1) : 0);
+  if (PagCurr.chBar) PutBControl(PAGEPROP, PagCurr.chBar == 1 ? 17 : 18);
+}
+
+const char* const DocCommands[] = {
+    "DPageSize", "DMargins", "DColumns", "DColumnGap", "DStartPage", "DPageNumStyle", "DTwoSides", "DParity",
+    "DChBarPosition", "DFNoteTag", "DFNoteRestart", "FNoteStartNum", "DFNoteNumStyle", "DFNoteLabels",
+    "DFNoteNumberPrefix", "DFNoteNumberSuffix", "DTblFNoteTag", "DTblFNoteNumStyle", "DTblFNoteLabels",
+    "DTblFNoteNumberPrefix", "DTblFNoteNumberSuffix", "DShowAllConditions", "DDisplayOverrides", nullptr};
+const Proc DocProcs[] = {ProcDPageSize, ProcDMargins, ProcDColumns, ProcDColumnGap, ProcDStartPage,
+                         ProcDPageNumStyle, ProcDTwoSides, ProcDParity, ProcDChBar, skipValue, skipValue,
+                         skipValue, skipValue, skipValue, skipValue, skipValue, skipValue, skipValue,
+                         skipValue, skipValue, skipValue, skipValue, skipValue};
+static_assert(sizeof DocProcs / sizeof DocProcs[0] == sizeof DocCommands / sizeof DocCommands[0] - 1);
+void ProcDoc() { Install(DocCommands, DocProcs, PutOutDoc); }
+
+void fontDefaults() {
+  memset(&FntDefault, 0, sizeof FntDefault);
+  CopyStr(FntDefault.tag, "vd_Default_Font", kTag);
+  FntDefault.size = 1200;
+  CopyStr(FntDefault.family, "Times", kTag);
+  CopyStr(FntDefault.color, "Black", kTag);
+  memset(&FntCatBase, kNotGiven, sizeof FntCatBase);
+  CopyStr(FntCatBase.tag, "vd_Default_Font", kTag);
+  CopyStr(FntCatBase.family, "vd_Default_Font", kTag);
+  CopyStr(FntCatBase.color, "vd_Color", kTag);
+  FntCatBase.size = kNoSize;
+}
+
+}  // namespace
+
+const char* const FntCommands[] = {"FFamily", "FVar", "FWeight", "FAngle", "FSize", "FUnderlining", "FStrike",
+                                   "FPosition", "FOverline", "FChangeBar", "FOutline", "FShadow", "FPairKern",
+                                   "FPlain", "FBold", "FItalic", "FColor", "FCase", "FPostScriptName",
+                                   "FPlatformName", "FTag", nullptr};
+const Proc FntProcs[] = {ProcFFamily, ProcFVar, ProcFWeight, ProcFAngle, ProcFSize, ProcFUnderline,
+                         ProcFStrike, ProcFPosition, ProcFOverline, ProcFChangeBar, ProcFOutline,
+                         ProcFShadow, ProcFPairKern, ProcFPlain, ProcFBold, ProcFItalic, ProcFColor,
+                         ProcFCase, skipValue, ProcFPlatform, ProcFTag};
+static_assert(sizeof FntProcs / sizeof FntProcs[0] == sizeof FntCommands / sizeof FntCommands[0] - 1);
+
+const char* const PgfCommands[] = {
+    "PgfTag", "PgfLIndent", "PgfFIndent", "PgfRIndent", "PgfAlignment", "PgfPlacement", "PgfSpBefore",
+    "PgfSpAfter", "PgfWithPrev", "PgfWithNext", "PgfBlockSize", "PgfAutoNum", "PgfNumberFont", "PgfNumFormat",
+    "PgfNumString", "PgfNumAtEnd", "PgfFont", "PgfLineSpacing", "PgfLeading", "PgfHyphenate", "HyphenMaxLines",
+    "TabStop", "PgfNumTabs", "PgfCellAlignment", "PgfPlacementStyle", nullptr};
+const Proc PgfProcs[] = {ProcPName, ProcLIndent, ProcFIndent, ProcRIndent, ProcPAlign, ProcPPlace,
+                         ProcSpBefore, ProcSpAfter, ProcWithPrev, ProcWithNext, ProcBlockSize, ProcAnum,
+                         ProcAfnt, ProcAform, ProcAval, ProcApos, ProcPFnt, ProcLineSpacing, ProcLeading,
+                         ProcHyphenate, ProcHyphenLines, ProcTab, ProcPTmax, ProcCellAlign, ProcPlaceStyle};
+static_assert(sizeof PgfProcs / sizeof PgfProcs[0] == sizeof PgfCommands / sizeof PgfCommands[0] - 1);
+
+const char* const MainCommands[] = {"Document", "PgfCatalog", "Catalog", "TextFlow", "FontCatalog",
+                                    "AFrames", "Page", "Units", "TblCatalog", "Tbls", "RulingCatalog",
+                                    "ColorCatalog", "VariableFormats", "XRefFormats", "ConditionCatalog",
+                                    nullptr};
+const Proc MainProcs[] = {ProcDoc, ProcCat, ProcCat, ScanTFlow, ProcFCat, ScanAFrames, ProcPage, GetUnits,
+                          skipValue, skipValue, skipValue, ProcColorCatalog, ProcVariables, skipValue,
+                          skipValue};
+static_assert(sizeof MainProcs / sizeof MainProcs[0] == sizeof MainCommands / sizeof MainCommands[0] - 1);
+
+void InitColors() {
+  struct Predef {
+    const char* tag;
+    uint8_t c, m, y, k;
+    uint32_t vif;
+    uint8_t pattern;
+  };
+  // White is white here (the colour value of a white pen or fill).
+  static const Predef kPredef[8] = {
+      {"Black", 0, 0, 0, 106, 0x80000000u, 17},   {"White", 0, 0, 0, 0, 0x80FFFFFFu, 13},
+      {"Red", 0, 106, 106, 0, 0x800000AAu, 20},   {"Green", 106, 0, 106, 0, 0x8000AA00u, 20},
+      {"Blue", 106, 106, 0, 0, 0x80AA0000u, 20},  {"Cyan", 106, 0, 0, 0, 0x8000AAAAu, 19},
+      {"Magenta", 0, 106, 0, 0, 0x80AA00AAu, 19}, {"Yellow", 0, 0, 106, 0, 0x80FFFF55u, 15}};
+  memset(frColorMap, 0, sizeof frColorMap);
+  for (int i = 0; i < 8; ++i) {
+    ColorEntry& e = frColorMap[i];
+    CopyStr(e.tag, kPredef[i].tag, kTag);
+    e.c = kPredef[i].c;
+    e.m = kPredef[i].m;
+    e.y = kPredef[i].y;
+    e.k = kPredef[i].k;
+    e.vif = kPredef[i].vif;
+    e.pattern = kPredef[i].pattern;
+  }
+  colorCount = 8;
+  colorsDefined = false;
+}
+
+int RetrieveColor(const char* tag) {
+  for (int i = 0; i < colorCount && i < kColors; ++i)
+    if (strcmp(frColorMap[i].tag, tag) == 0) return i;
+  return 0;
+}
+
+void PutTabDesc(const TabStopRec& t) {
+  if (!t.type) return;
+  int lead = static_cast<unsigned char>(t.leader[0]);
+  PutBControl(TABFILL, lead == '\\' ? ' ' : lead);
+  if (t.type <= TABJUST) {
+    PutIControl(t.type, t.pos);
+  } else if (t.decimal == 0 || t.decimal == '.') {
+    PutIControl(TABDECIM, t.pos);
+  } else if (t.decimal == ',') {
+    PutIControl(TABCOMMA, t.pos);
+  } else {
+    PutBControl(TABCHAR, t.decimal);
+    PutIControl(TABALIGN, t.pos);
+  }
+}
+
+void PutOutTabs() {
+  PgfRec& p = PgfCurr;
+  if (p.anum.on && p.anum.atEnd) {
+    int32_t edge = PagCurr.w[pWidth] - PagCurr.w[pRight] - PagCurr.w[pLeft] - p.rindent;
+    int n = p.tabCount;
+    bool there = n > 0 && p.tabs[n - 1].type && p.tabs[n - 1].pos == edge;
+    // A format whose 40 stops are all taken keeps them; the number's stop is left out.
+    if (!there && n < kTabStops) {
+      TabStopRec& t = p.tabs[n];
+      memset(&t, 0, sizeof t);
+      t.pos = edge;
+      t.leader[0] = ' ';
+      t.type = TABRIGHT;
+      p.tabCount = n + 1;
+    }
+  }
+  PutBControl(TABCLR, 0);
+  if (p.tabCount > 0) {
+    PutBControl(TABDEF, 1);
+    for (int i = 0; i < p.tabCount && i < kTabStops; ++i) PutTabDesc(p.tabs[i]);
+    PutBControl(TABDEF, 0);
+  }
+}
+
+void PutTab() {
+  if (TabCount >= kTabStops) {
+    PutOut(' ');
+    return;
+  }
+  if (TabCount < PgfCurr.tabCount) {
+    const TabStopRec& t = PgfCurr.tabs[TabCount++];
+    if (PgfCurr.align != 2) PutTabDesc(t);
+  }
+}
+
+void PutOutFont() {
+  const FontRec& f = FntCurr;
+  if (strcmp(f.family, "vd_Default_Font") != 0) {
+    PutSControl(FONTNAME, f.family);
+    SymbolFont = strstr(f.family, "Symbol") != nullptr;
+    Dingbats = strstr(f.family, "ZapfDingbats") != nullptr;
+    Wingdings = strstr(f.family, "Wingdings") != nullptr;
+  }
+  if (f.size != kNoSize) PutIControl(FONTSIZE, f.size < 1 ? 1000 : f.size);
+  // A weight or angle that a character format leaves out counts as regular.
+  if (f.weight != kNotGiven || f.angle != kNotGiven) {
+    bool bold = f.weight != kNotGiven && f.weight != 0;
+    bool slant = f.angle != kNotGiven && f.angle != 0;
+    PutBControl(FONTATTR, (bold ? 2 : 0) | (slant ? 1 : 0));
+  }
+  if (f.position != kNotGiven) PutBControl(SUPERSUB, f.position);
+  if (f.underline != kNotGiven && f.underline != 0)
+    PutBControl(UNDERSCR, f.underline);
+  else if (f.underline == 0)
+    PutBControl(UNDERSCR, f.overline == 1 ? 4 : 0);
+  else if (f.overline != kNotGiven)
+    PutBControl(UNDERSCR, f.overline ? 4 : 0);
+  if (f.strike != kNotGiven) PutBControl(STRIKOUT, f.strike ? 1 : 0);
+  if (f.changeBar != kNotGiven) PutBControl(MARKINS, f.changeBar ? 1 : 0);
+  if (strcmp(f.color, "vd_Color") != 0) {
+    const char* tag = f.color[0] ? f.color : FntDefault.color;
+    PutLControl(COLOR, long(frColorMap[RetrieveColor(tag)].vif | 0x04000000u));
+  }
+}
+
+FontEl* RetrieveFont(const char* tag) {
+  if (!tag[0]) return nullptr;
+  for (auto* f = static_cast<FontEl*>(_LListGetFirst(frFontsLL)); f;
+       f = static_cast<FontEl*>(_LListGetNext(frFontsLL)))
+    if (strcmp(f->font.tag, tag) == 0) return f;
+  return nullptr;
+}
+
+FontEl* AddFontToList(const FontRec& font) {
+  if (!frFontsLL) frFontsLL = _LList();
+  if (FontEl* known = RetrieveFont(font.tag)) return known;
+  if (inFntCat) {
+    FontRec saved = FntCurr;
+    FntCurr = font;
+    PutXSControl(CFMTDEF, font.tag);
+    PutOutFont();
+    PutXBControl(CFMTDEF, 0);
+    FntCurr = saved;
+  }
+  auto* e = static_cast<FontEl*>(calloc(1, sizeof(FontEl)));
+  if (!e) return nullptr;
+  e->font = font;
+  _LinkSetID(e, kIdFont);
+  _LListInsertEnd(frFontsLL, e);
+  return e;
+}
+
+void ApplyCatToFont(const FontRec& cat, FontRec& f) {
+  memcpy(f.tag, cat.tag, kTag);
+  if (cat.size != kNoSize) f.size = cat.size;
+  const uint8_t* from[] = {&cat.underline, &cat.overline, &cat.strike, &cat.changeBar, &cat.outline,
+                           &cat.shadow, &cat.pairKern, &cat.position, &cat.var, &cat.weight,
+                           &cat.angle, &cat.fcase, &cat.platform};
+  uint8_t* to[] = {&f.underline, &f.overline, &f.strike, &f.changeBar, &f.outline, &f.shadow, &f.pairKern,
+                   &f.position, &f.var, &f.weight, &f.angle, &f.fcase, &f.platform};
+  for (size_t i = 0; i < sizeof from / sizeof from[0]; ++i)
+    if (*from[i] < kNotGiven) *to[i] = *from[i];
+  if (cat.family[0]) CopyStr(f.family, cat.family, kTag);
+  if (cat.color[0]) CopyStr(f.color, cat.color, kTag);
+}
+
+void ProcFnt() {
+  if (!inPgfFnt && !inFntCat && !CheckParaStart()) return;
+  if (inCharFmt) {
+    PutXBControl(CFMTCALL, 0);
+    inCharFmt = false;
+  }
+  Install(FntCommands, FntProcs, ProcEndFnt);
+}
+
+void ProcPFnt() {
+  Install(FntCommands, FntProcs, ProcEndPFnt);
+  inPgfFnt = true;
+  if (!inPgfCat) usePgfFnt = true;
+}
+
+namespace {
+void ProcEndPFnt() {
+  if (ParaNest <= 0 || ParaNest > kParaFonts) {
+    if (FntCurr.tag[0]) {
+      FontEl* e = AddFontToList(FntCurr);
+      PgfCurr.font = e ? e->font : FntCurr;
+    }
+  } else {
+    FntPara[ParaNest] = FntCurr;
+    PgfCurr.font = DummyFnt = FntCurr;
+  }
+  if (FntCurr.tag[0]) {
+    FntPrev = FntCurr;
+  } else if (!FntPrev.tag[0] && !inTextLineText) {
+    FntPrev = FntCurr;
+    CopyStr(FntPrev.tag, "NULL", kTag);
+  }
+  if (!inPgfCat) FntPrev = FntCurr;
+  inPgfFnt = false;
+}
+}  // namespace
+
+PgfCatEl* GetPgfFromCat(const char* tag) {
+  for (auto* e = static_cast<PgfCatEl*>(_LListGetFirst(frParaCatLL)); e;
+       e = static_cast<PgfCatEl*>(_LListGetNext(frParaCatLL)))
+    if (strncmp(e->pgf.tag, tag, kTag) == 0) return e;
+  return nullptr;
+}
+
+void AddToPgfCat(const PgfRec& p) {
+  if (!frParaCatLL) frParaCatLL = _LList();
+  if (strcmp(p.tag, "Header") == 0 || strcmp(p.tag, "Footer") == 0) {
+    if (PgfCatEl* e = GetPgfFromCat(p.tag)) {
+      e->pgf = p;
+      return;
+    }
+  }
+  auto* e = static_cast<PgfCatEl*>(calloc(1, sizeof(PgfCatEl)));
+  if (!e) {
+    ReportError(VD_ERR_MEMORY);
+    return;
+  }
+  e->pgf = p;
+  _LinkSetID(e, kIdPgfCat);
+  _LListInsertEnd(frParaCatLL, e);
+}
+
+void ProcEndCPgf() {
+  PgfCurr.tabCount = TabCount;
+  AddToPgfCat(PgfCurr);
+  inPgfCat = false;
+  char tag[kTag];
+  FixName(tag, PgfCurr.tag, kTag);
+  PutSControl(FORMDEF, tag);
+  inFormDef = true;
+  PutOutFormat();
+  inFormDef = false;
+  PutBControl(FORMDEF, 0);
+  if (!InCatalog && !flowScanning && paraComLevel) {
+    PutSControl(FORMCALL, tag);
+    PutOutFormat();
+    UsingFormat = false;
+    paraComLevel = 0;
+  }
+  TabCount = 0;
+}
+
+void ProcPgf() {
+  Install(PgfCommands, PgfProcs, ProcEndPgf);
+  paraComLevel = CommandLevel;
+  UsingFormat = true;
+  TabCount = 0;
+  PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag);
+  FntPrev = cat ? cat->pgf.font : PgfCurr.font;
+  FntCurr = FntPrev;
+}
+
+void ProcEndPgf() { TabCount = 0; }
+
+void ProcPName() {
+  GetName();
+  if (NameBuf[0]) {
+    CopyStr(PgfCurr.tag, NameBuf, kTag);
+    if (InCatalog) return;
+    UsingFormat = true;
+    if (PgfCatEl* cat = GetPgfFromCat(PgfCurr.tag)) {
+      PgfCurr = cat->pgf;
+    } else {
+      for (unsigned l = CommandLevel + 1; l-- > 0;) {
+        if (l < kLevels && ProcFuncs[l] == PgfProcs) {
+          ProcEndFuncs[l] = ProcEndCPgf;
+          break;
+        }
+      }
+    }
+  }
+  FntPrev = PgfCurr.font;
+  FntCurr = FntPrev;
+}
+
+void PutOutFormat() {
+  if (frScanSideHead) return;
+  PgfRec& p = PgfCurr;
+  PutBControl(ALIGNTYP, p.align);
+  if (!inFormDef && !inFrame) {
+    if (p.placementStyle == 5 || p.placementStyle == 6) {
+      PutBControl(PCOLUMN, 1);
+      PutIControl(PGUTTER, 0);
+      if (TRcolCount >= 2 && colTextOpen) PutBControl(STRADCOL, TRcolCount);
+    } else if (colDefined) {
+      if (!colTextOpen && TRcolCount >= 2) {
+        PutBControl(COLCONT, 1);
+        colTextOpen = true;
+      }
+      PutBControl(PCOLUMN, TRcolCount);
+      PutIControl(PGUTTER, TRcolGap);
+    }
+  }
+  // Side heads: the paragraph is shifted for this write only.
+  const int32_t mifL = p.lindent, mifF = p.findent, mifR = p.rindent, mifStyle = p.placementStyle;
+  const int32_t mifTabCount = p.tabCount;
+  TabStopRec mifTabs[kTabStops];
+  memcpy(mifTabs, p.tabs, sizeof mifTabs);
+  int32_t shHeight = 0;
+  bool sideFrame = !inFormDef && !inFrame && sideheads && SideHeadShift(p, &shHeight);
+  int32_t l = p.lindent, f = p.findent;
+  if (l == f) {
+    PutIControl(LBLKIND, f);
+    PutIControl(HANGIND, 0);
+    PutIControl(PARAIND, 0);
+  } else if (l < f) {
+    PutIControl(LBLKIND, l);
+    PutIControl(HANGIND, 0);
+    PutIControl(PARAIND, f);
+  } else {
+    PutIControl(LBLKIND, f);
+    PutIControl(HANGIND, l);
+    PutIControl(PARAIND, 0);
+  }
+  PutIControl(RBLKIND, p.rindent);
+  PutOutTabs();
+  FontRec saved = FntCurr;
+  FntCurr = p.font;
+  PutOutFont();
+  FntCurr = saved;
+  PutIControl(NORMLSPC, p.font.size / 5 + p.leading);
+  PutIControl(BEGBLSPC, p.spBefore);
+  PutIControl(ENDBLSPC, p.spAfter);
+  PutBControl(WIDOWLIM, p.blockSize);
+  PutBControl(ORPHNLIM, p.blockSize);
+  PutBControl(HYPHMODE, p.hyphenate);
+  PutBControl(HYPHMAX, p.hyphenLines);
+  PutBControl(PAGEPROP, p.withNext ? 4 : 3);
+  if (!inFrame && !inFormDef && p.placement != 0 && p.placement < 5) {
+    PutBControl(PAGBREAK, PageBreak[p.placement]);
+    StoredPLines = 0;
+  }
+  p.lindent = mifL, p.findent = mifF, p.rindent = mifR, p.placementStyle = mifStyle;
+  p.tabCount = mifTabCount;
+  memcpy(p.tabs, mifTabs, sizeof mifTabs);
+  if (sideFrame) SideHeadFrame(p, shHeight, mifL);
+}
+
+void PutOutPageProps() {
+  const int32_t* w = PagCurr.w;
+  PutIControl(PAGEHIGH, w[pHeight]);
+  PutIControl(PAGEWIDE, w[pWidth]);
+  PutIControl(TMARGIN, w[pTop]);
+  PutIControl(BMARGIN, w[pHeight] - w[pBottom]);
+  PutIControl(LMARGIN, w[pLeft]);
+  PutIControl(RMARGIN, w[pWidth] - w[pRight]);
+  if (w[pInside]) {
+    PutIControl(IN_MARG, w[pInside]);
+    PutIControl(OUT_MARG, w[pWidth] - w[pOutside]);
+  }
+}
+
+void DefineStartFormats() {
+  fontDefaults();
+  FntPrev = FntCurr = FntHolder = DummyFnt = FntDefault;
+  memset(&PgfDefault, 0, sizeof PgfDefault);
+  CopyStr(PgfDefault.tag, "Vd_Body", kTag);
+  PgfDefault.align = 3;
+  PgfDefault.blockSize = 1;
+  PgfDefault.hyphenate = 1;
+  PgfDefault.hyphenLines = 2;
+  PgfDefault.cellAlign = 4;
+  CopyStr(PgfDefault.numFont, "Times", kTag);
+  PgfDefault.font = FntDefault;
+  memset(&PagDefault, 0, sizeof PagDefault);
+  const int32_t page[] = {8500, 11000, 1000, 1000, 1000, 500, 1, 250, 1, 0};
+  memcpy(PagDefault.w, page, sizeof page);
+  PagCurr = PagDefault;
+  docWidth = docHeight = 0;
+  marginsGiven = false;
+  minRectWidth = 3000;
+  minRectHeight = 5000;
+  maxLMargin = maxTMargin = 3000;
+  InCatalog = inPgfCat = inFormDef = UsingFormat = inFntCat = inPgfFnt = usePgfFnt = inCharFmt = false;
+  paraComLevel = 0;
+  prevChFmt[0] = 0;
+  TabCount = 0;
+  SymbolFont = Dingbats = Wingdings = false;
+  gFntId = 0;
+  gColorBlack = false;
+  PgfCurr = PgfDefault;
+  ProcEndCPgf();
+  CopyStr(PgfCurr.tag, "Header", kTag);
+  PgfCurr.align = 0;
+  TabCount = 2;
+  memset(PgfCurr.tabs, 0, sizeof PgfCurr.tabs);
+  PgfCurr.tabs[0].pos = 3250;
+  PgfCurr.tabs[0].type = TABCENTR;
+  PgfCurr.tabs[1].pos = 6500;
+  PgfCurr.tabs[1].type = TABRIGHT;
+  PgfRec header = PgfCurr;
+  ProcEndCPgf();
+  PgfCurr = header;
+  CopyStr(PgfCurr.tag, "Footer", kTag);
+  TabCount = 2;
+  ProcEndCPgf();
+  PgfCurr = PgfDefault;
+  AddFontToList(FntDefault);
+}
+
+}  // namespace mifr

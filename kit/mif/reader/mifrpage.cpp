@@ -1,0 +1,856 @@
+// The MIF reader's pages and text flows. The main pass records every page (in
+// the page work file), every text rectangle and every flow segment (a stretch
+// of a text flow that fills one rectangle); when the input is exhausted the
+// body-page pass converts page after page, each text rectangle bringing the
+// paragraphs of its segment, so that the text reaches the stream in page order.
+// With module option 2 the master pages follow the body pages.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "mifr.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vifrec.h"
+
+namespace mifr {
+
+VdLList* frPagesLL = nullptr;
+VdLList* frTRectLL = nullptr;
+VdLList* frBpFlowRectLL = nullptr;
+VdLList* frMpFlowRectLL = nullptr;
+PageRec tempPage;
+bool pageDefining, marginsPending, textRectScan, flowScanning, mastersDone;
+bool inBpRect, colTextOpen, colDefined, bodyColsInForce;
+int32_t topCand, botCand;
+int PagesProcessed = 0;
+int curPageType = 0;
+int moduleOption = 0;
+FlowEl* curFlow = nullptr;
+DataFile pgFile;
+int32_t sideheads, shPlace, shWidth, shGap;
+
+
+namespace {
+
+const char* const kPageTypeNames[] = {"BodyPage", "LeftMasterPage", "RightMasterPage", "OtherMasterPage",
+                                  "ReferencePage", "HiddenPage"};
+char gPageTypeNames[kPageTypes][kTag];
+int gPageTypeCount = 6;
+char gBackgrounds[kPageTypes][kTag];
+int gBackgroundCount = 1;
+char gPageTags[kPageTypes][kTag];
+int gPageTagCount = 1;
+long gPagePos = 0;
+int gPageTagNumber = 0;
+bool gPageHasFrame = false;
+int gOrientation = 0;
+
+// The text rectangle being scanned.
+TRectEl gTRect;
+long gParaPos = 0;
+bool gParaHasText = false;   // the Para being scanned holds text so far          // the '<' of the Para being scanned; 0 once a segment took it
+FlowEl* gOpenSeg = nullptr;  // the segment being scanned
+bool gOpenSegMaster = false;
+int32_t gFlowSideheads, gFlowShPlace, gFlowShWidth, gFlowShGap;
+// Footnote being scanned, and the notes work file.
+FNoteEl gNote;
+FNoteData gNoteData;
+DataFile gNtFile;
+FNoteData gLastNote;          // the record written last, and its offset
+long gLastNoteOffset = -1;
+IdIndex<FNoteEl> gNoteIndex;
+IdIndex<TRectEl> gRectIndex;
+IdIndex<FlowEl> gBodySegIndex, gMasterSegIndex;
+PageEl* gLastBodyPage = nullptr;  // the body page converted last
+
+// Body pass.
+struct RectLevel {
+  bool textRect;
+  long textPos;
+  FlowEl* flow;
+  bool inSegment, colText;
+  int32_t cols, gap, bal;
+};
+RectLevel gRectNest[kRectNest];
+int gRectDepth = 0;
+bool gAnumsReady = false;
+bool gInMasters = false;
+int gMasterIndex = 0;       // page-list position of the master page being read
+int gMasterVisit = 0;
+bool gPageFrameOpen = false;
+int gVisited[4096 / 8];
+
+bool visited(int n) { return n >= 0 && n < 4096 && (gVisited[n / 32] >> (n % 32) & 1); }
+void markVisited(int n) {
+  if (n >= 0 && n < 4096) gVisited[n / 32] |= 1 << (n % 32);
+}
+
+void skipIt() { SkipCommand(); }
+
+// --- main pass: pages ---------------------------------------------------------------
+
+void ProcPType() {
+  GetName();
+  int i = 0;
+  for (; i < gPageTypeCount; ++i)
+    if (strcmp(gPageTypeNames[i], NameBuf) == 0) break;
+  if (i == gPageTypeCount) {
+    if (gPageTypeCount >= kPageTypes) {
+      fputs("Calloc returned null in ProcPType.\n", stderr);
+      ReportError(VD_ERR_OVERFLOW);
+      return;
+    }
+    CopyStr(gPageTypeNames[gPageTypeCount++], NameBuf, kTag);
+  }
+  tempPage.type = i;
+  curPageType = i;
+  gPageTagNumber = 0;
+}
+void ProcPNum() {
+  GetName();
+  tempPage.number = int32_t(strtol(NameBuf, nullptr, 10));
+}
+void ProcPSize() {
+  tempPage.width = GetThous();
+  tempPage.height = GetThous();
+}
+void ProcPAngle() {
+  int32_t a = GetInt();
+  int32_t PW = tempPage.width, PH = tempPage.height;
+  bool portrait = (a == 0 || a == 180) && ((docWidth && docWidth < docHeight) || (!docWidth && PW && PW < PH));
+  gOrientation = portrait ? 0 : 1;
+  minRectWidth = portrait ? 3000 : 5000;
+  minRectHeight = portrait ? 5000 : 4000;
+  maxLMargin = maxTMargin = 3000;
+}
+void ProcPTag() {
+  GetName();
+  int i = 0;
+  for (; i < gBackgroundCount; ++i)
+    if (strcmp(gBackgrounds[i], NameBuf) == 0) break;
+  if (i == gBackgroundCount && gBackgroundCount < kPageTypes) CopyStr(gBackgrounds[gBackgroundCount++], NameBuf, kTag);
+  CopyStr(tempPage.tag, NameBuf, kTag);
+  int t = 1;
+  for (; t < gPageTagCount; ++t)
+    if (strcmp(gPageTags[t], NameBuf) == 0) break;
+  if (t == gPageTagCount) {
+    if (gPageTagCount >= kPageTypes) {
+      fputs("Calloc returned NULL in ProcPTag.\n", stderr);
+      ReportError(VD_ERR_OVERFLOW);
+      return;
+    }
+    CopyStr(gPageTags[gPageTagCount++], NameBuf, kTag);
+  }
+  gPageTagNumber = t;
+}
+void ProcPBackground() {
+  GetName();
+  for (int i = 0; i < gBackgroundCount; ++i)
+    if (strcmp(gBackgrounds[i], NameBuf) == 0) CopyStr(tempPage.background, NameBuf, kTag);
+}
+
+void ScanPFrame() {
+  gPageHasFrame = true;
+  if (!pageDefining) return SkipCommand();
+  if (tempPage.frames < 255) ++tempPage.frames;
+  ScanGraphObj();
+  --tempPage.objects;  // counted as a frame
+}
+
+int32_t margin(int32_t cand, bool body) {
+  if (cand == 0) return 500;
+  if (body) return cand < 51 ? cand : cand < 751 ? cand - 50 : cand < 1501 ? cand - 100 : cand - 200;
+  return cand < 501 ? 550 : cand < 751 ? 800 : cand + 50;
+}
+
+void ProcEndPage() {
+  bool body = tempPage.type == 0;
+  tempPage.tagNumber = gPageTagNumber;
+  tempPage.orientation = gOrientation;
+  tempPage.top = margin(topCand, body);
+  tempPage.bottom = margin(botCand, body);
+  tempPage.contents = int32_t(gPagePos);
+  long offset = DataAppend(pgFile, &tempPage, sizeof tempPage, "Error trying to create PAGE data file.\n");
+  if (offset < 0) return;
+  auto* e = static_cast<PageEl*>(calloc(1, sizeof(PageEl)));
+  if (e) {
+    e->offset = offset;
+    e->type = tempPage.type;
+    e->left = tempPage.left;
+    e->right = tempPage.right;
+    _LinkSetID(e, kIdPage);
+    _LListInsertEnd(frPagesLL, e);
+  } else {
+    ReportError(VD_ERR_MEMORY);
+  }
+  pageDefining = gPageHasFrame = marginsPending = false;
+}
+
+const char* const TRectSCommands[] = {"ID", "TRNext", "ShapeRect", "TRNumColumns", "TRColumnGap",
+                                      "TRColumnBalance", nullptr};
+void ScanTRID() { gTRect.id = GetInt(); }
+void ScanTRNext() { gTRect.chain = GetInt() ? 1 : 3; }
+void ScanTRShape() {
+  ProcShapeRect();
+  gTRect.left = Left, gTRect.top = Top, gTRect.wide = Wide, gTRect.high = High;
+}
+void ScanTRCols() { gTRect.columns = GetInt(); }
+void ScanTRGap() { gTRect.gap = GetThous(); }
+void ScanTRBal() { gTRect.balance = GetYesNo(); }
+const Proc TRectSProcs[] = {ScanTRID, ScanTRNext, ScanTRShape, ScanTRCols, ScanTRGap, ScanTRBal};
+
+void ScanEndTRect() {
+  textRectScan = false;
+  if (ListedAt<TRectEl>(frTRectLL, gTRect.position)) return;
+  if (gTRect.id != 0) {
+    auto* e = static_cast<TRectEl*>(malloc(sizeof(TRectEl)));
+    if (!e) return;
+    *e = gTRect;
+    _LinkSetID(e, kIdTRect);
+    _LListInsertEnd(frTRectLL, e);
+    gRectIndex.add(e->id, e);
+    if (pageDefining && !inFrame) {
+      int slot = 0;
+      while (slot < kPageRects - 1 && tempPage.rects[slot]) ++slot;
+      tempPage.rects[slot] = gTRect.id;
+    }
+  }
+  if (curPageType == 0) marginsPending = false;
+}
+
+const char* const PageCommands[] = {"PageType", "PageNum", "PageSize", "PageAngle", "Frame", "TextRect", "Arc",
+                                    "Ellipse", "Polygon", "PolyLine", "Rectangle", "RoundRect", "TextLine",
+                                    "ImportObject", "PageTag", "Units", "PageBackground", nullptr};
+const Proc PageProcs[] = {ProcPType, ProcPNum, ProcPSize, ProcPAngle, ScanPFrame, ScanTRect, ScanGraphObj,
+                          ScanGraphObj, ScanPolygon, ScanPolyLine, ScanGraphObj, ScanGraphObj, ScanPTLine,
+                          ScanGraphObj, ProcPTag, GetUnits, ProcPBackground};
+static_assert(sizeof PageProcs / sizeof PageProcs[0] == sizeof PageCommands / sizeof PageCommands[0] - 1);
+
+// --- main pass: flows ---------------------------------------------------------------
+
+TRectEl* findRect(int32_t id) { return gRectIndex.find(id); }
+
+// A segment is kept when its span holds text (or is too long to look at).
+void closeSegment() {
+  FlowEl* s = gOpenSeg;
+  gOpenSeg = nullptr;
+  if (!s) return;
+  // A short span is kept only when it holds text, a frame or a table (the scan
+  // marked them on the way, so the span is not read again).
+  long span = s->end - s->start;
+  bool keep = !(span > 0 && span < 5000) || s->hasText || s->frames || s->tables;
+  VdLList*& list = gOpenSegMaster ? frMpFlowRectLL : frBpFlowRectLL;
+  if (!keep) {
+    free(s);
+    return;
+  }
+  if (!list) list = _LList();
+  _LListInsertEnd(list, s);
+  (gOpenSegMaster ? gMasterSegIndex : gBodySegIndex).add(s->rect, s);
+}
+
+void ScanPTRect() {
+  int32_t n = GetInt();
+  if (gOpenSeg) {
+    if (!gOpenSeg->end) gOpenSeg->end = gParaPos;
+    if (n == gOpenSeg->rect || gParaPos == 0) return;
+    closeSegment();
+  }
+  TRectEl* r = findRect(n);
+  if (!r || gParaPos == 0) return;
+  bool master = r->pageType >= 1 && r->pageType <= 3;
+  if (r->pageType != 0 && !master) return;
+  if (master) {
+    for (auto* s = static_cast<FlowEl*>(_LListGetFirst(frMpFlowRectLL)); s;
+         s = static_cast<FlowEl*>(_LListGetNext(frMpFlowRectLL)))
+      if (s->start == gParaPos) {
+        s->columns = r->columns, s->gap = r->gap, s->balance = r->balance;
+        return;
+      }
+  }
+  auto* s = static_cast<FlowEl*>(calloc(1, sizeof(FlowEl)));
+  if (!s) return;
+  _LinkSetID(s, master ? kIdMpFlow : kIdBpFlow);
+  s->rect = n;
+  s->start = gParaPos;
+  s->sideheads = gFlowSideheads, s->shPlace = gFlowShPlace, s->shWidth = gFlowShWidth, s->shGap = gFlowShGap;
+  s->columns = r->columns, s->gap = r->gap, s->balance = r->balance;
+  s->hasText = gParaHasText;
+  gOpenSeg = s;
+  gOpenSegMaster = master;
+  gParaPos = 0;
+}
+
+void countFrame() {
+  GetInt();
+  if (gOpenSeg) ++gOpenSeg->frames;
+}
+void countTable() {
+  SkipCommand();
+  if (gOpenSeg) ++gOpenSeg->tables;
+}
+void ScanFnt() { Install(FntCommands, FntProcs, nullptr); }
+
+void markText() {
+  gParaHasText = true;
+  if (gOpenSeg) gOpenSeg->hasText = 1;
+  SkipCommand();
+}
+const char* const SLineCommands[] = {"TextRectID", "ATbl", "AFrame", "String", "Char", "Variable", nullptr};
+const Proc SLineProcs[] = {ScanPTRect, countTable, countFrame, markText, markText, markText};
+void ScanPLine() { Install(SLineCommands, SLineProcs, nullptr); }
+const char* const SParaCommands[] = {"ParaLine", "Pgf", "PgfTag", "Units", "ATbl", "AFrame", "TextRectID",
+                                     nullptr};
+const Proc SParaProcs[] = {ScanPLine, ProcPgf, ProcPName, GetUnits, countTable, countFrame, ScanPTRect};
+void ScanEndPara() {
+  if (gOpenSeg) gOpenSeg->end = Itell();
+}
+void ScanPara() {
+  Install(SParaCommands, SParaProcs, ScanEndPara);
+  // The '<' that opened the statement lies just before its name.
+  gParaPos = StartCommandPos - 1;
+  gParaHasText = false;
+}
+
+const char* const SFNParaCommands[] = {"Pgf", "PgfTag", "Units", nullptr};
+const Proc SFNParaProcs[] = {ProcPgf, ProcPName, GetUnits};
+void ScanFNPara() { Install(SFNParaCommands, SFNParaProcs, nullptr); }
+void ScanFNID() {
+  gNote.id = GetInt();
+  if (!ftNoteLL) ftNoteLL = _LList();
+  // The notes of a flow mostly start from the same paragraph record and font:
+  // one copy serves a run of them.
+  if (gLastNoteOffset >= 0 && gNtFile.f && memcmp(&gLastNote, &gNoteData, sizeof gLastNote) == 0) {
+    gNote.offset = gLastNoteOffset;
+  } else {
+    gNote.offset = DataAppend(gNtFile, &gNoteData, sizeof gNoteData, "Error trying to create NOTES data file.\n");
+    if (gNote.offset < 0) return;
+    gLastNote = gNoteData;
+    gLastNoteOffset = gNote.offset;
+  }
+  auto* e = static_cast<FNoteEl*>(malloc(sizeof(FNoteEl)));
+  if (!e) return;
+  *e = gNote;
+  _LinkSetID(e, kIdFNote);
+  _LListInsertEnd(ftNoteLL, e);
+  gNoteIndex.add(e->id, e);
+}
+const char* const SFNoteCommands[] = {"ID", "Para", "Font", nullptr};
+const Proc SFNoteProcs[] = {ScanFNID, ScanFNPara, ScanFnt};
+void ScanFNote() {
+  Install(SFNoteCommands, SFNoteProcs, nullptr);
+  memset(&gNote, 0, sizeof gNote);
+  memset(&gNoteData, 0, sizeof gNoteData);
+  gNote.position = Itell();
+  gNoteData.pgf = PgfCurr;
+  gNoteData.font = FntCurr;
+}
+const char* const SNotesCommands[] = {"FNote", nullptr};
+const Proc SNotesProcs[] = {ScanFNote};
+void ScanNotes() { Install(SNotesCommands, SNotesProcs, nullptr); }
+
+const char* const ShPlaceList[] = {"Left", "Right", "Inside", "Outside", nullptr};
+void ScanTFSideheads() { gFlowSideheads = GetYesNo(); }
+void ScanTFshPlacement() {
+  int i = GetStName(ShPlaceList);
+  if (i >= 0) gFlowShPlace = i;
+}
+void ScanTFshWidth() { gFlowShWidth = GetThous(); }
+void ScanTFshGap() { gFlowShGap = GetThous(); }
+
+void ScanEndFlow() {
+  if (gOpenSeg && !gOpenSeg->end) gOpenSeg->end = Itell();
+  closeSegment();
+  flowScanning = false;
+}
+
+const char* const SFlowCommands[] = {"Para", "TextRectID", "Notes", "Font", "Units", "TFSideheads",
+                                     "TFSideheadPlacement", "TFSideheadWidth", "TFSideheadGap", nullptr};
+const Proc SFlowProcs[] = {ScanPara, ScanPTRect, ScanNotes, ScanFnt, GetUnits, ScanTFSideheads,
+                           ScanTFshPlacement, ScanTFshWidth, ScanTFshGap};
+
+// --- body pass ----------------------------------------------------------------------
+
+void ProcEndTRFlow();
+
+const char* const BPageCommands[] = {"PageSize", "PageAngle", "Frame", "Tbl", "TextRect", "Units", nullptr};
+const Proc BPageProcs[] = {skipIt, skipIt, ProcBFrame, skipIt, ProcTextRect, GetUnits};
+const char* const MPageCommands[] = {"PageSize", "PageAngle", "Tbl", "TextRect", "Units", nullptr};
+const Proc MPageProcs[] = {skipIt, skipIt, skipIt, ProcTextRect, GetUnits};
+
+bool readPage(long offset, PageRec& rec) { return DataRead(pgFile, offset, &rec, sizeof rec); }
+
+FlowEl* findSegment(bool master, int32_t rect) { return (master ? gMasterSegIndex : gBodySegIndex).find(rect); }
+
+int isTextRectText(int32_t id) {
+  FlowEl* s = findSegment(gInMasters, id);
+  if (!s) return -1;
+  return s->frames || s->tables ? 0 : 1;
+}
+
+int32_t rectHeight(int32_t id) {
+  TRectEl* r = findRect(id);
+  return r ? r->high : 0;
+}
+
+bool pageIsText(const PageRec& rec) {
+  if (rec.objects + rec.frames == 0) return true;
+  if (!rec.rects[0]) return false;
+  int64_t sum = 0;
+  for (int i = 0; i < kPageRects && rec.rects[i]; ++i) {
+    int t = isTextRectText(rec.rects[i]);
+    if (t == 0) return true;
+    if (t == 1) sum += rectHeight(rec.rects[i]);
+  }
+  return sum > 1000;
+}
+
+// The dispatch level at which a page's statements are read: an end handler's
+// return lowers the level by one.
+void pageLevel(const char* const* names, const Proc* procs, Proc end) {
+  CommandLevel = InEndHandler ? 2 : 1;
+  unsigned keep = CommandLevel;
+  CommandLevel = 1;
+  Install(names, procs, end);
+  ProcEndFuncs[2] = nullptr;
+  CommandLevel = keep;
+}
+
+void ProcEndBodyPage();
+void ProcMasterPage();
+void ProcEndMasterPage();
+
+void closePageFrame() {
+  if (!gPageFrameOpen) return;
+  PutBControl(GROUPTYP, 0);
+  PutBControl(FRAMETYP, 0);
+  FrameDepth = 0;
+  frameTag[0] = 0;
+  inFrame = false;
+  gPageFrameOpen = false;
+}
+
+void ProcEndBodyPage() {
+  closePageFrame();
+  StoredPLines = 0;
+  ProcBodyPage();
+}
+
+// A page of graphics becomes one frame that holds its objects and text.
+void pageAsFrame(const PageRec& rec, const char* tag, int32_t width, int32_t height, const char* const* names,
+                 const Proc* procs, Proc end) {
+  memset(&FrameCurr, 0, sizeof FrameCurr);
+  FrameCurr.position = rec.contents;
+  FrameCurr.pageType = rec.type;
+  FrameCurr.pageTag = rec.tagNumber;
+  FrameCurr.pen = FrameCurr.fill = 15;
+  FrameCurr.penWidth = 100;
+  FrameCurr.lineStyle = 8;
+  FntCurr = FntPrev = FntDefault;
+  ResetFrameState();
+  CopyStr(frameTag, tag, kTag);
+  frameType = 2;
+  frameAlign = 2;
+  if (bodyTextWritten) PutBControl(PAGBREAK, 0);
+  PutBControl(PARSTART, 0);
+  Wide = width;
+  High = height;
+  FrameLeft = FrameTop = 0;
+  pageLevel(names, procs, end);
+  pendingUnanchored = true;
+  PageFrameStart = true;
+  WriteFrameStart();
+  frXoff = rec.left - 25;
+  frYoff = rec.top - 25;
+  gPageFrameOpen = true;
+}
+
+void beginPageRead(long contents) {
+  Iseek(contents);
+  Done = 0;
+  FrameStarting = false;
+  ++PagesProcessed;
+  FntCurr = FntDefault;
+}
+
+// The body page before or after a page in the page list, or none.
+PageEl* bodyNeighbour(PageEl* page, bool after) {
+  VdLink* l = page ? (after ? page->link.next : page->link.prior) : nullptr;
+  while (l && reinterpret_cast<PageEl*>(l)->type != 0) l = after ? l->next : l->prior;
+  return reinterpret_cast<PageEl*>(l);
+}
+
+// Facing pages whose text rectangles alternate between two sets of margins.
+void insideOutside(PageEl* page) {
+  PagCurr.w[pInside] = PagCurr.w[pOutside] = 0;
+  PageEl* prev1 = bodyNeighbour(page, false);
+  PageEl* prev2 = bodyNeighbour(prev1, false);
+  PageEl* next1 = bodyNeighbour(page, true);
+  PageEl* next2 = bodyNeighbour(next1, true);
+  auto same = [](const PageEl* a, const PageEl* b) { return a && b && a->left == b->left && a->right == b->right; };
+  // Alternating margins only: a neighbour with other margins than this page.
+  bool alternates = (prev1 && !same(prev1, page)) || (next1 && !same(next1, page));
+  if (!alternates) return;
+  if (prev2 && prev2->left && same(prev2, page)) {
+    PagCurr.w[pInside] = prev2->left;
+    PagCurr.w[pOutside] = prev2->right;
+  } else if ((prev1 && prev1->left && same(next1, prev1)) || same(next2, page)) {
+    PagCurr.w[pInside] = page->left;
+    PagCurr.w[pOutside] = page->right;
+  }
+}
+
+void writeMasterNotice() {
+  PutBControl(SECTION, 1);
+  PutBControl(PAGBREAK, 0);
+  PutBControl(SECTION, 0);
+  for (int i = 0; i < 2; ++i) {
+    PutBControl(PARSTART, 0);
+    PutOut(VIF_PARAEND);
+  }
+  PutSControl(FONTNAME, "Times");
+  PutIControl(FONTSIZE, 1800);
+  PutBControl(FONTATTR, 2);
+  PutBControl(SUPERSUB, 0);
+  PutBControl(UNDERSCR, 0);
+  PutBControl(STRIKOUT, 0);
+  PutBControl(MARKINS, 0);
+  PutBControl(ALIGNTYP, 2);
+  PutLControl(COLOR, 0x84000000L);
+  PutBControl(PARSTART, 0);
+  PutBControl(UNDERSCR, 1);
+  PutString("THE FOLLOWING PAGES CONTAIN MASTERPAGE DATA");
+  PutBControl(FONTATTR, 0);
+  PutBControl(UNDERSCR, 0);
+  PutOut(VIF_PARAEND);
+  PutBControl(ALIGNTYP, 0);
+  PutBControl(PARSTART, 0);
+  PutString("The absolute position of the various data objects may ");
+  PutString("not be correct. It is only provided for your editing purposes...");
+  PutBControl(FONTATTR, 0);
+  PutBControl(UNDERSCR, 0);
+}
+
+PageEl* pageAt(int index) { return static_cast<PageEl*>(_LListGetSpecific(frPagesLL, index)); }
+
+void endOfPages() {
+  mastersDone = true;
+  Done = 1;
+}
+
+void ProcMasterPage() {
+  Done = 0;
+  for (;;) {
+    PageEl* e = pageAt(gMasterIndex);
+    if (!e) return endOfPages();
+    if (e->type < 1 || e->type > 3) {
+      ++gMasterIndex;
+      gMasterVisit = 0;
+      continue;
+    }
+    PageRec rec;
+    if (!readPage(e->offset, rec)) return endOfPages();
+    bool graphics = rec.objects + rec.frames > 0;
+    if (gMasterVisit >= (graphics ? 2 : 1)) {
+      ++gMasterIndex;
+      gMasterVisit = 0;
+      continue;
+    }
+    int visit = gMasterVisit++;
+    PagCurr.w[pWidth] = rec.width;
+    PagCurr.w[pHeight] = rec.height;
+    PagCurr.w[pLeft] = PagCurr.w[pTop] = PagCurr.w[pRight] = PagCurr.w[pBottom] = 500;
+    PagCurr.w[pInside] = 0;
+    PutOut(VIF_PARAEND);
+    if (visit == 0) {
+      PutOutPageProps();
+      PutBControl(PAGBREAK, 0);
+    }
+    PgfCurr = PgfDefault;
+    FntCurr = FntPrev = FntDefault;
+    beginPageRead(rec.contents);
+    ParaStarting = true;
+    PutParStart();
+    if (graphics && visit == 0) {
+      rec.left = rec.top = 500;
+      pageAsFrame(rec, "Mstr_Page_Frame", rec.width - 1000, rec.height - 1000, FrameCommands, FrameProcs,
+                  ProcEndMasterPage);
+    } else {
+      pageLevel(MPageCommands, MPageProcs, ProcEndMasterPage);
+    }
+    return;
+  }
+}
+
+void ProcEndMasterPage() {
+  closePageFrame();
+  StoredPLines = 0;
+  ProcMasterPage();
+}
+
+void startMasters() {
+  if (colTextOpen) {
+    PutBControl(COLCONT, 0);
+    colTextOpen = false;
+  }
+  colDefined = bodyColsInForce = false;
+  if (moduleOption != 2) return endOfPages();
+  int masters = 0;
+  for (auto* e = static_cast<PageEl*>(_LListGetFirst(frPagesLL)); e; e = static_cast<PageEl*>(_LListGetNext(frPagesLL)))
+    if (e->type >= 1 && e->type <= 3) ++masters;
+  if (!masters) return endOfPages();
+  writeMasterNotice();
+  gInMasters = true;
+  gMasterIndex = 0;
+  gMasterVisit = 0;
+  ProcMasterPage();
+}
+
+void ProcEndTRFlow() {
+  bool master = gInMasters;
+  if (inFrame) {
+    if (colTextOpen) {
+      PutBControl(COLCONT, 0);
+      colTextOpen = false;
+    }
+    PutBControl(CALLOUT, 0);
+  } else if (inPara) {
+    PutOut(VIF_PARAEND);
+    inPara = false;
+  }
+  if (gRectDepth <= 0) return;
+  RectLevel& l = gRectNest[--gRectDepth];
+  Done = 0;
+  Iseek(l.textPos);
+  if (inFrame || master) colTextOpen = l.colText;
+  inBpRect = l.inSegment;
+  curFlow = l.flow;
+  TRcolCount = l.cols, TRcolGap = l.gap, TRcolBal = l.bal;
+  if (!curFlow) {
+    sideheads = 0;
+    TRcolCount = 1;
+    TRcolGap = TRcolBal = 0;
+    inBpRect = false;
+  }
+  ProcEndFuncs[CommandLevel] = nullptr;
+}
+
+void ProcPageTFlow(FlowEl* seg) {
+  Iseek(seg->start);
+  Done = 0;
+  PgfCurr = PgfDefault;
+  FntCurr = FntPrev = FntDefault;
+  UsingFormat = true;
+  StoredPLines = 0;
+  Install(FlowCommands, FlowProcs, ProcEndTRFlow);
+  sideheads = seg->sideheads, shPlace = seg->shPlace, shWidth = seg->shWidth, shGap = seg->shGap;
+  TRcolCount = seg->columns > 0 ? seg->columns : 1;
+  TRcolGap = seg->gap;
+  TRcolBal = seg->balance;
+  curFlow = seg;
+  inBpRect = true;
+  ++CommandLevel;
+}
+
+void defineColumns(const FlowEl& s) {
+  int32_t W = PagCurr.w[pWidth] - PagCurr.w[pLeft] - PagCurr.w[pRight];
+  int32_t n = s.columns, g = s.gap;
+  if (n > 100) n = 100;
+  int32_t width = int32_t((int64_t(W) - int64_t(n) * g) / n);
+  PutBControl(COLCLR, 0);
+  PutBControl(COLALIGN, s.balance ? 2 : 0);
+  for (int32_t i = 1; i <= n; ++i) {
+    PutBControl(COLDEF, i);
+    PutIControl(COLPOSIT, int32_t((int64_t(width) + g) * (i - 1)));
+    PutIControl(COLWIDTH, width);
+  }
+  PutBControl(COLDEF, 0);
+  colDefined = true;
+}
+
+}  // namespace
+
+void ProcTRFlow() {
+  if (skipTRect) return;
+  FlowEl* seg = findSegment(gInMasters, ObjectID);
+  if (!seg) return;
+  if (gRectDepth >= kRectNest) return;  // segments nested deeper are left out whole
+  gRectNest[gRectDepth++] = {InTextRect, Itell(), curFlow, inBpRect, colTextOpen, TRcolCount, TRcolGap, TRcolBal};
+  if (inFrame) colTextOpen = false;
+  if (seg->columns > 1) {
+    bool onBody = !inFrame && !gInMasters;
+    if (!(onBody && bodyColsInForce)) {
+      defineColumns(*seg);
+      if (onBody) bodyColsInForce = true;
+    }
+  }
+  if (!inFrame && !gInMasters) PutOutPageProps();
+  if (inFrame) {
+    if (FillHasPattern()) WriteRectObject();
+    PutBControl(CALLOUT, 3);
+    IfrWriteGrPoint(Left, Top);
+    PutIControl(PAGEWIDE, Wide);
+    PutIControl(PAGEHIGH, High);
+    WriteLineAttr(2);
+    WriteFillAttr();
+    PutBControl(PCOLUMN, seg->columns > 0 ? seg->columns : 1);
+    PutIControl(PGUTTER, seg->gap);
+    PutIControl(TMARGIN, 0);
+    PutIControl(BMARGIN, High);
+    PutIControl(LMARGIN, 0);
+    PutIControl(RMARGIN, Wide);
+    PutBControl(CALLOUT, 2);
+  }
+  InTextRect = false;
+  ProcPageTFlow(seg);
+}
+
+void EndFlowRectIfDone() {
+  if (!inBpRect || !curFlow || Itell() < curFlow->end) return;
+  unsigned l = CommandLevel;
+  while (l > 0 && (l >= kLevels || ProcEndFuncs[l] != ProcEndTRFlow)) --l;
+  if (l == 0 || CommandLevel != l + 1) return;
+  if (inCharFmt) {
+    PutXBControl(CFMTCALL, 0);
+    inCharFmt = false;
+  }
+  CommandLevel = l;
+  ProcEndTRFlow();
+}
+
+void ProcPage() {
+  Install(PageCommands, PageProcs, ProcEndPage);
+  gBackgroundCount = gBackgroundCount < 1 ? 1 : gBackgroundCount;
+  gPageHasFrame = false;
+  if (!frPagesLL) frPagesLL = _LList();
+  memset(&tempPage, 0, sizeof tempPage);
+  topCand = botCand = 0;
+  gPagePos = Itell();
+  pageDefining = marginsPending = true;
+  curPageType = 0;
+  gPageTagNumber = 0;
+  gOrientation = 0;
+  FrameLeft = FrameTop = 0;
+}
+
+void ScanTRect() {
+  if (pageDefining && !inFrame) {
+    textRectScan = true;
+    marginsPending = true;
+  }
+  if (!frTRectLL) frTRectLL = _LList();
+  memset(&gTRect, 0, sizeof gTRect);
+  gTRect.position = Itell();
+  gTRect.columns = 1;
+  gTRect.chain = 3;
+  gTRect.pageType = curPageType;
+  gTRect.pageTag = gPageTagNumber;
+  Install(TRectSCommands, TRectSProcs, ScanEndTRect);
+}
+
+void ScanTFlow() {
+  flowScanning = true;
+  Install(SFlowCommands, SFlowProcs, ScanEndFlow);
+  gParaPos = 0;
+  gOpenSeg = nullptr;
+  gFlowSideheads = gFlowShPlace = gFlowShWidth = gFlowShGap = 0;
+}
+
+void ProcBodyPage() {
+  Done = 0;
+  if (!gAnumsReady) {
+    InitializeAnums();
+    gAnumsReady = true;
+    colTextOpen = false;
+    flowScanning = false;
+  }
+  if (gInMasters) return ProcMasterPage();
+  int wanted = PagesProcessed + 1;
+  // Body pages in list order: the search goes on from the page converted last.
+  PageEl* page = gLastBodyPage ? reinterpret_cast<PageEl*>(gLastBodyPage->link.next)
+                               : static_cast<PageEl*>(_LListGetFirst(frPagesLL));
+  if (page && page->type != 0) page = bodyNeighbour(page, true);
+  if (page) gLastBodyPage = page;
+  if (!page) return startMasters();
+  PageRec rec;
+  if (!readPage(page->offset, rec)) return endOfPages();
+  insideOutside(page);
+  PagCurr.w[pWidth] = rec.width ? rec.width : PagCurr.w[pWidth];
+  PagCurr.w[pHeight] = rec.height ? rec.height : PagCurr.w[pHeight];
+  PagCurr.w[pTop] = rec.top;
+  PagCurr.w[pBottom] = rec.bottom;
+  if (!marginsGiven && rec.left > 0) {
+    PagCurr.w[pLeft] = rec.left;
+    PagCurr.w[pRight] = rec.right;
+  }
+  if (!visited(wanted)) {
+    PutBControl(SECTION, 1);
+    markVisited(wanted);
+  }
+  PutOutPageProps();
+  PutBControl(SECTION, 0);
+  Trace("body page %d\n", wanted);
+  beginPageRead(rec.contents);
+  if (pageIsText(rec)) {
+    pageLevel(BPageCommands, BPageProcs, ProcEndBodyPage);
+  } else {
+    int32_t w = rec.width - 1000;
+    pageAsFrame(rec, "B_Page_Frame", w < 6000 ? 6000 : w, rec.height - rec.top - rec.bottom, FrameCommands,
+                FrameProcs, ProcEndBodyPage);
+  }
+  TextStarted = false;
+}
+
+FNoteEl* FindFootnote(int32_t id) { return gNoteIndex.find(id); }
+
+bool ReadFootnote(const FNoteEl& note, FNoteData& data) { return DataRead(gNtFile, note.offset, &data, sizeof data); }
+
+void FreePageIndexes() {
+  gNoteIndex.clear();
+  gRectIndex.clear();
+  gBodySegIndex.clear();
+  gMasterSegIndex.clear();
+  gLastBodyPage = nullptr;
+  DataDelete(gNtFile);
+  gLastNoteOffset = -1;
+  free(gOpenSeg);  // a flow cut off before its end leaves its segment open
+  gOpenSeg = nullptr;
+}
+
+int32_t PageLeft() { return PagCurr.w[pLeft]; }
+int32_t PageRight() { return PagCurr.w[pWidth] - PagCurr.w[pRight]; }
+
+void ResetPageState() {
+  ResetGrState();
+  memset(&tempPage, 0, sizeof tempPage);
+  pageDefining = marginsPending = textRectScan = flowScanning = mastersDone = false;
+  inBpRect = colTextOpen = colDefined = bodyColsInForce = false;
+  topCand = botCand = 0;
+  PagesProcessed = 0;
+  curPageType = 0;
+  moduleOption = 0;
+  curFlow = nullptr;
+  sideheads = shPlace = shWidth = shGap = 0;
+  for (int i = 0; i < 6; ++i) CopyStr(gPageTypeNames[i], kPageTypeNames[i], kTag);
+  gPageTypeCount = 6;
+  CopyStr(gBackgrounds[0], "Default", kTag);
+  gBackgroundCount = 1;
+  gPageTagCount = 1;
+  gOpenSeg = nullptr;
+  gParaPos = 0;
+  gRectDepth = 0;
+  gAnumsReady = false;
+  gInMasters = false;
+  gMasterIndex = gMasterVisit = 0;
+  gPageFrameOpen = false;
+  memset(gVisited, 0, sizeof gVisited);
+  ResetTextState();
+  ResetSideHeads();
+  memset(aNumList, 0, sizeof aNumList);
+  curAnum = 0;
+  AnumVal[0] = 0;
+}
+
+}  // namespace mifr

@@ -1,0 +1,536 @@
+// fromfr5 run as a program: hand-written MIF documents through the driver into
+// the stream that tocode lists, the edge cases of the lexer, the catalogs, the
+// objects and the pages as tables, the refusals of other files, bad input, and
+// chains into documents that libwpd and the suite's own reader read back.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+
+namespace {
+
+struct Listing {
+  int status;
+  std::string text, err;
+};
+
+// The document through the driver into tocode's listing; option "2" appends the
+// master pages.
+Listing listDoc(const std::string& doc, const std::string& option = "") {
+  KitChain c({"fromfr5", "tocode"});
+  writeFile(c.d.file("in.mif"), doc);
+  std::vector<std::string> args = {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "out.txt"};
+  if (!option.empty()) args.insert(args.end(), {"-io", option});
+  args.push_back("in.mif");
+  KitRun r = runKit("convdriver", args, c.d.path);
+  return {r.status, readFile(c.d.file("out.txt")), r.out + r.err};
+}
+
+Listing listFixture(const std::string& name) { return listDoc(readFile(std::string(KV_TEST_DATA) + "/" + name)); }
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+const std::string kHead = "<MIFFile 5.00>\n";
+
+// A body page with one text rectangle (ID 1, 6.5 by 9 inches) and a flow that
+// fills it with the given paragraphs.
+std::string onePage(const std::string& paras, const std::string& before = "") {
+  return kHead + before +
+         "<Page <PageType BodyPage> <PageSize 8.5\" 11.0\">\n"
+         " <TextRect <ID 1> <ShapeRect 1.0\" 1.0\" 6.5\" 9.0\">>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 1>>>\n" +
+         paras + ">\n";
+}
+
+// A paragraph of one string; inline statements may come before it in its line.
+std::string para(const std::string& text, const std::string& before = "") {
+  return "<Para <ParaLine " + before + "<String `" + text + "'>>>\n";
+}
+
+// A catalog format whose right indent, block size and font size the records show.
+std::string catalogFormat(const std::string& tag, const std::string& props) {
+  return "<PgfCatalog <Pgf <PgfTag `" + tag + "'> " + props + ">>\n";
+}
+
+TEST(Fromfr5, StreamHeadAndStartFormats) {
+  Listing l = listDoc(onePage(para("x")));
+  ASSERT_EQ(l.status, 0) << l.err;
+  std::vector<std::string> got = textLines(l.text);
+  const std::vector<std::string> head = {
+      "{IPROGNUM = #43}", "{SUPPORT  = #2}",  "{SUPPORT  = #6}",  "{SUPPORT  = #0}",
+      "{DEFUNITS = #2}",  "{FONTUNIT = #4}",  "{LINEUNIT = #7}",  "{PAGEUNIT = #2}",
+      "{TABSUNIT = #2}",  "{INDTUNIT = #2}",  "{MVERSION = \"3.5.09.01.99\"}", "{PAGEPROP = #27}"};
+  ASSERT_GE(got.size(), head.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.begin() + 1 + long(head.size())), head);
+  // Without a catalog the three start formats are defined all the same.
+  EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"Vd_Body\"}", "{ALIGNTYP = #3}", "{FORMDEF  = \"Header\"}",
+                                    "{TABCENTR = 3250}", "{TABRIGHT = 6500}", "{FORMDEF  = \"Footer\"}",
+                                    "{FORMCALL = \"Vd_Body\"}", "{PARSTART = #0}", "x", "{CR$$$$$$}"}));
+}
+
+// The text fixture: catalogs, document, variables, a master page and two body
+// pages, footnotes, references, markers.
+TEST(Fromfr5, TextFixtureRecords) {
+  Listing l = listFixture("text.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  const std::vector<std::vector<std::string>> runs = {
+      // The autonumber series ahead of every format and text of the body.
+      {"{PAGEPROP = #27}", "{ANUMDEF  = \"AN_H\"}", "{ANUMLEV  = #1}", "{ANUMSYM  = #0}", "{ANUMDEF  = #0}",
+       "{FORMDEF  = \"Vd_Body\"}"},
+      // Tab stops: a left stop with a blank leader, a decimal stop on a comma.
+      {"{FORMDEF  = \"Body\"}", "{TABDEF   = #1}", "{TABFILL  = #32}", "{TABLEFT  = 1500}", "{TABFILL  = #46}",
+       "{TABCOMMA = 4000}", "{TABDEF   = #0}", "{FONTNAME = \"Times\"}", "{NORMLSPC = 280}",
+       "{ENDBLSPC = 120}", "{FORMDEF  = #0}"},
+      // The catalog's own colour, bold Helvetica 14.
+      {"{FORMDEF  = \"Heading\"}", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 1400}", "{FONTATTR = #2}",
+       "{COLOR    = TEXT_ R00, Gff, B7f}", "{FORMDEF  = #0}"},
+      {"{FORMDEF  = \"Bullet\"}", "{LBLKIND  = 0}", "{HANGIND  = 250}", "{FORMDEF  = #0}"},
+      {"{CFMTDEF  = \"Emphasis\"}", "{FONTATTR = #1}", "{UNDERSCR = #1}", "{CFMTDEF  = #0}"},
+      // Document: two-sided, first page left, change bar left of the column.
+      {"{PAGEHIGH = 11000}", "{PAGEWIDE = 8500}", "{TMARGIN  = 1000}", "{BMARGIN  = 10000}", "{LMARGIN  = 1000}",
+       "{RMARGIN  = 7500}", "{PNUMFORM = #0}", "{FIRSTPG  = 1}", "{FIRSTPG  = #2}", "{PAGEPROP = #17}"},
+      // First body page; the heading writes its number from the series.
+      {"{SECTION  = #1}", "{TMARGIN  = 900}", "{SECTION  = #0}", "{FORMCALL = \"Heading\"}", "{PARSTART = #0}",
+       "{ANUMBER  = \"AN_H\"}", "{ANUMLEV  = #1}", "{ANUMVAL  = #1}", "1.", "{ANUMVAL  = #0}",
+       "{ANUMBER  = #0}", " Introduction", "{CR$$$$$$}"},
+      // A character format and back; the footnote's own paragraph in place.
+      {"Plain text with", "{CFMTCALL = \"Emphasis\"}", "emphasis", "{CFMTCALL = #0}", " and a note",
+       "{FTNREFER = 1}", "{FTNCONT  = 1}", "{FORMCALL = \"Body\"}", "A footnote.", "{CR$$$$$$}",
+       "{FTNCONT  = 0}", ".", "{CR$$$$$$}"},
+      // A hex escape, a tab, a hard return, a user variable and a short date.
+      {"Caf", "{SPECIALC = \"eacute\"}", " au lait", "{TABFILL  = #32}", "{TABLEFT  = 1500}", "1,5",
+       "{LF$$$$$$}Made by Dedir on", "{DATESEP  = #47}", "{DATEFORM = #6}", "{MERGTYPE = #1}"},
+      // The bullet as text in its character format, then an index entry.
+      {"{FORMCALL = \"Bullet\"}", "{FONTNAME = \"Courier\"}", "{SPECIALC = \"bullet\"}", "{FONTNAME = \"Helvetica\"}",
+       "{INDEXTOK = #1: \"Coffee\"}", "{INDEXTOK = #1: \"milk\"}", "{INDEXTOK = #4: \"c\"}", "{INDEXTOK = #0}",
+       "Indexed entry"},
+      // A reference target, a reference and a link to another document.
+      {"{X_REF    = \"target1\"}", "{X_REF    = #1}", "{X_REF    = #0}", "See", "{X_REF    = \"target1\"}",
+       "{X_REF    = #2}", "{X_REF    = #13}", "{X_REF    = #29}", "{X_REF    = #30}", "{XREFCONT = #1}", "page 1",
+       "{XREFCONT = #0}", "{X_REF    = #0}", "{HYPERTXT = \"other.fm\"}", "{HYPERTXT = #3}", "{HYPERTXT = #12}",
+       "{HYPTCONT = #1}", " elsewhere", "{HYPTCONT = #0}", "{HYPERTXT = #0}"},
+      // Second body page: three columns at 0, 2166 and 4332 inside 6.5 inches.
+      {"{SECTION  = #1}", "{COLCLR   = #0}", "{COLDEF   = #1}", "{COLPOSIT = 0}", "{COLWIDTH = 1916}",
+       "{COLDEF   = #2}", "{COLPOSIT = 2166}", "{COLDEF   = #3}", "{COLPOSIT = 4332}", "{COLDEF   = #0}",
+       "{FORMCALL = \"Heading\"}", "{COLCONT  = #1}", "{PCOLUMN  = #3}", "{PGUTTER  = 250}", "2.", " Columns",
+       "Text in three columns.", "{COLCONT  = #0}"},
+  };
+  for (const auto& run : runs) EXPECT_TRUE(holdsInOrder(l.text, run));
+  // Master pages stay out without option 2.
+  EXPECT_EQ(l.text.find("Master text"), std::string::npos);
+  EXPECT_LT(l.text.find("{ANUMDEF  = #0}"), l.text.find("{PARSTART = #0}"));
+}
+
+// The graphics fixture: one frame with an object of each kind, an inline frame,
+// and the first frame referred to twice.
+TEST(Fromfr5, GraphicsFixtureRecords) {
+  Listing l = listFixture("graphics.mif");
+  ASSERT_EQ(l.status, 0) << l.err;
+  const std::vector<std::vector<std::string>> runs = {
+      // The frame below the line, centred, cropped.
+      {"Before the figure.", "{FRAMETYP = #1}", "{ALIGNTYP = #10}", "{ALIGNTYP = #2}", "{ANCHTYPE = #2}",
+       "{VERTREF  = #2}", "{HORIZREF = #2}", "{PAGEPROP = #5}", "{GRPOINT  = X:0, Y:0}",
+       "{GRSIZE   = X:4000, Y:2000}", "{CLIPPING = #1}", "{WRAP     = #3}", "{GROUPTYP = #1}"},
+      // A quarter arc from 12 o'clock clockwise.
+      {"{GRCLOSED = #3}", "{LINEPROP = #2}", "{GRPOINT  = X:1000, Y:1000}", "{GRSIZE   = X:500, Y:500}",
+       "{GRSCALE  = X:0, Y:90}", "{GRROTATE = 0}", "{GRTHICK  = 8L}", "{EOLSTYLE = X:0, Y:0}"},
+      // The arc of 360 degrees as an ellipse of three points.
+      {"{GROBJECT = #1}", "{GRCLOSED = #1}", "{LINEPROP = #2}", "{GRPOINT  = X:2000, Y:1000}",
+       "{GRPOINT  = X:2500, Y:1000}", "{GRPOINT  = X:2000, Y:500}"},
+      // The triangle: its last point equals its first, no further closing point.
+      {"{GRPOINT  = X:100, Y:1900}", "{GRPOINT  = X:600, Y:1200}", "{GRPOINT  = X:1100, Y:1900}",
+       "{GRPOINT  = X:100, Y:1900}", "{GROBJECT = #0}"},
+      // The smoothed polyline: an open spline with filled heads at both ends.
+      {"{LINEPROP = #2}", "{EOLSTYLE = X:5, Y:5}", "{GRPOINT  = X:1500, Y:1500}", "{GRPOINT  = X:1500, Y:1500}",
+       "{GRPOINT  = X:2000, Y:1000}", "{GRPOINT  = X:2500, Y:1500}", "{GRPOINT  = X:2500, Y:1500}",
+       "{GRCLOSED = #0}", "{GROBJECT = #0}", "{LCAP_VAL = #1}", "{PATTERN  = #17}", "{GRPOINT  = X:1500, Y:1500}",
+       "{LCAP_VAL = #0}", "{LCAP_VAL = #1}", "{GRPOINT  = X:2500, Y:1500}", "{LCAP_VAL = #0}"},
+      // The red rectangle, then the rounded one with its radius cut to 200.
+      {"{COLOR    = FILL_ Raa, G00, B00}", "{GRPOINT  = X:3000, Y:1000}", "{GRPOINT  = X:3500, Y:1500}",
+       "{GRCLOSED = #4}", "{GRPOINT  = X:100, Y:100}", "{GRSIZE   = X:1000, Y:400}", "{GRSIZE   = X:200, Y:200}"},
+      // The centred text line and the equation's placeholder.
+      {"{CALLOUT  = #1}", "{GRPOINT  = X:2000, Y:1800}", "{ALIGNTYP = #2}", "{FONTNAME = \"Helvetica\"}",
+       "{FONTSIZE = 1000}", "{CALLOUT  = #2}", "Figure 1", "{CALLOUT  = #0}", "{CALLOUT  = #1}",
+       "{GRPOINT  = X:3000, Y:1700}", "{CALLOUT  = #2}", "<Math?>", "{CALLOUT  = #0}", "{GROUPTYP = #0}",
+       "{FRAMETYP = #0}"},
+      // The inline frame keeps its baseline offset; a pen draws its border.
+      {"An inline", "{FRAMETYP = #1}", "{ALIGNTYP = #8}", "{ANCHTYPE = #1}", "{HORIZREF = #0}",
+       "{GRPOINT  = X:0, Y:50}", "{WRAP     = #4}", "{GRPOINT  = X:25, Y:25}", "{GRPOINT  = X:475, Y:225}",
+       "{FRAMETYP = #0}", " box, and frame 1 again:"},
+  };
+  for (const auto& run : runs) EXPECT_TRUE(holdsInOrder(l.text, run));
+  // Frame 1 once although referred to twice; the rectangle across the crop box
+  // left out (the red one and the inline frame's two are the only rectangles).
+  EXPECT_EQ(countOf(l.text, "{FRAMETYP = #1}"), 2u);
+  EXPECT_EQ(l.text.find("{GRPOINT  = X:3900, Y:1900}"), std::string::npos);
+}
+
+// One case of the syntax: a document and the lines its listing must hold in
+// order (or must not hold).
+struct Case {
+  const char* name;
+  std::string doc;
+  std::vector<std::string> want;
+  std::string absent = "";
+};
+
+class Syntax : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Syntax, ListingHoldsTheRecords) {
+  const Case& c = GetParam();
+  Listing l = listDoc(c.doc);
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, c.want));
+  if (!c.absent.empty()) {
+    EXPECT_EQ(l.text.find(c.absent), std::string::npos) << l.text;
+  }
+}
+
+std::string rindents(std::initializer_list<const char*> values) {
+  std::string doc = kHead + "<PgfCatalog\n";
+  int i = 0;
+  for (const char* v : values) doc += "<Pgf <PgfTag `r" + std::to_string(i++) + "'> <PgfRIndent " + v + ">>\n";
+  return doc + ">\n";
+}
+
+// A frame in the AFrames section, referred to from the page's text.
+std::string framed(const std::string& objects, const std::string& frame = "<ShapeRect 0\" 0\" 3\" 2\">") {
+  return onePage("<Para <ParaLine <String `x'> <AFrame 1>>>\n",
+                 "<AFrames <Frame <ID 1> <Pen 15> <FrameType Below> " + frame + "\n" + objects + ">>\n");
+}
+
+// Two body pages (rectangles 1 and 2, in that order of Page statements, their
+// numbers the other way round) and a flow for them.
+std::string twoPages(const std::string& flow) {
+  return kHead +
+         "<Page <PageType BodyPage> <PageNum `2'> <PageSize 8.5\" 11\">\n"
+         " <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+         "<Page <PageType BodyPage> <PageNum `1'> <PageSize 8.5\" 11\">\n"
+         " <TextRect <ID 2> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+         "<TextFlow\n" + flow + ">\n";
+}
+
+// A page with two plain text rectangles of the given heights (measures within
+// two thousandths of an eighth of an inch snap to it, so two rectangles make
+// any sum) and a rectangle beside them.
+std::string textAndGraphic(const std::string& first, const std::string& second) {
+  return kHead + "<Page <PageType BodyPage> <PageSize 8.5\" 11\">\n <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" " +
+         first + ">>\n <TextRect <ID 2> <ShapeRect 1\" 5\" 6.5\" " + second +
+         ">>\n <Rectangle <ShapeRect 1\" 8\" 2\" 1\">>>\n"
+         "<TextFlow <Para <ParaLine <TextRectID 1> <String `words'>>>\n"
+         " <Para <ParaLine <TextRectID 2> <String `more'>>>>\n";
+}
+
+// Side heads 1.5 inches wide with a gap of 0.25: a side head of text and one
+// of a frame become frames beside the text; the body moves over by 1750 and
+// loses the tab stop left of its indents (the one at 1000).
+const char* const kSideHeads =
+    "<MIFFile 5.00>\n"
+    "<PgfCatalog\n"
+    " <Pgf <PgfTag `Side'> <PgfPlacementStyle SideheadTop> <PgfFont <FTag `'> <FSize 12 pt>> <PgfLeading 2 pt>>\n"
+    " <Pgf <PgfTag `Body'> <PgfPlacementStyle Normal> <PgfLIndent 0.25\"> <PgfFIndent 0.5\"> <PgfNumTabs 2>\n"
+    "  <TabStop <TSX 1.0\"> <TSType Left>> <TabStop <TSX 3.0\"> <TSType Left>>>>\n"
+    "<AFrames <Frame <ID 4> <Pen 15> <ShapeRect 0\" 0\" 1\" 0.5\"> <FrameType Inline>"
+    " <Rectangle <ShapeRect 0.1\" 0.1\" 0.5\" 0.2\">>>>\n"
+    "<Page <PageType BodyPage> <PageSize 8.5\" 11\"> <TextRect <ID 1> <ShapeRect 1\" 1\" 6.5\" 9\">>>\n"
+    "<TextFlow <TFSideheads Yes> <TFSideheadPlacement Left> <TFSideheadWidth 1.5\"> <TFSideheadGap 0.25\">\n"
+    " <Para <PgfTag `Side'> <ParaLine <TextRectID 1> <String `Aside'>>>\n"
+    " <Para <PgfTag `Body'> <ParaLine <String `Body text'>>>\n"
+    " <Para <PgfTag `Side'> <ParaLine <AFrame 4>>>\n"
+    " <Para <PgfTag `Body'> <ParaLine <String `After'>>>>\n";
+
+const Case kCases[] = {
+    // Within 2 thousandths of an eighth of an inch a measure snaps to it.
+    {"EighthOfAnInchSnap", rindents({"0.878\"", "0.876\"", "0.877\"", "0.999\"", "1.002 in", "11.97 pt"}),
+     {"{RBLKIND  = 878}", "{RBLKIND  = 875}", "{RBLKIND  = 875}", "{RBLKIND  = 1000}", "{RBLKIND  = 1000}",
+      "{RBLKIND  = 166}"}},
+    {"HalfPointSnap",
+     kHead + catalogFormat("a", "<PgfFont <FTag `'> <FSize 11.97 pt>>") +
+         catalogFormat("b", "<PgfFont <FTag `'> <FSize 11.98 pt>>"),
+     {"{FORMDEF  = \"a\"}", "{FONTSIZE = 1197}", "{FORMDEF  = \"b\"}", "{FONTSIZE = 1200}"}},
+    // Ucm: a bare 2.54 is one inch; an explicit unit wins.
+    {"UnitsStatement", kHead + "<Units Ucm>\n" + rindents({"2.54", "0.5\""}).substr(kHead.size()),
+     {"{RBLKIND  = 1000}", "{RBLKIND  = 500}"}},
+    {"IntegersRoundOnTheFirstFraction",
+     kHead + catalogFormat("a", "<PgfBlockSize 2.5>") + catalogFormat("b", "<PgfBlockSize 2.4>"),
+     {"{FORMDEF  = \"a\"}", "{WIDOWLIM = #3}", "{FORMDEF  = \"b\"}", "{WIDOWLIM = #2}"}},
+    // 8a and its blank are the letter a; 01 has no entry and stays as written.
+    {"HexEscapesInTags", kHead + catalogFormat("Caf\\x8a ", "") + catalogFormat("A\\x01 B", ""),
+     {"{FORMDEF  = \"Cafa\"}", "{FORMDEF  = \"Ax01B\"}"}},
+    // Without a colour catalog Red is the predefined 800000AA.
+    {"PredefinedRed", onePage(para("red", "<Font <FTag `'> <FColor `Red'>> ")),
+     {"{COLOR    = TEXT_ Raa, G00, B00}"}},
+    {"UnknownFontTagReturnsToParagraphFont",
+     onePage("<Para <ParaLine <String `a'> <Font <FTag `'> <FSize 0 pt>> <String `hidden'> <Font <FTag `'>>"
+             " <String `b'>>>\n"),
+     {"a", "{FONTSIZE = 1000}", "b"}, "hidden"},
+    {"CentSignInSymbol", onePage("<Para <ParaLine <Font <FTag `'> <FFamily `Symbol'>> <Char Cent>>>\n"),
+     {"{SPECIALC = \"minute\"}"}},
+    // Two empty lines and no string: the start with one line break.
+    {"EmptyLinesBecomeBreaks",
+     onePage("<Para <ParaLine > <ParaLine >>\n" + para("after")),
+     {"{LF$$$$$$}", "{PARSTART = #0}", "after"}},
+    {"UndefinedVariable", onePage("<Para <ParaLine <Variable <VariableName `Nothing'>>>>\n"), {"{{Nothing}}"}},
+    // A date of year, month and day; a short date without a definition text.
+    {"DateFormats",
+     onePage("<Para <ParaLine <Variable <VariableName `Creation Date (Long)'>> <Variable <VariableName `Creation "
+             "Date (Short)'>> <Variable <VariableName `Mine'>>>>\n",
+             "<VariableFormats <VariableFormat <VariableName `Creation Date (Long)'>"
+             " <VariableDef `<$year\\>-<$monthnum\\>-<$daynum\\>'>> <VariableFormat <VariableName `Creation Date "
+             "(Short)'>> <VariableFormat <VariableName `Mine'> <VariableDef `v<$shortyear\\>w'>>>\n"),
+     {"{DATESEP  = #45}", "{DATEFORM = #9}", "{MERGTYPE = #1}", "{DATESEP  = #47}", "{DATEFORM = #6}",
+      "{MERGTYPE = #1}", "vw"}},
+    {"FootnoteNotListed", onePage("<Para <ParaLine <String `a'> <FNote 9> <String `b'>>>\n"), {"ab"},
+     "FTNREFER"},
+    // Arrowhead of 12 pt, tip angle 30, base angle 90: tip (0, 0), shaft from (-100, 0).
+    {"ArrowheadBarbs",
+     framed("<PolyLine <Pen 0> <ArrowStyle <TipAngle 30> <BaseAngle 90> <Length 12 pt> <HeadType Filled>>"
+            " <HeadCap ArrowHead> <NumPoints 2> <Point -0.1\" 0\"> <Point 0\" 0\">>"),
+     {"{EOLSTYLE = X:0, Y:5}", "{LCAP_VAL = #1}", "{GRPOINT  = X:0, Y:0}", "{GRPOINT  = X:-144, Y:-84}",
+      "{GRPOINT  = X:-144, Y:-84}", "{GRPOINT  = X:-144, Y:0}", "{GRPOINT  = X:-144, Y:0}",
+      "{GRPOINT  = X:-145, Y:84}", "{GRPOINT  = X:-145, Y:84}", "{GRPOINT  = X:0, Y:0}", "{LCAP_VAL = #0}"}},
+    {"StickAndHollowHeads",
+     framed("<PolyLine <ArrowStyle <HeadType Stick> <Length 12 pt>> <HeadCap ArrowHead> <NumPoints 2>"
+            " <Point 0\" 0\"> <Point 1\" 0\">>\n<PolyLine <ArrowStyle <HeadType Hollow>> <TailCap ArrowHead>"
+            " <HeadCap Butt> <NumPoints 2> <Point 0\" 0\"> <Point 1\" 0\">>"),
+     {"{EOLSTYLE = X:0, Y:7}", "{GRCLOSED = #0}", "{EOLSTYLE = X:1, Y:0}", "{PATTERN  = #13}"}},
+    // An arc from 90 degrees round 360 stays an arc; a rotated one is a polyline.
+    {"ArcAngles",
+     framed("<Arc <ArcRect 0\" 0\" 1\" 1\"> <ArcTheta 90> <ArcDTheta 360>>\n"
+            "<Arc <Angle 45> <ArcRect 0\" 0\" 1\" 1\"> <ArcTheta 0> <ArcDTheta 2>>"),
+     {"{GRCLOSED = #3}", "{GRSCALE  = X:-360, Y:0}", "{GRCLOSED = #0}", "{LINEPROP = #1}"}},
+    // In a cropped frame a run of points outside the box collapses onto its edge.
+    {"CroppedPolygon",
+     framed("<Polygon <NumPoints 3> <Point 0.5\" 0.5\"> <Point 5\" 0.5\"> <Point 6\" 0.5\">>",
+            "<ShapeRect 0\" 0\" 1\" 1\"> <Cropped Yes>"),
+     {"{GRPOINT  = X:500, Y:500}", "{GRPOINT  = X:1150, Y:500}", "{GRPOINT  = X:1150, Y:500}"}},
+    {"NoPenNoColour", framed("<Rectangle <Pen 15> <ShapeRect 0\" 0\" 1\" 1\">>"),
+     {"{COLOR    = LINE_ Rff, Gff, Bff}", "{BORDER   = #13}"}},
+    {"MathPlaceholderNarrow", framed("<Math <ShapeRect 0\" 0\" 0.5\" 0.5\"> <MathOrigin 0\" 0\">>"),
+     {"{CALLOUT  = #2}", "?", "{CALLOUT  = #0}"}, "<Math?>"},
+    // A frame nested 13 deep: the thirteenth is read over.
+    {"FramesNestTwelveDeep",
+     framed([] {
+       std::string s;
+       for (int i = 0; i < 13; ++i) s += "<Frame <ShapeRect 0\" 0\" 1\" 1\"> ";
+       s += "<Rectangle <ShapeRect 0\" 0\" 0.5\" 0.5\">>";
+       for (int i = 0; i < 13; ++i) s += ">";
+       return s;
+     }()),
+     {"{FRAMETYP = #1}", "{FRAMETYP = #0}"}, "{GRPOINT  = X:500, Y:500}"},
+    // Pages in the order of their Page statements, not by number or by flow.
+    {"PageOrder", twoPages(para("second", "<TextRectID 2> ") + para("first", "<TextRectID 1> ")),
+     {"{SECTION  = #1}", "first", "{SECTION  = #1}", "second"}},
+    // A paragraph that goes on in rectangle 2 is written whole with it.
+    {"FlowCrossesTwoRectangles",
+     twoPages("<Para <ParaLine <TextRectID 1> <String `alpha'>>>\n"
+              "<Para <ParaLine <String `beta'>> <ParaLine <TextRectID 2> <String `gamma'>>>\n" + para("delta")),
+     {"{SECTION  = #1}", "alpha", "{SECTION  = #1}", "betagamma", "delta"}},
+    // A segment without text is dropped: its rectangle stays empty.
+    {"EmptySegmentDropped",
+     twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"),
+     {"{SECTION  = #1}", "{SECTION  = #0}", "{SECTION  = #1}", "{PARSTART = #0}", "kept"}},
+    // Text of at most 1000 thousandths beside graphics: the page is one frame.
+    {"GraphicsPageAsFrame", textAndGraphic("0.496\"", "0.504\""),
+     {"{FRAMETYP = \"B_Page_Frame\"}", "{FRAMPROP = #7}", "{GRPOINT  = X:-500, Y:0}", "{GRSIZE   = X:7500, Y:9600}",
+      "{CLIPPING = #0}", "{CALLOUT  = #3}", "words", "{CALLOUT  = #0}", "{FRAMETYP = #0}"}},
+    {"TextPageAboveLimit", textAndGraphic("0.497\"", "0.504\""), {"{PARSTART = #0}", "words", "more"},
+     "B_Page_Frame"},
+    // Two formats of series H make one series of two levels; a list whose first
+    // number is 3 starts there; a paragraph without its number writes none.
+    {"AutonumberSeries",
+     onePage("<Para <PgfTag `H1'> <PgfNumString `1'> <ParaLine <String `One'>>>\n"
+             "<Para <PgfTag `H2'> <PgfNumString `1.1 '> <ParaLine <String `One one'>>>\n"
+             "<Para <PgfTag `L'> <PgfNumString `3.'> <ParaLine <String `Third'>>>\n"
+             "<Para <PgfTag `L'> <ParaLine <String `Unnumbered'>>>\n",
+             "<PgfCatalog <Pgf <PgfTag `H1'> <PgfAutoNum Yes> <PgfNumFormat `H:<n+\\>< =0\\>'>>\n"
+             " <Pgf <PgfTag `H2'> <PgfAutoNum Yes> <PgfNumFormat `H:<n\\>.<n+\\> '>>\n"
+             " <Pgf <PgfTag `L'> <PgfAutoNum Yes> <PgfNumFormat `<n+\\>.'>>>\n"),
+     {"{ANUMDEF  = \"AN_H\"}", "{ANUMLEV  = #1}", "{ANUMSYM  = #0}", "{ANUMSUF  = \".\"}", "{ANUMLEV  = #2}",
+      "{ANUMSYM  = #0}", "{ANUMDEF  = #0}", "{ANUMDEF  = \"AN_L\"}", "{ANUMBER  = \"AN_H\"}", "{ANUMLEV  = #1}",
+      "1", "One", "{ANUMBER  = \"AN_H\"}", "{ANUMLEV  = #2}", "1.1", " One one", "{ANUMBER  = \"AN_L\"}",
+      "{ANUMSET  = #3}", "3.", "Third", "{PARSTART = #0}", "Unnumbered"}},
+    {"SideHeads", kSideHeads,
+     {"{FORMCALL = \"Side\"}", "{LBLKIND  = 1750}", "{HANGIND  = 3500}", "{FRAMETYP = \"sidehead\"}",
+      "{GRPOINT  = X:694, Y:0}", "{GRSIZE   = X:1500, Y:427}", "{CALLOUT  = #3}", "{PAGEHIGH = 560}",
+      "{CALLOUT  = #2}", "Aside", "{CR$$$$$$}", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}",
+      "{FORMCALL = \"Body\"}", "{LBLKIND  = 2000}", "{PARAIND  = 2250}", "{TABDEF   = #1}", "{TABLEFT  = 3000}",
+      "{TABDEF   = #0}", "Body text",
+      // The frame's side head: 1000 higher, its rectangle in the side head's own frame.
+      "{FRAMETYP = \"sidehead\"}", "{GRSIZE   = X:1500, Y:1427}", "{GRPOINT  = X:100, Y:100}",
+      "{GRPOINT  = X:600, Y:300}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "After"}},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name is cut at 118 characters and its rest read over (the listing wraps
+// long strings: the stream itself is looked at).
+TEST(Fromfr5, LongNameCut) {
+  ScratchDir d;
+  writeFile(d.file("in.mif"), kHead + catalogFormat(std::string(118, 'n') + "TAIL", "<PgfBlockSize 4>"));
+  ASSERT_EQ(runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path).status, 0);
+  std::string vif = readFile(d.file("out.vif"));
+  EXPECT_NE(vif.find("\xE0\x76" + std::string(118, 'n') + std::string(1, '\0')), std::string::npos);
+  EXPECT_EQ(vif.find("TAIL"), std::string::npos);
+  EXPECT_NE(vif.find(std::string("\0\x6b\x01\x04", 4)), std::string::npos);  // WIDOWLIM 4
+}
+
+TEST(Fromfr5, EmptySegmentWritesNoParagraph) {
+  Listing l = listDoc(twoPages("<Para <ParaLine <TextRectID 1>>>\n<Para <ParaLine <TextRectID 2> <String `kept'>>>\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(countOf(l.text, "{PARSTART = #0}"), 1u) << l.text;
+}
+
+// Option 2 appends the master pages after a notice; without master pages, or
+// without the option, nothing is appended.
+TEST(Fromfr5, MasterPagesOnRequest) {
+  std::string fixture = readFile(std::string(KV_TEST_DATA) + "/text.mif");
+  const char* kNotice = "THE FOLLOWING PAGES CONTAIN MASTERPAGE DATA";
+  Listing with = listDoc(fixture, "2");
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_TRUE(holdsInOrder(with.text, {"Text in three columns.", "{SECTION  = #1}", "{PAGBREAK = #0}", kNotice,
+                                       "{PAGEWIDE = 8500}", "{TMARGIN  = 500}", "Master text"}));
+  Listing without = listDoc(onePage(para("only")), "2");
+  ASSERT_EQ(without.status, 0) << without.err;
+  EXPECT_EQ(without.text.find(kNotice), std::string::npos);
+  EXPECT_EQ(listDoc(fixture).text.find(kNotice), std::string::npos);
+}
+
+// Refusals: other versions and kinds of file give their message in the report
+// file beside the source (code 8, status 24); plain text is a type error.
+TEST(Fromfr5, RefusesOtherFiles) {
+  struct Refusal {
+    std::string bytes;
+    int status;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {"<MIFFile 4.00>\n", 24, "Use a lower MIF filter.\n\tThis is a MIF 4 document.\n"},
+      {"<Book 5.0>\n", 24, "This is a Book file.\n\tIt must be a MIF document.\n"},
+      {"<MakerFile 5.5>\n", 24, "This is a FrameMaker binary\n\tfile. It must be saved as MIF.\n"},
+      {"plain text\n", 8, ""},
+      {"", 8, ""},
+  };
+  for (const Refusal& r : refusals) {
+    ScratchDir d;
+    writeFile(d.file("in.mif"), r.bytes);
+    KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+    EXPECT_EQ(run.status, r.status) << r.bytes;
+    std::string report = readFile(d.file("vdErrMsg.333"));
+    if (r.message.empty())
+      EXPECT_FALSE(std::filesystem::exists(d.file("vdErrMsg.333"))) << r.bytes;
+    else
+      EXPECT_EQ(report, "8\n" + r.message) << r.bytes;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.vif"))) << r.bytes;
+    KitChain c({"fromfr5", "tocode"});
+    writeFile(c.d.file("in.mif"), r.bytes);
+    KitRun drv = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "out.txt", "in.mif"},
+                        c.d.path);
+    EXPECT_EQ(drv.status, 8) << r.bytes << drv.out << drv.err;
+    EXPECT_FALSE(std::filesystem::exists(c.d.file("out.txt"))) << r.bytes;
+  }
+  EXPECT_EQ(listDoc("<MIFFile 2015>\n" + onePage(para("new")).substr(kHead.size())).status, 0);
+}
+
+// Statements nested past 30 levels and a stray '>' are the corrupted-reference
+// error (code 9 in the report); absurd numbers are read without harm.
+TEST(Fromfr5, CorruptStructureAndAbsurdNumbers) {
+  struct Bad {
+    std::string doc;
+    std::string message;
+  };
+  const Bad bad[] = {
+      {kHead + "<AFrames " + [] {
+         std::string s;
+         for (int i = 0; i < 30; ++i) s += "<Frame ";
+         return s + std::string(31, '>');
+       }(), "Corrupted MIF StartCommand Reference!\n"},
+      {kHead + ">\n<Units Uin>\n", "Corrupted MIF StartCommand Reference!\n"},
+      {kHead + ">\n>\n", "Corrupted MIF EndCommand Reference!\n"},
+  };
+  for (const Bad& b : bad) {
+    ScratchDir d;
+    writeFile(d.file("in.mif"), b.doc);
+    KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path);
+    EXPECT_EQ(run.status, 24) << b.doc;
+    EXPECT_EQ(readFile(d.file("vdErrMsg.333")), "9\n" + b.message) << b.doc;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.vif")));
+  }
+  // The longest numbers the getters take: 19 characters of a measure, 80 of an
+  // integer (which reads as 0).
+  Listing l = listDoc(onePage(para("survives"),
+                              catalogFormat("huge", "<PgfLIndent 9999999999999999999\"> <PgfNumTabs 99999999>"
+                                                    " <PgfBlockSize " + std::string(80, '9') + ">") +
+                                  "<Document <DPageSize -5\" 9999999999999999999\"> <DColumns 2147483648>>\n"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{FORMDEF  = \"huge\"}", "{WIDOWLIM = #0}", "survives"}));
+}
+
+// Cut and scrambled documents end with a stream or an error code, never a fault.
+TEST(Fromfr5, BadInputNeverFaults) {
+  for (const char* name : {"text.mif", "graphics.mif"}) {
+    std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
+    ASSERT_FALSE(doc.empty());
+    uint32_t seed = 84;
+    for (size_t cut = 20; cut < doc.size(); cut += 61) {
+      std::string bytes = doc.substr(0, cut);
+      if (cut % 2) {
+        for (size_t i = 20; i < bytes.size(); i += 13) {
+          seed = seed * 1103515245u + 12345u;
+          bytes[i] = char(seed >> 16);
+        }
+      }
+      ScratchDir d, tmp;
+      writeFile(d.file("in.mif"), bytes);
+      KitRun run = runKit("fromfr5", {"in.mif", "out.vif", "0"}, d.path, {"TMPDIR=" + tmp.path});
+      EXPECT_LT(run.status, 128) << name << " cut at " << cut;
+      // The work, graphics, page and notes files are gone whatever the end.
+      EXPECT_TRUE(dirNames(tmp.path).empty()) << name << " cut at " << cut;
+      EXPECT_TRUE(run.status == 0 || run.status == 24 || (run.status >= 2 && run.status <= 9))
+          << name << " cut at " << cut << ": " << run.status;
+      EXPECT_TRUE(dirNames(d.path) == std::vector<std::string>({"in.mif", "out.vif"}) ||
+                  dirNames(d.path) == std::vector<std::string>({"in.mif"}) ||
+                  dirNames(d.path) == std::vector<std::string>({"in.mif", "vdErrMsg.333"}))
+          << name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(Fromfr5, ChainToWordPerfect5ReadsBackWithLibwpd) {
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  KitChain c({"fromfr5", "towp5"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/text.mif", c.d.file("text.mif"));
+  KitRun r = runKit("convdriver",
+                    {"-p", c.mods, "-im", "fromfr5", "-om", "towp5", "-ov", "51", "-o", "text.wp", "text.mif"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram("/usr/bin/wpd2text", {"text.wp"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::vector<std::string> got = textLines(text.out);
+  std::vector<std::string> want = {"1. Introduction", "Plain text with emphasis and a note[1].", "[1]  A footnote.",
+                                   "Caf\xc3\xa9 au lait\t1,5", "Made by Dedir on {{date}}", "\xe2\x97\x8fIndexed entry",
+                                   "See page 1 elsewhere", "2. Columns", "Text in three columns."};
+  EXPECT_EQ(got, want) << text.out;
+}
+
+TEST(Fromfr5, ChainToDedirReadsBack) {
+  KitChain c({"fromfr5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/text.mif", c.d.file("text.mif"));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "text.kw", "text.mif"},
+                    c.d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "text.kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  std::string got = readFile(c.d.file("out.txt"));
+  // The suite's plain text is Latin-1.
+  EXPECT_TRUE(holdsInOrder(got, {"1 Introduction", "Plain text with emphasis and a note.", "Caf\xe9 au lait\t1,5",
+                                 "See page 1 elsewhere", "2 Columns", "Text in three columns."}));
+}
+
+}  // namespace
