@@ -3,6 +3,7 @@
 
 #include "fntcach.h"
 #include "fontlayer.h"
+#include "fmurect.h"
 #include "fmutils.h"
 #include "kvtaskmem.h"
 #include "suitedirs.h"
@@ -43,4 +44,50 @@ void LayoutTest::readFlow(const std::string& flow, const std::string& styles) {
       "bottomMargin:1440 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n<end_flow>\n<start_vars>\n"
       "<end_vars>\n<end_document>\n*END RIVAD\n";
   ASSERT_EQ(WpReadDocBuffer(wp, &info, text.c_str()), 0) << info.errorText;
+}
+
+std::string para(const std::string& text, const std::string& attrs) {
+  return "<text \"" + text + "\" " + attrs + ">\n<para \"Normal\">\n";
+}
+
+FmURect* LayoutTest::layOut(int width, int height, int* status) {
+  if (!wp->pages) {
+    wp->pages = static_cast<FmPage*>(FmAlloc(wp, sizeof(FmPage)));
+    wp->numPages = 1;
+  }
+  FmPage* page = &wp->pages[0];
+  page->pageWidth = 12240;
+  page->pageHeight = 15840;
+  page->leftMargin = page->rightMargin = page->topMargin = page->bottomMargin = 1440;
+  page->flowX = page->flowY = 1440;
+  page->flowWidth = 12240 - 2 * 1440;
+  page->flowHeight = 15840 - 2 * 1440;
+  FmRect* r = FmFirstFlowRect(wp, page);
+  if (!r) r = FmAddFlowRects(wp, page, 1);
+  r->x = r->y = 1440;
+  r->width = width;
+  r->height = height;
+  r->numColumns = 1;
+  r->start = {wp->flowStart + 1, 0};
+  FmDestroyURects(wp, r, 0, r->numURects);
+  FmURect* u = FmInsertURects(wp, r, 0, 1);
+  u->x = u->y = 1440;
+  u->width = width;
+  u->height = height;
+  u->flags |= FM_URECT_DIRTY;
+  const int st = FmFormatURect(wp, u);
+  if (status) *status = st;
+  r->end = u->end;
+  return u;
+}
+
+std::vector<std::string> LayoutTest::lineTexts(const FmURect* u) const {
+  std::vector<std::string> out;
+  for (int i = 0; i < u->numLines; ++i) {
+    std::string t;
+    for (int g = 0; g < u->lines[i].numGobs; ++g)
+      if (u->lines[i].gobs[g].text && u->lines[i].gobs[g].kind == FM_TEXT) t += u->lines[i].gobs[g].text;
+    out.push_back(t);
+  }
+  return out;
 }
