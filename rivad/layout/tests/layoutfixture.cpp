@@ -1,7 +1,9 @@
 // The layout tests' document and fonts.
 #include "layoutfixture.h"
 
+#include "fmdump.h"
 #include "fntcach.h"
+#include "wpdump.h"
 #include "fontlayer.h"
 #include "fmurect.h"
 #include "fmutils.h"
@@ -78,7 +80,22 @@ FmURect* LayoutTest::layOut(int width, int height, int* status) {
   const int st = FmFormatURect(wp, u);
   if (status) *status = st;
   r->end = u->end;
+  // Every layout of the tests keeps the layout's invariants.
+  int problems = -2;
+  const std::string report = dumped(wp, [&] { problems = FmTestDoc(); });
+  EXPECT_EQ(problems, 0) << report;
   return u;
+}
+
+std::string LayoutTest::dumped(WPX* wp, const std::function<void()>& fn) {
+  WpDumpSetWPX(wp);
+  KvDumpStdout = 1;
+  testing::internal::CaptureStdout();
+  fn();
+  std::string out = testing::internal::GetCapturedStdout();
+  KvDumpStdout = 0;
+  WpDumpResetWPX();
+  return out;
 }
 
 std::vector<std::string> LayoutTest::lineTexts(const FmURect* u) const {

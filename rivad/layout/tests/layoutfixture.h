@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ protected:
   // The texts of the urect's lines, one per line, each gob's text joined.
   std::vector<std::string> lineTexts(const FmURect* u) const;
   void tabsFor(char marker, char c = '\t');
+  // What fn writes to the dump stream with wp as the dump instance.
+  static std::string dumped(WPX* wp, const std::function<void()>& fn);
 };
 
 // A paragraph statement of the text in the given attributes.
