@@ -498,7 +498,9 @@ int endState(Ctx& c, int b) {
         ++b;
         continue;
       case ED_HDRFTR_END: return FM_HDRFTR_END;
-      case ED_FLOW_END: return FM_DOC_END;
+      case ED_FLOW_END:
+        endAt(c, {b, 0});
+        return FM_DOC_END;
       default:
         return FM_MORE;
     }
