@@ -8,6 +8,7 @@
 #include "fmurect.h"
 #include "fmutils.h"
 #include "layoutfixture.h"
+#include "wpassert.h"
 #include "wpbead.h"
 
 namespace {
@@ -175,4 +176,21 @@ TEST_F(LayoutTest, ChangeBarsByTheChangeStateOfTheLinesBeads) {
     }
     WpCleanDocStruct(wp);
   }
+}
+
+TEST_F(LayoutTest, FormatterAbortsEndTheOperationWithTheirMessage) {
+  readFlow(para("one"));
+  FmPage page{};
+  FmRect* r = FmAddFlowRects(wp, &page, 1);
+  FmURect* u = FmInsertURects(wp, r, 0, 1);  // the rect has no start: nothing to verify
+  u->flags |= FM_URECT_DIRTY;
+  try {
+    FmFormatURect(wp, u);
+    ADD_FAILURE() << "no abort";
+  } catch (const WpAssertion& e) {
+    EXPECT_STREQ(e.what(), "FmFormatURect: could not verify urect start");
+  }
+  FmLine lonely{};
+  EXPECT_THROW(FmFormatLine(wp, &lonely), WpAssertion);
+  FmCleanPage(wp, &page);
 }
