@@ -12,6 +12,8 @@
 #include "fontlayer.h"
 #include "layoutfixture.h"
 #include "lingu.h"
+#include "wpbead.h"
+#include "wpread.h"
 
 namespace {
 
@@ -126,4 +128,63 @@ TEST(Hyphenation, PointsEqualPyphenOnTheSamePatterns) {
   int n = 0;
   unsigned char* points = nullptr;
   EXPECT_NE(SpHyphenateWord("Wort", 7, nullptr, 1, 2, &n, &points), 0);  // no patterns for it
+}
+
+class FitTest : public LayoutTest {
+protected:
+  // Fits the text of the flow's first text bead into width as a word alone on its line.
+  std::pair<std::string, int> fit(const std::string& word, int width, int wordAlone = 1) {
+    readFlow(para(word, "face:\"Courier\" size:12 hyphenate"));
+    tabsFor('~');
+    const int b = wp->flowStart + 1;
+    int count = 0, hyphenated = 0;
+    char* s = FmBeadTextFitWidth(wp, EdBeadText(static_cast<EdTextBead*>(wp->beads[b])), width, {b, 0}, wordAlone, 1,
+                                 &count, &hyphenated);
+    std::string out = s;
+    FmFree(wp, s);
+    WpCleanDocStruct(wp);
+    return {out, hyphenated};
+  }
+};
+
+TEST_F(FitTest, WhereTextBreaksInAWidth) {
+  // Courier: 100 mils a character, so 1550 mils hold 15 characters, 14 with a hyphen.
+  const std::string word = "representativerepresentative";  // 28 letters
+  int n = 0;
+  unsigned char* points = nullptr;
+  ASSERT_EQ(SpHyphenateWord(word.c_str(), 1, nullptr, 1, 2, &n, &points), 0);
+  int lastPoint = 0;
+  for (int i = 1; i < 14; ++i)
+    if (pub_sahypref(points[i - 1]) == 4) lastPoint = i;
+  ASSERT_GT(lastPoint, 0);
+  ASSERT_LT(lastPoint, 14);
+  struct Case {
+    std::string text;
+    int wordAlone;
+    std::string placed;
+    int hyphenated;
+  } cases[] = {
+      {word, 1, word.substr(0, size_t(lastPoint)) + "-", 1},           // at the last pattern point that fits
+      {std::string(33, 'x') + "", 1, std::string(14, 'x') + "-", 1},   // no points: broken where it fits
+      {"representativerepresentativerep", 1, "", 1},                   // 31 letters still hyphenate (checked below)
+      {"hyphenationhyphenationhyphenatio", 1, "", 1},                  // 32 letters
+      {"hyphenationhyphenationhyphenation", 1, std::string("hyphenationhyp") + "-", 1},  // 33: never at a point
+      {"abc~defghijklmnopqrst", 1, "abc", 0},                          // a tab ends the fitted text
+      {"abc defghijklmnopqrstuvwxyz", 0, "abc defghi-", 1},            // not alone: hyphenated past the zone
+      {"abcdefghijkl mnopqrstuvwxyz", 0, "abcdefghijkl ", 0},          // the gap is within the zone: no hyphen
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    const auto [placed, hyphenated] = fit(k.text, 1550, k.wordAlone);
+    if (k.placed.empty() && k.hyphenated) {
+      // A word of at most 32 letters breaks at a pattern point, before the forced place.
+      ASSERT_FALSE(placed.empty());
+      EXPECT_EQ(placed.back(), '-');
+      EXPECT_LT(placed.size(), 15u);
+      EXPECT_NE(placed, k.text.substr(0, 14) + "-");
+    } else {
+      EXPECT_EQ(placed, k.placed);
+    }
+    EXPECT_EQ(hyphenated, k.hyphenated);
+  }
 }
