@@ -16,6 +16,12 @@ constexpr int kPointPreference = 4;
 struct Dict {
   HyphenDict* dict = nullptr;
   bool tried = false;
+  Dict() = default;
+  Dict(const Dict&) = delete;
+  Dict& operator=(const Dict&) = delete;
+  ~Dict() {
+    if (dict) hnj_hyphen_free(dict);
+  }
 };
 
 std::map<int, Dict>& dicts() {

@@ -12,9 +12,11 @@
 
 namespace {
 
+// Addresses: "0x%lx" anywhere, and the "%8x " that opens a urect's or line's one-line form.
 std::string masked(const std::string& s) {
-  static const std::regex hex("0x[0-9a-f]+|\\b[0-9a-f]{8}\\b");
-  return std::regex_replace(s, hex, "ADDR");
+  static const std::regex hex("0x[0-9a-f]+");
+  static const std::regex field("((?:Urect: (?:Mark |Hdg |Row |    )?)| line [0-9]+: )[ 0-9a-f]{7}[0-9a-f] ");
+  return std::regex_replace(std::regex_replace(s, hex, "ADDR"), field, "$1ADDR ");
 }
 
 std::string fixture(const std::string& name) {
