@@ -67,7 +67,6 @@ struct Ctx {
   int available = 0;
   int pen = 0;  // relative to the line's x
   int frameFirst = 0, frameLast = 0;
-  bool skippedFrame = false;
   bool topMargin = false;
   int formatCharWidth = 0;
   int pendingTab = -1;
@@ -77,6 +76,8 @@ struct Ctx {
   bool prevHyphenated = false;
   int stopBead = 0;  // where the loop stopped
   bool endSet = false;
+  int anchorFrom = 0;     // the bead before the line's own material
+  int lineStartBead = 0;  // the line's first bead of its own material
 };
 
 FmGob* addGob(Ctx& c, int kind) {
@@ -148,6 +149,32 @@ void paragraphBorders(Ctx& c) {
   if (FmLineNeedsRightBorderGob(wp, at, c.para, &c.pa, &c.ba, c.bflags)) {
     FmGob* r = FmFormatRightBorderGob(wp, c.line, c.para, &c.pa, &c.ba, c.bflags);
     if (shading == 0) c.line->gobs[0].width = r->x + r->width - c.line->gobs[0].x;
+  }
+}
+
+// Anchors of the frames whose paragraphs stand just before this paragraph: one gob
+// each, right to left from the line's indent, on the paragraph's first line.
+void frameAnchors(Ctx& c) {
+  WPX* wp = c.wp;
+  if (!c.firstOfPara || c.rectKind == FM_FRAME_RECT || !FmBeadIsFirstOfParaForAnchor(wp, c.lineStartBead)) return;
+  int x = std::min(c.line->x + std::min(c.pa.leftIndent, c.pa.firstIndent), c.line->x);
+  for (int i = 0; i < c.line->numGobs; ++i)
+    if (c.line->gobs[i].kind == FM_LEFT_BRDR) x = std::min(x, c.line->gobs[i].x);
+  int seen = 0;
+  for (int from = c.anchorFrom; from > 0;) {
+    int p = from;
+    while (p > 0 && !isClass(wp, p, ED_PARAGRAPH)) {
+      if (isClass(wp, p, ED_SECTION) || isClass(wp, p, ED_PAGE_BREAK) || isClass(wp, p, ED_COLUMN_BREAK)) return;
+      --p;
+    }
+    WpFrameAttrs fa;
+    if (p <= 0 || p == seen || !WpResolveFrameAttrs(wp, &fa, p)) return;
+    FmGob* g = FmFormatFrameAnchorGob(wp, c.line, p, x);
+    x -= g->width;
+    seen = p;
+    int first = 0, last = 0;
+    EdGetFrameBounds(wp, p, &first, &last);
+    from = (first ? first : p) - 1;
   }
 }
 
@@ -298,6 +325,12 @@ bool textBead(Ctx& c, int b, int& offset) {
 int fieldStart(Ctx& c, int b) {
   WPX* wp = c.wp;
   auto* f = WpBead<EdFieldStartBead>(wp, b);
+  // The continuation note of a table shows only in its repeated heading rows.
+  if (f->fieldType == 9 && f->blockName && std::strcmp(f->blockName, "TableContinuation@") == 0 &&
+      !(c.u->flags & FM_URECT_HEADING)) {
+    const int end = WpGetFieldEnd(wp, b);
+    return end ? end + 1 : b + 1;
+  }
   if (f->fieldType == 4) {
     if (FmBeadIsFormatStopBead(wp, b)) {
       endAt(c, {b, 0});
@@ -416,7 +449,6 @@ int endState(Ctx& c, int b) {
   for (int guard = 0; inArray(wp, b) && guard < wp->numBeads; ++guard) {
     switch (WpClassOf(wp, b)) {
       case ED_PARAGRAPH: {
-        if (c.skippedFrame) return FM_MORE;
         if (c.rectKind == FM_FRAME_RECT) {
           endAt(c, {b + 1, 0});
           if (isClass(wp, b + 1, ED_PARAGRAPH)) return FM_MORE;
@@ -445,7 +477,6 @@ int endState(Ctx& c, int b) {
           ++b;
           continue;
         }
-        if (c.skippedFrame) return FM_MORE;
         endAt(c, {b + 1, 0});
         return FM_COL_BRK;
       case ED_PAGE_BREAK: {
@@ -453,7 +484,6 @@ int endState(Ctx& c, int b) {
           ++b;
           continue;
         }
-        if (c.skippedFrame) return FM_MORE;
         endAt(c, {b + 1, 0});
         FmWorkItem w{3, b};
         FmAddWorkItem(wp, &w);
@@ -465,7 +495,6 @@ int endState(Ctx& c, int b) {
           ++b;
           continue;
         }
-        if (c.skippedFrame) return FM_MORE;
         endAt(c, {b + 1, 0});
         if (!c.quick && !(c.r->flags2 & FM_RECT2_BALANCING)) {
           FmWorkItem w{2, b};
@@ -683,6 +712,22 @@ void FmFormatBreakGob(WPX* wp, FmGob* gob, int bead, int width) {
   gob->end = {bead, 1};
 }
 
+FmGob* FmFormatFrameAnchorGob(WPX* wp, FmLine* line, int paraBead, int x) {
+  // The anchor is drawn 14 by 13 screen pixels.
+  const int milsNum = wp->milsNum > 0 ? wp->milsNum : 1000, pixNum = wp->pixNum > 0 ? wp->pixNum : 96;
+  auto mils = [&](int px) { return (px * milsNum + pixNum - 1) / pixNum; };
+  FmGob* g = FmInsertGobs(wp, line, line->numGobs, 1);
+  g->kind = FM_FRAME_ANCH;
+  g->width = mils(14);
+  g->height = mils(13);
+  g->x = x - g->width;
+  int first = 0, last = 0;
+  EdGetFrameBounds(wp, paraBead, &first, &last);
+  g->start = g->end = {first ? first : paraBead, 0};
+  g->revision = int32_t(wp->beads[paraBead]->beadNum);
+  return g;
+}
+
 void FmRemoveTrailingGobs(WPX* wp, FmLine* line, int kind) {
   int last = -1;
   for (int i = line->numGobs - 1; i >= 0; --i)
@@ -773,34 +818,32 @@ int FmFormatLine(WPX* wp, FmLine* line) {
 
   int b = line->start.bead, offset = line->start.offset;
   c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
-  if (c.para) {
-    WpFrameAttrs fa;
-    if (WpResolveFrameAttrs(wp, &fa, c.para) && !EdSameFrameAttrs(wp, c.para, c.r->bead) &&
-        !(c.frameLast && c.para > c.frameLast) && !isClass(wp, b, ED_SECTION) && !isClass(wp, b, ED_PAGE_BREAK) &&
-        !isClass(wp, b, ED_COLUMN_BREAK)) {
-      if (FmBeadIsFormatStopBead(wp, c.para)) {
-        c.r->stopBead = c.para;
-        line->status = FM_STOP;
-        return FM_STOP;
-      }
-      // The frame is laid out in its own rect: the line goes on after it.
-      FmAddFrameWorkItem(wp, line, c.para);
-      int first = 0, last = 0;
-      EdGetFrameBounds(wp, c.para, &first, &last);
-      c.skippedFrame = true;
-      endAt(c, {last + 1, 0});
-      line->start = line->end;
-      line->height = 0;
-      line->baseline = FM_NO_BASELINE;
-      const int st = endState(c, last + 1);
-      line->status = uint16_t(st);
-      return st;
+  // Frames met at the line's start are laid out in their own rects: each is queued
+  // and the line goes on with what follows it, so no line is left empty.
+  for (WpFrameAttrs fa; c.para && WpResolveFrameAttrs(wp, &fa, c.para) && !EdSameFrameAttrs(wp, c.para, c.r->bead) &&
+                        !(c.frameLast && c.para > c.frameLast) && !isClass(wp, b, ED_SECTION) &&
+                        !isClass(wp, b, ED_PAGE_BREAK) && !isClass(wp, b, ED_COLUMN_BREAK);) {
+    if (FmBeadIsFormatStopBead(wp, c.para)) {
+      c.r->stopBead = c.para;
+      line->status = FM_STOP;
+      return FM_STOP;
     }
+    FmAddFrameWorkItem(wp, line, c.para);
+    int first = 0, last = 0;
+    EdGetFrameBounds(wp, c.para, &first, &last);
+    if (last < b) break;
+    b = last + 1;
+    offset = 0;
+    c.para = WpFindVerySafeVisibleParaBeadOfPara(wp, b);
+  }
+  c.anchorFrom = b - 1;
+  if (c.para) {
     WpResolveParaAttrs(wp, &c.pa, c.para);
     WpResolveBorderAttrs(wp, &c.ba, &c.bflags, c.para);
   }
   c.available = c.u->width - c.u->leftInset - c.u->rightInset - c.pa.rightIndent;
   c.firstOfPara = c.para && offset == 0 && b == WpFindFirstBeadOfPara(wp, c.para);
+  c.lineStartBead = b;
   int indent = c.firstOfPara ? c.pa.firstIndent : c.pa.leftIndent;
   if (c.firstOfPara) c.spaceBefore = c.pa.preParaSpacing;
   if (c.pa.paraFlags & WP_PF_INDENTTOLEVEL) {
@@ -812,7 +855,10 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   }
   c.available -= indent;
   c.pen = indent;
-  if (c.para) paragraphBorders(c);
+  if (c.para) {
+    paragraphBorders(c);
+    frameAnchors(c);
+  }
 
   bool ended = false;
   c.stopBead = 0;

@@ -12,6 +12,7 @@ int FmLineIsDirty(WPX* wp, const FmLine* line);
 void FmAddFootnoteWorkItem(WPX* wp, FmLine* line, int fieldBead);
 void FmAddFrameWorkItem(WPX* wp, FmLine* line, int paraBead);
 void FmFormatBreakGob(WPX* wp, FmGob* gob, int bead, int width);
+FmGob* FmFormatFrameAnchorGob(WPX* wp, FmLine* line, int paraBead, int x);
 void FmRemoveTrailingGobs(WPX* wp, FmLine* line, int kind);
 int FmGobIsFirstInLine(WPX* wp, const FmGob* gob);
 int FmGobIsLastInLine(WPX* wp, const FmGob* gob);

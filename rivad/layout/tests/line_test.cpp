@@ -214,3 +214,20 @@ TEST_F(LayoutTest, LineHeightsBySpacingMode) {
     WpCleanDocStruct(wp);
   }
 }
+
+TEST_F(LayoutTest, AFrameBeforeAParagraphIsQueuedAndAnchored) {
+  readFlow("<text \"framed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500>\n" + para("body", kCourier));
+  FmURect* u = layOut(6500);
+  ASSERT_EQ(u->numLines, 1);
+  const FmLine& l = u->lines[0];
+  const FmGob* anchor = findKind(l, FM_FRAME_ANCH);
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->x + anchor->width, l.x);  // just left of the text
+  EXPECT_EQ(anchor->width, (14 * 1000 + 95) / 96);
+  EXPECT_EQ(anchor->start.bead, wp->flowStart + 1);
+  ASSERT_EQ(wp->numWorkItems, 1);
+  EXPECT_EQ(wp->workItems[0].kind, 1);
+  EXPECT_EQ(wp->workItems[0].bead, wp->flowStart + 2);
+  EXPECT_EQ(std::string(lineTexts(u)[0]), "body");
+  EXPECT_TRUE(l.flags & FM_LINE_QUEUED);
+}
