@@ -3,6 +3,9 @@
 // of the older layout are converted as (w * 10 + 2) / 3.
 #include "dsfonts.h"
 
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -492,4 +495,78 @@ char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wo
     *hyphenated = 1;
   }
   return FmStrdup(wp, out.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Screen measures. Fonts drawn as image text belong to the display, which measures
+// them itself; these are the X fonts.
+
+namespace {
+
+XFontStruct* xfontOf(WPX* wp, int dex) {
+  auto* sm = static_cast<ScreenMetrics*>(DsGetFontFromAttrDex(wp, dex));
+  return sm && sm->font ? static_cast<XFontStruct*>(GDK_FONT_XFONT(static_cast<GdkFont*>(sm->font))) : nullptr;
+}
+
+int pixNumOf(WPX* wp) { return wp->pixNum > 0 ? wp->pixNum : 96; }
+int milsNumOf(WPX* wp) { return wp->milsNum > 0 ? wp->milsNum : 1000; }
+
+int dexOfBead(WPX* wp, int bead) {
+  WpTextAttrs a;
+  int dex = 0;
+  FmChooseAttrsForBead(wp, bead, &a, &dex);
+  return dex;
+}
+
+}  // namespace
+
+int DsFontHeight(WPX* wp, int dex, int* ascent) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  if (ascent) *ascent = xf ? xf->max_bounds.ascent : 0;
+  return xf ? xf->max_bounds.ascent + xf->max_bounds.descent : 0;
+}
+
+int DsBeadFontHeight(WPX* wp, int bead, int* ascent) { return DsFontHeight(wp, dexOfBead(wp, bead), ascent); }
+
+void DsFontLRBearings(WPX* wp, int dex, int* left, int* right) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  *left = xf ? xf->max_bounds.lbearing : 0;
+  *right = xf ? std::abs(xf->max_bounds.rbearing - xf->max_bounds.width) : 0;
+}
+
+int DsWidthOfString(WPX* wp, const char* text, int length, int dex) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  if (!xf) return 0;
+  int w = 0;
+  for (int i = 0; i < length; ++i) w += WCharWid(static_cast<unsigned char>(text[i]), xf, nullptr);
+  return w;
+}
+
+int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead) {
+  return DsWidthOfString(wp, text, length, dexOfBead(wp, bead));
+}
+
+int DsBeadStrWidth(WPX* wp, const char* text, int bead) {
+  return DsBeadCharsWidth(wp, text, int(std::strlen(text)), bead);
+}
+
+int DsMilWidthOfWString(WPX* wp, const char* text, int length, int dex) {
+  const int px = DsWidthOfString(wp, text, length, dex);
+  return (milsNumOf(wp) * px + pixNumOf(wp) - 1) / pixNumOf(wp);
+}
+
+int DsBeadWCharsMilWidth(WPX* wp, const char* text, int length, int bead) {
+  return DsMilWidthOfWString(wp, text, length, dexOfBead(wp, bead));
+}
+
+int DsTextOffsetFromXOffset(WPX* wp, const char* text, int length, int x, int dex) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  if (!xf) return 0;
+  int left = 0;
+  for (int i = 0; i < length; ++i) {
+    const int w = WCharWid(static_cast<unsigned char>(text[i]), xf, nullptr);
+    if (left + w > x) return x <= left + w / 2 ? i : i + 1;
+    left += w;
+  }
+  return length;
 }

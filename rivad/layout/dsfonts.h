@@ -50,5 +50,18 @@ int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int
 char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
                          int* count, int* hyphenated);
 int WpIs21BaseSet(WPX* wp, const char* face, int size);
+
+// Screen measures of the X font of an index, in pixels; 0 without a screen font.
+int DsFontHeight(WPX* wp, int dex, int* ascent);
+int DsBeadFontHeight(WPX* wp, int bead, int* ascent);
+void DsFontLRBearings(WPX* wp, int dex, int* left, int* right);
+int DsWidthOfString(WPX* wp, const char* text, int length, int dex);
+int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead);
+int DsBeadStrWidth(WPX* wp, const char* text, int bead);
+// The same in mils, rounded up.
+int DsMilWidthOfWString(WPX* wp, const char* text, int length, int dex);
+int DsBeadWCharsMilWidth(WPX* wp, const char* text, int length, int bead);
+// The character offset nearest a pixel position from the text's start.
+int DsTextOffsetFromXOffset(WPX* wp, const char* text, int length, int x, int dex);
 // Whether a character separates words (the separator set of line breaking).
 bool FmIsWordSeparator(WPX* wp, int c);

@@ -11,6 +11,8 @@
 #include "fmutils.h"
 #include "fontlayer.h"
 #include "layoutfixture.h"
+#include "kvfontsetup.h"
+#include "kvtext.h"
 #include "lingu.h"
 #include "wpbead.h"
 #include "wpread.h"
@@ -187,4 +189,23 @@ TEST_F(FitTest, WhereTextBreaksInAWidth) {
     }
     EXPECT_EQ(hyphenated, k.hyphenated);
   }
+}
+
+TEST_F(LayoutTest, ScreenMeasuresUnderADisplay) {
+  if (!std::getenv("DISPLAY") || !KvHostFontSetup() || !Dpy) GTEST_SKIP() << "no display";
+  wp->milsNum = 1000;
+  wp->pixNum = 75;  // the 75-dpi screen fonts at 100 percent
+  WpTextAttrs a = attrsOf(wp, "Times", 12);
+  const int dex = WpFindAttsInTable(wp, &a);
+  const char* text = "Screen text of some length";
+  const int n = int(std::strlen(text));
+  const int px = DsWidthOfString(wp, text, n, dex);
+  ASSERT_GT(px, 0);
+  int ascent = 0;
+  EXPECT_GT(DsFontHeight(wp, dex, &ascent), ascent);
+  // Screen text in mils stays near the printer width of the same text.
+  EXPECT_NEAR(DsMilWidthOfWString(wp, text, n, dex), FmWidthOfString(wp, text, n, dex),
+              FmWidthOfString(wp, text, n, dex) / 8.0);
+  EXPECT_EQ(DsTextOffsetFromXOffset(wp, text, n, 0, dex), 0);
+  EXPECT_EQ(DsTextOffsetFromXOffset(wp, text, n, px + 5, dex), n);
 }
