@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dsfonts.h"
 #include "fmline.h"
@@ -171,24 +172,58 @@ void FmSplitTrailingSpacesFromGob(WPX* wp, FmGob* gob) {
 
 int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
   if (index < 0 || index >= line->numGobs || line->gobs[index].kind != FM_TEXT || !line->gobs[index].text) return 0;
+  // The ends of the runs of spaces, from the text's start; a run at the very end only
+  // marks the gob stretchable.
+  const char* t = line->gobs[index].text;
+  const int n = textLength(line->gobs[index]);
+  std::vector<int> cuts;
   int runs = 0;
-  int end = textLength(line->gobs[index]);
-  while (end > 0) {
-    const char* t = line->gobs[index].text;
-    int i = end;
-    while (i > 0 && t[i - 1] != ' ') --i;
-    if (i == 0) break;
-    const int runEnd = i;
-    while (i > 0 && t[i - 1] == ' ') --i;
-    ++runs;
-    if (runEnd == textLength(line->gobs[index])) {
-      line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
-    } else {
-      splitGob(wp, line, index, runEnd);
-      line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
+  for (int i = 0; i < n;) {
+    if (t[i] != ' ') {
+      ++i;
+      continue;
     }
-    end = i;
+    while (i < n && t[i] == ' ') ++i;
+    ++runs;
+    if (i < n) cuts.push_back(i);
   }
+  if (runs == 0) return 0;
+  const bool endsInSpace = t[n - 1] == ' ';
+  const int k = int(cuts.size());
+  if (k > 0) {
+    // One insertion for all the pieces after the first.
+    FmInsertGobs(wp, line, index + 1, k);
+    FmGob& first = line->gobs[index];
+    int x = first.x, taken = 0;
+    for (int j = k; j >= 1; --j) {
+      FmGob& piece = line->gobs[index + j];
+      piece = first;
+      piece.line = line;
+      piece.tabStop = nullptr;
+      piece.misspells = nullptr;
+      piece.numMisspells = 0;
+      piece.dsPtr = nullptr;
+      piece.dsWord = 0;
+      const int from = cuts[size_t(j - 1)], to = j < k ? cuts[size_t(j)] : n;
+      piece.text = static_cast<char*>(FmAlloc(wp, size_t(to - from + 1)));
+      std::memcpy(piece.text, first.text + from, size_t(to - from));
+      piece.width = FmWidthOfString(wp, piece.text, to - from, piece.attrDex);
+      piece.start.offset = first.start.offset + from;
+      piece.end.offset = first.start.offset + to;
+      piece.gobFlags = uint8_t((first.gobFlags & ~FM_GOB_STRETCHABLE) |
+                               (j < k || endsInSpace ? FM_GOB_STRETCHABLE : 0));
+      taken += piece.width;
+    }
+    first.text[cuts[0]] = 0;
+    first.width -= taken;
+    first.end.offset = first.start.offset + cuts[0];
+    x += first.width;
+    for (int j = 1; j <= k; ++j) {
+      line->gobs[index + j].x = x;
+      x += line->gobs[index + j].width;
+    }
+  }
+  line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
   return runs;
 }
 
