@@ -341,9 +341,15 @@ FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n) {
 FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
   if (!urect || n < 1) return nullptr;
   at = std::clamp(at, 0, int(urect->numLines));
+  const FmLine* before = urect->lines;
   FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
-  for (int i = 0; i < urect->numLines; ++i) urect->lines[i].urect = urect;
-  FmUpdateLineBackPtrs(wp, urect);
+  // Lines before the insertion stayed where they were unless the array moved.
+  const int from = urect->lines == before ? at : 0;
+  for (int i = from; i < urect->numLines; ++i) {
+    FmLine& l = urect->lines[i];
+    l.urect = urect;
+    for (int g = 0; g < l.numGobs; ++g) l.gobs[g].line = &l;
+  }
   return first;
 }
 
