@@ -231,3 +231,28 @@ TEST_F(LayoutTest, AFrameBeforeAParagraphIsQueuedAndAnchored) {
   EXPECT_EQ(std::string(lineTexts(u)[0]), "body");
   EXPECT_TRUE(l.flags & FM_LINE_QUEUED);
 }
+
+// Right alignment puts the text's end at the edge and the pilcrow, at its least
+// width, beyond it; centred text leaves the pilcrow the half of the room after it.
+TEST_F(LayoutTest, AlignedLinesAndTheirPilcrows) {
+  struct Case {
+    const char* align;
+    int textX;  // where "abc" (300 mils) starts, from the urect's left edge
+    int pilcrowWidth;
+  } cases[] = {
+      {"justifyRight", 6500 - 300, 111},
+      {"justifyCenter", (6500 - 300) / 2, (6500 - 300) / 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.align);
+    readFlow("<text \"abc\" face:\"Courier\" size:12>\n<para \"Normal\" " + std::string(k.align) + ">\n");
+    FmURect* u = layOut(6500);
+    const FmLine& l = u->lines[0];
+    EXPECT_EQ(l.gobs[0].x - u->x, k.textX);
+    const FmGob* pil = findKind(l, FM_PILCRO);
+    ASSERT_NE(pil, nullptr);
+    EXPECT_EQ(pil->width, k.pilcrowWidth);
+    EXPECT_EQ(pil->x, l.gobs[0].x + 300);
+    WpCleanDocStruct(wp);
+  }
+}
