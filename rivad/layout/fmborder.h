@@ -5,22 +5,26 @@
 
 #include "fmtypes.h"
 
-#define FM_NEEDS(name) int name(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags)
-#define FM_FORMAT(name) FmGob* name(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags)
-FM_NEEDS(FmLineNeedsShadingGob);
-FM_NEEDS(FmLineNeedsLeftBorderGob);
-FM_NEEDS(FmLineNeedsRightBorderGob);
-FM_NEEDS(FmLineNeedsTopBorderGob);
-FM_NEEDS(FmLineNeedsBottomBorderGob);
-FM_NEEDS(FmLineNeedsHorizontalBorderGob);
-FM_FORMAT(FmFormatShadingGob);
-FM_FORMAT(FmFormatLeftBorderGob);
-FM_FORMAT(FmFormatRightBorderGob);
-FM_FORMAT(FmFormatTopBorderGob);
-FM_FORMAT(FmFormatBottomBorderGob);
-FM_FORMAT(FmFormatHorizontalBorderGob);
-#undef FM_NEEDS
-#undef FM_FORMAT
+// Whether the line at loc needs the gob (bead: its paragraph or cell-end bead).
+int FmLineNeedsShadingGob(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
+int FmLineNeedsLeftBorderGob(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
+int FmLineNeedsRightBorderGob(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
+int FmLineNeedsTopBorderGob(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
+int FmLineNeedsBottomBorderGob(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
+int FmLineNeedsHorizontalBorderGob(WPX* wp, WpLoc loc, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
+// The gob with its horizontal geometry; pa none for a table cell.
+FmGob* FmFormatShadingGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
+                          uint32_t flags);
+FmGob* FmFormatLeftBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
+                             uint32_t flags);
+FmGob* FmFormatRightBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
+                              uint32_t flags);
+FmGob* FmFormatTopBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
+                            uint32_t flags);
+FmGob* FmFormatBottomBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
+                               uint32_t flags);
+FmGob* FmFormatHorizontalBorderGob(WPX* wp, FmLine* line, int bead, const WpParaAttrs* pa, const WpBorderAttrs* ba,
+                                   uint32_t flags);
 int FmLineNeedsTopBorderMargin(WPX* wp, FmLine* line, const WpBorderAttrs* ba, uint32_t flags);
 int FmMergeBorderWithPrevPara(WPX* wp, int para, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
 int FmMergeBorderWithNextPara(WPX* wp, int para, const WpParaAttrs* pa, const WpBorderAttrs* ba, uint32_t flags);
