@@ -555,6 +555,11 @@ struct WpNamedMark {
 };
 
 struct WpInstanceCacheEntry;  // the application's (rivad/app)
+// The layout's records (rivad/layout).
+struct FmPage;
+struct FmWorkItem;
+struct FmLineCache;
+struct FmFontTable;
 
 // Which bead's statement began on each line of a written document: lines[L] for
 // line L (0 for none), up to lastLine; capacity entries in all.
@@ -629,6 +634,19 @@ struct WPX {
   bool formatDue;
   void* headingRowCache;
   bool emulate21;  // lines broken as the older layout broke them
+  // The layout records and the formatter's state (rivad/layout).
+  FmPage* pages;
+  int32_t numPages;
+  int32_t pageGap;
+  int32_t docHeight, docWidth;
+  int32_t formatStopBead;
+  FmWorkItem* workItems;
+  int32_t numWorkItems;
+  FmLineCache* lineCache;  // present while the cache is on or holds lines
+  FmFontTable* fontTable;  // the text-attribute sets measured so far
+  int32_t zoom;            // percent; 0 taken as 100
+  int32_t milsNum, pixNum; // pixels = mils * pixNum / milsNum; 0 taken as 1000 / 96
+  bool macroEditor;        // the instance edits a macro text
 
   // Editing's share: the undo log's bookkeeping.
   bool undoRecording;

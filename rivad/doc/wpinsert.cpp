@@ -7,6 +7,7 @@
 
 #include "eqnedit.h"
 #include "fmrefs.h"
+#include "fmtypes.h"
 #include "wpapp.h"
 #include "wpassert.h"
 #include "wpattrs.h"

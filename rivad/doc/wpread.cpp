@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "errcodes.h"
+#include "fmutils.h"
 #include "kvhostsvc.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
@@ -127,6 +128,8 @@ constexpr size_t WP_PLAIN_LINE = 7999;
 // Emptying and minimal documents.
 
 void WpCleanDocStruct(WPX* wp) {
+  // The layout goes with the beads it shows.
+  FmReleaseLayout(wp);
   WpClearStyleCache(wp);
   WpClearCaches(wp);
   freeBeadArray(wp, wp->beads, wp->numBeads);

@@ -157,3 +157,15 @@ int WpFindFootnoteRef(WPX* wp, int footnoteStart) {
   }
   return 0;
 }
+
+int WpCellOfBead(WPX* wp, int b) {
+  if (!WpBeadInCell(wp, b)) return 0;
+  for (int i = b; i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_CELL_END) return i;
+  return 0;
+}
+
+int WpBeadInHeadingRow(WPX* wp, int b) {
+  const int row = WpRowOfBead(wp, b);
+  return row && WpBead<EdRowStartBead>(wp, row)->heading ? 1 : 0;
+}

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "dsfonts.h"
+#include "fmutils.h"
+
 #include "wpnames.h"
 #include "wpnav.h"
 
@@ -41,6 +44,8 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const*, int n, int index) {
 }
 
 void FmBeadsChanged(WPX* wp, int first, int last) {
+  // Changed beads look their fonts up again.
+  FmForgetBeadAttrDex(wp, first, last);
   if (wp->relayoutFirst == 0 || first < wp->relayoutFirst) wp->relayoutFirst = first;
   if (last > wp->relayoutLast) wp->relayoutLast = last;
   wp->formatDue = true;
@@ -64,5 +69,21 @@ void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCach
 
 void FmSetEmulate21Mode(WPX* wp, bool on) { wp->emulate21 = on; }
 
-// Nothing is laid out until the formatter runs.
-int FmURectFromLocation(WPX*, WpLoc, FmURect*) { return 0; }
+int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out) {
+  if (loc.bead < 1) return 0;
+  for (int p = 0; p < wp->numPages; ++p) {
+    const FmPage& page = wp->pages[p];
+    for (int r = 0; r < page.numRects; ++r)
+      for (int u = 0; u < page.rects[r].numURects; ++u) {
+        const FmURect& urect = page.rects[r].urects[u];
+        if (WpLocLessOrEqualToLoc(wp, urect.start, loc) && WpLocLessThanLoc(wp, loc, urect.end)) {
+          out->x = urect.x;
+          out->y = urect.y;
+          out->width = urect.width;
+          out->height = urect.height;
+          return 1;
+        }
+      }
+  }
+  return 0;
+}

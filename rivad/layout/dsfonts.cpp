@@ -1,0 +1,572 @@
+// The font table and text measuring for layout. Layout measures in the target
+// metrics at 1000 dots per inch, so widths come out in mils; the 300-dpi base fonts
+// of the older layout are converted as (w * 10 + 2) / 3.
+#include "dsfonts.h"
+
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "fmutils.h"
+#include "fntcach.h"
+#include "fontlayer.h"
+#include "kvfont.h"
+#include "kvtext.h"
+#include "lingu.h"
+#include "ofruntime.h"
+#include "wpbead.h"
+#include "wpnames.h"
+#include "wpnav.h"
+#include "wppara.h"
+#include "wpresolve.h"
+#include "wptext.h"
+
+// Set by the host when the linguistic library could not be loaded; ours is linked in.
+int RuveNoSpellingLibrary = 0;
+
+namespace {
+
+constexpr uint16_t kCompared = 0x1FF | WP_TF_HYPHENATE;
+
+bool sameSet(const WpTextAttrs& a, const WpTextAttrs& b) {
+  return ((a.textFlags ^ b.textFlags) & kCompared) == 0 && a.position == b.position && a.color == b.color &&
+         a.face == b.face && a.size == b.size;
+}
+
+FmFontTable* tableOf(WPX* wp) {
+  if (!wp->fontTable) {
+    wp->fontTable = static_cast<FmFontTable*>(FmAlloc(wp, sizeof(FmFontTable)));
+    wp->fontTable->count = 1;
+  }
+  return wp->fontTable;
+}
+
+int toMils300(int v) { return (v * 10 + 2) / 3; }
+
+bool is300(const TargetFontMetrics* m) { return m && m->resolution == 300; }
+
+int charWidth(TargetFontMetrics* m, unsigned char c) {
+  const XCharStruct* box = targetCharStruct(c, m);
+  return box ? box->width : 0;
+}
+
+// The cached index slot of beads whose class has text attributes.
+uint32_t* dexSlot(WPX* wp, int bead) {
+  switch (WpClassOf(wp, bead)) {
+    case ED_TEXT: return &WpBead<EdTextBead>(wp, bead)->word;
+    case ED_PARAGRAPH: return &WpBead<EdParagraphBead>(wp, bead)->word;
+    case ED_STYLE: return &WpBead<EdStyleBead>(wp, bead)->word;
+    case ED_ERROR: return &WpBead<EdErrorBead>(wp, bead)->word;
+    default: return nullptr;
+  }
+}
+
+int zoomOf(WPX* wp) { return wp->zoom > 0 ? wp->zoom : 100; }
+
+const char* const k21Faces[] = {"Times",     "Bookman",   "New Century Schoolbook", "Zapf Chancery",
+                                "Palatino",  "Courier",   "Helvetica",              "Helvetica Narrow",
+                                "Avant Garde", "Symbol", "Zapf Dingbats"};
+const int k21Sizes[] = {6, 8, 10, 12, 14, 18, 24, 36};
+
+}  // namespace
+
+const char* const* Wp21BasicTypefaceNames = k21Faces;
+const int* Wp21BasicSizes = k21Sizes;
+
+void FmFreeFontTable(WPX* wp) {
+  FmFontTable* t = wp->fontTable;
+  if (!t) return;
+  FmFree(wp, t->attrs);
+  FmFree(wp, t->screenFonts);
+  FmFree(wp, t->generations);
+  FmFree(wp, t->metrics);
+  FmFree(wp, t);
+  wp->fontTable = nullptr;
+}
+
+const char* DsGetFontNamePtr(WPX* wp, const char* face) { return WpFontName(wp, face); }
+
+int WpIs21BaseSet(WPX*, const char* face, int size) {
+  if (!face || size == 0) return 0;
+  if (std::find(std::begin(k21Sizes), std::end(k21Sizes), size) == std::end(k21Sizes)) return 0;
+  for (const char* f : k21Faces)
+    if (std::strcmp(f, face) == 0) return 1;
+  return 0;
+}
+
+TargetFontMetrics* DsTargetMetricsFromAttrs(WPX* wp, const WpTextAttrs* a) {
+  if (!a || !a->face || a->size <= 0) return nullptr;
+  const int bold = a->textFlags & WP_TF_BOLD ? 1 : 0, italic = a->textFlags & WP_TF_ITALIC ? 1 : 0;
+  TargetFontMetrics* m = nullptr;
+  const int ok = wp->emulate21 && WpIs21BaseSet(wp, a->face, a->size)
+                     ? kvGetTargetFontMetrics300(a->face, bold, italic, a->size * 10000, &m)
+                     : kvGetTargetFontMetrics(a->face, bold, italic, a->size * 10000, &m);
+  return ok ? m : nullptr;
+}
+
+void* DsGetFontFromAttrs(WPX* wp, const WpTextAttrs* a) {
+  if (!a || !a->face || a->size <= 0) return nullptr;
+  char* name = nullptr;
+  int owned = 0;
+  const double size = double(a->size) * zoomOf(wp) / 100.0;
+  char* err = kvtDirectScreenfont(a->face, size, a->textFlags & WP_TF_BOLD ? 1 : 0, a->textFlags & WP_TF_ITALIC ? 1 : 0,
+                                  &name, &owned, nullptr);
+  if (err) {
+    freeErrString(err);
+    return nullptr;
+  }
+  if (!name) return nullptr;
+  ScreenMetrics* sm = nullptr;
+  err = kvGetScreenMetrics(name, nullptr, &sm);
+  if (owned) kvtFreeXLFD(name);
+  if (err) {
+    freeErrString(err);
+    return nullptr;
+  }
+  return sm;
+}
+
+int WpFindAttsInTable(WPX* wp, const WpTextAttrs* a) {
+  FmFontTable* t = tableOf(wp);
+  for (int i = 1; i < t->count; ++i)
+    if (sameSet(t->attrs[i], *a)) return i;
+  const int n = t->count + 1;
+  t->attrs = static_cast<WpTextAttrs*>(FmResize(wp, t->attrs, size_t(n) * sizeof(WpTextAttrs)));
+  t->screenFonts = static_cast<void**>(FmResize(wp, t->screenFonts, size_t(n) * sizeof(void*)));
+  t->generations = static_cast<int32_t*>(FmResize(wp, t->generations, size_t(n) * sizeof(int32_t)));
+  t->metrics = static_cast<TargetFontMetrics**>(FmResize(wp, t->metrics, size_t(n) * sizeof(void*)));
+  const int dex = t->count;
+  if (dex == 1) {
+    t->attrs[0] = {};
+    t->screenFonts[0] = nullptr;
+    t->generations[0] = 0;
+    t->metrics[0] = nullptr;
+  }
+  t->attrs[dex] = *a;
+  t->attrs[dex].textFlags |= WP_TF_INTABLE;
+  t->screenFonts[dex] = DsGetFontFromAttrs(wp, a);
+  t->generations[dex] = kickOutCounterValue(2);
+  t->metrics[dex] = DsTargetMetricsFromAttrs(wp, a);
+  t->count = n;
+  return dex;
+}
+
+const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex) {
+  FmFontTable* t = wp->fontTable;
+  return t && dex >= 1 && dex < t->count ? &t->attrs[dex] : nullptr;
+}
+
+TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex) {
+  FmFontTable* t = wp->fontTable;
+  return t && dex >= 1 && dex < t->count ? t->metrics[dex] : nullptr;
+}
+
+void* DsGetFontFromAttrDex(WPX* wp, int dex) {
+  FmFontTable* t = wp->fontTable;
+  if (!t || dex < 1 || dex >= t->count) return nullptr;
+  const int now = kickOutCounterValue(2);
+  if (t->generations[dex] != now) {
+    t->screenFonts[dex] = DsGetFontFromAttrs(wp, &t->attrs[dex]);
+    t->generations[dex] = now;
+  }
+  return t->screenFonts[dex];
+}
+
+void DsUpdateFontsInTable(WPX* wp) {
+  FmFontTable* t = wp->fontTable;
+  if (!t) return;
+  for (int i = 1; i < t->count; ++i) {
+    t->screenFonts[i] = DsGetFontFromAttrs(wp, &t->attrs[i]);
+    t->generations[i] = kickOutCounterValue(2);
+  }
+}
+
+int FmChooseAttrsForBead(WPX* wp, int bead, WpTextAttrs* out, int* dex) {
+  int b = bead;
+  if (!WpBeadClassHasTextAttrs(wp, WpClassOf(wp, b))) b = WpFindVerySafeParaBeadOfPara(wp, b);
+  if (b < 1 || b >= wp->numBeads) {
+    *out = {};
+    if (dex) *dex = 0;
+    return 0;
+  }
+  uint32_t* slot = dexSlot(wp, b);
+  const WpTextAttrs* cached = slot ? FmAttrsOfDex(wp, int(*slot)) : nullptr;
+  if (cached) {
+    *out = *cached;
+    if (dex) *dex = int(*slot);
+    return b;
+  }
+  WpResolveTextAttrs(wp, out, b);
+  const int d = WpFindAttsInTable(wp, out);
+  if (slot) *slot = uint32_t(d);
+  if (dex) *dex = d;
+  return b;
+}
+
+int FmAttrsForFormatterEvalFields(WPX* wp, int bead, WpTextAttrs* out, int* dex) {
+  if (WpClassOf(wp, bead) != ED_FIELD_START) return FmChooseAttrsForBead(wp, bead, out, dex);
+  const int split = WpGetFieldSplit(wp, bead), end = WpGetFieldEnd(wp, bead);
+  auto firstSetText = [&](int from, int to) {
+    for (int i = from; i > 0 && i < to; ++i)
+      if (WpClassOf(wp, i) == ED_TEXT && WpBead<EdTextBead>(wp, i)->attrs &&
+          WpBead<EdTextBead>(wp, i)->attrs->text.textMask != 0)
+        return i;
+    return 0;
+  };
+  int b = split && end ? firstSetText(split + 1, end) : 0;
+  if (!b && split) b = firstSetText(bead + 1, split);
+  return FmChooseAttrsForBead(wp, b ? b : bead, out, dex);
+}
+
+void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, wp->numBeads - 1);
+  for (int i = first; i <= last; ++i)
+    if (wp->beads[i])
+      if (uint32_t* slot = dexSlot(wp, i)) *slot = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Heights and widths.
+
+int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent) {
+  TargetFontMetrics* m = dex >= 1 ? DsTargetMetricsFromDex(wp, dex) : DsTargetMetricsFromAttrs(wp, attrs);
+  if (!m || !m->scaled || !m->scaled->font) {
+    if (ascent) *ascent = 0;
+    return 0;
+  }
+  int a = m->scaled->font->ascent, d = m->scaled->font->descent;
+  if (is300(m)) {
+    a = toMils300(a);
+    d = toMils300(d);
+  }
+  if (ascent) *ascent = a;
+  return a + d;
+}
+
+int FmBeadFontHeight(WPX* wp, int bead, int* ascent) {
+  WpTextAttrs a;
+  int dex = 0;
+  FmChooseAttrsForBead(wp, bead, &a, &dex);
+  return FmFontHeight(wp, &a, dex, ascent);
+}
+
+int TmWidthOfString(WPX*, const char* text, int length, TargetFontMetrics* m) {
+  if (!m || length < 1) return 0;
+  int w = 0;
+  for (int i = 0; i < length; ++i) w += charWidth(m, static_cast<unsigned char>(text[i]));
+  return is300(m) ? toMils300(w) : w;
+}
+
+int FmWidthOfString(WPX* wp, const char* text, int length, int dex) {
+  return TmWidthOfString(wp, text, length, DsTargetMetricsFromDex(wp, dex));
+}
+
+int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead) {
+  WpTextAttrs a;
+  int dex = 0;
+  FmChooseAttrsForBead(wp, bead, &a, &dex);
+  return FmWidthOfString(wp, text, length, dex);
+}
+
+int FmBeadWStrWidth(WPX* wp, const char* text, int bead) {
+  return FmBeadWCharsWidth(wp, text, int(std::strlen(text)), bead);
+}
+
+int TmHowManyCharsFitWidth(WPX*, const char* text, int length, int width, TargetFontMetrics* m, int hyphenBreaks,
+                           int* breakCount, int* breakWidth) {
+  *breakCount = *breakWidth = 0;
+  if (!m || length < 1) return 0;
+  if (is300(m)) width = width * 3 / 10;
+  int run = 0, result = length;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' && (i == 0 || text[i - 1] != ' ')) {
+      *breakCount = i;
+      *breakWidth = run;
+    }
+    run += charWidth(m, c);
+    if (run > width) {
+      result = i;
+      break;
+    }
+    if ((c == '-' && hyphenBreaks) || i == length - 1) {
+      *breakCount = i + 1;
+      *breakWidth = run;
+    }
+  }
+  if (is300(m)) *breakWidth = toMils300(*breakWidth);
+  return result;
+}
+
+int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
+                           int* breakWidth) {
+  const WpTextAttrs* a = FmAttrsOfDex(wp, dex);
+  const int hyphenBreaks = a && (a->textFlags & WP_TF_HYPHENATE) ? 1 : 0;
+  return TmHowManyCharsFitWidth(wp, text, length, width, DsTargetMetricsFromDex(wp, dex), hyphenBreaks, breakCount,
+                                breakWidth);
+}
+
+bool FmIsWordSeparator(WPX* wp, int c) {
+  if (c == ' ' || c == '\t' || c == '\n') return true;
+  if (wp->macroEditor && (c == '@' || c == '#' || c == '$')) return false;
+  return c && std::strchr(".,!?\"'`</\\:;@#$%^&*()[]{}-=+", c);
+}
+
+// ---------------------------------------------------------------------------
+// Fitting a text bead into the width left on a line.
+
+namespace {
+
+constexpr int kMaxHyphenWord = 32;
+
+int docHyphMethod(WPX* wp) {
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_DOCUMENT_START) return WpBead<EdDocumentStartBead>(wp, i)->hyphMethod;
+  return 0;
+}
+
+struct Fit {
+  WPX* wp;
+  const char* text;
+  int usable;
+  int width;
+  WpLoc loc;
+  int dex;
+  WpParaAttrs para;
+};
+
+// The hyphenation points of the word text[ws, we] (inclusive), one per character,
+// realigned to the word; false when the word gets none.
+bool hyphenPoints(WPX* wp, const char* word, int length, unsigned char* out) {
+  if (length <= 0 || length > kMaxHyphenWord) return false;
+  int from = 0, to = length;
+  while (from < to && FmIsWordSeparator(wp, static_cast<unsigned char>(word[from]))) ++from;
+  while (to > from && FmIsWordSeparator(wp, static_cast<unsigned char>(word[to - 1]))) --to;
+  for (int i = 0; i < length; ++i) out[i] = 0;
+  if (to - from < 2) return false;
+  const char** dicts = nullptr;
+  int language = 0;
+  WpGetDictsAndLanguage(wp, &dicts, &language);
+  const std::string stripped(word + from, size_t(to - from));
+  int method = docHyphMethod(wp);
+  if (method == 0) method = 2;
+  int n = 0;
+  unsigned char* points = nullptr;
+  if (SpHyphenateWord(stripped.c_str(), language, dicts, 1, method, &n, &points) != 0 || n == 0 || !points) return false;
+  std::memcpy(out + from, points, size_t(to - from));
+  return true;
+}
+
+}  // namespace
+
+char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate, int* count,
+                         int* hyphenated) {
+  *count = 0;
+  *hyphenated = 0;
+  int usable = 0;
+  while (text[usable] && text[usable] != '\t' && text[usable] != '\n') ++usable;
+  WpTextAttrs attrs;
+  int dex = 0;
+  FmChooseAttrsForBead(wp, loc.bead, &attrs, &dex);
+  WpParaAttrs para{};
+  WpResolveParaAttrs(wp, &para, loc.bead);
+  int brk = 0, brkW = 0;
+  int fit = FmHowManyCharsFitWidth(wp, text, usable, width, dex, &brk, &brkW);
+  const bool allFit = fit == usable;
+  bool decided = false;  // the count stays the fit
+  bool placed = false, forced = false;
+  int special = 0;
+  int ws = 0, we = usable - 1;  // the word's first and last character in text
+  bool wordStartsHere = true, multiBead = false;
+
+  if (allFit && (usable == 0 || text[usable - 1] == ' ' || text[usable - 1] == '-')) decided = true;
+  if (!decided && usable > 0) {
+    const int at = std::clamp(allFit ? fit - 1 : fit, 0, usable - 1);
+    WpRange word{{loc.bead, loc.offset + at}, {}};
+    WpGetWordBoundaries(wp, &word, 0);
+    // The end moves back onto the word's last character.
+    const WpLoc last = word.end.offset > 0 ? WpLoc{word.end.bead, word.end.offset - 1} : word.end;
+    wordStartsHere = word.start.bead == loc.bead && word.start.offset >= loc.offset;
+    ws = wordStartsHere ? word.start.offset - loc.offset : 0;
+    we = last.bead == loc.bead ? std::min(last.offset - loc.offset, usable - 1) : usable - 1;
+    multiBead = word.start.bead != last.bead;
+    if (last.bead == loc.bead && allFit) decided = true;
+    if (!decided && multiBead && allFit) {
+      // The word goes on in the next beads: it stays whole on this line when it fits.
+      int w = FmWidthOfString(wp, text, usable, dex);
+      for (int b = loc.bead + 1; b <= last.bead && b < wp->numBeads && w <= width; ++b) {
+        if (WpClassOf(wp, b) != ED_TEXT) continue;
+        const char* t = EdBeadText(WpBead<EdTextBead>(wp, b));
+        const int n = b == last.bead ? last.offset + 1 : int(std::strlen(t));
+        w += FmBeadWCharsWidth(wp, t, std::min(n, kMaxHyphenWord), b);
+      }
+      if (w <= width) {
+        decided = true;
+      } else if (ws > 0) {
+        // Break before the word: back over the spaces in front of it.
+        fit = ws;
+        brk = ws;
+        while (brk > 0 && text[brk - 1] == ' ') --brk;
+        decided = true;
+        fit = brk;
+      } else {
+        decided = !wordAlone;
+        fit = 0;
+        brk = 0;
+      }
+    }
+  }
+
+  const int hyphenW = FmWidthOfString(wp, "-", 1, dex);
+  const int method = docHyphMethod(wp);
+  bool tryHyph = !decided && !wp->macroEditor && !RuveNoSpellingLibrary &&
+                 ((wordAlone && brk == 0) ||
+                  (mayHyphenate && method != WP_HYPH_OFF && (attrs.textFlags & WP_TF_HYPHENATE)));
+  int fitH = 0;
+  if (tryHyph) {
+    if (fit == brk || (fit > 0 && text[fit - 1] == ' ')) tryHyph = false;
+    if (tryHyph && (!wordAlone || brk > 0) && wordStartsHere && width - brkW <= para.hyphZone) tryHyph = false;
+    if (tryHyph && width - hyphenW < 1) tryHyph = false;
+    if (tryHyph) {
+      int b2 = 0, w2 = 0;
+      fitH = FmHowManyCharsFitWidth(wp, text, usable, width - hyphenW, dex, &b2, &w2);
+      if (b2 < brk || (fitH > 0 && text[fitH - 1] == ' ')) tryHyph = false;
+    }
+  }
+  const int wordLen = we - ws + 1;
+  if (tryHyph && !multiBead && wordLen > 0 && wordLen <= kMaxHyphenWord) {
+    unsigned char points[kMaxHyphenWord];
+    if (hyphenPoints(wp, text + ws, wordLen, points)) {
+      const int minFrag = std::max(para.hyphMinFrag, 1);
+      if (wordLen >= 2 * minFrag || (wordAlone && brk == 0)) {
+        for (int i = 0; i < minFrag - 1 && i < wordLen; ++i) points[i] = points[wordLen - 1 - i] = 0;
+        for (int pref = 5; pref >= 4 && !placed; --pref)
+          for (int i = fitH - 1 - ws; i >= 0; --i) {
+            if (i >= wordLen || pub_sahypref(points[i]) != pref) continue;
+            *count = ws + i + 1;
+            placed = true;
+            special = pub_sahyspcl(points[i]);
+            break;
+          }
+      }
+    }
+  }
+  if (!placed) {
+    if (decided) {
+      *count = fit;
+    } else if (brk > 0) {
+      *count = brk;
+    } else if (!wordAlone) {
+      *count = 0;
+    } else {
+      // A word alone on its line without a point breaks where it fits with a hyphen.
+      if (!fitH) {
+        int b2, w2;
+        fitH = FmHowManyCharsFitWidth(wp, text, usable, std::max(width - hyphenW, 0), dex, &b2, &w2);
+      }
+      *count = std::max(1, std::min(fitH, usable));
+      if (*count > usable) *count = usable;
+      forced = !wp->macroEditor && !(text[*count - 1] == ' ') && wordLen > 1 && *count < usable;
+    }
+  }
+  // The spaces after the break stay on the line.
+  const char* wrap = UPbyName("wpWrapSpaces");
+  if (wrap && std::atoi(wrap) != 0) {
+    int n = *count, firstFit = fit;
+    if (n < usable && text[n] == ' ') {
+      ++n;
+      if (n < usable && text[n] == ' ' && n + 1 < usable && text[n + 1] != ' ') ++n;
+      while (n < usable && n < firstFit && text[n] == ' ') ++n;
+    }
+    *count = n;
+  } else {
+    while (*count < usable && text[*count] == ' ') ++*count;
+  }
+  int n = *count + (special == 32 ? 1 : 0);
+  n = std::min(n, int(std::strlen(text)));
+  std::string out(text, size_t(n));
+  if (special == 16 && !out.empty()) out.back() = 'k';
+  if ((placed || forced) && special != 112 && !out.empty() && out.back() != ' ') {
+    out += '-';
+    *hyphenated = 1;
+  }
+  return FmStrdup(wp, out.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Screen measures. Fonts drawn as image text belong to the display, which measures
+// them itself; these are the X fonts.
+
+namespace {
+
+XFontStruct* xfontOf(WPX* wp, int dex) {
+  auto* sm = static_cast<ScreenMetrics*>(DsGetFontFromAttrDex(wp, dex));
+  return sm && sm->font ? static_cast<XFontStruct*>(GDK_FONT_XFONT(static_cast<GdkFont*>(sm->font))) : nullptr;
+}
+
+int pixNumOf(WPX* wp) { return wp->pixNum > 0 ? wp->pixNum : 96; }
+int milsNumOf(WPX* wp) { return wp->milsNum > 0 ? wp->milsNum : 1000; }
+
+int dexOfBead(WPX* wp, int bead) {
+  WpTextAttrs a;
+  int dex = 0;
+  FmChooseAttrsForBead(wp, bead, &a, &dex);
+  return dex;
+}
+
+}  // namespace
+
+int DsFontHeight(WPX* wp, int dex, int* ascent) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  if (ascent) *ascent = xf ? xf->max_bounds.ascent : 0;
+  return xf ? xf->max_bounds.ascent + xf->max_bounds.descent : 0;
+}
+
+int DsBeadFontHeight(WPX* wp, int bead, int* ascent) { return DsFontHeight(wp, dexOfBead(wp, bead), ascent); }
+
+void DsFontLRBearings(WPX* wp, int dex, int* left, int* right) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  *left = xf ? xf->max_bounds.lbearing : 0;
+  *right = xf ? std::abs(xf->max_bounds.rbearing - xf->max_bounds.width) : 0;
+}
+
+int DsWidthOfString(WPX* wp, const char* text, int length, int dex) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  if (!xf) return 0;
+  int w = 0;
+  for (int i = 0; i < length; ++i) w += WCharWid(static_cast<unsigned char>(text[i]), xf, nullptr);
+  return w;
+}
+
+int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead) {
+  return DsWidthOfString(wp, text, length, dexOfBead(wp, bead));
+}
+
+int DsBeadStrWidth(WPX* wp, const char* text, int bead) {
+  return DsBeadCharsWidth(wp, text, int(std::strlen(text)), bead);
+}
+
+int DsMilWidthOfWString(WPX* wp, const char* text, int length, int dex) {
+  const int px = DsWidthOfString(wp, text, length, dex);
+  return (milsNumOf(wp) * px + pixNumOf(wp) - 1) / pixNumOf(wp);
+}
+
+int DsBeadWCharsMilWidth(WPX* wp, const char* text, int length, int bead) {
+  return DsMilWidthOfWString(wp, text, length, dexOfBead(wp, bead));
+}
+
+int DsTextOffsetFromXOffset(WPX* wp, const char* text, int length, int x, int dex) {
+  XFontStruct* xf = xfontOf(wp, dex);
+  if (!xf) return 0;
+  int left = 0;
+  for (int i = 0; i < length; ++i) {
+    const int w = WCharWid(static_cast<unsigned char>(text[i]), xf, nullptr);
+    if (left + w > x) return x <= left + w / 2 ? i : i + 1;
+    left += w;
+  }
+  return length;
+}

@@ -1,0 +1,67 @@
+// Fonts for layout: the per-document font table that turns a text-attribute set
+// into a small index (AttrDex) with the set's target (printer) metrics and screen
+// font, and the measuring of text in mils: heights, widths, how many characters fit
+// a width, and the fitting of a text bead into a line with hyphenation.
+#pragma once
+
+#include "fmtypes.h"
+
+struct TargetFontMetrics;
+
+struct FmFontTable {
+  int32_t count;  // entries + 1; index 0 is never used
+  WpTextAttrs* attrs;
+  void** screenFonts;
+  int32_t* generations;
+  TargetFontMetrics** metrics;
+};
+// The stored copy of a set carries this style bit.
+constexpr uint16_t WP_TF_INTABLE = 1u << 9;
+// The document hyphenation method that turns hyphenation off.
+constexpr int WP_HYPH_OFF = 1;
+
+void FmFreeFontTable(WPX* wp);
+const char* DsGetFontNamePtr(WPX* wp, const char* face);
+int WpFindAttsInTable(WPX* wp, const WpTextAttrs* attrs);
+const WpTextAttrs* FmAttrsOfDex(WPX* wp, int dex);
+TargetFontMetrics* DsTargetMetricsFromAttrs(WPX* wp, const WpTextAttrs* attrs);
+TargetFontMetrics* DsTargetMetricsFromDex(WPX* wp, int dex);
+void* DsGetFontFromAttrs(WPX* wp, const WpTextAttrs* attrs);
+void* DsGetFontFromAttrDex(WPX* wp, int dex);
+void DsUpdateFontsInTable(WPX* wp);
+
+int FmChooseAttrsForBead(WPX* wp, int bead, WpTextAttrs* out, int* dex);
+int FmAttrsForFormatterEvalFields(WPX* wp, int bead, WpTextAttrs* out, int* dex);
+// Forgets the indexes cached in the beads of a range (their attributes changed).
+void FmForgetBeadAttrDex(WPX* wp, int first, int last);
+
+int FmFontHeight(WPX* wp, const WpTextAttrs* attrs, int dex, int* ascent);
+int FmBeadFontHeight(WPX* wp, int bead, int* ascent);
+int TmWidthOfString(WPX* wp, const char* text, int length, TargetFontMetrics* metrics);
+int FmWidthOfString(WPX* wp, const char* text, int length, int dex);
+int FmBeadWStrWidth(WPX* wp, const char* text, int bead);
+int FmBeadWCharsWidth(WPX* wp, const char* text, int length, int bead);
+int TmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, TargetFontMetrics* metrics,
+                           int hyphenBreaks, int* breakCount, int* breakWidth);
+int FmHowManyCharsFitWidth(WPX* wp, const char* text, int length, int width, int dex, int* breakCount,
+                           int* breakWidth);
+// The characters of text (the rest of the bead from loc) placed in width: a new
+// task-heap string, with the count placed and whether a hyphen was added.
+char* FmBeadTextFitWidth(WPX* wp, const char* text, int width, WpLoc loc, int wordAlone, int mayHyphenate,
+                         int* count, int* hyphenated);
+int WpIs21BaseSet(WPX* wp, const char* face, int size);
+
+// Screen measures of the X font of an index, in pixels; 0 without a screen font.
+int DsFontHeight(WPX* wp, int dex, int* ascent);
+int DsBeadFontHeight(WPX* wp, int bead, int* ascent);
+void DsFontLRBearings(WPX* wp, int dex, int* left, int* right);
+int DsWidthOfString(WPX* wp, const char* text, int length, int dex);
+int DsBeadCharsWidth(WPX* wp, const char* text, int length, int bead);
+int DsBeadStrWidth(WPX* wp, const char* text, int bead);
+// The same in mils, rounded up.
+int DsMilWidthOfWString(WPX* wp, const char* text, int length, int dex);
+int DsBeadWCharsMilWidth(WPX* wp, const char* text, int length, int bead);
+// The character offset nearest a pixel position from the text's start.
+int DsTextOffsetFromXOffset(WPX* wp, const char* text, int length, int x, int dex);
+// Whether a character separates words (the separator set of line breaking).
+bool FmIsWordSeparator(WPX* wp, int c);

@@ -1,0 +1,25 @@
+// The line formatter: one line of a urect filled with gobs from its start
+// location, with its height, baseline, alignment and change bars, and the end
+// state that tells the urect and rect formatters what ended it.
+#pragma once
+
+#include "fmtypes.h"
+
+int FmFormatLine(WPX* wp, FmLine* line);
+int FmSetLineStart(WPX* wp, FmLine* line);
+void FmDirtyLine(WPX* wp, FmLine* line, int on);
+int FmLineIsDirty(WPX* wp, const FmLine* line);
+void FmAddFootnoteWorkItem(WPX* wp, FmLine* line, int fieldBead);
+void FmAddFrameWorkItem(WPX* wp, FmLine* line, int paraBead);
+void FmFormatBreakGob(WPX* wp, FmGob* gob, int bead, int width);
+FmGob* FmFormatFrameAnchorGob(WPX* wp, FmLine* line, int paraBead, int x);
+void FmRemoveTrailingGobs(WPX* wp, FmLine* line, int kind);
+int FmGobIsFirstInLine(WPX* wp, const FmGob* gob);
+int FmGobIsLastInLine(WPX* wp, const FmGob* gob);
+inline bool FmGobIsFormatChar(int kind) {
+  return kind == FM_PILCRO || kind == FM_PAGE_BRK || kind == FM_SECT_BRK || kind == FM_COLUMN_BRK || kind == FM_NEWLINE;
+}
+inline bool FmGobIsFieldChar(int kind) { return kind >= FM_FLD_STRT && kind <= FM_FLD_END; }
+inline bool FmGobIsTab(int kind) { return kind >= FM_LEFT_TAB && kind <= FM_DECIMAL_TAB; }
+int FmLineHasHyphenation(WPX* wp, const FmLine* line);
+int FmBeadIsFirstOfParaForAnchor(WPX* wp, int bead);

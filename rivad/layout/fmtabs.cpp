@@ -1,0 +1,305 @@
+// The horizontal finish of a line: tab gobs and their widths, right, centre and
+// decimal tabs once the text after them is known, alignment and full
+// justification, and the widths of the format-character gobs.
+#include "fmtabs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dsfonts.h"
+#include "fmline.h"
+#include "fmutils.h"
+#include "ofruntime.h"
+#include "wpbead.h"
+#include "wpborder.h"
+
+namespace {
+
+constexpr int kDefaultTabStep = 500;
+
+bool movable(const FmGob& g, bool forAlignment) {
+  if (FmGobIsBorderKind(g.kind)) return false;
+  return !(forAlignment && g.kind == FM_FRAME_ANCH);
+}
+
+int textLength(const FmGob& g) { return g.text ? int(std::strlen(g.text)) : 0; }
+
+int trailingSpaces(const FmGob& g) {
+  int n = textLength(g), k = 0;
+  while (k < n && g.text[n - 1 - k] == ' ') ++k;
+  return k;
+}
+
+// Splits gob i of the line after `keep` characters of its text: the new gob after
+// it takes the rest, its width and the boundary offset. Returns the new gob's index.
+int splitGob(WPX* wp, FmLine* line, int i, int keep) {
+  FmInsertGobs(wp, line, i + 1, 1);
+  FmGob& a = line->gobs[i];
+  FmGob& b = line->gobs[i + 1];
+  b = a;
+  b.line = line;
+  b.text = FmStrdup(wp, a.text + keep);
+  b.tabStop = nullptr;
+  b.misspells = nullptr;
+  b.numMisspells = 0;
+  b.dsPtr = nullptr;
+  b.dsWord = 0;
+  a.text[keep] = 0;
+  b.width = FmWidthOfString(wp, b.text, textLength(b), b.attrDex);
+  a.width -= b.width;
+  b.x = a.x + a.width;
+  a.end.offset = b.start.offset = a.start.offset + keep;
+  return i + 1;
+}
+
+int postTabJustification() {
+  const char* v = UPbyName("wpPostTabJustification");
+  return v ? std::atoi(v) : 0;
+}
+
+}  // namespace
+
+int gWpPostTabJustification = -1;
+
+void FmFormatTabGob(WPX* wp, FmGob* gob, int bead, int offset, int available, int paraBead) {
+  gob->height = FmFontHeight(wp, nullptr, gob->attrDex, &gob->ascent);
+  gob->revision = int32_t(wp->beads[bead]->beadNum);
+  gob->start = {bead, offset};
+  gob->end = {bead, offset + 1};
+  WpTabStop stops[WP_MAX_TABS];
+  int n = 0, space = 0;
+  if (wp->emulate21) {
+    n = WpResolveParaTabs(wp, stops, paraBead);
+    space = FmWidthOfString(wp, " ", 1, gob->attrDex);
+  } else {
+    n = WpResolveAllParaTabs(wp, stops, paraBead);
+  }
+  const int pos = gob->x - (gob->line ? gob->line->x : 0);
+  const WpTabStop* stop = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (!(stops[i].tabKind & WP_TAB_DELETED) && stops[i].position > pos + space) {
+      stop = &stops[i];
+      break;
+    }
+  int width;
+  if (!stop) {
+    gob->kind = FM_LEFT_TAB;
+    width = ((pos + kDefaultTabStep) / kDefaultTabStep) * kDefaultTabStep - pos;
+    if (wp->emulate21 && gob->line && gob->line->urect) width = gob->line->urect->width - pos;
+  } else {
+    width = stop->position - pos;
+    gob->tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
+    *gob->tabStop = *stop;
+    switch (stop->tabKind & WP_TAB_KIND) {
+      case 1: gob->kind = FM_RIGHT_TAB; break;
+      case 2: gob->kind = FM_CENTER_TAB; break;
+      case 3: gob->kind = FM_DECIMAL_TAB; break;
+      default: gob->kind = FM_LEFT_TAB; break;
+    }
+  }
+  gob->width = std::clamp(width, 0, std::max(available, 0));
+}
+
+void FmAdjustTabSpace(WPX* wp, FmLine* line, FmGob* current, int tabIndex, int textWidth, int available) {
+  FmGob* tab = &line->gobs[tabIndex];
+  const int last = current ? int(current - line->gobs) : line->numGobs;
+  int w = tab->width;
+  switch (tab->kind) {
+    case FM_CENTER_TAB: w -= textWidth / 2; break;
+    case FM_DECIMAL_TAB: {
+      const char dec = tab->tabStop ? char(tab->tabStop->decimalChar) : '.';
+      for (int i = tabIndex + 1; i < last; ++i) {
+        const FmGob& g = line->gobs[i];
+        if (g.kind != FM_TEXT) {
+          if (!FmGobIsBorderKind(g.kind)) w -= g.width;
+          continue;
+        }
+        const char* at = g.text && dec ? std::strchr(g.text, dec) : nullptr;
+        if (at) {
+          // The decimal character stands at the stop.
+          w -= FmWidthOfString(wp, g.text, int(at - g.text), g.attrDex);
+          break;
+        }
+        w -= g.width;
+      }
+      break;
+    }
+    default: w -= textWidth; break;
+  }
+  w = std::min(available, std::max(w, 0));
+  tab->width = w;
+  for (int i = tabIndex + 1; i < last; ++i)
+    if (!FmGobIsBorderKind(line->gobs[i].kind)) line->gobs[i].x += w;
+  if (current && current > line->gobs) current->x = (current - 1)->x + (current - 1)->width;
+}
+
+int FmWidthOfTrailingSpaces(WPX* wp, FmLine* line, int alignment, int* count, FmGob** lastGob) {
+  *count = 0;
+  *lastGob = nullptr;
+  const bool full = alignment == 3;
+  int width = 0;
+  for (int i = line->numGobs - 1; i >= 0; --i) {
+    FmGob& g = line->gobs[i];
+    if (FmGobIsBorderKind(g.kind) || g.kind == FM_FRAME_ANCH) continue;
+    if (FmGobIsFormatChar(g.kind) && !full) continue;
+    if (g.kind != FM_TEXT) break;
+    const int n = textLength(g);
+    if (n == 0) continue;
+    const int k = trailingSpaces(g);
+    if (k == 0) break;
+    if (k == n && i == 0) {
+      *count = 0;
+      *lastGob = nullptr;
+      return 0;
+    }
+    ++*count;
+    *lastGob = &g;
+    if (full) g.gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+    width += FmWidthOfString(wp, g.text + n - k, k, g.attrDex);
+    if (k < n) break;
+  }
+  return width;
+}
+
+void FmSplitTrailingSpacesFromGob(WPX* wp, FmGob* gob) {
+  if (!gob || gob->kind != FM_TEXT || !gob->line) return;
+  const int n = textLength(*gob), k = trailingSpaces(*gob);
+  if (k == 0 || k == n) return;
+  splitGob(wp, gob->line, int(gob - gob->line->gobs), n - k);
+}
+
+int FmSplitGobAtSpace(WPX* wp, FmLine* line, int index) {
+  if (index < 0 || index >= line->numGobs || line->gobs[index].kind != FM_TEXT || !line->gobs[index].text) return 0;
+  // The ends of the runs of spaces, from the text's start; a run at the very end only
+  // marks the gob stretchable.
+  const char* t = line->gobs[index].text;
+  const int n = textLength(line->gobs[index]);
+  std::vector<int> cuts;
+  int runs = 0;
+  for (int i = 0; i < n;) {
+    if (t[i] != ' ') {
+      ++i;
+      continue;
+    }
+    while (i < n && t[i] == ' ') ++i;
+    ++runs;
+    if (i < n) cuts.push_back(i);
+  }
+  if (runs == 0) return 0;
+  const bool endsInSpace = t[n - 1] == ' ';
+  const int k = int(cuts.size());
+  if (k > 0) {
+    // One insertion for all the pieces after the first.
+    FmInsertGobs(wp, line, index + 1, k);
+    FmGob& first = line->gobs[index];
+    int x = first.x, taken = 0;
+    for (int j = k; j >= 1; --j) {
+      FmGob& piece = line->gobs[index + j];
+      piece = first;
+      piece.line = line;
+      piece.tabStop = nullptr;
+      piece.misspells = nullptr;
+      piece.numMisspells = 0;
+      piece.dsPtr = nullptr;
+      piece.dsWord = 0;
+      const int from = cuts[size_t(j - 1)], to = j < k ? cuts[size_t(j)] : n;
+      piece.text = static_cast<char*>(FmAlloc(wp, size_t(to - from + 1)));
+      std::memcpy(piece.text, first.text + from, size_t(to - from));
+      piece.width = FmWidthOfString(wp, piece.text, to - from, piece.attrDex);
+      piece.start.offset = first.start.offset + from;
+      piece.end.offset = first.start.offset + to;
+      piece.gobFlags = uint8_t((first.gobFlags & ~FM_GOB_STRETCHABLE) |
+                               (j < k || endsInSpace ? FM_GOB_STRETCHABLE : 0));
+      taken += piece.width;
+    }
+    first.text[cuts[0]] = 0;
+    first.width -= taken;
+    first.end.offset = first.start.offset + cuts[0];
+    x += first.width;
+    for (int j = 1; j <= k; ++j) {
+      line->gobs[index + j].x = x;
+      x += line->gobs[index + j].width;
+    }
+  }
+  line->gobs[index].gobFlags |= FM_GOB_STRETCHABLE;
+  return runs;
+}
+
+void FmJustifyGobs(WPX* wp, FmLine* line, const WpParaAttrs* para, int slack) {
+  const int align = (para->paraFlags & WP_PF_JUSTIFY) >> 3;
+  if (align < 1 || align > 3) return;
+  int lastTab = -1;
+  bool hasFormat = false;
+  for (int i = 0; i < line->numGobs; ++i) {
+    if (FmGobIsTab(line->gobs[i].kind)) lastTab = i;
+    if (FmGobIsFormatChar(line->gobs[i].kind)) hasFormat = true;
+  }
+  if (gWpPostTabJustification < 0) gWpPostTabJustification = postTabJustification();
+  const bool postTab = gWpPostTabJustification != 0;
+  const int from = lastTab + 1;
+  int count = 0;
+  FmGob* trailing = nullptr;
+  if (align == 1 || align == 2) {
+    if (postTab && lastTab >= 0 && line->gobs[lastTab].kind != FM_LEFT_TAB) return;
+    const int tw = FmWidthOfTrailingSpaces(wp, line, align, &count, &trailing);
+    const int shift = align == 1 ? slack + tw : (slack + tw) / 2;
+    if (postTab) {
+      if (lastTab >= 0) line->gobs[lastTab].width += shift;
+      if (trailing) FmSplitTrailingSpacesFromGob(wp, trailing);
+      for (int i = from; i < line->numGobs; ++i)
+        if (movable(line->gobs[i], true)) line->gobs[i].x += shift;
+    } else {
+      for (int i = 0; i < line->numGobs; ++i)
+        if (movable(line->gobs[i], true)) line->gobs[i].x += shift;
+    }
+    return;
+  }
+  if (hasFormat || (lastTab >= 0 && line->gobs[lastTab].kind != FM_LEFT_TAB)) return;
+  int runs = 0;
+  for (int i = line->numGobs - 1; i >= from; --i)
+    if (line->gobs[i].kind == FM_TEXT) runs += FmSplitGobAtSpace(wp, line, i);
+  if (runs == 0) return;
+  const int shift = slack + FmWidthOfTrailingSpaces(wp, line, align, &count, &trailing);
+  const int n = runs - count;
+  if (n < 1) return;
+  const int each = shift / n;
+  int rest = shift - n * each;
+  int offset = 0;
+  for (int i = from; i < line->numGobs; ++i) {
+    FmGob& g = line->gobs[i];
+    if (!movable(g, true)) continue;
+    g.x += offset;
+    if (g.gobFlags & FM_GOB_STRETCHABLE) {
+      const int add = each + rest;
+      rest = 0;
+      g.width += add;
+      offset += add;
+      g.gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+    }
+  }
+}
+
+void FmSetFormatCharGobWidths(WPX*, FmLine* line, const WpParaAttrs* para, int available) {
+  int firstFormat = -1;
+  for (int i = 0; i < line->numGobs; ++i) {
+    line->gobs[i].displayMark = -1;
+    if (firstFormat < 0 && FmGobIsFormatChar(line->gobs[i].kind)) firstFormat = i;
+  }
+  if (firstFormat < 0) return;
+  const int align = (para->paraFlags & WP_PF_JUSTIFY) >> 3;
+  int rest = align == 1 ? 0 : align == 2 ? available / 2 : available;
+  int x = line->gobs[firstFormat].x;
+  for (int i = firstFormat; i < line->numGobs; ++i) {
+    FmGob& g = line->gobs[i];
+    if (!FmGobIsFormatChar(g.kind)) continue;
+    bool another = false;
+    for (int k = i + 1; k < line->numGobs; ++k)
+      if (FmGobIsFormatChar(line->gobs[k].kind)) another = true;
+    g.x = x;
+    g.width = another ? kFormatCharWidth : std::max(rest, kFormatCharWidth);
+    rest -= g.width;
+    x += g.width;
+  }
+}

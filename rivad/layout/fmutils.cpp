@@ -1,0 +1,727 @@
+// Layout record management. Child arrays are reallocated in place, so after every
+// resize the one helper of that level rewrites the back pointers of the children
+// below it; nothing else stores a child's address across a resize.
+#include "fmutils.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fmpagenum.h"
+#include "dsfonts.h"
+#include "fmwork.h"
+#include "kvtaskmem.h"
+#include "wpbead.h"
+#include "wpnames.h"
+#include "wpnav.h"
+#include "wppara.h"
+
+const char* const linestatusnames[14] = {"ERR",     "STOP",    "CONT",     "MORE",     "DOC_END",
+                                         "FRM_END", "SECT",    "PG_BRK",   "COL_BRK",  "ROW_STRT",
+                                         "ROW_END", "CELL_END", "FTNOT_END", "HDRFTR_END"};
+const char* const gobtypenames[28] = {
+    "TEXT",       "LEFT_TAB",   "RIGHT_TAB", "CENTER_TAB", "DECIMAL_TAB", "BITMAP",    "PILCRO",
+    "LEFT_BRDR",  "RIGHT_BRDR", "TOP_BRDR",  "BOTTOM_BRDR", "HORIZ_BRDR", "SHADING",   "BUTTON",
+    "PAGE_BRK",   "SECT_BRK",   "COL_BRK",   "FRAME_ANCH", "EQN",         "EVAL_FLD",  "NEWLINE",
+    "CHNG_BAR",   "CHNG_DEL",   "CHNG_ADD",  "ERROR",      "FLD_STRT",    "FLD_SPLIT", "FLD_END"};
+
+bool gIncrementalQuickFormat = false;
+bool gIncrementalBackgroundFormat = false;
+
+void* FmAlloc(WPX* wp, size_t size) { return TaskCalloc(wp->task, 1, size ? size : 1); }
+void* FmResize(WPX* wp, void* block, size_t size) { return TaskRealloc(wp->task, block, size); }
+void FmFree(WPX* wp, void* block) { TaskFree(wp->task, block); }
+char* FmStrdup(WPX* wp, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  auto* s = static_cast<char*>(TaskAlloc(wp->task, n));
+  std::memcpy(s, text, n);
+  return s;
+}
+
+namespace {
+
+// Grows or shrinks a child array by n elements at `at` (n < 0 removes), zeroing
+// new elements; frees the array when it becomes empty.
+template <class T>
+T* resizeAt(WPX* wp, T*& array, int32_t& count, int at, int n) {
+  const int old = count, now = old + n;
+  if (now <= 0) {
+    FmFree(wp, array);
+    array = nullptr;
+    count = 0;
+    return nullptr;
+  }
+  if (n > 0) {
+    array = static_cast<T*>(FmResize(wp, array, size_t(now) * sizeof(T)));
+    std::memmove(array + at + n, array + at, size_t(old - at) * sizeof(T));
+    std::memset(static_cast<void*>(array + at), 0, size_t(n) * sizeof(T));
+  } else {
+    std::memmove(array + at, array + at - n, size_t(old - at + n) * sizeof(T));
+    array = static_cast<T*>(FmResize(wp, array, size_t(now) * sizeof(T)));
+  }
+  count = now;
+  return array + at;
+}
+
+void copyGob(WPX* wp, const FmGob& s, FmGob& d, FmLine* line) {
+  d = s;
+  d.line = line;
+  d.text = FmStrdup(wp, s.text);
+  if (s.tabStop) {
+    d.tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
+    *d.tabStop = *s.tabStop;
+  }
+  if (s.numMisspells > 0 && s.misspells) {
+    d.misspells = static_cast<int32_t*>(FmAlloc(wp, size_t(s.numMisspells) * 2 * sizeof(int32_t)));
+    std::memcpy(d.misspells, s.misspells, size_t(s.numMisspells) * 2 * sizeof(int32_t));
+  } else {
+    d.misspells = nullptr;
+    d.numMisspells = 0;
+    d.spellWord = 0;
+  }
+  d.dsWord = 0;
+  d.dsPtr = nullptr;
+  d.gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+}
+
+void moveGobs(FmLine* l, int dx, int dy) {
+  for (int g = 0; g < l->numGobs; ++g) {
+    l->gobs[g].x += dx;
+    l->gobs[g].y += dy;
+  }
+}
+
+void moveURect(FmURect* u, int dx, int dy) {
+  u->x += dx;
+  u->y += dy;
+  for (int i = 0; i < u->numLines; ++i) {
+    u->lines[i].x += dx;
+    u->lines[i].y += dy;
+    moveGobs(&u->lines[i], dx, dy);
+  }
+}
+
+bool validPage(const FmPage* p) { return p && p->numRects > 0; }
+
+FmRect* rectAt(FmPage* page, int i, int kind) {
+  if (!page || i < 0 || i >= page->numRects) return nullptr;
+  FmRect* r = &page->rects[i];
+  return FmRectKindOf(r) == kind ? r : nullptr;
+}
+
+// Where the rect of a kind goes in the page's order.
+int insertPlace(const FmPage* p, int kind) {
+  const int fn = p->numFootnoteRects, ed = p->numEndDocRects, bar = p->numBarRects, fr = p->numFrameRects;
+  switch (kind) {
+    case FM_FOOTNOTE_RECT: return fn;
+    case FM_ENDDOC_RECT: return fn + ed;
+    case FM_BAR_RECT: return fn + ed + bar;
+    case FM_FRAME_RECT: return fn + ed + bar + fr;
+    case FM_HEADER_RECT: return fn + ed + bar + fr;
+    case FM_FOOTER_RECT: return fn + ed + bar + fr + (FmPageHasHeader(p) ? 1 : 0);
+    default: return p->numRects;
+  }
+}
+
+FmRect* addRectOfKind(WPX* wp, FmPage* page, int at, int kind, int bead) {
+  FmRect* r = FmInsertRects(wp, page, at, 1);
+  r->flags = uint8_t(kind);
+  r->bead = bead;
+  switch (kind) {
+    case FM_FOOTNOTE_RECT: ++page->numFootnoteRects; break;
+    case FM_ENDDOC_RECT: ++page->numEndDocRects; break;
+    case FM_BAR_RECT: ++page->numBarRects; break;
+    case FM_FRAME_RECT: ++page->numFrameRects; break;
+    case FM_HEADER_RECT: page->flags |= FM_PAGE_HASHEADER; break;
+    case FM_FOOTER_RECT: page->flags |= FM_PAGE_HASFOOTER; break;
+    default: break;
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Copies.
+
+void FmCopyPage(WPX* wp, const FmPage* src, FmPage* dst) {
+  if (!src || !dst || src == dst) return;
+  const uint8_t keep = dst->status & FM_PAGE_DISPLAYCOPY;
+  FmCleanPage(wp, dst);
+  *dst = *src;
+  dst->status = uint8_t((src->status & ~FM_PAGE_DISPLAYCOPY) | keep);
+  dst->dsWords[0] = dst->dsWords[1] = dst->dsWords[2] = 0;
+  dst->dsRegions = dst->dsBorders = nullptr;
+  dst->rects = nullptr;
+  dst->numRects = 0;
+  FmCopyRects(wp, src, dst);
+}
+
+void FmCopyRects(WPX* wp, const FmPage* src, FmPage* dst) {
+  dst->numRects = src->numRects;
+  dst->rects = src->numRects ? static_cast<FmRect*>(FmAlloc(wp, size_t(src->numRects) * sizeof(FmRect))) : nullptr;
+  for (int i = 0; i < src->numRects; ++i) {
+    dst->rects[i] = src->rects[i];
+    dst->rects[i].page = dst;
+    dst->rects[i].urects = nullptr;
+    dst->rects[i].numURects = 0;
+    FmCopyURects(wp, &src->rects[i], &dst->rects[i]);
+  }
+}
+
+void FmCopyURects(WPX* wp, const FmRect* src, FmRect* dst) {
+  dst->numURects = src->numURects;
+  dst->urects = src->numURects ? static_cast<FmURect*>(FmAlloc(wp, size_t(src->numURects) * sizeof(FmURect))) : nullptr;
+  for (int i = 0; i < src->numURects; ++i) {
+    dst->urects[i] = src->urects[i];
+    dst->urects[i].rect = dst;
+    dst->urects[i].lines = nullptr;
+    dst->urects[i].numLines = 0;
+    FmCopyLines(wp, &src->urects[i], &dst->urects[i]);
+  }
+}
+
+void FmCopyLines(WPX* wp, const FmURect* src, FmURect* dst) {
+  dst->numLines = src->numLines;
+  dst->lines = src->numLines ? static_cast<FmLine*>(FmAlloc(wp, size_t(src->numLines) * sizeof(FmLine))) : nullptr;
+  for (int i = 0; i < src->numLines; ++i) {
+    dst->lines[i].urect = dst;
+    FmCopyLine(wp, &src->lines[i], &dst->lines[i]);
+  }
+}
+
+void FmCopyLine(WPX* wp, const FmLine* src, FmLine* dst) {
+  if (!src || !dst || src == dst) return;
+  FmCleanLine(wp, dst);
+  FmURect* back = dst->urect;
+  *dst = *src;
+  dst->urect = back;
+  dst->gobs = src->numGobs ? static_cast<FmGob*>(FmAlloc(wp, size_t(src->numGobs) * sizeof(FmGob))) : nullptr;
+  for (int g = 0; g < src->numGobs; ++g) copyGob(wp, src->gobs[g], dst->gobs[g], dst);
+}
+
+void FmCopySpellInfo(WPX* wp, const FmLine* src, FmLine* dst) {
+  if (!src || !dst || src->numGobs != dst->numGobs) return;
+  for (int g = 0; g < src->numGobs; ++g) {
+    const FmGob& s = src->gobs[g];
+    FmGob& d = dst->gobs[g];
+    if (s.kind != FM_TEXT || d.kind != FM_TEXT) continue;
+    if (!s.text || !d.text) return;
+    FmCleanMisspellInfo(wp, &d);
+    if (s.numMisspells > 0) {
+      d.misspells = static_cast<int32_t*>(FmAlloc(wp, size_t(s.numMisspells) * 2 * sizeof(int32_t)));
+      std::memcpy(d.misspells, s.misspells, size_t(s.numMisspells) * 2 * sizeof(int32_t));
+      d.numMisspells = s.numMisspells;
+      d.spellWord = s.spellWord;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Releasing.
+
+void FmCleanMisspellInfo(WPX* wp, FmGob* gob) {
+  if (!gob) return;
+  FmFree(wp, gob->misspells);
+  gob->misspells = nullptr;
+  gob->numMisspells = 0;
+}
+
+void FmCleanGob(WPX* wp, FmGob* gob) {
+  if (!gob) return;
+  FmFree(wp, gob->text);
+  gob->text = nullptr;
+  FmCleanMisspellInfo(wp, gob);
+  FmFree(wp, gob->tabStop);
+  gob->tabStop = nullptr;
+  FmFree(wp, gob->dsPtr);
+  gob->dsPtr = nullptr;
+  gob->dsWord = 0;
+  gob->gobFlags &= uint8_t(~FM_GOB_STRETCHABLE);
+}
+
+void FmCleanLine(WPX* wp, FmLine* line) {
+  if (!line) return;
+  if (wp->lineCache && FmLineCacheOn(wp)) FmAddLineToCache(wp, line);
+  for (int g = 0; g < line->numGobs; ++g) FmCleanGob(wp, &line->gobs[g]);
+  FmFree(wp, line->gobs);
+  line->gobs = nullptr;
+  line->numGobs = 0;
+}
+
+void FmCleanURect(WPX* wp, FmURect* urect) {
+  if (!urect) return;
+  for (int i = 0; i < urect->numLines; ++i) FmCleanLine(wp, &urect->lines[i]);
+  FmFree(wp, urect->lines);
+  urect->lines = nullptr;
+  urect->numLines = 0;
+  urect->heightUsed = 0;
+}
+
+void FmCleanRect(WPX* wp, FmRect* rect) {
+  if (!rect) return;
+  for (int i = 0; i < rect->numURects; ++i) FmCleanURect(wp, &rect->urects[i]);
+  FmFree(wp, rect->urects);
+  rect->urects = nullptr;
+  rect->numURects = 0;
+}
+
+void FmCleanAllRects(WPX* wp, FmPage* page) {
+  if (!page) return;
+  FmFree(wp, page->dsRegions);
+  FmFree(wp, page->dsBorders);
+  page->dsRegions = page->dsBorders = nullptr;
+  for (int i = 0; i < page->numRects; ++i) FmCleanRect(wp, &page->rects[i]);
+}
+
+void FmCleanPage(WPX* wp, FmPage* page) {
+  if (!page) return;
+  FmCleanAllRects(wp, page);
+  FmFree(wp, page->rects);
+  page->rects = nullptr;
+  page->numRects = page->numFootnoteRects = page->numEndDocRects = page->numBarRects = page->numFrameRects = 0;
+  page->flags &= uint8_t(~(FM_PAGE_HASHEADER | FM_PAGE_HASFOOTER));
+}
+
+void FmDestroyAllPages(WPX* wp, FmPage** pages, int32_t* numPages) {
+  if (!pages || !numPages) return;
+  for (int i = 0; i < *numPages; ++i) FmCleanPage(wp, &(*pages)[i]);
+  FmFree(wp, *pages);
+  *pages = nullptr;
+  *numPages = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Back pointers.
+
+void FmUpdateLineBackPtrs(WPX*, FmURect* urect) {
+  for (int i = 0; i < urect->numLines; ++i) {
+    FmLine& l = urect->lines[i];
+    for (int g = 0; g < l.numGobs; ++g) l.gobs[g].line = &l;
+  }
+}
+
+void FmUpdateURectBackPtrs(WPX* wp, FmRect* rect) {
+  for (int i = 0; i < rect->numURects; ++i) {
+    FmURect& u = rect->urects[i];
+    for (int k = 0; k < u.numLines; ++k) u.lines[k].urect = &u;
+    FmUpdateLineBackPtrs(wp, &u);
+  }
+}
+
+void FmUpdateRectBackPtrs(WPX* wp, FmPage* page) {
+  for (int i = 0; i < page->numRects; ++i) {
+    FmRect& r = page->rects[i];
+    r.page = page;
+    for (int k = 0; k < r.numURects; ++k) r.urects[k].rect = &r;
+    FmUpdateURectBackPtrs(wp, &r);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Inserting and removing.
+
+FmRect* FmInsertRects(WPX* wp, FmPage* page, int at, int n) {
+  if (!page || n < 1) return nullptr;
+  at = std::clamp(at, 0, int(page->numRects));
+  FmRect* first = resizeAt(wp, page->rects, page->numRects, at, n);
+  FmUpdateRectBackPtrs(wp, page);
+  return first;
+}
+
+FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n) {
+  if (!rect || n < 1) return nullptr;
+  at = std::clamp(at, 0, int(rect->numURects));
+  FmURect* first = resizeAt(wp, rect->urects, rect->numURects, at, n);
+  for (int i = 0; i < rect->numURects; ++i) rect->urects[i].rect = rect;
+  FmUpdateURectBackPtrs(wp, rect);
+  return first;
+}
+
+FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n) {
+  if (!urect || n < 1) return nullptr;
+  at = std::clamp(at, 0, int(urect->numLines));
+  const FmLine* before = urect->lines;
+  FmLine* first = resizeAt(wp, urect->lines, urect->numLines, at, n);
+  // Lines before the insertion stayed where they were unless the array moved.
+  const int from = urect->lines == before ? at : 0;
+  for (int i = from; i < urect->numLines; ++i) {
+    FmLine& l = urect->lines[i];
+    l.urect = urect;
+    for (int g = 0; g < l.numGobs; ++g) l.gobs[g].line = &l;
+  }
+  return first;
+}
+
+FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n) {
+  if (!line || n < 1) return nullptr;
+  at = std::clamp(at, 0, int(line->numGobs));
+  FmGob* first = resizeAt(wp, line->gobs, line->numGobs, at, n);
+  for (int g = 0; g < line->numGobs; ++g) line->gobs[g].line = line;
+  return first;
+}
+
+void FmDestroyRects(WPX* wp, FmPage* page, int at, int n) {
+  if (!page || n < 1 || at < 0 || at + n > page->numRects) return;
+  for (int i = at; i < at + n; ++i) {
+    FmRect* r = &page->rects[i];
+    switch (FmRectKindOf(r)) {
+      case FM_FOOTNOTE_RECT: --page->numFootnoteRects; break;
+      case FM_ENDDOC_RECT: --page->numEndDocRects; break;
+      case FM_BAR_RECT: --page->numBarRects; break;
+      case FM_FRAME_RECT: --page->numFrameRects; break;
+      case FM_HEADER_RECT: page->flags &= uint8_t(~FM_PAGE_HASHEADER); break;
+      case FM_FOOTER_RECT: page->flags &= uint8_t(~FM_PAGE_HASFOOTER); break;
+      default: break;
+    }
+    FmCleanRect(wp, r);
+  }
+  resizeAt(wp, page->rects, page->numRects, at, -n);
+  if (page->rects) FmUpdateRectBackPtrs(wp, page);
+}
+
+void FmDestroyURects(WPX* wp, FmRect* rect, int at, int n) {
+  if (!rect || n < 1 || at < 0 || at + n > rect->numURects) return;
+  for (int i = at; i < at + n; ++i) FmCleanURect(wp, &rect->urects[i]);
+  resizeAt(wp, rect->urects, rect->numURects, at, -n);
+  if (rect->urects) FmUpdateURectBackPtrs(wp, rect);
+}
+
+void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n) {
+  if (!urect || n < 1 || at < 0 || at + n > urect->numLines) return;
+  for (int i = at; i < at + n; ++i) FmCleanLine(wp, &urect->lines[i]);
+  resizeAt(wp, urect->lines, urect->numLines, at, -n);
+  if (urect->lines) FmUpdateLineBackPtrs(wp, urect);
+}
+
+void FmDestroyGobs(WPX* wp, FmLine* line, int at, int n) {
+  if (!line || n < 1 || at < 0 || at + n > line->numGobs) return;
+  for (int i = at; i < at + n; ++i) FmCleanGob(wp, &line->gobs[i]);
+  resizeAt(wp, line->gobs, line->numGobs, at, -n);
+  for (int g = 0; g < line->numGobs; ++g) line->gobs[g].line = line;
+}
+
+FmRect* FmAddFootnoteRect(WPX* wp, FmPage* page, int bead) {
+  int at = 0;
+  while (at < page->numFootnoteRects && page->rects[at].bead <= bead) ++at;
+  return addRectOfKind(wp, page, at, FM_FOOTNOTE_RECT, bead);
+}
+
+FmRect* FmAddEndDocFootnoteRect(WPX* wp, FmPage* page, int bead) {
+  return addRectOfKind(wp, page, insertPlace(page, FM_ENDDOC_RECT), FM_ENDDOC_RECT, bead);
+}
+
+FmRect* FmAddFootnoteBarRect(WPX* wp, FmPage* page, int barKind) {
+  char name[32];
+  FmFootnoteBarGlossaryName(wp, name, barKind);
+  const int glossary = EdFindGlossaryByName(wp, name);
+  if (!glossary) return nullptr;
+  const int first = page->numFootnoteRects + page->numEndDocRects;
+  for (int i = first; i < first + page->numBarRects; ++i) {
+    const int b = page->rects[i].bead;
+    if (b == glossary) return nullptr;
+    // A footnote bar and its continued form never share a page.
+    if ((barKind == 1 || barKind == 2) && b) {
+      const int other = FmFootnoteBarTypeFromGlossary(wp, b);
+      if (other == 1 || other == 2) return nullptr;
+    }
+  }
+  const int end = EdTrySearchForBeadType(wp, glossary, ED_GLOSSARY_END, wp->numBeads - 1);
+  if (!end) return nullptr;
+  const int last = WpPrevVisibleBead(wp, end);
+  if (last <= glossary || WpClassOf(wp, last) != ED_PARAGRAPH) return nullptr;
+  return addRectOfKind(wp, page, insertPlace(page, FM_BAR_RECT), FM_BAR_RECT, glossary);
+}
+
+FmRect* FmAddFrameRect(WPX* wp, FmPage* page, int bead) {
+  return addRectOfKind(wp, page, insertPlace(page, FM_FRAME_RECT), FM_FRAME_RECT, bead);
+}
+
+FmRect* FmAddHeaderRect(WPX* wp, FmPage* page, int bead) {
+  return addRectOfKind(wp, page, insertPlace(page, FM_HEADER_RECT), FM_HEADER_RECT, bead);
+}
+
+FmRect* FmAddFooterRect(WPX* wp, FmPage* page, int bead) {
+  return addRectOfKind(wp, page, insertPlace(page, FM_FOOTER_RECT), FM_FOOTER_RECT, bead);
+}
+
+FmRect* FmAddFlowRects(WPX* wp, FmPage* page, int n) {
+  if (!page || n < 1) return nullptr;
+  const int at = page->numRects;
+  FmInsertRects(wp, page, at, n);
+  return &page->rects[at];
+}
+
+// ---------------------------------------------------------------------------
+// Moving.
+
+void FmMoveRect(WPX*, FmRect* rect, int x, int y) {
+  const int dx = x - rect->x, dy = y - rect->y;
+  rect->x = x;
+  rect->y = y;
+  for (int i = 0; i < rect->numURects; ++i) moveURect(&rect->urects[i], dx, dy);
+}
+
+void FmChangeXYLines(WPX*, FmLine* line, int dx, int dy) {
+  if (!line || !line->urect) return;
+  FmURect* u = line->urect;
+  for (int i = int(line - u->lines); i < u->numLines; ++i) {
+    u->lines[i].x += dx;
+    u->lines[i].y += dy;
+    moveGobs(&u->lines[i], dx, dy);
+  }
+}
+
+void FmChangeYUrects(WPX*, FmURect* first, int y0, int count, int dy) {
+  if (!first || dy == 0) return;
+  for (int i = 0; i < count; ++i)
+    if (first[i].y >= y0) moveURect(&first[i], 0, dy);
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles.
+
+FmRectangle FmPageToRectangle(WPX*, const FmPage* p) { return {0, p->y, p->pageWidth, p->pageHeight}; }
+FmRectangle FmRectToRectangle(WPX*, const FmRect* r) { return {r->x, r->y, r->width, r->height}; }
+FmRectangle FmURectToRectangle(WPX*, const FmURect* u) { return {u->x, u->y, u->width, u->height}; }
+FmRectangle FmGobToRectangle(WPX*, const FmGob* g) { return {g->x, g->y, g->width, g->height}; }
+
+void FmRectangleToRect(WPX*, const FmRectangle* r, FmRect* rect) {
+  rect->x = r->x;
+  rect->y = r->y;
+  rect->width = r->width;
+  rect->height = r->height;
+}
+
+void FmRectangleToR32(WPX*, const FmRectangle* r, FmRectangle* out) { *out = *r; }
+
+void FmRectangleToTmRect(WPX*, const FmRectangle* r, FmTmRect* out) {
+  *out = {int16_t(r->x), int16_t(r->y), int16_t(r->width), int16_t(r->height)};
+}
+
+FmRectangle* FmRawClipRectangle(WPX*, const FmRectangle* a, const FmRectangle* b) {
+  static FmRectangle clip;
+  const int x0 = std::max(a->x, b->x), y0 = std::max(a->y, b->y);
+  const int x1 = std::min(a->x + a->width, b->x + b->width), y1 = std::min(a->y + a->height, b->y + b->height);
+  clip = {x0, y0, x1 - x0, y1 - y0};
+  return &clip;
+}
+
+int FmClipRectangle(WPX* wp, const FmRectangle* a, const FmRectangle* b, FmRectangle* out) {
+  const FmRectangle* c = FmRawClipRectangle(wp, a, b);
+  if (c->width <= 0 || c->height <= 0) return 0;
+  *out = *c;
+  return 1;
+}
+
+int FmSubdivideRectangle(WPX* wp, const FmRectangle* r, const FmRectangle* cover, FmRectangle* out) {
+  FmRectangle c;
+  if (!FmClipRectangle(wp, r, cover, &c)) return 0;
+  int n = 0;
+  if (c.y > r->y) out[n++] = {r->x, r->y, r->width, c.y - r->y};
+  if (c.x > r->x) out[n++] = {r->x, c.y, c.x - r->x, c.height};
+  if (c.x + c.width < r->x + r->width) out[n++] = {c.x + c.width, c.y, r->x + r->width - c.x - c.width, c.height};
+  if (c.y + c.height < r->y + r->height) out[n++] = {r->x, c.y + c.height, r->width, r->y + r->height - c.y - c.height};
+  return n;
+}
+
+void FmFrameToRectangle(WPX* wp, const FmRect* f, FmRectangle* out) {
+  const int wrap = (f->flags & FM_RECT_WRAP) >> FM_RECT_WRAP_SHIFT;
+  if (wrap == 3) {
+    *out = {0, 0, 0, 0};
+    return;
+  }
+  if (wrap == 2) {
+    *out = {f->x, f->y, 0, 0};
+    return;
+  }
+  WpFrameAttrs fa{};
+  if (!f->bead || !WpResolveFrameAttrs(wp, &fa, f->bead)) fa = WpFrameAttrs{};
+  // How far the frame's border gobs reach outside the rect.
+  int left = 0, right = 0, bottom = 0;
+  for (int u = 0; u < f->numURects; ++u)
+    for (int l = 0; l < f->urects[u].numLines; ++l) {
+      const FmLine& line = f->urects[u].lines[l];
+      for (int g = 0; g < line.numGobs; ++g) {
+        const FmGob& gob = line.gobs[g];
+        if (gob.kind == FM_LEFT_BRDR) left = std::max(left, f->x - gob.x);
+        if (gob.kind == FM_RIGHT_BRDR) right = std::max(right, gob.x + gob.width - (f->x + f->width));
+        if (gob.kind == FM_BOTTOM_BRDR) bottom = std::max(bottom, gob.y + gob.height - (f->y + f->height));
+      }
+    }
+  out->x = f->x - fa.leftFrameMargin - left;
+  out->y = f->y - fa.topFrameMargin;
+  out->width = f->width + fa.leftFrameMargin + fa.rightFrameMargin + left + right;
+  out->height = f->height + fa.topFrameMargin + fa.bottomFrameMargin;
+  if (wrap == 1 && f->page) {
+    FmPage* p = f->page;
+    int lo = out->x, hi = out->x + out->width;
+    for (int i = FmFirstFlowRectIndex(wp, p); i >= 0 && i < p->numRects; ++i) {
+      const FmRect& r = p->rects[i];
+      FmRectangle rr = FmRectToRectangle(wp, &r), clip;
+      if (FmClipRectangle(wp, &rr, out, &clip)) {
+        lo = std::min(lo, r.x);
+        hi = std::max(hi, r.x + r.width + 1);
+      }
+    }
+    out->x = lo;
+    out->width = hi - lo;
+  }
+  out->height += bottom;
+}
+
+// ---------------------------------------------------------------------------
+// Rect queries on one page.
+
+int FmFirstFlowRectIndex(WPX*, const FmPage* p) {
+  if (!p) return -1;
+  return p->numFootnoteRects + p->numEndDocRects + p->numBarRects + p->numFrameRects + (FmPageHasHeader(p) ? 1 : 0) +
+         (FmPageHasFooter(p) ? 1 : 0);
+}
+
+int FmLastFlowRectIndex(WPX*, const FmPage* p) { return p ? p->numRects - 1 : -1; }
+
+FmRect* FmFirstFlowRect(WPX* wp, FmPage* p) {
+  return validPage(p) ? rectAt(p, FmFirstFlowRectIndex(wp, p), FM_FLOW_RECT) : nullptr;
+}
+
+FmRect* FmLastFlowRect(WPX* wp, FmPage* p) {
+  return validPage(p) ? rectAt(p, FmLastFlowRectIndex(wp, p), FM_FLOW_RECT) : nullptr;
+}
+
+FmRect* FmHeaderRect(WPX*, FmPage* p) {
+  if (!validPage(p) || !FmPageHasHeader(p)) return nullptr;
+  return rectAt(p, insertPlace(p, FM_HEADER_RECT), FM_HEADER_RECT);
+}
+
+FmRect* FmFooterRect(WPX*, FmPage* p) {
+  if (!validPage(p) || !FmPageHasFooter(p)) return nullptr;
+  return rectAt(p, insertPlace(p, FM_FOOTER_RECT), FM_FOOTER_RECT);
+}
+
+FmRect* FmFirstFootnoteRect(WPX*, FmPage* p) {
+  return validPage(p) && p->numFootnoteRects ? rectAt(p, 0, FM_FOOTNOTE_RECT) : nullptr;
+}
+
+FmRect* FmLastFootnoteRect(WPX*, FmPage* p) {
+  return validPage(p) && p->numFootnoteRects ? rectAt(p, p->numFootnoteRects - 1, FM_FOOTNOTE_RECT) : nullptr;
+}
+
+namespace {
+bool isFootnoteRef(WPX* wp, int bead) {
+  return bead > 0 && bead < wp->numBeads && WpClassOf(wp, bead) == ED_FIELD_START &&
+         WpBead<EdFieldStartBead>(wp, bead)->fieldType == 4;
+}
+}  // namespace
+
+FmRect* FmFootnoteRectFromBead(WPX* wp, FmPage* p, int bead) {
+  if (!validPage(p) || !isFootnoteRef(wp, bead)) return nullptr;
+  for (int i = 0; i < p->numFootnoteRects; ++i)
+    if (p->rects[i].bead == bead) return &p->rects[i];
+  return nullptr;
+}
+
+FmRect* FmEndDocFootnoteRectFromBead(WPX* wp, FmPage* p, int bead) {
+  if (!validPage(p) || !isFootnoteRef(wp, bead)) return nullptr;
+  for (int i = p->numFootnoteRects; i < p->numFootnoteRects + p->numEndDocRects; ++i)
+    if (p->rects[i].bead == bead) return &p->rects[i];
+  return nullptr;
+}
+
+FmRect* FmLastEndDocFootnoteRect(WPX*, FmPage* p) {
+  if (!validPage(p) || !p->numEndDocRects) return nullptr;
+  return rectAt(p, p->numFootnoteRects + p->numEndDocRects - 1, FM_ENDDOC_RECT);
+}
+
+FmRect* FmContFootnoteRect(WPX* wp, FmPage* p, int bead) {
+  if (!p || !bead || p->pageNum <= 0 || p->pageNum >= wp->numPages + 1 || !wp->pages) return nullptr;
+  FmPage* prev = &wp->pages[p->pageNum - 1];
+  for (int i = 0; i < prev->numFootnoteRects; ++i)
+    if (prev->rects[i].bead == bead) return &prev->rects[i];
+  return nullptr;
+}
+
+FmRect* FmContEndDocFootnoteRect(WPX* wp, FmPage* p, FmRect* rect) {
+  if (!p || !rect) return nullptr;
+  FmRect* before = nullptr;
+  const int first = p->numFootnoteRects;
+  const int i = FmRectIndex(rect);
+  if (i > first) {
+    before = &p->rects[i - 1];
+  } else if (p->pageNum > 0 && wp->pages) {
+    before = FmLastEndDocFootnoteRect(wp, &wp->pages[p->pageNum - 1]);
+  }
+  if (before && FmFootnoteEnded(wp, before)) return nullptr;
+  return before;
+}
+
+FmRect* FmFootnoteBarRect(WPX* wp, FmPage* p, int barKind) {
+  if (!validPage(p) || !p->numBarRects) return nullptr;
+  char name[32];
+  FmFootnoteBarGlossaryName(wp, name, barKind);
+  const int glossary = EdFindGlossaryByName(wp, name);
+  if (!glossary) return nullptr;
+  const int first = p->numFootnoteRects + p->numEndDocRects;
+  for (int i = first; i < first + p->numBarRects; ++i)
+    if (p->rects[i].bead == glossary) return &p->rects[i];
+  return nullptr;
+}
+
+FmRect* FmFrameRectFromBead(WPX* wp, FmPage* p, int bead) {
+  if (!validPage(p) || bead < 1 || bead >= wp->numBeads || WpClassOf(wp, bead) != ED_PARAGRAPH) return nullptr;
+  const int first = insertPlace(p, FM_FRAME_RECT) - p->numFrameRects;
+  for (int i = first; i < first + p->numFrameRects; ++i)
+    if (p->rects[i].bead == bead) return &p->rects[i];
+  return nullptr;
+}
+
+FmRect* FmLastMainFlowFrameRect(WPX* wp, FmPage* p) {
+  if (!validPage(p)) return nullptr;
+  FmRect* best = nullptr;
+  const int first = insertPlace(p, FM_FRAME_RECT) - p->numFrameRects;
+  for (int i = first; i < first + p->numFrameRects; ++i) {
+    FmRect* r = &p->rects[i];
+    const int s = WpStartOfFlow(wp, r->bead);
+    if (s && WpClassOf(wp, s) == ED_FLOW_START && (!best || r->bead > best->bead)) best = r;
+  }
+  return best;
+}
+
+int FmFootnoteInFlowRect(WPX*, FmPage* p, int bead) {
+  if (!p) return 0;
+  const int afterBars = p->numFootnoteRects + p->numEndDocRects + p->numBarRects;
+  if (p->numRects <= afterBars) return 0;
+  for (int i = afterBars; i < p->numRects; ++i) {
+    const FmRect& r = p->rects[i];
+    const int k = FmRectKindOf(&r);
+    if ((k == FM_FRAME_RECT || k == FM_HEADER_RECT || k == FM_FOOTER_RECT) && r.start.bead <= bead && bead < r.end.bead)
+      return 0;
+  }
+  return 1;
+}
+
+int FmFootnoteEnded(WPX* wp, const FmRect* rect) {
+  if (!rect) return 0;
+  const int b = rect->end.bead;
+  if (b < 1 || b >= wp->numBeads) return 0;
+  switch (WpClassOf(wp, b)) {
+    case ED_FOOTNOTE_END: case ED_HDRFTR_START: case ED_HDRFTR_END: case ED_DOCUMENT_END: case ED_STYLE:
+    case ED_SECTION: case ED_DOCVAR: case ED_COLOR: case ED_STYLE_START: case ED_STYLE_END:
+    case ED_FOOTNOTE_START: case ED_GLOSSARY_START: case ED_GLOSSARY_END: case ED_FLOW_START:
+    case ED_FLOW_END: case ED_DOCVARS_START: case ED_DOCVARS_END: case ED_DOCUMENT_START:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int FmRectIndex(const FmRect* r) { return r && r->page ? int(r - r->page->rects) : -1; }
+int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urects) : -1; }
+int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }
+
+void FmReleaseLayout(WPX* wp) {
+  FmDeactivateLineCache(wp);
+  FmDestroyAllPages(wp, &wp->pages, &wp->numPages);
+  FmClearAllWorkItems(wp);
+  FmFreeFontTable(wp);
+}

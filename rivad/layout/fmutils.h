@@ -1,0 +1,97 @@
+// The mechanical operations on the layout records: deep copies, cleaning and
+// destroying, inserting and removing children with their back pointers kept
+// right, moving, rectangles and their clipping, and the rect queries of one page.
+#pragma once
+
+#include "fmtypes.h"
+
+// Task-heap blocks of the instance's task.
+void* FmAlloc(WPX* wp, size_t size);
+void* FmResize(WPX* wp, void* block, size_t size);
+void FmFree(WPX* wp, void* block);
+char* FmStrdup(WPX* wp, const char* text);
+
+// Copying (deep; the destination's contents are released first).
+void FmCopyPage(WPX* wp, const FmPage* src, FmPage* dst);
+void FmCopyRects(WPX* wp, const FmPage* src, FmPage* dst);
+void FmCopyURects(WPX* wp, const FmRect* src, FmRect* dst);
+void FmCopyLines(WPX* wp, const FmURect* src, FmURect* dst);
+void FmCopyLine(WPX* wp, const FmLine* src, FmLine* dst);
+void FmCopySpellInfo(WPX* wp, const FmLine* src, FmLine* dst);
+
+// Releasing.
+void FmCleanPage(WPX* wp, FmPage* page);
+void FmCleanAllRects(WPX* wp, FmPage* page);
+void FmDestroyAllPages(WPX* wp, FmPage** pages, int32_t* numPages);
+void FmCleanRect(WPX* wp, FmRect* rect);
+void FmCleanURect(WPX* wp, FmURect* urect);
+void FmCleanLine(WPX* wp, FmLine* line);
+void FmCleanGob(WPX* wp, FmGob* gob);
+void FmCleanMisspellInfo(WPX* wp, FmGob* gob);
+// The instance's whole layout and its caches, when the document goes.
+void FmReleaseLayout(WPX* wp);
+
+// Inserting and removing children; each returns the first new child.
+FmRect* FmInsertRects(WPX* wp, FmPage* page, int at, int n);
+FmURect* FmInsertURects(WPX* wp, FmRect* rect, int at, int n);
+FmLine* FmInsertLines(WPX* wp, FmURect* urect, int at, int n);
+FmGob* FmInsertGobs(WPX* wp, FmLine* line, int at, int n);
+FmRect* FmAddFootnoteRect(WPX* wp, FmPage* page, int bead);
+FmRect* FmAddEndDocFootnoteRect(WPX* wp, FmPage* page, int bead);
+FmRect* FmAddFootnoteBarRect(WPX* wp, FmPage* page, int barKind);
+FmRect* FmAddFrameRect(WPX* wp, FmPage* page, int bead);
+FmRect* FmAddHeaderRect(WPX* wp, FmPage* page, int bead);
+FmRect* FmAddFooterRect(WPX* wp, FmPage* page, int bead);
+FmRect* FmAddFlowRects(WPX* wp, FmPage* page, int n);
+void FmDestroyRects(WPX* wp, FmPage* page, int at, int n);
+void FmDestroyURects(WPX* wp, FmRect* rect, int at, int n);
+void FmDestroyLines(WPX* wp, FmURect* urect, int at, int n);
+void FmDestroyGobs(WPX* wp, FmLine* line, int at, int n);
+void FmUpdateRectBackPtrs(WPX* wp, FmPage* page);
+void FmUpdateURectBackPtrs(WPX* wp, FmRect* rect);
+void FmUpdateLineBackPtrs(WPX* wp, FmURect* urect);
+
+// Moving.
+void FmMoveRect(WPX* wp, FmRect* rect, int x, int y);
+void FmChangeXYLines(WPX* wp, FmLine* line, int dx, int dy);
+void FmChangeYUrects(WPX* wp, FmURect* first, int y0, int count, int dy);
+
+// Rectangles.
+FmRectangle FmPageToRectangle(WPX* wp, const FmPage* page);
+FmRectangle FmRectToRectangle(WPX* wp, const FmRect* rect);
+FmRectangle FmURectToRectangle(WPX* wp, const FmURect* urect);
+FmRectangle FmGobToRectangle(WPX* wp, const FmGob* gob);
+void FmRectangleToRect(WPX* wp, const FmRectangle* r, FmRect* rect);
+void FmRectangleToR32(WPX* wp, const FmRectangle* r, FmRectangle* out);
+struct FmTmRect {
+  int16_t x, y, width, height;
+};
+void FmRectangleToTmRect(WPX* wp, const FmRectangle* r, FmTmRect* out);
+int FmClipRectangle(WPX* wp, const FmRectangle* a, const FmRectangle* b, FmRectangle* out);
+FmRectangle* FmRawClipRectangle(WPX* wp, const FmRectangle* a, const FmRectangle* b);
+int FmSubdivideRectangle(WPX* wp, const FmRectangle* r, const FmRectangle* c, FmRectangle* out);
+void FmFrameToRectangle(WPX* wp, const FmRect* frameRect, FmRectangle* out);
+
+// Rect queries on one page.
+int FmFirstFlowRectIndex(WPX* wp, const FmPage* page);
+int FmLastFlowRectIndex(WPX* wp, const FmPage* page);
+FmRect* FmFirstFlowRect(WPX* wp, FmPage* page);
+FmRect* FmLastFlowRect(WPX* wp, FmPage* page);
+FmRect* FmHeaderRect(WPX* wp, FmPage* page);
+FmRect* FmFooterRect(WPX* wp, FmPage* page);
+FmRect* FmFirstFootnoteRect(WPX* wp, FmPage* page);
+FmRect* FmLastFootnoteRect(WPX* wp, FmPage* page);
+FmRect* FmFootnoteRectFromBead(WPX* wp, FmPage* page, int bead);
+FmRect* FmEndDocFootnoteRectFromBead(WPX* wp, FmPage* page, int bead);
+FmRect* FmLastEndDocFootnoteRect(WPX* wp, FmPage* page);
+FmRect* FmContFootnoteRect(WPX* wp, FmPage* page, int bead);
+FmRect* FmContEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* rect);
+FmRect* FmFootnoteBarRect(WPX* wp, FmPage* page, int barKind);
+FmRect* FmFrameRectFromBead(WPX* wp, FmPage* page, int bead);
+FmRect* FmLastMainFlowFrameRect(WPX* wp, FmPage* page);
+int FmFootnoteInFlowRect(WPX* wp, FmPage* page, int bead);
+int FmFootnoteEnded(WPX* wp, const FmRect* rect);
+// The index of a child in its parent's array.
+int FmRectIndex(const FmRect* rect);
+int FmURectIndex(const FmURect* urect);
+int FmLineIndex(const FmLine* line);

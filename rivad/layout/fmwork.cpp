@@ -1,0 +1,251 @@
+// Work items, the format stop bead and the line cache.
+#include "fmwork.h"
+
+#include <cstring>
+
+#include "fmutils.h"
+#include "wpbead.h"
+
+namespace {
+
+void removeAt(WPX* wp, int i) {
+  std::memmove(wp->workItems + i, wp->workItems + i + 1, size_t(wp->numWorkItems - i - 1) * sizeof(FmWorkItem));
+  if (--wp->numWorkItems == 0) {
+    FmFree(wp, wp->workItems);
+    wp->workItems = nullptr;
+  }
+}
+
+template <class Pred>
+void removeIf(WPX* wp, Pred drop) {
+  for (int i = wp->numWorkItems - 1; i >= 0; --i)
+    if (drop(wp->workItems[i])) removeAt(wp, i);
+}
+
+int findFirst(WPX* wp, int kind) {
+  for (int i = 0; i < wp->numWorkItems; ++i)
+    if (kind == 0 || wp->workItems[i].kind == kind) return i;
+  return -1;
+}
+
+}  // namespace
+
+void FmAddWorkItem(WPX* wp, const FmWorkItem* item) {
+  int at = wp->numWorkItems;
+  for (int i = 0; i < wp->numWorkItems; ++i) {
+    const FmWorkItem& w = wp->workItems[i];
+    if (w.kind == item->kind && w.bead == item->bead) return;
+  }
+  for (int i = 0; i < wp->numWorkItems; ++i)
+    if (wp->workItems[i].kind == item->kind && wp->workItems[i].bead > item->bead) {
+      at = i;
+      break;
+    }
+  wp->workItems = static_cast<FmWorkItem*>(FmResize(wp, wp->workItems, size_t(wp->numWorkItems + 1) * sizeof(FmWorkItem)));
+  std::memmove(wp->workItems + at + 1, wp->workItems + at, size_t(wp->numWorkItems - at) * sizeof(FmWorkItem));
+  wp->workItems[at] = *item;
+  ++wp->numWorkItems;
+}
+
+int FmTestWorkItem(WPX* wp, FmWorkItem* out, int kind) {
+  out->bead = 0;
+  const int i = findFirst(wp, kind);
+  if (i < 0) return 0;
+  *out = wp->workItems[i];
+  return 1;
+}
+
+int FmGetWorkItem(WPX* wp, FmWorkItem* out, int kind) {
+  out->bead = 0;
+  const int i = findFirst(wp, kind);
+  if (i < 0) return 0;
+  *out = wp->workItems[i];
+  removeAt(wp, i);
+  return 1;
+}
+
+int FmNextWorkItem(WPX* wp, FmWorkItem* out, int kind, int bead) {
+  out->bead = 0;
+  for (int i = 0; i < wp->numWorkItems; ++i)
+    if (wp->workItems[i].kind == kind && wp->workItems[i].bead > bead) {
+      *out = wp->workItems[i];
+      return 1;
+    }
+  return 0;
+}
+
+void FmClearPageWorkItems(WPX* wp) {
+  removeIf(wp, [](const FmWorkItem& w) { return w.kind >= 1 && w.kind <= 4; });
+}
+
+void FmClearFootnoteWorkItems(WPX* wp) {
+  removeIf(wp, [](const FmWorkItem& w) { return w.kind == 4; });
+}
+
+void FmClearMainFlowFrameWorkItems(WPX* wp) {
+  removeIf(wp, [wp](const FmWorkItem& w) { return w.kind == 1 && w.bead > wp->flowStart && w.bead < wp->flowEnd; });
+}
+
+void FmClearAllWorkItems(WPX* wp) {
+  FmFree(wp, wp->workItems);
+  wp->workItems = nullptr;
+  wp->numWorkItems = 0;
+}
+
+void FmResetFormatStopBead(WPX* wp) { wp->formatStopBead = 0; }
+
+void FmSetFormatStopBead(WPX* wp, int bead) {
+  if (wp->formatStopBead != 0 && wp->formatStopBead < bead) return;
+  wp->formatStopBead = bead;
+}
+
+int FmBeadIsFormatStopBead(WPX* wp, int bead) { return bead != 0 && bead == wp->formatStopBead; }
+
+// ---------------------------------------------------------------------------
+// Line cache.
+
+int readfromlinecache = 1;
+
+namespace {
+
+constexpr int kEntriesPerBlock = 2048;
+
+FmLineCache* cacheOf(WPX* wp) {
+  if (!wp->lineCache) wp->lineCache = static_cast<FmLineCache*>(FmAlloc(wp, sizeof(FmLineCache)));
+  return wp->lineCache;
+}
+
+FmLineCacheEntry* poolAllocate(WPX* wp, FmLineCache* c) {
+  if (c->numBlocks == 0 || c->usedInBlock == kEntriesPerBlock) {
+    c->blocks = static_cast<FmLineCacheEntry**>(FmResize(wp, c->blocks, size_t(c->numBlocks + 1) * sizeof(void*)));
+    c->blocks[c->numBlocks++] = static_cast<FmLineCacheEntry*>(FmAlloc(wp, kEntriesPerBlock * sizeof(FmLineCacheEntry)));
+    c->usedInBlock = 0;
+  }
+  FmLineCacheEntry* e = &c->blocks[c->numBlocks - 1][c->usedInBlock++];
+  std::memset(static_cast<void*>(e), 0, sizeof *e);
+  return e;
+}
+
+int textWidthOf(const FmURect* u) { return u->width - u->leftInset - u->rightInset; }
+
+bool hasGobKind(const FmLine* l, bool (*test)(int)) {
+  for (int g = 0; g < l->numGobs; ++g)
+    if (test(l->gobs[g].kind)) return true;
+  return false;
+}
+
+bool stopBeadWithin(WPX* wp, const FmLine* l) {
+  return wp->formatStopBead && wp->formatStopBead >= l->start.bead && wp->formatStopBead <= l->end.bead;
+}
+
+// Empties the cache but leaves its on flag and stamp.
+void emptyCache(WPX* wp, FmLineCache* c) {
+  for (int b = 0; b < c->numBuckets; ++b)
+    for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next) {
+      e->line.urect = nullptr;
+      for (int g = 0; g < e->line.numGobs; ++g) FmCleanGob(wp, &e->line.gobs[g]);
+      FmFree(wp, e->line.gobs);
+    }
+  FmFree(wp, c->buckets);
+  c->buckets = nullptr;
+  c->numBuckets = 0;
+  for (int i = 0; i < c->numBlocks; ++i) FmFree(wp, c->blocks[i]);
+  FmFree(wp, c->blocks);
+  c->blocks = nullptr;
+  c->numBlocks = c->usedInBlock = 0;
+}
+
+}  // namespace
+
+bool FmLineCacheOn(WPX* wp) { return wp->lineCache && wp->lineCache->on; }
+
+void FmActivateLineCache(WPX* wp) {
+  FmLineCache* c = cacheOf(wp);
+  c->on = true;
+  c->stamp = wp->nextBeadNum;
+}
+
+void FmDeactivateLineCache(WPX* wp) {
+  if (!wp->lineCache) return;
+  wp->lineCache->on = false;
+  FmCleanLineCache(wp);
+}
+
+void FmCleanLineCache(WPX* wp) {
+  if (!wp->lineCache) return;
+  emptyCache(wp, wp->lineCache);
+  if (!wp->lineCache->on) {
+    FmFree(wp, wp->lineCache);
+    wp->lineCache = nullptr;
+  }
+}
+
+int FmLineCacheIndexFromBead(WPX*, int bead) { return bead / 10; }
+
+void FmAddLineToCache(WPX* wp, FmLine* line) {
+  FmLineCache* c = wp->lineCache;
+  if (!c || (line->flags & FM_LINE_DIRTY) || !line->start.bead || !line->end.bead) return;
+  if (FmLineKindOf(line) != FM_TEXT_LINE || !line->urect || !line->urect->rect) return;
+  if ((line->flags & FM_LINE_QUEUED) || stopBeadWithin(wp, line)) return;
+  if (line->status == FM_STOP || line->status == FM_ROW_STRT) return;
+  if (hasGobKind(line, FmGobIsBorderKind)) return;
+  if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
+  if (!c->buckets) {
+    c->numBuckets = (wp->numBeads - 1) / 10 + 1;
+    c->buckets = static_cast<FmLineCacheEntry**>(FmAlloc(wp, size_t(c->numBuckets) * sizeof(void*)));
+  }
+  const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
+  if (b >= c->numBuckets) return;
+  const FmURect* u = line->urect;
+  const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u);
+  for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next)
+    if (e->line.start.bead == line->start.bead && e->line.start.offset == line->start.offset && e->textWidth == width &&
+        e->rectKind == rk && e->urectKind == uk && ((e->line.flags ^ line->flags) & FM_LINE_NOHYPH) == 0)
+      return;
+  FmLineCacheEntry* e = poolAllocate(wp, c);
+  e->textWidth = width;
+  e->rectKind = rk;
+  e->urectKind = uk;
+  e->urectFlag = u->flags & FM_URECT_HEADING;
+  e->line = *line;
+  e->line.urect = nullptr;
+  e->next = c->buckets[b];
+  c->buckets[b] = e;
+  line->numGobs = 0;
+  line->gobs = nullptr;
+}
+
+int FmLineFromCache(WPX* wp, FmLine* line) {
+  FmLineCache* c = wp->lineCache;
+  if (!readfromlinecache || !c || !c->buckets || !line->start.bead || FmLineKindOf(line) != FM_TEXT_LINE ||
+      !line->urect || !line->urect->rect)
+    return 0;
+  if (c->stamp != wp->nextBeadNum) {
+    emptyCache(wp, c);
+    return 0;
+  }
+  const int b = FmLineCacheIndexFromBead(wp, line->start.bead);
+  if (b >= c->numBuckets) return 0;
+  const FmURect* u = line->urect;
+  const int width = textWidthOf(u), rk = FmRectKindOf(u->rect), uk = FmURectKindOf(u), uf = u->flags & FM_URECT_HEADING;
+  for (FmLineCacheEntry* e = c->buckets[b]; e; e = e->next) {
+    const FmLine& cached = e->line;
+    if (cached.start.bead != line->start.bead || cached.start.offset != line->start.offset || e->textWidth != width ||
+        e->rectKind != rk || e->urectKind != uk || e->urectFlag != uf ||
+        ((cached.flags ^ line->flags) & FM_LINE_NOHYPH) || stopBeadWithin(wp, &cached))
+      continue;
+    // A picture's size depends on where its line stands.
+    if (hasGobKind(&cached, [](int k) { return k == FM_BITMAP; }) && cached.y != line->y) return 0;
+    const int x = line->x, y = line->y;
+    FmCopyLine(wp, &cached, line);
+    const int dx = x - cached.x, dy = y - cached.y;
+    line->x = x;
+    line->y = y;
+    for (int g = 0; g < line->numGobs; ++g) {
+      line->gobs[g].x += dx;
+      line->gobs[g].y += dy;
+    }
+    return 1;
+  }
+  return 0;
+}

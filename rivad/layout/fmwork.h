@@ -1,0 +1,49 @@
+// Three mechanisms the page, urect and line formatters share: the work-item queue
+// of things met while laying out lines (frames, footnotes, section and page
+// breaks), the format stop bead that a partial reformat stops at, and the line
+// cache that gives back the lines of a page formatted again from scratch.
+#pragma once
+
+#include "fmtypes.h"
+
+void FmAddWorkItem(WPX* wp, const FmWorkItem* item);
+int FmGetWorkItem(WPX* wp, FmWorkItem* out, int kind);
+int FmTestWorkItem(WPX* wp, FmWorkItem* out, int kind);
+int FmNextWorkItem(WPX* wp, FmWorkItem* out, int kind, int bead);
+void FmClearPageWorkItems(WPX* wp);
+void FmClearFootnoteWorkItems(WPX* wp);
+void FmClearMainFlowFrameWorkItems(WPX* wp);
+void FmClearAllWorkItems(WPX* wp);
+
+void FmResetFormatStopBead(WPX* wp);
+void FmSetFormatStopBead(WPX* wp, int bead);
+int FmBeadIsFormatStopBead(WPX* wp, int bead);
+
+// Whether lines are read back from the cache (on by default).
+extern int readfromlinecache;
+void FmActivateLineCache(WPX* wp);
+void FmDeactivateLineCache(WPX* wp);
+void FmCleanLineCache(WPX* wp);
+bool FmLineCacheOn(WPX* wp);
+int FmLineCacheIndexFromBead(WPX* wp, int bead);
+void FmAddLineToCache(WPX* wp, FmLine* line);
+int FmLineFromCache(WPX* wp, FmLine* line);
+
+// The cache's inside, for its dump.
+struct FmLineCacheEntry {
+  FmLineCacheEntry* next;
+  int32_t textWidth;
+  int32_t rectKind;
+  int32_t urectKind;
+  int32_t urectFlag;
+  FmLine line;
+};
+struct FmLineCache {
+  bool on;
+  uint32_t stamp;
+  int32_t numBuckets;
+  FmLineCacheEntry** buckets;
+  FmLineCacheEntry** blocks;  // the pool's blocks of entries
+  int32_t numBlocks;
+  int32_t usedInBlock;
+};

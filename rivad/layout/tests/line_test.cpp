@@ -1,0 +1,258 @@
+// The line formatter on documents read from their text: breaks, pilcrows, tabs,
+// justification, spacing, borders and change bars.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fmline.h"
+#include "fmtabs.h"
+#include "fmutils.h"
+#include "layoutfixture.h"
+
+namespace {
+
+const char* kCourier = "face:\"Courier\" size:12";  // 100 mils a character
+
+int countKind(const FmLine& l, int kind) {
+  int n = 0;
+  for (int g = 0; g < l.numGobs; ++g) n += l.gobs[g].kind == kind;
+  return n;
+}
+
+const FmGob* findKind(const FmLine& l, int kind) {
+  for (int g = 0; g < l.numGobs; ++g)
+    if (l.gobs[g].kind == kind) return &l.gobs[g];
+  return nullptr;
+}
+
+}  // namespace
+
+// Tabs and newlines are written as their escapes in a file; the tests put them in
+// place of a marker character after reading.
+void LayoutTest::tabsFor(char marker, char c) {
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (wp->beads[i]->beadClass == ED_TEXT)
+      for (char* t = EdBeadText(static_cast<EdTextBead*>(wp->beads[i])); *t; ++t)
+        if (*t == marker) *t = c;
+}
+
+TEST_F(LayoutTest, AnEmptyParagraphIsOnePilcrowAcrossTheLine) {
+  readFlow("<para \"Normal\">\n");
+  int st = 0;
+  FmURect* u = layOut(6500, 100000000, &st);
+  EXPECT_EQ(st, FM_DOC_END);
+  ASSERT_EQ(u->numLines, 1);
+  ASSERT_EQ(u->lines[0].numGobs, 1);
+  EXPECT_EQ(u->lines[0].gobs[0].kind, FM_PILCRO);
+  EXPECT_EQ(u->lines[0].gobs[0].width, 6500);
+  EXPECT_GT(u->lines[0].height, 0);
+}
+
+TEST_F(LayoutTest, CourierBreaksAtTheLastSpaceThatFits) {
+  // 20 words of 4 letters and a space: 13 fit 6500 mils exactly, the spaces after
+  // the break stay on the line.
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "abcd ";
+  words.pop_back();
+  readFlow(para(words, kCourier));
+  FmURect* u = layOut(6500);
+  const auto texts = lineTexts(u);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].size(), 65u);
+  EXPECT_EQ(texts[0].back(), ' ');
+  EXPECT_EQ(u->lines[0].status, FM_MORE);
+  EXPECT_EQ(u->lines[1].start.offset, 65);
+  EXPECT_EQ(u->lines[1].status, FM_DOC_END);
+  EXPECT_EQ(countKind(u->lines[1], FM_PILCRO), 1);
+  for (int i = 0; i < u->numLines; ++i) {
+    int right = 0;
+    for (int g = 0; g < u->lines[i].numGobs; ++g)
+      if (u->lines[i].gobs[g].kind == FM_TEXT) right = u->lines[i].gobs[g].x + u->lines[i].gobs[g].width;
+    EXPECT_LE(right, u->x + u->width);
+  }
+}
+
+TEST_F(LayoutTest, ALongWordAloneBreaksWhereItFits) {
+  // No spaces and no hyphenation in the set: the word breaks with a hyphen added.
+  readFlow(para(std::string(90, 'x'), std::string(kCourier) + " no-hyphenate"));
+  FmURect* u = layOut(6500);
+  const auto texts = lineTexts(u);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::string(64, 'x') + "-");
+  EXPECT_EQ(FmLineHasHyphenation(wp, &u->lines[0]), 1);
+  EXPECT_EQ(texts[1], std::string(26, 'x'));
+}
+
+TEST_F(LayoutTest, HyphenationBreaksAtAPatternPoint) {
+  // "representative" (re-p-re-sen-ta-tive) cannot fit after the first words.
+  readFlow(para("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll representative", kCourier));
+  FmURect* u = layOut(6500);
+  const auto texts = lineTexts(u);
+  ASSERT_EQ(texts.size(), 2u);
+  // 60 characters, then "rep" and the hyphen fill 64 of the 65; "repre-" would not fit.
+  EXPECT_EQ(texts[0], "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll rep-");
+  EXPECT_EQ(texts[1], "resentative");
+}
+
+TEST_F(LayoutTest, TabsGoToTheNextDefaultStop) {
+  // A tab at 500 goes to 1000; one at 0 goes to 500.
+  readFlow(para("abcde~x", kCourier) + para("~y", kCourier));
+  tabsFor('~');
+  FmURect* u = layOut(6500);
+  ASSERT_EQ(u->numLines, 2);
+  const FmGob* t1 = findKind(u->lines[0], FM_LEFT_TAB);
+  ASSERT_NE(t1, nullptr);
+  EXPECT_EQ(t1->x - u->lines[0].x, 500);
+  EXPECT_EQ(t1->width, 500);
+  const FmGob* t2 = findKind(u->lines[1], FM_LEFT_TAB);
+  ASSERT_NE(t2, nullptr);
+  EXPECT_EQ(t2->width, 500);
+}
+
+TEST_F(LayoutTest, RightCentreAndDecimalTabs) {
+  // A right tab followed by text wider than its distance gets width 0.
+  readFlow(para("ab", kCourier));
+  FmURect* u = layOut(6500);
+  FmLine* l = &u->lines[0];
+  FmGob* tab = FmInsertGobs(wp, l, 0, 3);
+  tab[0].kind = FM_RIGHT_TAB;
+  tab[0].width = 300;
+  tab[1].kind = FM_TEXT;
+  tab[1].width = 500;
+  FmAdjustTabSpace(wp, l, nullptr, 0, 500, 6000);
+  EXPECT_EQ(l->gobs[0].width, 0);
+  // Decimal: the text before the full stop ends at the stop.
+  l->gobs[0].kind = FM_DECIMAL_TAB;
+  l->gobs[0].width = 1000;
+  l->gobs[0].tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
+  l->gobs[0].tabStop->decimalChar = '.';
+  l->gobs[1].text = FmStrdup(wp, "12.50");
+  l->gobs[1].attrDex = l->gobs[3].attrDex;  // Courier 12
+  l->gobs[1].x = 0;
+  FmAdjustTabSpace(wp, l, &l->gobs[2], 0, 500, 6000);
+  EXPECT_EQ(l->gobs[0].width, 800);
+  EXPECT_EQ(l->gobs[1].x, 800);
+}
+
+TEST_F(LayoutTest, FullJustificationSharesTheSlackAmongSpaces) {
+  readFlow(para("ab", kCourier));
+  FmURect* u = layOut(6500);
+  FmLine* l = &u->lines[0];
+  FmDestroyGobs(wp, l, 0, l->numGobs);
+  FmGob* g = FmInsertGobs(wp, l, 0, 1);
+  g->kind = FM_TEXT;
+  g->text = FmStrdup(wp, "aa bb  cc");
+  g->attrDex = 1;
+  g->width = 900;
+  g->start = {1, 0};
+  g->end = {1, 9};
+  WpParaAttrs pa{};
+  pa.paraFlags = 3 << 3;  // full
+  FmJustifyGobs(wp, l, &pa, 7);
+  ASSERT_EQ(l->numGobs, 3);
+  EXPECT_STREQ(l->gobs[0].text, "aa ");
+  EXPECT_STREQ(l->gobs[1].text, "bb  ");
+  EXPECT_STREQ(l->gobs[2].text, "cc");
+  EXPECT_EQ(l->gobs[1].x - (l->gobs[0].x + 300), 4);  // the first run widened by 4
+  EXPECT_EQ(l->gobs[2].x - (l->gobs[1].x + 400), 3);  // the second by 3
+  EXPECT_EQ(l->gobs[1].start.offset, 3);
+}
+
+TEST_F(LayoutTest, FullJustificationSparesTheLastLine) {
+  std::string words;
+  for (int i = 0; i < 16; ++i) words += "abc ";
+  readFlow("<text \"" + words + "end\" face:\"Courier\" size:12>\n<para \"Normal\" justifyFull>\n");
+  FmURect* u = layOut(6500);
+  ASSERT_EQ(u->numLines, 2);
+  // The first line (16 words, 64 characters) reaches the right edge.
+  const FmLine& first = u->lines[0];
+  const FmGob& last = first.gobs[first.numGobs - 1];
+  std::string t = last.text;
+  EXPECT_EQ(t, "abc ");
+  // Its letters end at the right edge: the slack and the trailing space went to the
+  // 15 inner spaces.
+  EXPECT_EQ(last.x + 300, u->x + 6500);
+  // The last line holds the pilcrow: not justified, its gobs stay packed.
+  const FmLine& second = u->lines[1];
+  ASSERT_NE(findKind(second, FM_PILCRO), nullptr);
+  EXPECT_EQ(second.gobs[0].x, u->x);
+  EXPECT_EQ(std::string(second.gobs[0].text), "end");
+  EXPECT_EQ(findKind(second, FM_PILCRO)->x + findKind(second, FM_PILCRO)->width, u->x + u->width);
+}
+
+TEST_F(LayoutTest, TheLeftAlignedPilcrowReachesTheEdge) {
+  readFlow(para("abc", kCourier));
+  FmURect* u = layOut(6500);
+  const FmGob* pil = findKind(u->lines[0], FM_PILCRO);
+  ASSERT_NE(pil, nullptr);
+  EXPECT_EQ(pil->x + pil->width, u->x + u->width);
+}
+
+TEST_F(LayoutTest, LineHeightsBySpacingMode) {
+  struct Case {
+    const char* spacing;
+    int expected;  // with A + D of Courier 12 as base
+  } cases[] = {
+      {"lineSpacingMode2:4 lineSpacingCountHeight:400", -1},  // at least 400: the larger of 400 and A + D
+      {"lineSpacingMode2:5 lineSpacingCountHeight:250", 250},
+      {"lineSpacingMode2:6 lineSpacingCountHeight:2000", -2},  // double
+  };
+  int single = 0;
+  {
+    readFlow(para("abc", kCourier));
+    single = layOut(6500)->lines[0].height;
+    WpCleanDocStruct(wp);
+  }
+  ASSERT_GT(single, 0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.spacing);
+    readFlow("<text \"abc\" face:\"Courier\" size:12>\n<para \"Normal\" " + std::string(k.spacing) + ">\n");
+    const int h = layOut(6500)->lines[0].height;
+    if (k.expected == -1) EXPECT_EQ(h, std::max(400, single));
+    else if (k.expected == -2) EXPECT_EQ(h, 2 * single);
+    else EXPECT_EQ(h, k.expected);
+    WpCleanDocStruct(wp);
+  }
+}
+
+TEST_F(LayoutTest, AFrameBeforeAParagraphIsQueuedAndAnchored) {
+  readFlow("<text \"framed\">\n<para \"Normal\" xpos:2000 ypos:3000 width:1500>\n" + para("body", kCourier));
+  FmURect* u = layOut(6500);
+  ASSERT_EQ(u->numLines, 1);
+  const FmLine& l = u->lines[0];
+  const FmGob* anchor = findKind(l, FM_FRAME_ANCH);
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_EQ(anchor->x + anchor->width, l.x);  // just left of the text
+  EXPECT_EQ(anchor->width, (14 * 1000 + 95) / 96);
+  EXPECT_EQ(anchor->start.bead, wp->flowStart + 1);
+  ASSERT_EQ(wp->numWorkItems, 1);
+  EXPECT_EQ(wp->workItems[0].kind, 1);
+  EXPECT_EQ(wp->workItems[0].bead, wp->flowStart + 2);
+  EXPECT_EQ(std::string(lineTexts(u)[0]), "body");
+  EXPECT_TRUE(l.flags & FM_LINE_QUEUED);
+}
+
+// Right alignment puts the text's end at the edge and the pilcrow, at its least
+// width, beyond it; centred text leaves the pilcrow the half of the room after it.
+TEST_F(LayoutTest, AlignedLinesAndTheirPilcrows) {
+  struct Case {
+    const char* align;
+    int textX;  // where "abc" (300 mils) starts, from the urect's left edge
+    int pilcrowWidth;
+  } cases[] = {
+      {"justifyRight", 6500 - 300, 111},
+      {"justifyCenter", (6500 - 300) / 2, (6500 - 300) / 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.align);
+    readFlow("<text \"abc\" face:\"Courier\" size:12>\n<para \"Normal\" " + std::string(k.align) + ">\n");
+    FmURect* u = layOut(6500);
+    const FmLine& l = u->lines[0];
+    EXPECT_EQ(l.gobs[0].x - u->x, k.textX);
+    const FmGob* pil = findKind(l, FM_PILCRO);
+    ASSERT_NE(pil, nullptr);
+    EXPECT_EQ(pil->width, k.pilcrowWidth);
+    EXPECT_EQ(pil->x, l.gobs[0].x + 300);
+    WpCleanDocStruct(wp);
+  }
+}

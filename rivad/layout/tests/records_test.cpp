@@ -1,0 +1,162 @@
+// The layout records' mechanics: back pointers after resizes, counts of the rect
+// kinds, deep copies and their release, rectangles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fmutils.h"
+#include "layoutfixture.h"
+
+namespace {
+
+// Every child of the page points at its parent.
+bool backPointersRight(const FmPage* p) {
+  for (int r = 0; r < p->numRects; ++r) {
+    const FmRect& rect = p->rects[r];
+    if (rect.page != p) return false;
+    for (int u = 0; u < rect.numURects; ++u) {
+      const FmURect& urect = rect.urects[u];
+      if (urect.rect != &rect) return false;
+      for (int l = 0; l < urect.numLines; ++l) {
+        if (urect.lines[l].urect != &urect) return false;
+        for (int g = 0; g < urect.lines[l].numGobs; ++g)
+          if (urect.lines[l].gobs[g].line != &urect.lines[l]) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(LayoutTest, InsertingRectsRewritesEveryBackPointerBelow) {
+  FmPage page{};
+  FmRect* flow = FmAddFlowRects(wp, &page, 2);
+  FmInsertURects(wp, flow, 0, 3);
+  FmInsertLines(wp, &page.rects[0].urects[1], 0, 2);
+  FmInsertGobs(wp, &page.rects[0].urects[1].lines[1], 0, 4);
+  // Many inserts in front force the rect array to move.
+  for (int i = 0; i < 20; ++i) FmAddFrameRect(wp, &page, 100 + i);
+  FmAddHeaderRect(wp, &page, 7);
+  FmAddFootnoteRect(wp, &page, 30);
+  FmAddFootnoteRect(wp, &page, 10);
+  EXPECT_TRUE(backPointersRight(&page));
+  EXPECT_EQ(page.numFrameRects, 20);
+  EXPECT_EQ(page.numFootnoteRects, 2);
+  // Footnote rects stay in bead order; the flow rects come last.
+  EXPECT_EQ(page.rects[0].bead, 10);
+  EXPECT_EQ(page.rects[1].bead, 30);
+  EXPECT_EQ(FmFirstFlowRectIndex(wp, &page), 2 + 20 + 1);
+  EXPECT_EQ(FmFirstFlowRect(wp, &page)->numURects, 3);
+  ASSERT_NE(FmHeaderRect(wp, &page), nullptr);
+  EXPECT_EQ(FmHeaderRect(wp, &page)->bead, 7);
+
+  // Destroying a header clears the flag; a footnote rect lowers its count.
+  FmDestroyRects(wp, &page, 22, 1);
+  EXPECT_FALSE(FmPageHasHeader(&page));
+  FmDestroyRects(wp, &page, 0, 1);
+  EXPECT_EQ(page.numFootnoteRects, 1);
+  EXPECT_TRUE(backPointersRight(&page));
+  // Out of range: nothing happens.
+  FmDestroyRects(wp, &page, page.numRects - 1, 2);
+  EXPECT_EQ(FmFirstFlowRect(wp, &page)->numURects, 3);
+  FmCleanPage(wp, &page);
+  EXPECT_EQ(page.numRects, 0);
+  EXPECT_EQ(page.rects, nullptr);
+}
+
+TEST_F(LayoutTest, DestroyingTheLastGobFreesTheArray) {
+  FmLine line{};
+  FmInsertGobs(wp, &line, 5, 1);  // clamped to 0
+  ASSERT_EQ(line.numGobs, 1);
+  line.gobs[0].text = FmStrdup(wp, "x");
+  FmDestroyGobs(wp, &line, 0, 1);
+  EXPECT_EQ(line.numGobs, 0);
+  EXPECT_EQ(line.gobs, nullptr);
+}
+
+TEST_F(LayoutTest, ACopiedLineOwnsItsDuplicates) {
+  FmURect urect{};
+  FmInsertLines(wp, &urect, 0, 2);
+  FmLine& src = urect.lines[0];
+  FmGob* g = FmInsertGobs(wp, &src, 0, 1);
+  g->kind = FM_TEXT;
+  g->text = FmStrdup(wp, "word");
+  g->tabStop = static_cast<WpTabStop*>(FmAlloc(wp, sizeof(WpTabStop)));
+  g->tabStop->position = 1500;
+  g->numMisspells = 1;
+  g->misspells = static_cast<int32_t*>(FmAlloc(wp, 2 * sizeof(int32_t)));
+  g->misspells[1] = 4;
+  g->gobFlags = FM_GOB_STRETCHABLE | FM_GOB_ENTRY_TEXT;
+  g->dsWord = 9;
+  FmLine& dst = urect.lines[1];
+  FmCopyLine(wp, &src, &dst);
+  ASSERT_EQ(dst.numGobs, 1);
+  const FmGob& c = dst.gobs[0];
+  EXPECT_EQ(dst.urect, &urect);
+  EXPECT_EQ(c.line, &dst);
+  EXPECT_NE(c.text, g->text);
+  EXPECT_STREQ(c.text, "word");
+  EXPECT_NE(c.tabStop, g->tabStop);
+  EXPECT_EQ(c.tabStop->position, 1500);
+  EXPECT_NE(c.misspells, g->misspells);
+  EXPECT_EQ(c.misspells[1], 4);
+  EXPECT_EQ(c.gobFlags, FM_GOB_ENTRY_TEXT);  // the stretchable mark is not copied
+  EXPECT_EQ(c.dsWord, 0);
+  FmCleanLine(wp, &dst);
+  EXPECT_STREQ(src.gobs[0].text, "word");
+  EXPECT_EQ(src.gobs[0].tabStop->position, 1500);
+  FmCleanURect(wp, &urect);
+}
+
+TEST_F(LayoutTest, RectangleClippingAndSubdivision) {
+  const FmRectangle a{0, 0, 100, 100};
+  FmRectangle out{1, 2, 3, 4}, parts[4];
+  struct Case {
+    FmRectangle b;
+    int overlaps;
+    int pieces;
+  } cases[] = {
+      {{100, 0, 50, 50}, 0, 0},      // shares an edge only
+      {{200, 200, 5, 5}, 0, 0},      // disjoint
+      {{-10, -10, 200, 200}, 1, 0},  // covers it
+      {{25, 25, 50, 50}, 1, 4},      // in the middle: above, left, right, below
+      {{0, 50, 100, 50}, 1, 1},      // the lower half
+      {{50, -5, 80, 50}, 1, 2},      // the top right corner: left of it and below
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.b.x);
+    EXPECT_EQ(FmClipRectangle(wp, &a, &k.b, &out), k.overlaps);
+    EXPECT_EQ(FmSubdivideRectangle(wp, &a, &k.b, parts), k.pieces);
+  }
+  FmSubdivideRectangle(wp, &a, &cases[3].b, parts);
+  EXPECT_EQ(parts[0].height, 25);
+  EXPECT_EQ(parts[0].width, 100);
+  EXPECT_EQ(parts[1].x, 0);
+  EXPECT_EQ(parts[1].width, 25);
+  EXPECT_EQ(parts[2].x, 75);
+  EXPECT_EQ(parts[3].y, 75);
+}
+
+TEST_F(LayoutTest, MovingARectMovesEverythingInside) {
+  FmPage page{};
+  FmRect* r = FmAddFlowRects(wp, &page, 1);
+  r->x = 100, r->y = 200;
+  FmURect* u = FmInsertURects(wp, r, 0, 1);
+  u->x = 110, u->y = 210;
+  FmLine* l = FmInsertLines(wp, u, 0, 2);
+  l[1].y = 400;
+  FmGob* g = FmInsertGobs(wp, &l[1], 0, 1);
+  g->x = 120, g->y = 410;
+  FmMoveRect(wp, &page.rects[0], 1100, 150);
+  const FmURect& mu = page.rects[0].urects[0];
+  EXPECT_EQ(mu.x, 1110);
+  EXPECT_EQ(mu.y, 160);
+  EXPECT_EQ(mu.lines[1].y, 350);
+  EXPECT_EQ(mu.lines[1].gobs[0].x, 1120);
+  // Moving from the second line on leaves the first alone.
+  FmChangeXYLines(wp, &page.rects[0].urects[0].lines[1], 5, 7);
+  EXPECT_EQ(mu.lines[0].y, -50);
+  EXPECT_EQ(mu.lines[1].y, 357);
+  FmCleanPage(wp, &page);
+}

@@ -1,0 +1,132 @@
+// Work items, the format stop bead and the line cache.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fmutils.h"
+#include "fmwork.h"
+#include "wpbead.h"
+#include "layoutfixture.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> queue(WPX* wp) {
+  std::vector<std::pair<int, int>> q;
+  for (int i = 0; i < wp->numWorkItems; ++i) q.push_back({wp->workItems[i].kind, wp->workItems[i].bead});
+  return q;
+}
+
+}  // namespace
+
+TEST_F(LayoutTest, WorkItemsKeepBeadOrderWithinAKind) {
+  for (FmWorkItem w : {FmWorkItem{1, 40}, {4, 12}, {1, 30}, {4, 12}}) FmAddWorkItem(wp, &w);
+  EXPECT_EQ(queue(wp), (std::vector<std::pair<int, int>>{{1, 30}, {1, 40}, {4, 12}}));
+  FmWorkItem out{9, 9};
+  EXPECT_EQ(FmTestWorkItem(wp, &out, 4), 1);
+  EXPECT_EQ(out.bead, 12);
+  EXPECT_EQ(FmNextWorkItem(wp, &out, 1, 30), 1);
+  EXPECT_EQ(out.bead, 40);
+  EXPECT_EQ(FmGetWorkItem(wp, &out, 0), 1);  // any kind: the first
+  EXPECT_EQ(out.kind, 1);
+  EXPECT_EQ(out.bead, 30);
+  for (FmWorkItem w : {FmWorkItem{5, 17}, {5, 20}, {2, 3}}) FmAddWorkItem(wp, &w);
+  EXPECT_EQ(FmNextWorkItem(wp, &out, 5, 17), 1);
+  EXPECT_EQ(out.bead, 20);
+  FmClearPageWorkItems(wp);
+  EXPECT_EQ(queue(wp), (std::vector<std::pair<int, int>>{{5, 17}, {5, 20}}));
+  FmClearAllWorkItems(wp);
+  out.bead = 99;
+  EXPECT_EQ(FmGetWorkItem(wp, &out, 0), 0);
+  EXPECT_EQ(out.bead, 0);
+  EXPECT_EQ(wp->workItems, nullptr);
+}
+
+TEST_F(LayoutTest, FormatStopBeadKeepsTheEarlierOne) {
+  FmSetFormatStopBead(wp, 50);
+  FmSetFormatStopBead(wp, 70);
+  EXPECT_EQ(wp->formatStopBead, 50);
+  EXPECT_TRUE(FmBeadIsFormatStopBead(wp, 50));
+  EXPECT_FALSE(FmBeadIsFormatStopBead(wp, 0));
+  FmResetFormatStopBead(wp);
+  FmSetFormatStopBead(wp, 70);
+  EXPECT_EQ(wp->formatStopBead, 70);
+}
+
+class LineCacheTest : public LayoutTest {
+protected:
+  FmPage page{};
+  FmURect* urect = nullptr;
+
+  void SetUp() override {
+    LayoutTest::SetUp();
+    readFlow("<text \"one\">\n<para \"Normal\">\n");
+    FmRect* r = FmAddFlowRects(wp, &page, 1);
+    urect = FmInsertURects(wp, r, 0, 1);
+    urect->width = 6500;
+    FmInsertLines(wp, urect, 0, 1);
+  }
+  void TearDown() override {
+    FmDeactivateLineCache(wp);
+    FmCleanPage(wp, &page);
+    LayoutTest::TearDown();
+  }
+  // A clean text line from 12 to 14 with one gob, optionally a picture.
+  FmLine* line(int kind = FM_TEXT) {
+    FmLine* l = &page.rects[0].urects[0].lines[0];
+    l->start = {12, 0};
+    l->end = {14, 0};
+    l->x = 1440;
+    l->y = 1000;
+    l->status = FM_MORE;
+    FmGob* g = FmInsertGobs(wp, l, 0, 1);
+    g->kind = uint8_t(kind);
+    g->x = 1500;
+    g->y = 1010;
+    g->text = FmStrdup(wp, "abc");
+    return l;
+  }
+};
+
+TEST_F(LineCacheTest, ACleanedLineComesBackAtAnotherPlace) {
+  FmActivateLineCache(wp);
+  FmCleanLine(wp, line());
+  FmLine* l = &page.rects[0].urects[0].lines[0];
+  l->start = {12, 0};
+  l->x = 1540;
+  l->y = 3000;
+  ASSERT_EQ(FmLineFromCache(wp, l), 1);
+  ASSERT_EQ(l->numGobs, 1);
+  EXPECT_STREQ(l->gobs[0].text, "abc");
+  EXPECT_EQ(l->gobs[0].x, 1600);
+  EXPECT_EQ(l->gobs[0].y, 3010);
+  EXPECT_EQ(l->end.bead, 14);
+}
+
+TEST_F(LineCacheTest, WhatTheCacheRefuses) {
+  struct Case {
+    const char* what;
+    int stopBead;
+    int gobKind;
+    bool changeBead;
+    int y;
+  } cases[] = {
+      {"stop bead inside", 13, FM_TEXT, false, 1000},
+      {"a bead changed", 0, FM_TEXT, true, 1000},
+      {"a picture elsewhere", 0, FM_BITMAP, false, 2000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FmResetFormatStopBead(wp);
+    FmActivateLineCache(wp);
+    FmLine* l = line(k.gobKind);
+    if (k.stopBead) FmSetFormatStopBead(wp, k.stopBead);
+    FmCleanLine(wp, l);
+    FmResetFormatStopBead(wp);
+    if (k.changeBead) EdFreeBead(wp, EDBeadAlloc(wp, ED_TEXT));  // a new bead number
+    l->start = {12, 0};
+    l->y = k.y;
+    EXPECT_EQ(FmLineFromCache(wp, l), 0);
+    FmDeactivateLineCache(wp);
+    FmCleanLine(wp, l);
+  }
+}
