@@ -117,6 +117,8 @@ void geAssignThing(GE* ge, thing* t, int task) {
       case IMAGE: {
         auto* im = static_cast<ImageData*>(d);
         geAssignTransform(ge, &im->corners, task);
+        // The host made the cached images for the old task; it makes them anew.
+        releaseImageCaches(im);
         give(im->pixels, task);
         give(im->mask, task);
         give(im->epsText, task);

@@ -286,6 +286,14 @@ struct GePathEntry {
   Point* controls;
 };
 
+// The outliner's text record: its text and its own character index, and another
+// outliner record it links to, whose text then stands for it; null for none.
+struct GeOutlineRecord {
+  Kvtext* text;
+  int32_t index;
+  GeOutlineRecord* linked;
+};
+
 struct GE {
   int32_t gfxId;
   int32_t pid;  // the task that owns every block of the document
@@ -345,6 +353,7 @@ struct GE {
   void* buffers[2];
   ThingAttr defAttr;
   Kvtext textEdit;
+  GeOutlineRecord* outlineEdit;  // the outline view's; null outside it
   thing* activeText;
   int32_t colorRibbon;
   uint8_t prefFlags;
@@ -405,7 +414,24 @@ struct GE {
   int32_t pointBufferUsed, pointBufferSlots;
   GePathEntry* pointBuffer;  // owned
   int32_t freed;  // 1 once grFreeGraphic ran
+
+  // Device units per pixel as x and y numerators, then x and y denominators, each
+  // pair reduced; one pixel (the ratio plus 1), a handle (five pixels) and the dot
+  // step of a 4-unit cell, in device units.
+  int32_t deviceRatio[4];
+  int32_t pixelSizeX, pixelSizeY;
+  int32_t handleSizeX, handleSizeY;
+  int32_t cellStepX, cellStepY;
+  // Start options: the menu bar (2 unless given), the help context, what else the
+  // words asked for (kGeStart...), and the size of a new pixel image.
+  int32_t menuBar;
+  int32_t helpContext;
+  uint8_t startFlags;
+  int32_t newImageDeep, newImageRows, newImageColumns;
 };
+
+constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;
+constexpr uint8_t kGeKnownByName = 0x04;  // fileRec.modFlags: known by fileRec.displayName
 
 // The document's memory: blocks of the owning task's heap (not cleared). regloc
 // adopts an ownerless block and copies a block of another task before it resizes;
@@ -436,6 +462,12 @@ int initSysAttr(GE* ge);
 int initAttrFlags(GE* ge, ThingAttr* attr);
 int commentInit(GE* ge);
 int printsetupInit(GE* ge);
+// A document cleared and set up anew with its first page, the file access of the
+// process's creation mask and an empty undo step.
+int reInitGe(GE* ge);
+// The access of group and others to the document's file, from the process's file
+// creation mask (which stays as it is): 0 none, 1 read, 2 read and write.
+int GESetAccess(GE* ge);
 // Releases a graphic: its file lock, undo step, content and at last the record.
 int grFreeGraphic(GE* ge);
 
@@ -478,6 +510,9 @@ int addThingToUndoList(GE* ge, int position, thing* t);
 // A page recorded with what it holds (the page is left empty), or a whole page table
 // of the slide sorter by reference.
 int addPageToUndoList(GE* ge, int position, Page* page);
+// A deep copy of a page at a position (and where it went).
+int copyPageToUndoList(GE* ge, int position, const Page* page);
+int copyShiftedPageToUndoList(GE* ge, int position, int newPosition, const Page* page);
 int slideSortercopyPageToUndoList(GE* ge, int position, Page* pages);
 // A library part owned by the node, with its flag word, name block and value.
 int addUDOtoUndoList(GE* ge, int position, thing* t, int flagWord, void* name, int value);
@@ -493,6 +528,9 @@ void copyPrintInfoToUndoList(GE* ge, const GePrintInfo* print, int mode, int val
 void copyPrintScaleInfoToUndoList(GE* ge, int mode, int value, const int32_t* rectA, const int32_t* rectB);
 // An outline entry's thing copied with its character index and count.
 int copyOutlineThingToUndoList(GE* ge, int entry, int charIndex, int count, thing* t);
+// The same with the entry's `count` characters of the outliner text from the
+// character index (of the linked outliner record when one is set), NUL-terminated.
+int addOutlineThingToUndo(GE* ge, int entry, int charIndex, int count, thing* t);
 // Clears the erase and outline-box bits of every thing the step holds.
 void reset_erase_in_undo(GE* ge);
 void reverseUndoList(GE* ge);
@@ -521,6 +559,10 @@ void addToPage(GE* ge, Page* page, thing* t, int index);
 int tIndexInPage(GE* ge, Page* page, const thing* t);
 void delThingFromPage(GE* ge, Page* page, thing* t);
 void delChartObject(GE* ge, Page* page, thing* t);
+
+// Replaces a page's layer table with copies of another's layers (names and their
+// hidden, locked and printable bits).
+void geCopyLayerInfo(GE* ge, const Page* from, Page* to);
 
 // Master views of a presentation park the slides in the Template and show a
 // one-page table of the master; leaving the view brings them back.

@@ -1,6 +1,8 @@
 // Setting up the content of a graphics document and releasing a graphic. These
 // reach the editor's page list and shell, so the programs that only convert
 // documents never link this file.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -138,5 +140,22 @@ int grFreeGraphic(GE* ge) {
   gfree(ge, ge->fileRec.displayName);
   gfree(ge, ge->pendingTextAttrs);
   gfree(ge, ge);
+  return 0;
+}
+
+int GESetAccess(GE* ge) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  auto access = [mask](mode_t write, mode_t read) { return (mask & write) ? ((mask & read) ? 0 : 1) : 2; };
+  ge->fileRec.groupAccess = access(S_IWGRP, S_IRGRP);
+  ge->fileRec.otherAccess = access(S_IWOTH, S_IROTH);
+  return 0;
+}
+
+int reInitGe(GE* ge) {
+  clearGE(ge);
+  initGE(ge, 1);
+  GESetAccess(ge);
+  setUndo(ge, 0, 0);
   return 0;
 }

@@ -27,6 +27,11 @@ int KvMetric() {
   return s == "1" || s == "yes" || s == "true" ? 1 : 0;
 }
 
+void TmDchar(int* dotsX, int* dotsY, int* pixelsX, int* pixelsY) {
+  *dotsX = *dotsY = 40;
+  *pixelsX = *pixelsY = 3;
+}
+
 int WindowIdFromShellWidget(void* shell) {
   static auto* ids = new std::map<void*, int>;
   if (!shell) return 0;

@@ -6,6 +6,10 @@
 // "true"); 0 otherwise, and when it is not set.
 int KvMetric();
 
+// The device's character cell: device units across and down for a number of screen
+// pixels across and down. The stand-in screen has 75 pixels an inch: 40 units for 3.
+void TmDchar(int* dotsX, int* dotsY, int* pixelsX, int* pixelsY);
+
 // The window id of a shell the host made; the stand-in gives each shell a number of
 // its own the first time it is asked, from 1.
 int WindowIdFromShellWidget(void* shell);
