@@ -193,6 +193,7 @@ constexpr int kUndoAppend = 1, kUndoColormap = 21;
 constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
 constexpr uint8_t kGeModified = 0x01;       // fileRec.modFlags: the document was changed
 constexpr uint8_t kGeViewCallerText = 0x04;  // viewFlags: the status line shows a caller's text
+constexpr uint8_t kGePathAttrStale = 0x80;   // viewFlags: pathAttr must be rebuilt
 constexpr uint8_t kGeModePath = 0x20, kGeModePixels = 0x40;  // modeFlags
 constexpr uint8_t kGeAutosaveSet = 0x40;  // textFlags: an autosave interval is set
 constexpr uint8_t kGeAutosaveDue = 0x04, kGeMainGraphic = 0x20;  // taskFlags
@@ -366,7 +367,10 @@ struct GE {
   int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
   ThingAttr sysAttr;   // outlines in outline mode are drawn with these
   ThingAttr devAttr;  // the device's current drawing attributes
-  int32_t scratchPoints, scratchControls;  // the device path being built
+  FillPattern* pathAttr;  // built from devAttr for the device; null until first used
+  ClipPath* clipPaths;    // owned: the clip outline of device calls; null for none
+  int32_t viewRect[4];    // device rectangle of the visible drawing area
+  void* workWidget;       // the window's work area, whose window device calls draw into
   GeCodecFields cvt;
   GeSession session;
   GePrintRange printRange;
@@ -578,7 +582,10 @@ thing* grLoadThinglist(GE* ge);
 // Switches the paint list after `presView` changed; returns the view now loaded.
 int grLoadPaintlist(GE* ge);
 
-// Drawing: take the system attributes as the device's, and empty the device path.
+// Drawing: the attributes of a record (and of style `styleIndex` when asked and in
+// the table) that differ from the device's become the device's; the system
+// attributes; the empty point buffer (its memory kept).
+void gsetAttrs(GE* ge, const ThingAttr* attr, int useStyle, int styleIndex);
 void gsetSysAttrs(GE* ge);
 void gResetCounter(GE* ge);
 // Shows the busy pointer unless the document suppresses it.

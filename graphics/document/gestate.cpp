@@ -139,6 +139,7 @@ int grFreeGraphic(GE* ge) {
   gfree(ge, ge->fileRec.path);
   gfree(ge, ge->fileRec.displayName);
   gfree(ge, ge->pendingTextAttrs);
+  kvtFreeFillPattern(ge->pathAttr);  // the text engine's record, not a block of the task
   gfree(ge, ge);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gehooks.h"
 #include "grmacro.h"
@@ -32,7 +33,7 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
-                  grDestroyInsetData, pxGetRez, pxGetColinfo, nullptr, gr_set_doc_modify_flag});
+                  grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag});
 }
 
 namespace {
@@ -248,3 +249,5 @@ void grParseArgs(GE* ge, int argc, char** argv) {
     ge->newImageDeep = ge->newImageDeep == 8 ? 1 : 0;
   }
 }
+
+void* getDrawableFromGEWorkWindow(GE* ge) { return ge->shell ? ge->workWidget : nullptr; }

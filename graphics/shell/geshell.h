@@ -37,3 +37,5 @@ void grDeviceInit(GE* ge);
 // counts the name too): file flags, names and paths, the document kind, the size of
 // a new pixel image, the menu bar and the window (see the shell's usage).
 void grParseArgs(GE* ge, int argc, char** argv);
+// The drawable of the document's work window; null without a window.
+void* getDrawableFromGEWorkWindow(GE* ge);

@@ -1,0 +1,61 @@
+// The host's drawing device as the graphics module reaches it: one table of device
+// entries. The host stand-in installs its device; a program without the host (a
+// converter writing EPS, a test recording the calls) installs its own, and until
+// one is installed nothing is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "cvtutl2.h"
+
+struct GE;
+struct FillPattern;
+struct cmap;
+
+// One polyline handed to the device: counts, then the points and the control points
+// (one control point a point; consecutive pairs make cubic segments).
+struct GePolyRecord {
+  int32_t pointCount, controlCount;
+  Point* points;
+  Point* controls;
+};
+// The clip box of a device call: x, y, width and height in device units.
+struct GeClipBox {
+  int32_t x, y, width, height;
+};
+// A clip outline: polylines of points only.
+struct GeClipOutline {
+  GePolyRecord* records;
+  int32_t count;
+};
+
+struct GeDevice {
+  // TmPolyline: every record with the path attributes, within the clip box and, when
+  // given, the clip outline.
+  void (*polyline)(GE* ge, void* drawable, int count, const FillPattern* attr, const GePolyRecord* records,
+                   const GeClipBox* clip, const GeClipOutline* outline);
+  // One segment of a path drawn segment by segment (xor feedback).
+  void (*segment)(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord* record, const GeClipBox* clip);
+  // TmFillRect: a rectangle (device units when the flag is set, else pixels) filled
+  // with a raster function and a pattern in two colours of a map, the pattern's
+  // origin, within the clip box.
+  void (*fillRect)(GE* ge, void* drawable, int deviceUnits, int x, int y, int width, int height, int function,
+                   int pattern, const cmap* maps, int foreground, int background, int originX, int originY,
+                   const GeClipBox* clip);
+  // TmAmSE: 1 while the host records a print stream (drawing goes on without a window).
+  int (*recording)();
+};
+
+const GeDevice& geDevice();
+// Installs a device; a null entry draws nothing for that call.
+void geInstallDevice(const GeDevice& device);
+
+// The clip box of a rectangle x0, y0, x1, y1 (inclusive).
+GeClipBox geClipBox(const int32_t* rect);
+// Rebuilds the path attributes from the device attributes when they are stale.
+void gsetWin(GE* ge);
+// Fills the part of a device rectangle inside the view with the device's fill
+// colours; flashes it (inverts it twice, leaving the picture as it was) for a
+// visual beep. Nothing without a window or outside the view.
+void geFillArea(GE* ge, int function, const int32_t* rect, int pattern, int originX, int originY);
+void grFlashArea(GE* ge, const int32_t* rect);
