@@ -259,10 +259,15 @@ void assignGE(GE* ge, int task) {
   give(ge->fileRec.path, task);
   give(ge->cvt.unitName, task);
   giveTextList(ge->partNames, task);
-  if (ge->pointBuffer) {
-    give(ge->pointBuffer[0].points, task);
-    give(ge->pointBuffer[0].controls, task);
-    give(ge->pointBuffer, task);
+  // Every sub-path of the point buffer, which drawing may have grown past the first.
+  for (int i = 0; ge->pointBuffer && i < ge->pointBufferSlots; i++) {
+    give(ge->pointBuffer[i].points, task);
+    give(ge->pointBuffer[i].controls, task);
+  }
+  give(ge->pointBuffer, task);
+  if (ge->clipPaths) {
+    geAssignPaths(ge, ge->clipPaths->npaths, ge->clipPaths->paths, task);
+    give(ge->clipPaths, task);
   }
   // Blocks made from now on come from the new owner's heap too.
   ge->pid = task;

@@ -59,3 +59,29 @@ void gsetWin(GE* ge);
 // visual beep. Nothing without a window or outside the view.
 void geFillArea(GE* ge, int function, const int32_t* rect, int pattern, int originX, int originY);
 void grFlashArea(GE* ge, const int32_t* rect);
+
+// The clip rectangle (x0, y0, x1, y1 inclusive) of the next device calls, whether it
+// is empty, and the release of the clip outline.
+void gsetClip(GE* ge, const int32_t* rect);
+int zipClip(GE* ge);
+void gResetClipPath(GE* ge);
+// Building the point buffer: a point (and for a curve its control point) added to a
+// sub-path with draw code 0, added and rendered with 1, only rendered with 2. A
+// Bezier record is start, first control, second control, end.
+void gLine(GE* ge, int index, int32_t x, int32_t y, int drawCode);
+void gCurve(GE* ge, int index, int32_t x, int32_t y, int32_t cx, int32_t cy, int drawCode);
+void drawBezier(GE* ge, int index, int unused1, int unused2, const Point* bezier, int drawCode);
+// A rectangle of five corners (rounded corners drawn as curves), an ellipse or arc,
+// and a regular polygon, each made in sub-path 0 and drawn.
+void gRect(GE* ge, const Point* corners, int cornerWidth, int cornerHeight);
+void gArc(GE* ge, const Point* corners, int startAngle, int endAngle, int close);
+void gRPoly(GE* ge, const Point* corners, int startAngle, int sides);
+// Renders the point buffer: one device call for every sub-path within the clip box
+// and outline, or in segment mode one call a segment. Nothing without a window
+// unless the host records a print stream. gDrawPath also empties the buffer.
+void gRenderPath(GE* ge, int segmentMode);
+void gDrawPath(GE* ge, int segmentMode);
+void GrPolyline(GE* ge, int count, const FillPattern* attr, const GePolyRecord* records, const GeClipBox* clip,
+                const GeClipOutline* outline);
+// The Bernstein weight n! / (i! (n - i)!) t^i (1 - t)^(n - i) of a Bezier curve.
+long double blendingFunc(GE* ge, int i, int n, long double t);

@@ -10,6 +10,7 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gepage.h"
 #include "geshell.h"
@@ -127,11 +128,11 @@ int grFreeGraphic(GE* ge) {
   ge->freed = 1;
   gfree(ge, ge->cvt.unitName);
   gfree(ge, ge->statusText);
-  if (ge->pointBuffer) {
-    gfree(ge, ge->pointBuffer[0].points);
-    gfree(ge, ge->pointBuffer[0].controls);
-    gfree(ge, ge->pointBuffer);
+  for (int i = 0; ge->pointBuffer && i < ge->pointBufferSlots; i++) {
+    gfree(ge, ge->pointBuffer[i].points);
+    gfree(ge, ge->pointBuffer[i].controls);
   }
+  gfree(ge, ge->pointBuffer);
   for (int i = 0; ge->partNames && ge->partNames[i]; i++) gfree(ge, ge->partNames[i]);
   gfree(ge, ge->partNames);
   // What would otherwise wait for the task's end goes now too, so that a graphic freed
@@ -139,6 +140,7 @@ int grFreeGraphic(GE* ge) {
   gfree(ge, ge->fileRec.path);
   gfree(ge, ge->fileRec.displayName);
   gfree(ge, ge->pendingTextAttrs);
+  gResetClipPath(ge);
   kvtFreeFillPattern(ge->pathAttr);  // the text engine's record, not a block of the task
   gfree(ge, ge);
   return 0;

@@ -1,0 +1,166 @@
+// The device layer through a recording device table: the point buffer and its
+// growth, the device attributes, the clip and the calls of a render.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "cvtutl2.h"
+#include "gedevice.h"
+#include "gedoc.h"
+#include "geshell.h"
+#include "kvtaskmem.h"
+
+bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+
+namespace {
+
+struct Call {
+  std::vector<std::vector<Point>> points, controls;
+  GeClipBox clip;
+  int outlines;
+};
+std::vector<Call> polylines, segments;
+
+Call callOf(int count, const GePolyRecord* records, const GeClipBox* clip, const GeClipOutline* outline) {
+  Call c{{}, {}, *clip, outline ? outline->count : -1};
+  for (int i = 0; i < count; i++) {
+    c.points.emplace_back(records[i].points, records[i].points + records[i].pointCount);
+    c.controls.emplace_back(records[i].controls, records[i].controls + records[i].controlCount);
+  }
+  return c;
+}
+
+class Device : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    geInstallDevice({[](GE*, void*, int n, const FillPattern*, const GePolyRecord* r, const GeClipBox* c,
+                        const GeClipOutline* o) { polylines.push_back(callOf(n, r, c, o)); },
+                     [](GE*, void*, const FillPattern*, const GePolyRecord* r, const GeClipBox* c) {
+                       segments.push_back(callOf(1, r, c, nullptr));
+                     },
+                     nullptr, nullptr});
+    polylines.clear();
+    segments.clear();
+    ge = grMainInit(51, 0, 1);
+    initGE(ge, 0);
+    grDeviceInit(ge);
+    ge->shell = ge;
+    const int32_t clip[4] = {0, 0, 999, 499};
+    gsetClip(ge, clip);
+  }
+  void TearDown() override {
+    grFreeGraphic(ge);
+    EXPECT_EQ(KvTaskBlockCount(51), 0u);
+    geInstallDevice({});
+  }
+  GE* ge = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Device, PointsAreStoredOnTheDeviceAndTheBufferGrows) {
+  gLine(ge, 0, 0, 0, 2);
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_TRUE(polylines[0].points.empty()) << "an empty buffer renders no records";
+  EXPECT_EQ(polylines[0].clip.width, 1000);
+  EXPECT_EQ(polylines[0].clip.height, 500);
+  EXPECT_EQ(polylines[0].outlines, -1);
+  // A negative coordinate moves out by a pixel less one unit (pixels of 14 units).
+  gLine(ge, 0, -1, 0, 0);
+  gLine(ge, 0, 5, -3, 1);
+  ASSERT_EQ(polylines.size(), 2u);
+  EXPECT_EQ(polylines[1].points[0], (std::vector<Point>{{-14, 0}, {5, -16}}));
+  EXPECT_EQ(ge->pointBufferUsed, 0) << "drawn and emptied";
+  // Sub-path 0 holds 256 points at first: the 256th point grows it to 512.
+  for (int i = 0; i < 255; i++) gLine(ge, 0, i, i, 0);
+  EXPECT_EQ(ge->pointBuffer[0].pointCapacity, 256);
+  gLine(ge, 0, 255, 255, 0);
+  EXPECT_EQ(ge->pointBuffer[0].pointCapacity, 512);
+  EXPECT_EQ(ge->pointBuffer[0].pointCount, 256);
+  // A new sub-path gets an entry and arrays of its own; render draws both at once.
+  gCurve(ge, 2, 7, 8, 9, 10, 1);
+  ASSERT_EQ(polylines.size(), 3u);
+  ASSERT_EQ(polylines[2].points.size(), 3u);
+  EXPECT_EQ(polylines[2].points[1].size(), 0u);
+  EXPECT_EQ(polylines[2].controls[2], (std::vector<Point>{{9, 10}}));
+  EXPECT_EQ(ge->pointBufferSlots, 3);
+}
+
+TEST_F(Device, SegmentModeDrawsEachSegmentApart) {
+  for (int i = 0; i < 4; i++) gLine(ge, 0, i * 10, 0, 0);
+  const Point bezier[2][4] = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{3, 3}, {4, 4}, {5, 5}, {6, 6}}};
+  drawBezier(ge, 1, 0, 0, bezier[0], 0);
+  drawBezier(ge, 1, 0, 0, bezier[1], 0);
+  gDrawPath(ge, 1);
+  ASSERT_EQ(segments.size(), 5u) << "three straight segments and two curves";
+  EXPECT_EQ(segments[0].points[0], (std::vector<Point>{{0, 0}, {10, 0}}));
+  EXPECT_EQ(segments[3].points[0], (std::vector<Point>{{0, 0}, {3, 3}}));
+  EXPECT_EQ(segments[3].controls[0], (std::vector<Point>{{1, 1}, {2, 2}}));
+  EXPECT_TRUE(polylines.empty());
+}
+
+TEST_F(Device, ClipOutlineAndAnEmptyClip) {
+  ge->clipPaths = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
+  ge->clipPaths->npaths = 1;
+  ge->clipPaths->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  Point* pts = static_cast<Point*>(gloc(ge, 2 * sizeof(Point)));
+  pts[0] = {0, 0}, pts[1] = {5, 5};
+  ge->clipPaths->paths[0] = {2, 0, pts, nullptr};
+  const int32_t line[4] = {20, 30, 20, 90};
+  gsetClip(ge, line);
+  EXPECT_TRUE(zipClip(ge));
+  gLine(ge, 0, 1, 1, 1);
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_EQ(polylines[0].outlines, 1);
+  EXPECT_EQ(polylines[0].clip.width, 1);
+  gResetClipPath(ge);
+  EXPECT_EQ(ge->clipPaths, nullptr);
+  const int32_t box[4] = {0, 0, 10, 10};
+  gsetClip(ge, box);
+  EXPECT_FALSE(zipClip(ge));
+  // Without a window nothing reaches the device.
+  ge->shell = nullptr;
+  gLine(ge, 0, 1, 1, 1);
+  EXPECT_EQ(polylines.size(), 1u);
+}
+
+TEST_F(Device, AttributesChangeOnlyWhereTheyDifferAndStylesOnlyInRange) {
+  ThingAttr attr = ge->sysAttr;
+  std::fill(std::begin(attr.set), std::end(attr.set), 0);
+  attr.w[TA_THICKNESS] = 40;
+  attr.set[TA_THICKNESS / 8] |= 1u << (TA_THICKNESS % 8);
+  attr.w[TA_LINE_FG] = 9;  // not present: kept
+  ge->styles = static_cast<ThingAttr*>(gloc(ge, sizeof(ThingAttr)));
+  ge->styles[0] = ge->sysAttr;
+  ge->styles[0].w[TA_LINE_FG] = 7;
+  ge->styleCount = 1;
+  ge->viewFlags &= uint8_t(~kGePathAttrStale);
+  const int lineColour = ge->devAttr.w[TA_LINE_FG];
+  for (int index : {1, -1}) {
+    gsetAttrs(ge, &attr, 1, index);
+    EXPECT_EQ(ge->devAttr.w[TA_THICKNESS], 40);
+    EXPECT_EQ(ge->devAttr.w[TA_LINE_FG], lineColour) << index;
+  }
+  EXPECT_TRUE(ge->viewFlags & kGePathAttrStale);
+  // In range, an absent attribute whose value differs takes the style's.
+  gsetAttrs(ge, &attr, 1, 0);
+  EXPECT_EQ(ge->devAttr.w[TA_LINE_FG], 7);
+  // Attributes 24 to 27 and 43 to 46 never reach the device.
+  attr.w[25] = 1234;
+  attr.set[25 / 8] |= 1u << (25 % 8);
+  gsetAttrs(ge, &attr, 0, 0);
+  EXPECT_NE(ge->devAttr.w[25], 1234);
+  gsetWin(ge);
+  EXPECT_FALSE(ge->viewFlags & kGePathAttrStale);
+}
+
+TEST(DeviceMath, BernsteinWeights) {
+  struct Case {
+    int i, n;
+    long double t, weight;
+  } cases[] = {{0, 3, 0.5L, 0.125L}, {1, 3, 0.5L, 0.375L}, {2, 3, 0.25L, 0.140625L}, {3, 3, 1.0L, 1.0L},
+               {4, 3, 0.5L, 0.0L}};
+  for (const Case& c : cases) EXPECT_NEAR(double(blendingFunc(nullptr, c.i, c.n, c.t)), double(c.weight), 1e-12);
+}
