@@ -3,6 +3,7 @@
 #include "gedevice.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "gedoc.h"
@@ -133,12 +134,8 @@ void addPoint(GE* ge, int index, int32_t x, int32_t y, const Point* control) {
 // Fills sub-path 0 from a path maker that writes into caller-supplied arrays.
 template <class Make>
 GePathEntry* makeSubPath0(GE* ge, int need, Make make) {
-  GePathEntry* e = subPath(ge, 0);
+  GePathEntry* e = geSubPathRoom(ge, 0, need);
   if (!e) return nullptr;
-  e->pointCount = e->controlCount = 0;
-  while (e->pointCapacity < need && room(ge, e->points, e->pointCapacity, e->pointCapacity)) {}
-  while (e->controlCapacity < need && room(ge, e->controls, e->controlCapacity, e->controlCapacity)) {}
-  if (e->pointCapacity < need || e->controlCapacity < need) return nullptr;
   path p{0, 0, e->points, e->controls};
   make(&p);
   e->pointCount = p.npts;
@@ -149,6 +146,15 @@ GePathEntry* makeSubPath0(GE* ge, int need, Make make) {
 GePolyRecord recordOf(const GePathEntry& e) { return {e.pointCount, e.controlCount, e.points, e.controls}; }
 
 }  // namespace
+
+GePathEntry* geSubPathRoom(GE* ge, int index, int need) {
+  GePathEntry* e = subPath(ge, index);
+  if (!e) return nullptr;
+  e->pointCount = e->controlCount = 0;
+  while (e->pointCapacity < need && room(ge, e->points, e->pointCapacity, e->pointCapacity)) {}
+  while (e->controlCapacity < need && room(ge, e->controls, e->controlCapacity, e->controlCapacity)) {}
+  return e->pointCapacity >= need && e->controlCapacity >= need ? e : nullptr;
+}
 
 void gLine(GE* ge, int index, int32_t x, int32_t y, int drawCode) {
   if (drawCode != 2) addPoint(ge, index, x, y, nullptr);
@@ -226,6 +232,12 @@ void gRenderPath(GE* ge, int segmentMode) {
     outline = {outlineRecords.data(), int32_t(outlineRecords.size())};
   }
   GrPolyline(ge, used, ge->pathAttr, records.data(), &clip, ge->clipPaths ? &outline : nullptr);
+  // The decorations read the path, which stays in the buffer: the markers first.
+  const int largest = std::accumulate(records.begin(), records.end(), 0,
+                                      [](int m, const GePolyRecord& r) { return std::max(m, r.pointCount); });
+  if (largest <= 0) return;
+  if (ge->devAttr.w[TA_MARKER] != 0) gMarker(ge);
+  if (ge->pointBuffer[0].pointCount > 1 && (ge->devAttr.w[TA_L_ARROW] || ge->devAttr.w[TA_R_ARROW])) gArrow(ge);
 }
 
 void gDrawPath(GE* ge, int segmentMode) {

@@ -10,6 +10,7 @@
 
 struct GE;
 struct FillPattern;
+struct GePathEntry;
 struct cmap;
 
 // One polyline handed to the device: counts, then the points and the control points
@@ -76,6 +77,8 @@ void drawBezier(GE* ge, int index, int unused1, int unused2, const Point* bezier
 void gRect(GE* ge, const Point* corners, int cornerWidth, int cornerHeight);
 void gArc(GE* ge, const Point* corners, int startAngle, int endAngle, int close);
 void gRPoly(GE* ge, const Point* corners, int startAngle, int sides);
+// The entry of a sub-path emptied, with room for `need` points and control points.
+GePathEntry* geSubPathRoom(GE* ge, int index, int need);
 // Renders the point buffer: one device call for every sub-path within the clip box
 // and outline, or in segment mode one call a segment. Nothing without a window
 // unless the host records a print stream. gDrawPath also empties the buffer.
@@ -85,3 +88,10 @@ void GrPolyline(GE* ge, int count, const FillPattern* attr, const GePolyRecord* 
                 const GeClipOutline* outline);
 // The Bernstein weight n! / (i! (n - i)!) t^i (1 - t)^(n - i) of a Bezier curve.
 long double blendingFunc(GE* ge, int i, int n, long double t);
+
+// The decorations of the path in the point buffer: the device's marker symbol (1 to
+// 13, or -1 to -13) at its vertices, the buffer left as it was; its start and end
+// arrowheads (1 when one was drawn), each through gDrawArrow (0 for kind 0).
+void gMarker(GE* ge);
+int gArrow(GE* ge);
+int gDrawArrow(GE* ge, int kind, int sizeX, int sizeY, const ArrowRef* ref);

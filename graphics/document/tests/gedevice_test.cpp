@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
 
@@ -163,4 +164,65 @@ TEST(DeviceMath, BernsteinWeights) {
   } cases[] = {{0, 3, 0.5L, 0.125L}, {1, 3, 0.5L, 0.375L}, {2, 3, 0.25L, 0.140625L}, {3, 3, 1.0L, 1.0L},
                {4, 3, 0.5L, 0.0L}};
   for (const Case& c : cases) EXPECT_NEAR(double(blendingFunc(nullptr, c.i, c.n, c.t)), double(c.weight), 1e-12);
+}
+
+namespace {
+
+void drawPolyline(GE* ge, std::initializer_list<Point> points, int marker, int startArrow, int endArrow, int width) {
+  ThingAttr a = ge->devAttr;
+  a.w[TA_MARKER] = marker;
+  a.w[TA_L_ARROW] = startArrow;
+  a.w[TA_R_ARROW] = endArrow;
+  a.w[TA_THICKNESS] = width;
+  initAttrFlags(ge, &a);
+  gsetAttrs(ge, &a, 0, 0);
+  for (const Point& p : points) gLine(ge, 0, p.x, p.y, 0);
+  gRenderPath(ge, 0);
+}
+
+}  // namespace
+
+TEST_F(Device, MarkersOnEveryVertexAndTheBufferKept) {
+  drawPolyline(ge, {{100, 100}, {200, 100}, {300, 150}}, -1, 0, 0, 1);
+  ASSERT_EQ(polylines.size(), 4u) << "the path and a symbol at each of its three vertices";
+  // Width 1 stays 1, so the grid units are 12 across and 14 down.
+  EXPECT_EQ(polylines[1].points[0], (std::vector<Point>{{64, 58}, {136, 58}, {136, 142}, {64, 142}, {64, 58}}));
+  EXPECT_EQ(polylines[3].points[0][0], (Point{264, 108}));
+  EXPECT_EQ(ge->pointBufferUsed, 1);
+  EXPECT_EQ(std::vector<Point>(ge->pointBuffer[0].points, ge->pointBuffer[0].points + ge->pointBuffer[0].pointCount),
+            (std::vector<Point>{{100, 100}, {200, 100}, {300, 150}}));
+  EXPECT_EQ(ge->devAttr.w[TA_MARKER], 0);
+  EXPECT_EQ(ge->sysAttr.w[TA_LINE_JOIN], 6);
+  gResetCounter(ge);
+  // Marker 14 has no symbol: nothing more is drawn.
+  polylines.clear();
+  drawPolyline(ge, {{100, 100}, {200, 100}}, 14, 0, 0, 1);
+  EXPECT_EQ(polylines.size(), 1u);
+  EXPECT_EQ(ge->devAttr.w[TA_MARKER], 14);
+}
+
+TEST_F(Device, ArrowheadsAtBothEnds) {
+  struct Case {
+    int width, baseX;
+  } cases[] = {{0, 820}, {15, 792}};  // 180 mils for width 0 (drawn as width 1), 208 for width 15
+  for (const Case& c : cases) {
+    polylines.clear();
+    drawPolyline(ge, {{0, 1000}, {1000, 1000}}, 1, 1, 1, c.width);
+    ASSERT_EQ(polylines.size(), 3u) << "no marker at either end, two arrowheads";
+    const std::vector<Point>& end = polylines[2].points[0];
+    ASSERT_EQ(end.size(), 4u);
+    EXPECT_EQ(end[1], (Point{1000, 1000}));
+    EXPECT_EQ(end[0].x, c.baseX) << c.width;
+    EXPECT_EQ(polylines[1].points[0][1], (Point{0, 1000}));
+    EXPECT_GE(ge->devAttr.w[TA_THICKNESS], 1);
+    gResetCounter(ge);
+  }
+  // No point of the path lies far enough from its start: no start arrowhead.
+  polylines.clear();
+  drawPolyline(ge, {{0, 1000}, {40, 1000}, {60, 1010}}, 0, 1, 0, 1);
+  EXPECT_EQ(polylines.size(), 1u);
+  gResetCounter(ge);
+  // Kind 0 draws nothing.
+  const ArrowRef ref{0, 0, 10, 0, 10};
+  EXPECT_EQ(gDrawArrow(ge, 0, 180, 180, &ref), 0);
 }

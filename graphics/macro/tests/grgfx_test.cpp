@@ -16,15 +16,18 @@ namespace {
 
 KelData pair(KelData a, KelData b) { return KvWriteArray(KvWriteArray(KvMakeArray(2), 0, a), 1, b); }
 
-// The catalogue text of the error raised, empty for none.
+// The catalogue text of the error raised, empty for none. The arguments are the
+// caller's, freed after the call as the host does.
 std::string raised(KelData args) {
+  std::string text;
   try {
     KelbAssignGraphic(args);
   } catch (const KelMacroError& e) {
     EXPECT_EQ(e.code, 4135);
-    return e.text;
+    text = e.text;
   }
-  return "";
+  KvFreeData(args);
+  return text;
 }
 
 }  // namespace
