@@ -47,14 +47,19 @@ bool insideView(const GE* ge, const int32_t* rect, int32_t* out) {
 }
 
 void fill(GE* ge, const int32_t* r, int function, int pattern, int originX, int originY, const int32_t* clipRect) {
-  if (!geDevice().fillRect) return;
   const GeClipBox clip = geClipBox(clipRect);
-  geDevice().fillRect(ge, getDrawableFromGEWorkWindow(ge), 1, r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1, function,
-                      pattern, ge->cmaps, ge->devAttr.w[TA_FILL_FG], ge->devAttr.w[TA_FILL_BG], originX, originY,
-                      &clip);
+  GrFillRect(ge, 1, r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1, function, pattern, ge->cmaps,
+             ge->devAttr.w[TA_FILL_FG], ge->devAttr.w[TA_FILL_BG], originX, originY, &clip);
 }
 
 }  // namespace
+
+void GrFillRect(GE* ge, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
+                const cmap* maps, int foreground, int background, int originX, int originY, const GeClipBox* clip) {
+  if (geDevice().fillRect)
+    geDevice().fillRect(ge, getDrawableFromGEWorkWindow(ge), deviceUnits, x, y, width, height, function, pattern, maps,
+                        foreground, background, originX, originY, clip);
+}
 
 void geFillArea(GE* ge, int function, const int32_t* rect, int pattern, int originX, int originY) {
   int32_t r[4];

@@ -30,6 +30,16 @@ struct GeClipOutline {
   int32_t count;
 };
 
+// A grid point: two 16-bit device coordinates.
+struct GeGridPoint {
+  int16_t x, y;
+};
+// An image as the device takes and grabs it; its data is set once it holds pixels.
+struct GeImageRecord {
+  int32_t width, height, depth, rowBytes;
+  uint8_t* data;
+};
+
 struct GeDevice {
   // TmPolyline: every record with the path attributes, within the clip box and, when
   // given, the clip outline.
@@ -45,6 +55,19 @@ struct GeDevice {
                    const GeClipBox* clip);
   // TmAmSE: 1 while the host records a print stream (drawing goes on without a window).
   int (*recording)();
+  // KvDrawHandle: a selection handle of a kind at a point, aligned in x and y.
+  void (*drawHandle)(GE* ge, void* drawable, int x, int y, int kind, int alignX, int alignY, const GeClipBox* clip);
+  // KvDrawLines and KvDrawPoints: grid points joined or single, within x0, x1, y0, y1.
+  void (*drawLines)(GE* ge, void* drawable, int count, const GeGridPoint* points, const int32_t* clip);
+  void (*drawPoints)(GE* ge, void* drawable, int count, const GeGridPoint* points, const int32_t* clip);
+  // KvPutImage: an image at the zoom with the path attributes and a colour map.
+  void (*putImage)(GE* ge, void* drawable, int task, const uint8_t* data, const GeImageRecord* image,
+                   const FillPattern* attr, const ImageData* thingData, int zoomX, int zoomY, const cmap* map,
+                   const GeClipBox* clip);
+  // TmGetImage2: grabs a device rectangle, in colour or black and white, into the
+  // record and, in colour, its map.
+  void (*getImage)(GE* ge, void* drawable, int task, const int32_t* rect, int colour, GeImageRecord* image,
+                   cmap* map);
 };
 
 const GeDevice& geDevice();
@@ -95,3 +118,23 @@ long double blendingFunc(GE* ge, int i, int n, long double t);
 void gMarker(GE* ge);
 int gArrow(GE* ge);
 int gDrawArrow(GE* ge, int kind, int sizeX, int sizeY, const ArrowRef* ref);
+
+// The host's fill of a rectangle (x, y, width, height) with a raster function and pattern.
+void GrFillRect(GE* ge, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
+                const cmap* maps, int foreground, int background, int originX, int originY, const GeClipBox* clip);
+// A document rectangle filled with grey pattern 10 in copy mode, without an outline.
+void grFillGreyArea(GE* ge, const int32_t* rect);
+// The outline of a device rectangle in the system attributes with the given line
+// colour, style and width, which the system attributes get back afterwards.
+void geStrokeArea(GE* ge, int colour, const int32_t* rect, int style, int width);
+// A selection handle at a device point; nothing while printing, while drawing is
+// suspended or without a window.
+void gDot(GE* ge, int x, int y, int kind, int alignX, int alignY);
+// Grid points as one polyline (lines 1) or single points, within a clip rectangle.
+void gDrawGrid(GE* ge, int lines, int count, const GeGridPoint* points, const int32_t* clip);
+// An image at the current zoom; drawn without a window too while a print stream is recorded.
+void gImage(GE* ge, const uint8_t* data, const GeImageRecord* image, const ImageData* thingData, const cmap* map);
+// Grabs a device rectangle of the window (black and white with tool 7, else in
+// colour, its map added to the document); 1 and the colour map index when it got
+// pixels, else 0.
+int gDigitize(GE* ge, const int32_t* rect, GeImageRecord* image, int* mapIndex);

@@ -251,3 +251,5 @@ void grParseArgs(GE* ge, int argc, char** argv) {
 }
 
 void* getDrawableFromGEWorkWindow(GE* ge) { return ge->shell ? ge->workWidget : nullptr; }
+
+int loadCmap(GE* ge, cmap* map) { return addCmap(ge, map); }

@@ -39,3 +39,6 @@ void grDeviceInit(GE* ge);
 void grParseArgs(GE* ge, int argc, char** argv);
 // The drawable of the document's work window; null without a window.
 void* getDrawableFromGEWorkWindow(GE* ge);
+// Adds a grabbed image's colour map to the document (which takes its entries);
+// returns its index.
+int loadCmap(GE* ge, cmap* map);

@@ -9,6 +9,7 @@
 
 #include "cvtutl2.h"
 #include "gedevice.h"
+#include "cmaps.h"
 #include "gedoc.h"
 #include "geshell.h"
 #include "kvtaskmem.h"
@@ -23,6 +24,8 @@ struct Call {
   int outlines;
 };
 std::vector<Call> polylines, segments;
+std::vector<std::vector<int>> handles;
+int grabs = 0;
 
 Call callOf(int count, const GePolyRecord* records, const GeClipBox* clip, const GeClipOutline* outline) {
   Call c{{}, {}, *clip, outline ? outline->count : -1};
@@ -36,14 +39,29 @@ Call callOf(int count, const GePolyRecord* records, const GeClipBox* clip, const
 class Device : public ::testing::Test {
  protected:
   void SetUp() override {
-    geInstallDevice({[](GE*, void*, int n, const FillPattern*, const GePolyRecord* r, const GeClipBox* c,
-                        const GeClipOutline* o) { polylines.push_back(callOf(n, r, c, o)); },
-                     [](GE*, void*, const FillPattern*, const GePolyRecord* r, const GeClipBox* c) {
-                       segments.push_back(callOf(1, r, c, nullptr));
-                     },
-                     nullptr, nullptr});
+    GeDevice device{};
+    device.polyline = [](GE*, void*, int n, const FillPattern*, const GePolyRecord* r, const GeClipBox* c,
+                         const GeClipOutline* o) { polylines.push_back(callOf(n, r, c, o)); };
+    device.segment = [](GE*, void*, const FillPattern*, const GePolyRecord* r, const GeClipBox* c) {
+      segments.push_back(callOf(1, r, c, nullptr));
+    };
+    device.drawHandle = [](GE*, void*, int x, int y, int kind, int, int, const GeClipBox*) {
+      handles.push_back({x, y, kind});
+    };
+    device.drawPoints = [](GE*, void*, int count, const GeGridPoint*, const int32_t* clip) {
+      handles.push_back({count, clip[1], -1});
+    };
+    device.getImage = [](GE* ge, void*, int, const int32_t*, int colour, GeImageRecord* image, cmap* map) {
+      grabs++;
+      static uint8_t pixels[4];
+      image->data = pixels;
+      if (colour) loadCmapEntry(ge, map, "Grabbed", 0, 0, 0, 0, 0, 0);
+    };
+    geInstallDevice(device);
     polylines.clear();
     segments.clear();
+    handles.clear();
+    grabs = 0;
     ge = grMainInit(51, 0, 1);
     initGE(ge, 0);
     grDeviceInit(ge);
@@ -225,4 +243,49 @@ TEST_F(Device, ArrowheadsAtBothEnds) {
   // Kind 0 draws nothing.
   const ArrowRef ref{0, 0, 10, 0, 10};
   EXPECT_EQ(gDrawArrow(ge, 0, 180, 180, &ref), 0);
+}
+
+TEST_F(Device, HandlesGridsAndGrabs) {
+  gDot(ge, 10, 20, 3, 0, 0);
+  ge->renderFlags |= 0x40;  // printing
+  gDot(ge, 30, 40, 3, 0, 0);
+  ge->renderFlags = 0;
+  ge->drawFlags |= 0x02;  // drawing suspended
+  gDot(ge, 50, 60, 3, 0, 0);
+  ge->drawFlags = 0;
+  const GeGridPoint grid[3] = {{1, 2}, {3, 4}, {5, 6}};
+  const int32_t clip[4] = {0, 10, 100, 200};
+  gDrawGrid(ge, 0, 3, grid, clip);
+  gDrawGrid(ge, 1, 3, grid, clip);  // no line device: nothing
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_EQ(handles[0], (std::vector<int>{10, 20, 3}));
+  EXPECT_EQ(handles[1], (std::vector<int>{3, 100, -1})) << "the clip goes as x0, x1, y0, y1";
+  // Grabbing: nothing for a rectangle without width; a colour grab adds its map.
+  GeImageRecord image{};
+  int map = -1;
+  const int32_t flat[4] = {5, 5, 5, 50}, box[4] = {5, 5, 50, 50};
+  EXPECT_EQ(gDigitize(ge, flat, &image, &map), 0);
+  EXPECT_EQ(grabs, 0);
+  const int maps = ge->cmapCount;
+  EXPECT_EQ(gDigitize(ge, box, &image, &map), 1);
+  EXPECT_EQ(map, maps);
+  EXPECT_EQ(ge->cmapCount, maps + 1);
+  ge->tool = 7;  // the first image tool grabs in black and white
+  image = {};
+  EXPECT_EQ(gDigitize(ge, box, &image, &map), 1);
+  EXPECT_EQ(map, 0);
+  EXPECT_EQ(ge->cmapCount, maps + 1);
+  // The grey area is one closed outline of the document rectangle on the device.
+  ge->viewX = ge->viewY = 0;
+  const int32_t area[4] = {100, 200, 300, 400};
+  grFillGreyArea(ge, area);
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_EQ(polylines[0].points[0], (std::vector<Point>{{100, 200}, {300, 200}, {300, 400}, {100, 400}, {100, 200}}));
+  // A stroked area gives the system attributes back.
+  const int colour = ge->sysAttr.w[TA_LINE_FG];
+  geStrokeArea(ge, 5, area, 1, 30);
+  EXPECT_EQ(ge->sysAttr.w[TA_LINE_FG], colour);
+  EXPECT_EQ(ge->devAttr.w[TA_THICKNESS], 30);
+  ASSERT_EQ(polylines.size(), 2u);
+  EXPECT_EQ(polylines[1].points[0].size(), 5u);
 }

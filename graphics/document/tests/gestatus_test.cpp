@@ -135,7 +135,9 @@ void recordFill(GE*, void*, int, int x, int y, int width, int height, int functi
 
 // The beep flashes the window: the part of its rectangle in the view, inverted twice.
 TEST_F(StatusLine, TheBeepFlashesTheViewTwice) {
-  geInstallDevice({nullptr, nullptr, recordFill, nullptr});
+  GeDevice device{};
+  device.fillRect = recordFill;
+  geInstallDevice(device);
   ge.winRect[2] = 5500, ge.winRect[3] = 5200;
   ge.viewX = 60250, ge.viewY = 58500;
   const int32_t view[4] = {100, 200, 5000, 4000};
