@@ -582,6 +582,13 @@ thing* grLoadThinglist(GE* ge);
 // Switches the paint list after `presView` changed; returns the view now loaded.
 int grLoadPaintlist(GE* ge);
 
+// Header and footer fields of a rich text replaced by what they stand for: the file
+// name and path, the page number and count, the file's date, today's date and the
+// time; "##" becomes "#". The modification time of a file in seconds, 0 when it
+// cannot be read.
+void expand_hdrftr_axtxt(GE* ge, Kvtext* text, int pageIndex, int pageCount);
+long get_last_mod_time(GE* ge, const char* path);
+
 // Drawing: the attributes of a record (and of style `styleIndex` when asked and in
 // the table) that differ from the device's become the device's; the system
 // attributes; the empty point buffer (its memory kept).
