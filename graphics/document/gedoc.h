@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "cvtutl2.h"
 #include "kvtext.h"
@@ -582,12 +583,34 @@ thing* grLoadThinglist(GE* ge);
 // Switches the paint list after `presView` changed; returns the view now loaded.
 int grLoadPaintlist(GE* ge);
 
+// The colour scheme of the current page: none outside presentations, in the pixel
+// editor and without a Template; the main master's while the slides are parked; a
+// page's own, else the title master's for a page of layout 0, else the main master's.
+ColorScheme* getColorScheme(GE* ge);
+// The colour of a slot name (Color01 ... Color10, Shadow, Accent01 ... Accent15, as
+// translated) or of a custom name ("Custom" and two digits from 01): 1 when known.
+int getColorIndexFromName(GE* ge, const ColorScheme* scheme, const char* name, int* colour);
+// The first slot of a colour of map 0 in palette order: its message number (23653
+// on), 23626 and the custom number for a custom colour, -1 for none.
+int get_scheme_name(GE* ge, int mapNumber, const ColorScheme* scheme, int colour, int* outColour, int* customNumber);
+// The name of custom colour `number` (0-based): "Custom01" and on, translated.
+std::string geCustomColorName(int number);
+
 // Header and footer fields of a rich text replaced by what they stand for: the file
 // name and path, the page number and count, the file's date, today's date and the
 // time; "##" becomes "#". The modification time of a file in seconds, 0 when it
 // cannot be read.
 void expand_hdrftr_axtxt(GE* ge, Kvtext* text, int pageIndex, int pageCount);
 long get_last_mod_time(GE* ge, const char* path);
+// Header and footer records to and from the macro arrays: a page [header offset and
+// footer offset in inches, header lines, footer lines], a line three strings, a
+// string [text, font name, size in points, colour name, bold, italic, strike-through,
+// underline kind, words only]. Missing elements leave their fields as they are;
+// extracting a string from a value that is no array gives 0.
+int extractHdrFtrString(GE* ge, uintptr_t array, HdrFtrSlot* s);
+uintptr_t createHdrFtrString(GE* ge, const HdrFtrSlot* s);
+void extractHdrFtrPage(GE* ge, uintptr_t array, HdrFtrPage* page);
+uintptr_t createHdrFtrPage(GE* ge, const HdrFtrPage* page);
 
 // Drawing: the attributes of a record (and of style `styleIndex` when asked and in
 // the table) that differ from the device's become the device's; the system

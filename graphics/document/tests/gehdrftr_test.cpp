@@ -11,6 +11,7 @@
 #include "kvgrhost.h"
 #include "kvtaskmem.h"
 #include "kvtext.h"
+#include "kvvalue.h"
 
 namespace {
 
@@ -66,4 +67,93 @@ TEST(HeaderFields, ExpandedInPlace) {
   std::remove(path.c_str());
   grFreeGraphic(ge);
   EXPECT_EQ(KvTaskBlockCount(61), 0u);
+}
+
+namespace {
+
+HdrFtrSlot slot(GE* ge, const char* text, int font, int size, int colour, int style) {
+  HdrFtrSlot s{};
+  if (text) {
+    s.text = static_cast<char*>(gloc(ge, std::strlen(text) + 1));
+    std::strcpy(s.text, text);
+  }
+  s.attr[0] = font, s.attr[1] = size, s.attr[2] = colour, s.attr[3] = style;
+  return s;
+}
+
+}  // namespace
+
+TEST(HeaderRecords, ThroughTheirMacroArraysAndBack) {
+  GE* ge = grMainInit(62, 0, 1);
+  initGE(ge, 1);
+  HdrFtrPage page{};
+  page.headerHeight = 500, page.footerHeight = 750;
+  page.headerCount = 2;
+  page.headers = static_cast<HdrFtrEntry*>(gloc(ge, 2 * sizeof(HdrFtrEntry)));
+  page.headers[0] = {{slot(ge, "Left #p", 0, 120000, 1, 0x01 | 0x10), slot(ge, nullptr, 0, 0, 0, 0),
+                      slot(ge, "Right", 1, 95000, 2, 0x02 | 0x04 | 0x20)}};
+  page.headers[1] = {{slot(ge, "Second", 0, 100000, 1, 0x18), slot(ge, nullptr, 0, 0, 0, 0), slot(ge, nullptr, 0, 0, 0, 0)}};
+  page.footerCount = 0;
+  const KelData array = createHdrFtrPage(ge, &page);
+  EXPECT_EQ(KvArraySize(array), 4);
+  EXPECT_TRUE(KvIsNullWord(KvArrayElement(array, 3))) << "no footer lines: no array";
+  HdrFtrPage back{};
+  back.footerHeight = 99;
+  extractHdrFtrPage(ge, array, &back);
+  EXPECT_EQ(back.headerHeight, 500);
+  EXPECT_EQ(back.footerHeight, 750);
+  ASSERT_EQ(back.headerCount, 2);
+  for (int line = 0; line < 2; line++)
+    for (int k = 0; k < 3; k++) {
+      const HdrFtrSlot &a = page.headers[line].slots[k], &b = back.headers[line].slots[k];
+      EXPECT_STREQ(a.text ? a.text : "", b.text ? b.text : "") << line << k;
+      if (!a.text) continue;
+      for (int w = 0; w < 4; w++) EXPECT_EQ(a.attr[w], b.attr[w]) << line << k << " word " << w;
+    }
+  // A value that is no array fills nothing.
+  HdrFtrSlot none{};
+  EXPECT_EQ(extractHdrFtrString(ge, KvMakeIntData(3), &none), 0);
+  KvFreeData(array);
+  geFreeHdrFtrPage(ge, &page);
+  geFreeHdrFtrPage(ge, &back);
+  grFreeGraphic(ge);
+  EXPECT_EQ(KvTaskBlockCount(62), 0u);
+}
+
+TEST(ColourSchemes, TheCurrentSchemeAndItsNames) {
+  GE ge{};
+  Template tm{};
+  Page pages[1]{};
+  Page title{};
+  ge.docKind = 2;
+  ge.tmpl = &tm;
+  ge.pages = pages;
+  ge.pageCount = 1;
+  tm.masters[0].scheme.colors[4] = 5;  // Color03
+  EXPECT_EQ(getColorScheme(&ge), &tm.masters[0].scheme);
+  tm.extraPage = &title;
+  EXPECT_EQ(getColorScheme(&ge), &title.scheme) << "layout 0 takes the title master's";
+  pages[0].layoutId[0] = 1;
+  EXPECT_EQ(getColorScheme(&ge), &tm.masters[0].scheme);
+  pages[0].pageFlags |= 0x08;
+  EXPECT_EQ(getColorScheme(&ge), &pages[0].scheme);
+  ge.docKind = 0;
+  EXPECT_EQ(getColorScheme(&ge), nullptr);
+
+  ColorScheme& s = tm.masters[0].scheme;
+  int32_t custom[2] = {30, 31};
+  s.custom = custom;
+  s.colors[24] = 2;
+  s.colors[0] = 9;
+  int colour = -1, number = -1;
+  EXPECT_EQ(getColorIndexFromName(&ge, &s, "Color03", &colour), 1);
+  EXPECT_EQ(colour, 5);
+  EXPECT_EQ(getColorIndexFromName(&ge, &s, "Custom02", &colour), 1);
+  EXPECT_EQ(colour, 31);
+  EXPECT_EQ(getColorIndexFromName(&ge, &s, "Custom03", &colour), 0) << "only two custom colours";
+  EXPECT_EQ(get_scheme_name(&ge, 0, &s, 5, &colour, &number), 23655);
+  EXPECT_EQ(get_scheme_name(&ge, 0, &s, 31, &colour, &number), 23626);
+  EXPECT_EQ(number, 1);
+  EXPECT_EQ(get_scheme_name(&ge, 0, &s, 77, &colour, &number), -1);
+  EXPECT_EQ(get_scheme_name(&ge, 1, &s, 5, &colour, &number), -1) << "only colour map 0 has scheme names";
 }
