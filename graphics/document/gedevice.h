@@ -12,6 +12,7 @@ struct GE;
 struct FillPattern;
 struct GePathEntry;
 struct cmap;
+struct GePrintInfo;
 
 // One polyline handed to the device: counts, then the points and the control points
 // (one control point a point; consecutive pairs make cubic segments).
@@ -138,3 +139,24 @@ void gImage(GE* ge, const uint8_t* data, const GeImageRecord* image, const Image
 // colour, its map added to the document); 1 and the colour map index when it got
 // pixels, else 0.
 int gDigitize(GE* ge, const int32_t* rect, GeImageRecord* image, int* mapIndex);
+
+// Page aids. Snapping a document point to the grid; the intersection of two
+// rectangles (1 when not empty); the print set-up of a print mode (0 to 3 and 9 the
+// base, 4 handouts, 5 and 6 outline, 7 and 8 notes, else the view's; null for none).
+void snapToRuler(GE* ge, int x, int y, int* outX, int* outY);
+int vectorsIntersect(GE* ge, const int32_t* a, const int32_t* b, int32_t* out);
+GePrintInfo* getPrintInfoFromMode(GE* ge, int mode);
+// The page and margin frames; the grid (dots or lines) over the visible printable
+// area inside the clip; the page-break lines of a page larger than the paper; the
+// guides, in xor, shifted while one is dragged; all of them over a repaint area.
+void drawPage(GE* ge);
+void drawGrid(GE* ge);
+void drawDottedGrid(GE* ge, const int32_t* area, const int32_t* printArea);
+void drawSolidGrid(GE* ge, const int32_t* area, const int32_t* printArea);
+void drawPrintGrid(GE* ge);
+int gr_get_x_guide(GE* ge);
+int gr_get_y_guide(GE* ge);
+void gr_set_guides(GE* ge, int dx, int dy);
+void gr_init_guides(GE* ge);
+void drawGuides(GE* ge, const int32_t* rect, int vertical, int horizontal, int dx, int dy);
+void drawForeground(GE* ge, const int32_t* area);

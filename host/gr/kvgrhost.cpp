@@ -93,3 +93,15 @@ std::string KvFormatDateTime(time_t when, int hostCode) {
   const size_t n = std::strftime(buffer, sizeof buffer, f == formats.end() ? "%m/%d/%y" : f->second, &local);
   return std::string(buffer, n);
 }
+
+void kvGridToRuler(int x, int y, int originX, int originY, int spacingX, int spacingY, int* outX, int* outY) {
+  // The nearest grid point, halves away from the origin.
+  auto nearest = [](int v, int origin, int spacing) {
+    if (spacing <= 0) return v;
+    const int64_t d = int64_t(v) - origin;
+    const int64_t steps = d >= 0 ? (d + spacing / 2) / spacing : -((-d + spacing / 2) / spacing);
+    return int(origin + steps * spacing);
+  };
+  *outX = nearest(x, originX, spacingX);
+  *outY = nearest(y, originY, spacingY);
+}

@@ -33,3 +33,5 @@ int id_dt_code_char(const char* s, char* digits, int size);
 // A time shown in one of the host's date formats (1 to 13) or time formats (100 to
 // 500); any other code shows the first date format.
 std::string KvFormatDateTime(time_t when, int hostCode);
+// The grid point nearest to a point, on the grid through the origin with the spacings.
+void kvGridToRuler(int x, int y, int originX, int originY, int spacingX, int spacingY, int* outX, int* outY);

@@ -289,3 +289,68 @@ TEST_F(Device, HandlesGridsAndGrabs) {
   ASSERT_EQ(polylines.size(), 2u);
   EXPECT_EQ(polylines[1].points[0].size(), 5u);
 }
+
+namespace {
+
+int gridCount = 0, gridLines = -1;
+
+}  // namespace
+
+TEST_F(Device, PageAids) {
+  EXPECT_EQ(getPrintInfoFromMode(ge, 9), &ge->printInfo);
+  EXPECT_EQ(getPrintInfoFromMode(ge, 4), nullptr) << "a drawing has no handout set-up";
+  GeDevice device = geDevice();
+  device.drawPoints = [](GE*, void*, int count, const GeGridPoint*, const int32_t*) { gridCount = count, gridLines = 0; };
+  device.drawLines = [](GE*, void*, int count, const GeGridPoint*, const int32_t*) { gridCount = count, gridLines = 1; };
+  geInstallDevice(device);
+  GePrintInfo& p = ge->printInfo;
+  p.pageX = p.pageY = 0;
+  p.pageWidth = p.pageHeight = 100000;
+  p.paperWidth = p.paperHeight = 100000;
+  std::fill(std::begin(p.margins), std::end(p.margins), 0);
+  ge->pageOriginX = ge->pageOriginY = 0;
+  ge->viewX = ge->viewY = 1000;
+  ge->zoomX = ge->zoomY = 1000;
+  ge->cvt.gridSpacing = 250;
+  const int32_t window[4] = {0, 0, 999, 999};
+  std::copy(window, window + 4, ge->winRect);
+  gsetClip(ge, window);
+  // The area 1000 to 1999 snaps to 1000 and 2000: six columns and six rows.
+  ge->aidFlags |= 0x04;
+  drawGrid(ge);
+  EXPECT_EQ(gridLines, 0);
+  EXPECT_EQ(gridCount, 36);
+  ge->aidFlags &= uint8_t(~0x04);
+  drawGrid(ge);
+  EXPECT_EQ(gridLines, 1);
+  EXPECT_EQ(gridCount, (6 + 6) * 2 - 1);
+  // No page-break lines on a page that fits on the paper; one each way on a page
+  // twice the paper's size.
+  polylines.clear();
+  drawPrintGrid(ge);
+  EXPECT_TRUE(polylines.empty());
+  p.paperWidth = p.paperHeight = 50000;
+  ge->viewX = ge->viewY = 0;
+  drawPrintGrid(ge);
+  ASSERT_EQ(polylines.size(), 1u);
+  EXPECT_EQ(polylines[0].points[0].size(), 4u);
+  EXPECT_EQ(polylines[0].points[0][0].x, 50000);
+  EXPECT_EQ(std::vector<int>(ge->workRect, ge->workRect + 4), std::vector<int>(window, window + 4));
+  // The guides at the page's centre, drawn in xor: the same lines twice.
+  polylines.clear();
+  drawGuides(ge, window, 1, 1, 0, 0);
+  drawGuides(ge, window, 1, 1, 0, 0);
+  ASSERT_EQ(polylines.size(), 4u);
+  EXPECT_EQ(polylines[0].points, polylines[2].points);
+  EXPECT_EQ(polylines[0].points[0][0].x, 50000);
+  EXPECT_EQ(ge->sysAttr.w[TA_LINE_JOIN], 6);
+  gr_set_guides(ge, 10, -20);
+  EXPECT_EQ(gr_get_x_guide(ge), 50010);
+  EXPECT_EQ(gr_get_y_guide(ge), 49980);
+  gr_init_guides(ge);
+  EXPECT_EQ(gr_get_x_guide(ge), 499);
+  // The page frame and the margin frame.
+  polylines.clear();
+  drawPage(ge);
+  EXPECT_EQ(polylines.size(), 2u);
+}
