@@ -611,6 +611,18 @@ int extractHdrFtrString(GE* ge, uintptr_t array, HdrFtrSlot* s);
 uintptr_t createHdrFtrString(GE* ge, const HdrFtrSlot* s);
 void extractHdrFtrPage(GE* ge, uintptr_t array, HdrFtrPage* page);
 uintptr_t createHdrFtrPage(GE* ge, const HdrFtrPage* page);
+// The rich text of a header or footer string at the zoom, its fields expanded, and
+// its device bounder; 0 for a string without text.
+int create_text_for_hdrftr(GE* ge, const HdrFtrSlot* s, Kvtext* text, int32_t* bounder, int pageIndex, int pageCount);
+// The header and footer of a page: the current page's own in drawings and the slide
+// view, else the view's print set-up's for the first page, the last, an odd index or
+// any page, in that order of the rules.
+const HdrFtrPage* geHdrFtrPageFor(GE* ge, int pageIndex, int pageCount);
+// The y of the next header line (down) or footer line (up) after one of a height:
+// 1.2 times the height away.
+int geHdrFtrLineY(int y, int height, int header);
+// Draws the header and footer of a page on the screen or (print 1) on a sheet.
+void drawPageHdrFtr(GE* ge, int pageIndex, int pageCount, int print);
 
 // Drawing: the attributes of a record (and of style `styleIndex` when asked and in
 // the table) that differ from the device's become the device's; the system

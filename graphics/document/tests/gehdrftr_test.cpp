@@ -157,3 +157,38 @@ TEST(ColourSchemes, TheCurrentSchemeAndItsNames) {
   EXPECT_EQ(get_scheme_name(&ge, 0, &s, 77, &colour, &number), -1);
   EXPECT_EQ(get_scheme_name(&ge, 1, &s, 5, &colour, &number), -1) << "only colour map 0 has scheme names";
 }
+
+TEST(HeaderDrawing, TheRecordOfAPageAndTheLinePositions) {
+  GE* ge = grMainInit(63, 0, 1);
+  initGE(ge, 1);
+  HdrFtr& h = ge->printInfo.hdrFtr;
+  struct Case {
+    uint8_t flags;
+    int page, pages, record;
+  } cases[] = {{0x06, 0, 1, 3},  // first and last page at once: the first-page rule wins
+               {0x04, 2, 3, 4}, {0x01, 1, 3, 1}, {0x01, 2, 3, 0}, {0x00, 0, 1, 0}};
+  for (const Case& c : cases) {
+    h.flags = c.flags;
+    EXPECT_EQ(geHdrFtrPageFor(ge, c.page, c.pages), &h.pages[c.record]) << int(c.flags) << " " << c.page;
+  }
+  // A page with its own header and footer uses it in the drawing view.
+  HdrFtrPage own{};
+  ge->pages[0].hdrFtrPage = &own;
+  EXPECT_EQ(geHdrFtrPageFor(ge, 0, 1), &own);
+  ge->pages[0].hdrFtrPage = nullptr;
+  // Two header lines of heights 100 and 150 sit at offset + 120 and offset + 120 + 180.
+  const int offset = 500;
+  const int first = geHdrFtrLineY(offset, 100, 1);
+  EXPECT_EQ(first, offset + 120);
+  EXPECT_EQ(geHdrFtrLineY(first, 150, 1), offset + 120 + 180);
+  EXPECT_EQ(geHdrFtrLineY(1000, 150, 0), 1000 - 180);
+  // A string without text makes no text.
+  HdrFtrSlot empty{};
+  Kvtext text{};
+  int32_t box[4];
+  EXPECT_EQ(create_text_for_hdrftr(ge, &empty, &text, box, 0, 1), 0);
+  h.flags = 0;
+  drawPageHdrFtr(ge, 0, 1, 0);  // nothing to draw, no window
+  grFreeGraphic(ge);
+  EXPECT_EQ(KvTaskBlockCount(63), 0u);
+}
