@@ -433,6 +433,10 @@ struct GE {
   int32_t helpContext;
   uint8_t startFlags;
   int32_t newImageDeep, newImageRows, newImageColumns;
+  // The repaint queues: things queued for erasing and for drawing since the last
+  // flush, and the document areas (extents and bounds) they cover.
+  int32_t eraseCount, drawCount;
+  Extent eraseArea, eraseBounds, drawArea, drawBounds;
 };
 
 constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;
@@ -623,6 +627,15 @@ const HdrFtrPage* geHdrFtrPageFor(GE* ge, int pageIndex, int pageCount);
 int geHdrFtrLineY(int y, int height, int header);
 // Draws the header and footer of a page on the screen or (print 1) on a sheet.
 void drawPageHdrFtr(GE* ge, int pageIndex, int pageCount, int print);
+
+// The repaint queues: a thing queued for erasing (marked unshown) or for drawing
+// (marked queued), each once, its area added to the queue's; a placeholder's content
+// stands for it. Nothing while drawing is suspended. The device area a queue
+// repaints: the caller's clip rectangle when set, else the area widened for the
+// selection handles (unless printing) and limited to the window.
+void setUNSHOWN(GE* ge, thing* t);
+void setSHOWN(GE* ge, thing* t);
+void geRepaintArea(GE* ge, const Extent* area, int32_t* out);
 
 // Drawing: the attributes of a record (and of style `styleIndex` when asked and in
 // the table) that differ from the device's become the device's; the system

@@ -354,3 +354,60 @@ TEST_F(Device, PageAids) {
   drawPage(ge);
   EXPECT_EQ(polylines.size(), 2u);
 }
+
+TEST_F(Device, RepaintQueuesCountEachThingOnceAndKeepToTheWindow) {
+  thing* a = makeThing(ge, RECTANGLE, &ge->curAttr);
+  thing* b = makeThing(ge, RECTANGLE, &ge->curAttr);
+  a->extent = a->bounds = {100, 100, 200, 200};
+  b->extent = b->bounds = {300, 50, 400, 150};
+  setUNSHOWN(ge, a);
+  setUNSHOWN(ge, a);
+  EXPECT_EQ(ge->eraseCount, 1) << "queued once";
+  setUNSHOWN(ge, b);
+  EXPECT_EQ(ge->eraseCount, 2);
+  EXPECT_EQ(std::vector<int>({ge->eraseArea.left, ge->eraseArea.top, ge->eraseArea.right, ge->eraseArea.bottom}),
+            std::vector<int>({100, 50, 400, 200}));
+  EXPECT_LE(ge->eraseBounds.left, 100);
+  EXPECT_GE(ge->eraseBounds.bottom, 200);
+  setSHOWN(ge, b);
+  setSHOWN(ge, b);
+  EXPECT_EQ(ge->drawCount, 1);
+  // Suspended drawing queues nothing.
+  thing* c = makeThing(ge, RECTANGLE, &ge->curAttr);
+  ge->drawFlags |= 0x02;
+  setUNSHOWN(ge, c);
+  setSHOWN(ge, c);
+  EXPECT_EQ(ge->eraseCount, 2);
+  EXPECT_EQ(ge->drawCount, 1);
+  ge->drawFlags = 0;
+  // The repaint area: widened by two handles, limited to the window.
+  ge->viewX = ge->viewY = 0;
+  ge->zoomX = ge->zoomY = 1000;
+  const int32_t window[4] = {0, 0, 999, 999};
+  std::copy(window, window + 4, ge->winRect);
+  struct Case {
+    Extent area;
+    uint8_t renderFlags;
+    std::vector<int> out;
+  } cases[] = {
+      {{100, 100, 200, 200}, 0, {100 - 140, 100 - 140, 200 + 140, 200 + 140}},
+      {{100, 100, 200, 200}, 0x40, {100, 100, 200, 200}},  // printing: no handles
+      {{5000, 5000, 6000, 6000}, 0, {999, 999, 999, 999}},  // outside the window: empty
+  };
+  for (const Case& c : cases) {
+    ge->renderFlags = c.renderFlags;
+    int32_t out[4];
+    geRepaintArea(ge, &c.area, out);
+    std::vector<int> want = c.out;
+    for (int i = 0; i < 2; i++) want[size_t(i)] = std::max(want[size_t(i)], window[i]);
+    EXPECT_EQ(std::vector<int>(out, out + 4), want) << c.area.left;
+  }
+  ge->renderFlags = 0;
+  int32_t given[4] = {-50, -60, 5000, 6000}, out[4];
+  ge->clipRectPtr = given;
+  const Extent any{0, 0, 1, 1};
+  geRepaintArea(ge, &any, out);
+  EXPECT_EQ(std::vector<int>(out, out + 4), std::vector<int>(given, given + 4)) << "exactly the caller's rectangle";
+  ge->clipRectPtr = nullptr;
+  for (thing* t : {a, b, c}) disposeThing(ge, t, 1);
+}
