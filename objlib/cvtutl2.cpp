@@ -59,9 +59,7 @@ void disposeData(GE* ge, thing* t, int deep) {
       freePath(ge, &im->corners);
       gfree(ge, im->pixels);
       gfree(ge, im->mask);
-      // The cached images belong to the host, which made them for this picture.
-      for (void*& handle : im->pictureHandle) free_java_image(std::exchange(handle, nullptr));
-      for (void*& image : im->displayImage) free_sys_image(Dpy, static_cast<GdkImage*>(std::exchange(image, nullptr)));
+      releaseImageCaches(im);
       gfree(ge, im->epsText);
       disposeCMap(ge, t);
       break;
@@ -256,4 +254,10 @@ void geVerifyPNameCollision(GE* ge, UserObject* udo) {
     udo->name[udo->nameLength++] = '+';
     udo->name[udo->nameLength] = 0;
   }
+}
+
+void releaseImageCaches(ImageData* im) {
+  // The cached images belong to the host, which made them for this picture.
+  for (void*& handle : im->pictureHandle) free_java_image(std::exchange(handle, nullptr));
+  for (void*& image : im->displayImage) free_sys_image(Dpy, static_cast<GdkImage*>(std::exchange(image, nullptr)));
 }

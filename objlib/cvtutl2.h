@@ -341,6 +341,9 @@ path* copyPaths(GE* ge, int count, const path* paths);
 // The picture part of an image: new pixel and mask rows and EPS text; the platform
 // handles are never copied.
 void copyImageData(GE* ge, const ImageData* source, ImageData* target);
+// Releases the remote client's and the device's cached images of a picture (the
+// host remakes them on demand) and clears their references.
+void releaseImageCaches(ImageData* im);
 void gCopyBuildInfo(GE* ge, BuildInfo* target, const BuildInfo* source);
 thing* tCopy(GE* ge, const thing* t, int deep, int newMap, int keepId, int duplicateLinks);
 struct Link;

@@ -210,3 +210,4 @@ thing* findChartinPage(GE*, Page* page, int index) {
     if (thing* t = g->members[i]; t && t->chartRef == index + 1) return t;
   return nullptr;
 }
+

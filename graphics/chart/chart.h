@@ -290,3 +290,12 @@ void geAssignCharts(GE* ge, Chart* charts, int count, int task);
 // The first thing of a page that shows chart `index` (0-based): a chart placeholder
 // or a thing whose chart number is index + 1; null when none.
 thing* findChartinPage(GE* ge, Page* page, int index);
+
+// Appends a deep copy of chart `chart` (1-based) to the chart list, under a fresh
+// name ("Chart", else "Chart2" and on); returns the copy's number, 0 for a number
+// outside the list.
+int grDuplicateChart(GE* ge, int chart);
+void bgDuplicateChart(GE* ge, const Chart* source, Chart* target);
+// Makes a copied thing, its group members and its text box's items no part of any
+// chart: the chart-part and chart-role flags go and the chart number becomes 0.
+void clearChartFlags(GE* ge, thing* t);

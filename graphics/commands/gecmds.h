@@ -27,3 +27,9 @@ void gr_set_doc_modify_flag(GE* ge);
 
 // Clears the erase bit and the outline-box bit of a thing and of a group's members.
 void reset_erase_flag(GE* ge, thing* t);
+
+// A document rectangle x0, y0, x1, y1 made device units in place: zoom / 1000 x
+// (value - view origin) + window origin, truncated.
+void vectToVp(GE* ge, int32_t* rect);
+// The inverse: a device rectangle made document units in place.
+void vectToWin(GE* ge, int32_t* rect);

@@ -117,6 +117,8 @@ void geAssignThing(GE* ge, thing* t, int task) {
       case IMAGE: {
         auto* im = static_cast<ImageData*>(d);
         geAssignTransform(ge, &im->corners, task);
+        // The host made the cached images for the old task; it makes them anew.
+        releaseImageCaches(im);
         give(im->pixels, task);
         give(im->mask, task);
         give(im->epsText, task);
@@ -257,10 +259,15 @@ void assignGE(GE* ge, int task) {
   give(ge->fileRec.path, task);
   give(ge->cvt.unitName, task);
   giveTextList(ge->partNames, task);
-  if (ge->pointBuffer) {
-    give(ge->pointBuffer[0].points, task);
-    give(ge->pointBuffer[0].controls, task);
-    give(ge->pointBuffer, task);
+  // Every sub-path of the point buffer, which drawing may have grown past the first.
+  for (int i = 0; ge->pointBuffer && i < ge->pointBufferSlots; i++) {
+    give(ge->pointBuffer[i].points, task);
+    give(ge->pointBuffer[i].controls, task);
+  }
+  give(ge->pointBuffer, task);
+  if (ge->clipPaths) {
+    geAssignPaths(ge, ge->clipPaths->npaths, ge->clipPaths->paths, task);
+    give(ge->clipPaths, task);
   }
   // Blocks made from now on come from the new owner's heap too.
   ge->pid = task;

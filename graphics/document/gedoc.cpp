@@ -139,9 +139,32 @@ Page* geCurrentPage(GE* ge) {
   return &ge->pages[ge->curPage];
 }
 
-void gsetSysAttrs(GE* ge) { ge->devAttr = ge->sysAttr; }
+namespace {
 
-void gResetCounter(GE* ge) { ge->scratchPoints = ge->scratchControls = 0; }
+// The attributes the device takes: all but 24 to 27 and 43 to 46, which no drawing reads.
+bool deviceAttribute(int k) { return k <= 23 || (k >= 28 && k <= 42) || (k >= 47 && k < TA_WORD_COUNT); }
+
+}  // namespace
+
+void gsetAttrs(GE* ge, const ThingAttr* attr, int useStyle, int styleIndex) {
+  const ThingAttr* style =
+      useStyle && styleIndex >= 0 && styleIndex < ge->styleCount && ge->styles ? &ge->styles[styleIndex] : nullptr;
+  for (int k = 0; k < TA_WORD_COUNT; k++) {
+    if (!deviceAttribute(k)) continue;
+    const bool present = attr->set[k / 8] & (1u << (k % 8));
+    if ((!present && !style) || attr->w[k] == ge->devAttr.w[k]) continue;
+    ge->devAttr.w[k] = present ? attr->w[k] : style->w[k];
+  }
+  ge->viewFlags |= kGePathAttrStale;
+}
+
+void gsetSysAttrs(GE* ge) { gsetAttrs(ge, &ge->sysAttr, 0, 0); }
+
+void gResetCounter(GE* ge) {
+  for (int i = 0; ge->pointBuffer && i < ge->pointBufferUsed && i < ge->pointBufferSlots; i++)
+    ge->pointBuffer[i].pointCount = ge->pointBuffer[i].controlCount = 0;
+  ge->pointBufferUsed = 0;
+}
 
 void gSetHourglass(GE* ge) {
   if (ge && !(ge->prefFlags & kGeNoHourglass)) XmPutHourglass();

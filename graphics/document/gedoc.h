@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "cvtutl2.h"
 #include "kvtext.h"
@@ -193,6 +194,7 @@ constexpr int kUndoAppend = 1, kUndoColormap = 21;
 constexpr uint8_t kGeUndoOff = 0x20;  // prefFlags: undo recording suppressed
 constexpr uint8_t kGeModified = 0x01;       // fileRec.modFlags: the document was changed
 constexpr uint8_t kGeViewCallerText = 0x04;  // viewFlags: the status line shows a caller's text
+constexpr uint8_t kGePathAttrStale = 0x80;   // viewFlags: pathAttr must be rebuilt
 constexpr uint8_t kGeModePath = 0x20, kGeModePixels = 0x40;  // modeFlags
 constexpr uint8_t kGeAutosaveSet = 0x40;  // textFlags: an autosave interval is set
 constexpr uint8_t kGeAutosaveDue = 0x04, kGeMainGraphic = 0x20;  // taskFlags
@@ -286,6 +288,14 @@ struct GePathEntry {
   Point* controls;
 };
 
+// The outliner's text record: its text and its own character index, and another
+// outliner record it links to, whose text then stands for it; null for none.
+struct GeOutlineRecord {
+  Kvtext* text;
+  int32_t index;
+  GeOutlineRecord* linked;
+};
+
 struct GE {
   int32_t gfxId;
   int32_t pid;  // the task that owns every block of the document
@@ -345,6 +355,7 @@ struct GE {
   void* buffers[2];
   ThingAttr defAttr;
   Kvtext textEdit;
+  GeOutlineRecord* outlineEdit;  // the outline view's; null outside it
   thing* activeText;
   int32_t colorRibbon;
   uint8_t prefFlags;
@@ -357,7 +368,10 @@ struct GE {
   int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
   ThingAttr sysAttr;   // outlines in outline mode are drawn with these
   ThingAttr devAttr;  // the device's current drawing attributes
-  int32_t scratchPoints, scratchControls;  // the device path being built
+  FillPattern* pathAttr;  // built from devAttr for the device; null until first used
+  ClipPath* clipPaths;    // owned: the clip outline of device calls; null for none
+  int32_t viewRect[4];    // device rectangle of the visible drawing area
+  void* workWidget;       // the window's work area, whose window device calls draw into
   GeCodecFields cvt;
   GeSession session;
   GePrintRange printRange;
@@ -405,7 +419,28 @@ struct GE {
   int32_t pointBufferUsed, pointBufferSlots;
   GePathEntry* pointBuffer;  // owned
   int32_t freed;  // 1 once grFreeGraphic ran
+
+  // Device units per pixel as x and y numerators, then x and y denominators, each
+  // pair reduced; one pixel (the ratio plus 1), a handle (five pixels) and the dot
+  // step of a 4-unit cell, in device units.
+  int32_t deviceRatio[4];
+  int32_t pixelSizeX, pixelSizeY;
+  int32_t handleSizeX, handleSizeY;
+  int32_t cellStepX, cellStepY;
+  // Start options: the menu bar (2 unless given), the help context, what else the
+  // words asked for (kGeStart...), and the size of a new pixel image.
+  int32_t menuBar;
+  int32_t helpContext;
+  uint8_t startFlags;
+  int32_t newImageDeep, newImageRows, newImageColumns;
+  // The repaint queues: things queued for erasing and for drawing since the last
+  // flush, and the document areas (extents and bounds) they cover.
+  int32_t eraseCount, drawCount;
+  Extent eraseArea, eraseBounds, drawArea, drawBounds;
 };
+
+constexpr uint8_t kGeStartNoWindow = 0x01, kGeStartOptionX = 0x02, kGeStartFitDrawing = 0x04;
+constexpr uint8_t kGeKnownByName = 0x04;  // fileRec.modFlags: known by fileRec.displayName
 
 // The document's memory: blocks of the owning task's heap (not cleared). regloc
 // adopts an ownerless block and copies a block of another task before it resizes;
@@ -436,6 +471,12 @@ int initSysAttr(GE* ge);
 int initAttrFlags(GE* ge, ThingAttr* attr);
 int commentInit(GE* ge);
 int printsetupInit(GE* ge);
+// A document cleared and set up anew with its first page, the file access of the
+// process's creation mask and an empty undo step.
+int reInitGe(GE* ge);
+// The access of group and others to the document's file, from the process's file
+// creation mask (which stays as it is): 0 none, 1 read, 2 read and write.
+int GESetAccess(GE* ge);
 // Releases a graphic: its file lock, undo step, content and at last the record.
 int grFreeGraphic(GE* ge);
 
@@ -478,6 +519,9 @@ int addThingToUndoList(GE* ge, int position, thing* t);
 // A page recorded with what it holds (the page is left empty), or a whole page table
 // of the slide sorter by reference.
 int addPageToUndoList(GE* ge, int position, Page* page);
+// A deep copy of a page at a position (and where it went).
+int copyPageToUndoList(GE* ge, int position, const Page* page);
+int copyShiftedPageToUndoList(GE* ge, int position, int newPosition, const Page* page);
 int slideSortercopyPageToUndoList(GE* ge, int position, Page* pages);
 // A library part owned by the node, with its flag word, name block and value.
 int addUDOtoUndoList(GE* ge, int position, thing* t, int flagWord, void* name, int value);
@@ -493,6 +537,9 @@ void copyPrintInfoToUndoList(GE* ge, const GePrintInfo* print, int mode, int val
 void copyPrintScaleInfoToUndoList(GE* ge, int mode, int value, const int32_t* rectA, const int32_t* rectB);
 // An outline entry's thing copied with its character index and count.
 int copyOutlineThingToUndoList(GE* ge, int entry, int charIndex, int count, thing* t);
+// The same with the entry's `count` characters of the outliner text from the
+// character index (of the linked outliner record when one is set), NUL-terminated.
+int addOutlineThingToUndo(GE* ge, int entry, int charIndex, int count, thing* t);
 // Clears the erase and outline-box bits of every thing the step holds.
 void reset_erase_in_undo(GE* ge);
 void reverseUndoList(GE* ge);
@@ -522,6 +569,10 @@ int tIndexInPage(GE* ge, Page* page, const thing* t);
 void delThingFromPage(GE* ge, Page* page, thing* t);
 void delChartObject(GE* ge, Page* page, thing* t);
 
+// Replaces a page's layer table with copies of another's layers (names and their
+// hidden, locked and printable bits).
+void geCopyLayerInfo(GE* ge, const Page* from, Page* to);
+
 // Master views of a presentation park the slides in the Template and show a
 // one-page table of the master; leaving the view brings them back.
 void grSavePageInfo(GE* ge);
@@ -536,7 +587,60 @@ thing* grLoadThinglist(GE* ge);
 // Switches the paint list after `presView` changed; returns the view now loaded.
 int grLoadPaintlist(GE* ge);
 
-// Drawing: take the system attributes as the device's, and empty the device path.
+// The colour scheme of the current page: none outside presentations, in the pixel
+// editor and without a Template; the main master's while the slides are parked; a
+// page's own, else the title master's for a page of layout 0, else the main master's.
+ColorScheme* getColorScheme(GE* ge);
+// The colour of a slot name (Color01 ... Color10, Shadow, Accent01 ... Accent15, as
+// translated) or of a custom name ("Custom" and two digits from 01): 1 when known.
+int getColorIndexFromName(GE* ge, const ColorScheme* scheme, const char* name, int* colour);
+// The first slot of a colour of map 0 in palette order: its message number (23653
+// on), 23626 and the custom number for a custom colour, -1 for none.
+int get_scheme_name(GE* ge, int mapNumber, const ColorScheme* scheme, int colour, int* outColour, int* customNumber);
+// The name of custom colour `number` (0-based): "Custom01" and on, translated.
+std::string geCustomColorName(int number);
+
+// Header and footer fields of a rich text replaced by what they stand for: the file
+// name and path, the page number and count, the file's date, today's date and the
+// time; "##" becomes "#". The modification time of a file in seconds, 0 when it
+// cannot be read.
+void expand_hdrftr_axtxt(GE* ge, Kvtext* text, int pageIndex, int pageCount);
+long get_last_mod_time(GE* ge, const char* path);
+// Header and footer records to and from the macro arrays: a page [header offset and
+// footer offset in inches, header lines, footer lines], a line three strings, a
+// string [text, font name, size in points, colour name, bold, italic, strike-through,
+// underline kind, words only]. Missing elements leave their fields as they are;
+// extracting a string from a value that is no array gives 0.
+int extractHdrFtrString(GE* ge, uintptr_t array, HdrFtrSlot* s);
+uintptr_t createHdrFtrString(GE* ge, const HdrFtrSlot* s);
+void extractHdrFtrPage(GE* ge, uintptr_t array, HdrFtrPage* page);
+uintptr_t createHdrFtrPage(GE* ge, const HdrFtrPage* page);
+// The rich text of a header or footer string at the zoom, its fields expanded, and
+// its device bounder; 0 for a string without text.
+int create_text_for_hdrftr(GE* ge, const HdrFtrSlot* s, Kvtext* text, int32_t* bounder, int pageIndex, int pageCount);
+// The header and footer of a page: the current page's own in drawings and the slide
+// view, else the view's print set-up's for the first page, the last, an odd index or
+// any page, in that order of the rules.
+const HdrFtrPage* geHdrFtrPageFor(GE* ge, int pageIndex, int pageCount);
+// The y of the next header line (down) or footer line (up) after one of a height:
+// 1.2 times the height away.
+int geHdrFtrLineY(int y, int height, int header);
+// Draws the header and footer of a page on the screen or (print 1) on a sheet.
+void drawPageHdrFtr(GE* ge, int pageIndex, int pageCount, int print);
+
+// The repaint queues: a thing queued for erasing (marked unshown) or for drawing
+// (marked queued), each once, its area added to the queue's; a placeholder's content
+// stands for it. Nothing while drawing is suspended. The device area a queue
+// repaints: the caller's clip rectangle when set, else the area widened for the
+// selection handles (unless printing) and limited to the window.
+void setUNSHOWN(GE* ge, thing* t);
+void setSHOWN(GE* ge, thing* t);
+void geRepaintArea(GE* ge, const Extent* area, int32_t* out);
+
+// Drawing: the attributes of a record (and of style `styleIndex` when asked and in
+// the table) that differ from the device's become the device's; the system
+// attributes; the empty point buffer (its memory kept).
+void gsetAttrs(GE* ge, const ThingAttr* attr, int useStyle, int styleIndex);
 void gsetSysAttrs(GE* ge);
 void gResetCounter(GE* ge);
 // Shows the busy pointer unless the document suppresses it.

@@ -5,6 +5,7 @@
 
 #include "gedoc.h"
 #include "gehooks.h"
+#include "kvtaskmem.h"
 
 namespace {
 
@@ -124,4 +125,18 @@ void delThingFromPage(GE* ge, Page* page, thing* t) {
 void delChartObject(GE* ge, Page* page, thing* t) {
   const int i = directIndex(page, t);
   if (i >= 0) removeChild(ge, page, i, true);
+}
+
+void geCopyLayerInfo(GE* ge, const Page* from, Page* to) {
+  for (int i = 0; to->layers && i < to->layerCount; i++) gfree(ge, to->layers[i].name);
+  gfree(ge, to->layers);
+  to->layers = nullptr;
+  to->layerCount = 0;
+  if (!from->layers || from->layerCount <= 0) return;
+  to->layers = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer) * size_t(from->layerCount)));
+  if (!to->layers) return;
+  to->layerCount = from->layerCount;
+  // The template bit stays with the source: a copied layer is an ordinary one.
+  for (int i = 0; i < from->layerCount; i++)
+    to->layers[i] = {static_cast<char*>(TaskCopy(ge->pid, from->layers[i].name)), from->layers[i].flags & 0x07u};
 }

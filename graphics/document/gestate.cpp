@@ -1,6 +1,8 @@
 // Setting up the content of a graphics document and releasing a graphic. These
 // reach the editor's page list and shell, so the programs that only convert
 // documents never link this file.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gepage.h"
 #include "geshell.h"
@@ -125,11 +128,11 @@ int grFreeGraphic(GE* ge) {
   ge->freed = 1;
   gfree(ge, ge->cvt.unitName);
   gfree(ge, ge->statusText);
-  if (ge->pointBuffer) {
-    gfree(ge, ge->pointBuffer[0].points);
-    gfree(ge, ge->pointBuffer[0].controls);
-    gfree(ge, ge->pointBuffer);
+  for (int i = 0; ge->pointBuffer && i < ge->pointBufferSlots; i++) {
+    gfree(ge, ge->pointBuffer[i].points);
+    gfree(ge, ge->pointBuffer[i].controls);
   }
+  gfree(ge, ge->pointBuffer);
   for (int i = 0; ge->partNames && ge->partNames[i]; i++) gfree(ge, ge->partNames[i]);
   gfree(ge, ge->partNames);
   // What would otherwise wait for the task's end goes now too, so that a graphic freed
@@ -137,6 +140,25 @@ int grFreeGraphic(GE* ge) {
   gfree(ge, ge->fileRec.path);
   gfree(ge, ge->fileRec.displayName);
   gfree(ge, ge->pendingTextAttrs);
+  gResetClipPath(ge);
+  kvtFreeFillPattern(ge->pathAttr);  // the text engine's record, not a block of the task
   gfree(ge, ge);
+  return 0;
+}
+
+int GESetAccess(GE* ge) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  auto access = [mask](mode_t write, mode_t read) { return (mask & write) ? ((mask & read) ? 0 : 1) : 2; };
+  ge->fileRec.groupAccess = access(S_IWGRP, S_IRGRP);
+  ge->fileRec.otherAccess = access(S_IWOTH, S_IROTH);
+  return 0;
+}
+
+int reInitGe(GE* ge) {
+  clearGE(ge);
+  initGE(ge, 1);
+  GESetAccess(ge);
+  setUndo(ge, 0, 0);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "cvtutl2.h"
 #include "gecmds.h"
 #include "gedoc.h"
+#include "gepage.h"
 #include "kvtaskmem.h"
 
 namespace {
@@ -282,4 +283,51 @@ int copyOutlineThingToUndoList(GE* ge, int entry, int charIndex, int count, thin
 
 void reset_erase_in_undo(GE* ge) {
   for (int i = 0; i < ge->undoCount; i++) reset_erase_flag(ge, ge->undoNodes[i].thing);
+}
+
+int addOutlineThingToUndo(GE* ge, int entry, int charIndex, int count, thing* t) {
+  UndoNode* n = geNewUndoNode(ge);
+  if (!n) return entry;
+  tCopyForUndo(ge, t, *n, entry, charIndex, false);
+  n->aux = count;
+  const GeOutlineRecord* record = ge->outlineEdit;
+  int from = charIndex;
+  if (record && record->linked) {
+    from = record->linked->index;
+    record = record->linked;
+  }
+  const Kvtext* text = record ? record->text : nullptr;
+  // Only characters the text has are taken; the block always ends in a NUL.
+  const int length = text && text->chars ? text->length : 0;
+  const int start = std::clamp(from, 0, length);
+  const int taken = std::clamp(count, 0, length - start);
+  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * size_t(taken + 1)));
+  if (!chars) return entry;
+  if (taken > 0) std::memcpy(chars, text->chars + start, sizeof(uint16_t) * size_t(taken));
+  chars[taken] = 0;
+  n->auxBlock = chars;
+  return entry;
+}
+
+namespace {
+
+int pageCopyToUndo(GE* ge, int position, int newPosition, const Page* page) {
+  UndoNode* n = geNewUndoNode(ge);
+  if (!n) return position;
+  n->pos = position;
+  n->pos2 = newPosition;
+  if (!page) return position;
+  auto* copy = static_cast<Page*>(gloc(ge, sizeof(Page)));
+  if (!copy) return position;
+  geCopyPage(ge, page, copy);
+  n->pageCopy = copy;
+  return position;
+}
+
+}  // namespace
+
+int copyPageToUndoList(GE* ge, int position, const Page* page) { return pageCopyToUndo(ge, position, position, page); }
+
+int copyShiftedPageToUndoList(GE* ge, int position, int newPosition, const Page* page) {
+  return pageCopyToUndo(ge, position, newPosition, page);
 }

@@ -9,6 +9,7 @@
 #include "cvtutl2.h"
 #include "gedoc.h"
 #include "gepage.h"
+#include "grgfx.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ const GeExportEntry kExports[] = {
     {"CvtAttrText", fn(CvtAttrText)},
     {"GETiffToGE", fn(GETiffToGE)},
     {"GetWashoutColor", fn(GetWashoutColor)},
+    {"KelbAssignGraphic", fn(KelbAssignGraphic)},
+    {"KvMakeGFXData", fn(KvMakeGFXData)},
     {"addStrToTextBox", fn(addStrToTextBox)},
     {"calcExtents", fn(calcExtents)},
     {"clearGE", fn(clearGE)},

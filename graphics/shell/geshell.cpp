@@ -3,6 +3,8 @@
 #include "geshell.h"
 
 #include <algorithm>
+#include <cctype>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "cmaps.h"
 #include "cvtutl2.h"
 #include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gehooks.h"
 #include "grmacro.h"
@@ -30,7 +33,7 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
-                  grDestroyInsetData, pxGetRez, pxGetColinfo, nullptr, gr_set_doc_modify_flag});
+                  grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag});
 }
 
 namespace {
@@ -97,6 +100,9 @@ GE* grMainInit(int task, int mainGraphic, int gfxId) {
   ge->pickAperture = 90;
   ge->dragDetailLimit = 5;
   ge->smoothPasses = 1;
+  ge->menuBar = 2;
+  ge->deviceRatio[0] = ge->deviceRatio[1] = 40;
+  ge->deviceRatio[2] = ge->deviceRatio[3] = 3;
   ge->defTransition[1] = -1;
   ge->defTransition[2] = 1;
   ge->defPageExtras[4] = -1;
@@ -138,3 +144,112 @@ void grZoomToFit(GE* ge, int percentage, int) {
   ge->viewX = ge->pageOriginX;
   ge->viewY = ge->pageOriginY;
 }
+
+void grDeviceInit(GE* ge) {
+  int dots[2] = {40, 40}, pixels[2] = {3, 3};
+  TmDchar(&dots[0], &dots[1], &pixels[0], &pixels[1]);
+  for (int axis = 0; axis < 2; axis++) {
+    const int d = std::max(1, dots[axis]), p = std::max(1, pixels[axis]);
+    const int g = std::gcd(d, p);
+    ge->deviceRatio[axis] = d / g;
+    ge->deviceRatio[axis + 2] = p / g;
+  }
+  ge->cellStepX = 4 * ge->deviceRatio[0] / std::gcd(4, ge->deviceRatio[2]);
+  ge->cellStepY = 4 * ge->deviceRatio[1] / std::gcd(4, ge->deviceRatio[3]);
+  ge->pixelSizeX = ge->deviceRatio[0] / ge->deviceRatio[2] + 1;
+  ge->pixelSizeY = ge->deviceRatio[1] / ge->deviceRatio[3] + 1;
+  ge->handleSizeX = 5 * ge->pixelSizeX;
+  ge->handleSizeY = 5 * ge->pixelSizeY;
+}
+
+namespace {
+
+// Replaces an owned text of the document.
+void setText(GE* ge, char*& slot, const char* text) {
+  gfree(ge, slot);
+  slot = copyText(ge, text);
+}
+
+}  // namespace
+
+void grParseArgs(GE* ge, int argc, char** argv) {
+  GeFileRec& f = ge->fileRec;
+  bool pasteSource = false;
+  for (int i = 1; i < argc; i++) {
+    const char* word = argv[i];
+    if (!word || word[0] != '-' || !std::isalpha(static_cast<unsigned char>(word[1]))) continue;
+    const char option = word[1];
+    // The value is the rest of the word, else the next word, which is then looked
+    // at as an option too.
+    const char* value = word + 2;
+    if (!*value && i + 1 < argc && argv[i + 1]) value = argv[i + 1];
+    switch (option) {
+      case 'D': f.flags |= 0x08; break;
+      case 'E': f.optE = std::atoi(value) + 1; break;
+      case 'I': {
+        ge->docKind = 1;
+        ge->helpContext = 9;
+        int32_t* sizes[3] = {&ge->newImageRows, &ge->newImageColumns, &ge->newImageDeep};
+        const char* names[3] = {"-Ih", "-Iw", "-Id"};
+        for (int k = 0; k < 3 && i + 2 < argc && argv[i + 1] && std::strcmp(argv[i + 1], names[k]) == 0; k++, i += 2)
+          *sizes[k] = std::atoi(argv[i + 2]);
+        break;
+      }
+      case 'L': f.flags |= 0x02; break;
+      case 'N':
+        setText(ge, f.displayName, value);
+        f.modFlags |= kGeKnownByName;
+        break;
+      case 'P':
+        ge->viewRectGiven = std::atoi(value) + 1;
+        pasteSource = true;
+        ge->startFlags &= uint8_t(~kGeStartNoWindow);
+        break;
+      case 'Q':
+        f.flags |= 0x20 | 0x40;
+        setText(ge, f.path, value);
+        break;
+      case 'R':
+        ge->docKind = 1;
+        ge->helpContext = 9;
+        break;
+      case 'S':
+        ge->helpContext = 33;
+        f.flags |= 0x04;
+        break;
+      case 'T': f.flags |= 0x10; break;
+      case 'W': {
+        const int bar = std::atoi(value);
+        ge->menuBar = bar < 1 ? 2 : bar;
+        break;
+      }
+      case 'X': ge->startFlags |= kGeStartOptionX; break;
+      case 'a': ge->docKind = 2; break;
+      case 'c':
+        ge->startFlags |= kGeStartFitDrawing;
+        setText(ge, f.path, value);
+        break;
+      case 'm': ge->smoothPasses = std::atoi(value); break;
+      case 'n':
+        if (!pasteSource) ge->startFlags |= kGeStartNoWindow;
+        break;
+      case 'q': f.flags |= 0x20 | 0x40; break;
+      case 'v': setText(ge, f.path, value); break;
+      case 'z':
+        f.flags |= 0x40;
+        f.flags &= uint8_t(~0x20);
+        break;
+      default: break;  // 'r' and any other letter: accepted, not used
+    }
+  }
+  if (ge->docKind == 1) {
+    // A size not above 1 gives 10; depth 8 asks for an 8-bit colour image.
+    if (ge->newImageRows <= 1) ge->newImageRows = 10;
+    if (ge->newImageColumns <= 1) ge->newImageColumns = 10;
+    ge->newImageDeep = ge->newImageDeep == 8 ? 1 : 0;
+  }
+}
+
+void* getDrawableFromGEWorkWindow(GE* ge) { return ge->shell ? ge->workWidget : nullptr; }
+
+int loadCmap(GE* ge, cmap* map) { return addCmap(ge, map); }

@@ -30,3 +30,15 @@ void grUnlockFile(GE* ge, const char* path, int readOnly);
 // Zooms the window to the page: to the percentage given, else to fit. A document
 // without a window keeps its zoom.
 void grZoomToFit(GE* ge, int percentage, int flag);
+// The device figures of the window: the reduced ratio of device units to pixels, one
+// pixel, a handle of five pixels and the dot step of a 4-unit cell.
+void grDeviceInit(GE* ge);
+// The start options of a graphics task, the words after the program name (argc
+// counts the name too): file flags, names and paths, the document kind, the size of
+// a new pixel image, the menu bar and the window (see the shell's usage).
+void grParseArgs(GE* ge, int argc, char** argv);
+// The drawable of the document's work window; null without a window.
+void* getDrawableFromGEWorkWindow(GE* ge);
+// Adds a grabbed image's colour map to the document (which takes its entries);
+// returns its index.
+int loadCmap(GE* ge, cmap* map);

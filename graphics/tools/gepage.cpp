@@ -4,7 +4,9 @@
 
 #include "cvtpage.h"
 #include "cvtutl2.h"
+#include "chart.h"
 #include "gedoc.h"
+#include "kvtaskmem.h"
 
 constexpr int kUndoPageInsert = 32;
 
@@ -38,4 +40,55 @@ void gResetPage(GE* ge) {
   ge->loadedCountMirror = ge->pageCount;
   ge->nextPage = ge->curPage + 1 < ge->pageCount ? ge->curPage + 1 : 0;
   setUndo(ge, 0, 0);
+}
+
+namespace {
+
+// A member of a page copied whole; a chart's placeholder takes a chart of its own,
+// any other placeholder's copy names none, and a chart part on its own stops being one.
+thing* copyMember(GE* ge, const thing* t) {
+  if (!t) return nullptr;
+  thing* copy = tCopy(ge, t, 1, 1, 0, 1);
+  if (!copy) return nullptr;
+  if (TemplateData* td = gePlaceholder(copy)) {
+    const thing* part = gePlaceholder(t)->part;
+    const bool chart = t->chartRef > 0 && part && (part->flags[2] & F2_CHART_PART);
+    copy->chartRef = chart ? grDuplicateChart(ge, t->chartRef) : 0;
+    if (chart && td->part) td->part->chartRef = copy->chartRef;
+  } else if (copy->flags[2] & F2_CHART_PART) {
+    clearChartFlags(ge, copy);
+  }
+  return copy;
+}
+
+}  // namespace
+
+void geCopyPage(GE* ge, const Page* source, Page* destination) {
+  *destination = *source;
+  destination->layers = nullptr;
+  destination->layerCount = 0;
+  geCopyLayerInfo(ge, source, destination);
+  destination->extraData = nullptr;
+  destination->extraCount = 0;
+  destination->notes = source->notes ? tCopy(ge, source->notes, 1, 1, 0, 1) : nullptr;
+  // The rest of what the page owns is copied too, so that releasing either page
+  // leaves the other whole.
+  destination->background = source->background ? tCopy(ge, source->background, 1, 1, 0, 1) : nullptr;
+  destination->layoutGroup = source->layoutGroup ? tCopy(ge, source->layoutGroup, 1, 1, 0, 1) : nullptr;
+  destination->scheme.custom = static_cast<int32_t*>(TaskCopy(ge->pid, source->scheme.custom));
+  destination->outline = static_cast<uint16_t*>(TaskCopy(ge->pid, source->outline));
+  for (int i = 0; i < 2; i++) destination->buffers[i] = TaskCopy(ge->pid, source->buffers[i]);
+  if (source->hdrFtrPage) {
+    destination->hdrFtrPage = static_cast<HdrFtrPage*>(gloc(ge, sizeof(HdrFtrPage)));
+    if (destination->hdrFtrPage) copyUndoHdrFtrPage(ge, source->hdrFtrPage, destination->hdrFtrPage);
+  }
+  destination->group.data = nullptr;
+  makeData(ge, &destination->group, GROUP);
+  const GroupData* from = geMembers(&source->group);
+  GroupData* to = geMembers(&destination->group);
+  if (!from || !to || from->count <= 0) return;
+  to->members = static_cast<thing**>(gloc(ge, sizeof(thing*) * size_t(from->count)));
+  if (!to->members) return;
+  to->count = from->count;
+  for (int i = 0; i < from->count; i++) to->members[i] = copyMember(ge, from->members[i]);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 struct GE;
+struct Page;
 
 // Appends a page (recorded as an undo step of kind 32 with its position) and makes
 // it the current page; returns its index, or -1 when memory ran out.
@@ -9,3 +10,7 @@ int gAppendPage(GE* ge);
 // Drops the empty pages after the current one, loads the current page's thing list
 // as the paint list and clears the undo step.
 void gResetPage(GE* ge);
+// A deep copy of a page into a slot: its layer table, notes, things and what else
+// it owns are duplicated, a chart's placeholder gets a copy of its chart, and the
+// extra block stays with the source.
+void geCopyPage(GE* ge, const Page* source, Page* destination);

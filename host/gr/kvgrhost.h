@@ -2,9 +2,16 @@
 // the window a shell stands for, and the status line of that window.
 #pragma once
 
+#include <ctime>
+#include <string>
+
 // 1 when the user works in metric units (the profile's "kvMetric" is "1", "yes" or
 // "true"); 0 otherwise, and when it is not set.
 int KvMetric();
+
+// The device's character cell: device units across and down for a number of screen
+// pixels across and down. The stand-in screen has 75 pixels an inch: 40 units for 3.
+void TmDchar(int* dotsX, int* dotsY, int* pixelsX, int* pixelsY);
 
 // The window id of a shell the host made; the stand-in gives each shell a number of
 // its own the first time it is asked, from 1.
@@ -17,3 +24,14 @@ void KvDirectInfoCode(int window, int code);
 // a catalogue message was shown last, its number (else 0).
 const char* KvLastInfoText(int window);
 int KvLastInfoCode(int window);
+
+// The field code of the characters after a "#" of a header or footer text: "f" the
+// file name (0), "F" the path (1), "p" the page number (2), "P" the page count (4),
+// "m" the file's date (7), "d" today's date (8), "t" the time (9), "#" a number sign
+// (35); -1 for anything else. The digits after the letter are copied out.
+int id_dt_code_char(const char* s, char* digits, int size);
+// A time shown in one of the host's date formats (1 to 13) or time formats (100 to
+// 500); any other code shows the first date format.
+std::string KvFormatDateTime(time_t when, int hostCode);
+// The grid point nearest to a point, on the grid through the origin with the spacings.
+void kvGridToRuler(int x, int y, int originX, int originY, int spacingX, int spacingY, int* outX, int* outY);

@@ -195,6 +195,8 @@ TEST_F(HandOver, EveryBlockGoesToTheNewTaskAndOutlivesTheOld) {
   cmap own{0, nullptr};
   loadCmapEntry(ge, &own, "Ink", 0, 0, 0, 0, 0, 100);
   static_cast<ImageData*>(image->data)->cmapNumber = addCmap(ge, &own);
+  // The remote client's cached picture was made for the old task: it is released.
+  static_cast<ImageData*>(image->data)->pictureHandle[0] = TaskAlloc(first, 64);
   addThingToUndoList(ge, 0, image);
   ASSERT_GT(geMembers(&ge->pages[1].group)->count, 0);
   copyThingToUndoList(ge, 0, geMembers(&ge->pages[1].group)->members[0]);
@@ -211,6 +213,7 @@ TEST_F(HandOver, EveryBlockGoesToTheNewTaskAndOutlivesTheOld) {
 
   assignGE(ge, second);
   EXPECT_EQ(KvTaskBlockCount(first), 0u);
+  EXPECT_EQ(static_cast<ImageData*>(image->data)->pictureHandle[0], nullptr);
   EXPECT_EQ(KvOwnerOfThisMemory(ge), second);
   EXPECT_EQ(grGetGraphicPid(ge), second);
   EXPECT_EQ(KvOwnerOfThisMemory(ge->undoNodes[0].cmapCopies[0].entries), second);

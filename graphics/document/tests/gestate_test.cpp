@@ -2,6 +2,8 @@
 // and in metric units, with and without a first page.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -127,4 +129,29 @@ TEST(NewDocument, ProfileValues) {
     grFreeGraphic(ge);
   }
   for (const char* k : {"5262", "5263", "5196"}) UPSetByName(k, nullptr);
+}
+
+TEST(NewDocument, SetUpAnewWithItsFirstPageAndTheMasksAccess) {
+  GE* ge = grMainInit(44, 0, 1);
+  initGE(ge, 1);
+  setUndo(ge, 4, 0);
+  addPositionToUndoList(ge, 0);
+  struct Case {
+    mode_t mask;
+    int group, other;
+  } cases[] = {{022, 1, 1}, {027, 1, 0}, {002, 2, 1}, {066, 0, 0}};
+  for (const Case& c : cases) {
+    const mode_t old = umask(c.mask);
+    EXPECT_EQ(reInitGe(ge), 0);
+    EXPECT_EQ(umask(old), c.mask) << "the mask stays as it was";
+    EXPECT_EQ(ge->fileRec.groupAccess, c.group) << c.mask;
+    EXPECT_EQ(ge->fileRec.otherAccess, c.other) << c.mask;
+  }
+  EXPECT_EQ(ge->pageCount, 1);
+  EXPECT_EQ(ge->paintList, &ge->pages[0].group);
+  EXPECT_EQ(ge->undoKind, 0);
+  EXPECT_EQ(ge->undoCount, 0);
+  EXPECT_EQ(ge->commentCount, 6);
+  grFreeGraphic(ge);
+  EXPECT_EQ(KvTaskBlockCount(44), 0u);
 }

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cvtutl2.h"
 #include "gecmds.h"
+#include "gedevice.h"
 #include "gedoc.h"
 #include "gehooks.h"
 #include "geshell.h"
 #include "kvgrhost.h"
+#include "kvtext.h"
 
 namespace {
 
@@ -113,4 +117,58 @@ TEST(StatusLineWithoutWindow, NothingIsShown) {
   EXPECT_EQ(doBeep(&ge), 0);
   EXPECT_EQ(ge.viewFlags, 0);
   EXPECT_STREQ(KvLastInfoText(WindowIdFromShellWidget(window)), "before");
+}
+
+namespace {
+
+struct Fill {
+  int x, y, width, height, function, pattern, originX, originY;
+  GeClipBox clip;
+};
+std::vector<Fill> fills;
+void recordFill(GE*, void*, int, int x, int y, int width, int height, int function, int pattern, const cmap*, int, int,
+                int originX, int originY, const GeClipBox* clip) {
+  fills.push_back({x, y, width, height, function, pattern, originX, originY, *clip});
+}
+
+}  // namespace
+
+// The beep flashes the window: the part of its rectangle in the view, inverted twice.
+TEST_F(StatusLine, TheBeepFlashesTheViewTwice) {
+  GeDevice device{};
+  device.fillRect = recordFill;
+  geInstallDevice(device);
+  ge.winRect[2] = 5500, ge.winRect[3] = 5200;
+  ge.viewX = 60250, ge.viewY = 58500;
+  const int32_t view[4] = {100, 200, 5000, 4000};
+  std::copy(view, view + 4, ge.viewRect);
+  fills.clear();
+  statMsg(&ge, 23568, 1);
+  ASSERT_EQ(fills.size(), 2u);
+  for (const Fill& f : fills) {
+    EXPECT_EQ(f.function, 10);
+    EXPECT_EQ(f.pattern, 0);
+    EXPECT_EQ(std::vector<int>({f.x, f.y, f.width, f.height}), std::vector<int>({100, 200, 4901, 3801}));
+    EXPECT_EQ(std::vector<int>({f.originX, f.originY}), std::vector<int>({60250, 58500}));
+    EXPECT_EQ(std::vector<int>({f.clip.x, f.clip.y, f.clip.width, f.clip.height}),
+              std::vector<int>({0, 0, 5501, 5201}));
+  }
+  EXPECT_EQ(std::vector<int>(ge.workRect, ge.workRect + 4), std::vector<int>(ge.winRect, ge.winRect + 4));
+  // A rectangle touching the view in one column fills a width of 1; one outside it nothing.
+  fills.clear();
+  const int32_t edge[4] = {5000, 300, 6000, 400}, outside[4] = {5001, 300, 6000, 400};
+  geFillArea(&ge, 3, edge, 1, 0, 0);
+  geFillArea(&ge, 3, outside, 1, 0, 0);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].width, 1);
+  EXPECT_EQ(fills[0].function, 3);
+  // Without a window nothing is drawn.
+  fills.clear();
+  ge.shell = nullptr;
+  doBeep(&ge);
+  EXPECT_TRUE(fills.empty());
+  ge.shell = &ge;
+  kvtFreeFillPattern(ge.pathAttr);
+  ge.pathAttr = nullptr;
+  geInstallDevice({});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "chart.h"
 #include "cmaps.h"
@@ -230,4 +231,103 @@ TEST_F(Undo, PagesFillsLayersAndPrintSetUpsAreHeldApart) {
   EXPECT_STREQ(p.hdrFtr.pages[2].footers->slots[0].text, "page #p");
   EXPECT_NE(p.hdrFtr.pages[2].footers, h.footers);
   EXPECT_EQ(ge->undoCount, 4);
+}
+
+TEST_F(Undo, APageCopyIsDeepAndItsChartPlaceholderGetsAChartOfItsOwn) {
+  Page& page = ge->pages[0];
+  page.layers = static_cast<GeLayer*>(gloc(ge, sizeof(GeLayer)));
+  page.layers[0] = {text(ge, "Layer 1"), 0x01 | 0x08};
+  page.layerCount = 1;
+  page.extraData = static_cast<uint8_t*>(gloc(ge, 4));
+  page.outline = static_cast<uint16_t*>(gloc(ge, 2 * sizeof(uint16_t)));
+  page.outline[0] = 'x', page.outline[1] = 0;
+  ge->charts = static_cast<Chart*>(gloc(ge, sizeof(Chart)));
+  std::memset(ge->charts, 0, sizeof(Chart));
+  std::strcpy(ge->charts[0].name, "Chart");
+  ge->charts[0].title = text(ge, "Sales");
+  ge->chartCount = 1;
+  thing* holder = makeThing(ge, TEMPLATE, &ge->curAttr);
+  gePlaceholder(holder)->placeholderKind = 4;
+  holder->chartRef = 1;
+  thing* part = makeThing(ge, GROUP, &ge->curAttr);
+  part->flags[2] |= F2_CHART_PART;
+  part->chartRef = 1;
+  gePlaceholder(holder)->part = part;
+  thing* loose = makeThing(ge, RECTANGLE, &ge->curAttr);
+  loose->flags[2] |= F2_CHART_PART | F2_ISA_TITLE;
+  loose->chartRef = 1;
+  addToPage(ge, &page, holder, -1);
+  addToPage(ge, &page, nullptr, -1);
+  addToPage(ge, &page, loose, -1);
+
+  setUndo(ge, 5, 0);
+  copyShiftedPageToUndoList(ge, 0, 2, &page);
+  ASSERT_EQ(ge->undoCount, 1);
+  const UndoNode& n = ge->undoNodes[0];
+  EXPECT_EQ(n.pos, 0);
+  EXPECT_EQ(n.pos2, 2);
+  const Page* copy = n.pageCopy;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->extraData, nullptr);
+  ASSERT_EQ(copy->layerCount, 1);
+  EXPECT_NE(copy->layers[0].name, page.layers[0].name);
+  EXPECT_STREQ(copy->layers[0].name, "Layer 1");
+  EXPECT_EQ(copy->layers[0].flags, 0x01u) << "the template bit is not copied";
+  EXPECT_NE(copy->outline, page.outline);
+  const GroupData* g = geMembers(&copy->group);
+  ASSERT_EQ(g->count, 3);
+  EXPECT_NE(g->members[0], holder);
+  EXPECT_EQ(g->members[1], nullptr);
+  // The placeholder's chart was duplicated under a fresh name; the loose chart part
+  // is a chart part no more.
+  ASSERT_EQ(ge->chartCount, 2);
+  EXPECT_STREQ(ge->charts[1].name, "Chart2");
+  EXPECT_NE(ge->charts[1].title, ge->charts[0].title);
+  EXPECT_STREQ(ge->charts[1].title, "Sales");
+  EXPECT_EQ(g->members[0]->chartRef, 2);
+  EXPECT_EQ(gePlaceholder(g->members[0])->part->chartRef, 2);
+  EXPECT_EQ(g->members[2]->chartRef, 0);
+  EXPECT_EQ(g->members[2]->flags[2] & (F2_CHART_PART | F2_ISA_TITLE), 0);
+  copyPageToUndoList(ge, 1, &page);
+  EXPECT_EQ(ge->undoNodes[1].pos2, 1);
+  EXPECT_EQ(ge->chartCount, 3);
+  // Freeing the page leaves the copies whole (the sanitizer build checks).
+  gClearPage(ge, &page, 0);
+  EXPECT_EQ(geMembers(&ge->undoNodes[0].pageCopy->group)->count, 3);
+}
+
+TEST_F(Undo, AnOutlineThingKeepsItsCharacters) {
+  uint16_t chars[] = {'H', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+  Kvtext own{}, other{};
+  own.chars = chars;
+  own.length = 11;
+  other.chars = chars + 6;
+  other.length = 5;
+  GeOutlineRecord linked{&other, 1, nullptr};
+  GeOutlineRecord record{&own, 0, nullptr};
+  ge->outlineEdit = &record;
+  thing* entry = makeThing(ge, TEXT, &ge->curAttr);
+  auto saved = [&](int index, int count) {
+    setUndo(ge, 3, 0);
+    addOutlineThingToUndo(ge, 4, index, count, entry);
+    const UndoNode& n = ge->undoNodes[0];
+    EXPECT_EQ(n.pos, 4);
+    EXPECT_EQ(n.pos2, index);
+    EXPECT_EQ(n.aux, count);
+    std::string s;
+    for (auto* c = static_cast<const uint16_t*>(n.auxBlock); *c; c++) s += char(*c);
+    EXPECT_NE(n.thing, entry) << "the node holds a copy";
+    return s;
+  };
+  struct Case {
+    int index, count;
+    const char* text;
+  } cases[] = {{6, 5, "world"}, {0, 5, "Hello"}, {6, 50, "world"}, {20, 3, ""}, {2, 0, ""}};
+  for (const Case& c : cases) EXPECT_EQ(saved(c.index, c.count), c.text) << c.index << " " << c.count;
+  // A linked record stands for the record, from its own index.
+  record.linked = &linked;
+  EXPECT_EQ(saved(0, 3), "orl");
+  setUndo(ge, 0, 0);
+  ge->outlineEdit = nullptr;
+  disposeThing(ge, entry, 1);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cvtutl2.h"
 #include "gedoc.h"
@@ -39,4 +40,76 @@ TEST(EditorHooks, InsetDataGoesToTheMacroLayerOnlyOnceTheEditorIsInstalled) {
   geInstallHooks(geNoEditorHooks());
   EXPECT_NE(geHooks().loadColormapIntoRibbon, &loadColormapIntoRibbon);
   KelSetInterpreter(old);
+}
+
+TEST(StartUp, DeviceFiguresOfTheStandInScreen) {
+  GE* ge = grMainInit(41, 0, 1);
+  grDeviceInit(ge);
+  EXPECT_EQ(std::vector<int>(ge->deviceRatio, ge->deviceRatio + 4), (std::vector<int>{40, 40, 3, 3}));
+  EXPECT_EQ(ge->pixelSizeX, 14);
+  EXPECT_EQ(ge->pixelSizeY, 14);
+  EXPECT_EQ(ge->handleSizeX, 70);
+  EXPECT_EQ(ge->cellStepX, 160);
+  grFreeGraphic(ge);
+}
+
+TEST(StartUp, OptionsOfTheCommandLine) {
+  struct Case {
+    std::vector<const char*> words;
+    uint8_t flags, startFlags;
+    int docKind, menuBar, optE, viewRectGiven, help;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {{"-L", "-D", "-T"}, 0x1A, 0, 0, 2, 0, 0, 0, nullptr, nullptr},
+      {{"-S", "-W0"}, 0x04, 0, 0, 2, 0, 0, 33, nullptr, nullptr},
+      {{"-W", "5"}, 0, 0, 0, 5, 0, 0, 0, nullptr, nullptr},
+      {{"-Qa.gr"}, 0x60, 0, 0, 2, 0, 0, 0, "a.gr", nullptr},
+      {{"-q", "-z"}, 0x40, 0, 0, 2, 0, 0, 0, nullptr, nullptr},
+      {{"-v", "b.gr", "-Nshown", "-E3"}, 0, 0, 0, 2, 4, 0, 0, "b.gr", "shown"},
+      {{"-c", "-a"}, 0, kGeStartFitDrawing, 2, 2, 0, 0, 0, "-a", nullptr},  // the value is looked at again
+      {{"-n", "-X", "words", "-r7"}, 0, kGeStartNoWindow | kGeStartOptionX, 0, 2, 0, 0, 0, nullptr, nullptr},
+      {{"-P2", "-n"}, 0, 0, 0, 2, 0, 3, 0, nullptr, nullptr},  // a paste source keeps the window off
+      {{"-R"}, 0, 0, 1, 2, 0, 0, 9, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    GE* ge = grMainInit(42, 0, 1);
+    std::vector<char*> argv{const_cast<char*>("ge")};
+    for (const char* w : c.words) argv.push_back(const_cast<char*>(w));
+    grParseArgs(ge, int(argv.size()), argv.data());
+    const std::string what = c.words[0];
+    EXPECT_EQ(ge->fileRec.flags, c.flags) << what;
+    EXPECT_EQ(ge->startFlags, c.startFlags) << what;
+    EXPECT_EQ(ge->docKind, c.docKind) << what;
+    EXPECT_EQ(ge->menuBar, c.menuBar) << what;
+    EXPECT_EQ(ge->fileRec.optE, c.optE) << what;
+    EXPECT_EQ(ge->viewRectGiven, c.viewRectGiven) << what;
+    EXPECT_EQ(ge->helpContext, c.help) << what;
+    EXPECT_STREQ(ge->fileRec.path, c.path) << what;
+    EXPECT_STREQ(ge->fileRec.displayName, c.name) << what;
+    EXPECT_EQ(bool(ge->fileRec.modFlags & kGeKnownByName), c.name != nullptr) << what;
+    grFreeGraphic(ge);
+  }
+}
+
+TEST(StartUp, ANewPixelImageTakesItsSizeAndDepth) {
+  struct Case {
+    std::vector<const char*> words;
+    int rows, columns, deep;
+  } cases[] = {
+      {{"-I", "-Ih", "20", "-Iw", "30", "-Id", "8"}, 20, 30, 1},
+      {{"-I", "-Iw", "30"}, 10, 10, 0},  // out of order: not taken
+      {{"-I", "-Ih", "1", "-Iw", "0"}, 10, 10, 0},
+  };
+  for (const Case& c : cases) {
+    GE* ge = grMainInit(43, 0, 1);
+    std::vector<char*> argv{const_cast<char*>("ge")};
+    for (const char* w : c.words) argv.push_back(const_cast<char*>(w));
+    grParseArgs(ge, int(argv.size()), argv.data());
+    EXPECT_EQ(ge->docKind, 1);
+    EXPECT_EQ(ge->newImageRows, c.rows);
+    EXPECT_EQ(ge->newImageColumns, c.columns);
+    EXPECT_EQ(ge->newImageDeep, c.deep);
+    grFreeGraphic(ge);
+  }
 }

@@ -1,7 +1,8 @@
-// The owner table is an open-addressed hash table with linear probing: an entry
-// costs no allocation of its own, so a task block costs about what a C-library
-// block costs. Deleting shifts the later entries of the run back instead of leaving
-// tombstones, so lookups never slow down after many frees.
+// The owner table is an open-addressed hash table with linear probing, kept at most
+// a quarter full: an entry costs no allocation of its own and is one word, so a
+// task block costs about what a C-library block costs. Deleting shifts the later
+// entries of the run back instead of leaving tombstones, so lookups never slow down
+// after many frees.
 #include "kvtaskmem.h"
 
 #include <malloc.h>
@@ -15,133 +16,148 @@ int kvRunningTask = 0;
 
 namespace {
 
-struct Entry {
-  const void* block;  // null: a free slot
-  size_t size;
-  int owner;
+// The block's address above and its owner in the low 16 bits (user addresses are
+// below 2^48). A block's size is the C library's to tell (malloc_usable_size).
+class Entry {
+ public:
+  constexpr Entry() = default;
+  Entry(const void* block, int owner)
+      : word_((uint64_t(reinterpret_cast<uintptr_t>(block)) << 16) | uint16_t(owner)) {}
+  const void* block() const { return reinterpret_cast<const void*>(uintptr_t(word_ >> 16)); }
+  int owner() const { return int(word_ & 0xFFFF); }
+  bool empty() const { return word_ == 0; }
+  bool holds(const void* block) const { return (word_ >> 16) == uint64_t(reinterpret_cast<uintptr_t>(block)); }
+  void clear() { word_ = 0; }
+
+ private:
+  uint64_t word_ = 0;  // 0: a free slot
 };
 
+constexpr unsigned kFirstBits = 10;
+constexpr size_t kFirstSlots = size_t(1) << kFirstBits;
+Entry gFirstSlots[kFirstSlots];
+
+// A static object without a destructor: blocks may be freed while the program's
+// statics are destroyed, and the first look-up needs no set-up.
 class OwnerTable {
  public:
-  OwnerTable() : slots_(1024) {}
+  constexpr OwnerTable() = default;
 
   Entry* find(const void* block) {
     if (!block) return nullptr;
     for (size_t i = home(block);; i = next(i)) {
       Entry& e = slots_[i];
-      if (!e.block) return nullptr;
-      if (e.block == block) return &e;
+      if (e.empty()) return nullptr;
+      if (e.holds(block)) return &e;
     }
   }
 
   // One probe: the key's slot, or the first free one, where it then goes.
-  void put(const void* block, size_t size, int owner) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
+  void put(const void* block, int owner) {
+    if ((used_ + 1) * 4 > mask_ + 1) grow();
     size_t i = home(block);
-    while (slots_[i].block && slots_[i].block != block) i = next(i);
-    if (!slots_[i].block) ++used_;
-    slots_[i] = {block, size, owner};
+    while (!slots_[i].empty() && !slots_[i].holds(block)) i = next(i);
+    if (slots_[i].empty()) ++used_;
+    slots_[i] = Entry(block, owner);
   }
 
   // Erases the key when its owner is `owner` or it has none; false when another
   // task owns it.
   bool eraseUnlessOther(const void* block, int owner) {
-    const Entry* e = find(block);
-    if (e && e->owner != owner) return false;
-    if (e) eraseAt(size_t(e - slots_.data()));
+    Entry* e = find(block);
+    if (e && e->owner() != owner) return false;
+    if (e) eraseAt(size_t(e - slots_));
     return true;
   }
 
   void erase(const void* block) {
-    if (!block) return;
-    size_t hole = home(block);
-    while (slots_[hole].block != block) {
-      if (!slots_[hole].block) return;
-      hole = next(hole);
-    }
-    eraseAt(hole);
+    if (Entry* e = find(block)) eraseAt(size_t(e - slots_));
   }
 
-  std::vector<Entry>& slots() { return slots_; }
+  const Entry* begin() const { return slots_; }
+  const Entry* end() const { return slots_ + mask_ + 1; }
 
  private:
   void eraseAt(size_t hole) {
-    slots_[hole].block = nullptr;
+    slots_[hole].clear();
     --used_;
     // Entries after the hole that could live at or before it move back into it.
-    for (size_t i = next(hole); slots_[i].block; i = next(i)) {
-      const size_t h = home(slots_[i].block);
+    for (size_t i = next(hole); !slots_[i].empty(); i = next(i)) {
+      const size_t h = home(slots_[i].block());
       const bool between = hole <= i ? (hole < h && h <= i) : (hole < h || h <= i);
       if (between) continue;
       slots_[hole] = slots_[i];
-      slots_[i].block = nullptr;
+      slots_[i].clear();
       hole = i;
     }
   }
 
+  // Fibonacci hashing: the top bits of the product, where every bit of the address
+  // has had its say, so that neighbouring blocks spread over the table.
   size_t home(const void* block) const {
-    auto v = uint64_t(reinterpret_cast<uintptr_t>(block)) >> 4;
-    v *= 0x9E3779B97F4A7C15ull;
-    return size_t(v >> 20) & (slots_.size() - 1);
+    const uint64_t v = (uint64_t(reinterpret_cast<uintptr_t>(block)) >> 4) * 0x9E3779B97F4A7C15ull;
+    return size_t(v >> shift_);
   }
-  size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
-  void place(const Entry& e) {
-    size_t i = home(e.block);
-    while (slots_[i].block) i = next(i);
-    slots_[i] = e;
-  }
+  size_t next(size_t i) const { return (i + 1) & mask_; }
   void grow() {
-    std::vector<Entry> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const Entry& e : old)
-      if (e.block) place(e);
+    Entry* old = slots_;
+    const size_t oldSize = mask_ + 1;
+    slots_ = static_cast<Entry*>(std::calloc(oldSize * 2, sizeof(Entry)));
+    if (!slots_) std::abort();
+    mask_ = oldSize * 2 - 1;
+    --shift_;
+    for (size_t k = 0; k < oldSize; k++) {
+      if (old[k].empty()) continue;
+      size_t i = home(old[k].block());
+      while (!slots_[i].empty()) i = next(i);
+      slots_[i] = old[k];
+    }
+    if (old != gFirstSlots) std::free(old);
   }
 
-  std::vector<Entry> slots_;
+  Entry* slots_ = gFirstSlots;
+  size_t mask_ = kFirstSlots - 1;
+  unsigned shift_ = 64 - kFirstBits;
   size_t used_ = 0;
 };
 
-// Never destroyed: blocks may be freed while the program's statics are destroyed.
-OwnerTable& table() {
-  static auto* t = new OwnerTable;
-  return *t;
-}
+constinit OwnerTable gTable;
+OwnerTable& table() { return gTable; }
 
 int resolve(int task) { return task == 0 ? kvRunningTask : task; }
 
-void remember(void* block, size_t size, int task) {
-  if (block && task != 0) table().put(block, size, task);
+void remember(void* block, int task) {
+  if (block && task != 0) table().put(block, task);
 }
 
 }  // namespace
 
 void* TaskAlloc(int task, size_t size) {
   void* block = std::malloc(size ? size : 1);
-  remember(block, size, resolve(task));
+  remember(block, resolve(task));
   return block;
 }
 
 void* TaskCalloc(int task, size_t count, size_t size) {
   void* block = std::calloc(count ? count : 1, size ? size : 1);
-  remember(block, count * size, resolve(task));
+  remember(block, resolve(task));
   return block;
 }
 
 void* TaskRealloc(int task, void* block, size_t size) {
   if (!block) return TaskAlloc(task, size);
   const Entry* e = table().find(block);
-  const int owner = e ? e->owner : resolve(task);
+  const int owner = e ? e->owner() : resolve(task);
   void* grown = std::realloc(block, size ? size : 1);
   if (!grown) return nullptr;
   if (e) table().erase(block);
-  remember(grown, size, owner);
+  remember(grown, owner);
   return grown;
 }
 
 void* TaskCopy(int task, const void* block) {
   if (!block) return nullptr;
-  const Entry* e = table().find(block);
-  const size_t size = e ? e->size : malloc_usable_size(const_cast<void*>(block));
+  const size_t size = malloc_usable_size(const_cast<void*>(block));
   void* copy = TaskAlloc(task, size);
   if (copy) std::memcpy(copy, block, size);
   return copy;
@@ -162,30 +178,28 @@ int KvFreeUnlessOwnedByAnother(int task, void* block) {
 
 int KvOwnerOfThisMemory(const void* block) {
   const Entry* e = table().find(block);
-  return e ? e->owner : 0;
+  return e ? e->owner() : 0;
 }
 
 void KvReallocToAnotherTask(void* block, int task) {
   if (!block) return;
-  const Entry* e = table().find(block);
-  const size_t size = e ? e->size : malloc_usable_size(block);
   if (task == 0)
     table().erase(block);
   else
-    table().put(block, size, task);
+    table().put(block, task);
 }
 
 void KvTaskFreeMemory(int task) {
   if (task == 0) return;
   std::vector<void*> blocks;
-  for (const Entry& e : table().slots())
-    if (e.block && e.owner == task) blocks.push_back(const_cast<void*>(e.block));
+  for (const Entry& e : table())
+    if (!e.empty() && e.owner() == task) blocks.push_back(const_cast<void*>(e.block()));
   for (void* b : blocks) TaskFree(task, b);
 }
 
 size_t KvTaskBlockCount(int task) {
   size_t n = 0;
-  for (const Entry& e : table().slots())
-    if (e.block && e.owner == task) ++n;
+  for (const Entry& e : table())
+    if (!e.empty() && e.owner() == task) ++n;
   return n;
 }

@@ -3,7 +3,7 @@
 // asked for its owner, handed to another task in place, copied into another task,
 // and freed with the rest of its task when the task ends. Task 0 in a call means
 // the task that is running; blocks of the host itself (task 0 running) have no
-// owner and are not remembered.
+// owner and are not remembered. Task numbers are below 65536.
 #pragma once
 
 #include <cstddef>

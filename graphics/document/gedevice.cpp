@@ -1,0 +1,261 @@
+// The device table, the path attributes built for it and the fills of device
+// rectangles.
+#include "gedevice.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "gedoc.h"
+#include "geshell.h"
+#include "kvtext.h"
+
+namespace {
+
+GeDevice installed{};
+
+}  // namespace
+
+const GeDevice& geDevice() { return installed; }
+
+void geInstallDevice(const GeDevice& device) { installed = device; }
+
+GeClipBox geClipBox(const int32_t* r) { return {r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1}; }
+
+void gsetWin(GE* ge) {
+  // The colours of the record own their names: the old record goes with them.
+  FillPattern* fresh = kvtNewFillPattern(nullptr);
+  if (!fresh) return;
+  kvtFreeFillPattern(ge->pathAttr);
+  ge->pathAttr = fresh;
+  gsetPathAttrFromAttr(ge, &ge->devAttr, ge->pathAttr);
+  if (ge->renderFlags & 0x20) ge->pathAttr->fillFlags |= 0x01;  // arrowheads being drawn
+  ge->viewFlags &= uint8_t(~kGePathAttrStale);
+}
+
+namespace {
+
+// The part of a rectangle inside the view, false when none is.
+bool insideView(const GE* ge, const int32_t* rect, int32_t* out) {
+  const int32_t* v = ge->viewRect;
+  if (rect[0] > v[2] || rect[2] < v[0] || rect[3] < v[1] || rect[1] > v[3]) return false;
+  out[0] = std::max(rect[0], v[0]);
+  out[1] = std::max(rect[1], v[1]);
+  out[2] = std::min(rect[2], v[2]);
+  out[3] = std::min(rect[3], v[3]);
+  return true;
+}
+
+void fill(GE* ge, const int32_t* r, int function, int pattern, int originX, int originY, const int32_t* clipRect) {
+  const GeClipBox clip = geClipBox(clipRect);
+  GrFillRect(ge, 1, r[0], r[1], r[2] - r[0] + 1, r[3] - r[1] + 1, function, pattern, ge->cmaps,
+             ge->devAttr.w[TA_FILL_FG], ge->devAttr.w[TA_FILL_BG], originX, originY, &clip);
+}
+
+}  // namespace
+
+void GrFillRect(GE* ge, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
+                const cmap* maps, int foreground, int background, int originX, int originY, const GeClipBox* clip) {
+  if (geDevice().fillRect)
+    geDevice().fillRect(ge, getDrawableFromGEWorkWindow(ge), deviceUnits, x, y, width, height, function, pattern, maps,
+                        foreground, background, originX, originY, clip);
+}
+
+void geFillArea(GE* ge, int function, const int32_t* rect, int pattern, int originX, int originY) {
+  int32_t r[4];
+  if (!ge->shell || !insideView(ge, rect, r)) return;
+  if (ge->viewFlags & kGePathAttrStale) gsetWin(ge);
+  fill(ge, r, function, pattern, originX, originY, ge->workRect);
+}
+
+void grFlashArea(GE* ge, const int32_t* rect) {
+  int32_t r[4];
+  if (!ge->shell || !insideView(ge, rect, r)) return;
+  std::copy(ge->winRect, ge->winRect + 4, ge->workRect);
+  if (ge->viewFlags & kGePathAttrStale) gsetWin(ge);
+  constexpr int kInvert = 10;
+  for (int i = 0; i < 2; i++) fill(ge, r, kInvert, 0, ge->viewX, ge->viewY, ge->winRect);
+}
+
+// ---- clip, point buffer and path rendering ----------------------------------------
+
+void gsetClip(GE* ge, const int32_t* rect) {
+  std::copy(rect, rect + 4, ge->workRect);
+  ge->viewFlags |= kGePathAttrStale;
+}
+
+int zipClip(GE* ge) { return ge->workRect[0] >= ge->workRect[2] || ge->workRect[1] >= ge->workRect[3]; }
+
+void gResetClipPath(GE* ge) {
+  if (!ge->clipPaths) return;
+  disposePaths(ge, ge->clipPaths->npaths, ge->clipPaths->paths);
+  gfree(ge, ge->clipPaths);
+  ge->clipPaths = nullptr;
+}
+
+namespace {
+
+constexpr int kGrowth = 256;
+
+// The sub-path entry of an index, the entry array grown (and the new entries
+// cleared) to hold it; null when memory ran out.
+GePathEntry* subPath(GE* ge, int index) {
+  if (index < 0) return nullptr;
+  if (index >= ge->pointBufferSlots) {
+    auto* grown = static_cast<GePathEntry*>(regloc(ge, ge->pointBuffer, sizeof(GePathEntry) * size_t(index + 1)));
+    if (!grown) return nullptr;
+    for (int i = ge->pointBufferSlots; i <= index; i++) grown[i] = GePathEntry{};
+    ge->pointBuffer = grown;
+    ge->pointBufferSlots = index + 1;
+  }
+  if (index >= ge->pointBufferUsed) ge->pointBufferUsed = index + 1;
+  return &ge->pointBuffer[index];
+}
+
+// Room for one more point in an array: grown by 256 points once count + 1 reaches
+// the capacity.
+bool room(GE* ge, Point*& array, int32_t& capacity, int32_t count) {
+  if (count + 1 < capacity) return true;
+  auto* grown = static_cast<Point*>(regloc(ge, array, sizeof(Point) * size_t(capacity + kGrowth)));
+  if (!grown) return false;
+  array = grown;
+  capacity += kGrowth;
+  return true;
+}
+
+// A negative coordinate moves out by one pixel less one device unit.
+Point onDevice(const GE* ge, int32_t x, int32_t y) {
+  return {x < 0 ? x + 1 - ge->pixelSizeX : x, y < 0 ? y + 1 - ge->pixelSizeY : y};
+}
+
+void addPoint(GE* ge, int index, int32_t x, int32_t y, const Point* control) {
+  GePathEntry* e = subPath(ge, index);
+  if (!e || !room(ge, e->points, e->pointCapacity, e->pointCount)) return;
+  if (control && !room(ge, e->controls, e->controlCapacity, e->controlCount)) return;
+  e->points[e->pointCount++] = onDevice(ge, x, y);
+  if (control) e->controls[e->controlCount++] = onDevice(ge, control->x, control->y);
+}
+
+// Fills sub-path 0 from a path maker that writes into caller-supplied arrays.
+template <class Make>
+GePathEntry* makeSubPath0(GE* ge, int need, Make make) {
+  GePathEntry* e = geSubPathRoom(ge, 0, need);
+  if (!e) return nullptr;
+  path p{0, 0, e->points, e->controls};
+  make(&p);
+  e->pointCount = p.npts;
+  e->controlCount = p.nctl;
+  return e;
+}
+
+GePolyRecord recordOf(const GePathEntry& e) { return {e.pointCount, e.controlCount, e.points, e.controls}; }
+
+}  // namespace
+
+GePathEntry* geSubPathRoom(GE* ge, int index, int need) {
+  GePathEntry* e = subPath(ge, index);
+  if (!e) return nullptr;
+  e->pointCount = e->controlCount = 0;
+  while (e->pointCapacity < need && room(ge, e->points, e->pointCapacity, e->pointCapacity)) {}
+  while (e->controlCapacity < need && room(ge, e->controls, e->controlCapacity, e->controlCapacity)) {}
+  return e->pointCapacity >= need && e->controlCapacity >= need ? e : nullptr;
+}
+
+void gLine(GE* ge, int index, int32_t x, int32_t y, int drawCode) {
+  if (drawCode != 2) addPoint(ge, index, x, y, nullptr);
+  if (drawCode != 0) gDrawPath(ge, 0);
+}
+
+void gCurve(GE* ge, int index, int32_t x, int32_t y, int32_t cx, int32_t cy, int drawCode) {
+  const Point control{cx, cy};
+  if (drawCode != 2) addPoint(ge, index, x, y, &control);
+  if (drawCode != 0) gDrawPath(ge, 0);
+}
+
+void drawBezier(GE* ge, int index, int, int, const Point* bezier, int drawCode) {
+  if (drawCode != 2) {
+    gCurve(ge, index, bezier[0].x, bezier[0].y, bezier[1].x, bezier[1].y, 0);
+    gCurve(ge, index, bezier[3].x, bezier[3].y, bezier[2].x, bezier[2].y, 0);
+  }
+  if (drawCode != 0) gCurve(ge, index, 0, 0, 0, 0, 2);
+}
+
+void gRect(GE* ge, const Point* corners, int cornerWidth, int cornerHeight) {
+  if (makeSubPath0(ge, 16, [&](path* p) { rectToPath(ge, corners, cornerWidth, cornerHeight, p); }))
+    gDrawPath(ge, 0);
+}
+
+void gArc(GE* ge, const Point* corners, int startAngle, int endAngle, int close) {
+  const GePathEntry* e = makeSubPath0(ge, 14, [&](path* p) { ellToPath(ge, corners, startAngle, endAngle, close, p); });
+  if (e && e->pointCount > 0) gDrawPath(ge, 0);
+}
+
+void gRPoly(GE* ge, const Point* corners, int startAngle, int sides) {
+  const GePathEntry* e =
+      makeSubPath0(ge, std::max(sides, 0) + 1, [&](path* p) { rpolyToPath(ge, corners, startAngle, sides, p); });
+  if (e && e->pointCount > 0) gDrawPath(ge, 0);
+}
+
+void GrPolyline(GE* ge, int count, const FillPattern* attr, const GePolyRecord* records, const GeClipBox* clip,
+                const GeClipOutline* outline) {
+  if (geDevice().polyline)
+    geDevice().polyline(ge, getDrawableFromGEWorkWindow(ge), count, attr, records, clip, outline);
+}
+
+void gRenderPath(GE* ge, int segmentMode) {
+  if (!ge->shell && !(geDevice().recording && geDevice().recording())) return;
+  if (ge->viewFlags & kGePathAttrStale) gsetWin(ge);
+  const GeClipBox clip = geClipBox(ge->workRect);
+  const int used = std::min(ge->pointBufferUsed, ge->pointBufferSlots);
+  if (segmentMode) {
+    if (!geDevice().segment) return;
+    void* drawable = getDrawableFromGEWorkWindow(ge);
+    for (int s = 0; s < used; s++) {
+      const GePathEntry& e = ge->pointBuffer[s];
+      if (e.controlCount > 0) {
+        for (int i = 0; i + 1 < e.pointCount && i + 1 < e.controlCount; i += 2) {
+          const GePolyRecord r{2, 2, e.points + i, e.controls + i};
+          geDevice().segment(ge, drawable, ge->pathAttr, &r, &clip);
+        }
+      } else {
+        for (int i = 1; i < e.pointCount; i++) {
+          const GePolyRecord r{2, 0, e.points + i - 1, nullptr};
+          geDevice().segment(ge, drawable, ge->pathAttr, &r, &clip);
+        }
+      }
+    }
+    return;
+  }
+  std::vector<GePolyRecord> records;
+  records.reserve(size_t(used));
+  for (int s = 0; s < used; s++) records.push_back(recordOf(ge->pointBuffer[s]));
+  // The clip outline takes the points of each clip path, no control points.
+  std::vector<GePolyRecord> outlineRecords;
+  GeClipOutline outline{nullptr, 0};
+  if (const ClipPath* c = ge->clipPaths) {
+    for (int i = 0; i < c->npaths; i++) outlineRecords.push_back({c->paths[i].npts, 0, c->paths[i].pts, nullptr});
+    outline = {outlineRecords.data(), int32_t(outlineRecords.size())};
+  }
+  GrPolyline(ge, used, ge->pathAttr, records.data(), &clip, ge->clipPaths ? &outline : nullptr);
+  // The decorations read the path, which stays in the buffer: the markers first.
+  const int largest = std::accumulate(records.begin(), records.end(), 0,
+                                      [](int m, const GePolyRecord& r) { return std::max(m, r.pointCount); });
+  if (largest <= 0) return;
+  if (ge->devAttr.w[TA_MARKER] != 0) gMarker(ge);
+  if (ge->pointBuffer[0].pointCount > 1 && (ge->devAttr.w[TA_L_ARROW] || ge->devAttr.w[TA_R_ARROW])) gArrow(ge);
+}
+
+void gDrawPath(GE* ge, int segmentMode) {
+  gRenderPath(ge, segmentMode);
+  gResetCounter(ge);
+}
+
+long double blendingFunc(GE*, int i, int n, long double t) {
+  if (i < 0 || i > n) return 0;
+  long double weight = 1;
+  for (int k = i + 1; k <= n; k++) weight *= k;
+  for (int k = 2; k <= n - i; k++) weight /= k;
+  for (int k = 0; k < i; k++) weight *= t;
+  for (int k = 0; k < n - i; k++) weight *= 1 - t;
+  return weight;
+}
