@@ -4,6 +4,7 @@
 #include "xlsdump.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,26 @@ void foldLine(FILE* out, const char* text, size_t size) {
 }  // namespace
 
 void Aprintline(FILE* out, const char* text) {
+  // A short line of characters that stand for themselves goes out as it is.
+  {
+    static constexpr auto kPlain = [] {
+      std::array<bool, 256> t{};
+      for (unsigned u = 32; u <= 127; ++u) t[u] = u != '^';
+      return t;
+    }();
+    const char* p = text;
+    while (kPlain[(unsigned char)*p]) ++p;
+    if (p - text < XLS_DUMP_LINE_LENGTH && (!*p || (*p == '\n' && !p[1]))) {
+      const size_t n = size_t(p - text);
+      if (*p) {
+        std::fwrite(text, 1, n + 1, out);
+      } else {
+        std::fwrite(text, 1, n, out);
+        std::fputc('\n', out);
+      }
+      return;
+    }
+  }
   // The escaped form is at most four bytes for one; the buffer grows with the text
   // instead of cutting it at a fixed size, and is kept from line to line.
   static std::string converted;
@@ -143,6 +164,12 @@ void Aprintline(FILE* out, const char* text) {
   const int32_t encoding = 1;
   size_t n = size_t(FileNormalizeOut(text, converted.data(), int(length * 4 + 2), &encoding, 1));
   if (n && converted[n - 1] == '\n') --n;
+  if (n < size_t(XLS_DUMP_LINE_LENGTH)) {
+    // A short line goes out with its newline in one write.
+    converted[n] = '\n';
+    std::fwrite(converted.data(), 1, n + 1, out);
+    return;
+  }
   foldLine(out, converted.data(), n);
 }
 

@@ -330,6 +330,7 @@ void DifToPelluma(const char* file) {
   std::fseek(ds.f, 0, SEEK_END);
   fileSize = std::ftell(ds.f);
   std::rewind(ds.f);
+  SheetImpLineStart(ds.f);
   linecount = 0;
   difDataPart = false;
   std::string line, second, third;

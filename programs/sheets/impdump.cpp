@@ -3,6 +3,7 @@
 // as they stand.
 #include "impdump.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 
@@ -41,9 +42,10 @@ void out(const char* format, ...) {
   if (KvSyncWrite) std::fflush(OutFP);
 }
 
+constexpr size_t kFormatLength = 2400;
 std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* f, ...) {
-  char buffer[2400];
+  char buffer[kFormatLength];
   va_list args;
   va_start(args, f);
   std::vsnprintf(buffer, sizeof buffer, f, args);
@@ -83,6 +85,8 @@ void AllocFormatTables() {
 bool Aopenfile(const char* path) {
   OutFP = std::fopen(path, "w");
   if (!OutFP) return false;
+  // A large dump goes out in few writes.
+  std::setvbuf(OutFP, nullptr, _IOFBF, size_t(1) << 18);
   AGetDefaultFileInfo(&SSInfo);
   SSInfo.encoding = 1;
   SSInfo.docType = A_DOC_SPREADSHEETS;
@@ -211,15 +215,55 @@ void Adumpcell(ImpCell* cell, int row, int column) {
     // A row past the table has no border, as the cell has none.
     else if (r0 >= 0 && size_t(r0) < formats.rowBorder.size()) border = formats.rowBorder[size_t(r0)].data();
   }
-  std::string line;
-  const int type = (style >> 8) & 0x0F;
-  if (type && *ZUSAstlStrings[type])
-    ImpExpStr(&line, style & 0x0F00, style & 0x0F, (style >> 4) & 7, cell->prot || (style & 0x2000), 0, cell->font,
-              border, "", 0);
-  char letters[8];
-  getCol(column - 1, letters);
+  // Most cells of a sheet share their attributes: the texts of the last few kinds
+  // are kept, each with what it was made from.
+  struct AttrText {
+    bool valid = false;
+    uint16_t style = 0;
+    bool prot = false;
+    uint32_t font = 0;
+    unsigned char border[16] = {};
+    std::string text;
+  };
+  static AttrText kept[4];
+  static unsigned nextKept = 0;
+  const bool prot = cell->prot || (style & 0x2000);
+  AttrText* found = nullptr;
+  for (AttrText& k : kept)
+    if (k.valid && k.style == style && k.prot == prot && k.font == cell->font && !std::memcmp(k.border, border, 16)) {
+      found = &k;
+      break;
+    }
+  if (!found) {
+    found = &kept[nextKept++ % 4];
+    found->text.clear();
+    const int type = (style >> 8) & 0x0F;
+    if (type && *ZUSAstlStrings[type])
+      ImpExpStr(&found->text, style & 0x0F00, style & 0x0F, (style >> 4) & 7, prot, 0, cell->font, border, "", 0);
+    found->valid = true;
+    found->style = style;
+    found->prot = prot;
+    found->font = cell->font;
+    std::memcpy(found->border, border, 16);
+  }
+  const AttrText& attrs = *found;
+  static std::string line;
+  line.assign(attrs.text);
+  // The column letters of the grid's columns are worked out once.
+  static char columnLetters[SHEET_MAX_COLS][8];
+  char own[8];
+  const char* letters = own;
+  if (column >= 1 && column <= SHEET_MAX_COLS) {
+    char* known = columnLetters[column - 1];
+    if (!known[0]) getCol(column - 1, known);
+    letters = known;
+  } else {
+    getCol(column - 1, own);
+  }
   // The common lines are put together by hand: they are most of a large dump.
-  line.append("A!").append(letters).append(std::to_string(row));
+  char number[16];
+  const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
+  line.append("A!").append(letters).append(number, size_t(numberEnd - number));
   if (!cell->formula[0]) {
     line.append(": ").append(cell->value);
   } else if (sourceSS == 2) {
@@ -231,13 +275,13 @@ void Adumpcell(ImpCell* cell, int row, int column) {
     std::string translated;
     int16_t unsupported = 0;
     prsFormula(cell->formula, &translated, &unsupported);
-    if (unsupported) {
-      line += format(": %s--%s-%s", cell->value, translated.c_str(), QuickGetStr(27891));
-    } else if (translated[0] == '+') {
-      line += format("; %s  %s", cell->value, translated.c_str());
-    } else {
-      line += format("; %s  +%s", cell->value, translated.c_str());
-    }
+    // The formula part as format() would give it, cut at its buffer's length.
+    const size_t from = line.size();
+    if (unsupported)
+      line.append(": ").append(cell->value).append("--").append(translated).append("-").append(QuickGetStr(27891));
+    else
+      line.append("; ").append(cell->value).append(translated[0] == '+' ? "  " : "  +").append(translated);
+    if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
     er_pend = false;
     if (erstr[0]) {
       line += "\n";

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -209,12 +210,33 @@ int placeRoom(Place p) { return int(p >> 12 & 0xFFF); }
 int placeSize(Place p) { return int(p & 0xFFF); }
 Place makePlace(uint64_t offset, int room, int size) { return offset << 24 | uint64_t(room) << 12 | uint64_t(size); }
 
+// The records held in memory: one block of kMemoryLimit bytes, taken from the system
+// as the records reach its pages, filled from its start.
+class LogMemory {
+ public:
+  unsigned char* data() { return block_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for n more bytes at the end (the caller keeps within kMemoryLimit).
+  unsigned char* grow(size_t n) {
+    if (!block_) block_.reset(new unsigned char[kMemoryLimit]);
+    unsigned char* at = block_.get() + size_;
+    size_ += n;
+    return at;
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> block_;
+  size_t size_ = 0;
+};
+
 struct CellCache {
   bool made = false;
   int rows = 0, columns = 0;
   int fd = -1;
   uint64_t fileEnd = 0;                    // log bytes in the file
-  std::vector<unsigned char> memory;       // the log from fileEnd on
+  LogMemory memory;                        // the log from fileEnd on
   std::vector<std::vector<Place>> places;  // by row, then column (both 1-based)
   std::vector<unsigned char> readRun;      // file bytes read ahead, from readFirst
   uint64_t readFirst = 0;
@@ -260,7 +282,9 @@ Place& placeOf(int row, int column) {
   // The row table grows to the rows stored; a small sheet does not pay for the largest.
   if (cache.places.size() <= size_t(row)) cache.places.resize(size_t(row) + 1);
   std::vector<Place>& line = cache.places[size_t(row)];
-  if (line.size() <= size_t(column)) line.resize(size_t(column) + 1, 0);
+  // A row grows by doubling, up to the grid's width: its cells mostly come one by one.
+  if (line.size() <= size_t(column))
+    line.resize(std::max(size_t(column) + 1, std::min(2 * line.size(), size_t(cache.columns) + 1)), 0);
   return line[size_t(column)];
 }
 
@@ -323,17 +347,16 @@ bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
 }
 
 bool BorderIsSet(const unsigned char border[16]) {
-  for (int i = 0; i < 16; ++i)
-    if (border[i]) return true;
-  return false;
+  uint64_t a, b;
+  std::memcpy(&a, border, 8);
+  std::memcpy(&b, border + 8, 8);
+  return (a | b) != 0;
 }
 
 void init_Cells(int rows, int columns) {
   if (!cache.made) {
     cache = CellCache{};
     cache.made = true;
-    // Only the pages the records reach are ever touched.
-    cache.memory.reserve(kMemoryLimit);
   }
   cache.rows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
@@ -381,18 +404,20 @@ void putCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
-  unsigned char record[CELL_RECORD_MAX];
-  const int size = ImpCellEncode(*cell, record);
+  // The record is encoded where it goes: over its old one when it fits there, else
+  // at the end of the log.
+  const int size = CELL_HEAD_SIZE + int(strnlen(cell->formula, CELL_TEXT_SIZE - 1) +
+                                        strnlen(cell->value, CELL_TEXT_SIZE - 1));
   Place& p = placeOf(row, column);
   cache.written += size;
   if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
-    std::memcpy(cache.memory.data() + (placeOffset(p) - cache.fileEnd), record, size_t(size));
+    ImpCellEncode(*cell, cache.memory.data() + (placeOffset(p) - cache.fileEnd));
     p = makePlace(placeOffset(p), placeRoom(p), size);
     return;
   }
   if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
   p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
-  cache.memory.insert(cache.memory.end(), record, record + size);
+  ImpCellEncode(*cell, cache.memory.grow(size_t(size)));
 }
 
 void endCell() {
@@ -571,20 +596,68 @@ int SheetImpStr(FILE* file, char* buffer, int* count) {
   return c;
 }
 
+namespace {
+
+// SheetImpLine reads its file a block at a time and finds the line ends in the
+// block: the per-character reads of ReadLine are most of the time of a large import.
+// The block belongs to one file; a line read of another file starts afresh.
+struct BlockReader {
+  FILE* file = nullptr;
+  std::vector<char> block;
+  size_t at = 0, end = 0;
+  long position = 0;  // bytes taken from the file
+  bool atEnd = false;
+
+  void start(FILE* f) {
+    file = f;
+    block.resize(size_t(64) << 10);
+    at = end = 0;
+    atEnd = false;
+    position = std::ftell(f);
+    if (position < 0) position = 0;
+  }
+  bool fill() {
+    if (atEnd) return false;
+    at = 0;
+    end = std::fread(block.data(), 1, block.size(), file);
+    if (end == 0) atEnd = true;
+    return end > 0;
+  }
+};
+BlockReader blocks;
+
+}  // namespace
+
+void SheetImpLineStart(FILE* file) { blocks.start(file); }
+
 int SheetImpLine(FILE* file, std::string* line) {
+  if (file != blocks.file) blocks.start(file);
   line->clear();
-  // The characters go to the line a chunk at a time.
-  char chunk[256];
-  size_t k = 0;
-  const int c = ReadLine(file, [&](char ch) {
-    chunk[k++] = ch;
-    if (k == sizeof chunk) {
-      line->append(chunk, k);
-      k = 0;
+  int c = EOF;
+  for (;;) {
+    if (blocks.at == blocks.end && !blocks.fill()) break;
+    const char* first = blocks.block.data() + blocks.at;
+    const char* last = blocks.block.data() + blocks.end;
+    // The line ends at the first LF, CR or NUL: each is looked for only before the
+    // ones found already.
+    const char* p = static_cast<const char*>(std::memchr(first, '\n', size_t(last - first)));
+    if (!p) p = last;
+    if (const void* cr = std::memchr(first, '\r', size_t(p - first))) p = static_cast<const char*>(cr);
+    if (const void* nul = std::memchr(first, 0, size_t(p - first))) p = static_cast<const char*>(nul);
+    line->append(first, p);
+    blocks.at += size_t(p - first);
+    blocks.position += p - first;
+    if (p == last) continue;
+    c = (unsigned char)*p;
+    ++blocks.at;
+    ++blocks.position;
+    if (c == '\r' && (blocks.at < blocks.end || blocks.fill()) && blocks.block[blocks.at] == '\n') {
+      ++blocks.at;
+      ++blocks.position;
     }
-    return true;
-  });
-  line->append(chunk, k);
+    break;
+  }
+  if (SheetsProgress) SheetsProgress(blocks.position, fileSize);
   return c;
 }
 
@@ -592,6 +665,11 @@ const char* GetRecType(const char* line, int* type) {
   if (difDataPart && sourceSS == 2) {
     *type = 30;
     return line;
+  }
+  // Most records of a SYLK file are cells.
+  if (sourceSS == 1 && line[0] == 'C' && line[1] == ';') {
+    *type = 1;
+    return line + 1;
   }
   size_t n = 0;
   while (line[n] && line[n] != ';' && n < 19) ++n;

@@ -134,8 +134,12 @@ constexpr int SHEETIMP_LINE = 600;
 // Reads one line into buffer (SHEETIMP_LINE + 1 bytes); *count gets its length plus
 // the terminator. Returns the last character read (EOF at the end of the file).
 int SheetImpStr(FILE* file, char* buffer, int* count);
-// The same line ends and progress, the line kept whole whatever its length.
+// The same line ends and progress, the line kept whole whatever its length. It
+// reads the file ahead a block at a time: only SheetImpLine may read a file it is
+// given. SheetImpLineStart begins a file just opened (one at the same address as a
+// file closed before leaves nothing of that one).
 int SheetImpLine(FILE* file, std::string* line);
+void SheetImpLineStart(FILE* file);
 // The record type of the line and the position after its word.
 const char* GetRecType(const char* line, int* type);
 

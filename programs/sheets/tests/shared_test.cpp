@@ -374,4 +374,37 @@ TEST(SylkLines, CutLongLinesAndEndAtEveryLineEnd) {
   EXPECT_EQ(lines[5], "last");
 }
 
+// The whole-line reader takes its file a block at a time: line ends that fall on a
+// block's edge (a CR LF split by it) and lines longer than a block read as line by line.
+TEST(SylkLines, WholeLinesAcrossBlockEdges) {
+  char path[] = "/tmp/linesXXXXXX";
+  const int fd = mkstemp(path);
+  const size_t kBlock = size_t(64) << 10;
+  std::string text = "one\r\ntwo\rthree";
+  text += '\0';
+  text += "four\n";
+  text += std::string(kBlock - text.size() - 1, 'x') + "\r\n";  // the CR ends the first block
+  text += std::string(3 * kBlock, 'y') + "\nlast";
+  ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  static long lastPosition = 0;
+  SheetsProgress = [](long position, long) { lastPosition = position; };
+  FILE* f = std::fopen(path, "r");
+  SheetImpLineStart(f);
+  std::vector<std::pair<std::string, int>> lines;
+  for (std::string line;;) {
+    const int last = SheetImpLine(f, &line);
+    if (last == EOF && line.empty()) break;
+    lines.emplace_back(line, last);
+  }
+  std::fclose(f);
+  unlink(path);
+  SheetsProgress = nullptr;
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"one", '\r'}, {"two", '\r'}, {"three", 0}, {"four", '\n'}, {std::string(kBlock - 21, 'x'), '\r'},
+      {std::string(3 * kBlock, 'y'), '\n'}, {"last", EOF}};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(lastPosition, long(text.size()));
+}
+
 }  // namespace
