@@ -438,7 +438,7 @@ bool cellLine(std::string& line) {
   bool hasStyle = false;
   if (*p == '(') {
     const char* end = nullptr;
-    filtParseStyle(p + 1, &end, &style);
+    filtParseStyleKept(p + 1, &end, &style);
     // The style must be closed and followed by a blank before the line can be a
     // cell line; a line that then names no cell is still a cell line reported.
     const bool closed = *end == ')';
@@ -624,14 +624,22 @@ bool cellLine(std::string& line) {
   } else {
     std::string T;
     copyText(T, value, " ");
-    const char* end = nullptr;
-    readNumber(T.c_str(), &end);
     double N = 0;
     int format = 0, decimals = 0;
-    const bool isNumber = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N) &&
-                          !(foreign && destSS == DEST_ASCII);
+    // A plain decimal, as nearly every value is, is read once: strtod reads it
+    // whole and ParseNum gives it the general format.
+    const bool plain = plainDecimal(T.c_str(), &N, &decimals);
+    bool parsed = plain;
+    if (plain) {
+      format = NUMFMT_GENERAL << 8;
+    } else {
+      const char* end = nullptr;
+      readNumber(T.c_str(), &end);
+      parsed = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N);
+    }
+    const bool isNumber = parsed && !(foreign && destSS == DEST_ASCII);
     if (isNumber) {
-      if (difHere) DIFputval(N, cell, format, prot, align), difWritten = true;
+      if (difHere) DIFputval(N, cell, format, prot, align, plain ? T.c_str() : nullptr), difWritten = true;
       else if (sylkHere) SYputval(N, cell.first, E, prot, !formula);
       else if (lotHere) LOTputval(N, Ek, !formula), lotN = N;
       else if (wk3Here) {
@@ -754,7 +762,8 @@ bool cellLine(std::string& line) {
 void RunConversionLoop(FILE* dump) {
   lastRun = ExportLoop{};
   L = &lastRun;
-  std::string raw;
+  filtForgetStyles();
+  std::string raw, line;
   for (;;) {
     if (!filt_xfgets(raw, dump, L->lineLength)) {
       if (destSS == DEST_WK3 && !L->secondPass) {
@@ -773,7 +782,9 @@ void RunConversionLoop(FILE* dump) {
       endOfInput();
     }
     ++linecount;
-    std::string line = DecodeDumpLine(raw);
+    // A line without escapes is taken over as it is; its buffer goes back to raw.
+    if (DumpLineIsPlain(raw)) line.swap(raw);
+    else line = DecodeDumpLine(raw);
     if (!IsSignificant(line)) continue;
     if (destSS == DEST_SYLK) {
       // SYLK carries 8-bit characters as its own escapes.

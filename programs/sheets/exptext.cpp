@@ -45,6 +45,10 @@ int filt_xfgets(std::string& buffer, FILE* stream, int lineLength) {
   }
 }
 
+bool DumpLineIsPlain(const std::string& line) {
+  return !std::memchr(line.data(), '^', line.size()) && !std::memchr(line.data(), 0, line.size());
+}
+
 std::string DecodeDumpLine(const std::string& line) {
   std::string out(line.size() + 1, '\0');
   NormalizeIn(line.c_str(), out.data(), int(out.size()), nullptr);
@@ -76,6 +80,11 @@ const char* copyText(std::string& dst, const char* src, const char* stops) {
   bool quoted = false;
   const char* p = src;
   while (*p && *p != '\n') {
+    // A run of characters that are neither escapes, quotes nor stops goes across whole.
+    const char* run = p;
+    while (*p && *p != '\n' && *p != '\\' && *p != '"' && (quoted || !stops || !char_in_list(stops, *p))) ++p;
+    dst.append(run, p);
+    if (!*p || *p == '\n') break;
     bool escaped = false;
     if (*p == '\\' && p[1]) {
       ++p;
@@ -300,6 +309,46 @@ int filtParseStyle(const char* text, const char** end, ExpStyle* out) {
   while (*p && *p != ')') ++p;
   *end = p;
   return out->style;
+}
+
+namespace {
+
+// The styles parsed last, each with its text up to and including its ")".
+struct KeptStyle {
+  std::string text;
+  ExpStyle style;
+  uint32_t attrs = 0;
+};
+KeptStyle keptStyles[4];
+unsigned nextKeptStyle = 0;
+
+}  // namespace
+
+void filtForgetStyles() {
+  for (KeptStyle& k : keptStyles) k.text.clear();
+  nextKeptStyle = 0;
+}
+
+int filtParseStyleKept(const char* text, const char** end, ExpStyle* out) {
+  const char* close = std::strchr(text, ')');
+  if (!close) return filtParseStyle(text, end, out);
+  const size_t length = size_t(close - text) + 1;
+  for (const KeptStyle& k : keptStyles)
+    if (k.text.size() == length && !std::memcmp(k.text.data(), text, length)) {
+      *out = k.style;
+      sP_attrs = k.attrs;
+      *end = close;
+      return out->style;
+    }
+  const int result = filtParseStyle(text, end, out);
+  // Only a parse that ended at the first ")" was made from the text kept.
+  if (*end == close) {
+    KeptStyle& k = keptStyles[nextKeptStyle++ % 4];
+    k.text.assign(text, length);
+    k.style = *out;
+    k.attrs = sP_attrs;
+  }
+  return result;
 }
 
 const char* filtGetBorders(const char* text, BorderLine borders[4], uint8_t shading[3]) {

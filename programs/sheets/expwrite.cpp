@@ -3,6 +3,7 @@
 // row order, so its cells wait in the file-backed cell grid until the end.
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "codepage.h"
 #include "expnum.h"
@@ -138,7 +139,7 @@ ImpCell& freshRecord() {
 
 }  // namespace
 
-void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align) {
+void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align, const char* source) {
   ImpCell& c = freshRecord();
   c.label = 0;
   c.prot = uint16_t(prot);
@@ -152,6 +153,9 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
     // gives way to the digits that read back the same.
     if (kind == 0x400) {
       CopyBounded(c.value, sizeof c.value, plainExponentNumber(value).c_str());
+    } else if (source && (kind == 0x200 || kind == 0x300) && Symbols.decimal == '.' && fixedFormIsText(source)) {
+      // The dump's text is the form the formatter would give its value.
+      CopyBounded(c.value, sizeof c.value, source);
     } else {
       filtFmtNumber(value, kind | 15, c.value, 51, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                     Symbols.currencyLeading);
@@ -164,9 +168,14 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
           if (ch == Symbols.decimal) ch = '.';
         form = read.c_str();
       }
-      const char* end = nullptr;
-      const double back = readNumber(form, &end);
-      if (!*form || *end || back != value) {
+      // The dump's own text, read as a plain decimal, reads back as the value it gave.
+      bool same = source && *form && !std::strcmp(form, source);
+      if (!same) {
+        const char* end = nullptr;
+        const double back = readNumber(form, &end);
+        same = *form && !*end && back == value;
+      }
+      if (!same) {
         std::string text = plainNumber(value);
         for (char& ch : text)
           if (ch == '.') ch = Symbols.decimal;
@@ -190,34 +199,33 @@ void DIFdump() {
   if (!difFP) return;
   ImpCell c;
   char converted[CELL_TEXT_SIZE];
-  for (int row = 1; row <= difRows; ++row) {
-    std::fputs("-1,0\nBOT\n", difFP);
+  // Each row is put together and written in one call.
+  std::string row;
+  for (int r = 1; r <= difRows; ++r) {
+    row.assign("-1,0\nBOT\n");
     for (int column = 1; column <= difCols; ++column) {
-      if (!getCell(&c, row, column) || !c.value[0]) {
-        std::fputs("1,0\n\"\"\n", difFP);
+      if (!getCell(&c, r, column) || !c.value[0]) {
+        row.append("1,0\n\"\"\n");
         continue;
       }
       const int length = int(std::strlen(c.value));
       ut_convert(c.value, length, 1, converted);
       converted[length] = 0;
       if (c.label) {
-        if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0) {
-          std::fprintf(difFP, "0,0\n%s\n", converted);
-        } else {
-          std::fputs("1,0\n", difFP);
-          quoted(converted);
-        }
+        if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0)
+          row.append("0,0\n").append(converted).append("\n");
+        else
+          row.append("1,0\n\"").append(converted).append("\"\n");
       } else {
-        std::fputs("0,", difFP);
-        std::fputs(converted, difFP);
-        std::fputc('\n', difFP);
-        if ((c.style & 0x0F00) == 0x0100) std::fputs(converted[0] == '0' ? "FALSE\n" : "TRUE\n", difFP);
-        else std::fputs("V\n", difFP);
+        row.append("0,").append(converted).append("\n");
+        if ((c.style & 0x0F00) == 0x0100) row.append(converted[0] == '0' ? "FALSE\n" : "TRUE\n");
+        else row.append("V\n");
       }
       const int alignment = c.style & 0x70;
-      if (alignment == 0x10) std::fprintf(difFP, "-3,0\n%s\n", c.label ? "TL" : "L");
-      else if (alignment == 0x20) std::fprintf(difFP, "-3,0\n%s\n", c.label ? "TR" : "R");
+      if (alignment == 0x10) row.append("-3,0\n").append(c.label ? "TL" : "L").append("\n");
+      else if (alignment == 0x20) row.append("-3,0\n").append(c.label ? "TR" : "R").append("\n");
     }
+    std::fwrite(row.data(), 1, row.size(), difFP);
   }
   std::fputs("-1,0\nEOD\n", difFP);
   gridWritten = cellCacheBytesWritten();

@@ -308,40 +308,100 @@ const unsigned char* fileBytes(uint64_t offset, int size) {
 
 }  // namespace
 
-int ImpCellEncode(const ImpCell& c, unsigned char* r) {
-  std::memset(r, 0, CELL_HEAD_SIZE);
-  put16(r + 0, c.style);
-  put16(r + 2, c.label);
-  put16(r + 4, c.prot);
-  put16(r + 6, c.column);
-  put16(r + 8, c.row);
-  put16(r + 10, c.shared);
-  put32(r + 12, c.font);
-  std::memcpy(r + 16, c.border, 16);
+namespace {
+
+constexpr unsigned kHasStyle = 0x01, kHasLabel = 0x02, kHasProt = 0x04, kHasShared = 0x08, kHasFont = 0x10,
+                   kHasBorder = 0x20;
+
+unsigned fieldsOf(const ImpCell& c) {
+  return (c.style ? kHasStyle : 0u) | (c.label ? kHasLabel : 0u) | (c.prot ? kHasProt : 0u) |
+         (c.shared ? kHasShared : 0u) | (c.font ? kHasFont : 0u) | (BorderIsSet(c.border) ? kHasBorder : 0u);
+}
+
+int lengthSize(size_t n) { return n < 0x80 ? 1 : 2; }
+
+unsigned char* putLength(unsigned char* p, size_t n) {
+  if (n < 0x80) {
+    *p++ = (unsigned char)n;
+  } else {
+    *p++ = (unsigned char)(0x80 | n >> 8);
+    *p++ = (unsigned char)(n & 0xFF);
+  }
+  return p;
+}
+
+// The length at p, moving p; false when the record ends first.
+bool getLength(const unsigned char*& p, const unsigned char* end, unsigned* n) {
+  if (p >= end) return false;
+  if (!(*p & 0x80)) {
+    *n = *p++;
+    return true;
+  }
+  if (end - p < 2) return false;
+  *n = unsigned(p[0] & 0x7F) << 8 | p[1];
+  p += 2;
+  return true;
+}
+
+int headSize(unsigned fields) {
+  return 1 + (fields & kHasStyle ? 2 : 0) + (fields & kHasLabel ? 2 : 0) + (fields & kHasProt ? 2 : 0) +
+         (fields & kHasShared ? 2 : 0) + (fields & kHasFont ? 4 : 0) + (fields & kHasBorder ? 16 : 0);
+}
+
+}  // namespace
+
+int ImpCellRecordSize(const ImpCell& c) {
   const size_t formula = strnlen(c.formula, CELL_TEXT_SIZE - 1), value = strnlen(c.value, CELL_TEXT_SIZE - 1);
-  put16(r + 32, unsigned(formula));
-  put16(r + 34, unsigned(value));
-  std::memcpy(r + CELL_HEAD_SIZE, c.formula, formula);
-  std::memcpy(r + CELL_HEAD_SIZE + formula, c.value, value);
-  return CELL_HEAD_SIZE + int(formula + value);
+  return headSize(fieldsOf(c)) + lengthSize(formula) + lengthSize(value) + int(formula + value);
+}
+
+int ImpCellEncode(const ImpCell& c, unsigned char* r) {
+  const unsigned fields = fieldsOf(c);
+  unsigned char* p = r;
+  *p++ = (unsigned char)fields;
+  if (fields & kHasStyle) put16(p, c.style), p += 2;
+  if (fields & kHasLabel) put16(p, c.label), p += 2;
+  if (fields & kHasProt) put16(p, c.prot), p += 2;
+  if (fields & kHasShared) put16(p, c.shared), p += 2;
+  if (fields & kHasFont) put32(p, c.font), p += 4;
+  if (fields & kHasBorder) std::memcpy(p, c.border, 16), p += 16;
+  const size_t formula = strnlen(c.formula, CELL_TEXT_SIZE - 1), value = strnlen(c.value, CELL_TEXT_SIZE - 1);
+  p = putLength(p, formula);
+  p = putLength(p, value);
+  std::memcpy(p, c.formula, formula);
+  p += formula;
+  std::memcpy(p, c.value, value);
+  p += value;
+  return int(p - r);
 }
 
 bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
-  if (size < CELL_HEAD_SIZE) return false;
-  const unsigned formula = le16(r + 32), value = le16(r + 34);
-  if (formula >= CELL_TEXT_SIZE || value >= CELL_TEXT_SIZE || CELL_HEAD_SIZE + formula + value != unsigned(size))
-    return false;
-  c->style = uint16_t(le16(r + 0));
-  c->label = uint16_t(le16(r + 2));
-  c->prot = uint16_t(le16(r + 4));
-  c->column = uint16_t(le16(r + 6));
-  c->row = uint16_t(le16(r + 8));
-  c->shared = uint16_t(le16(r + 10));
-  c->font = le32(r + 12);
-  std::memcpy(c->border, r + 16, 16);
-  std::memcpy(c->formula, r + CELL_HEAD_SIZE, formula);
+  if (size < 3) return false;
+  const unsigned fields = r[0];
+  const unsigned char* end = r + size;
+  const unsigned char* p = r + 1;
+  if (fields & ~0x3Fu || end - p < headSize(fields) - 1) return false;
+  auto take16 = [&](unsigned bit) {
+    if (!(fields & bit)) return uint16_t(0);
+    const uint16_t v = uint16_t(le16(p));
+    p += 2;
+    return v;
+  };
+  c->style = take16(kHasStyle);
+  c->label = take16(kHasLabel);
+  c->prot = take16(kHasProt);
+  c->shared = take16(kHasShared);
+  c->font = 0;
+  if (fields & kHasFont) c->font = le32(p), p += 4;
+  if (fields & kHasBorder) std::memcpy(c->border, p, 16), p += 16;
+  else std::memset(c->border, 0, 16);
+  c->row = c->column = 0;
+  unsigned formula = 0, value = 0;
+  if (!getLength(p, end, &formula) || !getLength(p, end, &value)) return false;
+  if (formula >= CELL_TEXT_SIZE || value >= CELL_TEXT_SIZE || size_t(end - p) != formula + value) return false;
+  std::memcpy(c->formula, p, formula);
   c->formula[formula] = 0;
-  std::memcpy(c->value, r + CELL_HEAD_SIZE + formula, value);
+  std::memcpy(c->value, p + formula, value);
   c->value[value] = 0;
   return true;
 }
@@ -396,6 +456,8 @@ int getCell(ImpCell* cell, int row, int column) {
   const unsigned char* bytes =
       offset >= cache.fileEnd ? cache.memory.data() + (offset - cache.fileEnd) : fileBytes(offset, size);
   if (!bytes || !ImpCellDecode(bytes, size, cell)) return 0;
+  cell->row = uint16_t(row);
+  cell->column = uint16_t(column);
   cache.read += size;
   return 1;
 }
@@ -406,8 +468,7 @@ void putCell(ImpCell* cell, int row, int column) {
   cell->column = uint16_t(column);
   // The record is encoded where it goes: over its old one when it fits there, else
   // at the end of the log.
-  const int size = CELL_HEAD_SIZE + int(strnlen(cell->formula, CELL_TEXT_SIZE - 1) +
-                                        strnlen(cell->value, CELL_TEXT_SIZE - 1));
+  const int size = ImpCellRecordSize(*cell);
   Place& p = placeOf(row, column);
   cache.written += size;
   if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {

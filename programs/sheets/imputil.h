@@ -66,28 +66,34 @@ void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet
 constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
 constexpr int SHEET_MAX_ROWS = 16000;
 constexpr int SHEET_MAX_COLS = 702;
-// A record is the size of what it holds: a head of 36 bytes and the two texts.
-constexpr int CELL_HEAD_SIZE = 36;
-constexpr int CELL_RECORD_MAX = CELL_HEAD_SIZE + 2 * (CELL_TEXT_SIZE - 1);
+// A record is the size of what it holds: a head of at most 33 bytes and the two
+// texts.
+constexpr int CELL_HEAD_MAX = 33;
+constexpr int CELL_RECORD_MAX = CELL_HEAD_MAX + 2 * (CELL_TEXT_SIZE - 1);
 
-// One cell of the SYLK and DIF readers, stored in the cache field by field
-// (little-endian): the head at its fixed offsets, then the formula text and the
-// value text without their terminators.
+// One cell of the SYLK and DIF readers. In the cache its record (little-endian)
+// begins with a byte telling which fields are not 0 (0x01 style, 0x02 label, 0x04
+// protection, 0x08 shared, 0x10 font, 0x20 borders), then those fields in that
+// order, the formula's and the value's lengths (one byte below 128, else two: 0x80
+// with the high bits, then the low byte), and the two texts without terminators.
+// The row and column are the record's place: they are not in it.
 struct ImpCell {
-  uint16_t style = 0;      // style word (offset 0)
-  uint16_t label = 0;      // label flag (2)
-  uint16_t prot = 0;       // protection flag (4)
-  uint16_t column = 0;     // 1-based (6)
-  uint16_t row = 0;        // 1-based (8)
-  uint16_t shared = 0;     // 1 defines a shared expression, 2 a shared value (10)
-  uint32_t font = 0;       // font attribute word (12)
-  unsigned char border[16] = {};  // top, bottom, left, right (16)
-  char formula[CELL_TEXT_SIZE] = {};  // its length at 32, its text from 36
-  char value[CELL_TEXT_SIZE] = {};    // its length at 34, its text after the formula's
+  uint16_t style = 0;      // style word
+  uint16_t label = 0;      // label flag
+  uint16_t prot = 0;       // protection flag
+  uint16_t column = 0;     // 1-based
+  uint16_t row = 0;        // 1-based
+  uint16_t shared = 0;     // 1 defines a shared expression, 2 a shared value
+  uint32_t font = 0;       // font attribute word
+  unsigned char border[16] = {};  // top, bottom, left, right
+  char formula[CELL_TEXT_SIZE] = {};
+  char value[CELL_TEXT_SIZE] = {};
 };
 // Writes the record (at most CELL_RECORD_MAX bytes) and returns its size.
 int ImpCellEncode(const ImpCell& cell, unsigned char* record);
-// False when the record is not one of the given size.
+// The size ImpCellEncode gives the cell's record.
+int ImpCellRecordSize(const ImpCell& cell);
+// False when the record is not one of the given size. Row and column become 0.
 bool ImpCellDecode(const unsigned char* record, int size, ImpCell* cell);
 bool BorderIsSet(const unsigned char border[16]);
 // Makes the record an empty one: every field 0 and both texts empty. What lies past

@@ -75,7 +75,9 @@ std::string trimwhite(const std::string& text);
 void DIFtitle(const char* path);
 void DIFputExtent(const RangeRecord& extent);
 void DIFdata();
-void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align);
+// source, when given, is the dump's text the value was read from, a plain decimal
+// (plainDecimal).
+void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align, const char* source = nullptr);
 void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align);
 void DIFdump();
 // The grid's bytes written and read (for the bench).

@@ -214,21 +214,33 @@ TEST(CellCache, KeepsRecordsFieldByFieldAndRefusesCellsOutsideTheGrid) {
   const long long before = cellCacheBytesWritten();
   putCell(&c, 30000, 1);  // outside: nothing written
   EXPECT_EQ(cellCacheBytesWritten(), before);
-  // A record is the size of what it holds: the head, then the two texts.
+  // A record is the size of what it holds: the fields that are not 0 (style, font,
+  // borders here) after the byte that names them, the two lengths, the two texts.
   unsigned char record[CELL_RECORD_MAX];
-  ASSERT_EQ(ImpCellEncode(c, record), CELL_HEAD_SIZE + 6 + 2);
-  EXPECT_EQ(record[0], 0x12);
-  EXPECT_EQ(record[1], 0x03);
-  EXPECT_EQ(record[12], 0x41);
-  EXPECT_EQ(record[32], 6);
-  EXPECT_EQ(record[34], 2);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + CELL_HEAD_SIZE), 8), "R1C1+142");
+  const int size = 1 + 2 + 4 + 16 + 2 + 8;
+  ASSERT_EQ(ImpCellEncode(c, record), size);
+  EXPECT_EQ(ImpCellRecordSize(c), size);
+  EXPECT_EQ(record[0], 0x31);
+  EXPECT_EQ(record[1], 0x12);
+  EXPECT_EQ(record[2], 0x03);
+  EXPECT_EQ(record[3], 0x41);
+  EXPECT_EQ(record[7], 2);
+  EXPECT_EQ(record[23], 6);
+  EXPECT_EQ(record[24], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 25), 8), "R1C1+142");
   ImpCell decoded;
-  EXPECT_TRUE(ImpCellDecode(record, CELL_HEAD_SIZE + 8, &decoded));
+  EXPECT_TRUE(ImpCellDecode(record, size, &decoded));
   EXPECT_STREQ(decoded.value, "42");
-  EXPECT_FALSE(ImpCellDecode(record, CELL_HEAD_SIZE + 7, &decoded));   // lengths that do not add up
-  EXPECT_FALSE(ImpCellDecode(record, CELL_HEAD_SIZE - 1, &decoded));
-  // Texts as long as a cell holds come back whole.
+  EXPECT_EQ(decoded.style, 0x0312);
+  EXPECT_EQ(decoded.border[0], 2);
+  EXPECT_EQ(decoded.label, 0);
+  EXPECT_FALSE(ImpCellDecode(record, size - 1, &decoded));   // lengths that do not add up
+  EXPECT_FALSE(ImpCellDecode(record, 20, &decoded));         // cut inside the fields
+  record[0] = 0x71;                                          // a field that no record has
+  EXPECT_FALSE(ImpCellDecode(record, size, &decoded));
+  // Texts as long as a cell holds come back whole; every field set makes the
+  // largest record.
+  c.label = c.prot = c.shared = 1;
   std::memset(c.formula, 'f', CELL_TEXT_SIZE - 1);
   std::memset(c.value, 'v', CELL_TEXT_SIZE - 1);
   EXPECT_EQ(ImpCellEncode(c, record), CELL_RECORD_MAX);
