@@ -453,8 +453,9 @@ bool cellLine(std::string& line) {
   }
   char* coordinate = p;
   char* sep = nullptr;
+  auto separator = [](char c) { return c == ':' || c == ';' || c == '.'; };
   for (int i = 0; i < 7 && coordinate[i]; ++i)
-    if (char_in_list("!:;.", coordinate[i])) {
+    if (coordinate[i] == '!' || separator(coordinate[i])) {
       sep = coordinate + i;
       break;
     }
@@ -464,7 +465,7 @@ bool cellLine(std::string& line) {
     char* from = sep + 1;
     sep = nullptr;
     for (char* q = from; q < coordinate + 10 && *q; ++q)
-      if (char_in_list(":;.", *q)) {
+      if (separator(*q)) {
         sep = q;
         break;
       }
@@ -628,10 +629,12 @@ bool cellLine(std::string& line) {
     int format = 0, decimals = 0;
     // A plain decimal, as nearly every value is, is read once: strtod reads it
     // whole and ParseNum gives it the general format.
-    const bool plain = plainDecimal(T.c_str(), &N, &decimals);
+    const bool plain = plainDecimal(T.c_str(), nullptr, &decimals);
     bool parsed = plain;
     if (plain) {
       format = NUMFMT_GENERAL << 8;
+      // The DIF writer that keeps the text as it is needs no value.
+      if (!(difHere && DIFkeepsText(T.c_str(), format))) N = plainDecimalValue(T.c_str());
     } else {
       const char* end = nullptr;
       readNumber(T.c_str(), &end);

@@ -83,12 +83,14 @@ bool plainDecimal(const char* text, double* value, int* decimals) {
   const char* cur = sym.currency ? sym.currency : "";
   int fraction = 0;
   if (*text == ' ' || !plainForm(text, sym, cur, std::strlen(cur), &fraction)) return false;
-  if (value) {
-    const double v = readNumber(text + (*text == '-'));
-    *value = *text == '-' ? -v : v;
-  }
+  if (value) *value = plainDecimalValue(text);
   if (decimals) *decimals = fraction > 9 ? 9 : fraction;
   return true;
+}
+
+double plainDecimalValue(const char* text) {
+  const double v = readNumber(text + (*text == '-'));
+  return *text == '-' ? -v : v;
 }
 
 bool fixedFormIsText(const char* text) {
@@ -121,8 +123,7 @@ int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   while (*p == ' ') ++p;
   if (!*p) return 0;
   if (int fraction = 0; plainForm(p, sym, cur, curLen, &fraction)) {
-    const double v = readNumber(p + (*p == '-'));
-    *value = *p == '-' ? -v : v;
+    *value = plainDecimalValue(p);
     *decimals = fraction > 9 ? 9 : fraction;
     return 1;
   }

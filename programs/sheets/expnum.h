@@ -38,6 +38,8 @@ double readNumber(const char* text, const char** end = nullptr);
 // strtod reads, and strtod reads the text whole. When asked, the value and decimals
 // ParseNum gives it (its display format is the general one).
 bool plainDecimal(const char* text, double* value = nullptr, int* decimals = nullptr);
+// The value of a text plainDecimal takes.
+double plainDecimalValue(const char* text);
 
 // Whether filtFmtNumber writes the value ParseNum reads from the text as the text
 // itself, in the general and fixed styles with floating decimals and "." as the

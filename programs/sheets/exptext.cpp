@@ -82,7 +82,14 @@ const char* copyText(std::string& dst, const char* src, const char* stops) {
   while (*p && *p != '\n') {
     // A run of characters that are neither escapes, quotes nor stops goes across whole.
     const char* run = p;
-    while (*p && *p != '\n' && *p != '\\' && *p != '"' && (quoted || !stops || !char_in_list(stops, *p))) ++p;
+    if (quoted || !stops || !*stops) {
+      while (*p && *p != '\n' && *p != '\\' && *p != '"') ++p;
+    } else if (!stops[1]) {
+      const char stop = *stops;
+      while (*p && *p != '\n' && *p != '\\' && *p != '"' && *p != stop) ++p;
+    } else {
+      while (*p && *p != '\n' && *p != '\\' && *p != '"' && !char_in_list(stops, *p)) ++p;
+    }
     dst.append(run, p);
     if (!*p || *p == '\n') break;
     bool escaped = false;

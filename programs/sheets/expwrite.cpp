@@ -96,13 +96,24 @@ void quoted(const char* text) { std::fprintf(difFP, "\"%s\"\n", text); }
 
 // Stores the cell at its 1-based grid place; a place outside the grid is reported
 // and the cell skipped.
-void store(ImpCell& c, const RangeRecord& cell) {
+void store(const ImpCellView& c, const RangeRecord& cell) {
   const int row = cell.last.row + 1, column = cell.last.col + 1;
   if (difRows == 0 || row > difRows || column > difCols || !cellInGrid(row, column)) {
     Ermsg(QuickGetStr(27882), linecount, row, column);
     return;
   }
-  putCell(&c, row, column);
+  putCellView(c, row, column);
+}
+
+// The view of a DIF cell: its flags and its value text (at most a cell's text).
+ImpCellView difCell(uint16_t label, int prot, int style, const char* value) {
+  ImpCellView c;
+  c.label = label;
+  c.prot = uint16_t(prot);
+  c.style = uint16_t(style);
+  c.value = value;
+  c.valueLength = strnlen(value, CELL_TEXT_SIZE - 1);
+  return c;
 }
 
 }  // namespace
@@ -127,43 +138,34 @@ void DIFdata() {
   if (difFP) std::fputs("DATA\n0,0\n\"\"\n", difFP);
 }
 
-namespace {
-
-// The record a cell is put together in. One scratch record serves every cell: a
-// fresh record would clear both of its texts whole.
-ImpCell& freshRecord() {
-  static ImpCell c;
-  ImpCellClear(&c);
-  return c;
+bool DIFkeepsText(const char* source, int style) {
+  const int kind = style & 0x0F00;
+  return (kind == 0x200 || kind == 0x300 || kind == 0x500 || kind == 0x600 || kind == 0x700) &&
+         Symbols.decimal == '.' && fixedFormIsText(source);
 }
 
-}  // namespace
-
 void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align, const char* source) {
-  ImpCell& c = freshRecord();
-  c.label = 0;
-  c.prot = uint16_t(prot);
-  c.style = uint16_t(style | align);
+  char text[51];
   if (style == 0x0100) {
-    CopyBounded(c.value, sizeof c.value, value == 0 ? "0" : "1");
+    CopyBounded(text, sizeof text, value == 0 ? "0" : "1");
   } else {
     int kind = style & 0x0F00;
     if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
     // The value as the dump holds it: a form that reads back as another number
     // gives way to the digits that read back the same.
     if (kind == 0x400) {
-      CopyBounded(c.value, sizeof c.value, plainExponentNumber(value).c_str());
-    } else if (source && (kind == 0x200 || kind == 0x300) && Symbols.decimal == '.' && fixedFormIsText(source)) {
+      CopyBounded(text, sizeof text, plainExponentNumber(value).c_str());
+    } else if (source && DIFkeepsText(source, style)) {
       // The dump's text is the form the formatter would give its value.
-      CopyBounded(c.value, sizeof c.value, source);
+      CopyBounded(text, sizeof text, source);
     } else {
-      filtFmtNumber(value, kind | 15, c.value, 51, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
+      filtFmtNumber(value, kind | 15, text, sizeof text, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                     Symbols.currencyLeading);
       // The form is read back in place when its decimal character is the point.
       std::string read;
-      const char* form = c.value;
+      const char* form = text;
       if (Symbols.decimal != '.') {
-        read = c.value;
+        read = text;
         for (char& ch : read)
           if (ch == Symbols.decimal) ch = '.';
         form = read.c_str();
@@ -176,39 +178,34 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
         same = *form && !*end && back == value;
       }
       if (!same) {
-        std::string text = plainNumber(value);
-        for (char& ch : text)
+        std::string plain = plainNumber(value);
+        for (char& ch : plain)
           if (ch == '.') ch = Symbols.decimal;
-        CopyBounded(c.value, sizeof c.value, text.c_str());
+        CopyBounded(text, sizeof text, plain.c_str());
       }
     }
   }
-  store(c, cell);
+  store(difCell(0, prot, style | align, text), cell);
 }
 
 void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align) {
-  ImpCell& c = freshRecord();
-  c.label = 1;
-  c.prot = uint16_t(prot);
-  c.style = uint16_t(style | align);
-  CopyBounded(c.value, sizeof c.value, text);
-  store(c, cell);
+  store(difCell(1, prot, style | align, text), cell);
 }
 
 void DIFdump() {
   if (!difFP) return;
-  ImpCell c;
+  ImpCellView c;
   char converted[CELL_TEXT_SIZE];
   // Each row is put together and written in one call.
   std::string row;
   for (int r = 1; r <= difRows; ++r) {
     row.assign("-1,0\nBOT\n");
     for (int column = 1; column <= difCols; ++column) {
-      if (!getCell(&c, r, column) || !c.value[0]) {
+      if (!getCellView(&c, r, column) || !c.valueLength) {
         row.append("1,0\n\"\"\n");
         continue;
       }
-      const int length = int(std::strlen(c.value));
+      const int length = int(c.valueLength);
       ut_convert(c.value, length, 1, converted);
       converted[length] = 0;
       if (c.label) {

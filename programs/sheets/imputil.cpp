@@ -313,9 +313,9 @@ namespace {
 constexpr unsigned kHasStyle = 0x01, kHasLabel = 0x02, kHasProt = 0x04, kHasShared = 0x08, kHasFont = 0x10,
                    kHasBorder = 0x20;
 
-unsigned fieldsOf(const ImpCell& c) {
+unsigned fieldsOf(const ImpCellView& c) {
   return (c.style ? kHasStyle : 0u) | (c.label ? kHasLabel : 0u) | (c.prot ? kHasProt : 0u) |
-         (c.shared ? kHasShared : 0u) | (c.font ? kHasFont : 0u) | (BorderIsSet(c.border) ? kHasBorder : 0u);
+         (c.shared ? kHasShared : 0u) | (c.font ? kHasFont : 0u) | (c.border ? kHasBorder : 0u);
 }
 
 int lengthSize(size_t n) { return n < 0x80 ? 1 : 2; }
@@ -348,14 +348,12 @@ int headSize(unsigned fields) {
          (fields & kHasShared ? 2 : 0) + (fields & kHasFont ? 4 : 0) + (fields & kHasBorder ? 16 : 0);
 }
 
-}  // namespace
-
-int ImpCellRecordSize(const ImpCell& c) {
-  const size_t formula = strnlen(c.formula, CELL_TEXT_SIZE - 1), value = strnlen(c.value, CELL_TEXT_SIZE - 1);
-  return headSize(fieldsOf(c)) + lengthSize(formula) + lengthSize(value) + int(formula + value);
+int recordSize(const ImpCellView& c) {
+  return headSize(fieldsOf(c)) + lengthSize(c.formulaLength) + lengthSize(c.valueLength) +
+         int(c.formulaLength + c.valueLength);
 }
 
-int ImpCellEncode(const ImpCell& c, unsigned char* r) {
+int encode(const ImpCellView& c, unsigned char* r) {
   const unsigned fields = fieldsOf(c);
   unsigned char* p = r;
   *p++ = (unsigned char)fields;
@@ -365,17 +363,17 @@ int ImpCellEncode(const ImpCell& c, unsigned char* r) {
   if (fields & kHasShared) put16(p, c.shared), p += 2;
   if (fields & kHasFont) put32(p, c.font), p += 4;
   if (fields & kHasBorder) std::memcpy(p, c.border, 16), p += 16;
-  const size_t formula = strnlen(c.formula, CELL_TEXT_SIZE - 1), value = strnlen(c.value, CELL_TEXT_SIZE - 1);
-  p = putLength(p, formula);
-  p = putLength(p, value);
-  std::memcpy(p, c.formula, formula);
-  p += formula;
-  std::memcpy(p, c.value, value);
-  p += value;
+  p = putLength(p, c.formulaLength);
+  p = putLength(p, c.valueLength);
+  std::memcpy(p, c.formula, c.formulaLength);
+  p += c.formulaLength;
+  std::memcpy(p, c.value, c.valueLength);
+  p += c.valueLength;
   return int(p - r);
 }
 
-bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
+// The view of a record; false when it is not one of the given size.
+bool decode(const unsigned char* r, int size, ImpCellView* c) {
   if (size < 3) return false;
   const unsigned fields = r[0];
   const unsigned char* end = r + size;
@@ -393,16 +391,58 @@ bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
   c->shared = take16(kHasShared);
   c->font = 0;
   if (fields & kHasFont) c->font = le32(p), p += 4;
-  if (fields & kHasBorder) std::memcpy(c->border, p, 16), p += 16;
-  else std::memset(c->border, 0, 16);
-  c->row = c->column = 0;
+  c->border = nullptr;
+  if (fields & kHasBorder) c->border = p, p += 16;
   unsigned formula = 0, value = 0;
   if (!getLength(p, end, &formula) || !getLength(p, end, &value)) return false;
   if (formula >= CELL_TEXT_SIZE || value >= CELL_TEXT_SIZE || size_t(end - p) != formula + value) return false;
-  std::memcpy(c->formula, p, formula);
-  c->formula[formula] = 0;
-  std::memcpy(c->value, p + formula, value);
-  c->value[value] = 0;
+  c->formula = reinterpret_cast<const char*>(p);
+  c->formulaLength = formula;
+  c->value = reinterpret_cast<const char*>(p + formula);
+  c->valueLength = value;
+  return true;
+}
+
+void cellFromView(const ImpCellView& v, ImpCell* c) {
+  c->style = v.style;
+  c->label = v.label;
+  c->prot = v.prot;
+  c->shared = v.shared;
+  c->font = v.font;
+  if (v.border) std::memcpy(c->border, v.border, 16);
+  else std::memset(c->border, 0, 16);
+  c->row = c->column = 0;
+  std::memcpy(c->formula, v.formula, v.formulaLength);
+  c->formula[v.formulaLength] = 0;
+  std::memcpy(c->value, v.value, v.valueLength);
+  c->value[v.valueLength] = 0;
+}
+
+}  // namespace
+
+ImpCellView ImpCellViewOf(const ImpCell& c) {
+  ImpCellView v;
+  v.style = c.style;
+  v.label = c.label;
+  v.prot = c.prot;
+  v.shared = c.shared;
+  v.font = c.font;
+  v.border = BorderIsSet(c.border) ? c.border : nullptr;
+  v.formula = c.formula;
+  v.formulaLength = strnlen(c.formula, CELL_TEXT_SIZE - 1);
+  v.value = c.value;
+  v.valueLength = strnlen(c.value, CELL_TEXT_SIZE - 1);
+  return v;
+}
+
+int ImpCellRecordSize(const ImpCell& c) { return recordSize(ImpCellViewOf(c)); }
+
+int ImpCellEncode(const ImpCell& c, unsigned char* r) { return encode(ImpCellViewOf(c), r); }
+
+bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
+  ImpCellView v;
+  if (!decode(r, size, &v)) return false;
+  cellFromView(v, c);
   return true;
 }
 
@@ -444,41 +484,55 @@ bool cellStored(int row, int column) {
   return row >= 1 && column >= 1 && size_t(row) < cache.places.size() && findPlace(row, column) != 0;
 }
 
-int getCell(ImpCell* cell, int row, int column) {
+int getCellView(ImpCellView* cell, int row, int column) {
   if (!cellInGrid(row, column)) return 0;
   const Place p = findPlace(row, column);
   if (!p) {
-    ImpCellClear(cell);
+    *cell = ImpCellView{};
     return 1;
   }
   const uint64_t offset = placeOffset(p);
   const int size = placeSize(p);
   const unsigned char* bytes =
       offset >= cache.fileEnd ? cache.memory.data() + (offset - cache.fileEnd) : fileBytes(offset, size);
-  if (!bytes || !ImpCellDecode(bytes, size, cell)) return 0;
-  cell->row = uint16_t(row);
-  cell->column = uint16_t(column);
+  if (!bytes || !decode(bytes, size, cell)) return 0;
   cache.read += size;
   return 1;
+}
+
+int getCell(ImpCell* cell, int row, int column) {
+  ImpCellView view;
+  if (!getCellView(&view, row, column)) return 0;
+  cellFromView(view, cell);
+  if (cellStored(row, column)) {
+    cell->row = uint16_t(row);
+    cell->column = uint16_t(column);
+  }
+  return 1;
+}
+
+void putCellView(const ImpCellView& cell, int row, int column) {
+  if (!cellInGrid(row, column)) return;
+  // The record is encoded where it goes: over its old one when it fits there, else
+  // at the end of the log.
+  const int size = recordSize(cell);
+  Place& p = placeOf(row, column);
+  cache.written += size;
+  if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
+    encode(cell, cache.memory.data() + (placeOffset(p) - cache.fileEnd));
+    p = makePlace(placeOffset(p), placeRoom(p), size);
+    return;
+  }
+  if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
+  p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
+  encode(cell, cache.memory.grow(size_t(size)));
 }
 
 void putCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
-  // The record is encoded where it goes: over its old one when it fits there, else
-  // at the end of the log.
-  const int size = ImpCellRecordSize(*cell);
-  Place& p = placeOf(row, column);
-  cache.written += size;
-  if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
-    ImpCellEncode(*cell, cache.memory.data() + (placeOffset(p) - cache.fileEnd));
-    p = makePlace(placeOffset(p), placeRoom(p), size);
-    return;
-  }
-  if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
-  p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
-  ImpCellEncode(*cell, cache.memory.grow(size_t(size)));
+  putCellView(ImpCellViewOf(*cell), row, column);
 }
 
 void endCell() {

@@ -89,6 +89,20 @@ struct ImpCell {
   char formula[CELL_TEXT_SIZE] = {};
   char value[CELL_TEXT_SIZE] = {};
 };
+// A cell's fields and texts as a record holds them, the texts not terminated (a
+// view of a record read points into the cache until its next call).
+struct ImpCellView {
+  uint16_t style = 0, label = 0, prot = 0, shared = 0;
+  uint32_t font = 0;
+  const unsigned char* border = nullptr;  // null: no borders
+  const char* formula = "";
+  size_t formulaLength = 0;
+  const char* value = "";
+  size_t valueLength = 0;
+};
+// The cell's view (its texts at most CELL_TEXT_SIZE - 1 bytes).
+ImpCellView ImpCellViewOf(const ImpCell& cell);
+
 // Writes the record (at most CELL_RECORD_MAX bytes) and returns its size.
 int ImpCellEncode(const ImpCell& cell, unsigned char* record);
 // The size ImpCellEncode gives the cell's record.
@@ -118,6 +132,12 @@ bool cellStored(int row, int column);
 // Stores row and column into the record and stores it; outside the grid nothing is
 // stored. A failing write to the file ends the program (127, message 27889).
 void putCell(ImpCell* cell, int row, int column);
+// The same from a view, without a record of the full size in between (texts of at
+// most CELL_TEXT_SIZE - 1 bytes).
+void putCellView(const ImpCellView& cell, int row, int column);
+// 1 with a view of the stored record (an empty one for a cell never stored), 0 as
+// getCell.
+int getCellView(ImpCellView* cell, int row, int column);
 // Forgets every record and closes and removes the file; safe to call more than once.
 void endCell();
 // Record bytes the cache stored and gave back since it was last made (they are kept
