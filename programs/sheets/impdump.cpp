@@ -31,6 +31,12 @@ struct ColWidth {
 };
 std::vector<ColWidth> savedWidths;
 std::vector<std::string> HeadLINEBUF;
+// The cell lines of a batch, written a block at a time.
+struct {
+  bool on = false;
+  std::string text;
+} cellBatch;
+constexpr size_t kBatchSize = size_t(64) << 10;
 
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void out(const char* format, ...) {
@@ -100,6 +106,7 @@ bool Aopenfile(const char* path) {
 }
 
 void Aclosefile() {
+  AendCells();
   if (!OutFP) return;
   if (!WholeDocNamedRange.empty()) Arangerec(ImpRange{}, WholeDocNamedRange.c_str());
   out("Spreadsheet End\n");
@@ -111,6 +118,7 @@ void Aclosefile() {
 }
 
 void ImpCloseOutput() {
+  AendCells();
   if (OutFP) std::fclose(OutFP);
   OutFP = nullptr;
 }
@@ -201,15 +209,16 @@ void AWindowYpos(int v) { out("Window Y Pos: %d\n", v); }
 void AWindowWidth(int v) { out("Window Width: %d\n", v); }
 void AWindowHeight(int v) { out("Window Height: %d\n", v); }
 
-void Adumpcell(ImpCell* cell, int row, int column) {
-  if (!cell->formula[0] && !cell->value[0]) cell->label = 1;
-  uint16_t style = cell->style;
+void Adumpcell(const ImpCellView& cell, int row, int column) {
+  const bool label = cell.label || (!cell.formulaLength && !cell.valueLength);
+  uint16_t style = cell.style;
   const int c0 = column - 1, r0 = row - 1;
   if (!style && c0 >= 0 && c0 < SHEET_MAX_COLS && !formats.colStyle.empty()) style = formats.colStyle[size_t(c0)];
   if (!style && r0 >= 0 && size_t(r0) < formats.rowStyle.size()) style = formats.rowStyle[size_t(r0)];
-  if (!style) style = cell->label ? 0x0F00 : 0x020F;
-  if (cell->label) style = uint16_t((style & ~0x0F00) | 0x0F00);
-  const unsigned char* border = cell->border;
+  if (!style) style = label ? 0x0F00 : 0x020F;
+  if (label) style = uint16_t((style & ~0x0F00) | 0x0F00);
+  static const unsigned char kNoBorder[16] = {};
+  const unsigned char* border = cell.border ? cell.border : kNoBorder;
   if (!BorderIsSet(border) && !formats.colBorder.empty() && c0 >= 0 && c0 < SHEET_MAX_COLS) {
     if (BorderIsSet(formats.colBorder[size_t(c0)].data())) border = formats.colBorder[size_t(c0)].data();
     // A row past the table has no border, as the cell has none.
@@ -227,10 +236,10 @@ void Adumpcell(ImpCell* cell, int row, int column) {
   };
   static AttrText kept[4];
   static unsigned nextKept = 0;
-  const bool prot = cell->prot || (style & 0x2000);
+  const bool prot = cell.prot || (style & 0x2000);
   AttrText* found = nullptr;
   for (AttrText& k : kept)
-    if (k.valid && k.style == style && k.prot == prot && k.font == cell->font && !std::memcmp(k.border, border, 16)) {
+    if (k.valid && k.style == style && k.prot == prot && k.font == cell.font && !std::memcmp(k.border, border, 16)) {
       found = &k;
       break;
     }
@@ -239,11 +248,11 @@ void Adumpcell(ImpCell* cell, int row, int column) {
     found->text.clear();
     const int type = (style >> 8) & 0x0F;
     if (type && *ZUSAstlStrings[type])
-      ImpExpStr(&found->text, style & 0x0F00, style & 0x0F, (style >> 4) & 7, prot, 0, cell->font, border, "", 0);
+      ImpExpStr(&found->text, style & 0x0F00, style & 0x0F, (style >> 4) & 7, prot, 0, cell.font, border, "", 0);
     found->valid = true;
     found->style = style;
     found->prot = prot;
-    found->font = cell->font;
+    found->font = cell.font;
     std::memcpy(found->border, border, 16);
   }
   const AttrText& attrs = *found;
@@ -264,32 +273,56 @@ void Adumpcell(ImpCell* cell, int row, int column) {
   char number[16];
   const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
   line.append("A!").append(letters).append(number, size_t(numberEnd - number));
-  if (!cell->formula[0]) {
-    line.append(": ").append(cell->value);
+  if (!cell.formulaLength) {
+    line.append(": ").append(cell.value, cell.valueLength);
   } else if (sourceSS == 2) {
-    line.append("; ").append(cell->value);
+    line.append("; ").append(cell.value, cell.valueLength);
   } else {
     curcell = CurCell{column - 1, row};
     er_pend = true;
     erstr[0] = 0;
     std::string translated;
     int16_t unsupported = 0;
-    prsFormula(cell->formula, &translated, &unsupported);
+    char formula[CELL_TEXT_SIZE];
+    std::memcpy(formula, cell.formula, cell.formulaLength);
+    formula[cell.formulaLength] = 0;
+    prsFormula(formula, &translated, &unsupported);
     // The formula part as format() would give it, cut at its buffer's length.
     const size_t from = line.size();
+    line.append(unsupported ? ": " : "; ").append(cell.value, cell.valueLength);
     if (unsupported)
-      line.append(": ").append(cell->value).append("--").append(translated).append("-").append(QuickGetStr(27891));
+      line.append("--").append(translated).append("-").append(QuickGetStr(27891));
     else
-      line.append("; ").append(cell->value).append(translated[0] == '+' ? "  " : "  +").append(translated);
+      line.append(translated[0] == '+' ? "  " : "  +").append(translated);
     if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
     er_pend = false;
     if (erstr[0]) {
       line += "\n";
+      AflushCells();  // the report goes before the cell, as it is written
       Ermsg(erstr, linecount, row - 1, column - 1, 0);
     }
   }
-  printline(line);
+  if (cellBatch.on) {
+    AprintlineTo(&cellBatch.text, line.c_str());
+    if (cellBatch.text.size() >= kBatchSize) AflushCells();
+  } else {
+    printline(line);
+  }
 }
+
+void AbeginCells() { cellBatch.on = !KvSyncWrite; }
+
+void AflushCells() {
+  if (OutFP && !cellBatch.text.empty()) std::fwrite(cellBatch.text.data(), 1, cellBatch.text.size(), OutFP);
+  cellBatch.text.clear();
+}
+
+void AendCells() {
+  AflushCells();
+  cellBatch.on = false;
+}
+
+
 
 void XAddLine(const char* text) { HeadLINEBUF.emplace_back(text); }
 void XAcalcmode(int flag) { XAddLine(flag == 0 ? "Calculation Automatic\n" : "Calculation On Command\n"); }

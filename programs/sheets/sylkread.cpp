@@ -437,12 +437,14 @@ void idrec(const char* p) {
 void DumpAllCells() {
   if (!st.bounds) Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
   if (st.anyCell) {
-    ImpCell cell;
+    AbeginCells();
+    ImpCellView cell;
     for (int row = 1; row <= st.highRow; ++row)
       for (int col = 1; col <= st.highCol; ++col) {
-        if (!stored(row, col) || !getCell(&cell, row, col)) continue;
-        if (cell.value[0] || BorderIsSet(cell.border)) Adumpcell(&cell, row, col);
+        if (!stored(row, col) || !getCellView(&cell, row, col)) continue;
+        if (cell.valueLength || cell.border) Adumpcell(cell, row, col);
       }
+    AendCells();
   }
   endCell();
   Aclosefile();

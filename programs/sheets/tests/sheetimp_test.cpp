@@ -285,19 +285,19 @@ TEST_F(Writer, AttributeTexts) {
 
 TEST_F(Writer, CellLines) {
   ImpCell empty;
-  Adumpcell(&empty, 1, 1);
+  Adumpcell(ImpCellViewOf(empty), 1, 1);
   ImpCell number;
   std::strcpy(number.value, "5");
   number.style = 0x0322;
-  Adumpcell(&number, 2, 3);
+  Adumpcell(ImpCellViewOf(number), 2, 3);
   ImpCell formula;
   std::strcpy(formula.value, "1");
   std::strcpy(formula.formula, "R1C2+1");
-  Adumpcell(&formula, 1, 1);
+  Adumpcell(ImpCellViewOf(formula), 1, 1);
   ImpCell unsupported;
   std::strcpy(unsupported.value, "aaa");
   std::strcpy(unsupported.formula, "REPT(\"a\",3)");
-  Adumpcell(&unsupported, 1, 2);
+  Adumpcell(ImpCellViewOf(unsupported), 1, 2);
   EXPECT_EQ(text(), "(',|) A!A1: \n(F2,2,|) A!C2: 5\n(Gf,|) A!A1; 1  +$B$1+1\n"
                     "(Gf,|) A!B1: aaa--REPT(\"a\",3)-Formula cannot be converted\n");
 }
@@ -403,6 +403,27 @@ TEST(Program, SylkEscapedSemicolonsAndA1Formulas) {
       EXPECT_EQ(r.err.find("cannot be converted"), std::string::npos) << c.records << r.err;
     }
   }
+}
+
+// The cell lines are written a block at a time: a report that a formula's
+// translation writes into the dump still stands just before its cell's line, among
+// enough cells to fill blocks before and after it.
+TEST(Program, SylkFormulaReportsStayBeforeTheirCell) {
+  TempDir dir;
+  std::string records;
+  for (int row = 1; row <= 3000; ++row) records += "C;Y" + std::to_string(row) + ";X1;K" + std::to_string(row) + "\n";
+  records += "C;Y1500;X2;K1;ECTERM(1,2,3,4)\nE\n";
+  WriteFile(dir / "t.slk", records);
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dump = ReadAll(dir / "t.ks");
+  const size_t before = dump.find("A!A1500: 1500\n"), report = dump.find("TERM or CTERM with more than three"),
+               cell = dump.find("A!B1500;"), after = dump.find("A!A1501: 1501\n");
+  ASSERT_NE(after, std::string::npos) << dump.substr(dump.size() - 200);
+  EXPECT_LT(before, report);
+  EXPECT_LT(report, cell);
+  EXPECT_LT(cell, after);
+  EXPECT_NE(dump.find("A!A3000: 3000\nSpreadsheet End\n"), std::string::npos);
 }
 
 // A SYLK text is read whole too: a line of any length, and a string that goes on
