@@ -630,11 +630,12 @@ bool cellLine(std::string& line) {
     // A plain decimal, as nearly every value is, is read once: strtod reads it
     // whole and ParseNum gives it the general format.
     const bool plain = plainDecimal(T.c_str(), nullptr, &decimals);
-    bool parsed = plain;
+    bool parsed = plain, difForm = false;
     if (plain) {
       format = NUMFMT_GENERAL << 8;
       // The DIF writer that keeps the text as it is needs no value.
-      if (!(difHere && DIFkeepsText(T.c_str(), format))) N = plainDecimalValue(T.c_str());
+      difForm = difHere && DIFkeepsText(T.c_str(), format);
+      if (!difForm) N = plainDecimalValue(T.c_str());
     } else {
       const char* end = nullptr;
       readNumber(T.c_str(), &end);
@@ -642,7 +643,8 @@ bool cellLine(std::string& line) {
     }
     const bool isNumber = parsed && !(foreign && destSS == DEST_ASCII);
     if (isNumber) {
-      if (difHere) DIFputval(N, cell, format, prot, align, plain ? T.c_str() : nullptr), difWritten = true;
+      if (difForm) DIFputform(T.c_str(), cell, format, prot, align), difWritten = true;
+      else if (difHere) DIFputval(N, cell, format, prot, align, plain ? T.c_str() : nullptr), difWritten = true;
       else if (sylkHere) SYputval(N, cell.first, E, prot, !formula);
       else if (lotHere) LOTputval(N, Ek, !formula), lotN = N;
       else if (wk3Here) {
@@ -766,6 +768,7 @@ void RunConversionLoop(FILE* dump) {
   lastRun = ExportLoop{};
   L = &lastRun;
   filtForgetStyles();
+  filtLinesStart(dump);
   std::string raw, line;
   for (;;) {
     if (!filt_xfgets(raw, dump, L->lineLength)) {
@@ -776,6 +779,7 @@ void RunConversionLoop(FILE* dump) {
         for (int sheet = std::max<int>(0, L->extent.first.sheet); sheet <= std::min<int>(255, L->extent.last.sheet); ++sheet)
           WK3GblFmt(sheet, L->defaultNumberStyle, L->defaultLabelStyle, L->protectionUsed);
         std::rewind(dump);
+        filtLinesStart(dump);
         L->secondPass = true;
         L->prevRow = L->prevCol = -1;
         L->prevSheet = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "afileinfo.h"
 #include "attrstr.h"
@@ -17,22 +18,50 @@ namespace expo {
 
 namespace {
 
-// One physical line without its newline; false at the end of the file. Read whole
-// by getline into a buffer kept from line to line.
+// The dump is read a block at a time, the lines found in the block: the block
+// belongs to one file, and is dropped at its end and when another file is read.
+struct LineBlocks {
+  FILE* file = nullptr;
+  std::vector<char> block;
+  size_t at = 0, end = 0;
+};
+LineBlocks blocks;
+
+// One physical line without its newline; false at the end of the file. A last line
+// without a newline is a line.
 bool physicalLine(FILE* stream, std::string& out) {
-  static char* buffer = nullptr;
-  static size_t capacity = 0;
-  const ssize_t n = getline(&buffer, &capacity, stream);
-  if (n <= 0) {
-    out.clear();
-    return false;
+  if (stream != blocks.file) filtLinesStart(stream);
+  out.clear();
+  for (;;) {
+    if (blocks.at == blocks.end) {
+      blocks.at = 0;
+      blocks.end = std::fread(blocks.block.data(), 1, blocks.block.size(), stream);
+      if (blocks.end == 0) {
+        blocks.file = nullptr;
+        return !out.empty();
+      }
+    }
+    const char* first = blocks.block.data() + blocks.at;
+    const size_t left = blocks.end - blocks.at;
+    const char* newline = static_cast<const char*>(std::memchr(first, '\n', left));
+    if (!newline) {
+      out.append(first, left);
+      blocks.at = blocks.end;
+      continue;
+    }
+    out.append(first, size_t(newline - first));
+    blocks.at += size_t(newline - first) + 1;
+    return true;
   }
-  const size_t length = buffer[n - 1] == '\n' ? size_t(n - 1) : size_t(n);
-  out.assign(buffer, length);
-  return true;
 }
 
 }  // namespace
+
+void filtLinesStart(FILE* stream) {
+  blocks.file = stream;
+  blocks.block.resize(size_t(64) << 10);
+  blocks.at = blocks.end = 0;
+}
 
 int filt_xfgets(std::string& buffer, FILE* stream, int lineLength) {
   if (!physicalLine(stream, buffer)) return 0;

@@ -21,6 +21,11 @@ namespace expo {
 // continues. 1 for a line, 0 at the end of the file, also when the file ends inside
 // a continued line. Lines may be of any length.
 int filt_xfgets(std::string& buffer, FILE* stream, int lineLength);
+// filt_xfgets reads its file ahead a block at a time: only it may read a file it is
+// given, from where the file stood. filtLinesStart begins a file again after it was
+// opened or moved (one at the same address as a file closed before leaves nothing
+// of that one).
+void filtLinesStart(FILE* stream);
 // Decodes the dump's 7-bit escapes of the line.
 std::string DecodeDumpLine(const std::string& line);
 // Whether the line holds nothing to decode (no escape and no NUL): it reads as itself.

@@ -144,7 +144,12 @@ bool DIFkeepsText(const char* source, int style) {
          Symbols.decimal == '.' && fixedFormIsText(source);
 }
 
+void DIFputform(const char* source, const RangeRecord& cell, int style, int prot, int align) {
+  store(difCell(0, prot, style | align, source), cell);
+}
+
 void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align, const char* source) {
+  if (source && DIFkeepsText(source, style)) return DIFputform(source, cell, style, prot, align);
   char text[51];
   if (style == 0x0100) {
     CopyBounded(text, sizeof text, value == 0 ? "0" : "1");
@@ -155,9 +160,6 @@ void DIFputval(double value, const RangeRecord& cell, int style, int prot, int a
     // gives way to the digits that read back the same.
     if (kind == 0x400) {
       CopyBounded(text, sizeof text, plainExponentNumber(value).c_str());
-    } else if (source && DIFkeepsText(source, style)) {
-      // The dump's text is the form the formatter would give its value.
-      CopyBounded(text, sizeof text, source);
     } else {
       filtFmtNumber(value, kind | 15, text, sizeof text, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                     Symbols.currencyLeading);

@@ -49,6 +49,15 @@ void out(const char* format, ...) {
 }
 
 constexpr size_t kFormatLength = 2400;
+
+bool sameBorder(const unsigned char* a, const unsigned char* b) {
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&b1, b + 8, 8);
+  return a0 == b0 && a1 == b1;
+}
 std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* f, ...) {
   char buffer[kFormatLength];
@@ -239,7 +248,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
   const bool prot = cell.prot || (style & 0x2000);
   AttrText* found = nullptr;
   for (AttrText& k : kept)
-    if (k.valid && k.style == style && k.prot == prot && k.font == cell.font && !std::memcmp(k.border, border, 16)) {
+    if (k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border)) {
       found = &k;
       break;
     }

@@ -511,8 +511,10 @@ int getCell(ImpCell* cell, int row, int column) {
   return 1;
 }
 
-void putCellView(const ImpCellView& cell, int row, int column) {
-  if (!cellInGrid(row, column)) return;
+namespace {
+
+// putCellView for a cell known to be in the grid.
+void storeView(const ImpCellView& cell, int row, int column) {
   // The record is encoded where it goes: over its old one when it fits there, else
   // at the end of the log.
   const int size = recordSize(cell);
@@ -528,11 +530,17 @@ void putCellView(const ImpCellView& cell, int row, int column) {
   encode(cell, cache.memory.grow(size_t(size)));
 }
 
+}  // namespace
+
+void putCellView(const ImpCellView& cell, int row, int column) {
+  if (cellInGrid(row, column)) storeView(cell, row, column);
+}
+
 void putCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
-  putCellView(ImpCellViewOf(*cell), row, column);
+  storeView(ImpCellViewOf(*cell), row, column);
 }
 
 void endCell() {

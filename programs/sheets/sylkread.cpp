@@ -173,15 +173,18 @@ void cellrec(const char* p) {
           size_t n = std::strlen(value);
           while (n && value[n - 1] == ' ') value[--n] = 0;
           if (n && value[n - 1] == '"') value[--n] = 0;
-        } else if (!std::strncmp(p, "#N/A", 4)) {
-          std::strcpy(value, "NA");
         } else if (*p == '#') {
-          std::strcpy(value, "ERROR");
-        } else if (!std::strncmp(p, "TRUE", 4) || !std::strncmp(p, "FALSE", 5)) {
+          std::strcpy(value, !std::strncmp(p, "#N/A", 4) ? "NA" : "ERROR");
+        } else if ((*p == 'T' && !std::strncmp(p, "TRUE", 4)) || (*p == 'F' && !std::strncmp(p, "FALSE", 5))) {
           std::strcpy(value, *p == 'T' ? "1" : "0");
           boolean = true;
         } else {
-          imp::copyText(value, sizeof value, p, " ;");
+          // A number, up to a blank, the field's end or the line's (copyText's
+          // stops, by hand: every value is read here).
+          size_t n = 0;
+          for (const char* q = p; *q && *q != ' ' && *q != ';' && *q != '\n'; ++q)
+            if (n < sizeof value - 1) value[n++] = *q;
+          value[n] = 0;
         }
         break;
       case 4: prot = true; break;

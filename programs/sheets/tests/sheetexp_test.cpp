@@ -207,6 +207,11 @@ TEST(ExportText, LineJoiningAndScanners) {
   folded += " xyz\n";
   ASSERT_EQ(logicalLines(folded).size(), 1u);
   EXPECT_EQ(logicalLines(folded)[0].size(), 80u + 63 * 79 + 3);
+  // The file is read a block at a time: a line longer than a block, a line end on a
+  // block's edge and a last line without its newline.
+  const std::string edge(size_t(64) << 10, 'e'), longer(size_t(200) << 10, 'l');
+  EXPECT_EQ(logicalLines(edge.substr(1) + "\n" + longer + "\nlast", 1 << 20),
+            (std::vector<std::string>{edge.substr(1), longer, "last"}));
 
   std::string out;
   const char* src = "a\"b c\"d";
