@@ -247,6 +247,9 @@ void boundrec(const char* p) {
   int index, x = -1, y = -1, count = 0;
   bool other = false;
   while ((p = GetFldType(p, &index, REC_B)), index) {
+    // D gives the used area again ("D0 0 rows columns", as Gnumeric writes it): the
+    // X and Y fields are the bounds.
+    if (index == 9) continue;
     ++count;
     if (index == 1) x = fieldInt(p);
     else if (index == 2) y = fieldInt(p);

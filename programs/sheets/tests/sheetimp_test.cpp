@@ -353,7 +353,7 @@ void importInto(const std::string& option, const std::string& input, const std::
 TEST(Program, SylkReaderWorkedExamples) {
   TempDir dir;
   WriteFile(dir / "w.slk",
-            "ID;PTEST\nB;X3;Y4\nF;P0;FF2R;X3;Y4\nC;Y2;X1;K\"abc\"\nC;X2;K5\nC;X1;Y1;K1;ER1C2+1\nC;X2;Y1;K4\n"
+            "ID;PTEST\nB;Y4;X3;D0 0 3 2\nF;P0;FF2R;X3;Y4\nC;Y2;X1;K\"abc\"\nC;X2;K5\nC;X1;Y1;K1;ER1C2+1\nC;X2;Y1;K4\n"
             "C;X3;Y3;KTRUE\nC;X3;Y4;K2.5\nC;X1;Y4;EFOO(1)\nNN;Nsales;ER1C1:R3C2\nNN;Nx;ER1C1,R2C2\nE\n");
   const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "w.ks", "-s", dir / "w.slk"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -367,6 +367,8 @@ TEST(Program, SylkReaderWorkedExamples) {
   EXPECT_NE(dump.find("Named Range, Name: .sales. Coordinate: A:A1..A:B3\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find(".x."), std::string::npos);
   EXPECT_NE(r.err.find("Range lists are not supported (line 12)"), std::string::npos) << r.err;
+  // The bounds record's D field (Gnumeric's) is no unexpected field.
+  EXPECT_EQ(r.err.find("Unexpected field"), std::string::npos) << r.err;
   EXPECT_NE(dump.find("Top Left: A:A1\nBottom Right Corner A:D5\n"), std::string::npos) << dump;
 }
 
@@ -603,7 +605,7 @@ TEST(Gnumeric, SylkAndDifFromSsconvertImportAndRecalculateToItsValues) {
   ASSERT_FALSE(slkValues.empty());
   Imported fromSylk;
   importInto("-s", dir / "book.slk", dir / "slk.ks", &fromSylk);
-  EXPECT_NE(fromSylk.run.err.find("Unexpected field"), std::string::npos) << fromSylk.run.err;
+  EXPECT_EQ(fromSylk.run.err.find("Unexpected field"), std::string::npos) << fromSylk.run.err;
   expectSameValues(fromSylk, slkValues, "SYLK");
   const auto difValues = csvOf(dir / "book.dif", dir / "dif.csv");
   ASSERT_FALSE(difValues.empty());
