@@ -48,6 +48,9 @@ struct Translator : ::testing::Test {
 TEST_F(Translator, WorkedExamples) {
   const struct { const char* sylk; const char* dump; } cases[] = {
       {"R1C1+R[1]C[-1]", "$A$1+A6"},
+      // An array constant keeps its elements: "," and ";" inside it part them.
+      {"SUM({1,2;3,4})", "SUM({1,2;3,4})"},
+      {"SUM({1,\"a,b\";3,4},R1C1)+1", "SUM({1,\"a,b\";3,4},$A$1)+1"},
       {"SUM(R1C1:R3C1)", "SUM($A$1..$A$3)"},
       {"AVERAGE(R1C1:R1C3)", "AVG($A$1..$C$1)"},
       {"C1:C3", "$A$1..$C$20"},
