@@ -121,6 +121,8 @@ ImpCellView difCell(uint16_t label, int prot, int style, const char* value) {
 void DIFtitle(const char* path) {
   difFP = std::fopen(path, "w");
   if (!difFP) EXIT_Errno(28680, nullptr);
+  // The rows go out in few writes.
+  std::setvbuf(difFP, nullptr, _IOFBF, size_t(1) << 18);
   difRows = difCols = 0;
   std::fputs("TABLE\n0,1\n", difFP);
   quoted(path);

@@ -348,13 +348,13 @@ int headSize(unsigned fields) {
          (fields & kHasShared ? 2 : 0) + (fields & kHasFont ? 4 : 0) + (fields & kHasBorder ? 16 : 0);
 }
 
-int recordSize(const ImpCellView& c) {
-  return headSize(fieldsOf(c)) + lengthSize(c.formulaLength) + lengthSize(c.valueLength) +
+int recordSize(const ImpCellView& c, unsigned fields) {
+  return headSize(fields) + lengthSize(c.formulaLength) + lengthSize(c.valueLength) +
          int(c.formulaLength + c.valueLength);
 }
+int recordSize(const ImpCellView& c) { return recordSize(c, fieldsOf(c)); }
 
-int encode(const ImpCellView& c, unsigned char* r) {
-  const unsigned fields = fieldsOf(c);
+int encode(const ImpCellView& c, unsigned fields, unsigned char* r) {
   unsigned char* p = r;
   *p++ = (unsigned char)fields;
   if (fields & kHasStyle) put16(p, c.style), p += 2;
@@ -365,12 +365,13 @@ int encode(const ImpCellView& c, unsigned char* r) {
   if (fields & kHasBorder) std::memcpy(p, c.border, 16), p += 16;
   p = putLength(p, c.formulaLength);
   p = putLength(p, c.valueLength);
-  std::memcpy(p, c.formula, c.formulaLength);
+  if (c.formulaLength) std::memcpy(p, c.formula, c.formulaLength);
   p += c.formulaLength;
-  std::memcpy(p, c.value, c.valueLength);
+  if (c.valueLength) std::memcpy(p, c.value, c.valueLength);
   p += c.valueLength;
   return int(p - r);
 }
+int encode(const ImpCellView& c, unsigned char* r) { return encode(c, fieldsOf(c), r); }
 
 // The view of a record; false when it is not one of the given size.
 bool decode(const unsigned char* r, int size, ImpCellView* c) {
@@ -517,17 +518,18 @@ namespace {
 void storeView(const ImpCellView& cell, int row, int column) {
   // The record is encoded where it goes: over its old one when it fits there, else
   // at the end of the log.
-  const int size = recordSize(cell);
+  const unsigned fields = fieldsOf(cell);
+  const int size = recordSize(cell, fields);
   Place& p = placeOf(row, column);
   cache.written += size;
   if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
-    encode(cell, cache.memory.data() + (placeOffset(p) - cache.fileEnd));
+    encode(cell, fields, cache.memory.data() + (placeOffset(p) - cache.fileEnd));
     p = makePlace(placeOffset(p), placeRoom(p), size);
     return;
   }
   if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
   p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
-  encode(cell, cache.memory.grow(size_t(size)));
+  encode(cell, fields, cache.memory.grow(size_t(size)));
 }
 
 }  // namespace
