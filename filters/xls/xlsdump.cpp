@@ -134,13 +134,26 @@ void writeOut(FILE* out, const std::string& text) { std::fwrite(text.data(), 1, 
 
 }  // namespace
 
+namespace {
+
+// The characters that stand for themselves in a dump line: printable ones but the
+// caret.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (unsigned u = 32; u <= 127; ++u) t[u] = u != '^';
+  return t;
+}();
+
+}  // namespace
+
+bool DumpPlainText(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (!kPlain[(unsigned char)text[i]]) return false;
+  return true;
+}
+
 void AprintlineTo(std::string* out, const char* text) {
   // A short line of characters that stand for themselves goes out as it is.
-  static constexpr auto kPlain = [] {
-    std::array<bool, 256> t{};
-    for (unsigned u = 32; u <= 127; ++u) t[u] = u != '^';
-    return t;
-  }();
   const char* p = text;
   while (kPlain[(unsigned char)*p]) ++p;
   if (p - text < XLS_DUMP_LINE_LENGTH && (!*p || (*p == '\n' && !p[1]))) {

@@ -242,6 +242,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     uint32_t font = 0;
     unsigned char border[16] = {};
     std::string text;
+    bool plain = false;  // every character of the text stands for itself in a dump line
   };
   static AttrText kept[4];
   static unsigned nextKept = 0;
@@ -258,6 +259,7 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     const int type = (style >> 8) & 0x0F;
     if (type && *ZUSAstlStrings[type])
       ImpExpStr(&found->text, style & 0x0F00, style & 0x0F, (style >> 4) & 7, prot, 0, cell.font, border, "", 0);
+    found->plain = DumpPlainText(found->text.data(), found->text.size());
     found->valid = true;
     found->style = style;
     found->prot = prot;
@@ -265,8 +267,6 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     std::memcpy(found->border, border, 16);
   }
   const AttrText& attrs = *found;
-  static std::string line;
-  line.assign(attrs.text);
   // The column letters of the grid's columns are worked out once.
   static char columnLetters[SHEET_MAX_COLS][8];
   char own[8];
@@ -281,7 +281,33 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
   // The common lines are put together by hand: they are most of a large dump.
   char number[16];
   const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
-  line.append("A!").append(letters).append(number, size_t(numberEnd - number));
+  const size_t digits = size_t(numberEnd - number), letterCount = std::strlen(letters);
+  // A value cell whose line is short and plain goes straight to the batch, as
+  // AprintlineTo would put it there.
+  if (cellBatch.on && !cell.formulaLength && attrs.plain) {
+    const size_t length = attrs.text.size() + 2 + letterCount + digits + 2 + cell.valueLength;
+    if (length < size_t(XLS_DUMP_LINE_LENGTH) && DumpPlainText(cell.value, cell.valueLength)) {
+      const size_t at = cellBatch.text.size();
+      cellBatch.text.resize(at + length + 1);
+      char* o = cellBatch.text.data() + at;
+      auto put = [&o](const char* text, size_t n) {
+        std::memcpy(o, text, n);
+        o += n;
+      };
+      put(attrs.text.data(), attrs.text.size());
+      put("A!", 2);
+      put(letters, letterCount);
+      put(number, digits);
+      put(": ", 2);
+      put(cell.value, cell.valueLength);
+      *o = '\n';
+      if (cellBatch.text.size() >= kBatchSize) AflushCells();
+      return;
+    }
+  }
+  static std::string line;
+  line.assign(attrs.text);
+  line.append("A!").append(letters, letterCount).append(number, digits);
   if (!cell.formulaLength) {
     line.append(": ").append(cell.value, cell.valueLength);
   } else if (sourceSS == 2) {

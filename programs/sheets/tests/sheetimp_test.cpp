@@ -431,6 +431,22 @@ TEST(Program, SylkFormulaReportsStayBeforeTheirCell) {
   EXPECT_NE(dump.find("A!A3000: 3000\nSpreadsheet End\n"), std::string::npos);
 }
 
+// Cell lines written straight into the block keep the dump line's rules: a line of
+// 79 characters stands alone, one of 80 is followed by a lone blank, and carets and
+// 8-bit characters are escaped.
+TEST(Program, SylkCellLinesAtTheLineLengthAndWithEscapes) {
+  TempDir dir;
+  WriteFile(dir / "t.slk", "C;Y1;X1;K\"" + std::string(67, 'x') + "\"\nC;Y2;X1;K\"" + std::string(68, 'y') +
+                               "\"\nC;Y3;X1;K\"a^b\"\nC;Y4;X1;K\"caf\xe9\"\nE\n");
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-q", "-a", dir / "t.ks", "-s", dir / "t.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dump = ReadAll(dir / "t.ks");
+  EXPECT_NE(dump.find("\n(',|) A!A1: " + std::string(67, 'x') + "\n(',|) A!A2: " + std::string(68, 'y') +
+                      "\n \n(',|) A!A3: a^^b\n(',|) A!A4: caf^oj\nSpreadsheet End\n"),
+            std::string::npos)
+      << dump;
+}
+
 // A SYLK text is read whole too: a line of any length, and a string that goes on
 // over line breaks (Gnumeric writes them so) up to the next record.
 TEST(Program, SylkStringsAreReadWhole) {
