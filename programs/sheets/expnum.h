@@ -43,11 +43,12 @@ double plainDecimalValue(const char* text);
 
 // Whether filtFmtNumber writes the value ParseNum reads from the text as the text
 // itself, in the general and fixed styles with floating decimals and "." as the
-// decimal character. The text is a plain decimal (plainDecimal): one of at most five integer digits without
-// leading zeros, at most nine decimals without trailing zeros (and no "." without
-// them), not a negative zero and not below 1e-7. Such a text is the correctly
-// rounded value within 1.5e-11, far inside the rounding the formatter adds
-// (5.1e-10) before it cuts to nine decimals: the cut gives back the digits written.
+// decimal character. The text is a plain decimal (plainDecimal); this asks for at
+// most five integer digits without leading zeros, at most nine decimals without
+// trailing zeros (and no "." without them), not a negative zero and not below
+// 1e-7. Such a text is the correctly rounded value within 1.5e-11, far inside the
+// rounding the formatter adds (5.1e-10) before it cuts to nine decimals: the cut
+// gives back the digits written.
 bool fixedFormIsText(const char* text);
 
 // The forms below write into buffers of at least this many bytes.
