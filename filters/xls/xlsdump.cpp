@@ -4,6 +4,7 @@
 #include "xlsdump.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -123,29 +124,53 @@ namespace {
 // The dump's folding of one logical line (without its newline) into physical lines:
 // a physical line of exactly the line length continues on the next one, which
 // begins with a blank, so a line of 80 characters is followed by a lone blank.
-void foldLine(FILE* out, const char* text, size_t size) {
+void foldLine(std::string* out, const char* text, size_t size) {
   const size_t L = XLS_DUMP_LINE_LENGTH;
   if (size < L) {
-    std::fwrite(text, 1, size, out);
-    std::fputc('\n', out);
+    out->append(text, size).push_back('\n');
     return;
   }
-  std::fwrite(text, 1, L, out);
-  std::fputc('\n', out);
+  out->append(text, L).push_back('\n');
   size_t pos = L;
   for (;;) {
     const size_t take = std::min(L - 1, size - pos);
-    std::fputc(' ', out);
-    std::fwrite(text + pos, 1, take, out);
-    std::fputc('\n', out);
+    out->push_back(' ');
+    out->append(text + pos, take).push_back('\n');
     pos += take;
     if (take < L - 1) break;
   }
 }
 
+void writeOut(FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
+
 }  // namespace
 
-void Aprintline(FILE* out, const char* text) {
+namespace {
+
+// The characters that stand for themselves in a dump line: printable ones but the
+// caret.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (unsigned u = 32; u <= 127; ++u) t[u] = u != '^';
+  return t;
+}();
+
+}  // namespace
+
+bool DumpPlainText(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (!kPlain[(unsigned char)text[i]]) return false;
+  return true;
+}
+
+void AprintlineTo(std::string* out, const char* text) {
+  // A short line of characters that stand for themselves goes out as it is.
+  const char* p = text;
+  while (kPlain[(unsigned char)*p]) ++p;
+  if (p - text < XLS_DUMP_LINE_LENGTH && (!*p || (*p == '\n' && !p[1]))) {
+    out->append(text, size_t(p - text)).push_back('\n');
+    return;
+  }
   // The escaped form is at most four bytes for one; the buffer grows with the text
   // instead of cutting it at a fixed size, and is kept from line to line.
   static std::string converted;
@@ -157,10 +182,20 @@ void Aprintline(FILE* out, const char* text) {
   foldLine(out, converted.data(), n);
 }
 
+void Aprintline(FILE* out, const char* text) {
+  static std::string line;
+  line.clear();
+  AprintlineTo(&line, text);
+  writeOut(out, line);
+}
+
 void AprintNormLine(FILE* out, const std::string& text) {
   size_t n = text.size();
   if (n && text[n - 1] == '\n') --n;
-  foldLine(out, text.data(), n);
+  static std::string line;
+  line.clear();
+  foldLine(&line, text.data(), n);
+  writeOut(out, line);
 }
 
 namespace {

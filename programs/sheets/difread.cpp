@@ -225,7 +225,7 @@ bool inLimits(int row, int col) {
 
 void writePending() {
   if (ds.pendingRow >= 0 && inLimits(ds.pendingRow, ds.pendingCol))
-    Adumpcell(&ds.pending, ds.pendingRow, ds.pendingCol);
+    Adumpcell(ImpCellViewOf(ds.pending), ds.pendingRow, ds.pendingCol);
   ds.pendingRow = -1;
 }
 
@@ -306,7 +306,7 @@ void DIFdata(const char* typeLine, const char* strLine) {
       const int row = ds.curR;
       for (int i = 0; i < n && ds.curC < SHEET_MAX_COLS; ++i) {
         ++ds.curC;
-        if (inLimits(row, ds.curC)) Adumpcell(&copy, row, ds.curC);
+        if (inLimits(row, ds.curC)) Adumpcell(ImpCellViewOf(copy), row, ds.curC);
       }
     }
   } else if (type != "-2") {
@@ -330,6 +330,7 @@ void DifToPelluma(const char* file) {
   std::fseek(ds.f, 0, SEEK_END);
   fileSize = std::ftell(ds.f);
   std::rewind(ds.f);
+  SheetImpLineStart(ds.f);
   linecount = 0;
   difDataPart = false;
   std::string line, second, third;

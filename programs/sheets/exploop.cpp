@@ -438,7 +438,7 @@ bool cellLine(std::string& line) {
   bool hasStyle = false;
   if (*p == '(') {
     const char* end = nullptr;
-    filtParseStyle(p + 1, &end, &style);
+    filtParseStyleKept(p + 1, &end, &style);
     // The style must be closed and followed by a blank before the line can be a
     // cell line; a line that then names no cell is still a cell line reported.
     const bool closed = *end == ')';
@@ -453,8 +453,9 @@ bool cellLine(std::string& line) {
   }
   char* coordinate = p;
   char* sep = nullptr;
+  auto separator = [](char c) { return c == ':' || c == ';' || c == '.'; };
   for (int i = 0; i < 7 && coordinate[i]; ++i)
-    if (char_in_list("!:;.", coordinate[i])) {
+    if (coordinate[i] == '!' || separator(coordinate[i])) {
       sep = coordinate + i;
       break;
     }
@@ -464,7 +465,7 @@ bool cellLine(std::string& line) {
     char* from = sep + 1;
     sep = nullptr;
     for (char* q = from; q < coordinate + 10 && *q; ++q)
-      if (char_in_list(":;.", *q)) {
+      if (separator(*q)) {
         sep = q;
         break;
       }
@@ -624,14 +625,26 @@ bool cellLine(std::string& line) {
   } else {
     std::string T;
     copyText(T, value, " ");
-    const char* end = nullptr;
-    readNumber(T.c_str(), &end);
     double N = 0;
     int format = 0, decimals = 0;
-    const bool isNumber = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N) &&
-                          !(foreign && destSS == DEST_ASCII);
+    // A plain decimal, as nearly every value is, is read once: strtod reads it
+    // whole and ParseNum gives it the general format.
+    const bool plain = plainDecimal(T.c_str(), nullptr, &decimals);
+    bool parsed = plain, difForm = false;
+    if (plain) {
+      format = NUMFMT_GENERAL << 8;
+      // The DIF writer that keeps the text as it is needs no value.
+      difForm = difHere && DIFkeepsText(T.c_str(), format);
+      if (!difForm) N = plainDecimalValue(T.c_str());
+    } else {
+      const char* end = nullptr;
+      readNumber(T.c_str(), &end);
+      parsed = end && *end == 0 && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N);
+    }
+    const bool isNumber = parsed && !(foreign && destSS == DEST_ASCII);
     if (isNumber) {
-      if (difHere) DIFputval(N, cell, format, prot, align), difWritten = true;
+      if (difForm) DIFputform(T.c_str(), cell, format, prot, align), difWritten = true;
+      else if (difHere) DIFputval(N, cell, format, prot, align, plain ? T.c_str() : nullptr), difWritten = true;
       else if (sylkHere) SYputval(N, cell.first, E, prot, !formula);
       else if (lotHere) LOTputval(N, Ek, !formula), lotN = N;
       else if (wk3Here) {
@@ -754,7 +767,9 @@ bool cellLine(std::string& line) {
 void RunConversionLoop(FILE* dump) {
   lastRun = ExportLoop{};
   L = &lastRun;
-  std::string raw;
+  filtForgetStyles();
+  filtLinesStart(dump);
+  std::string raw, line;
   for (;;) {
     if (!filt_xfgets(raw, dump, L->lineLength)) {
       if (destSS == DEST_WK3 && !L->secondPass) {
@@ -764,6 +779,7 @@ void RunConversionLoop(FILE* dump) {
         for (int sheet = std::max<int>(0, L->extent.first.sheet); sheet <= std::min<int>(255, L->extent.last.sheet); ++sheet)
           WK3GblFmt(sheet, L->defaultNumberStyle, L->defaultLabelStyle, L->protectionUsed);
         std::rewind(dump);
+        filtLinesStart(dump);
         L->secondPass = true;
         L->prevRow = L->prevCol = -1;
         L->prevSheet = 0;
@@ -773,7 +789,9 @@ void RunConversionLoop(FILE* dump) {
       endOfInput();
     }
     ++linecount;
-    std::string line = DecodeDumpLine(raw);
+    // A line without escapes is taken over as it is; its buffer goes back to raw.
+    if (DumpLineIsPlain(raw)) line.swap(raw);
+    else line = DecodeDumpLine(raw);
     if (!IsSignificant(line)) continue;
     if (destSS == DEST_SYLK) {
       // SYLK carries 8-bit characters as its own escapes.

@@ -24,9 +24,12 @@ const ParseSymbols USAchars;
 
 constexpr int kMaxDigits = 61;
 
+// tolower of the C locale, in which the program runs: only A to Z change.
+inline int asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 bool ciPrefix(const char* text, const char* word, size_t length) {
   for (size_t i = 0; i < length; ++i)
-    if (std::tolower((unsigned char)text[i]) != std::tolower((unsigned char)word[i])) return false;
+    if (asciiLower((unsigned char)text[i]) != asciiLower((unsigned char)word[i])) return false;
   return true;
 }
 
@@ -46,40 +49,83 @@ double readNumber(const char* text, const char** end) {
   return value;
 }
 
+namespace {
+
+// Whether the text after its blanks (p) is a plain decimal number, as nearly every
+// value is: none of the currency, grouping, percent or exponent forms apply, and
+// it reads as itself. *fraction gets its decimals.
+bool plainForm(const char* p, const ParseSymbols& sym, const char* cur, size_t curLen, int* fraction) {
+  if (!*p || (curLen && ciPrefix(p, cur, curLen)) || sym.decimal != '.') return false;
+  const char* q = p + (*p == '-');
+  int count = 0, significant = 0;
+  *fraction = 0;
+  bool point = false;
+  for (;; ++q) {
+    if (*q >= '0' && *q <= '9') {
+      if (*q != '0' || significant) ++significant;
+      ++count;
+      if (point) ++*fraction;
+    } else if (*q == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  return !*q && count > 0 && significant <= kMaxDigits;
+}
+
+const ParseSymbols& parseSymbols() { return special_symbols_ptr ? *special_symbols_ptr : USAchars; }
+
+}  // namespace
+
+bool plainDecimal(const char* text, double* value, int* decimals) {
+  const ParseSymbols& sym = parseSymbols();
+  const char* cur = sym.currency ? sym.currency : "";
+  int fraction = 0;
+  if (*text == ' ' || !plainForm(text, sym, cur, std::strlen(cur), &fraction)) return false;
+  if (value) *value = plainDecimalValue(text);
+  if (decimals) *decimals = fraction > 9 ? 9 : fraction;
+  return true;
+}
+
+double plainDecimalValue(const char* text) {
+  const double v = readNumber(text + (*text == '-'));
+  return *text == '-' ? -v : v;
+}
+
+bool fixedFormIsText(const char* text) {
+  const bool negative = *text == '-';
+  const char* p = text + negative;
+  const char* q = p;
+  while (*q >= '0' && *q <= '9') ++q;
+  const size_t whole = size_t(q - p);
+  if (whole == 0 || whole > 5 || (whole > 1 && *p == '0')) return false;
+  bool zero = whole == 1 && *p == '0';
+  if (*q == '.') {
+    const char* fraction = q + 1;
+    const size_t decimals = std::strlen(fraction);
+    if (decimals == 0 || decimals > 9 || fraction[decimals - 1] == '0') return false;
+    // A fraction below 1e-7 goes to the exponent form.
+    if (zero && std::strncmp(fraction, "0000000", 7) == 0) return false;
+    zero = false;
+  }
+  return !(negative && zero);
+}
+
 int ParseNum(int, const char* text, int* format, int* decimals, double* value) {
   *format = NUMFMT_GENERAL;
   *decimals = 0;
   *value = 0;
-  const ParseSymbols& sym = special_symbols_ptr ? *special_symbols_ptr : USAchars;
+  const ParseSymbols& sym = parseSymbols();
   const char* cur = sym.currency ? sym.currency : "";
   const size_t curLen = std::strlen(cur);
   const char* p = text;
   while (*p == ' ') ++p;
   if (!*p) return 0;
-  if (!(curLen && ciPrefix(p, cur, curLen)) && sym.decimal == '.') {
-    // A plain decimal number, as nearly every value is, reads as itself: none of
-    // the currency, grouping, percent or exponent forms apply.
-    const char* digits = p + (*p == '-');
-    int count = 0, fraction = 0, significant = 0;
-    bool point = false;
-    const char* q = digits;
-    for (;; ++q) {
-      if (*q >= '0' && *q <= '9') {
-        if (*q != '0' || significant) ++significant;
-        ++count;
-        if (point) ++fraction;
-      } else if (*q == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
-    }
-    if (!*q && count > 0 && significant <= kMaxDigits) {
-      const double v = readNumber(digits);
-      *value = *p == '-' ? -v : v;
-      *decimals = fraction > 9 ? 9 : fraction;
-      return 1;
-    }
+  if (int fraction = 0; plainForm(p, sym, cur, curLen, &fraction)) {
+    *value = plainDecimalValue(p);
+    *decimals = fraction > 9 ? 9 : fraction;
+    return 1;
   }
   int fmt = NUMFMT_GENERAL;
   bool negative = false, paren = false, closed = false;
@@ -408,12 +454,47 @@ void filtFmtMoneyT(double v, int d, char* out, char decimal, char thousands, con
   std::snprintf(out, kFormOut, "%s", money(v, d, decimal, thousands, currency, false, false).c_str());
 }
 
+namespace {
+
+// The fixed-point forms of the general and fixed styles the way filt_do_basic's
+// common path makes them (few enough digits to keep them all), zeros stripped as
+// asked, straight into out; false for a number that takes another path.
+bool fixedForm(double v, int d, bool strip, char* out, size_t size, char decimal) {
+  if (!(d < 10 && std::fabs(v) <= 2147483647.0)) return false;
+  char digits[64];
+  filtFloatFormat(digits, v >= 0 ? v + kRound[d] : v - kRound[d], d);
+  const int n = countDigits(digits);
+  if (!(n <= 15 && (n <= 14 || d == 0))) return false;
+  size_t length = std::strlen(digits);
+  char* point = static_cast<char*>(std::memchr(digits, '.', length));
+  if (point) *point = decimal;
+  if (strip && std::memchr(digits, decimal, length)) {
+    while (length && digits[length - 1] == '0') --length;
+    if (length && digits[length - 1] == decimal) --length;
+  }
+  if (length > size - 1) return false;
+  std::memcpy(out, digits, length);
+  out[length] = 0;
+  return true;
+}
+
+}  // namespace
+
 void filtFmtNumber(double v, int style, char* out, size_t size, char decimal, char thousands, const char* currency,
                    int leading) {
   if (size == 0) return;
   const int kind = style & 0x0F00, digits = style & 0x000F;
   const bool floating = digits == 15;
   const int d = digits > 9 ? 9 : digits;
+  // Nearly every number is written in one of these.
+  if (kind == 0x200 || kind == 0xB00) {
+    const double a = std::fabs(v);
+    if (!(floating && (a > 1e11 || (a > 1e-305 && a <= 1e-8))) &&
+        fixedForm(v, d, d != 0 && a < 1e11, out, size, decimal))
+      return;
+  } else if (kind == 0x300 && fixedForm(v, d, floating, out, size, decimal)) {
+    return;
+  }
   std::string text;
   switch (kind) {
     case 0x200:

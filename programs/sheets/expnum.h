@@ -32,6 +32,25 @@ int ParseNum(int mode, const char* text, int* format, int* decimals, double* val
 // the same correctly rounded value, without strtod's cost on every cell.
 double readNumber(const char* text, const char** end = nullptr);
 
+// Whether ParseNum reads the text as a plain decimal number ("-" first at most,
+// digits with at most one ".", a digit among them, at most 61 significant digits,
+// "." the decimal character and no currency in front): its value is then the one
+// strtod reads, and strtod reads the text whole. When asked, the value and decimals
+// ParseNum gives it (its display format is the general one).
+bool plainDecimal(const char* text, double* value = nullptr, int* decimals = nullptr);
+// The value of a text plainDecimal takes.
+double plainDecimalValue(const char* text);
+
+// Whether filtFmtNumber writes the value ParseNum reads from the text as the text
+// itself, in the general and fixed styles with floating decimals and "." as the
+// decimal character. The text is a plain decimal (plainDecimal); this asks for at
+// most five integer digits without leading zeros, at most nine decimals without
+// trailing zeros (and no "." without them), not a negative zero and not below
+// 1e-7. Such a text is the correctly rounded value within 1.5e-11, far inside the
+// rounding the formatter adds (5.1e-10) before it cuts to nine decimals: the cut
+// gives back the digits written.
+bool fixedFormIsText(const char* text);
+
 // The forms below write into buffers of at least this many bytes.
 constexpr std::size_t EXPO_FORM_OUT = 512;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "afileinfo.h"
 #include "attrstr.h"
@@ -17,22 +18,50 @@ namespace expo {
 
 namespace {
 
-// One physical line without its newline; false at the end of the file. Read whole
-// by getline into a buffer kept from line to line.
+// The dump is read a block at a time, the lines found in the block: the block
+// belongs to one file, and is dropped at its end and when another file is read.
+struct LineBlocks {
+  FILE* file = nullptr;
+  std::vector<char> block;
+  size_t at = 0, end = 0;
+};
+LineBlocks blocks;
+
+// One physical line without its newline; false at the end of the file. A last line
+// without a newline is a line.
 bool physicalLine(FILE* stream, std::string& out) {
-  static char* buffer = nullptr;
-  static size_t capacity = 0;
-  const ssize_t n = getline(&buffer, &capacity, stream);
-  if (n <= 0) {
-    out.clear();
-    return false;
+  if (stream != blocks.file) filtLinesStart(stream);
+  out.clear();
+  for (;;) {
+    if (blocks.at == blocks.end) {
+      blocks.at = 0;
+      blocks.end = std::fread(blocks.block.data(), 1, blocks.block.size(), stream);
+      if (blocks.end == 0) {
+        blocks.file = nullptr;
+        return !out.empty();
+      }
+    }
+    const char* first = blocks.block.data() + blocks.at;
+    const size_t left = blocks.end - blocks.at;
+    const char* newline = static_cast<const char*>(std::memchr(first, '\n', left));
+    if (!newline) {
+      out.append(first, left);
+      blocks.at = blocks.end;
+      continue;
+    }
+    out.append(first, size_t(newline - first));
+    blocks.at += size_t(newline - first) + 1;
+    return true;
   }
-  const size_t length = buffer[n - 1] == '\n' ? size_t(n - 1) : size_t(n);
-  out.assign(buffer, length);
-  return true;
 }
 
 }  // namespace
+
+void filtLinesStart(FILE* stream) {
+  blocks.file = stream;
+  blocks.block.resize(size_t(64) << 10);
+  blocks.at = blocks.end = 0;
+}
 
 int filt_xfgets(std::string& buffer, FILE* stream, int lineLength) {
   if (!physicalLine(stream, buffer)) return 0;
@@ -43,6 +72,10 @@ int filt_xfgets(std::string& buffer, FILE* stream, int lineLength) {
     if (!piece.empty()) buffer.append(piece, 1, std::string::npos);
     if (int(piece.size()) < lineLength) return 1;
   }
+}
+
+bool DumpLineIsPlain(const std::string& line) {
+  return !std::memchr(line.data(), '^', line.size()) && !std::memchr(line.data(), 0, line.size());
 }
 
 std::string DecodeDumpLine(const std::string& line) {
@@ -76,6 +109,18 @@ const char* copyText(std::string& dst, const char* src, const char* stops) {
   bool quoted = false;
   const char* p = src;
   while (*p && *p != '\n') {
+    // A run of characters that are neither escapes, quotes nor stops goes across whole.
+    const char* run = p;
+    if (quoted || !stops || !*stops) {
+      while (*p && *p != '\n' && *p != '\\' && *p != '"') ++p;
+    } else if (!stops[1]) {
+      const char stop = *stops;
+      while (*p && *p != '\n' && *p != '\\' && *p != '"' && *p != stop) ++p;
+    } else {
+      while (*p && *p != '\n' && *p != '\\' && *p != '"' && !char_in_list(stops, *p)) ++p;
+    }
+    dst.append(run, p);
+    if (!*p || *p == '\n') break;
     bool escaped = false;
     if (*p == '\\' && p[1]) {
       ++p;
@@ -300,6 +345,46 @@ int filtParseStyle(const char* text, const char** end, ExpStyle* out) {
   while (*p && *p != ')') ++p;
   *end = p;
   return out->style;
+}
+
+namespace {
+
+// The styles parsed last, each with its text up to and including its ")".
+struct KeptStyle {
+  std::string text;
+  ExpStyle style;
+  uint32_t attrs = 0;
+};
+KeptStyle keptStyles[4];
+unsigned nextKeptStyle = 0;
+
+}  // namespace
+
+void filtForgetStyles() {
+  for (KeptStyle& k : keptStyles) k.text.clear();
+  nextKeptStyle = 0;
+}
+
+int filtParseStyleKept(const char* text, const char** end, ExpStyle* out) {
+  const char* close = std::strchr(text, ')');
+  if (!close) return filtParseStyle(text, end, out);
+  const size_t length = size_t(close - text) + 1;
+  for (const KeptStyle& k : keptStyles)
+    if (k.text.size() == length && !std::memcmp(k.text.data(), text, length)) {
+      *out = k.style;
+      sP_attrs = k.attrs;
+      *end = close;
+      return out->style;
+    }
+  const int result = filtParseStyle(text, end, out);
+  // Only a parse that ended at the first ")" was made from the text kept.
+  if (*end == close) {
+    KeptStyle& k = keptStyles[nextKeptStyle++ % 4];
+    k.text.assign(text, length);
+    k.style = *out;
+    k.attrs = sP_attrs;
+  }
+  return result;
 }
 
 const char* filtGetBorders(const char* text, BorderLine borders[4], uint8_t shading[3]) {

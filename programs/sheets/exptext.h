@@ -21,8 +21,15 @@ namespace expo {
 // continues. 1 for a line, 0 at the end of the file, also when the file ends inside
 // a continued line. Lines may be of any length.
 int filt_xfgets(std::string& buffer, FILE* stream, int lineLength);
+// filt_xfgets reads its file ahead a block at a time: only it may read a file it is
+// given, from where the file stood. filtLinesStart begins a file again after it was
+// opened or moved (one at the same address as a file closed before leaves nothing
+// of that one).
+void filtLinesStart(FILE* stream);
 // Decodes the dump's 7-bit escapes of the line.
 std::string DecodeDumpLine(const std::string& line);
+// Whether the line holds nothing to decode (no escape and no NUL): it reads as itself.
+bool DumpLineIsPlain(const std::string& line);
 // Whether the decoded line is to be read: its first character is neither the end
 // nor a blank.
 bool IsSignificant(const std::string& line);
@@ -85,6 +92,11 @@ extern uint32_t sP_attrs;
 // Parses the style text after "("; *end gets the position of the closing ")" or of
 // the end of the text. Returns the style code.
 int filtParseStyle(const char* text, const char** end, ExpStyle* out);
+// The same, the last few styles kept with their texts: the cells of a dump share a
+// few styles. filtForgetStyles empties what is kept (a new dump may name other
+// typefaces).
+int filtParseStyleKept(const char* text, const char** end, ExpStyle* out);
+void filtForgetStyles();
 // The border and shading part; the position where it ends (the next ")" or "|", or
 // the end); text unchanged when it begins with none of "T", "B", "L", "R", "S", "H".
 const char* filtGetBorders(const char* text, BorderLine borders[4], uint8_t shading[3]);

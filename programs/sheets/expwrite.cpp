@@ -3,6 +3,7 @@
 // row order, so its cells wait in the file-backed cell grid until the end.
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "codepage.h"
 #include "expnum.h"
@@ -95,13 +96,24 @@ void quoted(const char* text) { std::fprintf(difFP, "\"%s\"\n", text); }
 
 // Stores the cell at its 1-based grid place; a place outside the grid is reported
 // and the cell skipped.
-void store(ImpCell& c, const RangeRecord& cell) {
+void store(const ImpCellView& c, const RangeRecord& cell) {
   const int row = cell.last.row + 1, column = cell.last.col + 1;
   if (difRows == 0 || row > difRows || column > difCols || !cellInGrid(row, column)) {
     Ermsg(QuickGetStr(27882), linecount, row, column);
     return;
   }
-  putCell(&c, row, column);
+  putCellView(c, row, column);
+}
+
+// The view of a DIF cell: its flags and its value text (at most a cell's text).
+ImpCellView difCell(uint16_t label, int prot, int style, const char* value) {
+  ImpCellView c;
+  c.label = label;
+  c.prot = uint16_t(prot);
+  c.style = uint16_t(style);
+  c.value = value;
+  c.valueLength = strnlen(value, CELL_TEXT_SIZE - 1);
+  return c;
 }
 
 }  // namespace
@@ -109,6 +121,8 @@ void store(ImpCell& c, const RangeRecord& cell) {
 void DIFtitle(const char* path) {
   difFP = std::fopen(path, "w");
   if (!difFP) EXIT_Errno(28680, nullptr);
+  // The rows go out in few writes.
+  std::setvbuf(difFP, nullptr, _IOFBF, size_t(1) << 18);
   difRows = difCols = 0;
   std::fputs("TABLE\n0,1\n", difFP);
   quoted(path);
@@ -126,98 +140,93 @@ void DIFdata() {
   if (difFP) std::fputs("DATA\n0,0\n\"\"\n", difFP);
 }
 
-namespace {
-
-// The record a cell is put together in. One scratch record serves every cell: a
-// fresh record would clear both of its texts whole.
-ImpCell& freshRecord() {
-  static ImpCell c;
-  ImpCellClear(&c);
-  return c;
+bool DIFkeepsText(const char* source, int style) {
+  const int kind = style & 0x0F00;
+  return (kind == 0x200 || kind == 0x300 || kind == 0x500 || kind == 0x600 || kind == 0x700) &&
+         Symbols.decimal == '.' && fixedFormIsText(source);
 }
 
-}  // namespace
+void DIFputform(const char* source, const RangeRecord& cell, int style, int prot, int align) {
+  store(difCell(0, prot, style | align, source), cell);
+}
 
-void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align) {
-  ImpCell& c = freshRecord();
-  c.label = 0;
-  c.prot = uint16_t(prot);
-  c.style = uint16_t(style | align);
+void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align, const char* source) {
+  if (source && DIFkeepsText(source, style)) return DIFputform(source, cell, style, prot, align);
+  char text[51];
   if (style == 0x0100) {
-    CopyBounded(c.value, sizeof c.value, value == 0 ? "0" : "1");
+    CopyBounded(text, sizeof text, value == 0 ? "0" : "1");
   } else {
     int kind = style & 0x0F00;
     if (kind == 0x500 || kind == 0x600 || kind == 0x700) kind = 0x200;
     // The value as the dump holds it: a form that reads back as another number
     // gives way to the digits that read back the same.
     if (kind == 0x400) {
-      CopyBounded(c.value, sizeof c.value, plainExponentNumber(value).c_str());
+      CopyBounded(text, sizeof text, plainExponentNumber(value).c_str());
     } else {
-      filtFmtNumber(value, kind | 15, c.value, 51, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
+      filtFmtNumber(value, kind | 15, text, sizeof text, Symbols.decimal, Symbols.thousands, Symbols.currency.c_str(),
                     Symbols.currencyLeading);
       // The form is read back in place when its decimal character is the point.
       std::string read;
-      const char* form = c.value;
+      const char* form = text;
       if (Symbols.decimal != '.') {
-        read = c.value;
+        read = text;
         for (char& ch : read)
           if (ch == Symbols.decimal) ch = '.';
         form = read.c_str();
       }
-      const char* end = nullptr;
-      const double back = readNumber(form, &end);
-      if (!*form || *end || back != value) {
-        std::string text = plainNumber(value);
-        for (char& ch : text)
+      // The dump's own text, read as a plain decimal, reads back as the value it gave.
+      bool same = source && *form && !std::strcmp(form, source);
+      if (!same) {
+        const char* end = nullptr;
+        const double back = readNumber(form, &end);
+        same = *form && !*end && back == value;
+      }
+      if (!same) {
+        std::string plain = plainNumber(value);
+        for (char& ch : plain)
           if (ch == '.') ch = Symbols.decimal;
-        CopyBounded(c.value, sizeof c.value, text.c_str());
+        CopyBounded(text, sizeof text, plain.c_str());
       }
     }
   }
-  store(c, cell);
+  store(difCell(0, prot, style | align, text), cell);
 }
 
 void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align) {
-  ImpCell& c = freshRecord();
-  c.label = 1;
-  c.prot = uint16_t(prot);
-  c.style = uint16_t(style | align);
-  CopyBounded(c.value, sizeof c.value, text);
-  store(c, cell);
+  store(difCell(1, prot, style | align, text), cell);
 }
 
 void DIFdump() {
   if (!difFP) return;
-  ImpCell c;
+  ImpCellView c;
   char converted[CELL_TEXT_SIZE];
-  for (int row = 1; row <= difRows; ++row) {
-    std::fputs("-1,0\nBOT\n", difFP);
+  // Each row is put together and written in one call.
+  std::string row;
+  for (int r = 1; r <= difRows; ++r) {
+    row.assign("-1,0\nBOT\n");
     for (int column = 1; column <= difCols; ++column) {
-      if (!getCell(&c, row, column) || !c.value[0]) {
-        std::fputs("1,0\n\"\"\n", difFP);
+      if (!getCellView(&c, r, column) || !c.valueLength) {
+        row.append("1,0\n\"\"\n");
         continue;
       }
-      const int length = int(std::strlen(c.value));
+      const int length = int(c.valueLength);
       ut_convert(c.value, length, 1, converted);
       converted[length] = 0;
       if (c.label) {
-        if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0) {
-          std::fprintf(difFP, "0,0\n%s\n", converted);
-        } else {
-          std::fputs("1,0\n", difFP);
-          quoted(converted);
-        }
+        if (std::strcmp(converted, "NA") == 0 || std::strcmp(converted, "ERROR") == 0)
+          row.append("0,0\n").append(converted).append("\n");
+        else
+          row.append("1,0\n\"").append(converted).append("\"\n");
       } else {
-        std::fputs("0,", difFP);
-        std::fputs(converted, difFP);
-        std::fputc('\n', difFP);
-        if ((c.style & 0x0F00) == 0x0100) std::fputs(converted[0] == '0' ? "FALSE\n" : "TRUE\n", difFP);
-        else std::fputs("V\n", difFP);
+        row.append("0,").append(converted).append("\n");
+        if ((c.style & 0x0F00) == 0x0100) row.append(converted[0] == '0' ? "FALSE\n" : "TRUE\n");
+        else row.append("V\n");
       }
       const int alignment = c.style & 0x70;
-      if (alignment == 0x10) std::fprintf(difFP, "-3,0\n%s\n", c.label ? "TL" : "L");
-      else if (alignment == 0x20) std::fprintf(difFP, "-3,0\n%s\n", c.label ? "TR" : "R");
+      if (alignment == 0x10) row.append("-3,0\n").append(c.label ? "TL" : "L").append("\n");
+      else if (alignment == 0x20) row.append("-3,0\n").append(c.label ? "TR" : "R").append("\n");
     }
+    std::fwrite(row.data(), 1, row.size(), difFP);
   }
   std::fputs("-1,0\nEOD\n", difFP);
   gridWritten = cellCacheBytesWritten();

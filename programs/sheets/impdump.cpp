@@ -3,6 +3,7 @@
 // as they stand.
 #include "impdump.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 
@@ -30,6 +31,12 @@ struct ColWidth {
 };
 std::vector<ColWidth> savedWidths;
 std::vector<std::string> HeadLINEBUF;
+// The cell lines of a batch, written a block at a time.
+struct {
+  bool on = false;
+  std::string text;
+} cellBatch;
+constexpr size_t kBatchSize = size_t(64) << 10;
 
 void out(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void out(const char* format, ...) {
@@ -41,9 +48,19 @@ void out(const char* format, ...) {
   if (KvSyncWrite) std::fflush(OutFP);
 }
 
+constexpr size_t kFormatLength = 2400;
+
+bool sameBorder(const unsigned char* a, const unsigned char* b) {
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a, 8);
+  std::memcpy(&a1, a + 8, 8);
+  std::memcpy(&b0, b, 8);
+  std::memcpy(&b1, b + 8, 8);
+  return a0 == b0 && a1 == b1;
+}
 std::string format(const char* f, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* f, ...) {
-  char buffer[2400];
+  char buffer[kFormatLength];
   va_list args;
   va_start(args, f);
   std::vsnprintf(buffer, sizeof buffer, f, args);
@@ -83,6 +100,8 @@ void AllocFormatTables() {
 bool Aopenfile(const char* path) {
   OutFP = std::fopen(path, "w");
   if (!OutFP) return false;
+  // A large dump goes out in few writes.
+  std::setvbuf(OutFP, nullptr, _IOFBF, size_t(1) << 18);
   AGetDefaultFileInfo(&SSInfo);
   SSInfo.encoding = 1;
   SSInfo.docType = A_DOC_SPREADSHEETS;
@@ -96,6 +115,7 @@ bool Aopenfile(const char* path) {
 }
 
 void Aclosefile() {
+  AendCells();
   if (!OutFP) return;
   if (!WholeDocNamedRange.empty()) Arangerec(ImpRange{}, WholeDocNamedRange.c_str());
   out("Spreadsheet End\n");
@@ -107,6 +127,7 @@ void Aclosefile() {
 }
 
 void ImpCloseOutput() {
+  AendCells();
   if (OutFP) std::fclose(OutFP);
   OutFP = nullptr;
 }
@@ -197,55 +218,146 @@ void AWindowYpos(int v) { out("Window Y Pos: %d\n", v); }
 void AWindowWidth(int v) { out("Window Width: %d\n", v); }
 void AWindowHeight(int v) { out("Window Height: %d\n", v); }
 
-void Adumpcell(ImpCell* cell, int row, int column) {
-  if (!cell->formula[0] && !cell->value[0]) cell->label = 1;
-  uint16_t style = cell->style;
+void Adumpcell(const ImpCellView& cell, int row, int column) {
+  const bool label = cell.label || (!cell.formulaLength && !cell.valueLength);
+  uint16_t style = cell.style;
   const int c0 = column - 1, r0 = row - 1;
   if (!style && c0 >= 0 && c0 < SHEET_MAX_COLS && !formats.colStyle.empty()) style = formats.colStyle[size_t(c0)];
   if (!style && r0 >= 0 && size_t(r0) < formats.rowStyle.size()) style = formats.rowStyle[size_t(r0)];
-  if (!style) style = cell->label ? 0x0F00 : 0x020F;
-  if (cell->label) style = uint16_t((style & ~0x0F00) | 0x0F00);
-  const unsigned char* border = cell->border;
+  if (!style) style = label ? 0x0F00 : 0x020F;
+  if (label) style = uint16_t((style & ~0x0F00) | 0x0F00);
+  static const unsigned char kNoBorder[16] = {};
+  const unsigned char* border = cell.border ? cell.border : kNoBorder;
   if (!BorderIsSet(border) && !formats.colBorder.empty() && c0 >= 0 && c0 < SHEET_MAX_COLS) {
     if (BorderIsSet(formats.colBorder[size_t(c0)].data())) border = formats.colBorder[size_t(c0)].data();
     // A row past the table has no border, as the cell has none.
     else if (r0 >= 0 && size_t(r0) < formats.rowBorder.size()) border = formats.rowBorder[size_t(r0)].data();
   }
-  std::string line;
-  const int type = (style >> 8) & 0x0F;
-  if (type && *ZUSAstlStrings[type])
-    ImpExpStr(&line, style & 0x0F00, style & 0x0F, (style >> 4) & 7, cell->prot || (style & 0x2000), 0, cell->font,
-              border, "", 0);
-  char letters[8];
-  getCol(column - 1, letters);
+  // Most cells of a sheet share their attributes: the texts of the last few kinds
+  // are kept, each with what it was made from.
+  struct AttrText {
+    bool valid = false;
+    uint16_t style = 0;
+    bool prot = false;
+    uint32_t font = 0;
+    unsigned char border[16] = {};
+    std::string text;
+    bool plain = false;  // every character of the text stands for itself in a dump line
+  };
+  static AttrText kept[4];
+  static unsigned nextKept = 0;
+  const bool prot = cell.prot || (style & 0x2000);
+  AttrText* found = nullptr;
+  for (AttrText& k : kept)
+    if (k.valid && k.style == style && k.prot == prot && k.font == cell.font && sameBorder(k.border, border)) {
+      found = &k;
+      break;
+    }
+  if (!found) {
+    found = &kept[nextKept++ % 4];
+    found->text.clear();
+    const int type = (style >> 8) & 0x0F;
+    if (type && *ZUSAstlStrings[type])
+      ImpExpStr(&found->text, style & 0x0F00, style & 0x0F, (style >> 4) & 7, prot, 0, cell.font, border, "", 0);
+    found->plain = DumpPlainText(found->text.data(), found->text.size());
+    found->valid = true;
+    found->style = style;
+    found->prot = prot;
+    found->font = cell.font;
+    std::memcpy(found->border, border, 16);
+  }
+  const AttrText& attrs = *found;
+  // The column letters of the grid's columns are worked out once.
+  static char columnLetters[SHEET_MAX_COLS][8];
+  char own[8];
+  const char* letters = own;
+  if (column >= 1 && column <= SHEET_MAX_COLS) {
+    char* known = columnLetters[column - 1];
+    if (!known[0]) getCol(column - 1, known);
+    letters = known;
+  } else {
+    getCol(column - 1, own);
+  }
   // The common lines are put together by hand: they are most of a large dump.
-  line.append("A!").append(letters).append(std::to_string(row));
-  if (!cell->formula[0]) {
-    line.append(": ").append(cell->value);
+  char number[16];
+  const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
+  const size_t digits = size_t(numberEnd - number), letterCount = std::strlen(letters);
+  // A value cell whose line is short and plain goes straight to the batch, as
+  // AprintlineTo would put it there.
+  if (cellBatch.on && !cell.formulaLength && attrs.plain) {
+    const size_t length = attrs.text.size() + 2 + letterCount + digits + 2 + cell.valueLength;
+    if (length < size_t(XLS_DUMP_LINE_LENGTH) && DumpPlainText(cell.value, cell.valueLength)) {
+      const size_t at = cellBatch.text.size();
+      cellBatch.text.resize(at + length + 1);
+      char* o = cellBatch.text.data() + at;
+      auto put = [&o](const char* text, size_t n) {
+        std::memcpy(o, text, n);
+        o += n;
+      };
+      put(attrs.text.data(), attrs.text.size());
+      put("A!", 2);
+      put(letters, letterCount);
+      put(number, digits);
+      put(": ", 2);
+      put(cell.value, cell.valueLength);
+      *o = '\n';
+      if (cellBatch.text.size() >= kBatchSize) AflushCells();
+      return;
+    }
+  }
+  static std::string line;
+  line.assign(attrs.text);
+  line.append("A!").append(letters, letterCount).append(number, digits);
+  if (!cell.formulaLength) {
+    line.append(": ").append(cell.value, cell.valueLength);
   } else if (sourceSS == 2) {
-    line.append("; ").append(cell->value);
+    line.append("; ").append(cell.value, cell.valueLength);
   } else {
     curcell = CurCell{column - 1, row};
     er_pend = true;
     erstr[0] = 0;
     std::string translated;
     int16_t unsupported = 0;
-    prsFormula(cell->formula, &translated, &unsupported);
-    if (unsupported) {
-      line += format(": %s--%s-%s", cell->value, translated.c_str(), QuickGetStr(27891));
-    } else if (translated[0] == '+') {
-      line += format("; %s  %s", cell->value, translated.c_str());
-    } else {
-      line += format("; %s  +%s", cell->value, translated.c_str());
-    }
+    char formula[CELL_TEXT_SIZE];
+    std::memcpy(formula, cell.formula, cell.formulaLength);
+    formula[cell.formulaLength] = 0;
+    prsFormula(formula, &translated, &unsupported);
+    // The formula part as format() would give it, cut at its buffer's length.
+    const size_t from = line.size();
+    line.append(unsupported ? ": " : "; ").append(cell.value, cell.valueLength);
+    if (unsupported)
+      line.append("--").append(translated).append("-").append(QuickGetStr(27891));
+    else
+      line.append(translated[0] == '+' ? "  " : "  +").append(translated);
+    if (line.size() - from > kFormatLength - 1) line.resize(from + kFormatLength - 1);
     er_pend = false;
     if (erstr[0]) {
       line += "\n";
+      AflushCells();  // the report goes before the cell, as it is written
       Ermsg(erstr, linecount, row - 1, column - 1, 0);
     }
   }
-  printline(line);
+  if (cellBatch.on) {
+    AprintlineTo(&cellBatch.text, line.c_str());
+    if (cellBatch.text.size() >= kBatchSize) AflushCells();
+  } else {
+    printline(line);
+  }
 }
+
+void AbeginCells() { cellBatch.on = !KvSyncWrite; }
+
+void AflushCells() {
+  if (OutFP && !cellBatch.text.empty()) std::fwrite(cellBatch.text.data(), 1, cellBatch.text.size(), OutFP);
+  cellBatch.text.clear();
+}
+
+void AendCells() {
+  AflushCells();
+  cellBatch.on = false;
+}
+
+
 
 void XAddLine(const char* text) { HeadLINEBUF.emplace_back(text); }
 void XAcalcmode(int flag) { XAddLine(flag == 0 ? "Calculation Automatic\n" : "Calculation On Command\n"); }

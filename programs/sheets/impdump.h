@@ -64,7 +64,13 @@ void AWindowXpos(int v);
 void AWindowYpos(int v);
 void AWindowWidth(int v);
 void AWindowHeight(int v);
-void Adumpcell(ImpCell* cell, int row, int column);
+void Adumpcell(const ImpCellView& cell, int row, int column);
+// Between AbeginCells and AendCells the cell lines are gathered and written a
+// block at a time (not when every line is to be written at once); only cell lines
+// may be written in between. AflushCells writes what is gathered.
+void AbeginCells();
+void AflushCells();
+void AendCells();
 void XAddLine(const char* text);
 void XAcalcmode(int flag);
 void XAcalcorder(int kind, int count);

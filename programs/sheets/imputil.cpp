@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -209,12 +210,33 @@ int placeRoom(Place p) { return int(p >> 12 & 0xFFF); }
 int placeSize(Place p) { return int(p & 0xFFF); }
 Place makePlace(uint64_t offset, int room, int size) { return offset << 24 | uint64_t(room) << 12 | uint64_t(size); }
 
+// The records held in memory: one block of kMemoryLimit bytes, taken from the system
+// as the records reach its pages, filled from its start.
+class LogMemory {
+ public:
+  unsigned char* data() { return block_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  // Room for n more bytes at the end (the caller keeps within kMemoryLimit).
+  unsigned char* grow(size_t n) {
+    if (!block_) block_.reset(new unsigned char[kMemoryLimit]);
+    unsigned char* at = block_.get() + size_;
+    size_ += n;
+    return at;
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> block_;
+  size_t size_ = 0;
+};
+
 struct CellCache {
   bool made = false;
   int rows = 0, columns = 0;
   int fd = -1;
   uint64_t fileEnd = 0;                    // log bytes in the file
-  std::vector<unsigned char> memory;       // the log from fileEnd on
+  LogMemory memory;                        // the log from fileEnd on
   std::vector<std::vector<Place>> places;  // by row, then column (both 1-based)
   std::vector<unsigned char> readRun;      // file bytes read ahead, from readFirst
   uint64_t readFirst = 0;
@@ -260,7 +282,9 @@ Place& placeOf(int row, int column) {
   // The row table grows to the rows stored; a small sheet does not pay for the largest.
   if (cache.places.size() <= size_t(row)) cache.places.resize(size_t(row) + 1);
   std::vector<Place>& line = cache.places[size_t(row)];
-  if (line.size() <= size_t(column)) line.resize(size_t(column) + 1, 0);
+  // A row grows by doubling, up to the grid's width: its cells mostly come one by one.
+  if (line.size() <= size_t(column))
+    line.resize(std::max(size_t(column) + 1, std::min(2 * line.size(), size_t(cache.columns) + 1)), 0);
   return line[size_t(column)];
 }
 
@@ -284,56 +308,156 @@ const unsigned char* fileBytes(uint64_t offset, int size) {
 
 }  // namespace
 
-int ImpCellEncode(const ImpCell& c, unsigned char* r) {
-  std::memset(r, 0, CELL_HEAD_SIZE);
-  put16(r + 0, c.style);
-  put16(r + 2, c.label);
-  put16(r + 4, c.prot);
-  put16(r + 6, c.column);
-  put16(r + 8, c.row);
-  put16(r + 10, c.shared);
-  put32(r + 12, c.font);
-  std::memcpy(r + 16, c.border, 16);
-  const size_t formula = strnlen(c.formula, CELL_TEXT_SIZE - 1), value = strnlen(c.value, CELL_TEXT_SIZE - 1);
-  put16(r + 32, unsigned(formula));
-  put16(r + 34, unsigned(value));
-  std::memcpy(r + CELL_HEAD_SIZE, c.formula, formula);
-  std::memcpy(r + CELL_HEAD_SIZE + formula, c.value, value);
-  return CELL_HEAD_SIZE + int(formula + value);
+namespace {
+
+constexpr unsigned kHasStyle = 0x01, kHasLabel = 0x02, kHasProt = 0x04, kHasShared = 0x08, kHasFont = 0x10,
+                   kHasBorder = 0x20;
+
+unsigned fieldsOf(const ImpCellView& c) {
+  return (c.style ? kHasStyle : 0u) | (c.label ? kHasLabel : 0u) | (c.prot ? kHasProt : 0u) |
+         (c.shared ? kHasShared : 0u) | (c.font ? kHasFont : 0u) | (c.border ? kHasBorder : 0u);
 }
 
+int lengthSize(size_t n) { return n < 0x80 ? 1 : 2; }
+
+unsigned char* putLength(unsigned char* p, size_t n) {
+  if (n < 0x80) {
+    *p++ = (unsigned char)n;
+  } else {
+    *p++ = (unsigned char)(0x80 | n >> 8);
+    *p++ = (unsigned char)(n & 0xFF);
+  }
+  return p;
+}
+
+// The length at p, moving p; false when the record ends first.
+bool getLength(const unsigned char*& p, const unsigned char* end, unsigned* n) {
+  if (p >= end) return false;
+  if (!(*p & 0x80)) {
+    *n = *p++;
+    return true;
+  }
+  if (end - p < 2) return false;
+  *n = unsigned(p[0] & 0x7F) << 8 | p[1];
+  p += 2;
+  return true;
+}
+
+int headSize(unsigned fields) {
+  return 1 + (fields & kHasStyle ? 2 : 0) + (fields & kHasLabel ? 2 : 0) + (fields & kHasProt ? 2 : 0) +
+         (fields & kHasShared ? 2 : 0) + (fields & kHasFont ? 4 : 0) + (fields & kHasBorder ? 16 : 0);
+}
+
+int recordSize(const ImpCellView& c, unsigned fields) {
+  return headSize(fields) + lengthSize(c.formulaLength) + lengthSize(c.valueLength) +
+         int(c.formulaLength + c.valueLength);
+}
+int recordSize(const ImpCellView& c) { return recordSize(c, fieldsOf(c)); }
+
+int encode(const ImpCellView& c, unsigned fields, unsigned char* r) {
+  unsigned char* p = r;
+  *p++ = (unsigned char)fields;
+  if (fields & kHasStyle) put16(p, c.style), p += 2;
+  if (fields & kHasLabel) put16(p, c.label), p += 2;
+  if (fields & kHasProt) put16(p, c.prot), p += 2;
+  if (fields & kHasShared) put16(p, c.shared), p += 2;
+  if (fields & kHasFont) put32(p, c.font), p += 4;
+  if (fields & kHasBorder) std::memcpy(p, c.border, 16), p += 16;
+  p = putLength(p, c.formulaLength);
+  p = putLength(p, c.valueLength);
+  if (c.formulaLength) std::memcpy(p, c.formula, c.formulaLength);
+  p += c.formulaLength;
+  if (c.valueLength) std::memcpy(p, c.value, c.valueLength);
+  p += c.valueLength;
+  return int(p - r);
+}
+int encode(const ImpCellView& c, unsigned char* r) { return encode(c, fieldsOf(c), r); }
+
+// The view of a record; false when it is not one of the given size.
+bool decode(const unsigned char* r, int size, ImpCellView* c) {
+  if (size < 3) return false;
+  const unsigned fields = r[0];
+  const unsigned char* end = r + size;
+  const unsigned char* p = r + 1;
+  if (fields & ~0x3Fu || end - p < headSize(fields) - 1) return false;
+  auto take16 = [&](unsigned bit) {
+    if (!(fields & bit)) return uint16_t(0);
+    const uint16_t v = uint16_t(le16(p));
+    p += 2;
+    return v;
+  };
+  c->style = take16(kHasStyle);
+  c->label = take16(kHasLabel);
+  c->prot = take16(kHasProt);
+  c->shared = take16(kHasShared);
+  c->font = 0;
+  if (fields & kHasFont) c->font = le32(p), p += 4;
+  c->border = nullptr;
+  if (fields & kHasBorder) c->border = p, p += 16;
+  unsigned formula = 0, value = 0;
+  if (!getLength(p, end, &formula) || !getLength(p, end, &value)) return false;
+  if (formula >= CELL_TEXT_SIZE || value >= CELL_TEXT_SIZE || size_t(end - p) != formula + value) return false;
+  c->formula = reinterpret_cast<const char*>(p);
+  c->formulaLength = formula;
+  c->value = reinterpret_cast<const char*>(p + formula);
+  c->valueLength = value;
+  return true;
+}
+
+void cellFromView(const ImpCellView& v, ImpCell* c) {
+  c->style = v.style;
+  c->label = v.label;
+  c->prot = v.prot;
+  c->shared = v.shared;
+  c->font = v.font;
+  if (v.border) std::memcpy(c->border, v.border, 16);
+  else std::memset(c->border, 0, 16);
+  c->row = c->column = 0;
+  std::memcpy(c->formula, v.formula, v.formulaLength);
+  c->formula[v.formulaLength] = 0;
+  std::memcpy(c->value, v.value, v.valueLength);
+  c->value[v.valueLength] = 0;
+}
+
+}  // namespace
+
+ImpCellView ImpCellViewOf(const ImpCell& c) {
+  ImpCellView v;
+  v.style = c.style;
+  v.label = c.label;
+  v.prot = c.prot;
+  v.shared = c.shared;
+  v.font = c.font;
+  v.border = BorderIsSet(c.border) ? c.border : nullptr;
+  v.formula = c.formula;
+  v.formulaLength = strnlen(c.formula, CELL_TEXT_SIZE - 1);
+  v.value = c.value;
+  v.valueLength = strnlen(c.value, CELL_TEXT_SIZE - 1);
+  return v;
+}
+
+int ImpCellRecordSize(const ImpCell& c) { return recordSize(ImpCellViewOf(c)); }
+
+int ImpCellEncode(const ImpCell& c, unsigned char* r) { return encode(ImpCellViewOf(c), r); }
+
 bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
-  if (size < CELL_HEAD_SIZE) return false;
-  const unsigned formula = le16(r + 32), value = le16(r + 34);
-  if (formula >= CELL_TEXT_SIZE || value >= CELL_TEXT_SIZE || CELL_HEAD_SIZE + formula + value != unsigned(size))
-    return false;
-  c->style = uint16_t(le16(r + 0));
-  c->label = uint16_t(le16(r + 2));
-  c->prot = uint16_t(le16(r + 4));
-  c->column = uint16_t(le16(r + 6));
-  c->row = uint16_t(le16(r + 8));
-  c->shared = uint16_t(le16(r + 10));
-  c->font = le32(r + 12);
-  std::memcpy(c->border, r + 16, 16);
-  std::memcpy(c->formula, r + CELL_HEAD_SIZE, formula);
-  c->formula[formula] = 0;
-  std::memcpy(c->value, r + CELL_HEAD_SIZE + formula, value);
-  c->value[value] = 0;
+  ImpCellView v;
+  if (!decode(r, size, &v)) return false;
+  cellFromView(v, c);
   return true;
 }
 
 bool BorderIsSet(const unsigned char border[16]) {
-  for (int i = 0; i < 16; ++i)
-    if (border[i]) return true;
-  return false;
+  uint64_t a, b;
+  std::memcpy(&a, border, 8);
+  std::memcpy(&b, border + 8, 8);
+  return (a | b) != 0;
 }
 
 void init_Cells(int rows, int columns) {
   if (!cache.made) {
     cache = CellCache{};
     cache.made = true;
-    // Only the pages the records reach are ever touched.
-    cache.memory.reserve(kMemoryLimit);
   }
   cache.rows = rows < 1 ? 1 : rows > SHEET_MAX_ROWS ? SHEET_MAX_ROWS : rows;
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
@@ -361,38 +485,64 @@ bool cellStored(int row, int column) {
   return row >= 1 && column >= 1 && size_t(row) < cache.places.size() && findPlace(row, column) != 0;
 }
 
-int getCell(ImpCell* cell, int row, int column) {
+int getCellView(ImpCellView* cell, int row, int column) {
   if (!cellInGrid(row, column)) return 0;
   const Place p = findPlace(row, column);
   if (!p) {
-    ImpCellClear(cell);
+    *cell = ImpCellView{};
     return 1;
   }
   const uint64_t offset = placeOffset(p);
   const int size = placeSize(p);
   const unsigned char* bytes =
       offset >= cache.fileEnd ? cache.memory.data() + (offset - cache.fileEnd) : fileBytes(offset, size);
-  if (!bytes || !ImpCellDecode(bytes, size, cell)) return 0;
+  if (!bytes || !decode(bytes, size, cell)) return 0;
   cache.read += size;
   return 1;
+}
+
+int getCell(ImpCell* cell, int row, int column) {
+  ImpCellView view;
+  if (!getCellView(&view, row, column)) return 0;
+  cellFromView(view, cell);
+  if (cellStored(row, column)) {
+    cell->row = uint16_t(row);
+    cell->column = uint16_t(column);
+  }
+  return 1;
+}
+
+namespace {
+
+// putCellView for a cell known to be in the grid.
+void storeView(const ImpCellView& cell, int row, int column) {
+  // The record is encoded where it goes: over its old one when it fits there, else
+  // at the end of the log.
+  const unsigned fields = fieldsOf(cell);
+  const int size = recordSize(cell, fields);
+  Place& p = placeOf(row, column);
+  cache.written += size;
+  if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
+    encode(cell, fields, cache.memory.data() + (placeOffset(p) - cache.fileEnd));
+    p = makePlace(placeOffset(p), placeRoom(p), size);
+    return;
+  }
+  if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
+  p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
+  encode(cell, fields, cache.memory.grow(size_t(size)));
+}
+
+}  // namespace
+
+void putCellView(const ImpCellView& cell, int row, int column) {
+  if (cellInGrid(row, column)) storeView(cell, row, column);
 }
 
 void putCell(ImpCell* cell, int row, int column) {
   if (!cellInGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
-  unsigned char record[CELL_RECORD_MAX];
-  const int size = ImpCellEncode(*cell, record);
-  Place& p = placeOf(row, column);
-  cache.written += size;
-  if (p && placeOffset(p) >= cache.fileEnd && placeRoom(p) >= size) {
-    std::memcpy(cache.memory.data() + (placeOffset(p) - cache.fileEnd), record, size_t(size));
-    p = makePlace(placeOffset(p), placeRoom(p), size);
-    return;
-  }
-  if (cache.memory.size() + size_t(size) > kMemoryLimit) spill();
-  p = makePlace(cache.fileEnd + cache.memory.size(), size, size);
-  cache.memory.insert(cache.memory.end(), record, record + size);
+  storeView(ImpCellViewOf(*cell), row, column);
 }
 
 void endCell() {
@@ -571,20 +721,68 @@ int SheetImpStr(FILE* file, char* buffer, int* count) {
   return c;
 }
 
+namespace {
+
+// SheetImpLine reads its file a block at a time and finds the line ends in the
+// block: the per-character reads of ReadLine are most of the time of a large import.
+// The block belongs to one file; a line read of another file starts afresh.
+struct BlockReader {
+  FILE* file = nullptr;
+  std::vector<char> block;
+  size_t at = 0, end = 0;
+  long position = 0;  // bytes taken from the file
+  bool atEnd = false;
+
+  void start(FILE* f) {
+    file = f;
+    block.resize(size_t(64) << 10);
+    at = end = 0;
+    atEnd = false;
+    position = std::ftell(f);
+    if (position < 0) position = 0;
+  }
+  bool fill() {
+    if (atEnd) return false;
+    at = 0;
+    end = std::fread(block.data(), 1, block.size(), file);
+    if (end == 0) atEnd = true;
+    return end > 0;
+  }
+};
+BlockReader blocks;
+
+}  // namespace
+
+void SheetImpLineStart(FILE* file) { blocks.start(file); }
+
 int SheetImpLine(FILE* file, std::string* line) {
+  if (file != blocks.file) blocks.start(file);
   line->clear();
-  // The characters go to the line a chunk at a time.
-  char chunk[256];
-  size_t k = 0;
-  const int c = ReadLine(file, [&](char ch) {
-    chunk[k++] = ch;
-    if (k == sizeof chunk) {
-      line->append(chunk, k);
-      k = 0;
+  int c = EOF;
+  for (;;) {
+    if (blocks.at == blocks.end && !blocks.fill()) break;
+    const char* first = blocks.block.data() + blocks.at;
+    const char* last = blocks.block.data() + blocks.end;
+    // The line ends at the first LF, CR or NUL: each is looked for only before the
+    // ones found already.
+    const char* p = static_cast<const char*>(std::memchr(first, '\n', size_t(last - first)));
+    if (!p) p = last;
+    if (const void* cr = std::memchr(first, '\r', size_t(p - first))) p = static_cast<const char*>(cr);
+    if (const void* nul = std::memchr(first, 0, size_t(p - first))) p = static_cast<const char*>(nul);
+    line->append(first, p);
+    blocks.at += size_t(p - first);
+    blocks.position += p - first;
+    if (p == last) continue;
+    c = (unsigned char)*p;
+    ++blocks.at;
+    ++blocks.position;
+    if (c == '\r' && (blocks.at < blocks.end || blocks.fill()) && blocks.block[blocks.at] == '\n') {
+      ++blocks.at;
+      ++blocks.position;
     }
-    return true;
-  });
-  line->append(chunk, k);
+    break;
+  }
+  if (SheetsProgress) SheetsProgress(blocks.position, fileSize);
   return c;
 }
 
@@ -592,6 +790,11 @@ const char* GetRecType(const char* line, int* type) {
   if (difDataPart && sourceSS == 2) {
     *type = 30;
     return line;
+  }
+  // Most records of a SYLK file are cells.
+  if (sourceSS == 1 && line[0] == 'C' && line[1] == ';') {
+    *type = 1;
+    return line + 1;
   }
   size_t n = 0;
   while (line[n] && line[n] != ';' && n < 19) ++n;

@@ -66,28 +66,48 @@ void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet
 constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
 constexpr int SHEET_MAX_ROWS = 16000;
 constexpr int SHEET_MAX_COLS = 702;
-// A record is the size of what it holds: a head of 36 bytes and the two texts.
-constexpr int CELL_HEAD_SIZE = 36;
-constexpr int CELL_RECORD_MAX = CELL_HEAD_SIZE + 2 * (CELL_TEXT_SIZE - 1);
+// A record is the size of what it holds: a head of at most 33 bytes and the two
+// texts.
+constexpr int CELL_HEAD_MAX = 33;
+constexpr int CELL_RECORD_MAX = CELL_HEAD_MAX + 2 * (CELL_TEXT_SIZE - 1);
 
-// One cell of the SYLK and DIF readers, stored in the cache field by field
-// (little-endian): the head at its fixed offsets, then the formula text and the
-// value text without their terminators.
+// One cell of the SYLK and DIF readers. In the cache its record (little-endian)
+// begins with a byte telling which fields are not 0 (0x01 style, 0x02 label, 0x04
+// protection, 0x08 shared, 0x10 font, 0x20 borders), then those fields in that
+// order, the formula's and the value's lengths (one byte below 128, else two: 0x80
+// with the high bits, then the low byte), and the two texts without terminators.
+// The row and column are the record's place: they are not in it.
 struct ImpCell {
-  uint16_t style = 0;      // style word (offset 0)
-  uint16_t label = 0;      // label flag (2)
-  uint16_t prot = 0;       // protection flag (4)
-  uint16_t column = 0;     // 1-based (6)
-  uint16_t row = 0;        // 1-based (8)
-  uint16_t shared = 0;     // 1 defines a shared expression, 2 a shared value (10)
-  uint32_t font = 0;       // font attribute word (12)
-  unsigned char border[16] = {};  // top, bottom, left, right (16)
-  char formula[CELL_TEXT_SIZE] = {};  // its length at 32, its text from 36
-  char value[CELL_TEXT_SIZE] = {};    // its length at 34, its text after the formula's
+  uint16_t style = 0;      // style word
+  uint16_t label = 0;      // label flag
+  uint16_t prot = 0;       // protection flag
+  uint16_t column = 0;     // 1-based
+  uint16_t row = 0;        // 1-based
+  uint16_t shared = 0;     // 1 defines a shared expression, 2 a shared value
+  uint32_t font = 0;       // font attribute word
+  unsigned char border[16] = {};  // top, bottom, left, right
+  char formula[CELL_TEXT_SIZE] = {};
+  char value[CELL_TEXT_SIZE] = {};
 };
+// A cell's fields and texts as a record holds them, the texts not terminated (a
+// view of a record read points into the cache until its next call).
+struct ImpCellView {
+  uint16_t style = 0, label = 0, prot = 0, shared = 0;
+  uint32_t font = 0;
+  const unsigned char* border = nullptr;  // null: no borders
+  const char* formula = "";
+  size_t formulaLength = 0;
+  const char* value = "";
+  size_t valueLength = 0;
+};
+// The cell's view (its texts at most CELL_TEXT_SIZE - 1 bytes).
+ImpCellView ImpCellViewOf(const ImpCell& cell);
+
 // Writes the record (at most CELL_RECORD_MAX bytes) and returns its size.
 int ImpCellEncode(const ImpCell& cell, unsigned char* record);
-// False when the record is not one of the given size.
+// The size ImpCellEncode gives the cell's record.
+int ImpCellRecordSize(const ImpCell& cell);
+// False when the record is not one of the given size. Row and column become 0.
 bool ImpCellDecode(const unsigned char* record, int size, ImpCell* cell);
 bool BorderIsSet(const unsigned char border[16]);
 // Makes the record an empty one: every field 0 and both texts empty. What lies past
@@ -112,6 +132,12 @@ bool cellStored(int row, int column);
 // Stores row and column into the record and stores it; outside the grid nothing is
 // stored. A failing write to the file ends the program (127, message 27889).
 void putCell(ImpCell* cell, int row, int column);
+// The same from a view, without a record of the full size in between (texts of at
+// most CELL_TEXT_SIZE - 1 bytes).
+void putCellView(const ImpCellView& cell, int row, int column);
+// 1 with a view of the stored record (an empty one for a cell never stored), 0 as
+// getCell.
+int getCellView(ImpCellView* cell, int row, int column);
 // Forgets every record and closes and removes the file; safe to call more than once.
 void endCell();
 // Record bytes the cache stored and gave back since it was last made (they are kept
@@ -134,8 +160,12 @@ constexpr int SHEETIMP_LINE = 600;
 // Reads one line into buffer (SHEETIMP_LINE + 1 bytes); *count gets its length plus
 // the terminator. Returns the last character read (EOF at the end of the file).
 int SheetImpStr(FILE* file, char* buffer, int* count);
-// The same line ends and progress, the line kept whole whatever its length.
+// The same line ends and progress, the line kept whole whatever its length. It
+// reads the file ahead a block at a time: only SheetImpLine may read a file it is
+// given. SheetImpLineStart begins a file just opened (one at the same address as a
+// file closed before leaves nothing of that one).
 int SheetImpLine(FILE* file, std::string* line);
+void SheetImpLineStart(FILE* file);
 // The record type of the line and the position after its word.
 const char* GetRecType(const char* line, int* type);
 

@@ -75,7 +75,14 @@ std::string trimwhite(const std::string& text);
 void DIFtitle(const char* path);
 void DIFputExtent(const RangeRecord& extent);
 void DIFdata();
-void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align);
+// source, when given, is the dump's text the value was read from, a plain decimal
+// (plainDecimal).
+void DIFputval(double value, const RangeRecord& cell, int style, int prot, int align, const char* source = nullptr);
+// Whether DIFputval writes the plain decimal source (given with a value of that
+// style) as it is, without its value.
+bool DIFkeepsText(const char* source, int style);
+// DIFputval of such a source: the text stored as the cell's value.
+void DIFputform(const char* source, const RangeRecord& cell, int style, int prot, int align);
 void DIFputtext(const char* text, const RangeRecord& cell, int prot, int style, int align);
 void DIFdump();
 // The grid's bytes written and read (for the bench).

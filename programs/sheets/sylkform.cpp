@@ -71,7 +71,15 @@ struct SylkTokens : FTokenReader {
     }
     const char* start = p;
     if (signOperand) ++p;
-    if (std::isdigit((unsigned char)*p) || (signOperand && *p == '.')) {
+    if (*p == '{') {
+      // An array constant is one operand: its "," and ";" part its elements, not
+      // the arguments of a call.
+      bool quoted = false;
+      ++p;
+      for (; *p && *p != '\n' && (quoted || *p != '}'); ++p)
+        if (*p == '"') quoted = !quoted;
+      if (*p == '}') ++p;
+    } else if (std::isdigit((unsigned char)*p) || (signOperand && *p == '.')) {
       p += getnumchars(p);
     } else if (*p == '"') {
       const char* close = std::strchr(p + 1, '"');

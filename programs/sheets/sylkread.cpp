@@ -6,6 +6,8 @@
 // those in A1 notation (LibreOffice's) are rewritten into R1C1 for the translator,
 // and one that cannot be translated leaves the cell its value, with a warning. A
 // file that ends without its end record stops the import with its message.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,16 +65,27 @@ std::string fieldText(const char* p) {
   }
 }
 
+// The field index of each letter in most records; 0 for a letter of none.
+constexpr auto kFieldIndex = [] {
+  std::array<signed char, 256> t{};
+  t.fill(-1);
+  const char* letters = "XYKPERCSDGF";
+  for (int i = 0; letters[i]; ++i) t[(unsigned char)letters[i]] = (signed char)(i + 1);
+  t['W'] = 15;
+  t['N'] = 17;
+  t['L'] = 20;
+  t['A'] = 22;
+  t['B'] = 23;
+  return t;
+}();
+
 // The index of the next field and the position after its letter; 0 at the end.
 const char* GetFldType(const char* p, int* index, int kind) {
   const char* semi = nextField(p);
   *index = 0;
   if (!semi || !semi[1]) return p + std::strlen(p);
   const char letter = semi[1];
-  static const char* const kLetters = "XYKPERCSDGF";
-  const char* at = std::strchr(kLetters, letter);
-  int i = at ? int(at - kLetters) + 1 : letter == 'W' ? 15 : letter == 'N' ? 17 : letter == 'L' ? 20
-        : letter == 'A' ? 22 : letter == 'B' ? 23 : -1;
+  int i = kFieldIndex[(unsigned char)letter];
   if (kind == REC_F) {
     if (letter == 'K') i = 13;
     else if (letter == 'E') i = 14;
@@ -86,11 +99,22 @@ const char* GetFldType(const char* p, int* index, int kind) {
   return semi + 2;
 }
 
+// A field's number as getint reads the field's first 15 characters: -1 when they
+// are not a 16-bit integer whole.
 int fieldInt(const char* p) {
-  char text[16];
-  imp::copyText(text, sizeof text, p, ";");
-  int16_t v = 0;
-  return getint(&v, text) ? v : -1;
+  const char* q = p;
+  bool negative = false;
+  if (*q == '-' || *q == '+') negative = *q++ == '-';
+  if (*q < '0' || *q > '9') return -1;
+  long v = 0;
+  for (; q - p < 15 && *q >= '0' && *q <= '9'; ++q) {
+    v = v * 10 + (*q - '0');
+    if (v > 32768) return -1;
+  }
+  // The field must end here, or be longer than what is read of it.
+  if (q - p < 15 && *q && *q != ';' && *q != '\n') return -1;
+  if (negative) v = -v;
+  return v > 32767 ? -1 : int(v);
 }
 
 bool stored(int row, int col) { return st.anyCell && cellStored(row, col); }
@@ -115,6 +139,19 @@ bool inLimits(int row, int col) {
   return false;
 }
 
+// Whether the formula is in A1 notation. A formula filled down or across in R1C1
+// notation is the same text cell after cell: the answer for the last text is kept.
+bool looksA1(const char* formula) {
+  static std::string lastText;
+  static bool lastFileA1 = false, lastAnswer = false, known = false;
+  if (known && lastFileA1 == st.fileA1 && lastText == formula) return lastAnswer;
+  lastAnswer = sylkLooksA1(formula, st.fileA1);
+  lastText = formula;
+  lastFileA1 = st.fileA1;
+  known = true;
+  return lastAnswer;
+}
+
 void cellrec(const char* p) {
   int index;
   bool haveValue = false, quoted = false, boolean = false, prot = false, haveFormula = false, useShared = false;
@@ -136,15 +173,18 @@ void cellrec(const char* p) {
           size_t n = std::strlen(value);
           while (n && value[n - 1] == ' ') value[--n] = 0;
           if (n && value[n - 1] == '"') value[--n] = 0;
-        } else if (!std::strncmp(p, "#N/A", 4)) {
-          std::strcpy(value, "NA");
         } else if (*p == '#') {
-          std::strcpy(value, "ERROR");
-        } else if (!std::strncmp(p, "TRUE", 4) || !std::strncmp(p, "FALSE", 5)) {
+          std::strcpy(value, !std::strncmp(p, "#N/A", 4) ? "NA" : "ERROR");
+        } else if ((*p == 'T' && !std::strncmp(p, "TRUE", 4)) || (*p == 'F' && !std::strncmp(p, "FALSE", 5))) {
           std::strcpy(value, *p == 'T' ? "1" : "0");
           boolean = true;
         } else {
-          imp::copyText(value, sizeof value, p, " ;");
+          // A number, up to a blank, the field's end or the line's (copyText's
+          // stops, by hand: every value is read here).
+          size_t n = 0;
+          for (const char* q = p; *q && *q != ' ' && *q != ';' && *q != '\n'; ++q)
+            if (n < sizeof value - 1) value[n++] = *q;
+          value[n] = 0;
         }
         break;
       case 4: prot = true; break;
@@ -178,7 +218,7 @@ void cellrec(const char* p) {
       cell.formula[0] = 0;
       cell.label = 1;
     } else if (std::string r1c1; std::strchr(formula, '\n') ||
-               (sylkLooksA1(formula, st.fileA1) && !sylkA1ToR1C1(formula, col, row, &r1c1))) {
+               (looksA1(formula) && !sylkA1ToR1C1(formula, col, row, &r1c1))) {
       // Nothing the dump can take: the cell keeps the value it came with.
       warn(27901);
       cell.formula[0] = 0;
@@ -207,6 +247,9 @@ void boundrec(const char* p) {
   int index, x = -1, y = -1, count = 0;
   bool other = false;
   while ((p = GetFldType(p, &index, REC_B)), index) {
+    // D gives the used area again ("D0 0 rows columns", as Gnumeric writes it): the
+    // X and Y fields are the bounds.
+    if (index == 9) continue;
     ++count;
     if (index == 1) x = fieldInt(p);
     else if (index == 2) y = fieldInt(p);
@@ -348,9 +391,9 @@ void exrange(const char* p) {
 // Whether the line begins a record: its word is one of the record words.
 bool isRecordStart(const std::string& line) {
   static const char* const kWords[] = {"C", "B", "E", "F", "ID", "NN", "NE", "NU", "W", "P", "O"};
-  const std::string word = line.substr(0, line.find(';'));
+  const size_t n = std::min(line.find(';'), line.size());
   for (const char* w : kWords)
-    if (word == w) return true;
+    if (std::strlen(w) == n && !line.compare(0, n, w)) return true;
   return false;
 }
 
@@ -400,12 +443,14 @@ void idrec(const char* p) {
 void DumpAllCells() {
   if (!st.bounds) Aboundsrec(0, 0, 0, 0, st.highCol, st.highRow);
   if (st.anyCell) {
-    ImpCell cell;
+    AbeginCells();
+    ImpCellView cell;
     for (int row = 1; row <= st.highRow; ++row)
       for (int col = 1; col <= st.highCol; ++col) {
-        if (!stored(row, col) || !getCell(&cell, row, col)) continue;
-        if (cell.value[0] || BorderIsSet(cell.border)) Adumpcell(&cell, row, col);
+        if (!stored(row, col) || !getCellView(&cell, row, col)) continue;
+        if (cell.valueLength || cell.border) Adumpcell(cell, row, col);
       }
+    AendCells();
   }
   endCell();
   Aclosefile();
@@ -419,6 +464,7 @@ void SylkToPelluma(const char* file) {
   std::fseek(f, 0, SEEK_END);
   fileSize = std::ftell(f);
   std::rewind(f);
+  SheetImpLineStart(f);
   st = SylkState{};
   linecount = 0;
   LastRow = LastCol = 0;
@@ -446,7 +492,8 @@ void SylkToPelluma(const char* file) {
   while (!st.ended && next(&line)) {
     // A text or formula with line breaks goes on over the lines that begin no record.
     int joined = 0;
-    if (!line.compare(0, 2, "C;")) {
+    // Without a double quote the record holds no string that goes on.
+    if (!line.compare(0, 2, "C;") && line.find('"') != std::string::npos) {
       LastField last;
       last.scan(line, 0);
       for (const std::string* more; (more = peek()) && continuesString(last, *more); ++joined) {
@@ -457,8 +504,10 @@ void SylkToPelluma(const char* file) {
         last.scan(line, from);
       }
     }
-    SYLKtranslate(line.data());
-    line.resize(std::strlen(line.c_str()));
+    if (line.find('\x1b') != std::string::npos) {
+      SYLKtranslate(line.data());
+      line.resize(std::strlen(line.c_str()));
+    }
     if (line[0] && line[0] != ' ') {
       ++linecount;
       int type = 0;

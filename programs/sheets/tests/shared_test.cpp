@@ -214,21 +214,33 @@ TEST(CellCache, KeepsRecordsFieldByFieldAndRefusesCellsOutsideTheGrid) {
   const long long before = cellCacheBytesWritten();
   putCell(&c, 30000, 1);  // outside: nothing written
   EXPECT_EQ(cellCacheBytesWritten(), before);
-  // A record is the size of what it holds: the head, then the two texts.
+  // A record is the size of what it holds: the fields that are not 0 (style, font,
+  // borders here) after the byte that names them, the two lengths, the two texts.
   unsigned char record[CELL_RECORD_MAX];
-  ASSERT_EQ(ImpCellEncode(c, record), CELL_HEAD_SIZE + 6 + 2);
-  EXPECT_EQ(record[0], 0x12);
-  EXPECT_EQ(record[1], 0x03);
-  EXPECT_EQ(record[12], 0x41);
-  EXPECT_EQ(record[32], 6);
-  EXPECT_EQ(record[34], 2);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + CELL_HEAD_SIZE), 8), "R1C1+142");
+  const int size = 1 + 2 + 4 + 16 + 2 + 8;
+  ASSERT_EQ(ImpCellEncode(c, record), size);
+  EXPECT_EQ(ImpCellRecordSize(c), size);
+  EXPECT_EQ(record[0], 0x31);
+  EXPECT_EQ(record[1], 0x12);
+  EXPECT_EQ(record[2], 0x03);
+  EXPECT_EQ(record[3], 0x41);
+  EXPECT_EQ(record[7], 2);
+  EXPECT_EQ(record[23], 6);
+  EXPECT_EQ(record[24], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 25), 8), "R1C1+142");
   ImpCell decoded;
-  EXPECT_TRUE(ImpCellDecode(record, CELL_HEAD_SIZE + 8, &decoded));
+  EXPECT_TRUE(ImpCellDecode(record, size, &decoded));
   EXPECT_STREQ(decoded.value, "42");
-  EXPECT_FALSE(ImpCellDecode(record, CELL_HEAD_SIZE + 7, &decoded));   // lengths that do not add up
-  EXPECT_FALSE(ImpCellDecode(record, CELL_HEAD_SIZE - 1, &decoded));
-  // Texts as long as a cell holds come back whole.
+  EXPECT_EQ(decoded.style, 0x0312);
+  EXPECT_EQ(decoded.border[0], 2);
+  EXPECT_EQ(decoded.label, 0);
+  EXPECT_FALSE(ImpCellDecode(record, size - 1, &decoded));   // lengths that do not add up
+  EXPECT_FALSE(ImpCellDecode(record, 20, &decoded));         // cut inside the fields
+  record[0] = 0x71;                                          // a field that no record has
+  EXPECT_FALSE(ImpCellDecode(record, size, &decoded));
+  // Texts as long as a cell holds come back whole; every field set makes the
+  // largest record.
+  c.label = c.prot = c.shared = 1;
   std::memset(c.formula, 'f', CELL_TEXT_SIZE - 1);
   std::memset(c.value, 'v', CELL_TEXT_SIZE - 1);
   EXPECT_EQ(ImpCellEncode(c, record), CELL_RECORD_MAX);
@@ -372,6 +384,39 @@ TEST(SylkLines, CutLongLinesAndEndAtEveryLineEnd) {
   EXPECT_EQ(lines[3], std::string(600, 'x'));
   EXPECT_EQ(lines[4], std::string(100, 'x'));
   EXPECT_EQ(lines[5], "last");
+}
+
+// The whole-line reader takes its file a block at a time: line ends that fall on a
+// block's edge (a CR LF split by it) and lines longer than a block read as line by line.
+TEST(SylkLines, WholeLinesAcrossBlockEdges) {
+  char path[] = "/tmp/linesXXXXXX";
+  const int fd = mkstemp(path);
+  const size_t kBlock = size_t(64) << 10;
+  std::string text = "one\r\ntwo\rthree";
+  text += '\0';
+  text += "four\n";
+  text += std::string(kBlock - text.size() - 1, 'x') + "\r\n";  // the CR ends the first block
+  text += std::string(3 * kBlock, 'y') + "\nlast";
+  ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  static long lastPosition = 0;
+  SheetsProgress = [](long position, long) { lastPosition = position; };
+  FILE* f = std::fopen(path, "r");
+  SheetImpLineStart(f);
+  std::vector<std::pair<std::string, int>> lines;
+  for (std::string line;;) {
+    const int last = SheetImpLine(f, &line);
+    if (last == EOF && line.empty()) break;
+    lines.emplace_back(line, last);
+  }
+  std::fclose(f);
+  unlink(path);
+  SheetsProgress = nullptr;
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"one", '\r'}, {"two", '\r'}, {"three", 0}, {"four", '\n'}, {std::string(kBlock - 21, 'x'), '\r'},
+      {std::string(3 * kBlock, 'y'), '\n'}, {"last", EOF}};
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(lastPosition, long(text.size()));
 }
 
 }  // namespace

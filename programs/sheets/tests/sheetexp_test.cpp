@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,50 @@ TEST(ExportNumbers, BasicFormKeepsFifteenDigits) {
   }
 }
 
+// The formatter writes the general and fixed styles straight from the integer and
+// fraction digits, and the DIF writer takes the dump's own text when it is that
+// form: both agree with the basic form, zeros stripped as each style strips them,
+// on decimals of every length and magnitude the fast forms take.
+TEST(ExportNumbers, DirectFixedFormsAgreeWithTheBasicForm) {
+  auto basicForm = [](double v, int d, bool strip) {
+    char out[EXPO_FORM_OUT];
+    int length = 0;
+    filt_do_basic(v, d, out, &length, '.');
+    std::string s = out;
+    if (strip && s.find('.') != std::string::npos) {
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+  };
+  std::mt19937_64 rng(57);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = rng() % 4 == 0 ? "-" : "";
+    text += i % 5 == 0 ? "0" : std::to_string(rng() % (i % 2 ? 100000 : 10000000));
+    if (const int decimals = int(rng() % 12)) {
+      text += '.';
+      const int zeros = i % 7 == 0 ? int(rng() % 10) : 0;
+      for (int k = 0; k < decimals; ++k) text += char('0' + (k < zeros ? 0 : rng() % 10));
+    }
+    const double v = std::strtod(text.c_str(), nullptr), a = std::fabs(v);
+    if (!(a > 1e11 || (a > 1e-305 && a <= 1e-8))) {
+      ASSERT_EQ(shown(v, 0x20F), basicForm(v, 9, a < 1e11)) << text;
+    }
+    ASSERT_EQ(shown(v, 0x30F), basicForm(v, 9, true)) << text;
+    ASSERT_EQ(shown(v, 0x302), basicForm(v, 2, false)) << text;
+    ASSERT_EQ(shown(v, 0x200), basicForm(v, 0, false)) << text;
+    if (plainDecimal(text.c_str()) && fixedFormIsText(text.c_str())) {
+      ASSERT_EQ(shown(v, 0x20F), text);
+      ASSERT_EQ(shown(v, 0x30F), text);
+    }
+  }
+  // Texts that are not the form their value is written in.
+  for (const char* text : {"1.50", "05", "-0", "0.00000001", "5.", "123456.5", "1.1234567891", "-0.0"})
+    EXPECT_FALSE(plainDecimal(text) && fixedFormIsText(text)) << text;
+  for (const char* text : {"0", "-12345.123456789", "0.0000001", "99999", "-0.5"})
+    EXPECT_TRUE(plainDecimal(text) && fixedFormIsText(text)) << text;
+}
+
 // ---- scanners ---------------------------------------------------------------------
 
 std::vector<std::string> logicalLines(const std::string& text, int lineLength = 80) {
@@ -162,6 +207,11 @@ TEST(ExportText, LineJoiningAndScanners) {
   folded += " xyz\n";
   ASSERT_EQ(logicalLines(folded).size(), 1u);
   EXPECT_EQ(logicalLines(folded)[0].size(), 80u + 63 * 79 + 3);
+  // The file is read a block at a time: a line longer than a block, a line end on a
+  // block's edge and a last line without its newline.
+  const std::string edge(size_t(64) << 10, 'e'), longer(size_t(200) << 10, 'l');
+  EXPECT_EQ(logicalLines(edge.substr(1) + "\n" + longer + "\nlast", 1 << 20),
+            (std::vector<std::string>{edge.substr(1), longer, "last"}));
 
   std::string out;
   const char* src = "a\"b c\"d";

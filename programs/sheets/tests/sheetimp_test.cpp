@@ -48,6 +48,9 @@ struct Translator : ::testing::Test {
 TEST_F(Translator, WorkedExamples) {
   const struct { const char* sylk; const char* dump; } cases[] = {
       {"R1C1+R[1]C[-1]", "$A$1+A6"},
+      // An array constant keeps its elements: "," and ";" inside it part them.
+      {"SUM({1,2;3,4})", "SUM({1,2;3,4})"},
+      {"SUM({1,\"a,b\";3,4},R1C1)+1", "SUM({1,\"a,b\";3,4},$A$1)+1"},
       {"SUM(R1C1:R3C1)", "SUM($A$1..$A$3)"},
       {"AVERAGE(R1C1:R1C3)", "AVG($A$1..$C$1)"},
       {"C1:C3", "$A$1..$C$20"},
@@ -285,19 +288,19 @@ TEST_F(Writer, AttributeTexts) {
 
 TEST_F(Writer, CellLines) {
   ImpCell empty;
-  Adumpcell(&empty, 1, 1);
+  Adumpcell(ImpCellViewOf(empty), 1, 1);
   ImpCell number;
   std::strcpy(number.value, "5");
   number.style = 0x0322;
-  Adumpcell(&number, 2, 3);
+  Adumpcell(ImpCellViewOf(number), 2, 3);
   ImpCell formula;
   std::strcpy(formula.value, "1");
   std::strcpy(formula.formula, "R1C2+1");
-  Adumpcell(&formula, 1, 1);
+  Adumpcell(ImpCellViewOf(formula), 1, 1);
   ImpCell unsupported;
   std::strcpy(unsupported.value, "aaa");
   std::strcpy(unsupported.formula, "REPT(\"a\",3)");
-  Adumpcell(&unsupported, 1, 2);
+  Adumpcell(ImpCellViewOf(unsupported), 1, 2);
   EXPECT_EQ(text(), "(',|) A!A1: \n(F2,2,|) A!C2: 5\n(Gf,|) A!A1; 1  +$B$1+1\n"
                     "(Gf,|) A!B1: aaa--REPT(\"a\",3)-Formula cannot be converted\n");
 }
@@ -353,7 +356,7 @@ void importInto(const std::string& option, const std::string& input, const std::
 TEST(Program, SylkReaderWorkedExamples) {
   TempDir dir;
   WriteFile(dir / "w.slk",
-            "ID;PTEST\nB;X3;Y4\nF;P0;FF2R;X3;Y4\nC;Y2;X1;K\"abc\"\nC;X2;K5\nC;X1;Y1;K1;ER1C2+1\nC;X2;Y1;K4\n"
+            "ID;PTEST\nB;Y4;X3;D0 0 3 2\nF;P0;FF2R;X3;Y4\nC;Y2;X1;K\"abc\"\nC;X2;K5\nC;X1;Y1;K1;ER1C2+1\nC;X2;Y1;K4\n"
             "C;X3;Y3;KTRUE\nC;X3;Y4;K2.5\nC;X1;Y4;EFOO(1)\nNN;Nsales;ER1C1:R3C2\nNN;Nx;ER1C1,R2C2\nE\n");
   const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "w.ks", "-s", dir / "w.slk"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -367,6 +370,8 @@ TEST(Program, SylkReaderWorkedExamples) {
   EXPECT_NE(dump.find("Named Range, Name: .sales. Coordinate: A:A1..A:B3\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find(".x."), std::string::npos);
   EXPECT_NE(r.err.find("Range lists are not supported (line 12)"), std::string::npos) << r.err;
+  // The bounds record's D field (Gnumeric's) is no unexpected field.
+  EXPECT_EQ(r.err.find("Unexpected field"), std::string::npos) << r.err;
   EXPECT_NE(dump.find("Top Left: A:A1\nBottom Right Corner A:D5\n"), std::string::npos) << dump;
 }
 
@@ -403,6 +408,43 @@ TEST(Program, SylkEscapedSemicolonsAndA1Formulas) {
       EXPECT_EQ(r.err.find("cannot be converted"), std::string::npos) << c.records << r.err;
     }
   }
+}
+
+// The cell lines are written a block at a time: a report that a formula's
+// translation writes into the dump still stands just before its cell's line, among
+// enough cells to fill blocks before and after it.
+TEST(Program, SylkFormulaReportsStayBeforeTheirCell) {
+  TempDir dir;
+  std::string records;
+  for (int row = 1; row <= 3000; ++row) records += "C;Y" + std::to_string(row) + ";X1;K" + std::to_string(row) + "\n";
+  records += "C;Y1500;X2;K1;ECTERM(1,2,3,4)\nE\n";
+  WriteFile(dir / "t.slk", records);
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dump = ReadAll(dir / "t.ks");
+  const size_t before = dump.find("A!A1500: 1500\n"), report = dump.find("TERM or CTERM with more than three"),
+               cell = dump.find("A!B1500;"), after = dump.find("A!A1501: 1501\n");
+  ASSERT_NE(after, std::string::npos) << dump.substr(dump.size() - 200);
+  EXPECT_LT(before, report);
+  EXPECT_LT(report, cell);
+  EXPECT_LT(cell, after);
+  EXPECT_NE(dump.find("A!A3000: 3000\nSpreadsheet End\n"), std::string::npos);
+}
+
+// Cell lines written straight into the block keep the dump line's rules: a line of
+// 79 characters stands alone, one of 80 is followed by a lone blank, and carets and
+// 8-bit characters are escaped.
+TEST(Program, SylkCellLinesAtTheLineLengthAndWithEscapes) {
+  TempDir dir;
+  WriteFile(dir / "t.slk", "C;Y1;X1;K\"" + std::string(67, 'x') + "\"\nC;Y2;X1;K\"" + std::string(68, 'y') +
+                               "\"\nC;Y3;X1;K\"a^b\"\nC;Y4;X1;K\"caf\xe9\"\nE\n");
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-q", "-a", dir / "t.ks", "-s", dir / "t.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dump = ReadAll(dir / "t.ks");
+  EXPECT_NE(dump.find("\n(',|) A!A1: " + std::string(67, 'x') + "\n(',|) A!A2: " + std::string(68, 'y') +
+                      "\n \n(',|) A!A3: a^^b\n(',|) A!A4: caf^oj\nSpreadsheet End\n"),
+            std::string::npos)
+      << dump;
 }
 
 // A SYLK text is read whole too: a line of any length, and a string that goes on
@@ -582,7 +624,7 @@ TEST(Gnumeric, SylkAndDifFromSsconvertImportAndRecalculateToItsValues) {
   ASSERT_FALSE(slkValues.empty());
   Imported fromSylk;
   importInto("-s", dir / "book.slk", dir / "slk.ks", &fromSylk);
-  EXPECT_NE(fromSylk.run.err.find("Unexpected field"), std::string::npos) << fromSylk.run.err;
+  EXPECT_EQ(fromSylk.run.err.find("Unexpected field"), std::string::npos) << fromSylk.run.err;
   expectSameValues(fromSylk, slkValues, "SYLK");
   const auto difValues = csvOf(dir / "book.dif", dir / "dif.csv");
   ASSERT_FALSE(difValues.empty());
