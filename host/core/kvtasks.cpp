@@ -8,6 +8,7 @@
 #include <cctype>
 #include <optional>
 
+#include "kvhostmain.h"
 #include "kvtaskmem.h"
 
 namespace {
@@ -59,13 +60,66 @@ int KvTaskStart(const KvTask& task, int parent) {
   return -1;
 }
 
+namespace {
+std::vector<void (*)(int)>& endHooks() {
+  static auto* hooks = new std::vector<void (*)(int)>;
+  return *hooks;
+}
+}  // namespace
+
+void KvAddTaskEndHook(void (*hook)(int pid)) {
+  if (std::find(endHooks().begin(), endHooks().end(), hook) == endHooks().end()) endHooks().push_back(hook);
+}
+
 void KvTaskEnd(int pid) {
   if (!legal(pid)) return;
   ResetDebug(pid);
   if (!slots()[pid]) return;
+  for (auto hook : endHooks()) hook(pid);
   slots()[pid].reset();
   KvTaskFreeMemory(pid);
 }
+
+int RuveMyPid() { return THIMpid(); }
+
+int RuveTopPidFromPid(int pid) {
+  // A chain of masters ends at a task without one; the count guards a cycle.
+  for (int hops = 0; hops < MAX_PIDS; ++hops) {
+    const KvTask* t = TaskInfo(pid);
+    if (!t || t->master < 0 || !TaskInfo(t->master)) return pid;
+    pid = t->master;
+  }
+  return pid;
+}
+
+void KvMakeMeTopLevelTask(int flag) {
+  if (!flag) return;
+  int pid = THIMpid();
+  if (legal(pid) && slots()[pid]) slots()[pid]->master = -1;
+}
+
+int kvTaskExitUnwinds = 0;
+
+namespace {
+KvTaskExitData& exitData() {
+  static auto* d = new KvTaskExitData;
+  return *d;
+}
+}  // namespace
+
+void KvExitWithData(int code, KelData data) {
+  KvTaskExitData& d = exitData();
+  d.code = code;
+  const char* text = KvIsArray(data) && KvArraySize(data) > 0 ? KvStrPtrFromArray(data, 0) : nullptr;
+  const char* subject = KvIsArray(data) && KvArraySize(data) > 1 ? KvStrPtrFromArray(data, 1) : nullptr;
+  d.text = text ? text : "";
+  d.subject = subject ? subject : "";
+  KvFreeData(data);
+  THIMexit(code);
+}
+
+const KvTaskExitData& KvLastTaskExitData() { return exitData(); }
+void KvClearTaskExitData() { exitData() = KvTaskExitData{}; }
 
 const KvTask* TaskInfo(int pid) {
   if (!legal(pid) || !slots()[pid]) return nullptr;
