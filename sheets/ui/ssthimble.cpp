@@ -160,8 +160,19 @@ int SSOpenDoc(SSX* ctx, const char* path, int* rev2) {
   char line[4091] = "";
   const bool got = std::fgets(line, sizeof line, f) != nullptr;
   const int readError = !got && std::ferror(f) ? ErrnoErr() : 0;
+  // A current document ends with the suite's ender line; a file cut short of it has
+  // lost its end and is refused rather than loaded in part.
+  bool ended = false;
+  if (!readError && docIsRev3(ctx, line)) {
+    char tail[129] = "";
+    if (std::fseek(f, -128, SEEK_END) != 0) std::rewind(f);
+    const size_t n = std::fread(tail, 1, sizeof tail - 1, f);
+    tail[n] = 0;
+    ended = std::strstr(tail, "*END SPREADSHEETS") != nullptr;
+  }
   SSReadOnlyfclose(ctx, path, f);
   if (readError) return readError;
+  if (docIsRev3(ctx, line) && !ended) return 10406;
   if (!docIsRev3(ctx, line)) {
     int needsConversion = 0;
     if (!docIsRev2(ctx, line, &needsConversion)) return 10406;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commandoutput.h"
 #include "dumpwrite.h"
@@ -141,6 +142,7 @@ TEST(TaskMain, FilesThatAreNoSpreadsheetsEndWithTheirError) {
       {"notes.txt", "just some text\n", "error 10406"},
       {"empty.ks", "", "error 10406"},
       {"garbage.ks", std::string("\x00\xff\x01garbage", 10), "error 10406"},
+      {"header.ks", "*BEGIN SPREADSHEETS VERSION=430/320/500 ENCODING=7BIT\n", "error 10406"},
   };
   for (const Row& r : rows) {
     std::ofstream(dir / r.name, std::ios::binary) << r.bytes;
@@ -148,6 +150,14 @@ TEST(TaskMain, FilesThatAreNoSpreadsheetsEndWithTheirError) {
     EXPECT_EQ(out.status, 1) << r.name;
     EXPECT_NE(out.out.find(r.error), std::string::npos) << r.name << ": " << out.out;
   }
+  // A dump cut short of its end.
+  writeDoc(dir / "whole.ks", {{{0, 0, 0}, "hello"}});
+  const std::string whole = slurp(dir / "whole.ks");
+  std::ofstream(dir / "cut.ks", std::ios::binary) << whole.substr(0, whole.size() / 2);
+  TaskRun cut = run("-w " + quote(dir / "x.kw") + " -f " + quote(dir / "cut.ks"));
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.out.find("error 10406"), std::string::npos) << cut.out;
+  EXPECT_EQ(run("-w " + quote(dir / "x.kw") + " -f " + quote(dir / "whole.ks")).status, 0);
   // A directory cannot be read as a document.
   TaskRun d = run("-f " + quote(dir.path));
   EXPECT_EQ(d.status, 1) << d.out;
@@ -249,4 +259,88 @@ TEST(TaskMain, TheFileLockLetsASecondHolderOnlyRead) {
   AFTaskUnlockFile(path.c_str(), 3, ro3);
   int missing = 0;
   EXPECT_EQ(AFTaskLockFile((dir / "none.ks").c_str(), 3, &missing, 1), 10254);
+}
+
+namespace {
+
+// The cells of a tab-separated line, empty ones dropped; Gnumeric's minus sign is "-".
+std::vector<std::string> cellsOf(const std::string& line) {
+  std::vector<std::string> cells;
+  std::string cur;
+  auto flush = [&] {
+    for (size_t at; (at = cur.find("\xe2\x88\x92")) != std::string::npos;) cur.replace(at, 3, "-");
+    if (!cur.empty()) cells.push_back(cur);
+    cur.clear();
+  };
+  for (char c : line) {
+    if (c == '\t') flush();
+    else cur += c;
+  }
+  flush();
+  return cells;
+}
+
+std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) rows.push_back(cellsOf(line));
+  return rows;
+}
+
+}  // namespace
+
+// A workbook of another spreadsheet: texts, numbers, formulas, formats, a name and
+// two sheets, through its SYLK and sheetimp to a dump, then -w: each cell's text is
+// the one ssconvert writes, where the SYLK kept the cell's format (general).
+TEST(TaskMain, AnotherSpreadsheetsWorkbookConvertsWithItsTexts) {
+  if (system("command -v ssconvert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ssconvert is not installed";
+  TempDir dir;
+  std::ofstream(dir / "book.xml") << R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">
+<gnm:SheetNameIndex><gnm:SheetName gnm:Cols="256" gnm:Rows="65536">Sheet1</gnm:SheetName><gnm:SheetName gnm:Cols="256" gnm:Rows="65536">Sheet2</gnm:SheetName></gnm:SheetNameIndex>
+<gnm:Names><gnm:Name><gnm:name>Total</gnm:name><gnm:value>Sheet1!$B$1:$B$3</gnm:value><gnm:position>A1</gnm:position></gnm:Name></gnm:Names>
+<gnm:Sheets>
+<gnm:Sheet><gnm:Name>Sheet1</gnm:Name><gnm:MaxCol>3</gnm:MaxCol><gnm:MaxRow>5</gnm:MaxRow><gnm:Cells>
+<gnm:Cell Row="0" Col="0" ValueType="60">apples</gnm:Cell>
+<gnm:Cell Row="0" Col="1" ValueType="40">12</gnm:Cell>
+<gnm:Cell Row="1" Col="0" ValueType="60">pears</gnm:Cell>
+<gnm:Cell Row="1" Col="1" ValueType="40" ValueFormat="0.00">3.14159</gnm:Cell>
+<gnm:Cell Row="2" Col="0" ValueType="60">plums</gnm:Cell>
+<gnm:Cell Row="2" Col="1" ValueType="40">-7.5</gnm:Cell>
+<gnm:Cell Row="3" Col="0" ValueType="60">sum</gnm:Cell>
+<gnm:Cell Row="3" Col="1">=SUM(Total)</gnm:Cell>
+<gnm:Cell Row="3" Col="2">=B1*B2</gnm:Cell>
+<gnm:Cell Row="4" Col="0" ValueType="40" ValueFormat="yyyy-mm-dd">37657</gnm:Cell>
+<gnm:Cell Row="4" Col="1" ValueType="40" ValueFormat="h:mm">0.5</gnm:Cell>
+<gnm:Cell Row="5" Col="0" ValueType="40" ValueFormat="0%">0.25</gnm:Cell>
+</gnm:Cells></gnm:Sheet>
+<gnm:Sheet><gnm:Name>Sheet2</gnm:Name><gnm:MaxCol>1</gnm:MaxCol><gnm:MaxRow>1</gnm:MaxRow><gnm:Cells>
+<gnm:Cell Row="0" Col="0" ValueType="60">second</gnm:Cell>
+<gnm:Cell Row="0" Col="1" ValueType="40">99</gnm:Cell>
+</gnm:Cells></gnm:Sheet>
+</gnm:Sheets></gnm:Workbook>
+)XML";
+  const std::string bin = KV_BIN_DIR;
+  ASSERT_EQ(system(("ssconvert -T Gnumeric_sylk:sylk " + quote(dir / "book.xml") + " " + quote(dir / "book.slk") +
+                    " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(system(("ssconvert -T Gnumeric_stf:stf_assistant -O 'sheet=Sheet1 separator=\"\t\" format=preserve' " +
+                    quote(dir / "book.xml") + " " + quote(dir / "book.txt") + " >/dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(system((bin + "/sheetimp -z -X" + bin + "/sheets.strfl -a" + quote(dir / "book.ks") + " -s" +
+                    quote(dir / "book.slk")).c_str()), 0);
+  TaskRun r = run("-w " + quote(dir / "book.kw") + " -f " + quote(dir / "book.ks"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto ours = rowsOf(plain(dir, dir / "book.kw"));
+  const auto theirs = rowsOf(slurp(dir / "book.txt"));
+  ASSERT_GE(ours.size(), 6u);
+  ASSERT_GE(theirs.size(), 6u);
+  // Row, column of the cells whose format is general in both.
+  const std::pair<int, int> general[] = {{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}};
+  for (auto [row, col] : general) {
+    ASSERT_LT(size_t(col), ours[size_t(row)].size()) << row;
+    ASSERT_LT(size_t(col), theirs[size_t(row)].size()) << row;
+    EXPECT_EQ(ours[size_t(row)][size_t(col)], theirs[size_t(row)][size_t(col)]) << row << "," << col;
+  }
+  // Cells whose format the SYLK lost still carry their value.
+  EXPECT_EQ(ours[1][1], "3.14159");
+  EXPECT_EQ(ours[4].size(), 2u);
 }
