@@ -6,7 +6,8 @@
 // then "kvhost run libsheet.so -w" of the dump and "ssconvert" of the workbook to
 // text are timed (best of three each). ratio = ssconvert / kvhost (target >= 3).
 // DisplayText: ssNewDspStr over 1,000,000 numbers against snprintf("%.15g") of the
-// same numbers. ratio = ssNewDspStr / snprintf (target <= 3).
+// same numbers (on the screen, in a field of 12). ratio = ssNewDspStr / snprintf
+// (target <= 3).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -97,7 +98,7 @@ void DisplayText(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     for (double v : values) {
       CellPtr(ctx, id)->value = v;
-      ssNewDspStr(ctx, id, out, sizeof out, 0);
+      ssNewDspStr(ctx, id, nullptr, 12, out, 1, 0);
       sink += size_t(out[0]);
     }
     ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

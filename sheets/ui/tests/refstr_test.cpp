@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "attrpool.h"
+#include "cellput.h"
+#include "dedirexp.h"
+#include "entrysvc.h"
 #include "refstr.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
@@ -71,4 +75,47 @@ TEST(RefStr, CellsRangesAndCentring) {
     center(d.ctx, buf, r.width);
     EXPECT_STREQ(buf, r.out) << r.in << " " << r.width;
   }
+}
+
+// Display texts of numbers in a field: the general number shown fixed when the
+// decimal point lies inside the field, else cut with too-big characters; bars;
+// the zero display switch.
+TEST(DisplayText, WidthsBarsAndZeros) {
+  SheetDoc d;
+  auto shown = [&](double v, int style, int precision, int width, int forScreen) {
+    const Coord at{0, 0, 0};
+    const uint32_t id = PutCell(d.ctx, 2, &at, SS_KIND_NUMBER, v, 0, 0, 0);
+    AttrSet set{};
+    set.given = ASET_STYLE;
+    set.style.code = uint8_t(style);
+    set.style.prec = uint8_t(precision);
+    ssSetCellAllAttrs(d.ctx, CellPtr(d.ctx, id), &set);
+    char out[SS_DSP_BUFFER];
+    NewDspStr(d.ctx, id, nullptr, width, out, forScreen);
+    return std::string(out);
+  };
+  struct Row {
+    double value;
+    int style, precision, width, forScreen;
+    std::string text;
+  } const rows[] = {
+      {123456.789, 2, 15, 9, 0, "123456.8"},
+      {123456.789, 2, 15, 8, 0, "123457"},
+      {123456789, 2, 15, 5, 0, "123**"},
+      {123456789, 2, 15, 1, 0, "*"},
+      {123456.789, 2, 15, -1, 0, "123456.789"},
+      {42, 2, 15, 10, 1, "42 "},
+      {250, 9, 0, 5, 0, std::string(200, '*') + " "},
+      {3.7, 9, 0, 5, 0, "*** "},
+      {-1, 9, 0, 5, 0, ""},
+      {0, 1, 0, 10, 0, "FALSE "},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(shown(r.value, r.style, r.precision, r.width, r.forScreen), r.text) << r.value << " w" << r.width;
+  const int saved = showZeroValues;
+  showZeroValues = 0;
+  EXPECT_EQ(shown(0, 2, 15, 10, 1), "");
+  EXPECT_EQ(shown(0, 2, 15, 10, 0), "");
+  EXPECT_EQ(shown(5, 2, 15, 10, 1), "5 ");
+  showZeroValues = saved;
 }
