@@ -60,11 +60,13 @@ KelData args(std::initializer_list<KelData> items) {
   return a;
 }
 
+// ssXUtil of the items; the argument array is freed also when the call raises.
 KelData util(std::initializer_list<KelData> items) {
-  KelData a = args(items);
-  KelData r = KelData(ssXUtil(uintptr_t(a)));
-  KvFreeData(a);
-  return r;
+  struct Held {
+    KelData a;
+    ~Held() { KvFreeData(a); }
+  } held{args(items)};
+  return KelData(ssXUtil(uintptr_t(held.a)));
 }
 
 }  // namespace
