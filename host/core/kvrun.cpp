@@ -133,6 +133,27 @@ int KvRunMain(int argc, char** argv) {
   return 1;
 }
 
+namespace {
+KvTaskExitData& exitData() {
+  static auto* d = new KvTaskExitData;
+  return *d;
+}
+}  // namespace
+
+void KvExitWithData(int code, KelData data) {
+  KvTaskExitData& d = exitData();
+  d.code = code;
+  const char* text = KvIsArray(data) && KvArraySize(data) > 0 ? KvStrPtrFromArray(data, 0) : nullptr;
+  const char* subject = KvIsArray(data) && KvArraySize(data) > 1 ? KvStrPtrFromArray(data, 1) : nullptr;
+  d.text = text ? text : "";
+  d.subject = subject ? subject : "";
+  KvFreeData(data);
+  THIMexit(code);
+}
+
+const KvTaskExitData& KvLastTaskExitData() { return exitData(); }
+void KvClearTaskExitData() { exitData() = KvTaskExitData{}; }
+
 int THIMpexec(const char* const* argv) {
   if (!argv || !argv[0]) return EINVAL;
   int argc = 0;

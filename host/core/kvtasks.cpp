@@ -8,7 +8,6 @@
 #include <cctype>
 #include <optional>
 
-#include "kvhostmain.h"
 #include "kvtaskmem.h"
 
 namespace {
@@ -100,26 +99,7 @@ void KvMakeMeTopLevelTask(int flag) {
 
 int kvTaskExitUnwinds = 0;
 
-namespace {
-KvTaskExitData& exitData() {
-  static auto* d = new KvTaskExitData;
-  return *d;
-}
-}  // namespace
 
-void KvExitWithData(int code, KelData data) {
-  KvTaskExitData& d = exitData();
-  d.code = code;
-  const char* text = KvIsArray(data) && KvArraySize(data) > 0 ? KvStrPtrFromArray(data, 0) : nullptr;
-  const char* subject = KvIsArray(data) && KvArraySize(data) > 1 ? KvStrPtrFromArray(data, 1) : nullptr;
-  d.text = text ? text : "";
-  d.subject = subject ? subject : "";
-  KvFreeData(data);
-  THIMexit(code);
-}
-
-const KvTaskExitData& KvLastTaskExitData() { return exitData(); }
-void KvClearTaskExitData() { exitData() = KvTaskExitData{}; }
 
 const KvTask* TaskInfo(int pid) {
   if (!legal(pid) || !slots()[pid]) return nullptr;

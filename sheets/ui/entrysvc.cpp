@@ -122,6 +122,9 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
   }
 }
 
+// The profile's switch (sheets/ui/ssprofile.h): obsolete cells show their last value.
+int SSCalcShowObsVals = 0;
+
 namespace {
 
 bool isTextKind(int kind) { return kind == SS_KIND_FORM_TEXT || (kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2); }

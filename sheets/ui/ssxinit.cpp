@@ -26,27 +26,11 @@
 #include <cstring>
 #include <vector>
 
-#include "evaluate.h"
-#include "kvmsgcat.h"
 #include "recalc.h"
-#include "ssprofile.h"
 
-SSX* initSS(int task) { return initSS(task, false); }
+SSX* initSS(int task) { return ssNewContext(task, nullptr); }
 
-SSX* initSS(int task, bool readProfile) {
-  if (readProfile) {
-    if (SSLangIsEnglish == -1) {
-      char lang[16] = {};
-      getStr(8327, lang, sizeof lang);
-      SSLangIsEnglish = std::memcmp(lang, "eng", 4) == 0 ? 1 : 0;
-    }
-    static bool moduleReady = false;
-    if (!moduleReady) {
-      moduleReady = true;
-      ssInitCalcStylePrecs();
-      SSSetCalcDepth();
-    }
-  }
+SSX* ssNewContext(int task, void (*readSettings)(SSX*)) {
   auto* ctx = static_cast<SSX*>(TaskCalloc(task, 1, sizeof(SSX)));
   if (!ctx) return nullptr;
   ctx->task = task;
@@ -57,12 +41,11 @@ SSX* initSS(int task, bool readProfile) {
   SSInitSSStructStrs(ctx);
   ssInitWindow(ctx, 0);
   SSInitGlobals(ctx);
-  if (readProfile)
-    SSGetProfileInfo(ctx);
+  if (readSettings)
+    readSettings(ctx);
   else
     ssSetPrintProfiles();
   ssInitDocStuff(ctx);
-  if (readProfile) initTaskDoc(ctx);
   return ctx;
 }
 

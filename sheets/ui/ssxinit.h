@@ -26,6 +26,9 @@ void ssFreeSSXObj(SSX* ctx);
 // once-per-module set-up, the profile and the document's work buffer and scratch
 // arrays. initSS alone (the programs and tests) reads no profile.
 SSX* initSS(int task, bool readProfile);
+// The context set-up both share: readSettings (null: the print settings only) runs
+// before the document is made.
+SSX* ssNewContext(int task, void (*readSettings)(SSX*));
 void ssReInitDocStuff(SSX* ctx);
 // The work buffer, the scratch arrays and the screen measures of a task's document.
 void initTaskDoc(SSX* ctx);

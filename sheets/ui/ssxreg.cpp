@@ -11,7 +11,9 @@
 #include "dumpwrite.h"
 #include "errcodes.h"
 #include "isrlinks.h"
+#include "evaluate.h"
 #include "kvhostsvc.h"
+#include "kvmsgcat.h"
 #include "kvtaskmem.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
@@ -40,6 +42,24 @@ void ssVfyLoadingNewDoc(SSX* ctx) {
 
 }  // namespace
 
+
+SSX* initSS(int task, bool readProfile) {
+  if (!readProfile) return initSS(task);
+  if (SSLangIsEnglish == -1) {
+    char lang[16] = {};
+    getStr(8327, lang, sizeof lang);
+    SSLangIsEnglish = std::memcmp(lang, "eng", 4) == 0 ? 1 : 0;
+  }
+  static bool moduleReady = false;
+  if (!moduleReady) {
+    moduleReady = true;
+    ssInitCalcStylePrecs();
+    SSSetCalcDepth();
+  }
+  SSX* ctx = ssNewContext(task, [](SSX* c) { SSGetProfileInfo(c); });
+  if (ctx) initTaskDoc(ctx);
+  return ctx;
+}
 
 void ssReInitDocStuff(SSX* ctx) {
   SSInitGlobals(ctx);
