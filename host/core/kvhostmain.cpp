@@ -15,6 +15,7 @@
 #include "kvfilter.h"
 #include "kvhostsvc.h"
 #include "kvhosthelper.h"
+#include "kvtasks.h"
 #include "kvusage.h"
 
 namespace {
@@ -24,8 +25,10 @@ void PrintUsage(FILE* to, int argc, char** argv) {
   const char* program = argc > 0 && argv[0] ? argv[0] : "kvhost";
   const char* slash = std::strrchr(program, '/');
   const char* name = slash ? slash + 1 : program;
-  std::fprintf(to, "usage: %s call <Builtin> [argfile]\n       %s filter [options] <library> <in> <out>\n", name,
-               name);
+  std::fprintf(to,
+               "usage: %s call <Builtin> [argfile]\n       %s filter [options] <library> <in> <out>\n"
+               "       %s run <module> [<task main>] [task options...]\n",
+               name, name, name);
 }
 
 int Report(const KelCallError& e) {
@@ -44,6 +47,7 @@ int kvmain(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "-helper") == 0) KvHostHelperMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "filter") == 0) return KvFilterMain(argc - 2, argv + 2);
+  if (argc > 2 && std::strcmp(argv[1], "run") == 0) return KvRunMain(argc - 2, argv + 2);
   if (argc < 3 || argc > 4 || std::strcmp(argv[1], "call") != 0) {
     PrintUsage(stderr, argc, argv);
     return 2;
@@ -87,6 +91,7 @@ int kvmain(int argc, char** argv) {
 const char* THIMgetenv(const char* name) { return std::getenv(name); }
 
 void THIMexit(int status) {
+  if (kvTaskExitUnwinds > 0) throw KvTaskEnded{status};
   std::fflush(nullptr);
   std::exit(status);
 }

@@ -22,6 +22,7 @@
 #include "kvunicode.h"
 #include "revfilt.h"
 #include "kvsafefile.h"
+#include "kvtasks.h"
 
 KelMacroError::KelMacroError(int code, std::string text, std::string path)
     : std::runtime_error(text), code(code), text(std::move(text)), path(std::move(path)) {}
@@ -128,6 +129,56 @@ void AFTaskUnlockFile(const char* path) {
 }
 
 bool AFTaskHasLock(const char* path) { return lockedPaths.count(path) != 0; }
+
+namespace {
+struct TaskFileLock {
+  int fd;
+  int mode;
+};
+std::map<std::pair<std::string, int>, TaskFileLock> taskFileLocks;
+
+// A task that ends lets go of the files it held.
+void releaseTaskLocks(int task) {
+  for (auto it = taskFileLocks.begin(); it != taskFileLocks.end();)
+    if (it->first.second == task) {
+      close(it->second.fd);
+      it = taskFileLocks.erase(it);
+    } else {
+      ++it;
+    }
+}
+}  // namespace
+
+int AFTaskLockFile(const char* path, int task, int* readOnly, int mode) {
+  if (!path || !*path) {
+    errno = ENOENT;
+    return ErrnoErr();
+  }
+  if (*readOnly) return 0;
+  KvAddTaskEndHook(releaseTaskLocks);
+  auto key = std::make_pair(std::string(path), task);
+  if (taskFileLocks.count(key)) return 0;  // the task holds it already
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoErr();
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int code = errno == EWOULDBLOCK ? 0 : ErrnoErr();
+    close(fd);
+    if (code) return code;
+    *readOnly = 1;  // someone holds the write lock: reading only
+    return 0;
+  }
+  taskFileLocks[key] = {fd, mode};
+  return 0;
+}
+
+void AFTaskUnlockFile(const char* path, int task, int readOnly) {
+  if (readOnly || !path) return;
+  auto it = taskFileLocks.find(std::make_pair(std::string(path), task));
+  if (it == taskFileLocks.end()) return;
+  close(it->second.fd);
+  taskFileLocks.erase(it);
+}
 
 FILE* AFTaskfopen(const char* path, const char* mode) { return std::fopen(path, mode); }
 

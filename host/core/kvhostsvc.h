@@ -42,6 +42,15 @@ void AFGetAccessInfo(const char* path, AFAccessInfo* info);
 // the file after a new version has been renamed over it.
 int AFTaskLockFile(const char* path);
 void AFTaskUnlockFile(const char* path);
+// The editors' form: a task locks a document it opens. Asked with *readOnly 0, the
+// first holder gets the write lock (a lock on the file itself, which other
+// processes and other tasks see); a later holder, in this process or another, is
+// granted reading only and gets *readOnly set. Asked with *readOnly set, nothing is
+// locked. The mode is kept with the lock. 0, or a suite error number when the file
+// cannot be opened.
+int AFTaskLockFile(const char* path, int task, int* readOnly, int mode);
+// Releases the task's lock of the path (nothing for a read-only holder).
+void AFTaskUnlockFile(const char* path, int task, int readOnly);
 // Whether the current task holds the lock of the path.
 bool AFTaskHasLock(const char* path);
 

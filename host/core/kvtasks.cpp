@@ -59,13 +59,47 @@ int KvTaskStart(const KvTask& task, int parent) {
   return -1;
 }
 
+namespace {
+std::vector<void (*)(int)>& endHooks() {
+  static auto* hooks = new std::vector<void (*)(int)>;
+  return *hooks;
+}
+}  // namespace
+
+void KvAddTaskEndHook(void (*hook)(int pid)) {
+  if (std::find(endHooks().begin(), endHooks().end(), hook) == endHooks().end()) endHooks().push_back(hook);
+}
+
 void KvTaskEnd(int pid) {
   if (!legal(pid)) return;
   ResetDebug(pid);
   if (!slots()[pid]) return;
+  for (auto hook : endHooks()) hook(pid);
   slots()[pid].reset();
   KvTaskFreeMemory(pid);
 }
+
+int RuveMyPid() { return THIMpid(); }
+
+int RuveTopPidFromPid(int pid) {
+  // A chain of masters ends at a task without one; the count guards a cycle.
+  for (int hops = 0; hops < MAX_PIDS; ++hops) {
+    const KvTask* t = TaskInfo(pid);
+    if (!t || t->master < 0 || !TaskInfo(t->master)) return pid;
+    pid = t->master;
+  }
+  return pid;
+}
+
+void KvMakeMeTopLevelTask(int flag) {
+  if (!flag) return;
+  int pid = THIMpid();
+  if (legal(pid) && slots()[pid]) slots()[pid]->master = -1;
+}
+
+int kvTaskExitUnwinds = 0;
+
+
 
 const KvTask* TaskInfo(int pid) {
   if (!legal(pid) || !slots()[pid]) return nullptr;

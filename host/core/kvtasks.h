@@ -165,3 +165,31 @@ const KelDebugFrame* KelWhereBreakFrame(int frame);
 bool KelFetchVar(const char* name, int frame, KelData* value, KelData* formats);
 // Whether the debugged run is stopped.
 bool KelDbgGetStopStatus();
+
+// ---- a task's own view of the table and its end ------------------------------------
+// The running task, and the top-level task of a task (its master's, while it has one).
+int RuveMyPid();
+int RuveTopPidFromPid(int pid);
+// Makes the running task a top-level task (it leaves its master).
+void KvMakeMeTopLevelTask(int flag);
+// Called with the task's number when a task ends, before its heap is freed (the
+// modules free what they keep for the task).
+void KvAddTaskEndHook(void (*hook)(int pid));
+
+// How a task's main ends inside a host that runs it (kvhost run): THIMexit unwinds
+// to the host with the status instead of ending the process while the host has
+// asked for that (the count is raised around the call of the task's main).
+struct KvTaskEnded {
+  int status;
+};
+extern int kvTaskExitUnwinds;
+// Ends the running task with a code and the array {text of the code, subject}; the
+// host reports both. Does not return.
+[[noreturn]] void KvExitWithData(int code, KelData data);
+// What the last task that ended through KvExitWithData handed over (empty texts when none).
+struct KvTaskExitData {
+  int code = 0;
+  std::string text, subject;
+};
+const KvTaskExitData& KvLastTaskExitData();
+void KvClearTaskExitData();

@@ -3,6 +3,8 @@
 // services. Everything runs on the one thread of the process.
 #include "sshost.h"
 
+#include <map>
+
 #include <cctype>
 #include <cstdarg>
 #include <charconv>
@@ -88,7 +90,9 @@ void KvErrorMessage(int window, int code, const char* first, const char* second)
 const char* GetProfileByCode(int code) {
   char key[16];
   std::snprintf(key, sizeof key, "%d", code);
-  const char* v = standaloneUPbyName(key);
+  // What the host set at run time comes before the profile file.
+  const char* v = UPbyName(key);
+  if (!v) v = standaloneUPbyName(key);
   return v ? v : "";
 }
 
@@ -451,6 +455,38 @@ void* KvGetTaskSSXData(int task) {
   for (const TaskData& t : taskData)
     if (t.task == task) return t.data;
   return nullptr;
+}
+
+namespace {
+struct TaskSSX {
+  int32_t uid;
+  KvSSXFreeByPid freeByPid;
+};
+std::map<int, TaskSSX>& taskSSX() {
+  static auto* m = new std::map<int, TaskSSX>;
+  return *m;
+}
+void freeTaskSSX(int task) {
+  auto it = taskSSX().find(task);
+  if (it == taskSSX().end()) return;
+  KvSSXFreeByPid freeByPid = it->second.freeByPid;
+  taskSSX().erase(it);
+  if (freeByPid) freeByPid(task);
+}
+}  // namespace
+
+void KvSetTaskSSXData(int task, int32_t uid, KvSSXFreeByPid freeByPid, KvSSXPidOf) {
+  KvAddTaskEndHook(freeTaskSSX);
+  if (uid == 0) {
+    taskSSX().erase(task);
+    return;
+  }
+  taskSSX()[task] = {uid, freeByPid};
+}
+
+int32_t KvGetTaskSSXUid(int task) {
+  auto it = taskSSX().find(task);
+  return it == taskSSX().end() ? 0 : it->second.uid;
 }
 
 void THIMsignal(int sig, void (*handler)(int)) { std::signal(sig, handler); }

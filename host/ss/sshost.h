@@ -74,6 +74,13 @@ extern jmp_buf pow_env;
 // The spreadsheet context the host keeps for a task (null when none).
 void KvSetTaskSSXData(int task, void* data);
 void* KvGetTaskSSXData(int task);
+// The module's form: the uid of the task's main context and the module's two
+// callbacks; when the task ends the host calls freeByPid with the task's number.
+// A uid of 0 detaches the task. KvGetTaskSSXUid answers 0 for a task without one.
+using KvSSXFreeByPid = void (*)(int task);
+using KvSSXPidOf = int (*)(int uid);
+void KvSetTaskSSXData(int task, int32_t uid, KvSSXFreeByPid freeByPid, KvSSXPidOf pidOf);
+int32_t KvGetTaskSSXUid(int task);
 void THIMsignal(int sig, void (*handler)(int));
 
 // Whether a document type code is one of the suite's own formats.

@@ -24,7 +24,7 @@ std::string refText(SSX* ctx, int sheet, int col, int row, bool absCol, bool abs
   char plate[40], column[40], number[40];
   getplatestr(ctx, plate, sheet, 1);
   getcolstr(ctx, column, col);
-  getrowstr(ctx, number, row, 0);
+  getrowstr(ctx, number, row, 2);
   return std::string(plate) + (absCol ? "$" : "") + column + (absRow ? "$" : "") + number;
 }
 

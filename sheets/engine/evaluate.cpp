@@ -46,8 +46,9 @@ int SSCalcStylePrecs[17];
 void SSSetCalcDepth() {
   rlimit lim{};
   long depth = 500;
-  if (getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
-    depth = long(lim.rlim_cur / 8192000) * 500;
+  // An unlimited stack promises nothing: the least depth.
+  if (getrlimit(RLIMIT_STACK, &lim) == 0)
+    depth = lim.rlim_cur == RLIM_INFINITY ? 100 : long(lim.rlim_cur / 8192000) * 500;
   // The document counts open computations in 16 bits: a larger limit would wrap the
   // counter and let a chain recurse without bound.
   SSCalcDepth = int32_t(std::clamp(depth, 100L, long(INT16_MAX)));

@@ -731,6 +731,54 @@ struct SSX {
   uintptr_t rtPending;
   int32_t rtContribOverride;
   int32_t backgroundTask;
+
+  // The context as a task holds it (sheets/ui/ssxinit.h, ssthimble.h): made other
+  // than as a task's main context; held without the write lock and the lock mode
+  // asked of the host; the option texts (task heap; the path is the document's).
+  int32_t secondary;
+  int32_t readOnly;
+  int32_t lockMode;
+  char* basePath;
+  char* title;
+  char* dispName;
+  char* iconTitle;
+  char* viewText;
+  char* dedirPath;             // -w: the Dedir document to write
+  char* localPath;             // -L: where the document with local links goes
+  uint32_t docFlags;           // bit 0 the file is named and exists, bit 1 keep the host's title
+  int32_t writable;            // the file and its directory may be written
+  int32_t groupCode, othersCode;   // 2 read and write, 1 read only, 0 none
+  int32_t hasFile;
+  int32_t rev2;
+  int32_t winState;            // -W, 3 when absent or not positive
+  int32_t slot;                // -p, -1 when absent
+  int32_t notShownLocally;
+  int32_t batch;
+  int32_t bgUpdate;            // -d
+  int32_t createOnly;          // -c
+  int32_t runHook;             // -WP
+  int32_t listLinks, listLinksArg;     // -g
+  int32_t changeLinks, changeLinksArg; // -s
+  int32_t writeLinksLocal;     // -L
+  int32_t dumpExternals;       // -m
+  int32_t dedirOption;         // -no
+  int32_t reload;
+  int32_t recalcOnDisplay;
+  int32_t savingInBackground;
+  int16_t exitCode;
+  char* workBuf;               // 10000 bytes per document
+  uint32_t scratch[4];         // the display's scratch arrays (CrtTemps)
+  int32_t scratchMarks[3];
+  int32_t recordEntry;         // the Return key's record-entry mode of the profile
+  // The memory image of a load or a dump to memory (ssXUtil 9 and 10).
+  char* memData;
+  int32_t memLength, memPos;
+  int32_t loadFromMem, dumpToMem;
+  // Timers of the event loop that the profile arms: enabled, period in milliseconds,
+  // due time in seconds.
+  int32_t autoSaveOn, linkPollOn;
+  int64_t autoSavePeriodMs, linkPollPeriodMs;
+  double autoSaveDue, linkPollDue, intervalDue;
 };
 
 // Faults of the object table (memErr) and the verifier's fault mode.

@@ -568,6 +568,10 @@ int dumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
 
 }  // namespace
 
+int ssDumpDocumentText(SSX* ctx, const char* path, std::string* text) {
+  return dumpDocument(ctx, path, SS_DUMP_NORMAL, text);
+}
+
 int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text) {
   SSDumpWriter& w = ssDumpWriter();
   w.stampRevision = true;

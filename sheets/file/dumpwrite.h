@@ -62,6 +62,9 @@ int SSWriteToClipBoard(SSX* ctx, std::string* contents, char* nameBuffer, size_t
 // writer writes the file itself (for text, a temporary file that is read back and
 // deleted). 0 or an error number.
 int ssDumpDocument(SSX* ctx, const char* path, int mode, std::string* text);
+// The document's text as a plain write to path gives it (nothing stamped), into
+// text by the same two ways; path is only named in the text. 0 or an error number.
+int ssDumpDocumentText(SSX* ctx, const char* path, std::string* text);
 // One cell line.
 void DumpOne(SSX* ctx, uint32_t cellId, int mode);
 // Builds the write attribute table; with write, the attribute table section too.

@@ -23,6 +23,8 @@
 #include "startup.h"
 #include "xlt.h"
 #include "zarray.h"
+#include "ssprofile.h"
+#include "dedirexp.h"
 
 int isSheetLocked(SSX* ctx, int sheet) {
   if (sheet < 0 || sheet >= ctx->doc->nPlates) return 0;
@@ -118,6 +120,112 @@ void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit) {
       for (char* p = out; *p; ++p)
         if (*p == '.') *p = dec;
   }
+}
+
+// The profile's switch (sheets/ui/ssprofile.h): obsolete cells show their last value.
+int SSCalcShowObsVals = 0;
+
+namespace {
+
+bool isTextKind(int kind) { return kind == SS_KIND_FORM_TEXT || (kind >= SS_KIND_TEXT && kind <= SS_KIND_FILE_TEXT2); }
+bool isStateKind(int kind) {
+  return (kind >= SS_KIND_FORM_OBS && kind <= SS_KIND_FORM_LAST) || kind == SS_KIND_NA || kind == SS_KIND_ERROR;
+}
+
+// A number in the style, with the screen's trailing blank unless it opens with "(".
+void styledNumber(SSX* ctx, double v, int style, int precision, char* out, int forScreen) {
+  FmtNumber(ssNumFmtSymbols(ctx->symbols), v, style, precision, out, SS_DSP_BUFFER, 0);
+  if (forScreen && style != 7 && out[0] != '(') {
+    const size_t n = std::strlen(out);
+    if (n < SS_DSP_BUFFER - 1) {
+      out[n] = ' ';
+      out[n + 1] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void ssNewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen, int options) {
+  out[0] = 0;
+  const CellObj* c = cell ? cell : CellPtr(ctx, cellId);
+  if (!c) return;
+  if (forScreen && !(options & 1) && SS_GET_CELL_VISIB_CP(ctx, c)) return;
+  const int kind = c->kind;
+  const bool numeric = kind == SS_KIND_NUMBER || kind == SS_KIND_FORM_NUM;
+  if (!showZeroValues && numeric && c->value == 0 && (forScreen || (options & 4))) return;
+  if (ctx->doc->calcMode != 1 && c->hasFlag(CELL_F_OBS) && !SSCalcShowObsVals && kind < SS_KIND_NUMBER) {
+    std::snprintf(out, SS_DSP_BUFFER, "%s", ObsolStr);
+    return;
+  }
+  if (kind == SS_KIND_BLANK) return;
+  if (isTextKind(kind) || isStateKind(kind)) {
+    // Texts and state texts as the entry texts have them; never cut here.
+    ssNewDspStr(ctx, cellId, out, SS_DSP_BUFFER, 0);
+    return;
+  }
+  int style = SS_GET_CELL_STYLE_CP(ctx, c), precision = SS_GET_CELL_PREC_CP(ctx, c);
+  if (style <= 0 || style == 255) {
+    style = SS_GET_DEF_NUM_STYLE(ctx);
+    precision = SS_GET_DEF_NUM_PREC(ctx);
+  }
+  const double v = c->value;
+  if (v == SS_NOT_COMPUTED && !ctx->fileFlag) return;
+  switch (style) {
+    case 1: std::snprintf(out, SS_DSP_BUFFER, "%s ", v != 0 ? TrueStr : FalseStr); break;
+    case 8: getDateStr(ctx, v, precision, out, SS_DSP_BUFFER, forScreen ? 0 : 1); break;
+    case 10: getTimeStr(ctx, v, precision, out, SS_DSP_BUFFER, forScreen ? 0 : 1); break;
+    case 9: {
+      // A bar of graph characters and a blank; the width rules do not apply.
+      if (v < 0) return;
+      const int bars = int(std::trunc(std::min(v, 200.0)));
+      std::memset(out, GraphChar, size_t(bars));
+      out[bars] = ' ';
+      out[bars + 1] = 0;
+      return;
+    }
+    default:
+      if (style < 2 || (style > 7 && style != 11)) style = 2;
+      if (style == 11) style = 2;
+      styledNumber(ctx, v, style, precision, out, forScreen);
+  }
+  if (width == -1) return;
+  // Too wide: a general number with its decimal separator inside the width is
+  // shown fixed with the digits that fit; any other is cut to the width and ends in
+  // two too-big characters.
+  const char dec = ctx->symbols ? char(ctx->symbols->bytes[NUMSYM_DECIMAL]) : '.';
+  while (int(std::strlen(out)) > width) {
+    const char* point = std::strchr(out, dec ? dec : '.');
+    const int p = point ? int(point - out) : -1;
+    if (style == 2 && p >= 0 && p < width && width - p - 2 >= 0) {
+      style = 3;
+      styledNumber(ctx, v, 3, width - p - 2, out, forScreen);
+      continue;
+    }
+    const int w = std::max(width, 1);
+    out[w] = 0;
+    if (w == 1) {
+      out[0] = TooBigChar;
+    } else {
+      out[w - 1] = out[w - 2] = TooBigChar;
+    }
+    break;
+  }
+  if (SS_GET_CELL_HALIGN_CP(ctx, c) == 4 && out[0]) {
+    // Fill: the number's trailing blank goes, then the text repeats to the width.
+    size_t n = std::strlen(out);
+    if (n > 1 && out[n - 1] == ' ') out[--n] = 0;
+    const std::string unit(out, n);
+    std::string filled = unit;
+    const size_t want = size_t(width) + (forScreen ? 1 : 0);
+    while (filled.size() < want && filled.size() < SS_DSP_BUFFER - 1) filled += unit;
+    if (filled.size() > want + 1) filled.resize(want + 1);
+    std::snprintf(out, SS_DSP_BUFFER, "%s", filled.c_str());
+  }
+}
+
+void NewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen) {
+  ssNewDspStr(ctx, cellId, cell, width, out, forScreen, forScreen ? 0 : 2 | 4);
 }
 
 SSMacroRecorder* SSRecorder = nullptr;

@@ -47,6 +47,16 @@ void SSCallBack(SSX* ctx, int kind, const Coord* coord, const char* oldEntry, co
 // result text or the state text of an error kind ("ERR#REF"), an error or N/A cell
 // its state text; a formula not computed yet gives the empty text.
 void ssNewDspStr(SSX* ctx, uint32_t cellId, char* out, size_t size, int edit);
+// The display text of a cell in a field of width characters (-1: no limit), into a
+// buffer of SS_DSP_BUFFER bytes: hidden cells (unless option 1) and, with zero
+// display off, zero numbers are empty on the screen (off it with option 4); a
+// number too wide is shown fixed with the digits that fit when it is general, else
+// cut with two too-big characters; fill alignment repeats the text to the width.
+// The cell record, when given, stands for the cell id's.
+constexpr size_t SS_DSP_BUFFER = 1097;
+void ssNewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen, int options);
+// The same with the options of the screen, or off it (2 and 4).
+void NewDspStr(SSX* ctx, uint32_t cellId, const CellObj* cell, int width, char* out, int forScreen);
 
 // The macro recorder, installed by the macro layer while it records: the global id of
 // the first spreadsheet macro symbol, the name of a symbol in the current macro

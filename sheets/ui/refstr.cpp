@@ -40,16 +40,51 @@ int rangeText(SSX* ctx, char* out, const Rng* r, bool full) {
 
 }  // namespace
 
-int getcolstr(SSX*, char* out, int col) { return letters(out, col); }
-int getfullcolstr(SSX*, char* out, int col) { return letters(out, col); }
-int getrowstr(SSX*, char* out, int row, int) { return std::snprintf(out, 16, "%d", row + 1); }
-int getfullrowstr(SSX*, char* out, int row, int) { return std::snprintf(out, 16, "%d", row + 1); }
+// A relative column (top bit of its 16-bit form set) is written for its complement;
+// columns from 702 on carry a leading "!" and count again from A.
+int getcolstr(SSX*, char* out, int col) {
+  if (col & 0x8000) col = ~col & 0xFFFF;
+  int len = 0;
+  if (col >= SS_NUM_COLS) {
+    out[len++] = '!';
+    col -= SS_NUM_COLS;
+  }
+  return len + letters(out + len, col);
+}
+int getfullcolstr(SSX* ctx, char* out, int col) { return getcolstr(ctx, out, col); }
 
-int getplatestr(SSX*, char* out, int sheet, int) {
-  int len = letters(out, sheet);
+// Rows from 1: form 0 "%4d", form 2 "%d", any other form "%04d"; a relative row (top
+// bit of its 16-bit form set) is its negated 16-bit offset.
+int getrowstr(SSX*, char* out, int row, int form) {
+  if (row & 0x8000) return std::snprintf(out, 16, "%d", -int(int16_t(row & 0xFFFF)));
+  const char* format = form == 0 ? "%4d" : form == 2 ? "%d" : "%04d";
+  return std::snprintf(out, 16, format, row + 1);
+}
+int getfullrowstr(SSX* ctx, char* out, int row, int form) { return getrowstr(ctx, out, row, form); }
+
+int getPlateName(SSX* ctx, char* out, int sheet) {
+  const SSDoc* d = ctx && ctx->doc ? ctx->doc : nullptr;
+  if (!d || sheet < 0 || sheet >= d->nPlates || !d->plates[sheet].name || !d->plates[sheet].name[0]) return 0;
+  std::strcpy(out, d->plates[sheet].name);
+  return 1;
+}
+
+// A sheet's own name unless letters are asked for, else its letters; a colon ends it.
+int getplatestr(SSX* ctx, char* out, int sheet, int lettersOnly) {
+  int len = !lettersOnly && getPlateName(ctx, out, sheet) ? int(std::strlen(out)) : letters(out, sheet);
   out[len++] = ':';
   out[len] = '\0';
   return len;
+}
+
+void center(SSX*, char* text, int width) {
+  const int len = int(std::strlen(text));
+  if (len >= width) return;
+  const int left = (width - len) / 2;
+  std::memmove(text + left, text, size_t(len));
+  std::memset(text, ' ', size_t(left));
+  std::memset(text + left + len, ' ', size_t(width - len - left));
+  text[width] = '\0';
 }
 
 int getstrcord(SSX* ctx, char* out, const Coord* cell) { return cellText(ctx, out, cell, false); }

@@ -5,7 +5,10 @@
 
 #include "ssx.h"
 
-// Each writes its text into out (room for 40 bytes is enough) and returns its length.
+extern "C" {
+
+// Each writes its text into out (room for 40 bytes is enough; a sheet's own name is
+// at most 1,025 characters) and returns its length.
 int getcolstr(SSX* ctx, char* out, int col);
 int getfullcolstr(SSX* ctx, char* out, int col);
 int getrowstr(SSX* ctx, char* out, int row, int form);
@@ -15,3 +18,9 @@ int getstrcord(SSX* ctx, char* out, const Coord* cell);
 int getfullstrcord(SSX* ctx, char* out, const Coord* cell);
 int getrngstr(SSX* ctx, char* out, const Rng* range);
 int getfullrngstr(SSX* ctx, char* out, const Rng* range);
+// A sheet's own name into out: 1, or 0 when it has none.
+int getPlateName(SSX* ctx, char* out, int sheet);
+// Centres the text in a field of width blanks (the left pad rounded down); a text as
+// wide as the field or wider stays as it is. The buffer holds width + 1 bytes.
+void center(SSX* ctx, char* text, int width);
+}

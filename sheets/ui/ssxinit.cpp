@@ -23,16 +23,36 @@
 #include "zarray.h"
 #include "rangegrid.h"
 
-SSX* initSS(int task) {
+#include <cstring>
+#include <vector>
+
+#include "recalc.h"
+
+SSX* initSS(int task) { return ssNewContext(task, nullptr); }
+
+SSX* ssNewContext(int task, void (*readSettings)(SSX*)) {
   auto* ctx = static_cast<SSX*>(TaskCalloc(task, 1, sizeof(SSX)));
   if (!ctx) return nullptr;
   ctx->task = task;
+  ctx->exitCode = 20717;
+  ctx->lockMode = 1;
+  ctx->slot = -1;
+  ctx->winState = 3;
   SSInitSSStructStrs(ctx);
   ssInitWindow(ctx, 0);
   SSInitGlobals(ctx);
-  ssSetPrintProfiles();
+  if (readSettings)
+    readSettings(ctx);
+  else
+    ssSetPrintProfiles();
   ssInitDocStuff(ctx);
   return ctx;
+}
+
+void initTaskDoc(SSX* ctx) {
+  if (!ctx->workBuf) ctx->workBuf = static_cast<char*>(TaskCalloc(ctx->task, 1, 10000));
+  CrtTemps(ctx);
+  SSInitPixMills(ctx);
 }
 
 void ssInitDocStuff(SSX* ctx) {
@@ -124,7 +144,13 @@ void SSFreeDocSpecificStuff(SSX* ctx) {
 
 void ssFreeSSXObj(SSX* ctx) {
   if (!ctx) return;
+  DelTemps(ctx);
   SSFreeDocSpecificStuff(ctx);
+  TaskFree(ctx->task, ctx->workBuf);
+  TaskFree(ctx->task, ctx->memData);
+  for (char* text : {ctx->basePath, ctx->title, ctx->dispName, ctx->iconTitle, ctx->viewText, ctx->dedirPath,
+                     ctx->localPath})
+    TaskFree(ctx->task, text);
   ssFreeUndo(ctx);
   for (SSWin* w = ctx->wins; w && w < ctx->wins + ctx->nWins; ++w) {
     TaskFree(ctx->task, w->buf4096);
@@ -135,3 +161,71 @@ void ssFreeSSXObj(SSX* ctx) {
   for (char* s : ctx->structStrs) TaskFree(ctx->task, s);
   TaskFree(ctx->task, ctx);
 }
+
+
+void ssSetTaskText(SSX* ctx, char** field, const char* text) {
+  TaskFree(ctx->task, *field);
+  *field = nullptr;
+  if (!text) return;
+  const size_t n = std::strlen(text) + 1;
+  *field = static_cast<char*>(TaskAlloc(ctx->task, n));
+  if (*field) std::memcpy(*field, text, n);
+}
+
+// ---- scratch arrays and measures --------------------------------------------------
+
+void CrtTemps(SSX* ctx) {
+  DelTemps(ctx);
+  static constexpr int kSizes[4][2] = {{52, 20}, {20, 256}, {8, 256}, {4, 256}};
+  for (int i = 0; i < 4; ++i) ctx->scratch[i] = xMakeArray(ctx, kSizes[i][0], 0, kSizes[i][1], kSizes[i][1], 0, 0);
+  ctx->scratchMarks[0] = -1;
+  ctx->scratchMarks[1] = -1;
+  ctx->scratchMarks[2] = 0;
+}
+
+void DelTemps(SSX* ctx) {
+  if (!ctx->doc) return;
+  for (uint32_t& id : ctx->scratch) {
+    if (id) KillArray(ctx, id);
+    id = 0;
+  }
+}
+
+void SaveMem(SSX* ctx, int recalc) {
+  if (recalc && ctx->doc && ctx->recalcNeeded && ctx->doc->calcMode == 1) ReCalc(ctx, 1);
+  CrtTemps(ctx);
+}
+
+void SSInitPixMills(SSX* ctx) {
+  // Without a display the character cell is the stand-in's: 7 by 18 pixels.
+  ctx->charWidthUnit = 7;
+  ctx->rowHeightUnit = 18;
+}
+
+
+// ---- the registry's look-up (its changes are in ssxreg.cpp) -----------------------
+
+std::vector<SSX*>& ssContextRegistry() {
+  static auto* list = new std::vector<SSX*>;
+  return *list;
+}
+
+namespace {
+std::vector<SSX*>& ssxs() { return ssContextRegistry(); }
+}  // namespace
+
+int SSRetrieveSlotIndex(int32_t uid) {
+  for (size_t i = 0; i < ssxs().size(); ++i)
+    if (ssxs()[i] && ssxs()[i]->uid == uid) return int(i);
+  return -1;
+}
+
+int SSRetrieveSSX(int32_t uid, int* index, SSX** ctx) {
+  const int i = SSRetrieveSlotIndex(uid);
+  if (index) *index = i;
+  if (ctx) *ctx = i < 0 ? nullptr : ssxs()[size_t(i)];
+  return i < 0 ? -1 : 0;
+}
+
+int SSGetSSXFromUid(int32_t uid, SSX** ctx) { return SSRetrieveSSX(uid, nullptr, ctx); }
+

@@ -8,6 +8,7 @@
 
 #include "funcs.h"
 #include "sshost.h"
+#include "ssxinit.h"
 #include "xlt.h"
 
 void bellmsg(SSX* ctx, int number, ...) {
@@ -22,7 +23,14 @@ void InitDispSetup(SSX* ctx) {
 
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int) { ctx->platesStale = 1; }
 
-SSX* KvGetSSTaskInfo(int task) { return static_cast<SSX*>(KvGetTaskSSXData(task)); }
+SSX* KvGetSSTaskInfo(int task) {
+  // A task the module started names its context by uid; others hold the pointer.
+  if (const int32_t uid = KvGetTaskSSXUid(task)) {
+    SSX* ctx = nullptr;
+    return SSGetSSXFromUid(uid, &ctx) == 0 ? ctx : nullptr;
+  }
+  return static_cast<SSX*>(KvGetTaskSSXData(task));
+}
 
 void ssGetUserName(SSX*, char* out, int size) {
   if (size <= 0) return;

@@ -12,7 +12,7 @@ void InitDispSetup(SSX* ctx);
 // Marks the sheet tabs for redrawing.
 void SSPlatesDisplayIsOutOfDate(SSX* ctx, int which);
 // The SSX the host keeps for a spreadsheet task, null when it has none.
-SSX* KvGetSSTaskInfo(int task);
+extern "C" SSX* KvGetSSTaskInfo(int task);
 // The current user's name, for the document's "Revisor" comment; cut to size - 1
 // characters.
 void ssGetUserName(SSX* ctx, char* out, int size);

@@ -7,28 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "exportfind.h"
 #include "geexport.h"
 #include "gedoc.h"
 #include "kvmodules.h"
 
 namespace {
 
-// The row of a name by binary search over the sorted rows, or null.
-const GeExportEntry* find(const GeExportEntry* table, const char* name) {
-  int n = 0;
-  while (table[n].name) n++;
-  int lo = 0, hi = n - 1;
-  while (lo <= hi) {
-    const int mid = (lo + hi) / 2;
-    const int c = std::strcmp(table[mid].name, name);
-    if (c == 0) return &table[mid];
-    if (c < 0)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return nullptr;
-}
+const GeExportEntry* find(const GeExportEntry* table, const char* name) { return FindExport(table, name); }
 
 }  // namespace
 

@@ -624,7 +624,8 @@ TEST(Eval, RecursionLimitFollowsTheStackLimit) {
   struct {
     rlim_t stack;
     int depth;
-  } const rows[] = {{8u << 20, 500}, {1u << 20, 100}, {64u << 20, 4000}, {rlim_t(4) << 30, INT16_MAX}};
+  } const rows[] = {{8u << 20, 500},          {4u << 20, 100}, {1u << 20, 100}, {64u << 20, 4000},
+                    {rlim_t(4) << 30, INT16_MAX}, {RLIM_INFINITY, 100}};
   for (const auto& r : rows) {
     if (saved.rlim_max != RLIM_INFINITY && r.stack > saved.rlim_max) continue;
     rlimit lim = saved;

@@ -1,0 +1,31 @@
+// The spreadsheet task main: the task's main context, its options, the document
+// opened or created under the host's file lock, and the batch work some options ask
+// for (links listed, changed or made local, links brought up to date and saved, a
+// view written as a Dedir document). Until the document window exists, a task
+// without a batch option ends once its document is loaded.
+#pragma once
+
+#include <cstdio>
+
+#include "ssx.h"
+
+extern "C" [[noreturn]] void SSthimble(int argc, char** argv);
+// Non-zero when the task goes on to its event loop, 0 when it has finished.
+int SSinit(SSX* ctx, int argc, char** argv);
+// The next option text of the argument list from *index: with want set, the value
+// of an option (the rest of the argument, else the next argument).
+const char* SSArgStripWhite(SSX* ctx, const char* text);
+// 0, or 10406 for a file that is no spreadsheet, 10407 for a failed conversion,
+// or the error of the open or read.
+int SSOpenDoc(SSX* ctx, const char* path, int* rev2);
+int ConvertToAscii(SSX* ctx, const char* path);
+void SSSetAccessForNewDoc(SSX* ctx);
+void SSSetAccessFromFile(SSX* ctx, const char* path);
+int ssInitLoadStuff(SSX* ctx, int hostWindow, int created, int quiet, const char* viewText, const char* dedirPath,
+                    int runHook);
+void DoBackISRs(SSX* ctx);
+void SSExecuteHookMacro(SSX* ctx);
+int SSShutDown(SSX* ctx);
+// The module's start-up check of the edit fonts on the display; without a display
+// there is nothing to check.
+void SSCheckFonts(SSX* ctx);

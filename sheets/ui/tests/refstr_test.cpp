@@ -1,0 +1,121 @@
+// The written forms of columns, rows, sheets, cells and ranges, and centring.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "attrpool.h"
+#include "cellput.h"
+#include "dedirexp.h"
+#include "entrysvc.h"
+#include "refstr.h"
+#include "sheetdoc.h"
+#include "sheetstore.h"
+#include "kvtaskmem.h"
+#include "sshost.h"
+
+namespace {
+
+template <class F>
+std::string text(F f) {
+  char out[1100] = "";
+  f(out);
+  return out;
+}
+
+}  // namespace
+
+TEST(RefStr, ColumnsRowsAndSheets) {
+  SheetDoc d;
+  struct {
+    int col;
+    const char* text;
+  } const cols[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {701, "ZZ"}, {702, "!A"}, {702 + 27, "!AB"},
+                    {0xFFFF & ~3, "D"}};
+  for (const auto& c : cols) {
+    char out[40];
+    const int n = getcolstr(d.ctx, out, c.col);
+    EXPECT_STREQ(out, c.text) << c.col;
+    EXPECT_EQ(n, int(std::strlen(c.text)));
+  }
+  struct {
+    int row, form;
+    const char* text;
+  } const rows[] = {{0, 2, "1"},    {0, 0, "   1"}, {0, 1, "0001"},     {12344, 0, "12345"},
+                    {32766, 2, "32767"}, {0xFFFE, 2, "2"}, {0xFFFB, 0, "5"}};
+  for (const auto& r : rows)
+    EXPECT_EQ(text([&](char* o) { getrowstr(d.ctx, o, r.row, r.form); }), r.text) << r.row << " " << r.form;
+  EXPECT_EQ(text([&](char* o) { getplatestr(d.ctx, o, 0, 0); }), "A:");
+  EXPECT_EQ(text([&](char* o) { getplatestr(d.ctx, o, 27, 1); }), "AB:");
+  mkplate(d.ctx, 1);
+  d.ctx->doc->plates[1].name = static_cast<char*>(TaskCalloc(d.ctx->om.heap, 1, 8));
+  std::strcpy(d.ctx->doc->plates[1].name, "Costs");
+  EXPECT_EQ(text([&](char* o) { getplatestr(d.ctx, o, 1, 0); }), "Costs:");
+  EXPECT_EQ(text([&](char* o) { getplatestr(d.ctx, o, 1, 1); }), "B:");
+  char name[40];
+  EXPECT_EQ(getPlateName(d.ctx, name, 1), 1);
+  EXPECT_EQ(getPlateName(d.ctx, name, 0), 0);
+}
+
+TEST(RefStr, CellsRangesAndCentring) {
+  SheetDoc d;
+  const Rng one{1, 1, 1, 0, 1, 0}, many{1, 8, 1, 0, 3, 0};
+  EXPECT_EQ(text([&](char* o) { getfullrngstr(d.ctx, o, &one); }), "A:B2");
+  EXPECT_EQ(text([&](char* o) { getfullrngstr(d.ctx, o, &many); }), "A:B2..A:D9");
+  const Coord c{11, 1, 0};
+  EXPECT_EQ(text([&](char* o) { getfullstrcord(d.ctx, o, &c); }), "A:B12");
+  struct {
+    const char* in;
+    int width;
+    const char* out;
+  } const rows[] = {{"ab", 5, " ab  "}, {"ab", 6, "  ab  "}, {"abc", 3, "abc"}, {"abcd", 2, "abcd"}, {"", 2, "  "}};
+  for (const auto& r : rows) {
+    char buf[32];
+    std::strcpy(buf, r.in);
+    center(d.ctx, buf, r.width);
+    EXPECT_STREQ(buf, r.out) << r.in << " " << r.width;
+  }
+}
+
+// Display texts of numbers in a field: the general number shown fixed when the
+// decimal point lies inside the field, else cut with too-big characters; bars;
+// the zero display switch.
+TEST(DisplayText, WidthsBarsAndZeros) {
+  SheetDoc d;
+  auto shown = [&](double v, int style, int precision, int width, int forScreen) {
+    const Coord at{0, 0, 0};
+    const uint32_t id = PutCell(d.ctx, 2, &at, SS_KIND_NUMBER, v, 0, 0, 0);
+    AttrSet set{};
+    set.given = ASET_STYLE;
+    set.style.code = uint8_t(style);
+    set.style.prec = uint8_t(precision);
+    ssSetCellAllAttrs(d.ctx, CellPtr(d.ctx, id), &set);
+    char out[SS_DSP_BUFFER];
+    NewDspStr(d.ctx, id, nullptr, width, out, forScreen);
+    return std::string(out);
+  };
+  struct Row {
+    double value;
+    int style, precision, width, forScreen;
+    std::string text;
+  } const rows[] = {
+      {123456.789, 2, 15, 9, 0, "123456.8"},
+      {123456.789, 2, 15, 8, 0, "123457"},
+      {123456789, 2, 15, 5, 0, "123**"},
+      {123456789, 2, 15, 1, 0, "*"},
+      {123456.789, 2, 15, -1, 0, "123456.789"},
+      {42, 2, 15, 10, 1, "42 "},
+      {250, 9, 0, 5, 0, std::string(200, '*') + " "},
+      {3.7, 9, 0, 5, 0, "*** "},
+      {-1, 9, 0, 5, 0, ""},
+      {0, 1, 0, 10, 0, "FALSE "},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(shown(r.value, r.style, r.precision, r.width, r.forScreen), r.text) << r.value << " w" << r.width;
+  const int saved = showZeroValues;
+  showZeroValues = 0;
+  EXPECT_EQ(shown(0, 2, 15, 10, 1), "");
+  EXPECT_EQ(shown(0, 2, 15, 10, 0), "");
+  EXPECT_EQ(shown(5, 2, 15, 10, 1), "5 ");
+  showZeroValues = saved;
+}
