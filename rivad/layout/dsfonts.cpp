@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "fmrefs.h"
 #include "fmutils.h"
 #include "fntcach.h"
 #include "fontlayer.h"
@@ -53,16 +54,7 @@ int charWidth(TargetFontMetrics* m, unsigned char c) {
   return box ? box->width : 0;
 }
 
-// The cached index slot of beads whose class has text attributes.
-uint32_t* dexSlot(WPX* wp, int bead) {
-  switch (WpClassOf(wp, bead)) {
-    case ED_TEXT: return &WpBead<EdTextBead>(wp, bead)->word;
-    case ED_PARAGRAPH: return &WpBead<EdParagraphBead>(wp, bead)->word;
-    case ED_STYLE: return &WpBead<EdStyleBead>(wp, bead)->word;
-    case ED_ERROR: return &WpBead<EdErrorBead>(wp, bead)->word;
-    default: return nullptr;
-  }
-}
+uint32_t* dexSlot(WPX* wp, int bead) { return FmBeadAttrDexSlot(wp, bead); }
 
 int zoomOf(WPX* wp) { return wp->zoom > 0 ? wp->zoom : 100; }
 
@@ -219,14 +211,6 @@ int FmAttrsForFormatterEvalFields(WPX* wp, int bead, WpTextAttrs* out, int* dex)
   int b = split && end ? firstSetText(split + 1, end) : 0;
   if (!b && split) b = firstSetText(bead + 1, split);
   return FmChooseAttrsForBead(wp, b ? b : bead, out, dex);
-}
-
-void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
-  first = std::max(first, 1);
-  last = std::min(last, wp->numBeads - 1);
-  for (int i = first; i <= last; ++i)
-    if (wp->beads[i])
-      if (uint32_t* slot = dexSlot(wp, i)) *slot = 0;
 }
 
 // ---------------------------------------------------------------------------

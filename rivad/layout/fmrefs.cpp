@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dsfonts.h"
+#include "wpbead.h"
 #include "fmutils.h"
 
 #include "wpnames.h"
@@ -41,6 +42,26 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const*, int n, int index) {
     if (WpLocLessOrEqualToLoc(wp, wp->selStart, back)) wp->selEnd = back;
   }
   for (WpNamedMark* m = wp->namedMarks; m; m = m->next) shift(m->loc, n, index);
+}
+
+// The cached font-table index of a bead whose class has text attributes. It lives
+// here, not with the fonts, so that editing a document links no font code.
+uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead) {
+  switch (WpClassOf(wp, bead)) {
+    case ED_TEXT: return &WpBead<EdTextBead>(wp, bead)->word;
+    case ED_PARAGRAPH: return &WpBead<EdParagraphBead>(wp, bead)->word;
+    case ED_STYLE: return &WpBead<EdStyleBead>(wp, bead)->word;
+    case ED_ERROR: return &WpBead<EdErrorBead>(wp, bead)->word;
+    default: return nullptr;
+  }
+}
+
+void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, wp->numBeads - 1);
+  for (int i = first; i <= last; ++i)
+    if (wp->beads[i])
+      if (uint32_t* slot = FmBeadAttrDexSlot(wp, i)) *slot = 0;
 }
 
 void FmBeadsChanged(WPX* wp, int first, int last) {

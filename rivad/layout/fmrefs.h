@@ -25,3 +25,7 @@ void FmSetEmulate21Mode(WPX* wp, bool on);
 // untouched). Nothing is formatted.
 struct FmURect;
 int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out);
+
+// The slot where a bead whose class has text attributes caches its font-table
+// index; null for other beads.
+uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead);
