@@ -57,7 +57,7 @@ void getDateNum(const std::string& picture) {
   const char* sep = picture.find('.') != std::string::npos ? "." : picture.find('-') != std::string::npos ? "-" : "/";
   int v = lookup(kDateList, picture);
   if (!v) return;
-  vdrl::PutSControl(DATESEP, sep);
+  vdrl::PutBControl(DATESEP, sep[0]);
   vdrl::PutBControl(DATEFORM, v);
   vdrl::PutBControl(MERGTYPE, 1);
 }
@@ -80,7 +80,7 @@ void getTimeNum(std::string picture) {
   const char* sep = time.find('.') != std::string::npos ? "." : time.find('-') != std::string::npos ? "-" : ":";
   int v = lookup(kTimeList, time);
   if (!v) return;
-  vdrl::PutSControl(TIMESEP, sep);
+  vdrl::PutBControl(TIMESEP, sep[0]);
   vdrl::PutBControl(TIMEFORM, v);
   vdrl::PutBControl(MERGTYPE, 2);
 }

@@ -440,6 +440,16 @@ int64_t convertRange(Walk& w, int64_t cp) {
   for (; cp < stop && !ErrType; cp++) {
     fc = D.fcMin + cp;
     int c = U8(fc);
+    if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
+      // Hidden magenta text in angle brackets is an HTML tag.
+      std::string tag;
+      for (; cp < w.end && tag.size() < 255; cp++) {
+        tag += char(U8(D.fcMin + cp));
+        if (tag.back() == '>') break;
+      }
+      vdrl::PutSControl(HTML_TAG, tag.c_str());
+      return cp + 1;
+    }
     if (w.chp.caps && c >= 'a' && c <= 'z') c -= 32;
     if (c == 19 && (w.chp.special || Generation == Gen::Word2)) {
       int64_t after = ProcessField(cp, w.end, w.story);

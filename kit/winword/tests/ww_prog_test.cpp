@@ -5,6 +5,7 @@
 // refusals, the edge cases of the properties, long stories and bad input.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -215,5 +216,195 @@ TEST(Fromww6, PlainFilesAndPrefix) {
     EXPECT_TRUE(inOrder(r.listing, {"Letter head", "Quarterly report", "Figures are unaudited.", "Closing words"}));
   }
 }
+
+// One edge case: the document, the status, the pieces the listing holds in order
+// and a piece it must not hold.
+struct Edge {
+  const char* name;
+  std::function<void(wwb::Doc&)> build;
+  std::vector<std::string> want;
+  std::string absent = "";
+  int status = 0;
+};
+
+wwb::StyleDef style(const std::string& name, int base, const wwb::Bytes& chpx = "", const wwb::Bytes& papx = "") {
+  wwb::StyleDef s;
+  s.name = name;
+  s.base = base;
+  s.chpx = chpx;
+  s.papx = papx;
+  return s;
+}
+
+const Edge kEdges[] = {
+    {"StyleOnHigherBaseComesAfterIt",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("Child", 2, sprm(86, {1})));
+       d.styles.push_back(style("Parent", 0, sprm(85, {1})));
+       d.line("text", 1);
+     },
+     {"{FORMDEF  = \"Parent\"}", "{FORMDEF  = #0}", "{FORMDEF  = \"Child\"}", "{FONTATTR = #3}"}},
+    {"StylesBasedOnEachOtherStop",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("A", 2));
+       d.styles.push_back(style("B", 1));
+       d.line("text");
+     },
+     {}, "{FORMDEF  = \"A\"}", 4},
+    {"FontPrefixesAndLongNames",
+     [](wwb::Doc& d) {
+       d.fonts = {"ITC Garamond", "CG Times", std::string(50, 'x')};
+       d.line("a", 0, "", sprm(93, {0, 0}));
+       d.line("b", 0, "", sprm(93, {1, 0}));
+       d.line("c", 0, "", sprm(93, {2, 0}));
+       d.line("d", 0, "", sprm(93, {70, 0}));
+     },
+     {"{FONTNAME = \"Garamond\"}", "a", "{FONTNAME = \"Times\"}", "b", "{FONTNAME = \"" + std::string(39, 'x') + "\"}",
+      "c", "{FONTNAME = #70}", "d"}},
+    {"InvertedBoldOnBoldStyleIsPlain",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("Strong", 0, sprm(85, {1})));
+       d.line("plain", 1, "", sprm(85, {129}));
+     },
+     {"{FORMCALL = \"Strong\"}", "{FONTATTR = #0}", "plain"}},
+    {"ColourAfterUnderlineKeepsIt",
+     [](wwb::Doc& d) { d.line("red", 0, "", sprm(94, {1}) + sprm(98, {6})); },
+     {"{UNDERSCR = #1}", "{COLOR    = TEXT_ index = 012}", "red"}},
+    {"SizeOfZeroInSizePosKeepsTheSize",
+     [](wwb::Doc& d) { d.line("same", 0, "", sprm(95, {0, 0, 0})); },
+     {"{FONTSIZE = 1200}", "same"}, "{FONTSIZE = 0}"},
+    {"HiddenTextClosesOnce",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("seen ");
+       d.text("unseen", sprm(92, {1}));
+       d.text(" again");
+       d.text(" more");
+       d.end();
+     },
+     {"seen", "{HIDE_BLK = #2}", "unseen", "{HIDE_BLK = #0}", "again", "more"}},
+    {"HiddenMagentaTagIsOneRecord",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("<b>", sprm(92, {1}) + sprm(98, {5}));
+       d.text("bold");
+       d.end();
+     },
+     {"{HTML_TAG = \"<b>\"}", "bold"}},
+    {"MergeResultBetweenGuillemetsIsLeftOut",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("Dear \xabName\xbb, hello");
+       d.end();
+     },
+     {"Dear", ", hello"}, "Name"},
+    {"SymbolFontTextIsNamed",
+     [](wwb::Doc& d) { d.line("a", 0, "", sprm(93, {1, 0})); },
+     {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"}},
+    {"TabAddedAtAnExistingStopReplacesIt",
+     [](wwb::Doc& d) {
+       // Two stops added, then one at the same place as right-aligned.
+       d.line("x\ty", 0, sprm(15, {8, 0, 2, 0xA0, 0x05, 0x40, 0x0B, 0, 0}) + sprm(15, {5, 0, 1, 0xA0, 0x05, 2}));
+     },
+     {"{TABRIGHT = 1440}\n{TABFILL  = #0}\n{TABLEFT  = 2880}", "x", "{TABRIGHT = 1440}", "y"},
+     "{TABRIGHT = 1440}\n{TABFILL  = #0}\n{TABLEFT  = 1440}"},
+    {"NotesNumberedAcrossKinds",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("one");
+       d.note("first");
+       d.text(" two");
+       d.note("second");
+       d.text(" three");
+       d.note("third", true);
+       d.end();
+     },
+     {"{FTNREFER = 1}", "first", "{FTNREFER = 2}", "second", "{FTNREFER = 3}", "{FTNPOSIT = #2}", "third"}},
+    {"SectionDefaultsWithoutSepx",
+     [](wwb::Doc& d) { d.line("page"); },
+     {"{PAGEWIDE = 12240}", "{PAGEHIGH = 15840}", "{LMARGIN  = 1800}", "{RMARGIN  = 10440}", "{TMARGIN  = 1440}",
+      "{BMARGIN  = 14400}", "{ALIGNTYP = #12}", "page"},
+     "{PAGBREAK"},
+    {"LandscapeColumnsAndHeaderMargin",
+     [](wwb::Doc& d) {
+       d.section(sprm(162, {1}) + sprm16(164, 15840) + sprm16(165, 12240) + sprm16(144, 1) + sprm16(145, 720) +
+                 sprm16(168, 720) + sprm(153, {0x13}));
+       d.headerStory("even");
+       d.headerStory("odd");
+       d.headerStory("first");
+       d.line("body");
+     },
+     {"{PAGEWIDE = 15840}", "{PAGEHIGH = 12240}", "{TMARGIN  = 1440}", "{ALIGNTYP = #13}", "{HOFDEF   = #3}",
+      "even", "{HOFDEF   = #5}", "odd", "{HOFDEF   = #7}", "first", "{COLDEF   = #1}", "{COLPOSIT = 0}",
+      "{COLWIDTH = 5400}", "{COLDEF   = #2}", "{COLPOSIT = 6120}", "{PCOLUMN  = 2}", "{SECTION  = #0}",
+      "{COLCONT  = #1}", "body", "{COLCONT  = #0}"}},
+    {"SecondSectionBreaksThePageContinuousDoesNot",
+     [](wwb::Doc& d) {
+       d.line("one");
+       d.section(sprm(142, {2}));
+       d.line("two");
+       d.section(sprm(142, {0}));
+       d.line("three");
+     },
+     {"one", "{SECTION  = #1}", "{PAGBREAK = #0}", "two", "{ALIGNTYP = #12}", "three"}},
+    {"MirroredMargins",
+     [](wwb::Doc& d) {
+       d.mirrorMargins = true;
+       d.line("m");
+     },
+     {"{LMARGIN  = 1800}", "{IN_MARG  = 1800}", "{RMARGIN  = 10440}", "{OUT_MARG = 10440}"}},
+    {"DateAndTimePictures",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(31, " DATE \\@ \"d MMMM, yyyy\" ", "1 May, 1996");
+       d.field(32, " TIME \\@ \"M/d/yy h:mm AM/PM\" ", "x");
+       d.field(32, " TIME \\@ \"HH.mm\" ", "x");
+       d.field(31, " DATE ", "x");
+       d.field(33, " PAGE ", "3");
+       d.end();
+     },
+     {"{DATESEP  = #47}", "{DATEFORM = #11}", "{MERGTYPE = #1}", "{DATESEP  = #47}", "{DATEFORM = #6}",
+      "{MERGTYPE = #1}", " ", "{TIMESEP  = #58}", "{TIMEFORM = #4}", "{MERGTYPE = #2}", "{TIMESEP  = #46}",
+      "{TIMEFORM = #2}", "{MERGTYPE = #2}", "{MERGTYPE = #1}", "{MERGTYPE = #0}"},
+     "1 May"},
+    {"ReferencesIndexAndMerge",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(3, " REF intro ", "Introduction");
+       d.field(37, " PAGEREF intro ", "4");
+       d.field(4, " XE \"Main\\:x:Sub\" ", "");
+       d.field(12, " SEQ Figure ", "7");
+       d.field(59, " MERGEFIELD Name ", "\xabName\xbb");
+       d.end();
+     },
+     {"{X_REF    = \"intro\"}", "{X_REF    = #3}", "{X_REF    = #8}", "{XREFCONT = #1}", "Introduction",
+      "{XREFCONT = #0}", "{X_REF    = #0}", "{X_REF    = \"intro\"}", "{X_REF    = #13}", "{INDEXTOK",
+      "Main:x", "{INDEXTOK", "Sub", "{INDEXTOK = #0}", "7", "{DATABASE = \"\xabName\xbb\"}"}},
+    {"SymbolFieldSwitchesSizeAndBack",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("x");
+       d.field(57, " SYMBOL 183 \\f \"Symbol\" \\s 14 ", "");
+       d.end();
+     },
+     {"x", "{FONTSIZE = 1400}", "{SPECIALC = \"bullet\"}", "{FONTSIZE = 1200}", "{CR$$$$$$}"}},
+};
+
+void PrintTo(const Edge& e, std::ostream* os) { *os << e.name; }
+
+class Edges : public ::testing::TestWithParam<Edge> {};
+
+TEST_P(Edges, Listing) {
+  const Edge& e = GetParam();
+  wwb::Doc d;
+  e.build(d);
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, e.status) << r.err << r.listing;
+  if (!e.want.empty()) EXPECT_TRUE(inOrder(r.listing, e.want));
+  if (!e.absent.empty()) EXPECT_EQ(r.listing.find(e.absent), std::string::npos) << r.listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fromww6, Edges, ::testing::ValuesIn(kEdges),
+                         [](const ::testing::TestParamInfo<Edge>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -56,6 +56,7 @@ class Doc {
   int dopHdrBits = 0;
   int firstNote = 1;
   bool fastSaved = false;
+  bool mirrorMargins = false;
   int nFib = 101;
 
   Doc() {
@@ -390,6 +391,7 @@ inline Bytes Doc::build() const {
     Bytes dop(84, '\0');
     dop[1] = char(dopHdrBits);
     put16(dop, 2, uint32_t(firstNote << 2));
+    if (mirrorMargins) dop[6] = char(0x20);
     put16(dop, 10, 720);  // dxaTab
     table(0x150, dop);
   }
