@@ -407,4 +407,90 @@ TEST_P(Edges, Listing) {
 INSTANTIATE_TEST_SUITE_P(Fromww6, Edges, ::testing::ValuesIn(kEdges),
                          [](const ::testing::TestParamInfo<Edge>& i) { return std::string(i.param.name); });
 
+// Stories longer than 64 KB and a note after 16 MB of text: each whole, in place.
+TEST(Fromww6, LongStoriesStayWholeInPlace) {
+  wwb::Doc d;
+  std::string longNote, longHead;
+  for (int i = 0; i < 7000; i++) longNote += "note" + std::to_string(i % 10) + "xyzab";
+  for (int i = 0; i < 7000; i++) longHead += "head" + std::to_string(i % 10) + "qrstu";
+  d.section(sprm(153, {0x02}));
+  d.headerStory(longHead + "HEADEND");
+  std::string para(999, 'm');
+  for (int i = 0; i < 16800; i++) d.line(para);
+  d.para();
+  d.text("before");
+  d.note(longNote + "NOTEEND");
+  d.text("after");
+  d.end();
+  ScratchDir dir;
+  ASSERT_TRUE(wwb::WriteCompound(dir.file("big.doc"), d.build()));
+  KitRun r = runKit("fromww6", {dir.file("big.doc"), dir.file("big.vif"), "0"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string vif = readFile(dir.file("big.vif"));
+  size_t head = vif.find(longHead.substr(0, 4000)), headEnd = vif.find("HEADEND");
+  size_t before = vif.find("before"), note = vif.find(longNote.substr(0, 4000)), noteEnd = vif.find("NOTEEND"),
+         after = vif.find("after");
+  ASSERT_NE(head, std::string::npos);
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_LT(head, headEnd);
+  EXPECT_LT(headEnd, vif.find(para));
+  EXPECT_GT(before, size_t(16000000));
+  EXPECT_LT(before, note);
+  EXPECT_LT(note, noteEnd);
+  EXPECT_LT(noteEnd, after);
+  // Every character of both stories arrives (the text bytes between the records).
+  auto count = [&](const std::string& word, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t at = vif.find(word, from); at != std::string::npos && at < to; at = vif.find(word, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("xyzab", note, noteEnd), 7000u);
+  EXPECT_EQ(count("qrstu", head, headEnd), 7000u);
+}
+
+// Damaged documents: cut, with lying FIB fields, with broken formatting pages or
+// container chains. Every run ends with one of the kit's codes, never a fault.
+TEST(Fromww6, BadInputEndsWithAnErrorCode) {
+  wwb::Bytes good = letter().build();
+  std::vector<wwb::Bytes> bad;
+  for (size_t n = 0; n < good.size(); n += 211) bad.push_back(good.substr(0, n));
+  for (size_t field = 0x18; field < 0x1E2; field += 4)
+    for (uint32_t v : {0xFFFFFFF0u, 0x7FFFFFFFu, uint32_t(good.size() - 1), 0u}) {
+      wwb::Bytes b = good;
+      wwb::put32(b, field, v);
+      bad.push_back(b);
+    }
+  for (size_t page = 512; page + 512 <= good.size(); page += 512) {
+    wwb::Bytes b = good;
+    b[page + 511] = char(0xFF);
+    bad.push_back(b);
+    b = good;
+    for (size_t k = page; k < page + 511; k++) b[k] = char(0xF7);
+    bad.push_back(b);
+  }
+  ScratchDir d;
+  ASSERT_TRUE(wwb::WriteCompound(d.file("c.doc"), good));
+  wwb::Bytes container = readFile(d.file("c.doc"));
+  for (size_t at : {size_t(0x2C), size_t(0x30), size_t(0x3C), size_t(0x4C), size_t(512), size_t(516), size_t(520)}) {
+    wwb::Bytes b = container;
+    wwb::put32(b, at, 1);  // a sector table or chain that loops onto itself
+    bad.push_back(b);
+    b = container;
+    wwb::put32(b, at, 0x7FFFFFF0);
+    bad.push_back(b);
+  }
+  int i = 0;
+  for (const wwb::Bytes& b : bad) {
+    for (const char* module : {"fromww6", "fromww"}) {
+      std::string src = d.file("bad" + std::to_string(i) + ".doc");
+      writeFile(src, b);
+      KitRun r = runKit(module, {src, d.file("out.vif"), "0"}, d.path);
+      EXPECT_TRUE(r.status == 0 || r.status == 4 || r.status == 8 || r.status == 9 || r.status == 24)
+          << module << " case " << i << " status " << r.status << r.err;
+      std::filesystem::remove(d.file("vdErrMsg.333"));
+    }
+    i++;
+  }
+}
+
 }  // namespace
