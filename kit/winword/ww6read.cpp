@@ -320,6 +320,169 @@ int gStoryDepth = 0;
 
 }  // namespace
 
+// ---- Tables ----
+// A row is written when its first paragraph is reached: its definition comes
+// from the row-end paragraph further on, so that the table head, the row and
+// each cell's rules and shading stand before the cell text.
+struct TableState {
+  bool tableOpen = false, rowOpen = false, cellOpen = false, cellMark = false;
+  int cell = 0;
+  TableDef row, last;
+  bool hasLast = false;
+};
+TableState gTable;
+
+constexpr int kTableColorMap[17] = {0, 0, 9, 11, 10, 13, 12, 14, 15, 1, 3, 2, 5, 4, 6, 8, 7};
+
+int lineStyle(uint16_t b) {
+  int type = (b >> 3) & 3;
+  return type == 0 ? 6 : type == 3 ? 8 : 7;
+}
+
+void ruleGroup(int side, uint16_t b) {
+  vdrl::PutBControl(TBLRULE, 1);
+  vdrl::PutIControl(RULEDRAW, int((b & 7) * 6.25));
+  vdrl::PutBControl(RULETYPE, side + 2);
+  vdrl::PutBControl(RULETYPE, lineStyle(b));
+  vdrl::PutLControl(COLOR, 0x42000000L);
+  vdrl::PutBControl(PATTERN, 17);
+  vdrl::PutBControl(TBLRULE, 0);
+}
+
+// The row's definition made sound: boundaries in order, borders inherited,
+// merged runs counted.
+struct RowCells {
+  int left[32], right[32], merge[32];
+  uint16_t brc[32][4];
+};
+
+RowCells decodeRow(const TableDef& t, const TableDef* prev) {
+  RowCells r{};
+  int first = -1;
+  for (int i = 0; i < t.cells; i++) {
+    r.left[i] = std::max(0, t.bound[i]);
+    r.right[i] = std::max(r.left[i], t.bound[i + 1]);
+    uint16_t top = t.brc[i][0];
+    if (top == 0 && prev && i < prev->cells) top = prev->brc[i][2];
+    if (top == 0xFFFF) top = 0;
+    r.brc[i][0] = top;
+    for (int s = 1; s < 4; s++) r.brc[i][s] = int16_t(t.brc[i][s]) > 0 ? t.brc[i][s] : 0;
+    if (i > 0 && r.brc[i - 1][3] > r.brc[i][1]) r.brc[i][1] = r.brc[i - 1][3];
+    int m = t.merge[i] & 3;
+    if (m == 1) {
+      first = i;
+      r.merge[i] = 1;
+    } else if (m == 2 && first >= 0) {
+      r.merge[first]++;
+      r.brc[i][0] = r.brc[i][1] = 0;
+    } else {
+      first = -1;
+    }
+  }
+  return r;
+}
+
+void openCell() {
+  const TableDef& t = gTable.row;
+  RowCells r = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr);
+  int c = gTable.cell;
+  if (gTable.cellOpen) {
+    CloseHidden();
+    vdrl::PutBControl(TBLCELL, 0);
+  }
+  vdrl::PutBControl(TBLCELL, 1);
+  vdrl::PutBControl(STRADCOL, c < t.cells && r.merge[c] > 1 ? r.merge[c] : 0);
+  for (int s = 0; s < 4; s++) ruleGroup(s, c < t.cells ? r.brc[c][s] : 0);
+  vdrl::PutBControl(TBLFILL, 1);
+  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[0]) | 0x41000000u));
+  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[8]) + 0x48000000u));
+  vdrl::PutBControl(PATTERN, 0);
+  vdrl::PutExtBControl(XFPATTRN, 13);
+  vdrl::PutBControl(TBLFILL, 0);
+  gTable.cellOpen = true;
+  gTable.cell++;
+  IPos = FirstColumn;
+  CrFlag = 1;
+}
+
+void endTable() {
+  if (!gTable.tableOpen) return;
+  CloseHidden();
+  vdrl::PutBControl(TBLOBJ, 0);
+  PutHardCr();
+  gTable.tableOpen = false;
+}
+
+// The row-end paragraph at or after fc: its table definition.
+bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
+  for (int guard = 0; fc < limit && guard < 100000; guard++) {
+    int64_t end = 0;
+    Pap p = papAt(fc, &end);
+    if (!p.inTable) return false;
+    if (p.rowEnd) {
+      def = p.table;
+      return p.hasTableDef;
+    }
+    if (end <= fc) return false;
+    fc = end;
+  }
+  return false;
+}
+
+void startRow(int64_t fc, int64_t limit) {
+  TableDef def;
+  if (!findRowDef(fc, limit, def)) def = TableDef{};
+  if (def.cells > 32) {
+    ReportError(VD_ERR_READ);
+    return;
+  }
+  RowCells r = decodeRow(def, gTable.hasLast ? &gTable.last : nullptr);
+  bool same = gTable.tableOpen && gTable.hasLast && def.cells == gTable.last.cells;
+  for (int i = 0; same && i < def.cells; i++)
+    if (std::max(0, def.bound[i]) != std::max(0, gTable.last.bound[i])) same = false;
+  if (!same) {
+    endTable();
+    vdrl::PutBControl(ALIGNTYP, 0);
+    vdrl::PutBControl(PARSTART, 0);
+    vdrl::PutBControl(TBLOBJ, 1);
+    gTable.tableOpen = true;
+    if (def.cells > 0 && r.left[0] > 0) vdrl::PutIControl(LBLKIND, r.left[0]);
+    int lastCell = std::max(0, def.cells - 1);
+    ruleGroup(0, def.cells ? r.brc[0][0] : 0);
+    ruleGroup(1, def.cells ? r.brc[0][1] : 0);
+    ruleGroup(2, def.cells ? r.brc[lastCell][2] : 0);
+    ruleGroup(3, def.cells ? r.brc[lastCell][3] : 0);
+    for (int i = 0; i < def.cells; i++) {
+      int w = (r.right[i] - r.left[i]) / 10 * 7;
+      if (r.merge[i] > 1) w -= 100 * (r.merge[i] - 1);
+      if (w <= 0) w = 100;
+      vdrl::PutBControl(TBLCOL, i + 1);
+      vdrl::PutIControl(TBLWIDE, w);
+      vdrl::PutBControl(TBLCOL, 0);
+    }
+  }
+  vdrl::PutBControl(TBLPROP, 7);
+  gTable.row = def;
+  gTable.rowOpen = true;
+  gTable.cellOpen = false;
+  gTable.cell = 0;
+  vdrl::PutBControl(TBLROW, 1);
+  openCell();
+}
+
+void endRow() {
+  if (!gTable.rowOpen) return;
+  CloseHidden();
+  if (gTable.cellOpen) vdrl::PutBControl(TBLCELL, 0);
+  vdrl::PutBControl(TBLROW, 0);
+  vdrl::PutBControl(TBLPROP, 0);
+  gTable.last = gTable.row;
+  gTable.hasLast = true;
+  gTable.rowOpen = gTable.cellOpen = gTable.cellMark = false;
+  CrFlag = 1;
+  IPos = FirstColumn;
+}
+
 // ---- The work stream ----
 uint8_t U8(int64_t at) { return at >= 0 && at < int64_t(gDoc.size()) ? gDoc[size_t(at)] : 0; }
 uint16_t U16(int64_t at) { return uint16_t(U8(at) | U8(at + 1) << 8); }
@@ -341,15 +504,31 @@ struct Walk {
   int64_t paraEnd = -1, chpEnd = -1;
   Pap pap;
   Chp chp;
-  bool cellMark = false;
+  bool skipPara = false;  // a row-end paragraph: its mark ends the row
 };
 
 void paraStart(Walk& w, int64_t cp) {
   int64_t fc = D.fcMin + cp;
   w.pap = papAt(fc, &w.paraEnd);
+  if (w.story != Story::Header && Generation == Gen::Word6) {
+    if (w.pap.inTable && w.pap.rowEnd) {
+      endRow();
+      w.chpEnd = -1;
+      w.skipPara = true;
+      return;
+    }
+    if (w.pap.inTable) {
+      if (!gTable.rowOpen) startRow(fc, D.fcMin + w.end);
+      else if (gTable.cellMark) openCell();
+      gTable.cellMark = false;
+    } else if (gTable.tableOpen) {
+      endRow();
+      endTable();
+    }
+  }
+  w.skipPara = false;
   WritePap(w.pap, false);
   w.chpEnd = -1;
-  (void)cp;
 }
 
 void runStart(Walk& w, int64_t cp) {
@@ -378,7 +557,13 @@ void convertStory(int64_t from, int64_t to, Story story) {
     return;  // a story does not hold another story's anchor more than this deep
   }
   CrFlag = 1;
+  // A story's tables are its own: the table around its anchor waits.
+  TableState outer = gTable;
+  gTable = TableState{};
   ConvertText(from, to, story);
+  endRow();
+  endTable();
+  gTable = outer;
   --gStoryDepth;
 }
 
@@ -426,7 +611,9 @@ int64_t convertRange(Walk& w, int64_t cp) {
   // At a paragraph start.
   if (CrFlag) {
     int next = U8(fc);
-    if (w.pap.inTable && Generation == Gen::Word6) {
+    if (w.skipPara) {
+      CrFlag = 0;
+    } else if (w.pap.inTable && Generation == Gen::Word6) {
       vdrl::PutBControl(PARSTART, 0);
       CrFlag = 0;
     } else if (next == 13 || next == 7 || (Generation == Gen::Word2 && next == 13 && U8(fc + 1) == 7)) {
@@ -511,7 +698,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
       case 0xA0: PutChar(31); break;
       case 7:
         CrFlag = 1;
-        w.cellMark = true;
+        if (!w.skipPara) gTable.cellMark = true;
         break;
       case 0: case 14: case 19: case 20: case 21: break;
       default:
@@ -750,6 +937,7 @@ int ReadWord(Gen gen) {
   gInColumns = false;
   gCrLfTwice = false;
   gStoryDepth = 0;
+  gTable = TableState{};
   Progname = gen == Gen::Word6 ? 41 : 33;
   InitOutBuf(4096);
   if (identify()) return ErrType;
@@ -793,6 +981,8 @@ int ReadWord(Gen gen) {
   }
   CrFlag = 1;
   ConvertText(0, D.ccpText, Story::Main);
+  endRow();
+  endTable();
   endColumns();
   CloseHidden();
   gDoc.clear();

@@ -388,6 +388,40 @@ const Edge kEdges[] = {
        d.end();
      },
      {"x", "{FONTSIZE = 1400}", "{SPECIALC = \"bullet\"}", "{FONTSIZE = 1200}", "{CR$$$$$$}"}},
+    {"TableRowsRulesAndMerges",
+     [](wwb::Doc& d) {
+       uint16_t single = 2 | 1 << 3, dbl = 1 | 3 << 3;
+       wwb::Doc::Cell a{"a", {single, single, single, single}, 0}, b{"b", {dbl, 0, dbl, 0}, 0}, c{"c", {}, 0};
+       d.row({a, b, c}, {0, 1440, 2880, 4320});
+       d.row({a, b, c}, {0, 1440, 2880, 4320});
+       wwb::Doc::Cell m1{"m", {}, 1}, m2{"", {}, 2};
+       d.row({m1, m2, m2, c}, {100, 1440, 2880, 4320, 5000});
+       d.line("after");
+     },
+     {"{TBLOBJ   = #1}", "{RULEDRAW = 12}\n{RULETYPE = #2}\n{RULETYPE = #7}", "{RULEDRAW = 0}\n{RULETYPE = #4}\n{RULETYPE = #6}",
+      "{TBLWIDE  = 1008}", "{TBLWIDE  = 1008}", "{TBLWIDE  = 1008}", "{TBLPROP  = #7}", "{TBLROW   = #1}",
+      "{TBLCELL  = #1}", "{TBLFILL  = #1}", "a", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+      "{RULEDRAW = 6}\n{RULETYPE = #2}\n{RULETYPE = #8}", "b", "c", "{TBLROW   = #0}", "{TBLPROP  = #7}",
+      "{TBLROW   = #1}", "a", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "{TBLOBJ   = #1}", "{LBLKIND  = 100}",
+      "{STRADCOL = #3}", "m", "{TBLCELL  = #1}\n{STRADCOL = #0}\n{TBLRULE  = #1}\n{RULEDRAW = 0}", "c",
+      "{TBLOBJ   = #0}", "after"}},
+    {"FootnoteInACellKeepsTheTable",
+     [](wwb::Doc& d) {
+       d.para(0, sprm(24, {1}));
+       d.text("cell");
+       d.note("in cell");
+       d.text("\x07");
+       d.para(0, sprm(24, {1}));
+       d.text("next\x07");
+       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
+       wwb::Bytes tdef(1, char(190));
+       wwb::add16(tdef, uint32_t(def.size() + 1));
+       d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def);
+       d.text("\x07");
+       d.line("after");
+     },
+     {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "cell", "{FTNCONT  = 1}", "in cell", "{FTNCONT  = #0}",
+      "{TBLCELL  = #0}", "next", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "after"}},
 };
 
 void PrintTo(const Edge& e, std::ostream* os) { *os << e.name; }
@@ -491,6 +525,38 @@ TEST(Fromww6, BadInputEndsWithAnErrorCode) {
     }
     i++;
   }
+}
+
+// A table as antiword, LibreOffice and libwpd (after towp5) read it: the cells in
+// order, the rows apart.
+TEST(Fromww6, TablesReadBackByOthers) {
+  if (!onPath("antiword") || !onPath("wpd2text") || !onPath("soffice")) GTEST_SKIP() << "readers missing";
+  wwb::Doc d;
+  d.line("before");
+  d.row({{"north", {}, 0}, {"south", {}, 0}}, {0, 2880, 5760});
+  d.row({{"east", {}, 0}, {"west", {}, 0}}, {0, 2880, 5760});
+  d.line("after");
+  KitChain c({"fromww6", "towp5"});
+  ASSERT_TRUE(wwb::WriteCompound(c.d.file("t.doc"), d.build()));
+  auto cells = [](const std::string& text) {
+    std::string out;
+    for (const std::string& l : textLines(text))
+      for (const char* w : {"before", "north", "south", "east", "west", "after"})
+        if (l.find(w) != std::string::npos) out += std::string(w) + " ";
+    return out;
+  };
+  const std::string want = "before north south east west after ";
+  KitRun anti = runProgram("/usr/bin/antiword", {"t.doc"}, c.d.path);
+  EXPECT_EQ(cells(anti.out), want) << anti.out;
+  EXPECT_TRUE(inOrder(anti.out, {"|north", "|south", "|\n", "|east", "|west"})) << anti.out;
+  runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + c.d.file("profile"), "--headless",
+                                  "--convert-to", "txt:Text", "t.doc"}, c.d.path);
+  EXPECT_EQ(cells(readFile(c.d.file("t.txt"))), want) << readFile(c.d.file("t.txt"));
+  KitRun wp = runKit("convdriver", {"-p", c.mods, "-im", "fromww6", "-om", "towp5", "-ov", "51", "-o", "t.wp", "t.doc"},
+                     c.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun wpd = runProgram("/usr/bin/wpd2text", {"t.wp"}, c.d.path);
+  EXPECT_EQ(cells(wpd.out), want) << wpd.out;
 }
 
 }  // namespace

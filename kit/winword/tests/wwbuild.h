@@ -117,6 +117,34 @@ class Doc {
     text("\x15", kSpecial, s);
   }
 
+  // A table row: the cells' texts, the cell boundaries (one more than the
+  // cells), each cell's borders (top, left, bottom, right) and merge flags (1
+  // first merged, 2 merged).
+  struct Cell {
+    std::string text;
+    uint16_t brc[4] = {0, 0, 0, 0};
+    int merge = 0;
+  };
+  void row(const std::vector<Cell>& cells, const std::vector<int>& bounds, StoryId s = kMain) {
+    const Bytes inTable = sprm(24, {1});
+    for (const Cell& c : cells) {
+      para(0, inTable, s);
+      text(c.text + "\x07", "", s);
+    }
+    // The row end: its mark and the table definition (sprm 190).
+    Bytes def(1, char(cells.size()));
+    for (int b : bounds) add16(def, uint32_t(b & 0xFFFF));
+    for (const Cell& c : cells) {
+      add16(def, uint32_t(c.merge));
+      for (uint16_t b : c.brc) add16(def, b);
+    }
+    Bytes tdef(1, char(190));
+    add16(tdef, uint32_t(def.size() + 1));
+    tdef += def;
+    para(0, inTable + sprm(25, {1}) + tdef, s);
+    text("\x07", "", s);
+  }
+
   Bytes build() const;
 
  private:
