@@ -487,14 +487,17 @@ bool loadStyles2(const Range& r) {
     }
     at = listEnd;
   };
+  std::vector<bool> inSheet(size_t(kMaxStyles2), false);
   list([&](Style& s, int len, int64_t data, int64_t n) {
     s.paragraph = len != 0xFF;
+    inSheet[size_t(&s - gStyles.data())] = true;
     for (int64_t k = 0; k < n && k < kStyleNameMax; k++) s.name += char(U8(data + k));
   });
   list([&](Style& s, int, int64_t data, int64_t n) { copyBytes(s.chpx, data, n, 12); });
   list([&](Style& s, int, int64_t data, int64_t n) { copyBytes(s.papx, data, n, kPapSlot); });
   if (at + 2 <= end) {
-    int64_t listEnd = std::min<int64_t>(at + U16(at), end);
+    // The bases: a count of entries, then two bytes each.
+    int64_t listEnd = std::min<int64_t>(at + 2 + 2 * int64_t(U16(at)), end);
     int64_t p = at + 2;
     for (int k = 0; p + 1 < listEnd; k++, p += 2) {
       int code = (k - standard) & 0xFF;
@@ -504,7 +507,7 @@ bool loadStyles2(const Range& r) {
   }
   for (int code = 0; code < kMaxStyles2; code++) {
     Style& s = gStyles[size_t(code)];
-    if (s.name.empty() && (code == 0 || code >= 222)) s.name = builtInName2(code);
+    if (s.name.empty() && (code == 0 || (inSheet[size_t(code)] && s.paragraph))) s.name = builtInName2(code);
     if (!s.name.empty()) s.paragraph = true;
   }
   return !ErrType;

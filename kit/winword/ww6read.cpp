@@ -960,10 +960,10 @@ int ReadWord(Gen gen) {
   InitControl();
   InitEsp();
   for (int v : {2, 6, 3, 0}) vdrl::PutExtBControl(SUPPORT, v);
-  vdrl::PutSControl(MVERSION, kVdVersion);
+  if (gen == Gen::Word6) vdrl::PutSControl(MVERSION, kVdVersion);
   vdrl::PutBControl(FONTNAME, 0);
   vdrl::PutIControl(FONTSIZE, 1200);
-  vdrl::PutBControl(PAGEPROP, 27);
+  if (gen == Gen::Word6) vdrl::PutBControl(PAGEPROP, 27);
   // The page before the first section.
   Page = {12240, 15840, 10440, 1800, 1440, 14400, 1};
   StdFirstColumn = FirstColumn = IPos = 0;

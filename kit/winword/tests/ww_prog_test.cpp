@@ -559,4 +559,78 @@ TEST(Fromww6, TablesReadBackByOthers) {
   EXPECT_EQ(cells(wpd.out), want) << wpd.out;
 }
 
+// A Word 2 memo: a based-on style, runs, a tab, a footnote, a header and a
+// field; fromww reads it, also behind a 128-byte prefix, and antiword and
+// LibreOffice read the same text.
+wwb::Doc memo() {
+  wwb::Doc d;
+  d.word2 = true;
+  d.nFib = 45;
+  d.styles[0].chpx = "";
+  wwb::StyleDef h;
+  h.name = "Title";
+  h.base = 0;
+  h.papx = sprm16(21, 240);                 // space before
+  h.chpx = wwb::Bytes("\x01\x00\x04\x00\x00\x00\x20\x00", 8);  // bold, 16 pt
+  d.styles.push_back(h);
+  d.section(sprm(128, {0x02}));             // an odd header
+  d.headerStory("Memo head");
+  d.line("Weekly memo", 1);
+  d.para();
+  d.text("Orders rose in ");
+  d.text("May", wwb::Bytes("\x02", 1));    // italic
+  d.text(".");
+  d.note("Counted twice.");
+  d.end();
+  d.para();
+  d.text("Page ");
+  d.field(33, " PAGE ", "1");
+  d.end();
+  d.line("Left\tRight");
+  return d;
+}
+
+TEST(Fromww, ReadsWord2AsOthersDo) {
+  if (!onPath("antiword") || !onPath("wpd2text") || !onPath("soffice")) GTEST_SKIP() << "readers missing";
+  KitChain c({"fromww", "towp5", "tocode"});
+  writeFile(c.d.file("memo.doc"), memo().build());
+  const std::vector<std::string> want = {"Weekly memo", "Orders rose in May.", "Left Right"};
+  auto paras = [&](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::string l : textLines(text)) {
+      std::replace(l.begin(), l.end(), '\t', ' ');
+      l.erase(std::unique(l.begin(), l.end(), [](char a, char b) { return a == ' ' && b == ' '; }), l.end());
+      for (const std::string& w : want)
+        if (l.compare(0, w.size(), w) == 0) out.push_back(w);
+    }
+    return out;
+  };
+  KitRun anti = runProgram("/usr/bin/antiword", {"memo.doc"}, c.d.path);
+  EXPECT_EQ(paras(anti.out), want) << anti.out;
+  runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + c.d.file("profile"), "--headless",
+                                  "--convert-to", "txt:Text", "memo.doc"}, c.d.path);
+  EXPECT_EQ(paras(readFile(c.d.file("memo.txt"))), want) << readFile(c.d.file("memo.txt"));
+  KitRun wp = runKit("convdriver", {"-p", c.mods, "-im", "fromww", "-om", "towp5", "-ov", "51", "-o", "memo.wp",
+                                    "memo.doc"}, c.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun wpd = runProgram("/usr/bin/wpd2text", {"memo.wp"}, c.d.path);
+  EXPECT_EQ(paras(wpd.out), want) << wpd.out;
+  EXPECT_NE(wpd.out.find("Counted twice."), std::string::npos) << wpd.out;
+}
+
+TEST(Fromww, ListingAndPrefix) {
+  wwb::Bytes doc = memo().build();
+  for (const wwb::Bytes& b : {doc, std::string(128, 'p') + doc}) {
+    Result r = listing(b, false, "fromww");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(inOrder(r.listing, {"{IPROGNUM = #33: WordWindows}", "{FORMDEF  = \"Normal\"}", "{FORMDEF  = \"Title\"}",
+                                    "{BEGBLSPC = 240}", "{FONTSIZE = 1600}", "{FONTATTR = #2}", "{FORMDEF  = #0}",
+                                    "{HOFDEF   = #5}", "Memo head", "{HOFCONT  = #0}", "{FORMCALL = \"Title\"}",
+                                    "Weekly memo", "{CR$$$$$$}", "Orders rose in", "{FONTATTR = #1}", "May",
+                                    "{FTNREFER = 1}", "Counted twice.", "{FTNCONT  = #0}", "Page",
+                                    "{MERGTYPE = #0}", "{TABLEFT  = 720}", "Left", "Right"}));
+    EXPECT_EQ(r.listing.find("MVERSION"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -57,6 +57,10 @@ class Doc {
   int firstNote = 1;
   bool fastSaved = false;
   bool mirrorMargins = false;
+  // Word for Windows 2.0 instead of 6.0: its FIB (16-bit lengths), CHPXs that
+  // are the first bytes of a CHP, PAPXs with the style code and the height
+  // record before their sprms, its style sheet, font table and section table.
+  bool word2 = false;
   int nFib = 101;
 
   Doc() {
@@ -66,6 +70,9 @@ class Doc {
     normal.chpx = sprm16(99, 24);
     styles.push_back(normal);
   }
+
+  // The character exceptions of a special character (fSpec).
+  Bytes special() const { return word2 ? Bytes("\0\x02", 2) : kSpecial; }
 
   // Starts a paragraph of a story with its style and sprms.
   void para(int istd = 0, const Bytes& papx = "", StoryId s = kMain) {
@@ -77,7 +84,9 @@ class Doc {
     st(s).runs.push_back(Run{cp(s), cp(s) + int64_t(t.size()), chpx});
     st(s).text += t;
   }
-  void end(StoryId s = kMain) { text("\r", "", s); }
+  // A paragraph mark: Word 2 ends its paragraphs with a carriage return and a
+  // line feed.
+  void end(StoryId s = kMain) { text(word2 ? "\r\n" : "\r", "", s); }
   // A whole paragraph.
   void line(const std::string& t, int istd = 0, const Bytes& papx = "", const Bytes& chpx = "", StoryId s = kMain) {
     para(istd, papx, s);
@@ -90,10 +99,10 @@ class Doc {
   void note(const std::string& t, bool endnote = false) {
     StoryId s = endnote ? kEdn : kFtn;
     (endnote ? ednRef : ftnRef).push_back(cp(kMain));
-    text("\x02", kSpecial);
+    text("\x02", special());
     (endnote ? ednTxt : ftnTxt).push_back(cp(s));
     para(0, "", s);
-    text("\x02", kSpecial, s);
+    text("\x02", special(), s);
     text(" " + t, "", s);
     end(s);
   }
@@ -106,15 +115,15 @@ class Doc {
   void field(int type, const std::string& code, const std::string& result, StoryId s = kMain, bool separator = true) {
     Fld& f = fields[s];
     f.push_back({cp(s), 0x13, type});
-    text("\x13", kSpecial, s);
+    text("\x13", special(), s);
     text(code, "", s);
     if (separator) {
       f.push_back({cp(s), 0x14, 0});
-      text("\x14", kSpecial, s);
+      text("\x14", special(), s);
       text(result, "", s);
     }
     f.push_back({cp(s), 0x15, 0x80});
-    text("\x15", kSpecial, s);
+    text("\x15", special(), s);
   }
 
   // A table row: the cells' texts, the cell boundaries (one more than the
@@ -222,24 +231,25 @@ inline Bytes Doc::build() const {
     size_t pi = 0;
     int64_t start = 0;
     for (int64_t i = 0; i < n; i++) {
-      if (t[size_t(i)] != '\r' && t[size_t(i)] != '\x07') continue;
+      if (t[size_t(i)] != (word2 ? '\n' : '\r') && t[size_t(i)] != '\x07') continue;
       while (pi + 1 < s[k].paras.size() && s[k].paras[pi + 1].from <= start) pi++;
       const Para* p = pi < s[k].paras.size() && s[k].paras[pi].from <= start ? &s[k].paras[pi] : nullptr;
       Bytes g;
       g.push_back(char(p ? p->istd & 0xFF : 0));
-      g.push_back(char(p ? p->istd >> 8 : 0));
+      if (word2) g += Bytes(6, '\0');  // the height record
+      else g.push_back(char(p ? p->istd >> 8 : 0));
       if (p) g += p->papx;
       pr.push_back({uint32_t(kFcMin + base[k] + start), uint32_t(kFcMin + base[k] + i + 1), g});
       start = i + 1;
     }
-    if (start < n) pr.push_back({uint32_t(kFcMin + base[k] + start), uint32_t(kFcMin + base[k] + n), Bytes("\0\0", 2)});
+    if (start < n) pr.push_back({uint32_t(kFcMin + base[k] + start), uint32_t(kFcMin + base[k] + n), Bytes(word2 ? 7 : 2, '\0')});
   }
 
   // FKPs: positions up front, offsets (CHPX) or BX entries (PAPX), exceptions from the end.
   auto fkps = [&](const std::vector<FRun>& runs, bool para, std::vector<uint32_t>& firsts, std::vector<uint16_t>& pns,
                   uint32_t& last) {
     size_t i = 0;
-    int entry = para ? 7 : 1;
+    int entry = para && !word2 ? 7 : 1;
     while (i < runs.size()) {
       Bytes page(512, '\0');
       size_t n = 0;
@@ -284,10 +294,13 @@ inline Bytes Doc::build() const {
   fkps(pr, true, papFirst, papPn, papLast);
 
   Bytes fib(kFcMin, '\0');
+  // Where each table's fc and lcb stand in the FIB of either generation.
+  auto at6 = [&](size_t w6, size_t w2) { return word2 ? w2 : w6; };
   auto table = [&](size_t fcAt, const Bytes& data) {
     align(d, 2);
     put32(fib, fcAt, uint32_t(d.size()));
-    put32(fib, fcAt + 4, uint32_t(data.size()));
+    if (word2) put16(fib, fcAt + 4, uint32_t(data.size()));
+    else put32(fib, fcAt + 4, uint32_t(data.size()));
     d += data;
   };
   auto bte = [&](const std::vector<uint32_t>& firsts, const std::vector<uint16_t>& pns, uint32_t last) {
@@ -300,6 +313,33 @@ inline Bytes Doc::build() const {
 
   // Style sheet.
   Bytes stsh;
+  if (word2) {
+    // The standard styles' count (none: the lists start at code 0), then the
+    // names, character and paragraph exceptions (each a counted list) and the
+    // bases.
+    int n = int(styles.size());
+    add16(stsh, 0);
+    Bytes names(2, '\0'), chpxs(2, '\0'), papxs(2, '\0'), bases;
+    for (const StyleDef& sd : styles) {
+      names.push_back(char(sd.name.size()));
+      names += sd.name;
+      chpxs.push_back(char(sd.chpx.size()));
+      chpxs += sd.chpx;
+      Bytes px(1, char(&sd - &styles[0]));
+      px += Bytes(6, '\0') + sd.papx;
+      papxs.push_back(char(sd.papx.empty() ? 0 : px.size()));
+      if (!sd.papx.empty()) papxs += px;
+    }
+    put16(names, 0, uint32_t(names.size()));
+    put16(chpxs, 0, uint32_t(chpxs.size()));
+    put16(papxs, 0, uint32_t(papxs.size()));
+    add16(bases, uint32_t(n));
+    for (const StyleDef& sd : styles) {
+      bases.push_back('\0');
+      bases.push_back(char(sd.base >= 0 && sd.base < 256 ? sd.base : 222));
+    }
+    stsh += names + chpxs + papxs + bases;
+  } else {
   add16(stsh, 14);
   add16(stsh, uint32_t(styles.size()));
   add16(stsh, 8);      // cbSTDBaseInFile
@@ -335,7 +375,8 @@ inline Bytes Doc::build() const {
     add16(stsh, uint32_t(std.size()));
     stsh += std;
   }
-  table(0x60, stsh);
+  }
+  table(at6(0x60, 0x5E), stsh);
 
   auto plc = [&](const std::vector<int64_t>& cps, int64_t endCp, int cb, int data) {
     Bytes t;
@@ -347,8 +388,8 @@ inline Bytes Doc::build() const {
     return t;
   };
   if (!ftnRef.empty()) {
-    table(0x68, plc(ftnRef, int64_t(s[0].text.size()), 2, 1));
-    table(0x70, plc(ftnTxt, int64_t(s[1].text.size()) - 1, 0, 0));
+    table(at6(0x68, 0x64), plc(ftnRef, int64_t(s[0].text.size()), 2, 1));
+    table(at6(0x70, 0x6A), plc(ftnTxt, int64_t(s[1].text.size()) - 1, 0, 0));
   }
   if (!ednRef.empty()) {
     table(0x1D2, plc(ednRef, int64_t(s[0].text.size()), 2, 1));
@@ -365,7 +406,8 @@ inline Bytes Doc::build() const {
     }
     align(d, 2);
     sepxAt.push_back(uint32_t(d.size()));
-    add16(d, uint32_t(sc.sepx.size()));
+    if (word2) d.push_back(char(sc.sepx.size()));
+    else add16(d, uint32_t(sc.sepx.size()));
     d += sc.sepx;
   }
   {
@@ -375,30 +417,35 @@ inline Bytes Doc::build() const {
     for (size_t k = 0; k < secs.size(); k++) {
       add16(t, 0);
       add32(t, sepxAt[k]);
+      if (word2) continue;
       add16(t, 0);
       add32(t, 0xFFFFFFFF);
     }
-    table(0x88, t);
+    table(at6(0x88, 0x7C), t);
   }
-  if (!hddTxt.empty()) table(0xB0, plc(hddTxt, int64_t(s[2].text.size()) - 1, 0, 0));
-  table(0xB8, bte(chpFirst, chpPn, chpLast));
-  table(0xC0, bte(papFirst, papPn, papLast));
+  if (!hddTxt.empty()) table(at6(0xB0, 0x9A), plc(hddTxt, int64_t(s[2].text.size()) - 1, 0, 0));
+  table(at6(0xB8, 0xA0), bte(chpFirst, chpPn, chpLast));
+  table(at6(0xC0, 0xA6), bte(papFirst, papPn, papLast));
   {
     Bytes t(2, '\0');
     for (const std::string& f : fonts) {
       Bytes ffn;
       ffn.push_back('\0');
       ffn.push_back(char(0x16));  // prq 2, ff 1 (roman)
-      add16(ffn, 400);
-      ffn.push_back('\0');        // chs
-      ffn.push_back('\0');        // ixchSzAlt
+      if (word2) {
+        ffn.push_back('\0');      // chs
+      } else {
+        add16(ffn, 400);
+        ffn.push_back('\0');      // chs
+        ffn.push_back('\0');      // ixchSzAlt
+      }
       ffn += f;
       ffn.push_back('\0');
       ffn[0] = char(ffn.size() - 1);
       t += ffn;
     }
     put16(t, 0, uint32_t(t.size()));
-    table(0xD0, t);
+    table(at6(0xD0, 0xB2), t);
   }
   auto fieldPlc = [&](int k, size_t at) {
     if (fields[k].empty()) return;
@@ -411,20 +458,28 @@ inline Bytes Doc::build() const {
     }
     table(at, t);
   };
-  fieldPlc(kMain, 0xD8);
-  fieldPlc(kHdd, 0xE0);
-  fieldPlc(kFtn, 0xE8);
+  fieldPlc(kMain, at6(0xD8, 0xB8));
+  fieldPlc(kHdd, at6(0xE0, 0xBE));
+  fieldPlc(kFtn, at6(0xE8, 0xC4));
   // DOP.
   {
     Bytes dop(84, '\0');
     dop[1] = char(dopHdrBits);
-    put16(dop, 2, uint32_t(firstNote << 2));
+    if (word2) dop[2] = char(firstNote << 1);
+    else put16(dop, 2, uint32_t(firstNote << 2));
     if (mirrorMargins) dop[6] = char(0x20);
     put16(dop, 10, 720);  // dxaTab
-    table(0x150, dop);
+    if (word2) {
+      align(d, 2);
+      put32(fib, 0x112, uint32_t(d.size()));
+      put16(fib, 0x116, uint32_t(dop.size()));
+      d += dop;
+    } else {
+      table(0x150, dop);
+    }
   }
   // One piece over all text (Word 6 piece descriptors hold plain offsets).
-  {
+  if (!word2) {
     Bytes clx;
     clx.push_back(2);
     Bytes plcPcd;
@@ -441,7 +496,7 @@ inline Bytes Doc::build() const {
   if (d.size() < 5120) d.resize(5120, '\0');
   align(d, 512);
   // The FIB.
-  put16(fib, 0x00, 0xA5DC);
+  put16(fib, 0x00, word2 ? 0xA5DB : 0xA5DC);
   put16(fib, 0x02, uint32_t(nFib));
   put16(fib, 0x04, 0x6027);  // nProduct
   put16(fib, 0x06, 0x0409);  // lid
@@ -454,10 +509,16 @@ inline Bytes Doc::build() const {
   put32(fib, 0x38, uint32_t(s[1].text.size()));
   put32(fib, 0x3C, uint32_t(s[2].text.size()));
   put32(fib, 0x48, uint32_t(s[3].text.size()));
-  put16(fib, 0x18A, chpPn.empty() ? 0 : chpPn[0]);  // pnChpFirst
-  put16(fib, 0x18C, papPn.empty() ? 0 : papPn[0]);  // pnPapFirst
-  put16(fib, 0x18E, uint32_t(chpPn.size()));        // cpnBteChp
-  put16(fib, 0x190, uint32_t(papPn.size()));        // cpnBtePap
+  if (word2) {
+    put16(fib, 0x04, 0x0001);  // nProduct
+    put16(fib, 0x0E, uint32_t(chpPn.empty() ? 0 : chpPn[0]));  // pnChpFirst
+    put16(fib, 0x10, uint32_t(papPn.empty() ? 0 : papPn[0]));  // pnPapFirst
+  } else {
+    put16(fib, 0x18A, chpPn.empty() ? 0 : chpPn[0]);  // pnChpFirst
+    put16(fib, 0x18C, papPn.empty() ? 0 : papPn[0]);  // pnPapFirst
+    put16(fib, 0x18E, uint32_t(chpPn.size()));        // cpnBteChp
+    put16(fib, 0x190, uint32_t(papPn.size()));        // cpnBtePap
+  }
   memcpy(&d[0], fib.data(), kFcMin);
   (void)subdocs;
   return d;
