@@ -1,6 +1,7 @@
 // Fields (dates, times, page numbers, cross-references, index entries, merge
 // fields, file names, symbols) and the characters of symbol fonts, written as
 // named special characters.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 namespace ww {
 
 int FieldTypeAt(int64_t cp);
+int LastBookmarkFlags();
 int64_t TextFc(int64_t cp);
 const VdCpEntry* CodePageList();
 
@@ -158,7 +160,7 @@ void putXref(int type, const std::string& code, const std::string& result) {
   std::string text = result.substr(0, kNameMax);
   vdrl::PutSControl(X_REF, name.c_str());
   vdrl::PutBControl(X_REF, 3);
-  vdrl::PutBControl(X_REF, type == 37 ? 13 : 8);
+  vdrl::PutBControl(X_REF, type == 37 ? 13 : LastBookmarkFlags() & 0x8000 ? 6 : 8);
   vdrl::PutBControl(X_REF, 29);
   vdrl::PutBControl(X_REF, 30);
   if (!text.empty()) {
@@ -265,9 +267,139 @@ int64_t echoResult(int64_t from, int64_t to, int64_t end, Story story, bool echo
   return to;
 }
 
+// ---- Autonumber fields ----
+// The stream the autonumber fields number, set up by the first of them.
+struct AnumStream {
+  const char* name = "AutoNum";
+  bool defined = false;
+  bool writeStart = false;
+  int level = 0, prevLevel = 0;
+  int style[9] = {}, counter[9] = {}, start[9] = {}, display[9] = {};
+  char prefix[9] = {}, suffix[9] = {};
+};
+AnumStream gAnum;
+
+std::string numberText(int style, int value) {
+  std::string t;
+  switch (style) {
+    case 0: t = std::to_string(value); break;
+    case 1: case 2: {
+      int v = value;
+      if (v > 49) t += "L", v -= 50;
+      if (v > 39) t += "XL", v -= 40;
+      while (v > 9) t += "X", v -= 10;
+      if (v > 8) t += "IX", v -= 9;
+      if (v > 4) t += "V", v -= 5;
+      if (v > 3) t += "IV", v -= 4;
+      while (v > 0) t += "I", v -= 1;
+      if (style == 2)
+        for (char& c : t) c = char(tolower(uint8_t(c)));
+      break;
+    }
+    case 3: t = std::string(1, char(value + 64)); break;
+    case 4: t = std::string(1, char(value + 96)); break;
+    default: break;
+  }
+  return t;
+}
+
+void putString(const std::string& t) {
+  for (char c : t) PutChar(uint8_t(c));
+}
+
+// The stream's definition; a paragraph start just written is moved behind it.
+void defineAnum() {
+  bool parStart = !VdOutRedirect && OWrite >= 4 && OutBuf[OWrite - 4] == 0 && OutBuf[OWrite - 3] == PARSTART &&
+                  OutBuf[OWrite - 2] == 1 && OutBuf[OWrite - 1] == 0;
+  if (parStart) OWrite -= 4;
+  vdrl::PutSControl(ANUMDEF, gAnum.name);
+  for (int l = 0; l < 9; l++) {
+    char pre[2] = {gAnum.prefix[l], 0}, suf[2] = {gAnum.suffix[l], 0};
+    vdrl::PutBControl(ANUMLEV, l + 1);
+    vdrl::PutBControl(ANUMDIS, gAnum.display[l] == 1 ? 2 : 1);
+    vdrl::PutBControl(ANUMSYM, gAnum.style[l]);
+    vdrl::PutSControl(ANUMPRE, pre);
+    vdrl::PutSControl(ANUMSUF, suf);
+  }
+  vdrl::PutBControl(ANUMDEF, 0);
+  if (parStart) vdrl::PutBControl(PARSTART, 0);
+}
+
+void initAutoNums(int type) {
+  gAnum = AnumStream{};
+  for (int l = 0; l < 9; l++) {
+    gAnum.counter[l] = gAnum.start[l] = 1;
+    gAnum.display[l] = type == 53 ? 0 : 1;
+    if (type == 53 && l > 0) gAnum.prefix[l] = '.';
+  }
+  gAnum.defined = true;
+  gAnum.writeStart = true;
+  defineAnum();
+}
+
+void putAutoNum() {
+  if (Header || Footer || Footnote) return;
+  if (CrFlag) InitPara();
+  int L = std::clamp(gAnum.level, 1, 9);
+  if (gAnum.prevLevel > L)
+    for (int l = L; l < 9; l++) gAnum.counter[l] = gAnum.start[l] = 1;
+  vdrl::PutSControl(ANUMBER, gAnum.name);
+  vdrl::PutBControl(ANUMLEV, L);
+  if (gAnum.writeStart) {
+    vdrl::PutIControl(ANUMSET, gAnum.start[L - 1]);
+    gAnum.writeStart = false;
+  }
+  vdrl::PutBControl(ANUMVAL, 1);
+  if (gAnum.display[L - 1] == 0)
+    for (int i = 0; i < L - 1; i++) {
+      if (gAnum.prefix[i]) PutChar(uint8_t(gAnum.prefix[i]));
+      int v = gAnum.counter[i] - (gAnum.counter[i] != gAnum.start[i] ? 1 : 0);
+      putString(numberText(gAnum.style[i], v));
+      if (gAnum.suffix[i]) PutChar(uint8_t(gAnum.suffix[i]));
+    }
+  if (gAnum.prefix[L - 1]) PutChar(uint8_t(gAnum.prefix[L - 1]));
+  putString(numberText(gAnum.style[L - 1], gAnum.counter[L - 1]));
+  if (gAnum.suffix[L - 1]) PutChar(uint8_t(gAnum.suffix[L - 1]));
+  vdrl::PutBControl(ANUMVAL, 0);
+  vdrl::PutBControl(ANUMBER, 0);
+  gAnum.prevLevel = L;
+  gAnum.counter[L - 1]++;
+}
+
+// A table-of-contents entry: its text and its switches.
+void putTocEntry(const std::string& code, size_t from) {
+  size_t i = from;
+  while (i < code.size() && (uint8_t(code[i]) < 35 || uint8_t(code[i]) > 127)) i++;
+  std::string text;
+  while (i < code.size() && uint8_t(code[i]) >= 35 && uint8_t(code[i]) <= 126 && text.size() < 999) text += code[i++];
+  int type = 0, level = 0, page = 0x2000;
+  for (; i < code.size(); i++) {
+    if (code[i] != '\\' || i + 1 >= code.size()) continue;
+    char sw = char(tolower(uint8_t(code[++i])));
+    auto arg = [&]() -> int {
+      size_t k = i + 1;
+      if (k < code.size() && code[k] == ' ') k++;
+      if (k >= code.size()) return 0;
+      i = k;
+      return uint8_t(code[k]);
+    };
+    if (sw == 'f') type = arg() | 0x4000;
+    else if (sw == 'l') level = arg() | 0x8000;
+    else if (sw == 'n') page = 0;
+  }
+  vdrl::PutBControl(TOC_MARK, 1);
+  vdrl::PutIControl(TOC_MARK, type | level | page | 0x0800);
+  vdrl::PutBControl(TOC_MARK, 128);
+  putString(text);
+  vdrl::PutBControl(TOC_MARK, 0);
+}
+
 }  // namespace
 
-void ResetFields() { gFieldDepth = 0; }
+void ResetFields() {
+  gFieldDepth = 0;
+  gAnum = AnumStream{};
+}
 
 void PutSpecialC(const char* name) {
   vdrl::PutSControl(SPECIALC, name);
@@ -359,6 +491,11 @@ int64_t ProcessField(int64_t cp, int64_t end, Story story) {
                        (code[lead + 1] == ' ' || toupper(uint8_t(code[lead + 1])) == 'X')))
     type = 4;
   if (word == "INDEX" || word.compare(0, 5, "PRIVA") == 0) type = 0;
+  if (Generation == Gen::Word6 && (word == "TC" || word == "TE" || word.compare(0, 3, "INH") == 0 || word == "RD")) {
+    putTocEntry(code, lead + 2);
+    --gFieldDepth;
+    return fend + 1;
+  }
   switch (type) {
     case 3: case 5: case 10: case 37: case 72: putXref(type, code, result); break;
     case 4: putIndexTokens(code.size() > lead + 3 ? code.substr(lead + 3) : ""); break;
@@ -387,6 +524,10 @@ int64_t ProcessField(int64_t cp, int64_t end, Story story) {
       break;
     }
     case 49: for (const char* t = "{{equation}}"; *t; ++t) PutChar(uint8_t(*t)); break;
+    case 52: case 53: case 54:
+      if (!gAnum.defined) initAutoNums(type);
+      putAutoNum();
+      break;
     case 57: putOutSymbol(code); break;
     case 58: for (const char* t = "{{embedded object}}"; *t; ++t) PutChar(uint8_t(*t)); break;
     default:

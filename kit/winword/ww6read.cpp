@@ -47,6 +47,7 @@ struct Doc {
   int64_t fcMin = 0;
   int64_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpMcr = 0, ccpAtn = 0, ccpEdn = 0;
   int lid = 0;
+  Range bkName, bkBegin, bkEnd;
   Range sty, ftnRef, ftnTxt, ednRef, ednTxt, sed, hdd, bteChp, btePap, ffn, fldMom, fldHdr, fldFtn, dop;
   int dopHdrBits = 0;
   int firstNote = 1;
@@ -56,6 +57,12 @@ struct Doc {
   std::vector<int64_t> secSepx;     // sepx offset of each section, -1 none
   std::vector<int64_t> ftnRefCp, ftnTxtCp, ednRefCp, ednTxtCp, hddCp;
   std::map<int64_t, int> fieldType;  // cp of a field begin (story-absolute) -> flt
+  struct Bookmark {
+    int64_t cp;
+    std::string name;
+    int flags;
+  };
+  std::vector<Bookmark> bookmarks;  // by begin position, at most 3000
 };
 
 Doc D;
@@ -317,8 +324,24 @@ void putNote(bool endnote) {
 }
 
 int gStoryDepth = 0;
+size_t gBookmark = 0;  // the next bookmark to reach
+
+// The bookmarks that begin here become cross-reference targets; those the walk
+// passed over (inside a field, say) are left behind.
+void putBookmarks(int64_t cp) {
+  while (gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) {
+    const Doc::Bookmark& b = D.bookmarks[gBookmark++];
+    if (b.cp < cp || b.name.empty()) continue;
+    vdrl::PutSControl(X_REF, b.name.c_str());
+    vdrl::PutBControl(X_REF, 1);
+    vdrl::PutBControl(X_REF, 0);
+  }
+}
 
 }  // namespace
+
+// The flags word of the bookmark passed most recently (a reference's kind).
+int LastBookmarkFlags() { return gBookmark > 0 ? D.bookmarks[gBookmark - 1].flags : 0; }
 
 // ---- Tables ----
 // A row is written when its first paragraph is reached: its definition comes
@@ -627,6 +650,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
   for (; cp < stop && !ErrType; cp++) {
     fc = D.fcMin + cp;
     int c = U8(fc);
+    if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
     if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
       // Hidden magenta text in angle brackets is an HTML tag.
       std::string tag;
@@ -825,6 +849,9 @@ void readFib() {
     D.fldHdr = range(0xE0, 0);
     D.fldFtn = range(0xE8, 0);
     D.dop = range(0x150, 0);
+    D.bkName = range(0x100, 0);
+    D.bkBegin = range(0x108, 0);
+    D.bkEnd = range(0x110, 0);
     D.ednRef = range(0x1D2, 0);
     D.ednTxt = range(0x1DA, 0);
   } else {
@@ -901,6 +928,22 @@ void loadTables() {
     size_t skip = size_t(D.dopHdrBits);
     if (h.size() > skip) D.hddCp.assign(h.begin() + long(skip), h.end());
   }
+  // Bookmarks: the names, then their begin positions and descriptors.
+  if (Generation == Gen::Word6 && Within(D.bkName.fc, D.bkName.lcb) && D.bkName.lcb > 2) {
+    std::vector<std::string> names;
+    int64_t at = D.bkName.fc + 2, end = D.bkName.fc + D.bkName.lcb;
+    while (at < end && names.size() < 3000) {
+      int len = U8(at);
+      if (at + 1 + len > end) break;
+      names.emplace_back(reinterpret_cast<const char*>(gDoc.data() + at + 1), size_t(len));
+      at += 1 + len;
+    }
+    std::vector<int64_t> begins = plcPositions(D.bkBegin, 4);
+    for (size_t i = 0; i + 1 < begins.size() && i < names.size(); i++)
+      D.bookmarks.push_back({begins[i], names[i], U16(plcData(D.bkBegin, 4, int64_t(i)) + 2)});
+    std::stable_sort(D.bookmarks.begin(), D.bookmarks.end(),
+                     [](const Doc::Bookmark& a, const Doc::Bookmark& b) { return a.cp < b.cp; });
+  }
   // Field types by the cp of their begin characters.
   auto fields = [](const Range& r, int64_t base) {
     std::vector<int64_t> p = plcPositions(r, 2);
@@ -937,6 +980,7 @@ int ReadWord(Gen gen) {
   gInColumns = false;
   gCrLfTwice = false;
   gStoryDepth = 0;
+  gBookmark = 0;
   gTable = TableState{};
   Progname = gen == Gen::Word6 ? 41 : 33;
   InitOutBuf(4096);

@@ -422,6 +422,34 @@ const Edge kEdges[] = {
      },
      {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "cell", "{FTNCONT  = 1}", "in cell", "{FTNCONT  = #0}",
       "{TBLCELL  = #0}", "next", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "after"}},
+    {"AutonumberFieldsDefineTheirStreamOnce",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(53, " AUTONUMLGL ", "", wwb::kMain, false);
+       d.text(" first");
+       d.end();
+       d.para();
+       d.field(53, " AUTONUMLGL ", "", wwb::kMain, false);
+       d.text(" second");
+       d.end();
+     },
+     {"{ANUMDEF  = \"AutoNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #1}\n{ANUMSYM  = #0}\n{ANUMPRE  = NULL}",
+      "{ANUMLEV  = #2}\n{ANUMDIS  = #1}\n{ANUMSYM  = #0}\n{ANUMPRE  = \".\"}", "{ANUMDEF  = #0}", "{PARSTART = #0}",
+      "{ANUMBER  = \"AutoNum\"}", "{ANUMLEV  = #1}", "{ANUMSET  = 1}", "{ANUMVAL  = #1}", "1", "{ANUMVAL  = #0}",
+      "{ANUMBER  = #0}", "first", "{ANUMBER  = \"AutoNum\"}", "{ANUMLEV  = #1}\n{ANUMVAL  = #1}\n2", "second"}},
+    {"TocEntriesAndBookmarks",
+     [](wwb::Doc& d) {
+       d.para();
+       d.bookmark("intro");
+       d.bookmark("start");
+       d.text("Intro text");
+       d.field(9, " TC Intro \\l 2 \\n ", "", wwb::kMain, false);
+       d.field(9, " TC Intro \\l 2 ", "", wwb::kMain, false);
+       d.end();
+     },
+     {"{X_REF    = \"intro\"}", "{X_REF    = #1}", "{X_REF    = #0}", "{X_REF    = \"start\"}", "Intro text",
+      "{TOC_MARK = #1}", "{TOC_MARK = -30670}", "{TOC_MARK = #128}", "Intro", "{TOC_MARK = #0}", "{TOC_MARK = #1}",
+      "{TOC_MARK = -22478}"}},
 };
 
 void PrintTo(const Edge& e, std::ostream* os) { *os << e.name; }

@@ -154,9 +154,17 @@ class Doc {
     text("\x07", "", s);
   }
 
+  // A bookmark that begins (and ends) here.
+  void bookmark(const std::string& name) { marks.push_back({cp(kMain), name}); }
+
   Bytes build() const;
 
  private:
+  struct Mark {
+    int64_t cp;
+    std::string name;
+  };
+  std::vector<Mark> marks;
   struct Run {
     int64_t from, to;
     Bytes chpx;
@@ -461,6 +469,25 @@ inline Bytes Doc::build() const {
   fieldPlc(kMain, at6(0xD8, 0xB8));
   fieldPlc(kHdd, at6(0xE0, 0xBE));
   fieldPlc(kFtn, at6(0xE8, 0xC4));
+  if (!marks.empty() && !word2) {
+    Bytes names(2, '\0'), begins, ends;
+    for (const Mark& m : marks) {
+      names.push_back(char(m.name.size()));
+      names += m.name;
+    }
+    put16(names, 0, uint32_t(names.size()));
+    for (const Mark& m : marks) add32(begins, uint32_t(m.cp));
+    add32(begins, uint32_t(s[0].text.size()));
+    for (size_t k = 0; k < marks.size(); k++) {
+      add16(begins, uint32_t(k));
+      add16(begins, 0);
+    }
+    for (const Mark& m : marks) add32(ends, uint32_t(m.cp));
+    add32(ends, uint32_t(s[0].text.size()));
+    table(0x100, names);
+    table(0x108, begins);
+    table(0x110, ends);
+  }
   // DOP.
   {
     Bytes dop(84, '\0');
