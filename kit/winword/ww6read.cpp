@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -34,7 +35,56 @@ constexpr size_t kMaxSource = size_t(1) << 31;  // positions are 32-bit in the f
 constexpr int kMaxNotes = 1000;
 constexpr int kMaxHeaderStories = 51;
 
-std::vector<uint8_t> gDoc;  // the Word document stream
+// The Word document stream: the source mapped, or the stream taken out of a
+// compound file; a prefix before the FIB is stepped over.
+class Stream {
+ public:
+  const uint8_t* data() const { return p_; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  uint8_t operator[](size_t i) const { return p_[i]; }
+  bool map(FILE* f) {
+    clear();
+    struct stat st;
+    if (!f || fstat(fileno(f), &st) != 0 || size_t(st.st_size) >= kMaxSource) return false;
+    if (st.st_size == 0) return true;
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fileno(f), 0);
+    if (m == MAP_FAILED) return false;
+    map_ = m;
+    mapLen_ = size_t(st.st_size);
+    p_ = static_cast<const uint8_t*>(m);
+    n_ = mapLen_;
+    return true;
+  }
+  void own(std::vector<uint8_t>&& bytes) {
+    clear();
+    own_ = std::move(bytes);
+    p_ = own_.data();
+    n_ = own_.size();
+  }
+  void skip(size_t k) {
+    k = std::min(k, n_);
+    p_ += k;
+    n_ -= k;
+  }
+  void clear() {
+    if (map_) munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+    own_.clear();
+    own_.shrink_to_fit();
+    p_ = nullptr;
+    n_ = 0;
+  }
+
+ private:
+  const uint8_t* p_ = nullptr;
+  size_t n_ = 0;
+  void* map_ = nullptr;
+  size_t mapLen_ = 0;
+  std::vector<uint8_t> own_;
+};
+Stream gDoc;
 const char* gSourceName = nullptr;
 
 // A run of the formatting pages: [from, to) in stream offsets and its exceptions.
@@ -157,7 +207,7 @@ Pap papAt(int64_t fc, int64_t* end) {
   int64_t n = 2 * int64_t(cw) + 1;
   if (Generation == Gen::Word2) n = 2 * int64_t(cw);
   if (r->at + n > page + 511) n = page + 511 - r->at;
-  std::vector<uint8_t> px(gDoc.begin() + r->at, gDoc.begin() + r->at + std::max<int64_t>(n, 0));
+  std::vector<uint8_t> px(gDoc.data() + r->at, gDoc.data() + r->at + std::max<int64_t>(n, 0));
   if (Generation == Gen::Word6) {
     int istd = px.size() > 2 ? px[1] | px[2] << 8 : 0;
     if (istd >= 125) istd = 0;
@@ -647,10 +697,38 @@ int64_t convertRange(Walk& w, int64_t cp) {
   }
   const std::string& font = FontName(CurFont);
   bool symbolic = Generation == Gen::Word6 && symbolFont(font);
+  // Plain text goes out a span at a time: printable bytes, and blanks while the
+  // line has room (the text range was checked against the stream before the walk).
+  bool plain = !symbolic && !w.chp.caps && !w.chp.special && !(w.chp.hidden && w.chp.ico == 5) && !UnicodeOn;
+  const uint8_t* text = gDoc.data() + D.fcMin;
   for (; cp < stop && !ErrType; cp++) {
     fc = D.fcMin + cp;
-    int c = U8(fc);
+    int c = text[cp];
     if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
+    if (plain && c >= 32 && c <= 127) {
+      int64_t limit = stop, k = cp;
+      if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
+      int ipos = IPos, lastSpace = LastSpace;
+      while (k < limit) {
+        uint8_t b = text[k];
+        if (b >= 33 && b <= 127) {
+          ipos += ColTwips;
+        } else if (b == 32 && ipos <= LastIPos) {
+          ipos += ColTwips;
+          lastSpace = ipos;
+        } else {
+          break;
+        }
+        k++;
+      }
+      if (k > cp) {
+        PutOutBytes(text + cp, size_t(k - cp));
+        IPos = ipos;
+        LastSpace = lastSpace;
+        cp = k - 1;
+        continue;
+      }
+    }
     if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
       // Hidden magenta text in angle brackets is an HTML tag.
       std::string tag;
@@ -738,14 +816,7 @@ int64_t convertRange(Walk& w, int64_t cp) {
 }
 
 // ---- File check ----
-bool readAll(FILE* f) {
-  struct stat st;
-  if (!f || fstat(fileno(f), &st) != 0) return false;
-  if (size_t(st.st_size) >= kMaxSource) return false;
-  gDoc.resize(size_t(st.st_size));
-  if (fseek(f, 0, SEEK_SET) != 0) return false;
-  return gDoc.empty() || fread(gDoc.data(), 1, gDoc.size(), f) == gDoc.size();
-}
+bool readAll(FILE* f) { return gDoc.map(f); }
 
 // The Word document stream of a compound file, taken by name through the storage
 // library, which checks the container's sectors, tables and chains.
@@ -778,7 +849,7 @@ int fromCompound() {
     message(8, "Document is not a WW6/7 file, or is corrupted.");
     return ErrType;
   }
-  gDoc.swap(data);
+  gDoc.own(std::move(data));
   return 0;
 }
 
@@ -799,7 +870,7 @@ int identify() {
       return ErrType;
     }
     if (U8(0) == 0xDC && U8(1) == 0xA5) {
-      if (U8(512) == 0xDC && U8(513) == 0xA5) gDoc.erase(gDoc.begin(), gDoc.begin() + 512);
+      if (U8(512) == 0xDC && U8(513) == 0xA5) gDoc.skip(512);
     } else if (gDoc.size() >= 8 && memcmp(gDoc.data(), kOle, 8) == 0) {
       if (fromCompound()) return ErrType;
       if (U8(0) == 0xEC && U8(1) == 0xA5) {
@@ -815,7 +886,7 @@ int identify() {
     }
   } else {
     if (U8(128) == 0xDB && U8(129) == 0xA5 && !(U8(0) == 0xDB && U8(1) == 0xA5))
-      gDoc.erase(gDoc.begin(), gDoc.begin() + 128);
+      gDoc.skip(128);
     if (!(U8(0) == 0xDB && U8(1) == 0xA5)) return ReportError(VD_ERR_TYPE);
   }
   if (gDoc.size() < (Generation == Gen::Word6 ? 0x1E2u : 0x120u)) return ReportError(VD_ERR_TYPE);
@@ -1030,7 +1101,6 @@ int ReadWord(Gen gen) {
   endColumns();
   CloseHidden();
   gDoc.clear();
-  gDoc.shrink_to_fit();
   return ErrType;
 }
 
