@@ -50,8 +50,11 @@ struct Result {
 Result listing(const wwb::Bytes& doc, bool compound = true, const char* module = "fromww6") {
   KitChain c({module, "tocode"});
   std::string src = c.d.file("in.doc");
-  if (compound) EXPECT_TRUE(wwb::WriteCompound(src, doc));
-  else writeFile(src, doc);
+  if (compound) {
+    EXPECT_TRUE(wwb::WriteCompound(src, doc));
+  } else {
+    writeFile(src, doc);
+  }
   KitRun r = runKit("convdriver", {"-p", c.mods, "-im", module, "-om", "tocode", "-o", "out.txt", "in.doc"}, c.d.path);
   return {r.status, readFile(c.d.file("out.txt")), r.out + r.err, ""};
 }
@@ -462,8 +465,12 @@ TEST_P(Edges, Listing) {
   e.build(d);
   Result r = listing(d.build());
   ASSERT_EQ(r.status, e.status) << r.err << r.listing;
-  if (!e.want.empty()) EXPECT_TRUE(inOrder(r.listing, e.want));
-  if (!e.absent.empty()) EXPECT_EQ(r.listing.find(e.absent), std::string::npos) << r.listing;
+  if (!e.want.empty()) {
+    EXPECT_TRUE(inOrder(r.listing, e.want));
+  }
+  if (!e.absent.empty()) {
+    EXPECT_EQ(r.listing.find(e.absent), std::string::npos) << r.listing;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fromww6, Edges, ::testing::ValuesIn(kEdges),
@@ -659,6 +666,51 @@ TEST(Fromww, ListingAndPrefix) {
                                     "{MERGTYPE = #0}", "{TABLEFT  = 720}", "Left", "Right"}));
     EXPECT_EQ(r.listing.find("MVERSION"), std::string::npos);
   }
+}
+
+// LibreOffice's reading of a landscape document (its styles, page, header,
+// footer, note and table grid, as xmllint finds them in the ODT it saves) and
+// what our stream carries of the same document.
+TEST(Fromww6, OdtShowsWhatOurStreamCarries) {
+  if (!onPath("soffice") || !onPath("xmllint") || !onPath("unzip")) GTEST_SKIP() << "readers missing";
+  wwb::Doc d = letter();
+  d.section(sprm(162, {1}) + sprm16(164, 15840) + sprm16(165, 12240) + sprm(153, {0x0A}));
+  d.headerStory("Wide head");
+  d.headerStory("Wide foot");
+  d.row({{"alpha", {}, 0}, {"beta", {}, 0}, {"gamma", {}, 0}}, {0, 2000, 4000, 6000});
+  d.line("End");
+  wwb::Bytes doc = d.build();
+  ScratchDir dir;
+  ASSERT_TRUE(wwb::WriteCompound(dir.file("wide.doc"), doc));
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless",
+                                              "--convert-to", "odt", "wide.doc"}, dir.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "wide.odt", "styles.xml", "content.xml"}, dir.path);
+  auto xpath = [&](const std::string& file, const std::string& query) {
+    std::string out = runProgram("/usr/bin/xmllint", {"--xpath", query, file}, dir.path).out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  EXPECT_NE(xpath("styles.xml", "string(//*[local-name()='style'][@*[local-name()='display-name']='Heading 1']/@*[local-name()='display-name'])"),
+            "");
+  std::string pages = xpath("styles.xml", "//*[local-name()='page-layout-properties']/@*[local-name()='print-orientation']");
+  EXPECT_NE(pages.find("landscape"), std::string::npos) << pages;
+  std::string masters = xpath("styles.xml", "string(//*[local-name()='master-styles'])");
+  EXPECT_NE(masters.find("Letter head"), std::string::npos) << masters;
+  EXPECT_NE(masters.find("Page foot"), std::string::npos) << masters;
+  std::string notes = xpath("content.xml", "string(//*[local-name()='note-body'])");
+  EXPECT_NE(notes.find("Figures are unaudited."), std::string::npos) << notes;
+  std::string cells = xpath("content.xml", "string(//*[local-name()='table'][1]/*[local-name()='table-row'][1])");
+  EXPECT_EQ(cells, "alphabetagamma");
+  std::string grid = xpath("content.xml", "count(//*[local-name()='table'][1]/*[local-name()='table-row'][1]/*[local-name()='table-cell'])");
+  EXPECT_EQ(grid, "3");
+
+  Result r = listing(doc);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"{FORMDEF  = \"heading 1\"}", "{HOFDEF   = #5}", "Letter head", "{HOFDEF   = #6}",
+                                  "Page foot", "{FTNREFER = 1}", "Figures are unaudited.", "{PAGEWIDE = 15840}",
+                                  "{PAGEHIGH = 12240}", "{ALIGNTYP = #13}", "Wide head", "{TBLOBJ   = #1}",
+                                  "{TBLCOL   = #3}", "alpha", "beta", "gamma", "{TBLOBJ   = #0}", "End"}));
 }
 
 }  // namespace
