@@ -17,6 +17,7 @@ enum class Gen { Word6, Word2 };
 struct Chp {
   bool bold = false, italic = false, strike = false, smallCaps = false, caps = false;
   bool hidden = false, fldVanish = false, special = false, object = false, data = false;
+  bool mac = false;  // the Macintosh character set
   int font = 0;
   int symbol = 0;     // character of a symbol sprm
   int symbolFont = -1;

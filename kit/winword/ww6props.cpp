@@ -127,7 +127,7 @@ void ApplyChpSprms(Chp& c, const Chp& st, const uint8_t* p, int64_t n) {
         case 69: case 72: len = 3; break;
         case 70: len = 5; break;
         case 71: c.data = op(1) != 0; len = 2; break;
-        case 73: len = 4; break;
+        case 73: len = 4; c.mac = op(1) == 1 && op(3) == 1; break;
         case 74: len = 5; c.symbolFont = op(2); c.symbol = op(4); c.special = true; break;
         case 75: len = 2; break;
         case 80: len = 3; break;

@@ -762,7 +762,11 @@ int64_t convertRange(Walk& w, int64_t cp) {
     switch (c) {
       case 32: SpaceOrCr(); break;
       case 13:
-        if (Generation == Gen::Word2) break;
+        if (Generation == Gen::Word2) {
+          // Word 2 ends a paragraph with 13 10: two 13s in a row are no Word 2 text.
+          if (w.story != Story::Header && cp + 1 < w.end && text[cp + 1] == 13) ReportError(VD_ERR_TYPE);
+          break;
+        }
         PutHardCr();
         if (cp + 1 < stop) {
           vdrl::PutBControl(PARSTART, 0);
@@ -805,6 +809,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
       case 0: case 14: case 19: case 20: case 21: break;
       default:
         if (c >= 0x80) {
+          // Quotation marks of the Macintosh character set.
+          if (w.chp.mac && c >= 0xD2 && c <= 0xD5) c = "\x93\x94\x91\x92"[c - 0xD2] & 0xFF;
           PutSpecialChar(c);
         } else if ((c >= 1 && c <= 6) || c == 8 || (c >= 15 && c <= 18) || (c >= 22 && c <= 29)) {
           PutSpecialChar(c);

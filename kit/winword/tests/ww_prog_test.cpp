@@ -301,6 +301,12 @@ const Edge kEdges[] = {
        d.end();
      },
      {"Dear", ", hello"}, "Name"},
+    {"MacintoshQuotesBecomeWindowsOnes",
+     [](wwb::Doc& d) {
+       d.line("\xd2q\xd3", 0, "", sprm(73, {1, 0, 1}));
+       d.line("\xd2", 0);
+     },
+     {"{SPECIALC = \"quotedblleft\"}", "q", "{SPECIALC = \"quotedblright\"}", "{SPECIALC = \"Ograve\"}"}},
     {"SymbolFontTextIsNamed",
      [](wwb::Doc& d) { d.line("a", 0, "", sprm(93, {1, 0})); },
      {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"}},
@@ -653,6 +659,14 @@ TEST(Fromww, ReadsWord2AsOthersDo) {
   EXPECT_NE(wpd.out.find("Counted twice."), std::string::npos) << wpd.out;
 }
 
+TEST(Fromww, TwoCarriageReturnsInARowAreNoWord2Text) {
+  wwb::Doc d = memo();
+  d.para();
+  d.text("broken\r\r\n");
+  Result r = listing(d.build(), false, "fromww");
+  EXPECT_EQ(r.status, 8) << r.err;
+}
+
 TEST(Fromww, ListingAndPrefix) {
   wwb::Bytes doc = memo().build();
   for (const wwb::Bytes& b : {doc, std::string(128, 'p') + doc}) {
@@ -711,6 +725,27 @@ TEST(Fromww6, OdtShowsWhatOurStreamCarries) {
                                   "Page foot", "{FTNREFER = 1}", "Figures are unaudited.", "{PAGEWIDE = 15840}",
                                   "{PAGEHIGH = 12240}", "{ALIGNTYP = #13}", "Wide head", "{TBLOBJ   = #1}",
                                   "{TBLCOL   = #3}", "alpha", "beta", "gamma", "{TBLOBJ   = #0}", "End"}));
+}
+
+// Our compound files as libgsf's gsf lists and extracts them: one stream named
+// WordDocument holding the document; a container that gsf createole makes of
+// the plain file (the stream named after the file) is refused, not guessed at.
+TEST(Fromww6, CompoundFilesAsGsfSeesThem) {
+  if (!onPath("gsf")) GTEST_SKIP() << "gsf missing: scripts/install-deps";
+  ScratchDir d;
+  wwb::Bytes doc = letter().build();
+  ASSERT_TRUE(wwb::WriteCompound(d.file("c.doc"), doc));
+  KitRun list = runProgram("/usr/bin/gsf", {"list", "c.doc"}, d.path);
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find(std::to_string(doc.size()) + " WordDocument"), std::string::npos) << list.out;
+  KitRun cat = runProgram("/usr/bin/gsf", {"cat", "c.doc", "WordDocument"}, d.path);
+  EXPECT_EQ(cat.out, doc);
+  writeFile(d.file("plain.doc"), doc);
+  KitRun made = runProgram("/usr/bin/gsf", {"createole", "other.doc", "plain.doc"}, d.path);
+  ASSERT_EQ(made.status, 0) << made.err;
+  Result r = direct(d.file("other.doc"));
+  EXPECT_EQ(r.status, 24);
+  EXPECT_EQ(r.msg, "8\nDocument is not a WW6/7 file, or is corrupted.");
 }
 
 }  // namespace
