@@ -69,6 +69,7 @@ struct Sep {
   int xaPage = 12240, yaPage = 15840;
   int dxaLeft = 1800, dxaRight = 1800, dyaTop = 1440, dyaBottom = 1440;
   int gutter = 0;
+  std::vector<uint8_t> olst;  // the outline numbering of sprm 133, when given
 };
 
 struct Style {
@@ -127,6 +128,9 @@ void ResetWriters();
 // after its end.
 int64_t ProcessField(int64_t cp, int64_t end, Story story);
 void ResetFields();
+// The outline numbering (stream "LevelNum"), defined once; a paragraph's number.
+void DefineOutline(const std::vector<uint8_t>& olst);
+bool PutOutlineNumber(int level);
 
 // Current character run's font, for the special-character writer.
 extern int CurFont;

@@ -270,14 +270,14 @@ int64_t echoResult(int64_t from, int64_t to, int64_t end, Story story, bool echo
 // ---- Autonumber fields ----
 // The stream the autonumber fields number, set up by the first of them.
 struct AnumStream {
-  const char* name = "AutoNum";
+  const char* name = "AutoNum";  // or "LevelNum" for the outline numbers
   bool defined = false;
   bool writeStart = false;
   int level = 0, prevLevel = 0;
   int style[9] = {}, counter[9] = {}, start[9] = {}, display[9] = {};
   char prefix[9] = {}, suffix[9] = {};
 };
-AnumStream gAnum;
+AnumStream gAnum, gOutline;
 
 std::string numberText(int style, int value) {
   std::string t;
@@ -308,16 +308,16 @@ void putString(const std::string& t) {
 }
 
 // The stream's definition; a paragraph start just written is moved behind it.
-void defineAnum() {
+void defineAnum(const AnumStream& a) {
   bool parStart = !VdOutRedirect && OWrite >= 4 && OutBuf[OWrite - 4] == 0 && OutBuf[OWrite - 3] == PARSTART &&
                   OutBuf[OWrite - 2] == 1 && OutBuf[OWrite - 1] == 0;
   if (parStart) OWrite -= 4;
-  vdrl::PutSControl(ANUMDEF, gAnum.name);
+  vdrl::PutSControl(ANUMDEF, a.name);
   for (int l = 0; l < 9; l++) {
-    char pre[2] = {gAnum.prefix[l], 0}, suf[2] = {gAnum.suffix[l], 0};
+    char pre[2] = {a.prefix[l], 0}, suf[2] = {a.suffix[l], 0};
     vdrl::PutBControl(ANUMLEV, l + 1);
-    vdrl::PutBControl(ANUMDIS, gAnum.display[l] == 1 ? 2 : 1);
-    vdrl::PutBControl(ANUMSYM, gAnum.style[l]);
+    vdrl::PutBControl(ANUMDIS, a.display[l] == 1 ? 2 : 1);
+    vdrl::PutBControl(ANUMSYM, a.style[l]);
     vdrl::PutSControl(ANUMPRE, pre);
     vdrl::PutSControl(ANUMSUF, suf);
   }
@@ -334,36 +334,36 @@ void initAutoNums(int type) {
   }
   gAnum.defined = true;
   gAnum.writeStart = true;
-  defineAnum();
+  defineAnum(gAnum);
 }
 
-void putAutoNum() {
+void putAutoNum(AnumStream& a) {
   if (Header || Footer || Footnote) return;
   if (CrFlag) InitPara();
-  int L = std::clamp(gAnum.level, 1, 9);
-  if (gAnum.prevLevel > L)
-    for (int l = L; l < 9; l++) gAnum.counter[l] = gAnum.start[l] = 1;
-  vdrl::PutSControl(ANUMBER, gAnum.name);
+  int L = std::clamp(a.level, 1, 9);
+  if (a.prevLevel > L)
+    for (int l = L; l < 9; l++) a.counter[l] = a.start[l] = 1;
+  vdrl::PutSControl(ANUMBER, a.name);
   vdrl::PutBControl(ANUMLEV, L);
-  if (gAnum.writeStart) {
-    vdrl::PutIControl(ANUMSET, gAnum.start[L - 1]);
-    gAnum.writeStart = false;
+  if (a.writeStart) {
+    vdrl::PutIControl(ANUMSET, a.start[L - 1]);
+    a.writeStart = false;
   }
   vdrl::PutBControl(ANUMVAL, 1);
-  if (gAnum.display[L - 1] == 0)
+  if (a.display[L - 1] == 0)
     for (int i = 0; i < L - 1; i++) {
-      if (gAnum.prefix[i]) PutChar(uint8_t(gAnum.prefix[i]));
-      int v = gAnum.counter[i] - (gAnum.counter[i] != gAnum.start[i] ? 1 : 0);
-      putString(numberText(gAnum.style[i], v));
-      if (gAnum.suffix[i]) PutChar(uint8_t(gAnum.suffix[i]));
+      if (a.prefix[i]) PutChar(uint8_t(a.prefix[i]));
+      int v = a.counter[i] - (a.counter[i] != a.start[i] ? 1 : 0);
+      putString(numberText(a.style[i], v));
+      if (a.suffix[i]) PutChar(uint8_t(a.suffix[i]));
     }
-  if (gAnum.prefix[L - 1]) PutChar(uint8_t(gAnum.prefix[L - 1]));
-  putString(numberText(gAnum.style[L - 1], gAnum.counter[L - 1]));
-  if (gAnum.suffix[L - 1]) PutChar(uint8_t(gAnum.suffix[L - 1]));
+  if (a.prefix[L - 1]) PutChar(uint8_t(a.prefix[L - 1]));
+  putString(numberText(a.style[L - 1], a.counter[L - 1]));
+  if (a.suffix[L - 1]) PutChar(uint8_t(a.suffix[L - 1]));
   vdrl::PutBControl(ANUMVAL, 0);
   vdrl::PutBControl(ANUMBER, 0);
-  gAnum.prevLevel = L;
-  gAnum.counter[L - 1]++;
+  a.prevLevel = L;
+  a.counter[L - 1]++;
 }
 
 // A table-of-contents entry: its text and its switches.
@@ -399,6 +399,40 @@ void putTocEntry(const std::string& code, size_t from) {
 void ResetFields() {
   gFieldDepth = 0;
   gAnum = AnumStream{};
+  gOutline = AnumStream{};
+}
+
+void DefineOutline(const std::vector<uint8_t>& olst) {
+  // Once per document: nine level descriptors of 16 bytes (format, characters
+  // before and after, flags with include-previous-levels, start value), then
+  // the text characters of all levels from offset 148, in level order.
+  if (gOutline.defined || olst.size() < 148) return;
+  gOutline = AnumStream{};
+  gOutline.name = "LevelNum";
+  size_t text = 148;
+  auto next = [&](int count) {
+    char c = count && text < olst.size() ? char(olst[text]) : 0;
+    text += size_t(count);
+    return c;
+  };
+  for (int l = 0; l < 9; l++) {
+    const uint8_t* lv = olst.data() + 16 * l;
+    gOutline.display[l] = lv[3] & 4 ? 0 : 1;
+    gOutline.prefix[l] = next(lv[1]);
+    gOutline.suffix[l] = next(lv[2]);
+    gOutline.style[l] = lv[0] <= 4 ? lv[0] : 0;
+    gOutline.counter[l] = gOutline.start[l] = lv[10] ? lv[10] : 1;
+  }
+  gOutline.defined = true;
+  gOutline.writeStart = true;
+  defineAnum(gOutline);
+}
+
+bool PutOutlineNumber(int level) {
+  if (!gOutline.defined || level < 1 || level > 9) return false;
+  gOutline.level = level;
+  putAutoNum(gOutline);
+  return true;
 }
 
 void PutSpecialC(const char* name) {
@@ -526,7 +560,7 @@ int64_t ProcessField(int64_t cp, int64_t end, Story story) {
     case 49: for (const char* t = "{{equation}}"; *t; ++t) PutChar(uint8_t(*t)); break;
     case 52: case 53: case 54:
       if (!gAnum.defined) initAutoNums(type);
-      putAutoNum();
+      putAutoNum(gAnum);
       break;
     case 57: putOutSymbol(code); break;
     case 58: for (const char* t = "{{embedded object}}"; *t; ++t) PutChar(uint8_t(*t)); break;

@@ -327,7 +327,10 @@ void ApplySepSprms(Sep& s, const uint8_t* p, int64_t n) {
     int64_t len = 2;
     if (Generation == Gen::Word6) {
       switch (code) {
-        case 133: len = 214; break;
+        case 133:
+          len = 214;
+          s.olst.assign(p + i + 2, p + i + std::min<int64_t>(len, left));
+          break;
         case 142: s.bkc = op(1); break;
         case 143: s.titlePage = op(1) != 0; break;
         case 144: s.columns = op16(1) + 1; len = 3; break;

@@ -282,6 +282,7 @@ void processSection(size_t i, int64_t cp) {
     int64_t from = at + (Generation == Gen::Word6 ? 2 : 1);
     n = std::min<int64_t>(n, Generation == Gen::Word6 ? 512 : 48);
     if (Within(from, n)) ApplySepSprms(s, gDoc.data() + from, n);
+    if (!s.olst.empty()) DefineOutline(s.olst);
   }
   if (s.bkc > 1) {
     static constexpr int kBreak[5] = {0, 0, 0, 2, 1};
@@ -693,6 +694,10 @@ int64_t convertRange(Walk& w, int64_t cp) {
       CrFlag = 0;
     } else {
       InitPara();
+      // An outline-numbered paragraph starts with its number and a tab.
+      if (Generation == Gen::Word6 && w.story == Story::Main && w.pap.lvl >= 1 && w.pap.lvl <= 9 &&
+          PutOutlineNumber(w.pap.lvl))
+        WriteTab();
     }
   }
   const std::string& font = FontName(CurFont);

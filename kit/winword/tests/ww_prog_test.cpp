@@ -24,10 +24,7 @@ using wwb::sprm16;
 
 // The non-empty lines of a text without a byte-order mark.
 std::vector<std::string> textLines(const std::string& text) {
-  std::vector<std::string> out = trimmedLines(text);
-  for (std::string& l : out)
-    if (l.compare(0, 3, "\xef\xbb\xbf") == 0) l.erase(0, 3);
-  return out;
+  return trimmedLines(text.compare(0, 3, "\xef\xbb\xbf") == 0 ? text.substr(3) : text);
 }
 
 // Whether each wanted piece follows the one before it in the text.
@@ -220,6 +217,19 @@ TEST(Fromww6, PlainFilesAndPrefix) {
   }
 }
 
+// A section's outline numbering (sprm 133): upper Roman on level 1, upper
+// letters on level 2, a full stop after each.
+wwb::Bytes outlineSprm() {
+  wwb::Bytes olst(212, '\0');
+  for (int l = 0; l < 9; l++) {
+    olst[size_t(16 * l)] = char(l == 0 ? 1 : l == 1 ? 3 : 0);
+    olst[size_t(16 * l + 2)] = 1;
+    olst[size_t(16 * l + 10)] = 1;
+    olst[size_t(148 + l)] = '.';
+  }
+  return wwb::Bytes(1, char(133)) + char(212) + olst;
+}
+
 // One edge case: the document, the status, the pieces the listing holds in order
 // and a piece it must not hold.
 struct Edge {
@@ -301,6 +311,17 @@ const Edge kEdges[] = {
        d.end();
      },
      {"Dear", ", hello"}, "Name"},
+    {"OutlineNumbersOfTheSection",
+     [](wwb::Doc& d) {
+       d.section(outlineSprm());
+       d.line("Intro", 0, sprm(13, {1}));
+       d.line("Scope", 0, sprm(13, {2}));
+       d.line("Goals", 0, sprm(13, {1}));
+       d.line("Aims", 0, sprm(13, {2}));
+     },
+     {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #2}\n{ANUMSYM  = #1}\n{ANUMPRE  = NULL}\n{ANUMSUF  = \".\"}",
+      "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "{ANUMBER  = \"LevelNum\"}", "{ANUMSET  = 1}", "I.", "{ANUMBER  = #0}",
+      "Intro", "{ANUMLEV  = #2}", "A.", "Scope", "II.", "Goals", "{ANUMLEV  = #2}", "A.", "Aims"}},
     {"MacintoshQuotesBecomeWindowsOnes",
      [](wwb::Doc& d) {
        d.line("\xd2q\xd3", 0, "", sprm(73, {1, 0, 1}));
@@ -746,6 +767,24 @@ TEST(Fromww6, CompoundFilesAsGsfSeesThem) {
   Result r = direct(d.file("other.doc"));
   EXPECT_EQ(r.status, 24);
   EXPECT_EQ(r.msg, "8\nDocument is not a WW6/7 file, or is corrupted.");
+}
+
+// LibreOffice numbers the outline-numbered paragraphs as we do.
+TEST(Fromww6, OutlineNumbersAsLibreOfficeReadsThem) {
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  wwb::Doc d;
+  d.section(outlineSprm());
+  d.line("Intro", 0, sprm(13, {1}));
+  d.line("Scope", 0, sprm(13, {2}));
+  d.line("Goals", 0, sprm(13, {1}));
+  ScratchDir dir;
+  ASSERT_TRUE(wwb::WriteCompound(dir.file("o.doc"), d.build()));
+  runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless", "--convert-to",
+                                  "txt:Text", "o.doc"}, dir.path);
+  EXPECT_EQ(textLines(readFile(dir.file("o.txt"))), (std::vector<std::string>{"I Intro", "A Scope", "II Goals"}));
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"I.", "Intro", "A.", "Scope", "II.", "Goals"}));
 }
 
 }  // namespace
