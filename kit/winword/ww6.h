@@ -55,6 +55,8 @@ struct Pap {
   std::vector<Tab> tabs;
   bool hasTableDef = false;
   TableDef table;
+  bool hasAnld = false;
+  uint8_t anld[52] = {};  // the paragraph's number: format, text before and after, start
 };
 
 struct Sep {
@@ -131,6 +133,8 @@ void ResetFields();
 // The outline numbering (stream "LevelNum"), defined once; a paragraph's number.
 void DefineOutline(const std::vector<uint8_t>& olst);
 bool PutOutlineNumber(int level);
+// A numbered (level 10) or bulleted (level 11) paragraph's number or bullet.
+bool PutParaNumber(const Pap& pap);
 
 // Current character run's font, for the special-character writer.
 extern int CurFont;

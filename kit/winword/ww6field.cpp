@@ -278,6 +278,7 @@ struct AnumStream {
   char prefix[9] = {}, suffix[9] = {};
 };
 AnumStream gAnum, gOutline;
+AnumStream gParaNum[5];  // paragraph numbers, one stream per number format
 
 std::string numberText(int style, int value) {
   std::string t;
@@ -400,6 +401,7 @@ void ResetFields() {
   gFieldDepth = 0;
   gAnum = AnumStream{};
   gOutline = AnumStream{};
+  for (AnumStream& a : gParaNum) a = AnumStream{};
 }
 
 void DefineOutline(const std::vector<uint8_t>& olst) {
@@ -426,6 +428,45 @@ void DefineOutline(const std::vector<uint8_t>& olst) {
   gOutline.defined = true;
   gOutline.writeStart = true;
   defineAnum(gOutline);
+}
+
+bool PutParaNumber(const Pap& pap) {
+  if (!pap.hasAnld || Header || Footer || Footnote) return false;
+  const uint8_t* a = pap.anld;
+  int before = std::min<int>(a[1], 31), after = std::min<int>(a[2], 31 - before);
+  if (pap.lvl == 11) {
+    // A bullet: the first text character, named as a Symbol glyph.
+    int code = a[20];
+    std::string_view name = code >= 33 && code <= 126    ? VdGlyphName(CharSymList, kCharSymListFirst, code)
+                            : code >= 161 && code <= 254 ? VdGlyphName(CharSymHList, kCharSymHListFirst, code)
+                                                          : std::string_view{};
+    if (name.empty()) return false;
+    putNamed(name);
+    return true;
+  }
+  if (pap.lvl != 10) return false;
+  // One ParaNum stream per number format, defined when first used.
+  int nfc = a[0] <= 4 ? a[0] : 0;
+  static const char* const kNames[5] = {"ParaNum0", "ParaNum1", "ParaNum2", "ParaNum3", "ParaNum4"};
+  AnumStream& st = gParaNum[nfc];
+  if (!st.defined) {
+    st = AnumStream{};
+    st.name = kNames[nfc];
+    int start = a[10] | a[11] << 8;
+    for (int l = 0; l < 9; l++) {
+      st.style[l] = nfc;
+      st.display[l] = 1;
+      st.prefix[l] = before ? char(a[20]) : 0;
+      st.suffix[l] = after ? char(a[20 + before]) : 0;
+      st.counter[l] = st.start[l] = start > 0 ? start : 1;
+    }
+    st.defined = true;
+    st.writeStart = true;
+    defineAnum(st);
+  }
+  st.level = 1;
+  putAutoNum(st);
+  return true;
 }
 
 bool PutOutlineNumber(int level) {

@@ -291,7 +291,13 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
             len = 3;
             break;
           }
-          case 12: len = 54; break;
+          case 12:
+            len = 54;
+            if (left >= 54) {
+              memcpy(pap.anld, p + i + 2, sizeof pap.anld);
+              pap.hasAnld = true;
+            }
+            break;
           case 13: pap.lvl = op(1); break;
           case 20: pap.dyaLine = left > 2 ? sle16(p + i + 1) : 0; len = 5; break;
           case 43: pap.brc[5] = uint16_t(left > 2 ? le16(p + i + 1) : 0); break;

@@ -695,8 +695,8 @@ int64_t convertRange(Walk& w, int64_t cp) {
     } else {
       InitPara();
       // An outline-numbered paragraph starts with its number and a tab.
-      if (Generation == Gen::Word6 && w.story == Story::Main && w.pap.lvl >= 1 && w.pap.lvl <= 9 &&
-          PutOutlineNumber(w.pap.lvl))
+      if (Generation == Gen::Word6 && w.story == Story::Main &&
+          (w.pap.lvl >= 1 && w.pap.lvl <= 9 ? PutOutlineNumber(w.pap.lvl) : PutParaNumber(w.pap)))
         WriteTab();
     }
   }

@@ -230,6 +230,16 @@ wwb::Bytes outlineSprm() {
   return wwb::Bytes(1, char(133)) + char(212) + olst;
 }
 
+// A paragraph's own number (sprm 12, an ANLD) at level 10, or its bullet at 11.
+wwb::Bytes numbered(int level, int nfc, int text) {
+  wwb::Bytes anld(52, '\0');
+  anld[0] = char(nfc);
+  anld[2] = level == 10 ? 1 : 0;  // one character after the number
+  anld[10] = 1;                   // start at 1
+  anld[20] = char(text);
+  return wwb::Bytes(1, char(12)) + char(52) + anld + sprm(13, {level});
+}
+
 // One edge case: the document, the status, the pieces the listing holds in order
 // and a piece it must not hold.
 struct Edge {
@@ -322,6 +332,15 @@ const Edge kEdges[] = {
      {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #2}\n{ANUMSYM  = #1}\n{ANUMPRE  = NULL}\n{ANUMSUF  = \".\"}",
       "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "{ANUMBER  = \"LevelNum\"}", "{ANUMSET  = 1}", "I.", "{ANUMBER  = #0}",
       "Intro", "{ANUMLEV  = #2}", "A.", "Scope", "II.", "Goals", "{ANUMLEV  = #2}", "A.", "Aims"}},
+    {"NumberedAndBulletedParagraphs",
+     [](wwb::Doc& d) {
+       d.line("first", 0, numbered(10, 0, '.'));
+       d.line("second", 0, numbered(10, 0, '.'));
+       d.line("dot", 0, numbered(11, 0, 0xB7));
+     },
+     {"{ANUMDEF  = \"ParaNum0\"}", "{ANUMSUF  = \".\"}", "{ANUMDEF  = #0}", "{ANUMBER  = \"ParaNum0\"}",
+      "{ANUMSET  = 1}", "1.", "{ANUMBER  = #0}", "first", "{ANUMBER  = \"ParaNum0\"}", "2.", "second",
+      "{SPECIALC = \"bullet\"}", "dot"}},
     {"MacintoshQuotesBecomeWindowsOnes",
      [](wwb::Doc& d) {
        d.line("\xd2q\xd3", 0, "", sprm(73, {1, 0, 1}));
