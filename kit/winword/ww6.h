@@ -39,6 +39,9 @@ struct TableDef {
   int bound[33] = {};
   uint8_t merge[32] = {};       // 1 first merged, 2 merged
   uint16_t brc[32][4] = {};     // top, left, bottom, right
+  uint16_t shd[32] = {};        // cell shading: foreground, background and pattern
+  int height = 0;               // row height in thousandths of an inch, 0 none
+  bool header = false;          // a heading row
 };
 
 struct Pap {

@@ -205,7 +205,11 @@ void applyTabs(Pap& pap, const uint8_t* p, int64_t n) {
 // A table row definition: the cell count, its boundaries and 10-byte descriptors.
 void applyTableDef(Pap& pap, const uint8_t* p, int64_t n) {
   TableDef& t = pap.table;
+  TableDef keep = t;  // the row properties of other sprms stay
   t = TableDef{};
+  t.height = keep.height;
+  t.header = keep.header;
+  memcpy(t.shd, keep.shd, sizeof t.shd);
   pap.hasTableDef = true;
   if (n < 1) return;
   int cells = p[0];
@@ -301,10 +305,20 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
           case 13: pap.lvl = op(1); break;
           case 20: pap.dyaLine = left > 2 ? sle16(p + i + 1) : 0; len = 5; break;
           case 43: pap.brc[5] = uint16_t(left > 2 ? le16(p + i + 1) : 0); break;
-          case 44: case 50: case 51: case 119: case 185: case 186: len = 2; break;
+          case 44: case 50: case 51: case 119: case 185: len = 2; break;
+          case 186: pap.table.header = op(1) != 0; len = 2; break;
+          case 189: {
+            int v = left > 2 ? sle16(p + i + 1) : 0;
+            pap.table.height = (v < 0 ? -v : v) / 144 * 100;
+            break;
+          }
           case 187: len = 13; break;
           case 190: len = tableDefSprm(pap, p + i, left, 2); break;
-          case 191: len = op(1) + 2; break;
+          case 191:
+            len = op(1) + 2;
+            for (int k = 0; k < 32 && 2 + 2 * k + 1 < std::min<int64_t>(len, left); k++)
+              pap.table.shd[k] = uint16_t(le16(p + i + 2 + 2 * k));
+            break;
           case 192: len = 5; break;
           default: break;
         }
@@ -746,6 +760,13 @@ constexpr int kPatternMap[63] = {0,  17, 14, 14, 15, 15, 16, 16, 18, 18, 19, 19,
 constexpr int kPatternMapXF[63] = {13, 0,  12, 11, 9,  8,  7,  6,  5,  4,  3,  2,  2,  1,  18, 20, 24, 22, 14, 16, 19,
                                    21, 25, 23, 15, 17, 10, 10, 10, 10, 10, 7,  7,  7,  7,  6,  6,  6,  6,  5,  5,  5,
                                    4,  4,  4,  3,  3,  3,  2,  2,  2,  2,  2,  2,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+
+}  // namespace
+
+int PatternOf(int word) { return word >= 0 && word < 63 ? kPatternMap[word] : 0; }
+int PatternXfOf(int word) { return word >= 0 && word < 63 ? kPatternMapXF[word] : 0; }
+
+namespace {
 
 void writeBorders(const Pap& p) {
   int pat = p.pattern >= 0 && p.pattern < 63 ? p.pattern : 0;

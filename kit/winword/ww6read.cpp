@@ -28,6 +28,8 @@ Gen Generation = Gen::Word6;
 void ApplyChpx(Chp& c, const Chp& style, const uint8_t* p, int64_t n);
 bool HiddenOpen();
 void CloseHidden();
+int PatternOf(int word);
+int PatternXfOf(int word);
 
 namespace {
 
@@ -467,11 +469,17 @@ void openCell() {
   vdrl::PutBControl(TBLCELL, 1);
   vdrl::PutBControl(STRADCOL, c < t.cells && r.merge[c] > 1 ? r.merge[c] : 0);
   for (int s = 0; s < 4; s++) ruleGroup(s, c < t.cells ? r.brc[c][s] : 0);
+  // The cell's shading: foreground colour (bits 0-4), background (5-9, 0 for
+  // white) and pattern (10-15).
+  uint16_t shd = c < t.cells ? t.shd[c] : 0;
+  int fore = shd & 31, back = (shd >> 5) & 31, pattern = shd >> 10;
+  if (fore > 16) fore = 0;
+  if (back == 0 || back > 16) back = 8;
   vdrl::PutBControl(TBLFILL, 1);
-  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[0]) | 0x41000000u));
-  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[8]) + 0x48000000u));
-  vdrl::PutBControl(PATTERN, 0);
-  vdrl::PutExtBControl(XFPATTRN, 13);
+  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[fore]) | 0x41000000u));
+  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[back]) + 0x48000000u));
+  vdrl::PutBControl(PATTERN, PatternOf(pattern));
+  vdrl::PutExtBControl(XFPATTRN, PatternXfOf(pattern));
   vdrl::PutBControl(TBLFILL, 0);
   gTable.cellOpen = true;
   gTable.cell++;
@@ -535,12 +543,16 @@ void startRow(int64_t fc, int64_t limit) {
       vdrl::PutBControl(TBLCOL, 0);
     }
   }
-  vdrl::PutBControl(TBLPROP, 7);
+  vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
   gTable.row = def;
   gTable.rowOpen = true;
   gTable.cellOpen = false;
   gTable.cell = 0;
   vdrl::PutBControl(TBLROW, 1);
+  if (def.height) {
+    vdrl::PutIControl(TBLHIGH, def.height);
+    vdrl::PutBControl(TBLPROP, 4);
+  }
   openCell();
 }
 

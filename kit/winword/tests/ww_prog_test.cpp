@@ -454,6 +454,27 @@ const Edge kEdges[] = {
       "{TBLROW   = #1}", "a", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "{TBLOBJ   = #1}", "{LBLKIND  = 100}",
       "{STRADCOL = #3}", "m", "{TBLCELL  = #1}\n{STRADCOL = #0}\n{TBLRULE  = #1}\n{RULEDRAW = 0}", "c",
       "{TBLOBJ   = #0}", "after"}},
+    {"HeadingRowHeightAndShading",
+     [](wwb::Doc& d) {
+       // A heading row 0.5 inch high, its first cell grey on white (pattern 4), then shading sprm 191.
+       wwb::Bytes shd = wwb::Bytes(1, char(191)) + char(4);
+       wwb::add16(shd, 15 | 8 << 5 | 4 << 10);
+       wwb::add16(shd, 0);
+       d.row({{"head", {}, 0}, {"more", {}, 0}}, {0, 1440, 2880}, wwb::kMain, sprm(186, {1}) + sprm16(189, 720));
+       // The shading follows the table definition in the row-end paragraph.
+       d.para(0, sprm(24, {1}));
+       d.text("body\x07");
+       d.para(0, sprm(24, {1}));
+       d.text("cell\x07");
+       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
+       wwb::Bytes tdef(1, char(190));
+       wwb::add16(tdef, uint32_t(def.size() + 1));
+       d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def + shd);
+       d.text("\x07");
+     },
+     {"{TBLPROP  = #5}", "{TBLROW   = #1}", "{TBLHIGH  = 500}", "{TBLPROP  = #4}", "head", "{TBLPROP  = #7}",
+      "{TBLROW   = #1}", "{TBLFILL  = #1}\n{COLOR    = FILL_ index = 008}\n{COLOR    = BKRND index = 015}\n{PATTERN  = #15}",
+      "body"}},
     {"FootnoteInACellKeepsTheTable",
      [](wwb::Doc& d) {
        d.para(0, sprm(24, {1}));

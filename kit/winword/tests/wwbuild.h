@@ -134,7 +134,9 @@ class Doc {
     uint16_t brc[4] = {0, 0, 0, 0};
     int merge = 0;
   };
-  void row(const std::vector<Cell>& cells, const std::vector<int>& bounds, StoryId s = kMain) {
+  // rowSprms: further row properties of the row-end paragraph.
+  void row(const std::vector<Cell>& cells, const std::vector<int>& bounds, StoryId s = kMain,
+           const Bytes& rowSprms = "") {
     const Bytes inTable = sprm(24, {1});
     for (const Cell& c : cells) {
       para(0, inTable, s);
@@ -150,7 +152,7 @@ class Doc {
     Bytes tdef(1, char(190));
     add16(tdef, uint32_t(def.size() + 1));
     tdef += def;
-    para(0, inTable + sprm(25, {1}) + tdef, s);
+    para(0, inTable + sprm(25, {1}) + rowSprms + tdef, s);
     text("\x07", "", s);
   }
 
