@@ -58,6 +58,9 @@ struct Pap {
   std::vector<Tab> tabs;
   bool hasTableDef = false;
   TableDef table;
+  int dxaAbs = 0, dyaAbs = 0;  // a positioned paragraph's offsets (0: not positioned)
+  int pcVert = 0, pcHorz = 0;  // their references: margin, page, text or column
+  bool wrap = false;
   bool hasAnld = false;
   uint8_t anld[52] = {};  // the paragraph's number: format, text before and after, start
 };

@@ -251,7 +251,13 @@ bool sharedPapSprm(Pap& pap, const uint8_t* p, int64_t left, int64_t& len) {
     case 22: pap.dyaAfter = op16(1) & 0xFFFF; return true;
     case 24: pap.inTable = op(1) != 0; len = 2; return true;
     case 25: pap.rowEnd = op(1) != 0; len = 2; return true;
-    case 29: case 37: len = 2; return true;
+    case 29:
+      // Each reference only when its value is not 3.
+      if (((op(1) >> 4) & 3) != 3) pap.pcVert = (op(1) >> 4) & 3;
+      if (((op(1) >> 6) & 3) != 3) pap.pcHorz = (op(1) >> 6) & 3;
+      len = 2;
+      return true;
+    case 37: pap.wrap = op(1) != 0; len = 2; return true;
     case 38: case 39: case 40: case 41: case 42:
       pap.brc[code - 38] = uint16_t(op16(1));
       pap.borders = true;
@@ -295,6 +301,8 @@ void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle) {
             len = 3;
             break;
           }
+          case 26: pap.dxaAbs = left > 2 ? sle16(p + i + 1) : 0; break;
+          case 27: pap.dyaAbs = left > 2 ? sle16(p + i + 1) : 0; break;
           case 12:
             len = 54;
             if (left >= 54) {

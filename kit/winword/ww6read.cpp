@@ -569,6 +569,75 @@ void endRow() {
   IPos = FirstColumn;
 }
 
+// ---- Positioned paragraphs ----
+bool gFrameOpen = false;
+
+void closeFrame() {
+  if (!gFrameOpen) return;
+  vdrl::PutBControl(CALLOUT, 0);
+  vdrl::PutBControl(GROUPTYP, 0);
+  vdrl::PutBControl(FRAMETYP, 0);
+  PutHardCr();
+  gFrameOpen = false;
+}
+
+// A positioned paragraph becomes a text box (right of the left margin, or not
+// placed on the page) or a side head, framed in a group of its own.
+void putParaFrame(const Pap& p, const Chp& chp) {
+  if (gFrameOpen || Header || Footer) return;
+  static constexpr int kHorz[4] = {2, 1, 3, 3}, kVert[4] = {1, 3, 2, 2};
+  int pcHorz = kHorz[p.pcHorz & 3], pcVert = kVert[p.pcVert & 3];
+  int dxa = p.dxaAbs, dya = p.dyaAbs;
+  if (dxa < 0) dxa = 0;  // -4 centred, -8 right: the offset itself is 0
+  if (dya < 0) dya = 0;
+  int lm = Page.lmargin;
+  int right = pcHorz != 3 ? Page.rmargin - lm : Page.rmargin;
+  bool box = dxa > lm || pcHorz != 3;
+  int L = CurPtSize / 4;
+  int wrap = p.wrap ? 4 : 3;
+  vdrl::PutIControl(ENDBLSPC, 0);
+  vdrl::PutIControl(NORMLSPC, 0);
+  vdrl::PutBControl(PARSTART, 0);
+  vdrl::PutSControl(FRAMETYP, box ? "textbox" : "sidehead");
+  bool anchored = box && (pcVert == 3 || pcVert == 1);
+  vdrl::PutBControl(ALIGNTYP, anchored ? 9 : 10);
+  vdrl::PutExtBControl(ANCHTYPE, anchored ? 3 : 2);
+  const uint8_t wrapArgs[4] = {WRAP, 1, uint8_t(wrap), 0};
+  vdrl::PutControl(0xFF, 4, wrapArgs);
+  vdrl::PutExtBControl(VERTREF, pcVert);
+  vdrl::PutExtBControl(HORIZREF, pcHorz);
+  vdrl::PutBControl(ALIGNTYP, box ? 4 : 5);
+  vdrl::PutBControl(ALIGNTYP, 0);
+  vdrl::PutXYControl(GRPOINT, (dxa + 1) * 25 / 36, (dya + 1) * 25 / 36);
+  vdrl::PutExtBControl(CLIPPING, 1);
+  for (int side : {1, 2, 4, 8}) vdrl::PutExtXYControl(CLIPSIDE, side, 0);
+  if (box) vdrl::PutXYControl(GRSIZE, (right - dxa + 1) * 25 / 36, (L + 1) * 625 / 36);
+  else vdrl::PutXYControl(GRSIZE, (lm - dxa + 1) * 125 / 162, (L + 1) * 55 / 36);
+  vdrl::PutBControl(GROUPTYP, 1);
+  vdrl::PutBControl(CALLOUT, 3);
+  vdrl::PutXYControl(GRPOINT, 50, 50);
+  vdrl::PutBControl(PATTERN, 0);
+  vdrl::PutExtBControl(XFPATTRN, 13);
+  vdrl::PutLControl(COLOR, long(0x81FFFFFFu));
+  vdrl::PutBControl(LINEPROP, 8);
+  vdrl::PutIControl(GRTHICK, 0);
+  vdrl::PutBControl(BORDER, 0);
+  vdrl::PutExtBControl(XLPATTRN, 13);
+  vdrl::PutLControl(COLOR, 0x82000000L);
+  int high = box ? L * 25 : L * 2, wide = box ? right - dxa : (lm - dxa) * 9 / 10;
+  vdrl::PutIControl(PAGEHIGH, high);
+  vdrl::PutIControl(PAGEWIDE, wide);
+  vdrl::PutIControl(TMARGIN, 0);
+  vdrl::PutIControl(BMARGIN, high);
+  vdrl::PutIControl(LMARGIN, 0);
+  vdrl::PutIControl(RMARGIN, wide);
+  vdrl::PutBControl(CALLOUT, 2);
+  vdrl::PutBControl(HYPHMODE, box ? 1 : 0);
+  vdrl::PutBControl(ALIGNTYP, 0);
+  WriteChp(chp, true);
+  gFrameOpen = true;
+}
+
 // ---- The work stream ----
 uint8_t U8(int64_t at) { return at >= 0 && at < int64_t(gDoc.size()) ? gDoc[size_t(at)] : 0; }
 uint16_t U16(int64_t at) { return uint16_t(U8(at) | U8(at + 1) << 8); }
@@ -613,6 +682,7 @@ void paraStart(Walk& w, int64_t cp) {
     }
   }
   w.skipPara = false;
+  if (gFrameOpen && !w.pap.dxaAbs && !w.pap.dyaAbs) closeFrame();
   WritePap(w.pap, false);
   w.chpEnd = -1;
 }
@@ -645,11 +715,15 @@ void convertStory(int64_t from, int64_t to, Story story) {
   CrFlag = 1;
   // A story's tables are its own: the table around its anchor waits.
   TableState outer = gTable;
+  bool outerFrame = gFrameOpen;
   gTable = TableState{};
+  gFrameOpen = false;
   ConvertText(from, to, story);
   endRow();
   endTable();
+  closeFrame();
   gTable = outer;
+  gFrameOpen = outerFrame;
   --gStoryDepth;
 }
 
@@ -702,6 +776,11 @@ int64_t convertRange(Walk& w, int64_t cp) {
     } else if (w.pap.inTable && Generation == Gen::Word6) {
       vdrl::PutBControl(PARSTART, 0);
       CrFlag = 0;
+    } else if (Generation == Gen::Word6 && w.story != Story::Header && (w.pap.dxaAbs || w.pap.dyaAbs) &&
+               !w.chp.special && !gFrameOpen) {
+      putParaFrame(w.pap, w.chp);
+      if (next == 13 || next == 7) CrFlag = 0;
+      else InitPara();
     } else if (next == 13 || next == 7 || (Generation == Gen::Word2 && next == 13 && U8(fc + 1) == 7)) {
       CrFlag = 0;
     } else {
@@ -1076,6 +1155,7 @@ int ReadWord(Gen gen) {
   gStoryDepth = 0;
   gBookmark = 0;
   gTable = TableState{};
+  gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;
   InitOutBuf(4096);
   if (identify()) return ErrType;
@@ -1121,6 +1201,7 @@ int ReadWord(Gen gen) {
   ConvertText(0, D.ccpText, Story::Main);
   endRow();
   endTable();
+  closeFrame();
   endColumns();
   CloseHidden();
   gDoc.clear();

@@ -341,6 +341,16 @@ const Edge kEdges[] = {
      {"{ANUMDEF  = \"ParaNum0\"}", "{ANUMSUF  = \".\"}", "{ANUMDEF  = #0}", "{ANUMBER  = \"ParaNum0\"}",
       "{ANUMSET  = 1}", "1.", "{ANUMBER  = #0}", "first", "{ANUMBER  = \"ParaNum0\"}", "2.", "second",
       "{SPECIALC = \"bullet\"}", "dot"}},
+    {"PositionedParagraphsAreFramed",
+     [](wwb::Doc& d) {
+       d.line("boxed", 0, sprm(29, {0x80}) + sprm16(26, 2880) + sprm16(27, 720));  // page-relative, 2 in across
+       d.line("plain");
+       d.line("side", 0, sprm(29, {0x80}) + sprm16(26, -4));                        // centred on the page
+       d.line("after");
+     },
+     {"{FRAMETYP = \"textbox\"}", "{GRPOINT  = X:2000, Y:500}", "{GRSIZE   = X:5250, Y:5225}", "{CALLOUT  = #2}",
+      "{HYPHMODE = #1}", "boxed", "{CALLOUT  = #0}\n{GROUPTYP = #0}\n{FRAMETYP = #0}", "plain",
+      "{FRAMETYP = \"sidehead\"}", "{GRPOINT  = X:0, Y:0}", "{HYPHMODE = #0}", "side", "{FRAMETYP = #0}", "after"}},
     {"MacintoshQuotesBecomeWindowsOnes",
      [](wwb::Doc& d) {
        d.line("\xd2q\xd3", 0, "", sprm(73, {1, 0, 1}));
