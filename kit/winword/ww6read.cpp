@@ -184,16 +184,25 @@ void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
   std::stable_sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
 }
 
-const Run* runAt(const std::vector<Run>& runs, int64_t fc) {
+// The run that holds fc. The walk asks in text order, so the run after the one
+// found last is tried first.
+const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
+  for (size_t k = hint; k < runs.size() && k < hint + 2; k++)
+    if (runs[k].from <= fc && fc < runs[k].to && (k + 1 == runs.size() || runs[k + 1].from > fc)) {
+      hint = k;
+      return &runs[k];
+    }
   auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](int64_t v, const Run& r) { return v < r.from; });
   if (it == runs.begin()) return nullptr;
   --it;
+  hint = size_t(it - runs.begin());
   return fc < it->to ? &*it : nullptr;
 }
+size_t gPapHint = 0, gChpHint = 0;
 
 // ---- Properties of a position ----
 Pap papAt(int64_t fc, int64_t* end) {
-  const Run* r = runAt(D.pap, fc);
+  const Run* r = runAt(D.pap, fc, gPapHint);
   Pap p;
   const Style* s0 = StyleAt(0);
   if (s0) p = s0->pap;
@@ -209,19 +218,21 @@ Pap papAt(int64_t fc, int64_t* end) {
   int64_t n = 2 * int64_t(cw) + 1;
   if (Generation == Gen::Word2) n = 2 * int64_t(cw);
   if (r->at + n > page + 511) n = page + 511 - r->at;
-  std::vector<uint8_t> px(gDoc.data() + r->at, gDoc.data() + r->at + std::max<int64_t>(n, 0));
+  // The PAPX lies within its page (checked above).
+  const uint8_t* px = gDoc.data() + r->at;
+  int64_t size = std::max<int64_t>(n, 0);
   if (Generation == Gen::Word6) {
-    int istd = px.size() > 2 ? px[1] | px[2] << 8 : 0;
+    int istd = size > 2 ? px[1] | px[2] << 8 : 0;
     if (istd >= 125) istd = 0;
     if (const Style* s = StyleAt(istd)) p = s->pap;
     p.istd = istd;
-    if (px.size() > 3) ApplyPapSprms(p, px.data() + 3, int64_t(px.size()) - 3, false);
+    if (size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
   } else {
     // Word 2: cw, the style code, six bytes of the PHE, then sprms.
-    int code = px.size() > 1 ? px[1] : 0;
+    int code = size > 1 ? px[1] : 0;
     if (const Style* s = StyleAt(code)) p = s->pap;
     p.istd = code;
-    if (px.size() > 8 && px[8]) ApplyPapSprms(p, px.data() + 8, int64_t(px.size()) - 8, false);
+    if (size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
   }
   if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
   return p;
@@ -230,7 +241,7 @@ Pap papAt(int64_t fc, int64_t* end) {
 Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
   const Style* s = StyleAt(pap.istd);
   Chp c = s ? s->chp : Chp{};
-  const Run* r = runAt(D.chp, fc);
+  const Run* r = runAt(D.chp, fc, gChpHint);
   if (!r) {
     *end = fc + 1;
     return c;
@@ -1154,6 +1165,7 @@ int ReadWord(Gen gen) {
   gCrLfTwice = false;
   gStoryDepth = 0;
   gBookmark = 0;
+  gPapHint = gChpHint = 0;
   gTable = TableState{};
   gFrameOpen = false;
   Progname = gen == Gen::Word6 ? 41 : 33;
