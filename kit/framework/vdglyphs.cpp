@@ -151,3 +151,36 @@ constexpr std::array<std::string_view, 128> CharHList = {
     "Ugrave", "idotless", "circumflex", "tilde", "macron", "breve", "dotaccent", "ring",
     "cedilla", "hungarumlaut", "ogonek", "caron",
 };
+
+// Windows character set, codes 128 to 255 (an empty entry: the code has no name).
+constexpr std::array<std::string_view, 128> CharWWinList = {
+    "", "", "quotesinglbase", "florin", "quotedblbase", "ellipsis", "dagger", "daggerdbl",
+    "circumflex", "perthousand", "", "angleleft", "OE", "", "", "", "", "quotesinglleft",
+    "quotesinglright", "quotedblleft", "quotedblright", "bullet", "minus", "emdash", "tilde",
+    "trademarkserif", "", "angleright", "oe", "", "", "Ydieresis", "", "exclamdown", "cent",
+    "sterling", "currency", "yen", "barbroken", "section", "dieresis", "copyright", "ordfeminine",
+    "guillemotleft", "logicalnot", "squaresmallbot", "register", "macron", "degree", "plusminus",
+    "sup2", "sup3", "acute", "mu", "paragraph", "bulletsmall", "cedilla", "sup1", "ordmasculine",
+    "guillemotright", "frac14", "frac12", "frac34", "questiondown", "Agrave", "Aacute",
+    "Acircumflex", "Atilde", "Adieresis", "Aring", "AE", "Ccedilla", "Egrave", "Eacute",
+    "Ecircumflex", "Edieresis", "Igrave", "Iacute", "Icircumflex", "Idieresis", "Eth", "Ntilde",
+    "Ograve", "Oacute", "Ocircumflex", "Otilde", "Odieresis", "times", "Oslash", "Ugrave", "Uacute",
+    "Ucircumflex", "Udieresis", "Yacute", "thorn", "germandbls", "agrave", "aacute", "acircumflex",
+    "atilde", "adieresis", "aring", "ae", "ccedilla", "egrave", "eacute", "ecircumflex",
+    "edieresis", "igrave", "iacute", "icircumflex", "idieresis", "eth", "ntilde", "ograve",
+    "oacute", "ocircumflex", "otilde", "odieresis", "divide", "oslash", "ugrave", "uacute",
+    "ucircumflex", "udieresis", "yacute", "Thorn", "ydieresis",
+};
+
+// Line-drawing characters, codes 176 to 223.
+constexpr std::array<std::string_view, 48> CharWWDrawList = {
+    "tint1", "tint2", "tint3", "linevert", "teeleft", "teeleftdbl", "teedblleft",
+    "cornertoprightdbl", "cornertopdblright", "teedblleftdbl", "linevertdbl",
+    "cornertopdblrightdbl", "cornerbotdblrightdbl", "cornerbotrightdbl", "cornerbotdblright",
+    "cornertopright", "cornerbotleft", "teeup", "teedown", "teeright", "linehor", "cross",
+    "teerightdbl", "teedblright", "cornerbotdblleftdbl", "cornertopdblleftdbl", "teedblupdbl",
+    "teedbldowndbl", "teedblrightdbl", "linehordbl", "crossdbl", "teedblup", "teeupdbl",
+    "teedbldown", "teedowndbl", "cornerbotleftdbl", "cornerbotdblleft", "cornertopdblleft",
+    "cornertopleftdbl", "crossvertdbl", "crosshordbl", "cornerbotright", "cornertopleft", "black",
+    "blackbot", "blackleft", "blackright", "blacktop",
+};

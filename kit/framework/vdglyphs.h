@@ -32,6 +32,15 @@ extern const std::array<std::string_view, 224> CharWingdingList;
 inline constexpr int kCharHListFirst = 128;
 extern const std::array<std::string_view, 128> CharHList;
 
+// Windows character set, codes 128 to 255: entry i names the code 128 + i; an
+// empty entry marks a code without a name.
+inline constexpr int kCharWWinListFirst = 128;
+extern const std::array<std::string_view, 128> CharWWinList;
+
+// Line-drawing characters, codes 176 to 223: entry i names the code 176 + i.
+inline constexpr int kCharWWDrawListFirst = 176;
+extern const std::array<std::string_view, 48> CharWWDrawList;
+
 // The glyph name of code in a table whose first code is first; empty when the
 // code lies outside the table.
 template <size_t N>

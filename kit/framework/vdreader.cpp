@@ -164,6 +164,46 @@ void PutChar(int byte) {
   IPos += ColTwips;
 }
 
+const char* UnicodeFontName = nullptr;
+
+int VdFontBlockBase(const char* fontName) {
+  // Tested in this order: the numbered Wingdings before the plain one.
+  static constexpr struct {
+    const char* prefix;
+    int base;
+  } kBlocks[] = {{"Symbol", 512},        {"Wingdings 2", 4096}, {"Wingdings 3", 4352}, {"Wingdings", 256},
+                 {"Zapf", 768},          {"Bookshelf", 1536},   {"Directions", 1792},  {"Marlett", 2048},
+                 {"Monotype Sorts", 2304}, {"Signs", 2816},     {"Almanac", 1024},     {"Bon Apetit", 1280},
+                 {"Parties", 2560},      {"Sports Two", 3072},  {"Sports Three", 3328}, {"Transport", 3584},
+                 {"Vacation", 3840}};
+  if (!fontName) return 0;
+  for (const auto& b : kBlocks)
+    if (strncmp(fontName, b.prefix, strlen(b.prefix)) == 0) return b.base;
+  return 0;
+}
+
+int CheckUnicode(int character) {
+  int code = (UnicodeByte & 0xFF) * 256 + (character & 0xFF);
+  if (code < 0xE000 || code > 0xF8FF) return 0;
+  return (character & 0xFF) + VdFontBlockBase(UnicodeFontName);
+}
+
+void StartUnicode(int character) {
+  int mapped = CheckUnicode(character);
+  if (mapped > 255) {
+    vdrl::PutIControl(SPEC_UNI, mapped);
+    UnicodeOn = UnicodeStart = UnicodeByte = 0;
+    IPos += ColTwips;
+    return;
+  }
+  vdrl::PutBControl(VDUNICOD, 1);
+  UnicodeOn = UnicodeStart = 1;
+  PutOut(character & 0xFF);
+  if (mapped) UnicodeByte = 0;
+  PutOut(UnicodeByte & 0xFF);
+  IPos += ColTwips;
+}
+
 void StopUnicode() {
   if (!UnicodeStart) return;
   UnicodeStart = 0;

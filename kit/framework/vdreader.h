@@ -83,6 +83,19 @@ void FillInBuf();
 // The character writer.
 void PutChar(int byte);
 void StopUnicode();
+// The name of the current font, which chooses the block of code points that a
+// decorative symbol font's private-use characters map into (null: none).
+extern const char* UnicodeFontName;
+// The block base of a symbol font by its name's prefix ("Symbol" 512,
+// "Wingdings 2" 4096, "Wingdings" 256, "Zapf" 768 and the others), 0 for any
+// other font.
+int VdFontBlockBase(const char* fontName);
+// 0 unless UnicodeByte * 256 + character is a private-use code (0xE000-0xF8FF);
+// then the character plus the current font's block base.
+int CheckUnicode(int character);
+// Opens a Unicode run with this character: a private-use character of a symbol
+// font becomes one SPEC_UNI record and no run is opened.
+void StartUnicode(int character);
 
 // Characters and attributes (each writes only on a change).
 void PutBold(int on);

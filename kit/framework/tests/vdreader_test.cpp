@@ -120,4 +120,38 @@ TEST(GraphicScan, EmptyFrameAndAFrameWithPoints) {
   }
 }
 
+// A private-use character of a symbol font maps into the font's block; an
+// ordinary one opens a run with its own high byte.
+TEST(ReaderLibrary, UnicodeRunsAndSymbolFontBlocks) {
+  struct {
+    const char* font;
+    int base;
+  } blocks[] = {{"Symbol", 512}, {"Wingdings 2", 4096}, {"Wingdings 3", 4352}, {"Wingdings", 256},
+                {"Zapf Dingbats", 768}, {"Sports Three", 3328}, {"Times New Roman", 0}, {nullptr, 0}};
+  for (const auto& b : blocks) EXPECT_EQ(VdFontBlockBase(b.font), b.base) << (b.font ? b.font : "null");
+  {
+    ReaderOut out;
+    UnicodeFontName = "Wingdings";
+    UnicodeByte = 0xF0;
+    EXPECT_EQ(CheckUnicode(0x41), 0x41 + 256);
+    StartUnicode(0x41);  // U+F041 in Wingdings: one SPEC_UNI record, no run
+    EXPECT_EQ(UnicodeOn, 0);
+    UnicodeByte = 0x01;
+    EXPECT_EQ(CheckUnicode(0x41), 0);
+    StartUnicode(0x41);  // U+0141: a run with its high byte
+    EXPECT_EQ(UnicodeOn, 1);
+    StopUnicode();
+    EXPECT_EQ(out.take(), B({0, 0x17, 2, 0x41, 0x01, 0, 0x16, 1, 1, 0x41, 0x01, 0, 0}));
+    UnicodeFontName = nullptr;
+  }
+  ReaderOut out;
+  UnicodeFontName = "Times";
+  UnicodeByte = 0xF0;
+  EXPECT_EQ(CheckUnicode(0x41), 0x41);  // private use, no block: reduced to the low byte
+  StartUnicode(0x41);
+  StopUnicode();
+  EXPECT_EQ(out.take(), B({0, 0x16, 1, 1, 0x41, 0, 0, 0}));
+  UnicodeFontName = nullptr;
+}
+
 }  // namespace

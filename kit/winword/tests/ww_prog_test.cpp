@@ -1,0 +1,840 @@
+// fromww6 and fromww run as programs: Word documents that wwbuild.h writes go
+// through the driver into the stream that tocode lists, into WordPerfect 5.1 that
+// libwpd reads back and into the suite's own documents; antiword, LibreOffice and
+// AbiWord read the same documents, and their texts must agree with ours. Then the
+// refusals, the edge cases of the properties, long stories and bad input.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "prog_util.h"
+#include "wp5_test_util.h"
+#include "wwbuild.h"
+#include "stg.h"
+#include "wwcompound.h"
+
+namespace {
+
+using wwb::sprm;
+using wwb::sprm16;
+
+// The non-empty lines of a text without a byte-order mark.
+std::vector<std::string> textLines(const std::string& text) {
+  return trimmedLines(text.compare(0, 3, "\xef\xbb\xbf") == 0 ? text.substr(3) : text);
+}
+
+// Whether each wanted piece follows the one before it in the text.
+::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& want) {
+  size_t at = 0;
+  for (const std::string& w : want) {
+    size_t f = text.find(w, at);
+    if (f == std::string::npos) return ::testing::AssertionFailure() << "not found in order: " << w << "\n" << text;
+    at = f + w.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Result {
+  int status;
+  std::string listing, err, msg;
+};
+
+// A document through the driver (module, then tocode); compound: as Word stores it.
+Result listing(const wwb::Bytes& doc, bool compound = true, const char* module = "fromww6") {
+  KitChain c({module, "tocode"});
+  std::string src = c.d.file("in.doc");
+  if (compound) {
+    EXPECT_TRUE(wwb::WriteCompound(src, doc));
+  } else {
+    writeFile(src, doc);
+  }
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", module, "-om", "tocode", "-o", "out.txt", "in.doc"}, c.d.path);
+  return {r.status, readFile(c.d.file("out.txt")), r.out + r.err, ""};
+}
+
+// The module alone, as the driver starts it: its status and the message file.
+Result direct(const std::string& path, const char* module = "fromww6") {
+  ScratchDir d;
+  std::string src = d.file("in.doc");
+  std::filesystem::copy_file(path, src);
+  KitRun r = runKit(module, {src, d.file("out.vif"), "0"}, d.path);
+  return {r.status, "", r.out + r.err, readFile(d.file("vdErrMsg.333"))};
+}
+
+// A letter with most of what the readers carry: styles, runs, a tab, a footnote,
+// a header and a footer, and fields.
+wwb::Doc letter() {
+  wwb::Doc d;
+  wwb::StyleDef h;
+  h.name = "heading 1";
+  h.sti = 1;
+  h.base = 0;
+  h.papx = sprm16(21, 240) + sprm(5, {1});     // space before, centred
+  h.chpx = sprm(85, {1}) + sprm16(99, 32);      // bold, 16 pt
+  d.styles.push_back(h);
+  d.section(sprm(153, {0x0A}));                  // an odd header and an odd footer
+  d.headerStory("Letter head");
+  d.headerStory("Page foot");
+  d.line("Quarterly report", 1);
+  d.para();
+  d.text("Sales rose in ");
+  d.text("Europe", sprm(85, {1}));
+  d.text(" and in ");
+  d.text("Asia", sprm(86, {1}) + sprm(94, {1}));
+  d.text(".");
+  d.note("Figures are unaudited.");
+  d.end();
+  d.line("North\tSouth", 0, sprm(15, {6, 0, 1, 0xA0, 0x05, 0}));  // a tab stop at 1440
+  d.line("Closing words");
+  return d;
+}
+
+TEST(Fromww6, StreamHeadAndStyles) {
+  Result r = listing(letter().build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"{IPROGNUM = #41}", "{DEFUNITS = #7}", "{FONTUNIT = #4}", "{GRPHUNIT = #2}",
+                                  "{PAGEHIGH = 15840}", "{SUPPORT  = #2}", "{SUPPORT  = #6}", "{SUPPORT  = #3}",
+                                  "{SUPPORT  = #0}", "{MVERSION = \"3.5.09.01.99\"}", "{PAGEPROP = #27}",
+                                  "{FORMDEF  = \"Normal\"}", "{FORMDEF  = #0}", "{FORMDEF  = \"heading 1\"}",
+                                  "{BEGBLSPC = 240}", "{ALIGNTYP = #2}", "{FONTSIZE = 1600}", "{FONTATTR = #2}",
+                                  "{FORMDEF  = #0}", "{FORMCALL = \"heading 1\"}", "Quarterly report"}));
+  EXPECT_TRUE(inOrder(r.listing, {"{HOFDEF   = #5}", "{HOFCONT  = #5}", "Letter head", "{HOFCONT  = #0}",
+                                  "{HOFDEF   = #6}", "{HOFCONT  = #6}", "Page foot", "{HOFCONT  = #0}",
+                                  "Sales rose in", "{FONTATTR = #2}", "Europe", "{FONTATTR = #1}",
+                                  "{UNDERSCR = #1}", "Asia", "{FTNREFER = 1}", "{FTNCONT  = 1}",
+                                  "{FTNNUMB  = #2}", "{FTNPOSIT = #0}", "Figures are unaudited.", "{FTNCONT  = #0}",
+                                  "{TABLEFT  = 1440}", "North", "{TABLEFT  = 1440}", "South", "Closing words"}));
+}
+
+// The main text as each reader gives it: the paragraphs that carry words.
+std::vector<std::string> mainParas(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::string l : textLines(text)) {
+    for (char& c : l)
+      if (c == '\t') c = ' ';
+    std::string squeezed;
+    for (char c : l)
+      if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' ')) squeezed += c;
+    for (const char* want : {"Quarterly report", "Sales rose in Europe and in Asia.", "North South", "Closing words"})
+      if (squeezed.compare(0, strlen(want), want) == 0) out.push_back(want);
+  }
+  return out;
+}
+
+TEST(Fromww6, ReadersWeDidNotWriteAgreeWithOurs) {
+  if (!onPath("antiword") || !onPath("wpd2text") || !onPath("soffice") || !onPath("abiword"))
+    GTEST_SKIP() << "readers missing: scripts/install-deps";
+  KitChain c({"fromww6", "towp5", "tokv4"});
+  ASSERT_TRUE(wwb::WriteCompound(c.d.file("letter.doc"), letter().build()));
+  const std::vector<std::string> want = {"Quarterly report", "Sales rose in Europe and in Asia.", "North South",
+                                         "Closing words"};
+  KitRun anti = runProgram("/usr/bin/antiword", {"letter.doc"}, c.d.path);
+  ASSERT_EQ(anti.status, 0) << anti.err;
+  EXPECT_EQ(mainParas(anti.out), want) << anti.out;
+  EXPECT_NE(anti.out.find("Figures are unaudited."), std::string::npos) << anti.out;
+  KitRun lo = runProgram("/usr/bin/soffice",
+                         {"-env:UserInstallation=file://" + c.d.file("profile"), "--headless", "--convert-to",
+                          "txt:Text", "letter.doc"},
+                         c.d.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  EXPECT_EQ(mainParas(readFile(c.d.file("letter.txt"))), want) << readFile(c.d.file("letter.txt"));
+  KitRun abi = runProgram("/usr/bin/abiword", {"--to=txt", "-o", "abi.txt", "letter.doc"}, c.d.path);
+  ASSERT_EQ(abi.status, 0) << abi.err;
+  EXPECT_EQ(mainParas(readFile(c.d.file("abi.txt"))), want) << readFile(c.d.file("abi.txt"));
+
+  KitRun wp = runKit("convdriver", {"-p", c.mods, "-im", "fromww6", "-om", "towp5", "-ov", "51", "-o", "letter.wp",
+                                    "letter.doc"}, c.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun wpd = runProgram("/usr/bin/wpd2text", {"letter.wp"}, c.d.path);
+  ASSERT_EQ(wpd.status, 0) << wpd.err;
+  EXPECT_EQ(mainParas(wpd.out), want) << wpd.out;
+  EXPECT_NE(wpd.out.find("Figures are unaudited."), std::string::npos) << wpd.out;
+
+  KitRun kw = runKit("convdriver", {"-p", c.mods, "-im", "fromww6", "-om", "tokv4", "-o", "letter.kw", "letter.doc"},
+                     c.d.path);
+  ASSERT_EQ(kw.status, 0) << kw.out << kw.err;
+  KitRun plain = runKit("plaindoc", {"-o", "-p", "letter.kw", "out.txt"}, c.d.path);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(mainParas(readFile(c.d.file("out.txt"))), want) << readFile(c.d.file("out.txt"));
+}
+
+// Saves that are not Word 6 documents: the message (number 8) beside the source
+// and status 24, or a plain 8.
+TEST(Fromww6, RefusesOtherSaves) {
+  ScratchDir d;
+  wwb::Doc fast = letter();
+  fast.fastSaved = true;
+  ASSERT_TRUE(wwb::WriteCompound(d.file("fast.doc"), fast.build()));
+  // A Word 6 stream in a container without a Word stream of that name.
+  wwb::Bytes plain = letter().build();
+  {
+    std::u16string name;
+    for (char ch : d.file("other.doc")) name.push_back(char16_t(uint8_t(ch)));
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root), S_OK);
+    IStream* s = nullptr;
+    ASSERT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s), S_OK);
+    uint32_t n = 0;
+    s->Write(plain.data(), uint32_t(plain.size()), &n);
+    s->Release();
+    root->Commit(0);
+    root->Release();
+  }
+  writeFile(d.file("plain.doc"), plain);
+  struct Case {
+    std::string file;
+    const char* module;
+    int status;
+    std::string msg;
+  } cases[] = {
+      {std::string(KV_TEST_DATA) + "/word97.doc", "fromww6", 24, "8\nThis is a WordWin 97 file, not a Word 6/7 file."},
+      {std::string(KV_TEST_DATA) + "/refused.rtf", "fromww6", 24, "8\nThis is an RTF file, not a Word 6/7 file."},
+      {d.file("fast.doc"), "fromww6", 24, "8\nDocument has been Fast-Saved.  Must be Full-Saved before filtering."},
+      {d.file("other.doc"), "fromww6", 24, "8\nDocument is not a WW6/7 file, or is corrupted."},
+      {std::string(KV_TEST_DATA) + "/refused.docx", "fromww6", 8, ""},
+      {std::string(KV_TEST_DATA) + "/refused.txt", "fromww6", 8, ""},
+      {d.file("plain.doc"), "fromww", 8, ""},
+  };
+  for (const Case& c : cases) {
+    Result r = direct(c.file, c.module);
+    EXPECT_EQ(r.status, c.status) << c.file << r.err;
+    EXPECT_EQ(r.msg, c.msg) << c.file;
+  }
+}
+
+// A plain Word 6 file, also behind a 512-byte prefix that repeats the FIB mark.
+TEST(Fromww6, PlainFilesAndPrefix) {
+  wwb::Bytes doc = letter().build();
+  wwb::Bytes prefixed = doc.substr(0, 512) + doc;
+  for (const wwb::Bytes& b : {doc, prefixed}) {
+    Result r = listing(b, false);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(inOrder(r.listing, {"Letter head", "Quarterly report", "Figures are unaudited.", "Closing words"}));
+  }
+}
+
+// A section's outline numbering (sprm 133): upper Roman on level 1, upper
+// letters on level 2, a full stop after each.
+wwb::Bytes outlineSprm() {
+  wwb::Bytes olst(212, '\0');
+  for (int l = 0; l < 9; l++) {
+    olst[size_t(16 * l)] = char(l == 0 ? 1 : l == 1 ? 3 : 0);
+    olst[size_t(16 * l + 2)] = 1;
+    olst[size_t(16 * l + 10)] = 1;
+    olst[size_t(148 + l)] = '.';
+  }
+  return wwb::Bytes(1, char(133)) + char(212) + olst;
+}
+
+// A paragraph's own number (sprm 12, an ANLD) at level 10, or its bullet at 11.
+wwb::Bytes numbered(int level, int nfc, int text) {
+  wwb::Bytes anld(52, '\0');
+  anld[0] = char(nfc);
+  anld[2] = level == 10 ? 1 : 0;  // one character after the number
+  anld[10] = 1;                   // start at 1
+  anld[20] = char(text);
+  return wwb::Bytes(1, char(12)) + char(52) + anld + sprm(13, {level});
+}
+
+// One edge case: the document, the status, the pieces the listing holds in order
+// and a piece it must not hold.
+struct Edge {
+  const char* name;
+  std::function<void(wwb::Doc&)> build;
+  std::vector<std::string> want;
+  std::string absent = "";
+  int status = 0;
+};
+
+wwb::StyleDef style(const std::string& name, int base, const wwb::Bytes& chpx = "", const wwb::Bytes& papx = "") {
+  wwb::StyleDef s;
+  s.name = name;
+  s.base = base;
+  s.chpx = chpx;
+  s.papx = papx;
+  return s;
+}
+
+const Edge kEdges[] = {
+    {"StyleOnHigherBaseComesAfterIt",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("Child", 2, sprm(86, {1})));
+       d.styles.push_back(style("Parent", 0, sprm(85, {1})));
+       d.line("text", 1);
+     },
+     {"{FORMDEF  = \"Parent\"}", "{FORMDEF  = #0}", "{FORMDEF  = \"Child\"}", "{FONTATTR = #3}"}},
+    {"StylesBasedOnEachOtherStop",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("A", 2));
+       d.styles.push_back(style("B", 1));
+       d.line("text");
+     },
+     {}, "{FORMDEF  = \"A\"}", 4},
+    {"FontPrefixesAndLongNames",
+     [](wwb::Doc& d) {
+       d.fonts = {"ITC Garamond", "CG Times", std::string(50, 'x')};
+       d.line("a", 0, "", sprm(93, {0, 0}));
+       d.line("b", 0, "", sprm(93, {1, 0}));
+       d.line("c", 0, "", sprm(93, {2, 0}));
+       d.line("d", 0, "", sprm(93, {70, 0}));
+     },
+     {"{FONTNAME = \"Garamond\"}", "a", "{FONTNAME = \"Times\"}", "b", "{FONTNAME = \"" + std::string(39, 'x') + "\"}",
+      "c", "{FONTNAME = #70}", "d"}},
+    {"InvertedBoldOnBoldStyleIsPlain",
+     [](wwb::Doc& d) {
+       d.styles.push_back(style("Strong", 0, sprm(85, {1})));
+       d.line("plain", 1, "", sprm(85, {129}));
+     },
+     {"{FORMCALL = \"Strong\"}", "{FONTATTR = #0}", "plain"}},
+    {"ColourAfterUnderlineKeepsIt",
+     [](wwb::Doc& d) { d.line("red", 0, "", sprm(94, {1}) + sprm(98, {6})); },
+     {"{UNDERSCR = #1}", "{COLOR    = TEXT_ index = 012}", "red"}},
+    {"SizeOfZeroInSizePosKeepsTheSize",
+     [](wwb::Doc& d) { d.line("same", 0, "", sprm(95, {0, 0, 0})); },
+     {"{FONTSIZE = 1200}", "same"}, "{FONTSIZE = 0}"},
+    {"HiddenTextClosesOnce",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("seen ");
+       d.text("unseen", sprm(92, {1}));
+       d.text(" again");
+       d.text(" more");
+       d.end();
+     },
+     {"seen", "{HIDE_BLK = #2}", "unseen", "{HIDE_BLK = #0}", "again", "more"}},
+    {"HiddenMagentaTagIsOneRecord",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("<b>", sprm(92, {1}) + sprm(98, {5}));
+       d.text("bold");
+       d.end();
+     },
+     {"{HTML_TAG = \"<b>\"}", "bold"}},
+    {"MergeResultBetweenGuillemetsIsLeftOut",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("Dear \xabName\xbb, hello");
+       d.end();
+     },
+     {"Dear", ", hello"}, "Name"},
+    {"OutlineNumbersOfTheSection",
+     [](wwb::Doc& d) {
+       d.section(outlineSprm());
+       d.line("Intro", 0, sprm(13, {1}));
+       d.line("Scope", 0, sprm(13, {2}));
+       d.line("Goals", 0, sprm(13, {1}));
+       d.line("Aims", 0, sprm(13, {2}));
+     },
+     {"{ANUMDEF  = \"LevelNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #2}\n{ANUMSYM  = #1}\n{ANUMPRE  = NULL}\n{ANUMSUF  = \".\"}",
+      "{ANUMSYM  = #3}", "{ANUMDEF  = #0}", "{ANUMBER  = \"LevelNum\"}", "{ANUMSET  = 1}", "I.", "{ANUMBER  = #0}",
+      "Intro", "{ANUMLEV  = #2}", "A.", "Scope", "II.", "Goals", "{ANUMLEV  = #2}", "A.", "Aims"}},
+    {"NumberedAndBulletedParagraphs",
+     [](wwb::Doc& d) {
+       d.line("first", 0, numbered(10, 0, '.'));
+       d.line("second", 0, numbered(10, 0, '.'));
+       d.line("dot", 0, numbered(11, 0, 0xB7));
+     },
+     {"{ANUMDEF  = \"ParaNum0\"}", "{ANUMSUF  = \".\"}", "{ANUMDEF  = #0}", "{ANUMBER  = \"ParaNum0\"}",
+      "{ANUMSET  = 1}", "1.", "{ANUMBER  = #0}", "first", "{ANUMBER  = \"ParaNum0\"}", "2.", "second",
+      "{SPECIALC = \"bullet\"}", "dot"}},
+    {"PositionedParagraphsAreFramed",
+     [](wwb::Doc& d) {
+       d.line("boxed", 0, sprm(29, {0x80}) + sprm16(26, 2880) + sprm16(27, 720));  // page-relative, 2 in across
+       d.line("plain");
+       d.line("side", 0, sprm(29, {0x80}) + sprm16(26, -4));                        // centred on the page
+       d.line("after");
+     },
+     {"{FRAMETYP = \"textbox\"}", "{GRPOINT  = X:2000, Y:500}", "{GRSIZE   = X:5250, Y:5225}", "{CALLOUT  = #2}",
+      "{HYPHMODE = #1}", "boxed", "{CALLOUT  = #0}\n{GROUPTYP = #0}\n{FRAMETYP = #0}", "plain",
+      "{FRAMETYP = \"sidehead\"}", "{GRPOINT  = X:0, Y:0}", "{HYPHMODE = #0}", "side", "{FRAMETYP = #0}", "after"}},
+    {"MacintoshQuotesBecomeWindowsOnes",
+     [](wwb::Doc& d) {
+       d.line("\xd2q\xd3", 0, "", sprm(73, {1, 0, 1}));
+       d.line("\xd2", 0);
+     },
+     {"{SPECIALC = \"quotedblleft\"}", "q", "{SPECIALC = \"quotedblright\"}", "{SPECIALC = \"Ograve\"}"}},
+    {"SymbolFontTextIsNamed",
+     [](wwb::Doc& d) { d.line("a", 0, "", sprm(93, {1, 0})); },
+     {"{FONTNAME = \"Symbol\"}", "{SPECIALC = \"alpha\"}"}},
+    {"TabAddedAtAnExistingStopReplacesIt",
+     [](wwb::Doc& d) {
+       // Two stops added, then one at the same place as right-aligned.
+       d.line("x\ty", 0, sprm(15, {8, 0, 2, 0xA0, 0x05, 0x40, 0x0B, 0, 0}) + sprm(15, {5, 0, 1, 0xA0, 0x05, 2}));
+     },
+     {"{TABRIGHT = 1440}\n{TABFILL  = #0}\n{TABLEFT  = 2880}", "x", "{TABRIGHT = 1440}", "y"},
+     "{TABRIGHT = 1440}\n{TABFILL  = #0}\n{TABLEFT  = 1440}"},
+    {"NotesNumberedAcrossKinds",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("one");
+       d.note("first");
+       d.text(" two");
+       d.note("second");
+       d.text(" three");
+       d.note("third", true);
+       d.end();
+     },
+     {"{FTNREFER = 1}", "first", "{FTNREFER = 2}", "second", "{FTNREFER = 3}", "{FTNPOSIT = #2}", "third"}},
+    {"SectionDefaultsWithoutSepx",
+     [](wwb::Doc& d) { d.line("page"); },
+     {"{PAGEWIDE = 12240}", "{PAGEHIGH = 15840}", "{LMARGIN  = 1800}", "{RMARGIN  = 10440}", "{TMARGIN  = 1440}",
+      "{BMARGIN  = 14400}", "{ALIGNTYP = #12}", "page"},
+     "{PAGBREAK"},
+    {"LandscapeColumnsAndHeaderMargin",
+     [](wwb::Doc& d) {
+       d.section(sprm(162, {1}) + sprm16(164, 15840) + sprm16(165, 12240) + sprm16(144, 1) + sprm16(145, 720) +
+                 sprm16(168, 720) + sprm(153, {0x13}));
+       d.headerStory("even");
+       d.headerStory("odd");
+       d.headerStory("first");
+       d.line("body");
+     },
+     {"{PAGEWIDE = 15840}", "{PAGEHIGH = 12240}", "{TMARGIN  = 1440}", "{ALIGNTYP = #13}", "{HOFDEF   = #3}",
+      "even", "{HOFDEF   = #5}", "odd", "{HOFDEF   = #7}", "first", "{COLDEF   = #1}", "{COLPOSIT = 0}",
+      "{COLWIDTH = 5400}", "{COLDEF   = #2}", "{COLPOSIT = 6120}", "{PCOLUMN  = 2}", "{SECTION  = #0}",
+      "{COLCONT  = #1}", "body", "{COLCONT  = #0}"}},
+    {"SecondSectionBreaksThePageContinuousDoesNot",
+     [](wwb::Doc& d) {
+       d.line("one");
+       d.section(sprm(142, {2}));
+       d.line("two");
+       d.section(sprm(142, {0}));
+       d.line("three");
+     },
+     {"one", "{SECTION  = #1}", "{PAGBREAK = #0}", "two", "{ALIGNTYP = #12}", "three"}},
+    {"MirroredMargins",
+     [](wwb::Doc& d) {
+       d.mirrorMargins = true;
+       d.line("m");
+     },
+     {"{LMARGIN  = 1800}", "{IN_MARG  = 1800}", "{RMARGIN  = 10440}", "{OUT_MARG = 10440}"}},
+    {"DateAndTimePictures",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(31, " DATE \\@ \"d MMMM, yyyy\" ", "1 May, 1996");
+       d.field(32, " TIME \\@ \"M/d/yy h:mm AM/PM\" ", "x");
+       d.field(32, " TIME \\@ \"HH.mm\" ", "x");
+       d.field(31, " DATE ", "x");
+       d.field(33, " PAGE ", "3");
+       d.end();
+     },
+     {"{DATESEP  = #47}", "{DATEFORM = #11}", "{MERGTYPE = #1}", "{DATESEP  = #47}", "{DATEFORM = #6}",
+      "{MERGTYPE = #1}", " ", "{TIMESEP  = #58}", "{TIMEFORM = #4}", "{MERGTYPE = #2}", "{TIMESEP  = #46}",
+      "{TIMEFORM = #2}", "{MERGTYPE = #2}", "{MERGTYPE = #1}", "{MERGTYPE = #0}"},
+     "1 May"},
+    {"ReferencesIndexAndMerge",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(3, " REF intro ", "Introduction");
+       d.field(37, " PAGEREF intro ", "4");
+       d.field(4, " XE \"Main\\:x:Sub\" ", "");
+       d.field(12, " SEQ Figure ", "7");
+       d.field(59, " MERGEFIELD Name ", "\xabName\xbb");
+       d.end();
+     },
+     {"{X_REF    = \"intro\"}", "{X_REF    = #3}", "{X_REF    = #8}", "{XREFCONT = #1}", "Introduction",
+      "{XREFCONT = #0}", "{X_REF    = #0}", "{X_REF    = \"intro\"}", "{X_REF    = #13}", "{INDEXTOK",
+      "Main:x", "{INDEXTOK", "Sub", "{INDEXTOK = #0}", "7", "{DATABASE = \"\xabName\xbb\"}"}},
+    {"SymbolFieldSwitchesSizeAndBack",
+     [](wwb::Doc& d) {
+       d.para();
+       d.text("x");
+       d.field(57, " SYMBOL 183 \\f \"Symbol\" \\s 14 ", "");
+       d.end();
+     },
+     {"x", "{FONTSIZE = 1400}", "{SPECIALC = \"bullet\"}", "{FONTSIZE = 1200}", "{CR$$$$$$}"}},
+    {"TableRowsRulesAndMerges",
+     [](wwb::Doc& d) {
+       uint16_t single = 2 | 1 << 3, dbl = 1 | 3 << 3;
+       wwb::Doc::Cell a{"a", {single, single, single, single}, 0}, b{"b", {dbl, 0, dbl, 0}, 0}, c{"c", {}, 0};
+       d.row({a, b, c}, {0, 1440, 2880, 4320});
+       d.row({a, b, c}, {0, 1440, 2880, 4320});
+       wwb::Doc::Cell m1{"m", {}, 1}, m2{"", {}, 2};
+       d.row({m1, m2, m2, c}, {100, 1440, 2880, 4320, 5000});
+       d.line("after");
+     },
+     {"{TBLOBJ   = #1}", "{RULEDRAW = 12}\n{RULETYPE = #2}\n{RULETYPE = #7}", "{RULEDRAW = 0}\n{RULETYPE = #4}\n{RULETYPE = #6}",
+      "{TBLWIDE  = 1008}", "{TBLWIDE  = 1008}", "{TBLWIDE  = 1008}", "{TBLPROP  = #7}", "{TBLROW   = #1}",
+      "{TBLCELL  = #1}", "{TBLFILL  = #1}", "a", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+      "{RULEDRAW = 6}\n{RULETYPE = #2}\n{RULETYPE = #8}", "b", "c", "{TBLROW   = #0}", "{TBLPROP  = #7}",
+      "{TBLROW   = #1}", "a", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "{TBLOBJ   = #1}", "{LBLKIND  = 100}",
+      "{STRADCOL = #3}", "m", "{TBLCELL  = #1}\n{STRADCOL = #0}\n{TBLRULE  = #1}\n{RULEDRAW = 0}", "c",
+      "{TBLOBJ   = #0}", "after"}},
+    {"HeadingRowHeightAndShading",
+     [](wwb::Doc& d) {
+       // A heading row 0.5 inch high, its first cell grey on white (pattern 4), then shading sprm 191.
+       wwb::Bytes shd = wwb::Bytes(1, char(191)) + char(4);
+       wwb::add16(shd, 15 | 8 << 5 | 4 << 10);
+       wwb::add16(shd, 0);
+       d.row({{"head", {}, 0}, {"more", {}, 0}}, {0, 1440, 2880}, wwb::kMain, sprm(186, {1}) + sprm16(189, 720));
+       // The shading follows the table definition in the row-end paragraph.
+       d.para(0, sprm(24, {1}));
+       d.text("body\x07");
+       d.para(0, sprm(24, {1}));
+       d.text("cell\x07");
+       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
+       wwb::Bytes tdef(1, char(190));
+       wwb::add16(tdef, uint32_t(def.size() + 1));
+       d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def + shd);
+       d.text("\x07");
+     },
+     {"{TBLPROP  = #5}", "{TBLROW   = #1}", "{TBLHIGH  = 500}", "{TBLPROP  = #4}", "head", "{TBLPROP  = #7}",
+      "{TBLROW   = #1}", "{TBLFILL  = #1}\n{COLOR    = FILL_ index = 008}\n{COLOR    = BKRND index = 015}\n{PATTERN  = #15}",
+      "body"}},
+    {"FootnoteInACellKeepsTheTable",
+     [](wwb::Doc& d) {
+       d.para(0, sprm(24, {1}));
+       d.text("cell");
+       d.note("in cell");
+       d.text("\x07");
+       d.para(0, sprm(24, {1}));
+       d.text("next\x07");
+       wwb::Bytes def = wwb::Bytes(1, 2) + wwb::Bytes("\0\0\xa0\x05\x40\x0b", 6) + wwb::Bytes(20, '\0');
+       wwb::Bytes tdef(1, char(190));
+       wwb::add16(tdef, uint32_t(def.size() + 1));
+       d.para(0, sprm(24, {1}) + sprm(25, {1}) + tdef + def);
+       d.text("\x07");
+       d.line("after");
+     },
+     {"{TBLOBJ   = #1}", "{TBLROW   = #1}", "cell", "{FTNCONT  = 1}", "in cell", "{FTNCONT  = #0}",
+      "{TBLCELL  = #0}", "next", "{TBLROW   = #0}", "{TBLOBJ   = #0}", "after"}},
+    {"AutonumberFieldsDefineTheirStreamOnce",
+     [](wwb::Doc& d) {
+       d.para();
+       d.field(53, " AUTONUMLGL ", "", wwb::kMain, false);
+       d.text(" first");
+       d.end();
+       d.para();
+       d.field(53, " AUTONUMLGL ", "", wwb::kMain, false);
+       d.text(" second");
+       d.end();
+     },
+     {"{ANUMDEF  = \"AutoNum\"}", "{ANUMLEV  = #1}\n{ANUMDIS  = #1}\n{ANUMSYM  = #0}\n{ANUMPRE  = NULL}",
+      "{ANUMLEV  = #2}\n{ANUMDIS  = #1}\n{ANUMSYM  = #0}\n{ANUMPRE  = \".\"}", "{ANUMDEF  = #0}", "{PARSTART = #0}",
+      "{ANUMBER  = \"AutoNum\"}", "{ANUMLEV  = #1}", "{ANUMSET  = 1}", "{ANUMVAL  = #1}", "1", "{ANUMVAL  = #0}",
+      "{ANUMBER  = #0}", "first", "{ANUMBER  = \"AutoNum\"}", "{ANUMLEV  = #1}\n{ANUMVAL  = #1}\n2", "second"}},
+    {"TocEntriesAndBookmarks",
+     [](wwb::Doc& d) {
+       d.para();
+       d.bookmark("intro");
+       d.bookmark("start");
+       d.text("Intro text");
+       d.field(9, " TC Intro \\l 2 \\n ", "", wwb::kMain, false);
+       d.field(9, " TC Intro \\l 2 ", "", wwb::kMain, false);
+       d.end();
+     },
+     {"{X_REF    = \"intro\"}", "{X_REF    = #1}", "{X_REF    = #0}", "{X_REF    = \"start\"}", "Intro text",
+      "{TOC_MARK = #1}", "{TOC_MARK = -30670}", "{TOC_MARK = #128}", "Intro", "{TOC_MARK = #0}", "{TOC_MARK = #1}",
+      "{TOC_MARK = -22478}"}},
+};
+
+void PrintTo(const Edge& e, std::ostream* os) { *os << e.name; }
+
+class Edges : public ::testing::TestWithParam<Edge> {};
+
+TEST_P(Edges, Listing) {
+  const Edge& e = GetParam();
+  wwb::Doc d;
+  e.build(d);
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, e.status) << r.err << r.listing;
+  if (!e.want.empty()) {
+    EXPECT_TRUE(inOrder(r.listing, e.want));
+  }
+  if (!e.absent.empty()) {
+    EXPECT_EQ(r.listing.find(e.absent), std::string::npos) << r.listing;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fromww6, Edges, ::testing::ValuesIn(kEdges),
+                         [](const ::testing::TestParamInfo<Edge>& i) { return std::string(i.param.name); });
+
+// Stories longer than 64 KB and a note after 16 MB of text: each whole, in place.
+TEST(Fromww6, LongStoriesStayWholeInPlace) {
+  wwb::Doc d;
+  std::string longNote, longHead;
+  for (int i = 0; i < 7000; i++) longNote += "note" + std::to_string(i % 10) + "xyzab";
+  for (int i = 0; i < 7000; i++) longHead += "head" + std::to_string(i % 10) + "qrstu";
+  d.section(sprm(153, {0x02}));
+  d.headerStory(longHead + "HEADEND");
+  std::string para(999, 'm');
+  for (int i = 0; i < 16800; i++) d.line(para);
+  d.para();
+  d.text("before");
+  d.note(longNote + "NOTEEND");
+  d.text("after");
+  d.end();
+  ScratchDir dir;
+  ASSERT_TRUE(wwb::WriteCompound(dir.file("big.doc"), d.build()));
+  KitRun r = runKit("fromww6", {dir.file("big.doc"), dir.file("big.vif"), "0"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string vif = readFile(dir.file("big.vif"));
+  size_t head = vif.find(longHead.substr(0, 4000)), headEnd = vif.find("HEADEND");
+  size_t before = vif.find("before"), note = vif.find(longNote.substr(0, 4000)), noteEnd = vif.find("NOTEEND"),
+         after = vif.find("after");
+  ASSERT_NE(head, std::string::npos);
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_LT(head, headEnd);
+  EXPECT_LT(headEnd, vif.find(para));
+  EXPECT_GT(before, size_t(16000000));
+  EXPECT_LT(before, note);
+  EXPECT_LT(note, noteEnd);
+  EXPECT_LT(noteEnd, after);
+  // Every character of both stories arrives (the text bytes between the records).
+  auto count = [&](const std::string& word, size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t at = vif.find(word, from); at != std::string::npos && at < to; at = vif.find(word, at + 1)) n++;
+    return n;
+  };
+  EXPECT_EQ(count("xyzab", note, noteEnd), 7000u);
+  EXPECT_EQ(count("qrstu", head, headEnd), 7000u);
+}
+
+// Damaged documents: cut, with lying FIB fields, with broken formatting pages or
+// container chains. Every run ends with one of the kit's codes, never a fault.
+TEST(Fromww6, BadInputEndsWithAnErrorCode) {
+  wwb::Bytes good = letter().build();
+  std::vector<wwb::Bytes> bad;
+  for (size_t n = 0; n < good.size(); n += 211) bad.push_back(good.substr(0, n));
+  for (size_t field = 0x18; field < 0x1E2; field += 4)
+    for (uint32_t v : {0xFFFFFFF0u, 0x7FFFFFFFu, uint32_t(good.size() - 1), 0u}) {
+      wwb::Bytes b = good;
+      wwb::put32(b, field, v);
+      bad.push_back(b);
+    }
+  for (size_t page = 512; page + 512 <= good.size(); page += 512) {
+    wwb::Bytes b = good;
+    b[page + 511] = char(0xFF);
+    bad.push_back(b);
+    b = good;
+    for (size_t k = page; k < page + 511; k++) b[k] = char(0xF7);
+    bad.push_back(b);
+  }
+  ScratchDir d;
+  ASSERT_TRUE(wwb::WriteCompound(d.file("c.doc"), good));
+  wwb::Bytes container = readFile(d.file("c.doc"));
+  for (size_t at : {size_t(0x2C), size_t(0x30), size_t(0x3C), size_t(0x4C), size_t(512), size_t(516), size_t(520)}) {
+    wwb::Bytes b = container;
+    wwb::put32(b, at, 1);  // a sector table or chain that loops onto itself
+    bad.push_back(b);
+    b = container;
+    wwb::put32(b, at, 0x7FFFFFF0);
+    bad.push_back(b);
+  }
+  int i = 0;
+  for (const wwb::Bytes& b : bad) {
+    for (const char* module : {"fromww6", "fromww"}) {
+      std::string src = d.file("bad" + std::to_string(i) + ".doc");
+      writeFile(src, b);
+      KitRun r = runKit(module, {src, d.file("out.vif"), "0"}, d.path);
+      EXPECT_TRUE(r.status == 0 || r.status == 4 || r.status == 8 || r.status == 9 || r.status == 24)
+          << module << " case " << i << " status " << r.status << r.err;
+      std::filesystem::remove(d.file("vdErrMsg.333"));
+    }
+    i++;
+  }
+}
+
+// A table as antiword, LibreOffice and libwpd (after towp5) read it: the cells in
+// order, the rows apart.
+TEST(Fromww6, TablesReadBackByOthers) {
+  if (!onPath("antiword") || !onPath("wpd2text") || !onPath("soffice")) GTEST_SKIP() << "readers missing";
+  wwb::Doc d;
+  d.line("before");
+  d.row({{"north", {}, 0}, {"south", {}, 0}}, {0, 2880, 5760});
+  d.row({{"east", {}, 0}, {"west", {}, 0}}, {0, 2880, 5760});
+  d.line("after");
+  KitChain c({"fromww6", "towp5"});
+  ASSERT_TRUE(wwb::WriteCompound(c.d.file("t.doc"), d.build()));
+  auto cells = [](const std::string& text) {
+    std::string out;
+    for (const std::string& l : textLines(text))
+      for (const char* w : {"before", "north", "south", "east", "west", "after"})
+        if (l.find(w) != std::string::npos) out += std::string(w) + " ";
+    return out;
+  };
+  const std::string want = "before north south east west after ";
+  KitRun anti = runProgram("/usr/bin/antiword", {"t.doc"}, c.d.path);
+  EXPECT_EQ(cells(anti.out), want) << anti.out;
+  EXPECT_TRUE(inOrder(anti.out, {"|north", "|south", "|\n", "|east", "|west"})) << anti.out;
+  runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + c.d.file("profile"), "--headless",
+                                  "--convert-to", "txt:Text", "t.doc"}, c.d.path);
+  EXPECT_EQ(cells(readFile(c.d.file("t.txt"))), want) << readFile(c.d.file("t.txt"));
+  KitRun wp = runKit("convdriver", {"-p", c.mods, "-im", "fromww6", "-om", "towp5", "-ov", "51", "-o", "t.wp", "t.doc"},
+                     c.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun wpd = runProgram("/usr/bin/wpd2text", {"t.wp"}, c.d.path);
+  EXPECT_EQ(cells(wpd.out), want) << wpd.out;
+}
+
+// A Word 2 memo: a based-on style, runs, a tab, a footnote, a header and a
+// field; fromww reads it, also behind a 128-byte prefix, and antiword and
+// LibreOffice read the same text.
+wwb::Doc memo() {
+  wwb::Doc d;
+  d.word2 = true;
+  d.nFib = 45;
+  d.styles[0].chpx = "";
+  wwb::StyleDef h;
+  h.name = "Title";
+  h.base = 0;
+  h.papx = sprm16(21, 240);                 // space before
+  h.chpx = wwb::Bytes("\x01\x00\x04\x00\x00\x00\x20\x00", 8);  // bold, 16 pt
+  d.styles.push_back(h);
+  d.section(sprm(128, {0x02}));             // an odd header
+  d.headerStory("Memo head");
+  d.line("Weekly memo", 1);
+  d.para();
+  d.text("Orders rose in ");
+  d.text("May", wwb::Bytes("\x02", 1));    // italic
+  d.text(".");
+  d.note("Counted twice.");
+  d.end();
+  d.para();
+  d.text("Page ");
+  d.field(33, " PAGE ", "1");
+  d.end();
+  d.line("Left\tRight");
+  return d;
+}
+
+TEST(Fromww, ReadsWord2AsOthersDo) {
+  if (!onPath("antiword") || !onPath("wpd2text") || !onPath("soffice")) GTEST_SKIP() << "readers missing";
+  KitChain c({"fromww", "towp5", "tocode"});
+  writeFile(c.d.file("memo.doc"), memo().build());
+  const std::vector<std::string> want = {"Weekly memo", "Orders rose in May.", "Left Right"};
+  auto paras = [&](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::string l : textLines(text)) {
+      std::replace(l.begin(), l.end(), '\t', ' ');
+      l.erase(std::unique(l.begin(), l.end(), [](char a, char b) { return a == ' ' && b == ' '; }), l.end());
+      for (const std::string& w : want)
+        if (l.compare(0, w.size(), w) == 0) out.push_back(w);
+    }
+    return out;
+  };
+  KitRun anti = runProgram("/usr/bin/antiword", {"memo.doc"}, c.d.path);
+  EXPECT_EQ(paras(anti.out), want) << anti.out;
+  runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + c.d.file("profile"), "--headless",
+                                  "--convert-to", "txt:Text", "memo.doc"}, c.d.path);
+  EXPECT_EQ(paras(readFile(c.d.file("memo.txt"))), want) << readFile(c.d.file("memo.txt"));
+  KitRun wp = runKit("convdriver", {"-p", c.mods, "-im", "fromww", "-om", "towp5", "-ov", "51", "-o", "memo.wp",
+                                    "memo.doc"}, c.d.path);
+  ASSERT_EQ(wp.status, 0) << wp.out << wp.err;
+  KitRun wpd = runProgram("/usr/bin/wpd2text", {"memo.wp"}, c.d.path);
+  EXPECT_EQ(paras(wpd.out), want) << wpd.out;
+  EXPECT_NE(wpd.out.find("Counted twice."), std::string::npos) << wpd.out;
+}
+
+TEST(Fromww, TwoCarriageReturnsInARowAreNoWord2Text) {
+  wwb::Doc d = memo();
+  d.para();
+  d.text("broken\r\r\n");
+  Result r = listing(d.build(), false, "fromww");
+  EXPECT_EQ(r.status, 8) << r.err;
+}
+
+TEST(Fromww, ListingAndPrefix) {
+  wwb::Bytes doc = memo().build();
+  for (const wwb::Bytes& b : {doc, std::string(128, 'p') + doc}) {
+    Result r = listing(b, false, "fromww");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(inOrder(r.listing, {"{IPROGNUM = #33: WordWindows}", "{FORMDEF  = \"Normal\"}", "{FORMDEF  = \"Title\"}",
+                                    "{BEGBLSPC = 240}", "{FONTSIZE = 1600}", "{FONTATTR = #2}", "{FORMDEF  = #0}",
+                                    "{HOFDEF   = #5}", "Memo head", "{HOFCONT  = #0}", "{FORMCALL = \"Title\"}",
+                                    "Weekly memo", "{CR$$$$$$}", "Orders rose in", "{FONTATTR = #1}", "May",
+                                    "{FTNREFER = 1}", "Counted twice.", "{FTNCONT  = #0}", "Page",
+                                    "{MERGTYPE = #0}", "{TABLEFT  = 720}", "Left", "Right"}));
+    EXPECT_EQ(r.listing.find("MVERSION"), std::string::npos);
+  }
+}
+
+// LibreOffice's reading of a landscape document (its styles, page, header,
+// footer, note and table grid, as xmllint finds them in the ODT it saves) and
+// what our stream carries of the same document.
+TEST(Fromww6, OdtShowsWhatOurStreamCarries) {
+  if (!onPath("soffice") || !onPath("xmllint") || !onPath("unzip")) GTEST_SKIP() << "readers missing";
+  wwb::Doc d = letter();
+  d.section(sprm(162, {1}) + sprm16(164, 15840) + sprm16(165, 12240) + sprm(153, {0x0A}));
+  d.headerStory("Wide head");
+  d.headerStory("Wide foot");
+  d.row({{"alpha", {}, 0}, {"beta", {}, 0}, {"gamma", {}, 0}}, {0, 2000, 4000, 6000});
+  d.line("End");
+  wwb::Bytes doc = d.build();
+  ScratchDir dir;
+  ASSERT_TRUE(wwb::WriteCompound(dir.file("wide.doc"), doc));
+  KitRun lo = runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless",
+                                              "--convert-to", "odt", "wide.doc"}, dir.path);
+  ASSERT_EQ(lo.status, 0) << lo.err;
+  runProgram("/usr/bin/unzip", {"-o", "wide.odt", "styles.xml", "content.xml"}, dir.path);
+  auto xpath = [&](const std::string& file, const std::string& query) {
+    std::string out = runProgram("/usr/bin/xmllint", {"--xpath", query, file}, dir.path).out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  EXPECT_NE(xpath("styles.xml", "string(//*[local-name()='style'][@*[local-name()='display-name']='Heading 1']/@*[local-name()='display-name'])"),
+            "");
+  std::string pages = xpath("styles.xml", "//*[local-name()='page-layout-properties']/@*[local-name()='print-orientation']");
+  EXPECT_NE(pages.find("landscape"), std::string::npos) << pages;
+  std::string masters = xpath("styles.xml", "string(//*[local-name()='master-styles'])");
+  EXPECT_NE(masters.find("Letter head"), std::string::npos) << masters;
+  EXPECT_NE(masters.find("Page foot"), std::string::npos) << masters;
+  std::string notes = xpath("content.xml", "string(//*[local-name()='note-body'])");
+  EXPECT_NE(notes.find("Figures are unaudited."), std::string::npos) << notes;
+  std::string cells = xpath("content.xml", "string(//*[local-name()='table'][1]/*[local-name()='table-row'][1])");
+  EXPECT_EQ(cells, "alphabetagamma");
+  std::string grid = xpath("content.xml", "count(//*[local-name()='table'][1]/*[local-name()='table-row'][1]/*[local-name()='table-cell'])");
+  EXPECT_EQ(grid, "3");
+
+  Result r = listing(doc);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"{FORMDEF  = \"heading 1\"}", "{HOFDEF   = #5}", "Letter head", "{HOFDEF   = #6}",
+                                  "Page foot", "{FTNREFER = 1}", "Figures are unaudited.", "{PAGEWIDE = 15840}",
+                                  "{PAGEHIGH = 12240}", "{ALIGNTYP = #13}", "Wide head", "{TBLOBJ   = #1}",
+                                  "{TBLCOL   = #3}", "alpha", "beta", "gamma", "{TBLOBJ   = #0}", "End"}));
+}
+
+// Our compound files as libgsf's gsf lists and extracts them: one stream named
+// WordDocument holding the document; a container that gsf createole makes of
+// the plain file (the stream named after the file) is refused, not guessed at.
+TEST(Fromww6, CompoundFilesAsGsfSeesThem) {
+  if (!onPath("gsf")) GTEST_SKIP() << "gsf missing: scripts/install-deps";
+  ScratchDir d;
+  wwb::Bytes doc = letter().build();
+  ASSERT_TRUE(wwb::WriteCompound(d.file("c.doc"), doc));
+  KitRun list = runProgram("/usr/bin/gsf", {"list", "c.doc"}, d.path);
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find(std::to_string(doc.size()) + " WordDocument"), std::string::npos) << list.out;
+  KitRun cat = runProgram("/usr/bin/gsf", {"cat", "c.doc", "WordDocument"}, d.path);
+  EXPECT_EQ(cat.out, doc);
+  writeFile(d.file("plain.doc"), doc);
+  KitRun made = runProgram("/usr/bin/gsf", {"createole", "other.doc", "plain.doc"}, d.path);
+  ASSERT_EQ(made.status, 0) << made.err;
+  Result r = direct(d.file("other.doc"));
+  EXPECT_EQ(r.status, 24);
+  EXPECT_EQ(r.msg, "8\nDocument is not a WW6/7 file, or is corrupted.");
+}
+
+// LibreOffice numbers the outline-numbered paragraphs as we do.
+TEST(Fromww6, OutlineNumbersAsLibreOfficeReadsThem) {
+  if (!onPath("soffice")) GTEST_SKIP() << "LibreOffice missing: scripts/install-deps";
+  wwb::Doc d;
+  d.section(outlineSprm());
+  d.line("Intro", 0, sprm(13, {1}));
+  d.line("Scope", 0, sprm(13, {2}));
+  d.line("Goals", 0, sprm(13, {1}));
+  ScratchDir dir;
+  ASSERT_TRUE(wwb::WriteCompound(dir.file("o.doc"), d.build()));
+  runProgram("/usr/bin/soffice", {"-env:UserInstallation=file://" + dir.file("profile"), "--headless", "--convert-to",
+                                  "txt:Text", "o.doc"}, dir.path);
+  EXPECT_EQ(textLines(readFile(dir.file("o.txt"))), (std::vector<std::string>{"I Intro", "A Scope", "II Goals"}));
+  Result r = listing(d.build());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(inOrder(r.listing, {"I.", "Intro", "A.", "Scope", "II.", "Goals"}));
+}
+
+}  // namespace

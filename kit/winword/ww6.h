@@ -1,0 +1,152 @@
+// The Word for Windows readers of the conversion kit: fromww6 (Word 6.0 and 7.0,
+// plain or inside a compound file) and fromww (Word 2.0), one reader under a
+// generation setting. The work stream is held in memory; every value is read
+// little-endian, field by field, and every position is checked against it in
+// 64-bit arithmetic before it is used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ww {
+
+enum class Gen { Word6, Word2 };
+
+// Character properties as the reader resolves them.
+struct Chp {
+  bool bold = false, italic = false, strike = false, smallCaps = false, caps = false;
+  bool hidden = false, fldVanish = false, special = false, object = false, data = false;
+  bool mac = false;  // the Macintosh character set
+  int font = 0;
+  int symbol = 0;     // character of a symbol sprm
+  int symbolFont = -1;
+  int hps = 20;       // half points
+  int iss = 0;        // 1 superscript, 2 subscript
+  int ico = 0;        // colour index
+  int kul = 0;        // underline kind
+  long picture = -1;  // picture position (kept, not converted)
+};
+
+struct Tab {
+  int pos;
+  uint8_t desc;  // bits 0-2 kind, bits 3-5 leader
+};
+
+// A table row definition: cell boundaries and cell borders.
+struct TableDef {
+  int cells = 0;
+  int bound[33] = {};
+  uint8_t merge[32] = {};       // 1 first merged, 2 merged
+  uint16_t brc[32][4] = {};     // top, left, bottom, right
+  uint16_t shd[32] = {};        // cell shading: foreground, background and pattern
+  int height = 0;               // row height in thousandths of an inch, 0 none
+  bool header = false;          // a heading row
+};
+
+struct Pap {
+  int istd = 0;
+  int jc = 0;
+  int lvl = 0;
+  int dxaRight = 0, dxaLeft = 0, dxaLeft1 = 0;
+  int dyaLine = 240;
+  int dyaBefore = 0, dyaAfter = 0;
+  bool inTable = false, rowEnd = false;
+  int pattern = 0, fill = 0, back = 0;
+  uint16_t brc[6] = {};  // top, left, bottom, right, between, bar
+  bool borders = false;
+  std::vector<Tab> tabs;
+  bool hasTableDef = false;
+  TableDef table;
+  int dxaAbs = 0, dyaAbs = 0;  // a positioned paragraph's offsets (0: not positioned)
+  int pcVert = 0, pcHorz = 0;  // their references: margin, page, text or column
+  bool wrap = false;
+  bool hasAnld = false;
+  uint8_t anld[52] = {};  // the paragraph's number: format, text before and after, start
+};
+
+struct Sep {
+  int bkc = 2;
+  bool titlePage = false;
+  int columns = 1;
+  int dxaColumns = 720;
+  int pgnStart = 0;
+  bool endNote = false;
+  int grpfIhdt = 0;
+  int orientation = 12;
+  int xaPage = 12240, yaPage = 15840;
+  int dxaLeft = 1800, dxaRight = 1800, dyaTop = 1440, dyaBottom = 1440;
+  int gutter = 0;
+  std::vector<uint8_t> olst;  // the outline numbering of sprm 133, when given
+};
+
+struct Style {
+  std::string name;
+  int base = 0;  // -1 none
+  bool defined = false;
+  bool paragraph = false;
+  std::vector<uint8_t> papx;  // paragraph sprms
+  std::vector<uint8_t> chpx;  // character sprms
+  Pap pap;
+  Chp chp;
+};
+
+// One story of the document: its character positions.
+enum class Story { Main, Footnote, Header, Endnote };
+
+// The body of ReadInput for a generation: returns the error type.
+int ReadWord(Gen gen);
+
+// ---- Inside the reader ----
+struct Range {
+  int64_t fc = 0, lcb = 0;
+};
+
+// Little-endian reads from the work stream; 0 where the stream ends.
+uint8_t U8(int64_t at);
+uint16_t U16(int64_t at);
+uint32_t U32(int64_t at);
+int16_t S16(int64_t at);
+bool Within(int64_t at, int64_t length);  // [at, at + length) lies in the stream
+int64_t StreamSize();
+
+// Properties: parsed once before the walk.
+bool LoadFonts(const Range& r);
+bool LoadStyles(const Range& r);
+void DefineStyles();
+const std::string& FontName(int ftc);
+int DefaultFont();
+const Style* StyleAt(int istd);
+
+// Applying sprms (a grpprl of n bytes) on top of a starting record.
+void ApplyChpSprms(Chp& chp, const Chp& style, const uint8_t* p, int64_t n);
+void ApplyPapSprms(Pap& pap, const uint8_t* p, int64_t n, bool inStyle);
+void ApplySepSprms(Sep& sep, const uint8_t* p, int64_t n);
+
+// Writers.
+void WriteChp(const Chp& chp, bool force);
+void WritePap(const Pap& pap, bool inStyle);
+void WritePtSize(int hps);
+void WriteTab();
+void PutSpecialChar(int code);
+void PutSpecialC(const char* name);
+void ResetWriters();
+
+// Fields: at a field begin (cp of the 19), converts the field and returns the cp
+// after its end.
+int64_t ProcessField(int64_t cp, int64_t end, Story story);
+void ResetFields();
+// The outline numbering (stream "LevelNum"), defined once; a paragraph's number.
+void DefineOutline(const std::vector<uint8_t>& olst);
+bool PutOutlineNumber(int level);
+// A numbered (level 10) or bulleted (level 11) paragraph's number or bullet.
+bool PutParaNumber(const Pap& pap);
+
+// Current character run's font, for the special-character writer.
+extern int CurFont;
+extern int CurPtSize;  // hundredths of a point
+extern Gen Generation;
+extern bool InStyleDefs;
+extern bool StylesWritten;
+
+}  // namespace ww

@@ -1,0 +1,1223 @@
+// The Word readers' core: the file check (plain, behind a prefix, or in a compound
+// file), the FIB and DOP, the stream head, and the walk of the text: sections,
+// paragraphs, character runs, notes and header stories, each story converted
+// whole at its anchor.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "stg.h"
+#include "vdcpage.h"
+#include "vdglyphs.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vdreader.h"
+#include "vif.h"
+#include "ww6.h"
+
+namespace ww {
+
+Gen Generation = Gen::Word6;
+
+void ApplyChpx(Chp& c, const Chp& style, const uint8_t* p, int64_t n);
+bool HiddenOpen();
+void CloseHidden();
+int PatternOf(int word);
+int PatternXfOf(int word);
+
+namespace {
+
+constexpr size_t kMaxSource = size_t(1) << 31;  // positions are 32-bit in the format
+constexpr int kMaxNotes = 1000;
+constexpr int kMaxHeaderStories = 51;
+
+// The Word document stream: the source mapped, or the stream taken out of a
+// compound file; a prefix before the FIB is stepped over.
+class Stream {
+ public:
+  const uint8_t* data() const { return p_; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  uint8_t operator[](size_t i) const { return p_[i]; }
+  bool map(FILE* f) {
+    clear();
+    struct stat st;
+    if (!f || fstat(fileno(f), &st) != 0 || size_t(st.st_size) >= kMaxSource) return false;
+    if (st.st_size == 0) return true;
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fileno(f), 0);
+    if (m == MAP_FAILED) return false;
+    map_ = m;
+    mapLen_ = size_t(st.st_size);
+    p_ = static_cast<const uint8_t*>(m);
+    n_ = mapLen_;
+    return true;
+  }
+  void own(std::vector<uint8_t>&& bytes) {
+    clear();
+    own_ = std::move(bytes);
+    p_ = own_.data();
+    n_ = own_.size();
+  }
+  void skip(size_t k) {
+    k = std::min(k, n_);
+    p_ += k;
+    n_ -= k;
+  }
+  void clear() {
+    if (map_) munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = 0;
+    own_.clear();
+    own_.shrink_to_fit();
+    p_ = nullptr;
+    n_ = 0;
+  }
+
+ private:
+  const uint8_t* p_ = nullptr;
+  size_t n_ = 0;
+  void* map_ = nullptr;
+  size_t mapLen_ = 0;
+  std::vector<uint8_t> own_;
+};
+Stream gDoc;
+const char* gSourceName = nullptr;
+
+// A run of the formatting pages: [from, to) in stream offsets and its exceptions.
+struct Run {
+  int64_t from, to;
+  int64_t at;  // offset of the CHPX or PAPX in the stream, -1 none
+};
+
+struct Doc {
+  int64_t fcMin = 0;
+  int64_t ccpText = 0, ccpFtn = 0, ccpHdd = 0, ccpMcr = 0, ccpAtn = 0, ccpEdn = 0;
+  int lid = 0;
+  Range bkName, bkBegin, bkEnd;
+  Range sty, ftnRef, ftnTxt, ednRef, ednTxt, sed, hdd, bteChp, btePap, ffn, fldMom, fldHdr, fldFtn, dop;
+  int dopHdrBits = 0;
+  int firstNote = 1;
+  bool mirror = false;
+  std::vector<Run> chp, pap;
+  std::vector<int64_t> secCp;       // section starts, then the end
+  std::vector<int64_t> secSepx;     // sepx offset of each section, -1 none
+  std::vector<int64_t> ftnRefCp, ftnTxtCp, ednRefCp, ednTxtCp, hddCp;
+  std::map<int64_t, int> fieldType;  // cp of a field begin (story-absolute) -> flt
+  struct Bookmark {
+    int64_t cp;
+    std::string name;
+    int flags;
+  };
+  std::vector<Bookmark> bookmarks;  // by begin position, at most 3000
+};
+
+Doc D;
+int gNote = 1;           // the note number shared by footnotes and endnotes
+size_t gFtnNext = 0, gEdnNext = 0;
+size_t gHdrNext = 0;     // next header story
+int gHdrDefs = 0;
+bool gFirstSection = true;
+const VdCpEntry* gCharList = nullptr;
+bool gInColumns = false;
+bool gCrLfTwice = false;
+
+void message(unsigned code, const char* text) {
+  CreateErrMsgFile(code, text, gSourceName ? gSourceName : InFileName);
+  if (!ErrType) ReportError(int(code));
+}
+
+Range range(int at, int64_t base) {
+  Range r;
+  r.fc = int64_t(U32(at)) + base;
+  r.lcb = int64_t(U32(at + 4));
+  return r;
+}
+
+Range range2(int at) {
+  Range r;
+  r.fc = int64_t(U32(at));
+  r.lcb = Generation == Gen::Word6 ? int64_t(U32(at + 4)) : int64_t(U16(at + 4));
+  return r;
+}
+
+// The positions of a PLC of lcb bytes with items of cbData bytes: n + 1 positions.
+std::vector<int64_t> plcPositions(const Range& r, int cbData) {
+  std::vector<int64_t> out;
+  if (r.lcb < 4 || !Within(r.fc, r.lcb)) return out;
+  int64_t n = (r.lcb - 4) / (4 + cbData);
+  for (int64_t i = 0; i <= n; i++) out.push_back(int64_t(U32(r.fc + 4 * i)));
+  return out;
+}
+int64_t plcData(const Range& r, int cbData, int64_t i) {
+  int64_t n = (r.lcb - 4) / (4 + cbData);
+  return r.fc + 4 * (n + 1) + cbData * i;
+}
+
+// The runs of the formatting pages named by a bin table. An FKP's entries are
+// checked against its own 512 bytes.
+void loadRuns(const Range& bte, bool para, std::vector<Run>& out) {
+  int pnSize = Generation == Gen::Word6 ? 2 : 2;
+  std::vector<int64_t> pos = plcPositions(bte, pnSize);
+  if (pos.size() < 2) return;
+  std::vector<int64_t> pages;
+  for (size_t i = 0; i + 1 < pos.size(); i++) pages.push_back(U16(plcData(bte, pnSize, int64_t(i))));
+  for (int64_t pn : pages) {
+    int64_t page = pn * 512;
+    if (!Within(page, 512)) continue;
+    int count = U8(page + 511);
+    int entry = para ? (Generation == Gen::Word6 ? 7 : 1) : 1;
+    if (4 * int64_t(count + 1) + entry * int64_t(count) > 511) continue;
+    for (int i = 0; i < count; i++) {
+      int64_t from = U32(page + 4 * i), to = U32(page + 4 * (i + 1));
+      int off = U8(page + 4 * (count + 1) + entry * i);
+      int64_t at = off ? page + 2 * off : -1;
+      if (at >= page + 511) at = -1;
+      if (to > from) out.push_back(Run{from, to, at});
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
+}
+
+// The run that holds fc. The walk asks in text order, so the run after the one
+// found last is tried first.
+const Run* runAt(const std::vector<Run>& runs, int64_t fc, size_t& hint) {
+  for (size_t k = hint; k < runs.size() && k < hint + 2; k++)
+    if (runs[k].from <= fc && fc < runs[k].to && (k + 1 == runs.size() || runs[k + 1].from > fc)) {
+      hint = k;
+      return &runs[k];
+    }
+  auto it = std::upper_bound(runs.begin(), runs.end(), fc, [](int64_t v, const Run& r) { return v < r.from; });
+  if (it == runs.begin()) return nullptr;
+  --it;
+  hint = size_t(it - runs.begin());
+  return fc < it->to ? &*it : nullptr;
+}
+size_t gPapHint = 0, gChpHint = 0;
+
+// ---- Properties of a position ----
+Pap papAt(int64_t fc, int64_t* end) {
+  const Run* r = runAt(D.pap, fc, gPapHint);
+  Pap p;
+  const Style* s0 = StyleAt(0);
+  if (s0) p = s0->pap;
+  if (!r) {
+    *end = fc + 1;
+    while (*end < int64_t(gDoc.size()) && gDoc[size_t(*end - 1)] != 13) ++*end;
+    return p;
+  }
+  *end = r->to;
+  if (r->at < 0) return p;
+  int64_t page = r->at - (r->at % 512);
+  int cw = U8(r->at);
+  int64_t n = 2 * int64_t(cw) + 1;
+  if (Generation == Gen::Word2) n = 2 * int64_t(cw);
+  if (r->at + n > page + 511) n = page + 511 - r->at;
+  // The PAPX lies within its page (checked above).
+  const uint8_t* px = gDoc.data() + r->at;
+  int64_t size = std::max<int64_t>(n, 0);
+  if (Generation == Gen::Word6) {
+    int istd = size > 2 ? px[1] | px[2] << 8 : 0;
+    if (istd >= 125) istd = 0;
+    if (const Style* s = StyleAt(istd)) p = s->pap;
+    p.istd = istd;
+    if (size > 3) ApplyPapSprms(p, px + 3, size - 3, false);
+  } else {
+    // Word 2: cw, the style code, six bytes of the PHE, then sprms.
+    int code = size > 1 ? px[1] : 0;
+    if (const Style* s = StyleAt(code)) p = s->pap;
+    p.istd = code;
+    if (size > 8 && px[8]) ApplyPapSprms(p, px + 8, size - 8, false);
+  }
+  if (p.istd < 0 || !StyleAt(p.istd) || StyleAt(p.istd)->name.empty()) p.istd = 0;
+  return p;
+}
+
+Chp chpAt(int64_t fc, const Pap& pap, int64_t* end) {
+  const Style* s = StyleAt(pap.istd);
+  Chp c = s ? s->chp : Chp{};
+  const Run* r = runAt(D.chp, fc, gChpHint);
+  if (!r) {
+    *end = fc + 1;
+    return c;
+  }
+  *end = r->to;
+  if (r->at < 0) return c;
+  int64_t page = r->at - (r->at % 512);
+  int cb = U8(r->at);
+  int64_t n = std::min<int64_t>(cb, page + 511 - (r->at + 1));
+  if (n > 0) ApplyChpx(c, s ? s->chp : Chp{}, gDoc.data() + r->at + 1, n);
+  return c;
+}
+
+// ---- Sections ----
+void putHeadControl(int kind, int usage);
+void convertStory(int64_t from, int64_t to, Story story);
+
+void endColumns() {
+  if (!gInColumns) return;
+  vdrl::PutBControl(COLCONT, 0);
+  InColumn = 0;
+  gInColumns = false;
+}
+
+void startColumns(const Sep& s) {
+  InColumn = 1;
+  gInColumns = true;
+  Gutter = s.dxaColumns;
+  Page.columns = s.columns;
+  int width = int16_t((Page.rmargin - Page.lmargin) / s.columns - s.dxaColumns);
+  vdrl::PutBControl(COLCLR, 0);
+  vdrl::PutBControl(COLALIGN, 0);
+  int x = FirstColumn;
+  for (int k = 1; k <= s.columns; k++) {
+    vdrl::PutBControl(COLDEF, k);
+    vdrl::PutIControl(COLPOSIT, x);
+    vdrl::PutIControl(COLWIDTH, width);
+    x += width + s.dxaColumns;
+  }
+  vdrl::PutBControl(COLDEF, 0);
+  if (Generation == Gen::Word6) vdrl::PutIControl(PCOLUMN, s.columns);
+  else vdrl::PutBControl(COLCONT, 1);
+}
+
+void processSection(size_t i, int64_t cp) {
+  endColumns();
+  Sep s;
+  if (i < D.secSepx.size() && D.secSepx[i] >= 0) {
+    int64_t at = D.secSepx[i];
+    int64_t n = Generation == Gen::Word6 ? U16(at) : U8(at);
+    int64_t from = at + (Generation == Gen::Word6 ? 2 : 1);
+    n = std::min<int64_t>(n, Generation == Gen::Word6 ? 512 : 48);
+    if (Within(from, n)) ApplySepSprms(s, gDoc.data() + from, n);
+    if (!s.olst.empty()) DefineOutline(s.olst);
+  }
+  if (s.bkc > 1) {
+    static constexpr int kBreak[5] = {0, 0, 0, 2, 1};
+    BreakCode = kBreak[std::min(s.bkc, 4)];
+    vdrl::PutBControl(SECTION, 1);
+    if (cp > 0) PutHardPage();
+  } else if (!CrFlag && cp > 0 && Generation == Gen::Word6) {
+    PutHardCr();
+  }
+  PageNum = s.pgnStart;
+  int top = s.dyaTop, bottom = s.dyaBottom;
+  if (Generation == Gen::Word6) {
+    if (s.grpfIhdt & 3) top = std::max(top, 1440);
+    if (s.grpfIhdt & 12) bottom = std::max(bottom, 1440);
+  }
+  vdrl::PutIControl(PAGEWIDE, s.xaPage);
+  vdrl::PutIControl(PAGEHIGH, s.yaPage);
+  vdrl::PutIControl(LMARGIN, s.dxaLeft);
+  if (D.mirror) vdrl::PutIControl(IN_MARG, s.dxaLeft);
+  vdrl::PutIControl(RMARGIN, s.xaPage - s.dxaRight);
+  if (D.mirror) vdrl::PutIControl(OUT_MARG, s.xaPage - s.dxaRight);
+  vdrl::PutIControl(TMARGIN, top);
+  vdrl::PutIControl(BMARGIN, s.yaPage - bottom);
+  Page.width = s.xaPage;
+  Page.height = s.yaPage;
+  Page.lmargin = s.dxaLeft;
+  Page.rmargin = s.xaPage - s.dxaRight;
+  Page.tmargin = top;
+  Page.bmargin = s.yaPage - bottom;
+  Page.columns = 1;
+  StdLastColumn = LastColumn = EndPos = Page.rmargin - Page.lmargin;
+  vdrl::PutBControl(ALIGNTYP, s.orientation);
+  static constexpr int kKinds[6] = {3, 5, 4, 6, 7, 8};
+  for (int bit = 0; bit < 6; bit++) {
+    if (!(s.grpfIhdt & (1 << bit))) continue;
+    int usage = bit == 0 || bit == 2 ? (s.grpfIhdt >> 4) & 1 : bit == 1 || bit == 3 ? (s.grpfIhdt >> 5) & 1 : 2;
+    putHeadControl(kKinds[bit], usage);
+  }
+  if (s.columns > 1) startColumns(s);
+  if (s.bkc > 1) vdrl::PutBControl(SECTION, 0);
+  if (s.columns > 1 && Generation == Gen::Word6) vdrl::PutBControl(COLCONT, 1);
+}
+
+// One header or footer: its definition and, inside it, its story.
+void putHeadControl(int kind, int usage) {
+  if (gHdrDefs >= kMaxHeaderStories && Generation == Gen::Word6) return;
+  gHdrDefs++;
+  vdrl::PutBControl(HOFDEF, kind);
+  if (usage < 2) vdrl::PutBControl(HOFUSAGE, usage);
+  vdrl::PutBControl(HOFCONT, kind);
+  size_t k = gHdrNext++;
+  if (k + 1 < D.hddCp.size()) {
+    int64_t base = D.ccpText + D.ccpFtn;
+    int64_t from = base + D.hddCp[k], to = base + D.hddCp[k + 1];
+    to = std::min(to, base + D.ccpHdd);
+    if (from < to) {
+      SaveFlags();
+      Header = 1;
+      convertStory(from, to, Story::Header);
+      Header = 0;
+      RestoreFlags();
+    }
+  }
+  vdrl::PutBControl(HOFCONT, 0);
+}
+
+// A note at its reference: the records that open it, its story, its end.
+void putNote(bool endnote) {
+  size_t& next = endnote ? gEdnNext : gFtnNext;
+  const std::vector<int64_t>& txt = endnote ? D.ednTxtCp : D.ftnTxtCp;
+  int64_t base = endnote ? D.ccpText + D.ccpFtn + D.ccpHdd + D.ccpMcr + D.ccpAtn : D.ccpText;
+  int64_t length = endnote ? D.ccpEdn : D.ccpFtn;
+  vdrl::PutIControl(FTNREFER, gNote);
+  vdrl::PutIControl(FTNCONT, gNote);
+  gNote++;
+  vdrl::PutBControl(FTNNUMB, 2);
+  vdrl::PutBControl(FTNPOSIT, endnote ? 2 : 0);
+  size_t k = next++;
+  if (k + 1 < txt.size() && int(k) < kMaxNotes) {
+    int64_t from = base + txt[k], to = std::min(base + txt[k + 1], base + length);
+    if (from < to) {
+      SaveFlags();
+      Footnote = 1;
+      convertStory(from, to, endnote ? Story::Endnote : Story::Footnote);
+      Footnote = 0;
+      RestoreFlags();
+    }
+  }
+  vdrl::PutBControl(FTNCONT, 0);
+}
+
+int gStoryDepth = 0;
+size_t gBookmark = 0;  // the next bookmark to reach
+
+// The bookmarks that begin here become cross-reference targets; those the walk
+// passed over (inside a field, say) are left behind.
+void putBookmarks(int64_t cp) {
+  while (gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) {
+    const Doc::Bookmark& b = D.bookmarks[gBookmark++];
+    if (b.cp < cp || b.name.empty()) continue;
+    vdrl::PutSControl(X_REF, b.name.c_str());
+    vdrl::PutBControl(X_REF, 1);
+    vdrl::PutBControl(X_REF, 0);
+  }
+}
+
+}  // namespace
+
+// The flags word of the bookmark passed most recently (a reference's kind).
+int LastBookmarkFlags() { return gBookmark > 0 ? D.bookmarks[gBookmark - 1].flags : 0; }
+
+// ---- Tables ----
+// A row is written when its first paragraph is reached: its definition comes
+// from the row-end paragraph further on, so that the table head, the row and
+// each cell's rules and shading stand before the cell text.
+struct TableState {
+  bool tableOpen = false, rowOpen = false, cellOpen = false, cellMark = false;
+  int cell = 0;
+  TableDef row, last;
+  bool hasLast = false;
+};
+TableState gTable;
+
+constexpr int kTableColorMap[17] = {0, 0, 9, 11, 10, 13, 12, 14, 15, 1, 3, 2, 5, 4, 6, 8, 7};
+
+int lineStyle(uint16_t b) {
+  int type = (b >> 3) & 3;
+  return type == 0 ? 6 : type == 3 ? 8 : 7;
+}
+
+void ruleGroup(int side, uint16_t b) {
+  vdrl::PutBControl(TBLRULE, 1);
+  vdrl::PutIControl(RULEDRAW, int((b & 7) * 6.25));
+  vdrl::PutBControl(RULETYPE, side + 2);
+  vdrl::PutBControl(RULETYPE, lineStyle(b));
+  vdrl::PutLControl(COLOR, 0x42000000L);
+  vdrl::PutBControl(PATTERN, 17);
+  vdrl::PutBControl(TBLRULE, 0);
+}
+
+// The row's definition made sound: boundaries in order, borders inherited,
+// merged runs counted.
+struct RowCells {
+  int left[32], right[32], merge[32];
+  uint16_t brc[32][4];
+};
+
+RowCells decodeRow(const TableDef& t, const TableDef* prev) {
+  RowCells r{};
+  int first = -1;
+  for (int i = 0; i < t.cells; i++) {
+    r.left[i] = std::max(0, t.bound[i]);
+    r.right[i] = std::max(r.left[i], t.bound[i + 1]);
+    uint16_t top = t.brc[i][0];
+    if (top == 0 && prev && i < prev->cells) top = prev->brc[i][2];
+    if (top == 0xFFFF) top = 0;
+    r.brc[i][0] = top;
+    for (int s = 1; s < 4; s++) r.brc[i][s] = int16_t(t.brc[i][s]) > 0 ? t.brc[i][s] : 0;
+    if (i > 0 && r.brc[i - 1][3] > r.brc[i][1]) r.brc[i][1] = r.brc[i - 1][3];
+    int m = t.merge[i] & 3;
+    if (m == 1) {
+      first = i;
+      r.merge[i] = 1;
+    } else if (m == 2 && first >= 0) {
+      r.merge[first]++;
+      r.brc[i][0] = r.brc[i][1] = 0;
+    } else {
+      first = -1;
+    }
+  }
+  return r;
+}
+
+void openCell() {
+  const TableDef& t = gTable.row;
+  RowCells r = decodeRow(t, gTable.hasLast ? &gTable.last : nullptr);
+  int c = gTable.cell;
+  if (gTable.cellOpen) {
+    CloseHidden();
+    vdrl::PutBControl(TBLCELL, 0);
+  }
+  vdrl::PutBControl(TBLCELL, 1);
+  vdrl::PutBControl(STRADCOL, c < t.cells && r.merge[c] > 1 ? r.merge[c] : 0);
+  for (int s = 0; s < 4; s++) ruleGroup(s, c < t.cells ? r.brc[c][s] : 0);
+  // The cell's shading: foreground colour (bits 0-4), background (5-9, 0 for
+  // white) and pattern (10-15).
+  uint16_t shd = c < t.cells ? t.shd[c] : 0;
+  int fore = shd & 31, back = (shd >> 5) & 31, pattern = shd >> 10;
+  if (fore > 16) fore = 0;
+  if (back == 0 || back > 16) back = 8;
+  vdrl::PutBControl(TBLFILL, 1);
+  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[fore]) | 0x41000000u));
+  vdrl::PutLControl(COLOR, long(uint32_t(kTableColorMap[back]) + 0x48000000u));
+  vdrl::PutBControl(PATTERN, PatternOf(pattern));
+  vdrl::PutExtBControl(XFPATTRN, PatternXfOf(pattern));
+  vdrl::PutBControl(TBLFILL, 0);
+  gTable.cellOpen = true;
+  gTable.cell++;
+  IPos = FirstColumn;
+  CrFlag = 1;
+}
+
+void endTable() {
+  if (!gTable.tableOpen) return;
+  CloseHidden();
+  vdrl::PutBControl(TBLOBJ, 0);
+  PutHardCr();
+  gTable.tableOpen = false;
+}
+
+// The row-end paragraph at or after fc: its table definition.
+bool findRowDef(int64_t fc, int64_t limit, TableDef& def) {
+  for (int guard = 0; fc < limit && guard < 100000; guard++) {
+    int64_t end = 0;
+    Pap p = papAt(fc, &end);
+    if (!p.inTable) return false;
+    if (p.rowEnd) {
+      def = p.table;
+      return p.hasTableDef;
+    }
+    if (end <= fc) return false;
+    fc = end;
+  }
+  return false;
+}
+
+void startRow(int64_t fc, int64_t limit) {
+  TableDef def;
+  if (!findRowDef(fc, limit, def)) def = TableDef{};
+  if (def.cells > 32) {
+    ReportError(VD_ERR_READ);
+    return;
+  }
+  RowCells r = decodeRow(def, gTable.hasLast ? &gTable.last : nullptr);
+  bool same = gTable.tableOpen && gTable.hasLast && def.cells == gTable.last.cells;
+  for (int i = 0; same && i < def.cells; i++)
+    if (std::max(0, def.bound[i]) != std::max(0, gTable.last.bound[i])) same = false;
+  if (!same) {
+    endTable();
+    vdrl::PutBControl(ALIGNTYP, 0);
+    vdrl::PutBControl(PARSTART, 0);
+    vdrl::PutBControl(TBLOBJ, 1);
+    gTable.tableOpen = true;
+    if (def.cells > 0 && r.left[0] > 0) vdrl::PutIControl(LBLKIND, r.left[0]);
+    int lastCell = std::max(0, def.cells - 1);
+    ruleGroup(0, def.cells ? r.brc[0][0] : 0);
+    ruleGroup(1, def.cells ? r.brc[0][1] : 0);
+    ruleGroup(2, def.cells ? r.brc[lastCell][2] : 0);
+    ruleGroup(3, def.cells ? r.brc[lastCell][3] : 0);
+    for (int i = 0; i < def.cells; i++) {
+      int w = (r.right[i] - r.left[i]) / 10 * 7;
+      if (r.merge[i] > 1) w -= 100 * (r.merge[i] - 1);
+      if (w <= 0) w = 100;
+      vdrl::PutBControl(TBLCOL, i + 1);
+      vdrl::PutIControl(TBLWIDE, w);
+      vdrl::PutBControl(TBLCOL, 0);
+    }
+  }
+  vdrl::PutBControl(TBLPROP, def.header && def.cells > 1 ? 5 : 7);
+  gTable.row = def;
+  gTable.rowOpen = true;
+  gTable.cellOpen = false;
+  gTable.cell = 0;
+  vdrl::PutBControl(TBLROW, 1);
+  if (def.height) {
+    vdrl::PutIControl(TBLHIGH, def.height);
+    vdrl::PutBControl(TBLPROP, 4);
+  }
+  openCell();
+}
+
+void endRow() {
+  if (!gTable.rowOpen) return;
+  CloseHidden();
+  if (gTable.cellOpen) vdrl::PutBControl(TBLCELL, 0);
+  vdrl::PutBControl(TBLROW, 0);
+  vdrl::PutBControl(TBLPROP, 0);
+  gTable.last = gTable.row;
+  gTable.hasLast = true;
+  gTable.rowOpen = gTable.cellOpen = gTable.cellMark = false;
+  CrFlag = 1;
+  IPos = FirstColumn;
+}
+
+// ---- Positioned paragraphs ----
+bool gFrameOpen = false;
+
+void closeFrame() {
+  if (!gFrameOpen) return;
+  vdrl::PutBControl(CALLOUT, 0);
+  vdrl::PutBControl(GROUPTYP, 0);
+  vdrl::PutBControl(FRAMETYP, 0);
+  PutHardCr();
+  gFrameOpen = false;
+}
+
+// A positioned paragraph becomes a text box (right of the left margin, or not
+// placed on the page) or a side head, framed in a group of its own.
+void putParaFrame(const Pap& p, const Chp& chp) {
+  if (gFrameOpen || Header || Footer) return;
+  static constexpr int kHorz[4] = {2, 1, 3, 3}, kVert[4] = {1, 3, 2, 2};
+  int pcHorz = kHorz[p.pcHorz & 3], pcVert = kVert[p.pcVert & 3];
+  int dxa = p.dxaAbs, dya = p.dyaAbs;
+  if (dxa < 0) dxa = 0;  // -4 centred, -8 right: the offset itself is 0
+  if (dya < 0) dya = 0;
+  int lm = Page.lmargin;
+  int right = pcHorz != 3 ? Page.rmargin - lm : Page.rmargin;
+  bool box = dxa > lm || pcHorz != 3;
+  int L = CurPtSize / 4;
+  int wrap = p.wrap ? 4 : 3;
+  vdrl::PutIControl(ENDBLSPC, 0);
+  vdrl::PutIControl(NORMLSPC, 0);
+  vdrl::PutBControl(PARSTART, 0);
+  vdrl::PutSControl(FRAMETYP, box ? "textbox" : "sidehead");
+  bool anchored = box && (pcVert == 3 || pcVert == 1);
+  vdrl::PutBControl(ALIGNTYP, anchored ? 9 : 10);
+  vdrl::PutExtBControl(ANCHTYPE, anchored ? 3 : 2);
+  const uint8_t wrapArgs[4] = {WRAP, 1, uint8_t(wrap), 0};
+  vdrl::PutControl(0xFF, 4, wrapArgs);
+  vdrl::PutExtBControl(VERTREF, pcVert);
+  vdrl::PutExtBControl(HORIZREF, pcHorz);
+  vdrl::PutBControl(ALIGNTYP, box ? 4 : 5);
+  vdrl::PutBControl(ALIGNTYP, 0);
+  vdrl::PutXYControl(GRPOINT, (dxa + 1) * 25 / 36, (dya + 1) * 25 / 36);
+  vdrl::PutExtBControl(CLIPPING, 1);
+  for (int side : {1, 2, 4, 8}) vdrl::PutExtXYControl(CLIPSIDE, side, 0);
+  if (box) vdrl::PutXYControl(GRSIZE, (right - dxa + 1) * 25 / 36, (L + 1) * 625 / 36);
+  else vdrl::PutXYControl(GRSIZE, (lm - dxa + 1) * 125 / 162, (L + 1) * 55 / 36);
+  vdrl::PutBControl(GROUPTYP, 1);
+  vdrl::PutBControl(CALLOUT, 3);
+  vdrl::PutXYControl(GRPOINT, 50, 50);
+  vdrl::PutBControl(PATTERN, 0);
+  vdrl::PutExtBControl(XFPATTRN, 13);
+  vdrl::PutLControl(COLOR, long(0x81FFFFFFu));
+  vdrl::PutBControl(LINEPROP, 8);
+  vdrl::PutIControl(GRTHICK, 0);
+  vdrl::PutBControl(BORDER, 0);
+  vdrl::PutExtBControl(XLPATTRN, 13);
+  vdrl::PutLControl(COLOR, 0x82000000L);
+  int high = box ? L * 25 : L * 2, wide = box ? right - dxa : (lm - dxa) * 9 / 10;
+  vdrl::PutIControl(PAGEHIGH, high);
+  vdrl::PutIControl(PAGEWIDE, wide);
+  vdrl::PutIControl(TMARGIN, 0);
+  vdrl::PutIControl(BMARGIN, high);
+  vdrl::PutIControl(LMARGIN, 0);
+  vdrl::PutIControl(RMARGIN, wide);
+  vdrl::PutBControl(CALLOUT, 2);
+  vdrl::PutBControl(HYPHMODE, box ? 1 : 0);
+  vdrl::PutBControl(ALIGNTYP, 0);
+  WriteChp(chp, true);
+  gFrameOpen = true;
+}
+
+// ---- The work stream ----
+uint8_t U8(int64_t at) { return at >= 0 && at < int64_t(gDoc.size()) ? gDoc[size_t(at)] : 0; }
+uint16_t U16(int64_t at) { return uint16_t(U8(at) | U8(at + 1) << 8); }
+uint32_t U32(int64_t at) { return uint32_t(U16(at)) | uint32_t(U16(at + 2)) << 16; }
+int16_t S16(int64_t at) { return int16_t(U16(at)); }
+bool Within(int64_t at, int64_t length) { return at >= 0 && length >= 0 && at + length <= int64_t(gDoc.size()); }
+int64_t StreamSize() { return int64_t(gDoc.size()); }
+
+// ---- The text ----
+namespace {
+
+bool symbolFont(const std::string& f) {
+  return f.compare(0, 6, "Symbol") == 0 || f.compare(0, 4, "Wing") == 0 || f.compare(0, 4, "Zapf") == 0;
+}
+
+struct Walk {
+  Story story;
+  int64_t end;
+  int64_t paraEnd = -1, chpEnd = -1;
+  Pap pap;
+  Chp chp;
+  bool skipPara = false;  // a row-end paragraph: its mark ends the row
+};
+
+void paraStart(Walk& w, int64_t cp) {
+  int64_t fc = D.fcMin + cp;
+  w.pap = papAt(fc, &w.paraEnd);
+  if (w.story != Story::Header && Generation == Gen::Word6) {
+    if (w.pap.inTable && w.pap.rowEnd) {
+      endRow();
+      w.chpEnd = -1;
+      w.skipPara = true;
+      return;
+    }
+    if (w.pap.inTable) {
+      if (!gTable.rowOpen) startRow(fc, D.fcMin + w.end);
+      else if (gTable.cellMark) openCell();
+      gTable.cellMark = false;
+    } else if (gTable.tableOpen) {
+      endRow();
+      endTable();
+    }
+  }
+  w.skipPara = false;
+  if (gFrameOpen && !w.pap.dxaAbs && !w.pap.dyaAbs) closeFrame();
+  WritePap(w.pap, false);
+  w.chpEnd = -1;
+}
+
+void runStart(Walk& w, int64_t cp) {
+  int64_t fc = D.fcMin + cp;
+  w.chp = chpAt(fc, w.pap, &w.chpEnd);
+  WriteChp(w.chp, false);
+}
+
+int64_t convertRange(Walk& w, int64_t cp);
+
+}  // namespace
+
+// Converts a range of character positions of a story, with its own property state.
+void ConvertText(int64_t from, int64_t to, Story story) {
+  Walk w;
+  w.story = story;
+  w.end = to;
+  for (int64_t cp = from; cp < to && !ErrType;) cp = convertRange(w, cp);
+}
+
+namespace {
+
+void convertStory(int64_t from, int64_t to, Story story) {
+  if (++gStoryDepth > 4) {
+    --gStoryDepth;
+    return;  // a story does not hold another story's anchor more than this deep
+  }
+  CrFlag = 1;
+  // A story's tables are its own: the table around its anchor waits.
+  TableState outer = gTable;
+  bool outerFrame = gFrameOpen;
+  gTable = TableState{};
+  gFrameOpen = false;
+  ConvertText(from, to, story);
+  endRow();
+  endTable();
+  closeFrame();
+  gTable = outer;
+  gFrameOpen = outerFrame;
+  --gStoryDepth;
+}
+
+void putSpecialRun(Walk& w, int64_t cp, int c) {
+  switch (c) {
+    case 0: vdrl::PutBControl(MERGTYPE, 0); break;
+    case 2:
+      if (w.story == Story::Main) {
+        if (std::binary_search(D.ftnRefCp.begin(), D.ftnRefCp.end(), cp)) putNote(false);
+        else if (std::binary_search(D.ednRefCp.begin(), D.ednRefCp.end(), cp)) putNote(true);
+      }
+      break;
+    case 10: case 29: case 30: case 39: if (Generation == Gen::Word6) vdrl::PutBControl(MERGTYPE, 1); break;
+    case 11: case 27: case 28: case 38: if (Generation == Gen::Word6) vdrl::PutBControl(MERGTYPE, 2); break;
+    case 40:
+      if (Generation == Gen::Word6) {
+        int keep = CurFont;
+        if (w.chp.symbolFont >= 0) CurFont = w.chp.symbolFont;
+        PutSpecialChar(w.chp.symbol);
+        CurFont = keep;
+      }
+      break;
+    default: break;  // pictures and the other marks write nothing
+  }
+}
+
+// Converts from cp up to the next boundary; returns the position reached.
+int64_t convertRange(Walk& w, int64_t cp) {
+  int64_t fc = D.fcMin + cp;
+  if (w.story == Story::Main) {
+    auto it = std::lower_bound(D.secCp.begin(), D.secCp.end(), cp);
+    if (it != D.secCp.end() && *it == cp && size_t(it - D.secCp.begin()) + 1 < D.secCp.size()) {
+      processSection(size_t(it - D.secCp.begin()), cp);
+      gFirstSection = false;
+    }
+  }
+  if (fc >= w.paraEnd) paraStart(w, cp);
+  if (fc >= w.chpEnd) runStart(w, cp);
+  int64_t stop = std::min({w.end, w.paraEnd - D.fcMin, w.chpEnd - D.fcMin});
+  if (w.story == Story::Main) {
+    auto it = std::upper_bound(D.secCp.begin(), D.secCp.end(), cp);
+    if (it != D.secCp.end()) stop = std::min(stop, *it);
+  }
+  if (stop <= cp) stop = cp + 1;
+  // At a paragraph start.
+  if (CrFlag) {
+    int next = U8(fc);
+    if (w.skipPara) {
+      CrFlag = 0;
+    } else if (w.pap.inTable && Generation == Gen::Word6) {
+      vdrl::PutBControl(PARSTART, 0);
+      CrFlag = 0;
+    } else if (Generation == Gen::Word6 && w.story != Story::Header && (w.pap.dxaAbs || w.pap.dyaAbs) &&
+               !w.chp.special && !gFrameOpen) {
+      putParaFrame(w.pap, w.chp);
+      if (next == 13 || next == 7) CrFlag = 0;
+      else InitPara();
+    } else if (next == 13 || next == 7 || (Generation == Gen::Word2 && next == 13 && U8(fc + 1) == 7)) {
+      CrFlag = 0;
+    } else {
+      InitPara();
+      // An outline-numbered paragraph starts with its number and a tab.
+      if (Generation == Gen::Word6 && w.story == Story::Main &&
+          (w.pap.lvl >= 1 && w.pap.lvl <= 9 ? PutOutlineNumber(w.pap.lvl) : PutParaNumber(w.pap)))
+        WriteTab();
+    }
+  }
+  const std::string& font = FontName(CurFont);
+  bool symbolic = Generation == Gen::Word6 && symbolFont(font);
+  // Plain text goes out a span at a time: printable bytes, and blanks while the
+  // line has room (the text range was checked against the stream before the walk).
+  bool plain = !symbolic && !w.chp.caps && !w.chp.special && !(w.chp.hidden && w.chp.ico == 5) && !UnicodeOn;
+  const uint8_t* text = gDoc.data() + D.fcMin;
+  for (; cp < stop && !ErrType; cp++) {
+    fc = D.fcMin + cp;
+    int c = text[cp];
+    if (w.story == Story::Main && gBookmark < D.bookmarks.size() && D.bookmarks[gBookmark].cp <= cp) putBookmarks(cp);
+    if (plain && c >= 32 && c <= 127) {
+      int64_t limit = stop, k = cp;
+      if (w.story == Story::Main && gBookmark < D.bookmarks.size()) limit = std::min(limit, D.bookmarks[gBookmark].cp);
+      int ipos = IPos, lastSpace = LastSpace;
+      while (k < limit) {
+        uint8_t b = text[k];
+        if (b >= 33 && b <= 127) {
+          ipos += ColTwips;
+        } else if (b == 32 && ipos <= LastIPos) {
+          ipos += ColTwips;
+          lastSpace = ipos;
+        } else {
+          break;
+        }
+        k++;
+      }
+      if (k > cp) {
+        PutOutBytes(text + cp, size_t(k - cp));
+        IPos = ipos;
+        LastSpace = lastSpace;
+        cp = k - 1;
+        continue;
+      }
+    }
+    if (w.chp.hidden && w.chp.ico == 5 && c == '<') {
+      // Hidden magenta text in angle brackets is an HTML tag.
+      std::string tag;
+      for (; cp < w.end && tag.size() < 255; cp++) {
+        tag += char(U8(D.fcMin + cp));
+        if (tag.back() == '>') break;
+      }
+      vdrl::PutSControl(HTML_TAG, tag.c_str());
+      return cp + 1;
+    }
+    if (w.chp.caps && c >= 'a' && c <= 'z') c -= 32;
+    if (c == 19 && (w.chp.special || Generation == Gen::Word2)) {
+      int64_t after = ProcessField(cp, w.end, w.story);
+      w.chpEnd = -1;  // the run after the field is written again
+      if (after > w.paraEnd - D.fcMin) w.paraEnd = -1;
+      return std::max(after, cp + 1);
+    }
+    if (w.chp.special && Generation == Gen::Word6) {
+      if (c <= 40) putSpecialRun(w, cp, c);
+      continue;
+    }
+    if (w.chp.special && Generation == Gen::Word2 && c == 2) {
+      putSpecialRun(w, cp, c);
+      continue;
+    }
+    if (c >= 33 && c <= 127) {
+      if (symbolic) PutSpecialChar(c);
+      else PutChar(c);
+      continue;
+    }
+    switch (c) {
+      case 32: SpaceOrCr(); break;
+      case 13:
+        if (Generation == Gen::Word2) {
+          // Word 2 ends a paragraph with 13 10: two 13s in a row are no Word 2 text.
+          if (w.story != Story::Header && cp + 1 < w.end && text[cp + 1] == 13) ReportError(VD_ERR_TYPE);
+          break;
+        }
+        PutHardCr();
+        if (cp + 1 < stop) {
+          vdrl::PutBControl(PARSTART, 0);
+          CrFlag = 0;
+        }
+        break;
+      case 10:
+        if (Generation == Gen::Word2) PutHardCr();
+        break;
+      case 0xAB:
+        // A merge field's result («name»): everything up to the next 0xBB is
+        // left out; the boundaries inside are still taken.
+        while (cp < w.end && U8(D.fcMin + cp) != 0xBB) {
+          cp++;
+          int64_t f = D.fcMin + cp;
+          if (f >= w.paraEnd && cp < w.end) w.pap = papAt(f, &w.paraEnd), WritePap(w.pap, false), w.chpEnd = -1;
+          if (f >= w.chpEnd && cp < w.end) w.chp = chpAt(f, w.pap, &w.chpEnd), WriteChp(w.chp, false);
+        }
+        return cp + 1;
+      case 0x97: PutChar(12); break;
+      case 9: WriteTab(); break;
+      case 11:
+        PutOut(10);
+        IPos = Lindent ? Lindent : FirstColumn;
+        TabPtr = TabIPos = 0;
+        break;
+      case 12:
+        if (!std::binary_search(D.secCp.begin(), D.secCp.end(), cp + 1) || w.story != Story::Main) {
+          PutHardPage();
+          InitPara();
+        }
+        break;
+      case 30: PutChar(30); break;
+      case 31: PutOut(29); break;
+      case 0xA0: PutChar(31); break;
+      case 7:
+        CrFlag = 1;
+        if (!w.skipPara) gTable.cellMark = true;
+        break;
+      case 0: case 14: case 19: case 20: case 21: break;
+      default:
+        if (c >= 0x80) {
+          // Quotation marks of the Macintosh character set.
+          if (w.chp.mac && c >= 0xD2 && c <= 0xD5) c = "\x93\x94\x91\x92"[c - 0xD2] & 0xFF;
+          PutSpecialChar(c);
+        } else if ((c >= 1 && c <= 6) || c == 8 || (c >= 15 && c <= 18) || (c >= 22 && c <= 29)) {
+          PutSpecialChar(c);
+        }
+        break;
+    }
+  }
+  return cp;
+}
+
+// ---- File check ----
+bool readAll(FILE* f) { return gDoc.map(f); }
+
+// The Word document stream of a compound file, taken by name through the storage
+// library, which checks the container's sectors, tables and chains.
+int fromCompound() {
+  std::u16string name;
+  for (const char* p = InFileName ? InFileName : ""; *p; ++p) name.push_back(char16_t(uint8_t(*p)));
+  IStorage* root = nullptr;
+  if (StgOpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root) != S_OK || !root) {
+    message(8, "Document is not a WW6/7 file, or is corrupted.");
+    return ErrType;
+  }
+  IStream* s = nullptr;
+  HRESULT hr = root->OpenStream(u"WordDocument", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s);
+  if (hr != S_OK || !s) {
+    root->Release();
+    message(8, "Document is not a WW6/7 file, or is corrupted.");
+    return ErrType;
+  }
+  STATSTG st{};
+  std::vector<uint8_t> data;
+  if (s->Stat(&st, STATFLAG_NONAME) == S_OK && st.cbSize < kMaxSource) {
+    data.resize(size_t(st.cbSize));
+    uint32_t got = 0;
+    if (!data.empty() && (s->Read(data.data(), uint32_t(data.size()), &got) != S_OK || got != data.size()))
+      data.clear();
+  }
+  s->Release();
+  root->Release();
+  if (data.size() < 0x200) {
+    message(8, "Document is not a WW6/7 file, or is corrupted.");
+    return ErrType;
+  }
+  gDoc.own(std::move(data));
+  return 0;
+}
+
+bool isRtf() {
+  return gDoc.size() >= 4 && gDoc[0] == '{' && gDoc[1] == '\\' && toupper(gDoc[2]) == 'R' && toupper(gDoc[3]) == 'T';
+}
+
+int identify() {
+  if (!readAll(InFile)) return ReportError(VD_ERR_READ);
+  if (isRtf()) {
+    message(8, Generation == Gen::Word6 ? "This is an RTF file, not a Word 6/7 file." : "This is an RTF file, not a Word 2 file.");
+    return ErrType;
+  }
+  static constexpr uint8_t kOle[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  if (Generation == Gen::Word6) {
+    if (U8(512) == 0xEC && U8(513) == 0xA5) {
+      message(8, "This is a WordWin 97 file, not a Word 6/7 file.");
+      return ErrType;
+    }
+    if (U8(0) == 0xDC && U8(1) == 0xA5) {
+      if (U8(512) == 0xDC && U8(513) == 0xA5) gDoc.skip(512);
+    } else if (gDoc.size() >= 8 && memcmp(gDoc.data(), kOle, 8) == 0) {
+      if (fromCompound()) return ErrType;
+      if (U8(0) == 0xEC && U8(1) == 0xA5) {
+        message(8, "This is a WordWin 97 file, not a Word 6/7 file.");
+        return ErrType;
+      }
+      if (!(U8(0) == 0xDC && U8(1) == 0xA5)) {
+        message(8, "Document is not a WW6/7 file, or is corrupted.");
+        return ErrType;
+      }
+    } else {
+      return ReportError(VD_ERR_TYPE);
+    }
+  } else {
+    if (U8(128) == 0xDB && U8(129) == 0xA5 && !(U8(0) == 0xDB && U8(1) == 0xA5))
+      gDoc.skip(128);
+    if (!(U8(0) == 0xDB && U8(1) == 0xA5)) return ReportError(VD_ERR_TYPE);
+  }
+  if (gDoc.size() < (Generation == Gen::Word6 ? 0x1E2u : 0x120u)) return ReportError(VD_ERR_TYPE);
+  if (U16(0x0A) & 0x0004) {
+    message(8, "Document has been Fast-Saved.  Must be Full-Saved before filtering.");
+    return ErrType;
+  }
+  return 0;
+}
+
+void readFib() {
+  D = Doc{};
+  D.lid = U16(6);
+  D.fcMin = U32(0x18);
+  if (Generation == Gen::Word6) {
+    D.ccpText = U32(0x34);
+    D.ccpFtn = U32(0x38);
+    D.ccpHdd = U32(0x3C);
+    D.ccpMcr = U32(0x40);
+    D.ccpAtn = U32(0x44);
+    D.ccpEdn = U32(0x48);
+    D.sty = range(0x60, 0);
+    D.ftnRef = range(0x68, 0);
+    D.ftnTxt = range(0x70, 0);
+    D.sed = range(0x88, 0);
+    D.hdd = range(0xB0, 0);
+    D.bteChp = range(0xB8, 0);
+    D.btePap = range(0xC0, 0);
+    D.ffn = range(0xD0, 0);
+    D.fldMom = range(0xD8, 0);
+    D.fldHdr = range(0xE0, 0);
+    D.fldFtn = range(0xE8, 0);
+    D.dop = range(0x150, 0);
+    D.bkName = range(0x100, 0);
+    D.bkBegin = range(0x108, 0);
+    D.bkEnd = range(0x110, 0);
+    D.ednRef = range(0x1D2, 0);
+    D.ednTxt = range(0x1DA, 0);
+  } else {
+    D.ccpText = U32(0x34);
+    D.ccpFtn = U32(0x38);
+    D.ccpHdd = U32(0x3C);
+    D.sty = range2(0x5E);
+    D.ftnRef = range2(0x64);
+    D.ftnTxt = range2(0x6A);
+    D.sed = range2(0x7C);
+    D.hdd = range2(0x9A);
+    D.bteChp = range2(0xA0);
+    D.btePap = range2(0xA6);
+    D.ffn = range2(0xB2);
+    D.fldMom = range2(0xB8);
+    D.fldHdr = range2(0xBE);
+    D.fldFtn = range2(0xC4);
+    D.dop = Range{int64_t(U32(0x112)), 8};
+  }
+  if (D.ccpFtn == 1) D.ccpFtn = 0;
+  if (D.ccpEdn == 1) D.ccpEdn = 0;
+  // DOP: the note separator stories at the head of the header table, the first
+  // note number, mirrored margins.
+  if (Within(D.dop.fc, 8)) {
+    int bits = U8(D.dop.fc + 1);
+    if (Generation == Gen::Word2) bits &= 7;
+    D.dopHdrBits = __builtin_popcount(unsigned(bits));
+    D.firstNote = Generation == Gen::Word6 ? U16(D.dop.fc + 2) >> 2 : (U8(D.dop.fc + 2) >> 1) & 0x7F;
+    if (D.firstNote < 1) D.firstNote = 1;
+    D.mirror = U8(D.dop.fc + 6) & 0x20;
+  }
+}
+
+bool textFits() {
+  int64_t all = D.ccpText + D.ccpFtn + D.ccpHdd + D.ccpMcr + D.ccpAtn + D.ccpEdn;
+  return D.fcMin >= 0 && Within(D.fcMin, all);
+}
+
+void loadTables() {
+  loadRuns(D.bteChp, false, D.chp);
+  loadRuns(D.btePap, true, D.pap);
+  int sedSize = Generation == Gen::Word6 ? 12 : 6;
+  D.secCp = plcPositions(D.sed, sedSize);
+  for (size_t i = 0; i + 1 < D.secCp.size(); i++) {
+    int64_t sepx = int64_t(U32(plcData(D.sed, sedSize, int64_t(i)) + 2));
+    D.secSepx.push_back(sepx == 0xFFFFFFFF || !Within(sepx, 2) ? -1 : sepx);
+  }
+  if (D.secCp.size() < 2) {
+    D.secCp = {0, D.ccpText};
+    D.secSepx = {-1};
+  }
+  // A section table that does not start at 0 still starts the first section there.
+  D.secCp[0] = 0;
+  D.secCp.back() = std::max<int64_t>(D.secCp.back(), D.ccpText);
+  auto refs = [](const Range& r, int cb, int64_t limit) {
+    std::vector<int64_t> p = plcPositions(r, cb);
+    if (!p.empty()) p.pop_back();
+    std::vector<int64_t> out;
+    for (int64_t v : p)
+      if (v < limit) out.push_back(v);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  if (D.ccpFtn >= 3) {
+    D.ftnRefCp = refs(D.ftnRef, 2, D.ccpText);
+    D.ftnTxtCp = plcPositions(D.ftnTxt, 0);
+  }
+  if (D.ccpEdn >= 3) {
+    D.ednRefCp = refs(D.ednRef, 2, D.ccpText);
+    D.ednTxtCp = plcPositions(D.ednTxt, 0);
+  }
+  if (D.ccpHdd >= 3) {
+    std::vector<int64_t> h = plcPositions(D.hdd, 0);
+    size_t skip = size_t(D.dopHdrBits);
+    if (h.size() > skip) D.hddCp.assign(h.begin() + long(skip), h.end());
+  }
+  // Bookmarks: the names, then their begin positions and descriptors.
+  if (Generation == Gen::Word6 && Within(D.bkName.fc, D.bkName.lcb) && D.bkName.lcb > 2) {
+    std::vector<std::string> names;
+    int64_t at = D.bkName.fc + 2, end = D.bkName.fc + D.bkName.lcb;
+    while (at < end && names.size() < 3000) {
+      int len = U8(at);
+      if (at + 1 + len > end) break;
+      names.emplace_back(reinterpret_cast<const char*>(gDoc.data() + at + 1), size_t(len));
+      at += 1 + len;
+    }
+    std::vector<int64_t> begins = plcPositions(D.bkBegin, 4);
+    for (size_t i = 0; i + 1 < begins.size() && i < names.size(); i++)
+      D.bookmarks.push_back({begins[i], names[i], U16(plcData(D.bkBegin, 4, int64_t(i)) + 2)});
+    std::stable_sort(D.bookmarks.begin(), D.bookmarks.end(),
+                     [](const Doc::Bookmark& a, const Doc::Bookmark& b) { return a.cp < b.cp; });
+  }
+  // Field types by the cp of their begin characters.
+  auto fields = [](const Range& r, int64_t base) {
+    std::vector<int64_t> p = plcPositions(r, 2);
+    for (size_t i = 0; i + 1 < p.size(); i++) {
+      int64_t at = plcData(r, 2, int64_t(i));
+      if ((U8(at) & 0x1F) == 19) D.fieldType[base + p[i]] = U8(at + 1);
+    }
+  };
+  fields(D.fldMom, 0);
+  fields(D.fldFtn, D.ccpText);
+  fields(D.fldHdr, D.ccpText + D.ccpFtn);
+}
+
+}  // namespace
+
+int FieldTypeAt(int64_t cp) {
+  auto it = D.fieldType.find(cp);
+  return it == D.fieldType.end() ? -1 : it->second;
+}
+int64_t TextFc(int64_t cp) { return D.fcMin + cp; }
+const VdCpEntry* CodePageList() { return gCharList; }
+
+int ReadWord(Gen gen) {
+  Generation = gen;
+  gSourceName = InFileName;
+  gDoc.clear();
+  D = Doc{};
+  ResetWriters();
+  ResetFields();
+  gNote = 1;
+  gFtnNext = gEdnNext = gHdrNext = 0;
+  gHdrDefs = 0;
+  gFirstSection = true;
+  gInColumns = false;
+  gCrLfTwice = false;
+  gStoryDepth = 0;
+  gBookmark = 0;
+  gPapHint = gChpHint = 0;
+  gTable = TableState{};
+  gFrameOpen = false;
+  Progname = gen == Gen::Word6 ? 41 : 33;
+  InitOutBuf(4096);
+  if (identify()) return ErrType;
+  readFib();
+  if (!textFits()) return ReportError(VD_ERR_READ);
+  gNote = D.firstNote;
+  int lid = D.lid;
+  int page = 437;
+  if (lid > 998) {
+    switch (lid & 0xFF) {
+      case 9: page = 437; break;
+      case 12: page = 863; break;
+      case 20: page = 865; break;
+      case 22: page = 860; break;
+      default: page = 850; break;
+    }
+  }
+  gCharList = VdCpList(page);
+  // The stream head.
+  InitControl();
+  InitEsp();
+  for (int v : {2, 6, 3, 0}) vdrl::PutExtBControl(SUPPORT, v);
+  if (gen == Gen::Word6) vdrl::PutSControl(MVERSION, kVdVersion);
+  vdrl::PutBControl(FONTNAME, 0);
+  vdrl::PutIControl(FONTSIZE, 1200);
+  if (gen == Gen::Word6) vdrl::PutBControl(PAGEPROP, 27);
+  // The page before the first section.
+  Page = {12240, 15840, 10440, 1800, 1440, 14400, 1};
+  StdFirstColumn = FirstColumn = IPos = 0;
+  StdLastColumn = LastColumn = EndPos = ColTwips * 60;
+  TabPtr = TabIPos = 0;
+  WritePtSize(24);
+  PadOutTabs(1);
+  if (!LoadFonts(D.ffn) || !LoadStyles(D.sty)) return ErrType ? ErrType : ReportError(VD_ERR_READ);
+  loadTables();
+  DefineStyles();
+  if (ErrType) return ErrType;
+  if (const Style* s = StyleAt(0)) {
+    WritePap(s->pap, false);
+    WriteChp(s->chp, true);
+  }
+  CrFlag = 1;
+  ConvertText(0, D.ccpText, Story::Main);
+  endRow();
+  endTable();
+  closeFrame();
+  endColumns();
+  CloseHidden();
+  gDoc.clear();
+  return ErrType;
+}
+
+}  // namespace ww
