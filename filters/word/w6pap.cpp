@@ -108,7 +108,7 @@ void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
   const PapMaskBit borderBits[] = {PAPM_BRCTOP, PAPM_BRCLEFT, PAPM_BRCBOTTOM,
                                    PAPM_BRCRIGHT, PAPM_BRCBETWEEN, PAPM_BRCBAR};
   switch (code) {
-    case 2: p->istd = static_cast<uint8_t>(w); mark(p, PAPM_ISTD); break;
+    case 2: p->istd = static_cast<uint16_t>(w); mark(p, PAPM_ISTD); break;
     case 5: p->jc = b; mark(p, PAPM_JC); break;
     case 6: p->fSideBySide = b; mark(p, PAPM_SIDEBYSIDE); break;
     case 7: p->fKeep = b; mark(p, PAPM_KEEP); break;
@@ -129,7 +129,7 @@ void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
       break;
     case 21: p->dyaBefore = static_cast<uint16_t>(w); mark(p, PAPM_DYABEFORE); break;
     case 22: p->dyaAfter = static_cast<uint16_t>(w); mark(p, PAPM_DYAAFTER); break;
-    case 24: p->fInTable = b; break;
+    case 24: p->fInTable = b; p->hasTap = 1; break;
     case 25: p->fTtp = b; break;
     case 26: p->dxaAbs = w; mark(p, PAPM_DXAABS); break;
     case 27: p->dyaAbs = static_cast<uint16_t>(w); mark(p, PAPM_DYAABS); break;
@@ -179,7 +179,10 @@ int w6CodeOf(int code) {
              {0x841A, 28}, {0x261B, 29}, {0x461C, 30}, {0x461D, 31}, {0x461E, 32}, {0x461F, 33}, {0x4620, 34},
              {0x4622, 36}, {0x2423, 37}, {0x6424, 38}, {0x6425, 39}, {0x6426, 40}, {0x6427, 41}, {0x6428, 42},
              {0x6629, 43}, {0x242A, 44}, {0x442B, 45}, {0x442D, 47}, {0x842E, 48}, {0x842F, 49}, {0x2430, 50},
-             {0x2431, 51}};
+             {0x2431, 51},
+             // The indents as later Word versions write them (and soffice in Word 97
+             // files), in place of the three above.
+             {0x845D, 16}, {0x845E, 17}, {0x8460, 19}};
   for (const auto& m : map)
     if (m.w97 == code) return m.w6;
   return 0;
@@ -187,8 +190,9 @@ int w6CodeOf(int code) {
 
 }  // namespace
 
-void W6PapxPrl(FilterGlobal*, PAP* pap, const uint8_t* group, int length) {
-  W6WalkSprms(false, group, length, 2, [pap](int code, const uint8_t* op, int n) {
+void W6PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
+  W6WalkSprms(false, group, length, 2, [g, pap](int code, const uint8_t* op, int n) {
+    if (code >= 182 && code <= 200) return W6TableSprm(g, pap, code, op, n);
     if (code == 12) {  // sprmPAnld: a count byte, then the description
       if (n >= 1 + W6_ANLD_SIZE) {
         const uint8_t* c = op + 1;
@@ -205,8 +209,9 @@ void W6PapxPrl(FilterGlobal*, PAP* pap, const uint8_t* group, int length) {
   });
 }
 
-void W8PapxPrl(FilterGlobal*, PAP* pap, const uint8_t* group, int length) {
-  W6WalkSprms(true, group, length, 2, [pap](int code, const uint8_t* op, int n) {
+void W8PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
+  W6WalkSprms(true, group, length, 2, [g, pap](int code, const uint8_t* op, int n) {
+    if (((code >> 10) & 7) == 5) return W8TableSprm(g, pap, code, op, n);
     if (code == 0x260A) {
       pap->ilvl = n >= 1 ? op[0] : 0;
       mark(pap, PAPM_ILVL);
@@ -233,7 +238,7 @@ namespace {
 
 // The holder's style index, extra word and group.
 void addHolder(FilterGlobal* g, PAP* pap, const W6Papx* papx) {
-  pap->istd = static_cast<uint8_t>(papx->istd);
+  pap->istd = papx->istd;
   if (papx->extra) pap->extra = static_cast<uint32_t>(papx->extra);
   if (papx->length && !papx->group.empty()) {
     // Word 6/95 groups begin with the style index.

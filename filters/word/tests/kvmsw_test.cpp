@@ -311,7 +311,7 @@ TEST(Kvmsw, AnEmptyDocumentIsTheMinimalDocument) {
   std::string flow = flowOf(kw);
   // The flow holds the one empty paragraph and its section, nothing else.
   EXPECT_TRUE(words(plainText(kw)).empty()) << plainText(kw);
-  EXPECT_NE(std::string::npos, flow.find("<para \"Normal\">\n<section ")) << flow;
+  EXPECT_NE(std::string::npos, flow.find("<para \"Normal\" justifyLeft >\n<section ")) << flow;
   EXPECT_EQ(std::string::npos, flow.find("<text")) << flow;
   size_t colours = 0;
   for (size_t at = doc.find("<color "); at != std::string::npos; at = doc.find("<color ", at + 1)) ++colours;

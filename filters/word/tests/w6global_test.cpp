@@ -540,7 +540,8 @@ TEST(ReadInput, AWord97FileFromAnotherProgram) {
   for (size_t i = 1; i < g->papxFkps.size(); ++i) EXPECT_LE(g->papxFkps[i - 1].lastFc, g->papxFkps[i].firstFc);
   EXPECT_LE(g->chpxFkps.front().firstFc, c.pieces[0].fc);
   EXPECT_EQ((std::vector<std::string>{"Reading information block", "Reading complex document information",
-                                      "Reading document properties", "Reading paragraph properties",
+                                      "Reading style sheets", "Reading font table", "Reading document properties",
+                                      "Reading section properties", "Reading paragraph properties",
                                       "Reading character properties", "Reading paragraph formatting properties",
                                       "Reading character formatting properties"}),
             statuses);

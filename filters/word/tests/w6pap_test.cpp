@@ -42,7 +42,8 @@ TEST(Pap, Word6FieldsAndMasks) {
   EXPECT_EQ(1, jc.jc);
   EXPECT_TRUE(papSet(jc, PAPM_JC));
   EXPECT_EQ(0x02, jc.mask[0]);
-  EXPECT_EQ(0x2C, r.apply({0x02, 0x2C, 0x01}).istd);
+  // The style index keeps its 16 bits: a document may have more than 256 styles.
+  EXPECT_EQ(0x012C, r.apply({0x02, 0x2C, 0x01}).istd);
   EXPECT_EQ(0, r.apply({0x00, 0x05, 0x01}).jc);
   EXPECT_EQ(0, r.apply({0x01, 0x05, 0x01}).jc);
   // sprmPDxaLeft 720, then sprmPNest -360.
@@ -149,7 +150,7 @@ TEST(Pap, Word97AndBuilders) {
   holder.group = {0x03, 0x24, 2, 0, 0};
   PAP built;
   W6ConstructPap(w.g, &built, &holder, nullptr);
-  EXPECT_EQ(300 & 0xFF, built.istd);
+  EXPECT_EQ(300, built.istd);
   EXPECT_EQ(2, built.jc);
 
   Reader r(0);
