@@ -43,6 +43,9 @@ void resize(WPX* wp, int count) {
   if (!beads) W6Error(nullptr, "W6ReAlloc");
   wp->beads = beads;
   wp->beads[count] = nullptr;
+  // The document's memo of the last colour looked up names a slot: any change of
+  // the list makes it stale.
+  wp->colorMemoName = nullptr;
 }
 
 }  // namespace
