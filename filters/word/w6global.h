@@ -166,6 +166,8 @@ void W6MemSet(void* block, long count, int value);
 [[noreturn]] void W6Error(FilterGlobal* g, const char* text);
 [[noreturn]] void W6Confuse(FilterGlobal* g, const char* text);
 void Error(const char* text);
+// A line of the host's log, translated.
+void W6Log(const char* text);
 // Releases the streams and the plain file and throws W6Exit{code}.
 [[noreturn]] void W6Terminate(FilterGlobal* g, int code);
 

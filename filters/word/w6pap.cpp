@@ -44,21 +44,22 @@ int16_t s16(const uint8_t* op) { return static_cast<int16_t>(W6GetLE(op, 2)); }
 
 // Puts a tab at its place in the ascending list: an equal position takes the
 // descriptor (or, for a deletion, is marked cleared); a new one is inserted. Tabs
-// beyond the record's 100 are dropped.
-void placeTab(PAP* p, int16_t pos, uint8_t tbd, bool deletion) {
+// beyond the record's 100 are dropped: false.
+bool placeTab(PAP* p, int16_t pos, uint8_t tbd, bool deletion) {
   int n = p->itbdMac;
   int i = 0;
   while (i < n && p->rgdxaTab[i] < pos) ++i;
   if (i < n && p->rgdxaTab[i] == pos) {
     p->rgtbd[i] = deletion ? static_cast<uint8_t>(p->rgtbd[i] | 0x80) : tbd;
-    return;
+    return true;
   }
-  if (n >= PAP_MAX_TABS) return;
+  if (n >= PAP_MAX_TABS) return false;
   std::memmove(&p->rgdxaTab[i + 1], &p->rgdxaTab[i], sizeof(int16_t) * static_cast<size_t>(n - i));
   std::memmove(&p->rgtbd[i + 1], &p->rgtbd[i], static_cast<size_t>(n - i));
   p->rgdxaTab[i] = pos;
   p->rgtbd[i] = deletion ? uint8_t{0x80} : tbd;
   ++p->itbdMac;
+  return true;
 }
 
 // sprmPChgTabsPapx: a count byte, the deletions, then the additions and their
@@ -76,8 +77,10 @@ void changeTabs(PAP* p, const uint8_t* op, int n, bool w97) {
   std::vector<uint8_t> tbds;
   for (int i = 0; i < add; ++i) tbds.push_back(static_cast<uint8_t>(byte(pos++) & 0x3F));
   if (!w97 && op[0] != 2 + 2 * del + 3 * add) Error("W6PapxPrl: sprmPChgTabsPapx param length");
-  for (int16_t d : dels) placeTab(p, d, 0x80, true);
-  for (size_t i = 0; i < adds.size(); ++i) placeTab(p, adds[i], tbds[i], false);
+  bool kept = true;
+  for (int16_t d : dels) kept = placeTab(p, d, 0x80, true) && kept;
+  for (size_t i = 0; i < adds.size(); ++i) kept = placeTab(p, adds[i], tbds[i], false) && kept;
+  if (!kept) W6Log("More than 100 tabs in a paragraph: the first 100 are kept");
 }
 
 // The old border form: width, type and space from one 16-bit value.

@@ -21,9 +21,7 @@ namespace {
 typedef void (*OleLogFunc)(const char* line);
 typedef void (*OleKvLangFunc)(int* lang);
 
-void logLine(const char* text) {
-  if (OFEXPORT_OleLogString) reinterpret_cast<OleLogFunc>(OFEXPORT_OleLogString)(XLT(text));
-}
+void logLine(const char* text) { W6Log(text); }
 
 const char* const kBuiltinNames[] = {
     "Normal", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6", "Heading 7",

@@ -20,9 +20,7 @@ namespace {
 
 typedef void (*OleLogFunc)(const char* line);
 
-void logLine(const char* text) {
-  if (OFEXPORT_OleLogString) reinterpret_cast<OleLogFunc>(OFEXPORT_OleLogString)(XLT(text));
-}
+void logLine(const char* text) { W6Log(text); }
 
 void status(FilterGlobal* g, const char* text) { W6ReportStatus(g->progress, 0, XLT(text)); }
 

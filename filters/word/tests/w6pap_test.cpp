@@ -11,16 +11,19 @@
 
 namespace {
 
-std::vector<std::string> reports;
+std::vector<std::string> reports, logged;
 void onError(int, const char* text) { reports.push_back(text); }
+void onLog(const char* text) { logged.push_back(text); }
 
 struct Reader {
   FilterGlobal* g = nullptr;
   explicit Reader(int version) {
     ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
     table[0].func = reinterpret_cast<OleGenericFunc>(&onError);
+    table[2].func = reinterpret_cast<OleGenericFunc>(&onLog);
     LoadOleExportFuncsC(table);
     reports.clear();
+    logged.clear();
     FilterGlobalConstructor(&g);
     g->wordVersion = version;
   }
@@ -102,7 +105,10 @@ TEST(Pap, Tabs) {
     for (int i = 0; i < 60; ++i) many.push_back(0);
     many[start + 2] = static_cast<uint8_t>(many.size() - start - 3);
   }
+  EXPECT_TRUE(logged.empty());
+  // The first 100 are kept, and one line says so.
   EXPECT_EQ(100, w.apply(many).itbdMac);
+  EXPECT_EQ(std::vector<std::string>{"More than 100 tabs in a paragraph: the first 100 are kept"}, logged);
 }
 
 TEST(Pap, Borders) {

@@ -293,6 +293,28 @@ TEST(Attributes, ParagraphsAndRows) {
     }
   EXPECT_EQ((std::vector<int>{1000, 2000}), widths);
   EXPECT_EQ((std::vector<bool>{false, true}), last);
+
+  // A row of 34 cells: the 33rd and 34th join the 32nd, their text kept in it.
+  W6TableRowStart(c.g);
+  const int wide = wp->numBeads - 1;
+  for (int i = 0; i < 34; ++i) {
+    AddBeadP(c.g, EDBeadAllocText(wp, "cell"));
+    AddBeadType(c.g, ED_PARAGRAPH);
+    W6TableCellEnd(c.g);
+  }
+  PAP all{};
+  all.fTtp = all.hasTap = 1;
+  all.tap.itcMac = 32;
+  W6TableRowEnd(c.g, &all);
+  int cellEnds = 0, texts = 0;
+  for (int i = wide; i < wp->numBeads; ++i) {
+    cellEnds += wp->beads[i]->beadClass == ED_CELL_END;
+    texts += wp->beads[i]->beadClass == ED_TEXT;
+  }
+  EXPECT_EQ(32, cellEnds);
+  EXPECT_EQ(34, texts);
+  EXPECT_EQ(ED_CELL_END, wp->beads[wp->numBeads - 1]->beadClass);
+  EXPECT_TRUE(static_cast<EdCellEndBead*>(wp->beads[wp->numBeads - 1])->cellFlags & ED_CELL_LASTINROW);
 }
 
 TEST(StyleSection, NamesColoursAndOrder) {
