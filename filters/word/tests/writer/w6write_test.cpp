@@ -272,14 +272,19 @@ TEST(Attributes, ParagraphsAndRows) {
   std::memcpy(row.tap.rgdxaCenter, edges, sizeof edges);
   row.tap.rgtc[1].flags = TC_FIRST_MERGED;
   row.tap.rgtc[2].flags = TC_MERGED;
-  W6TableRowStart(c.g);
-  const int rowSlot = wp->numBeads - 1;
-  for (int i = 0; i < 3; ++i) {
-    AddBeadP(c.g, EDBeadAllocText(wp, "cell"));
-    AddBeadType(c.g, ED_PARAGRAPH);
-    W6TableCellEnd(c.g);
-  }
-  W6TableRowEnd(c.g, &row);
+  // A row of n cells, each a text and its paragraph: the row's slot.
+  auto cells = [&](int n, const PAP& end) {
+    W6TableRowStart(c.g);
+    const int slot = wp->numBeads - 1;
+    for (int i = 0; i < n; ++i) {
+      AddBeadP(c.g, EDBeadAllocText(wp, "cell"));
+      AddBeadType(c.g, ED_PARAGRAPH);
+      W6TableCellEnd(c.g);
+    }
+    W6TableRowEnd(c.g, &end);
+    return slot;
+  };
+  const int rowSlot = cells(3, row);
   auto* r = static_cast<EdRowStartBead*>(wp->beads[rowSlot]);
   EXPECT_EQ(1, r->heightMode);
   EXPECT_EQ(278, r->height);
@@ -295,17 +300,10 @@ TEST(Attributes, ParagraphsAndRows) {
   EXPECT_EQ((std::vector<bool>{false, true}), last);
 
   // A row of 34 cells: the 33rd and 34th join the 32nd, their text kept in it.
-  W6TableRowStart(c.g);
-  const int wide = wp->numBeads - 1;
-  for (int i = 0; i < 34; ++i) {
-    AddBeadP(c.g, EDBeadAllocText(wp, "cell"));
-    AddBeadType(c.g, ED_PARAGRAPH);
-    W6TableCellEnd(c.g);
-  }
   PAP all{};
   all.fTtp = all.hasTap = 1;
   all.tap.itcMac = 32;
-  W6TableRowEnd(c.g, &all);
+  const int wide = cells(34, all);
   int cellEnds = 0, texts = 0;
   for (int i = wide; i < wp->numBeads; ++i) {
     cellEnds += wp->beads[i]->beadClass == ED_CELL_END;
