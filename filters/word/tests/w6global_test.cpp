@@ -970,3 +970,37 @@ TEST(SectionTable, SizesDefaultsAndGroups) {
     EXPECT_NE(std::string::npos, errors[0].find(c.message)) << errors[0];
   }
 }
+
+TEST(StyleSheet, Word6NamesAndBothGroupsOfAParagraphStyle) {
+  bind();
+  // One paragraph style whose cupx says 1: both groups are read all the same.
+  std::vector<uint8_t> e;
+  add16(e, 0);
+  add16(e, 1 | 0xFFF << 4);
+  add16(e, 1 | 0 << 4);
+  add16(e, 0);
+  e.push_back(7);
+  for (char c : std::string("Heading")) e.push_back(static_cast<uint8_t>(c));
+  e.push_back(0);
+  // The stream position is odd here: one byte aligns the first group.
+  e.push_back(0);
+  add16(e, 4);
+  e.insert(e.end(), {0, 0, 5, 1});
+  add16(e, 2);
+  e.insert(e.end(), {85, 1});
+  std::vector<uint8_t> t;
+  add16(t, 14);
+  add16(t, 1);
+  add16(t, 10);
+  for (int i = 0; i < 5; ++i) add16(t, 0);
+  add16(t, static_cast<unsigned>(e.size()));
+  t.insert(t.end(), e.begin(), e.end());
+  At400 f(t, 0, fclStshf, static_cast<uint32_t>(t.size()));
+  ASSERT_EQ(1000, f.code(ReadStyleSheet)) << (errors.empty() ? "" : errors[0]);
+  const W6Style& s = f.g->styles[0];
+  EXPECT_EQ("Heading", s.name);
+  EXPECT_EQ(2, s.cupx);
+  EXPECT_EQ((std::vector<uint8_t>{0, 0, 5, 1}), s.papx.group);
+  EXPECT_EQ((std::vector<uint8_t>{85, 1}), s.chpx.group);
+  EXPECT_EQ(W6_ISTD_NIL, s.istdBase);
+}
