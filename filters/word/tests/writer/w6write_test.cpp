@@ -206,7 +206,8 @@ TEST(Attributes, ParagraphsAndRows) {
   Converted c(KV_TEST_DATA "/attrs.doc");
   WPX* wp = c.g->doc;
   auto para = [&](PAP p) {
-    auto* b = static_cast<EdParagraphBead*>(EDBeadAlloc(wp, ED_PARAGRAPH));
+    // The document owns the bead.
+    auto* b = static_cast<EdParagraphBead*>(AddBeadType(c.g, ED_PARAGRAPH));
     OutParaAttr(c.g, &p, nullptr, &b->attrs, nullptr);
     return b;
   };
@@ -259,8 +260,6 @@ TEST(Attributes, ParagraphsAndRows) {
   EXPECT_EQ('.', WpRecTabs(tabs->attrs)[0].decimalChar);
   EXPECT_EQ('.', WpRecTabs(tabs->attrs)[0].leader[0]);
   EXPECT_EQ(WP_TAB_DELETED, WpRecTabs(tabs->attrs)[1].tabKind);
-  for (EdBead* x : {static_cast<EdBead*>(b), static_cast<EdBead*>(framed), static_cast<EdBead*>(tabs)})
-    EdFreeBead(wp, x);
 
   // A row of three cells, the second and third merged, exactly 400 twips high.
   PAP row{};
