@@ -627,3 +627,23 @@ TEST(Kvmsw, StylesSectionsAndTablesAsSofficeReadsThem) {
   std::replace(antiword.begin(), antiword.end(), '|', ' ');
   EXPECT_EQ(without(lower(words(antiword)), "hidden"), ours);
 }
+
+// Built-in styles take their US names on a host whose language is 1, else the
+// names the file stores.
+TEST(Kvmsw, BuiltInStyleNamesFollowTheHostsLanguage) {
+  struct {
+    const char* lang;
+    const char* name;
+    const char* log;
+  } cases[] = {{"1", "<style \"Body Text\"", "Using US based style names"},
+               {"2", "<style \"Text Body\"", "Using stored style names"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const std::string kw = (scratch() / ("lang" + std::string(c.lang) + ".kw")).string();
+    Outcome o = convert(kData + "/attrs.doc", kw, std::string("-lang ") + c.lang);
+    ASSERT_EQ(0, o.status) << o.err;
+    EXPECT_NE(std::string::npos, slurp(kw).find(c.name));
+    EXPECT_NE(std::string::npos, slurp(kw).find("<style \"Heading 1\" parent \"Normal\""));
+    EXPECT_NE(std::string::npos, o.out.find(c.log)) << o.out;
+  }
+}
