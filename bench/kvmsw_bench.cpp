@@ -1,6 +1,7 @@
 // Speed of the Word filter: a 100-page Word 97 document made with soffice from a
-// generated text document (paragraphs of words, tabs, Latin-1 letters, line and
-// page breaks), converted by kvhost filter with libkvmsw into a Dedir document,
+// generated text document (paragraphs of words in styles, runs in other fonts and
+// attributes, tabs, Latin-1 letters, line and page breaks, tables and sections),
+// converted by kvhost filter with libkvmsw into a Dedir document,
 // beside soffice converting the same file to ODF, in the same run. Prints both
 // times and their ratio; exits 1 when the filter is not at least 3 times faster.
 //   kvmsw_bench [bin directory] [libkvmsw.so]
@@ -16,17 +17,38 @@
 
 namespace {
 
-// About 100 pages of text (soffice lays out 101): 45 lines a page, some 7 words a line.
-constexpr int kParagraphs = 1020;
+// About 100 pages (soffice lays out some 100): paragraphs of words in three styles
+// with runs in other fonts and attributes, a table of three rows every 40
+// paragraphs, and a section of its own (landscape, two columns, every other one)
+// every 255 paragraphs.
+constexpr int kParagraphs = 1300;
 std::string document() {
   std::string body;
   const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog", "while",
                          "seven", "wizards", "box", "and", "jolly", "quartz", "judges", "vex", "caf\xc3\xa9",
                          "na\xc3\xafve"};
+  const char* styles[] = {"Body", "Quote", "Standard"};
   for (int p = 0; p < kParagraphs; ++p) {
-    body += p % 40 == 39 ? "<text:p text:style-name=\"B\">" : "<text:p>";
+    if (p % 40 == 20) {
+      body += "<table:table table:name=\"T" + std::to_string(p) + "\" table:style-name=\"Tab\">"
+              "<table:table-column table:number-columns-repeated=\"3\"/>";
+      for (int r = 0; r < 3; ++r) {
+        body += "<table:table-row table:style-name=\"Row\">";
+        for (int c = 0; c < 3; ++c)
+          body += "<table:table-cell table:style-name=\"Cell\"><text:p>cell " + std::to_string(r) + std::to_string(c) +
+                  "</text:p></table:table-cell>";
+        body += "</table:table-row>";
+      }
+      body += "</table:table>\n";
+    }
+    const bool section = p % 255 == 254;
+    body += std::string("<text:p text:style-name=\"") +
+            (section ? (p / 255) % 2 ? "Port" : "Land" : p % 40 == 39 ? "B" : styles[p % 3]) + "\">";
     for (int w = 0; w < 36; ++w) {
+      const bool styled = w % 9 == 4;
+      if (styled) body += std::string("<text:span text:style-name=\"") + "T" + std::to_string(w % 3) + "\">";
       body += words[(p * 7 + w * 3) % 20];
+      if (styled) body += "</text:span>";
       body += w == 5 ? "<text:tab/>" : w == 20 ? "<text:line-break/>" : " ";
     }
     body += "end.</text:p>\n";
@@ -35,10 +57,48 @@ std::string document() {
          "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
          "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
          "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
          "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
-         "<office:automatic-styles><style:style style:name=\"B\" style:family=\"paragraph\">"
-         "<style:paragraph-properties fo:break-before=\"page\"/></style:style></office:automatic-styles>\n"
+         "<office:font-face-decls>"
+         "<style:font-face style:name=\"Times New Roman\" svg:font-family=\"&apos;Times New Roman&apos;\"/>"
+         "<style:font-face style:name=\"Arial\" svg:font-family=\"Arial\"/>"
+         "<style:font-face style:name=\"Courier New\" svg:font-family=\"&apos;Courier New&apos;\"/>"
+         "</office:font-face-decls>\n"
+         "<office:styles>"
+         "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
+         "style:font-name=\"Times New Roman\" fo:font-size=\"11pt\"/></style:style>"
+         "<style:style style:name=\"Body\" style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
+         "style:next-style-name=\"Quote\"><style:paragraph-properties fo:margin-left=\"0.5in\" "
+         "fo:text-indent=\"-0.25in\" fo:margin-bottom=\"0.05in\"><style:tab-stops><style:tab-stop "
+         "style:position=\"2in\" style:type=\"right\" style:leader-style=\"dotted\" style:leader-text=\".\"/>"
+         "</style:tab-stops></style:paragraph-properties></style:style>"
+         "<style:style style:name=\"Quote\" style:family=\"paragraph\" style:parent-style-name=\"Body\">"
+         "<style:paragraph-properties fo:text-align=\"justify\" fo:border=\"0.5pt solid #000000\" "
+         "fo:background-color=\"#e0e0e0\"/><style:text-properties fo:font-style=\"italic\"/></style:style>"
+         "</office:styles>\n"
+         "<office:automatic-styles><style:style style:name=\"B\" style:family=\"paragraph\" "
+         "style:parent-style-name=\"Body\"><style:paragraph-properties fo:break-before=\"page\"/></style:style>"
+         "<style:style style:name=\"Land\" style:family=\"paragraph\" style:master-page-name=\"Landscape\"/>"
+         "<style:style style:name=\"Port\" style:family=\"paragraph\" style:master-page-name=\"Standard\"/>"
+         "<style:style style:name=\"T0\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\" "
+         "style:font-name=\"Arial\"/></style:style>"
+         "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties style:font-name=\"Courier New\" "
+         "fo:color=\"#0000ff\"/></style:style>"
+         "<style:style style:name=\"T2\" style:family=\"text\"><style:text-properties "
+         "style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
+         "style:text-underline-color=\"font-color\" fo:font-size=\"14pt\"/></style:style>"
+         "<style:style style:name=\"Tab\" style:family=\"table\"><style:table-properties style:width=\"6in\"/>"
+         "</style:style><style:style style:name=\"Row\" style:family=\"table-row\"><style:table-row-properties "
+         "style:min-row-height=\"0.3in\"/></style:style><style:style style:name=\"Cell\" style:family=\"table-cell\">"
+         "<style:table-cell-properties fo:border=\"0.5pt solid #000000\"/></style:style>"
+         "<style:page-layout style:name=\"pmLand\"><style:page-layout-properties fo:page-width=\"11in\" "
+         "fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"><style:columns fo:column-count=\"2\" "
+         "fo:column-gap=\"0.5in\"/></style:page-layout-properties></style:page-layout>"
+         "</office:automatic-styles>\n"
+         "<office:master-styles><style:master-page style:name=\"Standard\"/><style:master-page "
+         "style:name=\"Landscape\" style:page-layout-name=\"pmLand\"/></office:master-styles>\n"
          "<office:body><office:text>\n" +
          body + "</office:text></office:body></office:document>\n";
 }
@@ -62,8 +122,9 @@ int main(int argc, char** argv) {
   const std::string doc = dir + "/long.doc";
   Timing ours = run({bin + "/kvhost", "filter", "-nostatus", lib, doc, dir + "/long.kw"}, "");
   Timing peer = run({"soffice", "--headless", profile, "--convert-to", "odt", "--outdir", dir + "/odt", doc}, "");
-  std::printf("Word 97 document %.1f kB (%d paragraphs), Dedir document %.1f kB\n", double(fs::file_size(doc)) / 1e3,
-              kParagraphs, double(fs::file_size(dir + "/long.kw")) / 1e3);
+  std::printf("Word 97 document %.1f kB (%d paragraphs, %d tables, %d sections), Dedir document %.1f kB\n",
+              double(fs::file_size(doc)) / 1e3, kParagraphs, kParagraphs / 40, kParagraphs / 255 + 1,
+              double(fs::file_size(dir + "/long.kw")) / 1e3);
   std::printf("kvhost filter libkvmsw  %.3f s (status %d, peak %ld kB)\n", ours.seconds, ours.status, ours.peakKb);
   std::printf("soffice --convert-to odt %.3f s (status %d, peak %ld kB)\n", peer.seconds, peer.status, peer.peakKb);
   std::printf("soffice / kvhost filter = %.1f (at least 3)\n", peer.seconds / ours.seconds);

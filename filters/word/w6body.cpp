@@ -9,10 +9,12 @@
 #include "kvunicode.h"
 #include "kvvalue.h"
 #include "ofruntime.h"
+#include "w6attr.h"
 #include "w6chp.h"
 #include "w6global.h"
 #include "w6pap.h"
 #include "w6pos.h"
+#include "w6sep.h"
 #include "w6text.h"
 #include "w6write.h"
 #include "wpbead.h"
@@ -24,12 +26,29 @@ namespace {
 constexpr uint16_t kNoParaLast = 0x0001;
 constexpr uint8_t kDopRMView = 0x08;  // DOP flag byte 7
 
-// The single section of the main text: its bead after the last paragraph, with the
-// default page set-up until the section table is read.
-void outSectionBead(FilterGlobal* g) {
+// A section's bead after its last paragraph, with the page set-up of section k of
+// the section table (Word's defaults when the table has no such section).
+void outSectionBead(FilterGlobal* g, int k) {
   auto* s = static_cast<EdSectionBead*>(AddBeadType(g, ED_SECTION));
   EdSetSectionDefaults(s, nullptr);
+  const W6SedTable& t = g->sedTable;
+  SEP sep;
+  W6ConstructSep(g, &sep, k >= 0 && k < t.count ? &t.entries[static_cast<size_t>(k)] : nullptr, nullptr);
+  OutSectAttr(g, &sep, s);
 }
+
+// The end of section k as a CP, within the main text.
+int32_t sectionEndCp(FilterGlobal* g, int k) {
+  const int32_t ccpText = static_cast<int32_t>(g->fib.ccpText);
+  const W6SedTable& t = g->sedTable;
+  if (k < 0 || k >= t.count) return ccpText;
+  return std::clamp(t.cps[static_cast<size_t>(k) + 1], 0, ccpText);
+}
+
+int sectionCount(FilterGlobal* g) { return std::max(1, g->sedTable.count); }
+
+// The run's character properties as the text bead's attributes.
+const CHP* runChp = nullptr;
 
 int32_t textFcOf(FilterGlobal* g, int32_t cp) {
   return g->fib.fcMin + (g->isFarEast ? 2 * cp : cp);
@@ -46,9 +65,10 @@ FieldState fields;
 EdTextBead* textBead(FilterGlobal* g, const std::string& text, const char* face = nullptr) {
   auto* b = static_cast<EdTextBead*>(
       AddBeadP(g, EDBeadAllocTextOfLength(g->doc, text.data(), text.size())));
+  if (runChp) OutTextAttr(g, runChp, nullptr, &b->attrs->text);
   if (face) {
     b->attrs->text.v.face = WpFontName(g->doc, face);
-    b->attrs->text.textMask = WP_TM_FACE;
+    b->attrs->text.textMask |= WP_TM_FACE;
   }
   return b;
 }
@@ -175,6 +195,10 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   const int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "Can't determine version in OutText");
   const bool word97 = version == 2;
+  runChp = chp;
+  struct Reset {
+    ~Reset() { runChp = nullptr; }
+  } reset;
   std::vector<unsigned> chars = runChars(g, fc, fcEnd, (word97 && isUnicode) || g->isFarEast);
   bool cellEnd = false;
   auto trim = [&chars](std::initializer_list<unsigned> set) {
@@ -235,7 +259,17 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   const int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "OutPara: can't determine version");
   PAP pap;
+  // The table borders the row-end paragraph's own sprms set.
+  std::fill(std::begin(g->tableBorderMasks), std::end(g->tableBorderMasks), 0u);
   W6ConstructPap(g, &pap, paraHolder, endPiece);
+  const W6Style* style = pap.istd < g->styles.size() ? &g->styles[pap.istd] : nullptr;
+  const CHP* styleChp = style && style->present ? &style->resolved : nullptr;
+  W6RowState& rows = g->rows;
+  if (pap.fInTable && !pap.fTtp && !rows.rowStarted) W6TableRowStart(g);
+  if (!pap.fInTable) rows.rowEnded = 0;
+  if (pap.fTtp && version < 2 && rows.rowStarted && rows.numCells == 0)
+    W6Error(g, "OutPara: row end marker before cell material");
+  int cellEnd = 0;
   const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
   CHP lastChp{};
   const int firstSlot = g->doc->numBeads;
@@ -246,10 +280,10 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       FindTfc(g, from, &runEnd, &holder);
       if (runEnd <= from || runEnd > to) runEnd = to;
       CHP chp;
-      W6ConstructChp(g, &chp, &holder, piece, nullptr);
+      W6ConstructChp(g, &chp, &holder, piece, styleChp);
       const int mode = reachesEnd && runEnd == to ? endMode : W6_RUN_INNER;
-      OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
-                           nullptr, pap.shd != 0);
+      cellEnd = OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
+                        styleChp, pap.shd != 0);
       lastChp = chp;
       from = runEnd;
     }
@@ -266,13 +300,16 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   }
   const bool deletedHidden = (lastChp.flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
   if (!pap.fTtp && !deletedHidden && last != 2) {
-    AddBeadType(g, ED_PARAGRAPH);
-    // A page break before the paragraph goes in front of all of its beads.
-    if (pap.fPageBreakBefore) {
-      InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
+    const bool breakBefore = pap.fPageBreakBefore;
+    if (breakBefore)
       pap.mask[PAPM_PAGEBREAK.byte] = static_cast<uint8_t>(pap.mask[PAPM_PAGEBREAK.byte] & ~PAPM_PAGEBREAK.bit);
-    }
+    auto* para = static_cast<EdParagraphBead*>(AddBeadType(g, ED_PARAGRAPH));
+    OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
+    // A page break before the paragraph goes in front of all of its beads.
+    if (breakBefore) InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
   }
+  if (cellEnd == 1 && rows.rowStarted) W6TableCellEnd(g);
+  if (pap.fTtp && rows.rowStarted) W6TableRowEnd(g, &pap);
   DelTextBeadIndexList(g);
 }
 
@@ -294,14 +331,15 @@ void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
   if (version < 0 || version > 2) W6Error(g, "OutComplexDoc: can't determine version");
   const W6Complex& clx = g->clx;
   const int32_t ccpText = static_cast<int32_t>(g->fib.ccpText);
-  const int32_t sectionEnd = ccpText;
+  int section = 0;
+  int32_t sectionEnd = sectionEndCp(g, 0);
   auto fcOfCp = [&clx](int i, int32_t cp) {
     const PieceEntry& p = clx.pieces[static_cast<size_t>(i)];
     return p.fc + (cp - clx.pieceCps[static_cast<size_t>(i)]) * (p.isUnicode ? 2 : 1);
   };
   int cur = 0;
   if (clx.pieceCount <= 0) {
-    outSectionBead(g);
+    outSectionBead(g, 0);
     return;
   }
   int32_t fc = clx.pieces[0].fc;
@@ -339,7 +377,11 @@ void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
       end = fcOfCp(cursor, sectionEnd);
     }
     OutPara(g, fc, end, &holder, last, &clx.pieces[static_cast<size_t>(start)], &cp);
-    if (last) break;
+    if (last) {
+      if (section + 1 >= sectionCount(g) || sectionEnd >= ccpText) break;
+      outSectionBead(g, section++);
+      sectionEnd = sectionEndCp(g, section);
+    }
     fc = end;
     cur = cursor;
     if (fc >= cp.fcLim) {
@@ -347,7 +389,7 @@ void OutComplexDoc(FilterGlobal* g, EdDocumentStartBead*) {
       if (cur < clx.pieceCount) fc = clx.pieces[static_cast<size_t>(cur)].fc;
     }
   }
-  outSectionBead(g);
+  outSectionBead(g, section);
 }
 
 void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
@@ -358,11 +400,16 @@ void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
     for (unsigned bit : {0x01u, 0x02u, 0x04u})
       if (g->dop.grpfIhdt & bit) ++g->hdrFtrIndex;
   fields = FieldState{};
+  g->rows = W6RowState{};
   if (W6WalkedByPieces(g)) {
     OutComplexDoc(g, docStart);
     return;
   }
-  const int32_t fcEnd = textFcOf(g, static_cast<int32_t>(g->fib.ccpText));
-  OutSection(g, g->fib.fcMin, fcEnd);
-  outSectionBead(g);
+  int32_t cp = 0;
+  for (int k = 0; k < sectionCount(g); ++k) {
+    const int32_t end = std::max(cp, sectionEndCp(g, k));
+    OutSection(g, textFcOf(g, cp), textFcOf(g, end));
+    outSectionBead(g, k);
+    cp = end;
+  }
 }

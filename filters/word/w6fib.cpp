@@ -22,9 +22,7 @@ uint16_t u16(const std::vector<uint8_t>& b, uint32_t off) { return static_cast<u
 uint32_t u32(const std::vector<uint8_t>& b, uint32_t off) { return W6GetLE(&b[off], 4); }
 W6FcLcbPair pair(const std::vector<uint8_t>& b, uint32_t off) { return {u32(b, off), u32(b, off + 4)}; }
 
-void logLine(const char* text) {
-  if (OFEXPORT_OleLogString) reinterpret_cast<OleLogStringFunc>(OFEXPORT_OleLogString)(XLT(text));
-}
+void logLine(const char* text) { W6Log(text); }
 
 // The FIB from offset 0, size bytes, which the stream must hold.
 std::vector<uint8_t> fibBytes(FilterGlobal* g, uint32_t size) {

@@ -273,6 +273,11 @@ void W6Confuse(FilterGlobal* g, const char* text) {
 
 void Error(const char* text) { report("Error", text); }
 
+void W6Log(const char* text) {
+  typedef void (*OleLogStringFunc)(const char* line);
+  if (OFEXPORT_OleLogString) reinterpret_cast<OleLogStringFunc>(OFEXPORT_OleLogString)(XLT(text));
+}
+
 void W6Terminate(FilterGlobal* g, int code) {
   if (g) releaseStreams(g);
   throw W6Exit{code};

@@ -11,6 +11,8 @@
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
+#include "w6sep.h"
+#include "w6stsh.h"
 
 // A fatal error or a decision to stop: thrown by W6Terminate, caught by the entry,
 // whose status becomes the code.
@@ -19,6 +21,15 @@ struct W6Exit {
 };
 
 struct WPX;
+struct EdBead;
+
+// The table rows the writer has open: from a row's first paragraph to its row end,
+// the row's bead and its cell-end beads (a cell absorbed by a merge is null).
+struct W6RowState {
+  int32_t rowStarted = 0, rowEnded = 0, numCells = 0;
+  EdBead* rowP = nullptr;
+  EdBead* cellP[32] = {};
+};
 
 // The display the font layer measures with: the host's display name and suite
 // directory, and whether this call opened it.
@@ -66,6 +77,18 @@ struct FilterGlobal {
   int32_t isFarEast = 0;
   int32_t wordVersion = 0;
   std::vector<W6Colour> colours;
+  // The style sheet: its header's counts and the styles by index; the fonts in
+  // the font table's order; the sections.
+  uint16_t cstd = 0, cbSTDBaseInFile = 0, stiMaxWhenSaved = 0, istdMaxFixedWhenSaved = 0,
+           nVerBuiltInNamesWhenSaved = 0, ftcStandardChpStsh = 0;
+  int32_t builtinStyleCount = 0;
+  std::vector<W6Style> styles;
+  std::vector<FontEntry> fonts;
+  W6SedTable sedTable;
+  int32_t lfoCount = 0;
+  // Which table borders the last row's sprms set: top, left, bottom, right, inside
+  // horizontal, inside vertical.
+  uint32_t tableBorderMasks[6] = {};
   W6BinTable chpxBins, papxBins;
   std::vector<W6ChpxFkp> chpxFkps;
   std::vector<W6PapxFkp> papxFkps;
@@ -85,6 +108,8 @@ struct FilterGlobal {
   int32_t listBeadIndex = -1;
   int32_t pendingPageBreaks = 0;
   int32_t inTableRow = 0;
+  int32_t rowStartIndex = 0;
+  W6RowState rows;
   int32_t currentBlip = 0;
   // The host's system directory and display, and the display set-up.
   std::string systemDir;
@@ -141,6 +166,8 @@ void W6MemSet(void* block, long count, int value);
 [[noreturn]] void W6Error(FilterGlobal* g, const char* text);
 [[noreturn]] void W6Confuse(FilterGlobal* g, const char* text);
 void Error(const char* text);
+// A line of the host's log, translated.
+void W6Log(const char* text);
 // Releases the streams and the plain file and throws W6Exit{code}.
 [[noreturn]] void W6Terminate(FilterGlobal* g, int code);
 

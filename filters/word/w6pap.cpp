@@ -44,21 +44,22 @@ int16_t s16(const uint8_t* op) { return static_cast<int16_t>(W6GetLE(op, 2)); }
 
 // Puts a tab at its place in the ascending list: an equal position takes the
 // descriptor (or, for a deletion, is marked cleared); a new one is inserted. Tabs
-// beyond the record's 100 are dropped.
-void placeTab(PAP* p, int16_t pos, uint8_t tbd, bool deletion) {
+// beyond the record's 100 are dropped: false.
+bool placeTab(PAP* p, int16_t pos, uint8_t tbd, bool deletion) {
   int n = p->itbdMac;
   int i = 0;
   while (i < n && p->rgdxaTab[i] < pos) ++i;
   if (i < n && p->rgdxaTab[i] == pos) {
     p->rgtbd[i] = deletion ? static_cast<uint8_t>(p->rgtbd[i] | 0x80) : tbd;
-    return;
+    return true;
   }
-  if (n >= PAP_MAX_TABS) return;
+  if (n >= PAP_MAX_TABS) return false;
   std::memmove(&p->rgdxaTab[i + 1], &p->rgdxaTab[i], sizeof(int16_t) * static_cast<size_t>(n - i));
   std::memmove(&p->rgtbd[i + 1], &p->rgtbd[i], static_cast<size_t>(n - i));
   p->rgdxaTab[i] = pos;
   p->rgtbd[i] = deletion ? uint8_t{0x80} : tbd;
   ++p->itbdMac;
+  return true;
 }
 
 // sprmPChgTabsPapx: a count byte, the deletions, then the additions and their
@@ -76,8 +77,10 @@ void changeTabs(PAP* p, const uint8_t* op, int n, bool w97) {
   std::vector<uint8_t> tbds;
   for (int i = 0; i < add; ++i) tbds.push_back(static_cast<uint8_t>(byte(pos++) & 0x3F));
   if (!w97 && op[0] != 2 + 2 * del + 3 * add) Error("W6PapxPrl: sprmPChgTabsPapx param length");
-  for (int16_t d : dels) placeTab(p, d, 0x80, true);
-  for (size_t i = 0; i < adds.size(); ++i) placeTab(p, adds[i], tbds[i], false);
+  bool kept = true;
+  for (int16_t d : dels) kept = placeTab(p, d, 0x80, true) && kept;
+  for (size_t i = 0; i < adds.size(); ++i) kept = placeTab(p, adds[i], tbds[i], false) && kept;
+  if (!kept) W6Log("More than 100 tabs in a paragraph: the first 100 are kept");
 }
 
 // The old border form: width, type and space from one 16-bit value.
@@ -108,7 +111,7 @@ void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
   const PapMaskBit borderBits[] = {PAPM_BRCTOP, PAPM_BRCLEFT, PAPM_BRCBOTTOM,
                                    PAPM_BRCRIGHT, PAPM_BRCBETWEEN, PAPM_BRCBAR};
   switch (code) {
-    case 2: p->istd = static_cast<uint8_t>(w); mark(p, PAPM_ISTD); break;
+    case 2: p->istd = static_cast<uint16_t>(w); mark(p, PAPM_ISTD); break;
     case 5: p->jc = b; mark(p, PAPM_JC); break;
     case 6: p->fSideBySide = b; mark(p, PAPM_SIDEBYSIDE); break;
     case 7: p->fKeep = b; mark(p, PAPM_KEEP); break;
@@ -129,7 +132,7 @@ void applyCommon(PAP* p, int code, const uint8_t* op, int n, bool w97) {
       break;
     case 21: p->dyaBefore = static_cast<uint16_t>(w); mark(p, PAPM_DYABEFORE); break;
     case 22: p->dyaAfter = static_cast<uint16_t>(w); mark(p, PAPM_DYAAFTER); break;
-    case 24: p->fInTable = b; break;
+    case 24: p->fInTable = b; p->hasTap = 1; break;
     case 25: p->fTtp = b; break;
     case 26: p->dxaAbs = w; mark(p, PAPM_DXAABS); break;
     case 27: p->dyaAbs = static_cast<uint16_t>(w); mark(p, PAPM_DYAABS); break;
@@ -179,7 +182,10 @@ int w6CodeOf(int code) {
              {0x841A, 28}, {0x261B, 29}, {0x461C, 30}, {0x461D, 31}, {0x461E, 32}, {0x461F, 33}, {0x4620, 34},
              {0x4622, 36}, {0x2423, 37}, {0x6424, 38}, {0x6425, 39}, {0x6426, 40}, {0x6427, 41}, {0x6428, 42},
              {0x6629, 43}, {0x242A, 44}, {0x442B, 45}, {0x442D, 47}, {0x842E, 48}, {0x842F, 49}, {0x2430, 50},
-             {0x2431, 51}};
+             {0x2431, 51},
+             // The indents as later Word versions write them (and soffice in Word 97
+             // files), in place of the three above.
+             {0x845D, 16}, {0x845E, 17}, {0x8460, 19}};
   for (const auto& m : map)
     if (m.w97 == code) return m.w6;
   return 0;
@@ -187,8 +193,9 @@ int w6CodeOf(int code) {
 
 }  // namespace
 
-void W6PapxPrl(FilterGlobal*, PAP* pap, const uint8_t* group, int length) {
-  W6WalkSprms(false, group, length, 2, [pap](int code, const uint8_t* op, int n) {
+void W6PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
+  W6WalkSprms(false, group, length, 2, [g, pap](int code, const uint8_t* op, int n) {
+    if (code >= 182 && code <= 200) return W6TableSprm(g, pap, code, op, n);
     if (code == 12) {  // sprmPAnld: a count byte, then the description
       if (n >= 1 + W6_ANLD_SIZE) {
         const uint8_t* c = op + 1;
@@ -205,8 +212,9 @@ void W6PapxPrl(FilterGlobal*, PAP* pap, const uint8_t* group, int length) {
   });
 }
 
-void W8PapxPrl(FilterGlobal*, PAP* pap, const uint8_t* group, int length) {
-  W6WalkSprms(true, group, length, 2, [pap](int code, const uint8_t* op, int n) {
+void W8PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length) {
+  W6WalkSprms(true, group, length, 2, [g, pap](int code, const uint8_t* op, int n) {
+    if (((code >> 10) & 7) == 5) return W8TableSprm(g, pap, code, op, n);
     if (code == 0x260A) {
       pap->ilvl = n >= 1 ? op[0] : 0;
       mark(pap, PAPM_ILVL);
@@ -233,7 +241,7 @@ namespace {
 
 // The holder's style index, extra word and group.
 void addHolder(FilterGlobal* g, PAP* pap, const W6Papx* papx) {
-  pap->istd = static_cast<uint8_t>(papx->istd);
+  pap->istd = papx->istd;
   if (papx->extra) pap->extra = static_cast<uint32_t>(papx->extra);
   if (papx->length && !papx->group.empty()) {
     // Word 6/95 groups begin with the style index.

@@ -28,8 +28,35 @@ void W6ReadANLD(ANLD* anld, const uint8_t** cursor);
 
 constexpr int PAP_MAX_TABS = 100;
 
+// A table cell: fFirstMerged bit 0, fMerged bit 1, and in bits 2-9 which of its
+// own borders it sets (top 1, left 2, right 4, bottom 8, counted from bit 2).
+struct TC {
+  uint16_t flags;
+  BRC brcTop, brcLeft, brcBottom, brcRight;
+};
+constexpr uint16_t TC_FIRST_MERGED = 1, TC_MERGED = 2;
+constexpr int TC_MASK_SHIFT = 2;
+constexpr uint16_t TC_TOP = 1, TC_LEFT = 2, TC_RIGHT = 4, TC_BOTTOM = 8;
+constexpr int TAP_MAX_CELLS = 32;
+
+// A table row, as the row's last paragraph mark describes it.
+struct TAP {
+  uint16_t jc, dxaGapHalf;
+  int16_t dyaRowHeight;
+  uint8_t fCantSplit, fTableHeader;
+  uint16_t itl;
+  int16_t itcMac;
+  int16_t leftAdjust;
+  int16_t rgdxaCenter[TAP_MAX_CELLS + 1];
+  TC rgtc[TAP_MAX_CELLS];
+  uint16_t rgshd[TAP_MAX_CELLS];
+  BRC rgbrcTable[6];  // top, left, bottom, right, inside horizontal, inside vertical
+};
+
 struct PAP {
-  uint8_t istd, jc, fKeep, fKeepFollow, fPageBreakBefore, pc, brcp, brcl, ilvl;
+  // The style index in 16 bits: a document may have more than 256 styles.
+  uint16_t istd;
+  uint8_t jc, fKeep, fKeepFollow, fPageBreakBefore, pc, brcp, brcl, ilvl;
   int16_t ilfo;
   uint8_t nLvlAnm, fNoLnn, fSideBySide;
   int16_t dxaRight, dxaLeft, dxaLeft1;
@@ -49,6 +76,9 @@ struct PAP {
   int16_t rgdxaTab[PAP_MAX_TABS];
   uint8_t rgtbd[PAP_MAX_TABS];  // jc and tlc in bits 0-5; bit 7 a cleared tab
   uint8_t mask[5];
+  // The row record, present once a table sprm or sprmPFInTable was applied.
+  uint8_t hasTap;
+  TAP tap;
 };
 
 // Set-mask bits: byte index and bit.
@@ -66,6 +96,10 @@ constexpr PapMaskBit PAPM_ISTD{0, 0x01}, PAPM_JC{0, 0x02}, PAPM_SIDEBYSIDE{0, 0x
     PAPM_HEIGHT{3, 0x40}, PAPM_SHD{3, 0x80}, PAPM_DYAFROMTEXT{4, 0x01}, PAPM_DXAFROMTEXT{4, 0x02},
     PAPM_WR{4, 0x04};
 inline bool papSet(const PAP& p, PapMaskBit m) { return p.mask[m.byte] & m.bit; }
+
+// The table sprms of a paragraph's group: false when the walk must stop.
+bool W6TableSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n);
+bool W8TableSprm(FilterGlobal* g, PAP* pap, int code, const uint8_t* op, int n);
 
 void PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length);
 void W6PapxPrl(FilterGlobal* g, PAP* pap, const uint8_t* group, int length);

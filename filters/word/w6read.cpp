@@ -44,7 +44,7 @@ int ReadEmbeddedWordStorage(FilterGlobal* g) {
 }
 
 // The tables whose readers exist, in the document's reading order; the story,
-// style, font, note, list, drawing and field tables join it with their readers.
+// note, list, drawing and field tables join it with their readers.
 int ReadTableS(FilterGlobal* g) {
   step(g, "Reading information block");
   ReadFIB(g);
@@ -59,10 +59,20 @@ int ReadTableS(FilterGlobal* g) {
     step(g, "Reading complex document information");
     ReadCLX(g);
   }
+  step(g, "Reading style sheets");
   if (!fib.tables[fclStshf].lcb && !fib.tables[fclStshfOrig].lcb) W6Error(g, XLT("Why no stylesheet"));
+  ReadStyleSheet(g);
+  if (fib.tables[fclSttbfffn].lcb) {
+    step(g, "Reading font table");
+    ReadFontTable(g);
+  }
   if (fib.tables[fclDop].lcb) {
     step(g, "Reading document properties");
     ReadDOP(g);
+  }
+  if (fib.tables[fclPlcfsed].lcb) {
+    step(g, "Reading section properties");
+    ReadSedTable(g);
   }
   const W6FcLcbPair pap = fib.tables[fclPlcfbtePapx], chp = fib.tables[fclPlcfbteChpx];
   if (pap.lcb) {

@@ -20,9 +20,7 @@ namespace {
 
 typedef void (*OleLogFunc)(const char* line);
 
-void logLine(const char* text) {
-  if (OFEXPORT_OleLogString) reinterpret_cast<OleLogFunc>(OFEXPORT_OleLogString)(XLT(text));
-}
+void logLine(const char* text) { W6Log(text); }
 
 void status(FilterGlobal* g, const char* text) { W6ReportStatus(g->progress, 0, XLT(text)); }
 
@@ -43,14 +41,9 @@ void resize(WPX* wp, int count) {
   if (!beads) W6Error(nullptr, "W6ReAlloc");
   wp->beads = beads;
   wp->beads[count] = nullptr;
-}
-
-// Colours for the style section: the filter's red, green and blue as the Dedir
-// document's cyan, magenta, yellow and black.
-WpColorDef colourDef(WPX* wp, const W6Colour& c) {
-  int cy = 255 - c.red, mg = 255 - c.green, ye = 255 - c.blue;
-  int k = std::min({cy, mg, ye});
-  return WpColorDef{WpColorName(wp, c.name.c_str()), cy - k, mg - k, ye - k, k};
+  // The document's memo of the last colour looked up names a slot: any change of
+  // the list makes it stale.
+  wp->colorMemoName = nullptr;
 }
 
 }  // namespace
@@ -107,25 +100,6 @@ void WFOutDocAttr(FilterGlobal* g, EdDocumentStartBead* docStart) {
   int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "Can't determine version in WFOutDocAttr");
   if ((g->dop.w00 & kDopFacingPages) && (g->dop.flags06a & kDopMirrorMargins)) docStart->facingPages = 1;
-}
-
-void OutStyleSheet(FilterGlobal* g) {
-  WPX* wp = g->doc;
-  AddBeadType(g, ED_STYLE_START);
-  for (const W6Colour& c : g->colours) {
-    auto* bead = static_cast<EdColorBead*>(AddBeadType(g, ED_COLOR));
-    bead->def = colourDef(wp, c);
-  }
-  auto* style = static_cast<EdStyleBead*>(AddBeadType(g, ED_STYLE));
-  WpStyleRec* r = style->attrs;
-  r->styleName = WpStyleName(wp, XLT2("WP Style name", "Normal"));
-  r->text.v.color = WpColorName(wp, "Black");
-  r->text.v.size = 12;
-  r->text.v.face = WpFontName(wp, "Times");
-  r->text.textMask = 0xFFFFu;
-  r->para.paraMask = 0xFFFFFFFFu;
-  r->para.v.paraFlags = WP_PF_INDENTTOLEVEL;
-  AddBeadType(g, ED_STYLE_END);
 }
 
 void WriteDocument(FilterGlobal* g) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct FilterGlobal;
 struct EdBead;
@@ -13,6 +14,9 @@ struct W6Papx;
 struct W6Chpx;
 struct PieceEntry;
 struct CHP;
+struct PAP;
+struct SEP;
+struct EdSectionBead;
 
 // Builds and writes the document: 0, or the Dedir writer's status in 16 bits.
 int16_t WriteOutputFile(FilterGlobal* g);
@@ -28,8 +32,17 @@ void InsertBeadP(FilterGlobal* g, int index, EdBead* bead);
 void AddCurrentTextBeadToIndexList(FilterGlobal* g);
 void DelTextBeadIndexList(FilterGlobal* g);
 void WFOutDocAttr(FilterGlobal* g, EdDocumentStartBead* docStart);
-// The style section: the colour table and the base style.
+// The style section: the colour table, the styles sorted after their bases, the
+// footnote separator glossaries.
 void OutStyleSheet(FilterGlobal* g);
+void OutColorTable(FilterGlobal* g);
+std::vector<int> SortStyleSheet(FilterGlobal* g);
+// One style; usNames gives built-in styles their US names.
+void OutStyle(FilterGlobal* g, int istd, bool usNames);
+const char* NextRealStyleName(FilterGlobal* g, int sti);
+int GetDefaultFontSize();
+int UseUSStyleNames(FilterGlobal* g);
+void OutGlossaries(FilterGlobal* g);
 
 // The main text.
 void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart);
@@ -46,3 +59,17 @@ constexpr int W6_RUN_INNER = 0, W6_RUN_PARA = 1, W6_RUN_CELL = 2, W6_RUN_SECTION
 // A run's text: 1 when it ended a table cell, else 0.
 int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6Chpx* chpx, int mode,
             int isUnicode, const CHP* styleChp, int collect);
+
+// Section attributes from a section's properties.
+void OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);
+void W6OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);
+void W8OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);
+
+// Table rows: the row opens before its first cell, each cell end is recorded, and
+// the row-end paragraph fills the row and cell attributes.
+void W6TableRowStart(FilterGlobal* g);
+void W6TableCellEnd(FilterGlobal* g);
+void W6TableRowEnd(FilterGlobal* g, const PAP* pap);
+void W6ProcessTableCells(FilterGlobal* g, const PAP* pap, int numCells);
+int W6skipCells(int cell, int numCells, int32_t* rightEdge, const PAP* pap);
+int W6DeleteCellEndBeads(FilterGlobal* g, int fromSlot, int n, int count);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -107,11 +109,20 @@ std::vector<std::string> without(std::vector<std::string> w, const std::string& 
   return w;
 }
 
+uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// attrs.doc with the table at the FIB's fc/lcb pair n made to claim far more
+// entries than it holds (its first 16-bit count at skip bytes from its start).
+template <int n, int skip>
+void overcount(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  const size_t at = get32(word, 0x9A + 8 * n) + skip;
+  table[at] = table[at + 1] = 0xFF;
+}
+
 // textflow.doc with its one piece cut in two inside its second paragraph.
 void splitFirstPiece(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
-  auto get32 = [](const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-  };
   auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
   };
@@ -311,7 +322,7 @@ TEST(Kvmsw, AnEmptyDocumentIsTheMinimalDocument) {
   std::string flow = flowOf(kw);
   // The flow holds the one empty paragraph and its section, nothing else.
   EXPECT_TRUE(words(plainText(kw)).empty()) << plainText(kw);
-  EXPECT_NE(std::string::npos, flow.find("<para \"Normal\">\n<section ")) << flow;
+  EXPECT_NE(std::string::npos, flow.find("<para \"Normal\" justifyLeft >\n<section ")) << flow;
   EXPECT_EQ(std::string::npos, flow.find("<text")) << flow;
   size_t colours = 0;
   for (size_t at = doc.find("<color "); at != std::string::npos; at = doc.find("<color ", at + 1)) ++colours;
@@ -343,6 +354,15 @@ TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
       {"cut600", WordVariant("cut600", [](std::vector<uint8_t>& b) { b.resize(600); }), "", "", -1, "Confused"},
       {"cut1200", WordVariant("cut1200", [](std::vector<uint8_t>& b) { b.resize(1200); }), "", "", -1, "Confused"},
       {"unwritable", kData + "/textflow.doc", "", "/no/such/dir/x.kw", 10254, "/no/such"},
+      // Counts of the style sheet, the font table and the section table that do not
+      // fit their tables.
+      {"styles", WordVariant("styles", nullptr, u"", overcount<1, 2>, kData + "/attrs.doc"), "", "", -1,
+       "Confused: style sheet"},
+      {"fonts", WordVariant("fonts", nullptr, u"", overcount<15, 0>, kData + "/attrs.doc"), "", "", -1,
+       "W6ReadFontTable: count of bytes mismatch"},
+      {"sections", WordVariant("sections", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 6 + 4]; }, u"", nullptr,
+                               kData + "/attrs.doc"),
+       "", "", -1, "ReadSedTable: SED table size error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -459,3 +479,171 @@ TEST(Kvmsw, TwoConversionsInOneProcessThroughTheTwoExports) {
 }
 
 }  // namespace
+
+namespace {
+
+// What xmllint finds in a file: every value of the attributes an expression names,
+// or one text for an expression that gives a text or a number.
+std::vector<std::string> xpathValues(const std::string& file, const std::string& expr) {
+  const std::string out = CommandOutput("xmllint --xpath '" + expr + "' " + file + " 2>/dev/null");
+  std::vector<std::string> v;
+  for (size_t at = out.find("=\""); at != std::string::npos; at = out.find("=\"", at + 1)) {
+    const size_t end = out.find('"', at + 2);
+    v.push_back(out.substr(at + 2, end - at - 2));
+    at = end;
+  }
+  return v;
+}
+std::string xpathText(const std::string& file, const std::string& expr) {
+  return CommandOutput("xmllint --xpath '" + expr + "' " + file + " 2>/dev/null");
+}
+
+// The attribute of soffice's flat XML by its local name.
+std::string lo(const std::string& name) { return "@*[local-name()=\"" + name + "\"]"; }
+std::string loElement(const std::string& name) { return "*[local-name()=\"" + name + "\"]"; }
+
+// soffice's reading of a file, converted in a profile of the test's own.
+std::string sofficeAs(const std::string& in, const std::string& format, const std::string& extension) {
+  const fs::path d = scratch() / "soffice";
+  run("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() + " --headless --convert-to " +
+      format + " --outdir " + d.string() + " " + in);
+  return (d / (fs::path(in).stem().string() + "." + extension)).string();
+}
+
+// Inches as soffice writes them ("1.25in"), in mils.
+int mils(const std::string& inches) { return static_cast<int>(std::lround(std::stod(inches) * 1000)); }
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Styles, sections and a table of a document soffice made, against soffice's own
+// reading of the same file: style names and parents, page sizes and margins,
+// columns, rows, cells and cell widths; the text against catdoc and antiword.
+TEST(Kvmsw, StylesSectionsAndTablesAsSofficeReadsThem) {
+  const fs::path d = scratch();
+  const std::string in = kData + "/attrs.doc", kw = (d / "attrs.kw").string(), xml = (d / "attrs.xml").string();
+  Outcome o = convert(in, kw, "-font Arial=Helvetica");
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
+  const std::string fodt = sofficeAs(in, "fodt", "fodt");
+  ASSERT_TRUE(fs::exists(fodt));
+
+  // Every style with a parent has it in soffice's reading too (soffice names two
+  // built-in styles its own way).
+  auto loName = [](std::string n) { return n == "Normal" ? "Standard" : n == "Body Text" ? "Text body" : n; };
+  auto loStyle = [&](const std::string& n) {
+    return "//" + loElement("styles") + "/" + loElement("style") + "[" + lo("family") + "=\"paragraph\"][" +
+           lo("display-name") + "=\"" + n + "\" or " + lo("name") + "=\"" + n + "\"]";
+  };
+  const std::vector<std::string> names = xpathValues(xml, "//styles/style/@name");
+  int withParents = 0;
+  for (const std::string& n : names) {
+    const std::vector<std::string> parent = xpathValues(xml, "//styles/style[@name=\"" + n + "\"]/@parent");
+    if (parent.empty() || parent[0].empty()) continue;
+    SCOPED_TRACE(n);
+    ++withParents;
+    const std::vector<std::string> loParent = xpathValues(fodt, loStyle(loName(n)) + "/" + lo("parent-style-name"));
+    ASSERT_EQ(1u, loParent.size());
+    const std::vector<std::string> shown = xpathValues(fodt, loStyle(loParent[0]) + "/" + lo("display-name"));
+    EXPECT_EQ(loName(parent[0]), shown.empty() ? loParent[0] : shown[0]);
+  }
+  EXPECT_GE(withParents, 5);
+  EXPECT_EQ((std::vector<std::string>{"Body"}), xpathValues(xml, "//styles/style[@name=\"Heading 1\"]/@nextStyle"));
+
+  // Pages: soffice gives a landscape page its turned size; the section keeps the
+  // sheet's and says landscape.
+  const std::string layouts = "//" + loElement("page-layout-properties") + "[" + lo("page-width") + "]";
+  const std::vector<std::string> widths = xpathValues(fodt, layouts + "/" + lo("page-width")),
+                                 heights = xpathValues(fodt, layouts + "/" + lo("page-height"));
+  ASSERT_EQ(2u, widths.size());
+  const std::vector<std::string> landscape = xpathValues(xml, "//section/@layout");
+  EXPECT_EQ(std::vector<std::string>{"landscape"}, landscape);
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::string sec = "(//section)[" + std::to_string(k) + "]";
+    auto one = [&](const std::string& a) {
+      const std::vector<std::string> v = xpathValues(xml, sec + "/@" + a);
+      return v.empty() ? -1 : std::stoi(v[0]);
+    };
+    const int w = mils(widths[static_cast<size_t>(k - 1)]), h = mils(heights[static_cast<size_t>(k - 1)]);
+    EXPECT_EQ(k == 2 ? h : w, one("pageWidth"));
+    EXPECT_EQ(k == 2 ? w : h, one("pageHeight"));
+    const std::string props = "(" + layouts + ")[" + std::to_string(k) + "]/";
+    for (const char* m : {"margin-left", "margin-right", "margin-top", "margin-bottom"}) {
+      std::string dedir = std::string(m).substr(7) + "Margin";
+      EXPECT_EQ(mils(xpathValues(fodt, props + lo(m))[0]), one(dedir)) << m;
+    }
+    const std::vector<std::string> cols = xpathValues(fodt, props + loElement("columns") + "/" + lo("column-count"));
+    EXPECT_EQ(cols.empty() ? -1 : std::stoi(cols[0]), one("numColumns"));
+  }
+
+  // The table: as many rows and cells as soffice reads, the full row's widths those
+  // of soffice's columns, and as many row and cell beads as its HTML has rows and
+  // cells.
+  const std::string html = slurp(sofficeAs(in, "html", "html"));
+  // The document's statements with their continued lines joined.
+  std::string doc = slurp(kw);
+  for (size_t at = doc.find("\\\n "); at != std::string::npos; at = doc.find("\\\n ", at)) doc.erase(at, 3);
+  EXPECT_EQ(xpathText(fodt, "count(//" + loElement("table-row") + ")"), xpathText(xml, "count(//row)"));
+  EXPECT_EQ(xpathText(fodt, "count(//" + loElement("table-cell") + ")"), xpathText(xml, "count(//row/cell)"));
+  EXPECT_EQ(countOf(html, "<tr"), countOf(doc, "<row_start"));
+  EXPECT_EQ(countOf(html, "<td"), countOf(doc, "<cell_end"));
+  std::vector<int> loWidths, cellWidths;
+  for (const std::string& c : xpathValues(fodt, "//" + loElement("style") + "[" + lo("family") + "=\"table-column\"]//" +
+                                                    lo("column-width")))
+    loWidths.push_back(mils(c));
+  for (const std::string& c : xpathValues(xml, "//row[2]/cell/@width")) cellWidths.push_back(std::stoi(c));
+  EXPECT_EQ(loWidths, cellWidths);
+  EXPECT_EQ((std::vector<std::string>{"exact", "min"}), xpathValues(xml, "//row/@heightType"));
+
+  // The faces: only Arial is substituted.
+  const std::string flow = doc.substr(doc.find("<start_flow>"));
+  EXPECT_NE(std::string::npos, flow.find("<text \"Arial\" face:\"Helvetica\" >")) << flow;
+  EXPECT_NE(std::string::npos, flow.find("face:\"Zyxwv Mono\"")) << flow;
+  EXPECT_NE(std::string::npos, doc.find("face:\"Times New Roman\"")) << doc;
+  EXPECT_NE(std::string::npos, doc.find("face:\"Courier New\"")) << doc;
+  for (const char* attribute : {"<text \"bold\" bold >", "<text \"italic\" italic >", "<text \"under\" underline >",
+                                "<text \"double\" double-underline >", "<text \"words only\" word-underline >",
+                                "<text \"big\" size:18 >", "<text \"red\" color:\"Red\" >",
+                                "<text \"up\" position:3 >", "<text \"down\" position:-3 >", " lowercase >"})
+    EXPECT_NE(std::string::npos, flow.find(attribute)) << attribute;
+
+  // The text, cell separators aside, as catdoc and antiword read it: small
+  // capitals are written in capitals, hidden text is left out.
+  auto lower = [](std::vector<std::string> w) {
+    for (std::string& x : w)
+      for (char& c : x) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return w;
+  };
+  const auto ours = lower(words(plainText(kw)));
+  EXPECT_EQ(without(lower(words(latin1(CommandOutput("catdoc -d utf-8 " + in)))), "hidden"), ours);
+  // antiword draws the cells' edges as "|".
+  std::string antiword = CommandOutput("antiword -m 8859-1.txt " + in);
+  std::replace(antiword.begin(), antiword.end(), '|', ' ');
+  EXPECT_EQ(without(lower(words(antiword)), "hidden"), ours);
+}
+
+// Built-in styles take their US names on a host whose language is 1, else the
+// names the file stores.
+TEST(Kvmsw, BuiltInStyleNamesFollowTheHostsLanguage) {
+  struct {
+    const char* lang;
+    const char* name;
+    const char* log;
+  } cases[] = {{"1", "<style \"Body Text\"", "Using US based style names"},
+               {"2", "<style \"Text Body\"", "Using stored style names"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    const std::string kw = (scratch() / ("lang" + std::string(c.lang) + ".kw")).string();
+    Outcome o = convert(kData + "/attrs.doc", kw, std::string("-lang ") + c.lang);
+    ASSERT_EQ(0, o.status) << o.err;
+    EXPECT_NE(std::string::npos, slurp(kw).find(c.name));
+    EXPECT_NE(std::string::npos, slurp(kw).find("<style \"Heading 1\" parent \"Normal\""));
+    EXPECT_NE(std::string::npos, o.out.find(c.log)) << o.out;
+  }
+}

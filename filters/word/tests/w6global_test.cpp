@@ -26,6 +26,13 @@ int fsBehaviour = 0;
 void onError(int code, const char* text) { errors.push_back(std::to_string(code) + " " + text); }
 void onLog(const char* text) { logs.push_back(text); }
 void onFs(int* b) { *b = fsBehaviour; }
+// The host's substitutes: one face, and the names it was asked about.
+std::vector<std::string> fontsAsked;
+void onUnknownFont(const char* name, int* found, char** replacement, int) {
+  fontsAsked.push_back(name);
+  *found = std::string(name) == "Arial";
+  *replacement = *found ? strdup("Helvetica") : nullptr;
+}
 void onStatus(int, int, const char* text) {
   if (text) statuses.push_back(text);
 }
@@ -40,6 +47,7 @@ void bind() {
   table[0].func = reinterpret_cast<OleGenericFunc>(&onError);
   table[1].func = reinterpret_cast<OleGenericFunc>(&onStatus);
   table[2].func = reinterpret_cast<OleGenericFunc>(&onLog);
+  table[3].func = reinterpret_cast<OleGenericFunc>(&onUnknownFont);
   table[13].func = reinterpret_cast<OleGenericFunc>(&onFs);
   table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
   table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
@@ -47,6 +55,7 @@ void bind() {
   errors.clear();
   logs.clear();
   statuses.clear();
+  fontsAsked.clear();
   fsBehaviour = 0;
 }
 
@@ -540,7 +549,8 @@ TEST(ReadInput, AWord97FileFromAnotherProgram) {
   for (size_t i = 1; i < g->papxFkps.size(); ++i) EXPECT_LE(g->papxFkps[i - 1].lastFc, g->papxFkps[i].firstFc);
   EXPECT_LE(g->chpxFkps.front().firstFc, c.pieces[0].fc);
   EXPECT_EQ((std::vector<std::string>{"Reading information block", "Reading complex document information",
-                                      "Reading document properties", "Reading paragraph properties",
+                                      "Reading style sheets", "Reading font table", "Reading document properties",
+                                      "Reading section properties", "Reading paragraph properties",
                                       "Reading character properties", "Reading paragraph formatting properties",
                                       "Reading character formatting properties"}),
             statuses);
@@ -737,3 +747,260 @@ TEST(Positions, WithoutAPieceTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Little-endian builders of the tables below.
+void add16(std::vector<uint8_t>& b, unsigned v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void add32(std::vector<uint8_t>& b, uint32_t v) {
+  add16(b, v & 0xFFFF);
+  add16(b, v >> 16);
+}
+
+// A Word 97 style: its head, 16-bit name and groups, aligned as the file aligns them.
+std::vector<uint8_t> style97(unsigned sti, unsigned sgc, unsigned base, const std::string& name,
+                             const std::vector<uint8_t>& papx, const std::vector<uint8_t>& chpx) {
+  std::vector<uint8_t> e;
+  add16(e, sti);
+  add16(e, sgc | base << 4);
+  add16(e, (sgc == 1 ? 2 : 1) | 0 << 4);
+  add16(e, 0);
+  add16(e, 0);
+  add16(e, static_cast<unsigned>(name.size()));
+  for (char c : name) add16(e, static_cast<unsigned char>(c));
+  add16(e, 0);
+  if (sgc == 1) {
+    add16(e, static_cast<unsigned>(papx.size()));
+    e.insert(e.end(), papx.begin(), papx.end());
+    if (e.size() & 1) e.push_back(0);
+  }
+  add16(e, static_cast<unsigned>(chpx.size()));
+  e.insert(e.end(), chpx.begin(), chpx.end());
+  if (e.size() & 1) e.push_back(0);
+  std::vector<uint8_t> slot;
+  add16(slot, static_cast<unsigned>(e.size()));
+  slot.insert(slot.end(), e.begin(), e.end());
+  return slot;
+}
+
+// A file whose bytes from 0x400 hold the table; the reader is pointed at it.
+struct At400 : Plain {
+  At400(const std::vector<uint8_t>& table, int version, W6FcLcb which, uint32_t lcb)
+      : Plain(withTable(table)) {
+    g->wordVersion = version;
+    g->fib.fcMin = 0x400;
+    g->fib.tables[which] = {0x400, lcb};
+  }
+  static std::vector<uint8_t> withTable(const std::vector<uint8_t>& t) {
+    std::vector<uint8_t> b(0x400);
+    b.insert(b.end(), t.begin(), t.end());
+    return b;
+  }
+};
+
+std::vector<uint8_t> styleSheet97(unsigned cstd, const std::vector<std::vector<uint8_t>>& slots) {
+  std::vector<uint8_t> t;
+  add16(t, 18);
+  add16(t, cstd);
+  add16(t, 10);
+  for (int i = 0; i < 7; ++i) add16(t, 0);
+  for (const auto& s : slots) t.insert(t.end(), s.begin(), s.end());
+  return t;
+}
+
+std::vector<uint8_t> fonts97(const std::vector<std::pair<int, std::u16string>>& fonts) {
+  std::vector<uint8_t> t;
+  add16(t, static_cast<unsigned>(fonts.size()));
+  add16(t, 0);
+  for (const auto& [chs, name] : fonts) {
+    std::vector<uint8_t> e = {0x26, 0x90, 0x01, static_cast<uint8_t>(chs), 0};
+    e.resize(e.size() + 34);
+    for (char16_t c : name) add16(e, c);
+    add16(e, 0);
+    t.push_back(static_cast<uint8_t>(e.size()));
+    t.insert(t.end(), e.begin(), e.end());
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST(StyleSheet, Word97SlotsBasesNamesAndGroups) {
+  bind();
+  const std::vector<uint8_t> t = styleSheet97(
+      4, {style97(0, 1, 0xFFF, "Normal", {0, 0, 0x03, 0x24, 0x01}, {0x35, 0x08, 0x01}), {0, 0},
+          style97(1, 1, 0xFFF, "Heading 1", {1, 0}, {}), style97(0, 2, 0xFFF, "Other", {}, {0x36, 0x08, 0x01})});
+  At400 f(t, 2, fclStshf, static_cast<uint32_t>(t.size()));
+  ASSERT_EQ(1000, f.code(ReadStyleSheet)) << (errors.empty() ? "" : errors[0]);
+  const std::vector<W6Style>& s = f.g->styles;
+  ASSERT_EQ(4u, s.size());
+  EXPECT_EQ("Normal", s[0].name);
+  EXPECT_EQ((std::vector<uint8_t>{0x03, 0x24, 0x01}), s[0].papx.group);
+  EXPECT_EQ((std::vector<uint8_t>{0x35, 0x08, 0x01}), s[0].chpx.group);
+  EXPECT_FALSE(s[1].present);
+  EXPECT_EQ("Heading 1", s[2].name);
+  EXPECT_EQ(9u, s[2].name.size());
+  EXPECT_EQ(0, s[2].istdBase);  // sti 1 with no base: based on style 0
+  EXPECT_EQ(0xFFF, s[3].istdBase);
+  EXPECT_EQ(2, s[3].sgc);
+  EXPECT_TRUE(s[3].hasChpx);
+  EXPECT_FALSE(s[3].hasPapx);
+  EXPECT_EQ(3, f.g->builtinStyleCount);
+}
+
+TEST(StyleSheet, DamagedSheetsAreConfusedWithinTheTable) {
+  bind();
+  struct {
+    const char* name;
+    std::vector<uint8_t> table;
+  } cases[] = {
+      {"more styles than bytes", styleSheet97(5000, {})},
+      {"a slot past the end", styleSheet97(1, {{0xFF, 0x7F, 1, 2}})},
+      {"a header past the end", {0x40, 0x00, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    At400 f(c.table, 2, fclStshf, static_cast<uint32_t>(c.table.size()));
+    EXPECT_EQ(-1, f.code(ReadStyleSheet));
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find("style sheet")) << errors[0];
+  }
+  // A name longer than its entry is cut at the entry's end.
+  std::vector<uint8_t> slot = style97(0, 1, 0xFFF, "Normal", {0, 0}, {});
+  slot[0] = 16;  // the entry ends inside the name
+  const std::vector<uint8_t> t = styleSheet97(1, {slot});
+  At400 f(t, 2, fclStshf, static_cast<uint32_t>(t.size()));
+  ASSERT_EQ(1000, f.code(ReadStyleSheet));
+  EXPECT_EQ("No", f.g->styles[0].name);
+}
+
+TEST(FontTable, SubstitutesNumbersAndDoubleByteNames) {
+  bind();
+  const std::vector<uint8_t> t = fonts97({{0, u"Times New Roman"}, {0, u"Arial"}, {0, u"Courier New"}, {0, u" "},
+                                          {128, std::u16string{char16_t(0x8140), u'A'}}});
+  // Two conversions in one process number their fonts from 0 each.
+  for (int run = 0; run < 2; ++run) {
+    fontsAsked.clear();
+    At400 f(t, 2, fclSttbfffn, static_cast<uint32_t>(t.size()));
+    ASSERT_EQ(1000, f.code(ReadFontTable));
+    std::vector<std::string> names;
+    std::vector<int> numbers;
+    for (const FontEntry& e : f.g->fonts) {
+      names.push_back(e.name);
+      numbers.push_back(e.number);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Times New Roman", "Helvetica", "Courier New", " ", "\x81" "@A"}), names);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), numbers);
+    // A single blank is not offered to the host.
+    EXPECT_EQ((std::vector<std::string>{"Times New Roman", "Arial", "Courier New", "\x81" "@A"}), fontsAsked);
+    EXPECT_EQ("Courier New", GetFont(f.g, 2)->name);
+    EXPECT_EQ(nullptr, GetFont(f.g, 5));
+  }
+  // Counts that do not fit the table.
+  std::vector<uint8_t> many = t;
+  many[0] = 0xFF;
+  std::vector<uint8_t> word6 = {0x10, 0x00, 5, 0, 0, 0, 0, 0};
+  struct {
+    const char* name;
+    std::vector<uint8_t> table;
+    int version;
+  } cases[] = {{"Word 97 count", many, 2}, {"Word 6 length word", word6, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    At400 f(c.table, c.version, fclSttbfffn, static_cast<uint32_t>(c.table.size()));
+    EXPECT_EQ(-1, f.code(ReadFontTable));
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find("W6ReadFontTable: count of bytes mismatch")) << errors[0];
+  }
+}
+
+TEST(SectionTable, SizesDefaultsAndGroups) {
+  bind();
+  // Two sections: the first without a group, the second with {142, 0, 164, 0xD0, 0x3D}.
+  std::vector<uint8_t> t;
+  for (uint32_t cp : {0u, 10u, 20u}) add32(t, cp);
+  add16(t, 0);
+  add32(t, 0xFFFFFFFFu);
+  add16(t, 0);
+  add32(t, 0);
+  add16(t, 0);
+  add32(t, 0x400 + 40);
+  add16(t, 0);
+  add32(t, 0);
+  t.resize(40);
+  add16(t, 5);
+  t.insert(t.end(), {142, 0, 164, 0xD0, 0x3D});
+  At400 f(t, 0, fclPlcfsed, 36);
+  ASSERT_EQ(1000, f.code(ReadSedTable)) << (errors.empty() ? "" : errors[0]);
+  ASSERT_EQ(2, f.g->sedTable.count);
+  SEP plain, grouped;
+  W6ConstructSep(f.g, &plain, &f.g->sedTable.entries[0], nullptr);
+  W6ConstructSep(f.g, &grouped, &f.g->sedTable.entries[1], nullptr);
+  EXPECT_EQ((std::vector<int>{2, 12240, 15840, 1800, 1800, 1440, 1440, 720, 720, 1}),
+            (std::vector<int>{plain.bkc, plain.xaPage, plain.yaPage, plain.dxaLeft, plain.dxaRight, plain.dyaTop,
+                              plain.dyaBottom, plain.dyaHdrTop, plain.dyaHdrBottom, plain.fEvenlySpaced}));
+  EXPECT_EQ(0, grouped.bkc);
+  EXPECT_EQ(15824, grouped.xaPage);
+  SEP w97;
+  W6ConstructSep(f.g, &w97, nullptr, nullptr);
+  const uint8_t group97[] = {0x09, 0x30, 0x01};
+  W8SepxPrl(&w97, group97, 3);
+  EXPECT_EQ(1, w97.bkc);
+  // A table of 37 bytes; a group that lies past the stream.
+  struct {
+    const char* name;
+    uint32_t lcb;
+    uint32_t groupAt;
+    const char* message;
+  } bad[] = {{"37 bytes", 37, 0x400 + 40, "ReadSedTable: SED table size error"},
+             {"group past the end", 36, 0x7FFFFFF0, "section properties"}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    std::vector<uint8_t> b = t;
+    put32(b, 12 + 12 + 2, c.groupAt);
+    At400 g(b, 0, fclPlcfsed, c.lcb);
+    EXPECT_EQ(-1, g.code(ReadSedTable));
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find(c.message)) << errors[0];
+  }
+}
+
+TEST(StyleSheet, Word6NamesAndBothGroupsOfAParagraphStyle) {
+  bind();
+  // One paragraph style whose cupx says 1: both groups are read all the same.
+  std::vector<uint8_t> e;
+  add16(e, 0);
+  add16(e, 1 | 0xFFF << 4);
+  add16(e, 1 | 0 << 4);
+  add16(e, 0);
+  e.push_back(7);
+  for (char c : std::string("Heading")) e.push_back(static_cast<uint8_t>(c));
+  e.push_back(0);
+  // The stream position is odd here: one byte aligns the first group.
+  e.push_back(0);
+  add16(e, 4);
+  e.insert(e.end(), {0, 0, 5, 1});
+  add16(e, 2);
+  e.insert(e.end(), {85, 1});
+  std::vector<uint8_t> t;
+  add16(t, 14);
+  add16(t, 1);
+  add16(t, 10);
+  for (int i = 0; i < 5; ++i) add16(t, 0);
+  add16(t, static_cast<unsigned>(e.size()));
+  t.insert(t.end(), e.begin(), e.end());
+  At400 f(t, 0, fclStshf, static_cast<uint32_t>(t.size()));
+  ASSERT_EQ(1000, f.code(ReadStyleSheet)) << (errors.empty() ? "" : errors[0]);
+  const W6Style& s = f.g->styles[0];
+  EXPECT_EQ("Heading", s.name);
+  EXPECT_EQ(2, s.cupx);
+  EXPECT_EQ((std::vector<uint8_t>{0, 0, 5, 1}), s.papx.group);
+  EXPECT_EQ((std::vector<uint8_t>{85, 1}), s.chpx.group);
+  EXPECT_EQ(W6_ISTD_NIL, s.istdBase);
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,19 @@
 
 namespace {
 
-std::vector<std::string> reports;
+std::vector<std::string> reports, logged;
 void onError(int, const char* text) { reports.push_back(text); }
+void onLog(const char* text) { logged.push_back(text); }
 
 struct Reader {
   FilterGlobal* g = nullptr;
   explicit Reader(int version) {
     ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
     table[0].func = reinterpret_cast<OleGenericFunc>(&onError);
+    table[2].func = reinterpret_cast<OleGenericFunc>(&onLog);
     LoadOleExportFuncsC(table);
     reports.clear();
+    logged.clear();
     FilterGlobalConstructor(&g);
     g->wordVersion = version;
   }
@@ -42,7 +46,8 @@ TEST(Pap, Word6FieldsAndMasks) {
   EXPECT_EQ(1, jc.jc);
   EXPECT_TRUE(papSet(jc, PAPM_JC));
   EXPECT_EQ(0x02, jc.mask[0]);
-  EXPECT_EQ(0x2C, r.apply({0x02, 0x2C, 0x01}).istd);
+  // The style index keeps its 16 bits: a document may have more than 256 styles.
+  EXPECT_EQ(0x012C, r.apply({0x02, 0x2C, 0x01}).istd);
   EXPECT_EQ(0, r.apply({0x00, 0x05, 0x01}).jc);
   EXPECT_EQ(0, r.apply({0x01, 0x05, 0x01}).jc);
   // sprmPDxaLeft 720, then sprmPNest -360.
@@ -100,7 +105,10 @@ TEST(Pap, Tabs) {
     for (int i = 0; i < 60; ++i) many.push_back(0);
     many[start + 2] = static_cast<uint8_t>(many.size() - start - 3);
   }
+  EXPECT_TRUE(logged.empty());
+  // The first 100 are kept, and one line says so.
   EXPECT_EQ(100, w.apply(many).itbdMac);
+  EXPECT_EQ(std::vector<std::string>{"More than 100 tabs in a paragraph: the first 100 are kept"}, logged);
 }
 
 TEST(Pap, Borders) {
@@ -149,7 +157,7 @@ TEST(Pap, Word97AndBuilders) {
   holder.group = {0x03, 0x24, 2, 0, 0};
   PAP built;
   W6ConstructPap(w.g, &built, &holder, nullptr);
-  EXPECT_EQ(300 & 0xFF, built.istd);
+  EXPECT_EQ(300, built.istd);
   EXPECT_EQ(2, built.jc);
 
   Reader r(0);
@@ -170,3 +178,65 @@ TEST(Pap, Word97AndBuilders) {
 }
 
 }  // namespace
+
+namespace {
+
+PAP rowOfCells(std::vector<int16_t> edges) {
+  PAP p{};
+  p.hasTap = 1;
+  p.tap.itcMac = static_cast<int16_t>(edges.size() - 1);
+  for (size_t i = 0; i < edges.size(); ++i) p.tap.rgdxaCenter[i] = edges[i];
+  return p;
+}
+
+}  // namespace
+
+TEST(TableSprms, DefinitionsBordersInsertsAndGaps) {
+  Reader r(2);
+  // sprmTDefTable: three cells on a new row; applied twice, the boundaries add up.
+  const std::vector<uint8_t> def = {0x08, 0xD6, 10, 0, 3, 0, 0, 0xA0, 0x05, 0x40, 0x0B, 0xE0, 0x10};
+  PAP once = r.apply(def);
+  ASSERT_TRUE(once.hasTap);
+  EXPECT_EQ(3, once.tap.itcMac);
+  EXPECT_EQ((std::vector<int16_t>{0, 1440, 2880, 4320}),
+            std::vector<int16_t>(once.tap.rgdxaCenter, once.tap.rgdxaCenter + 4));
+  PAP twice = r.apply(def, once);
+  EXPECT_EQ(8640, twice.tap.rgdxaCenter[3]);
+  // A row definition that claims more cells than its operand holds reads no further.
+  PAP big = r.apply({0x08, 0xD6, 4, 0, 200, 0xA0, 0x05, 0x40});
+  EXPECT_EQ(32, big.tap.itcMac);
+
+  // sprmTSetBrc naming a cell past the row: Word 97 reports it and walks no further.
+  PAP two = rowOfCells({0, 1000, 2000});
+  PAP after = r.apply({0x20, 0xD6, 7, 2, 3, 0x01, 8, 1, 0, 0, 0x00, 0x54, 1, 0}, two);
+  EXPECT_EQ(std::vector<std::string>{"libkvmsw.so Error: W8PapxPrl: itcMac error\n"}, reports);
+  EXPECT_EQ(0, after.tap.jc);
+  Reader r6(0);
+  // Word 6/95 reports it and still sets the border of cell 2.
+  PAP six = r6.apply({193, 2, 3, 0x01, 0x01, 0x00}, rowOfCells({0, 1000, 2000}));
+  EXPECT_EQ(std::vector<std::string>{"libkvmsw.so Error: W6PapxPrl: itcMac error\n"}, reports);
+  EXPECT_EQ(TC_TOP, six.tap.rgtc[2].flags >> TC_MASK_SHIFT);
+  EXPECT_EQ(1, six.tap.rgtc[2].brcTop.width);
+
+  // sprmTInsert (1, 1, 720) on two cells.
+  PAP ins = rowOfCells({0, 1000, 2000});
+  ins.tap.rgtc[1].flags = TC_MERGED;
+  ins = r.apply({0x21, 0x76, 1, 1, 0xD0, 0x02}, ins);
+  EXPECT_EQ(3, ins.tap.itcMac);
+  EXPECT_EQ((std::vector<int16_t>{0, 720, 1720}), std::vector<int16_t>(ins.tap.rgdxaCenter, ins.tap.rgdxaCenter + 3));
+  EXPECT_EQ(TC_MERGED, ins.tap.rgtc[2].flags);
+  EXPECT_EQ(0, ins.tap.rgtc[1].flags);
+  // sprmTDxaGapHalf 108 on a new row.
+  PAP gap = r.apply({0x02, 0x96, 108, 0});
+  EXPECT_EQ(108, gap.tap.dxaGapHalf);
+  EXPECT_EQ(-108, gap.tap.rgdxaCenter[0]);
+  // Table borders: each one set marks its side.
+  std::fill(std::begin(r.g->tableBorderMasks), std::end(r.g->tableBorderMasks), 0u);
+  std::vector<uint8_t> borders = {0x05, 0xD6, 24};
+  for (int i = 0; i < 6; ++i)
+    borders.insert(borders.end(), i == 1 ? std::initializer_list<uint8_t>{0, 0, 0, 0} : std::initializer_list<uint8_t>{4, 1, 6, 0});
+  PAP b = r.apply(borders);
+  EXPECT_EQ((std::vector<uint32_t>{0x01, 0, 0x08, 0x04, 0x40, 0x20}),
+            std::vector<uint32_t>(std::begin(r.g->tableBorderMasks), std::end(r.g->tableBorderMasks)));
+  EXPECT_EQ(6, b.tap.rgbrcTable[0].ico);
+}

@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include "w6attr.h"
+#include "w6chp.h"
+#include "w6pap.h"
+#include "w6sep.h"
+#include "wpnames.h"
 
 #include "w6global.h"
 #include "w6read.h"
@@ -19,13 +28,13 @@ int widen(char16_t* dst, const char* src, int count) {
 
 struct Converted {
   FilterGlobal* g = nullptr;
-  Converted() {
+  explicit Converted(const char* path = KV_TEST_DATA "/textflow.doc") {
     ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
     table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
     table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
     LoadOleExportFuncsC(table);
     FilterGlobalConstructor(&g);
-    g->inputPath = KV_TEST_DATA "/textflow.doc";
+    g->inputPath = path;
     ReadInputFile(g);
     WriteDocument(g);
   }
@@ -88,3 +97,262 @@ TEST(BeadList, SlotsOutsideTheArrayAndTheListOperations) {
 }
 
 }  // namespace
+
+// The worked examples of the attribute conversion, on a converted document whose
+// style section is in place.
+TEST(Attributes, LengthsSectionsAndBorders) {
+  for (auto [twips, mils] : std::vector<std::pair<int, int>>{
+           {0, 0}, {1440, 1000}, {-1440, -1000}, {720, 500}, {1, 1}, {-1, -1}, {15, 10}, {20, 14}, {-400, -278}}) {
+    EXPECT_EQ(mils, W6Mils(twips)) << twips;
+  }
+  Converted c(KV_TEST_DATA "/attrs.doc");
+  // A landscape section: the sheet's portrait size and the flag; a negative top
+  // margin stays negative; page numbers restarted at 2 after an odd-page break
+  // start at 3; a single column writes no gutter.
+  SEP sep;
+  W6ConstructSep(c.g, &sep, nullptr, nullptr);
+  sep.dmOrientPage = 1;
+  sep.xaPage = 15840;
+  sep.yaPage = 12240;
+  sep.dyaTop = static_cast<uint16_t>(-1440);
+  sep.bkc = 4;
+  sep.fPgnRestart = 1;
+  sep.pgnStart = 2;
+  auto* s = static_cast<EdSectionBead*>(EDBeadAlloc(c.g->doc, ED_SECTION));
+  OutSectAttr(c.g, &sep, s);
+  EXPECT_EQ(1, s->orientation);
+  EXPECT_EQ(8500, s->pageWidth);
+  EXPECT_EQ(11000, s->pageHeight);
+  EXPECT_EQ(-1000, s->topMargin);
+  EXPECT_EQ(3, s->breakKind);  // odd page
+  EXPECT_EQ(1, s->pageNumCtl);
+  EXPECT_EQ(3, s->pageNumVal);
+  EXPECT_EQ(1, s->columns);
+  EXPECT_EQ(0, s->gutterWidth);
+  EdFreeBead(c.g->doc, s);
+
+  // Border widths: a Word 97 width byte 8 (one point) is 14 mils; a Word 6 width
+  // of 1 (0.75 point) is 10 mils.
+  const BRC one{8, 1, 6, 0};
+  WpBorderGroup set{};
+  OutBorders(c.g, W6_BM_TOP | W6_BM_BETWEEN | W6_BM_INSIDEH, &one, nullptr, nullptr, nullptr, &one, nullptr, nullptr,
+             &set);
+  EXPECT_EQ(14, set.v.lines[WP_BORDER_TOP].width);
+  EXPECT_EQ(WpColorName(c.g->doc, "Red"), set.v.lines[WP_BORDER_TOP].color);
+  EXPECT_EQ((1u << WP_BORDER_TOP) | (1u << WP_BORDER_HORIZ), set.borderMask);
+  c.g->wordVersion = 0;
+  const BRC w6{1, 3, 1, 2};
+  WpBorderGroup set6{};
+  OutBorders(c.g, W6_BM_LEFT, nullptr, &w6, nullptr, nullptr, nullptr, nullptr, nullptr, &set6);
+  EXPECT_EQ(10, set6.v.lines[WP_BORDER_LEFT].width);
+  EXPECT_EQ(1, set6.v.lines[WP_BORDER_LEFT].lineFlags);  // type 3: double
+  EXPECT_EQ(28, set6.v.horizontalMargin);                // 2 points of space
+  c.g->wordVersion = 2;
+}
+
+int colourBeads(WPX* wp, const char* name) {
+  int n = 0;
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (wp->beads[i]->beadClass == ED_COLOR &&
+        static_cast<EdColorBead*>(wp->beads[i])->def.name == WpColorName(wp, name))
+      ++n;
+  return n;
+}
+
+TEST(Attributes, GreyShadingAndTextUnderIt) {
+  Converted c(KV_TEST_DATA "/attrs.doc");
+  WPX* wp = c.g->doc;
+  // 25 % grey with automatic colours: "Black Shd 25" (black 63) once, however
+  // often; the text keeps its colour.
+  const uint16_t grey25 = static_cast<uint16_t>(5 << 10);
+  for (int i = 0; i < 3; ++i) {
+    WpBorderGroup set{};
+    OutShading(c.g, -1, &grey25, &set);
+    EXPECT_EQ(6, set.v.shadingStyle);
+    EXPECT_EQ(WpColorName(wp, "Black Shd 25"), set.v.fgColor);
+  }
+  ASSERT_EQ(1, colourBeads(wp, "Black Shd 25"));
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (wp->beads[i]->beadClass == ED_COLOR &&
+        static_cast<EdColorBead*>(wp->beads[i])->def.name == WpColorName(wp, "Black Shd 25")) {
+      EXPECT_EQ(63, static_cast<EdColorBead*>(wp->beads[i])->def.k);
+      EXPECT_EQ(ED_STYLE_END, wp->beads[i + 1]->beadClass);
+    }
+  // 90 % grey, and solid black, make the paragraph's first uncoloured text white;
+  // solid red does not; a text that has a colour keeps it.
+  struct {
+    uint16_t shd;
+    bool coloured, white;
+  } cases[] = {{static_cast<uint16_t>(13 << 10), false, true},
+               {static_cast<uint16_t>(1 << 10 | 1), false, true},
+               {static_cast<uint16_t>(1 << 10 | 6), false, false},
+               {static_cast<uint16_t>(5 << 10), false, false},
+               {static_cast<uint16_t>(13 << 10), true, false}};
+  for (const auto& k : cases) {
+    auto* t = static_cast<EdTextBead*>(AddBeadP(c.g, EDBeadAllocText(wp, "x")));
+    if (k.coloured) {
+      t->attrs->text.textMask |= WP_TM_COLOR;
+      t->attrs->text.v.color = WpColorName(wp, "Blue");
+    }
+    AddCurrentTextBeadToIndexList(c.g);
+    WpBorderGroup set{};
+    OutShading(c.g, 0, &k.shd, &set);
+    EXPECT_EQ(k.white, t->attrs->text.v.color == WpColorName(wp, "White")) << k.shd;
+    DelTextBeadIndexList(c.g);
+  }
+}
+
+TEST(Attributes, ParagraphsAndRows) {
+  Converted c(KV_TEST_DATA "/attrs.doc");
+  WPX* wp = c.g->doc;
+  auto para = [&](PAP p) {
+    // The document owns the bead.
+    auto* b = static_cast<EdParagraphBead*>(AddBeadType(c.g, ED_PARAGRAPH));
+    OutParaAttr(c.g, &p, nullptr, &b->attrs, nullptr);
+    return b;
+  };
+  PAP p{};
+  p.dxaLeft = 1440;
+  p.dxaLeft1 = -720;
+  p.mask[PAPM_DXALEFT.byte] |= PAPM_DXALEFT.bit | PAPM_DXALEFT1.bit;
+  EdParagraphBead* b = para(p);
+  EXPECT_EQ(1000, b->attrs->para.v.leftIndent);
+  EXPECT_EQ(500, b->attrs->para.v.firstIndent);
+  // Exact spacing of 240 twips, then double spacing.
+  struct {
+    int16_t dyaLine, mult;
+    int mode, height;
+  } spacing[] = {{-240, 0, 5, 167}, {480, 1, 6, 2000}, {360, 0, 4, 250}};
+  for (const auto& k : spacing) {
+    PAP q{};
+    q.dyaLine = k.dyaLine;
+    q.fMultLinespace = k.mult;
+    q.mask[PAPM_LSPD.byte] |= PAPM_LSPD.bit;
+    EdParagraphBead* s = para(q);
+    EXPECT_EQ(k.mode, s->attrs->para.v.lineSpacingMode2) << k.dyaLine;
+    EXPECT_EQ(k.height, s->attrs->para.v.lineSpacingCountHeight) << k.dyaLine;
+  }
+  // A frame with only dyaAbs -8 and pcVert 2 is centred vertically on the margin;
+  // one whose properties are all zero is "noFrame".
+  PAP f{};
+  f.dyaAbs = static_cast<uint16_t>(-8);
+  f.pc = 2 << 4;
+  f.mask[PAPM_DYAABS.byte] |= PAPM_DYAABS.bit | PAPM_PCVERT.bit;
+  EdParagraphBead* framed = para(f);
+  EXPECT_EQ(2, framed->attrs->frame.frameType);
+  EXPECT_EQ(1u, (framed->attrs->frame.v.frameBits >> 7) & 3);  // centre
+  EXPECT_EQ(1u, (framed->attrs->frame.v.frameBits >> 9) & 3);  // margin relative
+  PAP z{};
+  z.mask[PAPM_WR.byte] |= PAPM_WR.bit;
+  EXPECT_EQ(1, para(z)->attrs->frame.frameType);
+  // Tabs: a left tab with a dot leader and a cleared one that the style lacks.
+  PAP t{};
+  t.itbdMac = 2;
+  t.rgdxaTab[0] = 1440;
+  t.rgtbd[0] = 3 | 1 << 3;
+  t.rgdxaTab[1] = 2880;
+  t.rgtbd[1] = 0x80;
+  EdParagraphBead* tabs = para(t);
+  ASSERT_EQ(2, tabs->attrs->numTabs);
+  EXPECT_EQ(static_cast<int16_t>(0xFFFF), tabs->attrs->localTabs);
+  EXPECT_EQ(1000, WpRecTabs(tabs->attrs)[0].position);
+  EXPECT_EQ(3, WpRecTabs(tabs->attrs)[0].tabKind);
+  EXPECT_EQ('.', WpRecTabs(tabs->attrs)[0].decimalChar);
+  EXPECT_EQ('.', WpRecTabs(tabs->attrs)[0].leader[0]);
+  EXPECT_EQ(WP_TAB_DELETED, WpRecTabs(tabs->attrs)[1].tabKind);
+
+  // A row of three cells, the second and third merged, exactly 400 twips high.
+  PAP row{};
+  row.fTtp = 1;
+  row.hasTap = 1;
+  row.tap.itcMac = 3;
+  row.tap.dyaRowHeight = -400;
+  const int16_t edges[] = {0, 1440, 2880, 4320};
+  std::memcpy(row.tap.rgdxaCenter, edges, sizeof edges);
+  row.tap.rgtc[1].flags = TC_FIRST_MERGED;
+  row.tap.rgtc[2].flags = TC_MERGED;
+  // A row of n cells, each a text and its paragraph: the row's slot.
+  auto cells = [&](int n, const PAP& end) {
+    W6TableRowStart(c.g);
+    const int slot = wp->numBeads - 1;
+    for (int i = 0; i < n; ++i) {
+      AddBeadP(c.g, EDBeadAllocText(wp, "cell"));
+      AddBeadType(c.g, ED_PARAGRAPH);
+      W6TableCellEnd(c.g);
+    }
+    W6TableRowEnd(c.g, &end);
+    return slot;
+  };
+  const int rowSlot = cells(3, row);
+  auto* r = static_cast<EdRowStartBead*>(wp->beads[rowSlot]);
+  EXPECT_EQ(1, r->heightMode);
+  EXPECT_EQ(278, r->height);
+  std::vector<int> widths;
+  std::vector<bool> last;
+  for (int i = rowSlot; i < wp->numBeads; ++i)
+    if (wp->beads[i]->beadClass == ED_CELL_END) {
+      auto* cell = static_cast<EdCellEndBead*>(wp->beads[i]);
+      widths.push_back(cell->attrs->width);
+      last.push_back(cell->cellFlags & ED_CELL_LASTINROW);
+    }
+  EXPECT_EQ((std::vector<int>{1000, 2000}), widths);
+  EXPECT_EQ((std::vector<bool>{false, true}), last);
+
+  // A row of 34 cells: the 33rd and 34th join the 32nd, their text kept in it.
+  PAP all{};
+  all.fTtp = all.hasTap = 1;
+  all.tap.itcMac = 32;
+  const int wide = cells(34, all);
+  int cellEnds = 0, texts = 0;
+  for (int i = wide; i < wp->numBeads; ++i) {
+    cellEnds += wp->beads[i]->beadClass == ED_CELL_END;
+    texts += wp->beads[i]->beadClass == ED_TEXT;
+  }
+  EXPECT_EQ(32, cellEnds);
+  EXPECT_EQ(34, texts);
+  EXPECT_EQ(ED_CELL_END, wp->beads[wp->numBeads - 1]->beadClass);
+  EXPECT_TRUE(static_cast<EdCellEndBead*>(wp->beads[wp->numBeads - 1])->cellFlags & ED_CELL_LASTINROW);
+}
+
+TEST(StyleSection, NamesColoursAndOrder) {
+  Converted c(KV_TEST_DATA "/attrs.doc");
+  WPX* wp = c.g->doc;
+  EXPECT_STREQ("TOC 7 ", NextRealStyleName(c.g, 25));
+  EXPECT_STREQ("Plain Text", NextRealStyleName(c.g, 90));
+  EXPECT_EQ(nullptr, NextRealStyleName(c.g, 91));
+  // White is no ink at all, black is black only.
+  auto colour = [&](const char* name) {
+    for (int i = 1; i < wp->numBeads; ++i)
+      if (wp->beads[i]->beadClass == ED_COLOR && static_cast<EdColorBead*>(wp->beads[i])->def.name == WpColorName(wp, name))
+        return static_cast<EdColorBead*>(wp->beads[i])->def;
+    return WpColorDef{};
+  };
+  const WpColorDef white = colour("White"), black = colour("Black");
+  EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), (std::vector<int>{white.c, white.m, white.y, white.k}));
+  EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), (std::vector<int>{black.c, black.m, black.y, black.k}));
+  // Every style stands after its parent, and the styles before the colours.
+  std::vector<const char*> seen;
+  bool colours = false;
+  for (int i = 1; i < wp->numBeads && wp->beads[i]->beadClass != ED_STYLE_END; ++i) {
+    if (wp->beads[i]->beadClass == ED_COLOR) colours = true;
+    if (wp->beads[i]->beadClass != ED_STYLE) continue;
+    EXPECT_FALSE(colours);
+    const WpStyleRec* r = static_cast<EdStyleBead*>(wp->beads[i])->attrs;
+    if (r->parentName) {
+      EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), r->parentName)) << r->styleName;
+    }
+    seen.push_back(r->styleName);
+  }
+  EXPECT_GE(seen.size(), 5u);
+  // A paragraph style whose base comes later in the sheet is still written after it.
+  std::vector<W6Style>& st = c.g->styles;
+  ASSERT_GE(st.size(), 3u);
+  std::swap(st[1], st[2]);
+  st[1].istdBase = 2;
+  st[2].istdBase = W6_ISTD_NIL;
+  st[1].sgc = st[2].sgc = 1;
+  st[1].present = st[2].present = true;
+  const std::vector<int> order = SortStyleSheet(c.g);
+  const auto at = [&](int i) { return std::find(order.begin(), order.end(), i) - order.begin(); };
+  EXPECT_LT(at(2), at(1));
+}
