@@ -168,28 +168,22 @@ void dline(GE* ge, CvtState* cvt, int x1, int y1, int x2, int y2, int width, int
   const int ax = 2 * std::abs(x2 - x1), ay = 2 * std::abs(y2 - y1);
   const int sx = sign(x2 - x1), sy = sign(y2 - y1);
   int x = x1, y = y1;
-  if (ax > ay) {
-    int d = ay - ax / 2;
-    for (;;) {
-      plot(ge, cvt, x, y, width, flag, dash, fg, bg);
-      if (x == x2) return;
-      if (d >= 0) {
-        y += sy;
-        d -= ax;
-      }
-      x += sx;
-      d += ay;
-    }
-  }
-  int d = ax - ay / 2;
+  // Step along the major axis (x when strictly longer), the minor one when the
+  // error term says so.
+  const bool alongX = ax > ay;
+  int& major = alongX ? x : y;
+  int& minor = alongX ? y : x;
+  const int majorEnd = alongX ? x2 : y2, majorStep = alongX ? sx : sy, minorStep = alongX ? sy : sx;
+  const int da = alongX ? ax : ay, db = alongX ? ay : ax;
+  int d = db - da / 2;
   for (;;) {
     plot(ge, cvt, x, y, width, flag, dash, fg, bg);
-    if (y == y2) return;
+    if (major == majorEnd) return;
     if (d >= 0) {
-      x += sx;
-      d -= ay;
+      minor += minorStep;
+      d -= da;
     }
-    y += sy;
-    d += ax;
+    major += majorStep;
+    d += db;
   }
 }
