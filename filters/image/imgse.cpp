@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,17 +40,40 @@ uint32_t le32(const uint8_t* b, int at) {
 
 void outEnd() { OutWord(0xFFFF); }
 
+uint32_t toBigEndian(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(v);
+  return v;
+}
+
+// Points as pairs of ints; runs that fit the buffer are encoded through a local
+// cursor (a store through a byte pointer would otherwise reload the writer's state
+// at every byte), the rest through OutInt.
+void outPoints(const Point* pts, int n) {
+  int i = 0;
+  while (i < n) {
+    OutAlign();
+    const int room = se.buffer ? (kSeBufferSize - se.position) / 8 : 0;
+    if (room == 0) {
+      OutInt(pts[i].x);
+      OutInt(pts[i].y);
+      i++;
+      continue;
+    }
+    const int run = std::min(room, n - i);
+    uint8_t* out = se.buffer + se.position;
+    for (int k = 0; k < run; k++, i++, out += 8) {
+      const uint32_t be[2] = {toBigEndian(uint32_t(pts[i].x)), toBigEndian(uint32_t(pts[i].y))};
+      std::memcpy(out, be, sizeof be);
+    }
+    se.position = int(out - se.buffer);
+  }
+}
+
 void outPath(const path& p) {
   OutWord(p.npts);
-  for (int i = 0; i < p.npts; i++) {
-    OutInt(p.pts[i].x);
-    OutInt(p.pts[i].y);
-  }
+  outPoints(p.pts, p.npts);
   OutWord(p.nctl);
-  for (int i = 0; i < p.nctl && p.ctl; i++) {
-    OutInt(p.ctl[i].x);
-    OutInt(p.ctl[i].y);
-  }
+  if (p.ctl) outPoints(p.ctl, p.nctl);
   for (int i = p.ctl ? p.nctl : 0; i < p.nctl; i++) {  // counted controls without points
     OutInt(0);
     OutInt(0);
@@ -149,13 +173,26 @@ void OutAlign() {
   if (se.position & 1) OutByte(0);
 }
 
+// Words and ints go straight into the buffer when they fit before its end (the
+// bytes and the flush are those of OutByte, which the last bytes of a buffer take).
 void OutWord(int v) {
+  if (se.buffer && se.position + 3 <= kSeBufferSize) {
+    if (se.position & 1) se.buffer[se.position++] = 0;
+    se.buffer[se.position++] = uint8_t(v >> 8);
+    se.buffer[se.position++] = uint8_t(v);
+    return;
+  }
   OutAlign();
   OutByte(v >> 8);
   OutByte(v);
 }
 
 void OutInt(int32_t v) {
+  if (se.buffer && se.position + 5 <= kSeBufferSize) {
+    if (se.position & 1) se.buffer[se.position++] = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) se.buffer[se.position++] = uint8_t(uint32_t(v) >> shift);
+    return;
+  }
   OutWord(int(uint32_t(v) >> 16));
   OutWord(int(uint32_t(v) & 0xFFFF));
 }
