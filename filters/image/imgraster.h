@@ -39,3 +39,59 @@ struct bmap {
   uint8_t* mask;  // most significant bit first; set = painted
   int32_t clipX, clipY, clipWidth, clipHeight;  // pixels of the page
 };
+
+// The fill map of one fill or stroke: the colour each pixel of the shape's box
+// would get, and a mask of the pixels the fill paints.
+struct gmap {
+  int32_t x, y;  // raster pixels
+  int32_t width, height;
+  int32_t rowBytes, maskRowBytes;
+  uint8_t* data;
+  uint8_t* mask;
+};
+
+struct GE;
+struct CvtState;
+struct thing;
+struct Extent;
+struct FillPattern;
+struct NamedColor;
+struct Point;
+
+// Statuses of the rasteriser.
+constexpr int kRasterNoMemory = 25609;
+constexpr uint32_t kRgbTransparent = 0xFF000000u;
+
+void cvt_validate_res(CvtState* cvt);
+// Colours as 0x00BBGGRR, or kRgbTransparent.
+uint32_t cvt_get_rgb(const NamedColor& entry);
+uint32_t ge_rgb_from_cmap(GE* ge, int map, int index);
+int extract_rgb_cmap(GE* ge, int map, int n, uint32_t* out);
+int is_filled(GE* ge, const thing* t);
+int cvtRGBseeThru(GE* ge, int map, int index);
+
+int init_bmap(GE* ge, CvtState* cvt, thing* t, const Extent* clip);
+void free_bmap(GE* ge, CvtState* cvt);
+int cvt_expand_image(GE* ge, CvtState* cvt, bmap* raster, int x, int y);
+void transfer_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int flag, void* dash, uint32_t fg, uint32_t bg);
+void set_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int flag, void* dash, uint32_t colour);
+
+// Fill maps: 0 when the lists hold no point, else 1 (a map is attached unless its
+// buffers could not be had).
+int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* counts, Point* const* lists,
+                int lineWidth);
+void destroy_fillmap(GE* ge, CvtState* cvt);
+void fill_gmap(GE* ge, CvtState* cvt, gmap* map, const BitPattern* pattern, uint32_t fg, uint32_t bg);
+int getPatternById(GE* ge, CvtState* cvt, int id);
+double di_extract_angle(int x0, int y0, int x1, int y1);
+
+void cvt_fill_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, Point* const* lists);
+void cvt_stroke_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, Point* const* lists);
+
+int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass);
+// Renders the thing into a new IMAGE thing (not appended); null with *status.
+thing* do_digitize_drawing(GE* ge, CvtState* cvt, thing* t, int* status, const Extent* clip);
+// The thing as a picture of itself at 75 dpi, 24 bits (8 with reduce).
+thing* digitizeDrawingObject(GE* ge, CvtState* cvt, thing* t, const Extent* clip, int reduce);
+// The current page within its margins, appended to the page as an IMAGE thing.
+int digitizeDrawing(GE* ge, CvtState* cvt);
