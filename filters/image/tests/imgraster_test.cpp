@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "cmaps.h"
+#include "commandoutput.h"
 #include "cvtcmap.h"
 #include "docfixture.h"
+#include "imgfixture.h"  // parsePnm
 #include "imgglom.h"
 #include "imgpath.h"
 #include "imgraster.h"
@@ -229,4 +231,63 @@ TEST_F(RasterTest, NothingInsideTheClipGivesNoPicture) {
   ASSERT_NE(obj, nullptr);
   EXPECT_EQ(static_cast<ImageData*>(obj->data)->width, 8);  // 101 mils at 75 dpi
   disposeThing(&ge, obj, 1);
+}
+
+// The same shapes drawn by ImageMagick without antialiasing: the pictures differ
+// only on pixels at a colour boundary of ImageMagick's picture.
+TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
+  const int green = mlLoadCmapEntry(&ge, 0, "rastgreen", 0, 255, 0, 255, 0, 0);
+  attrs(5, 1000, red, red, red, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 600), 0);
+  attrs(5, 1000, blue, blue, blue, 0);
+  ASSERT_EQ(CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600), 0);
+  attrs(5, 1000, green, green, green, 0);
+  const Point outer[5] = {{200, 1200}, {1000, 1200}, {1000, 2000}, {200, 2000}, {200, 1200}};
+  ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
+  thing* poly = st->curPart;
+  poly->paths = static_cast<path*>(regloc(&ge, poly->paths, sizeof(path) * 2));
+  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+  const Point hole[5] = {{400, 1400}, {800, 1400}, {800, 1800}, {400, 1800}, {400, 1400}};
+  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
+  poly->paths[1] = path{5, 0, inner, nullptr};
+  poly->npaths = 2;
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    auto px = [&](int mils) { return int(mils * dpi / 1000.0 + 0.5); };
+    char draw[1024];
+    std::snprintf(draw, sizeof draw,
+                  "fill red rectangle %d,%d %d,%d fill blue ellipse %d,%d %d,%d 0,360 "
+                  "fill lime fill-rule evenodd path 'M %d,%d L %d,%d L %d,%d L %d,%d Z M %d,%d L %d,%d L %d,%d L %d,%d Z'",
+                  px(0), px(0), px(1000), px(600) - 1, px(1500), px(1000), px(400), px(300), px(200), px(1200),
+                  px(1000), px(1200), px(1000), px(2000), px(200), px(2000), px(400), px(1400), px(800), px(1400),
+                  px(800), px(1800), px(400), px(1800));
+    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                            std::to_string(im->height) + " xc:white +antialias "
+                                            "-draw \"" + draw + "\" -depth 8 ppm:-"));
+    ASSERT_EQ(peer.width, im->width);
+    ASSERT_EQ(peer.height, im->height);
+    auto peerAt = [&](int x, int y) {
+      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    };
+    int inner = 0, boundary = 0;
+    for (int y = 0; y < im->height; y++)
+      for (int x = 0; x < im->width; x++) {
+        if (at(im, x, y) == peerAt(x, y)) continue;
+        // Near a boundary: a colour change of the peer's picture (the page around
+        // it white) within two pixels; the two trace edges by different rules.
+        bool edge = false;
+        for (int dy = -2; dy <= 2; dy++)
+          for (int dx = -2; dx <= 2; dx++) {
+            const int nx = x + dx, ny = y + dy;
+            const bool in = nx >= 0 && ny >= 0 && nx < im->width && ny < im->height;
+            if ((in ? peerAt(nx, ny) : 0xFFFFFFu) != peerAt(x, y)) edge = true;
+          }
+        (edge ? boundary : inner)++;
+      }
+    EXPECT_EQ(inner, 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
 }
