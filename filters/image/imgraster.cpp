@@ -573,7 +573,7 @@ void cvt_stroke_poly(GE* ge, CvtState* cvt, thing* t, int n, const int* counts, 
   if (w != 1) w = std::max(1, int(w * double(cvt->raster->xRes) / 1000 + 0.5));
   DashStyle* dash = nullptr;
   const int style = t->attr.w[TA_STYLE];
-  if (style > 0 && style < cvt->raster->lineStyleCount)
+  if (taIsSet(t->attr, TA_STYLE) && style >= 0 && style < cvt->raster->lineStyleCount)
     dash = &cvt->raster->lineStyles[style];
   const uint32_t fg = ge_rgb_from_cmap(ge, 0, t->attr.w[TA_LINE_FG]), bg = ge_rgb_from_cmap(ge, 0, t->attr.w[TA_LINE_BG]);
   FillPattern fp;
@@ -684,6 +684,220 @@ void cvt_digitize_path(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths
   kvFreePolylinePoints(lists.data(), n);
 }
 
+
+// --- Line ends and vertex markers --------------------------------------------------
+
+constexpr int kMarkerShapes = 13;
+constexpr int8_t di_markerShape[kMarkerShapes][25][2] = {
+    {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}, {-3, -3}},
+    {{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1}, {1, 1}, {1, 3}, {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1}, {-1, -1}, {-1, -3}},
+    {{0, -4}, {3, 4}, {-4, -1}, {4, -1}, {-3, 4}, {0, -4}},
+    {{1, -3}, {3, -1}, {3, 1}, {1, 3}, {-1, 3}, {-3, 1}, {-3, -1}, {-1, -3}, {1, -3}},
+    {{-3, -2}, {-2, -3}, {0, -1}, {2, -3}, {3, -2}, {1, 0}, {3, 2}, {2, 3}, {0, 1}, {-2, 3}, {-3, 2}, {-1, 0}, {-3, -2}},
+    {{-3, 0}, {0, -3}, {3, 0}, {0, 3}, {-3, 0}},
+    {{-3, 3}, {3, 3}, {0, -3}, {-3, 3}},
+    {{-4, -1}, {0, 2}, {3, -4}, {-1, 0}, {-4, -1}},
+    {{-3, -3}, {3, -3}, {0, 3}, {-3, -3}},
+    {{-4, -4}, {-1, -2}, {0, -4}, {1, -2}, {4, -4}, {2, -1}, {4, 0}, {2, 1}, {4, 4}, {1, 2}, {0, 4}, {-1, 2}, {-4, 4},
+     {-2, 1}, {-4, 0}, {-2, -1}, {-4, -4}},
+    {{-4, -2}, {-3, -4}, {-1, -2}, {-1, -4}, {1, -4}, {1, -2}, {3, -4}, {4, -2}, {2, -1}, {4, -1}, {4, 1}, {2, 1}, {4, 2},
+     {3, 4}, {1, 2}, {1, 4}, {-1, 4}, {-1, 2}, {-3, 4}, {-4, 2}, {-2, 1}, {-4, 1}, {-4, -1}, {-2, -1}, {-4, -2}},
+    {{-3, -1}, {-2, -2}, {-1, -1}, {-1, -3}, {1, -3}, {1, -1}, {2, -2}, {3, -1}, {1, 0}, {3, 1}, {2, 2}, {1, 1}, {1, 3},
+     {-1, 3}, {-1, 1}, {-2, 2}, {-3, 1}, {-1, 0}, {-3, -1}},
+    {{-1, -1}, {-1, -2}, {-2, -3}, {2, -3}, {1, -2}, {1, -1}, {2, -1}, {3, -2}, {3, 2}, {2, 1}, {1, 1}, {1, 2}, {2, 3},
+     {-2, 3}, {-1, 2}, {-1, 1}, {-2, 1}, {-3, 2}, {-3, -2}, {-2, -1}, {-1, -1}},
+};
+constexpr int di_markerLength[kMarkerShapes] = {5, 13, 6, 9, 13, 5, 4, 5, 4, 17, 25, 19, 21};
+
+}  // namespace
+
+void addPointToPath(GE*, int x, int y, path* p) {
+  auto* grown = static_cast<Point*>(std::realloc(p->pts, sizeof(Point) * size_t(p->npts + 1)));
+  if (!grown) return;
+  p->pts = grown;
+  p->pts[p->npts++] = Point{x, y};
+}
+
+void markerSize(int width, int* sx, int* sy) {
+  width = std::max(width, 0);
+  *sx = (width + 2) * 4;
+  *sy = (width + 2) * 5;
+}
+
+int digitizeCalcArrow(path* p, int d, int info[5], int pull) {
+  if (!p || p->npts < 1) return 0;
+  const int tipAt = d == 1 ? 0 : p->npts - 1;
+  const Point tip = p->pts[tipAt];
+  auto dist2 = [&](Point q) { return double(tip.x - q.x) * (tip.x - q.x) + double(tip.y - q.y) * (tip.y - q.y); };
+  bool fromControl = p->nctl > 0 && p->ctl;
+  int step = 1, remaining = p->npts;
+  Point q = fromControl ? p->ctl[d == 1 ? 0 : p->nctl - 1] : (p->npts > 1 ? p->pts[tipAt + d] : tip);
+  bool beyond = false;
+  while (dist2(q) <= 1000) {
+    if (fromControl) {
+      fromControl = false;
+      if (p->npts < 2) return 0;
+      q = p->pts[tipAt + d];
+      continue;
+    }
+    if (--remaining < 2) return 0;
+    beyond = true;
+    ++step;
+    q = p->pts[tipAt + d * step];
+  }
+  info[0] = tip.x;
+  info[1] = tip.y;
+  info[2] = tip.x - q.x;
+  info[3] = tip.y - q.y;
+  info[4] = int(std::sqrt(dist2(q)));
+  int vx = info[2], vy = info[3], length = info[4];
+  if (beyond) {
+    const Point adj = p->pts[tipAt + d];
+    vx = tip.x - adj.x;
+    vy = tip.y - adj.y;
+    length = int(std::sqrt(double(vx) * vx + double(vy) * vy));
+  }
+  if (length != 0)
+    p->pts[tipAt] = Point{int(tip.x - int64_t(vx) * pull / length), int(tip.y - int64_t(vy) * pull / length)};
+  return 1;
+}
+
+void digitizeCalcArrowPoints(GE* ge, const int info[5], int size, int shape, path* out) {
+  const int length = info[4] == 0 ? 1 : info[4];
+  const int ux = int(int64_t(size) * info[2] / length), uy = int(int64_t(size) * info[3] / length);
+  const Point t{info[0], info[1]}, b{t.x - ux, t.y - uy};
+  auto add = [&](Point p) { addPointToPath(ge, p.x, p.y, out); };
+  auto plus = [](Point p, int dx, int dy) { return Point{p.x + dx, p.y + dy}; };
+  if (shape <= 9) {
+    const double k = (shape == 1 || shape == 3 || shape == 6 || shape == 7) ? 0.3125 : 0.25;
+    const int a = int(k * ux), c = int(k * uy);
+    const int nx = -c, ny = a;
+    const int mx = int(std::floor(3.0 * a / 4)), my = int(std::floor(3.0 * c / 4));
+    switch (shape) {
+      case 0:
+      case 2:
+        for (Point p : {plus(b, nx, ny), t, plus(b, -nx, -ny), plus(b, nx, ny)}) add(p);
+        break;
+      case 1:
+      case 3:
+        for (Point p : {plus(b, nx, ny), t, plus(b, -nx, -ny), plus(b, mx, my), plus(b, nx, ny)}) add(p);
+        break;
+      case 4:
+      case 5:
+        for (Point p : {plus(b, nx, ny), t, plus(t, nx, ny), plus(t, -nx, -ny), t, plus(b, -nx, -ny), plus(b, nx, ny)})
+          add(p);
+        break;
+      case 6:
+      case 7:
+        for (Point p : {plus(b, nx, ny), t, plus(t, nx, ny), plus(t, -nx, -ny), t, plus(b, -nx, -ny), plus(b, mx, my),
+                        plus(b, nx, ny)})
+          add(p);
+        break;
+      default: {
+        const Point q1 = plus(b, nx + mx, ny + my), q3 = plus(b, -nx + mx, -ny + my);
+        for (Point p : {b, q1, plus(q1, ux, uy), t, plus(q3, ux, uy), q3, b}) add(p);
+      }
+    }
+    return;
+  }
+  const int hx = ux / 2, hy = uy / 2;
+  const Point c = plus(b, hx, hy), e = plus(c, hx, hy);
+  const int q = hx / 4, r = hy / 4;
+  for (Point p : {plus(c, r, -q), plus(c, q + hy / 2, r - hx / 2), plus(c, 3 * hx / 4 + hy / 2, 3 * hy / 4 - hx / 2),
+                  plus(e, r, -q), plus(e, -r, q), plus(c, 3 * hx / 4 - hy / 2, 3 * hy / 4 + hx / 2),
+                  plus(c, q - hy / 2, r + hx / 2), plus(c, -r, q), plus(c, r, -q)})
+    add(p);
+}
+
+namespace {
+
+// The line width in pixels for the size of ends and markers.
+int endPixels(const thing* t, int xres) {
+  const int w = t->attr.w[TA_THICKNESS];
+  if (w < 2) return std::max(w, 0);
+  return std::max(0, int(0.5 + w * double(xres) / 1000));
+}
+
+// The drawn things of a path's ends and markers: shallow copies of the thing with
+// their own attributes and paths.
+struct Extras {
+  thing ends[2]{};
+  bool haveEnd[2] = {false, false};
+  path endPaths[2]{};
+  thing markers{};
+  std::vector<path> markerPaths;
+  ~Extras() {
+    for (path& p : endPaths) std::free(p.pts);
+    for (path& p : markerPaths) std::free(p.pts);
+  }
+};
+
+void cvt_path_ends(GE* ge, CvtState* cvt, thing* t, path* p, Extras& x) {
+  if (t->kind == RECTANGLE) return;
+  const int styles[2] = {taIsSet(t->attr, TA_L_ARROW) ? t->attr.w[TA_L_ARROW] : 0,
+                         taIsSet(t->attr, TA_R_ARROW) ? t->attr.w[TA_R_ARROW] : 0};
+  const int xres = cvt->raster->xRes;
+  const int size = int(0.5 + 1000.0 * (3 * endPixels(t, xres)) / xres);
+  for (int e = 0; e < 2; e++) {
+    const int style = styles[e];
+    if (style == 0) continue;
+    int info[5];
+    if (!digitizeCalcArrow(p, e == 0 ? 1 : -1, info, style > 9 ? size / 2 : size)) continue;
+    if (style < 1 || style > 12) continue;
+    thing& h = x.ends[e];
+    h = *t;
+    h.kind = POLYLINE;
+    h.data = nullptr;
+    h.clip = nullptr;
+    int32_t* w = h.attr.w;
+    w[TA_L_ARROW] = w[TA_R_ARROW] = w[TA_MARKER] = w[TA_STYLE] = 0;
+    w[TA_LINE_TYPE] = 5;
+    w[TA_LINE_PAT] = 1000;
+    w[TA_FILL_FG] = t->attr.w[TA_LINE_FG];
+    w[TA_FILL_BG] = t->attr.w[TA_LINE_BG];
+    w[TA_FILL_TYPE] = 0;
+    const bool filled = style == 1 || style == 2 || style == 6 || style == 8 || style == 10 || style == 12;
+    w[TA_FILL_PAT] = filled ? 5 : 1;
+    digitizeCalcArrowPoints(ge, info, size + 180, style - 1, &x.endPaths[e]);
+    h.paths = &x.endPaths[e];
+    h.npaths = 1;
+    x.haveEnd[e] = true;
+  }
+}
+
+void cvt_path_joins(GE*, CvtState* cvt, thing* t, const path* p, Extras& x) {
+  const int style = t->attr.w[TA_MARKER];
+  if (!taIsSet(t->attr, TA_MARKER) || style == 0 || style >= 14 || style < -13) return;
+  const int shape = style < 0 ? -style - 1 : style - 1;
+  int sx, sy;
+  markerSize(endPixels(t, cvt->raster->xRes), &sx, &sy);
+  thing& m = x.markers;
+  m = *t;
+  m.kind = POLYLINE;
+  m.data = nullptr;
+  m.clip = nullptr;
+  int32_t* w = m.attr.w;
+  w[TA_LINE_FG] = t->attr.w[TA_FILL_FG];
+  w[TA_LINE_BG] = t->attr.w[TA_FILL_BG];
+  w[TA_FILL_TYPE] = 0;
+  w[TA_FILL_PAT] = 1;
+  w[TA_STYLE] = 0;
+  w[TA_LINE_TYPE] = 5;
+  w[TA_LINE_PAT] = 1000;
+  w[TA_L_ARROW] = w[TA_R_ARROW] = w[TA_MARKER] = 0;
+  w[TA_THICKNESS] = int(1000.0 / cvt->raster->xRes + 0.5);
+  const int count = p->npts - (t->attr.w[TA_R_ARROW] != 0 ? 1 : 0);
+  const int first = t->attr.w[TA_L_ARROW] != 0 ? 1 : 0;
+  for (int i = 0; i < count; i++) {
+    path v{};
+    if (i >= first)
+      for (int k = 0; k < di_markerLength[shape]; k++)
+        addPointToPath(nullptr, sx * di_markerShape[shape][k][0] + p->pts[i].x,
+                       sy * di_markerShape[shape][k][1] + p->pts[i].y, &v);
+    x.markerPaths.push_back(v);
+  }
+}
+
 // The thing's colours while its shadow is drawn, and their undoing.
 struct ShadowColours {
   ThingAttr saved;
@@ -704,7 +918,26 @@ struct ShadowColours {
   }
 };
 
-void drawShadow(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, bool local, int emboss) {
+// The path, then its end shapes and markers, at an offset; while a shadow is drawn
+// the extras take the shadow's colours too.
+void drawWithExtras(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, Extras& x, int dx, int dy,
+                    bool shadow) {
+  cvt_digitize_path(ge, cvt, t, paths, dx, dy);
+  auto draw = [&](thing& e, path* ps, int n) {
+    const ThingAttr saved = e.attr;
+    if (shadow)
+      for (int word : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG}) e.attr.w[word] = t->attr.w[word];
+    std::vector<path> own(ps, ps + n);
+    cvt_digitize_path(ge, cvt, &e, own, dx, dy);
+    e.attr = saved;
+  };
+  for (int i = 0; i < 2; i++)
+    if (x.haveEnd[i]) draw(x.ends[i], &x.endPaths[i], 1);
+  for (path& m : x.markerPaths)
+    if (m.npts > 0) draw(x.markers, &m, 1);
+}
+
+void drawShadow(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, Extras& x, bool local, int emboss) {
   ShadowColours s{t->attr};
   const int colour = t->attr.w[TA_SHADOW_COLOR];
   s.set(ge, t, colour);
@@ -715,21 +948,26 @@ void drawShadow(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, bool 
     t->attr.w[TA_LINE_PAT] = 1000;
   }
   const int dx = t->attr.w[TA_SHADOW_X], dy = t->attr.w[TA_SHADOW_Y];
-  cvt_digitize_path(ge, cvt, t, paths, dx, dy);
+  drawWithExtras(ge, cvt, t, paths, x, dx, dy, true);
   if (tEmbossed(ge, t, emboss)) {
     s.washout(ge, t, colour);
-    cvt_digitize_path(ge, cvt, t, paths, -dx, -dy);
+    drawWithExtras(ge, cvt, t, paths, x, -dx, -dy, true);
   }
   t->attr = s.saved;
 }
 
 int do_digitize_path(GE* ge, CvtState* cvt, thing* t, std::vector<path>& paths, int pass) {
+  Extras x;
+  if (!paths.empty() && cvt->raster) {
+    cvt_path_ends(ge, cvt, t, &paths[0], x);
+    cvt_path_joins(ge, cvt, t, &paths[0], x);
+  }
   if (pass == 1) {
-    drawShadow(ge, cvt, t, paths, false, 1);
+    drawShadow(ge, cvt, t, paths, x, false, 1);
     return 0;
   }
-  if (tLocalShadowed(ge, t)) drawShadow(ge, cvt, t, paths, true, 2);
-  cvt_digitize_path(ge, cvt, t, paths, 0, 0);
+  if (tLocalShadowed(ge, t)) drawShadow(ge, cvt, t, paths, x, true, 2);
+  drawWithExtras(ge, cvt, t, paths, x, 0, 0, false);
   return 0;
 }
 

@@ -57,6 +57,7 @@ struct Extent;
 struct FillPattern;
 struct NamedColor;
 struct Point;
+struct path;
 
 // Statuses of the rasteriser.
 constexpr int kRasterNoMemory = 25609;
@@ -95,3 +96,11 @@ thing* do_digitize_drawing(GE* ge, CvtState* cvt, thing* t, int* status, const E
 thing* digitizeDrawingObject(GE* ge, CvtState* cvt, thing* t, const Extent* clip, int reduce);
 // The current page within its margins, appended to the page as an IMAGE thing.
 int digitizeDrawing(GE* ge, CvtState* cvt);
+
+// Line ends and vertex markers. info: tip x, y, direction x, y, its length.
+void addPointToPath(GE* ge, int x, int y, path* p);
+void markerSize(int width, int* sx, int* sy);
+// Finds the direction of the start (d = 1) or end (d = -1) and pulls the end point
+// back by pull mils: 1, or 0 when every point lies within the square root of 1000 mils.
+int digitizeCalcArrow(path* p, int d, int info[5], int pull);
+void digitizeCalcArrowPoints(GE* ge, const int info[5], int size, int shape, path* out);

@@ -291,3 +291,59 @@ TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
     out = nullptr;
   }
 }
+
+TEST_F(RasterTest, ArrowHeadsAreAtLeast180Mils) {
+  Point pts[2] = {{0, 0}, {1000, 0}};
+  path line{2, 0, pts, nullptr};
+  int info[5];
+  ASSERT_EQ(digitizeCalcArrow(&line, -1, info, 40), 1);
+  EXPECT_EQ(pts[1].x, 960);  // pulled back
+  EXPECT_EQ((std::vector<int>(info, info + 5)), (std::vector<int>{1000, 0, 1000, 0, 1000}));
+  path head{};
+  digitizeCalcArrowPoints(&ge, info, 0 + 180, 0, &head);
+  ASSERT_EQ(head.npts, 4);
+  EXPECT_EQ(head.pts[1].x, 1000);                  // the tip
+  EXPECT_EQ(1000 - head.pts[0].x, 180);            // the base behind it
+  EXPECT_EQ(head.pts[0].y, -head.pts[2].y);
+  std::free(head.pts);
+  // Every point within the square root of 1000 mils of the tip: no direction.
+  Point close[3] = {{0, 0}, {10, 10}, {20, 20}};
+  path degenerate{3, 0, close, nullptr};
+  EXPECT_EQ(digitizeCalcArrow(&degenerate, 1, info, 40), 0);
+  int sx, sy;
+  markerSize(-4, &sx, &sy);
+  EXPECT_EQ(sx, 8);
+  EXPECT_EQ(sy, 10);
+}
+
+TEST_F(RasterTest, MarkersSkipTheVerticesUnderArrows) {
+  for (bool arrows : {false, true}) {
+    attrs(0, 0, clear, clear, clear, 0);
+    ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1000), 0);
+    attrs(0, 0, red, clear, blue, 10);
+    taSet(st->curAttrs, TA_MARKER, 1);
+    if (arrows) {
+      taSet(st->curAttrs, TA_L_ARROW, 1);
+      taSet(st->curAttrs, TA_R_ARROW, 1);
+    }
+    const Point pts[3] = {{500, 500}, {1500, 500}, {2500, 500}};
+    ASSERT_EQ(CvtPoly(&ge, st, pts, 3), 0);
+    ImageData* im = render(300);
+    ASSERT_NE(im, nullptr);
+    // The left edge of each square marker, below the line.
+    for (int v = 0; v < 3; v++) {
+      const bool marked = !arrows || v == 1;
+      EXPECT_EQ(at(im, (pts[v].x - 60) * 3 / 10, 165), marked ? kRed : 0xFFFFFFu) << arrows << " vertex " << v;
+    }
+    EXPECT_EQ(at(im, 300, 150), kBlue);  // the line itself
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+    mlFreeDocument(&ge);
+    ResetGEstate(&ge);
+    ASSERT_NE(cvtAppendPage(&ge, st, &ge.defAttr), nullptr);
+    mlKvColormap(&ge);
+    red = mlLoadCmapEntry(&ge, 0, "rastred", 0, 0, 255, 255, 0, 0);
+    blue = mlLoadCmapEntry(&ge, 0, "rastblue", 0, 255, 255, 0, 0, 0);
+    clear = mlLoadCmapEntry(&ge, 0, "rastclear", 0, 0, 0, 0, 0, 1);
+  }
+}
