@@ -330,10 +330,12 @@ TEST_F(RasterTest, MarkersSkipTheVerticesUnderArrows) {
     ASSERT_EQ(CvtPoly(&ge, st, pts, 3), 0);
     ImageData* im = render(300);
     ASSERT_NE(im, nullptr);
-    // The left edge of each square marker, below the line.
+    // The square markers' outlines (in the fill colour) below the line, near each
+    // vertex (the vertices under arrows pulled back by the heads).
     for (int v = 0; v < 3; v++) {
-      const bool marked = !arrows || v == 1;
-      EXPECT_EQ(at(im, (pts[v].x - 60) * 3 / 10, 165), marked ? kRed : 0xFFFFFFu) << arrows << " vertex " << v;
+      int marks = 0;
+      for (int x = (pts[v].x - 100) * 3 / 10; x < (pts[v].x + 100) * 3 / 10; x++) marks += at(im, x, 165) == kRed;
+      EXPECT_EQ(marks > 0, !arrows || v == 1) << arrows << " vertex " << v;
     }
     EXPECT_EQ(at(im, 300, 150), kBlue);  // the line itself
     disposeThing(&ge, out, 1);
