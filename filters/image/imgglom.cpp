@@ -186,7 +186,14 @@ int load_bit_patterns(GE* ge, CvtState* cvt, bmap* raster) {
   for (int i = 0; i < kBuiltInPatternCount && status == 0; i++)
     status = readPatternEntry(ge, cvt, built_in_patterns[i], &table[i]);
   close_glom_file(ge, cvt);
-  if (status) return status;
+  if (status) {
+    // A file that cannot be used leaves the raster without patterns.
+    for (int i = 0; i < kBuiltInPatternCount; i++) std::free(table[i].bits);
+    std::free(table);
+    raster->patterns = nullptr;
+    raster->patternCount = 0;
+    return status;
+  }
   raster->lineStyleCount = 0;
   for (int s = 0; built_in_lines[s].style != -1 && s < kImgDashStyles; s++) {
     DashStyle& d = raster->lineStyles[s];

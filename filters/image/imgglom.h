@@ -55,7 +55,8 @@ int open_glom_file(GE* ge, CvtState* cvt);
 FILE* find_in_glom(GE* ge, CvtState* cvt, const char* name, int64_t* size = nullptr);
 void close_glom_file(GE* ge, CvtState* cvt);
 // Loads every built-in pattern and the dash styles into the raster, then closes the
-// file: 0, 1 when the table cannot be allocated, kGlomFailed for a bad file.
+// file: 0, 1 when the table cannot be allocated, kGlomFailed for a bad file (the
+// raster then has no patterns).
 int load_bit_patterns(GE* ge, CvtState* cvt, bmap* raster);
 // A new pattern record (malloc'ed, bits too; zeroed when the id is not in the
 // table), or null with *status kGlomFailed for a bad file; closes the file.

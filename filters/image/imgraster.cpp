@@ -148,8 +148,6 @@ int init_bmap(GE* ge, CvtState* cvt, thing* t, const Extent* clip) {
   if (int status = load_bit_patterns(ge, cvt, b)) {
     gfree(ge, b->data);
     gfree(ge, b->mask);
-    for (int i = 0; i < b->patternCount; i++) std::free(b->patterns[i].bits);
-    std::free(b->patterns);
     std::free(b);
     return status;
   }

@@ -109,6 +109,7 @@ TEST_F(GlomFixture, BadFilesGiveTheStatusOrAnEmptyPattern) {
   EXPECT_EQ(status, kGlomFailed);
   bmap raster{};
   EXPECT_EQ(load_bit_patterns(nullptr, &cvt, &raster), kGlomFailed);
+  EXPECT_EQ(raster.patterns, nullptr);
 
   // A header line starting past 40,000 bytes.
   std::string big = "3000\n";
