@@ -208,13 +208,6 @@ int cvt_expand_image(GE* ge, CvtState*, bmap* b, int x, int y) {
 
 namespace {
 
-void storeRgb(bmap* b, int x, int y, uint32_t rgb) {
-  uint8_t* p = b->data + int64_t(y) * b->rowBytes + 3 * int64_t(x);
-  p[0] = uint8_t(rgb);
-  p[1] = uint8_t(rgb >> 8);
-  p[2] = uint8_t(rgb >> 16);
-  b->mask[int64_t(y) * b->maskRowBytes + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
-}
 
 // The colour of raster pixel (x, y) from the fill map; false when the map leaves it
 // unpainted.
@@ -232,6 +225,14 @@ bool mapColour(const gmap* m, int x, int y, uint32_t bg, uint32_t* out) {
 
 }  // namespace
 
+void cvtStoreRgb(bmap* b, int x, int y, uint32_t rgb) {
+  uint8_t* p = b->data + int64_t(y) * b->rowBytes + 3 * int64_t(x);
+  p[0] = uint8_t(rgb);
+  p[1] = uint8_t(rgb >> 8);
+  p[2] = uint8_t(rgb >> 16);
+  b->mask[int64_t(y) * b->maskRowBytes + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+}
+
 void transfer_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int, void* dash, uint32_t, uint32_t bg) {
   bmap* b = cvt->raster;
   if (!b || x < 0 || y < 0 || b->depth != 24) return;
@@ -248,14 +249,14 @@ void transfer_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int, void* d
   const gmap* m = cvt->fillMap;
   if (width <= 1) {
     uint32_t c;
-    if (mapColour(m, x, y, bg, &c)) storeRgb(b, x, y, c);
+    if (mapColour(m, x, y, bg, &c)) cvtStoreRgb(b, x, y, c);
     return;
   }
   const int x0 = x - width / 2, y0 = y - width / 2;
   for (int yy = std::max(y0, 0); yy < y0 + width && yy < b->height; yy++)
     for (int xx = std::max(x0, 0); xx < x0 + width && xx < b->width; xx++) {
       uint32_t c;
-      if (mapColour(m, xx, yy, bg, &c)) storeRgb(b, xx, yy, c);
+      if (mapColour(m, xx, yy, bg, &c)) cvtStoreRgb(b, xx, yy, c);
     }
 }
 
@@ -1009,6 +1010,33 @@ int digitizeGroup(GE* ge, CvtState* cvt, thing* t, int pass) {
   return 0;
 }
 
+// An image: its shadow as the path of its frame, the picture, then its frame
+// stroked (the fill is switched off on the thing, so the frame never covers it).
+int digitizeImagePart(GE* ge, CvtState* cvt, thing* t, int pass) {
+  if (pass == 1) {
+    if (tBackShadowed(ge, t)) digitizePathPart(ge, cvt, t, 1);
+    return 0;
+  }
+  if (tLocalShadowed(ge, t)) {
+    int32_t& kind = t->attr.w[TA_SHADOW_TYPE];
+    if (kind == 2) kind = 1;
+    else if (kind == 4) kind = 3;
+    digitizePathPart(ge, cvt, t, 1);
+  }
+  digitizeImage(ge, t, cvt);
+  t->attr.w[TA_FILL_PAT] = 0;
+  t->attr.w[TA_FILL_TYPE] = 0;
+  path frame{};
+  if (extractPath(ge, t, &frame) == 1) {
+    std::vector<path> one{copyPath(frame)};
+    cvt_digitize_path(ge, cvt, t, one, 0, 0);
+    freeCopies(one);
+  }
+  if (frame.pts) gfree(ge, frame.pts);
+  if (frame.ctl) gfree(ge, frame.ctl);
+  return 0;
+}
+
 int render_bmap(GE* ge, CvtState* cvt, thing* t) {
   if (int status = digitizeGroup(ge, cvt, t, 1)) return status;
   return digitizeGroup(ge, cvt, t, 0);
@@ -1025,7 +1053,8 @@ int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass) {
     case ELLIPSE: return digitizePathPart(ge, cvt, t, pass);
     case GROUP: return digitizeGroup(ge, cvt, t, pass);
     case RECTANGLE: return digitizeRectPart(ge, cvt, t, pass);
-    default: return 0;  // text boxes and images are not drawn by this raster yet
+    case IMAGE: return digitizeImagePart(ge, cvt, t, pass);
+    default: return 0;  // text boxes are not drawn by this raster yet
   }
 }
 

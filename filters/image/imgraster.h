@@ -74,6 +74,8 @@ int cvtRGBseeThru(GE* ge, int map, int index);
 int init_bmap(GE* ge, CvtState* cvt, thing* t, const Extent* clip);
 void free_bmap(GE* ge, CvtState* cvt);
 int cvt_expand_image(GE* ge, CvtState* cvt, bmap* raster, int x, int y);
+// Stores the colour at a raster pixel inside the raster and marks it painted.
+void cvtStoreRgb(bmap* b, int x, int y, uint32_t rgb);
 void transfer_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int flag, void* dash, uint32_t fg, uint32_t bg);
 void set_pixel(GE* ge, CvtState* cvt, int x, int y, int width, int flag, void* dash, uint32_t colour);
 
@@ -104,3 +106,18 @@ void markerSize(int width, int* sx, int* sy);
 // back by pull mils: 1, or 0 when every point lies within the square root of 1000 mils.
 int digitizeCalcArrow(path* p, int d, int info[5], int pull);
 void digitizeCalcArrowPoints(GE* ge, const int info[5], int size, int shape, path* out);
+
+// Images. The mapping takes output column c and row r (from the image's top-left
+// in the raster) to source column trunc(r b + c a + e + 0.5) and row
+// trunc(r d - c g + f + 0.5).
+struct ImgMapping {
+  int32_t width, height;
+  double xScale, yScale;  // on input the smallest scales
+  double a, b, g, d;
+  int32_t e, f;
+};
+int digitizeImageRotated(const Point* corners, int* flipX, int* flipY);
+void digitizeExtractTerms(int columns, int rows, const Point* corners, int* offX, int* offY, double* scaleX,
+                          double* scaleY, double* sine, double* cosine, double* shear, int* width, int* height);
+void digitizeExtractFactors(int columns, int rows, const Point* corners, ImgMapping* m);
+int digitizeImage(GE* ge, thing* t, CvtState* cvt);

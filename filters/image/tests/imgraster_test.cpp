@@ -349,3 +349,48 @@ TEST_F(RasterTest, MarkersSkipTheVerticesUnderArrows) {
     clear = mlLoadCmapEntry(&ge, 0, "rastclear", 0, 0, 0, 0, 0, 1);
   }
 }
+
+// Images of 75 x 75 pixels (an inch at 75 dpi) in 25-pixel checks: copied unscaled,
+// mirrored by their frame, and resampled at twice their resolution.
+TEST_F(RasterTest, ImagesCopiedMirroredAndScaled) {
+  st->xRes = st->yRes = 75;
+  st->imgWidth = st->imgHeight = 75;
+  thing* t = CvtImageThing(&ge, st, 8, 0, 0);
+  ASSERT_NE(t, nullptr);
+  auto* im = static_cast<ImageData*>(t->data);
+  const int map = im->cmapNumber;
+  const int r8 = mlLoadCmapEntry(&ge, map, "imgred", 0, 0, 255, 255, 0, 0);
+  const int b8 = mlLoadCmapEntry(&ge, map, "imgblue", 0, 255, 255, 0, 0, 0);
+  for (int r = 0; r < 75; r++)
+    for (int c = 0; c < 75; c++) im->pixels[r * im->rowBytes + c] = uint8_t(c < 25 && r < 25 ? b8 : r8);
+  attrs(0, 0, clear, clear, clear, 0);
+  t->attr = st->curAttrs;
+  ImageData* out8 = render(75);
+  ASSERT_NE(out8, nullptr);
+  EXPECT_EQ(out8->width, 75);
+  EXPECT_EQ(at(out8, 5, 5), kBlue);
+  EXPECT_EQ(at(out8, 70, 5), kRed);
+  disposeThing(&ge, out, 1);
+  out = nullptr;
+  // Corner 1 left of corner 0: mirrored left to right.
+  Point* c = im->corners.pts;
+  std::swap(c[0].x, c[1].x);
+  std::swap(c[2].x, c[3].x);
+  c[4] = c[0];
+  ImageData* mirrored = render(75);
+  ASSERT_NE(mirrored, nullptr);
+  EXPECT_EQ(at(mirrored, 5, 5), kRed);
+  EXPECT_EQ(at(mirrored, 70, 5), kBlue);
+  disposeThing(&ge, out, 1);
+  out = nullptr;
+  std::swap(c[0].x, c[1].x);
+  std::swap(c[2].x, c[3].x);
+  c[4] = c[0];
+  // At 150 dpi every source pixel covers two by two.
+  ImageData* scaled = render(150);
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_NEAR(scaled->width, 150, 1);
+  EXPECT_EQ(at(scaled, 45, 45), kBlue);
+  EXPECT_EQ(at(scaled, 55, 45), kRed);
+  EXPECT_EQ(at(scaled, 140, 140), kRed);
+}
