@@ -124,7 +124,9 @@ int init_bmap(GE* ge, CvtState* cvt, thing* t, const Extent* clip) {
   b->originY = t->extent.top;
   b->xRes = cvt->xRes;
   b->yRes = cvt->yRes;
-  b->depth = cvt->imgDepth == 1 ? 1 : 24;
+  // The pixel stores write three bytes a pixel: a monochrome output is drawn in
+  // 24 bits too and reduced by whoever asked for it.
+  b->depth = 24;
   const double xres = b->xRes, yres = b->yRes;
   const double w = double(t->extent.right) - t->extent.left, h = double(t->extent.bottom) - t->extent.top;
   {
@@ -463,6 +465,7 @@ double di_extract_angle(int x0, int y0, int x1, int y1) {
 
 int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* counts, Point* const* lists,
                 int lineWidth) {
+  constexpr int64_t kFillMapLimit = int64_t(1) << 30;
   int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
   for (int i = 0; i < n; i++)
     for (int j = 0; j < counts[i]; j++) {
@@ -487,6 +490,12 @@ int create_gmap(GE* ge, CvtState* cvt, const FillPattern* fp, int n, const int* 
   m->rowBytes = 3 * m->width;
   m->maskRowBytes = maskRowBytesFor(m->width);
   const int64_t dataSize = int64_t(m->rowBytes) * m->height, maskSize = int64_t(m->maskRowBytes) * m->height;
+  // A shape reaching far outside the raster would need a map it cannot use: such
+  // a fill draws nothing rather than exhaust memory.
+  if (dataSize > kFillMapLimit) {
+    std::free(m);
+    return 1;
+  }
   m->data = static_cast<uint8_t*>(std::malloc(size_t(dataSize)));
   m->mask = static_cast<uint8_t*>(std::calloc(size_t(maskSize), 1));
   if (!m->data || !m->mask) {

@@ -394,3 +394,21 @@ TEST_F(RasterTest, ImagesCopiedMirroredAndScaled) {
   EXPECT_EQ(at(scaled, 55, 45), kRed);
   EXPECT_EQ(at(scaled, 140, 140), kRed);
 }
+
+TEST_F(RasterTest, AShapeFarOutsideTheClipNeedsNoHugeMap) {
+  attrs(5, 1000, red, red, red, 0);
+  const Point far[4] = {{0, 0}, {1000, 0}, {-200000000, 1000}, {0, 0}};
+  ASSERT_EQ(CvtPoly(&ge, st, far, 4), 0);
+  attrs(5, 1000, blue, blue, blue, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 500, 500), 0);
+  const Extent clip{o().x, o().y, o().x + 2000, o().y + 2000};
+  st->xRes = st->yRes = 300;
+  st->imgDepth = 1;  // a monochrome request is drawn in 24 bits all the same
+  int status = -1;
+  out = do_digitize_drawing(&ge, st, ge.paintList, &status, &clip);
+  ASSERT_EQ(status, 0);
+  ImageData* im = static_cast<ImageData*>(out->data);
+  EXPECT_LE(im->width, 601);
+  EXPECT_EQ(im->depth, 24);
+  EXPECT_EQ(at(im, 10, 10), kBlue);
+}
