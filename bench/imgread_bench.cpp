@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "besttime.h"
 #include "cvtpage.h"
 #include "cvtstate.h"
 #include "gedoc.h"
@@ -26,16 +27,6 @@
 #include "mfwmf.h"
 
 namespace {
-
-double bestOf(int runs, const std::function<void()>& f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; i++) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
 
 void shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());

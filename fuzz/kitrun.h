@@ -13,27 +13,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "scratchdir.h"
 #include "vdio.h"
 #include "vdkit.h"
 
-// The scratch folder, made at first use and removed with everything in it at exit.
-struct KitScratch {
-  std::string path;
-  KitScratch() {
-    char tmpl[] = "/tmp/kitfuzzXXXXXX";
-    if (!mkdtemp(tmpl)) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    path = tmpl;
-  }
-  ~KitScratch() { std::filesystem::remove_all(path); }
-};
-
-inline const std::string& KitScratchDir() {
-  static const KitScratch scratch;
-  return scratch.path;
-}
+inline const std::string& KitScratchDir() { return FuzzScratchDir(); }
 
 template <class Body>
 void KitRunOver(const uint8_t* data, size_t size, Body body) {

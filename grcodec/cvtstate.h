@@ -168,6 +168,13 @@ struct CvtState {
   int32_t picRect[4];
   int32_t picRectWord;
   int32_t verbose;
+  // The rasteriser's: the suite's data directory (where the fill-pattern file lies;
+  // null or empty: the working folder), the open pattern file with its index, and
+  // the raster and fill map being drawn into. Owned by the rasteriser.
+  const char* dataDir;
+  struct ImgGlom* glom;
+  struct bmap* raster;
+  struct gmap* fillMap;
 };
 
 inline bool cvtTest(const CvtState* st, CvtFlag f) { return (st->flags[f.byte] & f.bit) != 0; }

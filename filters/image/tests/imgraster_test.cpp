@@ -1,0 +1,414 @@
+// The rasteriser on documents built with the converter's shape makers: sizes at
+// several resolutions, colours, fills (solid, percentage, gradients), strokes,
+// holes, shadows, and the fill-map numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "cmaps.h"
+#include "commandoutput.h"
+#include "cvtcmap.h"
+#include "docfixture.h"
+#include "imgfixture.h"  // parsePnm
+#include "imgglom.h"
+#include "imgpath.h"
+#include "imgraster.h"
+#include "kvtext.h"
+
+namespace {
+
+class RasterTest : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    mlKvColormap(&ge);
+    st->dataDir = KV_SUITE_DATA;
+    red = mlLoadCmapEntry(&ge, 0, "rastred", 0, 0, 255, 255, 0, 0);
+    blue = mlLoadCmapEntry(&ge, 0, "rastblue", 0, 255, 255, 0, 0, 0);
+    white = mlLoadCmapEntry(&ge, 0, "rastwhite", 0, 0, 0, 0, 0, 0);
+    clear = mlLoadCmapEntry(&ge, 0, "rastclear", 0, 0, 0, 0, 0, 1);
+  }
+  void TearDown() override {
+    if (out) disposeThing(&ge, out, 1);
+    DocTest::TearDown();
+  }
+  // The attributes the next shape gets: a fill (kind, index, colours) and a line.
+  void attrs(int fillKind, int fillIndex, int fg, int bg, int lineFg, int width) {
+    cvtInitAttrs(&ge, &st->curAttrs);
+    int32_t* w = st->curAttrs.w;
+    w[TA_FILL_TYPE] = fillKind;
+    w[TA_FILL_PAT] = fillIndex;
+    w[TA_FILL_FG] = fg;
+    w[TA_FILL_BG] = bg;
+    w[TA_LINE_TYPE] = 5;
+    w[TA_LINE_PAT] = 1000;
+    w[TA_LINE_FG] = lineFg;
+    w[TA_LINE_BG] = lineFg;
+    w[TA_THICKNESS] = width;
+    w[TA_STYLE] = 0;
+    w[TA_SHADOW_TYPE] = 0;
+  }
+  // Renders the page's paint list at the resolution.
+  ImageData* render(int dpi) {
+    st->xRes = st->yRes = dpi;
+    st->imgDepth = 24;
+    int status = -1;
+    out = do_digitize_drawing(&ge, st, ge.paintList, &status, nullptr);
+    EXPECT_EQ(status, 0);
+    return out ? static_cast<ImageData*>(out->data) : nullptr;
+  }
+  uint32_t at(const ImageData* im, int x, int y) {
+    const uint8_t* p = im->pixels + y * im->rowBytes + 3 * x;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  }
+  bool painted(const ImageData* im, int x, int y) {
+    return im->mask[y * im->maskRowBytes + x / 8] & (0x80 >> (x % 8));
+  }
+  int red = 0, blue = 0, white = 0, clear = 0;
+  thing* out = nullptr;
+};
+
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+
+}  // namespace
+
+TEST_F(RasterTest, ValidatedResolutions) {
+  const struct {
+    int given, valid;
+  } cases[] = {{0, 75}, {-3, 75}, {10, 18}, {18, 18}, {100, 100}, {2400, 2400}, {5000, 2400}};
+  for (auto c : cases) {
+    st->xRes = st->yRes = c.given;
+    cvt_validate_res(st);
+    EXPECT_EQ(st->xRes, c.valid) << c.given;
+    EXPECT_EQ(st->yRes, c.valid);
+  }
+}
+
+TEST_F(RasterTest, SquareFillsItsPixelsAtTwoResolutions) {
+  attrs(5, 1000, red, red, blue, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    EXPECT_NEAR(im->width, dpi, 1);
+    EXPECT_NEAR(im->height, dpi, 1);
+    EXPECT_EQ(at(im, dpi / 2, dpi / 2), kRed);
+    EXPECT_TRUE(painted(im, dpi / 2, dpi / 2));
+    EXPECT_EQ(at(im, 1, 1), kRed);
+    cvtAddToPaintList(&ge, nullptr, -1);
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+}
+
+TEST_F(RasterTest, WhiteIsKeptApartFromTheBackground) {
+  attrs(5, 1000, white, white, white, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 500, 500), 0);
+  attrs(5, 1000, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 2000, 2000), 0);  // transparent: paints nothing
+  ImageData* im = render(100);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(at(im, 10, 10), 0xFEFEFEu);
+  EXPECT_TRUE(painted(im, 10, 10));
+  EXPECT_EQ(at(im, 150, 150), 0xFFFFFFu);
+  EXPECT_FALSE(painted(im, 150, 150));
+}
+
+TEST_F(RasterTest, StrokeWidths) {
+  // A 10-mil line at 300 dpi is 3 pixels wide, a hairline 1; an unpainted
+  // square fixes the raster's corner.
+  attrs(0, 0, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 2000, 2000), 0);
+  attrs(0, 0, clear, clear, blue, 10);
+  ASSERT_EQ(CvtLine(&ge, st, 0, 500, 2000, 500), 0);
+  attrs(0, 0, clear, clear, blue, 1);
+  ASSERT_EQ(CvtLine(&ge, st, 0, 1500, 2000, 1500), 0);
+  ImageData* im = render(300);
+  ASSERT_NE(im, nullptr);
+  auto column = [&](int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y++) n += at(im, x, y) == kBlue;
+    return n;
+  };
+  EXPECT_EQ(column(300, 100, 200), 3);
+  EXPECT_EQ(column(300, 400, 500), 1);
+}
+
+TEST_F(RasterTest, HoleOfATwoPathPolygonStaysEmpty) {
+  attrs(5, 1000, red, red, red, 0);
+  const Point outer[5] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}};
+  ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
+  thing* t = st->curPart;
+  path* grown = static_cast<path*>(regloc(&ge, t->paths, sizeof(path) * 2));
+  ASSERT_NE(grown, nullptr);
+  t->paths = grown;
+  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+  const Point hole[5] = {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}, {500, 500}};
+  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
+  t->paths[1] = path{5, 0, inner, nullptr};
+  t->npaths = 2;
+  ImageData* im = render(75);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(at(im, 20, 20), kRed);
+  EXPECT_EQ(at(im, 75, 75), 0xFFFFFFu);
+  EXPECT_EQ(at(im, 130, 75), kRed);
+}
+
+TEST_F(RasterTest, BackShadowIsDrawnBehindEverything) {
+  attrs(5, 1000, red, red, red, 0);
+  st->curAttrs.w[TA_SHADOW_TYPE] = 1;
+  st->curAttrs.w[TA_SHADOW_COLOR] = blue;
+  st->curAttrs.w[TA_SHADOW_X] = 200;
+  st->curAttrs.w[TA_SHADOW_Y] = 200;
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
+  attrs(0, 0, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1400, 1400), 0);
+  ImageData* im = render(100);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(at(im, 50, 50), kRed);
+  EXPECT_EQ(at(im, 110, 110), kBlue);  // the shadow beside the square
+  EXPECT_EQ(at(im, 5, 115), 0xFFFFFFu);
+}
+
+TEST_F(RasterTest, GradientNumbers) {
+  // A linear gradient's last row is (height - 1) / height of the way; a radial
+  // one is bg at its centre and fg at the corners.
+  st->xRes = st->yRes = 75;
+  thing box{};
+  box.kind = POLYLINE;
+  box.extent = Extent{0, 0, 1000, 1000};
+  ASSERT_EQ(init_bmap(&ge, st, &box, nullptr), 0);
+  Point square[5] = {{0, 0}, {7, 0}, {7, 7}, {0, 7}, {0, 0}};
+  Point* lists[1] = {square};
+  const int counts[1] = {5};
+  FillPattern fp{};
+  fp.fill.foreColor = NamedColor{0, 0, 0, 0, 255, nullptr};    // black
+  fp.fill.backColor = NamedColor{0, 0, 0, 0, 0, nullptr};      // white (0xFEFEFE)
+  gmap* m = nullptr;
+  // The map of a fill kind and index, made afresh.
+  auto mapOf = [&](int kind, int index) {
+    destroy_fillmap(&ge, st);
+    fp.fill.patternKind = kind;
+    fp.fill.patternIndex = index;
+    EXPECT_EQ(create_gmap(&ge, st, &fp, 1, counts, lists, 0), 1);
+    m = st->fillMap;
+    return m != nullptr;
+  };
+  auto grey = [&](int x, int y) { return m->data[y * m->rowBytes + 3 * x]; };
+  ASSERT_TRUE(mapOf(2, 0));
+  ASSERT_EQ(m->height, 8);
+  EXPECT_EQ(grey(3, 0), 0xFE);
+  EXPECT_EQ(grey(3, 7), 0xFE - int(7.0 * 0xFE / 8 + 0.5));
+  ASSERT_TRUE(mapOf(3, 0));
+  EXPECT_EQ(grey(4, 4), 0xFE);
+  EXPECT_EQ(grey(0, 0), 0);
+  // Axial: bg at both ends, fg at the peak.
+  ASSERT_TRUE(mapOf(6, 0));
+  EXPECT_EQ(grey(2, 4), 0);
+  EXPECT_EQ(grey(2, 0), 0xFE);
+  // A 50 % pattern paints half its pixels in fg.
+  ASSERT_TRUE(mapOf(5, 500));
+  int dark = 0;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) dark += grey(x, y) == 0;
+  EXPECT_EQ(dark, 32);
+  destroy_fillmap(&ge, st);
+  free_bmap(&ge, st);
+  EXPECT_EQ(di_extract_angle(0, 0, 10, 0), 0.0);
+  EXPECT_NEAR(di_extract_angle(0, 0, 0, 10), M_PI / 2, 1e-9);
+  EXPECT_NEAR(di_extract_angle(0, 0, 0, -10), 3 * M_PI / 2, 1e-9);
+}
+
+TEST_F(RasterTest, NothingInsideTheClipGivesNoPicture) {
+  attrs(5, 1000, red, red, red, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 100, 100), 0);
+  const Extent far{5000, 5000, 6000, 6000};
+  int status = 0;
+  EXPECT_EQ(do_digitize_drawing(&ge, st, ge.paintList, &status, &far), nullptr);
+  EXPECT_EQ(status, 1);
+  thing* obj = digitizeDrawingObject(&ge, st, ge.paintList, nullptr, 0);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(static_cast<ImageData*>(obj->data)->width, 8);  // 101 mils at 75 dpi
+  disposeThing(&ge, obj, 1);
+}
+
+// The same shapes drawn by ImageMagick without antialiasing: the pictures differ
+// only on pixels at a colour boundary of ImageMagick's picture.
+TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
+  const int green = mlLoadCmapEntry(&ge, 0, "rastgreen", 0, 255, 0, 255, 0, 0);
+  attrs(5, 1000, red, red, red, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 600), 0);
+  attrs(5, 1000, blue, blue, blue, 0);
+  ASSERT_EQ(CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600), 0);
+  attrs(5, 1000, green, green, green, 0);
+  const Point outer[5] = {{200, 1200}, {1000, 1200}, {1000, 2000}, {200, 2000}, {200, 1200}};
+  ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
+  thing* poly = st->curPart;
+  poly->paths = static_cast<path*>(regloc(&ge, poly->paths, sizeof(path) * 2));
+  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+  const Point hole[5] = {{400, 1400}, {800, 1400}, {800, 1800}, {400, 1800}, {400, 1400}};
+  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
+  poly->paths[1] = path{5, 0, inner, nullptr};
+  poly->npaths = 2;
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    auto px = [&](int mils) { return int(mils * dpi / 1000.0 + 0.5); };
+    char draw[1024];
+    std::snprintf(draw, sizeof draw,
+                  "fill red rectangle %d,%d %d,%d fill blue ellipse %d,%d %d,%d 0,360 "
+                  "fill lime fill-rule evenodd path 'M %d,%d L %d,%d L %d,%d L %d,%d Z M %d,%d L %d,%d L %d,%d L %d,%d Z'",
+                  px(0), px(0), px(1000), px(600) - 1, px(1500), px(1000), px(400), px(300), px(200), px(1200),
+                  px(1000), px(1200), px(1000), px(2000), px(200), px(2000), px(400), px(1400), px(800), px(1400),
+                  px(800), px(1800), px(400), px(1800));
+    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                            std::to_string(im->height) + " xc:white +antialias "
+                                            "-draw \"" + draw + "\" -depth 8 ppm:-"));
+    ASSERT_EQ(peer.width, im->width);
+    ASSERT_EQ(peer.height, im->height);
+    auto peerAt = [&](int x, int y) {
+      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    };
+    int inner = 0, boundary = 0;
+    for (int y = 0; y < im->height; y++)
+      for (int x = 0; x < im->width; x++) {
+        if (at(im, x, y) == peerAt(x, y)) continue;
+        // Near a boundary: a colour change of the peer's picture (the page around
+        // it white) within two pixels; the two trace edges by different rules.
+        bool edge = false;
+        for (int dy = -2; dy <= 2; dy++)
+          for (int dx = -2; dx <= 2; dx++) {
+            const int nx = x + dx, ny = y + dy;
+            const bool in = nx >= 0 && ny >= 0 && nx < im->width && ny < im->height;
+            if ((in ? peerAt(nx, ny) : 0xFFFFFFu) != peerAt(x, y)) edge = true;
+          }
+        (edge ? boundary : inner)++;
+      }
+    EXPECT_EQ(inner, 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+}
+
+TEST_F(RasterTest, ArrowHeadsAreAtLeast180Mils) {
+  Point pts[2] = {{0, 0}, {1000, 0}};
+  path line{2, 0, pts, nullptr};
+  int info[5];
+  ASSERT_EQ(digitizeCalcArrow(&line, -1, info, 40), 1);
+  EXPECT_EQ(pts[1].x, 960);  // pulled back
+  EXPECT_EQ((std::vector<int>(info, info + 5)), (std::vector<int>{1000, 0, 1000, 0, 1000}));
+  path head{};
+  digitizeCalcArrowPoints(&ge, info, 0 + 180, 0, &head);
+  ASSERT_EQ(head.npts, 4);
+  EXPECT_EQ(head.pts[1].x, 1000);                  // the tip
+  EXPECT_EQ(1000 - head.pts[0].x, 180);            // the base behind it
+  EXPECT_EQ(head.pts[0].y, -head.pts[2].y);
+  std::free(head.pts);
+  // Every point within the square root of 1000 mils of the tip: no direction.
+  Point close[3] = {{0, 0}, {10, 10}, {20, 20}};
+  path degenerate{3, 0, close, nullptr};
+  EXPECT_EQ(digitizeCalcArrow(&degenerate, 1, info, 40), 0);
+  int sx, sy;
+  markerSize(-4, &sx, &sy);
+  EXPECT_EQ(sx, 8);
+  EXPECT_EQ(sy, 10);
+}
+
+TEST_F(RasterTest, MarkersSkipTheVerticesUnderArrows) {
+  for (bool arrows : {false, true}) {
+    attrs(0, 0, clear, clear, clear, 0);
+    ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1000), 0);
+    attrs(0, 0, red, clear, blue, 10);
+    taSet(st->curAttrs, TA_MARKER, 1);
+    if (arrows) {
+      taSet(st->curAttrs, TA_L_ARROW, 1);
+      taSet(st->curAttrs, TA_R_ARROW, 1);
+    }
+    const Point pts[3] = {{500, 500}, {1500, 500}, {2500, 500}};
+    ASSERT_EQ(CvtPoly(&ge, st, pts, 3), 0);
+    ImageData* im = render(300);
+    ASSERT_NE(im, nullptr);
+    // The square markers' outlines (in the fill colour) below the line, near each
+    // vertex (the vertices under arrows pulled back by the heads).
+    for (int v = 0; v < 3; v++) {
+      int marks = 0;
+      for (int x = (pts[v].x - 100) * 3 / 10; x < (pts[v].x + 100) * 3 / 10; x++) marks += at(im, x, 165) == kRed;
+      EXPECT_EQ(marks > 0, !arrows || v == 1) << arrows << " vertex " << v;
+    }
+    EXPECT_EQ(at(im, 300, 150), kBlue);  // the line itself
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+    mlFreeDocument(&ge);
+    ResetGEstate(&ge);
+    ASSERT_NE(cvtAppendPage(&ge, st, &ge.defAttr), nullptr);
+    mlKvColormap(&ge);
+    red = mlLoadCmapEntry(&ge, 0, "rastred", 0, 0, 255, 255, 0, 0);
+    blue = mlLoadCmapEntry(&ge, 0, "rastblue", 0, 255, 255, 0, 0, 0);
+    clear = mlLoadCmapEntry(&ge, 0, "rastclear", 0, 0, 0, 0, 0, 1);
+  }
+}
+
+// Images of 75 x 75 pixels (an inch at 75 dpi) in 25-pixel checks: copied unscaled,
+// mirrored by their frame, and resampled at twice their resolution.
+TEST_F(RasterTest, ImagesCopiedMirroredAndScaled) {
+  st->xRes = st->yRes = 75;
+  st->imgWidth = st->imgHeight = 75;
+  thing* t = CvtImageThing(&ge, st, 8, 0, 0);
+  ASSERT_NE(t, nullptr);
+  auto* im = static_cast<ImageData*>(t->data);
+  const int map = im->cmapNumber;
+  const int r8 = mlLoadCmapEntry(&ge, map, "imgred", 0, 0, 255, 255, 0, 0);
+  const int b8 = mlLoadCmapEntry(&ge, map, "imgblue", 0, 255, 255, 0, 0, 0);
+  for (int r = 0; r < 75; r++)
+    for (int c = 0; c < 75; c++) im->pixels[r * im->rowBytes + c] = uint8_t(c < 25 && r < 25 ? b8 : r8);
+  attrs(0, 0, clear, clear, clear, 0);
+  t->attr = st->curAttrs;
+  ImageData* out8 = render(75);
+  ASSERT_NE(out8, nullptr);
+  EXPECT_EQ(out8->width, 75);
+  EXPECT_EQ(at(out8, 5, 5), kBlue);
+  EXPECT_EQ(at(out8, 70, 5), kRed);
+  disposeThing(&ge, out, 1);
+  out = nullptr;
+  // Corner 1 left of corner 0: mirrored left to right.
+  Point* c = im->corners.pts;
+  std::swap(c[0].x, c[1].x);
+  std::swap(c[2].x, c[3].x);
+  c[4] = c[0];
+  ImageData* mirrored = render(75);
+  ASSERT_NE(mirrored, nullptr);
+  EXPECT_EQ(at(mirrored, 5, 5), kRed);
+  EXPECT_EQ(at(mirrored, 70, 5), kBlue);
+  disposeThing(&ge, out, 1);
+  out = nullptr;
+  std::swap(c[0].x, c[1].x);
+  std::swap(c[2].x, c[3].x);
+  c[4] = c[0];
+  // At 150 dpi every source pixel covers two by two.
+  ImageData* scaled = render(150);
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_NEAR(scaled->width, 150, 1);
+  EXPECT_EQ(at(scaled, 45, 45), kBlue);
+  EXPECT_EQ(at(scaled, 55, 45), kRed);
+  EXPECT_EQ(at(scaled, 140, 140), kRed);
+}
+
+TEST_F(RasterTest, AShapeFarOutsideTheClipNeedsNoHugeMap) {
+  attrs(5, 1000, red, red, red, 0);
+  const Point far[4] = {{0, 0}, {1000, 0}, {-200000000, 1000}, {0, 0}};
+  ASSERT_EQ(CvtPoly(&ge, st, far, 4), 0);
+  attrs(5, 1000, blue, blue, blue, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 500, 500), 0);
+  const Extent clip{o().x, o().y, o().x + 2000, o().y + 2000};
+  st->xRes = st->yRes = 300;
+  st->imgDepth = 1;  // a monochrome request is drawn in 24 bits all the same
+  int status = -1;
+  out = do_digitize_drawing(&ge, st, ge.paintList, &status, &clip);
+  ASSERT_EQ(status, 0);
+  ImageData* im = static_cast<ImageData*>(out->data);
+  EXPECT_LE(im->width, 601);
+  EXPECT_EQ(im->depth, 24);
+  EXPECT_EQ(at(im, 10, 10), kBlue);
+}
