@@ -357,6 +357,14 @@ int recordSize(const ImpCellView& c) { return recordSize(c, fieldsOf(c)); }
 int encode(const ImpCellView& c, unsigned fields, unsigned char* r) {
   unsigned char* p = r;
   *p++ = (unsigned char)fields;
+  if (!fields && c.formulaLength < 0x80 && c.valueLength < 0x80) {
+    // Most records: no field but the two short texts.
+    *p++ = (unsigned char)c.formulaLength;
+    *p++ = (unsigned char)c.valueLength;
+    for (size_t i = 0; i < c.formulaLength; ++i) *p++ = (unsigned char)c.formula[i];
+    for (size_t i = 0; i < c.valueLength; ++i) *p++ = (unsigned char)c.value[i];
+    return int(p - r);
+  }
   if (fields & kHasStyle) put16(p, c.style), p += 2;
   if (fields & kHasLabel) put16(p, c.label), p += 2;
   if (fields & kHasProt) put16(p, c.prot), p += 2;
@@ -377,6 +385,16 @@ int encode(const ImpCellView& c, unsigned char* r) { return encode(c, fieldsOf(c
 bool decode(const unsigned char* r, int size, ImpCellView* c) {
   if (size < 3) return false;
   const unsigned fields = r[0];
+  if (!fields && !(r[1] & 0x80) && !(r[2] & 0x80)) {
+    // Most records: no field but the two short texts.
+    if (size_t(size) != 3u + r[1] + r[2]) return false;
+    *c = ImpCellView{};
+    c->formula = reinterpret_cast<const char*>(r + 3);
+    c->formulaLength = r[1];
+    c->value = reinterpret_cast<const char*>(r + 3 + r[1]);
+    c->valueLength = r[2];
+    return true;
+  }
   const unsigned char* end = r + size;
   const unsigned char* p = r + 1;
   if (fields & ~0x3Fu || end - p < headSize(fields) - 1) return false;
