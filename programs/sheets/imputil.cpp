@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -773,34 +774,91 @@ BlockReader blocks;
 
 void SheetImpLineStart(FILE* file) { blocks.start(file); }
 
-int SheetImpLine(FILE* file, std::string* line) {
+namespace {
+
+// The characters a line read in place is looked over for: its ends (1) and the
+// marks it reports.
+constexpr auto kLineClass = [] {
+  std::array<unsigned char, 256> t{};
+  t['\n'] = t['\r'] = t[0] = 1;
+  t['"'] = SHEETIMP_QUOTE;
+  t[0x1B] = SHEETIMP_ESCAPE;
+  return t;
+}();
+
+}  // namespace
+
+int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_t* length, unsigned* marks) {
   if (file != blocks.file) blocks.start(file);
-  line->clear();
+  whole->clear();
+  bool spilled = false;  // the line is put together in *whole
+  const char* start = nullptr;
+  size_t n = 0;
+  unsigned seen = 0;
   int c = EOF;
   for (;;) {
     if (blocks.at == blocks.end && !blocks.fill()) break;
-    const char* first = blocks.block.data() + blocks.at;
-    const char* last = blocks.block.data() + blocks.end;
-    // The line ends at the first LF, CR or NUL: each is looked for only before the
-    // ones found already.
-    const char* p = static_cast<const char*>(std::memchr(first, '\n', size_t(last - first)));
+    char* first = blocks.block.data() + blocks.at;
+    char* last = blocks.block.data() + blocks.end;
+    // The line ends at the first LF, CR or NUL: the text before the first LF is
+    // looked over at once for the others and the marks.
+    char* p = static_cast<char*>(std::memchr(first, '\n', size_t(last - first)));
     if (!p) p = last;
-    if (const void* cr = std::memchr(first, '\r', size_t(p - first))) p = static_cast<const char*>(cr);
-    if (const void* nul = std::memchr(first, 0, size_t(p - first))) p = static_cast<const char*>(nul);
-    line->append(first, p);
+    unsigned inside = 0;
+    for (const char* q = first; q < p; ++q) inside |= kLineClass[(unsigned char)*q];
+    if (inside & 1) {
+      // A CR or NUL before it: the line ends there, and only what lies before counts.
+      char* q = first;
+      inside = 0;
+      for (unsigned k; !((k = kLineClass[(unsigned char)*q]) & 1); ++q) inside |= k;
+      p = q;
+    }
+    seen |= inside;
     blocks.at += size_t(p - first);
     blocks.position += p - first;
-    if (p == last) continue;
+    if (p == last || spilled) {
+      whole->append(first, p);
+      spilled = true;
+      if (p == last) continue;
+    } else {
+      start = first;
+      n = size_t(p - first);
+    }
     c = (unsigned char)*p;
+    if (!spilled) *p = 0;
     ++blocks.at;
     ++blocks.position;
-    if (c == '\r' && (blocks.at < blocks.end || blocks.fill()) && blocks.block[blocks.at] == '\n') {
-      ++blocks.at;
-      ++blocks.position;
+    if (c == '\r') {
+      // The block read on would take the line's text away.
+      if (!spilled && blocks.at == blocks.end) {
+        whole->assign(start, n);
+        spilled = true;
+      }
+      if ((blocks.at < blocks.end || blocks.fill()) && blocks.block[blocks.at] == '\n') {
+        ++blocks.at;
+        ++blocks.position;
+      }
     }
     break;
   }
+  if (spilled || !start) {
+    *text = whole->c_str();
+    *length = whole->size();
+  } else {
+    *text = start;
+    *length = n;
+  }
+  *marks = seen;
   if (SheetsProgress) SheetsProgress(blocks.position, fileSize);
+  return c;
+}
+
+int SheetImpLine(FILE* file, std::string* line) {
+  const char* text;
+  size_t length;
+  unsigned marks;
+  const int c = SheetImpLineInPlace(file, line, &text, &length, &marks);
+  if (text != line->c_str()) line->assign(text, length);
   return c;
 }
 

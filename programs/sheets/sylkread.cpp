@@ -523,14 +523,6 @@ void SylkToPelluma(const char* file) {
   } closer{f};
   std::string line, ahead;
   bool peeked = false;  // ahead holds the next line, read and not yet taken
-  auto next = [&](std::string* out) {
-    if (peeked) {
-      out->swap(ahead);
-      peeked = false;
-      return true;
-    }
-    return !(SheetImpLine(f, out) == EOF && out->empty());
-  };
   auto peek = [&]() -> const std::string* {
     if (!peeked) {
       if (SheetImpLine(f, &ahead) == EOF && ahead.empty()) return nullptr;
@@ -538,11 +530,27 @@ void SylkToPelluma(const char* file) {
     }
     return &ahead;
   };
-  while (!st.ended && next(&line)) {
+  while (!st.ended) {
+    // Most lines are read and taken where they lie; a line that is changed (joined
+    // to the next, or its escapes translated) goes into line first.
+    const char* text;
+    size_t length;
+    unsigned marks;
+    if (peeked) {
+      line.swap(ahead);
+      peeked = false;
+      text = line.c_str();
+      length = line.size();
+      marks = (line.find('"') != std::string::npos ? SHEETIMP_QUOTE : 0) |
+              (line.find('\x1b') != std::string::npos ? SHEETIMP_ESCAPE : 0);
+    } else if (SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF && !length) {
+      break;
+    }
     // A text or formula with line breaks goes on over the lines that begin no record.
     int joined = 0;
     // Without a double quote the record holds no string that goes on.
-    if (!line.compare(0, 2, "C;") && line.find('"') != std::string::npos) {
+    if (text[0] == 'C' && text[1] == ';' && (marks & SHEETIMP_QUOTE)) {
+      if (text != line.c_str()) line.assign(text, length);
       LastField last;
       last.scan(line, 0);
       for (const std::string* more; (more = peek()) && continuesString(last, *more); ++joined) {
@@ -551,16 +559,20 @@ void SylkToPelluma(const char* file) {
         line += *more;
         peeked = false;
         last.scan(line, from);
+        if (more->find('\x1b') != std::string::npos) marks |= SHEETIMP_ESCAPE;
       }
+      text = line.c_str();
     }
-    if (line.find('\x1b') != std::string::npos) {
+    if (marks & SHEETIMP_ESCAPE) {
+      if (text != line.c_str()) line.assign(text, length);
       SYLKtranslate(line.data());
       line.resize(std::strlen(line.c_str()));
+      text = line.c_str();
     }
-    if (line[0] && line[0] != ' ') {
+    if (text[0] && text[0] != ' ') {
       ++linecount;
       int type = 0;
-      const char* p = GetRecType(line.c_str(), &type);
+      const char* p = GetRecType(text, &type);
       if (type == 0) {
         warn(27879);
       } else {
