@@ -482,10 +482,17 @@ void init_Cells(int rows, int columns) {
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
 }
 
-bool cellInGrid(int row, int column) {
+namespace {
+
+// cellInGrid for the cache's own calls, which every cell makes.
+bool inGrid(int row, int column) {
   if (!cache.made) init_Cells(SHEET_MAX_ROWS, SHEET_MAX_COLS);
   return row >= 1 && column >= 1 && row <= cache.rows && column <= cache.columns;
 }
+
+}  // namespace
+
+bool cellInGrid(int row, int column) { return inGrid(row, column); }
 
 void ImpCellClear(ImpCell* cell) {
   cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
@@ -505,7 +512,7 @@ bool cellStored(int row, int column) {
 }
 
 int getCellView(ImpCellView* cell, int row, int column) {
-  if (!cellInGrid(row, column)) return 0;
+  if (!inGrid(row, column)) return 0;
   const Place p = findPlace(row, column);
   if (!p) {
     *cell = ImpCellView{};
@@ -554,11 +561,11 @@ void storeView(const ImpCellView& cell, int row, int column) {
 }  // namespace
 
 void putCellView(const ImpCellView& cell, int row, int column) {
-  if (cellInGrid(row, column)) storeView(cell, row, column);
+  if (inGrid(row, column)) storeView(cell, row, column);
 }
 
 void putCell(ImpCell* cell, int row, int column) {
-  if (!cellInGrid(row, column)) return;
+  if (!inGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
   storeView(ImpCellViewOf(*cell), row, column);
@@ -805,7 +812,11 @@ int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_
     char* p = static_cast<char*>(std::memchr(first, '\n', size_t(last - first)));
     if (!p) p = last;
     unsigned inside = 0;
-    for (const char* q = first; q < p; ++q) inside |= kLineClass[(unsigned char)*q];
+    const char* q = first;
+    for (; p - q >= 4; q += 4)
+      inside |= kLineClass[(unsigned char)q[0]] | kLineClass[(unsigned char)q[1]] | kLineClass[(unsigned char)q[2]] |
+                kLineClass[(unsigned char)q[3]];
+    for (; q < p; ++q) inside |= kLineClass[(unsigned char)*q];
     if (inside & 1) {
       // A CR or NUL before it: the line ends there, and only what lies before counts.
       char* q = first;

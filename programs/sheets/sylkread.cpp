@@ -101,7 +101,7 @@ const char* GetFldType(const char* p, int* index, int kind) {
 // A field's number as getint reads the field's first 15 characters: -1 when they
 // are not a 16-bit integer whole. *end, when asked, gets a position from which the
 // next field is found as from the field's start.
-int fieldInt(const char* p, const char** end = nullptr) {
+[[gnu::always_inline]] inline int fieldInt(const char* p, const char** end = nullptr) {
   const char* q = p;
   if (end) *end = p;
   bool negative = false;
