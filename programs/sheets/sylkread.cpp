@@ -496,7 +496,8 @@ void DumpAllCells() {
     ImpCellView cell;
     for (int row = 1; row <= st.highRow; ++row)
       for (int col = 1; col <= st.highCol; ++col) {
-        if (!stored(row, col) || !getCellView(&cell, row, col)) continue;
+        // A cell never stored reads as an empty one, which is not written.
+        if (!getCellView(&cell, row, col)) continue;
         if (cell.valueLength || cell.border) Adumpcell(cell, row, col);
       }
     AendCells();
