@@ -279,9 +279,15 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     getCol(column - 1, own);
   }
   // The common lines are put together by hand: they are most of a large dump.
-  char number[16];
-  const char* numberEnd = std::to_chars(number, number + sizeof number, row).ptr;
-  const size_t digits = size_t(numberEnd - number), letterCount = std::strlen(letters);
+  // Cells come row by row: the row's digits are worked out once for its cells.
+  static char number[16];
+  static int numberRow = 0;
+  static size_t digits = 0;
+  if (row != numberRow || !digits) {
+    digits = size_t(std::to_chars(number, number + sizeof number, row).ptr - number);
+    numberRow = row;
+  }
+  const size_t letterCount = std::strlen(letters);
   // A value cell whose line is short and plain goes straight to the batch, as
   // AprintlineTo would put it there.
   if (cellBatch.on && !cell.formulaLength && attrs.plain) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -357,6 +358,14 @@ int recordSize(const ImpCellView& c) { return recordSize(c, fieldsOf(c)); }
 int encode(const ImpCellView& c, unsigned fields, unsigned char* r) {
   unsigned char* p = r;
   *p++ = (unsigned char)fields;
+  if (!fields && c.formulaLength < 0x80 && c.valueLength < 0x80) {
+    // Most records: no field but the two short texts.
+    *p++ = (unsigned char)c.formulaLength;
+    *p++ = (unsigned char)c.valueLength;
+    for (size_t i = 0; i < c.formulaLength; ++i) *p++ = (unsigned char)c.formula[i];
+    for (size_t i = 0; i < c.valueLength; ++i) *p++ = (unsigned char)c.value[i];
+    return int(p - r);
+  }
   if (fields & kHasStyle) put16(p, c.style), p += 2;
   if (fields & kHasLabel) put16(p, c.label), p += 2;
   if (fields & kHasProt) put16(p, c.prot), p += 2;
@@ -377,6 +386,16 @@ int encode(const ImpCellView& c, unsigned char* r) { return encode(c, fieldsOf(c
 bool decode(const unsigned char* r, int size, ImpCellView* c) {
   if (size < 3) return false;
   const unsigned fields = r[0];
+  if (!fields && !(r[1] & 0x80) && !(r[2] & 0x80)) {
+    // Most records: no field but the two short texts.
+    if (size_t(size) != 3u + r[1] + r[2]) return false;
+    *c = ImpCellView{};
+    c->formula = reinterpret_cast<const char*>(r + 3);
+    c->formulaLength = r[1];
+    c->value = reinterpret_cast<const char*>(r + 3 + r[1]);
+    c->valueLength = r[2];
+    return true;
+  }
   const unsigned char* end = r + size;
   const unsigned char* p = r + 1;
   if (fields & ~0x3Fu || end - p < headSize(fields) - 1) return false;
@@ -463,10 +482,17 @@ void init_Cells(int rows, int columns) {
   cache.columns = columns < 1 ? 1 : columns > SHEET_MAX_COLS ? SHEET_MAX_COLS : columns;
 }
 
-bool cellInGrid(int row, int column) {
+namespace {
+
+// cellInGrid for the cache's own calls, which every cell makes.
+bool inGrid(int row, int column) {
   if (!cache.made) init_Cells(SHEET_MAX_ROWS, SHEET_MAX_COLS);
   return row >= 1 && column >= 1 && row <= cache.rows && column <= cache.columns;
 }
+
+}  // namespace
+
+bool cellInGrid(int row, int column) { return inGrid(row, column); }
 
 void ImpCellClear(ImpCell* cell) {
   cell->style = cell->label = cell->prot = cell->column = cell->row = cell->shared = 0;
@@ -486,7 +512,7 @@ bool cellStored(int row, int column) {
 }
 
 int getCellView(ImpCellView* cell, int row, int column) {
-  if (!cellInGrid(row, column)) return 0;
+  if (!inGrid(row, column)) return 0;
   const Place p = findPlace(row, column);
   if (!p) {
     *cell = ImpCellView{};
@@ -535,11 +561,11 @@ void storeView(const ImpCellView& cell, int row, int column) {
 }  // namespace
 
 void putCellView(const ImpCellView& cell, int row, int column) {
-  if (cellInGrid(row, column)) storeView(cell, row, column);
+  if (inGrid(row, column)) storeView(cell, row, column);
 }
 
 void putCell(ImpCell* cell, int row, int column) {
-  if (!cellInGrid(row, column)) return;
+  if (!inGrid(row, column)) return;
   cell->row = uint16_t(row);
   cell->column = uint16_t(column);
   storeView(ImpCellViewOf(*cell), row, column);
@@ -755,34 +781,95 @@ BlockReader blocks;
 
 void SheetImpLineStart(FILE* file) { blocks.start(file); }
 
-int SheetImpLine(FILE* file, std::string* line) {
+namespace {
+
+// The characters a line read in place is looked over for: its ends (1) and the
+// marks it reports.
+constexpr auto kLineClass = [] {
+  std::array<unsigned char, 256> t{};
+  t['\n'] = t['\r'] = t[0] = 1;
+  t['"'] = SHEETIMP_QUOTE;
+  t[0x1B] = SHEETIMP_ESCAPE;
+  return t;
+}();
+
+}  // namespace
+
+int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_t* length, unsigned* marks) {
   if (file != blocks.file) blocks.start(file);
-  line->clear();
+  whole->clear();
+  bool spilled = false;  // the line is put together in *whole
+  const char* start = nullptr;
+  size_t n = 0;
+  unsigned seen = 0;
   int c = EOF;
   for (;;) {
     if (blocks.at == blocks.end && !blocks.fill()) break;
-    const char* first = blocks.block.data() + blocks.at;
-    const char* last = blocks.block.data() + blocks.end;
-    // The line ends at the first LF, CR or NUL: each is looked for only before the
-    // ones found already.
-    const char* p = static_cast<const char*>(std::memchr(first, '\n', size_t(last - first)));
+    char* first = blocks.block.data() + blocks.at;
+    char* last = blocks.block.data() + blocks.end;
+    // The line ends at the first LF, CR or NUL: the text before the first LF is
+    // looked over at once for the others and the marks.
+    char* p = static_cast<char*>(std::memchr(first, '\n', size_t(last - first)));
     if (!p) p = last;
-    if (const void* cr = std::memchr(first, '\r', size_t(p - first))) p = static_cast<const char*>(cr);
-    if (const void* nul = std::memchr(first, 0, size_t(p - first))) p = static_cast<const char*>(nul);
-    line->append(first, p);
+    unsigned inside = 0;
+    const char* q = first;
+    for (; p - q >= 4; q += 4)
+      inside |= kLineClass[(unsigned char)q[0]] | kLineClass[(unsigned char)q[1]] | kLineClass[(unsigned char)q[2]] |
+                kLineClass[(unsigned char)q[3]];
+    for (; q < p; ++q) inside |= kLineClass[(unsigned char)*q];
+    if (inside & 1) {
+      // A CR or NUL before it: the line ends there, and only what lies before counts.
+      char* q = first;
+      inside = 0;
+      for (unsigned k; !((k = kLineClass[(unsigned char)*q]) & 1); ++q) inside |= k;
+      p = q;
+    }
+    seen |= inside;
     blocks.at += size_t(p - first);
     blocks.position += p - first;
-    if (p == last) continue;
+    if (p == last || spilled) {
+      whole->append(first, p);
+      spilled = true;
+      if (p == last) continue;
+    } else {
+      start = first;
+      n = size_t(p - first);
+    }
     c = (unsigned char)*p;
+    if (!spilled) *p = 0;
     ++blocks.at;
     ++blocks.position;
-    if (c == '\r' && (blocks.at < blocks.end || blocks.fill()) && blocks.block[blocks.at] == '\n') {
-      ++blocks.at;
-      ++blocks.position;
+    if (c == '\r') {
+      // The block read on would take the line's text away.
+      if (!spilled && blocks.at == blocks.end) {
+        whole->assign(start, n);
+        spilled = true;
+      }
+      if ((blocks.at < blocks.end || blocks.fill()) && blocks.block[blocks.at] == '\n') {
+        ++blocks.at;
+        ++blocks.position;
+      }
     }
     break;
   }
+  if (spilled || !start) {
+    *text = whole->c_str();
+    *length = whole->size();
+  } else {
+    *text = start;
+    *length = n;
+  }
+  *marks = seen;
   if (SheetsProgress) SheetsProgress(blocks.position, fileSize);
+  return c;
+}
+
+int SheetImpLine(FILE* file, std::string* line) {
+  const char* text;
+  size_t length;
+  unsigned marks;
+  const int c = SheetImpLineInPlace(file, line, &text, &length, &marks);
+  if (text != line->c_str()) line->assign(text, length);
   return c;
 }
 

@@ -166,6 +166,13 @@ int SheetImpStr(FILE* file, char* buffer, int* count);
 // file closed before leaves nothing of that one).
 int SheetImpLine(FILE* file, std::string* line);
 void SheetImpLineStart(FILE* file);
+// Marks of a line read in place: it holds a double quote, an escape character.
+constexpr unsigned SHEETIMP_QUOTE = 2, SHEETIMP_ESCAPE = 4;
+// The same line read in place: *text gets it, ended by a NUL written over its line
+// end in the block read, or put together in *whole when it runs over the block's end
+// (either stays until the next read), *length its length and *marks the marks of its
+// characters. Returns what SheetImpLine returns.
+int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_t* length, unsigned* marks);
 // The record type of the line and the position after its word.
 const char* GetRecType(const char* line, int* type);
 

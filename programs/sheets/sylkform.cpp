@@ -231,35 +231,65 @@ namespace {
 
 // ---- printing -----------------------------------------------------------------------------
 
-bool printCorner(int col, int colAbs, int row, int rowAbs, std::string* out) {
+// A corner's A1 text of the current cell into out (room for 16 bytes): its length,
+// or 0 for a corner off the sheet.
+size_t cornerText(int col, int colAbs, int row, int rowAbs, char* out) {
   const int c = colAbs ? col - 1 : curcell.col + col;
   const int r = rowAbs ? row : curcell.row + row;
-  if (c < 0 || r < 1) return false;
-  char letters[8];
-  getCol(c, letters);
-  if (colAbs) *out += '$';
-  *out += letters;
-  if (rowAbs) *out += '$';
+  if (c < 0 || r < 1) return 0;
+  char* o = out;
+  if (colAbs) *o++ = '$';
+  getCol(c, o);
+  o += std::strlen(o);
+  if (rowAbs) *o++ = '$';
   char digits[16];
   char* p = digits + sizeof digits;
-  for (unsigned n = unsigned(r); n || p == digits + sizeof digits; n /= 10) *--p = char('0' + n % 10);
-  out->append(p, size_t(digits + sizeof digits - p));
-  return true;
+  for (unsigned n = unsigned(r); n; n /= 10) *--p = char('0' + n % 10);
+  const size_t n = size_t(digits + sizeof digits - p);
+  std::memcpy(o, p, n);
+  return size_t(o + n - out);
 }
+
+// A reference as the current cell sees it: one corner, a ".." range, or "ERROR"
+// when a corner lies off the sheet.
+void printRef(const SyRef& ref, std::string* out) {
+  char a[32], b[32];
+  const size_t na = cornerText(ref.col1, ref.colAbs1, ref.row1, ref.rowAbs1, a);
+  const size_t nb = cornerText(ref.col2, ref.colAbs2, ref.row2, ref.rowAbs2, b);
+  if (!na || !nb) {
+    *out += "ERROR";
+    return;
+  }
+  out->append(a, na);
+  if (na != nb || std::memcmp(a, b, na)) out->append("..", 2).append(b, nb);
+}
+
+// The translation of a formula kept for the next cells with the same text: the text
+// printed for one cell, and where each reference lies in it, for the others.
+struct RefAt {
+  size_t at, length;
+  SyRef ref;
+};
+struct Template {
+  std::string formula;
+  int lastRow = 0, lastCol = 0;
+  std::string text;
+  std::vector<RefAt> refs;
+  bool unsupported = false;
+  bool valid = false;
+};
+// Set while a formula is printed: the references go into it as they are printed.
+Template* recording = nullptr;
+// Set when printing the formula gave a report: its translation is not kept.
+bool reported = false;
 
 void outoprnd(const FNode& node, std::string* out) {
   const char* text = node.text;
   SyRef ref;
   if (prsSYrange(text, &ref) || AltprsSYrange(text, &ref)) {
-    std::string a, b;
-    const bool ok1 = printCorner(ref.col1, ref.colAbs1, ref.row1, ref.rowAbs1, &a);
-    const bool ok2 = printCorner(ref.col2, ref.colAbs2, ref.row2, ref.rowAbs2, &b);
-    if (!ok1 || !ok2) {
-      *out += "ERROR";
-      return;
-    }
-    *out += a;
-    if (b != a) *out += ".." + b;
+    const size_t at = out->size();
+    printRef(ref, out);
+    if (recording) recording->refs.push_back(RefAt{at, out->size() - at, ref});
     return;
   }
   if (!*text) {
@@ -381,6 +411,7 @@ void Chorder(uint16_t call, const char* name) {
     args = {minus, args[0], args[1]};
   } else if ((named(name, "TERM") || named(name, "CTERM")) && args.size() > 3) {
     Ermsg(QuickGetStr(27877), linecount, curcell.row - 1, curcell.col, 0);
+    reported = true;
     std::swap(args[1], args[2]);
     std::swap(args[0], args[1]);
   } else {
@@ -620,20 +651,69 @@ bool sylkA1ToR1C1(const char* formula, int col, int row, std::string* out) {
   return out->size() + tokens + 1 <= size_t(kOutstr);
 }
 
+namespace {
+
+// Formulas filled down or across are the same R1C1 text cell after cell: the last
+// translations are kept by their text, each in the slot of its hash.
+constexpr size_t kTemplates = 64;
+Template templates[kTemplates];
+
+Template& templateSlot(const char* text, size_t length) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length; ++i) h = (h ^ (unsigned char)text[i]) * 16777619u;
+  return templates[h % kTemplates];
+}
+
+}  // namespace
+
 void prsFormula(char* text, std::string* out, int16_t* unsupported) {
   bool quoted = false;
-  for (char* p = text; *p; ++p) {
+  char* p = text;
+  for (; *p; ++p) {
     if (*p == '"') quoted = !quoted;
     else if (*p == ' ' && !quoted) *p = '?';
   }
+  const size_t length = size_t(p - text);
+  Template& kept = templateSlot(text, length);
+  out->clear();
+  if (kept.valid && kept.lastRow == LastRow && kept.lastCol == LastCol && kept.formula.size() == length &&
+      !std::memcmp(kept.formula.data(), text, length)) {
+    size_t from = 0;
+    for (const RefAt& r : kept.refs) {
+      out->append(kept.text, from, r.at - from);
+      printRef(r.ref, out);
+      from = r.at + r.length;
+    }
+    out->append(kept.text, from, std::string::npos);
+    if (kept.unsupported) *unsupported = 1;
+    return;
+  }
+  kept.valid = false;
+  kept.refs.clear();
   FtreeReset();
   outP = 0;
   extraP = 0;
   Zf_index = 0;
-  out->clear();
   SylkTokens tokens(text);
   const uint16_t root = Buildtree(tokens);
-  Dumptree(root, out, unsupported, 0);
+  int16_t marked = 0;
+  reported = false;
+  recording = &kept;
+  try {
+    Dumptree(root, out, &marked, 0);
+  } catch (...) {
+    recording = nullptr;
+    throw;
+  }
+  recording = nullptr;
+  if (marked) *unsupported = 1;
+  if (reported) return;
+  kept.formula.assign(text, length);
+  kept.lastRow = LastRow;
+  kept.lastCol = LastCol;
+  kept.text = *out;
+  kept.unsupported = marked != 0;
+  kept.valid = true;
 }
 
 }  // namespace imp

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "impdump.h"
@@ -52,16 +53,14 @@ const char* nextField(const char* p) {
   return nullptr;
 }
 
-// A field's text up to the next field or the end of the record, ";;" read as ";".
-std::string fieldText(const char* p) {
-  std::string text;
-  for (;;) {
-    const char* q = p;
-    while (*q && *q != ';') ++q;
-    text.append(p, q);
-    if (*q != ';' || q[1] != ';') return text;
-    text += ';';
-    p = q + 2;
+// A field's text up to the next field or the end of the record, ";;" read as ";",
+// at most limit characters of it into out (not terminated); returns their count.
+size_t fieldCopy(const char* p, char* out, size_t limit) {
+  size_t n = 0;
+  for (;; ++p) {
+    if (!*p || (*p == ';' && p[1] != ';')) return n;
+    if (n < limit) out[n++] = *p;
+    if (*p == ';') ++p;
   }
 }
 
@@ -100,9 +99,11 @@ const char* GetFldType(const char* p, int* index, int kind) {
 }
 
 // A field's number as getint reads the field's first 15 characters: -1 when they
-// are not a 16-bit integer whole.
-int fieldInt(const char* p) {
+// are not a 16-bit integer whole. *end, when asked, gets a position from which the
+// next field is found as from the field's start.
+[[gnu::always_inline]] inline int fieldInt(const char* p, const char** end = nullptr) {
   const char* q = p;
+  if (end) *end = p;
   bool negative = false;
   if (*q == '-' || *q == '+') negative = *q++ == '-';
   if (*q < '0' || *q > '9') return -1;
@@ -111,6 +112,7 @@ int fieldInt(const char* p) {
     v = v * 10 + (*q - '0');
     if (v > 32768) return -1;
   }
+  if (end) *end = q;
   // The field must end here, or be longer than what is read of it.
   if (q - p < 15 && *q && *q != ';' && *q != '\n') return -1;
   if (negative) v = -v;
@@ -152,93 +154,139 @@ bool looksA1(const char* formula) {
   return lastAnswer;
 }
 
-void cellrec(const char* p) {
-  int index;
+// The fields of a cell record: the texts stay where they are in the record until
+// the record is whole, and only the last value and formula are read.
+struct CellFields {
   bool haveValue = false, quoted = false, boolean = false, prot = false, haveFormula = false, useShared = false;
   int sharedMark = 0;
-  // Only what lies before each terminator is ever read.
-  char value[CELL_TEXT_SIZE], formula[CELL_TEXT_SIZE];
-  value[0] = formula[0] = 0;
-  while ((p = GetFldType(p, &index, REC_C)), index) {
-    switch (index) {
-      case 1: st.col = fieldInt(p); break;
-      case 2: st.row = fieldInt(p); break;
-      case 3:
-        haveValue = true;
-        if (*p == '"') {
-          quoted = true;
-          // The text whole, its line breaks kept; "+" first gets the label mark.
-          const std::string text = (p[1] == '+' ? "'" : "") + fieldText(p + 1);
-          CopyBounded(value, sizeof value - 1, text.c_str());
-          size_t n = std::strlen(value);
-          while (n && value[n - 1] == ' ') value[--n] = 0;
-          if (n && value[n - 1] == '"') value[--n] = 0;
-        } else if (*p == '#') {
-          std::strcpy(value, !std::strncmp(p, "#N/A", 4) ? "NA" : "ERROR");
-        } else if ((*p == 'T' && !std::strncmp(p, "TRUE", 4)) || (*p == 'F' && !std::strncmp(p, "FALSE", 5))) {
-          std::strcpy(value, *p == 'T' ? "1" : "0");
-          boolean = true;
-        } else {
-          // A number, up to a blank, the field's end or the line's (copyText's
-          // stops, by hand: every value is read here).
-          size_t n = 0;
-          for (const char* q = p; *q && *q != ' ' && *q != ';' && *q != '\n'; ++q)
-            if (n < sizeof value - 1) value[n++] = *q;
-          value[n] = 0;
+  const char* value = nullptr;  // the last value field
+  const char* formula = nullptr;  // the last formula field
+};
+
+void cellrec(const char* p) {
+  CellFields f;
+  size_t numberLength = 0;  // of the last value, when it is a number
+  // One pass over the record: each field is read where it starts, and the next one
+  // is looked for from where that read stopped (never past the field's end, nor
+  // between the two of a ";;").
+  for (const char* semi; (semi = nextField(p)) && semi[1];) {
+    const char* field = semi + 2;
+    p = field;
+    switch (semi[1]) {
+      case 'X': st.col = fieldInt(field, &p); break;
+      case 'Y': st.row = fieldInt(field, &p); break;
+      case 'K':
+        f.haveValue = true;
+        f.value = field;
+        if (*field == '"') {
+          f.quoted = true;
+        } else if ((*field == 'T' && !std::strncmp(field, "TRUE", 4)) ||
+                   (*field == 'F' && !std::strncmp(field, "FALSE", 5))) {
+          f.boolean = true;
+        } else if (*field != '#') {
+          // A number, up to a blank, the field's end or the line's.
+          while (*p && *p != ' ' && *p != ';' && *p != '\n') ++p;
+          numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
         }
         break;
-      case 4: prot = true; break;
-      case 5:
-        haveFormula = true;
-        CopyBounded(formula, sizeof formula, fieldText(p).c_str());
+      case 'P': f.prot = true; break;
+      case 'E':
+        f.haveFormula = true;
+        f.formula = field;
         break;
-      case 6: st.srcRow = fieldInt(p); break;
-      case 7: st.srcCol = fieldInt(p); break;
-      case 8: useShared = true; break;
-      case 9: sharedMark = 1; break;
-      case 10: sharedMark = 2; break;
+      case 'R': st.srcRow = fieldInt(field, &p); break;
+      case 'C': st.srcCol = fieldInt(field, &p); break;
+      case 'S': f.useShared = true; break;
+      case 'D': f.sharedMark = 1; break;
+      case 'G': f.sharedMark = 2; break;
       default: break;
     }
   }
   const int row = st.row, col = st.col;
   if (!inLimits(row, col)) return;
-  ImpCell& cell = startingRecord(row, col);
-  if (haveValue) {
-    CopyBounded(cell.value, sizeof cell.value, value);
-    cell.label = quoted;
+  // The texts read from the record (each at most CELL_TEXT_SIZE - 1 bytes).
+  char quotedText[CELL_TEXT_SIZE], formula[CELL_TEXT_SIZE];
+  const char* valueText = "";
+  size_t valueLength = 0;
+  if (f.haveValue) {
+    const char* v = f.value;
+    if (*v == '"') {
+      // The text whole, its line breaks kept; "+" first gets the label mark.
+      size_t n = 0;
+      if (v[1] == '+') quotedText[n++] = '\'';
+      n += fieldCopy(v + 1, quotedText + n, CELL_TEXT_SIZE - 2 - n);
+      while (n && quotedText[n - 1] == ' ') --n;
+      if (n && quotedText[n - 1] == '"') --n;
+      valueText = quotedText;
+      valueLength = n;
+    } else if (*v == '#') {
+      valueText = !std::strncmp(v, "#N/A", 4) ? "NA" : "ERROR";
+      valueLength = std::strlen(valueText);
+    } else if ((*v == 'T' && !std::strncmp(v, "TRUE", 4)) || (*v == 'F' && !std::strncmp(v, "FALSE", 5))) {
+      valueText = *v == 'T' ? "1" : "0";
+      valueLength = 1;
+    } else {
+      valueText = v;
+      valueLength = numberLength;
+    }
   }
-  if (boolean) cell.style = 0x100;
-  if (prot) cell.prot = 1;
-  if (haveFormula) {
+  // The record the cell starts from: the stored one (copied, as the new record may go
+  // over it), else an empty one.
+  ImpCellView cell;
+  if (stored(row, col)) cell = ImpCellViewOf(startingRecord(row, col));
+  if (f.haveValue) {
+    cell.value = valueText;
+    cell.valueLength = valueLength;
+    cell.label = f.quoted;
+  }
+  if (f.boolean) cell.style = 0x100;
+  if (f.prot) cell.prot = 1;
+  std::string r1c1;
+  if (f.haveFormula) {
+    const size_t n = fieldCopy(f.formula, formula, CELL_TEXT_SIZE - 1);
+    formula[n] = 0;
     if (!std::strcmp(formula, "+#REF!")) {
-      cell.formula[0] = 0;
+      cell.formulaLength = 0;
       cell.label = 1;
     } else if (formula[0] == '\'') {
-      CopyBounded(cell.value, sizeof cell.value, formula + 1);
-      cell.formula[0] = 0;
+      cell.value = formula + 1;
+      cell.valueLength = n - 1;
+      cell.formulaLength = 0;
       cell.label = 1;
-    } else if (std::string r1c1; std::strchr(formula, '\n') ||
-               (looksA1(formula) && !sylkA1ToR1C1(formula, col, row, &r1c1))) {
+    } else if (std::memchr(formula, '\n', n) || (looksA1(formula) && !sylkA1ToR1C1(formula, col, row, &r1c1))) {
       // Nothing the dump can take: the cell keeps the value it came with.
       warn(27901);
-      cell.formula[0] = 0;
+      cell.formulaLength = 0;
     } else {
-      CopyBounded(cell.formula, sizeof cell.formula, r1c1.empty() ? formula : r1c1.c_str());
-      if (quoted) {
-        std::strcpy(cell.value, "0");
+      if (r1c1.empty()) {
+        cell.formula = formula;
+        cell.formulaLength = n;
+      } else {
+        cell.formula = r1c1.data();
+        cell.formulaLength = std::min(r1c1.size(), size_t(CELL_TEXT_SIZE - 1));
+      }
+      if (f.quoted) {
+        cell.value = "0";
+        cell.valueLength = 1;
         cell.label = 0;
       }
     }
   }
-  if (useShared && stored(st.srcRow, st.srcCol)) {
-    ImpCell source;
+  if (f.useShared && stored(st.srcRow, st.srcCol)) {
+    static ImpCell source;
     getCell(&source, st.srcRow, st.srcCol);
-    std::memcpy(cell.formula, source.formula, sizeof cell.formula);
-    if (source.shared == 2 && !source.formula[0]) std::memcpy(cell.value, source.value, sizeof cell.value);
+    const ImpCellView shared = ImpCellViewOf(source);
+    cell.formula = shared.formula;
+    cell.formulaLength = shared.formulaLength;
+    if (source.shared == 2 && !source.formula[0]) {
+      cell.value = shared.value;
+      cell.valueLength = shared.valueLength;
+    }
   }
-  if (sharedMark) cell.shared = uint16_t(sharedMark);
-  if (cell.label && cell.formula[0]) cell.label = 0;
-  store(&cell, row, col);
+  if (f.sharedMark) cell.shared = uint16_t(f.sharedMark);
+  if (cell.label && cell.formulaLength) cell.label = 0;
+  putCellView(cell, row, col);
+  st.anyCell = true;
   if (col > st.highCol) st.highCol = col;
   if (row > st.highRow) st.highRow = row;
 }
@@ -435,8 +483,9 @@ void idrec(const char* p) {
   int index;
   while ((p = GetFldType(p, &index, 5)), index)
     if (index == 4) {
-      const std::string program = fieldText(p);
-      st.fileA1 = !program.compare(0, 7, "CALCOOO") || !program.compare(0, 5, "SCALC");
+      char program[8];
+      const std::string_view name(program, fieldCopy(p, program, sizeof program));
+      st.fileA1 = name.starts_with("CALCOOO") || name.starts_with("SCALC");
     }
 }
 
@@ -447,7 +496,8 @@ void DumpAllCells() {
     ImpCellView cell;
     for (int row = 1; row <= st.highRow; ++row)
       for (int col = 1; col <= st.highCol; ++col) {
-        if (!stored(row, col) || !getCellView(&cell, row, col)) continue;
+        // A cell never stored reads as an empty one, which is not written.
+        if (!getCellView(&cell, row, col)) continue;
         if (cell.valueLength || cell.border) Adumpcell(cell, row, col);
       }
     AendCells();
@@ -474,14 +524,6 @@ void SylkToPelluma(const char* file) {
   } closer{f};
   std::string line, ahead;
   bool peeked = false;  // ahead holds the next line, read and not yet taken
-  auto next = [&](std::string* out) {
-    if (peeked) {
-      out->swap(ahead);
-      peeked = false;
-      return true;
-    }
-    return !(SheetImpLine(f, out) == EOF && out->empty());
-  };
   auto peek = [&]() -> const std::string* {
     if (!peeked) {
       if (SheetImpLine(f, &ahead) == EOF && ahead.empty()) return nullptr;
@@ -489,11 +531,27 @@ void SylkToPelluma(const char* file) {
     }
     return &ahead;
   };
-  while (!st.ended && next(&line)) {
+  while (!st.ended) {
+    // Most lines are read and taken where they lie; a line that is changed (joined
+    // to the next, or its escapes translated) goes into line first.
+    const char* text;
+    size_t length;
+    unsigned marks;
+    if (peeked) {
+      line.swap(ahead);
+      peeked = false;
+      text = line.c_str();
+      length = line.size();
+      marks = (line.find('"') != std::string::npos ? SHEETIMP_QUOTE : 0) |
+              (line.find('\x1b') != std::string::npos ? SHEETIMP_ESCAPE : 0);
+    } else if (SheetImpLineInPlace(f, &line, &text, &length, &marks) == EOF && !length) {
+      break;
+    }
     // A text or formula with line breaks goes on over the lines that begin no record.
     int joined = 0;
     // Without a double quote the record holds no string that goes on.
-    if (!line.compare(0, 2, "C;") && line.find('"') != std::string::npos) {
+    if (text[0] == 'C' && text[1] == ';' && (marks & SHEETIMP_QUOTE)) {
+      if (text != line.c_str()) line.assign(text, length);
       LastField last;
       last.scan(line, 0);
       for (const std::string* more; (more = peek()) && continuesString(last, *more); ++joined) {
@@ -502,16 +560,20 @@ void SylkToPelluma(const char* file) {
         line += *more;
         peeked = false;
         last.scan(line, from);
+        if (more->find('\x1b') != std::string::npos) marks |= SHEETIMP_ESCAPE;
       }
+      text = line.c_str();
     }
-    if (line.find('\x1b') != std::string::npos) {
+    if (marks & SHEETIMP_ESCAPE) {
+      if (text != line.c_str()) line.assign(text, length);
       SYLKtranslate(line.data());
       line.resize(std::strlen(line.c_str()));
+      text = line.c_str();
     }
-    if (line[0] && line[0] != ' ') {
+    if (text[0] && text[0] != ' ') {
       ++linecount;
       int type = 0;
-      const char* p = GetRecType(line.c_str(), &type);
+      const char* p = GetRecType(text, &type);
       if (type == 0) {
         warn(27879);
       } else {

@@ -387,36 +387,60 @@ TEST(SylkLines, CutLongLinesAndEndAtEveryLineEnd) {
 }
 
 // The whole-line reader takes its file a block at a time: line ends that fall on a
-// block's edge (a CR LF split by it) and lines longer than a block read as line by line.
+// block's edge (a CR LF split by it) and lines longer than a block read as line by
+// line, by the reader that copies each line and by the one that reads it in place
+// (with the marks of its quotes and escapes).
 TEST(SylkLines, WholeLinesAcrossBlockEdges) {
   char path[] = "/tmp/linesXXXXXX";
   const int fd = mkstemp(path);
   const size_t kBlock = size_t(64) << 10;
   std::string text = "one\r\ntwo\rthree";
   text += '\0';
-  text += "four\n";
+  text += "four \"q\"\n";
   text += std::string(kBlock - text.size() - 1, 'x') + "\r\n";  // the CR ends the first block
-  text += std::string(3 * kBlock, 'y') + "\nlast";
+  text += std::string(3 * kBlock, 'y') + "\x1b\nlast";
   ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
   close(fd);
   static long lastPosition = 0;
   SheetsProgress = [](long position, long) { lastPosition = position; };
-  FILE* f = std::fopen(path, "r");
-  SheetImpLineStart(f);
-  std::vector<std::pair<std::string, int>> lines;
-  for (std::string line;;) {
-    const int last = SheetImpLine(f, &line);
-    if (last == EOF && line.empty()) break;
-    lines.emplace_back(line, last);
+  struct Line {
+    std::string text;
+    int last;
+    unsigned marks;
+    bool operator==(const Line&) const = default;
+  };
+  const std::vector<Line> expected = {{"one", '\r', 0},
+                                      {"two", '\r', 0},
+                                      {"three", 0, 0},
+                                      {"four \"q\"", '\n', SHEETIMP_QUOTE},
+                                      {std::string(kBlock - 25, 'x'), '\r', 0},
+                                      {std::string(3 * kBlock, 'y') + "\x1b", '\n', SHEETIMP_ESCAPE},
+                                      {"last", EOF, 0}};
+  for (const bool inPlace : {false, true}) {
+    lastPosition = 0;
+    FILE* f = std::fopen(path, "r");
+    SheetImpLineStart(f);
+    std::vector<Line> lines;
+    for (std::string line;;) {
+      const char* at = nullptr;
+      size_t length = 0;
+      unsigned marks = 0;
+      const int last = inPlace ? SheetImpLineInPlace(f, &line, &at, &length, &marks) : SheetImpLine(f, &line);
+      if (!inPlace) {
+        at = line.c_str();
+        length = line.size();
+      }
+      if (last == EOF && !length) break;
+      EXPECT_EQ(at[length], 0);
+      const unsigned expectedMarks = lines.size() < expected.size() ? expected[lines.size()].marks : 0;
+      lines.push_back({std::string(at, length), last, inPlace ? marks : expectedMarks});
+    }
+    std::fclose(f);
+    EXPECT_EQ(lines, expected) << inPlace;
+    EXPECT_EQ(lastPosition, long(text.size())) << inPlace;
   }
-  std::fclose(f);
   unlink(path);
   SheetsProgress = nullptr;
-  const std::vector<std::pair<std::string, int>> expected = {
-      {"one", '\r'}, {"two", '\r'}, {"three", 0}, {"four", '\n'}, {std::string(kBlock - 21, 'x'), '\r'},
-      {std::string(3 * kBlock, 'y'), '\n'}, {"last", EOF}};
-  EXPECT_EQ(lines, expected);
-  EXPECT_EQ(lastPosition, long(text.size()));
 }
 
 }  // namespace

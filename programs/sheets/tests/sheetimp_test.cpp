@@ -103,6 +103,37 @@ TEST_F(Translator, UnsupportedFunctionsAreMarkedAndPrintedUnchanged) {
   EXPECT_EQ(flag, 0);
 }
 
+// A formula filled down or across is the same text in every cell: each cell gets
+// its own references (off the sheet in one, on it in the next), the mark of an
+// unsupported call and the report of a call it reorders, however often the text
+// comes again.
+TEST_F(Translator, RepeatedFormulasTranslateForEachCell) {
+  const struct {
+    int col, row;
+    const char* sylk;
+    const char* dump;
+    int16_t unsupported;
+  } cases[] = {
+      {1, 5, "RC[-1]*2+R1C1", "A5*2+$A$1", 0},      {2, 9, "RC[-1]*2+R1C1", "B9*2+$A$1", 0},
+      {0, 5, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},   {0, 7, "RC[-1]*2+R1C1", "ERROR*2+$A$1", 0},
+      {1, 5, "SUM(R[-4]C:RC)", "SUM(B1..B5)", 0},  {1, 4, "SUM(R[-4]C:RC)", "SUM(ERROR)", 0},
+      {1, 1, "R[1]C:R[1]C", "B2", 0},              {3, 2, "R[1]C:R[1]C", "D3", 0},
+      {1, 5, "ROW(RC)+1", "ROW(B5)+1", 1},         {2, 6, "ROW(RC)+1", "ROW(C6)+1", 1},
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& c : cases) {
+      curcell = CurCell{c.col, c.row};
+      int16_t flag = 0;
+      EXPECT_EQ(translate(c.sylk, &flag), c.dump) << c.sylk << " at " << c.col << "," << c.row;
+      EXPECT_EQ(flag, c.unsupported) << c.sylk;
+    }
+  // The whole-column range reaches the sheet's last row, which the next sheet changes.
+  curcell = CurCell{1, 5};
+  EXPECT_EQ(translate("C1:C2"), "$A$1..$B$20");
+  LastRow = 30;
+  EXPECT_EQ(translate("C1:C2"), "$A$1..$B$30");
+}
+
 TEST_F(Translator, FormulasBeyondThePoolsStopWithTheirMessage) {
   SheetsFatal = nullptr;
   // 700 one-digit operands: the token text (601 bytes) runs out first.
@@ -434,6 +465,19 @@ TEST(Program, SylkFormulaReportsStayBeforeTheirCell) {
 // Cell lines written straight into the block keep the dump line's rules: a line of
 // 79 characters stands alone, one of 80 is followed by a lone blank, and carets and
 // 8-bit characters are escaped.
+// A call that the translator reorders with a report reports in every cell of its
+// text, not only in the first.
+TEST(Program, SylkFormulaReportsComeForEveryCellOfTheirText) {
+  TempDir dir;
+  WriteFile(dir / "t.slk", "C;Y1;X1;K1;ETERM(1,2,3,4)\nC;Y2;X1;K1;ETERM(1,2,3,4)\nE\n");
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dump = ReadAll(dir / "t.ks");
+  size_t reports = 0;
+  for (size_t at = 0; (at = dump.find("TERM or CTERM with more than three", at)) != std::string::npos; ++at) ++reports;
+  EXPECT_EQ(reports, 2u) << dump;
+}
+
 TEST(Program, SylkCellLinesAtTheLineLengthAndWithEscapes) {
   TempDir dir;
   WriteFile(dir / "t.slk", "C;Y1;X1;K\"" + std::string(67, 'x') + "\"\nC;Y2;X1;K\"" + std::string(68, 'y') +
