@@ -1,0 +1,174 @@
+// The display's drawing device for graphics: polylines and Bezier segments filled and
+// stroked with the path attributes, rectangles filled, in the raster function of the
+// attributes and within the clip box and clip outline.
+#include "kvgrdevice.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "gedevice.h"
+#include "kvgc.h"
+#include "kvtext.h"
+
+namespace {
+
+constexpr int kBezierSteps = 16;
+
+GdkDrawable* windowOf(void* drawable) {
+  auto* w = static_cast<GtkWidget*>(drawable);
+  return w && GTK_IS_WIDGET(w) ? w->window : nullptr;
+}
+
+GdkColor colourOf(const NamedColor& c) {
+  GdkColor g{};
+  g.pixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+  return g;
+}
+
+// The raster functions of the attributes: 0 clear, 3 copy, 6 xor, 10 invert, 15 set.
+GdkFunction functionOf(int f) {
+  switch (f) {
+    case 0: return GDK_CLEAR;
+    case 6: return GDK_XOR;
+    case 10: return GDK_INVERT;
+    case 15: return GDK_SET;
+    default: return GDK_COPY;
+  }
+}
+
+GdkPoint pixel(const Point& p) { return {gint16(std::clamp(conv_i_p32(p.x), -32768, 32767)), gint16(std::clamp(conv_i_p32(p.y), -32768, 32767))}; }
+
+// A polyline record as pixels: straight points as they are, pairs of points with
+// their control points as cubic segments.
+std::vector<GdkPoint> flatten(const GePolyRecord& r) {
+  std::vector<GdkPoint> out;
+  if (r.controlCount <= 0 || !r.controls) {
+    for (int i = 0; i < r.pointCount; i++) out.push_back(pixel(r.points[i]));
+    return out;
+  }
+  for (int i = 0; i + 1 < r.pointCount && i + 1 < r.controlCount; i += 2) {
+    const Point &a = r.points[i], &b = r.controls[i], &c = r.controls[i + 1], &d = r.points[i + 1];
+    for (int s = out.empty() ? 0 : 1; s <= kBezierSteps; s++) {
+      const double t = double(s) / kBezierSteps, u = 1 - t;
+      const double x = u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x;
+      const double y = u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y;
+      out.push_back(pixel({int32_t(x), int32_t(y)}));
+    }
+  }
+  return out;
+}
+
+// The device's GC, kept between calls (one a drawable), with the raster function and
+// the clip box (device units) and, when given, the clip outline as a region. The clip
+// is set again only when it changed.
+struct CachedGc {
+  GdkDrawable* drawable = nullptr;
+  GdkGC* gc = nullptr;
+  GeClipBox clip{0, 0, -1, -1};
+  bool outlined = false;
+} cached;
+
+GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function) {
+  if (cached.drawable != w) {
+    if (cached.gc) g_object_unref(cached.gc);
+    cached = CachedGc{w, gdk_gc_new(w)};
+  }
+  GdkGC* gc = cached.gc;
+  gdk_gc_set_function(gc, functionOf(function));
+  const bool outlined = outline && outline->count > 0;
+  const GeClipBox box = clip ? *clip : GeClipBox{0, 0, -1, -1};
+  if (!outlined && !cached.outlined && std::memcmp(&box, &cached.clip, sizeof box) == 0) return gc;
+  cached.clip = box;
+  cached.outlined = outlined;
+  if (!clip) {
+    gdk_gc_set_clip_region(gc, nullptr);
+    return gc;
+  }
+  const int x0 = conv_i_p32(clip->x), y0 = conv_i_p32(clip->y);
+  GdkRectangle r{x0, y0, conv_i_p32(clip->x + clip->width) - x0, conv_i_p32(clip->y + clip->height) - y0};
+  if (!outlined) {
+    gdk_gc_set_clip_rectangle(gc, &r);
+    return gc;
+  }
+  GdkRegion* region = gdk_region_rectangle(&r);
+  for (int i = 0; i < outline->count; i++) {
+    std::vector<GdkPoint> p = flatten(outline->records[i]);
+    if (p.size() < 3) continue;
+    GdkRegion* shape = gdk_region_polygon(p.data(), int(p.size()), GDK_EVEN_ODD_RULE);
+    gdk_region_intersect(region, shape);
+    gdk_region_destroy(shape);
+  }
+  gdk_gc_set_clip_region(gc, region);
+  gdk_region_destroy(region);
+  return gc;
+}
+
+void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GePolyRecord* records,
+              const GeClipBox* clip, const GeClipOutline* outline) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || !attr) return;
+  GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
+  for (int i = 0; i < count; i++) {
+    std::vector<GdkPoint> p = flatten(records[i]);
+    if (p.empty()) continue;
+    if ((attr->fillFlags & 0x02) && p.size() > 2) {
+      GdkColor c = colourOf(attr->fill.foreColor);
+      gdk_gc_set_foreground(gc, &c);
+      gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+    }
+    if (attr->fillFlags & 0x04) {
+      GdkColor c = colourOf(attr->line.foreColor);
+      gdk_gc_set_foreground(gc, &c);
+      const int width = std::max(0, conv_i_p32(attr->lineWidth));
+      gdk_gc_set_line_attributes(gc, width, attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID, GDK_CAP_BUTT,
+                                 GDK_JOIN_MITER);
+      gdk_draw_lines(w, gc, p.data(), int(p.size()));
+    }
+  }
+}
+
+void segment(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord* record, const GeClipBox* clip) {
+  polyline(ge, drawable, 1, attr, record, clip, nullptr);
+}
+
+void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
+              const cmap*, int, int, int, int, const GeClipBox* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w) return;
+  GdkGC* gc = gcFor(w, clip, nullptr, function == 0 ? 3 : function);
+  // Pattern 0 is the paper, the others the desk's grey.
+  GdkColor c{};
+  c.pixel = pattern == 0 ? KvWhitePixel() : KvPixelFromCMYK(0, 0, 0, 64, 255);
+  gdk_gc_set_foreground(gc, &c);
+  if (deviceUnits) {
+    const int x1 = conv_i_p32(x + width), y1 = conv_i_p32(y + height);
+    x = conv_i_p32(x), y = conv_i_p32(y);
+    width = x1 - x, height = y1 - y;
+  }
+  gdk_draw_rectangle(w, gc, TRUE, x, y, width, height);
+}
+
+}  // namespace
+
+void KvGdkDeviceForget(void* drawable) {
+  if (!cached.gc || cached.drawable != windowOf(drawable)) return;
+  g_object_unref(cached.gc);
+  cached = CachedGc{};
+}
+
+int conv_i_p32(int units) { return int(int64_t(units) * 3 / 40); }
+
+const GeDevice& KvGdkDevice() {
+  static const GeDevice device = [] {
+    GeDevice d{};
+    d.polyline = polyline;
+    d.segment = segment;
+    d.fillRect = fillRect;
+    return d;
+  }();
+  return device;
+}
