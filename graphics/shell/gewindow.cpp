@@ -11,7 +11,8 @@
 
 namespace {
 
-gboolean exposed(GtkWidget*, GdkEventExpose*, gpointer data) {
+gboolean exposed(GtkWidget* area, GdkEventExpose*, gpointer data) {
+  g_object_set_data(G_OBJECT(area), "kv-exposed", GINT_TO_POINTER(1));
   drawScreen(static_cast<GE*>(data));
   return TRUE;
 }
@@ -39,6 +40,9 @@ int geOpenWindow(GE* ge, int width, int height) {
   gsetClip(ge, r);
   geInstallDevice(KvGdkDevice());
   gtk_widget_show_all(window);
+  // The window is ready once its first expose is drawn; a later one would repaint
+  // over whatever the caller draws now.
+  while (!g_object_get_data(G_OBJECT(area), "kv-exposed")) gtk_main_iteration();
   geFlushDisplay();
   return 1;
 }

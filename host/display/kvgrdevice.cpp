@@ -23,9 +23,16 @@ GdkDrawable* windowOf(void* drawable) {
   return w && GTK_IS_WIDGET(w) ? w->window : nullptr;
 }
 
-GdkColor colourOf(const NamedColor& c) {
+// The pixel of a colour; in xor it is taken against the paper, so that black shows
+// black on white and a second drawing takes it off again. Feedback in the paper's
+// own colour would not show at all: it inverts instead.
+GdkColor colourOf(const NamedColor& c, int function) {
   GdkColor g{};
   g.pixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+  if (function == 6) {
+    g.pixel ^= KvWhitePixel();
+    if (g.pixel == 0) g.pixel = KvWhitePixel() ^ KvBlackPixel();
+  }
   return g;
 }
 
@@ -116,12 +123,12 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
     std::vector<GdkPoint> p = flatten(records[i]);
     if (p.empty()) continue;
     if ((attr->fillFlags & 0x02) && p.size() > 2) {
-      GdkColor c = colourOf(attr->fill.foreColor);
+      GdkColor c = colourOf(attr->fill.foreColor, attr->lineJoin);
       gdk_gc_set_foreground(gc, &c);
       gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
     }
     if (attr->fillFlags & 0x04) {
-      GdkColor c = colourOf(attr->line.foreColor);
+      GdkColor c = colourOf(attr->line.foreColor, attr->lineJoin);
       gdk_gc_set_foreground(gc, &c);
       const int width = std::max(0, conv_i_p32(attr->lineWidth));
       gdk_gc_set_line_attributes(gc, width, attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID, GDK_CAP_BUTT,

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cmaps.h"
 #include "commandoutput.h"
 #include "cvtutl2.h"
 #include "gedoc.h"
+#include "gedevice.h"
 #include "gedraw.h"
 #include "geshell.h"
 #include "gewindow.h"
@@ -111,4 +113,46 @@ TEST_F(Screenshot, FilledThingsLandOnTheirPixelsAtBothZooms) {
     // Between the things the page shows.
     EXPECT_NE(p.at(px(1800, zoom), px(800, zoom)), rgbOf(5)) << zoom;
   }
+}
+
+TEST_F(Screenshot, ShadowsAndGuides) {
+  // A background drop shadow and a background emboss, both 200 mils down and right in colour 9.
+  for (const auto& [x0, kind] : {std::pair{400, 1}, std::pair{2400, 3}}) {
+    thing* t = add(RECTANGLE, x0, 400, x0 + 1200, 1200, 5);
+    const int shadow[4][2] = {{TA_SHADOW_TYPE, kind}, {TA_SHADOW_X, 200}, {TA_SHADOW_Y, 200}, {TA_SHADOW_COLOR, 9}};
+    for (const auto& w : shadow) t->attr.w[w[0]] = w[1];
+    calcExtents(ge, t);
+  }
+  drawScreen(ge);
+  const Picture p = grab(ge, ::testing::TempDir() + "gewindow_shadows.png");
+  ASSERT_EQ(p.rgb.size(), size_t(400 * 300 * 3));
+  const int z = 1000;
+  // The drop shadow shows below and right of the thing, which covers the rest of it.
+  EXPECT_EQ(p.at(px(1700, z), px(1300, z)), rgbOf(9));
+  EXPECT_EQ(p.at(px(1000, z), px(800, z)), rgbOf(5));
+  EXPECT_NE(p.at(px(300, z), px(300, z)), rgbOf(9));
+  // The emboss: its shadow at (+dx, +dy), a washed-out copy at (-dx, -dy).
+  EXPECT_EQ(p.at(px(3700, z), px(1300, z)), rgbOf(9));
+  const unsigned washed = p.at(px(2300, z), px(300, z));
+  EXPECT_NE(washed, rgbOf(9));
+  EXPECT_NE(washed, p.at(px(2000, z), px(2000, z))) << "not the page";
+  // The guides are drawn in xor: twice leaves the picture as it was. Redraws of
+  // exposes are held off meanwhile (drawing suspended), so that only the guides change it.
+  ge->drawFlags |= 0x02;
+  gr_init_guides(ge);
+  drawGuides(ge, ge->winRect, 1, 1, 0, 0);
+  const Picture once = grab(ge, ::testing::TempDir() + "gewindow_guides.png");
+  EXPECT_TRUE(once.rgb != p.rgb) << "the guides show";
+  drawGuides(ge, ge->winRect, 1, 1, 0, 0);
+  EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_noguides.png").rgb == p.rgb) << "and go again";
+  ge->drawFlags &= uint8_t(~0x02);
+}
+
+TEST(ScreenshotWithoutWindow, DrawsNothing) {
+  GE* ge = grMainInit(46, 0, 1);
+  initGE(ge, 1);
+  ge->shell = nullptr;
+  drawScreen(ge);  // no window, no device: nothing to draw into, and no crash
+  EXPECT_EQ(ge->eraseCount, 0);
+  grFreeGraphic(ge);
 }
