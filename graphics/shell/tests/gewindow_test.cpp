@@ -34,17 +34,38 @@ struct Picture {
   }
 };
 
-Picture grab(GE* ge, const std::string& png) {
-  geFlushDisplay();
-  const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
-  const std::string xwd = "xwd -silent -id " + std::to_string(xid);
-  CommandOutput(xwd + " | xwdtopnm 2>/dev/null | pnmtopng > " + png);
-  const std::string ppm = CommandOutput(xwd + " | xwdtopnm 2>/dev/null | ppmtoppm 2>/dev/null");
+Picture readPpm(const std::string& ppm) {
   Picture p;
   int maxval = 0, used = 0;
   if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3 && maxval == 255)
     p.rgb = ppm.substr(size_t(used) + 1);
   return p;
+}
+
+Picture grab(GE* ge, const std::string& png) {
+  geFlushDisplay();
+  const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
+  const std::string xwd = "xwd -silent -id " + std::to_string(xid);
+  CommandOutput(xwd + " | xwdtopnm 2>/dev/null | pnmtopng > " + png);
+  return readPpm(CommandOutput(xwd + " | xwdtopnm 2>/dev/null | ppmtoppm 2>/dev/null"));
+}
+
+// Whether a pixel lies on a boundary of a picture: its 5 x 5 neighbourhood holds
+// more than one colour.
+bool onBoundary(const Picture& p, int x, int y) {
+  const unsigned c = p.at(x, y);
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      const int u = x + dx, v = y + dy;
+      if (u >= 0 && v >= 0 && u < p.width && v < p.height && p.at(u, v) != c) return true;
+    }
+  return false;
+}
+
+std::string hex(unsigned rgb) {
+  char b[8];
+  std::snprintf(b, sizeof b, "#%06X", rgb & 0xFFFFFF);
+  return b;
 }
 
 class Screenshot : public ::testing::Test {
@@ -155,4 +176,29 @@ TEST(ScreenshotWithoutWindow, DrawsNothing) {
   drawScreen(ge);  // no window, no device: nothing to draw into, and no crash
   EXPECT_EQ(ge->eraseCount, 0);
   grFreeGraphic(ge);
+}
+
+TEST_F(Screenshot, ImageMagickDrawsTheSameShapesButForBoundaries) {
+  add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  thing* e = add(ELLIPSE, 2000, 400, 3600, 2000, 9);
+  static_cast<EllData*>(e->data)->endAngle = 3600;
+  drawScreen(ge);
+  const Picture ours = grab(ge, ::testing::TempDir() + "gewindow_ours.png");
+  ASSERT_EQ(ours.rgb.size(), size_t(400 * 300 * 3));
+  // The same shapes at 75 dpi: the rectangle from 30, 30 to 120, 90 and the ellipse
+  // in 150, 30 to 270, 150, black outlines of one pixel, on the page's white.
+  const std::string draw = "convert -size 400x300 xc:white +antialias -strokewidth 1 -stroke black -fill '" + hex(rgbOf(5)) +
+                           "' -draw 'rectangle 30,30 120,90' -fill '" + hex(rgbOf(9)) +
+                           "' -draw 'ellipse 210,90 60,60 0,360' -depth 8 ppm:-";
+  const Picture theirs = readPpm(CommandOutput(draw));
+  ASSERT_EQ(theirs.rgb.size(), ours.rgb.size()) << "ImageMagick ran";
+  int differing = 0, inside = 0;
+  // The shapes' area; the page's edge at the window's right is ours alone.
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 300; x++) {
+      if (ours.at(x, y) == theirs.at(x, y)) continue;
+      differing++;
+      if (!onBoundary(theirs, x, y)) inside++;
+    }
+  EXPECT_EQ(inside, 0) << differing << " pixels differ";
 }
