@@ -28,7 +28,8 @@ GdkDrawable* windowOf(void* drawable) {
 // own colour would not show at all: it inverts instead.
 GdkColor colourOf(const NamedColor& c, int function) {
   GdkColor g{};
-  g.pixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+  g.pixel = function == 0 ? KvWhitePixel() : function == 15 ? KvBlackPixel()
+                                                             : KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
   if (function == 6) {
     g.pixel ^= KvWhitePixel();
     if (g.pixel == 0) g.pixel = KvWhitePixel() ^ KvBlackPixel();
@@ -37,12 +38,12 @@ GdkColor colourOf(const NamedColor& c, int function) {
 }
 
 // The raster functions of the attributes: 0 clear, 3 copy, 6 xor, 10 invert, 15 set.
+// Clear and set mean the paper and the ink: on a display whose black is pixel 0 the
+// bitwise forms would draw frames white on white, so they copy white and black.
 GdkFunction functionOf(int f) {
   switch (f) {
-    case 0: return GDK_CLEAR;
     case 6: return GDK_XOR;
     case 10: return GDK_INVERT;
-    case 15: return GDK_SET;
     default: return GDK_COPY;
   }
 }
@@ -159,6 +160,47 @@ void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int
   gdk_draw_rectangle(w, gc, TRUE, x, y, width, height);
 }
 
+// Grid points in device units, within x0, x1, y0, y1 (device units), in black.
+std::vector<GdkPoint> gridPixels(int count, const GeGridPoint* points) {
+  std::vector<GdkPoint> out(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; i++) out[size_t(i)] = pixel({points[i].x, points[i].y});
+  return out;
+}
+
+GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
+  const GeClipBox box{clip[0], clip[2], clip[1] - clip[0] + 1, clip[3] - clip[2] + 1};
+  GdkGC* gc = gcFor(w, &box, nullptr, 3);
+  GdkColor c{};
+  c.pixel = KvBlackPixel();
+  gdk_gc_set_foreground(gc, &c);
+  gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+  return gc;
+}
+
+void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || count < 2) return;
+  std::vector<GdkPoint> p = gridPixels(count, points);
+  gdk_draw_lines(w, gridGc(w, clip), p.data(), count);
+}
+
+void drawPoints(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || count < 1) return;
+  std::vector<GdkPoint> p = gridPixels(count, points);
+  gdk_draw_points(w, gridGc(w, clip), p.data(), count);
+}
+
+// A selection handle: a square of five pixels inverted about the point, or beside
+// it on the side its alignment names (-1 before, 1 after, 0 centred).
+void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, const GeClipBox* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w) return;
+  GdkGC* gc = gcFor(w, clip, nullptr, 10);
+  const int px = conv_i_p32(x) - 2 + 3 * alignX, py = conv_i_p32(y) - 2 + 3 * alignY;
+  gdk_draw_rectangle(w, gc, TRUE, px, py, 5, 5);
+}
+
 }  // namespace
 
 void KvGdkDeviceForget(void* drawable) {
@@ -175,6 +217,9 @@ const GeDevice& KvGdkDevice() {
     d.polyline = polyline;
     d.segment = segment;
     d.fillRect = fillRect;
+    d.drawLines = drawLines;
+    d.drawPoints = drawPoints;
+    d.drawHandle = drawHandle;
     return d;
   }();
   return device;

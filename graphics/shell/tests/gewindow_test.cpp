@@ -193,12 +193,47 @@ TEST_F(Screenshot, ImageMagickDrawsTheSameShapesButForBoundaries) {
   const Picture theirs = readPpm(CommandOutput(draw));
   ASSERT_EQ(theirs.rgb.size(), ours.rgb.size()) << "ImageMagick ran";
   int differing = 0, inside = 0;
-  // The shapes' area; the page's edge at the window's right is ours alone.
-  for (int y = 0; y < 200; y++)
-    for (int x = 0; x < 300; x++) {
+  // The shapes' area; the margin frame along the window's top and left and the page's
+  // edge at its right are ours alone.
+  for (int y = 5; y < 200; y++)
+    for (int x = 5; x < 300; x++) {
       if (ours.at(x, y) == theirs.at(x, y)) continue;
       differing++;
       if (!onBoundary(theirs, x, y)) inside++;
     }
   EXPECT_EQ(inside, 0) << differing << " pixels differ";
+}
+
+namespace {
+
+// Whether a column of a picture holds a dark pixel between two rows.
+bool darkInColumn(const Picture& p, int x, int y0, int y1) {
+  for (int y = y0; y <= y1; y++)
+    if ((p.at(x, y) & 0xFF) < 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(Screenshot, PageFramesAndTheGrid) {
+  const GePrintInfo& print = ge->printInfo;
+  // The page's corner 1000 units into the window; a grid line every 1000 units from
+  // the printable area's corner.
+  ge->viewX = print.pageX - 1000;
+  ge->viewY = print.pageY - 1000;
+  ge->cvt.gridSpacing = 1000;
+  ge->textBoxPrefs |= 0x02;
+  drawScreen(ge);
+  const Picture p = grab(ge, ::testing::TempDir() + "gewindow_page.png");
+  ASSERT_EQ(p.rgb.size(), size_t(400 * 300 * 3));
+  const int z = 1000;
+  const int left = px(1000, z), marginLeft = px(1000 + print.margins[0], z), top = px(1000 + print.margins[1], z);
+  // The page frame, the margin frame (dotted) and the desk left of the page.
+  EXPECT_TRUE(darkInColumn(p, left, left + 10, 290));
+  EXPECT_TRUE(darkInColumn(p, marginLeft, top + 10, 290));
+  EXPECT_NE(p.at(left - 10, 150), 0xFFFFFFu) << "the desk is grey";
+  // Grid lines one spacing after the margin, none halfway between.
+  const int grid = px(1000 + print.margins[0] + 1000, z), between = px(1000 + print.margins[0] + 500, z);
+  EXPECT_TRUE(darkInColumn(p, grid, top + 10, top + 60));
+  EXPECT_FALSE(darkInColumn(p, between, top + 10, top + 60));
 }
