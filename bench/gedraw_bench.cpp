@@ -1,7 +1,7 @@
 // Speed of the screen redraw of a graphic: a page of 10,000 things (filled rectangles
 // and four-point polylines) drawn with drawScreen into a window, beside the same
 // shapes drawn straight with gdk_draw_rectangle and gdk_draw_polygon into the same
-// window in the same run. Prints the best of five of each and the ratio (target: at
+// window in the same run. Prints the best of fifteen of each and the ratio (target: at
 // most 2). Needs a display (DISPLAY, e.g. an Xvfb).
 //
 //   gedraw_bench [things]
@@ -85,13 +85,13 @@ int main(int argc, char** argv) {
     shapes.push_back(s);
     tAddToPaintList(ge, makeShape(ge, s), -1, 1);
   }
-  const double module = best(5, [&] { drawScreen(ge); });
+  const double module = best(15, [&] { drawScreen(ge); });
   // The same shapes straight through GDK, in pixels, each with its colour.
   GdkDrawable* w = static_cast<GtkWidget*>(ge->workWidget)->window;
   GdkGC* gc = gdk_gc_new(w);
   GdkColor black{};
   black.pixel = KvBlackPixel();
-  const double direct = best(5, [&] {
+  const double direct = best(15, [&] {
     for (const Shape& s : shapes) {
       GdkColor c{};
       c.pixel = KvPixelFromCMYK(s.colour * 20, 0, 0, 0, 255);

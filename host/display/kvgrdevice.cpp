@@ -28,8 +28,18 @@ GdkDrawable* windowOf(void* drawable) {
 // own colour would not show at all: it inverts instead.
 GdkColor colourOf(const NamedColor& c, int function) {
   GdkColor g{};
-  g.pixel = function == 0 ? KvWhitePixel() : function == 15 ? KvBlackPixel()
-                                                             : KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+  // The screen pixel of the last colour asked for is kept: things drawn one after
+  // another mostly share their colours.
+  static uint32_t lastCmyk = 0;
+  static unsigned long lastPixel = 0;
+  static bool known = false;
+  const uint32_t cmyk = uint32_t(c.cyan) | uint32_t(c.magenta) << 8 | uint32_t(c.yellow) << 16 | uint32_t(c.black) << 24;
+  if (!known || cmyk != lastCmyk) {
+    lastPixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+    lastCmyk = cmyk;
+    known = true;
+  }
+  g.pixel = function == 0 ? KvWhitePixel() : function == 15 ? KvBlackPixel() : lastPixel;
   if (function == 6) {
     g.pixel ^= KvWhitePixel();
     if (g.pixel == 0) g.pixel = KvWhitePixel() ^ KvBlackPixel();
@@ -78,6 +88,9 @@ struct CachedGc {
   GdkGC* gc = nullptr;
   GeClipBox clip{0, 0, -1, -1};
   bool outlined = false;
+  int lineWidth = -1;
+  GdkLineStyle lineStyle = GDK_LINE_SOLID;
+  GdkFunction function = GDK_COPY;
 } cached;
 
 GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function) {
@@ -86,7 +99,10 @@ GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline
     cached = CachedGc{w, gdk_gc_new(w)};
   }
   GdkGC* gc = cached.gc;
-  gdk_gc_set_function(gc, functionOf(function));
+  if (functionOf(function) != cached.function) {
+    cached.function = functionOf(function);
+    gdk_gc_set_function(gc, cached.function);
+  }
   const bool outlined = outline && outline->count > 0;
   const GeClipBox box = clip ? *clip : GeClipBox{0, 0, -1, -1};
   if (!outlined && !cached.outlined && std::memcmp(&box, &cached.clip, sizeof box) == 0) return gc;
@@ -132,8 +148,12 @@ void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GeP
       GdkColor c = colourOf(attr->line.foreColor, attr->lineJoin);
       gdk_gc_set_foreground(gc, &c);
       const int width = std::max(0, conv_i_p32(attr->lineWidth));
-      gdk_gc_set_line_attributes(gc, width, attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID, GDK_CAP_BUTT,
-                                 GDK_JOIN_MITER);
+      const GdkLineStyle style = attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID;
+      if (width != cached.lineWidth || style != cached.lineStyle) {
+        gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_MITER);
+        cached.lineWidth = width;
+        cached.lineStyle = style;
+      }
       gdk_draw_lines(w, gc, p.data(), int(p.size()));
     }
   }
@@ -174,6 +194,8 @@ GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
   c.pixel = KvBlackPixel();
   gdk_gc_set_foreground(gc, &c);
   gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+  cached.lineWidth = 0;
+  cached.lineStyle = GDK_LINE_SOLID;
   return gc;
 }
 
