@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "cmaps.h"
 #include "gedevice.h"
+#include "gedoc.h"
 #include "kvgc.h"
 #include "kvtext.h"
 
@@ -223,6 +225,39 @@ void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, 
   gdk_draw_rectangle(w, gc, TRUE, px, py, 5, 5);
 }
 
+// An image of 1 bit (set bits black) or 8 bits (entries of its colour map) drawn over
+// the device box of its corners, each screen pixel taking the image pixel under it.
+void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRecord* image, const FillPattern*,
+              const ImageData* thingData, int zoomX, int zoomY, const cmap* map, const GeClipBox* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
+  if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8)) return;
+  const Point a = thingData->corners.pts[0], b = thingData->corners.pts[2];
+  auto devX = [&](int32_t x) { return conv_i_p32(int32_t((int64_t(x) - ge->viewX) * zoomX / 1000 + ge->winRect[0])); };
+  auto devY = [&](int32_t y) { return conv_i_p32(int32_t((int64_t(y) - ge->viewY) * zoomY / 1000 + ge->winRect[1])); };
+  const int x0 = std::min(devX(a.x), devX(b.x)), y0 = std::min(devY(a.y), devY(b.y));
+  const int width = std::abs(devX(b.x) - devX(a.x)), height = std::abs(devY(b.y) - devY(a.y));
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+  std::vector<guchar> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; y++) {
+    const uint8_t* row = data + size_t(int64_t(y) * image->height / height) * size_t(image->rowBytes);
+    for (int x = 0; x < width; x++) {
+      const int sx = int(int64_t(x) * image->width / width);
+      unsigned long pixel;
+      if (image->depth == 1) {
+        pixel = (row[sx >> 3] & (0x80 >> (sx & 7))) ? KvBlackPixel() : KvWhitePixel();
+      } else {
+        const int entry = row[sx];
+        pixel = map && entry < map->count ? colourOf(map->entries[entry], 3).pixel : KvBlackPixel();
+      }
+      guchar* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      out[0] = guchar(pixel >> 16), out[1] = guchar(pixel >> 8), out[2] = guchar(pixel);
+    }
+  }
+  GdkGC* gc = gcFor(w, clip, nullptr, 3);
+  gdk_draw_rgb_image(w, gc, x0, y0, width, height, GDK_RGB_DITHER_NONE, rgb.data(), width * 3);
+}
+
 }  // namespace
 
 void KvGdkDeviceForget(void* drawable) {
@@ -242,6 +277,7 @@ const GeDevice& KvGdkDevice() {
     d.drawLines = drawLines;
     d.drawPoints = drawPoints;
     d.drawHandle = drawHandle;
+    d.putImage = putImage;
     return d;
   }();
   return device;

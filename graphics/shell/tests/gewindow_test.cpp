@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cmaps.h"
 #include "commandoutput.h"
@@ -101,6 +102,13 @@ class Screenshot : public ::testing::Test {
     tAddToPaintList(ge, t, -1, 0);
     return t;
   }
+  // The whole screen drawn and grabbed (kept as a PNG under the name for a look).
+  Picture screen(const std::string& name) {
+    drawScreen(ge);
+    Picture p = grab(ge, ::testing::TempDir() + "gewindow_" + name + ".png");
+    EXPECT_EQ(p.rgb.size(), size_t(400 * 300 * 3)) << "xwd and netpbm read the window";
+    return p;
+  }
   // The screen colour of entry `colour` of map 0 as 0xRRGGBB.
   unsigned rgbOf(int colour) {
     const NamedColor& c = ge->cmaps[0].entries[colour];
@@ -144,9 +152,8 @@ TEST_F(Screenshot, ShadowsAndGuides) {
     for (const auto& w : shadow) t->attr.w[w[0]] = w[1];
     calcExtents(ge, t);
   }
-  drawScreen(ge);
-  const Picture p = grab(ge, ::testing::TempDir() + "gewindow_shadows.png");
-  ASSERT_EQ(p.rgb.size(), size_t(400 * 300 * 3));
+  const Picture p = screen("shadows");
+  ASSERT_FALSE(p.rgb.empty());
   const int z = 1000;
   // The drop shadow shows below and right of the thing, which covers the rest of it.
   EXPECT_EQ(p.at(px(1700, z), px(1300, z)), rgbOf(9));
@@ -182,9 +189,8 @@ TEST_F(Screenshot, ImageMagickDrawsTheSameShapesButForBoundaries) {
   add(RECTANGLE, 400, 400, 1600, 1200, 5);
   thing* e = add(ELLIPSE, 2000, 400, 3600, 2000, 9);
   static_cast<EllData*>(e->data)->endAngle = 3600;
-  drawScreen(ge);
-  const Picture ours = grab(ge, ::testing::TempDir() + "gewindow_ours.png");
-  ASSERT_EQ(ours.rgb.size(), size_t(400 * 300 * 3));
+  const Picture ours = screen("ours");
+  ASSERT_FALSE(ours.rgb.empty());
   // The same shapes at 75 dpi: the rectangle from 30, 30 to 120, 90 and the ellipse
   // in 150, 30 to 270, 150, black outlines of one pixel, on the page's white.
   const std::string draw = "convert -size 400x300 xc:white +antialias -strokewidth 1 -stroke black -fill '" + hex(rgbOf(5)) +
@@ -223,9 +229,8 @@ TEST_F(Screenshot, PageFramesAndTheGrid) {
   ge->viewY = print.pageY - 1000;
   ge->cvt.gridSpacing = 1000;
   ge->textBoxPrefs |= 0x02;
-  drawScreen(ge);
-  const Picture p = grab(ge, ::testing::TempDir() + "gewindow_page.png");
-  ASSERT_EQ(p.rgb.size(), size_t(400 * 300 * 3));
+  const Picture p = screen("page");
+  ASSERT_FALSE(p.rgb.empty());
   const int z = 1000;
   const int left = px(1000, z), marginLeft = px(1000 + print.margins[0], z), top = px(1000 + print.margins[1], z);
   // The page frame, the margin frame (dotted) and the desk left of the page.
@@ -236,4 +241,36 @@ TEST_F(Screenshot, PageFramesAndTheGrid) {
   const int grid = px(1000 + print.margins[0] + 1000, z), between = px(1000 + print.margins[0] + 500, z);
   EXPECT_TRUE(darkInColumn(p, grid, top + 10, top + 60));
   EXPECT_FALSE(darkInColumn(p, between, top + 10, top + 60));
+}
+
+TEST_F(Screenshot, ImagesOfOneAndEightBits) {
+  // An 8-bit image of two by two entries of map 0, and a 1-bit row of eight pixels,
+  // the first four set.
+  struct Picture8 {
+    int depth, width, height, rowBytes;
+    std::vector<uint8_t> pixels;
+    int x0;
+  } images[] = {{8, 2, 2, 2, {5, 9, 9, 5}, 400}, {1, 8, 1, 2, {0xF0, 0x00}, 2000}};
+  for (const Picture8& im : images) {
+    thing* t = add(IMAGE, im.x0, 400, im.x0 + 800, 1200, 0);
+    auto* d = static_cast<ImageData*>(t->data);
+    d->corners = t->paths[0];  // the image's corners are its outline
+    t->paths = nullptr;
+    t->npaths = 0;
+    d->depth = im.depth, d->width = im.width, d->height = im.height, d->rowBytes = im.rowBytes;
+    d->pixels = static_cast<uint8_t*>(gloc(ge, im.pixels.size()));
+    std::memcpy(d->pixels, im.pixels.data(), im.pixels.size());
+    d->cmapNumber = 0;
+    calcExtents(ge, t);
+  }
+  const Picture p = screen("images");
+  ASSERT_FALSE(p.rgb.empty());
+  // Each image pixel covers 400 units (30 pixels) of the 8-bit image, 100 (7.5) of
+  // the 1-bit one, whose set bits are black and clear ones white.
+  const struct {
+    int x, y;
+    unsigned rgb;
+  } expected[] = {{600, 600, rgbOf(5)},  {1000, 600, rgbOf(9)},    {600, 1000, rgbOf(9)},
+                  {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu}};
+  for (const auto& e : expected) EXPECT_EQ(p.at(px(e.x, 1000), px(e.y, 1000)), e.rgb) << e.x << "," << e.y;
 }
