@@ -63,6 +63,13 @@ bool onBoundary(const Picture& p, int x, int y) {
   return false;
 }
 
+// Whether a column of a picture holds a dark pixel between two rows.
+bool darkInColumn(const Picture& p, int x, int y0, int y1) {
+  for (int y = y0; y <= y1; y++)
+    if ((p.at(x, y) & 0xFF) < 0x80) return true;
+  return false;
+}
+
 std::string hex(unsigned rgb) {
   char b[8];
   std::snprintf(b, sizeof b, "#%06X", rgb & 0xFFFFFF);
@@ -210,16 +217,6 @@ TEST_F(Screenshot, ImageMagickDrawsTheSameShapesButForBoundaries) {
   EXPECT_EQ(inside, 0) << differing << " pixels differ";
 }
 
-namespace {
-
-// Whether a column of a picture holds a dark pixel between two rows.
-bool darkInColumn(const Picture& p, int x, int y0, int y1) {
-  for (int y = y0; y <= y1; y++)
-    if ((p.at(x, y) & 0xFF) < 0x80) return true;
-  return false;
-}
-
-}  // namespace
 
 TEST_F(Screenshot, PageFramesAndTheGrid) {
   const GePrintInfo& print = ge->printInfo;
@@ -273,4 +270,23 @@ TEST_F(Screenshot, ImagesOfOneAndEightBits) {
   } expected[] = {{600, 600, rgbOf(5)},  {1000, 600, rgbOf(9)},    {600, 1000, rgbOf(9)},
                   {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu}};
   for (const auto& e : expected) EXPECT_EQ(p.at(px(e.x, 1000), px(e.y, 1000)), e.rgb) << e.x << "," << e.y;
+}
+
+TEST_F(Screenshot, AnArrowheadAtTheLinesEnd) {
+  thing* t = add(POLYLINE, 400, 1000, 2400, 1000, 0);
+  t->paths[0].npts = 2;  // from (400, 1000) to (2400, 1000)
+  t->paths[0].pts[1] = {ge->viewX + 2400, ge->viewY + 1000};
+  t->attr.w[TA_FILL_TYPE] = t->attr.w[TA_FILL_PAT] = 0;
+  t->attr.w[TA_R_ARROW] = 1;
+  t->attr.w[TA_L_ARROW] = 0;
+  calcExtents(ge, t);
+  const Picture p = screen("arrow");
+  ASSERT_FALSE(p.rgb.empty());
+  // An arrowhead 180 mils long (13 pixels) spreads beside the line behind its tip;
+  // the start has none.
+  const int y = px(1000, 1000);
+  EXPECT_TRUE(darkInColumn(p, px(2400 - 150, 1000), y + 2, y + 3)) << "beside the arrowhead's back";
+  EXPECT_FALSE(darkInColumn(p, px(2400 - 150, 1000), y + 8, y + 12)) << "beyond its width";
+  EXPECT_FALSE(darkInColumn(p, px(400 + 150, 1000), y + 2, y + 3)) << "beside the start";
+  EXPECT_FALSE(darkInColumn(p, px(2400 - 600, 1000), y + 2, y + 3)) << "beside the middle";
 }
