@@ -252,6 +252,7 @@ TEST_F(Screenshot, ImagesOfOneAndEightBits) {
     thing* t = add(IMAGE, im.x0, 400, im.x0 + 800, 1200, 0);
     auto* d = static_cast<ImageData*>(t->data);
     d->corners = t->paths[0];  // the image's corners are its outline
+    gfree(ge, t->paths);
     t->paths = nullptr;
     t->npaths = 0;
     d->depth = im.depth, d->width = im.width, d->height = im.height, d->rowBytes = im.rowBytes;
