@@ -294,3 +294,21 @@ void drawBoundary(GE* ge, thing* t, int flags) {
   }
   disposeThing(ge, r, 1);
 }
+
+int drawDimObject(GE* ge, thing* t, int colour) {
+  thing* c = tCopy(ge, t, 1, 0, 1, 0);
+  if (!c) return 0;
+  // The copy and everything in it take the colour for their fills and lines.
+  struct Dim {
+    static void apply(thing* x, int colour) {
+      for (int w : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG}) taSet(x->attr, w, colour);
+      if (GroupData* g = geMembers(x))
+        for (int i = 0; i < g->count; i++)
+          if (g->members[i]) apply(g->members[i], colour);
+    }
+  };
+  Dim::apply(c, colour);
+  const int drawn = drawObject(ge, c, 0);
+  disposeThing(ge, c, 1);
+  return drawn;
+}

@@ -28,6 +28,9 @@ void tValidateImage(GE* ge, thing* t);
 int needs_new_rez(GE* ge, const thing* t);
 // The device extents of a thing drawn as a rectangle.
 void drawBoundary(GE* ge, thing* t, int flags);
+// A copy of a thing (and of what it holds) drawn with all its fill and line colours
+// replaced by one colour, as build effects dim what was shown.
+int drawDimObject(GE* ge, thing* t, int colour);
 // A device copy of a thing with its extents in device units; null when out of memory.
 thing* geDeviceCopy(GE* ge, const thing* t, int deep);
 // The draw function of a kind (1 to 14) with a device copy and the thing's own flag byte.

@@ -196,6 +196,13 @@ TEST_F(Drawing, GhostGroupsAndPlaceholders) {
   ge->dragDetailLimit = 3;
   drawPart(ge, g, 1);
   EXPECT_EQ(drawn.size(), 3u) << "at the limit every member is drawn as a ghost";
+  // Dimmed, every member is drawn in the one colour.
+  drawn.clear();
+  g->flags[0] &= uint8_t(~kThingGhost);
+  EXPECT_EQ(drawDimObject(ge, g, 7), 1);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (const Drawn& d : drawn) EXPECT_TRUE(d.fillColour == 7 && d.lineColour == 7);
+  EXPECT_EQ(static_cast<GroupData*>(g->data)->members[0]->attr.w[TA_FILL_FG], 3) << "the thing keeps its colours";
   disposeThing(ge, g, 1);
   // A placeholder without content is not printed, unless it is a slide picture (kind 5).
   thing* p = makeThing(ge, TEMPLATE, nullptr);
