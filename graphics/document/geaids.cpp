@@ -1,6 +1,7 @@
 // The page frame and the drawing aids over the things: the grid, the page-break
 // lines and the guides, and snapping to the grid.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "gecmds.h"
@@ -108,8 +109,15 @@ GridLayout layOut(GE* ge, const int32_t* area, const int32_t* printArea) {
   return g;
 }
 
+// A grid point on the device, which takes 16-bit coordinates: a coordinate beyond
+// them is held at the range's end (a grid line then still runs along its edge).
 GeGridPoint gridPoint(const GE* ge, int64_t x, int64_t y) {
-  return {int16_t(toDeviceX(ge, x)), int16_t(toDeviceY(ge, y))};
+  auto fit = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+  return {fit(toDeviceX(ge, x)), fit(toDeviceY(ge, y))};
+}
+bool inDeviceRange(const GE* ge, int64_t x, int64_t y) {
+  const int32_t dx = toDeviceX(ge, x), dy = toDeviceY(ge, y);
+  return dx >= INT16_MIN && dx <= INT16_MAX && dy >= INT16_MIN && dy <= INT16_MAX;
 }
 
 }  // namespace
@@ -121,8 +129,12 @@ void drawDottedGrid(GE* ge, const int32_t* area, const int32_t* printArea) {
   std::vector<GeGridPoint> points;
   points.reserve(size_t(g.columns) * size_t(g.rows));
   for (int r = 0; r < g.rows; r++)
-    for (int c = 0; c < g.columns; c++)
-      points.push_back(gridPoint(ge, int64_t(g.first.x) + int64_t(c) * spacing, int64_t(g.first.y) + int64_t(r) * spacing));
+    for (int c = 0; c < g.columns; c++) {
+      // A dot beyond the device's range is not drawn at all.
+      const int64_t x = int64_t(g.first.x) + int64_t(c) * spacing, y = int64_t(g.first.y) + int64_t(r) * spacing;
+      if (inDeviceRange(ge, x, y)) points.push_back(gridPoint(ge, x, y));
+    }
+  if (points.empty()) return;
   gDrawGrid(ge, 0, int(points.size()), points.data(), g.clip);
 }
 

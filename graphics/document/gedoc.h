@@ -357,6 +357,7 @@ struct GE {
   Kvtext textEdit;
   GeOutlineRecord* outlineEdit;  // the outline view's; null outside it
   thing* activeText;
+  thing* newThing;  // the polyline whose points are being edited, or null
   int32_t colorRibbon;
   uint8_t prefFlags;
   int32_t undoKind;
@@ -366,6 +367,7 @@ struct GE {
   int32_t workRect[4];     // device x0, y0, x1, y1 that text drawing is clipped to
   int32_t* clipRectPtr;    // a device rectangle replacing workRect, or null
   int32_t shadowShiftX, shadowShiftY;  // added to every point of a shadow copy
+  int32_t shadowShiftOn;               // 1 while a shadow copy is drawn
   ThingAttr sysAttr;   // outlines in outline mode are drawn with these
   ThingAttr devAttr;  // the device's current drawing attributes
   FillPattern* pathAttr;  // built from devAttr for the device; null until first used

@@ -292,7 +292,7 @@ TEST_F(Device, HandlesGridsAndGrabs) {
 
 namespace {
 
-int gridCount = 0, gridLines = -1;
+int gridCount = 0, gridLines = -1, gridMinX = 0;
 
 }  // namespace
 
@@ -300,7 +300,10 @@ TEST_F(Device, PageAids) {
   EXPECT_EQ(getPrintInfoFromMode(ge, 9), &ge->printInfo);
   EXPECT_EQ(getPrintInfoFromMode(ge, 4), nullptr) << "a drawing has no handout set-up";
   GeDevice device = geDevice();
-  device.drawPoints = [](GE*, void*, int count, const GeGridPoint*, const int32_t*) { gridCount = count, gridLines = 0; };
+  device.drawPoints = [](GE*, void*, int count, const GeGridPoint* points, const int32_t*) {
+    gridCount = count, gridLines = 0;
+    gridMinX = count ? std::min_element(points, points + count, [](auto a, auto b) { return a.x < b.x; })->x : 0;
+  };
   device.drawLines = [](GE*, void*, int count, const GeGridPoint*, const int32_t*) { gridCount = count, gridLines = 1; };
   geInstallDevice(device);
   GePrintInfo& p = ge->printInfo;
@@ -320,6 +323,16 @@ TEST_F(Device, PageAids) {
   drawGrid(ge);
   EXPECT_EQ(gridLines, 0);
   EXPECT_EQ(gridCount, 36);
+  // Dots beyond the 16-bit device range are left out, not wrapped round: of the
+  // columns at 32000 to 33250 only four are in range.
+  const int32_t far[4] = {32000, 0, 32999, 999};
+  std::copy(far, far + 4, ge->winRect);
+  gsetClip(ge, far);
+  drawGrid(ge);
+  EXPECT_EQ(gridCount, 24);
+  EXPECT_GE(gridMinX, 32000);
+  std::copy(window, window + 4, ge->winRect);
+  gsetClip(ge, window);
   ge->aidFlags &= uint8_t(~0x04);
   drawGrid(ge);
   EXPECT_EQ(gridLines, 1);

@@ -1,0 +1,314 @@
+// Drawing one thing: whether it is drawn at all, its local shadow underneath, a copy
+// in device units with the device attributes set, and the draw function of its kind,
+// which takes the copy through the per-kind transform onto the device.
+#include "gedraw.h"
+
+#include <algorithm>
+
+#include "cvt_text.h"
+#include "cvtview.h"
+#include "gecmds.h"
+#include "gedevice.h"
+#include "gedoc.h"
+#include "getools.h"
+#include "kvtext.h"
+
+namespace {
+
+constexpr uint8_t kStateHiding = 0x01, kStateGhostsOff = 0x02, kStateDeferred = 0x08;  // stateFlags
+constexpr uint8_t kDrawingSuspended = 0x02;                                          // drawFlags
+constexpr uint8_t kFramesShown = 0x40, kReadOut = 0x04;                              // textBoxPrefs
+constexpr uint8_t kPrinting = 0x01;                                                  // textFlags
+
+bool transforming(const GE* ge) { return ge->cvt.xform.flags & kXformAny; }
+// Scaling without rotation: the simple transform applies to the extents.
+bool scalingOnly(const GE* ge) {
+  const uint32_t f = ge->cvt.xform.flags;
+  return !(f & kXformRotate) && (f & (kXformX | kXformY));
+}
+
+}  // namespace
+
+namespace {
+
+// The simple transform of a kind applied to a copy's extents; false when the moved
+// copy lies outside the work area.
+bool simpleTransform(GE* ge, thing* copy, bool always) {
+  if (!(always ? transforming(ge) : scalingOnly(ge))) return true;
+  scaleSimple(ge, copy, 0);
+  return !tClipped(ge, copy, 0);
+}
+
+int drawBoxText(GE* ge, thing* copy, int flags);
+
+// The draw function of a kind with a scaling routine: the simple transform (whenever
+// any transform is on, or only while scaling) and the clip test, then the routine in
+// its mode.
+template <void (*Scale)(GE*, thing*, int, int), bool AnyTransform, int ScaleMode = 0>
+int drawScaled(GE* ge, thing* c, int f) {
+  if (!simpleTransform(ge, c, AnyTransform)) return 0;
+  Scale(ge, c, f, ScaleMode);
+  return 1;
+}
+constexpr auto drawImage = drawScaled<scaleImage, false, 2>;
+constexpr auto drawPoly = drawScaled<scalePoly, false>;
+constexpr auto drawLine = drawScaled<scalePoly, true>;
+constexpr auto drawRect = drawScaled<scaleRect, true>;
+constexpr auto drawEll = drawScaled<scaleEll, true>;
+constexpr auto drawRgn = drawScaled<scaleRegion, false>;
+int drawText(GE*, thing*, int) { return 1; }
+// Insets are rendered by their owner, which is not part of this module's drawing.
+int drawInset(GE* ge, thing* c, int) { return simpleTransform(ge, c, false) ? 1 : 0; }
+// A member drawn with a flag word standing in for its own.
+int drawWithFlags(GE* ge, thing* member, const uint8_t* flags, int localShadow) {
+  uint8_t saved[4];
+  std::copy(member->flags, member->flags + 4, saved);
+  std::copy(flags, flags + 4, member->flags);
+  const int drawn = drawPart(ge, member, localShadow);
+  std::copy(saved, saved + 4, member->flags);
+  return drawn;
+}
+
+int drawTemplate(GE* ge, thing* c, int f) {
+  TemplateData* td = gePlaceholder(c);
+  if (!td) return 0;
+  if (td->part) {
+    if ((td->flags & 0x04) && (ge->taskFlags & 0x40)) return 0;
+    if (td->rect) drawWithFlags(ge, td->rect, c->flags, 1);
+    const int drawn = drawWithFlags(ge, td->part, c->flags, 1);
+    if (td->flags & 0x02) {
+      const int32_t r[4] = {td->part->extent.left, td->part->extent.top, td->part->extent.right, td->part->extent.bottom};
+      grFillGreyArea(ge, r);
+    }
+    return drawn;
+  }
+  if ((ge->textFlags & kPrinting) && td->placeholderKind != 5) return 0;
+  if (!simpleTransform(ge, c, false)) return 0;
+  scaleTemplate(ge, c, f, 0);
+  return 1;
+}
+
+// A member drawn with its marked bit cleared for the call.
+int drawUnmarked(GE* ge, thing* m, int localShadow) {
+  const uint8_t saved = m->flags[0];
+  m->flags[0] &= uint8_t(~kThingMarked);
+  const int drawn = drawPart(ge, m, localShadow);
+  m->flags[0] = uint8_t((m->flags[0] & ~kThingMarked) | (saved & kThingMarked));
+  return drawn;
+}
+
+int drawUDO(GE* ge, thing* c, int f) {
+  GroupData* g = geMembers(c);
+  if (!g || g->count == 0) return 0;
+  int drawn = 0;
+  if ((f & kThingGhost) && g->count > ge->dragDetailLimit) {
+    // A large group dragged shows its boundary only.
+    gsetSysAttrs(ge);
+    drawBoundary(ge, c, f);
+    return 0;
+  }
+  if (f & kThingGhost) {
+    for (int i = 0; i < g->count; i++) {
+      thing* m = g->members[i];
+      if (!m) continue;
+      const uint8_t saved = m->flags[0];
+      m->flags[0] = uint8_t((saved | kThingGhost) & ~kThingMarked);
+      drawn |= drawPart(ge, m, 0);
+      m->flags[0] = saved;
+    }
+  } else {
+    drawMainLocalGroupShadow(ge, c);
+    if (c->clip) geScaleClipMask(ge, c->clip, 0);
+    for (int i = 0; i < g->count; i++)
+      if (g->members[i]) drawn |= drawUnmarked(ge, g->members[i], 1);
+    gResetClipPath(ge);
+  }
+  if (scalingOnly(ge) && (ge->modeFlags & kReadOut) && (ge->textBoxPrefs & kReadOut) && !(ge->stateFlags & kStateHiding))
+    scaleSimple(ge, c, 6);
+  return drawn;
+}
+
+int drawTextBounder(GE* ge, thing* box) {
+  if (box->kind != TEXTBOX || !box->paths || box->npaths < 1) return 0;
+  const int32_t savedFunction = ge->sysAttr.w[TA_LINE_JOIN], savedStyle = ge->sysAttr.w[TA_STYLE];
+  ge->sysAttr.w[TA_LINE_JOIN] = 3;
+  ge->sysAttr.w[TA_STYLE] = 4;
+  scalePoly(ge, box, kThingGhost, 0);
+  ge->sysAttr.w[TA_LINE_JOIN] = savedFunction;
+  ge->sysAttr.w[TA_STYLE] = savedStyle;
+  return 1;
+}
+
+int drawBoxText(GE* ge, thing* c, int f) {
+  if (tIsActive(ge, c)) return 0;
+  auto* d = static_cast<TextboxData*>(c->data);
+  if (f & kThingGhost) {
+    if (c->paths && c->npaths > 0) return drawPoly(ge, c, f);
+    if (!d || !d->bounder.pts || d->bounder.npts < 1) return 0;
+    path outline = d->bounder;
+    geScalePaths(ge, 1, &outline, 0, 0);
+    GePathEntry& e = ge->pointBuffer[0];
+    // A bounder whose fifth point is hardly below the first loses its last two points.
+    if (e.pointCount >= 5 && e.points[4].y <= e.points[0].y + 13) e.pointCount -= 2;
+    gsetSysAttrs(ge);
+    gDrawPath(ge, 0);
+    return 1;
+  }
+  if ((ge->textBoxPrefs & kFramesShown) && !(c->flags[1] & kThingShadowPass)) drawTextBounder(ge, c);
+  if (!ge->shell) return 1;
+  Kvtext text{};
+  tInitTextAttrs(ge, c, &text, 0);
+  const bool fields = c->kind == STXTBOX || (d && (d->flags & 0x02));
+  if (fields && !(ge->docKind == 2 && ge->presView == 2)) expand_hdrftr_axtxt(ge, &text, ge->curPage, ge->pageCount);
+  kvtSetZoom(&text, ge->zoomX, ge->zoomY);
+  tInitTextBounder(ge, c, &text, 0);
+  geDispTx(ge, &text);
+  dkvtext(&text);
+  return 1;
+}
+
+using DrawFunction = int (*)(GE*, thing*, int);
+constexpr DrawFunction kDrawTable[14] = {drawBoxText, drawImage, drawText, drawPoly, drawPoly,  drawUDO,     drawLine,
+                                         drawRect,    drawEll,   drawEll,  drawInset, drawTemplate, drawBoxText, drawRgn};
+
+}  // namespace
+
+int geDrawKind(GE* ge, thing* copy, int flags) {
+  if (copy->kind < 1 || copy->kind > 14) return 0;
+  return kDrawTable[copy->kind - 1](ge, copy, flags);
+}
+
+int needs_new_rez(GE* ge, const thing* t) {
+  const auto* im = t && t->kind == IMAGE ? static_cast<const ImageData*>(t->data) : nullptr;
+  return im && (im->spare[0] != ge->zoomX || im->spare[1] != ge->zoomY);
+}
+
+void tValidateImage(GE* ge, thing* t) {
+  auto* im = static_cast<ImageData*>(t->data);
+  if (!im) return;
+  // The device's zoomed copy is remade by the device itself at the new zoom.
+  if (im->displayImage[0] && needs_new_rez(ge, t)) releaseImageCaches(im);
+  im->spare[0] = ge->zoomX;
+  im->spare[1] = ge->zoomY;
+}
+
+void validateForDraw(GE* ge, thing* t) {
+  if (t->kind == IMAGE) tValidateImage(ge, t);
+}
+
+thing* geDeviceCopy(GE* ge, const thing* t, int deep) {
+  thing* c = tCopy(ge, t, deep, 0, 1, 0);
+  if (!c) return nullptr;
+  int32_t* boxes[2] = {&c->extent.left, &c->bounds.left};
+  for (int32_t* b : boxes) vectToVp(ge, b);
+  return c;
+}
+
+void gTossCopy(GE* ge, thing* c, int dispose) {
+  if (!c) return;
+  if (c->kind == IMAGE && c->data) {
+    auto* im = static_cast<ImageData*>(c->data);
+    im->displayImage[0] = im->displayImage[1] = im->pictureHandle[0] = im->pictureHandle[1] = nullptr;
+    im->cmapNumber = 0;
+  } else if (c->kind == INSET && c->data) {
+    // Its source kind 0: the link or embed entry stays with the source.
+    static_cast<InsetData*>(c->data)->flags &= ~(7 << 6);
+  } else if (TemplateData* td = gePlaceholder(c); td && td->build) {
+    td->build->media.flags &= uint8_t(~0x06);
+  }
+  disposeThing(ge, c, dispose ? 1 : 0);
+}
+
+int drawObject(GE* ge, thing* t, int localShadow) {
+  if (!t) return 0;
+  if (ge->eraseCount) doPicture(ge, 1);
+  const bool ghost = t->flags[0] & kThingGhost;
+  if ((t->flags[2] & kThingUnshown) || tHidden(ge, t) || (ghost && (ge->stateFlags & kStateGhostsOff)) || zipClip(ge) ||
+      tIsActive(ge, t))
+    return 0;
+  t->flags[1] &= uint8_t(~kThingQueued);
+  int shadow = 0;
+  if (localShadow && !ghost && tLocalShadowed(ge, t)) shadow = drawLocalShadow(ge, t);
+  validateForDraw(ge, t);
+  thing* c = geDeviceCopy(ge, t, 0);
+  if (!c) return shadow;
+  if (!transforming(ge) && tClipped(ge, c, 0)) {
+    gTossCopy(ge, c, 0);
+    return shadow;
+  }
+  if (c->kind == IMAGE && c->data && t->data) {
+    // The copy draws with the source's zoomed images and leaves them with it.
+    auto* from = static_cast<ImageData*>(t->data);
+    auto* to = static_cast<ImageData*>(c->data);
+    std::copy(from->displayImage, from->displayImage + 2, to->displayImage);
+    std::copy(from->pictureHandle, from->pictureHandle + 2, to->pictureHandle);
+  }
+  if (shadow) c->flags[1] |= kThingLocalShadowDrawn;
+  if (ghost)
+    gsetSysAttrs(ge);
+  else
+    gsetAttrs(ge, &c->attr, taIsSet(c->attr, TA_STYS), c->attr.w[TA_STYS]);
+  const int drawn = geDrawKind(ge, c, t->flags[0]);
+  gTossCopy(ge, c, 0);
+  return shadow | drawn;
+}
+
+int drawPart(GE* ge, thing* t, int localShadow) {
+  if ((ge->stateFlags & kStateDeferred) && !(ge->stateFlags & kStateHiding)) {
+    setSHOWN(ge, t);
+    return 0;
+  }
+  return drawObject(ge, t, localShadow);
+}
+
+void hidePart(GE* ge, thing* t) {
+  if (!t || (ge->drawFlags & kDrawingSuspended)) return;
+  if (t->flags[0] & kThingGhost) {
+    const uint8_t saved = ge->stateFlags;
+    ge->stateFlags |= kStateHiding;
+    drawPart(ge, t, 0);
+    ge->stateFlags = uint8_t((ge->stateFlags & ~kStateHiding) | (saved & kStateHiding));
+  } else {
+    setUNSHOWN(ge, t);
+  }
+}
+
+void drawBoundary(GE* ge, thing* t, int flags) {
+  thing* r = makeThing(ge, RECTANGLE, nullptr);
+  if (!r) return;
+  int32_t box[4] = {t->extent.left, t->extent.top, t->extent.right, t->extent.bottom};
+  vectToWin(ge, box);
+  r->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+  Point* pts = static_cast<Point*>(gloc(ge, sizeof(Point) * 5));
+  if (r->paths && pts) {
+    const Point frame[5] = {{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}, {box[0], box[1]}};
+    std::copy(frame, frame + 5, pts);
+    r->paths[0] = {5, 0, pts, nullptr};
+    r->npaths = 1;
+    calcExtents(ge, r);
+    vectToVp(ge, &r->extent.left);
+    vectToVp(ge, &r->bounds.left);
+    drawRect(ge, r, flags);
+  } else {
+    gfree(ge, pts);
+  }
+  disposeThing(ge, r, 1);
+}
+
+int drawDimObject(GE* ge, thing* t, int colour) {
+  thing* c = tCopy(ge, t, 1, 0, 1, 0);
+  if (!c) return 0;
+  // The copy and everything in it take the colour for their fills and lines.
+  struct Dim {
+    static void apply(thing* x, int colour) {
+      for (int w : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG}) taSet(x->attr, w, colour);
+      if (GroupData* g = geMembers(x))
+        for (int i = 0; i < g->count; i++)
+          if (g->members[i]) apply(g->members[i], colour);
+    }
+  };
+  Dim::apply(c, colour);
+  const int drawn = drawObject(ge, c, 0);
+  disposeThing(ge, c, 1);
+  return drawn;
+}

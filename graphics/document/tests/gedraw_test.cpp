@@ -1,0 +1,320 @@
+// Object drawing, shadows and the repaint queues through a recording device table:
+// the points each kind hands the device, the shadow copies under a thing, and the
+// clips a flush draws within.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "cvtutl2.h"
+#include "gedevice.h"
+#include "gedoc.h"
+#include "gedraw.h"
+#include "geshell.h"
+#include "getools.h"
+#include "kvtaskmem.h"
+
+// Defined with the device tests.
+bool operator==(const Point& a, const Point& b);
+
+namespace {
+
+struct Drawn {
+  std::vector<Point> points;
+  GeClipBox clip;
+  int fillColour, lineColour, fillKind;
+};
+std::vector<Drawn> drawn;
+std::vector<GeClipBox> fills;
+
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GeDevice device{};
+    device.polyline = [](GE* g, void*, int n, const FillPattern*, const GePolyRecord* r, const GeClipBox* c,
+                         const GeClipOutline*) {
+      for (int i = 0; i < n; i++)
+        drawn.push_back({{r[i].points, r[i].points + r[i].pointCount}, *c, g->devAttr.w[TA_FILL_FG],
+                         g->devAttr.w[TA_LINE_FG], g->devAttr.w[TA_FILL_TYPE]});
+    };
+    device.fillRect = [](GE*, void*, int, int x, int y, int w, int h, int, int, const cmap*, int, int, int, int,
+                         const GeClipBox*) { fills.push_back({x, y, w, h}); };
+    geInstallDevice(device);
+    drawn.clear();
+    fills.clear();
+    ge = grMainInit(52, 0, 1);
+    initGE(ge, 1);
+    grDeviceInit(ge);
+    ge->shell = ge;
+    ge->zoomX = ge->zoomY = 1000;
+    ge->viewX = ge->viewY = 0;
+    const int32_t window[4] = {0, 0, 9999, 9999};
+    std::memcpy(ge->winRect, window, sizeof window);
+    std::memcpy(ge->viewRect, window, sizeof window);
+    gsetClip(ge, window);
+    ge->handleSizeX = ge->handleSizeY = 0;
+  }
+  void TearDown() override {
+    grFreeGraphic(ge);
+    EXPECT_EQ(KvTaskBlockCount(52), 0u);
+    geInstallDevice({});
+  }
+  thing* shape(int kind, Point a, Point b, int fill = 3) {
+    ThingAttr attr = ge->defAttr;
+    attr.w[TA_FILL_FG] = fill;
+    attr.w[TA_SHADOW_TYPE] = 0;
+    thing* t = makeThing(ge, kind, &attr);
+    initAttrFlags(ge, &t->attr);
+    const Point frame[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+    t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+    t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof frame)), nullptr};
+    std::memcpy(t->paths[0].pts, frame, sizeof frame);
+    t->npaths = 1;
+    calcExtents(ge, t);
+    return t;
+  }
+  thing* onPage(thing* t) {
+    tAddToPaintList(ge, t, -1, 0);
+    return t;
+  }
+  void shadowOf(thing* t, int kind, int dx, int dy, int colour) {
+    t->attr.w[TA_SHADOW_TYPE] = kind;
+    t->attr.w[TA_SHADOW_X] = dx;
+    t->attr.w[TA_SHADOW_Y] = dy;
+    t->attr.w[TA_SHADOW_COLOR] = colour;
+  }
+  GE* ge = nullptr;
+};
+
+std::vector<Point> box(int x0, int y0, int x1, int y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}; }
+
+}  // namespace
+
+TEST_F(Drawing, EachKindGoesToTheDeviceAtTheZoom) {
+  thing* r = shape(RECTANGLE, {100, 200}, {1100, 700});
+  thing* poly = shape(REGULAR_POLY, {0, 0}, {1000, 1000});
+  static_cast<EllData*>(poly->data)->sides = 6;
+  thing* region = shape(REGION, {0, 0}, {10, 10});
+  ge->zoomX = ge->zoomY = 2000;
+  EXPECT_EQ(drawPart(ge, r, 1), 1);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].points, box(200, 400, 2200, 1400)) << "document units times the zoom";
+  EXPECT_EQ(drawn[0].fillColour, 3);
+  // A regular polygon is drawn by the ellipse function: its sides and the first point again.
+  EXPECT_EQ(drawPart(ge, poly, 1), 1);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].points.size(), 7u);
+  // A region passes the clip test and reports 1, but draws nothing.
+  EXPECT_EQ(drawPart(ge, region, 1), 1);
+  EXPECT_EQ(drawn.size(), 2u);
+  // Outside the work area a thing is not drawn; without a window nothing reaches the device.
+  const int32_t corner[4] = {5000, 5000, 6000, 6000};
+  gsetClip(ge, corner);
+  EXPECT_EQ(drawPart(ge, r, 1), 0);
+  gsetClip(ge, ge->winRect);
+  ge->shell = nullptr;
+  drawPart(ge, r, 1);
+  EXPECT_EQ(drawn.size(), 2u);
+  for (thing* t : {r, poly, region}) disposeThing(ge, t, 1);
+}
+
+TEST_F(Drawing, TransformMirrorsAndRoundsHalfAwayFromZero) {
+  GeTransform& x = ge->cvt.xform;
+  x.flags = kXformX | kXformY;
+  x.fromX = x.toX = 100;
+  x.scaleNumX = -1, x.scaleDenX = 1;
+  x.fromY = x.toY = 0;
+  x.scaleNumY = 1, x.scaleDenY = 2;
+  struct Case {
+    int32_t x, y, wantX, wantY;
+  } cases[] = {{100, 0, 100, 0}, {130, 3, 70, 2}, {40, -3, 160, -2}, {0, 1, 200, 1}};
+  for (const Case& c : cases) {
+    int32_t vx = c.x, vy = c.y;
+    skaleX(ge, &vx);
+    skaleY(ge, &vy);
+    EXPECT_EQ(vx, c.wantX) << c.x;
+    EXPECT_EQ(vy, c.wantY) << c.y;
+  }
+  // With the transform off a thing is drawn where it is and apply stores it unchanged.
+  x.flags = 0;
+  thing* r = shape(RECTANGLE, {10, 20}, {30, 40});
+  scaleRect(ge, r, 0, 1);
+  EXPECT_EQ(std::vector<Point>(r->paths[0].pts, r->paths[0].pts + 5), box(10, 20, 30, 40));
+  // A rounded rectangle doubled in width doubles its x radius.
+  auto* d = static_cast<RectData*>(r->data);
+  d->radiusX = 5, d->radiusY = 4;
+  x.flags = kXformX;
+  x.fromX = x.toX = 10;
+  x.scaleNumX = 2, x.scaleDenX = 1;
+  scaleRect(ge, r, 0, 1);
+  EXPECT_EQ(r->paths[0].pts[2].x, 50);
+  EXPECT_EQ(d->radiusX, 10);
+  EXPECT_EQ(d->radiusY, 4);
+  x.flags = 0;
+  disposeThing(ge, r, 1);
+}
+
+TEST_F(Drawing, AThingQueuedForErasingWaitsForTheFlush) {
+  thing* a = onPage(shape(RECTANGLE, {0, 0}, {100, 100}));
+  setUNSHOWN(ge, a);
+  setUNSHOWN(ge, a);
+  EXPECT_EQ(ge->eraseCount, 1) << "counted once";
+  // Drawing any thing flushes the erase queue first: the area is repainted without
+  // the erased thing, which is drawn again only once the flush is over.
+  thing* other = shape(RECTANGLE, {500, 500}, {600, 600});
+  drawObject(ge, other, 1);
+  EXPECT_EQ(ge->eraseCount, 0);
+  EXPECT_FALSE(a->flags[2] & kThingUnshown);
+  ASSERT_EQ(drawn.size(), 3u) << "page frame, margin frame, then the other thing";
+  EXPECT_EQ(drawn[0].clip.width, 101) << "the page repainted within the erased area";
+  EXPECT_EQ(drawn[2].points, box(500, 500, 600, 600));
+  EXPECT_EQ(drawPart(ge, a, 1), 1);
+  // A ghost is erased by drawing it again; deferred drawing only queues.
+  drawn.clear();
+  other->flags[0] |= kThingGhost;
+  ge->stateFlags |= 0x08;
+  hidePart(ge, other);
+  EXPECT_EQ(drawn.size(), 1u) << "hiding a ghost draws it even while drawing is deferred";
+  EXPECT_EQ(drawPart(ge, a, 1), 0);
+  EXPECT_TRUE(a->flags[1] & kThingQueued);
+  EXPECT_EQ(ge->drawCount, 1);
+  ge->stateFlags &= uint8_t(~0x08);
+  disposeThing(ge, other, 1);
+}
+
+TEST_F(Drawing, GhostGroupsAndPlaceholders) {
+  thing* g = makeThing(ge, GROUP, nullptr);
+  ge->dragDetailLimit = 2;
+  for (int i = 0; i < 3; i++) tAddToGroup(ge, g, shape(RECTANGLE, {i * 100, 0}, {i * 100 + 50, 50}), -1);
+  calcExtents(ge, g);
+  g->flags[0] |= kThingGhost;
+  drawPart(ge, g, 1);
+  ASSERT_EQ(drawn.size(), 1u) << "more members than the drag detail shows its boundary only";
+  EXPECT_EQ(drawn[0].points, box(0, 0, 250, 50));
+  EXPECT_EQ(drawn[0].lineColour, ge->sysAttr.w[TA_LINE_FG]);
+  drawn.clear();
+  ge->dragDetailLimit = 3;
+  drawPart(ge, g, 1);
+  EXPECT_EQ(drawn.size(), 3u) << "at the limit every member is drawn as a ghost";
+  // Dimmed, every member is drawn in the one colour.
+  drawn.clear();
+  g->flags[0] &= uint8_t(~kThingGhost);
+  EXPECT_EQ(drawDimObject(ge, g, 7), 1);
+  ASSERT_EQ(drawn.size(), 3u);
+  for (const Drawn& d : drawn) EXPECT_TRUE(d.fillColour == 7 && d.lineColour == 7);
+  EXPECT_EQ(static_cast<GroupData*>(g->data)->members[0]->attr.w[TA_FILL_FG], 3) << "the thing keeps its colours";
+  disposeThing(ge, g, 1);
+  // A placeholder without content is not printed, unless it is a slide picture (kind 5).
+  thing* p = makeThing(ge, TEMPLATE, nullptr);
+  auto* td = static_cast<TemplateData*>(p->data);
+  td->area = {0, 0, 100, 100};
+  p->extent = p->bounds = td->area;
+  ge->textFlags |= 0x01;
+  drawn.clear();
+  EXPECT_EQ(drawPart(ge, p, 1), 0);
+  td->placeholderKind = 5;
+  EXPECT_EQ(drawPart(ge, p, 1), 1);
+  EXPECT_EQ(drawn.size(), 1u);
+  ge->textFlags &= uint8_t(~0x01);
+  disposeThing(ge, p, 1);
+}
+
+TEST_F(Drawing, ShadowsLieUnderTheirThing) {
+  thing* r = shape(RECTANGLE, {100, 100}, {200, 200}, 3);
+  r->attr.w[TA_FILL_TYPE] = 2;
+  shadowOf(r, 2, 0, 0, 5);
+  drawPart(ge, r, 1);
+  EXPECT_EQ(drawn.size(), 1u) << "offsets 0, 0 cast no shadow";
+  drawn.clear();
+  shadowOf(r, 2, 30, 20, 5);
+  drawPart(ge, r, 1);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].points, box(130, 120, 230, 220));
+  EXPECT_EQ(drawn[0].fillColour, 5);
+  EXPECT_EQ(drawn[0].fillKind, 5) << "solid";
+  EXPECT_EQ(drawn[1].points, box(100, 100, 200, 200));
+  EXPECT_EQ(drawn[1].fillColour, 3);
+  // A local emboss: the shadow at (+dx, +dy), the washed-out copy at (-dx, -dy).
+  drawn.clear();
+  shadowOf(r, 4, 30, 20, 5);
+  drawPart(ge, r, 1);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].points, box(130, 120, 230, 220));
+  EXPECT_EQ(drawn[1].points, box(70, 80, 170, 180));
+  EXPECT_NE(drawn[1].fillColour, 5);
+  EXPECT_EQ(drawn[2].fillColour, 3);
+  // A polyline's shadow at zoom 500 with an offset of 15 mils moves 7 device units.
+  drawn.clear();
+  thing* line = shape(POLYLINE, {100, 100}, {200, 200});
+  shadowOf(line, 2, 15, 15, 5);
+  ge->zoomX = ge->zoomY = 500;
+  drawPart(ge, line, 1);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].points[0], (Point{57, 57}));
+  EXPECT_EQ(drawn[1].points[0], (Point{50, 50}));
+  EXPECT_EQ(ge->shadowShiftOn, 0);
+  disposeThing(ge, r, 1);
+  disposeThing(ge, line, 1);
+}
+
+TEST_F(Drawing, AFlushRepaintsOnlyTheQueuedArea) {
+  onPage(shape(RECTANGLE, {0, 0}, {100, 100}));
+  thing* b = onPage(shape(RECTANGLE, {1000, 1000}, {1100, 1100}));
+  // The thing moves: its old place is erased, its new one drawn.
+  setUNSHOWN(ge, b);
+  shiftThing(ge, b, 200, 0);
+  setSHOWN(ge, b);
+  doPicture(ge, 0);
+  ASSERT_FALSE(drawn.empty());
+  for (const Drawn& d : drawn) {
+    const bool erase = d.clip.x == 1000 && d.clip.width == 101;
+    const bool draw = d.clip.x == 1200 && d.clip.width == 101;
+    EXPECT_TRUE(erase || draw) << d.clip.x << " " << d.clip.width;
+  }
+  EXPECT_EQ(drawn.back().points, box(1200, 1000, 1300, 1100));
+  EXPECT_EQ(ge->eraseCount + ge->drawCount, 0);
+  // While drawing is suspended nothing is drawn, the queues stay and the request is kept.
+  drawn.clear();
+  ge->drawFlags |= 0x02;
+  ge->eraseCount = 1;
+  doPicture(ge, 1);
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(ge->eraseCount, 1);
+  EXPECT_TRUE(ge->drawFlags & 0x04);
+  ge->drawFlags = 0;
+  ge->eraseCount = 0;
+  // A caller's clip rectangle is the repaint area as it is, not limited to the window.
+  int32_t mine[4] = {-50, -50, 20000, 30};
+  ge->clipRectPtr = mine;
+  setUNSHOWN(ge, b);
+  doPicture(ge, 1);
+  EXPECT_EQ(drawn.back().clip.x, -50);
+  EXPECT_EQ(drawn.back().clip.width, 20051);
+  ge->clipRectPtr = nullptr;
+  // A pixel-image document has no screen to draw.
+  drawn.clear();
+  fills.clear();
+  ge->docKind = 1;
+  drawScreen(ge);
+  EXPECT_TRUE(drawn.empty() && fills.empty());
+  ge->docKind = 0;
+  drawScreen(ge);
+  EXPECT_FALSE(fills.empty()) << "the page and desk are cleared";
+  EXPECT_EQ(drawn.size(), 4u) << "page frame, margin frame and the two things";
+}
+
+TEST_F(Drawing, AShadowDrawnRedrawsEverythingAboveIt) {
+  thing* a = onPage(shape(RECTANGLE, {0, 0}, {100, 100}, 3));
+  thing* b = onPage(shape(RECTANGLE, {50, 50}, {150, 150}, 4));
+  thing* c = onPage(shape(RECTANGLE, {80, 80}, {180, 180}, 6));
+  shadowOf(b, 1, 10, 10, 5);
+  shadowOf(c, 1, 10, 10, 5);
+  setSHOWN(ge, b);
+  doPicture(ge, 0);
+  std::vector<int> colours;
+  for (const Drawn& d : drawn) colours.push_back(d.fillColour);
+  // b's shadow and then c's (stacked above it), then every thing from the first.
+  EXPECT_EQ(colours, (std::vector<int>{5, 5, 3, 4, 6}));
+  (void)a;
+  (void)c;
+}

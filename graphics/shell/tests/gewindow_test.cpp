@@ -1,0 +1,293 @@
+// Screenshots of a graphic's window: things drawn with drawScreen, the window grabbed
+// with xwd and read back through netpbm, colours checked at pixels worked out from
+// the geometry (document units at the zoom, then 40/3 device units a pixel).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cmaps.h"
+#include "commandoutput.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gedevice.h"
+#include "gedraw.h"
+#include "geshell.h"
+#include "gewindow.h"
+#include "kvgc.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <gdk/gdkx.h>
+
+namespace {
+
+// The window's picture as a binary PPM, and the PNG beside it for a look.
+struct Picture {
+  int width = 0, height = 0;
+  std::string rgb;
+  unsigned at(int x, int y) const {
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return unsigned(uint8_t(rgb[i])) << 16 | unsigned(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
+  }
+};
+
+Picture readPpm(const std::string& ppm) {
+  Picture p;
+  int maxval = 0, used = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3 && maxval == 255)
+    p.rgb = ppm.substr(size_t(used) + 1);
+  return p;
+}
+
+Picture grab(GE* ge, const std::string& png) {
+  geFlushDisplay();
+  const unsigned long xid = GDK_WINDOW_XID(static_cast<GtkWidget*>(ge->workWidget)->window);
+  const std::string xwd = "xwd -silent -id " + std::to_string(xid);
+  CommandOutput(xwd + " | xwdtopnm 2>/dev/null | pnmtopng > " + png);
+  return readPpm(CommandOutput(xwd + " | xwdtopnm 2>/dev/null | ppmtoppm 2>/dev/null"));
+}
+
+// Whether a pixel lies on a boundary of a picture: its 5 x 5 neighbourhood holds
+// more than one colour.
+bool onBoundary(const Picture& p, int x, int y) {
+  const unsigned c = p.at(x, y);
+  for (int dy = -2; dy <= 2; dy++)
+    for (int dx = -2; dx <= 2; dx++) {
+      const int u = x + dx, v = y + dy;
+      if (u >= 0 && v >= 0 && u < p.width && v < p.height && p.at(u, v) != c) return true;
+    }
+  return false;
+}
+
+// Whether a column of a picture holds a dark pixel between two rows.
+bool darkInColumn(const Picture& p, int x, int y0, int y1) {
+  for (int y = y0; y <= y1; y++)
+    if ((p.at(x, y) & 0xFF) < 0x80) return true;
+  return false;
+}
+
+std::string hex(unsigned rgb) {
+  char b[8];
+  std::snprintf(b, sizeof b, "#%06X", rgb & 0xFFFFFF);
+  return b;
+}
+
+class Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ge = grMainInit(45, 0, 1);
+    initGE(ge, 1);
+    grDeviceInit(ge);
+    ASSERT_TRUE(geOpenWindow(ge, 400, 300));
+  }
+  void TearDown() override {
+    if (!ge) return;
+    geCloseWindow(ge);
+    grFreeGraphic(ge);
+  }
+  // A thing over a document box from the view's origin, filled with a colour of map 0.
+  thing* add(int kind, int x0, int y0, int x1, int y1, int colour) {
+    ThingAttr a = ge->defAttr;
+    a.w[TA_FILL_FG] = colour;
+    a.w[TA_FILL_TYPE] = 5;
+    a.w[TA_FILL_PAT] = 1000;
+    a.w[TA_SHADOW_TYPE] = 0;
+    thing* t = makeThing(ge, kind, &a);
+    initAttrFlags(ge, &t->attr);
+    const int vx = ge->viewX, vy = ge->viewY;
+    const Point frame[5] = {{vx + x0, vy + y0}, {vx + x1, vy + y0}, {vx + x1, vy + y1}, {vx + x0, vy + y1}, {vx + x0, vy + y0}};
+    t->paths = static_cast<path*>(gloc(ge, sizeof(path)));
+    t->paths[0] = {5, 0, static_cast<Point*>(gloc(ge, sizeof frame)), nullptr};
+    std::memcpy(t->paths[0].pts, frame, sizeof frame);
+    t->npaths = 1;
+    calcExtents(ge, t);
+    tAddToPaintList(ge, t, -1, 0);
+    return t;
+  }
+  // The whole screen drawn and grabbed (kept as a PNG under the name for a look).
+  Picture screen(const std::string& name) {
+    drawScreen(ge);
+    Picture p = grab(ge, ::testing::TempDir() + "gewindow_" + name + ".png");
+    EXPECT_EQ(p.rgb.size(), size_t(400 * 300 * 3)) << "xwd and netpbm read the window";
+    return p;
+  }
+  // The screen colour of entry `colour` of map 0 as 0xRRGGBB.
+  unsigned rgbOf(int colour) {
+    const NamedColor& c = ge->cmaps[0].entries[colour];
+    return unsigned(KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255)) & 0xFFFFFF;
+  }
+  GE* ge = nullptr;
+};
+
+// Document units at zoom z to a pixel of the window.
+int px(int units, int zoom) { return int(int64_t(units) * zoom / 1000 * 3 / 40); }
+
+}  // namespace
+
+TEST_F(Screenshot, FilledThingsLandOnTheirPixelsAtBothZooms) {
+  add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  thing* e = add(ELLIPSE, 2000, 400, 3600, 2000, 9);
+  static_cast<EllData*>(e->data)->endAngle = 3600;  // the whole ellipse
+  for (int zoom : {1000, 2000}) {
+    ge->zoomX = ge->zoomY = zoom;
+    drawScreen(ge);
+    const Picture p = grab(ge, ::testing::TempDir() + "gewindow_" + std::to_string(zoom) + ".png");
+    ASSERT_EQ(p.width, 400) << "xwd and netpbm read the window";
+    ASSERT_EQ(p.rgb.size(), size_t(400 * 300 * 3));
+    // Inside the rectangle, a pixel off its edges, its fill colour.
+    EXPECT_EQ(p.at(px(1000, zoom), px(800, zoom)), rgbOf(5)) << zoom;
+    // The ellipse's centre has its colour; the box's corner, outside the ellipse, not.
+    if (px(2800, zoom) < 400 && px(1200, zoom) < 300) {
+      EXPECT_EQ(p.at(px(2800, zoom), px(1200, zoom)), rgbOf(9)) << zoom;
+    }
+    EXPECT_NE(p.at(px(2000, zoom) + 2, px(400, zoom) + 2), rgbOf(9)) << zoom;
+    // Between the things the page shows.
+    EXPECT_NE(p.at(px(1800, zoom), px(800, zoom)), rgbOf(5)) << zoom;
+  }
+}
+
+TEST_F(Screenshot, ShadowsAndGuides) {
+  // A background drop shadow and a background emboss, both 200 mils down and right in colour 9.
+  for (const auto& [x0, kind] : {std::pair{400, 1}, std::pair{2400, 3}}) {
+    thing* t = add(RECTANGLE, x0, 400, x0 + 1200, 1200, 5);
+    const int shadow[4][2] = {{TA_SHADOW_TYPE, kind}, {TA_SHADOW_X, 200}, {TA_SHADOW_Y, 200}, {TA_SHADOW_COLOR, 9}};
+    for (const auto& w : shadow) t->attr.w[w[0]] = w[1];
+    calcExtents(ge, t);
+  }
+  const Picture p = screen("shadows");
+  ASSERT_FALSE(p.rgb.empty());
+  const int z = 1000;
+  // The drop shadow shows below and right of the thing, which covers the rest of it.
+  EXPECT_EQ(p.at(px(1700, z), px(1300, z)), rgbOf(9));
+  EXPECT_EQ(p.at(px(1000, z), px(800, z)), rgbOf(5));
+  EXPECT_NE(p.at(px(300, z), px(300, z)), rgbOf(9));
+  // The emboss: its shadow at (+dx, +dy), a washed-out copy at (-dx, -dy).
+  EXPECT_EQ(p.at(px(3700, z), px(1300, z)), rgbOf(9));
+  const unsigned washed = p.at(px(2300, z), px(300, z));
+  EXPECT_NE(washed, rgbOf(9));
+  EXPECT_NE(washed, p.at(px(2000, z), px(2000, z))) << "not the page";
+  // The guides are drawn in xor: twice leaves the picture as it was. Redraws of
+  // exposes are held off meanwhile (drawing suspended), so that only the guides change it.
+  ge->drawFlags |= 0x02;
+  gr_init_guides(ge);
+  drawGuides(ge, ge->winRect, 1, 1, 0, 0);
+  const Picture once = grab(ge, ::testing::TempDir() + "gewindow_guides.png");
+  EXPECT_TRUE(once.rgb != p.rgb) << "the guides show";
+  drawGuides(ge, ge->winRect, 1, 1, 0, 0);
+  EXPECT_TRUE(grab(ge, ::testing::TempDir() + "gewindow_noguides.png").rgb == p.rgb) << "and go again";
+  ge->drawFlags &= uint8_t(~0x02);
+}
+
+TEST(ScreenshotWithoutWindow, DrawsNothing) {
+  GE* ge = grMainInit(46, 0, 1);
+  initGE(ge, 1);
+  ge->shell = nullptr;
+  drawScreen(ge);  // no window, no device: nothing to draw into, and no crash
+  EXPECT_EQ(ge->eraseCount, 0);
+  grFreeGraphic(ge);
+}
+
+TEST_F(Screenshot, ImageMagickDrawsTheSameShapesButForBoundaries) {
+  add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  thing* e = add(ELLIPSE, 2000, 400, 3600, 2000, 9);
+  static_cast<EllData*>(e->data)->endAngle = 3600;
+  const Picture ours = screen("ours");
+  ASSERT_FALSE(ours.rgb.empty());
+  // The same shapes at 75 dpi: the rectangle from 30, 30 to 120, 90 and the ellipse
+  // in 150, 30 to 270, 150, black outlines of one pixel, on the page's white.
+  const std::string draw = "convert -size 400x300 xc:white +antialias -strokewidth 1 -stroke black -fill '" + hex(rgbOf(5)) +
+                           "' -draw 'rectangle 30,30 120,90' -fill '" + hex(rgbOf(9)) +
+                           "' -draw 'ellipse 210,90 60,60 0,360' -depth 8 ppm:-";
+  const Picture theirs = readPpm(CommandOutput(draw));
+  ASSERT_EQ(theirs.rgb.size(), ours.rgb.size()) << "ImageMagick ran";
+  int differing = 0, inside = 0;
+  // The shapes' area; the margin frame along the window's top and left and the page's
+  // edge at its right are ours alone.
+  for (int y = 5; y < 200; y++)
+    for (int x = 5; x < 300; x++) {
+      if (ours.at(x, y) == theirs.at(x, y)) continue;
+      differing++;
+      if (!onBoundary(theirs, x, y)) inside++;
+    }
+  EXPECT_EQ(inside, 0) << differing << " pixels differ";
+}
+
+
+TEST_F(Screenshot, PageFramesAndTheGrid) {
+  const GePrintInfo& print = ge->printInfo;
+  // The page's corner 1000 units into the window; a grid line every 1000 units from
+  // the printable area's corner.
+  ge->viewX = print.pageX - 1000;
+  ge->viewY = print.pageY - 1000;
+  ge->cvt.gridSpacing = 1000;
+  ge->textBoxPrefs |= 0x02;
+  const Picture p = screen("page");
+  ASSERT_FALSE(p.rgb.empty());
+  const int z = 1000;
+  const int left = px(1000, z), marginLeft = px(1000 + print.margins[0], z), top = px(1000 + print.margins[1], z);
+  // The page frame, the margin frame (dotted) and the desk left of the page.
+  EXPECT_TRUE(darkInColumn(p, left, left + 10, 290));
+  EXPECT_TRUE(darkInColumn(p, marginLeft, top + 10, 290));
+  EXPECT_NE(p.at(left - 10, 150), 0xFFFFFFu) << "the desk is grey";
+  // Grid lines one spacing after the margin, none halfway between.
+  const int grid = px(1000 + print.margins[0] + 1000, z), between = px(1000 + print.margins[0] + 500, z);
+  EXPECT_TRUE(darkInColumn(p, grid, top + 10, top + 60));
+  EXPECT_FALSE(darkInColumn(p, between, top + 10, top + 60));
+}
+
+TEST_F(Screenshot, ImagesOfOneAndEightBits) {
+  // An 8-bit image of two by two entries of map 0, and a 1-bit row of eight pixels,
+  // the first four set.
+  struct Picture8 {
+    int depth, width, height, rowBytes;
+    std::vector<uint8_t> pixels;
+    int x0;
+  } images[] = {{8, 2, 2, 2, {5, 9, 9, 5}, 400}, {1, 8, 1, 2, {0xF0, 0x00}, 2000}};
+  for (const Picture8& im : images) {
+    thing* t = add(IMAGE, im.x0, 400, im.x0 + 800, 1200, 0);
+    auto* d = static_cast<ImageData*>(t->data);
+    d->corners = t->paths[0];  // the image's corners are its outline
+    gfree(ge, t->paths);
+    t->paths = nullptr;
+    t->npaths = 0;
+    d->depth = im.depth, d->width = im.width, d->height = im.height, d->rowBytes = im.rowBytes;
+    d->pixels = static_cast<uint8_t*>(gloc(ge, im.pixels.size()));
+    std::memcpy(d->pixels, im.pixels.data(), im.pixels.size());
+    d->cmapNumber = 0;
+    calcExtents(ge, t);
+  }
+  const Picture p = screen("images");
+  ASSERT_FALSE(p.rgb.empty());
+  // Each image pixel covers 400 units (30 pixels) of the 8-bit image, 100 (7.5) of
+  // the 1-bit one, whose set bits are black and clear ones white.
+  const struct {
+    int x, y;
+    unsigned rgb;
+  } expected[] = {{600, 600, rgbOf(5)},  {1000, 600, rgbOf(9)},    {600, 1000, rgbOf(9)},
+                  {1000, 1000, rgbOf(5)}, {2150, 800, 0x000000u}, {2650, 800, 0xFFFFFFu}};
+  for (const auto& e : expected) EXPECT_EQ(p.at(px(e.x, 1000), px(e.y, 1000)), e.rgb) << e.x << "," << e.y;
+}
+
+TEST_F(Screenshot, AnArrowheadAtTheLinesEnd) {
+  thing* t = add(POLYLINE, 400, 1000, 2400, 1000, 0);
+  t->paths[0].npts = 2;  // from (400, 1000) to (2400, 1000)
+  t->paths[0].pts[1] = {ge->viewX + 2400, ge->viewY + 1000};
+  t->attr.w[TA_FILL_TYPE] = t->attr.w[TA_FILL_PAT] = 0;
+  t->attr.w[TA_R_ARROW] = 1;
+  t->attr.w[TA_L_ARROW] = 0;
+  calcExtents(ge, t);
+  const Picture p = screen("arrow");
+  ASSERT_FALSE(p.rgb.empty());
+  // An arrowhead 180 mils long (13 pixels) spreads beside the line behind its tip;
+  // the start has none.
+  const int y = px(1000, 1000);
+  EXPECT_TRUE(darkInColumn(p, px(2400 - 150, 1000), y + 2, y + 3)) << "beside the arrowhead's back";
+  EXPECT_FALSE(darkInColumn(p, px(2400 - 150, 1000), y + 8, y + 12)) << "beyond its width";
+  EXPECT_FALSE(darkInColumn(p, px(400 + 150, 1000), y + 2, y + 3)) << "beside the start";
+  EXPECT_FALSE(darkInColumn(p, px(2400 - 600, 1000), y + 2, y + 3)) << "beside the middle";
+}

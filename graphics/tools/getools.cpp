@@ -1,0 +1,318 @@
+// The per-kind transform of things in drawing and apply mode. Points go to device
+// units through the view, through the document's transform and, for a shadow copy,
+// the shadow shift; apply mode takes them back and stores them.
+#include "getools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cmaps.h"
+#include "cvtxform.h"
+#include "gecmds.h"
+#include "gedevice.h"
+#include "gedoc.h"
+
+namespace {
+
+constexpr uint8_t kRubberBand = 0x40;   // thingFlags: drawn in the system attributes
+constexpr uint8_t kSegmentMode = 0x08;  // thingFlags: drawn segment by segment
+constexpr uint8_t kShearMode = 0x10;    // modeFlags
+constexpr int kBezierSteps = 25;
+
+int32_t toDevX(const GE* ge, int32_t x) { return int32_t((int64_t(x) - ge->viewX) * ge->zoomX / 1000 + ge->winRect[0]); }
+int32_t toDevY(const GE* ge, int32_t y) { return int32_t((int64_t(y) - ge->viewY) * ge->zoomY / 1000 + ge->winRect[1]); }
+int32_t toDocX(const GE* ge, int32_t d) {
+  return int32_t((int64_t(d) - ge->winRect[0]) * 1000 / (ge->zoomX ? ge->zoomX : 1000) + ge->viewX);
+}
+int32_t toDocY(const GE* ge, int32_t d) {
+  return int32_t((int64_t(d) - ge->winRect[1]) * 1000 / (ge->zoomY ? ge->zoomY : 1000) + ge->viewY);
+}
+
+// One axis: v - from scaled by num / den (rounded half away from zero) plus to.
+void skale(int32_t* v, int32_t from, int32_t to, int32_t num, int32_t den) {
+  int64_t r = int64_t(*v) - from;
+  if (num != den && den != 0 && *v != from) r = int64_t(std::llround((long double)num * r / den));
+  *v = int32_t(r + to);
+}
+
+// Transforms a point, stores it back in document units in apply mode, and gives the
+// device point.
+Point through(GE* ge, Point& p, int mode, int shift) {
+  const Point d = geTransformPoint(ge, p, shift);
+  if (mode == 1) p = {toDocX(ge, d.x), toDocY(ge, d.y)};
+  return d;
+}
+
+// The attributes of a drawn thing: the system's for the rubber band, else its own.
+void setAttrs(GE* ge, const thing* t, int flags) {
+  if (flags & kRubberBand)
+    gsetSysAttrs(ge);
+  else
+    gsetAttrs(ge, &t->attr, taIsSet(t->attr, TA_STYS), t->attr.w[TA_STYS]);
+}
+
+// The first path of a thing transformed into five device corners; false when it has none.
+bool corners(GE* ge, thing* t, int mode, Point* out) {
+  if (!t->paths || t->npaths < 1 || !t->paths[0].pts || t->paths[0].npts < 4) return false;
+  path& p = t->paths[0];
+  for (int k = 0; k < p.npts; k++) {
+    const Point d = through(ge, p.pts[k], mode, ge->shadowShiftOn);
+    if (k < 5) out[k] = d;
+  }
+  if (p.npts == 4) out[4] = out[0];
+  return true;
+}
+
+// After an apply: the device path emptied and the extents recomputed.
+void applied(GE* ge, thing* t) {
+  gResetCounter(ge);
+  calcExtents(ge, t);
+}
+
+}  // namespace
+
+void skaleX(GE* ge, int32_t* v) {
+  const GeTransform& x = ge->cvt.xform;
+  if (x.flags & kXformX) skale(v, x.fromX, x.toX, x.scaleNumX, x.scaleDenX);
+}
+
+void skaleY(GE* ge, int32_t* v) {
+  const GeTransform& x = ge->cvt.xform;
+  if (x.flags & kXformY) skale(v, x.fromY, x.toY, x.scaleNumY, x.scaleDenY);
+}
+
+void shearer(GE* ge, int32_t* x, int32_t* y) {
+  // The editor chooses shear or rotation by its mode; the codec's transform by its own field.
+  const int32_t saved = ge->cvt.shearMode;
+  ge->cvt.shearMode = (ge->modeFlags & kShearMode) != 0;
+  int ix = *x, iy = *y;
+  cvt_shearer(ge, &ix, &iy);
+  *x = ix, *y = iy;
+  ge->cvt.shearMode = saved;
+}
+
+Point geTransformPoint(GE* ge, Point p, int shift) {
+  Point d{toDevX(ge, p.x), toDevY(ge, p.y)};
+  skaleX(ge, &d.x);
+  skaleY(ge, &d.y);
+  shearer(ge, &d.x, &d.y);
+  if (shift) d.x += ge->shadowShiftX, d.y += ge->shadowShiftY;
+  return d;
+}
+
+void geScalePaths(GE* ge, int count, path* paths, int mode, int shift) {
+  for (int i = 0; paths && i < count; i++) {
+    path& p = paths[i];
+    if (!p.pts || p.npts < 1) continue;
+    // The first point takes the caller's shift, the others the document's.
+    Point prev = through(ge, p.pts[0], mode, shift);
+    const bool curved = p.nctl > 0 && p.ctl;
+    if (!curved) gLine(ge, i, prev.x, prev.y, 0);
+    int c = 0;
+    for (int k = 1; k < p.npts; k++) {
+      const Point end = through(ge, p.pts[k], mode, ge->shadowShiftOn);
+      if (curved) {
+        Point bezier[4] = {prev, prev, end, end};
+        if (c < p.nctl) bezier[1] = through(ge, p.ctl[c++], mode, ge->shadowShiftOn);
+        if (c < p.nctl) bezier[2] = through(ge, p.ctl[c++], mode, ge->shadowShiftOn);
+        drawBezier(ge, i, kBezierSteps, 4, bezier, 0);
+      } else {
+        gLine(ge, i, end.x, end.y, 0);
+      }
+      prev = end;
+    }
+  }
+}
+
+ClipPath* geScaleClipMask(GE* ge, ClipPath* mask, int mode) {
+  if (!ge->clipPaths) {
+    ge->clipPaths = static_cast<ClipPath*>(gloc(ge, sizeof(ClipPath)));
+    if (!ge->clipPaths) return nullptr;
+    *ge->clipPaths = {nullptr, 0};
+  }
+  if (!mask || !mask->paths || mask->npaths < 1) return ge->clipPaths;
+  ClipPath* list = ge->clipPaths;
+  auto* grown = static_cast<path*>(regloc(ge, list->paths, sizeof(path) * size_t(list->npaths + mask->npaths)));
+  if (!grown) return list;
+  list->paths = grown;
+  for (int i = 0; i < mask->npaths; i++) {
+    path& src = mask->paths[i];
+    path& dst = list->paths[list->npaths++];
+    dst = {0, 0, nullptr, nullptr};
+    if (!src.pts || src.npts < 1) continue;
+    dst.pts = static_cast<Point*>(gloc(ge, sizeof(Point) * size_t(src.npts)));
+    if (!dst.pts) continue;
+    for (int k = 0; k < src.npts; k++) dst.pts[k] = through(ge, src.pts[k], mode, 0);
+    dst.npts = src.npts;
+  }
+  return list;
+}
+
+void scalePoly(GE* ge, thing* t, int flags, int mode) {
+  if (!t->paths || t->npaths < 1) return;
+  geScalePaths(ge, t->npaths, t->paths, mode, ge->shadowShiftOn);
+  geScaleClipMask(ge, t->clip, mode);
+  if (mode == 1) {
+    applied(ge, t);
+  } else {
+    setAttrs(ge, t, flags);
+    gDrawPath(ge, flags & kSegmentMode);
+  }
+  gResetClipPath(ge);
+}
+
+void scaleEll(GE* ge, thing* t, int flags, int mode) {
+  Point c[5];
+  const bool framed = corners(ge, t, mode, c);
+  geScaleClipMask(ge, t->clip, mode);
+  auto* e = static_cast<EllData*>(t->data);
+  if (mode == 1) {
+    applied(ge, t);
+  } else if (framed && e) {
+    setAttrs(ge, t, flags);
+    if (e->sides != 0)
+      gRPoly(ge, c, e->startAngle, e->sides);
+    else
+      gArc(ge, c, e->startAngle, e->endAngle, close_ell(ge, t));
+  }
+  gResetClipPath(ge);
+}
+
+void scaleRect(GE* ge, thing* t, int flags, int mode) {
+  auto* r = static_cast<RectData*>(t->data);
+  Point c[5];
+  const int32_t oldW = t->extent.right - t->extent.left, oldH = t->extent.bottom - t->extent.top;
+  const bool framed = corners(ge, t, mode, c);
+  geScaleClipMask(ge, t->clip, mode);
+  if (mode == 1) {
+    calcExtents(ge, t);
+    // Rounded corners keep their share of the new size.
+    if (r && r->radiusX && r->radiusY && oldW && oldH) {
+      const int32_t w = t->extent.right - t->extent.left, h = t->extent.bottom - t->extent.top;
+      r->radiusX = toCoord(double(w) / (double(oldW) / r->radiusX));
+      r->radiusY = toCoord(double(h) / (double(oldH) / r->radiusY));
+    }
+    gResetCounter(ge);
+  } else if (framed) {
+    // A rectangle has no ends: arrows and markers are left out of its attributes.
+    ThingAttr a = t->attr;
+    a.w[TA_L_ARROW] = a.w[TA_R_ARROW] = a.w[TA_MARKER] = 0;
+    if (flags & kRubberBand)
+      gsetSysAttrs(ge);
+    else
+      gsetAttrs(ge, &a, taIsSet(a, TA_STYS), a.w[TA_STYS]);
+    const int rx = r ? int(int64_t(ge->zoomX) * r->radiusX / 1000) : 0;
+    const int ry = r ? int(int64_t(ge->zoomY) * r->radiusY / 1000) : 0;
+    gRect(ge, c, rx, ry);
+  }
+  gResetClipPath(ge);
+}
+
+void scaleImage(GE* ge, thing* t, int flags, int mode) {
+  auto* im = static_cast<ImageData*>(t->data);
+  if (!im || !im->corners.pts || im->corners.npts < 4) return;
+  const GeTransform& x = ge->cvt.xform;
+  const bool rerender = mode == 1 && ((x.flags & kXformRotate) || (x.flags & kXformX && x.scaleNumX != x.scaleDenX) ||
+                                      (x.flags & kXformY && x.scaleNumY != x.scaleDenY));
+  Point c[5];
+  for (int k = 0; k < im->corners.npts; k++) {
+    const Point d = through(ge, im->corners.pts[k], mode, 0);
+    if (k < 5) c[k] = d;
+  }
+  if (im->corners.npts == 4) c[4] = c[0];
+  geScaleClipMask(ge, t->clip, mode);
+  if (flags & kRubberBand) {
+    gsetSysAttrs(ge);
+    for (int k = 0; k < 5; k++) gLine(ge, 0, c[k].x, c[k].y, 0);
+    gDrawPath(ge, 0);
+  }
+  if (mode == 1) {
+    if (rerender) {
+      Point* p = im->corners.pts;
+      p[3] = {p[2].x + p[0].x - p[1].x, p[2].y + p[0].y - p[1].y};
+      releaseImageCaches(im);
+    }
+    applied(ge, t);
+  } else if (!(flags & kRubberBand)) {
+    if (ge->shell || (geDevice().recording && geDevice().recording())) {
+      const GeImageRecord rec{im->width, im->height, im->depth, im->rowBytes, im->pixels};
+      const cmap* map = im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount ? &ge->cmaps[im->cmapNumber] : nullptr;
+      gImage(ge, im->pixels, &rec, im, map);
+    }
+    ThingAttr a = t->attr;
+    a.w[TA_L_ARROW] = a.w[TA_R_ARROW] = a.w[TA_MARKER] = 0;
+    a.w[TA_FILL_TYPE] = a.w[TA_FILL_PAT] = 0;
+    gsetAttrs(ge, &a, taIsSet(a, TA_STYS), a.w[TA_STYS]);
+    gRect(ge, c, 0, 0);
+  }
+  gResetClipPath(ge);
+}
+
+void scaleRegion(GE*, thing*, int, int) {}
+
+void scaleTemplate(GE* ge, thing* t, int flags, int mode) {
+  TemplateData* td = gePlaceholder(t);
+  if (!td) return;
+  const Extent& a = td->area;
+  Point frame[5] = {{a.left, a.top}, {a.right, a.top}, {a.right, a.bottom}, {a.left, a.bottom}, {a.left, a.top}};
+  Point c[5];
+  for (int k = 0; k < 5; k++) c[k] = through(ge, frame[k], mode, 0);
+  geScaleClipMask(ge, t->clip, mode);
+  if (mode == 1) {
+    td->area = {toDocX(ge, std::min(c[0].x, c[2].x)), toDocY(ge, std::min(c[0].y, c[2].y)),
+                toDocX(ge, std::max(c[0].x, c[2].x)), toDocY(ge, std::max(c[0].y, c[2].y))};
+    applied(ge, t);
+  } else if (flags & kRubberBand) {
+    gsetSysAttrs(ge);
+    gRect(ge, c, 0, 0);
+  } else {
+    // The placeholder's frame: a plain outline, no fill, arrows or marker.
+    ThingAttr at = t->attr;
+    at.w[TA_LINE_TYPE] = 1;
+    at.w[TA_FILL_TYPE] = at.w[TA_FILL_PAT] = 0;
+    at.w[TA_L_ARROW] = at.w[TA_R_ARROW] = at.w[TA_MARKER] = 0;
+    gsetAttrs(ge, &at, 0, 0);
+    gRect(ge, c, 0, 0);
+  }
+  gResetClipPath(ge);
+}
+
+void scaleSimple(GE* ge, thing* t, int mode) {
+  int32_t* v[4][2] = {{&t->extent.left, &t->extent.top},
+                      {&t->extent.right, &t->extent.bottom},
+                      {&t->bounds.left, &t->bounds.top},
+                      {&t->bounds.right, &t->bounds.bottom}};
+  for (auto& p : v) {
+    if (ge->cvt.xform.flags & kXformRotate) {
+      shearer(ge, p[0], p[1]);
+    } else {
+      skaleX(ge, p[0]);
+      skaleY(ge, p[1]);
+    }
+  }
+  (void)mode;
+}
+
+void bounds(GE*, int32_t* rect, int32_t x, int32_t y) {
+  rect[0] = std::min(rect[0], x), rect[1] = std::min(rect[1], y);
+  rect[2] = std::max(rect[2], x), rect[3] = std::max(rect[3], y);
+}
+
+// What object drawing asks of the tools.
+int tIsActive(GE* ge, const thing* t) { return t && t == ge->activeText; }
+
+int tClipped(GE* ge, const thing* copy, int withShadow) {
+  Extent box = copy->bounds;
+  if (withShadow) expandShadowOffsets(ge, copy, &box);
+  const int32_t* w = ge->workRect;
+  return box.right < w[0] || box.left > w[2] || box.bottom < w[1] || box.top > w[3];
+}
+
+// The selection marks are xor handles that the pointer tool draws and takes off.
+// No marks are drawn before that tool exists.
+void noMarks(GE*, int, int) {}
+// The text being edited is kept in its editing record; it goes back into its thing
+// before the paint list is drawn. No text is edited before the text tool exists.
+void geSnapshotTextEdit(GE*, int) {}
+

@@ -1,0 +1,53 @@
+// The per-kind transform of things: the point transform held in the document (a
+// move and scale per axis, a rotation or a shear), the walkers that take a thing's
+// paths and clip mask through it into the device path, and each kind's routine,
+// which draws the thing under the transform (mode 0) or stores the transformed
+// coordinates (mode 1).
+#pragma once
+
+#include <cstdint>
+
+#include "cvtutl2.h"
+
+struct GE;
+
+// Bits of the transform's flags: rotation or shear, x scaling and move, y scaling and move.
+constexpr uint32_t kXformRotate = 0x02, kXformX = 0x08, kXformY = 0x10;
+constexpr uint32_t kXformAny = kXformRotate | kXformX | kXformY;
+
+// One axis scaled about the origin and moved; the rotation or shear of a point.
+void skaleX(GE* ge, int32_t* v);
+void skaleY(GE* ge, int32_t* v);
+void shearer(GE* ge, int32_t* x, int32_t* y);
+// A document point through the view, the transform and (when asked) the shadow shift,
+// in device units.
+Point geTransformPoint(GE* ge, Point p, int shift);
+
+// Every point of the paths transformed into sub-path i of the device path (cubic
+// segments in 25 steps); stored back in document units in apply mode.
+void geScalePaths(GE* ge, int count, path* paths, int mode, int shift);
+// A clip mask transformed onto the document's device clip list, which it creates
+// on first use; the list.
+ClipPath* geScaleClipMask(GE* ge, ClipPath* mask, int mode);
+
+// The kind routines. flags is the thing's own first flag byte: 0x40 draws the rubber
+// band in the system attributes.
+void scalePoly(GE* ge, thing* t, int flags, int mode);
+void scaleEll(GE* ge, thing* t, int flags, int mode);
+void scaleRect(GE* ge, thing* t, int flags, int mode);
+void scaleImage(GE* ge, thing* t, int flags, int mode);
+void scaleRegion(GE* ge, thing* t, int flags, int mode);
+// The placeholder's frame of a template without content.
+void scaleTemplate(GE* ge, thing* t, int flags, int mode);
+// The four corners of the extents (extent and bounds) transformed in place.
+void scaleSimple(GE* ge, thing* t, int mode);
+// Widens a rectangle x0, y0, x1, y1 to take in a point.
+void bounds(GE* ge, int32_t* rect, int32_t x, int32_t y);
+
+// What the drawing asks of the tools: whether a thing is the text being edited;
+// whether a device copy (with its shadow when asked) misses the work area; the
+// selection marks toggled (0) and drawn (1); the edited text stored back into its thing.
+int tIsActive(GE* ge, const thing* t);
+int tClipped(GE* ge, const thing* copy, int withShadow);
+void noMarks(GE* ge, int toggle, int draw);
+void geSnapshotTextEdit(GE* ge, int store);

@@ -1,0 +1,284 @@
+// The display's drawing device for graphics: polylines and Bezier segments filled and
+// stroked with the path attributes, rectangles filled, in the raster function of the
+// attributes and within the clip box and clip outline.
+#include "kvgrdevice.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "cmaps.h"
+#include "gedevice.h"
+#include "gedoc.h"
+#include "kvgc.h"
+#include "kvtext.h"
+
+namespace {
+
+constexpr int kBezierSteps = 16;
+
+GdkDrawable* windowOf(void* drawable) {
+  auto* w = static_cast<GtkWidget*>(drawable);
+  return w && GTK_IS_WIDGET(w) ? w->window : nullptr;
+}
+
+// The pixel of a colour; in xor it is taken against the paper, so that black shows
+// black on white and a second drawing takes it off again. Feedback in the paper's
+// own colour would not show at all: it inverts instead.
+GdkColor colourOf(const NamedColor& c, int function) {
+  GdkColor g{};
+  // The screen pixel of the last colour asked for is kept: things drawn one after
+  // another mostly share their colours.
+  static uint32_t lastCmyk = 0;
+  static unsigned long lastPixel = 0;
+  static bool known = false;
+  const uint32_t cmyk = uint32_t(c.cyan) | uint32_t(c.magenta) << 8 | uint32_t(c.yellow) << 16 | uint32_t(c.black) << 24;
+  if (!known || cmyk != lastCmyk) {
+    lastPixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+    lastCmyk = cmyk;
+    known = true;
+  }
+  g.pixel = function == 0 ? KvWhitePixel() : function == 15 ? KvBlackPixel() : lastPixel;
+  if (function == 6) {
+    g.pixel ^= KvWhitePixel();
+    if (g.pixel == 0) g.pixel = KvWhitePixel() ^ KvBlackPixel();
+  }
+  return g;
+}
+
+// The raster functions of the attributes: 0 clear, 3 copy, 6 xor, 10 invert, 15 set.
+// Clear and set mean the paper and the ink: on a display whose black is pixel 0 the
+// bitwise forms would draw frames white on white, so they copy white and black.
+GdkFunction functionOf(int f) {
+  switch (f) {
+    case 6: return GDK_XOR;
+    case 10: return GDK_INVERT;
+    default: return GDK_COPY;
+  }
+}
+
+GdkPoint pixel(const Point& p) { return {gint16(std::clamp(conv_i_p32(p.x), -32768, 32767)), gint16(std::clamp(conv_i_p32(p.y), -32768, 32767))}; }
+
+// A polyline record as pixels: straight points as they are, pairs of points with
+// their control points as cubic segments.
+std::vector<GdkPoint> flatten(const GePolyRecord& r) {
+  std::vector<GdkPoint> out;
+  if (r.controlCount <= 0 || !r.controls) {
+    for (int i = 0; i < r.pointCount; i++) out.push_back(pixel(r.points[i]));
+    return out;
+  }
+  for (int i = 0; i + 1 < r.pointCount && i + 1 < r.controlCount; i += 2) {
+    const Point &a = r.points[i], &b = r.controls[i], &c = r.controls[i + 1], &d = r.points[i + 1];
+    for (int s = out.empty() ? 0 : 1; s <= kBezierSteps; s++) {
+      const double t = double(s) / kBezierSteps, u = 1 - t;
+      const double x = u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x;
+      const double y = u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y;
+      out.push_back(pixel({int32_t(x), int32_t(y)}));
+    }
+  }
+  return out;
+}
+
+// The device's GC, kept between calls (one a drawable), with the raster function and
+// the clip box (device units) and, when given, the clip outline as a region. The clip
+// is set again only when it changed.
+struct CachedGc {
+  GdkDrawable* drawable = nullptr;
+  GdkGC* gc = nullptr;
+  GeClipBox clip{0, 0, -1, -1};
+  bool outlined = false;
+  int lineWidth = -1;
+  GdkLineStyle lineStyle = GDK_LINE_SOLID;
+  GdkFunction function = GDK_COPY;
+} cached;
+
+GdkGC* gcFor(GdkDrawable* w, const GeClipBox* clip, const GeClipOutline* outline, int function) {
+  if (cached.drawable != w) {
+    if (cached.gc) g_object_unref(cached.gc);
+    cached = CachedGc{w, gdk_gc_new(w)};
+  }
+  GdkGC* gc = cached.gc;
+  if (functionOf(function) != cached.function) {
+    cached.function = functionOf(function);
+    gdk_gc_set_function(gc, cached.function);
+  }
+  const bool outlined = outline && outline->count > 0;
+  const GeClipBox box = clip ? *clip : GeClipBox{0, 0, -1, -1};
+  if (!outlined && !cached.outlined && std::memcmp(&box, &cached.clip, sizeof box) == 0) return gc;
+  cached.clip = box;
+  cached.outlined = outlined;
+  if (!clip) {
+    gdk_gc_set_clip_region(gc, nullptr);
+    return gc;
+  }
+  const int x0 = conv_i_p32(clip->x), y0 = conv_i_p32(clip->y);
+  GdkRectangle r{x0, y0, conv_i_p32(clip->x + clip->width) - x0, conv_i_p32(clip->y + clip->height) - y0};
+  if (!outlined) {
+    gdk_gc_set_clip_rectangle(gc, &r);
+    return gc;
+  }
+  GdkRegion* region = gdk_region_rectangle(&r);
+  for (int i = 0; i < outline->count; i++) {
+    std::vector<GdkPoint> p = flatten(outline->records[i]);
+    if (p.size() < 3) continue;
+    GdkRegion* shape = gdk_region_polygon(p.data(), int(p.size()), GDK_EVEN_ODD_RULE);
+    gdk_region_intersect(region, shape);
+    gdk_region_destroy(shape);
+  }
+  gdk_gc_set_clip_region(gc, region);
+  gdk_region_destroy(region);
+  return gc;
+}
+
+void polyline(GE*, void* drawable, int count, const FillPattern* attr, const GePolyRecord* records,
+              const GeClipBox* clip, const GeClipOutline* outline) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || !attr) return;
+  GdkGC* gc = gcFor(w, clip, outline, attr->lineJoin);
+  for (int i = 0; i < count; i++) {
+    std::vector<GdkPoint> p = flatten(records[i]);
+    if (p.empty()) continue;
+    if ((attr->fillFlags & 0x02) && p.size() > 2) {
+      GdkColor c = colourOf(attr->fill.foreColor, attr->lineJoin);
+      gdk_gc_set_foreground(gc, &c);
+      gdk_draw_polygon(w, gc, TRUE, p.data(), int(p.size()));
+    }
+    if (attr->fillFlags & 0x04) {
+      GdkColor c = colourOf(attr->line.foreColor, attr->lineJoin);
+      gdk_gc_set_foreground(gc, &c);
+      const int width = std::max(0, conv_i_p32(attr->lineWidth));
+      const GdkLineStyle style = attr->lineStyle ? GDK_LINE_ON_OFF_DASH : GDK_LINE_SOLID;
+      if (width != cached.lineWidth || style != cached.lineStyle) {
+        gdk_gc_set_line_attributes(gc, width, style, GDK_CAP_BUTT, GDK_JOIN_MITER);
+        cached.lineWidth = width;
+        cached.lineStyle = style;
+      }
+      gdk_draw_lines(w, gc, p.data(), int(p.size()));
+    }
+  }
+}
+
+void segment(GE* ge, void* drawable, const FillPattern* attr, const GePolyRecord* record, const GeClipBox* clip) {
+  polyline(ge, drawable, 1, attr, record, clip, nullptr);
+}
+
+void fillRect(GE*, void* drawable, int deviceUnits, int x, int y, int width, int height, int function, int pattern,
+              const cmap*, int, int, int, int, const GeClipBox* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w) return;
+  GdkGC* gc = gcFor(w, clip, nullptr, function == 0 ? 3 : function);
+  // Pattern 0 is the paper, the others the desk's grey.
+  GdkColor c{};
+  c.pixel = pattern == 0 ? KvWhitePixel() : KvPixelFromCMYK(0, 0, 0, 64, 255);
+  gdk_gc_set_foreground(gc, &c);
+  if (deviceUnits) {
+    const int x1 = conv_i_p32(x + width), y1 = conv_i_p32(y + height);
+    x = conv_i_p32(x), y = conv_i_p32(y);
+    width = x1 - x, height = y1 - y;
+  }
+  gdk_draw_rectangle(w, gc, TRUE, x, y, width, height);
+}
+
+// Grid points in device units, within x0, x1, y0, y1 (device units), in black.
+std::vector<GdkPoint> gridPixels(int count, const GeGridPoint* points) {
+  std::vector<GdkPoint> out(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; i++) out[size_t(i)] = pixel({points[i].x, points[i].y});
+  return out;
+}
+
+GdkGC* gridGc(GdkDrawable* w, const int32_t* clip) {
+  const GeClipBox box{clip[0], clip[2], clip[1] - clip[0] + 1, clip[3] - clip[2] + 1};
+  GdkGC* gc = gcFor(w, &box, nullptr, 3);
+  GdkColor c{};
+  c.pixel = KvBlackPixel();
+  gdk_gc_set_foreground(gc, &c);
+  gdk_gc_set_line_attributes(gc, 0, GDK_LINE_SOLID, GDK_CAP_BUTT, GDK_JOIN_MITER);
+  cached.lineWidth = 0;
+  cached.lineStyle = GDK_LINE_SOLID;
+  return gc;
+}
+
+void drawLines(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || count < 2) return;
+  std::vector<GdkPoint> p = gridPixels(count, points);
+  gdk_draw_lines(w, gridGc(w, clip), p.data(), count);
+}
+
+void drawPoints(GE*, void* drawable, int count, const GeGridPoint* points, const int32_t* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || count < 1) return;
+  std::vector<GdkPoint> p = gridPixels(count, points);
+  gdk_draw_points(w, gridGc(w, clip), p.data(), count);
+}
+
+// A selection handle: a square of five pixels inverted about the point, or beside
+// it on the side its alignment names (-1 before, 1 after, 0 centred).
+void drawHandle(GE*, void* drawable, int x, int y, int, int alignX, int alignY, const GeClipBox* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w) return;
+  GdkGC* gc = gcFor(w, clip, nullptr, 10);
+  const int px = conv_i_p32(x) - 2 + 3 * alignX, py = conv_i_p32(y) - 2 + 3 * alignY;
+  gdk_draw_rectangle(w, gc, TRUE, px, py, 5, 5);
+}
+
+// An image of 1 bit (set bits black) or 8 bits (entries of its colour map) drawn over
+// the device box of its corners, each screen pixel taking the image pixel under it.
+void putImage(GE* ge, void* drawable, int, const uint8_t* data, const GeImageRecord* image, const FillPattern*,
+              const ImageData* thingData, int zoomX, int zoomY, const cmap* map, const GeClipBox* clip) {
+  GdkDrawable* w = windowOf(drawable);
+  if (!w || !data || !image || !thingData || !thingData->corners.pts || thingData->corners.npts < 3) return;
+  if (image->width <= 0 || image->height <= 0 || (image->depth != 1 && image->depth != 8)) return;
+  const Point a = thingData->corners.pts[0], b = thingData->corners.pts[2];
+  auto devX = [&](int32_t x) { return conv_i_p32(int32_t((int64_t(x) - ge->viewX) * zoomX / 1000 + ge->winRect[0])); };
+  auto devY = [&](int32_t y) { return conv_i_p32(int32_t((int64_t(y) - ge->viewY) * zoomY / 1000 + ge->winRect[1])); };
+  const int x0 = std::min(devX(a.x), devX(b.x)), y0 = std::min(devY(a.y), devY(b.y));
+  const int width = std::abs(devX(b.x) - devX(a.x)), height = std::abs(devY(b.y) - devY(a.y));
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+  std::vector<guchar> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; y++) {
+    const uint8_t* row = data + size_t(int64_t(y) * image->height / height) * size_t(image->rowBytes);
+    for (int x = 0; x < width; x++) {
+      const int sx = int(int64_t(x) * image->width / width);
+      unsigned long pixel;
+      if (image->depth == 1) {
+        pixel = (row[sx >> 3] & (0x80 >> (sx & 7))) ? KvBlackPixel() : KvWhitePixel();
+      } else {
+        const int entry = row[sx];
+        pixel = map && entry < map->count ? colourOf(map->entries[entry], 3).pixel : KvBlackPixel();
+      }
+      guchar* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      out[0] = guchar(pixel >> 16), out[1] = guchar(pixel >> 8), out[2] = guchar(pixel);
+    }
+  }
+  GdkGC* gc = gcFor(w, clip, nullptr, 3);
+  gdk_draw_rgb_image(w, gc, x0, y0, width, height, GDK_RGB_DITHER_NONE, rgb.data(), width * 3);
+}
+
+}  // namespace
+
+void KvGdkDeviceForget(void* drawable) {
+  if (!cached.gc || cached.drawable != windowOf(drawable)) return;
+  g_object_unref(cached.gc);
+  cached = CachedGc{};
+}
+
+int conv_i_p32(int units) { return int(int64_t(units) * 3 / 40); }
+
+const GeDevice& KvGdkDevice() {
+  static const GeDevice device = [] {
+    GeDevice d{};
+    d.polyline = polyline;
+    d.segment = segment;
+    d.fillRect = fillRect;
+    d.drawLines = drawLines;
+    d.drawPoints = drawPoints;
+    d.drawHandle = drawHandle;
+    d.putImage = putImage;
+    return d;
+  }();
+  return device;
+}
