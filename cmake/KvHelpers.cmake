@@ -24,6 +24,8 @@ function(kv_add_tests target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # The helpers every test program may share (command output, a private X server).
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/sdk/tests)
   target_compile_definitions(${target} PRIVATE
     KV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")

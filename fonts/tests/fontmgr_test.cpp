@@ -72,7 +72,7 @@ class FontManagerTest : public ::testing::Test {
                                         << "Service.xs2:\tSecond\nxs2.Type:\tx server\nxs2.FontTypes:\tother\n";
     setenv("HOME", (root_ / "home").c_str(), 1);
     unsetenv("FONTSERVER");
-    server_ = new fontstesting::PrivateXServer(
+    server_ = new kvtesting::PrivateXServer(
         {"-fp", (root_ / "one").string() + "," + (root_ / "two").string() + ",built-ins"});
     if (!server_->display().empty()) setenv("DISPLAY", server_->display().c_str(), 1);
     // The server reads a directory again only when its time stamp, in whole
@@ -92,7 +92,7 @@ class FontManagerTest : public ::testing::Test {
     return Output("xlsfonts -display " + server_->display() + " -fn '" + pattern + "' 2>/dev/null");
   }
   static inline fs::path root_, pcf_;
-  static inline fontstesting::PrivateXServer* server_ = nullptr;
+  static inline kvtesting::PrivateXServer* server_ = nullptr;
   static inline int loaded_ = 0;
   static inline std::string error_;
 };

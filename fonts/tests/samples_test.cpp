@@ -36,7 +36,7 @@ class SampleTest : public ::testing::Test {
     ASSERT_EQ(std::system(("gzip -dc /usr/share/fonts/X11/misc/6x13-ISO8859-1.pcf.gz > " + pcf).c_str()), 0);
     fs::copy_file(kDejaVu, root_ / "fonts" / "DejaVuSans.ttf");
     ASSERT_EQ(std::system(("cd " + (root_ / "fonts").string() + " && mkfontscale . && mkfontdir .").c_str()), 0);
-    server_ = std::make_unique<fontstesting::PrivateXServer>(
+    server_ = std::make_unique<kvtesting::PrivateXServer>(
         std::vector<std::string>{"-fp", (root_ / "fonts").string() + ",built-ins"});
     if (server_->display().empty()) GTEST_SKIP() << "no X server";
     setenv("DISPLAY", server_->display().c_str(), 1);
@@ -78,7 +78,7 @@ class SampleTest : public ::testing::Test {
   }
 
   fs::path root_;
-  std::unique_ptr<fontstesting::PrivateXServer> server_;
+  std::unique_ptr<kvtesting::PrivateXServer> server_;
   Display* display_ = nullptr;
 };
 

@@ -24,7 +24,7 @@ bool Have(const char* program) { return std::system((std::string("command -v ") 
 
 TEST(Keytest, ReportsKeysUntilQ) {
   if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
-  fontstesting::PrivateXServer x({"-fp", "built-ins"});
+  kvtesting::PrivateXServer x({"-fp", "built-ins"});
   ASSERT_FALSE(x.display().empty());
   const std::string d = "DISPLAY=" + x.display() + " ";
   // The keys are sent once the window is there; keytest ends on "q".
@@ -85,7 +85,7 @@ bool StoredMap(Display* dpy, Atom property, XStandardColormap* out) {
 
 TEST(Cmaputil, InstallsAndFindsStandardColormaps) {
   if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-  fontstesting::PrivateXServer x({"-fp", "built-ins", "-screen", "0", "640x480x8", "-cc", "3"});
+  kvtesting::PrivateXServer x({"-fp", "built-ins", "-screen", "0", "640x480x8", "-cc", "3"});
   ASSERT_FALSE(x.display().empty());
   const std::string run = kBin + "/cmaputil -display " + x.display() + " ";
   const std::string verbose = kBin + "/cmaputil -verbose -display " + x.display() + " ";
@@ -131,7 +131,7 @@ TEST(Cmaputil, InstallsAndFindsStandardColormaps) {
 
 TEST(Cmaputil, TrueColorEndsAtOnce) {
   if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
-  fontstesting::PrivateXServer x({"-fp", "built-ins", "-screen", "0", "640x480x24"});
+  kvtesting::PrivateXServer x({"-fp", "built-ins", "-screen", "0", "640x480x24"});
   ASSERT_FALSE(x.display().empty());
   EXPECT_EQ(Output(kBin + "/cmaputil -verbose -display " + x.display() + " -install best; echo status=$?"),
             "visual is not PseudoColor\nstatus=0\n");
@@ -148,7 +148,7 @@ TEST(FmgDisplay, OpensOnceAndKeepsTheConnection) {
   const std::string before = saved ? saved : "";
   setenv("DISPLAY", ":9999", 1);
   EXPECT_EQ(fmg_display(), nullptr);  // tried again on the next call
-  fontstesting::PrivateXServer x({"-fp", "built-ins"});
+  kvtesting::PrivateXServer x({"-fp", "built-ins"});
   ASSERT_FALSE(x.display().empty());
   setenv("DISPLAY", x.display().c_str(), 1);
   Display* d = fmg_display();

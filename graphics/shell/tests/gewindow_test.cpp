@@ -19,6 +19,7 @@
 #include "geshell.h"
 #include "gewindow.h"
 #include "kvgc.h"
+#include "xserver.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include <gdk/gdkx.h>
@@ -78,6 +79,15 @@ std::string hex(unsigned rgb) {
 
 class Screenshot : public ::testing::Test {
  protected:
+  // The windows go to an X server of their own: on a shared display another test's
+  // window may lie over them, and a grab of an obscured window holds no drawing.
+  static void SetUpTestSuite() {
+    if (!std::getenv("DISPLAY") || gdk_display_get_default()) return;
+    // Kept to the end of the process: GDK stays connected to it once opened.
+    static kvtesting::PrivateXServer server({"-screen", "0", "1024x768x24"});
+    if (!server.display().empty()) setenv("DISPLAY", server.display().c_str(), 1);
+  }
+
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ge = grMainInit(45, 0, 1);

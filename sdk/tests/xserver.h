@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace fontstesting {
+namespace kvtesting {
 
 class PrivateXServer {
  public:
@@ -50,4 +50,4 @@ class PrivateXServer {
   std::string display_;
 };
 
-}  // namespace fontstesting
+}  // namespace kvtesting
