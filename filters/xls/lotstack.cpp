@@ -25,6 +25,12 @@ int LotGetopd(std::string* out, int depth) {
   return 0;
 }
 
+int LotSetopd(int depth, const char* text) {
+  if (depth < 0 || size_t(depth) >= operands.size()) return 14;
+  operands[operands.size() - 1 - size_t(depth)] = text;
+  return 0;
+}
+
 int LotPopopds(int n) {
   for (int i = 0; i < n; ++i) {
     if (operands.empty()) return 14;

@@ -9,6 +9,8 @@
 int LotPushopd(const char* text);
 // Copies the operand at the depth (0 = top) into out; 14 when the stack is shorter.
 int LotGetopd(std::string* out, int depth);
+// Replaces the operand at the depth; 14 when the stack is shorter.
+int LotSetopd(int depth, const char* text);
 // Removes n operands; 14 when the stack runs empty first.
 int LotPopopds(int n);
 void LotResetstk();

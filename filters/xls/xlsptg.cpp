@@ -150,14 +150,7 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
       len = 3;
       if (op[0] == 0x04) len = 5 + 2 * u16(op + 1);
       else if (op[0] == 0x10) {
-        int s = 0;
-        const std::string a = top(0, &s);
-        if (!s) {
-          XlsFnDef sum;
-          FNDEFXLS_LOOKUP(4, &sum, st);
-          LotPopopds(1);
-          LotPushopd((std::string(sum.name) + "(" + a + ")").c_str());
-        }
+        result |= PTGfunc(4, 1, row, column, st);
       }
       if (len > avail) return result | 1;
       pos += len;
@@ -203,12 +196,21 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
         result = 1;
         break;
       case 0x21: {
+        const int number = w.biff23() ? op[0] : u16(op);
         XlsFnDef f;
-        FNDEFXLS_LOOKUP(w.biff23() ? op[0] : u16(op) % XLS_FUNCTION_ROWS, &f, st);
-        result |= untranslated(f.args > 0 ? f.args : 0);
+        FNDEFXLS_LOOKUP(number, &f, st);
+        result |= PTGfunc(number, f.args > 0 ? f.args : 0, row, column, st);
         break;
       }
-      case 0x22: result |= untranslated(op[0] & 0x7F); break;
+      case 0x22: {
+        // The prompt bit of the count and the command-equivalent bit of the number
+        // are no part of the call.
+        int count = op[0] & 0x7F;
+        if (count == 127) count %= 126;
+        const int number = (w.biff23() ? op[1] : u16(op + 1) & 0x7FFF) % XLS_FUNCTION_ROWS;
+        result |= PTGfunc(number, count, row, column, st);
+        break;
+      }
       case 0x38: result |= untranslated(op[0] & 0x7F); break;
       case 0x23: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: result |= untranslated(0); break;
       case 0x24:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,9 @@ struct XlsFilterState {
     int16_t scale = 100, firstPage = -1, quality = 600, pageOrder = 0;
   } page;
   std::string printArea;
+  // The host's answers for functions and names the suite lacks, by sheet and name:
+  // 1 keep the last value, 2 a problem text.
+  std::map<std::string, int> nameAnswers;
 };
 
 // Allocation wrappers: zero-filled; a failure goes to XLS_malloc_error.
@@ -227,6 +231,37 @@ void XlsWriteTypefaces(XlsFilterState* st);
 // Formulas.
 int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
                        struct RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st);
+
+// Function calls: one call of the function number with its argument count leaves
+// its text on the operand stack; 0 translated, 1 unsupported, 14 operand underflow.
+int PTGfunc(int number, int count, int row, int column, XlsFilterState* st);
+// Rewrites the operand at the depth as (x)+(delta); 14 when the stack is shorter.
+int IncArgFromTop(int depth, int delta);
+// Gives the function rows their argument translators.
+void XlsAttachTranslators(std::vector<XlsFnDef>* rows);
+void XlsSetExtNameResponse(const char* name, int sheet, int answer, XlsFilterState* st);
+// The stored answer of the name on the sheet, 0 when none.
+int XlsGetExtNameResponse(const char* name, int sheet, XlsFilterState* st);
+int Xls_DiffArg1(int, XlsFilterState*);
+int Xls_DiffArg2(int, XlsFilterState*);
+int Xls_DiffArg3(int, XlsFilterState*);
+int Xls_DiffArg3Only(int, XlsFilterState*);
+int Xls_DiffArg23(int, XlsFilterState*);
+int Xls_DataBaseFunc(int, XlsFilterState*);
+int Xls_TransArgs21(int, XlsFilterState*);
+int Xls_TransArgs312(int, XlsFilterState*);
+int Xls_INDEX(int, XlsFilterState*);
+int Xls_DOLLAR(int, XlsFilterState*);
+int Xls_OR(int, XlsFilterState*);
+int Xls_NOT(int, XlsFilterState*);
+int Xls_SUMPRODUCT(int, XlsFilterState*);
+int Xls_LOG(int, XlsFilterState*);
+int xls_CvtSTRING(int, XlsFilterState*);
+int Xls_DateFunc(int, XlsFilterState*);
+int Xls_INT(int, XlsFilterState*);
+int Xls_TRUNC(int, XlsFilterState*);
+int Xls_Unchanged(int, XlsFilterState*);
+int XlsAddOne(int, XlsFilterState*);
 
 // Record handlers.
 int xls_5_BOF(const unsigned char*, int, XlsFilterState*);

@@ -737,7 +737,10 @@ void XLSInitStructs(XlsFilterState* st) {
   InitPageSetup(st);
 }
 
-void Init_FNDEFXLS(XlsFilterState* st) { st->functions.assign(kFunctions, kFunctions + XLS_FUNCTION_ROWS); }
+void Init_FNDEFXLS(XlsFilterState* st) {
+  st->functions.assign(kFunctions, kFunctions + XLS_FUNCTION_ROWS);
+  XlsAttachTranslators(&st->functions);
+}
 void Init_PTG_LEN(XlsFilterState* st) { st->ptgLengths.assign(kPtgLengths, kPtgLengths + XLS_PTG_ROWS); }
 
 int FNDEFXLS_LOOKUP(int number, XlsFnDef* row, XlsFilterState* st) {

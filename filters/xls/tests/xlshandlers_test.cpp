@@ -486,6 +486,132 @@ TEST(XlsFormula, TokenWalker) {
   EXPECT_EQ(b.st.externSheetIndex, 3);
 }
 
+// Function tokens with their argument translators: the call text left on the stack,
+// the walker's result and the depth of the stack after it.
+TEST(XlsFormula, FunctionCalls) {
+  const std::vector<unsigned char> a1 = {0x24, 0, 0, 0, 0xC0}, a1b2 = {0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0},
+                                   a1a5 = {0x25, 0, 0, 4, 0, 0, 0xC0, 0, 0xC0};
+  auto num = [](int n) { return std::vector<unsigned char>{0x1E, uint8_t(n), 0}; };
+  auto cat = [](std::initializer_list<std::vector<unsigned char>> parts) {
+    std::vector<unsigned char> v;
+    for (const auto& p : parts) append(v, p);
+    return v;
+  };
+  auto fixed = [](int n) { return std::vector<unsigned char>{0x21, uint8_t(n), uint8_t(n >> 8)}; };
+  auto var = [](int count, int n) { return std::vector<unsigned char>{0x22, uint8_t(count), uint8_t(n), uint8_t(n >> 8)}; };
+  const struct {
+    std::vector<unsigned char> tokens;
+    const char* text;
+    int result;
+    bool date1904 = false;
+  } cases[] = {
+      {cat({num(1), fixed(15)}), "SIN(1)", 0},
+      {cat({num(1), num(2), var(0x82, 5)}), "AVG(1,2)", 0},
+      {cat({num(1), var(1, 368 + 15)}), "SIN(1)", 0},
+      {cat({num(1), var(0x7F, 15)}), "SIN(1)", 0},
+      {cat({fixed(19)}), "PI()", 0},
+      {cat({num(1), {0x19, 0x10, 0, 0}}), "SUM(1)", 0},
+      {cat({a1, num(1), num(2), var(3, 100)}), "CHOOSE((A:A1)+(-1),1,2)", 0},
+      {cat({{0x17, 1, 0, 's'}, num(3), num(2), fixed(31)}), "MID(\"s\",(3)+(-1),2)", 0},
+      {cat({{0x17, 1, 0, 's'}, {0x17, 1, 0, 't'}, var(2, 124)}), "FIND(\"s\",\"t\")", 0},
+      {cat({{0x17, 1, 0, 's'}, {0x17, 1, 0, 't'}, num(2), var(3, 124)}), "FIND(\"s\",\"t\",(2)+(-1))", 0},
+      {cat({a1b2, num(1), var(2, 62)}), "IRR(1,A:A1..A:B2)", 0},
+      {cat({a1b2, num(1), num(2), fixed(61)}), "MIRR(1,2,A:A1..A:B2)", 0},
+      {cat({a1b2, num(2), num(3), var(3, 29)}), "INDEX(A:A1..A:B2,(3)+(-1),(2)+(-1))", 0},
+      {cat({a1a5, num(4), var(2, 29)}), "INDEX(A:A1..A:A5,(1)+(-1),(4)+(-1))", 0},
+      {cat({a1b2, num(4), var(2, 29)}), "INDEX(A:A1..A:B2,(4)+(-1),(1)+(-1))", 0},
+      {cat({a1b2, a1a5, var(2, 228)}), "SUMPRODUCT(A:A1..A:B2,A:A1..A:A5)", 0},
+      {cat({num(1), num(0), var(2, 37)}), "IF((0)#OR#(1),TRUE(),FALSE())", 0},
+      {cat({num(1), num(0), num(0), var(3, 37)}), "IF((0)#OR#(0)#OR#(1),TRUE(),FALSE())", 0},
+      {cat({num(0), var(1, 38)}), "IF(#NOT#(0),TRUE(),FALSE())", 0},
+      {cat({num(5), num(2), var(2, 13)}), "+(5)", 0},
+      {cat({num(5), {0x17, 4, 0, '0', '.', '0', '0'}, fixed(48)}), "STRING(5,3,2)", 0},
+      {cat({num(100), fixed(69)}), "YEAR(100)", 0},
+      {cat({num(100), fixed(69)}), "YEAR(1562)", 0, true},
+      {cat({a1, fixed(69)}), "YEAR(A:A1)", 0, true},
+      {cat({fixed(15)}), "", 14},
+      {cat({num(1), var(3, 4)}), "", 14},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    b.st.date1904 = c.date1904;
+    const int result = XlsParseExpression(c.tokens.data(), int(c.tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(result, c.result) << c.text;
+    if (c.result != 14) {
+      EXPECT_EQ(text, c.text);
+      EXPECT_EQ(LotStackDepth(), 1) << c.text;
+    }
+  }
+}
+
+// Functions the suite lacks go to the host: its answer decides the walker's result,
+// the stored answer and the name in the call; a name definition never asks.
+TEST(XlsFormula, UnsupportedFunctionsAndAddIns) {
+  const std::vector<unsigned char> fixedCall = {0x1E, 1, 0, 0x1E, 2, 0, 0x1E, 0, 0, 0x21, 14, 0};
+  const struct {
+    int answer, row;
+    const char* text;
+    int result, lastAnswer;
+    const char* log;
+  } cases[] = {
+      {0, 4, "FIXED(1,2,0)", 1, 0, "A:A5 Problem string inserted for formula with unknown function FIXED"},
+      {1, 4, "FIXED(1,2,0)", 1, 1, "A:A5 Last known value inserted for formula with unknown function FIXED"},
+      {2, 4, "a substitute longer than the buffer it lands in(1,2,0)", 0, 0,
+       "A:A5 'a substitute longer than the buffer it lands in' inserted for unknown function FIXED"},
+      {0, -1, "FIXED(1,2,0)", 1, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    formulaAnswer = c.answer;
+    b.st.lastAnswer = 0;
+    const int result = XlsParseExpression(fixedCall.data(), int(fixedCall.size()), c.row, c.row < 0 ? -1 : 0, 1, 0,
+                                          nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(b.st.lastAnswer, c.lastAnswer) << c.text;
+    if (c.log) {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_EQ(logs[0], c.log);
+    } else {
+      EXPECT_TRUE(logs.empty());
+    }
+    if (c.answer < 2) {
+      EXPECT_EQ(XlsGetExtNameResponse("FIXED", 0, &b.st), c.answer == 1 || c.row < 0 ? 1 : 2);
+    }
+  }
+  formulaAnswer = 2;
+  // A two-argument LOG is asked about at once; answer 2 keeps the suite's order.
+  Book b;
+  const std::vector<unsigned char> log = {0x1E, 100, 0, 0x1E, 10, 0, 0x22, 2, 109, 0};
+  EXPECT_EQ(XlsParseExpression(log.data(), int(log.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 0);
+  std::string text;
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "LOG(10,100)");
+  // An add-in called through row 255: its name operand gives the call its name.
+  LotResetstk();
+  LotPushopd("PRICE");
+  LotPushopd("1");
+  LotPushopd("2");
+  EXPECT_EQ(PTGfunc(255, 3, 0, 0, &b.st), 0);
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "PRICE(1,2)");
+  EXPECT_EQ(LotStackDepth(), 1);
+  EXPECT_EQ(PTGfunc(255, 3, 0, 0, &b.st), 14);
+  // A function number past the table goes to the host as unknown.
+  logs.clear();
+  formulaAnswer = 1;
+  LotResetstk();
+  EXPECT_EQ(PTGfunc(400, 0, 0, 0, &b.st), 1);
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "FUNCTION400()");
+  ASSERT_EQ(logs.size(), 1u);
+  formulaAnswer = 2;
+}
+
 TEST(XlsReports, NumbersAndCoordinates) {
   Book b;
   for (const auto& r : std::vector<std::pair<double, int>>{{2.5, 3}, {-2.5, -3}, {2.49, 2}, {0, 0}})
