@@ -151,6 +151,44 @@ int xls_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
   return 0;
 }
 
+int xls_8_SUPBOOK(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 4) return 1;
+  const int sheets = body[0] | body[1] << 8;
+  XlsSupBook book;
+  const int marker = body[2] | body[3] << 8;
+  if (length == 4 && marker == 0x0401) {
+    st->supBooks.push_back(book);  // this workbook
+    return 0;
+  }
+  if (length == 4 && marker == 0x3A01) {
+    book.addIn = true;
+    st->supBooks.push_back(book);
+    return 0;
+  }
+  size_t pos = 2, used = 0;
+  book.name = xls_8_decode_unicode(body + pos, size_t(length) - pos, &used, st);
+  pos += used;
+  // A path's first character tells how it is encoded; the name is the rest.
+  if (!book.name.empty() && book.name[0] >= 1 && book.name[0] <= 2) book.name.erase(0, 1);
+  for (int i = 0; i < sheets && pos < size_t(length); ++i) {
+    book.sheetNames.push_back(xls_8_decode_unicode(body + pos, size_t(length) - pos, &used, st));
+    pos += used;
+  }
+  st->supBooks.push_back(std::move(book));
+  return 0;
+}
+
+int xls_8_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  const int count = body[0] | body[1] << 8;
+  st->externSheets8.clear();
+  for (int i = 0; i < count && 2 + 6 * i + 6 <= length; ++i) {
+    const unsigned char* e = body + 2 + 6 * i;
+    st->externSheets8.push_back({uint16_t(e[0] | e[1] << 8), uint16_t(e[2] | e[3] << 8), uint16_t(e[4] | e[5] << 8)});
+  }
+  return 0;
+}
+
 int xls_Nothing(const unsigned char*, int, XlsFilterState*) { return 0; }
 int xls_Ignored(const unsigned char*, int, XlsFilterState*) { return 1; }
 

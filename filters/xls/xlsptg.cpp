@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lotstack.h"
@@ -102,6 +103,129 @@ int untranslated(int operands) {
   LotPopopds(std::min(operands, LotStackDepth()));
   LotPushopd("ERR");
   return 1;
+}
+
+// A cell of a token: BIFF8 row word and column word with the relative bits, or a
+// BIFF2-5 row word with the relative bits and a column byte.
+struct CellField {
+  int row, column;
+  bool rowRel, colRel;
+};
+CellField cellField(const unsigned char* p, bool biff8) {
+  if (biff8) {
+    const int field = u16(p + 2);
+    return {u16(p), field & 0x3FFF, bool(field & 0x8000), bool(field & 0x4000)};
+  }
+  const int field = u16(p);
+  return {field & 0x3FFF, p[2], bool(field & 0x8000), bool(field & 0x4000)};
+}
+CellField moved(CellField c, const Walk& w) {
+  c.row = relRow(c.row, c.rowRel, w);
+  c.column = relColumnShift(c.column, c.colRel, w);
+  return c;
+}
+
+// A reference into another workbook: the host decides whether the formula keeps
+// it, and its answer is kept for the reference's text.
+int externalReference(const std::string& name, const std::string& reference, bool cell, const Walk& w) {
+  XlsFilterState* st = w.st;
+  if (XlsIsKvAddIn(name.c_str())) {
+    LotPushopd(name.c_str());
+    return 0;
+  }
+  if (XlsGetExtNameResponse(name.c_str(), st->sheet, st) == 1) {
+    st->lastAnswer = 1;
+    return 1;
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, "%s", name.c_str());
+  const int answer = UnsupportedFunc(text, sizeof text, w.column, w.row, st->sheet, st);
+  if (answer < 0 || answer > 2) return cell ? 1 : answer;
+  LotPushopd((name + reference).c_str());
+  if (answer == 2) return 0;
+  XlsSetExtNameResponse(name.c_str(), st->sheet, answer == 1 ? 1 : 2, st);
+  st->lastAnswer = uint16_t(answer == 1);
+  return 1;
+}
+
+// A reference over the sheets first..last of this workbook.
+void pushSheets(int first, int last, const CellField& a, const CellField& b, bool cell) {
+  if (cell && first == last) {
+    char text[48];
+    Cellrepr(first, 0, a.column, !a.colRel, a.row, !a.rowRel, text, ':');
+    LotPushopd(text);
+    return;
+  }
+  char text[100];
+  Rangerepr(first, 0, a.column, !a.colRel, a.row, !a.rowRel, last, 0, b.column, !b.colRel, b.row, !b.rowRel, text,
+            ':');
+  LotPushopd(text);
+}
+
+int reference3d(int code, const unsigned char* op, const Walk& w) {
+  XlsFilterState* st = w.st;
+  const bool cell = code == 0x3A;
+  CellField a, b;
+  int first, last;
+  std::string book;
+  bool internal;
+  if (st->biff8) {
+    const int index = u16(op);
+    if (cell) {
+      a = b = moved(cellField(op + 2, true), w);
+    } else {
+      const int f1 = u16(op + 6), f2 = u16(op + 8);
+      a = moved({u16(op + 2), f1 & 0x3FFF, bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
+      b = moved({u16(op + 4), f2 & 0x3FFF, bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
+    }
+    st->externSheetIndex = int16_t(index);
+    if (size_t(index) >= st->externSheets8.size() ||
+        st->externSheets8[size_t(index)].book >= st->supBooks.size()) {
+      LotPushopd(XLT("Unknown_Reference"));
+      return 1;
+    }
+    const XlsExternSheet& e = st->externSheets8[size_t(index)];
+    const XlsSupBook& s = st->supBooks[e.book];
+    first = e.first;
+    last = e.last;
+    internal = s.name.empty() && !s.addIn;
+    if (!internal) {
+      const std::string sheet = last < int(s.sheetNames.size()) ? s.sheetNames[size_t(last)] : "";
+      book = s.name.empty() ? sheet : s.name + "!" + sheet;
+    }
+  } else {
+    const int index = int16_t(u16(op));
+    st->externSheetIndex = int16_t(index);
+    first = u16(op + 10);
+    last = u16(op + 12);
+    if (cell) {
+      a = b = moved(cellField(op + 14, false), w);
+    } else {
+      const int f1 = u16(op + 14), f2 = u16(op + 16);
+      a = moved({f1 & 0x3FFF, op[18], bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
+      b = moved({f2 & 0x3FFF, op[19], bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
+    }
+    internal = index < 0;
+    if (!internal) {
+      const size_t i = size_t(index) - 1;
+      book = index >= 1 && i < st->externSheets.size() && !st->externSheets[i].empty() ? st->externSheets[i][0] : "";
+      if (book.empty()) internal = true;
+    }
+  }
+  if (internal) {
+    // Deleted sheets have no letters.
+    if (first > 0xFFF || last > 0xFFF) {
+      LotPushopd("ERROR()");
+      return 1;
+    }
+    pushSheets(first, last, a, b, cell);
+    return 0;
+  }
+  char text[100];
+  if (cell) Cellrepr(0, 0, a.column, !a.colRel, a.row, !a.rowRel, text, ':');
+  else Rangerepr(0, 0, a.column, !a.colRel, a.row, !a.rowRel, 0, 0, b.column, !b.colRel, b.row, !b.rowRel, text, ':');
+  // A cell of another book keeps only the colon of its sheet part.
+  return externalReference(book, cell ? std::strchr(text, ':') : text, cell, w);
 }
 
 }  // namespace
@@ -212,7 +336,9 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
         break;
       }
       case 0x38: result |= untranslated(op[0] & 0x7F); break;
-      case 0x23: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: result |= untranslated(0); break;
+      case 0x3A:
+      case 0x3B: result |= reference3d(code, op, w); break;
+      case 0x23: case 0x39: case 0x3C: case 0x3D: result |= untranslated(0); break;
       case 0x24:
       case 0x2C: {
         int r, c;

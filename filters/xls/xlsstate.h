@@ -62,6 +62,17 @@ struct XlsFontEntry {
   std::string name;
 };
 
+// A supporting book of a BIFF8 workbook: this one (no name) or another by its name.
+struct XlsSupBook {
+  std::string name;
+  std::vector<std::string> sheetNames;
+  bool addIn = false;
+};
+// A BIFF8 EXTERNSHEET entry: its book and the first and last sheet in it.
+struct XlsExternSheet {
+  uint16_t book = 0, first = 0, last = 0;
+};
+
 struct XlsColumnEntry {
   uint16_t first = 0, last = 0, format = 0, options = 0, width = 0;
 };
@@ -105,6 +116,8 @@ struct XlsFilterState {
   bool inSheet = false;       // between a sheet's BOF and its EOF
   bool chartReported = false;
   std::vector<std::vector<std::string>> externSheets;  // by EXTERNSHEET number, from 1
+  std::vector<XlsSupBook> supBooks;
+  std::vector<XlsExternSheet> externSheets8;
   bool stopped = false;       // a handler ended the record loop (FILEPASS)
   bool refused = false;       // the workbook is not converted: the entry returns 1
 
@@ -295,6 +308,8 @@ int xls_PALETTE(const unsigned char*, int, XlsFilterState*);
 int xls_5_OBJ(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNCOUNT(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_8_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_8_SUPBOOK(const unsigned char*, int, XlsFilterState*);
 int xls_Nothing(const unsigned char*, int, XlsFilterState*);
 int xls_Ignored(const unsigned char*, int, XlsFilterState*);
 

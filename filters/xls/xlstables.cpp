@@ -545,7 +545,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x014] = {"HEADER", "Processing Header...", nullptr, nullptr, nullptr};
   t[0x015] = {"FOOTER", "Processing Footer...", nullptr, nullptr, nullptr};
   t[0x016] = {"EXTERNCOUNT", nullptr, xls_EXTERNCOUNT, xls_EXTERNCOUNT, xls_EXTERNCOUNT};
-  t[0x017] = {"EXTERNSHEET", nullptr, nullptr, xls_EXTERNSHEET, xls_EXTERNSHEET};
+  t[0x017] = {"EXTERNSHEET", nullptr, xls_8_EXTERNSHEET, xls_EXTERNSHEET, xls_EXTERNSHEET};
   t[0x018] = {"NAME", "Processing Named Range/Formula...", nullptr, nullptr, nullptr};
   t[0x019] = {"WINDOWPROTECT", "Processing Worksheet Settings...", xls_Nothing, xls_Nothing, xls_Nothing};
   t[0x01A] = {"VERTICALPAGEBREAKS", "Processing Page Setup...", nullptr, nullptr, nullptr};
@@ -599,7 +599,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x0ED] = {"MSODRAWINGSELECTION", "Processing Embedded Object...", xls_Nothing, nullptr, nullptr};
   t[0x0FC] = {"SST", "Processing Shared String Table...", xls_8_SST, nullptr, nullptr};
   t[0x0FD] = {"LABELSST", "Processing Cells...", xls_8_LABELSST, nullptr, nullptr};
-  t[0x1AE] = {"SUPBOOK", nullptr, nullptr, nullptr, nullptr};
+  t[0x1AE] = {"SUPBOOK", nullptr, xls_8_SUPBOOK, nullptr, nullptr};
   t[0x00B] = {"INDEX", nullptr, nullptr, nullptr, nullptr};
   t[0x00F] = {"REFMODE", nullptr, nullptr, nullptr, nullptr};
   t[0x010] = {"DELTA", nullptr, nullptr, nullptr, nullptr};

@@ -612,6 +612,53 @@ TEST(XlsFormula, UnsupportedFunctionsAndAddIns) {
   formulaAnswer = 2;
 }
 
+// References to other sheets and other workbooks: BIFF8 through the EXTERNSHEET and
+// SUPBOOK tables, BIFF5 by the sheets in the token.
+TEST(XlsFormula, ThreeDReferences) {
+  const struct {
+    bool biff8;
+    std::vector<unsigned char> tokens;
+    int answer;
+    const char* text;
+    int result;
+  } cases[] = {
+      {true, {0x3A, 0, 0, 2, 0, 1, 0xC0}, 2, "B:B3", 0},
+      {true, {0x3A, 1, 0, 2, 0, 1, 0xC0}, 2, "A:B3..C:B3", 0},
+      {true, {0x3B, 1, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0}, 2, "A:A1..C:B2", 0},
+      {true, {0x3A, 2, 0, 2, 0, 1, 0xC0}, 2, "other.xls!Data:B3", 0},
+      {true, {0x3A, 2, 0, 2, 0, 1, 0xC0}, 0, "other.xls!Data:B3", 1},
+      {true, {0x3B, 2, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0}, 2, "other.xls!DataA:A1..A:B2", 0},
+      {true, {0x3A, 9, 0, 2, 0, 1, 0xC0}, 2, "Unknown_Reference", 1},
+      {true, {0x3A, 3, 0, 2, 0, 1, 0xC0}, 2, "ERROR()", 1},
+      {false, {0x3B, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0, 1}, 2, "A:A1..B:B2", 0},
+      {false, {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 2, 0xC0, 1}, 2, "C:B3", 0},
+      {true, {0x3A, 0, 0, 2, 0}, 2, "", 1},  // cut off
+  };
+  for (const auto& c : cases) {
+    Book b(c.biff8);
+    b.st.supBooks = {XlsSupBook{}, XlsSupBook{"other.xls", {"Data"}, false}};
+    b.st.externSheets8 = {{0, 1, 1}, {0, 0, 2}, {1, 0, 0}, {0, 0xFFFE, 0xFFFE}};
+    formulaAnswer = c.answer;
+    const int result = XlsParseExpression(c.tokens.data(), int(c.tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+  // A reference whose answer was "last value" is not asked about again.
+  Book b;
+  b.st.supBooks = {XlsSupBook{"other.xls", {"Data"}, false}};
+  b.st.externSheets8 = {{0, 0, 0}};
+  formulaAnswer = 1;
+  const std::vector<unsigned char> ref = {0x3A, 0, 0, 2, 0, 1, 0xC0};
+  EXPECT_EQ(XlsParseExpression(ref.data(), int(ref.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 1);
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(XlsParseExpression(ref.data(), int(ref.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 1);
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(LotStackDepth(), 0);
+  formulaAnswer = 2;
+}
+
 TEST(XlsReports, NumbersAndCoordinates) {
   Book b;
   for (const auto& r : std::vector<std::pair<double, int>>{{2.5, 3}, {-2.5, -3}, {2.49, 2}, {0, 0}})
