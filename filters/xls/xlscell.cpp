@@ -60,26 +60,6 @@ void addSheetName(std::string name, XlsFilterState* st) {
 
 // The string result of a formula: the STRING record that follows it, read ahead
 // and left in the stream for the record loop.
-std::string XLSGetFormulaString(XlsFilterState* st) {
-  const long at = TellOle(st->stream);
-  std::string text;
-  uint16_t length = 0;
-  const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
-  if (type != -1 && XlsReduceRecord(type & 0xFFFF) == 0x0007 && length >= 2) {
-    std::vector<unsigned char> body(length);
-    if (ReadOle_NR(st->stream, length, body.data()) == int(length)) {
-      if (st->biff8) {
-        size_t used = 0;
-        text = xls_8_decode_unicode(body.data(), length, &used, st);
-      } else {
-        text.assign(reinterpret_cast<const char*>(body.data()) + 2, std::min<size_t>(u16(body.data()), length - 2u));
-      }
-    }
-  }
-  SeekOle(st->stream, at, 0);
-  return text;
-}
-
 // The character after the first "(" of the line becomes the given letters.
 void markBoolean(std::string* line, const char* letters) {
   const size_t open = line->find('(');

@@ -108,6 +108,17 @@ int Xls_DataBaseFunc(int n, XlsFilterState*) {
   return n;
 }
 
+// The suite's text search counts positions from 0 as well as taking its start that
+// way: the call's result is moved back to Excel's count.
+int findPosition(const char* name, int n, XlsFilterState* st) {
+  if (n < 2 || !have(n)) return n;
+  Xls_DiffArg3Only(n, st);
+  LotPushopd(("(" + callText(name, takeArgs(n)) + "+1)").c_str());
+  return -1;
+}
+int Xls_FIND(int n, XlsFilterState* st) { return findPosition("FIND", n, st); }
+int Xls_SEARCH(int n, XlsFilterState* st) { return findPosition("SEARCH", n, st); }
+
 int Xls_TransArgs21(int n, XlsFilterState*) {
   if (n >= 2 && have(2)) swapDepths(0, 1);
   return n;
@@ -240,8 +251,8 @@ void XlsAttachTranslators(std::vector<XlsFnDef>* rows) {
   const struct {
     int row;
     XlsArgTranslator translator;
-  } attached[] = {{100, Xls_DiffArg1},      {31, Xls_DiffArg2},   {119, Xls_DiffArg2},     {82, Xls_DiffArg3Only},
-                  {124, Xls_DiffArg3Only},  {101, Xls_DiffArg3Only}, {102, Xls_DiffArg3Only}, {62, Xls_TransArgs21},
+  } attached[] = {{100, Xls_DiffArg1},      {31, Xls_DiffArg2},   {119, Xls_DiffArg2},     {82, Xls_SEARCH},
+                  {124, Xls_FIND},  {101, Xls_DiffArg3Only}, {102, Xls_DiffArg3Only}, {62, Xls_TransArgs21},
                   {61, Xls_TransArgs312},   {29, Xls_INDEX},      {13, Xls_DOLLAR},        {204, Xls_DOLLAR},
                   {37, Xls_OR},             {38, Xls_NOT},        {228, Xls_SUMPRODUCT},   {109, Xls_LOG},
                   {48, xls_CvtSTRING},      {67, Xls_DateFunc},   {68, Xls_DateFunc},      {69, Xls_DateFunc}};

@@ -231,8 +231,19 @@ int reference3d(int code, const unsigned char* op, const Walk& w) {
 }  // namespace
 
 int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
-                       RangeRecord*, int* arrayFlag, XlsFilterState* st) {
+                       RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st) {
   if (reset) LotResetstk();
+  // Names and shared formulas walk their own tokens inside a walk; a chain of them
+  // deeper than any workbook needs is taken for a loop.
+  if (st->walkDepth >= 60) {
+    LotPushopd("ERR");
+    return 1;
+  }
+  struct Depth {
+    XlsFilterState* st;
+    explicit Depth(XlsFilterState* s) : st(s) { ++st->walkDepth; }
+    ~Depth() { --st->walkDepth; }
+  } depth(st);
   if (arrayFlag) *arrayFlag = 0;
   Walk w{st, row, column, relative != 0};
   int result = 0;
@@ -284,7 +295,13 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
     if (len > avail) return result | 1;  // a token cut off by the end of the formula
     switch (code) {
       case 0x01:
-      case 0x02: result |= untranslated(0); break;
+        result |= w.biff23() || (st->biff4 && !st->biff5)
+                      ? PTG_xl4_exp(op, arrayRange, arrayFlag, row, column, st)
+                      : PTG_xl5_exp(op, arrayRange, arrayFlag, row, column, st);
+        // A cell of an array formula whose master is elsewhere keeps its value.
+        if (st->arrayKind == 1) result |= 1;
+        break;
+      case 0x02: result |= PTGtbl(op, row, column, st); break;
       case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
       case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
         result |= binop(code);
@@ -338,7 +355,8 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
       case 0x38: result |= untranslated(op[0] & 0x7F); break;
       case 0x3A:
       case 0x3B: result |= reference3d(code, op, w); break;
-      case 0x23: case 0x39: case 0x3C: case 0x3D: result |= untranslated(0); break;
+      case 0x23: result |= PTGname(op, row, column, st); break;
+      case 0x39: case 0x3C: case 0x3D: result |= untranslated(0); break;
       case 0x24:
       case 0x2C: {
         int r, c;

@@ -73,6 +73,27 @@ struct XlsExternSheet {
   uint16_t book = 0, first = 0, last = 0;
 };
 
+// A shared formula by its anchor, an array formula by its range, a data table by
+// its anchor; shared formulas and tables are referred to by their formula id.
+struct XlsSharedFormula {
+  int row, column, sheet, id;
+  std::vector<unsigned char> tokens;
+};
+struct XlsArrayFormula {
+  int firstColumn, firstRow, lastColumn, lastRow, sheet;
+};
+struct XlsTableEntry {
+  int row, column, id;
+};
+
+// A defined name by its NAME record's number: its text, its definition's tokens and
+// its sheet (0 for the workbook).
+struct XlsDefinedName {
+  std::string name;
+  std::vector<unsigned char> tokens;
+  int sheet = 0;
+};
+
 struct XlsColumnEntry {
   uint16_t first = 0, last = 0, format = 0, options = 0, width = 0;
 };
@@ -155,6 +176,11 @@ struct XlsFilterState {
   // The host's answers for functions and names the suite lacks, by sheet and name:
   // 1 keep the last value, 2 a problem text.
   std::map<std::string, int> nameAnswers;
+  std::vector<XlsDefinedName> definedNames;
+  std::vector<XlsSharedFormula> sharedFormulas;
+  std::vector<XlsArrayFormula> arrayFormulas;
+  std::vector<XlsTableEntry> tables;
+  int32_t walkDepth = 0;  // nested formula walks (names, shared formulas)
 };
 
 // Allocation wrappers: zero-filled; a failure goes to XLS_malloc_error.
@@ -260,6 +286,8 @@ int Xls_DiffArg2(int, XlsFilterState*);
 int Xls_DiffArg3(int, XlsFilterState*);
 int Xls_DiffArg3Only(int, XlsFilterState*);
 int Xls_DiffArg23(int, XlsFilterState*);
+int Xls_FIND(int, XlsFilterState*);
+int Xls_SEARCH(int, XlsFilterState*);
 int Xls_DataBaseFunc(int, XlsFilterState*);
 int Xls_TransArgs21(int, XlsFilterState*);
 int Xls_TransArgs312(int, XlsFilterState*);
@@ -275,6 +303,20 @@ int Xls_INT(int, XlsFilterState*);
 int Xls_TRUNC(int, XlsFilterState*);
 int Xls_Unchanged(int, XlsFilterState*);
 int XlsAddOne(int, XlsFilterState*);
+
+// Shared formulas, array formulas and data tables: the anchor's formula is read
+// ahead from the record after it, the stream put back.
+int PTG_xl4_exp(const unsigned char* op, struct RangeRecord* range, int* arrayFlag, int row, int column,
+                XlsFilterState* st);
+int PTG_xl5_exp(const unsigned char* op, struct RangeRecord* range, int* arrayFlag, int row, int column,
+                XlsFilterState* st);
+int PTGtbl(const unsigned char* op, int row, int column, XlsFilterState* st);
+int XlsGetSharedFormulaId(int row, int column, int sheet, XlsFilterState* st);
+int IsPartOfArrayFormula(int row, int column, int sheet, XlsFilterState* st);
+int XlsGetTableId(int row, int column, XlsFilterState* st);
+// The string result of a formula cell from the STRING record after it; empty when
+// there is none.
+std::string XLSGetFormulaString(XlsFilterState* st);
 
 // Record handlers.
 int xls_5_BOF(const unsigned char*, int, XlsFilterState*);
@@ -310,6 +352,11 @@ int xls_EXTERNCOUNT(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
 int xls_8_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
 int xls_8_SUPBOOK(const unsigned char*, int, XlsFilterState*);
+int xls_5_NAME(const unsigned char*, int, XlsFilterState*);
+int xls_8_NAME(const unsigned char*, int, XlsFilterState*);
+// A name token: the name's definition translated in place; "???" and 2 for a name
+// the workbook does not define.
+int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st);
 int xls_Nothing(const unsigned char*, int, XlsFilterState*);
 int xls_Ignored(const unsigned char*, int, XlsFilterState*);
 

@@ -48,7 +48,7 @@ const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
     {"FALSE", 0, 0, 1, nullptr},  // 35
     {"AND", -1, -1, 1, nullptr},  // 36
     {"OR", -1, -1, 1, nullptr},  // 37
-    {"NOT", -1, -1, 1, nullptr},  // 38
+    {"NOT", 1, 0, 1, nullptr},  // 38
     {"MOD", 2, 0, 1, nullptr},  // 39
     {"XDCOUNT", 3, 0, 1, nullptr},  // 40
     {"XDSUM", 3, 0, 1, nullptr},  // 41
@@ -546,7 +546,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x015] = {"FOOTER", "Processing Footer...", nullptr, nullptr, nullptr};
   t[0x016] = {"EXTERNCOUNT", nullptr, xls_EXTERNCOUNT, xls_EXTERNCOUNT, xls_EXTERNCOUNT};
   t[0x017] = {"EXTERNSHEET", nullptr, xls_8_EXTERNSHEET, xls_EXTERNSHEET, xls_EXTERNSHEET};
-  t[0x018] = {"NAME", "Processing Named Range/Formula...", nullptr, nullptr, nullptr};
+  t[0x018] = {"NAME", "Processing Named Range/Formula...", xls_8_NAME, xls_5_NAME, nullptr};
   t[0x019] = {"WINDOWPROTECT", "Processing Worksheet Settings...", xls_Nothing, xls_Nothing, xls_Nothing};
   t[0x01A] = {"VERTICALPAGEBREAKS", "Processing Page Setup...", nullptr, nullptr, nullptr};
   t[0x01B] = {"HORIZONTALPAGEBREAKS", "Processing Page Setup...", nullptr, nullptr, nullptr};

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,10 +205,10 @@ class XlsBook : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   // ssconvert's workbook of the test's book in the given BIFF form.
-  fs::path Made(const char* biff) {
-    const fs::path out = dir / (std::string(biff) + ".xls");
+  fs::path Made(const char* biff, const char* source = "book") {
+    const fs::path out = dir / (std::string(source) + biff + ".xls");
     RunProgram({"/usr/bin/ssconvert", "-T", std::string("Gnumeric_Excel:excel_") + biff,
-                std::string(KV_TEST_DATA) + "/book.gnumeric", out.string()});
+                std::string(KV_TEST_DATA) + "/" + source + ".gnumeric", out.string()});
     return out;
   }
   fs::path dir;
@@ -276,6 +277,58 @@ TEST_F(XlsBook, EveryCellReadsBackAsXlrdAndXls2csvReadIt) {
     // The second sheet is protected, the first is not.
     EXPECT_NE(text.find("P (Gf|"), std::string::npos);
     EXPECT_EQ(text.find("P (F2,2|"), std::string::npos);
+  }
+}
+
+// Function calls, references to other sheets and over sheets, a workbook name and a
+// filled column: after the spreadsheet reads the dump and recalculates, every cell
+// has the value the workbook caches, as xlrd reads it.
+TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
+  const struct {
+    fs::path file;
+    bool shared;  // LibreOffice saves the filled column as one shared formula
+  } books[] = {{Made("biff8", "funcs"), false},
+               {Made("biff7", "funcs"), false},
+               {fs::path(KV_TEST_DATA) / "lofuncs97.xls", true}};
+  for (const auto& book : books) {
+    SCOPED_TRACE(book.file.string());
+    ASSERT_TRUE(fs::exists(book.file));
+    const fs::path dump = dir / "funcs.ks";
+    RunResult r = Filter(book.file, dump);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadAll(dump);
+    EXPECT_EQ(text.find("Problem in formula"), std::string::npos) << text;
+    EXPECT_NE(text.find("Named Range, Name: .rates. Coordinate: A:A1..A:A3\n"), std::string::npos) << text;
+    if (book.shared) {
+      EXPECT_NE(text.find(" =A:A1*A:B1+1\nFormula: 501\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(") A!E27. -749  501\n"), std::string::npos) << text;
+    }
+    // The cached values are cleared first, so that only the recalculation gives them.
+    const fs::path cleared = dir / "cleared.ks";
+    std::ofstream(cleared) << std::regex_replace(text, std::regex(R"(([;.]) -?[0-9.e+-]+  (=|50))"), "$1 0  $2");
+    EvalSheet sheet;
+    ASSERT_EQ(LoadPellum(sheet.ctx, cleared.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+    EXPECT_EQ(sheet.num("E1"), 0);
+    // Every formula computed afresh, as often as the longest chain of them needs.
+    const std::vector<XlrdCell> cells = Xlrd(book.file);
+    for (int pass = 0; pass < 3; ++pass)
+      for (const XlrdCell& c : cells)
+        if (const uint32_t id = GetCell(sheet.ctx, c.col, c.row, c.sheet)) {
+          CellPtr(sheet.ctx, id)->setFlag(CELL_F_OBS);
+          CalcCell(sheet.ctx, id, c.col, c.row, c.sheet);
+        }
+    int formulas = 0;
+    for (const XlrdCell& c : cells) {
+      if (c.type != 2) continue;
+      const std::string a1 = A1(c.sheet, c.row, c.col);
+      SCOPED_TRACE(a1);
+      const CellObj* ours = sheet.cell(a1.c_str());
+      ASSERT_NE(ours, nullptr);
+      EXPECT_NEAR(ours->value, c.number, 1e-9 * std::max(1.0, std::fabs(c.number)));
+      formulas += c.col == 4 || c.sheet == 1;
+    }
+    EXPECT_EQ(formulas, 28);
   }
 }
 
