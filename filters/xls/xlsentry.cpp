@@ -103,6 +103,7 @@ int xls_5_BOF(const unsigned char* body, int length, XlsFilterState* st) { retur
 int xls_8_BOF(const unsigned char* body, int length, XlsFilterState* st) { return bof(body, length, st); }
 
 int xls_5_EOF(const unsigned char*, int, XlsFilterState* st) {
+  if (st->inSheet) XLS_5_WriteViewInfo(st);
   ++st->sheet;
   st->inSheet = false;
   // Protection belongs to the sheet that ends here.

@@ -180,7 +180,15 @@ struct XlsFilterState {
   std::vector<XlsSharedFormula> sharedFormulas;
   std::vector<XlsArrayFormula> arrayFormulas;
   std::vector<XlsTableEntry> tables;
-  int32_t walkDepth = 0;  // nested formula walks (names, shared formulas)
+  int32_t walkDepth = 0;
+  // Column widths of DEFCOLWIDTH and STANDARDWIDTH (0 when not given).
+  int32_t defaultColumnWidth = 0, standardColumnWidth = 0;
+  // The sheet's window as its records give it, written by its view section.
+  struct View {
+    std::string cursor, topLeft, rowBreaks, columnBreaks;
+    bool frozen = false;
+    std::vector<std::string> titleRows, titleColumns;
+  } view;  // nested formula walks (names, shared formulas)
 };
 
 // Allocation wrappers: zero-filled; a failure goes to XLS_malloc_error.
@@ -317,6 +325,21 @@ int XlsGetTableId(int row, int column, XlsFilterState* st);
 // The string result of a formula cell from the STRING record after it; empty when
 // there is none.
 std::string XLSGetFormulaString(XlsFilterState* st);
+
+// Sheet settings and the view section written at a sheet's end.
+int xls_ROW(const unsigned char*, int, XlsFilterState*);
+int xls_COLINFO(const unsigned char*, int, XlsFilterState*);
+int xls_DEFCOLWIDTH(const unsigned char*, int, XlsFilterState*);
+int xls_STANDARDWIDTH(const unsigned char*, int, XlsFilterState*);
+int xls_DEFAULTROWHEIGHT(const unsigned char*, int, XlsFilterState*);
+int xls_WINDOW2(const unsigned char*, int, XlsFilterState*);
+int xls_PANE(const unsigned char*, int, XlsFilterState*);
+int xls_SELECTION(const unsigned char*, int, XlsFilterState*);
+int xls_HORIZONTALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
+int xls_VERTICALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
+void XlsSetRowAsHidden(int row, XlsFilterState* st);
+void XlsSetColAsHidden(int column, XlsFilterState* st);
+void XLS_5_WriteViewInfo(XlsFilterState* st);
 
 // Record handlers.
 int xls_5_BOF(const unsigned char*, int, XlsFilterState*);

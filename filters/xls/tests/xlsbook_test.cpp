@@ -440,8 +440,15 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
   EXPECT_NE(r.out.find("Found Excel Chart Sheet"), std::string::npos) << r.out;
   const std::string text = ReadAll(dir / "made.ks");
   const size_t cells = text.find("END TYPEFACE TABLE\n") + 19;
-  EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n"
-                                "Spreadsheet End\n*END SPREADSHEETS\n");
+  // Each worksheet ends with its view section and its entry of the sheets table.
+  auto view = [](const char* letter, const char* name) {
+    return std::string("View Start, Name: ~") + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n"
+           "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
+           ":~\nSHEETS TABLE\nSheet " + letter + ": ~" + name + "~\nEND SHEETS TABLE\n";
+  };
+  EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n" + view("A", "First") +
+                                    "(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n" + view("C", "Third") +
+                                    "Spreadsheet End\n*END SPREADSHEETS\n");
 
   // A run of records with one progress text is reported once: the cells of the
   // first sheet before and after its chart, and the three of the third sheet.

@@ -1,0 +1,235 @@
+// A sheet's settings: row heights, column widths, the window's top-left cell and
+// frozen panes, and page breaks are kept while the sheet's records are read and
+// written as the sheet's view section at its end: the suite shows frozen rows and
+// columns as title rows and columns hidden from the scrolled part of the view.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "xlsdump.h"
+#include "xlsstate.h"
+#include "xlt.h"
+
+namespace {
+
+uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+
+constexpr uint16_t ROW_HIDDEN = 0x20, COLUMN_HIDDEN = 1;
+
+int defaultWidth(const XlsFilterState* st) {
+  return st->defaultColumnWidth ? st->defaultColumnWidth : st->standardColumnWidth ? st->standardColumnWidth : 8;
+}
+
+std::string letters(int column) {
+  char text[8];
+  getCol(column, text);
+  return text;
+}
+
+std::string breaks(const unsigned char* body, int length, int size, bool vertical) {
+  std::string text = "Page Breaks: ";
+  const int count = length >= 2 ? u16(body) : 0;
+  for (int i = 0; i < count && 2 + (i + 1) * size <= length; ++i) {
+    const int at = u16(body + 2 + i * size);
+    text += vertical ? "-" + std::to_string(at + 1) + " " : std::to_string(at) + " ";
+  }
+  return text;
+}
+
+}  // namespace
+
+int xls_ROW(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 16) return 1;
+  const int height = u16(body + 6) & 0x7FFF;
+  XlsRowEntry r;
+  r.row = u16(body);
+  r.height = uint16_t(round_int(height / 20.0) | 0x8000);
+  r.options = u16(body + 12);
+  r.format = u16(body + 14);
+  st->rows.push_back(r);
+  return 0;
+}
+
+int xls_COLINFO(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 10) return 1;
+  XlsColumnEntry c;
+  c.first = u16(body);
+  c.last = std::min<uint16_t>(u16(body + 2), 255);
+  if (c.first > c.last) return 1;
+  c.format = u16(body + 6);
+  c.options = u16(body + 8) & COLUMN_HIDDEN;
+  const int width = do_col_width(u16(body + 4));
+  if (width == -1) {
+    c.options = COLUMN_HIDDEN;
+    c.width = 8;
+  } else {
+    c.width = uint16_t(width);
+  }
+  st->columns.push_back(c);
+  return 0;
+}
+
+int xls_DEFCOLWIDTH(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  st->defaultColumnWidth = u16(body);
+  st->standardColumnWidth = 0;
+  return 0;
+}
+
+int xls_STANDARDWIDTH(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  st->standardColumnWidth = std::max(do_col_width(u16(body)), 0);
+  st->defaultColumnWidth = 0;
+  return 0;
+}
+
+int xls_DEFAULTROWHEIGHT(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 4) return 1;
+  st->defaultRowHeight = uint16_t(round_int(u16(body + 2) / 20.0));
+  return 0;
+}
+
+int xls_WINDOW2(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 6) return 1;
+  const int options = st->biff8 ? u16(body) : body[0];
+  char cell[48];
+  Cellrepr(st->sheet, 0, u16(body + 4), 0, u16(body + 2), 0, cell, ':');
+  st->view.topLeft = cell;
+  st->view.frozen = (options & 0x08) != 0;
+  return 0;
+}
+
+int xls_PANE(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 4 || !st->view.frozen) return 0;
+  const int columns = std::min<int>(u16(body), 256), rows = std::min<int>(u16(body + 2), 32767);
+  for (int r = 0; r < rows; ++r) {
+    st->view.titleRows.push_back(std::to_string(r + 1));
+    XlsSetRowAsHidden(r, st);
+  }
+  for (int c = 0; c < columns; ++c) {
+    st->view.titleColumns.push_back(letters(c));
+    XlsSetColAsHidden(c, st);
+  }
+  return 0;
+}
+
+int xls_SELECTION(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 5) return 1;
+  char cell[48];
+  Cellrepr(st->sheet, 0, u16(body + 3), 0, u16(body + 1), 0, cell, ':');
+  st->view.cursor = cell;
+  return 0;
+}
+
+int xls_HORIZONTALPAGEBREAKS(const unsigned char* body, int length, XlsFilterState* st) {
+  st->view.rowBreaks = breaks(body, length, st->biff8 ? 6 : 2, false);
+  return 0;
+}
+
+int xls_VERTICALPAGEBREAKS(const unsigned char* body, int length, XlsFilterState* st) {
+  st->view.columnBreaks = breaks(body, length, st->biff8 ? 6 : 2, true);
+  return 0;
+}
+
+void XlsSetRowAsHidden(int row, XlsFilterState* st) {
+  std::stable_sort(st->rows.begin(), st->rows.end(), [](const XlsRowEntry& a, const XlsRowEntry& b) { return a.row < b.row; });
+  for (auto it = st->rows.begin(); it != st->rows.end(); ++it) {
+    if (it->row == row) {
+      it->options |= ROW_HIDDEN;
+      return;
+    }
+    if (it->row > row) {
+      st->rows.insert(it, XlsRowEntry{uint16_t(row), 0x800C, ROW_HIDDEN, 0});
+      return;
+    }
+  }
+  st->rows.push_back(XlsRowEntry{uint16_t(row), 0x800D, ROW_HIDDEN, 0});
+}
+
+void XlsSetColAsHidden(int column, XlsFilterState* st) {
+  auto& list = st->columns;
+  std::stable_sort(list.begin(), list.end(), [](const XlsColumnEntry& a, const XlsColumnEntry& b) { return a.first < b.first; });
+  const uint16_t width = uint16_t(defaultWidth(st)), c = uint16_t(column);
+  for (size_t i = 0; i < list.size(); ++i) {
+    XlsColumnEntry& e = list[i];
+    if (c < e.first) {
+      list.insert(list.begin() + long(i), XlsColumnEntry{c, c, 0, COLUMN_HIDDEN, width});
+      return;
+    }
+    if (c > e.last) continue;
+    if (e.first == e.last) {
+      e.options |= COLUMN_HIDDEN;
+      return;
+    }
+    // The callers hide columns from the first up, so the column starts the entry.
+    XlsColumnEntry rest = e;
+    rest.first = uint16_t(c + 1);
+    if (!rest.width) rest.width = width;
+    e.first = e.last = c;
+    e.options |= COLUMN_HIDDEN;
+    if (rest.first <= rest.last) list.insert(list.begin() + long(i + 1), rest);
+    return;
+  }
+  list.push_back(XlsColumnEntry{c, c, 0, COLUMN_HIDDEN, width});
+}
+
+void XLS_5_WriteViewInfo(XlsFilterState* st) {
+  FILE* out = st->out;
+  if (!out || st->sheet < 0) return;
+  const std::string view = letters(st->sheet) + ":";
+  startview(out, view.c_str());
+  defcolwidth(out, defaultWidth(st));
+  st->defaultColumnWidth = st->standardColumnWidth = 0;
+  Avdrowht(out, st->defaultRowHeight);
+  if (!st->view.cursor.empty()) Avcursorpos(out, st->view.cursor.c_str());
+  if (!st->view.topLeft.empty()) Avtopleft(out, st->view.topLeft.c_str());
+  auto titles = [](const std::vector<std::string>& list, void (*write)(FILE*, const char*), FILE* f) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i < 10) write(f, list[i].c_str());
+      else ErrorMessage(XLT("Row titles exceeded allowable limit"), nullptr, -1, -1, -1);
+    }
+  };
+  titles(st->view.titleRows, ATitleRow, out);
+  titles(st->view.titleColumns, ATitleCol, out);
+  for (const XlsColumnEntry& c : st->columns)
+    if (!(c.options & COLUMN_HIDDEN)) Acolwidth(out, c.first, c.last, c.width);
+  std::stable_sort(st->rows.begin(), st->rows.end(), [](const XlsRowEntry& a, const XlsRowEntry& b) { return a.row < b.row; });
+  for (const XlsRowEntry& r : st->rows)
+    if (!(r.options & ROW_HIDDEN)) Arowheight(out, r.row + 1, std::max<int>(r.height, 0x8006));
+  if (!st->view.rowBreaks.empty() || !st->view.columnBreaks.empty()) {
+    Aprintline(out, "View Propagate breaks: 1");
+    if (!st->view.rowBreaks.empty()) Aprintline(out, ("View " + st->view.rowBreaks).c_str());
+    if (!st->view.columnBreaks.empty()) Aprintline(out, ("View " + st->view.columnBreaks).c_str());
+  }
+  // Visible rows and columns: the runs between the hidden ones.
+  int next = 1;
+  for (const XlsRowEntry& r : st->rows) {
+    if (!(r.options & ROW_HIDDEN)) continue;
+    const int hidden = r.row + 1;
+    if (hidden > next) {
+      const std::string run = hidden - 1 == next ? std::to_string(next) : std::to_string(next) + "-" + std::to_string(hidden - 1);
+      visrow(out, run.c_str());
+    }
+    next = std::max(next, hidden + 1);
+  }
+  visrow(out, (std::to_string(next) + "-32767").c_str());
+  std::stable_sort(st->columns.begin(), st->columns.end(), [](const XlsColumnEntry& a, const XlsColumnEntry& b) { return a.first < b.first; });
+  next = 0;
+  for (const XlsColumnEntry& c : st->columns) {
+    if (!(c.options & COLUMN_HIDDEN)) continue;
+    if (c.first > next) {
+      const std::string run = c.first - 1 == next ? letters(next) : letters(next) + "-" + letters(c.first - 1);
+      viscol(out, run.c_str());
+    }
+    next = std::max(next, c.last + 1);
+  }
+  if (next <= 255) viscol(out, (letters(next) + "-ZZ").c_str());
+  endview(out, view.c_str());
+  AdumpPTBegin(out);
+  const std::string name = size_t(st->sheet) < st->sheetNames.size() ? st->sheetNames[size_t(st->sheet)] : "";
+  AdumpPlateName(out, view.c_str(), name.c_str());
+  AdumpPTEnd(out);
+  st->columns.clear();
+  st->rows.clear();
+  st->view = XlsFilterState::View{};
+}
