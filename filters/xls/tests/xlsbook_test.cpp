@@ -332,6 +332,82 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
   }
 }
 
+// The second sheet's layout reaches its view section as xlrd reads the workbook: row
+// heights, hidden rows and columns (frozen ones are hidden from the scrolled part of
+// the view and shown as titles), column widths and the page break.
+TEST_F(XlsBook, SheetLayoutReachesTheView) {
+  const std::string script =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheets()[1]\n"
+      "print(s.horz_split_pos if s.panes_are_frozen else 0, s.vert_split_pos if s.panes_are_frozen else 0)\n"
+      "print(' '.join(str(r) for r, i in sorted(s.rowinfo_map.items()) if i.hidden))\n"
+      "print(' '.join(str(c) for c, i in sorted(s.colinfo_map.items()) if i.hidden))\n"
+      "print(' '.join('%d:%d' % (r, round(i.height / 20)) for r, i in sorted(s.rowinfo_map.items())\n"
+      "               if not i.hidden and i.height != s.default_row_height and i.height > 300))\n"
+      "print(' '.join(str(b[0]) for b in s.horizontal_page_breaks))\n";
+  std::ofstream(dir / "layout.py") << script;
+  for (const fs::path& book :
+       {Made("biff8", "funcs"), Made("biff7", "funcs"), fs::path(KV_TEST_DATA) / "lofuncs97.xls"}) {
+    SCOPED_TRACE(book.string());
+    std::istringstream x(CommandOutput("/usr/bin/python3 " + (dir / "layout.py").string() + " " + book.string()));
+    int frozenRows = 0, frozenColumns = 0;
+    x >> frozenRows >> frozenColumns;
+    std::string hiddenRows, hiddenColumns, heights, breaks;
+    x.ignore();
+    std::getline(x, hiddenRows);
+    std::getline(x, hiddenColumns);
+    std::getline(x, heights);
+    std::getline(x, breaks);
+    ASSERT_EQ(frozenRows, 2);
+    ASSERT_EQ(frozenColumns, 1);
+    ASSERT_FALSE(hiddenRows.empty());
+    ASSERT_FALSE(heights.empty());
+
+    ASSERT_EQ(Filter(book, dir / "layout.ks").status, 0);
+    const std::string text = ReadAll(dir / "layout.ks");
+    const size_t start = text.find("View Start, Name: ~B:~\n"), end = text.find("View End, Name: ~B:~\n");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string view = text.substr(start, end - start);
+    // Titles: the frozen rows and columns.
+    EXPECT_NE(view.find("View Title Row: 1\nView Title Row: 2\nView Title Column: A\n"), std::string::npos) << view;
+    // The rows and columns outside the visible runs are the hidden and the frozen ones.
+    std::vector<bool> rowVisible(32767, false), columnVisible(26 * 27, false);
+    std::istringstream lines(view);
+    for (std::string line; std::getline(lines, line);) {
+      int a = 0, b = 0;
+      char first[4] = {}, last[4] = {};
+      if (std::sscanf(line.c_str(), "View Rows Visible: %d-%d", &a, &b) == 2 ||
+          (std::sscanf(line.c_str(), "View Rows Visible: %d", &a) == 1 && (b = a)))
+        for (int r = a; r <= b; ++r) rowVisible[size_t(r - 1)] = true;
+      if (std::sscanf(line.c_str(), "View Columns Visible: %3[A-Z]-%3[A-Z]", first, last) >= 1) {
+        auto column = [](const char* l) { return l[1] ? (l[0] - 'A' + 1) * 26 + (l[1] - 'A') : l[0] - 'A'; };
+        for (int c = column(first); c <= column(last[0] ? last : first) && c < 256; ++c) columnVisible[size_t(c)] = true;
+      }
+    }
+    std::string ours;
+    for (int r = 0; r < 40; ++r)
+      if (!rowVisible[size_t(r)] && r >= frozenRows) ours += (ours.empty() ? "" : " ") + std::to_string(r);
+    EXPECT_EQ(ours, hiddenRows);
+    ours.clear();
+    for (int c = 0; c < 256; ++c)
+      if (!columnVisible[size_t(c)] && c >= frozenColumns) ours += (ours.empty() ? "" : " ") + std::to_string(c);
+    EXPECT_EQ(ours, hiddenColumns);
+    for (int r = 0; r < frozenRows; ++r) EXPECT_FALSE(rowVisible[size_t(r)]);
+    EXPECT_FALSE(columnVisible[0]);
+    // Heights in points with the dump's marker; the wide and the narrow column.
+    std::istringstream h(heights);
+    for (std::string pair; h >> pair;) {
+      const int row = std::stoi(pair), points = std::stoi(pair.substr(pair.find(':') + 1));
+      EXPECT_NE(view.find("View Row Heights: " + std::to_string(row + 1) + ": " + std::to_string(0x8000 | points) + "\n"),
+                std::string::npos)
+          << pair << "\n" << view;
+    }
+    EXPECT_NE(view.find("View Column Widths: B:22 \nView Column Widths: C:3 \n"), std::string::npos) << view;
+    EXPECT_NE(view.find("View Propagate breaks: 1\nView Page Breaks: " + breaks + " \n"), std::string::npos) << view;
+  }
+}
+
 TEST_F(XlsBook, BadAndRefusedWorkbooks) {
   const fs::path good = Made("biff8");
   const std::string stream = WorkbookStream(good);

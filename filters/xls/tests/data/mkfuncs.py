@@ -2,7 +2,8 @@
 """Writes the Gnumeric XML workbook of the filter's formula tests: function calls
 with their argument translations, references to another sheet and over sheets, a
 workbook name, a column of one relative formula filled down (a shared formula when
-LibreOffice saves it) and a sum over it.
+LibreOffice saves it) and a sum over it; a second sheet with column widths, row
+heights, hidden rows and columns, frozen panes and a page break.
 Usage: mkfuncs.py <out.gnumeric>"""
 import gzip
 import sys
@@ -39,10 +40,21 @@ cell(1, 1, 0, "=One!B2+A1", None)
 
 names = ('<gnm:Names><gnm:Name><name>rates</name><value>One!$A$1:$A$3</value>'
          '<position>A1</position></gnm:Name></gnm:Names>')
+# Sheet Two's layout: a wide, a narrow and a hidden column, a tall and a hidden row,
+# two frozen rows and one frozen column, and a page break below row 10.
+layout = {1: ('<gnm:Cols DefaultSizePts="48"><gnm:ColInfo No="1" Unit="120"/><gnm:ColInfo No="2" Unit="20"/>'
+              '<gnm:ColInfo No="3" Unit="48" Hidden="1"/></gnm:Cols>'
+              '<gnm:Rows DefaultSizePts="12.75"><gnm:RowInfo No="4" Unit="30"/>'
+              '<gnm:RowInfo No="6" Unit="12.75" Hidden="1"/></gnm:Rows>',
+              '<gnm:SheetLayout TopLeft="B3"><gnm:FreezePanes FrozenTopLeft="A1" UnfrozenTopLeft="B3"/>'
+              '</gnm:SheetLayout>',
+              '<gnm:PrintInformation><gnm:hPageBreaks count="1"><gnm:break pos="10" type="manual"/>'
+              '</gnm:hPageBreaks></gnm:PrintInformation>')}
 sheets = []
 for n, name in enumerate(["One", "Two"]):
+    sizes, panes, printing = layout.get(n, ('', '', ''))
     sheets.append(f'<gnm:Sheet><gnm:Name>{name}</gnm:Name><gnm:MaxCol>8</gnm:MaxCol><gnm:MaxRow>40</gnm:MaxRow>'
-                  f'<gnm:Cells>{"".join(cells[n])}</gnm:Cells></gnm:Sheet>')
+                  f'{printing}{sizes}<gnm:Cells>{"".join(cells[n])}</gnm:Cells>{panes}</gnm:Sheet>')
 xml = ('<?xml version="1.0" encoding="UTF-8"?>\n<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">'
        '<gnm:SheetNameIndex><gnm:SheetName>One</gnm:SheetName><gnm:SheetName>Two</gnm:SheetName>'
        '</gnm:SheetNameIndex>' + names + '<gnm:Sheets>' + ''.join(sheets) + '</gnm:Sheets></gnm:Workbook>\n')
