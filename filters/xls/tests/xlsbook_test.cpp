@@ -408,6 +408,60 @@ TEST_F(XlsBook, SheetLayoutReachesTheView) {
   }
 }
 
+// Formulas stored apart from their cells, as a workbook made record by record gives
+// them: a shared formula and a later cell of its block; anchors whose SHRFMLA is
+// missing, cut short or past the end of the stream, which are reported and keep the
+// cell's value; a name the workbook lacks; a name defined by itself.
+TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
+  auto formula = [](int row, int col, double value, const std::string& tokens) {
+    std::string b = W({row, col, 0});
+    b.append(reinterpret_cast<const char*>(&value), 8);
+    return Rec(0x0006, b + W({0, 0, 0, int(tokens.size())}) + tokens);
+  };
+  const std::string exp00 = std::string("\x01\0\0\x01\0", 5), exp50 = std::string("\x01\x05\0\0\0", 5),
+                    exp70 = std::string("\x01\x07\0\0\0", 5);
+  // A1*2 relative to the cell: ptgRefN(row 0, column 0, both relative) * 2.
+  const std::string relTokens = std::string("\x2C\0\0\xFF\xC0\x1E\x02\0\x05", 9);
+  const std::string shrfmla = Rec(0x04BC, W({0, 1}) + std::string{0, 0, 0, 0} + W({int(relTokens.size())}) + relTokens);
+  const std::string shortShr = Rec(0x04BC, W({5, 5}) + std::string{1, 1, 0, 0} + W({50}) + "ab");
+  // NAME "self" = the name itself; NAME "two" = 2.
+  auto name = [](const std::string& text, const std::string& tokens) {
+    return Rec(0x0018, W({0}) + std::string{0, char(text.size())} + W({int(tokens.size()), 0, 0}) +
+                           std::string(4, 0) + std::string(1, 0) + text + tokens);
+  };
+  const std::string globals = Bof(0x0600, 5) + BoundSheet("First", 0) +
+                              name("self", std::string("\x23\x01\0\0\0", 5)) + name("two", std::string("\x1E\x02\0", 3)) +
+                              Eof();
+  const std::string sheet = Bof(0x0600, 0x10) + formula(0, 1, 2, exp00) + shrfmla + formula(1, 1, 4, exp00) +
+                            formula(5, 1, 7, exp50) + Number(6, 0, 1) + formula(5, 2, 8, exp50) + shortShr +
+                            formula(3, 3, 9, std::string("\x23\x09\0\0\0", 5)) +
+                            formula(3, 4, 2, std::string("\x23\x02\0\0\0", 5)) +
+                            formula(3, 5, 5, std::string("\x23\x01\0\0\0", 5)) + Eof();
+  WriteCompound(dir / "shared.xls", u"Workbook", globals + sheet);
+  // The last record of a stream is an anchor with nothing after it.
+  WriteCompound(dir / "end.xls", u"Workbook", globals + Bof(0x0600, 0x10) + formula(7, 0, 3, exp70));
+  RunResult r = Filter(dir / "shared.xls", dir / "shared.ks");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadAll(dir / "shared.ks");
+  const char* const lines[] = {
+      "A!B1; 2  =A:A1*2\nFormula: 501\n",                         // the anchor: the whole formula and its id
+      "A!B2. 4  501\n",                                           // a later cell of the block
+      "A!B6: Problem in formula:  Value (7)",                     // SHRFMLA missing
+      "A!C6: Problem in formula:  Value (8)",                     // SHRFMLA cut short
+      "A!D4: Problem in formula:  Value (9)  =???\n",             // no such name
+      "A!E4; 2  =2\n",                                            // a name's definition in place
+      "A!F4: Problem in formula:  Value (5)",                     // a name defined by itself
+  };
+  for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  size_t reports = 0;
+  for (size_t at = r.err.find("Error reading file."); at != std::string::npos; at = r.err.find("Error reading file.", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 2u) << r.err;
+  r = Filter(dir / "end.xls", dir / "end.ks");
+  EXPECT_NE(r.err.find("Error reading file."), std::string::npos) << r.err;
+  EXPECT_NE(ReadAll(dir / "end.ks").find("A!A8: Problem in formula:  Value (3)"), std::string::npos) << ReadAll(dir / "end.ks");
+}
+
 TEST_F(XlsBook, BadAndRefusedWorkbooks) {
   const fs::path good = Made("biff8");
   const std::string stream = WorkbookStream(good);
