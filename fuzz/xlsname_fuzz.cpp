@@ -2,20 +2,12 @@
 // body, whose definition is then used by a name token of a formula.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "lotstack.h"
-#include "xlsstate.h"
+#include "xlsfuzzstate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static XlsFilterState* st = [] {
-    auto* s = new XlsFilterState;
-    s->out = std::fopen("/dev/null", "w");
-    Init_PTG_LEN(s);
-    Init_FNDEFXLS(s);
-    s->sheet = 0;
-    return s;
-  }();
+  static XlsFilterState* st = XlsFuzzState();
   const unsigned char use[] = {0x23, 1, 0, 0, 0, 0x03};
   for (int version : {8, 5}) {
     st->biff8 = version == 8;

@@ -4,18 +4,13 @@
 // itself, so that function, name and 3-D tokens reach their handlers.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "lotstack.h"
-#include "xlsstate.h"
+#include "xlsfuzzstate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static XlsFilterState* st = [] {
-    auto* s = new XlsFilterState;
-    s->out = std::fopen("/dev/null", "w");
-    Init_PTG_LEN(s);
-    Init_FNDEFXLS(s);
-    s->sheet = 0;
+    XlsFilterState* s = XlsFuzzState();
     s->supBooks = {XlsSupBook{}, XlsSupBook{"other.xls", {"Data"}, false}};
     s->externSheets8 = {{0, 0, 1}, {1, 0, 0}, {7, 0, 0}};
     s->definedNames = {XlsDefinedName{"rates", {0x25, 0, 0, 2, 0, 0, 0, 0, 0}, 0},
