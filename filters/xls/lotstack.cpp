@@ -3,6 +3,7 @@
 #include "lotstack.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,6 +17,11 @@ bool same(const LotCorner& a, const LotCorner& b) {
 
 int LotPushopd(const char* text) {
   operands.emplace_back(text);
+  return 0;
+}
+
+int LotPushopd(std::string text) {
+  operands.push_back(std::move(text));
   return 0;
 }
 

@@ -113,7 +113,7 @@ int Xls_DataBaseFunc(int n, XlsFilterState*) {
 int findPosition(const char* name, int n, XlsFilterState* st) {
   if (n < 2 || !have(n)) return n;
   Xls_DiffArg3Only(n, st);
-  LotPushopd(("(" + callText(name, takeArgs(n)) + "+1)").c_str());
+  LotPushopd("(" + callText(name, takeArgs(n)) + "+1)");
   return -1;
 }
 int Xls_FIND(int n, XlsFilterState* st) { return findPosition("FIND", n, st); }
@@ -163,7 +163,7 @@ int Xls_INDEX(int n, XlsFilterState* st) {
 int Xls_DOLLAR(int n, XlsFilterState*) {
   if (n < 1 || !have(n)) return n;
   const std::vector<std::string> args = takeArgs(n);
-  LotPushopd(("+(" + args[0] + ")").c_str());
+  LotPushopd("+(" + args[0] + ")");
   return -1;
 }
 
@@ -173,7 +173,7 @@ int Xls_OR(int n, XlsFilterState*) {
   std::string text = "IF(";
   for (int d = 0; d < n; ++d) text += (d ? "#OR#(" : "(") + at(d) + ")";
   LotPopopds(n);
-  LotPushopd((text + ",TRUE(),FALSE())").c_str());
+  LotPushopd(text + ",TRUE(),FALSE())");
   return -1;
 }
 
@@ -181,7 +181,7 @@ int Xls_NOT(int n, XlsFilterState*) {
   if (n < 1 || !have(1)) return n;
   const std::string x = at(0);
   LotPopopds(1);
-  LotPushopd(("IF(#NOT#(" + x + "),TRUE(),FALSE())").c_str());
+  LotPushopd("IF(#NOT#(" + x + "),TRUE(),FALSE())");
   return -1;
 }
 
@@ -194,7 +194,7 @@ int Xls_LOG(int n, XlsFilterState*) {
   if (n == 2 && have(2)) {
     const std::string x = at(1), b = at(0);
     LotPopopds(2);
-    LotPushopd(("LOG(" + b + "," + x + ")").c_str());
+    LotPushopd("LOG(" + b + "," + x + ")");
     return -2;
   }
   if (have(2)) {
@@ -212,8 +212,8 @@ int xls_CvtSTRING(int n, XlsFilterState*) {
   if (!format.empty()) format.erase(0, 1);
   int decimals = 0;
   const int code = XLSFormatString(format.c_str(), &decimals);
-  LotPushopd(std::to_string(code >> 8).c_str());
-  LotPushopd(std::to_string(decimals).c_str());
+  LotPushopd(std::to_string(code >> 8));
+  LotPushopd(std::to_string(decimals));
   return n + 1;
 }
 
@@ -240,7 +240,7 @@ int Xls_TRUNC(int n, XlsFilterState*) {
   if (!have(2)) return n;
   const std::string x = at(1), d = at(0);
   LotPopopds(2);
-  LotPushopd(("(INT(" + x + "*(10^" + d + "))/(10^" + d + "))").c_str());
+  LotPushopd("(INT(" + x + "*(10^" + d + "))/(10^" + d + "))");
   return -1;
 }
 
@@ -298,7 +298,7 @@ int PTGfunc(int number, int count, int row, int column, XlsFilterState* st) {
     if (!have(count)) return UNDERFLOW;
   }
   const std::vector<std::string> args = takeArgs(count);
-  LotPushopd(callText(name, args).c_str());
+  LotPushopd(callText(name, args));
   if (f.support || XlsIsKvAddIn(name.c_str()) || nameFromStack) return 0;
   if (st->arrayKind == 3) {
     st->lastAnswer = 1;
@@ -310,7 +310,7 @@ int PTGfunc(int number, int count, int row, int column, XlsFilterState* st) {
   if (answer == 2) {
     if (name != text) {
       LotPopopds(1);
-      LotPushopd(callText(text, args).c_str());
+      LotPushopd(callText(text, args));
     }
     return 0;
   }

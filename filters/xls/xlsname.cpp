@@ -79,8 +79,9 @@ int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st) {
   // The definition in place of the name; a walk that leaves no operand stands for
   // an unknown name.
   const int depth = LotStackDepth();
-  const std::vector<unsigned char> tokens = n.tokens;
-  const int result = XlsParseExpression(tokens.data(), int(tokens.size()), row, column, 0, 0, nullptr, nullptr, st);
+  // (No record is read during a walk, so the definition stays where it is.)
+  const int result =
+      XlsParseExpression(n.tokens.data(), int(n.tokens.size()), row, column, 0, 0, nullptr, nullptr, st);
   if (LotStackDepth() != depth + 1) {
     while (LotStackDepth() > depth) LotPopopds(1);
     LotPushopd("???");

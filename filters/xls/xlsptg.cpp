@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "lotstack.h"
 #include "xlsdump.h"
@@ -55,9 +56,9 @@ int binop(int code) {
       } else {
         a = "(" + a + ")/100";
       }
-      LotPushopd(a.c_str());
+      LotPushopd(std::move(a));
     } else {
-      LotPushopd((ops[code] + a).c_str());
+      LotPushopd(ops[code] + a);
     }
     return 0;
   }
@@ -65,8 +66,8 @@ int binop(int code) {
   if (s0 || s1) return UNDERFLOW;
   LotPopopds(2);
   if (code == 0x0F) LotPushopd(left.c_str());
-  else if (code == 0x08 && isop(right.c_str())) LotPushopd((left + "&(" + right + ")").c_str());
-  else LotPushopd((left + ops[code] + right).c_str());
+  else if (code == 0x08 && isop(right.c_str())) LotPushopd(left + "&(" + right + ")");
+  else LotPushopd(left + ops[code] + right);
   return 0;
 }
 
@@ -141,7 +142,7 @@ int externalReference(const std::string& name, const std::string& reference, boo
   std::snprintf(text, sizeof text, "%s", name.c_str());
   const int answer = UnsupportedFunc(text, sizeof text, w.column, w.row, st->sheet, st);
   if (answer < 0 || answer > 2) return cell ? 1 : answer;
-  LotPushopd((name + reference).c_str());
+  LotPushopd(name + reference);
   if (answer == 2) return 0;
   XlsSetExtNameResponse(name.c_str(), st->sheet, answer == 1 ? 1 : 2, st);
   st->lastAnswer = uint16_t(answer == 1);
@@ -314,7 +315,7 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
           break;
         }
         LotPopopds(1);
-        LotPushopd(("(" + a + ")").c_str());
+        LotPushopd("(" + a + ")");
         break;
       }
       case 0x16: LotPushopd("0"); break;
@@ -325,11 +326,9 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
       case 0x1B: w.sheetFlag = false; break;
       case 0x1C: LotPushopd("ERROR()"); break;
       case 0x1D: LotPushopd(op[0] ? "TRUE()" : "FALSE()"); break;
-      case 0x1E: LotPushopd(std::to_string(u16(op)).c_str()); break;
+      case 0x1E: LotPushopd(std::to_string(u16(op))); break;
       case 0x1F: {
-        char number[40];
-        std::snprintf(number, sizeof number, "%.15g", Xls2Ieee(op, 8));
-        LotPushopd(number);
+        LotPushopd(XlsNumberText(Xls2Ieee(op, 8)));
         break;
       }
       case 0x20:

@@ -104,7 +104,7 @@ int PTG_xl5_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int
       if (result) return result;
       st->sharedFormula = 1;
       LotPopopds(1);
-      LotPushopd(std::to_string(f.id).c_str());
+      LotPushopd(std::to_string(f.id));
       return 0;
     }
   if (IsPartOfArrayFormula(anchorRow, anchorColumn, st->sheet, st)) {
@@ -148,7 +148,7 @@ int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
     st->tableFlag = 1;
     st->sharedFormula = 1;
     if (LotStackDepth()) LotPopopds(1);
-    LotPushopd(std::to_string(id).c_str());
+    LotPushopd(std::to_string(id));
     return 0;
   }
   const long at = TellOle(st->stream);
@@ -176,7 +176,7 @@ int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
     text += cell(c - 1, true, r, false) + "," + cell(c1, true, r1, true) + "," + cell(c, false, r - 1, true);
   else
     text += cell(c, false, r - 1, true) + "," + cell(c1, true, r1, true) + "," + cell(c - 1, true, r, false);
-  LotPushopd((text + ")").c_str());
+  LotPushopd(text + ")");
   return 0;
 }
 

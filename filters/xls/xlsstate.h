@@ -239,6 +239,8 @@ void cntlcToPipe(char* text);
 int ReadRecHeader_5(OleHandle* stream, uint16_t* length, unsigned char* raw, XlsFilterState* st);
 
 // Strings.
+// A number as printf's "%.15g" writes it.
+std::string XlsNumberText(double value);
 std::string xls_8_decode_unicode(const unsigned char* bytes, size_t available, size_t* consumed,
                                  XlsFilterState* st);
 std::string xls_8_decode_SST_unicode(const unsigned char* bytes, size_t offset, size_t available,
