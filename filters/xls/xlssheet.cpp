@@ -3,6 +3,7 @@
 // written as the sheet's view section at its end: the suite shows frozen rows and
 // columns as title rows and columns hidden from the scrolled part of the view.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -177,6 +178,8 @@ void XLS_5_WriteViewInfo(XlsFilterState* st) {
   FILE* out = st->out;
   if (!out || st->sheet < 0) return;
   const std::string view = letters(st->sheet) + ":";
+  if (st->sheet == st->activeSheet) AdumpHdrFtr(out, &st->hdrFtr, int16_t(st->blackIndex));
+  st->hdrFtr = XlsHdrFtr{};
   startview(out, view.c_str());
   defcolwidth(out, defaultWidth(st));
   st->defaultColumnWidth = st->standardColumnWidth = 0;
@@ -232,4 +235,147 @@ void XLS_5_WriteViewInfo(XlsFilterState* st) {
   st->columns.clear();
   st->rows.clear();
   st->view = XlsFilterState::View{};
+}
+
+namespace {
+
+// A section's text goes to the first line whose slot of that section is still
+// unused; a new line is added when every line has used it.
+void storeSection(std::vector<XlsHdrFtrLine>* lines, std::vector<int>* used, int section, const std::string& text,
+                  XlsHdrFtrFont* font) {
+  if (section < 0) return;
+  size_t n = 0;
+  while (n < lines->size() && ((*used)[n] & (1 << section))) ++n;
+  if (n == lines->size()) {
+    lines->emplace_back();
+    used->push_back(0);
+  }
+  (*used)[n] |= 1 << section;
+  (*lines)[n].texts[section] = text;
+  (*lines)[n].fonts[section] = *font;
+  *font = XlsHdrFtrFont{};
+}
+
+}  // namespace
+
+void XlsFillHdrFtr(const std::string& text, int footer, XlsFilterState* st) {
+  std::vector<XlsHdrFtrLine>& lines = footer ? st->hdrFtr.footer : st->hdrFtr.header;
+  lines.assign(1, XlsHdrFtrLine{});
+  std::vector<int> used(1, 0);
+  XlsHdrFtrFont font;
+  int section = -1, counter = 0, most = 0;
+  std::string current;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto at = [&](size_t k) { return k < n ? text[k] : '\0'; };
+  // A text that does not open with a section code belongs to the centre.
+  if (at(0) != '&' || (at(1) != 'L' && at(1) != 'C' && at(1) != 'R')) {
+    section = 1;
+    counter = 1;
+  }
+  while (i < n) {
+    const char c = text[i++];
+    if (c == '\n') {
+      storeSection(&lines, &used, section, current, &font);
+      current.clear();
+      most = std::max(most, ++counter);
+      continue;
+    }
+    if (c != '&' || i >= n) {
+      current += c;
+      continue;
+    }
+    const char code = text[i++];
+    switch (code) {
+      case '&': current += '&'; break;
+      case 'L': case 'C': case 'R':
+        storeSection(&lines, &used, section, current, &font);
+        current.clear();
+        counter = 1;
+        section = code == 'L' ? 0 : code == 'C' ? 1 : 2;
+        break;
+      case 'A': case 'a': current += "#s"; break;
+      case 'D': case 'd': current += "#d"; break;
+      case 'T': case 't': current += "#t"; break;
+      case 'F': case 'f': current += "#n"; break;
+      case 'P': case 'p': current += "#p"; break;
+      case 'N': current += "#c"; break;
+      case 'B': case 'b': font.bold = 1; break;
+      case 'I': case 'i': font.italic = 1; break;
+      case 'U': case 'u': font.underline = 1; break;
+      case 'E': case 'e': font.underline = 2; break;
+      case 'S': case 's': font.strikeout = 1; break;
+      case 'n':
+        font.size = 0;
+        if (std::isdigit(static_cast<unsigned char>(at(i)))) ++i;
+        break;
+      case '"': {
+        // A typeface "name,style"; without a comma the name ends at the quote.
+        // (A comma after the closing quote belongs to the text, not to the typeface.)
+        size_t comma = text.find(',', i);
+        const size_t quote = text.find('"', i);
+        if (comma > quote) comma = std::string::npos;
+        const size_t end = std::min({comma, quote, n});
+        const std::string name = text.substr(i, end - i);
+        auto found = std::find(st->typefaces.begin(), st->typefaces.end(), name);
+        if (found == st->typefaces.end()) found = st->typefaces.insert(st->typefaces.end(), name);
+        font.typeface = int16_t(found - st->typefaces.begin());
+        i = end;
+        if (comma != std::string::npos) {
+          const size_t close = text.find('"', comma);
+          const size_t stop = close == std::string::npos ? n : close;
+          for (size_t k = comma; k < stop; ++k) {
+            if (text[k] == 'B') font.bold = 1;
+            if (text[k] == 'I') font.italic = 1;
+          }
+          i = stop + 1;
+        } else if (i < n) {
+          ++i;
+        }
+        break;
+      }
+      default:
+        if (code >= '1' && code <= '9') {
+          font.size = int16_t(code - '0');
+          if (std::isdigit(static_cast<unsigned char>(at(i)))) font.size = int16_t(font.size * 10 + (text[i++] - '0'));
+        } else {
+          // Not a code: the ampersand stays and the character is read again.
+          current += '&';
+          --i;
+        }
+    }
+  }
+  storeSection(&lines, &used, section, current, &font);
+  most = std::max(most, counter);
+  lines.resize(size_t(std::max(most, 1)));
+}
+
+namespace {
+// A HEADER or FOOTER body: BIFF8 an Excel string, earlier a counted 8-bit text; an
+// empty body means there is none.
+int hdrFtrRecord(const unsigned char* body, int length, int footer, XlsFilterState* st) {
+  if (length <= 0) return 1;
+  std::string text;
+  if (st->biff8) {
+    size_t used = 0;
+    text = xls_8_decode_unicode(body, size_t(length), &used, st);
+  } else {
+    text.assign(reinterpret_cast<const char*>(body) + 1, std::min<size_t>(body[0], size_t(length) - 1));
+  }
+  XlsFillHdrFtr(text, footer, st);
+  return 0;
+}
+}  // namespace
+
+int xls_HEADER(const unsigned char* body, int length, XlsFilterState* st) {
+  return hdrFtrRecord(body, length, 0, st);
+}
+int xls_FOOTER(const unsigned char* body, int length, XlsFilterState* st) {
+  return hdrFtrRecord(body, length, 1, st);
+}
+
+int xls_WINDOW1(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 12) return 1;
+  st->activeSheet = u16(body + 10);
+  return 0;
 }

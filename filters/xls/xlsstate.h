@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "oleaccess.h"
+#include "xlsdump.h"
 
 struct XlsFilterState;
 
@@ -188,7 +189,8 @@ struct XlsFilterState {
     std::string cursor, topLeft, rowBreaks, columnBreaks;
     bool frozen = false;
     std::vector<std::string> titleRows, titleColumns;
-  } view;  // nested formula walks (names, shared formulas)
+  } view;
+  XlsHdrFtr hdrFtr;  // the sheet's header and footer lines  // nested formula walks (names, shared formulas)
 };
 
 // Allocation wrappers: zero-filled; a failure goes to XLS_malloc_error.
@@ -342,6 +344,11 @@ int xls_VERTICALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
 void XlsSetRowAsHidden(int row, XlsFilterState* st);
 void XlsSetColAsHidden(int column, XlsFilterState* st);
 void XLS_5_WriteViewInfo(XlsFilterState* st);
+int xls_HEADER(const unsigned char*, int, XlsFilterState*);
+int xls_FOOTER(const unsigned char*, int, XlsFilterState*);
+int xls_WINDOW1(const unsigned char*, int, XlsFilterState*);
+// Parses a header (0) or footer (1) text of Excel's codes into the sheet's lines.
+void XlsFillHdrFtr(const std::string& text, int footer, XlsFilterState* st);
 
 // Record handlers.
 int xls_5_BOF(const unsigned char*, int, XlsFilterState*);

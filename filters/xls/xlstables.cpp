@@ -542,8 +542,8 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x011] = {"ITERATION", "Processing Worksheet Settings...", xls_Ignored, xls_Ignored, xls_Ignored};
   t[0x012] = {"PROTECT", "Processing Worksheet Settings...", xls_PROTECT, xls_PROTECT, xls_PROTECT};
   t[0x013] = {"PASSWORD", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x014] = {"HEADER", "Processing Header...", nullptr, nullptr, nullptr};
-  t[0x015] = {"FOOTER", "Processing Footer...", nullptr, nullptr, nullptr};
+  t[0x014] = {"HEADER", "Processing Header...", xls_HEADER, xls_HEADER, nullptr};
+  t[0x015] = {"FOOTER", "Processing Footer...", xls_FOOTER, xls_FOOTER, nullptr};
   t[0x016] = {"EXTERNCOUNT", nullptr, xls_EXTERNCOUNT, xls_EXTERNCOUNT, xls_EXTERNCOUNT};
   t[0x017] = {"EXTERNSHEET", nullptr, xls_8_EXTERNSHEET, xls_EXTERNSHEET, xls_EXTERNSHEET};
   t[0x018] = {"NAME", "Processing Named Range/Formula...", xls_8_NAME, xls_5_NAME, nullptr};
@@ -564,7 +564,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x02B] = {"PRINTGRIDLINES", "Processing Page Setup...", nullptr, nullptr, nullptr};
   t[0x02F] = {"FILEPASS", "Password Found...", xls_FILEPASSWORD, xls_FILEPASSWORD, xls_FILEPASSWORD};
   t[0x031] = {"FONT", "Processing Fonts...", xls_8_FONT, xls_5_FONT, nullptr};
-  t[0x03D] = {"WINDOW1", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
+  t[0x03D] = {"WINDOW1", "Processing Worksheet Settings...", xls_WINDOW1, xls_WINDOW1, nullptr};
   t[0x03E] = {"WINDOW2", nullptr, xls_WINDOW2, xls_WINDOW2, nullptr};
   t[0x041] = {"PANE", nullptr, xls_PANE, xls_PANE, nullptr};
   t[0x042] = {"CODEPAGE", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};

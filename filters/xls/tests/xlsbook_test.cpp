@@ -429,6 +429,10 @@ TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
     return Rec(0x0018, W({0}) + std::string{0, char(text.size())} + W({int(tokens.size()), 0, 0}) +
                            std::string(4, 0) + std::string(1, 0) + text + tokens);
   };
+  // The sheet's header and footer, with section, field and font codes.
+  auto excelString = [](const std::string& t) { return W({int(t.size())}) + std::string(1, 0) + t; };
+  const std::string header = Rec(0x0014, excelString("&LPage &P&R&\"Serif,Bold\"&14Printed &D"));
+  const std::string footer = Rec(0x0015, excelString("&CA\nB"));
   const std::string globals = Bof(0x0600, 5) + BoundSheet("First", 0) +
                               name("self", std::string("\x23\x01\0\0\0", 5)) + name("two", std::string("\x1E\x02\0", 3)) +
                               Eof();
@@ -436,7 +440,7 @@ TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
                             formula(5, 1, 7, exp50) + Number(6, 0, 1) + formula(5, 2, 8, exp50) + shortShr +
                             formula(3, 3, 9, std::string("\x23\x09\0\0\0", 5)) +
                             formula(3, 4, 2, std::string("\x23\x02\0\0\0", 5)) +
-                            formula(3, 5, 5, std::string("\x23\x01\0\0\0", 5)) + Eof();
+                            formula(3, 5, 5, std::string("\x23\x01\0\0\0", 5)) + header + footer + Eof();
   WriteCompound(dir / "shared.xls", u"Workbook", globals + sheet);
   // The last record of a stream is an anchor with nothing after it.
   WriteCompound(dir / "end.xls", u"Workbook", globals + Bof(0x0600, 0x10) + formula(7, 0, 3, exp70));
@@ -451,12 +455,19 @@ TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
       "A!D4: Problem in formula:  Value (9)  =???\n",             // no such name
       "A!E4; 2  =2\n",                                            // a name's definition in place
       "A!F4: Problem in formula:  Value (5)",                     // a name defined by itself
+      "HlineCount 1\nFlineCount 2\nHleftText 0\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :Page #p\n",
+      "HrightText 0\nHFATTRS (B,P14,TF1,FG0|)\nHFTEXT :Printed #d\n",
+      "FcentText 0\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :A\n",
+      "FcentText 1\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :B\n",
   };
   for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   size_t reports = 0;
   for (size_t at = r.err.find("Error reading file."); at != std::string::npos; at = r.err.find("Error reading file.", at + 1))
     ++reports;
   EXPECT_EQ(reports, 2u) << r.err;
+  EvalSheet book;
+  EXPECT_EQ(LoadPellum(book.ctx, (dir / "shared.ks").c_str(), 0, 0, 0), 0);
+  EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
   r = Filter(dir / "end.xls", dir / "end.ks");
   EXPECT_NE(r.err.find("Error reading file."), std::string::npos) << r.err;
   EXPECT_NE(ReadAll(dir / "end.ks").find("A!A8: Problem in formula:  Value (3)"), std::string::npos) << ReadAll(dir / "end.ks");

@@ -659,6 +659,43 @@ TEST(XlsFormula, ThreeDReferences) {
   formulaAnswer = 2;
 }
 
+// Header and footer texts with Excel's section, field and font codes: the texts of
+// each line's left, centre and right parts and their fonts.
+TEST(XlsSheets, HeaderAndFooterCodes) {
+  const struct {
+    const char* text;
+    std::vector<std::vector<std::string>> lines;  // left, centre, right of each line
+  } cases[] = {
+      {"&LPage &P&RPrinted &D", {{"Page #p", "", "Printed #d"}}},
+      {"plain", {{"", "plain", ""}}},
+      {"&CA\nB", {{"", "A", ""}, {"", "B", ""}}},
+      {"&C&Z &&x &A of &N &F &T", {{"", "&Z &x #s of #c #n #t", ""}}},
+      {"&L&\"Arial,Bold\"&12X", {{"X", "", ""}}},
+      {"&R&\"Mono\"&n5y", {{"", "", "y"}}},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    XlsFillHdrFtr(c.text, 0, &b.st);
+    ASSERT_EQ(b.st.hdrFtr.header.size(), c.lines.size()) << c.text;
+    for (size_t n = 0; n < c.lines.size(); ++n)
+      for (int p = 0; p < 3; ++p) EXPECT_EQ(b.st.hdrFtr.header[n].texts[p], c.lines[n][size_t(p)]) << c.text;
+  }
+  Book b;
+  XlsFillHdrFtr("&L&\"Arial,Bold Italic\"&12X&R&B&U&7Y", 1, &b.st);
+  ASSERT_EQ(b.st.hdrFtr.footer.size(), 1u);
+  const XlsHdrFtrFont& x = b.st.hdrFtr.footer[0].fonts[0];
+  EXPECT_EQ(b.st.typefaces[size_t(x.typeface)], "Arial");
+  EXPECT_EQ(x.bold, 1);
+  EXPECT_EQ(x.italic, 1);
+  EXPECT_EQ(x.size, 12);
+  const XlsHdrFtrFont& y = b.st.hdrFtr.footer[0].fonts[2];
+  EXPECT_EQ(y.bold, 1);
+  EXPECT_EQ(y.underline, 1);
+  EXPECT_EQ(y.size, 7);
+  EXPECT_EQ(y.typeface, 0);
+  EXPECT_TRUE(b.st.hdrFtr.header.empty());
+}
+
 TEST(XlsReports, NumbersAndCoordinates) {
   Book b;
   for (const auto& r : std::vector<std::pair<double, int>>{{2.5, 3}, {-2.5, -3}, {2.49, 2}, {0, 0}})
