@@ -429,6 +429,13 @@ TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
     return Rec(0x0018, W({0}) + std::string{0, char(text.size())} + W({int(tokens.size()), 0, 0}) +
                            std::string(4, 0) + std::string(1, 0) + text + tokens);
   };
+  // An array formula over C1:C2 (A1:A2*2) and a data table at D10:D11 whose input
+  // cell is A1.
+  const std::string exp02 = std::string("\x01\0\0\x02\0", 5), tbl = std::string("\x02\x09\0\x03\0", 5);
+  const std::string arrayTokens = std::string("\x25\0\0\x01\0\0\xC0\0\xC0\x1E\x02\0\x05", 13);
+  const std::string array = Rec(0x0221, W({0, 1}) + std::string{2, 2, 0, 0, 0, 0, 0, 0} +
+                                           W({int(arrayTokens.size())}) + arrayTokens);
+  const std::string table = Rec(0x0236, W({9, 10}) + std::string{3, 3} + W({0, 0, 0, 0, 0}));
   // The sheet's header and footer, with section, field and font codes.
   auto excelString = [](const std::string& t) { return W({int(t.size())}) + std::string(1, 0) + t; };
   const std::string header = Rec(0x0014, excelString("&LPage &P&R&\"Serif,Bold\"&14Printed &D"));
@@ -440,7 +447,9 @@ TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
                             formula(5, 1, 7, exp50) + Number(6, 0, 1) + formula(5, 2, 8, exp50) + shortShr +
                             formula(3, 3, 9, std::string("\x23\x09\0\0\0", 5)) +
                             formula(3, 4, 2, std::string("\x23\x02\0\0\0", 5)) +
-                            formula(3, 5, 5, std::string("\x23\x01\0\0\0", 5)) + header + footer + Eof();
+                            formula(3, 5, 5, std::string("\x23\x01\0\0\0", 5)) + header + footer +
+                            formula(0, 2, 5, exp02) + array + formula(1, 2, 6, exp02) + formula(9, 3, 11, tbl) +
+                            table + formula(10, 3, 12, tbl) + Eof();
   WriteCompound(dir / "shared.xls", u"Workbook", globals + sheet);
   // The last record of a stream is an anchor with nothing after it.
   WriteCompound(dir / "end.xls", u"Workbook", globals + Bof(0x0600, 0x10) + formula(7, 0, 3, exp70));
@@ -455,6 +464,10 @@ TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
       "A!D4: Problem in formula:  Value (9)  =???\n",             // no such name
       "A!E4; 2  =2\n",                                            // a name's definition in place
       "A!F4: Problem in formula:  Value (5)",                     // a name defined by itself
+      "A!C1; 5  ~A:C1..A:C2~  =A:A1..A:A2*2\n",                   // the array's master
+      "A!C2: 6\n",                                               // a cell of the array keeps its value
+      "A!D10; 11  =Predict(A:D$9,A:$A$1,A:$C10)\nFormula: 502\n",  // the data table
+      "A!D11. 12  502\n",                                         // a later cell of the table
       "HlineCount 1\nFlineCount 2\nHleftText 0\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :Page #p\n",
       "HrightText 0\nHFATTRS (B,P14,TF1,FG0|)\nHFTEXT :Printed #d\n",
       "FcentText 0\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :A\n",
