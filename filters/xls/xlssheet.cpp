@@ -178,12 +178,25 @@ void XLS_5_WriteViewInfo(XlsFilterState* st) {
   FILE* out = st->out;
   if (!out || st->sheet < 0) return;
   const std::string view = letters(st->sheet) + ":";
-  if (st->sheet == st->activeSheet) AdumpHdrFtr(out, &st->hdrFtr, int16_t(st->blackIndex));
-  st->hdrFtr = XlsHdrFtr{};
+  const bool active = st->sheet == st->activeSheet;
+  if (active) {
+    if (st->zoom < 20) {
+      XlsLog(XLT("Active sheet zoom < 20%, setting zoom to 20%."));
+      st->zoom = 20;
+    } else if (st->zoom > 500) {
+      XlsLog(XLT("Active sheet zoom > 500%, setting zoom to 500%."));
+      st->zoom = 500;
+    }
+    if (st->zoom != 100) Azoomfactor(out, st->zoom);
+    AdumpHdrFtr(out, &st->hdrFtr, int16_t(st->blackIndex));
+  }
   startview(out, view.c_str());
   defcolwidth(out, defaultWidth(st));
   st->defaultColumnWidth = st->standardColumnWidth = 0;
   Avdrowht(out, st->defaultRowHeight);
+  if (active) DumpPageSetup(st);
+  st->hdrFtr = XlsHdrFtr{};
+  InitPageSetup(st);
   if (!st->view.cursor.empty()) Avcursorpos(out, st->view.cursor.c_str());
   if (!st->view.topLeft.empty()) Avtopleft(out, st->view.topLeft.c_str());
   auto titles = [](const std::vector<std::string>& list, void (*write)(FILE*, const char*), FILE* f) {
@@ -377,5 +390,116 @@ int xls_FOOTER(const unsigned char* body, int length, XlsFilterState* st) {
 int xls_WINDOW1(const unsigned char* body, int length, XlsFilterState* st) {
   if (length < 12) return 1;
   st->activeSheet = u16(body + 10);
+  return 0;
+}
+
+// Page setup: lengths in thousandths of an inch.
+namespace {
+int16_t inches(const unsigned char* p) { return int16_t(Xls2Ieee(p, 8) * 1000); }
+int16_t flag(const unsigned char* body, int length) { return int16_t(length >= 2 ? u16(body) != 0 : 0); }
+}  // namespace
+
+int xls_LEFTMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  st->page.leftMargin = inches(body);
+  return 0;
+}
+int xls_RIGHTMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  st->page.rightMargin = inches(body);
+  return 0;
+}
+int xls_TOPMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  st->page.topMargin = inches(body);
+  return 0;
+}
+int xls_BOTTOMMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 8) return 1;
+  st->page.bottomMargin = inches(body);
+  return 0;
+}
+int xls_HCENTER(const unsigned char* body, int length, XlsFilterState* st) {
+  st->page.hcenter = flag(body, length);
+  return 0;
+}
+int xls_VCENTER(const unsigned char* body, int length, XlsFilterState* st) {
+  st->page.vcenter = flag(body, length);
+  return 0;
+}
+int xls_PRINTGRIDLINES(const unsigned char* body, int length, XlsFilterState* st) {
+  st->page.printGrid = flag(body, length);
+  return 0;
+}
+int xls_PRINTHEADERS(const unsigned char* body, int length, XlsFilterState* st) {
+  st->page.printHeaders = flag(body, length);
+  return 0;
+}
+int xls_WSBOOL(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  st->page.fitToPage = int16_t((u16(body) & 0x0100) != 0);
+  return 0;
+}
+
+int xls_SETUP(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 11) return 1;
+  XlsFilterState::PageSetup& p = st->page;
+  p.firstPage = int16_t(u16(body + 4));
+  p.fitWidth = int16_t(u16(body + 6));
+  p.fitHeight = int16_t(u16(body + 8));
+  if (length >= 32 && (!st->hdrFtr.header.empty() || !st->hdrFtr.footer.empty())) {
+    st->hdrFtr.headerMargin = inches(body + 16);
+    st->hdrFtr.footerMargin = inches(body + 24);
+  }
+  const int options = body[10];
+  p.draft = int16_t((options & 0x10) != 0);
+  p.noColor = int16_t((options & 0x08) != 0);
+  p.pageOrder = int16_t(options & 0x01);
+  // The paper, scale and orientation fields are not valid.
+  if (options & 0x04) return 0;
+  p.scale = int16_t(u16(body + 2));
+  static const int16_t paper[7][2] = {{8500, 11000}, {8500, 11000}, {8500, 11000}, {8268, 11693},
+                                      {8268, 11693}, {8500, 14000}, {7165, 10118}};
+  const int code = u16(body) > 6 ? 0 : u16(body);
+  const bool portrait = options & 0x02;
+  p.landscape = int16_t(!portrait);
+  p.paperWidth = paper[code][portrait ? 0 : 1];
+  p.paperHeight = paper[code][portrait ? 1 : 0];
+  return 0;
+}
+
+int xls_SCL(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 4) return 1;
+  // A denominator of 0 gives no ratio: the zoom stays as it was.
+  if (const int denominator = u16(body + 2)) st->zoom = round_int(u16(body) * 100.0 / denominator);
+  return 0;
+}
+
+int DumpPageSetup(XlsFilterState* st) {
+  FILE* out = st->out;
+  const XlsFilterState::PageSetup& p = st->page;
+  AViewStartPageSetup(out);
+  if (p.landscape) ALandscape(out);
+  APaperSize(out, p.paperWidth, p.paperHeight);
+  APaperType(out, p.paperType);
+  APrintHeaders(out, p.printHeaders);
+  ADisplayPageBreaks(out, 0);
+  AHAlign(out, p.hcenter);
+  AVAlign(out, p.vcenter);
+  ATopMargin(out, p.topMargin);
+  ABottomMargin(out, p.bottomMargin);
+  ALeftMargin(out, p.leftMargin);
+  ARightMargin(out, p.rightMargin);
+  ADoubleSided(out, p.doubleSided);
+  APrintGridLines(out, p.printGrid);
+  APrintToFit(out, p.fitToPage, p.fitWidth, p.fitHeight);
+  APrintQuality(out, p.quality);
+  APrintPageNum(out, p.firstPage);
+  AScaledFactor(out, p.scale);
+  APrintDraft(out, p.draft);
+  APrintColor(out, p.noColor);
+  APrintPageOrder(out, p.pageOrder);
+  if (!st->printArea.empty()) APrintArea(out, st->printArea.c_str());
+  AViewEndPageSetup(out);
   return 0;
 }

@@ -347,6 +347,19 @@ void XLS_5_WriteViewInfo(XlsFilterState* st);
 int xls_HEADER(const unsigned char*, int, XlsFilterState*);
 int xls_FOOTER(const unsigned char*, int, XlsFilterState*);
 int xls_WINDOW1(const unsigned char*, int, XlsFilterState*);
+int xls_LEFTMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_RIGHTMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_TOPMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_BOTTOMMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_HCENTER(const unsigned char*, int, XlsFilterState*);
+int xls_VCENTER(const unsigned char*, int, XlsFilterState*);
+int xls_PRINTGRIDLINES(const unsigned char*, int, XlsFilterState*);
+int xls_PRINTHEADERS(const unsigned char*, int, XlsFilterState*);
+int xls_WSBOOL(const unsigned char*, int, XlsFilterState*);
+int xls_SETUP(const unsigned char*, int, XlsFilterState*);
+int xls_SCL(const unsigned char*, int, XlsFilterState*);
+// The page-setup block of the view from the state's page-setup fields.
+int DumpPageSetup(XlsFilterState* st);
 // Parses a header (0) or footer (1) text of Excel's codes into the sheet's lines.
 void XlsFillHdrFtr(const std::string& text, int footer, XlsFilterState* st);
 

@@ -344,7 +344,20 @@ TEST_F(XlsBook, SheetLayoutReachesTheView) {
       "print(' '.join(str(c) for c, i in sorted(s.colinfo_map.items()) if i.hidden))\n"
       "print(' '.join('%d:%d' % (r, round(i.height / 20)) for r, i in sorted(s.rowinfo_map.items())\n"
       "               if not i.hidden and i.height != s.default_row_height and i.height > 300))\n"
-      "print(' '.join(str(b[0]) for b in s.horizontal_page_breaks))\n";
+      "print(' '.join(str(b[0]) for b in s.horizontal_page_breaks))\n"
+      // xlrd keeps no margins: the first sheet's margin records as gsf gives the stream
+      // (Excel's defaults where a sheet has none).
+      "import struct, subprocess\n"
+      "w = subprocess.run(['gsf', 'cat', sys.argv[1], 'Workbook'], capture_output=True).stdout\n"
+      "if w[:2] != b'\\x09\\x08': w = subprocess.run(['gsf', 'cat', sys.argv[1], 'Book'], capture_output=True).stdout\n"
+      "p, bofs, m = 0, 0, {}\n"
+      "while p + 4 <= len(w):\n"
+      "  t, n = struct.unpack_from('<HH', w, p)\n"
+      "  bofs += t == 0x809\n"
+      "  if bofs == 2 and 0x26 <= t <= 0x29 and t not in m: m[t] = int(struct.unpack_from('<d', w, p + 4)[0] * 1000)\n"
+      "  p += 4 + n\n"
+      "print('Top Margin: %d\\nBottom Margin: %d\\nLeft Margin: %d\\nRight Margin: %d' % \n"
+      "      (m.get(0x28, 1000), m.get(0x29, 1000), m.get(0x26, 750), m.get(0x27, 750)))\n";
   std::ofstream(dir / "layout.py") << script;
   for (const fs::path& book :
        {Made("biff8", "funcs"), Made("biff7", "funcs"), fs::path(KV_TEST_DATA) / "lofuncs97.xls"}) {
@@ -358,6 +371,9 @@ TEST_F(XlsBook, SheetLayoutReachesTheView) {
     std::getline(x, hiddenColumns);
     std::getline(x, heights);
     std::getline(x, breaks);
+    std::string margins, more;
+    while (std::getline(x, more)) margins += more + "\n";
+    ASSERT_NE(margins.find("Right Margin: "), std::string::npos) << margins;
     ASSERT_EQ(frozenRows, 2);
     ASSERT_EQ(frozenColumns, 1);
     ASSERT_FALSE(hiddenRows.empty());
@@ -405,6 +421,10 @@ TEST_F(XlsBook, SheetLayoutReachesTheView) {
     }
     EXPECT_NE(view.find("View Column Widths: B:22 \nView Column Widths: C:3 \n"), std::string::npos) << view;
     EXPECT_NE(view.find("View Propagate breaks: 1\nView Page Breaks: " + breaks + " \n"), std::string::npos) << view;
+    // The first sheet is the active one: its view has the page setup with its margins.
+    const std::string first = text.substr(0, start);
+    EXPECT_NE(first.find(margins), std::string::npos) << margins << first.substr(first.find("View Start"));
+    EXPECT_EQ(view.find("Page Setup"), std::string::npos);
   }
 }
 
@@ -595,9 +615,18 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
   const std::string text = ReadAll(dir / "made.ks");
   const size_t cells = text.find("END TYPEFACE TABLE\n") + 19;
   // Each worksheet ends with its view section and its entry of the sheets table.
+  // The active sheet's view holds the page setup, the defaults here.
   auto view = [](const char* letter, const char* name) {
-    return std::string("View Start, Name: ~") + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n"
-           "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
+    const std::string setup =
+        letter[0] != 'A' ? ""
+                         : "View Start Page Setup Info\nPage Height: 11000\nPage Width: 8500\nPaper Type: 1\n"
+                           "Print Headers: 1\nShow PageBreaks: 0\nHorz Center Align: 0\nVert Center Align: 0\n"
+                           "Top Margin: 1000\nBottom Margin: 1000\nLeft Margin: 750\nRight Margin: 750\n"
+                           "Double Sided: 0\nPrint GridLines: 0\nPrintToFit:0  Wide:1  Tall:1\nPrint Quality: 600\n"
+                           "Print Start Page Number: -1\nPrint Scale Factor: 100\nPrint Draft Quality: 0\n"
+                           "Print In Color: 0\nPrint Page Order: 0\nView End Page Setup Info\n";
+    return std::string("View Start, Name: ~") + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n" +
+           setup + "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
            ":~\nSHEETS TABLE\nSheet " + letter + ": ~" + name + "~\nEND SHEETS TABLE\n";
   };
   EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n" + view("A", "First") +

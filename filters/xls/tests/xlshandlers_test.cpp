@@ -696,6 +696,51 @@ TEST(XlsSheets, HeaderAndFooterCodes) {
   EXPECT_TRUE(b.st.hdrFtr.header.empty());
 }
 
+// Page setup and zoom records: paper and orientation, the fields a SETUP without
+// valid paper still gives, and zoom ratios.
+TEST(XlsSheets, PageSetupAndZoom) {
+  const struct {
+    int paper, options;
+    int landscape, width, height, scale, draft, noColor, order;
+  } setups[] = {
+      {9, 0x02, 0, 8500, 11000, 75, 0, 0, 0},
+      {9, 0x00, 1, 11000, 8500, 75, 0, 0, 0},
+      {5, 0x02, 0, 8500, 14000, 75, 0, 0, 0},
+      {3, 0x00, 1, 11693, 8268, 75, 0, 0, 0},
+      {5, 0x04 | 0x10 | 0x08 | 0x01, 0, 8500, 11000, 100, 1, 1, 1},
+  };
+  for (const auto& c : setups) {
+    Book b;
+    std::vector<unsigned char> body = le({c.paper, 75, 3, 2, 1});
+    body.push_back(uint8_t(c.options));
+    body.resize(34, 0);
+    EXPECT_EQ(xls_SETUP(body.data(), int(body.size()), &b.st), 0);
+    EXPECT_EQ(b.st.page.landscape, c.landscape) << c.paper << " " << c.options;
+    EXPECT_EQ(b.st.page.paperWidth, c.width) << c.paper << " " << c.options;
+    EXPECT_EQ(b.st.page.paperHeight, c.height) << c.paper << " " << c.options;
+    EXPECT_EQ(b.st.page.scale, c.scale);
+    EXPECT_EQ(b.st.page.draft, c.draft);
+    EXPECT_EQ(b.st.page.noColor, c.noColor);
+    EXPECT_EQ(b.st.page.pageOrder, c.order);
+    EXPECT_EQ(b.st.page.firstPage, 3);
+    EXPECT_EQ(b.st.page.fitWidth, 2);
+  }
+  const struct {
+    int numerator, denominator, zoom;
+  } zooms[] = {{3, 2, 150}, {1, 3, 33}, {5, 0, 100}};
+  for (const auto& z : zooms) {
+    Book b;
+    const std::vector<unsigned char> body = le({z.numerator, z.denominator});
+    xls_SCL(body.data(), int(body.size()), &b.st);
+    EXPECT_EQ(b.st.zoom, z.zoom) << z.numerator << "/" << z.denominator;
+  }
+  Book b;
+  const std::vector<unsigned char> margin = ieee(0.7509);
+  xls_LEFTMARGIN(margin.data(), 8, &b.st);
+  EXPECT_EQ(b.st.page.leftMargin, 750);
+  EXPECT_EQ(xls_TOPMARGIN(margin.data(), 7, &b.st), 1);
+}
+
 TEST(XlsReports, NumbersAndCoordinates) {
   Book b;
   for (const auto& r : std::vector<std::pair<double, int>>{{2.5, 3}, {-2.5, -3}, {2.49, 2}, {0, 0}})
