@@ -396,28 +396,25 @@ int xls_WINDOW1(const unsigned char* body, int length, XlsFilterState* st) {
 // Page setup: lengths in thousandths of an inch.
 namespace {
 int16_t inches(const unsigned char* p) { return int16_t(Xls2Ieee(p, 8) * 1000); }
+int margin(const unsigned char* body, int length, int16_t* into) {
+  if (length < 8) return 1;
+  *into = inches(body);
+  return 0;
+}
 int16_t flag(const unsigned char* body, int length) { return int16_t(length >= 2 ? u16(body) != 0 : 0); }
 }  // namespace
 
 int xls_LEFTMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  st->page.leftMargin = inches(body);
-  return 0;
+  return margin(body, length, &st->page.leftMargin);
 }
 int xls_RIGHTMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  st->page.rightMargin = inches(body);
-  return 0;
+  return margin(body, length, &st->page.rightMargin);
 }
 int xls_TOPMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  st->page.topMargin = inches(body);
-  return 0;
+  return margin(body, length, &st->page.topMargin);
 }
 int xls_BOTTOMMARGIN(const unsigned char* body, int length, XlsFilterState* st) {
-  if (length < 8) return 1;
-  st->page.bottomMargin = inches(body);
-  return 0;
+  return margin(body, length, &st->page.bottomMargin);
 }
 int xls_HCENTER(const unsigned char* body, int length, XlsFilterState* st) {
   st->page.hcenter = flag(body, length);
