@@ -612,6 +612,28 @@ TEST(XlsFormula, UnsupportedFunctionsAndAddIns) {
   formulaAnswer = 2;
 }
 
+// The cell line of a formula whose function the suite lacks, as the host answers.
+TEST(XlsCells, UnsupportedFunctionCellLines) {
+  const struct {
+    int answer;
+    const char* line;
+  } cases[] = {
+      {0, "('|P10,|) A!A1: Problem in formula:  Value (7)  =FIXED(1,2,0)\n"},
+      {1, "(Gf|P10,|) A!A1; 7  =7\n"},
+      {2, "(Gf|P10,|) A!A1; 7  =a substitute longer than the buffer it lands in(1,2,0)\n"},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    b.plainFormats(1);
+    formulaAnswer = c.answer;
+    const auto f = formula(ieee(7), {0x1E, 1, 0, 0x1E, 2, 0, 0x1E, 0, 0, 0x21, 14, 0});
+    xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+    EXPECT_NE(b.cells().find(c.line), std::string::npos) << b.cells();
+    EXPECT_EQ(logs.size(), 1u);
+  }
+  formulaAnswer = 2;
+}
+
 // References to other sheets and other workbooks: BIFF8 through the EXTERNSHEET and
 // SUPBOOK tables, BIFF5 by the sheets in the token.
 TEST(XlsFormula, ThreeDReferences) {
