@@ -1,19 +1,20 @@
 // Fuzz target of the formula token walker: the bytes as the tokens of a BIFF8, a
-// BIFF5 and a BIFF2-4 formula, of a cell and of a name definition.
+// BIFF5 and a BIFF2-4 formula, of a cell and of a name definition. The workbook has
+// sheets in its EXTERNSHEET and SUPBOOK tables and names, one of them defined by
+// itself, so that function, name and 3-D tokens reach their handlers.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "lotstack.h"
-#include "xlsstate.h"
+#include "xlsfuzzstate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static XlsFilterState* st = [] {
-    auto* s = new XlsFilterState;
-    s->out = std::fopen("/dev/null", "w");
-    Init_PTG_LEN(s);
-    Init_FNDEFXLS(s);
-    s->sheet = 0;
+    XlsFilterState* s = XlsFuzzState();
+    s->supBooks = {XlsSupBook{}, XlsSupBook{"other.xls", {"Data"}, false}};
+    s->externSheets8 = {{0, 0, 1}, {1, 0, 0}, {7, 0, 0}};
+    s->definedNames = {XlsDefinedName{"rates", {0x25, 0, 0, 2, 0, 0, 0, 0, 0}, 0},
+                       XlsDefinedName{"self", {0x23, 2, 0, 0, 0}, 0}, XlsDefinedName{"empty", {}, 0}};
     return s;
   }();
   const int length = int(size);

@@ -3,6 +3,7 @@
 #include "lotstack.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,9 +20,20 @@ int LotPushopd(const char* text) {
   return 0;
 }
 
+int LotPushopd(std::string text) {
+  operands.push_back(std::move(text));
+  return 0;
+}
+
 int LotGetopd(std::string* out, int depth) {
   if (depth < 0 || size_t(depth) >= operands.size()) return 14;
   *out = operands[operands.size() - 1 - size_t(depth)];
+  return 0;
+}
+
+int LotSetopd(int depth, const char* text) {
+  if (depth < 0 || size_t(depth) >= operands.size()) return 14;
+  operands[operands.size() - 1 - size_t(depth)] = text;
   return 0;
 }
 

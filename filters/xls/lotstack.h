@@ -7,8 +7,12 @@
 
 // Pushes a copy of the text. Returns 0.
 int LotPushopd(const char* text);
+// Pushes the text itself. Returns 0.
+int LotPushopd(std::string text);
 // Copies the operand at the depth (0 = top) into out; 14 when the stack is shorter.
 int LotGetopd(std::string* out, int depth);
+// Replaces the operand at the depth; 14 when the stack is shorter.
+int LotSetopd(int depth, const char* text);
 // Removes n operands; 14 when the stack runs empty first.
 int LotPopopds(int n);
 void LotResetstk();

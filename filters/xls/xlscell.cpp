@@ -4,6 +4,7 @@
 // and for a formula its translated text. Every field is read within the record's
 // body; a body too short for its record is passed over.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -60,26 +61,6 @@ void addSheetName(std::string name, XlsFilterState* st) {
 
 // The string result of a formula: the STRING record that follows it, read ahead
 // and left in the stream for the record loop.
-std::string XLSGetFormulaString(XlsFilterState* st) {
-  const long at = TellOle(st->stream);
-  std::string text;
-  uint16_t length = 0;
-  const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
-  if (type != -1 && XlsReduceRecord(type & 0xFFFF) == 0x0007 && length >= 2) {
-    std::vector<unsigned char> body(length);
-    if (ReadOle_NR(st->stream, length, body.data()) == int(length)) {
-      if (st->biff8) {
-        size_t used = 0;
-        text = xls_8_decode_unicode(body.data(), length, &used, st);
-      } else {
-        text.assign(reinterpret_cast<const char*>(body.data()) + 2, std::min<size_t>(u16(body.data()), length - 2u));
-      }
-    }
-  }
-  SeekOle(st->stream, at, 0);
-  return text;
-}
-
 // The character after the first "(" of the line becomes the given letters.
 void markBoolean(std::string* line, const char* letters) {
   const size_t open = line->find('(');
@@ -87,6 +68,13 @@ void markBoolean(std::string* line, const char* letters) {
 }
 
 }  // namespace
+
+std::string XlsNumberText(double value) {
+  // The shortest form of printf's "%.15g", without its cost on every cell.
+  char text[40];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr;
+  return std::string(text, end);
+}
 
 void XlsAppendUnicode(std::string* out, unsigned code, XlsFilterState* st) {
   if (code < 256) {
@@ -289,9 +277,7 @@ int xls_NUMBER(const unsigned char* body, int length, XlsFilterState* st) {
   XlsDumpStyle(u16(body + 4), 0, &line, row, column, &date, st);
   line += address(column, row, st) + ": ";
   if (date) value = XlsDateSerial(value, st);
-  char number[40];
-  std::snprintf(number, sizeof number, "%.15g", value);
-  line += number;
+  line += XlsNumberText(value);
   Aprintline(st->out, line.c_str());
   return 0;
 }
@@ -404,7 +390,6 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   const int A = st->lastAnswer;
   const std::string cell = address(column, row, st);
   std::string line;
-  char number[40];
   if (P && st->arrayKind == 1) {
     switch (kind) {
       case NUMBER: LotPopopds(1); return XlsPrintCell(format, column, row, value, st);
@@ -440,8 +425,7 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   std::string V;
   switch (kind) {
     case NUMBER:
-      std::snprintf(number, sizeof number, "%.15g", value);
-      V = number;
+      V = XlsNumberText(value);
       line += std::isinf(value) && value > 0 ? "0" : V;
       break;
     case BOOLEAN:

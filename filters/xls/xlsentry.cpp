@@ -103,6 +103,7 @@ int xls_5_BOF(const unsigned char* body, int length, XlsFilterState* st) { retur
 int xls_8_BOF(const unsigned char* body, int length, XlsFilterState* st) { return bof(body, length, st); }
 
 int xls_5_EOF(const unsigned char*, int, XlsFilterState* st) {
+  if (st->inSheet) XLS_5_WriteViewInfo(st);
   ++st->sheet;
   st->inSheet = false;
   // Protection belongs to the sheet that ends here.
@@ -148,6 +149,44 @@ int xls_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
   }
   if (st->externSheets.size() < size_t(st->externSheetCount)) st->externSheets.resize(size_t(st->externSheetCount));
   st->externSheets[size_t(st->externSheetCount) - 1].push_back(text);
+  return 0;
+}
+
+int xls_8_SUPBOOK(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 4) return 1;
+  const int sheets = body[0] | body[1] << 8;
+  XlsSupBook book;
+  const int marker = body[2] | body[3] << 8;
+  if (length == 4 && marker == 0x0401) {
+    st->supBooks.push_back(book);  // this workbook
+    return 0;
+  }
+  if (length == 4 && marker == 0x3A01) {
+    book.addIn = true;
+    st->supBooks.push_back(book);
+    return 0;
+  }
+  size_t pos = 2, used = 0;
+  book.name = xls_8_decode_unicode(body + pos, size_t(length) - pos, &used, st);
+  pos += used;
+  // A path's first character tells how it is encoded; the name is the rest.
+  if (!book.name.empty() && book.name[0] >= 1 && book.name[0] <= 2) book.name.erase(0, 1);
+  for (int i = 0; i < sheets && pos < size_t(length); ++i) {
+    book.sheetNames.push_back(xls_8_decode_unicode(body + pos, size_t(length) - pos, &used, st));
+    pos += used;
+  }
+  st->supBooks.push_back(std::move(book));
+  return 0;
+}
+
+int xls_8_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  const int count = body[0] | body[1] << 8;
+  st->externSheets8.clear();
+  for (int i = 0; i < count && 2 + 6 * i + 6 <= length; ++i) {
+    const unsigned char* e = body + 2 + 6 * i;
+    st->externSheets8.push_back({uint16_t(e[0] | e[1] << 8), uint16_t(e[2] | e[3] << 8), uint16_t(e[4] | e[5] << 8)});
+  }
   return 0;
 }
 

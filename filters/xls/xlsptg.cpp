@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "lotstack.h"
 #include "xlsdump.h"
@@ -54,9 +56,9 @@ int binop(int code) {
       } else {
         a = "(" + a + ")/100";
       }
-      LotPushopd(a.c_str());
+      LotPushopd(std::move(a));
     } else {
-      LotPushopd((ops[code] + a).c_str());
+      LotPushopd(ops[code] + a);
     }
     return 0;
   }
@@ -64,8 +66,8 @@ int binop(int code) {
   if (s0 || s1) return UNDERFLOW;
   LotPopopds(2);
   if (code == 0x0F) LotPushopd(left.c_str());
-  else if (code == 0x08 && isop(right.c_str())) LotPushopd((left + "&(" + right + ")").c_str());
-  else LotPushopd((left + ops[code] + right).c_str());
+  else if (code == 0x08 && isop(right.c_str())) LotPushopd(left + "&(" + right + ")");
+  else LotPushopd(left + ops[code] + right);
   return 0;
 }
 
@@ -104,11 +106,145 @@ int untranslated(int operands) {
   return 1;
 }
 
+// A cell of a token: BIFF8 row word and column word with the relative bits, or a
+// BIFF2-5 row word with the relative bits and a column byte.
+struct CellField {
+  int row, column;
+  bool rowRel, colRel;
+};
+CellField cellField(const unsigned char* p, bool biff8) {
+  if (biff8) {
+    const int field = u16(p + 2);
+    return {u16(p), field & 0x3FFF, bool(field & 0x8000), bool(field & 0x4000)};
+  }
+  const int field = u16(p);
+  return {field & 0x3FFF, p[2], bool(field & 0x8000), bool(field & 0x4000)};
+}
+CellField moved(CellField c, const Walk& w) {
+  c.row = relRow(c.row, c.rowRel, w);
+  c.column = relColumnShift(c.column, c.colRel, w);
+  return c;
+}
+
+// A reference into another workbook: the host decides whether the formula keeps
+// it, and its answer is kept for the reference's text.
+int externalReference(const std::string& name, const std::string& reference, bool cell, const Walk& w) {
+  XlsFilterState* st = w.st;
+  if (XlsIsKvAddIn(name.c_str())) {
+    LotPushopd(name.c_str());
+    return 0;
+  }
+  if (XlsGetExtNameResponse(name.c_str(), st->sheet, st) == 1) {
+    st->lastAnswer = 1;
+    return 1;
+  }
+  char text[256];
+  std::snprintf(text, sizeof text, "%s", name.c_str());
+  const int answer = UnsupportedFunc(text, sizeof text, w.column, w.row, st->sheet, st);
+  if (answer < 0 || answer > 2) return cell ? 1 : answer;
+  LotPushopd(name + reference);
+  if (answer == 2) return 0;
+  XlsSetExtNameResponse(name.c_str(), st->sheet, answer == 1 ? 1 : 2, st);
+  st->lastAnswer = uint16_t(answer == 1);
+  return 1;
+}
+
+// A reference over the sheets first..last of this workbook.
+void pushSheets(int first, int last, const CellField& a, const CellField& b, bool cell) {
+  if (cell && first == last) {
+    char text[48];
+    Cellrepr(first, 0, a.column, !a.colRel, a.row, !a.rowRel, text, ':');
+    LotPushopd(text);
+    return;
+  }
+  char text[100];
+  Rangerepr(first, 0, a.column, !a.colRel, a.row, !a.rowRel, last, 0, b.column, !b.colRel, b.row, !b.rowRel, text,
+            ':');
+  LotPushopd(text);
+}
+
+int reference3d(int code, const unsigned char* op, const Walk& w) {
+  XlsFilterState* st = w.st;
+  const bool cell = code == 0x3A;
+  CellField a, b;
+  int first, last;
+  std::string book;
+  bool internal;
+  if (st->biff8) {
+    const int index = u16(op);
+    if (cell) {
+      a = b = moved(cellField(op + 2, true), w);
+    } else {
+      const int f1 = u16(op + 6), f2 = u16(op + 8);
+      a = moved({u16(op + 2), f1 & 0x3FFF, bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
+      b = moved({u16(op + 4), f2 & 0x3FFF, bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
+    }
+    st->externSheetIndex = int16_t(index);
+    if (size_t(index) >= st->externSheets8.size() ||
+        st->externSheets8[size_t(index)].book >= st->supBooks.size()) {
+      LotPushopd(XLT("Unknown_Reference"));
+      return 1;
+    }
+    const XlsExternSheet& e = st->externSheets8[size_t(index)];
+    const XlsSupBook& s = st->supBooks[e.book];
+    first = e.first;
+    last = e.last;
+    internal = s.name.empty() && !s.addIn;
+    if (!internal) {
+      const std::string sheet = last < int(s.sheetNames.size()) ? s.sheetNames[size_t(last)] : "";
+      book = s.name.empty() ? sheet : s.name + "!" + sheet;
+    }
+  } else {
+    const int index = int16_t(u16(op));
+    st->externSheetIndex = int16_t(index);
+    first = u16(op + 10);
+    last = u16(op + 12);
+    if (cell) {
+      a = b = moved(cellField(op + 14, false), w);
+    } else {
+      const int f1 = u16(op + 14), f2 = u16(op + 16);
+      a = moved({f1 & 0x3FFF, op[18], bool(f1 & 0x8000), bool(f1 & 0x4000)}, w);
+      b = moved({f2 & 0x3FFF, op[19], bool(f2 & 0x8000), bool(f2 & 0x4000)}, w);
+    }
+    internal = index < 0;
+    if (!internal) {
+      const size_t i = size_t(index) - 1;
+      book = index >= 1 && i < st->externSheets.size() && !st->externSheets[i].empty() ? st->externSheets[i][0] : "";
+      if (book.empty()) internal = true;
+    }
+  }
+  if (internal) {
+    // Deleted sheets have no letters.
+    if (first > 0xFFF || last > 0xFFF) {
+      LotPushopd("ERROR()");
+      return 1;
+    }
+    pushSheets(first, last, a, b, cell);
+    return 0;
+  }
+  char text[100];
+  if (cell) Cellrepr(0, 0, a.column, !a.colRel, a.row, !a.rowRel, text, ':');
+  else Rangerepr(0, 0, a.column, !a.colRel, a.row, !a.rowRel, 0, 0, b.column, !b.colRel, b.row, !b.rowRel, text, ':');
+  // A cell of another book keeps only the colon of its sheet part.
+  return externalReference(book, cell ? std::strchr(text, ':') : text, cell, w);
+}
+
 }  // namespace
 
 int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
-                       RangeRecord*, int* arrayFlag, XlsFilterState* st) {
+                       RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st) {
   if (reset) LotResetstk();
+  // Names and shared formulas walk their own tokens inside a walk; a chain of them
+  // deeper than any workbook needs is taken for a loop.
+  if (st->walkDepth >= 60) {
+    LotPushopd("ERR");
+    return 1;
+  }
+  struct Depth {
+    XlsFilterState* st;
+    explicit Depth(XlsFilterState* s) : st(s) { ++st->walkDepth; }
+    ~Depth() { --st->walkDepth; }
+  } depth(st);
   if (arrayFlag) *arrayFlag = 0;
   Walk w{st, row, column, relative != 0};
   int result = 0;
@@ -150,14 +286,7 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
       len = 3;
       if (op[0] == 0x04) len = 5 + 2 * u16(op + 1);
       else if (op[0] == 0x10) {
-        int s = 0;
-        const std::string a = top(0, &s);
-        if (!s) {
-          XlsFnDef sum;
-          FNDEFXLS_LOOKUP(4, &sum, st);
-          LotPopopds(1);
-          LotPushopd((std::string(sum.name) + "(" + a + ")").c_str());
-        }
+        result |= PTGfunc(4, 1, row, column, st);
       }
       if (len > avail) return result | 1;
       pos += len;
@@ -167,7 +296,13 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
     if (len > avail) return result | 1;  // a token cut off by the end of the formula
     switch (code) {
       case 0x01:
-      case 0x02: result |= untranslated(0); break;
+        result |= w.biff23() || (st->biff4 && !st->biff5)
+                      ? PTG_xl4_exp(op, arrayRange, arrayFlag, row, column, st)
+                      : PTG_xl5_exp(op, arrayRange, arrayFlag, row, column, st);
+        // A cell of an array formula whose master is elsewhere keeps its value.
+        if (st->arrayKind == 1) result |= 1;
+        break;
+      case 0x02: result |= PTGtbl(op, row, column, st); break;
       case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0B:
       case 0x0C: case 0x0D: case 0x0E: case 0x0F: case 0x10: case 0x11: case 0x12: case 0x13: case 0x14:
         result |= binop(code);
@@ -180,7 +315,7 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
           break;
         }
         LotPopopds(1);
-        LotPushopd(("(" + a + ")").c_str());
+        LotPushopd("(" + a + ")");
         break;
       }
       case 0x16: LotPushopd("0"); break;
@@ -191,11 +326,9 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
       case 0x1B: w.sheetFlag = false; break;
       case 0x1C: LotPushopd("ERROR()"); break;
       case 0x1D: LotPushopd(op[0] ? "TRUE()" : "FALSE()"); break;
-      case 0x1E: LotPushopd(std::to_string(u16(op)).c_str()); break;
+      case 0x1E: LotPushopd(std::to_string(u16(op))); break;
       case 0x1F: {
-        char number[40];
-        std::snprintf(number, sizeof number, "%.15g", Xls2Ieee(op, 8));
-        LotPushopd(number);
+        LotPushopd(XlsNumberText(Xls2Ieee(op, 8)));
         break;
       }
       case 0x20:
@@ -203,14 +336,26 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
         result = 1;
         break;
       case 0x21: {
+        const int number = w.biff23() ? op[0] : u16(op);
         XlsFnDef f;
-        FNDEFXLS_LOOKUP(w.biff23() ? op[0] : u16(op) % XLS_FUNCTION_ROWS, &f, st);
-        result |= untranslated(f.args > 0 ? f.args : 0);
+        FNDEFXLS_LOOKUP(number, &f, st);
+        result |= PTGfunc(number, f.args > 0 ? f.args : 0, row, column, st);
         break;
       }
-      case 0x22: result |= untranslated(op[0] & 0x7F); break;
+      case 0x22: {
+        // The prompt bit of the count and the command-equivalent bit of the number
+        // are no part of the call.
+        int count = op[0] & 0x7F;
+        if (count == 127) count %= 126;
+        const int number = (w.biff23() ? op[1] : u16(op + 1) & 0x7FFF) % XLS_FUNCTION_ROWS;
+        result |= PTGfunc(number, count, row, column, st);
+        break;
+      }
       case 0x38: result |= untranslated(op[0] & 0x7F); break;
-      case 0x23: case 0x39: case 0x3A: case 0x3B: case 0x3C: case 0x3D: result |= untranslated(0); break;
+      case 0x3A:
+      case 0x3B: result |= reference3d(code, op, w); break;
+      case 0x23: result |= PTGname(op, row, column, st); break;
+      case 0x39: case 0x3C: case 0x3D: result |= untranslated(0); break;
       case 0x24:
       case 0x2C: {
         int r, c;

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "oleaccess.h"
+#include "xlsdump.h"
 
 struct XlsFilterState;
 
@@ -61,6 +63,38 @@ struct XlsFontEntry {
   std::string name;
 };
 
+// A supporting book of a BIFF8 workbook: this one (no name) or another by its name.
+struct XlsSupBook {
+  std::string name;
+  std::vector<std::string> sheetNames;
+  bool addIn = false;
+};
+// A BIFF8 EXTERNSHEET entry: its book and the first and last sheet in it.
+struct XlsExternSheet {
+  uint16_t book = 0, first = 0, last = 0;
+};
+
+// A shared formula by its anchor, an array formula by its range, a data table by
+// its anchor; shared formulas and tables are referred to by their formula id.
+struct XlsSharedFormula {
+  int row, column, sheet, id;
+  std::vector<unsigned char> tokens;
+};
+struct XlsArrayFormula {
+  int firstColumn, firstRow, lastColumn, lastRow, sheet;
+};
+struct XlsTableEntry {
+  int row, column, id;
+};
+
+// A defined name by its NAME record's number: its text, its definition's tokens and
+// its sheet (0 for the workbook).
+struct XlsDefinedName {
+  std::string name;
+  std::vector<unsigned char> tokens;
+  int sheet = 0;
+};
+
 struct XlsColumnEntry {
   uint16_t first = 0, last = 0, format = 0, options = 0, width = 0;
 };
@@ -104,6 +138,8 @@ struct XlsFilterState {
   bool inSheet = false;       // between a sheet's BOF and its EOF
   bool chartReported = false;
   std::vector<std::vector<std::string>> externSheets;  // by EXTERNSHEET number, from 1
+  std::vector<XlsSupBook> supBooks;
+  std::vector<XlsExternSheet> externSheets8;
   bool stopped = false;       // a handler ended the record loop (FILEPASS)
   bool refused = false;       // the workbook is not converted: the entry returns 1
 
@@ -138,6 +174,23 @@ struct XlsFilterState {
     int16_t scale = 100, firstPage = -1, quality = 600, pageOrder = 0;
   } page;
   std::string printArea;
+  // The host's answers for functions and names the suite lacks, by sheet and name:
+  // 1 keep the last value, 2 a problem text.
+  std::map<std::string, int> nameAnswers;
+  std::vector<XlsDefinedName> definedNames;
+  std::vector<XlsSharedFormula> sharedFormulas;
+  std::vector<XlsArrayFormula> arrayFormulas;
+  std::vector<XlsTableEntry> tables;
+  int32_t walkDepth = 0;
+  // Column widths of DEFCOLWIDTH and STANDARDWIDTH (0 when not given).
+  int32_t defaultColumnWidth = 0, standardColumnWidth = 0;
+  // The sheet's window as its records give it, written by its view section.
+  struct View {
+    std::string cursor, topLeft, rowBreaks, columnBreaks;
+    bool frozen = false;
+    std::vector<std::string> titleRows, titleColumns;
+  } view;
+  XlsHdrFtr hdrFtr;  // the sheet's header and footer lines  // nested formula walks (names, shared formulas)
 };
 
 // Allocation wrappers: zero-filled; a failure goes to XLS_malloc_error.
@@ -188,6 +241,8 @@ void cntlcToPipe(char* text);
 int ReadRecHeader_5(OleHandle* stream, uint16_t* length, unsigned char* raw, XlsFilterState* st);
 
 // Strings.
+// A number as printf's "%.15g" writes it.
+std::string XlsNumberText(double value);
 std::string xls_8_decode_unicode(const unsigned char* bytes, size_t available, size_t* consumed,
                                  XlsFilterState* st);
 std::string xls_8_decode_SST_unicode(const unsigned char* bytes, size_t offset, size_t available,
@@ -228,6 +283,86 @@ void XlsWriteTypefaces(XlsFilterState* st);
 int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
                        struct RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st);
 
+// Function calls: one call of the function number with its argument count leaves
+// its text on the operand stack; 0 translated, 1 unsupported, 14 operand underflow.
+int PTGfunc(int number, int count, int row, int column, XlsFilterState* st);
+// Rewrites the operand at the depth as (x)+(delta); 14 when the stack is shorter.
+int IncArgFromTop(int depth, int delta);
+// Gives the function rows their argument translators.
+void XlsAttachTranslators(std::vector<XlsFnDef>* rows);
+void XlsSetExtNameResponse(const char* name, int sheet, int answer, XlsFilterState* st);
+// The stored answer of the name on the sheet, 0 when none.
+int XlsGetExtNameResponse(const char* name, int sheet, XlsFilterState* st);
+int Xls_DiffArg1(int, XlsFilterState*);
+int Xls_DiffArg2(int, XlsFilterState*);
+int Xls_DiffArg3(int, XlsFilterState*);
+int Xls_DiffArg3Only(int, XlsFilterState*);
+int Xls_DiffArg23(int, XlsFilterState*);
+int Xls_FIND(int, XlsFilterState*);
+int Xls_SEARCH(int, XlsFilterState*);
+int Xls_DataBaseFunc(int, XlsFilterState*);
+int Xls_TransArgs21(int, XlsFilterState*);
+int Xls_TransArgs312(int, XlsFilterState*);
+int Xls_INDEX(int, XlsFilterState*);
+int Xls_DOLLAR(int, XlsFilterState*);
+int Xls_OR(int, XlsFilterState*);
+int Xls_NOT(int, XlsFilterState*);
+int Xls_SUMPRODUCT(int, XlsFilterState*);
+int Xls_LOG(int, XlsFilterState*);
+int xls_CvtSTRING(int, XlsFilterState*);
+int Xls_DateFunc(int, XlsFilterState*);
+int Xls_INT(int, XlsFilterState*);
+int Xls_TRUNC(int, XlsFilterState*);
+int Xls_Unchanged(int, XlsFilterState*);
+int XlsAddOne(int, XlsFilterState*);
+
+// Shared formulas, array formulas and data tables: the anchor's formula is read
+// ahead from the record after it, the stream put back.
+int PTG_xl4_exp(const unsigned char* op, struct RangeRecord* range, int* arrayFlag, int row, int column,
+                XlsFilterState* st);
+int PTG_xl5_exp(const unsigned char* op, struct RangeRecord* range, int* arrayFlag, int row, int column,
+                XlsFilterState* st);
+int PTGtbl(const unsigned char* op, int row, int column, XlsFilterState* st);
+int XlsGetSharedFormulaId(int row, int column, int sheet, XlsFilterState* st);
+int IsPartOfArrayFormula(int row, int column, int sheet, XlsFilterState* st);
+int XlsGetTableId(int row, int column, XlsFilterState* st);
+// The string result of a formula cell from the STRING record after it; empty when
+// there is none.
+std::string XLSGetFormulaString(XlsFilterState* st);
+
+// Sheet settings and the view section written at a sheet's end.
+int xls_ROW(const unsigned char*, int, XlsFilterState*);
+int xls_COLINFO(const unsigned char*, int, XlsFilterState*);
+int xls_DEFCOLWIDTH(const unsigned char*, int, XlsFilterState*);
+int xls_STANDARDWIDTH(const unsigned char*, int, XlsFilterState*);
+int xls_DEFAULTROWHEIGHT(const unsigned char*, int, XlsFilterState*);
+int xls_WINDOW2(const unsigned char*, int, XlsFilterState*);
+int xls_PANE(const unsigned char*, int, XlsFilterState*);
+int xls_SELECTION(const unsigned char*, int, XlsFilterState*);
+int xls_HORIZONTALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
+int xls_VERTICALPAGEBREAKS(const unsigned char*, int, XlsFilterState*);
+void XlsSetRowAsHidden(int row, XlsFilterState* st);
+void XlsSetColAsHidden(int column, XlsFilterState* st);
+void XLS_5_WriteViewInfo(XlsFilterState* st);
+int xls_HEADER(const unsigned char*, int, XlsFilterState*);
+int xls_FOOTER(const unsigned char*, int, XlsFilterState*);
+int xls_WINDOW1(const unsigned char*, int, XlsFilterState*);
+int xls_LEFTMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_RIGHTMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_TOPMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_BOTTOMMARGIN(const unsigned char*, int, XlsFilterState*);
+int xls_HCENTER(const unsigned char*, int, XlsFilterState*);
+int xls_VCENTER(const unsigned char*, int, XlsFilterState*);
+int xls_PRINTGRIDLINES(const unsigned char*, int, XlsFilterState*);
+int xls_PRINTHEADERS(const unsigned char*, int, XlsFilterState*);
+int xls_WSBOOL(const unsigned char*, int, XlsFilterState*);
+int xls_SETUP(const unsigned char*, int, XlsFilterState*);
+int xls_SCL(const unsigned char*, int, XlsFilterState*);
+// The page-setup block of the view from the state's page-setup fields.
+int DumpPageSetup(XlsFilterState* st);
+// Parses a header (0) or footer (1) text of Excel's codes into the sheet's lines.
+void XlsFillHdrFtr(const std::string& text, int footer, XlsFilterState* st);
+
 // Record handlers.
 int xls_5_BOF(const unsigned char*, int, XlsFilterState*);
 int xls_8_BOF(const unsigned char*, int, XlsFilterState*);
@@ -260,6 +395,13 @@ int xls_PALETTE(const unsigned char*, int, XlsFilterState*);
 int xls_5_OBJ(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNCOUNT(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_8_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
+int xls_8_SUPBOOK(const unsigned char*, int, XlsFilterState*);
+int xls_5_NAME(const unsigned char*, int, XlsFilterState*);
+int xls_8_NAME(const unsigned char*, int, XlsFilterState*);
+// A name token: the name's definition translated in place; "???" and 2 for a name
+// the workbook does not define.
+int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st);
 int xls_Nothing(const unsigned char*, int, XlsFilterState*);
 int xls_Ignored(const unsigned char*, int, XlsFilterState*);
 

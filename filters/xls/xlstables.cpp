@@ -48,7 +48,7 @@ const XlsFnDef kFunctions[XLS_FUNCTION_ROWS] = {
     {"FALSE", 0, 0, 1, nullptr},  // 35
     {"AND", -1, -1, 1, nullptr},  // 36
     {"OR", -1, -1, 1, nullptr},  // 37
-    {"NOT", -1, -1, 1, nullptr},  // 38
+    {"NOT", 1, 0, 1, nullptr},  // 38
     {"MOD", 2, 0, 1, nullptr},  // 39
     {"XDCOUNT", 3, 0, 1, nullptr},  // 40
     {"XDSUM", 3, 0, 1, nullptr},  // 41
@@ -533,7 +533,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x005] = {"BOOLERR", "Processing Cells...", xls_BOOLERR, xls_BOOLERR, xls_BOOLERR};
   t[0x006] = {"FORMULA", "Processing Cells...", xls_5_FORMULA, xls_5_FORMULA, nullptr};
   t[0x007] = {"STRING", "Processing Cells...", xls_Ignored, xls_Ignored, xls_Ignored};
-  t[0x008] = {"ROW", nullptr, nullptr, nullptr, nullptr};
+  t[0x008] = {"ROW", nullptr, xls_ROW, xls_ROW, nullptr};
   t[0x009] = {"BOF", "Processing Worksheet Settings...", xls_8_BOF, xls_5_BOF, nullptr};
   t[0x00A] = {"EOF", nullptr, xls_5_EOF, xls_5_EOF, nullptr};
   t[0x00C] = {"CALCCOUNT", "Processing Worksheet Settings...", xls_Nothing, xls_Nothing, xls_Nothing};
@@ -542,52 +542,52 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x011] = {"ITERATION", "Processing Worksheet Settings...", xls_Ignored, xls_Ignored, xls_Ignored};
   t[0x012] = {"PROTECT", "Processing Worksheet Settings...", xls_PROTECT, xls_PROTECT, xls_PROTECT};
   t[0x013] = {"PASSWORD", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x014] = {"HEADER", "Processing Header...", nullptr, nullptr, nullptr};
-  t[0x015] = {"FOOTER", "Processing Footer...", nullptr, nullptr, nullptr};
+  t[0x014] = {"HEADER", "Processing Header...", xls_HEADER, xls_HEADER, nullptr};
+  t[0x015] = {"FOOTER", "Processing Footer...", xls_FOOTER, xls_FOOTER, nullptr};
   t[0x016] = {"EXTERNCOUNT", nullptr, xls_EXTERNCOUNT, xls_EXTERNCOUNT, xls_EXTERNCOUNT};
-  t[0x017] = {"EXTERNSHEET", nullptr, nullptr, xls_EXTERNSHEET, xls_EXTERNSHEET};
-  t[0x018] = {"NAME", "Processing Named Range/Formula...", nullptr, nullptr, nullptr};
+  t[0x017] = {"EXTERNSHEET", nullptr, xls_8_EXTERNSHEET, xls_EXTERNSHEET, xls_EXTERNSHEET};
+  t[0x018] = {"NAME", "Processing Named Range/Formula...", xls_8_NAME, xls_5_NAME, nullptr};
   t[0x019] = {"WINDOWPROTECT", "Processing Worksheet Settings...", xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x01A] = {"VERTICALPAGEBREAKS", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x01B] = {"HORIZONTALPAGEBREAKS", "Processing Page Setup...", nullptr, nullptr, nullptr};
+  t[0x01A] = {"VERTICALPAGEBREAKS", "Processing Page Setup...", xls_VERTICALPAGEBREAKS, xls_VERTICALPAGEBREAKS, nullptr};
+  t[0x01B] = {"HORIZONTALPAGEBREAKS", "Processing Page Setup...", xls_HORIZONTALPAGEBREAKS, xls_HORIZONTALPAGEBREAKS, nullptr};
   t[0x01C] = {"NOTE/COMMENT", nullptr, xls_Nothing, nullptr, nullptr};
-  t[0x01D] = {"SELECTION", nullptr, nullptr, nullptr, nullptr};
+  t[0x01D] = {"SELECTION", nullptr, xls_SELECTION, xls_SELECTION, nullptr};
   t[0x01E] = {"FORMAT", "Processing Formatting...", xls_8_FMT, xls_5_FMT, nullptr};
   t[0x022] = {"1904", nullptr, xls_1904, xls_1904, xls_1904};
   t[0x023] = {"EXTERNNAME", "Processing Named Range/Formula...", nullptr, nullptr, nullptr};
-  t[0x025] = {"DEFAULTROWHEIGHT", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
-  t[0x026] = {"LEFTMARGIN", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x027] = {"RIGHTMARGIN", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x028] = {"TOPMARGIN", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x029] = {"BOTTOMMARGIN", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x02A] = {"PRINTHEADERS", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x02B] = {"PRINTGRIDLINES", "Processing Page Setup...", nullptr, nullptr, nullptr};
+  t[0x025] = {"DEFAULTROWHEIGHT", "Processing Worksheet Settings...", xls_DEFAULTROWHEIGHT, xls_DEFAULTROWHEIGHT, nullptr};
+  t[0x026] = {"LEFTMARGIN", "Processing Page Setup...", xls_LEFTMARGIN, xls_LEFTMARGIN, nullptr};
+  t[0x027] = {"RIGHTMARGIN", "Processing Page Setup...", xls_RIGHTMARGIN, xls_RIGHTMARGIN, nullptr};
+  t[0x028] = {"TOPMARGIN", "Processing Page Setup...", xls_TOPMARGIN, xls_TOPMARGIN, nullptr};
+  t[0x029] = {"BOTTOMMARGIN", "Processing Page Setup...", xls_BOTTOMMARGIN, xls_BOTTOMMARGIN, nullptr};
+  t[0x02A] = {"PRINTHEADERS", "Processing Page Setup...", xls_PRINTHEADERS, xls_PRINTHEADERS, nullptr};
+  t[0x02B] = {"PRINTGRIDLINES", "Processing Page Setup...", xls_PRINTGRIDLINES, xls_PRINTGRIDLINES, nullptr};
   t[0x02F] = {"FILEPASS", "Password Found...", xls_FILEPASSWORD, xls_FILEPASSWORD, xls_FILEPASSWORD};
   t[0x031] = {"FONT", "Processing Fonts...", xls_8_FONT, xls_5_FONT, nullptr};
-  t[0x03D] = {"WINDOW1", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
-  t[0x03E] = {"WINDOW2", nullptr, nullptr, nullptr, nullptr};
-  t[0x041] = {"PANE", nullptr, nullptr, nullptr, nullptr};
+  t[0x03D] = {"WINDOW1", "Processing Worksheet Settings...", xls_WINDOW1, xls_WINDOW1, nullptr};
+  t[0x03E] = {"WINDOW2", nullptr, xls_WINDOW2, xls_WINDOW2, nullptr};
+  t[0x041] = {"PANE", nullptr, xls_PANE, xls_PANE, nullptr};
   t[0x042] = {"CODEPAGE", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
   t[0x043] = {"XF_4", "Processing Formatting...", nullptr, nullptr, nullptr};
-  t[0x055] = {"DEFCOLWIDTH", nullptr, nullptr, nullptr, nullptr};
+  t[0x055] = {"DEFCOLWIDTH", nullptr, xls_DEFCOLWIDTH, xls_DEFCOLWIDTH, nullptr};
   t[0x056] = {"BUILTINFMTCOUNT", nullptr, nullptr, nullptr, nullptr};
   t[0x05B] = {"FILESHARING", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
   t[0x05D] = {"OBJ", "Processing Embedded Object...", nullptr, xls_5_OBJ, nullptr};
   t[0x060] = {"TEMPLATE", nullptr, xls_TEMPLATE, xls_TEMPLATE, xls_TEMPLATE};
-  t[0x07D] = {"COLINFO", "Processing Formatting...", nullptr, nullptr, nullptr};
+  t[0x07D] = {"COLINFO", "Processing Formatting...", xls_COLINFO, xls_COLINFO, nullptr};
   t[0x07E] = {"RK", "Processing Cells...", xls_5_RK, xls_5_RK, nullptr};
   t[0x07F] = {"IMDATA", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x081] = {"WSBOOL", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
-  t[0x083] = {"HCENTER", "Processing Page Setup...", nullptr, nullptr, nullptr};
-  t[0x084] = {"VCENTER", "Processing Page Setup...", nullptr, nullptr, nullptr};
+  t[0x081] = {"WSBOOL", "Processing Worksheet Settings...", xls_WSBOOL, xls_WSBOOL, nullptr};
+  t[0x083] = {"HCENTER", "Processing Page Setup...", xls_HCENTER, xls_HCENTER, nullptr};
+  t[0x084] = {"VCENTER", "Processing Page Setup...", xls_VCENTER, xls_VCENTER, nullptr};
   t[0x085] = {"BOUNDSHEET", "Processing Worksheet Settings...", xls_8_BOUNDSHEET, xls_5_BOUNDSHEET, nullptr};
   t[0x087] = {"ADDIN", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
   t[0x08C] = {"COUNTRY", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
   t[0x092] = {"PALETTE", nullptr, xls_PALETTE, xls_PALETTE, xls_PALETTE};
   t[0x093] = {"STYLE", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x099] = {"STANDARDWIDTH", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
-  t[0x0A0] = {"SCL", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
-  t[0x0A1] = {"SETUP", "Processing Page Setup...", nullptr, nullptr, nullptr};
+  t[0x099] = {"STANDARDWIDTH", "Processing Worksheet Settings...", xls_STANDARDWIDTH, xls_STANDARDWIDTH, nullptr};
+  t[0x0A0] = {"SCL", "Processing Worksheet Settings...", xls_SCL, xls_SCL, nullptr};
+  t[0x0A1] = {"SETUP", "Processing Page Setup...", xls_SETUP, xls_SETUP, nullptr};
   t[0x0AB] = {"GCW", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
   t[0x0BD] = {"MULRK", "Processing Cells...", xls_5_MULRK, xls_5_MULRK, nullptr};
   t[0x0BE] = {"MULBLANK", "Processing Cells...", xls_5_MULBLANK, xls_5_MULBLANK, nullptr};
@@ -599,7 +599,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x0ED] = {"MSODRAWINGSELECTION", "Processing Embedded Object...", xls_Nothing, nullptr, nullptr};
   t[0x0FC] = {"SST", "Processing Shared String Table...", xls_8_SST, nullptr, nullptr};
   t[0x0FD] = {"LABELSST", "Processing Cells...", xls_8_LABELSST, nullptr, nullptr};
-  t[0x1AE] = {"SUPBOOK", nullptr, nullptr, nullptr, nullptr};
+  t[0x1AE] = {"SUPBOOK", nullptr, xls_8_SUPBOOK, nullptr, nullptr};
   t[0x00B] = {"INDEX", nullptr, nullptr, nullptr, nullptr};
   t[0x00F] = {"REFMODE", nullptr, nullptr, nullptr, nullptr};
   t[0x010] = {"DELTA", nullptr, nullptr, nullptr, nullptr};
@@ -737,7 +737,10 @@ void XLSInitStructs(XlsFilterState* st) {
   InitPageSetup(st);
 }
 
-void Init_FNDEFXLS(XlsFilterState* st) { st->functions.assign(kFunctions, kFunctions + XLS_FUNCTION_ROWS); }
+void Init_FNDEFXLS(XlsFilterState* st) {
+  st->functions.assign(kFunctions, kFunctions + XLS_FUNCTION_ROWS);
+  XlsAttachTranslators(&st->functions);
+}
 void Init_PTG_LEN(XlsFilterState* st) { st->ptgLengths.assign(kPtgLengths, kPtgLengths + XLS_PTG_ROWS); }
 
 int FNDEFXLS_LOOKUP(int number, XlsFnDef* row, XlsFilterState* st) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,10 +205,10 @@ class XlsBook : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   // ssconvert's workbook of the test's book in the given BIFF form.
-  fs::path Made(const char* biff) {
-    const fs::path out = dir / (std::string(biff) + ".xls");
+  fs::path Made(const char* biff, const char* source = "book") {
+    const fs::path out = dir / (std::string(source) + biff + ".xls");
     RunProgram({"/usr/bin/ssconvert", "-T", std::string("Gnumeric_Excel:excel_") + biff,
-                std::string(KV_TEST_DATA) + "/book.gnumeric", out.string()});
+                std::string(KV_TEST_DATA) + "/" + source + ".gnumeric", out.string()});
     return out;
   }
   fs::path dir;
@@ -277,6 +278,232 @@ TEST_F(XlsBook, EveryCellReadsBackAsXlrdAndXls2csvReadIt) {
     EXPECT_NE(text.find("P (Gf|"), std::string::npos);
     EXPECT_EQ(text.find("P (F2,2|"), std::string::npos);
   }
+}
+
+// Function calls, references to other sheets and over sheets, a workbook name and a
+// filled column: after the spreadsheet reads the dump and recalculates, every cell
+// has the value the workbook caches, as xlrd reads it.
+TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
+  const struct {
+    fs::path file;
+    bool shared;  // LibreOffice saves the filled column as one shared formula
+  } books[] = {{Made("biff8", "funcs"), false},
+               {Made("biff7", "funcs"), false},
+               {fs::path(KV_TEST_DATA) / "lofuncs97.xls", true}};
+  for (const auto& book : books) {
+    SCOPED_TRACE(book.file.string());
+    ASSERT_TRUE(fs::exists(book.file));
+    const fs::path dump = dir / "funcs.ks";
+    RunResult r = Filter(book.file, dump);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadAll(dump);
+    EXPECT_EQ(text.find("Problem in formula"), std::string::npos) << text;
+    EXPECT_NE(text.find("Named Range, Name: .rates. Coordinate: A:A1..A:A3\n"), std::string::npos) << text;
+    if (book.shared) {
+      EXPECT_NE(text.find(" =A:A1*A:B1+1\nFormula: 501\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(") A!E27. -749  501\n"), std::string::npos) << text;
+    }
+    // The cached values are cleared first, so that only the recalculation gives them.
+    const fs::path cleared = dir / "cleared.ks";
+    std::ofstream(cleared) << std::regex_replace(text, std::regex(R"(([;.]) -?[0-9.e+-]+  (=|50))"), "$1 0  $2");
+    EvalSheet sheet;
+    ASSERT_EQ(LoadPellum(sheet.ctx, cleared.c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+    EXPECT_EQ(sheet.num("E1"), 0);
+    // Every formula computed afresh, as often as the longest chain of them needs.
+    const std::vector<XlrdCell> cells = Xlrd(book.file);
+    for (int pass = 0; pass < 3; ++pass)
+      for (const XlrdCell& c : cells)
+        if (const uint32_t id = GetCell(sheet.ctx, c.col, c.row, c.sheet)) {
+          CellPtr(sheet.ctx, id)->setFlag(CELL_F_OBS);
+          CalcCell(sheet.ctx, id, c.col, c.row, c.sheet);
+        }
+    int formulas = 0;
+    for (const XlrdCell& c : cells) {
+      if (c.type != 2) continue;
+      const std::string a1 = A1(c.sheet, c.row, c.col);
+      SCOPED_TRACE(a1);
+      const CellObj* ours = sheet.cell(a1.c_str());
+      ASSERT_NE(ours, nullptr);
+      EXPECT_NEAR(ours->value, c.number, 1e-9 * std::max(1.0, std::fabs(c.number)));
+      formulas += c.col == 4 || c.sheet == 1;
+    }
+    EXPECT_EQ(formulas, 28);
+  }
+}
+
+// The second sheet's layout reaches its view section as xlrd reads the workbook: row
+// heights, hidden rows and columns (frozen ones are hidden from the scrolled part of
+// the view and shown as titles), column widths and the page break.
+TEST_F(XlsBook, SheetLayoutReachesTheView) {
+  const std::string script =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheets()[1]\n"
+      "print(s.horz_split_pos if s.panes_are_frozen else 0, s.vert_split_pos if s.panes_are_frozen else 0)\n"
+      "print(' '.join(str(r) for r, i in sorted(s.rowinfo_map.items()) if i.hidden))\n"
+      "print(' '.join(str(c) for c, i in sorted(s.colinfo_map.items()) if i.hidden))\n"
+      "print(' '.join('%d:%d' % (r, round(i.height / 20)) for r, i in sorted(s.rowinfo_map.items())\n"
+      "               if not i.hidden and i.height != s.default_row_height and i.height > 300))\n"
+      "print(' '.join(str(b[0]) for b in s.horizontal_page_breaks))\n"
+      // xlrd keeps no margins: the first sheet's margin records as gsf gives the stream
+      // (Excel's defaults where a sheet has none).
+      "import struct, subprocess\n"
+      "w = subprocess.run(['gsf', 'cat', sys.argv[1], 'Workbook'], capture_output=True).stdout\n"
+      "if w[:2] != b'\\x09\\x08': w = subprocess.run(['gsf', 'cat', sys.argv[1], 'Book'], capture_output=True).stdout\n"
+      "p, bofs, m = 0, 0, {}\n"
+      "while p + 4 <= len(w):\n"
+      "  t, n = struct.unpack_from('<HH', w, p)\n"
+      "  bofs += t == 0x809\n"
+      "  if bofs == 2 and 0x26 <= t <= 0x29 and t not in m: m[t] = int(struct.unpack_from('<d', w, p + 4)[0] * 1000)\n"
+      "  p += 4 + n\n"
+      "print('Top Margin: %d\\nBottom Margin: %d\\nLeft Margin: %d\\nRight Margin: %d' % \n"
+      "      (m.get(0x28, 1000), m.get(0x29, 1000), m.get(0x26, 750), m.get(0x27, 750)))\n";
+  std::ofstream(dir / "layout.py") << script;
+  for (const fs::path& book :
+       {Made("biff8", "funcs"), Made("biff7", "funcs"), fs::path(KV_TEST_DATA) / "lofuncs97.xls"}) {
+    SCOPED_TRACE(book.string());
+    std::istringstream x(CommandOutput("/usr/bin/python3 " + (dir / "layout.py").string() + " " + book.string()));
+    int frozenRows = 0, frozenColumns = 0;
+    x >> frozenRows >> frozenColumns;
+    std::string hiddenRows, hiddenColumns, heights, breaks;
+    x.ignore();
+    std::getline(x, hiddenRows);
+    std::getline(x, hiddenColumns);
+    std::getline(x, heights);
+    std::getline(x, breaks);
+    std::string margins, more;
+    while (std::getline(x, more)) margins += more + "\n";
+    ASSERT_NE(margins.find("Right Margin: "), std::string::npos) << margins;
+    ASSERT_EQ(frozenRows, 2);
+    ASSERT_EQ(frozenColumns, 1);
+    ASSERT_FALSE(hiddenRows.empty());
+    ASSERT_FALSE(heights.empty());
+
+    ASSERT_EQ(Filter(book, dir / "layout.ks").status, 0);
+    const std::string text = ReadAll(dir / "layout.ks");
+    const size_t start = text.find("View Start, Name: ~B:~\n"), end = text.find("View End, Name: ~B:~\n");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string view = text.substr(start, end - start);
+    // Titles: the frozen rows and columns.
+    EXPECT_NE(view.find("View Title Row: 1\nView Title Row: 2\nView Title Column: A\n"), std::string::npos) << view;
+    // The rows and columns outside the visible runs are the hidden and the frozen ones.
+    std::vector<bool> rowVisible(32767, false), columnVisible(26 * 27, false);
+    std::istringstream lines(view);
+    for (std::string line; std::getline(lines, line);) {
+      int a = 0, b = 0;
+      char first[4] = {}, last[4] = {};
+      if (std::sscanf(line.c_str(), "View Rows Visible: %d-%d", &a, &b) == 2 ||
+          (std::sscanf(line.c_str(), "View Rows Visible: %d", &a) == 1 && (b = a)))
+        for (int r = a; r <= b; ++r) rowVisible[size_t(r - 1)] = true;
+      if (std::sscanf(line.c_str(), "View Columns Visible: %3[A-Z]-%3[A-Z]", first, last) >= 1) {
+        auto column = [](const char* l) { return l[1] ? (l[0] - 'A' + 1) * 26 + (l[1] - 'A') : l[0] - 'A'; };
+        for (int c = column(first); c <= column(last[0] ? last : first) && c < 256; ++c) columnVisible[size_t(c)] = true;
+      }
+    }
+    std::string ours;
+    for (int r = 0; r < 40; ++r)
+      if (!rowVisible[size_t(r)] && r >= frozenRows) ours += (ours.empty() ? "" : " ") + std::to_string(r);
+    EXPECT_EQ(ours, hiddenRows);
+    ours.clear();
+    for (int c = 0; c < 256; ++c)
+      if (!columnVisible[size_t(c)] && c >= frozenColumns) ours += (ours.empty() ? "" : " ") + std::to_string(c);
+    EXPECT_EQ(ours, hiddenColumns);
+    for (int r = 0; r < frozenRows; ++r) EXPECT_FALSE(rowVisible[size_t(r)]);
+    EXPECT_FALSE(columnVisible[0]);
+    // Heights in points with the dump's marker; the wide and the narrow column.
+    std::istringstream h(heights);
+    for (std::string pair; h >> pair;) {
+      const int row = std::stoi(pair), points = std::stoi(pair.substr(pair.find(':') + 1));
+      EXPECT_NE(view.find("View Row Heights: " + std::to_string(row + 1) + ": " + std::to_string(0x8000 | points) + "\n"),
+                std::string::npos)
+          << pair << "\n" << view;
+    }
+    EXPECT_NE(view.find("View Column Widths: B:22 \nView Column Widths: C:3 \n"), std::string::npos) << view;
+    EXPECT_NE(view.find("View Propagate breaks: 1\nView Page Breaks: " + breaks + " \n"), std::string::npos) << view;
+    // The first sheet is the active one: its view has the page setup with its margins.
+    const std::string first = text.substr(0, start);
+    EXPECT_NE(first.find(margins), std::string::npos) << margins << first.substr(first.find("View Start"));
+    EXPECT_EQ(view.find("Page Setup"), std::string::npos);
+  }
+}
+
+// Formulas stored apart from their cells, as a workbook made record by record gives
+// them: a shared formula and a later cell of its block; anchors whose SHRFMLA is
+// missing, cut short or past the end of the stream, which are reported and keep the
+// cell's value; a name the workbook lacks; a name defined by itself.
+TEST_F(XlsBook, SharedFormulasNamesAndTheirFaults) {
+  auto formula = [](int row, int col, double value, const std::string& tokens) {
+    std::string b = W({row, col, 0});
+    b.append(reinterpret_cast<const char*>(&value), 8);
+    return Rec(0x0006, b + W({0, 0, 0, int(tokens.size())}) + tokens);
+  };
+  const std::string exp00 = std::string("\x01\0\0\x01\0", 5), exp50 = std::string("\x01\x05\0\0\0", 5),
+                    exp70 = std::string("\x01\x07\0\0\0", 5);
+  // A1*2 relative to the cell: ptgRefN(row 0, column 0, both relative) * 2.
+  const std::string relTokens = std::string("\x2C\0\0\xFF\xC0\x1E\x02\0\x05", 9);
+  const std::string shrfmla = Rec(0x04BC, W({0, 1}) + std::string{0, 0, 0, 0} + W({int(relTokens.size())}) + relTokens);
+  const std::string shortShr = Rec(0x04BC, W({5, 5}) + std::string{1, 1, 0, 0} + W({50}) + "ab");
+  // NAME "self" = the name itself; NAME "two" = 2.
+  auto name = [](const std::string& text, const std::string& tokens) {
+    return Rec(0x0018, W({0}) + std::string{0, char(text.size())} + W({int(tokens.size()), 0, 0}) +
+                           std::string(4, 0) + std::string(1, 0) + text + tokens);
+  };
+  // An array formula over C1:C2 (A1:A2*2) and a data table at D10:D11 whose input
+  // cell is A1.
+  const std::string exp02 = std::string("\x01\0\0\x02\0", 5), tbl = std::string("\x02\x09\0\x03\0", 5);
+  const std::string arrayTokens = std::string("\x25\0\0\x01\0\0\xC0\0\xC0\x1E\x02\0\x05", 13);
+  const std::string array = Rec(0x0221, W({0, 1}) + std::string{2, 2, 0, 0, 0, 0, 0, 0} +
+                                           W({int(arrayTokens.size())}) + arrayTokens);
+  const std::string table = Rec(0x0236, W({9, 10}) + std::string{3, 3} + W({0, 0, 0, 0, 0}));
+  // The sheet's header and footer, with section, field and font codes.
+  auto excelString = [](const std::string& t) { return W({int(t.size())}) + std::string(1, 0) + t; };
+  const std::string header = Rec(0x0014, excelString("&LPage &P&R&\"Serif,Bold\"&14Printed &D"));
+  const std::string footer = Rec(0x0015, excelString("&CA\nB"));
+  const std::string globals = Bof(0x0600, 5) + BoundSheet("First", 0) +
+                              name("self", std::string("\x23\x01\0\0\0", 5)) + name("two", std::string("\x1E\x02\0", 3)) +
+                              Eof();
+  const std::string sheet = Bof(0x0600, 0x10) + formula(0, 1, 2, exp00) + shrfmla + formula(1, 1, 4, exp00) +
+                            formula(5, 1, 7, exp50) + Number(6, 0, 1) + formula(5, 2, 8, exp50) + shortShr +
+                            formula(3, 3, 9, std::string("\x23\x09\0\0\0", 5)) +
+                            formula(3, 4, 2, std::string("\x23\x02\0\0\0", 5)) +
+                            formula(3, 5, 5, std::string("\x23\x01\0\0\0", 5)) + header + footer +
+                            formula(0, 2, 5, exp02) + array + formula(1, 2, 6, exp02) + formula(9, 3, 11, tbl) +
+                            table + formula(10, 3, 12, tbl) + Eof();
+  WriteCompound(dir / "shared.xls", u"Workbook", globals + sheet);
+  // The last record of a stream is an anchor with nothing after it.
+  WriteCompound(dir / "end.xls", u"Workbook", globals + Bof(0x0600, 0x10) + formula(7, 0, 3, exp70));
+  RunResult r = Filter(dir / "shared.xls", dir / "shared.ks");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = ReadAll(dir / "shared.ks");
+  const char* const lines[] = {
+      "A!B1; 2  =A:A1*2\nFormula: 501\n",                         // the anchor: the whole formula and its id
+      "A!B2. 4  501\n",                                           // a later cell of the block
+      "A!B6: Problem in formula:  Value (7)",                     // SHRFMLA missing
+      "A!C6: Problem in formula:  Value (8)",                     // SHRFMLA cut short
+      "A!D4: Problem in formula:  Value (9)  =???\n",             // no such name
+      "A!E4; 2  =2\n",                                            // a name's definition in place
+      "A!F4: Problem in formula:  Value (5)",                     // a name defined by itself
+      "A!C1; 5  ~A:C1..A:C2~  =A:A1..A:A2*2\n",                   // the array's master
+      "A!C2: 6\n",                                               // a cell of the array keeps its value
+      "A!D10; 11  =Predict(A:D$9,A:$A$1,A:$C10)\nFormula: 502\n",  // the data table
+      "A!D11. 12  502\n",                                         // a later cell of the table
+      "HlineCount 1\nFlineCount 2\nHleftText 0\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :Page #p\n",
+      "HrightText 0\nHFATTRS (B,P14,TF1,FG0|)\nHFTEXT :Printed #d\n",
+      "FcentText 0\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :A\n",
+      "FcentText 1\nHFATTRS (P10,TF0,FG0|)\nHFTEXT :B\n",
+  };
+  for (const char* line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  size_t reports = 0;
+  for (size_t at = r.err.find("Error reading file."); at != std::string::npos; at = r.err.find("Error reading file.", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 2u) << r.err;
+  EvalSheet book;
+  EXPECT_EQ(LoadPellum(book.ctx, (dir / "shared.ks").c_str(), 0, 0, 0), 0);
+  EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+  r = Filter(dir / "end.xls", dir / "end.ks");
+  EXPECT_NE(r.err.find("Error reading file."), std::string::npos) << r.err;
+  EXPECT_NE(ReadAll(dir / "end.ks").find("A!A8: Problem in formula:  Value (3)"), std::string::npos) << ReadAll(dir / "end.ks");
 }
 
 TEST_F(XlsBook, BadAndRefusedWorkbooks) {
@@ -387,8 +614,24 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
   EXPECT_NE(r.out.find("Found Excel Chart Sheet"), std::string::npos) << r.out;
   const std::string text = ReadAll(dir / "made.ks");
   const size_t cells = text.find("END TYPEFACE TABLE\n") + 19;
-  EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n"
-                                "Spreadsheet End\n*END SPREADSHEETS\n");
+  // Each worksheet ends with its view section and its entry of the sheets table.
+  // The active sheet's view holds the page setup, the defaults here.
+  auto view = [](const char* letter, const char* name) {
+    const std::string setup =
+        letter[0] != 'A' ? ""
+                         : "View Start Page Setup Info\nPage Height: 11000\nPage Width: 8500\nPaper Type: 1\n"
+                           "Print Headers: 1\nShow PageBreaks: 0\nHorz Center Align: 0\nVert Center Align: 0\n"
+                           "Top Margin: 1000\nBottom Margin: 1000\nLeft Margin: 750\nRight Margin: 750\n"
+                           "Double Sided: 0\nPrint GridLines: 0\nPrintToFit:0  Wide:1  Tall:1\nPrint Quality: 600\n"
+                           "Print Start Page Number: -1\nPrint Scale Factor: 100\nPrint Draft Quality: 0\n"
+                           "Print In Color: 0\nPrint Page Order: 0\nView End Page Setup Info\n";
+    return std::string("View Start, Name: ~") + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n" +
+           setup + "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
+           ":~\nSHEETS TABLE\nSheet " + letter + ": ~" + name + "~\nEND SHEETS TABLE\n";
+  };
+  EXPECT_EQ(text.substr(cells), "(Gf||) A!A1: 1\n(Gf||) A!A2: 2\n('||) A!A3: e\n" + view("A", "First") +
+                                    "(Gf||) C!B1: 3\n('||) C!A1: f\n('||) C!A2: abcd\n" + view("C", "Third") +
+                                    "Spreadsheet End\n*END SPREADSHEETS\n");
 
   // A run of records with one progress text is reported once: the cells of the
   // first sheet before and after its chart, and the three of the third sheet.

@@ -486,6 +486,283 @@ TEST(XlsFormula, TokenWalker) {
   EXPECT_EQ(b.st.externSheetIndex, 3);
 }
 
+// Function tokens with their argument translators: the call text left on the stack,
+// the walker's result and the depth of the stack after it.
+TEST(XlsFormula, FunctionCalls) {
+  const std::vector<unsigned char> a1 = {0x24, 0, 0, 0, 0xC0}, a1b2 = {0x25, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0},
+                                   a1a5 = {0x25, 0, 0, 4, 0, 0, 0xC0, 0, 0xC0};
+  auto num = [](int n) { return std::vector<unsigned char>{0x1E, uint8_t(n), 0}; };
+  auto cat = [](std::initializer_list<std::vector<unsigned char>> parts) {
+    std::vector<unsigned char> v;
+    for (const auto& p : parts) append(v, p);
+    return v;
+  };
+  auto fixed = [](int n) { return std::vector<unsigned char>{0x21, uint8_t(n), uint8_t(n >> 8)}; };
+  auto var = [](int count, int n) { return std::vector<unsigned char>{0x22, uint8_t(count), uint8_t(n), uint8_t(n >> 8)}; };
+  const struct {
+    std::vector<unsigned char> tokens;
+    const char* text;
+    int result;
+    bool date1904 = false;
+  } cases[] = {
+      {cat({num(1), fixed(15)}), "SIN(1)", 0},
+      {cat({num(1), num(2), var(0x82, 5)}), "AVG(1,2)", 0},
+      {cat({num(1), var(1, 368 + 15)}), "SIN(1)", 0},
+      {cat({num(1), var(0x7F, 15)}), "SIN(1)", 0},
+      {cat({fixed(19)}), "PI()", 0},
+      {cat({num(1), {0x19, 0x10, 0, 0}}), "SUM(1)", 0},
+      {cat({a1, num(1), num(2), var(3, 100)}), "CHOOSE((A:A1)+(-1),1,2)", 0},
+      {cat({{0x17, 1, 0, 's'}, num(3), num(2), fixed(31)}), "MID(\"s\",(3)+(-1),2)", 0},
+      {cat({{0x17, 1, 0, 's'}, {0x17, 1, 0, 't'}, var(2, 124)}), "(FIND(\"s\",\"t\")+1)", 0},
+      {cat({{0x17, 1, 0, 's'}, {0x17, 1, 0, 't'}, num(2), var(3, 124)}), "(FIND(\"s\",\"t\",(2)+(-1))+1)", 0},
+      {cat({a1b2, num(1), var(2, 62)}), "IRR(1,A:A1..A:B2)", 0},
+      {cat({a1b2, num(1), num(2), fixed(61)}), "MIRR(1,2,A:A1..A:B2)", 0},
+      {cat({a1b2, num(2), num(3), var(3, 29)}), "INDEX(A:A1..A:B2,(3)+(-1),(2)+(-1))", 0},
+      {cat({a1a5, num(4), var(2, 29)}), "INDEX(A:A1..A:A5,(1)+(-1),(4)+(-1))", 0},
+      {cat({a1b2, num(4), var(2, 29)}), "INDEX(A:A1..A:B2,(4)+(-1),(1)+(-1))", 0},
+      {cat({a1b2, a1a5, var(2, 228)}), "SUMPRODUCT(A:A1..A:B2,A:A1..A:A5)", 0},
+      {cat({num(1), num(0), var(2, 37)}), "IF((0)#OR#(1),TRUE(),FALSE())", 0},
+      {cat({num(1), num(0), num(0), var(3, 37)}), "IF((0)#OR#(0)#OR#(1),TRUE(),FALSE())", 0},
+      {cat({num(0), var(1, 38)}), "IF(#NOT#(0),TRUE(),FALSE())", 0},
+      {cat({num(5), num(2), var(2, 13)}), "+(5)", 0},
+      {cat({num(5), {0x17, 4, 0, '0', '.', '0', '0'}, fixed(48)}), "STRING(5,3,2)", 0},
+      {cat({num(100), fixed(69)}), "YEAR(100)", 0},
+      {cat({num(100), fixed(69)}), "YEAR(1562)", 0, true},
+      {cat({a1, fixed(69)}), "YEAR(A:A1)", 0, true},
+      {cat({fixed(15)}), "", 14},
+      {cat({num(1), var(3, 4)}), "", 14},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    b.st.date1904 = c.date1904;
+    const int result = XlsParseExpression(c.tokens.data(), int(c.tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(result, c.result) << c.text;
+    if (c.result != 14) {
+      EXPECT_EQ(text, c.text);
+      EXPECT_EQ(LotStackDepth(), 1) << c.text;
+    }
+  }
+}
+
+// Functions the suite lacks go to the host: its answer decides the walker's result,
+// the stored answer and the name in the call; a name definition never asks.
+TEST(XlsFormula, UnsupportedFunctionsAndAddIns) {
+  const std::vector<unsigned char> fixedCall = {0x1E, 1, 0, 0x1E, 2, 0, 0x1E, 0, 0, 0x21, 14, 0};
+  const struct {
+    int answer, row;
+    const char* text;
+    int result, lastAnswer;
+    const char* log;
+  } cases[] = {
+      {0, 4, "FIXED(1,2,0)", 1, 0, "A:A5 Problem string inserted for formula with unknown function FIXED"},
+      {1, 4, "FIXED(1,2,0)", 1, 1, "A:A5 Last known value inserted for formula with unknown function FIXED"},
+      {2, 4, "a substitute longer than the buffer it lands in(1,2,0)", 0, 0,
+       "A:A5 'a substitute longer than the buffer it lands in' inserted for unknown function FIXED"},
+      {0, -1, "FIXED(1,2,0)", 1, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    formulaAnswer = c.answer;
+    b.st.lastAnswer = 0;
+    const int result = XlsParseExpression(fixedCall.data(), int(fixedCall.size()), c.row, c.row < 0 ? -1 : 0, 1, 0,
+                                          nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(b.st.lastAnswer, c.lastAnswer) << c.text;
+    if (c.log) {
+      ASSERT_EQ(logs.size(), 1u);
+      EXPECT_EQ(logs[0], c.log);
+    } else {
+      EXPECT_TRUE(logs.empty());
+    }
+    if (c.answer < 2) {
+      EXPECT_EQ(XlsGetExtNameResponse("FIXED", 0, &b.st), c.answer == 1 || c.row < 0 ? 1 : 2);
+    }
+  }
+  formulaAnswer = 2;
+  // A two-argument LOG is asked about at once; answer 2 keeps the suite's order.
+  Book b;
+  const std::vector<unsigned char> log = {0x1E, 100, 0, 0x1E, 10, 0, 0x22, 2, 109, 0};
+  EXPECT_EQ(XlsParseExpression(log.data(), int(log.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 0);
+  std::string text;
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "LOG(10,100)");
+  // An add-in called through row 255: its name operand gives the call its name.
+  LotResetstk();
+  LotPushopd("PRICE");
+  LotPushopd("1");
+  LotPushopd("2");
+  EXPECT_EQ(PTGfunc(255, 3, 0, 0, &b.st), 0);
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "PRICE(1,2)");
+  EXPECT_EQ(LotStackDepth(), 1);
+  EXPECT_EQ(PTGfunc(255, 3, 0, 0, &b.st), 14);
+  // A function number past the table goes to the host as unknown.
+  logs.clear();
+  formulaAnswer = 1;
+  LotResetstk();
+  EXPECT_EQ(PTGfunc(400, 0, 0, 0, &b.st), 1);
+  LotGetopd(&text, 0);
+  EXPECT_EQ(text, "FUNCTION400()");
+  ASSERT_EQ(logs.size(), 1u);
+  formulaAnswer = 2;
+}
+
+// The cell line of a formula whose function the suite lacks, as the host answers.
+TEST(XlsCells, UnsupportedFunctionCellLines) {
+  const struct {
+    int answer;
+    const char* line;
+  } cases[] = {
+      {0, "('|P10,|) A!A1: Problem in formula:  Value (7)  =FIXED(1,2,0)\n"},
+      {1, "(Gf|P10,|) A!A1; 7  =7\n"},
+      {2, "(Gf|P10,|) A!A1; 7  =a substitute longer than the buffer it lands in(1,2,0)\n"},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    b.plainFormats(1);
+    formulaAnswer = c.answer;
+    const auto f = formula(ieee(7), {0x1E, 1, 0, 0x1E, 2, 0, 0x1E, 0, 0, 0x21, 14, 0});
+    xls_5_FORMULA(f.data(), int(f.size()), &b.st);
+    EXPECT_NE(b.cells().find(c.line), std::string::npos) << b.cells();
+    EXPECT_EQ(logs.size(), 1u);
+  }
+  formulaAnswer = 2;
+}
+
+// References to other sheets and other workbooks: BIFF8 through the EXTERNSHEET and
+// SUPBOOK tables, BIFF5 by the sheets in the token.
+TEST(XlsFormula, ThreeDReferences) {
+  const struct {
+    bool biff8;
+    std::vector<unsigned char> tokens;
+    int answer;
+    const char* text;
+    int result;
+  } cases[] = {
+      {true, {0x3A, 0, 0, 2, 0, 1, 0xC0}, 2, "B:B3", 0},
+      {true, {0x3A, 1, 0, 2, 0, 1, 0xC0}, 2, "A:B3..C:B3", 0},
+      {true, {0x3B, 1, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0}, 2, "A:A1..C:B2", 0},
+      {true, {0x3A, 2, 0, 2, 0, 1, 0xC0}, 2, "other.xls!Data:B3", 0},
+      {true, {0x3A, 2, 0, 2, 0, 1, 0xC0}, 0, "other.xls!Data:B3", 1},
+      {true, {0x3B, 2, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0}, 2, "other.xls!DataA:A1..A:B2", 0},
+      {true, {0x3A, 9, 0, 2, 0, 1, 0xC0}, 2, "Unknown_Reference", 1},
+      {true, {0x3A, 3, 0, 2, 0, 1, 0xC0}, 2, "ERROR()", 1},
+      {false, {0x3B, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0, 1}, 2, "A:A1..B:B2", 0},
+      {false, {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 2, 0xC0, 1}, 2, "C:B3", 0},
+      {true, {0x3A, 0, 0, 2, 0}, 2, "", 1},  // cut off
+  };
+  for (const auto& c : cases) {
+    Book b(c.biff8);
+    b.st.supBooks = {XlsSupBook{}, XlsSupBook{"other.xls", {"Data"}, false}};
+    b.st.externSheets8 = {{0, 1, 1}, {0, 0, 2}, {1, 0, 0}, {0, 0xFFFE, 0xFFFE}};
+    formulaAnswer = c.answer;
+    const int result = XlsParseExpression(c.tokens.data(), int(c.tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+  // A reference whose answer was "last value" is not asked about again.
+  Book b;
+  b.st.supBooks = {XlsSupBook{"other.xls", {"Data"}, false}};
+  b.st.externSheets8 = {{0, 0, 0}};
+  formulaAnswer = 1;
+  const std::vector<unsigned char> ref = {0x3A, 0, 0, 2, 0, 1, 0xC0};
+  EXPECT_EQ(XlsParseExpression(ref.data(), int(ref.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 1);
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(XlsParseExpression(ref.data(), int(ref.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 1);
+  EXPECT_EQ(logs.size(), 1u);
+  EXPECT_EQ(LotStackDepth(), 0);
+  formulaAnswer = 2;
+}
+
+// Header and footer texts with Excel's section, field and font codes: the texts of
+// each line's left, centre and right parts and their fonts.
+TEST(XlsSheets, HeaderAndFooterCodes) {
+  const struct {
+    const char* text;
+    std::vector<std::vector<std::string>> lines;  // left, centre, right of each line
+  } cases[] = {
+      {"&LPage &P&RPrinted &D", {{"Page #p", "", "Printed #d"}}},
+      {"plain", {{"", "plain", ""}}},
+      {"&CA\nB", {{"", "A", ""}, {"", "B", ""}}},
+      {"&C&Z &&x &A of &N &F &T", {{"", "&Z &x #s of #c #n #t", ""}}},
+      {"&L&\"Arial,Bold\"&12X", {{"X", "", ""}}},
+      {"&R&\"Mono\"&n5y", {{"", "", "y"}}},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    XlsFillHdrFtr(c.text, 0, &b.st);
+    ASSERT_EQ(b.st.hdrFtr.header.size(), c.lines.size()) << c.text;
+    for (size_t n = 0; n < c.lines.size(); ++n)
+      for (int p = 0; p < 3; ++p) EXPECT_EQ(b.st.hdrFtr.header[n].texts[p], c.lines[n][size_t(p)]) << c.text;
+  }
+  Book b;
+  XlsFillHdrFtr("&L&\"Arial,Bold Italic\"&12X&R&B&U&7Y", 1, &b.st);
+  ASSERT_EQ(b.st.hdrFtr.footer.size(), 1u);
+  const XlsHdrFtrFont& x = b.st.hdrFtr.footer[0].fonts[0];
+  EXPECT_EQ(b.st.typefaces[size_t(x.typeface)], "Arial");
+  EXPECT_EQ(x.bold, 1);
+  EXPECT_EQ(x.italic, 1);
+  EXPECT_EQ(x.size, 12);
+  const XlsHdrFtrFont& y = b.st.hdrFtr.footer[0].fonts[2];
+  EXPECT_EQ(y.bold, 1);
+  EXPECT_EQ(y.underline, 1);
+  EXPECT_EQ(y.size, 7);
+  EXPECT_EQ(y.typeface, 0);
+  EXPECT_TRUE(b.st.hdrFtr.header.empty());
+}
+
+// Page setup and zoom records: paper and orientation, the fields a SETUP without
+// valid paper still gives, and zoom ratios.
+TEST(XlsSheets, PageSetupAndZoom) {
+  const struct {
+    int paper, options;
+    int landscape, width, height, scale, draft, noColor, order;
+  } setups[] = {
+      {9, 0x02, 0, 8500, 11000, 75, 0, 0, 0},
+      {9, 0x00, 1, 11000, 8500, 75, 0, 0, 0},
+      {5, 0x02, 0, 8500, 14000, 75, 0, 0, 0},
+      {3, 0x00, 1, 11693, 8268, 75, 0, 0, 0},
+      {5, 0x04 | 0x10 | 0x08 | 0x01, 0, 8500, 11000, 100, 1, 1, 1},
+  };
+  for (const auto& c : setups) {
+    Book b;
+    std::vector<unsigned char> body = le({c.paper, 75, 3, 2, 1});
+    body.push_back(uint8_t(c.options));
+    body.resize(34, 0);
+    EXPECT_EQ(xls_SETUP(body.data(), int(body.size()), &b.st), 0);
+    EXPECT_EQ(b.st.page.landscape, c.landscape) << c.paper << " " << c.options;
+    EXPECT_EQ(b.st.page.paperWidth, c.width) << c.paper << " " << c.options;
+    EXPECT_EQ(b.st.page.paperHeight, c.height) << c.paper << " " << c.options;
+    EXPECT_EQ(b.st.page.scale, c.scale);
+    EXPECT_EQ(b.st.page.draft, c.draft);
+    EXPECT_EQ(b.st.page.noColor, c.noColor);
+    EXPECT_EQ(b.st.page.pageOrder, c.order);
+    EXPECT_EQ(b.st.page.firstPage, 3);
+    EXPECT_EQ(b.st.page.fitWidth, 2);
+  }
+  const struct {
+    int numerator, denominator, zoom;
+  } zooms[] = {{3, 2, 150}, {1, 3, 33}, {5, 0, 100}};
+  for (const auto& z : zooms) {
+    Book b;
+    const std::vector<unsigned char> body = le({z.numerator, z.denominator});
+    xls_SCL(body.data(), int(body.size()), &b.st);
+    EXPECT_EQ(b.st.zoom, z.zoom) << z.numerator << "/" << z.denominator;
+  }
+  Book b;
+  const std::vector<unsigned char> margin = ieee(0.7509);
+  xls_LEFTMARGIN(margin.data(), 8, &b.st);
+  EXPECT_EQ(b.st.page.leftMargin, 750);
+  EXPECT_EQ(xls_TOPMARGIN(margin.data(), 7, &b.st), 1);
+}
+
 TEST(XlsReports, NumbersAndCoordinates) {
   Book b;
   for (const auto& r : std::vector<std::pair<double, int>>{{2.5, 3}, {-2.5, -3}, {2.49, 2}, {0, 0}})

@@ -1,0 +1,201 @@
+// Formulas that Excel stores once for many cells: shared formulas, array formulas and
+// data tables. The cell's FORMULA record holds only the anchor's position; the
+// formula follows the anchor in its own record, which is read ahead here and the
+// stream put back, so that the record loop meets it again. A block already seen is
+// referred to by its id. A record that is missing or cut short is reported and the
+// cell falls back to its value.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lotstack.h"
+#include "xlsdump.h"
+#include "xlsref.h"
+#include "xlsstate.h"
+
+namespace {
+
+uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+
+void readError() { FATAL_ERROR(0, "Error reading file."); }
+
+// The next record at the stream's position: its reduced number and its body; -1 at
+// the end of the stream or for a short body.
+int nextRecord(XlsFilterState* st, std::vector<unsigned char>* body) {
+  uint16_t length = 0;
+  const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
+  if (type == -1) return -1;
+  const int reduced = XlsReduceRecord(type & 0xFFFF);
+  body->assign(length, 0);
+  if (length && ReadOle_NR(st->stream, length, body->data()) != int(length)) return -1;
+  return reduced;
+}
+
+// The tokens of a record body from the offset of their length word; false when the
+// body does not hold them.
+bool tokensAt(const std::vector<unsigned char>& body, size_t lengthAt, std::vector<unsigned char>* tokens) {
+  if (body.size() < lengthAt + 2) return false;
+  const size_t n = u16(body.data() + lengthAt);
+  if (body.size() < lengthAt + 2 + n) return false;
+  tokens->assign(body.begin() + long(lengthAt + 2), body.begin() + long(lengthAt + 2 + n));
+  return true;
+}
+
+int walk(const std::vector<unsigned char>& tokens, int row, int column, XlsFilterState* st) {
+  return XlsParseExpression(tokens.data(), int(tokens.size()), row, column, 1, 0, nullptr, nullptr, st);
+}
+
+void setRange(RangeRecord* range, const std::vector<unsigned char>& body) {
+  range->first.row = int16_t(u16(body.data()));
+  range->last.row = int16_t(u16(body.data() + 2));
+  range->first.col = body[4];
+  range->last.col = body[5];
+}
+
+constexpr int SHRFMLA = 0xBC, ARRAY = 0x21, TABLE = 0x36, STRING = 0x07;
+
+}  // namespace
+
+int XlsGetSharedFormulaId(int row, int column, int sheet, XlsFilterState* st) {
+  for (const XlsSharedFormula& f : st->sharedFormulas)
+    if (f.row == row && f.column == column && f.sheet == sheet) return f.id;
+  return 0;
+}
+
+int IsPartOfArrayFormula(int row, int column, int sheet, XlsFilterState* st) {
+  for (const XlsArrayFormula& a : st->arrayFormulas)
+    if (a.sheet == sheet && row >= a.firstRow && row <= a.lastRow && column >= a.firstColumn &&
+        column <= a.lastColumn)
+      return 1;
+  return 0;
+}
+
+int XlsGetTableId(int row, int column, XlsFilterState* st) {
+  for (const XlsTableEntry& t : st->tables)
+    if (t.row == row && t.column == column) return t.id;
+  return 0;
+}
+
+int PTG_xl4_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int row, int column,
+                XlsFilterState* st) {
+  if (!range) return 0;
+  if (u16(op) != row || op[2] != column) return 0;
+  if (arrayFlag) *arrayFlag = 1;
+  const long at = TellOle(st->stream);
+  std::vector<unsigned char> body, tokens;
+  const int type = nextRecord(st, &body);
+  SeekOle(st->stream, at, 0);
+  if (type != ARRAY || body.size() < 6 || !tokensAt(body, 8, &tokens)) {
+    readError();
+    return 1;
+  }
+  setRange(range, body);
+  return walk(tokens, row, column, st);
+}
+
+int PTG_xl5_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int row, int column,
+                XlsFilterState* st) {
+  if (!range) return 0;
+  const int anchorRow = u16(op), anchorColumn = u16(op + 2);
+  for (const XlsSharedFormula& f : st->sharedFormulas)
+    if (f.row == anchorRow && f.column == anchorColumn && f.sheet == st->sheet) {
+      const int result = walk(f.tokens, row, column, st);
+      if (result) return result;
+      st->sharedFormula = 1;
+      LotPopopds(1);
+      LotPushopd(std::to_string(f.id));
+      return 0;
+    }
+  if (IsPartOfArrayFormula(anchorRow, anchorColumn, st->sheet, st)) {
+    st->arrayKind = 1;
+    return 0;
+  }
+  const long at = TellOle(st->stream);
+  std::vector<unsigned char> body, tokens;
+  int type = nextRecord(st, &body);
+  if (type == STRING || type == TABLE) type = nextRecord(st, &body);
+  if (type == SHRFMLA) {
+    SeekOle(st->stream, at, 0);
+    if (body.size() < 6 || !tokensAt(body, 8, &tokens)) {
+      readError();
+      return 1;
+    }
+    st->sharedFormulas.push_back({anchorRow, anchorColumn, st->sheet, ++st->formulaId, tokens});
+    return walk(tokens, row, column, st);
+  }
+  if (type != ARRAY || body.size() < 6 || !tokensAt(body, 12, &tokens)) {
+    SeekOle(st->stream, at, 0);
+    readError();
+    return 1;
+  }
+  if (arrayFlag) *arrayFlag = 1;
+  setRange(range, body);
+  if (range->first.row == range->last.row && range->first.col == range->last.col) {
+    // One cell: a plain formula; the ARRAY record is passed over.
+    if (arrayFlag) *arrayFlag = 0;
+    return walk(tokens, row, column, st);
+  }
+  SeekOle(st->stream, at, 0);
+  st->arrayFormulas.push_back({range->first.col, range->first.row, range->last.col, range->last.row, st->sheet});
+  st->arrayKind = 3;
+  return walk(tokens, row, column, st);
+}
+
+int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
+  const int anchorRow = u16(op), anchorColumn = u16(op + 2);
+  if (const int id = XlsGetTableId(anchorRow, anchorColumn, st)) {
+    st->tableFlag = 1;
+    st->sharedFormula = 1;
+    if (LotStackDepth()) LotPopopds(1);
+    LotPushopd(std::to_string(id));
+    return 0;
+  }
+  const long at = TellOle(st->stream);
+  std::vector<unsigned char> body;
+  const int type = nextRecord(st, &body);
+  SeekOle(st->stream, at, 0);
+  if (type == -1) readError();
+  if (type != TABLE || body.size() < 16) return 1;
+  st->tableFlag = 1;
+  const int id = ++st->formulaId;
+  st->tables.push_back({anchorRow, anchorColumn, id});
+  const int r = u16(body.data()), c = body[4], flags = u16(body.data() + 6);
+  const int r1 = u16(body.data() + 8), c1 = u16(body.data() + 10), r2 = u16(body.data() + 12),
+            c2 = u16(body.data() + 14);
+  auto cell = [st](int column, bool colAbs, int row, bool rowAbs) {
+    char text[48];
+    Cellrepr(st->sheet, 0, column, colAbs, row, rowAbs, text, ':');
+    return std::string(text);
+  };
+  std::string text = "Predict(";
+  if (flags & 0x08)
+    text += cell(c - 1, true, r - 1, true) + "," + cell(c2, true, r2, true) + "," + cell(c - 1, true, r, false) +
+            "," + cell(c1, true, r1, true) + "," + cell(c, false, r - 1, true);
+  else if (flags & 0x04)
+    text += cell(c - 1, true, r, false) + "," + cell(c1, true, r1, true) + "," + cell(c, false, r - 1, true);
+  else
+    text += cell(c, false, r - 1, true) + "," + cell(c1, true, r1, true) + "," + cell(c - 1, true, r, false);
+  LotPushopd(text + ")");
+  return 0;
+}
+
+std::string XLSGetFormulaString(XlsFilterState* st) {
+  const long at = TellOle(st->stream);
+  std::vector<unsigned char> body;
+  int type = nextRecord(st, &body);
+  if (type == ARRAY || type == SHRFMLA || type == TABLE) type = nextRecord(st, &body);
+  SeekOle(st->stream, at, 0);
+  if (type == -1) {
+    readError();
+    return "";
+  }
+  if (type != STRING) return "";
+  if (st->biff8) {
+    size_t used = 0;
+    return xls_8_decode_unicode(body.data(), body.size(), &used, st);
+  }
+  if (body.size() < 2) return "";
+  return std::string(reinterpret_cast<const char*>(body.data()) + 2,
+                     std::min<size_t>(u16(body.data()), body.size() - 2));
+}
