@@ -1,0 +1,276 @@
+// The Excel targets of sheetexp: the record layer, the number-format texts and the
+// function tables as tables of cases.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "exptree.h"
+#include "oleaccess.h"
+#include "recbytes.h"
+#include "sheetexp.h"
+#include "stg.h"
+#include "xlsrec.h"
+#include "xlstabs.h"
+
+namespace {
+
+using namespace expo;
+
+// The bytes the calls wrote through the older writer's plain file.
+template <typename F>
+std::string recorded(F calls) {
+  xlsExcel5 = false;
+  return recordedThrough(xlsFP, calls);
+}
+
+TEST(ExportExcel, RecordBuildersLayOutTheirFields) {
+  const uint8_t delta[8] = {0xFC, 0xA9, 0xF1, 0xD2, 0x4D, 0x62, 0x50, 0x3F};
+  const uint8_t tokens[3] = {0x1E, 0x05, 0x00};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* expected;
+  } cases[] = {
+      {"LHRECORD has no data", recorded([] { XlsLHRecord(); }), "94 00 00 00"},
+      {"empty HEADER holds its length byte", recorded([] { XlsHeader(""); }), "14 00 01 00 00"},
+      {"FOOTER", recorded([] { XlsFooter("&P"); }), "15 00 03 00 02 26 50"},
+      {"fixed length wins: BOF3", recorded([] {
+         ClearXlsRecBuf();
+         WriteXLSRec(XR_BOF3, XlsRecBuf, 2);
+       }),
+       "09 02 06 00 00 00 00 00 00 00"},
+      {"COLINFO of column 5 alone", recorded([] { XlsColInfo(5, 5, 2560, 15, 0); }),
+       "7D 00 0C 00 05 00 05 00 00 0A 0F 00 00 00 02 00"},
+      {"NUMBER 1.0", recorded([] { XlsNumber(1, 2, 15, 1.0); }),
+       "03 02 0E 00 01 00 02 00 0F 00 00 00 00 00 00 00 F0 3F"},
+      {"NUMBER -2.5", recorded([] { XlsNumber(0, 0, 0, -2.5); }),
+       "03 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 04 C0"},
+      {"NUMBER 0", recorded([] { XlsNumber(0, 0, 0, 0.0); }),
+       "03 02 0E 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"LABEL with its zero byte", recorded([] { XlsLabel(0, 1, 16, "ab"); }),
+       "04 02 0B 00 00 00 01 00 10 00 02 00 61 62 00"},
+      {"BLANK", recorded([] { XlsBlank(3, 4, 21); }), "01 02 06 00 03 00 04 00 15 00"},
+      {"BOOLERR", recorded([] { XlsBoolErr(0, 0, 15, 1); }), "05 02 08 00 00 00 00 00 0F 00 01 00"},
+      {"DIMENSIONS", recorded([] { XlsDimensions(0, 3, 0, 2); }),
+       "00 02 0A 00 00 00 03 00 00 00 02 00 00 00"},
+      {"DELTA 0.001", recorded([&] { XlsDelta(delta); }), "10 00 08 00 FC A9 F1 D2 4D 62 50 3F"},
+      {"DEFAULTROWHEIGHT", recorded([] { XlsDefaultRowHeight(12.75); }), "25 02 04 00 00 00 FF 00"},
+      {"CALCMODE", recorded([] { XlsCalcMode(1); }), "0D 00 02 00 01 00"},
+      {"1904", recorded([] { Xls1904(0); }), "22 00 02 00 00 00"},
+      {"TOPMARGIN", recorded([] { XlsTopMargin(1.0); }), "28 00 08 00 00 00 00 00 00 00 F0 3F"},
+      {"FONT", recorded([] { XlsFont(200, 1, 0x7FFF, "Arial"); }),
+       "31 02 0C 00 C8 00 01 00 FF 7F 05 41 72 69 61 6C"},
+      {"FORMAT of BIFF3", recorded([] { XlsFormat("0.00"); }), "1E 00 05 00 04 30 2E 30 30"},
+      {"STRING", recorded([] { XlsString("x"); }), "07 02 03 00 01 00 78"},
+      {"SELECTION", recorded([] { XlsSelection(2, 1); }),
+       "1D 00 0F 00 03 02 00 01 00 00 00 01 00 02 00 02 00 01 01"},
+      {"WINDOW2 with gridlines", recorded([] { XlsWindow2(true, 0, 0); }),
+       "3E 02 0A 00 B6 00 00 00 00 00 00 00 00 00"},
+      {"ROW placeholder", recorded([] { XlsRow(4, 0, 3, 255, 0); }),
+       "08 02 10 00 04 00 00 00 03 00 FF 00 00 00 00 00 40 01 00 00"},
+      {"built-in STYLE", recorded([] { XlsStyle(0, true, 0, 0xFF, nullptr); }), "93 02 04 00 00 80 00 FF"},
+      {"user STYLE", recorded([] { XlsStyle(16, false, 0, 0, "S"); }), "93 02 04 00 10 00 01 53"},
+      {"SETUP", recorded([] { XlsSetup(1, 100, 1, 1, 1, 0x44); }),
+       "A1 00 0C 00 01 00 64 00 01 00 01 00 01 00 44 00"},
+      {"NAME", recorded([&] { XlsName(0, 0, 0, "N", 3, tokens); }),
+       "18 02 0A 00 00 00 00 01 03 00 4E 1E 05 00"},
+      {"FORMULA of BIFF3/4, a number", recorded([&] { XlsFormula(0, 0, 15, 1.0, 3, tokens, 0, false); }),
+       "06 02 15 00 00 00 00 00 0F 00 00 00 00 00 00 00 F0 3F 02 00 03 00 1E 05 00"},
+      {"FORMULA of BIFF5, a boolean", recorded([&] { XlsFormula(0, 0, 15, 2.0, 3, tokens, 1, true); }),
+       "06 00 19 00 00 00 00 00 0F 00 01 00 01 00 00 00 FF FF 02 00 00 00 00 00 03 00 1E 05 00"},
+      {"FORMULA, a string", recorded([&] { XlsFormula(0, 0, 15, 0, 0, tokens, 2, false); }),
+       "06 02 12 00 00 00 00 00 0F 00 00 00 00 00 00 00 FF FF 02 00 00 00"},
+      {"FORMULA, error 7", recorded([&] { XlsFormula(0, 0, 15, 0, 0, tokens, 7, false); }),
+       "06 02 12 00 00 00 00 00 0F 00 02 00 07 00 00 00 FF FF 02 00 00 00"},
+      {"GCW straight to the file", recorded([] { XlsUnknown(); }),
+       "AB 00 22 00 20 00 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF "
+       "FF FF FF FF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, hex(c.bytes)) << c.what;
+}
+
+TEST(ExportExcel, IntelEncoders) {
+  uint8_t b[8] = {};
+  WriteINTELLong(b, 0x12345678u);
+  EXPECT_EQ("78 56 34 12", hex(std::string(reinterpret_cast<char*>(b), 4)));
+  WriteINTELShort(b, 0x06BE);
+  EXPECT_EQ("BE 06", hex(std::string(reinterpret_cast<char*>(b), 2)));
+  Write8ByteIeee(b, -0.0);
+  EXPECT_EQ("00 00 00 00 00 00 00 00", hex(std::string(reinterpret_cast<char*>(b), 8)));
+}
+
+int widen(char16_t* dst, const char* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+  return i;
+}
+
+TEST(ExportExcel, LongExcel5RecordsContinue) {
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+  table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
+  table[16].func = reinterpret_cast<OleGenericFunc>(&StgCreateDocfile);
+  table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
+  LoadOleExportFuncsC(table);
+  OleHandle* tmp = CreateOleStgTemp();
+  ASSERT_NE(nullptr, tmp);
+  xlsStream = CreateOleStream(tmp, "Book");
+  ASSERT_NE(nullptr, xlsStream);
+  xlsExcel5 = true;
+  std::string data(3000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i & 0xFF);
+  WriteXLSRec(XR_EXTERNNAME, reinterpret_cast<const uint8_t*>(data.data()), 3000);
+  XlsEOF();
+  xlsExcel5 = false;
+  EXPECT_EQ(4 + 2080 + 4 + 920 + 4, TellOle(xlsStream));
+  // The stream underneath holds the record, its continuation and the end.
+  IStream* written = xlsStream->table->entries[xlsStream->index].stream;
+  std::string back(3012, '\0');
+  uint32_t got = 0;
+  ASSERT_EQ(S_OK, written->Seek(0, 0, nullptr));
+  ASSERT_EQ(S_OK, written->Read(back.data(), 3012, &got));
+  ASSERT_EQ(3012u, got);
+  EXPECT_EQ(1, CloseStream(xlsStream));
+  xlsStream = nullptr;
+  CloseOleStgTemp(tmp);
+  OleGlobalDestructor(tmp);
+  EXPECT_EQ("23 02 20 08", hex(back.substr(0, 4)));
+  EXPECT_EQ(data.substr(0, 2080), back.substr(4, 2080));
+  EXPECT_EQ("3C 00 98 03", hex(back.substr(2084, 4)));
+  EXPECT_EQ(data.substr(2080), back.substr(2088, 920));
+  EXPECT_EQ("0A 00 00 00", hex(back.substr(3008)));
+}
+
+TEST(ExportExcel, NumberFormatTexts) {
+  struct Case {
+    int dest;
+    int defaultStyle;
+    int code;
+    const char* text;
+  } cases[] = {
+      {DEST_XL5, 0, 0x202, "0.00"},
+      {DEST_XL5, 0, 0x20F, "General"},
+      {DEST_XL5, 0, 0x30F, "0"},
+      {DEST_XL5, 0, 0x502, "$#,##0.00_);($#,##0.00)"},
+      {DEST_XL5, 0, 0x50F, "$#,##0_);($#,##0)"},
+      {DEST_XL5, 0, 0x701, "0.0%"},
+      {DEST_XL5, 0, 0x403, "0.000E+00"},
+      {DEST_XL5, 0, 0x60F, "#,##0_);(#,##0)"},
+      {DEST_XL5, 0, 0x100, "B"},
+      {DEST_XLS, 0, 0xB00, "General"},
+      {DEST_XLS, 0x702, 0xB00, "0.00%"},
+      {DEST_XLS, 0xB00, 0xB00, "General"},
+      {DEST_XL5, 0, 0x804, "mm/dd/yy"},
+      {DEST_XLS, 0, 0x804, "dd.mm.yy"},
+      {DEST_XLS, 0, 0x80F, "mmmm\\ yyyy"},
+      {DEST_XLS, 0, 0xA01, "h:mm\\ AM/PM"},
+      {DEST_XLS, 0, 0xA07, "General"},
+      {DEST_XLS, 0, 0xF00, "General"},
+      {DEST_XLS, 0, 0x30E, "0.00000000000000"},
+  };
+  for (const Case& c : cases) {
+    destSS = c.dest;
+    XlsDefNumStyle = c.defaultStyle;
+    EXPECT_EQ(c.text, KvToXLSFormatString(c.code)) << std::hex << c.code;
+  }
+  std::string t = "0";
+  DOZEROS(t, 15);
+  EXPECT_EQ("0.#########", t);
+  XlsDefNumStyle = 0;
+}
+
+TEST(ExportExcel, FunctionLookup) {
+  struct Case {
+    int dest;
+    bool rev4;
+    const char* name;
+    int kind, number;
+    bool handler;
+  } cases[] = {
+      {DEST_XL5, false, "+", XLSF_OPERATOR, 3, false},
+      {DEST_XL5, false, "<>", XLSF_OPERATOR, 14, false},
+      {DEST_XL5, false, "%", XLSF_NONE, -1, false},
+      {DEST_XL5, false, "LOG", XLSF_BUILTIN, 23, false},
+      {DEST_XL5, false, "INT", XLSF_BUILTIN, 25, false},
+      {DEST_XL5, false, "ISERROR", XLSF_BUILTIN, 3, false},
+      {DEST_XL5, false, "ISNUMBER", XLSF_BUILTIN, 128, false},
+      {DEST_XL5, false, "DOLLAR", XLSF_BUILTIN, 13, true},
+      {DEST_XL5, false, "DCOUNT", XLSF_BUILTIN, 40, false},
+      {DEST_XL5, false, "XDCOUNT", XLSF_BUILTIN, 40, false},
+      {DEST_XL5, false, "HLOOKUP", XLSF_BUILTIN, 101, false},
+      {DEST_XL5, false, "XHLOOKUP", XLSF_BUILTIN, 101, true},
+      {DEST_XL5, false, "MID", XLSF_BUILTIN, 31, true},
+      {DEST_XL5, false, "PRICE", XLSF_ADDIN, 255, false},
+      {DEST_XL5, false, "AVG", XLSF_BUILTIN, 5, false},
+      {DEST_XL5, false, "VIEWGET", XLSF_NONE, -1, false},
+      {DEST_XLS, true, "PRICE", XLSF_NONE, -1, false},
+      {DEST_XLS, true, "DCOUNT", XLSF_NONE, -1, false},
+      {DEST_XLS, false, "CEILING", XLSF_NONE, -1, false},
+      {DEST_XLS, true, "CEILING", XLSF_BUILTIN, 288, false},
+      {DEST_XLS, true, "TINV", XLSF_NONE, -1, false},
+      {DEST_XLS, false, "SPELLING.CHECK", XLSF_BUILTIN, 260, false},
+  };
+  for (const Case& c : cases) {
+    destSS = c.dest;
+    XLSRev4 = c.rev4;
+    XlsFuncFound f;
+    EXPECT_EQ(c.number, KvToXLSFunc(c.name, &f)) << c.name;
+    EXPECT_EQ(c.kind, f.kind) << c.name;
+    EXPECT_EQ(c.handler, f.handler != nullptr) << c.name;
+  }
+  destSS = DEST_XL5;
+  XlsFuncFound f;
+  KvToXLSFunc("SUM", &f);
+  EXPECT_EQ(-1, f.argc);
+  EXPECT_EQ(0, XlsAreaClass);
+  KvToXLSFunc("AVEDEV", &f);
+  EXPECT_EQ(11, XlsAreaClass);
+  KvToXLSFunc("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", &f);
+  EXPECT_STREQ("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", XlsMissingFunc);
+  // The add-in's place is its place in the sheet's list, else its own number + 1.
+  KvToXLSFunc("PRICE", &f);
+  EXPECT_EQ(7, f.addin);
+  const std::vector<int> used = {13, 6};
+  XlsSheetAddIns = &used;
+  KvToXLSFunc("PRICE", &f);
+  EXPECT_EQ(2, f.addin);
+  XlsSheetAddIns = nullptr;
+  XLSRev4 = false;
+}
+
+// The formula after the handler of its outer call.
+std::string handled(const char* formula) {
+  destSS = DEST_XL5;
+  FtreeReset();
+  const uint16_t root = KvBuildTree(formula);
+  if (!root) return "(no tree)";
+  XlsFuncFound f;
+  KvToXLSFunc(getnodeP(root).text, &f);
+  if (!f.handler) return "(no handler)";
+  int16_t restart = 0;
+  if (f.handler(root, &restart) != 0) return "(status)";
+  char out[OUTSTR_SIZE];
+  out[KvPrintTree(root, out)] = 0;
+  return out;
+}
+
+TEST(ExportExcel, ArgumentHandlers) {
+  const char* cases[][2] = {
+      {"MID(A1,0,3)", "MID(A1,1+(0),3)"},
+      {"REPLACE(A1,2,1,\"x\")", "REPLACE(A1,1+(2),1,\"x\")"},
+      {"FIND(\"a\",A1,0)", "FIND(\"a\",A1,1+(0))"},
+      {"CHOOSE(A1,1,2)", "CHOOSE(1+(A1),1,2)"},
+      {"MIRR(A1..A3,B1,C1)", "MIRR(C1,A1..A3,B1)"},
+      {"IRR(B1,A1..A3)", "IRR(A1..A3,B1)"},
+      {"INDEX(A1..C3,B1,C1)", "INDEX(A1..C3,1+(B1),1+(C1),1)"},
+      {"STRING(A1,2,2)", "STRING(A1,\"0.00\")"},
+      {"STRING(A1)", "STRING(A1,\"0\")"},
+      {"STRING(A1,7)", "STRING(A1,\"0%\")"},
+      {"STRING(A1,B1,2)", "STRING(A1,\"General\")"},
+      {"STRING(A1,B1+1,2)", "(status)"},
+      {"DCOUNT(A1..B3,0,C1..C2)", "(no handler)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c[1], handled(c[0])) << c[0];
+}
+
+}  // namespace
