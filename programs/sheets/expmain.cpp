@@ -18,6 +18,8 @@
 #include "strfl.h"
 #include "lotwrite.h"
 #include "sylkwrite.h"
+#include "xlsrec.h"
+#include "xlstabs.h"
 
 namespace expo {
 
@@ -228,6 +230,10 @@ void ResetExport() {
   NamedRanges.clear();
   reports = LineReports{};
   exiting = false;
+  xlsExcel5 = false;
+  xlsFP = nullptr;
+  xlsStream = nullptr;
+  XlsDefNumStyle = 0;
 }
 
 // Its options, as readOptions takes them: a value glued to its letter or the next word.

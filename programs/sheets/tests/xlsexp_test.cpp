@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exptree.h"
+#include "imputil.h"
 #include "oleaccess.h"
 #include "recbytes.h"
 #include "sheetexp.h"
@@ -271,6 +272,28 @@ TEST(ExportExcel, ArgumentHandlers) {
       {"DCOUNT(A1..B3,0,C1..C2)", "(no handler)"},
   };
   for (const auto& c : cases) EXPECT_EQ(c[1], handled(c[0])) << c[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportExcel, AShortStreamWriteEndsTheRunWithItsError) {
+  ResetExport();
+  xlsExcel5 = true;
+  xlsStream = nullptr;  // no open stream: the write transfers nothing
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    XlsEOF();
+  } catch (const SheetsExit& e) {
+    status = e.code;
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  xlsExcel5 = false;
+  ResetExport();
+  EXPECT_EQ(1, status);
+  EXPECT_NE(std::string::npos, said.find("Input/output error")) << said;
 }
 
 }  // namespace
