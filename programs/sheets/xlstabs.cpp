@@ -67,6 +67,7 @@ std::string KvToXLSFormatString(int code) { return formatText(code, 0); }
 const char* const XlsOperators[21] = {"", "", "", "+", "-", "*", "/", "^", "&", "<", "<=",
                                       "=", ">=", ">", "<>", "", "", "", "+", "-", "%"};
 
+// NOW takes no arguments and is written without a count, as Excel stores it.
 const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"COUNT", 1, 0}, {"IF", 1, 0}, {"ISNA", 0, 0}, {"ISERROR", 0, 0}, {"SUM", 1, 0}, {"AVG", 1, 0},
     {"MIN", 1, 0}, {"MAX", 1, 0}, {"ROW", 1, 0}, {"COLUMN", 1, 0}, {"NA", 0, 0}, {"NPV", 1, 0},
@@ -80,7 +81,7 @@ const XlsFuncRow XlsFuncTable[XLS_FUNC_ROWS] = {
     {"RETURN", 1, 0}, {"PVAL", 1, 0}, {"FVAL", 1, 0}, {"NPER", 1, 0}, {"PAYMT", 1, 0}, {"IRATE", 1, 0},
     {"MIRR", 0, 0}, {"IRR", 1, 0}, {"RAND", 0, 0}, {"MATCH", 0, 0}, {"DATE", 0, 0}, {"TIME", 0, 0},
     {"DAY", 0, 0}, {"MONTH", 0, 0}, {"YEAR", 0, 0}, {"WEEKDAY", 1, 0}, {"HOUR", 0, 0}, {"MINUTE", 0, 0},
-    {"SECOND", 0, 0}, {"NOW", 1, 0}, {"AREAS", 0, 0}, {"ROWS", 0, 0}, {"COLUMNS", 0, 0}, {"OFFSET", 1, 0},
+    {"SECOND", 0, 0}, {"NOW", 0, 0}, {"AREAS", 0, 0}, {"ROWS", 0, 0}, {"COLUMNS", 0, 0}, {"OFFSET", 1, 0},
     {"ABSREF", 0, 0}, {"RELREF", 0, 0}, {"ARGUMENT", 1, 0}, {"SEARCH", 1, 0}, {"TRANSPOSE", 0, 0},
     {"ERROR", 1, 0}, {"STEP", 0, 0}, {"TYPE", 0, 0}, {"ECHO", 1, 0}, {"SET.NAME", 1, 0}, {"CALLER", 0, 0},
     {"DEREF", 0, 0}, {"WINDOWS", 1, 0}, {"SERIES", 1, 0}, {"DOCUMENTS", 1, 0}, {"ACTIVE.CELL", 0, 0},
@@ -259,6 +260,7 @@ int KvToXLSFunc(const char* name, XlsFuncFound* found) {
     found->kind = XLSF_BUILTIN;
     found->argc = f.variable ? -1 : 0;
     found->handler = exact ? handlerOf(row) : nullptr;
+    found->shortened = !exact;
     if (rev5) XlsAreaClass = f.arrayArea ? 11 : 0;
     return found->number = row;
   }

@@ -46,6 +46,7 @@ struct XlsFuncFound {
   int argc = 0;            // -1: variable
   int addin = 0;           // 1-based position in the sheet's add-in list
   XlsArgHandler handler = nullptr;
+  bool shortened = false;  // found by a name without its "X": no handler, no volatile mark
 };
 // The lookup of a name: the number, with the rest in found.
 int KvToXLSFunc(const char* name, XlsFuncFound* found);

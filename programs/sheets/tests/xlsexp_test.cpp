@@ -11,6 +11,7 @@
 #include "recbytes.h"
 #include "sheetexp.h"
 #include "stg.h"
+#include "xlsform.h"
 #include "xlsrec.h"
 #include "xlstabs.h"
 
@@ -294,6 +295,64 @@ TEST(ExportExcel, AShortStreamWriteEndsTheRunWithItsError) {
   ResetExport();
   EXPECT_EQ(1, status);
   EXPECT_NE(std::string::npos, said.find("Input/output error")) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// The tokens of a formula for the target, or the status when it has one.
+std::string tokensOf(int dest, bool rev4, const char* formula) {
+  destSS = dest;
+  XLSRev4 = rev4;
+  uint8_t tokens[XLS_TOKENS];
+  int status = 0;
+  bool isVolatile = false;
+  const int n = XLScopyexpr(formula, tokens, &status, &isVolatile);
+  XLSRev4 = false;
+  if (n < 0) return "(no formula)";
+  if (status) return "(status " + std::to_string(status) + ")";
+  return std::string(isVolatile ? "volatile " : "") + hex(std::string(reinterpret_cast<char*>(tokens), size_t(n)));
+}
+
+TEST(ExportExcel, FormulaTokens) {
+  struct Case {
+    int dest;
+    const char* formula;
+    const char* tokens;
+  } cases[] = {
+      {DEST_XL5, "+A1+1", "44 00 C0 00 1E 01 00 03"},
+      {DEST_XL5, "+$A$1*2.5", "44 00 00 00 1F 00 00 00 00 00 00 04 40 05"},
+      {DEST_XL5, "+70000", "1F 00 00 00 00 00 17 F1 40"},
+      {DEST_XL5, "+SUM(A1..B2)", "25 00 C0 01 C0 00 01 42 01 04 00"},
+      {DEST_XL5, "+AVEDEV(A1..B2)", "65 00 C0 01 C0 00 01 42 01 0D 01"},
+      {DEST_XL5, "+NOW()", "volatile 41 4A 00"},
+      {DEST_XL5, "+-A1", "44 00 C0 00 13"},
+      {DEST_XL5, "+(A1)", "44 00 C0 00 15"},
+      {DEST_XL5, "+A1#AND#B1", "44 00 C0 00 44 00 C0 01 42 02 24 00"},
+      {DEST_XL5, "+#NOT#A1", "44 00 C0 00 42 01 26 00"},
+      {DEST_XL5, "+A1#XOR#B1", "(status 1)"},
+      {DEST_XL5, "+\"abc\"", "17 03 61 62 63"},
+      {DEST_XL5, "+MID(A1,0,3)", "44 00 C0 00 1E 01 00 1E 00 00 15 03 1E 03 00 41 1F 00"},
+      {DEST_XL5, "+CHOOSE(A1,1,2)", "1E 01 00 44 00 C0 00 15 03 1E 01 00 1E 02 00 42 03 64 00"},
+      {DEST_XL5, "+B:A1", "5A FF FF 00 00 00 00 00 00 00 00 01 00 01 00 00 C0 00"},
+      {DEST_XL5, "+FOO(1)", "(status 1)"},
+      {DEST_XL5, "+A1>=2", "44 00 C0 00 1E 02 00 0C"},
+      {DEST_XL5, "2", "(no formula)"},
+      {DEST_XLS, "+CEILING(A1,1)", "(status 1)"},
+      {DEST_XL5, "+PRICE(A1)",
+       "39 01 00 00 00 00 00 00 00 00 00 07 00 00 00 00 00 00 00 00 00 00 00 00 00 44 00 C0 00 42 02 FF 00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.tokens, tokensOf(c.dest, false, c.formula)) << c.formula;
+  EXPECT_EQ("44 00 C0 00 1E 01 00 41 20 01", tokensOf(DEST_XLS, true, "+CEILING(A1,1)"));
+}
+
+TEST(ExportExcel, DeepFormulasStopAtThePendingBound) {
+  std::string deep = "+";
+  for (int i = 0; i < 60; ++i) deep += "ABS(";
+  deep += "1";
+  for (int i = 0; i < 60; ++i) deep += ")";
+  EXPECT_EQ("(status 1)", tokensOf(DEST_XL5, false, deep.c_str()));
 }
 
 }  // namespace
