@@ -11,6 +11,7 @@
 #include "recbytes.h"
 #include "sheetexp.h"
 #include "stg.h"
+#include "xlscolour.h"
 #include "xlsform.h"
 #include "xlsrec.h"
 #include "xlstabs.h"
@@ -353,6 +354,27 @@ TEST(ExportExcel, DeepFormulasStopAtThePendingBound) {
   deep += "1";
   for (int i = 0; i < 60; ++i) deep += ")";
   EXPECT_EQ("(status 1)", tokensOf(DEST_XL5, false, deep.c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportExcel, PaletteColours) {
+  std::vector<ColourEntry> map(3);
+  map[1].k = 255;
+  map[2].c = 155, map[2].m = 255, map[2].y = 255;  // RGB 100, 0, 0
+  EXPECT_EQ(9, KvToXLSColor(0, map));   // white
+  EXPECT_EQ(8, KvToXLSColor(1, map));   // black
+  EXPECT_EQ(16, KvToXLSColor(2, map));  // dark red
+  EXPECT_EQ(8, KvToXLSColor(128, map));
+  EXPECT_EQ(8, KvToXLSColor(7, map));   // not in the map
+  const int rgb[][4] = {
+      {255, 0, 0, 10},   {0, 200, 0, 11}, {0, 0, 255, 12},   {0, 0, 100, 18},  {255, 255, 0, 13},
+      {100, 100, 0, 19}, {255, 0, 255, 14}, {0, 255, 255, 15}, {0, 100, 100, 21}, {128, 128, 128, 23},
+      {200, 200, 200, 22},
+  };
+  for (const auto& c : rgb) EXPECT_EQ(c[3], XlsColorFromRGB(c[0], c[1], c[2])) << c[0] << "," << c[1] << "," << c[2];
 }
 
 }  // namespace
