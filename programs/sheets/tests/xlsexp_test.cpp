@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "exptree.h"
@@ -11,6 +12,7 @@
 #include "recbytes.h"
 #include "sheetexp.h"
 #include "stg.h"
+#include "xl5fmt.h"
 #include "xlscolour.h"
 #include "xlsform.h"
 #include "xlsrec.h"
@@ -375,6 +377,104 @@ TEST(ExportExcel, PaletteColours) {
       {200, 200, 200, 22},
   };
   for (const auto& c : rgb) EXPECT_EQ(c[3], XlsColorFromRGB(c[0], c[1], c[2])) << c[0] << "," << c[1] << "," << c[2];
+}
+
+}  // namespace
+
+namespace {
+
+class Excel5Formats : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    destSS = DEST_XL5;
+    Xl5Doc = Xl5Document{};
+    Xl5List = Xl5Lists{};
+  }
+  void TearDown() override {
+    Xl5Doc = Xl5Document{};
+    Xl5List = Xl5Lists{};
+  }
+};
+
+TEST_F(Excel5Formats, StylesShareFontsAndFormats) {
+  Xl5Style plain;
+  plain.numberFormat = 0x202;  // "0.00", built in
+  Xl5Style shaded = plain;
+  shaded.pattern = 1;
+  shaded.patternColour1 = 6;
+  shaded.patternColour2 = 50;
+  Xl5Style dated;
+  dated.numberFormat = 0x804;  // "mm/dd/yy", no built-in
+  dated.attrs = 0x1 | (4u << 19);
+  dated.fontColour = 60;
+  Xl5Doc.styles = {plain, shaded, dated, plain};
+  KvToXl5SetUpLists();
+  EXPECT_EQ((std::vector<int>{16, 17, 18, 16}), Xl5List.styleXF);
+  EXPECT_EQ(0, GetXFIdxFromSPIdx(9));
+  ASSERT_EQ(3u, Xl5List.xfs.size());
+  EXPECT_EQ(2, Xl5List.xfs[0].format);
+  EXPECT_EQ(Xl5List.xfs[0].font, Xl5List.xfs[1].font);
+  EXPECT_EQ(6, Xl5List.xfs[0].font);  // position 0 plus 5, past the unused index 4
+  EXPECT_EQ(164, Xl5List.xfs[2].format);
+  ASSERT_EQ(2u, Xl5List.fonts.size());
+  EXPECT_EQ(720, Xl5List.fonts[1].height);
+  EXPECT_EQ(700, Xl5List.fonts[1].weight);
+  EXPECT_EQ(8, Xl5List.fonts[1].colour);
+  // Solid: the second colour is the foreground, the background 0.
+  EXPECT_EQ(1, Xl5List.xfs[1].pattern);
+  EXPECT_EQ(0, Xl5List.xfs[1].fore);
+  EXPECT_EQ(0, Xl5List.xfs[1].back);
+  EXPECT_EQ(0, KvToXl5Color(50, 8));
+  EXPECT_EQ(9, KvToXl5Color(60, 9));
+  EXPECT_EQ("mmm\\ d\\,\\ yyyy", Xl5FormatText("mmm d, yyy"));
+  EXPECT_EQ("mm/dd/yy", Xl5FormatText("dddd"));
+  EXPECT_EQ("0.0%", Xl5FormatText("0.0%"));
+  const int aligns[][2] = {{0x10, 1}, {0x20, 3}, {0x30, 2}, {0x40, 4}, {0x50, 0}, {0x0F, 0}};
+  for (const auto& a : aligns) EXPECT_EQ(a[1], KvToXLSAlign(a[0])) << a[0];
+}
+
+TEST_F(Excel5Formats, AnEmptyWorkbookWritesTheFixedRecords) {
+  const std::string bytes = recorded([] {
+    Xls5Write_FontList();
+    Xls5Write_FormatList();
+    Xls5Write_XFormatList();
+    Xls5Write_Styles();
+  });
+  // FONT 0 of 280 twips, then the four fixed fonts.
+  EXPECT_EQ("31 00 14 00 18 01 00 00 FF 7F 90 01 00 00 00 02 00 00 05 41 72 69 61 6C", hex(bytes.substr(0, 24)));
+  EXPECT_EQ("31 00 14 00 C8 00 01 00 FF 7F BC 02", hex(bytes.substr(24, 12)));
+  const size_t formats = 5 * 24;
+  EXPECT_EQ("1E 04 1A 00 05 00 17 22 24 22", hex(bytes.substr(formats, 10)));
+  size_t at = formats;
+  const int lengths[8] = {23, 28, 29, 34, 50, 41, 58, 49};
+  for (int n : lengths) {
+    EXPECT_EQ(n, static_cast<unsigned char>(bytes[at + 6]));
+    at += 4 + 3 + size_t(n);
+  }
+  EXPECT_EQ("E0 00 10 00 00 00 00 00 F5 FF 20 00 C0 20 00 00 00 00 00 00", hex(bytes.substr(at, 20)));
+  EXPECT_EQ("E0 00 10 00 00 00 00 00 F5 FF 20 F4 C0 20", hex(bytes.substr(at + 20, 14)));
+  EXPECT_EQ("E0 00 10 00 00 00 00 00 01 00 20 00 C0 20", hex(bytes.substr(at + 15 * 20, 14)));
+  at += 16 * 20;
+  EXPECT_EQ("93 02 04 00 10 80 03 FF 93 02 04 00 11 80 06 FF", hex(bytes.substr(at, 16)));
+  EXPECT_EQ(at + 6 * 8, bytes.size());
+}
+
+TEST_F(Excel5Formats, XFRecordWords) {
+  Xl5XF x;
+  x.font = 6;
+  x.format = 164;
+  x.lock = 1;
+  x.wrap = 1;
+  x.halign = 2;
+  x.pattern = 1;
+  x.fore = 10;
+  x.back = 0;
+  const uint8_t sides[8] = {1, 8, 2, 9, 5, 10, 6, 11};
+  std::memcpy(x.side, sides, 8);
+  // align 2|8|0x20|0x400|0x800|0x1000|0x2000|0x4000; colour 10+0x2000; pattern 1|5<<6|10<<9;
+  // borders 1|2<<3|6<<6|8<<9; colours 9|11<<7.
+  EXPECT_EQ("E0 00 10 00 06 00 A4 00 01 00 2A 7C 0A 20 41 15 91 11 89 05",
+            hex(recorded([&] { Xls5Write_XFormat(x); })));
 }
 
 }  // namespace
