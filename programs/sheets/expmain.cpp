@@ -17,6 +17,7 @@
 #include "ssxinit.h"
 #include "strfl.h"
 #include "lotwrite.h"
+#include "rev2.h"
 #include "sylkwrite.h"
 #include "xlsrec.h"
 #include "xlstabs.h"
@@ -271,7 +272,7 @@ int SheetExpMain(int argc, char** argv) {
       return 255;
     }
     reserveFormulaWords();
-    if (destSS == DEST_REV2) notAvailable("revision-2 spreadsheet");
+    if (destSS == DEST_REV2) Rev3ToRev2(DumpName.c_str(), EXname.c_str());
     FILE* dump = std::fopen(DumpName.c_str(), "r");
     if (!dump) {
       char format[400], text[1400];
