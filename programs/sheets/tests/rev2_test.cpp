@@ -129,6 +129,11 @@ TEST(Revision2, TheProgramConvertsADocument) {
   EXPECT_EQ(std::string::npos, sheet.find("Row Heights"));
   EXPECT_NE(std::string::npos, sheet.find("Regression function at C3 moved to A11")) << sheet;
 
+  // A write that fails ends the run with 28680 and the system's text.
+  r = RunProgram({Program("sheetexp"), std::string("-X") + KV_STRFL, "-E", dir / "err", "-a", dir / "in.ks", "-r2",
+                  "/dev/full"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("28680\nNo space left on device", ReadAll(dir / "err"));
   // A target that cannot be made.
   r = RunProgram({Program("sheetexp"), std::string("-X") + KV_STRFL, "-E", dir / "err", "-a", dir / "in.ks", "-r2",
                   dir / "no/such/out.ks"});
