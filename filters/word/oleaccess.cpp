@@ -126,7 +126,7 @@ OleHandle* takeEntry(oleInterfaceParams* table, IStream* stream, IStorage* stora
   return n;
 }
 
-OleHandle* newTable(IStorage* root, IStream* stream) {
+OleHandle* newTable(IStorage* root, IStream* stream, bool writing = false) {
   OleHandle* h = OleGlobalConstructor();
   if (!h) {
     if (stream) stream->Release();
@@ -135,7 +135,7 @@ OleHandle* newTable(IStorage* root, IStream* stream) {
   }
   oleInterfaceParams* t = h->table;
   delete h;
-  return takeEntry(t, stream, root, false);
+  return takeEntry(t, stream, root, writing);
 }
 
 }  // namespace
@@ -171,6 +171,23 @@ OleHandle* OpenOle(const char* path, int mode, const char* stream) {
     return nullptr;
   }
   return newTable(root, s);
+}
+
+OleHandle* CreateOle(const char* path, const char* stream, const CLSID* clsid) {
+  char16_t wname[OLE_NAME_UNITS];
+  if (!OFEXPORT_StgCreateDocfile || !convertName(path, wname)) return nullptr;
+  IStorage* root = nullptr;
+  if (reinterpret_cast<StgCreateDocfileFunc>(OFEXPORT_StgCreateDocfile)(wname, kModeWrite | STGM_CREATE, 0,
+                                                                        &root) != S_OK ||
+      !root)
+    return nullptr;
+  IStream* s = nullptr;
+  if ((clsid && root->SetClass(*clsid) != S_OK) || !convertName(stream, wname) ||
+      root->CreateStream(wname, kModeWrite | STGM_CREATE, 0, 0, &s) != S_OK || !s) {
+    root->Release();
+    return nullptr;
+  }
+  return newTable(root, s, true);
 }
 
 OleHandle* OpenOleStorage(OleHandle* h, const char* name) {

@@ -53,6 +53,10 @@ extern uint32_t __bytesRead;
 OleHandle* OpenOle(const char* path, int mode, const char* stream);
 OleHandle* OpenOleStorage(OleHandle* h, const char* name);
 OleHandle* OpenOleStream(OleHandle* h, const char* name);
+// Creates the compound file at path (replacing a file there when it is finished),
+// with the class ID when one is given, and a stream of that name in it: the
+// stream's handle. The file is written when the handle is closed.
+OleHandle* CreateOle(const char* path, const char* stream, const CLSID* clsid = nullptr);
 OleHandle* CreateOleStream(OleHandle* h, const char* name);
 // Commits and releases the stream and its storage and frees the entry: 1, or -1
 // for an invalid handle or an entry without a stream (which stays as it was).

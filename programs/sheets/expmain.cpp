@@ -17,7 +17,10 @@
 #include "ssxinit.h"
 #include "strfl.h"
 #include "lotwrite.h"
+#include "rev2.h"
 #include "sylkwrite.h"
+#include "xlsrec.h"
+#include "xlstabs.h"
 
 namespace expo {
 
@@ -228,6 +231,10 @@ void ResetExport() {
   NamedRanges.clear();
   reports = LineReports{};
   exiting = false;
+  xlsExcel5 = false;
+  xlsFP = nullptr;
+  xlsStream = nullptr;
+  XlsDefNumStyle = 0;
 }
 
 // Its options, as readOptions takes them: a value glued to its letter or the next word.
@@ -265,7 +272,7 @@ int SheetExpMain(int argc, char** argv) {
       return 255;
     }
     reserveFormulaWords();
-    if (destSS == DEST_REV2) notAvailable("revision-2 spreadsheet");
+    if (destSS == DEST_REV2) Rev3ToRev2(DumpName.c_str(), EXname.c_str());
     FILE* dump = std::fopen(DumpName.c_str(), "r");
     if (!dump) {
       char format[400], text[1400];

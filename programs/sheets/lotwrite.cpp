@@ -331,6 +331,33 @@ int Kv2LotusFunc(const char* name, int* args) {
 
 namespace {
 
+void addOffsets(RangeCorner& c) {
+  if (!c.rowAbs) c.row = int16_t(c.row + LotRowOffset);
+  if (!c.colAbs) c.col = int16_t(c.col + LotColOffset);
+  if (!c.sheetAbs && c.sheet != -1) c.sheet = int16_t(c.sheet + LotSheetOffset);
+}
+
+}  // namespace
+
+int LOToutoprnd(const char* text, RangeRecord* range, double* value) {
+  int kind = OPD_STRING;
+  if (is_name_range(text, range)) kind = OPD_NAME;
+  else if (filtPrsRange(text, range)) kind = OPD_RANGE;
+  else if (filtPrsCell(text, range)) kind = OPD_CELL;
+  if (kind != OPD_STRING) {
+    addOffsets(range->first);
+    addOffsets(range->last);
+    return kind;
+  }
+  if (!text[0]) return OPD_NONE;
+  if (std::atoi(text) == 0 && text[0] != '0') return OPD_STRING;
+  *value = std::atof(text);
+  const double t = std::trunc(*value);
+  return t >= -32768 && t <= 32767 && t == *value ? OPD_INTEGER : OPD_NUMBER;
+}
+
+namespace {
+
 // The encoder's state for one formula.
 struct Encoder {
   bool wk3 = false;
@@ -353,91 +380,76 @@ struct Encoder {
     for (int i = 0; i < n; ++i) byte(b[i]);
   }
 
-  void offsets(RangeCorner& c) {
-    if (!c.rowAbs) c.row = int16_t(c.row + LotRowOffset);
-    if (!c.colAbs) c.col = int16_t(c.col + LotColOffset);
-    if (!c.sheetAbs && c.sheet != -1) c.sheet = int16_t(c.sheet + LotSheetOffset);
-  }
-
   void coordinate(const RangeCorner& c) {
     uint8_t b[4];
     WriteWK3CELLCOORD(b, c.row, c.sheet == -1 ? Sheet_Number : c.sheet, c.col);
     bytes(b, 4);
   }
 
-  // WK3 operands: references carry their cells with flags for the relative parts.
-  bool operand3(const char* text) {
+  // WK3 operands: names by their text, references with flags for the relative parts.
+  void operand3(const char* text) {
     RangeRecord r;
+    double v = 0;
     uint8_t b[10];
-    if (is_name_range(text, &r)) {
+    const int kind = LOToutoprnd(text, &r, &v);
+    if (kind == OPD_NAME) {
       byte(7);
-      bytes(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)) + 1);
-      return true;
+      return bytes(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)) + 1);
     }
-    const bool range = filtPrsRange(text, &r);
-    if (range || filtPrsCell(text, &r)) {
-      offsets(r.first);
-      offsets(r.last);
-      byte(range ? 2 : 1);
+    if (kind == OPD_RANGE || kind == OPD_CELL) {
+      byte(kind == OPD_RANGE ? 2 : 1);
       byte(0x24 | (r.first.colAbs ? 0 : 0x01) | (r.first.rowAbs ? 0 : 0x02) | (r.last.rowAbs ? 0 : 0x18));
       coordinate(r.first);
-      if (range) coordinate(r.last);
-      return true;
+      if (kind == OPD_RANGE) coordinate(r.last);
+      return;
     }
-    if (!text[0]) return true;
-    if (std::atoi(text) != 0 || text[0] == '0') {
-      const double v = std::atof(text);
-      const double t = std::trunc(v);
-      if (t >= -16384 && t <= 16383 && t == v) {
-        byte(5);
-        WriteWK3SNUM(b, int(t));
-        bytes(b, 2);
-      } else {
-        byte(0);
-        WriteWK3TREAL(b, v);
-        bytes(b, 10);
-      }
-      return true;
+    if (kind == OPD_NONE) return;
+    if (kind == OPD_INTEGER && v >= -16384 && v <= 16383) {
+      byte(5);
+      WriteWK3SNUM(b, int(v));
+      return bytes(b, 2);
     }
-    return false;
+    if (kind == OPD_INTEGER || kind == OPD_NUMBER) {
+      byte(0);
+      WriteWK3TREAL(b, v);
+      return bytes(b, 10);
+    }
+    stringOperand(text);
   }
 
-  void operand(const char* text) {
-    RangeRecord r;
-    uint8_t b[9];
-    if (wk3 && operand3(text)) return;
-    if (wk3) goto string;
-    if (is_name_range(text, &r) || filtPrsRange(text, &r)) {
-      offsets(r.first);
-      offsets(r.last);
-      byte(2);
-      LOTrangeout(b, r);
-      return bytes(b, 8);
-    }
-    if (filtPrsCell(text, &r)) {
-      offsets(r.first);
-      byte(1);
-      LOTcellout(b, r.first);
-      return bytes(b, 4);
-    }
-    if (!text[0]) return;
-    if (std::atoi(text) != 0 || text[0] == '0') {
-      const double v = std::atof(text);
-      const double t = std::trunc(v);
-      if (t >= -32768 && t <= 32767 && t == v) {
-        byte(5);
-        put16(b, int(t));
-        return bytes(b, 2);
-      }
-      byte(0);
-      LOTWrite8ByteIeee(b, v);
-      return bytes(b, 8);
-    }
-  string:
+  void stringOperand(const char* text) {
     byte(6);
     std::string s = text;
     if (s[0] == '"') s = s.size() >= 2 ? s.substr(1, s.size() - 2) : "";
     bytes(reinterpret_cast<const uint8_t*>(s.c_str()), int(s.size()) + 1);
+  }
+
+  void operand(const char* text) {
+    if (wk3) return operand3(text);
+    RangeRecord r;
+    double v = 0;
+    uint8_t b[9];
+    switch (LOToutoprnd(text, &r, &v)) {
+      case OPD_NAME:
+      case OPD_RANGE:
+        byte(2);
+        LOTrangeout(b, r);
+        return bytes(b, 8);
+      case OPD_CELL:
+        byte(1);
+        LOTcellout(b, r.first);
+        return bytes(b, 4);
+      case OPD_NONE: return;
+      case OPD_INTEGER:
+        byte(5);
+        put16(b, int(v));
+        return bytes(b, 2);
+      case OPD_NUMBER:
+        byte(0);
+        LOTWrite8ByteIeee(b, v);
+        return bytes(b, 8);
+      default: return stringOperand(text);
+    }
   }
 
   void op3(const FNode& n) {

@@ -61,6 +61,12 @@ void WriteWK3SNUM(uint8_t* out, int n);
 void WriteWK3TREAL(uint8_t* out, double value);
 void WriteWK3CELLCOORD(uint8_t* out, int row, int sheet, int col);
 int is_name_range(const char* text, RangeRecord* range);
+// The kind of a formula operand the encoders of every target share: a named range
+// (with its entry's range), a range or a cell (with the shared-formula offsets added
+// to their relative parts), a 16-bit integer or another number (value), a text, or
+// nothing (an empty text).
+enum { OPD_NUMBER = 0, OPD_CELL = 1, OPD_RANGE = 2, OPD_INTEGER = 5, OPD_STRING = 6, OPD_NAME = 7, OPD_NONE = -1 };
+int LOToutoprnd(const char* text, RangeRecord* range, double* value);
 void force_upper_str(char* text);
 // Upper-cases a formula's names and references but leaves its quoted strings as written.
 void force_upper_formula(char* text);

@@ -11,6 +11,7 @@
 #include "objtable.h"
 #include "rowcol.h"
 #include "sheetstore.h"
+#include "uisvc.h"
 
 namespace {
 
@@ -104,8 +105,9 @@ int getBprec(int type) {
 int SSBrightnessFromColor(SSX* ctx, int color) {
   int c, m, y, k;
   if (!SSGetColorComponents(ctx, color, &c, &m, &y, &k)) return 0;
-  auto part = [k](int v) { return v + k > 255 ? 0 : 255 - v - k; };
-  return std::max(part(c), std::max(part(m), part(y)));
+  int r, g, b;
+  CMYKtoRGB(c, m, y, k, &r, &g, &b);
+  return std::max(r, std::max(g, b));
 }
 
 uint16_t GetOneFromTwo(SSX* ctx, uint16_t a, uint16_t b) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -218,6 +219,41 @@ TEST_F(OleAccess, WrittenStreamsKeepTheirOwnPosition) {
   CloseStream(back);
   CloseOleStgTemp(tmp);
   OleGlobalDestructor(tmp);
+}
+
+TEST_F(OleAccess, CreatedFilesHoldTheirClassAndAreWrittenWhenClosed) {
+  const CLSID book = {{0x10, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+  const std::string out = (dir / "made.xls").string();
+  std::ofstream(out) << "an older file";
+  OleHandle* w = CreateOle(out.c_str(), "Book", &book);
+  ASSERT_NE(nullptr, w);
+  OleHandle* extra = CreateOleStream(w, "Extra");
+  ASSERT_NE(nullptr, extra);
+  EXPECT_EQ(3, WriteOle(extra, 3, "xyz"));
+  EXPECT_EQ(1, CloseStream(extra));
+  EXPECT_EQ(6, WriteOle(w, 6, "abcdef"));
+  EXPECT_EQ(0, SeekOle(w, 0, 0));
+  EXPECT_EQ(1, WriteOle(w, 1, "A"));
+  EXPECT_EQ(1, TellOle(w));
+  EXPECT_EQ(1, CloseStream(w));
+
+  OleHandle* back = OpenOle(out.c_str(), 0, "Book");
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ("Abcdef", readAll(back));
+  OleHandle* second = OpenOleStream(back, "Extra");
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ("xyz", readAll(second));
+  CloseStream(second);
+  CloseStream(back);
+  std::u16string wout(out.begin(), out.end());
+  IStorage* root = nullptr;
+  ASSERT_EQ(S_OK, StgOpenStorage(wout.c_str(), nullptr, STGM_READ, nullptr, 0, &root));
+  STATSTG st{};
+  ASSERT_EQ(S_OK, root->Stat(&st, STATFLAG_NONAME));
+  EXPECT_EQ(0, std::memcmp(st.clsid.bytes, book.bytes, 16));
+  root->Release();
+
+  EXPECT_EQ(nullptr, CreateOle((dir / "no/such/dir/x.xls").string().c_str(), "Book"));
 }
 
 // A workbook stream's first records tell its version.

@@ -14,6 +14,7 @@
 #include "lotwrite.h"
 #include "names.h"
 #include "nettesting.h"
+#include "recbytes.h"
 #include "sheetexp.h"
 #include "ssconvert.h"
 #include "wk3write.h"
@@ -25,29 +26,10 @@ using namespace expo;
 std::string Bin() { return Program("sheetexp"); }
 std::string Strfl() { return std::string("-X") + KV_STRFL; }
 
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(b, sizeof b, "%02X ", c);
-    out += b;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
-
 // The bytes the calls wrote to the record stream.
 template <typename F>
 std::string recorded(F calls) {
-  lotFP = std::tmpfile();
-  calls();
-  std::fflush(lotFP);
-  std::string out;
-  std::rewind(lotFP);
-  for (int c; (c = std::fgetc(lotFP)) != EOF;) out += char(c);
-  std::fclose(lotFP);
-  lotFP = nullptr;
-  return out;
+  return recordedThrough(lotFP, calls);
 }
 
 RangeCorner at(int col, int row) {

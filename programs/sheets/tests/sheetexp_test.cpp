@@ -497,7 +497,6 @@ TEST(ExportProgram, CommandLineAndErrorFile) {
   EXPECT_EQ(access((dir / "out.xls").c_str(), F_OK), -1);  // the target check leaves nothing behind
   const struct { std::vector<std::string> options; const char* format; } later[] = {
       {{"-x4@"}, "Excel worksheet"}, {{"-xZ@"}, "Excel worksheet"}, {{"-x5@"}, "Excel 5 workbook"},
-      {{"-r2@"}, "revision-2 spreadsheet"},
   };
   for (const auto& c : later) {
     std::vector<std::string> options;

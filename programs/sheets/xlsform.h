@@ -1,0 +1,33 @@
+// The Excel formula encoder of sheetexp's two Excel writers: a dump formula's tree
+// walked into BIFF parsed-expression tokens, with the walk's status telling why a
+// formula cannot be written as one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "xlsref.h"
+
+namespace expo {
+
+// Why a formula was not encoded.
+enum { XLS_OK = 0, XLS_FUNC_ERROR = 1, XLS_BAD_ARGS = 2, XLS_UNSUPPORTED = 3 };
+extern const char* const XlsFailureText[4];
+
+// The Excel 5 writer's view of the sheet being written: its number and the sorted
+// numbers of the sheets its formulas refer to (none: no list).
+extern int XlsCurrentSheet;
+extern const std::vector<int>* XlsRefSheets;
+
+// Token bytes of one formula, at most.
+constexpr int XLS_TOKENS = 2048;
+
+// Writes the token of an operand of LOToutoprnd's kind code at out (room for 260
+// bytes): the bytes written. Any other code is written as one byte.
+int XLSOpCode(uint8_t* out, int code, const RangeRecord& ref, double number, const char* text);
+bool XLSIsVolatile(int function);
+// The tokens of the formula after its first "+" or "=" into tokens (XLS_TOKENS
+// bytes): their length, or -1 when no "+" or "=" comes before the end or a newline.
+int XLScopyexpr(const char* formula, uint8_t* tokens, int* status, bool* isVolatile);
+
+}  // namespace expo
