@@ -1,0 +1,233 @@
+// Pages: the driver lays a document out page by page, with breaks, blank pages,
+// columns, widow and orphan control, and re-lays only what edits touched.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fmdump.h"
+#include "fmmain.h"
+#include "fmpage.h"
+#include "fmrect.h"
+#include "fmutils.h"
+#include "layoutfixture.h"
+#include "wpassert.h"
+#include "wpbead.h"
+#include "wpinsert.h"
+
+namespace {
+
+std::string section(const std::string& items) {
+  return "<section " + items +
+         " pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 bottomMargin:1440>\n";
+}
+
+std::string lines(int n, const std::string& attrs = "") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += para("line " + std::to_string(i), attrs);
+  return s;
+}
+
+// A paragraph of n words that wrap.
+std::string words(int n) {
+  std::string t;
+  for (int i = 0; i < n; ++i) t += "word" + std::to_string(i) + " ";
+  return para(t);
+}
+
+using Ranges = std::vector<std::tuple<int, int, int, int, int>>;
+
+}  // namespace
+
+class PageTest : public LayoutTest {
+protected:
+  void format() {
+    FmInit(wp);
+    FmFormatDoc(wp);
+  }
+  // Every page laid out again (the formatter drops a page's contents when it is
+  // not shown), each checked.
+  void relay() {
+    for (int p = 0; p < wp->numPages; ++p) ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[p]), 1) << "page " << p;
+    // A flow rect that takes nothing (a blank page's, a column after the end) is
+    // the one thing the check reports: an empty range and no urects.
+    int empty = 0;
+    for (int p = 0; p < wp->numPages; ++p)
+      for (int r = 0; r < wp->pages[p].numRects; ++r) {
+        const FmRect& rect = wp->pages[p].rects[r];
+        if (!rect.numURects && rect.start.bead == rect.end.bead && rect.start.offset == rect.end.offset) empty += 2;
+      }
+    int problems = -2;
+    const std::string report = dumped(wp, [&] { problems = FmTestDoc(); });
+    EXPECT_EQ(problems, empty) << report;
+  }
+  // Each flow rect's page, column and range.
+  Ranges ranges() const {
+    Ranges out;
+    for (int p = 0; p < wp->numPages; ++p)
+      for (int r = 0; r < wp->pages[p].numRects; ++r) {
+        const FmRect& rect = wp->pages[p].rects[r];
+        if (FmRectKindOf(&rect) == FM_FLOW_RECT)
+          out.emplace_back(p, rect.start.bead, rect.start.offset, rect.end.bead, rect.end.offset);
+      }
+    return out;
+  }
+  int linesOnPage(int p) const {
+    int n = 0;
+    for (int r = 0; r < wp->pages[p].numRects; ++r)
+      for (int u = 0; u < wp->pages[p].rects[r].numURects; ++u) n += wp->pages[p].rects[r].urects[u].numLines;
+    return n;
+  }
+};
+
+TEST_F(PageTest, BreaksSectionsAndBlankPages) {
+  struct Case {
+    const char* name;
+    std::string flow;
+    int pages;
+    std::vector<int> blank;  // pages whose flow takes nothing
+  };
+  const std::vector<Case> cases = {
+      {"three page breaks", para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c") + "<page_break>\n" + para("d"), 4, {}},
+      {"no break", para("a"), 1, {}},
+      {"odd-page section after page 3", para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c") +
+                                             section("odd_page") + para("d"), 5, {3}},
+      {"even-page break after page 1", para("a") + "<page_break even_page>\n" + para("b"), 2, {}},
+      {"odd-page break after page 1", para("a") + "<page_break odd_page>\n" + para("b"), 3, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(c.flow);
+    format();
+    ASSERT_EQ(wp->numPages, c.pages);
+    relay();
+    for (int p = 0; p < wp->numPages; ++p) {
+      const bool blank = std::find(c.blank.begin(), c.blank.end(), p) != c.blank.end();
+      EXPECT_EQ(linesOnPage(p) == 0, blank) << "page " << p;
+      EXPECT_EQ(wp->pages[p].y, p * 15840) << "page " << p;
+    }
+  }
+}
+
+TEST_F(PageTest, LinesFillPagesAndTheLastPageEndsTheDocument) {
+  readFlow(lines(200));
+  format();
+  relay();
+  const int perPage = linesOnPage(0);
+  ASSERT_GT(perPage, 20);
+  EXPECT_EQ(wp->numPages, (200 + perPage - 1) / perPage);
+  int total = 0;
+  for (int p = 0; p < wp->numPages; ++p) {
+    if (p + 1 < wp->numPages) {
+      EXPECT_EQ(linesOnPage(p), perPage) << p;
+    }
+    total += linesOnPage(p);
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+    EXPECT_EQ(r->y, wp->pages[p].y + 1440);
+    EXPECT_LE(r->urects[r->numURects - 1].y + r->urects[r->numURects - 1].heightUsed, r->y + r->height);
+  }
+  EXPECT_EQ(total, 200);
+  EXPECT_EQ(wp->docHeight, wp->numPages * 15840);
+  EXPECT_EQ(WpClassOf(wp, FmLastFlowRect(wp, &wp->pages[wp->numPages - 1])->end.bead), ED_FLOW_END);
+}
+
+TEST_F(PageTest, FormatToPageNAndInit) {
+  readFlow(para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c"));
+  FmInit(wp);
+  EXPECT_EQ(wp->docHeight, 15840);
+  EXPECT_EQ(FmFormatToPageN(wp, -1), 1);
+  EXPECT_EQ(wp->numPages, 1);
+  EXPECT_EQ(FmFormatToPageN(wp, 1), 1);
+  EXPECT_EQ(FmFormatToPageN(wp, 2), 0);
+  EXPECT_EQ(wp->numPages, 3);
+  EXPECT_EQ(FmFormatToPageN(wp, 7), 0);
+  // Background work finds nothing left and goes idle.
+  wp->layoutChanged = true;
+  FmDoBackGroundWork(wp);
+  EXPECT_FALSE(wp->layoutChanged);
+}
+
+TEST_F(PageTest, TwoColumnsOfASection) {
+  readFlow(lines(120), "",
+           "<section next_page columns:2 gutterWidth:500 pageWidth:12240 pageHeight:15840 leftMargin:3120 "
+           "rightMargin:3120 topMargin:1440 bottomMargin:1440>\n");
+  format();
+  relay();
+  const FmPage& p = wp->pages[0];
+  ASSERT_EQ(p.numRects, 2);
+  EXPECT_EQ(p.rects[0].width, 2750);
+  EXPECT_EQ(p.rects[1].width, 2750);
+  EXPECT_EQ(p.rects[0].x, 3120);
+  EXPECT_EQ(p.rects[1].x, 3120 + 3250);
+  // The second column goes on where the first stopped.
+  EXPECT_EQ(p.rects[1].start.bead, p.rects[0].end.bead);
+  EXPECT_GT(p.rects[1].urects[0].numLines, 10);
+}
+
+TEST_F(PageTest, WidowAndOrphanControl) {
+  // Single lines fill the page but for the paragraph's place.
+  readFlow(words(70) + lines(1));
+  format();
+  relay();
+  const int lineHeight = wp->pages[0].rects[0].urects[0].lines[0].height;
+  const int perPage = 12960 / lineHeight;
+  const int paraLines = linesOnPage(0) - 1;
+  ASSERT_GE(paraLines, 4);
+  struct Case {
+    const char* name;
+    int before;       // single lines before the paragraph
+    bool allow;       // widows and orphans allowed
+    int paraLinesOn1; // lines of the paragraph on page 1
+  };
+  const std::vector<Case> cases = {
+      {"orphan moves whole", perPage - 1, false, 0},
+      {"orphan allowed", perPage - 1, true, 1},
+      {"widow takes one more", perPage - (paraLines - 1), false, paraLines - 2},
+      {"widow allowed", perPage - (paraLines - 1), true, paraLines - 1},
+      {"no widow", perPage - (paraLines - 2), false, paraLines - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(lines(c.before) + words(70) + lines(3));
+    FmDocStartBead(wp)->allowWidowOrphan = c.allow;
+    format();
+    relay();
+    ASSERT_GE(wp->numPages, 2);
+    EXPECT_EQ(linesOnPage(0) - c.before, c.paraLinesOn1);
+  }
+}
+
+TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
+  readFlow(lines(60) + words(200) + lines(60) + "<page_break>\n" + lines(30));
+  format();
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    const int bead = FmFirstFlowRect(wp, &wp->pages[step])->start.bead + 3;
+    wp->selStart = wp->selEnd = {bead, 0};
+    WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
+    FmFormatDoc(wp);
+    const Ranges incremental = ranges();
+    relay();
+    FmInit(wp);
+    FmFormatDoc(wp);
+    EXPECT_EQ(ranges(), incremental);
+    relay();
+  }
+}
+
+TEST_F(PageTest, AFormattingErrorEndsTheOperationWithItsMessage) {
+  readFlow(para("a"));
+  FmInit(wp);
+  FmRect* r = FmAddFrameRect(wp, &wp->pages[0], 0);
+  try {
+    FmFormatRect(wp, r);
+    FAIL() << "no abort";
+  } catch (const WpAssertion& e) {
+    EXPECT_STREQ(e.what(), "FmFormatRect: could not verify rect start");
+  }
+}
