@@ -164,23 +164,3 @@ void FmEditFormatContents(WPX* wp, WpLoc loc, int length) {
 }
 
 void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }
-
-
-int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out) {
-  if (loc.bead < 1) return 0;
-  for (int p = 0; p < wp->numPages; ++p) {
-    const FmPage& page = wp->pages[p];
-    for (int r = 0; r < page.numRects; ++r)
-      for (int u = 0; u < page.rects[r].numURects; ++u) {
-        const FmURect& urect = page.rects[r].urects[u];
-        if (WpLocLessOrEqualToLoc(wp, urect.start, loc) && WpLocLessThanLoc(wp, loc, urect.end)) {
-          out->x = urect.x;
-          out->y = urect.y;
-          out->width = urect.width;
-          out->height = urect.height;
-          return 1;
-        }
-      }
-  }
-  return 0;
-}

@@ -19,9 +19,3 @@ int FmInvalidateFormatContents(WPX* wp, WpLoc start, WpLoc end);
 void FmEditFormatContents(WPX* wp, WpLoc loc, int length);
 // Switches the layout's emulation of the older line breaking on or off.
 void FmSetEmulate21Mode(WPX* wp, bool on);
-
-// The urect of the laid-out pages that holds the location: its rectangle is copied
-// into out (x, y, width, height, in mils); 0 when the location is not laid out (out
-// untouched). Nothing is formatted.
-struct FmURect;
-int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fmdump.h"
+#include "fmlookup.h"
+#include "fmrefs.h"
 #include "fmmain.h"
 #include "fmpage.h"
 #include "fmrect.h"
@@ -229,5 +231,87 @@ TEST_F(PageTest, AFormattingErrorEndsTheOperationWithItsMessage) {
     FAIL() << "no abort";
   } catch (const WpAssertion& e) {
     EXPECT_STREQ(e.what(), "FmFormatRect: could not verify rect start");
+  }
+}
+
+TEST_F(PageTest, LocationLookups) {
+  readFlow(lines(3) + "<page_break>\n" + lines(3));
+  FmInit(wp);
+  const int second = wp->flowEnd - 3;  // a bead of the second page's text
+  ASSERT_EQ(WpClassOf(wp, second), ED_TEXT);
+  // The quick lookups pass over pages that need formatting.
+  EXPECT_EQ(FmQuickPageFromLocation(wp, {wp->flowStart + 1, 0}), -1);
+  EXPECT_EQ(FmPageFromLocation(wp, {0, 0}), -1);
+  EXPECT_EQ(FmPageFromLocation(wp, {second, 0}), 1);
+  EXPECT_EQ(FmQuickPageFromLocation(wp, {second, 0}), 1);
+  wp->pages[1].status |= FM_PAGE_NEEDSFORMAT;
+  EXPECT_EQ(FmQuickPageFromLocation(wp, {second, 0}), -1);
+  EXPECT_EQ(FmPageFromLocation(wp, {second, 0}), 1);
+  // A line's end belongs to it only when asked for.
+  FmLine* first = FmLineFromLocation(wp, 0, {wp->flowStart + 1, 0});
+  ASSERT_NE(first, nullptr);
+  const WpLoc end = first->end;
+  FmLine* atEnd = FmLineFromLocation(wp, 1, end);
+  FmLine* next = FmLineFromLocation(wp, 0, end);
+  ASSERT_NE(atEnd, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(atEnd->start.bead, first->start.bead);
+  EXPECT_EQ(next->start.bead, end.bead);
+  WpRange range{};
+  EXPECT_EQ(FmRangeOfLine(wp, first, &range), 1);
+  EXPECT_EQ(range.start.bead, first->start.bead);
+  EXPECT_EQ(FmCountLinesInRange(wp, {wp->flowStart + 1, 0}, end), 1);
+  // Walks in document order.
+  FmRect* r1 = FmFirstFlowRect(wp, &wp->pages[1]);
+  EXPECT_EQ(FmFindPrecedingRectInDoc(wp, r1, FM_FLOW_RECT), FmFirstFlowRect(wp, &wp->pages[0]));
+  EXPECT_EQ(FmFindNextRectInDoc(wp, FmFirstFlowRect(wp, &wp->pages[0]), FM_FLOW_RECT), r1);
+  EXPECT_EQ(FmFindNextRectInDoc(wp, r1, FM_FLOW_RECT), nullptr);
+  // The page's contents were dropped; the lookup lays its rect out again.
+  ASSERT_NE(FmURectFromLocation(wp, {second, 0}), nullptr);
+  ASSERT_EQ(r1->numURects, 1);
+  FmInsertURects(wp, r1, 1, 1);
+  EXPECT_EQ(FmFindPrecedingUrect(wp, &r1->urects[1], FM_PLAIN_URECT), nullptr);
+  FmDestroyURects(wp, r1, 1, 1);
+}
+
+TEST_F(PageTest, ReferencesFollowInsertsAndDeletes) {
+  readFlow(lines(12));
+  int status = 0;
+  FmURect* u = layOut(6000, 100000000, &status);
+  ASSERT_GE(u->numLines, 4);
+  // Lines made to stand at known beads: 7, 9 and one ending at (5, 0) or (5, 2).
+  struct Case {
+    const char* name;
+    int n, index;
+    bool marker;
+    WpLoc start, end;
+    WpLoc wantStart, wantEnd;
+    bool dirty;
+  };
+  const std::vector<Case> cases = {
+      {"delete 7: after it", -1, 8, false, {9, 0}, {10, 0}, {8, 0}, {9, 0}, false},
+      {"delete 7: in it", -1, 8, false, {7, 0}, {8, 0}, {0, 0}, {8, 0}, true},
+      {"insert 2 at 5 with a marker first: end at offset 0", 2, 5, true, {4, 0}, {5, 0}, {4, 0}, {6, 0}, false},
+      {"insert 2 at 5: end inside the bead", 2, 5, true, {4, 0}, {5, 2}, {4, 0}, {7, 2}, false},
+      {"insert 2 at 5 without markers", 2, 5, false, {4, 0}, {5, 0}, {4, 0}, {5, 0}, false},
+  };
+  EdBead marker{0, ED_MARKER, 0}, text{0, ED_TEXT, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FmLine& l = u->lines[1];
+    l.start = c.start;
+    l.end = c.end;
+    l.flags &= uint8_t(~FM_LINE_DIRTY);
+    EdBead* inserted[2] = {c.marker ? &marker : &text, &text};
+    wp->selStart = wp->selEnd = {7, 3};
+    FmShiftBeadRefs(wp, c.n > 0 ? inserted : nullptr, c.n, c.index);
+    EXPECT_EQ(l.start.bead, c.wantStart.bead);
+    EXPECT_EQ(l.end.bead, c.wantEnd.bead);
+    EXPECT_EQ(l.end.offset, c.wantEnd.offset);
+    EXPECT_EQ(bool(l.flags & FM_LINE_DIRTY), c.dirty);
+    if (c.n < 0) {
+      EXPECT_EQ(wp->selStart.bead, 7);
+      EXPECT_EQ(wp->selStart.offset, 0);
+    }
   }
 }
