@@ -17,7 +17,7 @@
 
 #include "fmmain.h"
 #include "fmutils.h"
-#include "fontlayer.h"
+#include "layoutbench.h"
 #include "kvtaskmem.h"
 #include "suitedirs.h"
 #include "wpapp.h"
@@ -54,10 +54,6 @@ std::string document(const std::vector<std::string>& paras) {
   return s;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void release(WPX* wp) {
   WpCleanDocStruct(wp);
   WpUndoClear(wp);
@@ -69,29 +65,18 @@ void release(WPX* wp) {
 }  // namespace
 
 int main() {
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  int flag = 0;
-  if (kvtInitFonts(&flag) != 1) {
-    std::fprintf(stderr, "pages_bench: the font map could not be read\n");
-    return 1;
-  }
+  if (!BenchInitFonts("pages_bench")) return 1;
   const auto paras = paragraphs(4400);
   const std::string text = document(paras);
   double readBest = 1e30, layoutBest = 1e30, typedBest = 1e30;
   int pages = 0;
   for (int round = 0; round < 3; ++round) {
-    WPX* wp = WpAllocGlobalStuct(0, 0);
-    WpReadInfo info;
+    WPX* wp = BenchReadTimed("pages_bench", text, &readBest);
+    if (!wp) return 1;
     auto t0 = std::chrono::steady_clock::now();
-    if (WpReadDocBuffer(wp, &info, text.c_str()) != 0) {
-      std::fprintf(stderr, "pages_bench: %s\n", info.errorText.c_str());
-      return 1;
-    }
-    readBest = std::min(readBest, seconds(t0));
-    t0 = std::chrono::steady_clock::now();
     FmInit(wp);
     FmFormatDoc(wp);
-    layoutBest = std::min(layoutBest, seconds(t0));
+    layoutBest = std::min(layoutBest, BenchSeconds(t0));
     pages = wp->numPages;
     // One character typed in the middle of a word on page 250.
     const int page = std::min(250, wp->numPages - 1);
@@ -101,7 +86,7 @@ int main() {
     t0 = std::chrono::steady_clock::now();
     WpInsertText(wp, "x");
     FmFormatDoc(wp);
-    typedBest = std::min(typedBest, seconds(t0));
+    typedBest = std::min(typedBest, BenchSeconds(t0));
     release(wp);
   }
   std::printf("pages_bench: %d pages\n", pages);
@@ -124,7 +109,7 @@ int main() {
                           "/profile --headless --convert-to pdf doc.rtf >/dev/null 2>&1";
   auto t0 = std::chrono::steady_clock::now();
   const int rc = std::system(cmd.c_str());
-  const double office = seconds(t0);
+  const double office = BenchSeconds(t0);
   if (rc == 0) std::printf("  LibreOffice RTF to PDF %.2f s: %.1f times our read and layout\n", office, office / (readBest + layoutBest));
   else std::printf("  LibreOffice did not run (status %d)\n", rc);
   std::filesystem::remove_all(dir);
