@@ -244,6 +244,53 @@ int FmFormatPage(WPX* wp, FmPage* page) {
   return status;
 }
 
+// The header's or footer's rect, formatted and compressed to its material.
+FmRect* formatHdrFtrRect(WPX* wp, FmRect* r) {
+  FmFormatRect(wp, r);
+  int bottom = r->y;
+  for (int i = 0; i < r->numURects; ++i) bottom = std::max(bottom, r->urects[i].y + r->urects[i].heightUsed);
+  r->height = bottom - r->y;
+  for (int i = 0; i < r->numURects; ++i) r->urects[i].height = std::min(r->urects[i].height, r->y + r->height - r->urects[i].y);
+  return r;
+}
+
+// A dirty one-column header or footer rect across the flow area, and the margin
+// the document sets for it.
+FmRect* newHdrFtrRect(WPX* wp, FmPage* page, int bead, bool footer, int* margin) {
+  const EdDocumentStartBead* d = FmDocStartBead(wp);
+  *margin = d ? (footer ? d->footerMargin : d->headerMargin) : 0;
+  FmRect* r = footer ? FmAddFooterRect(wp, page, bead) : FmAddHeaderRect(wp, page, bead);
+  r->numColumns = 1;
+  FmDirtyRect(wp, r, 1);
+  r->x = page->flowX;
+  r->width = page->flowWidth;
+  return r;
+}
+
+void FmAddNewHeaderRect(WPX* wp, FmPage* page, int bead) {
+  if (!isClass(wp, bead, ED_HDRFTR_START)) return;
+  int margin = 0;
+  FmRect* r = newHdrFtrRect(wp, page, bead, false, &margin);
+  r->y = page->y + margin;
+  r->height = std::max(page->topMargin, page->pageHeight / 2 - margin - 100);
+  r = formatHdrFtrRect(wp, r);
+  if (r->y + r->height > page->flowY) FmAddNewFlowRect(wp, page);
+}
+
+void FmAddNewFooterRect(WPX* wp, FmPage* page, int bead) {
+  if (!isClass(wp, bead, ED_HDRFTR_START)) return;
+  int margin = 0;
+  FmRect* r = newHdrFtrRect(wp, page, bead, true, &margin);
+  const int flowTop = page->flowY - page->y, flowBottom = flowTop + page->flowHeight;
+  int t = std::min({flowBottom, page->pageHeight / 2 + 100, page->pageHeight - page->bottomMargin});
+  t = std::max(std::max(t, 0), flowTop + 100);
+  r->y = page->y + t;
+  r->height = std::max(page->pageHeight - margin - t, 0);
+  r = formatHdrFtrRect(wp, r);
+  FmMoveRect(wp, r, r->x, page->y + page->pageHeight - margin - r->height);
+  if (r->y < page->flowY + page->flowHeight) FmAddNewFlowRect(wp, page);
+}
+
 int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   const int index = pageIndex(wp, page);
   FmActivateLineCache(wp);
@@ -251,7 +298,24 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   FmCleanPage(wp, page);
   FmAddNewFlowRect(wp, page);
   FmResetFormatStopBead(wp);
-  const int status = FmFormatPage(wp, page);
+  int status = 0;
+  for (;;) {
+    status = FmFormatPage(wp, page);
+    if (status == 0) break;
+    // The header and footer the page takes; the page is formatted again with
+    // the flow area they leave.
+    if (!FmHeaderRect(wp, page) && isClass(wp, FmPageHeaderBead(wp, page), ED_HDRFTR_START)) {
+      FmClearPageWorkItems(wp);
+      FmAddNewHeaderRect(wp, page, FmPageHeaderBead(wp, page));
+      continue;
+    }
+    if (!FmFooterRect(wp, page) && isClass(wp, FmPageFooterBead(wp, page), ED_HDRFTR_START)) {
+      FmClearPageWorkItems(wp);
+      FmAddNewFooterRect(wp, page, FmPageFooterBead(wp, page));
+      continue;
+    }
+    break;
+  }
   FmDeactivateLineCache(wp);
   if (status == 0) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
   // Frames, notes, headers and footers met on the page are not placed: their work

@@ -16,6 +16,9 @@ void FmSetPageSectionBead(WPX* wp, FmPage* page);
 void FmSetUserPageNum(WPX* wp, FmPage* page);
 void FmAddNewFlowRect(WPX* wp, FmPage* page);
 void FmSplitRectForColumns(WPX* wp, FmRect* rect, int sectionBead);
+// The page's header or footer rect from an ED_HDRFTR_START bead, formatted.
+void FmAddNewHeaderRect(WPX* wp, FmPage* page, int bead);
+void FmAddNewFooterRect(WPX* wp, FmPage* page, int bead);
 FmPage* FmAddPage(WPX* wp);
 void FmFreePages(WPX* wp, int first);
 // Recomputes each page's y, the document's height and its widest page.

@@ -11,6 +11,7 @@
 #include "fmrefs.h"
 #include "fmmain.h"
 #include "fmpage.h"
+#include "fmpagenum.h"
 #include "fmrect.h"
 #include "fmutils.h"
 #include "layoutfixture.h"
@@ -313,5 +314,36 @@ TEST_F(PageTest, ReferencesFollowInsertsAndDeletes) {
       EXPECT_EQ(wp->selStart.bead, 7);
       EXPECT_EQ(wp->selStart.offset, 0);
     }
+  }
+}
+
+TEST_F(PageTest, HeadersAndFootersTakeTheirPlaceOnEveryPage) {
+  readFlow(lines(150), "",
+           "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+           "bottomMargin:1000 oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\">\n",
+           "<start_hdrftr \"_KV_HF_H\">\n<text \"the head\">\n<para \"Normal\">\n<text \"second\">\n<para \"Normal\">\n<end_hdrftr>\n"
+           "<start_hdrftr \"_KV_HF_F\">\n<text \"the foot\">\n<para \"Normal\">\n<end_hdrftr>\n");
+  FmDocStartBead(wp)->headerMargin = 500;
+  FmDocStartBead(wp)->footerMargin = 400;
+  format();
+  relay();
+  ASSERT_GE(wp->numPages, 3);
+  for (int p = 0; p < wp->numPages; ++p) {
+    SCOPED_TRACE(p);
+    FmPage* page = &wp->pages[p];
+    FmRect* h = FmHeaderRect(wp, page);
+    FmRect* f = FmFooterRect(wp, page);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(h->numURects, 1);
+    // Up to 4900 mils before formatting, then two lines high.
+    const int lineHeight = h->urects[0].lines[0].height;
+    EXPECT_EQ(h->urects[0].numLines, 2);
+    EXPECT_EQ(h->y, page->y + 500);
+    EXPECT_EQ(h->height, 2 * lineHeight);
+    EXPECT_EQ(f->y + f->height, page->y + 11000 - 400);
+    FmRect* flow = FmFirstFlowRect(wp, page);
+    EXPECT_EQ(flow->y, page->y + std::max(1000, 500 + 2 * lineHeight));
+    EXPECT_LE(flow->y + flow->height, f->y);
   }
 }
