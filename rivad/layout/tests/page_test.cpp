@@ -2,6 +2,7 @@
 // columns, widow and orphan control, and re-lays only what edits touched.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpinsert.h"
+#include "wpput.h"
 
 namespace {
 
@@ -214,6 +216,45 @@ TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
     wp->selStart = wp->selEnd = {bead, 0};
     WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
     FmFormatDoc(wp);
+    const Ranges incremental = ranges();
+    relay();
+    FmInit(wp);
+    FmFormatDoc(wp);
+    EXPECT_EQ(ranges(), incremental);
+    relay();
+  }
+}
+
+// Deletes and breaks taken out, laid out again by the driver or in idle time, give
+// what a fresh layout gives.
+TEST_F(PageTest, DeletesGiveTheLayoutOfAFreshStart) {
+  readFlow(lines(60) + words(200) + "<page_break>\n" + lines(80) + section("next_page") + lines(70));
+  format();
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    bool idle;
+  };
+  auto first = [&](int cls) {
+    for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+      if (WpClassOf(wp, b) == cls) return b;
+    return 0;
+  };
+  const std::vector<Step> steps = {
+      {"a paragraph on page 1", [&] { edDeleteSomeBeads(wp, FmFirstFlowRect(wp, &wp->pages[0])->start.bead + 4, 2); }, false},
+      {"the page break", [&] { edDeleteSomeBeads(wp, first(ED_PAGE_BREAK), 1); }, true},
+      {"ten paragraphs at once", [&] { edDeleteSomeBeads(wp, first(ED_TEXT) + 20, 20); }, false},
+      {"the first section", [&] { edDeleteSomeBeads(wp, first(ED_SECTION), 1); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    if (step.idle) {
+      for (int i = 0; i < 10000 && wp->layoutChanged; ++i) FmDoBackGroundWork(wp);
+      EXPECT_FALSE(wp->layoutChanged);
+    } else {
+      FmFormatDoc(wp);
+    }
     const Ranges incremental = ranges();
     relay();
     FmInit(wp);
