@@ -78,6 +78,15 @@ protected:
       }
     return out;
   }
+  // The layout as it stands is the one laid out from scratch.
+  void expectFreshLayout() {
+    const Ranges incremental = ranges();
+    relay();
+    FmInit(wp);
+    FmFormatDoc(wp);
+    EXPECT_EQ(ranges(), incremental);
+    relay();
+  }
   int linesOnPage(int p) const {
     int n = 0;
     for (int r = 0; r < wp->pages[p].numRects; ++r)
@@ -216,12 +225,7 @@ TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
     wp->selStart = wp->selEnd = {bead, 0};
     WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
     FmFormatDoc(wp);
-    const Ranges incremental = ranges();
-    relay();
-    FmInit(wp);
-    FmFormatDoc(wp);
-    EXPECT_EQ(ranges(), incremental);
-    relay();
+    expectFreshLayout();
   }
 }
 
@@ -255,12 +259,7 @@ TEST_F(PageTest, DeletesGiveTheLayoutOfAFreshStart) {
     } else {
       FmFormatDoc(wp);
     }
-    const Ranges incremental = ranges();
-    relay();
-    FmInit(wp);
-    FmFormatDoc(wp);
-    EXPECT_EQ(ranges(), incremental);
-    relay();
+    expectFreshLayout();
   }
 }
 
