@@ -15,6 +15,7 @@
 #include "fmwork.h"
 #include "wpbead.h"
 #include "wpmarks.h"
+#include "wppara.h"
 #include "wptable.h"
 
 namespace {
@@ -101,16 +102,20 @@ int FmInvalidatePage(WPX* wp, FmPage* page, int first, int last, int* cont) {
   return dirt;
 }
 
-void FmInvalidatePrevPageIfNecessary(WPX* wp, FmPage* page) {
+namespace {
+
+// changedFrom: the first changed bead, 0 when not known.
+void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
   FmPage* prev = FmPrevPage(wp, page);
   if (!prev) return;
   FmRect* prevLast = FmLastFlowRect(wp, prev);
   FmRect* first = FmFirstFlowRect(wp, page);
   if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
-  // With its contents dropped the page cannot tell where its first paragraph
-  // began: text may flow back whenever its first rect changed.
+  // With its contents dropped the page goes by its first paragraph: text may
+  // flow back when the change begins before that paragraph ends.
   if (!first->numURects) {
-    FmDirtyRect(wp, prevLast, 1);
+    const int para = first->start.bead ? WpFindParaBeadOfPara(wp, first->start.bead) : 0;
+    if (!changedFrom || !para || changedFrom <= para) FmDirtyRect(wp, prevLast, 1);
     return;
   }
   if (FmURectIsCell(&first->urects[0])) {
@@ -134,6 +139,10 @@ void FmInvalidatePrevPageIfNecessary(WPX* wp, FmPage* page) {
     }
 }
 
+}  // namespace
+
+void FmInvalidatePrevPageIfNecessary(WPX* wp, FmPage* page) { invalidatePrevPage(wp, page, 0); }
+
 void FmEditListsAndCaches(WPX* wp, int first, int last) {
   if (!first || !last) return;
   for (int i = wp->numWorkItems - 1; i >= 0; --i)
@@ -155,7 +164,7 @@ void FmInvalidateRectsBasedOnDirty(WPX* wp) {
     int cont = 1;
     if (FmInvalidatePage(wp, &wp->pages[i], first, last, &cont)) {
       wp->layoutChanged = true;
-      FmInvalidatePrevPageIfNecessary(wp, &wp->pages[i]);
+      invalidatePrevPage(wp, &wp->pages[i], first);
     }
     if (!cont) break;
   }

@@ -387,3 +387,45 @@ TEST_F(PageTest, HeadersAndFootersTakeTheirPlaceOnEveryPage) {
     EXPECT_LE(flow->y + flow->height, f->y);
   }
 }
+
+TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
+  readFlow(para("a") + "<page_break>\n" + para("b") + para("c"));
+  int pageBreak = 0, text = 0;
+  for (int b = wp->flowStart; b < wp->flowEnd; ++b) {
+    if (WpClassOf(wp, b) == ED_PAGE_BREAK) pageBreak = b;
+    if (!text && WpClassOf(wp, b) == ED_TEXT) text = b;
+  }
+  ASSERT_TRUE(pageBreak && text);
+  struct Case {
+    const char* name;
+    int first, last;
+    WpLoc start, end;
+    int touched;
+  };
+  const Case cases[] = {
+      {"ends where a page break changes", pageBreak, pageBreak, {text, 0}, {pageBreak, 0}, 1},
+      {"ends where a text bead changes", text, text, {1, 0}, {text, 0}, 0},
+      {"ends inside the changed bead", text, text, {1, 0}, {text, 1}, 1},
+      {"wholly before", text + 1, text + 2, {1, 0}, {text, 3}, 0},
+      {"wholly after", 1, text - 1, {text, 0}, {text + 1, 0}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FmTestAndDirty(wp, c.first, c.last, c.start, c.end), c.touched) << c.name;
+  wp->dirtyFirst = wp->dirtyLast = 0;
+  FmBeadsChanged(wp, 5, 9);
+  FmBeadsChanged(wp, 2, 4);
+  EXPECT_EQ(wp->dirtyFirst, 2);
+  EXPECT_EQ(wp->dirtyLast, 9);
+  // The pending range dirties the page that holds it; the page before only when
+  // the change begins in the page's first paragraph (its text may flow back).
+  for (int para = 0; para < 2; ++para) {
+    SCOPED_TRACE(para);
+    FmInit(wp);
+    FmFormatDoc(wp);
+    ASSERT_EQ(wp->numPages, 2);
+    const int changed = FmFirstFlowRect(wp, &wp->pages[1])->start.bead + 2 * para;
+    ASSERT_EQ(WpClassOf(wp, changed), ED_TEXT);
+    FmBeadsChanged(wp, changed, changed);
+    EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[1], 0), 1);
+    EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[0], 0), para == 0 ? 1 : 0);
+  }
+}
