@@ -217,15 +217,28 @@ TEST_F(PageTest, WidowAndOrphanControl) {
 }
 
 TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
-  readFlow(lines(60) + words(200) + lines(60) + "<page_break>\n" + lines(30));
-  format();
-  for (int step = 0; step < 3; ++step) {
-    SCOPED_TRACE(step);
-    const int bead = FmFirstFlowRect(wp, &wp->pages[step])->start.bead + 3;
-    wp->selStart = wp->selEnd = {bead, 0};
-    WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
-    FmFormatDoc(wp);
-    expectFreshLayout();
+  // Typing with the incremental switches off and on (edits then report what they
+  // change as they make it), laid out on demand or in idle time.
+  for (bool incremental : {false, true}) {
+    SCOPED_TRACE(incremental ? "incremental" : "plain");
+    TearDown();
+    SetUp();
+    gIncrementalQuickBackgroundFormat = gIncrementalBackgroundFormat = incremental;
+    readFlow(lines(60) + words(200) + lines(60) + "<page_break>\n" + lines(30));
+    format();
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      const int bead = FmFirstFlowRect(wp, &wp->pages[step])->start.bead + 3;
+      wp->selStart = wp->selEnd = {bead, 0};
+      WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
+      if (incremental) {
+        for (int i = 0; i < 10000 && wp->layoutChanged; ++i) FmDoBackGroundWork(wp);
+      } else {
+        FmFormatDoc(wp);
+      }
+      expectFreshLayout();
+    }
+    gIncrementalQuickBackgroundFormat = gIncrementalBackgroundFormat = false;
   }
 }
 
