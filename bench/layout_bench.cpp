@@ -11,7 +11,7 @@
 #include "fmurect.h"
 #include "fmutils.h"
 #include "fmwork.h"
-#include "fontlayer.h"
+#include "layoutbench.h"
 #include "kvtaskmem.h"
 #include "suitedirs.h"
 #include "wpapp.h"
@@ -55,10 +55,6 @@ std::string generated(int paragraphs) {
   return s;
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // Lays the flow from start into the page's rect: plain urects down the column, and
 // a row of cell urects side by side where a table row starts. The end location.
 WpLoc layPage(WPX* wp, FmPage* page, WpLoc start) {
@@ -97,27 +93,16 @@ WpLoc layPage(WPX* wp, FmPage* page, WpLoc start) {
 }  // namespace
 
 int main() {
-  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-  int flag = 0;
-  if (kvtInitFonts(&flag) != 1) {
-    std::fprintf(stderr, "layout_bench: the font map could not be read\n");
-    return 1;
-  }
+  if (!BenchInitFonts("layout_bench")) return 1;
   const std::string text = generated(5000);
   double readBest = 1e30, layoutBest = 1e30, cachedBest = 1e30, uncachedBest = 1e30;
   int pages = 0;
   for (int round = 0; round < 3; ++round) {
-    WPX* wp = WpAllocGlobalStuct(0, 0);
-    WpReadInfo info;
-    auto t0 = std::chrono::steady_clock::now();
-    if (WpReadDocBuffer(wp, &info, text.c_str()) != 0) {
-      std::fprintf(stderr, "layout_bench: %s\n", info.errorText.c_str());
-      return 1;
-    }
-    readBest = std::min(readBest, seconds(t0));
+    WPX* wp = BenchReadTimed("layout_bench", text, &readBest);
+    if (!wp) return 1;
 
     FmPage page{};
-    t0 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
     WpLoc at{wp->flowStart + 1, 0};
     int n = 0;
     WpLoc middle{};
@@ -128,7 +113,7 @@ int main() {
       if (next.bead == at.bead && next.offset == at.offset) break;
       at = next;
     }
-    layoutBest = std::min(layoutBest, seconds(t0));
+    layoutBest = std::min(layoutBest, BenchSeconds(t0));
     pages = n;
 
     // One page again: its lines thrown away into the cache and taken back.
@@ -139,10 +124,10 @@ int main() {
       layPage(wp, &page, middle);
       FmDeactivateLineCache(wp);
     }
-    cachedBest = std::min(cachedBest, seconds(t0) / 20);
+    cachedBest = std::min(cachedBest, BenchSeconds(t0) / 20);
     t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) layPage(wp, &page, middle);
-    uncachedBest = std::min(uncachedBest, seconds(t0) / 20);
+    uncachedBest = std::min(uncachedBest, BenchSeconds(t0) / 20);
     FmCleanPage(wp, &page);
     WpCleanDocStruct(wp);
     TaskFree(0, wp);

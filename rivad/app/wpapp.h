@@ -74,3 +74,13 @@ void badAssert(const char* file, int line);
 void WpSetUnaryCursor(WPX* wp, int bead, int offset, bool legalize);
 // Selects the whole frame holding the bead and marks the frame as selected.
 void WpSelectFrame(WPX* wp, int bead);
+
+// A conversion the Dedir task was started for: kind 1 the graphics document, kind
+// 2 the ASCII-layout text, written to path.
+struct WpConversionRequest {
+  int kind;
+  const char* path;
+};
+// Switches undo off and runs the export; its error code, 0 for other kinds. The
+// graphics-document export is not built: kind 1 reports that and fails.
+int16_t WpProcessConversion(WPX* wp, const WpConversionRequest* request);

@@ -469,8 +469,8 @@ int FmDumpDirties() {
   FILE* f = wpDumpFP();
   std::fprintf(f, "Incremental Modes: QF, QB, B = %d %d %d\n", gIncrementalQuickFormat ? 1 : 0,
                gIncrementalQuickBackgroundFormat ? 1 : 0, gIncrementalBackgroundFormat ? 1 : 0);
-  std::fprintf(f, "wpP = %8x   wpP->startDirty, endDirty = %d, %d\n", low32(wp), wp->relayoutFirst, wp->relayoutLast);
-  std::fprintf(f, "FmQuickBackGroundWork = %d, FmBackGroundWork = %d\n", 0, wp->formatDue ? 1 : 0);
+  std::fprintf(f, "wpP = %8x   wpP->startDirty, endDirty = %d, %d\n", low32(wp), wp->dirtyFirst, wp->dirtyLast);
+  std::fprintf(f, "FmQuickBackGroundWork = %d, FmBackGroundWork = %d\n", 0, wp->layoutChanged ? 1 : 0);
   int n = 0;
   for (int p = 0; p < wp->numPages; ++p) {
     const FmPage& page = wp->pages[p];

@@ -174,7 +174,7 @@ void WpApplyAttrs(WPX* wp, uint32_t set, const WpTextAttrs* values) {
   else
     WpApplyAttrsAndInherits(wp, set, nullptr, values);
   if (gIncrementalQuickBackgroundFormat && selection && FmInvalidateFormatContents(wp, wp->selStart, wp->selEnd))
-    wp->formatDue = true;
+    wp->layoutChanged = true;
 }
 
 void WpJavaUpdateExpressLine(WPX* wp, uint32_t set, const WpTextAttrs* values) {

@@ -629,9 +629,10 @@ struct WPX {
   int32_t sectionCacheLow;
 
   // Layout's share: the pending re-layout range and its due mark.
-  int32_t relayoutFirst;
-  int32_t relayoutLast;
-  bool formatDue;
+  int32_t dirtyFirst;
+  int32_t dirtyLast;
+  bool layoutChanged;
+  bool fullFormatNeeded;  // idle-time formatting does not use the incremental page formatter
   void* headingRowCache;
   bool emulate21;  // lines broken as the older layout broke them
   // The layout records and the formatter's state (rivad/layout).

@@ -356,7 +356,7 @@ void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
       const int para = WpFindParaBeadOfPara(wp, wp->selStart.bead);
       if (!para) {
         WpUndoEnd(wp, "Insert Frame");
-        wp->formatDue = true;
+        wp->layoutChanged = true;
         return;
       }
       const int start = WpFindFirstBeadOfPara(wp, para);
@@ -367,7 +367,7 @@ void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
     wp->selStart = wp->selEnd = {first, 0};
   } else if (!frameRangeOfSelection(wp, &first, &last)) {
     WpUndoEnd(wp, "Insert Frame");
-    wp->formatDue = true;
+    wp->layoutChanged = true;
     return;
   } else {
     keepParagraphOutsideFrame(wp, first, last);
@@ -400,5 +400,5 @@ void WpInsertFrame(WPX* wp, const WpFrameAttrs* values) {
   else
     DsUnPaintCursor(wp);
   WpUndoEnd(wp, "Insert Frame");
-  wp->formatDue = true;
+  wp->layoutChanged = true;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eqnedit.h"
+#include "fmlookup.h"
 #include "fmrefs.h"
 #include "fmtypes.h"
 #include "wpapp.h"
@@ -193,10 +194,8 @@ void WpInsertTable(WPX* wp, int rows, int columns, int32_t cellWidth, int32_t he
                    int16_t left, int16_t right, int16_t top, int16_t bottom, WpLoc* loc) {
   WpUndoStart(wp, "Insert Table");
   if (cellWidth == 0) {
-    FmURect column{};
-    cellWidth = FmURectFromLocation(wp, *loc, &column) && column.width >= 1 && columns > 0
-                    ? column.width / columns
-                    : 250;
+    const FmURect* column = FmURectFromLocation(wp, *loc);
+    cellWidth = column && column->width >= 1 && columns > 0 ? column->width / columns : 250;
   }
   int prev = loc->bead > 1 ? WpPrevVisibleBead(wp, loc->bead) : 0;
   while (prev && WpClassOf(wp, prev) == ED_MARKER) prev = WpPrevVisibleBead(wp, prev);

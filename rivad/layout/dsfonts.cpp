@@ -308,9 +308,8 @@ namespace {
 constexpr int kMaxHyphenWord = 32;
 
 int docHyphMethod(WPX* wp) {
-  for (int i = 1; i < wp->numBeads; ++i)
-    if (WpClassOf(wp, i) == ED_DOCUMENT_START) return WpBead<EdDocumentStartBead>(wp, i)->hyphMethod;
-  return 0;
+  const EdDocumentStartBead* d = FmDocStartBead(wp);
+  return d ? d->hyphMethod : 0;
 }
 
 struct Fit {

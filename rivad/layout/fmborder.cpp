@@ -310,13 +310,10 @@ void FmFormatChangeBars(WPX* wp, FmLine* line) {
   g->y = refCopy.y;
   FmPage* page = FmPageOfLine(line);
   int pos = 0, mirrored = 0;
-  for (int i = 1; i < wp->numBeads; ++i)
-    if (WpClassOf(wp, i) == ED_DOCUMENT_START) {
-      const auto* d = WpBead<EdDocumentStartBead>(wp, i);
-      pos = d->changeBarPos;
-      mirrored = d->facingPages ? 1 : 0;
-      break;
-    }
+  if (const EdDocumentStartBead* d = FmDocStartBead(wp)) {
+    pos = d->changeBarPos;
+    mirrored = d->facingPages ? 1 : 0;
+  }
   const bool even = page && FmPageParity(page) == 1;
   const int width = page ? page->pageWidth : 0, left = page ? page->leftMargin : 0, right = page ? page->rightMargin : 0;
   const int gutter = page ? page->bindingMargin : 0;

@@ -847,11 +847,7 @@ int FmFormatLine(WPX* wp, FmLine* line) {
   int indent = c.firstOfPara ? c.pa.firstIndent : c.pa.leftIndent;
   if (c.firstOfPara) c.spaceBefore = c.pa.preParaSpacing;
   if (c.pa.paraFlags & WP_PF_INDENTTOLEVEL) {
-    for (int i = 1; i < wp->numBeads; ++i)
-      if (WpClassOf(wp, i) == ED_DOCUMENT_START) {
-        indent += c.pa.level * WpBead<EdDocumentStartBead>(wp, i)->levelIndent;
-        break;
-      }
+    if (const EdDocumentStartBead* d = FmDocStartBead(wp)) indent += c.pa.level * d->levelIndent;
   }
   c.available -= indent;
   c.pen = indent;

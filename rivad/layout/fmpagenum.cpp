@@ -18,10 +18,7 @@ namespace {
 
 bool isClass(WPX* wp, int b, int cls) { return b > 0 && b < wp->numBeads && WpClassOf(wp, b) == cls; }
 
-FmPage* prevPage(WPX* wp, FmPage* page) {
-  if (!page || page->pageNum <= 0 || !wp->pages || page->pageNum > wp->numPages) return nullptr;
-  return &wp->pages[page->pageNum - 1];
-}
+FmPage* prevPage(WPX* wp, FmPage* page) { return FmPrevPage(wp, page); }
 
 EdSectionBead* sectionOf(WPX* wp, FmPage* page) {
   const int s = FmSectionForPage(wp, page);

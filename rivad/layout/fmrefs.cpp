@@ -6,6 +6,7 @@
 
 #include "dsfonts.h"
 #include "wpbead.h"
+#include "fmmain.h"
 #include "fmutils.h"
 
 #include "wpnames.h"
@@ -27,9 +28,90 @@ bool shift(WpLoc& loc, int n, int index) {
   return false;
 }
 
+// A bead reference by the start rule: deleted beads give 0.
+void shiftBead(int32_t& b, int n, int index) {
+  if (b <= 0) return;
+  if (b >= index) b += n;
+  else if (n < 0 && b >= index + n) b = 0;
+}
+
+// The end of a range: a location at offset 0 of the bead at index stays, and one
+// into the deleted beads is cleared. Inserted markers at its place stay before it.
+void shiftEnd(WpLoc& loc, int n, int index, int markers) {
+  if (loc.bead <= 0) return;
+  if (loc.offset >= 1) {
+    shiftBead(loc.bead, n, index);
+  } else if (loc.bead > index) {
+    loc.bead += n;
+  } else if (loc.bead == index) {
+    if (n > 0) loc.bead += markers;
+  } else if (n < 0 && loc.bead >= index + n) {
+    loc.bead = 0;
+  }
+  if (!loc.bead) loc.offset = 0;
+}
+
+void shiftStart(WpLoc& loc, int n, int index) {
+  shiftBead(loc.bead, n, index);
+  if (!loc.bead) loc.offset = 0;
+}
+
+void shiftPages(WPX* wp, int n, int index, int markers) {
+  for (int p = 0; p < wp->numPages; ++p) {
+    FmPage& page = wp->pages[p];
+    shiftBead(page.sectionBead, n, index);
+    shiftBead(page.breakBead, n, index);
+    for (int i = 0; i < page.numRects; ++i) {
+      FmRect& r = page.rects[i];
+      const bool owned = r.bead || r.stopBead;
+      shiftBead(r.bead, n, index);
+      shiftBead(r.stopBead, n, index);
+      shiftBead(r.flowStartBead, n, index);
+      shiftBead(r.headingRowBead, n, index);
+      shiftStart(r.start, n, index);
+      shiftEnd(r.end, n, index, 0);
+      bool dirty = !r.start.bead || !r.end.bead || (owned && !r.bead && !r.stopBead);
+      for (int k = 0; k < r.numURects; ++k) {
+        FmURect& u = r.urects[k];
+        shiftStart(u.start, n, index);
+        shiftEnd(u.end, n, index, 0);
+        shiftStart(u.rowRange.start, n, index);
+        shiftEnd(u.rowRange.end, n, index, 0);
+        shiftStart(u.cellRange.start, n, index);
+        shiftEnd(u.cellRange.end, n, index, 0);
+        bool udirty = !u.start.bead || !u.end.bead;
+        for (int l = 0; l < u.numLines; ++l) {
+          FmLine& line = u.lines[l];
+          shiftStart(line.start, n, index);
+          shiftEnd(line.end, n, index, markers);
+          if (!line.start.bead || !line.end.bead) {
+            line.flags |= FM_LINE_DIRTY;
+            udirty = true;
+          }
+          for (int g = 0; g < line.numGobs; ++g) {
+            shiftBead(line.gobs[g].start.bead, n, index);
+            shiftBead(line.gobs[g].end.bead, n, index);
+          }
+        }
+        if (udirty) {
+          u.flags |= FM_URECT_DIRTY;
+          dirty = true;
+        }
+      }
+      if (dirty) {
+        r.flags |= FM_RECT_DIRTY;
+        r.flags2 &= uint8_t(~FM_RECT2_NOHEADINGROWS);
+        wp->layoutChanged = true;
+      }
+    }
+  }
+  for (int i = 0; i < wp->numWorkItems; ++i) shiftBead(wp->workItems[i].bead, n, index);
+  if (wp->formatStopBead) shiftBead(wp->formatStopBead, n, index);
+}
+
 }  // namespace
 
-void FmShiftBeadRefs(WPX* wp, EdBead* const*, int n, int index) {
+void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index) {
   if (n == 0) return;
   shift(wp->selStart, n, index);
   bool endMoved = shift(wp->selEnd, n, index);
@@ -42,7 +124,47 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const*, int n, int index) {
     if (WpLocLessOrEqualToLoc(wp, wp->selStart, back)) wp->selEnd = back;
   }
   for (WpNamedMark* m = wp->namedMarks; m; m = m->next) shift(m->loc, n, index);
+  // The pending changed range is applied to the layout before its indexes move.
+  FmInvalidateRectsBasedOnDirty(wp);
+  int markers = 0;
+  if (n > 0 && inserted)
+    while (markers < n && inserted[markers] && inserted[markers]->beadClass == ED_MARKER) ++markers;
+  shiftPages(wp, n, index, markers);
 }
+
+bool gIncrementalQuickBackgroundFormat = false;
+
+// The lines that meet the range are dirtied with their urects and rects; a rect
+// whose contents were dropped is dirtied when its range meets it. The changed
+// beads are also recorded for the pages not laid out yet.
+int FmInvalidateFormatContents(WPX* wp, WpLoc a, WpLoc b) {
+  if (a.bead < 1 || b.bead < 1) return 0;
+  const WpLoc lo = WpLocLessThanLoc(wp, a, b) ? a : b, hi = WpLocLessThanLoc(wp, a, b) ? b : a;
+  FmBeadsChanged(wp, lo.bead, hi.bead);
+  auto meets = [&](WpLoc s, WpLoc e) { return s.bead && e.bead && WpLocLessOrEqualToLoc(wp, lo, e) && WpLocLessOrEqualToLoc(wp, s, hi); };
+  for (int p = 0; p < wp->numPages; ++p)
+    for (int i = 0; i < wp->pages[p].numRects; ++i) {
+      FmRect& r = wp->pages[p].rects[i];
+      if (!r.numURects && meets(r.start, r.end)) r.flags |= FM_RECT_DIRTY;
+      for (int k = 0; k < r.numURects; ++k) {
+        FmURect& u = r.urects[k];
+        if (!meets(u.start, u.end)) continue;
+        for (int l = 0; l < u.numLines; ++l)
+          if (meets(u.lines[l].start, u.lines[l].end)) {
+            u.lines[l].flags |= FM_LINE_DIRTY;
+            u.flags |= FM_URECT_DIRTY;
+            r.flags |= FM_RECT_DIRTY;
+          }
+      }
+    }
+  return 1;
+}
+
+void FmEditFormatContents(WPX* wp, WpLoc loc, int length) {
+  if (loc.bead >= 1 && length > 0) FmBeadsChanged(wp, loc.bead, loc.bead);
+}
+
+void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }
 
 // The cached font-table index of a bead whose class has text attributes. It lives
 // here, not with the fonts, so that editing a document links no font code.
@@ -62,49 +184,4 @@ void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
   for (int i = first; i <= last; ++i)
     if (wp->beads[i])
       if (uint32_t* slot = FmBeadAttrDexSlot(wp, i)) *slot = 0;
-}
-
-void FmBeadsChanged(WPX* wp, int first, int last) {
-  // Changed beads look their fonts up again.
-  FmForgetBeadAttrDex(wp, first, last);
-  if (wp->relayoutFirst == 0 || first < wp->relayoutFirst) wp->relayoutFirst = first;
-  if (last > wp->relayoutLast) wp->relayoutLast = last;
-  wp->formatDue = true;
-}
-
-bool gIncrementalQuickBackgroundFormat = false;
-
-// Nothing is laid out until the formatter runs, so invalidating is widening the
-// pending re-layout range.
-int FmInvalidateFormatContents(WPX* wp, WpLoc start, WpLoc end) {
-  if (start.bead < 1 || end.bead < 1) return 0;
-  FmBeadsChanged(wp, std::min(start.bead, end.bead), std::max(start.bead, end.bead));
-  return 1;
-}
-
-void FmEditFormatContents(WPX* wp, WpLoc loc, int length) {
-  if (loc.bead >= 1 && length > 0) FmBeadsChanged(wp, loc.bead, loc.bead);
-}
-
-void FmClearHeadingRowInfoCache(WPX* wp) { WpFreeNodeList(wp, wp->headingRowCache); }
-
-void FmSetEmulate21Mode(WPX* wp, bool on) { wp->emulate21 = on; }
-
-int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out) {
-  if (loc.bead < 1) return 0;
-  for (int p = 0; p < wp->numPages; ++p) {
-    const FmPage& page = wp->pages[p];
-    for (int r = 0; r < page.numRects; ++r)
-      for (int u = 0; u < page.rects[r].numURects; ++u) {
-        const FmURect& urect = page.rects[r].urects[u];
-        if (WpLocLessOrEqualToLoc(wp, urect.start, loc) && WpLocLessThanLoc(wp, loc, urect.end)) {
-          out->x = urect.x;
-          out->y = urect.y;
-          out->width = urect.width;
-          out->height = urect.height;
-          return 1;
-        }
-      }
-  }
-  return 0;
 }

@@ -20,12 +20,6 @@ void FmEditFormatContents(WPX* wp, WpLoc loc, int length);
 // Switches the layout's emulation of the older line breaking on or off.
 void FmSetEmulate21Mode(WPX* wp, bool on);
 
-// The urect of the laid-out pages that holds the location: its rectangle is copied
-// into out (x, y, width, height, in mils); 0 when the location is not laid out (out
-// untouched). Nothing is formatted.
-struct FmURect;
-int FmURectFromLocation(WPX* wp, WpLoc loc, FmURect* out);
-
 // The slot where a bead whose class has text attributes caches its font-table
 // index; null for other beads.
 uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead);

@@ -725,3 +725,14 @@ void FmReleaseLayout(WPX* wp) {
   FmClearAllWorkItems(wp);
   FmFreeFontTable(wp);
 }
+
+FmPage* FmPrevPage(WPX* wp, const FmPage* page) {
+  if (!page || page->pageNum <= 0 || !wp->pages || page->pageNum > wp->numPages) return nullptr;
+  return &wp->pages[page->pageNum - 1];
+}
+
+EdDocumentStartBead* FmDocStartBead(WPX* wp) {
+  for (int i = 1; i < wp->numBeads; ++i)
+    if (WpClassOf(wp, i) == ED_DOCUMENT_START) return WpBead<EdDocumentStartBead>(wp, i);
+  return nullptr;
+}

@@ -72,6 +72,12 @@ FmRectangle* FmRawClipRectangle(WPX* wp, const FmRectangle* a, const FmRectangle
 int FmSubdivideRectangle(WPX* wp, const FmRectangle* r, const FmRectangle* c, FmRectangle* out);
 void FmFrameToRectangle(WPX* wp, const FmRect* frameRect, FmRectangle* out);
 
+// The page before this one in the instance's page array, or none.
+FmPage* FmPrevPage(WPX* wp, const FmPage* page);
+
+// The document's start bead (its settings), or none.
+EdDocumentStartBead* FmDocStartBead(WPX* wp);
+
 // Rect queries on one page.
 int FmFirstFlowRectIndex(WPX* wp, const FmPage* page);
 int FmLastFlowRectIndex(WPX* wp, const FmPage* page);

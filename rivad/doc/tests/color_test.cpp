@@ -103,15 +103,15 @@ TEST_F(ColorDoc, AddingRedefinesInPlaceOrAppendsToTheStyleSection) {
 TEST_F(ColorDoc, DeletingKeepsTheNameInItsUsersAndLaysThemOutAgain) {
   int at = users(wp->flowStart + 1);
   uint32_t textNum = WpBead(wp, at)->beadNum, plainNum = WpBead(wp, at + 1)->beadNum;
-  wp->relayoutFirst = wp->relayoutLast = 0;
+  wp->dirtyFirst = wp->dirtyLast = 0;
   WpDeleteColor(wp, "Red");
   EXPECT_TRUE(colorBeads().empty());
   at = firstText();
   EXPECT_EQ(WpBead<EdTextBead>(wp, at)->attrs->text.v.color, red);
   EXPECT_NE(WpBead(wp, at)->beadNum, textNum);
   EXPECT_EQ(WpBead(wp, at + 1)->beadNum, plainNum);  // names red only without its flag
-  EXPECT_EQ(wp->relayoutFirst, 1);
-  EXPECT_EQ(wp->relayoutLast, wp->numBeads - 1);
+  EXPECT_EQ(wp->dirtyFirst, 1);
+  EXPECT_EQ(wp->dirtyLast, wp->numBeads - 1);
   EXPECT_EQ(structureProblems(), "");
   WpDeleteColor(wp, "Red");  // no longer defined: nothing happens
   WpDeleteColor(wp, nullptr);

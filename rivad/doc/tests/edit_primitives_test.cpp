@@ -368,8 +368,8 @@ TEST_F(EditTest, TheEmulationVariableSwitchesTheOlderLineBreaking) {
   };
   set(1);
   EXPECT_TRUE(wp->emulate21);
-  EXPECT_EQ(wp->relayoutFirst, 1);
-  EXPECT_EQ(wp->relayoutLast, wp->numBeads - 1);
+  EXPECT_EQ(wp->dirtyFirst, 1);
+  EXPECT_EQ(wp->dirtyLast, wp->numBeads - 1);
   set(0);
   EXPECT_FALSE(wp->emulate21);
   set(1);

@@ -34,7 +34,8 @@ void LayoutTest::TearDown() {
   TaskFree(0, wp);
 }
 
-void LayoutTest::readFlow(const std::string& flow, const std::string& styles) {
+void LayoutTest::readFlow(const std::string& flow, const std::string& styles, const std::string& lastSection,
+                          const std::string& afterFlow) {
   const std::string text =
       "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:0 hyphMethod:4 changeBarPos:0>\n"
       "<start_styles>\n<style \"Normal\" no-pageBreak no-keepWith no-block justifyLeft firstIndent:0 leftIndent:0 "
@@ -42,8 +43,10 @@ void LayoutTest::readFlow(const std::string& flow, const std::string& styles) {
       "postParaSpacing:0 level:0 hyphZone:750 hyphMinFrag:2 no-bold no-italic hyphenate color:\"Black\" "
       "face:\"Times\" size:12 position:0 >\n" +
       styles + "<end_styles>\n<start_flow>\n" + flow +
-      "<section  next_page pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
-      "bottomMargin:1440 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n<end_flow>\n<start_vars>\n"
+      (lastSection.empty() ? "<section  next_page pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 "
+                             "topMargin:1440 bottomMargin:1440 bindingMargin:0 sectNumFmt:-1 sectPageSep:\"\" pageNumFmt:0>\n"
+                           : lastSection) +
+      "<end_flow>\n" + afterFlow + "<start_vars>\n"
       "<end_vars>\n<end_document>\n*END RIVAD\n";
   ASSERT_EQ(WpReadDocBuffer(wp, &info, text.c_str()), 0) << info.errorText;
 }

@@ -20,7 +20,10 @@ protected:
   void SetUp() override;
   void TearDown() override;
   // Reads a document whose flow is the given statements.
-  void readFlow(const std::string& flow, const std::string& styles = "");
+  // The last section's settings replace the letter page with 1-inch margins;
+  // afterFlow (headers, footers, notes) follows the flow.
+  void readFlow(const std::string& flow, const std::string& styles = "", const std::string& lastSection = "",
+                const std::string& afterFlow = "");
   // One letter page whose flow rect holds one urect of the width and height, from
   // the first bead of the flow, formatted; its end state in *status.
   FmURect* layOut(int width, int height = 100000000, int* status = nullptr);

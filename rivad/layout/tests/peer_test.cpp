@@ -15,6 +15,9 @@
 
 #include "../../../sdk/tests/commandoutput.h"
 #include "dsfonts.h"
+#include "fmmain.h"
+#include "fmpage.h"
+#include "wpapp.h"
 #include "fmutils.h"
 #include "layoutfixture.h"
 
@@ -56,13 +59,17 @@ std::vector<std::string> paragraphs(unsigned seed, int count, int wordsEach) {
 }
 
 // The lines of each page of LibreOffice's layout of the paragraphs, one page each.
+// With flowing set the paragraphs run on from page to page, in exact 12-point
+// spacing, with widow control as asked.
 std::vector<std::vector<std::string>> peerLines(const std::string& dir, const std::string& font,
-                                                const std::vector<std::string>& paras) {
+                                                const std::vector<std::string>& paras, bool flowing = false,
+                                                bool widows = false) {
   std::ofstream rtf(dir + "/doc.rtf");
   rtf << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 " << font << ";}}\\paperw12240\\paperh15840"
-      << "\\margl1440\\margr1440\\margt1440\\margb1440\\widowctrl0\n";
+      << "\\margl1440\\margr1440\\margt1440\\margb1440" << (widows ? "\\widowctrl" : "\\widowctrl0") << "\n";
   for (size_t i = 0; i < paras.size(); ++i)
-    rtf << (i ? "\\page" : "") << "\\pard\\plain\\f0\\fs24\\sl240\\slmult1 " << paras[i] << "\\par\n";
+    rtf << (i && !flowing ? "\\page" : "") << "\\pard\\plain\\f0\\fs24" << (flowing ? "\\sl-240" : "\\sl240\\slmult1")
+        << (widows ? "\\widctlpar" : "\\nowidctlpar") << " " << paras[i] << "\\par\n";
   rtf << "}\n";
   rtf.close();
   const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";
@@ -142,5 +149,50 @@ TEST_F(PeerTest, TimesLineCountsAreWithinOne) {
     SCOPED_TRACE(p);
     const auto lines = ours(paras[p], "face:\"Times\" size:12 no-hyphenate");
     EXPECT_NEAR(double(lines.size()), double(peer[p].size()), 1.0);
+  }
+}
+
+// Whole documents of several pages: the same page count and the same lines on
+// each page, with widow and orphan control off and on; the ASCII-layout export has
+// the word processor's lines.
+TEST_F(PeerTest, CourierPagesAreTheWordProcessorsPages) {
+  for (bool widows : {false, true}) {
+    SCOPED_TRACE(widows ? "widow control" : "no widow control");
+    const auto paras = paragraphs(widows ? 5 : 3, 60, 45);
+    const auto peer = peerLines(dir, "Nimbus Mono PS", paras, true, widows);
+    ASSERT_GE(peer.size(), 3u) << "the word processor's PDF was not read";
+    std::string flow;
+    // Exact 12-point spacing: 166 mils, 54 lines in 9 inches as in the word processor.
+    for (const std::string& p : paras)
+      flow += "<text \"" + p + "\" face:\"Courier\" size:12 no-hyphenate>\n<para \"Normal\" lineSpacingMode2:5 "
+              "lineSpacingCountHeight:166>\n";
+    readFlow(flow, "",
+             "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+             "bottomMargin:1000>\n");
+    FmDocStartBead(wp)->allowWidowOrphan = !widows;
+    FmInit(wp);
+    FmFormatDoc(wp);
+    std::vector<std::vector<std::string>> pages;
+    for (int p = 0; p < wp->numPages; ++p) {
+      ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[p]), 1);
+      pages.emplace_back();
+      const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+      for (int u = 0; u < r->numURects; ++u)
+        for (const std::string& t : lineTexts(&r->urects[u]))
+          if (!words(t).empty()) pages.back().push_back(joinWords(words(t)));
+    }
+    ASSERT_EQ(pages.size(), peer.size());
+    for (size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(pages[p], peer[p]) << "page " << p;
+    // The export: the same lines, the pages one after another.
+    const std::string out = dir + "/doc.txt";
+    WpConversionRequest request{2, out.c_str()};
+    ASSERT_EQ(WpProcessConversion(wp, &request), 0);
+    std::ifstream in(out);
+    std::vector<std::string> exported, all;
+    for (std::string line; std::getline(in, line);)
+      if (!words(line).empty()) exported.push_back(joinWords(words(line)));
+    for (const auto& page : peer) all.insert(all.end(), page.begin(), page.end());
+    EXPECT_EQ(exported, all);
+    WpCleanDocStruct(wp);
   }
 }

@@ -1,0 +1,117 @@
+// Laying out a generated document of about 500 pages from scratch with the
+// formatter driver, beside reading the same document in the same run; then one
+// character typed on page 250 and the pages laid out again as the driver finds
+// them, beside the full layout; and LibreOffice converting the same text, as RTF,
+// to PDF. Prints the times and their ratios (targets: the full layout at most 3x
+// the read; re-laying after the typed character at most 1/100 of the full layout).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fmmain.h"
+#include "fmutils.h"
+#include "layoutbench.h"
+#include "kvtaskmem.h"
+#include "suitedirs.h"
+#include "wpapp.h"
+#include "wpbead.h"
+#include "wpinsert.h"
+#include "wpmarks.h"
+#include "wpput.h"
+#include "wpread.h"
+#include "wpundo.h"
+
+namespace {
+
+std::vector<std::string> paragraphs(int n) {
+  static const char* const words[] = {"layout", "of", "the", "generated", "document", "with", "words", "in",
+                                      "several", "pages", "and", "lines", "that", "between", "columns", "text"};
+  unsigned r = 1;
+  auto next = [&] { return (r = r * 1103515245u + 12345u) >> 16; };
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) {
+    std::string t;
+    for (int w = 0; w < 60; ++w) t += std::string(words[next() % 16]) + " ";
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::string document(const std::vector<std::string>& paras) {
+  std::string s = "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<Globals levelIndent:0 hyphMethod:4>\n"
+                  "<start_styles>\n<style \"Normal\" face:\"Courier\" size:12 no-hyphenate lineSpacingMode2:5 "
+                  "lineSpacingCountHeight:166 >\n<end_styles>\n<start_flow>\n";
+  for (const std::string& p : paras) s += "<text \"" + p + "\">\n<para \"Normal\">\n";
+  s += "<section  pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 bottomMargin:1000 "
+       "bindingMargin:0 sectNumFmt:-1 pageNumFmt:0>\n<end_flow>\n<end_document>\n*END RIVAD\n";
+  return s;
+}
+
+void release(WPX* wp) {
+  WpCleanDocStruct(wp);
+  WpUndoClear(wp);
+  WpForgetEditEffects(wp);
+  WpClearActionItems(wp);
+  TaskFree(0, wp);
+}
+
+}  // namespace
+
+int main() {
+  if (!BenchInitFonts("pages_bench")) return 1;
+  const auto paras = paragraphs(4400);
+  const std::string text = document(paras);
+  double readBest = 1e30, layoutBest = 1e30, typedBest = 1e30;
+  int pages = 0;
+  for (int round = 0; round < 3; ++round) {
+    WPX* wp = BenchReadTimed("pages_bench", text, &readBest);
+    if (!wp) return 1;
+    auto t0 = std::chrono::steady_clock::now();
+    FmInit(wp);
+    FmFormatDoc(wp);
+    layoutBest = std::min(layoutBest, BenchSeconds(t0));
+    pages = wp->numPages;
+    // One character typed in the middle of a word on page 250.
+    const int page = std::min(250, wp->numPages - 1);
+    int bead = FmFirstFlowRect(wp, &wp->pages[page])->start.bead;
+    while (bead < wp->numBeads && WpClassOf(wp, bead) != ED_TEXT) ++bead;
+    wp->selStart = wp->selEnd = {bead, 3};
+    t0 = std::chrono::steady_clock::now();
+    WpInsertText(wp, "x");
+    FmFormatDoc(wp);
+    typedBest = std::min(typedBest, BenchSeconds(t0));
+    release(wp);
+  }
+  std::printf("pages_bench: %d pages\n", pages);
+  std::printf("  read %.4f s, full layout %.4f s: ratio %.2f (target at most 3)\n", readBest, layoutBest,
+              layoutBest / readBest);
+  std::printf("  one typed character on page 250 laid out again %.6f s: %.4f of the full layout (target at most 0.01)\n",
+              typedBest, typedBest / layoutBest);
+  // The word processor on the same text.
+  char dirName[] = "/tmp/pagesbenchXXXXXX";
+  if (!mkdtemp(dirName)) return 0;
+  const std::string dir = dirName;
+  {
+    std::ofstream rtf(dir + "/doc.rtf");
+    rtf << "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Nimbus Mono PS;}}\\paperw12240\\paperh15840"
+        << "\\margl1440\\margr1440\\margt1440\\margb1440\n";
+    for (const std::string& p : paras) rtf << "\\pard\\plain\\f0\\fs24\\sl-240 " << p << "\\par\n";
+    rtf << "}\n";
+  }
+  const std::string cmd = "cd '" + dir + "' && soffice -env:UserInstallation=file://" + dir +
+                          "/profile --headless --convert-to pdf doc.rtf >/dev/null 2>&1";
+  auto t0 = std::chrono::steady_clock::now();
+  const int rc = std::system(cmd.c_str());
+  const double office = BenchSeconds(t0);
+  if (rc == 0) std::printf("  LibreOffice RTF to PDF %.2f s: %.1f times our read and layout\n", office, office / (readBest + layoutBest));
+  else std::printf("  LibreOffice did not run (status %d)\n", rc);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

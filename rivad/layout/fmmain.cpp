@@ -1,0 +1,274 @@
+// The formatter driver. Edits only record which beads changed; the range is
+// turned into dirty records when a page is next asked about, and pages are laid
+// out when somebody needs them or one at a time when the host is idle.
+#include "fmmain.h"
+
+#include <algorithm>
+
+#include "dsfonts.h"
+#include "fmline.h"
+#include "fmpage.h"
+#include "fmrect.h"
+#include "fmrefs.h"
+#include "fmurect.h"
+#include "fmutils.h"
+#include "fmwork.h"
+#include "wpbead.h"
+#include "wpmarks.h"
+#include "wppara.h"
+#include "wptable.h"
+
+namespace {
+
+bool inArray(WPX* wp, int b) { return b >= 1 && b < wp->numBeads; }
+bool isClass(WPX* wp, int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; }
+bool inRange(int b, int first, int last) { return b >= first && b <= last; }
+
+enum Variant { kA, kB, kC, kE };
+
+// Dirties what of the rect the change touches; whether the walk must stop (a line
+// or, with its contents dropped, the rect lies wholly after the change).
+bool invalidateRect(WPX* wp, FmRect* r, int first, int last, bool* stop) {
+  if (r->bead && inRange(r->bead, first, last)) FmDirtyRect(wp, r, 1);
+  if (!FmRectDirty(r) && FmTestAndDirty(wp, first, last, r->start, r->end)) FmDirtyRect(wp, r, 1);
+  for (int i = 0; i < r->numURects; ++i) {
+    FmURect* u = &r->urects[i];
+    if (!FmURectIsDirty(wp, u) && FmTestAndDirty(wp, first, last, u->start, u->end)) FmDirtyURect(wp, u, 1);
+    if (!FmURectIsDirty(wp, u)) continue;
+    FmDirtyRect(wp, r, 1);
+    for (int l = 0; l < u->numLines; ++l) {
+      FmLine* line = &u->lines[l];
+      if (line->start.bead > last && line->end.bead > last) {
+        *stop = true;
+        break;
+      }
+      if (line->end.bead >= first && !FmLineIsDirty(wp, line) && FmTestAndDirty(wp, first, last, line->start, line->end))
+        FmDirtyLine(wp, line, 1);
+    }
+  }
+  if (!r->numURects && r->start.bead > last && FmRectKindOf(r) == FM_FLOW_RECT) *stop = true;
+  return FmRectDirty(r);
+}
+
+int invalidate(WPX* wp, FmPage* page, int first, int last, int* cont, Variant v) {
+  *cont = 1;
+  bool any = false;
+  for (int i = 0; i < page->numRects; ++i) {
+    FmRect* r = &page->rects[i];
+    const int kind = FmRectKindOf(r);
+    if (v == kA || v == kB) {
+      if (kind != FM_FLOW_RECT && !(kind == FM_FRAME_RECT && r->bead <= wp->flowEnd)) continue;
+    } else if (v == kC) {
+      if (kind == FM_FLOW_RECT) break;
+      if (kind == FM_FRAME_RECT && r->bead <= wp->flowEnd) continue;
+    }
+    bool stop = false;
+    if (invalidateRect(wp, r, first, last, &stop)) any = true;
+    if (stop && v == kA) {
+      *cont = 0;
+      break;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+int FmTestAndDirty(WPX* wp, int first, int last, WpLoc start, WpLoc end) {
+  if (end.bead < first || start.bead > last) return 0;
+  if (end.bead != first || end.offset != 0) return 1;
+  return isClass(wp, first, ED_PAGE_BREAK) || isClass(wp, first, ED_SECTION) || isClass(wp, first, ED_COLUMN_BREAK);
+}
+
+int FmInvalidatePageA(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kA); }
+int FmInvalidatePageB(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kB); }
+int FmInvalidatePageC(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kC); }
+int FmInvalidatePageE(WPX* wp, FmPage* p, int f, int l, int* c) { return invalidate(wp, p, f, l, c, kE); }
+
+int FmInvalidatePage(WPX* wp, FmPage* page, int first, int last, int* cont) {
+  const int flowEnd = wp->flowEnd;
+  int dirt = 0;
+  if (first <= flowEnd && flowEnd < last) {
+    dirt = FmInvalidatePageE(wp, page, first, last, cont);
+  } else {
+    bool heading = false;
+    for (int b = std::max(first, 1); b <= last && b < wp->numBeads && !heading; ++b)
+      heading = WpBeadInRow(wp, b) && WpBeadInHeadingRow(wp, b);
+    if (first <= flowEnd) dirt = heading ? FmInvalidatePageB(wp, page, first, last, cont)
+                                         : FmInvalidatePageA(wp, page, first, last, cont);
+    else dirt = FmInvalidatePageC(wp, page, first, last, cont);
+  }
+  if (dirt) page->sectionBead = 0;
+  return dirt;
+}
+
+namespace {
+
+// changedFrom: the first changed bead, 0 when not known.
+void invalidatePrevPage(WPX* wp, FmPage* page, int changedFrom) {
+  FmPage* prev = FmPrevPage(wp, page);
+  if (!prev) return;
+  FmRect* prevLast = FmLastFlowRect(wp, prev);
+  FmRect* first = FmFirstFlowRect(wp, page);
+  if (!prevLast || FmRectDirty(prevLast) || !first || !FmRectDirty(first)) return;
+  // With its contents dropped the page goes by its first paragraph: text may
+  // flow back when the change begins before that paragraph ends.
+  if (!first->numURects) {
+    const int para = first->start.bead ? WpFindParaBeadOfPara(wp, first->start.bead) : 0;
+    if (!changedFrom || !para || changedFrom <= para) FmDirtyRect(wp, prevLast, 1);
+    return;
+  }
+  if (FmURectIsCell(&first->urects[0])) {
+    for (int i = 0; i < first->numURects && FmURectIsCell(&first->urects[i]); ++i) {
+      if (FmURectIsDirty(wp, &first->urects[i])) {
+        FmDirtyRect(wp, prevLast, 1);
+        return;
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < first->numURects; ++i)
+    for (int l = 0; l < first->urects[i].numLines; ++l) {
+      const FmLine& line = first->urects[i].lines[l];
+      if (line.flags & FM_LINE_DIRTY) {
+        FmDirtyRect(wp, prevLast, 1);
+        return;
+      }
+      for (int g = 0; g < line.numGobs; ++g)
+        if (line.gobs[g].kind == FM_PILCRO) return;
+    }
+}
+
+}  // namespace
+
+void FmInvalidatePrevPageIfNecessary(WPX* wp, FmPage* page) { invalidatePrevPage(wp, page, 0); }
+
+void FmEditListsAndCaches(WPX* wp, int first, int last) {
+  if (!first || !last) return;
+  for (int i = wp->numWorkItems - 1; i >= 0; --i)
+    if (inRange(wp->workItems[i].bead, first, last)) {
+      std::copy(wp->workItems + i + 1, wp->workItems + wp->numWorkItems, wp->workItems + i);
+      if (--wp->numWorkItems == 0) {
+        FmFree(wp, wp->workItems);
+        wp->workItems = nullptr;
+      }
+    }
+  if (wp->headingRowCache) FmClearHeadingRowInfoCache(wp);
+}
+
+void FmInvalidateRectsBasedOnDirty(WPX* wp) {
+  if (wp->dirtyLast == 0) return;
+  const int first = wp->dirtyFirst, last = wp->dirtyLast;
+  wp->dirtyFirst = wp->dirtyLast = 0;
+  for (int i = 0; i < wp->numPages; ++i) {
+    int cont = 1;
+    if (FmInvalidatePage(wp, &wp->pages[i], first, last, &cont)) {
+      wp->layoutChanged = true;
+      invalidatePrevPage(wp, &wp->pages[i], first);
+    }
+    if (!cont) break;
+  }
+  FmEditListsAndCaches(wp, first, last);
+}
+
+int FmPageNeedsReformat(WPX* wp, FmPage* page, int checkLines) {
+  if (!page) return 0;
+  if ((page->status & FM_PAGE_NEEDSFORMAT) || wp->dirtyLast) FmInvalidateRectsBasedOnDirty(wp);
+  if (page->status & FM_PAGE_NEEDSFORMAT) return 1;
+  for (int i = 0; i < page->numRects; ++i) {
+    FmRect* r = &page->rects[i];
+    if (FmRectDirty(r) || !FmSetRectStart(wp, r) || FmRectDirty(r)) return 1;
+    for (int k = 0; k < r->numURects; ++k) {
+      FmURect* u = &r->urects[k];
+      if (FmURectIsDirty(wp, u) || !FmSetURectStart(wp, u) || FmURectIsDirty(wp, u)) return 1;
+      if (checkLines)
+        for (int l = 0; l < u->numLines; ++l)
+          if (FmLineIsDirty(wp, &u->lines[l])) {
+            FmDirtyURect(wp, u, 1);
+            FmDirtyRect(wp, r, 1);
+            return 1;
+          }
+    }
+  }
+  // A footnote continued from the previous page must go on where it stopped.
+  if (FmPage* prev = FmPrevPage(wp, page)) {
+    for (int i = 0; i < prev->numRects; ++i) {
+      FmRect* pr = &prev->rects[i];
+      if (FmRectKindOf(pr) != FM_FOOTNOTE_RECT) continue;
+      if (FmRectDirty(pr)) return 1;
+      FmRect* here = FmFootnoteRectFromBead(wp, page, pr->bead);
+      if (FmFootnoteEnded(wp, pr)) {
+        if (here) {
+          FmDirtyRect(wp, here, 1);
+          return 1;
+        }
+      } else if (!here) {
+        return 1;
+      } else if (here->start.bead != pr->end.bead || here->start.offset != pr->end.offset) {
+        FmDirtyRect(wp, here, 1);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+void FmInit(WPX* wp) {
+  FmClearAllWorkItems(wp);
+  FmFreePages(wp, 0);
+  FmAddPage(wp);
+  if (wp->docHeight < 1) wp->docHeight = wp->pages[0].pageHeight >= 1 ? wp->pages[0].pageHeight : 11000;
+}
+
+void FmFormatDoc(WPX* wp) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && WpPendingActionItems(wp).empty()) break;
+    WpProcessAllActionItems(wp);
+    for (int i = 0; i < wp->numPages; ++i)
+      if (FmPageNeedsReformat(wp, &wp->pages[i], 0)) FmCleanAndFormatPage(wp, &wp->pages[i]);
+  }
+  wp->layoutChanged = false;
+}
+
+int FmFormatToPageN(WPX* wp, int n) {
+  if (n < 0) return 1;
+  for (int i = 0; i < wp->numPages; ++i) {
+    if (FmPageNeedsReformat(wp, &wp->pages[i], 0)) FmCleanAndFormatPage(wp, &wp->pages[i]);
+    if (i == wp->numPages - 1) return 0;
+    if (i + 1 > n) return 1;
+  }
+  return 0;
+}
+
+void FmDoBackGroundWork(WPX* wp) {
+  for (int i = 0; i < wp->numPages; ++i)
+    if (FmPageNeedsReformat(wp, &wp->pages[i], 1)) {
+      // Pages are always formatted from scratch: the incremental page formatter is
+      // not built.
+      FmCleanAndFormatPage(wp, &wp->pages[i]);
+      return;
+    }
+  wp->layoutChanged = false;
+  wp->fullFormatNeeded = false;
+}
+
+// The beads keep their numbers (the model's own edits give new numbers to what
+// they change); issuing one number makes every cached line stale.
+void WpResetTextAttrs(WPX* wp, int first, int last) {
+  ++wp->nextBeadNum;
+  FmForgetBeadAttrDex(wp, first, last);
+}
+
+void FmBeadsChanged(WPX* wp, int first, int last) {
+  wp->dirtyFirst = wp->dirtyFirst == 0 ? first : std::min(wp->dirtyFirst, first);
+  wp->dirtyLast = wp->dirtyLast == 0 ? last : std::max(wp->dirtyLast, last);
+  WpResetTextAttrs(wp, first, last);
+  wp->layoutChanged = true;
+}
+
+void FmSetEmulate21Mode(WPX* wp, bool on) {
+  if (wp->emulate21 == on) return;
+  wp->emulate21 = on;
+  FmBeadsChanged(wp, 1, wp->numBeads - 1);
+  FmFreeFontTable(wp);
+}

@@ -1,0 +1,361 @@
+// Page formatting: the page takes its size and margins from its section, its flow
+// rect is split into the section's columns, and its rects are filled in turn until
+// a break or the end of the document; the page array grows and shrinks at its end.
+#include "fmpage.h"
+
+#include <algorithm>
+
+#include "fmmain.h"
+#include "fmpagenum.h"
+#include "fmrect.h"
+#include "fmutils.h"
+#include "fmwork.h"
+#include "wpassert.h"
+#include "wpbead.h"
+#include "wpmarks.h"
+#include "wpnav.h"
+#include "wppara.h"
+#include "xlt.h"
+
+namespace {
+
+bool inArray(WPX* wp, int b) { return b >= 1 && b < wp->numBeads; }
+bool isClass(WPX* wp, int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; }
+
+const EdSectionBead* sectionBead(WPX* wp, int s) { return isClass(wp, s, ED_SECTION) ? WpBead<EdSectionBead>(wp, s) : nullptr; }
+
+int pageIndex(WPX* wp, const FmPage* page) { return int(page - wp->pages); }
+
+// The later columns of the rect's section on the page take nothing.
+void skipEmptyColumns(WPX* wp, FmRect* r) {
+  FmPage* page = r->page;
+  for (int i = FmRectIndex(r) + 1; i < page->numRects; ++i) {
+    FmRect& c = page->rects[i];
+    if (FmRectKindOf(&c) != FM_FLOW_RECT) break;
+    FmCleanRect(wp, &c);
+    c.start = c.end = r->end;
+    FmDirtyRect(wp, &c, 0);
+  }
+}
+
+void takeBreakBead(WPX* wp, FmPage* page, int kind) {
+  FmWorkItem w{};
+  if (FmGetWorkItem(wp, &w, kind)) page->breakBead = w.bead;
+}
+
+bool tookNothing(const FmPage* page) {
+  for (int i = 0; i < page->numRects; ++i) {
+    const FmRect& r = page->rects[i];
+    if (FmRectKindOf(&r) == FM_FLOW_RECT && (r.start.bead != r.end.bead || r.start.offset != r.end.offset)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int DsUpdate(WPX*, FmPage*) { return 0; }
+
+void FmLayOutPagesVertically(WPX* wp) {
+  int y = 0, widest = 0;
+  for (int i = 0; i < wp->numPages; ++i) {
+    FmPage& p = wp->pages[i];
+    if (p.y != y) {
+      p.flags |= FM_PAGE_MOVED;
+      for (int r = 0; r < p.numRects; ++r) FmMoveRect(wp, &p.rects[r], p.rects[r].x, p.rects[r].y + y - p.y);
+      p.flowY += y - p.y;
+      p.y = y;
+    }
+    y += p.pageHeight + (i + 1 < wp->numPages ? wp->pageGap : 0);
+    widest = std::max(widest, p.pageWidth);
+  }
+  wp->docHeight = y;
+  wp->docWidth = widest;
+}
+
+void FmSetPageSectionBead(WPX* wp, FmPage* page) {
+  if (isClass(wp, page->sectionBead, ED_SECTION)) return;
+  page->sectionBead = 0;
+  if (FmRect* r = FmFirstFlowRect(wp, page)) FmSetRectStart(wp, r);
+  FmSectionForPage(wp, page);
+}
+
+void FmSetPageType(WPX*, FmPage* page) {
+  page->flags = uint8_t((page->flags & ~FM_PAGE_PARITY) | (page->userPageNum % 2 ? 0 : 1));
+}
+
+void FmSetUserPageNum(WPX* wp, FmPage* page) {
+  FmPage* prev = FmPrevPage(wp, page);
+  const EdSectionBead* s = sectionBead(wp, page->sectionBead);
+  // A section restarts its numbering when its page-number control says so.
+  if (s && s->pageNumCtl && FmPageIsFirstOfSectionForPageNum(wp, page)) page->userPageNum = s->pageNumVal;
+  else page->userPageNum = prev ? prev->userPageNum + 1 : 1;
+  FmSetPageType(wp, page);
+}
+
+void FmSetPageFlowArea(WPX* wp, FmPage* page) {
+  const EdDocumentStartBead* d = FmDocStartBead(wp);
+  const bool mirrored = d && d->facingPages && FmPageParity(page) == 1;
+  page->flowX = page->leftMargin + (mirrored ? 0 : page->bindingMargin);
+  int top = page->topMargin;
+  page->breakBead = FmSkipPageForBreak(wp, page);
+  page->flowWidth = page->pageWidth - page->leftMargin - page->rightMargin - page->bindingMargin;
+  int height = page->pageHeight - top - page->bottomMargin;
+  if (FmRect* h = FmHeaderRect(wp, page); h && h->y + h->height - page->y > top) {
+    height -= h->y + h->height - page->y - top;
+    top = h->y + h->height - page->y;
+  }
+  if (FmRect* f = FmFooterRect(wp, page); f && f->y - page->y < top + height) height = f->y - page->y - top;
+  page->flowY = page->y + top;
+  page->flowWidth = std::max(page->flowWidth, 0);
+  page->flowHeight = std::max(height, 0);
+}
+
+void FmSetPageAttributes(WPX* wp, FmPage* page) {
+  FmSetPageSectionBead(wp, page);
+  FmSetUserPageNum(wp, page);
+  const EdSectionBead* s = sectionBead(wp, page->sectionBead);
+  if (!s) return;
+  const int oldW = page->pageWidth, oldH = page->pageHeight;
+  FmPage* prev = FmPrevPage(wp, page);
+  const int y = prev ? prev->y + prev->pageHeight + wp->pageGap : 0;
+  const bool landscape = s->orientation & 1;
+  page->flags = uint8_t(landscape ? page->flags | FM_PAGE_LANDSCAPE : page->flags & ~FM_PAGE_LANDSCAPE);
+  page->pageWidth = landscape ? s->pageHeight : s->pageWidth;
+  page->pageHeight = landscape ? s->pageWidth : s->pageHeight;
+  page->printSourceTray = s->printSourceTray;
+  page->printDestTray = s->printDestTray;
+  page->duplex = s->duplex;
+  FmSetPageType(wp, page);
+  const EdDocumentStartBead* d = FmDocStartBead(wp);
+  const bool swap = d && d->facingPages && FmPageParity(page) == 1;
+  page->leftMargin = swap ? s->rightMargin : s->leftMargin;
+  page->rightMargin = swap ? s->leftMargin : s->rightMargin;
+  page->topMargin = s->topMargin;
+  page->bottomMargin = s->bottomMargin;
+  page->bindingMargin = s->bindingMargin;
+  if (page->y != y || page->pageWidth != oldW || page->pageHeight != oldH) FmLayOutPagesVertically(wp);
+  FmSetPageFlowArea(wp, page);
+}
+
+void FmSplitRectForColumns(WPX* wp, FmRect* r, int section) {
+  const EdSectionBead* s = sectionBead(wp, section);
+  const int n = std::max(s ? s->columns : 1, 1);
+  r->numColumns = n;
+  r->column = 0;
+  if (n < 2 || r->height <= 0) return;
+  const int g = std::max(s->gutterWidth, 0);
+  const int w = (r->width - g * (n - 1)) / n;
+  FmPage* page = r->page;
+  const int at = FmRectIndex(r);
+  r->width = w;
+  FmInsertRects(wp, page, at + 1, n - 1);
+  r = &page->rects[at];
+  for (int i = 1; i < n; ++i) {
+    FmRect& c = page->rects[at + i];
+    const FmRect& p = page->rects[at + i - 1];
+    c.flags = r->flags & uint8_t(~FM_RECT_ENDSBREAK);
+    c.flags2 = r->flags2;
+    c.numColumns = n;
+    c.column = i;
+    c.x = p.x + w + g;
+    c.y = r->y;
+    c.width = w;
+    c.height = r->height;
+    c.start = {};
+    FmDirtyRect(wp, &c, 1);
+  }
+}
+
+void FmAddNewFlowRect(WPX* wp, FmPage* page) {
+  for (int i = page->numRects - 1; i >= 0; --i)
+    if (FmRectKindOf(&page->rects[i]) == FM_FLOW_RECT) FmDestroyRects(wp, page, i, 1);
+  page->breakBead = 0;
+  FmRect* r = FmAddFlowRects(wp, page, 1);
+  FmDirtyRect(wp, r, 1);
+  FmSetPageAttributes(wp, page);
+  r = FmFirstFlowRect(wp, page);
+  r->x = page->flowX;
+  r->y = page->flowY;
+  r->width = page->flowWidth;
+  int bottom = page->flowY + page->flowHeight;
+  FmRect* below = FmFootnoteBarRect(wp, page, 1);
+  if (!below) below = FmFootnoteBarRect(wp, page, 2);
+  if (!below) below = FmFirstFootnoteRect(wp, page);
+  if (below) bottom = std::min(bottom, below->y);
+  r->height = std::max(bottom - r->y, 0);
+  if (FmSkipPageForBreak(wp, page) > 0) r->height = 0;
+  FmSplitRectForColumns(wp, r, page->sectionBead);
+}
+
+FmPage* FmAddPage(WPX* wp) {
+  const int n = wp->numPages;
+  wp->pages = static_cast<FmPage*>(FmResize(wp, wp->pages, size_t(n + 1) * sizeof(FmPage)));
+  wp->pages[n] = FmPage{};
+  wp->pages[n].pageNum = n;
+  wp->numPages = n + 1;
+  for (int i = 0; i < wp->numPages; ++i) FmUpdateRectBackPtrs(wp, &wp->pages[i]);
+  WpActionItem item{};
+  item.kind = 8;
+  WpAddActionListItem(wp, item);
+  FmAddNewFlowRect(wp, &wp->pages[n]);
+  wp->layoutChanged = true;
+  return &wp->pages[n];
+}
+
+void FmFreePages(WPX* wp, int first) {
+  first = std::max(first, 0);
+  if (first >= wp->numPages) return;
+  for (int i = first; i < wp->numPages; ++i) FmCleanPage(wp, &wp->pages[i]);
+  wp->numPages = first;
+  if (first == 0) {
+    FmFree(wp, wp->pages);
+    wp->pages = nullptr;
+  } else {
+    wp->pages = static_cast<FmPage*>(FmResize(wp, wp->pages, size_t(first) * sizeof(FmPage)));
+    for (int i = 0; i < wp->numPages; ++i) FmUpdateRectBackPtrs(wp, &wp->pages[i]);
+  }
+  WpActionItem item{};
+  item.kind = 8;
+  WpAddActionListItem(wp, item);
+  FmLayOutPagesVertically(wp);
+  wp->layoutChanged = true;
+}
+
+int FmFormatPage(WPX* wp, FmPage* page) {
+  int status = FM_CONT;
+  for (int i = 0; i < page->numRects; ++i) {
+    FmRect* r = &page->rects[i];
+    status = FmFormatRect(wp, r);
+    r = &page->rects[i];
+    if (status == 0 || status == FM_DOC_END) {
+      if (status == FM_DOC_END && FmRectKindOf(r) == FM_FLOW_RECT) skipEmptyColumns(wp, r);
+      break;
+    }
+    if (status == FM_PG_BRK || status == FM_SECT) {
+      // A section break ends the page as a page break does; the next page takes
+      // the next section's attributes.
+      r->flags |= FM_RECT_ENDSBREAK;
+      skipEmptyColumns(wp, r);
+      takeBreakBead(wp, page, status == FM_PG_BRK ? 3 : 2);
+      break;
+    }
+    if (status == FM_COL_BRK) r->flags |= FM_RECT_ENDSBREAK;
+  }
+  return status;
+}
+
+// The header's or footer's rect, formatted and compressed to its material.
+FmRect* formatHdrFtrRect(WPX* wp, FmRect* r) {
+  FmFormatRect(wp, r);
+  int bottom = r->y;
+  for (int i = 0; i < r->numURects; ++i) bottom = std::max(bottom, r->urects[i].y + r->urects[i].heightUsed);
+  r->height = bottom - r->y;
+  for (int i = 0; i < r->numURects; ++i) r->urects[i].height = std::min(r->urects[i].height, r->y + r->height - r->urects[i].y);
+  return r;
+}
+
+// A dirty one-column header or footer rect across the flow area, and the margin
+// the document sets for it.
+FmRect* newHdrFtrRect(WPX* wp, FmPage* page, int bead, bool footer, int* margin) {
+  const EdDocumentStartBead* d = FmDocStartBead(wp);
+  *margin = d ? (footer ? d->footerMargin : d->headerMargin) : 0;
+  FmRect* r = footer ? FmAddFooterRect(wp, page, bead) : FmAddHeaderRect(wp, page, bead);
+  r->numColumns = 1;
+  FmDirtyRect(wp, r, 1);
+  r->x = page->flowX;
+  r->width = page->flowWidth;
+  return r;
+}
+
+void FmAddNewHeaderRect(WPX* wp, FmPage* page, int bead) {
+  if (!isClass(wp, bead, ED_HDRFTR_START)) return;
+  int margin = 0;
+  FmRect* r = newHdrFtrRect(wp, page, bead, false, &margin);
+  r->y = page->y + margin;
+  r->height = std::max(page->topMargin, page->pageHeight / 2 - margin - 100);
+  r = formatHdrFtrRect(wp, r);
+  if (r->y + r->height > page->flowY) FmAddNewFlowRect(wp, page);
+}
+
+void FmAddNewFooterRect(WPX* wp, FmPage* page, int bead) {
+  if (!isClass(wp, bead, ED_HDRFTR_START)) return;
+  int margin = 0;
+  FmRect* r = newHdrFtrRect(wp, page, bead, true, &margin);
+  const int flowTop = page->flowY - page->y, flowBottom = flowTop + page->flowHeight;
+  int t = std::min({flowBottom, page->pageHeight / 2 + 100, page->pageHeight - page->bottomMargin});
+  t = std::max(std::max(t, 0), flowTop + 100);
+  r->y = page->y + t;
+  r->height = std::max(page->pageHeight - margin - t, 0);
+  r = formatHdrFtrRect(wp, r);
+  FmMoveRect(wp, r, r->x, page->y + page->pageHeight - margin - r->height);
+  if (r->y < page->flowY + page->flowHeight) FmAddNewFlowRect(wp, page);
+}
+
+int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
+  const int index = pageIndex(wp, page);
+  FmActivateLineCache(wp);
+  page->sectionBead = 0;
+  FmCleanPage(wp, page);
+  FmAddNewFlowRect(wp, page);
+  FmResetFormatStopBead(wp);
+  int status = 0;
+  for (;;) {
+    status = FmFormatPage(wp, page);
+    if (status == 0) break;
+    // The header and footer the page takes; the page is formatted again with
+    // the flow area they leave.
+    if (!FmHeaderRect(wp, page) && isClass(wp, FmPageHeaderBead(wp, page), ED_HDRFTR_START)) {
+      FmClearPageWorkItems(wp);
+      FmAddNewHeaderRect(wp, page, FmPageHeaderBead(wp, page));
+      continue;
+    }
+    if (!FmFooterRect(wp, page) && isClass(wp, FmPageFooterBead(wp, page), ED_HDRFTR_START)) {
+      FmClearPageWorkItems(wp);
+      FmAddNewFooterRect(wp, page, FmPageFooterBead(wp, page));
+      continue;
+    }
+    break;
+  }
+  FmDeactivateLineCache(wp);
+  if (status == 0) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
+  // Frames, notes, headers and footers met on the page are not placed: their work
+  // items are dropped with the page's.
+  FmClearPageWorkItems(wp);
+  page = &wp->pages[index];
+  const bool blank = FmSkipPageForBreak(wp, page) > 0;
+  // A page that took nothing without being owed to a break would be followed by
+  // the same page for ever.
+  if (status != FM_DOC_END && !blank && tookNothing(page)) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
+  if (!DsUpdate(wp, page)) FmCleanAllRects(wp, page);
+  if (status == FM_DOC_END) FmFreePages(wp, index + 1);
+  else if (index == wp->numPages - 1) FmAddPage(wp);
+  page = &wp->pages[index];
+  for (int i = 0; i < wp->numPages; ++i) wp->pages[i].flags &= uint8_t(~FM_PAGE_MOVED);
+  page->status &= uint8_t(~FM_PAGE_NEEDSFORMAT);
+  page->flags &= uint8_t(~FM_PAGE_QUICKFORMATTED);
+  wp->layoutChanged = true;
+  return status;
+}
+
+int FmFormatPageRects(WPX* wp, FmPage* page) {
+  if (FmPageNeedsReformat(wp, page, 0)) return 0;
+  bool any = false;
+  for (int i = 0; i < page->numRects; ++i) {
+    FmRect& r = page->rects[i];
+    // Columns that took nothing stay empty.
+    if (r.numURects || (r.start.bead == r.end.bead && r.start.offset == r.end.offset)) continue;
+    FmDirtyRect(wp, &r, 1);
+    any = true;
+  }
+  if (!any) return 1;
+  const int stop = wp->formatStopBead;
+  for (int i = 0; i < page->numRects; ++i) {
+    FmResetFormatStopBead(wp);
+    if (page->rects[i].stopBead) FmSetFormatStopBead(wp, page->rects[i].stopBead);
+    FmFormatRect(wp, &page->rects[i]);
+  }
+  FmResetFormatStopBead(wp);
+  FmSetFormatStopBead(wp, stop);
+  FmClearPageWorkItems(wp);
+  return 1;
+}

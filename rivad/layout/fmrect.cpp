@@ -1,0 +1,349 @@
+// Rect formatting: the urects of a rect are built from its rectangle (cut around
+// the page's frames), filled by the urect formatter one after another, and the
+// foot of a flow column is checked for widows, orphans, keep-with-next paragraphs
+// and inserted hyphens.
+#include "fmrect.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fmline.h"
+#include "fmurect.h"
+#include "fmutils.h"
+#include "fmwork.h"
+#include "wpassert.h"
+#include "wpbead.h"
+#include "wpnav.h"
+#include "wppara.h"
+#include "wpresolve.h"
+#include "wptable.h"
+#include "xlt.h"
+
+namespace {
+
+bool inArray(WPX* wp, int b) { return b >= 1 && b < wp->numBeads; }
+bool isClass(WPX* wp, int b, int cls) { return inArray(wp, b) && WpClassOf(wp, b) == cls; }
+bool sameLoc(WpLoc a, WpLoc b) { return a.bead == b.bead && a.offset == b.offset; }
+bool emptyRange(const FmURect& u) { return sameLoc(u.start, u.end); }
+
+// The flow rect before this one: the previous column, else the last flow rect of
+// the previous page.
+FmRect* precedingFlowRect(WPX* wp, FmRect* r) {
+  const int i = FmRectIndex(r);
+  if (i > 0 && FmRectKindOf(&r->page->rects[i - 1]) == FM_FLOW_RECT) return &r->page->rects[i - 1];
+  FmPage* prev = FmPrevPage(wp, r->page);
+  return prev ? FmLastFlowRect(wp, prev) : nullptr;
+}
+
+WpLoc flowRectStart(WPX* wp, FmRect* r) {
+  if (FmRect* p = precedingFlowRect(wp, r)) return p->end;
+  return {wp->flowStart + 1, 0};
+}
+
+// The first bead of the paragraph that holds bead (its first visible bead after
+// the previous paragraph end).
+int paraFirstBead(WPX* wp, int bead) {
+  int b = bead;
+  while (b > 1 && !WpBeadIsFirstOfPara(wp, b)) --b;
+  return b;
+}
+
+// Whether the line ends before the end of its paragraph.
+bool paraGoesOn(WPX* wp, const FmLine* line) {
+  const int p = WpFindParaBeadOfPara(wp, line->start.bead);
+  return p && line->end.bead <= p;
+}
+
+int lastLineUrect(FmRect* r) {
+  for (int i = r->numURects - 1; i >= 0; --i)
+    if (r->urects[i].numLines) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool FmBreakingStatus(int st) {
+  switch (st) {
+    case FM_FRM_END: case FM_STOP: case FM_FTNOT_END: case FM_HDRFTR_END: case FM_SECT: case FM_COL_BRK:
+    case FM_PG_BRK: case FM_DOC_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FmDirtyRect(WPX*, FmRect* r, int on) {
+  if (on) {
+    r->flags |= FM_RECT_DIRTY;
+    r->flags2 &= uint8_t(~FM_RECT2_NOHEADINGROWS);
+  } else {
+    r->flags &= uint8_t(~FM_RECT_DIRTY);
+  }
+}
+
+int FmRectIsDirty(WPX*, const FmRect* r) { return FmRectDirty(r) ? 1 : 0; }
+
+int FmSetRectStart(WPX* wp, FmRect* r) {
+  WpLoc start{};
+  int heading = 0;
+  switch (FmRectKindOf(r)) {
+    case FM_FLOW_RECT:
+      // Heading rows are not repeated: tables across pages are not laid out.
+      start = flowRectStart(wp, r);
+      break;
+    case FM_HEADER_RECT: case FM_FOOTER_RECT: case FM_BAR_RECT:
+      if (inArray(wp, r->bead)) start = {r->bead + 1, 0};
+      break;
+    case FM_FRAME_RECT: {
+      int first = 0, last = 0;
+      if (inArray(wp, r->bead) && EdGetFrameBounds(wp, r->bead, &first, &last)) start = {first, 0};
+      break;
+    }
+    case FM_FOOTNOTE_RECT: {
+      FmPage* prev = FmPrevPage(wp, r->page);
+      if (FmRect* c = prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr) {
+        if (!FmFootnoteEnded(wp, c)) start = c->end;
+      }
+      break;
+    }
+    case FM_ENDDOC_RECT: {
+      FmPage* prev = FmPrevPage(wp, r->page);
+      if (FmRect* c = prev ? FmEndDocFootnoteRectFromBead(wp, prev, r->bead) : nullptr) {
+        if (!FmFootnoteEnded(wp, c)) start = c->end;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (!start.bead) return 0;
+  if ((r->flags2 & FM_RECT2_NOHEADINGROWS) && sameLoc(start, r->start)) return 1;
+  if (sameLoc(start, r->start) && heading == r->headingRowBead) return 1;
+  r->start = start;
+  r->headingRowBead = heading;
+  FmDirtyRect(wp, r, 1);
+  return 1;
+}
+
+int FmSetRectEnd(WPX* wp, FmRect* r, int status) {
+  for (int i = r->numURects - 1; i >= 0; --i)
+    if (r->urects[i].end.bead) {
+      r->end = r->urects[i].end;
+      return status;
+    }
+  r->end = r->start;
+  // A rect that took nothing steps over a frame standing at its start.
+  const int next = inArray(wp, r->start.bead) ? EdTrySearchForVisibleBead(wp, r->start.bead, ED_PARAGRAPH, 0, 0) : 0;
+  WpFrameAttrs fa{};
+  if (next && next != r->stopBead && WpResolveFrameAttrs(wp, &fa, next) && !(r->bead && EdSameFrameAttrs(wp, next, r->bead))) {
+    int first = 0, last = 0;
+    if (EdGetFrameBounds(wp, next, &first, &last) && last + 1 < wp->numBeads) r->end = {last + 1, 0};
+  }
+  return status;
+}
+
+int FmReorderURects(WPX* wp, FmRect* r) {
+  bool moved = false;
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int i = 0; i + 1 < r->numURects; ++i) {
+      FmURect& a = r->urects[i];
+      FmURect& b = r->urects[i + 1];
+      if (a.height <= 0 || b.height <= 0) continue;
+      if (b.y < a.y || (b.y == a.y && b.x < a.x)) {
+        std::swap(a, b);
+        swapped = moved = true;
+      }
+    }
+  }
+  if (moved)
+    for (int i = 0; i < r->numURects; ++i) FmUpdateLineBackPtrs(wp, &r->urects[i]);
+  return moved;
+}
+
+void FmSetURectExtraHeights(WPX* wp, FmRect* r) {
+  FmPage* page = r->page;
+  for (int i = 0; i < r->numURects; ++i) {
+    FmURect& u = r->urects[i];
+    if (FmURectIsCell(&u)) continue;
+    u.spaceBelow = r->y + r->height - (u.y + u.height);
+    u.spaceAbove = u.y - r->y;
+    for (int f = 0; page && f < page->numRects; ++f) {
+      const FmRect& fr = page->rects[f];
+      if (FmRectKindOf(&fr) != FM_FRAME_RECT || ((fr.flags & FM_RECT_WRAP) >> FM_RECT_WRAP_SHIFT) == 2) continue;
+      if (fr.x >= u.x + u.width || fr.x + fr.width <= u.x) continue;
+      if (fr.y + fr.height <= u.y) u.spaceAbove = std::min(u.spaceAbove, u.y - (fr.y + fr.height));
+      else if (fr.y >= u.y + u.height) u.spaceBelow = std::min(u.spaceBelow, fr.y - (u.y + u.height));
+    }
+  }
+  (void)wp;
+}
+
+void FmCreateURects(WPX* wp, FmRect* r) {
+  if (r->height < 0) return;
+  FmCleanRect(wp, r);
+  FmURect* u = FmInsertURects(wp, r, 0, 1);
+  u->x = r->x;
+  u->y = r->y;
+  u->width = r->width;
+  u->height = r->height;
+  u->flags |= FM_URECT_DIRTY;
+  FmSetURectExtraHeights(wp, r);
+}
+
+FmLine* FmFirstLineInRect(WPX*, FmRect* r) {
+  for (int i = 0; i < r->numURects; ++i)
+    if (r->urects[i].numLines) return &r->urects[i].lines[0];
+  return nullptr;
+}
+
+FmLine* FmLastLineInRect(WPX*, FmRect* r) {
+  const int i = lastLineUrect(r);
+  return i < 0 ? nullptr : &r->urects[i].lines[r->urects[i].numLines - 1];
+}
+
+void FmDestroyLastLine(WPX* wp, FmRect* r) {
+  const int i = lastLineUrect(r);
+  if (i < 0) return;
+  FmURect* u = &r->urects[i];
+  FmDestroyLines(wp, u, u->numLines - 1, 1);
+  if (u->numLines == 0) {
+    FmDestroyURects(wp, r, i, 1);
+  } else {
+    const FmLine& l = u->lines[u->numLines - 1];
+    u->end = l.end;
+    u->heightUsed = l.y + l.height - u->y;
+  }
+  FmSetRectEnd(wp, r, FM_MORE);
+}
+
+int FmCheckWidowOrphan(WPX* wp, FmRect* r) {
+  if (const EdDocumentStartBead* d = FmDocStartBead(wp); d && d->allowWidowOrphan) return 0;
+  FmLine* first = FmFirstLineInRect(wp, r);
+  FmLine* last = FmLastLineInRect(wp, r);
+  if (!first || !last || FmURectIsCell(last->urect) || !last->start.bead) return 0;
+  const int para = WpFindParaBeadOfPara(wp, last->start.bead);
+  if (!para || para == WpFindParaBeadOfPara(wp, first->start.bead)) return 0;
+  if (!paraGoesOn(wp, last)) return 0;
+  // Orphan: the paragraph's first line alone at the foot of the column.
+  if (last->start.offset == 0 && last->start.bead == paraFirstBead(wp, last->start.bead)) {
+    FmDestroyLastLine(wp, r);
+    return 1;
+  }
+  // Widow: the paragraph's last line would stand alone at the top of the next one.
+  // A scratch urect below the rect holds the next line; its work items are not kept.
+  std::vector<FmWorkItem> items(wp->workItems, wp->workItems + wp->numWorkItems);
+  const int stop = wp->formatStopBead;
+  FmURect* s = FmInsertURects(wp, r, r->numURects, 1);
+  s->x = r->x;
+  s->y = r->y + r->height;
+  s->width = r->width;
+  s->height = 1 << 24;
+  s->spaceBelow = 0;
+  s->flags |= FM_URECT_DIRTY;
+  s->start = r->end;
+  const uint8_t saved = r->flags2;
+  r->flags2 |= FM_RECT2_BALANCING;
+  FmSetFormatStopBead(wp, 0);
+  bool widow = false;
+  if (s->start.bead) {
+    FmLine* l = FmInsertLines(wp, s, 0, 1);
+    l->x = s->x;
+    l->y = s->y;
+    l->start = s->start;
+    l->flags |= FM_LINE_DIRTY;
+    FmFormatLine(wp, l);
+    widow = s->lines[0].end.bead > para;
+  }
+  r->flags2 = saved;
+  FmDestroyURects(wp, r, r->numURects - 1, 1);
+  FmClearAllWorkItems(wp);
+  for (const FmWorkItem& w : items) FmAddWorkItem(wp, &w);
+  FmResetFormatStopBead(wp);
+  FmSetFormatStopBead(wp, stop);
+  if (!widow) return 0;
+  FmDestroyLastLine(wp, r);
+  return 1;
+}
+
+int FmCheckKeepWithNext(WPX* wp, FmRect* r) {
+  FmLine* last = FmLastLineInRect(wp, r);
+  if (!last || FmURectIsCell(last->urect)) return 0;
+  int para = 0;
+  for (int g = last->numGobs - 1; g >= 0 && !para; --g)
+    if (last->gobs[g].kind == FM_PILCRO) para = last->gobs[g].start.bead;
+  if (!isClass(wp, para, ED_PARAGRAPH)) return 0;
+  WpParaAttrs pa{};
+  WpResolveParaAttrs(wp, &pa, para);
+  if (!(pa.paraFlags & WP_PF_KEEPWITH)) return 0;
+  const int next = EdTrySearchForVisibleBead(wp, para + 1, ED_PARAGRAPH, 0, 0);
+  if (!next || (wp->flowEnd && next > wp->flowEnd) || !EdSameFrameAttrs(wp, para, next)) return 0;
+  FmDestroyLastLine(wp, r);
+  return 1;
+}
+
+int FmCheckHyphenation(WPX* wp, FmRect* r) {
+  if (FmRectKindOf(r) != FM_FLOW_RECT) return 0;
+  FmLine* last = FmLastLineInRect(wp, r);
+  if (!last || FmURectIsCell(last->urect) || !FmLineHasHyphenation(wp, last)) return 0;
+  const WpLoc old = r->end;
+  last->flags |= FM_LINE_NOHYPH;
+  FmDirtyLine(wp, last, 1);
+  FmURect* u = last->urect;
+  const int index = FmLineIndex(last);
+  FmFormatLine(wp, last);
+  last = &u->lines[index];
+  u->end = last->end;
+  r->end = last->end;
+  return sameLoc(old, r->end) ? 0 : 1;
+}
+
+int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
+  FmRect copy{};
+  copy.page = r->page;
+  FmCopyURects(wp, r, &copy);
+  const WpLoc end = r->end;
+  for (;;) {
+    if (FmCheckWidowOrphan(wp, r)) status = FM_MORE;
+    if (!FmCheckKeepWithNext(wp, r)) break;
+    status = FM_MORE;
+  }
+  if (!FmFirstLineInRect(wp, r)) {
+    // A keep-with-next chain longer than the column stays where it was.
+    FmCleanRect(wp, r);
+    FmCopyURects(wp, &copy, r);
+    r->end = end;
+  }
+  FmCleanRect(wp, &copy);
+  if (FmCheckHyphenation(wp, r)) status = FM_MORE;
+  return status;
+}
+
+int FmFormatRect(WPX* wp, FmRect* r) {
+  if (!FmSetRectStart(wp, r)) throw WpAssertion(XLT("FmFormatRect: could not verify rect start"));
+  if (!FmRectDirty(r)) return isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_CONT;
+  const int heading = r->headingRowBead;
+  int status = FM_MORE;
+  if (r->height <= 0) {
+    // A blank page's flow takes nothing.
+    FmCleanRect(wp, r);
+  } else {
+    FmCreateURects(wp, r);
+    for (int i = 0; i < r->numURects; ++i) {
+      FmURect* u = &r->urects[i];
+      status = FmFormatURect(wp, u);
+      u = &r->urects[i];
+      if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
+      if (FmBreakingStatus(status)) break;
+    }
+    for (int i = r->numURects - 1; i >= 0; --i)
+      if (r->urects[i].numLines == 0 && emptyRange(r->urects[i])) FmDestroyURects(wp, r, i, 1);
+  }
+  FmSetRectEnd(wp, r, status);
+  r->headingRowBead = heading;
+  FmDirtyRect(wp, r, 0);
+  if (FmRectKindOf(r) == FM_FLOW_RECT && (status == FM_CONT || status == FM_MORE || status == FM_DOC_END))
+    status = FmCheckFlowRect(wp, r, status);
+  return status;
+}

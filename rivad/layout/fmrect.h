@@ -1,0 +1,25 @@
+// Rect formatting: one area of a page (a flow column, header, footer, frame, note
+// or separator) filled with urects and lines from its start location until it is
+// full or its material ends, with widow, orphan and keep-with-next control at the
+// foot of a flow column.
+#pragma once
+
+#include "fmtypes.h"
+
+int FmFormatRect(WPX* wp, FmRect* rect);
+int FmSetRectStart(WPX* wp, FmRect* rect);
+int FmSetRectEnd(WPX* wp, FmRect* rect, int status);
+void FmCreateURects(WPX* wp, FmRect* rect);
+void FmSetURectExtraHeights(WPX* wp, FmRect* rect);
+int FmReorderURects(WPX* wp, FmRect* rect);
+int FmCheckFlowRect(WPX* wp, FmRect* rect, int status);
+int FmCheckWidowOrphan(WPX* wp, FmRect* rect);
+int FmCheckKeepWithNext(WPX* wp, FmRect* rect);
+int FmCheckHyphenation(WPX* wp, FmRect* rect);
+void FmDestroyLastLine(WPX* wp, FmRect* rect);
+FmLine* FmFirstLineInRect(WPX* wp, FmRect* rect);
+FmLine* FmLastLineInRect(WPX* wp, FmRect* rect);
+void FmDirtyRect(WPX* wp, FmRect* rect, int on);
+int FmRectIsDirty(WPX* wp, const FmRect* rect);
+// Whether the state ends a rect (it takes no further urects).
+bool FmBreakingStatus(int status);

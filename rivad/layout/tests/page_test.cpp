@@ -1,0 +1,444 @@
+// Pages: the driver lays a document out page by page, with breaks, blank pages,
+// columns, widow and orphan control, and re-lays only what edits touched.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fmdump.h"
+#include "fmlookup.h"
+#include "fmrefs.h"
+#include "fmmain.h"
+#include "fmpage.h"
+#include "fmpagenum.h"
+#include "fmrect.h"
+#include "fmutils.h"
+#include "layoutfixture.h"
+#include "wpassert.h"
+#include "wpbead.h"
+#include "wpinsert.h"
+#include "wpput.h"
+
+namespace {
+
+std::string section(const std::string& items) {
+  return "<section " + items +
+         " pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 bottomMargin:1440>\n";
+}
+
+std::string lines(int n, const std::string& attrs = "") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += para("line " + std::to_string(i), attrs);
+  return s;
+}
+
+// A paragraph of n words that wrap.
+std::string words(int n) {
+  std::string t;
+  for (int i = 0; i < n; ++i) t += "word" + std::to_string(i) + " ";
+  return para(t);
+}
+
+using Ranges = std::vector<std::tuple<int, int, int, int, int>>;
+
+}  // namespace
+
+class PageTest : public LayoutTest {
+protected:
+  void format() {
+    FmInit(wp);
+    FmFormatDoc(wp);
+  }
+  // Every page laid out again (the formatter drops a page's contents when it is
+  // not shown), each checked.
+  void relay() {
+    for (int p = 0; p < wp->numPages; ++p) ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[p]), 1) << "page " << p;
+    // A flow rect that takes nothing (a blank page's, a column after the end) is
+    // the one thing the check reports: an empty range and no urects.
+    int empty = 0;
+    for (int p = 0; p < wp->numPages; ++p)
+      for (int r = 0; r < wp->pages[p].numRects; ++r) {
+        const FmRect& rect = wp->pages[p].rects[r];
+        if (!rect.numURects && rect.start.bead == rect.end.bead && rect.start.offset == rect.end.offset) empty += 2;
+      }
+    int problems = -2;
+    const std::string report = dumped(wp, [&] { problems = FmTestDoc(); });
+    EXPECT_EQ(problems, empty) << report;
+  }
+  // Each flow rect's page, column and range.
+  Ranges ranges() const {
+    Ranges out;
+    for (int p = 0; p < wp->numPages; ++p)
+      for (int r = 0; r < wp->pages[p].numRects; ++r) {
+        const FmRect& rect = wp->pages[p].rects[r];
+        if (FmRectKindOf(&rect) == FM_FLOW_RECT)
+          out.emplace_back(p, rect.start.bead, rect.start.offset, rect.end.bead, rect.end.offset);
+      }
+    return out;
+  }
+  // The layout as it stands is the one laid out from scratch.
+  void expectFreshLayout() {
+    const Ranges incremental = ranges();
+    relay();
+    FmInit(wp);
+    FmFormatDoc(wp);
+    EXPECT_EQ(ranges(), incremental);
+    relay();
+  }
+  int linesOnPage(int p) const {
+    int n = 0;
+    for (int r = 0; r < wp->pages[p].numRects; ++r)
+      for (int u = 0; u < wp->pages[p].rects[r].numURects; ++u) n += wp->pages[p].rects[r].urects[u].numLines;
+    return n;
+  }
+};
+
+TEST_F(PageTest, BreaksSectionsAndBlankPages) {
+  struct Case {
+    const char* name;
+    std::string flow;
+    int pages;
+    std::vector<int> blank;  // pages whose flow takes nothing
+  };
+  const std::vector<Case> cases = {
+      {"three page breaks", para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c") + "<page_break>\n" + para("d"), 4, {}},
+      {"no break", para("a"), 1, {}},
+      {"odd-page section after page 3", para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c") +
+                                             section("odd_page") + para("d"), 5, {3}},
+      {"even-page break after page 1", para("a") + "<page_break even_page>\n" + para("b"), 2, {}},
+      {"odd-page break after page 1", para("a") + "<page_break odd_page>\n" + para("b"), 3, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(c.flow);
+    format();
+    ASSERT_EQ(wp->numPages, c.pages);
+    relay();
+    for (int p = 0; p < wp->numPages; ++p) {
+      const bool blank = std::find(c.blank.begin(), c.blank.end(), p) != c.blank.end();
+      EXPECT_EQ(linesOnPage(p) == 0, blank) << "page " << p;
+      EXPECT_EQ(wp->pages[p].y, p * 15840) << "page " << p;
+    }
+  }
+}
+
+TEST_F(PageTest, LinesFillPagesAndTheLastPageEndsTheDocument) {
+  readFlow(lines(200));
+  format();
+  relay();
+  const int perPage = linesOnPage(0);
+  ASSERT_GT(perPage, 20);
+  EXPECT_EQ(wp->numPages, (200 + perPage - 1) / perPage);
+  int total = 0;
+  for (int p = 0; p < wp->numPages; ++p) {
+    if (p + 1 < wp->numPages) {
+      EXPECT_EQ(linesOnPage(p), perPage) << p;
+    }
+    total += linesOnPage(p);
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+    EXPECT_EQ(r->y, wp->pages[p].y + 1440);
+    EXPECT_LE(r->urects[r->numURects - 1].y + r->urects[r->numURects - 1].heightUsed, r->y + r->height);
+  }
+  EXPECT_EQ(total, 200);
+  EXPECT_EQ(wp->docHeight, wp->numPages * 15840);
+  EXPECT_EQ(WpClassOf(wp, FmLastFlowRect(wp, &wp->pages[wp->numPages - 1])->end.bead), ED_FLOW_END);
+}
+
+TEST_F(PageTest, FormatToPageNAndInit) {
+  readFlow(para("a") + "<page_break>\n" + para("b") + "<page_break>\n" + para("c"));
+  FmInit(wp);
+  EXPECT_EQ(wp->docHeight, 15840);
+  EXPECT_EQ(FmFormatToPageN(wp, -1), 1);
+  EXPECT_EQ(wp->numPages, 1);
+  EXPECT_EQ(FmFormatToPageN(wp, 1), 1);
+  EXPECT_EQ(FmFormatToPageN(wp, 2), 0);
+  EXPECT_EQ(wp->numPages, 3);
+  EXPECT_EQ(FmFormatToPageN(wp, 7), 0);
+  // Background work finds nothing left and goes idle.
+  wp->layoutChanged = true;
+  FmDoBackGroundWork(wp);
+  EXPECT_FALSE(wp->layoutChanged);
+}
+
+TEST_F(PageTest, TwoColumnsOfASection) {
+  readFlow(lines(120), "",
+           "<section next_page columns:2 gutterWidth:500 pageWidth:12240 pageHeight:15840 leftMargin:3120 "
+           "rightMargin:3120 topMargin:1440 bottomMargin:1440>\n");
+  format();
+  relay();
+  const FmPage& p = wp->pages[0];
+  ASSERT_EQ(p.numRects, 2);
+  EXPECT_EQ(p.rects[0].width, 2750);
+  EXPECT_EQ(p.rects[1].width, 2750);
+  EXPECT_EQ(p.rects[0].x, 3120);
+  EXPECT_EQ(p.rects[1].x, 3120 + 3250);
+  // The second column goes on where the first stopped.
+  EXPECT_EQ(p.rects[1].start.bead, p.rects[0].end.bead);
+  EXPECT_GT(p.rects[1].urects[0].numLines, 10);
+}
+
+TEST_F(PageTest, WidowAndOrphanControl) {
+  // Single lines fill the page but for the paragraph's place.
+  readFlow(words(70) + lines(1));
+  format();
+  relay();
+  const int lineHeight = wp->pages[0].rects[0].urects[0].lines[0].height;
+  const int perPage = 12960 / lineHeight;
+  const int paraLines = linesOnPage(0) - 1;
+  ASSERT_GE(paraLines, 4);
+  struct Case {
+    const char* name;
+    int before;       // single lines before the paragraph
+    bool allow;       // widows and orphans allowed
+    int paraLinesOn1; // lines of the paragraph on page 1
+  };
+  const std::vector<Case> cases = {
+      {"orphan moves whole", perPage - 1, false, 0},
+      {"orphan allowed", perPage - 1, true, 1},
+      {"widow takes one more", perPage - (paraLines - 1), false, paraLines - 2},
+      {"widow allowed", perPage - (paraLines - 1), true, paraLines - 1},
+      {"no widow", perPage - (paraLines - 2), false, paraLines - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(lines(c.before) + words(70) + lines(3));
+    FmDocStartBead(wp)->allowWidowOrphan = c.allow;
+    format();
+    relay();
+    ASSERT_GE(wp->numPages, 2);
+    EXPECT_EQ(linesOnPage(0) - c.before, c.paraLinesOn1);
+  }
+}
+
+TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
+  // Typing with the incremental switches off and on (edits then report what they
+  // change as they make it), laid out on demand or in idle time.
+  for (bool incremental : {false, true}) {
+    SCOPED_TRACE(incremental ? "incremental" : "plain");
+    TearDown();
+    SetUp();
+    gIncrementalQuickBackgroundFormat = gIncrementalBackgroundFormat = incremental;
+    readFlow(lines(60) + words(200) + lines(60) + "<page_break>\n" + lines(30));
+    format();
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      const int bead = FmFirstFlowRect(wp, &wp->pages[step])->start.bead + 3;
+      wp->selStart = wp->selEnd = {bead, 0};
+      WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
+      if (incremental) {
+        for (int i = 0; i < 10000 && wp->layoutChanged; ++i) FmDoBackGroundWork(wp);
+      } else {
+        FmFormatDoc(wp);
+      }
+      expectFreshLayout();
+    }
+    gIncrementalQuickBackgroundFormat = gIncrementalBackgroundFormat = false;
+  }
+}
+
+// Deletes and breaks taken out, laid out again by the driver or in idle time, give
+// what a fresh layout gives.
+TEST_F(PageTest, DeletesGiveTheLayoutOfAFreshStart) {
+  readFlow(lines(60) + words(200) + "<page_break>\n" + lines(80) + section("next_page") + lines(70));
+  format();
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    bool idle;
+  };
+  auto first = [&](int cls) {
+    for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+      if (WpClassOf(wp, b) == cls) return b;
+    return 0;
+  };
+  const std::vector<Step> steps = {
+      {"a paragraph on page 1", [&] { edDeleteSomeBeads(wp, FmFirstFlowRect(wp, &wp->pages[0])->start.bead + 4, 2); }, false},
+      {"the page break", [&] { edDeleteSomeBeads(wp, first(ED_PAGE_BREAK), 1); }, true},
+      {"ten paragraphs at once", [&] { edDeleteSomeBeads(wp, first(ED_TEXT) + 20, 20); }, false},
+      {"the first section", [&] { edDeleteSomeBeads(wp, first(ED_SECTION), 1); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    if (step.idle) {
+      for (int i = 0; i < 10000 && wp->layoutChanged; ++i) FmDoBackGroundWork(wp);
+      EXPECT_FALSE(wp->layoutChanged);
+    } else {
+      FmFormatDoc(wp);
+    }
+    expectFreshLayout();
+  }
+}
+
+TEST_F(PageTest, AFormattingErrorEndsTheOperationWithItsMessage) {
+  readFlow(para("a"));
+  FmInit(wp);
+  FmRect* r = FmAddFrameRect(wp, &wp->pages[0], 0);
+  try {
+    FmFormatRect(wp, r);
+    FAIL() << "no abort";
+  } catch (const WpAssertion& e) {
+    EXPECT_STREQ(e.what(), "FmFormatRect: could not verify rect start");
+  }
+}
+
+TEST_F(PageTest, LocationLookups) {
+  readFlow(lines(3) + "<page_break>\n" + lines(3));
+  FmInit(wp);
+  const int second = wp->flowEnd - 3;  // a bead of the second page's text
+  ASSERT_EQ(WpClassOf(wp, second), ED_TEXT);
+  // The quick lookups pass over pages that need formatting.
+  EXPECT_EQ(FmQuickPageFromLocation(wp, {wp->flowStart + 1, 0}), -1);
+  EXPECT_EQ(FmPageFromLocation(wp, {0, 0}), -1);
+  EXPECT_EQ(FmPageFromLocation(wp, {second, 0}), 1);
+  EXPECT_EQ(FmQuickPageFromLocation(wp, {second, 0}), 1);
+  wp->pages[1].status |= FM_PAGE_NEEDSFORMAT;
+  EXPECT_EQ(FmQuickPageFromLocation(wp, {second, 0}), -1);
+  EXPECT_EQ(FmPageFromLocation(wp, {second, 0}), 1);
+  // A line's end belongs to it only when asked for.
+  FmLine* first = FmLineFromLocation(wp, 0, {wp->flowStart + 1, 0});
+  ASSERT_NE(first, nullptr);
+  const WpLoc end = first->end;
+  FmLine* atEnd = FmLineFromLocation(wp, 1, end);
+  FmLine* next = FmLineFromLocation(wp, 0, end);
+  ASSERT_NE(atEnd, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(atEnd->start.bead, first->start.bead);
+  EXPECT_EQ(next->start.bead, end.bead);
+  WpRange range{};
+  EXPECT_EQ(FmRangeOfLine(wp, first, &range), 1);
+  EXPECT_EQ(range.start.bead, first->start.bead);
+  EXPECT_EQ(FmCountLinesInRange(wp, {wp->flowStart + 1, 0}, end), 1);
+  // Walks in document order.
+  FmRect* r1 = FmFirstFlowRect(wp, &wp->pages[1]);
+  EXPECT_EQ(FmFindPrecedingRectInDoc(wp, r1, FM_FLOW_RECT), FmFirstFlowRect(wp, &wp->pages[0]));
+  EXPECT_EQ(FmFindNextRectInDoc(wp, FmFirstFlowRect(wp, &wp->pages[0]), FM_FLOW_RECT), r1);
+  EXPECT_EQ(FmFindNextRectInDoc(wp, r1, FM_FLOW_RECT), nullptr);
+  // The page's contents were dropped; the lookup lays its rect out again.
+  ASSERT_NE(FmURectFromLocation(wp, {second, 0}), nullptr);
+  ASSERT_EQ(r1->numURects, 1);
+  FmInsertURects(wp, r1, 1, 1);
+  EXPECT_EQ(FmFindPrecedingUrect(wp, &r1->urects[1], FM_PLAIN_URECT), nullptr);
+  FmDestroyURects(wp, r1, 1, 1);
+}
+
+TEST_F(PageTest, ReferencesFollowInsertsAndDeletes) {
+  readFlow(lines(12));
+  int status = 0;
+  FmURect* u = layOut(6000, 100000000, &status);
+  ASSERT_GE(u->numLines, 4);
+  // Lines made to stand at known beads: 7, 9 and one ending at (5, 0) or (5, 2).
+  struct Case {
+    const char* name;
+    int n, index;
+    bool marker;
+    WpLoc start, end;
+    WpLoc wantStart, wantEnd;
+    bool dirty;
+  };
+  const std::vector<Case> cases = {
+      {"delete 7: after it", -1, 8, false, {9, 0}, {10, 0}, {8, 0}, {9, 0}, false},
+      {"delete 7: in it", -1, 8, false, {7, 0}, {8, 0}, {0, 0}, {8, 0}, true},
+      {"insert 2 at 5 with a marker first: end at offset 0", 2, 5, true, {4, 0}, {5, 0}, {4, 0}, {6, 0}, false},
+      {"insert 2 at 5: end inside the bead", 2, 5, true, {4, 0}, {5, 2}, {4, 0}, {7, 2}, false},
+      {"insert 2 at 5 without markers", 2, 5, false, {4, 0}, {5, 0}, {4, 0}, {5, 0}, false},
+  };
+  EdBead marker{0, ED_MARKER, 0}, text{0, ED_TEXT, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FmLine& l = u->lines[1];
+    l.start = c.start;
+    l.end = c.end;
+    l.flags &= uint8_t(~FM_LINE_DIRTY);
+    EdBead* inserted[2] = {c.marker ? &marker : &text, &text};
+    wp->selStart = wp->selEnd = {7, 3};
+    FmShiftBeadRefs(wp, c.n > 0 ? inserted : nullptr, c.n, c.index);
+    EXPECT_EQ(l.start.bead, c.wantStart.bead);
+    EXPECT_EQ(l.end.bead, c.wantEnd.bead);
+    EXPECT_EQ(l.end.offset, c.wantEnd.offset);
+    EXPECT_EQ(bool(l.flags & FM_LINE_DIRTY), c.dirty);
+    if (c.n < 0) {
+      EXPECT_EQ(wp->selStart.bead, 7);
+      EXPECT_EQ(wp->selStart.offset, 0);
+    }
+  }
+}
+
+TEST_F(PageTest, HeadersAndFootersTakeTheirPlaceOnEveryPage) {
+  readFlow(lines(150), "",
+           "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+           "bottomMargin:1000 oddHeader:Normal \"_KV_HF_H\" oddFooter:Normal \"_KV_HF_F\">\n",
+           "<start_hdrftr \"_KV_HF_H\">\n<text \"the head\">\n<para \"Normal\">\n<text \"second\">\n<para \"Normal\">\n<end_hdrftr>\n"
+           "<start_hdrftr \"_KV_HF_F\">\n<text \"the foot\">\n<para \"Normal\">\n<end_hdrftr>\n");
+  FmDocStartBead(wp)->headerMargin = 500;
+  FmDocStartBead(wp)->footerMargin = 400;
+  format();
+  relay();
+  ASSERT_GE(wp->numPages, 3);
+  for (int p = 0; p < wp->numPages; ++p) {
+    SCOPED_TRACE(p);
+    FmPage* page = &wp->pages[p];
+    FmRect* h = FmHeaderRect(wp, page);
+    FmRect* f = FmFooterRect(wp, page);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(h->numURects, 1);
+    // Up to 4900 mils before formatting, then two lines high.
+    const int lineHeight = h->urects[0].lines[0].height;
+    EXPECT_EQ(h->urects[0].numLines, 2);
+    EXPECT_EQ(h->y, page->y + 500);
+    EXPECT_EQ(h->height, 2 * lineHeight);
+    EXPECT_EQ(f->y + f->height, page->y + 11000 - 400);
+    FmRect* flow = FmFirstFlowRect(wp, page);
+    EXPECT_EQ(flow->y, page->y + std::max(1000, 500 + 2 * lineHeight));
+    EXPECT_LE(flow->y + flow->height, f->y);
+  }
+}
+
+TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
+  readFlow(para("a") + "<page_break>\n" + para("b") + para("c"));
+  int pageBreak = 0, text = 0;
+  for (int b = wp->flowStart; b < wp->flowEnd; ++b) {
+    if (WpClassOf(wp, b) == ED_PAGE_BREAK) pageBreak = b;
+    if (!text && WpClassOf(wp, b) == ED_TEXT) text = b;
+  }
+  ASSERT_TRUE(pageBreak && text);
+  struct Case {
+    const char* name;
+    int first, last;
+    WpLoc start, end;
+    int touched;
+  };
+  const Case cases[] = {
+      {"ends where a page break changes", pageBreak, pageBreak, {text, 0}, {pageBreak, 0}, 1},
+      {"ends where a text bead changes", text, text, {1, 0}, {text, 0}, 0},
+      {"ends inside the changed bead", text, text, {1, 0}, {text, 1}, 1},
+      {"wholly before", text + 1, text + 2, {1, 0}, {text, 3}, 0},
+      {"wholly after", 1, text - 1, {text, 0}, {text + 1, 0}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FmTestAndDirty(wp, c.first, c.last, c.start, c.end), c.touched) << c.name;
+  wp->dirtyFirst = wp->dirtyLast = 0;
+  FmBeadsChanged(wp, 5, 9);
+  FmBeadsChanged(wp, 2, 4);
+  EXPECT_EQ(wp->dirtyFirst, 2);
+  EXPECT_EQ(wp->dirtyLast, 9);
+  // The pending range dirties the page that holds it; the page before only when
+  // the change begins in the page's first paragraph (its text may flow back).
+  for (int para = 0; para < 2; ++para) {
+    SCOPED_TRACE(para);
+    FmInit(wp);
+    FmFormatDoc(wp);
+    ASSERT_EQ(wp->numPages, 2);
+    const int changed = FmFirstFlowRect(wp, &wp->pages[1])->start.bead + 2 * para;
+    ASSERT_EQ(WpClassOf(wp, changed), ED_TEXT);
+    FmBeadsChanged(wp, changed, changed);
+    EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[1], 0), 1);
+    EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[0], 0), para == 0 ? 1 : 0);
+  }
+}
