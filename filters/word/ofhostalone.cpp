@@ -12,6 +12,7 @@
 #include "kvdisplaypix.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
+#include "kvtaskmem.h"
 #include "ofruntime.h"
 #include "wphost.h"
 
@@ -33,6 +34,9 @@ void KvLogger(const char*, ...) {}
 void* KvTaskPoolAllocate(int, size_t size) { return std::malloc(size); }
 void* KvTaskPoolCallocate(int, size_t size) { return std::calloc(1, size); }
 void KvTaskPoolFree(int, void* block, size_t) { std::free(block); }
+// Process-wide blocks of the task heap, as the host hands them out.
+void* THIMpid_alloc(size_t n) { return TaskAlloc(0, n); }
+void THIMpid_free(void* block) { TaskFree(0, block); }
 
 std::string KvKelDataToInsetStr(KelData) { KvStubCalled("KvKelDataToInsetStr"); }
 KelData KvInsetStrToKelData(const char*) { KvStubCalled("KvInsetStrToKelData"); }

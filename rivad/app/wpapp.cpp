@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "ofruntime.h"
-#include "wpasclyt.h"
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpput.h"
 #include "wpresolve.h"
-#include "xlt.h"
 
 namespace {
 
@@ -187,18 +185,4 @@ void WpSelectFrame(WPX* wp, int bead) {
   wp->selStart = {first, 0};
   wp->selEnd = {last, edBeadEnd(wp, last)};
   wp->frameSelected = true;
-}
-
-int16_t WpProcessConversion(WPX* wp, const WpConversionRequest* request) {
-  if (!request || !request->path) return 0;
-  wp->undoRecording = false;
-  switch (request->kind) {
-    case 1:
-      std::fprintf(stderr, "%s: %s\n", request->path, XLT("the graphics document export is not available"));
-      return 1;
-    case 2:
-      return WpConvertToAsciiLayout(wp, request->path);
-    default:
-      return 0;
-  }
 }

@@ -39,6 +39,7 @@ bool sameSet(const WpTextAttrs& a, const WpTextAttrs& b) {
 
 FmFontTable* tableOf(WPX* wp) {
   if (!wp->fontTable) {
+    FmFreeFontTableHook = FmFreeFontTable;
     wp->fontTable = static_cast<FmFontTable*>(FmAlloc(wp, sizeof(FmFontTable)));
     wp->fontTable->count = 1;
   }

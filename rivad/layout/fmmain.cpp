@@ -214,6 +214,7 @@ int FmPageNeedsReformat(WPX* wp, FmPage* page, int checkLines) {
 }
 
 void FmInit(WPX* wp) {
+  FmInvalidateHook = FmInvalidateRectsBasedOnDirty;
   FmClearAllWorkItems(wp);
   FmFreePages(wp, 0);
   FmAddPage(wp);
@@ -252,23 +253,3 @@ void FmDoBackGroundWork(WPX* wp) {
   wp->fullFormatNeeded = false;
 }
 
-// The beads keep their numbers (the model's own edits give new numbers to what
-// they change); issuing one number makes every cached line stale.
-void WpResetTextAttrs(WPX* wp, int first, int last) {
-  ++wp->nextBeadNum;
-  FmForgetBeadAttrDex(wp, first, last);
-}
-
-void FmBeadsChanged(WPX* wp, int first, int last) {
-  wp->dirtyFirst = wp->dirtyFirst == 0 ? first : std::min(wp->dirtyFirst, first);
-  wp->dirtyLast = wp->dirtyLast == 0 ? last : std::max(wp->dirtyLast, last);
-  WpResetTextAttrs(wp, first, last);
-  wp->layoutChanged = true;
-}
-
-void FmSetEmulate21Mode(WPX* wp, bool on) {
-  if (wp->emulate21 == on) return;
-  wp->emulate21 = on;
-  FmBeadsChanged(wp, 1, wp->numBeads - 1);
-  FmFreeFontTable(wp);
-}

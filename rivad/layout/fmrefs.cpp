@@ -125,7 +125,7 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index) {
   }
   for (WpNamedMark* m = wp->namedMarks; m; m = m->next) shift(m->loc, n, index);
   // The pending changed range is applied to the layout before its indexes move.
-  FmInvalidateRectsBasedOnDirty(wp);
+  if (FmInvalidateHook) FmInvalidateHook(wp);
   int markers = 0;
   if (n > 0 && inserted)
     while (markers < n && inserted[markers] && inserted[markers]->beadClass == ED_MARKER) ++markers;
@@ -184,4 +184,31 @@ void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
   for (int i = first; i <= last; ++i)
     if (wp->beads[i])
       if (uint32_t* slot = FmBeadAttrDexSlot(wp, i)) *slot = 0;
+}
+
+// Installed by FmInit: a document never laid out has no pages to invalidate, and
+// the converters that edit documents link no formatter.
+void (*FmInvalidateHook)(WPX* wp) = nullptr;
+// Installed with the first font table: only the fonts' own code builds one.
+void (*FmFreeFontTableHook)(WPX* wp) = nullptr;
+
+// The beads keep their numbers (the model's own edits give new numbers to what
+// they change); issuing one number makes every cached line stale.
+void WpResetTextAttrs(WPX* wp, int first, int last) {
+  ++wp->nextBeadNum;
+  FmForgetBeadAttrDex(wp, first, last);
+}
+
+void FmBeadsChanged(WPX* wp, int first, int last) {
+  wp->dirtyFirst = wp->dirtyFirst == 0 ? first : std::min(wp->dirtyFirst, first);
+  wp->dirtyLast = wp->dirtyLast == 0 ? last : std::max(wp->dirtyLast, last);
+  WpResetTextAttrs(wp, first, last);
+  wp->layoutChanged = true;
+}
+
+void FmSetEmulate21Mode(WPX* wp, bool on) {
+  if (wp->emulate21 == on) return;
+  wp->emulate21 = on;
+  FmBeadsChanged(wp, 1, wp->numBeads - 1);
+  if (wp->fontTable && FmFreeFontTableHook) FmFreeFontTableHook(wp);
 }

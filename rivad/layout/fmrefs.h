@@ -23,3 +23,9 @@ void FmSetEmulate21Mode(WPX* wp, bool on);
 // The slot where a bead whose class has text attributes caches its font-table
 // index; null for other beads.
 uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead);
+
+// The layout's invalidation of its pages by the pending changed range, once a
+// layout exists (FmInit installs it).
+extern void (*FmInvalidateHook)(WPX* wp);
+// Frees the instance's font table; installed when the first table is built.
+extern void (*FmFreeFontTableHook)(WPX* wp);
