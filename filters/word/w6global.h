@@ -11,6 +11,7 @@
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
+#include "w6notes.h"
 #include "w6sep.h"
 #include "w6stsh.h"
 
@@ -73,7 +74,14 @@ struct FilterGlobal {
   const char* reading = "file";
   W6Fib fib{};
   W6Dop dop{};
+  // The stories after the main text: notes, headers and footers (story CPs, the
+  // last one only in Word 97 files), text boxes, and each story's field marks.
+  NotesTable footnotes, endnotes;
+  int32_t hdrFtrCount = 0;
+  std::vector<int32_t> hdrFtrCps;
   int32_t hdrFtrLastCp = -1;
+  TextBoxTable textBoxes, headerTextBoxes;
+  FieldTable fldMain, fldFootnote, fldHeader, fldTextBox, fldHeaderTextBox;
   int32_t isFarEast = 0;
   int32_t wordVersion = 0;
   std::vector<W6Colour> colours;
