@@ -110,6 +110,10 @@ struct FilterGlobal {
   WPX* doc = nullptr;
   void (*docCleanup)(WPX* doc) = nullptr;
   int32_t hdrFtrIndex = 0;
+  // The notes and the header and footer stories written so far, oldest first: their
+  // bodies follow the main flow newest first.
+  std::vector<FootnoteRecord> footnoteList;
+  std::vector<HdrFtrRecord> hdrFtrNames;
   // The writer's state: the slots of the current paragraph's text beads, the slot
   // of its list number (-1 none), page breaks waiting for the end of a table row.
   std::vector<int32_t> textBeadIndexes;

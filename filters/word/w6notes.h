@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "w6bin.h"
+#include "w6chp.h"
 
 struct FilterGlobal;
 
@@ -42,6 +46,22 @@ struct FieldTable {
   int32_t count = 0;
   std::vector<int32_t> cps;  // count + 1
   std::vector<FLD> flds;
+};
+
+// A footnote or endnote reference the writer wrote: its value text, the run's
+// properties, the note's text CPs and its auto-number value (0 a custom mark).
+struct FootnoteRecord {
+  std::string name;
+  CHP chp{};
+  W6Chpx chpx;
+  int32_t cpStart = 0, cpEnd = 0;
+  uint16_t autoNumber = 0;
+};
+
+// A header or footer story a section names, with its CPs.
+struct HdrFtrRecord {
+  char name[32] = {};
+  int32_t cpStart = 0, cpEnd = 0;
 };
 
 // 0 when both plexes were read; 1 when they do not add up, the table then left
