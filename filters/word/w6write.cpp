@@ -122,6 +122,7 @@ void WriteDocument(FilterGlobal* g) {
   AddBeadType(g, ED_FLOW_END);
   OutFootnotes(g);
   OutHdrFtrs(g);
+  SortStyleByName(g);
 
   AddBeadType(g, ED_DOCVARS_START);
   AddBeadType(g, ED_DOCVARS_END);
@@ -154,6 +155,7 @@ int16_t WriteOutputFile(FilterGlobal* g) {
   WriteDocument(g);
   status(g, "Performing final document formatting");
   logLine("Starting post-processing");
+  PostProcess(g);
   WpEuroFontFix(g->doc);
   status(g, "Writing Dedir document");
   WpDocFile file;

@@ -84,6 +84,11 @@ void W8OutHdrFtrs(FilterGlobal* g);
 // dropClosingMark is set.
 void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark, const char* what);
 
+// The finished document's style section in name order ("Normal" stays in place, a
+// repeated name is dropped), and every field compiled from its method text.
+void SortStyleByName(FilterGlobal* g);
+void PostProcess(FilterGlobal* g);
+
 // Section attributes from a section's properties.
 void OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);
 void W6OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "w6global.h"
 #include "w6read.h"
 #include "wpbead.h"
+#include "wpnav.h"
 
 namespace {
 
@@ -330,19 +332,23 @@ TEST(StyleSection, NamesColoursAndOrder) {
   const WpColorDef white = colour("White"), black = colour("Black");
   EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), (std::vector<int>{white.c, white.m, white.y, white.k}));
   EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), (std::vector<int>{black.c, black.m, black.y, black.k}));
-  // Every style stands after its parent, and the styles before the colours.
-  std::vector<const char*> seen;
+  // The styles stand before the colours; after "Normal" they are in name order,
+  // each name once, and every parent is among them.
+  std::vector<std::string> seen;
+  std::vector<std::string> parents;
   bool colours = false;
   for (int i = 1; i < wp->numBeads && wp->beads[i]->beadClass != ED_STYLE_END; ++i) {
     if (wp->beads[i]->beadClass == ED_COLOR) colours = true;
     if (wp->beads[i]->beadClass != ED_STYLE) continue;
     EXPECT_FALSE(colours);
     const WpStyleRec* r = static_cast<EdStyleBead*>(wp->beads[i])->attrs;
-    if (r->parentName) {
-      EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), r->parentName)) << r->styleName;
+    if (r->parentName) parents.push_back(r->parentName);
+    if (std::strcmp(r->styleName, "Normal") != 0 && !seen.empty() && seen.back() != "Normal") {
+      EXPECT_LT(strcasecmp(seen.back().c_str(), r->styleName), 0) << r->styleName;
     }
     seen.push_back(r->styleName);
   }
+  for (const std::string& p : parents) EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), p)) << p;
   EXPECT_GE(seen.size(), 5u);
   // A paragraph style whose base comes later in the sheet is still written after it.
   std::vector<W6Style>& st = c.g->styles;
@@ -473,4 +479,36 @@ TEST(Notes, ReferenceFields) {
   InsertFootnoteReference(g, 6, &chp, nullptr, nullptr);
   EXPECT_EQ(before, g->doc->numBeads);
   EXPECT_EQ(4u, g->footnoteList.size());
+}
+
+// The style pass on a hand-made style section: "Normal" stays first, the others
+// come in name order whatever their case, and a repeated name goes.
+TEST(PostProcessing, StylesByNameWithoutDuplicates) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  WPX* wp = g->doc;
+  const int start = EdSearchBackForBeadType(wp, wp->flowStart, ED_STYLE_START);
+  ASSERT_GT(start, 0);
+  while (wp->beads[start + 1]->beadClass != ED_STYLE_END) DelBeadP(g, start + 1);
+  int at = start + 1;
+  for (const char* name : {"Normal", "Title", "body", "Heading 1", "Body"}) {
+    auto* b = static_cast<EdStyleBead*>(EDBeadAlloc(wp, ED_STYLE));
+    b->attrs->styleName = WpStyleName(wp, name);
+    InsertBeadP(g, at++, b);
+  }
+  InsertBeadP(g, at, EDBeadAlloc(wp, ED_COLOR));
+  const int beads = wp->numBeads;
+  SortStyleByName(g);
+  std::vector<std::string> names;
+  for (int i = start + 1; wp->beads[i]->beadClass != ED_STYLE_END; ++i)
+    names.push_back(wp->beads[i]->beadClass == ED_STYLE ? static_cast<EdStyleBead*>(wp->beads[i])->attrs->styleName
+                                                         : "colour");
+  EXPECT_EQ((std::vector<std::string>{"Normal", "body", "Heading 1", "Title", "colour"}), names);
+  EXPECT_EQ(beads - 1, wp->numBeads);
+  EXPECT_EQ(nullptr, wp->beads[wp->numBeads]);
+  EXPECT_EQ(ED_FLOW_START, wp->beads[wp->flowStart]->beadClass);
+  // A document without fields passes the field pass unchanged.
+  std::vector<EdBead*> before(wp->beads, wp->beads + wp->numBeads);
+  PostProcess(g);
+  EXPECT_EQ(before, std::vector<EdBead*>(wp->beads, wp->beads + wp->numBeads));
 }
