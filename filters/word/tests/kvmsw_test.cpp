@@ -727,6 +727,18 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
     }
   EXPECT_EQ("8", value(xml, "count(/document/hdr_ftr)"));
 
+  // The main text is antiword's, without its note marks and the notes it lists
+  // after the text.
+  std::vector<std::string> main;
+  for (std::string w : words(CommandOutput("antiword -m 8859-1.txt " + in))) {
+    if (w == "[1]") break;
+    for (const std::string mark : {"[?]", "*"})
+      for (size_t at; (at = w.find(mark)) != std::string::npos;) w.erase(at, mark.size());
+    main.push_back(w);
+  }
+  EXPECT_EQ(11u, main.size());
+  EXPECT_EQ(main, words(plainText(kw)));
+
   // A footnote text plex one CP short: logged, the footnotes left out, the rest
   // converted.
   const std::string shortNotes = WordVariant("shortnotes", [](std::vector<uint8_t>& b) { b[0x9A + 8 * 3 + 4] -= 4; },
