@@ -11,6 +11,7 @@
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
+#include "w6lists.h"
 #include "w6notes.h"
 #include "w6sep.h"
 #include "w6stsh.h"
@@ -93,7 +94,12 @@ struct FilterGlobal {
   std::vector<W6Style> styles;
   std::vector<FontEntry> fonts;
   W6SedTable sedTable;
+  // The Word 97 lists, their overrides and the styles linked to list levels.
+  std::vector<LST> lsts;
+  int32_t lstCount = 0;
+  std::vector<LFO> lfos;
   int32_t lfoCount = 0;
+  std::vector<LstStyleMap> lstStyleMaps;
   // Which table borders the last row's sprms set: top, left, bottom, right, inside
   // horizontal, inside vertical.
   uint32_t tableBorderMasks[6] = {};

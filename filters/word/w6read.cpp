@@ -86,8 +86,8 @@ int ReadEmbeddedWordStorage(FilterGlobal* g) {
   return ReadTableS(g);
 }
 
-// The tables whose readers exist, in the document's reading order; the list and
-// drawing tables join it with their readers.
+// The tables whose readers exist, in the document's reading order; the drawing
+// tables join it with their readers.
 int ReadTableS(FilterGlobal* g) {
   step(g, "Reading information block");
   ReadFIB(g);
@@ -116,6 +116,14 @@ int ReadTableS(FilterGlobal* g) {
   if (fib.tables[fclPlcfbkf].lcb) {
     step(g, "Reading bookmark descriptors");
     ReadBookmarkTable(g, nullptr, fib.tables[fclPlcfbkf].fc, fib.tables[fclPlcfbkf].lcb);
+  }
+  if (fib.plcfLst.lcb) {
+    step(g, "Reading list table");
+    ReadListTable(g);
+    if (fib.plfLfo.lcb) {
+      step(g, "Reading list table");
+      ReadListOverrideTable(g);
+    }
   }
   if (fib.tables[fclDop].lcb) {
     step(g, "Reading document properties");

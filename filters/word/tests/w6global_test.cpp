@@ -1199,3 +1199,121 @@ TEST(Stories, NotesHeadersAndFieldsOfAFileFromAnotherProgram) {
   EXPECT_EQ((std::vector<int32_t>{33, 26, 26}), types(g->fldHeader));
   FilterGlobalDestructor(g);
 }
+
+// Little-endian bytes appended to a table under construction.
+struct Bytes {
+  std::vector<uint8_t> b;
+  Bytes& u8(unsigned v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Bytes& u16(unsigned v) { return u8(v & 0xFF).u8(v >> 8); }
+  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  // A level: its 28-byte head, a character group of chpx bytes, the number text.
+  Bytes& level(int32_t startAt, unsigned flags = 0, unsigned chpx = 0, const std::u16string& text = u"") {
+    u32(static_cast<uint32_t>(startAt)).u8(0).u8(flags);
+    for (int i = 0; i < 9; ++i) u8(i == 0 ? 1 : 0);
+    u8(0).u32(0).u32(0).u8(chpx).u8(0).u16(0);
+    for (unsigned i = 0; i < chpx; ++i) u8(0x40 + i);
+    u16(static_cast<unsigned>(text.size()));
+    for (char16_t c : text) u16(c);
+    return *this;
+  }
+};
+
+TEST(Lists, DefinitionsOverridesAndLinkedStyles) {
+  bind();
+  Bytes lst;
+  lst.u16(4);
+  // lsid, simple or not, rgistd[0] and rgistd[3] (the others none).
+  const struct {
+    int32_t lsid;
+    bool simple;
+    unsigned istd0, istd3;
+  } lists[] = {{100, true, 0xFFF, 0xFFF}, {101, false, 5, 0}, {102, true, 0, 0xFFF}, {103, true, 5, 0xFFF}};
+  for (const auto& l : lists) {
+    lst.u32(static_cast<uint32_t>(l.lsid)).u32(0);
+    for (int i = 0; i < 9; ++i) lst.u16(i == 0 ? l.istd0 : i == 3 ? l.istd3 : 0xFFF);
+    lst.u8(l.simple ? 1 : 0).u8(0);
+  }
+  const uint32_t lcbLst = static_cast<uint32_t>(lst.b.size());
+  lst.level(3, 0x45, 6, std::u16string(u"\0.", 2));
+  for (int i = 0; i < 11; ++i) lst.level(i);
+  const uint32_t fcLfo = static_cast<uint32_t>(lst.b.size());
+  Bytes lfo;
+  lfo.u32(1).u32(101).u32(0).u32(0).u8(2).u8(0).u16(0);
+  lfo.u32(7).u8(0x31).u8(0).u16(0).level(9);
+  lfo.u32(4).u8(0x02).u8(0).u16(0);
+  std::vector<uint8_t> file = lst.b;
+  file.insert(file.end(), lfo.b.begin(), lfo.b.end());
+  file.resize(file.size() + 8);
+  {
+    Tables t(file, 2);
+    t.g->fib.plcfLst = {0, lcbLst};
+    t.g->fib.plfLfo = {fcLfo, 20};
+    ASSERT_EQ(1000, t.code([](FilterGlobal* g) {
+      ReadListTable(g);
+      ReadListOverrideTable(g);
+    }));
+    ASSERT_EQ(4, t.g->lstCount);
+    const std::vector<size_t> levelCounts = {t.g->lsts[0].levels.size(), t.g->lsts[1].levels.size(),
+                                             t.g->lsts[2].levels.size(), t.g->lsts[3].levels.size()};
+    EXPECT_EQ((std::vector<size_t>{1, 9, 1, 1}), levelCounts);
+    const LVL& first = t.g->lsts[0].levels[0];
+    EXPECT_EQ(3, first.iStartAt);
+    EXPECT_EQ(1, first.jc);
+    EXPECT_EQ(1, first.fLegal);
+    EXPECT_EQ(1, first.fWord6);
+    EXPECT_TRUE(first.papx.empty());
+    ASSERT_EQ(7u, first.chpx.size());  // the group and one byte past it
+    EXPECT_EQ(0x45, first.chpx[5]);
+    EXPECT_EQ((std::vector<uint16_t>{0, '.', 0}), first.text);
+    // Levels follow one another: the last list's one level is the eleventh plain one.
+    EXPECT_EQ(10, t.g->lsts[3].levels[0].iStartAt);
+    // Style 5 for list 1 only (list 3 comes later); list 1's level 3 at style 0 is
+    // no link, list 2's level 0 at style 0 is.
+    ASSERT_EQ(2u, t.g->lstStyleMaps.size());
+    EXPECT_EQ((std::vector<uint32_t>{1, 0, 5}), (std::vector<uint32_t>{t.g->lstStyleMaps[0].list,
+                                                                       t.g->lstStyleMaps[0].level,
+                                                                       t.g->lstStyleMaps[0].istd}));
+    EXPECT_EQ((std::vector<uint32_t>{2, 0, 0}), (std::vector<uint32_t>{t.g->lstStyleMaps[1].list,
+                                                                       t.g->lstStyleMaps[1].level,
+                                                                       t.g->lstStyleMaps[1].istd}));
+    // The override: its first level carries a full level before the second one.
+    ASSERT_EQ(1, t.g->lfoCount);
+    const LFO& o = t.g->lfos[0];
+    EXPECT_EQ(101, o.lsid);
+    ASSERT_EQ(2u, o.levels.size());
+    EXPECT_EQ(7, o.levels[0].iStartAt);
+    EXPECT_EQ(1, o.levels[0].ilvl);
+    EXPECT_EQ(1, o.levels[0].fStartAt);
+    ASSERT_EQ(1u, o.levels[0].levels.size());
+    EXPECT_EQ(9, o.levels[0].levels[0].iStartAt);
+    EXPECT_EQ(4, o.levels[1].iStartAt);
+    EXPECT_EQ(2, o.levels[1].ilvl);
+    EXPECT_TRUE(o.levels[1].levels.empty());
+  }
+  // Counts their tables cannot hold, and levels cut off by the stream's end.
+  struct {
+    const char* name;
+    W6FcLcbPair lst, lfo;
+    size_t size;
+    const char* message;
+  } const bad[] = {
+      {"lists", {0, 100}, {0, 0}, file.size(), "list table"},
+      {"overrides", {0, 0}, {fcLfo, 19}, file.size(), "list override table"},
+      {"levels", {0, lcbLst}, {0, 0}, lcbLst + 100, "list table: read past the end of the stream"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(c.size));
+    Tables t(cut, 2);
+    t.g->fib.plcfLst = c.lst;
+    t.g->fib.plfLfo = c.lfo;
+    EXPECT_EQ(-1, t.code([](FilterGlobal* g) {
+      ReadListTable(g);
+      ReadListOverrideTable(g);
+    }));
+    EXPECT_EQ(std::string("-1 libkvmsw.so Confused: ") + c.message + "\n", errors.back());
+  }
+}
