@@ -1317,3 +1317,55 @@ TEST(Lists, DefinitionsOverridesAndLinkedStyles) {
     EXPECT_EQ(std::string("-1 libkvmsw.so Confused: ") + c.message + "\n", errors.back());
   }
 }
+
+// The lists of a document soffice made, against soffice's own reading of it: the
+// numbered list's format, start value and the texts around the number, its
+// nested level, and the bullet list's character.
+TEST(Lists, AFileFromAnotherProgramAsSofficeReadsIt) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/lists.doc", &g));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  const fs::path out = fs::temp_directory_path() / ("w6lists" + std::to_string(getpid()));
+  CommandOutput("soffice -env:UserInstallation=file://" + (out / "profile").string() +
+                " --headless --convert-to fodt --outdir " + out.string() + " " KV_TEST_DATA "/lists.doc");
+  const std::string fodt = (out / "lists.fodt").string();
+  const auto xpath = [&fodt](const std::string& e) {
+    std::string v = CommandOutput("xmllint --xpath 'string(" + e + ")' " + fodt + " 2>/dev/null");
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  const std::string number = "//*[local-name()=\"list-level-style-number\"][@*[local-name()=\"start-value\"]=\"3\"]";
+  const auto attr = [](const char* n) { return std::string("/@*[local-name()=\"") + n + "\"]"; };
+  ASSERT_EQ("1", xpath(number + attr("num-format")));
+  const LST* numbered = nullptr;
+  const LST* bullets = nullptr;
+  for (const LST& l : g->lsts) {
+    if (!l.levels.empty() && l.levels[0].iStartAt == 3) numbered = &l;
+    if (!l.levels.empty() && l.levels[0].nfc == 23) bullets = &l;
+  }
+  ASSERT_NE(nullptr, numbered);
+  ASSERT_NE(nullptr, bullets);
+  const LVL& first = numbered->levels[0];
+  EXPECT_EQ(0, first.nfc);  // decimal, soffice's "1"
+  // The number text: what soffice puts before and after the level's number.
+  ASSERT_EQ(3, first.cch);
+  EXPECT_EQ(xpath(number + attr("num-prefix")), std::string(1, static_cast<char>(first.text[0])));
+  EXPECT_EQ(0, first.text[1]);
+  EXPECT_EQ(xpath(number + attr("num-suffix")), std::string(1, static_cast<char>(first.text[2])));
+  ASSERT_EQ(9u, numbered->levels.size());
+  EXPECT_EQ(4, numbered->levels[1].nfc);  // lower-case letters, soffice's "a"
+  EXPECT_EQ("a", xpath(number + "/../*[@*[local-name()=\"level\"]=\"2\"]" + attr("num-format")));
+  // The bullet: one character, soffice's bullet character.
+  ASSERT_EQ(1, bullets->levels[0].cch);
+  const std::string bullet =
+      xpath("//*[local-name()=\"list-level-style-bullet\"][@*[local-name()=\"level\"]=\"1\"]" + attr("bullet-char"));
+  char16_t want = 0;
+  if (bullet.size() == 3)  // one UTF-8 character of three bytes
+    want = static_cast<char16_t>(((bullet[0] & 0x0F) << 12) | ((bullet[1] & 0x3F) << 6) | (bullet[2] & 0x3F));
+  EXPECT_EQ(want, bullets->levels[0].text[0]);
+  // The paragraphs refer to the lists through the overrides.
+  EXPECT_GE(g->lfoCount, 2);
+  FilterGlobalDestructor(g);
+  fs::remove_all(out);
+}
