@@ -512,3 +512,33 @@ TEST(PostProcessing, StylesByNameWithoutDuplicates) {
   PostProcess(g);
   EXPECT_EQ(before, std::vector<EdBead*>(wp->beads, wp->beads + wp->numBeads));
 }
+
+// A header story of its closing paragraph mark only gives an empty body; a whole
+// story its paragraph.
+TEST(Notes, HeaderBodies) {
+  Converted c(KV_TEST_DATA "/notes.doc");
+  FilterGlobal* g = c.g;
+  ASSERT_GE(g->hdrFtrCps.size(), 3u);
+  const int32_t hdd = static_cast<int32_t>(g->fib.ccpText + g->fib.ccpFtn);
+  int32_t story = -1;
+  for (size_t i = 0; i + 1 < g->hdrFtrCps.size() && story < 0; ++i)
+    if (g->hdrFtrCps[i + 1] - g->hdrFtrCps[i] > 3) story = static_cast<int32_t>(i);
+  ASSERT_GE(story, 0);
+  const int32_t end = hdd + g->hdrFtrCps[static_cast<size_t>(story) + 1];
+  g->hdrFtrNames.clear();
+  HdrFtrRecord whole{"whole", hdd + g->hdrFtrCps[static_cast<size_t>(story)], end};
+  HdrFtrRecord mark{"mark", end - 1, end};
+  g->hdrFtrNames = {whole, mark};  // written newest first
+  const int first = g->doc->numBeads;
+  OutHdrFtrs(g);
+  std::vector<int> classes;
+  for (int i = first; i < g->doc->numBeads; ++i) classes.push_back(g->doc->beads[i]->beadClass);
+  ASSERT_GE(classes.size(), 5u);
+  EXPECT_EQ((std::vector<int>{ED_HDRFTR_START, ED_HDRFTR_END, ED_HDRFTR_START, ED_TEXT}),
+            std::vector<int>(classes.begin(), classes.begin() + 4));
+  EXPECT_STREQ("mark", static_cast<EdNamedStartBead*>(g->doc->beads[first])->name);
+  EXPECT_EQ((std::vector<int>{ED_PARAGRAPH, ED_HDRFTR_END}), std::vector<int>(classes.end() - 2, classes.end()));
+  g->wordVersion = 9;
+  EXPECT_THROW(OutHdrFtrs(g), W6Exit);
+  g->wordVersion = 2;
+}
