@@ -1,6 +1,8 @@
 // Speed of the Word filter: a 100-page Word 97 document made with soffice from a
 // generated text document (paragraphs of words in styles, runs in other fonts and
-// attributes, tabs, Latin-1 letters, line and page breaks, tables and sections),
+// attributes, tabs, Latin-1 letters, line and page breaks, tables and sections,
+// footnotes and endnotes, headers and footers with page fields, hyperlinks, dates
+// and lists),
 // converted by kvhost filter with libkvmsw into a Dedir document,
 // beside soffice converting the same file to ODF, in the same run. Prints both
 // times and their ratio; exits 1 when the filter is not at least 3 times faster.
@@ -20,7 +22,8 @@ namespace {
 // About 100 pages (soffice lays out some 100): paragraphs of words in three styles
 // with runs in other fonts and attributes, a table of three rows every 40
 // paragraphs, and a section of its own (landscape, two columns, every other one)
-// every 255 paragraphs.
+// every 255 paragraphs; a footnote every 10 paragraphs, an endnote every 50, a
+// hyperlink every 25, a date every 30 and a list of three items every 60.
 constexpr int kParagraphs = 1300;
 std::string document() {
   std::string body;
@@ -41,6 +44,11 @@ std::string document() {
       }
       body += "</table:table>\n";
     }
+    if (p % 60 == 30) {
+      body += "<text:list text:style-name=\"L\">";
+      for (int i = 0; i < 3; ++i) body += "<text:list-item><text:p>item " + std::to_string(i) + "</text:p></text:list-item>";
+      body += "</text:list>\n";
+    }
     const bool section = p % 255 == 254;
     body += std::string("<text:p text:style-name=\"") +
             (section ? (p / 255) % 2 ? "Port" : "Land" : p % 40 == 39 ? "B" : styles[p % 3]) + "\">";
@@ -49,6 +57,14 @@ std::string document() {
       if (styled) body += std::string("<text:span text:style-name=\"") + "T" + std::to_string(w % 3) + "\">";
       body += words[(p * 7 + w * 3) % 20];
       if (styled) body += "</text:span>";
+      if (w == 10 && p % 10 == 3)
+        body += "<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation><text:note-body>"
+                "<text:p>A note on paragraph " + std::to_string(p) + ".</text:p></text:note-body></text:note>";
+      if (w == 12 && p % 50 == 7)
+        body += "<text:note text:note-class=\"endnote\"><text:note-citation>i</text:note-citation><text:note-body>"
+                "<text:p>An endnote.</text:p></text:note-body></text:note>";
+      if (w == 14 && p % 25 == 5) body += "<text:a xlink:type=\"simple\" xlink:href=\"http://example.org/\">link</text:a> ";
+      if (w == 16 && p % 30 == 9) body += "<text:date>2026-12-28</text:date> ";
       body += w == 5 ? "<text:tab/>" : w == 20 ? "<text:line-break/>" : " ";
     }
     body += "end.</text:p>\n";
@@ -59,7 +75,8 @@ std::string document() {
          "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
          "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
-         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" "
          "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
          "<office:font-face-decls>"
          "<style:font-face style:name=\"Times New Roman\" svg:font-family=\"&apos;Times New Roman&apos;\"/>"
@@ -95,10 +112,19 @@ std::string document() {
          "<style:table-cell-properties fo:border=\"0.5pt solid #000000\"/></style:style>"
          "<style:page-layout style:name=\"pmLand\"><style:page-layout-properties fo:page-width=\"11in\" "
          "fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"><style:columns fo:column-count=\"2\" "
-         "fo:column-gap=\"0.5in\"/></style:page-layout-properties></style:page-layout>"
+         "fo:column-gap=\"0.5in\"/></style:page-layout-properties><style:header-style/></style:page-layout>"
+         "<text:list-style style:name=\"L\"><text:list-level-style-number text:level=\"1\" style:num-format=\"1\" "
+         "style:num-suffix=\".\" text:start-value=\"3\"/></text:list-style>"
+         "<style:page-layout style:name=\"pmPort\"><style:page-layout-properties fo:page-width=\"8.5in\" "
+         "fo:page-height=\"11in\"/><style:header-style/><style:footer-style/></style:page-layout>"
          "</office:automatic-styles>\n"
-         "<office:master-styles><style:master-page style:name=\"Standard\"/><style:master-page "
-         "style:name=\"Landscape\" style:page-layout-name=\"pmLand\"/></office:master-styles>\n"
+         "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"pmPort\">"
+         "<style:header><text:p>Odd page <text:page-number/></text:p></style:header>"
+         "<style:header-left><text:p>Even page <text:page-number/></text:p></style:header-left>"
+         "<style:footer><text:p>Page <text:page-number/> of <text:page-count/></text:p></style:footer>"
+         "</style:master-page><style:master-page "
+         "style:name=\"Landscape\" style:page-layout-name=\"pmLand\"><style:header><text:p>Landscape header"
+         "</text:p></style:header></style:master-page></office:master-styles>\n"
          "<office:body><office:text>\n" +
          body + "</office:text></office:body></office:document>\n";
 }

@@ -167,9 +167,35 @@ std::vector<unsigned> runChars(FilterGlobal* g, int32_t fc, int32_t fcEnd, bool 
   return chars;
 }
 
-// A picture, drawn object or symbol run: one character a position.
-void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CHP& chp) {
-  for (unsigned c : chars) {
+// Whether the character at cp is a note's reference mark: only main text has them.
+bool isNoteReference(FilterGlobal* g, int32_t cp) {
+  if (cp < 0 || cp >= static_cast<int32_t>(g->fib.ccpText) || (!g->footnotes.count && !g->endnotes.count)) return false;
+  NotesTable* t = nullptr;
+  bool endnote = false;
+  int i = 0;
+  return !GetFootnoteReference(g, cp, &t, &endnote, &i);
+}
+
+const char* fontName(FilterGlobal* g, unsigned ftc) {
+  return ftc < g->fonts.size() ? g->fonts[ftc].name.c_str() : "";
+}
+
+// A picture, drawn object or symbol run: one character a position, the first at cp
+// (-1 when not known).
+void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CHP& chp, const W6Chpx* chpx,
+                   int32_t cp) {
+  for (size_t k = 0; k < chars.size(); ++k) {
+    const unsigned c = chars[k];
+    if (cp >= 0 && isNoteReference(g, cp + static_cast<int32_t>(k))) {
+      const int32_t at = cp + static_cast<int32_t>(k);
+      if (c == 0x28 && IsCustomFootnoteReference(g, at)) {
+        const std::string mark(1, static_cast<char>(chp.chSym & 0xFF));
+        InsertFootnoteReference(g, at, &chp, chpx, mark.c_str(), fontName(g, chp.ftcSym));
+      } else {
+        InsertFootnoteReference(g, at, &chp, chpx, nullptr);
+      }
+      continue;
+    }
     switch (c) {
       case 0x01:
         if (!(chp.flags1 & CHP_FLDVANISH) && !(chp.flags2 & CHP_OLE2)) textBead(g, "  - Unhandled Picture -  ");
@@ -190,7 +216,7 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
 
 }  // namespace
 
-int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6Chpx*, int mode, int isUnicode,
+int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6Chpx* chpx, int mode, int isUnicode,
             const CHP*, int collect) {
   const int version = GetWordVersion(g);
   if (version < 0 || version > 2) W6Error(g, "Can't determine version in OutText");
@@ -228,8 +254,10 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
       default: break;
     }
   }
+  // The run's first CP, when the document has notes whose marks it may hold.
+  const int32_t cp0 = g->footnotes.count || g->endnotes.count ? GetCp(g, fc) : -1;
   if (chp->flags2 & CHP_SPEC) {
-    outSpecialRun(g, chars, *chp);
+    outSpecialRun(g, chars, *chp, chpx, cp0);
     return cellEnd ? 1 : 0;
   }
   if (!word97 && chp->istd == 20) return cellEnd ? 1 : 0;
@@ -239,7 +267,8 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
   size_t start = 0;
   while (start <= chars.size()) {
     size_t end = start;
-    while (end < chars.size() && !isSpecial(chars[end])) ++end;
+    const auto noteMark = [&](size_t i) { return cp0 >= 0 && isNoteReference(g, cp0 + static_cast<int32_t>(i)); };
+    while (end < chars.size() && !isSpecial(chars[end]) && !noteMark(end)) ++end;
     if (chp->flags1 & CHP_VANISH) break;
     std::string text;
     if (!deletedHidden && !fields.hidingText())
@@ -248,7 +277,15 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
     if (!text.empty()) textBead(g, text);
     if (collect || cellEnd) AddCurrentTextBeadToIndexList(g);
     if (end >= chars.size()) break;
-    special(g, chars[end], mode, word97, macRun);
+    if (noteMark(end)) {
+      // A custom mark's text is the character itself.
+      std::string mark;
+      convertChar(g, chars[end], word97, caps, macRun, mark);
+      const int32_t at = cp0 + static_cast<int32_t>(end);
+      InsertFootnoteReference(g, at, chp, chpx, IsCustomFootnoteReference(g, at) ? mark.c_str() : nullptr);
+    } else {
+      special(g, chars[end], mode, word97, macRun);
+    }
     start = end + 1;
   }
   return cellEnd ? 1 : 0;
@@ -323,6 +360,64 @@ void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
     paraEnd = std::min(paraEnd, fcEnd);
     OutPara(g, fc, paraEnd, &holder, paraEnd == fcEnd ? 1 : 0, nullptr, nullptr);
     fc = paraEnd;
+  }
+}
+
+void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
+              const char* what) {
+  int32_t cp = std::min(cpStart + std::max(0, skip), cpEnd);
+  if (!W6WalkedByPieces(g)) {
+    int32_t fc = textFcOf(g, cp);
+    const int32_t fcEnd = textFcOf(g, cpEnd);
+    while (fc < fcEnd) {
+      W6Papx holder;
+      int32_t end = -1;
+      FindPfc(g, fc, &end, &holder, nullptr);
+      if (end <= fc) end = fc + 1;
+      end = std::min(end, fcEnd);
+      const bool last = end == fcEnd;
+      if (last && dropClosingMark && end - fc <= 2) break;
+      OutPara(g, fc, end, &holder, last ? 1 : 0, nullptr, nullptr);
+      fc = end;
+    }
+    return;
+  }
+  const W6Complex& clx = g->clx;
+  auto pieceOf = [&clx](int32_t at) {
+    for (int32_t i = 0; i < clx.pieceCount; ++i)
+      if (clx.pieceCps[static_cast<size_t>(i)] <= at && at < clx.pieceCps[static_cast<size_t>(i) + 1]) return i;
+    return -1;
+  };
+  auto unit = [&clx](int i) { return clx.pieces[static_cast<size_t>(i)].isUnicode ? 2 : 1; };
+  auto fcOf = [&](int i, int32_t at) {
+    return clx.pieces[static_cast<size_t>(i)].fc + (at - clx.pieceCps[static_cast<size_t>(i)]) * unit(i);
+  };
+  while (cp < cpEnd) {
+    const int start = pieceOf(cp);
+    if (start < 0) W6Confuse(g, what);
+    const int32_t fc = fcOf(start, cp);
+    int cursor = start;
+    int32_t end = -1;
+    FindParaEnd(g, &cursor, fc, &end);
+    int32_t reached = end >= 0 && cursor >= 0 && cursor < clx.pieceCount
+                          ? clx.pieceCps[static_cast<size_t>(cursor)] +
+                                (end - clx.pieces[static_cast<size_t>(cursor)].fc) / unit(cursor)
+                          : cpEnd;
+    // No paragraph mark before the story's end: the story ends the paragraph.
+    if (reached > cpEnd || reached <= cp) {
+      reached = std::max(cpEnd, cp + 1);
+      cursor = pieceOf(reached - 1);
+      if (cursor < 0) W6Confuse(g, what);
+      end = fcOf(cursor, reached - 1) + unit(cursor);
+    }
+    const bool last = reached >= cpEnd;
+    if (last && dropClosingMark && reached - cp <= 2) break;
+    W6Papx holder;
+    int32_t ignored = -1;
+    FindPfc(g, std::max(fc, end - unit(cursor)), &ignored, &holder, nullptr);
+    OutPara(g, fc, end, &holder, last ? 1 : 0, &clx.pieces[static_cast<size_t>(start)],
+            &clx.pieces[static_cast<size_t>(cursor)]);
+    cp = reached;
   }
 }
 
@@ -401,6 +496,8 @@ void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
       if (g->dop.grpfIhdt & bit) ++g->hdrFtrIndex;
   fields = FieldState{};
   g->rows = W6RowState{};
+  g->footnoteList.clear();
+  g->hdrFtrNames.clear();
   if (W6WalkedByPieces(g)) {
     OutComplexDoc(g, docStart);
     return;

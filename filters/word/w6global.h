@@ -11,6 +11,8 @@
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
+#include "w6lists.h"
+#include "w6notes.h"
 #include "w6sep.h"
 #include "w6stsh.h"
 
@@ -73,7 +75,14 @@ struct FilterGlobal {
   const char* reading = "file";
   W6Fib fib{};
   W6Dop dop{};
+  // The stories after the main text: notes, headers and footers (story CPs, the
+  // last one only in Word 97 files), text boxes, and each story's field marks.
+  NotesTable footnotes, endnotes;
+  int32_t hdrFtrCount = 0;
+  std::vector<int32_t> hdrFtrCps;
   int32_t hdrFtrLastCp = -1;
+  TextBoxTable textBoxes, headerTextBoxes;
+  FieldTable fldMain, fldFootnote, fldHeader, fldTextBox, fldHeaderTextBox;
   int32_t isFarEast = 0;
   int32_t wordVersion = 0;
   std::vector<W6Colour> colours;
@@ -85,7 +94,12 @@ struct FilterGlobal {
   std::vector<W6Style> styles;
   std::vector<FontEntry> fonts;
   W6SedTable sedTable;
+  // The Word 97 lists, their overrides and the styles linked to list levels.
+  std::vector<LST> lsts;
+  int32_t lstCount = 0;
+  std::vector<LFO> lfos;
   int32_t lfoCount = 0;
+  std::vector<LstStyleMap> lstStyleMaps;
   // Which table borders the last row's sprms set: top, left, bottom, right, inside
   // horizontal, inside vertical.
   uint32_t tableBorderMasks[6] = {};
@@ -102,6 +116,10 @@ struct FilterGlobal {
   WPX* doc = nullptr;
   void (*docCleanup)(WPX* doc) = nullptr;
   int32_t hdrFtrIndex = 0;
+  // The notes and the header and footer stories written so far, oldest first: their
+  // bodies follow the main flow newest first.
+  std::vector<FootnoteRecord> footnoteList;
+  std::vector<HdrFtrRecord> hdrFtrNames;
   // The writer's state: the slots of the current paragraph's text beads, the slot
   // of its list number (-1 none), page breaks waiting for the end of a table row.
   std::vector<int32_t> textBeadIndexes;

@@ -14,6 +14,49 @@ void step(FilterGlobal* g, const char* text) {
 
 [[noreturn]] void notOle(FilterGlobal* g) { W6Error(g, XLT("the file is not a valid OLE format.")); }
 
+// Notes, headers and footers, text boxes and the field marks of each story. A
+// note table that does not add up is logged and its notes left out.
+void readStories(FilterGlobal* g) {
+  const W6Fib& fib = g->fib;
+  if (fib.tables[fclPlcffndRef].lcb) {
+    step(g, "Reading footnote properties");
+    if (ReadFootnoteTable(g)) W6Log("Could not read footnote properties");
+  }
+  if (fib.plcfendRef.lcb) {
+    step(g, "Reading endnote properties");
+    if (ReadEndnoteTable(g)) W6Log("Could not read endnote properties");
+  }
+  if (fib.tables[fclPlcfhdd].lcb) {
+    step(g, "Reading header and footer properties");
+    ReadHdrFtrTable(g);
+  }
+  if (fib.plcftxbxTxt.lcb) {
+    step(g, "Reading textbox properties");
+    ReadTextBoxTable(g, &g->textBoxes, fib.plcftxbxTxt.fc, fib.plcftxbxTxt.lcb);
+  }
+  if (fib.plcfHdrtxbxTxt.lcb) {
+    step(g, "Reading Header textbox properties");
+    ReadTextBoxTable(g, &g->headerTextBoxes, fib.plcfHdrtxbxTxt.fc, fib.plcfHdrtxbxTxt.lcb);
+  }
+  struct {
+    W6FcLcbPair pair;
+    FieldTable* table;
+    const char* text;
+    bool word97Only;
+  } const fields[] = {
+      {fib.tables[fclPlcffldMom], &g->fldMain, "Reading main document field descriptors", false},
+      {fib.tables[fclPlcffldFtn], &g->fldFootnote, "Reading footnote document field descriptors", false},
+      {fib.tables[fclPlcffldHdr], &g->fldHeader, "Reading header and footer field descriptors", false},
+      {fib.plcffldTxbx, &g->fldTextBox, "Reading textbox field descriptors", true},
+      {fib.plcffldHdrTxbx, &g->fldHeaderTextBox, "Reading header and footer textbox field descriptors", true},
+  };
+  for (const auto& f : fields) {
+    if (!f.pair.lcb || (f.word97Only && GetWordVersion(g) != 2)) continue;
+    step(g, f.text);
+    ReadFldTable(g, f.table, f.pair.fc, f.pair.lcb);
+  }
+}
+
 }  // namespace
 
 int ReadInputFile(FilterGlobal* g) {
@@ -43,8 +86,8 @@ int ReadEmbeddedWordStorage(FilterGlobal* g) {
   return ReadTableS(g);
 }
 
-// The tables whose readers exist, in the document's reading order; the story,
-// note, list, drawing and field tables join it with their readers.
+// The tables whose readers exist, in the document's reading order; the drawing
+// tables join it with their readers.
 int ReadTableS(FilterGlobal* g) {
   step(g, "Reading information block");
   ReadFIB(g);
@@ -66,6 +109,22 @@ int ReadTableS(FilterGlobal* g) {
     step(g, "Reading font table");
     ReadFontTable(g);
   }
+  if (fib.tables[fclSttbfbkmk].lcb) {
+    step(g, "Reading bookmark strings");
+    ReadBookmarkStrings(g);
+  }
+  if (fib.tables[fclPlcfbkf].lcb) {
+    step(g, "Reading bookmark descriptors");
+    ReadBookmarkTable(g, nullptr, fib.tables[fclPlcfbkf].fc, fib.tables[fclPlcfbkf].lcb);
+  }
+  if (fib.plcfLst.lcb) {
+    step(g, "Reading list table");
+    ReadListTable(g);
+    if (fib.plfLfo.lcb) {
+      step(g, "Reading list table");
+      ReadListOverrideTable(g);
+    }
+  }
   if (fib.tables[fclDop].lcb) {
     step(g, "Reading document properties");
     ReadDOP(g);
@@ -83,6 +142,7 @@ int ReadTableS(FilterGlobal* g) {
     step(g, "Reading character properties");
     ReadBinTable(g, &g->chpxBins, chp.fc, chp.lcb);
   }
+  readStories(g);
   W8SetWordStream(g);
   if (pap.lcb) {
     step(g, "Reading paragraph formatting properties");

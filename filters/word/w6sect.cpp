@@ -1,5 +1,7 @@
 // A Word section's properties as the attributes of its Dedir section bead: break
 // kind, page size and orientation, margins, columns and page numbering.
+#include <cstdio>
+
 #include "w6attr.h"
 #include "w6global.h"
 #include "w6sep.h"
@@ -40,16 +42,100 @@ void adjustRestart(SEP* sep) {
   if ((sep->bkc == 4 && sep->pgnStart % 2 == 0) || (sep->bkc == 3 && sep->pgnStart % 2 == 1)) ++sep->pgnStart;
 }
 
-}  // namespace
+// The six header and footer slots in the order Word keeps their stories.
+enum { SLOT_EVEN_HEADER, SLOT_ODD_HEADER, SLOT_EVEN_FOOTER, SLOT_ODD_FOOTER, SLOT_FIRST_HEADER, SLOT_FIRST_FOOTER };
 
-void W6OutSectAttr(FilterGlobal*, SEP* sep, EdSectionBead* s) {
-  adjustRestart(sep);
-  sectAttr(sep, s);
+struct Slots {
+  FilterGlobal* g;
+  EdSectionBead* s;
+  bool facing, title;
+
+  void set(int hf, int mode, const char* name = nullptr) {
+    s->hdrFtrMode[hf] = mode;
+    if (name) std::snprintf(s->hdrFtrName[hf], sizeof s->hdrFtrName[hf], "%s", name);
+  }
+  void start() {
+    if (facing) {
+      s->hdrFtrMode[WP_HF_EVEN_HEADER] = 1;
+      s->hdrFtrMode[WP_HF_ODD_HEADER] = 0;
+      s->hdrFtrMode[WP_HF_ODD_FOOTER] = 0;
+      s->hdrFtrMode[WP_HF_EVEN_FOOTER] = 1;
+    }
+    if (title) s->hdrFtrMode[WP_HF_FIRST_HEADER] = s->hdrFtrMode[WP_HF_FIRST_FOOTER] = 1;
+  }
+  // A slot whose story is present takes its name; an even story without facing
+  // pages is consumed unnamed.
+  void present(int slot, int story) {
+    switch (slot) {
+      case SLOT_EVEN_HEADER:
+      case SLOT_EVEN_FOOTER: {
+        const int hf = slot == SLOT_EVEN_HEADER ? WP_HF_EVEN_HEADER : WP_HF_EVEN_FOOTER;
+        if (facing) set(hf, 2, GenerateHdrFtrName(g, story));
+        else s->hdrFtrMode[hf] = 0;
+        break;
+      }
+      case SLOT_ODD_HEADER: set(WP_HF_ODD_HEADER, 1, GenerateHdrFtrName(g, story)); break;
+      case SLOT_ODD_FOOTER: set(WP_HF_ODD_FOOTER, 1, GenerateHdrFtrName(g, story)); break;
+      case SLOT_FIRST_HEADER:
+        if (title) set(WP_HF_FIRST_HEADER, 2, GenerateHdrFtrName(g, story));
+        break;
+      case SLOT_FIRST_FOOTER:
+        if (title) set(WP_HF_FIRST_FOOTER, 2, GenerateHdrFtrName(g, story));
+        break;
+      default: break;
+    }
+  }
+  void missing(int slot) {
+    switch (slot) {
+      case SLOT_EVEN_HEADER: if (facing) s->hdrFtrMode[WP_HF_EVEN_HEADER] = 3; break;
+      case SLOT_ODD_HEADER: if (facing) s->hdrFtrMode[WP_HF_ODD_HEADER] = 2; break;
+      case SLOT_EVEN_FOOTER: if (facing) s->hdrFtrMode[WP_HF_EVEN_FOOTER] = 3; break;
+      case SLOT_ODD_FOOTER: if (facing) s->hdrFtrMode[WP_HF_ODD_FOOTER] = 2; break;
+      case SLOT_FIRST_HEADER: if (title) s->hdrFtrMode[WP_HF_FIRST_HEADER] = 3; break;
+      case SLOT_FIRST_FOOTER: if (title) s->hdrFtrMode[WP_HF_FIRST_FOOTER] = 3; break;
+      default: break;
+    }
+  }
+};
+
+Slots slotsOf(FilterGlobal* g, const SEP* sep, EdSectionBead* s) {
+  return Slots{g, s, (g->dop.w00 & kDopFacingPages) != 0, sep->fTitlePage != 0};
 }
 
-void W8OutSectAttr(FilterGlobal*, SEP* sep, EdSectionBead* s) {
+}  // namespace
+
+void W6OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* s) {
   adjustRestart(sep);
   sectAttr(sep, s);
+  if (!sep->grpfIhdt) return;
+  Slots slots = slotsOf(g, sep, s);
+  slots.start();
+  for (int slot = 0; slot < 6; ++slot) {
+    if ((sep->grpfIhdt & (1u << slot)) && g->hdrFtrIndex < g->hdrFtrCount)
+      slots.present(slot, g->hdrFtrIndex++);
+    else
+      slots.missing(slot);
+  }
+}
+
+void W8OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* s) {
+  adjustRestart(sep);
+  sectAttr(sep, s);
+  if (g->hdrFtrLastCp == -1) return;
+  Slots slots = slotsOf(g, sep, s);
+  slots.start();
+  const int32_t first = g->hdrFtrIndex;
+  g->hdrFtrIndex += 6;
+  for (int slot = 0; slot < 6; ++slot) {
+    const int32_t story = first + slot;
+    if (story < 0 || story >= g->hdrFtrCount) {
+      slots.missing(slot);
+      continue;
+    }
+    const size_t i = static_cast<size_t>(story);
+    const int32_t end = i + 1 < g->hdrFtrCps.size() ? g->hdrFtrCps[i + 1] : g->hdrFtrLastCp;
+    if (g->hdrFtrCps[i] != end) slots.present(slot, story);
+  }
 }
 
 void OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* s) {

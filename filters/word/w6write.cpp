@@ -24,8 +24,7 @@ void logLine(const char* text) { W6Log(text); }
 
 void status(FilterGlobal* g, const char* text) { W6ReportStatus(g->progress, 0, XLT(text)); }
 
-// DOP flags: facing pages in the first word, mirror margins in the flag byte at 6.
-constexpr uint16_t kDopFacingPages = 0x0001;
+// DOP flag: mirror margins in the flag byte at 6.
 constexpr uint8_t kDopMirrorMargins = 0x20;
 
 // Empties the instance the writer filled; the state frees the block itself.
@@ -121,6 +120,9 @@ void WriteDocument(FilterGlobal* g) {
   logLine("Writing paragraphs");
   OutDocument(g, docStart);
   AddBeadType(g, ED_FLOW_END);
+  OutFootnotes(g);
+  OutHdrFtrs(g);
+  SortStyleByName(g);
 
   AddBeadType(g, ED_DOCVARS_START);
   AddBeadType(g, ED_DOCVARS_END);
@@ -153,6 +155,7 @@ int16_t WriteOutputFile(FilterGlobal* g) {
   WriteDocument(g);
   status(g, "Performing final document formatting");
   logLine("Starting post-processing");
+  PostProcess(g);
   WpEuroFontFix(g->doc);
   status(g, "Writing Dedir document");
   WpDocFile file;

@@ -18,6 +18,9 @@ struct PAP;
 struct SEP;
 struct EdSectionBead;
 
+// The DOP's facing-pages flag.
+constexpr uint16_t kDopFacingPages = 0x0001;
+
 // Builds and writes the document: 0, or the Dedir writer's status in 16 bits.
 int16_t WriteOutputFile(FilterGlobal* g);
 void WriteDocument(FilterGlobal* g);
@@ -59,6 +62,32 @@ constexpr int W6_RUN_INNER = 0, W6_RUN_PARA = 1, W6_RUN_CELL = 2, W6_RUN_SECTION
 // A run's text: 1 when it ended a table cell, else 0.
 int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6Chpx* chpx, int mode,
             int isUnicode, const CHP* styleChp, int collect);
+
+// Footnotes and endnotes: the reference field written in place of the mark, and
+// after the main flow every note's body, then every header and footer body.
+struct NotesTable;
+bool GetFootnoteReference(FilterGlobal* g, int32_t cp, NotesTable** table, bool* isEndnote, int* index);
+bool IsCustomFootnoteReference(FilterGlobal* g, int32_t cp);
+// markText is the custom mark's text, or null; symbolFont names a symbol run's font.
+void InsertFootnoteReference(FilterGlobal* g, int32_t cp, const CHP* chp, const W6Chpx* chpx, const char* markText,
+                             const char* symbolFont = nullptr);
+void GenerateFootnoteName(FilterGlobal* g, NotesTable* table, int index, const CHP* chp, const W6Chpx* chpx,
+                          const char* name, bool isEndnote);
+void OutFootnotes(FilterGlobal* g);
+// The name of header or footer story i of the header plex, recorded for output.
+const char* GenerateHdrFtrName(FilterGlobal* g, int storyIndex);
+void OutHdrFtrs(FilterGlobal* g);
+void W6OutHdrFtrs(FilterGlobal* g);
+void W8OutHdrFtrs(FilterGlobal* g);
+// The paragraphs of a story from cpStart to cpEnd; skip characters are left out at
+// its start, and a last paragraph of no more than two positions is dropped when
+// dropClosingMark is set.
+void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark, const char* what);
+
+// The finished document's style section in name order ("Normal" stays in place, a
+// repeated name is dropped), and every field compiled from its method text.
+void SortStyleByName(FilterGlobal* g);
+void PostProcess(FilterGlobal* g);
 
 // Section attributes from a section's properties.
 void OutSectAttr(FilterGlobal* g, SEP* sep, EdSectionBead* section);

@@ -363,6 +363,14 @@ TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
       {"sections", WordVariant("sections", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 6 + 4]; }, u"", nullptr,
                                kData + "/attrs.doc"),
        "", "", -1, "ReadSedTable: SED table size error"},
+      // A header plex that is no whole number of CPs, a field plex of no whole
+      // number of entries.
+      {"headers", WordVariant("headers", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 11 + 4]; }, u"", nullptr,
+                              kData + "/notes.doc"),
+       "", "", -1, "ReadHdrFtrTable: table size error"},
+      {"fields", WordVariant("fields", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 16 + 4]; }, u"", nullptr,
+                             kData + "/notes.doc"),
+       "", "", -1, "ReadFldTable: iMac error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -646,4 +654,103 @@ TEST(Kvmsw, BuiltInStyleNamesFollowTheHostsLanguage) {
     EXPECT_NE(std::string::npos, slurp(kw).find("<style \"Heading 1\" parent \"Normal\""));
     EXPECT_NE(std::string::npos, o.out.find(c.log)) << o.out;
   }
+}
+
+namespace {
+
+// Text without digits or blanks: field results stay as the file holds them,
+// where soffice counts pages again.
+std::string lettersOf(const std::string& text) {
+  std::string s;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !std::isspace(static_cast<unsigned char>(c))) s += c;
+  return s;
+}
+
+}  // namespace
+
+// Footnotes, an endnote and both sections' headers and footers of a document
+// soffice made, against soffice's own reading of the same file.
+TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
+  const fs::path d = scratch();
+  const std::string in = kData + "/notes.doc", kw = (d / "notes.kw").string(), xml = (d / "notes.xml").string();
+  Outcome o = convert(in, kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
+  const std::string fodt = sofficeAs(in, "fodt", "fodt");
+  ASSERT_TRUE(fs::exists(fodt));
+  const auto value = [](const std::string& file, const std::string& expr) {
+    std::string v = xpathText(file, expr);
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+
+  // References in text order: the values, the kinds, each body's text.
+  const std::vector<std::string> refs = xpathValues(xml, "//flow//field[@fieldType=\"footnote\"]/@footnoteRef");
+  EXPECT_EQ((std::vector<std::string>{"1", "2", "*", "4"}), refs);
+  EXPECT_EQ((std::vector<std::string>{"bottom_of_page", "bottom_of_page", "bottom_of_page", "end_of_document"}),
+            xpathValues(xml, "//flow//field[@fieldType=\"footnote\"]/@footnoteLoc"));
+  EXPECT_NE(std::string::npos, value(xml, "string(//flow//field[@footnoteRef=\"*\"]/T)").find("-text \"*\""));
+  EXPECT_NE(std::string::npos, value(xml, "string(//flow//field[@footnoteRef=\"4\"]/T)").find("footnote -endDoc"));
+  // Bodies follow the flow newest first.
+  EXPECT_EQ((std::vector<std::string>{"4", "*", "2", "1"}), xpathValues(xml, "/document/footnote/@name"));
+  const std::string note = "//" + loElement("note");
+  ASSERT_EQ("4", value(fodt, "count(" + note + ")"));
+  for (size_t i = 0; i < refs.size(); ++i) {
+    SCOPED_TRACE(refs[i]);
+    const std::string ours = value(xml, "normalize-space(//footnote[@name=\"" + refs[i] + "\"]/P)");
+    const std::string theirs =
+        value(fodt, "normalize-space((" + note + ")[" + std::to_string(i + 1) + "]/" + loElement("note-body") + ")");
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(theirs, ours);
+  }
+  EXPECT_EQ("footnote", value(fodt, "string((" + note + ")[3]/" + lo("note-class") + ")"));
+  EXPECT_EQ("endnote", value(fodt, "string((" + note + ")[4]/" + lo("note-class") + ")"));
+
+  // Section k's slots name bodies with the texts of soffice's master page k.
+  const struct {
+    const char* slot;
+    const char* element;
+  } slots[] = {{"oddHeader", "header"}, {"evenHeader", "header-left"}, {"oddFooter", "footer"},
+               {"evenFooter", "footer-left"}};
+  for (int k = 1; k <= 2; ++k)
+    for (const auto& s : slots) {
+      SCOPED_TRACE(std::to_string(k) + " " + s.slot);
+      const std::vector<std::string> name =
+          xpathValues(xml, "(//flow//section)[" + std::to_string(k) + "]/@" + s.slot);
+      ASSERT_EQ(1u, name.size());
+      const std::string ours = value(xml, "string(//hdr_ftr[@name=\"" + name[0] + "\"])");
+      const std::string theirs = value(
+          fodt, "string(//" + loElement("master-page") + "[" + std::to_string(k) + "]/" + loElement(s.element) + ")");
+      EXPECT_FALSE(lettersOf(theirs).empty());
+      EXPECT_EQ(lettersOf(theirs), lettersOf(ours));
+    }
+  EXPECT_EQ("8", value(xml, "count(/document/hdr_ftr)"));
+
+  // The main text is antiword's, without its note marks and the notes it lists
+  // after the text.
+  std::vector<std::string> main;
+  for (std::string w : words(CommandOutput("antiword -m 8859-1.txt " + in))) {
+    if (w == "[1]") break;
+    for (const std::string mark : {"[?]", "*"})
+      for (size_t at; (at = w.find(mark)) != std::string::npos;) w.erase(at, mark.size());
+    main.push_back(w);
+  }
+  EXPECT_EQ(11u, main.size());
+  EXPECT_EQ(main, words(plainText(kw)));
+
+  // A footnote text plex one CP short: logged, the footnotes left out, the rest
+  // converted.
+  const std::string shortNotes = WordVariant("shortnotes", [](std::vector<uint8_t>& b) { b[0x9A + 8 * 3 + 4] -= 4; },
+                                             u"", nullptr, in);
+  const std::string kw2 = (d / "shortnotes.kw").string(), xml2 = (d / "shortnotes.xml").string();
+  o = convert(shortNotes, kw2);
+  ASSERT_EQ(0, o.status) << o.err;
+  EXPECT_NE(std::string::npos, o.out.find("Could not read footnote properties")) << o.out;
+  ASSERT_EQ(0, run(kBin + "/docxml " + kw2 + " " + xml2).status);
+  // The endnote is the only note the counter numbers now.
+  EXPECT_EQ(std::vector<std::string>{"1"}, xpathValues(xml2, "//flow//field[@fieldType=\"footnote\"]/@footnoteRef"));
+  EXPECT_EQ(std::vector<std::string>{"end_of_document"}, xpathValues(xml2, "//flow//field[@fieldType=\"footnote\"]/@footnoteLoc"));
+  EXPECT_EQ(std::vector<std::string>{"1"}, xpathValues(xml2, "/document/footnote/@name"));
+  EXPECT_EQ("8", value(xml2, "count(/document/hdr_ftr)"));
 }

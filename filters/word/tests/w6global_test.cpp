@@ -1004,3 +1004,368 @@ TEST(StyleSheet, Word6NamesAndBothGroupsOfAParagraphStyle) {
   EXPECT_EQ((std::vector<uint8_t>{85, 1}), s.chpx.group);
   EXPECT_EQ(W6_ISTD_NIL, s.istdBase);
 }
+
+TEST(Stories, NoteTablesThatDoNotAddUpAreLeftOut) {
+  bind();
+  // Two notes: three reference CPs and two descriptors at 0, four text CPs at 32.
+  std::vector<uint8_t> b(64);
+  for (int i = 0; i < 3; ++i) put32(b, 4 * i, 10 * i + 5);
+  put16(b, 12, 1);
+  put16(b, 14, 0);
+  for (int i = 0; i < 4; ++i) put32(b, 32 + 4 * i, 7 * i);
+  Tables t(b, 2);
+  NotesTable n;
+  n.name = "Footnote$";
+  EXPECT_EQ(0, ReadNotesTable(t.g, &n, 0, 16, 32, 16));
+  EXPECT_EQ(2, n.count);
+  EXPECT_STREQ("Footnote$", n.name);
+  EXPECT_EQ((std::vector<int32_t>{5, 15, 25}), n.refCps);
+  EXPECT_EQ((std::vector<int16_t>{1, 0}), n.frd);
+  EXPECT_EQ((std::vector<int32_t>{0, 7, 14, 21}), n.txtCps);
+  struct {
+    uint32_t fcRef, lcbRef, fcTxt, lcbTxt;
+  } const bad[] = {
+      {0, 16, 32, 12},  // three text CPs for two notes
+      {0, 15, 32, 16},  // not count × 6 + 4
+      {0, 4, 32, 8},    // no note
+      {0, 0, 32, 16},
+      {0, 16, 56, 16},  // the text plex passes the stream's end
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(1, ReadNotesTable(t.g, &n, c.fcRef, c.lcbRef, c.fcTxt, c.lcbTxt)) << c.lcbRef << " " << c.lcbTxt;
+    EXPECT_EQ(0, n.count);
+    EXPECT_TRUE(n.refCps.empty() && n.txtCps.empty() && n.frd.empty());
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST(Stories, HeaderPlexOfBothVersions) {
+  bind();
+  std::vector<uint8_t> b(0x400);
+  for (int i = 0; i < 16; ++i) put32(b, 0x300 + 4 * i, 100 + i);
+  {
+    Tables t(b, 2);
+    t.g->fib.tables[fclPlcfhdd] = {0x300, 64};
+    ASSERT_EQ(1000, t.code(ReadHdrFtrTable));
+    EXPECT_EQ(9, t.g->hdrFtrCount);
+    EXPECT_EQ((std::vector<int32_t>{106, 107, 108, 109, 110, 111, 112, 113, 114}), t.g->hdrFtrCps);
+    EXPECT_EQ(115, t.g->hdrFtrLastCp);
+  }
+  {
+    Tables t(b, 2);
+    t.g->fib.tables[fclPlcfhdd] = {0x300, 16};  // no separator stories
+    ASSERT_EQ(1000, t.code(ReadHdrFtrTable));
+    EXPECT_EQ(3, t.g->hdrFtrCount);
+    EXPECT_EQ((std::vector<int32_t>{100, 101, 102}), t.g->hdrFtrCps);
+    EXPECT_EQ(103, t.g->hdrFtrLastCp);
+  }
+  {
+    Tables t(b, 1);
+    t.g->fib.tables[fclPlcfhdd] = {0x300, 64};
+    ASSERT_EQ(1000, t.code(ReadHdrFtrTable));
+    EXPECT_EQ(14, t.g->hdrFtrCount);
+    ASSERT_EQ(16u, t.g->hdrFtrCps.size());
+    EXPECT_EQ(115, t.g->hdrFtrCps[15]);
+    EXPECT_EQ(-1, t.g->hdrFtrLastCp);
+  }
+  for (W6FcLcbPair bad : {W6FcLcbPair{0x300, 62}, W6FcLcbPair{0x3F0, 64}}) {
+    Tables t(b, 0);
+    t.g->fib.tables[fclPlcfhdd] = bad;
+    EXPECT_EQ(-1, t.code(ReadHdrFtrTable));
+    EXPECT_EQ("-1 libkvmsw.so Confused: ReadHdrFtrTable: table size error\n", errors.back());
+  }
+  Tables t(b, 7);
+  t.g->fib.tables[fclPlcfhdd] = {0x300, 64};
+  EXPECT_EQ(-1, t.code(ReadHdrFtrTable));
+  EXPECT_EQ("-1 libkvmsw.so Error: can't determine version in ReadHdrFtrTable\n", errors.back());
+}
+
+TEST(Stories, FieldMarksAndTextBoxes) {
+  bind();
+  // Three marks: CPs 3, 9, 12 and the end 20, then the words.
+  std::vector<uint8_t> b(64);
+  for (int i = 0; i < 4; ++i) put32(b, 4 * i, std::vector<int>{3, 9, 12, 20}[i]);
+  put16(b, 16, 0x2513);
+  put16(b, 18, 0x0014);
+  put16(b, 20, 0x4115);
+  {
+    Tables t(b, 2);
+    FieldTable f;
+    ASSERT_EQ(1000, t.code([&f](FilterGlobal* g) { ReadFldTable(g, &f, 0, 22); }));
+    ASSERT_EQ(3, f.count);
+    EXPECT_EQ((std::vector<int32_t>{3, 9, 12, 20}), f.cps);
+    EXPECT_EQ(19, f.flds[0].ch);
+    EXPECT_EQ(0x25, f.flds[0].flt);
+    EXPECT_EQ(20, f.flds[1].ch);
+    EXPECT_EQ(21, f.flds[2].ch);
+    EXPECT_EQ(0, f.flds[2].flt);
+    EXPECT_EQ(0x41, f.flds[2].flags);  // fDiffer and fNested
+    struct {
+      uint32_t fc, lcb;
+      const char* message;
+    } const bad[] = {
+        {0, 21, "ReadFldTable: iMac error"}, {0, 2, "ReadFldTable: size error"}, {48, 22, "ReadFldTable: size error"}};
+    for (const auto& c : bad) {
+      EXPECT_EQ(-1, t.code([&f, &c](FilterGlobal* g) { ReadFldTable(g, &f, c.fc, c.lcb); }));
+      EXPECT_EQ(std::string("-1 libkvmsw.so Confused: ") + c.message + "\n", errors.back());
+    }
+  }
+  {
+    Tables t(b, 2);
+    FLD f;
+    EXPECT_EQ(-1, t.code([&f](FilterGlobal* g) { ReadFld(g, &f, 0, 4); }));
+    EXPECT_EQ("-1 libkvmsw.so Confused: ReadFld: size error\n", errors.back());
+  }
+  // One text box: two CPs, then its record.
+  std::vector<uint8_t> x(64);
+  put32(x, 0, 0);
+  put32(x, 4, 30);
+  put32(x, 8, 0xFFFFFFFF);  // cTxbx
+  put32(x, 12, 2);          // cReusable
+  put16(x, 16, 1);          // fReusable
+  put32(x, 22, 0x409);      // lid
+  put32(x, 26, 77);         // txidUndo
+  Tables t(x, 2);
+  TextBoxTable tb;
+  ASSERT_EQ(1000, t.code([&tb](FilterGlobal* g) { ReadTextBoxTable(g, &tb, 0, 30); }));
+  ASSERT_EQ(1, tb.count);
+  EXPECT_EQ((std::vector<int32_t>{0, 30}), tb.cps);
+  EXPECT_EQ(-1, tb.boxes[0].cTxbx);
+  EXPECT_EQ(2, tb.boxes[0].cReusable);
+  EXPECT_EQ(1, tb.boxes[0].fReusable);
+  EXPECT_EQ(0x409, tb.boxes[0].lid);
+  EXPECT_EQ(77, tb.boxes[0].txidUndo);
+}
+
+// The text of CPs from to to, one byte a character (the fixture's text is Latin).
+std::string storyText(FilterGlobal* g, int32_t from, int32_t to) {
+  std::string s;
+  for (int32_t cp = from; cp < to; ++cp) {
+    const PieceEntry* p = GetCpPiece(g, cp);
+    uint8_t c[2] = {0, 0};
+    GetTextString(g, GetFc(g, cp), GetFc(g, cp) + (p && p->isUnicode ? 2 : 1), c);
+    s += static_cast<char>(c[0]);
+  }
+  return s;
+}
+
+TEST(Stories, NotesHeadersAndFieldsOfAFileFromAnotherProgram) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/notes.doc", &g));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_TRUE(logs.empty()) << logs[0];
+  const W6Fib& f = g->fib;
+  // Footnotes two auto-numbered and one starred, as soffice reads them back.
+  ASSERT_EQ(3, g->footnotes.count);
+  EXPECT_STREQ("Footnote$", g->footnotes.name);
+  EXPECT_NE(0, g->footnotes.frd[0]);
+  EXPECT_NE(0, g->footnotes.frd[1]);
+  EXPECT_EQ(0, g->footnotes.frd[2]);
+  EXPECT_EQ("*", storyText(g, g->footnotes.refCps[2], g->footnotes.refCps[2] + 1));
+  const int32_t ftn = static_cast<int32_t>(f.ccpText);
+  const auto noteText = [&](const NotesTable& n, int i, int32_t base) {
+    return storyText(g, base + n.txtCps[i], base + n.txtCps[i + 1]);
+  };
+  EXPECT_NE(std::string::npos, noteText(g->footnotes, 0, ftn).find("First note."));
+  EXPECT_NE(std::string::npos, noteText(g->footnotes, 1, ftn).find("Second note."));
+  EXPECT_NE(std::string::npos, noteText(g->footnotes, 2, ftn).find("Starred note."));
+  ASSERT_EQ(1, g->endnotes.count);
+  EXPECT_STREQ("Endnote$", g->endnotes.name);
+  const int32_t edn = static_cast<int32_t>(f.ccpText + f.ccpFtn + f.ccpHdd + f.ccpAtn);
+  EXPECT_NE(std::string::npos, noteText(g->endnotes, 0, edn).find("The endnote."));
+  // The header stories of both sections, each story's text found in its range.
+  ASSERT_GE(g->hdrFtrCount, 2 * 6 - 1);
+  const int32_t hdd = static_cast<int32_t>(f.ccpText + f.ccpFtn);
+  std::string headers;
+  for (int32_t i = 0; i + 1 < static_cast<int32_t>(g->hdrFtrCps.size()); ++i) {
+    EXPECT_LE(g->hdrFtrCps[i], g->hdrFtrCps[i + 1]);
+    headers += storyText(g, hdd + g->hdrFtrCps[i], hdd + g->hdrFtrCps[i + 1]) + "|";
+  }
+  for (const char* h : {"Odd header", "Even header", "Odd footer of", "Second section header", "Second section footer"})
+    EXPECT_NE(std::string::npos, headers.find(h)) << headers;
+  EXPECT_GE(g->hdrFtrLastCp, g->hdrFtrCps.back());
+  // The hyperlink in the main text (type 88), the page number and count in the
+  // headers (33, 26; soffice repeats the odd footer for the first page): every
+  // field begins, separates and ends.
+  const auto types = [](const FieldTable& t) {
+    std::vector<int32_t> v;
+    for (const FLD& d : t.flds)
+      if (d.ch == 19) v.push_back(d.flt);
+    EXPECT_EQ(3 * v.size(), t.flds.size());
+    return v;
+  };
+  EXPECT_EQ(std::vector<int32_t>{88}, types(g->fldMain));
+  EXPECT_EQ((std::vector<int32_t>{33, 26, 26}), types(g->fldHeader));
+  FilterGlobalDestructor(g);
+}
+
+// Little-endian bytes appended to a table under construction.
+struct Bytes {
+  std::vector<uint8_t> b;
+  Bytes& u8(unsigned v) {
+    b.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Bytes& u16(unsigned v) { return u8(v & 0xFF).u8(v >> 8); }
+  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  // A level: its 28-byte head, a character group of chpx bytes, the number text.
+  Bytes& level(int32_t startAt, unsigned flags = 0, unsigned chpx = 0, const std::u16string& text = u"") {
+    u32(static_cast<uint32_t>(startAt)).u8(0).u8(flags);
+    for (int i = 0; i < 9; ++i) u8(i == 0 ? 1 : 0);
+    u8(0).u32(0).u32(0).u8(chpx).u8(0).u16(0);
+    for (unsigned i = 0; i < chpx; ++i) u8(0x40 + i);
+    u16(static_cast<unsigned>(text.size()));
+    for (char16_t c : text) u16(c);
+    return *this;
+  }
+};
+
+TEST(Lists, DefinitionsOverridesAndLinkedStyles) {
+  bind();
+  Bytes lst;
+  lst.u16(4);
+  // lsid, simple or not, rgistd[0] and rgistd[3] (the others none).
+  const struct {
+    int32_t lsid;
+    bool simple;
+    unsigned istd0, istd3;
+  } lists[] = {{100, true, 0xFFF, 0xFFF}, {101, false, 5, 0}, {102, true, 0, 0xFFF}, {103, true, 5, 0xFFF}};
+  for (const auto& l : lists) {
+    lst.u32(static_cast<uint32_t>(l.lsid)).u32(0);
+    for (int i = 0; i < 9; ++i) lst.u16(i == 0 ? l.istd0 : i == 3 ? l.istd3 : 0xFFF);
+    lst.u8(l.simple ? 1 : 0).u8(0);
+  }
+  const uint32_t lcbLst = static_cast<uint32_t>(lst.b.size());
+  lst.level(3, 0x45, 6, std::u16string(u"\0.", 2));
+  for (int i = 0; i < 11; ++i) lst.level(i);
+  const uint32_t fcLfo = static_cast<uint32_t>(lst.b.size());
+  Bytes lfo;
+  lfo.u32(1).u32(101).u32(0).u32(0).u8(2).u8(0).u16(0);
+  lfo.u32(7).u8(0x31).u8(0).u16(0).level(9);
+  lfo.u32(4).u8(0x02).u8(0).u16(0);
+  std::vector<uint8_t> file = lst.b;
+  file.insert(file.end(), lfo.b.begin(), lfo.b.end());
+  file.resize(file.size() + 8);
+  {
+    Tables t(file, 2);
+    t.g->fib.plcfLst = {0, lcbLst};
+    t.g->fib.plfLfo = {fcLfo, 20};
+    ASSERT_EQ(1000, t.code([](FilterGlobal* g) {
+      ReadListTable(g);
+      ReadListOverrideTable(g);
+    }));
+    ASSERT_EQ(4, t.g->lstCount);
+    const std::vector<size_t> levelCounts = {t.g->lsts[0].levels.size(), t.g->lsts[1].levels.size(),
+                                             t.g->lsts[2].levels.size(), t.g->lsts[3].levels.size()};
+    EXPECT_EQ((std::vector<size_t>{1, 9, 1, 1}), levelCounts);
+    const LVL& first = t.g->lsts[0].levels[0];
+    EXPECT_EQ(3, first.iStartAt);
+    EXPECT_EQ(1, first.jc);
+    EXPECT_EQ(1, first.fLegal);
+    EXPECT_EQ(1, first.fWord6);
+    EXPECT_TRUE(first.papx.empty());
+    ASSERT_EQ(7u, first.chpx.size());  // the group and one byte past it
+    EXPECT_EQ(0x45, first.chpx[5]);
+    EXPECT_EQ((std::vector<uint16_t>{0, '.', 0}), first.text);
+    // Levels follow one another: the last list's one level is the eleventh plain one.
+    EXPECT_EQ(10, t.g->lsts[3].levels[0].iStartAt);
+    // Style 5 for list 1 only (list 3 comes later); list 1's level 3 at style 0 is
+    // no link, list 2's level 0 at style 0 is.
+    ASSERT_EQ(2u, t.g->lstStyleMaps.size());
+    EXPECT_EQ((std::vector<uint32_t>{1, 0, 5}), (std::vector<uint32_t>{t.g->lstStyleMaps[0].list,
+                                                                       t.g->lstStyleMaps[0].level,
+                                                                       t.g->lstStyleMaps[0].istd}));
+    EXPECT_EQ((std::vector<uint32_t>{2, 0, 0}), (std::vector<uint32_t>{t.g->lstStyleMaps[1].list,
+                                                                       t.g->lstStyleMaps[1].level,
+                                                                       t.g->lstStyleMaps[1].istd}));
+    // The override: its first level carries a full level before the second one.
+    ASSERT_EQ(1, t.g->lfoCount);
+    const LFO& o = t.g->lfos[0];
+    EXPECT_EQ(101, o.lsid);
+    ASSERT_EQ(2u, o.levels.size());
+    EXPECT_EQ(7, o.levels[0].iStartAt);
+    EXPECT_EQ(1, o.levels[0].ilvl);
+    EXPECT_EQ(1, o.levels[0].fStartAt);
+    ASSERT_EQ(1u, o.levels[0].levels.size());
+    EXPECT_EQ(9, o.levels[0].levels[0].iStartAt);
+    EXPECT_EQ(4, o.levels[1].iStartAt);
+    EXPECT_EQ(2, o.levels[1].ilvl);
+    EXPECT_TRUE(o.levels[1].levels.empty());
+  }
+  // Counts their tables cannot hold, and levels cut off by the stream's end.
+  struct {
+    const char* name;
+    W6FcLcbPair lst, lfo;
+    size_t size;
+    const char* message;
+  } const bad[] = {
+      {"lists", {0, 100}, {0, 0}, file.size(), "list table"},
+      {"overrides", {0, 0}, {fcLfo, 19}, file.size(), "list override table"},
+      {"levels", {0, lcbLst}, {0, 0}, lcbLst + 100, "list table: read past the end of the stream"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(c.size));
+    Tables t(cut, 2);
+    t.g->fib.plcfLst = c.lst;
+    t.g->fib.plfLfo = c.lfo;
+    EXPECT_EQ(-1, t.code([](FilterGlobal* g) {
+      ReadListTable(g);
+      ReadListOverrideTable(g);
+    }));
+    EXPECT_EQ(std::string("-1 libkvmsw.so Confused: ") + c.message + "\n", errors.back());
+  }
+}
+
+// The lists of a document soffice made, against soffice's own reading of it: the
+// numbered list's format, start value and the texts around the number, its
+// nested level, and the bullet list's character.
+TEST(Lists, AFileFromAnotherProgramAsSofficeReadsIt) {
+  bind();
+  FilterGlobal* g = nullptr;
+  ASSERT_EQ(0, readFile(KV_TEST_DATA "/lists.doc", &g));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  const fs::path out = fs::temp_directory_path() / ("w6lists" + std::to_string(getpid()));
+  CommandOutput("soffice -env:UserInstallation=file://" + (out / "profile").string() +
+                " --headless --convert-to fodt --outdir " + out.string() + " " KV_TEST_DATA "/lists.doc");
+  const std::string fodt = (out / "lists.fodt").string();
+  const auto xpath = [&fodt](const std::string& e) {
+    std::string v = CommandOutput("xmllint --xpath 'string(" + e + ")' " + fodt + " 2>/dev/null");
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  const std::string number = "//*[local-name()=\"list-level-style-number\"][@*[local-name()=\"start-value\"]=\"3\"]";
+  const auto attr = [](const char* n) { return std::string("/@*[local-name()=\"") + n + "\"]"; };
+  ASSERT_EQ("1", xpath(number + attr("num-format")));
+  const LST* numbered = nullptr;
+  const LST* bullets = nullptr;
+  for (const LST& l : g->lsts) {
+    if (!l.levels.empty() && l.levels[0].iStartAt == 3) numbered = &l;
+    if (!l.levels.empty() && l.levels[0].nfc == 23) bullets = &l;
+  }
+  ASSERT_NE(nullptr, numbered);
+  ASSERT_NE(nullptr, bullets);
+  const LVL& first = numbered->levels[0];
+  EXPECT_EQ(0, first.nfc);  // decimal, soffice's "1"
+  // The number text: what soffice puts before and after the level's number.
+  ASSERT_EQ(3, first.cch);
+  EXPECT_EQ(xpath(number + attr("num-prefix")), std::string(1, static_cast<char>(first.text[0])));
+  EXPECT_EQ(0, first.text[1]);
+  EXPECT_EQ(xpath(number + attr("num-suffix")), std::string(1, static_cast<char>(first.text[2])));
+  ASSERT_EQ(9u, numbered->levels.size());
+  EXPECT_EQ(4, numbered->levels[1].nfc);  // lower-case letters, soffice's "a"
+  EXPECT_EQ("a", xpath(number + "/../*[@*[local-name()=\"level\"]=\"2\"]" + attr("num-format")));
+  // The bullet: one character, soffice's bullet character.
+  ASSERT_EQ(1, bullets->levels[0].cch);
+  const std::string bullet =
+      xpath("//*[local-name()=\"list-level-style-bullet\"][@*[local-name()=\"level\"]=\"1\"]" + attr("bullet-char"));
+  char16_t want = 0;
+  if (bullet.size() == 3)  // one UTF-8 character of three bytes
+    want = static_cast<char16_t>(((bullet[0] & 0x0F) << 12) | ((bullet[1] & 0x3F) << 6) | (bullet[2] & 0x3F));
+  EXPECT_EQ(want, bullets->levels[0].text[0]);
+  // The paragraphs refer to the lists through the overrides.
+  EXPECT_GE(g->lfoCount, 2);
+  FilterGlobalDestructor(g);
+  fs::remove_all(out);
+}

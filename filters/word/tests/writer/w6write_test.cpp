@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "w6global.h"
 #include "w6read.h"
 #include "wpbead.h"
+#include "wpnav.h"
 
 namespace {
 
@@ -330,19 +332,23 @@ TEST(StyleSection, NamesColoursAndOrder) {
   const WpColorDef white = colour("White"), black = colour("Black");
   EXPECT_EQ((std::vector<int>{0, 0, 0, 0}), (std::vector<int>{white.c, white.m, white.y, white.k}));
   EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), (std::vector<int>{black.c, black.m, black.y, black.k}));
-  // Every style stands after its parent, and the styles before the colours.
-  std::vector<const char*> seen;
+  // The styles stand before the colours; after "Normal" they are in name order,
+  // each name once, and every parent is among them.
+  std::vector<std::string> seen;
+  std::vector<std::string> parents;
   bool colours = false;
   for (int i = 1; i < wp->numBeads && wp->beads[i]->beadClass != ED_STYLE_END; ++i) {
     if (wp->beads[i]->beadClass == ED_COLOR) colours = true;
     if (wp->beads[i]->beadClass != ED_STYLE) continue;
     EXPECT_FALSE(colours);
     const WpStyleRec* r = static_cast<EdStyleBead*>(wp->beads[i])->attrs;
-    if (r->parentName) {
-      EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), r->parentName)) << r->styleName;
+    if (r->parentName) parents.push_back(r->parentName);
+    if (std::strcmp(r->styleName, "Normal") != 0 && !seen.empty() && seen.back() != "Normal") {
+      EXPECT_LT(strcasecmp(seen.back().c_str(), r->styleName), 0) << r->styleName;
     }
     seen.push_back(r->styleName);
   }
+  for (const std::string& p : parents) EXPECT_NE(seen.end(), std::find(seen.begin(), seen.end(), p)) << p;
   EXPECT_GE(seen.size(), 5u);
   // A paragraph style whose base comes later in the sheet is still written after it.
   std::vector<W6Style>& st = c.g->styles;
@@ -355,4 +361,184 @@ TEST(StyleSection, NamesColoursAndOrder) {
   const std::vector<int> order = SortStyleSheet(c.g);
   const auto at = [&](int i) { return std::find(order.begin(), order.end(), i) - order.begin(); };
   EXPECT_LT(at(2), at(1));
+}
+
+// Header and footer slots from a hand-set header plex: which story each slot
+// names, by version, facing pages and title page.
+TEST(Sections, HeaderAndFooterSlots) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  auto section = [g](int version, bool facing, bool title, uint8_t grpfIhdt) {
+    g->wordVersion = version;
+    g->dop.w00 = facing ? kDopFacingPages : 0;
+    g->hdrFtrNames.clear();
+    SEP sep;
+    W6ConstructSep(g, &sep, nullptr, nullptr);
+    sep.fTitlePage = title ? 1 : 0;
+    sep.grpfIhdt = grpfIhdt;
+    auto* s = static_cast<EdSectionBead*>(EDBeadAlloc(g->doc, ED_SECTION));
+    OutSectAttr(g, &sep, s);
+    std::vector<std::string> slots;
+    for (int hf : {WP_HF_ODD_HEADER, WP_HF_EVEN_HEADER, WP_HF_FIRST_HEADER, WP_HF_ODD_FOOTER, WP_HF_EVEN_FOOTER,
+                   WP_HF_FIRST_FOOTER}) {
+      std::string v = std::to_string(s->hdrFtrMode[hf]);
+      for (const HdrFtrRecord& r : g->hdrFtrNames)
+        if (std::strcmp(r.name, s->hdrFtrName[hf]) == 0) v += ":" + std::to_string(r.cpStart - g->fib.ccpText);
+      slots.push_back(v);
+    }
+    EdFreeBead(g->doc, s);
+    return slots;
+  };
+  const int32_t ccpFtn = static_cast<int32_t>(g->fib.ccpFtn);
+  // Stories at 0, 10, 20, 30, 40, 50, 60 (the sixth one empty), all after the notes.
+  g->hdrFtrCps = {0, 10, 20, 30, 40, 50, 50, 60};
+  g->hdrFtrCount = 7;
+  g->hdrFtrLastCp = 70;
+  const auto at = [ccpFtn](int cp) { return ":" + std::to_string(cp + ccpFtn); };
+  // Word 6 without facing pages: the even header is consumed unnamed, the odd
+  // header takes the next story, even footer unnamed, odd footer the fourth.
+  g->hdrFtrIndex = 0;
+  EXPECT_EQ((std::vector<std::string>{"1" + at(10), "0", "0", "1" + at(30), "0", "0"}), section(0, false, false, 0x0F));
+  EXPECT_EQ(4, g->hdrFtrIndex);
+  // With facing pages and a title page; the first footer's bit is clear: "None".
+  g->hdrFtrIndex = 0;
+  EXPECT_EQ((std::vector<std::string>{"1" + at(10), "2" + at(0), "2" + at(40), "1" + at(30), "2" + at(20), "3"}),
+            section(1, true, true, 0x1F));
+  // No header bits: nothing is set.
+  g->hdrFtrIndex = 0;
+  EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "0", "0", "0"}), section(0, true, true, 0));
+  // Word 97: six stories a section; the empty sixth changes nothing, the second
+  // section runs out after its first story.
+  g->hdrFtrIndex = 0;
+  EXPECT_EQ((std::vector<std::string>{"1" + at(10), "2" + at(0), "2" + at(40), "1" + at(30), "2" + at(20), "1"}),
+            section(2, true, true, 0));
+  EXPECT_EQ(6, g->hdrFtrIndex);
+  EXPECT_EQ((std::vector<std::string>{"2", "2" + at(50), "0", "2", "3", "0"}), section(2, true, false, 0));
+  g->hdrFtrLastCp = -1;
+  EXPECT_EQ((std::vector<std::string>{"0", "0", "0", "0", "0", "0"}), section(2, true, true, 0));
+  g->wordVersion = 2;
+}
+
+// The reference field of a note: method text and value by the kind of mark, the
+// counter shared by footnotes and endnotes, and a CP that is no reference.
+TEST(Notes, ReferenceFields) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  g->footnotes.name = "Footnote$";
+  g->footnotes.count = 3;
+  g->footnotes.refCps = {5, 9, 12, 20};
+  g->footnotes.frd = {1, 0, 0};
+  g->footnotes.txtCps = {0, 4, 8, 12, 13};
+  g->endnotes.name = "Endnote$";
+  g->endnotes.count = 1;
+  g->endnotes.refCps = {15, 20};
+  g->endnotes.frd = {1};
+  g->endnotes.txtCps = {0, 6, 7};
+  g->doc->lastFootnoteNum = 0;
+  g->footnoteList.clear();
+  struct {
+    int32_t cp;
+    const char* mark;
+    const char* font;
+    const char* method;
+    const char* value;
+  } const cases[] = {
+      {5, nullptr, nullptr, "footnote -series \"Footnote$\" ", "1"},
+      {9, "*", nullptr, "footnote -series \"Footnote$\" -text \"*\"", "*"},
+      {12, "F", "Wingdings", "footnote -series \"Footnote$\" -dtext \"F\"", "F"},
+      {15, nullptr, nullptr, "footnote -endDoc -series \"Endnote$\" ", "4"},
+  };
+  CHP chp{};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.cp);
+    const int first = g->doc->numBeads;
+    InsertFootnoteReference(g, k.cp, &chp, nullptr, k.mark, k.font);
+    ASSERT_EQ(first + 5, g->doc->numBeads);
+    auto* f = static_cast<EdFieldStartBead*>(g->doc->beads[first]);
+    EXPECT_EQ(4, f->fieldType);
+    EXPECT_TRUE(f->fieldFlags & ED_FLD_OUTDATED);
+    EXPECT_EQ(k.cp == 15 ? 1 : 0, f->footnoteKind);
+    EXPECT_STREQ(k.value, f->footnoteName);
+    EXPECT_STREQ(k.method, EdBeadText(static_cast<EdTextBead*>(g->doc->beads[first + 1])));
+    EXPECT_EQ(ED_FIELD_SPLIT, g->doc->beads[first + 2]->beadClass);
+    EXPECT_STREQ(k.value, EdBeadText(static_cast<EdTextBead*>(g->doc->beads[first + 3])));
+    EXPECT_EQ(ED_FIELD_END, g->doc->beads[first + 4]->beadClass);
+  }
+  // The records keep the notes' text ranges after their stories' starts.
+  ASSERT_EQ(4u, g->footnoteList.size());
+  const int32_t ftn = static_cast<int32_t>(g->fib.ccpText);
+  EXPECT_EQ(ftn + 4, g->footnoteList[1].cpStart);
+  EXPECT_EQ(ftn + 8, g->footnoteList[1].cpEnd);
+  EXPECT_EQ(0, g->footnoteList[1].autoNumber);
+  EXPECT_EQ(static_cast<int32_t>(g->fib.ccpText + g->fib.ccpFtn + g->fib.ccpHdd + g->fib.ccpAtn),
+            g->footnoteList[3].cpStart);
+  EXPECT_TRUE(IsCustomFootnoteReference(g, 9));
+  EXPECT_FALSE(IsCustomFootnoteReference(g, 5));
+  EXPECT_FALSE(IsCustomFootnoteReference(g, 20));  // the plex's end is no note
+  const int before = g->doc->numBeads;
+  InsertFootnoteReference(g, 6, &chp, nullptr, nullptr);
+  EXPECT_EQ(before, g->doc->numBeads);
+  EXPECT_EQ(4u, g->footnoteList.size());
+}
+
+// The style pass on a hand-made style section: "Normal" stays first, the others
+// come in name order whatever their case, and a repeated name goes.
+TEST(PostProcessing, StylesByNameWithoutDuplicates) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  WPX* wp = g->doc;
+  const int start = EdSearchBackForBeadType(wp, wp->flowStart, ED_STYLE_START);
+  ASSERT_GT(start, 0);
+  while (wp->beads[start + 1]->beadClass != ED_STYLE_END) DelBeadP(g, start + 1);
+  int at = start + 1;
+  for (const char* name : {"Normal", "Title", "body", "Heading 1", "Body"}) {
+    auto* b = static_cast<EdStyleBead*>(EDBeadAlloc(wp, ED_STYLE));
+    b->attrs->styleName = WpStyleName(wp, name);
+    InsertBeadP(g, at++, b);
+  }
+  InsertBeadP(g, at, EDBeadAlloc(wp, ED_COLOR));
+  const int beads = wp->numBeads;
+  SortStyleByName(g);
+  std::vector<std::string> names;
+  for (int i = start + 1; wp->beads[i]->beadClass != ED_STYLE_END; ++i)
+    names.push_back(wp->beads[i]->beadClass == ED_STYLE ? static_cast<EdStyleBead*>(wp->beads[i])->attrs->styleName
+                                                         : "colour");
+  EXPECT_EQ((std::vector<std::string>{"Normal", "body", "Heading 1", "Title", "colour"}), names);
+  EXPECT_EQ(beads - 1, wp->numBeads);
+  EXPECT_EQ(nullptr, wp->beads[wp->numBeads]);
+  EXPECT_EQ(ED_FLOW_START, wp->beads[wp->flowStart]->beadClass);
+  // A document without fields passes the field pass unchanged.
+  std::vector<EdBead*> before(wp->beads, wp->beads + wp->numBeads);
+  PostProcess(g);
+  EXPECT_EQ(before, std::vector<EdBead*>(wp->beads, wp->beads + wp->numBeads));
+}
+
+// A header story of its closing paragraph mark only gives an empty body; a whole
+// story its paragraph.
+TEST(Notes, HeaderBodies) {
+  Converted c(KV_TEST_DATA "/notes.doc");
+  FilterGlobal* g = c.g;
+  ASSERT_GE(g->hdrFtrCps.size(), 3u);
+  const int32_t hdd = static_cast<int32_t>(g->fib.ccpText + g->fib.ccpFtn);
+  int32_t story = -1;
+  for (size_t i = 0; i + 1 < g->hdrFtrCps.size() && story < 0; ++i)
+    if (g->hdrFtrCps[i + 1] - g->hdrFtrCps[i] > 3) story = static_cast<int32_t>(i);
+  ASSERT_GE(story, 0);
+  const int32_t end = hdd + g->hdrFtrCps[static_cast<size_t>(story) + 1];
+  g->hdrFtrNames.clear();
+  HdrFtrRecord whole{"whole", hdd + g->hdrFtrCps[static_cast<size_t>(story)], end};
+  HdrFtrRecord mark{"mark", end - 1, end};
+  g->hdrFtrNames = {whole, mark};  // written newest first
+  const int first = g->doc->numBeads;
+  OutHdrFtrs(g);
+  std::vector<int> classes;
+  for (int i = first; i < g->doc->numBeads; ++i) classes.push_back(g->doc->beads[i]->beadClass);
+  ASSERT_GE(classes.size(), 5u);
+  EXPECT_EQ((std::vector<int>{ED_HDRFTR_START, ED_HDRFTR_END, ED_HDRFTR_START, ED_TEXT}),
+            std::vector<int>(classes.begin(), classes.begin() + 4));
+  EXPECT_STREQ("mark", static_cast<EdNamedStartBead*>(g->doc->beads[first])->name);
+  EXPECT_EQ((std::vector<int>{ED_PARAGRAPH, ED_HDRFTR_END}), std::vector<int>(classes.end() - 2, classes.end()));
+  g->wordVersion = 9;
+  EXPECT_THROW(OutHdrFtrs(g), W6Exit);
+  g->wordVersion = 2;
 }
