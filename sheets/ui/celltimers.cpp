@@ -5,6 +5,8 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
+
 #include "ofruntime.h"
 #include "objtable.h"
 #include "rangegrid.h"
@@ -23,13 +25,26 @@ TimerList* timerList(SSX* ctx, bool make) {
   return static_cast<TimerList*>(ctx->cellTimers);
 }
 
-double currentTime() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
-}
+double fixedNow = -1;
+
+double currentTime() { return ssGetCurrentTime(); }
 
 }  // namespace
+
+double ssGetCurrentTime() {
+  if (fixedNow >= 0) return fixedNow;
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return double(tv.tv_sec) + double(tv.tv_usec / 1000) / 1e3;
+}
+
+void ssSetCurrentTime(double seconds) { fixedNow = seconds; }
+
+double ssTodoNextDue(SSX* ctx, double next) {
+  const TimerList* list = timerList(ctx, false);
+  for (const SSTimer* t = list ? list->head : nullptr; t; t = t->next) next = std::min(next, t->due);
+  return next;
+}
 
 SSTimer* SSCreateNowFuncTimer(SSX* ctx, uint32_t cell, double start, double delay,
                               int32_t interval, int kind) {

@@ -15,7 +15,7 @@ enum { SS_TIMER_ATTR = 1, SS_TIMER_RT = 2, SS_TIMER_NOW = 4 };
 
 struct SSTimer {
   SSTimer* next;
-  double due;         // seconds since the epoch, microseconds kept
+  double due;         // seconds since the epoch, whole milliseconds
   int32_t kind;
   uint32_t cell;
   double start;       // the start the formula gave, -1 for none
@@ -41,3 +41,9 @@ int SSUpdateNowFunc(SSX* ctx, SSTimer* entry, int* keep);
 int SSCheckTodoList(SSX* ctx);
 // Frees every entry and the list (with the document).
 void SSTossTodoList(SSX* ctx);
+// The clock of the timed work: seconds since the epoch, whole milliseconds. A clock
+// set to a time (not below 0) stands still there until set back to -1.
+double ssGetCurrentTime();
+void ssSetCurrentTime(double seconds);
+// The earlier of next and the due time of every entry.
+double ssTodoNextDue(SSX* ctx, double next);

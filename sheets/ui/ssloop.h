@@ -1,0 +1,32 @@
+// The timed work of a task's event loop: when the loop must wake next (auto-save,
+// link polling, interval and background calculation, the hover hint and the to-do
+// list), read through the clock of celltimers.h so that a test can set it.
+#pragma once
+
+#include <cstdint>
+
+#include "ssx.h"
+
+// The loop's own state of a context.
+struct SSLoopState {
+  int32_t timeout = -1;       // milliseconds until the next timed work, -1 for none
+  double backgroundDue = 0;   // seconds since the epoch
+  double hintDue = -1;        // -1 while no hint is pending
+  int hintX = 0, hintY = 0;
+  bool backgroundOn = false, backgroundInterrupted = false;
+  bool cellEdit = false;      // auto-save and link polling wait while a cell is edited
+  bool displayDirty = false, stroke = false, stop = false;
+};
+SSLoopState& ssLoopState(const SSX* ctx);
+void ssForgetLoopState(const SSX* ctx);
+
+// Computes the loop's time-out; 0.
+int ssSetTimers(SSX* ctx);
+// The time-out from now to the earliest due activity: ms, truncated, at least 0.
+int32_t ssNextTimeout(SSX* ctx, double now);
+
+// Whether an array whose count of deleted elements is deleted (the magnitude counts)
+// among count elements is worth compacting: more than 12 elements, a fifth deleted
+// above 100 elements, two fifths up to 100. Otherwise the deleted count is made
+// non-negative.
+int array_qualified(int32_t count, int32_t* deleted);
