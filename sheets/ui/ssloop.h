@@ -16,10 +16,16 @@ struct SSLoopState {
   bool backgroundOn = false, backgroundInterrupted = false;
   bool cellEdit = false;      // auto-save and link polling wait while a cell is edited
   bool displayDirty = false, stroke = false, stop = false;
+  bool backedUp = false;      // the document was backed up since its last change
 };
 SSLoopState& ssLoopState(const SSX* ctx);
 void ssForgetLoopState(const SSX* ctx);
 
+// The timed work that is due: the to-do list, link polling, interval calculation and
+// the automatic backup; the next time-out.
+int ssPerformTimedActivities(SSX* ctx);
+// Backs the changed document up (once per change): 1 when a backup was attempted.
+int SSAutoSave(SSX* ctx);
 // Computes the loop's time-out; 0.
 int ssSetTimers(SSX* ctx);
 // The time-out from now to the earliest due activity: ms, truncated, at least 0.

@@ -1,0 +1,102 @@
+// The document window on a real display (the X server DISPLAY names, Xvfb in the
+// test runs): kvhost run opens it where the profile says, fitted to the screen, with
+// the document's title; xwininfo reads what the X server holds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "commandoutput.h"
+#include "socktesting.h"
+
+namespace {
+
+struct Screen {
+  int width = 0, height = 0, widthMm = 0, heightMm = 0;
+};
+
+Screen screenOf() {
+  Screen s;
+  const std::string out = CommandOutput("xdpyinfo | grep dimensions:");
+  std::sscanf(out.c_str(), " dimensions: %dx%d pixels (%dx%d millimeters)", &s.width, &s.height, &s.widthMm,
+              &s.heightMm);
+  return s;
+}
+
+struct Shown {
+  std::string title;
+  int x = -1, y = -1, width = -1, height = -1;
+};
+
+// Starts the task with the profile and options, waits (bounded) for its window with
+// the name and reads the window's place, size and title.
+Shown openWindow(const TempDir& dir, const std::string& profile, const std::string& options,
+                 const std::string& name) {
+  std::ofstream(dir / "profile.txt") << "5368 : " << profile << "\n";
+  setenv("KV_STANDALONE_PROFILE", (dir / "profile.txt").c_str(), 1);
+  Child task = Fork([&] {
+    const std::string cmd = "exec " + std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libsheet.so " +
+                            options + " >/dev/null 2>&1";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+  });
+  unsetenv("KV_STANDALONE_PROFILE");
+  Shown s;
+  const std::string id = CommandOutput("timeout 20 xdotool search --sync --name '" + name + "' | head -1");
+  if (id.empty()) return s;
+  const std::string info = CommandOutput("xwininfo -id " + id);
+  const size_t q = info.find('"'), e = info.find("\"\n");
+  if (q != std::string::npos && e != std::string::npos) s.title = info.substr(q + 1, e - q - 1);
+  auto field = [&](const char* label) {
+    const size_t at = info.find(label);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::string(label).size());
+  };
+  s.x = field("Absolute upper-left X:");
+  s.y = field("Absolute upper-left Y:");
+  s.width = field("Width:");
+  s.height = field("Height:");
+  return s;
+}
+
+}  // namespace
+
+TEST(DocumentWindowOnDisplay, PlaceSizeAndTitle) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const Screen scr = screenOf();
+  ASSERT_GT(scr.widthMm, 0);
+  // The scale as the window computes it: pixels per mils, on quarter screens.
+  const int xPix = scr.width / 4, xMils = int(scr.widthMm * 1000 / 25.4 / 4);
+  const int yPix = scr.height / 4, yMils = int(scr.heightMm * 1000 / 25.4 / 4);
+  auto px = [&](int m) { return m * xPix / xMils; };
+  auto py = [&](int m) { return m * yPix / yMils; };
+  // The shell: the work area and the vertical scroll bar (16) wide; work area,
+  // horizontal scroll bar and tab bar (16 + 28) high.
+  const int w = px(6000) + 16, h = py(4000) + 44;
+  TempDir dir;
+  // Each window its own document, so that no search finds an earlier task's window.
+  const std::string b[] = {dir / "b1.ks", dir / "b2.ks", dir / "b3.ks", dir / "b4.ks", dir / "b5.ks"};
+  struct {
+    const char* profile;
+    std::string options, name, title;
+    int x, y, width, height;
+  } const rows[] = {
+      {"1000 500 6000 4000", "-f " + b[0], "b1.ks", b[0], px(1000), py(500), w, h},
+      {"1000 500 6000 4000", "-r -f " + b[1], "b2.ks", "(Read Only) " + b[1], px(1000), py(500), w, h},
+      {"1000 500 6000 4000", "-T 'a->b' -f " + b[2], "a->b", "a->b", px(1000), py(500), w, h},
+      // Off the screen: moved back to end at its edges.
+      {"30000 30000 6000 4000", "-f " + b[3], "b4.ks", b[3], scr.width - w, scr.height - h, w, h},
+      // Larger than the screen: cut to it.
+      {"0 0 40000 40000", "-f " + b[4], "b5.ks", b[4], 0, 0, scr.width, scr.height},
+  };
+  for (const auto& r : rows) {
+    const Shown s = openWindow(dir, r.profile, r.options, r.name);
+    EXPECT_EQ(s.title, r.title) << r.options;
+    EXPECT_EQ(s.x, r.x) << r.profile;
+    EXPECT_EQ(s.y, r.y) << r.profile;
+    EXPECT_EQ(s.width, r.width) << r.profile;
+    EXPECT_EQ(s.height, r.height) << r.profile;
+  }
+}
