@@ -2,10 +2,23 @@
 // texts and style formats of the spreadsheet window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "celltimers.h"
+#include "dumpwrite.h"
+#include "evalsheet.h"
+#include "kvmessagebox.h"
+#include "kvmsgq.h"
+#include "kvwindow.h"
+#include "ofruntime.h"
+#include "socktesting.h"
+#include "ssframe.h"
+#include "testgridview.h"
+#include "ssprofile.h"
 #include "sheetdoc.h"
 #include "ssdrop.h"
 #include "ssloop.h"
@@ -70,24 +83,6 @@ TEST(ScreenUnits, FittingText) {
   }
 }
 
-namespace {
-// Three visible columns (B, C, D; B a frozen title column) 10 characters of 8 pixels
-// wide plus the gap (83 pixels), two rows of 12 points (16 + 3 pixels); titles 40
-// pixels wide and 20 high below a 10-pixel band.
-void setView(const SSX* ctx, int titleCols, int titleRows) {
-  SSGridView& v = ssGridView(ctx);
-  v = SSGridView{};
-  v.titleTop = 10;
-  v.gridTop = 30;
-  v.gridLeft = 40;
-  v.cols = {1, 2, 3};
-  v.colWidths = {10, 10, 10};
-  v.rows = {0, 1};
-  v.rowHeights = {12, 12};
-  v.titleCols = titleCols;
-  v.titleRows = titleRows;
-}
-}  // namespace
 
 TEST(ScreenRegions, NumbersAndRectangles) {
   Screen s;
@@ -308,4 +303,98 @@ TEST(StyleFormats, AddStyles) {
   EXPECT_EQ(KvIntFromArray(one, 1), 3);
   EXPECT_EQ(SSAddStyles(s.ctx, KV_NULL, KV_NULL), KV_NULL);
   for (KelData d : {a, b, m, one}) KvTaskFreeData(task, d);
+}
+
+namespace {
+// Queues a message for the task; the window's closing (an X event of kind 0) ends
+// the loop after the messages before it.
+void post(SSX* ctx, int32_t kind, const std::string& bytes) { KvSendMes(ctx->task, kind, bytes.data(), bytes.size()); }
+void postClose(SSX* ctx) {
+  const KvXEvent close{KV_EV_DELETE, 1, 0, 0, 0, 0, 0, 0, 0};
+  KvSendMes(ctx->task, KV_MES_XEVENT, &close, sizeof close);
+}
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+TEST(EventLoop, MessagesOfTheQueue) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  ctx->macroError = 0;
+  post(ctx, 202, std::string(1, '\0'));  // a macro request without a name
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->macroError, 4135);
+  EXPECT_EQ(KvPendingMessages(ctx->task), 0u);
+  ctx->macroError = 0;
+  ssLoopState(ctx).stop = false;
+  post(ctx, 202, " name");  // one beginning with a blank is none either
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->macroError, 4135);
+
+  // A profile notice with flag word 0 reads the profile again: a backup period of 5
+  // minutes arms the automatic backup.
+  TempDir dir;
+  std::ofstream(dir / "profile.txt") << "5322 : 5\n";
+  ASSERT_EQ(standaloneReadProfile((dir / "profile.txt").c_str()), 0);
+  ctx->autoSaveOn = 0;
+  ssLoopState(ctx).stop = false;
+  const int32_t flag = 0;
+  post(ctx, 125, std::string(reinterpret_cast<const char*>(&flag), sizeof flag));
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->autoSaveOn, 1);
+  EXPECT_EQ(ctx->autoSavePeriodMs, 300000);
+  std::ofstream(dir / "profile.txt") << "5322 : 0\n";
+  standaloneReadProfile((dir / "profile.txt").c_str());
+  SSGetProfileInfo(ctx);
+}
+
+TEST(EventLoop, AutomaticBackup) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  TempDir dir;
+  s.put("A1", "41");
+  s.put("A2", "=A1+1");
+  s.recalc();
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", (dir / "book.ks").c_str());
+  ctx->doc->modified = 1;
+  ssSetCurrentTime(5000);
+  ctx->autoSaveOn = 1;
+  ctx->autoSavePeriodMs = 60000;
+  ctx->autoSaveDue = 4999;
+  SSLoopState& st = ssLoopState(ctx);
+  st.cellEdit = true;  // waits while a cell is edited, its due time kept
+  ssPerformTimedActivities(ctx);
+  EXPECT_FALSE(std::ifstream(dir / "book.ks.bak").good());
+  EXPECT_EQ(ctx->autoSaveDue, 4999);
+  st.cellEdit = false;
+  const int timeout = ssPerformTimedActivities(ctx);
+  EXPECT_EQ(ctx->autoSaveDue, 5060);
+  EXPECT_EQ(timeout, 60000);
+  // The backup is the document's dump to that file (which names the file it is).
+  const std::string backup = fileText(dir / "book.ks.bak");
+  ASSERT_EQ(DumpPellum(ctx, ctx->doc->revision, (dir / "book.ks.bak").c_str(), 1, 80, 0), 0);
+  EXPECT_EQ(backup, fileText(dir / "book.ks.bak"));
+  EXPECT_NE(backup.find("41"), std::string::npos);
+  // Not twice without a change.
+  std::remove((dir / "book.ks.bak").c_str());
+  ssSetCurrentTime(5061);
+  EXPECT_EQ(SSAutoSave(ctx), 0);
+  // A backup that cannot be written is told once, and not tried again for the change.
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", (dir / "no/such/book.ks").c_str());
+  st.backedUp = false;
+  const int shown = KvMessageBoxCount();
+  EXPECT_EQ(SSAutoSave(ctx), 1);
+  EXPECT_EQ(KvMessageBoxCount(), shown + 1);
+  EXPECT_EQ(SSAutoSave(ctx), 0);
+  EXPECT_EQ(KvMessageBoxCount(), shown + 1);
+  ctx->readOnly = 1;
+  st.backedUp = false;
+  EXPECT_EQ(SSAutoSave(ctx), 0);  // a read-only document is never backed up
+  ssForgetLoopState(ctx);
+  ssSetCurrentTime(-1);
 }

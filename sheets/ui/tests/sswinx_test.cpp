@@ -10,8 +10,19 @@
 #include <fstream>
 #include <string>
 
+#include <gtk/gtk.h>
+
+#include <cstring>
+
 #include "commandoutput.h"
+#include "evalsheet.h"
+#include "kvmsgq.h"
 #include "socktesting.h"
+#include "ssdrop.h"
+#include "ssframe.h"
+#include "ssregions.h"
+#include "ssunits.h"
+#include "testgridview.h"
 
 namespace {
 
@@ -99,4 +110,49 @@ TEST(DocumentWindowOnDisplay, PlaceSizeAndTitle) {
     EXPECT_EQ(s.width, r.width) << r.profile;
     EXPECT_EQ(s.height, r.height) << r.profile;
   }
+}
+
+// Drops onto the work area, as the toolkit hands them over ("drag_data_received").
+TEST(DragAndDrop, DropsOntoTheWorkArea) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  SSFrame* f = ssFrame(s.ctx);
+  ASSERT_TRUE(f && f->work);
+  setView(s.ctx, 0, 0);
+  ssScreenScale(s.ctx) = SSScreenScale{};
+  auto drop = [&](const std::string& bytes, unsigned info, int x, int y, int format = 8) {
+    GtkSelectionData data{};
+    data.selection = gdk_atom_intern("XdndSelection", FALSE);
+    data.target = data.type = gdk_atom_intern(info == 1 ? "STRING" : "text/plain", FALSE);
+    data.format = format;
+    data.data = reinterpret_cast<guchar*>(const_cast<char*>(bytes.c_str()));
+    data.length = int(bytes.size());
+    g_signal_emit_by_name(f->work, "drag_data_received", nullptr, x, y, &data, info, 0u);
+  };
+  drop("12.5\nsecond line", 1, 130, 40);  // column C, row 1
+  EXPECT_EQ(s.num("C1"), 12.5);
+  EXPECT_EQ(s.id("C2"), 0u);
+  drop("word\r\n", 1, 210, 55);  // column D, row 2
+  EXPECT_EQ(s.text("D2"), "word");
+  drop("ignored", 1, 50, 40, 16);  // not 8-bit data
+  EXPECT_EQ(s.id("B1"), 0u);
+  KvFlushMessages(s.ctx->task);
+  drop("file:/tmp/x y.ks\r\nfile:/tmp/other.ks", 2, 50, 40);
+  drop("/tmp/plain.ks", 2, 50, 40);
+  for (const char* path : {"/tmp/x y.ks", "/tmp/plain.ks"}) {
+    unsigned char m[SS_DROP_FILE_MESSAGE];
+    int32_t kind = 0;
+    size_t length = 0;
+    ASSERT_EQ(KvTimedGetMessage(s.ctx->task, 0, &kind, m, sizeof m, &length), 1);
+    EXPECT_EQ(kind, SS_DROP_FILE_KIND);
+    EXPECT_EQ(length, SS_DROP_FILE_MESSAGE);
+    EXPECT_EQ(ssDropFileMessagePath(m), path);
+    int32_t window = 0;
+    std::memcpy(&window, m + 4, sizeof window);
+    EXPECT_EQ(window, f->window);
+  }
+  SSRemoveWindow(s.ctx);
+  ssForgetGridView(s.ctx);
+  ssForgetScreenScale(s.ctx);
 }
