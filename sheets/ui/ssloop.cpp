@@ -5,6 +5,7 @@
 #include <map>
 
 #include "celltimers.h"
+#include "recalc.h"
 
 namespace {
 std::map<const SSX*, SSLoopState>& states() {
@@ -34,6 +35,7 @@ int32_t ssNextTimeout(SSX* ctx, double now) {
 
 int ssSetTimers(SSX* ctx) {
   SSLoopState& s = ssLoopState(ctx);
+  if (ctx->doc && ssBackCalcEnabled(ctx)) s.backgroundOn = true;
   if (s.backgroundOn && !s.backgroundInterrupted) {
     s.timeout = 0;
     return 0;

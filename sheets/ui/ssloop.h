@@ -16,7 +16,9 @@ struct SSLoopState {
   bool backgroundOn = false, backgroundInterrupted = false;
   bool cellEdit = false;      // auto-save and link polling wait while a cell is edited
   bool displayDirty = false, stroke = false, stop = false;
-  bool backedUp = false;      // the document was backed up since its last change
+  bool backedUp = false;
+  bool backgroundNow = false;  // a background run is asked for at once
+  int32_t progress = 0, toCalculate = 0;  // cells of this run; cells still to calculate      // the document was backed up since its last change
 };
 SSLoopState& ssLoopState(const SSX* ctx);
 void ssForgetLoopState(const SSX* ctx);
@@ -26,6 +28,20 @@ void ssForgetLoopState(const SSX* ctx);
 int ssPerformTimedActivities(SSX* ctx);
 // Backs the changed document up (once per change): 1 when a backup was attempted.
 int SSAutoSave(SSX* ctx);
+// Background calculation in slices of 250 ms (the host's alarm): the screen's
+// obsolete cells, then the rest; non-zero when cells were calculated. ssDoBackCalc
+// works through one list: 1 finished, 2 interrupted by the alarm, with the count.
+int ssPerformBackgroundRecalc(SSX* ctx);
+// The length of a slice in milliseconds (250; a test shortens it).
+extern int ssBackCalcSliceMs;
+int ssDoBackCalc(SSX* ctx, SSX::CalcQueue* list, int* count);
+// Postpones background calculation by half a second for the user's input.
+void ssIntBackCalc(SSX* ctx);
+void ssResumeBackCalc(SSX* ctx);
+// The status line of background calculation: "Calculation Interrupted", or the cells
+// still to calculate when more than 99 remain, else empty.
+void ssDispBackCalcIntMsg(SSX* ctx, int interrupted, int count);
+int ssCountObsCells(SSX* ctx);
 // Computes the loop's time-out; 0.
 int ssSetTimers(SSX* ctx);
 // The time-out from now to the earliest due activity: ms, truncated, at least 0.

@@ -8,10 +8,13 @@
 #include "dumpwrite.h"
 #include "entrysvc.h"
 #include "isrlinks.h"
+#include "kvalarm.h"
 #include "kvmessagebox.h"
 #include "kvmsgcat.h"
 #include "kvmsgq.h"
 #include "kvwindow.h"
+#include "objtable.h"
+#include "sscalendar.h"
 #include "recalc.h"
 #include "ssframe.h"
 #include "ssloop.h"
@@ -99,6 +102,89 @@ int SSAutoSave(SSX* ctx) {
   return 1;
 }
 
+int ssBackCalcSliceMs = 250;
+
+int ssCountObsCells(SSX* ctx) { return ctx->obsCount; }
+
+void ssDispBackCalcIntMsg(SSX* ctx, int interrupted, int count) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (!s.backgroundOn) return;
+  char text[128] = "";
+  if (interrupted)
+    std::snprintf(text, sizeof text, "%s", XLT("Calculation Interrupted"));
+  else if (count > 99)
+    std::snprintf(text, sizeof text, "%s%d", XLT("Cells to Calculate: "), count);
+  SSStatusMessage(ctx, text);
+  KvSyncDisplay();
+}
+
+void ssIntBackCalc(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (!s.backgroundOn) return;
+  s.backgroundDue = ssGetCurrentTime() + 0.5;
+  if (!s.backgroundInterrupted) {
+    ssDispBackCalcIntMsg(ctx, 1, 0);
+    s.backgroundInterrupted = true;
+  }
+}
+
+void ssResumeBackCalc(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (s.backgroundInterrupted) {
+    s.backgroundInterrupted = false;
+    ssDispBackCalcIntMsg(ctx, 0, s.toCalculate);
+    s.toCalculate = ssCountObsCells(ctx);
+    s.progress = 0;
+  } else {
+    if (s.toCalculate <= 0) s.toCalculate = ssCountObsCells(ctx);
+    ssDispBackCalcIntMsg(ctx, 0, s.toCalculate);
+  }
+}
+
+int ssDoBackCalc(SSX* ctx, SSX::CalcQueue* list, int* count) {
+  SSLoopState& s = ssLoopState(ctx);
+  s.progress = 0;
+  *count = 0;
+  while (CalcNode* n = list->head) {
+    const uint32_t id = n->cell;
+    list->head = n->next;
+    if (!list->head) list->tail = nullptr;
+    const CellObj* c = CellPtr(ctx, id);
+    const bool obsolete = c && c->hasFlag(CELL_F_OBS);
+    if (obsolete) CalcCell(ctx, id, c->col(), c->row, c->sheet());
+    ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
+    if (!obsolete) continue;
+    ++*count;
+    ++s.progress;
+    --s.toCalculate;
+    if (KvAlarmFired()) {
+      if (s.progress >= 500) ssDispBackCalcIntMsg(ctx, 0, ssCountObsCells(ctx));
+      return 2;
+    }
+  }
+  return 1;
+}
+
+int ssPerformBackgroundRecalc(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  int failure = 0;
+  ctx->recalcTime = ssNow(&failure);
+  ssResumeBackCalc(ctx);
+  s.backgroundNow = false;
+  KvSetAlarm(1, ssBackCalcSliceMs);
+  int first = 0, second = 0;
+  // The screen's cells first, then the rest of the calculation list.
+  if (ssDoBackCalc(ctx, &ctx->screenQueue, &first) == 1) ssDoBackCalc(ctx, &ctx->calcQueue, &second);
+  KvSetAlarm(0, 0);
+  if (!ctx->screenQueue.head && !ctx->calcQueue.head) {
+    s.toCalculate = 0;
+    SSStatusMessage(ctx, "");
+    KvSyncDisplay();
+  }
+  ctx->recalcTime = -1;
+  return first + second > 0;
+}
+
 int ssPerformTimedActivities(SSX* ctx) {
   SSLoopState& s = ssLoopState(ctx);
   int did = SSCheckTodoList(ctx);
@@ -125,7 +211,20 @@ int ssPerformTimedActivities(SSX* ctx) {
     did = 1;
   }
   periodic(ctx->autoSaveOn, &ctx->autoSaveDue, ctx->autoSavePeriodMs, SSAutoSave);
-  (void)skip;
+  if (!did && s.backgroundOn) {
+    if (now > s.backgroundDue || s.backgroundNow) {
+      did = ssPerformBackgroundRecalc(ctx);
+      s.backgroundDue = now;
+    }
+    if (!skip) {
+      if (did) s.displayDirty = true;
+      s.backgroundOn = ssBackCalcEnabled(ctx);
+      if (s.backgroundOn && !s.backgroundInterrupted) {
+        const double ms = (s.backgroundDue - now) * 1000;
+        return ms < 0 ? 0 : int(ms);
+      }
+    }
+  }
   if (did) s.displayDirty = true;
   return ssNextTimeout(ctx, now);
 }

@@ -398,3 +398,55 @@ TEST(EventLoop, AutomaticBackup) {
   ssForgetLoopState(ctx);
   ssSetCurrentTime(-1);
 }
+
+TEST(EventLoop, BackgroundCalculationInSlices) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  // One chain of 200,000 cells down eight columns of 25,000 rows (rows end at 32,767),
+  // each column's top reading the bottom of the one before.
+  constexpr int kCells = 200000, kRows = 25000;
+  char entry[32], a1[16];
+  s.put("A1", "1");
+  for (int i = 1; i < kCells; ++i) {
+    const char col = char('A' + i / kRows), prevCol = char('A' + (i - 1) / kRows);
+    std::snprintf(a1, sizeof a1, "%c%d", col, i % kRows + 1);
+    std::snprintf(entry, sizeof entry, "=%c%d+1", prevCol, (i - 1) % kRows + 1);
+    s.put(a1, entry);
+  }
+  s.recalc();
+  ASSERT_EQ(s.num("H25000"), kCells);
+  // Automatic calculation in the natural order, of every cell (the profile tests
+  // leave other defaults).
+  ctx->doc->calcMode = 1;
+  ctx->doc->calcStyle = 0;
+  ctx->doc->calcFlags[2] &= uint8_t(~CALC3_VISIBLE_ONLY);
+  ObsTagAll(ctx);
+  ASSERT_GT(ssCountObsCells(ctx), 100);
+  ASSERT_TRUE(ssBackCalcEnabled(ctx));
+  ssSetTimers(ctx);
+  SSLoopState& st = ssLoopState(ctx);
+  EXPECT_TRUE(st.backgroundOn);
+  EXPECT_EQ(st.timeout, 0);  // background work runs at once
+  // Every interrupted slice that calculated 500 cells or more shows the count left.
+  // Slices of 2 ms instead of 250 make many slices of the chain.
+  ssBackCalcSliceMs = 2;
+  int slices = 0, counted = 0;
+  while (ssBackCalcEnabled(ctx) && slices < 1000) {
+    ASSERT_NE(ssPerformBackgroundRecalc(ctx), 0);
+    ++slices;
+    const std::string status = ctx->structStrs[SSSTR_MESSAGE];
+    if (ssBackCalcEnabled(ctx) && st.progress >= 500 && ssCountObsCells(ctx) > 99) {
+      EXPECT_EQ(status.rfind("Cells to Calculate: ", 0), 0u) << status;
+      ++counted;
+    }
+  }
+  ssBackCalcSliceMs = 250;
+  EXPECT_GT(slices, 1);
+  EXPECT_GT(counted, 0);
+  EXPECT_FALSE(ssBackCalcEnabled(ctx));
+  EXPECT_EQ(std::string(ctx->structStrs[SSSTR_MESSAGE]), "");
+  EXPECT_EQ(s.num("H25000"), kCells);
+  EXPECT_EQ(ssCountObsCells(ctx), 0);
+  std::printf("background calculation of %d cells in %d slices\n", kCells, slices);
+  ssForgetLoopState(ctx);
+}
