@@ -17,6 +17,7 @@
 #include "ofruntime.h"
 #include "socktesting.h"
 #include "ssframe.h"
+#include "testchain.h"
 #include "testgridview.h"
 #include "ssprofile.h"
 #include "sheetdoc.h"
@@ -402,25 +403,11 @@ TEST(EventLoop, AutomaticBackup) {
 TEST(EventLoop, BackgroundCalculationInSlices) {
   EvalSheet s;
   SSX* ctx = s.ctx;
-  // One chain of 200,000 cells down eight columns of 25,000 rows (rows end at 32,767),
-  // each column's top reading the bottom of the one before.
-  constexpr int kCells = 200000, kRows = 25000;
-  char entry[32], a1[16];
-  s.put("A1", "1");
-  for (int i = 1; i < kCells; ++i) {
-    const char col = char('A' + i / kRows), prevCol = char('A' + (i - 1) / kRows);
-    std::snprintf(a1, sizeof a1, "%c%d", col, i % kRows + 1);
-    std::snprintf(entry, sizeof entry, "=%c%d+1", prevCol, (i - 1) % kRows + 1);
-    s.put(a1, entry);
-  }
+  constexpr int kCells = 200000;
+  putChain(s, kCells);
   s.recalc();
   ASSERT_EQ(s.num("H25000"), kCells);
-  // Automatic calculation in the natural order, of every cell (the profile tests
-  // leave other defaults).
-  ctx->doc->calcMode = 1;
-  ctx->doc->calcStyle = 0;
-  ctx->doc->calcFlags[2] &= uint8_t(~CALC3_VISIBLE_ONLY);
-  ObsTagAll(ctx);
+  obsoleteAll(s);
   ASSERT_GT(ssCountObsCells(ctx), 100);
   ASSERT_TRUE(ssBackCalcEnabled(ctx));
   ssSetTimers(ctx);
