@@ -24,6 +24,12 @@
 #include "ssunits.h"
 #include "testgridview.h"
 
+// The toolkit's own start-up allocations live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\nleak:libgobject\nleak:libX11\n"
+         "leak:libpango\nleak:libcairo\n";
+}
+
 namespace {
 
 struct Screen {
