@@ -11,6 +11,8 @@
 #include "objtable.h"
 #include "rangegrid.h"
 #include "recalc.h"
+#include "sheetstore.h"
+#include "uifiles.h"
 
 namespace {
 
@@ -52,18 +54,37 @@ SSTimer* SSCreateNowFuncTimer(SSX* ctx, uint32_t cell, double start, double dela
   if (!list) return nullptr;
   auto* t = static_cast<SSTimer*>(TaskCalloc(ctx->task, 1, sizeof(SSTimer)));
   if (!t) return nullptr;
-  *t = SSTimer{list->head, currentTime() + delay, kind, cell, start, interval > 0 ? interval : 0};
+  *t = SSTimer{list->head, currentTime() + delay, kind, cell, start, interval > 0 ? interval : 0, 0};
   list->head = t;
   list->changed = 1;
   return t;
 }
 
-void SSClearCellTimer(SSX* ctx, uint32_t cell) {
+SSTimer* SSCreateAttrTimer(SSX* ctx, uint32_t cell, double seconds, int oldAttr) {
+  SSTimer* t = SSCreateNowFuncTimer(ctx, cell, -1, seconds, 0, SS_TIMER_ATTR);
+  if (t) t->oldAttr = oldAttr;
+  SSRequestDisplayUpdate(ctx);
+  return t;
+}
+
+void SSClearTimedAttr(SSX* ctx, const SSTimer* entry) {
+  if (CellObj* c = CellPtr(ctx, entry->cell)) {
+    c->attr = uint16_t(entry->oldAttr);
+    SetChanged(ctx, entry->cell, -1);
+  }
+  SSRequestDisplayUpdate(ctx);
+}
+
+namespace {
+// Removes the entries the test picks; timed attributes are given back first.
+template <class Pick>
+void removeTimers(SSX* ctx, Pick pick) {
   TimerList* list = timerList(ctx, false);
   if (!list) return;
   for (SSTimer** p = &list->head; *p;) {
     SSTimer* t = *p;
-    if (t->cell == cell && (t->kind == SS_TIMER_ATTR || t->kind == SS_TIMER_NOW)) {
+    if (pick(t)) {
+      if (t->kind == SS_TIMER_ATTR) SSClearTimedAttr(ctx, t);
       *p = t->next;
       TaskFree(ctx->task, t);
       list->changed = 1;
@@ -71,6 +92,24 @@ void SSClearCellTimer(SSX* ctx, uint32_t cell) {
       p = &t->next;
     }
   }
+}
+}  // namespace
+
+void SSClearCellTimer(SSX* ctx, uint32_t cell) {
+  removeTimers(ctx, [&](const SSTimer* t) {
+    return t->cell == cell && (t->kind == SS_TIMER_ATTR || t->kind == SS_TIMER_NOW);
+  });
+}
+
+void SSClearTimedAttrs(SSX* ctx) {
+  removeTimers(ctx, [](const SSTimer* t) { return t->kind == SS_TIMER_ATTR; });
+}
+
+int ssCountCellTimers(SSX* ctx, uint32_t cell, int kind) {
+  TimerList* list = timerList(ctx, false);
+  int n = 0;
+  for (SSTimer* t = list ? list->head : nullptr; t; t = t->next) n += t->kind == kind && t->cell == cell;
+  return n;
 }
 
 SSTimer* ssGetTodoTimerItemP(SSX* ctx, uint32_t cell) {
@@ -153,6 +192,7 @@ int SSCheckTodoList(SSX* ctx) {
     }
     const int kind = entry->kind;
     unlinkTimer(list, entry);
+    if (kind == SS_TIMER_ATTR) SSClearTimedAttr(ctx, entry);
     TaskFree(ctx->task, entry);
     if (kind == SS_TIMER_RT) SSRtRegisterList(ctx);
   }

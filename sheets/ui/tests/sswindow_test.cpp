@@ -2,13 +2,18 @@
 // texts and style formats of the spreadsheet window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
+#include "attrpool.h"
 #include "celltimers.h"
+#include "colortab.h"
 #include "dumpwrite.h"
 #include "evalsheet.h"
 #include "kvmessagebox.h"
@@ -436,4 +441,92 @@ TEST(EventLoop, BackgroundCalculationInSlices) {
   EXPECT_EQ(ssCountObsCells(ctx), 0);
   std::printf("background calculation of %d cells in %d slices\n", kCells, slices);
   ssForgetLoopState(ctx);
+}
+
+namespace {
+// A style format array: the elements given by index, the others null.
+KelData styleFormat(int task, std::initializer_list<std::pair<int, KelData>> elements) {
+  int n = 0;
+  for (const auto& e : elements) n = std::max(n, e.first + 1);
+  KelData a = KvTaskMakeArray(task, n);
+  for (const auto& e : elements) KvArrayDataAddr(a)[e.first] = e.second;
+  return a;
+}
+// A document whose cell A1 holds 5, for the style formats.
+struct StyledCell : EvalSheet {
+  StyledCell() : cellId(put("A1", "5")) {}
+  const uint32_t cellId;
+  const int task = ctx->task;
+};
+}  // namespace
+
+TEST(StyleFormats, TimedFormatAppliedTwiceExpiresToTheEarlierAttributes) {
+  StyledCell s;
+  SSX* ctx = s.ctx;
+  const int task = s.task;
+  const uint32_t id = s.cellId;
+  const int before = s.cell("A1")->attr;
+  ssSetCurrentTime(1000);
+  KelData bold = styleFormat(task, {{0, KvTaskMakeIntData(task, 1)}, {13, KvTaskMakeIntData(task, 10)}});
+  KelData italic = styleFormat(task, {{1, KvTaskMakeIntData(task, 1)}, {13, KvTaskMakeIntData(task, 20)}});
+  EXPECT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, bold, 0), 0);  // timing not allowed: nothing
+  EXPECT_EQ(s.cell("A1")->attr, before);
+  ASSERT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, bold, 1), 1);
+  EXPECT_EQ(SS_GET_CELL_BOLD(ctx, id), 1);
+  ASSERT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, italic, 1), 1);
+  EXPECT_EQ(ssCountCellTimers(ctx, id, SS_TIMER_ATTR), 1);
+  EXPECT_EQ(SS_GET_CELL_ITALIC(ctx, id), 1);
+  EXPECT_NE(s.cell("A1")->attr, before);
+  ssSetCurrentTime(1015);  // the first duration has passed, the second not
+  EXPECT_EQ(SSCheckTodoList(ctx), 0);
+  ssSetCurrentTime(1021);
+  EXPECT_EQ(SSCheckTodoList(ctx), 1);
+  EXPECT_EQ(s.cell("A1")->attr, before);
+  EXPECT_EQ(ssCountCellTimers(ctx, id, SS_TIMER_ATTR), 0);
+  // Clearing the timed attributes (before a copy or a save) gives them back too.
+  ASSERT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, bold, 1), 1);
+  SSClearTimedAttrs(ctx);
+  EXPECT_EQ(s.cell("A1")->attr, before);
+  for (KelData d : {bold, italic}) KvTaskFreeData(task, d);
+  ssSetCurrentTime(-1);
+}
+
+TEST(StyleFormats, ColourNames) {
+  StyledCell s;
+  SSX* ctx = s.ctx;
+  const int task = s.task;
+  const uint32_t id = s.cellId;
+  auto text = [&](const char* t) { return KvTaskMakeStrData(task, int(std::strlen(t)), t); };
+  SSSetDefaultColors(ctx, &ctx->doc->colorMap);
+  const char* known = SSGetColorNameFromIndex(ctx, 2);
+  ASSERT_TRUE(known);
+  std::string shouted = known;
+  for (char& ch : shouted) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  struct {
+    int element;
+    std::string name;
+    int color, fg, bg;  // -1: as before
+  } const rows[] = {
+      {4, shouted, 2, -1, -1},                  // names ignore case
+      {4, "WorkArea Foreground", 253, -1, -1},
+      {4, "no such colour", 253, -1, -1},        // unknown: the colour stays
+      {11, "no such colour", -1, 253, -1},       // unknown shade colours: the window's
+      {12, "no such colour", -1, -1, 254},
+      {12, "WorkArea Background", -1, -1, 254},
+      {11, known, -1, 2, -1},
+  };
+  for (const auto& r : rows) {
+    KelData f = styleFormat(task, {{r.element, text(r.name.c_str())}});
+    SetCellPAttrsFromStyleFormat(ctx, id, f, 1);
+    if (r.color >= 0) {
+      EXPECT_EQ(SS_GET_CELL_COLOR(ctx, id), r.color) << r.name;
+    }
+    if (r.fg >= 0) {
+      EXPECT_EQ(SS_GET_CELL_SHADES(ctx, id)->fg, r.fg) << r.name;
+    }
+    if (r.bg >= 0) {
+      EXPECT_EQ(SS_GET_CELL_SHADES(ctx, id)->bg, r.bg) << r.name;
+    }
+    KvTaskFreeData(task, f);
+  }
 }
