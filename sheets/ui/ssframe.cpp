@@ -15,6 +15,7 @@
 #include "kvtaskmem.h"
 #include "kvwindow.h"
 #include "ssdrop.h"
+#include "ssgc.h"
 #include "ssloop.h"
 #include "ssregions.h"
 #include "sshost.h"
@@ -195,6 +196,7 @@ void UpdateWinTitle(SSX* ctx, int w, int flag) {
 void SSRemoveWindow(SSX* ctx) {
   SSFrame* f = ssFrame(ctx);
   if (!f) return;
+  SSFreeGCs(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);
   KvSyncDisplay();

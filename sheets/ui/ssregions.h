@@ -19,6 +19,7 @@ struct SSGridView {
   std::vector<int32_t> rows;         // row numbers, top to bottom
   std::vector<uint16_t> rowHeights;  // in points
   int titleCols = 0, titleRows = 0;  // frozen title columns and rows shown
+  int32_t topPhase = 0, leftPhase = 0;  // pixel offsets scrolling gave the grid
 };
 
 SSGridView& ssGridView(const SSX* ctx);

@@ -22,6 +22,8 @@
 #include "ofruntime.h"
 #include "socktesting.h"
 #include "ssframe.h"
+#include "ssgc.h"
+#include "kvgc.h"
 #include "testchain.h"
 #include "testgridview.h"
 #include "ssprofile.h"
@@ -528,5 +530,30 @@ TEST(StyleFormats, ColourNames) {
       EXPECT_EQ(SS_GET_CELL_SHADES(ctx, id)->bg, r.bg) << r.name;
     }
     KvTaskFreeData(task, f);
+  }
+}
+
+TEST(DrawingContexts, ColourFallBacksAndDashPhases) {
+  Screen s;
+  SSSetDefaultColors(s.ctx, &s.ctx->doc->colorMap);
+  const SSColorDef* known = SSGetColorFromIndex(s.ctx, 2);
+  ASSERT_TRUE(known);
+  const unsigned long pixel = KvPixelFromCMYK(known->cmyk[0], known->cmyk[1], known->cmyk[2], known->cmyk[3], 255);
+  EXPECT_EQ(SSGetFgPixel(s.ctx, 2), pixel);
+  EXPECT_EQ(SSGetBgPixel(s.ctx, 2), pixel);
+  EXPECT_EQ(SSGetFgPixel(s.ctx, 250), KvPixelFromCMYK(0, 0, 0, 255, 255));  // unknown: black
+  EXPECT_EQ(SSGetBgPixel(s.ctx, 250), KvPixelFromCMYK(0, 0, 0, 0, 255));    // and white
+  SSGridView& v = ssGridView(s.ctx);
+  struct {
+    int topPhase, leftPhase, position, vertical, dashed, dotted;
+  } const rows[] = {
+      {0, 0, 0, 1, 0, 0},  {0, 0, 13, 1, 5, 1}, {3, 0, 13, 1, 0, 0}, {3, 0, 13, 0, 5, 1},
+      {0, 21, 2, 0, 7, 1}, {-3, 0, 1, 1, 6, 0},
+  };
+  for (const auto& r : rows) {
+    v.topPhase = r.topPhase;
+    v.leftPhase = r.leftPhase;
+    EXPECT_EQ(GetDashedPatternOffset(s.ctx, r.position, r.vertical), r.dashed) << r.position;
+    EXPECT_EQ(GetDottedPatternOffset(s.ctx, r.position, r.vertical), r.dotted) << r.position;
   }
 }

@@ -62,7 +62,7 @@ Shown openWindow(const TempDir& dir, const std::string& profile, const std::stri
   });
   unsetenv("KV_STANDALONE_PROFILE");
   Shown s;
-  const std::string id = CommandOutput("timeout 20 xdotool search --sync --name '" + name + "' | head -1");
+  const std::string id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + name + "' | head -1");
   if (id.empty()) return s;
   const std::string info = CommandOutput("xwininfo -id " + id);
   const size_t q = info.find('"'), e = info.find("\"\n");
@@ -93,20 +93,21 @@ TEST(DocumentWindowOnDisplay, PlaceSizeAndTitle) {
   // horizontal scroll bar and tab bar (16 + 28) high.
   const int w = px(6000) + 16, h = py(4000) + 44;
   TempDir dir;
-  // Each window its own document, so that no search finds an earlier task's window.
+  // Each window its own document, found by its full path, so that no search finds an
+  // earlier task's window.
   const std::string b[] = {dir / "b1.ks", dir / "b2.ks", dir / "b3.ks", dir / "b4.ks", dir / "b5.ks"};
   struct {
     const char* profile;
     std::string options, name, title;
     int x, y, width, height;
   } const rows[] = {
-      {"1000 500 6000 4000", "-f " + b[0], "b1.ks", b[0], px(1000), py(500), w, h},
-      {"1000 500 6000 4000", "-r -f " + b[1], "b2.ks", "(Read Only) " + b[1], px(1000), py(500), w, h},
+      {"1000 500 6000 4000", "-f " + b[0], b[0], b[0], px(1000), py(500), w, h},
+      {"1000 500 6000 4000", "-r -f " + b[1], b[1], "(Read Only) " + b[1], px(1000), py(500), w, h},
       {"1000 500 6000 4000", "-T 'a->b' -f " + b[2], "a->b", "a->b", px(1000), py(500), w, h},
       // Off the screen: moved back to end at its edges.
-      {"30000 30000 6000 4000", "-f " + b[3], "b4.ks", b[3], scr.width - w, scr.height - h, w, h},
+      {"30000 30000 6000 4000", "-f " + b[3], b[3], b[3], scr.width - w, scr.height - h, w, h},
       // Larger than the screen: cut to it.
-      {"0 0 40000 40000", "-f " + b[4], "b5.ks", b[4], 0, 0, scr.width, scr.height},
+      {"0 0 40000 40000", "-f " + b[4], b[4], b[4], 0, 0, scr.width, scr.height},
   };
   for (const auto& r : rows) {
     const Shown s = openWindow(dir, r.profile, r.options, r.name);
