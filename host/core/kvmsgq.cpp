@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "kvtasks.h"
@@ -45,8 +46,9 @@ KvQueueWait KvSetQueueWait(KvQueueWait wait) {
 
 int KvSendMes(int task, int32_t kind, const void* data, size_t length) {
   if (!valid(task) || length > KV_MES_MAX || (length && !data)) return -1;
-  const auto* p = static_cast<const unsigned char*>(data);
-  queues[task].messages.push_back(Message{kind, std::vector<unsigned char>(p, p + length)});
+  Message m{kind, {}};
+  if (length) m.bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + length);
+  queues[task].messages.push_back(std::move(m));
   return 0;
 }
 
@@ -73,7 +75,7 @@ int KvTimedGetMessage(int task, int32_t timeoutMs, int32_t* kind, void* data, si
   q.absorbed = false;
   *kind = m.kind;
   if (length) *length = m.bytes.size();
-  if (data && room) std::memcpy(data, m.bytes.data(), std::min(room, m.bytes.size()));
+  if (data && room && !m.bytes.empty()) std::memcpy(data, m.bytes.data(), std::min(room, m.bytes.size()));
   return 1;
 }
 
