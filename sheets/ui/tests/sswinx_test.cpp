@@ -62,7 +62,11 @@ Shown openWindow(const TempDir& dir, const std::string& profile, const std::stri
   });
   unsetenv("KV_STANDALONE_PROFILE");
   Shown s;
-  const std::string id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + name + "' | head -1");
+  // A search fails at once when some other window goes away while it looks (an X
+  // error); it is tried again, each try bounded.
+  std::string id;
+  for (int i = 0; i < 10 && id.empty(); ++i)
+    id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + name + "' 2>/dev/null | head -1");
   if (id.empty()) return s;
   const std::string info = CommandOutput("xwininfo -id " + id);
   const size_t q = info.find('"'), e = info.find("\"\n");
