@@ -5,10 +5,14 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
+
 #include "ofruntime.h"
 #include "objtable.h"
 #include "rangegrid.h"
 #include "recalc.h"
+#include "sheetstore.h"
+#include "uifiles.h"
 
 namespace {
 
@@ -23,13 +27,26 @@ TimerList* timerList(SSX* ctx, bool make) {
   return static_cast<TimerList*>(ctx->cellTimers);
 }
 
-double currentTime() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
-}
+double fixedNow = -1;
+
+double currentTime() { return ssGetCurrentTime(); }
 
 }  // namespace
+
+double ssGetCurrentTime() {
+  if (fixedNow >= 0) return fixedNow;
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return double(tv.tv_sec) + double(tv.tv_usec / 1000) / 1e3;
+}
+
+void ssSetCurrentTime(double seconds) { fixedNow = seconds; }
+
+double ssTodoNextDue(SSX* ctx, double next) {
+  const TimerList* list = timerList(ctx, false);
+  for (const SSTimer* t = list ? list->head : nullptr; t; t = t->next) next = std::min(next, t->due);
+  return next;
+}
 
 SSTimer* SSCreateNowFuncTimer(SSX* ctx, uint32_t cell, double start, double delay,
                               int32_t interval, int kind) {
@@ -37,18 +54,37 @@ SSTimer* SSCreateNowFuncTimer(SSX* ctx, uint32_t cell, double start, double dela
   if (!list) return nullptr;
   auto* t = static_cast<SSTimer*>(TaskCalloc(ctx->task, 1, sizeof(SSTimer)));
   if (!t) return nullptr;
-  *t = SSTimer{list->head, currentTime() + delay, kind, cell, start, interval > 0 ? interval : 0};
+  *t = SSTimer{list->head, currentTime() + delay, kind, cell, start, interval > 0 ? interval : 0, 0};
   list->head = t;
   list->changed = 1;
   return t;
 }
 
-void SSClearCellTimer(SSX* ctx, uint32_t cell) {
+SSTimer* SSCreateAttrTimer(SSX* ctx, uint32_t cell, double seconds, int oldAttr) {
+  SSTimer* t = SSCreateNowFuncTimer(ctx, cell, -1, seconds, 0, SS_TIMER_ATTR);
+  if (t) t->oldAttr = oldAttr;
+  SSRequestDisplayUpdate(ctx);
+  return t;
+}
+
+void SSClearTimedAttr(SSX* ctx, const SSTimer* entry) {
+  if (CellObj* c = CellPtr(ctx, entry->cell)) {
+    c->attr = uint16_t(entry->oldAttr);
+    SetChanged(ctx, entry->cell, -1);
+  }
+  SSRequestDisplayUpdate(ctx);
+}
+
+namespace {
+// Removes the entries the test picks; timed attributes are given back first.
+template <class Pick>
+void removeTimers(SSX* ctx, Pick pick) {
   TimerList* list = timerList(ctx, false);
   if (!list) return;
   for (SSTimer** p = &list->head; *p;) {
     SSTimer* t = *p;
-    if (t->cell == cell && (t->kind == SS_TIMER_ATTR || t->kind == SS_TIMER_NOW)) {
+    if (pick(t)) {
+      if (t->kind == SS_TIMER_ATTR) SSClearTimedAttr(ctx, t);
       *p = t->next;
       TaskFree(ctx->task, t);
       list->changed = 1;
@@ -56,6 +92,24 @@ void SSClearCellTimer(SSX* ctx, uint32_t cell) {
       p = &t->next;
     }
   }
+}
+}  // namespace
+
+void SSClearCellTimer(SSX* ctx, uint32_t cell) {
+  removeTimers(ctx, [&](const SSTimer* t) {
+    return t->cell == cell && (t->kind == SS_TIMER_ATTR || t->kind == SS_TIMER_NOW);
+  });
+}
+
+void SSClearTimedAttrs(SSX* ctx) {
+  removeTimers(ctx, [](const SSTimer* t) { return t->kind == SS_TIMER_ATTR; });
+}
+
+int ssCountCellTimers(SSX* ctx, uint32_t cell, int kind) {
+  TimerList* list = timerList(ctx, false);
+  int n = 0;
+  for (SSTimer* t = list ? list->head : nullptr; t; t = t->next) n += t->kind == kind && t->cell == cell;
+  return n;
 }
 
 SSTimer* ssGetTodoTimerItemP(SSX* ctx, uint32_t cell) {
@@ -138,6 +192,7 @@ int SSCheckTodoList(SSX* ctx) {
     }
     const int kind = entry->kind;
     unlinkTimer(list, entry);
+    if (kind == SS_TIMER_ATTR) SSClearTimedAttr(ctx, entry);
     TaskFree(ctx->task, entry);
     if (kind == SS_TIMER_RT) SSRtRegisterList(ctx);
   }

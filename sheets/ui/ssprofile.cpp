@@ -2,7 +2,6 @@
 // the profile leaves empty keeps it, except where a setting has a fixed start.
 #include "ssprofile.h"
 
-#include <sys/time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,12 +85,6 @@ int scanned(int code) {
 void markAllWindows(SSX* ctx) { SSRequestDisplayUpdate(ctx); }
 
 }  // namespace
-
-double ssGetCurrentTime() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  return double(tv.tv_sec) + double(tv.tv_usec) / 1000000.0;
-}
 
 void set_cursormovement(void*, int value) { SSCursorMovement = value == 1 || value == 2 ? value : 0; }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "celltimers.h"  // ssGetCurrentTime, the clock of the timed work
 #include "ssx.h"
 
 // Module-wide settings read here (those of other parts are declared beside them).
@@ -28,7 +29,5 @@ void ssSetAutoSave(SSX* ctx, const double* now);
 void ssSetLinkPoll(SSX* ctx, const double* now);
 void ssSetIntervalReCalc(SSX* ctx, const double* now);
 void set_cursormovement(void* ignored, int value);
-// The current time in seconds, microseconds kept.
-double ssGetCurrentTime();
 // The profile codes a spreadsheet task wants change notices for, 0-ended.
 extern const int sspreflist[];

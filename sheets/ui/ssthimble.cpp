@@ -20,6 +20,7 @@
 #include "kvhostmain.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
+#include "ssframe.h"
 #include "kvtasks.h"
 #include "marks.h"
 #include "ofutil.h"
@@ -377,7 +378,12 @@ void SSthimble(int argc, char** argv) {
     THIMexit(code);
   }
   ssPokeDialogs(ctx, 10306, docPath(ctx));
-  // Until the document window and its event loop exist the task ends once loaded.
+  // Under a display the task lives in its window's loop until the window closes;
+  // without one it ends once loaded.
+  if (!ctx->bgUpdate && std::getenv("DISPLAY") && mkwindow(ctx, ctx->winState, docPath(ctx), ctx->notShownLocally)) {
+    ssRunEventLoop(ctx);
+    SSRemoveWindow(ctx);
+  }
   AFTaskUnlockFile(docPath(ctx), ctx->task, ctx->readOnly);
   SSShutDown(ctx);
   THIMexit(0);

@@ -105,8 +105,9 @@ TEST(TaskMain, ConvertsToDedirWithThePathGluedOrApart) {
   EXPECT_NE(text.find("hello"), std::string::npos) << text;
   EXPECT_NE(text.find("84"), std::string::npos) << text;
   EXPECT_EQ(plain(dir, dir / "b.kw"), text);
-  // A start without a batch option loads the document and ends.
-  EXPECT_EQ(run("-f " + quote(dir / "book.ks")).status, 0);
+  // Without a display a start without a batch option loads the document and ends
+  // (under one it lives in its window: sswinx_test.cpp).
+  EXPECT_EQ(run("-f " + quote(dir / "book.ks"), "env -u DISPLAY").status, 0);
   // -c does not load an existing file.
   ASSERT_EQ(run("-w " + quote(dir / "c.kw") + " -c " + quote(dir / "book.ks")).status, 0);
   EXPECT_EQ(plain(dir, dir / "c.kw").find("hello"), std::string::npos);

@@ -1,0 +1,91 @@
+// The spreadsheet window's timed work, one run: background calculation of 200,000
+// obsolete cells through the 250 ms slices beside one uninterrupted ReCalc of the
+// same cells (the limit: at most 1.2 times as long, no slice over 300 ms), and the
+// processor an idle window's kvhost uses over 10 seconds (the limit: under 1%).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "commandoutput.h"
+#include "socktesting.h"
+#include "ssloop.h"
+#include "testchain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+void backgroundCalculation() {
+  constexpr int kCells = 200000;
+  EvalSheet s;
+  putChain(s, kCells);
+  s.recalc();
+  obsoleteAll(s);
+  Clock::time_point t = Clock::now();
+  ReCalc(s.ctx, 0);
+  const double whole = msSince(t);
+  obsoleteAll(s);
+  double sliced = 0, longest = 0;
+  int slices = 0;
+  while (ssBackCalcEnabled(s.ctx)) {
+    t = Clock::now();
+    ssPerformBackgroundRecalc(s.ctx);
+    const double one = msSince(t);
+    sliced += one;
+    longest = std::max(longest, one);
+    ++slices;
+  }
+  std::printf("background calculation of %d cells: %.1f ms in %d slices (longest %.1f ms); ReCalc %.1f ms; "
+              "ratio %.2f (limit 1.2, slices at most 300 ms)\n",
+              kCells, sliced, slices, longest, whole, sliced / whole);
+}
+
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 1; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return utime + stime;
+}
+
+void idleWindow() {
+  if (!std::getenv("DISPLAY")) {
+    std::printf("idle window: no display\n");
+    return;
+  }
+  TempDir dir;
+  const std::string book = dir / "idle.ks";
+  Child task = Fork([&] {
+    execl(KV_BIN_DIR "/kvhost", "kvhost", "run", KV_LIB_DIR "/libsheet.so", "-f", book.c_str(),
+          static_cast<char*>(nullptr));
+  });
+  if (CommandOutput("timeout 20 xdotool search --sync --name idle.ks | head -1").empty()) {
+    std::printf("idle window: no window\n");
+    return;
+  }
+  const long before = cpuTicks(task.pid());
+  const Clock::time_point t = Clock::now();
+  sleep(10);
+  const double seconds = msSince(t) / 1000;
+  const long used = cpuTicks(task.pid()) - before;
+  std::printf("idle window over %.1f s: %.2f%% of a processor (limit 1%%)\n", seconds,
+              100.0 * double(used) / double(sysconf(_SC_CLK_TCK)) / seconds);
+}
+
+}  // namespace
+
+int main() {
+  backgroundCalculation();
+  idleWindow();
+  return 0;
+}

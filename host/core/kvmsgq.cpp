@@ -1,0 +1,92 @@
+#include "kvmsgq.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "kvtasks.h"
+
+namespace {
+
+struct Message {
+  int32_t kind;
+  std::vector<unsigned char> bytes;
+};
+
+struct Queue {
+  std::deque<Message> messages;
+  bool absorbed = false;
+};
+
+Queue queues[MAX_PIDS];
+
+// Without a display a task only sleeps: nothing else can send it a message meanwhile.
+void sleepWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
+  if (!wake(arg) && timeoutMs != 0) poll(nullptr, 0, timeoutMs < 0 ? -1 : timeoutMs);
+}
+
+KvQueueWait waitService = sleepWait;
+
+bool valid(int task) { return task >= 0 && task < MAX_PIDS; }
+
+bool hasMessage(void* q) { return !static_cast<Queue*>(q)->messages.empty(); }
+
+}  // namespace
+
+KvQueueWait KvSetQueueWait(KvQueueWait wait) {
+  KvQueueWait old = waitService;
+  waitService = wait ? wait : sleepWait;
+  return old;
+}
+
+int KvSendMes(int task, int32_t kind, const void* data, size_t length) {
+  if (!valid(task) || length > KV_MES_MAX || (length && !data)) return -1;
+  Message m{kind, {}};
+  if (length) m.bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + length);
+  queues[task].messages.push_back(std::move(m));
+  return 0;
+}
+
+int KvTimedGetMessage(int task, int32_t timeoutMs, int32_t* kind, void* data, size_t room, size_t* length) {
+  if (!valid(task)) return 0;
+  Queue& q = queues[task];
+  if (q.messages.empty() && timeoutMs != 0) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // A wait service may return early (a toolkit event that sent nothing); wait again
+    // for the rest of the time.
+    while (q.messages.empty()) {
+      int32_t left = -1;
+      if (timeoutMs >= 0) {
+        left = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (left <= 0) break;
+      }
+      waitService(left, hasMessage, &q);
+    }
+  }
+  if (q.messages.empty()) return 0;
+  Message m = std::move(q.messages.front());
+  q.messages.pop_front();
+  q.absorbed = false;
+  *kind = m.kind;
+  if (length) *length = m.bytes.size();
+  if (data && room && !m.bytes.empty()) std::memcpy(data, m.bytes.data(), std::min(room, m.bytes.size()));
+  return 1;
+}
+
+void KvMessageAbsorbed(int task) {
+  if (valid(task)) queues[task].absorbed = true;
+}
+
+bool KvMessageWasAbsorbed(int task) { return valid(task) && queues[task].absorbed; }
+
+size_t KvPendingMessages(int task) { return valid(task) ? queues[task].messages.size() : 0; }
+
+void KvFlushMessages(int task) {
+  if (valid(task)) queues[task].messages.clear();
+}

@@ -1,0 +1,121 @@
+#include "kvwindow.h"
+
+#include <gtk/gtk.h>
+
+#include <initializer_list>
+
+#include "kvmsgq.h"
+
+namespace {
+
+bool displayOpen = false;
+
+gboolean timeUp(gpointer fired) {
+  *static_cast<bool*>(fired) = true;
+  return FALSE;
+}
+
+// The queue's wait: the toolkit's loop runs until a message came (an event handler
+// sent it) or the time is up.
+void toolkitWait(int32_t timeoutMs, bool (*wake)(void*), void* arg) {
+  bool fired = false;
+  guint source = timeoutMs >= 0 ? g_timeout_add(guint(timeoutMs), timeUp, &fired) : 0;
+  while (!fired && !wake(arg)) g_main_context_iteration(nullptr, TRUE);
+  if (source && !fired) g_source_remove(source);
+}
+
+struct Target {
+  int task, window;
+};
+
+void send(const Target* t, KvXEvent e) {
+  e.window = t->window;
+  KvSendMes(t->task, KV_MES_XEVENT, &e, sizeof e);
+}
+
+gboolean onEvent(GtkWidget*, GdkEvent* event, gpointer data) {
+  const auto* t = static_cast<const Target*>(data);
+  KvXEvent e{};
+  switch (event->type) {
+    case GDK_EXPOSE: {
+      e.type = KV_EV_EXPOSE;
+      const GdkRectangle& a = event->expose.area;
+      e.x = a.x, e.y = a.y, e.width = a.width, e.height = a.height;
+      break;
+    }
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+      e.type = event->type == GDK_BUTTON_PRESS ? KV_EV_BUTTON_PRESS : KV_EV_BUTTON_RELEASE;
+      e.x = int32_t(event->button.x), e.y = int32_t(event->button.y);
+      e.button = int32_t(event->button.button), e.state = int32_t(event->button.state);
+      break;
+    case GDK_SCROLL:
+      if (event->scroll.direction != GDK_SCROLL_UP && event->scroll.direction != GDK_SCROLL_DOWN) return FALSE;
+      e.type = KV_EV_BUTTON_PRESS;
+      e.x = int32_t(event->scroll.x), e.y = int32_t(event->scroll.y);
+      e.button = event->scroll.direction == GDK_SCROLL_UP ? 4 : 5;
+      e.state = int32_t(event->scroll.state);
+      break;
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+      e.type = event->type == GDK_KEY_PRESS ? KV_EV_KEY_PRESS : KV_EV_KEY_RELEASE;
+      e.keyval = int32_t(event->key.keyval), e.state = int32_t(event->key.state);
+      break;
+    case GDK_CONFIGURE:
+      e.type = KV_EV_CONFIGURE;
+      e.x = event->configure.x, e.y = event->configure.y;
+      e.width = event->configure.width, e.height = event->configure.height;
+      break;
+    case GDK_MOTION_NOTIFY:
+      e.type = KV_EV_MOTION;
+      e.x = int32_t(event->motion.x), e.y = int32_t(event->motion.y), e.state = int32_t(event->motion.state);
+      break;
+    default:
+      return FALSE;
+  }
+  send(t, e);
+  return FALSE;
+}
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  send(static_cast<const Target*>(data), KvXEvent{KV_EV_DELETE, 0, 0, 0, 0, 0, 0, 0, 0});
+  return TRUE;  // the task decides; the shell stays until it is destroyed
+}
+
+}  // namespace
+
+int KvDisplayOpen() {
+  if (!displayOpen) {
+    if (!gtk_init_check(nullptr, nullptr)) return 0;
+    displayOpen = true;
+    KvSetQueueWait(toolkitWait);
+  }
+  return 1;
+}
+
+bool KvDisplayIsOpen() { return displayOpen; }
+
+GtkWidget* KVtAppCreateShell(const char* title, const char* className) {
+  GtkWidget* shell = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(shell), title ? title : "");
+  gtk_window_set_wmclass(GTK_WINDOW(shell), className ? className : "kvhost", className ? className : "kvhost");
+  return shell;
+}
+
+void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window) {
+  auto* t = new Target{task, window};
+  g_object_set_data_full(G_OBJECT(work), "kv-event-target", t, [](gpointer p) { delete static_cast<Target*>(p); });
+  gtk_widget_add_events(work, GDK_EXPOSURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                  GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK |
+                                  GDK_POINTER_MOTION_HINT_MASK | GDK_STRUCTURE_MASK);
+  for (const char* signal : {"expose-event", "button-press-event", "button-release-event", "scroll-event",
+                             "key-press-event", "key-release-event", "configure-event"})
+    g_signal_connect(work, signal, G_CALLBACK(onEvent), t);
+  if (shell) g_signal_connect(shell, "delete-event", G_CALLBACK(onDelete), t);
+}
+
+void KvSyncDisplay() {
+  if (!displayOpen) return;
+  gdk_flush();
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}

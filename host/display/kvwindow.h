@@ -1,0 +1,38 @@
+// The host's windows over the toolkit: opening the display, top-level shells, and
+// the X events of a window's work area sent to the task that owns it as messages of
+// kind 200 (KvXEvent). While the display is open the tasks wait for messages in the
+// toolkit's loop, so that events keep arriving while a task waits.
+#pragma once
+
+#include <cstdint>
+
+typedef struct _GtkWidget GtkWidget;
+
+// The event record of a kind-200 message: int32 fields, the kinds numbered as the
+// toolkit's first releases did (2 expose, 4 button press, 7 button release, 8 key
+// press, 22 configure, 13 the exposure after a copy-scroll). Wheel scrolls are button
+// 4 (up) and 5 (down) presses.
+enum : int32_t {
+  KV_EV_DELETE = 0, KV_EV_EXPOSE = 2, KV_EV_MOTION = 3, KV_EV_BUTTON_PRESS = 4, KV_EV_BUTTON_RELEASE = 7,
+  KV_EV_KEY_PRESS = 8, KV_EV_KEY_RELEASE = 9, KV_EV_GRAPHICS_EXPOSE = 13, KV_EV_CONFIGURE = 22,
+};
+constexpr int32_t KV_MES_XEVENT = 200;
+struct KvXEvent {
+  int32_t type;
+  int32_t window;      // the host window number
+  int32_t x, y, width, height;
+  int32_t button, state, keyval;
+};
+
+// Opens the display once; 1 when there is one. The queue's wait runs the toolkit
+// from then on.
+int KvDisplayOpen();
+bool KvDisplayIsOpen();
+
+// A top-level shell with the title and class name, not yet shown.
+GtkWidget* KVtAppCreateShell(const char* title, const char* className);
+// Sends the work area's X events to the task as messages of kind 200, with the host
+// window number; a deleted shell sends a KV_EV_DELETE event.
+void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window);
+// Runs the toolkit until its pending events are handled.
+void KvSyncDisplay();

@@ -1,0 +1,44 @@
+// Screen regions of the current window's picture: the visible cells and the title
+// row and column numbered as one grid with an extra row and column for the titles.
+// With C visible columns, column index c (-1 for the row titles) and row index r (-1
+// for the column titles) are region (r + 1) * (C + 1) + (c + 1): region 0 is the
+// corner, 1 to C the column titles, every multiple of C + 1 a row title.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ssx.h"
+
+// What the current window shows, in pixels of its work area. The lists begin with
+// the sheet's frozen title columns and rows that are shown.
+struct SSGridView {
+  int16_t titleTop = 0, gridTop = 0, gridLeft = 0;
+  std::vector<int16_t> cols;         // column numbers, left to right
+  std::vector<uint8_t> colWidths;    // in characters
+  std::vector<int32_t> rows;         // row numbers, top to bottom
+  std::vector<uint16_t> rowHeights;  // in points
+  int titleCols = 0, titleRows = 0;  // frozen title columns and rows shown
+  int32_t topPhase = 0, leftPhase = 0;  // pixel offsets scrolling gave the grid
+};
+
+SSGridView& ssGridView(const SSX* ctx);
+void ssForgetGridView(const SSX* ctx);
+
+int ScreenCordToRgnId(const SSX* ctx, int colIndex, int rowIndex);
+// Returns the region's row index + 1.
+int RgnToCoord(const SSX* ctx, int region, int* colIndex, int* rowIndex);
+void CoordToXY(const SSX* ctx, int rowIndex, int colIndex, int* x, int* width, int* y, int* height);
+void RgnToXY(const SSX* ctx, int region, int* x, int* width, int* y, int* height);
+// The region under a point, -1 for none; frozen title rows and columns are not
+// pickable. The WithTitle form picks them too.
+int XYtoRgn(const SSX* ctx, int x, int y);
+int XYtoRgnWithTitle(const SSX* ctx, int x, int y);
+// 1 with the cell's region when the cell is shown.
+int ssCoordOnScreenAndRgnId(const SSX* ctx, int col, int row, int* region);
+// 1 with the inner box of a shown cell, else 0.
+int ssGetXYPosForRowCol(const SSX* ctx, int col, int row, int* top, int* bottom, int* left, int* right,
+                        int* colIndex, int* rowIndex);
+// Whether the region lies among the frozen title rows or columns (the title row and
+// column, index -1, do not).
+bool isRgnInTitleArea(const SSX* ctx, int region);

@@ -1,0 +1,262 @@
+// The task's event loop: messages of the host's queue, the X events of its window
+// and the timed work between them.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "celltimers.h"
+#include "dumpwrite.h"
+#include "entrysvc.h"
+#include "isrlinks.h"
+#include "kvalarm.h"
+#include "kvmessagebox.h"
+#include "kvmsgcat.h"
+#include "kvmsgq.h"
+#include "kvwindow.h"
+#include "objtable.h"
+#include "sscalendar.h"
+#include "recalc.h"
+#include "ssframe.h"
+#include "ssloop.h"
+#include "ssprofile.h"
+#include "uisvc.h"
+#include "xlt.h"
+
+namespace {
+
+// Kinds of the host's messages the loop takes.
+enum : int32_t {
+  MES_DOC_NOTICE = 1, MES_HOST_COMMAND = 112, MES_PROFILE = 125, MES_KEL_TALK = 163, MES_XFER = 184,
+  MES_RUN_MACRO = 202, MES_KEL_REJECT = 203, MES_SYS_EVENT = 204, MES_SCROLL = 205,
+  MES_DOC_NOTICE_2 = 101, MES_DOC_NOTICE_3 = 177,
+};
+constexpr int32_t NO_TIMEOUT_WAIT = 100000000;
+
+void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
+  KvXEvent e{};
+  std::memcpy(&e, bytes, std::min(length, sizeof e));
+  // Until the work area's own handling exists only the closing of the window counts;
+  // exposures and input are dropped.
+  if (e.type == KV_EV_DELETE) ssLoopState(ctx).stop = true;
+}
+
+void handleProfileNotice(SSX* ctx, const unsigned char* bytes, size_t length) {
+  int32_t flag = 0;
+  if (length >= sizeof flag) std::memcpy(&flag, bytes, sizeof flag);
+  if (flag != 0) return;
+  if (SSGetProfileInfo(ctx)) ssSetTimers(ctx);
+  KvMessageAbsorbed(ctx->task);
+}
+
+void runMacro(SSX* ctx, const unsigned char* bytes, size_t length) {
+  const std::string name(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), length));
+  if (name.empty() || name[0] == ' ') {
+    SSBellMsg(ctx, 4135, XLT("No macro to run"), nullptr);
+    return;
+  }
+  // No macro interpreter runs in the task's loop yet: the name is unknown.
+  SSBellMsg(ctx, 4135, XLT("No macro to run"), name.c_str());
+}
+
+void handle(SSX* ctx, int32_t kind, const unsigned char* bytes, size_t length) {
+  switch (kind) {
+    case MES_DOC_NOTICE:
+    case MES_DOC_NOTICE_2:
+    case MES_DOC_NOTICE_3:
+      return;  // the document notices are other tasks' too: never absorbed here
+    case MES_PROFILE:
+      handleProfileNotice(ctx, bytes, length);
+      return;
+    case KV_MES_XEVENT:
+      handleXEvent(ctx, bytes, length);
+      break;
+    case MES_RUN_MACRO:
+      runMacro(ctx, bytes, length);
+      break;
+    default:
+      // Macro conversations (163) are refused as 203 until the macro entry exists;
+      // transfers, system events and scroll events have no handler yet.
+      break;
+  }
+  KvMessageAbsorbed(ctx->task);
+}
+
+}  // namespace
+
+int SSAutoSave(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (ctx->readOnly || !ctx->doc || !ctx->doc->modified || s.backedUp) return 0;
+  char backup[4096];
+  int status = KvMakeBackupFile(ctx->doc->filePath, backup, sizeof backup);
+  if (status == 0) status = DumpPellum(ctx, ctx->doc->revision, backup, 1, 80, 0);
+  if (status == 0) {
+    SSStatusMessage(ctx, XLT("Automatic Backup"));
+  } else {
+    char text[512] = "";
+    if (getStr(status, text, sizeof text) != 0 || !*text) std::snprintf(text, sizeof text, "%d", status);
+    char shown[1024];
+    std::snprintf(shown, sizeof shown, "%s\n%s", text, XLT("failure to write backup file"));
+    SuperMessage(shown);
+  }
+  s.backedUp = true;
+  return 1;
+}
+
+int ssBackCalcSliceMs = 250;
+
+int ssCountObsCells(SSX* ctx) { return ctx->obsCount; }
+
+void ssDispBackCalcIntMsg(SSX* ctx, int interrupted, int count) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (!s.backgroundOn) return;
+  char text[128] = "";
+  if (interrupted)
+    std::snprintf(text, sizeof text, "%s", XLT("Calculation Interrupted"));
+  else if (count > 99)
+    std::snprintf(text, sizeof text, "%s%d", XLT("Cells to Calculate: "), count);
+  SSStatusMessage(ctx, text);
+  KvSyncDisplay();
+}
+
+void ssIntBackCalc(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (!s.backgroundOn) return;
+  s.backgroundDue = ssGetCurrentTime() + 0.5;
+  if (!s.backgroundInterrupted) {
+    ssDispBackCalcIntMsg(ctx, 1, 0);
+    s.backgroundInterrupted = true;
+  }
+}
+
+void ssResumeBackCalc(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (s.backgroundInterrupted) {
+    s.backgroundInterrupted = false;
+    ssDispBackCalcIntMsg(ctx, 0, s.toCalculate);
+    s.toCalculate = ssCountObsCells(ctx);
+    s.progress = 0;
+  } else {
+    if (s.toCalculate <= 0) s.toCalculate = ssCountObsCells(ctx);
+    ssDispBackCalcIntMsg(ctx, 0, s.toCalculate);
+  }
+}
+
+int ssDoBackCalc(SSX* ctx, SSX::CalcQueue* list, int* count) {
+  SSLoopState& s = ssLoopState(ctx);
+  s.progress = 0;
+  *count = 0;
+  while (CalcNode* n = list->head) {
+    const uint32_t id = n->cell;
+    list->head = n->next;
+    if (!list->head) list->tail = nullptr;
+    const CellObj* c = CellPtr(ctx, id);
+    const bool obsolete = c && c->hasFlag(CELL_F_OBS);
+    if (obsolete) CalcCell(ctx, id, c->col(), c->row, c->sheet());
+    ssUnlinkCellFromObsList(ctx, ctx->listPool, n);
+    if (!obsolete) continue;
+    ++*count;
+    ++s.progress;
+    --s.toCalculate;
+    if (KvAlarmFired()) {
+      if (s.progress >= 500) ssDispBackCalcIntMsg(ctx, 0, ssCountObsCells(ctx));
+      return 2;
+    }
+  }
+  return 1;
+}
+
+int ssPerformBackgroundRecalc(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  int failure = 0;
+  ctx->recalcTime = ssNow(&failure);
+  ssResumeBackCalc(ctx);
+  s.backgroundNow = false;
+  KvSetAlarm(1, ssBackCalcSliceMs);
+  int first = 0, second = 0;
+  // The screen's cells first, then the rest of the calculation list.
+  if (ssDoBackCalc(ctx, &ctx->screenQueue, &first) == 1) ssDoBackCalc(ctx, &ctx->calcQueue, &second);
+  KvSetAlarm(0, 0);
+  if (!ctx->screenQueue.head && !ctx->calcQueue.head) {
+    s.toCalculate = 0;
+    SSStatusMessage(ctx, "");
+    KvSyncDisplay();
+  }
+  ctx->recalcTime = -1;
+  return first + second > 0;
+}
+
+int ssPerformTimedActivities(SSX* ctx) {
+  SSLoopState& s = ssLoopState(ctx);
+  int did = SSCheckTodoList(ctx);
+  const double now = ssGetCurrentTime();
+  bool skip = false;
+  if (s.hintDue != -1 && s.hintDue <= now) {
+    s.hintDue = -1;  // the hint window is the work area's; nothing shows it yet
+    skip = true;
+  }
+  // Link polling and the backup wait while a cell is edited (their due times stay).
+  auto periodic = [&](int32_t on, double* due, int64_t periodMs, int (*work)(SSX*)) {
+    if (!on || now < *due) return;
+    if (s.cellEdit) {
+      skip = true;
+      return;
+    }
+    if (work(ctx)) did = 1;
+    *due = now + double(periodMs) / 1000;
+  };
+  periodic(ctx->linkPollOn, &ctx->linkPollDue, ctx->linkPollPeriodMs, ssLinksUpdated);
+  if (ctx->doc && ctx->doc->calcMode == 2 && now >= ctx->intervalDue) {
+    ReCalc(ctx, 1);
+    ctx->intervalDue = ssGetCurrentTime() + double(ctx->doc->calcInterval) / 1000;
+    did = 1;
+  }
+  periodic(ctx->autoSaveOn, &ctx->autoSaveDue, ctx->autoSavePeriodMs, SSAutoSave);
+  if (!did && s.backgroundOn) {
+    if (now > s.backgroundDue || s.backgroundNow) {
+      did = ssPerformBackgroundRecalc(ctx);
+      s.backgroundDue = now;
+    }
+    if (!skip) {
+      if (did) s.displayDirty = true;
+      s.backgroundOn = ssBackCalcEnabled(ctx);
+      if (s.backgroundOn && !s.backgroundInterrupted) {
+        const double ms = (s.backgroundDue - now) * 1000;
+        return ms < 0 ? 0 : int(ms);
+      }
+    }
+  }
+  if (did) s.displayDirty = true;
+  return ssNextTimeout(ctx, now);
+}
+
+int SSUImain(SSX* ctx, void*) {
+  SSLoopState& s = ssLoopState(ctx);
+  if (!s.stroke) ssSetTimers(ctx);
+  unsigned char bytes[KV_MES_MAX];
+  for (;;) {
+    if (s.stop) return 0;
+    int32_t kind = 0;
+    size_t length = 0;
+    const int32_t wait = s.displayDirty && !s.stroke ? 0 : (s.timeout < 0 ? NO_TIMEOUT_WAIT : s.timeout);
+    if (!KvTimedGetMessage(ctx->task, wait, &kind, bytes, sizeof bytes, &length)) {
+      if (s.displayDirty && !s.stroke) return 0;
+      if (!s.stroke) s.timeout = ssPerformTimedActivities(ctx);
+      continue;
+    }
+    handle(ctx, kind, bytes, length);
+    if (!s.stroke) ssSetTimers(ctx);
+  }
+}
+
+void ssMainLoop(SSX* ctx) {
+  // The grid's repaint comes with the grid; here the display is only flushed.
+  KvSyncDisplay();
+  ssLoopState(ctx).displayDirty = false;
+}
+
+void ssRunEventLoop(SSX* ctx) {
+  while (!ssLoopState(ctx).stop) {
+    SSUImain(ctx, nullptr);
+    ssMainLoop(ctx);
+  }
+}

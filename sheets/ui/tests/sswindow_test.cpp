@@ -1,0 +1,559 @@
+// Screen units, regions, window geometry and titles, the loop's timers, dropped
+// texts and style formats of the spreadsheet window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "attrpool.h"
+#include "celltimers.h"
+#include "colortab.h"
+#include "dumpwrite.h"
+#include "evalsheet.h"
+#include "kvmessagebox.h"
+#include "kvmsgq.h"
+#include "kvwindow.h"
+#include "ofruntime.h"
+#include "socktesting.h"
+#include "ssframe.h"
+#include "ssgc.h"
+#include "kvgc.h"
+#include "testchain.h"
+#include "testgridview.h"
+#include "ssprofile.h"
+#include "sheetdoc.h"
+#include "ssdrop.h"
+#include "ssloop.h"
+#include "ssregions.h"
+#include "ssstyles.h"
+#include "ssunits.h"
+#include "sswindows.h"
+#include "ssxinit.h"
+
+namespace {
+
+// A 96-dpi screen: 1000 mils are 96 pixels both ways.
+struct Screen : SheetDoc {
+  Screen() { ssScreenScale(ctx) = SSScreenScale{}; }
+  ~Screen() {
+    ssForgetScreenScale(ctx);
+    ssForgetGridView(ctx);
+    ssForgetLoopState(ctx);
+    ssSetCurrentTime(-1);
+  }
+};
+
+}  // namespace
+
+TEST(ScreenUnits, ConversionsRoundAsStated) {
+  Screen s;
+  struct {
+    int (*fn)(const SSX*, int);
+    int in, out;
+  } const rows[] = {
+      {SSxpixtomil, 0, 0},    {SSxpixtomil, 1, 11},  {SSxpixtomil, 96, 1000}, {SSxpixtomil, 97, 1011},
+      {SSxmiltopix, 10, 0},   {SSxmiltopix, 11, 1},  {SSxmiltopix, 1000, 96}, {SSymiltopix, 1011, 97},
+      {SSypixtomil, 1, 11},   {SSypointtomil, 10, 139}, {SSymiltopoint, 139, 10}, {SSypointtomil, 72, 1000},
+      {SSypointtopix, 0, 0},  {SSypointtopix, 12, 16}, {SSypointtopix, 13, 18}, {SSypixtopoints, 16, 12},
+      {SSypixtopoints, 17, 12},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.fn(s.ctx, r.in), r.out) << r.in;
+  // A pixel size converted to mils and back never shrinks.
+  for (int p = 0; p < 300; ++p) EXPECT_GE(SSxmiltopix(s.ctx, SSxpixtomil(s.ctx, p)), p);
+}
+
+TEST(ScreenUnits, FittingText) {
+  Screen s;
+  // Every character 10 pixels wide.
+  const SSTextMeasure fixed = [](const char*, int n) { return 10 * n; };
+  struct {
+    const char* text;
+    int width, result, breakPos, fit;
+  } const rows[] = {
+      {"abcd", 40, 0, 4, 4},             // exactly as wide as the room fits
+      {"abcdefgh", 45, 1, 4, 4},         // no blank: the break falls inside the word
+      {"ab  cdefgh", 65, 2, 2, 6},       // break after the last non-blank before the blank
+      {"abcdef", 5, 2, 0, 0},            // not even the first character fits
+      {"", 0, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    int breakPos = -1, fit = -1, width = -1;
+    EXPECT_EQ(SSInqTxExtentWith(s.ctx, r.text, r.width, fixed, &breakPos, &fit, &width), r.result) << r.text;
+    EXPECT_EQ(breakPos, r.breakPos) << r.text;
+    EXPECT_EQ(fit, r.fit) << r.text;
+    EXPECT_EQ(width, 10 * int(std::strlen(r.text))) << r.text;
+  }
+}
+
+
+TEST(ScreenRegions, NumbersAndRectangles) {
+  Screen s;
+  setView(s.ctx, 0, 0);
+  EXPECT_EQ(ScreenCordToRgnId(s.ctx, -1, -1), 0);
+  EXPECT_EQ(ScreenCordToRgnId(s.ctx, 2, -1), 3);
+  EXPECT_EQ(ScreenCordToRgnId(s.ctx, -1, 0), 4);
+  EXPECT_EQ(ScreenCordToRgnId(s.ctx, 1, 1), 10);
+  int c = 0, r = 0;
+  EXPECT_EQ(RgnToCoord(s.ctx, 10, &c, &r), 2);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(r, 1);
+  int x = 0, w = 0, y = 0, h = 0;
+  RgnToXY(s.ctx, 10, &x, &w, &y, &h);
+  EXPECT_EQ(x, 40 + 83);
+  EXPECT_EQ(w, 83);
+  EXPECT_EQ(y, 30 + 19);
+  EXPECT_EQ(h, 19);
+  RgnToXY(s.ctx, 0, &x, &w, &y, &h);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(y, 10);
+  EXPECT_EQ(h, 20);
+  int top = 0, bottom = 0, left = 0, right = 0, region = 0;
+  ASSERT_EQ(ssGetXYPosForRowCol(s.ctx, 3, 1, &top, &bottom, &left, &right, &c, &r), 1);
+  EXPECT_EQ(left, 40 + 166);
+  EXPECT_EQ(right, 40 + 166 + 81);
+  EXPECT_EQ(top, 49);
+  EXPECT_EQ(bottom, 49 + 17);
+  EXPECT_EQ(ssGetXYPosForRowCol(s.ctx, 4, 1, &top, &bottom, &left, &right, &c, &r), 0);
+  EXPECT_EQ(ssCoordOnScreenAndRgnId(s.ctx, 2, 0, &region), 1);
+  EXPECT_EQ(region, 6);
+  EXPECT_EQ(ssCoordOnScreenAndRgnId(s.ctx, 2, 5, &region), 0);
+}
+
+TEST(ScreenRegions, PointsToRegions) {
+  Screen s;
+  // Column edges (e): 122, 205, 288; row edges: 49, 68.
+  struct {
+    int titleCols, titleRows, x, y, region, withTitle;
+  } const rows[] = {
+      {0, 0, 50, 5, -1, -1},      // above the title row
+      {0, 0, 10, 15, 0, 0},       // the corner
+      {0, 0, 121, 15, 1, 1},      // column title: x < e
+      {0, 0, 122, 15, 2, 2},      // the edge itself belongs to the next title
+      {0, 0, 300, 15, -1, -1},    // past the last column
+      {0, 0, 10, 40, 4, 4},       // a row title
+      {0, 0, 122, 40, 5, 5},      // cell rows take x <= e
+      {0, 0, 200, 49, 6, 6},      // and y <= edge
+      {0, 0, 200, 500, 10, 10},   // below the last row counts as the last row
+      {1, 0, 100, 15, -1, 1},     // a frozen title column is not pickable
+      {1, 0, 122, 40, 6, 5},      // its edge belongs to the next column
+      {1, 0, 121, 40, -1, 5},
+      {0, 1, 200, 40, -1, 6},     // nor a frozen title row
+      {0, 1, 200, 60, 10, 10},
+  };
+  for (const auto& r : rows) {
+    setView(s.ctx, r.titleCols, r.titleRows);
+    EXPECT_EQ(XYtoRgn(s.ctx, r.x, r.y), r.region) << r.x << "," << r.y;
+    EXPECT_EQ(XYtoRgnWithTitle(s.ctx, r.x, r.y), r.withTitle) << r.x << "," << r.y;
+  }
+  setView(s.ctx, 1, 1);
+  EXPECT_TRUE(isRgnInTitleArea(s.ctx, 5));    // row 0, column 0
+  EXPECT_TRUE(isRgnInTitleArea(s.ctx, 10 - 3));  // row 0 (frozen), column 2
+  EXPECT_FALSE(isRgnInTitleArea(s.ctx, 0));   // the titles themselves are not
+  EXPECT_FALSE(isRgnInTitleArea(s.ctx, 10));  // row 1, column 1
+}
+
+TEST(DocumentWindows, Geometry) {
+  EXPECT_EQ(ssRowHeaderChars(5), 7);
+  EXPECT_EQ(ssRowHeaderChars(4), 9);
+  EXPECT_EQ(ssRowHeaderChars(8), 7);
+  const SSWinGeometry profile{100, 200, 0, 0};
+  SSWinGeometry g = ssFirstWindowGeometry(profile, nullptr, 80, 150);
+  EXPECT_EQ(g.x, 100);
+  EXPECT_EQ(g.width, 90 * 80);
+  EXPECT_EQ(g.height, 24 * 150);
+  const SSWinGeometry stored{1, 2, 5000, 3000};
+  g = ssFirstWindowGeometry(profile, &stored, 80, 150);
+  EXPECT_EQ(g.x, 100);  // the place is always the profile's
+  EXPECT_EQ(g.width, 5000);
+  const SSWinGeometry least = ssMinimumWindowSize(7, 8, 17);
+  EXPECT_EQ(least.width, 68 * 8);
+  EXPECT_EQ(least.height, 6 * 17);
+  struct {
+    SSWinGeometry in, out;
+  } const fits[] = {
+      {{100, 100, 500, 400}, {100, 100, 500, 400}},
+      {{900, 800, 500, 400}, {780, 624, 500, 400}},    // moved back to end at the edge
+      {{10, 10, 2000, 1500}, {0, 0, 1280, 1024}},      // cut to the screen
+      {{-50, -20, 500, 400}, {0, 0, 500, 400}},
+  };
+  for (const auto& f : fits) {
+    const SSWinGeometry r = ssFitWindowToScreen(f.in, 1280, 1024);
+    EXPECT_EQ(r.x, f.out.x);
+    EXPECT_EQ(r.y, f.out.y);
+    EXPECT_EQ(r.width, f.out.width);
+    EXPECT_EQ(r.height, f.out.height);
+  }
+  const SSFrameGeometry f = ssFrameGeometry({1000, 500, 6000, 4000}, {5000, 1000, 0, 0}, 96, 1000, 96, 1000);
+  EXPECT_EQ(f.x, 96);
+  EXPECT_EQ(f.y, 48);
+  EXPECT_EQ(f.workWidth, 576);
+  EXPECT_EQ(f.shellWidth, 576 + 16);
+  EXPECT_EQ(f.shellHeight, 384 + 16 + 28);
+}
+
+TEST(DocumentWindows, Titles) {
+  Screen s;
+  ssSetTaskText(s.ctx, &s.ctx->title, "/tmp/book.ks");
+  ssSetTaskText(s.ctx, &s.ctx->dispName, "book.ks");
+  s.ctx->writable = 1;
+  struct {
+    int readOnly, writable, w;
+    const char *title, *icon;
+  } const rows[] = {
+      {0, 1, 0, "/tmp/book.ks", "book.ks"},
+      {1, 1, 0, "(Read Only) /tmp/book.ks", "book.ks"},
+      {0, 0, 0, "(Read Only) /tmp/book.ks", "book.ks"},  // a file that cannot be written
+      {1, 1, 2, "(Read Only) /tmp/book.ks:2", "book.ks:2"},
+  };
+  for (const auto& r : rows) {
+    s.ctx->readOnly = r.readOnly;
+    s.ctx->writable = r.writable;
+    std::string title, icon;
+    ssGetWinTitle(s.ctx, r.w, &title, &icon);
+    EXPECT_EQ(title, r.title);
+    EXPECT_EQ(icon, r.icon);
+  }
+}
+
+TEST(EventLoop, TimeOutOfTheEarliestActivity) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  ssSetCurrentTime(1000.0);
+  SSLoopState& st = ssLoopState(ctx);
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 100000000);  // nothing due: 100000 seconds
+  ctx->autoSaveOn = 1;
+  ctx->autoSaveDue = 1002.5;
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 2500);
+  ctx->readOnly = 1;  // a read-only document is not saved
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 100000000);
+  ctx->readOnly = 0;
+  st.cellEdit = true;  // nor while a cell is edited
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 100000000);
+  st.hintDue = 1000.25;  // the hint does not wait for the edit
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 250);
+  st.hintDue = 999;  // overdue gives 0
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 0);
+  st.hintDue = -1;
+  ASSERT_NE(SSCreateNowFuncTimer(ctx, 1, -1, 0.75, 0, SS_TIMER_NOW), nullptr);
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 750);
+  st.backgroundOn = true;  // background calculation runs at once
+  ssSetTimers(ctx);
+  EXPECT_EQ(st.timeout, 0);
+  SSTossTodoList(ctx);
+}
+
+TEST(EventLoop, ArraysWorthCompacting) {
+  struct {
+    int32_t count, deleted;
+    int qualified;
+    int32_t after;
+  } const rows[] = {
+      {12, -12, 0, 12}, {13, 6, 1, 6}, {13, -5, 0, 5}, {100, 40, 1, 40}, {100, 39, 0, 39},
+      {101, -21, 1, -21}, {101, 20, 0, 20},
+  };
+  for (const auto& r : rows) {
+    int32_t deleted = r.deleted;
+    EXPECT_EQ(array_qualified(r.count, &deleted), r.qualified) << r.count << " " << r.deleted;
+    EXPECT_EQ(deleted, r.after) << r.count << " " << r.deleted;
+  }
+}
+
+TEST(DragAndDrop, FirstLineAndFileMessage) {
+  const unsigned char twoLines[] = "12.5\r\nsecond";
+  EXPECT_EQ(ssDropFirstLine(twoLines, sizeof twoLines - 1), "12.5");
+  const unsigned char unix[] = "x\ny";
+  EXPECT_EQ(ssDropFirstLine(unix, 3), "x");
+  EXPECT_EQ(ssDropFirstLine(unix, 0), "");
+  unsigned char m[SS_DROP_FILE_MESSAGE];
+  ssMakeDropFileMessage(m, 3, 77, "file:/tmp/a b.ks");
+  int32_t head[3];
+  std::memcpy(head, m, sizeof head);
+  EXPECT_EQ(head[0], 5);
+  EXPECT_EQ(head[1], 3);
+  EXPECT_EQ(head[2], 77);
+  EXPECT_EQ(ssDropFileMessagePath(m), "/tmp/a b.ks");
+  ssMakeDropFileMessage(m, 3, 77, "/tmp/plain.ks");
+  EXPECT_EQ(ssDropFileMessagePath(m), "/tmp/plain.ks");
+  ssMakeDropFileMessage(m, 3, 77, std::string(5000, 'p'));
+  EXPECT_EQ(ssDropFileMessagePath(m).size(), SS_DROP_PATH_MAX);
+}
+
+TEST(StyleFormats, AddStyles) {
+  Screen s;
+  const int task = s.ctx->task;
+  KelData a = KvTaskMakeArray(task, 3);
+  KvArrayDataAddr(a)[0] = KvTaskMakeIntData(task, 1);
+  KvArrayDataAddr(a)[2] = KvTaskMakeIntData(task, 2);
+  KelData b = KvTaskMakeArray(task, 2);
+  KvArrayDataAddr(b)[1] = KvTaskMakeIntData(task, 3);
+  KelData m = SSAddStyles(s.ctx, a, b);
+  ASSERT_TRUE(KvIsArray(m));
+  ASSERT_EQ(KvArraySize(m), 3);
+  EXPECT_EQ(KvIntFromArray(m, 0), 1);
+  EXPECT_EQ(KvIntFromArray(m, 1), 3);
+  EXPECT_EQ(KvIntFromArray(m, 2), 2);
+  KelData one = SSAddStyles(s.ctx, KV_NULL, b);
+  ASSERT_TRUE(KvIsArray(one));
+  EXPECT_EQ(KvIntFromArray(one, 1), 3);
+  EXPECT_EQ(SSAddStyles(s.ctx, KV_NULL, KV_NULL), KV_NULL);
+  for (KelData d : {a, b, m, one}) KvTaskFreeData(task, d);
+}
+
+namespace {
+// Queues a message for the task; the window's closing (an X event of kind 0) ends
+// the loop after the messages before it.
+void post(SSX* ctx, int32_t kind, const std::string& bytes) { KvSendMes(ctx->task, kind, bytes.data(), bytes.size()); }
+void postClose(SSX* ctx) {
+  const KvXEvent close{KV_EV_DELETE, 1, 0, 0, 0, 0, 0, 0, 0};
+  KvSendMes(ctx->task, KV_MES_XEVENT, &close, sizeof close);
+}
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+TEST(EventLoop, MessagesOfTheQueue) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  ctx->macroError = 0;
+  post(ctx, 202, std::string(1, '\0'));  // a macro request without a name
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->macroError, 4135);
+  EXPECT_EQ(KvPendingMessages(ctx->task), 0u);
+  ctx->macroError = 0;
+  ssLoopState(ctx).stop = false;
+  post(ctx, 202, " name");  // one beginning with a blank is none either
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->macroError, 4135);
+
+  // A profile notice with flag word 0 reads the profile again: a backup period of 5
+  // minutes arms the automatic backup.
+  TempDir dir;
+  std::ofstream(dir / "profile.txt") << "5322 : 5\n";
+  ASSERT_EQ(standaloneReadProfile((dir / "profile.txt").c_str()), 0);
+  ctx->autoSaveOn = 0;
+  ssLoopState(ctx).stop = false;
+  const int32_t flag = 0;
+  post(ctx, 125, std::string(reinterpret_cast<const char*>(&flag), sizeof flag));
+  postClose(ctx);
+  ssRunEventLoop(ctx);
+  EXPECT_EQ(ctx->autoSaveOn, 1);
+  EXPECT_EQ(ctx->autoSavePeriodMs, 300000);
+  std::ofstream(dir / "profile.txt") << "5322 : 0\n";
+  standaloneReadProfile((dir / "profile.txt").c_str());
+  SSGetProfileInfo(ctx);
+}
+
+TEST(EventLoop, AutomaticBackup) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  TempDir dir;
+  s.put("A1", "41");
+  s.put("A2", "=A1+1");
+  s.recalc();
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", (dir / "book.ks").c_str());
+  ctx->doc->modified = 1;
+  ssSetCurrentTime(5000);
+  ctx->autoSaveOn = 1;
+  ctx->autoSavePeriodMs = 60000;
+  ctx->autoSaveDue = 4999;
+  SSLoopState& st = ssLoopState(ctx);
+  st.cellEdit = true;  // waits while a cell is edited, its due time kept
+  ssPerformTimedActivities(ctx);
+  EXPECT_FALSE(std::ifstream(dir / "book.ks.bak").good());
+  EXPECT_EQ(ctx->autoSaveDue, 4999);
+  st.cellEdit = false;
+  const int timeout = ssPerformTimedActivities(ctx);
+  EXPECT_EQ(ctx->autoSaveDue, 5060);
+  EXPECT_EQ(timeout, 60000);
+  // The backup is the document's dump to that file (which names the file it is).
+  const std::string backup = fileText(dir / "book.ks.bak");
+  ASSERT_EQ(DumpPellum(ctx, ctx->doc->revision, (dir / "book.ks.bak").c_str(), 1, 80, 0), 0);
+  EXPECT_EQ(backup, fileText(dir / "book.ks.bak"));
+  EXPECT_NE(backup.find("41"), std::string::npos);
+  // Not twice without a change.
+  std::remove((dir / "book.ks.bak").c_str());
+  ssSetCurrentTime(5061);
+  EXPECT_EQ(SSAutoSave(ctx), 0);
+  // A backup that cannot be written is told once, and not tried again for the change.
+  std::snprintf(ctx->doc->filePath, sizeof ctx->doc->filePath, "%s", (dir / "no/such/book.ks").c_str());
+  st.backedUp = false;
+  const int shown = KvMessageBoxCount();
+  EXPECT_EQ(SSAutoSave(ctx), 1);
+  EXPECT_EQ(KvMessageBoxCount(), shown + 1);
+  EXPECT_EQ(SSAutoSave(ctx), 0);
+  EXPECT_EQ(KvMessageBoxCount(), shown + 1);
+  ctx->readOnly = 1;
+  st.backedUp = false;
+  EXPECT_EQ(SSAutoSave(ctx), 0);  // a read-only document is never backed up
+  ssForgetLoopState(ctx);
+  ssSetCurrentTime(-1);
+}
+
+TEST(EventLoop, BackgroundCalculationInSlices) {
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  constexpr int kCells = 200000;
+  putChain(s, kCells);
+  s.recalc();
+  ASSERT_EQ(s.num("H25000"), kCells);
+  obsoleteAll(s);
+  ASSERT_GT(ssCountObsCells(ctx), 100);
+  ASSERT_TRUE(ssBackCalcEnabled(ctx));
+  ssSetTimers(ctx);
+  SSLoopState& st = ssLoopState(ctx);
+  EXPECT_TRUE(st.backgroundOn);
+  EXPECT_EQ(st.timeout, 0);  // background work runs at once
+  // Every interrupted slice that calculated 500 cells or more shows the count left.
+  // Slices of 2 ms instead of 250 make many slices of the chain.
+  ssBackCalcSliceMs = 2;
+  int slices = 0, counted = 0;
+  while (ssBackCalcEnabled(ctx) && slices < 1000) {
+    ASSERT_NE(ssPerformBackgroundRecalc(ctx), 0);
+    ++slices;
+    const std::string status = ctx->structStrs[SSSTR_MESSAGE];
+    if (ssBackCalcEnabled(ctx) && st.progress >= 500 && ssCountObsCells(ctx) > 99) {
+      EXPECT_EQ(status.rfind("Cells to Calculate: ", 0), 0u) << status;
+      ++counted;
+    }
+  }
+  ssBackCalcSliceMs = 250;
+  EXPECT_GT(slices, 1);
+  EXPECT_GT(counted, 0);
+  EXPECT_FALSE(ssBackCalcEnabled(ctx));
+  EXPECT_EQ(std::string(ctx->structStrs[SSSTR_MESSAGE]), "");
+  EXPECT_EQ(s.num("H25000"), kCells);
+  EXPECT_EQ(ssCountObsCells(ctx), 0);
+  std::printf("background calculation of %d cells in %d slices\n", kCells, slices);
+  ssForgetLoopState(ctx);
+}
+
+namespace {
+// A style format array: the elements given by index, the others null.
+KelData styleFormat(int task, std::initializer_list<std::pair<int, KelData>> elements) {
+  int n = 0;
+  for (const auto& e : elements) n = std::max(n, e.first + 1);
+  KelData a = KvTaskMakeArray(task, n);
+  for (const auto& e : elements) KvArrayDataAddr(a)[e.first] = e.second;
+  return a;
+}
+// A document whose cell A1 holds 5, for the style formats.
+struct StyledCell : EvalSheet {
+  StyledCell() : cellId(put("A1", "5")) {}
+  const uint32_t cellId;
+  const int task = ctx->task;
+};
+}  // namespace
+
+TEST(StyleFormats, TimedFormatAppliedTwiceExpiresToTheEarlierAttributes) {
+  StyledCell s;
+  SSX* ctx = s.ctx;
+  const int task = s.task;
+  const uint32_t id = s.cellId;
+  const int before = s.cell("A1")->attr;
+  ssSetCurrentTime(1000);
+  KelData bold = styleFormat(task, {{0, KvTaskMakeIntData(task, 1)}, {13, KvTaskMakeIntData(task, 10)}});
+  KelData italic = styleFormat(task, {{1, KvTaskMakeIntData(task, 1)}, {13, KvTaskMakeIntData(task, 20)}});
+  EXPECT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, bold, 0), 0);  // timing not allowed: nothing
+  EXPECT_EQ(s.cell("A1")->attr, before);
+  ASSERT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, bold, 1), 1);
+  EXPECT_EQ(SS_GET_CELL_BOLD(ctx, id), 1);
+  ASSERT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, italic, 1), 1);
+  EXPECT_EQ(ssCountCellTimers(ctx, id, SS_TIMER_ATTR), 1);
+  EXPECT_EQ(SS_GET_CELL_ITALIC(ctx, id), 1);
+  EXPECT_NE(s.cell("A1")->attr, before);
+  ssSetCurrentTime(1015);  // the first duration has passed, the second not
+  EXPECT_EQ(SSCheckTodoList(ctx), 0);
+  ssSetCurrentTime(1021);
+  EXPECT_EQ(SSCheckTodoList(ctx), 1);
+  EXPECT_EQ(s.cell("A1")->attr, before);
+  EXPECT_EQ(ssCountCellTimers(ctx, id, SS_TIMER_ATTR), 0);
+  // Clearing the timed attributes (before a copy or a save) gives them back too.
+  ASSERT_EQ(SetCellPAttrsFromStyleFormat(ctx, id, bold, 1), 1);
+  SSClearTimedAttrs(ctx);
+  EXPECT_EQ(s.cell("A1")->attr, before);
+  for (KelData d : {bold, italic}) KvTaskFreeData(task, d);
+  ssSetCurrentTime(-1);
+}
+
+TEST(StyleFormats, ColourNames) {
+  StyledCell s;
+  SSX* ctx = s.ctx;
+  const int task = s.task;
+  const uint32_t id = s.cellId;
+  auto text = [&](const char* t) { return KvTaskMakeStrData(task, int(std::strlen(t)), t); };
+  SSSetDefaultColors(ctx, &ctx->doc->colorMap);
+  const char* known = SSGetColorNameFromIndex(ctx, 2);
+  ASSERT_TRUE(known);
+  std::string shouted = known;
+  for (char& ch : shouted) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  struct {
+    int element;
+    std::string name;
+    int color, fg, bg;  // -1: as before
+  } const rows[] = {
+      {4, shouted, 2, -1, -1},                  // names ignore case
+      {4, "WorkArea Foreground", 253, -1, -1},
+      {4, "no such colour", 253, -1, -1},        // unknown: the colour stays
+      {11, "no such colour", -1, 253, -1},       // unknown shade colours: the window's
+      {12, "no such colour", -1, -1, 254},
+      {12, "WorkArea Background", -1, -1, 254},
+      {11, known, -1, 2, -1},
+  };
+  for (const auto& r : rows) {
+    KelData f = styleFormat(task, {{r.element, text(r.name.c_str())}});
+    SetCellPAttrsFromStyleFormat(ctx, id, f, 1);
+    if (r.color >= 0) {
+      EXPECT_EQ(SS_GET_CELL_COLOR(ctx, id), r.color) << r.name;
+    }
+    if (r.fg >= 0) {
+      EXPECT_EQ(SS_GET_CELL_SHADES(ctx, id)->fg, r.fg) << r.name;
+    }
+    if (r.bg >= 0) {
+      EXPECT_EQ(SS_GET_CELL_SHADES(ctx, id)->bg, r.bg) << r.name;
+    }
+    KvTaskFreeData(task, f);
+  }
+}
+
+TEST(DrawingContexts, ColourFallBacksAndDashPhases) {
+  Screen s;
+  SSSetDefaultColors(s.ctx, &s.ctx->doc->colorMap);
+  const SSColorDef* known = SSGetColorFromIndex(s.ctx, 2);
+  ASSERT_TRUE(known);
+  const unsigned long pixel = KvPixelFromCMYK(known->cmyk[0], known->cmyk[1], known->cmyk[2], known->cmyk[3], 255);
+  EXPECT_EQ(SSGetFgPixel(s.ctx, 2), pixel);
+  EXPECT_EQ(SSGetBgPixel(s.ctx, 2), pixel);
+  EXPECT_EQ(SSGetFgPixel(s.ctx, 250), KvPixelFromCMYK(0, 0, 0, 255, 255));  // unknown: black
+  EXPECT_EQ(SSGetBgPixel(s.ctx, 250), KvPixelFromCMYK(0, 0, 0, 0, 255));    // and white
+  SSGridView& v = ssGridView(s.ctx);
+  struct {
+    int topPhase, leftPhase, position, vertical, dashed, dotted;
+  } const rows[] = {
+      {0, 0, 0, 1, 0, 0},  {0, 0, 13, 1, 5, 1}, {3, 0, 13, 1, 0, 0}, {3, 0, 13, 0, 5, 1},
+      {0, 21, 2, 0, 7, 1}, {-3, 0, 1, 1, 6, 0},
+  };
+  for (const auto& r : rows) {
+    v.topPhase = r.topPhase;
+    v.leftPhase = r.leftPhase;
+    EXPECT_EQ(GetDashedPatternOffset(s.ctx, r.position, r.vertical), r.dashed) << r.position;
+    EXPECT_EQ(GetDottedPatternOffset(s.ctx, r.position, r.vertical), r.dotted) << r.position;
+  }
+}

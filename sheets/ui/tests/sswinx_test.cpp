@@ -1,0 +1,169 @@
+// The document window on a real display (the X server DISPLAY names, Xvfb in the
+// test runs): kvhost run opens it where the profile says, fitted to the screen, with
+// the document's title; xwininfo reads what the X server holds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+#include "commandoutput.h"
+#include "evalsheet.h"
+#include "kvmsgq.h"
+#include "socktesting.h"
+#include "ssdrop.h"
+#include "ssframe.h"
+#include "ssregions.h"
+#include "ssunits.h"
+#include "testgridview.h"
+
+// The toolkit's own start-up allocations live as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\nleak:libgobject\nleak:libX11\n"
+         "leak:libpango\nleak:libcairo\n";
+}
+
+namespace {
+
+struct Screen {
+  int width = 0, height = 0, widthMm = 0, heightMm = 0;
+};
+
+Screen screenOf() {
+  Screen s;
+  const std::string out = CommandOutput("xdpyinfo | grep dimensions:");
+  std::sscanf(out.c_str(), " dimensions: %dx%d pixels (%dx%d millimeters)", &s.width, &s.height, &s.widthMm,
+              &s.heightMm);
+  return s;
+}
+
+struct Shown {
+  std::string title;
+  int x = -1, y = -1, width = -1, height = -1;
+};
+
+// Starts the task with the profile and options, waits (bounded) for its window with
+// the name and reads the window's place, size and title.
+Shown openWindow(const TempDir& dir, const std::string& profile, const std::string& options,
+                 const std::string& name) {
+  std::ofstream(dir / "profile.txt") << "5368 : " << profile << "\n";
+  setenv("KV_STANDALONE_PROFILE", (dir / "profile.txt").c_str(), 1);
+  Child task = Fork([&] {
+    const std::string cmd = "exec " + std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libsheet.so " +
+                            options + " >/dev/null 2>&1";
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+  });
+  unsetenv("KV_STANDALONE_PROFILE");
+  Shown s;
+  // A search fails at once when some other window goes away while it looks (an X
+  // error); it is tried again, each try bounded.
+  std::string id;
+  for (int i = 0; i < 10 && id.empty(); ++i)
+    id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + name + "' 2>/dev/null | head -1");
+  if (id.empty()) return s;
+  const std::string info = CommandOutput("xwininfo -id " + id);
+  const size_t q = info.find('"'), e = info.find("\"\n");
+  if (q != std::string::npos && e != std::string::npos) s.title = info.substr(q + 1, e - q - 1);
+  auto field = [&](const char* label) {
+    const size_t at = info.find(label);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::string(label).size());
+  };
+  s.x = field("Absolute upper-left X:");
+  s.y = field("Absolute upper-left Y:");
+  s.width = field("Width:");
+  s.height = field("Height:");
+  return s;
+}
+
+}  // namespace
+
+TEST(DocumentWindowOnDisplay, PlaceSizeAndTitle) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const Screen scr = screenOf();
+  ASSERT_GT(scr.widthMm, 0);
+  // The scale as the window computes it: pixels per mils, on quarter screens.
+  const int xPix = scr.width / 4, xMils = int(scr.widthMm * 1000 / 25.4 / 4);
+  const int yPix = scr.height / 4, yMils = int(scr.heightMm * 1000 / 25.4 / 4);
+  auto px = [&](int m) { return m * xPix / xMils; };
+  auto py = [&](int m) { return m * yPix / yMils; };
+  // The shell: the work area and the vertical scroll bar (16) wide; work area,
+  // horizontal scroll bar and tab bar (16 + 28) high.
+  const int w = px(6000) + 16, h = py(4000) + 44;
+  TempDir dir;
+  // Each window its own document, found by its full path, so that no search finds an
+  // earlier task's window.
+  const std::string b[] = {dir / "b1.ks", dir / "b2.ks", dir / "b3.ks", dir / "b4.ks", dir / "b5.ks"};
+  struct {
+    const char* profile;
+    std::string options, name, title;
+    int x, y, width, height;
+  } const rows[] = {
+      {"1000 500 6000 4000", "-f " + b[0], b[0], b[0], px(1000), py(500), w, h},
+      {"1000 500 6000 4000", "-r -f " + b[1], b[1], "(Read Only) " + b[1], px(1000), py(500), w, h},
+      {"1000 500 6000 4000", "-T 'a->b' -f " + b[2], "a->b", "a->b", px(1000), py(500), w, h},
+      // Off the screen: moved back to end at its edges.
+      {"30000 30000 6000 4000", "-f " + b[3], b[3], b[3], scr.width - w, scr.height - h, w, h},
+      // Larger than the screen: cut to it.
+      {"0 0 40000 40000", "-f " + b[4], b[4], b[4], 0, 0, scr.width, scr.height},
+  };
+  for (const auto& r : rows) {
+    const Shown s = openWindow(dir, r.profile, r.options, r.name);
+    EXPECT_EQ(s.title, r.title) << r.options;
+    EXPECT_EQ(s.x, r.x) << r.profile;
+    EXPECT_EQ(s.y, r.y) << r.profile;
+    EXPECT_EQ(s.width, r.width) << r.profile;
+    EXPECT_EQ(s.height, r.height) << r.profile;
+  }
+}
+
+// Drops onto the work area, as the toolkit hands them over ("drag_data_received").
+TEST(DragAndDrop, DropsOntoTheWorkArea) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  SSFrame* f = ssFrame(s.ctx);
+  ASSERT_TRUE(f && f->work);
+  setView(s.ctx, 0, 0);
+  ssScreenScale(s.ctx) = SSScreenScale{};
+  auto drop = [&](const std::string& bytes, unsigned info, int x, int y, int format = 8) {
+    GtkSelectionData data{};
+    data.selection = gdk_atom_intern("XdndSelection", FALSE);
+    data.target = data.type = gdk_atom_intern(info == 1 ? "STRING" : "text/plain", FALSE);
+    data.format = format;
+    data.data = reinterpret_cast<guchar*>(const_cast<char*>(bytes.c_str()));
+    data.length = int(bytes.size());
+    g_signal_emit_by_name(f->work, "drag_data_received", nullptr, x, y, &data, info, 0u);
+  };
+  drop("12.5\nsecond line", 1, 130, 40);  // column C, row 1
+  EXPECT_EQ(s.num("C1"), 12.5);
+  EXPECT_EQ(s.id("C2"), 0u);
+  drop("word\r\n", 1, 210, 55);  // column D, row 2
+  EXPECT_EQ(s.text("D2"), "word");
+  drop("ignored", 1, 50, 40, 16);  // not 8-bit data
+  EXPECT_EQ(s.id("B1"), 0u);
+  KvFlushMessages(s.ctx->task);
+  drop("file:/tmp/x y.ks\r\nfile:/tmp/other.ks", 2, 50, 40);
+  drop("/tmp/plain.ks", 2, 50, 40);
+  for (const char* path : {"/tmp/x y.ks", "/tmp/plain.ks"}) {
+    unsigned char m[SS_DROP_FILE_MESSAGE];
+    int32_t kind = 0;
+    size_t length = 0;
+    ASSERT_EQ(KvTimedGetMessage(s.ctx->task, 0, &kind, m, sizeof m, &length), 1);
+    EXPECT_EQ(kind, SS_DROP_FILE_KIND);
+    EXPECT_EQ(length, SS_DROP_FILE_MESSAGE);
+    EXPECT_EQ(ssDropFileMessagePath(m), path);
+    int32_t window = 0;
+    std::memcpy(&window, m + 4, sizeof window);
+    EXPECT_EQ(window, f->window);
+  }
+  SSRemoveWindow(s.ctx);
+  ssForgetGridView(s.ctx);
+  ssForgetScreenScale(s.ctx);
+}
