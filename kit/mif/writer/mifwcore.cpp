@@ -1,0 +1,651 @@
+// tofr5's writer: reads the stream, writes the body of the main text flow to a
+// temporary file while it notes the formats and fonts the document uses, and
+// assembles the MIF file in MIF's order at the end (catalogs, document, pages,
+// flows). Frame, table, header/footer and footnote groups are skipped whole.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mifwout.h"
+#include "vdglyphs.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vdstream.h"
+#include "vdunits.h"
+#include "vif.h"
+#include "vifrec.h"
+
+namespace mifw {
+
+namespace {
+
+constexpr size_t kTagMax = 119;       // printable characters of a format tag
+constexpr size_t kMaxPgfFormats = 1000;
+constexpr size_t kFamilyMax = 63;
+
+int FrameVer = 553;
+int glImageEmbed = 0, glTocList = 1;
+int DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
+int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishing = 0;
+int SkippedGroups = 0;  // groups of kinds this writer does not put out
+
+struct Font {
+  char family[kFamilyMax + 1] = "Times";
+  int size = 1200;  // hundredths of a point
+  int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  bool operator==(const Font& o) const {
+    return !strcmp(family, o.family) && size == o.size && weight == o.weight && angle == o.angle &&
+           underline == o.underline && strike == o.strike && script == o.script;
+  }
+};
+Font FntDefault, FntCurr, FntPend;
+
+struct Pgf {
+  char tag[kTagMax + 1] = "Vd_Body";
+  int lind = 0, find = 0, rind = 0, align = 0;
+};
+Pgf PgfDefault, PgfPend;
+std::vector<std::string> PgfUsed;  // tags of the catalog, in order of first use
+int InFormat = 0;
+
+struct Page {
+  int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
+} PagCurr;
+
+const char* const AlignNames[] = {"Left", "Right", "Center", "LeftRight"};
+const char* const WeightNames[] = {"Regular", "Bold"};
+const char* const AngleNames[] = {"Regular", "Italic"};
+
+void NameForm(char* dst, const char* src) {
+  size_t n = 0, printable = 0;
+  for (; *src && printable < kTagMax && n < kTagMax; src++) {
+    unsigned char c = static_cast<unsigned char>(*src);
+    if (c >= 32 && c <= 126) {
+      dst[n++] = char(c);
+      printable++;
+    } else {
+      dst[n++] = '_';
+    }
+  }
+  dst[n] = 0;
+}
+
+void NoteFormatUsed(const char* tag) {
+  for (const std::string& t : PgfUsed)
+    if (t == tag) return;
+  if (PgfUsed.size() < kMaxPgfFormats) PgfUsed.emplace_back(tag);
+}
+
+void StartPara();
+void DescribeFontDiff();
+
+void StartPLine() {
+  if (InPLine) return;
+  StartCommand("ParaLine");
+  InPLine = 1;
+}
+
+void StartString() {
+  if (InString) return;
+  StartCommand("String");
+  PutOutString(" `");
+  InString = 1;
+}
+
+void EndString() {
+  if (!InString) return;
+  PutOutCh('\'');
+  EndCommand();
+  InString = 0;
+}
+
+void StartText() {
+  if (!InPara) StartPara();
+  StartPLine();
+  if (!(FntPend == FntCurr)) DescribeFontDiff();
+  StartString();
+}
+
+void PutFontFields(const Font& f, const Font* ref) {
+  auto diff = [&](bool same) { return !ref || !same; };
+  if (diff(ref && !strcmp(f.family, ref->family))) {
+    StartCommand("FFamily");
+    PutStringArg(f.family);
+    EndCommand();
+  }
+  if (diff(ref && f.weight == ref->weight)) {
+    StartCommand("FWeight");
+    PutStringArg(WeightNames[f.weight ? 1 : 0]);
+    EndCommand();
+  }
+  if (diff(ref && f.angle == ref->angle)) {
+    StartCommand("FAngle");
+    PutStringArg(AngleNames[f.angle ? 1 : 0]);
+    EndCommand();
+  }
+  if (diff(ref && f.size == ref->size)) {
+    StartCommand("FSize");
+    PutOutPts(f.size);
+    EndCommand();
+  }
+  if (diff(ref && f.underline == ref->underline)) {
+    StartCommand("FUnderlining");
+    PutOutString(f.underline == 2 ? " FDouble" : f.underline ? " FSingle" : " FNoUnderlining");
+    EndCommand();
+  }
+  if (diff(ref && f.strike == ref->strike)) {
+    StartCommand("FStrike");
+    PutOutCh(' ');
+    PutYesNo(f.strike ? 1 : 0);
+    EndCommand();
+  }
+  if (diff(ref && f.script == ref->script)) {
+    StartCommand("FPosition");
+    PutOutString(f.script == 1 || f.script == 2 ? " FSuperscript" : f.script == 3 ? " FSubscript" : " FNormal");
+    EndCommand();
+  }
+}
+
+void DescribeFontDiff() {
+  EndString();
+  StartCommand("Font");
+  StartCommand("FTag");
+  PutStringArg("");
+  EndCommand();
+  PutFontFields(FntPend, &FntCurr);
+  EndCommand();
+  FntCurr = FntPend;
+}
+
+void PutPgfTag(const char* tag) {
+  StartCommand("PgfTag");
+  PutStringArg(tag);
+  EndCommand();
+}
+
+void StartPara() {
+  StartCommand("Para");
+  PutPgfTag(PgfPend.tag);
+  NoteFormatUsed(PgfPend.tag);
+  if (PgfPend.lind || PgfPend.find || PgfPend.rind || PgfPend.align) {
+    StartCommand("Pgf");
+    const std::pair<const char*, int> inds[] = {
+        {"PgfLIndent", PgfPend.lind}, {"PgfFIndent", PgfPend.find}, {"PgfRIndent", PgfPend.rind}};
+    for (auto [name, v] : inds) {
+      StartCommand(name);
+      PutOutThous(v);
+      EndCommand();
+    }
+    StartCommand("PgfAlignment");
+    PutOutCh(' ');
+    PutOutString(AlignNames[PgfPend.align & 3]);
+    EndCommand();
+    EndCommand();
+  }
+  InPara = 1;
+  StartPLine();
+  if (firstFlow) {
+    StartCommand("TextRectID");
+    PutOutNum(1);
+    EndCommand();
+    firstFlow = 0;
+  }
+  // The paragraph format's font is the default font: the running font is
+  // stated again in each paragraph.
+  FntCurr = FntDefault;
+}
+
+void EndPara() {
+  if (!InPara) return;
+  EndString();
+  if (InPLine) EndCommand();
+  EndCommand();
+  InPLine = InPara = InDQuote = 0;
+}
+
+void PutHardReturn() {
+  StartText();
+  PutOutString("\\x09 ");
+  EndString();
+  EndCommand();
+  InPLine = 0;
+  StartPLine();
+  StartString();
+}
+
+void PutHex(int code) {
+  StartText();
+  char b[8];
+  snprintf(b, sizeof b, "\\x%.2x ", code & 0xFF);
+  PutOutString(b);
+}
+
+// The named characters MIF writes as themselves.
+struct CharLit {
+  const char* name;
+  int code;
+};
+constexpr CharLit CharLits[] = {
+    {"acute", 39},       {"ampersand", 38},    {"angleleft", 60},       {"angleright", 62},
+    {"asteriskmath", 42}, {"backslash", 92},   {"bar", 124},            {"barbroken", 124},
+    {"braceleft", 123},  {"braceright", 125},  {"bracketleft", 91},     {"bracketright", 93},
+    {"circumflex", 94},  {"colon", 58},        {"comma", 44},           {"dollar", 36},
+    {"equal", 61},       {"exclam", 33},       {"fraction", 47},        {"grave", 96},
+    {"greater", 62},     {"less", 60},         {"logicaland", 38},      {"logicalor", 124},
+    {"minus", 45},       {"minute", 39},       {"multiply", 120},       {"number", 35},
+    {"numbersign", 35},  {"parenleft", 40},    {"parenright", 41},      {"percent", 37},
+    {"period", 46},      {"plus", 43},         {"question", 63},        {"quotesingle", 39},
+    {"quotesinglleft", 96}, {"quotesinglright", 39}, {"quotedbl", 34},  {"quotedblleft", 34},
+    {"quotedblright", 34}, {"second", 34},     {"semicolon", 59},       {"similar", 126},
+    {"slash", 47},       {"space", 32},        {"tilde", 126},          {"tint1", 95},
+    {"tint2", 95},       {"tint3", 95},        {"black", 95},           {"underscore", 95},
+};
+
+void PutSpecString(const char* name) {
+  if (!name || !*name) return;
+  if (!name[1]) return PutHex(static_cast<unsigned char>(name[0]));
+  for (size_t i = 0; i < CharHList.size(); i++)
+    if (CharHList[i] == name) return PutHex(int(i) + kCharHListFirst);
+  for (const CharLit& l : CharLits)
+    if (!strcmp(l.name, name)) {
+      if (strchr("<>`'\"\\", l.code)) return PutHex(l.code);
+      StartText();
+      PutOutCh(l.code);
+      return;
+    }
+  if (!strncmp(name, "frac", 4) && strlen(name) == 6) {
+    StartText();
+    PutTextChar(name[4]);
+    PutOutCh('/');
+    PutTextChar(name[5]);
+    return;
+  }
+  StartText();
+  PutOutCh('?');
+}
+
+// One text byte; 0 when it is the 0 that starts a record (pushed back).
+int WriteTextChar(int c) {
+  switch (c) {
+    case 0: IRead--; return 0;
+    case 1: StartText(); PutOutString("\\x12 "); break;
+    case 2: StartText(); PutOutString("\\x13 "); break;
+    case 3: StartText(); PutOutString("\\x14 "); break;
+    case 4: StartText(); PutOutString("\\xd2 "); InDQuote = 1; break;
+    case 10: PutHardReturn(); break;
+    case 11: StartText(); PutOutString("\\xd0 "); break;
+    case 12: StartText(); PutOutString("\\xd1 "); break;
+    case 13: EndPara(); break;
+    case 29: StartText(); PutOutString("\\x04 "); break;
+    case 30: StartText(); PutOutString("\\x15 "); break;
+    case 31: StartText(); PutOutString("\\x11 "); break;
+    case 32:
+      StartText();
+      PutOutCh(' ');
+      if (Column > 65 - CommandLevel) EndString();  // the next text opens a new string
+      break;
+    case '"':
+      StartText();
+      if (LastChOut >= '0' && LastChOut <= '9') {
+        PutOutCh('"');
+      } else if (InDQuote) {
+        PutOutString("\\xd3 ");
+        InDQuote = 0;
+      } else {
+        PutOutCh('"');
+      }
+      break;
+    case '\'': StartText(); PutOutString("\\xd5 "); break;
+    case '<': StartText(); PutOutString("\\x3c "); break;
+    case '>': StartText(); PutOutString("\\x3e "); break;
+    case '\\': StartText(); PutOutString("\\x5c "); break;
+    case '`': StartText(); PutOutString("\\xd4 "); break;
+    default:
+      if (c >= 33 && c <= 126) {
+        StartText();
+        PutOutCh(c);
+      }
+  }
+  return 1;
+}
+
+void ProcessText() {
+  while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
+  }
+}
+
+void ProcUnicode() {
+  long ch;
+  while ((ch = VdReadUnicode()) > 0) {
+    if (ch < 127) {
+      WriteTextChar(int(ch));
+    } else {
+      std::string_view n = ch <= 255 ? VdGlyphName(CharWWinList, kCharWWinListFirst, int(ch)) : std::string_view{};
+      PutSpecString(n.empty() ? "unknown-glyph" : std::string(n).c_str());
+    }
+  }
+}
+
+void SkipGroup() {
+  SkipControl();
+  SkippedGroups++;
+}
+
+void PutOutFace(const char* name) {
+  if (!strcmp(name, "samefont")) return;
+  const char* family = strlen(name) < 2 ? "Times" : name;
+  if (strstr(name, "tim") || strstr(name, "Tim")) family = "Times";
+  else if (strstr(name, "helv") || strstr(name, "Helv")) family = "Helvetica";
+  else if (strstr(name, "cour") || strstr(name, "Cour")) family = "Courier";
+  snprintf(FntPend.family, sizeof FntPend.family, "%s", family);
+}
+
+void PutOutSize(int v) {
+  if (FontUnits != 4) return;
+  if (v <= 199) v = 200;
+  else if (v <= 299) v = 300;
+  else if (v <= 399) v = 400;
+  else if (v > 7200) v = 7200;
+  FntPend.size = v;
+}
+
+void ProcessControl() {
+  if (CCode1 == VIF_EXTENDED) return;
+  int b = BControl;
+  switch (CCode1) {
+    case DEFUNITS: DefUnits = FontUnits = LineUnits = PageUnits = TabUnits = IndUnits = b; break;
+    case FONTUNIT: FontUnits = b; break;
+    case LINEUNIT: LineUnits = b; break;
+    case PAGEUNIT: PageUnits = b; break;
+    case TABSUNIT: TabUnits = b; break;
+    case INDTUNIT: IndUnits = b; break;
+    case COLSUNIT:
+      ColTwips = SetTwipsValue(DefUnits);
+      TabColSize = SetThousValue(DefUnits);
+      break;
+    case FONTATTR:
+      if (b <= 3) FntPend.weight = b >= 2, FntPend.angle = b & 1;
+      break;
+    case FONTNAME: PutOutFace(SControl); break;
+    case FONTSIZE: PutOutSize(int16_t(IControl)); break;
+    case VDUNICOD: ProcUnicode(); break;
+    case SPEC_UNI: StartText(); PutOutCh('?'); break;
+    case SUPERSUB:
+      if (b <= 3) FntPend.script = b;
+      break;
+    case UNDERSCR: FntPend.underline = b == 4 ? 0 : b; break;
+    case STRIKOUT: FntPend.strike = b != 0; break;
+    case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
+    case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
+    case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
+    case LTXTIND:
+      if (SetThousValue(TabUnits) > 0) {
+        StartText();
+        EndString();
+        StartCommand("Char");
+        PutOutString(" Tab");
+        EndCommand();
+      }
+      break;
+    case ALIGNTYP:
+      if (b <= 3) PgfPend.align = b;
+      break;
+    case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
+    case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
+    case SPECIALC: PutSpecString(SControl); break;
+    case PARSTART: EndPara(); StartPara(); break;
+    case PAGSOFT:
+      if (InString) PutOutCh(' ');
+      break;
+    case FORMDEF:
+      if (!VifIsZeroRecord()) {
+        InFormat = 1;
+        SkipGroup();  // definitions are kept by tag only
+        SkippedGroups--;
+        InFormat = 0;
+      }
+      break;
+    case FORMCALL:
+      NameForm(PgfPend.tag, SControl);
+      break;
+    case ANUMVAL:
+    case PROGBLK:
+    case FRAMETYP:
+    case GROUPTYP:
+    case HOFCONT:
+    case TBLDEF:
+    case TOC_LIST:
+    case TBLOBJ:
+    case FTNCONT:
+      if (!VifIsZeroRecord()) SkipGroup();
+      break;
+    default: break;
+  }
+}
+
+void PutColorCatalog() {
+  struct Std {
+    const char* tag;
+    int c, m, y, k;
+    const char* attr;
+  };
+  static const Std colours[] = {
+      {"Black", 0, 0, 0, 100, "ColorIsBlack"},   {"White", 0, 0, 0, 0, "ColorIsWhite"},
+      {"Red", 0, 100, 100, 0, "ColorIsRed"},     {"Green", 100, 0, 100, 0, "ColorIsGreen"},
+      {"Blue", 100, 100, 0, 0, "ColorIsBlue"},   {"Cyan", 100, 0, 0, 0, "ColorIsCyan"},
+      {"Magenta", 0, 100, 0, 0, "ColorIsMagenta"}, {"Yellow", 0, 0, 100, 0, "ColorIsYellow"},
+  };
+  StartCommand("ColorCatalog");
+  for (const Std& s : colours) {
+    StartCommand("Color");
+    StartCommand("ColorTag");
+    PutStringArg(s.tag);
+    EndCommand();
+    const std::pair<const char*, int> inks[] = {
+        {"ColorCyan", s.c}, {"ColorMagenta", s.m}, {"ColorYellow", s.y}, {"ColorBlack", s.k}};
+    for (auto [name, v] : inks) {
+      StartCommand(name);
+      PutOutNum(v);
+      EndCommand();
+    }
+    StartCommand("ColorAttribute");
+    PutOutCh(' ');
+    PutOutString(s.attr);
+    EndCommand();
+    EndCommand();
+  }
+  EndCommand();
+}
+
+void PutPgfCatalog() {
+  StartCommand("PgfCatalog");
+  if (PgfUsed.empty()) PgfUsed.emplace_back(PgfDefault.tag);
+  for (const std::string& tag : PgfUsed) {
+    StartCommand("Pgf");
+    PutPgfTag(tag.c_str());
+    StartCommand("PgfFont");
+    PutFontFields(FntDefault, nullptr);
+    EndCommand();
+    StartCommand("PgfAlignment");
+    PutOutString(" Left");
+    EndCommand();
+    EndCommand();
+  }
+  EndCommand();
+}
+
+void PutDocument() {
+  StartCommand("Document");
+  StartCommand("DPageSize");
+  PutOutThous(PagCurr.width);
+  PutOutThous(PagCurr.height);
+  EndCommand();
+  StartCommand("DStartPage");
+  PutOutNum(1);
+  EndCommand();
+  StartCommand("DTwoSides");
+  PutOutString(" No");
+  EndCommand();
+  EndCommand();
+}
+
+void PutPages() {
+  const char* masters[] = {"Left", "Right", "First"};
+  for (const char* tag : masters) {
+    StartCommand("Page");
+    StartCommand("PageType");
+    PutOutString(tag == masters[0] ? " LeftMasterPage" : tag == masters[1] ? " RightMasterPage" : " OtherMasterPage");
+    EndCommand();
+    StartCommand("PageTag");
+    PutStringArg(tag);
+    EndCommand();
+    StartCommand("PageSize");
+    PutOutThous(PagCurr.width);
+    PutOutThous(PagCurr.height);
+    EndCommand();
+    EndCommand();
+  }
+  StartCommand("Page");
+  StartCommand("PageType");
+  PutOutString(" BodyPage");
+  EndCommand();
+  StartCommand("PageSize");
+  PutOutThous(PagCurr.width);
+  PutOutThous(PagCurr.height);
+  EndCommand();
+  StartCommand("TextRect");
+  StartCommand("ID");
+  PutOutNum(1);
+  EndCommand();
+  StartCommand("ShapeRect");
+  PutOutThous(PagCurr.lmargin);
+  PutOutThous(PagCurr.tmargin);
+  PutOutThous(PagCurr.width - PagCurr.lmargin - PagCurr.rmargin);
+  PutOutThous(PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  EndCommand();
+  EndCommand();
+  EndCommand();
+}
+
+void CopyTemp(long from, long to) {
+  if (fflush(TempFile) != 0 || fseek(TempFile, from, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
+  char buf[16384];
+  long left = to - from;
+  while (left > 0 && ErrType == 0) {
+    size_t n = fread(buf, 1, size_t(std::min<long>(left, sizeof buf)), TempFile);
+    if (n == 0) return (void)ReportError(VD_ERR_WRITE);
+    PutOutBytes(buf, n);
+    left -= long(n);
+  }
+}
+
+void InitFrame() {
+  TempFile = tmpfile();
+  if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
+  const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
+  FrameVer = 553;
+  if (opt && *opt >= '0' && *opt <= '9') {
+    long v = 0;
+    for (const char* p = opt; *p >= '0' && *p <= '9' && v < 100000; p++) v = v * 10 + (*p - '0');
+    if (v <= 9) v *= 10;
+    if (v <= 99) v *= 10;
+    FrameVer = int(v < 500 ? 500 : v > 556 ? 556 : v);
+  }
+  glImageEmbed = glTocList = opt ? (strchr(opt, 'i') ? 1 : 0) : 0;
+  if (!opt) glTocList = 1;
+  Column = 0;
+  char head[64];
+  snprintf(head, sizeof head, "<MIFFile %d.%02d> # Bramble Verdane %s", FrameVer / 100, FrameVer % 100, kVdVersion);
+  SetOutStd();
+  PutOutString(head);
+  ResetEndComment();
+  SetOutTemp();
+  Column = 0;  // the temporary file starts on a line of its own
+  CommandLevel = 1;
+  FntCurr = FntPend = FntDefault;
+  PgfPend = PgfDefault;
+}
+
+void EndFrame() {
+  if (Finishing || !TempFile) return;
+  Finishing = 1;
+  EndPara();
+  while (CommandLevel > 1) EndCommand();
+  long end = ftell(TempFile);
+  SetOutStd();
+  const int level = CommandLevel;
+  CommandLevel = 0;
+  PutLineEnd(1);
+  PutColorCatalog();
+  PutLineEnd(1);
+  PutPgfCatalog();
+  PutLineEnd(1);
+  StartCommand("VariableFormats");
+  EndCommand();
+  StartCommand("XRefFormats");
+  EndCommand();
+  PutDocument();
+  PutLineEnd(1);
+  PutPages();
+  StartCommand("TextFlow");
+  EndCommand();
+  StartCommand("TextFlow");
+  StartCommand("TFTag");
+  PutStringArg("A");
+  EndCommand();
+  StartCommand("TFAutoConnect");
+  PutOutString(" Yes");
+  EndCommand();
+  if (firstFlow) {
+    StartCommand("Para");
+    StartCommand("ParaLine");
+    StartCommand("TextRectID");
+    PutOutNum(1);
+    EndCommand();
+    EndCommand();
+    EndCommand();
+  }
+  CopyTemp(0, end);
+  if (ErrType) return;
+  CommandLevel = level;
+  Column = 0;
+  EndCommand();
+  PutOutString("# End of MIFFile");
+  PutLineEnd(1);
+  fclose(TempFile);
+  TempFile = nullptr;
+}
+
+}  // namespace
+
+int ReadInput() {
+  InitInBuf(1024);
+  InitOutBuf(1024);
+  if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
+  UnicodeFlag(UNI_DELIVER);
+  InitFrame();
+  while (!Done && ErrType == 0) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == 0) {
+      if (!VdReadRecord()) break;
+      ProcessControl();
+    } else if (c == 13) {
+      EndPara();
+    } else {
+      IRead--;
+      ProcessText();
+    }
+  }
+  if (ErrType == 0) EndFrame();
+  if (TempFile) fclose(TempFile), TempFile = nullptr;
+  if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
+    fprintf(stderr, "tofr5: %d frame, table, header, footer or note group(s) left out\n", SkippedGroups);
+  return ErrType;
+}
+
+}  // namespace mifw
