@@ -3,6 +3,8 @@
 // assembles the MIF file in MIF's order at the end (catalogs, document, pages,
 // flows). Frame, table, header/footer and footnote groups are skipped whole.
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@ namespace mifw {
 namespace {
 
 constexpr size_t kTagMax = 119;       // printable characters of a format tag
+constexpr size_t kTagArea = 120;      // the tag's characters, its "_" included
 constexpr size_t kMaxPgfFormats = 1000;
 constexpr size_t kFamilyMax = 63;
 
@@ -45,7 +48,7 @@ struct Font {
 Font FntDefault, FntCurr, FntPend;
 
 struct Pgf {
-  char tag[kTagMax + 1] = "Vd_Body";
+  char tag[kTagArea + 1] = "Vd_Body";
   int lind = 0, find = 0, rind = 0, align = 0;
 };
 Pgf PgfDefault, PgfPend;
@@ -62,7 +65,7 @@ const char* const AngleNames[] = {"Regular", "Italic"};
 
 void NameForm(char* dst, const char* src) {
   size_t n = 0, printable = 0;
-  for (; *src && printable < kTagMax && n < kTagMax; src++) {
+  for (; *src && printable < kTagMax && n < kTagArea; src++) {
     unsigned char c = static_cast<unsigned char>(*src);
     if (c >= 32 && c <= 126) {
       dst[n++] = char(c);
@@ -245,11 +248,33 @@ constexpr CharLit CharLits[] = {
     {"tint2", 95},       {"tint3", 95},        {"black", 95},           {"underscore", 95},
 };
 
+// A character of a symbol font: the font changes for it and back after it.
+void PutFontChar(const char* family, int code) {
+  Font saved = FntPend;
+  snprintf(FntPend.family, sizeof FntPend.family, "%s", family);
+  FntPend.weight = FntPend.angle = 0;
+  PutHex(code);
+  FntPend = saved;
+}
+
+template <size_t N>
+int GlyphIndex(const std::array<std::string_view, N>& table, std::string_view name) {
+  for (size_t i = 0; i < N; i++)
+    if (table[i] == name) return int(i);
+  return -1;
+}
+
 void PutSpecString(const char* name) {
   if (!name || !*name) return;
   if (!name[1]) return PutHex(static_cast<unsigned char>(name[0]));
-  for (size_t i = 0; i < CharHList.size(); i++)
-    if (CharHList[i] == name) return PutHex(int(i) + kCharHListFirst);
+  std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
+  if (int i = GlyphIndex(CharSymList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymListFirst);
+  if (n == "arrowblackright") n = "arrowright";
+  else if (n == "ballot") n = "squareshadowdrop";
+  if (int i = GlyphIndex(CharSymHList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymHListFirst);
+  if (int i = GlyphIndex(CharHList, n); i >= 0) return PutHex(i + kCharHListFirst);
+  if (int i = GlyphIndex(CharZapfList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfListFirst);
+  if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfHListFirst);
   for (const CharLit& l : CharLits)
     if (!strcmp(l.name, name)) {
       if (strchr("<>`'\"\\", l.code)) return PutHex(l.code);
