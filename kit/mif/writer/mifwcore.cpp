@@ -568,7 +568,20 @@ void CopyTemp(long from, long to) {
   }
 }
 
+// One document per run; a process that runs the writer again (the fuzz target)
+// starts from the same state.
+void ResetState() {
+  DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
+  InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = 0;
+  firstFlow = 1;
+  PgfUsed.clear();
+  PagCurr = Page{};
+  ColTwips = 144;
+  TabColSize = 100;
+}
+
 void InitFrame() {
+  ResetState();
   TempFile = tmpfile();
   if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
   const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
