@@ -306,14 +306,47 @@ TEST(Tofr5, RoundTripThroughFromfr5) {
   EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Hello world"}));
 }
 
+// A stream with one footnote: its reference in the text, its contents after it.
+std::string footnoteStream() {
+  return kHead + vifByte(0xD6, 0) + "Text" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) +
+         vifByte(0xD6, 0) + "The note.\r" + vifByte(0x91, 0) + " goes on.\r";
+}
+
+// The first reference gets number 10000 in the text and in the notes flow, which
+// comes before the main flow and holds the contents read again.
+TEST(Tofr5, FootnotesGoToTheNotesFlow) {
+  Written w = toMif(footnoteStream());
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<TextFlow", " <Notes", "  <FNote", "   <ID  10000>", "     <String  `The note.'>",
+                                   ">  #End of TextFlow", " <TFTag  `A'>", "   <String  `Text'>", "   <FNote  10000>",
+                                   "   <String  ` goes on.'>"}));
+}
+
+// Lines with runs of blanks taken as one (the writers align note labels with
+// blanks of their own).
+std::vector<std::string> squeezed(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::string l : textLines(text)) {
+    std::string t;
+    for (char ch : l)
+      if (!(ch == ' ' && !t.empty() && t.back() == ' ')) t += ch;
+    out.push_back(t);
+  }
+  return out;
+}
+
 // WordPerfect 6 documents that towp6 writes from the kit's fixtures, read by
 // fromwp6 into MIF, back by fromfr5 into WordPerfect 5: libwpd lists the same
 // paragraphs as it lists of the source.
 TEST(Tofr5, WordPerfectRoundTripReadsBackWithLibwpd) {
   if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  for (const char* fixture : {"examples.vif", "forms.vif"}) {
+  for (const char* fixture : {"examples.vif", "forms.vif", "footnote"}) {
     KitChain c({"fromvif", "towp6", "fromwp6", "tofr5", "fromfr5", "towp5"});
-    std::filesystem::copy_file(kitStream(fixture), c.d.file("in.vif"));
+    if (std::string(fixture) == "footnote")
+      writeFile(c.d.file("in.vif"), footnoteStream());
+    else
+      std::filesystem::copy_file(kitStream(fixture), c.d.file("in.vif"));
     KitRun w6 = runKit("convdriver",
                        {"-p", c.mods, "-im", "fromvif", "-om", "towp6", "-ov", "70", "-o", "src.wpd", "in.vif"},
                        c.d.path);
@@ -331,7 +364,7 @@ TEST(Tofr5, WordPerfectRoundTripReadsBackWithLibwpd) {
     KitRun back = runProgram("/usr/bin/wpd2text", {"back.wp"}, c.d.path);
     ASSERT_EQ(src.status, 0) << src.err;
     ASSERT_EQ(back.status, 0) << back.err;
-    EXPECT_EQ(textLines(back.out), textLines(src.out)) << fixture;
+    EXPECT_EQ(squeezed(back.out), squeezed(src.out)) << fixture;
   }
 }
 

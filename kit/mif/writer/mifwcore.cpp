@@ -59,6 +59,19 @@ struct Page {
   int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
 } PagCurr;
 
+// Footnotes: the number of each and where its contents start in the stream; the
+// contents are read again when the notes flow is written.
+constexpr int kMaxFootnotes = 200;
+struct FNoteEntry {
+  int number;
+  long position;
+};
+FNoteEntry FNoteList[kMaxFootnotes];
+int FNotes = 0;
+int curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
+Pgf PgfNotes;
+Font FntNotes;
+
 const char* const AlignNames[] = {"Left", "Right", "Center", "LeftRight"};
 const char* const WeightNames[] = {"Regular", "Bold"};
 const char* const AngleNames[] = {"Regular", "Italic"};
@@ -378,6 +391,55 @@ void PutOutSize(int v) {
   FntPend.size = v;
 }
 
+void PutFootRef() {
+  StartText();
+  EndString();
+  StartCommand("FNote");
+  PutOutNum(curFtnNum);
+  EndCommand();
+  curFtnRef = curFtnNum++;
+}
+
+void ProcessControl();
+
+// Reads the stream from the current position until the end or a group's end
+// record sets Done.
+void ReadLoop() {
+  while (!Done && ErrType == 0) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == 0) {
+      if (!VdReadRecord()) break;
+      ProcessControl();
+    } else if (c == 13) {
+      EndPara();
+    } else {
+      IRead--;
+      ProcessText();
+    }
+  }
+}
+
+// The notes flow: every stored footnote's contents read again from the stream.
+void PutOutNotes() {
+  StartCommand("Notes");
+  for (int i = 0; i < FNotes && ErrType == 0; i++) {
+    PgfPend = PgfNotes;
+    FntPend = FntNotes;
+    StartCommand("FNote");
+    StartCommand("ID");
+    PutOutNum(FNoteList[i].number);
+    EndCommand();
+    if (Iseek(FNoteList[i].position) != 0) break;
+    Done = 0;
+    ReadLoop();
+    EndPara();
+    EndCommand();
+  }
+  Done = 0;
+  EndCommand();
+}
+
 void ProcessControl() {
   if (CCode1 == VIF_EXTENDED) return;
   int b = BControl;
@@ -445,8 +507,26 @@ void ProcessControl() {
     case TBLDEF:
     case TOC_LIST:
     case TBLOBJ:
-    case FTNCONT:
       if (!VifIsZeroRecord()) SkipGroup();
+      break;
+    case FTNREFER:
+      if (ftnStartNum == 0) {
+        ftnStartNum = int(LControl) > 0 ? int(LControl) : 1;
+        curFtnNum = 10000;
+      }
+      PutFootRef();
+      break;
+    case FTNCONT:
+      if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
+        Done = 1;
+      } else if (FNotes < kMaxFootnotes) {
+        if (FNotes == 0) PgfNotes = PgfPend, FntNotes = FntPend;
+        FNoteList[FNotes++] = {curFtnRef, Itell()};
+        SkipControl();
+      }  // beyond the store the contents stay in the running text
+      break;
+    case FTNNUMB:
+      if (ftnNumStyle == -1) ftnNumStyle = b == 3 || b == 4 ? 5 : 0;
       break;
     default: break;
   }
@@ -576,6 +656,8 @@ void ResetState() {
   firstFlow = 1;
   PgfUsed.clear();
   PagCurr = Page{};
+  FNotes = 0;
+  curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
   ColTwips = 144;
   TabColSize = 100;
 }
@@ -614,6 +696,7 @@ void EndFrame() {
   EndPara();
   while (CommandLevel > 1) EndCommand();
   long end = ftell(TempFile);
+  const int mainFlowEmpty = firstFlow;
   SetOutStd();
   const int level = CommandLevel;
   CommandLevel = 0;
@@ -630,6 +713,9 @@ void EndFrame() {
   PutLineEnd(1);
   PutPages();
   StartCommand("TextFlow");
+  firstFlow = 0;
+  PutOutNotes();
+  firstFlow = mainFlowEmpty;
   EndCommand();
   StartCommand("TextFlow");
   StartCommand("TFTag");
@@ -666,19 +752,8 @@ int ReadInput() {
   if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
   UnicodeFlag(UNI_DELIVER);
   InitFrame();
-  while (!Done && ErrType == 0) {
-    int c = GetIn();
-    if (Done) break;
-    if (c == 0) {
-      if (!VdReadRecord()) break;
-      ProcessControl();
-    } else if (c == 13) {
-      EndPara();
-    } else {
-      IRead--;
-      ProcessText();
-    }
-  }
+  ReadLoop();
+  Done = 0;
   if (ErrType == 0) EndFrame();
   if (TempFile) fclose(TempFile), TempFile = nullptr;
   if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
