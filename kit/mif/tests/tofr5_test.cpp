@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
+#include "mifwcolor.h"
 #include "mifwout.h"
 #include "prog_util.h"
 #include "vifrec.h"
@@ -88,6 +89,37 @@ TEST(Tofr5Out, UnitConversion) {
   BControl = 5;
   EXPECT_EQ(mifw::SetTwipsValue(9), 720);
   EXPECT_EQ(mifw::SetThousValue(0), 500);
+}
+
+TEST(Tofr5Out, ColourTags) {
+  mifw::ResetColors();
+  char tag[mifw::kColorTagMax + 1];
+  struct Case {
+    int r, g, b, tint;
+    const char* tag;
+    int standard;
+  } cases[] = {
+      {0, 0, 0, 100, "Black", 0},           {180, 10, 5, 100, "color008", 2},  {180, 10, 5, 100, "color008", 2},
+      {0, 0, 255, 50, "color009_50%", 1},   {0, 0, 255, 100, "color009", 1},    {255, 255, 255, 50, "White", 1},
+      {0, 170, 0, 100, "Green", 3},         {5, 165, 10, 100, "color011", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mifw::RetrieveColorTag(tag, c.r, c.g, c.b, c.tint), c.standard) << c.tag;
+    EXPECT_STREQ(tag, c.tag);
+  }
+  std::string cat = written(mifw::WriteColorCatalog);
+  EXPECT_TRUE(holdsInOrder(cat, {"  <ColorTag  `color009_50%'>", "  <ColorTintPercentage  50>",
+                                 "  <ColorTintBaseColor  `color009'>"}));
+  // The table holds 255 entries; every later colour is White.
+  for (int i = 0; i < 300; i++) mifw::RetrieveColorTag(tag, i % 256, i / 256, 77, 100);
+  EXPECT_STREQ(tag, "White");
+  EXPECT_EQ(mifw::RetrieveColorTag(tag, 1, 2, 3, 100), 1);
+  EXPECT_STREQ(tag, "White");
+  size_t colours = 0;
+  cat = written(mifw::WriteColorCatalog);
+  for (size_t at = cat.find("<Color "); at != std::string::npos; at = cat.find("<Color ", at + 1)) colours++;
+  EXPECT_EQ(colours, 255u);
+  mifw::ResetColors();
 }
 
 // MIF's published syntax: the header line, statements balanced, strings holding
@@ -244,6 +276,7 @@ TEST(Tofr5, NamedCharacters) {
 TEST(Tofr5, FontsAndParagraphs) {
   std::string vif = kHead + vifString(0x11, "Helvetica") + vifByte(0x10, 2) + std::string("\0\x12\x02\x08\x07", 5) +
                     "Bold\r" + vifByte(0x10, 1) + vifByte(0xB0, 1) + vifByte(0x4F, 2) + "Centred\r" +
+                    vifRecord(0x19, std::string("\x05\x0a\xb4\x84", 4)) +
                     vifString(0xE1, std::string("My\x01Style") + std::string(200, 'x')) + "Tagged\r";
   Written w = toMif(vif);
   ASSERT_EQ(w.status, 0) << w.err;
@@ -251,7 +284,8 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_TRUE(holdsInOrder(w.mif, {"    <FFamily  `Helvetica'>", "    <FWeight  `Bold'>", "    <FSize  18 pt>",
                                    "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Italic'>",
                                    "    <FUnderlining  FSingle>", "   <String  `Centred'>",
-                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "   <String  `Tagged'>"}));
+                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "    <FColor  `color008'>", "   <String  `Tagged'>"}));
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<ColorCatalog", "  <ColorTag  `color008'>", "<PgfCatalog"}));
   // The tag called is in the catalog, as long as the paragraph's.
   EXPECT_NE(w.mif.find("<PgfCatalog"), std::string::npos);
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));

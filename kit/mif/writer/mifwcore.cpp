@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mifwcolor.h"
 #include "mifwout.h"
 #include "vdglyphs.h"
 #include "vdio.h"
@@ -40,9 +41,10 @@ struct Font {
   char family[kFamilyMax + 1] = "Times";
   int size = 1200;  // hundredths of a point
   int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  char color[kColorTagMax + 1] = "Black";
   bool operator==(const Font& o) const {
     return !strcmp(family, o.family) && size == o.size && weight == o.weight && angle == o.angle &&
-           underline == o.underline && strike == o.strike && script == o.script;
+           underline == o.underline && strike == o.strike && script == o.script && !strcmp(color, o.color);
   }
 };
 Font FntDefault, FntCurr, FntPend;
@@ -157,6 +159,11 @@ void PutFontFields(const Font& f, const Font* ref) {
     StartCommand("FStrike");
     PutOutCh(' ');
     PutYesNo(f.strike ? 1 : 0);
+    EndCommand();
+  }
+  if (diff(ref && !strcmp(f.color, ref->color))) {
+    StartCommand("FColor");
+    PutStringArg(f.color);
     EndCommand();
   }
   if (diff(ref && f.script == ref->script)) {
@@ -461,6 +468,13 @@ void ProcessControl() {
     case FONTSIZE: PutOutSize(int16_t(IControl)); break;
     case VDUNICOD: ProcUnicode(); break;
     case SPEC_UNI: StartText(); PutOutCh('?'); break;
+    case COLOR:
+      if (uint32_t(LControl) & VIFCOLOR_TEXT) {
+        int red = 0, green = 0, blue = 0;
+        IdentifyRgbColor(uint32_t(LControl), &red, &green, &blue);
+        RetrieveColorTag(FntPend.color, red, green, blue, 100);
+      }
+      break;
     case SUPERSUB:
       if (b <= 3) FntPend.script = b;
       break;
@@ -530,40 +544,6 @@ void ProcessControl() {
       break;
     default: break;
   }
-}
-
-void PutColorCatalog() {
-  struct Std {
-    const char* tag;
-    int c, m, y, k;
-    const char* attr;
-  };
-  static const Std colours[] = {
-      {"Black", 0, 0, 0, 100, "ColorIsBlack"},   {"White", 0, 0, 0, 0, "ColorIsWhite"},
-      {"Red", 0, 100, 100, 0, "ColorIsRed"},     {"Green", 100, 0, 100, 0, "ColorIsGreen"},
-      {"Blue", 100, 100, 0, 0, "ColorIsBlue"},   {"Cyan", 100, 0, 0, 0, "ColorIsCyan"},
-      {"Magenta", 0, 100, 0, 0, "ColorIsMagenta"}, {"Yellow", 0, 0, 100, 0, "ColorIsYellow"},
-  };
-  StartCommand("ColorCatalog");
-  for (const Std& s : colours) {
-    StartCommand("Color");
-    StartCommand("ColorTag");
-    PutStringArg(s.tag);
-    EndCommand();
-    const std::pair<const char*, int> inks[] = {
-        {"ColorCyan", s.c}, {"ColorMagenta", s.m}, {"ColorYellow", s.y}, {"ColorBlack", s.k}};
-    for (auto [name, v] : inks) {
-      StartCommand(name);
-      PutOutNum(v);
-      EndCommand();
-    }
-    StartCommand("ColorAttribute");
-    PutOutCh(' ');
-    PutOutString(s.attr);
-    EndCommand();
-    EndCommand();
-  }
-  EndCommand();
 }
 
 void PutPgfCatalog() {
@@ -656,6 +636,7 @@ void ResetState() {
   firstFlow = 1;
   PgfUsed.clear();
   PagCurr = Page{};
+  ResetColors();
   FNotes = 0;
   curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
   ColTwips = 144;
@@ -701,7 +682,7 @@ void EndFrame() {
   const int level = CommandLevel;
   CommandLevel = 0;
   PutLineEnd(1);
-  PutColorCatalog();
+  WriteColorCatalog();
   PutLineEnd(1);
   PutPgfCatalog();
   PutLineEnd(1);
