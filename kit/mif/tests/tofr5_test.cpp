@@ -357,6 +357,21 @@ TEST(Tofr5, FootnotesGoToTheNotesFlow) {
                                    "   <String  ` goes on.'>"}));
 }
 
+// The store keeps 200 footnotes; the contents of later ones stay in the text,
+// and the text after them is kept.
+TEST(Tofr5, FootnotesBeyondTheStoreStayInTheText) {
+  std::string vif = kHead;
+  for (int i = 1; i <= 201; i++)
+    vif += "T" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) + "N" + std::to_string(i) +
+           vifByte(0x91, 0) + " after\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"   <ID  10199>", "     <String  `N200'>", " <TFTag  `A'>",
+                                   "   <FNote  10199>", "   <FNote  10200>", "   <String  `N201 after'>"}));
+  EXPECT_EQ(w.mif.find("<ID  10200>"), std::string::npos);
+}
+
 // Lines with runs of blanks taken as one (the writers align note labels with
 // blanks of their own).
 std::vector<std::string> squeezed(const std::string& text) {

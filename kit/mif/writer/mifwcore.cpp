@@ -70,6 +70,7 @@ struct FNoteEntry {
 };
 FNoteEntry FNoteList[kMaxFootnotes];
 int FNotes = 0;
+int InFootnote = 0;  // a stored footnote's contents are being read again
 int curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
 Pgf PgfNotes;
 Font FntNotes;
@@ -439,7 +440,9 @@ void PutOutNotes() {
     EndCommand();
     if (Iseek(FNoteList[i].position) != 0) break;
     Done = 0;
+    InFootnote = 1;
     ReadLoop();
+    InFootnote = 0;
     EndPara();
     EndCommand();
   }
@@ -532,7 +535,11 @@ void ProcessControl() {
       break;
     case FTNCONT:
       if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
-        Done = 1;
+        // The end of contents read again; the end of contents left in the
+        // running text (the store was full) ends nothing.
+        if (InFootnote) Done = 1;
+      } else if (InFootnote) {
+        // a note inside a note: its contents stay where they are
       } else if (FNotes < kMaxFootnotes) {
         if (FNotes == 0) PgfNotes = PgfPend, FntNotes = FntPend;
         FNoteList[FNotes++] = {curFtnRef, Itell()};
@@ -637,7 +644,7 @@ void ResetState() {
   PgfUsed.clear();
   PagCurr = Page{};
   ResetColors();
-  FNotes = 0;
+  FNotes = InFootnote = 0;
   curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
   ColTwips = 144;
   TabColSize = 100;
