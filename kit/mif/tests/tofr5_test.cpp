@@ -24,6 +24,7 @@ std::string written(F f) {
   mifw::Column = 0;
   mifw::CommandLevel = 0;
   f();
+  mifw::FlushTemp();
   mifw::TempFile = nullptr;
   long n = ftell(t);
   std::string s(size_t(n), '\0');

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +42,15 @@ struct Font {
   char family[kFamilyMax + 1] = "Times";
   int size = 1200;  // hundredths of a point
   int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
-  char color[kColorTagMax + 1] = "Black";
-  bool operator==(const Font& o) const {
-    return !strcmp(family, o.family) && size == o.size && weight == o.weight && angle == o.angle &&
-           underline == o.underline && strike == o.strike && script == o.script && !strcmp(color, o.color);
+  char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
+  // The names are kept zero-filled behind their end, so that the bytes compare.
+  bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  static void setName(char* dst, size_t size, const char* name) {
+    memset(dst, 0, size);
+    snprintf(dst, size, "%s", name);
   }
 };
+static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
 Font FntDefault, FntCurr, FntPend;
 
 struct Pgf {
@@ -272,7 +276,7 @@ constexpr CharLit CharLits[] = {
 // A character of a symbol font: the font changes for it and back after it.
 void PutFontChar(const char* family, int code) {
   Font saved = FntPend;
-  snprintf(FntPend.family, sizeof FntPend.family, "%s", family);
+  Font::setName(FntPend.family, sizeof FntPend.family, family);
   FntPend.weight = FntPend.angle = 0;
   PutHex(code);
   FntPend = saved;
@@ -359,8 +363,20 @@ int WriteTextChar(int c) {
   return 1;
 }
 
+// Characters MIF takes into a string as they are.
+bool IsPlain(uint8_t c) {
+  return c > 32 && c < 127 && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\' && c != '`';
+}
+
 void ProcessText() {
   while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
+    // After a character has opened the string and set the font, the plain
+    // characters that follow in the buffer go out as one run.
+    if (!InString || IRead < 0) continue;
+    long to = IRead;
+    while (to < ILimit && to <= ILast && IsPlain(InBuf[to])) to++;
+    PutOutRun(InBuf + IRead, size_t(to - IRead));
+    IRead = to;
   }
 }
 
@@ -387,7 +403,7 @@ void PutOutFace(const char* name) {
   if (strstr(name, "tim") || strstr(name, "Tim")) family = "Times";
   else if (strstr(name, "helv") || strstr(name, "Helv")) family = "Helvetica";
   else if (strstr(name, "cour") || strstr(name, "Cour")) family = "Courier";
-  snprintf(FntPend.family, sizeof FntPend.family, "%s", family);
+  Font::setName(FntPend.family, sizeof FntPend.family, family);
 }
 
 void PutOutSize(int v) {
@@ -475,7 +491,9 @@ void ProcessControl() {
       if (uint32_t(LControl) & VIFCOLOR_TEXT) {
         int red = 0, green = 0, blue = 0;
         IdentifyRgbColor(uint32_t(LControl), &red, &green, &blue);
-        RetrieveColorTag(FntPend.color, red, green, blue, 100);
+        char tag[kColorTagMax + 1];
+        RetrieveColorTag(tag, red, green, blue, 100);
+        Font::setName(FntPend.color, sizeof FntPend.color, tag);
       }
       break;
     case SUPERSUB:
@@ -624,7 +642,9 @@ void PutPages() {
 }
 
 void CopyTemp(long from, long to) {
-  if (fflush(TempFile) != 0 || fseek(TempFile, from, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
+  if (fflush(TempFile) != 0) return (void)ReportError(VD_ERR_WRITE);
+  from = std::max(from, CopyToOutFile(fileno(TempFile), from, to));  // file to file where it can
+  if (fseek(TempFile, from, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
   char buf[16384];
   long left = to - from;
   while (left > 0 && ErrType == 0) {
@@ -683,6 +703,7 @@ void EndFrame() {
   Finishing = 1;
   EndPara();
   while (CommandLevel > 1) EndCommand();
+  FlushTemp();
   long end = ftell(TempFile);
   const int mainFlowEmpty = firstFlow;
   SetOutStd();

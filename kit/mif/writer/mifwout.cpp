@@ -21,13 +21,26 @@ namespace {
 
 constexpr size_t kCommentHead = 10;  // "  #End of "
 
-void PutTempCh(int c) {
-  if (TempFile && fputc(c, TempFile) == EOF) ReportError(VD_ERR_WRITE);
+constexpr size_t kTempBuf = 1 << 16;
+uint8_t TempBuf[kTempBuf];
+size_t TempUsed = 0;
+
+void PutTempBytes(const void* s, size_t n) {
+  if (TempUsed + n > kTempBuf) FlushTemp();
+  if (n > kTempBuf) {
+    if (TempFile && fwrite(s, 1, n, TempFile) != n) ReportError(VD_ERR_WRITE);
+    return;
+  }
+  memcpy(TempBuf + TempUsed, s, n);
+  TempUsed += n;
 }
 
-void PutTempStr(const char* s) {
-  if (TempFile && fputs(s, TempFile) == EOF) ReportError(VD_ERR_WRITE);
+void PutTempCh(int c) {
+  if (TempUsed == kTempBuf) FlushTemp();
+  TempBuf[TempUsed++] = uint8_t(c);
 }
+
+void PutTempStr(const char* s) { PutTempBytes(s, strlen(s)); }
 
 void (*PutOutFunc)(int) = PutOut;
 void (*PutStringFunc)(const char*) = PutString;
@@ -41,7 +54,13 @@ int64_t magnitude(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
 
 }  // namespace
 
+void FlushTemp() {
+  if (TempUsed && TempFile && fwrite(TempBuf, 1, TempUsed, TempFile) != TempUsed) ReportError(VD_ERR_WRITE);
+  TempUsed = 0;
+}
+
 void SetOutStd() {
+  FlushTemp();
   OutToTemp = 0;
   PutOutFunc = PutOut;
   PutStringFunc = PutString;
@@ -64,6 +83,16 @@ void PutOutString(const char* s) {
   PutStringFunc(s);
   size_t n = strlen(s);
   LastChOut = static_cast<unsigned char>(s[n - 1]);
+  Column += int(n);
+}
+
+void PutOutRun(const uint8_t* s, size_t n) {
+  if (n == 0) return;
+  if (!OutToTemp)
+    PutOutBytes(s, n);
+  else
+    PutTempBytes(s, n);
+  LastChOut = s[n - 1];
   Column += int(n);
 }
 

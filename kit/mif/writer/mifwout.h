@@ -6,6 +6,7 @@
 // them; the state they share is the writer's column size and temporary file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,10 +27,15 @@ extern char mifCommands[121];
 extern int ColTwips;
 extern int TabColSize;
 
+// Output to the temporary file is buffered: FlushTemp writes it out (before the
+// file's position is taken or the file is read). SetOutStd flushes as well.
+void FlushTemp();
 void SetOutStd();
 void SetOutTemp();
 void PutOutCh(int c);
 void PutOutString(const char* s);
+// n characters that need no escape, as they are.
+void PutOutRun(const uint8_t* s, size_t n);
 // Exactly n newlines (none for n below 1); the column count restarts.
 void PutLineEnd(int n);
 void ResetEndComment();
