@@ -52,11 +52,6 @@ void generate(const std::string& path, size_t bytes) {
   }
 }
 
-void line(const char* name, const Timing& t, double mb) {
-  std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", name, t.seconds, mb / t.seconds, t.peakKb / 1024.0,
-              t.status ? "  (failed)" : "");
-}
-
 long measure(const std::string& bin, const std::string& dir, size_t mb, int* status) {
   generate(dir + "/in.vif", mb * 1000000);
   double size = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
@@ -64,8 +59,8 @@ long measure(const std::string& bin, const std::string& dir, size_t mb, int* sta
   double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
   Timing cat = run({"/bin/cat", "out.mif"}, dir);
   std::printf("stream: %.1f MB, MIF written: %.1f MB\n", size, mif);
-  line("cat", cat, mif);
-  line("tofr5", ours, size);
+  PrintTiming("cat", cat, mif);
+  PrintTiming("tofr5", ours, size);
   std::printf("  ratio tofr5 / cat of its MIF: %.1f\n", ours.seconds / cat.seconds);
   if (ours.status) *status = ours.status;
   return ours.peakKb;
@@ -74,15 +69,8 @@ long measure(const std::string& bin, const std::string& dir, size_t mb, int* sta
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 50;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
-  char tmpl[] = "/tmp/tofr5benchXXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  std::string dir = tmpl;
-  int status = 0;
-  long half = measure(bin, dir, mb / 2 ? mb / 2 : 1, &status);
-  long full = measure(bin, dir, mb, &status);
-  std::printf("  peak memory at %zu MB / at %zu MB: %.2f\n", mb, mb / 2 ? mb / 2 : 1, double(full) / double(half));
-  std::filesystem::remove_all(dir);
-  return status;
+  return RunTwoSizes(argc, argv, KV_BIN_DIR, "tofr5bench", [](const std::string& bin, const std::string& dir, size_t mb,
+                                                     int* status) {
+    return measure(std::filesystem::absolute(bin).string(), dir, mb, status);
+  });
 }
