@@ -52,6 +52,9 @@ struct Font {
 };
 static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
 Font FntDefault, FntCurr, FntPend;
+// Moves on whenever the pending or current font may have changed (after every
+// record); the fonts are compared again only then.
+unsigned FontGen = 1, FontGenSeen = 0;
 
 struct Pgf {
   char tag[kTagArea + 1] = "Vd_Body";
@@ -129,7 +132,10 @@ void EndString() {
 void StartText() {
   if (!InPara) StartPara();
   StartPLine();
-  if (!(FntPend == FntCurr)) DescribeFontDiff();
+  if (FontGen != FontGenSeen) {
+    if (!(FntPend == FntCurr)) DescribeFontDiff();
+    FontGenSeen = FontGen;
+  }
   StartString();
 }
 
@@ -225,6 +231,7 @@ void StartPara() {
   // The paragraph format's font is the default font: the running font is
   // stated again in each paragraph.
   FntCurr = FntDefault;
+  FontGen++;
 }
 
 void EndPara() {
@@ -278,8 +285,10 @@ void PutFontChar(const char* family, int code) {
   Font saved = FntPend;
   Font::setName(FntPend.family, sizeof FntPend.family, family);
   FntPend.weight = FntPend.angle = 0;
+  FontGen++;
   PutHex(code);
   FntPend = saved;
+  FontGen++;
 }
 
 template <size_t N>
@@ -435,6 +444,7 @@ void ReadLoop() {
     if (c == 0) {
       if (!VdReadRecord()) break;
       ProcessControl();
+      FontGen++;
     } else if (c == 13) {
       EndPara();
     } else {
@@ -450,6 +460,7 @@ void PutOutNotes() {
   for (int i = 0; i < FNotes && ErrType == 0; i++) {
     PgfPend = PgfNotes;
     FntPend = FntNotes;
+    FontGen++;
     StartCommand("FNote");
     StartCommand("ID");
     PutOutNum(FNoteList[i].number);
@@ -696,6 +707,7 @@ void InitFrame() {
   CommandLevel = 1;
   FntCurr = FntPend = FntDefault;
   PgfPend = PgfDefault;
+  FontGen++;
 }
 
 void EndFrame() {
