@@ -292,6 +292,19 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
 }
 
+// A paragraph keeps 39 of 40 tab stops; a tab record in the text is a tab.
+TEST(Tofr5, TabStopsAndTabs) {
+  std::string vif = kHead + vifByte(0x78, 1);
+  for (int i = 1; i <= 40; i++) vif += vifRecord(0x70, std::string{char((i * 100) & 0xFF), char((i * 100) >> 8)});
+  vif += vifByte(0x78, 0) + "a" + vifRecord(0x71, std::string("\xa0\x0f", 2)) + "b\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"   <PgfNumTabs  39>", "    <TSX  0.1\">", "    <TSX  3.9\">", "   <String  `a'>",
+                                   "   <Char  Tab>", "   <String  `b'>"}));
+  EXPECT_EQ(w.mif.find("<TSX  4\">"), std::string::npos);
+}
+
 TEST(Tofr5, RefusesWhatIsNotAStream) {
   for (const std::string& bad : {std::string("plain text\r"), std::string("\0\xF0\x02\x05", 4), std::string()}) {
     ScratchDir d;
@@ -384,6 +397,41 @@ std::vector<std::string> squeezed(const std::string& text) {
     out.push_back(t);
   }
   return out;
+}
+
+// Dedir documents of the kit's reader tests through fromkv4 into MIF, back by
+// fromfr5 into Dedir: the suite's plain text is the same, runs of tabs and
+// blanks taken as one; the tabs' stops reach the paragraphs.
+TEST(Tofr5, DedirRoundTripReadsBack) {
+  const std::string data = std::string(KV_TEST_DATA) + "/../../../rivad/tests/data/";
+  for (const char* doc : {"charfmt", "fonts", "footnote", "paras", "styles", "tabs", "unicode"}) {
+    KitChain c({"fromkv4", "tofr5", "fromfr5", "tokv4"});
+    std::filesystem::copy_file(data + doc + ".kw", c.d.file("src.kw"));
+    KitRun m = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "tofr5", "-ov", "553", "-o", "doc.mif",
+                                     "src.kw"},
+                      c.d.path);
+    ASSERT_EQ(m.status, 0) << doc << m.out << m.err;
+    std::string mif = readFile(c.d.file("doc.mif"));
+    EXPECT_EQ(mifFault(mif), "") << doc;
+    if (std::string(doc) == "tabs") {
+      EXPECT_TRUE(holdsInOrder(mif, {"   <PgfNumTabs  11>", "    <TSX  0.5\">", "    <TSType  Left>", "    <TSX  4\">",
+                                     "    <TSType  Right>", "   <Char  Tab>"}));
+    }
+    KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "back.kw", "doc.mif"},
+                      c.d.path);
+    ASSERT_EQ(b.status, 0) << doc << b.out << b.err;
+    for (const char* kw : {"src", "back"}) {
+      KitRun t = runProgram(binDir() + "/plaindoc", {"-o", "-p", std::string(kw) + ".kw", std::string(kw) + ".txt"},
+                            c.d.path);
+      ASSERT_EQ(t.status, 0) << doc << t.err;
+    }
+    auto flat = [](std::string t) {
+      for (char& ch : t)
+        if (ch == '\t') ch = ' ';
+      return squeezed(t);
+    };
+    EXPECT_EQ(flat(readFile(c.d.file("back.txt"))), flat(readFile(c.d.file("src.txt")))) << doc;
+  }
 }
 
 // WordPerfect 6 documents that towp6 writes from the kit's fixtures, read by

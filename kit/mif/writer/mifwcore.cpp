@@ -56,10 +56,16 @@ Font FntDefault, FntCurr, FntPend;
 // record); the fonts are compared again only then.
 unsigned FontGen = 1, FontGenSeen = 0;
 
+constexpr int kTabStops = 39;  // MIF's paragraphs take no more
+
 struct Pgf {
   char tag[kTagArea + 1] = "Vd_Body";
   int lind = 0, find = 0, rind = 0, align = 0;
+  int ntabs = 0;
+  int tabX[kTabStops] = {};
+  uint8_t tabType[kTabStops] = {};
 };
+int InTabDef = 0;
 Pgf PgfDefault, PgfPend;
 std::vector<std::string> PgfUsed;  // tags of the catalog, in order of first use
 int InFormat = 0;
@@ -201,11 +207,50 @@ void PutPgfTag(const char* tag) {
   EndCommand();
 }
 
+const char* const TabTypeNames[] = {"Left", "Right", "Center", "Left", "Decimal", "Left"};
+
+void PutTabStops(const Pgf& pgf) {
+  if (pgf.ntabs == 0) return;
+  StartCommand("PgfNumTabs");
+  PutOutNum(pgf.ntabs);
+  EndCommand();
+  for (int i = 0; i < pgf.ntabs; i++) {
+    StartCommand("TabStop");
+    StartCommand("TSX");
+    PutOutThous(pgf.tabX[i]);
+    EndCommand();
+    StartCommand("TSType");
+    PutOutCh(' ');
+    PutOutString(TabTypeNames[pgf.tabType[i] % 6]);
+    EndCommand();
+    EndCommand();
+  }
+}
+
+// A tab record: inside a tab definition a stop of the pending paragraph (the
+// first 39 kept), in the text a tab character.
+void SetTab(int code) {
+  int32_t x = SetThousValue(TabUnits);
+  if (InTabDef) {
+    if (PgfPend.ntabs < kTabStops && x > 0) {
+      PgfPend.tabX[PgfPend.ntabs] = x;
+      PgfPend.tabType[PgfPend.ntabs++] = uint8_t(code == TABALIGN ? 4 : code - TABLEFT);
+    }
+    return;
+  }
+  if (x <= 0) return;
+  StartText();
+  EndString();
+  StartCommand("Char");
+  PutOutString(" Tab");
+  EndCommand();
+}
+
 void StartPara() {
   StartCommand("Para");
   PutPgfTag(PgfPend.tag);
   NoteFormatUsed(PgfPend.tag);
-  if (PgfPend.lind || PgfPend.find || PgfPend.rind || PgfPend.align) {
+  if (PgfPend.lind || PgfPend.find || PgfPend.rind || PgfPend.align || PgfPend.ntabs) {
     StartCommand("Pgf");
     const std::pair<const char*, int> inds[] = {
         {"PgfLIndent", PgfPend.lind}, {"PgfFIndent", PgfPend.find}, {"PgfRIndent", PgfPend.rind}};
@@ -218,6 +263,7 @@ void StartPara() {
     PutOutCh(' ');
     PutOutString(AlignNames[PgfPend.align & 3]);
     EndCommand();
+    PutTabStops(PgfPend);
     EndCommand();
   }
   InPara = 1;
@@ -524,6 +570,17 @@ void ProcessControl() {
         EndCommand();
       }
       break;
+    case TABLEFT:
+    case TABRIGHT:
+    case TABCENTR:
+    case TABJUST:
+    case TABDECIM:
+    case TABSPECL:
+    case TABALIGN: SetTab(CCode1); break;
+    case TABDEF: InTabDef = !VifIsZeroRecord(); break;
+    case TABCLR:
+      if (!InTabDef) PgfPend.ntabs = 0;
+      break;
     case ALIGNTYP:
       if (b <= 3) PgfPend.align = b;
       break;
@@ -670,7 +727,7 @@ void CopyTemp(long from, long to) {
 // starts from the same state.
 void ResetState() {
   DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
-  InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = 0;
+  InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
   firstFlow = 1;
   PgfUsed.clear();
   PagCurr = Page{};
