@@ -292,6 +292,30 @@ TEST(Tofr5, FontsAndParagraphs) {
   EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
 }
 
+// Merge fields are variables; the first date field fixes the date's format, a
+// date form 0 is the numeric date with "/".
+TEST(Tofr5, MergeFieldsAreVariables) {
+  struct Case {
+    std::string fields;
+    std::vector<std::string> want;
+  } cases[] = {
+      {vifByte(0xC0, 0) + vifByte(0xC0, 4), {"    <VariableName  `Current Page #'>", "    <VariableName  `Page Count'>"}},
+      {vifByte(0xC1, 0) + vifByte(0xC0, 1), {"  <VariableDef  `<$monthnum\\>/<$daynum\\>/<$shortyear\\>'>",
+                                             "    <VariableName  `Current Date (Short)'>"}},
+      {vifByte(0xC1, 11) + vifByte(0xC0, 1) + vifByte(0xC1, 1) + vifByte(0xC0, 1),
+       {"  <VariableDef  `<$daynum\\> <$monthname\\>, <$year\\>'>", "    <VariableName  `Current Date (Long)'>",
+        "    <VariableName  `Current Date (Long)'>"}},
+      {vifByte(0xC2, 1) + vifByte(0xC7, ':') + vifByte(0xC0, 2),
+       {"  <VariableDef  `<$hour24\\>:<$minute00\\>:<$second00\\>'>", "    <VariableName  `Modification Date (Long)'>"}},
+  };
+  for (const Case& c : cases) {
+    Written w = toMif(kHead + "x" + c.fields + "\r");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "");
+    EXPECT_TRUE(holdsInOrder(w.mif, c.want));
+  }
+}
+
 // A paragraph keeps 39 of 40 tab stops; a tab record in the text is a tab.
 TEST(Tofr5, TabStopsAndTabs) {
   std::string vif = kHead + vifByte(0x78, 1);

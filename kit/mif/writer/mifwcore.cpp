@@ -470,6 +470,109 @@ void PutOutSize(int v) {
   FntPend.size = v;
 }
 
+// Merge fields become MIF's document variables; the first field of each kind
+// fixes the format of its variable.
+int dateForm = 0, timeForm = 0, dateSep = 0, timeSep = 0;
+int dateLong = 0, dateShort = 0, dateSeparator = 0, timeLong = 0, timeLgSep = 0, timeShort = 0, timeShSep = 0;
+
+void PutVariable(const char* name) {
+  StartText();
+  EndString();
+  StartCommand("Variable");
+  StartCommand("VariableName");
+  PutStringArg(name);
+  EndCommand();
+  EndCommand();
+}
+
+void fix(int& field, int value) {
+  if (field == 0) field = value;
+}
+
+void PutOutMerge(int type) {
+  switch (type) {
+    case 0: return PutVariable("Current Page #");
+    case 4: return PutVariable("Page Count");
+    case 1:
+      if ((dateForm >= 1 && dateForm <= 4) || (dateForm >= 11 && dateForm <= 14)) {
+        fix(dateLong, dateForm);
+        return PutVariable("Current Date (Long)");
+      }
+      if (dateForm >= 5 && dateForm <= 10) {
+        if (dateShort == 0) dateShort = dateForm, dateSeparator = dateSep;
+      } else if (dateShort == 0) {
+        dateShort = 6, dateSeparator = '/';
+      }
+      return PutVariable("Current Date (Short)");
+    case 2:
+      if (timeForm == 1 || timeForm == 2) {
+        if (timeLong == 0) timeLong = timeForm, timeLgSep = timeSep;
+        return PutVariable("Modification Date (Long)");
+      }
+      if (timeShort == 0) timeShort = timeForm >= 3 && timeForm <= 6 ? timeForm : 4, timeShSep = timeSep;
+      return PutVariable("Modification Date (Short)");
+    case 3:
+      PutVariable("Current Date (Long)");
+      return PutVariable("Modification Date (Short)");
+    default: return;
+  }
+}
+
+void PutVarFormat(const char* name, const char* comment, const std::string& def) {
+  StartCommand("VariableFormat");
+  if (comment) PutOutString(comment);
+  StartCommand("VariableName");
+  PutStringArg(name);
+  EndCommand();
+  StartCommand("VariableDef");
+  PutStringArg(def.c_str());
+  EndCommand();
+  EndCommand();
+}
+
+void PutOutVarDefs() {
+  if (timeShort == 0) timeShort = 4;
+  if (timeLong == 0) timeLong = 2;
+  if (dateShort == 0) dateShort = 6;
+  if (dateLong == 0) dateLong = 3;
+  auto sep = [](int c) { return c > 0 && c < 256 ? std::string(1, char(c)) : std::string(); };
+  std::string longDate;
+  switch (dateLong) {
+    case 1: longDate = "<$dayname>, <$monthname> <$daynum> <$year>"; break;
+    case 2: longDate = "<$dayname>, <$monthname> <$daynum>"; break;
+    case 13: longDate = "<$monthname>, <$shortyear>"; break;
+    case 4: longDate = "<$shortmonthname> <$daynum01>, <$year>"; break;
+    case 14: longDate = "<$shortmonthname>-<$shortyear>"; break;
+    case 11: longDate = "<$daynum> <$monthname>, <$year>"; break;
+    case 12: longDate = "<$daynum>-<$shortmonthname>-<$shortyear>"; break;
+    default: longDate = "<$monthname> <$daynum>, <$year>";
+  }
+  const std::string d = sep(dateSeparator);
+  std::string shortDate;
+  switch (dateShort) {
+    case 5: shortDate = "<$monthnum>" + d + "<$daynum>" + d + "<$year>"; break;
+    case 7: shortDate = "<$daynum>" + d + "<$monthnum>" + d + "<$year>"; break;
+    case 8: shortDate = "<$daynum>" + d + "<$monthnum>" + d + "<$shortyear>"; break;
+    case 9: shortDate = "<$year>" + d + "<$monthnum>" + d + "<$daynum>"; break;
+    case 10: shortDate = "<$shortyear>" + d + "<$monthnum>" + d + "<$daynum>"; break;
+    default: shortDate = "<$monthnum>" + d + "<$daynum>" + d + "<$shortyear>";
+  }
+  const std::string tl = sep(timeLgSep), ts = sep(timeShSep);
+  if (timeLong != 1 && timeLong != 2) timeLong = 2;
+  std::string time24 = "<$hour24>" + tl + "<$minute00>" + (timeLong == 1 ? tl + "<$second00>" : "");
+  if (timeShort < 3 || timeShort > 6) timeShort = 4;
+  std::string time12 = "<$hour>" + ts + "<$minute00>" + (timeShort == 3 || timeShort == 5 ? ts + "<$second00>" : "") +
+                       (timeShort == 3 || timeShort == 4 ? " " : "") + "<$ampm>";
+  StartCommand("VariableFormats");
+  PutVarFormat("Current Page #", nullptr, "<$curpagenum>");
+  PutVarFormat("Current Date (Long)", "  #Modified to be Text Date Variable", longDate);
+  PutVarFormat("Current Date (Short)", "  #Modified to be Numeric Date Variable", shortDate);
+  PutVarFormat("Modification Date (Long)", "  #Modified to be 24 Hr. Time Variable", time24);
+  PutVarFormat("Modification Date (Short)", "  #Modified to be 12 Hr Time Variable", time12);
+  PutVarFormat("Page Count", nullptr, "<$lastpagenum>");
+  EndCommand();
+}
+
 void PutFootRef() {
   StartText();
   EndString();
@@ -570,6 +673,11 @@ void ProcessControl() {
         EndCommand();
       }
       break;
+    case MERGTYPE: PutOutMerge(b); break;
+    case DATEFORM: dateForm = b; break;
+    case TIMEFORM: timeForm = b; break;
+    case DATESEP: dateSep = b; break;
+    case TIMESEP: timeSep = b; break;
     case TABLEFT:
     case TABRIGHT:
     case TABCENTR:
@@ -732,6 +840,8 @@ void ResetState() {
   PgfUsed.clear();
   PagCurr = Page{};
   ResetColors();
+  dateForm = timeForm = dateSep = timeSep = 0;
+  dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
   FNotes = InFootnote = 0;
   curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
   ColTwips = 144;
@@ -783,8 +893,7 @@ void EndFrame() {
   PutLineEnd(1);
   PutPgfCatalog();
   PutLineEnd(1);
-  StartCommand("VariableFormats");
-  EndCommand();
+  PutOutVarDefs();
   StartCommand("XRefFormats");
   EndCommand();
   PutDocument();
