@@ -339,6 +339,14 @@ TEST(Tofr5, RefusesWhatIsNotAStream) {
   }
 }
 
+// A target that takes no bytes stops the run with error 5.
+TEST(Tofr5, FailedWriteIsError5) {
+  ScratchDir d;
+  std::filesystem::copy_file(kitStream("examples.vif"), d.file("in.vif"));
+  KitRun r = runKit("tofr5", {"in.vif", "/dev/full", "1", "553"}, d.path);
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+}
+
 // Streams cut anywhere, and records of every code with odd values, end with the
 // kit's code or a MIF file that passes the checker; nothing crashes.
 TEST(Tofr5, TruncatedAndMalformedStreams) {
