@@ -431,6 +431,34 @@ std::vector<std::string> squeezed(const std::string& text) {
   return out;
 }
 
+// The words of a tocode listing, records left out.
+std::string listedWords(const std::string& listing) {
+  std::string out;
+  for (const std::string& l : textLines(listing))
+    if (l[0] != '{') out += l + " ";
+  return out;
+}
+
+// The Interleaf report of the kit's tests into MIF and back through fromfr5:
+// tocode lists the same words.
+TEST(Tofr5, InterleafRoundTripKeepsTheWords) {
+  KitChain c({"fromil5", "tofr5", "fromfr5", "tocode"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/../../../interleaf/tests/data/report.doc",
+                             c.d.file("report.doc"));
+  auto drive = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-p", c.mods});
+    KitRun r = runKit("convdriver", args, c.d.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  };
+  drive({"-im", "fromil5", "-om", "tocode", "-o", "src.txt", "report.doc"});
+  drive({"-im", "fromil5", "-om", "tofr5", "-ov", "553", "-o", "doc.mif", "report.doc"});
+  drive({"-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"});
+  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
+  std::string src = listedWords(readFile(c.d.file("src.txt")));
+  EXPECT_NE(src.find("Quarterly report"), std::string::npos);
+  EXPECT_EQ(listedWords(readFile(c.d.file("back.txt"))), src);
+}
+
 // Dedir documents of the kit's reader tests through fromkv4 into MIF, back by
 // fromfr5 into Dedir: the suite's plain text is the same, runs of tabs and
 // blanks taken as one; the tabs' stops reach the paragraphs.
