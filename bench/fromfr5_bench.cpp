@@ -77,11 +77,6 @@ void generate(const std::string& path, size_t bytes) {
       << flow << ">\n# End of MIFFile\n";
 }
 
-void line(const char* name, const Timing& t, double mb) {
-  std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", name, t.seconds, mb / t.seconds, t.peakKb / 1024.0,
-              t.status ? "  (failed)" : "");
-}
-
 // One size: cat and fromfr5 on the same document; the peak memory of fromfr5.
 long measure(const std::string& bin, const std::string& dir, size_t mb, int* status) {
   generate(dir + "/in.mif", mb * 1000000);
@@ -89,8 +84,8 @@ long measure(const std::string& bin, const std::string& dir, size_t mb, int* sta
   std::printf("MIF 5.00 document: %.1f MB\n", size);
   Timing cat = run({"/bin/cat", "in.mif"}, dir);
   Timing ours = run({bin + "/fromfr5", "in.mif", "out.vif", "0"}, dir);
-  line("cat", cat, size);
-  line("fromfr5", ours, size);
+  PrintTiming("cat", cat, size);
+  PrintTiming("fromfr5", ours, size);
   std::printf("  ratio fromfr5 / cat: %.1f\n", ours.seconds / cat.seconds);
   if (ours.status) *status = ours.status;
   return ours.peakKb;
@@ -99,15 +94,8 @@ long measure(const std::string& bin, const std::string& dir, size_t mb, int* sta
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 50;
-  std::string bin = std::filesystem::absolute(argc > 2 ? argv[2] : KV_BIN_DIR).string();
-  char tmpl[] = "/tmp/fromfr5benchXXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  std::string dir = tmpl;
-  int status = 0;
-  long half = measure(bin, dir, mb / 2 ? mb / 2 : 1, &status);
-  long full = measure(bin, dir, mb, &status);
-  std::printf("  peak memory at %zu MB / at %zu MB: %.2f\n", mb, mb / 2 ? mb / 2 : 1, double(full) / double(half));
-  std::filesystem::remove_all(dir);
-  return status;
+  return RunTwoSizes(argc, argv, KV_BIN_DIR, "fromfr5bench", [](const std::string& bin, const std::string& dir, size_t mb,
+                                                     int* status) {
+    return measure(std::filesystem::absolute(bin).string(), dir, mb, status);
+  });
 }

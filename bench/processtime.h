@@ -77,3 +77,31 @@ inline double Best(const std::vector<std::string>& argv, bool quietErrors = fals
   for (int i = 0; i < 3; ++i) best = std::min(best, RunSeconds(argv, quietErrors));
   return best;
 }
+
+// One line of a report: a program's best time, its throughput over mb and its
+// peak memory.
+inline void PrintTiming(const char* name, const Timing& t, double mb) {
+  std::printf("  %-9s %8.3f s %8.1f MB/s %8.1f MB peak%s\n", name, t.seconds, mb / t.seconds, t.peakKb / 1024.0,
+              t.status ? "  (failed)" : "");
+}
+
+// The body of a bench that measures at half the size asked for and at the size
+// (argv: [MB] [program directory], default 50 and binDefault), in a scratch
+// folder named after stem: measure(bin, dir, mb, &status) returns the peak
+// memory of the program measured; the ratio of the two peaks is printed.
+template <class Measure>
+int RunTwoSizes(int argc, char** argv, const char* binDefault, const char* stem, Measure measure) {
+  size_t mb = argc > 1 ? size_t(atol(argv[1])) : 50;
+  std::string bin = argc > 2 ? argv[2] : binDefault;
+  std::string tmpl = std::string("/tmp/") + stem + "XXXXXX";
+  if (!mkdtemp(tmpl.data())) return 1;
+  const std::string& dir = tmpl;
+  int status = 0;
+  size_t halfMb = mb / 2 ? mb / 2 : 1;
+  long half = measure(bin, dir, halfMb, &status);
+  long full = measure(bin, dir, mb, &status);
+  std::printf("  peak memory at %zu MB / at %zu MB: %.2f\n", mb, halfMb, double(full) / double(half));
+  std::string rm = "rm -rf '" + dir + "'";
+  if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
+  return status;
+}

@@ -1,0 +1,76 @@
+// Speed of tofr5 on a large generated stream, beside cat of the MIF file it
+// writes, in the same run: whole processes, the best of three wall times, the
+// ratio tofr5 / cat (the aim is at most 20) and the peak resident memory, at the
+// size asked for and at half of it (the aim: memory that does not grow with the
+// document). Paragraphs carry font, attribute and tab changes, named characters
+// and a footnote.
+//
+//   tofr5_bench [MB] [program directory]   (default 50 MB, the build's bin/)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "processtime.h"
+
+namespace {
+
+std::string record(int code, const std::string& arg) { return std::string(1, '\0') + char(code) + char(arg.size()) + arg; }
+std::string byteRecord(int code, int v) { return record(code, std::string(1, char(v))); }
+
+void generate(const std::string& path, size_t bytes) {
+  static const char* const kWords[] = {"the", "conversion", "of", "documents", "between", "formats", "keeps",
+                                       "text", "fonts", "and", "paragraphs", "whole,", "with", "tabs", "1999\""};
+  static const char* const kNames[] = {"bullet", "Adieresis", "frac12", "endash", "check"};
+  constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+  unsigned seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  std::ofstream out(path, std::ios::binary);
+  out << std::string("\0\xF0\x01\x05", 4) << byteRecord(0x00, 2) << byteRecord(0x01, 4);
+  size_t total = 0;
+  std::string para;
+  for (long n = 1; total < bytes; ++n) {
+    para.clear();
+    para += byteRecord(0xD6, 0) + record(0x11, n % 2 ? "Helvetica" : "Times");
+    int words = 30 + int(next() % 60);
+    for (int w = 0; w < words; ++w) {
+      unsigned r = next() % 100;
+      if (r < 4) para += byteRecord(0x10, int(r));
+      if (r == 5) para += record(0x44, std::string("\xe8\x03", 2));
+      if (r == 6) para += record(0xD1, kNames[next() % 5]);
+      if (r == 7) para += record(0x12, std::string("\x08\x07", 2));
+      para += kWords[next() % kWordCount];
+      para += ' ';
+    }
+    if (n % 7 == 0)
+      para += record(0x90, std::string("\x01\x00", 2)) + byteRecord(0x91, 1) + "A note of its own." +
+              byteRecord(0x91, 0);
+    para += "\r";
+    out << para;
+    total += para.size();
+  }
+}
+
+long measure(const std::string& bin, const std::string& dir, size_t mb, int* status) {
+  generate(dir + "/in.vif", mb * 1000000);
+  double size = double(std::filesystem::file_size(dir + "/in.vif")) / 1e6;
+  Timing ours = run({bin + "/tofr5", "in.vif", "out.mif", "0", "553"}, dir);
+  double mif = double(std::filesystem::file_size(dir + "/out.mif")) / 1e6;
+  Timing cat = run({"/bin/cat", "out.mif"}, dir);
+  std::printf("stream: %.1f MB, MIF written: %.1f MB\n", size, mif);
+  PrintTiming("cat", cat, mif);
+  PrintTiming("tofr5", ours, size);
+  std::printf("  ratio tofr5 / cat of its MIF: %.1f\n", ours.seconds / cat.seconds);
+  if (ours.status) *status = ours.status;
+  return ours.peakKb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTwoSizes(argc, argv, KV_BIN_DIR, "tofr5bench", [](const std::string& bin, const std::string& dir, size_t mb,
+                                                     int* status) {
+    return measure(std::filesystem::absolute(bin).string(), dir, mb, status);
+  });
+}

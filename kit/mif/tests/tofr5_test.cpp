@@ -1,0 +1,529 @@
+// tofr5, the MIF writer: its output layer called directly (measures, strings,
+// units), and the program run through the driver on hand-made streams and on
+// streams of the kit's readers; every MIF it writes passes a checker of MIF's
+// syntax and is read back by fromfr5, whose stream libwpd and tocode show.
+#include <cstdio>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "kit_test_util.h"
+#include "mifwcolor.h"
+#include "mifwout.h"
+#include "prog_util.h"
+#include "vifrec.h"
+
+namespace {
+
+// What the output layer wrote into its temporary file during f.
+template <class F>
+std::string written(F f) {
+  FILE* t = tmpfile();
+  mifw::TempFile = t;
+  mifw::SetOutTemp();
+  mifw::Column = 0;
+  mifw::CommandLevel = 0;
+  f();
+  mifw::FlushTemp();
+  mifw::TempFile = nullptr;
+  long n = ftell(t);
+  std::string s(size_t(n), '\0');
+  rewind(t);
+  size_t got = fread(s.data(), 1, s.size(), t);
+  fclose(t);
+  s.resize(got);
+  return s;
+}
+
+TEST(Tofr5Out, Measures) {
+  struct Case {
+    void (*put)(int32_t);
+    int32_t v;
+    const char* want;
+  } cases[] = {
+      {mifw::PutOutThous, 0, " 0"},          {mifw::PutOutThous, -500, " -0.5\""},
+      {mifw::PutOutThous, 8500, " 8.5\""},   {mifw::PutOutThous, 1000, " 1\""},
+      {mifw::PutOutThous, 250, " 0.25\""},   {mifw::PutOutThous, INT32_MIN, " -2147483.648\""},
+      {mifw::PutOutThous, INT32_MAX, " 2147483.647\""},
+      {mifw::PutOutTwips, -30, " -1.5 pt"},  {mifw::PutOutTwips, 21, " 1.05 pt"},
+      {mifw::PutOutTwips, 22, " 1.1 pt"},    {mifw::PutOutTwips, 40, " 2 pt"},
+      {mifw::PutOutTwips, INT32_MIN, " -107374182.4 pt"}, {mifw::PutOutTwips, INT32_MAX, " 107374182.35 pt"},
+      {mifw::PutOutNum, INT32_MIN, " -2147483648"}, {mifw::PutOutPts, 1200, " 12 pt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(written([&] { c.put(c.v); }), c.want) << c.v;
+}
+
+TEST(Tofr5Out, StatementsAndStrings) {
+  EXPECT_EQ(written([] {
+              mifw::ResetEndComment();
+              mifw::StartCommand("TextFlow");
+              mifw::StartCommand("TFTag");
+              mifw::PutStringArg("a>b`c'");
+              mifw::EndCommand();
+              mifw::StartCommand("Para");
+              mifw::EndCommand();
+              mifw::EndCommand();
+            }),
+            "<TextFlow \n <TFTag  `a\\>b`c''>\n <Para >\n>  #End of TextFlow\n");
+  EXPECT_EQ(written([] {
+              for (int c : {int('>'), int('`'), int('\''), int('\\'), int('a'), 9, 0, 200}) mifw::PutTextChar(c);
+            }),
+            "\\>\\Q\\q\\\\a");
+  EXPECT_EQ(written([] { mifw::PutStringArg(""); }), " `'");
+  EXPECT_EQ(written([] { mifw::PutLineEnd(3); mifw::PutLineEnd(0); mifw::PutLineEnd(-1); }), "\n\n\n");
+}
+
+TEST(Tofr5Out, UnitConversion) {
+  struct Case {
+    int unit;
+    int16_t v;
+    int32_t twips, thou;
+  } cases[] = {{1, 600, 1440, 1000}, {2, 1000, 1440, 1000}, {7, 1440, 1440, 1000},
+               {12, 1200, 1440, 1000}, {3, 100, 0, 0}, {2, -1000, -1439, -1000}, {7, -36, -36, -24}};
+  for (const Case& c : cases) {
+    IControl = uint16_t(c.v);
+    EXPECT_EQ(mifw::SetTwipsValue(c.unit), c.twips) << c.unit << " " << c.v;
+    EXPECT_EQ(mifw::SetThousValue(c.unit), c.thou) << c.unit << " " << c.v;
+  }
+  mifw::ColTwips = 144;
+  mifw::TabColSize = 100;
+  BControl = 5;
+  EXPECT_EQ(mifw::SetTwipsValue(9), 720);
+  EXPECT_EQ(mifw::SetThousValue(0), 500);
+}
+
+TEST(Tofr5Out, ColourTags) {
+  mifw::ResetColors();
+  char tag[mifw::kColorTagMax + 1];
+  struct Case {
+    int r, g, b, tint;
+    const char* tag;
+    int standard;
+  } cases[] = {
+      {0, 0, 0, 100, "Black", 0},           {180, 10, 5, 100, "color008", 2},  {180, 10, 5, 100, "color008", 2},
+      {0, 0, 255, 50, "color009_50%", 1},   {0, 0, 255, 100, "color009", 1},    {255, 255, 255, 50, "White", 1},
+      {0, 170, 0, 100, "Green", 3},         {5, 165, 10, 100, "color011", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mifw::RetrieveColorTag(tag, c.r, c.g, c.b, c.tint), c.standard) << c.tag;
+    EXPECT_STREQ(tag, c.tag);
+  }
+  std::string cat = written(mifw::WriteColorCatalog);
+  EXPECT_TRUE(holdsInOrder(cat, {"  <ColorTag  `color009_50%'>", "  <ColorTintPercentage  50>",
+                                 "  <ColorTintBaseColor  `color009'>"}));
+  // The table holds 255 entries; every later colour is White.
+  for (int i = 0; i < 300; i++) mifw::RetrieveColorTag(tag, i % 256, i / 256, 77, 100);
+  EXPECT_STREQ(tag, "White");
+  EXPECT_EQ(mifw::RetrieveColorTag(tag, 1, 2, 3, 100), 1);
+  EXPECT_STREQ(tag, "White");
+  size_t colours = 0;
+  cat = written(mifw::WriteColorCatalog);
+  for (size_t at = cat.find("<Color "); at != std::string::npos; at = cat.find("<Color ", at + 1)) colours++;
+  EXPECT_EQ(colours, 255u);
+  mifw::ResetColors();
+}
+
+// MIF's published syntax: the header line, statements balanced, strings holding
+// only MIF's escapes, "# End of MIFFile" last. Returns "" or the fault.
+std::string mifFault(const std::string& mif) {
+  if (mif.rfind("<MIFFile 5.", 0) != 0) return "no header line";
+  int depth = 0;
+  size_t i = 0;
+  for (; i < mif.size(); i++) {
+    char c = mif[i];
+    if (c == '#') {  // a comment runs to the line end
+      size_t e = mif.find('\n', i);
+      if (mif.compare(i, 16, "# End of MIFFile") == 0) {
+        if (depth != 0) return "end comment inside a statement";
+        return e == std::string::npos || e + 1 == mif.size() ? "" : "text after the end comment";
+      }
+      if (e == std::string::npos) return "comment without line end";
+      i = e;
+    } else if (c == '<') {
+      depth++;
+    } else if (c == '>') {
+      if (--depth < 0) return "'>' without '<' at " + std::to_string(i);
+    } else if (c == '`') {
+      for (i++; i < mif.size() && mif[i] != '\''; i++) {
+        unsigned char s = static_cast<unsigned char>(mif[i]);
+        if (s < 32 || s > 126 || s == '`' || s == '>') return "bad string byte at " + std::to_string(i);
+        if (s == '\\') {
+          char e = i + 1 < mif.size() ? mif[i + 1] : 0;
+          if (e == 'x') {
+            if (i + 4 >= mif.size() || !isxdigit(mif[i + 2]) || !isxdigit(mif[i + 3]) || mif[i + 4] != ' ')
+              return "bad hex escape at " + std::to_string(i);
+            i += 4;
+          } else if (e == '>' || e == 'Q' || e == 'q' || e == '\\' || e == 't') {
+            i++;
+          } else {
+            return "bad escape at " + std::to_string(i);
+          }
+        }
+      }
+      if (i == mif.size()) return "string without end";
+    }
+  }
+  return "no end comment";
+}
+
+struct Written {
+  int status;
+  std::string mif, err;
+};
+
+// A stream through the driver into tofr5 with -ov option (none when empty).
+Written toMif(const std::string& vif, const std::string& option = "553") {
+  KitChain c({"fromvif", "tofr5"});
+  writeFile(c.d.file("in.vif"), vif);
+  std::vector<std::string> args = {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "out.mif"};
+  if (!option.empty()) args.insert(args.end(), {"-ov", option});
+  args.push_back("in.vif");
+  KitRun r = runKit("convdriver", args, c.d.path);
+  std::string mif = std::filesystem::exists(c.d.file("out.mif")) ? readFile(c.d.file("out.mif")) : "";
+  return {r.status, mif, r.out + r.err};
+}
+
+// The lines of the main flow's String statements, one per paragraph line.
+std::string bodyStrings(const std::string& mif) {
+  std::string out;
+  size_t at = mif.find("<TFTag  `A'>");
+  for (size_t s = mif.find("<String  `", at); s != std::string::npos; s = mif.find("<String  `", s + 1)) {
+    size_t e = mif.find("'>\n", s);
+    out += mif.substr(s + 10, e - s - 10);
+  }
+  return out;
+}
+
+const std::string kHead = vifHead(5);
+
+// The framework's stream fixtures.
+std::string kitStream(const std::string& name) {
+  return std::string(KV_TEST_DATA) + "/../../../framework/tests/data/prog/" + name;
+}
+
+TEST(Tofr5, EmptyStreamIsTheCommittedFile) {
+  Written w = toMif(kHead);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.mif, readFile(std::string(KV_TEST_DATA) + "/tofr5-empty.mif"));
+  EXPECT_EQ(mifFault(w.mif), "");
+}
+
+// The option's leading digits give the version; the driver's default "0" is
+// 5.00. The tail after the header is the same for every option.
+TEST(Tofr5, OptionsGiveTheVersion) {
+  const std::string tail = readFile(std::string(KV_TEST_DATA) + "/tofr5-empty.mif").substr(14);
+  const std::pair<const char*, const char*> cases[] = {
+      {"5", "5.00"}, {"55", "5.50"}, {"6", "5.56"}, {"i", "5.53"}, {"55i", "5.50"}, {"0", "5.00"}, {"", "5.00"}};
+  for (auto [opt, version] : cases) {
+    Written w = toMif(kHead, opt);
+    ASSERT_EQ(w.status, 0) << opt << w.err;
+    EXPECT_EQ(w.mif, std::string("<MIFFile ") + version + ">" + tail) << opt;
+  }
+  // Run alone without an option, the writer takes 5.53.
+  ScratchDir d;
+  writeFile(d.file("in.vif"), kHead);
+  KitRun r = runKit("tofr5", {"in.vif", "out.mif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(readFile(d.file("out.mif")), "<MIFFile 5.53>" + tail);
+}
+
+TEST(Tofr5, TextBytes) {
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {"a\x04q\"b", "a\\xd2 q\\xd3 b"},
+      {"\x04" "3\" x\"", "\\xd2 3\" x\\xd3 "},  // an inch mark after a digit, even in a quotation
+      {"it's `x' <a>\\", "it\\xd5 s \\xd4 x\\xd5  \\x3c a\\x3e \\x5c "},
+      {"a\x09\x7f\x80\xff" "b", "ab"},
+      {"\x01\x02\x03\x0b\x0c\x1d\x1e\x1f", "\\x12 \\x13 \\x14 \\xd0 \\xd1 \\x04 \\x15 \\x11 "},
+  };
+  for (const Case& c : cases) {
+    Written w = toMif(kHead + c.text + "\r");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.text;
+    EXPECT_EQ(bodyStrings(w.mif), c.want) << c.text;
+  }
+}
+
+TEST(Tofr5, LongRunsOfBlanksSplitTheirStrings) {
+  Written w = toMif(kHead + std::string(70, ' ') + "x\r");
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_EQ(bodyStrings(w.mif), std::string(70, ' ') + "x");
+  size_t strings = 0;
+  for (size_t s = w.mif.find("<String "); s != std::string::npos; s = w.mif.find("<String ", s + 1)) strings++;
+  EXPECT_GE(strings, 2u);
+  for (const std::string& l : textLines(w.mif)) EXPECT_LE(l.size(), 80u) << l;
+}
+
+TEST(Tofr5, NamedCharacters) {
+  struct Case {
+    const char* name;
+    const char* want;  // the string text
+    const char* family;  // the font it is written in, "" the text font
+  } cases[] = {{"bullet", "\\xb7 ", "Symbol"}, {"Adieresis", "\\x80 ", ""}, {"Aring", "\\x81 ", ""},
+               {"frac34", "3/4", ""},        {"no-such-glyph", "?", ""},  {"space", "\\x20 ", "Symbol"},
+               {"less", "\\x3c ", ""},       {"check", "\\x33 ", "ZapfDingbats"}, {"a", "\\x61 ", ""}};
+  for (const Case& c : cases) {
+    Written w = toMif(kHead + vifString(0xD1, c.name) + "\r");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "") << c.name;
+    EXPECT_EQ(bodyStrings(w.mif), c.want) << c.name;
+    bool inSymbol = w.mif.find(std::string("<FFamily  `") + c.family + "'>") != std::string::npos;
+    EXPECT_EQ(inSymbol, *c.family != 0) << c.name;
+  }
+}
+
+TEST(Tofr5, FontsAndParagraphs) {
+  std::string vif = kHead + vifString(0x11, "Helvetica") + vifByte(0x10, 2) + std::string("\0\x12\x02\x08\x07", 5) +
+                    "Bold\r" + vifByte(0x10, 1) + vifByte(0xB0, 1) + vifByte(0x4F, 2) + "Centred\r" +
+                    vifRecord(0x19, std::string("\x05\x0a\xb4\x84", 4)) +
+                    vifString(0xE1, std::string("My\x01Style") + std::string(200, 'x')) + "Tagged\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"    <FFamily  `Helvetica'>", "    <FWeight  `Bold'>", "    <FSize  18 pt>",
+                                   "   <String  `Bold'>", "   <PgfAlignment  Center>", "    <FAngle  `Italic'>",
+                                   "    <FUnderlining  FSingle>", "   <String  `Centred'>",
+                                   "  <PgfTag  `My_Style" + std::string(112, 'x') + "'>", "    <FColor  `color008'>", "   <String  `Tagged'>"}));
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<ColorCatalog", "  <ColorTag  `color008'>", "<PgfCatalog"}));
+  // The tag called is in the catalog, as long as the paragraph's.
+  EXPECT_NE(w.mif.find("<PgfCatalog"), std::string::npos);
+  EXPECT_LT(w.mif.find("`My_Style"), w.mif.find("<Document"));
+}
+
+// Merge fields are variables; the first date field fixes the date's format, a
+// date form 0 is the numeric date with "/".
+TEST(Tofr5, MergeFieldsAreVariables) {
+  struct Case {
+    std::string fields;
+    std::vector<std::string> want;
+  } cases[] = {
+      {vifByte(0xC0, 0) + vifByte(0xC0, 4), {"    <VariableName  `Current Page #'>", "    <VariableName  `Page Count'>"}},
+      {vifByte(0xC1, 0) + vifByte(0xC0, 1), {"  <VariableDef  `<$monthnum\\>/<$daynum\\>/<$shortyear\\>'>",
+                                             "    <VariableName  `Current Date (Short)'>"}},
+      {vifByte(0xC1, 11) + vifByte(0xC0, 1) + vifByte(0xC1, 1) + vifByte(0xC0, 1),
+       {"  <VariableDef  `<$daynum\\> <$monthname\\>, <$year\\>'>", "    <VariableName  `Current Date (Long)'>",
+        "    <VariableName  `Current Date (Long)'>"}},
+      {vifByte(0xC2, 1) + vifByte(0xC7, ':') + vifByte(0xC0, 2),
+       {"  <VariableDef  `<$hour24\\>:<$minute00\\>:<$second00\\>'>", "    <VariableName  `Modification Date (Long)'>"}},
+  };
+  for (const Case& c : cases) {
+    Written w = toMif(kHead + "x" + c.fields + "\r");
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(mifFault(w.mif), "");
+    EXPECT_TRUE(holdsInOrder(w.mif, c.want));
+  }
+}
+
+// A paragraph keeps 39 of 40 tab stops; a tab record in the text is a tab.
+TEST(Tofr5, TabStopsAndTabs) {
+  std::string vif = kHead + vifByte(0x78, 1);
+  for (int i = 1; i <= 40; i++) vif += vifRecord(0x70, std::string{char((i * 100) & 0xFF), char((i * 100) >> 8)});
+  vif += vifByte(0x78, 0) + "a" + vifRecord(0x71, std::string("\xa0\x0f", 2)) + "b\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"   <PgfNumTabs  39>", "    <TSX  0.1\">", "    <TSX  3.9\">", "   <String  `a'>",
+                                   "   <Char  Tab>", "   <String  `b'>"}));
+  EXPECT_EQ(w.mif.find("<TSX  4\">"), std::string::npos);
+}
+
+TEST(Tofr5, RefusesWhatIsNotAStream) {
+  for (const std::string& bad : {std::string("plain text\r"), std::string("\0\xF0\x02\x05", 4), std::string()}) {
+    ScratchDir d;
+    writeFile(d.file("in.vif"), bad);
+    KitRun r = runKit("tofr5", {"in.vif", "out.mif", "1", "553"}, d.path);
+    EXPECT_EQ(r.status, 8) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(d.file("out.mif")));
+  }
+}
+
+// A target that takes no bytes stops the run with error 5.
+TEST(Tofr5, FailedWriteIsError5) {
+  ScratchDir d;
+  std::filesystem::copy_file(kitStream("examples.vif"), d.file("in.vif"));
+  KitRun r = runKit("tofr5", {"in.vif", "/dev/full", "1", "553"}, d.path);
+  EXPECT_EQ(r.status, 5) << r.out << r.err;
+}
+
+// Streams cut anywhere, and records of every code with odd values, end with the
+// kit's code or a MIF file that passes the checker; nothing crashes.
+TEST(Tofr5, TruncatedAndMalformedStreams) {
+  std::string full = readFile(kitStream("examples.vif"));
+  for (size_t cut = 4; cut < full.size(); cut += std::max<size_t>(1, full.size() / 60)) {
+    ScratchDir d;
+    writeFile(d.file("in.vif"), full.substr(0, cut));
+    KitRun r = runKit("tofr5", {"in.vif", "out.mif", "1", "553"}, d.path);
+    ASSERT_LT(r.status, 128) << "cut at " << cut;
+    if (r.status == 0) {
+      EXPECT_EQ(mifFault(readFile(d.file("out.mif"))), "") << "cut at " << cut;
+    }
+  }
+  std::string odd = kHead;
+  for (int code = 0; code < 255; code++) odd += vifRecord(code, std::string("\xff\xff\x80\x00\x01", 5)) + "x";
+  ScratchDir d;
+  writeFile(d.file("in.vif"), odd);
+  KitRun r = runKit("tofr5", {"in.vif", "out.mif", "1", "553"}, d.path);
+  ASSERT_LT(r.status, 128);
+  if (r.status == 0) {
+    EXPECT_EQ(mifFault(readFile(d.file("out.mif"))), "");
+  }
+}
+
+// A kit stream through tofr5 and back through fromfr5 into tocode's listing:
+// the words come back in order.
+TEST(Tofr5, RoundTripThroughFromfr5) {
+  KitChain c({"fromvif", "tofr5", "fromfr5", "tocode"});
+  std::filesystem::copy_file(kitStream("examples.vif"), c.d.file("in.vif"));
+  KitRun a = runKit("convdriver", {"-p", c.mods, "-im", "fromvif", "-om", "tofr5", "-o", "doc.mif", "in.vif"},
+                    c.d.path);
+  ASSERT_EQ(a.status, 0) << a.out << a.err;
+  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
+  KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"},
+                    c.d.path);
+  ASSERT_EQ(b.status, 0) << b.out << b.err;
+  EXPECT_TRUE(holdsInOrder(readFile(c.d.file("back.txt")), {"Hello world"}));
+}
+
+// A stream with one footnote: its reference in the text, its contents after it.
+std::string footnoteStream() {
+  return kHead + vifByte(0xD6, 0) + "Text" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) +
+         vifByte(0xD6, 0) + "The note.\r" + vifByte(0x91, 0) + " goes on.\r";
+}
+
+// The first reference gets number 10000 in the text and in the notes flow, which
+// comes before the main flow and holds the contents read again.
+TEST(Tofr5, FootnotesGoToTheNotesFlow) {
+  Written w = toMif(footnoteStream());
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"<TextFlow", " <Notes", "  <FNote", "   <ID  10000>", "     <String  `The note.'>",
+                                   ">  #End of TextFlow", " <TFTag  `A'>", "   <String  `Text'>", "   <FNote  10000>",
+                                   "   <String  ` goes on.'>"}));
+}
+
+// The store keeps 200 footnotes; the contents of later ones stay in the text,
+// and the text after them is kept.
+TEST(Tofr5, FootnotesBeyondTheStoreStayInTheText) {
+  std::string vif = kHead;
+  for (int i = 1; i <= 201; i++)
+    vif += "T" + vifRecord(0x90, std::string("\x01\x00", 2)) + vifByte(0x91, 1) + "N" + std::to_string(i) +
+           vifByte(0x91, 0) + " after\r";
+  Written w = toMif(vif);
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(mifFault(w.mif), "");
+  EXPECT_TRUE(holdsInOrder(w.mif, {"   <ID  10199>", "     <String  `N200'>", " <TFTag  `A'>",
+                                   "   <FNote  10199>", "   <FNote  10200>", "   <String  `N201 after'>"}));
+  EXPECT_EQ(w.mif.find("<ID  10200>"), std::string::npos);
+}
+
+// Lines with runs of blanks taken as one (the writers align note labels with
+// blanks of their own).
+std::vector<std::string> squeezed(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::string l : textLines(text)) {
+    std::string t;
+    for (char ch : l)
+      if (!(ch == ' ' && !t.empty() && t.back() == ' ')) t += ch;
+    out.push_back(t);
+  }
+  return out;
+}
+
+// The words of a tocode listing, records left out.
+std::string listedWords(const std::string& listing) {
+  std::string out;
+  for (const std::string& l : textLines(listing))
+    if (l[0] != '{') out += l + " ";
+  return out;
+}
+
+// The Interleaf report of the kit's tests into MIF and back through fromfr5:
+// tocode lists the same words.
+TEST(Tofr5, InterleafRoundTripKeepsTheWords) {
+  KitChain c({"fromil5", "tofr5", "fromfr5", "tocode"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/../../../interleaf/tests/data/report.doc",
+                             c.d.file("report.doc"));
+  auto drive = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-p", c.mods});
+    KitRun r = runKit("convdriver", args, c.d.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  };
+  drive({"-im", "fromil5", "-om", "tocode", "-o", "src.txt", "report.doc"});
+  drive({"-im", "fromil5", "-om", "tofr5", "-ov", "553", "-o", "doc.mif", "report.doc"});
+  drive({"-im", "fromfr5", "-om", "tocode", "-o", "back.txt", "doc.mif"});
+  EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "");
+  std::string src = listedWords(readFile(c.d.file("src.txt")));
+  EXPECT_NE(src.find("Quarterly report"), std::string::npos);
+  EXPECT_EQ(listedWords(readFile(c.d.file("back.txt"))), src);
+}
+
+// Dedir documents of the kit's reader tests through fromkv4 into MIF, back by
+// fromfr5 into Dedir: the suite's plain text is the same, runs of tabs and
+// blanks taken as one; the tabs' stops reach the paragraphs.
+TEST(Tofr5, DedirRoundTripReadsBack) {
+  const std::string data = std::string(KV_TEST_DATA) + "/../../../rivad/tests/data/";
+  for (const char* doc : {"charfmt", "fonts", "footnote", "paras", "styles", "tabs", "unicode"}) {
+    KitChain c({"fromkv4", "tofr5", "fromfr5", "tokv4"});
+    std::filesystem::copy_file(data + doc + ".kw", c.d.file("src.kw"));
+    KitRun m = runKit("convdriver", {"-p", c.mods, "-im", "fromkv4", "-om", "tofr5", "-ov", "553", "-o", "doc.mif",
+                                     "src.kw"},
+                      c.d.path);
+    ASSERT_EQ(m.status, 0) << doc << m.out << m.err;
+    std::string mif = readFile(c.d.file("doc.mif"));
+    EXPECT_EQ(mifFault(mif), "") << doc;
+    if (std::string(doc) == "tabs") {
+      EXPECT_TRUE(holdsInOrder(mif, {"   <PgfNumTabs  11>", "    <TSX  0.5\">", "    <TSType  Left>", "    <TSX  4\">",
+                                     "    <TSType  Right>", "   <Char  Tab>"}));
+    }
+    KitRun b = runKit("convdriver", {"-p", c.mods, "-im", "fromfr5", "-om", "tokv4", "-o", "back.kw", "doc.mif"},
+                      c.d.path);
+    ASSERT_EQ(b.status, 0) << doc << b.out << b.err;
+    for (const char* kw : {"src", "back"}) {
+      KitRun t = runProgram(binDir() + "/plaindoc", {"-o", "-p", std::string(kw) + ".kw", std::string(kw) + ".txt"},
+                            c.d.path);
+      ASSERT_EQ(t.status, 0) << doc << t.err;
+    }
+    auto flat = [](std::string t) {
+      for (char& ch : t)
+        if (ch == '\t') ch = ' ';
+      return squeezed(t);
+    };
+    EXPECT_EQ(flat(readFile(c.d.file("back.txt"))), flat(readFile(c.d.file("src.txt")))) << doc;
+  }
+}
+
+// WordPerfect 6 documents that towp6 writes from the kit's fixtures, read by
+// fromwp6 into MIF, back by fromfr5 into WordPerfect 5: libwpd lists the same
+// paragraphs as it lists of the source.
+TEST(Tofr5, WordPerfectRoundTripReadsBackWithLibwpd) {
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  for (const char* fixture : {"examples.vif", "forms.vif", "footnote"}) {
+    KitChain c({"fromvif", "towp6", "fromwp6", "tofr5", "fromfr5", "towp5"});
+    if (std::string(fixture) == "footnote")
+      writeFile(c.d.file("in.vif"), footnoteStream());
+    else
+      std::filesystem::copy_file(kitStream(fixture), c.d.file("in.vif"));
+    KitRun w6 = runKit("convdriver",
+                       {"-p", c.mods, "-im", "fromvif", "-om", "towp6", "-ov", "70", "-o", "src.wpd", "in.vif"},
+                       c.d.path);
+    ASSERT_EQ(w6.status, 0) << fixture << w6.out << w6.err;
+    KitRun m = runKit("convdriver", {"-p", c.mods, "-im", "fromwp6", "-om", "tofr5", "-ov", "553", "-o", "doc.mif",
+                                     "src.wpd"},
+                      c.d.path);
+    ASSERT_EQ(m.status, 0) << fixture << m.out << m.err;
+    EXPECT_EQ(mifFault(readFile(c.d.file("doc.mif"))), "") << fixture;
+    KitRun w5 = runKit("convdriver",
+                       {"-p", c.mods, "-im", "fromfr5", "-om", "towp5", "-ov", "51", "-o", "back.wp", "doc.mif"},
+                       c.d.path);
+    ASSERT_EQ(w5.status, 0) << fixture << w5.out << w5.err;
+    KitRun src = runProgram("/usr/bin/wpd2text", {"src.wpd"}, c.d.path);
+    KitRun back = runProgram("/usr/bin/wpd2text", {"back.wp"}, c.d.path);
+    ASSERT_EQ(src.status, 0) << src.err;
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(squeezed(back.out), squeezed(src.out)) << fixture;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,951 @@
+// tofr5's writer: reads the stream, writes the body of the main text flow to a
+// temporary file while it notes the formats and fonts the document uses, and
+// assembles the MIF file in MIF's order at the end (catalogs, document, pages,
+// flows). Frame, table, header/footer and footnote groups are skipped whole.
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mifwcolor.h"
+#include "mifwout.h"
+#include "vdglyphs.h"
+#include "vdio.h"
+#include "vdkit.h"
+#include "vdstream.h"
+#include "vdunits.h"
+#include "vif.h"
+#include "vifrec.h"
+
+namespace mifw {
+
+namespace {
+
+constexpr size_t kTagMax = 119;       // printable characters of a format tag
+constexpr size_t kTagArea = 120;      // the tag's characters, its "_" included
+constexpr size_t kMaxPgfFormats = 1000;
+constexpr size_t kFamilyMax = 63;
+
+int FrameVer = 553;
+int glImageEmbed = 0, glTocList = 1;
+int DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
+int InPara = 0, InString = 0, InPLine = 0, InDQuote = 0, firstFlow = 1, Finishing = 0;
+int SkippedGroups = 0;  // groups of kinds this writer does not put out
+
+struct Font {
+  char family[kFamilyMax + 1] = "Times";
+  int size = 1200;  // hundredths of a point
+  int weight = 0, angle = 0, underline = 0, strike = 0, script = 0;
+  char color[kColorTagMax + 4] = "Black";  // rounded up: the record has no padding
+  // The names are kept zero-filled behind their end, so that the bytes compare.
+  bool operator==(const Font& o) const { return memcmp(this, &o, sizeof o) == 0; }
+  static void setName(char* dst, size_t size, const char* name) {
+    memset(dst, 0, size);
+    snprintf(dst, size, "%s", name);
+  }
+};
+static_assert(std::has_unique_object_representations_v<Font>, "fonts compare byte by byte");
+Font FntDefault, FntCurr, FntPend;
+// Moves on whenever the pending or current font may have changed (after every
+// record); the fonts are compared again only then.
+unsigned FontGen = 1, FontGenSeen = 0;
+
+constexpr int kTabStops = 39;  // MIF's paragraphs take no more
+
+struct Pgf {
+  char tag[kTagArea + 1] = "Vd_Body";
+  int lind = 0, find = 0, rind = 0, align = 0;
+  int ntabs = 0;
+  int tabX[kTabStops] = {};
+  uint8_t tabType[kTabStops] = {};
+};
+int InTabDef = 0;
+Pgf PgfDefault, PgfPend;
+std::vector<std::string> PgfUsed;  // tags of the catalog, in order of first use
+int InFormat = 0;
+
+struct Page {
+  int width = 8500, height = 11000, lmargin = 1000, tmargin = 1000, rmargin = 1000, bmargin = 500;
+} PagCurr;
+
+// Footnotes: the number of each and where its contents start in the stream; the
+// contents are read again when the notes flow is written.
+constexpr int kMaxFootnotes = 200;
+struct FNoteEntry {
+  int number;
+  long position;
+};
+FNoteEntry FNoteList[kMaxFootnotes];
+int FNotes = 0;
+int InFootnote = 0;  // a stored footnote's contents are being read again
+int curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
+Pgf PgfNotes;
+Font FntNotes;
+
+const char* const AlignNames[] = {"Left", "Right", "Center", "LeftRight"};
+const char* const WeightNames[] = {"Regular", "Bold"};
+const char* const AngleNames[] = {"Regular", "Italic"};
+
+void NameForm(char* dst, const char* src) {
+  size_t n = 0, printable = 0;
+  for (; *src && printable < kTagMax && n < kTagArea; src++) {
+    unsigned char c = static_cast<unsigned char>(*src);
+    if (c >= 32 && c <= 126) {
+      dst[n++] = char(c);
+      printable++;
+    } else {
+      dst[n++] = '_';
+    }
+  }
+  dst[n] = 0;
+}
+
+void NoteFormatUsed(const char* tag) {
+  for (const std::string& t : PgfUsed)
+    if (t == tag) return;
+  if (PgfUsed.size() < kMaxPgfFormats) PgfUsed.emplace_back(tag);
+}
+
+void StartPara();
+void DescribeFontDiff();
+
+void StartPLine() {
+  if (InPLine) return;
+  StartCommand("ParaLine");
+  InPLine = 1;
+}
+
+void StartString() {
+  if (InString) return;
+  StartCommand("String");
+  PutOutString(" `");
+  InString = 1;
+}
+
+void EndString() {
+  if (!InString) return;
+  PutOutCh('\'');
+  EndCommand();
+  InString = 0;
+}
+
+void StartText() {
+  if (!InPara) StartPara();
+  StartPLine();
+  if (FontGen != FontGenSeen) {
+    if (!(FntPend == FntCurr)) DescribeFontDiff();
+    FontGenSeen = FontGen;
+  }
+  StartString();
+}
+
+void PutFontFields(const Font& f, const Font* ref) {
+  auto diff = [&](bool same) { return !ref || !same; };
+  if (diff(ref && !strcmp(f.family, ref->family))) {
+    StartCommand("FFamily");
+    PutStringArg(f.family);
+    EndCommand();
+  }
+  if (diff(ref && f.weight == ref->weight)) {
+    StartCommand("FWeight");
+    PutStringArg(WeightNames[f.weight ? 1 : 0]);
+    EndCommand();
+  }
+  if (diff(ref && f.angle == ref->angle)) {
+    StartCommand("FAngle");
+    PutStringArg(AngleNames[f.angle ? 1 : 0]);
+    EndCommand();
+  }
+  if (diff(ref && f.size == ref->size)) {
+    StartCommand("FSize");
+    PutOutPts(f.size);
+    EndCommand();
+  }
+  if (diff(ref && f.underline == ref->underline)) {
+    StartCommand("FUnderlining");
+    PutOutString(f.underline == 2 ? " FDouble" : f.underline ? " FSingle" : " FNoUnderlining");
+    EndCommand();
+  }
+  if (diff(ref && f.strike == ref->strike)) {
+    StartCommand("FStrike");
+    PutOutCh(' ');
+    PutYesNo(f.strike ? 1 : 0);
+    EndCommand();
+  }
+  if (diff(ref && !strcmp(f.color, ref->color))) {
+    StartCommand("FColor");
+    PutStringArg(f.color);
+    EndCommand();
+  }
+  if (diff(ref && f.script == ref->script)) {
+    StartCommand("FPosition");
+    PutOutString(f.script == 1 || f.script == 2 ? " FSuperscript" : f.script == 3 ? " FSubscript" : " FNormal");
+    EndCommand();
+  }
+}
+
+void DescribeFontDiff() {
+  EndString();
+  StartCommand("Font");
+  StartCommand("FTag");
+  PutStringArg("");
+  EndCommand();
+  PutFontFields(FntPend, &FntCurr);
+  EndCommand();
+  FntCurr = FntPend;
+}
+
+void PutPgfTag(const char* tag) {
+  StartCommand("PgfTag");
+  PutStringArg(tag);
+  EndCommand();
+}
+
+const char* const TabTypeNames[] = {"Left", "Right", "Center", "Left", "Decimal", "Left"};
+
+void PutTabStops(const Pgf& pgf) {
+  if (pgf.ntabs == 0) return;
+  StartCommand("PgfNumTabs");
+  PutOutNum(pgf.ntabs);
+  EndCommand();
+  for (int i = 0; i < pgf.ntabs; i++) {
+    StartCommand("TabStop");
+    StartCommand("TSX");
+    PutOutThous(pgf.tabX[i]);
+    EndCommand();
+    StartCommand("TSType");
+    PutOutCh(' ');
+    PutOutString(TabTypeNames[pgf.tabType[i] % 6]);
+    EndCommand();
+    EndCommand();
+  }
+}
+
+// A tab record: inside a tab definition a stop of the pending paragraph (the
+// first 39 kept), in the text a tab character.
+void SetTab(int code) {
+  int32_t x = SetThousValue(TabUnits);
+  if (InTabDef) {
+    if (PgfPend.ntabs < kTabStops && x > 0) {
+      PgfPend.tabX[PgfPend.ntabs] = x;
+      PgfPend.tabType[PgfPend.ntabs++] = uint8_t(code == TABALIGN ? 4 : code - TABLEFT);
+    }
+    return;
+  }
+  if (x <= 0) return;
+  StartText();
+  EndString();
+  StartCommand("Char");
+  PutOutString(" Tab");
+  EndCommand();
+}
+
+void StartPara() {
+  StartCommand("Para");
+  PutPgfTag(PgfPend.tag);
+  NoteFormatUsed(PgfPend.tag);
+  if (PgfPend.lind || PgfPend.find || PgfPend.rind || PgfPend.align || PgfPend.ntabs) {
+    StartCommand("Pgf");
+    const std::pair<const char*, int> inds[] = {
+        {"PgfLIndent", PgfPend.lind}, {"PgfFIndent", PgfPend.find}, {"PgfRIndent", PgfPend.rind}};
+    for (auto [name, v] : inds) {
+      StartCommand(name);
+      PutOutThous(v);
+      EndCommand();
+    }
+    StartCommand("PgfAlignment");
+    PutOutCh(' ');
+    PutOutString(AlignNames[PgfPend.align & 3]);
+    EndCommand();
+    PutTabStops(PgfPend);
+    EndCommand();
+  }
+  InPara = 1;
+  StartPLine();
+  if (firstFlow) {
+    StartCommand("TextRectID");
+    PutOutNum(1);
+    EndCommand();
+    firstFlow = 0;
+  }
+  // The paragraph format's font is the default font: the running font is
+  // stated again in each paragraph.
+  FntCurr = FntDefault;
+  FontGen++;
+}
+
+void EndPara() {
+  if (!InPara) return;
+  EndString();
+  if (InPLine) EndCommand();
+  EndCommand();
+  InPLine = InPara = InDQuote = 0;
+}
+
+void PutHardReturn() {
+  StartText();
+  PutOutString("\\x09 ");
+  EndString();
+  EndCommand();
+  InPLine = 0;
+  StartPLine();
+  StartString();
+}
+
+void PutHex(int code) {
+  StartText();
+  char b[8];
+  snprintf(b, sizeof b, "\\x%.2x ", code & 0xFF);
+  PutOutString(b);
+}
+
+// The named characters MIF writes as themselves.
+struct CharLit {
+  const char* name;
+  int code;
+};
+constexpr CharLit CharLits[] = {
+    {"acute", 39},       {"ampersand", 38},    {"angleleft", 60},       {"angleright", 62},
+    {"asteriskmath", 42}, {"backslash", 92},   {"bar", 124},            {"barbroken", 124},
+    {"braceleft", 123},  {"braceright", 125},  {"bracketleft", 91},     {"bracketright", 93},
+    {"circumflex", 94},  {"colon", 58},        {"comma", 44},           {"dollar", 36},
+    {"equal", 61},       {"exclam", 33},       {"fraction", 47},        {"grave", 96},
+    {"greater", 62},     {"less", 60},         {"logicaland", 38},      {"logicalor", 124},
+    {"minus", 45},       {"minute", 39},       {"multiply", 120},       {"number", 35},
+    {"numbersign", 35},  {"parenleft", 40},    {"parenright", 41},      {"percent", 37},
+    {"period", 46},      {"plus", 43},         {"question", 63},        {"quotesingle", 39},
+    {"quotesinglleft", 96}, {"quotesinglright", 39}, {"quotedbl", 34},  {"quotedblleft", 34},
+    {"quotedblright", 34}, {"second", 34},     {"semicolon", 59},       {"similar", 126},
+    {"slash", 47},       {"space", 32},        {"tilde", 126},          {"tint1", 95},
+    {"tint2", 95},       {"tint3", 95},        {"black", 95},           {"underscore", 95},
+};
+
+// A character of a symbol font: the font changes for it and back after it.
+void PutFontChar(const char* family, int code) {
+  Font saved = FntPend;
+  Font::setName(FntPend.family, sizeof FntPend.family, family);
+  FntPend.weight = FntPend.angle = 0;
+  FontGen++;
+  PutHex(code);
+  FntPend = saved;
+  FontGen++;
+}
+
+template <size_t N>
+int GlyphIndex(const std::array<std::string_view, N>& table, std::string_view name) {
+  for (size_t i = 0; i < N; i++)
+    if (table[i] == name) return int(i);
+  return -1;
+}
+
+void PutSpecString(const char* name) {
+  if (!name || !*name) return;
+  if (!name[1]) return PutHex(static_cast<unsigned char>(name[0]));
+  std::string_view n = !strcmp(name, "bulletopen") ? "circleshadow" : !strcmp(name, "squareopen") ? "squareshadow" : name;
+  if (int i = GlyphIndex(CharSymList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymListFirst);
+  if (n == "arrowblackright") n = "arrowright";
+  else if (n == "ballot") n = "squareshadowdrop";
+  if (int i = GlyphIndex(CharSymHList, n); i >= 0) return PutFontChar("Symbol", i + kCharSymHListFirst);
+  if (int i = GlyphIndex(CharHList, n); i >= 0) return PutHex(i + kCharHListFirst);
+  if (int i = GlyphIndex(CharZapfList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfListFirst);
+  if (int i = GlyphIndex(CharZapfHList, n); i >= 0) return PutFontChar("ZapfDingbats", i + kCharZapfHListFirst);
+  for (const CharLit& l : CharLits)
+    if (!strcmp(l.name, name)) {
+      if (strchr("<>`'\"\\", l.code)) return PutHex(l.code);
+      StartText();
+      PutOutCh(l.code);
+      return;
+    }
+  if (!strncmp(name, "frac", 4) && strlen(name) == 6) {
+    StartText();
+    PutTextChar(name[4]);
+    PutOutCh('/');
+    PutTextChar(name[5]);
+    return;
+  }
+  StartText();
+  PutOutCh('?');
+}
+
+// One text byte; 0 when it is the 0 that starts a record (pushed back).
+int WriteTextChar(int c) {
+  switch (c) {
+    case 0: IRead--; return 0;
+    case 1: StartText(); PutOutString("\\x12 "); break;
+    case 2: StartText(); PutOutString("\\x13 "); break;
+    case 3: StartText(); PutOutString("\\x14 "); break;
+    case 4: StartText(); PutOutString("\\xd2 "); InDQuote = 1; break;
+    case 10: PutHardReturn(); break;
+    case 11: StartText(); PutOutString("\\xd0 "); break;
+    case 12: StartText(); PutOutString("\\xd1 "); break;
+    case 13: EndPara(); break;
+    case 29: StartText(); PutOutString("\\x04 "); break;
+    case 30: StartText(); PutOutString("\\x15 "); break;
+    case 31: StartText(); PutOutString("\\x11 "); break;
+    case 32:
+      StartText();
+      PutOutCh(' ');
+      if (Column > 65 - CommandLevel) EndString();  // the next text opens a new string
+      break;
+    case '"':
+      StartText();
+      if (LastChOut >= '0' && LastChOut <= '9') {
+        PutOutCh('"');
+      } else if (InDQuote) {
+        PutOutString("\\xd3 ");
+        InDQuote = 0;
+      } else {
+        PutOutCh('"');
+      }
+      break;
+    case '\'': StartText(); PutOutString("\\xd5 "); break;
+    case '<': StartText(); PutOutString("\\x3c "); break;
+    case '>': StartText(); PutOutString("\\x3e "); break;
+    case '\\': StartText(); PutOutString("\\x5c "); break;
+    case '`': StartText(); PutOutString("\\xd4 "); break;
+    default:
+      if (c >= 33 && c <= 126) {
+        StartText();
+        PutOutCh(c);
+      }
+  }
+  return 1;
+}
+
+// Characters MIF takes into a string as they are.
+bool IsPlain(uint8_t c) {
+  return c > 32 && c < 127 && c != '"' && c != '\'' && c != '<' && c != '>' && c != '\\' && c != '`';
+}
+
+void ProcessText() {
+  while (!Done && ErrType == 0 && WriteTextChar(GetIn())) {
+    // After a character has opened the string and set the font, the plain
+    // characters that follow in the buffer go out as one run.
+    if (!InString || IRead < 0) continue;
+    long to = IRead;
+    while (to < ILimit && to <= ILast && IsPlain(InBuf[to])) to++;
+    PutOutRun(InBuf + IRead, size_t(to - IRead));
+    IRead = to;
+  }
+}
+
+void ProcUnicode() {
+  long ch;
+  while ((ch = VdReadUnicode()) > 0) {
+    if (ch < 127) {
+      WriteTextChar(int(ch));
+    } else {
+      std::string_view n = ch <= 255 ? VdGlyphName(CharWWinList, kCharWWinListFirst, int(ch)) : std::string_view{};
+      PutSpecString(n.empty() ? "unknown-glyph" : std::string(n).c_str());
+    }
+  }
+}
+
+void SkipGroup() {
+  SkipControl();
+  SkippedGroups++;
+}
+
+void PutOutFace(const char* name) {
+  if (!strcmp(name, "samefont")) return;
+  const char* family = strlen(name) < 2 ? "Times" : name;
+  if (strstr(name, "tim") || strstr(name, "Tim")) family = "Times";
+  else if (strstr(name, "helv") || strstr(name, "Helv")) family = "Helvetica";
+  else if (strstr(name, "cour") || strstr(name, "Cour")) family = "Courier";
+  Font::setName(FntPend.family, sizeof FntPend.family, family);
+}
+
+void PutOutSize(int v) {
+  if (FontUnits != 4) return;
+  if (v <= 199) v = 200;
+  else if (v <= 299) v = 300;
+  else if (v <= 399) v = 400;
+  else if (v > 7200) v = 7200;
+  FntPend.size = v;
+}
+
+// Merge fields become MIF's document variables; the first field of each kind
+// fixes the format of its variable.
+int dateForm = 0, timeForm = 0, dateSep = 0, timeSep = 0;
+int dateLong = 0, dateShort = 0, dateSeparator = 0, timeLong = 0, timeLgSep = 0, timeShort = 0, timeShSep = 0;
+
+void PutVariable(const char* name) {
+  StartText();
+  EndString();
+  StartCommand("Variable");
+  StartCommand("VariableName");
+  PutStringArg(name);
+  EndCommand();
+  EndCommand();
+}
+
+void fix(int& field, int value) {
+  if (field == 0) field = value;
+}
+
+void PutOutMerge(int type) {
+  switch (type) {
+    case 0: return PutVariable("Current Page #");
+    case 4: return PutVariable("Page Count");
+    case 1:
+      if ((dateForm >= 1 && dateForm <= 4) || (dateForm >= 11 && dateForm <= 14)) {
+        fix(dateLong, dateForm);
+        return PutVariable("Current Date (Long)");
+      }
+      if (dateForm >= 5 && dateForm <= 10) {
+        if (dateShort == 0) dateShort = dateForm, dateSeparator = dateSep;
+      } else if (dateShort == 0) {
+        dateShort = 6, dateSeparator = '/';
+      }
+      return PutVariable("Current Date (Short)");
+    case 2:
+      if (timeForm == 1 || timeForm == 2) {
+        if (timeLong == 0) timeLong = timeForm, timeLgSep = timeSep;
+        return PutVariable("Modification Date (Long)");
+      }
+      if (timeShort == 0) timeShort = timeForm >= 3 && timeForm <= 6 ? timeForm : 4, timeShSep = timeSep;
+      return PutVariable("Modification Date (Short)");
+    case 3:
+      PutVariable("Current Date (Long)");
+      return PutVariable("Modification Date (Short)");
+    default: return;
+  }
+}
+
+void PutVarFormat(const char* name, const char* comment, const std::string& def) {
+  StartCommand("VariableFormat");
+  if (comment) PutOutString(comment);
+  StartCommand("VariableName");
+  PutStringArg(name);
+  EndCommand();
+  StartCommand("VariableDef");
+  PutStringArg(def.c_str());
+  EndCommand();
+  EndCommand();
+}
+
+void PutOutVarDefs() {
+  if (timeShort == 0) timeShort = 4;
+  if (timeLong == 0) timeLong = 2;
+  if (dateShort == 0) dateShort = 6;
+  if (dateLong == 0) dateLong = 3;
+  auto sep = [](int c) { return c > 0 && c < 256 ? std::string(1, char(c)) : std::string(); };
+  std::string longDate;
+  switch (dateLong) {
+    case 1: longDate = "<$dayname>, <$monthname> <$daynum> <$year>"; break;
+    case 2: longDate = "<$dayname>, <$monthname> <$daynum>"; break;
+    case 13: longDate = "<$monthname>, <$shortyear>"; break;
+    case 4: longDate = "<$shortmonthname> <$daynum01>, <$year>"; break;
+    case 14: longDate = "<$shortmonthname>-<$shortyear>"; break;
+    case 11: longDate = "<$daynum> <$monthname>, <$year>"; break;
+    case 12: longDate = "<$daynum>-<$shortmonthname>-<$shortyear>"; break;
+    default: longDate = "<$monthname> <$daynum>, <$year>";
+  }
+  const std::string d = sep(dateSeparator);
+  std::string shortDate;
+  switch (dateShort) {
+    case 5: shortDate = "<$monthnum>" + d + "<$daynum>" + d + "<$year>"; break;
+    case 7: shortDate = "<$daynum>" + d + "<$monthnum>" + d + "<$year>"; break;
+    case 8: shortDate = "<$daynum>" + d + "<$monthnum>" + d + "<$shortyear>"; break;
+    case 9: shortDate = "<$year>" + d + "<$monthnum>" + d + "<$daynum>"; break;
+    case 10: shortDate = "<$shortyear>" + d + "<$monthnum>" + d + "<$daynum>"; break;
+    default: shortDate = "<$monthnum>" + d + "<$daynum>" + d + "<$shortyear>";
+  }
+  const std::string tl = sep(timeLgSep), ts = sep(timeShSep);
+  if (timeLong != 1 && timeLong != 2) timeLong = 2;
+  std::string time24 = "<$hour24>" + tl + "<$minute00>" + (timeLong == 1 ? tl + "<$second00>" : "");
+  if (timeShort < 3 || timeShort > 6) timeShort = 4;
+  std::string time12 = "<$hour>" + ts + "<$minute00>" + (timeShort == 3 || timeShort == 5 ? ts + "<$second00>" : "") +
+                       (timeShort == 3 || timeShort == 4 ? " " : "") + "<$ampm>";
+  StartCommand("VariableFormats");
+  PutVarFormat("Current Page #", nullptr, "<$curpagenum>");
+  PutVarFormat("Current Date (Long)", "  #Modified to be Text Date Variable", longDate);
+  PutVarFormat("Current Date (Short)", "  #Modified to be Numeric Date Variable", shortDate);
+  PutVarFormat("Modification Date (Long)", "  #Modified to be 24 Hr. Time Variable", time24);
+  PutVarFormat("Modification Date (Short)", "  #Modified to be 12 Hr Time Variable", time12);
+  PutVarFormat("Page Count", nullptr, "<$lastpagenum>");
+  EndCommand();
+}
+
+void PutFootRef() {
+  StartText();
+  EndString();
+  StartCommand("FNote");
+  PutOutNum(curFtnNum);
+  EndCommand();
+  curFtnRef = curFtnNum++;
+}
+
+void ProcessControl();
+
+// Reads the stream from the current position until the end or a group's end
+// record sets Done.
+void ReadLoop() {
+  while (!Done && ErrType == 0) {
+    int c = GetIn();
+    if (Done) break;
+    if (c == 0) {
+      if (!VdReadRecord()) break;
+      ProcessControl();
+      FontGen++;
+    } else if (c == 13) {
+      EndPara();
+    } else {
+      IRead--;
+      ProcessText();
+    }
+  }
+}
+
+// The notes flow: every stored footnote's contents read again from the stream.
+void PutOutNotes() {
+  StartCommand("Notes");
+  for (int i = 0; i < FNotes && ErrType == 0; i++) {
+    PgfPend = PgfNotes;
+    FntPend = FntNotes;
+    FontGen++;
+    StartCommand("FNote");
+    StartCommand("ID");
+    PutOutNum(FNoteList[i].number);
+    EndCommand();
+    if (Iseek(FNoteList[i].position) != 0) break;
+    Done = 0;
+    InFootnote = 1;
+    ReadLoop();
+    InFootnote = 0;
+    EndPara();
+    EndCommand();
+  }
+  Done = 0;
+  EndCommand();
+}
+
+void ProcessControl() {
+  if (CCode1 == VIF_EXTENDED) return;
+  int b = BControl;
+  switch (CCode1) {
+    case DEFUNITS: DefUnits = FontUnits = LineUnits = PageUnits = TabUnits = IndUnits = b; break;
+    case FONTUNIT: FontUnits = b; break;
+    case LINEUNIT: LineUnits = b; break;
+    case PAGEUNIT: PageUnits = b; break;
+    case TABSUNIT: TabUnits = b; break;
+    case INDTUNIT: IndUnits = b; break;
+    case COLSUNIT:
+      ColTwips = SetTwipsValue(DefUnits);
+      TabColSize = SetThousValue(DefUnits);
+      break;
+    case FONTATTR:
+      if (b <= 3) FntPend.weight = b >= 2, FntPend.angle = b & 1;
+      break;
+    case FONTNAME: PutOutFace(SControl); break;
+    case FONTSIZE: PutOutSize(int16_t(IControl)); break;
+    case VDUNICOD: ProcUnicode(); break;
+    case SPEC_UNI: StartText(); PutOutCh('?'); break;
+    case COLOR:
+      if (uint32_t(LControl) & VIFCOLOR_TEXT) {
+        int red = 0, green = 0, blue = 0;
+        IdentifyRgbColor(uint32_t(LControl), &red, &green, &blue);
+        char tag[kColorTagMax + 1];
+        RetrieveColorTag(tag, red, green, blue, 100);
+        Font::setName(FntPend.color, sizeof FntPend.color, tag);
+      }
+      break;
+    case SUPERSUB:
+      if (b <= 3) FntPend.script = b;
+      break;
+    case UNDERSCR: FntPend.underline = b == 4 ? 0 : b; break;
+    case STRIKOUT: FntPend.strike = b != 0; break;
+    case LBLKIND: PgfPend.lind = SetThousValue(IndUnits); break;
+    case RBLKIND: PgfPend.rind = SetThousValue(IndUnits); break;
+    case PARAIND: PgfPend.find = SetThousValue(IndUnits); break;
+    case LTXTIND:
+      if (SetThousValue(TabUnits) > 0) {
+        StartText();
+        EndString();
+        StartCommand("Char");
+        PutOutString(" Tab");
+        EndCommand();
+      }
+      break;
+    case MERGTYPE: PutOutMerge(b); break;
+    case DATEFORM: dateForm = b; break;
+    case TIMEFORM: timeForm = b; break;
+    case DATESEP: dateSep = b; break;
+    case TIMESEP: timeSep = b; break;
+    case TABLEFT:
+    case TABRIGHT:
+    case TABCENTR:
+    case TABJUST:
+    case TABDECIM:
+    case TABSPECL:
+    case TABALIGN: SetTab(CCode1); break;
+    case TABDEF: InTabDef = !VifIsZeroRecord(); break;
+    case TABCLR:
+      if (!InTabDef) PgfPend.ntabs = 0;
+      break;
+    case ALIGNTYP:
+      if (b <= 3) PgfPend.align = b;
+      break;
+    case PAGEWIDE: PagCurr.width = SetThousValue(PageUnits); break;
+    case PAGEHIGH: PagCurr.height = SetThousValue(PageUnits); break;
+    case SPECIALC: PutSpecString(SControl); break;
+    case PARSTART: EndPara(); StartPara(); break;
+    case PAGSOFT:
+      if (InString) PutOutCh(' ');
+      break;
+    case FORMDEF:
+      if (!VifIsZeroRecord()) {
+        InFormat = 1;
+        SkipGroup();  // definitions are kept by tag only
+        SkippedGroups--;
+        InFormat = 0;
+      }
+      break;
+    case FORMCALL:
+      NameForm(PgfPend.tag, SControl);
+      break;
+    case ANUMVAL:
+    case PROGBLK:
+    case FRAMETYP:
+    case GROUPTYP:
+    case HOFCONT:
+    case TBLDEF:
+    case TOC_LIST:
+    case TBLOBJ:
+      if (!VifIsZeroRecord()) SkipGroup();
+      break;
+    case FTNREFER:
+      if (ftnStartNum == 0) {
+        ftnStartNum = int(LControl) > 0 ? int(LControl) : 1;
+        curFtnNum = 10000;
+      }
+      PutFootRef();
+      break;
+    case FTNCONT:
+      if (VifIsZeroRecord() || int16_t(IControl) <= 0) {
+        // The end of contents read again; the end of contents left in the
+        // running text (the store was full) ends nothing.
+        if (InFootnote) Done = 1;
+      } else if (InFootnote) {
+        // a note inside a note: its contents stay where they are
+      } else if (FNotes < kMaxFootnotes) {
+        if (FNotes == 0) PgfNotes = PgfPend, FntNotes = FntPend;
+        FNoteList[FNotes++] = {curFtnRef, Itell()};
+        SkipControl();
+      }  // beyond the store the contents stay in the running text
+      break;
+    case FTNNUMB:
+      if (ftnNumStyle == -1) ftnNumStyle = b == 3 || b == 4 ? 5 : 0;
+      break;
+    default: break;
+  }
+}
+
+void PutPgfCatalog() {
+  StartCommand("PgfCatalog");
+  if (PgfUsed.empty()) PgfUsed.emplace_back(PgfDefault.tag);
+  for (const std::string& tag : PgfUsed) {
+    StartCommand("Pgf");
+    PutPgfTag(tag.c_str());
+    StartCommand("PgfFont");
+    PutFontFields(FntDefault, nullptr);
+    EndCommand();
+    StartCommand("PgfAlignment");
+    PutOutString(" Left");
+    EndCommand();
+    EndCommand();
+  }
+  EndCommand();
+}
+
+void PutDocument() {
+  StartCommand("Document");
+  StartCommand("DPageSize");
+  PutOutThous(PagCurr.width);
+  PutOutThous(PagCurr.height);
+  EndCommand();
+  StartCommand("DStartPage");
+  PutOutNum(1);
+  EndCommand();
+  StartCommand("DTwoSides");
+  PutOutString(" No");
+  EndCommand();
+  EndCommand();
+}
+
+void PutPages() {
+  const char* masters[] = {"Left", "Right", "First"};
+  for (const char* tag : masters) {
+    StartCommand("Page");
+    StartCommand("PageType");
+    PutOutString(tag == masters[0] ? " LeftMasterPage" : tag == masters[1] ? " RightMasterPage" : " OtherMasterPage");
+    EndCommand();
+    StartCommand("PageTag");
+    PutStringArg(tag);
+    EndCommand();
+    StartCommand("PageSize");
+    PutOutThous(PagCurr.width);
+    PutOutThous(PagCurr.height);
+    EndCommand();
+    EndCommand();
+  }
+  StartCommand("Page");
+  StartCommand("PageType");
+  PutOutString(" BodyPage");
+  EndCommand();
+  StartCommand("PageSize");
+  PutOutThous(PagCurr.width);
+  PutOutThous(PagCurr.height);
+  EndCommand();
+  StartCommand("TextRect");
+  StartCommand("ID");
+  PutOutNum(1);
+  EndCommand();
+  StartCommand("ShapeRect");
+  PutOutThous(PagCurr.lmargin);
+  PutOutThous(PagCurr.tmargin);
+  PutOutThous(PagCurr.width - PagCurr.lmargin - PagCurr.rmargin);
+  PutOutThous(PagCurr.height - PagCurr.tmargin - PagCurr.bmargin);
+  EndCommand();
+  EndCommand();
+  EndCommand();
+}
+
+void CopyTemp(long from, long to) {
+  if (fflush(TempFile) != 0) return (void)ReportError(VD_ERR_WRITE);
+  from = std::max(from, CopyToOutFile(fileno(TempFile), from, to));  // file to file where it can
+  if (fseek(TempFile, from, SEEK_SET) != 0) return (void)ReportError(VD_ERR_WRITE);
+  char buf[16384];
+  long left = to - from;
+  while (left > 0 && ErrType == 0) {
+    size_t n = fread(buf, 1, size_t(std::min<long>(left, sizeof buf)), TempFile);
+    if (n == 0) return (void)ReportError(VD_ERR_WRITE);
+    PutOutBytes(buf, n);
+    left -= long(n);
+  }
+}
+
+// One document per run; a process that runs the writer again (the fuzz target)
+// starts from the same state.
+void ResetState() {
+  DefUnits = 2, FontUnits = 4, LineUnits = 7, PageUnits = 2, TabUnits = 2, IndUnits = 2;
+  InPara = InString = InPLine = InDQuote = Finishing = SkippedGroups = InFormat = InTabDef = 0;
+  firstFlow = 1;
+  PgfUsed.clear();
+  PagCurr = Page{};
+  ResetColors();
+  dateForm = timeForm = dateSep = timeSep = 0;
+  dateLong = dateShort = dateSeparator = timeLong = timeLgSep = timeShort = timeShSep = 0;
+  FNotes = InFootnote = 0;
+  curFtnNum = 1, curFtnRef = 0, ftnStartNum = 0, ftnNumStyle = -1;
+  ColTwips = 144;
+  TabColSize = 100;
+}
+
+void InitFrame() {
+  ResetState();
+  TempFile = tmpfile();
+  if (!TempFile) return (void)ReportError(VD_ERR_OPEN_DST);
+  const char* opt = ArgC > 4 ? ArgV[4] : nullptr;
+  FrameVer = 553;
+  if (opt && *opt >= '0' && *opt <= '9') {
+    long v = 0;
+    for (const char* p = opt; *p >= '0' && *p <= '9' && v < 100000; p++) v = v * 10 + (*p - '0');
+    if (v <= 9) v *= 10;
+    if (v <= 99) v *= 10;
+    FrameVer = int(v < 500 ? 500 : v > 556 ? 556 : v);
+  }
+  glImageEmbed = glTocList = opt ? (strchr(opt, 'i') ? 1 : 0) : 0;
+  if (!opt) glTocList = 1;
+  Column = 0;
+  char head[64];
+  snprintf(head, sizeof head, "<MIFFile %d.%02d> # Bramble Verdane %s", FrameVer / 100, FrameVer % 100, kVdVersion);
+  SetOutStd();
+  PutOutString(head);
+  ResetEndComment();
+  SetOutTemp();
+  Column = 0;  // the temporary file starts on a line of its own
+  CommandLevel = 1;
+  FntCurr = FntPend = FntDefault;
+  PgfPend = PgfDefault;
+  FontGen++;
+}
+
+void EndFrame() {
+  if (Finishing || !TempFile) return;
+  Finishing = 1;
+  EndPara();
+  while (CommandLevel > 1) EndCommand();
+  FlushTemp();
+  long end = ftell(TempFile);
+  const int mainFlowEmpty = firstFlow;
+  SetOutStd();
+  const int level = CommandLevel;
+  CommandLevel = 0;
+  PutLineEnd(1);
+  WriteColorCatalog();
+  PutLineEnd(1);
+  PutPgfCatalog();
+  PutLineEnd(1);
+  PutOutVarDefs();
+  StartCommand("XRefFormats");
+  EndCommand();
+  PutDocument();
+  PutLineEnd(1);
+  PutPages();
+  StartCommand("TextFlow");
+  firstFlow = 0;
+  PutOutNotes();
+  firstFlow = mainFlowEmpty;
+  EndCommand();
+  StartCommand("TextFlow");
+  StartCommand("TFTag");
+  PutStringArg("A");
+  EndCommand();
+  StartCommand("TFAutoConnect");
+  PutOutString(" Yes");
+  EndCommand();
+  if (firstFlow) {
+    StartCommand("Para");
+    StartCommand("ParaLine");
+    StartCommand("TextRectID");
+    PutOutNum(1);
+    EndCommand();
+    EndCommand();
+    EndCommand();
+  }
+  CopyTemp(0, end);
+  if (ErrType) return;
+  CommandLevel = level;
+  Column = 0;
+  EndCommand();
+  PutOutString("# End of MIFFile");
+  PutLineEnd(1);
+  fclose(TempFile);
+  TempFile = nullptr;
+}
+
+}  // namespace
+
+int ReadInput() {
+  InitInBuf(1024);
+  InitOutBuf(1024);
+  if (!VdStreamHeadOk()) return ReportError(VD_ERR_TYPE);
+  UnicodeFlag(UNI_DELIVER);
+  InitFrame();
+  ReadLoop();
+  Done = 0;
+  if (ErrType == 0) EndFrame();
+  if (TempFile) fclose(TempFile), TempFile = nullptr;
+  if (ErrType == 0 && SkippedGroups > 0 && Display > 0)
+    fprintf(stderr, "tofr5: %d frame, table, header, footer or note group(s) left out\n", SkippedGroups);
+  return ErrType;
+}
+
+}  // namespace mifw

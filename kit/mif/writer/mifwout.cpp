@@ -1,0 +1,215 @@
+// The MIF writers' output layer: see mifwout.h.
+#include "mifwout.h"
+
+#include <cstring>
+
+#include "vdio.h"
+#include "vifrec.h"
+
+namespace mifw {
+
+int CommandLevel = 0;
+int Column = 0;
+int LastChOut = 0;
+int OutToTemp = 0;
+FILE* TempFile = nullptr;
+char mifCommands[121] = "  #End of ";
+int ColTwips = 144;
+int TabColSize = 100;
+
+namespace {
+
+constexpr size_t kCommentHead = 10;  // "  #End of "
+
+constexpr size_t kTempBuf = 1 << 16;
+uint8_t TempBuf[kTempBuf];
+size_t TempUsed = 0;
+
+void PutTempBytes(const void* s, size_t n) {
+  if (TempUsed + n > kTempBuf) FlushTemp();
+  if (n > kTempBuf) {
+    if (TempFile && fwrite(s, 1, n, TempFile) != n) ReportError(VD_ERR_WRITE);
+    return;
+  }
+  memcpy(TempBuf + TempUsed, s, n);
+  TempUsed += n;
+}
+
+void PutTempCh(int c) {
+  if (TempUsed == kTempBuf) FlushTemp();
+  TempBuf[TempUsed++] = uint8_t(c);
+}
+
+void PutTempStr(const char* s) { PutTempBytes(s, strlen(s)); }
+
+void (*PutOutFunc)(int) = PutOut;
+void (*PutStringFunc)(const char*) = PutString;
+
+void PutCommandIndent() {
+  for (int i = 0; i < CommandLevel; i++) PutOutCh(' ');
+}
+
+// Formats the magnitude of a 32-bit value completely (2147483648 included).
+int64_t magnitude(int32_t v) { return v < 0 ? -int64_t(v) : int64_t(v); }
+
+}  // namespace
+
+void FlushTemp() {
+  if (TempUsed && TempFile && fwrite(TempBuf, 1, TempUsed, TempFile) != TempUsed) ReportError(VD_ERR_WRITE);
+  TempUsed = 0;
+}
+
+void SetOutStd() {
+  FlushTemp();
+  OutToTemp = 0;
+  PutOutFunc = PutOut;
+  PutStringFunc = PutString;
+}
+
+void SetOutTemp() {
+  OutToTemp = 1;
+  PutOutFunc = PutTempCh;
+  PutStringFunc = PutTempStr;
+}
+
+void PutOutCh(int c) {
+  PutOutFunc(c);
+  LastChOut = c;
+  Column++;
+}
+
+void PutOutString(const char* s) {
+  if (!s || !*s) return;
+  PutStringFunc(s);
+  size_t n = strlen(s);
+  LastChOut = static_cast<unsigned char>(s[n - 1]);
+  Column += int(n);
+}
+
+void PutOutRun(const uint8_t* s, size_t n) {
+  if (n == 0) return;
+  if (!OutToTemp)
+    PutOutBytes(s, n);
+  else
+    PutTempBytes(s, n);
+  LastChOut = s[n - 1];
+  Column += int(n);
+}
+
+void PutLineEnd(int n) {
+  for (int i = 0; i < n; i++) PutOutFunc('\n');
+  if (n > 0) LastChOut = '\n';
+  Column = 0;
+}
+
+void ResetEndComment() {
+  memset(mifCommands, 0, sizeof mifCommands);
+  memcpy(mifCommands, "  #End of ", kCommentHead);
+}
+
+void StartCommand(const char* name) {
+  if (Column != 0) PutLineEnd(1);
+  if (CommandLevel == 0) {
+    size_t n = strnlen(name, sizeof mifCommands - kCommentHead - 1);
+    memcpy(mifCommands + kCommentHead, name, n);
+    mifCommands[kCommentHead + n] = 0;
+  }
+  PutCommandIndent();
+  CommandLevel++;
+  PutOutCh('<');
+  PutOutString(name);
+  PutOutCh(' ');
+}
+
+void EndCommand() {
+  if (CommandLevel > 0) CommandLevel--;
+  if (Column == 0) PutCommandIndent();
+  PutOutCh('>');
+  if (CommandLevel == 0) PutOutString(mifCommands);
+  PutLineEnd(1);
+}
+
+void PutStringArg(const char* s) {
+  PutOutCh(' ');
+  PutOutCh('`');
+  for (; s && *s; s++) {
+    if (*s == '>') PutOutCh('\\');
+    PutOutCh(static_cast<unsigned char>(*s));
+  }
+  PutOutCh('\'');
+}
+
+void PutTextChar(int c) {
+  switch (c) {
+    case '>': PutOutString("\\>"); return;
+    case '`': PutOutString("\\Q"); return;
+    case '\'': PutOutString("\\q"); return;
+    case '\\': PutOutString("\\\\"); return;
+    default:
+      if (c >= 32 && c <= 126) PutOutCh(c);
+  }
+}
+
+void PutOutNum(int32_t n) {
+  char b[16];
+  snprintf(b, sizeof b, " %d", n);
+  PutOutString(b);
+}
+
+void PutOutThous(int32_t v) {
+  if (v == 0) return PutOutString(" 0");
+  int64_t m = magnitude(v);
+  char b[32];
+  int n = snprintf(b, sizeof b, " %s%lld.%03lld", v < 0 ? "-" : "", (long long)(m / 1000),
+                   (long long)(m % 1000));
+  while (b[n - 1] == '0') b[--n] = 0;
+  if (b[n - 1] == '.') b[--n] = 0;
+  b[n++] = '"';
+  b[n] = 0;
+  PutOutString(b);
+}
+
+void PutOutTwips(int32_t t) {
+  int64_t m = magnitude(t), q = m / 20, r = m % 20;
+  const char* sign = t < 0 ? "-" : "";
+  char b[40];
+  if (r == 0)
+    snprintf(b, sizeof b, " %s%lld pt", sign, (long long)q);
+  else if (m % 2)
+    snprintf(b, sizeof b, " %s%lld.%02lld pt", sign, (long long)q, (long long)(5 * r));
+  else
+    snprintf(b, sizeof b, " %s%lld.%lld pt", sign, (long long)q, (long long)(r / 2));
+  PutOutString(b);
+}
+
+void PutOutPts(int32_t h) { PutOutTwips(int32_t((int64_t(h) + 2) / 5)); }
+
+void PutYesNo(int b) { PutOutString(b == 1 ? "Yes" : "No"); }
+
+int32_t SetTwipsValue(int unit) {
+  int64_t v = int16_t(IControl);
+  switch (unit) {
+    case 0:
+    case 9: return int32_t(int64_t(BControl) * ColTwips);
+    case 1: return int32_t((24 * v + 5) / 10);
+    case 2: return int32_t((36 * v + 12) / 25);
+    case 7: return int32_t(v);
+    case 12: return int32_t((12 * v + 5) / 10);
+    default: return 0;
+  }
+}
+
+int32_t SetThousValue(int unit) {
+  int64_t v = int16_t(IControl);
+  switch (unit) {
+    case 0:
+    case 9: return int32_t(int64_t(BControl) * TabColSize);
+    case 1: return int32_t((10 * v + 3) / 6);
+    case 2: return int32_t(v);
+    case 7: return int32_t((25 * v + 18) / 36);
+    case 12: return int32_t((5 * v + 3) / 6);
+    default: return 0;
+  }
+}
+
+}  // namespace mifw
