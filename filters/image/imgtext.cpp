@@ -1,4 +1,5 @@
-// The stream and raster text entries, as call logs until their writers exist.
+// The stream's text entry (a call log until its writer exists) and the hand-over of
+// glyph images to whoever draws a text at the time.
 #include "imgtext.h"
 
 #include <gdk/gdk.h>
@@ -30,7 +31,10 @@ int seText(Kvtext* text, const int32_t* clip, int pass) {
   return 1;
 }
 
+ImgTextSink imgTextSink{};
+
 void digitizeFillText(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill) {
+  if (imgTextSink.paint && view && view == imgTextSink.view) imgTextSink.paint(view, image, x, y, height, width, fill);
   if (fillTextLogCount < kImgTextLogSize) {
     FillTextCall& c = fillTextLog[fillTextLogCount];
     c = FillTextCall{view, x, y, height, width, 0, fill};
