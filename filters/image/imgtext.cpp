@@ -1,5 +1,5 @@
-// The stream's text entry (a call log until its writer exists) and the hand-over of
-// glyph images to whoever draws a text at the time.
+// The switch to the SE stream and the hand-over of glyph images to whoever draws a
+// text at the time.
 #include "imgtext.h"
 
 #include <gdk/gdk.h>
@@ -7,28 +7,11 @@
 #include <cstring>
 
 int TmAmSE = 0;
-SeTextCall seTextLog[kImgTextLogSize];
-int seTextLogCount = 0;
 FillTextCall fillTextLog[kImgTextLogSize];
 int fillTextLogCount = 0;
 
 void imgTextLogClear() {
-  seTextLogCount = 0;
   fillTextLogCount = 0;
-}
-
-int seText(Kvtext* text, const int32_t* clip, int pass) {
-  if (!text) return 0;
-  if (seTextLogCount < kImgTextLogSize) {
-    SeTextCall& c = seTextLog[seTextLogCount];
-    c.text = text;
-    c.pass = pass;
-    c.hasClip = clip != nullptr;
-    if (clip) std::memcpy(c.clip, clip, sizeof c.clip);
-    else std::memset(c.clip, 0, sizeof c.clip);
-  }
-  seTextLogCount++;
-  return 1;
 }
 
 ImgTextSink imgTextSink{};

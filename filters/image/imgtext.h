@@ -1,8 +1,6 @@
 // Text drawn by the rasteriser and into the SE drawing stream: the switch that sends
 // the text engine's output to the stream, the stream's text record, the text boxes
-// of a raster and the painting of a text fill through a glyph's one-bit image. The
-// stream's text record keeps a log of its calls until its writer exists; the glyph
-// painting keeps one of the glyphs it is handed (the text engine's tests read it).
+// of a raster and the painting of a text fill through a glyph's one-bit image.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +12,8 @@ typedef struct _GdkImage GdkImage;
 // Non-zero while drawing goes to the SE drawing stream instead of the screen.
 extern int TmAmSE;
 
-// Writes a laid-out text into the SE stream; pass 2 drop shadow, 1 counter-shadow,
+// Writes a laid-out text into the SE stream as one text record (none for a text
+// without characters) and draws its bullets; pass 2 drop shadow, 1 counter-shadow,
 // 0 the text. 0 for a null text, else 1.
 int seText(Kvtext* text, const int32_t* clip, int pass);
 // Hands the glyph image at (x, y) of the view to the sink of that view; a text box
@@ -44,12 +43,6 @@ int digitizeTextboxPart(GE* ge, thing* t, CvtState* cvt, const Extent& rect, int
 void init_pixels(GE* ge);
 extern uint32_t TarnPixels[256];
 
-struct SeTextCall {
-  Kvtext* text;
-  int pass;
-  int hasClip;
-  int32_t clip[4];
-};
 struct FillTextCall {
   void* view;
   int x, y, height, width;
@@ -57,8 +50,6 @@ struct FillTextCall {
   FillPattern* fill;
 };
 constexpr int kImgTextLogSize = 64;
-extern SeTextCall seTextLog[kImgTextLogSize];
-extern int seTextLogCount;  // calls made; the log keeps the first kImgTextLogSize
 extern FillTextCall fillTextLog[kImgTextLogSize];
 extern int fillTextLogCount;
 void imgTextLogClear();
