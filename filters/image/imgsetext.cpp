@@ -92,7 +92,8 @@ void OutTextAttrs(Kvtext* text, int first, int count, const char* face, int metr
   int number = 0;
   TextAttr defaults{};
   const TextAttr* a = &defaults;
-  if (getTextAttrs(text, first, count, &attrs, &number) && attrs && number > 0) a = &attrs[0];
+  const bool own = getTextAttrs(text, first, count, &attrs, &number) && attrs && number > 0;
+  if (own) a = &attrs[0];
   else getHardcodedDefaults(&defaults, nullptr);
   OutUncountedString(a->fontName);
   for (int32_t v : {a->bold, a->italic, a->size, a->underline}) OutInt(v);
@@ -106,6 +107,7 @@ void OutTextAttrs(Kvtext* text, int first, int count, const char* face, int metr
   OutInt(a->fill ? 1 : 0);
   if (a->fill) sePathAttrs(a->fill);
   if (attrs) freeTextAttrs(attrs, number);
+  if (!own) freeTextAttr(&defaults);
   OutUncountedString(face);
   OutInt(metric1);
   OutInt(metric2);
