@@ -21,6 +21,7 @@
 #include "imgpath.h"
 #include "imgquant.h"
 #include "imgscan.h"
+#include "imgtext.h"
 #include "kvtext.h"
 #include "sshape.h"
 
@@ -1063,7 +1064,8 @@ int digitizePart(GE* ge, CvtState* cvt, thing* t, int pass) {
     case GROUP: return digitizeGroup(ge, cvt, t, pass);
     case RECTANGLE: return digitizeRectPart(ge, cvt, t, pass);
     case IMAGE: return digitizeImagePart(ge, cvt, t, pass);
-    default: return 0;  // text boxes are not drawn by this raster yet
+    case TEXTBOX: return digitizeTextboxPart(ge, t, cvt, t->extent, pass);
+    default: return 0;
   }
 }
 

@@ -1,4 +1,5 @@
-// The stream and raster text entries, as call logs until their writers exist.
+// The switch to the SE stream and the hand-over of glyph images to whoever draws a
+// text at the time.
 #include "imgtext.h"
 
 #include <gdk/gdk.h>
@@ -6,31 +7,17 @@
 #include <cstring>
 
 int TmAmSE = 0;
-SeTextCall seTextLog[kImgTextLogSize];
-int seTextLogCount = 0;
 FillTextCall fillTextLog[kImgTextLogSize];
 int fillTextLogCount = 0;
 
 void imgTextLogClear() {
-  seTextLogCount = 0;
   fillTextLogCount = 0;
 }
 
-int seText(Kvtext* text, const int32_t* clip, int pass) {
-  if (!text) return 0;
-  if (seTextLogCount < kImgTextLogSize) {
-    SeTextCall& c = seTextLog[seTextLogCount];
-    c.text = text;
-    c.pass = pass;
-    c.hasClip = clip != nullptr;
-    if (clip) std::memcpy(c.clip, clip, sizeof c.clip);
-    else std::memset(c.clip, 0, sizeof c.clip);
-  }
-  seTextLogCount++;
-  return 1;
-}
+ImgTextSink imgTextSink{};
 
 void digitizeFillText(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill) {
+  if (imgTextSink.paint && view && view == imgTextSink.view) imgTextSink.paint(view, image, x, y, height, width, fill);
   if (fillTextLogCount < kImgTextLogSize) {
     FillTextCall& c = fillTextLog[fillTextLogCount];
     c = FillTextCall{view, x, y, height, width, 0, fill};

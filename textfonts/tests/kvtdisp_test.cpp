@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,8 +22,11 @@
 
 #include "fontsuite.h"
 #include "imgpath.h"
+#include "imgfixture.h"  // readWhole
+#include "imgse.h"
 #include "imgtext.h"
 #include "kvtdisplay.h"
+#include "sereader.h"
 #include "xdisplay.h"
 
 namespace {
@@ -123,6 +127,26 @@ class TextOnScreen : public ::testing::Test {
     if (white_) gdk_gc_unref(white_);
     if (pixmap_) gdk_pixmap_unref(pixmap_);
     FreeFontCache();
+  }
+  // An SE stream on a new temporary file: its path, or empty when it cannot be had.
+  static std::string openStream() {
+    char path[] = "/tmp/kvtdispseXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    if (SEinit(path) != 0) {
+      unlink(path);
+      return {};
+    }
+    return path;
+  }
+  // Ends the stream and reads it from past its prelude.
+  static SeReader closeStream(const std::string& path) {
+    EXPECT_EQ(SEterm(), 0);
+    SeReader r(readWhole(path));
+    unlink(path.c_str());
+    r.raw(kSePreludeSize);
+    return r;
   }
   void clear() { gdk_draw_rectangle(pixmap_, white_, TRUE, 0, 0, kW, kH); }
   // 1 where the pixel differs from the background.
@@ -377,23 +401,75 @@ TEST_F(TextOnScreen, StreamOutputGetsThePassesInOrder) {
     std::vector<int> passes;
   } const cases[] = {{0, {0}}, {kDrawDropShadow | kDrawCounterShadow, {2, 1, 0}},
                      {kDrawDropShadow | kNoTextPass, {2}}, {kNoTextPass, {}}};
+  const std::string path = openStream();
+  ASSERT_FALSE(path.empty());
   TmAmSE = 1;
   for (const Case& c : cases) {
-    imgTextLogClear();
     t_.stateFlags = (t_.stateFlags & ~uint32_t(kDrawDropShadow | kDrawCounterShadow | kNoTextPass)) | c.flags;
     char* err = dispTx(nullptr, pixmap_, &t_, clip);
     EXPECT_EQ(err, nullptr);
-    ASSERT_EQ(seTextLogCount, int(c.passes.size()));
-    for (size_t i = 0; i < c.passes.size(); i++) {
-      EXPECT_EQ(seTextLog[i].pass, c.passes[i]);
-      EXPECT_EQ(seTextLog[i].text, &t_);
-      EXPECT_EQ(seTextLog[i].hasClip, 1);
-      EXPECT_EQ(seTextLog[i].clip[3], 4);
-    }
     EXPECT_TRUE(t_.stateFlags & kMeasured);
   }
   TmAmSE = 0;
   EXPECT_EQ(grab(), Image(size_t(kW * kH), 0));  // nothing on the screen
+  // One text record a pass, in the order of the cases, each with the caller's clip,
+  // the text's flags and its one run of six characters side by side.
+  SeReader r = closeStream(path);
+  for (const Case& c : cases)
+    for (int pass : c.passes) {
+      ASSERT_EQ(r.word(), kSeText);
+      const SeTextRecord t = readTextRecord(r);
+      EXPECT_EQ(t.pass, pass);
+      EXPECT_EQ(t.clip, std::vector<int32_t>({1, 2, 3, 4}));
+      EXPECT_EQ(t.field[6], (c.flags & kDrawDropShadow) ? 1 : 0);
+      EXPECT_EQ(t.field[7], (c.flags & kNoTextPass) ? 1 : 0);
+      EXPECT_EQ(t.field[8], (c.flags & kDrawCounterShadow) ? 1 : 0);
+      ASSERT_EQ(t.runs.size(), 1u);
+      ASSERT_EQ(t.runs[0].pieces.size(), 1u);
+      EXPECT_EQ(t.runs[0].pieces[0].chars, std::vector<int>({'S', 't', 'r', 'e', 'a', 'm'}));
+      EXPECT_GT(t.runs[0].pieces[0].width, 0);
+      EXPECT_TRUE(t.runs[0].pieces[0].ruling.empty());
+    }
+  r.streamEnd();
+}
+
+// Pieces break where the layout moves a character away from its neighbour (a line
+// feed, left out of the string, starts the next line's piece); an underlined run
+// carries a ruling under each piece, running the piece's width.
+TEST_F(TextOnScreen, StreamPiecesFollowTheLinesWithTheirRulings) {
+  put(&t_, "one two\nthree");
+  TextAttr a{};
+  a.underline = 1;
+  ASSERT_EQ(setTextAttrs(&t_, &a, TA_UNDERLINE_BIT, 0, 3), 1);
+  inRectangle(&t_);
+  const std::string path = openStream();
+  ASSERT_FALSE(path.empty());
+  TmAmSE = 1;
+  EXPECT_EQ(dispTx(nullptr, pixmap_, &t_, nullptr), nullptr);
+  TmAmSE = 0;
+  SeReader r = closeStream(path);
+  ASSERT_EQ(r.word(), kSeText);
+  const SeTextRecord t = readTextRecord(r);
+  r.streamEnd();
+  ASSERT_EQ(t.runs.size(), 2u);
+  const SeTextRun &under = t.runs[0], &plain = t.runs[1];
+  ASSERT_EQ(under.pieces.size(), 1u);
+  EXPECT_EQ(under.pieces[0].chars, std::vector<int>({'o', 'n', 'e'}));
+  ASSERT_EQ(under.pieces[0].ruling.size(), 4u);
+  EXPECT_EQ(under.pieces[0].ruling[0], under.pieces[0].x);
+  EXPECT_NEAR(under.pieces[0].ruling[2] - under.pieces[0].ruling[0], under.pieces[0].width, 2);
+  EXPECT_EQ(under.attrInts[3], 1);
+  std::vector<int> all;
+  int lines = 0, lastY = INT32_MIN;
+  for (const SeTextPiece& p : plain.pieces) {
+    EXPECT_TRUE(p.ruling.empty());
+    all.insert(all.end(), p.chars.begin(), p.chars.end());
+    if (p.y != lastY) lines++;
+    lastY = p.y;
+  }
+  EXPECT_EQ(all, std::vector<int>({' ', 't', 'w', 'o', 't', 'h', 'r', 'e', 'e'}));  // no line feed
+  EXPECT_EQ(lines, 2);
+  EXPECT_GT(plain.pieces.back().y, under.pieces[0].y);
 }
 
 TEST_F(TextOnScreen, FilledRunsArePaintedThroughStencilsInTheirShadowPasses) {

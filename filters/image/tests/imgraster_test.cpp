@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cmaps.h"
@@ -14,6 +16,9 @@
 #include "imgglom.h"
 #include "imgpath.h"
 #include "imgraster.h"
+#include "imgtext.h"
+#include "cvt_text.h"
+#include "cvtdisplay.h"
 #include "kvtext.h"
 
 namespace {
@@ -64,6 +69,19 @@ class RasterTest : public DocTest {
   }
   bool painted(const ImageData* im, int x, int y) {
     return im->mask[y * im->maskRowBytes + x / 8] & (0x80 >> (x % 8));
+  }
+  // Opens the display for the fonts and makes a 24-point text box: 0 and its extent,
+  // else the exit status of what failed.
+  int textBox(const char* text, Extent* box) {
+    CvtDisplay cvt;
+    cvt.displayName = std::getenv("DISPLAY");
+    cvt.haveDisplayName = true;
+    cvt.suiteDir = KV_TEXTFONTS_SUITE;
+    if (cvtInitFonts(&cvt) != 0) return 10;
+    st->textScale = st->vertFieldScale = 1;
+    if (CvtText(&ge, st, {500, 500}, "Times", 240000, 0, 0, 0, 0, -1, text) != 0) return 12;
+    *box = st->curPart->extent;
+    return 0;
   }
   int red = 0, blue = 0, white = 0, clear = 0;
   thing* out = nullptr;
@@ -411,4 +429,65 @@ TEST_F(RasterTest, AShapeFarOutsideTheClipNeedsNoHugeMap) {
   EXPECT_LE(im->width, 601);
   EXPECT_EQ(im->depth, 24);
   EXPECT_EQ(at(im, 10, 10), kBlue);
+}
+
+// Text boxes need the display's fonts, which the toolkit opens once a process: each
+// case runs in a process of its own and answers with its exit status.
+TEST_F(RasterTest, TextGlyphsLieInsideTheirBoxAndScaleWithTheResolution) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  auto body = [&]() -> int {
+    Extent box;
+    if (int failed = textBox("Hello", &box)) return failed;
+    int inside[2] = {0, 0};
+    const int dpis[2] = {75, 300};
+    for (int i = 0; i < 2; i++) {
+      ImageData* im = render(dpis[i]);
+      if (!im) return 13;
+      const int k = dpis[i];
+      const int ox = ge.paintList->extent.left, oy = ge.paintList->extent.top;
+      for (int y = 0; y < im->height; y++)
+        for (int x = 0; x < im->width; x++) {
+          if (!painted(im, x, y)) continue;
+          const bool in = x >= (box.left - ox) * k / 1000 - 1 && x <= (box.right - ox) * k / 1000 + 1 &&
+                          y >= (box.top - oy) * k / 1000 - 1 && y <= (box.bottom - oy) * k / 1000 + 1;
+          if (!in) {
+            std::fprintf(stderr, "pixel %d,%d at %d dpi outside the box\n", x, y, k);
+            return 14;
+          }
+          if (at(im, x, y) == 0xFFFFFFu) return 15;
+          inside[i]++;
+        }
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
+    std::fprintf(stderr, "glyph pixels %d at 75 dpi, %d at 300 dpi\n", inside[0], inside[1]);
+    // Zoom 4000 at 300 dpi: sixteen times the ink, give or take the glyphs' edges.
+    if (inside[0] < 20 || inside[1] < 8 * inside[0] || inside[1] > 32 * inside[0]) return 16;
+    return 0;
+  };
+  EXPECT_EXIT(std::exit(body()), testing::ExitedWithCode(0), "");
+}
+
+// Glyphs starting right of the raster (the clip ends inside the box) draw nothing
+// there and never write past the raster.
+TEST_F(RasterTest, TextRightOfTheRasterDrawsNothing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  auto body = [&]() -> int {
+    Extent box;
+    if (int failed = textBox("Hello world", &box)) return failed;
+    const int cut = (box.right - box.left) / 3;
+    const Extent clip{box.left - 100, box.top - 100, box.left + cut, box.bottom + 100};
+    st->xRes = st->yRes = 75;
+    st->imgDepth = 24;
+    int status = -1;
+    out = do_digitize_drawing(&ge, st, ge.paintList, &status, &clip);
+    if (!out || status != 0) return 13;
+    auto* im = static_cast<ImageData*>(out->data);
+    if (im->width > (cut + 100) * 75 / 1000 + 1) return 14;
+    int n = 0;
+    for (int y = 0; y < im->height; y++)
+      for (int x = 0; x < im->width; x++) n += painted(im, x, y);
+    return n > 0 ? 0 : 15;  // the first letters, cut at the clip
+  };
+  EXPECT_EXIT(std::exit(body()), testing::ExitedWithCode(0), "");
 }

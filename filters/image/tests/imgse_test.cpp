@@ -11,101 +11,11 @@
 #include "cmaps.h"
 #include "imgfixture.h"  // readWhole
 #include "imgse.h"
+#include "imgtext.h"
+#include "sereader.h"
 #include "kvtext.h"
 
 namespace {
-
-// Reads the stream as the print service does.
-struct SeReader {
-  std::string b;
-  size_t at = 0;
-  bool bad = false;
-  explicit SeReader(std::string bytes) : b(std::move(bytes)) {}
-  int byte() {
-    if (at >= b.size()) {
-      bad = true;
-      return 0;
-    }
-    return uint8_t(b[at++]);
-  }
-  void pad() {
-    if (at & 1) {
-      EXPECT_EQ(byte(), 0) << "pad at " << at;
-    }
-  }
-  int word() {
-    pad();
-    const int hi = byte();
-    return int16_t(hi << 8 | byte());
-  }
-  int uword() { return word() & 0xFFFF; }
-  int32_t integer() {
-    const uint32_t hi = uint32_t(uword());
-    return int32_t(hi << 16 | uint32_t(uword()));
-  }
-  std::string raw(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; i++) s.push_back(char(byte()));
-    return s;
-  }
-  std::vector<int32_t> rect() {
-    std::vector<int32_t> r;
-    for (int i = 0; i < 4; i++) {
-      uint32_t v = 0;
-      for (int k = 0; k < 4; k++) v |= uint32_t(byte()) << (8 * k);
-      r.push_back(int32_t(v));
-    }
-    return r;
-  }
-  std::string counted() { return raw(size_t(integer())); }
-  void end() { EXPECT_EQ(word(), -1) << "end word at " << at; }
-  // The END record, the last bytes of the stream.
-  void streamEnd() {
-    EXPECT_EQ(word(), kSeEnd);
-    end();
-    EXPECT_EQ(at, b.size());
-    EXPECT_FALSE(bad);
-  }
-  std::vector<std::vector<int32_t>> paths() {
-    std::vector<std::vector<int32_t>> out;
-    const int n = uword();
-    for (int i = 0; i < n; i++) {
-      std::vector<int32_t> p;
-      for (int part = 0; part < 2; part++) {
-        const int m = uword();
-        p.push_back(m);
-        for (int k = 0; k < 2 * m; k++) p.push_back(integer());
-      }
-      out.push_back(p);
-    }
-    return out;
-  }
-  // The path attribute block as its words (tiles and maps in their own lists).
-  std::vector<int> attrs(std::vector<std::string>* tiles = nullptr) {
-    std::vector<int> w;
-    auto words = [&](int n) {
-      for (int i = 0; i < n; i++) w.push_back(word());
-    };
-    auto tile = [&]() {
-      const int h = w[w.size() - 3], wd = w[w.size() - 2], d = w[w.size() - 1];
-      std::string bits = raw(size_t((wd * d + 15) / 16 * 2 * h));
-      pad();
-      const int n = uword();
-      std::string map = raw(size_t(12 * n));
-      pad();
-      if (tiles) {
-        tiles->push_back(bits);
-        tiles->push_back(map);
-      }
-    };
-    words(1 + 5 + 3 + 3);
-    tile();
-    words(3 + 1 + 5 + 3);
-    tile();
-    words(25 + 1 + 2 + 2 + 1 + 3 + 1);
-    return w;
-  }
-};
 
 struct SeFixture : ::testing::Test {
   std::string file;
@@ -381,4 +291,16 @@ TEST_F(SeFixture, CountsPastAWordFailTheStream) {
   EXPECT_EQ(SEterm(), 0);
   EXPECT_EQ(fileSize(file), 40);
   EXPECT_GT(SEinit("/nonexistent-folder/x.se"), 10252);
+}
+
+// A text without characters writes no record (its bullet alone would be drawn); no
+// text at all is refused.
+TEST_F(SeFixture, TextWithoutCharactersWritesNoRecord) {
+  ASSERT_EQ(SEinit(file.c_str()), 0);
+  Kvtext empty{};
+  const int32_t clip[4] = {1, 2, 3, 4};
+  EXPECT_EQ(seText(nullptr, clip, 0), 0);
+  EXPECT_EQ(seText(&empty, clip, 0), 1);
+  SeReader r = finish();
+  r.streamEnd();
 }
