@@ -148,9 +148,15 @@ void* TaskRealloc(int task, void* block, size_t size) {
   if (!block) return TaskAlloc(task, size);
   const Entry* e = table().find(block);
   const int owner = e ? e->owner() : resolve(task);
+  const bool known = e != nullptr;
+  // The old address leaves the table before realloc may free it; a failed realloc
+  // leaves the block as it was, so it is remembered again.
+  if (known) table().erase(block);
   void* grown = std::realloc(block, size ? size : 1);
-  if (!grown) return nullptr;
-  if (e) table().erase(block);
+  if (!grown) {
+    if (known) remember(block, owner);
+    return nullptr;
+  }
   remember(grown, owner);
   return grown;
 }
