@@ -50,6 +50,21 @@ int sectionCount(FilterGlobal* g) { return std::max(1, g->sedTable.count); }
 // The run's character properties as the text bead's attributes.
 const CHP* runChp = nullptr;
 
+// A character style's properties over those of its base character styles; the root
+// of the chain resolves its toggles against the paragraph style's. False when istd
+// names no character style (a chain that loops or leaves the sheet ends there).
+bool charStyleChp(FilterGlobal* g, uint16_t istd, const CHP* paraChp, CHP* out, int depth = 0) {
+  if (istd >= g->cstd || istd >= g->styles.size() || depth > g->cstd) return false;
+  const W6Style& s = g->styles[istd];
+  if (!s.present || s.sgc != 2) return false;
+  CHP base;
+  const bool based = s.istdBase != istd && charStyleChp(g, s.istdBase, paraChp, &base, depth + 1);
+  CHP own;
+  W6ConstructChp(g, &own, s.hasChpx ? &s.chpx : nullptr, nullptr, based ? &base : paraChp);
+  MergeChp(based ? &base : nullptr, &own, out);
+  return true;
+}
+
 int32_t textFcOf(FilterGlobal* g, int32_t cp) {
   return g->fib.fcMin + (g->isFarEast ? 2 * cp : cp);
 }
@@ -309,6 +324,7 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   int cellEnd = 0;
   const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
   CHP lastChp{};
+  bool haveRun = false;
   const int firstSlot = g->doc->numBeads;
   auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
     while (from < to) {
@@ -318,10 +334,20 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       if (runEnd <= from || runEnd > to) runEnd = to;
       CHP chp;
       W6ConstructChp(g, &chp, &holder, piece, styleChp);
+      // A run in a character style: Dedir has no character styles, so the style's
+      // properties are the base the run's own sprms go over, and its toggles answer
+      // to the style over the paragraph's.
+      if (CHP charStyle; charStyleChp(g, chp.istd, styleChp, &charStyle)) {
+        CHP toggleBase, own;
+        MergeChp(styleChp, &charStyle, &toggleBase);
+        W6ConstructChp(g, &own, &holder, piece, &toggleBase);
+        MergeChp(&charStyle, &own, &chp);
+      }
       const int mode = reachesEnd && runEnd == to ? endMode : W6_RUN_INNER;
       cellEnd = OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
                         styleChp, pap.shd != 0);
       lastChp = chp;
+      haveRun = true;
       from = runEnd;
     }
   };
@@ -342,6 +368,8 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       pap.mask[PAPM_PAGEBREAK.byte] = static_cast<uint8_t>(pap.mask[PAPM_PAGEBREAK.byte] & ~PAPM_PAGEBREAK.bit);
     auto* para = static_cast<EdParagraphBead*>(AddBeadType(g, ED_PARAGRAPH));
     OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
+    // Word 97 paragraph marks carry the text attributes of the paragraph's last run.
+    if (version == 2 && haveRun) OutTextAttr(g, &lastChp, nullptr, &para->attrs->text);
     // A page break before the paragraph goes in front of all of its beads.
     if (breakBefore) InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
   }
