@@ -52,16 +52,26 @@ const CHP* runChp = nullptr;
 
 // A character style's properties over those of its base character styles; the root
 // of the chain resolves its toggles against the paragraph style's. False when istd
-// names no character style (a chain that loops or leaves the sheet ends there).
-bool charStyleChp(FilterGlobal* g, uint16_t istd, const CHP* paraChp, CHP* out, int depth = 0) {
-  if (istd >= g->cstd || istd >= g->styles.size() || depth > g->cstd) return false;
-  const W6Style& s = g->styles[istd];
-  if (!s.present || s.sgc != 2) return false;
-  CHP base;
-  const bool based = s.istdBase != istd && charStyleChp(g, s.istdBase, paraChp, &base, depth + 1);
-  CHP own;
-  W6ConstructChp(g, &own, s.hasChpx ? &s.chpx : nullptr, nullptr, based ? &base : paraChp);
-  MergeChp(based ? &base : nullptr, &own, out);
+// names no character style. The chain is walked without recursion and ends at a
+// style met twice, so no style sheet can make it deep.
+bool charStyleChp(FilterGlobal* g, uint16_t istd, const CHP* paraChp, CHP* out) {
+  auto charStyle = [g](uint16_t i) {
+    return i < g->cstd && i < g->styles.size() && g->styles[i].present && g->styles[i].sgc == 2 ? &g->styles[i]
+                                                                                                : nullptr;
+  };
+  std::vector<const W6Style*> chain;
+  for (const W6Style* s = charStyle(istd); s && std::find(chain.begin(), chain.end(), s) == chain.end();
+       s = charStyle(s->istdBase))
+    chain.push_back(s);
+  if (chain.empty()) return false;
+  CHP base{};
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+    const bool root = s == chain.rbegin();
+    CHP own;
+    W6ConstructChp(g, &own, (*s)->hasChpx ? &(*s)->chpx : nullptr, nullptr, root ? paraChp : &base);
+    MergeChp(root ? nullptr : &base, &own, out);
+    base = *out;
+  }
   return true;
 }
 
