@@ -50,6 +50,31 @@ int sectionCount(FilterGlobal* g) { return std::max(1, g->sedTable.count); }
 // The run's character properties as the text bead's attributes.
 const CHP* runChp = nullptr;
 
+// A character style's properties over those of its base character styles; the root
+// of the chain resolves its toggles against the paragraph style's. False when istd
+// names no character style. The chain is walked without recursion and ends at a
+// style met twice, so no style sheet can make it deep.
+bool charStyleChp(FilterGlobal* g, uint16_t istd, const CHP* paraChp, CHP* out) {
+  auto charStyle = [g](uint16_t i) {
+    return i < g->cstd && i < g->styles.size() && g->styles[i].present && g->styles[i].sgc == 2 ? &g->styles[i]
+                                                                                                : nullptr;
+  };
+  std::vector<const W6Style*> chain;
+  for (const W6Style* s = charStyle(istd); s && std::find(chain.begin(), chain.end(), s) == chain.end();
+       s = charStyle(s->istdBase))
+    chain.push_back(s);
+  if (chain.empty()) return false;
+  CHP base{};
+  for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+    const bool root = s == chain.rbegin();
+    CHP own;
+    W6ConstructChp(g, &own, (*s)->hasChpx ? &(*s)->chpx : nullptr, nullptr, root ? paraChp : &base);
+    MergeChp(root ? nullptr : &base, &own, out);
+    base = *out;
+  }
+  return true;
+}
+
 int32_t textFcOf(FilterGlobal* g, int32_t cp) {
   return g->fib.fcMin + (g->isFarEast ? 2 * cp : cp);
 }
@@ -309,6 +334,7 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   int cellEnd = 0;
   const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
   CHP lastChp{};
+  bool haveRun = false;
   const int firstSlot = g->doc->numBeads;
   auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
     while (from < to) {
@@ -318,10 +344,20 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       if (runEnd <= from || runEnd > to) runEnd = to;
       CHP chp;
       W6ConstructChp(g, &chp, &holder, piece, styleChp);
+      // A run in a character style: Dedir has no character styles, so the style's
+      // properties are the base the run's own sprms go over, and its toggles answer
+      // to the style over the paragraph's.
+      if (CHP charStyle; charStyleChp(g, chp.istd, styleChp, &charStyle)) {
+        CHP toggleBase, own;
+        MergeChp(styleChp, &charStyle, &toggleBase);
+        W6ConstructChp(g, &own, &holder, piece, &toggleBase);
+        MergeChp(&charStyle, &own, &chp);
+      }
       const int mode = reachesEnd && runEnd == to ? endMode : W6_RUN_INNER;
       cellEnd = OutText(g, from, runEnd, &chp, &holder, mode, piece ? static_cast<int>(piece->isUnicode) : 0,
                         styleChp, pap.shd != 0);
       lastChp = chp;
+      haveRun = true;
       from = runEnd;
     }
   };
@@ -342,6 +378,8 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
       pap.mask[PAPM_PAGEBREAK.byte] = static_cast<uint8_t>(pap.mask[PAPM_PAGEBREAK.byte] & ~PAPM_PAGEBREAK.bit);
     auto* para = static_cast<EdParagraphBead*>(AddBeadType(g, ED_PARAGRAPH));
     OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
+    // Word 97 paragraph marks carry the text attributes of the paragraph's last run.
+    if (version == 2 && haveRun) OutTextAttr(g, &lastChp, nullptr, &para->attrs->text);
     // A page break before the paragraph goes in front of all of its beads.
     if (breakBefore) InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
   }

@@ -615,6 +615,15 @@ TEST(Kvmsw, StylesSectionsAndTablesAsSofficeReadsThem) {
   EXPECT_NE(std::string::npos, flow.find("face:\"Zyxwv Mono\"")) << flow;
   EXPECT_NE(std::string::npos, doc.find("face:\"Times New Roman\"")) << doc;
   EXPECT_NE(std::string::npos, doc.find("face:\"Courier New\"")) << doc;
+  // A run in a character style has the style's face, the one soffice reads.
+  const std::vector<std::string> codeStyle =
+      xpathValues(fodt, "//" + loElement("span") + "[.=\"styled code\"]/" + lo("style-name"));
+  ASSERT_EQ(1u, codeStyle.size());
+  const std::vector<std::string> codeFace =
+      xpathValues(fodt, "//" + loElement("style") + "[" + lo("name") + "=\"" + codeStyle[0] + "\"]/" +
+                            loElement("text-properties") + "/" + lo("font-name"));
+  ASSERT_EQ(1u, codeFace.size());
+  EXPECT_EQ(codeFace, xpathValues(xml, "//T[.=\"styled code\"]/@face"));
   for (const char* attribute : {"<text \"bold\" bold >", "<text \"italic\" italic >", "<text \"under\" underline >",
                                 "<text \"double\" double-underline >", "<text \"words only\" word-underline >",
                                 "<text \"big\" size:18 >", "<text \"red\" color:\"Red\" >",
@@ -634,6 +643,52 @@ TEST(Kvmsw, StylesSectionsAndTablesAsSofficeReadsThem) {
   std::string antiword = CommandOutput("antiword -m 8859-1.txt " + in);
   std::replace(antiword.begin(), antiword.end(), '|', ' ');
   EXPECT_EQ(without(lower(words(antiword)), "hidden"), ours);
+}
+
+// A bold character style under a run that switches bold off, and a Word 97
+// paragraph mark with the last run's italic 16-point text: the run's sprms go over
+// the style, and the paragraph bead carries its mark's attributes, as soffice reads
+// them.
+TEST(Kvmsw, CharacterStylesAndParagraphMarksAsSofficeReadsThem) {
+  const fs::path d = scratch();
+  const std::string in = kData + "/paramark.doc", kw = (d / "paramark.kw").string(),
+                    xml = (d / "paramark.xml").string();
+  Outcome o = convert(in, kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
+  const std::string fodt = sofficeAs(in, "fodt", "fodt");
+  // The weight soffice gives a span through its style and its own properties.
+  auto loWeight = [&](const std::string& text) {
+    std::vector<std::string> styles =
+        xpathValues(fodt, "//" + loElement("span") + "[.=\"" + text + "\"]/ancestor-or-self::" + loElement("span") +
+                              "/" + lo("style-name"));
+    std::string weight;
+    for (const std::string& n : styles) {
+      const std::vector<std::string> w =
+          xpathValues(fodt, "//" + loElement("style") + "[" + lo("name") + "=\"" + n + "\"]/" +
+                                loElement("text-properties") + "/" + lo("font-weight"));
+      if (!w.empty()) weight = w[0];
+    }
+    return weight;
+  };
+  ASSERT_EQ("bold", loWeight("code"));
+  ASSERT_EQ("normal", loWeight("light code"));
+  EXPECT_EQ(std::vector<std::string>{"true"}, xpathValues(xml, "//T[.=\"code\"]/@bold"));
+  EXPECT_EQ(std::vector<std::string>{"false"}, xpathValues(xml, "//T[.=\"light code\"]/@bold"));
+  // The paragraph's automatic style in soffice's reading, against the bead.
+  const std::vector<std::string> paraStyle =
+      xpathValues(fodt, "//" + loElement("p") + "[.=\"Large italic paragraph.\"]/" + lo("style-name"));
+  ASSERT_EQ(1u, paraStyle.size());
+  const std::string props =
+      "//" + loElement("style") + "[" + lo("name") + "=\"" + paraStyle[0] + "\"]/" + loElement("text-properties") + "/";
+  ASSERT_EQ(std::vector<std::string>{"italic"}, xpathValues(fodt, props + lo("font-style")));
+  const std::string bead = "//P[T=\"Large italic paragraph.\"]/";
+  EXPECT_EQ(std::vector<std::string>{"true"}, xpathValues(xml, bead + "@italic"));
+  const std::vector<std::string> size = xpathValues(fodt, props + lo("font-size"));
+  ASSERT_EQ(1u, size.size());
+  EXPECT_EQ(std::vector<std::string>{std::to_string(std::stoi(size[0]))}, xpathValues(xml, bead + "@size"));
+  // A mark without properties gives its bead none.
+  EXPECT_EQ(std::vector<std::string>{}, xpathValues(xml, "//P[T=\"code\"]/@bold"));
 }
 
 // Built-in styles take their US names on a host whose language is 1, else the
