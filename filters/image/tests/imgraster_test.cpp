@@ -70,6 +70,36 @@ class RasterTest : public DocTest {
   bool painted(const ImageData* im, int x, int y) {
     return im->mask[y * im->maskRowBytes + x / 8] & (0x80 >> (x % 8));
   }
+  // Draws the MVG commands with imagemagick on a white page of the raster's size and
+  // counts the pixels that differ away from the peer's colour changes (within two
+  // pixels of one the two trace edges by different rules); *boundary gets the rest.
+  int differencesInside(const ImageData* im, const std::string& draw, int* boundary) {
+    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                            std::to_string(im->height) + " xc:white +antialias "
+                                            "-draw \"" + draw + "\" -depth 8 ppm:-"));
+    EXPECT_EQ(peer.width, im->width);
+    EXPECT_EQ(peer.height, im->height);
+    if (peer.width != im->width || peer.height != im->height) return -1;
+    auto peerAt = [&](int x, int y) {
+      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    };
+    int inner = 0;
+    *boundary = 0;
+    for (int y = 0; y < im->height; y++)
+      for (int x = 0; x < im->width; x++) {
+        if (at(im, x, y) == peerAt(x, y)) continue;
+        bool edge = false;
+        for (int dy = -2; dy <= 2; dy++)
+          for (int dx = -2; dx <= 2; dx++) {
+            const int nx = x + dx, ny = y + dy;
+            const bool in = nx >= 0 && ny >= 0 && nx < im->width && ny < im->height;
+            if ((in ? peerAt(nx, ny) : 0xFFFFFFu) != peerAt(x, y)) edge = true;
+          }
+        (edge ? *boundary : inner)++;
+      }
+    return inner;
+  }
   // Opens the display for the fonts and makes a 24-point text box: 0 and its extent,
   // else the exit status of what failed.
   int textBox(const char* text, Extent* box) {
@@ -280,31 +310,51 @@ TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
                   px(0), px(0), px(1000), px(600) - 1, px(1500), px(1000), px(400), px(300), px(200), px(1200),
                   px(1000), px(1200), px(1000), px(2000), px(200), px(2000), px(400), px(1400), px(800), px(1400),
                   px(800), px(1800), px(400), px(1800));
-    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
-                                            std::to_string(im->height) + " xc:white +antialias "
-                                            "-draw \"" + draw + "\" -depth 8 ppm:-"));
-    ASSERT_EQ(peer.width, im->width);
-    ASSERT_EQ(peer.height, im->height);
-    auto peerAt = [&](int x, int y) {
-      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
-      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    int boundary = 0;
+    const int inside = differencesInside(im, draw, &boundary);
+    EXPECT_EQ(inside, 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+}
+
+// Local shadows under their thing, and the embossed one's washed-out counter shadow
+// on the other side, drawn by ImageMagick as rectangles in the same colours.
+TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
+  attrs(0, 0, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1600), 0);  // fixes the raster's origin at the page's
+  for (int kind : {2, 4}) {
+    attrs(5, 1000, red, red, red, 0);
+    st->curAttrs.w[TA_SHADOW_TYPE] = kind;
+    st->curAttrs.w[TA_SHADOW_COLOR] = blue;
+    st->curAttrs.w[TA_SHADOW_X] = 200;
+    st->curAttrs.w[TA_SHADOW_Y] = 200;
+    const int left = kind == 2 ? 300 : 1700;
+    ASSERT_EQ(CvtRect(&ge, st, left, 300, left + 1000, 1300), 0);
+  }
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    auto px = [&](int mils) { return int(mils * dpi / 1000.0 + 0.5); };
+    // The counter shadow's washed-out blue, read where only it lies.
+    const uint32_t wash = at(im, px(1600), px(200));
+    EXPECT_NE(wash, kBlue);
+    EXPECT_NE(wash, 0xFFFFFFu);
+    char washName[8];
+    std::snprintf(washName, sizeof washName, "#%02X%02X%02X", wash & 0xFF, wash >> 8 & 0xFF, wash >> 16 & 0xFF);
+    std::string draw;
+    auto rect = [&](const char* colour, int x0, int y0, int x1, int y1) {
+      char r[128];
+      std::snprintf(r, sizeof r, "fill %s rectangle %d,%d %d,%d ", colour, px(x0), px(y0), px(x1) - 1, px(y1) - 1);
+      draw += r;
     };
-    int inner = 0, boundary = 0;
-    for (int y = 0; y < im->height; y++)
-      for (int x = 0; x < im->width; x++) {
-        if (at(im, x, y) == peerAt(x, y)) continue;
-        // Near a boundary: a colour change of the peer's picture (the page around
-        // it white) within two pixels; the two trace edges by different rules.
-        bool edge = false;
-        for (int dy = -2; dy <= 2; dy++)
-          for (int dx = -2; dx <= 2; dx++) {
-            const int nx = x + dx, ny = y + dy;
-            const bool in = nx >= 0 && ny >= 0 && nx < im->width && ny < im->height;
-            if ((in ? peerAt(nx, ny) : 0xFFFFFFu) != peerAt(x, y)) edge = true;
-          }
-        (edge ? boundary : inner)++;
-      }
-    EXPECT_EQ(inner, 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    rect("blue", 500, 500, 1500, 1500);
+    rect("red", 300, 300, 1300, 1300);
+    rect("blue", 1900, 500, 2900, 1500);
+    rect(washName, 1500, 100, 2500, 1100);
+    rect("red", 1700, 300, 2700, 1300);
+    int boundary = 0;
+    EXPECT_EQ(differencesInside(im, draw, &boundary), 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
     disposeThing(&ge, out, 1);
     out = nullptr;
   }
