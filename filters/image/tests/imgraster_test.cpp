@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "cmaps.h"
 #include "commandoutput.h"
@@ -73,10 +74,11 @@ class RasterTest : public DocTest {
   // Draws the MVG commands with imagemagick on a white page of the raster's size and
   // counts the pixels that differ away from the peer's colour changes (within two
   // pixels of one the two trace edges by different rules); *boundary gets the rest.
-  int differencesInside(const ImageData* im, const std::string& draw, int* boundary) {
+  int differencesInside(const ImageData* im, const std::string& draw, int* boundary,
+                        const std::string& options = "") {
     const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
-                                            std::to_string(im->height) + " xc:white +antialias "
-                                            "-draw \"" + draw + "\" -depth 8 ppm:-"));
+                                            std::to_string(im->height) + " xc:white +antialias " + options +
+                                            " -draw \"" + draw + "\" -depth 8 ppm:-"));
     EXPECT_EQ(peer.width, im->width);
     EXPECT_EQ(peer.height, im->height);
     if (peer.width != im->width || peer.height != im->height) return -1;
@@ -461,6 +463,49 @@ TEST_F(RasterTest, ImagesCopiedMirroredAndScaled) {
   EXPECT_EQ(at(scaled, 45, 45), kBlue);
   EXPECT_EQ(at(scaled, 55, 45), kRed);
   EXPECT_EQ(at(scaled, 140, 140), kRed);
+}
+
+// A 24-bit picture, unscaled at 75 dpi and each pixel four by four at 300, against
+// ImageMagick composing the same pixels (written as a PPM) without filtering.
+TEST_F(RasterTest, TrueColourImageMatchesImageMagick) {
+  st->xRes = st->yRes = 75;
+  st->imgWidth = 30;
+  st->imgHeight = 20;
+  st->imgDepth = 24;
+  thing* t = CvtImageThing(&ge, st, 24, 0, 0);
+  ASSERT_NE(t, nullptr);
+  auto* im = static_cast<ImageData*>(t->data);
+  std::string ppm = "P6\n30 20\n255\n";
+  for (int r = 0; r < 20; r++)
+    for (int c = 0; c < 30; c++) {
+      uint8_t* p = im->pixels + r * im->rowBytes + 3 * c;
+      p[0] = uint8_t(c * 8);
+      p[1] = uint8_t(r * 12);
+      p[2] = uint8_t((c + r) % 2 ? 200 : 40);
+      ppm.append(reinterpret_cast<const char*>(p), 3);
+    }
+  attrs(0, 0, clear, clear, clear, 0);
+  t->attr = st->curAttrs;
+  char file[] = "/tmp/rastimgXXXXXX.ppm";
+  const int fd = mkstemps(file, 4);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, ppm.data(), ppm.size()), ssize_t(ppm.size()));
+  close(fd);
+  for (int dpi : {75, 300}) {
+    ImageData* got = render(dpi);
+    ASSERT_NE(got, nullptr);
+    const int k = dpi / 75;
+    EXPECT_EQ(got->width, 30 * k);
+    EXPECT_EQ(got->height, 20 * k);
+    const std::string draw = "image over 0,0 " + std::to_string(30 * k) + "," + std::to_string(20 * k) + " '" + file +
+                             "'";
+    int boundary = 0;
+    EXPECT_EQ(differencesInside(got, draw, &boundary, "-filter point"), 0) << dpi << " dpi";
+    EXPECT_EQ(boundary, 0) << dpi << " dpi";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+  unlink(file);
 }
 
 TEST_F(RasterTest, AShapeFarOutsideTheClipNeedsNoHugeMap) {
