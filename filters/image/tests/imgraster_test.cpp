@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "cmaps.h"
@@ -54,6 +56,13 @@ class RasterTest : public DocTest {
     w[TA_THICKNESS] = width;
     w[TA_STYLE] = 0;
     w[TA_SHADOW_TYPE] = 0;
+  }
+  // A blue shadow of the kind for the next shape, offset down and right.
+  void shadow(int kind, int offset) {
+    int32_t* w = st->curAttrs.w;
+    w[TA_SHADOW_TYPE] = kind;
+    w[TA_SHADOW_COLOR] = blue;
+    w[TA_SHADOW_X] = w[TA_SHADOW_Y] = offset;
   }
   // Renders the page's paint list at the resolution.
   ImageData* render(int dpi) {
@@ -207,10 +216,7 @@ TEST_F(RasterTest, HoleOfATwoPathPolygonStaysEmpty) {
 
 TEST_F(RasterTest, BackShadowIsDrawnBehindEverything) {
   attrs(5, 1000, red, red, red, 0);
-  st->curAttrs.w[TA_SHADOW_TYPE] = 1;
-  st->curAttrs.w[TA_SHADOW_COLOR] = blue;
-  st->curAttrs.w[TA_SHADOW_X] = 200;
-  st->curAttrs.w[TA_SHADOW_Y] = 200;
+  shadow(1, 200);
   ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
   attrs(0, 0, clear, clear, clear, 0);
   ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1400, 1400), 0);
@@ -327,10 +333,7 @@ TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
   ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1600), 0);  // fixes the raster's origin at the page's
   for (int kind : {2, 4}) {
     attrs(5, 1000, red, red, red, 0);
-    st->curAttrs.w[TA_SHADOW_TYPE] = kind;
-    st->curAttrs.w[TA_SHADOW_COLOR] = blue;
-    st->curAttrs.w[TA_SHADOW_X] = 200;
-    st->curAttrs.w[TA_SHADOW_Y] = 200;
+    shadow(kind, 200);
     const int left = kind == 2 ? 300 : 1700;
     ASSERT_EQ(CvtRect(&ge, st, left, 300, left + 1000, 1300), 0);
   }
@@ -357,6 +360,45 @@ TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
     rect("red", 1700, 300, 2700, 1300);
     int boundary = 0;
     EXPECT_EQ(differencesInside(im, draw, &boundary), 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+}
+
+// The drawing written as a native graphics document and read back by the codec
+// rasterises to the same pixels as the drawing it was written from.
+TEST_F(RasterTest, DrawingReadFromItsDocumentRastersTheSame) {
+  attrs(5, 1000, red, red, red, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 600), 0);
+  attrs(5, 1000, blue, blue, red, 10);
+  ASSERT_EQ(CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600), 0);
+  attrs(5, 875, red, white, blue, 0);
+  shadow(3, 100);
+  ASSERT_EQ(CvtRect(&ge, st, 300, 1200, 1100, 2000), 0);
+  attrs(0, 0, blue, blue, red, 0);
+  const Point open[4] = {{2000, 200}, {2600, 400}, {2200, 900}, {2800, 1500}};
+  ASSERT_EQ(CvtPoly(&ge, st, open, 4), 0);
+  std::vector<std::string> before;
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    before.emplace_back(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height);
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+  const std::string doc = writeDocument();
+  std::string errors;
+  ASSERT_EQ(readFresh(doc, errors), 0) << errors;
+  st->dataDir = KV_SUITE_DATA;
+  ASSERT_EQ(count(), 4);
+  size_t i = 0;
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    EXPECT_TRUE(before[i++] == std::string(reinterpret_cast<const char*>(im->pixels),
+                                           size_t(im->rowBytes) * im->height))
+        << dpi << " dpi";
+    EXPECT_EQ(at(im, 5, 5), kRed);
     disposeThing(&ge, out, 1);
     out = nullptr;
   }
