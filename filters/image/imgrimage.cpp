@@ -29,17 +29,22 @@ bool placement(GE* ge, CvtState* cvt, const thing* t, int* x, int* y) {
 // image covers, untransformed (with the flips) or through the mapping.
 template <typename Draw>
 void eachPixel(const bmap* b, const ImageData* im, int x, int y, bool flipX, bool flipY, const ImgMapping* m,
-               int slack, Draw draw) {
+               Draw draw) {
   if (!m) {
     const int w = std::min(im->width, b->width - x), h = std::min(im->height, b->height - y);
     for (int r = 0; r < h; r++)
       for (int c = 0; c < w; c++) draw(x + c, y + r, flipX ? im->width - 1 - c : c, flipY ? im->height - 1 - r : r);
     return;
   }
-  const int w = std::min(m->width, b->width - x - slack), h = std::min(m->height, b->height - y - slack);
+  // Clipped to the raster itself: a raster sized to the drawing ends where the image
+  // does, and one pixel less would leave its last column and row white.
+  const int w = std::min(m->width, b->width - x), h = std::min(m->height, b->height - y);
+  // Each output pixel takes the source pixel under its centre: rounding its corner
+  // instead would give the first source pixel half its share and drop the last.
   for (int r = 0; r < h; r++)
     for (int c = 0; c < w; c++) {
-      const int u = int(r * m->b + c * m->a + m->e + 0.5), v = int(r * m->d - c * m->g + m->f + 0.5);
+      const double cy = r + 0.5, cx = c + 0.5;
+      const int u = int(std::floor(cy * m->b + cx * m->a + m->e)), v = int(std::floor(cy * m->d - cx * m->g + m->f));
       if (u < 0 || v < 0 || u >= im->width || v >= im->height) continue;
       draw(x + c, y + r, u, v);
     }
@@ -143,7 +148,7 @@ int digitizeImage(GE* ge, thing* t, CvtState* cvt) {
       mapping.xScale = mapping.yScale = 1.0;
       digitizeExtractFactors(im->width, im->height, corners, &mapping);
     }
-    eachPixel(b, im, x, y, false, false, &mapping, 0, [&](int ox, int oy, int u, int v) {
+    eachPixel(b, im, x, y, false, false, &mapping, [&](int ox, int oy, int u, int v) {
       const bool on = im->pixels[int64_t(v) * im->rowBytes + (u >> 3)] & (0x80 >> (u & 7));
       const uint32_t c = on ? fg : bg;
       if (c != kRgbTransparent) cvtStoreRgb(b, ox, oy, c);
@@ -153,7 +158,7 @@ int digitizeImage(GE* ge, thing* t, CvtState* cvt) {
   std::vector<uint32_t> palette(256);
   const int entries = extract_rgb_cmap(ge, im->cmapNumber, 256, palette.data());
   if (im->depth == 8) {
-    eachPixel(b, im, x, y, flipX, flipY, transformed ? &mapping : nullptr, 1, [&](int ox, int oy, int u, int v) {
+    eachPixel(b, im, x, y, flipX, flipY, transformed ? &mapping : nullptr, [&](int ox, int oy, int u, int v) {
       const uint32_t c = palette[im->pixels[int64_t(v) * im->rowBytes + u]];
       if (maskBit(im, u, v) && c != kRgbTransparent) cvtStoreRgb(b, ox, oy, c);
     });
@@ -165,7 +170,7 @@ int digitizeImage(GE* ge, thing* t, CvtState* cvt) {
   own.xScale = own.yScale = 1.0;
   digitizeExtractFactors(im->width, im->height, corners, &own);
   auto channel = [&](uint8_t v) { return entries == 256 ? uint8_t(palette[v]) : v; };
-  eachPixel(b, im, x, y, flipX, flipY, identityScales(own) ? nullptr : &own, 1, [&](int ox, int oy, int u, int v) {
+  eachPixel(b, im, x, y, flipX, flipY, identityScales(own) ? nullptr : &own, [&](int ox, int oy, int u, int v) {
     const uint8_t* p = im->pixels + int64_t(v) * im->rowBytes + 3 * int64_t(u);
     cvtStoreRgb(b, ox, oy, uint32_t(channel(p[0])) | uint32_t(channel(p[1])) << 8 | uint32_t(channel(p[2])) << 16);
   });

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <unistd.h>
 
 #include "cmaps.h"
 #include "commandoutput.h"
@@ -54,6 +57,13 @@ class RasterTest : public DocTest {
     w[TA_STYLE] = 0;
     w[TA_SHADOW_TYPE] = 0;
   }
+  // A blue shadow of the kind for the next shape, offset down and right.
+  void shadow(int kind, int offset) {
+    int32_t* w = st->curAttrs.w;
+    w[TA_SHADOW_TYPE] = kind;
+    w[TA_SHADOW_COLOR] = blue;
+    w[TA_SHADOW_X] = w[TA_SHADOW_Y] = offset;
+  }
   // Renders the page's paint list at the resolution.
   ImageData* render(int dpi) {
     st->xRes = st->yRes = dpi;
@@ -69,6 +79,37 @@ class RasterTest : public DocTest {
   }
   bool painted(const ImageData* im, int x, int y) {
     return im->mask[y * im->maskRowBytes + x / 8] & (0x80 >> (x % 8));
+  }
+  // Draws the MVG commands with imagemagick on a white page of the raster's size and
+  // counts the pixels that differ away from the peer's colour changes (within two
+  // pixels of one the two trace edges by different rules); *boundary gets the rest.
+  int differencesInside(const ImageData* im, const std::string& draw, int* boundary,
+                        const std::string& options = "") {
+    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                            std::to_string(im->height) + " xc:white +antialias " + options +
+                                            " -draw \"" + draw + "\" -depth 8 ppm:-"));
+    EXPECT_EQ(peer.width, im->width);
+    EXPECT_EQ(peer.height, im->height);
+    if (peer.width != im->width || peer.height != im->height) return -1;
+    auto peerAt = [&](int x, int y) {
+      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
+      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    };
+    int inner = 0;
+    *boundary = 0;
+    for (int y = 0; y < im->height; y++)
+      for (int x = 0; x < im->width; x++) {
+        if (at(im, x, y) == peerAt(x, y)) continue;
+        bool edge = false;
+        for (int dy = -2; dy <= 2; dy++)
+          for (int dx = -2; dx <= 2; dx++) {
+            const int nx = x + dx, ny = y + dy;
+            const bool in = nx >= 0 && ny >= 0 && nx < im->width && ny < im->height;
+            if ((in ? peerAt(nx, ny) : 0xFFFFFFu) != peerAt(x, y)) edge = true;
+          }
+        (edge ? *boundary : inner)++;
+      }
+    return inner;
   }
   // Opens the display for the fonts and makes a 24-point text box: 0 and its extent,
   // else the exit status of what failed.
@@ -175,10 +216,7 @@ TEST_F(RasterTest, HoleOfATwoPathPolygonStaysEmpty) {
 
 TEST_F(RasterTest, BackShadowIsDrawnBehindEverything) {
   attrs(5, 1000, red, red, red, 0);
-  st->curAttrs.w[TA_SHADOW_TYPE] = 1;
-  st->curAttrs.w[TA_SHADOW_COLOR] = blue;
-  st->curAttrs.w[TA_SHADOW_X] = 200;
-  st->curAttrs.w[TA_SHADOW_Y] = 200;
+  shadow(1, 200);
   ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
   attrs(0, 0, clear, clear, clear, 0);
   ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1400, 1400), 0);
@@ -280,31 +318,87 @@ TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
                   px(0), px(0), px(1000), px(600) - 1, px(1500), px(1000), px(400), px(300), px(200), px(1200),
                   px(1000), px(1200), px(1000), px(2000), px(200), px(2000), px(400), px(1400), px(800), px(1400),
                   px(800), px(1800), px(400), px(1800));
-    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
-                                            std::to_string(im->height) + " xc:white +antialias "
-                                            "-draw \"" + draw + "\" -depth 8 ppm:-"));
-    ASSERT_EQ(peer.width, im->width);
-    ASSERT_EQ(peer.height, im->height);
-    auto peerAt = [&](int x, int y) {
-      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
-      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    int boundary = 0;
+    const int inside = differencesInside(im, draw, &boundary);
+    EXPECT_EQ(inside, 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+}
+
+// Local shadows under their thing, and the embossed one's washed-out counter shadow
+// on the other side, drawn by ImageMagick as rectangles in the same colours.
+TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
+  attrs(0, 0, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1600), 0);  // fixes the raster's origin at the page's
+  for (int kind : {2, 4}) {
+    attrs(5, 1000, red, red, red, 0);
+    shadow(kind, 200);
+    const int left = kind == 2 ? 300 : 1700;
+    ASSERT_EQ(CvtRect(&ge, st, left, 300, left + 1000, 1300), 0);
+  }
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    auto px = [&](int mils) { return int(mils * dpi / 1000.0 + 0.5); };
+    // The counter shadow's washed-out blue, read where only it lies.
+    const uint32_t wash = at(im, px(1600), px(200));
+    EXPECT_NE(wash, kBlue);
+    EXPECT_NE(wash, 0xFFFFFFu);
+    char washName[8];
+    std::snprintf(washName, sizeof washName, "#%02X%02X%02X", wash & 0xFF, wash >> 8 & 0xFF, wash >> 16 & 0xFF);
+    std::string draw;
+    auto rect = [&](const char* colour, int x0, int y0, int x1, int y1) {
+      char r[128];
+      std::snprintf(r, sizeof r, "fill %s rectangle %d,%d %d,%d ", colour, px(x0), px(y0), px(x1) - 1, px(y1) - 1);
+      draw += r;
     };
-    int inner = 0, boundary = 0;
-    for (int y = 0; y < im->height; y++)
-      for (int x = 0; x < im->width; x++) {
-        if (at(im, x, y) == peerAt(x, y)) continue;
-        // Near a boundary: a colour change of the peer's picture (the page around
-        // it white) within two pixels; the two trace edges by different rules.
-        bool edge = false;
-        for (int dy = -2; dy <= 2; dy++)
-          for (int dx = -2; dx <= 2; dx++) {
-            const int nx = x + dx, ny = y + dy;
-            const bool in = nx >= 0 && ny >= 0 && nx < im->width && ny < im->height;
-            if ((in ? peerAt(nx, ny) : 0xFFFFFFu) != peerAt(x, y)) edge = true;
-          }
-        (edge ? boundary : inner)++;
-      }
-    EXPECT_EQ(inner, 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    rect("blue", 500, 500, 1500, 1500);
+    rect("red", 300, 300, 1300, 1300);
+    rect("blue", 1900, 500, 2900, 1500);
+    rect(washName, 1500, 100, 2500, 1100);
+    rect("red", 1700, 300, 2700, 1300);
+    int boundary = 0;
+    EXPECT_EQ(differencesInside(im, draw, &boundary), 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+}
+
+// The drawing written as a native graphics document and read back by the codec
+// rasterises to the same pixels as the drawing it was written from.
+TEST_F(RasterTest, DrawingReadFromItsDocumentRastersTheSame) {
+  attrs(5, 1000, red, red, red, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 600), 0);
+  attrs(5, 1000, blue, blue, red, 10);
+  ASSERT_EQ(CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600), 0);
+  attrs(5, 875, red, white, blue, 0);
+  shadow(3, 100);
+  ASSERT_EQ(CvtRect(&ge, st, 300, 1200, 1100, 2000), 0);
+  attrs(0, 0, blue, blue, red, 0);
+  const Point open[4] = {{2000, 200}, {2600, 400}, {2200, 900}, {2800, 1500}};
+  ASSERT_EQ(CvtPoly(&ge, st, open, 4), 0);
+  std::vector<std::string> before;
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    before.emplace_back(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height);
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+  const std::string doc = writeDocument();
+  std::string errors;
+  ASSERT_EQ(readFresh(doc, errors), 0) << errors;
+  st->dataDir = KV_SUITE_DATA;
+  ASSERT_EQ(count(), 4);
+  size_t i = 0;
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    EXPECT_TRUE(before[i++] == std::string(reinterpret_cast<const char*>(im->pixels),
+                                           size_t(im->rowBytes) * im->height))
+        << dpi << " dpi";
+    EXPECT_EQ(at(im, 5, 5), kRed);
     disposeThing(&ge, out, 1);
     out = nullptr;
   }
@@ -411,6 +505,49 @@ TEST_F(RasterTest, ImagesCopiedMirroredAndScaled) {
   EXPECT_EQ(at(scaled, 45, 45), kBlue);
   EXPECT_EQ(at(scaled, 55, 45), kRed);
   EXPECT_EQ(at(scaled, 140, 140), kRed);
+}
+
+// A 24-bit picture, unscaled at 75 dpi and each pixel four by four at 300, against
+// ImageMagick composing the same pixels (written as a PPM) without filtering.
+TEST_F(RasterTest, TrueColourImageMatchesImageMagick) {
+  st->xRes = st->yRes = 75;
+  st->imgWidth = 30;
+  st->imgHeight = 20;
+  st->imgDepth = 24;
+  thing* t = CvtImageThing(&ge, st, 24, 0, 0);
+  ASSERT_NE(t, nullptr);
+  auto* im = static_cast<ImageData*>(t->data);
+  std::string ppm = "P6\n30 20\n255\n";
+  for (int r = 0; r < 20; r++)
+    for (int c = 0; c < 30; c++) {
+      uint8_t* p = im->pixels + r * im->rowBytes + 3 * c;
+      p[0] = uint8_t(c * 8);
+      p[1] = uint8_t(r * 12);
+      p[2] = uint8_t((c + r) % 2 ? 200 : 40);
+      ppm.append(reinterpret_cast<const char*>(p), 3);
+    }
+  attrs(0, 0, clear, clear, clear, 0);
+  t->attr = st->curAttrs;
+  char file[] = "/tmp/rastimgXXXXXX.ppm";
+  const int fd = mkstemps(file, 4);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, ppm.data(), ppm.size()), ssize_t(ppm.size()));
+  close(fd);
+  for (int dpi : {75, 300}) {
+    ImageData* got = render(dpi);
+    ASSERT_NE(got, nullptr);
+    const int k = dpi / 75;
+    EXPECT_EQ(got->width, 30 * k);
+    EXPECT_EQ(got->height, 20 * k);
+    const std::string draw = "image over 0,0 " + std::to_string(30 * k) + "," + std::to_string(20 * k) + " '" + file +
+                             "'";
+    int boundary = 0;
+    EXPECT_EQ(differencesInside(got, draw, &boundary, "-filter point"), 0) << dpi << " dpi";
+    EXPECT_EQ(boundary, 0) << dpi << " dpi";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+  unlink(file);
 }
 
 TEST_F(RasterTest, AShapeFarOutsideTheClipNeedsNoHugeMap) {
