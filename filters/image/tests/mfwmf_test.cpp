@@ -325,12 +325,12 @@ TEST_F(WmfTest, StretchedPicturesMasksAndPatternBrushes) {
   im = static_cast<const ImageData*>(t[0]->data);
   EXPECT_EQ(im->depth, 8);
   // The top row comes from the mask's last row 0x50, read as 0xAF (a set bit is
-  // colour 0): its set pixels 0 and 2 make their colours transparent, the clear
-  // ones 1 and 3 are painted.
-  EXPECT_EQ(im->mask[0] & 0xF0, 0x50);
+  // colour 0, black): its black pixels 0 and 2 are painted, the white ones 1 and
+  // 3 left out; no colour of the picture becomes transparent, so a black pixel
+  // of the picture stays black where it is painted.
+  EXPECT_EQ(im->mask[0] & 0xF0, 0xA0);
   const cmap& map = ge.cmaps[im->cmapNumber];
-  EXPECT_NE(map.entries[im->pixels[0]].key & kColorTransparent, 0u);
-  EXPECT_EQ(map.entries[im->pixels[1]].key & kColorTransparent, 0u);
+  for (int i = 0; i < map.count; i++) EXPECT_EQ(map.entries[i].key & kColorTransparent, 0u) << i;
 
   // Equal depths: the second is dropped unless the operation is a plain copy.
   ASSERT_EQ(read(wmf({stretchDib(0x8800C6, 0, 0, 100, 50, grey), stretchDib(0x660046, 0, 0, 100, 50, grey)})), 0);
