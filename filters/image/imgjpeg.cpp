@@ -279,3 +279,11 @@ int jpegWriteToBuffer(GE* ge, CvtState* cvt, thing* t, uint8_t** data, int* leng
   std::free(memory);
   return result;
 }
+
+int jpego_output(GE* ge, CvtState* cvt, const uint8_t* bytes, int n) {
+  if (n <= 0) return 0;
+  if (n > cvt->scratchSize) CvtBiggerBuffer(ge, cvt, (n - cvt->scratchSize + kCvtScratchBlock - 1) / kCvtScratchBlock);
+  if (n > cvt->scratchSize) return 1;
+  std::memcpy(cvt->scratch, bytes, size_t(n));
+  return CvtBuffputs(ge, cvt, n);
+}

@@ -29,3 +29,6 @@ int jpeg_write(GE* ge, CvtState* cvt, thing* t, int quality, const char* path);
 // The picture encoded into a new block from the document (both outputs cleared
 // first, and left so on failure). 0, or 1 on a library error.
 int jpegWriteToBuffer(GE* ge, CvtState* cvt, thing* t, uint8_t** data, int* length, int quality);
+// Appends n bytes to the context's memory output through its scratch buffer
+// (grown by whole blocks to hold them). 0, or 1 when a buffer cannot grow.
+int jpego_output(GE* ge, CvtState* cvt, const uint8_t* bytes, int n);

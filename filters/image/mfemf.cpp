@@ -312,6 +312,26 @@ int replayPath(EMfReader* r, GE* ge, CvtState* cvt, uint32_t flags) {
 
 }  // namespace
 
+namespace {
+
+// Without a fitting rectangle, a logical unit is mapped to the device pixels of
+// the window and viewport extents (scaled map modes) and a pixel to the size the
+// header's frame gives it, so that the picture keeps its real size.
+void deviceFactors(EMfReader* r) {
+  if (r->hasFit || r->pixelMilsX <= 0 || r->pixelMilsY <= 0) return;
+  MfReader* m = &r->mf;
+  const MfDcState* dc = m->cur;
+  double x = 1, y = 1;
+  if ((dc->mapMode == 7 || dc->mapMode == 8) && dc->winExtX && dc->winExtY && dc->vpExtX && dc->vpExtY) {
+    x = std::fabs(double(dc->vpExtX) / dc->winExtX);
+    y = std::fabs(double(dc->vpExtY) / dc->winExtY);
+  }
+  m->xFactor = float(x * r->pixelMilsX / m->base);
+  m->yFactor = float(y * r->pixelMilsY / m->base);
+}
+
+}  // namespace
+
 int emfgemils(const EMfReader* r, int64_t v) {
   const float p = r->mf.base * float(v);
   return MfSaturate(v >= 0 ? double(p) + 0.5 : double(p) - 0.5);
@@ -332,11 +352,12 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
       dc->winExtY = w1;
       if (r->hasFit && w0) m->xFactor = float(r->fit[2]) / (m->base * float(w0));
       if (r->hasFit && w1) m->yFactor = float(r->fit[3]) / (m->base * float(w1));
+      deviceFactors(r);
       return 0;
     case EMR_SETWINDOWORGEX: dc->winOrgX = w0, dc->winOrgY = w1; return 0;
-    case EMR_SETVIEWPORTEXTEX: dc->vpExtX = w0, dc->vpExtY = w1; return 0;
+    case EMR_SETVIEWPORTEXTEX: dc->vpExtX = w0, dc->vpExtY = w1, deviceFactors(r); return 0;
     case EMR_SETVIEWPORTORGEX: dc->vpOrgX = w0, dc->vpOrgY = w1; return 0;
-    case EMR_SETMAPMODE: dc->mapMode = w0; return 0;
+    case EMR_SETMAPMODE: dc->mapMode = w0, deviceFactors(r); return 0;
     case EMR_SETBKMODE: dc->bkMode = w0; return 0;
     case EMR_SETPOLYFILLMODE: dc->polyFillMode = w0; return 0;
     case EMR_SETROP2: dc->rop2 = w0; return 0;
@@ -345,7 +366,11 @@ int EMfProcessRecord(EMfReader* r, GE* ge, CvtState* cvt, const EMfRecord& rec) 
     case EMR_SETTEXTCOLOR: dc->textColor = uint32_t(w0); return 0;
     case EMR_SETBKCOLOR: dc->bkColor = uint32_t(w0); return 0;
     case EMR_SAVEDC: return MfSaveDC(m);
-    case EMR_RESTOREDC: return MfRestoreDC(m);
+    case EMR_RESTOREDC: {
+      const int restored = MfRestoreDC(m);
+      deviceFactors(r);
+      return restored;
+    }
     case EMR_MOVETOEX: dc->curX = ex(r, w0), dc->curY = ey(r, w1); return 0;
     case EMR_INTERSECTCLIPRECT: MfIntersectClip(m, w0, w1, word(rec, 2), word(rec, 3), false); return 0;
     case EMR_SELECTOBJECT: selectObject(r, uint32_t(w0)); return 0;
@@ -456,7 +481,14 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   const auto left = [&] { return file ? imgFileLeft(file) : getter == MfCvtByte ? imgMemoryLeft(cvt) : INT64_MAX; };
   r->type = MfReadDWord(ge, cvt, file);
   r->headerSize = MfReadDWord(ge, cvt, file);
-  for (int i = 0; i < 8; i++) MfReadDWord(ge, cvt, file);  // bounds and frame
+  int32_t box[8];  // bounds (device pixels), frame (0.01 mm)
+  for (int32_t& w : box) w = int32_t(MfReadDWord(ge, cvt, file));
+  const int64_t pixelsX = int64_t(box[2]) - box[0] + 1, pixelsY = int64_t(box[3]) - box[1] + 1;
+  const int64_t frameX = int64_t(box[6]) - box[4], frameY = int64_t(box[7]) - box[5];
+  if (pixelsX > 0 && pixelsY > 0 && frameX > 0 && frameY > 0) {
+    r->pixelMilsX = double(frameX) / 2.54 / double(pixelsX);
+    r->pixelMilsY = double(frameY) / 2.54 / double(pixelsY);
+  }
   r->signature = MfReadDWord(ge, cvt, file);
   if (r->signature != kEmfSignature) return done(1);
   r->version = MfReadDWord(ge, cvt, file);
@@ -506,6 +538,7 @@ int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit) {
   m->cur->font = m->cur->pen = m->cur->brush = -1;
   m->objects.resize(kEmfStockSlots + size_t(r->handles) + 1);
   setUpColours(r.get(), ge, cvt);
+  deviceFactors(r.get());
   for (const EMfRecord& rec : r->list) {
     result = EMfProcessRecord(r.get(), ge, cvt, rec);
     if (result) break;

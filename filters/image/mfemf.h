@@ -28,6 +28,9 @@ struct EMfReader {
   std::vector<EMfRecord> path;  // the records saved inside a path bracket
   int32_t fit[4];               // x, y, width, height in mils
   bool hasFit;
+  // Without a fitting rectangle: mils a device pixel, from the header's frame
+  // (0.01 mm) over its bounds (device pixels, inclusive).
+  double pixelMilsX, pixelMilsY;
 };
 
 int emfRead(GE* ge, CvtState* cvt, MfByteGetter getter, const int32_t* fit);

@@ -175,18 +175,18 @@ void wmf_merge_images(MfReader* r, GE* ge, CvtState* cvt, thing* prev, thing* ne
   auto* pic = static_cast<ImageData*>(picture->data);
   const auto* mask = static_cast<const ImageData*>(maskThing->data);
   if (pic->mask && pic->depth == 8 && pic->cmapNumber >= 0 && pic->cmapNumber < ge->cmapCount) {
+    // A set mask bit is the mask's colour-table entry 0, black in the masks
+    // programs write: ANDed onto the page it clears the place where the picture
+    // is then drawn, so those pixels are painted and the others are left out.
+    // The picture's colour map is not touched: marking its colours transparent
+    // would also take out the same colours inside the painted part (the black
+    // of the picture itself).
     std::memset(pic->mask, 0, size_t(pic->height) * size_t(pic->maskRowBytes));
-    cmap& map = ge->cmaps[pic->cmapNumber];
     for (int y = 0; y < pic->height; y++)
       for (int x = 0; x < pic->width; x++) {
-        const int p = pic->pixels[size_t(y) * size_t(pic->rowBytes) + size_t(x)];
         const size_t m = size_t(y) * size_t(pic->maskRowBytes) + size_t(x / 8);
         const bool set = m < size_t(mask->height) * size_t(mask->rowBytes) && (mask->pixels[m] & (0x80 >> (x % 8)));
-        if (set != inverted) {
-          if (p < map.count) map.entries[p].key |= kColorTransparent;
-        } else {
-          pic->mask[m] = uint8_t(pic->mask[m] | (0x80 >> (x % 8)));
-        }
+        if (set != inverted) pic->mask[m] = uint8_t(pic->mask[m] | (0x80 >> (x % 8)));
       }
   }
   dropMember(ge, maskIndex);

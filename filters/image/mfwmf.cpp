@@ -479,6 +479,7 @@ int MfRestoreDC(MfReader* r) {
 }
 
 int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec) {
+  if (cvt->verbose) std::fputs(MfTrace(rec).c_str(), stdout);
   MfUpdateGEState(r, ge, cvt);
   r->lastFunction = rec.function;
   if (rec.words.size() < size_t(wordsNeeded(rec.function))) return 0;

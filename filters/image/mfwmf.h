@@ -110,6 +110,14 @@ int MfSaturate(double v);
 int MfGetColor(const MfReader* r, uint32_t colour);
 // The things of one record; 0, or the code that stops the record loop.
 int MfProcessRecord(MfReader* r, GE* ge, CvtState* cvt, const MfRecord& rec);
+// The verbose trace: a record's name (from GDI_func_table, ended by "Unknown")
+// and its parameters, one line.
+struct MfFuncName {
+  int number;
+  const char* name;
+};
+extern const MfFuncName GDI_func_table[65];
+std::string MfTrace(const MfRecord& rec);
 void MfUpdateGEState(MfReader* r, GE* ge, CvtState* cvt);
 // Prepares the DC stack, the object table and the colour table for the records.
 void MfSetUp(MfReader* r, GE* ge, CvtState* cvt);

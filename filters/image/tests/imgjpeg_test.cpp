@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cvtstream.h"
 #include "imgfixture.h"
 
 namespace {
@@ -101,6 +102,24 @@ TEST_F(JpegTest, WrittenPicturesReadBackAboveThirtyFiveDecibels) {
   cvtCloseFile(&ge, st);
   EXPECT_GT(psnr(pixelsOf(st->curPart), peer("djpeg -pnm f.jpg")), 30.0);
   EXPECT_EQ(jpeg_write(&ge, st, t, 90, "/nonexistent/dir/x.jpg"), 1);
+}
+
+TEST_F(JpegTest, OutputBytesAppendToTheMemoryOutput) {
+  ASSERT_EQ(cvtInitOutputStream(&ge, st, 1), 0);
+  std::string sent;
+  // Beyond the scratch buffer's size and beyond one growth step of the output.
+  for (int n : {0, 5, 256, 257, 3000, 70000}) {
+    std::string chunk(size_t(n), '\0');
+    for (int i = 0; i < n; i++) chunk[size_t(i)] = char(i * 7 + n);
+    ASSERT_EQ(jpego_output(&ge, st, bytes(chunk), n), 0) << n;
+    sent += chunk;
+    ASSERT_EQ(size_t(st->outPos - st->outStart), sent.size()) << n;
+    EXPECT_EQ(std::memcmp(st->outStart, sent.data(), sent.size()), 0) << n;
+  }
+  EXPECT_EQ(st->scratchSize % 256, 0);
+  EXPECT_GE(st->scratchSize, 70000);
+  gfree(&ge, st->outStart);
+  st->outStart = st->outPos = st->outEnd = nullptr;
 }
 
 }  // namespace

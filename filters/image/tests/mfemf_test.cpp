@@ -188,6 +188,28 @@ TEST_F(EmfTest, LibreOfficeMetafileBesideEmf2svg) {
   // lines, 49 Bézier curves and 24 polylines).
   EXPECT_EQ(paths, 29 + 1 + 25 + 1);
   EXPECT_EQ(kinds(), (std::map<int, int>{{POLYLINE, 29 + 1 + 49 + 24}, {LINE, 49}}));
+
+  // No fitting rectangle: a device pixel takes the size the header's frame
+  // (9855 x 7209 hundredths of a millimetre over 373 x 273 pixels) gives it, the
+  // size emf2svg gives its page. The line of shapes.svg, from (10,10) to
+  // (200,40) at 96 pixels an inch, keeps its width; the drawing as a whole
+  // reaches 2 % beyond the frame LibreOffice writes, as in shapes.svg.
+  const size_t w = svg.find("width=\""), h = svg.find("height=\"");
+  ASSERT_NE(h, std::string::npos);
+  const double svgMilsX = std::stod(svg.substr(w + 7)) * 1000 / 96, svgMilsY = std::stod(svg.substr(h + 8)) * 1000 / 96;
+  EXPECT_NEAR(svgMilsX, 9855 / 2.54, 9855 / 2.54 * 0.01);
+  EXPECT_NEAR(svgMilsY, 7209 / 2.54, 7209 / 2.54 * 0.01);
+  Extent box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  const thing* line = nullptr;
+  for (thing* t : things()) {
+    if (!line && t->kind == POLYLINE) line = t;
+    box.left = std::min(box.left, t->extent.left), box.top = std::min(box.top, t->extent.top);
+    box.right = std::max(box.right, t->extent.right), box.bottom = std::max(box.bottom, t->extent.bottom);
+  }
+  ASSERT_NE(line, nullptr);
+  EXPECT_NEAR(line->extent.right - line->extent.left, 190 * 1000 / 96.0, 190 * 1000 / 96.0 * 0.01);
+  EXPECT_NEAR(box.right - box.left, svgMilsX, svgMilsX * 0.025);
+  EXPECT_NEAR(box.bottom - box.top, svgMilsY, svgMilsY * 0.035);
 }
 
 }  // namespace

@@ -227,6 +227,39 @@ std::map<std::string, int> svgElements(const std::string& svg) {
   return n;
 }
 
+TEST_F(WmfTest, VerboseTraceOfALibreOfficeMetafile) {
+  const std::string file = std::string(KV_TEST_DATA) + "/shapes.wmf";
+  std::snprintf(st->nameBuf, sizeof st->nameBuf, "%s", file.c_str());
+  st->fileName = st->nameBuf;
+  st->verbose = 1;
+  testing::internal::CaptureStdout();
+  const int result = WMFRead(&ge, st);
+  const std::string trace = testing::internal::GetCapturedStdout();
+  st->verbose = 0;
+  ASSERT_EQ(result, 0);
+  // Lines as the records of shapes.wmf hold them (x after y, colours low word first).
+  for (const char* line : {"function: Escape -> 15(number), 8226(count), ",
+                           "function: SetWindowOrg -> 0(x),0(y)\n", "function: SetWindowExt -> 9856(x),7210(y)\n",
+                           "function: SetROP2 -> 13(mode)\n", "function: SetTextColor -> 0xFFFFFF(color)\n",
+                           "function: IntersectClipRect -> 0(x1),0(y1), 9856(x2),7210(y2)\n",
+                           "function: CreatePenIndirect -> 5(style), 0(x),0(y), 0xFFFFFF(color)\n",
+                           "function: CreateBrushIndirect -> 0(style), 0xC06030(color), 0(hatch)\n",
+                           "function: SaveDC -> \n", "function: RestoreDC -> -1(nSavedDC)\n",
+                           "function: Polygon -> 7(count),-103(x),-72(y) -99(x),-99(y) ",
+                           "function: CreateFontIndirect -> "})
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+  EXPECT_EQ(trace.find("Wrong rec size"), std::string::npos);
+  // The only function the table does not name is the closing record.
+  const std::string end = "function: Unknown -> (0)\n";
+  EXPECT_EQ(trace.find("Unknown"), trace.size() - end.size() + 10);
+
+  // The table's end, a wrong size, and an arc whose parameters follow its wrong size.
+  EXPECT_EQ(MfTrace({4, 0x0999, {7}}), "function: Unknown -> (2457)\n");
+  EXPECT_EQ(MfTrace({5, 0x0103, {1, 2}}), "function: SetMapMode -> Wrong rec size (5), expecting (4)\n");
+  EXPECT_EQ(MfTrace({12, 0x0817, {8, 7, 6, 5, 4, 3, 2, 1, 0}}),
+            "function: Arc -> Wrong rec size (12), expecting (11)1(x1),2(y1), 3(x2),4(y2), 5(x3),6(y3), 7(x4),8(y4)\n");
+}
+
 TEST_F(WmfTest, LibreOfficeMetafileAgainstWmf2svg) {
   const std::string file = std::string(KV_TEST_DATA) + "/shapes.wmf";
   ASSERT_EQ(run("wmf2svg -o shapes.svg '" + file + "' 2>/dev/null"), 0);
@@ -325,12 +358,12 @@ TEST_F(WmfTest, StretchedPicturesMasksAndPatternBrushes) {
   im = static_cast<const ImageData*>(t[0]->data);
   EXPECT_EQ(im->depth, 8);
   // The top row comes from the mask's last row 0x50, read as 0xAF (a set bit is
-  // colour 0): its set pixels 0 and 2 make their colours transparent, the clear
-  // ones 1 and 3 are painted.
-  EXPECT_EQ(im->mask[0] & 0xF0, 0x50);
+  // colour 0, black): its black pixels 0 and 2 are painted, the white ones 1 and
+  // 3 left out; no colour of the picture becomes transparent, so a black pixel
+  // of the picture stays black where it is painted.
+  EXPECT_EQ(im->mask[0] & 0xF0, 0xA0);
   const cmap& map = ge.cmaps[im->cmapNumber];
-  EXPECT_NE(map.entries[im->pixels[0]].key & kColorTransparent, 0u);
-  EXPECT_EQ(map.entries[im->pixels[1]].key & kColorTransparent, 0u);
+  for (int i = 0; i < map.count; i++) EXPECT_EQ(map.entries[i].key & kColorTransparent, 0u) << i;
 
   // Equal depths: the second is dropped unless the operation is a plain copy.
   ASSERT_EQ(read(wmf({stretchDib(0x8800C6, 0, 0, 100, 50, grey), stretchDib(0x660046, 0, 0, 100, 50, grey)})), 0);
