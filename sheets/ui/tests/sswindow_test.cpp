@@ -422,8 +422,13 @@ TEST(EventLoop, BackgroundCalculationInSlices) {
   EXPECT_TRUE(st.backgroundOn);
   EXPECT_EQ(st.timeout, 0);  // background work runs at once
   // Every interrupted slice that calculated 500 cells or more shows the count left.
-  // Slices of 2 ms instead of 250 make many slices of the chain.
+  // Slices of 2 ms instead of 250 make many slices of the chain; the sanitizer build
+  // calculates about a hundred times slower, so its slices are longer.
+#if defined(__SANITIZE_ADDRESS__)
+  ssBackCalcSliceMs = 60;
+#else
   ssBackCalcSliceMs = 2;
+#endif
   int slices = 0, counted = 0;
   while (ssBackCalcEnabled(ctx) && slices < 1000) {
     ASSERT_NE(ssPerformBackgroundRecalc(ctx), 0);
