@@ -1,6 +1,7 @@
 // The ASCII-layout export: laid-out lines as text lines, places as spaces,
 // spacing as empty lines and breaks as form feeds.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -21,13 +22,17 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// The export's file, one per process: the tests run side by side and each removes
+// its file when done.
+std::string outputPath() { return testing::TempDir() + "/asclyt." + std::to_string(getpid()) + ".txt"; }
+
 }  // namespace
 
 class AscLytTest : public LayoutTest {
 protected:
   std::string exported(const std::string& flow, const std::string& styles = "") {
     readFlow(flow, styles);
-    const std::string path = testing::TempDir() + "/asclyt.txt";
+    const std::string path = outputPath();
     WpConversionRequest request{2, path.c_str()};
     EXPECT_EQ(WpProcessConversion(wp, &request), 0);
     std::string out = slurp(path);
@@ -61,7 +66,7 @@ TEST_F(AscLytTest, LinesSpacesSpacingAndBreaks) {
 
 TEST_F(AscLytTest, LinesAndMilsAndTheCodePage) {
   readFlow(para("a"));
-  const std::string path = testing::TempDir() + "/asclyt.txt";
+  const std::string path = outputPath();
   WpConversionRequest request{2, path.c_str()};
   ASSERT_EQ(WpProcessConversion(wp, &request), 0);
   std::remove(path.c_str());
