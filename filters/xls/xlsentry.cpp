@@ -112,6 +112,13 @@ int xls_5_EOF(const unsigned char*, int, XlsFilterState* st) {
   return 0;
 }
 
+// The end of a BIFF3 or BIFF4 worksheet: its view section.
+int xls_EOF(const unsigned char*, int, XlsFilterState* st) {
+  XLSWriteViewInfo(st);
+  ++st->sheet;
+  return 0;
+}
+
 int xls_TEMPLATE(const unsigned char*, int, XlsFilterState*) {
   XlsLog(XLT("This file is an Excel Template"));
   return 0;
@@ -210,7 +217,7 @@ int GetXL5BOF(OleHandle*, int* type, XlsFilterState* st) {
 int XLSToKv(int version, XlsFilterState* st) {
   std::vector<unsigned char> buffer(8228);
   st->sheet = (st->biff3 || st->biff4) ? 0 : -1;
-  while (st->biff5 && !st->stopped) {
+  while ((st->biff5 || st->biff4 || st->biff3) && !st->stopped) {
     if (st->sheet >= st->sheetCount) break;
     uint16_t length = 0;
     const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
@@ -315,8 +322,16 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
         XLSToKv(8, st);
       }
     } else if (type == 0x0010) {
-      st->biff3 = 1;
-      XLSToKv(3, st);
+      // A worksheet of BIFF3 or BIFF4, told by the number of its BOF record: one
+      // sheet, read with the older layouts.
+      uint16_t length = 0;
+      const int bof = ReadRecHeader_5(st->stream, &length, nullptr, st) & 0xFFFF;
+      SeekOle(st->stream, 0, 0);
+      st->biff5 = 0;
+      if (bof == 0x0409) st->biff4 = 1;
+      else st->biff3 = 1;
+      st->sheetCount = 1;
+      XLSToKv(st->biff4 ? 4 : 3, st);
     } else if (type == 0x0020) {
       failure = "Excel Chart Import Not Supported...";
     } else if (type == 0x0040) {

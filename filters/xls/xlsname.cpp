@@ -1,6 +1,13 @@
-// Defined names: each NAME record's text and definition are kept by record number
-// for the name tokens of formulas, which translate the definition in place; a name
-// of a cell or a range also becomes a named-range line of the dump.
+// Defined names: before the first NAME record is handled all NAME records are read
+// ahead, so that every name token finds its name whatever its record's place, and a
+// name that the spreadsheet cannot take as a range name gets a new one. Each NAME
+// record's definition is kept by record number for the name tokens of formulas,
+// which translate it in place; a name of a cell or a range also becomes a
+// named-range line of the dump under the name the dump knows it by.
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,33 +26,121 @@ const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",     "Auto_
                                      "Recorder",         "Database",      "Auto_Activate",   "Auto_Deactivate",
                                      "Sheet_Title",      "Unknown"};
 
-int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
-  XlsDefinedName entry;
-  if (length < 14) {
-    // A record too short for its fields still takes its number, so that later
-    // names keep theirs.
-    st->definedNames.push_back(entry);
-    return 1;
-  }
+// Characters that make a name no range name, and those a new name has "_" for: the
+// operators of Excel's formulas, blank and backslash (and, for the new name, the
+// characters of references and texts as well).
+constexpr const char* kBadRange = " \"*^+-/,)>#<=(.$\\";
+constexpr const char* kRenamed = " \"*^+-/,)>#<=(.$~!:;?&\\";
+
+bool nameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A NAME record's entry: its text as the rules give it, its sheet and its tokens.
+// *quiet is set for a one-character name of an unknown built-in code, which is
+// renamed without a report.
+XlsDefinedName entryOf(const unsigned char* body, int length, bool biff8, bool* quiet, XlsFilterState* st) {
+  XlsDefinedName e;
+  *quiet = false;
+  if (length < 14) return e;
   const int flags = u16(body), chars = body[3], tokenBytes = u16(body + 4);
-  entry.sheet = u16(body + 8);
+  e.hidden = flags & 1;
+  e.sheet = u16(body + (biff8 ? 8 : 6));
   size_t pos = 14;
   bool wide = false;
   if (biff8 && pos < size_t(length)) wide = body[pos++] & 1;
   for (int i = 0; i < chars && pos + (wide ? 2 : 1) <= size_t(length); ++i) {
-    XlsAppendUnicode(&entry.name, wide ? u16(body + pos) : body[pos], st);
+    XlsAppendUnicode(&e.name, wide ? u16(body + pos) : body[pos], st);
     pos += wide ? 2 : 1;
   }
-  const bool builtin = flags & 0x20;
-  if (builtin && !entry.name.empty()) {
-    const unsigned code = static_cast<unsigned char>(entry.name[0]);
-    entry.name = code < (biff8 ? 14u : 13u) ? XLT(kBuiltinNames[code]) : XLT("Unknown");
+  const unsigned code = e.name.empty() ? 0x20 : static_cast<unsigned char>(e.name[0]);
+  if ((flags & 0x20) || code < 0x20) {
+    if (e.name.size() == 1 && code < (biff8 ? 14u : 13u)) {
+      e.name = XLT(kBuiltinNames[code]);
+      e.builtin = true;
+    } else if (biff8 && e.name.size() > 1) {
+      e.name.erase(0, 1);  // the code character before a name of its own
+    } else if (e.name.size() == 1) {
+      *quiet = biff8;
+    }
   }
+  if (e.sheet >= 1 && e.sheet <= 255) e.name += "_" + std::to_string(e.sheet);
   // A definition cut off by the end of the record keeps what is there.
   const size_t available = pos < size_t(length) ? size_t(length) - pos : 0;
-  entry.tokens.assign(body + pos, body + pos + std::min<size_t>(size_t(tokenBytes), available));
-  st->definedNames.push_back(entry);
-  if (builtin || entry.tokens.empty() || entry.name.empty()) return 0;
+  e.tokens.assign(body + pos, body + pos + std::min<size_t>(size_t(tokenBytes), available));
+  return e;
+}
+
+// Whether an earlier name is known to the dump by this text.
+bool taken(const std::string& text, const XlsFilterState* st) {
+  for (const XlsDefinedName& n : st->definedNames)
+    if (n.dumpName() == text) return true;
+  return false;
+}
+
+// Gives the entry its dump name, reports a new one, and appends it to the table.
+void collect(XlsDefinedName e, bool quiet, bool biff8, XlsFilterState* st) {
+  if (!e.name.empty() && BadRange(e.name.c_str())) {
+    std::string renamed;
+    RenBadRng(e.name.c_str(), &renamed, st);
+    // Two names that become the same new name would be one range of the dump.
+    if (taken(renamed, st)) {
+      int k = 2;
+      while (taken(renamed + "_" + std::to_string(k), st)) ++k;
+      renamed += "_" + std::to_string(k);
+      Add_Rename(e.name.c_str(), renamed.c_str(), st);
+    }
+    if (renamed != e.name) {
+      e.display = renamed;
+      if (!quiet || !biff8) {
+        char text[1100];
+        std::snprintf(text, sizeof text,
+                      XLT(biff8 ? "%s renamed to %s because it was an invalid range name"
+                                : "%s renamed to %s because it was an invalid range name."),
+                      e.name.substr(0, 500).c_str(), renamed.substr(0, 500).c_str());
+        ErrorMessage(text, nullptr, -1, -1, -1);
+      }
+    }
+  }
+  st->definedNames.push_back(std::move(e));
+}
+
+void collectNames(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
+  bool quiet = false;
+  collect(entryOf(body, length, biff8, &quiet, st), quiet, biff8, st);
+  if (!st->stream) return;
+  const long start = TellOle(st->stream);
+  std::vector<unsigned char> next;
+  for (;;) {
+    const long at = TellOle(st->stream);
+    uint16_t size = 0;
+    const int type = ReadRecHeader_5(st->stream, &size, nullptr, st);
+    if (type == -1) {
+      FATAL_ERROR(0, "Error reading file.");
+      break;
+    }
+    if ((type & 0xFFFF) != 0x0018 && (type & 0xFFFF) != 0x0218) break;
+    SeekOle(st->stream, at, 0);
+    if (XlsNextRecord(st, &next) == -1) {
+      FATAL_ERROR(0, "Error reading file.");
+      break;
+    }
+    collect(entryOf(next.data(), int(next.size()), biff8, &quiet, st), quiet, biff8, st);
+  }
+  SeekOle(st->stream, start, 0);
+}
+
+int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
+  if (st->nameCount == 0) {
+    st->definedNames.clear();
+    collectNames(body, length, biff8, st);
+  } else if (size_t(st->nameCount) >= st->definedNames.size()) {
+    // A NAME record after the run that was read ahead.
+    bool quiet = false;
+    collect(entryOf(body, length, biff8, &quiet, st), quiet, biff8, st);
+  }
+  const XlsDefinedName& entry = st->definedNames[size_t(st->nameCount)];
+  ++st->nameCount;
+  if (length < 14) return 1;
+  if (entry.hidden || entry.builtin || entry.tokens.empty() || entry.name.empty()) return 0;
   const int saved = st->sheet;
   const int result =
       XlsParseExpression(entry.tokens.data(), int(entry.tokens.size()), -1, -1, 1, 0, nullptr, nullptr, st);
@@ -54,38 +149,194 @@ int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) 
   LotResetstk();
   st->sheet = saved;
   RangeRecord range;
-  if (!result && (filtPrsRange(text.c_str(), &range) || filtPrsCell(text.c_str(), &range)) &&
-      range.first.sheet >= 0 && st->out)
-    XLrangerec(st->out, range, entry.name.c_str());
+  const bool isRange = filtPrsRange(text.c_str(), &range) || filtPrsCell(text.c_str(), &range);
+  if (!isRange) {
+    // The name's tokens stay with it, and its uses are translated from them.
+    char report[700];
+    std::snprintf(report, sizeof report, XLT("%s is an expression not a range, expression substituted."),
+                  entry.dumpName().substr(0, 500).c_str());
+    ErrorMessage(report, nullptr, -1, -1, -1);
+    return 0;
+  }
+  if (!result && range.first.sheet >= 0 && st->out) XLrangerec(st->out, range, entry.dumpName().c_str());
   return 0;
+}
+
+// An external name of BIFF5 or BIFF8: its text, or its definition's translation.
+std::string externalName(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
+  if (length < 7) return "";
+  const int flags = u16(body), chars = body[6];
+  size_t pos = 7;
+  bool wide = false;
+  if (biff8 && pos < size_t(length)) wide = body[pos++] & 1;
+  std::string text;
+  for (int i = 0; i < chars && pos + (wide ? 2 : 1) <= size_t(length); ++i) {
+    XlsAppendUnicode(&text, wide ? u16(body + pos) : body[pos], st);
+    pos += wide ? 2 : 1;
+  }
+  if ((flags & 1) && pos + 2 <= size_t(length)) {
+    const size_t n = std::min<size_t>(u16(body + pos), size_t(length) - pos - 2);
+    if (n) {
+      const int saved = st->sheet;
+      XlsParseExpression(body + pos + 2, int(n), -1, -1, 1, 1, nullptr, nullptr, st);
+      LotGetopd(&text, 0);
+      LotResetstk();
+      st->sheet = saved;
+    }
+  }
+  return text;
 }
 
 }  // namespace
 
+int BadRange(const char* name) {
+  const size_t n = std::strlen(name);
+  if (n < 3 || std::strpbrk(name, kBadRange)) return 1;
+  for (size_t i = 0; i < 3; ++i)
+    if (!nameStart(name[i])) return 1;
+  return 0;
+}
+
+void rename_range(std::string* text) {
+  for (char& c : *text)
+    if (c && std::strchr(kRenamed, c)) c = '_';
+}
+
+int IsValidRngName(const char* name, std::string* out) {
+  out->clear();
+  const size_t n = std::strlen(name);
+  for (size_t i = 0; i < 3; ++i)
+    if (i >= n || !nameStart(name[i])) {
+      *out = "___";
+      break;
+    }
+  *out += name;
+  rename_range(out);
+  return *out != name;
+}
+
+void Add_Rename(const char* old, const char* renamed, XlsFilterState* st) { st->renames.emplace_back(old, renamed); }
+
+int RenBadRng(const char* name, std::string* out, XlsFilterState* st) {
+  if (IsValidRngName(name, out)) Add_Rename(name, out->c_str(), st);
+  return 0;
+}
+
+void XLS_8_Collect_Names(const unsigned char* body, int length, XlsFilterState* st) {
+  collectNames(body, length, true, st);
+}
+void XLSCollectNames(const unsigned char* body, int length, XlsFilterState* st) {
+  collectNames(body, length, false, st);
+}
+
 int xls_5_NAME(const unsigned char* body, int length, XlsFilterState* st) { return name(body, length, false, st); }
 int xls_8_NAME(const unsigned char* body, int length, XlsFilterState* st) { return name(body, length, true, st); }
 
-int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st) {
-  const int index = u16(op) - 1;
+int xls_EXTERNNAME(const unsigned char* body, int length, XlsFilterState* st) {
+  std::string text = externalName(body, length, false, st);
+  // The names of an EXTERNSHEET follow its book's entry in its list.
+  if (st->externSheetCount < 1 || st->externSheetCount > 1535) return 1;
+  if (st->externSheets.size() < size_t(st->externSheetCount)) st->externSheets.resize(size_t(st->externSheetCount));
+  std::vector<std::string>& list = st->externSheets[size_t(st->externSheetCount) - 1];
+  if (list.empty()) list.emplace_back();
+  list.push_back(std::move(text));
+  return 0;
+}
+
+int xls_8_EXTERNNAME(const unsigned char* body, int length, XlsFilterState* st) {
+  std::string text = externalName(body, length, true, st);
+  // Name tokens count the external names of each book from 1.
+  const size_t book = st->supBooks.empty() ? 0 : st->supBooks.size() - 1;
+  if (st->externNames8.size() <= book) st->externNames8.resize(book + 1);
+  st->externNames8[book].push_back(std::move(text));
+  return 0;
+}
+
+namespace {
+
+// A defined name of this workbook by its 0-based record number, as a name token
+// uses it: its definition translated in place; "missing" pushed and 2 for none.
+int localName(int index, const char* missing, int row, int column, XlsFilterState* st) {
   if (index < 0 || size_t(index) >= st->definedNames.size()) {
-    LotPushopd("???");
+    LotPushopd(missing);
     return 2;
   }
   const XlsDefinedName& n = st->definedNames[size_t(index)];
   if (n.tokens.empty()) {
-    LotPushopd(n.name.empty() ? "???" : n.name.c_str());
+    LotPushopd(n.name.empty() ? missing : n.dumpName().c_str());
     return n.name.empty() ? 2 : 0;
   }
   // The definition in place of the name; a walk that leaves no operand stands for
-  // an unknown name.
+  // an unknown name. (No record is read during a walk, so the definition stays
+  // where it is.)
   const int depth = LotStackDepth();
-  // (No record is read during a walk, so the definition stays where it is.)
   const int result =
       XlsParseExpression(n.tokens.data(), int(n.tokens.size()), row, column, 0, 0, nullptr, nullptr, st);
   if (LotStackDepth() != depth + 1) {
     while (LotStackDepth() > depth) LotPopopds(1);
-    LotPushopd("???");
+    LotPushopd(missing);
     return result | 2;
   }
   return result;
+}
+
+// A name of another book or an add-in: pushed alone when an add-in supplies the
+// function, else shown to the host with its book, which decides what the cell keeps.
+int externalNameToken(const std::string& book, const std::string& name, int row, int column, XlsFilterState* st) {
+  if (XlsIsKvAddIn(name.c_str())) {
+    LotPushopd(name.c_str());
+    return 0;
+  }
+  // A name that no EXTERNNAME gave cannot be shown, whatever its book.
+  std::string text;
+  if (!name.empty()) text = book.empty() ? name : book + "!" + name;
+  else {
+    char sheetLetters[8] = "", columnLetters[8] = "", line[200];
+    getCol(st->sheet, sheetLetters);
+    getCol(column, columnLetters);
+    std::snprintf(line, sizeof line,
+                  XLT("%s:%s%d: Unable to resolve external function/reference Unknown_Reference will be used"),
+                  sheetLetters, columnLetters, row + 1);
+    XlsLog(line);
+    text = XLT("Unknown_Reference");
+  }
+  std::vector<char> buffer(text.size() + 256);
+  std::snprintf(buffer.data(), buffer.size(), "%s", text.c_str());
+  const int answer = UnsupportedFunc(buffer.data(), buffer.size(), column, row, st->sheet, st);
+  LotPushopd(buffer.data());
+  if (answer == 2) return 0;
+  if (answer == 0 || answer == 1) {
+    XlsSetExtNameResponse(buffer.data(), st->sheet, answer == 1 ? 1 : 2, st);
+    st->lastAnswer = uint16_t(answer == 1);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st) {
+  return localName(u16(op) - 1, "???", row, column, st);
+}
+
+int PTGnamex(const unsigned char* op, int row, int column, XlsFilterState* st) {
+  const int sheet = int16_t(u16(op));
+  st->externSheetIndex = int16_t(sheet);
+  const int index = u16(op + 10);
+  // A negative sheet index names this workbook's names, counted from 1.
+  if (sheet < 0) return localName(index - 1, "ERROR()", row, column, st);
+  const std::vector<std::string>* list =
+      sheet >= 1 && size_t(sheet) <= st->externSheets.size() ? &st->externSheets[size_t(sheet) - 1] : nullptr;
+  std::string book = list && !list->empty() ? list->front() : "";
+  if (!book.empty() && book[0] == ':') book.clear();
+  const std::string name = list && size_t(index) < list->size() && index > 0 ? (*list)[size_t(index)] : "";
+  return externalNameToken(book, name, row, column, st);
+}
+
+int PTG_namex_8(const unsigned char* op, int row, int column, XlsFilterState* st) {
+  const int sheet = u16(op), index = u16(op + 2) - 1;
+  st->externSheetIndex = int16_t(sheet);
+  const size_t book = size_t(sheet) < st->externSheets8.size() ? st->externSheets8[size_t(sheet)].book : SIZE_MAX;
+  const std::vector<std::string>* names = book < st->externNames8.size() ? &st->externNames8[book] : nullptr;
+  const std::string name = names && index >= 0 && size_t(index) < names->size() ? (*names)[size_t(index)] : "";
+  return externalNameToken(book < st->supBooks.size() ? st->supBooks[book].name : "", name, row, column, st);
 }

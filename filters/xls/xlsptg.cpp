@@ -231,6 +231,13 @@ int reference3d(int code, const unsigned char* op, const Walk& w) {
 
 }  // namespace
 
+// Macro commands have no equivalent in the spreadsheet: the cell keeps its value.
+int PTGfuncce(const unsigned char* op, int, int, XlsFilterState*) {
+  const int count = op[0] & 0x7F;
+  if (LotStackDepth() < count) return UNDERFLOW;
+  return untranslated(count);
+}
+
 int XlsParseExpression(const unsigned char* tokens, int length, int row, int column, int reset, int relative,
                        RangeRecord* arrayRange, int* arrayFlag, XlsFilterState* st) {
   if (reset) LotResetstk();
@@ -351,11 +358,12 @@ int XlsParseExpression(const unsigned char* tokens, int length, int row, int col
         result |= PTGfunc(number, count, row, column, st);
         break;
       }
-      case 0x38: result |= untranslated(op[0] & 0x7F); break;
+      case 0x38: result |= PTGfuncce(op, row, column, st); break;
+      case 0x39: result |= st->biff8 ? PTG_namex_8(op, row, column, st) : PTGnamex(op, row, column, st); break;
       case 0x3A:
       case 0x3B: result |= reference3d(code, op, w); break;
       case 0x23: result |= PTGname(op, row, column, st); break;
-      case 0x39: case 0x3C: case 0x3D: result |= untranslated(0); break;
+      case 0x3C: case 0x3D: result |= untranslated(0); break;
       case 0x24:
       case 0x2C: {
         int r, c;

@@ -20,9 +20,9 @@ uint16_t u16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void readError() { FATAL_ERROR(0, "Error reading file."); }
 
-// The next record at the stream's position: its reduced number and its body; -1 at
-// the end of the stream or for a short body.
-int nextRecord(XlsFilterState* st, std::vector<unsigned char>* body) {
+}  // namespace
+
+int XlsNextRecord(XlsFilterState* st, std::vector<unsigned char>* body) {
   uint16_t length = 0;
   const int type = ReadRecHeader_5(st->stream, &length, nullptr, st);
   if (type == -1) return -1;
@@ -31,6 +31,8 @@ int nextRecord(XlsFilterState* st, std::vector<unsigned char>* body) {
   if (length && ReadOle_NR(st->stream, length, body->data()) != int(length)) return -1;
   return reduced;
 }
+
+namespace {
 
 // The tokens of a record body from the offset of their length word; false when the
 // body does not hold them.
@@ -84,7 +86,7 @@ int PTG_xl4_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int
   if (arrayFlag) *arrayFlag = 1;
   const long at = TellOle(st->stream);
   std::vector<unsigned char> body, tokens;
-  const int type = nextRecord(st, &body);
+  const int type = XlsNextRecord(st, &body);
   SeekOle(st->stream, at, 0);
   if (type != ARRAY || body.size() < 6 || !tokensAt(body, 8, &tokens)) {
     readError();
@@ -113,8 +115,8 @@ int PTG_xl5_exp(const unsigned char* op, RangeRecord* range, int* arrayFlag, int
   }
   const long at = TellOle(st->stream);
   std::vector<unsigned char> body, tokens;
-  int type = nextRecord(st, &body);
-  if (type == STRING || type == TABLE) type = nextRecord(st, &body);
+  int type = XlsNextRecord(st, &body);
+  if (type == STRING || type == TABLE) type = XlsNextRecord(st, &body);
   if (type == SHRFMLA) {
     SeekOle(st->stream, at, 0);
     if (body.size() < 6 || !tokensAt(body, 8, &tokens)) {
@@ -153,7 +155,7 @@ int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
   }
   const long at = TellOle(st->stream);
   std::vector<unsigned char> body;
-  const int type = nextRecord(st, &body);
+  const int type = XlsNextRecord(st, &body);
   SeekOle(st->stream, at, 0);
   if (type == -1) readError();
   if (type != TABLE || body.size() < 16) return 1;
@@ -183,8 +185,8 @@ int PTGtbl(const unsigned char* op, int, int, XlsFilterState* st) {
 std::string XLSGetFormulaString(XlsFilterState* st) {
   const long at = TellOle(st->stream);
   std::vector<unsigned char> body;
-  int type = nextRecord(st, &body);
-  if (type == ARRAY || type == SHRFMLA || type == TABLE) type = nextRecord(st, &body);
+  int type = XlsNextRecord(st, &body);
+  if (type == ARRAY || type == SHRFMLA || type == TABLE) type = XlsNextRecord(st, &body);
   SeekOle(st->stream, at, 0);
   if (type == -1) {
     readError();

@@ -174,11 +174,16 @@ void XlsSetColAsHidden(int column, XlsFilterState* st) {
   list.push_back(XlsColumnEntry{c, c, 0, COLUMN_HIDDEN, width});
 }
 
-void XLS_5_WriteViewInfo(XlsFilterState* st) {
+namespace {
+
+// A BIFF3 or BIFF4 worksheet is the single view "A:" of its dump: without the
+// active sheet's zoom and header and footer, cursor, top-left cell or sheets table,
+// its page breaks written as they are.
+void writeView(XlsFilterState* st, bool older) {
   FILE* out = st->out;
   if (!out || st->sheet < 0) return;
-  const std::string view = letters(st->sheet) + ":";
-  const bool active = st->sheet == st->activeSheet;
+  const std::string view = older ? "A:" : letters(st->sheet) + ":";
+  const bool active = !older && st->sheet == st->activeSheet;
   if (active) {
     if (st->zoom < 20) {
       XlsLog(XLT("Active sheet zoom < 20%, setting zoom to 20%."));
@@ -194,11 +199,11 @@ void XLS_5_WriteViewInfo(XlsFilterState* st) {
   defcolwidth(out, defaultWidth(st));
   st->defaultColumnWidth = st->standardColumnWidth = 0;
   Avdrowht(out, st->defaultRowHeight);
-  if (active) DumpPageSetup(st);
+  if (active || older) DumpPageSetup(st);
   st->hdrFtr = XlsHdrFtr{};
   InitPageSetup(st);
-  if (!st->view.cursor.empty()) Avcursorpos(out, st->view.cursor.c_str());
-  if (!st->view.topLeft.empty()) Avtopleft(out, st->view.topLeft.c_str());
+  if (!older && !st->view.cursor.empty()) Avcursorpos(out, st->view.cursor.c_str());
+  if (!older && !st->view.topLeft.empty()) Avtopleft(out, st->view.topLeft.c_str());
   auto titles = [](const std::vector<std::string>& list, void (*write)(FILE*, const char*), FILE* f) {
     for (size_t i = 0; i < list.size(); ++i) {
       if (i < 10) write(f, list[i].c_str());
@@ -214,8 +219,9 @@ void XLS_5_WriteViewInfo(XlsFilterState* st) {
     if (!(r.options & ROW_HIDDEN)) Arowheight(out, r.row + 1, std::max<int>(r.height, 0x8006));
   if (!st->view.rowBreaks.empty() || !st->view.columnBreaks.empty()) {
     Aprintline(out, "View Propagate breaks: 1");
-    if (!st->view.rowBreaks.empty()) Aprintline(out, ("View " + st->view.rowBreaks).c_str());
-    if (!st->view.columnBreaks.empty()) Aprintline(out, ("View " + st->view.columnBreaks).c_str());
+    const std::string prefix = older ? "" : "View ";
+    if (!st->view.rowBreaks.empty()) Aprintline(out, (prefix + st->view.rowBreaks).c_str());
+    if (!st->view.columnBreaks.empty()) Aprintline(out, (prefix + st->view.columnBreaks).c_str());
   }
   // Visible rows and columns: the runs between the hidden ones.
   int next = 1;
@@ -241,14 +247,21 @@ void XLS_5_WriteViewInfo(XlsFilterState* st) {
   }
   if (next <= 255) viscol(out, (letters(next) + "-ZZ").c_str());
   endview(out, view.c_str());
-  AdumpPTBegin(out);
-  const std::string name = size_t(st->sheet) < st->sheetNames.size() ? st->sheetNames[size_t(st->sheet)] : "";
-  AdumpPlateName(out, view.c_str(), name.c_str());
-  AdumpPTEnd(out);
+  if (!older) {
+    AdumpPTBegin(out);
+    const std::string name = size_t(st->sheet) < st->sheetNames.size() ? st->sheetNames[size_t(st->sheet)] : "";
+    AdumpPlateName(out, view.c_str(), name.c_str());
+    AdumpPTEnd(out);
+  }
   st->columns.clear();
   st->rows.clear();
   st->view = XlsFilterState::View{};
 }
+
+}  // namespace
+
+void XLS_5_WriteViewInfo(XlsFilterState* st) { writeView(st, false); }
+void XLSWriteViewInfo(XlsFilterState* st) { writeView(st, !st->biff5); }
 
 namespace {
 

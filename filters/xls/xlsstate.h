@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,16 @@ struct XlsTableEntry {
   int row, column, id;
 };
 
-// A defined name by its NAME record's number: its text, its definition's tokens and
-// its sheet (0 for the workbook).
+// A defined name by its NAME record's number: its text (a sheet-local name with the
+// sheet's number after it), the name the dump knows it by when its own text is no
+// range name of the spreadsheet (empty otherwise), its definition's tokens and its
+// sheet (0 for the workbook).
 struct XlsDefinedName {
-  std::string name;
+  std::string name, display;
   std::vector<unsigned char> tokens;
   int sheet = 0;
+  bool builtin = false, hidden = false;
+  const std::string& dumpName() const { return display.empty() ? name : display; }
 };
 
 struct XlsColumnEntry {
@@ -139,6 +144,9 @@ struct XlsFilterState {
   bool chartReported = false;
   std::vector<std::vector<std::string>> externSheets;  // by EXTERNSHEET number, from 1
   std::vector<XlsSupBook> supBooks;
+  // The EXTERNNAME records of each SUPBOOK in order, the names that name tokens
+  // count from 1.
+  std::vector<std::vector<std::string>> externNames8;
   std::vector<XlsExternSheet> externSheets8;
   bool stopped = false;       // a handler ended the record loop (FILEPASS)
   bool refused = false;       // the workbook is not converted: the entry returns 1
@@ -178,6 +186,8 @@ struct XlsFilterState {
   // 1 keep the last value, 2 a problem text.
   std::map<std::string, int> nameAnswers;
   std::vector<XlsDefinedName> definedNames;
+  int32_t nameCount = 0;  // NAME records handled; 0 until the names are read ahead
+  std::vector<std::pair<std::string, std::string>> renames;  // {old, new}
   std::vector<XlsSharedFormula> sharedFormulas;
   std::vector<XlsArrayFormula> arrayFormulas;
   std::vector<XlsTableEntry> tables;
@@ -399,6 +409,38 @@ int xls_8_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);
 int xls_8_SUPBOOK(const unsigned char*, int, XlsFilterState*);
 int xls_5_NAME(const unsigned char*, int, XlsFilterState*);
 int xls_8_NAME(const unsigned char*, int, XlsFilterState*);
+int xls_EXTERNNAME(const unsigned char*, int, XlsFilterState*);
+int xls_8_EXTERNNAME(const unsigned char*, int, XlsFilterState*);
+// The NAME records from the current one on, read ahead before the first is handled:
+// every name gets its final text, and a name the spreadsheet cannot take gets a new
+// one with a report. The stream is put back where it was.
+void XLS_8_Collect_Names(const unsigned char* body, int length, XlsFilterState* st);
+void XLSCollectNames(const unsigned char* body, int length, XlsFilterState* st);
+// 1 when the name is no range name of the spreadsheet: shorter than three
+// characters, holding a character of Excel's operators, blank or backslash, or
+// with a first three characters other than letters and "_".
+int BadRange(const char* name);
+// The new name: "___" in front when one of the first three characters is neither a
+// letter nor "_", then the name with every operator character, blank and backslash
+// made "_". Non-zero when it differs from the name.
+int IsValidRngName(const char* name, std::string* out);
+void rename_range(std::string* text);
+// IsValidRngName, the pair kept in the rename list when the name changes. Returns 0.
+int RenBadRng(const char* name, std::string* out, XlsFilterState* st);
+void Add_Rename(const char* old, const char* renamed, XlsFilterState* st);
+// An external name token of BIFF2-5 (0x39, PTGnamex) and of BIFF8 (PTG_namex_8).
+int PTGnamex(const unsigned char* op, int row, int column, XlsFilterState* st);
+int PTG_namex_8(const unsigned char* op, int row, int column, XlsFilterState* st);
+// A command-equivalent function token: its arguments taken off, a marker for its
+// value, result 1.
+int PTGfuncce(const unsigned char* op, int row, int column, XlsFilterState* st);
+// The next record at the stream's position: its reduced number and its body; -1 at
+// the end of the stream or for a short body.
+int XlsNextRecord(XlsFilterState* st, std::vector<unsigned char>* body);
+// The view section of a sheet: a BIFF5 or BIFF8 sheet's as above, a BIFF3 or BIFF4
+// worksheet's as its single view "A:".
+void XLSWriteViewInfo(XlsFilterState* st);
+int xls_EOF(const unsigned char*, int, XlsFilterState*);
 // A name token: the name's definition translated in place; "???" and 2 for a name
 // the workbook does not define.
 int PTGname(const unsigned char* op, int row, int column, XlsFilterState* st);

@@ -681,6 +681,191 @@ TEST(XlsFormula, ThreeDReferences) {
   formulaAnswer = 2;
 }
 
+// The range-name rules: which names the spreadsheet cannot take and their new names.
+TEST(XlsNames, RangeNameRules) {
+  const struct {
+    const char* name;
+    int bad;
+    const char* renamed;
+  } cases[] = {
+      {"Sales", 0, "Sales"},         {"AB", 1, "___AB"},          {"1Q_total", 1, "___1Q_total"},
+      {"Tot.Q1", 1, "Tot_Q1"},       {"Q1total", 1, "___Q1total"}, {"Abc!x", 0, "Abc_x"},
+      {"My Name", 1, "___My_Name"},     {"Abc\\d", 1, "Abc_d"},      {"_ab$c", 1, "_ab_c"},
+      {"", 1, "___"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BadRange(c.name), c.bad) << c.name;
+    std::string renamed;
+    EXPECT_EQ(IsValidRngName(c.name, &renamed) != 0, std::string(c.renamed) != c.name) << c.name;
+    EXPECT_EQ(renamed, c.renamed);
+  }
+  Book b;
+  std::string renamed;
+  RenBadRng("Sales", &renamed, &b.st);
+  RenBadRng("Tot.Q1", &renamed, &b.st);
+  ASSERT_EQ(b.st.renames.size(), 1u);
+  EXPECT_EQ(b.st.renames[0].second, "Tot_Q1");
+}
+
+// NAME records of both versions: sheet suffixes, built-in names, renamed names with
+// their one report, a name that its new name would make a second one, and a
+// definition that is no range.
+TEST(XlsNames, NameRecordsAndReports) {
+  auto name = [](bool biff8, const std::string& text, int sheet, int flags, const std::vector<unsigned char>& tokens) {
+    std::vector<unsigned char> body = le({flags});
+    body.push_back(0);
+    body.push_back(uint8_t(text.size()));
+    append(body, le({int(tokens.size()), biff8 ? 0 : sheet, biff8 ? sheet : 0, 0, 0, 0}));
+    body.resize(14);
+    if (biff8) body.push_back(0);
+    body.insert(body.end(), text.begin(), text.end());
+    append(body, tokens);
+    return body;
+  };
+  const std::vector<unsigned char> area = {0x3B, 0, 0, 0, 0, 4, 0, 0, 0, 2, 0};  // A:A1..A:C5
+  const std::vector<unsigned char> sum = {0x1E, 1, 0, 0x1E, 2, 0, 0x03};
+  Book b;
+  b.st.supBooks = {XlsSupBook{}};
+  b.st.externSheets8 = {{0, 0, 0}};
+  const std::vector<std::vector<unsigned char>> records = {
+      name(true, "Sales", 0, 0, area),       name(true, "Data", 2, 0, area), name(true, "AB", 0, 0, area),
+      name(true, "\x06", 1, 0x20, area),     name(true, "Tot.Q1", 0, 0, area), name(true, "Tot-Q1", 0, 0, area),
+      name(true, "Total", 0, 0, sum),        name(true, "Secret", 0, 1, area),
+  };
+  for (const auto& r : records) xls_8_NAME(r.data(), int(r.size()), &b.st);
+  EXPECT_EQ(b.st.nameCount, 8);
+  const char* const texts[] = {"Sales", "Data_2", "AB", "Print_Area_1", "Tot.Q1", "Tot-Q1", "Total", "Secret"};
+  const char* const dump[] = {"Sales", "Data_2", "___AB", "Print_Area_1", "Tot_Q1", "Tot_Q1_2", "Total", "Secret"};
+  ASSERT_EQ(b.st.definedNames.size(), 8u);
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(b.st.definedNames[i].name, texts[i]);
+    EXPECT_EQ(b.st.definedNames[i].dumpName(), dump[i]);
+  }
+  const std::vector<std::string> reports = {
+      "0 NOTE:AB renamed to ___AB because it was an invalid range name ",
+      "0 NOTE:Tot.Q1 renamed to Tot_Q1 because it was an invalid range name ",
+      "0 NOTE:Tot-Q1 renamed to Tot_Q1_2 because it was an invalid range name ",
+      "0 NOTE:Total is an expression not a range, expression substituted. ",
+  };
+  EXPECT_EQ(errors, reports);
+  const std::string text = b.cells();
+  for (const char* n : {"Sales", "Data_2", "___AB", "Tot_Q1", "Tot_Q1_2"})
+    EXPECT_NE(text.find(std::string("Named Range, Name: .") + n + ". Coordinate: A:A1..A:C5"), std::string::npos) << n;
+  // Hidden names and built-in ones are not ranges of the dump; a use of a name is
+  // its definition, and a name past the table is unknown.
+  EXPECT_EQ(text.find("Secret"), std::string::npos);
+  EXPECT_EQ(text.find("Print_Area"), std::string::npos);
+  const std::vector<unsigned char> uses = {0x23, 7, 0, 0, 0, 0x23, 9, 0, 0, 0, 0x03};
+  EXPECT_EQ(XlsParseExpression(uses.data(), int(uses.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 2);
+  std::string formula;
+  LotGetopd(&formula, 0);
+  EXPECT_EQ(formula, "1+2+???");
+  // BIFF5: the sheet number at 6, the report ends in a full stop.
+  Book b5(false);
+  const auto r5 = name(false, "x1", 3, 0, {0x1E, 1, 0});
+  xls_5_NAME(r5.data(), int(r5.size()), &b5.st);
+  ASSERT_EQ(b5.st.definedNames.size(), 1u);
+  EXPECT_EQ(b5.st.definedNames[0].dumpName(), "___x1_3");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "0 NOTE:x1_3 renamed to ___x1_3 because it was an invalid range name. ");
+}
+
+// External names: add-in functions, names of other books and names nothing
+// resolves, through the name tokens of both versions.
+TEST(XlsNames, ExternalNames) {
+  auto externName = [](bool biff8, const std::string& text) {
+    std::vector<unsigned char> body = le({0, 0, 0});
+    body.push_back(uint8_t(text.size()));
+    if (biff8) body.push_back(0);
+    body.insert(body.end(), text.begin(), text.end());
+    return body;
+  };
+  const struct {
+    std::vector<unsigned char> tokens;
+    int answer;
+    const char* text;
+    int result;
+  } cases[] = {
+      // PRICE of the add-in book, called through function 255.
+      {{0x39, 0, 0, 1, 0, 0, 0, 0x1E, 1, 0, 0x1E, 2, 0, 0x22, 3, 0xFF, 0}, 2, "PRICE(1,2)", 0},
+      {{0x39, 0, 0, 2, 0, 0, 0}, 2, "a substitute longer than the buffer it lands in", 0},
+      {{0x39, 0, 0, 2, 0, 0, 0}, 0, "MYFUNC", 1},
+      {{0x39, 1, 0, 1, 0, 0, 0}, 1, "other.xls!Rate", 1},
+      {{0x39, 1, 0, 7, 0, 0, 0}, 1, "Unknown_Reference", 1},
+      {{0x39, 5, 0, 1, 0, 0, 0}, 1, "Unknown_Reference", 1},
+  };
+  for (const auto& c : cases) {
+    Book b;
+    const std::vector<unsigned char> addIn = le({1, 0x3A01}), other = {1, 0, 9, 0, 0, 'o', 't', 'h', 'e', 'r', '.', 'x', 'l', 's'};
+    xls_8_SUPBOOK(addIn.data(), int(addIn.size()), &b.st);
+    for (const char* n : {"PRICE", "MYFUNC"}) {
+      const auto r = externName(true, n);
+      xls_8_EXTERNNAME(r.data(), int(r.size()), &b.st);
+    }
+    xls_8_SUPBOOK(other.data(), int(other.size()), &b.st);
+    const auto rate = externName(true, "Rate");
+    xls_8_EXTERNNAME(rate.data(), int(rate.size()), &b.st);
+    b.st.externSheets8 = {{0, 0xFFFE, 0xFFFE}, {1, 0, 0}};
+    formulaAnswer = c.answer;
+    const int result = XlsParseExpression(c.tokens.data(), int(c.tokens.size()), 4, 2, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(LotStackDepth(), 1) << c.text;
+    if (std::string(c.text) == "Unknown_Reference") {
+      ASSERT_FALSE(logs.empty());
+      EXPECT_EQ(logs[0], "A:C5: Unable to resolve external function/reference Unknown_Reference will be used");
+    }
+    if (c.answer < 2) {
+      EXPECT_EQ(XlsGetExtNameResponse(c.text, 0, &b.st), c.answer == 1 ? 1 : 2) << c.text;
+    }
+  }
+  // BIFF5: the names of an EXTERNSHEET follow its book; a negative sheet index
+  // names this workbook's names from 1, "ERROR()" past them.
+  Book b(false);
+  const std::vector<unsigned char> sheet = {10, 1, 'b', 'o', 'o', 'k', '.', 'x', 'l', 's', 3};
+  xls_EXTERNSHEET(sheet.data(), int(sheet.size()), &b.st);
+  const auto rate = externName(false, "Rate");
+  xls_EXTERNNAME(rate.data(), int(rate.size()), &b.st);
+  b.st.definedNames = {XlsDefinedName{"Two", "", {0x1E, 2, 0}, 0, false, false}};
+  formulaAnswer = 1;
+  const struct {
+    int sheetIndex, name;
+    const char* text;
+    int result;
+  } biff5[] = {{1, 1, "book.xls\x03!Rate", 1}, {-1, 1, "2", 0}, {-1, 2, "ERROR()", 2}, {1, 0, "Unknown_Reference", 1}};
+  for (const auto& c : biff5) {
+    std::vector<unsigned char> tokens = {0x39};
+    append(tokens, le({c.sheetIndex, 0, 0, 0, 0, c.name, 0, 0, 0, 0, 0, 0}));
+    const int result = XlsParseExpression(tokens.data(), int(tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+  formulaAnswer = 2;
+}
+
+// A command-equivalent function: two bytes in BIFF2-3, three later; its value is
+// the cell's last one, and the tokens after it are still read.
+TEST(XlsFormula, CommandEquivalentToken) {
+  for (bool biff3 : {true, false}) {
+    Book b(false);
+    if (biff3) b.st.biff5 = 0;
+    std::vector<unsigned char> tokens = {0x1E, 1, 0, 0x38, 1, 9};
+    if (!biff3) tokens.push_back(0);
+    append(tokens, {0x1E, 2, 0, 0x03});
+    EXPECT_EQ(XlsParseExpression(tokens.data(), int(tokens.size()), 0, 0, 1, 0, nullptr, nullptr, &b.st), 1);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, "ERR+2");
+    EXPECT_EQ(LotStackDepth(), 1);
+    const std::vector<unsigned char> under = {0x38, 3, 9, 0};
+    EXPECT_EQ(XlsParseExpression(under.data(), biff3 ? 3 : 4, 0, 0, 1, 0, nullptr, nullptr, &b.st), 14);
+  }
+}
+
 // Header and footer texts with Excel's section, field and font codes: the texts of
 // each line's left, centre and right parts and their fonts.
 TEST(XlsSheets, HeaderAndFooterCodes) {
