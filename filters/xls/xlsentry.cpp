@@ -324,13 +324,16 @@ extern "C" int kvxls_main(const char16_t* in, const char16_t* out, const ofShlib
     } else if (type == 0x0010) {
       // A worksheet of BIFF3 or BIFF4, told by the number of its BOF record: one
       // sheet, read with the older layouts.
+      // (A BIFF5 worksheet stream stops before its first record.)
       uint16_t length = 0;
       const int bof = ReadRecHeader_5(st->stream, &length, nullptr, st) & 0xFFFF;
       SeekOle(st->stream, 0, 0);
-      st->biff5 = 0;
       if (bof == 0x0409) st->biff4 = 1;
       else st->biff3 = 1;
-      st->sheetCount = 1;
+      if (bof == 0x0209 || bof == 0x0409) {
+        st->biff5 = 0;
+        st->sheetCount = 1;
+      }
       XLSToKv(st->biff4 ? 4 : 3, st);
     } else if (type == 0x0020) {
       failure = "Excel Chart Import Not Supported...";

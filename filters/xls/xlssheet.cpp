@@ -185,6 +185,8 @@ void writeView(XlsFilterState* st, bool older) {
   const std::string view = older ? "A:" : letters(st->sheet) + ":";
   const bool active = !older && st->sheet == st->activeSheet;
   if (active) {
+    const int symbols[10] = {1, 0, 46, 44, 1, st->defaultRowHeight, st->defaultRowHeight, st->gridLines, st->defaultAlign, 2};
+    Asymbols(out, "$", " ", symbols, st->defaultStyle.c_str());
     if (st->zoom < 20) {
       XlsLog(XLT("Active sheet zoom < 20%, setting zoom to 20%."));
       st->zoom = 20;
@@ -193,6 +195,8 @@ void writeView(XlsFilterState* st, bool older) {
       st->zoom = 500;
     }
     if (st->zoom != 100) Azoomfactor(out, st->zoom);
+    Acalcmode(out, st->manualCalc);
+    Acalcorder(out, 0, 1);
     AdumpHdrFtr(out, &st->hdrFtr, int16_t(st->blackIndex));
   }
   startview(out, view.c_str());
@@ -482,6 +486,12 @@ int xls_SCL(const unsigned char* body, int length, XlsFilterState* st) {
   if (length < 4) return 1;
   // A denominator of 0 gives no ratio: the zoom stays as it was.
   if (const int denominator = u16(body + 2)) st->zoom = round_int(u16(body) * 100.0 / denominator);
+  return 0;
+}
+
+int xls_CALCMODE(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 2) return 1;
+  st->manualCalc = u16(body) == 0;
   return 0;
 }
 

@@ -125,6 +125,7 @@ struct XlsFilterState {
   uint16_t lastAnswer = 0, firstXF = 1, builtinFormats = 23, defaultRowHeight = 12;
   uint16_t paletteSize = 0, blackIndex = 0, activeSheet = 0, codePage = 437;
   uint16_t typefacesWritten = 0;
+  uint16_t manualCalc = 0;  // CALCMODE: the workbook recalculates on command
   int32_t arrayKind = 0;
   int32_t defaultAlign = 0, defaultSize = 0;
   std::string defaultStyle;
@@ -368,6 +369,7 @@ int xls_PRINTHEADERS(const unsigned char*, int, XlsFilterState*);
 int xls_WSBOOL(const unsigned char*, int, XlsFilterState*);
 int xls_SETUP(const unsigned char*, int, XlsFilterState*);
 int xls_SCL(const unsigned char*, int, XlsFilterState*);
+int xls_CALCMODE(const unsigned char*, int, XlsFilterState*);
 // The page-setup block of the view from the state's page-setup fields.
 int DumpPageSetup(XlsFilterState* st);
 // Parses a header (0) or footer (1) text of Excel's codes into the sheet's lines.

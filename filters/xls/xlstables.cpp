@@ -537,7 +537,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x009] = {"BOF", "Processing Worksheet Settings...", xls_8_BOF, xls_5_BOF, nullptr};
   t[0x00A] = {"EOF", nullptr, xls_5_EOF, xls_5_EOF, xls_EOF};
   t[0x00C] = {"CALCCOUNT", "Processing Worksheet Settings...", xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x00D] = {"CALCMODE", "Processing Worksheet Settings...", nullptr, nullptr, nullptr};
+  t[0x00D] = {"CALCMODE", "Processing Worksheet Settings...", xls_CALCMODE, xls_CALCMODE, xls_CALCMODE};
   t[0x00E] = {"PRECISION", "Processing Worksheet Settings...", xls_Ignored, xls_Ignored, xls_Ignored};
   t[0x011] = {"ITERATION", "Processing Worksheet Settings...", xls_Ignored, xls_Ignored, xls_Ignored};
   t[0x012] = {"PROTECT", "Processing Worksheet Settings...", xls_PROTECT, xls_PROTECT, xls_PROTECT};

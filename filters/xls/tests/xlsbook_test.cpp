@@ -615,7 +615,8 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
   const std::string text = ReadAll(dir / "made.ks");
   const size_t cells = text.find("END TYPEFACE TABLE\n") + 19;
   // Each worksheet ends with its view section and its entry of the sheets table.
-  // The active sheet's view holds the page setup, the defaults here.
+  // The active sheet's view holds the page setup, the defaults here, after the
+  // workbook's symbols and calculation lines.
   auto view = [](const char* letter, const char* name) {
     const std::string setup =
         letter[0] != 'A' ? ""
@@ -625,7 +626,9 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
                            "Double Sided: 0\nPrint GridLines: 0\nPrintToFit:0  Wide:1  Tall:1\nPrint Quality: 600\n"
                            "Print Start Page Number: -1\nPrint Scale Factor: 100\nPrint Draft Quality: 0\n"
                            "Print In Color: 0\nPrint Page Order: 0\nView End Page Setup Info\n";
-    return std::string("View Start, Name: ~") + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n" +
+    const std::string settings =
+        letter[0] != 'A' ? "" : "Symbols -$- - - 1 0 46 44 1 12 12 1 0 2 \nCalculation Automatic\nCalculation Style N\n";
+    return settings + "View Start, Name: ~" + letter + ":~\nView Default Column Width 8\nView Default Row Height: 12\n" +
            setup + "View Rows Visible: 1-32767\nView Columns Visible: A-ZZ\nView End, Name: ~" + letter +
            ":~\nSHEETS TABLE\nSheet " + letter + ": ~" + name + "~\nEND SHEETS TABLE\n";
   };
@@ -655,6 +658,78 @@ TEST_F(XlsBook, StreamsMadeRecordByRecord) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(v.log), std::string::npos) << r.out;
     EXPECT_EQ(ReadAll(dir / "v.ks").find("A!A1: 4") != std::string::npos, v.version == 0x0580) << v.version;
+  }
+}
+
+// NAME records are read ahead: a name whose definition uses a later name, a name
+// the spreadsheet cannot take, and a run of names that the end of the stream cuts
+// off, which is reported and keeps the names before it.
+TEST_F(XlsBook, NamesReadAheadBeforeTheFirstIsHandled) {
+  auto name = [](const std::string& text, const std::string& tokens) {
+    return Rec(0x0018, W({0}) + std::string{0, char(text.size())} + W({int(tokens.size()), 0, 0}) +
+                           std::string(4, 0) + std::string(1, 0) + text + tokens);
+  };
+  auto formula = [](int row, int col, double value, const std::string& tokens) {
+    std::string b = W({row, col, 0});
+    b.append(reinterpret_cast<const char*>(&value), 8);
+    return Rec(0x0006, b + W({0, 0, 0, int(tokens.size())}) + tokens);
+  };
+  // Double = Rate*2 before Rate = 3; AB = 5; a cell of each.
+  const std::string names = name("Double", std::string("\x23\x02\0\0\0\x1E\x02\0\x05", 9)) +
+                            name("Rate", std::string("\x1E\x03\0", 3)) + name("AB", std::string("\x1E\x05\0", 3));
+  const std::string sheet = Bof(0x0600, 0x10) + formula(0, 0, 6, std::string("\x23\x01\0\0\0", 5)) +
+                            formula(1, 0, 5, std::string("\x23\x03\0\0\0", 5)) + Eof();
+  WriteCompound(dir / "names.xls", u"Workbook", Bof(0x0600, 5) + BoundSheet("First", 0) + names + Eof() + sheet);
+  RunResult r = Filter(dir / "names.xls", dir / "names.ks");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("NOTE:AB renamed to ___AB because it was an invalid range name"), std::string::npos) << r.err;
+  for (const char* n : {"Double", "Rate"})
+    EXPECT_NE(r.err.find(std::string("NOTE:") + n + " is an expression not a range, expression substituted."),
+              std::string::npos) << r.err;
+  const std::string text = ReadAll(dir / "names.ks");
+  EXPECT_NE(text.find("A!A1; 6  =3*2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("A!A2; 5  =5\n"), std::string::npos) << text;
+  EvalSheet book;
+  EXPECT_EQ(LoadPellum(book.ctx, (dir / "names.ks").c_str(), 0, 0, 0), 0);
+  EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
+  // The stream ends inside the run of names: a header with a body it lacks.
+  const std::string cut = Bof(0x0600, 5) + BoundSheet("First", 0) + name("Rate", std::string("\x1E\x03\0", 3)) +
+                          Rec(0x0018, std::string(40, 'x')).substr(0, 10);
+  WriteCompound(dir / "cut.xls", u"Workbook", cut);
+  r = Filter(dir / "cut.xls", dir / "cut.ks");
+  EXPECT_NE(r.err.find("Error reading file."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NOTE:Rate is an expression"), std::string::npos) << r.err;
+}
+
+// Worksheets of BIFF3 and BIFF4, told by their BOF record, written record by record
+// as no program at hand writes them: cells, widths, heights, frozen panes and page
+// breaks reach the single view "A:", which has no cursor, top-left cell or sheets
+// table and writes its breaks as they are.
+TEST_F(XlsBook, OlderWorksheetsAndTheirView) {
+  for (int bofNumber : {0x0209, 0x0409}) {
+    SCOPED_TRACE(bofNumber);
+    const std::string label = Rec(0x0204, W({2, 0, 0, 2}) + "hi");
+    const std::string stream =
+        Rec(bofNumber, W({0, 0x10, 0})) + Rec(0x0200, W({0, 3, 0, 3, 0})) + Rec(0x0055, W({10})) +
+        Rec(0x007D, W({1, 1, 2560, 0, 0, 0})) + Rec(0x007D, W({2, 2, 0, 0, 0, 0})) +
+        Rec(0x0208, W({3, 0, 2, 400, 0, 0, 0, 15})) + Number(0, 0, 1) + Number(1, 1, 2.5) + label +
+        Rec(0x023E, W({0x0A, 0, 0})) + Rec(0x0041, W({1, 2, 2, 1, 0})) + Rec(0x001B, W({1, 10})) +
+        Rec(0x001D, std::string(1, 3) + W({4, 1, 0, 1}) + W({4, 4}) + std::string{1, 1}) + Eof();
+    WriteCompound(dir / "old.xls", u"Book", stream);
+    RunResult r = Filter(dir / "old.xls", dir / "old.ks");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadAll(dir / "old.ks");
+    for (const char* line : {"A!A1: 1\n", "A!B2: 2.5\n", "A!A3: hi\n", "View Start, Name: ~A:~\n",
+                             "View Default Column Width 10\n", "View Title Row: 1\n", "View Title Row: 2\n",
+                             "View Title Column: A\n", "View Column Widths: B:9 ", "View Row Heights: 4: ",
+                             "\nPage Breaks: 10 \n", "View Rows Visible: 3-32767\n", "View Columns Visible: B\n",
+                             "View Columns Visible: D-ZZ\n", "View End, Name: ~A:~\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    for (const char* absent : {"View Page Breaks", "View Open Cell", "View Top Left", "SHEETS TABLE", "Symbols"})
+      EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+    EvalSheet book;
+    EXPECT_EQ(LoadPellum(book.ctx, (dir / "old.ks").c_str(), 0, 0, 0), 0);
+    EXPECT_TRUE(ssDumpReader().errors.empty()) << ssDumpReader().errors.front();
   }
 }
 
