@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XlsFilterState* s = XlsFuzzState();
     s->supBooks = {XlsSupBook{}, XlsSupBook{"other.xls", {"Data"}, false}};
     s->externSheets8 = {{0, 0, 1}, {1, 0, 0}, {7, 0, 0}};
-    s->definedNames = {XlsDefinedName{"rates", {0x25, 0, 0, 2, 0, 0, 0, 0, 0}, 0},
-                       XlsDefinedName{"self", {0x23, 2, 0, 0, 0}, 0}, XlsDefinedName{"empty", {}, 0}};
+    s->externNames8 = {{}, {"Rate", "PRICE"}};
+    s->externSheets = {{"book.xls", "Rate", ""}};
+    s->definedNames = {XlsDefinedName{"rates", {0x25, 0, 0, 2, 0, 0, 0, 0, 0}, 0, "", false, false},
+                       XlsDefinedName{"self", {0x23, 2, 0, 0, 0}, 0, "", false, false}, XlsDefinedName{"empty", {}, 0, "", false, false}};
     return s;
   }();
   const int length = int(size);

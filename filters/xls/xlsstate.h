@@ -93,9 +93,10 @@ struct XlsTableEntry {
 // range name of the spreadsheet (empty otherwise), its definition's tokens and its
 // sheet (0 for the workbook).
 struct XlsDefinedName {
-  std::string name, display;
+  std::string name;
   std::vector<unsigned char> tokens;
   int sheet = 0;
+  std::string display;
   bool builtin = false, hidden = false;
   const std::string& dumpName() const { return display.empty() ? name : display; }
 };

@@ -828,7 +828,7 @@ TEST(XlsNames, ExternalNames) {
   xls_EXTERNSHEET(sheet.data(), int(sheet.size()), &b.st);
   const auto rate = externName(false, "Rate");
   xls_EXTERNNAME(rate.data(), int(rate.size()), &b.st);
-  b.st.definedNames = {XlsDefinedName{"Two", "", {0x1E, 2, 0}, 0, false, false}};
+  b.st.definedNames = {XlsDefinedName{"Two", {0x1E, 2, 0}, 0, "", false, false}};
   formulaAnswer = 1;
   const struct {
     int sheetIndex, name;
