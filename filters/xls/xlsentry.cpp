@@ -152,7 +152,7 @@ int xls_EXTERNSHEET(const unsigned char* body, int length, XlsFilterState* st) {
     for (char& c : text)
       if (c == 3) c = '|';
   } else if (!name.empty() && name[0] == 1) {
-    text = name.substr(1);
+    XlsDecodeExtSheet(name.substr(1), &text, 0);
   }
   if (st->externSheets.size() < size_t(st->externSheetCount)) st->externSheets.resize(size_t(st->externSheetCount));
   st->externSheets[size_t(st->externSheetCount) - 1].push_back(text);
@@ -177,7 +177,12 @@ int xls_8_SUPBOOK(const unsigned char* body, int length, XlsFilterState* st) {
   book.name = xls_8_decode_unicode(body + pos, size_t(length) - pos, &used, st);
   pos += used;
   // A path's first character tells how it is encoded; the name is the rest.
-  if (!book.name.empty() && book.name[0] >= 1 && book.name[0] <= 2) book.name.erase(0, 1);
+  if (!book.name.empty() && book.name[0] == 1) {
+    const std::string encoded = book.name.substr(1);
+    XlsDecodeSupBook(encoded, &book.name);
+  } else if (!book.name.empty() && book.name[0] == 2) {
+    book.name.erase(0, 1);
+  }
   for (int i = 0; i < sheets && pos < size_t(length); ++i) {
     book.sheetNames.push_back(xls_8_decode_unicode(body + pos, size_t(length) - pos, &used, st));
     pos += used;

@@ -222,6 +222,47 @@ int RenBadRng(const char* name, std::string* out, XlsFilterState* st) {
   return 0;
 }
 
+size_t XlsDecodeSupBook(const std::string& encoded, std::string* out) {
+  out->clear();
+  bool plain = false;
+  size_t i = 0;
+  for (; i < encoded.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(encoded[i]);
+    if (c == 1 && i + 1 < encoded.size()) {
+      *out += encoded[++i];
+      *out += ":\\";
+    } else if (c == 2 || c == 3) {
+      *out += '\\';
+    } else if (c == 4) {
+      *out += "..\\";
+    } else if (c >= 0x20 && c != ':') {
+      *out += char(c);
+      plain = true;
+    }
+  }
+  if (!plain) out->clear();
+  return i;
+}
+
+void XlsDecodeExtSheet(const std::string& encoded, std::string* out, int pipe) {
+  out->clear();
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(encoded[i]);
+    if (c == 1 && i + 1 < encoded.size()) {
+      *out += encoded[++i];
+      *out += ":\\";
+    } else if (c == 2 || (c == 3 && !pipe)) {
+      *out += '\\';
+    } else if (c == 3) {
+      *out += '|';
+    } else if (c == 4) {
+      *out += "..\\";
+    } else if (c < 5 || c > 8) {
+      *out += char(c);
+    }
+  }
+}
+
 void XLS_8_Collect_Names(const unsigned char* body, int length, XlsFilterState* st) {
   collectNames(body, length, true, st);
 }

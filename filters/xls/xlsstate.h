@@ -437,6 +437,14 @@ int PTG_namex_8(const unsigned char* op, int row, int column, XlsFilterState* st
 // A command-equivalent function token: its arguments taken off, a marker for its
 // value, result 1.
 int PTGfuncce(const unsigned char* op, int row, int column, XlsFilterState* st);
+// The path of another workbook as a SUPBOOK encodes it: code 1 and a drive letter
+// give the drive, 2 and 3 a backslash, 4 the parent folder; other control
+// characters and colons are dropped, and a path of codes alone is empty. Returns
+// the characters read.
+size_t XlsDecodeSupBook(const std::string& encoded, std::string* out);
+// The same for a BIFF5 EXTERNSHEET's path (its marker already taken off), which
+// keeps colons and other characters and gives "|" for code 3 when pipe is set.
+void XlsDecodeExtSheet(const std::string& encoded, std::string* out, int pipe);
 // The next record at the stream's position: its reduced number and its body; -1 at
 // the end of the stream or for a short body.
 int XlsNextRecord(XlsFilterState* st, std::vector<unsigned char>* body);

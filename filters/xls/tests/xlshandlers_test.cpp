@@ -834,7 +834,7 @@ TEST(XlsNames, ExternalNames) {
     int sheetIndex, name;
     const char* text;
     int result;
-  } biff5[] = {{1, 1, "book.xls\x03!Rate", 1}, {-1, 1, "2", 0}, {-1, 2, "ERROR()", 2}, {1, 0, "Unknown_Reference", 1}};
+  } biff5[] = {{1, 1, "book.xls\\!Rate", 1}, {-1, 1, "2", 0}, {-1, 2, "ERROR()", 2}, {1, 0, "Unknown_Reference", 1}};
   for (const auto& c : biff5) {
     std::vector<unsigned char> tokens = {0x39};
     append(tokens, le({c.sheetIndex, 0, 0, 0, 0, c.name, 0, 0, 0, 0, 0, 0}));
@@ -845,6 +845,39 @@ TEST(XlsNames, ExternalNames) {
     EXPECT_EQ(result, c.result) << c.text;
   }
   formulaAnswer = 2;
+}
+
+// Encoded paths of other workbooks, of a SUPBOOK and of a BIFF5 EXTERNSHEET.
+TEST(XlsNames, EncodedPaths) {
+  const struct {
+    std::string encoded;
+    const char *book, *sheet, *piped;
+  } cases[] = {
+      {"\x01" "Cdir\x03" "file.xls", "C:\\dir\\file.xls", "C:\\dir\\file.xls", "C:\\dir|file.xls"},
+      {"\x04" "up.xls", "..\\up.xls", "..\\up.xls", "..\\up.xls"},
+      {"\x02\x05x:y", "\\xy", "\\x:y", "\\x:y"},
+      {"\x03\x04", "", "\\..\\", "|..\\"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(XlsDecodeSupBook(c.encoded, &out), c.encoded.size());
+    EXPECT_EQ(out, c.book);
+    XlsDecodeExtSheet(c.encoded, &out, 0);
+    EXPECT_EQ(out, c.sheet);
+    XlsDecodeExtSheet(c.encoded, &out, 1);
+    EXPECT_EQ(out, c.piped);
+  }
+  // Through the records: an encoded SUPBOOK path and sheet, and BIFF5's EXTERNSHEET.
+  Book b;
+  const std::vector<unsigned char> supbook = {1, 0, 10, 0, 0, 1, 1, 'C', 'd', 3, 'a', '.', 'x', 'l', 's',
+                                              5, 0, 0, 'S', 'a', 'l', 'e', 's'};
+  xls_8_SUPBOOK(supbook.data(), int(supbook.size()), &b.st);
+  ASSERT_EQ(b.st.supBooks.size(), 1u);
+  EXPECT_EQ(b.st.supBooks[0].name, "C:\\d\\a.xls");
+  EXPECT_EQ(b.st.supBooks[0].sheetNames, std::vector<std::string>{"Sales"});
+  const std::vector<unsigned char> externSheet = {7, 1, 1, 'D', 'b', 3, 'S', 'h'};
+  xls_EXTERNSHEET(externSheet.data(), int(externSheet.size()), &b.st);
+  EXPECT_EQ(b.st.externSheets.at(0).at(0), "D:\\b\\Sh");
 }
 
 // A command-equivalent function: two bytes in BIFF2-3, three later; its value is
