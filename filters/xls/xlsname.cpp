@@ -128,6 +128,84 @@ void collectNames(const unsigned char* body, int length, bool biff8, XlsFilterSt
   SeekOle(st->stream, start, 0);
 }
 
+// A definition made of one reference with relative parts: Excel keeps such a part
+// as an offset from the cell that uses the name (wrapping at the sheet's edge).
+struct RelativeReference {
+  int firstSheet = 0, lastSheet = 0;
+  int row[2] = {0, 0}, column[2] = {0, 0};
+  bool rowAbs[2] = {true, true}, colAbs[2] = {true, true};
+  bool cell = true;
+};
+
+bool relativeReference(const std::vector<unsigned char>& tokens, const XlsFilterState* st, RelativeReference* out) {
+  if (tokens.empty()) return false;
+  int code = tokens[0];
+  code = code & 0x40 ? (code | 0x20) & 0x3F : code & 0x3F;
+  const bool biff8 = st->biff8;
+  const bool three = code == 0x3A || code == 0x3B;
+  const bool cell = code == 0x24 || code == 0x2C || code == 0x3A;
+  if (!cell && code != 0x25 && code != 0x2D && code != 0x3B) return false;
+  const size_t head = three ? (biff8 ? 2 : 14) : 0;
+  const size_t size = 1 + head + (biff8 ? (cell ? 4 : 8) : (cell ? 3 : 6));
+  if (tokens.size() != size) return false;
+  const unsigned char* op = tokens.data() + 1;
+  RelativeReference r;
+  r.cell = cell;
+  r.firstSheet = r.lastSheet = st->sheet < 0 ? 0 : st->sheet;
+  if (three && biff8) {
+    const size_t index = u16(op);
+    if (index >= st->externSheets8.size()) return false;
+    const XlsExternSheet& e = st->externSheets8[index];
+    if (e.book >= st->supBooks.size() || !st->supBooks[e.book].name.empty() || st->supBooks[e.book].addIn) return false;
+    r.firstSheet = e.first;
+    r.lastSheet = e.last;
+  } else if (three) {
+    if (int16_t(u16(op)) >= 0) return false;
+    r.firstSheet = u16(op + 10);
+    r.lastSheet = u16(op + 12);
+  }
+  const unsigned char* p = op + head;
+  for (int k = 0; k < (cell ? 1 : 2); ++k) {
+    int rowField, colField;
+    if (biff8) {
+      rowField = u16(p + 2 * k);
+      colField = u16(p + (cell ? 2 : 4) + 2 * k);
+      r.rowAbs[k] = !(colField & 0x8000);
+      r.colAbs[k] = !(colField & 0x4000);
+      r.row[k] = r.rowAbs[k] ? rowField : int16_t(rowField);
+      r.column[k] = r.colAbs[k] ? colField & 0xFF : int8_t(colField & 0xFF);
+    } else {
+      rowField = u16(p + 2 * k);
+      colField = p[(cell ? 2 : 4) + k];
+      r.rowAbs[k] = !(rowField & 0x8000);
+      r.colAbs[k] = !(rowField & 0x4000);
+      const int row = rowField & 0x3FFF;
+      r.row[k] = r.rowAbs[k] ? row : (row & 0x2000 ? row - 0x4000 : row);
+      r.column[k] = r.colAbs[k] ? colField : int8_t(colField);
+    }
+  }
+  if (cell) {
+    r.row[1] = r.row[0], r.column[1] = r.column[0], r.rowAbs[1] = r.rowAbs[0], r.colAbs[1] = r.colAbs[0];
+  }
+  if (r.rowAbs[0] && r.rowAbs[1] && r.colAbs[0] && r.colAbs[1]) return false;
+  *out = r;
+  return true;
+}
+
+// The name's relative named-range line: offsets for its relative parts.
+void XlsDoRelName(const char* name, const RelativeReference& r, XlsFilterState* st) {
+  XlsRelRange& f = st->relRange;
+  f.topRow = int16_t(r.row[0]), f.bottomRow = int16_t(r.row[1]);
+  f.topCol = int16_t(r.column[0]), f.bottomCol = int16_t(r.column[1]);
+  f.topSheet = int16_t(r.firstSheet), f.bottomSheet = int16_t(r.lastSheet);
+  f.topColAbs = r.colAbs[0], f.topRowAbs = r.rowAbs[0], f.bottomColAbs = r.colAbs[1], f.bottomRowAbs = r.rowAbs[1];
+  f.topSheetAbs = f.bottomSheetAbs = 1;
+  const int16_t fields[12] = {f.topRow,    f.bottomRow,      f.bottomCol,      f.topCol,
+                              f.topSheet,  f.topColAbs,      f.topRowAbs,      f.topSheetAbs,
+                              f.bottomSheet, f.bottomColAbs, f.bottomRowAbs,   f.bottomSheetAbs};
+  if (st->out) RelRangeRec(st->out, name, fields);
+}
+
 int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
   if (st->nameCount == 0) {
     st->definedNames.clear();
@@ -141,6 +219,10 @@ int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) 
   ++st->nameCount;
   if (length < 14) return 1;
   if (entry.hidden || entry.builtin || entry.tokens.empty() || entry.name.empty()) return 0;
+  if (RelativeReference r; relativeReference(entry.tokens, st, &r)) {
+    XlsDoRelName(entry.dumpName().c_str(), r, st);
+    return 0;
+  }
   const int saved = st->sheet;
   const int result =
       XlsParseExpression(entry.tokens.data(), int(entry.tokens.size()), -1, -1, 1, 0, nullptr, nullptr, st);
@@ -303,6 +385,23 @@ int localName(int index, const char* missing, int row, int column, XlsFilterStat
     return 2;
   }
   const XlsDefinedName& n = st->definedNames[size_t(index)];
+  // A relative name used in a cell: its relative parts counted from that cell.
+  if (RelativeReference r; row >= 0 && column >= 0 && relativeReference(n.tokens, st, &r)) {
+    const int rowMask = st->biff8 ? 0xFFFF : 0x3FFF;
+    int rows[2], columns[2];
+    for (int k = 0; k < 2; ++k) {
+      rows[k] = r.rowAbs[k] ? r.row[k] : (row + r.row[k]) & rowMask;
+      columns[k] = r.colAbs[k] ? r.column[k] : (column + r.column[k]) & 0xFF;
+    }
+    char text[100];
+    if (r.cell && r.firstSheet == r.lastSheet)
+      Cellrepr(r.firstSheet, 0, columns[0], r.colAbs[0], rows[0], r.rowAbs[0], text, ':');
+    else
+      Rangerepr(r.firstSheet, 0, columns[0], r.colAbs[0], rows[0], r.rowAbs[0], r.lastSheet, 0, columns[1],
+                r.colAbs[1], rows[1], r.rowAbs[1], text, ':');
+    LotPushopd(text);
+    return 0;
+  }
   if (n.tokens.empty()) {
     LotPushopd(n.name.empty() ? missing : n.dumpName().c_str());
     return n.name.empty() ? 2 : 0;

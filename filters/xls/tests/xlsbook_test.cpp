@@ -299,6 +299,13 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
     const std::string text = ReadAll(dump);
     EXPECT_EQ(text.find("Problem in formula"), std::string::npos) << text;
     EXPECT_NE(text.find("Named Range, Name: .rates. Coordinate: A:A1..A:A3\n"), std::string::npos) << text;
+    // The relative name, and its users with the cell two to their left (the
+    // LibreOffice book predates it).
+    if (!book.shared) {
+      EXPECT_NE(text.find("Relative Named Range, Name: .left. tCol:-2 tRow:0 tSheet:0 bCol:-2 bRow:0 bSheet"),
+                std::string::npos) << text;
+      EXPECT_NE(text.find(" A!D3; 31  =A:B3+1\n"), std::string::npos) << text;
+    }
     if (book.shared) {
       EXPECT_NE(text.find(" =A:A1*A:B1+1\nFormula: 501\n"), std::string::npos) << text;
       EXPECT_NE(text.find(") A!E27. -749  501\n"), std::string::npos) << text;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -768,6 +769,54 @@ TEST(XlsNames, NameRecordsAndReports) {
   EXPECT_EQ(b5.st.definedNames[0].dumpName(), "___x1_3");
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.front(), "0 NOTE:x1_3 renamed to ___x1_3 because it was an invalid range name. ");
+}
+
+// Names of one reference with relative parts: their relative named-range line, and
+// their use in C5 counted from C5; a name of absolute parts is a plain range.
+TEST(XlsNames, RelativeNames) {
+  const struct {
+    bool biff8;
+    std::vector<unsigned char> tokens;
+    const char *line, *use;
+  } cases[] = {
+      // BIFF8 3-D cell: one row up, one column left.
+      {true, {0x3A, 0, 0, 0xFF, 0xFF, 0xFF, 0xC0},
+       "Relative Named Range, Name: .near. tCol:-1 tRow:-1 tSheet:0 bCol:-1 bRow:-1 bSheet:0 tColAbs:0 tRowAbs:0 "
+       "tSheetAbs:1 bColAbs:0 bRowAbs:0 bSheetAbs:1\n",
+       "A:B4"},
+      // BIFF8 area: column A absolute, rows relative 0..2.
+      {true, {0x25, 0, 0, 2, 0, 0, 0x80, 0, 0x80},
+       "Relative Named Range, Name: .near. tCol:0 tRow:0 tSheet:0 bCol:0 bRow:2 bSheet:0 tColAbs:1 tRowAbs:0 "
+       "tSheetAbs:1 bColAbs:1 bRowAbs:0 bSheetAbs:1\n",
+       "A:$A5..A:$A7"},
+      // BIFF5 3-D cell of this book: 14-bit row -1, column +2.
+      {false, {0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0xFF, 0xFF, 2},
+       "Relative Named Range, Name: .near. tCol:2 tRow:-1 tSheet:1 bCol:2 bRow:-1 bSheet:1 tColAbs:0 tRowAbs:0 "
+       "tSheetAbs:1 bColAbs:0 bRowAbs:0 bSheetAbs:1\n",
+       "B:E4"},
+      {true, {0x3A, 0, 0, 4, 0, 2, 0}, "Named Range, Name: .near. Coordinate: A:C5..A:C5\n", "A:$C$5"},
+  };
+  for (const auto& c : cases) {
+    Book b(c.biff8);
+    b.st.supBooks = {XlsSupBook{}};
+    b.st.externSheets8 = {{0, 0, 0}};
+    std::vector<unsigned char> body = le({0, 0x0400 | 0, int(c.tokens.size()), 0, 0, 0, 0});
+    body[2] = 0, body[3] = 4;
+    body.resize(14);
+    if (c.biff8) body.push_back(0);
+    append(body, {'n', 'e', 'a', 'r'});
+    append(body, c.tokens);
+    c.biff8 ? xls_8_NAME(body.data(), int(body.size()), &b.st) : xls_5_NAME(body.data(), int(body.size()), &b.st);
+    // (The dump cuts lines at 80 characters, a blank starting each continuation.)
+    const std::string dump = std::regex_replace(b.cells(), std::regex("\n "), "");
+    EXPECT_NE(dump.find(c.line), std::string::npos) << c.use << "\n" << dump;
+    const std::vector<unsigned char> use = c.biff8 ? std::vector<unsigned char>{0x23, 1, 0, 0, 0}
+                                                   : std::vector<unsigned char>{0x23, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(XlsParseExpression(use.data(), int(use.size()), 4, 2, 1, 0, nullptr, nullptr, &b.st), 0);
+    std::string text;
+    LotGetopd(&text, 0);
+    EXPECT_EQ(text, c.use);
+  }
 }
 
 // External names: add-in functions, names of other books and names nothing

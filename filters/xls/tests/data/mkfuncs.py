@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the Gnumeric XML workbook of the filter's formula tests: function calls
 with their argument translations, references to another sheet and over sheets, a
-workbook name, a column of one relative formula filled down (a shared formula when
+workbook name, a relative name, a column of one relative formula filled down (a shared formula when
 LibreOffice saves it) and a sum over it; a second sheet with column widths, row
 heights, hidden rows and columns, frozen panes and a page break.
 Usage: mkfuncs.py <out.gnumeric>"""
@@ -34,12 +34,16 @@ for i, f in enumerate(formulas):
     cell(0, i, 4, f)
 for r in range(22, 27):
     cell(0, r, 4, f"=A{r - 21}*B{r - 21}+1")
+# A relative name used down column D: the cell two to the left of its user.
+for r in range(3):
+    cell(0, r, 3, "=left+1")
 # Sheet Two.
 cell(1, 0, 0, "7", 40)
 cell(1, 1, 0, "=One!B2+A1", None)
 
 names = ('<gnm:Names><gnm:Name><name>rates</name><value>One!$A$1:$A$3</value>'
-         '<position>A1</position></gnm:Name></gnm:Names>')
+         '<position>A1</position></gnm:Name><gnm:Name><name>left</name><value>One!B1</value>'
+         '<position>D1</position></gnm:Name></gnm:Names>')
 # Sheet Two's layout: a wide, a narrow and a hidden column, a tall and a hidden row,
 # two frozen rows and one frozen column, and a page break below row 10.
 layout = {1: ('<gnm:Cols DefaultSizePts="48"><gnm:ColInfo No="1" Unit="120"/><gnm:ColInfo No="2" Unit="20"/>'
