@@ -761,6 +761,16 @@ TEST(XlsNames, NameRecordsAndReports) {
   std::string formula;
   LotGetopd(&formula, 0);
   EXPECT_EQ(formula, "1+2+???");
+  // The table of names has no limit: the 600th name of a workbook is found.
+  Book many;
+  for (int i = 0; i < 600; ++i) {
+    const auto r = name(true, "Name" + std::to_string(i), 0, 0, {0x1E, uint8_t(i), uint8_t(i >> 8)});
+    xls_8_NAME(r.data(), int(r.size()), &many.st);
+  }
+  const std::vector<unsigned char> last = {0x23, 0x58, 0x02, 0, 0};
+  EXPECT_EQ(XlsParseExpression(last.data(), int(last.size()), 0, 0, 1, 0, nullptr, nullptr, &many.st), 0);
+  LotGetopd(&formula, 0);
+  EXPECT_EQ(formula, "599");
   // BIFF5: the sheet number at 6, the report ends in a full stop.
   Book b5(false);
   const auto r5 = name(false, "x1", 3, 0, {0x1E, 1, 0});
