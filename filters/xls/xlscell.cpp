@@ -466,3 +466,13 @@ int xls_5_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
   }
   return 0;
 }
+
+int xls_FORMULA(const unsigned char* body, int length, XlsFilterState* st) {
+  // BIFF3 and BIFF4 have no 4-byte field before the token length: the record is
+  // read as the later layout with that field empty.
+  if (length < 18) return 1;
+  std::vector<unsigned char> later(body, body + 16);
+  later.insert(later.end(), 4, 0);
+  later.insert(later.end(), body + 16, body + length);
+  return xls_5_FORMULA(later.data(), int(later.size()), st);
+}

@@ -204,6 +204,8 @@ void writeView(XlsFilterState* st, bool older) {
   st->defaultColumnWidth = st->standardColumnWidth = 0;
   Avdrowht(out, st->defaultRowHeight);
   if (active || older) DumpPageSetup(st);
+  if (older && (!st->hdrFtr.header.empty() || !st->hdrFtr.footer.empty()))
+    ErrorMessage(XLT("The worksheet's header and footer are not converted."), nullptr, -1, -1, -1);
   st->hdrFtr = XlsHdrFtr{};
   InitPageSetup(st);
   if (!older && !st->view.cursor.empty()) Avcursorpos(out, st->view.cursor.c_str());

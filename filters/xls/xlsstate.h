@@ -396,6 +396,7 @@ int xls_5_RK(const unsigned char*, int, XlsFilterState*);
 int xls_5_MULRK(const unsigned char*, int, XlsFilterState*);
 int xls_5_MULBLANK(const unsigned char*, int, XlsFilterState*);
 int xls_5_FORMULA(const unsigned char*, int, XlsFilterState*);
+int xls_FORMULA(const unsigned char*, int, XlsFilterState*);
 int xls_8_SST(const unsigned char*, int, XlsFilterState*);
 int xls_8_LABELSST(const unsigned char*, int, XlsFilterState*);
 int xls_5_FONT(const unsigned char*, int, XlsFilterState*);

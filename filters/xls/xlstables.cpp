@@ -531,7 +531,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x003] = {"NUMBER", "Processing Cells...", xls_NUMBER, xls_NUMBER, xls_NUMBER};
   t[0x004] = {"LABEL", "Processing Cells...", xls_LABEL, xls_LABEL, xls_LABEL};
   t[0x005] = {"BOOLERR", "Processing Cells...", xls_BOOLERR, xls_BOOLERR, xls_BOOLERR};
-  t[0x006] = {"FORMULA", "Processing Cells...", xls_5_FORMULA, xls_5_FORMULA, nullptr};
+  t[0x006] = {"FORMULA", "Processing Cells...", xls_5_FORMULA, xls_5_FORMULA, xls_FORMULA};
   t[0x007] = {"STRING", "Processing Cells...", xls_Ignored, xls_Ignored, xls_Ignored};
   t[0x008] = {"ROW", nullptr, xls_ROW, xls_ROW, xls_ROW};
   t[0x009] = {"BOF", "Processing Worksheet Settings...", xls_8_BOF, xls_5_BOF, nullptr};

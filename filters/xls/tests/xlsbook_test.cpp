@@ -709,24 +709,38 @@ TEST_F(XlsBook, NamesReadAheadBeforeTheFirstIsHandled) {
 }
 
 // Worksheets of BIFF3 and BIFF4, told by their BOF record, written record by record
-// as no program at hand writes them: cells, widths, heights, frozen panes and page
-// breaks reach the single view "A:", which has no cursor, top-left cell or sheets
-// table and writes its breaks as they are.
+// as no program at hand writes them: cells, formulas, widths, heights, frozen panes
+// and page breaks reach the single view "A:", which has no cursor, top-left cell,
+// header and footer (reported) or sheets table and writes its breaks as they are.
 TEST_F(XlsBook, OlderWorksheetsAndTheirView) {
   for (int bofNumber : {0x0209, 0x0409}) {
     SCOPED_TRACE(bofNumber);
     const std::string label = Rec(0x0204, W({2, 0, 0, 2}) + "hi");
+    // Formulas without the later versions' 4-byte field: A1+B2 and SUM(A1:B2), the
+    // function number one byte in BIFF3 and two in BIFF4.
+    auto formula = [&](int row, const std::string& tokens) {
+      const double value = 3.5;
+      std::string b = W({row, 2, 0});
+      b.append(reinterpret_cast<const char*>(&value), 8);
+      return Rec(bofNumber - 3, b + W({0, int(tokens.size())}) + tokens);
+    };
+    const std::string add = std::string("\x24\0\xC0\0\x24\x01\xC0\x01\x03", 9);
+    const std::string sum = std::string("\x25\0\xC0\x01\xC0\0\x01\x22\x01\x04", 10) +
+                            (bofNumber == 0x0409 ? std::string(1, 0) : "");
     const std::string stream =
         Rec(bofNumber, W({0, 0x10, 0})) + Rec(0x0200, W({0, 3, 0, 3, 0})) + Rec(0x0055, W({10})) +
         Rec(0x007D, W({1, 1, 2560, 0, 0, 0})) + Rec(0x007D, W({2, 2, 0, 0, 0, 0})) +
         Rec(0x0208, W({3, 0, 2, 400, 0, 0, 0, 15})) + Number(0, 0, 1) + Number(1, 1, 2.5) + label +
+        formula(0, add) + formula(1, sum) + Rec(0x0014, std::string(1, 2) + "Hi") +
         Rec(0x023E, W({0x0A, 0, 0})) + Rec(0x0041, W({1, 2, 2, 1, 0})) + Rec(0x001B, W({1, 10})) +
         Rec(0x001D, std::string(1, 3) + W({4, 1, 0, 1}) + W({4, 4}) + std::string{1, 1}) + Eof();
     WriteCompound(dir / "old.xls", u"Book", stream);
     RunResult r = Filter(dir / "old.xls", dir / "old.ks");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadAll(dir / "old.ks");
-    for (const char* line : {"A!A1: 1\n", "A!B2: 2.5\n", "A!A3: hi\n", "View Start, Name: ~A:~\n",
+    EXPECT_NE(r.err.find("NOTE:The worksheet's header and footer are not converted."), std::string::npos) << r.err;
+    for (const char* line : {"A!A1: 1\n", "A!B2: 2.5\n", "A!A3: hi\n", "A!C1; 3.5  =A:A1+A:B2\n",
+                             "A!C2; 3.5  =SUM(A:A1..A:B2)\n", "View Start, Name: ~A:~\n",
                              "View Default Column Width 10\n", "View Title Row: 1\n", "View Title Row: 2\n",
                              "View Title Column: A\n", "View Column Widths: B:9 ", "View Row Heights: 4: ",
                              "\nPage Breaks: 10 \n", "View Rows Visible: 3-32767\n", "View Columns Visible: B\n",
