@@ -310,6 +310,19 @@ TEST_F(XlsBook, FormulasRecalculateToTheirCachedValues) {
       EXPECT_NE(text.find(" =A:A1*A:B1+1\nFormula: 501\n"), std::string::npos) << text;
       EXPECT_NE(text.find(") A!E27. -749  501\n"), std::string::npos) << text;
     }
+    // Every name of a range that xlrd reads, other than the built-in ones, is a range
+    // of the dump under its name, a sheet's own with the sheet's number after it.
+    std::ofstream(dir / "names.py")
+        << "import sys, xlrd\nfrom xlrd.formula import oREF, oREL\n"
+           "b = xlrd.open_workbook(sys.argv[1])\n"
+           "for n in b.name_obj_list:\n"
+           "  if not n.builtin and n.result is not None and n.result.kind in (oREF, oREL):\n"
+           "    print(n.name + ('' if n.scope < 0 else '_%d' % (n.scope + 1)))\n";
+    std::istringstream names(CommandOutput("/usr/bin/python3 " + (dir / "names.py").string() + " " + book.file.string()));
+    int named = 0;
+    for (std::string n; std::getline(names, n); ++named)
+      EXPECT_NE(text.find("Named Range, Name: ." + n + ". "), std::string::npos) << n;
+    EXPECT_GE(named, 1);
     // The cached values are cleared first, so that only the recalculation gives them.
     const fs::path cleared = dir / "cleared.ks";
     std::ofstream(cleared) << std::regex_replace(text, std::regex(R"(([;.]) -?[0-9.e+-]+  (=|50))"), "$1 0  $2");
