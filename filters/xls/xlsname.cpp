@@ -117,6 +117,11 @@ void collectNames(const unsigned char* body, int length, bool biff8, XlsFilterSt
       FATAL_ERROR(0, "Error reading file.");
       break;
     }
+    // (A CONTINUE of a long definition belongs to the run.)
+    if ((type & 0xFFFF) == 0x003C) {
+      SeekOle(st->stream, long(size), 1);
+      continue;
+    }
     if ((type & 0xFFFF) != 0x0018 && (type & 0xFFFF) != 0x0218) break;
     SeekOle(st->stream, at, 0);
     if (XlsNextRecord(st, &next) == -1) {

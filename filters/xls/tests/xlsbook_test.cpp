@@ -694,12 +694,17 @@ TEST_F(XlsBook, NamesReadAheadBeforeTheFirstIsHandled) {
     b.append(reinterpret_cast<const char*>(&value), 8);
     return Rec(0x0006, b + W({0, 0, 0, int(tokens.size())}) + tokens);
   };
-  // Double = Rate*2 before Rate = 3; AB = 5; a cell of each.
-  const std::string names = name("Double", std::string("\x23\x02\0\0\0\x1E\x02\0\x05", 9)) +
+  // Alias = Rng before Rng = A1:A3 (a CONTINUE between them); Double = Rate*2
+  // before Rate = 3; AB = 5; a cell of Double and of AB.
+  const std::string names = name("Alias", std::string("\x23\x02\0\0\0", 5)) + Rec(0x003C, "zz") +
+                            name("Rng", std::string("\x3B\0\0\0\0\x02\0\0\0\0\0", 11)) +
+                            name("Double", std::string("\x23\x04\0\0\0\x1E\x02\0\x05", 9)) +
                             name("Rate", std::string("\x1E\x03\0", 3)) + name("AB", std::string("\x1E\x05\0", 3));
-  const std::string sheet = Bof(0x0600, 0x10) + formula(0, 0, 6, std::string("\x23\x01\0\0\0", 5)) +
-                            formula(1, 0, 5, std::string("\x23\x03\0\0\0", 5)) + Eof();
-  WriteCompound(dir / "names.xls", u"Workbook", Bof(0x0600, 5) + BoundSheet("First", 0) + names + Eof() + sheet);
+  const std::string sheet = Bof(0x0600, 0x10) + formula(0, 0, 6, std::string("\x23\x03\0\0\0", 5)) +
+                            formula(1, 0, 5, std::string("\x23\x05\0\0\0", 5)) + Eof();
+  const std::string books = Rec(0x01AE, W({1, 0x0401})) + Rec(0x0017, W({1, 0, 0, 0}));
+  WriteCompound(dir / "names.xls", u"Workbook",
+                Bof(0x0600, 5) + BoundSheet("First", 0) + books + names + Eof() + sheet);
   RunResult r = Filter(dir / "names.xls", dir / "names.ks");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("NOTE:AB renamed to ___AB because it was an invalid range name"), std::string::npos) << r.err;
@@ -707,6 +712,9 @@ TEST_F(XlsBook, NamesReadAheadBeforeTheFirstIsHandled) {
     EXPECT_NE(r.err.find(std::string("NOTE:") + n + " is an expression not a range, expression substituted."),
               std::string::npos) << r.err;
   const std::string text = ReadAll(dir / "names.ks");
+  for (const char* range : {"Alias", "Rng"})
+    EXPECT_NE(text.find(std::string("Named Range, Name: .") + range + ". Coordinate: A:A1..A:A3\n"), std::string::npos)
+        << text;
   EXPECT_NE(text.find("A!A1; 6  =3*2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("A!A2; 5  =5\n"), std::string::npos) << text;
   EvalSheet book;
