@@ -4,6 +4,7 @@
 // record's definition is kept by record number for the name tokens of formulas,
 // which translate it in place; a name of a cell or a range also becomes a
 // named-range line of the dump under the name the dump knows it by.
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -52,15 +53,13 @@ XlsDefinedName entryOf(const unsigned char* body, int length, bool biff8, bool* 
     pos += wide ? 2 : 1;
   }
   const unsigned code = e.name.empty() ? 0x20 : static_cast<unsigned char>(e.name[0]);
-  if ((flags & 0x20) || code < 0x20) {
-    if (e.name.size() == 1 && code < (biff8 ? 14u : 13u)) {
-      e.name = XLT(kBuiltinNames[code]);
-      e.builtin = true;
-    } else if (biff8 && e.name.size() > 1) {
-      e.name.erase(0, 1);  // the code character before a name of its own
-    } else if (e.name.size() == 1) {
-      *quiet = biff8;
-    }
+  if (e.name.size() == 1 && ((flags & 0x20) || code < 0x20) && code < (biff8 ? 14u : 13u)) {
+    e.name = XLT(kBuiltinNames[code]);
+    e.builtin = true;
+  } else if (code < 0x20 && biff8 && e.name.size() > 1) {
+    e.name.erase(0, 1);  // the code character before a name of its own
+  } else if (code < 0x20 && e.name.size() == 1) {
+    *quiet = biff8;
   }
   if (e.sheet >= 1 && e.sheet <= 255) e.name += "_" + std::to_string(e.sheet);
   // A definition cut off by the end of the record keeps what is there.
@@ -69,26 +68,20 @@ XlsDefinedName entryOf(const unsigned char* body, int length, bool biff8, bool* 
   return e;
 }
 
-// Whether an earlier name is known to the dump by this text.
-bool taken(const std::string& text, const XlsFilterState* st) {
-  for (const XlsDefinedName& n : st->definedNames)
-    if (n.dumpName() == text) return true;
-  return false;
-}
-
 // Gives the entry its dump name, reports a new one, and appends it to the table.
 void collect(XlsDefinedName e, bool quiet, bool biff8, XlsFilterState* st) {
   if (!e.name.empty() && BadRange(e.name.c_str())) {
     std::string renamed;
-    RenBadRng(e.name.c_str(), &renamed, st);
+    IsValidRngName(e.name.c_str(), &renamed);
     // Two names that become the same new name would be one range of the dump.
-    if (taken(renamed, st)) {
-      int k = 2;
-      while (taken(renamed + "_" + std::to_string(k), st)) ++k;
+    if (const auto it = st->dumpNames.find(renamed); it != st->dumpNames.end()) {
+      int k = std::max(it->second, 2);
+      while (st->dumpNames.count(renamed + "_" + std::to_string(k))) ++k;
+      it->second = k + 1;
       renamed += "_" + std::to_string(k);
-      Add_Rename(e.name.c_str(), renamed.c_str(), st);
     }
     if (renamed != e.name) {
+      Add_Rename(e.name.c_str(), renamed.c_str(), st);
       e.display = renamed;
       if (!quiet || !biff8) {
         char text[1100];
@@ -100,6 +93,7 @@ void collect(XlsDefinedName e, bool quiet, bool biff8, XlsFilterState* st) {
       }
     }
   }
+  st->dumpNames.emplace(e.dumpName(), 2);
   st->definedNames.push_back(std::move(e));
 }
 
@@ -214,6 +208,7 @@ void XlsDoRelName(const char* name, const RelativeReference& r, XlsFilterState* 
 int name(const unsigned char* body, int length, bool biff8, XlsFilterState* st) {
   if (st->nameCount == 0) {
     st->definedNames.clear();
+    st->dumpNames.clear();
     collectNames(body, length, biff8, st);
   } else if (size_t(st->nameCount) >= st->definedNames.size()) {
     // A NAME record after the run that was read ahead.

@@ -190,6 +190,9 @@ struct XlsFilterState {
   std::vector<XlsDefinedName> definedNames;
   int32_t nameCount = 0;  // NAME records handled; 0 until the names are read ahead
   std::vector<std::pair<std::string, std::string>> renames;  // {old, new}
+  // The names the dump knows the defined names by, each with the next number to try
+  // after it when a new name would repeat it.
+  std::map<std::string, int> dumpNames;
   std::vector<XlsSharedFormula> sharedFormulas;
   std::vector<XlsArrayFormula> arrayFormulas;
   std::vector<XlsTableEntry> tables;
