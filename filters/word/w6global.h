@@ -11,6 +11,7 @@
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
+#include "w6field.h"
 #include "w6lists.h"
 #include "w6notes.h"
 #include "w6sep.h"
@@ -82,7 +83,14 @@ struct FilterGlobal {
   std::vector<int32_t> hdrFtrCps;
   int32_t hdrFtrLastCp = -1;
   TextBoxTable textBoxes, headerTextBoxes;
-  FieldTable fldMain, fldFootnote, fldHeader, fldTextBox, fldHeaderTextBox;
+  FieldTable fldMain, fldFootnote, fldHeader, fldEndnote, fldTextBox, fldHeaderTextBox;
+  // The fields being read, innermost last; the count of begin marks nested too deep
+  // to be held; the next AUTONUM field's series (-1 before the first); the link
+  // text of a picture-link field.
+  std::vector<W6FieldEntry> fieldStack;
+  int32_t fieldOverflow = 0;
+  int32_t autonumIx = -1;
+  std::string linkMethod;
   int32_t isFarEast = 0;
   int32_t wordVersion = 0;
   std::vector<W6Colour> colours;

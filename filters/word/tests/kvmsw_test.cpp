@@ -774,13 +774,18 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
       const std::vector<std::string> name =
           xpathValues(xml, "(//flow//section)[" + std::to_string(k) + "]/@" + s.slot);
       ASSERT_EQ(1u, name.size());
-      const std::string ours = value(xml, "string(//hdr_ftr[@name=\"" + name[0] + "\"])");
+      // The text without the fields' method texts.
+      const std::string ours = xpathText(xml, "//hdr_ftr[@name=\"" + name[0] + "\"]//T[not(parent::field)]/text()");
       const std::string theirs = value(
           fodt, "string(//" + loElement("master-page") + "[" + std::to_string(k) + "]/" + loElement(s.element) + ")");
       EXPECT_FALSE(lettersOf(theirs).empty());
       EXPECT_EQ(lettersOf(theirs), lettersOf(ours));
     }
   EXPECT_EQ("8", value(xml, "count(/document/hdr_ftr)"));
+  // The odd header's page number and the first section's footer's page count (its
+  // odd and even footer) are fields.
+  EXPECT_EQ("1", value(xml, "count(//hdr_ftr//field[@fieldType=\"page_number\"])"));
+  EXPECT_EQ("2", value(xml, "count(//hdr_ftr//field[@fieldType=\"page_count\"])"));
 
   // The main text is antiword's, without its note marks and the notes it lists
   // after the text.
