@@ -16,6 +16,7 @@
 #include "w6pap.h"
 #include "w6pos.h"
 #include "w6sep.h"
+#include "w6series.h"
 #include "w6text.h"
 #include "w6write.h"
 #include "wpbead.h"
@@ -347,11 +348,21 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   if (!pap.fInTable) rows.rowEnded = 0;
   if (pap.fTtp && version < 2 && rows.rowStarted && rows.numCells == 0)
     W6Error(g, "OutPara: row end marker before cell material");
+  const int firstSlot = g->doc->numBeads;
+  // The paragraph's number: a Word 97 list's glossary field, or the number text of
+  // a Word 6/95 autonumbered paragraph.
+  if (version == 2) {
+    if (papSet(pap, PAPM_ILFO))
+      OutListInfo(g, pap);
+    else
+      OutLstStyle(g, pap);
+  } else if (papSet(pap, PAPM_ANLD)) {
+    W6OutListText(g, pap.anld);
+  }
   int cellEnd = 0;
   const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
   CHP lastChp{};
   bool haveRun = false;
-  const int firstSlot = g->doc->numBeads;
   auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
     while (from < to) {
       int32_t runEnd = to;

@@ -9,6 +9,7 @@
 #include "w6attr.h"
 #include "w6chp.h"
 #include "w6global.h"
+#include "w6series.h"
 #include "w6write.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -182,6 +183,9 @@ void OutStyleSheet(FilterGlobal* g) {
   logLine("Writing list series and glossaries");
   const bool usNames = UseUSStyleNames(g) == 1;
   logLine(usNames ? "Using US based style names" : "Using stored style names");
+  OutLSTBeads(g);
+  OutFLDListBeads(g);
+  OutFootnoteSeries(g);
   for (int istd : SortStyleSheet(g))
     if (istd >= 0) OutStyle(g, istd, usNames);
   // A Dedir document has at least one style: a style sheet without a usable style
@@ -198,6 +202,7 @@ void OutStyleSheet(FilterGlobal* g) {
     r->para.v.paraFlags = WP_PF_INDENTTOLEVEL;
     InsertBeadP(g, firstColourSlot(g), style);
   }
+  OutSEQSeries(g);
   OutGlossaries(g);
   AddBeadType(g, ED_STYLE_END);
 }
