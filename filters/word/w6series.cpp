@@ -102,6 +102,10 @@ unsigned afterNumber(const LVL& level) {
   return at >= 1 && at < level.cch && at < level.text.size() ? narrow(level.text[at]) : 0;
 }
 
+// A level that shows nothing: no number format and no text (a heading's outline
+// level without numbering).
+bool emptyLevel(const LVL& level) { return level.nfc == 255 && level.cch == 0; }
+
 }  // namespace
 
 int getListType(const LVL* level, int formatCode) {
@@ -152,6 +156,11 @@ void setUpBulletBead(FilterGlobal* g, const LVL* level, EdTextBead* bead) {
     case 0xF0A8: text = "\xA8"; break;
     case 0xF0FC: text = "3", face = "Zapf Dingbats"; break;
     default: {
+      if (first < 0x100) {
+        text = charText(first);
+        face.clear();
+        break;
+      }
       char* converted = nullptr;
       int kind = 0, length = 0;
       MBunicode2kv(first, &converted, &kind, &length);
@@ -217,7 +226,7 @@ void OutLSTBeads(FilterGlobal* g) {
     if (level->rgbxchNums[0] == 0) {
       list.name = "MSWBullet" + std::to_string(i);
       glossaryStart(g, list.name);
-      setUpBulletBead(g, level, textBead(g, ""));
+      if (!emptyLevel(*level)) setUpBulletBead(g, level, textBead(g, ""));
       if (const int next = getListNextChar(level)) textBead(g, charText(static_cast<unsigned>(next)));
       AddBeadType(g, ED_GLOSSARY_END);
     } else {
@@ -301,7 +310,7 @@ int OutListInfo(FilterGlobal* g, const PAP& pap) {
     }
   if (!list || pap.ilvl >= list->levels.size() || list->name.empty()) return 0;
   const LVL& level = list->levels[pap.ilvl];
-  if (level.fWord6 && !level.cch && !level.cbGrpprlChpx && !level.cbGrpprlPapx) return 0;
+  if ((level.fWord6 && !level.cch && !level.cbGrpprlChpx && !level.cbGrpprlPapx) || emptyLevel(level)) return 0;
   const std::string name = get_glossary_name_from_list(*list, level);
   glossaryFieldStart(g, name);
   // A bullet list's glossary holds its bullet: only a numbered list has a series
