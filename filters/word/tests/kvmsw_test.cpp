@@ -121,6 +121,20 @@ void overcount(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
   table[at] = table[at + 1] = 0xFF;
 }
 
+// The main text's field plex with its first mark made an end mark (mark 0), or
+// its second mark's CP set to the first one's (mark 1).
+template <int mark>
+void breakFields(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  const uint32_t fc = get32(word, 0x9A + 8 * 16), lcb = get32(word, 0x9A + 8 * 16 + 4);
+  const uint32_t count = (lcb - 4) / 6;
+  if (mark == 0) {
+    uint8_t& ch = table[fc + (count + 1) * 4];
+    ch = static_cast<uint8_t>((ch & 0xE0) | 21);
+  } else {
+    std::copy_n(table.begin() + fc, 4, table.begin() + fc + 4);
+  }
+}
+
 // textflow.doc with its one piece cut in two inside its second paragraph.
 void splitFirstPiece(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
   auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -371,6 +385,12 @@ TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
       {"fields", WordVariant("fields", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 16 + 4]; }, u"", nullptr,
                              kData + "/notes.doc"),
        "", "", -1, "ReadFldTable: iMac error"},
+      // A field whose begin mark the plex calls an end mark; a field whose next mark
+      // the plex puts at its own begin mark.
+      {"fieldmark", WordVariant("fieldmark", nullptr, u"", breakFields<0>, kData + "/fields.doc"), "", "", -1,
+       "BeginReadField: improper boundary"},
+      {"fieldorder", WordVariant("fieldorder", nullptr, u"", breakFields<1>, kData + "/fields.doc"), "", "", -1,
+       "W6ReadFieldInstr: cp out of field range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -813,4 +833,90 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
   EXPECT_EQ(std::vector<std::string>{"end_of_document"}, xpathValues(xml2, "//flow//field[@fieldType=\"footnote\"]/@footnoteLoc"));
   EXPECT_EQ(std::vector<std::string>{"1"}, xpathValues(xml2, "/document/footnote/@name"));
   EXPECT_EQ("8", value(xml2, "count(/document/hdr_ftr)"));
+}
+
+// The fields of a document soffice made, against soffice's reading of the same
+// file and antiword's text; the lists' series against soffice's list levels.
+TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
+  const fs::path d = scratch();
+  const std::string in = kData + "/fields.doc", kw = (d / "fields.kw").string(), xml = (d / "fields.xml").string();
+  Outcome o = convert(in, kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
+  const std::string fodt = sofficeAs(in, "fodt", "fodt");
+  ASSERT_TRUE(fs::exists(fodt));
+  const auto value = [](const std::string& file, const std::string& expr) {
+    std::string v = xpathText(file, "string(" + expr + ")");
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  };
+  const auto count = [&value](const std::string& file, const std::string& expr) {
+    return value(file, "count(" + expr + ")");
+  };
+  // Kinds in text order; the page number inside the last hyperlink's result.
+  EXPECT_EQ((std::vector<std::string>{"page_number", "page_count", "date", "time", "series", "series", "macro", "macro",
+                                      "macro", "macro", "page_number", "footnote", "footnote"}),
+            xpathValues(xml, "//flow//field/@fieldType"));
+  EXPECT_EQ(count(fodt, "//" + loElement("page-number")), count(xml, "//flow//field[@fieldType=\"page_number\"]"));
+  EXPECT_EQ(count(fodt, "//" + loElement("page-count")), count(xml, "//flow//field[@fieldType=\"page_count\"]"));
+  EXPECT_EQ("1", count(fodt, "//" + loElement("date")));
+  EXPECT_EQ("1", count(fodt, "//" + loElement("time")));
+  EXPECT_EQ("date 0 ", value(xml, "//flow//field[@fieldType=\"date\"]/T"));
+  // The captions: soffice's sequence name and values.
+  const std::string seq = "//" + loElement("sequence");
+  ASSERT_EQ("2", count(fodt, seq));
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::string ours = "(//flow//field[@fieldType=\"series\"])[" + std::to_string(k) + "]";
+    EXPECT_EQ("series \"" + value(fodt, "(" + seq + ")[" + std::to_string(k) + "]/" + lo("name")) + "\"",
+              value(xml, ours + "/T"));
+    EXPECT_EQ(value(fodt, "(" + seq + ")[" + std::to_string(k) + "]"), value(xml, "normalize-space(" + ours + "/field_value)"));
+  }
+  // Each hyperlink's target and bookmark are soffice's address, its result soffice's
+  // text of the link.
+  const std::string link = "//" + loElement("p") + "/" + loElement("a");
+  ASSERT_EQ("4", count(fodt, link));
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const std::string method = value(xml, "(//flow//field[@fieldType=\"macro\"])[" + std::to_string(k) + "]/T");
+    std::vector<std::string> pass;
+    for (size_t at = method.find("-pass \""); at != std::string::npos; at = method.find("-pass \"", at + 1))
+      pass.push_back(method.substr(at + 7, method.find('"', at + 7) - at - 7));
+    ASSERT_EQ(2u, pass.size()) << method;
+    EXPECT_EQ(value(fodt, "(" + link + ")[" + std::to_string(k) + "]/@*[local-name()=\"href\"]"),
+              pass[1] + (pass[0].empty() ? "" : "#" + pass[0]));
+    // The value's text without the method of a field inside it.
+    EXPECT_EQ(words(value(fodt, "(" + link + ")[" + std::to_string(k) + "]")),
+              words(xpathText(xml, "(//flow//field[@fieldType=\"macro\"])[" + std::to_string(k) +
+                                       "]/field_value//T[not(parent::field)]/text()")));
+  }
+  // The text is antiword's, without its note marks and the notes it lists after
+  // the text.
+  std::vector<std::string> main;
+  for (std::string w : words(CommandOutput("antiword -m 8859-1.txt " + in))) {
+    if (w.rfind("----", 0) == 0) break;
+    for (const std::string mark : {"[1]", "[2]"})
+      for (size_t at; (at = w.find(mark)) != std::string::npos;) w.erase(at, mark.size());
+    main.push_back(w);
+  }
+  EXPECT_EQ(main, words(plainText(kw)));
+
+  // Lists: the numbered list's series has soffice's texts around the number, its
+  // levels soffice's formats, and its restarting glossary soffice's start value.
+  const std::string lists = kData + "/lists.doc", lkw = (d / "lists.kw").string(), lxml = (d / "lists.xml").string();
+  ASSERT_EQ(0, convert(lists, lkw).status);
+  ASSERT_EQ(0, run(kBin + "/docxml " + lkw + " " + lxml).status);
+  const std::string lfodt = sofficeAs(lists, "fodt", "fodt");
+  const std::string number = "//" + loElement("list-level-style-number") + "[" + lo("start-value") + "=\"3\"]";
+  const std::string series = "(//styles/series[@name=\"MSWList1\"])[1]";
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-prefix")), value(lxml, series + "/@leader"));
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-suffix")) + " ", value(lxml, series + "/@trailer"));
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-suffix")), value(lxml, series + "/seriesElement[@level=\"0\"]/@trailer"));
+  EXPECT_EQ("1", value(lfodt, number + "/" + lo("num-format")));
+  EXPECT_EQ("", value(lxml, series + "/@format0"));  // arabic, the default
+  EXPECT_EQ("a", value(lfodt, number + "/../*[" + lo("level") + "=\"2\"]/" + lo("num-format")));
+  EXPECT_EQ("2", value(lxml, series + "/@format1"));  // lower-case letters
+  EXPECT_NE(std::string::npos,
+            value(lxml, "//styles//glossary[@name=\"MSWList1s\"]//field/T")
+                .find("-set " + value(lfodt, number + "/" + lo("start-value"))));
 }
