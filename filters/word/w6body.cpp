@@ -407,6 +407,11 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
     OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
     // Word 97 paragraph marks carry the text attributes of the paragraph's last run.
     if (version == 2 && haveRun) OutTextAttr(g, &lastChp, nullptr, &para->attrs->text);
+    // A paragraph in a Word 6/95 autonumbered style begins with its style's
+    // numbering glossary.
+    if (version < 2 && pap.istd < 256 && g->anldStyleMap[pap.istd] && style && style->beadIndex)
+      if (EdBead* b = GetBeadP(g, style->beadIndex); b && b->beadClass == ED_STYLE)
+        AutoArrangeBead(g, firstSlot, static_cast<EdStyleBead*>(b)->attrs->styleName);
     // A page break before the paragraph goes in front of all of its beads.
     if (breakBefore) InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
   }

@@ -14,6 +14,7 @@
 #include "w6field.h"
 #include "w6lists.h"
 #include "w6notes.h"
+#include "w6pap.h"
 #include "w6sep.h"
 #include "w6stsh.h"
 
@@ -132,6 +133,10 @@ struct FilterGlobal {
   // of its list number (-1 none), page breaks waiting for the end of a table row.
   std::vector<int32_t> textBeadIndexes;
   int32_t listBeadIndex = -1;
+  // The numbering record of the Word 6/95 style being written, and per style index
+  // below 256 whether the style got a numbering glossary of its own.
+  ANLD autoNum{};
+  std::vector<uint8_t> anldStyleMap = std::vector<uint8_t>(256, 0);
   int32_t pendingPageBreaks = 0;
   int32_t inTableRow = 0;
   int32_t rowStartIndex = 0;

@@ -42,6 +42,13 @@ void setFace(FilterGlobal* g, EdTextBead* b, const char* face) {
   b->attrs->text.textMask |= WP_TM_FACE;
 }
 
+// The face of font ftc of the font table (the default face when there is none).
+void setFontFace(FilterGlobal* g, EdTextBead* b, int ftc) {
+  char* face = GetFontface(g, ftc);
+  setFace(g, b, face);
+  std::free(face);
+}
+
 void glossaryStart(FilterGlobal* g, const std::string& name) {
   auto* s = static_cast<EdGlossaryStartBead*>(AddBeadType(g, ED_GLOSSARY_START));
   putText(s->name, name);
@@ -282,7 +289,7 @@ void W6OutListText(FilterGlobal* g, const ANLD& anld) {
   EdTextBead* b = textBead(g, W6ListText(anld));
   const bool numbered = anld.nfc < 6 && !(anld.cxchTextBefore && is_bullet(anld.rgchAnld[0]));
   if (numbered || !g->fonts.empty()) {
-    if (char* face = GetFontface(g, anld.ftc)) setFace(g, b, face);
+    setFontFace(g, b, anld.ftc);
   } else {
     setFace(g, b, "Symbol");
   }
@@ -338,4 +345,37 @@ int OutLstStyle(FilterGlobal* g, const PAP& pap) {
     return 1;
   }
   return 0;
+}
+
+void W6SetAutoNumP(FilterGlobal* g, const ANLD& anld) { g->autoNum = anld; }
+
+void OutANLDSeriesGlossary(FilterGlobal* g, const std::string& styleName) {
+  const ANLD& a = g->autoNum;
+  if (a.nfc < 6) {
+    singleSeries(g, styleName, getListType(nullptr, a.nfc), ". ");
+    numberGlossary(g, styleName, styleName, "series " + quoted(styleName), "");
+    return;
+  }
+  glossaryStart(g, styleName);
+  setFontFace(g, textBead(g, charText(a.rgchAnld[0])), a.ftc);
+  AddBeadType(g, ED_GLOSSARY_END);
+}
+
+void AutoArrangeBead(FilterGlobal* g, int slot, const std::string& name) {
+  WPX* wp = g->doc;
+  const int glossaryTypes[] = {W6_FLD_GLOSSARY, W6_FLD_SERIES};
+  const char* const keywords[] = {"glossary ", "series "};
+  for (int k = 0; k < 2; ++k) {
+    auto* f = static_cast<EdFieldStartBead*>(EDBeadAlloc(wp, ED_FIELD_START));
+    f->fieldType = glossaryTypes[k];
+    if (k == 0)
+      f->blockName = WpGlossaryName(wp, name.c_str());
+    else
+      putText(f->seriesName, name);
+    InsertBeadP(g, slot++, f);
+    InsertBeadP(g, slot++, EDBeadAllocText(wp, (keywords[k] + quoted(name)).c_str()));
+    InsertBeadP(g, slot++, EDBeadAlloc(wp, ED_FIELD_SPLIT));
+  }
+  InsertBeadP(g, slot++, EDBeadAlloc(wp, ED_FIELD_END));
+  InsertBeadP(g, slot, EDBeadAlloc(wp, ED_FIELD_END));
 }

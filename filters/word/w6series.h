@@ -35,6 +35,14 @@ int get_list_text_len(const ANLD& anld);
 std::string W6ListText(const ANLD& anld);
 void W6OutListText(FilterGlobal* g, const ANLD& anld);
 
+// A Word 6/95 autonumbered style: its numbering record kept while the style is
+// written, then its series and glossary (a bullet's glossary holds the bullet).
+void W6SetAutoNumP(FilterGlobal* g, const ANLD& anld);
+void OutANLDSeriesGlossary(FilterGlobal* g, const std::string& styleName);
+// The glossary field of a paragraph in such a style, with its series field, put
+// in at slot.
+void AutoArrangeBead(FilterGlobal* g, int slot, const std::string& name);
+
 // The glossary a list number refers to: the list's, or its restarting one ("s").
 std::string get_glossary_name_from_list(const LST& list, const LVL& level);
 // The glossary field of a Word 97 paragraph's list number, through its override

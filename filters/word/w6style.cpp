@@ -9,6 +9,7 @@
 #include "w6attr.h"
 #include "w6chp.h"
 #include "w6global.h"
+#include "w6pap.h"
 #include "w6series.h"
 #include "w6write.h"
 #include "wpattrs.h"
@@ -159,7 +160,30 @@ void OutStyle(FilterGlobal* g, int istd, bool usNames) {
       bead->attrs = r;
     }
   }
+  // The glossary: a Word 6/95 style's own numbering, or the Word 97 list the style
+  // is linked to.
+  bool ownNumbering = false;
+  if (GetWordVersion(g) < 2 && s.sgc == 1 && s.hasPapx) {
+    PAP pap;
+    W6ConstructPap(g, &pap, &s.papx, nullptr);
+    if (papSet(pap, PAPM_ANLD)) {
+      W6SetAutoNumP(g, pap.anld);
+      ownNumbering = true;
+      if (istd < 256) g->anldStyleMap[static_cast<size_t>(istd)] = 1;
+    }
+  }
+  if (ownNumbering) {
+    r->glossaryName = WpGlossaryName(wp, r->styleName);
+  } else {
+    for (const LstStyleMap& m : g->lstStyleMaps)
+      if (m.istd == istd) {
+        if (m.list < g->lsts.size() && !g->lsts[m.list].name.empty())
+          r->glossaryName = WpGlossaryName(wp, g->lsts[m.list].name.c_str());
+        break;
+      }
+  }
   InsertBeadP(g, s.beadIndex, bead);
+  if (ownNumbering) OutANLDSeriesGlossary(g, r->styleName);
 }
 
 void OutGlossaries(FilterGlobal* g) {

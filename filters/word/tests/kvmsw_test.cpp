@@ -733,6 +733,25 @@ TEST(Kvmsw, BuiltInStyleNamesFollowTheHostsLanguage) {
 
 namespace {
 
+// An XPath answer without its closing newlines.
+std::string xpathValue(const std::string& file, const std::string& expr) {
+  std::string v = xpathText(file, expr);
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+// A fixture converted (kw), its Dedir document as XML and soffice's flat XML of it.
+void readBoth(const std::string& name, std::string* kw, std::string* xml, std::string* fodt) {
+  const std::string in = kData + "/" + name + ".doc";
+  *kw = (scratch() / (name + ".kw")).string();
+  *xml = (scratch() / (name + ".xml")).string();
+  Outcome o = convert(in, *kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_EQ(0, run(kBin + "/docxml " + *kw + " " + *xml).status);
+  *fodt = sofficeAs(in, "fodt", "fodt");
+  ASSERT_TRUE(fs::exists(*fodt));
+}
+
 // Text without digits or blanks: field results stay as the file holds them,
 // where soffice counts pages again.
 std::string lettersOf(const std::string& text) {
@@ -748,17 +767,11 @@ std::string lettersOf(const std::string& text) {
 // soffice made, against soffice's own reading of the same file.
 TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
   const fs::path d = scratch();
-  const std::string in = kData + "/notes.doc", kw = (d / "notes.kw").string(), xml = (d / "notes.xml").string();
-  Outcome o = convert(in, kw);
-  ASSERT_EQ(0, o.status) << o.err;
-  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
-  const std::string fodt = sofficeAs(in, "fodt", "fodt");
-  ASSERT_TRUE(fs::exists(fodt));
-  const auto value = [](const std::string& file, const std::string& expr) {
-    std::string v = xpathText(file, expr);
-    while (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
-  };
+  const std::string in = kData + "/notes.doc";
+  std::string kw, xml, fodt;
+  readBoth("notes", &kw, &xml, &fodt);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto value = xpathValue;
 
   // References in text order: the values, the kinds, each body's text.
   const std::vector<std::string> refs = xpathValues(xml, "//flow//field[@fieldType=\"footnote\"]/@footnoteRef");
@@ -824,7 +837,7 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
   const std::string shortNotes = WordVariant("shortnotes", [](std::vector<uint8_t>& b) { b[0x9A + 8 * 3 + 4] -= 4; },
                                              u"", nullptr, in);
   const std::string kw2 = (d / "shortnotes.kw").string(), xml2 = (d / "shortnotes.xml").string();
-  o = convert(shortNotes, kw2);
+  Outcome o = convert(shortNotes, kw2);
   ASSERT_EQ(0, o.status) << o.err;
   EXPECT_NE(std::string::npos, o.out.find("Could not read footnote properties")) << o.out;
   ASSERT_EQ(0, run(kBin + "/docxml " + kw2 + " " + xml2).status);
@@ -838,17 +851,12 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
 // The fields of a document soffice made, against soffice's reading of the same
 // file and antiword's text; the lists' series against soffice's list levels.
 TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
-  const fs::path d = scratch();
-  const std::string in = kData + "/fields.doc", kw = (d / "fields.kw").string(), xml = (d / "fields.xml").string();
-  Outcome o = convert(in, kw);
-  ASSERT_EQ(0, o.status) << o.err;
-  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
-  const std::string fodt = sofficeAs(in, "fodt", "fodt");
-  ASSERT_TRUE(fs::exists(fodt));
+  const std::string in = kData + "/fields.doc";
+  std::string kw, xml, fodt;
+  readBoth("fields", &kw, &xml, &fodt);
+  ASSERT_FALSE(HasFatalFailure());
   const auto value = [](const std::string& file, const std::string& expr) {
-    std::string v = xpathText(file, "string(" + expr + ")");
-    while (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
+    return xpathValue(file, "string(" + expr + ")");
   };
   const auto count = [&value](const std::string& file, const std::string& expr) {
     return value(file, "count(" + expr + ")");
@@ -903,10 +911,9 @@ TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
 
   // Lists: the numbered list's series has soffice's texts around the number, its
   // levels soffice's formats, and its restarting glossary soffice's start value.
-  const std::string lists = kData + "/lists.doc", lkw = (d / "lists.kw").string(), lxml = (d / "lists.xml").string();
-  ASSERT_EQ(0, convert(lists, lkw).status);
-  ASSERT_EQ(0, run(kBin + "/docxml " + lkw + " " + lxml).status);
-  const std::string lfodt = sofficeAs(lists, "fodt", "fodt");
+  std::string lkw, lxml, lfodt;
+  readBoth("lists", &lkw, &lxml, &lfodt);
+  ASSERT_FALSE(HasFatalFailure());
   const std::string number = "//" + loElement("list-level-style-number") + "[" + lo("start-value") + "=\"3\"]";
   const std::string series = "(//styles/series[@name=\"MSWList1\"])[1]";
   EXPECT_EQ(value(lfodt, number + "/" + lo("num-prefix")), value(lxml, series + "/@leader"));

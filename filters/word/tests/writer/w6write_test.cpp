@@ -944,3 +944,43 @@ TEST(Fields, HyperlinkTargetIsOneArgument) {
                                       "-textStyle", "html_hyperlink_text", "-noEval"}),
             links[1]);
 }
+
+// A Word 6 autonumbered style's series and glossary, numbered or bulleted, and the
+// glossary field its paragraphs begin with.
+TEST(Lists, Word6NumberedStyles) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  WPX* wp = g->doc;
+  auto classes = [wp](int from) {
+    std::vector<int> k;
+    for (int i = from; i < wp->numBeads; ++i) k.push_back(wp->beads[i]->beadClass);
+    return k;
+  };
+  g->autoNum = ANLD{};
+  g->autoNum.nfc = 1;  // upper-case roman
+  int first = wp->numBeads;
+  OutANLDSeriesGlossary(g, "List Number");
+  EXPECT_EQ((std::vector<int>{ED_SERIES, ED_GLOSSARY_START, ED_TEXT, ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT, ED_TEXT,
+                              ED_FIELD_END, ED_TEXT, ED_GLOSSARY_END}),
+            classes(first));
+  EXPECT_EQ(3, static_cast<EdSeriesBead*>(wp->beads[first])->formats[0]);
+  EXPECT_STREQ(". ", static_cast<EdSeriesBead*>(wp->beads[first])->trailer);
+  EXPECT_STREQ("series \"List Number\"", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 4])));
+  g->autoNum.nfc = 23;
+  g->autoNum.rgchAnld[0] = static_cast<uint8_t>(183);
+  first = wp->numBeads;
+  OutANLDSeriesGlossary(g, "List Bullet");
+  EXPECT_EQ((std::vector<int>{ED_GLOSSARY_START, ED_TEXT, ED_GLOSSARY_END}), classes(first));
+  EXPECT_STREQ("\xB7", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 1])));
+  // The glossary field goes in front of the paragraph's beads.
+  AddBeadP(g, EDBeadAllocText(wp, "item"));
+  AddBeadType(g, ED_PARAGRAPH);
+  first = wp->numBeads - 2;
+  AutoArrangeBead(g, first, "List Number");
+  EXPECT_EQ((std::vector<int>{ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT, ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT,
+                              ED_FIELD_END, ED_FIELD_END, ED_TEXT, ED_PARAGRAPH}),
+            classes(first));
+  EXPECT_EQ(9, static_cast<EdFieldStartBead*>(wp->beads[first])->fieldType);
+  EXPECT_STREQ("glossary \"List Number\"", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 1])));
+  EXPECT_STREQ("List Number", static_cast<EdFieldStartBead*>(wp->beads[first + 3])->seriesName);
+}
