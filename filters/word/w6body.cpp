@@ -351,11 +351,9 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   const int firstSlot = g->doc->numBeads;
   // The paragraph's number: a Word 97 list's glossary field, or the number text of
   // a Word 6/95 autonumbered paragraph.
+  int numberEnd = firstSlot;
   if (version == 2) {
-    if (papSet(pap, PAPM_ILFO))
-      OutListInfo(g, pap);
-    else
-      OutLstStyle(g, pap);
+    if (papSet(pap, PAPM_ILFO) ? OutListInfo(g, pap) : OutLstStyle(g, pap)) numberEnd = g->doc->numBeads;
   } else if (papSet(pap, PAPM_ANLD)) {
     W6OutListText(g, pap.anld);
   }
@@ -399,6 +397,9 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
     }
   }
   const bool deletedHidden = (lastChp.flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
+  // A deleted numbered paragraph, while deletions are hidden, loses its number.
+  if (deletedHidden)
+    for (int i = numberEnd - 1; i >= firstSlot; --i) DelBeadP(g, i);
   if (!pap.fTtp && !deletedHidden && last != 2) {
     const bool breakBefore = pap.fPageBreakBefore;
     if (breakBefore)

@@ -49,23 +49,16 @@ std::string firstWordUpper(const char* instruction) {
   return w;
 }
 
+// The picture-link keyword by the document's language.
 struct LangKeywords {
   int lid;
   const char* link;
-  const char* embed;
 };
 constexpr LangKeywords kLangKeywords[] = {
-    {1033, "INCLUDEPICTURE", "EMBED"},   {1031, "INCLUDEPICTURE", "EMBED"},   {1036, "INCLUREIMAGE", "INCORPORER"},
-    {3084, "INCLUREIMAGE", "INCORPORER"}, {4108, "INCLUREIMAGE", "INCORPORER"}, {2055, "INCLUDEPICTURE", "EMBED"},
-    {2060, "INCLUREIMAGE", "INCORPORER"},
+    {1033, "INCLUDEPICTURE"}, {1031, "INCLUDEPICTURE"}, {1036, "INCLUREIMAGE"}, {3084, "INCLUREIMAGE"},
+    {4108, "INCLUREIMAGE"},   {2055, "INCLUDEPICTURE"}, {2060, "INCLUREIMAGE"},
 };
 
-bool keywordTest(FilterGlobal* g, const char* instruction, bool link) {
-  const std::string w = firstWordUpper(instruction);
-  for (const LangKeywords& k : kLangKeywords)
-    if (k.lid == g->fib.lid && w == (link ? k.link : k.embed)) return true;
-  return w == (link ? "INCLUDEPICTURE" : "EMBED");
-}
 
 // The words of an instruction: blank-separated, a word opening with a double quote
 // running to its closing quote, so that a quoted target keeps its blanks.
@@ -469,8 +462,12 @@ void W6GetSymFieldFontAndChar(const char* instruction, int* code, std::string* f
   }
 }
 
-bool is_link_instr(FilterGlobal* g, const char* instruction) { return keywordTest(g, instruction, true); }
-bool is_embed_instr(FilterGlobal* g, const char* instruction) { return keywordTest(g, instruction, false); }
+bool is_link_instr(FilterGlobal* g, const char* instruction) {
+  const std::string w = firstWordUpper(instruction);
+  for (const LangKeywords& k : kLangKeywords)
+    if (k.lid == g->fib.lid && w == k.link) return true;
+  return w == "INCLUDEPICTURE";
+}
 
 std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction) {
   if (!is_link_instr(g, instruction) || !*instruction) return "";
@@ -516,9 +513,8 @@ bool W8HyperlinkMethod(const char* instruction, std::string* method) {
       bookmark = words[++i];
     } else if (words[i] == "\\o" || words[i] == "\\t") {
       ++i;  // a switch with its argument
-    } else if (words[i][0] == '\\') {
-    } else if (target.empty()) {
-      target = words[i];
+    } else if (words[i][0] != '\\' && target.empty()) {
+      target = words[i];  // other switches stand alone
     }
   }
   if (target.empty() && bookmark.empty()) return false;

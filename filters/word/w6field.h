@@ -88,7 +88,6 @@ std::string W6GetIncludeField_filename(const char* instruction);
 // The character code (-1 none), the font name ("" none) and size (0 none).
 void W6GetSymFieldFontAndChar(const char* instruction, int* code, std::string* font, int* size);
 bool is_link_instr(FilterGlobal* g, const char* instruction);
-bool is_embed_instr(FilterGlobal* g, const char* instruction);
 // The path of a picture-link instruction, or "" when it is none.
 std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction);
 // The method of a HYPERLINK instruction; false when it makes no field.

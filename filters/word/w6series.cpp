@@ -304,7 +304,7 @@ std::string get_glossary_name_from_list(const LST& list, const LVL& level) {
   return list.name + "s";
 }
 
-int OutListInfo(FilterGlobal* g, const PAP& pap) {
+int OutListInfo(FilterGlobal* g, PAP& pap) {
   if (pap.ilfo <= 0 || pap.ilfo > g->lfoCount || pap.ilvl >= 10 ||
       static_cast<size_t>(pap.ilfo) > g->lfos.size())
     return 0;
@@ -318,6 +318,17 @@ int OutListInfo(FilterGlobal* g, const PAP& pap) {
   if (!list || pap.ilvl >= list->levels.size() || list->name.empty()) return 0;
   const LVL& level = list->levels[pap.ilvl];
   if ((level.fWord6 && !level.cch && !level.cbGrpprlChpx && !level.cbGrpprlPapx) || emptyLevel(level)) return 0;
+  // The level's indents, and those of an override level that reformats it; a
+  // paragraph's own left indent stays when the level sets both indents.
+  const bool ownLeft = papSet(pap, PAPM_DXALEFT) && pap.dxaLeft != 0;
+  const int16_t left = pap.dxaLeft;
+  if (!level.papx.empty()) PapxPrl(g, &pap, level.papx.data(), level.cbGrpprlPapx);
+  if (pap.ilvl < lfo.levels.size()) {
+    const LFOLVL& o = lfo.levels[pap.ilvl];
+    if (o.fFormatting && !o.levels.empty() && !o.levels[0].papx.empty())
+      PapxPrl(g, &pap, o.levels[0].papx.data(), o.levels[0].cbGrpprlPapx);
+  }
+  if (ownLeft && papSet(pap, PAPM_DXALEFT) && papSet(pap, PAPM_DXALEFT1)) pap.dxaLeft = left;
   const std::string name = get_glossary_name_from_list(*list, level);
   glossaryFieldStart(g, name);
   // A bullet list's glossary holds its bullet: only a numbered list has a series
@@ -331,14 +342,16 @@ int OutListInfo(FilterGlobal* g, const PAP& pap) {
   return 1;
 }
 
-int OutLstStyle(FilterGlobal* g, const PAP& pap) {
+int OutLstStyle(FilterGlobal* g, PAP& pap) {
   const uint16_t base = pap.istd < g->styles.size() ? g->styles[pap.istd].istdBase : W6_ISTD_NIL;
   for (const LstStyleMap& m : g->lstStyleMaps) {
     if (m.istd != pap.istd && m.istd != base) continue;
     if (m.list >= g->lsts.size() || g->lsts[m.list].name.empty() || m.level >= g->lsts[m.list].levels.size())
       return 0;
     const LST& list = g->lsts[m.list];
-    const std::string name = get_glossary_name_from_list(list, list.levels[m.level]);
+    const LVL& level = list.levels[m.level];
+    if (!level.papx.empty()) PapxPrl(g, &pap, level.papx.data(), level.cbGrpprlPapx);
+    const std::string name = get_glossary_name_from_list(list, level);
     glossaryFieldStart(g, name);
     AddBeadType(g, ED_FIELD_END);
     textBead(g, "");

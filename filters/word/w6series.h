@@ -46,6 +46,7 @@ void AutoArrangeBead(FilterGlobal* g, int slot, const std::string& name);
 // The glossary a list number refers to: the list's, or its restarting one ("s").
 std::string get_glossary_name_from_list(const LST& list, const LVL& level);
 // The glossary field of a Word 97 paragraph's list number, through its override
-// or its style; 1 when one was written.
-int OutListInfo(FilterGlobal* g, const PAP& pap);
-int OutLstStyle(FilterGlobal* g, const PAP& pap);
+// or its style, with the level's indents applied to the paragraph; 1 when one was
+// written.
+int OutListInfo(FilterGlobal* g, PAP& pap);
+int OutLstStyle(FilterGlobal* g, PAP& pap);
