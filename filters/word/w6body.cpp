@@ -11,10 +11,12 @@
 #include "ofruntime.h"
 #include "w6attr.h"
 #include "w6chp.h"
+#include "w6field.h"
 #include "w6global.h"
 #include "w6pap.h"
 #include "w6pos.h"
 #include "w6sep.h"
+#include "w6series.h"
 #include "w6text.h"
 #include "w6write.h"
 #include "wpbead.h"
@@ -79,14 +81,6 @@ int32_t textFcOf(FilterGlobal* g, int32_t cp) {
   return g->fib.fcMin + (g->isFarEast ? 2 * cp : cp);
 }
 
-// Where the field being read stands: the text of an instruction is not written,
-// the result is. One flag per open field: true while its instruction is read.
-struct FieldState {
-  std::vector<bool> instruction;
-  bool hidingText() const { return std::find(instruction.begin(), instruction.end(), true) != instruction.end(); }
-};
-FieldState fields;
-
 EdTextBead* textBead(FilterGlobal* g, const std::string& text, const char* face = nullptr) {
   auto* b = static_cast<EdTextBead*>(
       AddBeadP(g, EDBeadAllocTextOfLength(g->doc, text.data(), text.size())));
@@ -142,16 +136,20 @@ void convertChar(FilterGlobal* g, unsigned c, bool word97, bool caps, bool macRu
   KvFree(text);
 }
 
-// The special character that ended a segment.
-void special(FilterGlobal* g, unsigned c, int mode, bool word97, bool macRun) {
+// The special character at cp that ended a segment.
+void special(FilterGlobal* g, unsigned c, int32_t cp, int mode, bool word97, bool macRun) {
   switch (c) {
-    case 0x13: fields.instruction.push_back(true); break;
+    // A mark without a CP lies outside the piece table: no field is read there.
+    case 0x13:
+      if (cp >= 0) BeginReadField(g, cp);
+      break;
     case 0x14:
-      if (!fields.instruction.empty()) fields.instruction.back() = false;
+      if (cp >= 0) EndReadFieldInstr(g, cp);
       break;
     case 0x15:
-      if (!fields.instruction.empty()) fields.instruction.pop_back();
+      if (cp >= 0) EndReadField(g);
       break;
+    case 0x1F: W6InsertSoftHyphenField(g); break;
     case 0x0C:
       if (word97 && mode == W6_RUN_SECTION) break;
       if (g->inTableRow) {
@@ -171,7 +169,7 @@ void special(FilterGlobal* g, unsigned c, int mode, bool word97, bool macRun) {
     case 0x95: textBead(g, "\xB7", "Symbol"); break;
     case 0x96: textBead(g, "-", "Symbol"); break;
     case 0x97: textBead(g, "\xBE", "Symbol"); break;
-    default: break;  // 0x1F, an optional hyphen, is not written
+    default: break;
   }
 }
 
@@ -211,6 +209,9 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
                    int32_t cp) {
   for (size_t k = 0; k < chars.size(); ++k) {
     const unsigned c = chars[k];
+    // Inside a field's instruction, or in a result that is dropped, a picture or
+    // symbol character is left out.
+    if (c != 0x13 && c != 0x14 && c != 0x15 && !W6FieldWritesSpecial(g)) continue;
     if (cp >= 0 && isNoteReference(g, cp + static_cast<int32_t>(k))) {
       const int32_t at = cp + static_cast<int32_t>(k);
       if (c == 0x28 && IsCustomFootnoteReference(g, at)) {
@@ -228,7 +229,9 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
       case 0x08: textBead(g, "  - Unhandled Drawing Object -  "); break;
       case 0x13:
       case 0x14:
-      case 0x15: special(g, c, W6_RUN_INNER, true, false); break;
+      case 0x15:
+        if (cp >= 0) special(g, c, cp + static_cast<int32_t>(k), W6_RUN_INNER, true, false);
+        break;
       case 0x28: {
         std::string s(1, static_cast<char>(chp.chSym & 0xFF));
         textBead(g, s, "Symbol");
@@ -279,8 +282,8 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
       default: break;
     }
   }
-  // The run's first CP, when the document has notes whose marks it may hold.
-  const int32_t cp0 = g->footnotes.count || g->endnotes.count ? GetCp(g, fc) : -1;
+  // The run's first CP: note marks and field marks are found by it.
+  const int32_t cp0 = GetCp(g, fc);
   if (chp->flags2 & CHP_SPEC) {
     outSpecialRun(g, chars, *chp, chpx, cp0);
     return cellEnd ? 1 : 0;
@@ -294,11 +297,25 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
     size_t end = start;
     const auto noteMark = [&](size_t i) { return cp0 >= 0 && isNoteReference(g, cp0 + static_cast<int32_t>(i)); };
     while (end < chars.size() && !isSpecial(chars[end]) && !noteMark(end)) ++end;
+    // Inside a field the reader takes the instruction's characters and says which
+    // of the result's are written; a dead field's dropped text may name an index
+    // entry.
+    std::vector<char> keep(end - start, 1);
+    std::string dropped;
+    if (cp0 >= 0 && W6InField(g)) {
+      for (size_t i = start; i < end; ++i) {
+        keep[i - start] = static_cast<char>(W6FieldChar(g, cp0 + static_cast<int32_t>(i), chars[i]));
+        if (!keep[i - start] && !g->fieldStack.empty() && g->fieldStack.back().dead)
+          dropped += static_cast<char>(chars[i] & 0xFF);
+      }
+      if (!dropped.empty() && (word97 || g->isFarEast)) W6DeadFieldText(g, dropped);
+      W6FieldTextEnd(g, cp0 + static_cast<int32_t>(end));
+    }
     if (chp->flags1 & CHP_VANISH) break;
     std::string text;
-    if (!deletedHidden && !fields.hidingText())
+    if (!deletedHidden)
       for (size_t i = start; i < end; ++i)
-        if (chars[i] != 13) convertChar(g, chars[i], word97, caps, macRun, text);
+        if (chars[i] != 13 && keep[i - start]) convertChar(g, chars[i], word97, caps, macRun, text);
     if (!text.empty()) textBead(g, text);
     if (collect || cellEnd) AddCurrentTextBeadToIndexList(g);
     if (end >= chars.size()) break;
@@ -309,7 +326,7 @@ int OutText(FilterGlobal* g, int32_t fc, int32_t fcEnd, const CHP* chp, const W6
       const int32_t at = cp0 + static_cast<int32_t>(end);
       InsertFootnoteReference(g, at, chp, chpx, IsCustomFootnoteReference(g, at) ? mark.c_str() : nullptr);
     } else {
-      special(g, chars[end], mode, word97, macRun);
+      special(g, chars[end], cp0 >= 0 ? cp0 + static_cast<int32_t>(end) : -1, mode, word97, macRun);
     }
     start = end + 1;
   }
@@ -331,11 +348,19 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   if (!pap.fInTable) rows.rowEnded = 0;
   if (pap.fTtp && version < 2 && rows.rowStarted && rows.numCells == 0)
     W6Error(g, "OutPara: row end marker before cell material");
+  const int firstSlot = g->doc->numBeads;
+  // The paragraph's number: a Word 97 list's glossary field, or the number text of
+  // a Word 6/95 autonumbered paragraph.
+  int numberEnd = firstSlot;
+  if (version == 2) {
+    if (papSet(pap, PAPM_ILFO) ? OutListInfo(g, pap) : OutLstStyle(g, pap)) numberEnd = g->doc->numBeads;
+  } else if (papSet(pap, PAPM_ANLD)) {
+    W6OutListText(g, pap.anld);
+  }
   int cellEnd = 0;
   const int endMode = pap.fTtp ? W6_RUN_ROW : pap.fInTable ? W6_RUN_CELL : last == 1 ? W6_RUN_SECTION : W6_RUN_PARA;
   CHP lastChp{};
   bool haveRun = false;
-  const int firstSlot = g->doc->numBeads;
   auto runs = [&](int32_t from, int32_t to, const PieceEntry* piece, bool reachesEnd) {
     while (from < to) {
       int32_t runEnd = to;
@@ -372,6 +397,9 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
     }
   }
   const bool deletedHidden = (lastChp.flags1 & CHP_RMARKDEL) && !(g->dop.flags06b & kDopRMView);
+  // A deleted numbered paragraph, while deletions are hidden, loses its number.
+  if (deletedHidden)
+    for (int i = numberEnd - 1; i >= firstSlot; --i) DelBeadP(g, i);
   if (!pap.fTtp && !deletedHidden && last != 2) {
     const bool breakBefore = pap.fPageBreakBefore;
     if (breakBefore)
@@ -380,12 +408,18 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
     OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
     // Word 97 paragraph marks carry the text attributes of the paragraph's last run.
     if (version == 2 && haveRun) OutTextAttr(g, &lastChp, nullptr, &para->attrs->text);
+    // A paragraph in a Word 6/95 autonumbered style begins with its style's
+    // numbering glossary.
+    if (version < 2 && pap.istd < 256 && g->anldStyleMap[pap.istd] && style && style->beadIndex)
+      if (EdBead* b = GetBeadP(g, style->beadIndex); b && b->beadClass == ED_STYLE)
+        AutoArrangeBead(g, firstSlot, static_cast<EdStyleBead*>(b)->attrs->styleName);
     // A page break before the paragraph goes in front of all of its beads.
     if (breakBefore) InsertBeadP(g, firstSlot, EDBeadAlloc(g->doc, ED_PAGE_BREAK));
   }
   if (cellEnd == 1 && rows.rowStarted) W6TableCellEnd(g);
   if (pap.fTtp && rows.rowStarted) W6TableRowEnd(g, &pap);
   DelTextBeadIndexList(g);
+  if (version == 2) W6DropOpenInstructions(g);
 }
 
 void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
@@ -532,7 +566,7 @@ void OutDocument(FilterGlobal* g, EdDocumentStartBead* docStart) {
   if (version < 2)
     for (unsigned bit : {0x01u, 0x02u, 0x04u})
       if (g->dop.grpfIhdt & bit) ++g->hdrFtrIndex;
-  fields = FieldState{};
+  W6ResetFields(g);
   g->rows = W6RowState{};
   g->footnoteList.clear();
   g->hdrFtrNames.clear();

@@ -125,6 +125,7 @@ void W6ReadFIB(FilterGlobal* g) {
   f.plcfdoaMom = pair(b, 0x192);
   f.plcfendRef = pair(b, 0x1D2);
   f.plcfendTxt = pair(b, 0x1DA);
+  f.plcffldEdn = pair(b, 0x1E2);
   f.plcftxbxTxt = pair(b, 0x21A);
   f.plcffldTxbx = pair(b, 0x222);
   f.plcfHdrtxbxTxt = pair(b, 0x22A);
@@ -167,6 +168,7 @@ void W8ReadFIB(FilterGlobal* g) {
   f.plcfspaHdr = pair(b, 0x1E2 + shift);
   f.plcfendRef = pair(b, 0x20A + shift);
   f.plcfendTxt = pair(b, 0x212 + shift);
+  f.plcffldEdn = pair(b, 0x21A + shift);
   f.dggInfo = pair(b, 0x22A + shift);
   f.plcftxbxTxt = pair(b, 0x25A + shift);
   f.plcffldTxbx = pair(b, 0x262 + shift);

@@ -39,7 +39,7 @@ struct W6Fib {
   uint16_t cfclcb;
   W6FcLcbPair tables[W6_FCLCB_COUNT];
   uint32_t pnChpFirst, pnPapFirst, cpnBteChp, cpnBtePap;
-  W6FcLcbPair plcfdoaMom, plcfspaMom, plcfspaHdr, plcfendRef, plcfendTxt, dggInfo, plcftxbxTxt,
+  W6FcLcbPair plcfdoaMom, plcfspaMom, plcfspaHdr, plcfendRef, plcfendTxt, plcffldEdn, dggInfo, plcftxbxTxt,
       plcffldTxbx, plcfHdrtxbxTxt, plcffldHdrTxbx, plcfLst, plfLfo;
 };
 

@@ -11,8 +11,10 @@
 #include "oleaccess.h"
 #include "w6bin.h"
 #include "w6fib.h"
+#include "w6field.h"
 #include "w6lists.h"
 #include "w6notes.h"
+#include "w6pap.h"
 #include "w6sep.h"
 #include "w6stsh.h"
 
@@ -82,7 +84,14 @@ struct FilterGlobal {
   std::vector<int32_t> hdrFtrCps;
   int32_t hdrFtrLastCp = -1;
   TextBoxTable textBoxes, headerTextBoxes;
-  FieldTable fldMain, fldFootnote, fldHeader, fldTextBox, fldHeaderTextBox;
+  FieldTable fldMain, fldFootnote, fldHeader, fldEndnote, fldTextBox, fldHeaderTextBox;
+  // The fields being read, innermost last; the count of begin marks nested too deep
+  // to be held; the next AUTONUM field's series (-1 before the first); the link
+  // text of a picture-link field.
+  std::vector<W6FieldEntry> fieldStack;
+  int32_t fieldOverflow = 0;
+  int32_t autonumIx = -1;
+  std::string linkMethod;
   int32_t isFarEast = 0;
   int32_t wordVersion = 0;
   std::vector<W6Colour> colours;
@@ -124,6 +133,10 @@ struct FilterGlobal {
   // of its list number (-1 none), page breaks waiting for the end of a table row.
   std::vector<int32_t> textBeadIndexes;
   int32_t listBeadIndex = -1;
+  // The numbering record of the Word 6/95 style being written, and per style index
+  // below 256 whether the style got a numbering glossary of its own.
+  ANLD autoNum{};
+  std::vector<uint8_t> anldStyleMap = std::vector<uint8_t>(256, 0);
   int32_t pendingPageBreaks = 0;
   int32_t inTableRow = 0;
   int32_t rowStartIndex = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FilterGlobal;
@@ -25,6 +26,10 @@ struct LST {
   uint16_t rgistd[9] = {};
   uint8_t fSimpleList = 0, fRestartHdn = 0;
   std::vector<LVL> levels;  // 1 for a simple list, else 9
+  // Set once a list number or a list-number field has used the list; the list's
+  // series and glossary name.
+  uint8_t used = 0;
+  std::string name;
 };
 
 struct LFOLVL {

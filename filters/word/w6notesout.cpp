@@ -6,6 +6,7 @@
 #include <string>
 
 #include "w6attr.h"
+#include "w6field.h"
 #include "w6global.h"
 #include "w6pos.h"
 #include "w6write.h"
@@ -119,6 +120,7 @@ void OutFootnotes(FilterGlobal* g) {
     // A custom mark opens the note's text too: the field above already shows it.
     const int32_t skip = r->autoNumber == 0 ? static_cast<int32_t>(r->name.size()) : 0;
     OutStory(g, r->cpStart, r->cpEnd, skip, false, "W6OutFootnotes: number of pieces");
+    W6CloseFields(g);
     AddBeadType(g, ED_FOOTNOTE_END);
   }
 }
@@ -140,6 +142,7 @@ void outHdrFtrs(FilterGlobal* g, const char* what) {
   for (auto r = g->hdrFtrNames.rbegin(); r != g->hdrFtrNames.rend(); ++r) {
     copyName(static_cast<EdNamedStartBead*>(AddBeadType(g, ED_HDRFTR_START))->name, r->name);
     OutStory(g, r->cpStart, r->cpEnd, 0, true, what);
+    W6CloseFields(g);
     AddBeadType(g, ED_HDRFTR_END);
   }
 }

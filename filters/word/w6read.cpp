@@ -47,6 +47,7 @@ void readStories(FilterGlobal* g) {
       {fib.tables[fclPlcffldMom], &g->fldMain, "Reading main document field descriptors", false},
       {fib.tables[fclPlcffldFtn], &g->fldFootnote, "Reading footnote document field descriptors", false},
       {fib.tables[fclPlcffldHdr], &g->fldHeader, "Reading header and footer field descriptors", false},
+      {fib.plcffldEdn, &g->fldEndnote, "Reading endnote field descriptors", false},
       {fib.plcffldTxbx, &g->fldTextBox, "Reading textbox field descriptors", true},
       {fib.plcffldHdrTxbx, &g->fldHeaderTextBox, "Reading header and footer textbox field descriptors", true},
   };

@@ -9,6 +9,8 @@
 #include "w6attr.h"
 #include "w6chp.h"
 #include "w6global.h"
+#include "w6pap.h"
+#include "w6series.h"
 #include "w6write.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -158,7 +160,30 @@ void OutStyle(FilterGlobal* g, int istd, bool usNames) {
       bead->attrs = r;
     }
   }
+  // The glossary: a Word 6/95 style's own numbering, or the Word 97 list the style
+  // is linked to.
+  bool ownNumbering = false;
+  if (GetWordVersion(g) < 2 && s.sgc == 1 && s.hasPapx) {
+    PAP pap;
+    W6ConstructPap(g, &pap, &s.papx, nullptr);
+    if (papSet(pap, PAPM_ANLD)) {
+      W6SetAutoNumP(g, pap.anld);
+      ownNumbering = true;
+      if (istd < 256) g->anldStyleMap[static_cast<size_t>(istd)] = 1;
+    }
+  }
+  if (ownNumbering) {
+    r->glossaryName = WpGlossaryName(wp, r->styleName);
+  } else {
+    for (const LstStyleMap& m : g->lstStyleMaps)
+      if (m.istd == istd) {
+        if (m.list < g->lsts.size() && !g->lsts[m.list].name.empty())
+          r->glossaryName = WpGlossaryName(wp, g->lsts[m.list].name.c_str());
+        break;
+      }
+  }
   InsertBeadP(g, s.beadIndex, bead);
+  if (ownNumbering) OutANLDSeriesGlossary(g, r->styleName);
 }
 
 void OutGlossaries(FilterGlobal* g) {
@@ -182,6 +207,9 @@ void OutStyleSheet(FilterGlobal* g) {
   logLine("Writing list series and glossaries");
   const bool usNames = UseUSStyleNames(g) == 1;
   logLine(usNames ? "Using US based style names" : "Using stored style names");
+  OutLSTBeads(g);
+  OutFLDListBeads(g);
+  OutFootnoteSeries(g);
   for (int istd : SortStyleSheet(g))
     if (istd >= 0) OutStyle(g, istd, usNames);
   // A Dedir document has at least one style: a style sheet without a usable style
@@ -198,6 +226,7 @@ void OutStyleSheet(FilterGlobal* g) {
     r->para.v.paraFlags = WP_PF_INDENTTOLEVEL;
     InsertBeadP(g, firstColourSlot(g), style);
   }
+  OutSEQSeries(g);
   OutGlossaries(g);
   AddBeadType(g, ED_STYLE_END);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ofruntime.h"
+#include "w6field.h"
 #include "w6global.h"
 #include "wpapply.h"
 #include "wpattrs.h"
@@ -119,6 +120,7 @@ void WriteDocument(FilterGlobal* g) {
   status(g, "Formatting document body");
   logLine("Writing paragraphs");
   OutDocument(g, docStart);
+  W6CloseFields(g);
   AddBeadType(g, ED_FLOW_END);
   OutFootnotes(g);
   OutHdrFtrs(g);

@@ -121,6 +121,20 @@ void overcount(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
   table[at] = table[at + 1] = 0xFF;
 }
 
+// The main text's field plex with its first mark made an end mark (mark 0), or
+// its second mark's CP set to the first one's (mark 1).
+template <int mark>
+void breakFields(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
+  const uint32_t fc = get32(word, 0x9A + 8 * 16), lcb = get32(word, 0x9A + 8 * 16 + 4);
+  const uint32_t count = (lcb - 4) / 6;
+  if (mark == 0) {
+    uint8_t& ch = table[fc + (count + 1) * 4];
+    ch = static_cast<uint8_t>((ch & 0xE0) | 21);
+  } else {
+    std::copy_n(table.begin() + fc, 4, table.begin() + fc + 4);
+  }
+}
+
 // textflow.doc with its one piece cut in two inside its second paragraph.
 void splitFirstPiece(std::vector<uint8_t>& word, std::vector<uint8_t>& table) {
   auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -371,6 +385,12 @@ TEST(Kvmsw, RefusalsReportAndReturnTheirStatus) {
       {"fields", WordVariant("fields", [](std::vector<uint8_t>& b) { ++b[0x9A + 8 * 16 + 4]; }, u"", nullptr,
                              kData + "/notes.doc"),
        "", "", -1, "ReadFldTable: iMac error"},
+      // A field whose begin mark the plex calls an end mark; a field whose next mark
+      // the plex puts at its own begin mark.
+      {"fieldmark", WordVariant("fieldmark", nullptr, u"", breakFields<0>, kData + "/fields.doc"), "", "", -1,
+       "BeginReadField: improper boundary"},
+      {"fieldorder", WordVariant("fieldorder", nullptr, u"", breakFields<1>, kData + "/fields.doc"), "", "", -1,
+       "W6ReadFieldInstr: cp out of field range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -713,6 +733,25 @@ TEST(Kvmsw, BuiltInStyleNamesFollowTheHostsLanguage) {
 
 namespace {
 
+// An XPath answer without its closing newlines.
+std::string xpathValue(const std::string& file, const std::string& expr) {
+  std::string v = xpathText(file, expr);
+  while (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+// A fixture converted (kw), its Dedir document as XML and soffice's flat XML of it.
+void readBoth(const std::string& name, std::string* kw, std::string* xml, std::string* fodt) {
+  const std::string in = kData + "/" + name + ".doc";
+  *kw = (scratch() / (name + ".kw")).string();
+  *xml = (scratch() / (name + ".xml")).string();
+  Outcome o = convert(in, *kw);
+  ASSERT_EQ(0, o.status) << o.err;
+  ASSERT_EQ(0, run(kBin + "/docxml " + *kw + " " + *xml).status);
+  *fodt = sofficeAs(in, "fodt", "fodt");
+  ASSERT_TRUE(fs::exists(*fodt));
+}
+
 // Text without digits or blanks: field results stay as the file holds them,
 // where soffice counts pages again.
 std::string lettersOf(const std::string& text) {
@@ -728,17 +767,11 @@ std::string lettersOf(const std::string& text) {
 // soffice made, against soffice's own reading of the same file.
 TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
   const fs::path d = scratch();
-  const std::string in = kData + "/notes.doc", kw = (d / "notes.kw").string(), xml = (d / "notes.xml").string();
-  Outcome o = convert(in, kw);
-  ASSERT_EQ(0, o.status) << o.err;
-  ASSERT_EQ(0, run(kBin + "/docxml " + kw + " " + xml).status);
-  const std::string fodt = sofficeAs(in, "fodt", "fodt");
-  ASSERT_TRUE(fs::exists(fodt));
-  const auto value = [](const std::string& file, const std::string& expr) {
-    std::string v = xpathText(file, expr);
-    while (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
-  };
+  const std::string in = kData + "/notes.doc";
+  std::string kw, xml, fodt;
+  readBoth("notes", &kw, &xml, &fodt);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto value = xpathValue;
 
   // References in text order: the values, the kinds, each body's text.
   const std::vector<std::string> refs = xpathValues(xml, "//flow//field[@fieldType=\"footnote\"]/@footnoteRef");
@@ -774,13 +807,18 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
       const std::vector<std::string> name =
           xpathValues(xml, "(//flow//section)[" + std::to_string(k) + "]/@" + s.slot);
       ASSERT_EQ(1u, name.size());
-      const std::string ours = value(xml, "string(//hdr_ftr[@name=\"" + name[0] + "\"])");
+      // The text without the fields' method texts.
+      const std::string ours = xpathText(xml, "//hdr_ftr[@name=\"" + name[0] + "\"]//T[not(parent::field)]/text()");
       const std::string theirs = value(
           fodt, "string(//" + loElement("master-page") + "[" + std::to_string(k) + "]/" + loElement(s.element) + ")");
       EXPECT_FALSE(lettersOf(theirs).empty());
       EXPECT_EQ(lettersOf(theirs), lettersOf(ours));
     }
   EXPECT_EQ("8", value(xml, "count(/document/hdr_ftr)"));
+  // The odd header's page number and the first section's footer's page count (its
+  // odd and even footer) are fields.
+  EXPECT_EQ("1", value(xml, "count(//hdr_ftr//field[@fieldType=\"page_number\"])"));
+  EXPECT_EQ("2", value(xml, "count(//hdr_ftr//field[@fieldType=\"page_count\"])"));
 
   // The main text is antiword's, without its note marks and the notes it lists
   // after the text.
@@ -799,7 +837,7 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
   const std::string shortNotes = WordVariant("shortnotes", [](std::vector<uint8_t>& b) { b[0x9A + 8 * 3 + 4] -= 4; },
                                              u"", nullptr, in);
   const std::string kw2 = (d / "shortnotes.kw").string(), xml2 = (d / "shortnotes.xml").string();
-  o = convert(shortNotes, kw2);
+  Outcome o = convert(shortNotes, kw2);
   ASSERT_EQ(0, o.status) << o.err;
   EXPECT_NE(std::string::npos, o.out.find("Could not read footnote properties")) << o.out;
   ASSERT_EQ(0, run(kBin + "/docxml " + kw2 + " " + xml2).status);
@@ -808,4 +846,84 @@ TEST(Kvmsw, NotesHeadersAndFootersAsSofficeReadsThem) {
   EXPECT_EQ(std::vector<std::string>{"end_of_document"}, xpathValues(xml2, "//flow//field[@fieldType=\"footnote\"]/@footnoteLoc"));
   EXPECT_EQ(std::vector<std::string>{"1"}, xpathValues(xml2, "/document/footnote/@name"));
   EXPECT_EQ("8", value(xml2, "count(/document/hdr_ftr)"));
+}
+
+// The fields of a document soffice made, against soffice's reading of the same
+// file and antiword's text; the lists' series against soffice's list levels.
+TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
+  const std::string in = kData + "/fields.doc";
+  std::string kw, xml, fodt;
+  readBoth("fields", &kw, &xml, &fodt);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto value = [](const std::string& file, const std::string& expr) {
+    return xpathValue(file, "string(" + expr + ")");
+  };
+  const auto count = [&value](const std::string& file, const std::string& expr) {
+    return value(file, "count(" + expr + ")");
+  };
+  // Kinds in text order; the page number inside the last hyperlink's result.
+  EXPECT_EQ((std::vector<std::string>{"page_number", "page_count", "date", "time", "series", "series", "macro", "macro",
+                                      "macro", "macro", "page_number", "footnote", "footnote"}),
+            xpathValues(xml, "//flow//field/@fieldType"));
+  EXPECT_EQ(count(fodt, "//" + loElement("page-number")), count(xml, "//flow//field[@fieldType=\"page_number\"]"));
+  EXPECT_EQ(count(fodt, "//" + loElement("page-count")), count(xml, "//flow//field[@fieldType=\"page_count\"]"));
+  EXPECT_EQ("1", count(fodt, "//" + loElement("date")));
+  EXPECT_EQ("1", count(fodt, "//" + loElement("time")));
+  EXPECT_EQ("date 0 ", value(xml, "//flow//field[@fieldType=\"date\"]/T"));
+  // The captions: soffice's sequence name and values.
+  const std::string seq = "//" + loElement("sequence");
+  ASSERT_EQ("2", count(fodt, seq));
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::string ours = "(//flow//field[@fieldType=\"series\"])[" + std::to_string(k) + "]";
+    EXPECT_EQ("series \"" + value(fodt, "(" + seq + ")[" + std::to_string(k) + "]/" + lo("name")) + "\"",
+              value(xml, ours + "/T"));
+    EXPECT_EQ(value(fodt, "(" + seq + ")[" + std::to_string(k) + "]"), value(xml, "normalize-space(" + ours + "/field_value)"));
+  }
+  // Each hyperlink's target and bookmark are soffice's address, its result soffice's
+  // text of the link.
+  const std::string link = "//" + loElement("p") + "/" + loElement("a");
+  ASSERT_EQ("4", count(fodt, link));
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const std::string method = value(xml, "(//flow//field[@fieldType=\"macro\"])[" + std::to_string(k) + "]/T");
+    std::vector<std::string> pass;
+    for (size_t at = method.find("-pass \""); at != std::string::npos; at = method.find("-pass \"", at + 1))
+      pass.push_back(method.substr(at + 7, method.find('"', at + 7) - at - 7));
+    ASSERT_EQ(2u, pass.size()) << method;
+    EXPECT_EQ(value(fodt, "(" + link + ")[" + std::to_string(k) + "]/@*[local-name()=\"href\"]"),
+              pass[1] + (pass[0].empty() ? "" : "#" + pass[0]));
+    // The value's text without the method of a field inside it.
+    EXPECT_EQ(words(value(fodt, "(" + link + ")[" + std::to_string(k) + "]")),
+              words(xpathText(xml, "(//flow//field[@fieldType=\"macro\"])[" + std::to_string(k) +
+                                       "]/field_value//T[not(parent::field)]/text()")));
+  }
+  // The text is antiword's, without its note marks and the notes it lists after
+  // the text.
+  std::vector<std::string> main;
+  for (std::string w : words(CommandOutput("antiword -m 8859-1.txt " + in))) {
+    if (w.rfind("----", 0) == 0) break;
+    for (const std::string mark : {"[1]", "[2]"})
+      for (size_t at; (at = w.find(mark)) != std::string::npos;) w.erase(at, mark.size());
+    main.push_back(w);
+  }
+  EXPECT_EQ(main, words(plainText(kw)));
+
+  // Lists: the numbered list's series has soffice's texts around the number, its
+  // levels soffice's formats, and its restarting glossary soffice's start value.
+  std::string lkw, lxml, lfodt;
+  readBoth("lists", &lkw, &lxml, &lfodt);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string number = "//" + loElement("list-level-style-number") + "[" + lo("start-value") + "=\"3\"]";
+  const std::string series = "(//styles/series[@name=\"MSWList1\"])[1]";
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-prefix")), value(lxml, series + "/@leader"));
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-suffix")) + " ", value(lxml, series + "/@trailer"));
+  EXPECT_EQ(value(lfodt, number + "/" + lo("num-suffix")), value(lxml, series + "/seriesElement[@level=\"0\"]/@trailer"));
+  EXPECT_EQ("1", value(lfodt, number + "/" + lo("num-format")));
+  EXPECT_EQ("", value(lxml, series + "/@format0"));  // arabic, the default
+  EXPECT_EQ("a", value(lfodt, number + "/../*[" + lo("level") + "=\"2\"]/" + lo("num-format")));
+  EXPECT_EQ("2", value(lxml, series + "/@format1"));  // lower-case letters
+  EXPECT_NE(std::string::npos,
+            value(lxml, "//styles//glossary[@name=\"MSWList1s\"]//field/T")
+                .find("-set " + value(lfodt, number + "/" + lo("start-value"))));
 }

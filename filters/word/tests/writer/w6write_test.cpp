@@ -18,7 +18,12 @@
 #include "w6global.h"
 #include "w6read.h"
 #include "wpbead.h"
+#include "wpcompile.h"
 #include "wpnav.h"
+#include "wpput.h"
+#include "w6field.h"
+#include "w6series.h"
+#include "../wordvariant.h"
 
 namespace {
 
@@ -541,4 +546,441 @@ TEST(Notes, HeaderBodies) {
   g->wordVersion = 9;
   EXPECT_THROW(OutHdrFtrs(g), W6Exit);
   g->wordVersion = 2;
+}
+
+namespace {
+
+// A field of Word type flt evaluated on the top of a fresh stack: the Dedir type,
+// the method and the result's fate, the series name of the start bead it opened
+// and the classes of the beads it added.
+struct Evaluated {
+  int type = 0;
+  std::string method;
+  int keep = 1;
+  std::string series;
+  std::vector<int> beads;
+};
+
+Evaluated evaluate(FilterGlobal* g, int flt, const char* instruction, bool word97 = true) {
+  g->fieldStack.assign(1, W6FieldEntry{});
+  const FLD f{19, flt, 0};
+  const int first = g->doc->numBeads;
+  if (word97) {
+    W8EvalFieldInstr(g, nullptr, &f, instruction);
+  } else {
+    W6EvalFieldInstr(g, nullptr, &f, instruction);
+    if (g->fieldStack.back().fieldType > 0) InsertFieldType(g);
+  }
+  Evaluated e;
+  const W6FieldEntry& t = g->fieldStack.back();
+  e.type = t.fieldType;
+  e.method = t.method;
+  e.keep = t.keepResult;
+  for (int i = first; i < g->doc->numBeads; ++i) e.beads.push_back(g->doc->beads[i]->beadClass);
+  if (!e.beads.empty() && e.beads[0] == ED_FIELD_START)
+    e.series = static_cast<EdFieldStartBead*>(g->doc->beads[first])->seriesName;
+  g->fieldStack.clear();
+  return e;
+}
+
+const char* const kHyperlinkTail = " -textStyle \"html_hyperlink_text\" -noEval";
+
+}  // namespace
+
+// Instructions of each kind as the evaluators make them into Dedir fields, text
+// or nothing.
+TEST(Fields, InstructionsBecomeMethods) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  const std::vector<int> opened{ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT};
+  struct {
+    int flt;
+    const char* instruction;
+    bool word97;
+    int type;
+    std::string method;
+    int keep;
+    const char* series;
+  } const cases[] = {
+      {31, " DATE \\@ \"dd.MM.yyyy\" ", true, 1, "date 0 ", 1, ""},
+      {31, " DATE ", false, 1, "date 0 ", 1, ""},
+      {32, " TIME \\@ \"HH:mm\" ", true, 2, "time ", 1, ""},
+      {33, " PAGE ", true, 19, "page_number ", 1, ""},
+      {26, " NUMPAGES ", false, 20, "page_count ", 1, ""},
+      {12, " SEQ Figure \\* ARABIC ", true, 3, "series Figure", 1, "Figure"},
+      {12, " SEQ Figure \\r 3 ", true, 3, "series Figure -set 3", 1, "Figure -set 3"},
+      {12, " SEQ Figure \\h ", true, 0, "", 1, ""},
+      {12, " SEQ Figure \\h \\* ARABIC ", true, 3, "series Figure", 1, "Figure"},
+      {12, " SEQ Table \\* ARABIC ", false, 3, "series Table", 1, "Table"},
+      {36, " INCLUDE report.doc ", true, 8, "include report.doc", 1, ""},
+      // A name the compiler would split is one escaped argument.
+      {36, " INCLUDE \"C:\\\\a.doc\" ", true, 8, "include \"C:\\\\\\\\a.doc\"", 1, ""},
+      {38, " ASK name \"Who?\" ", true, 0, "", 0, ""},
+      {6, " SET x 1 ", true, 0, "", 0, ""},
+      {6, " SET x 1 ", false, 0, "", 1, ""},
+      {39, " FILLIN \"Name?\" ", true, 0, "", 0, ""},
+      {39, " FILLIN \"Name?\" ", false, 0, "", 1, ""},
+      {3, " REF Target \\h ", true, 0, "", 1, ""},
+      {88, " HYPERLINK \"a.htm\" ", true, 16, "macro \"WP_HYPERLINK@\" -pass \"\" -pass \"a.htm\"" + std::string(kHyperlinkTail), 1, ""},
+      {88, " HYPERLINK \"a.htm\" \\l \"x\" ", true, 16,
+       "macro \"WP_HYPERLINK@\" -pass \"x\" -pass \"a.htm\"" + std::string(kHyperlinkTail), 1, ""},
+      {88, " HYPERLINK \\l \"x\" ", true, 16,
+       "macro \"WP_HYPERLINK@\" -pass \"x\" -pass \"\"" + std::string(kHyperlinkTail), 1, ""},
+      {88, " HYPERLINK \"my file.htm\" \\o \"tip\" ", true, 16,
+       "macro \"WP_HYPERLINK@\" -pass \"\" -pass \"my file.htm\"" + std::string(kHyperlinkTail), 1, ""},
+      {88, " HYPERLINK ", true, 0, "", 1, ""},
+      {88, " LINKTO x ", true, 16, "Cannot interpret hyperlink field text: LINKTO", 1, ""},
+      {88, " HYPERLINK \"a.htm\" ", false, 0, "", 1, ""},
+      {95, " ADDIN x ", true, 0, "", 1, ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.instruction);
+    const Evaluated e = evaluate(g, k.flt, k.instruction, k.word97);
+    EXPECT_EQ(k.type, e.type);
+    EXPECT_EQ(k.method, e.type ? e.method : "");
+    EXPECT_EQ(k.keep, e.keep);
+    EXPECT_EQ(k.type ? opened : std::vector<int>{}, e.beads);
+    EXPECT_EQ(k.series, e.series);
+  }
+}
+
+// Series of list-number fields: AUTONUM fields count on from the document's lists,
+// LISTNUM takes the first list no number has used; symbols and picture links.
+TEST(Fields, NumbersSymbolsAndPictureLinks) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  g->lsts.assign(3, LST{});
+  g->lsts[0].used = 1;
+  g->autonumIx = -1;
+  EXPECT_EQ("series MSWList3 ", evaluate(g, 54, " AUTONUM ").method);
+  EXPECT_EQ("series MSWList4 ", evaluate(g, 54, " AUTONUM ").method);
+  EXPECT_EQ("series MSWList1 NumberDefault -set 3", evaluate(g, 90, " LISTNUM NumberDefault \\s 3 ").method);
+  EXPECT_EQ(1, g->lsts[1].used);
+  EXPECT_EQ("series MSWList2 ", evaluate(g, 90, " LISTNUM ").method);
+  EXPECT_EQ(0, evaluate(g, 54, " AUTONUM ", false).type);
+
+  struct {
+    const char* instruction;
+    const char* text;
+    const char* face;
+    int size;
+  } const symbols[] = {{" SYMBOL 183 \\f \"Symbol\" \\s 10 ", "\xB7", "Symbol", 10},
+                       {" SYMBOL 0xB7 ", "\xB7", nullptr, 0},
+                       {" SYMBOL \\f \"Symbol\" ", nullptr, nullptr, 0}};
+  for (const auto& k : symbols) {
+    SCOPED_TRACE(k.instruction);
+    const int first = g->doc->numBeads;
+    const Evaluated e = evaluate(g, 57, k.instruction);
+    EXPECT_EQ(0, e.type);
+    if (!k.text) {
+      EXPECT_TRUE(e.beads.empty());
+      continue;
+    }
+    ASSERT_EQ(std::vector<int>{ED_TEXT}, e.beads);
+    auto* b = static_cast<EdTextBead*>(g->doc->beads[first]);
+    EXPECT_STREQ(k.text, EdBeadText(b));
+    EXPECT_EQ(k.face != nullptr, (b->attrs->text.textMask & WP_TM_FACE) != 0);
+    if (k.face) {
+      EXPECT_STREQ(k.face, b->attrs->text.v.face);
+    }
+    EXPECT_EQ(k.size != 0, (b->attrs->text.textMask & WP_TM_SIZE) != 0);
+    if (k.size) {
+      EXPECT_EQ(k.size, b->attrs->text.v.size);
+    }
+  }
+
+  struct {
+    int lid;
+    const char* instruction;
+    const char* link;
+  } const links[] = {{1033, " INCLUDEPICTURE \\d \"C:\\\\pics\\\\a.gif\" ", "link \"C:\\\\pics\\\\a.gif\""},
+                     {1036, " INCLUREIMAGE \"b.gif\" ", "link \"b.gif\""},
+                     {1036, " INCLUDEPICTURE \"b.gif\" ", "link \"b.gif\""},
+                     {1031, " INCLUREIMAGE \"b.gif\" ", ""}};
+  for (const auto& k : links) {
+    SCOPED_TRACE(k.instruction);
+    g->fib.lid = static_cast<uint16_t>(k.lid);
+    g->linkMethod.clear();
+    EXPECT_TRUE(evaluate(g, 67, k.instruction).beads.empty());
+    EXPECT_EQ(k.link, g->linkMethod);
+  }
+}
+
+// The reader on a hand-made field table: nesting, an instruction ending at a
+// nested field, a dead field that names an index entry, fields nested deeper than
+// the stack holds, and tables that do not fit the text.
+TEST(Fields, ReadingThroughTheTable) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  g->wordVersion = 0;
+  g->fib.ccpText = 1000;
+  FieldTable& t = g->fldMain;
+  auto mark = [&t](int32_t cp, int ch, int flt = 0) {
+    t.cps.push_back(cp);
+    t.flds.push_back(FLD{ch, flt, 0});
+    t.count = static_cast<int32_t>(t.flds.size());
+  };
+  // Feeds text from cp on: '{' '|' '}' are the marks, the rest characters.
+  auto feed = [g](int32_t cp, const std::string& text) {
+    std::string written;
+    for (char ch : text) {
+      if (ch == '{') BeginReadField(g, cp);
+      else if (ch == '|') EndReadFieldInstr(g, cp);
+      else if (ch == '}') EndReadField(g);
+      else if (W6FieldChar(g, cp, static_cast<unsigned char>(ch))) written += ch;
+      ++cp;
+    }
+    return written;
+  };
+  auto methods = [g](int from) {
+    std::vector<std::string> m;
+    for (int i = from; i + 1 < g->doc->numBeads; ++i)
+      if (g->doc->beads[i]->beadClass == ED_FIELD_START)
+        m.push_back(EdBeadText(static_cast<EdTextBead*>(g->doc->beads[i + 1])));
+    return m;
+  };
+  // {PAGE{NUMPAGES|3}|1}: the outer instruction ends at the inner field.
+  const std::string text = "{ PAGE { NUMPAGES |3} |1}";
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '{') mark(static_cast<int32_t>(i), 19, i == 0 ? 33 : 26);
+    else if (text[i] == '|') mark(static_cast<int32_t>(i), 20);
+    else if (text[i] == '}') mark(static_cast<int32_t>(i), 21);
+  t.cps.push_back(static_cast<int32_t>(text.size()));
+  int first = g->doc->numBeads;
+  W6ResetFields(g);
+  EXPECT_EQ("3 1", feed(0, text));
+  EXPECT_EQ((std::vector<std::string>{"page_number ", "page_count "}), methods(first));
+  EXPECT_TRUE(g->fieldStack.empty());
+  int ends = 0;
+  for (int i = first; i < g->doc->numBeads; ++i) ends += g->doc->beads[i]->beadClass == ED_FIELD_END;
+  EXPECT_EQ(2, ends);
+
+  // Not in the table: a dead field, its text dropped; "xe " names an index field.
+  first = g->doc->numBeads;
+  BeginReadField(g, 500);
+  ASSERT_EQ(1u, g->fieldStack.size());
+  EXPECT_TRUE(g->fieldStack.back().dead);
+  EXPECT_EQ(0, W6FieldChar(g, 501, 'x'));
+  W6DeadFieldText(g, "xe \"Word\"");
+  EXPECT_EQ((std::vector<std::string>{"index \"Word\""}), methods(first));
+  EXPECT_EQ(1u, g->fieldStack.size());  // its own end mark ends it
+  EndReadField(g);
+  EXPECT_TRUE(g->fieldStack.empty());
+  W6DeadFieldText(g, "tc x");  // no field open: nothing
+  BeginReadField(g, 600);
+  W6DeadFieldText(g, "tc \"Entry\"");
+  EndReadField(g);
+  EXPECT_EQ(1u, methods(first).size());
+
+  // 25 fields nested: the first 20 are held, the deeper ones pass as text of the
+  // twentieth's result.
+  t = FieldTable{};
+  std::string deep;
+  for (int i = 0; i < 25; ++i) deep += "{ PAGE |";
+  deep += "x";
+  for (int i = 0; i < 25; ++i) deep += "}";
+  for (size_t i = 0; i < deep.size(); ++i)
+    if (deep[i] == '{') mark(static_cast<int32_t>(i), 19, 33);
+    else if (deep[i] == '|') mark(static_cast<int32_t>(i), 20);
+    else if (deep[i] == '}') mark(static_cast<int32_t>(i), 21);
+  t.cps.push_back(static_cast<int32_t>(deep.size()));
+  first = g->doc->numBeads;
+  EXPECT_EQ(" PAGE  PAGE  PAGE  PAGE  PAGE x", feed(0, deep));
+  EXPECT_EQ(20u, methods(first).size());
+  EXPECT_TRUE(g->fieldStack.empty());
+  EXPECT_EQ(0, g->fieldOverflow);
+
+  // A begin mark's entry that is no begin mark, a CP past every story, a table
+  // whose next mark lies before the begin mark: the conversion ends.
+  t = FieldTable{};
+  mark(10, 21);
+  mark(5, 21);
+  t.cps.push_back(20);
+  EXPECT_THROW(BeginReadField(g, 10), W6Exit);
+  EXPECT_THROW(BeginReadField(g, 1 << 30), W6Exit);
+  t.flds[0].ch = 19;
+  W6ResetFields(g);
+  BeginReadField(g, 10);
+  EXPECT_THROW(W6FieldChar(g, 11, 'P'), W6Exit);
+  W6ResetFields(g);
+  g->wordVersion = 2;
+}
+
+// The lists of the soffice document: a bullet glossary, a numbered list starting
+// at 3 with the glossary that restarts it, the paragraphs' glossary fields.
+TEST(Lists, SeriesAndGlossariesOfTheListsDocument) {
+  Converted c(KV_TEST_DATA "/lists.doc");
+  WPX* wp = c.g->doc;
+  std::vector<std::string> glossaries, methods;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_GLOSSARY_START) glossaries.push_back(static_cast<EdGlossaryStartBead*>(b)->name);
+    if (b->beadClass == ED_FIELD_START && i < wp->flowStart)
+      methods.push_back(EdBeadText(static_cast<EdTextBead*>(wp->beads[i + 1])));
+  }
+  EXPECT_EQ((std::vector<std::string>{"MSWBullet0", "MSWList1", "MSWList1s", "MSWBullet2"}), glossaries);
+  EXPECT_EQ((std::vector<std::string>{"series \"MSWList1\"", "series \"MSWList1\" -set 3"}), methods);
+  const int series = EdTrySearchForBeadType(wp, 1, ED_SERIES, wp->flowStart);
+  ASSERT_GT(series, 0);
+  auto* s = static_cast<EdSeriesBead*>(wp->beads[series]);
+  EXPECT_STREQ("MSWList1", s->name);
+  EXPECT_STREQ("(", s->leader);
+  EXPECT_STREQ(") ", s->trailer);
+  EXPECT_EQ(1u, s->multiLevel);
+  EXPECT_EQ(0, s->formats[0]);
+  EXPECT_EQ(2, s->formats[1]);  // the nested level in lower-case letters
+  // The first numbered paragraph restarts the series at 3, the next ones go on.
+  std::vector<std::string> numbers;
+  for (int i = wp->flowStart; i < wp->numBeads - 1; ++i)
+    if (wp->beads[i]->beadClass == ED_FIELD_START && static_cast<EdFieldStartBead*>(wp->beads[i])->fieldType == 9)
+      numbers.push_back(EdBeadText(static_cast<EdTextBead*>(wp->beads[i + 1])));
+  ASSERT_GE(numbers.size(), 4u);
+  EXPECT_EQ("glossary \"MSWBullet0\"", numbers[0]);
+  EXPECT_EQ("glossary \"MSWList1s\"", numbers[2]);
+  EXPECT_EQ("glossary \"MSWList1\"", numbers[3]);
+}
+
+// Bullets and number styles by the level's text and format, the note series by
+// the document's number formats, and the number text of a Word 6 paragraph.
+TEST(Lists, BulletsNumberStylesAndNoteSeries) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  struct {
+    unsigned first;
+    const char* text;
+    const char* face;
+  } const bullets[] = {{0, "\xB7", "Symbol"},         {0xF0A7, "n", "Zapf Dingbats"}, {0xF071, "o", "Zapf Dingbats"},
+                       {0xF076, "v", "Zapf Dingbats"}, {0xF0D8, "\xE2", "Zapf Dingbats"}, {0xF0A8, "\xA8", "Symbol"},
+                       {0xF0FC, "3", "Zapf Dingbats"}, {'-', "-", nullptr}};
+  for (const auto& k : bullets) {
+    SCOPED_TRACE(k.first);
+    LVL level;
+    if (k.first) level.text = {static_cast<uint16_t>(k.first), 0}, level.cch = 1;
+    setUpBulletBead(g, &level, static_cast<EdTextBead*>(AddBeadP(g, EDBeadAllocText(g->doc, ""))));
+    auto* b = static_cast<EdTextBead*>(g->doc->beads[g->doc->numBeads - 1]);
+    EXPECT_STREQ(k.text, EdBeadText(b));
+    EXPECT_EQ(k.face != nullptr, (b->attrs->text.textMask & WP_TM_FACE) != 0);
+    if (k.face) {
+      EXPECT_STREQ(k.face, b->attrs->text.v.face);
+    }
+    EXPECT_TRUE(is_bullet(static_cast<unsigned char>(k.text[0])) || k.first == '-');
+  }
+  LVL legal;
+  legal.nfc = 1;
+  EXPECT_EQ(3, getListType(&legal, 0));
+  legal.fLegal = 1;
+  EXPECT_EQ(0, getListType(&legal, 0));
+  EXPECT_EQ((std::vector<int>{0, 3, 4, 1, 2, 0, 0}),
+            (std::vector<int>{getListType(nullptr, 0), getListType(nullptr, 1), getListType(nullptr, 2),
+                              getListType(nullptr, 3), getListType(nullptr, 4), getListType(nullptr, 5),
+                              getListType(nullptr, 23)}));
+
+  // Lower-case roman footnotes get their series; the endnotes then none.
+  g->footnotes.count = 2;
+  g->endnotes.count = 1;
+  g->dop.nfcFtnRef = 2;
+  g->dop.nfcEdnRef = 1;
+  int first = g->doc->numBeads;
+  OutFootnoteSeries(g);
+  ASSERT_EQ(first + 1, g->doc->numBeads);
+  EXPECT_STREQ("MSWFootnote$", static_cast<EdSeriesBead*>(g->doc->beads[first])->name);
+  EXPECT_EQ(4, static_cast<EdSeriesBead*>(g->doc->beads[first])->formats[0]);
+  EXPECT_STREQ("MSWFootnote$", g->footnotes.name);
+  EXPECT_STRNE("MSWEndnote$", g->endnotes.name);
+
+  // Word 6 numbers: "(" before, ")" after, the start value between.
+  ANLD anld{};
+  anld.nfc = 0;
+  anld.cxchTextBefore = 1;
+  anld.cxchTextAfter = 1;
+  anld.iStartAt = 1;
+  anld.rgchAnld[0] = '(';
+  anld.rgchAnld[1] = ')';
+  EXPECT_EQ("(1) ", W6ListText(anld));
+  EXPECT_EQ(5, get_list_text_len(anld));
+  anld.nfc = 23;  // a bullet: no number
+  anld.cxchTextAfter = 0;
+  anld.rgchAnld[0] = static_cast<uint8_t>(183);
+  EXPECT_EQ("\xB7 ", W6ListText(anld));
+}
+
+// A hyperlink whose target holds a double quote and " -noEval", written over the
+// fixture's own instruction: the compiled field keeps one target and its own
+// -noEval.
+TEST(Fields, HyperlinkTargetIsOneArgument) {
+  const std::u16string from = u"HYPERLINK \"http://example.org/a.htm\"";
+  const std::u16string to = u"HYPERLINK \"a\\\" -noEval -pass \\\"bhtm\"";
+  ASSERT_EQ(from.size(), to.size());
+  static std::u16string sFrom, sTo;
+  sFrom = from;
+  sTo = to;
+  const std::string path = WordVariant(
+      "quotedlink",
+      [](std::vector<uint8_t>& b) {
+        const std::string f(reinterpret_cast<const char*>(sFrom.data()), sFrom.size() * 2);
+        const std::string t(reinterpret_cast<const char*>(sTo.data()), sTo.size() * 2);
+        std::string s(b.begin(), b.end());
+        const size_t at = s.find(f);
+        if (at != std::string::npos) std::copy(t.begin(), t.end(), b.begin() + static_cast<long>(at));
+      },
+      u"", nullptr, KV_TEST_DATA "/fields.doc");
+  Converted c(path.c_str());
+  WPX* wp = c.g->doc;
+  PostProcess(c.g);
+  std::vector<std::vector<std::string>> links;
+  for (int i = wp->flowStart; i < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass != ED_FIELD_START) continue;
+    auto* f = static_cast<EdFieldStartBead*>(wp->beads[i]);
+    if (f->numArgs < 1 || std::strcmp(EdFieldArg(f, 0), "macro") != 0) continue;
+    std::vector<std::string> args;
+    for (int k = 0; k < f->numArgs; ++k) args.push_back(EdFieldArg(f, k));
+    links.push_back(args);
+  }
+  ASSERT_EQ(4u, links.size());
+  EXPECT_EQ((std::vector<std::string>{"macro", "WP_HYPERLINK@", "-pass", "", "-pass", "a\\", "-textStyle",
+                                      "html_hyperlink_text", "-noEval"}),
+            links[0]);
+  EXPECT_EQ((std::vector<std::string>{"macro", "WP_HYPERLINK@", "-pass", "part", "-pass", "http://example.org/b.htm",
+                                      "-textStyle", "html_hyperlink_text", "-noEval"}),
+            links[1]);
+}
+
+// A Word 6 autonumbered style's series and glossary, numbered or bulleted, and the
+// glossary field its paragraphs begin with.
+TEST(Lists, Word6NumberedStyles) {
+  Converted c;
+  FilterGlobal* g = c.g;
+  WPX* wp = g->doc;
+  auto classes = [wp](int from) {
+    std::vector<int> k;
+    for (int i = from; i < wp->numBeads; ++i) k.push_back(wp->beads[i]->beadClass);
+    return k;
+  };
+  g->autoNum = ANLD{};
+  g->autoNum.nfc = 1;  // upper-case roman
+  int first = wp->numBeads;
+  OutANLDSeriesGlossary(g, "List Number");
+  EXPECT_EQ((std::vector<int>{ED_SERIES, ED_GLOSSARY_START, ED_TEXT, ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT, ED_TEXT,
+                              ED_FIELD_END, ED_TEXT, ED_GLOSSARY_END}),
+            classes(first));
+  EXPECT_EQ(3, static_cast<EdSeriesBead*>(wp->beads[first])->formats[0]);
+  EXPECT_STREQ(". ", static_cast<EdSeriesBead*>(wp->beads[first])->trailer);
+  EXPECT_STREQ("series \"List Number\"", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 4])));
+  g->autoNum.nfc = 23;
+  g->autoNum.rgchAnld[0] = static_cast<uint8_t>(183);
+  first = wp->numBeads;
+  OutANLDSeriesGlossary(g, "List Bullet");
+  EXPECT_EQ((std::vector<int>{ED_GLOSSARY_START, ED_TEXT, ED_GLOSSARY_END}), classes(first));
+  EXPECT_STREQ("\xB7", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 1])));
+  // The glossary field goes in front of the paragraph's beads.
+  AddBeadP(g, EDBeadAllocText(wp, "item"));
+  AddBeadType(g, ED_PARAGRAPH);
+  first = wp->numBeads - 2;
+  AutoArrangeBead(g, first, "List Number");
+  EXPECT_EQ((std::vector<int>{ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT, ED_FIELD_START, ED_TEXT, ED_FIELD_SPLIT,
+                              ED_FIELD_END, ED_FIELD_END, ED_TEXT, ED_PARAGRAPH}),
+            classes(first));
+  EXPECT_EQ(9, static_cast<EdFieldStartBead*>(wp->beads[first])->fieldType);
+  EXPECT_STREQ("glossary \"List Number\"", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 1])));
+  EXPECT_STREQ("List Number", static_cast<EdFieldStartBead*>(wp->beads[first + 3])->seriesName);
 }
