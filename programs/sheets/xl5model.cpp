@@ -236,14 +236,10 @@ void getHFAttrs(std::string& codes, std::string& plain) {
 void getHdrFtrText(std::string& text) {
   std::string out;
   int skip = 0;
+  // The number the n characters at the position read as (its leading digits), or -1.
   auto digitsAt = [&](size_t at, size_t n) {
-    if (at + n > text.size()) return -1;
-    int v = 0;
-    for (size_t k = at; k < at + n; ++k) {
-      if (text[k] < '0' || text[k] > '9') return -1;
-      v = v * 10 + (text[k] - '0');
-    }
-    return v;
+    if (at + n > text.size() || text[at] < '0' || text[at] > '9') return -1;
+    return std::atoi(text.substr(at, n).c_str());
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -361,7 +357,7 @@ bool DoHeaderFooterLine(const std::string& line) {
       appendCut(secText[section - 1], codes, kSectionText);
     }
   }
-  if (startsWith(line, "HFTEXT ") && line.size() > 8) {
+  if (startsWith(line, "HFTEXT ") && line.size() >= 8) {
     matched = true;
     hfPiece(line.substr(8));
   }
@@ -838,7 +834,8 @@ void DoCellLine(const std::string& line) {
       const char* f = std::min(after + 2, lineEnd);
       if (*f == '~') {
         const char* close = std::strchr(f + 1, '~');
-        f = close ? std::min(close + 2, lineEnd) : lineEnd;
+        f = close ? close + 1 : lineEnd;
+        while (*f == ' ') ++f;
         c->kind = XC_ARRAY;
       }
       int shared = 0;

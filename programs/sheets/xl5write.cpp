@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "exptext.h"
 #include "lotwrite.h"
 #include "oleaccess.h"
 #include "sheetexp.h"
@@ -338,8 +339,6 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
       W.notePending = false;
       if (!SSEXP.notExported.empty()) Xls5Write_Note(0, 0, SSEXP.notExported);
     }
-    W.firstCol = std::min(W.firstCol, c.col);
-    W.lastCol = std::max(W.lastCol, c.col);
     const int xf = GetXFIdxFromSPIdx(c.style);
     const double value = c.hasValue ? std::strtod(c.value.c_str(), nullptr) : 0.0;
     const char* formula = c.formula.c_str();
@@ -438,6 +437,17 @@ void sheetSubstream(int sheet, ExpView& view) {
   XlsRefSheets = &ref.refSheets;
   XlsSheetAddIns = &ref.addinFuncs;
   nonCellRecords(sheet, view, blocks);
+  // Readers take DIMENSIONS as the start of the cell table: it goes before the
+  // rows, with the columns the cells will use.
+  for (const ExpRow& r : view.rows)
+    for (const ExpCell& c : r.cells) {
+      W.firstCol = std::min(W.firstCol, c.col);
+      W.lastCol = std::max(W.lastCol, c.col);
+    }
+  const int firstRow = view.rows.empty() ? 0 : view.rows.front().row;
+  const int lastRow1 = view.rows.empty() ? 0 : view.rows.back().row + 1;
+  if (W.lastCol < W.firstCol) XlsDimensions(firstRow, lastRow1, 0, 256);
+  else XlsDimensions(firstRow, lastRow1, W.firstCol, W.lastCol + 1);
   W.dbEntries.clear();
   W.newBlock = true;
   for (size_t i = 0; i < view.rows.size(); ++i) {
@@ -454,14 +464,10 @@ void sheetSubstream(int sheet, ExpView& view) {
   if (!view.rows.empty()) dbcell();
   const long end = tell();
   seekTo(W.indexPos);
-  const int firstRow = view.rows.empty() ? 0 : view.rows.front().row;
-  const int lastRow1 = view.rows.empty() ? 0 : view.rows.back().row + 1;
   WriteINTELShort(W.index.data() + 4, firstRow);
   WriteINTELShort(W.index.data() + 6, lastRow1);
   WriteXLSRec(XR_INDEX5, W.index.data(), int(W.index.size()));
   seekTo(end);
-  if (W.lastCol < W.firstCol) XlsDimensions(firstRow, lastRow1, 0, 256);
-  else XlsDimensions(firstRow, lastRow1, W.firstCol, W.lastCol + 1);
   uint8_t* p = B;
   for (int v : {W.firstSheet ? 0x06BE : 0x00BE, 0, 0}) put16(p, v);
   WriteINTELLong(p, 0);
@@ -504,6 +510,9 @@ void Xls5Write_Label(int row, int col, int xf, const std::string& text) {
 
 int XL5Export(const char* target) {
   W = Xl5State{};
+  // The formula encoder finds names in the shared list, in the workbook's order.
+  NamedRanges.clear();
+  for (const Xl5NamedRange& n : SSEXP.names) AddToNameList(n.name.c_str(), n.range);
   xlsExcel5 = true;
   xlsStream = xlsOpenFile(target);
   if (!xlsStream) EXIT_Errno(28678, nullptr);

@@ -181,6 +181,12 @@ struct Walk {
     RangeRecord r{};
     double v = 0;
     const int kind = LOToutoprnd(text, &r, &v);
+    if (!excel5() && (kind == OPD_CELL || kind == OPD_RANGE)) {
+      // A worksheet is one sheet: its own sheet's prefix is dropped, another
+      // sheet cannot be reached.
+      if (r.first.sheet > 0 || r.last.sheet > 0) return fail(XLS_BAD_ARGS);
+      r.first.sheet = r.last.sheet = -1;
+    }
     uint8_t b[260];
     bytes(b, XLSOpCode(b, kind == OPD_NONE ? OPD_STRING : kind, r, v, text));
     ++current;
