@@ -360,7 +360,11 @@ void cellsForRow(int sheet, const ExpView& view, const ExpRow& row, int indexInB
         record();
         KvToXLSFormula(row.row, c.col, formula, 0.0, xf, c.value.c_str(), nullptr, 2, false, 0, 0);
         break;
-      case XC_ARRAY: break;
+      case XC_ARRAY:
+        // The workbook has no array formulas here: each cell keeps its value.
+        record();
+        XlsNumber(row.row, c.col, xf, value);
+        break;
       case XC_SHARED: {
         record();
         const ShForm* s = GetShForm(std::atoi(formula));
