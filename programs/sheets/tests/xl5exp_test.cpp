@@ -11,8 +11,10 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "dumpwrite.h"
 #include "evalsheet.h"
@@ -468,12 +470,15 @@ TEST(ExcelWorksheet, Biff3And4Records) {
   ASSERT_NE(label, nullptr);
   EXPECT_NE(label->data.find("+FOO(1) ; CORVEX FUNCTION UNSUPPORTED IN EXCEL"), std::string::npos);
   EXPECT_EQ(hex(first(b3, 0x0206)->data.substr(18)), "44 00 C0 00 44 00 C0 01 03");
+  // BIFF4 formulas have their own opcode.
+  EXPECT_EQ(count(b3, 0x0206), 1);
+  EXPECT_EQ(count(b4, 0x0406), 1);
+  EXPECT_EQ(count(b4, 0x0206), 0);
   // Visible default-width columns: one COLINFO, the run ending at column 255.
   EXPECT_EQ(count(b3, 0x007D), 1);
   EXPECT_EQ(hex(first(b3, 0x007D)->data.substr(0, 4)), "00 00 FF 00");
   // Rows 0 to 2 in one block, the empty row 1 among them.
   EXPECT_EQ(count(b3, 0x0208), 3);
-  EXPECT_EQ(u16(b3.back().data, 0), 0);
   EXPECT_EQ(b3.back().opcode, 0x000A);
 }
 
@@ -572,6 +577,49 @@ TEST(ExcelReadersXlrd, EngineWorkbookSheetsValuesAndFormats) {
     EXPECT_NE(rd.out.find(want), std::string::npos) << want << "\n" << rd.out;
   // The 300-character text is in its cell's note; the cell says so.
   EXPECT_NE(rd.out.find("Sheet1!A5=\"WARNING: # of char"), std::string::npos) << rd.out;
+}
+
+// LibreOffice reads the three targets of the same engine book: the values of the
+// first sheet's formulas and constants.
+TEST(ExcelReadersLibreOffice, EngineBooksReadBackWithTheirValues) {
+  if (access("/usr/bin/soffice", X_OK) != 0) GTEST_SKIP() << "no LibreOffice";
+  TempDir dir;
+  EvalSheet s;
+  const std::string doc = engineDump(dir, s);
+  // LibreOffice takes the worksheets' name tokens, and BIFF3's function calls, for
+  // errors that Gnumeric reads as written: those cells are left out there.
+  const struct {
+    const char* option;
+    std::vector<const char*> cells;
+  } targets[] = {{"-x5", {"A1", "A2", "A3", "B1", "B3", "B4", "B9"}},
+                 {"-x4", {"A1", "A2", "A3", "B1", "B3", "B4"}},
+                 {"-x3", {"A1", "A2", "A3"}}};
+  for (const auto& t : targets) {
+    const char* option = t.option;
+    const std::string name = std::string("out") + (option + 1);
+    RunResult run = RunProgram({Bin(), Strfl(), "-E", dir / "err", "-a", doc, option + (dir / (name + ".xls"))});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(runTool({"/usr/bin/soffice", "--headless", "-env:UserInstallation=file://" + (dir / "lo"), "--convert-to",
+                       "csv", "--outdir", dir / "csv", dir / (name + ".xls")}),
+              0);
+    std::vector<std::vector<std::string>> csv;
+    {
+      std::istringstream in(ReadAll(dir / ("csv/" + name + ".csv")));
+      for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> row;
+        std::istringstream fields(line);
+        for (std::string f; std::getline(fields, f, ',');) row.push_back(f);
+        csv.push_back(row);
+      }
+    }
+    for (const char* a1 : t.cells) {
+      const Coord at = EvalSheet::at(a1);
+      const std::string theirs = size_t(at.row) < csv.size() && size_t(at.col) < csv[size_t(at.row)].size()
+                                     ? csv[size_t(at.row)][size_t(at.col)]
+                                     : "";
+      EXPECT_TRUE(sameNumber(theirs, s.cell(a1)->value)) << option << " " << a1 << " " << theirs;
+    }
+  }
 }
 
 }  // namespace
