@@ -423,6 +423,20 @@ TEST(ExcelTargets, UnwritableTargetsAndLimits) {
       EXPECT_EQ(ReadAll(dir / "err"), "28680\nNo space left on device") << option;
     }
   }
+  // Bad input ends with a status, never a crash: a 60-deep formula becomes a label,
+  // a long line and an unclosed quote end at the end of their line.
+  std::string deep = "+";
+  for (int i = 0; i < 60; ++i) deep += "(";
+  deep += "1";
+  for (int i = 0; i < 60; ++i) deep += ")";
+  const std::string bad = std::string(kHead) + "View Start, Name: ~A:~\nView End, Name: ~A:~\n(DN||) A!A1; 1  " + deep +
+                          "\n(DN||) A!A2; \"open\n" + folded("(DN||) A!A3: " + std::string(20000, 'z')) +
+                          "(DN||) A!A4; 2\n";
+  for (const char* option : {"-x5", "-x4", "-x3"}) {
+    Converted c = convert(dir, bad, option);
+    EXPECT_EQ(c.run.status, 0) << option << c.run.err;
+    EXPECT_NE(c.book.find("; CORVEX FUNCTION UNSUPPORTED IN EXCEL"), std::string::npos) << option;
+  }
   // The worksheet holds the first sheet; cells past its columns are told.
   Converted c = convert(dir, std::string(kHead) + "(DN||) A!IW1: 1\n(DN||) A!A1: 2\n(DN||) B!A1: 3\n", "-x4");
   EXPECT_EQ(c.run.status, 0);
