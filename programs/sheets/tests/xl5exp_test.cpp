@@ -636,4 +636,25 @@ TEST(ExcelReadersLibreOffice, EngineBooksReadBackWithTheirValues) {
   }
 }
 
+// The suite's own Excel import filter reads the workbook back into a dump: values,
+// formulas (a shared one moved to its cell), sheet names, titles and the header.
+TEST(ExcelRoundTrip, WorkbookThroughTheImportFilter) {
+  TempDir dir;
+  Converted c = convert(dir, std::string(kHead) +
+                                 "View Start, Name: ~A:~\nView Rows Visible: 1-16384\nView Title Row: 1\n"
+                                 "View End, Name: ~A:~\nView Start, Name: ~B:~\nView End, Name: ~B:~\n"
+                                 "SHEETS TABLE\nSheet A ~Costs~\nEND SHEETS TABLE\n"
+                                 "HlineCount 1\nHleftText 0\nHFTEXT :Page #p & more\nHcentText 0\nHFTEXT :\n"
+                                 "HrightText 0\nHFTEXT :\n"
+                                 "(F2||) A!A1: 1234.5\n('DN||) A!B1: hello\n(DN||) A!C1; 1236.5  +A1+B:A1\nFormula: 7\n"
+                                 "(DN||) A!C2. 2  7\n(DN||) B!A1: 2\n");
+  ASSERT_EQ(c.run.status, 0) << c.run.err;
+  RunResult run = RunProgram({Program("kvhost"), "filter", "-nostatus", KV_KVXLS_LIBRARY, dir / "out.xls", dir / "back.ks"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string back = ReadAll(dir / "back.ks");
+  for (const char* want : {"A!A1: 1234.5\n", "A!B1: hello\n", "A!C1; 1236.5  =A:A1+B:A1\n", "A!C2; 2  =A:A2+B:A2\n",
+                           "B!A1: 2\n", "Sheet A: ~Costs~", "View Title Row: 1\n", "HFTEXT :Page #p & more"})
+    EXPECT_NE(back.find(want), std::string::npos) << want << "\n" << back;
+}
+
 }  // namespace
