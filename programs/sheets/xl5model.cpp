@@ -682,9 +682,11 @@ void DoNonCellLine(FILE* stream, const std::string& line) {
       char name[31];
       RangeRecord r;
       if (std::sscanf(s, "View Columns Visible: %s", text.data()) == 1) {
-        if (sheetView() && filtPrsCols(text.data(), &r))
+        if (sheetView() && filtPrsCols(text.data(), &r)) {
+          currentView->listsVisibleColumns = true;
           for (int c = std::max<int>(r.first.col, 0); c <= std::min<int>(r.last.col, XL5_COLS - 1); ++c)
             currentView->colWords[size_t(c)] |= int32_t(0xF0000000u);
+        }
         return;
       }
       if (std::sscanf(s, "View Default Column Width %d", &n) == 1) {
@@ -696,8 +698,11 @@ void DoNonCellLine(FILE* stream, const std::string& line) {
         if (!sheetView()) return;
         pairs(line, 20, 3, [](const std::string& key, long value) {
           RangeRecord c;
-          if (filtPrsCols(key.c_str(), &c) && c.first.col >= 0 && c.first.col < XL5_COLS)
-            currentView->colWords[size_t(c.first.col)] = int32_t(std::clamp<long>(value, 1, 254));
+          if (filtPrsCols(key.c_str(), &c) && c.first.col >= 0 && c.first.col < XL5_COLS) {
+            // The width; the visible bits stay whichever record came first.
+            int32_t& word = currentView->colWords[size_t(c.first.col)];
+            word = int32_t((uint32_t(word) & 0xF0000000u) | uint32_t(std::clamp<long>(value, 1, 254)));
+          }
         });
         return;
       }

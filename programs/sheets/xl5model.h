@@ -37,6 +37,7 @@ struct ExpView {
   std::vector<int32_t> rowHeights;  // XL5_ROWS entries once one is set
   std::vector<std::pair<int32_t, int32_t>> visibleRows;
   int32_t defColWidth = 0, defRowHeight = 0;
+  bool listsVisibleColumns = false;  // a column it does not list is hidden
   int32_t rowCount = 0;
   std::vector<ExpRow> rows;
   int32_t rowHeight(int row) const {

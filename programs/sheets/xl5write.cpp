@@ -288,6 +288,10 @@ void nonCellRecords(int sheet, const ExpView& view, int blocks) {
     const uint32_t word = uint32_t(view.colWords[size_t(c)]);
     const int width = int(word & 0xFFFFFF);
     if ((word & 0xF0000000u) && width >= 1 && width <= 255) XlsColInfo(c, c, width * 256, 15, 0);
+    // A column the view leaves out of its visible ones is hidden.
+    if (!(word & 0xF0000000u) && view.listsVisibleColumns)
+      XlsColInfo(c, c, (width >= 1 && width <= 255 ? width : view.defColWidth > 0 ? view.defColWidth : 8) * 256, 15,
+                 0x0001);
   }
 }
 

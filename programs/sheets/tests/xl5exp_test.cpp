@@ -304,7 +304,8 @@ const char kHead[] = "*BEGIN SPREADSHEETS VERSION=500/320 ENCODING=7BIT\nSpreads
 TEST(Excel5Workbook, RowBlocksIndexDbcellAndPanes) {
   TempDir dir;
   const std::string views =
-      "View Start, Name: ~A:~\nView Rows Visible: 1-16384\nView End, Name: ~A:~\n"
+      "View Start, Name: ~A:~\nView Rows Visible: 1-16384\nView Columns Visible: A\nView Column Widths: A:12 B:10\n"
+      "View Columns Visible: C-IV\nView End, Name: ~A:~\n"
       "View Start, Name: ~B:~\nView Rows Visible: 1-16384\nView Title Row: 1\nView Title Row: 2\nView Title Column: A\n"
       "View End, Name: ~B:~\n"
       "View Start, Name: ~C:~\nView Title Row: 1\nView End, Name: ~C:~\nView Start, Name: ~D:~\nView End, Name: ~D:~\n";
@@ -354,6 +355,11 @@ TEST(Excel5Workbook, RowBlocksIndexDbcellAndPanes) {
     EXPECT_EQ(panes, w.panes) << s;
     EXPECT_EQ(u16(first(recs, 0x023E)->data, 0), w.window2) << s;
   }
+  // Widths of visible columns; a column left out of the visible ones is hidden.
+  std::vector<std::string> colinfo;
+  for (const Rec& r : subs[1])
+    if (r.opcode == 0x007D) colinfo.push_back(hex(r.data.substr(0, 10)));
+  EXPECT_EQ(colinfo, (std::vector<std::string>{"00 00 00 00 00 0C 0F 00 00 00", "01 00 01 00 00 0A 0F 00 01 00"}));
   // The title rows and column freeze the pane.
   EXPECT_EQ(hex(first(subs[2], 0x0041)->data), "01 00 02 00 02 00 01 00 00 00");
   // The second sheet's second block holds one ROW; its DBCELL points back to it.
