@@ -187,6 +187,9 @@ struct Walk {
       if (r.first.sheet > 0 || r.last.sheet > 0) return fail(XLS_BAD_ARGS);
       r.first.sheet = r.last.sheet = -1;
     }
+    // A shared formula copied across sheets may reach past the workbook's sheets.
+    for (int sheet : {int(r.first.sheet), int(r.last.sheet)})
+      if ((kind == OPD_CELL || kind == OPD_RANGE) && (sheet < -1 || sheet > 255)) return fail(XLS_BAD_ARGS);
     uint8_t b[260];
     bytes(b, XLSOpCode(b, kind == OPD_NONE ? OPD_STRING : kind, r, v, text));
     ++current;
