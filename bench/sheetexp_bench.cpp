@@ -2,8 +2,10 @@
 // labels, formulas), written by the spreadsheet's own dump writer, to delimited text
 // and to DIF, beside cat of the same dump and Gnumeric's ssconvert converting a
 // workbook of the same cells to CSV and to DIF, and to SYLK, Lotus WK1 and WK3
-// beside ssconvert writing SYLK, in the same run (best of three each, whole
-// processes); prints the ratios and the DIF cell grid's bytes written and read.
+// beside ssconvert writing SYLK, and to an Excel 5 workbook and a BIFF4 worksheet
+// beside ssconvert writing an Excel 5/95 workbook, in the same run (best of three
+// each, whole processes); prints the ratios and the DIF cell grid's bytes written
+// and read.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +77,11 @@ int main() {
   double mineFormulas[3];
   for (int i = 0; i < 3; ++i)
     mineFormulas[i] = Best({bin, strfl, "-E", base + "/err", "-a", dump, formulas[i].option, base + formulas[i].file}, true);
+  const double theirsXls = Best({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff7", book, base + "/theirs.xls"}, true);
+  const struct { const char* name; const char* option; } excel[] = {{"Excel 5", "-x5"}, {"BIFF4", "-x4"}};
+  double mineExcel[2];
+  for (int i = 0; i < 2; ++i)
+    mineExcel[i] = Best({bin, strfl, "-E", base + "/err", "-a", dump, excel[i].option + base + "/mine.xls"}, true);
   // The DIF export once more in this process, for the cell grid's counters.
   std::string program = "sheetexp", strflArg = strfl, err = "-E" + base + "/err", in = "-a" + dump,
               out = "-d" + base + "/again.dif";
@@ -87,6 +94,9 @@ int main() {
   for (int i = 0; i < 3; ++i)
     std::printf("%-4s with formulas, %d cells: sheetexp %.3f s, ssconvert SYLK %.3f s, ratio %.3f\n",
                 formulas[i].name, kRows * kCols, mineFormulas[i], theirsSylk, mineFormulas[i] / theirsSylk);
+  for (int i = 0; i < 2; ++i)
+    std::printf("%-7s with formulas, %d cells: sheetexp %.3f s, ssconvert Excel 5 %.3f s, ratio %.3f (%.1fx faster)\n",
+                excel[i].name, kRows * kCols, mineExcel[i], theirsXls, mineExcel[i] / theirsXls, theirsXls / mineExcel[i]);
   std::printf("DIF cell grid: %lld bytes written, %lld bytes read\n", expo::DIFGridBytesWritten(),
               expo::DIFGridBytesRead());
   std::system(("rm -rf " + base).c_str());

@@ -16,6 +16,8 @@
 #include "lotwrite.h"
 #include "sylkwrite.h"
 #include "wk3write.h"
+#include "xlsform.h"
+#include "xlswrite.h"
 #include "xlt.h"
 
 namespace expo {
@@ -89,6 +91,10 @@ void settingsBlock() {
     s.visCols = L->VisCols;
     WK3WriteNonCellInfo(EXname.c_str(), s);
   }
+  if (destSS == DEST_XLS) {
+    if (!L->secondPass) XlsPass1Init(L->defaultNumberStyle, L->defaultLabelStyle);
+    else XlsWriteNonCellInfo(*L);
+  }
   if (destSS == DEST_SYLK)
     SYdefform(L->defaultNumberStyle, L->defaultLabelStyle, L->DefColW[0], L->lastStyleAlign, L->lastStyleAttrs);
 }
@@ -120,7 +126,7 @@ void colourEntry(std::string line) {
 
 // Pairs "column:width " (or "row:height ") after the prefix, at most ten.
 void widthPairs(const std::string& line, size_t prefix, int keyWidth, bool rows) {
-  settingsBlock();
+  if (destSS != DEST_XLS) settingsBlock();
   if (L->view == -2) return;
   const char* p = line.c_str() + prefix;
   for (int pair = 0; pair < 10; ++pair) {
@@ -174,6 +180,7 @@ void symbolsRecord(const std::string& line) {
   L->defaultAttrs = (L->defaultAttrs & ~SS_font_size_bits) | ((uint32_t(n[5]) & 0x1F) << 19);
   L->labelAlign = n[8] * 16;
   L->numberAlign = n[9] * 16;
+  if (destSS == DEST_XLS) KvToXLSSymbols(L->labelAlign, L->numberAlign);
 }
 
 // The document records, in the order they are tried.
@@ -413,6 +420,37 @@ void layoutStep(int col, int row, int sheet) {
   }
 }
 
+// The older Excel writer's ROW records: each block of 32 rows is laid out before
+// its cells and every row, with cells or without, is filled in when it is done.
+void xlsBlockAt(int row) {
+  if (row % 32 == 0) XlsRowBlock(std::min(32, std::max(1, L->xlsRows - row)));
+}
+
+void xlsEndRow() {
+  if (L->xlsRow < 0) return;
+  KvToXLSRow(L->xlsRow % 32, L->xlsRow, L->extent.first.col, L->extent.last.col, L->xlsWrap, L->xlsFirstCell, *L);
+}
+
+void xlsRowsTo(int row) {
+  if (row <= L->xlsRow) return;
+  xlsEndRow();
+  for (int r = L->xlsRow + 1; r < row; ++r) {
+    xlsBlockAt(r);
+    KvToXLSRow(r % 32, r, L->extent.first.col, L->extent.last.col, false, XlsGetFP(), *L);
+  }
+  xlsBlockAt(row);
+  L->xlsFirstCell = XlsGetFP();
+  L->xlsRow = row;
+  L->xlsWrap = false;
+}
+
+// The error code of a value the older Excel writer keeps as one.
+int xlsErrorCode(const std::string& T, bool textRoute) {
+  if (T == "ERROR" || (textRoute ? T == "PENDING" || T == "CIRCULAR" : T == "OBSOLETE")) return 36;
+  if (T == "NA") return 42;
+  return 0;
+}
+
 // Returns true when the line was a cell line (handled or reported), false when it
 // is to be read as a document record.
 bool cellLine(std::string& line) {
@@ -519,6 +557,24 @@ bool cellLine(std::string& line) {
     L->prevSheet = sheet;
     return true;
   }
+  const bool xlsHere = destSS == DEST_XLS;
+  int xlsXF = 0;
+  if (xlsHere) {
+    // The worksheet holds the first sheet; what it cannot address is reported.
+    if (sheet != 0) return true;
+    if (row >= 16384 || col >= 256) {
+      report(27882);
+      return true;
+    }
+    if (!L->secondPass) {
+      XLSAddToIXFEQueue(KvToXLSXFStyle(style, prot, *L));
+      L->xlsRows = std::max(L->xlsRows, row + 1);
+      return true;
+    }
+    xlsXF = XLSGetFromIXFEQueue();
+    xlsRowsTo(row);
+    if (style.flags == 1) L->xlsWrap = true;
+  }
   if (destSS == DEST_ASCII) layoutStep(col, row, sheet);
   L->prevCol = col;
   L->prevRow = row;
@@ -549,6 +605,17 @@ bool cellLine(std::string& line) {
   bool wk3HasString = false;
   const std::string valueText = formula ? formulaValue(value) : std::string(value);
   bool difWritten = false;
+  double xlsN = 0;
+  int xlsCode = 0;
+  std::string xlsString;
+  const XlsArrayEntry* xlsMember = xlsHere ? XLSCellIsInArray(row, col) : nullptr;
+  // A text result of the older Excel writer: its content, code 2.
+  auto xlsText = [&](const std::string& T) {
+    if (T.empty() || T[0] != '"') return false;
+    xlsCode = 2;
+    getStrVal(valueText.c_str(), xlsString);
+    return true;
+  };
 
   const bool textRoute = K == STYLE_KIND_LABEL || (!(int16_t(E) < 0x0800) && E != 0x0B00 && Ek != 0x0900);
   if (textRoute) {
@@ -602,6 +669,19 @@ bool cellLine(std::string& line) {
       }
       if (!formula && wk3Here && (T == "ERROR" || T == "PENDING")) WK3ErrCell(sheet, row, col);
       if (!formula && wk3Here && T == "NA") WK3NACell(sheet, row, col);
+    } else if (xlsHere) {
+      double N = 0;
+      int format = 0, decimals = 0;
+      if (K != STYLE_KIND_LABEL && ParseNumForFilter(0, T.c_str(), &format, &decimals, &N)) {
+        if (Ek == 0x0800 && N > 59 && !L->dateStandard) N += 1;
+        xlsN = N;
+        if (xlsMember) KvToXLSArrayElem(row, col, xlsXF, N, *xlsMember);
+        else if (!formula) KvToXLSValue(row, col, xlsXF, N);
+      } else if (formula) {
+        if (!xlsText(T)) xlsCode = xlsErrorCode(T, true);
+      } else if (T != "OBSOLETE" && !xlsErrorCode(T, true)) {
+        KvToXLSLabel(row, col, xlsXF, T.c_str());
+      }
     }
   } else if (Ek == 0x0900) {
     if (destSS == DEST_ASCII) {
@@ -651,6 +731,11 @@ bool cellLine(std::string& line) {
         if (!formula) WK3Value(sheet, row, col, N);
         lotN = N;
       }
+      else if (xlsHere) {
+        xlsN = N;
+        if (xlsMember) KvToXLSArrayElem(row, col, xlsXF, N, *xlsMember);
+        else if (!formula) KvToXLSValue(row, col, xlsXF, N);
+      }
       else if (destSS == DEST_ASCII) {
         if (E == 0x0B00) ASCIIputtext(T.c_str(), 0);
         else ASCIIputval(N, Ek == 0x0200 ? L->defaultNumberStyle : E);
@@ -662,6 +747,9 @@ bool cellLine(std::string& line) {
       // backslashes of its quotes.
       DIFputtext(difText(T[0] == '"' ? valueText : T).c_str(), cell, prot, 0x0F00, align);
       difWritten = true;
+    } else if (xlsHere) {
+      if (!xlsText(T)) xlsCode = xlsErrorCode(T, false);
+      if (!formula) KvToXLSLabel(row, col, xlsXF, T.c_str());
     } else if (lotHere) {
       lotKind = T == "NA" ? 2 : T[0] == '"' ? 3 : 1;
       if (!formula) LOTlabel(L->lotPrefix[0], T.c_str());
@@ -695,9 +783,14 @@ bool cellLine(std::string& line) {
   if (formula) {
     const char* f = value + valueText.size();
     while (*f == ' ') ++f;
+    RangeRecord arrayRange;
+    bool hasArray = false;
     if (*f == '~') {
       const char* close = std::strchr(f + 1, '~');
-      if (close) f = close + 1;
+      if (close) {
+        hasArray = filtPrsRange(std::string(f + 1, size_t(close - f - 1)).c_str(), &arrayRange) != 0;
+        f = close + 1;
+      }
       while (*f == ' ') ++f;
     }
     std::string text = f;
@@ -719,6 +812,9 @@ bool cellLine(std::string& line) {
     LotColOffset = L->ColOffset;
     LotSheetOffset = L->SheetOffset;
     if (lotHere) LOTcopyexpr(lotN, text.c_str(), lotKind);
+    if (xlsHere && !xlsMember)
+      KvToXLSFormula(row, col, text.c_str(), xlsN, xlsXF, xlsString.c_str(), hasArray ? &arrayRange : nullptr, xlsCode,
+                     false, 0, 0);
     if (wk3Here) {
       std::string upper = text;
       force_upper_formula(upper.data());
@@ -752,6 +848,11 @@ bool cellLine(std::string& line) {
     settingsBlock();
     WK3eof();
   }
+  if (destSS == DEST_XLS) {
+    settingsBlock();
+    xlsEndRow();
+    XlsFinish(*L);
+  }
   if (destSS == DEST_ASCII && asciiFP) {
     std::fputc('\n', asciiFP);
     const bool ok = std::fflush(asciiFP) == 0;
@@ -781,6 +882,18 @@ void RunConversionLoop(FILE* dump) {
         std::rewind(dump);
         filtLinesStart(dump);
         L->secondPass = true;
+        L->prevRow = L->prevCol = -1;
+        L->prevSheet = 0;
+        linecount = 0;
+        continue;
+      }
+      if (destSS == DEST_XLS && !L->secondPass) {
+        // The first pass gave every cell its format; the second writes them.
+        settingsBlock();
+        std::rewind(dump);
+        filtLinesStart(dump);
+        L->secondPass = true;
+        L->settingsWritten = false;
         L->prevRow = L->prevCol = -1;
         L->prevSheet = 0;
         linecount = 0;

@@ -59,6 +59,11 @@ struct ExportLoop {
   int lastStyleAlign = 0;
   uint32_t lastStyleAttrs = 0;
   uint8_t lotPrefix[2] = {};  // the WK1 label prefix, kept from cell to cell
+  // The older Excel writer's rows: the rows of the first pass (one past the last),
+  // the row being written in the second, its first cell's position and wrap flag.
+  int xlsRows = 0, xlsRow = -1;
+  long xlsFirstCell = 0;
+  bool xlsWrap = false;
 };
 
 // The settings of the last run of the loop.

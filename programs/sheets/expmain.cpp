@@ -19,7 +19,9 @@
 #include "lotwrite.h"
 #include "rev2.h"
 #include "sylkwrite.h"
+#include "xl5model.h"
 #include "xlsrec.h"
+#include "xlswrite.h"
 #include "xlstabs.h"
 
 namespace expo {
@@ -83,12 +85,6 @@ bool targetWritable(const std::string& name) {
   close(fd);
   unlink(name.c_str());
   return true;
-}
-
-[[noreturn]] void notAvailable(const char* format) {
-  char text[200];
-  std::snprintf(text, sizeof text, "Writing %s files is not available in this version of sheetexp", format);
-  EXIT_Errno(28680, text);
 }
 
 // The option's argument: the rest of the word, else the next word.
@@ -291,8 +287,11 @@ int SheetExpMain(int argc, char** argv) {
       case DEST_SYLK: SYoutID(); break;
       case DEST_WK1: break;  // opened by the settings block
       case DEST_WK3: break;  // opened by the settings block
-      case DEST_XLS: notAvailable("Excel worksheet");
-      case DEST_XL5: notAvailable("Excel 5 workbook");
+      case DEST_XLS:
+        XlsBOF(EXname.c_str());
+        KvToXLSInit();
+        break;
+      case DEST_XL5: KvToXL5(dump, EXname.c_str());
       case DEST_DIF: DIFtitle(EXname.c_str()); break;
       case DEST_ASCII:
         asciiFP = std::fopen(EXname.c_str(), "w");
@@ -309,6 +308,7 @@ int SheetExpMain(int argc, char** argv) {
     asciiFP = nullptr;
     SYclose();
     LOTclose();
+    XlsClose();
     endCell();
     return e.code;
   }

@@ -85,14 +85,6 @@ const struct {
     {43, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"?\?_);_(@_)"},
 };
 
-template <typename T>
-int addUnique(std::vector<T>& list, const T& item) {
-  const auto at = std::find(list.begin(), list.end(), item);
-  if (at != list.end()) return int(at - list.begin());
-  list.push_back(item);
-  return int(list.size()) - 1;
-}
-
 uint8_t* const B = XlsRecBuf;
 
 int putName(uint8_t* at, const std::string& text) {
@@ -160,10 +152,10 @@ int KvToXl5XF(const Xl5Style& s) {
   x.format = -1;
   for (const auto& b : BuiltinFormats)
     if (text == b.text) x.format = b.index;
-  if (x.format < 0) x.format = addUnique(Xl5List.formats, text) + 164;
+  if (x.format < 0) x.format = AddIfUnique(Xl5List.formats, text) + 164;
   Xl5Font font;
   KvXL5Font(&font, s.fontColour, s.attrs);
-  x.font = addUnique(Xl5List.fonts, font) + 5;
+  x.font = AddIfUnique(Xl5List.fonts, font) + 5;
   if (x.font > 3) ++x.font;
   x.wrap = uint8_t(s.flags & 0xFF);
   x.halign = uint8_t(KvToXLSAlign(s.align));
@@ -186,7 +178,7 @@ int KvToXl5XF(const Xl5Style& s) {
     x.side[2 * i + 1] = uint8_t(style ? KvToXl5Color(b.colour, 8) : 0);
   }
   x.lock = (s.flags >> 23) & 1;
-  return addUnique(Xl5List.xfs, x);
+  return AddIfUnique(Xl5List.xfs, x);
 }
 
 void KvToXl5SetUpLists() {

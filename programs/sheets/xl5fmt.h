@@ -9,6 +9,15 @@
 
 namespace expo {
 
+// The position of the entry equal to item, appended when there is none.
+template <typename T>
+int AddIfUnique(std::vector<T>& list, const T& item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == item) return int(i);
+  list.push_back(item);
+  return int(list.size()) - 1;
+}
+
 struct Xl5Border {
   int style = 0, colour = 0;
 };

@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "exptree.h"
+#include "exptext.h"
+#include "xl5model.h"
+#include "xlsdump.h"
+#include "xlswrite.h"
+#include "xlt.h"
 #include "lotwrite.h"
 #include "sheetexp.h"
 #include "xlsrec.h"
@@ -175,6 +181,15 @@ struct Walk {
     RangeRecord r{};
     double v = 0;
     const int kind = LOToutoprnd(text, &r, &v);
+    if (!excel5() && (kind == OPD_CELL || kind == OPD_RANGE)) {
+      // A worksheet is one sheet: its own sheet's prefix is dropped, another
+      // sheet cannot be reached.
+      if (r.first.sheet > 0 || r.last.sheet > 0) return fail(XLS_BAD_ARGS);
+      r.first.sheet = r.last.sheet = -1;
+    }
+    // A shared formula copied across sheets may reach past the workbook's sheets.
+    for (int sheet : {int(r.first.sheet), int(r.last.sheet)})
+      if ((kind == OPD_CELL || kind == OPD_RANGE) && (sheet < -1 || sheet > 255)) return fail(XLS_BAD_ARGS);
     uint8_t b[260];
     bytes(b, XLSOpCode(b, kind == OPD_NONE ? OPD_STRING : kind, r, v, text));
     ++current;
@@ -271,6 +286,81 @@ int XLScopyexpr(const char* formula, uint8_t* tokens, int* status, bool* isVolat
   *status = w.status;
   *isVolatile = w.isVolatile;
   return w.pos;
+}
+
+}  // namespace expo
+
+// ---- formula cells ---------------------------------------------------------------
+
+namespace expo {
+
+namespace {
+
+std::string copiedNote(int baseRow, int baseCol) {
+  char letters[8] = {};
+  getCol(baseCol, letters);
+  char text[300];
+  std::snprintf(text, sizeof text, XLT("... copied from cell %s%d, cell references may be incorrect."), letters,
+                baseRow + 1);
+  return text;
+}
+
+// The anchor's or a member's token: the formula lives with the array's anchor.
+int arrayToken(uint8_t* t, int row, int col) {
+  t[0] = 0x01;
+  WriteINTELShort(t + 1, row);
+  t[3] = uint8_t(col);
+  t[4] = 0;
+  return 5;
+}
+
+}  // namespace
+
+int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, const char* stringValue,
+                   const RangeRecord* array, int resultKind, bool copied, int baseRow, int baseCol) {
+  const bool rev5 = excel5();
+  if (array && !rev5) {
+    uint8_t t[5];
+    XlsFormula(row, col, xf, value, arrayToken(t, row, col), t, resultKind, false);
+    XlsW.arrays.insert(XlsW.arrays.begin(), XlsArrayEntry{row, col, *array});
+  }
+  const std::string text = formulaWithoutNote(formula ? formula : "");
+  uint8_t tokens[4 + XLS_TOKENS];
+  int status = XLS_OK;
+  bool isVolatile = false;
+  int n = XLScopyexpr(text.c_str(), tokens + 4, &status, &isVolatile);
+  if (status == XLS_FUNC_ERROR) status = XLS_UNSUPPORTED;
+  if (n < 0) status = XLS_UNSUPPORTED, n = 0;
+  if (status) {
+    std::string label = text;
+    if (rev5 && status == XLS_UNSUPPORTED) {
+      const char* name = XlsMissingFunc;
+      if (*name == '=' || *name == '+') ++name;
+      label += std::string(" ....") + XlsMissingFunc + XlsFailureText[status];
+      if (std::strcmp(name, "VLOOKUP") == 0 || std::strcmp(name, "HLOOKUP") == 0)
+        label += std::string(" USE CORVEX'S X") + name;
+    } else {
+      label += XlsFailureText[status];
+    }
+    if (copied) label += copiedNote(baseRow, baseCol);
+    if (rev5) Xls5Write_Label(row, col, xf, label);
+    else KvToXLSLabel(row, col, xf, label.c_str());
+    return 0;
+  }
+  if (!rev5 && XlsXFIsBoolean(xf)) resultKind = 1;
+  uint8_t* start = tokens + 4;
+  if (isVolatile) {
+    start = tokens;
+    const uint8_t attr[4] = {0x19, 0x01, 0x00, 0x00};
+    std::memcpy(start, attr, 4);
+    n += 4;
+  }
+  if (array && !rev5)
+    XlsArray(array->first.row, array->last.row, array->first.col, array->last.col, 0, n, start);
+  else
+    XlsFormula(row, col, xf, value, n, start, resultKind, rev5);
+  if (resultKind == 2) XlsString(stringValue ? stringValue : "");
+  return 0;
 }
 
 }  // namespace expo

@@ -31,3 +31,14 @@ bool XLSIsVolatile(int function);
 int XLScopyexpr(const char* formula, uint8_t* tokens, int* status, bool* isVolatile);
 
 }  // namespace expo
+
+namespace expo {
+
+// Writes a formula cell for either writer: FORMULA (or ARRAY when array is given,
+// older writer only) with the tokens of the formula, followed by STRING for a text
+// result (kind 2); a formula that cannot be encoded becomes a label of its text and
+// the reason. copied: the formula is a shared one copied from (baseRow, baseCol).
+int KvToXLSFormula(int row, int col, const char* formula, double value, int xf, const char* stringValue,
+                   const RangeRecord* array, int resultKind, bool copied, int baseRow, int baseCol);
+
+}  // namespace expo

@@ -25,6 +25,9 @@ const XlsRecInfoRow XlsRecTable[XR_KINDS] = {
     {0x0027, 8},  {0x0208, 16}, {0x005F, 2},  {0x00A0, 4},  {0x001D, -1}, {0x00A1, 12}, {0x00A1, 34},
     {0x0207, -1}, {0x0293, -1}, {0x0028, 8},  {0x0084, 2},  {0x003D, 10}, {0x003D, 18}, {0x023E, 10},
     {0x0019, 2},  {0x0081, 2},  {0x0243, 12}, {0x0443, 12}, {0x00E0, 16}, {0x0022, 2},
+    // A BIFF4 worksheet's formulas have their own opcode: readers of BIFF4 take
+    // 0x0206 for a BIFF3 record and skip it.
+    {0x0406, -1},
 };
 
 uint8_t XlsRecBuf[XLS_RECBUF];
@@ -239,7 +242,7 @@ void XlsFormula(int row, int col, int xf, double value, int tokenLength, const u
   WriteINTELShort(B + at, tokenLength);
   at += 2;
   if (tokenLength) std::memcpy(B + at, tokens, size_t(tokenLength));
-  emit(rev5 ? XR_FORMULA5 : XR_FORMULA3, at + tokenLength);
+  emit(rev5 ? XR_FORMULA5 : XLSRev4 ? XR_FORMULA4 : XR_FORMULA3, at + tokenLength);
 }
 
 void XlsArray(int firstRow, int lastRow, int firstCol, int lastCol, int options, int tokenLength,

@@ -204,6 +204,9 @@ int indexArgs(uint16_t call, int16_t* restart) {
   if (std::strcmp(getnodeP(call).text, "INDEX") != 0) return 1;
   IncArg(call, 2, 1);
   IncArg(call, 3, 1);
+  // The suite's INDEX takes the column before the row, Excel's the row first.
+  static const int columnLast[] = {1, 3, 2, 0};
+  TransArgs(call, columnLast);
   if (ArgCount(call) == 3) appendArg(call, "1");
   return 0;
 }

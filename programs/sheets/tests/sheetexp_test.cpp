@@ -467,8 +467,9 @@ TEST(ExportProgram, ConvertersCallNoDisplayLibrary) {
     for (std::string line; std::getline(lines, line);) {
       const std::string name = line.substr(line.find_last_of(' ') + 1);
       const bool xlib = name.size() > 1 && name[0] == 'X' && std::isupper(static_cast<unsigned char>(name[1]));
-      const bool toolkit = name.starts_with("gdk_") || name.starts_with("gtk_") || name.starts_with("g_") ||
-                           name.starts_with("pango_") || name.starts_with("cairo_");
+      // The compound-file layer's library uses GLib, which is no display library.
+      const bool toolkit = name.starts_with("gdk_") || name.starts_with("gtk_") || name.starts_with("pango_") ||
+                           name.starts_with("cairo_");
       EXPECT_FALSE(xlib || toolkit) << program << " calls " << name;
     }
   }
@@ -490,24 +491,15 @@ TEST(ExportProgram, CommandLineAndErrorFile) {
   r = exportDump(dir, cells, {"-A", "@", "-Y"}, "u.txt");
   EXPECT_EQ(r.result.status, 0);
   EXPECT_EQ(r.error, "28684\nUnknown command-line option");
-  // A format whose writer is not here yet ends with a text that says so.
-  r = exportDump(dir, cells, {"-x4" + (dir / "out.xls")}, "out.xls");
-  EXPECT_EQ(r.result.status, 0);
-  EXPECT_EQ(r.error.rfind("28680\nWriting Excel worksheet files is not available", 0), 0u) << r.error;
-  EXPECT_EQ(access((dir / "out.xls").c_str(), F_OK), -1);  // the target check leaves nothing behind
-  const struct { std::vector<std::string> options; const char* format; } later[] = {
-      {{"-x4@"}, "Excel worksheet"}, {{"-xZ@"}, "Excel worksheet"}, {{"-x5@"}, "Excel 5 workbook"},
-  };
-  for (const auto& c : later) {
-    std::vector<std::string> options;
-    for (const std::string& o : c.options) {
-      const size_t at = o.find('@');
-      options.push_back(at == std::string::npos || o == "@" ? o : o.substr(0, at) + (dir / "later.out"));
-    }
-    r = exportDump(dir, cells, options, "later.out");
+  // -x4 writes a BIFF4 worksheet, any other letter but 5 a BIFF3 one, -x5 a workbook.
+  const struct { const char* option; std::string start; } excel[] = {
+      {"-x4", std::string("\x09\x04\x06\x00", 4)}, {"-xZ", std::string("\x09\x02\x06\x00", 4)},
+      {"-x5", "\xD0\xCF\x11\xE0"}};
+  for (const auto& c : excel) {
+    r = exportDump(dir, cells, {c.option + (dir / "out.xls")}, "out.xls");
     EXPECT_EQ(r.result.status, 0);
-    EXPECT_EQ(r.error, std::string("28680\nWriting ") + c.format +
-                           " files is not available in this version of sheetexp") << c.format;
+    EXPECT_EQ(r.error, "0\n") << c.option;
+    EXPECT_EQ(r.out.substr(0, 4), c.start) << c.option;
   }
 
   // An unreadable dump: 27878 with its name, and an existing target stays as it was.

@@ -267,7 +267,7 @@ TEST(ExportExcel, ArgumentHandlers) {
       {"CHOOSE(A1,1,2)", "CHOOSE(1+(A1),1,2)"},
       {"MIRR(A1..A3,B1,C1)", "MIRR(C1,A1..A3,B1)"},
       {"IRR(B1,A1..A3)", "IRR(A1..A3,B1)"},
-      {"INDEX(A1..C3,B1,C1)", "INDEX(A1..C3,1+(B1),1+(C1),1)"},
+      {"INDEX(A1..C3,B1,C1)", "INDEX(A1..C3,1+(C1),1+(B1),1)"},
       {"STRING(A1,2,2)", "STRING(A1,\"0.00\")"},
       {"STRING(A1)", "STRING(A1,\"0\")"},
       {"STRING(A1,7)", "STRING(A1,\"0%\")"},
