@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // ---- fatal exits and progress ---------------------------------------------------
@@ -60,6 +61,23 @@ double LotWK12Ieee(const unsigned char* bytes);
 // The two corners of a 0-based range (columns, rows, sheets) as cell coordinates.
 void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
                    LotCellCoord* second);
+
+// Copies n bytes to out and returns the end of the copy. Most texts a cell's record
+// or line is made of are a few bytes long: those are copied without a call.
+inline char* CopyShort(char* out, const char* text, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, text, 8);
+    std::memcpy(out + n - 8, text + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, text, 4);
+    std::memcpy(out + n - 4, text + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) out[i] = text[i];
+  } else {
+    std::memcpy(out, text, n);
+  }
+  return out + n;
+}
 
 // ---- cell cache ---------------------------------------------------------------------
 
