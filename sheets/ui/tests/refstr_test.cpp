@@ -8,6 +8,7 @@
 #include "cellput.h"
 #include "dedirexp.h"
 #include "entrysvc.h"
+#include "refparse.h"
 #include "refstr.h"
 #include "sheetdoc.h"
 #include "sheetstore.h"
@@ -74,6 +75,43 @@ TEST(RefStr, CellsRangesAndCentring) {
     std::strcpy(buf, r.in);
     center(d.ctx, buf, r.width);
     EXPECT_STREQ(buf, r.out) << r.in << " " << r.width;
+  }
+}
+
+// A relative range seen from a cell: absolute parts as stored with "$", relative ones
+// moved by the cell (wrapping off the top and the left); resolving it orders the range.
+TEST(RefStr, RelativeRangesFromACell) {
+  SheetDoc d;
+  const Coord at{9, 3, 1};  // B:D10
+  auto rel = [](int32_t rowA, int colA, int sheetA, int rowB, int colB, int sheetB, int absA, int absB) {
+    RRng r{};
+    r.rowA = rowA, r.colA = int16_t(colA), r.sheetA = int16_t(sheetA);
+    r.rowB = rowB, r.colB = int16_t(colB), r.sheetB = int16_t(sheetB);
+    // Marks as three bits: sheet 4, column 2, row 1.
+    r.sheetAAbs = absA >> 2 & 1, r.colAAbs = absA >> 1 & 1, r.rowAAbs = absA & 1;
+    r.sheetBAbs = absB >> 2 & 1, r.colBAbs = absB >> 1 & 1, r.rowBAbs = absB & 1;
+    return r;
+  };
+  struct {
+    RRng ref;
+    const char* text;
+    Rng range;
+  } const rows[] = {
+      {rel(0, 0, 0, 0, 0, 0, 7, 7), "$A:$A$1", {0, 0, 0, 0, 0, 0}},
+      {rel(0, 0, 0, 0, 0, 0, 0, 0), "B:D10", {9, 9, 3, 1, 3, 1}},
+      {rel(-1, -1, 0, 2, 1, 0, 0, 0), "B:C9..B:E12", {8, 11, 2, 1, 4, 1}},
+      {rel(4, 2, 0, 0, 0, 0, 7, 0), "$A:$C$5..B:D10", {4, 9, 2, 0, 3, 1}},
+      // The same cell with other marks is two ends.
+      {rel(9, 0, 0, 0, 0, 0, 1, 0), "B:D$10..B:D10", {9, 9, 3, 1, 3, 1}},
+      {rel(-10, -4, -1, 0, 0, 0, 0, 0), "A:ZZ32767..B:D10", {9, 32766, 3, 0, 701, 1}},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(text([&](char* o) { getRfullrngstr(d.ctx, o, &r.ref, &at); }), r.text) << r.text;
+    Rng got{};
+    ssSplRngFromRef(d.ctx, &got, &r.ref, &at);
+    EXPECT_EQ(std::memcmp(&got, &r.range, sizeof got), 0)
+        << r.text << ": " << got.row1 << ".." << got.row2 << " " << got.col1 << ".." << got.col2 << " "
+        << got.sheet1 << ".." << got.sheet2;
   }
 }
 
