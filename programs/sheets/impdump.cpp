@@ -267,24 +267,8 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     std::memcpy(found->border, border, 16);
   }
   const AttrText& attrs = *found;
-  // The column letters of the grid's columns are worked out once, with their count
-  // in the last byte.
-  static char columnLetters[SHEET_MAX_COLS][8];
-  char own[8];
-  const char* letters = own;
-  size_t letterCount;
-  if (column >= 1 && column <= SHEET_MAX_COLS) {
-    char* known = columnLetters[column - 1];
-    if (!known[0]) {
-      getCol(column - 1, known);
-      known[7] = char(std::strlen(known));
-    }
-    letters = known;
-    letterCount = size_t(known[7]);
-  } else {
-    getCol(column - 1, own);
-    letterCount = std::strlen(own);
-  }
+  char letters[16];
+  const size_t letterCount = ImpColumnLetters(column - 1, letters);
   // The common lines are put together by hand: they are most of a large dump.
   // Cells come row by row: the row's digits are worked out once for its cells.
   static char number[24];

@@ -469,11 +469,23 @@ bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
   return true;
 }
 
-bool BorderIsSet(const unsigned char border[16]) {
-  uint64_t a, b;
-  std::memcpy(&a, border, 8);
-  std::memcpy(&b, border + 8, 8);
-  return (a | b) != 0;
+size_t ImpColumnLetters(int column, char* out) {
+  // Each with its count in the last byte.
+  static char known[SHEET_MAX_COLS][8];
+  if (column < 0 || column >= SHEET_MAX_COLS) {
+    char own[8];
+    getCol(column, own);
+    const size_t n = std::strlen(own);
+    std::memcpy(out, own, n);
+    return n;
+  }
+  char* k = known[column];
+  if (!k[0]) {
+    getCol(column, k);
+    k[7] = char(std::strlen(k));
+  }
+  std::memcpy(out, k, 4);  // getCol writes at most three letters for a sheet's column
+  return size_t(k[7] & 7);
 }
 
 void init_Cells(int rows, int columns) {

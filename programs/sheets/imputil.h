@@ -79,6 +79,11 @@ inline char* CopyShort(char* out, const char* text, size_t n) {
   return out + n;
 }
 
+// The letters of a 0-based column (as getCol writes them) into out (room for eight),
+// unterminated; their count. A sheet's columns are worked out once: a dump writes
+// them again and again.
+size_t ImpColumnLetters(int column, char* out);
+
 // ---- cell cache ---------------------------------------------------------------------
 
 constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
@@ -127,7 +132,12 @@ int ImpCellEncode(const ImpCell& cell, unsigned char* record);
 int ImpCellRecordSize(const ImpCell& cell);
 // False when the record is not one of the given size. Row and column become 0.
 bool ImpCellDecode(const unsigned char* record, int size, ImpCell* cell);
-bool BorderIsSet(const unsigned char border[16]);
+inline bool BorderIsSet(const unsigned char border[16]) {
+  uint64_t a, b;
+  std::memcpy(&a, border, 8);
+  std::memcpy(&b, border + 8, 8);
+  return (a | b) != 0;
+}
 // Makes the record an empty one: every field 0 and both texts empty. What lies past
 // a text's terminator is never read, so the rest of the arrays is left as it is.
 void ImpCellClear(ImpCell* cell);
