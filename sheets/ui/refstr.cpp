@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "entrysvc.h"
 #include "refparse.h"
+#include "shared.h"
 
 namespace {
 
@@ -150,4 +152,17 @@ void ssSplRngFromRef(SSX*, Rng* out, const RRng* r, const Coord* cell) {
   out->col2 = int16_t(std::max(a.col, b.col));
   out->sheet1 = int16_t(std::min(a.sheet, b.sheet));
   out->sheet2 = int16_t(std::max(a.sheet, b.sheet));
+}
+
+int xgetviewstr(SSX* ctx, char* out, const ViewObj* view, int showEmpty, int lettersOnly) {
+  // The prefix first, in room of its own: a sheet's name may be as long as the buffer.
+  char prefix[SS_DSP_BUFFER + 2];
+  int len = getplatestr(ctx, prefix, view->sheet, lettersOnly);
+  const char* name = view->name ? StrText(ctx, view->name) : nullptr;
+  if (!name || !*name) {
+    if (!showEmpty) prefix[--len] = '\0';
+    name = "";
+  }
+  const int whole = std::snprintf(out, SS_DSP_BUFFER, "%s%s", prefix, name);
+  return std::min(whole, int(SS_DSP_BUFFER) - 1);
 }

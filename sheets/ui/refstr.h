@@ -25,6 +25,10 @@ int getfullrngstr(SSX* ctx, char* out, const Rng* range);
 int getRfullrngstr(SSX* ctx, char* out, const RRng* range, const Coord* cell);
 // A stored range reference resolved against a cell: the range it covers, in order.
 void ssSplRngFromRef(SSX* ctx, Rng* out, const RRng* ref, const Coord* cell);
+// A view's text: its sheet's prefix (the sheet's own name unless letters are asked
+// for) and the view's name. Without a name the prefix loses its colon, unless
+// showEmpty is set. out holds 1,097 bytes; the text is cut at 1,096.
+int xgetviewstr(SSX* ctx, char* out, const ViewObj* view, int showEmpty, int lettersOnly);
 // A sheet's own name into out: 1, or 0 when it has none.
 int getPlateName(SSX* ctx, char* out, int sheet);
 // Centres the text in a field of width blanks (the left pad rounded down); a text as

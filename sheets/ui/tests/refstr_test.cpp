@@ -11,6 +11,7 @@
 #include "refparse.h"
 #include "refstr.h"
 #include "sheetdoc.h"
+#include "shared.h"
 #include "sheetstore.h"
 #include "kvtaskmem.h"
 #include "sshost.h"
@@ -113,6 +114,46 @@ TEST(RefStr, RelativeRangesFromACell) {
         << r.text << ": " << got.row1 << ".." << got.row2 << " " << got.col1 << ".." << got.col2 << " "
         << got.sheet1 << ".." << got.sheet2;
   }
+}
+
+// A view's text: the sheet's prefix and the view's name; the colon goes with an
+// unnamed view unless the empty form is asked for.
+TEST(RefStr, ViewTexts) {
+  SheetDoc d;
+  mkplate(d.ctx, 1);
+  d.ctx->doc->plates[1].name = static_cast<char*>(TaskCalloc(d.ctx->om.heap, 1, 8));
+  std::strcpy(d.ctx->doc->plates[1].name, "Costs");
+  const uint32_t named = mkshared(d.ctx, "Summer");
+  struct {
+    int sheet;
+    uint32_t name;
+    int showEmpty, lettersOnly;
+    const char* text;
+  } const rows[] = {
+      {0, named, 0, 0, "A:Summer"},   {1, named, 0, 0, "Costs:Summer"}, {1, named, 0, 1, "B:Summer"},
+      {0, 0, 0, 0, "A"},              {0, 0, 1, 0, "A:"},                {1, 0, 0, 0, "Costs"},
+      {1, 0, 1, 1, "B:"},
+  };
+  for (const auto& r : rows) {
+    ViewObj view{};
+    view.sheet = int16_t(r.sheet);
+    view.name = r.name;
+    char out[SS_DSP_BUFFER];
+    const int n = xgetviewstr(d.ctx, out, &view, r.showEmpty, r.lettersOnly);
+    EXPECT_STREQ(out, r.text) << r.sheet << " " << r.showEmpty << r.lettersOnly;
+    EXPECT_EQ(n, int(std::strlen(r.text)));
+  }
+  // Names as long as names can be: the text is cut at the buffer.
+  const std::string longName(1025, 'n');
+  mkplate(d.ctx, 2);
+  d.ctx->doc->plates[2].name = static_cast<char*>(TaskCalloc(d.ctx->om.heap, 1, longName.size() + 1));
+  std::strcpy(d.ctx->doc->plates[2].name, longName.c_str());
+  ViewObj view{};
+  view.sheet = 2;
+  view.name = mkshared(d.ctx, longName.c_str());
+  char out[SS_DSP_BUFFER];
+  EXPECT_EQ(xgetviewstr(d.ctx, out, &view, 0, 0), int(SS_DSP_BUFFER) - 1);
+  EXPECT_EQ(std::string(out), (longName + ":" + longName).substr(0, SS_DSP_BUFFER - 1));
 }
 
 // Display texts of numbers in a field: the general number shown fixed when the
