@@ -267,27 +267,17 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
     std::memcpy(found->border, border, 16);
   }
   const AttrText& attrs = *found;
-  // The column letters of the grid's columns are worked out once.
-  static char columnLetters[SHEET_MAX_COLS][8];
-  char own[8];
-  const char* letters = own;
-  if (column >= 1 && column <= SHEET_MAX_COLS) {
-    char* known = columnLetters[column - 1];
-    if (!known[0]) getCol(column - 1, known);
-    letters = known;
-  } else {
-    getCol(column - 1, own);
-  }
+  char letters[16];
+  const size_t letterCount = ImpColumnLetters(column - 1, letters);
   // The common lines are put together by hand: they are most of a large dump.
   // Cells come row by row: the row's digits are worked out once for its cells.
-  static char number[16];
+  static char number[24];
   static int numberRow = 0;
   static size_t digits = 0;
   if (row != numberRow || !digits) {
     digits = size_t(std::to_chars(number, number + sizeof number, row).ptr - number);
     numberRow = row;
   }
-  const size_t letterCount = std::strlen(letters);
   // A value cell whose line is short and plain goes straight to the batch, as
   // AprintlineTo would put it there.
   if (cellBatch.on && !cell.formulaLength && attrs.plain) {
@@ -296,16 +286,14 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
       const size_t at = cellBatch.text.size();
       cellBatch.text.resize(at + length + 1);
       char* o = cellBatch.text.data() + at;
-      auto put = [&o](const char* text, size_t n) {
-        std::memcpy(o, text, n);
-        o += n;
-      };
-      put(attrs.text.data(), attrs.text.size());
-      put("A!", 2);
-      put(letters, letterCount);
-      put(number, digits);
-      put(": ", 2);
-      put(cell.value, cell.valueLength);
+      o = CopyShort(o, attrs.text.data(), attrs.text.size());
+      *o++ = 'A';
+      *o++ = '!';
+      o = CopyShort(o, letters, letterCount);
+      o = CopyShort(o, number, digits);
+      *o++ = ':';
+      *o++ = ' ';
+      o = CopyShort(o, cell.value, cell.valueLength);
       *o = '\n';
       if (cellBatch.text.size() >= kBatchSize) AflushCells();
       return;

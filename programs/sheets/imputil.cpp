@@ -4,6 +4,9 @@
 #include "imputil.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -362,9 +365,9 @@ int encode(const ImpCellView& c, unsigned fields, unsigned char* r) {
     // Most records: no field but the two short texts.
     *p++ = (unsigned char)c.formulaLength;
     *p++ = (unsigned char)c.valueLength;
-    for (size_t i = 0; i < c.formulaLength; ++i) *p++ = (unsigned char)c.formula[i];
-    for (size_t i = 0; i < c.valueLength; ++i) *p++ = (unsigned char)c.value[i];
-    return int(p - r);
+    char* o = CopyShort(reinterpret_cast<char*>(p), c.formula, c.formulaLength);
+    o = CopyShort(o, c.value, c.valueLength);
+    return int(reinterpret_cast<unsigned char*>(o) - r);
   }
   if (fields & kHasStyle) put16(p, c.style), p += 2;
   if (fields & kHasLabel) put16(p, c.label), p += 2;
@@ -466,11 +469,23 @@ bool ImpCellDecode(const unsigned char* r, int size, ImpCell* c) {
   return true;
 }
 
-bool BorderIsSet(const unsigned char border[16]) {
-  uint64_t a, b;
-  std::memcpy(&a, border, 8);
-  std::memcpy(&b, border + 8, 8);
-  return (a | b) != 0;
+size_t ImpColumnLetters(int column, char* out) {
+  // Each with its count in the last byte.
+  static char known[SHEET_MAX_COLS][8];
+  if (column < 0 || column >= SHEET_MAX_COLS) {
+    char own[8];
+    getCol(column, own);
+    const size_t n = std::strlen(own);
+    std::memcpy(out, own, n);
+    return n;
+  }
+  char* k = known[column];
+  if (!k[0]) {
+    getCol(column, k);
+    k[7] = char(std::strlen(k));
+  }
+  std::memcpy(out, k, 4);  // getCol writes at most three letters for a sheet's column
+  return size_t(k[7] & 7);
 }
 
 void init_Cells(int rows, int columns) {
@@ -793,6 +808,25 @@ constexpr auto kLineClass = [] {
   return t;
 }();
 
+// The first character of [p, last) that has a line class, or last. Sixteen
+// characters are looked over at a time: most lines have none but their end.
+char* firstLineClass(char* p, char* last) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128(),
+                quote = _mm_set1_epi8('"'), escape = _mm_set1_epi8(0x1B);
+  for (; last - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, nul),
+                                                  _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, escape))));
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return p + std::countr_zero(mask);
+  }
+#endif
+  for (; p < last; ++p)
+    if (kLineClass[(unsigned char)*p]) return p;
+  return last;
+}
+
 }  // namespace
 
 int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_t* length, unsigned* marks) {
@@ -807,22 +841,16 @@ int SheetImpLineInPlace(FILE* file, std::string* whole, const char** text, size_
     if (blocks.at == blocks.end && !blocks.fill()) break;
     char* first = blocks.block.data() + blocks.at;
     char* last = blocks.block.data() + blocks.end;
-    // The line ends at the first LF, CR or NUL: the text before the first LF is
-    // looked over at once for the others and the marks.
-    char* p = static_cast<char*>(std::memchr(first, '\n', size_t(last - first)));
-    if (!p) p = last;
+    // The line ends at the first LF, CR or NUL; the quotes and escapes before it
+    // are its marks.
     unsigned inside = 0;
-    const char* q = first;
-    for (; p - q >= 4; q += 4)
-      inside |= kLineClass[(unsigned char)q[0]] | kLineClass[(unsigned char)q[1]] | kLineClass[(unsigned char)q[2]] |
-                kLineClass[(unsigned char)q[3]];
-    for (; q < p; ++q) inside |= kLineClass[(unsigned char)*q];
-    if (inside & 1) {
-      // A CR or NUL before it: the line ends there, and only what lies before counts.
-      char* q = first;
-      inside = 0;
-      for (unsigned k; !((k = kLineClass[(unsigned char)*q]) & 1); ++q) inside |= k;
-      p = q;
+    char* p = first;
+    for (;; ++p) {
+      p = firstLineClass(p, last);
+      if (p == last) break;
+      const unsigned k = kLineClass[(unsigned char)*p];
+      if (k & 1) break;
+      inside |= k;
     }
     seen |= inside;
     blocks.at += size_t(p - first);

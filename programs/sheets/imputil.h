@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // ---- fatal exits and progress ---------------------------------------------------
@@ -61,6 +62,28 @@ double LotWK12Ieee(const unsigned char* bytes);
 void GetRangeCells(int col1, int row1, int sheet1, int col2, int row2, int sheet2, LotCellCoord* first,
                    LotCellCoord* second);
 
+// Copies n bytes to out and returns the end of the copy. Most texts a cell's record
+// or line is made of are a few bytes long: those are copied without a call.
+inline char* CopyShort(char* out, const char* text, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, text, 8);
+    std::memcpy(out + n - 8, text + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, text, 4);
+    std::memcpy(out + n - 4, text + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) out[i] = text[i];
+  } else {
+    std::memcpy(out, text, n);
+  }
+  return out + n;
+}
+
+// The letters of a 0-based column (as getCol writes them) into out (room for eight),
+// unterminated; their count. A sheet's columns are worked out once: a dump writes
+// them again and again.
+size_t ImpColumnLetters(int column, char* out);
+
 // ---- cell cache ---------------------------------------------------------------------
 
 constexpr int CELL_TEXT_SIZE = 1096;  // each text with its terminator
@@ -109,7 +132,12 @@ int ImpCellEncode(const ImpCell& cell, unsigned char* record);
 int ImpCellRecordSize(const ImpCell& cell);
 // False when the record is not one of the given size. Row and column become 0.
 bool ImpCellDecode(const unsigned char* record, int size, ImpCell* cell);
-bool BorderIsSet(const unsigned char border[16]);
+inline bool BorderIsSet(const unsigned char border[16]) {
+  uint64_t a, b;
+  std::memcpy(&a, border, 8);
+  std::memcpy(&b, border + 8, 8);
+  return (a | b) != 0;
+}
 // Makes the record an empty one: every field 0 and both texts empty. What lies past
 // a text's terminator is never read, so the rest of the arrays is left as it is.
 void ImpCellClear(ImpCell* cell);

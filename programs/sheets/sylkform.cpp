@@ -239,8 +239,7 @@ size_t cornerText(int col, int colAbs, int row, int rowAbs, char* out) {
   if (c < 0 || r < 1) return 0;
   char* o = out;
   if (colAbs) *o++ = '$';
-  getCol(c, o);
-  o += std::strlen(o);
+  o += ImpColumnLetters(c, o);
   if (rowAbs) *o++ = '$';
   char digits[16];
   char* p = digits + sizeof digits;

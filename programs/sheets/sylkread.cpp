@@ -106,17 +106,26 @@ const char* GetFldType(const char* p, int* index, int kind) {
   if (end) *end = p;
   bool negative = false;
   if (*q == '-' || *q == '+') negative = *q++ == '-';
-  if (*q < '0' || *q > '9') return -1;
-  long v = 0;
-  for (; q - p < 15 && *q >= '0' && *q <= '9'; ++q) {
-    v = v * 10 + (*q - '0');
-    if (v > 32768) return -1;
+  unsigned digit = unsigned(*q - '0');
+  if (digit > 9) return -1;
+  // Six digits hold every 16-bit value, and cannot overflow: they are read first.
+  unsigned v = digit;
+  int left = 5;
+  for (++q; left && (digit = unsigned(*q - '0')) <= 9; ++q, --left) v = v * 10 + digit;
+  if (v > 32768) return -1;
+  // Leading zeros can make a longer field a small value: the read goes on, to the
+  // field's first 15 characters.
+  if (!left) {
+    for (; q - p < 15 && *q >= '0' && *q <= '9'; ++q) {
+      v = v * 10 + unsigned(*q - '0');
+      if (v > 32768) return -1;
+    }
   }
   if (end) *end = q;
   // The field must end here, or be longer than what is read of it.
   if (q - p < 15 && *q && *q != ';' && *q != '\n') return -1;
   if (negative) v = -v;
-  return v > 32767 ? -1 : int(v);
+  return int(v) > 32767 ? -1 : int(v);
 }
 
 bool stored(int row, int col) { return st.anyCell && cellStored(row, col); }
@@ -572,8 +581,9 @@ void SylkToPelluma(const char* file) {
     }
     if (text[0] && text[0] != ' ') {
       ++linecount;
-      int type = 0;
-      const char* p = GetRecType(text, &type);
+      // Most records are cells.
+      int type = 1;
+      const char* p = text[0] == 'C' && text[1] == ';' ? text + 1 : GetRecType(text, &type);
       if (type == 0) {
         warn(27879);
       } else {

@@ -2,8 +2,13 @@
 // column: A..Z, then AA..ZZ; rows are written from 1.
 #include "refstr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "entrysvc.h"
+#include "refparse.h"
+#include "shared.h"
 
 namespace {
 
@@ -91,3 +96,73 @@ int getstrcord(SSX* ctx, char* out, const Coord* cell) { return cellText(ctx, ou
 int getfullstrcord(SSX* ctx, char* out, const Coord* cell) { return cellText(ctx, out, cell, true); }
 int getrngstr(SSX* ctx, char* out, const Rng* range) { return rangeText(ctx, out, range, false); }
 int getfullrngstr(SSX* ctx, char* out, const Rng* range) { return rangeText(ctx, out, range, true); }
+
+namespace {
+
+// One end of a relative range: each part absolute as stored, else the cell's plus the
+// stored offset, wrapping around as the engine resolves a reference.
+struct RelEnd {
+  int32_t row;
+  int col, sheet;
+  bool rowAbs, colAbs, sheetAbs;
+  bool operator==(const RelEnd&) const = default;
+};
+
+RelEnd relEnd(int32_t row, int col, int sheet, bool rowAbs, bool colAbs, bool sheetAbs, const Coord* cell) {
+  auto part = [](int64_t v, int64_t span) { return v < 0 ? v + span : v; };
+  return {int32_t(part(row + (rowAbs ? 0 : int64_t(cell->row)), SS_LAST_ROW + 1)),
+          int(part(col + (colAbs ? 0 : cell->col), SS_NUM_COLS)),
+          int(part(sheet + (sheetAbs ? 0 : cell->sheet), 256)),
+          rowAbs,
+          colAbs,
+          sheetAbs};
+}
+
+int relEndText(SSX* ctx, char* out, const RelEnd& e) {
+  int len = 0;
+  if (e.sheetAbs) out[len++] = '$';
+  len += getplatestr(ctx, out + len, e.sheet, 1);
+  if (e.colAbs) out[len++] = '$';
+  len += letters(out + len, e.col);
+  if (e.rowAbs) out[len++] = '$';
+  len += std::snprintf(out + len, 16, "%d", e.row + 1);
+  return len;
+}
+
+}  // namespace
+
+int getRfullrngstr(SSX* ctx, char* out, const RRng* r, const Coord* cell) {
+  const RelEnd a = relEnd(r->rowA, r->colA, r->sheetA, r->rowAAbs, r->colAAbs, r->sheetAAbs, cell);
+  const RelEnd b = relEnd(r->rowB, r->colB, r->sheetB, r->rowBAbs, r->colBAbs, r->sheetBAbs, cell);
+  int len = relEndText(ctx, out, a);
+  if (a == b) return len;
+  std::memcpy(out + len, "..", 3);
+  len += 2;
+  return len + relEndText(ctx, out + len, b);
+}
+
+// Each part is resolved first and the pairs ordered after, so that a reference that
+// wraps off the top or the left still gives its first end first.
+void ssSplRngFromRef(SSX*, Rng* out, const RRng* r, const Coord* cell) {
+  const RelEnd a = relEnd(r->rowA, r->colA, r->sheetA, r->rowAAbs, r->colAAbs, r->sheetAAbs, cell);
+  const RelEnd b = relEnd(r->rowB, r->colB, r->sheetB, r->rowBAbs, r->colBAbs, r->sheetBAbs, cell);
+  out->row1 = std::min(a.row, b.row);
+  out->row2 = std::max(a.row, b.row);
+  out->col1 = int16_t(std::min(a.col, b.col));
+  out->col2 = int16_t(std::max(a.col, b.col));
+  out->sheet1 = int16_t(std::min(a.sheet, b.sheet));
+  out->sheet2 = int16_t(std::max(a.sheet, b.sheet));
+}
+
+int xgetviewstr(SSX* ctx, char* out, const ViewObj* view, int showEmpty, int lettersOnly) {
+  // The prefix first, in room of its own: a sheet's name may be as long as the buffer.
+  char prefix[SS_DSP_BUFFER + 2];
+  int len = getplatestr(ctx, prefix, view->sheet, lettersOnly);
+  const char* name = view->name ? StrText(ctx, view->name) : nullptr;
+  if (!name || !*name) {
+    if (!showEmpty) prefix[--len] = '\0';
+    name = "";
+  }
+  const int whole = std::snprintf(out, SS_DSP_BUFFER, "%s%s", prefix, name);
+  return std::min(whole, int(SS_DSP_BUFFER) - 1);
+}

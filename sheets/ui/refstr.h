@@ -5,6 +5,8 @@
 
 #include "ssx.h"
 
+struct RRng;
+
 extern "C" {
 
 // Each writes its text into out (room for 40 bytes is enough; a sheet's own name is
@@ -18,6 +20,15 @@ int getstrcord(SSX* ctx, char* out, const Coord* cell);
 int getfullstrcord(SSX* ctx, char* out, const Coord* cell);
 int getrngstr(SSX* ctx, char* out, const Rng* range);
 int getfullrngstr(SSX* ctx, char* out, const Rng* range);
+// A relative range seen from a cell, in the full form, with "$" before each absolute
+// sheet, column and row; one end when both are the same cell with the same marks.
+int getRfullrngstr(SSX* ctx, char* out, const RRng* range, const Coord* cell);
+// A stored range reference resolved against a cell: the range it covers, in order.
+void ssSplRngFromRef(SSX* ctx, Rng* out, const RRng* ref, const Coord* cell);
+// A view's text: its sheet's prefix (the sheet's own name unless letters are asked
+// for) and the view's name. Without a name the prefix loses its colon, unless
+// showEmpty is set. out holds 1,097 bytes; the text is cut at 1,096.
+int xgetviewstr(SSX* ctx, char* out, const ViewObj* view, int showEmpty, int lettersOnly);
 // A sheet's own name into out: 1, or 0 when it has none.
 int getPlateName(SSX* ctx, char* out, int sheet);
 // Centres the text in a field of width blanks (the left pad rounded down); a text as

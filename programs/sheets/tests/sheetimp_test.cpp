@@ -406,6 +406,44 @@ TEST(Program, SylkReaderWorkedExamples) {
   EXPECT_NE(dump.find("Top Left: A:A1\nBottom Right Corner A:D5\n"), std::string::npos) << dump;
 }
 
+// A coordinate is the field's first 15 characters read as a 16-bit number: leading
+// zeros and a sign are read, anything larger is no cell of the sheet.
+TEST(Program, SylkCoordinatesAreShortNumbers) {
+  TempDir dir;
+  const struct { const char* record; const char* line; } cases[] = {
+      {"C;X000000000000003;Y1;K7", "(Gf,|) A!C1: 7\n"},
+      {"C;X0000003;Y000012;K7", "(Gf,|) A!C12: 7\n"},
+      {"C;X+2;Y1;K7", "(Gf,|) A!B1: 7\n"},
+      {"C;X0000000000000003;Y1;K7", nullptr},  // the 3 is past the 15 characters read
+      {"C;X32767;Y1;K7", nullptr},
+      {"C;X2;Y32768;K7", nullptr},
+      {"C;X1234567;Y1;K7", nullptr},
+      {"C;X2;Y-1;K7", nullptr},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "t.slk", std::string("ID;PX\n") + c.record + "\nE\n");
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "t.ks", "-s", dir / "t.slk"});
+    ASSERT_EQ(r.status, 0) << c.record << r.err;
+    const std::string dump = ReadAll(dir / "t.ks");
+    if (c.line) {
+      EXPECT_NE(dump.find(c.line), std::string::npos) << c.record << "\n" << dump;
+    } else {
+      EXPECT_EQ(dump.find("A!"), std::string::npos) << c.record << "\n" << dump;
+      EXPECT_NE(r.err.find("outside the sheet's limits"), std::string::npos) << c.record << r.err;
+    }
+  }
+  // Lines end at LF, CR or CR LF wherever they fall, quotes and all.
+  WriteFile(dir / "e.slk",
+            "ID;PX\r\nC;Y1;X1;K\"a long text with \"quotes\" past sixteen\"\r\nC;Y1;X2;K12345678901234\r"
+            "C;Y1;X3;K\"0123456789abcdef\"\nE\n");
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "e.ks", "-s", dir / "e.slk"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadAll(dir / "e.ks").find("(',|) A!A1: a long text with \"quotes\" past sixteen\n(Gf,|) A!B1: "
+                                       "12345678901234\n(',|) A!C1: 0123456789abcdef\n"),
+            std::string::npos)
+      << ReadAll(dir / "e.ks");
+}
+
 // ";;" is an escaped ";" in a text or a formula; LibreOffice's A1 formulas read as
 // A1 references; one that cannot be translated leaves the cell its value.
 TEST(Program, SylkEscapedSemicolonsAndA1Formulas) {

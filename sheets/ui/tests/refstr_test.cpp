@@ -8,8 +8,10 @@
 #include "cellput.h"
 #include "dedirexp.h"
 #include "entrysvc.h"
+#include "refparse.h"
 #include "refstr.h"
 #include "sheetdoc.h"
+#include "shared.h"
 #include "sheetstore.h"
 #include "kvtaskmem.h"
 #include "sshost.h"
@@ -75,6 +77,83 @@ TEST(RefStr, CellsRangesAndCentring) {
     center(d.ctx, buf, r.width);
     EXPECT_STREQ(buf, r.out) << r.in << " " << r.width;
   }
+}
+
+// A relative range seen from a cell: absolute parts as stored with "$", relative ones
+// moved by the cell (wrapping off the top and the left); resolving it orders the range.
+TEST(RefStr, RelativeRangesFromACell) {
+  SheetDoc d;
+  const Coord at{9, 3, 1};  // B:D10
+  auto rel = [](int32_t rowA, int colA, int sheetA, int rowB, int colB, int sheetB, int absA, int absB) {
+    RRng r{};
+    r.rowA = rowA, r.colA = int16_t(colA), r.sheetA = int16_t(sheetA);
+    r.rowB = rowB, r.colB = int16_t(colB), r.sheetB = int16_t(sheetB);
+    // Marks as three bits: sheet 4, column 2, row 1.
+    r.sheetAAbs = absA >> 2 & 1, r.colAAbs = absA >> 1 & 1, r.rowAAbs = absA & 1;
+    r.sheetBAbs = absB >> 2 & 1, r.colBAbs = absB >> 1 & 1, r.rowBAbs = absB & 1;
+    return r;
+  };
+  struct {
+    RRng ref;
+    const char* text;
+    Rng range;
+  } const rows[] = {
+      {rel(0, 0, 0, 0, 0, 0, 7, 7), "$A:$A$1", {0, 0, 0, 0, 0, 0}},
+      {rel(0, 0, 0, 0, 0, 0, 0, 0), "B:D10", {9, 9, 3, 1, 3, 1}},
+      {rel(-1, -1, 0, 2, 1, 0, 0, 0), "B:C9..B:E12", {8, 11, 2, 1, 4, 1}},
+      {rel(4, 2, 0, 0, 0, 0, 7, 0), "$A:$C$5..B:D10", {4, 9, 2, 0, 3, 1}},
+      // The same cell with other marks is two ends.
+      {rel(9, 0, 0, 0, 0, 0, 1, 0), "B:D$10..B:D10", {9, 9, 3, 1, 3, 1}},
+      {rel(-10, -4, -1, 0, 0, 0, 0, 0), "A:ZZ32767..B:D10", {9, 32766, 3, 0, 701, 1}},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(text([&](char* o) { getRfullrngstr(d.ctx, o, &r.ref, &at); }), r.text) << r.text;
+    Rng got{};
+    ssSplRngFromRef(d.ctx, &got, &r.ref, &at);
+    EXPECT_EQ(std::memcmp(&got, &r.range, sizeof got), 0)
+        << r.text << ": " << got.row1 << ".." << got.row2 << " " << got.col1 << ".." << got.col2 << " "
+        << got.sheet1 << ".." << got.sheet2;
+  }
+}
+
+// A view's text: the sheet's prefix and the view's name; the colon goes with an
+// unnamed view unless the empty form is asked for.
+TEST(RefStr, ViewTexts) {
+  SheetDoc d;
+  mkplate(d.ctx, 1);
+  d.ctx->doc->plates[1].name = static_cast<char*>(TaskCalloc(d.ctx->om.heap, 1, 8));
+  std::strcpy(d.ctx->doc->plates[1].name, "Costs");
+  const uint32_t named = mkshared(d.ctx, "Summer");
+  struct {
+    int sheet;
+    uint32_t name;
+    int showEmpty, lettersOnly;
+    const char* text;
+  } const rows[] = {
+      {0, named, 0, 0, "A:Summer"},   {1, named, 0, 0, "Costs:Summer"}, {1, named, 0, 1, "B:Summer"},
+      {0, 0, 0, 0, "A"},              {0, 0, 1, 0, "A:"},                {1, 0, 0, 0, "Costs"},
+      {1, 0, 1, 1, "B:"},
+  };
+  for (const auto& r : rows) {
+    ViewObj view{};
+    view.sheet = int16_t(r.sheet);
+    view.name = r.name;
+    char out[SS_DSP_BUFFER];
+    const int n = xgetviewstr(d.ctx, out, &view, r.showEmpty, r.lettersOnly);
+    EXPECT_STREQ(out, r.text) << r.sheet << " " << r.showEmpty << r.lettersOnly;
+    EXPECT_EQ(n, int(std::strlen(r.text)));
+  }
+  // Names as long as names can be: the text is cut at the buffer.
+  const std::string longName(1025, 'n');
+  mkplate(d.ctx, 2);
+  d.ctx->doc->plates[2].name = static_cast<char*>(TaskCalloc(d.ctx->om.heap, 1, longName.size() + 1));
+  std::strcpy(d.ctx->doc->plates[2].name, longName.c_str());
+  ViewObj view{};
+  view.sheet = 2;
+  view.name = mkshared(d.ctx, longName.c_str());
+  char out[SS_DSP_BUFFER];
+  EXPECT_EQ(xgetviewstr(d.ctx, out, &view, 0, 0), int(SS_DSP_BUFFER) - 1);
+  EXPECT_EQ(std::string(out), (longName + ":" + longName).substr(0, SS_DSP_BUFFER - 1));
 }
 
 // Display texts of numbers in a field: the general number shown fixed when the
