@@ -289,7 +289,8 @@ void Adumpcell(const ImpCellView& cell, int row, int column) {
       o = CopyShort(o, attrs.text.data(), attrs.text.size());
       *o++ = 'A';
       *o++ = '!';
-      o = CopyShort(o, letters, letterCount);
+      std::memcpy(o, letters, letterCount);  // at most eight letters
+      o += letterCount;
       o = CopyShort(o, number, digits);
       *o++ = ':';
       *o++ = ' ';
