@@ -62,19 +62,6 @@ int tokSpan(WPX* wp, const EqnToken* toks, int n, int i) {
   return k - i;
 }
 
-// The copy of the bead with room for extra more tokens.
-EdEquationBead* grownCopy(WPX* wp, int b, int extra) {
-  auto* copy = static_cast<EdEquationBead*>(edCopyBead(wp, wp->beads[b]));
-  copy->numToks += extra;
-  return edNormalizeEquationBeadSize(wp, copy);
-}
-
-void insertAt(EdEquationBead* e, int oldCount, int at, const EqnToken* toks, int n) {
-  EqnToken* t = EdEqnTokens(e);
-  std::memmove(static_cast<void*>(t + at + n), t + at, size_t(oldCount - at) * sizeof(EqnToken));
-  std::memcpy(static_cast<void*>(t + at), toks, size_t(n) * sizeof(EqnToken));
-}
-
 // The resolved attributes of a token: its style's, with its own merged over them.
 void resolveTok(WPX* wp, const EqnToken& t, uint32_t* flags, WpTextAttrs* attrs) {
   const EqnStyle* s = EqnGetStyleEntry(wp, t.style, nullptr);
@@ -118,6 +105,18 @@ EqnLine* pileAtCursor(WPX* wp, int* bead) {
 
 }  // namespace
 
+EdEquationBead* eqnCopyInserting(WPX* wp, int bead, int at, const EqnToken* toks, int n) {
+  auto* copy = static_cast<EdEquationBead*>(edCopyBead(wp, wp->beads[bead]));
+  const int old = copy->numToks;
+  at = std::clamp(at, 0, old);
+  copy->numToks += n;
+  copy = edNormalizeEquationBeadSize(wp, copy);
+  EqnToken* t = EdEqnTokens(copy);
+  std::memmove(static_cast<void*>(t + at + n), t + at, size_t(old - at) * sizeof(EqnToken));
+  std::memcpy(static_cast<void*>(t + at), toks, size_t(n) * sizeof(EqnToken));
+  return copy;
+}
+
 int eqnInsertToks(WPX* wp, const EqnToken* toks, int n) {
   if (!toks || n <= 0 || !EqnBeadAt(wp, wp->selStart.bead)) return -1;
   const char* label = XLT(kEqnTypingLabel);
@@ -139,14 +138,12 @@ int eqnInsertToks(WPX* wp, const EqnToken* toks, int n) {
   i = std::min(i, old);
   // A former selection goes into the first slot of an inserted template; text
   // typed over a selection replaces it.
-  const bool wraps = !kept.empty() && eqnNumSubEquations(wp, &toks[0]) > 0;
-  const int k = wraps ? int(kept.size()) : 0;
-  EdEquationBead* copy = grownCopy(wp, b, n + k);
-  insertAt(copy, old, i, toks, n);
-  if (k) {
-    const int j = EdEqnTokens(copy)[i + 1].kind == EQN_BEGIN ? i + 2 : i + 1;
-    insertAt(copy, old + n, j, kept.data(), k);
+  std::vector<EqnToken> all(toks, toks + n);
+  if (!kept.empty() && eqnNumSubEquations(wp, &toks[0]) > 0) {
+    const int j = n > 1 && toks[1].kind == EQN_BEGIN ? 2 : 1;
+    all.insert(all.begin() + j, kept.begin(), kept.end());
   }
+  EdEquationBead* copy = eqnCopyInserting(wp, b, i, all.data(), int(all.size()));
   edReplaceBead(wp, b, copy);
   const int cur = off + 1 < copy->numToks && EdEqnTokens(copy)[off + 1].kind == EQN_BEGIN ? off + 2 : off + 1;
   WpSetUnaryCursor(wp, b, cur, false);

@@ -11,6 +11,8 @@ void EqnInsertTemplate(WPX* wp, int type, int subtype, int value, int cols, int 
                        int equalRows, int equalCols);
 // Inserts tokens at the cursor in one undo step; the insertion index.
 int eqnInsertToks(WPX* wp, const EqnToken* toks, int n);
+// A copy of the bead with n tokens inserted at the index, to be put in place.
+EdEquationBead* eqnCopyInserting(WPX* wp, int bead, int at, const EqnToken* toks, int n);
 // Deletes a legal range (an illegal one is only widened, written back, and nothing
 // is deleted); with out, the deleted tokens are handed out in a new task-heap array
 // and their count returned.
