@@ -4,30 +4,15 @@
 // Nothing may crash or read beyond the tokens.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "dsdraw.h"
 #include "eqnd.h"
 #include "eqnedit.h"
-#include "fontlayer.h"
-#include "fntcach.h"
-#include "kvtaskmem.h"
-#include "suitedirs.h"
-#include "wpapp.h"
-#include "wpmarks.h"
-#include "wpput.h"
-#include "wpread.h"
-#include "wpundo.h"
+#include "layoutfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool fonts = [] {
-    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-    setenv("HOME", "/nonexistent-home", 1);
-    int flag = 0;
-    return kvtInitFonts(&flag) == 1;
-  }();
-  if (!fonts) return 0;
+  if (!LayoutFuzzFonts()) return 0;
   const std::string text =
       "*BEGIN RIVAD VERSION=500/320 ENCODING=7BIT\n<Corvex Dedir>\n<start_styles>\n<style \"Normal\" face:\"Times\" "
       "size:12 >\n<end_styles>\n<start_flow>\n<equation " +
@@ -64,10 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  LayoutFuzzRelease(wp);
   return 0;
 }
