@@ -6,32 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "fmdump.h"
+#include "layoutfuzz.h"
 #include "fmmain.h"
 #include "fmpage.h"
-#include "fntcach.h"
-#include "fontlayer.h"
-#include "wpput.h"
-#include "kvtaskmem.h"
-#include "suitedirs.h"
-#include "wpapp.h"
 #include "wpassert.h"
 #include "wpdump.h"
-#include "wpmarks.h"
-#include "wpread.h"
-#include "wpundo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool fonts = [] {
-    RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
-    setenv("HOME", "/nonexistent-home", 1);
-    int flag = 0;
-    return kvtInitFonts(&flag) == 1;
-  }();
-  if (!fonts) return 0;
+  if (!LayoutFuzzFonts()) return 0;
   WPX* wp = WpAllocGlobalStuct(0, 0);
   WpReadInfo info;
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -50,10 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // An abort of the formatter: the operation ends with its message.
     }
   }
-  WpCleanDocStruct(wp);
-  WpUndoClear(wp);
-  WpForgetEditEffects(wp);
-  WpClearActionItems(wp);
-  TaskFree(0, wp);
+  LayoutFuzzRelease(wp);
   return 0;
 }

@@ -248,3 +248,25 @@ void KvMoveClipboardToExitClipboard(int window) {
   }
   own(exit);
 }
+
+int KvClipboardFromFile(int window, int clipboard, const char* path, int typeCode) {
+  if (KvSelectionInit() != 1 || typeCode != 207) return 0;
+  KvFileObj obj;
+  if (FSReadFileIntoFileObj(path, &obj) != 0) return 0;
+  // Served from the stored bytes, as the exit clipboard serves its answers.
+  auto* offer = new Offer;
+  offer->window = window;
+  offer->clipboard = clipboard ? 1 : 0;
+  offer->cached = true;
+  offer->targets = {KvXA_EQN_FILE, KvXA_LENGTH};
+  const long n = long(obj.data.size());
+  offer->answers[KvXA_EQN_FILE] = obj.data;
+  offer->answers[KvXA_LENGTH] = std::string(reinterpret_cast<const char*>(&n), sizeof n);
+  return own(offer) ? 1 : 0;
+}
+
+int KvClipboardToFile(int window, int clipboard, intptr_t target, const char* path) {
+  KvXferRequest request{};
+  if (KvGetSelection(clipboard, window, &target, 1, &request) != 0 || request.target == 0) return -1;
+  return FSWriteFileObjAsFile(&request.file, path, 0600) == 0 ? 0 : -1;
+}

@@ -56,6 +56,13 @@ void KvClearSelection(int window, int clipboard);
 // preference) that it offers; 0 with the request filled (target 0 when it offers
 // none of them), or -1 when there is no owner or the transfer failed.
 int KvGetSelection(int clipboard, int window, const intptr_t* targets, int count, KvXferRequest* request);
+// The selection (1 CLIPBOARD, 0 PRIMARY) takes the bytes of the file as the data of
+// the target of a document type code (207: an equations document) and serves them
+// from then on; 1, or 0 when the file cannot be read or the code has no target.
+int KvClipboardFromFile(int window, int clipboard, const char* path, int typeCode);
+// The data of the target, asked of the selection's owner, into the file (created
+// owner-only when missing); 0, or -1 when the owner offers no such data.
+int KvClipboardToFile(int window, int clipboard, intptr_t target, const char* path);
 // Hands the CLIPBOARD of the window over to the exit clipboard: every target is
 // converted now and served from then on by the host.
 void KvMoveClipboardToExitClipboard(int window);

@@ -1280,12 +1280,12 @@ void endUnknown(const char* name) {
 // pair that opens and closes its one pile.
 EdEquationBead* emptyEquation() {
   auto* e = EqnLoadDefaults(R->wp, static_cast<EdEquationBead*>(EDBeadAlloc(R->wp, ED_EQUATION)));
-  e->numTokens = 2;
+  e->numToks = 2;
   e = edNormalizeEquationBeadSize(R->wp, e);
   EqnToken* t = EdEqnTokens(e);
   std::memset(t, 0, 2 * sizeof(EqnToken));
-  t[0].eqnTokKind = 0;
-  t[1].eqnTokKind = 1;
+  t[0].kind = 0;
+  t[1].kind = 1;
   return e;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "eqne.h"
 #include "ofruntime.h"
 #include "wpattrs.h"
 #include "wphost.h"
@@ -183,7 +184,7 @@ size_t EdTrueBeadSize(const EdBead* bead) {
     case ED_OBJECT:
       return fixed + static_cast<const EdObjectBead*>(bead)->dataLen;
     case ED_EQUATION:
-      return fixed + size_t(static_cast<const EdEquationBead*>(bead)->numTokens) * sizeof(EqnToken);
+      return fixed + size_t(static_cast<const EdEquationBead*>(bead)->numToks) * sizeof(EqnToken);
     case ED_DOCVAR:
       return fixed + static_cast<const EdDocVarBead*>(bead)->valueLen;
     default:
@@ -258,6 +259,9 @@ void EdFreeBead(WPX* wp, EdBead* bead) {
     case ED_FIELD_START:
       WpMarkUndoBeads(wp, static_cast<EdFieldStartBead*>(bead)->savedValue);
       break;
+    case ED_EQUATION:
+      eqnDestroyBeadTree(wp, static_cast<EdEquationBead*>(bead));
+      break;
     default:
       break;
   }
@@ -296,6 +300,7 @@ EdBead* copyBead(WPX* wp, const EdBead* bead, bool withSavedValue) {
     }
     case ED_EQUATION:
       static_cast<EdEquationBead*>(b)->tree = nullptr;
+      static_cast<EdEquationBead*>(b)->treeStamp = 0;
       break;
     case ED_FIELD_START:
       if (withSavedValue) {
@@ -340,7 +345,7 @@ EdObjectBead* edNormalizeObjectBeadSize(WPX* wp, EdObjectBead* b) {
   return resized(wp, b, sizeof(EdObjectBead) + b->dataLen);
 }
 EdEquationBead* edNormalizeEquationBeadSize(WPX* wp, EdEquationBead* b) {
-  return resized(wp, b, sizeof(EdEquationBead) + size_t(b->numTokens) * sizeof(EqnToken));
+  return resized(wp, b, sizeof(EdEquationBead) + size_t(b->numToks) * sizeof(EqnToken));
 }
 EdDocVarBead* edNormalizeDocVarBeadSize(WPX* wp, EdDocVarBead* b) {
   return resized(wp, b, sizeof(EdDocVarBead) + b->valueLen);

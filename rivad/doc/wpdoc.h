@@ -414,31 +414,39 @@ struct EdSeriesBead : EdBead {
   char trailers[10][101];
 };
 
+// Token kinds of an equation's token array.
+constexpr uint32_t EQN_BEGIN = 0, EQN_END = 1, EQN_TMPL = 2;
 struct EqnToken {
-  int32_t eqnTokKind;
-  int32_t tmplKind;
-  int32_t variant;
-  uint32_t word;
-  const char* eqnStyle;
+  uint32_t kind;      // EQN_BEGIN opens a sub-equation, EQN_END closes it, EQN_TMPL a template
+  uint32_t type;      // begin: pileAlign; template: its type
+  uint32_t subtype;   // begin: matrixRowAlign; template: its subtype
+  uint32_t aligns;    // begin: matrixColAlign; matrix: bytes row align, column align, equal flags
+  const char* style;  // interned style name; none is "Math"
   WpTextAttrs attrs;
-  uint32_t textMask;
+  uint32_t attrFlags;  // which of attrs the token sets itself
   int32_t xnudge, ynudge;
-  uint8_t charData[4];
+  // A symbol's characters (zero-terminated), a space's width (32 bits, most
+  // significant byte first), or a matrix's row and column counts.
+  char text[32];
+  uint32_t spare;
 };
-struct EqnStyleSlot {
-  const char* name;
+struct EqnStyle {
+  const char* name;  // interned; none marks a free entry
   WpTextAttrs attrs;
-  uint32_t textMask;
+  uint32_t attrFlags;
   uint32_t spare;
 };
+struct EqnLine;  // the equation tree (rivad/layout)
 struct EdEquationBead : EdBead {
-  int32_t settings[11];
+  EqnStyle styles[8];
+  uint32_t treeStamp;  // the bead number the tree was built for
   uint32_t spare;
-  EqnStyleSlot styles[8];
-  void* tree;  // formatted tree; dropped on copy
-  int32_t numTokens;
-  uint32_t spare2;
-  // then numTokens tokens (EdEqnTokens)
+  EqnLine* tree;       // built on demand; dropped on copy
+  int32_t lineSpace, matrixRowSpace, matrixColSpace;
+  int32_t subscriptDepth, superscriptHeight, limitHeight;
+  int32_t symbolSize, subSymbolSize, fullSize, subSize, subSubSize;
+  int32_t numToks;
+  // then numToks tokens (EdEqnTokens)
 };
 
 struct EdDocVarBead : EdBead {
@@ -648,6 +656,15 @@ struct WPX {
   int32_t zoom;            // percent; 0 taken as 100
   int32_t milsNum, pixNum; // pixels = mils * pixNum / milsNum; 0 taken as 1000 / 96
   bool macroEditor;        // the instance edits a macro text
+
+  // Display's share: device units per mil horizontally and vertically (numerator
+  // and denominator; 0 taken as the screen's pixNum per milsNum), printing, the
+  // screen's image-text scale percentages (0 taken as 100), and the view option
+  // that outlines equation pieces.
+  int32_t dsXNum, dsXDen, dsYNum, dsYDen;
+  int32_t imgTextXScale, imgTextYScale;
+  bool printing;
+  bool showBoundaries;
 
   // Editing's share: the undo log's bookkeeping.
   bool undoRecording;

@@ -3,7 +3,7 @@
 // one bead per step; none reads outside slots 1..numBeads-1 of the document array.
 #include "wpnav.h"
 
-#include "eqnlegal.h"
+#include "eqne.h"
 #include "wpassert.h"
 #include "wpbead.h"
 
@@ -107,7 +107,7 @@ int edGenericBeadEnd(WPX* wp, int bead) {
     while (t[n]) ++n;
     return n;
   }
-  if (b->beadClass == ED_EQUATION && wp->eqnMode) return static_cast<EdEquationBead*>(b)->numTokens;
+  if (b->beadClass == ED_EQUATION && wp->eqnMode) return static_cast<EdEquationBead*>(b)->numToks;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "eqne.h"
 #include "wpbead.h"
 #include "wphost.h"
 #include "wpkeywords.h"
@@ -294,11 +295,6 @@ void readBitmap(WPX* wp) {
 
 namespace {
 
-// The size and spacing settings, in the order of the bead's settings.
-constexpr const char* kEqnSettings[11] = {"fullSize", "subSize", "subSubSize", "symbolSize", "subSymbolSize",
-                                          "lineSpace", "matrixRowSpace", "matrixColSpace", "superscriptHeight",
-                                          "subscriptDepth", "limitHeight"};
-
 int eqnAlignType(WPX* wp) {
   static constexpr struct { const char* word; int value; } kAligns[] = {
       {"leftAlign", 0}, {"rightAlign", 2}, {"centerAlign", 1}, {"equalsAlign", 3}, {"markerAlign", 4},
@@ -322,23 +318,10 @@ int wpEqnTmplType(const char* word, int* variant) {
   return -1;
 }
 
-void EqnDefineStyle(EdEquationBead* e, const char* name, const WpTextAttrs& attrs, uint32_t mask) {
-  EqnStyleSlot* slot = nullptr;
-  for (EqnStyleSlot& s : e->styles)
-    if (s.name == name) { slot = &s; break; }
-  for (EqnStyleSlot& s : e->styles)
-    if (!slot && !s.name) slot = &s;
-  // Eight styles fit a bead; a further one is read and dropped.
-  if (!slot) return;
-  slot->name = name;
-  slot->attrs = attrs;
-  slot->textMask = mask;
-}
-
 EdEquationBead* addToken(WPX* wp, EdEquationBead* e) {
-  ++e->numTokens;
+  ++e->numToks;
   e = edNormalizeEquationBeadSize(wp, e);
-  memset(&EdEqnTokens(e)[e->numTokens - 1], 0, sizeof(EqnToken));
+  memset(&EdEqnTokens(e)[e->numToks - 1], 0, sizeof(EqnToken));
   return e;
 }
 
@@ -350,9 +333,9 @@ void readEqnAttrs(WPX* wp, EqnToken* t) {
     if (c == pile || c == row || c == col) {
       needTok(COLON, wp);
       int v = eqnAlignType(wp);
-      if (c == pile) t->tmplKind = v;
-      else if (c == row) t->variant = v;
-      else t->word = uint32_t(v);
+      if (c == pile) t->type = v;
+      else if (c == row) t->subtype = v;
+      else t->aligns = uint32_t(v);
     }
   }
 }
@@ -365,25 +348,25 @@ EdEquationBead* readTemplate(WPX* wp, EdEquationBead* e) {
                    equalRows = kw("equalRowHeights"), charKw = kw("char"), space = kw("space"),
                    alignMarker = kw("alignMarker"), xnudge = kw("xnudge"), ynudge = kw("ynudge");
   WpReadState& r = WPREAD;
-  EqnToken* t = &EdEqnTokens(e)[e->numTokens - 1];
-  t->eqnTokKind = 2;
+  EqnToken* t = &EdEqnTokens(e)[e->numToks - 1];
+  t->kind = 2;
   const char* word = oldGetTok(wp);
   if (word[0] == '"') {
-    t->eqnStyle = EqnHashName(wp, word + 1);
+    t->style = EqnHashName(wp, word + 1);
     word = oldGetTok(wp);
   }
   int variant = 0;
   int kind = wpEqnTmplType(word, &variant);
   if (kind < 0) wpReadError(wp, XLT("expected eqaution template token"));
-  t->tmplKind = kind;
-  t->variant = variant;
+  t->type = kind;
+  t->subtype = variant;
   if (kind == 9) {
     needTok(rows, wp);
     needTok(COLON, wp);
-    t->charData[0] = uint8_t(getNumTok(wp));
+    t->text[0] = char(uint8_t(getNumTok(wp)));
     needTok(cols, wp);
     needTok(COLON, wp);
-    t->charData[1] = uint8_t(getNumTok(wp));
+    t->text[1] = char(uint8_t(getNumTok(wp)));
     uint32_t rowA = 0, colA = 0, flags = 0;
     for (;;) {
       int c = getTok(wp);
@@ -399,7 +382,7 @@ EdEquationBead* readTemplate(WPX* wp, EdEquationBead* e) {
         break;
       }
     }
-    t->word = rowA | colA << 8 | flags << 16;
+    t->aligns = rowA | colA << 8 | flags << 16;
   }
   std::string chars;
   int c = getTok(wp);
@@ -407,24 +390,24 @@ EdEquationBead* readTemplate(WPX* wp, EdEquationBead* e) {
     chars = r.strValue + 1;
   } else if (c == charKw) {
     needTok(COLON, wp);
-    t->charData[0] = uint8_t(getNumTok(wp));
+    t->text[0] = char(uint8_t(getNumTok(wp)));
   } else if (c == space) {
     needTok(COLON, wp);
     uint32_t amount = uint32_t(getNumTok(wp));
-    t->variant = 4;
+    t->subtype = 4;
     // The amount is stored most significant byte first.
-    t->charData[0] = uint8_t(amount >> 24);
-    t->charData[1] = uint8_t(amount >> 16);
-    t->charData[2] = uint8_t(amount >> 8);
-    t->charData[3] = uint8_t(amount);
+    t->text[0] = char(uint8_t(amount >> 24));
+    t->text[1] = char(uint8_t(amount >> 16));
+    t->text[2] = char(uint8_t(amount >> 8));
+    t->text[3] = char(uint8_t(amount));
   } else if (c == alignMarker) {
-    t->variant = 4;
+    t->subtype = 4;
   } else {
     unGetTok();
   }
-  uint16_t mask = uint16_t(t->textMask);
+  uint16_t mask = uint16_t(t->attrFlags);
   wpReadAttrs(&mask, &t->attrs, wp);
-  t->textMask = mask;
+  t->attrFlags = mask;
   for (;;) {
     int n = getTok(wp);
     if (n == GT) break;
@@ -435,14 +418,14 @@ EdEquationBead* readTemplate(WPX* wp, EdEquationBead* e) {
   if (kind == 1 && !chars.empty()) {
     // A symbol's text is one token per character.
     EqnToken proto = *t;
-    int first = e->numTokens - 1;
-    e->numTokens += int(chars.size()) - 1;
+    int first = e->numToks - 1;
+    e->numToks += int(chars.size()) - 1;
     e = edNormalizeEquationBeadSize(wp, e);
     for (size_t i = 0; i < chars.size(); ++i) {
       EqnToken& tok = EdEqnTokens(e)[size_t(first) + i];
       tok = proto;
-      memset(tok.charData, 0, sizeof tok.charData);
-      tok.charData[0] = uint8_t(chars[i]);
+      memset(tok.text, 0, sizeof tok.text);
+      tok.text[0] = chars[i];
     }
   }
   return e;
@@ -456,7 +439,7 @@ EdEquationBead* EqnLoadDefaults(WPX* wp, EdEquationBead* e) {
   for (int i = 0; i < 2; ++i) {
     e->styles[i].name = names[i];
     e->styles[i].attrs.face = WpFontName(wp, "Times");
-    e->styles[i].textMask = WP_TM_FACE;
+    e->styles[i].attrFlags = WP_TM_FACE;
   }
   return e;
 }
@@ -467,7 +450,7 @@ void readEquation(WPX* wp) {
   static int settings[11];
   static bool settingsKnown = false;
   if (!settingsKnown) {
-    for (int i = 0; i < 11; ++i) settings[i] = kw(kEqnSettings[i]);
+    for (int i = 0; i < 11; ++i) settings[i] = kw(kEqnSettingFields[i].name);
     settingsKnown = true;
   }
   WpHeldBead held{wp, wpReaderAlloc(wp, ED_EQUATION)};
@@ -479,7 +462,7 @@ void readEquation(WPX* wp) {
     int i = int(std::find(settings, settings + 11, c) - settings);
     if (i < 11) {
       needTok(COLON, wp);
-      e->settings[i] = getNumTok(wp);
+      e->*kEqnSettingFields[i].field = getNumTok(wp);
     }
   }
   for (;;) {
@@ -493,7 +476,7 @@ void readEquation(WPX* wp) {
     WpTextAttrs attrs{};
     uint16_t mask = 0;
     wpReadAttrs(&mask, &attrs, wp);
-    EqnDefineStyle(e, name, attrs, mask);
+    EqnDefineStyle(wp, e, name, &attrs, mask);
     needTok(GT, wp);
     needTok(LT, wp);
   }
@@ -501,21 +484,21 @@ void readEquation(WPX* wp) {
   for (;;) {
     e = addToken(wp, e);
     held.bead = e;
-    EqnToken* t = &EdEqnTokens(e)[e->numTokens - 1];
+    EqnToken* t = &EdEqnTokens(e)[e->numToks - 1];
     int c = getTok(wp);
     if (c == eqnBegin) {
-      t->eqnTokKind = 0;
+      t->kind = 0;
       ++open;
       readEqnAttrs(wp, t);
     } else if (c == eqnEnd) {
-      t->eqnTokKind = 1;
+      t->kind = 1;
       --open;
       needTok(GT, wp);
     } else if (c == tmpl) {
       e = readTemplate(wp, e);
       held.bead = e;
     } else if (c == endDocument && wp->eqnMode) {
-      --e->numTokens;
+      --e->numToks;
     } else if (c == endDocument) {
       wpReadError(wp, XLT("Premature end of file... expected eqn token."));
     } else {
@@ -541,10 +524,10 @@ void wpReadEqnDoc(WPX* wp, bool empty) {
   wpOpenSkeleton(wp, WPREAD.info, false);
   if (empty) {
     auto* e = static_cast<EdEquationBead*>(wpReaderAlloc(wp, ED_EQUATION));
-    e->numTokens = 2;
+    e->numToks = 2;
     e = EqnLoadDefaults(wp, edNormalizeEquationBeadSize(wp, e));
     memset(EdEqnTokens(e), 0, 2 * sizeof(EqnToken));
-    EdEqnTokens(e)[1].eqnTokKind = 1;
+    EdEqnTokens(e)[1].kind = 1;
     addBead(e, wp);
   } else {
     wp->eqnMode = true;

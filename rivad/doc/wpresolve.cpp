@@ -14,7 +14,7 @@
 #include "wppara.h"
 #include "wpselect.h"
 #include "wpstyle.h"
-#include "eqnselect.h"
+#include "eqnedit.h"
 
 namespace {
 

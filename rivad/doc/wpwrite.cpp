@@ -1443,12 +1443,12 @@ void wpWriteEqnDoc(WPX* wp, WpOutput* out, EdBead* const* array, int count) {
   if (!eq) {
     // An empty equation: one begin and one end token with the default settings.
     fresh = static_cast<EdEquationBead*>(EDBeadAlloc(wp, ED_EQUATION));
-    fresh->numTokens = 2;
+    fresh->numToks = 2;
     fresh = edNormalizeEquationBeadSize(wp, fresh);
     wpEqnDefaultSettings(fresh);
     EqnToken* t = EdEqnTokens(fresh);
     memset(t, 0, 2 * sizeof(EqnToken));
-    t[1].eqnTokKind = 1;
+    t[1].kind = 1;
     eq = fresh;
   }
   wpWriteEquationBead(wp, out, eq);

@@ -82,6 +82,14 @@ void wpWriteEquationBead(WPX* wp, WpOutput* out, const EdEquationBead* bead);
 const char* eqnTmplString(int type, int subtype);
 // Gives an equation bead the default size and spacing settings.
 void wpEqnDefaultSettings(EdEquationBead* bead);
+// The equation bead's size and spacing settings in the order the writer prints
+// them: keyword, field and default.
+struct EqnSettingField {
+  const char* name;
+  int32_t EdEquationBead::*field;
+  int32_t dflt;
+};
+extern const EqnSettingField kEqnSettingFields[11];
 const char* eqnAlignString(int value, bool vertical);
 
 // Whole documents. The array is the document's own (index 0 unused) unless given.

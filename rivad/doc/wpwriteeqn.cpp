@@ -7,19 +7,20 @@
 #include "wpnames.h"
 #include "wpwrite.h"
 
-namespace {
+const EqnSettingField kEqnSettingFields[11] = {
+    {"fullSize", &EdEquationBead::fullSize, 12},
+    {"subSize", &EdEquationBead::subSize, 8},
+    {"subSubSize", &EdEquationBead::subSubSize, 6},
+    {"symbolSize", &EdEquationBead::symbolSize, 24},
+    {"subSymbolSize", &EdEquationBead::subSymbolSize, 18},
+    {"lineSpace", &EdEquationBead::lineSpace, -150},
+    {"matrixRowSpace", &EdEquationBead::matrixRowSpace, -150},
+    {"matrixColSpace", &EdEquationBead::matrixColSpace, -100},
+    {"superscriptHeight", &EdEquationBead::superscriptHeight, -40},
+    {"subscriptDepth", &EdEquationBead::subscriptDepth, -20},
+    {"limitHeight", &EdEquationBead::limitHeight, -20}};
 
-struct EqnSetting {
-  const char* name;
-  int32_t dflt;
-};
-// In the order of the bead's settings.
-constexpr EqnSetting kSettings[11] = {{"fullSize", 12},          {"subSize", 8},
-                                      {"subSubSize", 6},         {"symbolSize", 24},
-                                      {"subSymbolSize", 18},     {"lineSpace", -150},
-                                      {"matrixRowSpace", -150},  {"matrixColSpace", -100},
-                                      {"superscriptHeight", -40}, {"subscriptDepth", -20},
-                                      {"limitHeight", -20}};
+namespace {
 
 constexpr const char* kFences[] = {"paren", "ltparen", "rtparen", "brace", "ltbrace", "rtbrace", "bracket",
     "ltbracket", "rtbracket", "vert", "ltvert", "rtvert", "dblvert", "dblltvert", "dblrtvert", "overbar",
@@ -49,21 +50,21 @@ const char* pick(const char* const (&words)[N], int i) {
 
 // The fields from the kind through the nudges, compared as values.
 bool sameRun(const EqnToken& a, const EqnToken& b) {
-  return a.eqnTokKind == b.eqnTokKind && a.tmplKind == b.tmplKind && a.variant == b.variant &&
-         a.word == b.word && a.eqnStyle == b.eqnStyle && a.attrs.color == b.attrs.color &&
+  return a.kind == b.kind && a.type == b.type && a.subtype == b.subtype &&
+         a.aligns == b.aligns && a.style == b.style && a.attrs.color == b.attrs.color &&
          a.attrs.face == b.attrs.face && a.attrs.tag == b.attrs.tag && a.attrs.textFlags == b.attrs.textFlags &&
-         a.attrs.size == b.attrs.size && a.attrs.position == b.attrs.position && a.textMask == b.textMask &&
+         a.attrs.size == b.attrs.size && a.attrs.position == b.attrs.position && a.attrFlags == b.attrFlags &&
          a.xnudge == b.xnudge && a.ynudge == b.ynudge;
 }
 
 std::string tokenText(const EqnToken& t) {
-  return std::string(reinterpret_cast<const char*>(t.charData), strnlen(reinterpret_cast<const char*>(t.charData), 4));
+  return std::string(t.text, strnlen(t.text, 16));
 }
 
 }  // namespace
 
 void wpEqnDefaultSettings(EdEquationBead* bead) {
-  for (int i = 0; i < 11; ++i) bead->settings[i] = kSettings[i].dflt;
+  for (const EqnSettingField& f : kEqnSettingFields) bead->*f.field = f.dflt;
 }
 
 const char* eqnTmplString(int type, int subtype) {
@@ -98,7 +99,7 @@ const char* eqnAlignString(int value, bool vertical) {
 int eqnMergeToks(const EqnToken* toks, int n, int i, std::string* text) {
   int k = i;
   text->clear();
-  while (k < n && toks[k].eqnTokKind == 2 && sameRun(toks[i], toks[k])) {
+  while (k < n && toks[k].kind == 2 && sameRun(toks[i], toks[k])) {
     std::string t = tokenText(toks[k]);
     if (text->size() >= 78 || text->size() + t.size() > 79) break;
     *text += t;
@@ -109,65 +110,64 @@ int eqnMergeToks(const EqnToken* toks, int n, int i, std::string* text) {
 
 void wpWriteEquationBead(WPX* wp, WpOutput* out, const EdEquationBead* bead) {
   std::string s;
-  for (int i = 0; i < 11; ++i)
-    if (bead->settings[i] != kSettings[i].dflt)
-      s += std::string(kSettings[i].name) + ":" + std::to_string(bead->settings[i]) + " ";
+  for (const EqnSettingField& f : kEqnSettingFields)
+    if (bead->*f.field != f.dflt) s += std::string(f.name) + ":" + std::to_string(bead->*f.field) + " ";
   wpputs(wp, out, s.data(), s.size());
   const char* math = EqnHashName(wp, "Math");
   const char* other = EqnHashName(wp, "Other");
-  for (const EqnStyleSlot& slot : bead->styles) {
+  for (const EqnStyle& slot : bead->styles) {
     if (!slot.name || slot.name == math || slot.name == other) continue;
     s = "<style ";
     wpAppendEscaped(s, slot.name);
     wpputs(wp, out, s.data(), s.size());
-    wpWriteTextAtts(wp, out, slot.textMask, &slot.attrs);
+    wpWriteTextAtts(wp, out, slot.attrFlags, &slot.attrs);
     wpputs(wp, out, ">\n");
   }
   const EqnToken* toks = reinterpret_cast<const EqnToken*>(bead + 1);
-  for (int i = 0; i < bead->numTokens; ++i) {
+  for (int i = 0; i < bead->numToks; ++i) {
     const EqnToken& t = toks[i];
     s = "<";
-    if (t.eqnTokKind == 0) {
+    if (t.kind == 0) {
       s += "eqn_begin ";
-      if (t.tmplKind) s += std::string("pileAlign:") + eqnAlignString(t.tmplKind, false) + " ";
-      if (t.variant) s += std::string("matrixRowAlign:") + eqnAlignString(t.variant, true) + " ";
-      if (t.word) s += std::string("matrixColAlign:") + eqnAlignString(int(t.word), false) + " ";
-    } else if (t.eqnTokKind == 1) {
+      if (t.type) s += std::string("pileAlign:") + eqnAlignString(t.type, false) + " ";
+      if (t.subtype) s += std::string("matrixRowAlign:") + eqnAlignString(t.subtype, true) + " ";
+      if (t.aligns) s += std::string("matrixColAlign:") + eqnAlignString(int(t.aligns), false) + " ";
+    } else if (t.kind == 1) {
       s += "eqn_end";
-    } else if (t.eqnTokKind == 2) {
+    } else if (t.kind == 2) {
       s += "tmpl ";
-      if (t.eqnStyle && t.eqnStyle != math) {
-        wpAppendEscaped(s, t.eqnStyle);
+      if (t.style && t.style != math) {
+        wpAppendEscaped(s, t.style);
         s += ' ';
       }
-      const char* word = eqnTmplString(t.tmplKind, t.variant);
+      const char* word = eqnTmplString(t.type, t.subtype);
       if (word) s += std::string(word) + " ";
-      else printf(t.tmplKind == 3 || t.tmplKind == 10 || t.tmplKind < 1 || t.tmplKind > 11 ? "bad type\n"
+      else printf(t.type == 3 || t.type == 10 || t.type < 1 || t.type > 11 ? "bad type\n"
                                                                                              : "bad subtype\n");
-      if (t.tmplKind == 9) {
-        s += "matrixRows:" + std::to_string(t.charData[0]) + " matrixCols:" + std::to_string(t.charData[1]) + " ";
-        int rowAlign = t.word & 0xFF, colAlign = (t.word >> 8) & 0xFF, flags = (t.word >> 16) & 0xFF;
+      if (t.type == 9) {
+        s += "matrixRows:" + std::to_string(uint8_t(t.text[0])) + " matrixCols:" + std::to_string(uint8_t(t.text[1])) + " ";
+        int rowAlign = t.aligns & 0xFF, colAlign = (t.aligns >> 8) & 0xFF, flags = (t.aligns >> 16) & 0xFF;
         if (rowAlign) s += std::string("matrixRowAlign:") + eqnAlignString(rowAlign, true) + " ";
         if (colAlign) s += std::string("matrixColAlign:") + eqnAlignString(colAlign, false) + " ";
         if (flags & 1) s += "equalRowHeights ";
         if (flags & 2) s += "equalColWidths ";
-      } else if (t.tmplKind == 1 && t.variant == 4) {
+      } else if (t.type == 1 && t.subtype == 4) {
         // A space: its amount is stored most significant byte first.
-        uint32_t amount = uint32_t(t.charData[0]) << 24 | uint32_t(t.charData[1]) << 16 |
-                          uint32_t(t.charData[2]) << 8 | t.charData[3];
+        const auto* u = reinterpret_cast<const uint8_t*>(t.text);
+        uint32_t amount = uint32_t(u[0]) << 24 | uint32_t(u[1]) << 16 | uint32_t(u[2]) << 8 | u[3];
         s += amount ? "space:" + std::to_string(int32_t(amount)) + " " : std::string("alignMarker ");
-      } else if (t.tmplKind == 1 && t.charData[0] >= 32 && t.charData[0] < 127) {
+      } else if (t.type == 1 && uint8_t(t.text[0]) >= 32 && uint8_t(t.text[0]) < 127) {
         std::string text;
-        int taken = eqnMergeToks(toks, bead->numTokens, i, &text);
+        int taken = eqnMergeToks(toks, bead->numToks, i, &text);
         wpAppendEscaped(s, text.c_str());
         s += ' ';
         i += taken - 1;
-      } else if (t.tmplKind == 1) {
-        s += "char:" + std::to_string(t.charData[0]) + " ";
+      } else if (t.type == 1) {
+        s += "char:" + std::to_string(uint8_t(t.text[0])) + " ";
       }
       wpputs(wp, out, s.data(), s.size());
       s.clear();
-      wpWriteTextAtts(wp, out, t.textMask, &t.attrs);
+      wpWriteTextAtts(wp, out, t.attrFlags, &t.attrs);
       if (t.xnudge) s += "xnudge:" + std::to_string(t.xnudge) + " ";
       if (t.ynudge) s += "ynudge:" + std::to_string(t.ynudge) + " ";
     } else {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dsfonts.h"
+#include "eqnf.h"
 #include "fmborder.h"
 #include "fmpagenum.h"
 #include "fmrow.h"
@@ -78,6 +79,9 @@ struct Ctx {
   bool endSet = false;
   int anchorFrom = 0;     // the bead before the line's own material
   int lineStartBead = 0;  // the line's first bead of its own material
+  // In equation-editor mode: the tallest equation's extent above and below its
+  // baseline, its gobs keeping their places inside it.
+  int eqnAscent = 0, eqnDescent = 0;
 };
 
 FmGob* addGob(Ctx& c, int kind) {
@@ -441,6 +445,47 @@ void bitmap(Ctx& c, int b) {
   c.available -= g->width;
 }
 
+// An equation: one gob for the whole of it, or in equation-editor mode every gob
+// of its piles, placed relative to the top of the equation.
+void equation(Ctx& c, int b) {
+  WPX* wp = c.wp;
+  auto* e = WpBead<EdEquationBead>(wp, b);
+  if (!e->tree || e->treeStamp != e->beadNum || e->tree->layoutStamp != e->beadNum) EqnFormatBead(wp, b);
+  const EqnLine* tree = e->tree;
+  const int w = EqnPileWidth(wp, tree), h = EqnPileHeight(wp, tree), base = EqnPileBaseline(wp, tree);
+  if (wp->eqnMode) {
+    const int x0 = c.line->x + c.pen;
+    for (const EqnLine* l = tree; l; l = l->next)
+      for (int i = 0; i < l->numGobs; ++i) {
+        FmGob* g = FmInsertGobs(wp, c.line, c.line->numGobs, 1);
+        FmLine* owner = g->line;
+        *g = l->gobs[i];
+        g->line = owner;
+        g->x += x0;
+        g->text = FmStrdup(wp, l->gobs[i].text);
+      }
+    c.eqnAscent = std::max(c.eqnAscent, base);
+    c.eqnDescent = std::max(c.eqnDescent, h - base);
+  } else {
+    FmGob* g = addGob(c, FM_EQN);
+    g->eqnCode = -1;
+    g->width = w;
+    g->height = h;
+    g->ascent = base;
+    g->revision = int32_t(e->beadNum);
+    g->start = {b, 0};
+    g->end = {b, edBeadEnd(wp, b)};
+    if (g->width > c.available && movesOn(c, g, g->height)) {
+      FmRemoveTrailingGobs(wp, c.line, FM_EQN);
+      endAt(c, {b, 0});
+      c.stopBead = -1;
+      return;
+    }
+  }
+  c.pen += w;
+  c.available -= w;
+}
+
 // The end state from the bead where the loop stopped.
 int endState(Ctx& c, int b) {
   WPX* wp = c.wp;
@@ -558,6 +603,7 @@ void verticalMetrics(Ctx& c) {
     const FmGob& g = line->gobs[i];
     switch (g.kind) {
       case FM_BITMAP: case FM_EQN:
+        if (g.kind == FM_EQN && g.eqnCode != -1) continue;
         content = raised = true;
         A = std::max(A, g.ascent);
         D = std::max(D, g.height - g.ascent);
@@ -587,6 +633,11 @@ void verticalMetrics(Ctx& c) {
   if (!raised && text && !content) {
     A = At = As;
     D = Dt = Ds;
+  }
+  if (c.eqnAscent || c.eqnDescent) {
+    content = raised = true;
+    A = std::max(A, c.eqnAscent);
+    D = std::max(D, c.eqnDescent);
   }
   const int s = c.spaceBefore, a = c.spaceAfter, t = top, b = bottom;
   const int mode = c.pa.lineSpacingMode2, value = c.pa.lineSpacingCountHeight, lead = c.pa.lineSpacingSep;
@@ -625,7 +676,14 @@ void verticalMetrics(Ctx& c) {
       case FM_BOTTOM_BRDR: case FM_HORIZ_BRDR: g.y = line->y + h - a - b; continue;
       case FM_FRAME_ANCH: g.y = line->y + h - a - b - D - g.height; continue;
       case FM_CHNG_BAR: case FM_CHNG_DEL: case FM_CHNG_ADD: continue;
-      case FM_BITMAP: case FM_EQN:
+      case FM_EQN:
+        if (g.eqnCode != -1) {
+          // The equation's top lies its ascent above the line's baseline.
+          g.y += line->y + h - b - a - D - c.eqnAscent;
+          continue;
+        }
+        [[fallthrough]];
+      case FM_BITMAP:
         g.ascent = A - g.height;
         g.height = A + D;
         break;
@@ -917,8 +975,9 @@ int FmFormatLine(WPX* wp, FmLine* line) {
         ended = true;
         break;
       }
-      case ED_BITMAP:
-        bitmap(c, b);
+      case ED_BITMAP: case ED_EQUATION:
+        if (WpClassOf(wp, b) == ED_EQUATION) equation(c, b);
+        else bitmap(c, b);
         if (c.stopBead == -1) {
           ended = true;
         } else {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "editfixture.h"
-#include "eqnselect.h"
+#include "eqnedit.h"
 #include "wpapply.h"
 #include "wpbead.h"
 #include "wpborder.h"
@@ -502,24 +502,25 @@ TEST_F(ApplyTest, RemoteClientsHearOfBoldItalicAndUnderline) {
 TEST_F(ApplyTest, TypingAndAttributesInsideAnEquation) {
   const int t = at();
   insert(t, {bead(ED_EQUATION), bead(ED_PARAGRAPH)});
+  wp->beads[t] = EqnAddEmptyEquation(wp, WpBead<EdEquationBead>(wp, t));
   wp->eqnMode = true;
-  wp->selStart = wp->selEnd = {t, 0};
+  wp->selStart = wp->selEnd = {t, 1};
   WpInsertText(wp, "xy");
   WpInsertText(wp, "z");
   auto* eq = WpBead<EdEquationBead>(wp, t);
-  ASSERT_EQ(eq->numTokens, 3);
+  ASSERT_EQ(eq->numToks, 5);
   std::string chars;
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(EdEqnTokens(eq)[i].eqnTokKind, 2);
-    EXPECT_EQ(EdEqnTokens(eq)[i].tmplKind, 1);
-    EXPECT_STREQ(EdEqnTokens(eq)[i].eqnStyle, "Math");
-    chars += char(EdEqnTokens(eq)[i].charData[0]);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(EdEqnTokens(eq)[i].kind, EQN_TMPL);
+    EXPECT_EQ(EdEqnTokens(eq)[i].type, 1u);
+    EXPECT_STREQ(EdEqnTokens(eq)[i].style, "Math");
+    chars += EdEqnTokens(eq)[i].text[0];
   }
   EXPECT_EQ(chars, "xyz");
-  EXPECT_EQ(wp->selStart.offset, 3);
+  EXPECT_EQ(wp->selStart.offset, 4);
   // Bold on the first two tokens only.
-  wp->selStart = {t, 0};
-  wp->selEnd = {t, 2};
+  wp->selStart = {t, 1};
+  wp->selEnd = {t, 3};
   WpTextAttrs bold{};
   bold.textFlags = WP_TF_BOLD;
   WpApplyAttrs(wp, WP_TM_BOLD, &bold);
@@ -529,13 +530,13 @@ TEST_F(ApplyTest, TypingAndAttributesInsideAnEquation) {
   EXPECT_TRUE(flags & WP_TM_BOLD);
   EXPECT_TRUE(a.textFlags & WP_TF_BOLD);
   eq = WpBead<EdEquationBead>(wp, t);
-  EXPECT_EQ(EdEqnTokens(eq)[2].textMask & WP_TM_BOLD, 0u);
+  EXPECT_EQ(EdEqnTokens(eq)[3].attrFlags & WP_TM_BOLD, 0u);
   // Typing after bold text continues in bold.
-  wp->selStart = wp->selEnd = {t, 2};
+  wp->selStart = wp->selEnd = {t, 3};
   WpInsertText(wp, "w");
   eq = WpBead<EdEquationBead>(wp, t);
-  EXPECT_EQ(EdEqnTokens(eq)[2].charData[0], 'w');
-  EXPECT_TRUE(EdEqnTokens(eq)[2].attrs.textFlags & WP_TF_BOLD);
+  EXPECT_EQ(EdEqnTokens(eq)[3].text[0], 'w');
+  EXPECT_TRUE(EdEqnTokens(eq)[3].attrs.textFlags & WP_TF_BOLD);
   wp->eqnMode = false;
   EXPECT_EQ(structureProblems(), "");
 }

@@ -58,7 +58,7 @@ TEST_F(EditTest, SplittingATextBeadMakesTwoNewBeadsAndMovesReferences) {
     EXPECT_EQ(wp->numBeads, before);
   }
   insert(at, {bead(ED_EQUATION)});
-  WpBead<EdEquationBead>(wp, at)->numTokens = 3;
+  WpBead<EdEquationBead>(wp, at)->numToks = 3;
   wp->eqnMode = true;
   WpLoc inEqn{at, 1};
   edSplitBead(wp, &inEqn);

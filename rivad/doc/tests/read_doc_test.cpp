@@ -134,11 +134,11 @@ TEST_F(ReadTest, WhatIsReadFromTheRichDocument) {
   int eq = EdGenericSearchForBeadType(wp, 1, ED_EQUATION, wp->beads, wp->numBeads - 1, 0);
   ASSERT_GT(eq, 0);
   auto* e = WpBead<EdEquationBead>(wp, eq);
-  ASSERT_EQ(e->numTokens, 7);
+  ASSERT_EQ(e->numToks, 7);
   const EqnToken& space = EdEqnTokens(e)[3];
-  EXPECT_EQ(space.variant, 4);
-  EXPECT_EQ(std::vector<int>(space.charData, space.charData + 4), (std::vector<int>{0, 0, 1, 2}));
-  EXPECT_EQ(EdEqnTokens(e)[1].charData[0], 2);  // matrix rows
+  EXPECT_EQ(space.subtype, 4);
+  EXPECT_EQ(std::vector<int>(space.text, space.text + 4), (std::vector<int>{0, 0, 1, 2}));
+  EXPECT_EQ(EdEqnTokens(e)[1].text[0], 2);  // matrix rows
   int pic = EdGenericSearchForBeadType(wp, 1, ED_BITMAP, wp->beads, wp->numBeads - 1, 0);
   KelData box = KvArrayElement(WpBead<EdBitmapBead>(wp, pic)->source, 0);
   EXPECT_EQ(KvIntFromArray(box, 2), 30);

@@ -129,13 +129,13 @@ TEST_F(ItemTest, APictureSourceWithATextInItsBoxSavesItsNumbers) {
 
 TEST_F(ItemTest, EquationTokens) {
   auto* e = static_cast<EdEquationBead*>(first("<equation <eqn_begin>\n<tmpl symbol \"abc\" bold>\n<eqn_end>\n>\n"));
-  ASSERT_EQ(e->numTokens, 5);
+  ASSERT_EQ(e->numToks, 5);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(EdEqnTokens(e)[i].charData[0], "abc"[i - 1]);
-    EXPECT_EQ(EdEqnTokens(e)[i].textMask, WP_TM_BOLD);
+    EXPECT_EQ(EdEqnTokens(e)[i].text[0], "abc"[i - 1]);
+    EXPECT_EQ(EdEqnTokens(e)[i].attrFlags, WP_TM_BOLD);
   }
-  EXPECT_EQ(EdEqnTokens(e)[4].eqnTokKind, 1);
-  EXPECT_EQ(e->settings[0], 12);  // fullSize by default
+  EXPECT_EQ(EdEqnTokens(e)[4].kind, 1);
+  EXPECT_EQ(e->fullSize, 12);  // fullSize by default
   EXPECT_STREQ(e->styles[0].name, "Math");
 }
 
@@ -144,15 +144,15 @@ TEST_F(ItemTest, SpaceAndMatrixTemplates) {
   auto* e = static_cast<EdEquationBead*>(
       first("<equation <eqn_begin>\n<tmpl symbol space:258>\n<tmpl matrix matrixRows:2 matrixCols:3 "
             "matrixRowAlign:bottomAlign equalColWidths>\n<eqn_end>\n>\n"));
-  ASSERT_EQ(e->numTokens, 4);
+  ASSERT_EQ(e->numToks, 4);
   const EqnToken& space = EdEqnTokens(e)[1];
-  EXPECT_EQ(space.variant, 4);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(space.charData), 4), std::string("\0\0\1\2", 4));
+  EXPECT_EQ(space.subtype, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(space.text), 4), std::string("\0\0\1\2", 4));
   const EqnToken& matrix = EdEqnTokens(e)[2];
-  EXPECT_EQ(matrix.tmplKind, 9);
-  EXPECT_EQ(matrix.charData[0], 2);
-  EXPECT_EQ(matrix.charData[1], 3);
-  EXPECT_EQ(matrix.word, 2u | 2u << 16);
+  EXPECT_EQ(matrix.type, 9);
+  EXPECT_EQ(matrix.text[0], 2);
+  EXPECT_EQ(matrix.text[1], 3);
+  EXPECT_EQ(matrix.aligns, 2u | 2u << 16);
 }
 
 TEST_F(ItemTest, EquationStyleNamesReadBackWhole) {
@@ -161,7 +161,7 @@ TEST_F(ItemTest, EquationStyleNamesReadBackWhole) {
   ASSERT_EQ(readText(saved), 0) << info.errorText << saved;
   auto* e = WpBead<EdEquationBead>(wp, wp->flowStart + 1);
   ASSERT_EQ(e->beadClass, ED_EQUATION);
-  EXPECT_STREQ(EdEqnTokens(e)[1].eqnStyle, "F\"n");
+  EXPECT_STREQ(EdEqnTokens(e)[1].style, "F\"n");
   EXPECT_EQ(write(), saved);
 }
 
@@ -170,9 +170,9 @@ TEST_F(ItemTest, AnEmptyEquationsDocumentHasOneGroup) {
   WpMinimumDoc(wp, &info);
   auto* e = WpBead<EdEquationBead>(wp, wp->flowStart + 1);
   ASSERT_EQ(e->beadClass, ED_EQUATION);
-  ASSERT_EQ(e->numTokens, 2);
-  EXPECT_EQ(EdEqnTokens(e)[0].eqnTokKind, 0);
-  EXPECT_EQ(EdEqnTokens(e)[1].eqnTokKind, 1);
+  ASSERT_EQ(e->numToks, 2);
+  EXPECT_EQ(EdEqnTokens(e)[0].kind, 0);
+  EXPECT_EQ(EdEqnTokens(e)[1].kind, 1);
 }
 
 TEST_F(ItemTest, AnEquationsDocumentReadsInTheEquationEditor) {
@@ -181,8 +181,8 @@ TEST_F(ItemTest, AnEquationsDocumentReadsInTheEquationEditor) {
   wp->eqnMode = true;
   ASSERT_EQ(readText(text), 0) << info.errorText;
   auto* e = WpBead<EdEquationBead>(wp, wp->flowStart + 1);
-  EXPECT_EQ(e->numTokens, 3);
-  EXPECT_EQ(e->settings[0], 14);
+  EXPECT_EQ(e->numToks, 3);
+  EXPECT_EQ(e->fullSize, 14);
 }
 
 TEST_F(ItemTest, ReadOnlyVariable) {

@@ -104,20 +104,19 @@ protected:
     at = insert(at, {ref, bead(ED_FIELD_END), bead(ED_PARAGRAPH)});
 
     auto* eq = static_cast<EdEquationBead*>(bead(ED_EQUATION));
-    const int32_t defaults[11] = {12, 8, 6, 24, 18, -150, -150, -100, -40, -20, -20};
-    std::memcpy(eq->settings, defaults, sizeof defaults);
-    eq->settings[0] = 14;
+    wpEqnDefaultSettings(eq);
+    eq->fullSize = 14;
     eq = static_cast<EdEquationBead*>(TaskRealloc(0, eq, sizeof *eq + 5 * sizeof(EqnToken)));
-    eq->numTokens = 5;
+    eq->numToks = 5;
     EqnToken* t = EdEqnTokens(eq);
     std::memset(t, 0, 5 * sizeof(EqnToken));
-    t[0].eqnTokKind = 0;
+    t[0].kind = 0;
     for (int k = 1; k <= 3; ++k) {
-      t[k].eqnTokKind = 2;
-      t[k].tmplKind = 1;
-      t[k].charData[0] = uint8_t("xyz"[k - 1]);
+      t[k].kind = 2;
+      t[k].type = 1;
+      t[k].text[0] = "xyz"[k - 1];
     }
-    t[4].eqnTokKind = 1;
+    t[4].kind = 1;
     at = insert(at, {eq, bead(ED_PARAGRAPH)});
 
     std::string data(40, '\0');

@@ -484,36 +484,35 @@ TEST_F(WriteItems, PictureSourcesComeBackFromTheirText) {
 
 TEST_F(WriteItems, EquationTokensMergeLettersAndNameAlignments) {
   auto* eq = static_cast<EdEquationBead*>(bead(ED_EQUATION));
-  const int32_t defaults[11] = {12, 8, 6, 24, 18, -150, -150, -100, -40, -20, -20};
-  std::memcpy(eq->settings, defaults, sizeof defaults);
+  wpEqnDefaultSettings(eq);
   eq->styles[0].name = EqnHashName(wp, "Math");
-  eq->styles[0].textMask = WP_TM_BOLD;
+  eq->styles[0].attrFlags = WP_TM_BOLD;
   eq->styles[1].name = EqnHashName(wp, "Vector");
-  eq->styles[1].textMask = WP_TM_BOLD;
+  eq->styles[1].attrFlags = WP_TM_BOLD;
   eq->styles[1].attrs.textFlags = WP_TF_BOLD;
   constexpr int n = 9;
   eq = static_cast<EdEquationBead*>(TaskRealloc(0, eq, sizeof *eq + n * sizeof(EqnToken)));
-  eq->numTokens = n;
+  eq->numToks = n;
   EqnToken* t = EdEqnTokens(eq);
   std::memset(t, 0, n * sizeof(EqnToken));
   t[0] = {};
-  t[0].tmplKind = 3;  // pile alignment: equals
-  t[0].variant = 3;   // matrix rows: baseline
+  t[0].type = 3;  // pile alignment: equals
+  t[0].subtype = 3;   // matrix rows: baseline
   for (int k = 1; k <= 4; ++k) {
-    t[k].eqnTokKind = 2;
-    t[k].tmplKind = 1;
-    t[k].charData[0] = uint8_t("abcd"[k - 1]);
+    t[k].kind = 2;
+    t[k].type = 1;
+    t[k].text[0] = "abcd"[k - 1];
   }
-  t[4].textMask = WP_TM_ITALIC;
-  t[5].eqnTokKind = 2;
-  t[5].tmplKind = 1;
-  t[5].variant = 4;  // a space of amount 0
-  t[6].eqnTokKind = 2;
-  t[6].tmplKind = 9;
-  t[6].charData[0] = 2;
-  t[6].charData[1] = 3;
-  t[7].eqnTokKind = 5;
-  t[8].eqnTokKind = 1;
+  t[4].attrFlags = WP_TM_ITALIC;
+  t[5].kind = 2;
+  t[5].type = 1;
+  t[5].subtype = 4;  // a space of amount 0
+  t[6].kind = 2;
+  t[6].type = 9;
+  t[6].text[0] = 2;
+  t[6].text[1] = 3;
+  t[7].kind = 5;
+  t[8].kind = 1;
   testing::internal::CaptureStdout();
   wpWriteEquationBead(wp, &out, eq);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "unknown equation token type\n");

@@ -1,0 +1,133 @@
+// Copying and pasting equations through the host's clipboard, as an equations
+// document in a temporary file: created exclusively and owner-only beside the
+// document (in the temporary directory for a document without one), and removed
+// on every path.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "eqnedit.h"
+#include "kvselection.h"
+#include "kvtaskmem.h"
+#include "wpapp.h"
+#include "wpattrs.h"
+#include "wpbead.h"
+#include "wpput.h"
+#include "wpread.h"
+#include "wpreadint.h"
+#include "wpundo.h"
+#include "wpwrite.h"
+#include "xlt.h"
+
+namespace {
+
+// The document type code of an equations document on the clipboard.
+constexpr int kEqnDocType = 207;
+
+// The window the instance's clipboard offers belong to.
+int clipWindow(const WPX* wp) { return 7900 + (wp->uid > 0 ? wp->uid : 0); }
+
+// A new, empty, owner-only temporary file; removed when the holder goes.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const WPX* wp) {
+    std::string dir;
+    if (wp->name) {
+      const char* slash = std::strrchr(wp->name, '/');
+      if (slash) dir.assign(wp->name, size_t(slash - wp->name));
+    }
+    if (dir.empty()) {
+      const char* t = std::getenv("TMPDIR");
+      dir = t && *t ? t : "/tmp";
+    }
+    std::string p = dir + "/zzXXXXXX";
+    const int fd = mkstemp(p.data());
+    if (fd >= 0) {
+      close(fd);
+      path = p;
+    }
+  }
+  ~TempFile() {
+    if (!path.empty()) unlink(path.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+};
+
+// A temporary instance that a document is read into, freed when it goes.
+struct TempDoc {
+  int task;
+  WPX* wp;
+  explicit TempDoc(int t) : task(t), wp(WpAllocGlobalStuct(t, 0)) { EdInitPooledAttrs(wp); }
+  ~TempDoc() {
+    WpCleanDocStruct(wp);
+    WpUndoClear(wp);
+    TaskFree(task, wp);
+  }
+  TempDoc(const TempDoc&) = delete;
+  TempDoc& operator=(const TempDoc&) = delete;
+};
+
+}  // namespace
+
+int EqnCopy(WPX* wp, int clipboard, const WpRange* range) {
+  if (!range || range->start.bead != range->end.bead || !EqnBeadAt(wp, range->start.bead)) return 0;
+  // Only whole templates leave the equation, so the copy is an equation itself.
+  WpRange r = *range;
+  EqnLegalizeRange(wp, &r);
+  const TempFile file(wp);
+  if (file.path.empty()) return 0;
+  const int n = std::max(0, r.end.offset - r.start.offset);
+  auto* b = static_cast<EdEquationBead*>(EDBeadAlloc(wp, ED_EQUATION));
+  b->numToks = n + 2;
+  b = EqnLoadDefaults(wp, edNormalizeEquationBeadSize(wp, b));
+  EqnToken* t = EdEqnTokens(b);
+  std::memset(static_cast<void*>(t), 0, size_t(n + 2) * sizeof(EqnToken));
+  t[0].kind = EQN_BEGIN;
+  std::memcpy(static_cast<void*>(t + 1), EdEqnTokens(EqnBeadAt(wp, r.start.bead)) + r.start.offset,
+              size_t(n) * sizeof(EqnToken));
+  t[n + 1].kind = EQN_END;
+  WpDocFile doc;
+  std::string message;
+  EdBead* array[1] = {b};
+  const int status = WpWritePassedEqnDoc(wp, array, 1, &doc, file.path.c_str(), &message);
+  EdFreeBead(wp, b);
+  struct stat st;
+  if (status != 0 || stat(file.path.c_str(), &st) != 0) return 0;
+  return KvClipboardFromFile(clipWindow(wp), clipboard, file.path.c_str(), kEqnDocType) ? int(st.st_size) : 0;
+}
+
+int EqnPaste(WPX* wp, int clipboard, WpLoc loc) {
+  EdEquationBead* target = EqnBeadAt(wp, loc.bead);
+  if (!target) return 0;
+  const TempFile file(wp);
+  if (file.path.empty()) return 0;
+  if (KvSelectionInit() != 1 || KvClipboardToFile(clipWindow(wp), clipboard, KvXA_EQN_FILE, file.path.c_str()) != 0)
+    return 0;
+  TempDoc src(wp->task);
+  WpReadInfo info;
+  const int status = WpReadDocFile(file.path.c_str(), src.wp, &info);
+  if (info.fileLocked) WpUnlockFile(src.wp, &info);
+  if (status != 0) return 0;
+  EdTransferPooledAttrsToWP(wp, src.wp);
+  EdEquationBead* from = nullptr;
+  for (int i = 1; i < src.wp->numBeads && !from; ++i) from = EqnBeadAt(src.wp, i);
+  if (!from) return 0;
+  const char* label = XLT(kEqnPasteLabel);
+  WpUndoStart(wp, label);
+  EdEquationBead* copy;
+  if (target->numToks > 1 && from->numToks >= 2) {
+    int at = std::clamp(loc.offset, 1, target->numToks - 1);
+    if (EdEqnTokens(target)[at].kind == EQN_BEGIN) ++at;
+    copy = eqnCopyInserting(wp, loc.bead, at, EdEqnTokens(from) + 1, from->numToks - 2);
+  } else {
+    copy = static_cast<EdEquationBead*>(edCopyBead(wp, from));
+  }
+  edReplaceBead(wp, loc.bead, copy);
+  WpUndoEnd(wp, label);
+  return 1;
+}

@@ -1,0 +1,123 @@
+// Copying and pasting equations through the clipboard of a private X server, read
+// by another X client (xclip) too.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "eqnfixture.h"
+#include "kvselection.h"
+#include "wpundo.h"
+#include "xserver.h"
+
+// The toolkit keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-x11\nleak:libgdk-x11\nleak:libfontconfig\nleak:libglib\nleak:libgobject\nleak:libX11\n"
+         "leak:libpango\nleak:libcairo\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One X server for the program, its display set before the toolkit first opens it.
+// The server stops when the program ends.
+bool display() {
+  static kvtesting::PrivateXServer server;
+  static const bool set = !server.display().empty() && setenv("DISPLAY", server.display().c_str(), 1) == 0;
+  return set && KvSelectionInit() == 1;
+}
+
+// What xclip prints for the arguments while this process answers its requests.
+std::string xclipOut(const std::vector<std::string>& args, const fs::path& dir) {
+  const fs::path out = dir / "xclip.out";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
+    std::vector<char*> argv{const_cast<char*>("xclip")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp("xclip", argv.data());
+    _exit(127);
+  }
+  // Until xclip has its answer and exits.
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    KvPumpSelections();
+    poll(nullptr, 0, 5);
+  }
+  std::ifstream in(out);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int leftovers(const fs::path& dir) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().starts_with("zz");
+  return n;
+}
+
+class EqnClip : public EqnTest {
+protected:
+  fs::path dir;
+  std::string docPath;
+  void SetUp() override {
+    EqnTest::SetUp();
+    if (!display()) GTEST_SKIP() << "no X server";
+    dir = fs::temp_directory_path() / ("eqnclip-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    docPath = (dir / "doc.wp").string();
+  }
+  void TearDown() override {
+    wp->name = nullptr;
+    EqnTest::TearDown();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+TEST_F(EqnClip, CopyThenPasteIntoAnotherEquation) {
+  emptyEquation();
+  wp->name = docPath.c_str();
+  EqnInsertText(wp, "x+y");
+  eq()->fullSize = 20;  // the source's sizes stay behind
+  const WpRange all{{eb, 1}, {eb, 4}};
+  const int size = EqnCopy(wp, 1, &all);
+  EXPECT_GT(size, 0);
+  EXPECT_EQ(leftovers(dir), 0);
+  const std::string targets = xclipOut({"-o", "-selection", "clipboard", "-t", "TARGETS"}, dir);
+  EXPECT_NE(targets.find("_KV_EQN_FILE"), std::string::npos) << targets;
+  const std::string data = xclipOut({"-o", "-selection", "clipboard", "-t", "_KV_EQN_FILE"}, dir);
+  EXPECT_EQ(int(data.size()), size);
+  EXPECT_TRUE(data.starts_with("*BEGIN EQUATIONS")) << data;
+  EXPECT_EQ(data.find("fullSize"), std::string::npos);
+
+  // Into "ab" at offset 2: between the letters, in one undo step.
+  readEquation("<eqn_begin>\n<tmpl symbol \"ab\" >\n<eqn_end>\n");
+  wp->name = docPath.c_str();
+  wp->undoRecording = true;
+  EXPECT_EQ(EqnPaste(wp, 1, {eb, 2}), 1);
+  EXPECT_EQ(shape(), "(ax+yb)");
+  EXPECT_EQ(eq()->fullSize, 12);
+  ASSERT_NE(wp->undoLog, nullptr);
+  EXPECT_STREQ(wp->undoLog->label, kEqnPasteLabel);
+  // Into an empty equation of an untitled document: the pasted equation, the
+  // temporary file in the temporary directory.
+  emptyEquation();
+  wp->name = nullptr;
+  setenv("TMPDIR", dir.c_str(), 1);
+  EXPECT_EQ(EqnPaste(wp, 1, {eb, 1}), 1);
+  unsetenv("TMPDIR");
+  EXPECT_EQ(shape(), "(x+y)");
+  EXPECT_EQ(leftovers(dir), 0);
+  // Outside an equation nothing is pasted.
+  EXPECT_EQ(EqnPaste(wp, 1, {eb + 1, 0}), 0);
+  const WpRange across{{eb, 1}, {eb + 1, 0}};
+  EXPECT_EQ(EqnCopy(wp, 1, &across), 0);
+}
