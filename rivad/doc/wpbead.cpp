@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "eqne.h"
+#include "fmrefs.h"
 #include "ofruntime.h"
 #include "wpattrs.h"
 #include "wphost.h"
@@ -260,7 +260,7 @@ void EdFreeBead(WPX* wp, EdBead* bead) {
       WpMarkUndoBeads(wp, static_cast<EdFieldStartBead*>(bead)->savedValue);
       break;
     case ED_EQUATION:
-      eqnDestroyBeadTree(wp, static_cast<EdEquationBead*>(bead));
+      EqnFreeBeadTree(wp, static_cast<EdEquationBead*>(bead));
       break;
     default:
       break;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "eqne.h"
+#include "fmrefs.h"
 #include "fmrefs.h"
 #include "kvhostsvc.h"
 #include "ofruntime.h"
@@ -155,7 +155,7 @@ void busyCursor(WPX* wp) { ++WpEditEffectsOf(wp).busyCursor; }
 void destroyEquationTree(WPX* wp, EdBead* b) {
   auto* e = static_cast<EdEquationBead*>(b);
   if (e->tree) ++WpEditEffectsOf(wp).equationTrees;
-  eqnDestroyBeadTree(wp, e);
+  EqnFreeBeadTree(wp, e);
 }
 
 

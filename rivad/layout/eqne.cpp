@@ -12,6 +12,7 @@
 
 #include "eqnf.h"
 #include "fmutils.h"
+#include "fmrefs.h"
 #include "wpbead.h"
 #include "wpnames.h"
 
@@ -303,9 +304,21 @@ EqnLine* EqnBeadTree(WPX* wp, int bead) {
   if (e->tree && e->treeStamp == e->beadNum) return e->tree;
   eqnDestroyBeadTree(wp, e);
   if (!eqnTokensWellFormed(EdEqnTokens(e), e->numToks)) return nullptr;
+  EqnFreeBeadTreeHook = eqnDestroyBeadTree;
   e->tree = EqnConstructFromToks(wp, EdEqnTokens(e), e->numToks);
   e->treeStamp = e->beadNum;
   return e->tree;
+}
+
+void eqnFreeGobs(WPX* wp, FmGob** gobs, int32_t* count) {
+  if (!*gobs) {
+    *count = 0;
+    return;
+  }
+  for (int i = 0; i < *count; ++i) FmFree(wp, (*gobs)[i].text);
+  FmFree(wp, *gobs);
+  *gobs = nullptr;
+  *count = 0;
 }
 
 void eqnDestroyBeadTree(WPX* wp, EdEquationBead* bead) {

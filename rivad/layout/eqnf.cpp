@@ -779,17 +779,6 @@ void clearPile(WPX* wp, EqnLine* pile) {
 
 }  // namespace
 
-void eqnFreeGobs(WPX* wp, FmGob** gobs, int32_t* count) {
-  if (!*gobs) {
-    *count = 0;
-    return;
-  }
-  for (int i = 0; i < *count; ++i) FmFree(wp, (*gobs)[i].text);
-  FmFree(wp, *gobs);
-  *gobs = nullptr;
-  *count = 0;
-}
-
 void EqnFormatBead(WPX* wp, int bead) {
   EdEquationBead* e = EqnBeadAt(wp, bead);
   if (!e) return;

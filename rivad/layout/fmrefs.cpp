@@ -3,11 +3,13 @@
 #include "fmrefs.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dsfonts.h"
 #include "wpbead.h"
 #include "fmmain.h"
 #include "fmutils.h"
+#include "kvtaskmem.h"
 
 #include "wpnames.h"
 #include "wpnav.h"
@@ -186,11 +188,29 @@ void FmForgetBeadAttrDex(WPX* wp, int first, int last) {
       if (uint32_t* slot = FmBeadAttrDexSlot(wp, i)) *slot = 0;
 }
 
+// The layout's blocks come from the task heap; the equation trees the document
+// model frees use them too, so they live beside the model's services.
+void* FmAlloc(WPX* wp, size_t size) { return TaskCalloc(wp->task, 1, size ? size : 1); }
+void* FmResize(WPX* wp, void* block, size_t size) { return TaskRealloc(wp->task, block, size); }
+void FmFree(WPX* wp, void* block) { TaskFree(wp->task, block); }
+char* FmStrdup(WPX* wp, const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  auto* s = static_cast<char*>(TaskAlloc(wp->task, n));
+  std::memcpy(s, text, n);
+  return s;
+}
+
 // Installed by FmInit: a document never laid out has no pages to invalidate, and
 // the converters that edit documents link no formatter.
 void (*FmInvalidateHook)(WPX* wp) = nullptr;
 // Installed with the first font table: only the fonts' own code builds one.
 void (*FmFreeFontTableHook)(WPX* wp) = nullptr;
+void (*EqnFreeBeadTreeHook)(WPX* wp, EdEquationBead* bead) = nullptr;
+
+void EqnFreeBeadTree(WPX* wp, EdEquationBead* bead) {
+  if (bead && bead->tree && EqnFreeBeadTreeHook) EqnFreeBeadTreeHook(wp, bead);
+}
 
 // The beads keep their numbers (the model's own edits give new numbers to what
 // they change); issuing one number makes every cached line stale.

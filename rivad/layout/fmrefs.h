@@ -29,3 +29,8 @@ uint32_t* FmBeadAttrDexSlot(WPX* wp, int bead);
 extern void (*FmInvalidateHook)(WPX* wp);
 // Frees the instance's font table; installed when the first table is built.
 extern void (*FmFreeFontTableHook)(WPX* wp);
+// Frees an equation bead's tree (and its gobs) when it has one. Only the equation
+// code builds trees, and it installs the freeing with the first, so the document
+// model and the converters that edit documents link no equation layout.
+void EqnFreeBeadTree(WPX* wp, EdEquationBead* bead);
+extern void (*EqnFreeBeadTreeHook)(WPX* wp, EdEquationBead* bead);

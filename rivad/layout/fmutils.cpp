@@ -27,16 +27,6 @@ const char* const gobtypenames[28] = {
 bool gIncrementalQuickFormat = false;
 bool gIncrementalBackgroundFormat = false;
 
-void* FmAlloc(WPX* wp, size_t size) { return TaskCalloc(wp->task, 1, size ? size : 1); }
-void* FmResize(WPX* wp, void* block, size_t size) { return TaskRealloc(wp->task, block, size); }
-void FmFree(WPX* wp, void* block) { TaskFree(wp->task, block); }
-char* FmStrdup(WPX* wp, const char* text) {
-  if (!text) return nullptr;
-  const size_t n = std::strlen(text) + 1;
-  auto* s = static_cast<char*>(TaskAlloc(wp->task, n));
-  std::memcpy(s, text, n);
-  return s;
-}
 
 namespace {
 
