@@ -1,0 +1,401 @@
+// The graphics document of a call: its set-up, the page size from the document
+// atom, one page per slide, the main master as the template's master page, the
+// slide layouts, slide and notes texts placed from their shapes' anchors with the
+// indent tabs of their paragraph runs, the font table, and the write.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "cvt_text.h"
+#include "cvtdisplay.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "escher.h"
+#include "kgwrite.h"
+#include "pptstate.h"
+
+namespace {
+
+pptScratch& scratch() { return ppt->scratch; }
+
+Page* currentPage(GE* ge) {
+  return ge->pages && ge->curPage >= 0 && ge->curPage < ge->pageCount ? &ge->pages[ge->curPage] : nullptr;
+}
+
+void useCurrentPage(GE* ge) {
+  if (Page* page = currentPage(ge)) ge->paintList = &page->group;
+}
+
+CvtDisplay& display() {
+  static CvtDisplay d;
+  return d;
+}
+
+// The landscape bit of the print set-up.
+constexpr uint32_t kPageLandscape = 0x10;
+
+int32_t convert(int32_t v) { return int32_t(v / 576.0 * 1000.0); }
+
+}  // namespace
+
+void pptResetGEstate(pptInfo* info) {
+  info->geState = new GE{};
+  info->cvtState = new CvtState{};
+  info->writeState = new CvtState{};
+  GE* ge = info->geState;
+  ResetGEstate(ge);
+  mlInit(ge, info->cvtState);
+  mlInit(ge, info->writeState);
+  ge->docKind = 2;
+  // The text engine measures with the fonts of the display the host names.
+  CvtDisplay& d = display();
+  char* name = nullptr;
+  if (info->OleGetDisplayName) info->OleGetDisplayName(&name);
+  if (name) {
+    d.displayName = name;
+    d.haveDisplayName = true;
+    std::free(name);
+  }
+  char* dir = nullptr;
+  if (info->OleGetSystemDir) info->OleGetSystemDir(&dir);
+  if (dir) {
+    d.suiteDir = dir;
+    std::free(dir);
+  }
+  cvtInitFonts(&d);
+}
+
+void pptCleanup(pptInfo* info) {
+  if (!info->geState) return;
+  GE* ge = info->geState;
+  cvt_close_display(&display());
+  mlCleanupCvt(ge, info->cvtState);
+  mlCleanupCvt(ge, info->writeState);
+  mlFreeDocument(ge);
+  delete info->cvtState;
+  delete info->writeState;
+  delete ge;
+  info->geState = nullptr;
+}
+
+int pptgrWrite(GE* ge, CvtState* st, const char* path) {
+  if (!ge->tmpl) cvtCreateTemplate(ge, st);
+  if (ge->pageCount > 0) ge->curPage = 0;
+  useCurrentPage(ge);
+  const size_t n = std::min(std::strlen(path), size_t(kCvtNameSize - 1));
+  std::memcpy(st->nameBuf, path, n);
+  st->nameBuf[n] = 0;
+  std::memcpy(st->altNameBuf, st->nameBuf, n + 1);
+  st->fileName = st->nameBuf;
+  cvtInitAttrs(ge, &st->curAttrs);
+  return grWrite(ge, st, nullptr, nullptr);
+}
+
+// --- Document and pages --------------------------------------------------------------
+
+void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
+  GePrintInfo& p = ge->printInfo;
+  const int32_t w = convert(a.slideX), h = convert(a.slideY);
+  if (w > 0 && h > 0 && w < 1000000 && h < 1000000) {
+    p.pageWidth = w + p.margins[0] + p.margins[2];
+    p.pageHeight = h + p.margins[1] + p.margins[3];
+    p.paperWidth = p.pageWidth;
+    p.paperHeight = p.pageHeight;
+    if (p.pageWidth > p.pageHeight) p.flags |= kPageLandscape;
+    else p.flags &= ~kPageLandscape;
+  }
+  ge->pageOriginX = p.margins[0] + p.pageX;
+  ge->pageOriginY = p.margins[1] + p.pageY;
+  if (!ge->tmpl) cvtCreateTemplate(ge, st);
+  int count = 0;
+  if (ppt->version == 7) {
+    count = int(std::min<uint32_t>(a.slideCount95, 10000));
+    scratch().fontBase95 = int32_t(a.fontBase95);
+  } else if (ppt->OleGetNumSlides) {
+    ppt->OleGetNumSlides(&count);
+    count = std::min(count, 10000);
+  }
+  scratch().noPages = count <= 0;
+  for (int i = 0; i < count; ++i) cvtAppendPage(ge, st, &ge->defAttr);
+  scratch().slideIds.assign(size_t(ge->pageCount), -1);
+  ge->curPage = 0;
+  useCurrentPage(ge);
+}
+
+void doSlidePersistAtom(GE* ge, CvtState* st, int32_t slideId) {
+  pptScratch& s = scratch();
+  if (!s.outlineMode) return;
+  if (s.noPages) {
+    cvtAppendPage(ge, st, &ge->defAttr);
+    s.slideIds.push_back(-1);
+    ge->curPage--;
+  }
+  if (ge->curPage < ge->pageCount - 1) {
+    ge->curPage++;
+    s.slideIds[size_t(ge->curPage)] = slideId;
+  }
+}
+
+void pptStartSlideListWithText(GE* ge, CvtState*, uint32_t instance) {
+  if (instance != 0) return;
+  scratch().outlineMode = true;
+  ge->curPage = -1;
+}
+
+void pptEndSlideListWithText(GE* ge, CvtState*, uint32_t) {
+  ge->curPage = 0;
+  scratch().outlineMode = false;
+  useCurrentPage(ge);
+}
+
+void pptStartSlide(GE* ge, CvtState* st) {
+  pptScratch& s = scratch();
+  s.slideMode = true;
+  // A slide beyond the pages known gets a page of its own.
+  if (ge->pageCount == 0 || s.slidesConverted >= ge->pageCount) {
+    cvtAppendPage(ge, st, &ge->defAttr);
+    s.slideIds.push_back(-1);
+  }
+  useCurrentPage(ge);
+}
+
+void pptEndSlide(GE* ge, CvtState*) {
+  pptScratch& s = scratch();
+  if (s.titleMasterMode) {
+    s.titleMasterMode = false;
+  } else {
+    ++s.slidesConverted;
+    if (ge->curPage < ge->pageCount - 1) ge->curPage++;
+  }
+  s.slideMode = false;
+  useCurrentPage(ge);
+}
+
+void pptStartMainMaster(GE* ge, CvtState* st) {
+  scratch().mainMasterMode = true;
+  if (!ge->tmpl) cvtCreateTemplate(ge, st);
+  if (ge->tmpl) ge->paintList = &ge->tmpl->masters[0].group;
+  if (ppt->version == 7) CvtAddFont(ge, st, "Times");
+}
+
+void pptEndMainMaster(GE* ge, CvtState*) {
+  scratch().mainMasterMode = false;
+  useCurrentPage(ge);
+}
+
+void pptStartNotes(GE*, CvtState*) {
+  scratch().notesMode = true;
+  scratch().notesPage = -1;
+}
+
+void pptEndNotes(GE* ge, CvtState*) {
+  scratch().notesMode = false;
+  scratch().notesPage = -1;
+  if (ppt->version != 7 && ge->pageCount > 0) ge->curPage = 0;
+  useCurrentPage(ge);
+}
+
+void doNotesAtom(GE* ge, CvtState*, int32_t slideId) {
+  const auto& ids = scratch().slideIds;
+  for (size_t i = 0; i < ids.size() && int(i) < ge->pageCount; ++i)
+    if (ids[i] == slideId) {
+      ge->curPage = int32_t(i);
+      scratch().notesPage = int32_t(i);
+      if (ge->pages[i].notes) ge->paintList = ge->pages[i].notes;
+      return;
+    }
+}
+
+void pptStartHandout(GE*, CvtState*) {
+  scratch().handoutMode = true;
+  scratch().slideMode = false;
+}
+void pptEndHandout(GE*, CvtState*) {
+  scratch().handoutMode = false;
+  scratch().slideMode = true;
+}
+void pptStartList(GE*, CvtState*) {}
+void pptEndList(GE*, CvtState*) { scratch().listDone = true; }
+
+// The layout of a slide: its kind and the kinds of its four placeholders.
+void doSlideAtom(GE* ge, CvtState*, int32_t geometry, const uint8_t placeholders[8], uint32_t flags) {
+  pptScratch& s = scratch();
+  if (geometry == 2) {
+    s.titleMasterMode = true;
+    s.slideMode = false;
+    return;
+  }
+  Page* page = currentPage(ge);
+  if (!s.slideMode || !page) return;
+  auto m = [&](int i) {
+    switch (placeholders[i - 1]) {
+      case 14: return 2;
+      case 16: return 1;
+      case 20: return 4;
+      case 21: return 13;
+      case 22: return 3;
+      default: return 0;
+    }
+  };
+  struct Layout {
+    int geometry, kind;
+    int p[4];  // -1: m(position)
+  };
+  static constexpr Layout layouts[] = {
+      {0, 0, {1, 3, 3, 3}},       {1, 1, {-1, 12, 12, 12}},   {7, 1, {12, 12, 12, 12}},
+      {8, 2, {-1, -1, 12, 12}},   {9, 3, {-1, -1, 12, 12}},   {10, 5, {-1, -1, -1, 12}},
+      {11, 5, {-1, -1, -1, 12}},  {12, 7, {-1, -1, -1, 12}},  {13, 6, {-1, -1, -1, 12}},
+      {14, 8, {-1, -1, -1, -1}},  {15, 10, {12, 12, 12, 12}}, {16, 9, {12, 12, 12, 12}},
+  };
+  for (const Layout& l : layouts) {
+    if (l.geometry != geometry) continue;
+    page->layoutId[0] = l.kind;
+    for (int i = 0; i < 4; ++i) page->layoutId[i + 1] = l.p[i] < 0 ? m(i + 1) : l.p[i];
+  }
+  if (!(flags & 1)) page->pageFlags |= 0x01;
+}
+
+void doOEPlaceholderAtom(GE*, CvtState*, uint32_t, int32_t id, int32_t, uint32_t) { scratch().placeholderId = id; }
+
+// --- Shapes and their text ------------------------------------------------------------
+
+void pptStartSpContainer(GE*, CvtState*) {
+  pptScratch& s = scratch();
+  s.haveAnchor = false;
+  s.anchor = Extent{};
+  s.placeholderId = -1;
+}
+void pptEndSpContainer(GE*, CvtState*) { pptStartSpContainer(nullptr, nullptr); }
+
+void doAnchorAtom(GE*, CvtState*, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  pptScratch& s = scratch();
+  s.anchor = {convert(left), convert(top), convert(right), convert(bottom)};
+  s.haveAnchor = true;
+}
+
+void pptStartClientTextbox(GE*, CvtState*) {
+  pptScratch& s = scratch();
+  s.inTextbox = true;
+  s.text = PptText{};
+}
+
+int32_t pptGetActiveText(GE*, CvtState*) { return int32_t(scratch().text.chars.size()); }
+
+void doTextHeaderAtom(GE*, CvtState*, int32_t textType, uint32_t) {
+  // A new text starts with each header (several texts share one slide list).
+  scratch().text = PptText{};
+  scratch().text.textType = textType;
+}
+
+void doTextCharsAtom(GE*, CvtState*, const char16_t* text, int count, uint32_t) {
+  PptText& t = scratch().text;
+  t.chars.assign(text, size_t(count));
+  t.wide = true;
+}
+
+void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t) {
+  std::string clean(text, size_t(count));
+  ppt_validate_text_string(ge, st, clean.data(), count, 0);
+  PptText& t = scratch().text;
+  t.chars.assign(clean.begin(), clean.end());
+  for (char16_t& c : t.chars) c = char16_t(static_cast<unsigned char>(c));
+  t.wide = false;
+}
+
+void doStyleTextParaAtom(GE*, CvtState*, const std::vector<PptParaRun>& runs, uint32_t) {
+  scratch().text.paras = runs;
+}
+void doStyleTextCharAtom(GE*, CvtState*, const std::vector<PptCharRun>& runs, uint32_t) {
+  scratch().text.runs = runs;
+}
+
+void pptCleanText(std::u16string& text) {
+  for (char16_t& c : text) {
+    if (c == 13) c = 10;
+    else if (c == 11) c = 13;
+  }
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == 9 && (i + 1 == text.size() || text[i + 1] == 10)) text[i] = 32;
+}
+
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs) {
+  int32_t shift = 0;
+  for (PptParaRun& r : runs) {
+    r.first += shift;
+    const int level = std::clamp(r.indentLevel, 0, 4);
+    if (level == 0) continue;
+    int32_t end = std::min<int32_t>(r.first + r.count, int32_t(text.size()));
+    for (int32_t at = r.first; at <= end && at <= int32_t(text.size());) {
+      if (at == r.first || text[size_t(at - 1)] == 10) {
+        if (at >= end && at != r.first) break;
+        text.insert(size_t(at), size_t(level), u'\t');
+        end += level;
+        r.count += level;
+        shift += level;
+        at += level;
+      }
+      ++at;
+    }
+  }
+}
+
+void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
+  pptScratch& s = scratch();
+  s.inTextbox = false;
+  PptText t = std::move(s.text);
+  s.text = PptText{};
+  // Master placeholder texts are prompts, not content; notes of no slide (the
+  // notes master) have no page.
+  if ((s.mainMasterMode || s.titleMasterMode) && s.placeholderId >= 0) return;
+  if (s.notesMode && s.notesPage < 0) return;
+  if (t.chars.empty()) return;
+  pptCleanText(t.chars);
+  pptInsertIndentTabs(t.chars, t.paras);
+  if (!ge->paintList) return;
+  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &st->curAttrs);
+  if (!box) return;
+  thing* line = CvtPartGenesis2(ge, st, TEXT, &box->attr);
+  const size_t n = t.chars.size();
+  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
+  if (!line || !chars) {
+    gfree(ge, chars);
+    if (line) disposeThing(ge, line, 1);
+    disposeThing(ge, box, 1);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) chars[i] = t.chars[i];
+  chars[n] = 0;
+  auto* td = static_cast<TextData*>(line->data);
+  td->chars = chars;
+  td->length = int32_t(n);
+  addStrToTextBox(ge, box, line, -1);
+  const Extent a = s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0};
+  box->extent.left = int32_t(int64_t(a.left) + ge->pageOriginX);
+  box->extent.top = int32_t(int64_t(a.top) + ge->pageOriginY);
+  static_cast<TextboxData*>(box->data)->fieldWidth = std::max(0, a.right - a.left);
+  calcExtents(ge, box);
+  if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
+}
+
+void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count) {
+  if (count <= 0) return;
+  std::string bytes;
+  for (int i = 0; i < count && i < 32; ++i) bytes.push_back(name[i] < 256 ? char(name[i]) : '?');
+  int choice = 0;
+  char* substitute = nullptr;
+  if (ppt->OleGetUnknownFont) ppt->OleGetUnknownFont(bytes.c_str(), &choice, &substitute, 0);
+  if (choice == 0) {
+    CvtAddFont(ge, st, bytes.c_str());
+  } else if (choice == 1 && substitute) {
+    CvtAddFont(ge, st, substitute);
+  }
+  std::free(substitute);
+}
+
+int32_t ppt_lines_to_dots(GE*, int32_t size, int32_t value) {
+  double points = 0;
+  if (value <= 0) points = std::abs(double(value)) / 8.0;
+  else points = std::lround(double(size) * 1.2 * value / 1000000.0);
+  return int32_t(std::lround(points * 1000.0 / 72.0));
+}
