@@ -63,39 +63,36 @@ void readCharProperties(ppt_iobuf& in, PptCharRun& r) {
 
 }  // namespace
 
-// The runs of a StyleTextPropAtom: paragraph runs until the text (and the
-// paragraph end after it) is covered, then character runs the same way. A run
-// the body cannot hold is not kept.
-void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
+// The runs of a StyleTextPropAtom: paragraph runs until the text is covered,
+// then character runs the same way. A run's count includes the paragraph end
+// that follows the text, so a run is clipped to the text; a run the body cannot
+// hold is not kept.
+void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t, std::vector<PptParaRun>& paras,
                       std::vector<PptCharRun>& chars) {
-  const int32_t total = textLength + 1;
-  int32_t covered = 0;
-  while (covered < total && left(in) >= 10) {
+  int64_t covered = 0;
+  while (covered < textLength && left(in) >= 10) {
     PptParaRun r;
-    r.first = covered;
+    r.first = int32_t(covered);
     const uint32_t count = in.read_uint4();
     r.indentLevel = in.read_uint2();
     r.mask = in.read_uint4();
     readParaProperties(in, r);
-    const int32_t n = int32_t(std::min<uint32_t>(count, uint32_t(total)));
-    // In a slide text list the last run counts the paragraph end, which the
-    // text does not hold.
-    r.count = parent == kPptSlideListWithText && covered + n >= total ? std::max(0, n - 1) : n;
-    covered += parent == kPptSlideListWithText ? n : r.count;
+    r.count = int32_t(std::min<int64_t>(count, textLength - covered));
+    covered += count;
     paras.push_back(r);
-    if (n == 0) break;
+    if (count == 0) break;
   }
   covered = 0;
-  while (covered < total && left(in) >= 8) {
+  while (covered < textLength && left(in) >= 8) {
     PptCharRun r;
-    r.first = covered;
+    r.first = int32_t(covered);
     const uint32_t count = in.read_uint4();
     r.mask = in.read_uint4();
     readCharProperties(in, r);
-    r.count = int32_t(std::min<uint32_t>(count, uint32_t(total)));
-    covered += r.count;
+    r.count = int32_t(std::min<int64_t>(count, textLength - covered));
+    covered += count;
     chars.push_back(r);
-    if (r.count == 0) break;
+    if (count == 0) break;
   }
 }
 

@@ -23,6 +23,8 @@ void progress(const char* text) { pptReportStatus(text); }
 
 }  // namespace
 
+void (*pptWalkHook)(int depth, uint32_t type, bool container) = nullptr;
+
 bool pptIsContainer(const pptRecHdr& h, int version) {
   if (h.recVer != 15) return false;
   if (h.recType == 3035) return false;
@@ -162,6 +164,7 @@ void pptContainer::processContainer() {
     const int n = getRecHdrLen();
     // A child whose body runs past this body ends the walk here.
     if (h.recLen > uint32_t(length - position)) break;
+    if (pptWalkHook) pptWalkHook(info->depth, h.recType, pptIsContainer(h, version));
     if (!pptIsContainer(h, version)) {
       processAtom(h);
       continue;
@@ -229,6 +232,7 @@ void pptContainer::processStartContainer() {
       pptStartSpContainer(ge, st);
       break;
     case kPptClientTextbox:
+    case kPptPowerText:
       pptStartClientTextbox(ge, st);
       break;
     default:
@@ -275,7 +279,8 @@ void pptContainer::processEndContainer() {
       pptEndSpContainer(ge, st);
       break;
     case kPptClientTextbox:
-      pptEndClientTextbox(ge, st, kPptClientTextbox);
+    case kPptPowerText:
+      pptEndClientTextbox(ge, st, type);
       break;
     default:
       break;

@@ -52,7 +52,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptPowerText = 4064, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -240,6 +240,10 @@ class pptAtom : public pptRecord {
   uint32_t parentType = 0;
 };
 
+// Called for every child the walk meets, with its depth below the outermost
+// container walked; null unless someone listens (the tests).
+extern void (*pptWalkHook)(int depth, uint32_t type, bool container);
+
 // Whether a child of this header is walked as a container.
 bool pptIsContainer(const pptRecHdr& h, int version);
 
@@ -288,6 +292,10 @@ void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& ru
 void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count);
 void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+// The paragraph and character runs of a StyleTextPropAtom over a text of that
+// length, read within the body.
+void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
+                      std::vector<PptCharRun>& chars);
 // The count of characters of the text being read (for the style runs).
 int32_t pptGetActiveText(GE* ge, CvtState* st);
 // 1.2 x points per line of percentage spacing, |v|/8 points for master units;
