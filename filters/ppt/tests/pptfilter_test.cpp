@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commandoutput.h"
+#include "compoundfiles.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "mlread.h"
@@ -166,37 +167,6 @@ std::string chars(const std::string& text) {
   return s;
 }
 
-struct Element {
-  std::u16string name;
-  std::string bytes;
-  bool storage = false;  // a sub-storage holding the streams that follow it, up to the next storage
-};
-
-void writeCompound(const fs::path& file, const std::vector<Element>& elements) {
-  const std::string p = file.string();
-  std::u16string w(p.begin(), p.end());
-  IStorage* root = nullptr;
-  ASSERT_EQ(StgCreateDocfile(w.c_str(), STGM_READWRITE | STGM_CREATE, 0, &root), S_OK);
-  IStorage* into = root;
-  for (const Element& e : elements) {
-    if (e.storage) {
-      if (into != root) into->Release();
-      ASSERT_EQ(root->CreateStorage(e.name.c_str(), STGM_READWRITE, 0, 0, &into), S_OK);
-      continue;
-    }
-    IStream* s = nullptr;
-    ASSERT_EQ(into->CreateStream(e.name.c_str(), STGM_READWRITE, 0, 0, &s), S_OK);
-    s->Write(e.bytes.data(), uint32_t(e.bytes.size()), nullptr);
-    s->Release();
-  }
-  if (into != root) {
-    into->Commit(0);
-    into->Release();
-  }
-  root->Commit(0);
-  root->Release();
-}
-
 // A PowerPoint 97 document stream of one slide with a title text, its persist
 // directory and user edit, and the Current User record that points at the edit.
 struct Deck97 {
@@ -238,19 +208,21 @@ TEST(PptFilter, VersionPaths) {
                                                                     rec95(4000, 0, chars("Old title"))));
   struct Case {
     const char* name;
-    std::vector<Element> elements;
+    CompoundStreams root;
+    std::u16string storage;
+    CompoundStreams inStorage;
     const char* versionLine;
     std::vector<std::string> texts;
   } cases[] = {
-      {"dual", {{u"Header", "junk"}, {u"PP97_DUALSTORAGE", "", true}, {u"PowerPoint Document", d.document},
-                {u"Current User", d.currentUser}},
+      {"dual", {{u"Header", "junk"}}, u"PP97_DUALSTORAGE",
+       {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}},
        "MS Powerpoint Version 97/2000 Document", {"Dual title"}},
-      {"ninety-five", {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}},
+      {"ninety-five", {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}}, u"", {},
        "MS Powerpoint Version 7 Document", {"Old title"}},
   };
   for (const Case& c : cases) {
     const fs::path in = scratch() / (std::string(c.name) + ".ppt"), out = scratch() / (std::string(c.name) + ".kg");
-    writeCompound(in, c.elements);
+    WriteCompound(in, c.root, c.storage, c.inStorage);
     const RunResult r = filter(in, out);
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     EXPECT_NE(r.out.find(c.versionLine), std::string::npos) << c.name << r.out;
@@ -267,7 +239,7 @@ TEST(PptFilter, BadInput) {
   const std::string huge = le({0x000F, 1000}, 2) + le({0x7FFFFFF0}, 4) + std::string(16, '\0');
   struct Case {
     const char* name;
-    std::vector<Element> elements;
+    CompoundStreams streams;
     int status;
     const char* message;  // on standard error, or null
     std::vector<std::string> texts;
@@ -286,7 +258,7 @@ TEST(PptFilter, BadInput) {
   for (const Case& c : cases) {
     const fs::path in = scratch() / "bad.ppt", out = scratch() / "bad.kg";
     fs::remove(out);
-    writeCompound(in, c.elements);
+    WriteCompound(in, c.streams);
     const RunResult r = filter(in, out);
     EXPECT_EQ(r.status, c.status) << c.name << r.err;
     if (c.message) {
@@ -315,32 +287,12 @@ void noteRecord(int depth, uint32_t type, bool container) {
   walked.push_back(std::to_string(depth) + " " + std::to_string(type) + (container ? " container" : " atom"));
 }
 
-// The document stream of a compound file.
-std::string documentStream(const fs::path& file) {
-  const std::string p = file.string();
-  std::u16string w(p.begin(), p.end());
-  IStorage* root = nullptr;
-  if (StgOpenStorage(w.c_str(), nullptr, STGM_READ, nullptr, 0, &root) != S_OK) return "";
-  IStream* s = nullptr;
-  std::string bytes;
-  if (root->OpenStream(u"PowerPoint Document", nullptr, STGM_READ, 0, &s) == S_OK) {
-    STATSTG stat{};
-    s->Stat(&stat, STATFLAG_NONAME);
-    bytes.resize(stat.cbSize);
-    uint32_t done = 0;
-    s->Read(bytes.data(), uint32_t(bytes.size()), &done);
-    s->Release();
-  }
-  root->Release();
-  return bytes;
-}
-
 // Each slide, notes and master container of a LibreOffice deck is walked through
 // the same records in the same order as a reader of the bare headers finds them.
 TEST(PptFilter, WalkMeetsEveryRecordInOrder) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const fs::path file = deck("screen", "10in", "7.5in");
-  std::string bytes = documentStream(file);
+  std::string bytes = CompoundStream(file, u"PowerPoint Document");
   ASSERT_FALSE(bytes.empty());
   auto* info = new pptInfo;
   ppt = info;
