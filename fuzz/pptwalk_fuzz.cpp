@@ -40,26 +40,19 @@ int length16(const char16_t* s) {
 void quietStatus(int, int, const char*) {}
 void quietStgError(int, const char*, const char*) {}
 
-void writeStream(IStorage* root, const char16_t* name, const void* data, size_t size) {
-  IStream* s = nullptr;
-  if (root->CreateStream(name, STGM_READWRITE, 0, 0, &s) != S_OK) return;
-  s->Write(data, static_cast<uint32_t>(size), nullptr);
-  s->Release();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string output =
       std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/pptfuzz" + std::to_string(getpid()) + ".kg";
   if (StgCreateDocfile(nullptr, STGM_READWRITE | STGM_CREATE, 0, &prepared) != S_OK) return 0;
-  writeStream(prepared, u"PowerPoint Document", data, size);
+  FuzzWriteStream(prepared, u"PowerPoint Document", data, size);
   uint32_t edit = 0;
   if (size >= 4) std::memcpy(&edit, data + size - 4, 4);
   uint8_t user[28] = {0, 0, 0xF6, 0x0F, 20, 0, 0, 0, 20, 0, 0, 0, 0x5F, 0xC0, 0x91, 0xE3};
   std::memcpy(user + 16, &edit, 4);
-  writeStream(prepared, u"Current User", user, sizeof user);
-  if (size % 2) writeStream(prepared, u"Header", data, 1);
+  FuzzWriteStream(prepared, u"Current User", user, sizeof user);
+  if (size % 2) FuzzWriteStream(prepared, u"Header", data, 1);
   ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
   table[0].func = reinterpret_cast<OleGenericFunc>(&FuzzQuietReport);
   table[1].func = reinterpret_cast<OleGenericFunc>(&quietStatus);
