@@ -166,6 +166,22 @@ void pptAtom::processAtom() {
       doFontEntityAtom(ge, st, name, n);
       break;
     }
+    case kPptTxMasterStyleAtom: {
+      // The levels of one text type: each a paragraph and a character exception.
+      const int count = std::min<int>(in.read_uint2(), 5);
+      std::vector<PptMasterLevel> levels;
+      for (int i = 0; i < count && left(in) >= 8; ++i) {
+        PptMasterLevel l;
+        if (header->recInstance >= 5 * 16) l.para.indentLevel = in.read_uint2();
+        l.para.mask = in.read_uint4();
+        readParaProperties(in, l.para);
+        l.chars.mask = in.read_uint4();
+        readCharProperties(in, l.chars);
+        levels.push_back(l);
+      }
+      doTxMasterStyleAtom(ge, st, header->recInstance / 16, levels);
+      break;
+    }
     case kPptClientAnchor:
       if (length >= 16) {
         const int32_t top = in.read_sint4(), left = in.read_sint4(), right = in.read_sint4(),

@@ -4,6 +4,7 @@
 // indent tabs of their paragraph runs, the font table, and the write.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,6 +14,10 @@
 #include "cvtprim.h"
 #include "escher.h"
 #include "kgwrite.h"
+#include "kvunicode.h"
+#include "ofruntime.h"
+#include "ofutil.h"
+#include "kvvalue.h"
 #include "pptstate.h"
 
 namespace {
@@ -35,6 +40,29 @@ CvtDisplay& display() {
 // The landscape bit of the print set-up.
 constexpr uint32_t kPageLandscape = 0x10;
 
+char* docText(GE* ge, const std::string& text) {
+  auto* copy = static_cast<char*>(gloc(ge, text.size() + 1));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+// The document information: who made it, when, with which version.
+void pptInitComments(GE* ge) {
+  char version[64];
+  std::snprintf(version, sizeof version, "%g (%s)", 5.0, "1416005");
+  const std::string when = KvGetTimeStr();
+  const char* user = Agetuser();
+  const std::pair<const char*, std::string> pairs[] = {
+      {"Creator", "Corvexware powerpoint import filter"}, {"Creation Date", when}, {"Creation Version", version},
+      {"Revisor", user && *user ? user : "???"},          {"Last Modified", when}, {"Last Modified Version", version},
+  };
+  auto* comments = static_cast<GeTextPair*>(gloc(ge, sizeof(GeTextPair) * std::size(pairs)));
+  if (!comments) return;
+  ge->comments = comments;
+  ge->commentCount = 0;
+  for (const auto& [key, value] : pairs) ge->comments[ge->commentCount++] = {docText(ge, key), docText(ge, value)};
+}
+
 int32_t convert(int32_t v) { return int32_t(v / 576.0 * 1000.0); }
 
 }  // namespace
@@ -48,6 +76,7 @@ void pptResetGEstate(pptInfo* info) {
   mlInit(ge, info->cvtState);
   mlInit(ge, info->writeState);
   ge->docKind = 2;
+  pptInitComments(ge);
   // The text engine measures with the fonts of the display the host names.
   CvtDisplay& d = display();
   char* name = nullptr;
@@ -80,7 +109,10 @@ void pptCleanup(pptInfo* info) {
 }
 
 int pptgrWrite(GE* ge, CvtState* st, const char* path) {
-  if (!ge->tmpl) cvtCreateTemplate(ge, st);
+  if (!ge->tmpl) {
+    cvtCreateTemplate(ge, st);
+    pptTemplateDefaults(ge);
+  }
   if (ge->pageCount > 0) ge->curPage = 0;
   useCurrentPage(ge);
   const size_t n = std::min(std::strlen(path), size_t(kCvtNameSize - 1));
@@ -90,6 +122,104 @@ int pptgrWrite(GE* ge, CvtState* st, const char* path) {
   st->fileName = st->nameBuf;
   cvtInitAttrs(ge, &st->curAttrs);
   return grWrite(ge, st, nullptr, nullptr);
+}
+
+// --- Template attributes -------------------------------------------------------------
+
+void pptUpdateParaInfo(ThingAttr& a) {
+  const int32_t d = int32_t(std::lround(a.w[TA_SIZE] * 1000.0 / 720000.0));
+  taSet(a, TA_VSPACE2, d);
+  taSet(a, TA_L_SPACE, d);
+}
+
+namespace {
+
+// Body levels are written as the slide records after the body record.
+ThingAttr& bodyLevel(GE* ge, int level) { return ge->tmpl->slideAttr[1 + std::clamp(level, 0, 4)]; }
+
+void setSize(ThingAttr& a, int32_t size) {
+  taSet(a, TA_SIZE, size);
+  pptUpdateParaInfo(a);
+}
+
+}  // namespace
+
+void pptTemplateDefaults(GE* ge) {
+  Template* t = ge->tmpl;
+  if (!t) return;
+  setSize(t->titleAttr[0], 440000);
+  taSet(t->titleAttr[0], TA_HOR_JUST, 1);
+  setSize(t->titleAttr[1], 320000);
+  taSet(t->titleAttr[1], TA_HOR_JUST, 1);
+  static constexpr int32_t sizes[5] = {320000, 280000, 240000, 200000, 200000};
+  for (int i = -1; i < 5; ++i) {
+    ThingAttr& a = i < 0 ? t->slideAttr[0] : bodyLevel(ge, i);
+    setSize(a, i < 0 ? 320000 : sizes[i]);
+    taSet(a, TA_PARA0 + 3, 1);
+    taSet(a, TA_HOR_JUST, 0);
+    if (i < 0) continue;
+    taSet(a, TA_PARA0, -500);
+    taSet(a, TA_PARA0 + 1, 500 * (i + 1));
+    taSet(a, TA_PARA0 + 2, 0);
+    taSet(a, TA_VSPACE0, i == 0 ? 56 : 28);
+    taSet(a, TA_VSPACE1, 0);
+    t->levels[i] = a;
+  }
+}
+
+namespace {
+
+// The character properties of a style over an attribute record.
+void styleChars(GE* ge, const PptCharRun& r, ThingAttr& a) {
+  if (r.mask & 0x20000) setSize(a, int32_t(r.size) * 10000);
+  if (r.mask & 0x10000) taSet(a, TA_FONT, r.font < ge->fontCount ? r.font : 0);
+  if (r.mask & 0xFFFF) {
+    taSet(a, TA_BOLD, r.style & 0x01 ? 1 : 0);
+    taSet(a, TA_ITALICS, r.style & 0x02 ? 1 : 0);
+    taSet(a, TA_UNDERLINE, r.style & 0x04 ? 1 : 0);
+  }
+}
+
+// A bullet character in the suite's set: one with bit 0x2000 is mapped, its first
+// character kept.
+int32_t suiteChar(uint16_t c) {
+  if (!(c & 0x2000)) return c;
+  char* mapped = nullptr;
+  int kind = 0, length = 0;
+  MBunicode2kv(c, &mapped, &kind, &length);
+  const int32_t first = mapped && length > 0 ? static_cast<unsigned char>(mapped[0]) : '?';
+  KvFree(mapped);
+  return first;
+}
+
+void styleParagraph(const PptParaRun& p, ThingAttr& a) {
+  if (p.mask & 0x800) taSet(a, TA_HOR_JUST, p.alignment);
+  if (p.mask & 0x80) taSet(a, TA_PARA0 + 7, suiteChar(p.bulletChar));
+  if (p.mask & 0x1) taSet(a, TA_PARA0 + 3, p.bulletFlags & 1 ? ((p.mask & 0x20) ? 2 : 1) : 0);
+  if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
+}
+
+}  // namespace
+
+void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector<PptMasterLevel>& levels) {
+  Template* t = ge->tmpl;
+  if (!t || !scratch().mainMasterMode || levels.empty()) return;
+  if (instance == 0) {
+    styleParagraph(levels[0].para, t->titleAttr[0]);
+    styleChars(ge, levels[0].chars, t->titleAttr[0]);
+    t->titleAttr[1] = t->titleAttr[0];
+    return;
+  }
+  if (instance != 1) return;
+  for (size_t i = 0; i < levels.size() && i < 5; ++i) {
+    ThingAttr& a = bodyLevel(ge, int(i));
+    // A size or font not given is the level above's.
+    if (i > 0 && !(levels[i].chars.mask & 0x20000)) setSize(a, bodyLevel(ge, int(i) - 1).w[TA_SIZE]);
+    styleParagraph(levels[i].para, a);
+    styleChars(ge, levels[i].chars, a);
+    t->levels[i] = a;
+    if (i == 0) t->slideAttr[0] = a;
+  }
 }
 
 // --- Document and pages --------------------------------------------------------------
@@ -107,7 +237,10 @@ void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
   }
   ge->pageOriginX = p.margins[0] + p.pageX;
   ge->pageOriginY = p.margins[1] + p.pageY;
-  if (!ge->tmpl) cvtCreateTemplate(ge, st);
+  if (!ge->tmpl) {
+    cvtCreateTemplate(ge, st);
+    pptTemplateDefaults(ge);
+  }
   int count = 0;
   if (ppt->version == 7) {
     count = int(std::min<uint32_t>(a.slideCount95, 10000));
@@ -174,7 +307,10 @@ void pptEndSlide(GE* ge, CvtState*) {
 
 void pptStartMainMaster(GE* ge, CvtState* st) {
   scratch().mainMasterMode = true;
-  if (!ge->tmpl) cvtCreateTemplate(ge, st);
+  if (!ge->tmpl) {
+    cvtCreateTemplate(ge, st);
+    pptTemplateDefaults(ge);
+  }
   if (ge->tmpl) ge->paintList = &ge->tmpl->masters[0].group;
   if (ppt->version == 7) CvtAddFont(ge, st, "Times");
 }
@@ -319,26 +455,68 @@ void pptCleanText(std::u16string& text) {
     if (text[i] == 9 && (i + 1 == text.size() || text[i + 1] == 10)) text[i] = 32;
 }
 
-void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs) {
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<int32_t>* tags) {
   int32_t shift = 0;
   for (PptParaRun& r : runs) {
     r.first += shift;
     const int level = std::clamp(r.indentLevel, 0, 4);
     if (level == 0) continue;
     int32_t end = std::min<int32_t>(r.first + r.count, int32_t(text.size()));
-    for (int32_t at = r.first; at <= end && at <= int32_t(text.size());) {
-      if (at == r.first || text[size_t(at - 1)] == 10) {
-        if (at >= end && at != r.first) break;
-        text.insert(size_t(at), size_t(level), u'\t');
-        end += level;
-        r.count += level;
-        shift += level;
-        at += level;
+    for (int32_t at = r.first; at < end; ++at) {
+      if (at != r.first && text[size_t(at - 1)] != 10) continue;
+      text.insert(size_t(at), size_t(level), u'\t');
+      if (tags) {
+        const int32_t tag = tags->empty() ? -1 : (*tags)[size_t(std::min<int32_t>(at, int32_t(tags->size()) - 1))];
+        tags->insert(tags->begin() + at, size_t(level), tag);
       }
-      ++at;
+      end += level;
+      r.count += level;
+      shift += level;
+      at += level;
     }
   }
 }
+
+void pptUnicodePass(std::u16string& text, std::vector<int32_t>& tags, std::vector<uint8_t>& symbol) {
+  for (size_t i = text.size(); i-- > 0;) {
+    const char16_t c = text[i];
+    if (!(c & 0x2000)) continue;
+    char* mapped = nullptr;
+    int kind = 0, length = 0;
+    MBunicode2kv(c, &mapped, &kind, &length);
+    if (!mapped || length <= 0) {
+      KvFree(mapped);
+      continue;
+    }
+    std::u16string bytes;
+    for (int k = 0; k < length; ++k) bytes.push_back(char16_t(static_cast<unsigned char>(mapped[k])));
+    KvFree(mapped);
+    text.replace(i, 1, bytes);
+    tags.insert(tags.begin() + long(i), size_t(length - 1), tags[i]);
+    symbol.insert(symbol.begin() + long(i), size_t(length - 1), 0);
+    for (int k = 0; k < length; ++k) symbol[i + size_t(k)] = kind == 2;
+  }
+}
+
+namespace {
+
+thing* textThing(GE* ge, CvtState* st, const ThingAttr& attr, const std::u16string& text, size_t from, size_t n) {
+  thing* line = CvtPartGenesis2(ge, st, TEXT, &attr);
+  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
+  if (!line || !chars) {
+    gfree(ge, chars);
+    if (line) disposeThing(ge, line, 1);
+    return nullptr;
+  }
+  for (size_t i = 0; i < n; ++i) chars[i] = text[from + i];
+  chars[n] = 0;
+  auto* td = static_cast<TextData*>(line->data);
+  td->chars = chars;
+  td->length = int32_t(n);
+  return line;
+}
+
+}  // namespace
 
 void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   pptScratch& s = scratch();
@@ -351,25 +529,38 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   if (s.notesMode && s.notesPage < 0) return;
   if (t.chars.empty()) return;
   pptCleanText(t.chars);
-  pptInsertIndentTabs(t.chars, t.paras);
+  // Each character keeps the index of its character run through the tabs and the
+  // mapped characters that are inserted before it.
+  std::vector<int32_t> tags(t.chars.size(), -1);
+  for (size_t k = 0; k < t.runs.size(); ++k)
+    for (int32_t i = t.runs[k].first; i < t.runs[k].first + t.runs[k].count && i < int32_t(tags.size()); ++i)
+      tags[size_t(i)] = int32_t(k);
+  pptInsertIndentTabs(t.chars, t.paras, &tags);
+  std::vector<uint8_t> symbol(t.chars.size(), 0);
+  if (t.wide) pptUnicodePass(t.chars, tags, symbol);
   if (!ge->paintList) return;
-  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &st->curAttrs);
+  // Slide titles and bodies start from the template's records; a body paragraph
+  // takes the record of its indent level.
+  const bool title = s.slideMode && (t.textType == 0 || t.textType == 6) && ge->tmpl;
+  const bool body = s.slideMode && t.textType == 1 && ge->tmpl;
+  const ThingAttr& base = title ? ge->tmpl->titleAttr[0] : body ? ge->tmpl->slideAttr[0] : st->curAttrs;
+  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &base);
   if (!box) return;
-  thing* line = CvtPartGenesis2(ge, st, TEXT, &box->attr);
-  const size_t n = t.chars.size();
-  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
-  if (!line || !chars) {
-    gfree(ge, chars);
-    if (line) disposeThing(ge, line, 1);
-    disposeThing(ge, box, 1);
-    return;
+  std::vector<int32_t> levels(t.chars.size(), 0);
+  for (const PptParaRun& p : t.paras)
+    for (int32_t i = p.first; i < p.first + p.count && i < int32_t(levels.size()); ++i)
+      levels[size_t(i)] = std::clamp(p.indentLevel, 0, 4);
+  for (size_t from = 0; from < t.chars.size();) {
+    size_t n = 1;
+    while (from + n < t.chars.size() && tags[from + n] == tags[from] && symbol[from + n] == symbol[from] &&
+           levels[from + n] == levels[from])
+      ++n;
+    ThingAttr attr = body ? ge->tmpl->slideAttr[1 + levels[from]] : box->attr;
+    if (tags[from] >= 0) styleChars(ge, t.runs[size_t(tags[from])], attr);
+    if (symbol[from]) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
+    if (thing* line = textThing(ge, st, attr, t.chars, from, n)) addStrToTextBox(ge, box, line, -1);
+    from += n;
   }
-  for (size_t i = 0; i < n; ++i) chars[i] = t.chars[i];
-  chars[n] = 0;
-  auto* td = static_cast<TextData*>(line->data);
-  td->chars = chars;
-  td->length = int32_t(n);
-  addStrToTextBox(ge, box, line, -1);
   const Extent a = s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0};
   box->extent.left = int32_t(int64_t(a.left) + ge->pageOriginX);
   box->extent.top = int32_t(int64_t(a.top) + ge->pageOriginY);

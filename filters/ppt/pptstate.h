@@ -52,7 +52,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptPowerText = 4064, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -290,6 +290,18 @@ void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t
 void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& runs, uint32_t parent);
 void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t parent);
 void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count);
+// One level of a master text style.
+struct PptMasterLevel {
+  PptParaRun para;
+  PptCharRun chars;
+};
+// The master styles of one text type (0 title, 1 body, 2 notes, 5 centred body,
+// 7 half body, 8 quarter body).
+void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vector<PptMasterLevel>& levels);
+// The template's attribute records as a new presentation has them.
+void pptTemplateDefaults(GE* ge);
+// Marks the paragraph values set and derives the line spacing from the size.
+void pptUpdateParaInfo(ThingAttr& attr);
 void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
@@ -304,8 +316,13 @@ int32_t ppt_lines_to_dots(GE* ge, int32_t size, int32_t value);
 // Cleans outline and shape text: vertical tab to 13 and 13 to line feed, and a
 // paragraph that ends in a tab gets a space there.
 void pptCleanText(std::u16string& text);
-// Indent-level tabs at the start of every paragraph of each run; the runs grow.
-void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs);
+// Indent-level tabs at the start of every paragraph of each run; the runs grow,
+// and tags, one per character when given, grows in step.
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<int32_t>* tags = nullptr);
+// Characters with bit 0x2000 become their characters of the suite's 8-bit set
+// (several where the mapping gives several); tags and the symbol-font flags grow
+// in step, and a character of the symbol font is flagged.
+void pptUnicodePass(std::u16string& text, std::vector<int32_t>& tags, std::vector<uint8_t>& symbol);
 
 // --- Set-up and release (the graphics document) -----------------------------------------
 void pptResetGEstate(pptInfo* info);

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,8 +42,11 @@ std::string readAll(const fs::path& p) {
   return s.str();
 }
 
-RunResult filter(const fs::path& in, const fs::path& out) {
-  return RunProgram({Program("kvhost"), "filter", "-nostatus", KVPPT_LIBRARY, in.string(), out.string()});
+RunResult filter(const fs::path& in, const fs::path& out, std::vector<std::string> options = {}) {
+  std::vector<std::string> argv = {Program("kvhost"), "filter", "-nostatus"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {KVPPT_LIBRARY, in.string(), out.string()});
+  return RunProgram(argv);
 }
 
 // A deck soffice writes from the flat presentation of the fixture at a page size.
@@ -143,7 +148,24 @@ TEST(PptFilter, LibreOfficeDecks) {
     EXPECT_EQ(doc.notesTexts(0), V{"Welcome everyone"});
     EXPECT_EQ(doc.notesTexts(1), V{"Mention the north"});
     EXPECT_EQ(doc.notesTexts(2), V{"Questions"});
+    // The template's title and body levels from the master's text styles.
+    ASSERT_NE(doc.ge.tmpl, nullptr);
+    EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_SIZE], 440000);
+    EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_HOR_JUST], 1);
+    EXPECT_EQ(doc.ge.tmpl->slideAttr[2].w[TA_SIZE], 280000);
+    EXPECT_LT(doc.ge.tmpl->slideAttr[1].w[TA_PARA0 + 7], 256);  // the bullet in the suite's set
+    ASSERT_GE(doc.ge.commentCount, 6);
+    EXPECT_STREQ(doc.ge.comments[0].key, "Creator");
+    EXPECT_STREQ(doc.ge.comments[0].value, "Corvexware powerpoint import filter");
   }
+  // A face the host replaces is the replacement in the font table.
+  const fs::path kg = scratch() / "fonts.kg";
+  const RunResult r = filter(deck("screen", "10in", "7.5in"), kg, {"-font", "Times New Roman=Liberation Serif"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(kg);
+  std::vector<std::string> fonts(doc.ge.fonts, doc.ge.fonts + doc.ge.fontCount);
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "Liberation Serif"), fonts.end());
+  EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "Times New Roman"), fonts.end());
 }
 
 // --- Compound files written here ---------------------------------------------------------

@@ -143,6 +143,32 @@ TEST(PptText, CleanUpAndIndentTabs) {
   }
 }
 
+// Characters from U+2000 up become the suite's: an ellipsis lengthens the text, a
+// bullet is a character of the symbol font, others are kept.
+TEST(PptText, UnicodePass) {
+  struct Case {
+    std::u16string in;
+    std::string out;
+    std::vector<uint8_t> symbol;
+  } cases[] = {
+      {u"a\u2026b", "a...b", {0, 0, 0, 0, 0}},
+      {u"\u2022x", ".x", {1, 0}},
+      {u"\u2019s", "'s", {0, 0}},
+      {u"plain", "plain", {0, 0, 0, 0, 0}},
+  };
+  for (Case& c : cases) {
+    std::u16string text = c.in;
+    std::vector<int32_t> tags(text.size());
+    for (size_t i = 0; i < tags.size(); ++i) tags[i] = int32_t(i);
+    std::vector<uint8_t> symbol(text.size(), 0);
+    pptUnicodePass(text, tags, symbol);
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.out);
+    EXPECT_EQ(symbol, c.symbol);
+    ASSERT_EQ(tags.size(), text.size());
+    EXPECT_EQ(tags.back(), int32_t(c.in.size()) - 1);  // the last character keeps its run
+  }
+}
+
 TEST(PptText, LineSpacing) {
   // 100 percent of 32 points is 38 points; -80 master units are 10 points.
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 100), 528);
