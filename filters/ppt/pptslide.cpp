@@ -32,6 +32,8 @@ void useCurrentPage(GE* ge) {
   if (Page* page = currentPage(ge)) ge->paintList = &page->group;
 }
 
+void removeEmptyTemplates(GE* ge, thing* group);
+
 CvtDisplay& display() {
   static CvtDisplay d;
   return d;
@@ -113,6 +115,8 @@ int pptgrWrite(GE* ge, CvtState* st, const char* path) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
   }
+  // Notes placeholders no notes text filled are left out.
+  for (int i = 0; i < ge->pageCount; ++i) removeEmptyTemplates(ge, ge->pages[i].notes);
   if (ge->pageCount > 0) ge->curPage = 0;
   useCurrentPage(ge);
   const size_t n = std::min(std::strlen(path), size_t(kCvtNameSize - 1));
@@ -295,6 +299,7 @@ void pptStartSlide(GE* ge, CvtState* st) {
 
 void pptEndSlide(GE* ge, CvtState*) {
   pptScratch& s = scratch();
+  if (Page* page = currentPage(ge); page && s.slideMode) removeEmptyTemplates(ge, &page->group);
   if (s.titleMasterMode) {
     s.titleMasterMode = false;
   } else {
@@ -355,7 +360,7 @@ void pptStartList(GE*, CvtState*) {}
 void pptEndList(GE*, CvtState*) { scratch().listDone = true; }
 
 // The layout of a slide: its kind and the kinds of its four placeholders.
-void doSlideAtom(GE* ge, CvtState*, int32_t geometry, const uint8_t placeholders[8], uint32_t flags) {
+void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags) {
   pptScratch& s = scratch();
   if (geometry == 2) {
     s.titleMasterMode = true;
@@ -365,7 +370,7 @@ void doSlideAtom(GE* ge, CvtState*, int32_t geometry, const uint8_t placeholders
   Page* page = currentPage(ge);
   if (!s.slideMode || !page) return;
   auto m = [&](int i) {
-    switch (placeholders[i - 1]) {
+    switch (placeholders[i]) {
       case 14: return 2;
       case 16: return 1;
       case 20: return 4;
@@ -390,9 +395,67 @@ void doSlideAtom(GE* ge, CvtState*, int32_t geometry, const uint8_t placeholders
     for (int i = 0; i < 4; ++i) page->layoutId[i + 1] = l.p[i] < 0 ? m(i + 1) : l.p[i];
   }
   if (!(flags & 1)) page->pageFlags |= 0x01;
+  // The layout's placeholders; those no shape fills go at the end of the slide.
+  cvtInitTemplatePageInfo(ge, st, ge->curPage, 0);
 }
 
-void doOEPlaceholderAtom(GE*, CvtState*, uint32_t, int32_t id, int32_t, uint32_t) { scratch().placeholderId = id; }
+namespace {
+
+TemplateData* templateOf(thing* t) { return t && t->kind == TEMPLATE ? static_cast<TemplateData*>(t->data) : nullptr; }
+
+// The placeholders of a group in the order the layout made them.
+std::vector<thing*> templatesOf(thing* group) {
+  std::vector<thing*> out;
+  const auto* g = group && group->data ? static_cast<GroupData*>(group->data) : nullptr;
+  for (int i = 0; g && i < g->count; ++i)
+    if (templateOf(g->members[i])) out.push_back(g->members[i]);
+  return out;
+}
+
+// Takes the placeholders that hold nothing out of a group.
+void removeEmptyTemplates(GE* ge, thing* group) {
+  auto* g = group && group->data ? static_cast<GroupData*>(group->data) : nullptr;
+  for (int i = g ? g->count - 1 : -1; i >= 0; --i)
+    if (TemplateData* d = templateOf(g->members[i]); d && !d->part) removeFromGroup(ge, group, i);
+}
+
+Extent withOrigin(GE* ge, const Extent& a) {
+  return {int32_t(int64_t(a.left) + ge->pageOriginX), int32_t(int64_t(a.top) + ge->pageOriginY),
+          int32_t(int64_t(a.right) + ge->pageOriginX), int32_t(int64_t(a.bottom) + ge->pageOriginY)};
+}
+
+}  // namespace
+
+// A placeholder shape: in the main master its anchor becomes the template's title
+// or body area; on a slide its text goes into the layout's placeholder of that
+// position (0 the title, then the others in the layout's order); in notes the
+// notes body takes it.
+void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int32_t, uint32_t) {
+  pptScratch& s = scratch();
+  s.placeholderId = id;
+  s.placeholder = nullptr;
+  if (s.mainMasterMode) {
+    if (ge->tmpl && s.haveAnchor && placement <= 1) ge->tmpl->slideExt[placement] = withOrigin(ge, s.anchor);
+    return;
+  }
+  Page* page = currentPage(ge);
+  if (!page) return;
+  if (s.notesMode) {
+    if (s.notesPage < 0 || placement != 1) return;
+    for (thing* t : templatesOf(page->notes))
+      if (templateOf(t)->placeholderKind == 6 && !templateOf(t)->part) s.placeholder = t;
+    return;
+  }
+  if (!s.slideMode || placement > 4) return;
+  std::vector<thing*> made = templatesOf(&page->group);
+  const bool hasTitle = !made.empty() && templateOf(made[0])->placeholderKind == 1;
+  size_t index = placement;
+  if (!hasTitle) {
+    if (placement == 0) return;
+    index = placement - 1;
+  }
+  if (index < made.size() && !templateOf(made[index])->part) s.placeholder = made[index];
+}
 
 // --- Shapes and their text ------------------------------------------------------------
 
@@ -402,7 +465,10 @@ void pptStartSpContainer(GE*, CvtState*) {
   s.anchor = Extent{};
   s.placeholderId = -1;
 }
-void pptEndSpContainer(GE*, CvtState*) { pptStartSpContainer(nullptr, nullptr); }
+void pptEndSpContainer(GE*, CvtState*) {
+  pptStartSpContainer(nullptr, nullptr);
+  scratch().placeholder = nullptr;
+}
 
 void doAnchorAtom(GE*, CvtState*, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   pptScratch& s = scratch();
@@ -561,10 +627,21 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     if (thing* line = textThing(ge, st, attr, t.chars, from, n)) addStrToTextBox(ge, box, line, -1);
     from += n;
   }
-  const Extent a = s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0};
-  box->extent.left = int32_t(int64_t(a.left) + ge->pageOriginX);
-  box->extent.top = int32_t(int64_t(a.top) + ge->pageOriginY);
-  static_cast<TextboxData*>(box->data)->fieldWidth = std::max(0, a.right - a.left);
+  auto* frame = static_cast<TextboxData*>(box->data);
+  if (TemplateData* d = templateOf(s.placeholder)) {
+    // Placed in its placeholder, as wide as it.
+    box->extent.left = d->area.left;
+    box->extent.top = d->area.top;
+    frame->fieldWidth = std::max(0, d->area.right - d->area.left + 1);
+    calcExtents(ge, box);
+    d->part = box;
+    s.placeholder = nullptr;
+    return;
+  }
+  const Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
+  box->extent.left = a.left;
+  box->extent.top = a.top;
+  frame->fieldWidth = std::max(0, a.right - a.left);
   calcExtents(ge, box);
   if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
 }

@@ -105,6 +105,8 @@ struct pptScratch {
   Extent anchor{};
   bool haveAnchor = false;
   int32_t placeholderId = -1;
+  // The template placeholder the shape's text goes into, or null.
+  thing* placeholder = nullptr;
   bool inTextbox = false;
   PptText text;
   // The page a Notes container writes into (-1: none).

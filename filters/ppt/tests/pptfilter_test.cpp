@@ -92,6 +92,20 @@ struct ReadDoc {
       const thing* t = g->members[i];
       if (!t) continue;
       if (t->kind == GROUP) texts(t, out);
+      if (t->kind == TEMPLATE) {
+        // A placeholder's text, marked with its kind.
+        const auto* d = static_cast<const TemplateData*>(t->data);
+        std::vector<std::string> inner;
+        if (d->part) {
+          thing holder{};
+          GroupData one{1, 0, const_cast<thing**>(&d->part)};
+          holder.kind = GROUP;
+          holder.data = &one;
+          texts(&holder, inner);
+        }
+        out.push_back("[" + std::to_string(d->placeholderKind) + "]" + (inner.empty() ? "" : inner[0]));
+        continue;
+      }
       if (t->kind != TEXTBOX) continue;
       const auto* box = static_cast<const TextboxData*>(t->data);
       std::string s;
@@ -191,16 +205,32 @@ std::string chars(const std::string& text) {
 
 // A PowerPoint 97 document stream of one slide with a title text, its persist
 // directory and user edit, and the Current User record that points at the edit.
+struct SlideLayout {
+  int32_t geometry = 0;
+  std::vector<uint8_t> placeholderIds;
+  int32_t placement = -1;  // the title shape's placeholder position; -1: a plain text box
+  uint16_t flags = 1;      // bit 0: the slide shows the master's objects
+};
+
 struct Deck97 {
   std::string document, currentUser;
-  explicit Deck97(const std::string& title, uint32_t token = 0xE391C05F, bool loopingEdits = false) {
+  explicit Deck97(const std::string& title, uint32_t token = 0xE391C05F, bool loopingEdits = false,
+                  const SlideLayout& layout = {}) {
     const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
     const std::string slideList =
         rec(0x000F, 4080, rec(0, 1011, le({2, 0, 0, 256, 0}, 4)));  // persist 2, slide id 256
     const std::string docContainer = rec(0x000F, 1000, documentAtom + slideList);
     const std::string textbox = rec(0x000F, 61453, rec(0, 3999, le({0}, 4)) + rec(0, 4000, chars(title)));
-    const std::string shape = rec(0x000F, 61444, rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + textbox);
-    const std::string slide = rec(0x000F, 1006, rec(0x0002, 1007, le({0}, 4) + std::string(20, '\0')) +
+    const std::string clientData =
+        layout.placement < 0 ? ""
+                             : rec(0x000F, 61457, rec(0, 3011, le({uint32_t(layout.placement)}, 4) + le({13, 0, 0, 0}, 1)));
+    const std::string shape =
+        rec(0x000F, 61444, rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
+    std::string ids(8, '\0');
+    for (size_t i = 0; i < layout.placeholderIds.size() && i < 8; ++i) ids[i] = char(layout.placeholderIds[i]);
+    const std::string slideAtom =
+        rec(0x0002, 1007, le({uint32_t(layout.geometry)}, 4) + ids + le({0, 0}, 4) + le({layout.flags, 0}, 2));
+    const std::string slide = rec(0x000F, 1006, slideAtom +
                                                     rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape))));
     const uint32_t slideAt = uint32_t(docContainer.size());
     const uint32_t dirAt = slideAt + uint32_t(slide.size());
@@ -249,6 +279,37 @@ TEST(PptFilter, VersionPaths) {
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     EXPECT_NE(r.out.find(c.versionLine), std::string::npos) << c.name << r.out;
     EXPECT_EQ(kgTexts(out), c.texts) << c.name;
+  }
+}
+
+// Placeholders of a slide's layout take the text of the shapes bound to them; those
+// no shape fills are removed at the end of the slide.
+TEST(PptFilter, LayoutPlaceholders) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  struct Case {
+    const char* name;
+    SlideLayout layout;
+    std::vector<std::string> texts;
+    std::vector<int32_t> layoutId;
+    uint32_t hideMaster;
+  } cases[] = {
+      {"title and body, title bound", {1, {13, 14}, 0, 1}, {"[1]Title"}, {1, 2, 12, 12, 12}, 0},
+      {"title only", {7, {13}, 0, 1}, {"[1]Title"}, {1, 12, 12, 12, 12}, 0},
+      {"title and body, nothing bound", {1, {13, 14}, -1, 1}, {"Title"}, {1, 2, 12, 12, 12}, 0},
+      {"master's objects hidden", {1, {13, 14}, 0, 0}, {"[1]Title"}, {1, 2, 12, 12, 12}, 1},
+  };
+  for (const Case& c : cases) {
+    const Deck97 d("Title", 0xE391C05F, false, c.layout);
+    const fs::path in = scratch() / "layout.ppt", out = scratch() / "layout.kg";
+    WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    EXPECT_EQ(doc.pageTexts(0), c.texts) << c.name;
+    const Page& page = doc.ge.pages[0];
+    EXPECT_EQ(std::vector<int32_t>(page.layoutId, page.layoutId + 5), c.layoutId) << c.name;
+    EXPECT_EQ(page.pageFlags & 1, c.hideMaster) << c.name;
   }
 }
 
