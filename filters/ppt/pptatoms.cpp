@@ -124,16 +124,39 @@ void pptAtom::processAtom() {
       if (info->version != 7) doNotesAtom(ge, st, in.read_sint4());
       break;
     case kPptOEPlaceholderAtom: {
-      const uint32_t placement = in.read_uint4();
-      const int32_t id = in.read_ubyte();
-      const int32_t size = in.read_ubyte();
+      uint32_t placement = 0;
+      int32_t id = 0, size = 0;
+      if (info->version == 7) {
+        id = in.read_ubyte();
+        size = in.read_ubyte();
+        in.read_uint2();
+        placement = in.read_uint4();
+      } else {
+        placement = in.read_uint4();
+        id = in.read_ubyte();
+        size = in.read_ubyte();
+      }
       doOEPlaceholderAtom(ge, st, placement, id, size, parentType);
       break;
     }
+    case kPptSSlideLayoutAtom:
+      if (length == 12) {
+        const int32_t geometry = in.read_sint4();
+        uint8_t placeholders[8];
+        for (uint8_t& p : placeholders) p = in.read_ubyte();
+        doSSlideLayoutAtom(ge, st, geometry, placeholders);
+      }
+      break;
+    case kPptArrayElementAtom:
+      // The text of a PowerPoint 95 text container; the style runs of its other
+      // instances are the run conversion's.
+      if (header->recInstance == 53 && length > 0) doArrayElementAtom(ge, st, body, length, parentType);
+      break;
     case kPptTextHeaderAtom:
       doTextHeaderAtom(ge, st, in.read_sint4(), parentType);
       break;
     case kPptTextCharsAtom: {
+      if (info->version == 7) break;  // the text-info atom of PowerPoint 95
       std::u16string text(size_t(length / 2), u'\0');
       for (char16_t& c : text) c = in.read_uint2();
       doTextCharsAtom(ge, st, text.data(), int(text.size()), parentType);

@@ -359,6 +359,19 @@ void pptEndHandout(GE*, CvtState*) {
 void pptStartList(GE*, CvtState*) {}
 void pptEndList(GE*, CvtState*) { scratch().listDone = true; }
 
+namespace {
+
+// A slide's layout kind and the kinds of its four placeholders, and the layout's
+// placeholders on its page; those no shape fills go at the end of the slide.
+void pptApplyLayout(GE* ge, CvtState* st, const int32_t kinds[5]) {
+  Page* page = currentPage(ge);
+  if (!page) return;
+  std::copy(kinds, kinds + 5, page->layoutId);
+  cvtInitTemplatePageInfo(ge, st, ge->curPage, 0);
+}
+
+}  // namespace
+
 // The layout of a slide: its kind and the kinds of its four placeholders.
 void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags) {
   pptScratch& s = scratch();
@@ -391,12 +404,39 @@ void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placehold
   };
   for (const Layout& l : layouts) {
     if (l.geometry != geometry) continue;
-    page->layoutId[0] = l.kind;
-    for (int i = 0; i < 4; ++i) page->layoutId[i + 1] = l.p[i] < 0 ? m(i + 1) : l.p[i];
+    const int32_t kinds[5] = {l.kind, l.p[0] < 0 ? m(1) : l.p[0], l.p[1] < 0 ? m(2) : l.p[1],
+                              l.p[2] < 0 ? m(3) : l.p[2], l.p[3] < 0 ? m(4) : l.p[3]};
+    pptApplyLayout(ge, st, kinds);
   }
   if (!(flags & 1)) page->pageFlags |= 0x01;
-  // The layout's placeholders; those no shape fills go at the end of the slide.
-  cvtInitTemplatePageInfo(ge, st, ge->curPage, 0);
+}
+
+void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t[8]) {
+  pptScratch& s = scratch();
+  if (layout == 2) {
+    s.titleMasterMode = true;
+    s.slideMode = false;
+    return;
+  }
+  if (!s.slideMode) return;
+  struct Layout {
+    int layout, kind, p;
+  };
+  static constexpr Layout layouts[] = {{0, 0, 3}, {1, 1, 3}, {7, 1, 12}, {8, 2, 3}, {9, 3, 3}, {10, 5, 3}, {11, 5, 3},
+                                       {12, 7, 3}, {13, 6, 3}, {14, 8, 3}, {15, 10, 12}, {16, 9, 12}};
+  for (const Layout& l : layouts) {
+    if (l.layout != layout) continue;
+    const int32_t first = layout <= 1 ? 1 : l.p;
+    const int32_t kinds[5] = {l.kind, first, l.p, l.p, l.p};
+    pptApplyLayout(ge, st, kinds);
+  }
+}
+
+void doArrayElementAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t) {
+  if (!scratch().inTextbox) return;
+  std::string clean(text, size_t(count));
+  ppt_validate_text_string(ge, st, clean.data(), count, 0);
+  for (char c : clean) scratch().text.chars.push_back(char16_t(static_cast<unsigned char>(c)));
 }
 
 namespace {

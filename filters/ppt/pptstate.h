@@ -52,7 +52,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -285,6 +285,8 @@ void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& atom);
 void doSlidePersistAtom(GE* ge, CvtState* st, int32_t slideId);
 void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags);
 void doNotesAtom(GE* ge, CvtState* st, int32_t slideId);
+void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t placeholders[8]);
+void doArrayElementAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t parent);
 void doOEPlaceholderAtom(GE* ge, CvtState* st, uint32_t placement, int32_t id, int32_t size, uint32_t parent);
 void doTextHeaderAtom(GE* ge, CvtState* st, int32_t textType, uint32_t parent);
 void doTextCharsAtom(GE* ge, CvtState* st, const char16_t* text, int count, uint32_t parent);

@@ -254,10 +254,11 @@ std::vector<std::string> kgTexts(const fs::path& kg) {
 TEST(PptFilter, VersionPaths) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const Deck97 d("Dual title");
-  // A 95 stream: a document with one slide, its text in a text container.
+  // A 95 stream: a document with one title slide, its title in a text container.
   const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
-  const std::string slide95 = rec95(1006, 0xF, rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) +
-                                                                    rec95(4000, 0, chars("Old title"))));
+  const std::string slide95 =
+      rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) +
+                           rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) + rec95(2030, 0, "Old title", 53)));
   struct Case {
     const char* name;
     CompoundStreams root;
@@ -280,6 +281,11 @@ TEST(PptFilter, VersionPaths) {
     EXPECT_NE(r.out.find(c.versionLine), std::string::npos) << c.name << r.out;
     EXPECT_EQ(kgTexts(out), c.texts) << c.name;
   }
+  // The title slide's layout.
+  ReadDoc doc(scratch() / "ninety-five.kg");
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  EXPECT_EQ(std::vector<int32_t>(doc.ge.pages[0].layoutId, doc.ge.pages[0].layoutId + 5),
+            (std::vector<int32_t>{0, 1, 3, 3, 3}));
 }
 
 // Placeholders of a slide's layout take the text of the shapes bound to them; those
