@@ -196,11 +196,26 @@ int32_t suiteChar(uint16_t c) {
   return first;
 }
 
+// Bullet kind (2 with a colour of its own), character and size.
+void styleBullet(const PptParaRun& p, ThingAttr& a) {
+  if (p.mask & 0x1) taSet(a, TA_PARA0 + 3, p.bulletFlags & 1 ? ((p.mask & 0x20) ? 2 : 1) : 0);
+  if (p.mask & 0x80) taSet(a, TA_PARA0 + 7, suiteChar(p.bulletChar));
+  if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
+}
+
 void styleParagraph(const PptParaRun& p, ThingAttr& a) {
   if (p.mask & 0x800) taSet(a, TA_HOR_JUST, p.alignment);
-  if (p.mask & 0x80) taSet(a, TA_PARA0 + 7, suiteChar(p.bulletChar));
-  if (p.mask & 0x1) taSet(a, TA_PARA0 + 3, p.bulletFlags & 1 ? ((p.mask & 0x20) ? 2 : 1) : 0);
-  if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
+  styleBullet(p, a);
+}
+
+// A paragraph run's bullet and spacing over an attribute record: spacing in
+// points from the record's size.
+void styleSpacing(GE* ge, const PptParaRun& p, ThingAttr& a) {
+  styleBullet(p, a);
+  const int32_t size = a.w[TA_SIZE];
+  if (p.mask & 0x1000) taSet(a, TA_VSPACE2, ppt_lines_to_dots(ge, size, p.lineSpacing));
+  if (p.mask & 0x2000) taSet(a, TA_VSPACE0, ppt_lines_to_dots(ge, size, p.spaceBefore));
+  if (p.mask & 0x4000) taSet(a, TA_VSPACE1, ppt_lines_to_dots(ge, size, p.spaceAfter));
 }
 
 }  // namespace
@@ -561,7 +576,7 @@ void pptCleanText(std::u16string& text) {
     if (text[i] == 9 && (i + 1 == text.size() || text[i + 1] == 10)) text[i] = 32;
 }
 
-void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<int32_t>* tags) {
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<PptCharTag>* tags) {
   int32_t shift = 0;
   for (PptParaRun& r : runs) {
     r.first += shift;
@@ -571,10 +586,8 @@ void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, st
     for (int32_t at = r.first; at < end; ++at) {
       if (at != r.first && text[size_t(at - 1)] != 10) continue;
       text.insert(size_t(at), size_t(level), u'\t');
-      if (tags) {
-        const int32_t tag = tags->empty() ? -1 : (*tags)[size_t(std::min<int32_t>(at, int32_t(tags->size()) - 1))];
-        tags->insert(tags->begin() + at, size_t(level), tag);
-      }
+      // The tabs belong to the paragraph they start.
+      if (tags && at < int32_t(tags->size())) tags->insert(tags->begin() + at, size_t(level), (*tags)[size_t(at)]);
       end += level;
       r.count += level;
       shift += level;
@@ -583,7 +596,7 @@ void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, st
   }
 }
 
-void pptUnicodePass(std::u16string& text, std::vector<int32_t>& tags, std::vector<uint8_t>& symbol) {
+void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags) {
   for (size_t i = text.size(); i-- > 0;) {
     const char16_t c = text[i];
     if (!(c & 0x2000)) continue;
@@ -598,9 +611,11 @@ void pptUnicodePass(std::u16string& text, std::vector<int32_t>& tags, std::vecto
     for (int k = 0; k < length; ++k) bytes.push_back(char16_t(static_cast<unsigned char>(mapped[k])));
     KvFree(mapped);
     text.replace(i, 1, bytes);
-    tags.insert(tags.begin() + long(i), size_t(length - 1), tags[i]);
-    symbol.insert(symbol.begin() + long(i), size_t(length - 1), 0);
-    for (int k = 0; k < length; ++k) symbol[i + size_t(k)] = kind == 2;
+    if (i >= tags.size()) continue;
+    PptCharTag tag = tags[i];
+    tag.symbol = kind == 2;
+    tags[i] = tag;
+    tags.insert(tags.begin() + long(i), size_t(length - 1), tag);
   }
 }
 
@@ -635,15 +650,19 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   if (s.notesMode && s.notesPage < 0) return;
   if (t.chars.empty()) return;
   pptCleanText(t.chars);
-  // Each character keeps the index of its character run through the tabs and the
-  // mapped characters that are inserted before it.
-  std::vector<int32_t> tags(t.chars.size(), -1);
+  // Each character keeps its character and paragraph runs through the tabs and
+  // the mapped characters that are inserted before it.
+  std::vector<PptCharTag> tags(t.chars.size());
+  auto mark = [&](int32_t first, int32_t count, auto set) {
+    for (int32_t i = std::max(first, 0); i < first + count && i < int32_t(tags.size()); ++i) set(tags[size_t(i)]);
+  };
   for (size_t k = 0; k < t.runs.size(); ++k)
-    for (int32_t i = t.runs[k].first; i < t.runs[k].first + t.runs[k].count && i < int32_t(tags.size()); ++i)
-      tags[size_t(i)] = int32_t(k);
+    mark(t.runs[k].first, t.runs[k].count, [k](PptCharTag& g) { g.run = int32_t(k); });
+  for (size_t k = 0; k < t.paras.size(); ++k)
+    mark(t.paras[k].first, t.paras[k].count, [k](PptCharTag& g) { g.para = int32_t(k); });
   pptInsertIndentTabs(t.chars, t.paras, &tags);
-  std::vector<uint8_t> symbol(t.chars.size(), 0);
-  if (t.wide) pptUnicodePass(t.chars, tags, symbol);
+  if (t.wide) pptUnicodePass(t.chars, tags);
+  tags.resize(t.chars.size());
   if (!ge->paintList) return;
   // Slide titles and bodies start from the template's records; a body paragraph
   // takes the record of its indent level.
@@ -652,18 +671,18 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   const ThingAttr& base = title ? ge->tmpl->titleAttr[0] : body ? ge->tmpl->slideAttr[0] : st->curAttrs;
   thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &base);
   if (!box) return;
-  std::vector<int32_t> levels(t.chars.size(), 0);
-  for (const PptParaRun& p : t.paras)
-    for (int32_t i = p.first; i < p.first + p.count && i < int32_t(levels.size()); ++i)
-      levels[size_t(i)] = std::clamp(p.indentLevel, 0, 4);
+  // The first paragraph's alignment is the text's.
+  if (!t.paras.empty() && (t.paras[0].mask & 0x800)) taSet(box->attr, TA_HOR_JUST, t.paras[0].alignment);
   for (size_t from = 0; from < t.chars.size();) {
+    const PptCharTag g = tags[from];
     size_t n = 1;
-    while (from + n < t.chars.size() && tags[from + n] == tags[from] && symbol[from + n] == symbol[from] &&
-           levels[from + n] == levels[from])
-      ++n;
-    ThingAttr attr = body ? ge->tmpl->slideAttr[1 + levels[from]] : box->attr;
-    if (tags[from] >= 0) styleChars(ge, t.runs[size_t(tags[from])], attr);
-    if (symbol[from]) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
+    while (from + n < t.chars.size() && tags[from + n] == g) ++n;
+    const PptParaRun* para = g.para >= 0 ? &t.paras[size_t(g.para)] : nullptr;
+    const int level = para ? std::clamp(para->indentLevel, 0, 4) : 0;
+    ThingAttr attr = body ? ge->tmpl->slideAttr[1 + level] : box->attr;
+    if (g.run >= 0) styleChars(ge, t.runs[size_t(g.run)], attr);
+    if (para) styleSpacing(ge, *para, attr);
+    if (g.symbol) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
     if (thing* line = textThing(ge, st, attr, t.chars, from, n)) addStrToTextBox(ge, box, line, -1);
     from += n;
   }

@@ -320,13 +320,20 @@ int32_t ppt_lines_to_dots(GE* ge, int32_t size, int32_t value);
 // Cleans outline and shape text: vertical tab to 13 and 13 to line feed, and a
 // paragraph that ends in a tab gets a space there.
 void pptCleanText(std::u16string& text);
+// What a character of a text carries to its TEXT thing: its character and
+// paragraph runs (-1: none) and whether it is a character of the symbol font.
+struct PptCharTag {
+  int32_t run = -1, para = -1;
+  uint8_t symbol = 0;
+  bool operator==(const PptCharTag&) const = default;
+};
 // Indent-level tabs at the start of every paragraph of each run; the runs grow,
 // and tags, one per character when given, grows in step.
-void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<int32_t>* tags = nullptr);
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<PptCharTag>* tags = nullptr);
 // Characters with bit 0x2000 become their characters of the suite's 8-bit set
-// (several where the mapping gives several); tags and the symbol-font flags grow
-// in step, and a character of the symbol font is flagged.
-void pptUnicodePass(std::u16string& text, std::vector<int32_t>& tags, std::vector<uint8_t>& symbol);
+// (several where the mapping gives several); the tags grow in step and those of a
+// symbol-font character are marked.
+void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags);
 
 // --- Set-up and release (the graphics document) -----------------------------------------
 void pptResetGEstate(pptInfo* info);

@@ -158,14 +158,15 @@ TEST(PptText, UnicodePass) {
   };
   for (Case& c : cases) {
     std::u16string text = c.in;
-    std::vector<int32_t> tags(text.size());
-    for (size_t i = 0; i < tags.size(); ++i) tags[i] = int32_t(i);
-    std::vector<uint8_t> symbol(text.size(), 0);
-    pptUnicodePass(text, tags, symbol);
+    std::vector<PptCharTag> tags(text.size());
+    for (size_t i = 0; i < tags.size(); ++i) tags[i].run = int32_t(i);
+    pptUnicodePass(text, tags);
     EXPECT_EQ(std::string(text.begin(), text.end()), c.out);
+    std::vector<uint8_t> symbol;
+    for (const PptCharTag& g : tags) symbol.push_back(g.symbol);
     EXPECT_EQ(symbol, c.symbol);
     ASSERT_EQ(tags.size(), text.size());
-    EXPECT_EQ(tags.back(), int32_t(c.in.size()) - 1);  // the last character keeps its run
+    EXPECT_EQ(tags.back().run, int32_t(c.in.size()) - 1);  // the last character keeps its run
   }
 }
 
