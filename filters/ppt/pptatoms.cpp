@@ -96,6 +96,25 @@ void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t, std::vector<P
   }
 }
 
+PptRuler pptReadRuler(ppt_iobuf& in) {
+  PptRuler r;
+  r.mask = in.read_uint4();
+  if (r.mask & 0x02) r.levels = in.read_uint2();
+  if (r.mask & 0x01) r.defaultTab = in.read_uint2();
+  if (r.mask & 0x04) {
+    const int count = std::min(int(in.read_uint2()), left(in) / 4);
+    for (int i = 0; i < count; ++i) {
+      const int32_t position = in.read_uint2();
+      r.tabs.emplace_back(position, in.read_uint2());
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    if (r.mask & (0x08u << i)) r.margins[i] = in.read_uint2();
+    if (r.mask & (0x100u << i)) r.indents[i] = in.read_uint2();
+  }
+  return r;
+}
+
 void pptAtom::processAtom() {
   if (!header || !info) return;
   GE* ge = info->geState;
@@ -205,6 +224,12 @@ void pptAtom::processAtom() {
       doTxMasterStyleAtom(ge, st, header->recInstance / 16, levels);
       break;
     }
+    case kPptTextRulerAtom:
+      doTextRulerAtom(ge, st, pptReadRuler(in));
+      break;
+    case kPptDefaultRulerAtom:
+      doDefaultRulerAtom(ge, st, pptReadRuler(in));
+      break;
     case kPptClientAnchor:
       if (length >= 16) {
         const int32_t top = in.read_sint4(), left = in.read_sint4(), right = in.read_sint4(),

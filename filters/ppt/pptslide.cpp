@@ -639,6 +639,33 @@ thing* textThing(GE* ge, CvtState* st, const ThingAttr& attr, const std::u16stri
 
 }  // namespace
 
+// Rulers: the document's default tab, and a text's own tab distance and stops
+// (master units become mils).
+void doDefaultRulerAtom(GE* ge, CvtState*, const PptRuler& r) {
+  if ((r.mask & 0x01) && r.defaultTab > 0) ge->cvt.defTabSize = convert(r.defaultTab);
+}
+
+void doTextRulerAtom(GE*, CvtState*, const PptRuler& r) {
+  if (!scratch().inTextbox) return;
+  scratch().text.haveRuler = true;
+  scratch().text.ruler = r;
+}
+
+namespace {
+
+void applyRuler(GE* ge, const PptRuler& r, TextboxData* box) {
+  box->tabSize = (r.mask & 0x01) && r.defaultTab > 0 ? convert(r.defaultTab) : ge->cvt.defTabSize;
+  if (!(r.mask & 0x04) || r.tabs.empty()) return;
+  auto* stops = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * r.tabs.size()));
+  if (!stops) return;
+  for (size_t i = 0; i < r.tabs.size(); ++i) stops[i] = convert(r.tabs[i].first);
+  gfree(ge, box->tabs);
+  box->tabs = stops;
+  box->tabCount = int32_t(r.tabs.size());
+}
+
+}  // namespace
+
 void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   pptScratch& s = scratch();
   s.inTextbox = false;
@@ -687,6 +714,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     from += n;
   }
   auto* frame = static_cast<TextboxData*>(box->data);
+  if (t.haveRuler) applyRuler(ge, t.ruler, frame);
   if (TemplateData* d = templateOf(s.placeholder)) {
     // Placed in its placeholder, as wide as it.
     box->extent.left = d->area.left;

@@ -52,7 +52,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -84,6 +84,15 @@ struct PptCharRun {
   int16_t escapement = 0;
 };
 
+// A text ruler: what the mask gives (0x1 default tab, 0x2 levels, 0x4 tab stops,
+// 0x08 << i the margin and 0x100 << i the indent of level i), in master units.
+struct PptRuler {
+  uint32_t mask = 0;
+  int32_t levels = 0, defaultTab = 0;
+  std::vector<std::pair<int32_t, int32_t>> tabs;  // position, kind
+  int32_t margins[5] = {}, indents[5] = {};
+};
+
 // The text being read for one shape or one outline entry.
 struct PptText {
   std::u16string chars;
@@ -91,6 +100,8 @@ struct PptText {
   bool wide = false;
   std::vector<PptParaRun> paras;
   std::vector<PptCharRun> runs;
+  bool haveRuler = false;
+  PptRuler ruler;
 };
 
 // What the conversion keeps between handlers (the scratch record and the mode
@@ -312,6 +323,9 @@ void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right
 // length, read within the body.
 void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
                       std::vector<PptCharRun>& chars);
+PptRuler pptReadRuler(ppt_iobuf& in);
+void doTextRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
+void doDefaultRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
 // The count of characters of the text being read (for the style runs).
 int32_t pptGetActiveText(GE* ge, CvtState* st);
 // 1.2 x points per line of percentage spacing, |v|/8 points for master units;

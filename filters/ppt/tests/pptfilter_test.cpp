@@ -162,6 +162,14 @@ TEST(PptFilter, LibreOfficeDecks) {
     EXPECT_EQ(doc.notesTexts(0), V{"Welcome everyone"});
     EXPECT_EQ(doc.notesTexts(1), V{"Mention the north"});
     EXPECT_EQ(doc.notesTexts(2), V{"Questions"});
+    // The text's ruler: LibreOffice's half-inch stops.
+    const auto* members = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_GT(members->count, 0);
+    ASSERT_EQ(members->members[0]->kind, TEXTBOX);
+    const auto* box = static_cast<const TextboxData*>(members->members[0]->data);
+    ASSERT_GT(box->tabCount, 1) << c.name;
+    EXPECT_EQ(box->tabs[0], 500);
+    EXPECT_EQ(box->tabs[1], 1000);
     // The template's title and body levels from the master's text styles.
     ASSERT_NE(doc.ge.tmpl, nullptr);
     EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_SIZE], 440000);

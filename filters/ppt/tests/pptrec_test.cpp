@@ -114,6 +114,25 @@ TEST(PptRecord, StyleRunsCoverTheText) {
   EXPECT_EQ(chars[0].size, 24);
 }
 
+TEST(PptRecord, Rulers) {
+  // Margins and indents of levels 0 and 1, read margin 0, indent 0, margin 1, indent 1.
+  std::string levels = le({0x0318}, 4) + le({10, 20, 30, 40}, 2);
+  ppt_iobuf in(levels.data(), int(levels.size()));
+  PptRuler r = pptReadRuler(in);
+  EXPECT_EQ(r.margins[0], 10);
+  EXPECT_EQ(r.indents[0], 20);
+  EXPECT_EQ(r.margins[1], 30);
+  EXPECT_EQ(r.indents[1], 40);
+  EXPECT_EQ(in.index, in.size);
+  // Levels, default tab, then the stops; a count beyond the body keeps the pairs it holds.
+  std::string tabs = le({0x07}, 4) + le({2, 576, 3, 288, 0, 576, 1}, 2);
+  ppt_iobuf t(tabs.data(), int(tabs.size()));
+  r = pptReadRuler(t);
+  EXPECT_EQ(r.levels, 2);
+  EXPECT_EQ(r.defaultTab, 576);
+  EXPECT_EQ(r.tabs, (std::vector<std::pair<int32_t, int32_t>>{{288, 0}, {576, 1}}));
+}
+
 TEST(PptText, CleanUpAndIndentTabs) {
   struct Case {
     std::u16string in;
