@@ -136,12 +136,21 @@ void pptAtom::processAtom() {
       in.read_uint4();  // master id
       in.read_uint4();  // notes id
       const uint32_t flags = in.read_uint2();
-      if (info->version != 7) doSlideAtom(ge, st, geometry, placeholders, flags);
+      if (info->version != 7) {
+        doSlideAtom(ge, st, geometry, placeholders, flags);
+        int index = 0;
+        if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
+        else if (index == 1) pptReportStatus(XLT("Processing Title Master..."));
+      }
       break;
     }
-    case kPptNotesAtom:
+    case kPptNotesAtom: {
       if (info->version != 7) doNotesAtom(ge, st, in.read_sint4());
+      int index = 0;
+      if (ppt_get_notes_index(ge, st, &index)) pptReportStatusf(XLT("Reading Notes %d ..."), index);
+      else pptReportStatus(XLT("Reading Notes..."));
       break;
+    }
     case kPptOEPlaceholderAtom: {
       uint32_t placement = 0;
       int32_t id = 0, size = 0;

@@ -463,6 +463,12 @@ void pptReportStatus(const char* text) {
   ppt->OleReportStatus(int(ppt->bytesDone), permille, text);
 }
 
+void pptReportStatusf(const char* format, int number) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, number);
+  pptReportStatus(text);
+}
+
 void pptReportError(int code, const char* text) {
   if (ppt && ppt->OleReportError) ppt->OleReportError(code, text);
 }

@@ -363,6 +363,19 @@ void doNotesAtom(GE* ge, CvtState*, int32_t slideId) {
     }
 }
 
+int ppt_get_slide_index(GE* ge, CvtState*, int* index) {
+  const pptScratch& s = scratch();
+  *index = s.titleMasterMode ? 1 : 0;
+  if (!s.slideMode || !currentPage(ge)) return 0;
+  *index = ge->curPage + 1;
+  return 1;
+}
+
+int ppt_get_notes_index(GE*, CvtState*, int* index) {
+  *index = scratch().notesPage + 1;
+  return scratch().notesPage >= 0;
+}
+
 void pptStartHandout(GE*, CvtState*) {
   scratch().handoutMode = true;
   scratch().slideMode = false;

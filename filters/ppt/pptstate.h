@@ -265,6 +265,12 @@ int getVersion();
 // Reports through the host when it gave a status callback.
 void pptReportStatus(const char* text);
 void pptReportError(int code, const char* text);
+// A status report whose text is a format with one number.
+void pptReportStatusf(const char* format, int number);
+// The 1-based number of the slide or notes page being read; 0 when none is known
+// (the index is then 1 for the title master).
+int ppt_get_slide_index(GE* ge, CvtState* st, int* index);
+int ppt_get_notes_index(GE* ge, CvtState* st, int* index);
 int32_t getPersistObjStreamPos(pptInfo* info, uint32_t persistId);
 // Walks the persist-id blocks of one directory body; -1 when the id is not there.
 int32_t pptPersistLookup(const char* body, int length, uint32_t persistId);

@@ -9,6 +9,8 @@
 #include "pptiobuf.h"
 #include "pptstate.h"
 
+extern "C" int kvppt_main(const char16_t* input, const char16_t* output, const ofShlibFuncInfo* table);
+
 namespace {
 
 std::string le(std::initializer_list<uint32_t> words, int width) {
@@ -131,6 +133,24 @@ TEST(PptRecord, Rulers) {
   EXPECT_EQ(r.levels, 2);
   EXPECT_EQ(r.defaultTab, 576);
   EXPECT_EQ(r.tabs, (std::vector<std::pair<int32_t, int32_t>>{{288, 0}, {576, 1}}));
+}
+
+std::string reported;
+void noteReport(int, const char* text) { reported += text ? text : ""; }
+
+// A presentation embedded eight calls deep is refused with a report, and the
+// calls around it keep their states.
+TEST(PptRecord, NestingIsBounded) {
+  pptInfo outer;
+  outer.OleReportError = noteReport;
+  ppt = &outer;
+  pptStack.assign(kPptMaxNesting, &outer);
+  EXPECT_EQ(kvppt_main(u"in.ppt", u"out.kg", nullptr), 1);
+  EXPECT_NE(reported.find("nested too deep"), std::string::npos) << reported;
+  EXPECT_EQ(ppt, &outer);
+  EXPECT_EQ(pptStack.size(), size_t(kPptMaxNesting));
+  pptStack.clear();
+  ppt = nullptr;
 }
 
 TEST(PptText, CleanUpAndIndentTabs) {
