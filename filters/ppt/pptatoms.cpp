@@ -233,6 +233,9 @@ void pptAtom::processAtom() {
       doTxMasterStyleAtom(ge, st, header->recInstance / 16, levels);
       break;
     }
+    case kPptOutlineTextRefAtom:
+      doOutlineTextRefAtom(ge, st, in.read_sint4());
+      break;
     case kPptTextRulerAtom:
       doTextRulerAtom(ge, st, pptReadRuler(in));
       break;

@@ -275,9 +275,20 @@ void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
   useCurrentPage(ge);
 }
 
+// The outline text being read goes to its entry.
+void flushOutline(GE* ge) {
+  pptScratch& s = scratch();
+  if (!s.outlinePending) return;
+  s.outlinePending = false;
+  if (ge->curPage >= 0 && size_t(ge->curPage) < s.outline.size() && !s.outline[size_t(ge->curPage)].empty())
+    s.outline[size_t(ge->curPage)].back().text = std::move(s.text);
+  s.text = PptText{};
+}
+
 void doSlidePersistAtom(GE* ge, CvtState* st, int32_t slideId) {
   pptScratch& s = scratch();
   if (!s.outlineMode) return;
+  flushOutline(ge);
   if (s.noPages) {
     cvtAppendPage(ge, st, &ge->defAttr);
     s.slideIds.push_back(-1);
@@ -296,6 +307,7 @@ void pptStartSlideListWithText(GE* ge, CvtState*, uint32_t instance) {
 }
 
 void pptEndSlideListWithText(GE* ge, CvtState*, uint32_t) {
+  flushOutline(ge);
   ge->curPage = 0;
   scratch().outlineMode = false;
   useCurrentPage(ge);
@@ -550,9 +562,29 @@ void pptStartClientTextbox(GE*, CvtState*) {
   s.text = PptText{};
 }
 
+// A shape's text that its slide's outline holds.
+void doOutlineTextRefAtom(GE* ge, CvtState*, int32_t index) {
+  pptScratch& s = scratch();
+  if (!s.slideMode || !s.inTextbox || ge->curPage < 0 || size_t(ge->curPage) >= s.outline.size()) return;
+  auto& entries = s.outline[size_t(ge->curPage)];
+  if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)].taken) return;
+  entries[size_t(index)].taken = true;
+  s.text = std::move(entries[size_t(index)].text);
+}
+
 int32_t pptGetActiveText(GE*, CvtState*) { return int32_t(scratch().text.chars.size()); }
 
-void doTextHeaderAtom(GE*, CvtState*, int32_t textType, uint32_t) {
+void doTextHeaderAtom(GE* ge, CvtState*, int32_t textType, uint32_t parent) {
+  pptScratch& s = scratch();
+  if (parent == kPptSlideListWithText) {
+    flushOutline(ge);
+    // Every text of a slide's list is an entry, so that the shapes' references by
+    // index meet the texts they mean.
+    if (!s.outlineMode || ge->curPage < 0) return;
+    if (s.outline.size() <= size_t(ge->curPage)) s.outline.resize(size_t(ge->curPage) + 1);
+    s.outline[size_t(ge->curPage)].emplace_back();
+    s.outlinePending = true;
+  }
   // A new text starts with each header (several texts share one slide list).
   scratch().text = PptText{};
   scratch().text.textType = textType;

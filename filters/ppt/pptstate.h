@@ -52,7 +52,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -104,6 +104,13 @@ struct PptText {
   PptRuler ruler;
 };
 
+// A text of a slide list: the outline of one slide's title or body, which the
+// slide's shapes take by their index.
+struct PptOutlineEntry {
+  PptText text;
+  bool taken = false;
+};
+
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
 struct pptScratch {
@@ -123,6 +130,10 @@ struct pptScratch {
   // The page a Notes container writes into (-1: none).
   int32_t notesPage = -1;
   std::vector<int32_t> slideIds;  // by page
+  // The outline texts by page; the last entry of the current page is being read
+  // while outlinePending is set.
+  std::vector<std::vector<PptOutlineEntry>> outline;
+  bool outlinePending = false;
 };
 
 struct pptInfo {
@@ -306,6 +317,7 @@ void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t plac
 void doArrayElementAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t parent);
 void doOEPlaceholderAtom(GE* ge, CvtState* st, uint32_t placement, int32_t id, int32_t size, uint32_t parent);
 void doTextHeaderAtom(GE* ge, CvtState* st, int32_t textType, uint32_t parent);
+void doOutlineTextRefAtom(GE* ge, CvtState* st, int32_t index);
 void doTextCharsAtom(GE* ge, CvtState* st, const char16_t* text, int count, uint32_t parent);
 void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t parent);
 void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& runs, uint32_t parent);

@@ -35,6 +35,12 @@ fs::path scratch() {
   return d;
 }
 
+// The scratch folder goes when the tests end.
+struct ScratchFolder : ::testing::Environment {
+  void TearDown() override { fs::remove_all(scratch()); }
+};
+[[maybe_unused]] auto* const kScratch = ::testing::AddGlobalTestEnvironment(new ScratchFolder);
+
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -251,6 +257,37 @@ struct Deck97 {
   }
 };
 
+// A deck as PowerPoint writes one: the slide texts in the document's slide list,
+// a main master, and one title-and-body slide whose placeholder shapes refer to
+// the texts by index; the body's second paragraph is one level down.
+std::string outlineDeck(std::string& currentUser) {
+  const std::string title = "Outline title", body = "First point\rSecond point";
+  const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
+  const std::string masters = rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4)));
+  const std::string styles = rec(0, 4001, le({12}, 4) + le({0}, 2) + le({0}, 4) + le({13}, 4) + le({1}, 2) + le({0}, 4));
+  const std::string slides =
+      rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
+                            rec(0, 4000, chars(title)) + rec(0, 3999, le({1}, 4)) + rec(0, 4000, chars(body)) + styles);
+  const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides);
+  const std::string master = rec(0x000F, 1016, "");
+  auto shape = [](uint32_t placement, uint32_t index) {
+    return rec(0x000F, 61444,
+               rec(0, 61456, le({100, 200, 5000, 1000}, 2)) +
+                   rec(0x000F, 61457, rec(0, 3011, le({placement}, 4) + le({13, 0, 0, 0}, 1))) +
+                   rec(0x000F, 61453, rec(0, 3998, le({index}, 4))));
+  };
+  const std::string slide =
+      rec(0x000F, 1006, rec(0x0002, 1007, le({1}, 4) + le({13, 14, 0, 0, 0, 0, 0, 0}, 1) + le({0, 0, 1}, 4)) +
+                            rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape(0, 0) + shape(1, 1)))));
+  const uint32_t masterAt = uint32_t(docContainer.size()), slideAt = masterAt + uint32_t(master.size());
+  const uint32_t dirAt = slideAt + uint32_t(slide.size());
+  const std::string dir = rec(0, 6002, le({1 | 3u << 20, 0, slideAt, masterAt}, 4));
+  const uint32_t editAt = dirAt + uint32_t(dir.size());
+  const std::string edit = rec(0, 4085, le({0, 0, 0, dirAt, 1, 4}, 4) + le({1, 0}, 2));
+  currentUser = rec(0, 4086, le({20, 0xE391C05F, editAt}, 4) + le({0, 0x3F4}, 2) + le({3, 0}, 1) + le({0}, 2));
+  return docContainer + master + slide + dir + edit;
+}
+
 std::vector<std::string> kgTexts(const fs::path& kg) {
   ReadDoc doc(kg);
   std::vector<std::string> all;
@@ -325,6 +362,29 @@ TEST(PptFilter, LayoutPlaceholders) {
     EXPECT_EQ(std::vector<int32_t>(page.layoutId, page.layoutId + 5), c.layoutId) << c.name;
     EXPECT_EQ(page.pageFlags & 1, c.hideMaster) << c.name;
   }
+}
+
+// A slide's placeholders take the texts of the slide list the slide's shapes refer
+// to: the same lines as catppt reads from the list, the body's second level with
+// its tab.
+TEST(PptFilter, OutlineTextsInPlaceholders) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  std::string user;
+  const std::string document = outlineDeck(user);
+  const fs::path in = scratch() / "outline.ppt", out = scratch() / "outline.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point"}));
+  // catppt's lines are the placeholders' lines without the indent tabs.
+  std::string ours;
+  for (const std::string& t : doc.pageTexts(0)) ours += t.substr(3) + "\n";
+  ours.erase(std::remove(ours.begin(), ours.end(), '\t'), ours.end());
+  std::string theirs = CommandOutput("catppt " + in.string());
+  theirs.erase(std::remove(theirs.begin(), theirs.end(), '\f'), theirs.end());
+  EXPECT_EQ(ours, theirs);
 }
 
 TEST(PptFilter, BadInput) {
