@@ -66,6 +66,19 @@ TEST(PptRecord, PersistDirectoryBlocks) {
     int32_t offset;
   } cases[] = {{1, 100}, {2, 200}, {10, 1000}, {12, 1200}, {3, -1}, {13, -1}, {0, -1}};
   for (const Case& c : cases) EXPECT_EQ(pptPersistLookup(dir.data(), int(dir.size()), c.id), c.offset) << c.id;
+  // Two edits that both list id 2: the newer (first) directory's offset wins.
+  pptInfo info;
+  const std::string newer = le({0}, 2) + le({6002}, 2) + le({8}, 4) + le({2 | 1u << 20, 900}, 4);
+  const std::string older = le({0}, 2) + le({6002}, 2) + le({12}, 4) + le({1 | 2u << 20, 100, 200}, 4);
+  for (const std::string* d : {&newer, &older}) {
+    auto* atom = new pptAtom(d->data(), int(d->size()), 0);
+    atom->ReadRecordData(d->data() + 8);
+    info.persistDirectory.push_back(atom);
+  }
+  EXPECT_EQ(getPersistObjStreamPos(&info, 2), 900);
+  EXPECT_EQ(getPersistObjStreamPos(&info, 1), 100);
+  EXPECT_EQ(getPersistObjStreamPos(&info, 3), -1);
+  for (pptAtom* a : info.persistDirectory) delete a;
   std::string lying = le({1 | 4095u << 20, 100}, 4);
   EXPECT_EQ(pptPersistLookup(lying.data(), int(lying.size()), 1), -1);
   EXPECT_EQ(pptPersistLookup(dir.data(), 3, 1), -1);
