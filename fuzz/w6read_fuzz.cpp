@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "filterhost.h"
 #include "ofruntime.h"
 #include "stg.h"
 #include "w6global.h"
@@ -64,13 +65,6 @@ void convert(const std::string& path, const std::string& output) {
   FilterGlobalDestructor(g);
 }
 
-void writeStream(IStorage* root, const char16_t* name, const uint8_t* data, size_t size) {
-  IStream* s = nullptr;
-  if (root->CreateStream(name, STGM_READWRITE, 0, 0, &s) != S_OK) return;
-  s->Write(data, static_cast<uint32_t>(size), nullptr);
-  s->Release();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string name(files.compound.begin(), files.compound.end());
   IStorage* root = nullptr;
   if (StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, &root) == S_OK) {
-    for (const char16_t* stream : {u"WordDocument", u"0Table", u"1Table", u"Data"}) writeStream(root, stream, data, size);
+    for (const char16_t* stream : {u"WordDocument", u"0Table", u"1Table", u"Data"}) FuzzWriteStream(root, stream, data, size);
     root->Commit(0);
     root->Release();
     convert(files.compound, files.output);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kvdisplaypix.h"
+#include "kvfont.h"
 #include "kvgrhost.h"
 #include "kvhostsvc.h"
 #include "kvtaskmem.h"
@@ -47,6 +48,8 @@ int DocSegWrite(KvDocSeg*, const void*, int, int) { KvStubCalled("DocSegWrite");
 int WindowIdFromShellWidget(void*) { return 0; }
 void KvDirectInfoMessage(int, const char*) {}
 void KvDirectInfoCode(int, int) {}
+// Text is drawn in the black of the display the filter opened for its fonts.
+unsigned long KvGetForegroundPixel(void*) { return WidgetBlackpixel; }
 void free_sys_image(Display*, GdkImage* image) {
   if (image) g_object_unref(image);
 }

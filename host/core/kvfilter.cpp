@@ -65,7 +65,9 @@ void displayName(char** name) {
   *name = answers.haveDisplay ? copy(answers.display) : env ? strdup(env) : nullptr;
 }
 void kvLang(int* lang) { *lang = answers.lang; }
-void numSlides(int* count) { *count = INT_MAX; }
+// The host knows no slide count: a presentation filter makes one page per slide
+// it meets.
+void numSlides(int* count) { *count = 0; }
 void fsBehaviour(int* b) { *b = answers.fsBehaviour; }
 void stgError(int code, const char* path, const char* text) {
   std::fprintf(stderr, "%s: compound file error 0x%08x%s%s\n", path ? path : "", static_cast<unsigned>(code),
@@ -95,7 +97,10 @@ void wcscpy16(char16_t* dst, const char16_t* src) {
   for (; src[i]; ++i) dst[i] = src[i];
   dst[i] = 0;
 }
+// Code page 0 (the system's) widens byte by byte, as does every other code page
+// the host knows no table for.
 int multiByteToWideChar(int, int, const char* src, int length, char16_t* dst, int capacity) {
+  if (!src || !dst || length < 0 || capacity < 0) return 0;
   int n = 0;
   for (; n < length && n < capacity; ++n) dst[n] = static_cast<unsigned char>(src[n]);
   return n;

@@ -191,9 +191,9 @@ TEST_F(KvhostProgram, RunsAFilterWithItsCallbackTable) {
                       "2", "-formula", "0", KV_FAKE_FILTER, in, out});
   EXPECT_EQ(0, o.status) << o.err;
   EXPECT_EQ("fake filter " + in + "\nReading bytes read 128\nfont Helv -> Arial\n"
-            "fs 1 lang 3 obj 2 formula 0 langdir /lang/dir\nnarrow -1\n",
+            "fs 1 lang 3 obj 2 formula 0 langdir /lang/dir\nnarrow -1\nslides 0 widened 3 233\n",
             o.out);
-  EXPECT_EQ("", o.err);
+  EXPECT_EQ(in + ": compound file error 0x00000030: fake stream missing\n", o.err);
   EXPECT_EQ("plain bytes", ReadAll(out));
 
   // Defaults, no status reports, and the stream of a compound file made by the kit.
@@ -210,7 +210,9 @@ TEST_F(KvhostProgram, RunsAFilterWithItsCallbackTable) {
   chmod(cfb.c_str(), 0644);
   o = Kvhost({"filter", "-nostatus", KV_FAKE_FILTER, cfb, out});
   EXPECT_EQ(0, o.status) << o.err;
-  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 formula 2 langdir none\nnarrow -1\n", o.out);
+  EXPECT_EQ("fake filter " + cfb + "\nfont Helv kept\nfs 0 lang 1 obj 1 formula 2 langdir none\nnarrow -1\n"
+            "slides 0 widened 3 233\n",
+            o.out);
   EXPECT_EQ("from the stream", ReadAll(out));
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commandoutput.h"
+#include "compoundfiles.h"
 #include "dumpread.h"
 #include "evalsheet.h"
 #include "nettesting.h"
@@ -41,43 +42,8 @@ RunResult Filter(const fs::path& in, const fs::path& out, std::vector<std::strin
   return RunProgram(argv);
 }
 
-// The workbook stream of a compound file, and a compound file written around one.
-std::string WorkbookStream(const fs::path& file) {
-  const std::string p = file.string();
-  std::u16string w(p.begin(), p.end());
-  IStorage* root = nullptr;
-  if (StgOpenStorage(w.c_str(), nullptr, STGM_READ, nullptr, 0, &root) != S_OK) return "";
-  IStream* s = nullptr;
-  std::string bytes;
-  if (root->OpenStream(u"Workbook", nullptr, STGM_READ, 0, &s) == S_OK) {
-    STATSTG stat{};
-    s->Stat(&stat, STATFLAG_NONAME);
-    bytes.resize(stat.cbSize);
-    uint32_t done = 0;
-    s->Read(bytes.data(), uint32_t(bytes.size()), &done);
-    s->Release();
-  }
-  root->Release();
-  return bytes;
-}
-
-void WriteCompound(const fs::path& file, const std::vector<std::pair<std::u16string, std::string>>& streams) {
-  const std::string p = file.string();
-  std::u16string w(p.begin(), p.end());
-  IStorage* root = nullptr;
-  ASSERT_EQ(StgCreateDocfile(w.c_str(), STGM_READWRITE | STGM_CREATE, 0, &root), S_OK);
-  for (const auto& [name, bytes] : streams) {
-    IStream* s = nullptr;
-    ASSERT_EQ(root->CreateStream(name.c_str(), STGM_READWRITE, 0, 0, &s), S_OK);
-    s->Write(bytes.data(), uint32_t(bytes.size()), nullptr);
-    s->Release();
-  }
-  root->Commit(0);
-  root->Release();
-}
-void WriteCompound(const fs::path& file, const std::u16string& stream, const std::string& bytes) {
-  WriteCompound(file, {{stream, bytes}});
-}
+// The workbook stream of a compound file.
+std::string WorkbookStream(const fs::path& file) { return CompoundStream(file, u"Workbook"); }
 
 // One BIFF record: number, length, body.
 std::string Rec(int number, const std::string& body) {

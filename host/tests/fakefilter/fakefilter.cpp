@@ -62,6 +62,13 @@ extern "C" __attribute__((visibility("default"))) int kvfake_main(const char16_t
   char narrowed[4];
   const char16_t wide[] = {u'a', 0x100, 0};
   log("narrow " + std::to_string(at<int (*)(char*, const char16_t*, int)>(19)(narrowed, wide, 2)));
+  // The presentation filter's: the slide count and code page 0 widened (and, once
+  // converted, a compound-file error report).
+  int slides = -1;
+  at<void (*)(int*)>(13)(&slides);
+  char16_t widened[4] = {};
+  const int n = at<int (*)(int, int, const char*, int, char16_t*, int)>(22)(0, 0, "a\xe9z", 3, widened, 4);
+  log("slides " + std::to_string(slides) + " widened " + std::to_string(n) + " " + std::to_string(widened[1]));
   if (input.find("fail") != std::string::npos) {
     at<void (*)(int, const char*)>(1)(-1, "fake Error: asked to fail\n");
     return -1;
@@ -91,5 +98,6 @@ extern "C" __attribute__((visibility("default"))) int kvfake_main(const char16_t
   }
   std::fwrite(data.data(), 1, data.size(), o);
   std::fclose(o);
+  at<void (*)(int, const char*, const char*)>(15)(0x30, input.c_str(), "fake stream missing");
   return 0;
 }

@@ -1,0 +1,266 @@
+// The atom catalogue: each atom's body decoded field by field, within the body,
+// and handed to its conversion handler. Atoms without an entry are passed over.
+#include <algorithm>
+#include <vector>
+
+#include "pptiobuf.h"
+#include "pptstate.h"
+
+namespace {
+
+// Bytes left in the body after the cursor.
+int left(const ppt_iobuf& in) { return in.size - in.index; }
+
+PptDocumentAtom readDocumentAtom(ppt_iobuf& in) {
+  PptDocumentAtom a;
+  a.slideX = in.read_sint4();
+  a.slideY = in.read_sint4();
+  a.notesX = in.read_sint4();
+  a.notesY = in.read_sint4();
+  in.index = 32;
+  a.slideCount95 = in.read_uint4();
+  a.fontBase95 = in.read_uint4();
+  return a;
+}
+
+// The paragraph properties of one run, in the order the mask gives them.
+void readParaProperties(ppt_iobuf& in, PptParaRun& r) {
+  const uint32_t m = r.mask;
+  if (m & 0xF) r.bulletFlags = in.read_uint2();
+  if (m & 0x80) r.bulletChar = in.read_uint2();
+  if (m & 0x10) r.bulletFont = in.read_uint2();
+  if (m & 0x40) r.bulletSize = in.read_uint2();
+  if (m & 0x20) r.bulletColor = in.read_uint4();
+  if (m & 0x800) r.alignment = in.read_sint2();
+  if (m & 0x1000) r.lineSpacing = in.read_sint2();
+  if (m & 0x2000) r.spaceBefore = in.read_sint2();
+  if (m & 0x4000) r.spaceAfter = in.read_sint2();
+  if (m & 0x100) in.read_sint2();  // left margin
+  if (m & 0x400) in.read_sint2();  // indent
+  if (m & 0x200) in.read_uint2();  // default tab
+  if (m & 0x100000) {
+    // Tab stops: as many pairs as the count says and the body holds.
+    const int count = in.read_uint2();
+    const int pairs = std::min(count, left(in) / 4);
+    in.index += pairs * 4;
+  }
+  if (m & 0x10000) in.read_uint2();   // font alignment
+  if (m & 0xE0000) in.read_uint2();   // wrap flags
+  if (m & 0x200000) in.read_uint2();  // text direction
+}
+
+void readCharProperties(ppt_iobuf& in, PptCharRun& r) {
+  const uint32_t m = r.mask;
+  if (m & 0xFFFF) r.style = in.read_uint2();
+  if (m & 0x10000) r.font = in.read_uint2();
+  if (m & 0x200000) in.read_uint2();
+  if (m & 0x400000) in.read_uint2();
+  if (m & 0x800000) in.read_uint2();
+  if (m & 0x20000) r.size = in.read_uint2();
+  if (m & 0x40000) r.color = in.read_uint4();
+  if (m & 0x80000) r.escapement = in.read_sint2();
+}
+
+}  // namespace
+
+// The runs of a StyleTextPropAtom: paragraph runs until the text is covered,
+// then character runs the same way. A run's count includes the paragraph end
+// that follows the text, so a run is clipped to the text; a run the body cannot
+// hold is not kept.
+void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t, std::vector<PptParaRun>& paras,
+                      std::vector<PptCharRun>& chars) {
+  int64_t covered = 0;
+  while (covered < textLength && left(in) >= 10) {
+    PptParaRun r;
+    r.first = int32_t(covered);
+    const uint32_t count = in.read_uint4();
+    r.indentLevel = in.read_uint2();
+    r.mask = in.read_uint4();
+    readParaProperties(in, r);
+    r.count = int32_t(std::min<int64_t>(count, textLength - covered));
+    covered += count;
+    paras.push_back(r);
+    if (count == 0) break;
+  }
+  covered = 0;
+  while (covered < textLength && left(in) >= 8) {
+    PptCharRun r;
+    r.first = int32_t(covered);
+    const uint32_t count = in.read_uint4();
+    r.mask = in.read_uint4();
+    readCharProperties(in, r);
+    r.count = int32_t(std::min<int64_t>(count, textLength - covered));
+    covered += count;
+    chars.push_back(r);
+    if (count == 0) break;
+  }
+}
+
+PptRuler pptReadRuler(ppt_iobuf& in) {
+  PptRuler r;
+  r.mask = in.read_uint4();
+  if (r.mask & 0x02) r.levels = in.read_uint2();
+  if (r.mask & 0x01) r.defaultTab = in.read_uint2();
+  if (r.mask & 0x04) {
+    const int count = std::min(int(in.read_uint2()), left(in) / 4);
+    for (int i = 0; i < count; ++i) {
+      const int32_t position = in.read_uint2();
+      r.tabs.emplace_back(position, in.read_uint2());
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    if (r.mask & (0x08u << i)) r.margins[i] = in.read_uint2();
+    if (r.mask & (0x100u << i)) r.indents[i] = in.read_uint2();
+  }
+  return r;
+}
+
+void pptAtom::processAtom() {
+  if (!header || !info) return;
+  GE* ge = info->geState;
+  CvtState* st = info->cvtState;
+  char* body = getRecDataFromBuffer();
+  ppt_iobuf in(body, length);
+  switch (header->recType) {
+    case kPptDocumentAtom:
+      doDocumentAtom(ge, st, readDocumentAtom(in));
+      break;
+    case kPptSlidePersistAtom:
+      in.index = 12;
+      doSlidePersistAtom(ge, st, in.read_sint4());
+      break;
+    case kPptSlideAtom: {
+      const int32_t geometry = in.read_sint4();
+      uint8_t placeholders[8];
+      for (uint8_t& p : placeholders) p = in.read_ubyte();
+      in.read_uint4();  // master id
+      in.read_uint4();  // notes id
+      const uint32_t flags = in.read_uint2();
+      if (info->version != 7) {
+        doSlideAtom(ge, st, geometry, placeholders, flags);
+        int index = 0;
+        if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
+        else if (index == 1) pptReportStatus(XLT("Processing Title Master..."));
+      }
+      break;
+    }
+    case kPptNotesAtom: {
+      if (info->version != 7) doNotesAtom(ge, st, in.read_sint4());
+      int index = 0;
+      if (ppt_get_notes_index(ge, st, &index)) pptReportStatusf(XLT("Reading Notes %d ..."), index);
+      else pptReportStatus(XLT("Reading Notes..."));
+      break;
+    }
+    case kPptOEPlaceholderAtom: {
+      uint32_t placement = 0;
+      int32_t id = 0, size = 0;
+      if (info->version == 7) {
+        id = in.read_ubyte();
+        size = in.read_ubyte();
+        in.read_uint2();
+        placement = in.read_uint4();
+      } else {
+        placement = in.read_uint4();
+        id = in.read_ubyte();
+        size = in.read_ubyte();
+      }
+      doOEPlaceholderAtom(ge, st, placement, id, size, parentType);
+      break;
+    }
+    case kPptSSlideLayoutAtom:
+      if (length == 12) {
+        const int32_t geometry = in.read_sint4();
+        uint8_t placeholders[8];
+        for (uint8_t& p : placeholders) p = in.read_ubyte();
+        doSSlideLayoutAtom(ge, st, geometry, placeholders);
+      }
+      break;
+    case kPptArrayElementAtom:
+      // The text of a PowerPoint 95 text container; the style runs of its other
+      // instances are the run conversion's.
+      if (header->recInstance == 53 && length > 0) doArrayElementAtom(ge, st, body, length, parentType);
+      break;
+    case kPptTextHeaderAtom:
+      doTextHeaderAtom(ge, st, in.read_sint4(), parentType);
+      break;
+    case kPptTextCharsAtom: {
+      if (info->version == 7) break;  // the text-info atom of PowerPoint 95
+      std::u16string text(size_t(length / 2), u'\0');
+      for (char16_t& c : text) c = in.read_uint2();
+      doTextCharsAtom(ge, st, text.data(), int(text.size()), parentType);
+      break;
+    }
+    case kPptTextBytesAtom:
+      doTextBytesAtom(ge, st, body, length, parentType);
+      break;
+    case kPptStyleTextPropAtom: {
+      std::vector<PptParaRun> paras;
+      std::vector<PptCharRun> chars;
+      pptReadStyleRuns(in, pptGetActiveText(ge, st), parentType, paras, chars);
+      doStyleTextParaAtom(ge, st, paras, parentType);
+      doStyleTextCharAtom(ge, st, chars, parentType);
+      break;
+    }
+    case kPptFontEntityAtom: {
+      char16_t name[33] = {};
+      int n = 0;
+      if (info->version == 7) {
+        in.index = 28;
+        for (; n < 32; ++n) name[n] = in.read_ubyte();
+        n = int(std::find(name, name + 32, u'\0') - name);
+      } else {
+        for (; n < 32; ++n) {
+          name[n] = in.read_uint2();
+          if (!name[n]) break;
+        }
+      }
+      doFontEntityAtom(ge, st, name, n);
+      break;
+    }
+    case kPptTxMasterStyleAtom: {
+      // The levels of one text type: each a paragraph and a character exception.
+      const int count = std::min<int>(in.read_uint2(), 5);
+      std::vector<PptMasterLevel> levels;
+      for (int i = 0; i < count && left(in) >= 8; ++i) {
+        PptMasterLevel l;
+        if (header->recInstance >= 5 * 16) l.para.indentLevel = in.read_uint2();
+        l.para.mask = in.read_uint4();
+        readParaProperties(in, l.para);
+        l.chars.mask = in.read_uint4();
+        readCharProperties(in, l.chars);
+        levels.push_back(l);
+      }
+      doTxMasterStyleAtom(ge, st, header->recInstance / 16, levels);
+      break;
+    }
+    case kPptOutlineTextRefAtom:
+      doOutlineTextRefAtom(ge, st, in.read_sint4());
+      break;
+    case kPptTextRulerAtom:
+      doTextRulerAtom(ge, st, pptReadRuler(in));
+      break;
+    case kPptDefaultRulerAtom:
+      doDefaultRulerAtom(ge, st, pptReadRuler(in));
+      break;
+    case kPptClientAnchor:
+      if (length >= 16) {
+        const int32_t top = in.read_sint4(), left = in.read_sint4(), right = in.read_sint4(),
+                      bottom = in.read_sint4();
+        doAnchorAtom(ge, st, left, top, right, bottom);
+      } else {
+        const int32_t top = in.read_sint2(), left = in.read_sint2(), right = in.read_sint2(),
+                      bottom = in.read_sint2();
+        doAnchorAtom(ge, st, left, top, right, bottom);
+      }
+      break;
+    case kPptChildAnchor: {
+      const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
+                    bottom = in.read_sint4();
+      doAnchorAtom(ge, st, left, top, right, bottom);
+      break;
+    }
+    default:
+      processUnknown(body);
+      break;
+  }
+}

@@ -1,0 +1,304 @@
+// The record layer: the two on-disk header forms, records read from the current
+// stream or from a parent's body, the walk over a container's children with the
+// start and end handlers of each kind of container, and the deferred slide-text
+// lists that wait for the end of a main master.
+#include <cstring>
+#include <new>
+
+#include "pptiobuf.h"
+#include "pptstate.h"
+
+namespace {
+
+// Bytes the current stream still holds from its position.
+uint64_t streamLeft(pptInfo* info) {
+  uint64_t at = 0;
+  if (!info->curStream || info->curStream->Seek(0, STREAM_SEEK_CUR, &at) != 0) return 0;
+  return at < info->streamSize ? info->streamSize - at : 0;
+}
+
+void countLength(const pptRecord& r) { r.info->bytesDone += r.header ? r.header->recLen : 0; }
+
+void progress(const char* text) { pptReportStatus(text); }
+
+}  // namespace
+
+void (*pptWalkHook)(int depth, uint32_t type, bool container) = nullptr;
+
+bool pptIsContainer(const pptRecHdr& h, int version) {
+  if (h.recVer != 15) return false;
+  if (h.recType == 3035) return false;
+  if (h.recType == kPptCString && version == 7) return false;
+  return true;
+}
+
+pptRecord::pptRecord() : version(ppt ? ppt->version : 97), info(ppt) {}
+
+pptRecord::pptRecord(ppt_iobuf* buffer) : pptRecord() { parseHeader(*buffer); }
+
+pptRecord::~pptRecord() {
+  delete header;
+  delete[] data;
+}
+
+pptRecord* pptRecord::NextRecord() { return nullptr; }
+
+int pptRecord::getRecHdrLen() const { return version == 7 ? 16 : 8; }
+
+void pptRecord::parseHeader(ppt_iobuf& in) {
+  if (!header) header = new pptRecHdr;
+  if (version == 7) {
+    header->recType = in.read_uint4();
+    header->recVer = in.read_uint4() & 0xF;
+    header->recLen = in.read_uint4();
+    header->recInstance = in.read_uint4();
+  } else {
+    version = 97;
+    header->recVer = in.read_uint2_and_rewind() & 0xF;
+    header->recInstance = in.read_uint2() & 0xFFF0u;
+    header->recType = in.read_uint2();
+    header->recLen = in.read_uint4();
+  }
+}
+
+int pptRecord::ReadRecordHdr() {
+  char bytes[16];
+  const int n = getRecHdrLen();
+  uint32_t done = 0;
+  if (!info || !info->curStream || info->curStream->Read(bytes, uint32_t(n), &done) != 0) done = 0;
+  if (done == 0) return 0;
+  if (done < uint32_t(n)) return -1;
+  ppt_iobuf in(bytes, n);
+  parseHeader(in);
+  return 1;
+}
+
+int pptRecord::ReadRecordHdr(const char* at, int available) {
+  const int n = getRecHdrLen();
+  if (!at || available < n) return 0;
+  ppt_iobuf in(const_cast<char*>(at), n);
+  parseHeader(in);
+  return 1;
+}
+
+int pptRecord::ReadRecordData() {
+  if (!header || !info || !info->curStream) return 0;
+  // The length is checked against the stream before anything is allocated.
+  if (header->recLen > streamLeft(info) || header->recLen > 0x7FFFFFFFu) return 0;
+  delete[] data;
+  length = int32_t(header->recLen);
+  position = 0;
+  data = new char[size_t(length) + 1];
+  uint32_t done = 0;
+  if (info->curStream->Read(data, uint32_t(length), &done) != 0 || done < uint32_t(length)) {
+    std::memset(data + done, 0, size_t(length) - done);
+    return 0;
+  }
+  return 1;
+}
+
+int pptRecord::ReadRecordData(const char* at) {
+  if (!header) return 0;
+  delete[] data;
+  length = int32_t(header->recLen);
+  position = 0;
+  data = new char[size_t(length) + 1];
+  if (length) std::memcpy(data, at, size_t(length));
+  return 1;
+}
+
+void pptRecord::setPrevType() {
+  if (!header || !info) return;
+  (header->recVer == 15 ? info->lastContainerType : info->lastAtomType) = header->recType;
+}
+uint32_t pptRecord::getPrevType() const {
+  if (!header || !info) return 0;
+  return header->recVer == 15 ? info->lastContainerType : info->lastAtomType;
+}
+void pptRecord::setState(int s) {
+  if (info) info->processState = s;
+}
+int pptRecord::getState() const { return info ? info->processState : 0; }
+
+// --- Containers ---------------------------------------------------------------------
+
+pptContainer::pptContainer() {
+  if (ReadRecordHdr() == 1) ReadRecordData();
+  if (header) type = header->recType, instance = header->recInstance;
+}
+
+pptContainer::pptContainer(const char* at, int available) {
+  ReadRecordHdr(at, available);
+  if (header) type = header->recType, instance = header->recInstance;
+}
+
+pptRecord* pptContainer::NextRecord() {
+  auto* r = new pptRecord;
+  if (!r->ReadRecordHdr(data + position, length - position)) {
+    delete r;
+    return nullptr;
+  }
+  position += r->getRecHdrLen();
+  return r;
+}
+
+void pptContainer::processAtom(const pptRecHdr& child) {
+  const int n = getRecHdrLen();
+  position -= n;
+  pptAtom atom(data + position, length - position, type);
+  position += n;
+  atom.ReadRecordData(data + position);
+  position += int32_t(child.recLen);
+  atom.processAtom();
+  atom.setPrevType();
+}
+
+void pptContainer::processContainer() {
+  if (!info) return;
+  ++info->depth;
+  while (position < length) {
+    pptRecord* next = NextRecord();
+    if (!next) break;
+    const pptRecHdr h = *next->header;
+    delete next;
+    const int n = getRecHdrLen();
+    // A child whose body runs past this body ends the walk here.
+    if (h.recLen > uint32_t(length - position)) break;
+    if (pptWalkHook) pptWalkHook(info->depth, h.recType, pptIsContainer(h, version));
+    if (!pptIsContainer(h, version)) {
+      processAtom(h);
+      continue;
+    }
+    const int32_t start = position - n;
+    const int32_t skipTo = position + int32_t(h.recLen);
+    const bool skip = info->depth >= kPptMaxDepth ||
+                      (h.recType == kPptList && h.recInstance == 11 && version == 7 && info->mainMasterListDone) ||
+                      (h.recType == kPptScheme95 && info->schemeFound);
+    if (skip) {
+      position = skipTo;
+      continue;
+    }
+    auto* child = new pptContainer(data + start, length - start);
+    child->ReadRecordData(data + position);
+    position = skipTo;
+    if (h.recType == kPptSlideListWithText) {
+      info->deferredContainers.push_back(child);
+      continue;
+    }
+    child->processStartContainer();
+    child->processContainer();
+    child->processEndContainer();
+    child->setPrevType();
+    delete child;
+  }
+  --info->depth;
+}
+
+void pptContainer::processStartContainer() {
+  if (!info || !header) return;
+  GE* ge = info->geState;
+  CvtState* st = info->cvtState;
+  switch (type) {
+    case kPptDocument:
+      if (version != 7) countLength(*this);
+      progress(XLT("Processing Document Information ..."));
+      break;
+    case kPptSlide:
+      pptStartSlide(ge, st);
+      countLength(*this);
+      break;
+    case kPptNotes:
+      pptStartNotes(ge, st);
+      if (version != 7) countLength(*this);
+      break;
+    case kPptMainMaster:
+      pptStartMainMaster(ge, st);
+      countLength(*this);
+      progress(XLT("Processing Main Master..."));
+      break;
+    case kPptList:
+      if (instance == 11) setState(1);
+      pptStartList(ge, st);
+      break;
+    case kPptHandout:
+      pptStartHandout(ge, st);
+      countLength(*this);
+      progress(XLT("Processing Handout ..."));
+      break;
+    case kPptSlideListWithText:
+      pptStartSlideListWithText(ge, st, instance);
+      break;
+    case 61444:
+      pptStartSpContainer(ge, st);
+      break;
+    case kPptClientTextbox:
+    case kPptPowerText:
+      pptStartClientTextbox(ge, st);
+      break;
+    default:
+      break;
+  }
+}
+
+void pptContainer::processEndContainer() {
+  if (!info || !header) return;
+  GE* ge = info->geState;
+  CvtState* st = info->cvtState;
+  switch (type) {
+    case kPptSlide:
+      pptEndSlide(ge, st);
+      break;
+    case kPptNotes:
+      pptEndNotes(ge, st);
+      break;
+    case kPptMainMaster: {
+      pptEndMainMaster(ge, st);
+      // The slide-text lists met so far are converted now that the master's
+      // styles are known, each once.
+      std::vector<pptContainer*> waiting;
+      waiting.swap(info->deferredContainers);
+      for (pptContainer* c : waiting) {
+        c->processStartContainer();
+        c->processContainer();
+        c->processEndContainer();
+        delete c;
+      }
+      break;
+    }
+    case kPptList:
+      if (instance == 11 && getState() == 1) setState(-1);
+      pptEndList(ge, st);
+      break;
+    case kPptHandout:
+      pptEndHandout(ge, st);
+      break;
+    case kPptSlideListWithText:
+      pptEndSlideListWithText(ge, st, kPptSlideListWithText);
+      break;
+    case 61444:
+      pptEndSpContainer(ge, st);
+      break;
+    case kPptClientTextbox:
+    case kPptPowerText:
+      pptEndClientTextbox(ge, st, type);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Atoms ----------------------------------------------------------------------------
+
+pptAtom::pptAtom() {
+  if (ReadRecordHdr() == 1) ReadRecordData();
+}
+
+pptAtom::pptAtom(const char* at, int available, uint32_t parent) : parentType(parent) {
+  ReadRecordHdr(at, available);
+}
+
+int pptAtom::processUnknown(char* body) {
+  ppt_iobuf in(body, length);
+  return 0;
+}
+int pptAtom::processSubContainerCompleted(char* body) { return processUnknown(body); }

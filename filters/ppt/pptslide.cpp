@@ -1,0 +1,801 @@
+// The graphics document of a call: its set-up, the page size from the document
+// atom, one page per slide, the main master as the template's master page, the
+// slide layouts, slide and notes texts placed from their shapes' anchors with the
+// indent tabs of their paragraph runs, the font table, and the write.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cvt_text.h"
+#include "cvtdisplay.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "escher.h"
+#include "kgwrite.h"
+#include "kvunicode.h"
+#include "ofruntime.h"
+#include "ofutil.h"
+#include "kvvalue.h"
+#include "pptstate.h"
+
+namespace {
+
+pptScratch& scratch() { return ppt->scratch; }
+
+Page* currentPage(GE* ge) {
+  return ge->pages && ge->curPage >= 0 && ge->curPage < ge->pageCount ? &ge->pages[ge->curPage] : nullptr;
+}
+
+void useCurrentPage(GE* ge) {
+  if (Page* page = currentPage(ge)) ge->paintList = &page->group;
+}
+
+void removeEmptyTemplates(GE* ge, thing* group);
+
+CvtDisplay& display() {
+  static CvtDisplay d;
+  return d;
+}
+
+// The landscape bit of the print set-up.
+constexpr uint32_t kPageLandscape = 0x10;
+
+char* docText(GE* ge, const std::string& text) {
+  auto* copy = static_cast<char*>(gloc(ge, text.size() + 1));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+// The document information: who made it, when, with which version.
+void pptInitComments(GE* ge) {
+  char version[64];
+  std::snprintf(version, sizeof version, "%g (%s)", 5.0, "1416005");
+  const std::string when = KvGetTimeStr();
+  const char* user = Agetuser();
+  const std::pair<const char*, std::string> pairs[] = {
+      {"Creator", "Corvexware powerpoint import filter"}, {"Creation Date", when}, {"Creation Version", version},
+      {"Revisor", user && *user ? user : "???"},          {"Last Modified", when}, {"Last Modified Version", version},
+  };
+  auto* comments = static_cast<GeTextPair*>(gloc(ge, sizeof(GeTextPair) * std::size(pairs)));
+  if (!comments) return;
+  ge->comments = comments;
+  ge->commentCount = 0;
+  for (const auto& [key, value] : pairs) ge->comments[ge->commentCount++] = {docText(ge, key), docText(ge, value)};
+}
+
+int32_t convert(int32_t v) { return int32_t(v / 576.0 * 1000.0); }
+
+}  // namespace
+
+void pptResetGEstate(pptInfo* info) {
+  info->geState = new GE{};
+  info->cvtState = new CvtState{};
+  info->writeState = new CvtState{};
+  GE* ge = info->geState;
+  ResetGEstate(ge);
+  mlInit(ge, info->cvtState);
+  mlInit(ge, info->writeState);
+  ge->docKind = 2;
+  pptInitComments(ge);
+  // The text engine measures with the fonts of the display the host names.
+  CvtDisplay& d = display();
+  char* name = nullptr;
+  if (info->OleGetDisplayName) info->OleGetDisplayName(&name);
+  if (name) {
+    d.displayName = name;
+    d.haveDisplayName = true;
+    std::free(name);
+  }
+  char* dir = nullptr;
+  if (info->OleGetSystemDir) info->OleGetSystemDir(&dir);
+  if (dir) {
+    d.suiteDir = dir;
+    std::free(dir);
+  }
+  cvtInitFonts(&d);
+}
+
+void pptCleanup(pptInfo* info) {
+  if (!info->geState) return;
+  GE* ge = info->geState;
+  cvt_close_display(&display());
+  mlCleanupCvt(ge, info->cvtState);
+  mlCleanupCvt(ge, info->writeState);
+  mlFreeDocument(ge);
+  delete info->cvtState;
+  delete info->writeState;
+  delete ge;
+  info->geState = nullptr;
+}
+
+int pptgrWrite(GE* ge, CvtState* st, const char* path) {
+  if (!ge->tmpl) {
+    cvtCreateTemplate(ge, st);
+    pptTemplateDefaults(ge);
+  }
+  // Notes placeholders no notes text filled are left out.
+  for (int i = 0; i < ge->pageCount; ++i) removeEmptyTemplates(ge, ge->pages[i].notes);
+  if (ge->pageCount > 0) ge->curPage = 0;
+  useCurrentPage(ge);
+  const size_t n = std::min(std::strlen(path), size_t(kCvtNameSize - 1));
+  std::memcpy(st->nameBuf, path, n);
+  st->nameBuf[n] = 0;
+  std::memcpy(st->altNameBuf, st->nameBuf, n + 1);
+  st->fileName = st->nameBuf;
+  cvtInitAttrs(ge, &st->curAttrs);
+  return grWrite(ge, st, nullptr, nullptr);
+}
+
+// --- Template attributes -------------------------------------------------------------
+
+void pptUpdateParaInfo(ThingAttr& a) {
+  const int32_t d = int32_t(std::lround(a.w[TA_SIZE] * 1000.0 / 720000.0));
+  taSet(a, TA_VSPACE2, d);
+  taSet(a, TA_L_SPACE, d);
+}
+
+namespace {
+
+// Body levels are written as the slide records after the body record.
+ThingAttr& bodyLevel(GE* ge, int level) { return ge->tmpl->slideAttr[1 + std::clamp(level, 0, 4)]; }
+
+void setSize(ThingAttr& a, int32_t size) {
+  taSet(a, TA_SIZE, size);
+  pptUpdateParaInfo(a);
+}
+
+}  // namespace
+
+void pptTemplateDefaults(GE* ge) {
+  Template* t = ge->tmpl;
+  if (!t) return;
+  setSize(t->titleAttr[0], 440000);
+  taSet(t->titleAttr[0], TA_HOR_JUST, 1);
+  setSize(t->titleAttr[1], 320000);
+  taSet(t->titleAttr[1], TA_HOR_JUST, 1);
+  static constexpr int32_t sizes[5] = {320000, 280000, 240000, 200000, 200000};
+  for (int i = -1; i < 5; ++i) {
+    ThingAttr& a = i < 0 ? t->slideAttr[0] : bodyLevel(ge, i);
+    setSize(a, i < 0 ? 320000 : sizes[i]);
+    taSet(a, TA_PARA0 + 3, 1);
+    taSet(a, TA_HOR_JUST, 0);
+    if (i < 0) continue;
+    taSet(a, TA_PARA0, -500);
+    taSet(a, TA_PARA0 + 1, 500 * (i + 1));
+    taSet(a, TA_PARA0 + 2, 0);
+    taSet(a, TA_VSPACE0, i == 0 ? 56 : 28);
+    taSet(a, TA_VSPACE1, 0);
+    t->levels[i] = a;
+  }
+}
+
+namespace {
+
+// The character properties of a style over an attribute record.
+void styleChars(GE* ge, const PptCharRun& r, ThingAttr& a) {
+  if (r.mask & 0x20000) setSize(a, int32_t(r.size) * 10000);
+  if (r.mask & 0x10000) taSet(a, TA_FONT, r.font < ge->fontCount ? r.font : 0);
+  if (r.mask & 0xFFFF) {
+    taSet(a, TA_BOLD, r.style & 0x01 ? 1 : 0);
+    taSet(a, TA_ITALICS, r.style & 0x02 ? 1 : 0);
+    taSet(a, TA_UNDERLINE, r.style & 0x04 ? 1 : 0);
+  }
+}
+
+// A bullet character in the suite's set: one with bit 0x2000 is mapped, its first
+// character kept.
+int32_t suiteChar(uint16_t c) {
+  if (!(c & 0x2000)) return c;
+  char* mapped = nullptr;
+  int kind = 0, length = 0;
+  MBunicode2kv(c, &mapped, &kind, &length);
+  const int32_t first = mapped && length > 0 ? static_cast<unsigned char>(mapped[0]) : '?';
+  KvFree(mapped);
+  return first;
+}
+
+// Bullet kind (2 with a colour of its own), character and size.
+void styleBullet(const PptParaRun& p, ThingAttr& a) {
+  if (p.mask & 0x1) taSet(a, TA_PARA0 + 3, p.bulletFlags & 1 ? ((p.mask & 0x20) ? 2 : 1) : 0);
+  if (p.mask & 0x80) taSet(a, TA_PARA0 + 7, suiteChar(p.bulletChar));
+  if (p.mask & 0x40) taSet(a, TA_PARA0 + 4, int32_t(p.bulletSize) * 10);
+}
+
+void styleParagraph(const PptParaRun& p, ThingAttr& a) {
+  if (p.mask & 0x800) taSet(a, TA_HOR_JUST, p.alignment);
+  styleBullet(p, a);
+}
+
+// A paragraph run's bullet and spacing over an attribute record: spacing in
+// points from the record's size.
+void styleSpacing(GE* ge, const PptParaRun& p, ThingAttr& a) {
+  styleBullet(p, a);
+  const int32_t size = a.w[TA_SIZE];
+  if (p.mask & 0x1000) taSet(a, TA_VSPACE2, ppt_lines_to_dots(ge, size, p.lineSpacing));
+  if (p.mask & 0x2000) taSet(a, TA_VSPACE0, ppt_lines_to_dots(ge, size, p.spaceBefore));
+  if (p.mask & 0x4000) taSet(a, TA_VSPACE1, ppt_lines_to_dots(ge, size, p.spaceAfter));
+}
+
+}  // namespace
+
+void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector<PptMasterLevel>& levels) {
+  Template* t = ge->tmpl;
+  if (!t || !scratch().mainMasterMode || levels.empty()) return;
+  if (instance == 0) {
+    styleParagraph(levels[0].para, t->titleAttr[0]);
+    styleChars(ge, levels[0].chars, t->titleAttr[0]);
+    t->titleAttr[1] = t->titleAttr[0];
+    return;
+  }
+  if (instance != 1) return;
+  for (size_t i = 0; i < levels.size() && i < 5; ++i) {
+    ThingAttr& a = bodyLevel(ge, int(i));
+    // A size or font not given is the level above's.
+    if (i > 0 && !(levels[i].chars.mask & 0x20000)) setSize(a, bodyLevel(ge, int(i) - 1).w[TA_SIZE]);
+    styleParagraph(levels[i].para, a);
+    styleChars(ge, levels[i].chars, a);
+    t->levels[i] = a;
+    if (i == 0) t->slideAttr[0] = a;
+  }
+}
+
+// --- Document and pages --------------------------------------------------------------
+
+void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
+  GePrintInfo& p = ge->printInfo;
+  const int32_t w = convert(a.slideX), h = convert(a.slideY);
+  if (w > 0 && h > 0 && w < 1000000 && h < 1000000) {
+    p.pageWidth = w + p.margins[0] + p.margins[2];
+    p.pageHeight = h + p.margins[1] + p.margins[3];
+    p.paperWidth = p.pageWidth;
+    p.paperHeight = p.pageHeight;
+    if (p.pageWidth > p.pageHeight) p.flags |= kPageLandscape;
+    else p.flags &= ~kPageLandscape;
+  }
+  ge->pageOriginX = p.margins[0] + p.pageX;
+  ge->pageOriginY = p.margins[1] + p.pageY;
+  if (!ge->tmpl) {
+    cvtCreateTemplate(ge, st);
+    pptTemplateDefaults(ge);
+  }
+  int count = 0;
+  if (ppt->version == 7) {
+    count = int(std::min<uint32_t>(a.slideCount95, 10000));
+    scratch().fontBase95 = int32_t(a.fontBase95);
+  } else if (ppt->OleGetNumSlides) {
+    ppt->OleGetNumSlides(&count);
+    count = std::min(count, 10000);
+  }
+  scratch().noPages = count <= 0;
+  for (int i = 0; i < count; ++i) cvtAppendPage(ge, st, &ge->defAttr);
+  scratch().slideIds.assign(size_t(ge->pageCount), -1);
+  ge->curPage = 0;
+  useCurrentPage(ge);
+}
+
+// The outline text being read goes to its entry.
+void flushOutline(GE* ge) {
+  pptScratch& s = scratch();
+  if (!s.outlinePending) return;
+  s.outlinePending = false;
+  if (ge->curPage >= 0 && size_t(ge->curPage) < s.outline.size() && !s.outline[size_t(ge->curPage)].empty())
+    s.outline[size_t(ge->curPage)].back().text = std::move(s.text);
+  s.text = PptText{};
+}
+
+void doSlidePersistAtom(GE* ge, CvtState* st, int32_t slideId) {
+  pptScratch& s = scratch();
+  if (!s.outlineMode) return;
+  flushOutline(ge);
+  if (s.noPages) {
+    cvtAppendPage(ge, st, &ge->defAttr);
+    s.slideIds.push_back(-1);
+    ge->curPage--;
+  }
+  if (ge->curPage < ge->pageCount - 1) {
+    ge->curPage++;
+    s.slideIds[size_t(ge->curPage)] = slideId;
+  }
+}
+
+void pptStartSlideListWithText(GE* ge, CvtState*, uint32_t instance) {
+  if (instance != 0) return;
+  scratch().outlineMode = true;
+  ge->curPage = -1;
+}
+
+void pptEndSlideListWithText(GE* ge, CvtState*, uint32_t) {
+  flushOutline(ge);
+  ge->curPage = 0;
+  scratch().outlineMode = false;
+  useCurrentPage(ge);
+}
+
+void pptStartSlide(GE* ge, CvtState* st) {
+  pptScratch& s = scratch();
+  s.slideMode = true;
+  // A slide beyond the pages known gets a page of its own.
+  if (ge->pageCount == 0 || s.slidesConverted >= ge->pageCount) {
+    cvtAppendPage(ge, st, &ge->defAttr);
+    s.slideIds.push_back(-1);
+  }
+  useCurrentPage(ge);
+}
+
+void pptEndSlide(GE* ge, CvtState*) {
+  pptScratch& s = scratch();
+  if (Page* page = currentPage(ge); page && s.slideMode) removeEmptyTemplates(ge, &page->group);
+  if (s.titleMasterMode) {
+    s.titleMasterMode = false;
+  } else {
+    ++s.slidesConverted;
+    if (ge->curPage < ge->pageCount - 1) ge->curPage++;
+  }
+  s.slideMode = false;
+  useCurrentPage(ge);
+}
+
+void pptStartMainMaster(GE* ge, CvtState* st) {
+  scratch().mainMasterMode = true;
+  if (!ge->tmpl) {
+    cvtCreateTemplate(ge, st);
+    pptTemplateDefaults(ge);
+  }
+  if (ge->tmpl) ge->paintList = &ge->tmpl->masters[0].group;
+  if (ppt->version == 7) CvtAddFont(ge, st, "Times");
+}
+
+void pptEndMainMaster(GE* ge, CvtState*) {
+  scratch().mainMasterMode = false;
+  useCurrentPage(ge);
+}
+
+void pptStartNotes(GE*, CvtState*) {
+  scratch().notesMode = true;
+  scratch().notesPage = -1;
+}
+
+void pptEndNotes(GE* ge, CvtState*) {
+  scratch().notesMode = false;
+  scratch().notesPage = -1;
+  if (ppt->version != 7 && ge->pageCount > 0) ge->curPage = 0;
+  useCurrentPage(ge);
+}
+
+void doNotesAtom(GE* ge, CvtState*, int32_t slideId) {
+  const auto& ids = scratch().slideIds;
+  for (size_t i = 0; i < ids.size() && int(i) < ge->pageCount; ++i)
+    if (ids[i] == slideId) {
+      ge->curPage = int32_t(i);
+      scratch().notesPage = int32_t(i);
+      if (ge->pages[i].notes) ge->paintList = ge->pages[i].notes;
+      return;
+    }
+}
+
+int ppt_get_slide_index(GE* ge, CvtState*, int* index) {
+  const pptScratch& s = scratch();
+  *index = s.titleMasterMode ? 1 : 0;
+  if (!s.slideMode || !currentPage(ge)) return 0;
+  *index = ge->curPage + 1;
+  return 1;
+}
+
+int ppt_get_notes_index(GE*, CvtState*, int* index) {
+  *index = scratch().notesPage + 1;
+  return scratch().notesPage >= 0;
+}
+
+void pptStartHandout(GE*, CvtState*) {
+  scratch().handoutMode = true;
+  scratch().slideMode = false;
+}
+void pptEndHandout(GE*, CvtState*) {
+  scratch().handoutMode = false;
+  scratch().slideMode = true;
+}
+void pptStartList(GE*, CvtState*) {}
+void pptEndList(GE*, CvtState*) { scratch().listDone = true; }
+
+namespace {
+
+// A slide's layout kind and the kinds of its four placeholders, and the layout's
+// placeholders on its page; those no shape fills go at the end of the slide.
+void pptApplyLayout(GE* ge, CvtState* st, const int32_t kinds[5]) {
+  Page* page = currentPage(ge);
+  if (!page) return;
+  std::copy(kinds, kinds + 5, page->layoutId);
+  cvtInitTemplatePageInfo(ge, st, ge->curPage, 0);
+}
+
+}  // namespace
+
+// The layout of a slide: its kind and the kinds of its four placeholders.
+void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags) {
+  pptScratch& s = scratch();
+  if (geometry == 2) {
+    s.titleMasterMode = true;
+    s.slideMode = false;
+    return;
+  }
+  Page* page = currentPage(ge);
+  if (!s.slideMode || !page) return;
+  auto m = [&](int i) {
+    switch (placeholders[i]) {
+      case 14: return 2;
+      case 16: return 1;
+      case 20: return 4;
+      case 21: return 13;
+      case 22: return 3;
+      default: return 0;
+    }
+  };
+  struct Layout {
+    int geometry, kind;
+    int p[4];  // -1: m(position)
+  };
+  static constexpr Layout layouts[] = {
+      {0, 0, {1, 3, 3, 3}},       {1, 1, {-1, 12, 12, 12}},   {7, 1, {12, 12, 12, 12}},
+      {8, 2, {-1, -1, 12, 12}},   {9, 3, {-1, -1, 12, 12}},   {10, 5, {-1, -1, -1, 12}},
+      {11, 5, {-1, -1, -1, 12}},  {12, 7, {-1, -1, -1, 12}},  {13, 6, {-1, -1, -1, 12}},
+      {14, 8, {-1, -1, -1, -1}},  {15, 10, {12, 12, 12, 12}}, {16, 9, {12, 12, 12, 12}},
+  };
+  for (const Layout& l : layouts) {
+    if (l.geometry != geometry) continue;
+    const int32_t kinds[5] = {l.kind, l.p[0] < 0 ? m(1) : l.p[0], l.p[1] < 0 ? m(2) : l.p[1],
+                              l.p[2] < 0 ? m(3) : l.p[2], l.p[3] < 0 ? m(4) : l.p[3]};
+    pptApplyLayout(ge, st, kinds);
+  }
+  if (!(flags & 1)) page->pageFlags |= 0x01;
+}
+
+void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t[8]) {
+  pptScratch& s = scratch();
+  if (layout == 2) {
+    s.titleMasterMode = true;
+    s.slideMode = false;
+    return;
+  }
+  if (!s.slideMode) return;
+  struct Layout {
+    int layout, kind, p;
+  };
+  static constexpr Layout layouts[] = {{0, 0, 3}, {1, 1, 3}, {7, 1, 12}, {8, 2, 3}, {9, 3, 3}, {10, 5, 3}, {11, 5, 3},
+                                       {12, 7, 3}, {13, 6, 3}, {14, 8, 3}, {15, 10, 12}, {16, 9, 12}};
+  for (const Layout& l : layouts) {
+    if (l.layout != layout) continue;
+    const int32_t first = layout <= 1 ? 1 : l.p;
+    const int32_t kinds[5] = {l.kind, first, l.p, l.p, l.p};
+    pptApplyLayout(ge, st, kinds);
+  }
+}
+
+void doArrayElementAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t) {
+  if (!scratch().inTextbox) return;
+  std::string clean(text, size_t(count));
+  ppt_validate_text_string(ge, st, clean.data(), count, 0);
+  for (char c : clean) scratch().text.chars.push_back(char16_t(static_cast<unsigned char>(c)));
+}
+
+namespace {
+
+TemplateData* templateOf(thing* t) { return t && t->kind == TEMPLATE ? static_cast<TemplateData*>(t->data) : nullptr; }
+
+// The placeholders of a group in the order the layout made them.
+std::vector<thing*> templatesOf(thing* group) {
+  std::vector<thing*> out;
+  const auto* g = group && group->data ? static_cast<GroupData*>(group->data) : nullptr;
+  for (int i = 0; g && i < g->count; ++i)
+    if (templateOf(g->members[i])) out.push_back(g->members[i]);
+  return out;
+}
+
+// Takes the placeholders that hold nothing out of a group.
+void removeEmptyTemplates(GE* ge, thing* group) {
+  auto* g = group && group->data ? static_cast<GroupData*>(group->data) : nullptr;
+  for (int i = g ? g->count - 1 : -1; i >= 0; --i)
+    if (TemplateData* d = templateOf(g->members[i]); d && !d->part) removeFromGroup(ge, group, i);
+}
+
+Extent withOrigin(GE* ge, const Extent& a) {
+  return {int32_t(int64_t(a.left) + ge->pageOriginX), int32_t(int64_t(a.top) + ge->pageOriginY),
+          int32_t(int64_t(a.right) + ge->pageOriginX), int32_t(int64_t(a.bottom) + ge->pageOriginY)};
+}
+
+}  // namespace
+
+// A placeholder shape: in the main master its anchor becomes the template's title
+// or body area; on a slide its text goes into the layout's placeholder of that
+// position (0 the title, then the others in the layout's order); in notes the
+// notes body takes it.
+void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int32_t, uint32_t) {
+  pptScratch& s = scratch();
+  s.placeholderId = id;
+  s.placeholder = nullptr;
+  if (s.mainMasterMode) {
+    if (ge->tmpl && s.haveAnchor && placement <= 1) ge->tmpl->slideExt[placement] = withOrigin(ge, s.anchor);
+    return;
+  }
+  Page* page = currentPage(ge);
+  if (!page) return;
+  if (s.notesMode) {
+    if (s.notesPage < 0 || placement != 1) return;
+    for (thing* t : templatesOf(page->notes))
+      if (templateOf(t)->placeholderKind == 6 && !templateOf(t)->part) s.placeholder = t;
+    return;
+  }
+  if (!s.slideMode || placement > 4) return;
+  std::vector<thing*> made = templatesOf(&page->group);
+  const bool hasTitle = !made.empty() && templateOf(made[0])->placeholderKind == 1;
+  size_t index = placement;
+  if (!hasTitle) {
+    if (placement == 0) return;
+    index = placement - 1;
+  }
+  if (index < made.size() && !templateOf(made[index])->part) s.placeholder = made[index];
+}
+
+// --- Shapes and their text ------------------------------------------------------------
+
+void pptStartSpContainer(GE*, CvtState*) {
+  pptScratch& s = scratch();
+  s.haveAnchor = false;
+  s.anchor = Extent{};
+  s.placeholderId = -1;
+}
+void pptEndSpContainer(GE*, CvtState*) {
+  pptStartSpContainer(nullptr, nullptr);
+  scratch().placeholder = nullptr;
+}
+
+void doAnchorAtom(GE*, CvtState*, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  pptScratch& s = scratch();
+  s.anchor = {convert(left), convert(top), convert(right), convert(bottom)};
+  s.haveAnchor = true;
+}
+
+void pptStartClientTextbox(GE*, CvtState*) {
+  pptScratch& s = scratch();
+  s.inTextbox = true;
+  s.text = PptText{};
+}
+
+// A shape's text that its slide's outline holds.
+void doOutlineTextRefAtom(GE* ge, CvtState*, int32_t index) {
+  pptScratch& s = scratch();
+  if (!s.slideMode || !s.inTextbox || ge->curPage < 0 || size_t(ge->curPage) >= s.outline.size()) return;
+  auto& entries = s.outline[size_t(ge->curPage)];
+  if (index < 0 || size_t(index) >= entries.size() || entries[size_t(index)].taken) return;
+  entries[size_t(index)].taken = true;
+  s.text = std::move(entries[size_t(index)].text);
+}
+
+int32_t pptGetActiveText(GE*, CvtState*) { return int32_t(scratch().text.chars.size()); }
+
+void doTextHeaderAtom(GE* ge, CvtState*, int32_t textType, uint32_t parent) {
+  pptScratch& s = scratch();
+  if (parent == kPptSlideListWithText) {
+    flushOutline(ge);
+    // Every text of a slide's list is an entry, so that the shapes' references by
+    // index meet the texts they mean.
+    if (!s.outlineMode || ge->curPage < 0) return;
+    if (s.outline.size() <= size_t(ge->curPage)) s.outline.resize(size_t(ge->curPage) + 1);
+    s.outline[size_t(ge->curPage)].emplace_back();
+    s.outlinePending = true;
+  }
+  // A new text starts with each header (several texts share one slide list).
+  scratch().text = PptText{};
+  scratch().text.textType = textType;
+}
+
+void doTextCharsAtom(GE*, CvtState*, const char16_t* text, int count, uint32_t) {
+  PptText& t = scratch().text;
+  t.chars.assign(text, size_t(count));
+  t.wide = true;
+}
+
+void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t) {
+  std::string clean(text, size_t(count));
+  ppt_validate_text_string(ge, st, clean.data(), count, 0);
+  PptText& t = scratch().text;
+  t.chars.assign(clean.begin(), clean.end());
+  for (char16_t& c : t.chars) c = char16_t(static_cast<unsigned char>(c));
+  t.wide = false;
+}
+
+void doStyleTextParaAtom(GE*, CvtState*, const std::vector<PptParaRun>& runs, uint32_t) {
+  scratch().text.paras = runs;
+}
+void doStyleTextCharAtom(GE*, CvtState*, const std::vector<PptCharRun>& runs, uint32_t) {
+  scratch().text.runs = runs;
+}
+
+void pptCleanText(std::u16string& text) {
+  for (char16_t& c : text) {
+    if (c == 13) c = 10;
+    else if (c == 11) c = 13;
+  }
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == 9 && (i + 1 == text.size() || text[i + 1] == 10)) text[i] = 32;
+}
+
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<PptCharTag>* tags) {
+  int32_t shift = 0;
+  for (PptParaRun& r : runs) {
+    r.first += shift;
+    const int level = std::clamp(r.indentLevel, 0, 4);
+    if (level == 0) continue;
+    int32_t end = std::min<int32_t>(r.first + r.count, int32_t(text.size()));
+    for (int32_t at = r.first; at < end; ++at) {
+      if (at != r.first && text[size_t(at - 1)] != 10) continue;
+      text.insert(size_t(at), size_t(level), u'\t');
+      // The tabs belong to the paragraph they start.
+      if (tags && at < int32_t(tags->size())) tags->insert(tags->begin() + at, size_t(level), (*tags)[size_t(at)]);
+      end += level;
+      r.count += level;
+      shift += level;
+      at += level;
+    }
+  }
+}
+
+void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags) {
+  for (size_t i = text.size(); i-- > 0;) {
+    const char16_t c = text[i];
+    if (!(c & 0x2000)) continue;
+    char* mapped = nullptr;
+    int kind = 0, length = 0;
+    MBunicode2kv(c, &mapped, &kind, &length);
+    if (!mapped || length <= 0) {
+      KvFree(mapped);
+      continue;
+    }
+    std::u16string bytes;
+    for (int k = 0; k < length; ++k) bytes.push_back(char16_t(static_cast<unsigned char>(mapped[k])));
+    KvFree(mapped);
+    text.replace(i, 1, bytes);
+    if (i >= tags.size()) continue;
+    PptCharTag tag = tags[i];
+    tag.symbol = kind == 2;
+    tags[i] = tag;
+    tags.insert(tags.begin() + long(i), size_t(length - 1), tag);
+  }
+}
+
+namespace {
+
+thing* textThing(GE* ge, CvtState* st, const ThingAttr& attr, const std::u16string& text, size_t from, size_t n) {
+  thing* line = CvtPartGenesis2(ge, st, TEXT, &attr);
+  auto* chars = static_cast<uint16_t*>(gloc(ge, sizeof(uint16_t) * (n + 1)));
+  if (!line || !chars) {
+    gfree(ge, chars);
+    if (line) disposeThing(ge, line, 1);
+    return nullptr;
+  }
+  for (size_t i = 0; i < n; ++i) chars[i] = text[from + i];
+  chars[n] = 0;
+  auto* td = static_cast<TextData*>(line->data);
+  td->chars = chars;
+  td->length = int32_t(n);
+  return line;
+}
+
+}  // namespace
+
+// Rulers: the document's default tab, and a text's own tab distance and stops
+// (master units become mils).
+void doDefaultRulerAtom(GE* ge, CvtState*, const PptRuler& r) {
+  if ((r.mask & 0x01) && r.defaultTab > 0) ge->cvt.defTabSize = convert(r.defaultTab);
+}
+
+void doTextRulerAtom(GE*, CvtState*, const PptRuler& r) {
+  if (!scratch().inTextbox) return;
+  scratch().text.haveRuler = true;
+  scratch().text.ruler = r;
+}
+
+namespace {
+
+void applyRuler(GE* ge, const PptRuler& r, TextboxData* box) {
+  box->tabSize = (r.mask & 0x01) && r.defaultTab > 0 ? convert(r.defaultTab) : ge->cvt.defTabSize;
+  if (!(r.mask & 0x04) || r.tabs.empty()) return;
+  auto* stops = static_cast<int32_t*>(gloc(ge, sizeof(int32_t) * r.tabs.size()));
+  if (!stops) return;
+  for (size_t i = 0; i < r.tabs.size(); ++i) stops[i] = convert(r.tabs[i].first);
+  gfree(ge, box->tabs);
+  box->tabs = stops;
+  box->tabCount = int32_t(r.tabs.size());
+}
+
+}  // namespace
+
+void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
+  pptScratch& s = scratch();
+  s.inTextbox = false;
+  PptText t = std::move(s.text);
+  s.text = PptText{};
+  // Master placeholder texts are prompts, not content; notes of no slide (the
+  // notes master) have no page.
+  if ((s.mainMasterMode || s.titleMasterMode) && s.placeholderId >= 0) return;
+  if (s.notesMode && s.notesPage < 0) return;
+  if (t.chars.empty()) return;
+  pptCleanText(t.chars);
+  // Each character keeps its character and paragraph runs through the tabs and
+  // the mapped characters that are inserted before it.
+  std::vector<PptCharTag> tags(t.chars.size());
+  auto mark = [&](int32_t first, int32_t count, auto set) {
+    for (int32_t i = std::max(first, 0); i < first + count && i < int32_t(tags.size()); ++i) set(tags[size_t(i)]);
+  };
+  for (size_t k = 0; k < t.runs.size(); ++k)
+    mark(t.runs[k].first, t.runs[k].count, [k](PptCharTag& g) { g.run = int32_t(k); });
+  for (size_t k = 0; k < t.paras.size(); ++k)
+    mark(t.paras[k].first, t.paras[k].count, [k](PptCharTag& g) { g.para = int32_t(k); });
+  pptInsertIndentTabs(t.chars, t.paras, &tags);
+  if (t.wide) pptUnicodePass(t.chars, tags);
+  tags.resize(t.chars.size());
+  if (!ge->paintList) return;
+  // Slide titles and bodies start from the template's records; a body paragraph
+  // takes the record of its indent level.
+  const bool title = s.slideMode && (t.textType == 0 || t.textType == 6) && ge->tmpl;
+  const bool body = s.slideMode && t.textType == 1 && ge->tmpl;
+  const ThingAttr& base = title ? ge->tmpl->titleAttr[0] : body ? ge->tmpl->slideAttr[0] : st->curAttrs;
+  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &base);
+  if (!box) return;
+  // The first paragraph's alignment is the text's.
+  if (!t.paras.empty() && (t.paras[0].mask & 0x800)) taSet(box->attr, TA_HOR_JUST, t.paras[0].alignment);
+  for (size_t from = 0; from < t.chars.size();) {
+    const PptCharTag g = tags[from];
+    size_t n = 1;
+    while (from + n < t.chars.size() && tags[from + n] == g) ++n;
+    const PptParaRun* para = g.para >= 0 ? &t.paras[size_t(g.para)] : nullptr;
+    const int level = para ? std::clamp(para->indentLevel, 0, 4) : 0;
+    ThingAttr attr = body ? ge->tmpl->slideAttr[1 + level] : box->attr;
+    if (g.run >= 0) styleChars(ge, t.runs[size_t(g.run)], attr);
+    if (para) styleSpacing(ge, *para, attr);
+    if (g.symbol) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
+    if (thing* line = textThing(ge, st, attr, t.chars, from, n)) addStrToTextBox(ge, box, line, -1);
+    from += n;
+  }
+  auto* frame = static_cast<TextboxData*>(box->data);
+  if (t.haveRuler) applyRuler(ge, t.ruler, frame);
+  if (TemplateData* d = templateOf(s.placeholder)) {
+    // Placed in its placeholder, as wide as it.
+    box->extent.left = d->area.left;
+    box->extent.top = d->area.top;
+    frame->fieldWidth = std::max(0, d->area.right - d->area.left + 1);
+    calcExtents(ge, box);
+    d->part = box;
+    s.placeholder = nullptr;
+    return;
+  }
+  const Extent a = withOrigin(ge, s.haveAnchor ? s.anchor : Extent{0, 0, 0, 0});
+  box->extent.left = a.left;
+  box->extent.top = a.top;
+  frame->fieldWidth = std::max(0, a.right - a.left);
+  calcExtents(ge, box);
+  if (!cvtAddToPaintList(ge, box, -1)) disposeThing(ge, box, 1);
+}
+
+void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count) {
+  if (count <= 0) return;
+  std::string bytes;
+  for (int i = 0; i < count && i < 32; ++i) bytes.push_back(name[i] < 256 ? char(name[i]) : '?');
+  int choice = 0;
+  char* substitute = nullptr;
+  if (ppt->OleGetUnknownFont) ppt->OleGetUnknownFont(bytes.c_str(), &choice, &substitute, 0);
+  if (choice == 0) {
+    CvtAddFont(ge, st, bytes.c_str());
+  } else if (choice == 1 && substitute) {
+    CvtAddFont(ge, st, substitute);
+  }
+  std::free(substitute);
+}
+
+int32_t ppt_lines_to_dots(GE*, int32_t size, int32_t value) {
+  double points = 0;
+  if (value <= 0) points = std::abs(double(value)) / 8.0;
+  else points = std::lround(double(size) * 1.2 * value / 1000000.0);
+  return int32_t(std::lround(points * 1000.0 / 72.0));
+}

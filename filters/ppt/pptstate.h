@@ -1,0 +1,373 @@
+// The presentation filter's per-call state, its record classes and the handlers
+// the record layer dispatches to. One pptInfo is made for each call of the entry;
+// nested calls (an embedded presentation) stack theirs, and every handler reaches
+// the state of the presentation being read through `ppt`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "stg.h"
+#include "xlt.h"
+
+class ppt_iobuf;
+class pptRecord;
+class pptContainer;
+class pptAtom;
+
+// Host callbacks in the forms this filter calls them.
+typedef void (*PptReportErrorFn)(int code, const char* text);
+typedef void (*PptReportStatusFn)(int done, int permille, const char* text);
+typedef void (*PptLogStringFn)(const char* line);
+typedef HRESULT (*PptStgOpenStorageFn)(const char16_t* name, IStorage* priority, uint32_t mode, SNB exclude,
+                                       uint32_t reserved, IStorage** out);
+typedef int (*PptSbstowcsFn)(char16_t* dst, const char* src, int count);
+typedef int (*PptWcstosbsFn)(char* dst, const char16_t* src, int count);
+typedef int (*PptWcslenFn)(const char16_t* s);
+typedef void (*PptWcscpyFn)(char16_t* dst, const char16_t* src);
+typedef void (*PptGetUnknownFontFn)(const char* name, int* choice, char** substitute, int flag);
+typedef void (*PptGetDirFn)(char** dir);
+typedef void (*PptGetNumSlidesFn)(int* count);
+typedef void (*PptReportStgErrorFn)(int code, const char* path, const char* text);
+typedef int (*PptMultiByteToWideCharFn)(int codePage, int flags, const char* src, int length, char16_t* dst,
+                                        int capacity);
+
+// The parsed record header: the instance is kept in place (times 16) in the
+// 8-byte form and whole in the 16-byte form.
+struct pptRecHdr {
+  uint32_t recVer = 0;
+  uint32_t recInstance = 0;
+  uint32_t recType = 0;
+  uint32_t recLen = 0;
+};
+
+// Record types the walk and the handlers name.
+enum PptRecType : uint32_t {
+  kPptDocument = 1000, kPptDocumentAtom = 1001, kPptSlide = 1006, kPptSlideAtom = 1007, kPptNotes = 1008,
+  kPptNotesAtom = 1009, kPptSlidePersistAtom = 1011, kPptScheme95 = 1012, kPptMainMaster = 1016,
+  kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptOEPlaceholderAtom = 3011,
+  kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
+  kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
+  kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
+  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+};
+constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
+// Containers deeper than this are skipped whole.
+constexpr int kPptMaxDepth = 64;
+// Nested calls of the entry deeper than this are refused.
+constexpr int kPptMaxNesting = 8;
+
+// The Current User record as stored.
+struct PptCurrentUser {
+  uint32_t size = 0, headerToken = 0, currentEditOffset = 0;
+  uint16_t userNameLength = 0, fileVersion = 0;
+  uint8_t majorVersion = 0, minorVersion = 0;
+};
+
+// One paragraph or character run of a StyleTextPropAtom, as far as the text
+// conversion uses it.
+struct PptParaRun {
+  int32_t first = 0, count = 0, indentLevel = 0;
+  uint32_t mask = 0;
+  uint16_t bulletFlags = 0, bulletChar = 0, bulletFont = 0, bulletSize = 0;
+  uint32_t bulletColor = 0;
+  int32_t alignment = 0, lineSpacing = 0, spaceBefore = 0, spaceAfter = 0;
+};
+struct PptCharRun {
+  int32_t first = 0, count = 0;
+  uint32_t mask = 0;
+  uint16_t style = 0, font = 0, size = 0;
+  uint32_t color = 0;
+  int16_t escapement = 0;
+};
+
+// A text ruler: what the mask gives (0x1 default tab, 0x2 levels, 0x4 tab stops,
+// 0x08 << i the margin and 0x100 << i the indent of level i), in master units.
+struct PptRuler {
+  uint32_t mask = 0;
+  int32_t levels = 0, defaultTab = 0;
+  std::vector<std::pair<int32_t, int32_t>> tabs;  // position, kind
+  int32_t margins[5] = {}, indents[5] = {};
+};
+
+// The text being read for one shape or one outline entry.
+struct PptText {
+  std::u16string chars;
+  int32_t textType = -1;
+  bool wide = false;
+  std::vector<PptParaRun> paras;
+  std::vector<PptCharRun> runs;
+  bool haveRuler = false;
+  PptRuler ruler;
+};
+
+// A text of a slide list: the outline of one slide's title or body, which the
+// slide's shapes take by their index.
+struct PptOutlineEntry {
+  PptText text;
+  bool taken = false;
+};
+
+// What the conversion keeps between handlers (the scratch record and the mode
+// flags of the reading state).
+struct pptScratch {
+  bool slideMode = false, mainMasterMode = false, titleMasterMode = false, notesMode = false;
+  bool handoutMode = false, outlineMode = false, listDone = false, noPages = false;
+  int32_t slidesConverted = 0;
+  int32_t fontBase95 = 0;
+  // The shape being read: its anchor (mils, before the page origin) and whether
+  // it has one, its placeholder id, and its text.
+  Extent anchor{};
+  bool haveAnchor = false;
+  int32_t placeholderId = -1;
+  // The template placeholder the shape's text goes into, or null.
+  thing* placeholder = nullptr;
+  bool inTextbox = false;
+  PptText text;
+  // The page a Notes container writes into (-1: none).
+  int32_t notesPage = -1;
+  std::vector<int32_t> slideIds;  // by page
+  // The outline texts by page; the last entry of the current page is being read
+  // while outlinePending is set.
+  std::vector<std::vector<PptOutlineEntry>> outline;
+  bool outlinePending = false;
+};
+
+struct pptInfo {
+  GE* geState = nullptr;
+  CvtState* cvtState = nullptr;
+  CvtState* writeState = nullptr;
+  PptCurrentUser* currentUser = nullptr;
+  IStorage* storage = nullptr;
+  IStream* curStream = nullptr;
+  IStream *picturesStream = nullptr, *documentStream = nullptr, *currentUserStream = nullptr,
+          *headerStream = nullptr;
+  int32_t pictureCount = 0;
+  int32_t processState = 0;
+  int32_t nextSlideIndex = 0;
+  int32_t documentPersistId = -1;
+  uint32_t lastAtomType = 0, lastContainerType = 0;
+  int32_t documentRead = 0;
+  int32_t mainMasterListDone = 0;
+  int32_t schemeFound = 0;
+  int32_t oleObjectCount = 0;
+  int32_t version = 97;
+  int32_t dualStorage = 0;
+  uint32_t bytesDone = 0;
+  uint32_t fileSize = 0;
+  uint64_t streamSize = 0;
+  // The host callbacks, typed.
+  PptReportErrorFn OleReportError = nullptr;
+  PptReportStatusFn OleReportStatus = nullptr;
+  PptLogStringFn OleLogString = nullptr;
+  PptStgOpenStorageFn StgOpenStorage = nullptr;
+  PptSbstowcsFn sbstowcs = nullptr;
+  PptWcstosbsFn wcstosbs = nullptr;
+  PptWcslenFn wcslen = nullptr;
+  PptWcscpyFn wcscpy = nullptr;
+  PptGetUnknownFontFn OleGetUnknownFont = nullptr;
+  PptGetDirFn OleGetSystemDir = nullptr;
+  PptGetDirFn OleGetDisplayName = nullptr;
+  PptGetNumSlidesFn OleGetNumSlides = nullptr;
+  PptReportStgErrorFn OleReportStgError = nullptr;
+  PptMultiByteToWideCharFn MultiByteToWideChar = nullptr;
+  const ofShlibFuncInfo* funcInfo = nullptr;
+  // The lists of the walk. Atoms are owned.
+  std::vector<pptAtom*> pictureRecords;
+  std::vector<pptAtom*> persistDirectory;
+  std::vector<uint32_t> slideRefs;
+  std::vector<pptContainer*> deferredContainers;
+  std::vector<pptAtom*> storageObjects;
+  // The record layer's nesting depth at the moment.
+  int32_t depth = 0;
+  pptScratch scratch;
+  std::string inputPath, outputPath;
+};
+
+extern pptInfo* ppt;
+extern std::vector<pptInfo*> pptStack;
+extern int32_t pptLevel;
+
+// --- Records ------------------------------------------------------------------------
+// A record with its header and, once read, its body. The stream forms read from
+// the state's current stream; the memory forms from a parent's body, bounded by
+// what is left of it.
+class pptRecord {
+ public:
+  pptRecord();
+  explicit pptRecord(ppt_iobuf* buffer);
+  virtual ~pptRecord();
+  pptRecord(const pptRecord&) = delete;
+  pptRecord& operator=(const pptRecord&) = delete;
+
+  // The next child's header, or null when none is left; the caller deletes it.
+  virtual pptRecord* NextRecord();
+
+  // 0 at the end of the stream (no byte at all), 1 otherwise; -1 when the header
+  // is cut short.
+  int ReadRecordHdr();
+  // From memory holding at least available bytes; 0 when the header does not fit.
+  int ReadRecordHdr(const char* at, int available);
+  // The body from the stream; 0 when it claims more than the stream still holds.
+  int ReadRecordData();
+  // The body from memory (at least recLen bytes there).
+  int ReadRecordData(const char* at);
+  int getRecHdrLen() const;
+  char* getRecHdrFromBuffer() { return data + position; }
+  char* getRecDataFromBuffer() { return data + position; }
+  void setPrevType();
+  uint32_t getPrevType() const;
+  void setState(int s);
+  int getState() const;
+  void print() {}
+
+  int32_t version;
+  int32_t length = 0;
+  int32_t position = 0;
+  char* data = nullptr;
+  pptRecHdr* header = nullptr;
+  pptInfo* info;
+
+ protected:
+  void parseHeader(ppt_iobuf& buffer);
+};
+
+class pptContainer : public pptRecord {
+ public:
+  // Header and body from the stream.
+  pptContainer();
+  // The header in memory; the body is copied in afterwards.
+  explicit pptContainer(const char* at, int available);
+  pptRecord* NextRecord() override;
+  void processStartContainer();
+  void processContainer();
+  void processEndContainer();
+  void processAtom(const pptRecHdr& child);
+
+  uint32_t type = 0;
+  uint32_t instance = 0;
+};
+
+class pptAtom : public pptRecord {
+ public:
+  // Header and body from the stream; no parent.
+  pptAtom();
+  pptAtom(const char* at, int available, uint32_t parentType);
+  // Decodes the body and hands it to the atom's handler.
+  void processAtom();
+  int processUnknown(char* body);
+  int processSubContainerCompleted(char* body);
+
+  uint32_t parentType = 0;
+};
+
+// Called for every child the walk meets, with its depth below the outermost
+// container walked; null unless someone listens (the tests).
+extern void (*pptWalkHook)(int depth, uint32_t type, bool container);
+
+// Whether a child of this header is walked as a container.
+bool pptIsContainer(const pptRecHdr& h, int version);
+
+// --- Entry and walk -------------------------------------------------------------------
+int getVersion();
+// Reports through the host when it gave a status callback.
+void pptReportStatus(const char* text);
+void pptReportError(int code, const char* text);
+// A status report whose text is a format with one number.
+void pptReportStatusf(const char* format, int number);
+// The 1-based number of the slide or notes page being read; 0 when none is known
+// (the index is then 1 for the title master).
+int ppt_get_slide_index(GE* ge, CvtState* st, int* index);
+int ppt_get_notes_index(GE* ge, CvtState* st, int* index);
+int32_t getPersistObjStreamPos(pptInfo* info, uint32_t persistId);
+// Walks the persist-id blocks of one directory body; -1 when the id is not there.
+int32_t pptPersistLookup(const char* body, int length, uint32_t persistId);
+
+// --- Conversion: container handlers, by container ------------------------------------
+void pptStartSlide(GE* ge, CvtState* st);
+void pptEndSlide(GE* ge, CvtState* st);
+void pptStartNotes(GE* ge, CvtState* st);
+void pptEndNotes(GE* ge, CvtState* st);
+void pptStartMainMaster(GE* ge, CvtState* st);
+void pptEndMainMaster(GE* ge, CvtState* st);
+void pptStartHandout(GE* ge, CvtState* st);
+void pptEndHandout(GE* ge, CvtState* st);
+void pptStartSlideListWithText(GE* ge, CvtState* st, uint32_t instance);
+void pptEndSlideListWithText(GE* ge, CvtState* st, uint32_t type);
+void pptStartList(GE* ge, CvtState* st);
+void pptEndList(GE* ge, CvtState* st);
+void pptStartSpContainer(GE* ge, CvtState* st);
+void pptEndSpContainer(GE* ge, CvtState* st);
+void pptStartClientTextbox(GE* ge, CvtState* st);
+void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t type);
+
+// --- Conversion: atom handlers ---------------------------------------------------------
+struct PptDocumentAtom {
+  int32_t slideX = 0, slideY = 0, notesX = 0, notesY = 0;
+  uint32_t slideCount95 = 0, fontBase95 = 0;
+};
+void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& atom);
+void doSlidePersistAtom(GE* ge, CvtState* st, int32_t slideId);
+void doSlideAtom(GE* ge, CvtState* st, int32_t geometry, const uint8_t placeholders[8], uint32_t flags);
+void doNotesAtom(GE* ge, CvtState* st, int32_t slideId);
+void doSSlideLayoutAtom(GE* ge, CvtState* st, int32_t layout, const uint8_t placeholders[8]);
+void doArrayElementAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t parent);
+void doOEPlaceholderAtom(GE* ge, CvtState* st, uint32_t placement, int32_t id, int32_t size, uint32_t parent);
+void doTextHeaderAtom(GE* ge, CvtState* st, int32_t textType, uint32_t parent);
+void doOutlineTextRefAtom(GE* ge, CvtState* st, int32_t index);
+void doTextCharsAtom(GE* ge, CvtState* st, const char16_t* text, int count, uint32_t parent);
+void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t parent);
+void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& runs, uint32_t parent);
+void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t parent);
+void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count);
+// One level of a master text style.
+struct PptMasterLevel {
+  PptParaRun para;
+  PptCharRun chars;
+};
+// The master styles of one text type (0 title, 1 body, 2 notes, 5 centred body,
+// 7 half body, 8 quarter body).
+void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vector<PptMasterLevel>& levels);
+// The template's attribute records as a new presentation has them.
+void pptTemplateDefaults(GE* ge);
+// Marks the paragraph values set and derives the line spacing from the size.
+void pptUpdateParaInfo(ThingAttr& attr);
+void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// The paragraph and character runs of a StyleTextPropAtom over a text of that
+// length, read within the body.
+void pptReadStyleRuns(ppt_iobuf& in, int32_t textLength, uint32_t parent, std::vector<PptParaRun>& paras,
+                      std::vector<PptCharRun>& chars);
+PptRuler pptReadRuler(ppt_iobuf& in);
+void doTextRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
+void doDefaultRulerAtom(GE* ge, CvtState* st, const PptRuler& ruler);
+// The count of characters of the text being read (for the style runs).
+int32_t pptGetActiveText(GE* ge, CvtState* st);
+// 1.2 x points per line of percentage spacing, |v|/8 points for master units;
+// the result in mils.
+int32_t ppt_lines_to_dots(GE* ge, int32_t size, int32_t value);
+// Cleans outline and shape text: vertical tab to 13 and 13 to line feed, and a
+// paragraph that ends in a tab gets a space there.
+void pptCleanText(std::u16string& text);
+// What a character of a text carries to its TEXT thing: its character and
+// paragraph runs (-1: none) and whether it is a character of the symbol font.
+struct PptCharTag {
+  int32_t run = -1, para = -1;
+  uint8_t symbol = 0;
+  bool operator==(const PptCharTag&) const = default;
+};
+// Indent-level tabs at the start of every paragraph of each run; the runs grow,
+// and tags, one per character when given, grows in step.
+void pptInsertIndentTabs(std::u16string& text, std::vector<PptParaRun>& runs, std::vector<PptCharTag>* tags = nullptr);
+// Characters with bit 0x2000 become their characters of the suite's 8-bit set
+// (several where the mapping gives several); the tags grow in step and those of a
+// symbol-font character are marked.
+void pptUnicodePass(std::u16string& text, std::vector<PptCharTag>& tags);
+
+// --- Set-up and release (the graphics document) -----------------------------------------
+void pptResetGEstate(pptInfo* info);
+void pptCleanup(pptInfo* info);
+int pptgrWrite(GE* ge, CvtState* st, const char* path);

@@ -1,0 +1,487 @@
+// The filter as the host runs it: decks LibreOffice writes from flat presentations
+// the test makes, read back by the codec's reader; compound files written here for
+// the version paths and for broken input.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "compoundfiles.h"
+#include "cvtstate.h"
+#include "gedoc.h"
+#include "mlread.h"
+#include "nettesting.h"
+#include "pptstate.h"
+#include "stg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch() {
+  static const fs::path d = [] {
+    fs::path p = fs::temp_directory_path() / ("kvppt_test." + std::to_string(getpid()));
+    fs::create_directories(p);
+    return p;
+  }();
+  return d;
+}
+
+// The scratch folder goes when the tests end.
+struct ScratchFolder : ::testing::Environment {
+  void TearDown() override { fs::remove_all(scratch()); }
+};
+[[maybe_unused]] auto* const kScratch = ::testing::AddGlobalTestEnvironment(new ScratchFolder);
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult filter(const fs::path& in, const fs::path& out, std::vector<std::string> options = {}) {
+  std::vector<std::string> argv = {Program("kvhost"), "filter", "-nostatus"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {KVPPT_LIBRARY, in.string(), out.string()});
+  return RunProgram(argv);
+}
+
+// A deck soffice writes from the flat presentation of the fixture at a page size.
+fs::path deck(const std::string& name, const std::string& width, const std::string& height) {
+  const fs::path out = scratch() / (name + ".ppt");
+  if (fs::exists(out)) return out;
+  std::string flat = readAll(fs::path(KV_TEST_DATA) / "deck.fodp");
+  flat.replace(flat.find("@W@"), 3, width);
+  flat.replace(flat.find("@H@"), 3, height);
+  const fs::path src = scratch() / (name + ".fodp");
+  std::ofstream(src) << flat;
+  CommandOutput("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
+                " --headless --convert-to ppt --outdir " + scratch().string() + " " + src.string() +
+                " >/dev/null 2>&1");
+  return out;
+}
+
+// A graphics document read back.
+struct ReadDoc {
+  GE ge{};
+  CvtState st{};
+  int status = -1;
+  explicit ReadDoc(const fs::path& kg) {
+    mlInit(&ge, &st);
+    const std::string path = kg.string();
+    std::memcpy(st.nameBuf, path.c_str(), path.size() + 1);
+    st.fileName = st.nameBuf;
+    status = grRead(&ge, &st, nullptr, 0);
+  }
+  ~ReadDoc() {
+    mlCleanupCvt(&ge, &st);
+    mlFreeDocument(&ge);
+  }
+  static std::string narrow(const uint16_t* c, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s.push_back(c[i] < 128 ? char(c[i]) : '?');
+    return s;
+  }
+  static void texts(const thing* group, std::vector<std::string>& out) {
+    if (!group || !group->data) return;
+    const auto* g = static_cast<const GroupData*>(group->data);
+    for (int i = 0; i < g->count; ++i) {
+      const thing* t = g->members[i];
+      if (!t) continue;
+      if (t->kind == GROUP) texts(t, out);
+      if (t->kind == TEMPLATE) {
+        // A placeholder's text, marked with its kind.
+        const auto* d = static_cast<const TemplateData*>(t->data);
+        std::vector<std::string> inner;
+        if (d->part) {
+          thing holder{};
+          GroupData one{1, 0, const_cast<thing**>(&d->part)};
+          holder.kind = GROUP;
+          holder.data = &one;
+          texts(&holder, inner);
+        }
+        out.push_back("[" + std::to_string(d->placeholderKind) + "]" + (inner.empty() ? "" : inner[0]));
+        continue;
+      }
+      if (t->kind != TEXTBOX) continue;
+      const auto* box = static_cast<const TextboxData*>(t->data);
+      std::string s;
+      for (int k = 0; k < box->childCount; ++k) {
+        const auto* td = static_cast<const TextData*>(box->children[k]->data);
+        if (td && td->chars) s += narrow(td->chars, td->length);
+      }
+      out.push_back(s);
+    }
+  }
+  std::vector<std::string> pageTexts(int page) {
+    std::vector<std::string> out;
+    texts(&ge.pages[page].group, out);
+    return out;
+  }
+  std::vector<std::string> notesTexts(int page) {
+    std::vector<std::string> out;
+    texts(ge.pages[page].notes, out);
+    return out;
+  }
+};
+
+TEST(PptFilter, LibreOfficeDecks) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  struct Case {
+    const char* name;
+    const char* width;
+    const char* height;
+    int pageWidth, pageHeight;  // mils with the margins
+  } cases[] = {
+      {"screen", "10in", "7.5in", 11000, 8500},
+      {"letter", "8.5in", "11in", 9500, 12000},
+  };
+  for (const Case& c : cases) {
+    const fs::path ppt = deck(c.name, c.width, c.height);
+    ASSERT_TRUE(fs::exists(ppt)) << c.name;
+    const fs::path kg = scratch() / (std::string(c.name) + ".kg");
+    const RunResult r = filter(ppt, kg);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("MS Powerpoint Version 97/2000 Document"), std::string::npos);
+    ReadDoc doc(kg);
+    ASSERT_EQ(doc.status, 0) << c.name;
+    ASSERT_EQ(doc.ge.pageCount, 3) << c.name;
+    EXPECT_NE(doc.ge.tmpl, nullptr);
+    EXPECT_EQ(doc.ge.printInfo.pageWidth, c.pageWidth) << c.name;
+    EXPECT_EQ(doc.ge.printInfo.pageHeight, c.pageHeight) << c.name;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(doc.pageTexts(0), (V{"Quarterly Review", "Prepared by the team"})) << c.name;
+    // Second and third levels carry one and two leading tabs.
+    EXPECT_EQ(doc.pageTexts(1),
+              (V{"Results", "Sales grew\n\tNorth region\n\tSouth region\n\t\tCoastal towns\nCosts fell"}))
+        << c.name;
+    EXPECT_EQ(doc.pageTexts(2), (V{"Next steps", "Hire staff"})) << c.name;
+    EXPECT_EQ(doc.notesTexts(0), V{"Welcome everyone"});
+    EXPECT_EQ(doc.notesTexts(1), V{"Mention the north"});
+    EXPECT_EQ(doc.notesTexts(2), V{"Questions"});
+    // The text's ruler: LibreOffice's half-inch stops.
+    const auto* members = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_GT(members->count, 0);
+    ASSERT_EQ(members->members[0]->kind, TEXTBOX);
+    const auto* box = static_cast<const TextboxData*>(members->members[0]->data);
+    ASSERT_GT(box->tabCount, 1) << c.name;
+    EXPECT_EQ(box->tabs[0], 500);
+    EXPECT_EQ(box->tabs[1], 1000);
+    // The template's title and body levels from the master's text styles.
+    ASSERT_NE(doc.ge.tmpl, nullptr);
+    EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_SIZE], 440000);
+    EXPECT_EQ(doc.ge.tmpl->titleAttr[0].w[TA_HOR_JUST], 1);
+    EXPECT_EQ(doc.ge.tmpl->slideAttr[2].w[TA_SIZE], 280000);
+    EXPECT_LT(doc.ge.tmpl->slideAttr[1].w[TA_PARA0 + 7], 256);  // the bullet in the suite's set
+    ASSERT_GE(doc.ge.commentCount, 6);
+    EXPECT_STREQ(doc.ge.comments[0].key, "Creator");
+    EXPECT_STREQ(doc.ge.comments[0].value, "Corvexware powerpoint import filter");
+  }
+  // A face the host replaces is the replacement in the font table.
+  const fs::path kg = scratch() / "fonts.kg";
+  const RunResult r = filter(deck("screen", "10in", "7.5in"), kg, {"-font", "Times New Roman=Liberation Serif"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(kg);
+  std::vector<std::string> fonts(doc.ge.fonts, doc.ge.fonts + doc.ge.fontCount);
+  EXPECT_NE(std::find(fonts.begin(), fonts.end(), "Liberation Serif"), fonts.end());
+  EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "Times New Roman"), fonts.end());
+}
+
+// --- Compound files written here ---------------------------------------------------------
+
+std::string le(std::initializer_list<uint32_t> words, int width) {
+  std::string s;
+  for (uint32_t w : words)
+    for (int i = 0; i < width; ++i) s.push_back(char(w >> (8 * i)));
+  return s;
+}
+// An 8-byte record: version nibble and instance, type, body.
+std::string rec(uint16_t verInst, uint16_t type, const std::string& body) {
+  return le({verInst, type}, 2) + le({uint32_t(body.size())}, 4) + body;
+}
+std::string rec95(uint32_t type, uint32_t ver, const std::string& body, uint32_t instance = 0) {
+  return le({type, ver, uint32_t(body.size()), instance}, 4) + body;
+}
+std::string chars(const std::string& text) {
+  std::string s;
+  for (char c : text) s += std::string{c, '\0'};
+  return s;
+}
+
+// A PowerPoint 97 document stream of one slide with a title text, its persist
+// directory and user edit, and the Current User record that points at the edit.
+struct SlideLayout {
+  int32_t geometry = 0;
+  std::vector<uint8_t> placeholderIds;
+  int32_t placement = -1;  // the title shape's placeholder position; -1: a plain text box
+  uint16_t flags = 1;      // bit 0: the slide shows the master's objects
+};
+
+struct Deck97 {
+  std::string document, currentUser;
+  explicit Deck97(const std::string& title, uint32_t token = 0xE391C05F, bool loopingEdits = false,
+                  const SlideLayout& layout = {}) {
+    const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
+    const std::string slideList =
+        rec(0x000F, 4080, rec(0, 1011, le({2, 0, 0, 256, 0}, 4)));  // persist 2, slide id 256
+    const std::string docContainer = rec(0x000F, 1000, documentAtom + slideList);
+    const std::string textbox = rec(0x000F, 61453, rec(0, 3999, le({0}, 4)) + rec(0, 4000, chars(title)));
+    const std::string clientData =
+        layout.placement < 0 ? ""
+                             : rec(0x000F, 61457, rec(0, 3011, le({uint32_t(layout.placement)}, 4) + le({13, 0, 0, 0}, 1)));
+    const std::string shape =
+        rec(0x000F, 61444, rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
+    std::string ids(8, '\0');
+    for (size_t i = 0; i < layout.placeholderIds.size() && i < 8; ++i) ids[i] = char(layout.placeholderIds[i]);
+    const std::string slideAtom =
+        rec(0x0002, 1007, le({uint32_t(layout.geometry)}, 4) + ids + le({0, 0}, 4) + le({layout.flags, 0}, 2));
+    const std::string slide = rec(0x000F, 1006, slideAtom +
+                                                    rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape))));
+    const uint32_t slideAt = uint32_t(docContainer.size());
+    const uint32_t dirAt = slideAt + uint32_t(slide.size());
+    const std::string dir = rec(0, 6002, le({1 | 2u << 20, 0, slideAt}, 4));
+    const uint32_t editAt = dirAt + uint32_t(dir.size());
+    const uint32_t previous = loopingEdits ? editAt : 0;
+    const std::string edit = rec(0, 4085, le({0, 0, previous, dirAt, 1, 3}, 4) + le({1, 0}, 2));
+    document = docContainer + slide + dir + edit;
+    currentUser = rec(0, 4086, le({20, token, editAt}, 4) + le({0, 0x3F4}, 2) + le({3, 0}, 1) + le({0}, 2));
+  }
+};
+
+// A deck as PowerPoint writes one: the slide texts in the document's slide list,
+// a main master, and one title-and-body slide whose placeholder shapes refer to
+// the texts by index; the body's second paragraph is one level down.
+std::string outlineDeck(std::string& currentUser) {
+  const std::string title = "Outline title", body = "First point\rSecond point";
+  const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
+  const std::string masters = rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4)));
+  const std::string styles = rec(0, 4001, le({12}, 4) + le({0}, 2) + le({0}, 4) + le({13}, 4) + le({1}, 2) + le({0}, 4));
+  const std::string slides =
+      rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
+                            rec(0, 4000, chars(title)) + rec(0, 3999, le({1}, 4)) + rec(0, 4000, chars(body)) + styles);
+  const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides);
+  const std::string master = rec(0x000F, 1016, "");
+  auto shape = [](uint32_t placement, uint32_t index) {
+    return rec(0x000F, 61444,
+               rec(0, 61456, le({100, 200, 5000, 1000}, 2)) +
+                   rec(0x000F, 61457, rec(0, 3011, le({placement}, 4) + le({13, 0, 0, 0}, 1))) +
+                   rec(0x000F, 61453, rec(0, 3998, le({index}, 4))));
+  };
+  const std::string slide =
+      rec(0x000F, 1006, rec(0x0002, 1007, le({1}, 4) + le({13, 14, 0, 0, 0, 0, 0, 0}, 1) + le({0, 0, 1}, 4)) +
+                            rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape(0, 0) + shape(1, 1)))));
+  const uint32_t masterAt = uint32_t(docContainer.size()), slideAt = masterAt + uint32_t(master.size());
+  const uint32_t dirAt = slideAt + uint32_t(slide.size());
+  const std::string dir = rec(0, 6002, le({1 | 3u << 20, 0, slideAt, masterAt}, 4));
+  const uint32_t editAt = dirAt + uint32_t(dir.size());
+  const std::string edit = rec(0, 4085, le({0, 0, 0, dirAt, 1, 4}, 4) + le({1, 0}, 2));
+  currentUser = rec(0, 4086, le({20, 0xE391C05F, editAt}, 4) + le({0, 0x3F4}, 2) + le({3, 0}, 1) + le({0}, 2));
+  return docContainer + master + slide + dir + edit;
+}
+
+std::vector<std::string> kgTexts(const fs::path& kg) {
+  ReadDoc doc(kg);
+  std::vector<std::string> all;
+  for (int i = 0; i < doc.ge.pageCount; ++i)
+    for (const std::string& s : doc.pageTexts(i)) all.push_back(s);
+  return all;
+}
+
+TEST(PptFilter, VersionPaths) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const Deck97 d("Dual title");
+  // A 95 stream: a document with one title slide, its title in a text container.
+  const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
+  const std::string slide95 =
+      rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) +
+                           rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) + rec95(2030, 0, "Old title", 53)));
+  struct Case {
+    const char* name;
+    CompoundStreams root;
+    std::u16string storage;
+    CompoundStreams inStorage;
+    const char* versionLine;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"dual", {{u"Header", "junk"}}, u"PP97_DUALSTORAGE",
+       {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}},
+       "MS Powerpoint Version 97/2000 Document", {"Dual title"}},
+      {"ninety-five", {{u"Header", std::string(8, '\0')}, {u"PowerPoint Document", doc95 + slide95}}, u"", {},
+       "MS Powerpoint Version 7 Document", {"Old title"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path in = scratch() / (std::string(c.name) + ".ppt"), out = scratch() / (std::string(c.name) + ".kg");
+    WriteCompound(in, c.root, c.storage, c.inStorage);
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_NE(r.out.find(c.versionLine), std::string::npos) << c.name << r.out;
+    EXPECT_EQ(kgTexts(out), c.texts) << c.name;
+  }
+  // The title slide's layout.
+  ReadDoc doc(scratch() / "ninety-five.kg");
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  EXPECT_EQ(std::vector<int32_t>(doc.ge.pages[0].layoutId, doc.ge.pages[0].layoutId + 5),
+            (std::vector<int32_t>{0, 1, 3, 3, 3}));
+}
+
+// Placeholders of a slide's layout take the text of the shapes bound to them; those
+// no shape fills are removed at the end of the slide.
+TEST(PptFilter, LayoutPlaceholders) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  struct Case {
+    const char* name;
+    SlideLayout layout;
+    std::vector<std::string> texts;
+    std::vector<int32_t> layoutId;
+    uint32_t hideMaster;
+  } cases[] = {
+      {"title and body, title bound", {1, {13, 14}, 0, 1}, {"[1]Title"}, {1, 2, 12, 12, 12}, 0},
+      {"title only", {7, {13}, 0, 1}, {"[1]Title"}, {1, 12, 12, 12, 12}, 0},
+      {"title and body, nothing bound", {1, {13, 14}, -1, 1}, {"Title"}, {1, 2, 12, 12, 12}, 0},
+      {"master's objects hidden", {1, {13, 14}, 0, 0}, {"[1]Title"}, {1, 2, 12, 12, 12}, 1},
+  };
+  for (const Case& c : cases) {
+    const Deck97 d("Title", 0xE391C05F, false, c.layout);
+    const fs::path in = scratch() / "layout.ppt", out = scratch() / "layout.kg";
+    WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    EXPECT_EQ(doc.pageTexts(0), c.texts) << c.name;
+    const Page& page = doc.ge.pages[0];
+    EXPECT_EQ(std::vector<int32_t>(page.layoutId, page.layoutId + 5), c.layoutId) << c.name;
+    EXPECT_EQ(page.pageFlags & 1, c.hideMaster) << c.name;
+  }
+}
+
+// A slide's placeholders take the texts of the slide list the slide's shapes refer
+// to: the same lines as catppt reads from the list, the body's second level with
+// its tab.
+TEST(PptFilter, OutlineTextsInPlaceholders) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  std::string user;
+  const std::string document = outlineDeck(user);
+  const fs::path in = scratch() / "outline.ppt", out = scratch() / "outline.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point"}));
+  // catppt's lines are the placeholders' lines without the indent tabs.
+  std::string ours;
+  for (const std::string& t : doc.pageTexts(0)) ours += t.substr(3) + "\n";
+  ours.erase(std::remove(ours.begin(), ours.end(), '\t'), ours.end());
+  std::string theirs = CommandOutput("catppt " + in.string());
+  theirs.erase(std::remove(theirs.begin(), theirs.end(), '\f'), theirs.end());
+  EXPECT_EQ(ours, theirs);
+}
+
+TEST(PptFilter, BadInput) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const Deck97 good("Kept"), badToken("Still read", 0x12345678), looping("Loop", 0xE391C05F, true);
+  // 10,000 containers inside each other, and a body that claims 2 GB.
+  std::string nested = rec(0, 1001, le({5760, 4320}, 4));
+  for (int i = 0; i < 10000; ++i) nested = rec(0x000F, 1000, nested);
+  const std::string huge = le({0x000F, 1000}, 2) + le({0x7FFFFFF0}, 4) + std::string(16, '\0');
+  struct Case {
+    const char* name;
+    CompoundStreams streams;
+    int status;
+    const char* message;  // on standard error, or null
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"no document stream", {{u"Current User", good.currentUser}}, 1, "No Document Stream Found", {}},
+      {"wrong token", {{u"PowerPoint Document", badToken.document}, {u"Current User", badToken.currentUser}}, 0,
+       "Not A PowerPoint Document", {"Still read"}},
+      {"looping edits", {{u"PowerPoint Document", looping.document}, {u"Current User", looping.currentUser}}, 0,
+       nullptr, {"Loop"}},
+      {"no current user", {{u"PowerPoint Document", good.document}}, 0, "Current User Stream does not exist", {}},
+      {"nested", {{u"PowerPoint Document", nested}}, 0, nullptr, {}},
+      {"huge body", {{u"PowerPoint Document", huge}, {u"Current User", good.currentUser}}, 0, nullptr, {}},
+      {"truncated", {{u"PowerPoint Document", good.document.substr(0, good.document.size() / 2)},
+                     {u"Current User", good.currentUser}}, 0, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    const fs::path in = scratch() / "bad.ppt", out = scratch() / "bad.kg";
+    fs::remove(out);
+    WriteCompound(in, c.streams);
+    const RunResult r = filter(in, out);
+    EXPECT_EQ(r.status, c.status) << c.name << r.err;
+    if (c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << r.err;
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(kgTexts(out), c.texts) << c.name;
+    } else {
+      EXPECT_FALSE(fs::exists(out)) << c.name;
+    }
+  }
+  // Not a compound file at all.
+  const fs::path text = scratch() / "plain.ppt";
+  std::ofstream(text) << "not a presentation";
+  const RunResult r = filter(text, scratch() / "plain.kg");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("compound file error"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> walked;
+void noteRecord(int depth, uint32_t type, bool container) {
+  walked.push_back(std::to_string(depth) + " " + std::to_string(type) + (container ? " container" : " atom"));
+}
+
+// Each slide, notes and master container of a LibreOffice deck is walked through
+// the same records in the same order as a reader of the bare headers finds them.
+TEST(PptFilter, WalkMeetsEveryRecordInOrder) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path file = deck("screen", "10in", "7.5in");
+  std::string bytes = CompoundStream(file, u"PowerPoint Document");
+  ASSERT_FALSE(bytes.empty());
+  auto* info = new pptInfo;
+  ppt = info;
+  pptResetGEstate(info);
+  pptWalkHook = noteRecord;
+  int walkedContainers = 0;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    pptContainer c(bytes.data() + at, int(bytes.size() - at));
+    ASSERT_NE(c.header, nullptr);
+    const uint32_t length = c.header->recLen;
+    ASSERT_LE(at + 8 + length, bytes.size());
+    if (c.header->recVer == 15 && (c.type == 1006 || c.type == 1008 || c.type == 1016)) {
+      c.ReadRecordData(bytes.data() + at + 8);
+      walked = {"0 " + std::to_string(c.type) + " container"};
+      c.processStartContainer();
+      c.processContainer();
+      c.processEndContainer();
+      const std::string expected =
+          CommandOutput("/usr/bin/python3 " + std::string(KV_TEST_DATA) + "/pptwalk.py " + file.string() + " " +
+                        std::to_string(at));
+      std::string got;
+      for (const std::string& line : walked) got += line + "\n";
+      EXPECT_EQ(got, expected) << "container at " << at;
+      ++walkedContainers;
+    }
+    at += 8 + length;
+  }
+  EXPECT_EQ(walkedContainers, 8);  // main master, notes master, three slides, three notes
+  pptWalkHook = nullptr;
+  pptCleanup(info);
+  delete info;
+  ppt = nullptr;
+}
+
+}  // namespace

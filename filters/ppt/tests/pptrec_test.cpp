@@ -1,0 +1,232 @@
+// The record layer and the text helpers on bodies built in the test: header forms,
+// which children are walked as containers, persist directories, style runs, indent
+// tabs, text clean-up and line spacing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pptiobuf.h"
+#include "pptstate.h"
+
+extern "C" int kvppt_main(const char16_t* input, const char16_t* output, const ofShlibFuncInfo* table);
+
+namespace {
+
+std::string le(std::initializer_list<uint32_t> words, int width) {
+  std::string s;
+  for (uint32_t w : words)
+    for (int i = 0; i < width; ++i) s.push_back(char(w >> (8 * i)));
+  return s;
+}
+
+TEST(PptRecord, HeaderForms) {
+  std::string h8 = le({0x004F, 1000}, 2) + le({12}, 4);
+  pptRecord r;
+  ASSERT_EQ(r.ReadRecordHdr(h8.data(), int(h8.size())), 1);
+  EXPECT_EQ(r.header->recVer, 15u);
+  EXPECT_EQ(r.header->recInstance, 64u);
+  EXPECT_EQ(r.header->recType, 1000u);
+  EXPECT_EQ(r.header->recLen, 12u);
+  EXPECT_EQ(r.getRecHdrLen(), 8);
+  EXPECT_EQ(r.ReadRecordHdr(h8.data(), 7), 0);  // cut short
+
+  pptRecord r95;
+  r95.version = 7;
+  std::string h16 = le({2000, 0x3F, 40, 11}, 4);
+  ASSERT_EQ(r95.ReadRecordHdr(h16.data(), 16), 1);
+  EXPECT_EQ(r95.header->recVer, 15u);
+  EXPECT_EQ(r95.header->recInstance, 11u);
+  EXPECT_EQ(r95.header->recLen, 40u);
+  EXPECT_EQ(r95.getRecHdrLen(), 16);
+}
+
+TEST(PptRecord, WhichChildrenAreContainers) {
+  struct Case {
+    uint32_t ver, type;
+    int version;
+    bool container;
+  } cases[] = {
+      {15, 1006, 97, true}, {0, 1007, 97, false}, {15, 3035, 97, false},
+      {15, 4026, 7, false}, {15, 4026, 97, true}, {14, 1006, 97, false},
+  };
+  for (const Case& c : cases) {
+    pptRecHdr h;
+    h.recVer = c.ver;
+    h.recType = c.type;
+    EXPECT_EQ(pptIsContainer(h, c.version), c.container) << c.type << " in " << c.version;
+  }
+}
+
+TEST(PptRecord, PersistDirectoryBlocks) {
+  // Ids 1..2 then 10..12; a block claiming more offsets than the body holds.
+  std::string dir = le({1 | 2u << 20, 100, 200, 10 | 3u << 20, 1000, 1100, 1200}, 4);
+  struct Case {
+    uint32_t id;
+    int32_t offset;
+  } cases[] = {{1, 100}, {2, 200}, {10, 1000}, {12, 1200}, {3, -1}, {13, -1}, {0, -1}};
+  for (const Case& c : cases) EXPECT_EQ(pptPersistLookup(dir.data(), int(dir.size()), c.id), c.offset) << c.id;
+  // Two edits that both list id 2: the newer (first) directory's offset wins.
+  pptInfo info;
+  const std::string newer = le({0}, 2) + le({6002}, 2) + le({8}, 4) + le({2 | 1u << 20, 900}, 4);
+  const std::string older = le({0}, 2) + le({6002}, 2) + le({12}, 4) + le({1 | 2u << 20, 100, 200}, 4);
+  for (const std::string* d : {&newer, &older}) {
+    auto* atom = new pptAtom(d->data(), int(d->size()), 0);
+    atom->ReadRecordData(d->data() + 8);
+    info.persistDirectory.push_back(atom);
+  }
+  EXPECT_EQ(getPersistObjStreamPos(&info, 2), 900);
+  EXPECT_EQ(getPersistObjStreamPos(&info, 1), 100);
+  EXPECT_EQ(getPersistObjStreamPos(&info, 3), -1);
+  for (pptAtom* a : info.persistDirectory) delete a;
+  std::string lying = le({1 | 4095u << 20, 100}, 4);
+  EXPECT_EQ(pptPersistLookup(lying.data(), int(lying.size()), 1), -1);
+  EXPECT_EQ(pptPersistLookup(dir.data(), 3, 1), -1);
+}
+
+// A paragraph run: count, indent level, mask, then the masked fields.
+std::string paraRun(uint32_t count, uint16_t level, uint32_t mask, const std::string& fields = "") {
+  return le({count}, 4) + le({level}, 2) + le({mask}, 4) + fields;
+}
+
+TEST(PptRecord, StyleRunsCoverTheText) {
+  struct Case {
+    const char* name;
+    uint32_t parent;
+    std::string body;
+    int32_t textLength;
+    std::vector<int32_t> paraCounts;
+    size_t charRuns;
+  } cases[] = {
+      // One run covers the whole text of a slide list.
+      {"slide list", kPptSlideListWithText, paraRun(11, 0, 0) + le({11, 0}, 4), 11, {11}, 1},
+      // A run short of the text is followed by another, clipped at the paragraph end.
+      {"shape", kPptClientTextbox, paraRun(10, 0, 0) + paraRun(2, 1, 0) + le({12, 0}, 4), 11, {10, 1}, 1},
+      // A character run needs 8 bytes: 6 left are not a run.
+      {"short char run", kPptClientTextbox, paraRun(12, 0, 0) + le({12}, 4) + "xx", 11, {11}, 0},
+      // Three tab stops are consumed, then the alignment after them is not read as a run.
+      {"tab stops", kPptClientTextbox,
+       paraRun(5, 0, 0x100000, le({3, 10, 0, 20, 0, 30, 0}, 2)) + le({5, 0x20000}, 4) + le({24}, 2), 4, {4}, 1},
+      {"empty body", kPptClientTextbox, "", 4, {}, 0},
+  };
+  for (Case& c : cases) {
+    ppt_iobuf in(c.body.data(), int(c.body.size()));
+    std::vector<PptParaRun> paras;
+    std::vector<PptCharRun> chars;
+    pptReadStyleRuns(in, c.textLength, c.parent, paras, chars);
+    std::vector<int32_t> counts;
+    for (const PptParaRun& p : paras) counts.push_back(p.count);
+    EXPECT_EQ(counts, c.paraCounts) << c.name;
+    EXPECT_EQ(chars.size(), c.charRuns) << c.name;
+    EXPECT_LE(in.index, in.size) << c.name;
+  }
+  std::string sized = paraRun(5, 0, 0) + le({5, 0x20000}, 4) + le({24}, 2);
+  ppt_iobuf in(sized.data(), int(sized.size()));
+  std::vector<PptParaRun> paras;
+  std::vector<PptCharRun> chars;
+  pptReadStyleRuns(in, 4, kPptClientTextbox, paras, chars);
+  ASSERT_EQ(chars.size(), 1u);
+  EXPECT_EQ(chars[0].size, 24);
+}
+
+TEST(PptRecord, Rulers) {
+  // Margins and indents of levels 0 and 1, read margin 0, indent 0, margin 1, indent 1.
+  std::string levels = le({0x0318}, 4) + le({10, 20, 30, 40}, 2);
+  ppt_iobuf in(levels.data(), int(levels.size()));
+  PptRuler r = pptReadRuler(in);
+  EXPECT_EQ(r.margins[0], 10);
+  EXPECT_EQ(r.indents[0], 20);
+  EXPECT_EQ(r.margins[1], 30);
+  EXPECT_EQ(r.indents[1], 40);
+  EXPECT_EQ(in.index, in.size);
+  // Levels, default tab, then the stops; a count beyond the body keeps the pairs it holds.
+  std::string tabs = le({0x07}, 4) + le({2, 576, 3, 288, 0, 576, 1}, 2);
+  ppt_iobuf t(tabs.data(), int(tabs.size()));
+  r = pptReadRuler(t);
+  EXPECT_EQ(r.levels, 2);
+  EXPECT_EQ(r.defaultTab, 576);
+  EXPECT_EQ(r.tabs, (std::vector<std::pair<int32_t, int32_t>>{{288, 0}, {576, 1}}));
+}
+
+std::string reported;
+void noteReport(int, const char* text) { reported += text ? text : ""; }
+
+// A presentation embedded eight calls deep is refused with a report, and the
+// calls around it keep their states.
+TEST(PptRecord, NestingIsBounded) {
+  pptInfo outer;
+  outer.OleReportError = noteReport;
+  ppt = &outer;
+  pptStack.assign(kPptMaxNesting, &outer);
+  EXPECT_EQ(kvppt_main(u"in.ppt", u"out.kg", nullptr), 1);
+  EXPECT_NE(reported.find("nested too deep"), std::string::npos) << reported;
+  EXPECT_EQ(ppt, &outer);
+  EXPECT_EQ(pptStack.size(), size_t(kPptMaxNesting));
+  pptStack.clear();
+  ppt = nullptr;
+}
+
+TEST(PptText, CleanUpAndIndentTabs) {
+  struct Case {
+    std::u16string in;
+    std::vector<std::pair<int32_t, int32_t>> runs;  // count, indent level
+    std::u16string out;
+  } cases[] = {
+      {u"a\rb\vc", {}, u"a\nb\rc"},
+      {u"end\t\rtab\tin", {}, u"end \ntab\tin"},
+      {u"top\rsub\rsubsub", {{4, 0}, {4, 1}, {7, 2}}, u"top\n\tsub\n\t\tsubsub"},
+      {u"one\rtwo", {{8, 2}}, u"\t\tone\n\t\ttwo"},
+  };
+  for (Case& c : cases) {
+    std::vector<PptParaRun> runs;
+    int32_t first = 0;
+    for (auto [count, level] : c.runs) {
+      PptParaRun r;
+      r.first = first;
+      r.count = count;
+      r.indentLevel = level;
+      runs.push_back(r);
+      first += count;
+    }
+    std::u16string text = c.in;
+    pptCleanText(text);
+    pptInsertIndentTabs(text, runs);
+    EXPECT_EQ(text, c.out);
+  }
+}
+
+// Characters from U+2000 up become the suite's: an ellipsis lengthens the text, a
+// bullet is a character of the symbol font, others are kept.
+TEST(PptText, UnicodePass) {
+  struct Case {
+    std::u16string in;
+    std::string out;
+    std::vector<uint8_t> symbol;
+  } cases[] = {
+      {u"a\u2026b", "a...b", {0, 0, 0, 0, 0}},
+      {u"\u2022x", ".x", {1, 0}},
+      {u"\u2019s", "'s", {0, 0}},
+      {u"plain", "plain", {0, 0, 0, 0, 0}},
+  };
+  for (Case& c : cases) {
+    std::u16string text = c.in;
+    std::vector<PptCharTag> tags(text.size());
+    for (size_t i = 0; i < tags.size(); ++i) tags[i].run = int32_t(i);
+    pptUnicodePass(text, tags);
+    EXPECT_EQ(std::string(text.begin(), text.end()), c.out);
+    std::vector<uint8_t> symbol;
+    for (const PptCharTag& g : tags) symbol.push_back(g.symbol);
+    EXPECT_EQ(symbol, c.symbol);
+    ASSERT_EQ(tags.size(), text.size());
+    EXPECT_EQ(tags.back().run, int32_t(c.in.size()) - 1);  // the last character keeps its run
+  }
+}
+
+TEST(PptText, LineSpacing) {
+  // 100 percent of 32 points is 38 points; -80 master units are 10 points.
+  EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 100), 528);
+  EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, -80), 139);
+  EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 0), 0);
+}
+
+}  // namespace
