@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fmline.h"
+#include "fmrowfit.h"
 #include "fmurect.h"
 #include "fmutils.h"
 #include "fmwork.h"
@@ -89,8 +90,10 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
   int heading = 0;
   switch (FmRectKindOf(r)) {
     case FM_FLOW_RECT:
-      // Heading rows are not repeated: tables across pages are not laid out.
       start = flowRectStart(wp, r);
+      // A table that goes on from the rect before repeats its heading rows.
+      if (!(r->flags2 & FM_RECT2_NOHEADINGROWS) && WpBeadInRow(wp, start.bead) && !WpBeadInHeadingRow(wp, start.bead))
+        heading = WpGetFirstHeadingRow(wp, start.bead);
       break;
     case FM_HEADER_RECT: case FM_FOOTER_RECT: case FM_BAR_RECT:
       if (inArray(wp, r->bead)) start = {r->bead + 1, 0};
@@ -320,6 +323,34 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
   return status;
 }
 
+namespace {
+
+// Fills the rect's urects in order; a urect that reaches a table row gives way to
+// the row's cells when the row fits.
+int formatURects(WPX* wp, FmRect* r) {
+  int status = FM_MORE;
+  FmCreateURects(wp, r);
+  for (int i = 0; i < r->numURects; ++i) {
+    FmURect* u = &r->urects[i];
+    status = FmFormatURect(wp, u);
+    u = &r->urects[i];
+    if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
+    if (status == FM_ROW_STRT && FmFitRowInURect(wp, u, u->end.bead)) {
+      // The urect was cut (or taken out when it held nothing): the row's first cell
+      // comes next.
+      if (FmURectIsCell(&r->urects[i])) --i;
+      continue;
+    }
+    if (status == FM_ROW_END && FmURectIsCell(u)) FmSetRowHeight(wp, u);
+    if (FmBreakingStatus(status)) break;
+  }
+  for (int i = r->numURects - 1; i >= 0; --i)
+    if (r->urects[i].numLines == 0 && emptyRange(r->urects[i])) FmDestroyURects(wp, r, i, 1);
+  return status;
+}
+
+}  // namespace
+
 int FmFormatRect(WPX* wp, FmRect* r) {
   if (!FmSetRectStart(wp, r)) throw WpAssertion(XLT("FmFormatRect: could not verify rect start"));
   if (!FmRectDirty(r)) return isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_CONT;
@@ -328,19 +359,24 @@ int FmFormatRect(WPX* wp, FmRect* r) {
   if (r->height <= 0) {
     // A blank page's flow takes nothing.
     FmCleanRect(wp, r);
+    FmSetRectEnd(wp, r, status);
   } else {
-    FmCreateURects(wp, r);
-    for (int i = 0; i < r->numURects; ++i) {
-      FmURect* u = &r->urects[i];
-      status = FmFormatURect(wp, u);
-      u = &r->urects[i];
-      if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
-      if (FmBreakingStatus(status)) break;
+    for (;;) {
+      status = formatURects(wp, r);
+      FmSetRectEnd(wp, r, status);
+      const int orphaned = FmDeleteOrphanedHeadingRows(wp, r);
+      if (orphaned == 2) FmSetRectEnd(wp, r, status);
+      if (orphaned != 1) break;
+      // Repeated heading rows with nothing of their table below them: the rect is
+      // laid out without them.
+      FmCleanRect(wp, r);
+      r->headingRowBead = 0;
+      r->flags2 |= FM_RECT2_NOHEADINGROWS;
     }
-    for (int i = r->numURects - 1; i >= 0; --i)
-      if (r->urects[i].numLines == 0 && emptyRange(r->urects[i])) FmDestroyURects(wp, r, i, 1);
   }
-  FmSetRectEnd(wp, r, status);
+  // A rect that stopped at or inside a table goes on in the next one.
+  if (status == FM_ROW_STRT || status == FM_ROW_END || status == FM_CELL_END)
+    status = isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_MORE;
   r->headingRowBead = heading;
   FmDirtyRect(wp, r, 0);
   if (FmRectKindOf(r) == FM_FLOW_RECT && (status == FM_CONT || status == FM_MORE || status == FM_DOC_END))
