@@ -381,5 +381,6 @@ int FmFormatRect(WPX* wp, FmRect* r) {
   FmDirtyRect(wp, r, 0);
   if (FmRectKindOf(r) == FM_FLOW_RECT && (status == FM_CONT || status == FM_MORE || status == FM_DOC_END))
     status = FmCheckFlowRect(wp, r, status);
+  FmResolveCellBorderGobs(wp, r);
   return status;
 }

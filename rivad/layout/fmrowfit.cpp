@@ -428,3 +428,62 @@ int FmDeleteOrphanedHeadingRows(WPX* wp, FmRect* r) {
   }
   return (r->urects[r->numURects - 1].flags & FM_URECT_HEADING) ? 1 : 0;
 }
+
+namespace {
+
+// The first gob of the kind in the cell's border line.
+FmGob* cellBorderGob(FmURect* u, int kind) {
+  if (!FmURectIsCell(u) || !u->numLines || FmLineKindOf(&u->lines[0]) != FM_BORDER_LINE) return nullptr;
+  FmLine& l = u->lines[0];
+  for (int g = 0; g < l.numGobs; ++g)
+    if (l.gobs[g].kind == kind) return &l.gobs[g];
+  return nullptr;
+}
+
+int cellEndOf(WPX* wp, const FmURect* u) {
+  int b = u->end.bead - 1;
+  while (b > 1 && isClass(wp, b, ED_MARKER)) --b;
+  return isClass(wp, b, ED_CELL_END) ? b : 0;
+}
+
+bool borderLine(WPX* wp, const FmURect* u, int which, WpBorderLine* out) {
+  WpBorderAttrs ba{};
+  uint32_t flags = 0;
+  const int ce = cellEndOf(wp, u);
+  if (!ce || !WpResolveBorderAttrs(wp, &ba, &flags, ce) || !(flags & (1u << which))) return false;
+  *out = ba.lines[which];
+  return true;
+}
+
+}  // namespace
+
+FmGob* FmLeftCellBorderGob(WPX*, FmURect* u) { return cellBorderGob(u, FM_LEFT_BRDR); }
+FmGob* FmRightCellBorderGob(WPX*, FmURect* u) { return cellBorderGob(u, FM_RIGHT_BRDR); }
+
+int FmRectHasCellBorders(WPX*, FmRect* r) {
+  for (int i = 0; i < r->numURects; ++i)
+    if (FmURectIsCell(&r->urects[i]) && r->urects[i].numLines && FmLineKindOf(&r->urects[i].lines[0]) == FM_BORDER_LINE)
+      return 1;
+  return 0;
+}
+
+void FmResolveCellBorderGobs(WPX* wp, FmRect* r) {
+  if (!FmRectHasCellBorders(wp, r)) return;
+  // Where two cells of a row meet only the stronger of their borders is drawn: the
+  // thicker line, at equal thickness the darker, at equal darkness the right one.
+  for (int i = 0; i + 1 < r->numURects; ++i) {
+    FmURect* a = &r->urects[i];
+    FmURect* b = FmNextCellURect(wp, a);
+    if (!b) continue;
+    FmGob* right = FmRightCellBorderGob(wp, a);
+    FmGob* left = FmLeftCellBorderGob(wp, b);
+    WpBorderLine la{}, lb{};
+    if (!right || !left || !borderLine(wp, a, WP_BORDER_RIGHT, &la) || !borderLine(wp, b, WP_BORDER_LEFT, &lb)) continue;
+    const bool rightWins = WpEffectiveBorderLine(wp, &la, &lb) == &la;
+    FmGob* loser = rightWins ? left : right;
+    FmLine* line = loser->line;
+    FmDestroyGobs(wp, line, int(loser - line->gobs), 1);
+    // A border line left without gobs goes.
+    if (!line->numGobs) FmDestroyLines(wp, line->urect, 0, 1);
+  }
+}

@@ -50,3 +50,9 @@ void FmAdjustCellHeight(WPX* wp, FmURect* cell, int row);
 // 0, 1 (the rect holds only repeated heading rows) or 2 (heading rows left alone at
 // its foot were taken out).
 int FmDeleteOrphanedHeadingRows(WPX* wp, FmRect* rect);
+
+// Cell borders where cells of a row meet: the weaker of two borders is dropped.
+void FmResolveCellBorderGobs(WPX* wp, FmRect* rect);
+int FmRectHasCellBorders(WPX* wp, FmRect* rect);
+FmGob* FmLeftCellBorderGob(WPX* wp, FmURect* cell);
+FmGob* FmRightCellBorderGob(WPX* wp, FmURect* cell);

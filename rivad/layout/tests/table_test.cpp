@@ -185,3 +185,33 @@ TEST_F(TableTest, RowHeightRules) {
     EXPECT_EQ(r->urects[2].y, r->urects[0].y + c.height);
   }
 }
+
+TEST_F(TableTest, WhereTwoCellsMeetTheStrongerBorderIsDrawn) {
+  struct Case {
+    const char* name;
+    const char* right;  // the first cell's right border
+    const char* left;   // the second cell's left border
+    bool firstKeeps;    // the first cell's right border is the one drawn
+  } cases[] = {
+      {"the 20-mil border wins", "rightBorder:10:0:\"Black\"", "leftBorder:20:0:\"Black\"", false},
+      {"thicker on the left", "rightBorder:20:0:\"Black\"", "leftBorder:10:0:\"Black\"", true},
+      {"equal: the darker", "rightBorder:20:0:\"Black\"", "leftBorder:20:0:\"Grey\"", true},
+      {"equal and as dark: the right one", "rightBorder:20:0:\"Black\"", "leftBorder:20:0:\"Black\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow("<row_start>\n" + para("a") + "<cell_end width:3000 " + c.right + ">\n" + para("b") +
+             "<cell_end width:3000 lastCellInRow " + c.left + ">\n" + para("after"),
+             "<color \"Black\":0:0:0:255>\n<color \"Grey\":0:0:0:127>\n");
+    // A cell's border line runs from its cell end back to its start and spans the
+    // cell, which the layout check reports: it is left out here.
+    format();
+    ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[0]), 1);
+    FmRect* r = FmFirstFlowRect(wp, &wp->pages[0]);
+    ASSERT_GE(r->numURects, 2);
+    EXPECT_EQ(FmRightCellBorderGob(wp, &r->urects[0]) != nullptr, c.firstKeeps);
+    EXPECT_EQ(FmLeftCellBorderGob(wp, &r->urects[1]) != nullptr, !c.firstKeeps);
+  }
+}
