@@ -8,6 +8,7 @@
 #include "fmmain.h"
 #include "fmpagenum.h"
 #include "fmrect.h"
+#include "fmsect.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpassert.h"
@@ -230,6 +231,24 @@ int FmFormatPage(WPX* wp, FmPage* page) {
     if (status == 0 || status == FM_DOC_END) {
       if (status == FM_DOC_END && FmRectKindOf(r) == FM_FLOW_RECT) skipEmptyColumns(wp, r);
       break;
+    }
+    if (status == FM_SECT && FmRectKindOf(r) == FM_FLOW_RECT) {
+      FmNewSection(wp, r);
+      r = &page->rects[i];
+      if (r->flags & FM_RECT_ENDSBREAK) {
+        // A new-page section ends the page; a new-column one the column.
+        if (page->breakBead) break;
+        continue;
+      }
+      // The section's columns were balanced (or its one column compressed): the
+      // next section goes on below them when it fits on the page.
+      while (i + 1 < page->numRects && FmRectKindOf(&page->rects[i + 1]) == FM_FLOW_RECT && page->rects[i + 1].column > 0)
+        ++i;
+      if (!FmAddRectsForNewSection(wp, page)) {
+        page->rects[i].flags |= FM_RECT_ENDSBREAK;
+        break;
+      }
+      continue;
     }
     if (status == FM_PG_BRK || status == FM_SECT) {
       // A section break ends the page as a page break does; the next page takes
