@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "fmframe.h"
 #include "fmmain.h"
 #include "fmpagenum.h"
 #include "fmrect.h"
@@ -321,6 +322,20 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   for (;;) {
     status = FmFormatPage(wp, page);
     if (status == 0) break;
+    // A frame whose anchor went on to the next page leaves this one, and the page
+    // stops before the anchor; a frame met in the flow is placed.
+    if (!FmLastFrameAnchorOnPage(wp, page)) {
+      int first = 0, last = 0;
+      EdGetFrameBounds(wp, FmLastMainFlowFrameRect(wp, page)->bead, &first, &last);
+      FmSetFormatStopBead(wp, first);
+      FmDestroyLastMainFlowFrameRect(wp, page);
+      FmClearMainFlowFrameWorkItems(wp);
+      continue;
+    }
+    if (FmWorkItem w{}; FmGetWorkItem(wp, &w, 1)) {
+      FmAddNewFrameRect(wp, page, w.bead);
+      continue;
+    }
     // The header and footer the page takes; the page is formatted again with
     // the flow area they leave.
     if (!FmHeaderRect(wp, page) && isClass(wp, FmPageHeaderBead(wp, page), ED_HDRFTR_START)) {

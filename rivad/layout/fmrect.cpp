@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fmframe.h"
 #include "fmline.h"
 #include "fmrowfit.h"
 #include "fmurect.h"
@@ -192,6 +193,7 @@ void FmCreateURects(WPX* wp, FmRect* r) {
   u->width = r->width;
   u->height = r->height;
   u->flags |= FM_URECT_DIRTY;
+  FmSplitRectForFrames(wp, r);
   FmSetURectExtraHeights(wp, r);
 }
 
@@ -330,10 +332,22 @@ namespace {
 int formatURects(WPX* wp, FmRect* r) {
   int status = FM_MORE;
   FmCreateURects(wp, r);
+  FmSetSplitLineAttrs(wp, r);
   for (int i = 0; i < r->numURects; ++i) {
     FmURect* u = &r->urects[i];
     status = FmFormatURect(wp, u);
     u = &r->urects[i];
+    if (u->splitCount > 1 && !(u->flags & FM_URECT_SPLITALIGNED)) {
+      // Side-by-side urects take one line band each pass: the group is aligned
+      // when its last member has its line, and the band below forms the next.
+      if (u->splitIndex < u->splitCount - 1 && !FmBreakingStatus(status)) continue;
+      const int first = i - u->splitIndex;
+      FmAlignSplitLines(wp, r, first, u->splitIndex + 1);
+      FmSetSplitLineAttrs(wp, r);
+      if (FmBreakingStatus(status)) break;
+      i = first - 1;
+      continue;
+    }
     if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
     if (status == FM_ROW_STRT && FmFitRowInURect(wp, u, u->end.bead)) {
       // The urect was cut (or taken out when it held nothing): the row's first cell
