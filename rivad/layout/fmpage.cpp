@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "fmfnote.h"
 #include "fmframe.h"
 #include "fmmain.h"
 #include "fmpagenum.h"
@@ -17,6 +18,7 @@
 #include "wpmarks.h"
 #include "wpnav.h"
 #include "wppara.h"
+#include "wptable.h"
 #include "xlt.h"
 
 namespace {
@@ -223,7 +225,9 @@ void FmFreePages(WPX* wp, int first) {
   wp->layoutChanged = true;
 }
 
-int FmFormatPage(WPX* wp, FmPage* page) {
+namespace {
+
+int formatRects(WPX* wp, FmPage* page) {
   int status = FM_CONT;
   for (int i = 0; i < page->numRects; ++i) {
     FmRect* r = &page->rects[i];
@@ -262,6 +266,29 @@ int FmFormatPage(WPX* wp, FmPage* page) {
     if (status == FM_COL_BRK) r->flags |= FM_RECT_ENDSBREAK;
   }
   return status;
+}
+
+}  // namespace
+
+int FmFormatPage(WPX* wp, FmPage* page) {
+  FmAddContinuedFootnotes(wp, page);
+  for (;;) {
+    const int status = formatRects(wp, page);
+    if (status == 0) return 0;
+    // A note whose reference went on to the next page goes with it, and the page
+    // stops before the reference.
+    if (!FmLastFootnoteOnPage(wp, page)) {
+      const int field = FmLastFootnoteRect(wp, page)->bead;
+      const int row = WpRowOfBead(wp, field);
+      FmSetFormatStopBead(wp, row ? row : field);
+      FmDestroyLastFootnoteRect(wp, page);
+      FmClearFootnoteWorkItems(wp);
+      continue;
+    }
+    if (FmPlaceQueuedFootnote(wp, page)) continue;
+    FmVfyFootnoteBars(wp, page);
+    return status;
+  }
 }
 
 // The header's or footer's rect, formatted and compressed to its material.
@@ -352,6 +379,10 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   }
   FmDeactivateLineCache(wp);
   if (status == 0) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
+  // A flow that stopped before a frame anchor or a note reference keeps its stop,
+  // so that laying the page out again stops there too.
+  if (FmRect* last = FmLastFlowRect(wp, page); last && wp->formatStopBead && last->end.bead <= wp->formatStopBead)
+    last->stopBead = wp->formatStopBead;
   // Frames, notes, headers and footers met on the page are not placed: their work
   // items are dropped with the page's.
   FmClearPageWorkItems(wp);

@@ -16,6 +16,7 @@
 #include "fmwork.h"
 #include "wpassert.h"
 #include "wpbead.h"
+#include "wpnames.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
@@ -106,8 +107,13 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
     }
     case FM_FOOTNOTE_RECT: {
       FmPage* prev = FmPrevPage(wp, r->page);
-      if (FmRect* c = prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr) {
-        if (!FmFootnoteEnded(wp, c)) start = c->end;
+      FmRect* c = prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr;
+      if (c && !sameLoc(c->start, c->end) && !FmFootnoteEnded(wp, c)) {
+        start = c->end;
+      } else if (isClass(wp, r->bead, ED_FIELD_START)) {
+        // A note that starts here starts with its body.
+        const int body = EdFindFootnoteByName(wp, WpBead<EdFieldStartBead>(wp, r->bead)->footnoteName);
+        if (body) start = {body + 1, 0};
       }
       break;
     }
