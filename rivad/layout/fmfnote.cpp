@@ -211,3 +211,110 @@ int FmPlaceQueuedFootnote(WPX* wp, FmPage* page) {
   }
   return 0;
 }
+
+namespace {
+
+bool flowEndsOn(WPX* wp, FmPage* page) {
+  FmRect* last = FmLastFlowRect(wp, page);
+  return last && isClass(wp, last->end.bead, ED_FLOW_END);
+}
+
+}  // namespace
+
+int FmGetNextEndDocFootnote(WPX* wp, FmPage* page) {
+  if (!flowEndsOn(wp, page)) return 0;
+  FmRect* last = FmLastEndDocFootnoteRect(wp, page);
+  if (!last)
+    if (FmPage* prev = FmPrevPage(wp, page)) last = FmLastEndDocFootnoteRect(wp, prev);
+  if (last && holdsMaterial(*last) && !FmFootnoteEnded(wp, last)) return last->bead;
+  FmWorkItem w{};
+  return FmNextWorkItem(wp, &w, 5, last ? last->bead : 0) ? w.bead : 0;
+}
+
+int FmPageNeedsEndDocFootnoteBar(WPX* wp, FmPage* page) {
+  if (!flowEndsOn(wp, page) || page->numEndDocRects) return 0;
+  FmPage* prev = FmPrevPage(wp, page);
+  return prev && prev->numEndDocRects ? 0 : 1;
+}
+
+void FmRemoveEndDocFootnotes(WPX* wp, FmPage* page) {
+  while (page->numEndDocRects) FmDestroyRects(wp, page, page->numFootnoteRects, 1);
+  if (FmRect* bar = FmFootnoteBarRect(wp, page, 3)) FmDestroyRects(wp, page, FmRectIndex(bar), 1);
+}
+
+int FmAddNewEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* after, int note) {
+  // The column's area, above the page's footnotes.
+  const int x = after->x, width = after->width;
+  int top = page->flowY, bottom = page->flowY + page->flowHeight;
+  if (page->numFootnoteRects) {
+    FmRect* notes = separator(wp, page);
+    FmRect* first = FmFirstFootnoteRect(wp, page);
+    if (!notes || (first && first->y < notes->y)) notes = first;
+    if (notes) bottom = std::min(bottom, notes->y);
+  }
+  const int afterIndex = FmRectIndex(after);
+  FmRect* occupied = FmLastEndDocFootnoteRect(wp, page);
+  if (!occupied) {
+    FmCompressRect(wp, after);
+    occupied = &page->rects[afterIndex];
+  }
+  const FmRectangle column{x, top, width, bottom - top};
+  FmRectangle busy = FmRectToRectangle(wp, occupied), clip;
+  if (FmClipRectangle(wp, &column, &busy, &clip)) top = busy.y + busy.height;
+  int added = 0;
+  FmRect* bar = nullptr;
+  if (FmPageNeedsEndDocFootnoteBar(wp, page) && (bar = FmAddFootnoteBarRect(wp, page, 3))) {
+    bar->numColumns = 1;
+    bar->x = x;
+    bar->width = width;
+    bar->y = top;
+    bar->height = std::max(bottom - top, 0);
+    FmDirtyRect(wp, bar, 1);
+    const int index = FmRectIndex(bar);
+    const int st = FmFormatRect(wp, bar);
+    bar = &page->rects[index];
+    FmCompressRect(wp, bar);
+    bar = &page->rects[index];
+    if (!completes(st) || bottom - (bar->y + bar->height) < 1) {
+      FmDestroyRects(wp, page, index, 1);
+      return 0;
+    }
+    top = bar->y + bar->height;
+    added = 1;
+  }
+  FmRect* r = FmAddEndDocFootnoteRect(wp, page, note);
+  const int at = FmRectIndex(r);
+  r->numColumns = 1;
+  r->x = x;
+  r->width = width;
+  r->y = top;
+  r->height = std::max(bottom - top, 0);
+  FmDirtyRect(wp, r, 1);
+  FmFormatRect(wp, r);
+  r = &page->rects[at];
+  if (holdsMaterial(*r) || !added) {
+    FmCompressRect(wp, r);
+    return added + 1;
+  }
+  FmDestroyRects(wp, page, at, 1);
+  if (FmRect* b = FmFootnoteBarRect(wp, page, 3)) FmDestroyRects(wp, page, FmRectIndex(b), 1);
+  return 0;
+}
+
+void FmManageEndDocFootnotes(WPX* wp, FmPage* page, int cur) {
+  for (int guard = 0; cur >= 0 && cur < page->numRects && guard < wp->numBeads; ++guard) {
+    const int note = FmGetNextEndDocFootnote(wp, page);
+    if (!note) return;
+    // A note unfinished in this column goes on in the next one.
+    FmRect* last = FmLastEndDocFootnoteRect(wp, page);
+    const bool goesOn = last && last->bead == note && last->x == page->rects[cur].x;
+    if (!goesOn) {
+      const int added = FmAddNewEndDocFootnoteRect(wp, page, &page->rects[cur], note);
+      cur += added;
+      last = FmLastEndDocFootnoteRect(wp, page);
+      if (added && last && FmFootnoteEnded(wp, last)) continue;
+    }
+    do ++cur;
+    while (cur < page->numRects && FmRectKindOf(&page->rects[cur]) != FM_FLOW_RECT);
+  }
+}

@@ -19,3 +19,13 @@ int FmFootnoteBarNeeded(WPX* wp, FmPage* page);
 void FmAddContinuedFootnotes(WPX* wp, FmPage* page);
 // The first queued note whose reference is on the page gets its rect: 1 when one did.
 int FmPlaceQueuedFootnote(WPX* wp, FmPage* page);
+
+// End-of-document notes, set after the flow's last line below their separator and
+// run on into the next columns and pages.
+int FmGetNextEndDocFootnote(WPX* wp, FmPage* page);
+int FmAddNewEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* after, int note);
+void FmManageEndDocFootnotes(WPX* wp, FmPage* page, int lastRect);
+int FmPageNeedsEndDocFootnoteBar(WPX* wp, FmPage* page);
+// The page's end-of-document notes and their separator taken away (they are set
+// again after the flow).
+void FmRemoveEndDocFootnotes(WPX* wp, FmPage* page);

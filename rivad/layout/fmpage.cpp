@@ -227,9 +227,10 @@ void FmFreePages(WPX* wp, int first) {
 
 namespace {
 
-int formatRects(WPX* wp, FmPage* page) {
+int formatRects(WPX* wp, FmPage* page, int* lastRect) {
   int status = FM_CONT;
   for (int i = 0; i < page->numRects; ++i) {
+    *lastRect = i;
     FmRect* r = &page->rects[i];
     status = FmFormatRect(wp, r);
     r = &page->rects[i];
@@ -271,9 +272,11 @@ int formatRects(WPX* wp, FmPage* page) {
 }  // namespace
 
 int FmFormatPage(WPX* wp, FmPage* page) {
+  FmRemoveEndDocFootnotes(wp, page);
   FmAddContinuedFootnotes(wp, page);
   for (;;) {
-    const int status = formatRects(wp, page);
+    int lastRect = 0;
+    const int status = formatRects(wp, page, &lastRect);
     if (status == 0) return 0;
     // A note whose reference went on to the next page goes with it, and the page
     // stops before the reference.
@@ -286,6 +289,7 @@ int FmFormatPage(WPX* wp, FmPage* page) {
       continue;
     }
     if (FmPlaceQueuedFootnote(wp, page)) continue;
+    if (status == FM_DOC_END) FmManageEndDocFootnotes(wp, page, lastRect);
     FmVfyFootnoteBars(wp, page);
     return status;
   }
@@ -392,7 +396,11 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   // the same page for ever.
   if (status != FM_DOC_END && !blank && tookNothing(page)) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
   if (!DsUpdate(wp, page)) FmCleanAllRects(wp, page);
-  if (status == FM_DOC_END) FmFreePages(wp, index + 1);
+  // The document ends on this page unless notes go on after it.
+  bool notesGoOn = FmGetNextEndDocFootnote(wp, page) != 0;
+  for (int i = 0; i < page->numFootnoteRects; ++i)
+    if (!FmFootnoteEnded(wp, &page->rects[i]) && page->rects[i].start.bead != page->rects[i].end.bead) notesGoOn = true;
+  if (status == FM_DOC_END && !notesGoOn) FmFreePages(wp, index + 1);
   else if (index == wp->numPages - 1) FmAddPage(wp);
   page = &wp->pages[index];
   for (int i = 0; i < wp->numPages; ++i) wp->pages[i].flags &= uint8_t(~FM_PAGE_MOVED);

@@ -105,22 +105,17 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
       if (inArray(wp, r->bead) && EdGetFrameBounds(wp, r->bead, &first, &last)) start = {first, 0};
       break;
     }
-    case FM_FOOTNOTE_RECT: {
+    case FM_FOOTNOTE_RECT: case FM_ENDDOC_RECT: {
+      // A note goes on where its rect before stopped (the page before's, or for an
+      // end-of-document note the column before's); else it starts with its body.
       FmPage* prev = FmPrevPage(wp, r->page);
-      FmRect* c = prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr;
-      if (c && !sameLoc(c->start, c->end) && !FmFootnoteEnded(wp, c)) {
+      FmRect* c = FmRectKindOf(r) == FM_FOOTNOTE_RECT ? (prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr)
+                                                      : FmContEndDocFootnoteRect(wp, r->page, r);
+      if (c && c->bead == r->bead && !sameLoc(c->start, c->end) && !FmFootnoteEnded(wp, c)) {
         start = c->end;
       } else if (isClass(wp, r->bead, ED_FIELD_START)) {
-        // A note that starts here starts with its body.
         const int body = EdFindFootnoteByName(wp, WpBead<EdFieldStartBead>(wp, r->bead)->footnoteName);
         if (body) start = {body + 1, 0};
-      }
-      break;
-    }
-    case FM_ENDDOC_RECT: {
-      FmPage* prev = FmPrevPage(wp, r->page);
-      if (FmRect* c = prev ? FmEndDocFootnoteRectFromBead(wp, prev, r->bead) : nullptr) {
-        if (!FmFootnoteEnded(wp, c)) start = c->end;
       }
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fmframe.h"
 #include "pagefixture.h"
@@ -18,8 +19,8 @@ std::string lines(int n, const std::string& prefix = "line ") {
   return s;
 }
 
-std::string ref(const std::string& name) {
-  return "<text \"see\">\n<start_field fieldType:4 botPage footnote \"" + name + "\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
+std::string ref(const std::string& name, const char* kind = "botPage") {
+  return "<text \"see\">\n<start_field fieldType:4 " + std::string(kind) + " footnote \"" + name + "\">\n<field_value>\n<text \"1\">\n<end_field>\n<para \"Normal\">\n";
 }
 
 std::string body(const std::string& name, int n) {
@@ -28,7 +29,8 @@ std::string body(const std::string& name, int n) {
 
 const std::string kBars =
     "<start_glossary \"FootnoteBar@\">\n<text \"----\">\n<para \"Normal\">\n<end_glossary>\n"
-    "<start_glossary \"FootnoteContBar@\">\n<text \"---- continued\">\n<para \"Normal\">\n<end_glossary>\n";
+    "<start_glossary \"FootnoteContBar@\">\n<text \"---- continued\">\n<para \"Normal\">\n<end_glossary>\n"
+    "<start_glossary \"EndnoteBar@\">\n<text \"==== notes\">\n<para \"Normal\">\n<end_glossary>\n";
 
 }  // namespace
 
@@ -127,4 +129,48 @@ TEST_F(FootnoteTest, EditsAboveANoteGiveTheLayoutOfAFreshStart) {
       typeAndCompare(bead, "a longer line of text that wraps onto a second line of the page and on", incremental);
     }
   });
+}
+
+TEST_F(FootnoteTest, EndOfDocumentNotesFollowTheLastLine) {
+  struct Case {
+    const char* name;
+    int columns, before, first, second;
+    std::vector<int> xs;  // the note rects' columns on page 1, in order
+  } cases[] = {
+      {"one column: under the separator below the last line", 1, 10, 2, 3, {1440, 1440}},
+      {"two columns: on into the next column", 2, 30, 2, 70, {1440, 1440, 1440 + 4430 + 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(ref("e1", "endDoc") + lines(c.before) + ref("e2", "endDoc"), kBars,
+             "<section next_page columns:" + std::to_string(c.columns) +
+                 " gutterWidth:500 pageWidth:12240 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 "
+                 "bottomMargin:1440>\n",
+             body("e1", c.first) + body("e2", c.second));
+    format();
+    relay();
+    ASSERT_EQ(wp->numPages, 1);
+    FmPage* page = &wp->pages[0];
+    ASSERT_EQ(page->numEndDocRects, int(c.xs.size()));
+    FmRect* bar = FmFootnoteBarRect(wp, page, 3);
+    ASSERT_NE(bar, nullptr);
+    const FmRect* flow = FmFirstFlowRect(wp, page);
+    const FmURect& u = flow->urects[flow->numURects - 1];
+    EXPECT_EQ(bar->y, u.y + u.heightUsed);
+    int total = 0, y = bar->y + bar->height;
+    for (int i = 0; i < page->numEndDocRects; ++i) {
+      const FmRect& r = page->rects[page->numFootnoteRects + i];
+      EXPECT_EQ(r.x, c.xs[i]) << i;
+      if (i == 0 || r.x == page->rects[page->numFootnoteRects + i - 1].x) {
+        EXPECT_EQ(r.y, y) << i;
+      } else {
+        EXPECT_EQ(r.y, page->flowY) << i;  // the next column's top
+      }
+      y = r.y + r.height;
+      for (int k = 0; k < r.numURects; ++k) total += r.urects[k].numLines;
+    }
+    EXPECT_EQ(total, c.first + c.second);
+  }
 }
