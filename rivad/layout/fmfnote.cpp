@@ -33,14 +33,16 @@ FmRect* separator(WPX* wp, FmPage* page) {
   return s ? s : FmFootnoteBarRect(wp, page, 2);
 }
 
-void placeRect(FmRect* r, FmPage* page, int y, int height) {
+void placeRect(FmRect* r, int x, int width, int y, int height) {
   r->numColumns = 1;
   r->column = 0;
-  r->x = page->flowX;
-  r->width = page->flowWidth;
+  r->x = x;
+  r->width = width;
   r->y = y;
   r->height = std::max(height, 0);
 }
+
+void placeRect(FmRect* r, FmPage* page, int y, int height) { placeRect(r, page->flowX, page->flowWidth, y, height); }
 
 // The flow rect that holds the line.
 FmRect* flowRectOf(FmLine* line) {
@@ -264,11 +266,7 @@ int FmAddNewEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* after, int note) {
   int added = 0;
   FmRect* bar = nullptr;
   if (FmPageNeedsEndDocFootnoteBar(wp, page) && (bar = FmAddFootnoteBarRect(wp, page, 3))) {
-    bar->numColumns = 1;
-    bar->x = x;
-    bar->width = width;
-    bar->y = top;
-    bar->height = std::max(bottom - top, 0);
+    placeRect(bar, x, width, top, bottom - top);
     FmDirtyRect(wp, bar, 1);
     const int index = FmRectIndex(bar);
     const int st = FmFormatRect(wp, bar);
@@ -284,11 +282,7 @@ int FmAddNewEndDocFootnoteRect(WPX* wp, FmPage* page, FmRect* after, int note) {
   }
   FmRect* r = FmAddEndDocFootnoteRect(wp, page, note);
   const int at = FmRectIndex(r);
-  r->numColumns = 1;
-  r->x = x;
-  r->width = width;
-  r->y = top;
-  r->height = std::max(bottom - top, 0);
+  placeRect(r, x, width, top, bottom - top);
   FmDirtyRect(wp, r, 1);
   FmFormatRect(wp, r);
   r = &page->rects[at];
