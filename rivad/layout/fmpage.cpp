@@ -4,6 +4,7 @@
 #include "fmpage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "fmfnote.h"
 #include "fmframe.h"
@@ -350,6 +351,7 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   FmAddNewFlowRect(wp, page);
   FmResetFormatStopBead(wp);
   int status = 0;
+  std::vector<int> gone;
   for (;;) {
     status = FmFormatPage(wp, page);
     if (status == 0) break;
@@ -357,16 +359,23 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
     // stops before the anchor; a frame met in the flow is placed.
     if (!FmLastFrameAnchorOnPage(wp, page)) {
       int first = 0, last = 0;
-      EdGetFrameBounds(wp, FmLastMainFlowFrameRect(wp, page)->bead, &first, &last);
+      const int bead = FmLastMainFlowFrameRect(wp, page)->bead;
+      EdGetFrameBounds(wp, bead, &first, &last);
       FmSetFormatStopBead(wp, first);
       FmDestroyLastMainFlowFrameRect(wp, page);
       FmClearMainFlowFrameWorkItems(wp);
+      gone.push_back(bead);
       continue;
     }
-    if (FmWorkItem w{}; FmGetWorkItem(wp, &w, 1)) {
-      FmAddNewFrameRect(wp, page, w.bead);
-      continue;
+    // A frame that left the page, or whose anchor is not on it, is not placed again:
+    // the line before it queues it on every pass.
+    bool placed = false;
+    for (FmWorkItem w{}; !placed && FmGetWorkItem(wp, &w, 1);) {
+      if (std::find(gone.begin(), gone.end(), w.bead) != gone.end()) continue;
+      placed = FmAddNewFrameRect(wp, page, w.bead);
+      if (!placed) gone.push_back(w.bead);
     }
+    if (placed) continue;
     // The header and footer the page takes; the page is formatted again with
     // the flow area they leave.
     if (!FmHeaderRect(wp, page) && isClass(wp, FmPageHeaderBead(wp, page), ED_HDRFTR_START)) {

@@ -131,7 +131,8 @@ int FmDoGetRowInfo(WPX* wp, int row, int prevRow, int repeated, FmRect* rect, Fm
   scratch.flags = uint8_t(rect ? FmRectKindOf(rect) : FM_FLOW_RECT);
   scratch.flags2 = FM_RECT2_BALANCING;
   scratch.width = rect ? rect->width : 0;
-  scratch.height = 1 << 24;
+  // As high as the measured rect: a cell never shows more than a rect holds.
+  scratch.height = rect && rect->height > 0 ? rect->height : 15840;
   std::vector<FmWorkItem> items(wp->workItems, wp->workItems + wp->numWorkItems);
   int bottom = 0, from = row;
   for (int ce : cellEnds(wp, row)) {
@@ -344,10 +345,16 @@ void FmSplitURectForRow(WPX* wp, FmURect* u, const FmRowInfo* info) {
 }
 
 int FmFitRowInURect(WPX* wp, FmURect* u, int row) {
-  if (!isClass(wp, row, ED_ROW_START)) return 0;
+  // Rows start from plain urects: a cell that meets a row start (a row begun inside
+  // another) ends there.
+  if (!isClass(wp, row, ED_ROW_START) || FmURectIsCell(u)) return 0;
   FmRect* r = u->rect;
   const int index = FmURectIndex(u);
   if (index + 1 < r->numURects && FmURectIsCell(&r->urects[index + 1])) return 0;
+  // A row stands once in a rect: one whose cells took nothing (a frame's material
+  // ends inside it) is not placed again below itself.
+  for (int i = 0; i < index; ++i)
+    if (FmURectIsCell(&r->urects[i]) && r->urects[i].start.bead == row) return 0;
   FmRowInfo info;
   if (!FmGetRowInfo(wp, row, r, &info) || info.cells.empty()) return 0;
   if (!FmURectBestForRow(wp, u, &info)) return 0;

@@ -8,6 +8,7 @@
 #include "fmframe.h"
 #include "pagefixture.h"
 #include "wpbead.h"
+#include "wppara.h"
 
 namespace {
 
@@ -176,4 +177,87 @@ TEST_F(FrameTest, EditsAroundAFrameGiveTheLayoutOfAFreshStart) {
       typeAndCompare(bead, "a longer line of text that wraps onto a second line of the page beside the frame", incremental);
     }
   });
+}
+
+// Two frames in a row whose anchor leaves the page once they are placed: the page
+// goes without them instead of placing and dropping them for ever.
+TEST_F(FrameTest, FramesWhoseAnchorLeavesThePageAreNotPlacedAgain) {
+  readFlow(
+      "<row_start height:10074>\n"
+      "<text \"alpha longerword\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:1101>\n"
+      "<text \"word alpha word word word longerword delta delta x longerword longerword delta beta longerword delta word delta delta delta alpha beta\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:3766 lastCellInRow>\n"
+      "<row_start>\n"
+      "<text \"delta delta delta gamma longerword x\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:3797>\n"
+      "<text \"alpha beta beta beta x x delta gamma delta longerword beta longerword delta delta x word longerword word\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:1005 lastCellInRow>\n"
+      "<row_start>\n"
+      "<text \"gamma x gamma gamma word word word beta word word delta gamma alpha longerword longerword alpha delta\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:960>\n"
+      "<text \"delta beta word longerword beta gamma gamma gamma gamma x beta longerword gamma alpha longerword gamma delta alpha gamma gamma delta gamma\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:1339>\n"
+      "<text \"word x word beta x beta longerword gamma delta longerword delta beta beta gamma\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:1738 lastCellInRow>\n"
+      "<row_start>\n"
+      "<text \"delta beta x x alpha x x alpha gamma x delta beta delta beta delta beta gamma beta word x gamma alpha gamma beta x longerword longerword word\">\n"
+      "<para \"Normal\" >\n"
+      "<cell_end width:515 lastCellInRow>\n"
+      "<text \"beta delta x gamma gamma longerword word longerword x alpha alpha alpha beta longerword x beta alpha alpha longerword delta word longerword alpha alpha delta word delta beta x alpha word beta beta word alpha alpha gamma alpha word x alpha x beta beta gamma longerword beta gamma word\">\n"
+      "<para \"Normal\" >\n"
+      "<text \"beta gamma x x x delta delta alpha gamma beta x word word gamma delta word word x x longerword x alpha delta x delta delta gamma alpha longerword delta x gamma delta longerword gamma gamma word word longerword beta\">\n"
+      "<para \"Normal\" >\n"
+      "<text \"delta x word longerword x alpha gamma alpha alpha word gamma delta longerword delta x beta x longerword alpha gamma delta delta word beta gamma alpha x gamma x gamma word gamma x x\">\n"
+      "<para \"Normal\" >\n"
+      "<text \"delta x beta gamma gamma delta alpha alpha word\">\n"
+      "<para \"Normal\" xposTypeRight xposMarginRelative xpos:100 ypos:0 width:2000>\n"
+      "<text \"delta beta x longerword x beta word word longerword delta gamma word longerword\">\n"
+      "<para \"Normal\" xposTypeOutside xpos:0 ypos:8686 width:2004 height:3481>\n"
+      "<section next_column columns:2 gutterWidth:408 pageWidth:15840 pageHeight:15840 leftMargin:1440 rightMargin:1440 topMargin:1440 bottomMargin:1440>\n"
+  );
+  format();
+  // The flow ends with two section beads in a row, whose empty line the layout
+  // check reports: the pages are only laid out again here.
+  for (int p = 0; p < wp->numPages; ++p) ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[p]), 1);
+  for (int p = 0; p < wp->numPages; ++p) {
+    if (FmRect* f = frameOn(p)) {
+      int first = 0, last = 0;
+      EdGetFrameBounds(wp, f->bead, &first, &last);
+      EXPECT_NE(FmGetLineOfBead(wp, &wp->pages[p], first), nullptr) << "page " << p;
+    }
+  }
+}
+
+TEST_F(FrameTest, RowsMeetingAFrameAreLaidOutOnce) {
+  struct Case {
+    const char* name;
+    std::string flow;
+  } cases[] = {
+      // The reader takes a row start before the last cell of a row: the cell ends there.
+      {"a row begun inside another", "<row_start>\n" + para("a") + "<cell_end width:3000>\n<row_start>\n" + para("b") +
+                                        "<cell_end width:3000 lastCellInRow>\n" + lines(3)},
+      // The frame's material ends before the rows that follow it: its rect takes
+      // each row once and goes on.
+      {"empty rows after a frame",
+       "<para \"Normal\" xposTypeOutside xpos:0 ypos:1931 width:8217 height:7464>\n<row_start>\n"
+       "<cell_end width:2912 lastCellInRow>\n<row_start height:11782>\n<cell_end width:3834 lastCellInRow>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(c.flow);
+    format();
+    for (int p = 0; p < wp->numPages; ++p) ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[p]), 1);
+    for (int p = 0; p < wp->numPages; ++p)
+      for (int r = 0; r < wp->pages[p].numRects; ++r) EXPECT_LT(wp->pages[p].rects[r].numURects, 10) << p << " " << r;
+  }
 }
