@@ -169,3 +169,31 @@ int WpBeadInHeadingRow(WPX* wp, int b) {
   const int row = WpRowOfBead(wp, b);
   return row && WpBead<EdRowStartBead>(wp, row)->heading ? 1 : 0;
 }
+
+int WpFindPrevRowInTable(WPX* wp, int b) {
+  const int row = WpRowOfBead(wp, b);
+  return row ? prevRowInTable(wp, row) : 0;
+}
+
+int WpFindNextRowInTable(WPX* wp, int b) {
+  const int row = WpRowOfBead(wp, b);
+  return row ? nextRowInTable(wp, row) : 0;
+}
+
+int WpGetFirstHeadingRow(WPX* wp, int b) {
+  int row = WpRowOfBead(wp, b);
+  if (!row) return 0;
+  for (int p; (p = prevRowInTable(wp, row));) row = p;
+  return WpBead<EdRowStartBead>(wp, row)->heading ? row : 0;
+}
+
+int WpBeadInRealHeadingRow(WPX* wp, int b) {
+  const int row = WpRowOfBead(wp, b);
+  if (!row || !WpBead<EdRowStartBead>(wp, row)->heading) return 0;
+  // Only tables of the main flow repeat their heading rows, and only rows that
+  // have nothing but heading rows above them.
+  if (row < wp->flowStart || row > wp->flowEnd) return 0;
+  for (int r = prevRowInTable(wp, row); r; r = prevRowInTable(wp, r))
+    if (!WpBead<EdRowStartBead>(wp, r)->heading) return 0;
+  return 1;
+}

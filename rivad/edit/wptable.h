@@ -22,3 +22,11 @@ int WpFindFootnoteRef(WPX* wp, int footnoteStart);
 int WpCellOfBead(WPX* wp, int bead);
 // Whether the bead's row is a heading row (repeated on every page).
 int WpBeadInHeadingRow(WPX* wp, int bead);
+// The ROW_START of the row before or after the bead's row in its table; 0 when none.
+int WpFindPrevRowInTable(WPX* wp, int bead);
+int WpFindNextRowInTable(WPX* wp, int bead);
+// The table's first ROW_START when that row is a heading row, else 0.
+int WpGetFirstHeadingRow(WPX* wp, int bead);
+// Whether the bead's row is repeated as a heading: a heading row of a table in the
+// main flow with only heading rows above it.
+int WpBeadInRealHeadingRow(WPX* wp, int bead);

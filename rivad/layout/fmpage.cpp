@@ -4,10 +4,14 @@
 #include "fmpage.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "fmfnote.h"
+#include "fmframe.h"
 #include "fmmain.h"
 #include "fmpagenum.h"
 #include "fmrect.h"
+#include "fmsect.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpassert.h"
@@ -15,6 +19,7 @@
 #include "wpmarks.h"
 #include "wpnav.h"
 #include "wppara.h"
+#include "wptable.h"
 #include "xlt.h"
 
 namespace {
@@ -221,15 +226,36 @@ void FmFreePages(WPX* wp, int first) {
   wp->layoutChanged = true;
 }
 
-int FmFormatPage(WPX* wp, FmPage* page) {
+namespace {
+
+int formatRects(WPX* wp, FmPage* page, int* lastRect) {
   int status = FM_CONT;
   for (int i = 0; i < page->numRects; ++i) {
+    *lastRect = i;
     FmRect* r = &page->rects[i];
     status = FmFormatRect(wp, r);
     r = &page->rects[i];
     if (status == 0 || status == FM_DOC_END) {
       if (status == FM_DOC_END && FmRectKindOf(r) == FM_FLOW_RECT) skipEmptyColumns(wp, r);
       break;
+    }
+    if (status == FM_SECT && FmRectKindOf(r) == FM_FLOW_RECT) {
+      FmNewSection(wp, r);
+      r = &page->rects[i];
+      if (r->flags & FM_RECT_ENDSBREAK) {
+        // A new-page section ends the page; a new-column one the column.
+        if (page->breakBead) break;
+        continue;
+      }
+      // The section's columns were balanced (or its one column compressed): the
+      // next section goes on below them when it fits on the page.
+      while (i + 1 < page->numRects && FmRectKindOf(&page->rects[i + 1]) == FM_FLOW_RECT && page->rects[i + 1].column > 0)
+        ++i;
+      if (!FmAddRectsForNewSection(wp, page)) {
+        page->rects[i].flags |= FM_RECT_ENDSBREAK;
+        break;
+      }
+      continue;
     }
     if (status == FM_PG_BRK || status == FM_SECT) {
       // A section break ends the page as a page break does; the next page takes
@@ -242,6 +268,32 @@ int FmFormatPage(WPX* wp, FmPage* page) {
     if (status == FM_COL_BRK) r->flags |= FM_RECT_ENDSBREAK;
   }
   return status;
+}
+
+}  // namespace
+
+int FmFormatPage(WPX* wp, FmPage* page) {
+  FmRemoveEndDocFootnotes(wp, page);
+  FmAddContinuedFootnotes(wp, page);
+  for (;;) {
+    int lastRect = 0;
+    const int status = formatRects(wp, page, &lastRect);
+    if (status == 0) return 0;
+    // A note whose reference went on to the next page goes with it, and the page
+    // stops before the reference.
+    if (!FmLastFootnoteOnPage(wp, page)) {
+      const int field = FmLastFootnoteRect(wp, page)->bead;
+      const int row = WpRowOfBead(wp, field);
+      FmSetFormatStopBead(wp, row ? row : field);
+      FmDestroyLastFootnoteRect(wp, page);
+      FmClearFootnoteWorkItems(wp);
+      continue;
+    }
+    if (FmPlaceQueuedFootnote(wp, page)) continue;
+    if (status == FM_DOC_END) FmManageEndDocFootnotes(wp, page, lastRect);
+    FmVfyFootnoteBars(wp, page);
+    return status;
+  }
 }
 
 // The header's or footer's rect, formatted and compressed to its material.
@@ -299,9 +351,31 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   FmAddNewFlowRect(wp, page);
   FmResetFormatStopBead(wp);
   int status = 0;
+  std::vector<int> gone;
   for (;;) {
     status = FmFormatPage(wp, page);
     if (status == 0) break;
+    // A frame whose anchor went on to the next page leaves this one, and the page
+    // stops before the anchor; a frame met in the flow is placed.
+    if (!FmLastFrameAnchorOnPage(wp, page)) {
+      int first = 0, last = 0;
+      const int bead = FmLastMainFlowFrameRect(wp, page)->bead;
+      EdGetFrameBounds(wp, bead, &first, &last);
+      FmSetFormatStopBead(wp, first);
+      FmDestroyLastMainFlowFrameRect(wp, page);
+      FmClearMainFlowFrameWorkItems(wp);
+      gone.push_back(bead);
+      continue;
+    }
+    // A frame that left the page, or whose anchor is not on it, is not placed again:
+    // the line before it queues it on every pass.
+    bool placed = false;
+    for (FmWorkItem w{}; !placed && FmGetWorkItem(wp, &w, 1);) {
+      if (std::find(gone.begin(), gone.end(), w.bead) != gone.end()) continue;
+      placed = FmAddNewFrameRect(wp, page, w.bead);
+      if (!placed) gone.push_back(w.bead);
+    }
+    if (placed) continue;
     // The header and footer the page takes; the page is formatted again with
     // the flow area they leave.
     if (!FmHeaderRect(wp, page) && isClass(wp, FmPageHeaderBead(wp, page), ED_HDRFTR_START)) {
@@ -318,6 +392,10 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   }
   FmDeactivateLineCache(wp);
   if (status == 0) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
+  // A flow that stopped before a frame anchor or a note reference keeps its stop,
+  // so that laying the page out again stops there too.
+  if (FmRect* last = FmLastFlowRect(wp, page); last && wp->formatStopBead && last->end.bead <= wp->formatStopBead)
+    last->stopBead = wp->formatStopBead;
   // Frames, notes, headers and footers met on the page are not placed: their work
   // items are dropped with the page's.
   FmClearPageWorkItems(wp);
@@ -327,7 +405,11 @@ int FmCleanAndFormatPage(WPX* wp, FmPage* page) {
   // the same page for ever.
   if (status != FM_DOC_END && !blank && tookNothing(page)) throw WpAssertion(XLT("FmCleanAndFormatPage: FM_FMT_ERR"));
   if (!DsUpdate(wp, page)) FmCleanAllRects(wp, page);
-  if (status == FM_DOC_END) FmFreePages(wp, index + 1);
+  // The document ends on this page unless notes go on after it.
+  bool notesGoOn = FmGetNextEndDocFootnote(wp, page) != 0;
+  for (int i = 0; i < page->numFootnoteRects; ++i)
+    if (!FmFootnoteEnded(wp, &page->rects[i]) && page->rects[i].start.bead != page->rects[i].end.bead) notesGoOn = true;
+  if (status == FM_DOC_END && !notesGoOn) FmFreePages(wp, index + 1);
   else if (index == wp->numPages - 1) FmAddPage(wp);
   page = &wp->pages[index];
   for (int i = 0; i < wp->numPages; ++i) wp->pages[i].flags &= uint8_t(~FM_PAGE_MOVED);

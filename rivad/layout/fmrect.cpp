@@ -8,12 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "fmframe.h"
 #include "fmline.h"
+#include "fmrowfit.h"
 #include "fmurect.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpassert.h"
 #include "wpbead.h"
+#include "wpnames.h"
 #include "wpnav.h"
 #include "wppara.h"
 #include "wpresolve.h"
@@ -89,8 +92,10 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
   int heading = 0;
   switch (FmRectKindOf(r)) {
     case FM_FLOW_RECT:
-      // Heading rows are not repeated: tables across pages are not laid out.
       start = flowRectStart(wp, r);
+      // A table that goes on from the rect before repeats its heading rows.
+      if (!(r->flags2 & FM_RECT2_NOHEADINGROWS) && WpBeadInRow(wp, start.bead) && !WpBeadInHeadingRow(wp, start.bead))
+        heading = WpGetFirstHeadingRow(wp, start.bead);
       break;
     case FM_HEADER_RECT: case FM_FOOTER_RECT: case FM_BAR_RECT:
       if (inArray(wp, r->bead)) start = {r->bead + 1, 0};
@@ -100,17 +105,17 @@ int FmSetRectStart(WPX* wp, FmRect* r) {
       if (inArray(wp, r->bead) && EdGetFrameBounds(wp, r->bead, &first, &last)) start = {first, 0};
       break;
     }
-    case FM_FOOTNOTE_RECT: {
+    case FM_FOOTNOTE_RECT: case FM_ENDDOC_RECT: {
+      // A note goes on where its rect before stopped (the page before's, or for an
+      // end-of-document note the column before's); else it starts with its body.
       FmPage* prev = FmPrevPage(wp, r->page);
-      if (FmRect* c = prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr) {
-        if (!FmFootnoteEnded(wp, c)) start = c->end;
-      }
-      break;
-    }
-    case FM_ENDDOC_RECT: {
-      FmPage* prev = FmPrevPage(wp, r->page);
-      if (FmRect* c = prev ? FmEndDocFootnoteRectFromBead(wp, prev, r->bead) : nullptr) {
-        if (!FmFootnoteEnded(wp, c)) start = c->end;
+      FmRect* c = FmRectKindOf(r) == FM_FOOTNOTE_RECT ? (prev ? FmFootnoteRectFromBead(wp, prev, r->bead) : nullptr)
+                                                      : FmContEndDocFootnoteRect(wp, r->page, r);
+      if (c && c->bead == r->bead && !sameLoc(c->start, c->end) && !FmFootnoteEnded(wp, c)) {
+        start = c->end;
+      } else if (isClass(wp, r->bead, ED_FIELD_START)) {
+        const int body = EdFindFootnoteByName(wp, WpBead<EdFieldStartBead>(wp, r->bead)->footnoteName);
+        if (body) start = {body + 1, 0};
       }
       break;
     }
@@ -189,6 +194,7 @@ void FmCreateURects(WPX* wp, FmRect* r) {
   u->width = r->width;
   u->height = r->height;
   u->flags |= FM_URECT_DIRTY;
+  FmSplitRectForFrames(wp, r);
   FmSetURectExtraHeights(wp, r);
 }
 
@@ -320,6 +326,46 @@ int FmCheckFlowRect(WPX* wp, FmRect* r, int status) {
   return status;
 }
 
+namespace {
+
+// Fills the rect's urects in order; a urect that reaches a table row gives way to
+// the row's cells when the row fits.
+int formatURects(WPX* wp, FmRect* r) {
+  int status = FM_MORE;
+  FmCreateURects(wp, r);
+  FmSetSplitLineAttrs(wp, r);
+  for (int i = 0; i < r->numURects; ++i) {
+    FmURect* u = &r->urects[i];
+    status = FmFormatURect(wp, u);
+    u = &r->urects[i];
+    if (u->splitCount > 1 && !(u->flags & FM_URECT_SPLITALIGNED)) {
+      // Side-by-side urects take one line band each pass: the group is aligned
+      // when its last member has its line, and the band below forms the next.
+      if (u->splitIndex < u->splitCount - 1 && !FmBreakingStatus(status)) continue;
+      const int first = i - u->splitIndex;
+      FmAlignSplitLines(wp, r, first, u->splitIndex + 1);
+      FmSetSplitLineAttrs(wp, r);
+      if (FmBreakingStatus(status)) break;
+      i = first - 1;
+      continue;
+    }
+    if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
+    if (status == FM_ROW_STRT && FmFitRowInURect(wp, u, u->end.bead)) {
+      // The urect was cut (or taken out when it held nothing): the row's first cell
+      // comes next.
+      if (FmURectIsCell(&r->urects[i])) --i;
+      continue;
+    }
+    if (status == FM_ROW_END && FmURectIsCell(u)) FmSetRowHeight(wp, u);
+    if (FmBreakingStatus(status)) break;
+  }
+  for (int i = r->numURects - 1; i >= 0; --i)
+    if (r->urects[i].numLines == 0 && emptyRange(r->urects[i])) FmDestroyURects(wp, r, i, 1);
+  return status;
+}
+
+}  // namespace
+
 int FmFormatRect(WPX* wp, FmRect* r) {
   if (!FmSetRectStart(wp, r)) throw WpAssertion(XLT("FmFormatRect: could not verify rect start"));
   if (!FmRectDirty(r)) return isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_CONT;
@@ -328,22 +374,28 @@ int FmFormatRect(WPX* wp, FmRect* r) {
   if (r->height <= 0) {
     // A blank page's flow takes nothing.
     FmCleanRect(wp, r);
+    FmSetRectEnd(wp, r, status);
   } else {
-    FmCreateURects(wp, r);
-    for (int i = 0; i < r->numURects; ++i) {
-      FmURect* u = &r->urects[i];
-      status = FmFormatURect(wp, u);
-      u = &r->urects[i];
-      if (!FmURectIsCell(u) && u->heightUsed > u->height) u->height = u->heightUsed;
-      if (FmBreakingStatus(status)) break;
+    for (;;) {
+      status = formatURects(wp, r);
+      FmSetRectEnd(wp, r, status);
+      const int orphaned = FmDeleteOrphanedHeadingRows(wp, r);
+      if (orphaned == 2) FmSetRectEnd(wp, r, status);
+      if (orphaned != 1) break;
+      // Repeated heading rows with nothing of their table below them: the rect is
+      // laid out without them.
+      FmCleanRect(wp, r);
+      r->headingRowBead = 0;
+      r->flags2 |= FM_RECT2_NOHEADINGROWS;
     }
-    for (int i = r->numURects - 1; i >= 0; --i)
-      if (r->urects[i].numLines == 0 && emptyRange(r->urects[i])) FmDestroyURects(wp, r, i, 1);
   }
-  FmSetRectEnd(wp, r, status);
+  // A rect that stopped at or inside a table goes on in the next one.
+  if (status == FM_ROW_STRT || status == FM_ROW_END || status == FM_CELL_END)
+    status = isClass(wp, r->end.bead, ED_FLOW_END) ? FM_DOC_END : FM_MORE;
   r->headingRowBead = heading;
   FmDirtyRect(wp, r, 0);
   if (FmRectKindOf(r) == FM_FLOW_RECT && (status == FM_CONT || status == FM_MORE || status == FM_DOC_END))
     status = FmCheckFlowRect(wp, r, status);
+  FmResolveCellBorderGobs(wp, r);
   return status;
 }

@@ -223,6 +223,8 @@ void FmBeadsChanged(WPX* wp, int first, int last) {
   wp->dirtyFirst = wp->dirtyFirst == 0 ? first : std::min(wp->dirtyFirst, first);
   wp->dirtyLast = wp->dirtyLast == 0 ? last : std::max(wp->dirtyLast, last);
   WpResetTextAttrs(wp, first, last);
+  // Measured heading rows may hold what changed.
+  if (wp->headingRowCache) FmClearHeadingRowInfoCache(wp);
   wp->layoutChanged = true;
 }
 

@@ -189,6 +189,11 @@ void FmAddLineToCache(WPX* wp, FmLine* line) {
   if ((line->flags & FM_LINE_QUEUED) || stopBeadWithin(wp, line)) return;
   if (line->status == FM_STOP || line->status == FM_ROW_STRT) return;
   if (hasGobKind(line, FmGobIsBorderKind)) return;
+  // Formatting a line that anchors a frame or refers to a note queues their work,
+  // which a line from the cache would not.
+  if (hasGobKind(line, [](int k) { return k == FM_FRAME_ANCH; })) return;
+  for (int b = line->start.bead; b < line->end.bead && b < wp->numBeads; ++b)
+    if (WpClassOf(wp, b) == ED_FIELD_START && WpBead<EdFieldStartBead>(wp, b)->fieldType == 4) return;
   if (c->stamp != wp->nextBeadNum) emptyCache(wp, c);
   if (!c->buckets) {
     c->numBuckets = (wp->numBeads - 1) / 10 + 1;

@@ -16,6 +16,7 @@
 #include "fmrect.h"
 #include "fmutils.h"
 #include "layoutfixture.h"
+#include "pagefixture.h"
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpinsert.h"
@@ -41,59 +42,8 @@ std::string words(int n) {
   return para(t);
 }
 
-using Ranges = std::vector<std::tuple<int, int, int, int, int>>;
-
 }  // namespace
 
-class PageTest : public LayoutTest {
-protected:
-  void format() {
-    FmInit(wp);
-    FmFormatDoc(wp);
-  }
-  // Every page laid out again (the formatter drops a page's contents when it is
-  // not shown), each checked.
-  void relay() {
-    for (int p = 0; p < wp->numPages; ++p) ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[p]), 1) << "page " << p;
-    // A flow rect that takes nothing (a blank page's, a column after the end) is
-    // the one thing the check reports: an empty range and no urects.
-    int empty = 0;
-    for (int p = 0; p < wp->numPages; ++p)
-      for (int r = 0; r < wp->pages[p].numRects; ++r) {
-        const FmRect& rect = wp->pages[p].rects[r];
-        if (!rect.numURects && rect.start.bead == rect.end.bead && rect.start.offset == rect.end.offset) empty += 2;
-      }
-    int problems = -2;
-    const std::string report = dumped(wp, [&] { problems = FmTestDoc(); });
-    EXPECT_EQ(problems, empty) << report;
-  }
-  // Each flow rect's page, column and range.
-  Ranges ranges() const {
-    Ranges out;
-    for (int p = 0; p < wp->numPages; ++p)
-      for (int r = 0; r < wp->pages[p].numRects; ++r) {
-        const FmRect& rect = wp->pages[p].rects[r];
-        if (FmRectKindOf(&rect) == FM_FLOW_RECT)
-          out.emplace_back(p, rect.start.bead, rect.start.offset, rect.end.bead, rect.end.offset);
-      }
-    return out;
-  }
-  // The layout as it stands is the one laid out from scratch.
-  void expectFreshLayout() {
-    const Ranges incremental = ranges();
-    relay();
-    FmInit(wp);
-    FmFormatDoc(wp);
-    EXPECT_EQ(ranges(), incremental);
-    relay();
-  }
-  int linesOnPage(int p) const {
-    int n = 0;
-    for (int r = 0; r < wp->pages[p].numRects; ++r)
-      for (int u = 0; u < wp->pages[p].rects[r].numURects; ++u) n += wp->pages[p].rects[r].urects[u].numLines;
-    return n;
-  }
-};
 
 TEST_F(PageTest, BreaksSectionsAndBlankPages) {
   struct Case {
@@ -219,27 +169,16 @@ TEST_F(PageTest, WidowAndOrphanControl) {
 TEST_F(PageTest, EditsGiveTheLayoutOfAFreshStart) {
   // Typing with the incremental switches off and on (edits then report what they
   // change as they make it), laid out on demand or in idle time.
-  for (bool incremental : {false, true}) {
-    SCOPED_TRACE(incremental ? "incremental" : "plain");
-    TearDown();
-    SetUp();
-    gIncrementalQuickBackgroundFormat = gIncrementalBackgroundFormat = incremental;
+  withIncrementalSwitches([&](bool incremental) {
     readFlow(lines(60) + words(200) + lines(60) + "<page_break>\n" + lines(30));
     format();
     for (int step = 0; step < 3; ++step) {
       SCOPED_TRACE(step);
       const int bead = FmFirstFlowRect(wp, &wp->pages[step])->start.bead + 3;
-      wp->selStart = wp->selEnd = {bead, 0};
-      WpInsertText(wp, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy");
-      if (incremental) {
-        for (int i = 0; i < 10000 && wp->layoutChanged; ++i) FmDoBackGroundWork(wp);
-      } else {
-        FmFormatDoc(wp);
-      }
-      expectFreshLayout();
+      typeAndCompare(bead, step == 1 ? "a much longer insertion that wraps onto another line of the page and more" : "xy",
+                     incremental);
     }
-    gIncrementalQuickBackgroundFormat = gIncrementalBackgroundFormat = false;
-  }
+  });
 }
 
 // Deletes and breaks taken out, laid out again by the driver or in idle time, give

@@ -1,0 +1,217 @@
+// Tables across pages: rows placed whole, heading rows repeated at the top of every
+// later page, heading rows that would stand alone moved on, the row height rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fmrowfit.h"
+#include "pagefixture.h"
+#include "wpbead.h"
+
+namespace {
+
+// A row of two 3000-mil cells.
+std::string row(const std::string& a, const std::string& b, const std::string& attrs = "") {
+  return "<row_start " + attrs + ">\n" + para(a) + "<cell_end width:3000>\n" + para(b) +
+         "<cell_end width:3000 lastCellInRow>\n";
+}
+
+std::string rows(int n, const std::string& prefix = "r") {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += row(prefix + std::to_string(i) + "a", prefix + std::to_string(i) + "b");
+  return s;
+}
+
+std::string lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += para("line " + std::to_string(i));
+  return s;
+}
+
+}  // namespace
+
+class TableTest : public PageTest {
+protected:
+  // The rows whose cells stand in the page's flow rect, in order, each once however
+  // many cells it has; repeated ones marked with a minus.
+  std::vector<int> rowsOnPage(int p) const {
+    std::vector<int> out;
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+    for (int u = 0; u < r->numURects; ++u) {
+      const FmURect& c = r->urects[u];
+      if (!FmURectIsCell(&c) || WpClassOf(wp, c.start.bead) != ED_ROW_START) continue;
+      out.push_back(c.flags & FM_URECT_HEADING ? -c.start.bead : c.start.bead);
+    }
+    return out;
+  }
+  std::vector<int> rowBeads() const {
+    std::vector<int> out;
+    for (int b = wp->flowStart; b < wp->flowEnd; ++b)
+      if (WpClassOf(wp, b) == ED_ROW_START) out.push_back(b);
+    return out;
+  }
+};
+
+TEST_F(TableTest, HeadingRowsRepeatOnEveryPageTheTableReaches) {
+  readFlow(row("h1a", "h1b", "heading") + row("h2a", "h2b", "heading") + rows(150) + lines(2));
+  format();
+  relay();
+  ASSERT_EQ(wp->numPages, 3);
+  const std::vector<int> all = rowBeads();
+  std::vector<int> data;
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const std::vector<int> on = rowsOnPage(p);
+    ASSERT_GT(on.size(), 2u);
+    // Both heading rows head the page: as themselves on page 1, repeated later.
+    EXPECT_EQ(on[0], p == 0 ? all[0] : -all[0]);
+    EXPECT_EQ(on[1], p == 0 ? all[1] : -all[1]);
+    data.insert(data.end(), on.begin() + 2, on.end());
+    // The cells of a row stand side by side and share the row's height.
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[p]);
+    EXPECT_LE(r->urects[r->numURects - 1].y + r->urects[r->numURects - 1].height, r->y + r->height);
+  }
+  // Every data row once, in order, none split.
+  EXPECT_EQ(data, std::vector<int>(all.begin() + 2, all.end()));
+  const FmRect* r = FmFirstFlowRect(wp, &wp->pages[1]);
+  EXPECT_EQ(r->start.bead, all[2 + (rowsOnPage(0).size() - 2)]);
+  EXPECT_EQ(r->headingRowBead, all[0]);
+  const FmURect& a = r->urects[0];
+  const FmURect& b = r->urects[1];
+  EXPECT_EQ(b.x, a.x + 3000);
+  EXPECT_EQ(a.y, b.y);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.y, r->y);
+}
+
+TEST_F(TableTest, EditsInATableGiveTheLayoutOfAFreshStart) {
+  withIncrementalSwitches([&](bool incremental) {
+    readFlow(lines(10) + row("h1a", "h1b", "heading") + rows(120) + lines(5));
+    format();
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(step);
+      // Into a heading cell, then into data cells of page 2 and page 3.
+      const int bead = step == 0 ? rowBeads()[0] + 1 : FmFirstFlowRect(wp, &wp->pages[step])->start.bead + 1;
+      ASSERT_EQ(WpClassOf(wp, bead), ED_TEXT);
+      typeAndCompare(bead, "a longer text that wraps in a cell of three thousand mils onto more lines", incremental);
+    }
+  });
+}
+
+TEST_F(TableTest, HeadingRowsNeverStandAloneAtTheFootOfAPage) {
+  // Lines fill page 1 but for about two rows: the heading row fits, its first data
+  // row does not, so both go on to page 2.
+  readFlow(lines(1));
+  format();
+  relay();
+  const int lineHeight = FmFirstFlowRect(wp, &wp->pages[0])->urects[0].lines[0].height;
+  const int perPage = 12960 / lineHeight;
+  struct Case {
+    const char* name;
+    int before;
+    int rowsOnPage1;
+  } cases[] = {
+      {"heading and a data row fit", perPage - 2, 2},
+      {"only the heading fits", perPage - 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(lines(c.before) + row("h1a", "h1b", "heading") + rows(3) + lines(1));
+    format();
+    relay();
+    EXPECT_EQ(int(rowsOnPage(0).size()), c.rowsOnPage1);
+    ASSERT_EQ(wp->numPages, 2);
+    const std::vector<int> on2 = rowsOnPage(1);
+    ASSERT_FALSE(on2.empty());
+    // The heading row itself, not a repetition, when the table starts on page 2.
+    EXPECT_EQ(on2[0], c.rowsOnPage1 ? -rowBeads()[0] : rowBeads()[0]);
+  }
+}
+
+TEST_F(TableTest, APageThatWouldHoldOnlyRepeatedHeadingsGoesWithoutThem) {
+  // The second data row is almost a page high: after the repeated heading it does
+  // not fit, alone it does.
+  readFlow(row("h1a", "h1b", "heading") + row("d1a", "d1b") + row("tall a", "tall b", "height:12800") + rows(2, "x") +
+           lines(1));
+  format();
+  relay();
+  ASSERT_GE(wp->numPages, 3);
+  const std::vector<int> all = rowBeads();
+  EXPECT_EQ(rowsOnPage(0), (std::vector<int>{all[0], all[1]}));
+  EXPECT_EQ(rowsOnPage(1), (std::vector<int>{all[2]}));
+  EXPECT_EQ(rowsOnPage(2), (std::vector<int>{-all[0], all[3], all[4]}));
+  EXPECT_TRUE(FmFirstFlowRect(wp, &wp->pages[1])->flags2 & FM_RECT2_NOHEADINGROWS);
+  // Laid out again from its stored start, the page still goes without them.
+  FmFormatPageRects(wp, &wp->pages[1]);
+  EXPECT_EQ(rowsOnPage(1), (std::vector<int>{all[2]}));
+}
+
+TEST_F(TableTest, RowHeightRules) {
+  readFlow(para("x"));
+  format();
+  relay();
+  const int line = FmFirstFlowRect(wp, &wp->pages[0])->urects[0].lines[0].height;
+  struct Case {
+    const char* attrs;
+    int lines;   // lines of text in the taller cell
+    int height;  // the cells' height
+  } cases[] = {
+      {"", 3, 3 * line},                      // automatic: the tallest cell
+      {"height:2000", 1, 2000},               // fixed
+      {"height:100", 3, 100},                 // fixed, content taller: cut to the height
+      {"minHeight:2000", 1, 2000},            // at least, content lower
+      {"minHeight:300", 3, 3 * line},         // at least, content taller
+      {"maxHeight:300", 3, 300},              // exact cap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    TearDown();
+    SetUp();
+    std::string tall;
+    for (int i = 0; i < c.lines; ++i) tall += para("t" + std::to_string(i));
+    readFlow("<row_start " + std::string(c.attrs) + ">\n" + para("a") + "<cell_end width:3000>\n" + tall +
+             "<cell_end width:3000 lastCellInRow>\n" + para("after"));
+    format();
+    relay();
+    const FmRect* r = FmFirstFlowRect(wp, &wp->pages[0]);
+    ASSERT_GE(r->numURects, 3);
+    EXPECT_TRUE(FmURectIsCell(&r->urects[0]));
+    EXPECT_EQ(r->urects[0].height, c.height);
+    EXPECT_EQ(r->urects[1].height, c.height);
+    // What follows the table starts below the row.
+    EXPECT_EQ(r->urects[2].y, r->urects[0].y + c.height);
+  }
+}
+
+TEST_F(TableTest, WhereTwoCellsMeetTheStrongerBorderIsDrawn) {
+  struct Case {
+    const char* name;
+    const char* right;  // the first cell's right border
+    const char* left;   // the second cell's left border
+    bool firstKeeps;    // the first cell's right border is the one drawn
+  } cases[] = {
+      {"the 20-mil border wins", "rightBorder:10:0:\"Black\"", "leftBorder:20:0:\"Black\"", false},
+      {"thicker on the left", "rightBorder:20:0:\"Black\"", "leftBorder:10:0:\"Black\"", true},
+      {"equal: the darker", "rightBorder:20:0:\"Black\"", "leftBorder:20:0:\"Grey\"", true},
+      {"equal and as dark: the right one", "rightBorder:20:0:\"Black\"", "leftBorder:20:0:\"Black\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow("<row_start>\n" + para("a") + "<cell_end width:3000 " + c.right + ">\n" + para("b") +
+             "<cell_end width:3000 lastCellInRow " + c.left + ">\n" + para("after"),
+             "<color \"Black\":0:0:0:255>\n<color \"Grey\":0:0:0:127>\n");
+    // A cell's border line runs from its cell end back to its start and spans the
+    // cell, which the layout check reports: it is left out here.
+    format();
+    ASSERT_EQ(FmFormatPageRects(wp, &wp->pages[0]), 1);
+    FmRect* r = FmFirstFlowRect(wp, &wp->pages[0]);
+    ASSERT_GE(r->numURects, 2);
+    EXPECT_EQ(FmRightCellBorderGob(wp, &r->urects[0]) != nullptr, c.firstKeeps);
+    EXPECT_EQ(FmLeftCellBorderGob(wp, &r->urects[1]) != nullptr, !c.firstKeeps);
+  }
+}
