@@ -1,0 +1,259 @@
+// The converter run as a program on real files (peers: netpbm, ImageMagick,
+// pngcheck), and its command line and page fitting in process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "cvtimage.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+#include "kgwrite.h"
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR) + "/gfxconv";
+const std::string kSuite = KV_GFXCONV_SUITE;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+bool exists(const std::string& path) {
+  struct stat sb {};
+  return stat(path.c_str(), &sb) == 0;
+}
+
+// A scratch folder of the test's own, and the program run in it.
+class Gfx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/gfxconvXXXXXX";
+    dir = mkdtemp(tmpl);
+    if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":77", 1);
+  }
+  void TearDown() override {
+    if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
+  }
+  std::string p(const std::string& name) const { return dir + "/" + name; }
+  // The exit status of gfxconv with the arguments (the suite first); stderr in err.
+  int run(const std::string& args, std::string* err = nullptr) {
+    const std::string e = p("stderr.txt");
+    const int s = std::system(("cd " + dir + " && " + kBin + " -s " + kSuite + " " + args + " >" + p("stdout.txt") +
+                               " 2>" + e).c_str());
+    if (err) *err = readFile(e);
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  }
+  std::string sh(const std::string& command) { return CommandOutput("cd " + dir + " && " + command); }
+  std::string dir;
+};
+
+// A drawing with one rectangle, written by the codec.
+void writeDrawing(const std::string& path, int x1, int y1, int x2, int y2, int pages = 1) {
+  GE ge{};
+  auto* st = new CvtState;
+  mlInit(&ge, st);
+  ResetGEstate(&ge);
+  cvtAppendPage(&ge, st, &ge.defAttr);
+  for (int i = 0; i < pages; i++) {
+    if (i) cvtAppendPage(&ge, st, &ge.defAttr);
+    CvtRect(&ge, st, x1, y1, x2 + 100 * i, y2);
+  }
+  cvtInitAttrs(&ge, &st->curAttrs);
+  std::string name = path;
+  st->fileName = name.data();
+  EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
+  mlCleanupCvt(&ge, st);
+  mlFreeDocument(&ge);
+  delete st;
+}
+
+}  // namespace
+
+// --- Command line ------------------------------------------------------------------
+
+namespace {
+
+struct Parsed {
+  int status;
+  GfxRun* run;
+};
+
+Parsed parse(std::vector<std::string> words) {
+  // Each run keeps its document: the process releases them.
+  auto* run = new GfxRun{new GE{}, {}, {}, {}};
+  std::vector<char*> argv;
+  std::vector<std::string> all = {"kvconvert", "-s", "/suite"};
+  all.insert(all.end(), words.begin(), words.end());
+  for (auto& w : all) argv.push_back(w.data());
+  const int s = parseCommandLine(int(argv.size()), argv.data(), run, nullptr);
+  return {s, run};
+}
+
+}  // namespace
+
+TEST(GfxCommandLine, OptionsNamesAndKeywords) {
+  setenv("DISPLAY", ":77", 0);
+  auto a = parse({"-r", "1", "in.kg", "out.gif"});
+  EXPECT_STREQ(a.run->in.fileName, "in.kg");
+  EXPECT_STREQ(a.run->in.outFileName, "out.gif");
+  EXPECT_TRUE(a.run->out.toGrey);
+  EXPECT_EQ(a.run->out.formatCode, kFmtGif);
+  auto b = parse({"-r", "in.kg", "out.gif"});
+  EXPECT_STREQ(b.run->in.fileName, "out.gif");
+  EXPECT_STREQ(b.run->in.outFileName, "stdout");
+  EXPECT_EQ(parse({"-b", "24", "-o", "pbm"}).run->out.depth, 1);
+  EXPECT_EQ(parse({"-o", "pbm", "-b", "24"}).run->out.depth, 24);
+  auto w = parse({"-W", "640"}).run->raster;
+  EXPECT_EQ(w.pixWidth, 640);
+  EXPECT_EQ(w.pixHeight, 200);
+  auto h = parse({"-H", "480"}).run->raster;
+  EXPECT_EQ(h.pixWidth, 300);
+  EXPECT_EQ(h.pixHeight, 480);
+  auto z = parse({"-z", "0"}).run;
+  EXPECT_EQ(z->in.cvt.xRes, -1);
+  EXPECT_EQ(z->raster.cvt.yRes, -1);
+  EXPECT_EQ(parse({"-z", "96"}).run->raster.cvt.xRes, 96);
+  // A snapshot takes the name given before -i snap as its output.
+  auto s1 = parse({"grab.im", "-i", "snap"}).run;
+  EXPECT_STREQ(s1->in.outFileName, "grab.im");
+  EXPECT_EQ(parse({"-i", "snap", "x.im"}).run->in.outFileName, std::string("stdout"));
+  for (auto [word, code] : std::vector<std::pair<const char*, int>>{
+           {"TIFF", kFmtTiff}, {"tiff", kFmtTiff}, {"targa", kFmtTga}, {"epsf", kFmtEps}, {"kg", kFmtNative},
+           {"html1", kFmtHtml1}, {"dib", kFmtBmp}, {"im", kFmtIm}, {"img", kFmtImg}}) {
+    EXPECT_EQ(parse({"-o", word}).run->out.formatCode, code) << word;
+  }
+  EXPECT_EQ(parse({"-o", "dib", "-b", "24"}).run->out.depth, 24);
+  EXPECT_EQ(parse({"-b", "24", "-o", "dib"}).run->out.depth, 8);
+  // An unlisted keyword leaves the choice to the extension, after the last dot.
+  EXPECT_EQ(parse({"-o", "kg", "a.b.c", "out.x.gif"}).run->out.formatCode, kFmtGif);
+  EXPECT_EQ(parse({"a", "noext"}).run->out.formatCode, kFmtNative);
+  EXPECT_TRUE(parse({"-dump", "x"}).run->in.infoMode);
+  EXPECT_FALSE(parse({"-display", ":5", "a", "b"}).run->in.infoMode);
+  EXPECT_EQ(parse({"-display", ":5"}).run->in.displayName, ":5");
+  EXPECT_TRUE(parse({"-o", "eps"}).run->raster.forceScan);
+  EXPECT_FALSE(parse({"a.kg", "out.eps"}).run->raster.forceScan);
+  EXPECT_EQ(parse({"a.kg", "out.eps"}).run->out.formatCode, kFmtEps);
+  auto v = parse({"-A", "1", "-j", "1", "-n", "1"}).run;
+  EXPECT_EQ(v->out.nativeVersion, NativeVersion::v11);
+  EXPECT_EQ(parse({"-A", "1", "-n", "1"}).run->out.nativeVersion, NativeVersion::v311);
+  // A last option without its argument is ignored.
+  EXPECT_EQ(parse({"a.gif", "-z"}).status, 0);
+  EXPECT_EQ(parse({"a.gif", "-z"}).run->in.cvt.xRes, -1);
+  // A name longer than the buffers is refused, not cut.
+  EXPECT_EQ(parse({std::string(1025, 'n')}).status, kGfxCannotOpen);
+  EXPECT_EQ(parse({std::string(1024, 'n')}).status, 0);
+}
+
+TEST_F(Gfx, ProgramStatuses) {
+  // The version request.
+  EXPECT_EQ(std::system((kBin + " -- >" + p("v.txt")).c_str()) >> 8, 24);
+  const std::string v = readFile(p("v.txt"));
+  EXPECT_EQ(v[0], '\t');
+  EXPECT_EQ(v.size(), 26u) << v;
+  std::string err;
+  EXPECT_EQ(WEXITSTATUS(std::system((kBin + " </dev/null 2>" + p("e.txt")).c_str())), 24);
+  EXPECT_EQ(readFile(p("e.txt")), "No system directory info\nUse -s sys_dir\n");
+  EXPECT_EQ(WEXITSTATUS(std::system(("env -u DISPLAY " + kBin + " -s " + kSuite + " a.gif b.png 2>" + p("e.txt")).c_str())),
+            17);
+  EXPECT_EQ(readFile(p("e.txt")), "Before running this product, you must set\nyour environment DISPLAY variable.\n");
+  EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
+  EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
+  // A format without a reader, and a reader that fails: the message, no output.
+  EXPECT_EQ(run("-i pcx x.pcx out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading PCX file x.pcx\n");
+  EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
+  EXPECT_FALSE(exists(p("out.png")));
+}
+
+// --- Native documents and scan conversion --------------------------------------------
+
+TEST_F(Gfx, NativeDrawingRoundTripsAndContainer) {
+  writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000);
+  ASSERT_EQ(run("d.kg out.kg"), 0);
+  // The written document reads back and writes the same again.
+  ASSERT_EQ(run("out.kg again.kg"), 0);
+  EXPECT_EQ(readFile(p("out.kg")), readFile(p("again.kg")));
+  EXPECT_NE(readFile(p("out.kg")).find(".RECT AT (1000,1000)"), std::string::npos);
+  // The version-1.1 container: its two lines, then the document.
+  ASSERT_EQ(run("-j 1 d.kg c.kg"), 0);
+  const std::string c = readFile(p("c.kg")), doc = readFile(p("out.kg"));
+  const std::string first = "22787917558746413705 0000    5 12345678901234567890    1 00000000000000000000\n";
+  ASSERT_EQ(c.compare(0, first.size(), first), 0);
+  char member[80];
+  std::snprintf(member, sizeof member, "%8d %50s %10d\n", int(doc.size()), "1.gc", 0);
+  EXPECT_EQ(c.substr(first.size(), std::strlen(member)), member);
+  EXPECT_EQ(c.substr(first.size() + std::strlen(member)), doc);
+}
+
+TEST_F(Gfx, NativeHeadersAndOldForm) {
+  writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000);
+  const std::string doc = readFile(p("d.kg"));
+  const size_t eol = doc.find('\n');
+  const std::string body = doc.substr(eol + 1);
+  std::string err;
+  struct Case {
+    std::string header;
+    int status;
+  };
+  for (const Case& k : std::vector<Case>{{"*BEGIN GRAPHICS VERSION=500/500 ENCODING=7BIT", 0},
+                                         {"*BEGIN GRAPHICS VERSION=500/501 ENCODING=7BIT", 25662 & 255},
+                                         {"*BEGIN WORDS VERSION=500/500 ENCODING=7BIT", 25610 & 255},
+                                         {"plain text", 25610 & 255}}) {
+    writeFile(p("h.kg"), k.header + "\n" + body);
+    EXPECT_EQ(run("h.kg h.gif", &err), k.status) << k.header << err;
+    if (k.status) EXPECT_NE(err.find("Error reading Corvex Graphics file h.kg"), std::string::npos);
+  }
+  // The version-2.10 form: the signature and the lines up to VERSION are replaced.
+  writeFile(p("old.kg"), "2278791755874641370 rest\njunk line\nVERSION 1.1 PELLUM GRAPHICS EDITOR\n\nPICTURE\n"
+                         ".RECT AT (1000,1000)\n PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\nEND PICTURE\n");
+  EXPECT_EQ(run("old.kg old2.kg", &err), 0) << err;
+  EXPECT_NE(readFile(p("old2.kg")).find(".RECT AT (1000,1000)"), std::string::npos);
+  writeFile(p("nover.kg"), "2278791755874641370\nno version line here\n");
+  EXPECT_EQ(run("nover.kg x.kg"), 25610 & 255);
+  EXPECT_FALSE(exists(p("x.kg")));
+}
+
+TEST_F(Gfx, ScanConversionSizes) {
+  writeDrawing(p("d.kg"), 500, 500, 3000, 2000);
+  struct Case {
+    std::string options;
+    std::string size;
+  };
+  // The printable area of the default page is 7500 by 10000 mils.
+  // The drawing's 2500 by 1500 mils (and its outline) at the resolution asked for;
+  // -W and -H give the resolution that brings the drawing to about that size.
+  for (const Case& k : std::vector<Case>{{"-z 75", "189x114"},
+                                         {"", "189x114"},
+                                         {"-z 96", "241x145"},
+                                         {"-W 640 -H 480", "641x482"},
+                                         {"-z 75 -l 2", "378x228"},
+                                         {"-z 75 -l 0", "189x114"}}) {
+    std::string err;
+    ASSERT_EQ(run(k.options + " d.kg out.gif", &err), 0) << k.options << err;
+    EXPECT_EQ(sh("identify -format '%wx%h' out.gif"), k.size) << k.options;
+  }
+  // One bit by threshold and by dithering (four times the size).
+  ASSERT_EQ(run("-b 1 -z 20 d.kg mono.png"), 0);
+  EXPECT_NE(sh("pngcheck mono.png").find("OK: mono.png (51x31, 1-bit palette"), std::string::npos);
+  ASSERT_EQ(run("-b 1 -m 1 -z 20 d.kg dith.png"), 0);
+  EXPECT_NE(sh("pngcheck dith.png").find("OK: dith.png (204x124, 1-bit palette"), std::string::npos);
+}
