@@ -20,6 +20,7 @@
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "kgwrite.h"
+#include "lzwdecode.h"
 
 namespace {
 
@@ -256,4 +257,162 @@ TEST_F(Gfx, ScanConversionSizes) {
   EXPECT_NE(sh("pngcheck mono.png").find("OK: mono.png (51x31, 1-bit palette"), std::string::npos);
   ASSERT_EQ(run("-b 1 -m 1 -z 20 d.kg dith.png"), 0);
   EXPECT_NE(sh("pngcheck dith.png").find("OK: dith.png (204x124, 1-bit palette"), std::string::npos);
+}
+
+TEST(GfxFit, PageFollowsTheDrawing) {
+  struct Case {
+    int width, height;
+    bool landscape;
+    int pageWidth, pageHeight;
+  };
+  for (const Case& k : std::vector<Case>{{9000, 5000, true, 11000, 8500},
+                                         {12000, 12000, false, 13500, 13500},
+                                         {4000, 3000, false, 8500, 11000},
+                                         {7000, 9000, false, 8500, 11000}}) {
+    GE ge{};
+    auto* st = new CvtState;
+    mlInit(&ge, st);
+    ResetGEstate(&ge);
+    cvtAppendPage(&ge, st, &ge.defAttr);
+    CvtRect(&ge, st, 0, 0, k.width, k.height);
+    fitPageToDrawing(&ge);
+    const GePrintInfo* pr = grGetPrint(&ge);
+    EXPECT_EQ((pr->flags & 0x10) != 0, k.landscape) << k.width << "x" << k.height;
+    EXPECT_EQ(pr->pageWidth, k.pageWidth) << k.width << "x" << k.height;
+    EXPECT_EQ(pr->pageHeight, k.pageHeight) << k.width << "x" << k.height;
+    mlCleanupCvt(&ge, st);
+    mlFreeDocument(&ge);
+    delete st;
+  }
+}
+
+// --- GIF -----------------------------------------------------------------------------
+
+TEST_F(Gfx, GifFromPeersReadsAndWritesTheSamePixels) {
+  // An interlaced picture with a transparent colour, and a three-frame animation.
+  sh("ppmpat -g2 41 29 | pnmquant 16 2>/dev/null | pamtogif -interlace -transparent=rgb:00/00/00 > pat.gif 2>/dev/null");
+  sh("convert -size 30x20 xc:red xc:blue gradient:yellow-navy -colors 64 anim.gif");
+  std::string err;
+  ASSERT_EQ(run("-i gif -o png pat.gif pat.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm pat.png | md5sum"), sh("giftopnm pat.gif | md5sum"));
+  EXPECT_NE(sh("pngcheck pat.png").find("OK"), std::string::npos);
+  // Each frame is a page; the current page (the first) is written, and -P reads only it.
+  ASSERT_EQ(run("anim.gif anim.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm anim.png | md5sum"), sh("giftopnm --image=1 anim.gif | md5sum"));
+  ASSERT_EQ(run("-P 1 anim.gif first.png"), 0);
+  EXPECT_EQ(readFile(p("first.png")), readFile(p("anim.png")));
+  ASSERT_EQ(run("anim.gif anim.kg"), 0);
+  const std::string doc = readFile(p("anim.kg"));
+  int pictures = 0;
+  for (size_t at = doc.find("\nPICTURE"); at != std::string::npos; at = doc.find("\nPICTURE", at + 1)) pictures++;
+  EXPECT_EQ(pictures, 3);
+  ASSERT_EQ(run("-P 1 anim.gif one.kg"), 0);
+  EXPECT_EQ(readFile(p("one.kg")).find("\nPICTURE", readFile(p("one.kg")).find("\nPICTURE") + 1), std::string::npos);
+  // Written back: interlaced GIF89a with its transparent colour, or GIF87a with -B.
+  // The transparent entry is written with a colour no other entry has as its red,
+  // so the transparency is compared, and the colours through the GIF87a copy below.
+  ASSERT_EQ(run("pat.gif out.gif"), 0);
+  sh("giftopnm -alphaout=a1.pgm out.gif >/dev/null; giftopnm -alphaout=a0.pgm pat.gif >/dev/null");
+  EXPECT_EQ(readFile(p("a1.pgm")), readFile(p("a0.pgm")));
+  EXPECT_NE(readFile(p("a0.pgm")).find('\0'), std::string::npos);
+  EXPECT_EQ(readFile(p("out.gif")).substr(0, 6), "GIF89a");
+  const std::string verbose = sh("identify -verbose out.gif");
+  EXPECT_NE(verbose.find("Interlace: GIF"), std::string::npos);
+  EXPECT_NE(verbose.find("Alpha"), std::string::npos);
+  ASSERT_EQ(run("-B 1 pat.gif plain.gif"), 0);
+  EXPECT_EQ(readFile(p("plain.gif")).substr(0, 6), "GIF87a");
+  EXPECT_EQ(readFile(p("plain.gif")).find("\x21\xF9"), std::string::npos);
+  EXPECT_EQ(sh("giftopnm plain.gif | md5sum"), sh("giftopnm pat.gif | md5sum"));
+  EXPECT_NE(sh("identify -verbose plain.gif").find("Interlace: None"), std::string::npos);
+}
+
+TEST_F(Gfx, GifLongUniformImageRestartsItsTable) {
+  // Enough pixels of one colour and then noise to fill the 4096 codes.
+  sh("ppmmake rgb:20/40/60 400 100 > a.ppm; ppmpat -camo 400 300 | pnmquant 200 > b.ppm 2>/dev/null;"
+     " pnmcat -tb a.ppm b.ppm | pamtogif > big.gif 2>/dev/null");
+  std::string err;
+  ASSERT_EQ(run("big.gif big2.gif", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm big2.gif | md5sum"), sh("giftopnm big.gif | md5sum"));
+  ASSERT_EQ(run("-B 1 big.gif big3.gif", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm big3.gif | md5sum"), sh("giftopnm big.gif | md5sum"));
+}
+
+TEST_F(Gfx, GifBadInput) {
+  sh("ppmpat -g2 40 30 | pnmquant 16 2>/dev/null | pamtogif > pat.gif 2>/dev/null");
+  const std::string good = readFile(p("pat.gif"));
+  std::string err;
+  writeFile(p("sig.gif"), "GIF90a" + good.substr(6));
+  EXPECT_EQ(run("sig.gif o.png", &err), 25624 & 255);
+  EXPECT_EQ(err, "Error reading GIF file sig.gif\n");
+  EXPECT_FALSE(exists(p("o.png")));
+  // Cut inside the image data: the rows decoded so far.
+  writeFile(p("cut.gif"), good.substr(0, good.size() / 2));
+  EXPECT_EQ(run("cut.gif cut.png", &err), 0) << err;
+  EXPECT_EQ(sh("identify -format '%wx%h' cut.png"), "40x30");
+  // Only the header: no image to write.
+  writeFile(p("head.gif"), good.substr(0, 13));
+  EXPECT_NE(run("head.gif h.png", &err), 0);
+  EXPECT_FALSE(exists(p("h.png")));
+  // A lying image size far beyond the data.
+  std::string huge = good;
+  const size_t at = huge.find(',');
+  ASSERT_NE(at, std::string::npos);
+  huge[at + 5] = huge[at + 6] = huge[at + 7] = huge[at + 8] = '\xFF';
+  writeFile(p("huge.gif"), huge);
+  EXPECT_NE(run("huge.gif huge.png", &err), 0);
+}
+
+// --- LZW decoder -------------------------------------------------------------------
+
+namespace {
+
+// Codes of the given widths packed least significant bit first, decoded with the
+// GIF code size 2 into rows of the given length; the rows start as 9s.
+std::vector<int> decodeGif(const std::vector<std::pair<int, int>>& codes, int rowLength, int rows, bool interlaced) {
+  std::vector<uint8_t> bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codes) {
+    acc |= uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits) bytes.push_back(uint8_t(acc));
+  GE ge{};
+  LzwDecoder d{};
+  EXPECT_EQ(lzw_create_buffers(&ge, nullptr, &d, int32_t(bytes.size())), 0);
+  std::memcpy(d.input, bytes.data(), bytes.size());
+  d.inputBytes = int32_t(bytes.size());
+  d.readCode = ReadCodeGif;
+  d.clearCode = 4, d.endCode = 5, d.firstFree = d.nextFree = 6, d.initialWidth = d.width = 3, d.maxLiteral = 3;
+  d.flags = uint8_t(kLzwLateChange | (interlaced ? kLzwInterlaced : 0));
+  lzw_set_max_code(&d);
+  d.codeMask = 7;
+  std::vector<uint8_t> pixels(size_t(rowLength * rows), 9);
+  d.base = pixels.data();
+  d.rowStride = d.rowLength = rowLength;
+  d.rows = rows;
+  EXPECT_EQ(lzw_decompress(&ge, nullptr, &d), 0);
+  lzw_destroy_buffers(&ge, nullptr, &d);
+  lzw_destroy_buffers(&ge, nullptr, &d);
+  return std::vector<int>(pixels.begin(), pixels.end());
+}
+
+}  // namespace
+
+TEST(GfxLzw, Cases) {
+  // A code equal to the next free code repeats the last string and its first byte.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {6, 3}, {5, 3}}, 3, 1, false), (std::vector<int>{1, 1, 1}));
+  // The width grows to 4 bits when the next free code reaches 8.
+  EXPECT_EQ(decodeGif({{4, 3}, {0, 3}, {0, 3}, {0, 3}, {1, 4}, {5, 4}}, 4, 1, false), (std::vector<int>{0, 0, 0, 1}));
+  // Three interlaced rows: row 0, then row 2, then row 1.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}, 1, 3, true), (std::vector<int>{1, 3, 2}));
+  // No end code: decoding stops at the end of the data, later rows keep their bytes.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}, 1, 6, false), (std::vector<int>{1, 2, 3, 1, 9, 9}));
+  // Output beyond the last row ends the run.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}, 1, 2, false), (std::vector<int>{1, 2}));
 }
