@@ -156,11 +156,20 @@ int pngWriteToBuffer(GE* ge, CvtState*, thing* image, uint8_t** buffer, int* len
     palette = {png_color{0, 0, 0}, png_color{255, 255, 255}};
   }
   png_set_PLTE(png, info, palette.data(), int(palette.size()));
-  png_set_invert_mono(png);
   png_write_info(png, info);
+  // Set bits (black) are palette index 0: the library inverts only grey rows, so
+  // 1-bit rows are inverted here.
+  std::vector<uint8_t> inverted(size_t(im->rowBytes));
   const int passes = png_set_interlace_handling(png);
   for (int p = 0; p < passes; p++)
-    for (int y = 0; y < im->height; y++) png_write_row(png, im->pixels + size_t(y) * size_t(im->rowBytes));
+    for (int y = 0; y < im->height; y++) {
+      uint8_t* row = im->pixels + size_t(y) * size_t(im->rowBytes);
+      if (im->depth == 1) {
+        for (size_t i = 0; i < inverted.size(); i++) inverted[i] = uint8_t(~row[i]);
+        row = inverted.data();
+      }
+      png_write_row(png, row);
+    }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   *buffer = static_cast<uint8_t*>(gloc(ge, sink.bytes.size()));

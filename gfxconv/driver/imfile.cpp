@@ -1,5 +1,7 @@
 // The suite bitmap: read in its text form, its signature form and its old
 // headerless form, written in the text form.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "cvtstream.h"
 #include "gedoc.h"
 #include "gfxconv.h"
+#include "imgread.h"
 #include "kgwrite.h"
 #include "setpxval.h"
 
@@ -28,6 +31,13 @@ bool plausible(int64_t width, int64_t height, int depth) {
   if (width < 0 || height < 0) return false;
   const int64_t bytes = (depth == 24 ? 3 * width : depth == 1 ? (width + 15) / 8 : width + 1) * height;
   return bytes <= (int64_t(1) << 30);
+}
+
+// Whether a regular file still holds n bytes (a pipe is read as far as it goes).
+bool fileHolds(FILE* f, int64_t n) {
+  struct stat sb {};
+  if (fstat(fileno(f), &sb) != 0 || !S_ISREG(sb.st_mode)) return true;
+  return imgFileLeft(f) >= n;
 }
 
 struct TextReader {
@@ -195,7 +205,11 @@ int readSignatureForm(GE* ge, GfxState* in, FILE* f) {
   const int width = h[0] << 8 | h[1], height = h[2] << 8 | h[3], depth = h[4] << 8 | h[5];
   const bool hasMask = h[6] != 0;
   const int colours = h[7] << 8 | h[8];
-  if ((depth != 1 && depth != 8) || !plausible(width, height, depth)) return kImNotThis;
+  if (depth != 1 && depth != 8) return kImNotThis;
+  if (!plausible(width, height, depth)) return kGfxNoMemory;
+  // Rows the file cannot hold are refused before the image is made.
+  const int64_t rowsNeed = int64_t(depth == 1 ? (width + 7) / 8 : width) * height + (depth == 8 ? 3 * colours : 0);
+  if (!fileHolds(f, rowsNeed)) return kImShort;
   st->imgWidth = width;
   st->imgHeight = height;
   in->depth = depth;
@@ -243,6 +257,7 @@ int readOldForm(GE* ge, GfxState* in, FILE* f, int lead) {
   st->xRes = st->yRes = 75;
   st->imgDepth = in->depth = 1;
   const size_t fileRow = size_t(width + 7) / 8, n = fileRow * size_t(height);
+  if (!fileHolds(f, int64_t(n))) return kImShort;
   std::vector<uint8_t> data(n);
   if (std::fread(data.data(), 1, n, f) != n) return kImShort;
   thing* t = CvtImage(ge, st, 0, 0);

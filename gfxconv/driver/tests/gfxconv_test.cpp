@@ -416,3 +416,154 @@ TEST(GfxLzw, Cases) {
   // Output beyond the last row ends the run.
   EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}, 1, 2, false), (std::vector<int>{1, 2}));
 }
+
+// --- Suite bitmap ------------------------------------------------------------------
+
+namespace {
+
+std::string imText(const std::string& header, const std::string& body) {
+  return header + "\n" + body + "\n*END RASTER\n";
+}
+const char kRasterHeader[] = "*BEGIN RASTER VERSION=500/320 ENCODING=7BIT";
+
+// The lines of the file from the one after `from` up to the next line without hex digits.
+std::vector<size_t> lineLengthsAfter(const std::string& text, const std::string& from) {
+  std::vector<size_t> out;
+  size_t at = text.find("\n" + from + "\n");
+  if (at == std::string::npos) return out;
+  at += from.size() + 2;
+  for (;;) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    if (line.empty() || line.find_first_not_of("0123456789ABCDEF") != std::string::npos) break;
+    out.push_back(line.size());
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Gfx, SuiteBitmapForms) {
+  std::string err;
+  // GIF to the text form and back keeps the pixels; a changed map is written whole.
+  sh("ppmpat -g2 40 30 | pnmquant 16 2>/dev/null | pamtogif > pat.gif 2>/dev/null");
+  ASSERT_EQ(run("pat.gif pat.im", &err), 0) << err;
+  const std::string im = readFile(p("pat.im"));
+  EXPECT_EQ(im.compare(0, 14, "*BEGIN RASTER "), 0);
+  EXPECT_NE(im.find("\nWIDTH  40\nHEIGHT  30\nDEPTH  8\nCOLORMAP \n\"Color0\""), std::string::npos);
+  EXPECT_NE(im.find("\nEND COLORMAP\nDATA\n"), std::string::npos);
+  EXPECT_NE(im.find("\nMASK\n"), std::string::npos);
+  ASSERT_EQ(run("pat.im back.gif", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm back.gif | md5sum"), sh("giftopnm pat.gif | md5sum"));
+  ASSERT_EQ(run("pat.im again.im", &err), 0) << err;
+  EXPECT_EQ(readFile(p("again.im")), im);
+
+  // 100 data bytes: lines of 36, 36 and 28 bytes; the standard map is not written.
+  std::string data;
+  for (int i = 0; i < 100; i++) data += "0" + std::string(1, "0123456789ABCDEF"[i % 16]);
+  writeFile(p("ten.im"), imText(kRasterHeader, "WIDTH  10\nHEIGHT  10\nDEPTH  8\nHOTSPOT (3,7)\nDATA\n" + data));
+  ASSERT_EQ(run("ten.im ten2.im", &err), 0) << err;
+  const std::string ten = readFile(p("ten2.im"));
+  EXPECT_EQ(ten.find("COLORMAP"), std::string::npos);
+  EXPECT_NE(ten.find("\nHOTSPOT (3,7)\n"), std::string::npos);
+  EXPECT_EQ(lineLengthsAfter(ten, "DATA"), (std::vector<size_t>{72, 72, 56}));
+
+  // The signature form: 3 by 2, 8 bits, two colours, a mask.
+  std::string kv = std::string("KV\0\3\0\2\0\x08\1\0\2", 11) + std::string("\xFF\0\0\0\0\xFF", 6) +
+                   std::string("\0\1\0\0\1\0\1\0\0\0\0\1", 12).substr(0, 6) + std::string("\xE0\x40", 2);
+  writeFile(p("sig.im"), kv);
+  ASSERT_EQ(run("sig.im sig.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm sig.png | pnmnoraw | tr -s ' \\n' ' '"), "P3 3 2 255 255 0 0 0 0 255 255 0 0 255 0 0 0 0 255 255 0 0 ");
+
+  // The old form: 17 pixels take 3 bytes a row in the file, 4 in the image; bits
+  // come leftmost in the lowest bit.
+  std::string old = std::string("\1\0\xAA\xBB\x11\0\2\0", 8) + std::string("\1\0\0\0\0\x80", 6);
+  writeFile(p("old.im"), old);
+  ASSERT_EQ(run("-i im -o im old.im old2.im", &err), 0) << err;
+  const std::string o2 = readFile(p("old2.im"));
+  EXPECT_NE(o2.find("WIDTH  17\nHEIGHT  2\nDEPTH  1\nDATA\n8000000000000100\n"), std::string::npos) << o2;
+  writeFile(p("old10.im"), std::string("\0\0\x0A\0\1\0\x01\x02", 8));
+  ASSERT_EQ(run("-i im -o im old10.im old10b.im", &err), 0) << err;
+  EXPECT_NE(readFile(p("old10b.im")).find("WIDTH  10\nHEIGHT  1\nDEPTH  1\nDATA\n8040\n"), std::string::npos);
+}
+
+TEST_F(Gfx, SuiteBitmapRefusals) {
+  struct Case {
+    std::string name, content;
+    int status;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"graphics", imText("*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT", "WIDTH  1"), 30},
+           {"newer", imText("*BEGIN RASTER VERSION=500/401 ENCODING=7BIT", "WIDTH  1"), 30},
+           {"neither", std::string("\0\2\0\0", 4), 1},
+           {"short", std::string("K", 1), 8},
+           {"data first", imText(kRasterHeader, "WIDTH  2\nHEIGHT  2\nDATA\n0000"), 1},
+           {"unknown word", imText(kRasterHeader, "WIDTH  2\nBOGUS 3"), 1},
+           {"no end", std::string(kRasterHeader) + "\nWIDTH  2\nHEIGHT  1\nDEPTH  8\n", 255},
+           {"short data", imText(kRasterHeader, "WIDTH  4\nHEIGHT  4\nDEPTH  8\nDATA\n0011"), 1},
+           {"lying size", imText(kRasterHeader, "WIDTH  2000000000\nHEIGHT  2000000000\nDEPTH  8\nDATA\n00"), 25609 & 255},
+           {"lying signature", std::string("KV\xFF\xFF\xFF\xFF\0\x08\0\0\0", 11), 25609 & 255},
+           {"short signature rows", std::string("KV\0\x40\0\x40\0\x08\0\0\0", 11) + std::string(100, '\0'), 8},
+           {"short old form", std::string("\0\0\x20\0\x20\0\1\2\3", 9), 8},
+       }) {
+    writeFile(p("bad.im"), k.content);
+    std::string err;
+    EXPECT_EQ(run("bad.im bad.gif", &err), k.status) << k.name;
+    EXPECT_EQ(err.substr(0, 32), "Error reading Corvex Bitmap file") << k.name;
+    EXPECT_FALSE(exists(p("bad.gif"))) << k.name;
+  }
+}
+
+// --- BMP and PNG ---------------------------------------------------------------------
+
+namespace {
+
+uint32_t le32(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
+         uint32_t(uint8_t(s[at + 3])) << 24;
+}
+
+}  // namespace
+
+TEST_F(Gfx, BmpAndPngWriters) {
+  std::string err;
+  // 8 bits with five colours: five table entries in BMP, a 256-entry palette in PNG.
+  sh("ppmpat -g2 23 17 | pnmquant 5 2>/dev/null | pamtogif > five.gif 2>/dev/null");
+  ASSERT_EQ(run("five.gif five.bmp", &err), 0) << err;
+  ASSERT_EQ(run("five.gif five.png", &err), 0) << err;
+  const std::string gifPixels = sh("giftopnm five.gif | md5sum");
+  EXPECT_EQ(sh("bmptopnm five.bmp 2>/dev/null | md5sum"), gifPixels);
+  EXPECT_EQ(sh("pngtopnm five.png | md5sum"), gifPixels);
+  EXPECT_NE(sh("pngcheck -v five.png").find("length 768: 256 palette entries"), std::string::npos);
+  const std::string bmp = readFile(p("five.bmp"));
+  const uint32_t colours = le32(bmp, 46);
+  EXPECT_LE(colours, 5u);
+  EXPECT_EQ(le32(bmp, 10), 54 + 4 * colours);
+  EXPECT_EQ(le32(bmp, 34), 24u * 17);  // rows of 23 bytes padded to 24
+  EXPECT_EQ(le32(bmp, 2), bmp.size());
+
+  // 1 bit, 10 by 2 (old-form suite bitmap): row size 4, image 8, table 8, file 70.
+  // (Without -b 1 the output depth is 8, and a shallower image is scan-converted.)
+  writeFile(p("mono.im"), std::string("\0\0\x0A\0\2\0\x01\x02\x03\x00", 10));
+  ASSERT_EQ(run("-b 1 -i im -o bmp mono.im mono.bmp", &err), 0) << err;
+  const std::string m = readFile(p("mono.bmp"));
+  ASSERT_EQ(m.size(), 70u);
+  EXPECT_EQ(le32(m, 10), 62u);
+  EXPECT_EQ(le32(m, 34), 8u);
+  EXPECT_EQ(m.substr(62, 2), std::string("\xC0\x00", 2));  // the last row first
+  EXPECT_EQ(m.substr(66, 2), std::string("\x80\x40", 2));
+  // A 1-bit PNG: black where the bits are set.
+  ASSERT_EQ(run("-b 1 -i im -o png mono.im mono.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm mono.png | pnmnoraw | tr -s ' \\n' ' '"),
+            "P2 10 2 255 0 255 255 255 255 255 255 255 255 0 0 0 255 255 255 255 255 255 255 255 ");
+
+  // 24 bits, 3 pixels wide: rows of 12 bytes, blue-green-red and three zeros.
+  sh("printf 'P3 3 1 255 10 20 30 40 50 60 70 80 90\\n' | ppmtobmp -bpp=24 > rgb.bmp 2>/dev/null");
+  ASSERT_EQ(run("-b 24 rgb.bmp out24.bmp", &err), 0) << err;
+  const std::string b24 = readFile(p("out24.bmp"));
+  ASSERT_EQ(b24.size(), 54u + 12);
+  EXPECT_EQ(b24.substr(54), std::string("\x1E\x14\x0A\x3C\x32\x28\x5A\x50\x46\0\0\0", 12));
+  EXPECT_EQ(sh("bmptopnm out24.bmp 2>/dev/null | pnmnoraw | tr -s ' \\n' ' '"),
+            "P3 3 1 255 10 20 30 40 50 60 70 80 90 ");
+}
