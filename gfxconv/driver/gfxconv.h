@@ -111,6 +111,15 @@ void addMasterItems(GE* ge, GfxState* in);
 void selectPage(GE* ge, GfxState* in, int pageIndex);
 int ag11Write(GE* ge, GfxState* out);
 
+// The slide show and the outline.
+int htmlExport(GfxRun* run);
+int outlineExport(GfxRun* run);
+std::string slideTitle(GE* ge, int slide);
+std::string slideNotes(GE* ge, int slide);
+std::string slideText(GE* ge, int slide);
+int mkdirPath(const std::string& path);
+int Amkdir(const std::string& path);
+
 // The suite bitmap, and the hotspot of the document's bitmap (0, 0: none).
 struct GfxHotspot {
   int32_t x = 0, y = 0;

@@ -331,9 +331,9 @@ int writeByFormat(GfxRun* run) {
       return writePages(run);
     case kFmtHtml1:
     case kFmtHtml2:
+      return htmlExport(run);
     case kFmtOutline:
-      messageFor("Error writing %s file %s\n", run);
-      return kGfxNoFormat;
+      return outlineExport(run);
     default:
       run->out.allPages = true;
       return writePages(run);

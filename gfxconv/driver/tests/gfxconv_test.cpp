@@ -17,6 +17,7 @@
 #include "cvtimage.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
+#include "cvtutl2.h"
 #include "gedoc.h"
 #include "gfxconv.h"
 #include "kgwrite.h"
@@ -221,7 +222,9 @@ TEST_F(Gfx, NativeHeadersAndOldForm) {
                                          {"plain text", 25610 & 255}}) {
     writeFile(p("h.kg"), k.header + "\n" + body);
     EXPECT_EQ(run("h.kg h.gif", &err), k.status) << k.header << err;
-    if (k.status) EXPECT_NE(err.find("Error reading Corvex Graphics file h.kg"), std::string::npos);
+    if (k.status) {
+      EXPECT_NE(err.find("Error reading Corvex Graphics file h.kg"), std::string::npos);
+    }
   }
   // The version-2.10 form: the signature and the lines up to VERSION are replaced.
   writeFile(p("old.kg"), "2278791755874641370 rest\njunk line\nVERSION 1.1 PELLUM GRAPHICS EDITOR\n\nPICTURE\n"
@@ -566,4 +569,130 @@ TEST_F(Gfx, BmpAndPngWriters) {
   EXPECT_EQ(b24.substr(54), std::string("\x1E\x14\x0A\x3C\x32\x28\x5A\x50\x46\0\0\0", 12));
   EXPECT_EQ(sh("bmptopnm out24.bmp 2>/dev/null | pnmnoraw | tr -s ' \\n' ' '"),
             "P3 3 1 255 10 20 30 40 50 60 70 80 90 ");
+}
+
+// --- Slide show and outline ------------------------------------------------------------
+
+namespace {
+
+struct SlideSpec {
+  std::string title;  // empty: no title placeholder
+  std::string body;
+};
+
+thing* textBox(GE* ge, CvtState* st, const std::string& text) {
+  thing* box = makeThing(ge, TEXTBOX, &ge->defAttr);
+  CvtAddText(ge, st, box, "Helvetica", 12, 0, 0, int(text.size()), text.c_str());
+  calcExtents(ge, box);
+  return box;
+}
+
+void addPlaceholder(GE* ge, CvtState* st, int kind, const std::string& text) {
+  thing* t = makeThing(ge, TEMPLATE, &ge->defAttr);
+  auto* d = static_cast<TemplateData*>(t->data);
+  d->placeholderKind = kind;
+  d->part = textBox(ge, st, text);
+  d->area = d->part->extent;
+  t->extent = t->bounds = d->part->extent;
+  cvtAddToPaintList(ge, t, -1);
+}
+
+void writePresentation(const std::string& path, const std::vector<SlideSpec>& slides) {
+  GE ge{};
+  auto* st = new CvtState;
+  mlInit(&ge, st);
+  ResetGEstate(&ge);
+  ge.docKind = 2;
+  for (size_t i = 0; i < slides.size(); i++) {
+    cvtAppendPage(&ge, st, &ge.defAttr);
+    // Something for the slide's picture: without a master the placeholders stay.
+    CvtRect(&ge, st, 0, 0, 1000 + 500 * int(i), 1000);
+    if (!slides[i].title.empty()) addPlaceholder(&ge, st, 1, slides[i].title);
+    if (!slides[i].body.empty()) addPlaceholder(&ge, st, 2, slides[i].body);
+  }
+  cvtInitAttrs(&ge, &st->curAttrs);
+  std::string name = path;
+  st->fileName = name.data();
+  EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
+  mlCleanupCvt(&ge, st);
+  delete st;
+}
+
+}  // namespace
+
+TEST_F(Gfx, SlideShowFilesAndLinks) {
+  writePresentation(p("show.kg"), {{"First & <best>", "A\n\tB\nC"}, {"", "Only body"}, {"Third", ""}});
+  std::string err;
+  ASSERT_EQ(run("-o html1 -z 20 show.kg site", &err), 0) << err;
+  for (const char* f : {"index.html", "txtindex.html", "gfx001.html", "gfx002.html", "gfx003.html", "txt001.html",
+                        "txt002.html", "txt003.html", "image001.gif", "image002.gif", "image003.gif", "gfx_one.gif",
+                        "gfx_prev.gif", "gfx_text.gif", "gfx_next.gif", "gfx_last.gif"})
+    EXPECT_TRUE(exists(p("site/") + f)) << f;
+  EXPECT_EQ(sh("identify -format '%m ' site/image002.gif"), "GIF ");
+  const std::string t1 = readFile(p("site/txt001.html")), t2 = readFile(p("site/txt002.html")),
+                    g3 = readFile(p("site/gfx003.html")), index = readFile(p("site/index.html"));
+  EXPECT_NE(t1.find("<TITLE>First &amp; &lt;best&gt;</TITLE>"), std::string::npos);
+  EXPECT_NE(t1.find("<UL><LI>A<UL><LI>B</UL><LI>C</UL>"), std::string::npos);
+  EXPECT_NE(t1.find("<A HREF=\"./txtindex.html\">Previous"), std::string::npos);
+  EXPECT_NE(t1.find("No notes for slide 1"), std::string::npos);
+  EXPECT_NE(t2.find("<A HREF=\"./gfx002.html\">Picture version"), std::string::npos);
+  EXPECT_NE(t2.find("<A HREF=\"./txt001.html\">Previous"), std::string::npos);
+  EXPECT_NE(g3.find("<A HREF=\"./index.html\"><IMG SRC=\"gfx_next.gif\""), std::string::npos);
+  EXPECT_NE(g3.find("<IMG SRC=\"./image003.gif\""), std::string::npos);
+  EXPECT_NE(index.find(" <H2>Table of Contents</H2>\n"), std::string::npos);
+  EXPECT_NE(index.find(" <A HREF=\"gfx002.html\"><H3>Slide 2</H3></A>\n"), std::string::npos);
+  EXPECT_NE(readFile(p("site/txtindex.html")).find(" <A HREF=\"txt002.html\"><H3>Slide 2</H3></A>\n"),
+            std::string::npos);
+  // The pages from our templates are clean; the index pages' fixed text has the
+  // old tags (no document type, CENTER), so only errors count there.
+  for (const char* f : {"gfx001.html", "txt001.html", "txt002.html", "gfx003.html"})
+    EXPECT_EQ(sh(std::string("tidy -e -q site/") + f + " 2>&1"), "") << f;
+  for (const char* f : {"index.html", "txtindex.html"})
+    EXPECT_EQ(sh(std::string("tidy -e -q --show-warnings no site/") + f + " 2>&1"), "") << f;
+
+  // One slide: no table of contents, one entry; JPEG pictures with html2.
+  writePresentation(p("one.kg"), {{"Alone", ""}});
+  ASSERT_EQ(run("-o html2 -z 20 one.kg one", &err), 0) << err;
+  const std::string oneIndex = readFile(p("one/index.html"));
+  EXPECT_EQ(oneIndex.find("Table of Contents"), std::string::npos);
+  EXPECT_NE(oneIndex.find("gfx001.html\"><H3>Alone</H3>"), std::string::npos);
+  EXPECT_EQ(sh("identify -format '%m' one/image001.jpg"), "JPEG");
+}
+
+TEST_F(Gfx, SlideShowTemplatesAreCheckedBeforeAnyFile) {
+  writePresentation(p("show.kg"), {{"T", "B"}});
+  sh("mkdir tpl; cp " + kSuite + "/text.tpl tpl/");
+  struct Case {
+    std::string name, image;
+    int status;
+    std::string message;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"stray", "<P>100%d</P><**HEAD***%s**HEAD***>", 25608 & 255, "Error processing template file"},
+           {"no close", "<**TITLE**%s", 25608 & 255, "Error processing template file"},
+           {"two markers", "<**TITLE**%s %s**TITLE**>", 25608 & 255, "Error processing template file"},
+           {"no marker", "<**TITLE**none**TITLE**>", 25608 & 255, "Error processing template file"},
+           {"lower case", "<**title**[%s]**TITLE**> 50%%", 0, ""},
+       }) {
+    writeFile(p("tpl/image.tpl"), k.image);
+    sh("rm -rf out");
+    std::string err;
+    EXPECT_EQ(run("-T tpl -o html1 -z 20 show.kg out", &err), k.status) << k.name;
+    EXPECT_NE(err.find(k.message), std::string::npos) << k.name << err;
+    if (k.status) {
+      EXPECT_FALSE(exists(p("out"))) << k.name;
+    } else {
+      EXPECT_EQ(readFile(p("out/gfx001.html")), "[T] 50%");
+    }
+  }
+}
+
+TEST_F(Gfx, Outline) {
+  writePresentation(p("two.kg"), {{"Skipped", "Not this"}, {"Second", "A\nB\rC"}});
+  std::string err;
+  ASSERT_EQ(run("-o outl two.kg two.txt", &err), 0) << err;
+  EXPECT_EQ(readFile(p("two.txt")), "Second\n\tA\n\tB\n\t\tC\n");
+  writePresentation(p("one.kg"), {{"Only", ""}});
+  ASSERT_EQ(run("-o outl one.kg one.txt", &err), 0) << err;
+  EXPECT_EQ(readFile(p("one.txt")), "Only\n");
 }
