@@ -111,6 +111,10 @@ void addMasterItems(GE* ge, GfxState* in);
 void selectPage(GE* ge, GfxState* in, int pageIndex);
 int ag11Write(GE* ge, GfxState* out);
 
+// The screen snapshot and the test menu.
+int SnapImage(GE* ge, GfxState* in);
+int stdinRead(GE* ge, GfxState* in);
+
 // The slide show and the outline.
 int htmlExport(GfxRun* run);
 int outlineExport(GfxRun* run);

@@ -169,6 +169,8 @@ int readInput(GfxRun* run) {
     case kFmtJpeg: status = jpegRead(ge, st); break;
     case kFmtPng: status = pngRead(ge, st); break;
     case kFmtEmf: status = EMFRead(ge, st); break;
+    case kFmtSnap: status = SnapImage(ge, in); break;
+    case kFmtTestInput: status = stdinRead(ge, in); break;
     default: status = kGfxNoFormat; break;
   }
   in->nextPartId = st->partCounter;

@@ -23,6 +23,10 @@
 #include "kgwrite.h"
 #include "lzwdecode.h"
 
+// Last: its macros would rename the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace {
 
 const std::string kBin = std::string(KV_BIN_DIR) + "/gfxconv";
@@ -695,4 +699,121 @@ TEST_F(Gfx, Outline) {
   writePresentation(p("one.kg"), {{"Only", ""}});
   ASSERT_EQ(run("-o outl one.kg one.txt", &err), 0) << err;
   EXPECT_EQ(readFile(p("one.txt")), "Only\n");
+}
+
+// --- Snapshot and test menu ------------------------------------------------------------
+
+namespace {
+
+// A window of four colours on the test's display, and gfxconv started beside it;
+// the pointer is driven with xdotool once gfxconv holds the pointer grab.
+class Snap : public Gfx {
+ protected:
+  void SetUp() override {
+    Gfx::SetUp();
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(display, screen);
+    a.event_mask = ExposureMask;
+    window = XCreateWindow(display, RootWindow(display, screen), 40, 40, 300, 200, 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    XMapRaised(display, window);
+    XEvent e;
+    XWindowEvent(display, window, ExposureMask, &e);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    const unsigned long colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int i = 0; i < 4; i++) {
+      XSetForeground(display, gc, colours[i]);
+      XFillRectangle(display, window, gc, (i % 2) * 150, (i / 2) * 100, 150, 100);
+    }
+    XFreeGC(display, gc);
+    XSync(display, False);
+  }
+  void TearDown() override {
+    if (display) {
+      XDestroyWindow(display, window);
+      XCloseDisplay(display);
+    }
+    Gfx::TearDown();
+  }
+  pid_t start(const std::string& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      execl("/bin/sh", "sh", "-c", (kBin + " -s " + kSuite + " " + args + " 2>stderr.txt").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // The serial of the cursor shown now.
+  unsigned long cursorSerial() {
+    XFixesCursorImage* c = XFixesGetCursorImage(display);
+    const unsigned long serial = c ? c->cursor_serial : 0;
+    if (c) XFree(c);
+    return serial;
+  }
+  // Waits until the pick's cursor is shown (gfxconv holds the pointer grab); the
+  // cursor is watched, never grabbed, so the pick's own grab cannot be refused.
+  bool pointerTaken(unsigned long before) {
+    for (int i = 0; i < 20000; i++) {
+      if (cursorSerial() != before) return true;
+      usleep(500);
+    }
+    return false;
+  }
+  int finish(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  std::string screenArea(int x, int y, int w, int h) {
+    return sh("xwd -root -silent | xwdtopnm 2>/dev/null | pamcut " + std::to_string(x) + " " + std::to_string(y) + " " +
+              std::to_string(w) + " " + std::to_string(h) + " | ppmtoppm | md5sum");
+  }
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+}  // namespace
+
+TEST_F(Snap, FixedBoxDragAndBareClick) {
+  const unsigned long plain = cursorSerial();
+  const pid_t fixed = start("grab.png -i snap -o png -w 100 -h 50");
+  ASSERT_TRUE(pointerTaken(plain));
+  sh("xdotool mousemove 170 120 click 1");
+  ASSERT_EQ(finish(fixed), 0) << readFile(p("stderr.txt"));
+  EXPECT_EQ(sh("pngtopnm grab.png | ppmtoppm | md5sum"), screenArea(170, 120, 100, 50));
+
+  // Dragged from the lower right to the upper left.
+  const pid_t drag = start("drag.png -i snap -o png");
+  ASSERT_TRUE(pointerTaken(plain));
+  sh("xdotool mousemove 260 200 mousedown 1 mousemove 230 180 mousemove 150 110 mouseup 1");
+  ASSERT_EQ(finish(drag), 0) << readFile(p("stderr.txt"));
+  EXPECT_EQ(sh("identify -format '%wx%h' drag.png"), "110x90");
+  EXPECT_EQ(sh("pngtopnm drag.png | ppmtoppm | md5sum"), screenArea(150, 110, 110, 90));
+
+  // A click without motion picks nothing.
+  const pid_t bare = start("none.png -i snap -o png");
+  ASSERT_TRUE(pointerTaken(plain));
+  sh("xdotool mousemove 100 100 click 1");
+  EXPECT_EQ(finish(bare), 25604 & 255);
+  EXPECT_FALSE(exists(p("none.png")));
+}
+
+TEST_F(Gfx, TestMenuFromStandardInput) {
+  writeFile(p("menu.txt"), "x\n3\n1\n2\n0 0\n1000 1000\n6\n0 0 2000 1000\nn\n4\n500 500 300\nn\n2\n0 0 100 100\nq\n");
+  std::string err;
+  ASSERT_EQ(run("-i int -o kg menu menu.kg < menu.txt", &err), 0) << err;
+  const std::string out = readFile(p("stdout.txt"));
+  EXPECT_NE(out.find("\nInvalid choice, try again\n"), std::string::npos);
+  EXPECT_NE(out.find("Must have at least 2 points\n"), std::string::npos);
+  const std::string doc = readFile(p("menu.kg"));
+  for (const char* kind : {".POL AT (0,0)\n PNTS (0,0)(1000,1000)", ".RECT AT (0,0)", ".ELL AT (200,200)", ".LINE"}) EXPECT_NE(doc.find(kind), std::string::npos) << kind;
+  // The end of the input ends the menu.
+  writeFile(p("short.txt"), "2\n0 0 10 10\n");
+  EXPECT_EQ(run("-i int -o kg short short.kg < short.txt", &err), 0) << err;
 }
