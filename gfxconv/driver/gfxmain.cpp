@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "cvtdisplay.h"
+#include "fsclient.h"
 #include "gedoc.h"
 #include "gfxconv.h"
 
@@ -43,6 +44,9 @@ int openDisplay(GfxRun* run) {
   display.displayName = run->in.displayName;
   display.haveDisplayName = run->in.haveDisplay;
   display.suiteDir = run->in.sysDir;
+  // The font layer asks the font-server client once it has read its font map.
+  kvFsvSetServer(run->in.ferriteDir, run->in.ferriteServer);
+  kvfsvInstallClient();
   return cvtInitFonts(&display);
 }
 
@@ -70,5 +74,6 @@ int gfxMain(int argc, char** argv) {
   if (status) std::fprintf(stderr, "Error reading %s file %s\n", gfxFormatName(run->in.formatCode), run->in.fileName);
   else if (!run->in.infoMode) status = writeByFormat(run);
   cvt_close_display(&display);
+  kvfsvCleanup();
   return status;
 }

@@ -817,3 +817,16 @@ TEST_F(Gfx, TestMenuFromStandardInput) {
   writeFile(p("short.txt"), "2\n0 0 10 10\n");
   EXPECT_EQ(run("-i int -o kg short short.kg < short.txt", &err), 0) << err;
 }
+
+TEST_F(Gfx, FontServerNamedWithoutServerChangesNothing) {
+  // A font-server directory whose configuration names a real catalogue, and a
+  // server name no server answers to (Debian runs none).
+  sh("mkdir -p ferrite/fs && printf 'catalogue = /usr/share/fonts/X11/75dpi\\n' > ferrite/fs/config");
+  writeDrawing(p("d.kg"), 500, 500, 3000, 2000);
+  std::string err;
+  ASSERT_EQ(run("-z 40 d.kg plain.gif", &err), 0) << err;
+  ASSERT_EQ(run("-G ferrite -S tcp/127.0.0.1:1 -z 40 d.kg served.gif", &err), 0) << err;
+  EXPECT_EQ(readFile(p("served.gif")), readFile(p("plain.gif")));
+  ASSERT_EQ(run("-G nowhere -S tcp/127.0.0.1:1 -z 40 d.kg none.gif", &err), 0) << err;
+  EXPECT_EQ(readFile(p("none.gif")), readFile(p("plain.gif")));
+}
