@@ -351,9 +351,12 @@ int ag11Write(GE* ge, GfxState* out) {
     out->cvt.outStart = nullptr;
     return kGfxCannotOpen;
   }
+  // The document in memory is the state's output block, released here.
   std::fputs("22787917558746413705 0000    5 12345678901234567890    1 00000000000000000000\n", f);
   std::fprintf(f, "%8d %50s %10d\n", length, "1.gc", 0);
   std::fwrite(buffer, 1, size_t(length), f);
   std::fclose(f);
+  gfree(ge, buffer);
+  out->cvt.outStart = nullptr;
   return 0;
 }

@@ -98,13 +98,21 @@ void writeDrawing(const std::string& path, int x1, int y1, int x2, int y2, int p
 
 namespace {
 
+// A parsed command line; its states and document are released with it.
 struct Parsed {
   int status;
   GfxRun* run;
+  Parsed(int s, GfxRun* r) : status(s), run(r) {}
+  Parsed(const Parsed&) = delete;
+  ~Parsed() {
+    for (GfxState* s : {&run->in, &run->out, &run->raster}) mlCleanupCvt(run->ge, &s->cvt);
+    mlFreeDocument(run->ge);
+    delete run->ge;
+    delete run;
+  }
 };
 
 Parsed parse(std::vector<std::string> words) {
-  // Each run keeps its document: the process releases them.
   auto* run = new GfxRun{new GE{}, {}, {}, {}};
   std::vector<char*> argv;
   std::vector<std::string> all = {"kvconvert", "-s", "/suite"};
@@ -128,19 +136,19 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
   EXPECT_STREQ(b.run->in.outFileName, "stdout");
   EXPECT_EQ(parse({"-b", "24", "-o", "pbm"}).run->out.depth, 1);
   EXPECT_EQ(parse({"-o", "pbm", "-b", "24"}).run->out.depth, 24);
-  auto w = parse({"-W", "640"}).run->raster;
-  EXPECT_EQ(w.pixWidth, 640);
-  EXPECT_EQ(w.pixHeight, 200);
-  auto h = parse({"-H", "480"}).run->raster;
-  EXPECT_EQ(h.pixWidth, 300);
-  EXPECT_EQ(h.pixHeight, 480);
-  auto z = parse({"-z", "0"}).run;
-  EXPECT_EQ(z->in.cvt.xRes, -1);
-  EXPECT_EQ(z->raster.cvt.yRes, -1);
+  auto w = parse({"-W", "640"});
+  EXPECT_EQ(w.run->raster.pixWidth, 640);
+  EXPECT_EQ(w.run->raster.pixHeight, 200);
+  auto h = parse({"-H", "480"});
+  EXPECT_EQ(h.run->raster.pixWidth, 300);
+  EXPECT_EQ(h.run->raster.pixHeight, 480);
+  auto z = parse({"-z", "0"});
+  EXPECT_EQ(z.run->in.cvt.xRes, -1);
+  EXPECT_EQ(z.run->raster.cvt.yRes, -1);
   EXPECT_EQ(parse({"-z", "96"}).run->raster.cvt.xRes, 96);
   // A snapshot takes the name given before -i snap as its output.
-  auto s1 = parse({"grab.im", "-i", "snap"}).run;
-  EXPECT_STREQ(s1->in.outFileName, "grab.im");
+  auto s1 = parse({"grab.im", "-i", "snap"});
+  EXPECT_STREQ(s1.run->in.outFileName, "grab.im");
   EXPECT_EQ(parse({"-i", "snap", "x.im"}).run->in.outFileName, std::string("stdout"));
   for (auto [word, code] : std::vector<std::pair<const char*, int>>{
            {"TIFF", kFmtTiff}, {"tiff", kFmtTiff}, {"targa", kFmtTga}, {"epsf", kFmtEps}, {"kg", kFmtNative},
@@ -158,8 +166,8 @@ TEST(GfxCommandLine, OptionsNamesAndKeywords) {
   EXPECT_TRUE(parse({"-o", "eps"}).run->raster.forceScan);
   EXPECT_FALSE(parse({"a.kg", "out.eps"}).run->raster.forceScan);
   EXPECT_EQ(parse({"a.kg", "out.eps"}).run->out.formatCode, kFmtEps);
-  auto v = parse({"-A", "1", "-j", "1", "-n", "1"}).run;
-  EXPECT_EQ(v->out.nativeVersion, NativeVersion::v11);
+  auto v = parse({"-A", "1", "-j", "1", "-n", "1"});
+  EXPECT_EQ(v.run->out.nativeVersion, NativeVersion::v11);
   EXPECT_EQ(parse({"-A", "1", "-n", "1"}).run->out.nativeVersion, NativeVersion::v311);
   // A last option without its argument is ignored.
   EXPECT_EQ(parse({"a.gif", "-z"}).status, 0);
@@ -619,6 +627,7 @@ void writePresentation(const std::string& path, const std::vector<SlideSpec>& sl
   st->fileName = name.data();
   EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
   mlCleanupCvt(&ge, st);
+  mlFreeDocument(&ge);
   delete st;
 }
 
@@ -829,4 +838,29 @@ TEST_F(Gfx, FontServerNamedWithoutServerChangesNothing) {
   EXPECT_EQ(readFile(p("served.gif")), readFile(p("plain.gif")));
   ASSERT_EQ(run("-G nowhere -S tcp/127.0.0.1:1 -z 40 d.kg none.gif", &err), 0) << err;
   EXPECT_EQ(readFile(p("none.gif")), readFile(p("plain.gif")));
+}
+
+TEST_F(Gfx, RawBitmapRows) {
+  struct Case {
+    int width, rows;
+    size_t bytes;
+    int status;
+    std::string data;  // the DATA line the suite bitmap gets
+  };
+  for (const Case& k : std::vector<Case>{{17, 2, 8, 0, "0102030405060708"},
+                                         {16, 2, 4, 0, "01020304"},
+                                         {1, 1, 2, 0, "0102"},
+                                         {17, 2, 7, 2, ""}}) {
+    std::string bytes;
+    for (size_t i = 0; i < k.bytes; i++) bytes.push_back(char(i + 1));
+    writeFile(p("in.raw"), bytes);
+    std::string err;
+    const std::string size = "-w " + std::to_string(k.width) + " -h " + std::to_string(k.rows);
+    EXPECT_EQ(run(size + " -i raw -o im in.raw out.im", &err), k.status) << k.width;
+    if (!k.status) {
+      EXPECT_NE(readFile(p("out.im")).find("DATA\n" + k.data + "\n"), std::string::npos) << k.width;
+    }
+    std::remove(p("out.im").c_str());
+  }
+  EXPECT_EQ(run("-i raw -o im in.raw out.im"), 1);  // no -w and -h
 }
