@@ -94,7 +94,9 @@ void addMasterItems(GE* ge, GfxState*) {
     if (!m || m->kind != TEMPLATE) continue;
     auto* data = static_cast<TemplateData*>(m->data);
     grown[i] = data ? data->part : nullptr;
+    // The instance forgets its content and, out of the drawing, is released.
     if (data) data->part = nullptr;
+    disposeThing(ge, m, 1);
   }
   calcExtents(ge, &page.group);
 }

@@ -196,6 +196,10 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(err, "Error reading PCX file x.pcx\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
+  // A format without a writer: every page prepared, then the writing message.
+  writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000, 2);
+  EXPECT_EQ(run("-z 20 d.kg out.pcx", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error writing PCX file out.pcx\n");
 }
 
 // --- Native documents and scan conversion --------------------------------------------
@@ -863,4 +867,57 @@ TEST_F(Gfx, RawBitmapRows) {
     std::remove(p("out.im").c_str());
   }
   EXPECT_EQ(run("-i raw -o im in.raw out.im"), 1);  // no -w and -h
+}
+
+namespace {
+std::vector<thing*> members(thing* group) {
+  auto* g = static_cast<GroupData*>(group->data);
+  return std::vector<thing*>(g->members, g->members + g->count);
+}
+}  // namespace
+
+TEST(GfxMaster, BackgroundMasterGroupAndPlaceholders) {
+  struct Case {
+    uint32_t pageFlags, masterFlags;
+    bool background, masterGroup;
+  };
+  // 0x01 hide master items, 0x02 no background, 0x04 the page's own background.
+  for (const Case& k : std::vector<Case>{{0, 0, true, true},
+                                         {0, 0x02, false, true},
+                                         {0x04, 0x02, true, true},
+                                         {0x04 | 0x02, 0, false, true},
+                                         {0x04 | 0x02 | 0x01, 0, false, false}}) {
+    GE ge{};
+    auto* run = new GfxRun{&ge, {}, {}, {}};
+    mlInit(&ge, &run->in.cvt);
+    ResetGEstate(&ge);
+    cvtAppendPage(&ge, &run->in.cvt, &ge.defAttr);
+    ASSERT_EQ(cvtCreateTemplate(&ge, &run->in.cvt), 0);
+    Page& master = ge.tmpl->masters[0];
+    master.pageFlags = k.masterFlags;
+    Page& page = ge.pages[0];
+    page.pageFlags = k.pageFlags;
+    page.backgroundWords[2] = 7;
+    master.backgroundWords[2] = 9;
+    addPlaceholder(&ge, &run->in.cvt, 1, "Title");
+    thing* content = static_cast<TemplateData*>(members(&page.group)[0]->data)->part;
+    addMasterItems(&ge, &run->in);
+    auto* g = static_cast<GroupData*>(page.group.data);
+    ASSERT_EQ(g->count, 3);
+    EXPECT_EQ(g->members[0] != nullptr, k.background) << k.pageFlags << "/" << k.masterFlags;
+    if (g->members[0]) {
+      EXPECT_EQ(g->members[0]->kind, RECTANGLE);
+      EXPECT_EQ(g->members[0]->attr.w[TA_FILL_FG], (k.pageFlags & 0x04) ? 7 : 9);
+      const GePrintInfo* pr = grGetPrint(&ge);
+      EXPECT_EQ(g->members[0]->extent.left, pr->pageX + pr->margins[0]);
+      EXPECT_EQ(g->members[0]->extent.bottom, pr->pageY + pr->pageHeight - pr->margins[3]);
+    }
+    EXPECT_EQ(g->members[1] == &master.group, k.masterGroup);
+    // The placeholder gives way to its content.
+    EXPECT_EQ(g->members[2], content);
+    g->members[1] = nullptr;  // the master's group belongs to the master
+    mlCleanupCvt(&ge, &run->in.cvt);
+    mlFreeDocument(&ge);
+    delete run;
+  }
 }
