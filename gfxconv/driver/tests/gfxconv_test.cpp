@@ -838,9 +838,9 @@ TEST_F(Gfx, FontServerNamedWithoutServerChangesNothing) {
   writeDrawing(p("d.kg"), 500, 500, 3000, 2000);
   std::string err;
   ASSERT_EQ(run("-z 40 d.kg plain.gif", &err), 0) << err;
-  ASSERT_EQ(run("-G ferrite -S tcp/127.0.0.1:1 -z 40 d.kg served.gif", &err), 0) << err;
+  ASSERT_EQ(run("-G ferrite -S unix/:7999 -z 40 d.kg served.gif", &err), 0) << err;
   EXPECT_EQ(readFile(p("served.gif")), readFile(p("plain.gif")));
-  ASSERT_EQ(run("-G nowhere -S tcp/127.0.0.1:1 -z 40 d.kg none.gif", &err), 0) << err;
+  ASSERT_EQ(run("-G nowhere -S unix/:7999 -z 40 d.kg none.gif", &err), 0) << err;
   EXPECT_EQ(readFile(p("none.gif")), readFile(p("plain.gif")));
 }
 
