@@ -195,8 +195,10 @@ int gifRead(GE* ge, GfxState* in) {
       d.inputBytes += int32_t(take);
       bytes.pos += take;
     }
-    // A size the file's data cannot fill is refused before the image is made.
-    if (int64_t(w) * h > int64_t(1) << 30) {
+    // A size the file's data cannot fill is refused before the image is made: n
+    // codes (of 3 bits at least) expand to at most n (n + 1) / 2 bytes.
+    const int64_t codes = int64_t(d.inputBytes) * 8 / 3 + 1;
+    if (int64_t(w) * h > int64_t(1) << 30 || int64_t(w) * h > codes * (codes + 1) / 2) {
       status = kGfxNoMemory;
       break;
     }

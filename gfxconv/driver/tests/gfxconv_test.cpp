@@ -373,12 +373,25 @@ TEST_F(Gfx, GifBadInput) {
   EXPECT_NE(run("head.gif h.png", &err), 0);
   EXPECT_FALSE(exists(p("h.png")));
   // A lying image size far beyond the data.
+  // The image descriptor: after the colour table and any extension blocks.
   std::string huge = good;
-  const size_t at = huge.find(',');
-  ASSERT_NE(at, std::string::npos);
+  size_t at = 13 + ((good[10] & 0x80) ? size_t(3) << ((good[10] & 7) + 1) : 0);
+  while (at < good.size() && good[at] == '!') {
+    at += 2;
+    while (at < good.size() && good[at]) at += size_t(uint8_t(good[at])) + 1;
+    at++;
+  }
+  ASSERT_LT(at + 9, good.size());
+  ASSERT_EQ(good[at], ',');
   huge[at + 5] = huge[at + 6] = huge[at + 7] = huge[at + 8] = '\xFF';
   writeFile(p("huge.gif"), huge);
-  EXPECT_NE(run("huge.gif huge.png", &err), 0);
+  EXPECT_EQ(run("huge.gif huge.png", &err), 25609 & 255);
+  // 30000 by 30000 is within the largest image, not within what the data can fill.
+  huge[at + 5] = huge[at + 7] = '\x30';
+  huge[at + 6] = huge[at + 8] = '\x75';
+  writeFile(p("huge.gif"), huge);
+  EXPECT_EQ(run("huge.gif huge.png", &err), 25609 & 255);
+  EXPECT_FALSE(exists(p("huge.png")));
 }
 
 // --- LZW decoder -------------------------------------------------------------------
