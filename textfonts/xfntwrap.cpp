@@ -31,16 +31,22 @@ XFontStruct* kvScreenXFont(void* font) {
 }
 
 int kvfsvStartFontManager() { return 0; }
-int kvfsvInit() { return 0; }
+namespace {
+const KvFsvTable* fsvTable = nullptr;
+}  // namespace
+
+void kvfsvInstall(const KvFsvTable* table) { fsvTable = table; }
+int kvfsvInit() { return fsvTable ? fsvTable->init() : 0; }
 void kvfsvInitCharStruct(XFontStruct*, unsigned short, void*, XCharStruct*) {}
 void kvfsvDrawString() {}
 void kvfsvWDrawString() {}
 void kvfsvFreeFontStruct(void*) {}
 void kvfsvFreeAllPLetters() {}
-int isFSVxlfdName(const char*, FontRecord*** entry) {
+int isFSVxlfdName(const char* name, FontRecord*** entry) {
+  if (fsvTable) return fsvTable->isXlfdName(name, entry);
   if (entry) *entry = nullptr;
   return 0;
 }
-int haveFSVServer() { return 0; }
+int haveFSVServer() { return fsvTable ? fsvTable->haveServer() : 0; }
 void* kvfsvOpenFont(const char*, int, int, FontRecord*) { return nullptr; }
-int kvRealDisplayResolution(Display*) { return 75; }
+int kvRealDisplayResolution(Display* display) { return fsvTable ? fsvTable->displayResolution(display) : 75; }

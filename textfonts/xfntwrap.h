@@ -28,3 +28,13 @@ int isFSVxlfdName(const char* name, FontRecord*** entry);
 int haveFSVServer();
 void* kvfsvOpenFont(const char* name, int resolution, int pointSize, FontRecord* record);
 int kvRealDisplayResolution(Display* display);
+
+// A program with a font-server client installs its answers here before the font
+// layer is set up; without one the operations above give the no-server answers.
+struct KvFsvTable {
+  int (*init)();
+  int (*isXlfdName)(const char* name, FontRecord*** entry);
+  int (*haveServer)();
+  int (*displayResolution)(Display* display);
+};
+void kvfsvInstall(const KvFsvTable* table);

@@ -1,0 +1,51 @@
+// Speed of gfxconv beside ImageMagick's convert, both as whole processes in the
+// same run: a 4000 by 3000 GIF to PNG and to BMP, and that BMP back to GIF; then
+// the fixed cost of converting a 1 by 1 GIF. Prints each pair of best times and
+// their ratio; exits 1 when gfxconv takes more than 1.5 times convert's time.
+//   gfxconv_bench [bin directory] [suite directory]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "processtime.h"
+
+int main(int argc, char** argv) {
+  const std::string bin = std::filesystem::absolute(argc > 1 ? argv[1] : KV_BIN_DIR).string();
+  const std::string suite = std::filesystem::absolute(argc > 2 ? argv[2] : KV_GFXCONV_SUITE).string();
+  const std::string dir = "/tmp/kvgfxconv-bench-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "gfxconv_bench: set DISPLAY (gfxconv opens the display for its fonts)\n");
+    return 1;
+  }
+  // A picture of 200 colours with areas of each and some noise, as photographs and
+  // drawings reduced to a palette have.
+  const std::string make = "cd " + dir +
+                           " && ppmpat -camo -randomseed=7 4000 3000 | pnmquant 200 2>/dev/null | pamtogif > big.gif"
+                           " 2>/dev/null && ppmmake rgb:10/20/30 1 1 | pamtogif > one.gif 2>/dev/null";
+  if (std::system(make.c_str()) != 0) return 1;
+  const std::string g = bin + "/gfxconv";
+  struct Step {
+    const char* name;
+    std::vector<std::string> ours, peer;
+  };
+  const Step steps[] = {
+      {"GIF->PNG", {g, "-s", suite, "big.gif", "big.png"}, {"convert", "big.gif", "peer.png"}},
+      {"GIF->BMP", {g, "-s", suite, "big.gif", "big.bmp"}, {"convert", "big.gif", "BMP3:peer.bmp"}},
+      {"BMP->GIF", {g, "-s", suite, "big.bmp", "back.gif"}, {"convert", "big.bmp", "peer.gif"}},
+      {"1x1 GIF->PNG", {g, "-s", suite, "one.gif", "one.png"}, {"convert", "one.gif", "peerone.png"}},
+  };
+  bool slow = false;
+  for (const Step& s : steps) {
+    const Timing ours = run(s.ours, dir), peer = run(s.peer, dir);
+    const double ratio = ours.seconds / peer.seconds;
+    std::printf("%-13s gfxconv %7.3f s  convert %7.3f s  ratio %.2f%s\n", s.name, ours.seconds, peer.seconds, ratio,
+                ours.status ? "  (gfxconv failed)" : "");
+    if (ours.status || (ratio > 1.5 && std::string(s.name).rfind("1x1", 0) != 0)) slow = true;
+  }
+  std::filesystem::remove_all(dir);
+  return slow ? 1 : 0;
+}

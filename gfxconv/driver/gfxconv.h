@@ -1,0 +1,145 @@
+// The graphics converter: one run reads one input (a file, the screen or the test
+// menu) into a graphics document and writes it in another format. The command-line
+// settings, the format table, the input and output dispatch with the raster
+// preparation between them, and the readers and writers of the raster formats this
+// library holds (suite bitmap, GIF, BMP, PNG).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cvtstate.h"
+
+struct GE;
+struct thing;
+
+// Error numbers of the converter.
+constexpr int kGfxCannotOpen = 25606;
+constexpr int kGfxShortRead = 25608;
+constexpr int kGfxNoMemory = 25609;
+constexpr int kGfxBadStructure = 25610;
+constexpr int kGfxNoFormat = 25660;
+constexpr int kGfxNewerVersion = 25662;
+constexpr int kGfxVersionAnswer = 23576;
+constexpr int kGfxNoDisplayName = 25617;
+constexpr int kGfxNameSize = 1024;
+
+// Format codes.
+enum GfxFormat : int {
+  kFmtNative = 0, kFmtHpgl = 1, kFmtXbm = 2, kFmtFax3 = 3, kFmtFax4 = 4, kFmtIm = 5, kFmtBmp = 6, kFmtRaw = 7,
+  kFmtWmf = 8, kFmtTiff = 9, kFmtEps = 10, kFmtPbm = 11, kFmtPgm = 12, kFmtPpm = 13, kFmtXwd = 14, kFmtMpt = 15,
+  kFmtSun = 16, kFmtXpm = 17, kFmtGif = 18, kFmtTga = 19, kFmtPcx = 20, kFmtImg = 21, kFmtIff = 22, kFmtCgm = 23,
+  kFmtPict = 24, kFmtSnap = 25, kFmtWpg = 26, kFmtSgi = 27, kFmtDxf = 28, kFmtJpeg = 29, kFmtHtml1 = 30,
+  kFmtHtml2 = 31, kFmtOutline = 32, kFmtPng = 33, kFmtEmf = 34, kFmtPpt = 35, kFmtTestInput = 1000,
+};
+
+enum class NativeVersion { current, v11, v311, v400 };
+
+// One of the run's conversion states: the codec's state that readers and writers
+// work through, and the settings the command line fills in.
+struct GfxState {
+  CvtState cvt{};
+  char fileName[kGfxNameSize + 1] = {};     // the name the reader or writer opens
+  char outFileName[kGfxNameSize + 1] = {};  // input state: the output file name
+  int formatCode = 0;
+  bool isImageFormat = false;
+  int depth = 8;
+  int pixWidth = -1, pixHeight = -1;
+  bool explicitSize = false;
+  int jpegQuality = 75;
+  int byteOrderChoice = -1;
+  int imageCompression = 3;
+  int imageEncoding = 1;
+  int quantMethod = 0;
+  int magnify = 0;
+  bool dither = false, forceScan = false, toGrey = false, reverseBits = false;
+  bool gif89 = true, placeableHeader = true;
+  NativeVersion nativeVersion = NativeVersion::current;
+  bool firstImageOnly = false, grabServer = false, builtinSysDir = false, infoMode = false;
+  int snapDelay = 0;
+  bool allPages = false;
+  bool oldVersion = false;  // the native input was in the version-2.10 form
+  int currentPage = 0;
+  int nextPartId = 0;
+  thing* lastImage = nullptr;
+  std::string sysDir, tmpDir, langDir, templateDir, ferriteDir, ferriteServer, displayName;
+  bool haveSysDir = false, haveTmpDir = false, haveLangDir = false, haveDisplay = false;
+};
+
+// The run: the document and the input, output and raster states.
+struct GfxRun {
+  GE* ge;
+  GfxState in, out, raster;
+};
+
+// The format table.
+struct GfxFormatInfo {
+  int code;
+  bool image;
+  int maxDepth;
+};
+void parseFormatKeyword(const char* keyword, GfxState* s);
+// The format's name in messages ("PNG", "EMF", "PowerPoint", "Test Input" for the
+// codes the table has no name for).
+const char* gfxFormatName(int code);
+bool cvt_24bit_format(int code);
+// Ties the codec state's name and settings to the converter's before a reader or
+// writer runs.
+void gfxPrimeState(GE* ge, GfxState* s);
+
+// The command line: 0, or the status the run ends with. displaySetup opens the
+// display for font access (cvtInitFonts in the program; tests may pass their own).
+using GfxDisplaySetup = int (*)(GfxRun* run);
+int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup displaySetup);
+int gfxMain(int argc, char** argv);
+
+// Input.
+int readInput(GfxRun* run);
+int readGraphicsDocument(GE* ge, GfxState* in);
+int rawRead(GE* ge, GfxState* in);
+void fitPageToDrawing(GE* ge);
+
+// Output.
+int writeByFormat(GfxRun* run);
+int writePages(GfxRun* run);
+int convertPage(GfxRun* run, int pageIndex, bool writeNow);
+int writeOutput(GfxRun* run);
+int prepareRaster(GfxRun* run, thing** digitized);
+void planRasterSteps(GfxRun* run, bool* digitize, bool* reduceTo8, bool* reduceTo1);
+thing* findReusableImage(GfxRun* run);
+void addMasterItems(GE* ge, GfxState* in);
+void selectPage(GE* ge, GfxState* in, int pageIndex);
+int ag11Write(GE* ge, GfxState* out);
+
+// The screen snapshot and the test menu.
+int SnapImage(GE* ge, GfxState* in);
+int stdinRead(GE* ge, GfxState* in);
+
+// The slide show and the outline.
+int htmlExport(GfxRun* run);
+int outlineExport(GfxRun* run);
+std::string slideTitle(GE* ge, int slide);
+std::string slideNotes(GE* ge, int slide);
+std::string slideText(GE* ge, int slide);
+int mkdirPath(const std::string& path);
+int Amkdir(const std::string& path);
+
+// The suite bitmap, and the hotspot of the document's bitmap (0, 0: none).
+struct GfxHotspot {
+  int32_t x = 0, y = 0;
+};
+extern GfxHotspot gfxHotspot;
+int imRead(GE* ge, GfxState* in);
+int imWrite(GE* ge, GfxState* out, uint8_t** buffer, int* length);
+
+// GIF.
+int gifRead(GE* ge, GfxState* in);
+int gifWrite(GE* ge, GfxState* out, int plain);
+
+// BMP and PNG.
+int bmpWrite(GE* ge, GfxState* out);
+int pngWrite(GE* ge, GfxState* out);
+int pngWriteToBuffer(GE* ge, CvtState* st, thing* image, uint8_t** buffer, int* length);
+
+// The last thing of the current page, or null.
+thing* gfxLastThing(GE* ge);

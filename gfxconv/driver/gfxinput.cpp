@@ -1,0 +1,181 @@
+// The input dispatch: the reader of each format code, the native document in its
+// current and its version-2.10 form, raw bitmaps, and the page fitted to a foreign
+// drawing.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "afileinfo.h"
+#include "cvtcmap.h"
+#include "cvtimage.h"
+#include "cvtstream.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+#include "imgbmp.h"
+#include "imgjpeg.h"
+#include "imgpng.h"
+#include "mfemf.h"
+#include "mfwmf.h"
+#include "mlread.h"
+
+namespace {
+
+constexpr char kOldSignature[] = "2278791755874641370";
+
+// Reads a line of at most size - 1 characters; false at the end of the file.
+bool readLine(FILE* f, char* line, int size) { return std::fgets(line, size, f) != nullptr; }
+
+}  // namespace
+
+int readGraphicsDocument(GE* ge, GfxState* in) {
+  CvtState* st = &in->cvt;
+  FILE* f = cvtGetFP(ge, in->fileName, "r");
+  if (!f) return kGfxBadStructure;
+  char line[4090];
+  int status = 0;
+  std::vector<char> buffer;
+  if (!readLine(f, line, sizeof line)) {
+    status = kGfxBadStructure;
+  } else {
+    AFileInfo info{};
+    const int h = line[0] == '*' ? AFileInfoFromHeader(line, &info) : A_HDR_NONE;
+    if (h == 0 || h == A_HDR_NEWER) {
+      if (info.docType != A_DOC_GRAPHICS) status = kGfxBadStructure;
+      else if (info.minVersion > AGetCurrentVersion()) status = kGfxNewerVersion;
+    } else if (std::strncmp(line, kOldSignature, sizeof kOldSignature - 1) != 0) {
+      status = kGfxBadStructure;
+    } else {
+      char vline[1034];
+      bool found = false;
+      while (readLine(f, vline, sizeof vline))
+        if (std::strncmp(vline, "VERSION", 7) == 0) {
+          found = true;
+          break;
+        }
+      struct stat sb {};
+      if (!found || f == stdin || stat(in->fileName, &sb) != 0) {
+        status = kGfxBadStructure;
+      } else {
+        const long rest = std::ftell(f);
+        const size_t size = size_t(sb.st_size);
+        static const char head[] = "*START GRAPHICS VERSION=210\n", tail[] = "\n*END GRAPHICS\n";
+        std::string text = head;
+        text += vline;
+        std::vector<char> body(size > size_t(rest) ? size - size_t(rest) : 0);
+        const size_t got = body.empty() ? 0 : std::fread(body.data(), 1, body.size(), f);
+        text.append(body.data(), got);
+        text += tail;
+        buffer.assign(text.begin(), text.end());
+        buffer.push_back(0);
+        in->oldVersion = true;
+      }
+    }
+  }
+  if (f != stdin) std::fclose(f);
+  st->file = nullptr;
+  if (status) return status;
+  if (!buffer.empty()) {
+    st->fileName = nullptr;
+    st->inSize = int(buffer.size() - 1);
+    status = grRead(ge, st, buffer.data(), 0);
+    st->fileName = in->fileName;
+  } else {
+    status = grRead(ge, st, nullptr, 0);
+  }
+  mlCleanupCvt(ge, st);
+  st->fileName = in->fileName;
+  return status;
+}
+
+int rawRead(GE* ge, GfxState* in) {
+  CvtState* st = &in->cvt;
+  FILE* f = cvtGetFP(ge, in->fileName, "r");
+  if (!f) return 1;
+  if (in->pixWidth < 0 || in->pixHeight < 0) {
+    if (f != stdin) std::fclose(f);
+    return 1;
+  }
+  mlKvColormap(ge);
+  st->xRes = st->yRes = 75;
+  st->imgDepth = in->depth = 1;
+  st->imgWidth = in->pixWidth;
+  st->imgHeight = in->pixHeight;
+  thing* t = CvtImage(ge, st, 0, 0);
+  int status = 0;
+  if (!t) {
+    status = kGfxNoMemory;
+  } else {
+    auto* im = static_cast<ImageData*>(t->data);
+    const size_t n = size_t(im->rowBytes) * size_t(im->height);
+    if (std::fread(im->pixels, 1, n, f) != n) status = 2;
+  }
+  if (f != stdin) std::fclose(f);
+  return status;
+}
+
+void fitPageToDrawing(GE* ge) {
+  GePrintInfo* pr = grGetPrint(ge);
+  if (!pr || ge->pageCount <= 0) return;
+  Extent box{};
+  bool any = false;
+  for (int i = 0; i < ge->pageCount; i++) {
+    thing* g = &ge->pages[i].group;
+    calcExtents(ge, g);
+    const auto* data = static_cast<GroupData*>(g->data);
+    if (!data || data->count == 0) continue;
+    if (!any) box = g->extent;
+    else unionVector(ge, &box, &g->extent, &box);
+    any = true;
+  }
+  if (!any) return;
+  auto right = [&] { return pr->pageX + pr->pageWidth - (pr->margins[2] + 1); };
+  auto bottom = [&] { return pr->pageY + pr->pageHeight - (pr->margins[3] + 1); };
+  auto turn = [&] {
+    pr->flags |= 0x10;
+    std::swap(pr->paperWidth, pr->paperHeight);
+    pr->pageWidth = pr->paperWidth;
+    pr->pageHeight = pr->paperHeight;
+  };
+  if (box.right <= right() && box.bottom <= bottom()) return;
+  if (box.right <= bottom() && box.bottom <= right()) {
+    turn();
+    return;
+  }
+  if (box.right - box.left > box.bottom - box.top) turn();
+  auto roundUp = [](int v) { return (v + 499) / 500 * 500; };
+  if (box.right > right()) pr->pageWidth += roundUp(box.right - right());
+  if (box.bottom > bottom()) pr->pageHeight += roundUp(box.bottom - bottom());
+}
+
+int readInput(GfxRun* run) {
+  GE* ge = run->ge;
+  GfxState* in = &run->in;
+  CvtState* st = &in->cvt;
+  gfxPrimeState(ge, in);
+  int status;
+  switch (in->formatCode) {
+    case kFmtNative:
+      status = readGraphicsDocument(ge, in);
+      if (in->oldVersion) run->out.oldVersion = true;
+      break;
+    case kFmtIm: status = imRead(ge, in); break;
+    case kFmtBmp: status = bmpRead(ge, st, nullptr); break;
+    case kFmtRaw: status = rawRead(ge, in); break;
+    case kFmtWmf: status = WMFRead(ge, st); break;
+    case kFmtGif: status = gifRead(ge, in); break;
+    case kFmtJpeg: status = jpegRead(ge, st); break;
+    case kFmtPng: status = pngRead(ge, st); break;
+    case kFmtEmf: status = EMFRead(ge, st); break;
+    case kFmtSnap: status = SnapImage(ge, in); break;
+    case kFmtTestInput: status = stdinRead(ge, in); break;
+    default: status = kGfxNoFormat; break;
+  }
+  in->nextPartId = st->partCounter;
+  if (status) return status;
+  if (in->formatCode != kFmtNative) fitPageToDrawing(ge);
+  if (ge->curPage >= 0 && ge->curPage < ge->pageCount) ge->paintList = &ge->pages[ge->curPage].group;
+  return 0;
+}

@@ -1,0 +1,79 @@
+// The converter's run: the version answer, the fatal-signal handlers, the command
+// line, the read, the write and the exit status.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "cvtdisplay.h"
+#include "fsclient.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+
+namespace {
+
+// A debugger attached to a waiting converter clears this to let it go on.
+volatile int catchWait = 1;
+
+void printBuildDate() {
+  std::tm t{};
+  char month[4] = {};
+  static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  std::sscanf(__DATE__, "%3s %d %d", month, &t.tm_mday, &t.tm_year);
+  std::sscanf(__TIME__, "%d:%d:%d", &t.tm_hour, &t.tm_min, &t.tm_sec);
+  const char* m = std::strstr(months, month);
+  t.tm_mon = m ? int(m - months) / 3 : 0;
+  t.tm_year -= 1900;
+  t.tm_isdst = -1;
+  std::mktime(&t);
+  char text[64];
+  std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &t);
+  std::printf("\t%s\n", text);
+}
+
+void installSignalHandlers() {
+  std::signal(SIGSEGV, Segvhandler);
+  std::signal(SIGTRAP, Traphandler);
+  std::signal(SIGBUS, Bushandler);
+}
+
+CvtDisplay display;
+
+int openDisplay(GfxRun* run) {
+  display.displayName = run->in.displayName;
+  display.haveDisplayName = run->in.haveDisplay;
+  display.suiteDir = run->in.sysDir;
+  // The font layer asks the font-server client once it has read its font map.
+  kvFsvSetServer(run->in.ferriteDir, run->in.ferriteServer);
+  kvfsvInstallClient();
+  return cvtInitFonts(&display);
+}
+
+}  // namespace
+
+int gfxMain(int argc, char** argv) {
+  if (std::getenv("CATCH_GFXCONV"))
+    while (catchWait) {
+    }
+  if (argc == 2 && std::strcmp(argv[1], "--") == 0) {
+    printBuildDate();
+    return kGfxVersionAnswer;
+  }
+  installSignalHandlers();
+  // The document and the states live for the whole run, released by the exit.
+  static GE ge;
+  static GfxRun* run = new GfxRun{&ge, {}, {}, {}};
+  int status = parseCommandLine(argc, argv, run, openDisplay);
+  if (status) {
+    cvt_close_display(&display);
+    return status;
+  }
+  status = readInput(run);
+  run->in.currentPage = ge.curPage;
+  if (status) std::fprintf(stderr, "Error reading %s file %s\n", gfxFormatName(run->in.formatCode), run->in.fileName);
+  else if (!run->in.infoMode) status = writeByFormat(run);
+  cvt_close_display(&display);
+  kvfsvCleanup();
+  return status;
+}

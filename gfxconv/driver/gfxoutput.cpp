@@ -1,0 +1,364 @@
+// The output dispatch: which pages are prepared, the slide master put behind a
+// slide, scan conversion and depth reduction for bitmap writers, the writer of each
+// format code, and the version-1.1 container of the native document.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cmaps.h"
+#include "cvtcmap.h"
+#include "cvtimage.h"
+#include "cvtstream.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+#include "imgjpeg.h"
+#include "imgquant.h"
+#include "imgraster.h"
+#include "kgwrite.h"
+
+namespace {
+
+GroupData* groupOf(thing* t) { return t ? static_cast<GroupData*>(t->data) : nullptr; }
+
+ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
+
+// The page flags a converted slide carries.
+constexpr uint32_t kHideMasterItems = 0x01, kNoBackground = 0x02, kOwnBackground = 0x04;
+
+// Whether the image lies on the page other than upright at its own orientation.
+bool imageTransformed(const ImageData* im) {
+  const path& c = im->corners;
+  if (c.npts < 4 || !c.pts) return false;
+  const Point *p = c.pts;
+  return p[0].y != p[1].y || p[0].x != p[3].x || p[2].x != p[1].x || p[2].y != p[3].y || p[1].x < p[0].x ||
+         p[3].y < p[0].y;
+}
+
+int roundHalfUp(double v) { return int(std::floor(v + 0.5)); }
+
+void messageFor(const char* what, GfxRun* run) {
+  std::fprintf(stderr, what, gfxFormatName(run->out.formatCode), run->in.outFileName);
+}
+
+}  // namespace
+
+thing* gfxLastThing(GE* ge) {
+  GroupData* g = groupOf(ge->paintList);
+  return g && g->count > 0 ? g->members[g->count - 1] : nullptr;
+}
+
+void selectPage(GE* ge, GfxState*, int pageIndex) {
+  if (pageIndex < 0 || pageIndex >= ge->pageCount) return;
+  ge->curPage = pageIndex;
+  ge->paintList = &ge->pages[pageIndex].group;
+}
+
+void addMasterItems(GE* ge, GfxState*) {
+  if (!ge->tmpl || !ge->paintList) return;
+  Page& page = ge->pages[ge->curPage];
+  Page& master = ge->tmpl->masters[0];
+  GroupData* g = groupOf(&page.group);
+  if (!g) return;
+  auto** grown = static_cast<thing**>(regloc(ge, g->members, sizeof(thing*) * size_t(g->count + 2)));
+  if (!grown) return;
+  std::memmove(grown + 2, grown, sizeof(thing*) * size_t(g->count));
+  grown[0] = grown[1] = nullptr;
+  g->members = grown;
+  g->count += 2;
+  const int32_t* background = nullptr;
+  if (page.pageFlags & kOwnBackground) {
+    if (!(page.pageFlags & kNoBackground)) background = page.backgroundWords;
+  } else if (!(master.pageFlags & kNoBackground)) {
+    background = master.backgroundWords;
+  }
+  if (background) {
+    const GePrintInfo* pr = grGetPrint(ge);
+    thing* r = makeThing(ge, RECTANGLE, &ge->defAttr);
+    if (r && pr) {
+      const Extent e{pr->pageX + pr->margins[0], pr->pageY + pr->margins[1], pr->pageX + pr->pageWidth - pr->margins[2],
+                     pr->pageY + pr->pageHeight - pr->margins[3]};
+      r->extent = r->bounds = e;
+      if (r->paths && r->paths[0].pts && r->paths[0].npts >= 5) {
+        Point* p = r->paths[0].pts;
+        p[0] = {e.left, e.top}, p[1] = {e.right, e.top}, p[2] = {e.right, e.bottom}, p[3] = {e.left, e.bottom};
+        p[4] = p[0];
+      }
+      for (int w = 0; w < 4; w++) taSet(r->attr, TA_FILL_PAT + w, background[w]);
+      grown[0] = r;
+    }
+  }
+  if (!(page.pageFlags & kHideMasterItems)) grown[1] = &master.group;
+  for (int i = 2; i < g->count; i++) {
+    thing* m = grown[i];
+    if (!m || m->kind != TEMPLATE) continue;
+    auto* data = static_cast<TemplateData*>(m->data);
+    grown[i] = data ? data->part : nullptr;
+    // The instance forgets its content and, out of the drawing, is released.
+    if (data) data->part = nullptr;
+    disposeThing(ge, m, 1);
+  }
+  calcExtents(ge, &page.group);
+}
+
+thing* findReusableImage(GfxRun* run) {
+  GE* ge = run->ge;
+  GfxState &in = run->in, &out = run->out, &raster = run->raster;
+  GroupData* g = groupOf(ge->paintList);
+  thing* candidate = g && g->count == 1 && g->members[0] && g->members[0]->kind == IMAGE ? g->members[0] : nullptr;
+  auto sizeResolution = [&](const Extent& e) {
+    raster.cvt.xRes = roundHalfUp(1000.0 * raster.pixWidth / (e.right - e.left + 1));
+    raster.cvt.yRes = roundHalfUp(1000.0 * raster.pixHeight / (e.bottom - e.top + 1));
+  };
+  if (!candidate) {
+    if (raster.explicitSize && ge->paintList) {
+      calcExtents(ge, ge->paintList);
+      sizeResolution(ge->paintList->extent);
+    }
+    cvt_validate_res(&raster.cvt);
+    return nullptr;
+  }
+  ImageData* im = imageData(candidate);
+  const Extent& e = candidate->extent;
+  if (in.cvt.xRes < 1 || in.cvt.yRes < 1) {
+    in.cvt.xRes = im->width * 1000 / (e.right - e.left + 1);
+    in.cvt.yRes = im->height * 1000 / (e.bottom - e.top + 1);
+  }
+  if (im->depth == 24) {
+    raster.cvt.xRes = in.cvt.xRes;
+    raster.cvt.yRes = in.cvt.yRes;
+  } else {
+    if (raster.cvt.xRes == -1) raster.cvt.xRes = in.cvt.xRes;
+    if (raster.cvt.yRes == -1) raster.cvt.yRes = in.cvt.yRes;
+  }
+  if (raster.explicitSize) sizeResolution(e);
+  cvt_validate_res(&raster.cvt);
+  const GePrintInfo* pr = grGetPrint(ge);
+  const int originX = pr ? pr->pageX + pr->margins[0] : 60250, originY = pr ? pr->pageY + pr->margins[1] : 58500;
+  if (im->depth < out.depth) return nullptr;
+  if (e.left != originX || e.top != originY) return nullptr;
+  if (raster.cvt.xRes != in.cvt.xRes || raster.cvt.yRes != in.cvt.yRes || imageTransformed(im)) return nullptr;
+  return candidate;
+}
+
+void planRasterSteps(GfxRun* run, bool* digitize, bool* reduceTo8, bool* reduceTo1) {
+  GfxState &in = run->in, &out = run->out, &raster = run->raster;
+  thing* image = findReusableImage(run);
+  if (raster.forceScan) *digitize = true;
+  else if (in.isImageFormat && out.formatCode == kFmtIm) *digitize = false;
+  else *digitize = out.isImageFormat && !image;
+  int source;
+  if (*digitize) {
+    source = raster.depth;
+  } else {
+    if (image) {
+      const int d = imageData(image)->depth;
+      source = d == 1 || d == 24 ? d : 8;
+    } else {
+      source = in.depth > 8 ? 24 : 8;
+    }
+    if (out.depth > source) out.depth = source;
+  }
+  const int target = out.formatCode == kFmtEps ? 1 : out.depth;
+  *reduceTo8 = source == 24 && target != 24;
+  *reduceTo1 = source > 1 && target == 1;
+}
+
+int prepareRaster(GfxRun* run, thing** digitized) {
+  GE* ge = run->ge;
+  GfxState &in = run->in, &out = run->out, &raster = run->raster;
+  *digitized = nullptr;
+  raster.nextPartId = in.nextPartId;
+  raster.langDir = in.langDir;
+  raster.sysDir = in.sysDir;
+  raster.tmpDir = in.tmpDir;
+  out.langDir = in.langDir;
+  out.tmpDir = in.tmpDir;
+  gfxPrimeState(ge, &raster);
+  bool digitize = false, to8 = false, to1 = false;
+  planRasterSteps(run, &digitize, &to8, &to1);
+  if (!out.isImageFormat && !digitize && !to8 && !to1) return 0;
+  int status = 0;
+  if (digitize) {
+    raster.cvt.imgDepth = 24;
+    status = digitizeDrawing(ge, &raster.cvt);
+    if (!status) {
+      *digitized = raster.lastImage = raster.cvt.curPart;
+      raster.nextPartId = raster.cvt.partCounter;
+    }
+  }
+  if (!status && to8) {
+    thing* last = gfxLastThing(ge);
+    ImageData* im = imageData(last);
+    if (im && im->depth == 24) {
+      raster.cvt.quantMode = raster.quantMethod;
+      status = image_24_to_8(ge, &raster.cvt, last, digitize ? 1 : 0);
+      if (status) std::fprintf(stderr, "Out of memory - unable to quantitize image!\n");
+    }
+  }
+  if (!status && to1) {
+    const int counter = raster.cvt.partCounter;
+    mlCleanupCvt(ge, &raster.cvt);
+    mlInit(ge, &raster.cvt);
+    raster.cvt.partCounter = counter;
+    gfxPrimeState(ge, &raster);
+    raster.cvt.partCounter = counter;
+    thing* last = gfxLastThing(ge);
+    ImageData* im = imageData(last);
+    if (im && im->depth > 1) {
+      if (raster.dither) cvtDither(ge, &raster.cvt);
+      else if (!cvtColorToMono(ge, &raster.cvt, last, 1)) status = kGfxNoMemory;
+    }
+  }
+  if (!status && raster.magnify) {
+    thing* before = gfxLastThing(ge);
+    if (imageData(before)) {
+      if (cvtScale(ge, &in.cvt, 0, 0, nullptr, 0, 0, nullptr, raster.magnify) == 0) {
+        // The enlarged copy replaces the image it was made from.
+        GroupData* g = groupOf(ge->paintList);
+        if (g && g->count >= 2 && g->members[g->count - 2] == before) {
+          removeFromGroup(ge, ge->paintList, g->count - 2);
+          if (*digitized == before) *digitized = gfxLastThing(ge);
+        }
+      }
+    }
+  }
+  return status;
+}
+
+int writeOutput(GfxRun* run) {
+  GE* ge = run->ge;
+  GfxState* out = &run->out;
+  gfxPrimeState(ge, out);
+  CvtState* st = &out->cvt;
+  switch (out->formatCode) {
+    case kFmtNative: {
+      int status;
+      if (out->nativeVersion == NativeVersion::v11) status = ag11Write(ge, out);
+      else if (out->nativeVersion == NativeVersion::current) status = grWrite(ge, st, nullptr, nullptr);
+      else status = kGfxNoFormat;
+      mlCleanupCvt(ge, st);
+      mlInit(ge, st);
+      return status;
+    }
+    case kFmtIm: return imWrite(ge, out, nullptr, nullptr);
+    case kFmtBmp: return bmpWrite(ge, out);
+    case kFmtGif:
+    case kFmtHtml1: return gifWrite(ge, out, out->gif89 ? 0 : 1);
+    case kFmtJpeg:
+    case kFmtHtml2: return jpegWrite(ge, st, out->jpegQuality);
+    case kFmtPng: return pngWrite(ge, out);
+    default: return kGfxNoFormat;
+  }
+}
+
+namespace {
+
+// Step 4 of writing: the page current again, greys, and the output's name.
+void readyOutput(GfxRun* run, int page) {
+  GE* ge = run->ge;
+  selectPage(ge, &run->in, page);
+  if (run->out.toGrey) CvtColorsToGrays(ge, nullptr);
+  std::strcpy(run->out.fileName, run->in.outFileName);
+  std::strcpy(run->out.outFileName, run->in.outFileName);
+}
+
+void removeLast(GE* ge, thing* group) {
+  GroupData* g = groupOf(group);
+  if (g && g->count > 0 && removeFromGroup(ge, group, g->count - 1) == 0) calcExtents(ge, group);
+}
+
+std::vector<bool>& scanAdded() {
+  static std::vector<bool> flags;
+  return flags;
+}
+
+}  // namespace
+
+int convertPage(GfxRun* run, int pageIndex, bool writeNow) {
+  GE* ge = run->ge;
+  selectPage(ge, &run->in, pageIndex);
+  if (run->out.formatCode != kFmtPpt && ge->tmpl) addMasterItems(ge, &run->in);
+  run->raster.depth = 24;
+  thing* digitized = nullptr;
+  int status = prepareRaster(run, &digitized);
+  if (!writeNow) {
+    if (!status) {
+      auto& flags = scanAdded();
+      if (int(flags.size()) < ge->pageCount) flags.resize(size_t(ge->pageCount));
+      flags[size_t(pageIndex)] = digitized != nullptr;
+    }
+    return status;
+  }
+  if (status) {
+    messageFor("Error scan converting to %s file %s\n", run);
+    return status;
+  }
+  readyOutput(run, pageIndex);
+  status = writeOutput(run);
+  if (status) messageFor("Error writing %s file %s\n", run);
+  if (digitized) removeLast(ge, ge->paintList);
+  return status;
+}
+
+int writePages(GfxRun* run) {
+  GE* ge = run->ge;
+  const int current = ge->curPage;
+  scanAdded().assign(size_t(ge->pageCount), false);
+  int status = 0;
+  if (run->out.allPages) {
+    for (int i = 0; i < ge->pageCount && !status; i++) status = convertPage(run, i, false);
+  } else {
+    status = convertPage(run, current, false);
+  }
+  if (status) {
+    messageFor("Error scan converting to %s file %s\n", run);
+  } else {
+    readyOutput(run, current);
+    status = writeOutput(run);
+    if (status) messageFor("Error writing %s file %s\n", run);
+  }
+  auto& flags = scanAdded();
+  for (int i = 0; i < ge->pageCount && i < int(flags.size()); i++)
+    if (flags[size_t(i)]) removeLast(ge, &ge->pages[i].group);
+  selectPage(ge, &run->in, current);
+  return status;
+}
+
+int writeByFormat(GfxRun* run) {
+  switch (run->out.formatCode) {
+    case 1: case 2: case 3: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+    case 16: case 17: case 18: case 23: case 27: case 29: case 33: case 34:
+      run->out.allPages = false;
+      return writePages(run);
+    case kFmtHtml1:
+    case kFmtHtml2:
+      return htmlExport(run);
+    case kFmtOutline:
+      return outlineExport(run);
+    default:
+      run->out.allPages = true;
+      return writePages(run);
+  }
+}
+
+int ag11Write(GE* ge, GfxState* out) {
+  uint8_t* buffer = nullptr;
+  int length = 0;
+  const int status = grWrite(ge, &out->cvt, &buffer, &length);
+  if (status) return status;
+  FILE* f = std::fopen(out->fileName, "w");
+  if (!f) {
+    gfree(ge, buffer);
+    out->cvt.outStart = nullptr;
+    return kGfxCannotOpen;
+  }
+  // The document in memory is the state's output block, released here.
+  std::fputs("22787917558746413705 0000    5 12345678901234567890    1 00000000000000000000\n", f);
+  std::fprintf(f, "%8d %50s %10d\n", length, "1.gc", 0);
+  std::fwrite(buffer, 1, size_t(length), f);
+  std::fclose(f);
+  gfree(ge, buffer);
+  out->cvt.outStart = nullptr;
+  return 0;
+}

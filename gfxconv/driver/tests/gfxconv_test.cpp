@@ -1,0 +1,936 @@
+// The converter run as a program on real files (peers: netpbm, ImageMagick,
+// pngcheck), and its command line and page fitting in process.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commandoutput.h"
+#include "cvtimage.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+#include "kgwrite.h"
+#include "lzwdecode.h"
+
+// Last: its macros would rename the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace {
+
+const std::string kBin = std::string(KV_BIN_DIR) + "/gfxconv";
+const std::string kSuite = KV_GFXCONV_SUITE;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+bool exists(const std::string& path) {
+  struct stat sb {};
+  return stat(path.c_str(), &sb) == 0;
+}
+
+// A scratch folder of the test's own, and the program run in it.
+class Gfx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/gfxconvXXXXXX";
+    dir = mkdtemp(tmpl);
+    if (!std::getenv("DISPLAY")) setenv("DISPLAY", ":77", 1);
+  }
+  void TearDown() override {
+    if (!HasFailure()) std::system(("rm -rf " + dir).c_str());
+  }
+  std::string p(const std::string& name) const { return dir + "/" + name; }
+  // The exit status of gfxconv with the arguments (the suite first); stderr in err.
+  int run(const std::string& args, std::string* err = nullptr) {
+    const std::string e = p("stderr.txt");
+    const int s = std::system(("cd " + dir + " && " + kBin + " -s " + kSuite + " " + args + " >" + p("stdout.txt") +
+                               " 2>" + e).c_str());
+    if (err) *err = readFile(e);
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  }
+  std::string sh(const std::string& command) { return CommandOutput("cd " + dir + " && " + command); }
+  std::string dir;
+};
+
+// A drawing with one rectangle, written by the codec.
+void writeDrawing(const std::string& path, int x1, int y1, int x2, int y2, int pages = 1) {
+  GE ge{};
+  auto* st = new CvtState;
+  mlInit(&ge, st);
+  ResetGEstate(&ge);
+  cvtAppendPage(&ge, st, &ge.defAttr);
+  for (int i = 0; i < pages; i++) {
+    if (i) cvtAppendPage(&ge, st, &ge.defAttr);
+    CvtRect(&ge, st, x1, y1, x2 + 100 * i, y2);
+  }
+  cvtInitAttrs(&ge, &st->curAttrs);
+  std::string name = path;
+  st->fileName = name.data();
+  EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
+  mlCleanupCvt(&ge, st);
+  mlFreeDocument(&ge);
+  delete st;
+}
+
+}  // namespace
+
+// --- Command line ------------------------------------------------------------------
+
+namespace {
+
+// A parsed command line; its states and document are released with it.
+struct Parsed {
+  int status;
+  GfxRun* run;
+  Parsed(int s, GfxRun* r) : status(s), run(r) {}
+  Parsed(const Parsed&) = delete;
+  ~Parsed() {
+    for (GfxState* s : {&run->in, &run->out, &run->raster}) mlCleanupCvt(run->ge, &s->cvt);
+    mlFreeDocument(run->ge);
+    delete run->ge;
+    delete run;
+  }
+};
+
+Parsed parse(std::vector<std::string> words) {
+  auto* run = new GfxRun{new GE{}, {}, {}, {}};
+  std::vector<char*> argv;
+  std::vector<std::string> all = {"kvconvert", "-s", "/suite"};
+  all.insert(all.end(), words.begin(), words.end());
+  for (auto& w : all) argv.push_back(w.data());
+  const int s = parseCommandLine(int(argv.size()), argv.data(), run, nullptr);
+  return {s, run};
+}
+
+}  // namespace
+
+TEST(GfxCommandLine, OptionsNamesAndKeywords) {
+  setenv("DISPLAY", ":77", 0);
+  auto a = parse({"-r", "1", "in.kg", "out.gif"});
+  EXPECT_STREQ(a.run->in.fileName, "in.kg");
+  EXPECT_STREQ(a.run->in.outFileName, "out.gif");
+  EXPECT_TRUE(a.run->out.toGrey);
+  EXPECT_EQ(a.run->out.formatCode, kFmtGif);
+  auto b = parse({"-r", "in.kg", "out.gif"});
+  EXPECT_STREQ(b.run->in.fileName, "out.gif");
+  EXPECT_STREQ(b.run->in.outFileName, "stdout");
+  EXPECT_EQ(parse({"-b", "24", "-o", "pbm"}).run->out.depth, 1);
+  EXPECT_EQ(parse({"-o", "pbm", "-b", "24"}).run->out.depth, 24);
+  auto w = parse({"-W", "640"});
+  EXPECT_EQ(w.run->raster.pixWidth, 640);
+  EXPECT_EQ(w.run->raster.pixHeight, 200);
+  auto h = parse({"-H", "480"});
+  EXPECT_EQ(h.run->raster.pixWidth, 300);
+  EXPECT_EQ(h.run->raster.pixHeight, 480);
+  auto z = parse({"-z", "0"});
+  EXPECT_EQ(z.run->in.cvt.xRes, -1);
+  EXPECT_EQ(z.run->raster.cvt.yRes, -1);
+  EXPECT_EQ(parse({"-z", "96"}).run->raster.cvt.xRes, 96);
+  // A snapshot takes the name given before -i snap as its output.
+  auto s1 = parse({"grab.im", "-i", "snap"});
+  EXPECT_STREQ(s1.run->in.outFileName, "grab.im");
+  EXPECT_EQ(parse({"-i", "snap", "x.im"}).run->in.outFileName, std::string("stdout"));
+  for (auto [word, code] : std::vector<std::pair<const char*, int>>{
+           {"TIFF", kFmtTiff}, {"tiff", kFmtTiff}, {"targa", kFmtTga}, {"epsf", kFmtEps}, {"kg", kFmtNative},
+           {"html1", kFmtHtml1}, {"dib", kFmtBmp}, {"im", kFmtIm}, {"img", kFmtImg}}) {
+    EXPECT_EQ(parse({"-o", word}).run->out.formatCode, code) << word;
+  }
+  EXPECT_EQ(parse({"-o", "dib", "-b", "24"}).run->out.depth, 24);
+  EXPECT_EQ(parse({"-b", "24", "-o", "dib"}).run->out.depth, 8);
+  // An unlisted keyword leaves the choice to the extension, after the last dot.
+  EXPECT_EQ(parse({"-o", "kg", "a.b.c", "out.x.gif"}).run->out.formatCode, kFmtGif);
+  EXPECT_EQ(parse({"a", "noext"}).run->out.formatCode, kFmtNative);
+  EXPECT_TRUE(parse({"-dump", "x"}).run->in.infoMode);
+  EXPECT_FALSE(parse({"-display", ":5", "a", "b"}).run->in.infoMode);
+  EXPECT_EQ(parse({"-display", ":5"}).run->in.displayName, ":5");
+  EXPECT_TRUE(parse({"-o", "eps"}).run->raster.forceScan);
+  EXPECT_FALSE(parse({"a.kg", "out.eps"}).run->raster.forceScan);
+  EXPECT_EQ(parse({"a.kg", "out.eps"}).run->out.formatCode, kFmtEps);
+  auto v = parse({"-A", "1", "-j", "1", "-n", "1"});
+  EXPECT_EQ(v.run->out.nativeVersion, NativeVersion::v11);
+  EXPECT_EQ(parse({"-A", "1", "-n", "1"}).run->out.nativeVersion, NativeVersion::v311);
+  // A last option without its argument is ignored.
+  EXPECT_EQ(parse({"a.gif", "-z"}).status, 0);
+  EXPECT_EQ(parse({"a.gif", "-z"}).run->in.cvt.xRes, -1);
+  // A name longer than the buffers is refused, not cut.
+  EXPECT_EQ(parse({std::string(1025, 'n')}).status, kGfxCannotOpen);
+  EXPECT_EQ(parse({std::string(1024, 'n')}).status, 0);
+}
+
+TEST_F(Gfx, ProgramStatuses) {
+  // The version request.
+  EXPECT_EQ(std::system((kBin + " -- >" + p("v.txt")).c_str()) >> 8, 24);
+  const std::string v = readFile(p("v.txt"));
+  EXPECT_EQ(v[0], '\t');
+  EXPECT_EQ(v.size(), 26u) << v;
+  std::string err;
+  EXPECT_EQ(WEXITSTATUS(std::system((kBin + " </dev/null 2>" + p("e.txt")).c_str())), 24);
+  EXPECT_EQ(readFile(p("e.txt")), "No system directory info\nUse -s sys_dir\n");
+  EXPECT_EQ(WEXITSTATUS(std::system(("env -u DISPLAY " + kBin + " -s " + kSuite + " a.gif b.png 2>" + p("e.txt")).c_str())),
+            17);
+  EXPECT_EQ(readFile(p("e.txt")), "Before running this product, you must set\nyour environment DISPLAY variable.\n");
+  EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
+  EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
+  // A format without a reader, and a reader that fails: the message, no output.
+  EXPECT_EQ(run("-i pcx x.pcx out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading PCX file x.pcx\n");
+  EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
+  EXPECT_FALSE(exists(p("out.png")));
+  // A format without a writer: every page prepared, then the writing message.
+  writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000, 2);
+  EXPECT_EQ(run("-z 20 d.kg out.pcx", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error writing PCX file out.pcx\n");
+}
+
+// --- Native documents and scan conversion --------------------------------------------
+
+TEST_F(Gfx, NativeDrawingRoundTripsAndContainer) {
+  writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000);
+  ASSERT_EQ(run("d.kg out.kg"), 0);
+  // The written document reads back and writes the same again.
+  ASSERT_EQ(run("out.kg again.kg"), 0);
+  EXPECT_EQ(readFile(p("out.kg")), readFile(p("again.kg")));
+  EXPECT_NE(readFile(p("out.kg")).find(".RECT AT (1000,1000)"), std::string::npos);
+  // The version-1.1 container: its two lines, then the document.
+  ASSERT_EQ(run("-j 1 d.kg c.kg"), 0);
+  const std::string c = readFile(p("c.kg")), doc = readFile(p("out.kg"));
+  const std::string first = "22787917558746413705 0000    5 12345678901234567890    1 00000000000000000000\n";
+  ASSERT_EQ(c.compare(0, first.size(), first), 0);
+  char member[80];
+  std::snprintf(member, sizeof member, "%8d %50s %10d\n", int(doc.size()), "1.gc", 0);
+  EXPECT_EQ(c.substr(first.size(), std::strlen(member)), member);
+  EXPECT_EQ(c.substr(first.size() + std::strlen(member)), doc);
+}
+
+TEST_F(Gfx, NativeHeadersAndOldForm) {
+  writeDrawing(p("d.kg"), 1000, 1000, 3000, 2000);
+  const std::string doc = readFile(p("d.kg"));
+  const size_t eol = doc.find('\n');
+  const std::string body = doc.substr(eol + 1);
+  std::string err;
+  struct Case {
+    std::string header;
+    int status;
+  };
+  for (const Case& k : std::vector<Case>{{"*BEGIN GRAPHICS VERSION=500/500 ENCODING=7BIT", 0},
+                                         {"*BEGIN GRAPHICS VERSION=500/501 ENCODING=7BIT", 25662 & 255},
+                                         {"*BEGIN WORDS VERSION=500/500 ENCODING=7BIT", 25610 & 255},
+                                         {"plain text", 25610 & 255}}) {
+    writeFile(p("h.kg"), k.header + "\n" + body);
+    EXPECT_EQ(run("h.kg h.gif", &err), k.status) << k.header << err;
+    if (k.status) {
+      EXPECT_NE(err.find("Error reading Corvex Graphics file h.kg"), std::string::npos);
+    }
+  }
+  // The version-2.10 form: the signature and the lines up to VERSION are replaced.
+  writeFile(p("old.kg"), "2278791755874641370 rest\njunk line\nVERSION 1.1 PELLUM GRAPHICS EDITOR\n\nPICTURE\n"
+                         ".RECT AT (1000,1000)\n PNTS (0,0)(2000,0)(2000,1000)(0,1000)(0,0)\nEND PICTURE\n");
+  EXPECT_EQ(run("old.kg old2.kg", &err), 0) << err;
+  EXPECT_NE(readFile(p("old2.kg")).find(".RECT AT (1000,1000)"), std::string::npos);
+  writeFile(p("nover.kg"), "2278791755874641370\nno version line here\n");
+  EXPECT_EQ(run("nover.kg x.kg"), 25610 & 255);
+  EXPECT_FALSE(exists(p("x.kg")));
+}
+
+TEST_F(Gfx, ScanConversionSizes) {
+  writeDrawing(p("d.kg"), 500, 500, 3000, 2000);
+  struct Case {
+    std::string options;
+    std::string size;
+  };
+  // The printable area of the default page is 7500 by 10000 mils.
+  // The drawing's 2500 by 1500 mils (and its outline) at the resolution asked for;
+  // -W and -H give the resolution that brings the drawing to about that size.
+  for (const Case& k : std::vector<Case>{{"-z 75", "189x114"},
+                                         {"", "189x114"},
+                                         {"-z 96", "241x145"},
+                                         {"-W 640 -H 480", "641x482"},
+                                         {"-z 75 -l 2", "378x228"},
+                                         {"-z 75 -l 0", "189x114"}}) {
+    std::string err;
+    ASSERT_EQ(run(k.options + " d.kg out.gif", &err), 0) << k.options << err;
+    EXPECT_EQ(sh("identify -format '%wx%h' out.gif"), k.size) << k.options;
+  }
+  // One bit by threshold and by dithering (four times the size).
+  ASSERT_EQ(run("-b 1 -z 20 d.kg mono.png"), 0);
+  EXPECT_NE(sh("pngcheck mono.png").find("OK: mono.png (51x31, 1-bit palette"), std::string::npos);
+  ASSERT_EQ(run("-b 1 -m 1 -z 20 d.kg dith.png"), 0);
+  EXPECT_NE(sh("pngcheck dith.png").find("OK: dith.png (204x124, 1-bit palette"), std::string::npos);
+}
+
+TEST(GfxFit, PageFollowsTheDrawing) {
+  struct Case {
+    int width, height;
+    bool landscape;
+    int pageWidth, pageHeight;
+  };
+  for (const Case& k : std::vector<Case>{{9000, 5000, true, 11000, 8500},
+                                         {12000, 12000, false, 13500, 13500},
+                                         {4000, 3000, false, 8500, 11000},
+                                         {7000, 9000, false, 8500, 11000}}) {
+    GE ge{};
+    auto* st = new CvtState;
+    mlInit(&ge, st);
+    ResetGEstate(&ge);
+    cvtAppendPage(&ge, st, &ge.defAttr);
+    CvtRect(&ge, st, 0, 0, k.width, k.height);
+    fitPageToDrawing(&ge);
+    const GePrintInfo* pr = grGetPrint(&ge);
+    EXPECT_EQ((pr->flags & 0x10) != 0, k.landscape) << k.width << "x" << k.height;
+    EXPECT_EQ(pr->pageWidth, k.pageWidth) << k.width << "x" << k.height;
+    EXPECT_EQ(pr->pageHeight, k.pageHeight) << k.width << "x" << k.height;
+    mlCleanupCvt(&ge, st);
+    mlFreeDocument(&ge);
+    delete st;
+  }
+}
+
+// --- GIF -----------------------------------------------------------------------------
+
+TEST_F(Gfx, GifFromPeersReadsAndWritesTheSamePixels) {
+  // An interlaced picture with a transparent colour, and a three-frame animation.
+  sh("ppmpat -g2 41 29 | pnmquant 16 2>/dev/null | pamtogif -interlace -transparent=rgb:00/00/00 > pat.gif 2>/dev/null");
+  sh("convert -size 30x20 xc:red xc:blue gradient:yellow-navy -colors 64 anim.gif");
+  std::string err;
+  ASSERT_EQ(run("-i gif -o png pat.gif pat.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm pat.png | md5sum"), sh("giftopnm pat.gif | md5sum"));
+  EXPECT_NE(sh("pngcheck pat.png").find("OK"), std::string::npos);
+  // Each frame is a page; the current page (the first) is written, and -P reads only it.
+  ASSERT_EQ(run("anim.gif anim.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm anim.png | md5sum"), sh("giftopnm --image=1 anim.gif | md5sum"));
+  ASSERT_EQ(run("-P 1 anim.gif first.png"), 0);
+  EXPECT_EQ(readFile(p("first.png")), readFile(p("anim.png")));
+  ASSERT_EQ(run("anim.gif anim.kg"), 0);
+  const std::string doc = readFile(p("anim.kg"));
+  int pictures = 0;
+  for (size_t at = doc.find("\nPICTURE"); at != std::string::npos; at = doc.find("\nPICTURE", at + 1)) pictures++;
+  EXPECT_EQ(pictures, 3);
+  ASSERT_EQ(run("-P 1 anim.gif one.kg"), 0);
+  EXPECT_EQ(readFile(p("one.kg")).find("\nPICTURE", readFile(p("one.kg")).find("\nPICTURE") + 1), std::string::npos);
+  // Written back: interlaced GIF89a with its transparent colour, or GIF87a with -B.
+  // The transparent entry is written with a colour no other entry has as its red,
+  // so the transparency is compared, and the colours through the GIF87a copy below.
+  ASSERT_EQ(run("pat.gif out.gif"), 0);
+  sh("giftopnm -alphaout=a1.pgm out.gif >/dev/null; giftopnm -alphaout=a0.pgm pat.gif >/dev/null");
+  EXPECT_EQ(readFile(p("a1.pgm")), readFile(p("a0.pgm")));
+  EXPECT_NE(readFile(p("a0.pgm")).find('\0'), std::string::npos);
+  EXPECT_EQ(readFile(p("out.gif")).substr(0, 6), "GIF89a");
+  const std::string verbose = sh("identify -verbose out.gif");
+  EXPECT_NE(verbose.find("Interlace: GIF"), std::string::npos);
+  EXPECT_NE(verbose.find("Alpha"), std::string::npos);
+  ASSERT_EQ(run("-B 1 pat.gif plain.gif"), 0);
+  EXPECT_EQ(readFile(p("plain.gif")).substr(0, 6), "GIF87a");
+  EXPECT_EQ(readFile(p("plain.gif")).find("\x21\xF9"), std::string::npos);
+  EXPECT_EQ(sh("giftopnm plain.gif | md5sum"), sh("giftopnm pat.gif | md5sum"));
+  EXPECT_NE(sh("identify -verbose plain.gif").find("Interlace: None"), std::string::npos);
+}
+
+TEST_F(Gfx, GifLongUniformImageRestartsItsTable) {
+  // Enough pixels of one colour and then noise to fill the 4096 codes.
+  sh("ppmmake rgb:20/40/60 400 100 > a.ppm; ppmpat -camo 400 300 | pnmquant 200 > b.ppm 2>/dev/null;"
+     " pnmcat -tb a.ppm b.ppm | pamtogif > big.gif 2>/dev/null");
+  std::string err;
+  ASSERT_EQ(run("big.gif big2.gif", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm big2.gif | md5sum"), sh("giftopnm big.gif | md5sum"));
+  ASSERT_EQ(run("-B 1 big.gif big3.gif", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm big3.gif | md5sum"), sh("giftopnm big.gif | md5sum"));
+}
+
+TEST_F(Gfx, GifBadInput) {
+  sh("ppmpat -g2 40 30 | pnmquant 16 2>/dev/null | pamtogif > pat.gif 2>/dev/null");
+  const std::string good = readFile(p("pat.gif"));
+  std::string err;
+  writeFile(p("sig.gif"), "GIF90a" + good.substr(6));
+  EXPECT_EQ(run("sig.gif o.png", &err), 25624 & 255);
+  EXPECT_EQ(err, "Error reading GIF file sig.gif\n");
+  EXPECT_FALSE(exists(p("o.png")));
+  // Cut inside the image data: the rows decoded so far.
+  writeFile(p("cut.gif"), good.substr(0, good.size() / 2));
+  EXPECT_EQ(run("cut.gif cut.png", &err), 0) << err;
+  EXPECT_EQ(sh("identify -format '%wx%h' cut.png"), "40x30");
+  // Only the header: no image to write.
+  writeFile(p("head.gif"), good.substr(0, 13));
+  EXPECT_NE(run("head.gif h.png", &err), 0);
+  EXPECT_FALSE(exists(p("h.png")));
+  // A lying image size far beyond the data.
+  // The image descriptor: after the colour table and any extension blocks.
+  std::string huge = good;
+  size_t at = 13 + ((good[10] & 0x80) ? size_t(3) << ((good[10] & 7) + 1) : 0);
+  while (at < good.size() && good[at] == '!') {
+    at += 2;
+    while (at < good.size() && good[at]) at += size_t(uint8_t(good[at])) + 1;
+    at++;
+  }
+  ASSERT_LT(at + 9, good.size());
+  ASSERT_EQ(good[at], ',');
+  huge[at + 5] = huge[at + 6] = huge[at + 7] = huge[at + 8] = '\xFF';
+  writeFile(p("huge.gif"), huge);
+  EXPECT_EQ(run("huge.gif huge.png", &err), 25609 & 255);
+  // 30000 by 30000 is within the largest image, not within what the data can fill.
+  huge[at + 5] = huge[at + 7] = '\x30';
+  huge[at + 6] = huge[at + 8] = '\x75';
+  writeFile(p("huge.gif"), huge);
+  EXPECT_EQ(run("huge.gif huge.png", &err), 25609 & 255);
+  EXPECT_FALSE(exists(p("huge.png")));
+}
+
+// --- LZW decoder -------------------------------------------------------------------
+
+namespace {
+
+// Codes of the given widths packed least significant bit first, decoded with the
+// GIF code size 2 into rows of the given length; the rows start as 9s.
+std::vector<int> decodeGif(const std::vector<std::pair<int, int>>& codes, int rowLength, int rows, bool interlaced) {
+  std::vector<uint8_t> bytes;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (auto [code, width] : codes) {
+    acc |= uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.push_back(uint8_t(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  }
+  if (bits) bytes.push_back(uint8_t(acc));
+  GE ge{};
+  LzwDecoder d{};
+  EXPECT_EQ(lzw_create_buffers(&ge, nullptr, &d, int32_t(bytes.size())), 0);
+  std::memcpy(d.input, bytes.data(), bytes.size());
+  d.inputBytes = int32_t(bytes.size());
+  d.readCode = ReadCodeGif;
+  d.clearCode = 4, d.endCode = 5, d.firstFree = d.nextFree = 6, d.initialWidth = d.width = 3, d.maxLiteral = 3;
+  d.flags = uint8_t(kLzwLateChange | (interlaced ? kLzwInterlaced : 0));
+  lzw_set_max_code(&d);
+  d.codeMask = 7;
+  std::vector<uint8_t> pixels(size_t(rowLength * rows), 9);
+  d.base = pixels.data();
+  d.rowStride = d.rowLength = rowLength;
+  d.rows = rows;
+  EXPECT_EQ(lzw_decompress(&ge, nullptr, &d), 0);
+  lzw_destroy_buffers(&ge, nullptr, &d);
+  lzw_destroy_buffers(&ge, nullptr, &d);
+  return std::vector<int>(pixels.begin(), pixels.end());
+}
+
+}  // namespace
+
+TEST(GfxLzw, Cases) {
+  // A code equal to the next free code repeats the last string and its first byte.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {6, 3}, {5, 3}}, 3, 1, false), (std::vector<int>{1, 1, 1}));
+  // The width grows to 4 bits when the next free code reaches 8.
+  EXPECT_EQ(decodeGif({{4, 3}, {0, 3}, {0, 3}, {0, 3}, {1, 4}, {5, 4}}, 4, 1, false), (std::vector<int>{0, 0, 0, 1}));
+  // Three interlaced rows: row 0, then row 2, then row 1.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {5, 3}}, 1, 3, true), (std::vector<int>{1, 3, 2}));
+  // No end code: decoding stops at the end of the data, later rows keep their bytes.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}}, 1, 6, false), (std::vector<int>{1, 2, 3, 1, 9, 9}));
+  // Output beyond the last row ends the run.
+  EXPECT_EQ(decodeGif({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 3}}, 1, 2, false), (std::vector<int>{1, 2}));
+}
+
+// --- Suite bitmap ------------------------------------------------------------------
+
+namespace {
+
+std::string imText(const std::string& header, const std::string& body) {
+  return header + "\n" + body + "\n*END RASTER\n";
+}
+const char kRasterHeader[] = "*BEGIN RASTER VERSION=500/320 ENCODING=7BIT";
+
+// The lines of the file from the one after `from` up to the next line without hex digits.
+std::vector<size_t> lineLengthsAfter(const std::string& text, const std::string& from) {
+  std::vector<size_t> out;
+  size_t at = text.find("\n" + from + "\n");
+  if (at == std::string::npos) return out;
+  at += from.size() + 2;
+  for (;;) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    if (line.empty() || line.find_first_not_of("0123456789ABCDEF") != std::string::npos) break;
+    out.push_back(line.size());
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Gfx, SuiteBitmapForms) {
+  std::string err;
+  // GIF to the text form and back keeps the pixels; a changed map is written whole.
+  sh("ppmpat -g2 40 30 | pnmquant 16 2>/dev/null | pamtogif > pat.gif 2>/dev/null");
+  ASSERT_EQ(run("pat.gif pat.im", &err), 0) << err;
+  const std::string im = readFile(p("pat.im"));
+  EXPECT_EQ(im.compare(0, 14, "*BEGIN RASTER "), 0);
+  EXPECT_NE(im.find("\nWIDTH  40\nHEIGHT  30\nDEPTH  8\nCOLORMAP \n\"Color0\""), std::string::npos);
+  EXPECT_NE(im.find("\nEND COLORMAP\nDATA\n"), std::string::npos);
+  EXPECT_NE(im.find("\nMASK\n"), std::string::npos);
+  ASSERT_EQ(run("pat.im back.gif", &err), 0) << err;
+  EXPECT_EQ(sh("giftopnm back.gif | md5sum"), sh("giftopnm pat.gif | md5sum"));
+  ASSERT_EQ(run("pat.im again.im", &err), 0) << err;
+  EXPECT_EQ(readFile(p("again.im")), im);
+
+  // 100 data bytes: lines of 36, 36 and 28 bytes; the standard map is not written.
+  std::string data;
+  for (int i = 0; i < 100; i++) data += "0" + std::string(1, "0123456789ABCDEF"[i % 16]);
+  writeFile(p("ten.im"), imText(kRasterHeader, "WIDTH  10\nHEIGHT  10\nDEPTH  8\nHOTSPOT (3,7)\nDATA\n" + data));
+  ASSERT_EQ(run("ten.im ten2.im", &err), 0) << err;
+  const std::string ten = readFile(p("ten2.im"));
+  EXPECT_EQ(ten.find("COLORMAP"), std::string::npos);
+  EXPECT_NE(ten.find("\nHOTSPOT (3,7)\n"), std::string::npos);
+  EXPECT_EQ(lineLengthsAfter(ten, "DATA"), (std::vector<size_t>{72, 72, 56}));
+
+  // The signature form: 3 by 2, 8 bits, two colours, a mask.
+  std::string kv = std::string("KV\0\3\0\2\0\x08\1\0\2", 11) + std::string("\xFF\0\0\0\0\xFF", 6) +
+                   std::string("\0\1\0\0\1\0\1\0\0\0\0\1", 12).substr(0, 6) + std::string("\xE0\x40", 2);
+  writeFile(p("sig.im"), kv);
+  ASSERT_EQ(run("sig.im sig.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm sig.png | pnmnoraw | tr -s ' \\n' ' '"), "P3 3 2 255 255 0 0 0 0 255 255 0 0 255 0 0 0 0 255 255 0 0 ");
+
+  // The old form: 17 pixels take 3 bytes a row in the file, 4 in the image; bits
+  // come leftmost in the lowest bit.
+  std::string old = std::string("\1\0\xAA\xBB\x11\0\2\0", 8) + std::string("\1\0\0\0\0\x80", 6);
+  writeFile(p("old.im"), old);
+  ASSERT_EQ(run("-i im -o im old.im old2.im", &err), 0) << err;
+  const std::string o2 = readFile(p("old2.im"));
+  EXPECT_NE(o2.find("WIDTH  17\nHEIGHT  2\nDEPTH  1\nDATA\n8000000000000100\n"), std::string::npos) << o2;
+  writeFile(p("old10.im"), std::string("\0\0\x0A\0\1\0\x01\x02", 8));
+  ASSERT_EQ(run("-i im -o im old10.im old10b.im", &err), 0) << err;
+  EXPECT_NE(readFile(p("old10b.im")).find("WIDTH  10\nHEIGHT  1\nDEPTH  1\nDATA\n8040\n"), std::string::npos);
+}
+
+TEST_F(Gfx, SuiteBitmapRefusals) {
+  struct Case {
+    std::string name, content;
+    int status;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"graphics", imText("*BEGIN GRAPHICS VERSION=500/320 ENCODING=7BIT", "WIDTH  1"), 30},
+           {"newer", imText("*BEGIN RASTER VERSION=500/401 ENCODING=7BIT", "WIDTH  1"), 30},
+           {"neither", std::string("\0\2\0\0", 4), 1},
+           {"short", std::string("K", 1), 8},
+           {"data first", imText(kRasterHeader, "WIDTH  2\nHEIGHT  2\nDATA\n0000"), 1},
+           {"unknown word", imText(kRasterHeader, "WIDTH  2\nBOGUS 3"), 1},
+           {"no end", std::string(kRasterHeader) + "\nWIDTH  2\nHEIGHT  1\nDEPTH  8\n", 255},
+           {"short data", imText(kRasterHeader, "WIDTH  4\nHEIGHT  4\nDEPTH  8\nDATA\n0011"), 1},
+           {"lying size", imText(kRasterHeader, "WIDTH  2000000000\nHEIGHT  2000000000\nDEPTH  8\nDATA\n00"), 25609 & 255},
+           {"lying signature", std::string("KV\xFF\xFF\xFF\xFF\0\x08\0\0\0", 11), 25609 & 255},
+           {"short signature rows", std::string("KV\0\x40\0\x40\0\x08\0\0\0", 11) + std::string(100, '\0'), 8},
+           {"short old form", std::string("\0\0\x20\0\x20\0\1\2\3", 9), 8},
+       }) {
+    writeFile(p("bad.im"), k.content);
+    std::string err;
+    EXPECT_EQ(run("bad.im bad.gif", &err), k.status) << k.name;
+    EXPECT_EQ(err.substr(0, 32), "Error reading Corvex Bitmap file") << k.name;
+    EXPECT_FALSE(exists(p("bad.gif"))) << k.name;
+  }
+}
+
+// --- BMP and PNG ---------------------------------------------------------------------
+
+namespace {
+
+uint32_t le32(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
+         uint32_t(uint8_t(s[at + 3])) << 24;
+}
+
+}  // namespace
+
+TEST_F(Gfx, BmpAndPngWriters) {
+  std::string err;
+  // 8 bits with five colours: five table entries in BMP, a 256-entry palette in PNG.
+  sh("ppmpat -g2 23 17 | pnmquant 5 2>/dev/null | pamtogif > five.gif 2>/dev/null");
+  ASSERT_EQ(run("five.gif five.bmp", &err), 0) << err;
+  ASSERT_EQ(run("five.gif five.png", &err), 0) << err;
+  const std::string gifPixels = sh("giftopnm five.gif | md5sum");
+  EXPECT_EQ(sh("bmptopnm five.bmp 2>/dev/null | md5sum"), gifPixels);
+  EXPECT_EQ(sh("pngtopnm five.png | md5sum"), gifPixels);
+  EXPECT_NE(sh("pngcheck -v five.png").find("length 768: 256 palette entries"), std::string::npos);
+  const std::string bmp = readFile(p("five.bmp"));
+  const uint32_t colours = le32(bmp, 46);
+  EXPECT_LE(colours, 5u);
+  EXPECT_EQ(le32(bmp, 10), 54 + 4 * colours);
+  EXPECT_EQ(le32(bmp, 34), 24u * 17);  // rows of 23 bytes padded to 24
+  EXPECT_EQ(le32(bmp, 2), bmp.size());
+
+  // 1 bit, 10 by 2 (old-form suite bitmap): row size 4, image 8, table 8, file 70.
+  // (Without -b 1 the output depth is 8, and a shallower image is scan-converted.)
+  writeFile(p("mono.im"), std::string("\0\0\x0A\0\2\0\x01\x02\x03\x00", 10));
+  ASSERT_EQ(run("-b 1 -i im -o bmp mono.im mono.bmp", &err), 0) << err;
+  const std::string m = readFile(p("mono.bmp"));
+  ASSERT_EQ(m.size(), 70u);
+  EXPECT_EQ(le32(m, 10), 62u);
+  EXPECT_EQ(le32(m, 34), 8u);
+  EXPECT_EQ(m.substr(62, 2), std::string("\xC0\x00", 2));  // the last row first
+  EXPECT_EQ(m.substr(66, 2), std::string("\x80\x40", 2));
+  // A 1-bit PNG: black where the bits are set.
+  ASSERT_EQ(run("-b 1 -i im -o png mono.im mono.png", &err), 0) << err;
+  EXPECT_EQ(sh("pngtopnm mono.png | pnmnoraw | tr -s ' \\n' ' '"),
+            "P2 10 2 255 0 255 255 255 255 255 255 255 255 0 0 0 255 255 255 255 255 255 255 255 ");
+
+  // 24 bits, 3 pixels wide: rows of 12 bytes, blue-green-red and three zeros.
+  sh("printf 'P3 3 1 255 10 20 30 40 50 60 70 80 90\\n' | ppmtobmp -bpp=24 > rgb.bmp 2>/dev/null");
+  ASSERT_EQ(run("-b 24 rgb.bmp out24.bmp", &err), 0) << err;
+  const std::string b24 = readFile(p("out24.bmp"));
+  ASSERT_EQ(b24.size(), 54u + 12);
+  EXPECT_EQ(b24.substr(54), std::string("\x1E\x14\x0A\x3C\x32\x28\x5A\x50\x46\0\0\0", 12));
+  EXPECT_EQ(sh("bmptopnm out24.bmp 2>/dev/null | pnmnoraw | tr -s ' \\n' ' '"),
+            "P3 3 1 255 10 20 30 40 50 60 70 80 90 ");
+}
+
+// --- Slide show and outline ------------------------------------------------------------
+
+namespace {
+
+struct SlideSpec {
+  std::string title;  // empty: no title placeholder
+  std::string body;
+};
+
+thing* textBox(GE* ge, CvtState* st, const std::string& text) {
+  thing* box = makeThing(ge, TEXTBOX, &ge->defAttr);
+  CvtAddText(ge, st, box, "Helvetica", 12, 0, 0, int(text.size()), text.c_str());
+  calcExtents(ge, box);
+  return box;
+}
+
+void addPlaceholder(GE* ge, CvtState* st, int kind, const std::string& text) {
+  thing* t = makeThing(ge, TEMPLATE, &ge->defAttr);
+  auto* d = static_cast<TemplateData*>(t->data);
+  d->placeholderKind = kind;
+  d->part = textBox(ge, st, text);
+  d->area = d->part->extent;
+  t->extent = t->bounds = d->part->extent;
+  cvtAddToPaintList(ge, t, -1);
+}
+
+void writePresentation(const std::string& path, const std::vector<SlideSpec>& slides) {
+  GE ge{};
+  auto* st = new CvtState;
+  mlInit(&ge, st);
+  ResetGEstate(&ge);
+  ge.docKind = 2;
+  for (size_t i = 0; i < slides.size(); i++) {
+    cvtAppendPage(&ge, st, &ge.defAttr);
+    // Something for the slide's picture: without a master the placeholders stay.
+    CvtRect(&ge, st, 0, 0, 1000 + 500 * int(i), 1000);
+    if (!slides[i].title.empty()) addPlaceholder(&ge, st, 1, slides[i].title);
+    if (!slides[i].body.empty()) addPlaceholder(&ge, st, 2, slides[i].body);
+  }
+  cvtInitAttrs(&ge, &st->curAttrs);
+  std::string name = path;
+  st->fileName = name.data();
+  EXPECT_EQ(grWrite(&ge, st, nullptr, nullptr), 0);
+  mlCleanupCvt(&ge, st);
+  mlFreeDocument(&ge);
+  delete st;
+}
+
+}  // namespace
+
+TEST_F(Gfx, SlideShowFilesAndLinks) {
+  writePresentation(p("show.kg"), {{"First & <best>", "A\n\tB\nC"}, {"", "Only body"}, {"Third", ""}});
+  std::string err;
+  ASSERT_EQ(run("-o html1 -z 20 show.kg site", &err), 0) << err;
+  for (const char* f : {"index.html", "txtindex.html", "gfx001.html", "gfx002.html", "gfx003.html", "txt001.html",
+                        "txt002.html", "txt003.html", "image001.gif", "image002.gif", "image003.gif", "gfx_one.gif",
+                        "gfx_prev.gif", "gfx_text.gif", "gfx_next.gif", "gfx_last.gif"})
+    EXPECT_TRUE(exists(p("site/") + f)) << f;
+  EXPECT_EQ(sh("identify -format '%m ' site/image002.gif"), "GIF ");
+  const std::string t1 = readFile(p("site/txt001.html")), t2 = readFile(p("site/txt002.html")),
+                    g3 = readFile(p("site/gfx003.html")), index = readFile(p("site/index.html"));
+  EXPECT_NE(t1.find("<TITLE>First &amp; &lt;best&gt;</TITLE>"), std::string::npos);
+  EXPECT_NE(t1.find("<UL><LI>A<UL><LI>B</UL><LI>C</UL>"), std::string::npos);
+  EXPECT_NE(t1.find("<A HREF=\"./txtindex.html\">Previous"), std::string::npos);
+  EXPECT_NE(t1.find("No notes for slide 1"), std::string::npos);
+  EXPECT_NE(t2.find("<A HREF=\"./gfx002.html\">Picture version"), std::string::npos);
+  EXPECT_NE(t2.find("<A HREF=\"./txt001.html\">Previous"), std::string::npos);
+  EXPECT_NE(g3.find("<A HREF=\"./index.html\"><IMG SRC=\"gfx_next.gif\""), std::string::npos);
+  EXPECT_NE(g3.find("<IMG SRC=\"./image003.gif\""), std::string::npos);
+  EXPECT_NE(index.find(" <H2>Table of Contents</H2>\n"), std::string::npos);
+  EXPECT_NE(index.find(" <A HREF=\"gfx002.html\"><H3>Slide 2</H3></A>\n"), std::string::npos);
+  EXPECT_NE(readFile(p("site/txtindex.html")).find(" <A HREF=\"txt002.html\"><H3>Slide 2</H3></A>\n"),
+            std::string::npos);
+  // The pages from our templates are clean; the index pages' fixed text has the
+  // old tags (no document type, CENTER), so only errors count there.
+  for (const char* f : {"gfx001.html", "txt001.html", "txt002.html", "gfx003.html"})
+    EXPECT_EQ(sh(std::string("tidy -e -q site/") + f + " 2>&1"), "") << f;
+  for (const char* f : {"index.html", "txtindex.html"})
+    EXPECT_EQ(sh(std::string("tidy -e -q --show-warnings no site/") + f + " 2>&1"), "") << f;
+
+  // One slide: no table of contents, one entry; JPEG pictures with html2.
+  writePresentation(p("one.kg"), {{"Alone", ""}});
+  ASSERT_EQ(run("-o html2 -z 20 one.kg one", &err), 0) << err;
+  const std::string oneIndex = readFile(p("one/index.html"));
+  EXPECT_EQ(oneIndex.find("Table of Contents"), std::string::npos);
+  EXPECT_NE(oneIndex.find("gfx001.html\"><H3>Alone</H3>"), std::string::npos);
+  EXPECT_EQ(sh("identify -format '%m' one/image001.jpg"), "JPEG");
+}
+
+TEST_F(Gfx, SlideShowTemplatesAreCheckedBeforeAnyFile) {
+  writePresentation(p("show.kg"), {{"T", "B"}});
+  sh("mkdir tpl; cp " + kSuite + "/text.tpl tpl/");
+  struct Case {
+    std::string name, image;
+    int status;
+    std::string message;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"stray", "<P>100%d</P><**HEAD***%s**HEAD***>", 25608 & 255, "Error processing template file"},
+           {"no close", "<**TITLE**%s", 25608 & 255, "Error processing template file"},
+           {"two markers", "<**TITLE**%s %s**TITLE**>", 25608 & 255, "Error processing template file"},
+           {"no marker", "<**TITLE**none**TITLE**>", 25608 & 255, "Error processing template file"},
+           {"lower case", "<**title**[%s]**TITLE**> 50%%", 0, ""},
+       }) {
+    writeFile(p("tpl/image.tpl"), k.image);
+    sh("rm -rf out");
+    std::string err;
+    EXPECT_EQ(run("-T tpl -o html1 -z 20 show.kg out", &err), k.status) << k.name;
+    EXPECT_NE(err.find(k.message), std::string::npos) << k.name << err;
+    if (k.status) {
+      EXPECT_FALSE(exists(p("out"))) << k.name;
+    } else {
+      EXPECT_EQ(readFile(p("out/gfx001.html")), "[T] 50%");
+    }
+  }
+}
+
+TEST_F(Gfx, Outline) {
+  writePresentation(p("two.kg"), {{"Skipped", "Not this"}, {"Second", "A\nB\rC"}});
+  std::string err;
+  ASSERT_EQ(run("-o outl two.kg two.txt", &err), 0) << err;
+  EXPECT_EQ(readFile(p("two.txt")), "Second\n\tA\n\tB\n\t\tC\n");
+  writePresentation(p("one.kg"), {{"Only", ""}});
+  ASSERT_EQ(run("-o outl one.kg one.txt", &err), 0) << err;
+  EXPECT_EQ(readFile(p("one.txt")), "Only\n");
+}
+
+// --- Snapshot and test menu ------------------------------------------------------------
+
+namespace {
+
+// A window of four colours on the test's display, and gfxconv started beside it;
+// the pointer is driven with xdotool once gfxconv holds the pointer grab.
+class Snap : public Gfx {
+ protected:
+  void SetUp() override {
+    Gfx::SetUp();
+    display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(display, screen);
+    a.event_mask = ExposureMask;
+    window = XCreateWindow(display, RootWindow(display, screen), 40, 40, 300, 200, 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    XMapRaised(display, window);
+    XEvent e;
+    XWindowEvent(display, window, ExposureMask, &e);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    const unsigned long colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    for (int i = 0; i < 4; i++) {
+      XSetForeground(display, gc, colours[i]);
+      XFillRectangle(display, window, gc, (i % 2) * 150, (i / 2) * 100, 150, 100);
+    }
+    XFreeGC(display, gc);
+    XSync(display, False);
+  }
+  void TearDown() override {
+    if (display) {
+      XDestroyWindow(display, window);
+      XCloseDisplay(display);
+    }
+    Gfx::TearDown();
+  }
+  pid_t start(const std::string& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      execl("/bin/sh", "sh", "-c", (kBin + " -s " + kSuite + " " + args + " 2>stderr.txt").c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // The serial of the cursor shown now.
+  unsigned long cursorSerial() {
+    XFixesCursorImage* c = XFixesGetCursorImage(display);
+    const unsigned long serial = c ? c->cursor_serial : 0;
+    if (c) XFree(c);
+    return serial;
+  }
+  // Waits until the pick's cursor is shown (gfxconv holds the pointer grab); the
+  // cursor is watched, never grabbed, so the pick's own grab cannot be refused.
+  bool pointerTaken(unsigned long before) {
+    for (int i = 0; i < 20000; i++) {
+      if (cursorSerial() != before) return true;
+      usleep(500);
+    }
+    return false;
+  }
+  int finish(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  std::string screenArea(int x, int y, int w, int h) {
+    return sh("xwd -root -silent | xwdtopnm 2>/dev/null | pamcut " + std::to_string(x) + " " + std::to_string(y) + " " +
+              std::to_string(w) + " " + std::to_string(h) + " | ppmtoppm | md5sum");
+  }
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+}  // namespace
+
+TEST_F(Snap, FixedBoxDragAndBareClick) {
+  const unsigned long plain = cursorSerial();
+  const pid_t fixed = start("grab.png -i snap -o png -w 100 -h 50");
+  ASSERT_TRUE(pointerTaken(plain));
+  sh("xdotool mousemove 170 120 click 1");
+  ASSERT_EQ(finish(fixed), 0) << readFile(p("stderr.txt"));
+  EXPECT_EQ(sh("pngtopnm grab.png | ppmtoppm | md5sum"), screenArea(170, 120, 100, 50));
+
+  // Dragged from the lower right to the upper left.
+  const pid_t drag = start("drag.png -i snap -o png");
+  ASSERT_TRUE(pointerTaken(plain));
+  sh("xdotool mousemove 260 200 mousedown 1 mousemove 230 180 mousemove 150 110 mouseup 1");
+  ASSERT_EQ(finish(drag), 0) << readFile(p("stderr.txt"));
+  EXPECT_EQ(sh("identify -format '%wx%h' drag.png"), "110x90");
+  EXPECT_EQ(sh("pngtopnm drag.png | ppmtoppm | md5sum"), screenArea(150, 110, 110, 90));
+
+  // A click without motion picks nothing.
+  const pid_t bare = start("none.png -i snap -o png");
+  ASSERT_TRUE(pointerTaken(plain));
+  sh("xdotool mousemove 100 100 click 1");
+  EXPECT_EQ(finish(bare), 25604 & 255);
+  EXPECT_FALSE(exists(p("none.png")));
+}
+
+TEST_F(Gfx, TestMenuFromStandardInput) {
+  writeFile(p("menu.txt"), "x\n3\n1\n2\n0 0\n1000 1000\n6\n0 0 2000 1000\nn\n4\n500 500 300\nn\n2\n0 0 100 100\nq\n");
+  std::string err;
+  ASSERT_EQ(run("-i int -o kg menu menu.kg < menu.txt", &err), 0) << err;
+  const std::string out = readFile(p("stdout.txt"));
+  EXPECT_NE(out.find("\nInvalid choice, try again\n"), std::string::npos);
+  EXPECT_NE(out.find("Must have at least 2 points\n"), std::string::npos);
+  const std::string doc = readFile(p("menu.kg"));
+  for (const char* kind : {".POL AT (0,0)\n PNTS (0,0)(1000,1000)", ".RECT AT (0,0)", ".ELL AT (200,200)", ".LINE"}) EXPECT_NE(doc.find(kind), std::string::npos) << kind;
+  // The end of the input ends the menu.
+  writeFile(p("short.txt"), "2\n0 0 10 10\n");
+  EXPECT_EQ(run("-i int -o kg short short.kg < short.txt", &err), 0) << err;
+}
+
+TEST_F(Gfx, FontServerNamedWithoutServerChangesNothing) {
+  // A font-server directory whose configuration names a real catalogue, and a
+  // server name no server answers to (Debian runs none).
+  sh("mkdir -p ferrite/fs && printf 'catalogue = /usr/share/fonts/X11/75dpi\\n' > ferrite/fs/config");
+  writeDrawing(p("d.kg"), 500, 500, 3000, 2000);
+  std::string err;
+  ASSERT_EQ(run("-z 40 d.kg plain.gif", &err), 0) << err;
+  ASSERT_EQ(run("-G ferrite -S unix/:7999 -z 40 d.kg served.gif", &err), 0) << err;
+  EXPECT_EQ(readFile(p("served.gif")), readFile(p("plain.gif")));
+  ASSERT_EQ(run("-G nowhere -S unix/:7999 -z 40 d.kg none.gif", &err), 0) << err;
+  EXPECT_EQ(readFile(p("none.gif")), readFile(p("plain.gif")));
+}
+
+TEST_F(Gfx, RawBitmapRows) {
+  struct Case {
+    int width, rows;
+    size_t bytes;
+    int status;
+    std::string data;  // the DATA line the suite bitmap gets
+  };
+  for (const Case& k : std::vector<Case>{{17, 2, 8, 0, "0102030405060708"},
+                                         {16, 2, 4, 0, "01020304"},
+                                         {1, 1, 2, 0, "0102"},
+                                         {17, 2, 7, 2, ""}}) {
+    std::string bytes;
+    for (size_t i = 0; i < k.bytes; i++) bytes.push_back(char(i + 1));
+    writeFile(p("in.raw"), bytes);
+    std::string err;
+    const std::string size = "-w " + std::to_string(k.width) + " -h " + std::to_string(k.rows);
+    EXPECT_EQ(run(size + " -i raw -o im in.raw out.im", &err), k.status) << k.width;
+    if (!k.status) {
+      EXPECT_NE(readFile(p("out.im")).find("DATA\n" + k.data + "\n"), std::string::npos) << k.width;
+    }
+    std::remove(p("out.im").c_str());
+  }
+  EXPECT_EQ(run("-i raw -o im in.raw out.im"), 1);  // no -w and -h
+}
+
+namespace {
+std::vector<thing*> members(thing* group) {
+  auto* g = static_cast<GroupData*>(group->data);
+  return std::vector<thing*>(g->members, g->members + g->count);
+}
+}  // namespace
+
+TEST(GfxMaster, BackgroundMasterGroupAndPlaceholders) {
+  struct Case {
+    uint32_t pageFlags, masterFlags;
+    bool background, masterGroup;
+  };
+  // 0x01 hide master items, 0x02 no background, 0x04 the page's own background.
+  for (const Case& k : std::vector<Case>{{0, 0, true, true},
+                                         {0, 0x02, false, true},
+                                         {0x04, 0x02, true, true},
+                                         {0x04 | 0x02, 0, false, true},
+                                         {0x04 | 0x02 | 0x01, 0, false, false}}) {
+    GE ge{};
+    auto* run = new GfxRun{&ge, {}, {}, {}};
+    mlInit(&ge, &run->in.cvt);
+    ResetGEstate(&ge);
+    cvtAppendPage(&ge, &run->in.cvt, &ge.defAttr);
+    ASSERT_EQ(cvtCreateTemplate(&ge, &run->in.cvt), 0);
+    Page& master = ge.tmpl->masters[0];
+    master.pageFlags = k.masterFlags;
+    Page& page = ge.pages[0];
+    page.pageFlags = k.pageFlags;
+    page.backgroundWords[2] = 7;
+    master.backgroundWords[2] = 9;
+    addPlaceholder(&ge, &run->in.cvt, 1, "Title");
+    thing* content = static_cast<TemplateData*>(members(&page.group)[0]->data)->part;
+    addMasterItems(&ge, &run->in);
+    auto* g = static_cast<GroupData*>(page.group.data);
+    ASSERT_EQ(g->count, 3);
+    EXPECT_EQ(g->members[0] != nullptr, k.background) << k.pageFlags << "/" << k.masterFlags;
+    if (g->members[0]) {
+      EXPECT_EQ(g->members[0]->kind, RECTANGLE);
+      EXPECT_EQ(g->members[0]->attr.w[TA_FILL_FG], (k.pageFlags & 0x04) ? 7 : 9);
+      const GePrintInfo* pr = grGetPrint(&ge);
+      EXPECT_EQ(g->members[0]->extent.left, pr->pageX + pr->margins[0]);
+      EXPECT_EQ(g->members[0]->extent.bottom, pr->pageY + pr->pageHeight - pr->margins[3]);
+    }
+    EXPECT_EQ(g->members[1] == &master.group, k.masterGroup);
+    // The placeholder gives way to its content.
+    EXPECT_EQ(g->members[2], content);
+    g->members[1] = nullptr;  // the master's group belongs to the master
+    mlCleanupCvt(&ge, &run->in.cvt);
+    mlFreeDocument(&ge);
+    delete run;
+  }
+}
