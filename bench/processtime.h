@@ -72,9 +72,10 @@ inline double RunSeconds(const std::vector<std::string>& argv, bool quietErrors 
   return t.seconds;
 }
 
-inline double Best(const std::vector<std::string>& argv, bool quietErrors = false) {
+// The best of runs runs: a run of a few milliseconds is mostly the machine's noise.
+inline double Best(const std::vector<std::string>& argv, bool quietErrors = false, int runs = 3) {
   double best = 1e9;
-  for (int i = 0; i < 3; ++i) best = std::min(best, RunSeconds(argv, quietErrors));
+  for (int i = 0; i < runs; ++i) best = std::min(best, RunSeconds(argv, quietErrors));
   return best;
 }
 

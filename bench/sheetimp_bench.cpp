@@ -1,7 +1,8 @@
 // Times sheetimp importing a generated SYLK file of 100,000 cells (numbers, labels,
 // formulas) and a DIF file of the same cells, beside cat of the same file and
-// Gnumeric's ssconvert reading each into CSV, in the same run (best of three each,
-// whole processes), and prints the ratios and the cell cache's bytes written and
+// Gnumeric's ssconvert reading each into CSV, in the same run (whole processes,
+// best of three each; fifteen for the SYLK import and its cat, whose runs last a
+// few milliseconds), and prints the ratios and the cell cache's bytes written and
 // read for the SYLK import.
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +54,9 @@ int main() {
   const std::string base = dir, slk = base + "/cells.slk", dif = base + "/cells.dif";
   Write(slk, dif);
   const std::string bin = std::string(KV_BIN_DIR) + "/sheetimp", strfl = "-X" + std::string(KV_BIN_DIR) + "/sheets.strfl";
-  const double mineSlk = Best({bin, "-z", strfl, "-q", "-a", base + "/slk.ks", "-s", slk}, true);
-  const double catSlk = Best({"cat", slk});
+  // The SYLK import and cat take a few milliseconds each: they get more runs.
+  const double mineSlk = Best({bin, "-z", strfl, "-q", "-a", base + "/slk.ks", "-s", slk}, true, 15);
+  const double catSlk = Best({"cat", slk}, false, 15);
   const double theirsSlk = Best({"/usr/bin/ssconvert", slk, base + "/slk.csv"}, true);
   const double mineDif = Best({bin, "-z", strfl, "-q", "-a", base + "/dif.ks", "-d", dif}, true);
   const double catDif = Best({"cat", dif});
