@@ -175,26 +175,6 @@ int KelCallToSS(SSX* ctx, const char* macro, const char* path, const char* argum
   return result;
 }
 
-int QueryDocToSS(SSX*, const char* docName, const char* text, KelData* result, int flag) {
-  KelData name = KvMakeStrData(-1, docName ? docName : "");
-  KelData number = KvMakeIntData(flag);
-  KelData extra = text ? KvMakeStrData(-1, text) : KelData(0);
-  uintptr_t returned = 0;
-  const int status = text ? KelCallByName("dbase_ss_from_data$", &returned, 3, uintptr_t(name), uintptr_t(number),
-                                          uintptr_t(extra))
-                          : KelCallByName("dbase_get_data_from_file@", &returned, 2, uintptr_t(name), uintptr_t(number));
-  KvFreeData(name);
-  KvFreeData(number);
-  if (extra) KvFreeData(extra);
-  if (status == 0) {
-    *result = KelData(returned);
-    return 0;
-  }
-  KvFreeData(KelData(returned));
-  *result = KelData(0);
-  return status;
-}
-
 void ConvertEuropeanStrToUSStr(SSX*, char* text) {
   if (!text || UPnumVal(5151) == 0) return;
   for (char* p = text; *p; ++p) {

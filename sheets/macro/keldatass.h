@@ -1,7 +1,7 @@
 // Macro data as a spreadsheet document: a number, a text, a list of values or a list
 // of rows written as a small dump (header, fixed settings, the named range
 // ".data_range." over the data, one line per cell) that the spreadsheet opens like
-// any other document.
+// any other document. The data documents' query (QueryDocToSS) is the link code's.
 #pragma once
 
 #include "kvvalue.h"
@@ -14,9 +14,5 @@ int KelDataToSS(SSX* ctx, const char* dataPath, const char* path);
 // The datum a macro called by name with one text argument returns, written as above;
 // a failed call's result is passed on and nothing is written.
 int KelCallToSS(SSX* ctx, const char* macro, const char* path, const char* argument);
-// The data of a data document from its macros (with a text, "dbase_ss_from_data$",
-// else "dbase_get_data_from_file@"); 0 with the datum in *result, else the call's
-// result and null.
-int QueryDocToSS(SSX* ctx, const char* docName, const char* text, KelData* result, int flag);
 // With the numeric profile setting 5151 on, "." and "," trade places in the text.
 void ConvertEuropeanStrToUSStr(SSX* ctx, char* text);
