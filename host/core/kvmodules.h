@@ -11,12 +11,26 @@
 #include "kvbuiltins.h"
 #include "kvvalue.h"
 
-// A compiled macro package as a module hands it to the installer: its name and
-// the names of the macros it defines.
+// A record layout a package defines: its name and its field names in element order
+// (a field holding a record of another layout is written "[FIELD, LAYOUT]", a list of
+// such records "[FIELD, [LAYOUT]]").
+struct KelPackageFormat {
+  const char* name;
+  const char* const* fields;
+  int fieldCount;
+};
+
+// A compiled macro package as a module hands it to the installer: its name, the
+// names of the macros it defines and, where the module gives them, the record
+// layouts its values use and the texts of its constants.
 struct KelModulePackage {
   const char* name;
   const char* const* macros;
   int macroCount;
+  const KelPackageFormat* formats = nullptr;
+  int formatCount = 0;
+  const char* const* texts = nullptr;
+  int textCount = 0;
 };
 
 // A module's built-in: its argument array in, a number out; a text result is left

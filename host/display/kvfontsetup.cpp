@@ -31,6 +31,8 @@ long textWidth(const char* face, int size, int bold, int italic, const char* tex
 
 }  // namespace
 
+const char* const kvDefaultSansSerifFont = "Helvetica";
+
 int KvHostFontSetup() {
   KvTextMeasurer = {textWidth, ImgTextHeight};
   if (!Dpy && gdk_init_check(nullptr, nullptr)) {
@@ -42,4 +44,13 @@ int KvHostFontSetup() {
   }
   int flag = 0;
   return kvtInitFonts(&flag);
+}
+
+int KvScreenFontLoads(const char* face, int pointSize, int bold) {
+  static const int layer = KvHostFontSetup();
+  if (layer != 1 || !Dpy) return 0;
+  int scalable = 0;
+  void* font = nullptr;
+  // A face the server lacks comes back as the dialog font.
+  return getKvFontStruct(face, pointSize, bold, 0, &scalable, &font) && font && font != KvDlgMainFont;
 }

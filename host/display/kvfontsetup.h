@@ -5,3 +5,9 @@
 // 1 when the font map was read. Without a display (no DISPLAY, or none reachable)
 // the globals stay null and only printer metrics are available.
 int KvHostFontSetup();
+
+// The suite's default sans-serif face: the face of texts that name none.
+extern const char* const kvDefaultSansSerifFont;
+// 1 when the face loads as a screen font at the point size, bold or regular. The host's
+// font set-up runs the first time, once per process.
+int KvScreenFontLoads(const char* face, int pointSize, int bold);

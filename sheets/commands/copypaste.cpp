@@ -108,7 +108,7 @@ void checkPastedRefs(SSX* ctx, uint32_t id, const Coord* at) {
 
 std::string formulaBody(SSX* ctx, uint32_t formId, const Coord& at) {
   char text[FORM_TEXT_MAX + 2] = {};
-  GetDspForm(ctx, formId, text, at.col, at.row, at.sheet);
+  eGetDspForm(ctx, formId, text, at.col, at.row, at.sheet);
   return text[0] ? std::string(text + 1) : std::string();
 }
 

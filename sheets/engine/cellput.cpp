@@ -921,8 +921,10 @@ void getEntryString(SSX* ctx, uint32_t cellId, char* out, size_t size) {
   const CellObj* c = CellPtr(ctx, cellId);
   if (!c) return;
   if (isFormula(c->kind)) {
+    FormTextOptions edit;
+    edit.entryNumbers = true;
     xGetDspForm(ctx, c->content, out, int(size < 0x7FFFFFFF ? size : 0x7FFFFFFF), c->col(), c->row,
-                c->sheet());
+                c->sheet(), edit);
     return;
   }
   if (c->kind != SS_KIND_NUMBER && c->kind != SS_KIND_BLANK && !isText(c->kind)) return;

@@ -1,6 +1,8 @@
 // The formula printer: a compiled formula's text rebuilt from its tokens in index
-// order, spaces and comments included, numbers as they were typed, references at the
-// cell that holds the formula and function names in the current language.
+// order, spaces and comments included, references at the cell that holds the formula.
+// Three forms: the display form (sheet names, numbers in general style), the edit form
+// (numbers as they were typed, so that the text enters again as the same formula) and
+// the file form (sheet letters, English function names, "." as the decimal character).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +21,17 @@ namespace {
 struct Out {
   char* buf;
   int size, len;
+  FormTextOptions opt;
+  // A function stored without its argument list waits for its "()" until the next
+  // token shows whether an opening parenthesis follows it anyway.
+  bool parensDue = false;
   bool full() const { return len > FORM_TEXT_MAX - 1; }
   void put(const char* s, int n = -1) {
     if (n < 0) n = int(std::strlen(s));
+    if (parensDue) {
+      parensDue = false;
+      if (n == 0 || s[0] != '(') put("()");
+    }
     for (int i = 0; i < n && len < size - 1; ++i) buf[len++] = s[i];
     buf[len] = '\0';
   }
@@ -53,7 +63,7 @@ void putCorner(SSX* ctx, Out& o, const unsigned char* t, int word, int col, int 
   int s = resolvePart(TokWord(t, word + 2), sAbs, sheet, 256);
   if (sAbs || s != sheet) {
     if (sAbs) o.put('$');
-    const char* name = s < ctx->doc->nPlates ? ctx->doc->plates[s].name : nullptr;
+    const char* name = !o.opt.lettersOnly && s < ctx->doc->nPlates ? ctx->doc->plates[s].name : nullptr;
     if (name && *name) o.put(name);
     else putLetters(o, s);
     o.put(':');
@@ -81,7 +91,9 @@ void localizeDecimal(SSX* ctx, char* text) {
 
 void putNumber(SSX* ctx, Out& o, double v, int width) {
   char t[400];
-  if (width > 0) {
+  if (width > 0 && !o.opt.entryNumbers) {
+    std::snprintf(t, sizeof t, "%.15g", v);
+  } else if (width > 0) {
     double ip = std::floor(std::fabs(v));
     int intDigits = 1;
     for (double x = ip; x >= 10 && intDigits < 330; x /= 10) ++intDigits;
@@ -149,6 +161,7 @@ void putToken(SSX* ctx, Out& o, const unsigned char* t, int col, int row, int sh
       FuncInfo info;
       if (getFuncInfoFromIndex(ctx, handle, &info)) o.put(ctx->fileFlag ? info.english : info.name);
       else o.put(NameInQuestion ? NameInQuestion : "??");
+      if (TokWord(t, 3) == FUNC_NO_ARGLIST) o.parensDue = true;
       return;
     }
     case ZTK_SEP: o.put(ctx->argSep ? ctx->argSep : ','); return;
@@ -189,9 +202,10 @@ void putToken(SSX* ctx, Out& o, const unsigned char* t, int col, int row, int sh
 
 }  // namespace
 
-int xGetDspForm(SSX* ctx, uint32_t formId, char* out, int size, int col, int row, int sheet) {
+int xGetDspForm(SSX* ctx, uint32_t formId, char* out, int size, int col, int row, int sheet,
+                FormTextOptions opt) {
   if (size <= 0) return 0;
-  Out o{out, size, 0};
+  Out o{out, size, 0, opt};
   out[0] = '\0';
   if (!IsValidObj(ctx, formId) || ObjType(ctx, formId) != SS_TYPE_FORM) return 0;
   const auto* bytes = static_cast<const unsigned char*>(ObjPtr(ctx, formId));
@@ -212,19 +226,26 @@ int xGetDspForm(SSX* ctx, uint32_t formId, char* out, int size, int col, int row
     }
     at += n;
   }
+  // The file form is written with the file's punctuation and English names.
+  const int32_t savedFileFlag = ctx->fileFlag;
+  if (opt.dumpPunct) ctx->fileFlag = 1;
   for (int i = 0; i <= highest && !o.full(); ++i)
     if (byIndex[i]) putToken(ctx, o, byIndex[i], col, row, sheet);
+  if (o.parensDue && !o.full()) o.put("");
+  ctx->fileFlag = savedFileFlag;
   return o.len;
 }
 
 int GetDspForm(SSX* ctx, uint32_t formId, char* out, int col, int row, int sheet) {
-  return xGetDspForm(ctx, formId, out, FORM_TEXT_MAX + 1, col, row, sheet);
+  return xGetDspForm(ctx, formId, out, FORM_TEXT_MAX + 1, col, row, sheet, {});
+}
+
+int eGetDspForm(SSX* ctx, uint32_t formId, char* out, int col, int row, int sheet) {
+  FormTextOptions opt;
+  opt.entryNumbers = true;
+  return xGetDspForm(ctx, formId, out, FORM_TEXT_MAX + 1, col, row, sheet, opt);
 }
 
 int dGetDspForm(SSX* ctx, uint32_t formId, char* out, int col, int row, int sheet) {
-  int32_t saved = ctx->fileFlag;
-  ctx->fileFlag = 1;
-  int n = GetDspForm(ctx, formId, out, col, row, sheet);
-  ctx->fileFlag = saved;
-  return n;
+  return xGetDspForm(ctx, formId, out, FORM_TEXT_MAX + 1, col, row, sheet, {true, true, true});
 }

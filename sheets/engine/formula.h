@@ -92,7 +92,19 @@ int xchar_inlist(SSX* ctx, const char* set, int c);
 // base cell. out receives at most size - 1 characters; printing stops once more than
 // 1,095 characters are written. Returns the length written.
 constexpr int FORM_TEXT_MAX = 1096;
-int xGetDspForm(SSX* ctx, uint32_t formId, char* out, int size, int col, int row, int sheet);
-// Display form (the user's language) and file form (English); out holds 1,097 bytes.
+struct FormTextOptions {
+  bool lettersOnly = false;   // sheet prefixes by their letters, never their names
+  bool dumpPunct = false;     // the file's punctuation and English function names
+  bool entryNumbers = false;  // numbers as they were typed rather than in general style
+};
+// The no-argument-list mark of a function token (word 3): the function was stored without
+// its parentheses and is written with "()". The six words that may be typed without
+// parentheses carry 1 instead and print back as typed.
+constexpr int FUNC_NO_ARGLIST = 2;
+int xGetDspForm(SSX* ctx, uint32_t formId, char* out, int size, int col, int row, int sheet,
+                FormTextOptions opt);
+// Display form, edit form (the text that enters again as the same formula) and file
+// form (sheet letters, English names); out holds 1,097 bytes.
 int GetDspForm(SSX* ctx, uint32_t formId, char* out, int col, int row, int sheet);
+int eGetDspForm(SSX* ctx, uint32_t formId, char* out, int col, int row, int sheet);
 int dGetDspForm(SSX* ctx, uint32_t formId, char* out, int col, int row, int sheet);

@@ -17,6 +17,7 @@
 #include "shared.h"
 #include "sheetstore.h"
 #include "ssaddin.h"
+#include "sspackages.h"
 #include "ssthimble.h"
 #include "ssxinit.h"
 #include "uisvc.h"
@@ -51,6 +52,7 @@ const KvShlibEntry kExports[] = {
     {"SSGetEditTypeFaceStr", fn(SSGetEditTypeFaceStr)},
     {"SSGetLinks", fn(SSGetLinks)},
     {"SSGetSSXFromUid", fn(SSGetSSXFromUid)},
+    {"SSKelInstall", fn(SSKelInstall)},
     {"SSLocalizeLinks", fn(SSLocalizeLinks)},
     {"SSXReadFile", fn(SSXReadFile)},
     {"SSXWriteFile", fn(SSXWriteFile)},

@@ -15,6 +15,7 @@
 #include "dumpread.h"
 #include "dumpwrite.h"
 #include "errcodes.h"
+#include "kvfontsetup.h"
 #include "extdocinfo.h"
 #include "isrlinks.h"
 #include "kvhostmain.h"
@@ -108,7 +109,28 @@ const char* SSArgStripWhite(SSX*, const char* text) {
   return *text ? text : nullptr;
 }
 
-void SSCheckFonts(SSX*) {}
+std::string ssMissingEditFont(SSFontLoader load) {
+  const char* sizeText = GetProfileByCode(5374);
+  int size = sizeText && *sizeText ? std::atoi(sizeText) : 12;
+  if (size <= 0) size = 12;
+  const struct {
+    const char* face;
+    int bold;
+  } needed[] = {{kvDefaultSansSerifFont, 0}, {kvDefaultSansSerifFont, 1}, {"Zapf Dingbats", 1}};
+  for (const auto& n : needed)
+    if (!load(n.face, size, n.bold)) return std::string(n.face) + (n.bold ? " bold" : "");
+  return {};
+}
+
+void SSCheckFonts(SSX* ctx) {
+  const bool batchWork = ctx->batch || ctx->bgUpdate || ctx->listLinks || ctx->changeLinks ||
+                         ctx->writeLinksLocal || ctx->dedirPath;
+  if (batchWork || !std::getenv("DISPLAY")) return;
+  const std::string missing = ssMissingEditFont(KvScreenFontLoads);
+  if (missing.empty()) return;
+  KvErrorMessage(0, 0, "Unable to load font. Aborting...", missing.c_str());
+  THIMexit(0);
+}
 
 void SSSetAccessForNewDoc(SSX* ctx) {
   const mode_t mask = umask(0);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "ssx.h"
 
@@ -26,6 +27,12 @@ int ssInitLoadStuff(SSX* ctx, int hostWindow, int created, int quiet, const char
 void DoBackISRs(SSX* ctx);
 void SSExecuteHookMacro(SSX* ctx);
 int SSShutDown(SSX* ctx);
-// The module's start-up check of the edit fonts on the display; without a display
-// there is nothing to check.
+// The module's start-up check of the edit line's fonts: a task that will show its
+// window ends with "Unable to load font. Aborting..." when one cannot be had. Batch
+// work and a task without a display draw nothing and need no screen font.
 void SSCheckFonts(SSX* ctx);
+// The edit line's fonts at the edit size (profile 5374, else 12 points) through the
+// loader (face, point size, bold) -> non-zero when loaded: empty when all load, else
+// the first that failed, with " bold" for a bold face.
+using SSFontLoader = int (*)(const char* face, int pointSize, int bold);
+std::string ssMissingEditFont(SSFontLoader load);

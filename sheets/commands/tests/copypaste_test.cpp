@@ -99,7 +99,7 @@ TEST(CopyPaste, ArithmeticCombinesWithTheTarget) {
   d.clip(at(0, 1, 0, 1));
   target = at(2, 1, 2, 1);
   ASSERT_EQ(MultiPaste(d.ctx, &target, PASTE_ALL, TRANSPOSE_NONE, PASTE_SUBTRACT, 0), 1);
-  EXPECT_EQ(d.form(2, 1), "+(10.000000)-(A1*2)");
+  EXPECT_EQ(d.form(2, 1), "+(10)-(A1*2)");
   EXPECT_EQ(d.value(2, 1), 4);
   target = at(2, 2, 2, 2);   // a text target takes no arithmetic
   ASSERT_EQ(MultiPaste(d.ctx, &target, PASTE_ALL, TRANSPOSE_NONE, PASTE_ADD, 0), 1);

@@ -33,9 +33,10 @@ Compiled compile(SSX* ctx, const std::string& text, int col = 0, int row = 0, in
   return c;
 }
 
+// The edit form: the text that enters again as the same formula.
 std::string print(SSX* ctx, uint32_t id, int col = 0, int row = 0, int sheet = 0) {
   char out[FORM_TEXT_MAX + 1];
-  GetDspForm(ctx, id, out, col, row, sheet);
+  eGetDspForm(ctx, id, out, col, row, sheet);
   return out;
 }
 
@@ -118,6 +119,56 @@ TEST_F(Formulas, CorpusPrintsBackExactly) {
     ASSERT_NE(c.id, 0u) << text << " msg " << c.msg << " at " << c.pos;
     EXPECT_EQ(print(ctx, c.id, 3, 5, 0), text);
   }
+}
+
+// Marks every function token of a compiled formula as stored without its argument list.
+void markNoArgList(SSX* ctx, uint32_t id) {
+  auto* b = static_cast<unsigned char*>(ObjPtr(ctx, id));
+  const int32_t total = reinterpret_cast<const FormObj*>(b)->size;
+  for (int32_t at = FORM_TOKENS_AT; at + 4 <= total;) {
+    unsigned char* t = b + at;
+    const int k = TokWord(t, 0);
+    if (k == ZTK_END || k < 0 || k >= ZTK_KINDS) break;
+    if (k == ZTK_FUNC) SetTokWord(t, 3, FUNC_NO_ARGLIST);
+    at += k == ZTK_PART ? 4 : ZtkSizes[k];
+  }
+}
+
+// Display form: sheet names, general numbers; edit form: numbers as typed; file form:
+// sheet letters. A function stored without its argument list gets "()", one typed
+// without parentheses prints as typed.
+TEST_F(Formulas, DisplayEditAndFileFormsOfAFormula) {
+  const struct {
+    const char* text;
+    bool mark;
+    const char* display;
+    const char* edit;
+    const char* file;
+  } cases[] = {
+      {"+1.50*2", false, "+1.5*2", "+1.50*2", "+1.50*2"},
+      {"+Sales:A1+1", false, "+Sales:A1+1", "+Sales:A1+1", "+B:A1+1"},
+      {"+Sales:A1..Sales:B2", false, "+Sales:A1..Sales:B2", "+Sales:A1..Sales:B2", "+B:A1..B:B2"},
+      {"+PI*3", false, "+PI*3", "+PI*3", "+PI*3"},
+      {"+PI*4", true, "+PI()*4", "+PI()*4", "+PI()*4"},
+      {"+5-RAND", true, "+5-RAND()", "+5-RAND()", "+5-RAND()"},
+      {"+NOW()+6", true, "+NOW()+6", "+NOW()+6", "+NOW()+6"},
+      {"+ROUND(PI,7)", true, "+ROUND(PI(),7)", "+ROUND(PI(),7)", "+ROUND(PI(),7)"},
+  };
+  for (const auto& c : cases) {
+    Compiled f = compile(ctx, c.text, 3, 5, 0);
+    ASSERT_NE(f.id, 0u) << c.text << " msg " << f.msg;
+    if (c.mark) markNoArgList(ctx, f.id);
+    char out[FORM_TEXT_MAX + 1];
+    GetDspForm(ctx, f.id, out, 3, 5, 0);
+    EXPECT_STREQ(out, c.display) << c.text;
+    eGetDspForm(ctx, f.id, out, 3, 5, 0);
+    EXPECT_STREQ(out, c.edit) << c.text;
+    dGetDspForm(ctx, f.id, out, 3, 5, 0);
+    EXPECT_STREQ(out, c.file) << c.text;
+  }
+  char out[8] = "x";
+  EXPECT_EQ(GetDspForm(ctx, 0, out, 0, 0, 0), 0);
+  EXPECT_STREQ(out, "");
 }
 
 // A document of a language that groups thousands with ".": ";" separates arguments,

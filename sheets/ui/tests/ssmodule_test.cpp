@@ -18,6 +18,7 @@
 #include "dumpwrite.h"
 #include "uisvc.h"
 #include "kvhostsvc.h"
+#include "suitedirs.h"
 #include "kvshlib.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
@@ -88,7 +89,7 @@ TEST(ExportTable, SortedFoundByNameAndOnlyLaterEntriesMissing) {
   static_assert(std::size(all) == 65);
   const std::set<std::string> later = {
       "KvCreatePlates", "MarkAll", "SSSetCurWinFromWp", "SSJVGetCurwinId", "KvssJavaGetChart", "GetSSPathname",
-      "KelSSCalcGetCellRange", "KelbSSCall", "SSCmdStatus", "SSKelCopy", "SSKelInstall", "SSSetRmInfo",
+      "KelSSCalcGetCellRange", "KelbSSCall", "SSCmdStatus", "SSKelCopy", "SSSetRmInfo",
       "SSUpdateMenuBarInfo", "ssDoWinXferPaste", "ssMeasureInsetObject", "ssRenderAssociatedGraphic"};
   const KvShlibEntry* table = SSGetExportTable();
   EXPECT_EQ(ssExportTableReady(), 1);
@@ -358,6 +359,8 @@ TEST(Profile, SettingsFollowTheirRules) {
 
 // Options that leave no trace in a file: parsed by the task start-up itself.
 TEST(TaskOptions, WindowStateTitleAndSlot) {
+  // Under a display these starts check the edit line's fonts: the suite's.
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
   struct Row {
     std::vector<std::string> options;
     int winState, runHook, slot, keepTitle;
@@ -386,4 +389,5 @@ TEST(TaskOptions, WindowStateTitleAndSlot) {
   EXPECT_EQ(std::strlen(ctx->title), 1025u);
   EXPECT_STREQ(ctx->dispName, ctx->title);
   ssFreeSSXObj(ctx);
+  RuveCorvexDir = nullptr;
 }

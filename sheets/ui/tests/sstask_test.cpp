@@ -23,6 +23,7 @@
 #include "cellput.h"
 #include "kvhostsvc.h"
 #include "recalc.h"
+#include "ssthimble.h"
 #include "refparse.h"
 
 namespace {
@@ -344,4 +345,44 @@ TEST(TaskMain, AnotherSpreadsheetsWorkbookConvertsWithItsTexts) {
   // Cells whose format the SYLK lost still carry their value.
   EXPECT_EQ(ours[1][1], "3.14159");
   EXPECT_EQ(ours[4].size(), 2u);
+}
+
+// Batch work draws nothing and runs where no display is reachable; a start that would
+// show its window cannot go on without the edit line's fonts and says which failed.
+TEST(TaskMain, OnlyAStartThatShowsItsWindowNeedsTheEditFonts) {
+  TempDir dir;
+  writeDoc(dir / "book.ks", {{{0, 0, 0}, "hello"}});
+  for (const char* env : {"env DISPLAY=:1999", "env -u KVHOME"}) {
+    TaskRun batch = run("-w " + quote(dir / "a.kw") + " -f " + quote(dir / "book.ks"), env);
+    EXPECT_EQ(batch.status, 0) << batch.out;
+    EXPECT_NE(plain(dir, dir / "a.kw").find("hello"), std::string::npos) << env;
+    std::remove((dir / "a.kw").c_str());
+  }
+  // No server to load from, or (under the test's display) no font map to load by.
+  const std::string noFonts = std::getenv("DISPLAY") ? "env -u KVHOME" : "env DISPLAY=:1999";
+  TaskRun shown = run("-f " + quote(dir / "book.ks"), noFonts);
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find("Unable to load font. Aborting... Helvetica"), std::string::npos) << shown.out;
+}
+
+TEST(TaskMain, TheFirstEditFontThatFailsIsNamed) {
+  static std::string refused;
+  static std::vector<int> sizes;
+  const struct {
+    const char* refuse;
+    const char* named;
+  } cases[] = {{"", ""},
+               {"Helvetica", "Helvetica"},
+               {"Helvetica bold", "Helvetica bold"},
+               {"Zapf Dingbats bold", "Zapf Dingbats bold"}};
+  for (const auto& c : cases) {
+    refused = c.refuse;
+    sizes.clear();
+    auto loader = [](const char* face, int size, int bold) {
+      sizes.push_back(size);
+      return int(std::string(face) + (bold ? " bold" : "") != refused);
+    };
+    EXPECT_EQ(ssMissingEditFont(loader), c.named) << c.refuse;
+    for (int size : sizes) EXPECT_EQ(size, 12);
+  }
 }

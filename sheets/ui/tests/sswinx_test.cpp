@@ -56,7 +56,9 @@ Shown openWindow(const TempDir& dir, const std::string& profile, const std::stri
   std::ofstream(dir / "profile.txt") << "5368 : " << profile << "\n";
   setenv("KV_STANDALONE_PROFILE", (dir / "profile.txt").c_str(), 1);
   Child task = Fork([&] {
-    const std::string cmd = "exec " + std::string(KV_BIN_DIR) + "/kvhost run " + KV_LIB_DIR + "/libsheet.so " +
+    // The suite's fonts: a task that shows its window needs the edit line's fonts.
+    const std::string cmd = "KVHOME=" + std::string(KV_TEXTFONTS_SUITE) + " exec " + std::string(KV_BIN_DIR) +
+                            "/kvhost run " + KV_LIB_DIR + "/libsheet.so " +
                             options + " >/dev/null 2>&1";
     execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
   });
