@@ -23,6 +23,7 @@
 #include "kvusage.h"
 #include "rpcclient.h"
 #include "strfl.h"
+#include "xlsread.h"
 #include "xlsdump.h"
 #include "xlt.h"
 
@@ -372,7 +373,8 @@ void ssmain(int argc, char** argv) {
   LotUnsupportedFunc = UnsupportedFunc;
   LotUnsupportedExtRef = externalReference;
   LotFormulaFlag = &FormulaFlag;
-  std::string input;
+  std::string input, storage, stream;
+  int version = 8;
   sourceSS = 0;
   optind = 0;
   opterr = 0;
@@ -389,7 +391,11 @@ void ssmain(int argc, char** argv) {
       case 's': takeInput(1); break;
       case 'd': takeInput(2); break;
       case 'm': takeInput(10); break;
-      case 'e': case 'o': case 't': case 'v': break;
+      // The embedded workbook's storage and stream names, at most 15 characters.
+      case 'e': storage.assign(optarg, strnlen(optarg, 15)); break;
+      case 't': stream.assign(optarg, strnlen(optarg, 15)); break;
+      case 'v': version = std::atoi(optarg); break;
+      case 'o': break;
       case 'G': if (optarg) ChartFile = optarg; break;
       case 'E': ErrorFile = optarg; break;
       case 'X': KvStrflName = optarg; break;
@@ -407,7 +413,12 @@ void ssmain(int argc, char** argv) {
     LotToPellum(input);
     EXIT(0, nullptr);
   }
-  if (sourceSS == 5 || sourceSS == 10) EXIT(28676, nullptr);
+  if (sourceSS == 5 || sourceSS == 10) {
+    if (sourceSS == 5) XLSToPellum(input.c_str(), ChartFile.c_str(), ErrorFile.c_str());
+    else MSWEmbedXLSToPellum(input.c_str(), ChartFile.c_str(), ErrorFile.c_str(), storage.c_str(), stream.c_str(), version);
+    Aclosefile();
+    EXIT(0, nullptr);
+  }
   Acalcmode(0);
   Acalcorder(OutFP, 0, 0);
   curcell = CurCell{1, 1};

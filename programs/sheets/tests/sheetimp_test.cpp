@@ -663,33 +663,6 @@ TEST(Gnumeric, SylkAndDifFromSsconvertImportAndRecalculateToItsValues) {
 
 std::string DataFile(const char* name) { return std::string(KV_SHEETS_DATA) + "/" + name; }
 
-// The rows of a CSV text, a quoted field taken whole over its line breaks.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c != '"') field += c;
-      else if (i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
-      else quoted = false;
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(field), field.clear();
-    } else if (c == '\n') {
-      row.push_back(field), field.clear();
-      rows.push_back(row), row.clear();
-    } else if (c != '\r') {
-      field += c;
-    }
-  }
-  if (!field.empty() || !row.empty()) row.push_back(field), rows.push_back(row);
-  return rows;
-}
-
 std::string CellName(size_t col, size_t row) { return std::string(1, char('A' + col)) + std::to_string(row + 1); }
 
 // Every cell of the CSV is in the imported sheet with its text or its number, and

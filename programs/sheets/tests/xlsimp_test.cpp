@@ -1,0 +1,127 @@
+// The import program's Excel reader on workbooks that Gnumeric's ssconvert and
+// LibreOffice wrote and on the worksheets the export program writes: the dump,
+// loaded and recalculated by the spreadsheet's own reader, holds every cell as
+// python3-xlrd reads it; bad files end with their message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "impfixture.h"
+#include "ssconvert.h"
+#include "xlrdcells.h"
+
+namespace {
+
+using namespace impfixture;
+
+std::string XlsData(const char* name) { return std::string(KV_XLS_DATA) + "/" + name; }
+
+// The dump of a workbook loaded and recalculated, every cell compared with xlrd's;
+// the cells of skip are left out.
+void expectXlrdCells(const std::string& book, const std::string& dump, const std::vector<std::string>& skip) {
+  EvalSheet sheet;
+  ASSERT_EQ(LoadPellum(sheet.ctx, dump.c_str(), 0, 0, 0), 0) << ReadAll(dump);
+  sheet.recalc();
+  const std::vector<XlrdCell> cells = Xlrd(book);
+  ASSERT_GT(cells.size(), 20u) << book;
+  for (const XlrdCell& c : cells) {
+    const std::string a1 = A1(c.sheet, c.row, c.col);
+    if (std::find(skip.begin(), skip.end(), a1) != skip.end()) continue;
+    const CellObj* ours = sheet.cell(a1.c_str());
+    ASSERT_NE(ours, nullptr) << book << " " << a1;
+    switch (c.type) {
+      case 1: EXPECT_EQ(Latin1ToUtf8(sheet.text(a1.c_str())), c.text) << book << " " << a1; break;
+      case 2:
+      case 3:
+      case 4: EXPECT_NEAR(ours->value, c.number, 1e-9 * std::max(1.0, std::fabs(c.number))) << book << " " << a1; break;
+      case 5: EXPECT_TRUE(ours->kind >= 104 || sheet.text(a1.c_str()) == "ERROR" || sheet.text(a1.c_str()) == "NA")
+                  << book << " " << a1 << " " << ours->kind;
+              break;
+    }
+  }
+  // ssconvert's texts of the first sheet are the cells' texts.
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", book, dump + ".csv"}), 0);
+  const auto csv = ParseCsv(ReadAll(dump + ".csv"));
+  ASSERT_FALSE(csv.empty());
+  for (const XlrdCell& c : cells)
+    if (c.sheet == 0 && c.type == 1 && size_t(c.row) < csv.size() && size_t(c.col) < csv[size_t(c.row)].size()) {
+      const std::string a1 = A1(0, c.row, c.col);
+      if (std::find(skip.begin(), skip.end(), a1) == skip.end()) {
+        EXPECT_EQ(Latin1ToUtf8(sheet.text(a1.c_str())), csv[size_t(c.row)][size_t(c.col)]) << book << " " << a1;
+      }
+    }
+}
+
+TEST(ExcelPeers, WorkbooksOfEveryVersionReadAsXlrdReadsThem) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  TempDir dir;
+  // LibreOffice keeps no string result of a formula and writes #N/A and #DIV/0! as
+  // formulas (NA(), 1/0), which the spreadsheet computes again.
+  const struct { std::string file; std::vector<std::string> skip; } books[] = {
+      {dir / "book8.xls", {}}, {dir / "book7.xls", {}}, {XlsData("lo97.xls"), {"A:G7", "A:E2", "A:E1"}},
+      {dir / "funcs8.xls", {}}};
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", XlsData("book.gnumeric"), books[0].file}), 0);
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff7", XlsData("book.gnumeric"), books[1].file}), 0);
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", XlsData("funcs.gnumeric"), books[3].file}), 0);
+  for (const auto& book : books) {
+    // The README's command.
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "book.ks", "-G", dir / "book.graph", "-E",
+                                    dir / "book.side", "-x", book.file});
+    ASSERT_EQ(r.status, 0) << book.file << r.err;
+    expectXlrdCells(book.file, dir / "book.ks", book.skip);
+  }
+  // BIFF4 and BIFF3 worksheets of the export program: the first sheet's cells.
+  for (const char* version : {"-x4", "-x3"}) {
+    const std::string sheet = dir / (std::string("sheet") + version + ".xls");
+    const RunResult e = RunProgram({Program("sheetexp"), Strfl(), "-a", dir / "book.ks", version, sheet});
+    ASSERT_EQ(e.status, 0) << e.err;
+    Imported imported;
+    importInto("-x", sheet, dir / "sheet.ks", &imported);
+    expectXlrdCells(sheet, dir / "sheet.ks", {});
+  }
+}
+
+// A BIFF3 worksheet built record by record.
+struct XlsRecords {
+  std::string bytes;
+  XlsRecords& rec(int type, const std::string& body) {
+    bytes += char(type & 0xFF);
+    bytes += char(type >> 8);
+    bytes += char(body.size() & 0xFF);
+    bytes += char(body.size() >> 8);
+    bytes += body;
+    return *this;
+  }
+};
+std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+
+TEST(Excel, BadFilesEndWithTheirMessage) {
+  TempDir dir;
+  const std::string bof3 = XlsRecords().rec(0x0209, le16(0) + le16(16)).bytes;
+  const std::string number = XlsRecords().rec(0x0203, le16(0) + le16(0) + le16(15) + std::string(8, '\0')).bytes;
+  const struct { std::string bytes; int status; const char* message; } cases[] = {
+      {bof3 + XlsRecords().rec(0x2F, "key").bytes + number, 28686, "password-protected"},
+      {XlsRecords().rec(0x0809, le16(0x0500) + le16(5) + std::string(4, '\0')).bytes, 28679, ""},
+      {XlsRecords().rec(0x0009, le16(0) + le16(16)).bytes, 28683, "oldest version"},
+      {XlsRecords().rec(0x0209, le16(0) + le16(0x20)).bytes, 28673, ""},
+      {XlsRecords().rec(0x0209, le16(0) + le16(0x40)).bytes, 28674, ""},
+      {std::string("\xd0\xcf\x11\xe0 not a compound file"), 28676, "Not an Excel Workbook"},
+      // Cut short, and a body past the end: the cells before it are kept.
+      {bof3 + number + number.substr(0, 9), 0, ""},
+      {bof3 + number + "\x03\x02\xff\x7f" + "xx", 0, ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir / "bad.xls", c.bytes);
+    const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "bad.ks", "-x", dir / "bad.xls"});
+    EXPECT_EQ(r.status, c.status & 0xFF) << c.status << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.status << r.err;
+    if (c.status == 28686) {
+      EXPECT_EQ(ReadAll(dir / "bad.ks").find("A!A1"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
