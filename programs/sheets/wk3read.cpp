@@ -1,9 +1,409 @@
+// The three-dimensional Lotus reader: the file's records into the dump (bounds,
+// calculation, names, cell formats, one view per sheet and the sheets table before
+// the first cell, then the cells). Every body is read whole into a buffer checked
+// against its size, and every field is read only where the body holds it.
 #include "lotread.h"
 
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calcvalue.h"
+#include "codepage.h"
+#include "impdump.h"
+#include "lotform.h"
+#include "lotstack.h"
 #include "sheetimp.h"
+#include "strfl.h"
+#include "xlsdump.h"
+#include "xlt.h"
 
 namespace imp {
 
-void LotWK3ToKv(FILE*, const char*) { EXIT(28681, nullptr); }
+namespace {
+
+constexpr int kSheets = 256;
+
+struct Plane {
+  int defaultWidth = 9;
+  int widths[256] = {};
+  bool hidden[256] = {};
+  std::vector<int> titleRows, titleColumns;
+  std::vector<std::pair<int, int>> rowHeights;  // row from 0, height
+};
+
+struct Run {
+  int first, last;
+  LotCellFormat format;
+};
+
+struct Wk3State {
+  std::vector<Plane> planes = std::vector<Plane>(kSheets);
+  int firstSheet = 0, lastSheet = 0;
+  bool allFromFirst = false;
+  int codePage = 0;
+  int currentSheet = 0;
+  bool viewsWritten = false, formatsSeen = false;
+  std::vector<std::pair<int, std::string>> sheetNames;
+  std::vector<std::string> typefaces;
+  // The runs of each row given formats, for the rows that repeat another's.
+  std::map<std::pair<int, int>, std::vector<Run>> rows;
+} st;
+
+int u16(const unsigned char* b, int length, int at) { return at + 2 <= length ? b[at] | b[at + 1] << 8 : 0; }
+int u8(const unsigned char* b, int length, int at) { return at < length ? b[at] : 0; }
+std::string zText(const unsigned char* b, int length, int at) {
+  if (at >= length) return {};
+  return std::string(reinterpret_cast<const char*>(b + at), strnlen(reinterpret_cast<const char*>(b + at), size_t(length - at)));
+}
+
+int fileCodePage(int code) {
+  switch (code) {
+    case 1: return 850;
+    case 2: return 851;
+    case 3: return 862;
+    case 5: return 855;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// Characters from 128 by the file's code page; a character below 32 names the code
+// page of the next one (16 to 19 take one more). False when one had no equivalent.
+bool WK3Cvt8BitChars(std::string* text) {
+  std::string out;
+  bool all = true;
+  const std::string& s = *text;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int c = static_cast<unsigned char>(s[i]);
+    int page = st.codePage;
+    if (c < 32) {
+      page = fileCodePage(c);
+      if (c >= 16 && c <= 19) ++i;
+      if (++i >= s.size()) break;
+      c = static_cast<unsigned char>(s[i]);
+    }
+    if (c < 128) {
+      out += char(c);
+      continue;
+    }
+    const int mapped = Lookup8BitChar(c, page);
+    if (mapped) out += char(mapped);
+    else out += '?', all = false;
+  }
+  *text = out;
+  return all;
+}
+
+namespace {
+
+Plane& plane(int sheet) { return st.planes[size_t(sheet & 0xFF)]; }
+
+std::string sheetLetters(int sheet) {
+  char letters[8];
+  getCol(sheet, letters);
+  return letters;
+}
+
+// The visible columns, the widths, default width and row heights of a plane, in the
+// view's forms (three for the current view).
+void planeSettings(const Plane& p, bool current) {
+  bool hidden[256];
+  std::memcpy(hidden, p.hidden, sizeof hidden);
+  if (current) {
+    Avisrow3("1-9999");
+  } else if (!p.titleRows.empty()) {
+    int top = 0;
+    for (int r : p.titleRows) top = std::max(top, r);
+    Avisrow((std::to_string(top + 1) + "-16000").c_str());
+    for (int r : p.titleRows) ATitleRow(OutFP, std::to_string(r).c_str());
+  } else {
+    Avisrow("1-16000");
+  }
+  if (!current)
+    for (int c : p.titleColumns) ATitleCol(OutFP, sheetLetters(c).c_str());
+  PrintvisCol(hidden, current ? +[](const char* t) { Aviscol3(t); } : +[](const char* t) { Aviscol(t); });
+  for (int c = 0; c < 255;) {
+    int e = c;
+    while (e + 1 < 255 && p.widths[e + 1] == p.widths[c]) ++e;
+    if (p.widths[c] > 0) {
+      if (current) Acolwidth3(OutFP, c, e, p.widths[c]);
+      else Acolwidth(OutFP, c, e, p.widths[c]);
+    }
+    c = e + 1;
+  }
+  if (current) Adefcolwidth3(p.defaultWidth);
+  else Adefcolwidth(p.defaultWidth);
+  for (const auto& [row, height] : p.rowHeights) {
+    if (current) Arowheight3(OutFP, row + 1, height);
+    else Arowheight(OutFP, row + 1, height);
+  }
+}
+
+void writeViews() {
+  if (st.viewsWritten) return;
+  st.viewsWritten = true;
+  if (!st.sheetNames.empty()) {
+    AdumpPTBegin(OutFP);
+    for (const auto& [sheet, name] : st.sheetNames) AdumpPlateName(OutFP, sheetLetters(sheet).c_str(), name.c_str());
+    AdumpPTEnd(OutFP);
+  }
+  auto settingsOf = [](int sheet) -> const Plane& { return st.allFromFirst ? plane(0) : plane(sheet); };
+  const char* current = XLT("Current");
+  Astartview3(current);
+  planeSettings(settingsOf(st.currentSheet), true);
+  Aendview3(current);
+  // Sheets past the per-sheet tables have no view of their own.
+  for (int s = 0; s <= st.lastSheet && s < kSheets; ++s) {
+    const std::string name = sheetLetters(s) + ":";
+    Astartview(name.c_str());
+    planeSettings(settingsOf(s), false);
+    Aendview(name.c_str());
+  }
+}
+
+void writeTypefaces() {
+  AdumpTFBegin(OutFP);
+  if (st.typefaces.empty()) AdumpTypeFace(OutFP, "Helvetica");
+  for (const std::string& t : st.typefaces) AdumpTypeFace(OutFP, t.c_str());
+  AdumpTFEnd(OutFP);
+}
+
+LotCellFormat formatOf(const unsigned char* bytes) {
+  unsigned char f[5] = {};
+  ReadFRMT(bytes, f);
+  LotCellFormat format;
+  format.format = bytes[0];
+  format.flags = f[1] & 0x17;
+  return format;
+}
+
+void formatRecord(const unsigned char* b, int length) {
+  if (!st.formatsSeen) {
+    st.formatsSeen = true;
+    Adefkvcolormap(OutFP);
+    writeTypefaces();
+  }
+  if (length < 4) return;
+  const int sheet = b[0], kind = b[1], row = u16(b, length, 2);
+  if (kind == 1) {
+    if (length < 8) return;
+    const LotCellFormat format = formatOf(b + 4);
+    LotWK3SetDefault(sheet, format);
+    if (sheet == 0) {
+      if (length >= 10) AdefLabelstyle(char(u16(b, length, 8)));
+      std::string attrs;
+      bool date;
+      LotWK3DumpFRMT(&attrs, format, 0, &date, false);
+      // The style part only, as the two-dimensional reader writes it.
+      const size_t open = attrs.find('(');
+      if (open != std::string::npos) Adeffmt(OutFP, attrs.substr(open + 1, attrs.find('|', open) - open - 1).c_str());
+    }
+    return;
+  }
+  if (kind == 2) {
+    const auto from = st.rows.find({u16(b, length, 4) & 0xFF, u16(b, length, 6)});
+    if (from == st.rows.end()) return;
+    const std::vector<Run> runs = from->second;
+    for (const Run& r : runs) LotWK3AddRun(sheet, row, r.first, r.last, r.format);
+    st.rows[{sheet, row}] = runs;
+    return;
+  }
+  std::vector<Run>& runs = st.rows[{sheet, row}];
+  int column = 0;
+  for (int at = 4; at + 4 <= length && column < 256;) {
+    const bool repeated = b[at + 3] & 0x80;
+    if (repeated && at + 5 > length) break;
+    const int count = repeated ? b[at + 4] : 0;
+    const Run run{column, column + count, formatOf(b + at)};
+    LotWK3AddRun(sheet, row, run.first, run.last, run.format);
+    runs.push_back(run);
+    column = run.last + 1;
+    at += repeated ? 5 : 4;
+  }
+}
+
+void userRange(const unsigned char* b, int length) {
+  if (length < 26 || u16(b, length, 0) != 0) return;
+  std::string name = zText(b, std::min(length, 18), 2);
+  if (!WK3Cvt8BitChars(&name)) Ermsg_1(MessageWith(28691, name.c_str()).c_str(), 0, -1, -1, -1, 0);
+  LotCellCoord a{}, z{};
+  ReadCELLCOORD(b + 18, &a);
+  ReadCELLCOORD(b + 22, &z);
+  if (LotBadrange(name.c_str()) || LotNmscan(name.c_str())) {
+    const std::string now = LotRenbadrng(name.c_str());
+    const std::string text = std::string(QuickGetStr(27897)) + ": " + name + ", " + now;
+    Ermsg_1(text.c_str(), 0, -1, -1, -1, 0);
+    name = now;
+  }
+  LotAddlist(name.c_str(), LotCorner{a.row, a.sheet, a.column}, LotCorner{z.row, z.sheet, z.column});
+  char range[64];
+  Rangerepr(a.sheet, 0, a.column, 0, a.row, 0, z.sheet, 0, z.column, 0, z.row, 0, range, ':');
+  A3Drangerec(range, name.c_str());
+}
+
+void extendedFormat(const unsigned char* b, int length) {
+  switch (u16(b, length, 0)) {
+    case 2007: {
+      Plane& p = plane(u8(b, length, 2));
+      for (int at = 4; at + 4 <= length; at += 8) p.rowHeights.emplace_back(u16(b, length, at), u16(b, length, at + 2) >> 5);
+      break;
+    }
+    case 4080: {
+      const std::string face = zText(b, length, 21);
+      bool known = false;
+      for (const std::string& t : st.typefaces) known = known || t == face;
+      if (!face.empty() && !known) st.typefaces.push_back(face);
+      break;
+    }
+    case 14000:
+      if (length > 4) st.sheetNames.emplace_back(u16(b, length, 2), zText(b, length, 4));
+      break;
+    default:
+      break;
+  }
+}
+
+void dumpCell(int opcode, const unsigned char* b, int length) {
+  if (length < 4) return;
+  writeViews();
+  LotCellCoord cell{};
+  ReadCELLCOORD(b, &cell);
+  LotCellFormat format;
+  LotWK3GetCellFRMT(cell, &format);
+  std::string line, value;
+  bool date = false;
+  char prefix = 0;
+  double number = 0;
+  if (opcode == 0x16) {
+    std::string label = zText(b, length, 4);
+    prefix = label.empty() ? '\'' : label[0];
+    value = label.empty() ? "" : label.substr(1);
+    if (!WK3Cvt8BitChars(&value)) Ermsg_1(QuickGetStr(28690), 0, cell.row, cell.column, cell.sheet, 0);
+  } else if (opcode == 0x17) {
+    if (length < 14) return;
+    int special = 0;
+    ReadTREAL(b + 4, &number, &special);
+  } else if (opcode == 0x18) {
+    if (length < 6) return;
+    ReadSNUM(b + 4, &number);
+  }
+  LotWK3DumpFRMT(&line, format, prefix, &date, false);
+  if (opcode == 0x14) number = sSPLERROR;  // error and not-available cells keep those values
+  else if (opcode == 0x15) number = sSPLNA;
+  else if (date && number > 59) number -= 1;
+  if (opcode != 0x16) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", number);
+    value = text;
+  }
+  char address[32];
+  Cellrepr(cell.sheet, 0, cell.column, 0, cell.row, 0, address, '!');
+  line += address;
+  line += ": " + value;
+  Aprintline(OutFP, line.c_str());
+}
+
+}  // namespace
+
+void LotWK3ToKv(FILE* file, const char*) {
+  st = Wk3State{};
+  LotWK3ResetFormats();
+  LotResetFormulaState();
+  LotInitlist();
+  std::vector<unsigned char> body(kLotBodyMax);
+  for (;;) {
+    int length = 0;
+    const int opcode = ReadRecHeader_FileStat(file, &length, nullptr);
+    // The file ends before its EOF record.
+    if (opcode < 0) EXIT(27879, QuickGetStr(27894));
+    if (length > kLotBodyMax || ReadRecBody(file, body.data(), length) != 1) EXIT(28679, nullptr);
+    const unsigned char* b = body.data();
+    if (!OutFP && opcode != 0x00) continue;
+    switch (opcode) {
+      case 0x00: {
+        if (OutFP || length < 14) break;
+        if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
+        LotCellCoord first{}, last{};
+        ReadCELLCOORD(b + 4, &first);
+        ReadCELLCOORD(b + 8, &last);
+        Aboundsrec(first.sheet, first.column, first.row, last.sheet, last.column, last.row);
+        st.firstSheet = first.sheet;
+        st.lastSheet = last.sheet;
+        st.codePage = fileCodePage(b[12]);
+        st.allFromFirst = b[13] & 0x04;
+        break;
+      }
+      case 0x01:
+        writeViews();
+        return;
+      case 0x02:
+        EXIT(28686, nullptr);
+      case 0x03:
+        if (length >= 6) {
+          Acalcmode(u16(b, length, 0) == 0 ? 1 : 0);
+          Acalcorder(OutFP, u16(b, length, 2), u16(b, length, 4));
+        }
+        break;
+      case 0x04: {
+        LotCellFormat special;
+        special.format = 0x71;
+        for (int s = 0; s < kSheets; ++s) LotWK3SetDefault(s, special);
+        break;
+      }
+      case 0x05: {
+        if (length < 15) break;
+        st.currentSheet = b[0];
+        if (b[0] == 0) {
+          char cursor[32];
+          Cellrepr(0, 0, b[6], 0, u16(b, length, 4), 0, cursor, ':');
+          Acursorpos(OutFP, cursor);
+        }
+        Plane& p = plane(b[0]);
+        for (int i = 0; i < b[13] && b[12] + i < 256; ++i) {
+          p.titleColumns.push_back(b[12] + i);
+          p.hidden[b[12] + i] = true;
+        }
+        for (int i = 0; i < b[14]; ++i) p.titleRows.push_back(u16(b, length, 10) + i);
+        break;
+      }
+      case 0x06:
+        if (length >= 5) plane(b[0]).defaultWidth = b[4];
+        break;
+      case 0x07:
+        for (int at = 4; at + 2 <= length; at += 2) plane(b[0]).widths[b[at]] = b[at + 1];
+        break;
+      case 0x08:
+        for (int at = 4; at < length; ++at) plane(b[0]).hidden[b[at]] = true;
+        break;
+      case 0x09:
+        userRange(b, length);
+        break;
+      case 0x0D:
+        if (length >= 18) LotProtectionOn = u16(b, length, 16) == 0;
+        break;
+      case 0x13:
+        formatRecord(b, length);
+        break;
+      case 0x14: case 0x15: case 0x16: case 0x17: case 0x18:
+        dumpCell(opcode, b, length);
+        break;
+      case 0x19: {
+        writeViews();
+        const std::string line = LotWK3_FORMULACELL(b, length, file);
+        if (!line.empty()) Aprintline(OutFP, line.c_str());
+        break;
+      }
+      case 0x1B:
+        extendedFormat(b, length);
+        break;
+      default:
+        break;
+    }
+  }
+}
 
 }  // namespace imp

@@ -3,6 +3,8 @@
 // same files read by Gnumeric's ssconvert and libwps's wks2csv.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,6 +176,88 @@ TEST(LotusWk1, BadFilesEndWithTheirMessage) {
   }
 }
 
+// A 10-byte extended real of the three-dimensional files.
+std::string treal(double v) {
+  int e = 0;
+  const double m = std::frexp(std::fabs(v), &e);
+  const uint64_t mantissa = v == 0 ? 0 : uint64_t(std::ldexp(m, 64));
+  const int exponent = v == 0 ? 0 : (e - 1 + 16383) | (v < 0 ? 0x8000 : 0);
+  std::string b;
+  for (int i = 0; i < 8; ++i) b += char((mantissa >> (8 * i)) & 0xFF);
+  return b + le16(exponent);
+}
+std::string bytes(std::initializer_list<int> values) {
+  std::string b;
+  for (int v : values) b += char(v);
+  return b;
+}
+// Row, sheet, column.
+std::string coord(int sheet, int column, int row) { return le16(row) + char(sheet) + char(column); }
+
+std::string wk3File(bool sealed) {
+  LotFile f;
+  f.rec(0, le16(0x1000) + le16(0) + coord(0, 0, 0) + coord(0, 7, 9) + std::string(14, '\0'));
+  if (sealed) f.rec(0x0D, std::string(16, 'k') + le16(0) + std::string(4, '\0'));
+  std::string xf14000 = le16(14000) + le16(0) + "Plan" + std::string(1, '\0');
+  f.rec(0x04, "")
+      .rec(0x08, std::string(4, '\0') + "\3\4\5")
+      .rec(0x07, std::string(4, '\0') + "\1\x0c")
+      .rec(0x13, bytes({0, 0}) + le16(1) + bytes({0x02, 0, 0, 0, 0x82, 0, 0, 0}))
+      .rec(0x13, bytes({0, 2}) + le16(2) + le16(0) + le16(1))  // row 3 repeats row 2
+      .rec(0x13, bytes({0, 0}) + le16(3) + bytes({0x72, 0, 0, 0x80, 1}))
+      .rec(0x1B, xf14000)
+      .rec(0x09, le16(0) + text("total", 16) + coord(0, 0, 0) + coord(0, 0, 4))
+      .rec(0x16, coord(0, 0, 0) + "^Total" + std::string(1, '\0'))
+      .rec(0x17, coord(0, 0, 1) + treal(2.5))
+      .rec(0x17, coord(0, 1, 1) + treal(3))
+      .rec(0x18, coord(0, 0, 2) + le16(4 << 1))
+      .rec(0x17, coord(0, 0, 3) + treal(60))
+      .rec(0x17, coord(0, 1, 3) + treal(59))
+      .rec(0x14, coord(0, 2, 0))
+      .rec(0x15, coord(0, 2, 1))
+      .rec(0x01, "");
+  return f.bytes;
+}
+
+TEST(LotusWk3, RecordsWorkedExamples) {
+  TempDir dir;
+  for (bool sealed : {true, false}) {
+    const RunResult r = importLotus(dir, wk3File(sealed));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string dump = ReadAll(dir / "out.ks");
+    for (const char* line : {"Top Left: A:A1\nBottom Right Corner A:H10\n", "TYPEFACE TABLE\nHelvetica\nEND TYPEFACE TABLE\n",
+                             "SHEETS TABLE\nSheet A ~Plan~\nEND SHEETS TABLE\n",
+                             "View Columns Visible: A-C\nView Columns Visible: G-ZZ\n", "View Column Widths: B:12 \n",
+                             "Named Range, Name: .total. Coordinate: A:A1..A:A5\n", "(',3||) A!A1: Total\n",
+                             "(F2||) A!A2: 2.5\n", "(F2||) A!A3: 4\n", "(D3||) A!A4: 59\n", "(D3||) A!B4: 59\n"})
+      EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+    // Protection marks only in a sealed file.
+    EXPECT_NE(dump.find(sealed ? "P (F2||) A!B2: 3\n" : "\n(F2||) A!B2: 3\n"), std::string::npos) << dump;
+    EvalSheet sheet;
+    ASSERT_EQ(LoadPellum(sheet.ctx, (dir / "out.ks").c_str(), 0, 0, 0), 0) << dump;
+    EXPECT_EQ(sheet.cell("C1")->kind, SS_KIND_ERROR);
+    EXPECT_EQ(sheet.cell("C2")->kind, SS_KIND_NA);
+  }
+}
+
+TEST(LotusWk3, BadFilesEndWithTheirMessage) {
+  TempDir dir;
+  const std::string whole = wk3File(false);
+  const std::string bof = whole.substr(0, 4 + 26);
+  std::string past = bof + "\x16" + std::string(1, '\0') + le16(30000) + std::string(30000, 'x');
+  const struct { std::string bytes; int status; const char* message; } cases[] = {
+      {bof + LotFile().rec(0x02, "pw").bytes, 28686, "password-protected"},
+      {past, 28679, ""},
+      {whole.substr(0, whole.size() - 6), 28679, ""},
+      {whole.substr(0, whole.size() - 4), 27879, "Unexpected end of the Lotus file"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = importLotus(dir, c.bytes);
+    EXPECT_EQ(r.status, c.status & 0xFF) << c.status << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 // A workbook of numbers, texts and formulas goes to SYLK through ssconvert, into a
 // dump, out as WK1 and WK3 through the export program, and back in: every cell
 // equals what ssconvert and wks2csv read in the Lotus files.
@@ -183,7 +267,7 @@ TEST(LotusPeers, ExportedFilesReadBackAsThePeersReadThem) {
   WriteFile(dir / "book.gnumeric", kWorkbook);
   ASSERT_EQ(runTool({"/usr/bin/ssconvert", dir / "book.gnumeric", dir / "book.slk"}), 0);
   ASSERT_EQ(RunProgram({Bin(), "-z", Strfl(), "-a", dir / "book.ks", "-s", dir / "book.slk"}).status, 0);
-  for (const char* kind : {"-l"}) {
+  for (const char* kind : {"-l", "-3"}) {
     const std::string lotus = dir / (std::string("book") + kind + ".wk");
     const RunResult exp = RunProgram({Program("sheetexp"), Strfl(), "-a", dir / "book.ks", kind, lotus});
     ASSERT_EQ(exp.status, 0) << exp.err;
