@@ -151,6 +151,7 @@ void runWorkbook(XlsRun& run, OleHandle* stream, int forcedVersion) {
   st->biff5 = 1;
   st->biff8 = loop == 8;
   XLSToKv(loop, st);
+  hostStatus(int(fileSize), 0, nullptr);
 }
 
 }  // namespace
@@ -184,6 +185,7 @@ void XLSToPellum(const char* input, const char* graph, const char* sideName) {
   st->stream = plainStream(run, start);
   st->streamSize = OleGetStreamSize(st->stream);
   XLSToKv(st->biff4 ? 4 : 3, st);
+  hostStatus(int(st->streamSize), 0, nullptr);
 }
 
 void MSWEmbedXLSToPellum(const char* document, const char* graph, const char* sideName, const char* storage,
