@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "impfixture.h"
@@ -81,6 +82,37 @@ TEST(ExcelPeers, WorkbooksOfEveryVersionReadAsXlrdReadsThem) {
     Imported imported;
     importInto("-x", sheet, dir / "sheet.ks", &imported);
     expectXlrdCells(sheet, dir / "sheet.ks", {});
+  }
+}
+
+// A workbook embedded in a Word document: the cells of its sheet, and each missing
+// part of the way to it ends the import with its message.
+TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {
+  TempDir dir;
+  const std::string memo = std::string(KV_SHEETS_DATA) + "/memo.doc";
+  // The README's command, with the storage LibreOffice gave the object.
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "memo.ks", "-m", memo, "-e", "_2147483647", "-t",
+                                  "Workbook", "-v", "8"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EvalSheet sheet;
+  ASSERT_EQ(LoadPellum(sheet.ctx, (dir / "memo.ks").c_str(), 0, 0, 0), 0) << ReadAll(dir / "memo.ks");
+  sheet.recalc();
+  for (const auto& [at, text] : {std::pair{"A1", "item"}, {"B1", "cost"}, {"A2", "pens"}, {"A4", "total"}})
+    EXPECT_EQ(sheet.text(at), text) << at;
+  EXPECT_DOUBLE_EQ(sheet.num("B2"), 2.5);
+  EXPECT_DOUBLE_EQ(sheet.num("B4"), 6.5);
+  EXPECT_EQ(sheet.kind("B4"), SS_KIND_FORM_NUM);
+  EXPECT_NE(ReadAll(dir / "memo.ks").find("~Costs~"), std::string::npos);
+  const struct { std::string file, storage, stream; const char* message; } bad[] = {
+      {memo, "_1", "Workbook", "Could not find PIC structure."},
+      {memo, "_2147483647", "Book", "Could not find an embedded Excel file."},
+      {XlsData("lo97.xls"), "_1", "Workbook", "Could not find Word Document."},
+  };
+  for (const auto& b : bad) {
+    const RunResult e = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "bad.ks", "-m", b.file, "-e", b.storage, "-t",
+                                    b.stream, "-v", "8"});
+    EXPECT_EQ(e.status, 28676 & 0xFF) << e.err;
+    EXPECT_NE(e.err.find(b.message), std::string::npos) << e.err;
   }
 }
 
