@@ -73,8 +73,10 @@ struct XlsRun {
   FILE* chart = nullptr;
   FILE* side = nullptr;
   ~XlsRun() {
-    for (auto it = handles.rbegin(); it != handles.rend(); ++it) CloseStream(*it);
-    if (temp) CloseOleStgTemp(temp);
+    // Storages are no streams: their handles are released as handles.
+    for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+      if (CloseStream(*it) < 0) OleGlobalDestructor(*it);
+    if (temp) OleGlobalDestructor(temp);
     if (plain) std::fclose(plain);
     if (chart) std::fclose(chart);
     if (side) std::fclose(side);
