@@ -18,6 +18,7 @@
 #include "sheetimp.h"
 #include "stg.h"
 #include "strfl.h"
+#include "xlschart.h"
 #include "xlsstate.h"
 #include "xlt.h"
 
@@ -93,6 +94,7 @@ struct XlsRun {
     st->typefaces.assign(1, "Arial");
     st->out = OutFP;
     st->records[0x2F].biff8 = st->records[0x2F].biff5 = st->records[0x2F].biff34 = filePassword;
+    XlsChartsInto(chart, st.get());
   }
   // The graph and side files, each made anew when named.
   void openSideFiles(const char* graph, const char* sideName) {

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "impfixture.h"
+#include "imputil.h"
+#include "oleaccess.h"
+#include "stg.h"
+#include "xlt.h"
 #include "ssconvert.h"
 #include "xlrdcells.h"
 
@@ -129,6 +134,92 @@ struct XlsRecords {
   }
 };
 std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+
+std::string le32(long v) { return le16(int(v & 0xFFFF)) + le16(int((v >> 16) & 0xFFFF)); }
+std::string bytes8(double v) {
+  std::string b(8, '\0');
+  std::memcpy(b.data(), &v, 8);
+  return b;
+}
+
+// A BIFF8 workbook stream in a compound file of its own.
+void writeBook(const std::string& path, const std::string& stream) {
+  ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
+  table[16].func = reinterpret_cast<OleGenericFunc>(&StgCreateDocfile);
+  table[17].func = reinterpret_cast<OleGenericFunc>(&WidenLatin1);
+  LoadOleExportFuncsC(table);
+  OleHandle* h = CreateOle(path.c_str(), "Workbook");
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(WriteOle(h, uint32_t(stream.size()), stream.data()), int(stream.size()));
+  CloseStream(h);
+}
+
+// A worksheet with an embedded stacked horizontal bar chart, and a chart sheet: the
+// graph file's lines for each.
+TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
+  TempDir dir;
+  const std::string bof8 = le16(0x600) + le16(5) + std::string(12, '\0');
+  auto bof = [](int type) { return le16(0x600) + le16(type) + std::string(12, '\0'); };
+  auto sheet = [](const std::string& name, int kind) {
+    return le32(0) + char(0) + char(kind) + char(name.size()) + char(0) + name;
+  };
+  // Relative references to column A, rows 1 to 3, and to B1.
+  const std::string area = std::string(1, '\x25') + le16(0) + le16(2) + le16(0xC000) + le16(0xC000);
+  const std::string cellB1 = std::string(1, '\x24') + le16(0) + le16(0xC001);
+  auto ai = [](int id, int type, const std::string& tokens) {
+    return std::string{char(id), char(type)} + le16(0) + le16(0) + le16(int(tokens.size())) + tokens;
+  };
+  std::string anchor = le16(2) + le16(512) + le16(1) + le16(0) + le16(9) + le16(0) + le16(15) + le16(256);
+  XlsRecords w;
+  w.rec(0x0809, bof8).rec(0x85, sheet("Data", 0)).rec(0x85, sheet("Graph", 2)).rec(0x0A, "");
+  w.rec(0x0809, bof(0x10));
+  for (int r = 0; r < 3; ++r) w.rec(0x0203, le16(r) + le16(0) + le16(15) + bytes8(r + 1));
+  w.rec(0xEC, std::string(30, '\0') + anchor + std::string(8, '\0'))
+      .rec(0x0809, bof(0x20))
+      .rec(0x1002, le32(0) + le32(0) + le32(7200) + le32(4320))
+      .rec(0x1033, "")
+      .rec(0x1003, std::string(12, '\0'))
+      .rec(0x1033, "")
+      .rec(0x1051, ai(0, 1, ""))
+      .rec(0x100D, le16(0) + char(5) + char(0) + "Sales")
+      .rec(0x1051, ai(1, 2, area))
+      .rec(0x1051, ai(2, 2, area))
+      .rec(0x1034, "")
+      .rec(0x1034, "")
+      .rec(0x1014, std::string(20, '\0'))  // the chart group: the legend texts so far are done
+      .rec(0x1017, le16(0) + le16(0) + le16(3))
+      .rec(0x1051, ai(0, 2, cellB1))
+      .rec(0x1027, le16(1) + le16(0) + le16(0))
+      .rec(0x0A, "")
+      .rec(0x0A, "");
+  w.rec(0x0809, bof(0x20))
+      .rec(0x1002, le32(0) + le32(0) + le32(1440) + le32(1440))
+      .rec(0x1033, "")
+      .rec(0x1003, std::string(12, '\0'))
+      .rec(0x1033, "")
+      .rec(0x1051, ai(1, 2, area))
+      .rec(0x1034, "")
+      .rec(0x1034, "")
+      .rec(0x1018, le16(0))
+      .rec(0x9999 & 0x10FF, "past the chart table")
+      .rec(0x0A, "");
+  writeBook(dir / "chart.xls", w.bytes);
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "chart.ks", "-G", dir / "chart.graph", "-x",
+                                  dir / "chart.xls"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(dir / "chart.graph"),
+            "Chart Name:Chart\nChart Top Left:A:C2\nChart Bottom Right:A:J16\nChart Top Left X Position:0.50\n"
+            "Chart Top Left Y Position:0.00\nChart Bottom Right X Position:0.00\nChart Bottom Right Y Position:0.25\n"
+            "Chart Width:5000\nChart Height:3000\nChart Legend#0:Sales\nChart Group:A:A1..A:A3\n"
+            "Chart Axis Labels:A:A1..A:A3\nChart Type:Bar2\nChart Title:A:B1\nChart End\n"
+            "Chart Name:Chart1\nChart Top Left:B:A1\nChart Bottom Right:B:I22\nChart Top Left X Position:0.00\n"
+            "Chart Top Left Y Position:0.00\nChart Bottom Right X Position:0.00\nChart Bottom Right Y Position:0.00\n"
+            "Chart Width:1000\nChart Height:1000\nChart Group:B:A1..B:A3\nChart Type:Line1\nChart End\n");
+  // The worksheet's cells are still there, and a chart cut short ends the import.
+  EXPECT_NE(ReadAll(dir / "chart.ks").find("A!A3: 3"), std::string::npos);
+  writeBook(dir / "cut.xls", w.bytes.substr(0, w.bytes.size() - 30));
+  EXPECT_EQ(RunProgram({Bin(), "-z", Strfl(), "-a", dir / "cut.ks", "-x", dir / "cut.xls"}).status, 28679 & 0xFF);
+}
 
 TEST(Excel, BadFilesEndWithTheirMessage) {
   TempDir dir;
