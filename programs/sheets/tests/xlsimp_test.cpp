@@ -155,7 +155,7 @@ void writeBook(const std::string& path, const std::string& stream) {
 }
 
 // A worksheet with an embedded stacked horizontal bar chart, and a chart sheet: the
-// graph file's lines for each.
+// graph file's lines for each; the worksheet's own records around the chart.
 TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
   TempDir dir;
   const std::string bof8 = le16(0x600) + le16(5) + std::string(12, '\0');
@@ -171,9 +171,10 @@ TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
   };
   std::string anchor = le16(2) + le16(512) + le16(1) + le16(0) + le16(9) + le16(0) + le16(15) + le16(256);
   XlsRecords w;
-  w.rec(0x0809, bof8).rec(0x85, sheet("Data", 0)).rec(0x85, sheet("Graph", 2)).rec(0x0A, "");
+  w.rec(0x0809, bof8).rec(0x85, sheet("2001 Plan", 0)).rec(0x85, sheet("Graph", 2)).rec(0x0A, "");
   w.rec(0x0809, bof(0x10));
   for (int r = 0; r < 3; ++r) w.rec(0x0203, le16(r) + le16(0) + le16(15) + bytes8(r + 1));
+  w.rec(0xFD, le16(5) + le16(0) + le16(15) + le32(7));  // a shared string the workbook has no table for
   w.rec(0xEC, std::string(30, '\0') + anchor + std::string(8, '\0'))
       .rec(0x0809, bof(0x20))
       .rec(0x1002, le32(0) + le32(0) + le32(7200) + le32(4320))
@@ -215,8 +216,14 @@ TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
             "Chart Name:Chart1\nChart Top Left:B:A1\nChart Bottom Right:B:I22\nChart Top Left X Position:0.00\n"
             "Chart Top Left Y Position:0.00\nChart Bottom Right X Position:0.00\nChart Bottom Right Y Position:0.00\n"
             "Chart Width:1000\nChart Height:1000\nChart Group:B:A1..B:A3\nChart Type:Line1\nChart End\n");
-  // The worksheet's cells are still there, and a chart cut short ends the import.
-  EXPECT_NE(ReadAll(dir / "chart.ks").find("A!A3: 3"), std::string::npos);
+  // The worksheet's cells are still there; a sheet name beginning with digits gets
+  // a prefix; a shared string past the table is an empty text, with a report.
+  const std::string dump = ReadAll(dir / "chart.ks");
+  EXPECT_NE(dump.find("A!A3: 3"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("~___2001 Plan~"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("A!A6: \n"), std::string::npos) << dump;
+  EXPECT_NE(r.err.find("Shared string missing"), std::string::npos) << r.err;
+  // A chart cut short ends the import.
   writeBook(dir / "cut.xls", w.bytes.substr(0, w.bytes.size() - 30));
   EXPECT_EQ(RunProgram({Bin(), "-z", Strfl(), "-a", dir / "cut.ks", "-x", dir / "cut.xls"}).status, 28679 & 0xFF);
 }
