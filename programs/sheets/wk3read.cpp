@@ -50,6 +50,12 @@ struct Wk3State {
   std::vector<std::string> typefaces;
   // The runs of each row given formats, for the rows that repeat another's.
   std::map<std::pair<int, int>, std::vector<Run>> rows;
+  // The graph file, opened at the first graph record, and each chart's lines by its
+  // number; where the next chart is placed.
+  std::string chartName;
+  FILE* chart = nullptr;
+  std::map<int, std::string> charts;
+  int chartColumn = 0, chartRow = 0;
 } st;
 
 int u16(const unsigned char* b, int length, int at) { return at + 2 <= length ? b[at] | b[at + 1] << 8 : 0; }
@@ -267,6 +273,94 @@ void extendedFormat(const unsigned char* b, int length) {
   }
 }
 
+// ---- graphs ----------------------------------------------------------------------
+
+bool openChart() {
+  if (st.chart) return true;
+  if (st.chartName.empty()) return false;  // no graph file asked for: the graphs are left out
+  st.chart = std::fopen(st.chartName.c_str(), "w+");
+  if (!st.chart) EXIT(28680, nullptr);
+  return true;
+}
+
+void WK3ChartLine(const char* key, const std::string& value, int chart) {
+  st.charts[chart] += std::string(key) + ":" + value + "\n";
+}
+void WK3ChartGroupLine(const char* key, int index, const std::string& value, int chart) {
+  st.charts[chart] += std::string(key) + "#" + std::to_string(index) + ":" + value + "\n";
+}
+
+void systemRange(const unsigned char* b, int length) {
+  if (length < 26 || u16(b, length, 0) != 0 || b[2] != 25 || b[4] != 'G' || b[3] < 2 || !openChart()) return;
+  const int chart = b[3], letter = b[5], n = b[6];
+  LotCellCoord a{}, z{};
+  ReadCELLCOORD(b + 18, &a);
+  ReadCELLCOORD(b + 22, &z);
+  char range[64];
+  Rangerepr(a.sheet, 0, a.column, 0, a.row, 0, z.sheet, 0, z.column, 0, z.row, 0, range, ':');
+  if ((letter == 'G' || letter == 'H') && n != 0) {
+    const int base = letter == 'G' ? 29 : 27, first = letter == 'G' ? 6 : 12;
+    if (n < base) return;
+    const int index = (n - base) / 5 + first;
+    if ((n - base) % 5 == 0) WK3ChartGroupLine("Chart Group Num", index, range, chart);
+    else if ((n - base - 1) % 5 == 0) WK3ChartGroupLine("Chart Axis Label", index, range, chart);
+    else if ((n - base - 4) % 5 == 0) WK3ChartGroupLine("Chart Legend", index, range, chart);
+    return;
+  }
+  if (letter >= '9' && letter <= '>') WK3ChartGroupLine("Chart Group Num", letter - '9', range, chart);
+  else if (letter == '?') WK3ChartLine("Chart X Group", range, chart);
+  else if (letter >= '@' && letter <= 'E') WK3ChartGroupLine("Chart Axis Label", letter - '@', range, chart);
+  else if (letter >= 'F' && letter <= 'K') WK3ChartGroupLine("Chart Legend", letter - 'F', range, chart);
+  else if (letter == 'O') WK3ChartLine("Chart Display Axis", range, chart);
+  else if (letter == 'P') WK3ChartLine("Chart Value Axis", range, chart);
+  else if (letter == 'R') WK3ChartLine("Chart Title", range, chart);
+  else if (letter == 'S') WK3ChartLine("Chart Subtitle", range, chart);
+  else if (letter == 'T') WK3ChartLine("Chart Footer", range, chart);
+}
+
+void graphMain(const unsigned char* b, int length) {
+  if (length < 1 || b[0] < 2 || !openChart()) return;
+  const int chart = b[0];
+  WK3ChartLine("Chart Name", zText(b, std::min(length, 44), 1), chart);
+  const int type = u8(b, length, 44), sub = u8(b, length, 66);
+  const bool horizontal = u8(b, length, 79) != 0;
+  static const char* const lines[] = {"Line2", "Line1", "Line3", "Line11", "Strata"};
+  const char* name = type == 0 ? (sub < 5 ? lines[sub] : "Line")
+                     : type == 1 ? (horizontal ? "Bar1" : "Column1")
+                     : type == 2 ? "XY1"
+                     : type == 3 ? (horizontal ? "Bar2" : "Column2")
+                     : type == 4 ? "Pie"
+                     : type == 5 ? "Line7"
+                                 : "Column1";
+  WK3ChartLine("Chart Type", name, chart);
+  // Charts are laid out on a grid, each 7 columns by 14 rows, three to a band.
+  char cell[32];
+  Cellrepr(0, 0, st.chartColumn, 0, st.chartRow, 0, cell, ':');
+  WK3ChartLine("Chart Top Left", cell, chart);
+  Cellrepr(0, 0, st.chartColumn + 6, 0, st.chartRow + 13, 0, cell, ':');
+  WK3ChartLine("Chart Bottom Right", cell, chart);
+  st.chartColumn += 7;
+  if (st.chartColumn > 20) st.chartColumn = 0, st.chartRow += 14;
+}
+
+void graphString(const unsigned char* b, int length) {
+  if (length < 2 || b[0] < 2 || !st.chart) return;
+  const int chart = b[0], kind = b[1];
+  const std::string text = zText(b, length, 2);
+  if (kind <= 5) WK3ChartGroupLine("Chart Legend", kind, text, chart);
+  else if (kind == 9) WK3ChartLine("Chart Display Axis", text, chart);
+  else if (kind == 10) WK3ChartLine("Chart Value Axis", text, chart);
+  else if (kind == 12) WK3ChartLine("Chart Title", text, chart);
+  else if (kind == 13) WK3ChartLine("Chart Subtitle", text, chart);
+  else if (kind == 14) WK3ChartLine("Chart Footer", text, chart);
+}
+
+void DumpChartInfo() {
+  if (!st.chart) return;
+  for (int n = 2; st.charts.count(n); ++n) std::fprintf(st.chart, "%sChart End\n", st.charts[n].c_str());
+  std::fflush(st.chart);
+}
+
 void dumpCell(int opcode, const unsigned char* b, int length) {
   if (length < 4) return;
   writeViews();
@@ -309,8 +403,15 @@ void dumpCell(int opcode, const unsigned char* b, int length) {
 
 }  // namespace
 
-void LotWK3ToKv(FILE* file, const char*) {
+void LotWK3ToKv(FILE* file, const char* chartName) {
   st = Wk3State{};
+  st.chartName = chartName ? chartName : "";
+  struct ChartCloser {
+    ~ChartCloser() {
+      if (st.chart) std::fclose(st.chart);
+      st.chart = nullptr;
+    }
+  } closer;
   LotWK3ResetFormats();
   LotResetFormulaState();
   LotInitlist();
@@ -339,6 +440,7 @@ void LotWK3ToKv(FILE* file, const char*) {
       }
       case 0x01:
         writeViews();
+        DumpChartInfo();
         return;
       case 0x02:
         EXIT(28686, nullptr);
@@ -381,6 +483,15 @@ void LotWK3ToKv(FILE* file, const char*) {
         break;
       case 0x09:
         userRange(b, length);
+        break;
+      case 0x0A:
+        systemRange(b, length);
+        break;
+      case 0x11:
+        graphMain(b, length);
+        break;
+      case 0x12:
+        graphString(b, length);
         break;
       case 0x0D:
         if (length >= 18) LotProtectionOn = u16(b, length, 16) == 0;

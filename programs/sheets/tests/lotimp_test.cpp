@@ -240,6 +240,44 @@ TEST(LotusWk3, RecordsWorkedExamples) {
   }
 }
 
+// Graph records: a chart's name, type and place, its ranges by their keys and its
+// texts; charts 0 and 1 and texts before the graph file is open are left out.
+TEST(LotusWk3, GraphsGoToTheGraphFile) {
+  TempDir dir;
+  auto graphRange = [](int chart, char letter, int n, int column, int lastRow) {
+    return le16(0) + bytes({25, chart, 'G', letter, n}) + std::string(11, '\0') + coord(0, column, 0) +
+           coord(0, column, lastRow);
+  };
+  auto graphMain = [](int chart, const char* name, int type, int horizontal) {
+    std::string b = std::string(1, char(chart)) + text(name, 43);
+    b.resize(80, '\0');
+    b[44] = char(type);
+    b[79] = char(horizontal);
+    return b;
+  };
+  LotFile f;
+  f.rec(0, le16(0x1000) + le16(0) + coord(0, 0, 0) + coord(0, 3, 2) + std::string(14, '\0'))
+      .rec(0x12, bytes({2, 13}) + "early" + std::string(1, '\0'))
+      .rec(0x11, graphMain(2, "sales", 3, 1))
+      .rec(0x0A, graphRange(2, '9', 0, 0, 2))
+      .rec(0x0A, graphRange(2, '?', 0, 1, 2))
+      .rec(0x0A, graphRange(2, 'G', 0, 2, 0))
+      .rec(0x0A, graphRange(2, 'G', 29, 3, 2))
+      .rec(0x0A, graphRange(1, '9', 0, 0, 2))
+      .rec(0x12, bytes({2, 12}) + "Totals" + std::string(1, '\0'))
+      .rec(0x11, graphMain(1, "ignored", 0, 0))
+      .rec(0x11, graphMain(3, "second", 4, 0))
+      .rec(0x01, "");
+  const RunResult r = importLotus(dir, f.bytes, "-G" + (dir / "out.graph"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadAll(dir / "out.graph"),
+            "Chart Name:sales\nChart Type:Bar2\nChart Top Left:A:A1\nChart Bottom Right:A:G14\n"
+            "Chart Group Num#0:A:A1..A:A3\nChart X Group:A:B1..A:B3\nChart Legend#1:A:C1..A:C1\n"
+            "Chart Group Num#6:A:D1..A:D3\nChart Title:Totals\nChart End\n"
+            "Chart Name:second\nChart Type:Pie\nChart Top Left:A:H1\nChart Bottom Right:A:N14\nChart End\n");
+  EXPECT_EQ(importLotus(dir, f.bytes, "-G" + (dir / "missing") + "/out.graph").status, 28680 & 0xFF);
+}
+
 TEST(LotusWk3, BadFilesEndWithTheirMessage) {
   TempDir dir;
   const std::string whole = wk3File(false);
