@@ -39,6 +39,43 @@ struct Run {
   LotCellFormat format;
 };
 
+// The extended records' font and attribute entries.
+struct FontEntry {
+  int number = 0, size = 0, style = 0, color = 0;
+  std::string face;
+};
+struct AttributeEntry {
+  int index = 0, font = 0;
+  bool underline = false, wrap = false;
+  int shadeFore = 0, shadeBack = 0, pattern = 0;
+  bool backFlag = false, foreFlag = false;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int leftColor = 1, rightColor = 1, topColor = 1, bottomColor = 1;
+};
+
+// The file's palette index to the suite's colour, and its shading patterns, line
+// styles and border colours to the suite's.
+constexpr unsigned char kColours[256] = {
+    0,  36, 21, 21, 11, 11, 31, 31, 31, 31, 31, 44, 44, 26, 7,  0,  37, 41, 22, 22, 11, 11, 16, 16, 31, 31, 44, 44,
+    6,  6,  6,  3,  37, 41, 22, 21, 11, 11, 16, 16, 31, 32, 44, 44, 26, 26, 42, 3,  37, 41, 22, 21, 11, 11, 16, 16,
+    31, 32, 44, 44, 26, 26, 42, 3,  37, 41, 22, 21, 11, 11, 16, 16, 31, 32, 44, 44, 26, 26, 42, 3,  38, 37, 24, 24,
+    14, 14, 19, 19, 19, 35, 29, 29, 29, 29, 9,  5,  38, 37, 24, 24, 14, 14, 19, 19, 19, 35, 29, 29, 29, 29, 9,  5,
+    38, 37, 24, 24, 14, 14, 19, 19, 19, 35, 29, 29, 29, 29, 9,  5,  38, 37, 24, 24, 14, 14, 19, 19, 19, 35, 29, 29,
+    29, 29, 9,  5,  38, 37, 24, 24, 14, 14, 19, 19, 19, 35, 29, 29, 29, 29, 9,  5,  39, 39, 25, 25, 15, 15, 20, 20,
+    19, 19, 20, 20, 30, 30, 10, 1,  39, 39, 25, 25, 15, 15, 20, 20, 19, 19, 20, 20, 30, 30, 10, 1,  39, 39, 25, 25,
+    15, 15, 20, 20, 19, 19, 20, 20, 30, 30, 10, 1,  39, 39, 25, 25, 15, 15, 20, 20, 19, 19, 20, 20, 30, 30, 10, 1,
+    36, 42, 24, 25, 14, 14, 19, 18, 18, 45, 45, 46, 29, 29, 45, 1,  39, 39, 25, 25, 15, 15, 15, 19, 19, 20, 20, 30,
+    30, 30, 30, 1};
+constexpr unsigned char kPatterns[64] = {0,  8,  1,  12, 12, 12, 12, 12, 12, 9,  9, 13, 13, 13, 13, 10,
+                                         10, 14, 14, 17, 6,  6,  11, 4,  15, 7,  6, 4,  4,  3,  3,  2,
+                                         2,  2,  2,  18, 19, 14, 16, 19, 2,  19, 16, 15, 16, 16, 14, 2,
+                                         2,  10, 3,  6,  14, 9,  13, 12, 13, 16, 4,  4,  10, 11, 10, 11};
+constexpr unsigned char kLines[9] = {0, 1, 5, 3, 4, 4, 4, 4, 4};
+constexpr unsigned char kBorderColours[16] = {1, 0, 6, 3, 16, 21, 27, 31, 10, 15, 20, 40, 30, 35, 4, 5};
+// Indices past a table give its first entry.
+int line(int i) { return i >= 0 && i < 9 ? kLines[i] : 0; }
+int borderColour(int i) { return i >= 0 && i < 16 ? kBorderColours[i] : kBorderColours[0]; }
+
 struct Wk3State {
   std::vector<Plane> planes = std::vector<Plane>(kSheets);
   int firstSheet = 0, lastSheet = 0;
@@ -48,6 +85,8 @@ struct Wk3State {
   bool viewsWritten = false, formatsSeen = false;
   std::vector<std::pair<int, std::string>> sheetNames;
   std::vector<std::string> typefaces;
+  std::vector<FontEntry> fonts;
+  std::vector<AttributeEntry> attributes;
   // The runs of each row given formats, for the rows that repeat another's.
   std::map<std::pair<int, int>, std::vector<Run>> rows;
   // The graph file, opened at the first graph record, and each chart's lines by its
@@ -178,12 +217,48 @@ void writeTypefaces() {
   AdumpTFEnd(OutFP);
 }
 
+int typefaceIndex(const std::string& face) {
+  for (size_t i = 0; i < st.typefaces.size(); ++i)
+    if (st.typefaces[i] == face) return int(i);
+  st.typefaces.push_back(face);
+  return int(st.typefaces.size()) - 1;
+}
+
+// The extended attribute entry of the index, with its font, onto the format.
+void applyAttribute(int index, LotCellFormat* format) {
+  for (const AttributeEntry& a : st.attributes) {
+    if (a.index != index) continue;
+    format->underline = a.underline;
+    format->wrap = a.wrap;
+    format->shadeFore = a.shadeFore, format->shadeBack = a.shadeBack, format->shadePattern = a.pattern;
+    format->shadeBackFlag = a.backFlag, format->shadeForeFlag = a.foreFlag;
+    format->left = a.left, format->right = a.right, format->top = a.top, format->bottom = a.bottom;
+    format->leftColor = a.leftColor, format->rightColor = a.rightColor;
+    format->topColor = a.topColor, format->bottomColor = a.bottomColor;
+    for (const FontEntry& f : st.fonts) {
+      if (f.number != a.font) continue;
+      format->pointSize = f.size;
+      format->fontColor = f.color;
+      if (!f.face.empty()) format->typeface = typefaceIndex(f.face);
+      const int style = f.style & 7;
+      if (style == 1 || style == 3 || style == 5 || style == 7) format->flags |= 0x40;
+      if (style == 2 || style == 3 || style == 6 || style == 7) format->flags |= 0x80;
+      break;
+    }
+    return;
+  }
+}
+
 LotCellFormat formatOf(const unsigned char* bytes) {
   unsigned char f[5] = {};
   ReadFRMT(bytes, f);
   LotCellFormat format;
   format.format = bytes[0];
   format.flags = f[1] & 0x17;
+  if (bytes[3] & 0x40) {
+    const uint32_t word = uint32_t(bytes[3]) << 24 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[1]) << 8;
+    applyAttribute(int((word >> 14) & 0xFFFF), &format);
+  }
   return format;
 }
 
@@ -258,11 +333,37 @@ void extendedFormat(const unsigned char* b, int length) {
       for (int at = 4; at + 4 <= length; at += 8) p.rowHeights.emplace_back(u16(b, length, at), u16(b, length, at + 2) >> 5);
       break;
     }
+    case 4070:
+      for (int at = 12; at + 15 <= length; at += 15) {
+        const unsigned char* e = b + at;
+        auto v = [e](int i) { return e[i] | e[i + 1] << 8; };
+        const int A = v(1), B = v(3), C = e[5], D = v(6), E = v(8), F = v(10);
+        AttributeEntry a;
+        a.index = e[0];
+        a.font = A % 4096;
+        a.underline = A / 8192 != 0;
+        a.wrap = D & 0x100;
+        a.shadeFore = kColours[B % 256], a.shadeBack = kColours[B / 256];
+        a.backFlag = C & 1, a.foreFlag = C & 2;
+        a.pattern = kPatterns[C / 4];
+        a.left = line(e[12] % 16), a.right = line(F / 4096), a.top = line((F / 256) % 16), a.bottom = line((F / 4) % 16);
+        a.bottomColor = borderColour((E % 4) * 8 + D / 8192);
+        a.topColor = borderColour((E / 4) % 16);
+        a.rightColor = borderColour((E / 256) % 16);
+        a.leftColor = borderColour(E / 8192 + (F % 4) * 8);
+        st.attributes.push_back(a);
+      }
+      break;
     case 4080: {
-      const std::string face = zText(b, length, 21);
-      bool known = false;
-      for (const std::string& t : st.typefaces) known = known || t == face;
-      if (!face.empty() && !known) st.typefaces.push_back(face);
+      if (length < 22) break;
+      FontEntry f;
+      f.number = u16(b, length, 2);
+      f.size = b[4];
+      f.style = b[16];
+      f.color = kColours[b[20]];
+      f.face = zText(b, length, 21);
+      if (!f.face.empty()) typefaceIndex(f.face);
+      st.fonts.push_back(f);
       break;
     }
     case 14000:

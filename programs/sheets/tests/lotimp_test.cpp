@@ -240,6 +240,29 @@ TEST(LotusWk3, RecordsWorkedExamples) {
   }
 }
 
+// A run of cells formatted by an extended attribute entry: its font (typeface, size,
+// bold, colour), shading and left border come into the attribute text, and the
+// typeface into the typeface table.
+TEST(LotusWk3, ExtendedAttributesOfARun) {
+  TempDir dir;
+  std::string font = le16(4080) + le16(1) + bytes({12, 0}) + std::string(10, '\0') + bytes({1, 0, 0, 0, 2}) + "Arial";
+  font += '\0';
+  std::string entry = bytes({3}) + le16(1) + le16(0x0102) + bytes({0x07}) + le16(0) + le16(0) + le16(0) +
+                      bytes({2, 0, 0});  // 15 bytes
+  LotFile f;
+  f.rec(0, le16(0x1000) + le16(0) + coord(0, 0, 0) + coord(0, 0, 4) + std::string(14, '\0'))
+      .rec(0x1B, font)
+      .rec(0x1B, le16(4070) + std::string(10, '\0') + entry)
+      .rec(0x13, bytes({0, 0}) + le16(4) + bytes({0x02, 0xC0, 0, 0x40}))
+      .rec(0x17, coord(0, 0, 4) + treal(7))
+      .rec(0x01, "");
+  const RunResult r = importLotus(dir, f.bytes);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string dump = ReadAll(dir / "out.ks");
+  EXPECT_NE(dump.find("TYPEFACE TABLE\nArial\nEND TYPEFACE TABLE\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("(F2|B,P12,TF0,FG21|SH8,FG21,BG36,L5FG1) A!A5: 7\n"), std::string::npos) << dump;
+}
+
 // Graph records: a chart's name, type and place, its ranges by their keys and its
 // texts; charts 0 and 1 and texts before the graph file is open are left out.
 TEST(LotusWk3, GraphsGoToTheGraphFile) {
