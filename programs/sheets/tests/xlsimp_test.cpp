@@ -121,6 +121,47 @@ TEST(ExcelEmbedded, WordDocumentSheetComesThrough) {
   }
 }
 
+// Formulas whose arguments the spreadsheet counts otherwise, in a workbook ssconvert
+// writes: the formula texts of the dump, and their values after recalculation.
+TEST(ExcelPeers, FormulaTranslationsWorkedExamples) {
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  // The value after recalculation where it is a number (-1: not compared).
+  const struct { const char* formula; const char* text; double value; } cases[] = {
+      {"MID(A1,3,2)", "MID(A:A1,(3)+(-1),2)", -1},
+      {"VLOOKUP(2,A2:B3,2)", "XVLOOKUP(2,A:A2..A:B3,(2)+(-1))", -1},
+      {"INDEX(A1:A3,3)", "INDEX(A:A1..A:A3,(1)+(-1),(3)+(-1))", 3},
+      {"OR(A2,B1)", "IF((A:B1)#OR#(A:A2),TRUE(),FALSE())", 1},
+      {"NOT(B1)", "IF(#NOT#(A:B1),TRUE(),FALSE())", 0},
+      {"DOLLAR(A2,2)", "+(A:A2)", -1},
+      {"SUMPRODUCT(A2:A3,A2:A3)", "SUMPRODUCT(A:A2..A:A3,A:A2..A:A3)", 13},
+  };
+  std::string cells = "<gnm:Cell Row=\"0\" Col=\"0\" ValueType=\"60\">abcdef</gnm:Cell>"
+                      "<gnm:Cell Row=\"1\" Col=\"0\" ValueType=\"40\">2</gnm:Cell>"
+                      "<gnm:Cell Row=\"2\" Col=\"0\" ValueType=\"40\">3</gnm:Cell>"
+                      "<gnm:Cell Row=\"0\" Col=\"1\" ValueType=\"40\">1</gnm:Cell>";
+  int row = 0;
+  for (const auto& c : cases) cells += "<gnm:Cell Row=\"" + std::to_string(row++) + "\" Col=\"2\">=" + c.formula + "</gnm:Cell>";
+  TempDir dir;
+  WriteFile(dir / "f.gnumeric",
+            "<?xml version=\"1.0\"?><gnm:Workbook xmlns:gnm=\"http://www.gnumeric.org/v10.dtd\"><gnm:SheetNameIndex>"
+            "<gnm:SheetName>Sheet1</gnm:SheetName></gnm:SheetNameIndex><gnm:Sheets><gnm:Sheet><gnm:Name>Sheet1</gnm:Name>"
+            "<gnm:Cells>" + cells + "</gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>");
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", dir / "f.gnumeric", dir / "f.xls"}), 0);
+  Imported imported;
+  importInto("-x", dir / "f.xls", dir / "f.ks", &imported);
+  const std::string dump = ReadAll(dir / "f.ks");
+  row = 0;
+  for (const auto& c : cases) {
+    const std::string at = "C" + std::to_string(++row);
+    EXPECT_NE(dump.find("A!" + at + ";"), std::string::npos) << c.formula;
+    EXPECT_NE(dump.find(std::string("  =") + c.text + "\n"), std::string::npos) << c.formula << dump;
+    if (c.value >= 0) {
+      EXPECT_DOUBLE_EQ(imported.sheet.num(at.c_str()), c.value) << c.formula;
+    }
+  }
+  EXPECT_EQ(imported.sheet.text("C1"), "cd");
+}
+
 // A BIFF3 worksheet built record by record.
 struct XlsRecords {
   std::string bytes;
