@@ -155,10 +155,12 @@ void readChart(const Anchor& anchor, int sheet, bool biff8, XlsFilterState* st) 
     if (number == 0x09) ++nested;
     switch (number) {
       case 0x1002: {
+        // Points in 16.16 fixed point, as twentieths of a point, to thousandths of an
+        // inch.
         char text[32];
-        std::snprintf(text, sizeof text, "%ld", u32(b, 8) * 1000 / 1440);
+        std::snprintf(text, sizeof text, "%ld", u32(b, 8) * 20 / 65536 * 1000 / 1440);
         line("Chart Width", text);
-        std::snprintf(text, sizeof text, "%ld", u32(b, 12) * 1000 / 1440);
+        std::snprintf(text, sizeof text, "%ld", u32(b, 12) * 20 / 65536 * 1000 / 1440);
         line("Chart Height", text);
         break;
       }
@@ -176,7 +178,8 @@ void readChart(const Anchor& anchor, int sheet, bool biff8, XlsFilterState* st) 
       case 0x1027: {
         static const char* const labels[] = {nullptr, "Chart Title", "Chart Value Axis", "Chart Display Axis"};
         const int object = u16(b, 0);
-        if (object >= 1 && object <= 3) line(labels[object], withoutComma(cs.legend));
+        // A linked text that gathered nothing is no title.
+        if (object >= 1 && object <= 3 && !withoutComma(cs.legend).empty()) line(labels[object], withoutComma(cs.legend));
         cs.legend.clear();
         break;
       }

@@ -218,7 +218,7 @@ TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
   w.rec(0xFD, le16(5) + le16(0) + le16(15) + le32(7));  // a shared string the workbook has no table for
   w.rec(0xEC, std::string(30, '\0') + anchor + std::string(8, '\0'))
       .rec(0x0809, bof(0x20))
-      .rec(0x1002, le32(0) + le32(0) + le32(7200) + le32(4320))
+      .rec(0x1002, le32(0) + le32(0) + le32(360L << 16) + le32(216L << 16))  // 5 by 3 inches
       .rec(0x1033, "")
       .rec(0x1003, std::string(12, '\0'))
       .rec(0x1033, "")
@@ -235,7 +235,7 @@ TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
       .rec(0x0A, "")
       .rec(0x0A, "");
   w.rec(0x0809, bof(0x20))
-      .rec(0x1002, le32(0) + le32(0) + le32(1440) + le32(1440))
+      .rec(0x1002, le32(0) + le32(0) + le32(72L << 16) + le32(72L << 16))
       .rec(0x1033, "")
       .rec(0x1003, std::string(12, '\0'))
       .rec(0x1033, "")
@@ -267,6 +267,35 @@ TEST(ExcelCharts, EmbeddedChartAndChartSheetLines) {
   // A chart cut short ends the import.
   writeBook(dir / "cut.xls", w.bytes.substr(0, w.bytes.size() - 30));
   EXPECT_EQ(RunProgram({Bin(), "-z", Strfl(), "-a", dir / "cut.ks", "-x", dir / "cut.xls"}).status, 28679 & 0xFF);
+}
+
+// LibreOffice's bar chart: its place, size and type, and the series ranges that
+// ssconvert reads in the same file.
+TEST(ExcelCharts, LibreOfficeChartHasTheRangesSsconvertReads) {
+  TempDir dir;
+  const std::string book = std::string(KV_SHEETS_DATA) + "/lochart.xls";
+  const RunResult r = RunProgram({Bin(), "-z", Strfl(), "-a", dir / "c.ks", "-G", dir / "c.graph", "-x", book});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string graph = ReadAll(dir / "c.graph");
+  for (const char* line : {"Chart Name:Chart\nChart Top Left:A:B3\nChart Bottom Right:A:G16\n", "Chart Width:3944\n",
+                           "Chart Height:2361\n", "Chart Type:Column1\n"})
+    EXPECT_NE(graph.find(line), std::string::npos) << line << graph;
+  if (runTool({"/usr/bin/ssconvert", "--version"}) != 0) GTEST_SKIP() << "no ssconvert";
+  ASSERT_EQ(runTool({"/usr/bin/ssconvert", "-T", "Gnumeric_XmlIO:sax:0", book, dir / "c.xml"}), 0);
+  // ssconvert's series: dimension 0 the categories, 1 the values, as Sheet1!$B$1:$B$3.
+  const std::string xml = ReadAll(dir / "c.xml");
+  auto dimension = [&](const char* id) {
+    const size_t at = xml.find(std::string("<dimension id=\"") + id + "\"");
+    if (at == std::string::npos) return std::string();
+    const size_t from = xml.find('>', at) + 1;
+    std::string range = xml.substr(from, xml.find('<', from) - from), out;
+    for (char c : range.substr(range.find('!') + 1))
+      if (c != '$') out += c;
+    const size_t colon = out.find(':');
+    return "A:" + out.substr(0, colon) + "..A:" + out.substr(colon + 1);
+  };
+  EXPECT_NE(graph.find("Chart Group:" + dimension("1") + "\n"), std::string::npos) << graph << xml;
+  EXPECT_NE(graph.find("Chart Axis Labels:" + dimension("0") + "\n"), std::string::npos) << graph;
 }
 
 TEST(Excel, BadFilesEndWithTheirMessage) {
