@@ -3,7 +3,9 @@
 // Gnumeric's ssconvert reading each into CSV, in the same run (whole processes,
 // best of three each; fifteen for the SYLK import and its cat, whose runs last a
 // few milliseconds), and prints the ratios and the cell cache's bytes written and
-// read for the SYLK import.
+// read for the SYLK import. The same cells as a BIFF8 workbook (made by ssconvert)
+// and as a WK1 file (made by sheetexp) are imported beside ssconvert reading each
+// into its own format.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,6 +63,15 @@ int main() {
   const double mineDif = Best({bin, "-z", strfl, "-q", "-a", base + "/dif.ks", "-d", dif}, true);
   const double catDif = Best({"cat", dif});
   const double theirsDif = Best({"/usr/bin/ssconvert", dif, base + "/dif.csv"}, true);
+  // The same cells as an Excel workbook and a Lotus worksheet.
+  const std::string xls = base + "/big.xls", wk1 = base + "/big.wk1";
+  const std::string exporter = std::string(KV_BIN_DIR) + "/sheetexp";
+  std::system(("/usr/bin/ssconvert -T Gnumeric_Excel:excel_biff8 " + slk + " " + xls + " 2>/dev/null").c_str());
+  std::system((exporter + " " + strfl + " -a " + base + "/slk.ks -l " + wk1).c_str());
+  const double mineXls = Best({bin, "-z", strfl, "-q", "-a", base + "/xls.ks", "-x", xls}, true);
+  const double theirsXls = Best({"/usr/bin/ssconvert", xls, base + "/xls.gnumeric"}, true);
+  const double mineWk1 = Best({bin, "-z", strfl, "-q", "-a", base + "/wk1.ks", "-l", wk1}, true);
+  const double theirsWk1 = Best({"/usr/bin/ssconvert", "-I", "Gnumeric_lotus:lotus", wk1, base + "/wk1.gnumeric"}, true);
   // The SYLK import once more in this process, for the cell cache's counters.
   std::string program = "sheetimp", out = "-a" + base + "/again.ks", quiet = "-q", option = "-s", input = slk,
               strflArg = strfl;
@@ -71,6 +82,10 @@ int main() {
               kRows * kCols, mineSlk, catSlk, mineSlk / catSlk, theirsSlk, mineSlk / theirsSlk);
   std::printf("DIF,  %d cells: sheetimp %.4f s, cat %.4f s, ratio %.1f; ssconvert %.3f s, ratio %.3f\n",
               kRows * kCols, mineDif, catDif, mineDif / catDif, theirsDif, mineDif / theirsDif);
+  std::printf("BIFF8, %d cells: sheetimp %.4f s; ssconvert %.3f s, %.1fx faster\n", kRows * kCols, mineXls, theirsXls,
+              theirsXls / mineXls);
+  std::printf("WK1,   %d cells: sheetimp %.4f s; ssconvert %.3f s, %.1fx faster\n", kRows * kCols, mineWk1, theirsWk1,
+              theirsWk1 / mineWk1);
   std::printf("cell cache (SYLK): %lld bytes written, %lld bytes read\n", cellCacheBytesWritten(),
               cellCacheBytesRead());
   std::system(("rm -rf " + base).c_str());

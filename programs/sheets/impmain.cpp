@@ -16,12 +16,14 @@
 #include "codepage.h"
 #include "impdump.h"
 #include "lotform.h"
+#include "lotread.h"
 #include "imputil.h"
 #include "kvclient.h"
 #include "kvsvcmain.h"
 #include "kvusage.h"
 #include "rpcclient.h"
 #include "strfl.h"
+#include "xlsread.h"
 #include "xlsdump.h"
 #include "xlt.h"
 
@@ -149,19 +151,35 @@ void usage(const char* program) {
   std::printf("\tBuild Date: %s\n", "September 20, 2000");
 }
 
-// The Lotus path: recognises the file; its readers are not part of this program yet.
+// The Lotus path: the generation is told by the BOF record's version.
 void LotToPellum(const std::string& input) {
   FILE* f = std::fopen(input.c_str(), "rb");
   if (!f) EXIT(27893, MessageWith(27893, input.c_str()).c_str());
+  struct Closer {
+    FILE*& f;
+    ~Closer() {
+      if (f) std::fclose(f);
+    }
+  } closer{f};
   std::fseek(f, 0, SEEK_END);
   fileSize = std::ftell(f);
   std::rewind(f);
   int second = 0;
   const int version = GetLotBOF(f, &second);
-  std::fclose(f);
-  if (version == 0x0404 || version == 0x0406 || version == 0x1000 || version == 0x1002 || version == 0x0405)
+  if (version == 0x0404 || version == 0x0406) {
+    if (!Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
+    LotWK1ToKv(f, ChartFile.c_str(), version);
+  } else if (version == 0x1000 || version == 0x1002) {
+    std::rewind(f);
+    LotWK3ToKv(f, ChartFile.c_str());
+  } else if (version == 0x0405) {
     EXIT(28681, nullptr);
-  EXIT(27892, MessageWith(27892, input.c_str()).c_str());
+  } else {
+    EXIT(27892, MessageWith(27892, input.c_str()).c_str());
+  }
+  std::fclose(f);
+  f = nullptr;
+  Aclosefile();
 }
 
 // Whether the service may connect to the host: a Unix socket, or the loopback
@@ -355,7 +373,8 @@ void ssmain(int argc, char** argv) {
   LotUnsupportedFunc = UnsupportedFunc;
   LotUnsupportedExtRef = externalReference;
   LotFormulaFlag = &FormulaFlag;
-  std::string input;
+  std::string input, storage, stream;
+  int version = 8;
   sourceSS = 0;
   optind = 0;
   opterr = 0;
@@ -372,7 +391,11 @@ void ssmain(int argc, char** argv) {
       case 's': takeInput(1); break;
       case 'd': takeInput(2); break;
       case 'm': takeInput(10); break;
-      case 'e': case 'o': case 't': case 'v': break;
+      // The embedded workbook's storage and stream names, at most 15 characters.
+      case 'e': storage.assign(optarg, strnlen(optarg, 15)); break;
+      case 't': stream.assign(optarg, strnlen(optarg, 15)); break;
+      case 'v': version = std::atoi(optarg); break;
+      case 'o': break;
       case 'G': if (optarg) ChartFile = optarg; break;
       case 'E': ErrorFile = optarg; break;
       case 'X': KvStrflName = optarg; break;
@@ -386,8 +409,16 @@ void ssmain(int argc, char** argv) {
   }
   if (Pellumname.empty()) EXIT(28678, nullptr);
   if (sourceSS != 3 && !Aopenfile(Pellumname.c_str())) EXIT(28678, nullptr);
-  if (sourceSS == 3) LotToPellum(input);
-  if (sourceSS == 5 || sourceSS == 10) EXIT(28676, nullptr);
+  if (sourceSS == 3) {
+    LotToPellum(input);
+    EXIT(0, nullptr);
+  }
+  if (sourceSS == 5 || sourceSS == 10) {
+    if (sourceSS == 5) XLSToPellum(input.c_str(), ChartFile.c_str(), ErrorFile.c_str());
+    else MSWEmbedXLSToPellum(input.c_str(), ChartFile.c_str(), ErrorFile.c_str(), storage.c_str(), stream.c_str(), version);
+    Aclosefile();
+    EXIT(0, nullptr);
+  }
   Acalcmode(0);
   Acalcorder(OutFP, 0, 0);
   curcell = CurCell{1, 1};

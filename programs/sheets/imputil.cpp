@@ -42,6 +42,12 @@ unsigned le16(const unsigned char* p) { return unsigned(p[0]) | unsigned(p[1]) <
 
 }  // namespace
 
+int WidenLatin1(char16_t* dst, const char* src, int count) {
+  int i = 0;
+  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
+  return i;
+}
+
 int ReadRecHeader(FILE* file, int* length, unsigned char* copy) {
   unsigned char h[4];
   if (std::fread(h, 1, 4, file) != 4) return -1;

@@ -34,6 +34,10 @@ extern long fileSize;
 // Set once the DIF reader has passed its DATA item: every line is then a value line.
 extern bool difDataPart;
 
+// The compound-file names of the programs: each byte of the name as one 16-bit
+// character; the characters written.
+int WidenLatin1(char16_t* dst, const char* src, int count);
+
 // ---- binary records ---------------------------------------------------------------
 
 int ReadRecHeader(FILE* file, int* length, unsigned char* copy);

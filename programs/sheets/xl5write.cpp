@@ -11,6 +11,7 @@
 #include <string>
 
 #include "exptext.h"
+#include "imputil.h"
 #include "lotwrite.h"
 #include "oleaccess.h"
 #include "sheetexp.h"
@@ -75,12 +76,6 @@ int putName(uint8_t* at, const std::string& text) {
   return 1 + int(n);
 }
 
-int widen(char16_t* dst, const char* src, int count) {
-  int i = 0;
-  for (; i < count && src[i]; ++i) dst[i] = static_cast<unsigned char>(src[i]);
-  return i;
-}
-
 void smallStream(OleHandle* book, const char* name, const uint8_t* data, int n, const char* report) {
   OleHandle* h = CreateOleStream(book, name);
   const int got = h ? WriteOle(h, uint32_t(n), data) : 0;
@@ -92,7 +87,7 @@ OleHandle* xlsOpenFile(const char* path) {
   ofShlibFuncInfo table[OF_HOST_CALLBACK_COUNT] = {};
   table[15].func = reinterpret_cast<OleGenericFunc>(&StgOpenStorage);
   table[16].func = reinterpret_cast<OleGenericFunc>(&StgCreateDocfile);
-  table[17].func = reinterpret_cast<OleGenericFunc>(&widen);
+  table[17].func = reinterpret_cast<OleGenericFunc>(&WidenLatin1);
   LoadOleExportFuncsC(table);
   CLSID id;
   std::memcpy(id.bytes, kBookClass, 16);

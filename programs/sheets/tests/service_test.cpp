@@ -145,8 +145,10 @@ protected:
     close(lock_);
   }
 
-  // Runs one import through the daemon, serving its connection back.
-  void Import(int background) {
+  // Runs one import through the daemon, serving its connection back (the big SYLK
+  // file unless another input is given).
+  void Import(int background, std::vector<std::string> input = {}) {
+    if (input.empty()) input = {"-s", Dir() / "big.slk"};
     const std::string socket = Dir() / "ss.sock";
     const int listener = Listen(socket);
     ASSERT_GE(listener, 0);
@@ -161,7 +163,7 @@ protected:
     KvFreeData(start);
     ASSERT_GE(fd, 0) << (text ? text : "");
     KvSendMessageToServer(fd, 1,
-                          Request(socket, {"sheetimp", Strfl(), "-a", Dir() / "big.ks", "-s", Dir() / "big.slk"},
+                          Request(socket, {"sheetimp", Strfl(), "-a", Dir() / "big.ks", input[0], input[1]},
                                   background),
                           &code, &text, &source);
     ASSERT_EQ(code, 0);
@@ -284,6 +286,28 @@ TEST(ServiceAlone, ALostConnectionEndsWithStatusOne) {
   waitpid(pid, &status, WNOHANG);
   KvClientDisConnect(fd);
   close(listener);
+}
+
+// An Excel workbook: progress up to its end, and the final message with the
+// warning the reader reports.
+TEST_F(Service, ExcelImportReportsProgressAndItsEnd) {
+  // LibreOffice's workbook has names defined by expressions, which are reported.
+  const std::string book = std::string(KV_XLS_DATA) + "/lofuncs97.xls";
+  answers = {2};
+  Import(0, {"-x", book});
+  EXPECT_TRUE(closed);
+  EXPECT_GE(count(3), 2);
+  std::string last;
+  for (const Message& m : heard)
+    if (m.type == 3) last = m.text;
+  EXPECT_EQ(last, "100");
+  // The first warning is asked; after the answer 2 the others are collected and
+  // come with the final message.
+  EXPECT_EQ(count(2), 1);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back().type, 1);
+  EXPECT_GE(heard.back().texts.size(), 2u);
+  EXPECT_NE(ReadAll(Dir() / "big.ks").find("A!A1"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+// Fuzz target of the Lotus WK1 reader of sheetimp.
+#include "sheetimp_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzImport("-l", data, size);
+  return 0;
+}
