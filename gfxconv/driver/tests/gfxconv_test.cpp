@@ -22,6 +22,7 @@
 #include "gfxconv.h"
 #include "kgwrite.h"
 #include "lzwdecode.h"
+#include "xserver.h"
 
 // Last: its macros would rename the test framework's names.
 #include <X11/Xlib.h>
@@ -731,11 +732,15 @@ TEST_F(Gfx, Outline) {
 
 namespace {
 
-// A window of four colours on the test's display, and gfxconv started beside it;
-// the pointer is driven with xdotool once gfxconv holds the pointer grab.
+// A window of four colours on a display of the test's own (windows of tests running
+// beside it would cover the screen it grabs, and their pointers move its own), and
+// gfxconv started beside it; the pointer is driven with xdotool once gfxconv holds
+// the pointer grab.
 class Snap : public Gfx {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
     Gfx::SetUp();
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
@@ -800,6 +805,7 @@ class Snap : public Gfx {
     return sh("xwd -root -silent | xwdtopnm 2>/dev/null | pamcut " + std::to_string(x) + " " + std::to_string(y) + " " +
               std::to_string(w) + " " + std::to_string(h) + " | ppmtoppm | md5sum");
   }
+  kvtesting::PrivateXServer server;
   Display* display = nullptr;
   Window window = 0;
 };
