@@ -148,6 +148,9 @@ long Il5Tell();
 void Il5Seek(long position);
 
 // Lexical helpers.
+// Whether the input continues with the word: it is then read, else the input is
+// left where it was.
+bool Il5TakeWord(const char* word);
 void Il5SkipWhite();
 void Iil5GetName();
 void Iil5GetLitString();
@@ -234,3 +237,55 @@ void Iil5ReadColorDefs();
 void Iil5ReadPatDefs();
 void Il5FreeAutoNums();
 void Il5InitPatterns();  // a '.' in the text: a decimal tab field ends there
+
+// Frames. Measures are inches; the drawing's extent is thousandths of an inch.
+enum Il5Placement : uint8_t {
+  kPlAtAnchor = 0, kPlBottom, kPlFollowingAnchor, kPlFollowingText, kPlFootnote, kPlTop,
+  kPlBottomOfPage, kPlTopOfPage, kPlOverlay, kPlUnderlay, kPlSide,
+};
+struct Il5FrameProp {
+  char name[20];
+  uint8_t placement;
+  uint8_t hAlign;  // 0 left or inner, 1 right or outer, 2 centre, 3 given as a measure
+  float vOffset, hOffset, height, width;
+  uint8_t shared, samePage, heightFromContents, widthFromContents;
+  long diagramOffset, numberingOffset;
+  int32_t numbered, superscript;
+  uint8_t vAlign;  // 4 top, 5 bottom or given as a measure, 6 centre, 8 baseline
+  uint8_t hRef, vRef;  // indexes in the frame size names
+  int32_t minX, minY, maxX, maxY;
+  uint8_t repeating;
+};
+extern Il5FrameProp CurrFrameProp;
+extern const Il5FrameProp DefFrameProp;
+extern float prevLMarg, prevRMarg, prevTMarg, prevBMarg;
+extern int FootNum;
+extern int currMstrFr;
+// Objects of the document that this reader does not convert; reported at the end.
+extern int il5Unconverted;
+
+void Iil5DoFrame();
+void Iil5DoFrameProps(Il5FrameProp* frame);
+void Iil5AnalyzeFrAlignments(Il5FrameProp* frame);
+// A header or footer command (kind 0 to 7 in the order of the commands); the
+// input stands after the command's name and comma.
+void Iil5DoHeaderFooter(int kind);
+// The page margins saved before a frame's properties, written back where they
+// changed.
+void Il5RestoreFrameMargins();
+// Sizes a frame to the extent of its drawing, found by the measuring pass; a
+// larger declared size stays. For the alignment of overlays the height is fitted
+// its own way.
+void Il5FitToDrawing(Il5FrameProp* frame, bool forAlignment);
+
+// Diagrams and the graphic-object scanner.
+void Iil5DoDiagram();
+void Iil5grProcessGraphic();
+void Iil5grScanFrame();
+int IsFrameEmpty();
+void Iil5DefMstrFrame();
+int Iil5grRetrieveMstrFrame(Il5FrameProp* frame);
+void Iil5grSetMstrFrameReturn(int index, long offset);
+void Iil5grGoToMstrFrame(int index);
+void Iil5grReturnFromMstrFrame(int index);
+void Il5InitDiagrams();

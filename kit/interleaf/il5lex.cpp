@@ -119,6 +119,17 @@ void Il5Seek(long position) {
   il5LastChar = IRead > 0 && IRead - 1 <= ILast ? InBuf[IRead - 1] : -1;
 }
 
+bool Il5TakeWord(const char* word) {
+  long at = Il5Tell();
+  for (const char* w = word; *w; ++w) {
+    if (Il5Get() != uint8_t(*w)) {
+      Il5Seek(at);
+      return false;
+    }
+  }
+  return true;
+}
+
 void Il5SkipWhite() {
   while (isWhite(Il5Peek())) Il5Get();
 }
@@ -205,20 +216,10 @@ int Iil5ClearProp() {
           break;
         }
         Il5SkipWhite();
-        {
-          long at = Il5Tell();
-          char word[6] = {};
-          for (int i = 0; i < 5; ++i) {
-            int w = Il5Get();
-            if (w < 0) break;
-            word[i] = char(w);
-          }
-          if (strcmp(word, "Frame") == 0) {
-            Iil5ClearFrameCont();
-          } else {
-            Il5Seek(at);
-            ++level;
-          }
+        if (Il5TakeWord("Frame")) {
+          Iil5ClearFrameCont();
+        } else {
+          ++level;
         }
         break;
       case '>':

@@ -48,8 +48,6 @@ const int kIlVerMap[16] = {0, 1, 1, 1, 2, 3, 4, 4, 5, 6, 6, 0, 0, 0, 0, 0};
 bool gStop = false;
 // "SR" marks the next command.
 bool gSrPending = false;
-// Objects of the document that this reader does not convert; reported at the end.
-int gUnconverted = 0;
 
 bool inDeclarationsProper() { return Il5Is(InDeclarations) && !inHOF; }
 bool inTableOutsideCell() { return Il5Is(InTable) && !Il5Is(InTextCell | InCellWithFrame); }
@@ -114,6 +112,31 @@ bool plainRun() {
   SkipNextTab = false;
   startingDoc = false;
   return true;
+}
+
+// A frame in the text: the paragraph it stands in is described first, and
+// continues after it with the properties it had.
+void doFrame() {
+  if (NewComp || !Il5Is(InComponent)) {
+    // The frame's properties start the paragraph.
+    NewComp = true;
+    il5State |= InComponent;
+    Iil5DescribeComponent();
+    Iil5ProcessFontName();
+    Iil5PutFontProps();
+    CharPos = CurrCompProp.left + CurrCompProp.first;
+    StartCompProp = CurrCompProp;
+  }
+  Il5CompProp saved = CurrCompProp;
+  int font = FontNumber;
+  Iil5DoFrame();
+  NLcount = 0;
+  NewComp = false;
+  CurrCompProp = saved;
+  il5State |= InComponent;
+  FontNumber = font;
+  Iil5RestartComponent();
+  startingDoc = false;
 }
 
 void textLoop() {
@@ -192,7 +215,7 @@ int Iil5ReadInput() {
     PageProcessed = false;
     gStop = false;
     gSrPending = false;
-    gUnconverted = 0;
+    Il5InitDiagrams();
   }
   while (Il5Is(InDeclarations) && !gStop && ErrType == 0) {
     int c = Il5Get();
@@ -206,9 +229,8 @@ int Iil5ReadInput() {
   textLoop();
   Iil5ProcessExit();
   Iil5FreeComponents();
-  if (gUnconverted && Display)
-    printf("%d frames, tables or master definitions were not converted.\n",
-           gUnconverted);
+  if (il5Unconverted && Display)
+    printf("%d tables, master tables or graphic objects were not converted.\n", il5Unconverted);
   return ErrType;
 }
 
@@ -391,9 +413,13 @@ void Iil5ProcessDeclaration() {
       Iil5ReadPatDefs();
       break;
     case 9:
+      Iil5DefMstrFrame();
+      return;
     case 10:
+      Iil5ClearFrameCont();
+      return;
     case 11:
-      ++gUnconverted;
+      ++il5Unconverted;
       break;
     case 19:
       il5State &= ~uint32_t(InDeclarations);
@@ -514,8 +540,11 @@ void Iil5ProcessCommand() {
       startingDoc = false;
       break;
     case cFrame:
-      if (!skip) ++gUnconverted;
-      Iil5ClearFrameCont();
+      if (skip || master || inDeclarationsProper()) {
+        Iil5ClearFrameCont();
+      } else {
+        doFrame();
+      }
       NewComp = false;
       NLcount = 0;
       return;
@@ -588,7 +617,15 @@ void Iil5ProcessCommand() {
       break;
     default:
       // The rows and cells of a table are counted with it; their text is kept.
-      if ((index == cTable || (index >= cPageHeader && index <= cLastFooter)) && !skip) ++gUnconverted;
+      if (index >= cPageHeader && index <= cLastFooter) {
+        if (skip) {
+          Iil5ClearFrameCont();
+        } else {
+          Iil5DoHeaderFooter(index - cPageHeader);
+        }
+        return;
+      }
+      if (index == cTable && !skip) ++il5Unconverted;
       break;
   }
   Iil5ClearCommand();

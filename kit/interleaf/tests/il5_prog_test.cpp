@@ -164,6 +164,62 @@ const Case kCases[] = {
     // Colours are CMYK percentages; a font colour names one.
     {"ColourDefinitions", kFonts + "<!Colors, C9 = 0, 0, 0, 100, C10 = 100, 0, 0, 0>\n", "<F3@Z10>x\n",
      {"{COLOR    = TEXT_ R00, Gff, Bff}", "x"}},
+    // A frame taller than the text area of an 11-inch page (margins 1 and 1.1):
+    // equal margins of 0.25 while it lasts (so it fits the text height), the
+    // page's own ones after it.
+    {"TallFrameFitsTheMargins", "<!Page, Top Margin = 1 inches, Bottom Margin = 1.1 inches>\n",
+     "a<Frame, Name = \"tall\", Height = 10 inches, Width = 2 inches, Diagram = V11, (g9,1,0,(g9,2,5))>b\n",
+     {"a", "{TMARGIN  = 250}", "{BMARGIN  = 10750}", "{FRAMETYP = \"tall\"}", "{ALIGNTYP = #9}",
+      "{ANCHTYPE = #3}", "{VERTREF  = #1}", "{HORIZREF = #1}", "{GRSIZE   = X:2100, Y:10100}",
+      "{GROUPTYP = #1}", "{PROGSPEC = 0L}", "{GROUPTYP = #1}", "{PROGSPEC = 5L}", "{GROUPTYP = #0}",
+      "{GROUPTYP = #0}", "{FRAMETYP = #0}", "{TMARGIN  = 1000}", "{BMARGIN  = 9900}", "b"}},
+    // 8.4 inches on an 8.5-inch page: side margins of 0.05; the size written is
+    // capped at the page less 0.3 inch.
+    {"WideFrameFitsTheMargins", "", "<Frame, Name = \"w\", Width = 8.4 inches, Height = 1 inches, "
+     "Diagram = V11, (g9,1,0,(g9,2,0))>\n",
+     {"{PARSTART = #0}", "{LMARGIN  = 50}", "{RMARGIN  = 8450}", "{FRAMETYP = \"w\"}",
+      "{GRSIZE   = X:8300, Y:1100}", "{FRAMETYP = #0}", "{LMARGIN  = 1400}", "{RMARGIN  = 7100}"}},
+    // A repeating frame keeps the side margins; at the top it is a header.
+    {"RepeatingFrameKeepsMargins", "", "<Frame, Name = \"r\", Placement = Top, Repeating = Start, "
+     "Width = 8 inches, Diagram = V11, (g9,1,0,(g9,2,0))>\n",
+     {"{HOFCONT  = #1}", "{PARSTART = #0}", "{FRAMETYP = \"r\"}", "{ANCHTYPE = #2}", "{WRAP     = #3}",
+      "{HORIZREF = #3}", "{GRSIZE   = X:8100, Y:600}", "{FRAMETYP = #0}", "{HOFCONT  = #0}"},
+     "{LMARGIN  = 350}"},
+    // Any frame named "Footnote" is a footnote, whatever its placement.
+    {"FootnoteFrame", "", "a<Frame, Name = \"Footnote\", Placement = Overlay, Diagram = V11, (g9,1,0,(g9,2,0))>b\n",
+     {"a", "{FTNREFER = 1}", "{FTNCONT  = 1}", "{FRAMETYP = \"Footnote\"}", "{FRAMETYP = #0}",
+      "{FTNCONT  = #0}", "b"}},
+    // A column's width on a two-column page: (8.5 - 2.8 - 0.5) / 2 = 2.6 inches.
+    // An object of an unknown kind (q3) is passed over with what it holds.
+    {"ColumnWidthAndUnknownObject", "<!Page, Columns = 2, Gutter = 0.5 inches>\n",
+     "<Frame, Name = \"c\", Width = Column, Height = 1 inches, Diagram = V11, (g9,1,0,(q3,1,0,(g9,7,0)),(g9,2,0))>\n",
+     {"{FRAMETYP = \"c\"}", "{GRSIZE   = X:2700, Y:1100}", "{GROUPTYP = #1}", "{PROGSPEC = 0L}",
+      "{GROUPTYP = #1}", "{PROGSPEC = 0L}", "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}"},
+     "PROGSPEC = 7L"},
+    // Sized to contents with no points: an extent of 0 to 500 both ways.
+    {"ContentsWithoutPoints", "", "<Frame, Name = \"s\", Width = Contents, Height = Contents, "
+     "Diagram = V11, (g9,1,0,(g9,2,0))>\n",
+     {"{FRAMETYP = \"s\"}", "{CLIPPING = #1}", "{GRSIZE   = X:600, Y:600}"}},
+    // A drawing of empty texts only, or of another graphics version, is no frame.
+    {"EmptyFramesWriteNothing", "",
+     "a<Frame, Name = \"e\", Diagram = V11, (g9,1,0,(t14,1,0,1,1,0,7,0,1,1,1,1, ))>"
+     "<Frame, Name = \"v\", Diagram = V10, (g9,1,0,(g9,2,0))>b\n",
+     {"a", "b"}, "FRAMETYP"},
+    // A footer command: a header/footer frame anchored at the bottom.
+    {"PageFooter", "", "<Page Footer, Frame =\nV11,\n(g9,1,0,(g9,2,0))>\ntext\n",
+     {"{HOFCONT  = #2}", "{PARSTART = #0}", "{FRAMETYP = \"Header/Footer\"}", "{ALIGNTYP = #0}",
+      "{ANCHTYPE = #3}", "{WRAP     = #1}", "{WRAP     = #3}", "{WRAP     = #0}", "{CLIPPING = #1}",
+      "{HORIZREF = #1}", "{VERTREF  = #2}", "{ALIGNTYP = #5}", "{GRPOINT  = X:0, Y:0}",
+      "{GRSIZE   = X:750, Y:550}", "{GROUPTYP = #1}", "{FRAMETYP = #0}", "{CR$$$$$$}", "{HOFCONT  = #0}",
+      "text"}},
+    // A frame sharing a master's contents draws the master's drawing and goes on
+    // after its own command.
+    {"SharedMasterFrame",
+     "<!Master Frame, Name = \"logo\", Placement = At Anchor, Width = 1 inches, Height = 1 inches, "
+     "Diagram = V11, (g9,1,0,(g9,2,4))>\n",
+     "a<Frame, Name = \"logo\", Shared Contents = Yes>b\n",
+     {"a", "{FRAMETYP = \"logo\"}", "{ALIGNTYP = #8}", "{ANCHTYPE = #1}", "{GRSIZE   = X:1100, Y:1100}",
+      "{PROGSPEC = 4L}", "{FRAMETYP = #0}", "b"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -198,7 +254,8 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  std::string doc = readFile(std::string(KV_TEST_DATA) + "/report.doc");
+  for (const char* name : {"report.doc", "frames.doc"}) {
+  std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
   for (size_t cut = 0; cut < doc.size(); cut += 7) {
@@ -212,7 +269,8 @@ TEST(Fromil5, BadInputNeverFaults) {
     ScratchDir d;
     writeFile(d.file("in.doc"), bytes);
     KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
-    EXPECT_TRUE(run.status == 0 || run.status == 8) << cut << ": " << run.status;
+    EXPECT_TRUE(run.status == 0 || run.status == 8) << name << " " << cut << ": " << run.status;
+  }
   }
 }
 
@@ -243,19 +301,22 @@ TEST(Fromil5, FontListIsBounded) {
                                     "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
 }
 
-// What the reader does not convert yet is read over and counted aloud; the text
-// of table cells is kept.
+// What the reader does not convert yet is read over and counted aloud (here a
+// text object of a frame and a table); the text of table cells is kept.
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0 (t14,1,0,1,1,0,7,0,\"a > b\"))>after\n\n"
+                              "(g9,1,0,(t14,1,0,1,1,0,7,0,1,1,1,1,a b))>after\n\n"
                               "<Table, Columns = 2>\n<Row>\n<Cell>one\n<Cell>two\n<End Table>\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("2 frames, tables or master definitions were not converted."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 tables, master tables or graphic objects were not converted."), std::string::npos)
+      << r.out;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
-  EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")), {"beforeafter", "onetwo"}));
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")),
+                           {"before", "{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}",
+                            "{FRAMETYP = #0}", "after", "onetwo"}));
 }
 
 // The text of the fixture as the paragraphs a reader of the target finds.
@@ -268,18 +329,37 @@ std::string withoutTabs(std::string s) {
   return out;
 }
 
+// A fixture through the driver into a WordPerfect 5.1 document, as libwpd's
+// wpd2text reads it.
+std::string wp5Text(const std::string& fixture) {
+  KitChain c({"fromil5", "towp5"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + fixture, c.d.file(fixture));
+  KitRun r = runKit("convdriver",
+                    {"-p", c.mods, "-im", "fromil5", "-om", "towp5", "-ov", "51", "-o", "out.wp", fixture}, c.d.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram("/usr/bin/wpd2text", {"out.wp"}, c.d.path);
+  EXPECT_EQ(text.status, 0) << text.err;
+  return text.out;
+}
+
+// A fixture through the driver into a Dedir document, as the suite's plain-text
+// program reads it.
+std::vector<std::string> dedirLines(const std::string& fixture) {
+  KitChain c({"fromil5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + fixture, c.d.file(fixture));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "out.kw", fixture},
+                    c.d.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "out.kw", "out.txt"}, c.d.path);
+  EXPECT_EQ(text.status, 0) << text.err;
+  return textLines(readFile(c.d.file("out.txt")));
+}
+
 TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
   if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  KitChain c({"fromil5", "towp5"});
-  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
-  KitRun r = runKit("convdriver",
-                    {"-p", c.mods, "-im", "fromil5", "-om", "towp5", "-ov", "51", "-o", "report.wp", "report.doc"},
-                    c.d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  KitRun text = runProgram("/usr/bin/wpd2text", {"report.wp"}, c.d.path);
-  ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> got = textLines(text.out);
-  ASSERT_EQ(got.size(), 4u) << text.out;
+  std::string out = wp5Text("report.doc");
+  std::vector<std::string> got = textLines(out);
+  ASSERT_EQ(got.size(), 4u) << out;
   EXPECT_EQ(got[0], kReportParas[0]);
   EXPECT_EQ(withoutTabs(got[1]).substr(0, kReportParas[1].size()), kReportParas[1]);
   EXPECT_NE(got[1].find("North\tSouth"), std::string::npos) << got[1];
@@ -288,18 +368,23 @@ TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
 }
 
 TEST(Fromil5, ChainToDedirReadsBack) {
-  KitChain c({"fromil5", "tokv4"});
-  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "report.kw", "report.doc"},
-                    c.d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "report.kw", "out.txt"}, c.d.path);
-  ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> got = textLines(readFile(c.d.file("out.txt")));
-  ASSERT_GE(got.size(), 3u) << readFile(c.d.file("out.txt"));
+  std::vector<std::string> got = dedirLines("report.doc");
+  ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(got[0], kReportParas[0]);
   // The suite's plain text is Latin-1.
   EXPECT_EQ(withoutTabs(got[1]).substr(0, 40), "Sales in Europe and the caf\xe9 chain rose.");
+}
+
+// A document with frames: the text around a figure, a footnote, a footer and a
+// frame sharing a master's drawing reaches both targets whole, the footnote as
+// one.
+TEST(Fromil5, FramesKeepTheTextAroundThem) {
+  const std::vector<std::string> paras = {"Text before a figure and after it.", "A note ends here.",
+                                          "The logo once more."};
+  EXPECT_EQ(dedirLines("frames.doc"), paras);
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string out = wp5Text("frames.doc");
+  EXPECT_TRUE(holdsInOrder(out, {paras[0], "A note[1] ends here.", "[1]", paras[2]})) << out;
 }
 
 }  // namespace
