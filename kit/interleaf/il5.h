@@ -157,12 +157,20 @@ void Iil5GetLitString();
 void Iil5GetPropName();
 void Iil5SkipComma();
 int Iil5CheckName(const char* const* list, int count);
+// As Iil5CheckName, a '*' in an entry standing for a number, which is left in
+// CheckNameNumber ("Column 2 Width" matches "Column * Width" with 2).
+int Iil5CheckNameID(const char* const* list, int count);
+extern int CheckNameNumber;
 int Iil5GetBoolean();  // the boolean in NameBuf: 0, 1, or -1 when it is none
 int Iil5ClearProp();
 void Iil5ClearCommand();
 int Iil5ClearFrameCont();
 void Iil5SkipToDeclaration();
+// A measure in inches. Kind 5 is a line spacing (its unit kept in uLineSp);
+// kind 8 a table column's width, whose share in "units" goes to il5ColumnShare
+// (the width is then 0).
 double Iil5GetIlDouble(int kind);
+extern double il5ColumnShare;
 int Iil5GetUnitsID(const char* text);
 long Iil5DoubToThous(double value);
 long Il5GetInteger();
@@ -235,6 +243,10 @@ void Iil5DoAutoRef();
 void Iil5PutIndexToken();
 void Iil5ReadColorDefs();
 void Iil5ReadPatDefs();
+// The colour map's entry of a colour number, or null; its red, green and blue
+// as a stream colour value (red in the low byte).
+const Il5Color* Il5FindColor(int32_t number);
+uint32_t Il5ColorRgb(const Il5Color& color);
 void Il5FreeAutoNums();
 void Il5InitPatterns();  // a '.' in the text: a decimal tab field ends there
 
@@ -289,3 +301,11 @@ void Iil5grSetMstrFrameReturn(int index, long offset);
 void Iil5grGoToMstrFrame(int index);
 void Iil5grReturnFromMstrFrame(int index);
 void Il5InitDiagrams();
+
+// Tables. Iil5tblProcessTable takes the index of the command ("Frame" 1, the
+// "Master Table" declaration 11, "Table" 22 to "End Table" 26) and returns 1.
+int Iil5tblProcessTable(int index);
+void EndCell();
+// At the end of the input inside a table: the open row and table are closed.
+void Il5CloseTable();
+void Iil5tblFreeTbls();

@@ -552,6 +552,7 @@ void Iil5DoDiagram() {
   }
   if (!Il5Is(ProcessingGraphics)) {
     PutBControl(FRAMETYP, 0);
+    if (Il5Is(InTable)) EndCell();
     Iil5ClearFrameCont();
   }
   if (f.repeating && inHOF) {

@@ -172,6 +172,26 @@ int Iil5CheckName(const char* const* list, int count) {
   return -1;
 }
 
+int Iil5CheckNameID(const char* const* list, int count) {
+  if (!NameBuf[0]) return -1;
+  for (int i = 0; i < count; ++i) {
+    const char* star = strchr(list[i], '*');
+    if (!star) {
+      if (strcmp(list[i], NameBuf) == 0) return i;
+      continue;
+    }
+    size_t prefix = size_t(star - list[i]);
+    if (strncmp(list[i], NameBuf, prefix) != 0 || !isdigit(uint8_t(NameBuf[prefix]))) continue;
+    int n = atoi(NameBuf + prefix);
+    if (n == 0) continue;
+    const char* rest = strchr(NameBuf + prefix, ' ');
+    if (strcmp(rest ? rest : "", star + 1) != 0) continue;
+    CheckNameNumber = n;
+    return i;
+  }
+  return -1;
+}
+
 int Iil5GetBoolean() {
   static const char* const kBooleans[] = {"No", "Yes", "Off", "On", "no", "yes", "off", "on"};
   int i = Iil5CheckName(kBooleans, 8);
@@ -311,6 +331,13 @@ double Iil5GetIlDouble(int kind) {
   if (!unit[0]) return GetDouble();
   int id = Iil5GetUnitsID(unit);
   if (kind == 5) uLineSp = id < 0 ? 0 : id;
+  if (kind == 8) {
+    il5ColumnShare = 0;
+    if (strcmp(unit, "units") == 0 || strcmp(unit, "Units") == 0) {
+      il5ColumnShare = GetDouble();
+      return 0;
+    }
+  }
   double value = GetDouble() * (id < 0 ? 1.0 : kUnits[id].factor);
   if (kind == 5) return value;
   char text[64];

@@ -229,8 +229,9 @@ int Iil5ReadInput() {
   textLoop();
   Iil5ProcessExit();
   Iil5FreeComponents();
+  Iil5tblFreeTbls();
   if (il5Unconverted && Display)
-    printf("%d tables, master tables or graphic objects were not converted.\n", il5Unconverted);
+    printf("%d graphic objects or covered table cells were not converted.\n", il5Unconverted);
   return ErrType;
 }
 
@@ -280,6 +281,7 @@ void Iil5InitRead() {
 
 void Iil5ProcessExit() {
   if (Il5Is(InTable)) {
+    Il5CloseTable();
     il5State &= ~uint32_t(InTable | InHeader | InBody | InFooter | InTextCell | InRow |
                           InCellWithFrame | InMasterTable | InMasterRow);
   }
@@ -419,7 +421,7 @@ void Iil5ProcessDeclaration() {
       Iil5ClearFrameCont();
       return;
     case 11:
-      ++il5Unconverted;
+      Iil5tblProcessTable(11);
       break;
     case 19:
       il5State &= ~uint32_t(InDeclarations);
@@ -540,7 +542,14 @@ void Iil5ProcessCommand() {
       startingDoc = false;
       break;
     case cFrame:
-      if (skip || master || inDeclarationsProper()) {
+      if (Il5Is(InTable) && !inDeclarationsProper()) {
+        if (!skip) Iil5tblProcessTable(1);
+        if (master || skip) {
+          Iil5ClearFrameCont();
+        } else {
+          Iil5DoFrame();
+        }
+      } else if (skip || inDeclarationsProper()) {
         Iil5ClearFrameCont();
       } else {
         doFrame();
@@ -625,7 +634,15 @@ void Iil5ProcessCommand() {
         }
         return;
       }
-      if (index == cTable && !skip) ++il5Unconverted;
+      if (index >= cTable && index <= cEndTable) {
+        if (skip && !Il5Is(InTable)) break;
+        startingDoc = false;
+        Iil5tblProcessTable(index);
+        if (index == cEndTable && !skip) {
+          NewComp = false;
+          il5State |= InComponent;
+        }
+      }
       break;
   }
   Iil5ClearCommand();

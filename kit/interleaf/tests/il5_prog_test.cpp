@@ -220,6 +220,40 @@ const Case kCases[] = {
      "a<Frame, Name = \"logo\", Shared Contents = Yes>b\n",
      {"a", "{FRAMETYP = \"logo\"}", "{ALIGNTYP = #8}", "{ANCHTYPE = #1}", "{GRSIZE   = X:1100, Y:1100}",
       "{PROGSPEC = 4L}", "{FRAMETYP = #0}", "b"}},
+    // Widths for two of three columns: the third is written without one.
+    {"TableColumnWidths", "",
+     "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{TBLOBJ   = #1}", "{TBLCOL   = #1}", "{TBLWIDE  = 1000}", "{TBLCOL   = #0}", "{TBLCOL   = #2}",
+      "{TBLWIDE  = 1000}", "{TBLCOL   = #0}", "{TBLCOL   = #3}", "{TBLCOL   = #0}", "{TBLROW   = #1}"}},
+    // Shares of 2 and 1 units split the 6.5 inches between margins of 1 inch.
+    {"TableColumnShares", "<!Page, Left Margin = 1 inches, Right Margin = 1 inches>\n",
+     "<Table, \"t\", Columns = 2, Column 1 Width = 2 units, Column 2 Width = 1 units>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{TBLOBJ   = \"t\"}", "{TBLCOL   = #1}", "{TBLWIDE  = 4333}", "{TBLCOL   = #2}", "{TBLWIDE  = 2167}"}},
+    // A weight below 1 draws 1; "Double" doubles the rule.
+    {"TableBorderWeights", "",
+     "<Table, Top Border Weight = 0.5, Left Border Weight = 2 Double>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{TBLRULE  = #1}", "{RULETYPE = #2}", "{RULEDRAW = 8L}", "{RULETYPE = #7}", "{TBLRULE  = #0}",
+      "{TBLRULE  = #1}", "{RULETYPE = #3}", "{RULEDRAW = 16L}", "{RULETYPE = #8}", "{TBLRULE  = #0}"}},
+    // A cell straddling two of three columns: an empty cell stands for the
+    // second, the next cell fills the third.
+    {"HorizontalStraddle", "",
+     "<Table, Columns = 3>\n<Row>\n<Cell, Straddle = 2>wide\n<Cell>third\n<End Table>\n",
+     {"{TBLCELL  = #1}", "{STRADCOL = #2}", "{HORSTRAD = 2}", "wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+      "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{STRADCOL = #1}", "third", "{TBLCELL  = #0}", "{TBLROW   = #0}"}},
+    // Rows of a heading master row open the heading once; the first body row
+    // closes it and opens the body. A cell aligned at the bottom says so last.
+    {"HeadingAndBodyRows", "",
+     "<Table, Columns = 1>\n<Master Row, \"h\", Header = Yes>\n<Row, \"h\">\n<Cell>h1\n<Row, \"h\">\n"
+     "<Cell>h2\n<Row>\n<Cell, Vertical Alignment = Bottom>b\n<End Table>\n",
+     {"{TBLPROP  = #5}", "h1", "{TBLROW   = #0}", "{TBLROW   = #1}", "h2", "{TBLPROP  = #0}", "{TBLPROP  = #7}",
+      "{TBLROW   = #1}", "{HORSTRAD = 1}", "{ALIGNTYP = #5}", "b", "{TBLPROP  = #0}", "{TBLOBJ   = #0}"}},
+    // An indented table moves the left margin for its time.
+    {"IndentedTable", "", "<Table, Left Margin = 0.5 inches>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{LMARGIN  = 1900}", "{TBLOBJ   = #1}", "a", "{TBLOBJ   = #0}", "{LMARGIN  = 1400}"}},
+    // A cell colour of a declared colour: its fill, with the colour's pattern.
+    {"CellFill", "<!Colors, C9 = 100, 0, 0, 0>\n",
+     "<Table>\n<Row>\n<Cell, Color = 9>a\n<End Table>\n",
+     {"{TBLFILL  = #1}", "{COLOR    = FILL_ R00, Gff, Bff}", "{TBLFILL  = #0}", "a"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -254,7 +288,7 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  for (const char* name : {"report.doc", "frames.doc"}) {
+  for (const char* name : {"report.doc", "frames.doc", "tables.doc"}) {
   std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
@@ -271,6 +305,18 @@ TEST(Fromil5, BadInputNeverFaults) {
     KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
     EXPECT_TRUE(run.status == 0 || run.status == 8) << name << " " << cut << ": " << run.status;
   }
+  }
+}
+
+// A row or cell command outside any table, and a table of more than 200 rows,
+// stop the reading with the kit's overflow code.
+TEST(Fromil5, TableErrors) {
+  std::string rows;
+  for (int i = 0; i < 201; ++i) rows += "<Row>\n<Cell>r" + std::to_string(i) + "\n";
+  for (const std::string& text : {std::string("<Row>\n<Cell>x\n"), "<Table>\n" + rows + "<End Table>\n"}) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), kHead + "<!End Declarations>\n" + text);
+    EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9) << text.substr(0, 20);
   }
 }
 
@@ -302,21 +348,20 @@ TEST(Fromil5, FontListIsBounded) {
 }
 
 // What the reader does not convert yet is read over and counted aloud (here a
-// text object of a frame and a table); the text of table cells is kept.
+// text object of a frame).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0,(t14,1,0,1,1,0,7,0,1,1,1,1,a b))>after\n\n"
-                              "<Table, Columns = 2>\n<Row>\n<Cell>one\n<Cell>two\n<End Table>\n");
+                              "(g9,1,0,(t14,1,0,1,1,0,7,0,1,1,1,1,a b))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("2 tables, master tables or graphic objects were not converted."), std::string::npos)
+  EXPECT_NE(r.out.find("1 graphic objects or covered table cells were not converted."), std::string::npos)
       << r.out;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
   EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")),
                            {"before", "{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}",
-                            "{FRAMETYP = #0}", "after", "onetwo"}));
+                            "{FRAMETYP = #0}", "after"}));
 }
 
 // The text of the fixture as the paragraphs a reader of the target finds.
@@ -329,15 +374,15 @@ std::string withoutTabs(std::string s) {
   return out;
 }
 
-// A fixture through the driver into a WordPerfect 5.1 document, as libwpd's
-// wpd2text reads it.
-std::string wp5Text(const std::string& fixture) {
+// A fixture through the driver into a WordPerfect 5.1 document, as one of
+// libwpd's programs (wpd2text, wpd2html) reads it.
+std::string wp5Text(const std::string& fixture, const std::string& reader = "wpd2text") {
   KitChain c({"fromil5", "towp5"});
   std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + fixture, c.d.file(fixture));
   KitRun r = runKit("convdriver",
                     {"-p", c.mods, "-im", "fromil5", "-om", "towp5", "-ov", "51", "-o", "out.wp", fixture}, c.d.path);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  KitRun text = runProgram("/usr/bin/wpd2text", {"out.wp"}, c.d.path);
+  KitRun text = runProgram("/usr/bin/" + reader, {"out.wp"}, c.d.path);
   EXPECT_EQ(text.status, 0) << text.err;
   return text.out;
 }
@@ -385,6 +430,38 @@ TEST(Fromil5, FramesKeepTheTextAroundThem) {
   if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
   std::string out = wp5Text("frames.doc");
   EXPECT_TRUE(holdsInOrder(out, {paras[0], "A note[1] ends here.", "[1]", paras[2]})) << out;
+}
+
+// A table's cells reach both targets: libwpd finds the eight cells (the first
+// straddling two columns) with their text in order, the suite's reader their
+// rows; a frame standing for a cell is as wide as its column (1.425 inches of
+// the 5.7 shared 2:1:1).
+TEST(Fromil5, TablesReachBothTargets) {
+  Listing l = listDoc(readFile(std::string(KV_TEST_DATA) + "/tables.doc"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLOBJ   = \"prices\"}", "{TBLWIDE  = 2850}", "{TBLWIDE  = 1425}",
+                                    "{TBLWIDE  = 1425}", "{TBLPROP  = #5}", "Logo", "{TBLCELL  = #0}",
+                                    "{TBLCELL  = #1}", "{FRAMETYP = \"mark\"}", "{GRSIZE   = X:1525, Y:600}",
+                                    "{FRAMETYP = #0}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "none"}));
+  EXPECT_EQ(dedirLines("tables.doc"),
+            (std::vector<std::string>{"Prices", "Item and size\t\tPrice\t\t", "Tea\t\tLarge\t\t3.50\t\t",
+                                      "Logo\t\t\t\tnone\t\t", "After the table."}));
+  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string html = wp5Text("tables.doc", "wpd2html");
+  std::vector<std::string> cells;
+  for (size_t at = 0; (at = html.find("<td", at)) != std::string::npos; ++at) {
+    size_t end = html.find("</td>", at);
+    std::string cell = html.substr(at, end - at), text;
+    bool tag = false;
+    for (size_t i = cell.find('>') + 1; i < cell.size(); ++i) {
+      if (cell[i] == '<') tag = true;
+      if (!tag && cell[i] != '\n') text += cell[i];
+      if (cell[i] == '>') tag = false;
+    }
+    cells.push_back(text);
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"Item and size", "Price", "Tea", "Large", "3.50", "Logo", "", "none"}));
+  EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
 }
 
 }  // namespace
