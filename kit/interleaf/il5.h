@@ -26,6 +26,12 @@ enum Il5StateBit : uint32_t {
   InComponent = 0x1000,
   InMasterFrame = 0x2000,
   InFootnote = 0x4000,
+  InPlotPoints = 0x8000,  // in a vector list: its data lists are point lists
+  InEllipse = 0x80000,
+  lineSegment = 0x100000,  // a line's depth is read and not sorted
+  SkipPlotData = 0x2000000,
+  InPlotData = 0x4000000,
+  PenUp = 0x8000000,  // no point since the polyline's last break
   InPrefixComp = 0x10000000,
   InInlineComp = 0x20000000,
   InVStraddle = 0x40000000,
@@ -301,6 +307,26 @@ void Iil5grSetMstrFrameReturn(int index, long offset);
 void Iil5grGoToMstrFrame(int index);
 void Iil5grReturnFromMstrFrame(int index);
 void Il5InitDiagrams();
+// The scanner's services to the shape readers.
+void SkipObj(int mode);
+void SkipArg();
+int Il5ObjectLetter();  // the kind of the object letter read last
+void Iil5grWritePoint(int32_t x, int32_t y);
+void Iil5grCheckScanPt(int32_t x, int32_t y);
+extern long PlotCount;  // bytes still to come in the current data list
+
+// Shapes: the argument readers take the argument number at the input.
+double GetIlDouble();
+int32_t GetRoundThous();
+uint32_t GetXLong();
+void PutFill(int kind);
+void PutEdge(int kind);
+void Il5ResetFill();
+void ProcessLineArg(int arg);
+void ProcessPolyArg(int arg);
+void ProcessEllipseArg(int arg);
+void ProcessVectorArg(int arg);
+void PutPlotPoints();
 
 // Tables. Iil5tblProcessTable takes the index of the command ("Frame" 1, the
 // "Master Table" declaration 11, "Table" 22 to "End Table" 26) and returns 1.

@@ -26,7 +26,8 @@ const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
-enum { kLine = 0, kGroup = 1, kText = 6, kTextBlock = 7, kUnknownKind = 19 };
+enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kText = 6, kTextBlock = 7, kVector = 8,
+       kDataList = 9, kNamed = 15, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
@@ -34,6 +35,7 @@ uint32_t PreviousStates[kSavedStates];
 int ArgCount = 0, CurrObjType = 0, ObjLetterType = 0;
 int GraphicsErrors = 0;
 long LastZ = 0, CurrZ = 0;
+int polyNest = 0;
 
 struct MasterFrame {
   long diagram, back;
@@ -75,6 +77,8 @@ void restoreKind() {
   CurrObjType = ObjLetterType = k;
 }
 
+}  // namespace
+
 // Skips an object whose letter and version were read (mode 0 and 1), or a text
 // block up to its "<End Text>" and the ')' after it (mode 2); the input is left at
 // the closing ')' or '>'.
@@ -114,6 +118,21 @@ void SkipArg() {
   }
 }
 
+int Il5ObjectLetter() { return ObjLetterType; }
+
+void Iil5grWritePoint(int32_t x, int32_t y) {
+  PutXYControl(GRPOINT, long(x) - CurrFrameProp.minX, long(y) - CurrFrameProp.minY);
+}
+
+void Iil5grCheckScanPt(int32_t x, int32_t y) {
+  Il5FrameProp& f = CurrFrameProp;
+  if (x < f.minX) f.minX = x;
+  if (x > f.maxX) f.maxX = x;
+  if (y < f.minY) f.minY = y;
+  if (y > f.maxY) f.maxY = y;
+}
+
+namespace {
 // Whether the text object whose letter and version were just read holds no text.
 int IsGrTextEmpty(int kind) {
   long at = Il5Tell();
@@ -195,9 +214,38 @@ void StartingObj() {
   }
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
   CurrObjType = kind;
-  if (kind == kGroup) {
-    if (!measuring) PutBControl(GROUPTYP, 1);
-    return;
+  switch (kind) {
+    case kGroup:
+      if (!measuring) PutBControl(GROUPTYP, 1);
+      return;
+    case kLine:
+      il5State |= lineSegment;
+      if (!measuring) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(LINEPROP, 1);
+      }
+      return;
+    case kPolygon:
+      if (!measuring) ++polyNest;
+      return;
+    case kEllipse:
+      il5State |= InEllipse;
+      if (!measuring) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(GRCLOSED, 1);
+        PutBControl(LINEPROP, 2);
+      }
+      return;
+    case kVector:
+      il5State = (il5State | InPlotPoints | SkipPlotData | PenUp) & ~uint32_t(InPlotData);
+      if (!measuring) PutBControl(GROBJECT, 1);
+      return;
+    case kDataList:
+    case kData:
+    case kNamed:
+      return;
+    default:
+      break;
   }
   // The shapes, texts and images of a drawing are read over; an empty text
   // object is no loss.
@@ -208,8 +256,27 @@ void StartingObj() {
 
 void EndingObj() {
   Il5SkipWhite();
-  if (CurrObjType == kGroup && !Il5Is(SkipContent)) PutBControl(GROUPTYP, 0);
+  bool measuring = Il5Is(SkipContent);
+  switch (CurrObjType) {
+    case kGroup:
+    case kPolygon:
+      if (!measuring) PutBControl(GROUPTYP, 0);
+      if (CurrObjType == kPolygon && polyNest > 0) --polyNest;
+      break;
+    case kEllipse:
+    case kLine:
+    case kVector:
+      il5State &= ~uint32_t(InPlotPoints | InEllipse);
+      if (!measuring) PutBControl(GROBJECT, 0);
+      break;
+    default:
+      break;
+  }
+  // A point list leaves its bits to the next one of its vector list.
+  bool dataList = CurrObjType == kDataList || CurrObjType == kData;
+  uint32_t points = il5State & (SkipPlotData | InPlotData | PenUp);
   decrementGlevel();
+  if (dataList) il5State = (il5State & ~uint32_t(SkipPlotData | InPlotData | PenUp)) | points;
   restoreKind();
 }
 
@@ -217,7 +284,22 @@ void NextArg() {
   Il5SkipWhite();
   ++ArgCount;
   bool measuring = Il5Is(SkipContent);
+  if (CurrObjType == kDataList || CurrObjType == kData) {
+    if (ArgCount == 1) {
+      PlotCount = long(GetULong());
+    } else if (ArgCount == 2 && Il5Is(InPlotPoints)) {
+      PutPlotPoints();
+    } else {
+      SkipArg();
+    }
+    return;
+  }
   if (ArgCount == 1) {
+    if (Il5Is(lineSegment)) {
+      il5State &= ~uint32_t(lineSegment);
+      GetULong();
+      return;
+    }
     CurrZ = long(GetULong());
     LastZ = CurrZ;
   } else if (ArgCount == 2) {
@@ -226,13 +308,21 @@ void NextArg() {
     if (negative) Il5Get();
     long spec = long(GetULong());
     if (negative) spec = -spec;
-    if (!measuring) PutLControl(PROGSPEC, spec);
+    if (!measuring && CurrObjType != kPolygon) PutLControl(PROGSPEC, spec);
     if (CurrObjType == kGroup) {
       Il5SkipWhite();
       if (Il5Peek() == ',') Il5Get();
     }
-  } else {
+  } else if (ArgCount == 3 || ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0]) {
     SkipArg();
+  } else {
+    switch (CurrObjType) {
+      case kLine: ProcessLineArg(ArgCount); break;
+      case kPolygon: ProcessPolyArg(ArgCount); break;
+      case kEllipse: ProcessEllipseArg(ArgCount); break;
+      case kVector: ProcessVectorArg(ArgCount); break;
+      default: SkipArg(); break;
+    }
   }
 }
 
@@ -255,6 +345,7 @@ bool graphicLoop() {
         NextArg();
         break;
       case 'V':
+        if (!measuring) Il5ResetFill();
         GrLevel = 0;
         ObjTypeStack[0] = 0;
         resetPreviousStates();
@@ -408,6 +499,8 @@ void Il5InitDiagrams() {
 
 void Iil5grProcessGraphic() {
   LastZ = 0;
+  polyNest = 0;
+  PlotCount = 0;
   bool closed = graphicLoop();
   if (closed) il5State &= ~uint32_t(ProcessingGraphics);
 }

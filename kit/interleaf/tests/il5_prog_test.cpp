@@ -220,6 +220,36 @@ const Case kCases[] = {
      "a<Frame, Name = \"logo\", Shared Contents = Yes>b\n",
      {"a", "{FRAMETYP = \"logo\"}", "{ALIGNTYP = #8}", "{ANCHTYPE = #1}", "{GRSIZE   = X:1100, Y:1100}",
       "{PROGSPEC = 4L}", "{FRAMETYP = #0}", "b"}},
+    // Sized to its drawing: a line from x = 1 to 4 inches makes the frame 3
+    // inches wide, its points shifted by the drawing's least x and y. The line's
+    // colour 7, width 2 (16 twips) and pattern 3 make its border.
+    {"LineSizesItsFrame", "",
+     "<Frame, Name = \"l\", Width = Contents, Height = Contents, Diagram = V11,\n"
+     "(g9,1,0,(v7,5,0,0,1,2,4,2.5,7,0,2,3))>\n",
+     {"{FRAMETYP = \"l\"}", "{GRSIZE   = X:3100, Y:600}", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{LINEPROP = #1}",
+      "{PROGSPEC = 0L}", "{GRPOINT  = X:0, Y:0}", "{GRPOINT  = X:3000, Y:500}", "{LINEPROP = #10}",
+      "{GRTHICK  = 16L}", "{BORDER   = #17}", "{XLPATTRN = #0}", "{COLOR    = LINE_ R00, G00, B00}",
+      "{GROBJECT = #0}", "{GROUPTYP = #0}"}},
+    // A polygon group fills opaquely with pattern 1 and draws its edges; an
+    // ellipse's middle point above both others changes place with the third.
+    {"PolygonAndEllipse", "",
+     "<Frame, Name = \"p\", Width = 3 inches, Height = 3 inches, Diagram = V11,\n"
+     "(g9,1,0,(p8,2,0,0,1,7,0,(v7,1,0,0,1,1,2,1,7,0,1,0)),\n"
+     "(e9,3,0,0,1,1,2,0.5,1,2,7,127,1,7,0,1,0))>\n",
+     {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #9}", "{XFPATTRN = #44}", "{GROBJECT = #1}",
+      "{GRPOINT  = X:1000, Y:1000}", "{GRPOINT  = X:2000, Y:1000}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
+      "{GROBJECT = #1}", "{GRCLOSED = #1}", "{LINEPROP = #2}", "{PROGSPEC = 0L}", "{GRPOINT  = X:1000, Y:1000}",
+      "{GRPOINT  = X:1000, Y:2000}", "{GRPOINT  = X:2000, Y:500}", "{PATTERN  = #0}", "{XFPATTRN = #13}",
+      "{GROBJECT = #0}"}},
+    // A vector list's point lists alternate: the first is passed over, the
+    // second drawn (4915 / 1229 = 3 thousandths), a break ending its polyline.
+    {"VectorListPoints", "",
+     "<Frame, Name = \"v\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(V9,4,0,0,0,0,0,0,0,0,(X0,8,0000266600002666),\n"
+     "(X0,16,00001333000026668000000000000000)))>\n",
+     {"{GROBJECT = #1}", "{PROGSPEC = 0L}", "{GRPOINT  = X:3, Y:7}", "{GROBJECT = #0}", "{GROBJECT = #1}",
+      "{GROBJECT = #0}", "{GROUPTYP = #0}"},
+     "{GRPOINT  = X:7, Y:7}"},
     // Widths for two of three columns: the third is written without one.
     {"TableColumnWidths", "",
      "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
@@ -288,7 +318,7 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  for (const char* name : {"report.doc", "frames.doc", "tables.doc"}) {
+  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc"}) {
   std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
