@@ -326,6 +326,10 @@ void ProcessLineArg(int arg);
 void ProcessPolyArg(int arg);
 void ProcessEllipseArg(int arg);
 void ProcessVectorArg(int arg);
+// These two read their points in rounds: they set the argument number back for
+// the next segment or vertex.
+void ProcessSplineArg(int& arg);
+void ProcessBezierArg(int& arg);
 void PutPlotPoints();
 
 // Tables. Iil5tblProcessTable takes the index of the command ("Frame" 1, the

@@ -26,8 +26,8 @@ const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
-enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kText = 6, kTextBlock = 7, kVector = 8,
-       kDataList = 9, kNamed = 15, kData = 18, kUnknownKind = 19 };
+enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
+       kDataList = 9, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
@@ -240,9 +240,16 @@ void StartingObj() {
       il5State = (il5State | InPlotPoints | SkipPlotData | PenUp) & ~uint32_t(InPlotData);
       if (!measuring) PutBControl(GROBJECT, 1);
       return;
+    case kSpline:
+      if (!measuring) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(LINEPROP, 2);
+      }
+      return;
     case kDataList:
     case kData:
     case kNamed:
+    case kBezier:
       return;
     default:
       break;
@@ -266,6 +273,8 @@ void EndingObj() {
     case kEllipse:
     case kLine:
     case kVector:
+    case kSpline:
+    case kBezier:
       il5State &= ~uint32_t(InPlotPoints | InEllipse);
       if (!measuring) PutBControl(GROBJECT, 0);
       break;
@@ -313,7 +322,8 @@ void NextArg() {
       Il5SkipWhite();
       if (Il5Peek() == ',') Il5Get();
     }
-  } else if (ArgCount == 3 || ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0]) {
+  } else if (ArgCount == 3 ||
+             (CurrObjType != kSpline && ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0])) {
     SkipArg();
   } else {
     switch (CurrObjType) {
@@ -321,6 +331,8 @@ void NextArg() {
       case kPolygon: ProcessPolyArg(ArgCount); break;
       case kEllipse: ProcessEllipseArg(ArgCount); break;
       case kVector: ProcessVectorArg(ArgCount); break;
+      case kSpline: ProcessSplineArg(ArgCount); break;
+      case kBezier: ProcessBezierArg(ArgCount); break;
       default: SkipArg(); break;
     }
   }

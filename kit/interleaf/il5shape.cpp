@@ -18,6 +18,10 @@ long PlotCount = 0;
 namespace {
 int32_t Xbase, Ybase, Xval, Yval;
 int32_t ArcX[6], ArcY[6];
+long segmentsLeft = 0;
+int32_t vertexX, vertexY, nextX, nextY, previousX, previousY;
+long bezFlags = 0;
+int vertexCount = 0;
 int cmykIndex = 0;
 uint8_t fillPattern = 0, xFillPattern = 13;
 bool transparentFill = false;
@@ -289,4 +293,97 @@ void PutPlotPoints() {
   }
   if (PlotCount < 0) PlotCount = 0;
   il5State = (il5State & ~uint32_t(InPlotData)) | SkipPlotData;
+}
+
+void ProcessSplineArg(int& arg) {
+  switch (arg) {
+    case 4: Xbase = GetRoundThous(); return;
+    case 5:
+      Ybase = GetRoundThous();
+      point(Xbase, Ybase);
+      return;
+    case 6: PutFill(3); return;
+    case 7: PutFill(1); return;
+    case 8:
+      PutFill(2);
+      if (!measuring()) PutFill(0);
+      return;
+    case 9: segmentsLeft = Il5GetInteger(); return;
+    case 10: Xval = GetRoundThous(); return;
+    case 11: point(Xbase + Xval, Ybase + GetRoundThous()); return;
+    case 12: PutEdge(1); return;
+    case 13: PutEdge(2); return;
+    case 14: PutEdge(3); return;
+    case 15:
+      PutEdge(4);
+      PutEdge(5);
+      // The next segment is read as arguments 10 to 15 again.
+      if (--segmentsLeft > 0) arg = 9;
+      return;
+    default: {
+      Il5SkipWhite();
+      int c = Il5Peek();
+      if (c == 'O' || c == 'C') {
+        Il5Get();
+        if (!measuring()) PutBControl(GRCLOSED, c == 'C');
+      }
+      SkipArg();
+      return;
+    }
+  }
+}
+
+void ProcessBezierArg(int& arg) {
+  switch (arg) {
+    case 4:
+      bezFlags = 0;
+      PutFill(1);
+      return;
+    case 5: PutFill(2); return;
+    case 6:
+      PutFill(3);
+      if (!measuring()) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(GRCLOSED, transparentFill ? 7 : 8);
+        PutBControl(LINEPROP, 2);
+        if (!transparentFill) PutFill(0);
+      }
+      return;
+    case 7:
+      Il5GetInteger();
+      vertexCount = 0;
+      return;
+    case 8: vertexX = GetRoundThous(); return;
+    case 9: vertexY = GetRoundThous(); return;
+    case 10: nextX = GetRoundThous(); return;
+    case 11: nextY = GetRoundThous(); return;
+    case 12: previousX = GetRoundThous(); return;
+    case 13:
+      previousY = GetRoundThous();
+      if (measuring()) {
+        Iil5grCheckScanPt(vertexX, vertexY);
+      } else if (bezFlags & 4) {
+        for (int i = 0; i < 3; ++i) Iil5grWritePoint(vertexX, vertexY);
+      } else {
+        Iil5grWritePoint(previousX, previousY);
+        Iil5grWritePoint(vertexX, vertexY);
+        Iil5grWritePoint(nextX, nextY);
+      }
+      return;
+    case 14: bezFlags = Il5GetInteger(); return;
+    default:
+      break;
+  }
+  // The edge is the first vertex's.
+  if (vertexCount == 0) {
+    static const int kEdge[4] = {1, 2, 4, 3};
+    PutEdge(kEdge[arg - 15]);
+    if (arg == 18) PutEdge(5);
+  } else {
+    SkipArg();
+  }
+  if (arg == 18) {
+    ++vertexCount;
+    arg = 7;
+  }
 }

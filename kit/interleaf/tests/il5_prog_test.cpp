@@ -250,6 +250,18 @@ const Case kCases[] = {
      {"{GROBJECT = #1}", "{PROGSPEC = 0L}", "{GRPOINT  = X:3, Y:7}", "{GROBJECT = #0}", "{GROBJECT = #1}",
       "{GROBJECT = #0}", "{GROUPTYP = #0}"},
      "{GRPOINT  = X:7, Y:7}"},
+    // A spline's segments are drawn from its base; "C" closes it. A Bezier
+    // vertex after one flagged 4 is written three times over.
+    {"SplineAndBezier", "",
+     "<Frame, Name = \"c\", Width = 4 inches, Height = 4 inches, Diagram = V11,\n"
+     "(g9,1,0,(S14,1,0,0,1,1,1,7,127,2,0.5,0,7,0,1,1,1,0.5,7,0,1,1,C),\n"
+     "(z5,2,0,0,7,0,1,2,1,1,1.5,1,0.5,1,4,7,0,1,1,2,2,2.5,2,1.5,2,0,7,0,1,1))>\n",
+     {"{GROBJECT = #1}", "{LINEPROP = #2}", "{GRPOINT  = X:1000, Y:1000}", "{PATTERN  = #0}",
+      "{GRPOINT  = X:1500, Y:1000}", "{LINEPROP = #9}", "{GRPOINT  = X:2000, Y:1500}", "{LINEPROP = #9}",
+      "{GRCLOSED = #1}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}", "{GRPOINT  = X:500, Y:1000}",
+      "{GRPOINT  = X:1000, Y:1000}", "{GRPOINT  = X:1500, Y:1000}", "{LINEPROP = #9}",
+      "{GRPOINT  = X:2000, Y:2000}", "{GRPOINT  = X:2000, Y:2000}", "{GRPOINT  = X:2000, Y:2000}",
+      "{GROBJECT = #0}"}},
     // Widths for two of three columns: the third is written without one.
     {"TableColumnWidths", "",
      "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
