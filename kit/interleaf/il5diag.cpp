@@ -6,8 +6,10 @@
 // over and counted.
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "il5.h"
 #include "vdio.h"
@@ -36,6 +38,60 @@ int ArgCount = 0, CurrObjType = 0, ObjLetterType = 0;
 int GraphicsErrors = 0;
 long LastZ = 0, CurrZ = 0;
 int polyNest = 0;
+
+// Depth sort. An object drawn below the one before it (a smaller depth) is
+// entered with the offset of its records from the diagram's start in the output
+// buffer; at the diagram's end the entered objects are put in depth order. The
+// diagram's records are sorted where they stand in the buffer: a diagram that
+// outgrows it keeps its file order.
+constexpr int kSortEntries = 200;
+constexpr int kDiagramSlot = 5;  // the output position of the diagram's start
+struct SortEntry {
+  long depth, start;
+};
+SortEntry ObjectData[kSortEntries];
+int ObjPosNum = 0;
+bool SortErr = false;
+long ObjectPos = 0;
+int lastEntryLevel = -1;  // the level of the object entered last, while it is open
+long sortEnd = -1;        // where the object entered last ended
+
+long outRel() {
+  long base = GetOutPtr(kDiagramSlot);
+  return base == kVdNoPos ? -1 : OWrite - base;
+}
+
+void clearSortTable() {
+  ObjPosNum = 0;
+  LastZ = 0;
+  lastEntryLevel = -1;
+  sortEnd = -1;
+}
+
+void SortObjects() {
+  long base = GetOutPtr(kDiagramSlot);
+  OutPtrList[kDiagramSlot] = kVdNoPos;
+  if (ObjPosNum < 1 || SortErr || base == kVdNoPos || sortEnd < 0 || ErrType != 0) {
+    clearSortTable();
+    return;
+  }
+  long first = ObjectData[0].start;
+  std::vector<uint8_t> region(OutBuf + base + first, OutBuf + base + sortEnd);
+  std::vector<SortEntry> order(ObjectData, ObjectData + ObjPosNum);
+  std::stable_sort(order.begin(), order.end(), [](const SortEntry& a, const SortEntry& b) { return a.depth < b.depth; });
+  auto length = [](long start) {
+    for (int i = 0; i < ObjPosNum; ++i)
+      if (ObjectData[i].start == start) return (i + 1 < ObjPosNum ? ObjectData[i + 1].start : sortEnd) - start;
+    return 0L;
+  };
+  uint8_t* out = OutBuf + base + first;
+  for (const SortEntry& e : order) {
+    long n = length(e.start);
+    memcpy(out, region.data() + (e.start - first), size_t(n));
+    out += n;
+  }
+  clearSortTable();
+}
 
 struct MasterFrame {
   long diagram, back;
@@ -136,6 +192,7 @@ namespace {
 // Whether the text object whose letter and version were just read holds no text.
 int IsGrTextEmpty(int kind) {
   long at = Il5Tell();
+  clearSortTable();
   bool empty = true;
   int arg = 0;
   bool scanning = true;
@@ -214,6 +271,7 @@ void StartingObj() {
   }
   if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
   CurrObjType = kind;
+  ObjectPos = outRel();
   switch (kind) {
     case kGroup:
       if (!measuring) PutBControl(GROUPTYP, 1);
@@ -263,6 +321,7 @@ void StartingObj() {
 
 void EndingObj() {
   Il5SkipWhite();
+  if (GrLevel <= 0) return;  // a ')' with no open object
   bool measuring = Il5Is(SkipContent);
   switch (CurrObjType) {
     case kGroup:
@@ -280,6 +339,10 @@ void EndingObj() {
       break;
     default:
       break;
+  }
+  if (GrLevel == lastEntryLevel && !measuring) {
+    sortEnd = outRel();
+    lastEntryLevel = -1;
   }
   // A point list leaves its bits to the next one of its vector list.
   bool dataList = CurrObjType == kDataList || CurrObjType == kData;
@@ -310,6 +373,15 @@ void NextArg() {
       return;
     }
     CurrZ = long(GetULong());
+    if (CurrZ < LastZ && !SortErr && !measuring) {
+      if (ObjPosNum <= kSortEntries - 2 && ObjectPos >= 0) {
+        ObjectData[ObjPosNum++] = {CurrZ, ObjectPos};
+        lastEntryLevel = GrLevel;
+        sortEnd = -1;
+      } else {
+        SortErr = true;
+      }
+    }
     LastZ = CurrZ;
   } else if (ArgCount == 2) {
     Il5SkipWhite();
@@ -503,6 +575,8 @@ void Il5InitDiagrams() {
   memset(ObjTypeStack, 0, sizeof ObjTypeStack);
   resetPreviousStates();
   GraphicsErrors = 0;
+  SortErr = false;
+  clearSortTable();
   mstrFrCount = 0;
   currMstrFr = -1;
   FootNum = 0;
@@ -510,11 +584,17 @@ void Il5InitDiagrams() {
 }
 
 void Iil5grProcessGraphic() {
-  LastZ = 0;
+  clearSortTable();
   polyNest = 0;
   PlotCount = 0;
+  SetOutPtr(kDiagramSlot);
   bool closed = graphicLoop();
-  if (closed) il5State &= ~uint32_t(ProcessingGraphics);
+  if (closed) {
+    il5State &= ~uint32_t(ProcessingGraphics);
+    SortObjects();
+  } else {
+    OutPtrList[kDiagramSlot] = kVdNoPos;
+  }
 }
 
 void Iil5grScanFrame() {
@@ -539,7 +619,7 @@ void Iil5grScanFrame() {
 int IsFrameEmpty() {
   long at = Il5Tell();
   int level = GrLevel;
-  LastZ = 0;
+  clearSortTable();
   bool found = false;
   int depth = 0;
   for (int c; !found && ErrType == 0 && (c = Il5Get()) >= 0;) {

@@ -262,6 +262,15 @@ const Case kCases[] = {
       "{GRPOINT  = X:1000, Y:1000}", "{GRPOINT  = X:1500, Y:1000}", "{LINEPROP = #9}",
       "{GRPOINT  = X:2000, Y:2000}", "{GRPOINT  = X:2000, Y:2000}", "{GRPOINT  = X:2000, Y:2000}",
       "{GROBJECT = #0}"}},
+    // Depths 5, 3, 1 in file order: 3 and 1 change places, 5 stays first; a
+    // ')' with no object open is passed over.
+    {"DepthSort", "",
+     "<Frame, Name = \"z\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(g9,5,50),(g9,3,30),(g9,1,10)),(g9,2,20)))>\n",
+     {"{PROGSPEC = 0L}", "{PROGSPEC = 50L}", "{GROUPTYP = #0}", "{PROGSPEC = 10L}", "{GROUPTYP = #0}",
+      "{PROGSPEC = 30L}", "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{PROGSPEC = 20L}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}"},
+     "GROBJECT"},
     // Widths for two of three columns: the third is written without one.
     {"TableColumnWidths", "",
      "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
