@@ -311,6 +311,7 @@ void Il5InitDiagrams();
 void SkipObj(int mode);
 void SkipArg();
 int Il5ObjectLetter();  // the kind of the object letter read last
+void Il5RefuseObject();  // the open object is skipped whole and counted as refused
 void Iil5grWritePoint(int32_t x, int32_t y);
 void Iil5grCheckScanPt(int32_t x, int32_t y);
 extern long PlotCount;  // bytes still to come in the current data list
@@ -331,6 +332,9 @@ void ProcessVectorArg(int arg);
 void ProcessSplineArg(int& arg);
 void ProcessBezierArg(int& arg);
 void PutPlotPoints();
+void ProcessArcArg(int arg);
+// The arc's records at its end: a line, a full circle or an arc of an ellipse.
+void PutCircularArc();
 
 // Tables. Iil5tblProcessTable takes the index of the command ("Frame" 1, the
 // "Master Table" declaration 11, "Table" 22 to "End Table" 26) and returns 1.

@@ -28,7 +28,7 @@ const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
 constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
-enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
+enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
        kDataList = 9, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
@@ -175,6 +175,12 @@ void SkipArg() {
 }
 
 int Il5ObjectLetter() { return ObjLetterType; }
+void Il5RefuseObject() {
+  ++GraphicsErrors;
+  // Its end writes nothing.
+  if (GrLevel >= 1 && GrLevel < kLevels) ObjTypeStack[GrLevel] = kNamed;
+  SkipObj(0);
+}
 
 void Iil5grWritePoint(int32_t x, int32_t y) {
   PutXYControl(GRPOINT, long(x) - CurrFrameProp.minX, long(y) - CurrFrameProp.minY);
@@ -308,6 +314,7 @@ void StartingObj() {
     case kData:
     case kNamed:
     case kBezier:
+    case kArc:
       return;
     default:
       break;
@@ -330,6 +337,9 @@ void EndingObj() {
       if (CurrObjType == kPolygon && polyNest > 0) --polyNest;
       break;
     case kEllipse:
+    case kArc:
+      if (!measuring) PutCircularArc();
+      [[fallthrough]];
     case kLine:
     case kVector:
     case kSpline:
@@ -402,6 +412,7 @@ void NextArg() {
       case kLine: ProcessLineArg(ArgCount); break;
       case kPolygon: ProcessPolyArg(ArgCount); break;
       case kEllipse: ProcessEllipseArg(ArgCount); break;
+      case kArc: ProcessArcArg(ArgCount); break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;
       case kBezier: ProcessBezierArg(ArgCount); break;

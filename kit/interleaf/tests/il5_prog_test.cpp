@@ -271,6 +271,22 @@ const Case kCases[] = {
       "{PROGSPEC = 30L}", "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{PROGSPEC = 20L}", "{GROUPTYP = #0}",
       "{FRAMETYP = #0}"},
      "GROBJECT"},
+    // Arcs: a quarter circle (the conic fit fails, the circle fit finds the
+    // centre), three collinear points as a line, coinciding points as a circle;
+    // an arc of another form (4th argument 2) is passed over.
+    {"Arcs", "",
+     "<Frame, Name = \"a\", Width = 5 inches, Height = 5 inches, Diagram = V11,\n(g9,1,0,\n"
+     "(a9,1,0,0,1,3,1.5,3,2,2.7071,2.7071,2,3,1.5,3,2,3,0,7,127,7,0,1,0),\n"
+     "(a9,2,0,0,1,0,0,1,1,2,2,3,3,4,4,3,3,0,7,127,7,0,1,0),\n"
+     "(a9,3,0,0,1,1,1,1,1,1,1,1,1,1,1,1,1,0,7,127,7,0,1,0),\n"
+     "(a9,4,9,0,2,1,1))>\n",
+     {"{GROBJECT = #1}", "{GRCLOSED = #3}", "{LINEPROP = #2}", "{GRPOINT  = X:1999, Y:1999}",
+      "{GRSIZE   = X:1000, Y:1000}", "{GRSCALE  = X:270, Y:0}", "{GRROTATE = 0}", "{GROBJECT = #0}",
+      "{GROBJECT = #1}", "{LINEPROP = #1}", "{PROGSPEC = 0}", "{GRPOINT  = X:1000, Y:1000}",
+      "{GRPOINT  = X:3000, Y:3000}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}", "{GRCLOSED = #1}",
+      "{GRPOINT  = X:1000, Y:1000}", "{GRROTATE = 0}", "{GROBJECT = #0}", "{PROGSPEC = 9L}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}"},
+     "{PROGSPEC = 9L}\n{GROBJECT"},
     // Widths for two of three columns: the third is written without one.
     {"TableColumnWidths", "",
      "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
