@@ -333,6 +333,8 @@ void ProcessSplineArg(int& arg);
 void ProcessBezierArg(int& arg);
 void PutPlotPoints();
 void ProcessArcArg(int arg);
+// A text string's arguments: its call-out.
+void ProcessTextStrArg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.
 void PutCircularArc();
 

@@ -38,6 +38,7 @@ int ArgCount = 0, CurrObjType = 0, ObjLetterType = 0;
 int GraphicsErrors = 0;
 long LastZ = 0, CurrZ = 0;
 int polyNest = 0;
+bool skipGrText = false;
 
 // Depth sort. An object drawn below the one before it (a smaller depth) is
 // entered with the offset of its records from the diagram's start in the output
@@ -310,6 +311,15 @@ void StartingObj() {
         PutBControl(LINEPROP, 2);
       }
       return;
+    case kText:
+      // An empty text writes nothing.
+      skipGrText = IsGrTextEmpty(kind) != 0;
+      if (skipGrText) {
+        SkipObj(1);
+      } else if (!measuring) {
+        PutBControl(CALLOUT, 1);
+      }
+      return;
     case kDataList:
     case kData:
     case kNamed:
@@ -321,7 +331,7 @@ void StartingObj() {
   }
   // The shapes, texts and images of a drawing are read over; an empty text
   // object is no loss.
-  bool emptyText = (kind == kText || kind == kTextBlock) && IsGrTextEmpty(kind);
+  bool emptyText = kind == kTextBlock && IsGrTextEmpty(kind);
   if (!measuring && !emptyText) ++il5Unconverted;
   SkipObj(kind == kTextBlock ? 2 : 0);
 }
@@ -331,6 +341,9 @@ void EndingObj() {
   if (GrLevel <= 0) return;  // a ')' with no open object
   bool measuring = Il5Is(SkipContent);
   switch (CurrObjType) {
+    case kText:
+      if (!skipGrText && !measuring) PutBControl(CALLOUT, 0);
+      break;
     case kGroup:
     case kPolygon:
       if (!measuring) PutBControl(GROUPTYP, 0);
@@ -413,6 +426,7 @@ void NextArg() {
       case kPolygon: ProcessPolyArg(ArgCount); break;
       case kEllipse: ProcessEllipseArg(ArgCount); break;
       case kArc: ProcessArcArg(ArgCount); break;
+      case kText: ProcessTextStrArg(ArgCount); break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;
       case kBezier: ProcessBezierArg(ArgCount); break;

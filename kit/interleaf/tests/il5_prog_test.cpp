@@ -287,6 +287,18 @@ const Case kCases[] = {
       "{GRPOINT  = X:1000, Y:1000}", "{GRROTATE = 0}", "{GROBJECT = #0}", "{PROGSPEC = 9L}", "{GROUPTYP = #0}",
       "{FRAMETYP = #0}"},
      "{PROGSPEC = 9L}\n{GROBJECT"},
+    // A text string is a call-out: its point, alignment, border, rotation,
+    // underline, font (prefix "helv"), size and bold, then its text with an
+    // escaped special character and comma; a rotation of 90 is written as 270.
+    {"TextStrings", "",
+     "<Frame, Name = \"t\", Width = 3 inches, Height = 2 inches, Diagram = V11,\n(g9,1,0,\n"
+     "(t14,1,0,0,1,0.5,1,1,0,0,u,helv:helvb10b,Total caf\\xe9\\,ok),\n"
+     "(t14,2,0,0,1,1,0,0,0,90,,symb12,ab))>\n",
+     {"{CALLOUT  = #1}", "{GRPOINT  = X:1000, Y:500}", "{ALIGNTYP = #2}", "{BORDER   = #17}", "{GRROTATE = 0}",
+      "{UNDERSCR = #1}", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 1000}", "{FONTATTR = #2}", "{CALLOUT  = #2}",
+      "Totalcaf", "{SPECIALC = \"eacute\"}", ",ok", "{FONTATTR = #0}", "{UNDERSCR = #0}", "{CALLOUT  = #0}",
+      "{CALLOUT  = #1}", "{GRROTATE = 270}", "{FONTNAME = \"symb\"}", "{FONTSIZE = 1200}", "{CALLOUT  = #2}",
+      "{SPECIALC = \"arrowblackleft\"}", "{CALLOUT  = #0}"}},
     // Widths for two of three columns: the third is written without one.
     {"TableColumnWidths", "",
      "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
@@ -415,11 +427,11 @@ TEST(Fromil5, FontListIsBounded) {
 }
 
 // What the reader does not convert yet is read over and counted aloud (here a
-// text object of a frame).
+// text block of a frame).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0,(t14,1,0,1,1,0,7,0,1,1,1,1,a b))>after\n");
+                              "(g9,1,0,(T15,1,0,0,1,1,0,0,0,0,0,0,0,0,<\"para\">words\n<End Text>)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("1 graphic objects or covered table cells were not converted."), std::string::npos)

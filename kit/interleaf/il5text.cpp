@@ -1,0 +1,278 @@
+// The Interleaf reader's text strings in diagrams: each becomes a call-out with
+// its position, alignment, border, rotation, attributes, font, size and text;
+// its characters are written as they are or by the names of the standard and
+// symbol character tables.
+#include <cctype>
+#include <cstring>
+
+#include "il5.h"
+#include "vdio.h"
+#include "vifrec.h"
+
+namespace {
+struct CalloutFont {
+  char name[9], prefix[9];
+  int attr;
+  long size;
+  int align;
+  bool underline, strikeout;
+};
+CalloutFont callFont;
+int strRotate = 0;
+int TextTexture = 13;
+long txtStrChars = 0;
+int32_t textX = 0, textY = 0;
+const IlCharName* GraphSymbolFontLits = nullptr;
+
+bool measuring() { return Il5Is(SkipContent); }
+
+// The short names of the symbol fonts of call-outs, with their families.
+struct SymbolName {
+  const char* shortName;
+  const char* family;
+};
+const SymbolName kGraphSymFontNames[] = {{"symb", "Symbols"},   {"grk", "ThamesGreek"},  {"mtha", "Math A"},
+                                         {"mthb", "Math B"},    {"mthex", "Math Ext."},  {"symba", "Symbol_A"},
+                                         {"symbb", "Symbol_B"}};
+
+void PutCallFont() {
+  CalloutFont& f = callFont;
+  if (!f.name[0]) strcpy(f.name, f.prefix[0] ? f.prefix : "Times");
+  auto has = [&f](const char* text) { return strstr(f.name, text) != nullptr; };
+  struct Rule {
+    const char* first;
+    const char* second;  // also needed, or null
+    const char* written;
+    bool renames;
+  };
+  static const Rule kRules[] = {
+      {"sym", "symba", "symba", true}, {"sym", "symbb", "symbb", true}, {"sym", nullptr, "symb", true},
+      {"grk", nullptr, "grk", true},   {"mth", "mtha", "mtha", true},   {"mth", "mthb", "mthb", true},
+      {"mth", nullptr, "mthex", true}, {"cour", nullptr, "Courier", false},
+  };
+  const char* written = nullptr;
+  for (const Rule& r : kRules) {
+    if (has(r.first) && (!r.second || has(r.second))) {
+      written = r.written;
+      if (r.renames) strcpy(f.name, r.written);
+      break;
+    }
+  }
+  if (!written) {
+    if (has("helv") || has("swiss")) {
+      written = has("helvn") ? "HelveticaNarrow" : "Helvetica";
+    } else if (has("tims") || has("dutch")) {
+      written = "Times";
+    } else if (has("cent") || has("newcs") || has("korin") || has("lubag") || has("souv")) {
+      written = "New Century Schoolbook";
+    } else {
+      static const char* const kOthers[][2] = {{"book", "Bookman"},    {"gara", "Garamond"},
+                                               {"avga", "Avant Garde"}, {"pala", "Palatino"},
+                                               {"zpfcm", "ZapfChancery"}, {"zpfdbat", "ZapfDingbats"}};
+      written = "Times";
+      for (const auto& o : kOthers) {
+        if (has(o[0])) {
+          written = o[1];
+          break;
+        }
+      }
+    }
+  }
+  if (!measuring()) PutSControl(FONTNAME, written);
+  GraphSymbolFontLits = nullptr;
+  for (const SymbolName& s : kGraphSymFontNames) {
+    if (strcmp(f.name, s.shortName) != 0) continue;
+    for (const IlSymbolFamily& fam : kIlSymbolFamily)
+      if (strcmp(fam.family, s.family) == 0) GraphSymbolFontLits = fam.chars;
+  }
+}
+
+void PutCallCh(int c) {
+  if (measuring()) {
+    ++txtStrChars;
+    return;
+  }
+  if (c == 127) {
+    PutOut(VIF_OPENQUOTE);
+    return;
+  }
+  if (!GraphSymbolFontLits && c < 128 && (isprint(c) || isspace(c))) {
+    PutOut(c);
+    return;
+  }
+  const char* name = GraphSymbolFontLits ? GetSymbolName(c, GraphSymbolFontLits) : nullptr;
+  if (!name) name = c <= 126 ? GetSymbolName(c, kIlStdLowChars) : GetSymbolName(c - 128, kIlStdHighChars);
+  if (name) {
+    PutSControl(SPECIALC, name);
+  } else if (c > 127 || !isprint(c)) {
+    char one[2] = {char(c), 0};
+    PutSControl(SPECIALC, one);
+  } else {
+    PutOut(c);
+  }
+}
+
+void PutCalloutProps() {
+  callFont.underline = callFont.strikeout = false;
+  for (int c; (c = Il5Peek()) >= 0 && c != ',';) {
+    Il5Get();
+    if (c == 's') {
+      if (!measuring()) PutBControl(STRIKOUT, 1);
+      callFont.strikeout = true;
+    } else if (c == 'u') {
+      if (!measuring()) PutBControl(UNDERSCR, 1);
+      callFont.underline = true;
+    } else if (c == 't') {
+      Il5Get();
+    }
+  }
+}
+
+void PutCalloutFont() {
+  CalloutFont& f = callFont;
+  f.name[0] = f.prefix[0] = 0;
+  long at = Il5Tell();
+  int n = 0;
+  bool colon = false;
+  for (int c; n < 8 && (c = Il5Get()) >= 0 && c != ',';) {
+    if (c == ':') {
+      colon = true;
+      break;
+    }
+    f.prefix[n++] = char(c);
+  }
+  if (!colon) {
+    if (n == 8) n = 7;
+    Il5Seek(at);
+  }
+  f.prefix[n] = 0;
+  n = 0;
+  for (int c; n < 8 && (c = Il5Peek()) >= 0 && !isdigit(c) && c != ',';) f.name[n++] = char(Il5Get());
+  f.name[n == 8 ? 7 : n] = 0;
+  PutCallFont();
+  f.size = Il5GetInteger() * 100;
+  if (!measuring()) PutIControl(FONTSIZE, int(f.size));
+  f.attr = 0;
+  for (int c; (c = Il5Get()) >= 0;) {
+    if (c == 'b') {
+      f.attr += 2;
+    } else if (c == 'i') {
+      f.attr += 1;
+    } else if (c == ',') {
+      Il5Unget();
+      if (!measuring()) PutBControl(FONTATTR, f.attr);
+      return;
+    } else {
+      Il5Unget();
+      SkipArg();
+      return;
+    }
+  }
+}
+
+void PutCalloutText() {
+  if (measuring()) {
+    txtStrChars = 0;
+  } else {
+    PutBControl(CALLOUT, 2);
+  }
+  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+    if (c == '\r' || c == '\n' || c == ' ') continue;
+    if (c == ')' || c == '>') {
+      Il5Unget();
+      break;
+    }
+    if (c == ',') break;
+    if (c != '\\') {
+      PutCallCh(c);
+      continue;
+    }
+    int e = Il5Get();
+    if (e < 0) break;
+    if (e == 'X' || e == 'x') {
+      if (Il5TakeWord("80a0")) {
+        if (!measuring()) PutBControl(MERGTYPE, 0);
+      } else {
+        int code = Iil5ReadHexNum();
+        if (measuring()) {
+          ++txtStrChars;
+        } else {
+          HexToVIF(code);
+        }
+      }
+    } else if (e >= '0' && e <= '7') {
+      int code = e - '0';
+      for (int d; (d = Il5Peek()) >= '0' && d <= '7';) code = code * 8 + (Il5Get() - '0');
+      PutCallCh(code & 0xFF);
+    } else {
+      PutCallCh(e);
+    }
+  }
+  if (measuring()) {
+    long w = callFont.size * 50 / 864 * txtStrChars;
+    if (strRotate == 90) Iil5grCheckScanPt(textX - 50, int32_t(textY - w));
+    if (strRotate == 180) Iil5grCheckScanPt(int32_t(textX - w), textY - 50);
+    return;
+  }
+  if (callFont.attr) PutBControl(FONTATTR, 0);
+  if (callFont.underline) PutBControl(UNDERSCR, 0);
+  if (callFont.strikeout) PutBControl(STRIKOUT, 0);
+}
+}  // namespace
+
+void ProcessTextStrArg(int arg) {
+  switch (arg) {
+    case 4:
+      strRotate = 0;
+      textX = GetRoundThous();
+      break;
+    case 5:
+      textY = GetRoundThous();
+      // Text left of the page stands for text on a page of its own.
+      if (textX < -12000) {
+        textX += 24000;
+      } else if (textX < -1000) {
+        textX += 12000;
+      }
+      if (measuring()) {
+        Iil5grCheckScanPt(textX - 20, textY - 100);
+        Iil5grCheckScanPt(textX + 50, textY + 100);
+      } else {
+        Iil5grWritePoint(textX, textY);
+      }
+      break;
+    case 6: {
+      static const int kAlign[8] = {0, 2, 1, 0, 7, 0, 0, 0};
+      long n = Il5GetInteger();
+      callFont.align = kAlign[n >= 0 && n < 8 ? n : 0];
+      if (!measuring()) PutBControl(ALIGNTYP, callFont.align);
+      break;
+    }
+    case 7: TextTexture = Il5GetInteger() ? 17 : 13; break;
+    case 8:
+      if (Il5GetInteger()) {
+        if (!measuring()) PutBControl(TINTVAL, 0);
+        TextTexture = 0;
+      }
+      if (!measuring()) PutBControl(BORDER, TextTexture);
+      break;
+    case 9: {
+      Il5SkipWhite();
+      bool negative = Il5Peek() == '-';
+      if (negative) Il5Get();
+      long r = 360 - (negative ? -Il5GetInteger() : Il5GetInteger());
+      if (r < 0) r += 360;
+      strRotate = r <= 44 ? 0 : r <= 134 ? 90 : r <= 224 ? 180 : r <= 314 ? 270 : 0;
+      if (measuring()) {
+        if (strRotate == 0) SkipObj(1);
+      } else {
+        PutIControl(GRROTATE, strRotate);
+      }
+      break;
+    }
+    case 10: PutCalloutProps(); break;
+    case 11: PutCalloutFont(); break;
+    case 12: PutCalloutText(); break;
+    default: SkipArg(); break;
+  }
+}
