@@ -29,6 +29,7 @@ enum Il5StateBit : uint32_t {
   InPlotPoints = 0x8000,  // in a vector list: its data lists are point lists
   InEllipse = 0x80000,
   lineSegment = 0x100000,  // a line's depth is read and not sorted
+  InMathCallout = 0x200000,
   SkipPlotData = 0x2000000,
   InPlotData = 0x4000000,
   PenUp = 0x8000000,  // no point since the polyline's last break
@@ -335,6 +336,8 @@ void PutPlotPoints();
 void ProcessArcArg(int arg);
 // A text string's arguments: its call-out.
 void ProcessTextStrArg(int arg);
+// An equation's arguments: its position and a call-out with a placeholder.
+void ProcessMathArg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.
 void PutCircularArc();
 

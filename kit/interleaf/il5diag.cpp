@@ -29,7 +29,7 @@ constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
 enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
-       kDataList = 9, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
+       kDataList = 9, kEquation = 12, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
@@ -320,6 +320,14 @@ void StartingObj() {
         PutBControl(CALLOUT, 1);
       }
       return;
+    case kEquation:
+      // Its placeholder is counted as a loss.
+      il5State |= InMathCallout;
+      if (!measuring) {
+        PutBControl(CALLOUT, 1);
+        ++il5Unconverted;
+      }
+      return;
     case kDataList:
     case kData:
     case kNamed:
@@ -343,6 +351,12 @@ void EndingObj() {
   switch (CurrObjType) {
     case kText:
       if (!skipGrText && !measuring) PutBControl(CALLOUT, 0);
+      break;
+    case kEquation:
+      if (Il5Is(InMathCallout)) {
+        il5State &= ~uint32_t(InMathCallout);
+        if (!measuring) PutBControl(CALLOUT, 0);
+      }
       break;
     case kGroup:
     case kPolygon:
@@ -427,6 +441,7 @@ void NextArg() {
       case kEllipse: ProcessEllipseArg(ArgCount); break;
       case kArc: ProcessArcArg(ArgCount); break;
       case kText: ProcessTextStrArg(ArgCount); break;
+      case kEquation: ProcessMathArg(ArgCount); break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;
       case kBezier: ProcessBezierArg(ArgCount); break;

@@ -25,6 +25,7 @@ int32_t textX = 0, textY = 0;
 const IlCharName* GraphSymbolFontLits = nullptr;
 
 bool measuring() { return Il5Is(SkipContent); }
+bool inEquation = false;  // the call-out is an equation's placeholder
 
 // The short names of the symbol fonts of call-outs, with their families.
 struct SymbolName {
@@ -160,7 +161,7 @@ void PutCalloutFont() {
       f.attr += 1;
     } else if (c == ',') {
       Il5Unget();
-      if (!measuring()) PutBControl(FONTATTR, f.attr);
+      if (!measuring()) PutBControl(FONTATTR, inEquation ? 0 : f.attr);
       return;
     } else {
       Il5Unget();
@@ -175,6 +176,12 @@ void PutCalloutText() {
     txtStrChars = 0;
   } else {
     PutBControl(CALLOUT, 2);
+  }
+  if (inEquation) {
+    // An equation is not converted: a placeholder stands for it.
+    if (!measuring()) PutOutBytes("???EQ???", 8);
+    SkipObj(0);
+    return;
   }
   for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
     if (c == '\r' || c == '\n' || c == ' ') continue;
@@ -275,4 +282,24 @@ void ProcessTextStrArg(int arg) {
     case 12: PutCalloutText(); break;
     default: SkipArg(); break;
   }
+}
+
+void ProcessMathArg(int arg) {
+  inEquation = true;
+  switch (arg) {
+    case 4: textX = GetRoundThous(); break;
+    case 5:
+      textY = GetRoundThous();
+      if (measuring()) {
+        Iil5grCheckScanPt(textX, textY);
+        SkipObj(1);
+      } else {
+        Iil5grWritePoint(textX, textY + 250);
+      }
+      break;
+    case 6: PutCalloutFont(); break;
+    case 7: PutCalloutText(); break;
+    default: SkipArg(); break;
+  }
+  inEquation = false;
 }

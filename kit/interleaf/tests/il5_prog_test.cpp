@@ -427,20 +427,22 @@ TEST(Fromil5, FontListIsBounded) {
 }
 
 // What the reader does not convert yet is read over and counted aloud (here a
-// text block of a frame).
+// text block of a frame, and an equation that a placeholder call-out stands for).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0,(T15,1,0,0,1,1,0,0,0,0,0,0,0,0,<\"para\">words\n<End Text>)))>after\n");
+                              "(g9,1,0,(T15,1,0,0,1,1,0,0,0,0,0,0,0,0,<\"para\">words\n<End Text>)),\n"
+                              "(m9,2,0,0,1,0.5,tims10b,x+y=z,(D0,3,abc)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("1 graphic objects or covered table cells were not converted."), std::string::npos)
+  EXPECT_NE(r.out.find("2 graphic objects or covered table cells were not converted."), std::string::npos)
       << r.out;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
   EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")),
-                           {"before", "{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}",
-                            "{FRAMETYP = #0}", "after"}));
+                           {"before", "{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}", "{CALLOUT  = #1}",
+                            "{GRPOINT  = X:1000, Y:750}", "{FONTNAME = \"Times\"}", "{CALLOUT  = #2}", "???EQ???",
+                            "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after"}));
 }
 
 // The text of the fixture as the paragraphs a reader of the target finds.
