@@ -185,6 +185,11 @@ long Il5GetInteger();
 // of the names; the input is left where it was.
 bool Il5HasProperty(const char* const* names, int count);
 
+// Thrown by the "End Text" command of a micro-document back to its reader, which
+// catches it where it entered the command loop.
+struct Il5EndOfText {};
+extern Il5PageProp SavedPageProp;
+
 // Entry and dispatch. Iil5ReadInput is the module entry (the program's ReadInput);
 // the reader of text inside graphics enters it again.
 int Iil5ReadInput();
@@ -324,6 +329,11 @@ uint32_t GetXLong();
 void PutFill(int kind);
 void PutEdge(int kind);
 void Il5ResetFill();
+// The fill (colour, transparency, pattern) and edge (colour, transparency,
+// width, pattern) arguments of a shape from the given first argument, each
+// followed by its records; false for another argument.
+bool Il5FillArg(int arg, int first);
+bool Il5EdgeArg(int arg, int first);
 void ProcessLineArg(int arg);
 void ProcessPolyArg(int arg);
 void ProcessEllipseArg(int arg);
@@ -338,6 +348,8 @@ void ProcessArcArg(int arg);
 void ProcessTextStrArg(int arg);
 // An equation's arguments: its position and a call-out with a placeholder.
 void ProcessMathArg(int arg);
+// A text block's arguments: its position and box, and its micro-document.
+void ProcessTextDoc4Arg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.
 void PutCircularArc();
 

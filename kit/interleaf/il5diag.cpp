@@ -312,12 +312,13 @@ void StartingObj() {
       }
       return;
     case kText:
+    case kTextBlock:
       // An empty text writes nothing.
       skipGrText = IsGrTextEmpty(kind) != 0;
       if (skipGrText) {
         SkipObj(1);
       } else if (!measuring) {
-        PutBControl(CALLOUT, 1);
+        PutBControl(CALLOUT, kind == kText ? 1 : 3);
       }
       return;
     case kEquation:
@@ -350,6 +351,7 @@ void EndingObj() {
   bool measuring = Il5Is(SkipContent);
   switch (CurrObjType) {
     case kText:
+    case kTextBlock:
       if (!skipGrText && !measuring) PutBControl(CALLOUT, 0);
       break;
     case kEquation:
@@ -441,6 +443,7 @@ void NextArg() {
       case kEllipse: ProcessEllipseArg(ArgCount); break;
       case kArc: ProcessArcArg(ArgCount); break;
       case kText: ProcessTextStrArg(ArgCount); break;
+      case kTextBlock: ProcessTextDoc4Arg(ArgCount); break;
       case kEquation: ProcessMathArg(ArgCount); break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;

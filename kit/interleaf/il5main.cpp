@@ -191,8 +191,33 @@ void textLoop() {
 }
 }  // namespace
 
+Il5PageProp SavedPageProp;
+
+namespace {
+// The page of a micro-document: no margins, a narrow gutter, no depth limits and
+// no justification of pages or columns.
+Il5PageProp makeMicrodocPage() {
+  Il5PageProp p = DefPageProp;
+  p.top = p.bottom = p.left = p.right = 0;
+  p.gutter = 0.333f;
+  p.depthBreak = p.depthNoBreak = 0;
+  p.vertJustPages = p.balanceColumns = 0;
+  return p;
+}
+}  // namespace
+
 int Iil5ReadInput() {
-  if (!Il5Is(InTable | ProcessingMicroDocument)) {
+  if (Il5Is(ProcessingMicroDocument)) {
+    // A micro-document of a diagram: its text through the same loop, ended by
+    // its "End Text" command, which returns to the reader of the diagram.
+    static const Il5PageProp kMicrodocPageProp = makeMicrodocPage();
+    SavedPageProp = CurrPageProp;
+    CurrPageProp = kMicrodocPageProp;
+    textLoop();
+    CurrPageProp = SavedPageProp;
+    return ErrType;
+  }
+  {
     Progname = 40;
     InitInBuf(1024);
     InitOutBuf(1024);
@@ -608,6 +633,11 @@ void Iil5ProcessCommand() {
       if (skip || master) break;
       Iil5ProcessTab(0);
       break;
+    case cEndText:
+      if (!Il5Is(ProcessingMicroDocument)) break;
+      if (OWrite > 0 && (OutBuf[OWrite - 1] == '\r' || OutBuf[OWrite - 1] == '\n')) --OWrite;
+      CurrPageProp = SavedPageProp;
+      throw Il5EndOfText{};
     case cEndSub:
     case cEndInline:
       if (Il5Is(InInlineComp)) {

@@ -179,6 +179,22 @@ void PutEdge(int kind) {
 
 void Il5ResetFill() { cmykIndex = 0; }
 
+bool Il5FillArg(int arg, int first) {
+  if (arg < first || arg > first + 2) return false;
+  static const int kKinds[3] = {1, 2, 3};
+  PutFill(kKinds[arg - first]);
+  if (arg == first + 2) PutFill(0);
+  return true;
+}
+
+bool Il5EdgeArg(int arg, int first) {
+  if (arg < first || arg > first + 3) return false;
+  static const int kKinds[4] = {1, 2, 3, 4};
+  PutEdge(kKinds[arg - first]);
+  if (arg == first + 3) PutEdge(5);
+  return true;
+}
+
 void ProcessLineArg(int arg) {
   switch (arg) {
     case 4: Xbase = GetRoundThous(); break;
@@ -192,14 +208,9 @@ void ProcessLineArg(int arg) {
       point(Xval, Yval);
       if (measuring()) SkipObj(0);
       break;
-    case 8: PutEdge(1); break;
-    case 9: PutEdge(2); break;
-    case 10: PutEdge(3); break;
-    case 11:
-      PutEdge(4);
-      PutEdge(5);
+    default:
+      if (!Il5EdgeArg(arg, 8)) SkipArg();
       break;
-    default: SkipArg(); break;
   }
 }
 
@@ -252,21 +263,11 @@ void ProcessEllipseArg(int arg) {
         SkipObj(0);
         return;
       }
-      PutFill(1);
+      Il5FillArg(arg, 10);
       break;
-    case 11: PutFill(2); break;
-    case 12:
-      PutFill(3);
-      PutFill(0);
+    default:
+      if (!Il5FillArg(arg, 10) && !Il5EdgeArg(arg, 13)) SkipArg();
       break;
-    case 13: PutEdge(1); break;
-    case 14: PutEdge(2); break;
-    case 15: PutEdge(3); break;
-    case 16:
-      PutEdge(4);
-      PutEdge(5);
-      break;
-    default: SkipArg(); break;
   }
 }
 

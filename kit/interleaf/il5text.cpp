@@ -303,3 +303,88 @@ void ProcessMathArg(int arg) {
   }
   inEquation = false;
 }
+
+namespace {
+int32_t blockW = 0, blockH = 0;
+
+// The block's "Width" and "Height", looked up ahead of the input up to the end
+// of its micro-document; a missing one is 0.
+void lookUpBlockSize() {
+  long at = Il5Tell();
+  blockW = blockH = 0;
+  for (int found = 0, scanned = 0; found < 2 && scanned < 4096;) {
+    int c = Il5Get();
+    if (c < 0) break;
+    ++scanned;
+    bool width = c == 'i' && Il5TakeWord("dth");
+    bool height = !width && c == 'e' && Il5TakeWord("ight");
+    if (!width && !height) continue;
+    for (int e; (e = Il5Peek()) >= 0 && e != '=' && e != ',' && e != '>';) Il5Get();
+    if (Il5Peek() != '=') continue;
+    Il5Get();
+    Il5SkipWhite();
+    (width ? blockW : blockH) = int32_t(GetDouble() * 1000);
+    ++found;
+  }
+  Il5Seek(at);
+}
+
+// Micro-documents open inside each other; deeper ones are read over, so that
+// the reading of nested text stays bounded.
+int microDepth = 0;
+constexpr int kMicroDepth = 8;
+
+void ProcessMicroDocument() {
+  if (microDepth >= kMicroDepth) {
+    ++il5Unconverted;
+    SkipObj(2);
+    return;
+  }
+  struct Depth {
+    Depth() { ++microDepth; }
+    ~Depth() { --microDepth; }
+  } depth;
+  il5State |= ProcessingMicroDocument;
+  il5State &= ~uint32_t(InComponent);
+  microDocCont = false;
+  NLcount = 0;
+  NewComp = false;
+  try {
+    Iil5ReadInput();
+  } catch (const Il5EndOfText&) {
+    if (Il5Peek() == '>') Il5Get();
+  }
+  il5State &= ~uint32_t(ProcessingMicroDocument);
+}
+}  // namespace
+
+void ProcessTextDoc4Arg(int arg) {
+  switch (arg) {
+    case 4: textX = GetRoundThous(); break;
+    case 5:
+      textY = GetRoundThous();
+      lookUpBlockSize();
+      if (textX < -12000) {
+        textX += 24000 - blockW;
+      } else if (textX < -1000) {
+        textX += 12000 - blockW / 2;
+      }
+      if (measuring()) {
+        Iil5grCheckScanPt(textX, textY);
+        Iil5grCheckScanPt(textX + blockW, textY + blockH + 100);
+        SkipObj(2);
+      } else {
+        Iil5grWritePoint(textX, textY);
+      }
+      break;
+    case 13: {
+      long v = Il5GetInteger();
+      if (!measuring()) PutIControl(PROGSPEC, int(v));
+      break;
+    }
+    case 14: ProcessMicroDocument(); break;
+    default:
+      if (!Il5FillArg(arg, 6) && !Il5EdgeArg(arg, 9)) SkipArg();
+      break;
+  }
+}

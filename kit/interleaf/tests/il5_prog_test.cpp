@@ -299,6 +299,15 @@ const Case kCases[] = {
       "Totalcaf", "{SPECIALC = \"eacute\"}", ",ok", "{FONTATTR = #0}", "{UNDERSCR = #0}", "{CALLOUT  = #0}",
       "{CALLOUT  = #1}", "{GRROTATE = 270}", "{FONTNAME = \"symb\"}", "{FONTSIZE = 1200}", "{CALLOUT  = #2}",
       "{SPECIALC = \"arrowblackleft\"}", "{CALLOUT  = #0}"}},
+    // A text block's micro-document is read as a document of its own inside a
+    // call-out, with its own page; the text after the frame goes on.
+    {"TextBlock", "",
+     "a<Frame, Name = \"b\", Width = 3 inches, Height = 2 inches, Diagram = V11,\n(g9,1,0,\n"
+     "(T15,1,0,0,0.5,0.25,7,127,0,7,0,1,0,3,<!Page, Width = 2 inches, Height = 1 inches>\n"
+     "<\"para\">Inside the box\n<End Text>)))>b\n",
+     {"a", "{FRAMETYP = \"b\"}", "{CALLOUT  = #3}", "{GRPOINT  = X:500, Y:250}", "{PROGSPEC = 3}",
+      "{PAGEWIDE = 2000}", "{LMARGIN  = 0}", "{CALLOUT  = #2}", "{PARSTART = #0}",
+      "Inside the box", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "b"}},
     // Widths for two of three columns: the third is written without one.
     {"TableColumnWidths", "",
      "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
@@ -399,6 +408,22 @@ TEST(Fromil5, TableErrors) {
   }
 }
 
+// Text blocks nested in frames of text blocks, thousands deep: the deepest are
+// read over and counted, the reading ends normally.
+TEST(Fromil5, NestedTextBlocksStayBounded) {
+  std::string doc = kHead + "<!End Declarations>\n", close;
+  for (int i = 0; i < 3000; ++i) {
+    doc += "<Frame, Name = \"f\", Width = 1 inches, Height = 1 inches, Diagram = V11,"
+           "(g9,1,0,(T15,1,0,0,0.5,0.25,7,127,0,7,0,1,0,3,x";
+    close += "<End Text>)))>";
+  }
+  ScratchDir d;
+  writeFile(d.file("in.doc"), doc + close + "\n");
+  KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("not converted"), std::string::npos) << r.out;
+}
+
 // The class list holds 3000 classes, "paragraph" among them: the 3000th
 // declaration is dropped (its component is unknown, its text kept); a known
 // name is redefined in place.
@@ -426,12 +451,12 @@ TEST(Fromil5, FontListIsBounded) {
                                     "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
 }
 
-// What the reader does not convert yet is read over and counted aloud (here a
-// text block of a frame, and an equation that a placeholder call-out stands for).
+// What the reader does not convert yet is read over and counted aloud (here an
+// image of a frame, and an equation that a placeholder call-out stands for).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0,(T15,1,0,0,1,1,0,0,0,0,0,0,0,0,<\"para\">words\n<End Text>)),\n"
+                              "(g9,1,0,(i20,1,0,0,1,1,2,2)),\n"
                               "(m9,2,0,0,1,0.5,tims10b,x+y=z,(D0,3,abc)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
