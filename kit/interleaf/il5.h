@@ -30,6 +30,7 @@ enum Il5StateBit : uint32_t {
   InEllipse = 0x80000,
   lineSegment = 0x100000,  // a line's depth is read and not sorted
   InMathCallout = 0x200000,
+  InEpsi = 0x400000,
   SkipPlotData = 0x2000000,
   InPlotData = 0x4000000,
   PenUp = 0x8000000,  // no point since the polyline's last break
@@ -348,6 +349,13 @@ void ProcessArcArg(int arg);
 void ProcessTextStrArg(int arg);
 // An equation's arguments: its position and a call-out with a placeholder.
 void ProcessMathArg(int arg);
+// EPSI objects: their start and end, their bounds, and one PostScript data list
+// ("X" lists give the text's length in hexadecimal), whose closing ')' it
+// consumes; true when it did.
+void Il5StartEpsi();
+void Il5EndEpsi();
+void ProcessEpsiArg(int arg);
+bool ProcessEpsiPS(bool hexList);
 // A text block's arguments: its position and box, and its micro-document.
 void ProcessTextDoc4Arg(int arg);
 // The arc's records at its end: a line, a full circle or an arc of an ellipse.

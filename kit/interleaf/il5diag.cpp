@@ -29,7 +29,7 @@ constexpr int kKinds = 19;
 const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
 const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
 enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
-       kDataList = 9, kEquation = 12, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
+       kDataList = 9, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
 
 int GrLevel = 0;
 int ObjTypeStack[kLevels];
@@ -291,7 +291,23 @@ void StartingObj() {
       }
       return;
     case kPolygon:
+      if (Il5Is(InEpsi)) {
+        // An EPSI object's preview is not converted: its PostScript is.
+        SkipObj(0);
+        if (Il5Peek() == ')') Il5Get();
+        decrementGlevel();
+        restoreKind();
+        return;
+      }
       if (!measuring) ++polyNest;
+      return;
+    case kEpsi:
+      il5State |= InEpsi;
+      Il5StartEpsi();
+      if (!measuring) {
+        PutBControl(FRAMPROP, 9);
+        PutBControl(GROBJECT, 1);
+      }
       return;
     case kEllipse:
       il5State |= InEllipse;
@@ -354,6 +370,13 @@ void EndingObj() {
     case kTextBlock:
       if (!skipGrText && !measuring) PutBControl(CALLOUT, 0);
       break;
+    case kEpsi:
+      Il5EndEpsi();
+      if (!measuring) {
+        PutBControl(GROBJECT, 0);
+        PutBControl(FRAMPROP, 1);
+      }
+      break;
     case kEquation:
       if (Il5Is(InMathCallout)) {
         il5State &= ~uint32_t(InMathCallout);
@@ -400,6 +423,11 @@ void NextArg() {
       PlotCount = long(GetULong());
     } else if (ArgCount == 2 && Il5Is(InPlotPoints)) {
       PutPlotPoints();
+    } else if (ArgCount == 2 && Il5Is(InEpsi)) {
+      ProcessEpsiPS(CurrObjType == kDataList);
+      // The list's ')' was read with it.
+      decrementGlevel();
+      restoreKind();
     } else {
       SkipArg();
     }
@@ -445,6 +473,7 @@ void NextArg() {
       case kText: ProcessTextStrArg(ArgCount); break;
       case kTextBlock: ProcessTextDoc4Arg(ArgCount); break;
       case kEquation: ProcessMathArg(ArgCount); break;
+      case kEpsi: ProcessEpsiArg(ArgCount); break;
       case kVector: ProcessVectorArg(ArgCount); break;
       case kSpline: ProcessSplineArg(ArgCount); break;
       case kBezier: ProcessBezierArg(ArgCount); break;

@@ -3,6 +3,7 @@
 // its characters are written as they are or by the names of the standard and
 // symbol character tables.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "il5.h"
@@ -387,4 +388,97 @@ void ProcessTextDoc4Arg(int arg) {
       if (!Il5FillArg(arg, 6) && !Il5EdgeArg(arg, 9)) SkipArg();
       break;
   }
+}
+
+// EPSI objects: the bounds, the preview polygon (read over) and the PostScript
+// text of the data lists, copied into a side file whose name the stream carries.
+namespace {
+int EpsiNum = 0;
+char EpsiFileName[kVdPathMax];
+FILE* EpsiFile = nullptr;
+bool epsiOpened = false;  // the object's side file was tried
+int32_t epsiX[3], epsiY[3];
+
+void CloseEpsiFile() {
+  if (EpsiFile && fclose(EpsiFile) != 0) ReportError(5);
+  EpsiFile = nullptr;
+}
+
+void OpenEpsiFile() {
+  static char dir[kVdPathMax];
+  static bool haveDir = false;
+  if (!haveDir) {
+    VdGetTargetPath(dir);
+    haveDir = true;
+  }
+  EpsiFile = VdCreateSideFile(dir, "vdepsi", &EpsiNum, EpsiFileName, sizeof EpsiFileName);
+  if (EpsiFile) PutSControl(GRFILE, EpsiFileName);
+}
+}  // namespace
+
+void Il5StartEpsi() {
+  epsiOpened = false;
+  CloseEpsiFile();
+}
+
+void Il5EndEpsi() { CloseEpsiFile(); }
+
+void ProcessEpsiArg(int arg) {
+  if (arg < 4 || arg > 9) {
+    SkipArg();
+    return;
+  }
+  int k = (arg - 4) / 2;
+  (arg % 2 == 0 ? epsiX : epsiY)[k] = GetRoundThous();
+  if (arg != 9) return;
+  for (int i = 0; i < 3; ++i) {
+    if (measuring()) {
+      Iil5grCheckScanPt(epsiX[i], epsiY[i]);
+    } else {
+      Iil5grWritePoint(epsiX[i], epsiY[i]);
+    }
+  }
+  if (measuring()) SkipObj(0);
+}
+
+bool ProcessEpsiPS(bool hexList) {
+  long n = 0;
+  if (PlotCount == 2) {
+    Il5SkipWhite();
+    if (hexList) {
+      for (int i = 0; i < 4 && isxdigit(Il5Peek()); ++i) {
+        int c = Il5Get();
+        n = n * 16 + (isdigit(c) ? c - '0' : tolower(c) - 'a' + 10);
+      }
+    } else {
+      n = Il5GetInteger();
+    }
+  }
+  // The list ends before its text: the text follows its ')' and a line end.
+  Il5SkipWhite();
+  if (Il5Peek() == ')') Il5Get();
+  int c = Il5Peek();
+  if (c == '\r' || c == '\n') Il5Get();
+  if (!epsiOpened) {
+    epsiOpened = true;
+    if (!measuring()) OpenEpsiFile();
+  }
+  if (n == 0) {
+    CloseEpsiFile();
+    return true;
+  }
+  char line[256];
+  int pending = 0;
+  auto flush = [&line, &pending] {
+    if (EpsiFile && pending && fwrite(line, 1, size_t(pending), EpsiFile) != size_t(pending)) ReportError(5);
+    pending = 0;
+  };
+  for (long i = 0; i < n && ErrType == 0; ++i) {
+    int ch = Il5Get();
+    if (ch < 0) break;
+    line[pending++] = char(ch);
+    if (ch == '\n' || pending == 256) flush();
+  }
+  flush();
+  return true;
 }

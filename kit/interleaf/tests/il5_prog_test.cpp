@@ -424,6 +424,42 @@ TEST(Fromil5, NestedTextBlocksStayBounded) {
   EXPECT_NE(r.out.find("not converted"), std::string::npos) << r.out;
 }
 
+// An EPSI object made by ps2epsi: its PostScript, given in data lists of 4000
+// bytes, is copied whole into a side file that ghostscript reads, named in the
+// stream; its preview polygon is not drawn.
+TEST(Fromil5, EpsiGoesToASideFile) {
+  if (!onSystemPath("ps2epsi") || !onSystemPath("gs")) GTEST_SKIP() << "ghostscript missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("box.ps"), "%!PS\nnewpath 10 10 moveto 60 10 lineto 60 40 lineto closepath stroke\nshowpage\n");
+  ASSERT_EQ(runProgram("/usr/bin/ps2epsi", {"box.ps", "box.eps"}, d.path).status, 0);
+  std::string eps = readFile(d.file("box.eps"));
+  ASSERT_FALSE(eps.empty());
+  std::string doc = kHead + "<!End Declarations>\nbefore<Frame, Name = \"e\", Width = 2 inches, Height = 1 inches, "
+                    "Diagram = V11,\n(g9,1,0,\n(n6,1,0,0,0,0,1,0,0,1,0,0,0,0,\n"
+                    "(p8,1,0,0,1,7,0,(v7,1,0,0,0,0,1,1,7,0,1,0)),\n";
+  for (size_t at = 0; at < eps.size(); at += 4000) {
+    std::string chunk = eps.substr(at, 4000);
+    char head[32];
+    snprintf(head, sizeof head, "(X0,2,%04zx)\n", chunk.size());
+    doc += head + chunk;
+  }
+  doc += "(X0,2,0000)\n))>after\n";
+  writeFile(d.file("in.doc"), doc);
+  // Run alone, the reader puts its side files beside its stream.
+  KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"before", "{FRAMPROP = #9}", "{GROBJECT = #1}", "{GRPOINT  = X:0, Y:0}",
+                                     "{GRPOINT  = X:1000, Y:0}", "{GRPOINT  = X:0, Y:1000}", "{GRFILE   = \"vdepsi.1\"}",
+                                     "{GROBJECT = #0}", "{FRAMPROP = #1}", "{FRAMETYP = #0}", "after"}));
+  EXPECT_EQ(listing.find("{GROUPTYP = #2}"), std::string::npos);
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), eps);
+  KitRun gs = runProgram("/usr/bin/gs", {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "-q", "vdepsi.1"},
+                         d.path);
+  EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
+}
+
 // The class list holds 3000 classes, "paragraph" among them: the 3000th
 // declaration is dropped (its component is unknown, its text kept); a known
 // name is redefined in place.
