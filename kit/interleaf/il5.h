@@ -26,6 +26,14 @@ enum Il5StateBit : uint32_t {
   InComponent = 0x1000,
   InMasterFrame = 0x2000,
   InFootnote = 0x4000,
+  InPlotPoints = 0x8000,  // in a vector list: its data lists are point lists
+  InEllipse = 0x80000,
+  lineSegment = 0x100000,  // a line's depth is read and not sorted
+  InMathCallout = 0x200000,
+  InEpsi = 0x400000,
+  SkipPlotData = 0x2000000,
+  InPlotData = 0x4000000,
+  PenUp = 0x8000000,  // no point since the polyline's last break
   InPrefixComp = 0x10000000,
   InInlineComp = 0x20000000,
   InVStraddle = 0x40000000,
@@ -148,24 +156,40 @@ long Il5Tell();
 void Il5Seek(long position);
 
 // Lexical helpers.
+// Whether the input continues with the word: it is then read, else the input is
+// left where it was.
+bool Il5TakeWord(const char* word);
 void Il5SkipWhite();
 void Iil5GetName();
 void Iil5GetLitString();
 void Iil5GetPropName();
 void Iil5SkipComma();
 int Iil5CheckName(const char* const* list, int count);
+// As Iil5CheckName, a '*' in an entry standing for a number, which is left in
+// CheckNameNumber ("Column 2 Width" matches "Column * Width" with 2).
+int Iil5CheckNameID(const char* const* list, int count);
+extern int CheckNameNumber;
 int Iil5GetBoolean();  // the boolean in NameBuf: 0, 1, or -1 when it is none
 int Iil5ClearProp();
 void Iil5ClearCommand();
 int Iil5ClearFrameCont();
 void Iil5SkipToDeclaration();
+// A measure in inches. Kind 5 is a line spacing (its unit kept in uLineSp);
+// kind 8 a table column's width, whose share in "units" goes to il5ColumnShare
+// (the width is then 0).
 double Iil5GetIlDouble(int kind);
+extern double il5ColumnShare;
 int Iil5GetUnitsID(const char* text);
 long Iil5DoubToThous(double value);
 long Il5GetInteger();
 // Whether the property list of the command at the input holds a property of one
 // of the names; the input is left where it was.
 bool Il5HasProperty(const char* const* names, int count);
+
+// Thrown by the "End Text" command of a micro-document back to its reader, which
+// catches it where it entered the command loop.
+struct Il5EndOfText {};
+extern Il5PageProp SavedPageProp;
 
 // Entry and dispatch. Iil5ReadInput is the module entry (the program's ReadInput);
 // the reader of text inside graphics enters it again.
@@ -232,5 +256,115 @@ void Iil5DoAutoRef();
 void Iil5PutIndexToken();
 void Iil5ReadColorDefs();
 void Iil5ReadPatDefs();
+// The colour map's entry of a colour number, or null; its red, green and blue
+// as a stream colour value (red in the low byte).
+const Il5Color* Il5FindColor(int32_t number);
+uint32_t Il5ColorRgb(const Il5Color& color);
 void Il5FreeAutoNums();
 void Il5InitPatterns();  // a '.' in the text: a decimal tab field ends there
+
+// Frames. Measures are inches; the drawing's extent is thousandths of an inch.
+enum Il5Placement : uint8_t {
+  kPlAtAnchor = 0, kPlBottom, kPlFollowingAnchor, kPlFollowingText, kPlFootnote, kPlTop,
+  kPlBottomOfPage, kPlTopOfPage, kPlOverlay, kPlUnderlay, kPlSide,
+};
+struct Il5FrameProp {
+  char name[20];
+  uint8_t placement;
+  uint8_t hAlign;  // 0 left or inner, 1 right or outer, 2 centre, 3 given as a measure
+  float vOffset, hOffset, height, width;
+  uint8_t shared, samePage, heightFromContents, widthFromContents;
+  long diagramOffset, numberingOffset;
+  int32_t numbered, superscript;
+  uint8_t vAlign;  // 4 top, 5 bottom or given as a measure, 6 centre, 8 baseline
+  uint8_t hRef, vRef;  // indexes in the frame size names
+  int32_t minX, minY, maxX, maxY;
+  uint8_t repeating;
+};
+extern Il5FrameProp CurrFrameProp;
+extern const Il5FrameProp DefFrameProp;
+extern float prevLMarg, prevRMarg, prevTMarg, prevBMarg;
+extern int FootNum;
+extern int currMstrFr;
+// Objects of the document that this reader does not convert; reported at the end.
+extern int il5Unconverted;
+
+void Iil5DoFrame();
+void Iil5DoFrameProps(Il5FrameProp* frame);
+void Iil5AnalyzeFrAlignments(Il5FrameProp* frame);
+// A header or footer command (kind 0 to 7 in the order of the commands); the
+// input stands after the command's name and comma.
+void Iil5DoHeaderFooter(int kind);
+// The page margins saved before a frame's properties, written back where they
+// changed.
+void Il5RestoreFrameMargins();
+// Sizes a frame to the extent of its drawing, found by the measuring pass; a
+// larger declared size stays. For the alignment of overlays the height is fitted
+// its own way.
+void Il5FitToDrawing(Il5FrameProp* frame, bool forAlignment);
+
+// Diagrams and the graphic-object scanner.
+void Iil5DoDiagram();
+void Iil5grProcessGraphic();
+void Iil5grScanFrame();
+int IsFrameEmpty();
+void Iil5DefMstrFrame();
+int Iil5grRetrieveMstrFrame(Il5FrameProp* frame);
+void Iil5grSetMstrFrameReturn(int index, long offset);
+void Iil5grGoToMstrFrame(int index);
+void Iil5grReturnFromMstrFrame(int index);
+void Il5InitDiagrams();
+// The scanner's services to the shape readers.
+void SkipObj(int mode);
+void SkipArg();
+int Il5ObjectLetter();  // the kind of the object letter read last
+void Il5RefuseObject();  // the open object is skipped whole and counted as refused
+void Iil5grWritePoint(int32_t x, int32_t y);
+void Iil5grCheckScanPt(int32_t x, int32_t y);
+extern long PlotCount;  // bytes still to come in the current data list
+
+// Shapes: the argument readers take the argument number at the input.
+double GetIlDouble();
+int32_t GetRoundThous();
+uint32_t GetXLong();
+void PutFill(int kind);
+void PutEdge(int kind);
+void Il5ResetFill();
+// The fill (colour, transparency, pattern) and edge (colour, transparency,
+// width, pattern) arguments of a shape from the given first argument, each
+// followed by its records; false for another argument.
+bool Il5FillArg(int arg, int first);
+bool Il5EdgeArg(int arg, int first);
+void ProcessLineArg(int arg);
+void ProcessPolyArg(int arg);
+void ProcessEllipseArg(int arg);
+void ProcessVectorArg(int arg);
+// These two read their points in rounds: they set the argument number back for
+// the next segment or vertex.
+void ProcessSplineArg(int& arg);
+void ProcessBezierArg(int& arg);
+void PutPlotPoints();
+void ProcessArcArg(int arg);
+// A text string's arguments: its call-out.
+void ProcessTextStrArg(int arg);
+// An equation's arguments: its position and a call-out with a placeholder.
+void ProcessMathArg(int arg);
+// EPSI objects: their start and end, their bounds, and one PostScript data list
+// ("X" lists give the text's length in hexadecimal), whose closing ')' it
+// consumes; true when it did.
+void Il5StartEpsi();
+void Il5EndEpsi();
+void ProcessEpsiArg(int arg);
+bool ProcessEpsiPS(bool hexList);
+// A text block's arguments: its position and box, and its micro-document.
+void ProcessTextDoc4Arg(int arg);
+// The arc's records at its end: a line, a full circle or an arc of an ellipse.
+void PutCircularArc();
+
+// Tables. Iil5tblProcessTable takes the index of the command ("Frame" 1, the
+// "Master Table" declaration 11, "Table" 22 to "End Table" 26) and returns 1.
+int Iil5tblProcessTable(int index);
+void EndCell();
+// At the end of the input inside a table: the open row and table are closed.
+void Il5CloseTable();
+void Iil5tblFreeTbls();

@@ -398,6 +398,16 @@ void Iil5ReadColorDefs() {
   DefCompProp.color = CompProp[0]->color = CurrCompProp.color = StartCompProp.color = rgbBlackIndex;
 }
 
+const Il5Color* Il5FindColor(int32_t number) {
+  for (int i = 0; i < rgbMax && i < kIl5Colors; ++i)
+    if (rgbMap[i].number == number) return &rgbMap[i];
+  return nullptr;
+}
+
+uint32_t Il5ColorRgb(const Il5Color& c) {
+  return uint32_t(c.red) | uint32_t(c.green) << 8 | uint32_t(c.blue) << 16;
+}
+
 void Iil5ReadPatDefs() {
   while (ErrType == 0) {
     Il5SkipWhite();

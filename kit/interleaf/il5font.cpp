@@ -299,16 +299,8 @@ void Iil5PutFontProps() {
   if (Rbars || prevRbars) PutBControl(MARKINS, Rbars);
   if (fntColor != 0) {
     PutBControl(BORDER, 17);
-    const Il5Color* entry = &rgbMap[7];
-    for (int i = 0; i < rgbMax; ++i) {
-      if (rgbMap[i].number == fntColor) {
-        entry = &rgbMap[i];
-        break;
-      }
-    }
-    uint32_t rgb = fntColor > 255 ? 0
-                                  : uint32_t(entry->red) | uint32_t(entry->green) << 8 |
-                                        uint32_t(entry->blue) << 16;
+    const Il5Color* entry = Il5FindColor(fntColor);
+    uint32_t rgb = fntColor > 255 ? 0 : Il5ColorRgb(entry ? *entry : rgbMap[7]);
     PutLControl(COLOR, long(0x84000000u | rgb));
   } else {
     PutBControl(BORDER, 13);

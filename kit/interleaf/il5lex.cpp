@@ -119,6 +119,17 @@ void Il5Seek(long position) {
   il5LastChar = IRead > 0 && IRead - 1 <= ILast ? InBuf[IRead - 1] : -1;
 }
 
+bool Il5TakeWord(const char* word) {
+  long at = Il5Tell();
+  for (const char* w = word; *w; ++w) {
+    if (Il5Get() != uint8_t(*w)) {
+      Il5Seek(at);
+      return false;
+    }
+  }
+  return true;
+}
+
 void Il5SkipWhite() {
   while (isWhite(Il5Peek())) Il5Get();
 }
@@ -158,6 +169,26 @@ void Iil5SkipComma() {
 int Iil5CheckName(const char* const* list, int count) {
   for (int i = 0; i < count; ++i)
     if (list[i][0] == NameBuf[0] && strcmp(list[i], NameBuf) == 0) return i;
+  return -1;
+}
+
+int Iil5CheckNameID(const char* const* list, int count) {
+  if (!NameBuf[0]) return -1;
+  for (int i = 0; i < count; ++i) {
+    const char* star = strchr(list[i], '*');
+    if (!star) {
+      if (strcmp(list[i], NameBuf) == 0) return i;
+      continue;
+    }
+    size_t prefix = size_t(star - list[i]);
+    if (strncmp(list[i], NameBuf, prefix) != 0 || !isdigit(uint8_t(NameBuf[prefix]))) continue;
+    int n = atoi(NameBuf + prefix);
+    if (n == 0) continue;
+    const char* rest = strchr(NameBuf + prefix, ' ');
+    if (strcmp(rest ? rest : "", star + 1) != 0) continue;
+    CheckNameNumber = n;
+    return i;
+  }
   return -1;
 }
 
@@ -205,20 +236,10 @@ int Iil5ClearProp() {
           break;
         }
         Il5SkipWhite();
-        {
-          long at = Il5Tell();
-          char word[6] = {};
-          for (int i = 0; i < 5; ++i) {
-            int w = Il5Get();
-            if (w < 0) break;
-            word[i] = char(w);
-          }
-          if (strcmp(word, "Frame") == 0) {
-            Iil5ClearFrameCont();
-          } else {
-            Il5Seek(at);
-            ++level;
-          }
+        if (Il5TakeWord("Frame")) {
+          Iil5ClearFrameCont();
+        } else {
+          ++level;
         }
         break;
       case '>':
@@ -310,6 +331,13 @@ double Iil5GetIlDouble(int kind) {
   if (!unit[0]) return GetDouble();
   int id = Iil5GetUnitsID(unit);
   if (kind == 5) uLineSp = id < 0 ? 0 : id;
+  if (kind == 8) {
+    il5ColumnShare = 0;
+    if (strcmp(unit, "units") == 0 || strcmp(unit, "Units") == 0) {
+      il5ColumnShare = GetDouble();
+      return 0;
+    }
+  }
   double value = GetDouble() * (id < 0 ? 1.0 : kUnits[id].factor);
   if (kind == 5) return value;
   char text[64];

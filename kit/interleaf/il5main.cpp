@@ -48,8 +48,6 @@ const int kIlVerMap[16] = {0, 1, 1, 1, 2, 3, 4, 4, 5, 6, 6, 0, 0, 0, 0, 0};
 bool gStop = false;
 // "SR" marks the next command.
 bool gSrPending = false;
-// Objects of the document that this reader does not convert; reported at the end.
-int gUnconverted = 0;
 
 bool inDeclarationsProper() { return Il5Is(InDeclarations) && !inHOF; }
 bool inTableOutsideCell() { return Il5Is(InTable) && !Il5Is(InTextCell | InCellWithFrame); }
@@ -116,6 +114,31 @@ bool plainRun() {
   return true;
 }
 
+// A frame in the text: the paragraph it stands in is described first, and
+// continues after it with the properties it had.
+void doFrame() {
+  if (NewComp || !Il5Is(InComponent)) {
+    // The frame's properties start the paragraph.
+    NewComp = true;
+    il5State |= InComponent;
+    Iil5DescribeComponent();
+    Iil5ProcessFontName();
+    Iil5PutFontProps();
+    CharPos = CurrCompProp.left + CurrCompProp.first;
+    StartCompProp = CurrCompProp;
+  }
+  Il5CompProp saved = CurrCompProp;
+  int font = FontNumber;
+  Iil5DoFrame();
+  NLcount = 0;
+  NewComp = false;
+  CurrCompProp = saved;
+  il5State |= InComponent;
+  FontNumber = font;
+  Iil5RestartComponent();
+  startingDoc = false;
+}
+
 void textLoop() {
   while (!gStop && ErrType == 0) {
     if (plainRun()) continue;
@@ -168,8 +191,33 @@ void textLoop() {
 }
 }  // namespace
 
+Il5PageProp SavedPageProp;
+
+namespace {
+// The page of a micro-document: no margins, a narrow gutter, no depth limits and
+// no justification of pages or columns.
+Il5PageProp makeMicrodocPage() {
+  Il5PageProp p = DefPageProp;
+  p.top = p.bottom = p.left = p.right = 0;
+  p.gutter = 0.333f;
+  p.depthBreak = p.depthNoBreak = 0;
+  p.vertJustPages = p.balanceColumns = 0;
+  return p;
+}
+}  // namespace
+
 int Iil5ReadInput() {
-  if (!Il5Is(InTable | ProcessingMicroDocument)) {
+  if (Il5Is(ProcessingMicroDocument)) {
+    // A micro-document of a diagram: its text through the same loop, ended by
+    // its "End Text" command, which returns to the reader of the diagram.
+    static const Il5PageProp kMicrodocPageProp = makeMicrodocPage();
+    SavedPageProp = CurrPageProp;
+    CurrPageProp = kMicrodocPageProp;
+    textLoop();
+    CurrPageProp = SavedPageProp;
+    return ErrType;
+  }
+  {
     Progname = 40;
     InitInBuf(1024);
     InitOutBuf(1024);
@@ -192,7 +240,7 @@ int Iil5ReadInput() {
     PageProcessed = false;
     gStop = false;
     gSrPending = false;
-    gUnconverted = 0;
+    Il5InitDiagrams();
   }
   while (Il5Is(InDeclarations) && !gStop && ErrType == 0) {
     int c = Il5Get();
@@ -206,9 +254,9 @@ int Iil5ReadInput() {
   textLoop();
   Iil5ProcessExit();
   Iil5FreeComponents();
-  if (gUnconverted && Display)
-    printf("%d frames, tables or master definitions were not converted.\n",
-           gUnconverted);
+  Iil5tblFreeTbls();
+  if (il5Unconverted && Display)
+    printf("%d graphic objects or covered table cells were not converted.\n", il5Unconverted);
   return ErrType;
 }
 
@@ -258,6 +306,7 @@ void Iil5InitRead() {
 
 void Iil5ProcessExit() {
   if (Il5Is(InTable)) {
+    Il5CloseTable();
     il5State &= ~uint32_t(InTable | InHeader | InBody | InFooter | InTextCell | InRow |
                           InCellWithFrame | InMasterTable | InMasterRow);
   }
@@ -391,9 +440,13 @@ void Iil5ProcessDeclaration() {
       Iil5ReadPatDefs();
       break;
     case 9:
+      Iil5DefMstrFrame();
+      return;
     case 10:
+      Iil5ClearFrameCont();
+      return;
     case 11:
-      ++gUnconverted;
+      Iil5tblProcessTable(11);
       break;
     case 19:
       il5State &= ~uint32_t(InDeclarations);
@@ -514,8 +567,18 @@ void Iil5ProcessCommand() {
       startingDoc = false;
       break;
     case cFrame:
-      if (!skip) ++gUnconverted;
-      Iil5ClearFrameCont();
+      if (Il5Is(InTable) && !inDeclarationsProper()) {
+        if (!skip) Iil5tblProcessTable(1);
+        if (master || skip) {
+          Iil5ClearFrameCont();
+        } else {
+          Iil5DoFrame();
+        }
+      } else if (skip || inDeclarationsProper()) {
+        Iil5ClearFrameCont();
+      } else {
+        doFrame();
+      }
       NewComp = false;
       NLcount = 0;
       return;
@@ -570,6 +633,11 @@ void Iil5ProcessCommand() {
       if (skip || master) break;
       Iil5ProcessTab(0);
       break;
+    case cEndText:
+      if (!Il5Is(ProcessingMicroDocument)) break;
+      if (OWrite > 0 && (OutBuf[OWrite - 1] == '\r' || OutBuf[OWrite - 1] == '\n')) --OWrite;
+      CurrPageProp = SavedPageProp;
+      throw Il5EndOfText{};
     case cEndSub:
     case cEndInline:
       if (Il5Is(InInlineComp)) {
@@ -588,7 +656,23 @@ void Iil5ProcessCommand() {
       break;
     default:
       // The rows and cells of a table are counted with it; their text is kept.
-      if ((index == cTable || (index >= cPageHeader && index <= cLastFooter)) && !skip) ++gUnconverted;
+      if (index >= cPageHeader && index <= cLastFooter) {
+        if (skip) {
+          Iil5ClearFrameCont();
+        } else {
+          Iil5DoHeaderFooter(index - cPageHeader);
+        }
+        return;
+      }
+      if (index >= cTable && index <= cEndTable) {
+        if (skip && !Il5Is(InTable)) break;
+        startingDoc = false;
+        Iil5tblProcessTable(index);
+        if (index == cEndTable && !skip) {
+          NewComp = false;
+          il5State |= InComponent;
+        }
+      }
       break;
   }
   Iil5ClearCommand();

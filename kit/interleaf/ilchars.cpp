@@ -182,6 +182,52 @@ const IlCharName kIlCenturyChars[] = {
     {"frac12", 0xbd}, {"frac34", 0xbe}, {"Eth", 0xd0}, {"eth", 0xf0}, {"Yacute", 0xdd},
     {"Thorn", 0xde}, {"thorn", 0xfe}, {"yacute", 0xfd}, {"IJ", 0x132}, {"ij", 0x136}, {nullptr, 0}};
 
+const IlCharName kIlStdLowChars[] = {
+    {"thinspace", 0x1}, {"emspace", 0x4}, {"enspace", 0x13}, {"sterling", 0xC}, {"section", 0x1B},
+    {"dotmath", 0x1C}, {"cent", 0x1D}, {"endash", 0x1E}, {"emdash", 0x1F}, {"ampersand", 0x26},
+    {"angleleft", 0x3C}, {"angleright", 0x3E}, {"asterisk", 0x2A}, {"asteriskmath", 0x2A}, {"braceleft", 0x7B},
+    {"braceright", 0x7D}, {"bracketleft", 0x5B}, {"bracketright", 0x5D}, {"caret", 0x5E}, {"circumflex", 0x5E},
+    {"colon", 0x3A}, {"comma", 0x2C}, {"dollar", 0x24}, {"equal", 0x3D}, {"exclam", 0x21}, {"greater", 0x3E},
+    {"hyphen", 0x2D}, {"less", 0x3C}, {"logicaland", 0x26}, {"logicalor", 0x7C}, {"minus", 0x2D},
+    {"numbersign", 0x23}, {"parenleft", 0x28}, {"parenright", 0x29}, {"percent", 0x25}, {"period", 0x2E},
+    {"plus", 0x2B}, {"question", 0x3F}, {"quotesingle", 0x27}, {"quotesinglleft", 0x60}, {"quotedbl", 0x22},
+    {"quotedblleft", 0x7F}, {"quotedblright", 0x22}, {"semicolon", 0x3B}, {"slash", 0x2F}, {"space", 0x20},
+    {"tilde", 0x7E}, {"underscore", 0x5F}, {"linehor", 0x5F}, {"linevert", 0x7C}, {"cross", 0x7C},
+    {"linehordbl", 0x5F}, {"linevertdbl", 0x7C}, {"crossdbl", 0x7C}, {"teedown", 0x5F}, {"teedbldown", 0x5F},
+    {"teedowndbl", 0x5F}, {"teedbldowndbl", 0x5F}, {"teeleft", 0x7C}, {"teedblleft", 0x7C},
+    {"teeleftdbl", 0x7C}, {"teedblleftdbl", 0x7C}, {"teeright", 0x7C}, {"teedblright", 0x7C},
+    {"teerightdbl", 0x7C}, {"teedblrightdbl", 0x7C}, {"teeup", 0x5F}, {"teedblup", 0x5F}, {"teeupdbl", 0x5F},
+    {"teedblupdbl", 0x5F}, {"cornertopleft", 0x20}, {"cornertopdblleft", 0x20}, {"cornertopleftdbl", 0x20},
+    {"cornertopdblleftdbl", 0x20}, {"cornertopright", 0x20}, {"cornertopdblright", 0x20},
+    {"cornertoprightdbl", 0x20}, {"cornertopdblrightdbl", 0x20}, {"cornerbotleft", 0x7C},
+    {"cornerbotdblleft", 0x7C}, {"cornerbotleftdbl", 0x7C}, {"cornerbotdblleftdbl", 0x7C},
+    {"cornerbotright", 0x7C}, {"cornerbotdblright", 0x7C}, {"cornerbotrightdbl", 0x7C},
+    {"cornerbotdblrightdbl", 0x7C}, {nullptr, 0}};
+
+const IlCharName kIlStdHighChars[] = {
+    {"ring", 0x30}, {"plusminus1", 0x31}, {"exclamdown", 0x21}, {"cent", 0x22}, {"sterling", 0x23},
+    {"currency", 0x24}, {"yen", 0x25}, {"paragraph", 0x36}, {"logicalor", 0x26}, {"dotmath", 0x37},
+    {"section", 0x27}, {"periodcentered", 0x37}, {"dieresis", 0x28}, {"copyright", 0x29},
+    {"ordmasculine", 0x3A}, {"ordfeminine", 0x2A}, {"guillemotright", 0x3B}, {"guillemotleft", 0x2B},
+    {"frac14", 0x3C}, {"frac12", 0x3D}, {"frac34", 0x3E}, {"register", 0x2E}, {"questiondown", 0x3F},
+    {"macron", 0x2F}, {"agrave", 0x60}, {"Agrave", 0x40}, {"aacute", 0x61}, {"Aacute", 0x41},
+    {"acircumflex", 0x62}, {"Acircumflex", 0x42}, {"atilde", 0x63}, {"Atilde", 0x43}, {"adieresis", 0x64},
+    {"Adieresis", 0x44}, {"aring", 0x65}, {"Aring", 0x45}, {"ae", 0x66}, {"AE", 0x46}, {"ccedilla", 0x67},
+    {"Ccedilla", 0x47}, {"egrave", 0x68}, {"Egrave", 0x48}, {"eacute", 0x69}, {"Eacute", 0x49},
+    {"ecircumflex", 0x6A}, {"Ecircumflex", 0x4A}, {"edieresis", 0x6B}, {"Edieresis", 0x4B}, {"igrave", 0x6C},
+    {"Igrave", 0x4C}, {"iacute", 0x6D}, {"Iacute", 0x4D}, {"icircumflex", 0x6E}, {"Icircumflex", 0x4E},
+    {"idieresis", 0x6F}, {"Idieresis", 0x4F}, {"eth", 0x70}, {"Eth", 0x50}, {"ntilde", 0x71}, {"Ntilde", 0x51},
+    {"ograve", 0x72}, {"Ograve", 0x52}, {"oacute", 0x73}, {"Oacute", 0x53}, {"ocircumflex", 0x74},
+    {"Ocircumflex", 0x54}, {"otilde", 0x75}, {"Otilde", 0x55}, {"odieresis", 0x76}, {"Odieresis", 0x56},
+    {"oslash", 0x78}, {"Oslash", 0x58}, {"ugrave", 0x79}, {"Ugrave", 0x59}, {"uacute", 0x7A}, {"Uacute", 0x5A},
+    {"ucircumflex", 0x7B}, {"Ucircumflex", 0x5B}, {"udieresis", 0x7C}, {"Udieresis", 0x5C}, {"yacute", 0x7D},
+    {"Yacute", 0x5D}, {"thorn", 0x7E}, {"Thorn", 0x5E}, {"ydieresis", 0x7F}, {"ss", 0x5F},
+    {"germandbls", 0x5F}, {"hairspace", 0x81}, {"thinspace", 0x82}, {"figurespace", 0x83}, {"enspace", 0x84},
+    {"emspace", 0x85}, {"hyphen", 0x86}, {"endash", 0x87}, {"emdash", 0x8A}, {"guilsinglleft", 0x96},
+    {"guilsinglright", 0x97}, {"quotedblbase", 0x98}, {"perthousand", 0x9F}, {"fraction", 0xA0},
+    {"copyrightserif", 0xA9}, {"registerserif", 0xAE}, {"florin", 0xB0}, {"plusminus", 0xB1}, {"IJ", 0xB2},
+    {"OE", 0xB5}, {"ij", 0xB6}, {"oe", 0xB9}, {nullptr, 0}};
+
 const IlSymbolFamily kIlSymbolFamily[kIlSymbolFamilies] = {
     {"Symbols", kIlSymbolsChars}, {"Symbol_A", kIlSymbolAChars}, {"Symbol_B", kIlSymbolBChars},
     {"Math A", kIlMathAChars},    {"Math B", kIlMathBChars},     {"Math Ext.", kIlMathExtChars},

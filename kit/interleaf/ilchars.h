@@ -12,6 +12,10 @@ struct IlCharName {
 
 extern const IlCharName kIlHighPSChars[];
 extern const IlCharName kIlCenturyChars[];
+// The standard characters of call-out text: codes below 128, and codes of 128 and
+// above less 128.
+extern const IlCharName kIlStdLowChars[];
+extern const IlCharName kIlStdHighChars[];
 
 // A symbol family and its character set.
 struct IlSymbolFamily {

@@ -164,25 +164,34 @@ void getsunrow(sunrecord& s, uint8_t* row, uint32_t number) {
   memcpy(row, s.data + size_t(number) * s.rowbytes, s.rowbytes);
 }
 
-uint32_t vdgetulong(FILE* file, int mode) {
+namespace {
+// A number of `bytes` bytes: big-endian for mode 2, else low byte first.
+uint32_t readNumber(FILE* file, int mode, int bytes) {
   if (errorsflag || (statusflag & 1)) return 0;
   if (!file) {
     fail(SUN_READ);
     return 0;
   }
   uint8_t b[4] = {};
-  readBytes(file, b, 4);
-  if (mode == 2) return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-  return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+  readBytes(file, b, size_t(bytes));
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint32_t(b[mode == 2 ? bytes - 1 - i : i]) << (8 * i);
+  return v;
 }
 
-void vdputulong(FILE* file, uint32_t value, int mode) {
+void writeNumber(FILE* file, uint32_t value, int mode, int bytes) {
   if (errorsflag) return;
   if (!file) return fail(SUN_WRITE);
   uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[mode == 2 ? 3 - i : i] = uint8_t(value >> (8 * i));
-  writeBytes(file, b, 4);
+  for (int i = 0; i < bytes; ++i) b[mode == 2 ? bytes - 1 - i : i] = uint8_t(value >> (8 * i));
+  writeBytes(file, b, size_t(bytes));
 }
+}  // namespace
+
+uint32_t vdgetulong(FILE* file, int mode) { return readNumber(file, mode, 4); }
+void vdputulong(FILE* file, uint32_t value, int mode) { writeNumber(file, value, mode, 4); }
+uint16_t vdgetuint(FILE* file, int mode) { return uint16_t(readNumber(file, mode, 2)); }
+void vdputuint(FILE* file, uint16_t value, int mode) { writeNumber(file, value, mode, 2); }
 
 void writesun(sunrecord& s) {
   if (errorsflag) return;

@@ -64,9 +64,13 @@ void invertvertical(sunrecord& s);
 void invert1bit(sunrecord& s);
 
 // A 32-bit number of a file, big-endian for mode 2, else low byte first; 0 while
-// an error or the end of the file is set.
+// an error or the end of the file is set (a missing file sets the read or write
+// code).
 uint32_t vdgetulong(FILE* file, int mode);
 void vdputulong(FILE* file, uint32_t value, int mode);
+// The same for 16-bit numbers.
+uint16_t vdgetuint(FILE* file, int mode);
+void vdputuint(FILE* file, uint16_t value, int mode);
 
 // 0 when no error is set; else 1, after printing the code and its message (with
 // the source's name for the read codes, the target's for the write codes) when

@@ -164,6 +164,184 @@ const Case kCases[] = {
     // Colours are CMYK percentages; a font colour names one.
     {"ColourDefinitions", kFonts + "<!Colors, C9 = 0, 0, 0, 100, C10 = 100, 0, 0, 0>\n", "<F3@Z10>x\n",
      {"{COLOR    = TEXT_ R00, Gff, Bff}", "x"}},
+    // A frame taller than the text area of an 11-inch page (margins 1 and 1.1):
+    // equal margins of 0.25 while it lasts (so it fits the text height), the
+    // page's own ones after it.
+    {"TallFrameFitsTheMargins", "<!Page, Top Margin = 1 inches, Bottom Margin = 1.1 inches>\n",
+     "a<Frame, Name = \"tall\", Height = 10 inches, Width = 2 inches, Diagram = V11, (g9,1,0,(g9,2,5))>b\n",
+     {"a", "{TMARGIN  = 250}", "{BMARGIN  = 10750}", "{FRAMETYP = \"tall\"}", "{ALIGNTYP = #9}",
+      "{ANCHTYPE = #3}", "{VERTREF  = #1}", "{HORIZREF = #1}", "{GRSIZE   = X:2100, Y:10100}",
+      "{GROUPTYP = #1}", "{PROGSPEC = 0L}", "{GROUPTYP = #1}", "{PROGSPEC = 5L}", "{GROUPTYP = #0}",
+      "{GROUPTYP = #0}", "{FRAMETYP = #0}", "{TMARGIN  = 1000}", "{BMARGIN  = 9900}", "b"}},
+    // 8.4 inches on an 8.5-inch page: side margins of 0.05; the size written is
+    // capped at the page less 0.3 inch.
+    {"WideFrameFitsTheMargins", "", "<Frame, Name = \"w\", Width = 8.4 inches, Height = 1 inches, "
+     "Diagram = V11, (g9,1,0,(g9,2,0))>\n",
+     {"{PARSTART = #0}", "{LMARGIN  = 50}", "{RMARGIN  = 8450}", "{FRAMETYP = \"w\"}",
+      "{GRSIZE   = X:8300, Y:1100}", "{FRAMETYP = #0}", "{LMARGIN  = 1400}", "{RMARGIN  = 7100}"}},
+    // A repeating frame keeps the side margins; at the top it is a header.
+    {"RepeatingFrameKeepsMargins", "", "<Frame, Name = \"r\", Placement = Top, Repeating = Start, "
+     "Width = 8 inches, Diagram = V11, (g9,1,0,(g9,2,0))>\n",
+     {"{HOFCONT  = #1}", "{PARSTART = #0}", "{FRAMETYP = \"r\"}", "{ANCHTYPE = #2}", "{WRAP     = #3}",
+      "{HORIZREF = #3}", "{GRSIZE   = X:8100, Y:600}", "{FRAMETYP = #0}", "{HOFCONT  = #0}"},
+     "{LMARGIN  = 350}"},
+    // Any frame named "Footnote" is a footnote, whatever its placement.
+    {"FootnoteFrame", "", "a<Frame, Name = \"Footnote\", Placement = Overlay, Diagram = V11, (g9,1,0,(g9,2,0))>b\n",
+     {"a", "{FTNREFER = 1}", "{FTNCONT  = 1}", "{FRAMETYP = \"Footnote\"}", "{FRAMETYP = #0}",
+      "{FTNCONT  = #0}", "b"}},
+    // A column's width on a two-column page: (8.5 - 2.8 - 0.5) / 2 = 2.6 inches.
+    // An object of an unknown kind (q3) is passed over with what it holds.
+    {"ColumnWidthAndUnknownObject", "<!Page, Columns = 2, Gutter = 0.5 inches>\n",
+     "<Frame, Name = \"c\", Width = Column, Height = 1 inches, Diagram = V11, (g9,1,0,(q3,1,0,(g9,7,0)),(g9,2,0))>\n",
+     {"{FRAMETYP = \"c\"}", "{GRSIZE   = X:2700, Y:1100}", "{GROUPTYP = #1}", "{PROGSPEC = 0L}",
+      "{GROUPTYP = #1}", "{PROGSPEC = 0L}", "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}"},
+     "PROGSPEC = 7L"},
+    // Sized to contents with no points: an extent of 0 to 500 both ways.
+    {"ContentsWithoutPoints", "", "<Frame, Name = \"s\", Width = Contents, Height = Contents, "
+     "Diagram = V11, (g9,1,0,(g9,2,0))>\n",
+     {"{FRAMETYP = \"s\"}", "{CLIPPING = #1}", "{GRSIZE   = X:600, Y:600}"}},
+    // A drawing of empty texts only, or of another graphics version, is no frame.
+    {"EmptyFramesWriteNothing", "",
+     "a<Frame, Name = \"e\", Diagram = V11, (g9,1,0,(t14,1,0,1,1,0,7,0,1,1,1,1, ))>"
+     "<Frame, Name = \"v\", Diagram = V10, (g9,1,0,(g9,2,0))>b\n",
+     {"a", "b"}, "FRAMETYP"},
+    // A footer command: a header/footer frame anchored at the bottom.
+    {"PageFooter", "", "<Page Footer, Frame =\nV11,\n(g9,1,0,(g9,2,0))>\ntext\n",
+     {"{HOFCONT  = #2}", "{PARSTART = #0}", "{FRAMETYP = \"Header/Footer\"}", "{ALIGNTYP = #0}",
+      "{ANCHTYPE = #3}", "{WRAP     = #1}", "{WRAP     = #3}", "{WRAP     = #0}", "{CLIPPING = #1}",
+      "{HORIZREF = #1}", "{VERTREF  = #2}", "{ALIGNTYP = #5}", "{GRPOINT  = X:0, Y:0}",
+      "{GRSIZE   = X:750, Y:550}", "{GROUPTYP = #1}", "{FRAMETYP = #0}", "{CR$$$$$$}", "{HOFCONT  = #0}",
+      "text"}},
+    // A frame sharing a master's contents draws the master's drawing and goes on
+    // after its own command.
+    {"SharedMasterFrame",
+     "<!Master Frame, Name = \"logo\", Placement = At Anchor, Width = 1 inches, Height = 1 inches, "
+     "Diagram = V11, (g9,1,0,(g9,2,4))>\n",
+     "a<Frame, Name = \"logo\", Shared Contents = Yes>b\n",
+     {"a", "{FRAMETYP = \"logo\"}", "{ALIGNTYP = #8}", "{ANCHTYPE = #1}", "{GRSIZE   = X:1100, Y:1100}",
+      "{PROGSPEC = 4L}", "{FRAMETYP = #0}", "b"}},
+    // Sized to its drawing: a line from x = 1 to 4 inches makes the frame 3
+    // inches wide, its points shifted by the drawing's least x and y. The line's
+    // colour 7, width 2 (16 twips) and pattern 3 make its border.
+    {"LineSizesItsFrame", "",
+     "<Frame, Name = \"l\", Width = Contents, Height = Contents, Diagram = V11,\n"
+     "(g9,1,0,(v7,5,0,0,1,2,4,2.5,7,0,2,3))>\n",
+     {"{FRAMETYP = \"l\"}", "{GRSIZE   = X:3100, Y:600}", "{GROUPTYP = #1}", "{GROBJECT = #1}", "{LINEPROP = #1}",
+      "{PROGSPEC = 0L}", "{GRPOINT  = X:0, Y:0}", "{GRPOINT  = X:3000, Y:500}", "{LINEPROP = #10}",
+      "{GRTHICK  = 16L}", "{BORDER   = #17}", "{XLPATTRN = #0}", "{COLOR    = LINE_ R00, G00, B00}",
+      "{GROBJECT = #0}", "{GROUPTYP = #0}"}},
+    // A polygon group fills opaquely with pattern 1 and draws its edges; an
+    // ellipse's middle point above both others changes place with the third.
+    {"PolygonAndEllipse", "",
+     "<Frame, Name = \"p\", Width = 3 inches, Height = 3 inches, Diagram = V11,\n"
+     "(g9,1,0,(p8,2,0,0,1,7,0,(v7,1,0,0,1,1,2,1,7,0,1,0)),\n"
+     "(e9,3,0,0,1,1,2,0.5,1,2,7,127,1,7,0,1,0))>\n",
+     {"{GROUPTYP = #2}", "{GRCLOSED = #1}", "{PATTERN  = #9}", "{XFPATTRN = #44}", "{GROBJECT = #1}",
+      "{GRPOINT  = X:1000, Y:1000}", "{GRPOINT  = X:2000, Y:1000}", "{GROBJECT = #0}", "{GROUPTYP = #0}",
+      "{GROBJECT = #1}", "{GRCLOSED = #1}", "{LINEPROP = #2}", "{PROGSPEC = 0L}", "{GRPOINT  = X:1000, Y:1000}",
+      "{GRPOINT  = X:1000, Y:2000}", "{GRPOINT  = X:2000, Y:500}", "{PATTERN  = #0}", "{XFPATTRN = #13}",
+      "{GROBJECT = #0}"}},
+    // A vector list's point lists alternate: the first is passed over, the
+    // second drawn (4915 / 1229 = 3 thousandths), a break ending its polyline.
+    {"VectorListPoints", "",
+     "<Frame, Name = \"v\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(V9,4,0,0,0,0,0,0,0,0,(X0,8,0000266600002666),\n"
+     "(X0,16,00001333000026668000000000000000)))>\n",
+     {"{GROBJECT = #1}", "{PROGSPEC = 0L}", "{GRPOINT  = X:3, Y:7}", "{GROBJECT = #0}", "{GROBJECT = #1}",
+      "{GROBJECT = #0}", "{GROUPTYP = #0}"},
+     "{GRPOINT  = X:7, Y:7}"},
+    // A spline's segments are drawn from its base; "C" closes it. A Bezier
+    // vertex after one flagged 4 is written three times over.
+    {"SplineAndBezier", "",
+     "<Frame, Name = \"c\", Width = 4 inches, Height = 4 inches, Diagram = V11,\n"
+     "(g9,1,0,(S14,1,0,0,1,1,1,7,127,2,0.5,0,7,0,1,1,1,0.5,7,0,1,1,C),\n"
+     "(z5,2,0,0,7,0,1,2,1,1,1.5,1,0.5,1,4,7,0,1,1,2,2,2.5,2,1.5,2,0,7,0,1,1))>\n",
+     {"{GROBJECT = #1}", "{LINEPROP = #2}", "{GRPOINT  = X:1000, Y:1000}", "{PATTERN  = #0}",
+      "{GRPOINT  = X:1500, Y:1000}", "{LINEPROP = #9}", "{GRPOINT  = X:2000, Y:1500}", "{LINEPROP = #9}",
+      "{GRCLOSED = #1}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}", "{GRPOINT  = X:500, Y:1000}",
+      "{GRPOINT  = X:1000, Y:1000}", "{GRPOINT  = X:1500, Y:1000}", "{LINEPROP = #9}",
+      "{GRPOINT  = X:2000, Y:2000}", "{GRPOINT  = X:2000, Y:2000}", "{GRPOINT  = X:2000, Y:2000}",
+      "{GROBJECT = #0}"}},
+    // Depths 5, 3, 1 in file order: 3 and 1 change places, 5 stays first; a
+    // ')' with no object open is passed over.
+    {"DepthSort", "",
+     "<Frame, Name = \"z\", Width = 1 inches, Height = 1 inches, Diagram = V11,\n"
+     "(g9,1,0,(g9,5,50),(g9,3,30),(g9,1,10)),(g9,2,20)))>\n",
+     {"{PROGSPEC = 0L}", "{PROGSPEC = 50L}", "{GROUPTYP = #0}", "{PROGSPEC = 10L}", "{GROUPTYP = #0}",
+      "{PROGSPEC = 30L}", "{GROUPTYP = #0}", "{GROUPTYP = #0}", "{PROGSPEC = 20L}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}"},
+     "GROBJECT"},
+    // Arcs: a quarter circle (the conic fit fails, the circle fit finds the
+    // centre), three collinear points as a line, coinciding points as a circle;
+    // an arc of another form (4th argument 2) is passed over.
+    {"Arcs", "",
+     "<Frame, Name = \"a\", Width = 5 inches, Height = 5 inches, Diagram = V11,\n(g9,1,0,\n"
+     "(a9,1,0,0,1,3,1.5,3,2,2.7071,2.7071,2,3,1.5,3,2,3,0,7,127,7,0,1,0),\n"
+     "(a9,2,0,0,1,0,0,1,1,2,2,3,3,4,4,3,3,0,7,127,7,0,1,0),\n"
+     "(a9,3,0,0,1,1,1,1,1,1,1,1,1,1,1,1,1,0,7,127,7,0,1,0),\n"
+     "(a9,4,9,0,2,1,1))>\n",
+     {"{GROBJECT = #1}", "{GRCLOSED = #3}", "{LINEPROP = #2}", "{GRPOINT  = X:1999, Y:1999}",
+      "{GRSIZE   = X:1000, Y:1000}", "{GRSCALE  = X:270, Y:0}", "{GRROTATE = 0}", "{GROBJECT = #0}",
+      "{GROBJECT = #1}", "{LINEPROP = #1}", "{PROGSPEC = 0}", "{GRPOINT  = X:1000, Y:1000}",
+      "{GRPOINT  = X:3000, Y:3000}", "{GROBJECT = #0}", "{GROBJECT = #1}", "{LINEPROP = #2}", "{GRCLOSED = #1}",
+      "{GRPOINT  = X:1000, Y:1000}", "{GRROTATE = 0}", "{GROBJECT = #0}", "{PROGSPEC = 9L}", "{GROUPTYP = #0}",
+      "{FRAMETYP = #0}"},
+     "{PROGSPEC = 9L}\n{GROBJECT"},
+    // A text string is a call-out: its point, alignment, border, rotation,
+    // underline, font (prefix "helv"), size and bold, then its text with an
+    // escaped special character and comma; a rotation of 90 is written as 270.
+    {"TextStrings", "",
+     "<Frame, Name = \"t\", Width = 3 inches, Height = 2 inches, Diagram = V11,\n(g9,1,0,\n"
+     "(t14,1,0,0,1,0.5,1,1,0,0,u,helv:helvb10b,Total caf\\xe9\\,ok),\n"
+     "(t14,2,0,0,1,1,0,0,0,90,,symb12,ab))>\n",
+     {"{CALLOUT  = #1}", "{GRPOINT  = X:1000, Y:500}", "{ALIGNTYP = #2}", "{BORDER   = #17}", "{GRROTATE = 0}",
+      "{UNDERSCR = #1}", "{FONTNAME = \"Helvetica\"}", "{FONTSIZE = 1000}", "{FONTATTR = #2}", "{CALLOUT  = #2}",
+      "Totalcaf", "{SPECIALC = \"eacute\"}", ",ok", "{FONTATTR = #0}", "{UNDERSCR = #0}", "{CALLOUT  = #0}",
+      "{CALLOUT  = #1}", "{GRROTATE = 270}", "{FONTNAME = \"symb\"}", "{FONTSIZE = 1200}", "{CALLOUT  = #2}",
+      "{SPECIALC = \"arrowblackleft\"}", "{CALLOUT  = #0}"}},
+    // A text block's micro-document is read as a document of its own inside a
+    // call-out, with its own page; the text after the frame goes on.
+    {"TextBlock", "",
+     "a<Frame, Name = \"b\", Width = 3 inches, Height = 2 inches, Diagram = V11,\n(g9,1,0,\n"
+     "(T15,1,0,0,0.5,0.25,7,127,0,7,0,1,0,3,<!Page, Width = 2 inches, Height = 1 inches>\n"
+     "<\"para\">Inside the box\n<End Text>)))>b\n",
+     {"a", "{FRAMETYP = \"b\"}", "{CALLOUT  = #3}", "{GRPOINT  = X:500, Y:250}", "{PROGSPEC = 3}",
+      "{PAGEWIDE = 2000}", "{LMARGIN  = 0}", "{CALLOUT  = #2}", "{PARSTART = #0}",
+      "Inside the box", "{CALLOUT  = #0}", "{GROUPTYP = #0}", "{FRAMETYP = #0}", "b"}},
+    // Widths for two of three columns: the third is written without one.
+    {"TableColumnWidths", "",
+     "<Table, Columns = 3, Column 1 Width = 1 inches, Column 2 Width = 2.54 cm>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{TBLOBJ   = #1}", "{TBLCOL   = #1}", "{TBLWIDE  = 1000}", "{TBLCOL   = #0}", "{TBLCOL   = #2}",
+      "{TBLWIDE  = 1000}", "{TBLCOL   = #0}", "{TBLCOL   = #3}", "{TBLCOL   = #0}", "{TBLROW   = #1}"}},
+    // Shares of 2 and 1 units split the 6.5 inches between margins of 1 inch.
+    {"TableColumnShares", "<!Page, Left Margin = 1 inches, Right Margin = 1 inches>\n",
+     "<Table, \"t\", Columns = 2, Column 1 Width = 2 units, Column 2 Width = 1 units>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{TBLOBJ   = \"t\"}", "{TBLCOL   = #1}", "{TBLWIDE  = 4333}", "{TBLCOL   = #2}", "{TBLWIDE  = 2167}"}},
+    // A weight below 1 draws 1; "Double" doubles the rule.
+    {"TableBorderWeights", "",
+     "<Table, Top Border Weight = 0.5, Left Border Weight = 2 Double>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{TBLRULE  = #1}", "{RULETYPE = #2}", "{RULEDRAW = 8L}", "{RULETYPE = #7}", "{TBLRULE  = #0}",
+      "{TBLRULE  = #1}", "{RULETYPE = #3}", "{RULEDRAW = 16L}", "{RULETYPE = #8}", "{TBLRULE  = #0}"}},
+    // A cell straddling two of three columns: an empty cell stands for the
+    // second, the next cell fills the third.
+    {"HorizontalStraddle", "",
+     "<Table, Columns = 3>\n<Row>\n<Cell, Straddle = 2>wide\n<Cell>third\n<End Table>\n",
+     {"{TBLCELL  = #1}", "{STRADCOL = #2}", "{HORSTRAD = 2}", "wide", "{TBLCELL  = #0}", "{TBLCELL  = #1}",
+      "{TBLCELL  = #0}", "{TBLCELL  = #1}", "{STRADCOL = #1}", "third", "{TBLCELL  = #0}", "{TBLROW   = #0}"}},
+    // Rows of a heading master row open the heading once; the first body row
+    // closes it and opens the body. A cell aligned at the bottom says so last.
+    {"HeadingAndBodyRows", "",
+     "<Table, Columns = 1>\n<Master Row, \"h\", Header = Yes>\n<Row, \"h\">\n<Cell>h1\n<Row, \"h\">\n"
+     "<Cell>h2\n<Row>\n<Cell, Vertical Alignment = Bottom>b\n<End Table>\n",
+     {"{TBLPROP  = #5}", "h1", "{TBLROW   = #0}", "{TBLROW   = #1}", "h2", "{TBLPROP  = #0}", "{TBLPROP  = #7}",
+      "{TBLROW   = #1}", "{HORSTRAD = 1}", "{ALIGNTYP = #5}", "b", "{TBLPROP  = #0}", "{TBLOBJ   = #0}"}},
+    // An indented table moves the left margin for its time.
+    {"IndentedTable", "", "<Table, Left Margin = 0.5 inches>\n<Row>\n<Cell>a\n<End Table>\n",
+     {"{LMARGIN  = 1900}", "{TBLOBJ   = #1}", "a", "{TBLOBJ   = #0}", "{LMARGIN  = 1400}"}},
+    // A cell colour of a declared colour: its fill, with the colour's pattern.
+    {"CellFill", "<!Colors, C9 = 100, 0, 0, 0>\n",
+     "<Table>\n<Row>\n<Cell, Color = 9>a\n<End Table>\n",
+     {"{TBLFILL  = #1}", "{COLOR    = FILL_ R00, Gff, Bff}", "{TBLFILL  = #0}", "a"}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, Syntax, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -198,7 +376,8 @@ TEST(Fromil5, RefusesOtherSavesAndVersions) {
 
 // Cut and scrambled documents end with a stream or an error code, never a fault.
 TEST(Fromil5, BadInputNeverFaults) {
-  std::string doc = readFile(std::string(KV_TEST_DATA) + "/report.doc");
+  for (const char* name : {"report.doc", "frames.doc", "tables.doc", "drawing.doc"}) {
+  std::string doc = readFile(std::string(KV_TEST_DATA) + "/" + name);
   ASSERT_FALSE(doc.empty());
   uint32_t seed = 90;
   for (size_t cut = 0; cut < doc.size(); cut += 7) {
@@ -212,8 +391,73 @@ TEST(Fromil5, BadInputNeverFaults) {
     ScratchDir d;
     writeFile(d.file("in.doc"), bytes);
     KitRun run = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
-    EXPECT_TRUE(run.status == 0 || run.status == 8) << cut << ": " << run.status;
+    EXPECT_TRUE(run.status == 0 || run.status == 8) << name << " " << cut << ": " << run.status;
   }
+  }
+}
+
+// A row or cell command outside any table, and a table of more than 200 rows,
+// stop the reading with the kit's overflow code.
+TEST(Fromil5, TableErrors) {
+  std::string rows;
+  for (int i = 0; i < 201; ++i) rows += "<Row>\n<Cell>r" + std::to_string(i) + "\n";
+  for (const std::string& text : {std::string("<Row>\n<Cell>x\n"), "<Table>\n" + rows + "<End Table>\n"}) {
+    ScratchDir d;
+    writeFile(d.file("in.doc"), kHead + "<!End Declarations>\n" + text);
+    EXPECT_EQ(runKit("fromil5", {"in.doc", "out.vif"}, d.path).status, 9) << text.substr(0, 20);
+  }
+}
+
+// Text blocks nested in frames of text blocks, thousands deep: the deepest are
+// read over and counted, the reading ends normally.
+TEST(Fromil5, NestedTextBlocksStayBounded) {
+  std::string doc = kHead + "<!End Declarations>\n", close;
+  for (int i = 0; i < 3000; ++i) {
+    doc += "<Frame, Name = \"f\", Width = 1 inches, Height = 1 inches, Diagram = V11,"
+           "(g9,1,0,(T15,1,0,0,0.5,0.25,7,127,0,7,0,1,0,3,x";
+    close += "<End Text>)))>";
+  }
+  ScratchDir d;
+  writeFile(d.file("in.doc"), doc + close + "\n");
+  KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("not converted"), std::string::npos) << r.out;
+}
+
+// An EPSI object made by ps2epsi: its PostScript, given in data lists of 4000
+// bytes, is copied whole into a side file that ghostscript reads, named in the
+// stream; its preview polygon is not drawn.
+TEST(Fromil5, EpsiGoesToASideFile) {
+  if (!onSystemPath("ps2epsi") || !onSystemPath("gs")) GTEST_SKIP() << "ghostscript missing: scripts/install-deps";
+  ScratchDir d;
+  writeFile(d.file("box.ps"), "%!PS\nnewpath 10 10 moveto 60 10 lineto 60 40 lineto closepath stroke\nshowpage\n");
+  ASSERT_EQ(runProgram("/usr/bin/ps2epsi", {"box.ps", "box.eps"}, d.path).status, 0);
+  std::string eps = readFile(d.file("box.eps"));
+  ASSERT_FALSE(eps.empty());
+  std::string doc = kHead + "<!End Declarations>\nbefore<Frame, Name = \"e\", Width = 2 inches, Height = 1 inches, "
+                    "Diagram = V11,\n(g9,1,0,\n(n6,1,0,0,0,0,1,0,0,1,0,0,0,0,\n"
+                    "(p8,1,0,0,1,7,0,(v7,1,0,0,0,0,1,1,7,0,1,0)),\n";
+  for (size_t at = 0; at < eps.size(); at += 4000) {
+    std::string chunk = eps.substr(at, 4000);
+    char head[32];
+    snprintf(head, sizeof head, "(X0,2,%04zx)\n", chunk.size());
+    doc += head + chunk;
+  }
+  doc += "(X0,2,0000)\n))>after\n";
+  writeFile(d.file("in.doc"), doc);
+  // Run alone, the reader puts its side files beside its stream.
+  KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(runKit("tocode", {"out.vif", "out.txt"}, d.path).status, 0);
+  std::string listing = readFile(d.file("out.txt"));
+  EXPECT_TRUE(holdsInOrder(listing, {"before", "{FRAMPROP = #9}", "{GROBJECT = #1}", "{GRPOINT  = X:0, Y:0}",
+                                     "{GRPOINT  = X:1000, Y:0}", "{GRPOINT  = X:0, Y:1000}", "{GRFILE   = \"vdepsi.1\"}",
+                                     "{GROBJECT = #0}", "{FRAMPROP = #1}", "{FRAMETYP = #0}", "after"}));
+  EXPECT_EQ(listing.find("{GROUPTYP = #2}"), std::string::npos);
+  EXPECT_EQ(readFile(d.file("vdepsi.1")), eps);
+  KitRun gs = runProgram("/usr/bin/gs", {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "-q", "vdepsi.1"},
+                         d.path);
+  EXPECT_EQ(gs.status, 0) << gs.out << gs.err;
 }
 
 // The class list holds 3000 classes, "paragraph" among them: the 3000th
@@ -243,19 +487,23 @@ TEST(Fromil5, FontListIsBounded) {
                                     "{FONTNAME = \"Classic\"}", "{FONTSIZE = 1000}", "c"}));
 }
 
-// What the reader does not convert yet is read over and counted aloud; the text
-// of table cells is kept.
+// What the reader does not convert yet is read over and counted aloud (here an
+// image of a frame, and an equation that a placeholder call-out stands for).
 TEST(Fromil5, SaysWhatItLeftOut) {
   ScratchDir d;
   writeFile(d.file("in.doc"), kHead + "<!End Declarations>\nbefore<Frame, Name = \"f\", Diagram = V11, "
-                              "(g9,1,0 (t14,1,0,1,1,0,7,0,\"a > b\"))>after\n\n"
-                              "<Table, Columns = 2>\n<Row>\n<Cell>one\n<Cell>two\n<End Table>\n");
+                              "(g9,1,0,(i20,1,0,0,1,1,2,2)),\n"
+                              "(m9,2,0,0,1,0.5,tims10b,x+y=z,(D0,3,abc)))>after\n");
   KitRun r = runKit("fromil5", {"in.doc", "out.vif"}, d.path);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("2 frames, tables or master definitions were not converted."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 graphic objects or covered table cells were not converted."), std::string::npos)
+      << r.out;
   KitRun l = runKit("tocode", {"out.vif", "out.txt"}, d.path);
   ASSERT_EQ(l.status, 0);
-  EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")), {"beforeafter", "onetwo"}));
+  EXPECT_TRUE(holdsInOrder(readFile(d.file("out.txt")),
+                           {"before", "{FRAMETYP = \"f\"}", "{GROUPTYP = #1}", "{GROUPTYP = #0}", "{CALLOUT  = #1}",
+                            "{GRPOINT  = X:1000, Y:750}", "{FONTNAME = \"Times\"}", "{CALLOUT  = #2}", "???EQ???",
+                            "{CALLOUT  = #0}", "{FRAMETYP = #0}", "after"}));
 }
 
 // The text of the fixture as the paragraphs a reader of the target finds.
@@ -268,18 +516,37 @@ std::string withoutTabs(std::string s) {
   return out;
 }
 
+// A fixture through the driver into a WordPerfect 5.1 document, as one of
+// libwpd's programs (wpd2text, wpd2html) reads it.
+std::string wp5Text(const std::string& fixture, const std::string& reader = "wpd2text") {
+  KitChain c({"fromil5", "towp5"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + fixture, c.d.file(fixture));
+  KitRun r = runKit("convdriver",
+                    {"-p", c.mods, "-im", "fromil5", "-om", "towp5", "-ov", "51", "-o", "out.wp", fixture}, c.d.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram("/usr/bin/" + reader, {"out.wp"}, c.d.path);
+  EXPECT_EQ(text.status, 0) << text.err;
+  return text.out;
+}
+
+// A fixture through the driver into a Dedir document, as the suite's plain-text
+// program reads it.
+std::vector<std::string> dedirLines(const std::string& fixture) {
+  KitChain c({"fromil5", "tokv4"});
+  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/" + fixture, c.d.file(fixture));
+  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "out.kw", fixture},
+                    c.d.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "out.kw", "out.txt"}, c.d.path);
+  EXPECT_EQ(text.status, 0) << text.err;
+  return textLines(readFile(c.d.file("out.txt")));
+}
+
 TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
   if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
-  KitChain c({"fromil5", "towp5"});
-  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
-  KitRun r = runKit("convdriver",
-                    {"-p", c.mods, "-im", "fromil5", "-om", "towp5", "-ov", "51", "-o", "report.wp", "report.doc"},
-                    c.d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  KitRun text = runProgram("/usr/bin/wpd2text", {"report.wp"}, c.d.path);
-  ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> got = textLines(text.out);
-  ASSERT_EQ(got.size(), 4u) << text.out;
+  std::string out = wp5Text("report.doc");
+  std::vector<std::string> got = textLines(out);
+  ASSERT_EQ(got.size(), 4u) << out;
   EXPECT_EQ(got[0], kReportParas[0]);
   EXPECT_EQ(withoutTabs(got[1]).substr(0, kReportParas[1].size()), kReportParas[1]);
   EXPECT_NE(got[1].find("North\tSouth"), std::string::npos) << got[1];
@@ -288,18 +555,55 @@ TEST(Fromil5, ChainToWordPerfect5ReadsBackWithLibwpd) {
 }
 
 TEST(Fromil5, ChainToDedirReadsBack) {
-  KitChain c({"fromil5", "tokv4"});
-  std::filesystem::copy_file(std::string(KV_TEST_DATA) + "/report.doc", c.d.file("report.doc"));
-  KitRun r = runKit("convdriver", {"-p", c.mods, "-im", "fromil5", "-om", "tokv4", "-o", "report.kw", "report.doc"},
-                    c.d.path);
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  KitRun text = runProgram(binDir() + "/plaindoc", {"-o", "-p", "report.kw", "out.txt"}, c.d.path);
-  ASSERT_EQ(text.status, 0) << text.err;
-  std::vector<std::string> got = textLines(readFile(c.d.file("out.txt")));
-  ASSERT_GE(got.size(), 3u) << readFile(c.d.file("out.txt"));
+  std::vector<std::string> got = dedirLines("report.doc");
+  ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(got[0], kReportParas[0]);
   // The suite's plain text is Latin-1.
   EXPECT_EQ(withoutTabs(got[1]).substr(0, 40), "Sales in Europe and the caf\xe9 chain rose.");
+}
+
+// A document with frames: the text around a figure, a footnote, a footer and a
+// frame sharing a master's drawing reaches both targets whole, the footnote as
+// one.
+TEST(Fromil5, FramesKeepTheTextAroundThem) {
+  const std::vector<std::string> paras = {"Text before a figure and after it.", "A note ends here.",
+                                          "The logo once more."};
+  EXPECT_EQ(dedirLines("frames.doc"), paras);
+  if (!onSystemPath("wpd2text")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string out = wp5Text("frames.doc");
+  EXPECT_TRUE(holdsInOrder(out, {paras[0], "A note[1] ends here.", "[1]", paras[2]})) << out;
+}
+
+// A table's cells reach both targets: libwpd finds the eight cells (the first
+// straddling two columns) with their text in order, the suite's reader their
+// rows; a frame standing for a cell is as wide as its column (1.425 inches of
+// the 5.7 shared 2:1:1).
+TEST(Fromil5, TablesReachBothTargets) {
+  Listing l = listDoc(readFile(std::string(KV_TEST_DATA) + "/tables.doc"));
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_TRUE(holdsInOrder(l.text, {"{TBLOBJ   = \"prices\"}", "{TBLWIDE  = 2850}", "{TBLWIDE  = 1425}",
+                                    "{TBLWIDE  = 1425}", "{TBLPROP  = #5}", "Logo", "{TBLCELL  = #0}",
+                                    "{TBLCELL  = #1}", "{FRAMETYP = \"mark\"}", "{GRSIZE   = X:1525, Y:600}",
+                                    "{FRAMETYP = #0}", "{TBLCELL  = #0}", "{TBLCELL  = #1}", "none"}));
+  EXPECT_EQ(dedirLines("tables.doc"),
+            (std::vector<std::string>{"Prices", "Item and size\t\tPrice\t\t", "Tea\t\tLarge\t\t3.50\t\t",
+                                      "Logo\t\t\t\tnone\t\t", "After the table."}));
+  if (!onSystemPath("wpd2html")) GTEST_SKIP() << "readers missing: scripts/install-deps";
+  std::string html = wp5Text("tables.doc", "wpd2html");
+  std::vector<std::string> cells;
+  for (size_t at = 0; (at = html.find("<td", at)) != std::string::npos; ++at) {
+    size_t end = html.find("</td>", at);
+    std::string cell = html.substr(at, end - at), text;
+    bool tag = false;
+    for (size_t i = cell.find('>') + 1; i < cell.size(); ++i) {
+      if (cell[i] == '<') tag = true;
+      if (!tag && cell[i] != '\n') text += cell[i];
+      if (cell[i] == '>') tag = false;
+    }
+    cells.push_back(text);
+  }
+  EXPECT_EQ(cells, (std::vector<std::string>{"Item and size", "Price", "Tea", "Large", "3.50", "Logo", "", "none"}));
+  EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // map, more kept at 24 bits); padding and lengths byte by byte; refused headers.
 #include <sstream>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "kit_test_util.h"
@@ -179,6 +181,39 @@ std::string built(uint32_t w, uint32_t h, uint32_t depth, const std::vector<uint
   EXPECT_EQ(errorsflag, 0);
   suncleanup(r.s);
   return readFile(name);
+}
+
+// Numbers go big-endian in mode 2, low byte first otherwise; reading past the
+// end gives 0 and no error, a missing file the read code.
+TEST(SunRaster, NumbersInBothOrders) {
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  initerrors();
+  vdputuint(f, 0x1234, 2);
+  vdputuint(f, 0x1234, 1);
+  vdputulong(f, 0x89ABCDEFu, 2);
+  vdputulong(f, 0x89ABCDEFu, 1);
+  rewind(f);
+  uint8_t bytes[12] = {};
+  ASSERT_EQ(fread(bytes, 1, 12, f), 12u);
+  const uint8_t want[12] = {0x12, 0x34, 0x34, 0x12, 0x89, 0xAB, 0xCD, 0xEF, 0xEF, 0xCD, 0xAB, 0x89};
+  EXPECT_EQ(memcmp(bytes, want, 12), 0);
+  rewind(f);
+  EXPECT_EQ(vdgetuint(f, 2), 0x1234);
+  EXPECT_EQ(vdgetuint(f, 1), 0x1234);
+  EXPECT_EQ(vdgetulong(f, 2), 0x89ABCDEFu);
+  EXPECT_EQ(vdgetulong(f, 1), 0x89ABCDEFu);
+  EXPECT_EQ(vdgetuint(f, 2), 0);
+  EXPECT_EQ(errorsflag, 0);
+  EXPECT_NE(statusflag & 1, 0);
+  fclose(f);
+  initerrors();
+  EXPECT_EQ(vdgetuint(nullptr, 2), 0);
+  EXPECT_EQ(errorsflag, SUN_READ);
+  initerrors();
+  vdputuint(nullptr, 1, 2);
+  EXPECT_EQ(errorsflag, SUN_WRITE);
+  initerrors();
 }
 
 TEST(SunRaster, PaddingAndLengthsByteExact) {

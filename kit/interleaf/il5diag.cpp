@@ -1,0 +1,854 @@
+// The Interleaf reader's diagrams: the frame group written around a drawing (its
+// name, placement, anchoring, wrapping, clipping and size), the graphic-object
+// scanner with its nesting stack, the measuring pass that finds a drawing's
+// extent, the emptiness test of a drawing, and the master frames whose drawings
+// other frames share. Groups are converted; the other kinds of object are read
+// over and counted.
+#include <cctype>
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "il5.h"
+#include "vdio.h"
+#include "vifrec.h"
+
+int currMstrFr = -1;
+
+namespace {
+constexpr int kLevels = 300;      // kinds on the nesting stack
+constexpr int kSavedStates = 100;  // flags saved per level
+constexpr int kMasters = 200;
+
+// Object kinds by letter, with the version each is accepted in and the number of
+// arguments its reader takes.
+const char kLetters[] = "vgpeaStTVXiEmnoNzCD";
+constexpr int kKinds = 19;
+const int kVersions[kKinds] = {7, 9, 8, 9, 9, 14, 14, 15, 9, 0, 18, 16, 9, 6, 4, 10, 5, 6, 0};
+const int kArgLimits[kKinds] = {11, 2, 6, 16, 23, 22, 12, 14, 11, 2, 44, 32, 8, 13, 7, 25, 18, 2, 0};
+enum { kLine = 0, kGroup = 1, kPolygon = 2, kEllipse = 3, kArc = 4, kSpline = 5, kText = 6, kTextBlock = 7, kVector = 8,
+       kDataList = 9, kEquation = 12, kEpsi = 13, kNamed = 15, kBezier = 16, kData = 18, kUnknownKind = 19 };
+
+int GrLevel = 0;
+int ObjTypeStack[kLevels];
+uint32_t PreviousStates[kSavedStates];
+int ArgCount = 0, CurrObjType = 0, ObjLetterType = 0;
+int GraphicsErrors = 0;
+long LastZ = 0, CurrZ = 0;
+int polyNest = 0;
+bool skipGrText = false;
+
+// Depth sort. An object drawn below the one before it (a smaller depth) is
+// entered with the offset of its records from the diagram's start in the output
+// buffer; at the diagram's end the entered objects are put in depth order. The
+// diagram's records are sorted where they stand in the buffer: a diagram that
+// outgrows it keeps its file order.
+constexpr int kSortEntries = 200;
+constexpr int kDiagramSlot = 5;  // the output position of the diagram's start
+struct SortEntry {
+  long depth, start;
+};
+SortEntry ObjectData[kSortEntries];
+int ObjPosNum = 0;
+bool SortErr = false;
+long ObjectPos = 0;
+int lastEntryLevel = -1;  // the level of the object entered last, while it is open
+long sortEnd = -1;        // where the object entered last ended
+
+long outRel() {
+  long base = GetOutPtr(kDiagramSlot);
+  return base == kVdNoPos ? -1 : OWrite - base;
+}
+
+void clearSortTable() {
+  ObjPosNum = 0;
+  LastZ = 0;
+  lastEntryLevel = -1;
+  sortEnd = -1;
+}
+
+void SortObjects() {
+  long base = GetOutPtr(kDiagramSlot);
+  OutPtrList[kDiagramSlot] = kVdNoPos;
+  if (ObjPosNum < 1 || SortErr || base == kVdNoPos || sortEnd < 0 || ErrType != 0) {
+    clearSortTable();
+    return;
+  }
+  long first = ObjectData[0].start;
+  std::vector<uint8_t> region(OutBuf + base + first, OutBuf + base + sortEnd);
+  std::vector<SortEntry> order(ObjectData, ObjectData + ObjPosNum);
+  std::stable_sort(order.begin(), order.end(), [](const SortEntry& a, const SortEntry& b) { return a.depth < b.depth; });
+  auto length = [](long start) {
+    for (int i = 0; i < ObjPosNum; ++i)
+      if (ObjectData[i].start == start) return (i + 1 < ObjPosNum ? ObjectData[i + 1].start : sortEnd) - start;
+    return 0L;
+  };
+  uint8_t* out = OutBuf + base + first;
+  for (const SortEntry& e : order) {
+    long n = length(e.start);
+    memcpy(out, region.data() + (e.start - first), size_t(n));
+    out += n;
+  }
+  clearSortTable();
+}
+
+struct MasterFrame {
+  long diagram, back;
+  Il5FrameProp prop;
+};
+MasterFrame mstrFrames[kMasters];
+int mstrFrCount = 0;
+
+int kindOf(int letter) {
+  const char* at = letter > 0 ? strchr(kLetters, letter) : nullptr;
+  return at ? int(at - kLetters) : kUnknownKind;
+}
+
+bool accepted(int kind, long version) {
+  if (kind >= kKinds) return false;
+  return version == kVersions[kind] || (kind == 10 && version == 20);
+}
+
+void resetPreviousStates() { memset(PreviousStates, 0, sizeof PreviousStates); }
+
+void incrementGlevel() {
+  if (GrLevel < kSavedStates) PreviousStates[GrLevel] = il5State;
+  ++GrLevel;
+  if (GrLevel < kLevels) ObjTypeStack[GrLevel] = 0;
+}
+
+void decrementGlevel() {
+  if (GrLevel <= 0) return;  // a ')' with no open object
+  if (GrLevel < kLevels) ObjTypeStack[GrLevel] = 0;
+  --GrLevel;
+  if (GrLevel < kSavedStates) {
+    il5State = PreviousStates[GrLevel];
+    PreviousStates[GrLevel] = 0;
+  }
+}
+
+void restoreKind() {
+  int k = GrLevel >= 0 && GrLevel < kLevels ? ObjTypeStack[GrLevel] : 0;
+  CurrObjType = ObjLetterType = k;
+}
+
+}  // namespace
+
+// Skips an object whose letter and version were read (mode 0 and 1), or a text
+// block up to its "<End Text>" and the ')' after it (mode 2); the input is left at
+// the closing ')' or '>'.
+void SkipObj(int mode) {
+  int depth = 1, c = 0;
+  while ((mode == 2 || depth > 0) && (c = Il5Get()) >= 0) {
+    if (c == '\\') {
+      Il5Get();
+    } else if (c == '(' || c == '<') {
+      if (Il5Peek() == '<') {
+        Il5Get();
+        continue;
+      }
+      if (c == '<' && mode == 2 && Il5TakeWord("End Text>")) {
+        while ((c = Il5Get()) >= 0 && c != ')') {
+        }
+        break;
+      }
+      ++depth;
+    } else if (c == ')' || c == '>') {
+      --depth;
+    }
+  }
+  // At the end of the input nothing is put back: the loops above stop there.
+  if (c == ')' || c == '>') Il5Unget();
+  if (GrLevel >= 1 && GrLevel < kLevels) restoreKind();
+}
+
+void SkipArg() {
+  for (int c; ErrType == 0 && (c = Il5Get()) >= 0;) {
+    if (c == '\\') {
+      Il5Get();
+    } else if (c == '(' || c == ')' || c == ',' || c == '>') {
+      Il5Unget();
+      return;
+    }
+  }
+}
+
+int Il5ObjectLetter() { return ObjLetterType; }
+void Il5RefuseObject() {
+  ++GraphicsErrors;
+  // Its end writes nothing.
+  if (GrLevel >= 1 && GrLevel < kLevels) ObjTypeStack[GrLevel] = kNamed;
+  SkipObj(0);
+}
+
+void Iil5grWritePoint(int32_t x, int32_t y) {
+  PutXYControl(GRPOINT, long(x) - CurrFrameProp.minX, long(y) - CurrFrameProp.minY);
+}
+
+void Iil5grCheckScanPt(int32_t x, int32_t y) {
+  Il5FrameProp& f = CurrFrameProp;
+  if (x < f.minX) f.minX = x;
+  if (x > f.maxX) f.maxX = x;
+  if (y < f.minY) f.minY = y;
+  if (y > f.maxY) f.maxY = y;
+}
+
+namespace {
+// Whether the text object whose letter and version were just read holds no text.
+int IsGrTextEmpty(int kind) {
+  long at = Il5Tell();
+  clearSortTable();
+  bool empty = true;
+  int arg = 0;
+  bool scanning = true;
+  while (scanning && ErrType == 0) {
+    int c = Il5Get();
+    if (c < 0 || c == '(' || c == '>') break;
+    if (c == '\\') {
+      Il5Get();
+      continue;
+    }
+    if (c != ',') continue;
+    Il5SkipWhite();
+    ++arg;
+    if (arg <= 3) {
+      SkipArg();
+      continue;
+    }
+    if (arg > kArgLimits[kind]) break;
+    if (kind == kText && arg == 12) {
+      for (int t; (t = Il5Get()) >= 0;) {
+        if (t == '\r' || t == '\n' || t == ' ') continue;
+        if (t == ')' || t == ',' || t == '>') break;
+        empty = false;
+        break;
+      }
+      scanning = false;
+    } else if (kind == kTextBlock && arg == 14) {
+      // The micro-document is empty when its first command, before any text, ends it.
+      for (int t; (t = Il5Get()) >= 0;) {
+        if (t == 0 || t == '\t' || t == '\n' || t == '\r' || t == 0x1A) continue;
+        if (t == '<' && Il5Peek() != '#') {
+          Iil5GetName();
+          empty = strcmp(NameBuf, "End Text") == 0;
+        } else {
+          empty = false;
+        }
+        break;
+      }
+      scanning = false;
+    } else {
+      SkipArg();
+    }
+  }
+  Il5Seek(at);
+  ArgCount = 0;
+  return empty ? 1 : 0;
+}
+
+// The version after "V", the input at the number.
+void GraphicsVersion() {
+  long version = Il5GetInteger();
+  if (Il5Is(SkipContent)) return;
+  if (version != 11) {
+    ++GraphicsErrors;
+    SkipObj(0);
+    return;
+  }
+  Il5Get();
+  Il5SkipWhite();
+}
+
+void StartingObj() {
+  Il5SkipWhite();
+  ArgCount = 0;
+  int kind = kindOf(Il5Get());
+  ObjLetterType = kind;
+  long version = Il5GetInteger();
+  bool measuring = Il5Is(SkipContent);
+  if (!accepted(kind, version) || GrLevel >= kSavedStates) {
+    ++GraphicsErrors;
+    SkipObj(0);
+    if (Il5Peek() == ')') Il5Get();
+    decrementGlevel();
+    restoreKind();
+    return;
+  }
+  if (GrLevel < kLevels) ObjTypeStack[GrLevel] = kind;
+  CurrObjType = kind;
+  ObjectPos = outRel();
+  switch (kind) {
+    case kGroup:
+      if (!measuring) PutBControl(GROUPTYP, 1);
+      return;
+    case kLine:
+      il5State |= lineSegment;
+      if (!measuring) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(LINEPROP, 1);
+      }
+      return;
+    case kPolygon:
+      if (Il5Is(InEpsi)) {
+        // An EPSI object's preview is not converted: its PostScript is.
+        SkipObj(0);
+        if (Il5Peek() == ')') Il5Get();
+        decrementGlevel();
+        restoreKind();
+        return;
+      }
+      if (!measuring) ++polyNest;
+      return;
+    case kEpsi:
+      il5State |= InEpsi;
+      Il5StartEpsi();
+      if (!measuring) {
+        PutBControl(FRAMPROP, 9);
+        PutBControl(GROBJECT, 1);
+      }
+      return;
+    case kEllipse:
+      il5State |= InEllipse;
+      if (!measuring) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(GRCLOSED, 1);
+        PutBControl(LINEPROP, 2);
+      }
+      return;
+    case kVector:
+      il5State = (il5State | InPlotPoints | SkipPlotData | PenUp) & ~uint32_t(InPlotData);
+      if (!measuring) PutBControl(GROBJECT, 1);
+      return;
+    case kSpline:
+      if (!measuring) {
+        PutBControl(GROBJECT, 1);
+        PutBControl(LINEPROP, 2);
+      }
+      return;
+    case kText:
+    case kTextBlock:
+      // An empty text writes nothing.
+      skipGrText = IsGrTextEmpty(kind) != 0;
+      if (skipGrText) {
+        SkipObj(1);
+      } else if (!measuring) {
+        PutBControl(CALLOUT, kind == kText ? 1 : 3);
+      }
+      return;
+    case kEquation:
+      // Its placeholder is counted as a loss.
+      il5State |= InMathCallout;
+      if (!measuring) {
+        PutBControl(CALLOUT, 1);
+        ++il5Unconverted;
+      }
+      return;
+    case kDataList:
+    case kData:
+    case kNamed:
+    case kBezier:
+    case kArc:
+      return;
+    default:
+      break;
+  }
+  // The shapes, texts and images of a drawing are read over; an empty text
+  // object is no loss.
+  bool emptyText = kind == kTextBlock && IsGrTextEmpty(kind);
+  if (!measuring && !emptyText) ++il5Unconverted;
+  SkipObj(kind == kTextBlock ? 2 : 0);
+}
+
+void EndingObj() {
+  Il5SkipWhite();
+  if (GrLevel <= 0) return;  // a ')' with no open object
+  bool measuring = Il5Is(SkipContent);
+  switch (CurrObjType) {
+    case kText:
+    case kTextBlock:
+      if (!skipGrText && !measuring) PutBControl(CALLOUT, 0);
+      break;
+    case kEpsi:
+      Il5EndEpsi();
+      if (!measuring) {
+        PutBControl(GROBJECT, 0);
+        PutBControl(FRAMPROP, 1);
+      }
+      break;
+    case kEquation:
+      if (Il5Is(InMathCallout)) {
+        il5State &= ~uint32_t(InMathCallout);
+        if (!measuring) PutBControl(CALLOUT, 0);
+      }
+      break;
+    case kGroup:
+    case kPolygon:
+      if (!measuring) PutBControl(GROUPTYP, 0);
+      if (CurrObjType == kPolygon && polyNest > 0) --polyNest;
+      break;
+    case kEllipse:
+    case kArc:
+      if (!measuring) PutCircularArc();
+      [[fallthrough]];
+    case kLine:
+    case kVector:
+    case kSpline:
+    case kBezier:
+      il5State &= ~uint32_t(InPlotPoints | InEllipse);
+      if (!measuring) PutBControl(GROBJECT, 0);
+      break;
+    default:
+      break;
+  }
+  if (GrLevel == lastEntryLevel && !measuring) {
+    sortEnd = outRel();
+    lastEntryLevel = -1;
+  }
+  // A point list leaves its bits to the next one of its vector list.
+  bool dataList = CurrObjType == kDataList || CurrObjType == kData;
+  uint32_t points = il5State & (SkipPlotData | InPlotData | PenUp);
+  decrementGlevel();
+  if (dataList) il5State = (il5State & ~uint32_t(SkipPlotData | InPlotData | PenUp)) | points;
+  restoreKind();
+}
+
+void NextArg() {
+  Il5SkipWhite();
+  ++ArgCount;
+  bool measuring = Il5Is(SkipContent);
+  if (CurrObjType == kDataList || CurrObjType == kData) {
+    if (ArgCount == 1) {
+      PlotCount = long(GetULong());
+    } else if (ArgCount == 2 && Il5Is(InPlotPoints)) {
+      PutPlotPoints();
+    } else if (ArgCount == 2 && Il5Is(InEpsi)) {
+      ProcessEpsiPS(CurrObjType == kDataList);
+      // The list's ')' was read with it.
+      decrementGlevel();
+      restoreKind();
+    } else {
+      SkipArg();
+    }
+    return;
+  }
+  if (ArgCount == 1) {
+    if (Il5Is(lineSegment)) {
+      il5State &= ~uint32_t(lineSegment);
+      GetULong();
+      return;
+    }
+    CurrZ = long(GetULong());
+    if (CurrZ < LastZ && !SortErr && !measuring) {
+      if (ObjPosNum <= kSortEntries - 2 && ObjectPos >= 0) {
+        ObjectData[ObjPosNum++] = {CurrZ, ObjectPos};
+        lastEntryLevel = GrLevel;
+        sortEnd = -1;
+      } else {
+        SortErr = true;
+      }
+    }
+    LastZ = CurrZ;
+  } else if (ArgCount == 2) {
+    Il5SkipWhite();
+    bool negative = Il5Peek() == '-';
+    if (negative) Il5Get();
+    long spec = long(GetULong());
+    if (negative) spec = -spec;
+    if (!measuring && CurrObjType != kPolygon) PutLControl(PROGSPEC, spec);
+    if (CurrObjType == kGroup) {
+      Il5SkipWhite();
+      if (Il5Peek() == ',') Il5Get();
+    }
+  } else if (ArgCount == 3 ||
+             (CurrObjType != kSpline && ArgCount > kArgLimits[ObjLetterType < kKinds ? ObjLetterType : 0])) {
+    SkipArg();
+  } else {
+    switch (CurrObjType) {
+      case kLine: ProcessLineArg(ArgCount); break;
+      case kPolygon: ProcessPolyArg(ArgCount); break;
+      case kEllipse: ProcessEllipseArg(ArgCount); break;
+      case kArc: ProcessArcArg(ArgCount); break;
+      case kText: ProcessTextStrArg(ArgCount); break;
+      case kTextBlock: ProcessTextDoc4Arg(ArgCount); break;
+      case kEquation: ProcessMathArg(ArgCount); break;
+      case kEpsi: ProcessEpsiArg(ArgCount); break;
+      case kVector: ProcessVectorArg(ArgCount); break;
+      case kSpline: ProcessSplineArg(ArgCount); break;
+      case kBezier: ProcessBezierArg(ArgCount); break;
+      default: SkipArg(); break;
+    }
+  }
+}
+
+// The object loop over a drawing up to the '>' that closes its frame command,
+// which is left unread. Returns false when the input or an error ended it first.
+bool graphicLoop() {
+  bool measuring = Il5Is(SkipContent);
+  while (ErrType == 0) {
+    int c = Il5Get();
+    if (c < 0) return false;
+    switch (c) {
+      case '(':
+        incrementGlevel();
+        StartingObj();
+        break;
+      case ')':
+        EndingObj();
+        break;
+      case ',':
+        NextArg();
+        break;
+      case 'V':
+        if (!measuring) Il5ResetFill();
+        GrLevel = 0;
+        ObjTypeStack[0] = 0;
+        resetPreviousStates();
+        GraphicsVersion();
+        break;
+      case '\\':
+        Il5Get();
+        break;
+      case '>':
+        while (GrLevel > 0) {
+          decrementGlevel();
+          if (!measuring) PutBControl(GROUPTYP, 0);
+        }
+        GrLevel = 0;
+        resetPreviousStates();
+        Il5Unget();
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void putGrPoint(double x, double y) { PutXYControl(GRPOINT, lround(x * 1000), lround(y * 1000)); }
+
+// Anchoring of frames placed at an anchor or a footnote.
+void anchorClassA(const Il5FrameProp& f) {
+  PutXBControl(ANCHTYPE, 1);
+  PutXBControl(HORIZREF, 0);
+  PutBControl(ALIGNTYP, 0);
+  PutXBControl(VERTREF, 0);
+  PutBControl(ALIGNTYP, f.vAlign == 4 ? 4 : 5);
+  for (int v : {1, 4, 0}) PutXBControl(WRAP, v);
+  PutXYControl(GRPOINT, 0, 0);
+}
+
+// Frames at the top or bottom of the page or following the text.
+void anchorClassB(Il5FrameProp& f, double textW, double textH) {
+  PutXBControl(ANCHTYPE, 3);
+  for (int v : {1, 3, 0}) PutXBControl(WRAP, v);
+  PutXBControl(VERTREF, f.height > textH ? 3 : 1);
+  PutXBControl(HORIZREF, f.width > textW ? 3 : 1);
+  bool top = f.placement == kPlTop || f.placement == kPlTopOfPage;
+  PutBControl(ALIGNTYP, top ? 4 : 5);
+  static const uint8_t kHorizontal[4] = {0, 1, 2, 17};
+  if (f.hAlign == 1) f.hOffset = -f.hOffset;
+  PutBControl(ALIGNTYP, kHorizontal[f.hAlign & 3]);
+  putGrPoint(f.hOffset, f.vOffset);
+}
+
+// Frames following their anchor, overlays, underlays, side frames and repeating
+// frames.
+void anchorClassC(Il5FrameProp& f, double textW, double textH) {
+  const Il5PageProp& p = CurrPageProp;
+  bool following = f.placement == kPlFollowingAnchor;
+  bool over = f.placement == kPlOverlay || f.placement == kPlUnderlay;
+  PutXBControl(ANCHTYPE, following || f.vRef == 20 || f.repeating ? 2 : 3);
+  PutXBControl(WRAP, 1);
+  int wrap = 4;
+  if (following || f.repeating) {
+    wrap = 3;
+  } else if (over) {
+    wrap = long(1000 * f.width) > 3500 || long(1000 * f.height) > 5000 ? 2 : 4;
+  }
+  PutXBControl(WRAP, wrap);
+  PutXBControl(WRAP, 0);
+
+  int vref = 1;
+  switch (f.vRef) {
+    case 2: case 4: case 9: case 10: vref = 3; break;
+    case 20:
+      vref = f.height > textH ? 3 : f.height > textH * 2 / 3 ? 1 : (following || over) ? 2 : 0;
+      break;
+    default: break;
+  }
+  int href;
+  switch (f.hRef) {
+    case 1: href = 2; break;
+    case 2: case 4: case 5: case 6: case 11: case 12: case 13: case 14: href = 3; break;
+    case 20: href = f.width > textW ? 3 : f.width > textW * 2 / 3 ? 1 : 0; break;
+    default: href = f.repeating && f.width > textW ? 3 : 1; break;
+  }
+  PutXBControl(VERTREF, vref);
+  PutXBControl(HORIZREF, href);
+
+  double H = floor(f.height * 1000 + 0.5) / 1000, W = floor(f.width * 1000 + 0.5) / 1000;
+  int valign;
+  if (f.vAlign == 5) {
+    if (f.vRef == 10) f.vOffset = float(p.bottom - H - f.vOffset);
+    valign = f.vRef == 10 ? 5 : 4;
+  } else if (f.vRef == 9) {
+    f.vOffset = float(p.top - H + f.vOffset);
+    valign = 4;
+  } else {
+    if (f.vRef != 20) f.vOffset = f.vOffset > 0 ? 0 : -f.vOffset;
+    valign = 5;
+  }
+  int halign = 17;
+  int r = f.hRef;
+  switch (f.hAlign) {
+    case 0:
+      if (r == 6 || r == 12) {
+        f.hOffset = float(p.right + fabs(f.hOffset));
+        halign = 1;
+      } else {
+        halign = r == 13 ? 17 : r == 14 ? 18 : 0;
+      }
+      break;
+    case 1:
+      if (r == 5 || r == 11) {
+        f.hOffset = float(f.hOffset > 0 ? p.left - W + f.hOffset : p.left + f.hOffset);
+        halign = 0;
+      } else if (r == 13 || r == 14) {
+        halign = r == 13 ? 17 : 18;
+      } else {
+        f.hOffset = -f.hOffset;
+        halign = 1;
+      }
+      break;
+    case 2:
+      if (r == 5 || r == 11) {
+        f.hOffset = float(f.hOffset > 0 ? (p.left - W) / 2 + f.hOffset : p.left / 2 + f.hOffset);
+        halign = 0;
+      } else {
+        f.hOffset = 0;
+        halign = r == 13 ? 17 : r == 14 ? 18 : 2;
+      }
+      break;
+    default:
+      break;
+  }
+  PutBControl(ALIGNTYP, valign);
+  PutBControl(ALIGNTYP, halign);
+  putGrPoint(f.hOffset, f.vOffset);
+}
+}  // namespace
+
+int il5Unconverted = 0;
+
+void Il5InitDiagrams() {
+  GrLevel = 0;
+  memset(ObjTypeStack, 0, sizeof ObjTypeStack);
+  resetPreviousStates();
+  GraphicsErrors = 0;
+  SortErr = false;
+  clearSortTable();
+  mstrFrCount = 0;
+  currMstrFr = -1;
+  FootNum = 0;
+  il5Unconverted = 0;
+}
+
+void Iil5grProcessGraphic() {
+  clearSortTable();
+  polyNest = 0;
+  PlotCount = 0;
+  SetOutPtr(kDiagramSlot);
+  bool closed = graphicLoop();
+  if (closed) {
+    il5State &= ~uint32_t(ProcessingGraphics);
+    SortObjects();
+  } else {
+    OutPtrList[kDiagramSlot] = kVdNoPos;
+  }
+}
+
+void Iil5grScanFrame() {
+  Il5FrameProp& f = CurrFrameProp;
+  long at = Il5Tell();
+  uint32_t bits = il5State & (SkipContent | ProcessingGraphics);
+  il5State |= SkipContent | ProcessingGraphics;
+  f.minX = f.minY = 32767;
+  f.maxX = f.maxY = -32768;
+  int level = GrLevel;
+  graphicLoop();
+  GrLevel = level;
+  Il5Seek(at);
+  ErrType = 0;
+  il5State = (il5State & ~uint32_t(SkipContent | ProcessingGraphics)) | bits;
+  if (f.minX == 32767) f.minX = 0;
+  if (f.minY == 32767) f.minY = 0;
+  if (f.maxX == -32768) f.maxX = 500;
+  if (f.maxY == -32768) f.maxY = 500;
+}
+
+int IsFrameEmpty() {
+  long at = Il5Tell();
+  int level = GrLevel;
+  clearSortTable();
+  bool found = false;
+  int depth = 0;
+  for (int c; !found && ErrType == 0 && (c = Il5Get()) >= 0;) {
+    if (c == '>') break;
+    if (c == '\\') {
+      Il5Get();
+    } else if (c == ')') {
+      --depth;
+    } else if (c == 'V' && depth <= 0) {
+      depth = 0;
+      if (Il5GetInteger() != 11) break;
+    } else if (c == '(') {
+      if (++depth < 2) continue;
+      Il5SkipWhite();
+      int kind = kindOf(Il5Get());
+      if (kind == 11) continue;
+      if (kind == kText || kind == kTextBlock) {
+        if (accepted(kind, Il5GetInteger()) && IsGrTextEmpty(kind)) continue;
+      }
+      found = true;
+    }
+  }
+  GrLevel = level;
+  Il5Seek(at);
+  return found ? 0 : 1;
+}
+
+void Iil5DoDiagram() {
+  Il5FrameProp& f = CurrFrameProp;
+  const Il5PageProp& p = CurrPageProp;
+  f.minX = f.minY = 0;
+  bool nested = Il5Is(ProcessingGraphics);
+  if (!nested) {
+    if (IsFrameEmpty()) {
+      if (f.shared && currMstrFr >= 0) {
+        Iil5grReturnFromMstrFrame(currMstrFr);
+        currMstrFr = -1;
+      }
+      Iil5ClearFrameCont();
+      return;
+    }
+    if (Il5Is(InFootnote)) {
+      PutSControl(FRAMETYP, "Footnote");
+    } else {
+      if (f.numbered) {
+        if (f.superscript) PutBControl(SUPERSUB, 1);
+        long back = Il5Tell();
+        Il5Seek(f.numberingOffset);
+        for (int c; (c = Il5Peek()) >= 0 && c != ',' && c != '>';) Il5Get();
+        if (Il5Peek() == ',') {
+          Il5Get();
+          Il5SkipWhite();
+          if (Il5Peek() != '>') Iil5DoAutoNum();
+        }
+        Il5Seek(back);
+        if (f.superscript) PutBControl(SUPERSUB, 0);
+      }
+      if (f.repeating) {
+        bool bottom = f.placement == kPlBottom || f.placement == kPlBottomOfPage;
+        bool top = f.placement == kPlTop || f.placement == kPlTopOfPage;
+        if (bottom || top) {
+          inHOF = true;
+          PutBControl(HOFCONT, bottom ? 2 : 1);
+          PutBControl(PARSTART, 0);
+          f.vRef = bottom ? 10 : 9;
+          f.heightFromContents = 1;
+        } else {
+          f.repeating = 0;
+        }
+      }
+      if (f.name[0]) {
+        PutSControl(FRAMETYP, f.name);
+      } else {
+        PutBControl(FRAMETYP, 1);
+      }
+    }
+    uint8_t pl = f.placement;
+    if (pl == kPlOverlay || pl == kPlUnderlay || pl == kPlSide) Iil5AnalyzeFrAlignments(&f);
+    static const uint8_t kPlaceMap[11] = {8, 5, 10, 9, 11, 4, 5, 4, 14, 15, 16};
+    if (!f.repeating) {
+      PutBControl(ALIGNTYP, kPlaceMap[pl < 11 ? pl : 3]);
+      if (f.hAlign <= 2) PutBControl(ALIGNTYP, f.hAlign);
+    }
+    double textW = p.width - p.left - p.right, textH = p.height - p.top - p.bottom;
+    if (pl == kPlAtAnchor || pl == kPlFootnote) {
+      anchorClassA(f);
+    } else if (!f.repeating && (pl == kPlBottom || pl == kPlFollowingText || pl == kPlTop ||
+                                pl == kPlBottomOfPage || pl == kPlTopOfPage)) {
+      anchorClassB(f, textW, textH);
+    } else {
+      anchorClassC(f, textW, textH);
+    }
+    if (f.heightFromContents || f.widthFromContents) {
+      Il5FitToDrawing(&f, false);
+      f.heightFromContents = f.widthFromContents = 0;
+    }
+    if (f.width == 0 || f.height == 0) {
+      PutXBControl(CLIPPING, 0);
+    } else {
+      PutXBControl(CLIPPING, 1);
+      for (int side : {1, 2, 4, 8}) PutXXYControl(CLIPSIDE, side, 0);
+    }
+    if (f.width > p.width - 0.3f) f.width = p.width - 0.3f;
+    if (f.height > p.height - 0.3f) f.height = p.height - 0.3f;
+    PutXYControl(GRSIZE, long(1000 * f.width) + 100, long(1000 * f.height) + 100);
+  }
+  if (!f.shared || currMstrFr >= 0) {
+    il5State |= ProcessingGraphics;
+    Iil5grProcessGraphic();
+    f.minX = f.minY = 0;
+    if (f.shared) {
+      Iil5grReturnFromMstrFrame(currMstrFr);
+      currMstrFr = -1;
+    }
+  }
+  if (!Il5Is(ProcessingGraphics)) {
+    PutBControl(FRAMETYP, 0);
+    if (Il5Is(InTable)) EndCell();
+    Iil5ClearFrameCont();
+  }
+  if (f.repeating && inHOF) {
+    PutBControl(HOFCONT, 0);
+    inHOF = false;
+  }
+  Il5RestoreFrameMargins();
+}
+
+void Iil5DefMstrFrame() {
+  long at = Il5Tell();
+  il5State |= InMasterFrame;
+  Iil5DoFrameProps(&CurrFrameProp);
+  CurrFrameProp.shared = 0;
+  if (mstrFrCount < kMasters) mstrFrames[mstrFrCount++] = {Il5Tell(), 0, CurrFrameProp};
+  il5State &= ~uint32_t(InMasterFrame);
+  Il5Seek(at);
+  Iil5ClearFrameCont();
+  Il5RestoreFrameMargins();
+}
+
+int Iil5grRetrieveMstrFrame(Il5FrameProp* f) {
+  for (int i = 0; i < mstrFrCount; ++i) {
+    if (strncmp(mstrFrames[i].prop.name, f->name, 19) == 0) {
+      *f = mstrFrames[i].prop;
+      return i;
+    }
+  }
+  return -1;
+}
+
+void Iil5grSetMstrFrameReturn(int index, long offset) {
+  if (index >= 0 && index < mstrFrCount) mstrFrames[index].back = offset;
+}
+
+void Iil5grGoToMstrFrame(int index) {
+  if (index >= 0 && index < mstrFrCount) Il5Seek(mstrFrames[index].diagram);
+}
+
+void Iil5grReturnFromMstrFrame(int index) {
+  if (index >= 0 && index < mstrFrCount && mstrFrames[index].back) Il5Seek(mstrFrames[index].back);
+}
