@@ -60,4 +60,6 @@ void grDrawEdits(GE* ge);
 // and the page aids under the things.
 void drawBackground(GE* ge, const int32_t* area);
 void clearPage(GE* ge, const int32_t* area);
-void drawPageBG(GE* ge);
+// The background fill of a page (its own or its master's) and the master's things;
+// whether master things were drawn.
+int drawPageBG(GE* ge, int pageIndex);

@@ -318,3 +318,83 @@ TEST_F(Drawing, AShadowDrawnRedrawsEverythingAboveIt) {
   (void)a;
   (void)c;
 }
+
+TEST_F(Drawing, APageBackgroundIsItsOwnOrItsMastersWithTheMastersThings) {
+  Template tm{};
+  Page pages[1]{}, title{};
+  Page* const ownPages = ge->pages;
+  const int32_t ownCount = ge->pageCount;
+  ge->tmpl = &tm;
+  ge->pages = pages;
+  ge->pageCount = 1;
+  ge->curPage = 0;
+  tm.curView = 1;
+  thing* masterThings = makeThing(ge, GROUP, nullptr);
+  tAddToGroup(ge, masterThings, shape(RECTANGLE, {0, 0}, {10, 10}, 4), -1);
+  tm.masters[0].group = *masterThings;
+  const GePrintInfo* p = grGetPrint(ge);
+  ASSERT_NE(p, nullptr);
+  const std::vector<Point> printable = box(p->pageX + p->margins[0], p->pageY + p->margins[1],
+                                           p->pageX + p->pageWidth - 1 - p->margins[2],
+                                           p->pageY + p->pageHeight - 1 - p->margins[3]);
+  tm.masters[0].backgroundWords[2] = 7;
+  pages[0].backgroundWords[2] = 8;
+  title.backgroundWords[2] = 9;
+  struct Case {
+    const char* what;
+    uint32_t pageFlags, masterFlags;
+    int layout, view;
+    bool titleMaster;
+    int fill;  // the background's foreground colour, 0 for none
+    int result;
+  } cases[] = {
+      {"the slide master's", 0, 0, 1, 1, true, 7, 1},
+      {"its own", 0x04, 0, 1, 1, true, 8, 1},
+      {"the title master's for a title page", 0x04, 0, 0, 1, true, 9, 0},
+      {"the slide master's for a title page without a title master", 0, 0, 0, 1, false, 7, 1},
+      {"none when the master hides it", 0, 0x02, 1, 1, true, 0, 1},
+      {"master things off", 0x01, 0, 1, 1, true, 7, 0},
+      {"the slide master view fills but draws no things", 0, 0, 1, 2, true, 7, 0},
+      {"notes: the notes master's things only", 0, 0, 1, 7, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    drawn.clear();
+    pages[0].pageFlags = c.pageFlags;
+    tm.masters[0].pageFlags = c.masterFlags;
+    pages[0].layoutId[0] = c.layout;
+    tm.curView = c.view;
+    tm.extraPage = c.titleMaster ? &title : nullptr;
+    ge->stateFlags |= 0x08;  // deferred: master things are drawn all the same
+    EXPECT_EQ(drawPageBG(ge, 0), c.result) << c.what;
+    EXPECT_TRUE(ge->stateFlags & 0x08) << c.what;
+    ge->stateFlags &= uint8_t(~0x08);
+    size_t next = 0;
+    if (c.fill) {
+      ASSERT_FALSE(drawn.empty()) << c.what;
+      EXPECT_EQ(drawn[0].points, printable) << c.what;
+      EXPECT_EQ(drawn[0].fillColour, c.fill) << c.what;
+      next = 1;
+    }
+    EXPECT_EQ(drawn.size(), next + size_t(c.result)) << c.what;
+    if (c.result) {
+      EXPECT_EQ(drawn.back().fillColour, 4) << c.what;
+    }
+  }
+  // The outline view's fold line runs the window's height 2000 mils right of the page origin.
+  drawn.clear();
+  tm.curView = 5;
+  ge->pageOriginX = 500;
+  drawPageBG(ge, 0);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].points, (std::vector<Point>{{2500, 0}, {2500, 10000}}));
+  // No page to draw for an index out of range or without a Template.
+  drawn.clear();
+  EXPECT_EQ(drawPageBG(ge, 1), 0);
+  ge->tmpl = nullptr;
+  EXPECT_EQ(drawPageBG(ge, 0), 0);
+  EXPECT_TRUE(drawn.empty());
+  *masterThings = tm.masters[0].group;
+  disposeThing(ge, masterThings, 1);
+  ge->pages = ownPages;
+  ge->pageCount = ownCount;
+}
