@@ -316,3 +316,5 @@ void noMarks(GE*, int, int) {}
 // before the paint list is drawn. No text is edited before the text tool exists.
 void geSnapshotTextEdit(GE*, int) {}
 
+// Only a text being edited has an erase colour.
+int grGetTextEraseColor(GE*, const thing*, int*) { return 0; }

@@ -51,3 +51,5 @@ int tIsActive(GE* ge, const thing* t);
 int tClipped(GE* ge, const thing* copy, int withShadow);
 void noMarks(GE* ge, int toggle, int draw);
 void geSnapshotTextEdit(GE* ge, int store);
+// The colour a text being edited erases its box with; 0 when it has none.
+int grGetTextEraseColor(GE* ge, const thing* box, int* colour);

@@ -398,3 +398,46 @@ TEST_F(Drawing, APageBackgroundIsItsOwnOrItsMastersWithTheMastersThings) {
   ge->pages = ownPages;
   ge->pageCount = ownCount;
 }
+
+TEST_F(Drawing, TextBoxFramesAndTheirFills) {
+  thing* framed = shape(TEXTBOX, {100, 100}, {300, 200});
+  thing* free = makeThing(ge, TEXTBOX, nullptr);
+  auto* d = static_cast<TextboxData*>(free->data);
+  const Point outline[7] = {{0, 80}, {0, 0}, {400, 0}, {400, 100}, {0, 100}, {0, 80}, {400, 80}};
+  d->bounder = {7, 0, static_cast<Point*>(gloc(ge, sizeof outline)), nullptr};
+  std::memcpy(d->bounder.pts, outline, sizeof outline);
+  const ThingAttr system = ge->sysAttr;
+  struct Case {
+    const char* what;
+    thing* box;
+    int fill, result;
+    size_t points;
+    int fillKind;
+  } cases[] = {
+      {"a frame: its path", framed, 0, 1, 5, system.w[TA_FILL_TYPE]},
+      {"a filled frame", framed, 1, 1, 5, 5},
+      {"no path, no fill: nothing", free, 0, 0, 0, 0},
+      {"a free text filled through six of its seven points", free, 1, 1, 6, 5},
+  };
+  for (const Case& c : cases) {
+    drawn.clear();
+    EXPECT_EQ(drawTextBounder(ge, c.box, c.fill), c.result) << c.what;
+    ASSERT_EQ(drawn.size(), size_t(c.result)) << c.what;
+    if (c.result) {
+      EXPECT_EQ(drawn[0].points.size(), c.points) << c.what;
+      EXPECT_EQ(drawn[0].fillKind, c.fillKind) << c.what;
+    }
+    EXPECT_EQ(std::memcmp(&ge->sysAttr, &system, sizeof system), 0) << c.what << ": the system attributes are put back";
+    EXPECT_EQ(ge->renderFlags & 0x04, 0) << c.what;
+  }
+  EXPECT_EQ(free->npaths, 0) << "the outline was the box's path only for the fill";
+  // A shadow copy's bullets take the shadow colour as colour bullets.
+  thing* r = shape(RECTANGLE, {0, 0}, {100, 100});
+  shadowOf(r, 2, 10, 10, 5);
+  r->attr.w[kBulletKindWord] = 1;
+  r->attr.w[kBulletColourWord] = 3;
+  drawShadowObject(ge, r, 9, 0);
+  EXPECT_EQ(r->attr.w[kBulletKindWord], 2);
+  EXPECT_EQ(r->attr.w[kBulletColourWord], 9);
+  for (thing* t : {framed, free, r}) disposeThing(ge, t, 1);
+}

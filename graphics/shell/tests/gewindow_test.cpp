@@ -12,12 +12,17 @@
 
 #include "cmaps.h"
 #include "commandoutput.h"
+#include "cvt_text.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
+#include "fontsuite.h"
 #include "gedoc.h"
 #include "gedevice.h"
 #include "gedraw.h"
+#include "gehooks.h"
 #include "geshell.h"
 #include "gewindow.h"
+#include "kvfontsetup.h"
 #include "kvgc.h"
 #include "xserver.h"
 
@@ -300,4 +305,72 @@ TEST_F(Screenshot, AnArrowheadAtTheLinesEnd) {
   EXPECT_FALSE(darkInColumn(p, px(2400 - 150, 1000), y + 8, y + 12)) << "beyond its width";
   EXPECT_FALSE(darkInColumn(p, px(400 + 150, 1000), y + 2, y + 3)) << "beside the start";
   EXPECT_FALSE(darkInColumn(p, px(2400 - 600, 1000), y + 2, y + 3)) << "beside the middle";
+}
+
+TEST_F(Screenshot, TextBoxesAreDrawnByTheTextEngineAtBothZooms) {
+  // The font layer as the host starts it, over this build's suite directory.
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();
+  ThingAttr a = ge->defAttr;
+  a.w[TA_FONT] = GetFontIndex(ge, "Times");
+  a.w[TA_SIZE] = 360000;  // 36 points
+  a.w[TA_FILL_FG] = 5;
+  a.w[TA_FILL_PAT] = 1;
+  a.w[TA_SHADOW_TYPE] = 0;
+  CvtState st{};
+  st.textScale = st.vertFieldScale = 1;
+  thing* t = CvtCreateTextObject(ge, &st, {400, 1000}, &a, 3, "HIH", 0, 0);
+  ASSERT_NE(t, nullptr);
+  const Extent e = t->extent;
+  int widths[2] = {};
+  Picture plain;
+  for (int z : {1000, 2000}) {
+    ge->zoomX = ge->zoomY = z;
+    const Picture p = screen("text" + std::to_string(z));
+    if (z == 1000) plain = p;
+    ASSERT_FALSE(p.rgb.empty());
+    // The text's ink, in the text's colour, lies within the box at the zoom.
+    const int x0 = px(e.left - ge->viewX, z), y0 = px(e.top - ge->viewY, z);
+    const int x1 = std::min(px(e.right - ge->viewX, z), 399), y1 = std::min(px(e.bottom - ge->viewY, z), 299);
+    int left = 400, right = -1, outside = 0;
+    for (int y = 0; y < 300; y++)
+      for (int x = 0; x < 400; x++) {
+        if (p.at(x, y) != rgbOf(5)) continue;
+        if (x < x0 - 1 || x > x1 + 1 || y < y0 - 1 || y > y1 + 1) {
+          outside++;
+          continue;
+        }
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    EXPECT_EQ(outside, 0) << z;
+    ASSERT_GE(right, left) << "the text shows at zoom " << z;
+    widths[z / 1000 - 1] = right - left + 1;
+  }
+  EXPECT_NEAR(widths[1], 2 * widths[0], 4) << "twice the size at twice the zoom";
+  // A local drop shadow 80 mils down and right: the text engine draws the shadow copy's
+  // shadow pass only, under the text.
+  ge->zoomX = ge->zoomY = 1000;
+  const int shadow[4][2] = {{TA_SHADOW_TYPE, 2}, {TA_SHADOW_X, 80}, {TA_SHADOW_Y, 80}, {TA_SHADOW_COLOR, 9}};
+  for (const auto& w : shadow) taSet(static_cast<TextboxData*>(t->data)->children[0]->attr, w[0], w[1]);
+  for (const auto& w : shadow) taSet(t->attr, w[0], w[1]);
+  const Picture shadowed = screen("textshadow");
+  int shadowLeft = 400, textLeft = 400;
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 400; x++) {
+      if (shadowed.at(x, y) == rgbOf(9)) shadowLeft = std::min(shadowLeft, x);
+      if (shadowed.at(x, y) == rgbOf(5)) textLeft = std::min(textLeft, x);
+    }
+  ASSERT_LT(shadowLeft, 400) << "the shadow shows";
+  int covered = 0;
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 400; x++) covered += plain.at(x, y) == rgbOf(5) && shadowed.at(x, y) != rgbOf(5);
+  EXPECT_EQ(covered, 0) << "the text lies over its shadow";
+  EXPECT_NEAR(shadowLeft - textLeft, px(80, 1000), 1);
+  // Without the window's drawable no text is drawn: a text box alone leaves the page as it is.
+  ge->zoomX = ge->zoomY = 1000;
+  geInstallHooks(geNoEditorHooks());
+  const Picture none = screen("textnone");
+  for (int x = 0; x < 400; x++) EXPECT_NE(none.at(x, px(e.top - ge->viewY, 1000) + 20), rgbOf(5));
 }
