@@ -441,3 +441,65 @@ TEST_F(Drawing, TextBoxFramesAndTheirFills) {
   EXPECT_EQ(r->attr.w[kBulletColourWord], 9);
   for (thing* t : {framed, free, r}) disposeThing(ge, t, 1);
 }
+
+TEST_F(Drawing, ApplyModeMovesTextsAndGroups) {
+  // A free text 1000 wide and 400 high at (1000, 1000), baseline 300 down.
+  auto freeText = [&](bool placeholder) {
+    thing* t = makeThing(ge, TEXTBOX, nullptr);
+    auto* d = static_cast<TextboxData*>(t->data);
+    const Point outline[7] = {{1000, 1300}, {1000, 1000}, {2000, 1000}, {2000, 1400},
+                              {1000, 1400}, {1000, 1300}, {2000, 1300}};
+    d->bounder = {7, 0, static_cast<Point*>(gloc(ge, sizeof outline)), nullptr};
+    std::memcpy(d->bounder.pts, outline, sizeof outline);
+    d->textOffsetX = 50, d->textOffsetY = 300;
+    d->fieldWidth = 1000;
+    t->attr.w[TA_FLD_XSCALE] = t->attr.w[TA_FLD_YSCALE] = 1000;
+    if (placeholder) t->flags[1] |= F1_TEMPLATED;
+    t->flags[3] |= F3_TEXT_LAID_OUT;  // as read: its frame is the laid-out text's
+    calcExtents(ge, t);
+    return t;
+  };
+  GeTransform& x = ge->cvt.xform;
+  x = {};
+  x.flags = kXformX;
+  x.fromX = x.toX = 1000;
+  x.scaleNumX = 2, x.scaleDenX = 1;
+  // Twice as wide: a text's characters widen, a placeholder's text wraps wider instead.
+  thing* text = freeText(false);
+  thing* held = freeText(true);
+  for (thing* t : {text, held}) scaleText(ge, t, 0, 1);
+  EXPECT_EQ(text->extent.right, 3000);
+  EXPECT_EQ(text->attr.w[TA_FLD_XSCALE], 2000);
+  EXPECT_EQ(text->attr.w[TA_FLD_YSCALE], 1000);
+  EXPECT_EQ(text->attr.w[TA_SHR_ANG1], 0) << "still horizontal";
+  EXPECT_EQ(static_cast<TextboxData*>(text->data)->textOffsetX, 100) << "the origin keeps its share";
+  EXPECT_EQ(held->attr.w[TA_FLD_XSCALE], 1000);
+  EXPECT_EQ(static_cast<TextboxData*>(held->data)->fieldWidth, 2000);
+  // Turned about its corner, a text takes an angle inside the circle.
+  x = {};
+  x.flags = kXformRotate;
+  x.fromX = x.toX = x.fromY = x.toY = 1000;
+  x.rotA = 0.8660254f, x.rotB = 0.5f, x.rotD = 1;
+  scaleText(ge, text, 0, 1);
+  const int32_t angle = text->attr.w[TA_SHR_ANG1];
+  EXPECT_TRUE(angle > 0 && angle < 3600000) << angle;
+  EXPECT_NEAR(angle == 0 ? 0 : (angle < 1800000 ? angle : 3600000 - angle), 300000, 200) << "30 degrees";
+  // A group applies the transform to every member.
+  x = {};
+  x.flags = kXformX | kXformY;
+  x.fromX = x.fromY = 0;
+  x.toX = 100, x.toY = 50;
+  x.scaleNumX = x.scaleDenX = x.scaleNumY = x.scaleDenY = 1;
+  thing* g = makeThing(ge, GROUP, nullptr);
+  tAddToGroup(ge, g, shape(RECTANGLE, {0, 0}, {100, 100}), -1);
+  tAddToGroup(ge, g, shape(POLYLINE, {200, 0}, {300, 100}), -1);
+  calcExtents(ge, g);
+  geScaleKind(ge, g, 0, 1);
+  EXPECT_EQ(g->extent.left, 100);
+  EXPECT_EQ(g->extent.top, 50);
+  EXPECT_EQ(g->extent.right, 400);
+  EXPECT_EQ(geMembers(g)->members[1]->paths[0].pts[0], (Point{300, 50}));
+  EXPECT_EQ(scaleChildren(), 0);
+  x = {};
+  for (thing* t : {text, held, g}) disposeThing(ge, t, 1);
+}
