@@ -105,8 +105,14 @@ class Screenshot : public ::testing::Test {
     geCloseWindow(ge);
     grFreeGraphic(ge);
   }
-  // A thing over a document box from the view's origin, filled with a colour of map 0.
+  // A thing over a document box from the view's origin, filled with a colour of map 0,
+  // put on the page.
   thing* add(int kind, int x0, int y0, int x1, int y1, int colour) {
+    thing* t = make(kind, x0, y0, x1, y1, colour);
+    tAddToPaintList(ge, t, -1, 0);
+    return t;
+  }
+  thing* make(int kind, int x0, int y0, int x1, int y1, int colour) {
     ThingAttr a = ge->defAttr;
     a.w[TA_FILL_FG] = colour;
     a.w[TA_FILL_TYPE] = 5;
@@ -121,7 +127,6 @@ class Screenshot : public ::testing::Test {
     std::memcpy(t->paths[0].pts, frame, sizeof frame);
     t->npaths = 1;
     calcExtents(ge, t);
-    tAddToPaintList(ge, t, -1, 0);
     return t;
   }
   // The whole screen drawn and grabbed (kept as a PNG under the name for a look).
@@ -305,6 +310,43 @@ TEST_F(Screenshot, AnArrowheadAtTheLinesEnd) {
   EXPECT_FALSE(darkInColumn(p, px(2400 - 150, 1000), y + 8, y + 12)) << "beyond its width";
   EXPECT_FALSE(darkInColumn(p, px(400 + 150, 1000), y + 2, y + 3)) << "beside the start";
   EXPECT_FALSE(darkInColumn(p, px(2400 - 600, 1000), y + 2, y + 3)) << "beside the middle";
+}
+
+TEST_F(Screenshot, RoundedCornersPolygonsGroupsAndLocalShadows) {
+  thing* rounded = add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  auto* r = static_cast<RectData*>(rounded->data);
+  r->radiusX = r->radiusY = 300;
+  thing* diamond = add(REGULAR_POLY, 2000, 400, 3200, 1600, 9);
+  static_cast<EllData*>(diamond->data)->sides = 4;
+  thing* group = makeThing(ge, GROUP, nullptr);
+  tAddToGroup(ge, group, make(RECTANGLE, 400, 2000, 1000, 2600, 5), -1);
+  tAddToGroup(ge, group, make(RECTANGLE, 1200, 2000, 1800, 2600, 9), -1);
+  calcExtents(ge, group);
+  tAddToPaintList(ge, group, -1, 0);
+  thing* shadowed = add(RECTANGLE, 2400, 2000, 3200, 2600, 5);
+  const int shadow[4][2] = {{TA_SHADOW_TYPE, 2}, {TA_SHADOW_X, 200}, {TA_SHADOW_Y, 200}, {TA_SHADOW_COLOR, 9}};
+  for (const auto& w : shadow) shadowed->attr.w[w[0]] = w[1];
+  calcExtents(ge, shadowed);
+  const Picture p = screen("kinds");
+  ASSERT_FALSE(p.rgb.empty());
+  const unsigned page = p.at(px(1800, 1000), px(1800, 1000));
+  const struct {
+    const char* what;
+    int x, y;
+    unsigned rgb;
+  } expected[] = {
+      {"the rounded rectangle's middle", 1000, 800, rgbOf(5)},
+      {"its side beside a corner", 400 + 310, 400 + 15, rgbOf(5)},
+      {"its corner, rounded off", 400 + 30, 400 + 30, page},
+      {"the four-sided polygon's centre", 2600, 1000, rgbOf(9)},
+      {"its box's corner, outside it", 2000 + 60, 400 + 60, page},
+      {"the group's first member", 700, 2300, rgbOf(5)},
+      {"its second", 1500, 2300, rgbOf(9)},
+      {"the thing over its local shadow", 3100, 2500, rgbOf(5)},
+      {"the shadow beyond it", 3300, 2700, rgbOf(9)},
+      {"the shadow's offset left clear", 2450, 2700, page},
+  };
+  for (const auto& e : expected) EXPECT_EQ(hex(p.at(px(e.x, 1000), px(e.y, 1000))), hex(e.rgb)) << e.what;
 }
 
 TEST_F(Screenshot, TextBoxesAreDrawnByTheTextEngineAtBothZooms) {
