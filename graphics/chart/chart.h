@@ -278,7 +278,26 @@ void geFreeChartGroup(GE* ge, Chart* chart, ChartGroup* group);
 void bgFreeItem(GE* ge, PartElement* element);  // its text and children; not the record
 void bgFreePart(GE* ge, DataSheetPart* part);
 void bgFreeDataSheet(GE* ge, DataSheet* sheet, int orientation);
+// Frees chart `index` (0-based) and closes the gap in the list, the chart things of the
+// later charts renumbered; the closing alone for a record already freed.
 void grDeleteChartFromList(GE* ge, int index);
+void compressChartList(GE* ge, int position);
+// The thing that shows a chart on the first page that has it, and that page; null
+// and -1 when no page does.
+thing* findChartObject(GE* ge, int position, int* pageNumber);
+// A series by its name, an axis by "axis x", "axis y" or "axis z" and its number: 0 and
+// the out values, or 1 (out values untouched) when nothing matches.
+int getGroupIndex(GE* ge, const Chart* chart, const char* name, int* series);
+int getAxisIndex(GE* ge, const Chart* chart, const char* name, int* direction, int* axis);
+// The scale of a frame against the 4000 x 3000 chart, at most 1.
+void getChartScale(GE* ge, const Chart* chart, const int32_t* rect, double* scale);
+// A text size scaled and snapped to the chart's size steps; kept as it is when growing
+// with the keep flag.
+int32_t getChartTextSize(GE* ge, const Chart* chart, int32_t size, double factor, int keep);
+// 1, 2 or 3 for the three kinds of high-low series, else 0.
+int is_hilo(GE* ge, const Chart* chart, int type);
+// The series type a series of a type takes in a chart of the chart's kind.
+int ch_update_grp_type(GE* ge, const Chart* chart, int type);
 
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the
