@@ -298,6 +298,15 @@ int32_t getChartTextSize(GE* ge, const Chart* chart, int32_t size, double factor
 int is_hilo(GE* ge, const Chart* chart, int type);
 // The series type a series of a type takes in a chart of the chart's kind.
 int ch_update_grp_type(GE* ge, const Chart* chart, int type);
+// The slot of an axis's drawing (direction 0 x, 1 y, 2 z): the background slots 8 to 10
+// for an axis behind the data of a flat chart, else the foreground slots 15 to 17; 0
+// for any other direction or an axis the chart lacks.
+int getAxisPos(GE* ge, const Chart* chart, int direction, int axis);
+// A data label's offsets: the series', plus the point's own where it has one.
+int32_t get_x_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
+int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
+// 1 when a tick label of a category axis is filtered out by its label flags.
+int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
 
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the

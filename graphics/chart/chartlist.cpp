@@ -128,3 +128,26 @@ int ch_update_grp_type(GE*, const Chart* chart, int type) {
     default: return 0;
   }
 }
+
+int getAxisPos(GE*, const Chart* chart, int direction, int axis) {
+  const ChartAxis* axes = direction == 0 ? chart->xAxes : direction == 1 ? chart->yAxes : direction == 2 ? chart->zAxes : nullptr;
+  const int count = direction == 0 ? chart->xAxisCount : direction == 1 ? chart->yAxisCount : chart->zAxisCount;
+  if (!axes || axis < 0 || axis >= count) return 0;
+  // In a flat chart an axis drawn behind the data takes the background slot.
+  return (!chart->threeD && axes[axis].behindData ? 8 : 15) + direction;
+}
+
+int32_t get_x_dat_lab_offset(GE*, const ChartGroup* series, const ChartDatum* point) {
+  return series->dataLabelOffsetX + (point && point->hasLabelOffsetX ? point->labelOffsetX : 0);
+}
+
+int32_t get_y_dat_lab_offset(GE*, const ChartGroup* series, const ChartDatum* point) {
+  return series->dataLabelOffsetY + (point && point->hasLabelOffsetY ? point->labelOffsetY : 0);
+}
+
+int ch_skip_tik(GE*, const ChartAxis* axis, int label) {
+  constexpr unsigned kValue = 1, kLog10 = 2;
+  if (axis->scale == kValue || axis->scale == kLog10 || !axis->labelFilter || !axis->labelFlags) return 0;
+  if (label < 0 || label >= axis->labelCount) return 0;
+  return axis->labelFlags[label] == 0 ? 1 : 0;
+}

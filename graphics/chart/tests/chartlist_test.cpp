@@ -130,3 +130,31 @@ TEST(ChartLookups, ScaleTextSizesAndSeriesTypes) {
   const int hilo[][2] = {{6, 1}, {13, 1}, {9, 2}, {14, 2}, {16, 3}, {17, 3}, {0, 0}, {15, 0}};
   for (const auto& h : hilo) EXPECT_EQ(is_hilo(nullptr, &c, h[0]), h[1]) << h[0];
 }
+
+TEST(ChartLookups, AxisSlotsLabelOffsetsAndSkippedTicks) {
+  Chart c{};
+  ChartAxis x[2]{}, y[1]{};
+  x[1].behindData = 1;
+  c.xAxes = x, c.xAxisCount = 2;
+  c.yAxes = y, c.yAxisCount = 1;
+  const int slots[][3] = {{0, 0, 15}, {0, 1, 8}, {1, 0, 16}, {2, 0, 0}, {3, 0, 0}, {0, 2, 0}};
+  for (const auto& s : slots) EXPECT_EQ(getAxisPos(nullptr, &c, s[0], s[1]), s[2]) << s[0] << " " << s[1];
+  c.threeD = 1;
+  EXPECT_EQ(getAxisPos(nullptr, &c, 0, 1), 15) << "a 3-D chart draws every axis in front";
+  ChartGroup series{};
+  series.dataLabelOffsetX = 10, series.dataLabelOffsetY = 20;
+  ChartDatum point{};
+  point.labelOffsetX = 5, point.labelOffsetY = 7;
+  point.hasLabelOffsetY = 1;
+  EXPECT_EQ(get_x_dat_lab_offset(nullptr, &series, &point), 10);
+  EXPECT_EQ(get_y_dat_lab_offset(nullptr, &series, &point), 27);
+  int32_t flags[3] = {1, 0, 1};
+  ChartAxis category{};
+  category.labelFilter = 1, category.labelFlags = flags, category.labelCount = 3;
+  EXPECT_EQ(ch_skip_tik(nullptr, &category, 0), 0);
+  EXPECT_EQ(ch_skip_tik(nullptr, &category, 1), 1);
+  category.scale = 1;  // a value axis filters nothing
+  EXPECT_EQ(ch_skip_tik(nullptr, &category, 1), 0);
+  category.scale = 0, category.labelFilter = 0;
+  EXPECT_EQ(ch_skip_tik(nullptr, &category, 1), 0);
+}
