@@ -308,6 +308,27 @@ int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum*
 // 1 when a tick label of a category axis is filtered out by its label flags.
 int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
 
+// Axes and series as the builders see them. Dimensions: 0 x, 1 y, 2 z; any other is x.
+// A point's y value k (its size for the percentage strata of a cent-val chart), and
+// a strata value as the strata kinds stack it.
+double ch_y_val(GE* ge, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k);
+double get_new_strata_val(GE* ge, const Chart* chart, double value, int series);
+// Whether the axes of a dimension run vertically, whether an axis is hidden (the depth
+// axis with the first axis running across), whether an axis is a cent-val chart's
+// percentage axis.
+int is_vert_axis(GE* ge, const Chart* chart, int dimension);
+int ch_axis_is_hidden(GE* ge, const Chart* chart, const ChartAxis* axis, int dimension);
+int is_cent_axis(GE* ge, Chart* chart, int dimension, int axis);
+// 1 when every series (there is one at least) is a line or a curve; the most points
+// of any series; whether an axis shows tick labels.
+int is_pure_cat_axis(GE* ge, const Chart* chart);
+int catAxisNGroups(GE* ge, const Chart* chart);
+int has_tik_labels(GE* ge, const Chart* chart, const ChartAxis* axis);
+// A category-like axis runs over its labels.
+void catAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+// Removes an axis of a dimension that has more than one; its series go to the first.
+void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
+
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the
 // data sheet and the chart's things.

@@ -158,3 +158,94 @@ TEST(ChartLookups, AxisSlotsLabelOffsetsAndSkippedTicks) {
   category.scale = 0, category.labelFilter = 0;
   EXPECT_EQ(ch_skip_tik(nullptr, &category, 1), 0);
 }
+
+TEST_F(ChartList, RemovingAnAxisBindsItsSeriesToTheFirst) {
+  Chart c{};
+  c.yAxes = static_cast<ChartAxis*>(gloc(ge, sizeof(ChartAxis) * 3));
+  std::memset(static_cast<void*>(c.yAxes), 0, sizeof(ChartAxis) * 3);
+  c.yAxisCount = 3;
+  c.yAxes[2].labelCount = 7;  // to know it again
+  c.xAxes = static_cast<ChartAxis*>(gloc(ge, sizeof(ChartAxis)));
+  std::memset(static_cast<void*>(c.xAxes), 0, sizeof(ChartAxis));
+  c.xAxisCount = 1;
+  ChartGroup groups[3]{};
+  groups[0].yAxisIndex = 1, groups[1].yAxisIndex = 2, groups[2].yAxisIndex = 0;
+  c.groups = groups, c.groupCount = 3;
+  ch_destroy_axis(ge, &c, 0, 0);
+  EXPECT_EQ(c.xAxisCount, 1) << "a dimension keeps its only axis";
+  ch_destroy_axis(ge, &c, 1, 3);
+  EXPECT_EQ(c.yAxisCount, 3);
+  ch_destroy_axis(ge, &c, 1, 1);
+  ASSERT_EQ(c.yAxisCount, 2);
+  EXPECT_EQ(c.yAxes[1].labelCount, 7);
+  EXPECT_EQ(groups[0].yAxisIndex, 0);
+  EXPECT_EQ(groups[1].yAxisIndex, 1) << "the same axis, one place down";
+  EXPECT_EQ(groups[2].yAxisIndex, 0);
+  gfree(ge, c.yAxes);
+  gfree(ge, c.xAxes);
+}
+
+TEST(ChartAxes, SmallQuestions) {
+  Chart c{};
+  ChartAxis x{}, y{}, z{};
+  c.xAxes = &x, c.xAxisCount = 1;
+  c.yAxes = &y, c.yAxisCount = 1;
+  x.hidden = 1;
+  EXPECT_EQ(ch_axis_is_hidden(nullptr, &c, &z, 2), 1) << "the depth axis goes with the first x axis";
+  c.horizontal = 1;
+  EXPECT_EQ(ch_axis_is_hidden(nullptr, &c, &z, 2), 0) << "or, running across, the first y axis";
+  EXPECT_EQ(is_vert_axis(nullptr, &c, 0), 1);
+  EXPECT_EQ(is_vert_axis(nullptr, &c, 1), 0);
+  c.horizontal = 0;
+  EXPECT_EQ(is_vert_axis(nullptr, &c, 1), 1);
+  EXPECT_EQ(is_vert_axis(nullptr, &c, 2), 0);
+  // Tick labels: always on value-like scales, else when a label has text.
+  char empty[] = "", text[] = "Q1";
+  char* labels[2] = {empty, nullptr};
+  x.labels = labels, x.labelCount = 2;
+  x.scale = 0;
+  EXPECT_EQ(has_tik_labels(nullptr, &c, &x), 0);
+  labels[1] = text;
+  EXPECT_EQ(has_tik_labels(nullptr, &c, &x), 1);
+  y.scale = 5;
+  EXPECT_EQ(has_tik_labels(nullptr, &c, &y), 1);
+  // A category axis runs over its labels where its bounds are automatic.
+  x.autoMin = x.autoBase = 1, x.autoMax = 0;
+  x.max = 9, x.base = 3, x.min = 4;
+  catAxisMinMax(nullptr, &c, 0, 0, &x);
+  EXPECT_EQ(x.min, 0);
+  EXPECT_EQ(x.max, 9);
+  EXPECT_EQ(x.base, 0);
+  x.autoMax = 1;
+  catAxisMinMax(nullptr, &c, 0, 0, &x);
+  EXPECT_EQ(x.max, 1);
+  // Strata values stack by size, but for val-strata and the last series of neg-strata.
+  ChartGroup g[2]{};
+  c.groups = g, c.groupCount = 2;
+  const struct {
+    unsigned kind;
+    int series;
+    double want;
+  } strata[] = {{5, 0, 3}, {9, 0, -3}, {8, 0, 3}, {8, 1, -3}};
+  for (const auto& s : strata) {
+    c.kind = s.kind;
+    EXPECT_EQ(get_new_strata_val(nullptr, &c, -3, s.series), s.want) << s.kind << " " << s.series;
+  }
+  ChartDatum p{};
+  p.y[1] = -4;
+  g[0].seriesType = 19;
+  c.kind = 7;
+  EXPECT_EQ(ch_y_val(nullptr, &c, &g[0], &p, 1), 4);
+  EXPECT_EQ(is_cent_axis(nullptr, &c, 1, 0), 0);
+  y.scale = 1;
+  EXPECT_EQ(is_cent_axis(nullptr, &c, 1, 0), 1);
+  EXPECT_EQ(is_cent_axis(nullptr, &c, 1, 1), 0);
+  c.kind = 1;
+  EXPECT_EQ(ch_y_val(nullptr, &c, &g[0], &p, 1), -4);
+  g[0].seriesType = 1, g[1].seriesType = 0;
+  g[1].dataCount = 5;
+  EXPECT_EQ(is_pure_cat_axis(nullptr, &c), 1);
+  g[1].seriesType = 2;
+  EXPECT_EQ(is_pure_cat_axis(nullptr, &c), 0);
+  EXPECT_EQ(catAxisNGroups(nullptr, &c), 5);
+}
