@@ -8,14 +8,16 @@
 
 #include "cvtedit.h"
 #include "gedoc.h"
+#include "gehooks.h"
 #include "imgtext.h"
 #include "kvtdisplay.h"
 
 int geDispTx(GE* ge, Kvtext* text) {
-  if (!ge->shell && !TmAmSE) return 0;
   const int32_t* r = ge->clipRectPtr ? ge->clipRectPtr : ge->workRect;
   const int32_t clip[4] = {r[0], r[1], std::abs(r[2] - r[0] + 1), std::abs(r[3] - r[1] + 1)};
-  if (char* err = dispTx(ge->shell, nullptr, text, clip)) postSysErr(ge, err);
+  // Into the drawing stream while one is written, else into the window (none: nothing).
+  char* err = TmAmSE ? dispTx(ge->shell, nullptr, text, clip) : geHooks().geDrawText(ge, text, clip);
+  if (err) postSysErr(ge, err);
   return 0;
 }
 

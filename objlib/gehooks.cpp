@@ -19,6 +19,7 @@ void freeInsetData(GE*, void* insetData) {
 int noPixelZoom(GE*, void*) { return 1000; }
 int noPixelColour(GE*, void*) { return 0; }
 void noFlash(GE*, const int32_t*) {}
+char* noWindowText(GE*, Kvtext*, const int32_t*) { return nullptr; }
 
 void markModified(GE* ge) {
   ge->fileRec.modFlags |= kGeModified;
@@ -26,7 +27,7 @@ void markModified(GE* ge) {
 }
 
 constexpr GeEditorHooks kNoEditor{noRibbon,    loadCmapEntry, noDialogs, noViewSwitch, freeInsetData,
-                                  noPixelZoom, noPixelColour, noFlash,   markModified};
+                                  noPixelZoom, noPixelColour, noFlash,   markModified, noWindowText};
 
 GeEditorHooks installed = kNoEditor;
 
@@ -51,4 +52,5 @@ void geInstallHooks(const GeEditorHooks& h) {
   take(installed.pxGetColinfo, h.pxGetColinfo, kNoEditor.pxGetColinfo);
   take(installed.grFlashArea, h.grFlashArea, kNoEditor.grFlashArea);
   take(installed.gr_set_doc_modify_flag, h.gr_set_doc_modify_flag, kNoEditor.gr_set_doc_modify_flag);
+  take(installed.geDrawText, h.geDrawText, kNoEditor.geDrawText);
 }

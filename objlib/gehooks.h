@@ -9,6 +9,7 @@
 
 struct GE;
 struct cmap;
+struct Kvtext;
 
 struct GeEditorHooks {
   void (*loadColormapIntoRibbon)(GE* ge);
@@ -24,6 +25,9 @@ struct GeEditorHooks {
   void (*grFlashArea)(GE* ge, const int32_t* rect);
   // Marks the document modified.
   void (*gr_set_doc_modify_flag)(GE* ge);
+  // Draws a laid-out text into the document's window within a device clip (x, y,
+  // width, height); an error text of the caller's to free, or null.
+  char* (*geDrawText)(GE* ge, Kvtext* text, const int32_t* clip);
 };
 
 // Code 10211 to the open dialogs: colour map 0 changed.
@@ -33,7 +37,7 @@ constexpr int kPokeColormapChanged = 10211;
 const GeEditorHooks& geHooks();
 // What a document without an editor gets: no ribbon, no dialogs and no view to switch;
 // a colour goes straight into the map; inset data, which no macro layer owns, is freed;
-// no pixel editor (zoom 100 %, no colour) and no window to flash; modifying only sets
+// no pixel editor (zoom 100 %, no colour) and no window to flash or draw text into; modifying only sets
 // the document's modified bits.
 const GeEditorHooks& geNoEditorHooks();
 // Installs a table; a null entry keeps the window-less behaviour for that operation.

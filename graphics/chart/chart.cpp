@@ -106,19 +106,6 @@ void geFreeChart(GE* ge, Chart* chart) {
   std::memset(chart, 0, sizeof *chart);
 }
 
-void grDeleteChartFromList(GE* ge, int index) {
-  if (index < 0 || index >= ge->chartCount) return;
-  geFreeChart(ge, &ge->charts[index]);
-  std::memmove(ge->charts + index, ge->charts + index + 1, sizeof(Chart) * size_t(ge->chartCount - index - 1));
-  ge->chartCount--;
-  if (ge->chartCount == 0) {
-    gfree(ge, ge->charts);
-    ge->charts = nullptr;
-  } else if (auto* shrunk = static_cast<Chart*>(regloc(ge, ge->charts, sizeof(Chart) * size_t(ge->chartCount)))) {
-    ge->charts = shrunk;
-  }
-}
-
 namespace {
 
 void give(void* block, int task) { KvReallocToAnotherTask(block, task); }

@@ -278,7 +278,56 @@ void geFreeChartGroup(GE* ge, Chart* chart, ChartGroup* group);
 void bgFreeItem(GE* ge, PartElement* element);  // its text and children; not the record
 void bgFreePart(GE* ge, DataSheetPart* part);
 void bgFreeDataSheet(GE* ge, DataSheet* sheet, int orientation);
+// Frees chart `index` (0-based) and closes the gap in the list, the chart things of the
+// later charts renumbered; the closing alone for a record already freed.
 void grDeleteChartFromList(GE* ge, int index);
+void compressChartList(GE* ge, int position);
+// The thing that shows a chart on the first page that has it, and that page; null
+// and -1 when no page does.
+thing* findChartObject(GE* ge, int position, int* pageNumber);
+// A series by its name, an axis by "axis x", "axis y" or "axis z" and its number: 0 and
+// the out values, or 1 (out values untouched) when nothing matches.
+int getGroupIndex(GE* ge, const Chart* chart, const char* name, int* series);
+int getAxisIndex(GE* ge, const Chart* chart, const char* name, int* direction, int* axis);
+// The scale of a frame against the 4000 x 3000 chart, at most 1.
+void getChartScale(GE* ge, const Chart* chart, const int32_t* rect, double* scale);
+// A text size scaled and snapped to the chart's size steps; kept as it is when growing
+// with the keep flag.
+int32_t getChartTextSize(GE* ge, const Chart* chart, int32_t size, double factor, int keep);
+// 1, 2 or 3 for the three kinds of high-low series, else 0.
+int is_hilo(GE* ge, const Chart* chart, int type);
+// The series type a series of a type takes in a chart of the chart's kind.
+int ch_update_grp_type(GE* ge, const Chart* chart, int type);
+// The slot of an axis's drawing (direction 0 x, 1 y, 2 z): the background slots 8 to 10
+// for an axis behind the data of a flat chart, else the foreground slots 15 to 17; 0
+// for any other direction or an axis the chart lacks.
+int getAxisPos(GE* ge, const Chart* chart, int direction, int axis);
+// A data label's offsets: the series', plus the point's own where it has one.
+int32_t get_x_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
+int32_t get_y_dat_lab_offset(GE* ge, const ChartGroup* series, const ChartDatum* point);
+// 1 when a tick label of a category axis is filtered out by its label flags.
+int ch_skip_tik(GE* ge, const ChartAxis* axis, int label);
+
+// Axes and series as the builders see them. Dimensions: 0 x, 1 y, 2 z; any other is x.
+// A point's y value k (its size for the percentage strata of a cent-val chart), and
+// a strata value as the strata kinds stack it.
+double ch_y_val(GE* ge, const Chart* chart, const ChartGroup* series, const ChartDatum* point, int k);
+double get_new_strata_val(GE* ge, const Chart* chart, double value, int series);
+// Whether the axes of a dimension run vertically, whether an axis is hidden (the depth
+// axis with the first axis running across), whether an axis is a cent-val chart's
+// percentage axis.
+int is_vert_axis(GE* ge, const Chart* chart, int dimension);
+int ch_axis_is_hidden(GE* ge, const Chart* chart, const ChartAxis* axis, int dimension);
+int is_cent_axis(GE* ge, Chart* chart, int dimension, int axis);
+// 1 when every series (there is one at least) is a line or a curve; the most points
+// of any series; whether an axis shows tick labels.
+int is_pure_cat_axis(GE* ge, const Chart* chart);
+int catAxisNGroups(GE* ge, const Chart* chart);
+int has_tik_labels(GE* ge, const Chart* chart, const ChartAxis* axis);
+// A category-like axis runs over its labels.
+void catAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+// Removes an axis of a dimension that has more than one; its series go to the first.
+void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the

@@ -7,6 +7,7 @@
 #include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gedraw.h"
 #include "kvgrhost.h"
 
 namespace {
@@ -79,6 +80,63 @@ void drawPage(GE* ge) {
   outline(ge, margin);
   ge->sysAttr.w[TA_LINE_JOIN] = 6;
   ge->sysAttr.w[TA_STYLE] = 0;
+}
+
+namespace {
+
+constexpr uint32_t kMasterThingsOff = 0x01, kNoBackground = 0x02, kOwnBackground = 0x04;  // Page flags
+constexpr uint8_t kStateDeferred = 0x08;                                                  // stateFlags
+
+// The printable area filled with a background setting (fill value, fill kind,
+// foreground and background colour) in copy mode and without an outline.
+void fillBackground(GE* ge, const GePrintInfo* p, const int32_t* setting) {
+  int32_t r[4];
+  printable(p, r);
+  const Point a{toDeviceX(ge, r[0]), toDeviceY(ge, r[1])}, b{toDeviceX(ge, r[2]), toDeviceY(ge, r[3])};
+  const Point corners[5] = {a, {b.x, a.y}, b, {a.x, b.y}, a};
+  ThingAttr at = ge->sysAttr;
+  const int words[4] = {TA_FILL_PAT, TA_FILL_TYPE, TA_FILL_FG, TA_FILL_BG};
+  for (int k = 0; k < 4; k++) at.w[words[k]] = setting[k];
+  at.w[TA_LINE_PAT] = at.w[TA_LINE_TYPE] = 0;
+  at.w[TA_LINE_JOIN] = 3;
+  gsetAttrs(ge, &at, 0, 0);
+  gRect(ge, corners, 0, 0);
+}
+
+}  // namespace
+
+int drawPageBG(GE* ge, int index) {
+  Template* tm = ge->tmpl;
+  if (!tm || !ge->pages || index < 0 || index >= ge->pageCount) return 0;
+  const uint8_t deferred = ge->stateFlags & kStateDeferred;
+  ge->stateFlags &= uint8_t(~kStateDeferred);
+  Page& page = ge->pages[index];
+  // The title-page layout takes the title master wherever there is one.
+  Page* title = page.layoutId[0] == 0 ? tm->extraPage : nullptr;
+  const GePrintInfo* p = grGetPrint(ge);
+  if ((tm->curView == 1 || tm->curView == 2) && p) {
+    const Page* from = title ? title : (page.pageFlags & kOwnBackground) ? &page : &tm->masters[0];
+    if (!(from->pageFlags & kNoBackground)) fillBackground(ge, p, from->backgroundWords);
+  }
+  if (tm->curView == 5) {
+    // The outline's fold line, a fixed distance right of the page origin.
+    const int32_t x = int32_t(int64_t(ge->zoomX) * (int64_t(ge->pageOriginX) + 2000 - ge->viewX) / 1000 + ge->winRect[0]);
+    gsetSysAttrs(ge);
+    gLine(ge, 0, x, 0, 0);
+    gLine(ge, 0, x, ge->winRect[3] - ge->winRect[1] + 1, 0);
+    gLine(ge, 0, 0, 0, 2);
+  }
+  int drawn = 0;
+  if (!(page.pageFlags & kMasterThingsOff)) {
+    thing* group = nullptr;
+    if (tm->curView == 1)
+      group = title ? &title->group : &tm->masters[0].group;
+    else if (tm->curView == 7)
+      group = &tm->masters[3].group;
+    if (group && group->kind) drawn = drawObject(ge, group, 1);
+  }
+  ge->stateFlags |= deferred;
+  return drawn;
 }
 
 namespace {

@@ -19,6 +19,7 @@ constexpr uint8_t kStateHiding = 0x01, kStateGhostsOff = 0x02, kStateDeferred = 
 constexpr uint8_t kDrawingSuspended = 0x02;                                          // drawFlags
 constexpr uint8_t kFramesShown = 0x40, kReadOut = 0x04;                              // textBoxPrefs
 constexpr uint8_t kPrinting = 0x01;                                                  // textFlags
+constexpr uint8_t kPlainDrawing = 0x04;                                              // renderFlags
 
 bool transforming(const GE* ge) { return ge->cvt.xform.flags & kXformAny; }
 // Scaling without rotation: the simple transform applies to the extents.
@@ -128,16 +129,50 @@ int drawUDO(GE* ge, thing* c, int f) {
   return drawn;
 }
 
-int drawTextBounder(GE* ge, thing* box) {
-  if (box->kind != TEXTBOX || !box->paths || box->npaths < 1) return 0;
-  const int32_t savedFunction = ge->sysAttr.w[TA_LINE_JOIN], savedStyle = ge->sysAttr.w[TA_STYLE];
-  ge->sysAttr.w[TA_LINE_JOIN] = 3;
-  ge->sysAttr.w[TA_STYLE] = 4;
-  scalePoly(ge, box, kThingGhost, 0);
-  ge->sysAttr.w[TA_LINE_JOIN] = savedFunction;
-  ge->sysAttr.w[TA_STYLE] = savedStyle;
+}  // namespace
+
+int drawTextBounder(GE* ge, thing* box, int fill) {
+  const bool framed = box->paths && box->npaths > 0;
+  if (box->kind != TEXTBOX || !(framed || fill)) return 0;
+  ThingAttr& s = ge->sysAttr;
+  const ThingAttr saved = s;
+  const uint8_t plain = ge->renderFlags & kPlainDrawing;
+  ge->renderFlags |= kPlainDrawing;
+  s.w[TA_LINE_JOIN] = 3;
+  if (framed) s.w[TA_STYLE] = 4;
+  if (fill) {
+    s.w[TA_FILL_TYPE] = 5;
+    s.w[TA_FILL_PAT] = 0;
+    // Behind a text being edited the box is cleared in the text's own erase colour.
+    if (int colour; grGetTextEraseColor(ge, box, &colour)) {
+      ge->renderFlags = uint8_t((ge->renderFlags & ~kPlainDrawing) | plain);
+      s.w[TA_FILL_BG] = colour;
+    }
+  }
+  auto* d = static_cast<TextboxData*>(box->data);
+  if (framed) {
+    scalePoly(ge, box, kThingGhost, 0);
+  } else if (d && d->bounder.pts && d->bounder.npts == 7) {
+    // A free text's seven-point outline is filled through its first six points, unstroked.
+    path outline = d->bounder;
+    outline.npts = 6;
+    path* const paths = box->paths;
+    const int32_t count = box->npaths;
+    box->paths = &outline;
+    box->npaths = 1;
+    s.w[TA_LINE_TYPE] = s.w[TA_LINE_PAT] = 0;
+    scalePoly(ge, box, kThingGhost, 0);
+    box->paths = paths;
+    box->npaths = count;
+  }
+  const int32_t background = s.w[TA_FILL_BG];
+  s = saved;
+  s.w[TA_FILL_BG] = background;
+  ge->renderFlags = uint8_t((ge->renderFlags & ~kPlainDrawing) | plain);
   return 1;
 }
+
+namespace {
 
 int drawBoxText(GE* ge, thing* c, int f) {
   if (tIsActive(ge, c)) return 0;
@@ -154,14 +189,17 @@ int drawBoxText(GE* ge, thing* c, int f) {
     gDrawPath(ge, 0);
     return 1;
   }
-  if ((ge->textBoxPrefs & kFramesShown) && !(c->flags[1] & kThingShadowPass)) drawTextBounder(ge, c);
+  if ((ge->textBoxPrefs & kFramesShown) && !(c->flags[1] & kThingShadowPass)) drawTextBounder(ge, c, 0);
   if (!ge->shell) return 1;
   Kvtext text{};
-  tInitTextAttrs(ge, c, &text, 0);
+  tInitTextAttrs(ge, c, &text, (ge->renderFlags & kPlainDrawing) ? 1 : 0);
   const bool fields = c->kind == STXTBOX || (d && (d->flags & 0x02));
   if (fields && !(ge->docKind == 2 && ge->presView == 2)) expand_hdrftr_axtxt(ge, &text, ge->curPage, ge->pageCount);
   kvtSetZoom(&text, ge->zoomX, ge->zoomY);
   tInitTextBounder(ge, c, &text, 0);
+  // A shadow or emboss copy draws only the text's shadow passes, in the text's own colours.
+  if (c->flags[1] & kThingShadowPass) text.stateFlags |= kDrawDropShadow | kNoTextPass;
+  if (c->flags[1] & kThingEmbossPass) text.stateFlags |= kDrawCounterShadow | kNoTextPass;
   geDispTx(ge, &text);
   dkvtext(&text);
   return 1;
@@ -301,7 +339,8 @@ int drawDimObject(GE* ge, thing* t, int colour) {
   // The copy and everything in it take the colour for their fills and lines.
   struct Dim {
     static void apply(thing* x, int colour) {
-      for (int w : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG}) taSet(x->attr, w, colour);
+      for (int w : {int(TA_FILL_FG), int(TA_FILL_BG), int(TA_LINE_FG), int(TA_LINE_BG), kBulletColourWord})
+        taSet(x->attr, w, colour);
       if (GroupData* g = geMembers(x))
         for (int i = 0; i < g->count; i++)
           if (g->members[i]) apply(g->members[i], colour);

@@ -13,6 +13,9 @@ constexpr uint8_t kThingGhost = 0x40, kThingMarked = 0x10, kThingSegments = 0x08
 constexpr uint8_t kThingLocalShadowDrawn = 0x10, kThingShadowPass = 0x20, kThingEmbossPass = 0x40,
                   kThingQueued = 0x80;                                            // flags[1]
 constexpr uint8_t kThingUnshown = 0x01, kThingChartPart = 0x02;                   // flags[2]
+// The paragraph words of an attribute record that give its bullets' kind (2: drawn in
+// the bullet's own colour) and colour.
+constexpr int kBulletKindWord = TA_PARA0 + 3, kBulletColourWord = TA_PARA0 + 5;
 
 // Draws a thing, or only queues it while drawing is deferred (0 then); whether
 // anything was drawn.
@@ -28,6 +31,9 @@ void tValidateImage(GE* ge, thing* t);
 int needs_new_rez(GE* ge, const thing* t);
 // The device extents of a thing drawn as a rectangle.
 void drawBoundary(GE* ge, thing* t, int flags);
+// The frame of a text box (a text box without paths has none), or with the fill flag
+// its area filled; 0 when there is nothing to draw.
+int drawTextBounder(GE* ge, thing* box, int fill);
 // A copy of a thing (and of what it holds) drawn with all its fill and line colours
 // replaced by one colour, as build effects dim what was shown.
 int drawDimObject(GE* ge, thing* t, int colour);
@@ -60,4 +66,6 @@ void grDrawEdits(GE* ge);
 // and the page aids under the things.
 void drawBackground(GE* ge, const int32_t* area);
 void clearPage(GE* ge, const int32_t* area);
-void drawPageBG(GE* ge);
+// The background fill of a page (its own or its master's) and the master's things;
+// whether master things were drawn.
+int drawPageBG(GE* ge, int pageIndex);

@@ -11,6 +11,7 @@
 #include "cmaps.h"
 #include "cvt_text.h"
 #include "cvtutl2.h"
+#include "cvtview.h"
 #include "gecmds.h"
 #include "gedoc.h"
 #include "kvgrhost.h"
@@ -288,14 +289,12 @@ void makeLine(GE* ge, const HdrFtrEntry& entry, int pageIndex, int pageCount, Li
 }
 
 void drawLine(GE* ge, LineTexts& line, const int32_t* frame, int y) {
-  const int32_t clip[4] = {ge->workRect[0], ge->workRect[1], ge->workRect[2] - ge->workRect[0] + 1,
-                           ge->workRect[3] - ge->workRect[1] + 1};
   for (int k = 0; k < 3; k++) {
     if (!line.made[k]) continue;
     const int width = line.box[k][2] - line.box[k][0];
     const int x = k == 0 ? frame[0] : k == 2 ? frame[2] - width : (frame[0] + frame[2]) / 2 - int(unsigned(width) >> 1);
     setPos(&line.text[k], Point{x, y});
-    std::free(dispTx(ge->shell, nullptr, &line.text[k], clip));
+    geDispTx(ge, &line.text[k]);
     dkvtext(&line.text[k]);
   }
 }

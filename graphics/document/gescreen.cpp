@@ -65,7 +65,7 @@ void clearPage(GE* ge, const int32_t* area) {
     if (a[0] < in[0]) fillArea(ge, bands[2], 14, desk);
     if (in[2] < a[2]) fillArea(ge, bands[3], 14, desk);
     fillArea(ge, in, 0, {ge->viewX, ge->viewY});
-    drawPageBG(ge);
+    drawPageBG(ge, ge->curPage);
     drawPageHdrFtr(ge, ge->curPage, ge->pageCount, 0);
   } else {
     fillArea(ge, a, 14, desk);
@@ -73,18 +73,12 @@ void clearPage(GE* ge, const int32_t* area) {
   if (ge->activeText) kvtTextEditCleared(&ge->textEdit);
 }
 
-void drawPageBG(GE* ge) {
-  // Page backgrounds and master things belong to presentations, which keep them in
-  // their Template; a drawing has none.
-  if (!ge->tmpl) return;
-}
-
 void drawBackground(GE* ge, const int32_t* area) {
   if (ge->docKind == 2 && (ge->presView == 3 || ge->presView == 5)) {
     int32_t a[4];
     ordered(area, a);
     fillArea(ge, a, 0, pageOrigin(ge));
-    if (ge->presView == 5) drawPageBG(ge);
+    if (ge->presView == 5) drawPageBG(ge, ge->curPage);
     return;
   }
   clearPage(ge, area);

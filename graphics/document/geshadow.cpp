@@ -19,13 +19,17 @@ bool colourImage(const thing* t) {
   return t->kind == IMAGE && t->data && static_cast<const ImageData*>(t->data)->depth > 1;
 }
 
-// The attributes of a shadow: its colour for every fill and line, solid fills where
-// the thing fills or strokes, the thing's own drawing mode.
+// The attributes of a shadow: its colour for every fill and line and for bullets,
+// solid fills where the thing fills or strokes, the thing's own drawing mode.
 ThingAttr shadowAttrs(const thing* c, int colour) {
   const ThingAttr& a = c->attr;
   ThingAttr s{};
   for (int w : {TA_FILL_FG, TA_FILL_BG, TA_LINE_FG, TA_LINE_BG}) taSet(s, w, colour);
   taSet(s, TA_LINE_JOIN, a.w[TA_LINE_JOIN]);
+  if (a.w[kBulletKindWord]) {
+    taSet(s, kBulletKindWord, 2);
+    taSet(s, kBulletColourWord, colour);
+  }
   if (colourImage(c) || a.w[TA_FILL_PAT] || a.w[TA_FILL_TYPE]) {
     taSet(s, TA_FILL_TYPE, 5);
     taSet(s, TA_FILL_PAT, 1000);

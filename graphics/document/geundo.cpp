@@ -37,6 +37,8 @@ void freeUndoNode(GE* ge, UndoNode& n) {
     if ((t->flags[1] & F1_TEMPLATED) && t->chartRef > 0) grDeleteChartFromList(ge, t->chartRef - 1);
     tClearListRefs(t);
     disposeThing(ge, t, 1);
+    // Renumbering charts while later nodes go searches the nodes: this one holds nothing now.
+    n.thing = nullptr;
   }
   for (int i = 0; n.linkCopies && i < n.linkCopyCount; i++) disposeLink(ge, &n.linkCopies[i]);
   gfree(ge, n.linkCopies);
@@ -60,7 +62,7 @@ void freeUndoNode(GE* ge, UndoNode& n) {
   }
   if (n.pageCopy) {
     if (!n.sorterRef) gClearPage(ge, n.pageCopy, 0);
-    gfree(ge, n.pageCopy);
+    gfree(ge, std::exchange(n.pageCopy, nullptr));
   }
   for (int i = 0; n.chartCopies && i < n.chartCopyCount; i++) geFreeChart(ge, &n.chartCopies[i]);
   gfree(ge, n.chartCopies);

@@ -136,15 +136,6 @@ int addThingToUndoList(GE* ge, int position, thing* t) {
   return position;
 }
 
-thing* findChartinUndoList(GE* ge, int chartIndex) {
-  for (int i = ge->undoCount - 1; i >= 0; i--) {
-    const UndoNode& n = ge->undoNodes[i];
-    if (thing* t = n.thing; t && (t->flags[1] & F1_TEMPLATED) && t->chartRef == chartIndex + 1) return t;
-    if (n.pageCopy && !n.sorterRef)
-      if (thing* t = findChartinPage(ge, n.pageCopy, chartIndex)) return t;
-  }
-  return nullptr;
-}
 
 
 namespace {

@@ -14,6 +14,7 @@
 #include "gecmds.h"
 #include "gedevice.h"
 #include "gedoc.h"
+#include "gewindow.h"
 #include "gehooks.h"
 #include "grmacro.h"
 #include "kvgrhost.h"
@@ -33,7 +34,7 @@ int geAddColorToCmap(GE* ge, cmap* map, const char* name, int transparent, uint3
 
 void geInstallEditorHooks() {
   geInstallHooks({loadColormapIntoRibbon, geAddColorToCmap, gePokeDialogs, grSwitchPresentationMode,
-                  grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag});
+                  grDestroyInsetData, pxGetRez, pxGetColinfo, grFlashArea, gr_set_doc_modify_flag, geDrawText});
 }
 
 namespace {

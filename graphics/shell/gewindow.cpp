@@ -4,10 +4,18 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "gedevice.h"
 #include "gedoc.h"
 #include "gedraw.h"
 #include "kvgrdevice.h"
+#include "kvfont.h"
+#include "kvtdisplay.h"
+#include "imgpath.h"
+#include "imgtext.h"
+#include "kvgc.h"
+#include "kvtext.h"
 
 namespace {
 
@@ -54,6 +62,55 @@ void geCloseWindow(GE* ge) {
   ge->shell = nullptr;
   ge->workWidget = nullptr;
   geFlushDisplay();
+}
+
+namespace {
+
+// The view a text is drawn on: the screen's resolution, the window and a context
+// clipped to the text's clip.
+struct ScreenText {
+  ImgView resolution;
+  GdkDrawable* drawable;
+  GdkGC* gc;
+};
+
+// A glyph's fill painted through the set bits of its one-bit image, in the fill's
+// foreground colour.
+void paintGlyph(void* view, GdkImage* image, int x, int y, int height, int width, FillPattern* fill) {
+  auto* v = static_cast<ScreenText*>(view);
+  if (!image || !fill) return;
+  const NamedColor& c = fill->fill.foreColor;
+  GdkColor colour{};
+  colour.pixel = KvPixelFromCMYK(c.cyan, c.magenta, c.yellow, c.black, 255);
+  gdk_gc_set_foreground(v->gc, &colour);
+  std::vector<GdkPoint> dots;
+  for (int r = 0; r < height && r < image->height; r++)
+    for (int col = 0; col < width && col < image->width; col++)
+      if (gdk_image_get_pixel(image, col, r)) dots.push_back({x + col, y + r});
+  if (!dots.empty()) gdk_draw_points(v->drawable, v->gc, dots.data(), int(dots.size()));
+}
+
+}  // namespace
+
+char* geDrawText(GE* ge, Kvtext* text, const int32_t* clip) {
+  auto* area = static_cast<GtkWidget*>(ge->shell ? ge->workWidget : nullptr);
+  if (!area || !GTK_IS_WIDGET(area) || !area->window) return nullptr;
+  GdkDrawable* d = area->window;
+  // The text layer's contexts are made with the first text drawn, once the font layer
+  // has the display.
+  if (Dpy) kvtInitGCs(d);
+  ScreenText view{{ScreenRes, ScreenRes}, d, gdk_gc_new(d)};
+  const int x0 = conv_i_p32(clip[0]), y0 = conv_i_p32(clip[1]);
+  GdkRectangle r{x0, y0, conv_i_p32(clip[0] + clip[2]) - x0, conv_i_p32(clip[1] + clip[3]) - y0};
+  gdk_gc_set_clip_rectangle(view.gc, &r);
+  void* const context = text->viewContext;
+  text->viewContext = &view;
+  imgTextSink = {&view, paintGlyph};
+  char* err = dispTx(ge->shell, d, text, clip);
+  imgTextSink = {};
+  text->viewContext = context;
+  g_object_unref(view.gc);
+  return err;
 }
 
 void geFlushDisplay() {

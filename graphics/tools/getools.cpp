@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmaps.h"
+#include "cvt_text.h"
 #include "cvtxform.h"
 #include "gecmds.h"
 #include "gedevice.h"
@@ -251,6 +252,112 @@ void scaleImage(GE* ge, thing* t, int flags, int mode) {
 
 void scaleRegion(GE*, thing*, int, int) {}
 
+namespace {
+
+// The field angle of a text (1/10000 degree, 0 to 3600000 exclusive) from the sine and
+// cosine of its baseline.
+int32_t fieldAngle(double sine, double cosine) {
+  const double c = std::clamp(cosine, -1.0, 1.0), s = std::clamp(sine, -1.0, 1.0);
+  const int32_t a = int32_t(std::atan2(std::sqrt(1 - c * c), c) * 180 * 10000 / M_PI);
+  const int32_t angle = std::atan2(s, std::sqrt(1 - s * s)) >= 0 ? a : 3600000 - a;
+  return angle >= 3600000 ? 0 : angle;
+}
+
+void scaleWord(ThingAttr& a, int word, double factor) {
+  if (a.w[word]) a.w[word] = int32_t(a.w[word] * factor);
+}
+
+// A free text follows its four corners: its origin keeps its place against them, its
+// characters take the change of size (a placeholder's text its wrap width instead),
+// and its angle and shear are those of the new corners.
+void applyFreeText(GE* ge, thing* t, TextboxData* d) {
+  Point* p = d->bounder.pts;
+  Point origin{t->extent.left + d->textOffsetX, t->extent.top + d->textOffsetY};
+  int w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+  double sine, cosine, shear;
+  extractSizeAndAngle(ge, p[1], p[2], p[3], p[4], &w0, &h0, &sine, &cosine, &shear);
+  if (w0 < 1 || h0 < 1) return;
+  for (int k = 0; k < d->bounder.npts; k++) through(ge, p[k], 1, 0);
+  int32_t box[4] = {p[1].x, p[1].y, p[1].x, p[1].y};
+  for (int k = 2; k <= 4; k++) bounds(ge, box, p[k].x, p[k].y);
+  through(ge, origin, 1, 0);
+  d->textOffsetX = origin.x - box[0];
+  d->textOffsetY = origin.y - box[1];
+  extractSizeAndAngle(ge, p[1], p[2], p[3], p[4], &w1, &h1, &sine, &cosine, &shear);
+  const double fx = double(w1) / w0, fy = double(h1) / h0;
+  const bool placeholder = t->flags[1] & F1_TEMPLATED;
+  auto follow = [&](ThingAttr& a) {
+    if (!placeholder) {
+      scaleWord(a, TA_FLD_XSCALE, fx);
+      scaleWord(a, TA_FLD_YSCALE, fy);
+    }
+    a.w[TA_SHR_ANG1] = fieldAngle(sine, cosine);
+    a.w[TA_SHR_ANG0] = int32_t(shear * 10000);
+  };
+  follow(t->attr);
+  for (int i = 0; i < d->childCount; i++)
+    if (d->children[i]) follow(d->children[i]->attr);
+  if (placeholder && w1 != w0 && w1 > 499) d->fieldWidth = w1;
+}
+
+}  // namespace
+
+void scaleText(GE* ge, thing* t, int flags, int mode) {
+  auto* d = static_cast<TextboxData*>(t->data);
+  if (!d) return;
+  if (t->paths && t->npaths > 0) {
+    // A bounded text: its frame moves and the text flows anew inside it.
+    geScalePaths(ge, t->npaths, t->paths, mode, ge->shadowShiftOn);
+    geScaleClipMask(ge, t->clip, mode);
+    if (mode == 1) {
+      t->flags[3] &= uint8_t(~0x10);
+    } else {
+      setAttrs(ge, t, flags);
+      gDrawPath(ge, 0);
+    }
+  } else if (d->bounder.pts && d->bounder.npts >= 5) {
+    if (mode == 1) {
+      applyFreeText(ge, t, d);
+    } else {
+      setAttrs(ge, t, flags);
+      for (int k : {1, 2, 3, 4, 1}) {
+        const Point c = geTransformPoint(ge, d->bounder.pts[k], 0);
+        gLine(ge, 0, c.x, c.y, 0);
+      }
+      gDrawPath(ge, 0);
+    }
+  }
+  gResetClipPath(ge);
+  if (mode == 1) {
+    applied(ge, t);
+    // The text is not laid out again here: its drawing box is the moved frame's.
+    if (!t->paths) t->bounds = t->extent;
+  }
+}
+
+void scaleUDO(GE* ge, thing* t) {
+  if (GroupData* g = geMembers(t))
+    for (int i = 0; i < g->count; i++)
+      if (g->members[i]) geScaleKind(ge, g->members[i], 0, 1);
+  calcExtents(ge, t);
+}
+
+int scaleChildren() { return 0; }
+
+void geScaleKind(GE* ge, thing* t, int flags, int mode) {
+  switch (t->kind) {
+    case TEXTBOX: scaleText(ge, t, flags, mode); break;
+    case IMAGE: scaleImage(ge, t, flags, mode); break;
+    case POLYLINE: case STROKE: case LINE: scalePoly(ge, t, flags, mode); break;
+    case GROUP: if (mode == 1) scaleUDO(ge, t); break;
+    case RECTANGLE: scaleRect(ge, t, flags, mode); break;
+    case ELLIPSE: case REGULAR_POLY: scaleEll(ge, t, flags, mode); break;
+    case TEMPLATE: scaleTemplate(ge, t, flags, mode); break;
+    case REGION: scaleRegion(ge, t, flags, mode); break;
+    default: break;  // plain texts and shape texts move with their holders; insets are their owner's
+  }
+}
+
 void scaleTemplate(GE* ge, thing* t, int flags, int mode) {
   TemplateData* td = gePlaceholder(t);
   if (!td) return;
@@ -316,3 +423,5 @@ void noMarks(GE*, int, int) {}
 // before the paint list is drawn. No text is edited before the text tool exists.
 void geSnapshotTextEdit(GE*, int) {}
 
+// Only a text being edited has an erase colour.
+int grGetTextEraseColor(GE*, const thing*, int*) { return 0; }

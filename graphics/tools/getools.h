@@ -37,6 +37,15 @@ void scaleEll(GE* ge, thing* t, int flags, int mode);
 void scaleRect(GE* ge, thing* t, int flags, int mode);
 void scaleImage(GE* ge, thing* t, int flags, int mode);
 void scaleRegion(GE* ge, thing* t, int flags, int mode);
+// A text box: a bounded text's frame, or a free text's four corners, whose text
+// then follows (character scales, angle and shear, a placeholder's wrap width).
+void scaleText(GE* ge, thing* t, int flags, int mode);
+// A group applies the transform to each member and takes their new extents.
+void scaleUDO(GE* ge, thing* group);
+// Members are always transformed one by one: 0.
+int scaleChildren();
+// The kind routine of a thing in a mode (apply: 1).
+void geScaleKind(GE* ge, thing* t, int flags, int mode);
 // The placeholder's frame of a template without content.
 void scaleTemplate(GE* ge, thing* t, int flags, int mode);
 // The four corners of the extents (extent and bounds) transformed in place.
@@ -51,3 +60,5 @@ int tIsActive(GE* ge, const thing* t);
 int tClipped(GE* ge, const thing* copy, int withShadow);
 void noMarks(GE* ge, int toggle, int draw);
 void geSnapshotTextEdit(GE* ge, int store);
+// The colour a text being edited erases its box with; 0 when it has none.
+int grGetTextEraseColor(GE* ge, const thing* box, int* colour);

@@ -318,3 +318,188 @@ TEST_F(Drawing, AShadowDrawnRedrawsEverythingAboveIt) {
   (void)a;
   (void)c;
 }
+
+TEST_F(Drawing, APageBackgroundIsItsOwnOrItsMastersWithTheMastersThings) {
+  Template tm{};
+  Page pages[1]{}, title{};
+  Page* const ownPages = ge->pages;
+  const int32_t ownCount = ge->pageCount;
+  ge->tmpl = &tm;
+  ge->pages = pages;
+  ge->pageCount = 1;
+  ge->curPage = 0;
+  tm.curView = 1;
+  thing* masterThings = makeThing(ge, GROUP, nullptr);
+  tAddToGroup(ge, masterThings, shape(RECTANGLE, {0, 0}, {10, 10}, 4), -1);
+  tm.masters[0].group = *masterThings;
+  const GePrintInfo* p = grGetPrint(ge);
+  ASSERT_NE(p, nullptr);
+  const std::vector<Point> printable = box(p->pageX + p->margins[0], p->pageY + p->margins[1],
+                                           p->pageX + p->pageWidth - 1 - p->margins[2],
+                                           p->pageY + p->pageHeight - 1 - p->margins[3]);
+  tm.masters[0].backgroundWords[2] = 7;
+  pages[0].backgroundWords[2] = 8;
+  title.backgroundWords[2] = 9;
+  struct Case {
+    const char* what;
+    uint32_t pageFlags, masterFlags;
+    int layout, view;
+    bool titleMaster;
+    int fill;  // the background's foreground colour, 0 for none
+    int result;
+  } cases[] = {
+      {"the slide master's", 0, 0, 1, 1, true, 7, 1},
+      {"its own", 0x04, 0, 1, 1, true, 8, 1},
+      {"the title master's for a title page", 0x04, 0, 0, 1, true, 9, 0},
+      {"the slide master's for a title page without a title master", 0, 0, 0, 1, false, 7, 1},
+      {"none when the master hides it", 0, 0x02, 1, 1, true, 0, 1},
+      {"master things off", 0x01, 0, 1, 1, true, 7, 0},
+      {"the slide master view fills but draws no things", 0, 0, 1, 2, true, 7, 0},
+      {"notes: the notes master's things only", 0, 0, 1, 7, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    drawn.clear();
+    pages[0].pageFlags = c.pageFlags;
+    tm.masters[0].pageFlags = c.masterFlags;
+    pages[0].layoutId[0] = c.layout;
+    tm.curView = c.view;
+    tm.extraPage = c.titleMaster ? &title : nullptr;
+    ge->stateFlags |= 0x08;  // deferred: master things are drawn all the same
+    EXPECT_EQ(drawPageBG(ge, 0), c.result) << c.what;
+    EXPECT_TRUE(ge->stateFlags & 0x08) << c.what;
+    ge->stateFlags &= uint8_t(~0x08);
+    size_t next = 0;
+    if (c.fill) {
+      ASSERT_FALSE(drawn.empty()) << c.what;
+      EXPECT_EQ(drawn[0].points, printable) << c.what;
+      EXPECT_EQ(drawn[0].fillColour, c.fill) << c.what;
+      next = 1;
+    }
+    EXPECT_EQ(drawn.size(), next + size_t(c.result)) << c.what;
+    if (c.result) {
+      EXPECT_EQ(drawn.back().fillColour, 4) << c.what;
+    }
+  }
+  // The outline view's fold line runs the window's height 2000 mils right of the page origin.
+  drawn.clear();
+  tm.curView = 5;
+  ge->pageOriginX = 500;
+  drawPageBG(ge, 0);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].points, (std::vector<Point>{{2500, 0}, {2500, 10000}}));
+  // No page to draw for an index out of range or without a Template.
+  drawn.clear();
+  EXPECT_EQ(drawPageBG(ge, 1), 0);
+  ge->tmpl = nullptr;
+  EXPECT_EQ(drawPageBG(ge, 0), 0);
+  EXPECT_TRUE(drawn.empty());
+  *masterThings = tm.masters[0].group;
+  disposeThing(ge, masterThings, 1);
+  ge->pages = ownPages;
+  ge->pageCount = ownCount;
+}
+
+TEST_F(Drawing, TextBoxFramesAndTheirFills) {
+  thing* framed = shape(TEXTBOX, {100, 100}, {300, 200});
+  thing* free = makeThing(ge, TEXTBOX, nullptr);
+  auto* d = static_cast<TextboxData*>(free->data);
+  const Point outline[7] = {{0, 80}, {0, 0}, {400, 0}, {400, 100}, {0, 100}, {0, 80}, {400, 80}};
+  d->bounder = {7, 0, static_cast<Point*>(gloc(ge, sizeof outline)), nullptr};
+  std::memcpy(d->bounder.pts, outline, sizeof outline);
+  const ThingAttr system = ge->sysAttr;
+  struct Case {
+    const char* what;
+    thing* box;
+    int fill, result;
+    size_t points;
+    int fillKind;
+  } cases[] = {
+      {"a frame: its path", framed, 0, 1, 5, system.w[TA_FILL_TYPE]},
+      {"a filled frame", framed, 1, 1, 5, 5},
+      {"no path, no fill: nothing", free, 0, 0, 0, 0},
+      {"a free text filled through six of its seven points", free, 1, 1, 6, 5},
+  };
+  for (const Case& c : cases) {
+    drawn.clear();
+    EXPECT_EQ(drawTextBounder(ge, c.box, c.fill), c.result) << c.what;
+    ASSERT_EQ(drawn.size(), size_t(c.result)) << c.what;
+    if (c.result) {
+      EXPECT_EQ(drawn[0].points.size(), c.points) << c.what;
+      EXPECT_EQ(drawn[0].fillKind, c.fillKind) << c.what;
+    }
+    EXPECT_EQ(std::memcmp(&ge->sysAttr, &system, sizeof system), 0) << c.what << ": the system attributes are put back";
+    EXPECT_EQ(ge->renderFlags & 0x04, 0) << c.what;
+  }
+  EXPECT_EQ(free->npaths, 0) << "the outline was the box's path only for the fill";
+  // A shadow copy's bullets take the shadow colour as colour bullets.
+  thing* r = shape(RECTANGLE, {0, 0}, {100, 100});
+  shadowOf(r, 2, 10, 10, 5);
+  r->attr.w[kBulletKindWord] = 1;
+  r->attr.w[kBulletColourWord] = 3;
+  drawShadowObject(ge, r, 9, 0);
+  EXPECT_EQ(r->attr.w[kBulletKindWord], 2);
+  EXPECT_EQ(r->attr.w[kBulletColourWord], 9);
+  for (thing* t : {framed, free, r}) disposeThing(ge, t, 1);
+}
+
+TEST_F(Drawing, ApplyModeMovesTextsAndGroups) {
+  // A free text 1000 wide and 400 high at (1000, 1000), baseline 300 down.
+  auto freeText = [&](bool placeholder) {
+    thing* t = makeThing(ge, TEXTBOX, nullptr);
+    auto* d = static_cast<TextboxData*>(t->data);
+    const Point outline[7] = {{1000, 1300}, {1000, 1000}, {2000, 1000}, {2000, 1400},
+                              {1000, 1400}, {1000, 1300}, {2000, 1300}};
+    d->bounder = {7, 0, static_cast<Point*>(gloc(ge, sizeof outline)), nullptr};
+    std::memcpy(d->bounder.pts, outline, sizeof outline);
+    d->textOffsetX = 50, d->textOffsetY = 300;
+    d->fieldWidth = 1000;
+    t->attr.w[TA_FLD_XSCALE] = t->attr.w[TA_FLD_YSCALE] = 1000;
+    if (placeholder) t->flags[1] |= F1_TEMPLATED;
+    t->flags[3] |= F3_TEXT_LAID_OUT;  // as read: its frame is the laid-out text's
+    calcExtents(ge, t);
+    return t;
+  };
+  GeTransform& x = ge->cvt.xform;
+  x = {};
+  x.flags = kXformX;
+  x.fromX = x.toX = 1000;
+  x.scaleNumX = 2, x.scaleDenX = 1;
+  // Twice as wide: a text's characters widen, a placeholder's text wraps wider instead.
+  thing* text = freeText(false);
+  thing* held = freeText(true);
+  for (thing* t : {text, held}) scaleText(ge, t, 0, 1);
+  EXPECT_EQ(text->extent.right, 3000);
+  EXPECT_EQ(text->attr.w[TA_FLD_XSCALE], 2000);
+  EXPECT_EQ(text->attr.w[TA_FLD_YSCALE], 1000);
+  EXPECT_EQ(text->attr.w[TA_SHR_ANG1], 0) << "still horizontal";
+  EXPECT_EQ(static_cast<TextboxData*>(text->data)->textOffsetX, 100) << "the origin keeps its share";
+  EXPECT_EQ(held->attr.w[TA_FLD_XSCALE], 1000);
+  EXPECT_EQ(static_cast<TextboxData*>(held->data)->fieldWidth, 2000);
+  // Turned about its corner, a text takes an angle inside the circle.
+  x = {};
+  x.flags = kXformRotate;
+  x.fromX = x.toX = x.fromY = x.toY = 1000;
+  x.rotA = 0.8660254f, x.rotB = 0.5f, x.rotD = 1;
+  scaleText(ge, text, 0, 1);
+  const int32_t angle = text->attr.w[TA_SHR_ANG1];
+  EXPECT_TRUE(angle > 0 && angle < 3600000) << angle;
+  EXPECT_NEAR(angle == 0 ? 0 : (angle < 1800000 ? angle : 3600000 - angle), 300000, 200) << "30 degrees";
+  // A group applies the transform to every member.
+  x = {};
+  x.flags = kXformX | kXformY;
+  x.fromX = x.fromY = 0;
+  x.toX = 100, x.toY = 50;
+  x.scaleNumX = x.scaleDenX = x.scaleNumY = x.scaleDenY = 1;
+  thing* g = makeThing(ge, GROUP, nullptr);
+  tAddToGroup(ge, g, shape(RECTANGLE, {0, 0}, {100, 100}), -1);
+  tAddToGroup(ge, g, shape(POLYLINE, {200, 0}, {300, 100}), -1);
+  calcExtents(ge, g);
+  geScaleKind(ge, g, 0, 1);
+  EXPECT_EQ(g->extent.left, 100);
+  EXPECT_EQ(g->extent.top, 50);
+  EXPECT_EQ(g->extent.right, 400);
+  EXPECT_EQ(geMembers(g)->members[1]->paths[0].pts[0], (Point{300, 50}));
+  EXPECT_EQ(scaleChildren(), 0);
+  x = {};
+  for (thing* t : {text, held, g}) disposeThing(ge, t, 1);
+}

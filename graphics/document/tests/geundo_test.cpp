@@ -331,3 +331,23 @@ TEST_F(Undo, AnOutlineThingKeepsItsCharacters) {
   ge->outlineEdit = nullptr;
   disposeThing(ge, entry, 1);
 }
+
+TEST_F(Undo, ClearingDeletesTheChartsOfHeldContentsAndRenumbersTheRest) {
+  // Three charts; the nodes hold the contents of the first two, the third is shown nowhere.
+  ge->charts = static_cast<Chart*>(gloc(ge, sizeof(Chart) * 3));
+  std::memset(static_cast<void*>(ge->charts), 0, sizeof(Chart) * 3);
+  ge->chartCount = 3;
+  std::strcpy(ge->charts[2].name, "third");
+  setUndo(ge, 3, 0);
+  for (int chart : {1, 2}) {
+    thing* t = makeThing(ge, GROUP, &ge->curAttr);
+    t->flags[1] |= F1_TEMPLATED;
+    t->chartRef = chart;
+    addThingToUndoList(ge, chart - 1, t);
+  }
+  // The second deletion renumbers the third chart and searches the nodes, the first
+  // of which is gone by then.
+  clearUndoList(ge);
+  ASSERT_EQ(ge->chartCount, 1);
+  EXPECT_STREQ(ge->charts[0].name, "third");
+}

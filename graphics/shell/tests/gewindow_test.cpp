@@ -12,12 +12,17 @@
 
 #include "cmaps.h"
 #include "commandoutput.h"
+#include "cvt_text.h"
+#include "cvtstate.h"
 #include "cvtutl2.h"
+#include "fontsuite.h"
 #include "gedoc.h"
 #include "gedevice.h"
 #include "gedraw.h"
+#include "gehooks.h"
 #include "geshell.h"
 #include "gewindow.h"
+#include "kvfontsetup.h"
 #include "kvgc.h"
 #include "xserver.h"
 
@@ -100,8 +105,14 @@ class Screenshot : public ::testing::Test {
     geCloseWindow(ge);
     grFreeGraphic(ge);
   }
-  // A thing over a document box from the view's origin, filled with a colour of map 0.
+  // A thing over a document box from the view's origin, filled with a colour of map 0,
+  // put on the page.
   thing* add(int kind, int x0, int y0, int x1, int y1, int colour) {
+    thing* t = make(kind, x0, y0, x1, y1, colour);
+    tAddToPaintList(ge, t, -1, 0);
+    return t;
+  }
+  thing* make(int kind, int x0, int y0, int x1, int y1, int colour) {
     ThingAttr a = ge->defAttr;
     a.w[TA_FILL_FG] = colour;
     a.w[TA_FILL_TYPE] = 5;
@@ -116,7 +127,6 @@ class Screenshot : public ::testing::Test {
     std::memcpy(t->paths[0].pts, frame, sizeof frame);
     t->npaths = 1;
     calcExtents(ge, t);
-    tAddToPaintList(ge, t, -1, 0);
     return t;
   }
   // The whole screen drawn and grabbed (kept as a PNG under the name for a look).
@@ -300,4 +310,109 @@ TEST_F(Screenshot, AnArrowheadAtTheLinesEnd) {
   EXPECT_FALSE(darkInColumn(p, px(2400 - 150, 1000), y + 8, y + 12)) << "beyond its width";
   EXPECT_FALSE(darkInColumn(p, px(400 + 150, 1000), y + 2, y + 3)) << "beside the start";
   EXPECT_FALSE(darkInColumn(p, px(2400 - 600, 1000), y + 2, y + 3)) << "beside the middle";
+}
+
+TEST_F(Screenshot, RoundedCornersPolygonsGroupsAndLocalShadows) {
+  thing* rounded = add(RECTANGLE, 400, 400, 1600, 1200, 5);
+  auto* r = static_cast<RectData*>(rounded->data);
+  r->radiusX = r->radiusY = 300;
+  thing* diamond = add(REGULAR_POLY, 2000, 400, 3200, 1600, 9);
+  static_cast<EllData*>(diamond->data)->sides = 4;
+  thing* group = makeThing(ge, GROUP, nullptr);
+  tAddToGroup(ge, group, make(RECTANGLE, 400, 2000, 1000, 2600, 5), -1);
+  tAddToGroup(ge, group, make(RECTANGLE, 1200, 2000, 1800, 2600, 9), -1);
+  calcExtents(ge, group);
+  tAddToPaintList(ge, group, -1, 0);
+  thing* shadowed = add(RECTANGLE, 2400, 2000, 3200, 2600, 5);
+  const int shadow[4][2] = {{TA_SHADOW_TYPE, 2}, {TA_SHADOW_X, 200}, {TA_SHADOW_Y, 200}, {TA_SHADOW_COLOR, 9}};
+  for (const auto& w : shadow) shadowed->attr.w[w[0]] = w[1];
+  calcExtents(ge, shadowed);
+  const Picture p = screen("kinds");
+  ASSERT_FALSE(p.rgb.empty());
+  const unsigned page = p.at(px(1800, 1000), px(1800, 1000));
+  const struct {
+    const char* what;
+    int x, y;
+    unsigned rgb;
+  } expected[] = {
+      {"the rounded rectangle's middle", 1000, 800, rgbOf(5)},
+      {"its side beside a corner", 400 + 310, 400 + 15, rgbOf(5)},
+      {"its corner, rounded off", 400 + 30, 400 + 30, page},
+      {"the four-sided polygon's centre", 2600, 1000, rgbOf(9)},
+      {"its box's corner, outside it", 2000 + 60, 400 + 60, page},
+      {"the group's first member", 700, 2300, rgbOf(5)},
+      {"its second", 1500, 2300, rgbOf(9)},
+      {"the thing over its local shadow", 3100, 2500, rgbOf(5)},
+      {"the shadow beyond it", 3300, 2700, rgbOf(9)},
+      {"the shadow's offset left clear", 2450, 2700, page},
+  };
+  for (const auto& e : expected) EXPECT_EQ(hex(p.at(px(e.x, 1000), px(e.y, 1000))), hex(e.rgb)) << e.what;
+}
+
+TEST_F(Screenshot, TextBoxesAreDrawnByTheTextEngineAtBothZooms) {
+  // The font layer as the host starts it, over this build's suite directory.
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  setenv("HOME", "/nonexistent-home", 1);
+  ASSERT_EQ(KvHostFontSetup(), 1);
+  geInstallEditorHooks();
+  ThingAttr a = ge->defAttr;
+  a.w[TA_FONT] = GetFontIndex(ge, "Times");
+  a.w[TA_SIZE] = 360000;  // 36 points
+  a.w[TA_FILL_FG] = 5;
+  a.w[TA_FILL_PAT] = 1;
+  a.w[TA_SHADOW_TYPE] = 0;
+  CvtState st{};
+  st.textScale = st.vertFieldScale = 1;
+  thing* t = CvtCreateTextObject(ge, &st, {400, 1000}, &a, 3, "HIH", 0, 0);
+  ASSERT_NE(t, nullptr);
+  const Extent e = t->extent;
+  int widths[2] = {};
+  Picture plain;
+  for (int z : {1000, 2000}) {
+    ge->zoomX = ge->zoomY = z;
+    const Picture p = screen("text" + std::to_string(z));
+    if (z == 1000) plain = p;
+    ASSERT_FALSE(p.rgb.empty());
+    // The text's ink, in the text's colour, lies within the box at the zoom.
+    const int x0 = px(e.left - ge->viewX, z), y0 = px(e.top - ge->viewY, z);
+    const int x1 = std::min(px(e.right - ge->viewX, z), 399), y1 = std::min(px(e.bottom - ge->viewY, z), 299);
+    int left = 400, right = -1, outside = 0;
+    for (int y = 0; y < 300; y++)
+      for (int x = 0; x < 400; x++) {
+        if (p.at(x, y) != rgbOf(5)) continue;
+        if (x < x0 - 1 || x > x1 + 1 || y < y0 - 1 || y > y1 + 1) {
+          outside++;
+          continue;
+        }
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    EXPECT_EQ(outside, 0) << z;
+    ASSERT_GE(right, left) << "the text shows at zoom " << z;
+    widths[z / 1000 - 1] = right - left + 1;
+  }
+  EXPECT_NEAR(widths[1], 2 * widths[0], 4) << "twice the size at twice the zoom";
+  // A local drop shadow 80 mils down and right: the text engine draws the shadow copy's
+  // shadow pass only, under the text.
+  ge->zoomX = ge->zoomY = 1000;
+  const int shadow[4][2] = {{TA_SHADOW_TYPE, 2}, {TA_SHADOW_X, 80}, {TA_SHADOW_Y, 80}, {TA_SHADOW_COLOR, 9}};
+  for (const auto& w : shadow) taSet(static_cast<TextboxData*>(t->data)->children[0]->attr, w[0], w[1]);
+  for (const auto& w : shadow) taSet(t->attr, w[0], w[1]);
+  const Picture shadowed = screen("textshadow");
+  int shadowLeft = 400, textLeft = 400;
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 400; x++) {
+      if (shadowed.at(x, y) == rgbOf(9)) shadowLeft = std::min(shadowLeft, x);
+      if (shadowed.at(x, y) == rgbOf(5)) textLeft = std::min(textLeft, x);
+    }
+  ASSERT_LT(shadowLeft, 400) << "the shadow shows";
+  int covered = 0;
+  for (int y = 0; y < 300; y++)
+    for (int x = 0; x < 400; x++) covered += plain.at(x, y) == rgbOf(5) && shadowed.at(x, y) != rgbOf(5);
+  EXPECT_EQ(covered, 0) << "the text lies over its shadow";
+  EXPECT_NEAR(shadowLeft - textLeft, px(80, 1000), 1);
+  // Without the window's drawable no text is drawn: a text box alone leaves the page as it is.
+  ge->zoomX = ge->zoomY = 1000;
+  geInstallHooks(geNoEditorHooks());
+  const Picture none = screen("textnone");
+  for (int x = 0; x < 400; x++) EXPECT_NE(none.at(x, px(e.top - ge->viewY, 1000) + 20), rgbOf(5));
 }
