@@ -52,7 +52,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -82,6 +82,7 @@ struct PptCharRun {
   uint16_t style = 0, font = 0, size = 0;
   uint32_t color = 0;
   int16_t escapement = 0;
+  int32_t colorIndex = -1;  // the text colour in the document's colour map, when known
 };
 
 // A text ruler: what the mask gives (0x1 default tab, 0x2 levels, 0x4 tab stops,
@@ -111,6 +112,14 @@ struct PptOutlineEntry {
   bool taken = false;
 };
 
+// An embedded object: the first words of its atom (draw aspect, type, object id,
+// sub type, persist reference, and one more) and its counted strings, the second
+// being its program id.
+struct PptOleObject {
+  uint32_t words[6] = {};
+  std::vector<std::string> strings;
+};
+
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
 struct pptScratch {
@@ -134,6 +143,16 @@ struct pptScratch {
   // while outlinePending is set.
   std::vector<std::vector<PptOutlineEntry>> outline;
   bool outlinePending = false;
+  // The master styles the template has no records for: the centred body (a
+  // subtitle), and the five levels of half-size and quarter-size bodies.
+  ThingAttr centredBody{};
+  ThingAttr halfBody[5]{}, quarterBody[5]{};
+  // Where a title slot puts its text: 1 middle, 2 bottom, else top.
+  int32_t slotPlacement = 0;
+  // The counted strings of the embedded object being read (its storage name and
+  // program id), and the embedded objects met.
+  std::vector<std::string> placeholderStrings;
+  std::vector<PptOleObject> oleObjects;
 };
 
 struct pptInfo {
@@ -323,6 +342,35 @@ void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t
 void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& runs, uint32_t parent);
 void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t parent);
 void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count);
+// A counted string: those of an embedded object (instances 0 and 3) name its
+// storage and its program.
+void doCString(GE* ge, CvtState* st, const std::string& text, uint32_t lastAtomType, uint32_t parent,
+               uint32_t instance);
+void doExOleObjAtom(GE* ge, CvtState* st, const uint32_t words[6]);
+// The slide view's settings: whether guides are shown.
+void doSlideViewInfoAtom(GE* ge, CvtState* st, bool showGuides);
+// The 8-bit text of a counted string: the bytes as they are (PowerPoint 95), or
+// the characters of its 16-bit body (a zero byte skipped, the byte after a
+// control character too), at most half the body's length of them.
+std::string pptCStringText(const char* body, int length, int version);
+// PowerPoint 95 style runs: their ranges and the formats the conversion uses.
+struct PptCharRun95 {
+  int32_t first = 0, count = 0;
+  int16_t font = 0, size = 0;
+  uint16_t style = 0;
+  uint32_t color = 0;
+};
+struct PptParaRun95 {
+  int32_t first = 0, count = 0;
+  uint8_t flags = 0;  // regrouped: bit 0 bullet on, bits 6-7 alignment
+  uint32_t bulletColor = 0;
+  int32_t indent = 0;
+};
+void doStyleTextCharAtom95(GE* ge, CvtState* st, const std::vector<PptCharRun95>& runs);
+void doStyleTextParaAtom95(GE* ge, CvtState* st, const std::vector<PptParaRun95>& runs);
+// The PowerPoint 95 slide atom: in the main master's style list it starts the
+// title master.
+void doSlideAtom95(GE* ge, CvtState* st, uint32_t first, uint32_t second);
 // One level of a master text style.
 struct PptMasterLevel {
   PptParaRun para;

@@ -227,6 +227,44 @@ TEST(PptText, LineSpacing) {
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 100), 528);
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, -80), 139);
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 0), 0);
+  // A size gives its line spacing and first-line offset in mils, and the four
+  // margins half, half, all and a quarter of that, truncated.
+  struct Case {
+    int32_t size;
+    std::vector<int32_t> words;  // line spacing, first-line offset, margins
+  } cases[] = {
+      {180000, {250, 250, 125, 125, 250, 62}},
+      {440000, {611, 611, 305, 305, 611, 152}},
+      {0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ThingAttr a{};
+    a.w[TA_SIZE] = c.size;
+    pptUpdateParaInfo(a);
+    std::vector<int32_t> words = {a.w[TA_VSPACE2], a.w[TA_L_SPACE]};
+    for (int i = 0; i < 4; ++i) words.push_back(a.w[TA_MARGIN0 + i]);
+    EXPECT_EQ(words, c.words) << c.size;
+    for (int w : {int(TA_VSPACE2), int(TA_L_SPACE), TA_MARGIN0 + 3}) EXPECT_TRUE(taIsSet(a, w)) << c.size;
+  }
+}
+
+// Counted strings: PowerPoint 95 keeps the bytes; a 16-bit body gives its
+// characters, dropping zero bytes and the byte after a control character, at
+// most half the body's length of them.
+TEST(PptText, CountedStrings) {
+  struct Case {
+    std::string body;
+    int version;
+    std::string text;
+  } cases[] = {
+      {std::string("A\0B\0", 4), 97, "AB"},
+      {"", 97, ""},
+      {std::string("\x01\0C\0", 4), 97, std::string("\x01") + "C"},
+      {std::string("A\0B\0C", 5), 97, "AB"},
+      {"Sheet1", 7, "Sheet1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pptCStringText(c.body.data(), int(c.body.size()), c.version), c.text) << c.version << c.body.size();
 }
 
 }  // namespace
