@@ -346,9 +346,19 @@ void pptAtom::processAtom() {
     case kPptChildAnchor: {
       const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
                     bottom = in.read_sint4();
-      doAnchorAtom(ge, st, left, top, right, bottom);
+      doAnchorAtom(ge, st, left, top, right, bottom, true);
       break;
     }
+    case kPptDRAWSp: {
+      const int32_t id = in.read_sint4();
+      const uint32_t flags = in.read_uint4();
+      doDRAWSp(ge, st, int32_t(header->recInstance / 16), id, flags);
+      break;
+    }
+    case kPptDRAWOPT:
+      // Applied when the shape's objects are made.
+      info->optBuffer.assign(body, body + length);
+      break;
     default:
       processUnknown(body);
       break;

@@ -101,6 +101,7 @@ void pptResetGEstate(pptInfo* info) {
 void pptCleanup(pptInfo* info) {
   if (!info->geState) return;
   GE* ge = info->geState;
+  pptShapeRelease(info);
   cvt_close_display(&display());
   mlCleanupCvt(ge, info->cvtState);
   mlCleanupCvt(ge, info->writeState);
@@ -585,7 +586,6 @@ void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int3
   Page* page = currentPage(ge);
   if (!page) return;
   if (s.notesMode) {
-    fprintf(stderr, "DBG notes page %d placement %u templates %zu\n", s.notesPage, placement, templatesOf(page->notes).size());
     if (s.notesPage < 0 || placement != 1) return;
     for (thing* t : templatesOf(page->notes))
       if (templateOf(t)->placeholderKind == 6 && !templateOf(t)->part) s.placeholder = t;
@@ -604,26 +604,35 @@ void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int3
 
 // --- Shapes and their text ------------------------------------------------------------
 
-void pptStartSpContainer(GE*, CvtState*) {
+void pptStartSpContainer(GE* ge, CvtState* st) {
   pptScratch& s = scratch();
   s.haveAnchor = false;
   s.anchor = Extent{};
   s.placeholderId = -1;
+  if (ge && st) pptShapeBegin(ge, st);
 }
-void pptEndSpContainer(GE*, CvtState*) {
+void pptEndSpContainer(GE* ge, CvtState* st) {
+  pptShapeEnd(ge, st);
   pptStartSpContainer(nullptr, nullptr);
   scratch().placeholder = nullptr;
 }
 
-void doAnchorAtom(GE*, CvtState*, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child) {
   pptScratch& s = scratch();
   s.anchor = {convert(left), convert(top), convert(right), convert(bottom)};
   s.haveAnchor = true;
+  // Shapes of slides and of the main master become things; one placed within a
+  // group's own space waits for group conversion.
+  if (child || !(s.slideMode || s.mainMasterMode) || !st) return;
+  escher_set_anchor(ge, st, ppt_convert_coord(ge, st, left), ppt_convert_coord(ge, st, top),
+                    ppt_convert_coord(ge, st, right), ppt_convert_coord(ge, st, bottom), 0);
+  s.shapePending = true;
 }
 
 void pptStartClientTextbox(GE*, CvtState*) {
   pptScratch& s = scratch();
   s.inTextbox = true;
+  s.shapeHasText = true;
   s.text = PptText{};
 }
 

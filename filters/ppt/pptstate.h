@@ -14,6 +14,8 @@
 #include "xlt.h"
 
 class ppt_iobuf;
+struct EscherState;
+struct EscherOptRecord;
 class pptRecord;
 class pptContainer;
 class pptAtom;
@@ -52,6 +54,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
+  kPptDRAWSp = 61450, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
@@ -153,6 +156,11 @@ struct pptScratch {
   // program id), and the embedded objects met.
   std::vector<std::string> placeholderStrings;
   std::vector<PptOleObject> oleObjects;
+  // The drawing shape being read: its kind (the shape type), id and flags, and
+  // whether its objects are still to be made; and whether it has text.
+  int32_t shapeKind = 0, shapeId = 0;
+  uint32_t shapeFlags = 0;
+  bool shapePending = false, shapeHasText = false;
 };
 
 struct pptInfo {
@@ -203,6 +211,11 @@ struct pptInfo {
   // The record layer's nesting depth at the moment.
   int32_t depth = 0;
   pptScratch scratch;
+  // The shape converter's state for this call, and the property table of the
+  // shape being read, applied when its objects are made.
+  EscherState* escher = nullptr;
+  EscherOptRecord* opt = nullptr;
+  std::vector<char> optBuffer;
   std::string inputPath, outputPath;
 };
 
@@ -383,7 +396,19 @@ void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vec
 void pptTemplateDefaults(GE* ge);
 // Marks the paragraph values set and derives the line spacing from the size.
 void pptUpdateParaInfo(ThingAttr& attr);
-void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// A shape's anchor in master units: a client anchor places it on the page, a
+// child anchor within its group.
+void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child = false);
+// The shape record: its type (the record's instance), id and flags.
+void doDRAWSp(GE* ge, CvtState* st, int32_t type, int32_t id, uint32_t flags);
+// The entries of a property table body: the fixed entries while their ids are
+// acceptable, then the complex data in the order of their entries.
+void processOPTBuf(GE* ge, CvtState* st, const char* body, int length);
+// The converter's state of the call, made ready for a shape.
+void pptShapeBegin(GE* ge, CvtState* st);
+// The shape read, made into things when it is pending.
+void pptShapeEnd(GE* ge, CvtState* st);
+void pptShapeRelease(pptInfo* info);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
 // length, read within the body.

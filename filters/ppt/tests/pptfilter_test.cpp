@@ -57,6 +57,16 @@ RunResult filter(const fs::path& in, const fs::path& out, std::vector<std::strin
   return RunProgram(argv);
 }
 
+// The deck soffice writes from a flat presentation.
+fs::path converted(const std::string& name, const std::string& flat) {
+  const fs::path src = scratch() / (name + ".fodp"), out = scratch() / (name + ".ppt");
+  std::ofstream(src) << flat;
+  CommandOutput("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
+                " --headless --convert-to ppt --outdir " + scratch().string() + " " + src.string() +
+                " >/dev/null 2>&1");
+  return out;
+}
+
 // A deck soffice writes from the flat presentation of the fixture at a page size.
 fs::path deck(const std::string& name, const std::string& width, const std::string& height) {
   const fs::path out = scratch() / (name + ".ppt");
@@ -64,12 +74,7 @@ fs::path deck(const std::string& name, const std::string& width, const std::stri
   std::string flat = readAll(fs::path(KV_TEST_DATA) / "deck.fodp");
   flat.replace(flat.find("@W@"), 3, width);
   flat.replace(flat.find("@H@"), 3, height);
-  const fs::path src = scratch() / (name + ".fodp");
-  std::ofstream(src) << flat;
-  CommandOutput("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
-                " --headless --convert-to ppt --outdir " + scratch().string() + " " + src.string() +
-                " >/dev/null 2>&1");
-  return out;
+  return converted(name, flat);
 }
 
 // A graphics document read back.
@@ -198,6 +203,44 @@ TEST(PptFilter, LibreOfficeDecks) {
   EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "Times New Roman"), fonts.end());
 }
 
+// Drawing shapes become the things of their kinds where LibreOffice placed them
+// (mils from the page's corner): a rectangle, an ellipse and a rectangle turned by
+// 30 degrees, whose bounds are those of the turned outline.
+TEST(PptFilter, LibreOfficeShapes) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
+  ASSERT_TRUE(fs::exists(ppt));
+  const fs::path kg = scratch() / "shapes.kg";
+  const RunResult r = filter(ppt, kg);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  struct Case {
+    int kind;
+    Extent at;
+  } cases[] = {
+      {RECTANGLE, {1000, 1000, 3000, 2000}},
+      {ELLIPSE, {4000, 1000, 6000, 2500}},
+      {RECTANGLE, {1000, 3000, 1000 + 2232, 3000 + 1866}},
+  };
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  std::vector<const thing*> shapes;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind != TEMPLATE && g->members[i]->kind != TEXTBOX) shapes.push_back(g->members[i]);
+  ASSERT_EQ(shapes.size(), std::size(cases));
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const Case& c = cases[i];
+    const Extent& e = shapes[i]->extent;
+    EXPECT_EQ(shapes[i]->kind, c.kind) << i;
+    const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+    EXPECT_NEAR(e.left - ox, c.at.left, 5) << i;
+    EXPECT_NEAR(e.top - oy, c.at.top, 5) << i;
+    EXPECT_NEAR(e.right - ox, c.at.right, 5) << i;
+    EXPECT_NEAR(e.bottom - oy, c.at.bottom, 5) << i;
+  }
+}
+
 // --- Compound files written here ---------------------------------------------------------
 
 std::string le(std::initializer_list<uint32_t> words, int width) {
@@ -227,6 +270,7 @@ struct SlideLayout {
   int32_t placement = -1;  // the title shape's placeholder position; -1: a plain text box
   uint16_t flags = 1;      // bit 0: the slide shows the master's objects
   int32_t alignment = -1;  // the title paragraph's alignment; -1: none given
+  std::string shapeRecords = {};  // records of the title shape before its text
   std::string notes = {};  // the text of the slide's notes body; empty: no notes
 };
 
@@ -255,7 +299,7 @@ struct Deck97 {
         layout.placement < 0 ? ""
                              : rec(0x000F, 61457, rec(0, 3011, le({uint32_t(layout.placement)}, 4) + le({13, 0, 0, 0}, 1)));
     const std::string shape =
-        rec(0x000F, 61444, rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
+        rec(0x000F, 61444, layout.shapeRecords + rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
     std::string ids(8, '\0');
     for (size_t i = 0; i < layout.placeholderIds.size() && i < 8; ++i) ids[i] = char(layout.placeholderIds[i]);
     const std::string slideAtom =
@@ -538,6 +582,15 @@ TEST(PptFilter, BadInput) {
   std::string nested = rec(0, 1001, le({5760, 4320}, 4));
   for (int i = 0; i < 10000; ++i) nested = rec(0x000F, 1000, nested);
   const std::string huge = le({0x000F, 1000}, 2) + le({0x7FFFFFF0}, 4) + std::string(16, '\0');
+  // A rectangle whose property table claims complex data beyond its body, and one
+  // whose vertices claim more points than they hold.
+  auto shapeWith = [](const std::string& opt) {
+    SlideLayout l;
+    l.shapeRecords = rec(0x0012, 61450, le({1024, 0xA00}, 4)) + rec(0x0003, 61451, opt);
+    return Deck97("Drawn", 0xE391C05F, false, l);
+  };
+  const Deck97 longData = shapeWith(le({385}, 2) + le({0xFF}, 4) + le({325 | 0x8000}, 2) + le({0x7FFFFFFF}, 4));
+  const Deck97 fewPoints = shapeWith(le({325 | 0x8000}, 2) + le({10}, 4) + le({1000, 1000, 4, 1, 2}, 2));
   struct Case {
     const char* name;
     CompoundStreams streams;
@@ -553,6 +606,10 @@ TEST(PptFilter, BadInput) {
       {"no current user", {{u"PowerPoint Document", good.document}}, 0, "Current User Stream does not exist", {}},
       {"nested", {{u"PowerPoint Document", nested}}, 0, nullptr, {}},
       {"huge body", {{u"PowerPoint Document", huge}, {u"Current User", good.currentUser}}, 0, nullptr, {}},
+      {"property data too long", {{u"PowerPoint Document", longData.document}, {u"Current User", longData.currentUser}},
+       0, nullptr, {"Drawn"}},
+      {"vertices cut short", {{u"PowerPoint Document", fewPoints.document}, {u"Current User", fewPoints.currentUser}},
+       0, nullptr, {"Drawn"}},
       {"truncated", {{u"PowerPoint Document", good.document.substr(0, good.document.size() / 2)},
                      {u"Current User", good.currentUser}}, 0, nullptr, {}},
   };
