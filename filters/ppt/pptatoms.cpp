@@ -355,6 +355,17 @@ void pptAtom::processAtom() {
       doDRAWSp(ge, st, int32_t(header->recInstance / 16), id, flags);
       break;
     }
+    case kPptDRAWBSE: {
+      PptBlipStoreEntry e;
+      in.read_ubyte();  // the picture types for Windows and the Macintosh
+      in.read_ubyte();
+      for (uint8_t& b : e.uid) b = in.read_ubyte();
+      in.read_uint2();  // tag
+      in.read_uint4();  // size
+      e.refCount = in.read_uint4();
+      doDRAWBSE(ge, st, e);
+      break;
+    }
     case kPptDRAWOPT:
       // Applied when the shape's objects are made.
       info->optBuffer.assign(body, body + length);

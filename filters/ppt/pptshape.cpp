@@ -27,12 +27,21 @@ std::string lowBytes(const char* data, int length) {
 
 }  // namespace
 
-void pptShapeBegin(GE*, CvtState* st) {
-  if (!ppt->escher) ppt->escher = new EscherState{};
+EscherState* pptEscher(CvtState* st) {
+  if (!ppt->escher) {
+    ppt->escher = new EscherState{};
+    ppt->escher->hooks.readBlip = pptReadBlip;
+    ppt->escher->hooks.readFillBlip = pptReadFillBlip;
+  }
   if (!ppt->opt) ppt->opt = new EscherOptRecord{};
-  *ppt->opt = EscherOptRecord{};
   ppt->escher->opt = ppt->opt;
   st->escher.state = ppt->escher;
+  return ppt->escher;
+}
+
+void pptShapeBegin(GE*, CvtState* st) {
+  pptEscher(st);
+  *ppt->opt = EscherOptRecord{};
   st->escher.lastShape = nullptr;
   st->escher.flags = uint8_t(st->escher.flags & ~(kEscShapePending | kEscAnchorSet));
   pptScratch& s = ppt->scratch;
@@ -111,6 +120,9 @@ void pptShapeRelease(pptInfo* info) {
   GE* ge = info->geState;
   if (ge && info->cvtState) escher_clear_pending(ge, info->cvtState);
   if (ge) gfree(ge, info->escher->shapes);
+  for (PptBlipStoreEntry& e : info->blipStore)
+    if (e.converted && ge) disposeThing(ge, e.converted, 1);
+  info->blipStore.clear();
   if (info->cvtState) info->cvtState->escher.state = nullptr;
   delete info->escher;
   delete info->opt;

@@ -54,7 +54,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptDRAWSp = 61450, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
+  kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
@@ -163,6 +163,14 @@ struct pptScratch {
   bool shapePending = false, shapeHasText = false;
 };
 
+// A picture-store entry: the picture's identifier and how many shapes use it, and
+// the picture converted for the first of them, kept when others follow.
+struct PptBlipStoreEntry {
+  uint8_t uid[16] = {};
+  uint32_t refCount = 0;
+  thing* converted = nullptr;
+};
+
 struct pptInfo {
   GE* geState = nullptr;
   CvtState* cvtState = nullptr;
@@ -216,6 +224,8 @@ struct pptInfo {
   EscherState* escher = nullptr;
   EscherOptRecord* opt = nullptr;
   std::vector<char> optBuffer;
+  // The document's picture store, by picture number less one.
+  std::vector<PptBlipStoreEntry> blipStore;
   std::string inputPath, outputPath;
 };
 
@@ -409,6 +419,22 @@ void pptShapeBegin(GE* ge, CvtState* st);
 // The shape read, made into things when it is pending.
 void pptShapeEnd(GE* ge, CvtState* st);
 void pptShapeRelease(pptInfo* info);
+// The shape converter's state of the call, made when first asked for.
+EscherState* pptEscher(CvtState* st);
+// A picture-store entry of the drawing group.
+void doDRAWBSE(GE* ge, CvtState* st, const PptBlipStoreEntry& entry);
+// The picture and fill-picture properties: the picture of that number of the
+// store, read from the pictures stream once and copied for later uses.
+void pptReadBlip(GE* ge, CvtState* st, int blip);
+int pptReadFillBlip(GE* ge, CvtState* st, int blip);
+// Where a blip record's picture data start in its body and how many bytes it has
+// from there; -1 when the record holds none it can convert.
+struct PptBlipData {
+  int offset = -1, length = 0;
+  int compressed = 0, inputSize = 0;
+  bool unknownCompression = false;
+};
+PptBlipData pptBlipData(uint32_t type, uint32_t instance, const char* body, int length);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
 // length, read within the body.

@@ -241,6 +241,46 @@ TEST(PptFilter, LibreOfficeShapes) {
   }
 }
 
+// Pictures become images in their frames with the pixel sizes ImageMagick reads
+// from the sources; a picture used twice is read once and copied.
+TEST(PptFilter, LibreOfficePictures) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path png = scratch() / "red.png", jpeg = scratch() / "blue.jpg";
+  CommandOutput("ppmmake red 40 30 | pnmtopng > " + png.string() + " 2>/dev/null");
+  CommandOutput("ppmmake blue 24 16 | ppmtojpeg > " + jpeg.string() + " 2>/dev/null");
+  std::string flat = readAll(fs::path(KV_TEST_DATA) / "pictures.fodp");
+  for (const auto& [mark, file] : {std::pair{"@PNG@", png}, std::pair{"@JPEG@", jpeg}}) {
+    const std::string data = CommandOutput("base64 -w0 " + file.string());
+    for (size_t at; (at = flat.find(mark)) != std::string::npos;) flat.replace(at, std::strlen(mark), data);
+  }
+  const fs::path ppt = converted("pictures", flat);
+  ASSERT_TRUE(fs::exists(ppt));
+  const fs::path kg = scratch() / "pictures.kg";
+  const RunResult r = filter(ppt, kg);
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t reads = 0;
+  for (size_t at = 0; (at = r.out.find("Reading PNG picture information", at)) != std::string::npos; ++at) ++reads;
+  EXPECT_EQ(reads, 1u) << r.out;
+  auto size = [](const fs::path& f) { return CommandOutput("identify -format '%w %h' " + f.string()); };
+  struct Case {
+    Point at;
+    fs::path source;
+  } cases[] = {{{1000, 1000}, png}, {{4000, 1000}, jpeg}, {{1000, 4000}, png}};
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  std::vector<const thing*> images;
+  for (int i = 0; g && i < g->count; ++i)
+    if (g->members[i]->kind == IMAGE) images.push_back(g->members[i]);
+  ASSERT_EQ(images.size(), std::size(cases));
+  for (size_t i = 0; i < images.size(); ++i) {
+    const auto* im = static_cast<const ImageData*>(images[i]->data);
+    EXPECT_EQ(std::to_string(im->width) + " " + std::to_string(im->height), size(cases[i].source)) << i;
+    EXPECT_NEAR(images[i]->extent.left - doc.ge.pageOriginX, cases[i].at.x, 5) << i;
+    EXPECT_NEAR(images[i]->extent.top - doc.ge.pageOriginY, cases[i].at.y, 5) << i;
+  }
+}
+
 // --- Compound files written here ---------------------------------------------------------
 
 std::string le(std::initializer_list<uint32_t> words, int width) {

@@ -268,3 +268,48 @@ TEST(PptText, CountedStrings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the picture data of a blip record start: after one identifier or two (by
+// the instance) and the record's own header; a record without its signature, with
+// an unknown compression or a believed size over the bound has none.
+TEST(PptPicture, BlipDataOffsets) {
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string(8, 'p');
+  auto metafile = [](uint32_t inflated, uint8_t compression) {
+    std::string h(34, '\0');
+    for (int i = 0; i < 4; ++i) h[size_t(i)] = char(inflated >> (8 * i));
+    h[32] = char(compression);
+    return std::string(16, 'u') + h + "data";
+  };
+  struct Case {
+    const char* name;
+    uint32_t type, instance;
+    std::string body;
+    int offset;
+    bool unknownCompression;
+  } cases[] = {
+      {"png, one id", 61470, 0x6E0, std::string(17, 'u') + png, 17, false},
+      {"png, two ids", 61470, 0x6E1, std::string(33, 'u') + png, 33, false},
+      {"png, no signature", 61470, 0x6E0, std::string(40, 'u'), -1, false},
+      {"jpeg", 61469, 0x46A, std::string(17, 'u') + std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), 17, false},
+      {"jpeg, no marker", 61469, 0x46A, std::string(30, 'u'), -1, false},
+      {"bitmap", 61471, 0x7A8, std::string(20, 'u'), 17, false},
+      {"wmf, deflated", 61467, 0x216, metafile(100, 0), 50, false},
+      {"wmf, stored", 61467, 0x216, metafile(100, 0xFE), 50, false},
+      {"wmf, unknown compression", 61467, 0x216, metafile(100, 1), -1, true},
+      {"emf, size beyond the bound", 61466, 0x3D4, metafile(0x20000000, 0), -1, false},
+      {"emf, header cut", 61466, 0x3D4, std::string(40, 'u'), -1, false},
+      {"pict", 61468, 0, std::string(60, 'u'), -1, false},
+  };
+  for (const Case& c : cases) {
+    const PptBlipData d = pptBlipData(c.type, c.instance, c.body.data(), int(c.body.size()));
+    EXPECT_EQ(d.offset, c.offset) << c.name;
+    EXPECT_EQ(d.unknownCompression, c.unknownCompression) << c.name;
+    if (d.offset >= 0) {
+      EXPECT_EQ(d.length, int(c.body.size()) - c.offset) << c.name;
+    }
+  }
+}
+
+}  // namespace
