@@ -355,6 +355,12 @@ void pptAtom::processAtom() {
       doDRAWSp(ge, st, int32_t(header->recInstance / 16), id, flags);
       break;
     }
+    case kPptDRAWSpgr: {
+      const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
+                    bottom = in.read_sint4();
+      doDRAWSpgr(ge, st, left, top, right, bottom);
+      break;
+    }
     case kPptDRAWBSE: {
       PptBlipStoreEntry e;
       in.read_ubyte();  // the picture types for Windows and the Macintosh

@@ -2,8 +2,10 @@
 // property table drive the shared Office-drawing converter, which makes the
 // shape's things on the current page when the shape container ends.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "cvtprim.h"
 #include "escher.h"
 #include "pptiobuf.h"
 #include "pptstate.h"
@@ -123,6 +125,7 @@ void pptShapeRelease(pptInfo* info) {
   for (PptBlipStoreEntry& e : info->blipStore)
     if (e.converted && ge) disposeThing(ge, e.converted, 1);
   info->blipStore.clear();
+  info->groups.clear();
   if (info->cvtState) info->cvtState->escher.state = nullptr;
   delete info->escher;
   delete info->opt;
@@ -145,4 +148,82 @@ void pptShapeEnd(GE* ge, CvtState* st) {
   escher_clear_pending(ge, st);
   s.shapePending = false;
   ppt->optBuffer.clear();
+}
+
+// --- Groups ---------------------------------------------------------------------------
+
+namespace {
+
+PptGroupFrame* innermost() { return ppt->groups.empty() ? nullptr : &ppt->groups.back(); }
+
+Extent converted(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return {ppt_convert_coord(ge, st, left), ppt_convert_coord(ge, st, top), ppt_convert_coord(ge, st, right),
+          ppt_convert_coord(ge, st, bottom)};
+}
+
+int32_t mapped(int64_t v, int64_t origin, int64_t from, int64_t fromSize, int64_t to, int64_t toSize) {
+  const double r = double(to) + double(v - origin - from) * double(toSize) / double(fromSize) + double(origin);
+  return escher_clamp_coord(int64_t(std::llround(std::clamp(r, -1e12, 1e12))));
+}
+
+}  // namespace
+
+void pptStartSpgrContainer(GE* ge, CvtState* st) {
+  pptScratch& s = ppt->scratch;
+  PptGroupFrame f;
+  // The drawing's outermost group is the page itself.
+  if (!ppt->groups.empty() && (s.slideMode || s.mainMasterMode) && ge->paintList) {
+    f.group = CvtPartGenesis2(ge, st, GROUP, &st->curAttrs);
+    if (f.group) {
+      f.previous = ge->paintList;
+      ge->paintList = f.group;
+    }
+  }
+  ppt->groups.push_back(f);
+}
+
+bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child) {
+  PptGroupFrame* f = innermost();
+  if (ppt->scratch.shapeFlags & kSpGroup) {
+    if (f && f->group) {
+      f->anchor = converted(ge, st, left, top, right, bottom);
+      f->haveAnchor = true;
+    }
+    return true;
+  }
+  return child && !(f && f->group);
+}
+
+void doDRAWSpgr(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  PptGroupFrame* f = innermost();
+  if (!f || !f->group) return;
+  f->child = converted(ge, st, left, top, right, bottom);
+  f->haveChild = true;
+}
+
+void pptEndSpgrContainer(GE* ge, CvtState* st) {
+  if (ppt->groups.empty()) return;
+  const PptGroupFrame f = ppt->groups.back();
+  ppt->groups.pop_back();
+  if (!f.group) return;
+  ge->paintList = f.previous;
+  const auto* members = static_cast<const GroupData*>(f.group->data);
+  if (!members || members->count == 0) {
+    disposeThing(ge, f.group, 1);
+    return;
+  }
+  calcExtents(ge, f.group);
+  const int64_t cw = int64_t(f.child.right) - f.child.left, ch = int64_t(f.child.bottom) - f.child.top;
+  const int64_t aw = int64_t(f.anchor.right) - f.anchor.left, ah = int64_t(f.anchor.bottom) - f.anchor.top;
+  if (f.haveAnchor && f.haveChild && cw >= 1 && ch >= 1 && aw > 0 && ah > 0) {
+    // The members' extent, carried from the group's space into its anchor.
+    const Extent e = f.group->extent;
+    const Extent target = {mapped(e.left, ge->pageOriginX, f.child.left, cw, f.anchor.left, aw),
+                           mapped(e.top, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah),
+                           mapped(e.right, ge->pageOriginX, f.child.left, cw, f.anchor.left, aw),
+                           mapped(e.bottom, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah)};
+    oleScaleObject(ge, st, f.group, &target, 0);
+    calcExtents(ge, f.group);
+  }
+  if (!cvtAddToPaintList(ge, f.group, -1)) disposeThing(ge, f.group, 1);
 }

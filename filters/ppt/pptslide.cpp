@@ -621,9 +621,10 @@ void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right
   pptScratch& s = scratch();
   s.anchor = {convert(left), convert(top), convert(right), convert(bottom)};
   s.haveAnchor = true;
-  // Shapes of slides and of the main master become things; one placed within a
-  // group's own space waits for group conversion.
-  if (child || !(s.slideMode || s.mainMasterMode) || !st) return;
+  // Shapes of slides and of the main master become things; a group shape's anchor
+  // is its group's, and a child anchor places a shape within its group's space.
+  if (!(s.slideMode || s.mainMasterMode) || !st) return;
+  if (pptGroupAnchor(ge, st, left, top, right, bottom, child)) return;
   escher_set_anchor(ge, st, ppt_convert_coord(ge, st, left), ppt_convert_coord(ge, st, top),
                     ppt_convert_coord(ge, st, right), ppt_convert_coord(ge, st, bottom), 0);
   s.shapePending = true;

@@ -54,7 +54,7 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
+  kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
@@ -171,6 +171,16 @@ struct PptBlipStoreEntry {
   thing* converted = nullptr;
 };
 
+// An open shape group: the group thing its shapes go into (null for the drawing's
+// outermost group, whose shapes go on the page), the list it goes back to, its
+// anchor in its parent's space and its own coordinate space.
+struct PptGroupFrame {
+  thing* group = nullptr;
+  thing* previous = nullptr;
+  Extent anchor{}, child{};
+  bool haveAnchor = false, haveChild = false;
+};
+
 struct pptInfo {
   GE* geState = nullptr;
   CvtState* cvtState = nullptr;
@@ -226,6 +236,7 @@ struct pptInfo {
   std::vector<char> optBuffer;
   // The document's picture store, by picture number less one.
   std::vector<PptBlipStoreEntry> blipStore;
+  std::vector<PptGroupFrame> groups;
   std::string inputPath, outputPath;
 };
 
@@ -419,6 +430,15 @@ void pptShapeBegin(GE* ge, CvtState* st);
 // The shape read, made into things when it is pending.
 void pptShapeEnd(GE* ge, CvtState* st);
 void pptShapeRelease(pptInfo* info);
+// Shape groups: their shapes are made in the group's own space and the group is
+// then scaled from that space into its anchor.
+void pptStartSpgrContainer(GE* ge, CvtState* st);
+void pptEndSpgrContainer(GE* ge, CvtState* st);
+void doDRAWSpgr(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// An anchor that is not a shape's own: a group shape's (it becomes the group's),
+// or a child anchor outside any group that is converted (dropped). True when
+// taken.
+bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child);
 // The shape converter's state of the call, made when first asked for.
 EscherState* pptEscher(CvtState* st);
 // A picture-store entry of the drawing group.

@@ -204,8 +204,8 @@ TEST(PptFilter, LibreOfficeDecks) {
 }
 
 // Drawing shapes become the things of their kinds where LibreOffice placed them
-// (mils from the page's corner): a rectangle, an ellipse and a rectangle turned by
-// 30 degrees, whose bounds are those of the turned outline.
+// (mils from the page's corner): a rectangle, an ellipse, a rectangle turned by
+// 30 degrees, whose bounds are those of the turned outline, and a group.
 TEST(PptFilter, LibreOfficeShapes) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
@@ -222,6 +222,7 @@ TEST(PptFilter, LibreOfficeShapes) {
       {RECTANGLE, {1000, 1000, 3000, 2000}},
       {ELLIPSE, {4000, 1000, 6000, 2500}},
       {RECTANGLE, {1000, 3000, 1000 + 2232, 3000 + 1866}},
+      {GROUP, {7000, 1000, 9000, 4000}},
   };
   const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
   ASSERT_TRUE(g);
@@ -239,6 +240,13 @@ TEST(PptFilter, LibreOfficeShapes) {
     EXPECT_NEAR(e.right - ox, c.at.right, 5) << i;
     EXPECT_NEAR(e.bottom - oy, c.at.bottom, 5) << i;
   }
+  // The group keeps its rectangle and ellipse where they were drawn.
+  const auto* members = static_cast<const GroupData*>(shapes.back()->data);
+  ASSERT_TRUE(members && members->count == 2);
+  EXPECT_EQ(members->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(members->members[1]->kind, ELLIPSE);
+  EXPECT_NEAR(members->members[1]->extent.left - doc.ge.pageOriginX, 8000, 5);
+  EXPECT_NEAR(members->members[1]->extent.top - doc.ge.pageOriginY, 2000, 5);
 }
 
 // Pictures become images in their frames with the pixel sizes ImageMagick reads
