@@ -355,6 +355,26 @@ void pptAtom::processAtom() {
       doDRAWSp(ge, st, int32_t(header->recInstance / 16), id, flags);
       break;
     }
+    case kPptCorePictAtom:
+      if (info->version == 7) {
+        in.index = 4;
+        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
+                      bottom = in.read_sint4();
+        const Extent r{ppt_convert_xcoord95(left), ppt_convert_ycoord95(top), ppt_convert_xcoord95(right),
+                       ppt_convert_ycoord95(bottom)};
+        info->pictures95.emplace_back(r, std::vector<char>{});
+      }
+      break;
+    case kPptMetaFile:
+      if (!info->pictures95.empty()) info->pictures95.back().second.assign(body, body + length);
+      break;
+    case kPptPictReferenceAtom: {
+      // References count from 2.
+      const uint32_t r = in.read_uint4();
+      if (info->version == 7 && r >= 2 && r - 2 < info->pictures95.size())
+        doPictReferenceAtom(ge, st, info->pictures95[r - 2].first, info->pictures95[r - 2].second);
+      break;
+    }
     case kPptDRAWSpgr: {
       const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
                     bottom = in.read_sint4();

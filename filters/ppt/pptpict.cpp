@@ -117,6 +117,19 @@ PptBlipStoreEntry* validEntry(int blip) {
 
 }  // namespace
 
+int32_t ppt_convert_xcoord95(int32_t v) { return int32_t(int64_t(v) * 1000 / 576) + 5000; }
+int32_t ppt_convert_ycoord95(int32_t v) { return int32_t(int64_t(v) * 1000 / 576) + 3750; }
+
+void doPictReferenceAtom(GE* ge, CvtState* st, const Extent& rect, const std::vector<char>& metafile) {
+  if (ppt->scratch.placeholderId == 21 || metafile.empty() || !ge->paintList) return;
+  const int32_t r[4] = {rect.left, rect.top, rect.right, rect.bottom};
+  std::copy(r, r + 4, st->picRect);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(metafile.data());
+  const int n = int(metafile.size());
+  if (wmfReadForEscher(ge, st, bytes, n, 0, n, 1) != 0)
+    pptReportError(0, formatted("Problem reading WMF picture on %s", pageText(ge)).c_str());
+}
+
 PptBlipData pptBlipData(uint32_t type, uint32_t instance, const char* body, int length) {
   PptBlipData d;
   const BlipKind* kind = kindOf(type);

@@ -54,7 +54,8 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
+  kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptCorePictAtom = 4038, kPptMetaFile = 4033,
+  kPptPictReferenceAtom = 4036, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
@@ -237,6 +238,8 @@ struct pptInfo {
   // The document's picture store, by picture number less one.
   std::vector<PptBlipStoreEntry> blipStore;
   std::vector<PptGroupFrame> groups;
+  // PowerPoint 95 pictures: each its rectangle (mils) and its metafile bytes.
+  std::vector<std::pair<Extent, std::vector<char>>> pictures95;
   std::string inputPath, outputPath;
 };
 
@@ -454,6 +457,11 @@ struct PptBlipData {
   int compressed = 0, inputSize = 0;
   bool unknownCompression = false;
 };
+// PowerPoint 95 coordinates count from the middle of a 10 by 7.5 inch slide.
+int32_t ppt_convert_xcoord95(int32_t v);
+int32_t ppt_convert_ycoord95(int32_t v);
+// A PowerPoint 95 picture: its metafile in its rectangle.
+void doPictReferenceAtom(GE* ge, CvtState* st, const Extent& rect, const std::vector<char>& metafile);
 PptBlipData pptBlipData(uint32_t type, uint32_t instance, const char* body, int length);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that

@@ -433,9 +433,14 @@ TEST(PptFilter, VersionPaths) {
       std::string(10, '\0');
   const std::string paraRun95 = le({10}, 4) + std::string(16, '\0') + le({2}, 1) + std::string(51, '\0');
   const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
+  // A metafile picture in the left upper quarter of the slide (coordinates from
+  // its middle), which the slide refers to.
+  const std::string picture95 =
+      rec95(4038, 0, le({0, uint32_t(-1440), uint32_t(-1080), 0, 0}, 4)) +
+      rec95(4033, 0, readAll(fs::path(KV_TEST_DATA) / "../../../image/tests/data/shapes.wmf"));
   const std::string slide95 =
-      master95 +
-      rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) +
+      master95 + picture95 +
+      rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + rec95(4036, 0, le({2}, 4)) +
                            rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) + rec95(2030, 0, "Old title", 53) +
                                                 rec95(2030, 0, charRun95, 47) + rec95(2030, 0, paraRun95, 48)));
   struct Case {
@@ -468,8 +473,11 @@ TEST(PptFilter, VersionPaths) {
   ASSERT_NE(doc.ge.tmpl, nullptr);
   EXPECT_NE(doc.ge.tmpl->extraPage, nullptr) << "the title master";
   const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
-  ASSERT_TRUE(g && g->count == 1 && g->members[0]->kind == TEXTBOX);
-  const thing* box = g->members[0];
+  ASSERT_TRUE(g && g->count == 2 && g->members[1]->kind == TEXTBOX);
+  // The picture where its rectangle says: 2.5 by 1.875 inches from the corner.
+  EXPECT_NEAR(g->members[0]->extent.left - doc.ge.pageOriginX, 2500, 5);
+  EXPECT_NEAR(g->members[0]->extent.top - doc.ge.pageOriginY, 1875, 5);
+  const thing* box = g->members[1];
   EXPECT_EQ(box->attr.w[TA_HOR_JUST], 2);
   const auto* frame = static_cast<const TextboxData*>(box->data);
   ASSERT_GT(frame->childCount, 0);
