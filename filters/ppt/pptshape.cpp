@@ -225,5 +225,16 @@ void pptEndSpgrContainer(GE* ge, CvtState* st) {
     oleScaleObject(ge, st, f.group, &target, 0);
     calcExtents(ge, f.group);
   }
+  // A group of one shape, or of no size of its own, is not kept: its shapes go
+  // where it would have gone.
+  auto* g = static_cast<GroupData*>(f.group->data);
+  if (g->count == 1 || cw < 1 || ch < 1) {
+    std::vector<thing*> shapes(g->members, g->members + g->count);
+    g->count = 0;
+    disposeThing(ge, f.group, 1);
+    for (thing* t : shapes)
+      if (!cvtAddToPaintList(ge, t, -1)) disposeThing(ge, t, 1);
+    return;
+  }
   if (!cvtAddToPaintList(ge, f.group, -1)) disposeThing(ge, f.group, 1);
 }

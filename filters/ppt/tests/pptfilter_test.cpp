@@ -205,7 +205,8 @@ TEST(PptFilter, LibreOfficeDecks) {
 
 // Drawing shapes become the things of their kinds where LibreOffice placed them
 // (mils from the page's corner): a rectangle, an ellipse, a rectangle turned by
-// 30 degrees, whose bounds are those of the turned outline, and a group.
+// 30 degrees, whose bounds are those of the turned outline, a group, and a group of
+// one shape, which leaves the shape.
 TEST(PptFilter, LibreOfficeShapes) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
@@ -223,6 +224,7 @@ TEST(PptFilter, LibreOfficeShapes) {
       {ELLIPSE, {4000, 1000, 6000, 2500}},
       {RECTANGLE, {1000, 3000, 1000 + 2232, 3000 + 1866}},
       {GROUP, {7000, 1000, 9000, 4000}},
+      {RECTANGLE, {7000, 5000, 8000, 6000}},  // a group of one is not kept
   };
   const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
   ASSERT_TRUE(g);
@@ -241,7 +243,7 @@ TEST(PptFilter, LibreOfficeShapes) {
     EXPECT_NEAR(e.bottom - oy, c.at.bottom, 5) << i;
   }
   // The group keeps its rectangle and ellipse where they were drawn.
-  const auto* members = static_cast<const GroupData*>(shapes.back()->data);
+  const auto* members = static_cast<const GroupData*>(shapes[3]->data);
   ASSERT_TRUE(members && members->count == 2);
   EXPECT_EQ(members->members[0]->kind, RECTANGLE);
   EXPECT_EQ(members->members[1]->kind, ELLIPSE);
