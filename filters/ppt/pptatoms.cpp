@@ -61,7 +61,73 @@ void readCharProperties(ppt_iobuf& in, PptCharRun& r) {
   if (m & 0x80000) r.escapement = in.read_sint2();
 }
 
+// The PowerPoint 95 run lists of an ArrayElementAtom: each run a length, 16
+// bytes passed over and its format, until the text is covered or the body ends.
+template <typename Run, typename ReadFormat>
+std::vector<Run> readRuns95(ppt_iobuf& in, int32_t textLength, ReadFormat readFormat) {
+  std::vector<Run> runs;
+  int64_t offset = 0;
+  while (offset < textLength && left(in) >= 4) {
+    Run r;
+    const uint32_t length = in.read_uint4();
+    r.first = int32_t(offset);
+    in.index += std::min(16, left(in));
+    if (left(in) < 4) break;
+    readFormat(in, r);
+    r.count = int32_t(std::min<int64_t>(length, textLength - offset));
+    offset += length;
+    runs.push_back(r);
+    if (length == 0) break;
+  }
+  return runs;
+}
+
+uint32_t readColor(ppt_iobuf& in) {
+  uint32_t c = 0;
+  for (int i = 0; i < 4; ++i) c |= uint32_t(in.read_ubyte()) << (8 * i);
+  return c;
+}
+
+// 24 bytes: font, size, a word, the style, the colour, two words and a flag word.
+void readCharFormat95(ppt_iobuf& in, PptCharRun95& r) {
+  r.font = in.read_sint2();
+  r.size = in.read_sint2();
+  in.read_sint4();
+  r.style = in.read_uint2();
+  r.color = readColor(in);
+  in.read_sint4();
+  in.read_sint4();
+  in.read_uint2();
+}
+
+// 52 bytes: the packed flags (regrouped: bits 0-1 to 6-7, 2 to 4, 4-5 to 2-3, 6
+// to 0), the bullet colour and character, the indent and the bullet size, nine
+// words and four bytes.
+void readParaFormat95(ppt_iobuf& in, PptParaRun95& r) {
+  const uint8_t f = in.read_ubyte();
+  in.read_ubyte();
+  r.flags = uint8_t(((f & 0x03) << 6) | ((f & 0x04) << 2) | ((f & 0x30) >> 2) | ((f & 0x40) >> 6));
+  r.bulletColor = readColor(in);
+  in.read_uint2();
+  r.indent = in.read_sint2();
+  in.read_sint2();
+  in.index += std::min(9 * 4 + 4, left(in));
+}
+
 }  // namespace
+
+std::string pptCStringText(const char* body, int length, int version) {
+  if (version == 7) return std::string(body, size_t(std::max(length, 0)));
+  std::string out;
+  const size_t n = size_t(std::max(length, 0) / 2);
+  for (int i = 0; i < length && out.size() < n; ++i) {
+    const auto c = static_cast<unsigned char>(body[i]);
+    if (c == 0) continue;
+    out.push_back(char(c));
+    if (c < 32) ++i;
+  }
+  return out;
+}
 
 // The runs of a StyleTextPropAtom: paragraph runs until the text is covered,
 // then character runs the same way. A run's count includes the paragraph end
@@ -136,7 +202,13 @@ void pptAtom::processAtom() {
       in.read_uint4();  // master id
       in.read_uint4();  // notes id
       const uint32_t flags = in.read_uint2();
-      if (info->version != 7) {
+      if (info->version == 7) {
+        in.index = 0;
+        const uint32_t first = in.read_uint4(), second = in.read_uint4();
+        doSlideAtom95(ge, st, first, second);
+        int index = 0;
+        if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
+      } else {
         doSlideAtom(ge, st, geometry, placeholders, flags);
         int index = 0;
         if (ppt_get_slide_index(ge, st, &index)) pptReportStatusf(XLT("Reading Slide %d ..."), index);
@@ -179,6 +251,24 @@ void pptAtom::processAtom() {
       // The text of a PowerPoint 95 text container; the style runs of its other
       // instances are the run conversion's.
       if (header->recInstance == 53 && length > 0) doArrayElementAtom(ge, st, body, length, parentType);
+      if (header->recInstance == 47)
+        doStyleTextCharAtom95(ge, st, readRuns95<PptCharRun95>(in, pptGetActiveText(ge, st), readCharFormat95));
+      if (header->recInstance == 48)
+        doStyleTextParaAtom95(ge, st, readRuns95<PptParaRun95>(in, pptGetActiveText(ge, st), readParaFormat95));
+      break;
+    case kPptCString: {
+      const uint32_t instance = info->version == 7 ? header->recInstance : header->recInstance / 16;
+      doCString(ge, st, pptCStringText(body, length, info->version), getPrevType(), parentType, instance);
+      break;
+    }
+    case kPptExOleObjAtom: {
+      uint32_t words[6];
+      for (uint32_t& w : words) w = in.read_uint4();
+      doExOleObjAtom(ge, st, words);
+      break;
+    }
+    case kPptSlideViewInfoAtom:
+      doSlideViewInfoAtom(ge, st, in.read_ubyte() != 0);
       break;
     case kPptTextHeaderAtom:
       doTextHeaderAtom(ge, st, in.read_sint4(), parentType);
@@ -256,9 +346,56 @@ void pptAtom::processAtom() {
     case kPptChildAnchor: {
       const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
                     bottom = in.read_sint4();
-      doAnchorAtom(ge, st, left, top, right, bottom);
+      doAnchorAtom(ge, st, left, top, right, bottom, true);
       break;
     }
+    case kPptDRAWSp: {
+      const int32_t id = in.read_sint4();
+      const uint32_t flags = in.read_uint4();
+      doDRAWSp(ge, st, int32_t(header->recInstance / 16), id, flags);
+      break;
+    }
+    case kPptCorePictAtom:
+      if (info->version == 7) {
+        in.index = 4;
+        const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
+                      bottom = in.read_sint4();
+        const Extent r{ppt_convert_xcoord95(left), ppt_convert_ycoord95(top), ppt_convert_xcoord95(right),
+                       ppt_convert_ycoord95(bottom)};
+        info->pictures95.emplace_back(r, std::vector<char>{});
+      }
+      break;
+    case kPptMetaFile:
+      if (!info->pictures95.empty()) info->pictures95.back().second.assign(body, body + length);
+      break;
+    case kPptPictReferenceAtom: {
+      // References count from 2.
+      const uint32_t r = in.read_uint4();
+      if (info->version == 7 && r >= 2 && r - 2 < info->pictures95.size())
+        doPictReferenceAtom(ge, st, info->pictures95[r - 2].first, info->pictures95[r - 2].second);
+      break;
+    }
+    case kPptDRAWSpgr: {
+      const int32_t left = in.read_sint4(), top = in.read_sint4(), right = in.read_sint4(),
+                    bottom = in.read_sint4();
+      doDRAWSpgr(ge, st, left, top, right, bottom);
+      break;
+    }
+    case kPptDRAWBSE: {
+      PptBlipStoreEntry e;
+      in.read_ubyte();  // the picture types for Windows and the Macintosh
+      in.read_ubyte();
+      for (uint8_t& b : e.uid) b = in.read_ubyte();
+      in.read_uint2();  // tag
+      in.read_uint4();  // size
+      e.refCount = in.read_uint4();
+      doDRAWBSE(ge, st, e);
+      break;
+    }
+    case kPptDRAWOPT:
+      // Applied when the shape's objects are made.
+      info->optBuffer.assign(body, body + length);
+      break;
     default:
       processUnknown(body);
       break;

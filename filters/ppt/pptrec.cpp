@@ -231,6 +231,9 @@ void pptContainer::processStartContainer() {
     case 61444:
       pptStartSpContainer(ge, st);
       break;
+    case kPptSpgrContainer:
+      pptStartSpgrContainer(ge, st);
+      break;
     case kPptClientTextbox:
     case kPptPowerText:
       pptStartClientTextbox(ge, st);
@@ -277,6 +280,9 @@ void pptContainer::processEndContainer() {
       break;
     case 61444:
       pptEndSpContainer(ge, st);
+      break;
+    case kPptSpgrContainer:
+      pptEndSpgrContainer(ge, st);
       break;
     case kPptClientTextbox:
     case kPptPowerText:

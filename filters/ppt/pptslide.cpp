@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cvt_text.h"
+#include "cvtcmap.h"
 #include "cvtdisplay.h"
 #include "cvtpage.h"
 #include "cvtprim.h"
@@ -100,6 +101,7 @@ void pptResetGEstate(pptInfo* info) {
 void pptCleanup(pptInfo* info) {
   if (!info->geState) return;
   GE* ge = info->geState;
+  pptShapeRelease(info);
   cvt_close_display(&display());
   mlCleanupCvt(ge, info->cvtState);
   mlCleanupCvt(ge, info->writeState);
@@ -130,10 +132,14 @@ int pptgrWrite(GE* ge, CvtState* st, const char* path) {
 
 // --- Template attributes -------------------------------------------------------------
 
+// The line spacing and first-line offset are the point size in mils; the four
+// margins follow from it as a new record's do from its size.
 void pptUpdateParaInfo(ThingAttr& a) {
   const int32_t d = int32_t(std::lround(a.w[TA_SIZE] * 1000.0 / 720000.0));
   taSet(a, TA_VSPACE2, d);
   taSet(a, TA_L_SPACE, d);
+  const int32_t margins[4] = {d / 2, d / 2, d, d / 4};
+  for (int i = 0; i < 4; ++i) taSet(a, TA_MARGIN0 + i, margins[i]);
 }
 
 namespace {
@@ -177,6 +183,7 @@ namespace {
 void styleChars(GE* ge, const PptCharRun& r, ThingAttr& a) {
   if (r.mask & 0x20000) setSize(a, int32_t(r.size) * 10000);
   if (r.mask & 0x10000) taSet(a, TA_FONT, r.font < ge->fontCount ? r.font : 0);
+  if (r.colorIndex >= 0) taSet(a, TA_FILL_FG, r.colorIndex);
   if (r.mask & 0xFFFF) {
     taSet(a, TA_BOLD, r.style & 0x01 ? 1 : 0);
     taSet(a, TA_ITALICS, r.style & 0x02 ? 1 : 0);
@@ -220,24 +227,73 @@ void styleSpacing(GE* ge, const PptParaRun& p, ThingAttr& a) {
 
 }  // namespace
 
+namespace {
+
+// A master level's bullets, alignment and characters over a record, and its
+// spacing where it gives some; without a given spacing, keepProportion scales the
+// record's spacing with its new size.
+void styleMasterLevel(GE* ge, const PptMasterLevel& l, ThingAttr& a, bool keepProportion) {
+  const int32_t oldSize = a.w[TA_SIZE];
+  styleParagraph(l.para, a);
+  const ThingAttr before = a;
+  styleChars(ge, l.chars, a);
+  const int32_t newSize = a.w[TA_SIZE];
+  styleSpacing(ge, l.para, a);
+  if (!keepProportion || oldSize <= 0 || newSize == oldSize) return;
+  const std::pair<uint32_t, int> spacing[] = {{0x1000, TA_VSPACE2}, {0x2000, TA_VSPACE0}, {0x4000, TA_VSPACE1}};
+  for (const auto& [bit, word] : spacing)
+    if (!(l.para.mask & bit)) taSet(a, word, int32_t(std::lround(double(before.w[word]) * newSize / oldSize)));
+}
+
+}  // namespace
+
 void doTxMasterStyleAtom(GE* ge, CvtState*, uint32_t instance, const std::vector<PptMasterLevel>& levels) {
   Template* t = ge->tmpl;
-  if (!t || !scratch().mainMasterMode || levels.empty()) return;
-  if (instance == 0) {
-    styleParagraph(levels[0].para, t->titleAttr[0]);
-    styleChars(ge, levels[0].chars, t->titleAttr[0]);
-    t->titleAttr[1] = t->titleAttr[0];
-    return;
-  }
-  if (instance != 1) return;
-  for (size_t i = 0; i < levels.size() && i < 5; ++i) {
-    ThingAttr& a = bodyLevel(ge, int(i));
-    // A size or font not given is the level above's.
-    if (i > 0 && !(levels[i].chars.mask & 0x20000)) setSize(a, bodyLevel(ge, int(i) - 1).w[TA_SIZE]);
-    styleParagraph(levels[i].para, a);
-    styleChars(ge, levels[i].chars, a);
-    t->levels[i] = a;
-    if (i == 0) t->slideAttr[0] = a;
+  pptScratch& s = scratch();
+  if (!t || !s.mainMasterMode || levels.empty()) return;
+  const size_t n = std::min<size_t>(levels.size(), 5);
+  switch (instance) {
+    case 0:
+      styleParagraph(levels[0].para, t->titleAttr[0]);
+      styleChars(ge, levels[0].chars, t->titleAttr[0]);
+      t->titleAttr[1] = t->titleAttr[0];
+      return;
+    case 1:
+    case 2: {
+      // Body and notes levels: a size or font not given is the level above's.
+      for (size_t i = 0; i < n; ++i) {
+        ThingAttr& a = instance == 1 ? bodyLevel(ge, int(i)) : t->notesAttr[1 + i];
+        if (i > 0) {
+          const ThingAttr& above = instance == 1 ? bodyLevel(ge, int(i) - 1) : t->notesAttr[i];
+          if (!(levels[i].chars.mask & 0x20000)) setSize(a, above.w[TA_SIZE]);
+        }
+        styleParagraph(levels[i].para, a);
+        styleChars(ge, levels[i].chars, a);
+        if (instance == 1) t->levels[i] = a;
+        if (i == 0) (instance == 1 ? t->slideAttr[0] : t->notesAttr[0]) = a;
+      }
+      if (instance != 1) return;
+      // Half and quarter bodies start as the body.
+      for (int i = 0; i < 5; ++i) s.halfBody[i] = s.quarterBody[i] = bodyLevel(ge, i);
+      return;
+    }
+    case 5: {
+      // The centred body is the subtitle with the body's font.
+      s.centredBody = t->titleAttr[1];
+      taSet(s.centredBody, TA_FONT, t->slideAttr[0].w[TA_FONT]);
+      styleMasterLevel(ge, levels[0], s.centredBody, false);
+      return;
+    }
+    case 7:
+    case 8:
+      for (size_t i = 0; i < n; ++i)
+        styleMasterLevel(ge, levels[i], instance == 7 ? s.halfBody[i] : s.quarterBody[i], instance == 7);
+      return;
+    case 6:
+      return;
+    default:
+      styleChars(ge, levels[0].chars, ge->defAttr);
+      return;
   }
 }
 
@@ -397,7 +453,16 @@ void pptEndHandout(GE*, CvtState*) {
   scratch().slideMode = true;
 }
 void pptStartList(GE*, CvtState*) {}
-void pptEndList(GE*, CvtState*) { scratch().listDone = true; }
+void pptEndList(GE* ge, CvtState*) {
+  pptScratch& s = scratch();
+  s.listDone = true;
+  // A PowerPoint 95 title master is the main master's style list; the slides that
+  // follow are not its.
+  if (ppt->version == 7 && s.titleMasterMode) {
+    s.titleMasterMode = false;
+    useCurrentPage(ge);
+  }
+}
 
 namespace {
 
@@ -539,26 +604,36 @@ void doOEPlaceholderAtom(GE* ge, CvtState*, uint32_t placement, int32_t id, int3
 
 // --- Shapes and their text ------------------------------------------------------------
 
-void pptStartSpContainer(GE*, CvtState*) {
+void pptStartSpContainer(GE* ge, CvtState* st) {
   pptScratch& s = scratch();
   s.haveAnchor = false;
   s.anchor = Extent{};
   s.placeholderId = -1;
+  if (ge && st) pptShapeBegin(ge, st);
 }
-void pptEndSpContainer(GE*, CvtState*) {
+void pptEndSpContainer(GE* ge, CvtState* st) {
+  pptShapeEnd(ge, st);
   pptStartSpContainer(nullptr, nullptr);
   scratch().placeholder = nullptr;
 }
 
-void doAnchorAtom(GE*, CvtState*, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child) {
   pptScratch& s = scratch();
   s.anchor = {convert(left), convert(top), convert(right), convert(bottom)};
   s.haveAnchor = true;
+  // Shapes of slides and of the main master become things; a group shape's anchor
+  // is its group's, and a child anchor places a shape within its group's space.
+  if (!(s.slideMode || s.mainMasterMode) || !st) return;
+  if (pptGroupAnchor(ge, st, left, top, right, bottom, child)) return;
+  escher_set_anchor(ge, st, ppt_convert_coord(ge, st, left), ppt_convert_coord(ge, st, top),
+                    ppt_convert_coord(ge, st, right), ppt_convert_coord(ge, st, bottom), 0);
+  s.shapePending = true;
 }
 
 void pptStartClientTextbox(GE*, CvtState*) {
   pptScratch& s = scratch();
   s.inTextbox = true;
+  s.shapeHasText = true;
   s.text = PptText{};
 }
 
@@ -711,6 +786,71 @@ void applyRuler(GE* ge, const PptRuler& r, TextboxData* box) {
 
 }  // namespace
 
+namespace {
+
+// The record a slide text starts from by its text type (level -1), or that of a
+// body paragraph's indent level; null for a type with none (no level records for
+// titles).
+const ThingAttr* textTypeRecord(GE* ge, int32_t textType, int level) {
+  Template* t = ge->tmpl;
+  if (!t) return nullptr;
+  pptScratch& s = scratch();
+  const int l = std::clamp(level, 0, 4);
+  switch (textType) {
+    case 0:
+    case 6: return level < 0 ? &t->titleAttr[0] : nullptr;
+    case 5: return level < 0 ? &s.centredBody : nullptr;
+    case 1: return level < 0 ? &t->slideAttr[0] : &bodyLevel(ge, l);
+    case 7: return &s.halfBody[l];
+    case 8: return &s.quarterBody[l];
+    default: return nullptr;
+  }
+}
+
+// A text in its placeholder: as wide as the placeholder, across by its alignment
+// (the left edge, the middle or the right edge). A title sits a tenth of the
+// placeholder's height below its top or above its bottom, or in its middle, by
+// the slot's placement; a body or notes body starts at its first line's offset
+// below the top, and notes are black.
+void placeInPlaceholder(GE* ge, thing* box, const TemplateData& d, int32_t placement) {
+  const Extent r = d.area;
+  auto* frame = static_cast<TextboxData*>(box->data);
+  frame->fieldWidth = std::max(0, r.right - r.left + 1);
+  box->extent.left = r.left;
+  box->extent.top = r.top;
+  const int kind = d.placeholderKind;
+  if (kind == 6) {
+    mlKvColormap(ge);
+    const int black = NoDupLoadCmapEntry(ge, nullptr, 0, 0, 0, 0, 255, 0, "Black");
+    taSet(box->attr, TA_FILL_FG, black);
+    for (int i = 0; i < frame->childCount; ++i)
+      if (frame->children[i]) taSet(frame->children[i]->attr, TA_FILL_FG, black);
+  }
+  calcExtents(ge, box);
+  if (kind != 1 && kind != 2 && kind != 6) return;
+  const int64_t w = int64_t(box->extent.right) - box->extent.left, h = int64_t(box->extent.bottom) - box->extent.top;
+  const int64_t height = int64_t(r.bottom) - r.top;
+  int64_t x = r.left;
+  switch (box->attr.w[TA_HOR_JUST]) {
+    case 1: x = (int64_t(r.left) + r.right) / 2 - w / 2; break;
+    case 2: x = r.right - w; break;
+    default: x = kind == 1 ? r.left : int64_t(r.left) + frame->textOffsetX; break;
+  }
+  int64_t y = r.top;
+  if (kind == 1) {
+    if (placement == 1) y = r.top + height / 2 - h / 2;
+    else if (placement == 2) y = r.bottom - h - height / 10;
+    else y = r.top + height / 10;
+  } else if (ge->tmpl) {
+    const ThingAttr& a = kind == 2 ? ge->tmpl->slideAttr[0] : ge->tmpl->notesAttr[0];
+    y = int64_t(r.top) + a.w[TA_L_SPACE] - frame->textOffsetY;
+  }
+  auto bounded = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  shiftThing(ge, box, bounded(x - box->extent.left), bounded(y - box->extent.top));
+}
+
+}  // namespace
+
 void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   pptScratch& s = scratch();
   s.inTextbox = false;
@@ -738,10 +878,9 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   if (!ge->paintList) return;
   // Slide titles and bodies start from the template's records; a body paragraph
   // takes the record of its indent level.
-  const bool title = s.slideMode && (t.textType == 0 || t.textType == 6) && ge->tmpl;
-  const bool body = s.slideMode && t.textType == 1 && ge->tmpl;
-  const ThingAttr& base = title ? ge->tmpl->titleAttr[0] : body ? ge->tmpl->slideAttr[0] : st->curAttrs;
-  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, &base);
+  const ThingAttr* typed = s.slideMode ? textTypeRecord(ge, t.textType, -1) : nullptr;
+  const bool body = typed && textTypeRecord(ge, t.textType, 0);
+  thing* box = CvtPartGenesis2(ge, st, TEXTBOX, typed ? typed : &st->curAttrs);
   if (!box) return;
   // The first paragraph's alignment is the text's.
   if (!t.paras.empty() && (t.paras[0].mask & 0x800)) taSet(box->attr, TA_HOR_JUST, t.paras[0].alignment);
@@ -751,7 +890,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
     while (from + n < t.chars.size() && tags[from + n] == g) ++n;
     const PptParaRun* para = g.para >= 0 ? &t.paras[size_t(g.para)] : nullptr;
     const int level = para ? std::clamp(para->indentLevel, 0, 4) : 0;
-    ThingAttr attr = body ? ge->tmpl->slideAttr[1 + level] : box->attr;
+    ThingAttr attr = body ? *textTypeRecord(ge, t.textType, level) : box->attr;
     if (g.run >= 0) styleChars(ge, t.runs[size_t(g.run)], attr);
     if (para) styleSpacing(ge, *para, attr);
     if (g.symbol) taSet(attr, TA_FONT, GetFontIndex(ge, "Symbol"));
@@ -761,11 +900,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   auto* frame = static_cast<TextboxData*>(box->data);
   if (t.haveRuler) applyRuler(ge, t.ruler, frame);
   if (TemplateData* d = templateOf(s.placeholder)) {
-    // Placed in its placeholder, as wide as it.
-    box->extent.left = d->area.left;
-    box->extent.top = d->area.top;
-    frame->fieldWidth = std::max(0, d->area.right - d->area.left + 1);
-    calcExtents(ge, box);
+    placeInPlaceholder(ge, box, *d, s.slotPlacement);
     d->part = box;
     s.placeholder = nullptr;
     return;
@@ -798,4 +933,83 @@ int32_t ppt_lines_to_dots(GE*, int32_t size, int32_t value) {
   if (value <= 0) points = std::abs(double(value)) / 8.0;
   else points = std::lround(double(size) * 1.2 * value / 1000000.0);
   return int32_t(std::lround(points * 1000.0 / 72.0));
+}
+
+// --- Embedded objects, views and PowerPoint 95 ------------------------------------------
+
+void doCString(GE*, CvtState*, const std::string& text, uint32_t, uint32_t parent, uint32_t instance) {
+  if (parent != kPptExEmbed || (instance != 0 && instance != 3)) return;
+  pptScratch& s = scratch();
+  s.placeholderStrings.push_back(text);
+  if (ppt->version != 7 && !s.oleObjects.empty()) s.oleObjects.back().strings.push_back(text);
+}
+
+void doExOleObjAtom(GE*, CvtState*, const uint32_t words[6]) {
+  PptOleObject o;
+  std::copy(words, words + 6, o.words);
+  scratch().oleObjects.push_back(std::move(o));
+}
+
+// The document keeps no show-guides setting (its guides are the print set-up's
+// offsets), so the view's flag has nowhere to go.
+void doSlideViewInfoAtom(GE*, CvtState*, bool) {}
+
+void doSlideAtom95(GE* ge, CvtState* st, uint32_t, uint32_t) {
+  pptScratch& s = scratch();
+  if (ppt->processState != 1 || ppt->lastContainerType != kPptMainMaster || !ge->tmpl) return;
+  Template* t = ge->tmpl;
+  if (!t->extraPage) {
+    t->extraPage = static_cast<Page*>(gloc(ge, sizeof(Page)));
+    if (!t->extraPage) return;
+    std::memset(static_cast<void*>(t->extraPage), 0, sizeof(Page));
+    cvtInitPage(ge, st, t->extraPage, &ge->defAttr, 0);
+  }
+  s.titleMasterMode = true;
+  s.slideMode = false;
+  ge->paintList = &t->extraPage->group;
+}
+
+void doStyleTextCharAtom95(GE* ge, CvtState*, const std::vector<PptCharRun95>& runs) {
+  std::vector<PptCharRun> out;
+  const int32_t base = scratch().fontBase95;
+  for (const PptCharRun95& r : runs) {
+    PptCharRun c;
+    c.first = r.first;
+    c.count = r.count;
+    c.mask = 0x20000 | 0x10000 | 0x40000 | 0xFFFF;
+    c.size = uint16_t(std::max<int16_t>(r.size, 0));
+    // A font beyond the table counts back from the document's font base.
+    int32_t font = r.font;
+    if (font >= ge->fontCount) font = font < base ? base - font : 0;
+    c.font = uint16_t(font >= 0 && font < ge->fontCount ? font : 0);
+    c.style = uint16_t((r.style & 0x07) | ((r.style & 0x100) ? 0x08 : 0));
+    mlKvColormap(ge);
+    c.colorIndex = NoDupLoadRGBCmapEntry(ge, nullptr, 0, 0, int(r.color & 0xFF), int((r.color >> 8) & 0xFF),
+                                         int((r.color >> 16) & 0xFF), 0);
+    out.push_back(c);
+  }
+  scratch().text.runs = std::move(out);
+}
+
+void doStyleTextParaAtom95(GE*, CvtState*, const std::vector<PptParaRun95>& runs) {
+  std::vector<PptParaRun> out;
+  const bool body = scratch().placeholderId == 13;
+  for (const PptParaRun95& r : runs) {
+    PptParaRun p;
+    p.first = r.first;
+    p.count = r.count;
+    if (body) {
+      // The indent's bit 12 is a flag; the rest is the level.
+      const int32_t indent = r.indent > 4095 ? r.indent - 4096 : r.indent;
+      p.indentLevel = std::clamp(indent, 0, 4);
+      p.mask = 0x1 | ((r.flags & 0x10) ? 0x20 : 0);
+      p.bulletFlags = r.flags & 0x01;
+      p.bulletColor = r.bulletColor;
+    } else {
+      p.mask = 0x800;
+      p.alignment = (r.flags >> 6) & 3;
+    }
+    out.push_back(p);
+  }
+  scratch().text.paras = std::move(out);
 }

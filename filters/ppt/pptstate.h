@@ -14,6 +14,8 @@
 #include "xlt.h"
 
 class ppt_iobuf;
+struct EscherState;
+struct EscherOptRecord;
 class pptRecord;
 class pptContainer;
 class pptAtom;
@@ -52,7 +54,9 @@ enum PptRecType : uint32_t {
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
   kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
-  kPptPowerText = 4064, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
+  kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptCorePictAtom = 4038, kPptMetaFile = 4033,
+  kPptPictReferenceAtom = 4036, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
+  kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
 };
 constexpr uint32_t kPptCurrentUserToken = 0xE391C05F;
 // Containers deeper than this are skipped whole.
@@ -82,6 +86,7 @@ struct PptCharRun {
   uint16_t style = 0, font = 0, size = 0;
   uint32_t color = 0;
   int16_t escapement = 0;
+  int32_t colorIndex = -1;  // the text colour in the document's colour map, when known
 };
 
 // A text ruler: what the mask gives (0x1 default tab, 0x2 levels, 0x4 tab stops,
@@ -111,6 +116,14 @@ struct PptOutlineEntry {
   bool taken = false;
 };
 
+// An embedded object: the first words of its atom (draw aspect, type, object id,
+// sub type, persist reference, and one more) and its counted strings, the second
+// being its program id.
+struct PptOleObject {
+  uint32_t words[6] = {};
+  std::vector<std::string> strings;
+};
+
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
 struct pptScratch {
@@ -134,6 +147,39 @@ struct pptScratch {
   // while outlinePending is set.
   std::vector<std::vector<PptOutlineEntry>> outline;
   bool outlinePending = false;
+  // The master styles the template has no records for: the centred body (a
+  // subtitle), and the five levels of half-size and quarter-size bodies.
+  ThingAttr centredBody{};
+  ThingAttr halfBody[5]{}, quarterBody[5]{};
+  // Where a title slot puts its text: 1 middle, 2 bottom, else top.
+  int32_t slotPlacement = 0;
+  // The counted strings of the embedded object being read (its storage name and
+  // program id), and the embedded objects met.
+  std::vector<std::string> placeholderStrings;
+  std::vector<PptOleObject> oleObjects;
+  // The drawing shape being read: its kind (the shape type), id and flags, and
+  // whether its objects are still to be made; and whether it has text.
+  int32_t shapeKind = 0, shapeId = 0;
+  uint32_t shapeFlags = 0;
+  bool shapePending = false, shapeHasText = false;
+};
+
+// A picture-store entry: the picture's identifier and how many shapes use it, and
+// the picture converted for the first of them, kept when others follow.
+struct PptBlipStoreEntry {
+  uint8_t uid[16] = {};
+  uint32_t refCount = 0;
+  thing* converted = nullptr;
+};
+
+// An open shape group: the group thing its shapes go into (null for the drawing's
+// outermost group, whose shapes go on the page), the list it goes back to, its
+// anchor in its parent's space and its own coordinate space.
+struct PptGroupFrame {
+  thing* group = nullptr;
+  thing* previous = nullptr;
+  Extent anchor{}, child{};
+  bool haveAnchor = false, haveChild = false;
 };
 
 struct pptInfo {
@@ -184,6 +230,16 @@ struct pptInfo {
   // The record layer's nesting depth at the moment.
   int32_t depth = 0;
   pptScratch scratch;
+  // The shape converter's state for this call, and the property table of the
+  // shape being read, applied when its objects are made.
+  EscherState* escher = nullptr;
+  EscherOptRecord* opt = nullptr;
+  std::vector<char> optBuffer;
+  // The document's picture store, by picture number less one.
+  std::vector<PptBlipStoreEntry> blipStore;
+  std::vector<PptGroupFrame> groups;
+  // PowerPoint 95 pictures: each its rectangle (mils) and its metafile bytes.
+  std::vector<std::pair<Extent, std::vector<char>>> pictures95;
   std::string inputPath, outputPath;
 };
 
@@ -323,6 +379,35 @@ void doTextBytesAtom(GE* ge, CvtState* st, const char* text, int count, uint32_t
 void doStyleTextParaAtom(GE* ge, CvtState* st, const std::vector<PptParaRun>& runs, uint32_t parent);
 void doStyleTextCharAtom(GE* ge, CvtState* st, const std::vector<PptCharRun>& runs, uint32_t parent);
 void doFontEntityAtom(GE* ge, CvtState* st, const char16_t* name, int count);
+// A counted string: those of an embedded object (instances 0 and 3) name its
+// storage and its program.
+void doCString(GE* ge, CvtState* st, const std::string& text, uint32_t lastAtomType, uint32_t parent,
+               uint32_t instance);
+void doExOleObjAtom(GE* ge, CvtState* st, const uint32_t words[6]);
+// The slide view's settings: whether guides are shown.
+void doSlideViewInfoAtom(GE* ge, CvtState* st, bool showGuides);
+// The 8-bit text of a counted string: the bytes as they are (PowerPoint 95), or
+// the characters of its 16-bit body (a zero byte skipped, the byte after a
+// control character too), at most half the body's length of them.
+std::string pptCStringText(const char* body, int length, int version);
+// PowerPoint 95 style runs: their ranges and the formats the conversion uses.
+struct PptCharRun95 {
+  int32_t first = 0, count = 0;
+  int16_t font = 0, size = 0;
+  uint16_t style = 0;
+  uint32_t color = 0;
+};
+struct PptParaRun95 {
+  int32_t first = 0, count = 0;
+  uint8_t flags = 0;  // regrouped: bit 0 bullet on, bits 6-7 alignment
+  uint32_t bulletColor = 0;
+  int32_t indent = 0;
+};
+void doStyleTextCharAtom95(GE* ge, CvtState* st, const std::vector<PptCharRun95>& runs);
+void doStyleTextParaAtom95(GE* ge, CvtState* st, const std::vector<PptParaRun95>& runs);
+// The PowerPoint 95 slide atom: in the main master's style list it starts the
+// title master.
+void doSlideAtom95(GE* ge, CvtState* st, uint32_t first, uint32_t second);
 // One level of a master text style.
 struct PptMasterLevel {
   PptParaRun para;
@@ -335,7 +420,49 @@ void doTxMasterStyleAtom(GE* ge, CvtState* st, uint32_t instance, const std::vec
 void pptTemplateDefaults(GE* ge);
 // Marks the paragraph values set and derives the line spacing from the size.
 void pptUpdateParaInfo(ThingAttr& attr);
-void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// A shape's anchor in master units: a client anchor places it on the page, a
+// child anchor within its group.
+void doAnchorAtom(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child = false);
+// The shape record: its type (the record's instance), id and flags.
+void doDRAWSp(GE* ge, CvtState* st, int32_t type, int32_t id, uint32_t flags);
+// The entries of a property table body: the fixed entries while their ids are
+// acceptable, then the complex data in the order of their entries.
+void processOPTBuf(GE* ge, CvtState* st, const char* body, int length);
+// The converter's state of the call, made ready for a shape.
+void pptShapeBegin(GE* ge, CvtState* st);
+// The shape read, made into things when it is pending.
+void pptShapeEnd(GE* ge, CvtState* st);
+void pptShapeRelease(pptInfo* info);
+// Shape groups: their shapes are made in the group's own space and the group is
+// then scaled from that space into its anchor.
+void pptStartSpgrContainer(GE* ge, CvtState* st);
+void pptEndSpgrContainer(GE* ge, CvtState* st);
+void doDRAWSpgr(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// An anchor that is not a shape's own: a group shape's (it becomes the group's),
+// or a child anchor outside any group that is converted (dropped). True when
+// taken.
+bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child);
+// The shape converter's state of the call, made when first asked for.
+EscherState* pptEscher(CvtState* st);
+// A picture-store entry of the drawing group.
+void doDRAWBSE(GE* ge, CvtState* st, const PptBlipStoreEntry& entry);
+// The picture and fill-picture properties: the picture of that number of the
+// store, read from the pictures stream once and copied for later uses.
+void pptReadBlip(GE* ge, CvtState* st, int blip);
+int pptReadFillBlip(GE* ge, CvtState* st, int blip);
+// Where a blip record's picture data start in its body and how many bytes it has
+// from there; -1 when the record holds none it can convert.
+struct PptBlipData {
+  int offset = -1, length = 0;
+  int compressed = 0, inputSize = 0;
+  bool unknownCompression = false;
+};
+// PowerPoint 95 coordinates count from the middle of a 10 by 7.5 inch slide.
+int32_t ppt_convert_xcoord95(int32_t v);
+int32_t ppt_convert_ycoord95(int32_t v);
+// A PowerPoint 95 picture: its metafile in its rectangle.
+void doPictReferenceAtom(GE* ge, CvtState* st, const Extent& rect, const std::vector<char>& metafile);
+PptBlipData pptBlipData(uint32_t type, uint32_t instance, const char* body, int length);
 
 // The paragraph and character runs of a StyleTextPropAtom over a text of that
 // length, read within the body.

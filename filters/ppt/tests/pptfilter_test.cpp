@@ -15,6 +15,8 @@
 
 #include "commandoutput.h"
 #include "compoundfiles.h"
+#include "cmaps.h"
+#include "cvtcmap.h"
 #include "cvtstate.h"
 #include "gedoc.h"
 #include "mlread.h"
@@ -55,6 +57,16 @@ RunResult filter(const fs::path& in, const fs::path& out, std::vector<std::strin
   return RunProgram(argv);
 }
 
+// The deck soffice writes from a flat presentation.
+fs::path converted(const std::string& name, const std::string& flat) {
+  const fs::path src = scratch() / (name + ".fodp"), out = scratch() / (name + ".ppt");
+  std::ofstream(src) << flat;
+  CommandOutput("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
+                " --headless --convert-to ppt --outdir " + scratch().string() + " " + src.string() +
+                " >/dev/null 2>&1");
+  return out;
+}
+
 // A deck soffice writes from the flat presentation of the fixture at a page size.
 fs::path deck(const std::string& name, const std::string& width, const std::string& height) {
   const fs::path out = scratch() / (name + ".ppt");
@@ -62,12 +74,7 @@ fs::path deck(const std::string& name, const std::string& width, const std::stri
   std::string flat = readAll(fs::path(KV_TEST_DATA) / "deck.fodp");
   flat.replace(flat.find("@W@"), 3, width);
   flat.replace(flat.find("@H@"), 3, height);
-  const fs::path src = scratch() / (name + ".fodp");
-  std::ofstream(src) << flat;
-  CommandOutput("soffice -env:UserInstallation=file://" + (scratch() / "profile").string() +
-                " --headless --convert-to ppt --outdir " + scratch().string() + " " + src.string() +
-                " >/dev/null 2>&1");
-  return out;
+  return converted(name, flat);
 }
 
 // A graphics document read back.
@@ -196,6 +203,94 @@ TEST(PptFilter, LibreOfficeDecks) {
   EXPECT_EQ(std::find(fonts.begin(), fonts.end(), "Times New Roman"), fonts.end());
 }
 
+// Drawing shapes become the things of their kinds where LibreOffice placed them
+// (mils from the page's corner): a rectangle, an ellipse, a rectangle turned by
+// 30 degrees, whose bounds are those of the turned outline, a group, and a group of
+// one shape, which leaves the shape.
+TEST(PptFilter, LibreOfficeShapes) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path ppt = converted("shapes", readAll(fs::path(KV_TEST_DATA) / "shapes.fodp"));
+  ASSERT_TRUE(fs::exists(ppt));
+  const fs::path kg = scratch() / "shapes.kg";
+  const RunResult r = filter(ppt, kg);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  struct Case {
+    int kind;
+    Extent at;
+  } cases[] = {
+      {RECTANGLE, {1000, 1000, 3000, 2000}},
+      {ELLIPSE, {4000, 1000, 6000, 2500}},
+      {RECTANGLE, {1000, 3000, 1000 + 2232, 3000 + 1866}},
+      {GROUP, {7000, 1000, 9000, 4000}},
+      {RECTANGLE, {7000, 5000, 8000, 6000}},  // a group of one is not kept
+  };
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g);
+  std::vector<const thing*> shapes;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind != TEMPLATE && g->members[i]->kind != TEXTBOX) shapes.push_back(g->members[i]);
+  ASSERT_EQ(shapes.size(), std::size(cases));
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const Case& c = cases[i];
+    const Extent& e = shapes[i]->extent;
+    EXPECT_EQ(shapes[i]->kind, c.kind) << i;
+    const int32_t ox = doc.ge.pageOriginX, oy = doc.ge.pageOriginY;
+    EXPECT_NEAR(e.left - ox, c.at.left, 5) << i;
+    EXPECT_NEAR(e.top - oy, c.at.top, 5) << i;
+    EXPECT_NEAR(e.right - ox, c.at.right, 5) << i;
+    EXPECT_NEAR(e.bottom - oy, c.at.bottom, 5) << i;
+  }
+  // The group keeps its rectangle and ellipse where they were drawn.
+  const auto* members = static_cast<const GroupData*>(shapes[3]->data);
+  ASSERT_TRUE(members && members->count == 2);
+  EXPECT_EQ(members->members[0]->kind, RECTANGLE);
+  EXPECT_EQ(members->members[1]->kind, ELLIPSE);
+  EXPECT_NEAR(members->members[1]->extent.left - doc.ge.pageOriginX, 8000, 5);
+  EXPECT_NEAR(members->members[1]->extent.top - doc.ge.pageOriginY, 2000, 5);
+}
+
+// Pictures become images in their frames with the pixel sizes ImageMagick reads
+// from the sources; a picture used twice is read once and copied.
+TEST(PptFilter, LibreOfficePictures) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  const fs::path png = scratch() / "red.png", jpeg = scratch() / "blue.jpg";
+  CommandOutput("ppmmake red 40 30 | pnmtopng > " + png.string() + " 2>/dev/null");
+  CommandOutput("ppmmake blue 24 16 | ppmtojpeg > " + jpeg.string() + " 2>/dev/null");
+  std::string flat = readAll(fs::path(KV_TEST_DATA) / "pictures.fodp");
+  for (const auto& [mark, file] : {std::pair{"@PNG@", png}, std::pair{"@JPEG@", jpeg}}) {
+    const std::string data = CommandOutput("base64 -w0 " + file.string());
+    for (size_t at; (at = flat.find(mark)) != std::string::npos;) flat.replace(at, std::strlen(mark), data);
+  }
+  const fs::path ppt = converted("pictures", flat);
+  ASSERT_TRUE(fs::exists(ppt));
+  const fs::path kg = scratch() / "pictures.kg";
+  const RunResult r = filter(ppt, kg);
+  ASSERT_EQ(r.status, 0) << r.err;
+  size_t reads = 0;
+  for (size_t at = 0; (at = r.out.find("Reading PNG picture information", at)) != std::string::npos; ++at) ++reads;
+  EXPECT_EQ(reads, 1u) << r.out;
+  auto size = [](const fs::path& f) { return CommandOutput("identify -format '%w %h' " + f.string()); };
+  struct Case {
+    Point at;
+    fs::path source;
+  } cases[] = {{{1000, 1000}, png}, {{4000, 1000}, jpeg}, {{1000, 4000}, png}};
+  ReadDoc doc(kg);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  std::vector<const thing*> images;
+  for (int i = 0; g && i < g->count; ++i)
+    if (g->members[i]->kind == IMAGE) images.push_back(g->members[i]);
+  ASSERT_EQ(images.size(), std::size(cases));
+  for (size_t i = 0; i < images.size(); ++i) {
+    const auto* im = static_cast<const ImageData*>(images[i]->data);
+    EXPECT_EQ(std::to_string(im->width) + " " + std::to_string(im->height), size(cases[i].source)) << i;
+    EXPECT_NEAR(images[i]->extent.left - doc.ge.pageOriginX, cases[i].at.x, 5) << i;
+    EXPECT_NEAR(images[i]->extent.top - doc.ge.pageOriginY, cases[i].at.y, 5) << i;
+  }
+}
+
 // --- Compound files written here ---------------------------------------------------------
 
 std::string le(std::initializer_list<uint32_t> words, int width) {
@@ -224,6 +319,9 @@ struct SlideLayout {
   std::vector<uint8_t> placeholderIds;
   int32_t placement = -1;  // the title shape's placeholder position; -1: a plain text box
   uint16_t flags = 1;      // bit 0: the slide shows the master's objects
+  int32_t alignment = -1;  // the title paragraph's alignment; -1: none given
+  std::string shapeRecords = {};  // records of the title shape before its text
+  std::string notes = {};  // the text of the slide's notes body; empty: no notes
 };
 
 struct Deck97 {
@@ -233,13 +331,25 @@ struct Deck97 {
     const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
     const std::string slideList =
         rec(0x000F, 4080, rec(0, 1011, le({2, 0, 0, 256, 0}, 4)));  // persist 2, slide id 256
-    const std::string docContainer = rec(0x000F, 1000, documentAtom + slideList);
-    const std::string textbox = rec(0x000F, 61453, rec(0, 3999, le({0}, 4)) + rec(0, 4000, chars(title)));
+    // Notes come with the main master (persist 4), whose end converts the slide
+    // lists, and the notes list (persist 3).
+    const std::string lists =
+        layout.notes.empty() ? slideList
+                             : rec(0x001F, 4080, rec(0, 1011, le({4, 0, 0, 0x80000000, 0}, 4))) + slideList +
+                                   rec(0x002F, 4080, rec(0, 1011, le({3, 0, 0, 257, 0}, 4)));
+    const std::string docContainer = rec(0x000F, 1000, documentAtom + lists);
+    const std::string styles =
+        layout.alignment < 0
+            ? ""
+            : rec(0, 4001, le({uint32_t(title.size() + 1)}, 4) + le({0}, 2) + le({0x800}, 4) +
+                               le({uint32_t(layout.alignment)}, 2) + le({uint32_t(title.size() + 1), 0}, 4));
+    const std::string textbox =
+        rec(0x000F, 61453, rec(0, 3999, le({0}, 4)) + rec(0, 4000, chars(title)) + styles);
     const std::string clientData =
         layout.placement < 0 ? ""
                              : rec(0x000F, 61457, rec(0, 3011, le({uint32_t(layout.placement)}, 4) + le({13, 0, 0, 0}, 1)));
     const std::string shape =
-        rec(0x000F, 61444, rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
+        rec(0x000F, 61444, layout.shapeRecords + rec(0, 61456, le({100, 200, 5000, 1000}, 2)) + clientData + textbox);
     std::string ids(8, '\0');
     for (size_t i = 0; i < layout.placeholderIds.size() && i < 8; ++i) ids[i] = char(layout.placeholderIds[i]);
     const std::string slideAtom =
@@ -247,12 +357,28 @@ struct Deck97 {
     const std::string slide = rec(0x000F, 1006, slideAtom +
                                                     rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape))));
     const uint32_t slideAt = uint32_t(docContainer.size());
-    const uint32_t dirAt = slideAt + uint32_t(slide.size());
-    const std::string dir = rec(0, 6002, le({1 | 2u << 20, 0, slideAt}, 4));
+    std::string notes;
+    if (!layout.notes.empty()) {
+      const std::string body =
+          rec(0x000F, 61444,
+              rec(0, 61456, le({500, 4000, 5000, 6000}, 2)) +
+                  rec(0x000F, 61457, rec(0, 3011, le({1}, 4) + le({12, 0, 0, 0}, 1))) +
+                  rec(0x000F, 61453, rec(0, 3999, le({2}, 4)) + rec(0, 4000, chars(layout.notes))));
+      notes = rec(0x000F, 1008, rec(0x0001, 1009, le({256, 0}, 4)) +
+                                    rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, body))));
+    }
+    const uint32_t notesAt = slideAt + uint32_t(slide.size());
+    // The notes style: 20 points.
+    const std::string master =
+        notes.empty() ? "" : rec(0x000F, 1016, rec(0x0020, 4003, le({1}, 2) + le({0, 0x20000}, 4) + le({20}, 2)));
+    const uint32_t masterAt = notesAt + uint32_t(notes.size());
+    const uint32_t dirAt = masterAt + uint32_t(master.size());
+    const std::string dir = notes.empty() ? rec(0, 6002, le({1 | 2u << 20, 0, slideAt}, 4))
+                                          : rec(0, 6002, le({1 | 4u << 20, 0, slideAt, notesAt, masterAt}, 4));
     const uint32_t editAt = dirAt + uint32_t(dir.size());
     const uint32_t previous = loopingEdits ? editAt : 0;
     const std::string edit = rec(0, 4085, le({0, 0, previous, dirAt, 1, 3}, 4) + le({1, 0}, 2));
-    document = docContainer + slide + dir + edit;
+    document = docContainer + slide + notes + master + dir + edit;
     currentUser = rec(0, 4086, le({20, token, editAt}, 4) + le({0, 0x3F4}, 2) + le({3, 0}, 1) + le({0}, 2));
   }
 };
@@ -260,16 +386,17 @@ struct Deck97 {
 // A deck as PowerPoint writes one: the slide texts in the document's slide list,
 // a main master, and one title-and-body slide whose placeholder shapes refer to
 // the texts by index; the body's second paragraph is one level down.
-std::string outlineDeck(std::string& currentUser) {
+std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1) {
   const std::string title = "Outline title", body = "First point\rSecond point";
   const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
   const std::string masters = rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4)));
   const std::string styles = rec(0, 4001, le({12}, 4) + le({0}, 2) + le({0}, 4) + le({13}, 4) + le({1}, 2) + le({0}, 4));
   const std::string slides =
       rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
-                            rec(0, 4000, chars(title)) + rec(0, 3999, le({1}, 4)) + rec(0, 4000, chars(body)) + styles);
+                            rec(0, 4000, chars(title)) + rec(0, 3999, le({bodyType}, 4)) + rec(0, 4000, chars(body)) +
+                            styles);
   const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides);
-  const std::string master = rec(0x000F, 1016, "");
+  const std::string master = rec(0x000F, 1016, masterBody);
   auto shape = [](uint32_t placement, uint32_t index) {
     return rec(0x000F, 61444,
                rec(0, 61456, le({100, 200, 5000, 1000}, 2)) +
@@ -301,9 +428,23 @@ TEST(PptFilter, VersionPaths) {
   const Deck97 d("Dual title");
   // A 95 stream: a document with one title slide, its title in a text container.
   const std::string doc95 = rec95(1000, 0xF, rec95(1001, 0, le({5760, 4320, 4320, 5760, 0, 0, 0, 0, 1, 0}, 4)));
+  // The title's runs: 40 points bold and blue; right aligned. The main master's
+  // style list starts with the title master.
+  const std::string charRun95 =
+      le({10}, 4) + std::string(16, '\0') + le({0, 40}, 2) + le({0}, 4) + le({1}, 2) + le({0, 0, 255, 0}, 1) +
+      std::string(10, '\0');
+  const std::string paraRun95 = le({10}, 4) + std::string(16, '\0') + le({2}, 1) + std::string(51, '\0');
+  const std::string master95 = rec95(1016, 0xF, "") + rec95(2000, 0xF, rec95(1007, 0, le({0, 0}, 4)), 11);
+  // A metafile picture in the left upper quarter of the slide (coordinates from
+  // its middle), which the slide refers to.
+  const std::string picture95 =
+      rec95(4038, 0, le({0, uint32_t(-1440), uint32_t(-1080), 0, 0}, 4)) +
+      rec95(4033, 0, readAll(fs::path(KV_TEST_DATA) / "../../../image/tests/data/shapes.wmf"));
   const std::string slide95 =
-      rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) +
-                           rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) + rec95(2030, 0, "Old title", 53)));
+      master95 + picture95 +
+      rec95(1006, 0xF, rec95(1015, 0, le({0}, 4) + std::string(8, '\0')) + rec95(4036, 0, le({2}, 4)) +
+                           rec95(4064, 0xF, rec95(3999, 0, le({0}, 4)) + rec95(2030, 0, "Old title", 53) +
+                                                rec95(2030, 0, charRun95, 47) + rec95(2030, 0, paraRun95, 48)));
   struct Case {
     const char* name;
     CompoundStreams root;
@@ -331,6 +472,23 @@ TEST(PptFilter, VersionPaths) {
   ASSERT_EQ(doc.ge.pageCount, 1);
   EXPECT_EQ(std::vector<int32_t>(doc.ge.pages[0].layoutId, doc.ge.pages[0].layoutId + 5),
             (std::vector<int32_t>{0, 1, 3, 3, 3}));
+  ASSERT_NE(doc.ge.tmpl, nullptr);
+  EXPECT_NE(doc.ge.tmpl->extraPage, nullptr) << "the title master";
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+  ASSERT_TRUE(g && g->count == 2 && g->members[1]->kind == TEXTBOX);
+  // The picture where its rectangle says: 2.5 by 1.875 inches from the corner.
+  EXPECT_NEAR(g->members[0]->extent.left - doc.ge.pageOriginX, 2500, 5);
+  EXPECT_NEAR(g->members[0]->extent.top - doc.ge.pageOriginY, 1875, 5);
+  const thing* box = g->members[1];
+  EXPECT_EQ(box->attr.w[TA_HOR_JUST], 2);
+  const auto* frame = static_cast<const TextboxData*>(box->data);
+  ASSERT_GT(frame->childCount, 0);
+  const ThingAttr& a = frame->children[0]->attr;
+  EXPECT_EQ(a.w[TA_SIZE], 400000);
+  EXPECT_EQ(a.w[TA_BOLD], 1);
+  int r = 0, gr = 0, b = 0;
+  ExtractRGBCmapEntry(&doc.ge, nullptr, 0, a.w[TA_FILL_FG], &r, &gr, &b);
+  EXPECT_EQ(std::vector<int>({r, gr, b}), (std::vector<int>{0, 0, 255}));
 }
 
 // Placeholders of a slide's layout take the text of the shapes bound to them; those
@@ -387,6 +545,94 @@ TEST(PptFilter, OutlineTextsInPlaceholders) {
   EXPECT_EQ(ours, theirs);
 }
 
+// The placeholder a shape's text fills places it by its alignment, a tenth of
+// the placeholder's height below the top.
+TEST(PptFilter, TitlePlacedInPlaceholder) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  for (int alignment : {-1, 0, 1, 2}) {
+    const Deck97 d("Title", 0xE391C05F, false, {1, {13, 14}, 0, 1, alignment});
+    const fs::path in = scratch() / "placed.ppt", out = scratch() / "placed.kg";
+    WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << alignment << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1);
+    const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_TRUE(g && g->count > 0 && g->members[0]->kind == TEMPLATE) << alignment;
+    const auto* tpl = static_cast<const TemplateData*>(g->members[0]->data);
+    ASSERT_NE(tpl->part, nullptr) << alignment;
+    const Extent a = tpl->area, e = tpl->part->extent;
+    EXPECT_EQ(e.top, a.top + (a.bottom - a.top) / 10) << alignment;
+    // A title is centred unless its paragraph says otherwise.
+    const int32_t align = alignment < 0 ? 1 : alignment, w = e.right - e.left;
+    const int32_t left = align == 1 ? (a.left + a.right) / 2 - w / 2 : align == 2 ? a.right - w : a.left;
+    EXPECT_NEAR(e.left, left, 1) << alignment;
+    EXPECT_EQ(tpl->part->attr.w[TA_HOR_JUST], align) << alignment;
+  }
+}
+
+// A notes text fills the notes body at its first line's offset, in black.
+TEST(PptFilter, NotesBodyPlaced) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  SlideLayout layout{1, {13, 14}, 0, 1};
+  layout.notes = "Speak slowly";
+  const Deck97 d("Title", 0xE391C05F, false, layout);
+  const fs::path in = scratch() / "notes.ppt", out = scratch() / "notes.kg";
+  WriteCompound(in, {{u"PowerPoint Document", d.document}, {u"Current User", d.currentUser}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_EQ(doc.ge.pageCount, 1);
+  EXPECT_EQ(doc.notesTexts(0), std::vector<std::string>{"[6]Speak slowly"});
+  const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].notes->data);
+  const TemplateData* body = nullptr;
+  for (int i = 0; i < g->count; ++i)
+    if (g->members[i]->kind == TEMPLATE) body = static_cast<const TemplateData*>(g->members[i]->data);
+  ASSERT_TRUE(body && body->part);
+  const auto* frame = static_cast<const TextboxData*>(body->part->data);
+  EXPECT_EQ(doc.ge.tmpl->notesAttr[0].w[TA_SIZE], 200000);
+  EXPECT_EQ(doc.ge.tmpl->notesAttr[1].w[TA_SIZE], 200000);
+  EXPECT_EQ(doc.ge.tmpl->notesAttr[0].w[TA_L_SPACE], 278);
+  EXPECT_EQ(body->part->extent.top, body->area.top + 278 - frame->textOffsetY);
+  ASSERT_GT(frame->childCount, 0);
+  const int colour = frame->children[0]->attr.w[TA_FILL_FG];
+  ASSERT_TRUE(doc.ge.cmaps && colour >= 0 && colour < doc.ge.cmaps[0].count);
+  EXPECT_STREQ(doc.ge.cmaps[0].entries[colour].name, "Black");
+}
+
+// The main master's centred, half and quarter bodies are the records of slide
+// texts of those types; a body text keeps the body's.
+TEST(PptFilter, MasterBodyStyles) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // One level whose only property is its size in points.
+  auto style = [](uint32_t instance, uint32_t points) {
+    const std::string indent = instance >= 5 ? le({0}, 2) : "";
+    return rec(uint16_t(instance << 4), 4003, le({1}, 2) + indent + le({0, 0x20000}, 4) + le({points}, 2));
+  };
+  const std::string master = style(1, 32) + style(5, 20) + style(7, 14) + style(8, 12);
+  struct Case {
+    uint32_t textType;
+    int32_t size;
+  } cases[] = {{1, 320000}, {5, 200000}, {7, 140000}, {8, 120000}};
+  for (const Case& c : cases) {
+    std::string user;
+    const std::string document = outlineDeck(user, master, c.textType);
+    const fs::path in = scratch() / "styles.ppt", out = scratch() / "styles.kg";
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << c.textType << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1);
+    const auto* g = static_cast<const GroupData*>(doc.ge.pages[0].group.data);
+    ASSERT_TRUE(g && g->count > 1) << c.textType;
+    const auto* body = static_cast<const TemplateData*>(g->members[1]->data);
+    ASSERT_TRUE(body && body->part) << c.textType;
+    const auto* box = static_cast<const TextboxData*>(body->part->data);
+    ASSERT_GT(box->childCount, 0) << c.textType;
+    EXPECT_EQ(box->children[0]->attr.w[TA_SIZE], c.size) << c.textType;
+  }
+}
+
 TEST(PptFilter, BadInput) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   const Deck97 good("Kept"), badToken("Still read", 0x12345678), looping("Loop", 0xE391C05F, true);
@@ -394,6 +640,15 @@ TEST(PptFilter, BadInput) {
   std::string nested = rec(0, 1001, le({5760, 4320}, 4));
   for (int i = 0; i < 10000; ++i) nested = rec(0x000F, 1000, nested);
   const std::string huge = le({0x000F, 1000}, 2) + le({0x7FFFFFF0}, 4) + std::string(16, '\0');
+  // A rectangle whose property table claims complex data beyond its body, and one
+  // whose vertices claim more points than they hold.
+  auto shapeWith = [](const std::string& opt) {
+    SlideLayout l;
+    l.shapeRecords = rec(0x0012, 61450, le({1024, 0xA00}, 4)) + rec(0x0003, 61451, opt);
+    return Deck97("Drawn", 0xE391C05F, false, l);
+  };
+  const Deck97 longData = shapeWith(le({385}, 2) + le({0xFF}, 4) + le({325 | 0x8000}, 2) + le({0x7FFFFFFF}, 4));
+  const Deck97 fewPoints = shapeWith(le({325 | 0x8000}, 2) + le({10}, 4) + le({1000, 1000, 4, 1, 2}, 2));
   struct Case {
     const char* name;
     CompoundStreams streams;
@@ -409,6 +664,10 @@ TEST(PptFilter, BadInput) {
       {"no current user", {{u"PowerPoint Document", good.document}}, 0, "Current User Stream does not exist", {}},
       {"nested", {{u"PowerPoint Document", nested}}, 0, nullptr, {}},
       {"huge body", {{u"PowerPoint Document", huge}, {u"Current User", good.currentUser}}, 0, nullptr, {}},
+      {"property data too long", {{u"PowerPoint Document", longData.document}, {u"Current User", longData.currentUser}},
+       0, nullptr, {"Drawn"}},
+      {"vertices cut short", {{u"PowerPoint Document", fewPoints.document}, {u"Current User", fewPoints.currentUser}},
+       0, nullptr, {"Drawn"}},
       {"truncated", {{u"PowerPoint Document", good.document.substr(0, good.document.size() / 2)},
                      {u"Current User", good.currentUser}}, 0, nullptr, {}},
   };

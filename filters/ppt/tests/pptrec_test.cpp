@@ -227,6 +227,89 @@ TEST(PptText, LineSpacing) {
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 100), 528);
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, -80), 139);
   EXPECT_EQ(ppt_lines_to_dots(nullptr, 320000, 0), 0);
+  // A size gives its line spacing and first-line offset in mils, and the four
+  // margins half, half, all and a quarter of that, truncated.
+  struct Case {
+    int32_t size;
+    std::vector<int32_t> words;  // line spacing, first-line offset, margins
+  } cases[] = {
+      {180000, {250, 250, 125, 125, 250, 62}},
+      {440000, {611, 611, 305, 305, 611, 152}},
+      {0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ThingAttr a{};
+    a.w[TA_SIZE] = c.size;
+    pptUpdateParaInfo(a);
+    std::vector<int32_t> words = {a.w[TA_VSPACE2], a.w[TA_L_SPACE]};
+    for (int i = 0; i < 4; ++i) words.push_back(a.w[TA_MARGIN0 + i]);
+    EXPECT_EQ(words, c.words) << c.size;
+    for (int w : {int(TA_VSPACE2), int(TA_L_SPACE), TA_MARGIN0 + 3}) EXPECT_TRUE(taIsSet(a, w)) << c.size;
+  }
+}
+
+// Counted strings: PowerPoint 95 keeps the bytes; a 16-bit body gives its
+// characters, dropping zero bytes and the byte after a control character, at
+// most half the body's length of them.
+TEST(PptText, CountedStrings) {
+  struct Case {
+    std::string body;
+    int version;
+    std::string text;
+  } cases[] = {
+      {std::string("A\0B\0", 4), 97, "AB"},
+      {"", 97, ""},
+      {std::string("\x01\0C\0", 4), 97, std::string("\x01") + "C"},
+      {std::string("A\0B\0C", 5), 97, "AB"},
+      {"Sheet1", 7, "Sheet1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pptCStringText(c.body.data(), int(c.body.size()), c.version), c.text) << c.version << c.body.size();
+}
+
+}  // namespace
+
+namespace {
+
+// Where the picture data of a blip record start: after one identifier or two (by
+// the instance) and the record's own header; a record without its signature, with
+// an unknown compression or a believed size over the bound has none.
+TEST(PptPicture, BlipDataOffsets) {
+  const std::string png = "\x89PNG\r\n\x1a\n" + std::string(8, 'p');
+  auto metafile = [](uint32_t inflated, uint8_t compression) {
+    std::string h(34, '\0');
+    for (int i = 0; i < 4; ++i) h[size_t(i)] = char(inflated >> (8 * i));
+    h[32] = char(compression);
+    return std::string(16, 'u') + h + "data";
+  };
+  struct Case {
+    const char* name;
+    uint32_t type, instance;
+    std::string body;
+    int offset;
+    bool unknownCompression;
+  } cases[] = {
+      {"png, one id", 61470, 0x6E0, std::string(17, 'u') + png, 17, false},
+      {"png, two ids", 61470, 0x6E1, std::string(33, 'u') + png, 33, false},
+      {"png, no signature", 61470, 0x6E0, std::string(40, 'u'), -1, false},
+      {"jpeg", 61469, 0x46A, std::string(17, 'u') + std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), 17, false},
+      {"jpeg, no marker", 61469, 0x46A, std::string(30, 'u'), -1, false},
+      {"bitmap", 61471, 0x7A8, std::string(20, 'u'), 17, false},
+      {"wmf, deflated", 61467, 0x216, metafile(100, 0), 50, false},
+      {"wmf, stored", 61467, 0x216, metafile(100, 0xFE), 50, false},
+      {"wmf, unknown compression", 61467, 0x216, metafile(100, 1), -1, true},
+      {"emf, size beyond the bound", 61466, 0x3D4, metafile(0x20000000, 0), -1, false},
+      {"emf, header cut", 61466, 0x3D4, std::string(40, 'u'), -1, false},
+      {"pict", 61468, 0, std::string(60, 'u'), -1, false},
+  };
+  for (const Case& c : cases) {
+    const PptBlipData d = pptBlipData(c.type, c.instance, c.body.data(), int(c.body.size()));
+    EXPECT_EQ(d.offset, c.offset) << c.name;
+    EXPECT_EQ(d.unknownCompression, c.unknownCompression) << c.name;
+    if (d.offset >= 0) {
+      EXPECT_EQ(d.length, int(c.body.size()) - c.offset) << c.name;
+    }
+  }
 }
 
 }  // namespace

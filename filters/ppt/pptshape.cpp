@@ -1,0 +1,240 @@
+// Drawing shapes of slides and masters: the shape record, its anchor and its
+// property table drive the shared Office-drawing converter, which makes the
+// shape's things on the current page when the shape container ends.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cvtprim.h"
+#include "escher.h"
+#include "pptiobuf.h"
+#include "pptstate.h"
+
+namespace {
+
+// Shape record flags.
+constexpr uint32_t kSpGroup = 0x01, kSpPatriarch = 0x04, kSpFlipH = 0x40, kSpFlipV = 0x80;
+// The text-box shape type: its text is its content.
+constexpr int32_t kTextBoxShape = 202;
+
+// Complex properties: their data follow the fixed entries.
+bool isComplex(int id) { return id == 192 || id == 197 || id == 261 || id == 325 || id == 326 || id == 391; }
+
+// The low bytes of 16-bit characters.
+std::string lowBytes(const char* data, int length) {
+  std::string s;
+  for (int i = 0; i + 1 < length; i += 2) s.push_back(data[i]);
+  return s;
+}
+
+}  // namespace
+
+EscherState* pptEscher(CvtState* st) {
+  if (!ppt->escher) {
+    ppt->escher = new EscherState{};
+    ppt->escher->hooks.readBlip = pptReadBlip;
+    ppt->escher->hooks.readFillBlip = pptReadFillBlip;
+  }
+  if (!ppt->opt) ppt->opt = new EscherOptRecord{};
+  ppt->escher->opt = ppt->opt;
+  st->escher.state = ppt->escher;
+  return ppt->escher;
+}
+
+void pptShapeBegin(GE*, CvtState* st) {
+  pptEscher(st);
+  *ppt->opt = EscherOptRecord{};
+  st->escher.lastShape = nullptr;
+  st->escher.flags = uint8_t(st->escher.flags & ~(kEscShapePending | kEscAnchorSet));
+  pptScratch& s = ppt->scratch;
+  s.shapeKind = s.shapeId = 0;
+  s.shapeFlags = 0;
+  s.shapePending = s.shapeHasText = false;
+  ppt->optBuffer.clear();
+}
+
+void doDRAWSp(GE*, CvtState*, int32_t type, int32_t id, uint32_t flags) {
+  pptScratch& s = ppt->scratch;
+  if (!(s.slideMode || s.mainMasterMode)) return;
+  s.shapeKind = type;
+  s.shapeId = id;
+  s.shapeFlags = flags;
+  if (!ppt->escher || !ppt->opt) return;
+  ppt->escher->shapeType = type;
+  ppt->escher->shapeId = id;
+  ppt->opt->flipBits = ((flags & kSpFlipH) ? kFlipH : 0) | ((flags & kSpFlipV) ? kFlipV : 0);
+}
+
+void processOPTBuf(GE* ge, CvtState* st, const char* body, int length) {
+  ppt_iobuf in(const_cast<char*>(body), length);
+  int end = length, previous = 0;
+  std::vector<std::pair<int, uint32_t>> complex;
+  while (end - in.index >= 6) {
+    const uint16_t word = in.read_uint2();
+    const uint32_t value = in.read_uint4();
+    const int id = word & 0x3FFF;
+    if (!escher_validate_opt_pid(id, previous)) break;
+    if (isComplex(id) && (word & 0x8000)) {
+      // The data's length comes off the end of the fixed part; one that does not
+      // fit ends the table.
+      if (int32_t(value) < 0 || value > uint32_t(end - in.index)) break;
+      complex.emplace_back(id, value);
+      end -= int(value);
+    }
+    EscherProcessOPT(ge, st, id, value, (word >> 14) & 1, word >> 15);
+    previous = id;
+  }
+  int at = end;
+  for (const auto& [id, size] : complex) {
+    const char* data = body + at;
+    const int n = int(size);
+    at += n;
+    switch (id) {
+      case 192: {
+        const std::string text = lowBytes(data, n);
+        escher_add_gtext_bytes(ge, st, text.c_str(), int32_t(text.size()));
+        break;
+      }
+      case 197: escher_add_gtext_font(ge, st, lowBytes(data, n).c_str()); break;
+      case 261:
+      case 391: escher_add_fill_name(ge, st, lowBytes(data, n).c_str()); break;
+      case 325: {
+        if (n < 6 || ppt->scratch.shapeKind == 19) break;
+        ppt_iobuf v(const_cast<char*>(data), n);
+        const int count = v.read_uint2(), allocated = v.read_uint2();
+        v.read_uint2();
+        if (count != allocated) break;
+        std::vector<Point> points;
+        for (int i = 0; i < count && n - v.index >= 4; ++i) {
+          const int32_t x = v.read_sint2(), y = v.read_sint2();
+          points.push_back({ppt_convert_coord(ge, st, x), ppt_convert_coord(ge, st, y)});
+        }
+        EscherAddShapePath(ge, st, points.data(), int32_t(points.size()));
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void pptShapeRelease(pptInfo* info) {
+  if (!info->escher) return;
+  GE* ge = info->geState;
+  if (ge && info->cvtState) escher_clear_pending(ge, info->cvtState);
+  if (ge) gfree(ge, info->escher->shapes);
+  for (PptBlipStoreEntry& e : info->blipStore)
+    if (e.converted && ge) disposeThing(ge, e.converted, 1);
+  info->blipStore.clear();
+  info->groups.clear();
+  if (info->cvtState) info->cvtState->escher.state = nullptr;
+  delete info->escher;
+  delete info->opt;
+  info->escher = nullptr;
+  info->opt = nullptr;
+}
+
+void pptShapeEnd(GE* ge, CvtState* st) {
+  pptScratch& s = ppt->scratch;
+  const bool make = ppt->escher && s.shapePending && (s.slideMode || s.mainMasterMode) && s.placeholderId < 0 &&
+                    !(s.shapeFlags & (kSpGroup | kSpPatriarch)) && !(s.shapeKind == kTextBoxShape && s.shapeHasText) &&
+                    (st->escher.flags & kEscAnchorSet) && ge->paintList;
+  if (make) {
+    if (!ppt->optBuffer.empty()) processOPTBuf(ge, st, ppt->optBuffer.data(), int(ppt->optBuffer.size()));
+    Extent anchor = st->escher.anchor;
+    st->escher.flags |= kEscShapePending;
+    pptAddPaintObject(ge, st, s.shapeKind, &anchor);
+    st->escher.flags = uint8_t(st->escher.flags & ~kEscShapePending);
+  }
+  escher_clear_pending(ge, st);
+  s.shapePending = false;
+  ppt->optBuffer.clear();
+}
+
+// --- Groups ---------------------------------------------------------------------------
+
+namespace {
+
+PptGroupFrame* innermost() { return ppt->groups.empty() ? nullptr : &ppt->groups.back(); }
+
+Extent converted(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return {ppt_convert_coord(ge, st, left), ppt_convert_coord(ge, st, top), ppt_convert_coord(ge, st, right),
+          ppt_convert_coord(ge, st, bottom)};
+}
+
+int32_t mapped(int64_t v, int64_t origin, int64_t from, int64_t fromSize, int64_t to, int64_t toSize) {
+  const double r = double(to) + double(v - origin - from) * double(toSize) / double(fromSize) + double(origin);
+  return escher_clamp_coord(int64_t(std::llround(std::clamp(r, -1e12, 1e12))));
+}
+
+}  // namespace
+
+void pptStartSpgrContainer(GE* ge, CvtState* st) {
+  pptScratch& s = ppt->scratch;
+  PptGroupFrame f;
+  // The drawing's outermost group is the page itself.
+  if (!ppt->groups.empty() && (s.slideMode || s.mainMasterMode) && ge->paintList) {
+    f.group = CvtPartGenesis2(ge, st, GROUP, &st->curAttrs);
+    if (f.group) {
+      f.previous = ge->paintList;
+      ge->paintList = f.group;
+    }
+  }
+  ppt->groups.push_back(f);
+}
+
+bool pptGroupAnchor(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom, bool child) {
+  PptGroupFrame* f = innermost();
+  if (ppt->scratch.shapeFlags & kSpGroup) {
+    if (f && f->group) {
+      f->anchor = converted(ge, st, left, top, right, bottom);
+      f->haveAnchor = true;
+    }
+    return true;
+  }
+  return child && !(f && f->group);
+}
+
+void doDRAWSpgr(GE* ge, CvtState* st, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  PptGroupFrame* f = innermost();
+  if (!f || !f->group) return;
+  f->child = converted(ge, st, left, top, right, bottom);
+  f->haveChild = true;
+}
+
+void pptEndSpgrContainer(GE* ge, CvtState* st) {
+  if (ppt->groups.empty()) return;
+  const PptGroupFrame f = ppt->groups.back();
+  ppt->groups.pop_back();
+  if (!f.group) return;
+  ge->paintList = f.previous;
+  const auto* members = static_cast<const GroupData*>(f.group->data);
+  if (!members || members->count == 0) {
+    disposeThing(ge, f.group, 1);
+    return;
+  }
+  calcExtents(ge, f.group);
+  const int64_t cw = int64_t(f.child.right) - f.child.left, ch = int64_t(f.child.bottom) - f.child.top;
+  const int64_t aw = int64_t(f.anchor.right) - f.anchor.left, ah = int64_t(f.anchor.bottom) - f.anchor.top;
+  if (f.haveAnchor && f.haveChild && cw >= 1 && ch >= 1 && aw > 0 && ah > 0) {
+    // The members' extent, carried from the group's space into its anchor.
+    const Extent e = f.group->extent;
+    const Extent target = {mapped(e.left, ge->pageOriginX, f.child.left, cw, f.anchor.left, aw),
+                           mapped(e.top, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah),
+                           mapped(e.right, ge->pageOriginX, f.child.left, cw, f.anchor.left, aw),
+                           mapped(e.bottom, ge->pageOriginY, f.child.top, ch, f.anchor.top, ah)};
+    oleScaleObject(ge, st, f.group, &target, 0);
+    calcExtents(ge, f.group);
+  }
+  // A group of one shape, or of no size of its own, is not kept: its shapes go
+  // where it would have gone.
+  auto* g = static_cast<GroupData*>(f.group->data);
+  if (g->count == 1 || cw < 1 || ch < 1) {
+    std::vector<thing*> shapes(g->members, g->members + g->count);
+    g->count = 0;
+    disposeThing(ge, f.group, 1);
+    for (thing* t : shapes)
+      if (!cvtAddToPaintList(ge, t, -1)) disposeThing(ge, t, 1);
+    return;
+  }
+  if (!cvtAddToPaintList(ge, f.group, -1)) disposeThing(ge, f.group, 1);
+}
