@@ -353,7 +353,8 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   // a Word 6/95 autonumbered paragraph.
   int numberEnd = firstSlot;
   if (version == 2) {
-    if (papSet(pap, PAPM_ILFO) ? OutListInfo(g, pap) : OutLstStyle(g, pap)) numberEnd = g->doc->numBeads;
+    CHP numberChp = styleChp ? *styleChp : CHP{};
+    if (papSet(pap, PAPM_ILFO) ? OutListInfo(g, pap, &numberChp) : OutLstStyle(g, pap)) numberEnd = g->doc->numBeads;
   } else if (papSet(pap, PAPM_ANLD)) {
     W6OutListText(g, pap.anld);
   }

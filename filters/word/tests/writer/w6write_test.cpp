@@ -838,6 +838,40 @@ TEST(Lists, SeriesAndGlossariesOfTheListsDocument) {
   EXPECT_EQ("glossary \"MSWBullet0\"", numbers[0]);
   EXPECT_EQ("glossary \"MSWList1s\"", numbers[2]);
   EXPECT_EQ("glossary \"MSWList1\"", numbers[3]);
+  // The number carries its level's character properties (the bullet's face over
+  // the paragraph style's); the paragraph's own text keeps none of them.
+  std::vector<std::string> faces;
+  for (int i = wp->flowStart; i < wp->numBeads - 1; ++i)
+    if (wp->beads[i]->beadClass == ED_TEXT) {
+      const WpTextGroup& t = static_cast<EdTextBead*>(wp->beads[i])->attrs->text;
+      const bool number = std::strncmp(EdBeadText(static_cast<EdTextBead*>(wp->beads[i])), "glossary ", 9) == 0;
+      if (number) faces.push_back((t.textMask & WP_TM_FACE) && t.v.face ? t.v.face : "");
+      if (!number && std::strncmp(EdBeadText(static_cast<EdTextBead*>(wp->beads[i])), "series ", 7) != 0) {
+        EXPECT_EQ(0u, t.textMask & WP_TM_FACE) << EdBeadText(static_cast<EdTextBead*>(wp->beads[i]));
+      }
+    }
+  ASSERT_GE(faces.size(), 3u);
+  EXPECT_EQ("Symbol", faces[0]);
+  EXPECT_NE("Symbol", faces[2]);
+  EXPECT_NE("", faces[2]);
+
+  // A root style linked to a list's level takes that level, to be indented by it.
+  int root = -1;
+  for (size_t i = 0; i < c.g->styles.size() && root < 0; ++i)
+    if (c.g->styles[i].present && c.g->styles[i].sgc == 1 && !c.g->styles[i].name.empty() &&
+        (c.g->styles[i].istdBase == W6_ISTD_NIL || c.g->styles[i].istdBase == 0xFF0))
+      root = static_cast<int>(i);
+  ASSERT_GE(root, 0);
+  for (uint32_t level : {2u, 0u}) {
+    c.g->lstStyleMaps.insert(c.g->lstStyleMaps.begin(), LstStyleMap{1, level, static_cast<uint16_t>(root)});
+    EXPECT_EQ(static_cast<int>(level), getLSTLevel(c.g, root));
+    OutStyle(c.g, root, true);
+    const WpStyleRec* r = static_cast<EdStyleBead*>(wp->beads[c.g->styles[static_cast<size_t>(root)].beadIndex])->attrs;
+    EXPECT_EQ(static_cast<int16_t>(level), r->para.v.level);
+    EXPECT_NE(0u, r->para.paraMask & WP_PM_LEVEL);
+    EXPECT_NE(0u, r->para.v.paraFlags & WP_PF_INDENTTOLEVEL);
+  }
+  EXPECT_EQ(0, getLSTLevel(c.g, 4000));
 }
 
 // Bullets and number styles by the level's text and format, the note series by
