@@ -47,6 +47,8 @@ int DocSegWrite(KvDocSeg*, const void*, int, int) { KvStubCalled("DocSegWrite");
 int WindowIdFromShellWidget(void*) { return 0; }
 void KvDirectInfoMessage(int, const char*) {}
 void KvDirectInfoCode(int, int) {}
+// Pictures drawn without a window are drawn in black.
+unsigned long KvGetForegroundPixel(void*) { return 0; }
 void free_sys_image(Display*, GdkImage* image) {
   if (image) g_object_unref(image);
 }

@@ -13,6 +13,7 @@
 #include "w6chp.h"
 #include "w6field.h"
 #include "w6global.h"
+#include "w6picout.h"
 #include "w6pap.h"
 #include "w6pos.h"
 #include "w6sep.h"
@@ -224,7 +225,13 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
     }
     switch (c) {
       case 0x01:
-        if (!(chp.flags1 & CHP_FLDVANISH) && !(chp.flags2 & CHP_OLE2)) textBead(g, "  - Unhandled Picture -  ");
+        if ((chp.flags1 & CHP_FLDVANISH) || (chp.flags2 & CHP_OLE2)) break;
+        if (const W8PicEntry* e = GetWordVersion(g) == 2 ? get_pic_from_blip_table(g, chp.fcPic) : nullptr) {
+          InsertPictureField(g, *e);
+        } else {
+          textBead(g, "  - Unhandled Picture -  ");
+        }
+        g->linkMethod.clear();
         break;
       case 0x08: textBead(g, "  - Unhandled Drawing Object -  "); break;
       case 0x13:

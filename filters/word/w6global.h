@@ -15,6 +15,7 @@
 #include "w6lists.h"
 #include "w6notes.h"
 #include "w6pap.h"
+#include "w6pic.h"
 #include "w6sep.h"
 #include "w6stsh.h"
 
@@ -54,6 +55,14 @@ extern W6DisplayHooks W6Display;
 // The Dedir document the writer fills, as the Dedir library's dump functions
 // find it.
 extern WPX* ole_wpP;
+
+// An inset's object: its name, kind (2 picture, 1 Dedir document, 3 spreadsheet),
+// document type and data, written as an object bead at the end.
+struct W6InsetObject {
+  std::string name;
+  int32_t kind = 0, docType = 0;
+  std::vector<uint8_t> data;
+};
 
 struct W6Colour {
   std::string name;
@@ -142,6 +151,13 @@ struct FilterGlobal {
   int32_t rowStartIndex = 0;
   W6RowState rows;
   int32_t currentBlip = 0;
+  // The Word 97 picture store of "Data".
+  std::vector<W8PicEntry> blips;
+  // The insets written, oldest first; frames being written around a picture; set
+  // once a picture was met.
+  std::vector<W6InsetObject> pictures;
+  int32_t frameDepth = 0;
+  int32_t pictureSeen = 0;
   // The host's system directory and display, and the display set-up.
   std::string systemDir;
   CvtDisplay cvt;

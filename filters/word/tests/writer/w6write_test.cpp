@@ -23,6 +23,16 @@
 #include "wpput.h"
 #include "w6field.h"
 #include "w6series.h"
+#include <unistd.h>
+#include <cmath>
+#include "commandoutput.h"
+#include "cvtimage.h"
+#include "cvtstate.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "mlread.h"
+#include "w6picout.h"
+#include "xlt.h"
 #include "../wordvariant.h"
 
 namespace {
@@ -1017,4 +1027,116 @@ TEST(Lists, Word6NumberedStyles) {
   EXPECT_EQ(9, static_cast<EdFieldStartBead*>(wp->beads[first])->fieldType);
   EXPECT_STREQ("glossary \"List Number\"", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 1])));
   EXPECT_STREQ("List Number", static_cast<EdFieldStartBead*>(wp->beads[first + 3])->seriesName);
+}
+
+// The inline PNG and JPEG of the soffice document: one local_inset field with its
+// bitmap each, and one object bead whose graphics document holds one image of
+// the source picture's pixels, shown at the size soffice reads for the frame.
+TEST(Pictures, InlinePicturesBecomeInsetsOfTheirSource) {
+  Converted c(KV_TEST_DATA "/pictures.doc");
+  WPX* wp = c.g->doc;
+  std::vector<EdBitmapBead*> bitmaps;
+  std::vector<EdObjectBead*> objects;
+  int insets = 0;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_FIELD_START && static_cast<EdFieldStartBead*>(b)->fieldType == 7) {
+      auto* f = static_cast<EdFieldStartBead*>(b);
+      EXPECT_EQ(201, f->block[1]);
+      EXPECT_EQ(2, f->block[2]);
+      EXPECT_EQ(ED_FIELD_SPLIT, wp->beads[i + 2]->beadClass);
+      EXPECT_EQ(ED_BITMAP, wp->beads[i + 3]->beadClass);
+      ++insets;
+    }
+    if (b->beadClass == ED_BITMAP) bitmaps.push_back(static_cast<EdBitmapBead*>(b));
+    if (b->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(b));
+  }
+  ASSERT_EQ(2, insets);
+  ASSERT_EQ(2u, bitmaps.size());
+  ASSERT_EQ(2u, objects.size());
+  // soffice's reading of the same file: the frames' sizes in inches.
+  const std::string dir = "/tmp/w6pic" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/pictures.doc >/dev/null 2>&1").c_str()));
+  auto frame = [&](int k, const char* attr) {
+    const std::string v = CommandOutput("xmllint --xpath 'string((//*[local-name()=\"frame\"])[" + std::to_string(k) +
+                                        "]/@*[local-name()=\"" + attr + "\"])' " + dir + "/pictures.fodt");
+    return static_cast<int>(std::lround(std::stod(v) * (v.find("cm") != std::string::npos ? 1000 / 2.54 : 1000)));
+  };
+  const char* sources[] = {KV_TEST_DATA "/pictures-png.png", KV_TEST_DATA "/pictures-jpeg.jpg"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EdBitmapBead* bm = bitmaps[static_cast<size_t>(k)];
+    EXPECT_NEAR(frame(k + 1, "width"), bm->width, frame(k + 1, "width") / 100.0);
+    EXPECT_NEAR(frame(k + 1, "height"), bm->height, frame(k + 1, "height") / 100.0);
+    // Objects are written newest first; each is the one its bitmap names.
+    EdObjectBead* o = objects[static_cast<size_t>(1 - k)];
+    EXPECT_STREQ(bm->name, o->name);
+    EXPECT_EQ(201, o->docType);
+    EXPECT_EQ(2, o->appType);
+    GE ge{};
+    CvtState* st = new CvtState;
+    mlInit(&ge, st);
+    st->fileName = nullptr;
+    st->inSize = static_cast<int>(o->dataLen);
+    const std::string text(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen);
+    ASSERT_EQ(0, grRead(&ge, st, text.c_str(), 0));
+    ASSERT_NE(nullptr, ge.paintList);
+    const auto* paint = static_cast<const GroupData*>(ge.paintList->data);
+    ASSERT_EQ(1, paint->count);
+    ASSERT_EQ(IMAGE, paint->members[0]->kind);
+    const auto* im = static_cast<const ImageData*>(paint->members[0]->data);
+    EXPECT_EQ(CommandOutput(std::string("identify -format '%wx%h' ") + sources[k]),
+              std::to_string(im->width) + "x" + std::to_string(im->height));
+    mlFreeDocument(&ge);
+    gfree(&ge, st->outStart);
+    mlCleanupCvt(&ge, st);
+    delete st;
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+void dropUnknown(int* action) { *action = 2; }
+
+// The goal size times the scale, in mils; a picture that cannot be converted is
+// the bold placeholder, which the host can drop.
+TEST(Pictures, GoalSizesAndPlaceholders) {
+  struct {
+    int16_t dxa, dya;
+    uint16_t mx, my;
+    int32_t w, h;
+  } const goals[] = {{1440, 720, 1000, 1000, 1000, 500}, {1440, 720, 500, 2000, 500, 1000}, {-1441, 720, 1000, 1000, -1001, 500}};
+  for (const auto& k : goals) {
+    PIC pic;
+    pic.dxaGoal = k.dxa, pic.dyaGoal = k.dya, pic.mx = k.mx, pic.my = k.my;
+    int32_t w = 0, h = 0;
+    W6PictureGoal(pic, &w, &h);
+    EXPECT_EQ(k.w, w);
+    EXPECT_EQ(k.h, h);
+  }
+  Converted c;
+  WPX* wp = c.g->doc;
+  W8PicEntry noBlip;
+  noBlip.pic.dxaGoal = 1440, noBlip.pic.dyaGoal = 720, noBlip.pic.mx = noBlip.pic.my = 1000;
+  W8PicEntry badBlip = noBlip;
+  badBlip.haveBlip = true;
+  badBlip.blip.kind = kBlipPng;
+  badBlip.pic.data.assign(40, 0x55);  // no PNG
+  badBlip.blip.length = 40;
+  for (const W8PicEntry* e : {&noBlip, &badBlip}) {
+    const int first = wp->numBeads;
+    EXPECT_EQ(0, InsertPictureField(c.g, *e));
+    ASSERT_EQ(first + 1, wp->numBeads);
+    auto* t = static_cast<EdTextBead*>(wp->beads[first]);
+    EXPECT_STREQ("  - Unhandled Picture -   ", EdBeadText(t));
+    EXPECT_STREQ("Swiss", t->attrs->text.v.face);
+    EXPECT_NE(0u, t->attrs->text.textMask & WP_TM_BOLD);
+  }
+  EXPECT_TRUE(c.g->pictures.empty());
+  const OleGenericFunc was = OFEXPORT_OleGetUnknownObject;
+  OFEXPORT_OleGetUnknownObject = reinterpret_cast<OleGenericFunc>(&dropUnknown);
+  const int first = wp->numBeads;
+  InsertPictureField(c.g, noBlip);
+  OFEXPORT_OleGetUnknownObject = was;
+  EXPECT_EQ(first, wp->numBeads);
 }
