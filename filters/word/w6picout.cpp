@@ -164,12 +164,13 @@ int InsertPictureField(FilterGlobal* g, const W8PicEntry& entry) {
   bm->bitmapFlags2 = static_cast<uint8_t>((bm->bitmapFlags2 & ~0x0Eu) | 1u);
   if (!w) w = converted.width;
   if (!h) h = converted.height;
+  // The scale takes what the reader drew (a metafile keeps its own extent) to the
+  // goal size times the picture's scale, which is the size shown.
   bm->xScale = static_cast<double>(w) / converted.width;
   bm->yScale = static_cast<double>(h) / converted.height;
-  const int32_t dw = pic.dxaGoal ? W6Mils(pic.dxaGoal) : w, dh = pic.dyaGoal ? W6Mils(pic.dyaGoal) : h;
   bm->originX = bm->originY = 0;
-  bm->width = static_cast<int32_t>(bm->xScale * dw);
-  bm->height = static_cast<int32_t>(bm->yScale * dh);
+  bm->width = w;
+  bm->height = h;
   AddBeadType(g, ED_FIELD_END);
   g->pictures.push_back(std::move(object));
   return 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -1029,9 +1030,10 @@ TEST(Lists, Word6NumberedStyles) {
   EXPECT_STREQ("List Number", static_cast<EdFieldStartBead*>(wp->beads[first + 3])->seriesName);
 }
 
-// The inline PNG and JPEG of the soffice document: one local_inset field with its
-// bitmap each, and one object bead whose graphics document holds one image of
-// the source picture's pixels, shown at the size soffice reads for the frame.
+// The inline pictures of the soffice document (PNG, JPEG, a BMP that soffice
+// keeps as PNG, WMF and EMF): one local_inset field with its bitmap each, and one
+// object bead whose graphics document holds the picture (a raster one image of
+// the source's pixels), shown at the size soffice reads for the frame.
 TEST(Pictures, InlinePicturesBecomeInsetsOfTheirSource) {
   Converted c(KV_TEST_DATA "/pictures.doc");
   WPX* wp = c.g->doc;
@@ -1051,26 +1053,27 @@ TEST(Pictures, InlinePicturesBecomeInsetsOfTheirSource) {
     if (b->beadClass == ED_BITMAP) bitmaps.push_back(static_cast<EdBitmapBead*>(b));
     if (b->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(b));
   }
-  ASSERT_EQ(2, insets);
-  ASSERT_EQ(2u, bitmaps.size());
-  ASSERT_EQ(2u, objects.size());
-  // soffice's reading of the same file: the frames' sizes in inches.
+  const char* const sources[] = {"pictures-png.png", "pictures-jpeg.jpg", "pictures-bmp.bmp", nullptr, nullptr};
+  const size_t n = std::size(sources);
+  ASSERT_EQ(static_cast<int>(n), insets);
+  ASSERT_EQ(n, bitmaps.size());
+  ASSERT_EQ(n, objects.size());
+  // soffice's reading of the same file: the frames' sizes.
   const std::string dir = "/tmp/w6pic" + std::to_string(getpid());
   ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
                             dir + " " KV_TEST_DATA "/pictures.doc >/dev/null 2>&1").c_str()));
-  auto frame = [&](int k, const char* attr) {
-    const std::string v = CommandOutput("xmllint --xpath 'string((//*[local-name()=\"frame\"])[" + std::to_string(k) +
+  auto frame = [&](size_t k, const char* attr) {
+    const std::string v = CommandOutput("xmllint --xpath 'string((//*[local-name()=\"frame\"])[" + std::to_string(k + 1) +
                                         "]/@*[local-name()=\"" + attr + "\"])' " + dir + "/pictures.fodt");
     return static_cast<int>(std::lround(std::stod(v) * (v.find("cm") != std::string::npos ? 1000 / 2.54 : 1000)));
   };
-  const char* sources[] = {KV_TEST_DATA "/pictures-png.png", KV_TEST_DATA "/pictures-jpeg.jpg"};
-  for (int k = 0; k < 2; ++k) {
+  for (size_t k = 0; k < n; ++k) {
     SCOPED_TRACE(k);
-    EdBitmapBead* bm = bitmaps[static_cast<size_t>(k)];
-    EXPECT_NEAR(frame(k + 1, "width"), bm->width, frame(k + 1, "width") / 100.0);
-    EXPECT_NEAR(frame(k + 1, "height"), bm->height, frame(k + 1, "height") / 100.0);
+    EdBitmapBead* bm = bitmaps[k];
+    EXPECT_NEAR(frame(k, "width"), bm->width, frame(k, "width") / 100.0);
+    EXPECT_NEAR(frame(k, "height"), bm->height, frame(k, "height") / 100.0);
     // Objects are written newest first; each is the one its bitmap names.
-    EdObjectBead* o = objects[static_cast<size_t>(1 - k)];
+    EdObjectBead* o = objects[n - 1 - k];
     EXPECT_STREQ(bm->name, o->name);
     EXPECT_EQ(201, o->docType);
     EXPECT_EQ(2, o->appType);
@@ -1083,11 +1086,23 @@ TEST(Pictures, InlinePicturesBecomeInsetsOfTheirSource) {
     ASSERT_EQ(0, grRead(&ge, st, text.c_str(), 0));
     ASSERT_NE(nullptr, ge.paintList);
     const auto* paint = static_cast<const GroupData*>(ge.paintList->data);
-    ASSERT_EQ(1, paint->count);
-    ASSERT_EQ(IMAGE, paint->members[0]->kind);
-    const auto* im = static_cast<const ImageData*>(paint->members[0]->data);
-    EXPECT_EQ(CommandOutput(std::string("identify -format '%wx%h' ") + sources[k]),
-              std::to_string(im->width) + "x" + std::to_string(im->height));
+    if (sources[k]) {
+      ASSERT_EQ(1, paint->count);
+      ASSERT_EQ(IMAGE, paint->members[0]->kind);
+      const auto* im = static_cast<const ImageData*>(paint->members[0]->data);
+      EXPECT_EQ(CommandOutput(std::string("identify -format '%wx%h' " KV_TEST_DATA "/") + sources[k]),
+                std::to_string(im->width) + "x" + std::to_string(im->height));
+    } else {
+      // The rectangle and the ellipse at least, in groups or not.
+      std::function<int(const thing*)> leaves = [&](const thing* t) {
+        if (!t || t->kind != GROUP) return t ? 1 : 0;
+        const auto* gd = static_cast<const GroupData*>(t->data);
+        int m = 0;
+        for (int i = 0; i < gd->count; ++i) m += leaves(gd->members[i]);
+        return m;
+      };
+      EXPECT_GE(leaves(ge.paintList), 2);
+    }
     mlFreeDocument(&ge);
     gfree(&ge, st->outStart);
     mlCleanupCvt(&ge, st);
