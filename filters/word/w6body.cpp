@@ -14,6 +14,7 @@
 #include "w6field.h"
 #include "w6global.h"
 #include "w6picout.h"
+#include "w8drawout.h"
 #include "w6pap.h"
 #include "w6pos.h"
 #include "w6sep.h"
@@ -233,7 +234,12 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
         }
         g->linkMethod.clear();
         break;
-      case 0x08: textBead(g, "  - Unhandled Drawing Object -  "); break;
+      case 0x08:
+        if (GetWordVersion(g) == 2 && cp >= 0)
+          InsertOfficeArt(g, cp + static_cast<int32_t>(k));
+        else
+          textBead(g, "  - Unhandled Drawing Object -  ");
+        break;
       case 0x13:
       case 0x14:
       case 0x15:

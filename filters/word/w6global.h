@@ -18,6 +18,7 @@
 #include "w6pic.h"
 #include "w6sep.h"
 #include "w6stsh.h"
+#include "w8draw.h"
 
 // A fatal error or a decision to stop: thrown by W6Terminate, caught by the entry,
 // whose status becomes the code.
@@ -153,6 +154,9 @@ struct FilterGlobal {
   int32_t currentBlip = 0;
   // The Word 97 picture store of "Data".
   std::vector<W8PicEntry> blips;
+  // The shape anchors of the main text and the headers, and the drawing group.
+  FspaTable fspaMain, fspaHeader;
+  W8Drawing drawing;
   // The insets written, oldest first; frames being written around a picture; set
   // once a picture was met.
   std::vector<W6InsetObject> pictures;

@@ -27,26 +27,6 @@ namespace {
 
 typedef void (*UnknownObjectFunc)(int* action);
 
-// The graphics document of one conversion, released as a stand-alone program
-// releases it.
-struct Conversion {
-  GE ge{};
-  std::unique_ptr<CvtState> st = std::make_unique<CvtState>();
-  Conversion() {
-    mlInit(&ge, st.get());
-    ResetGEstate(&ge);
-  }
-  ~Conversion() {
-    mlFreeDocument(&ge);
-    gfree(&ge, st->outStart);
-    st->outStart = nullptr;
-    mlCleanupCvt(&ge, st.get());
-  }
-  int objects() const {
-    return ge.paintList && ge.paintList->data ? static_cast<const GroupData*>(ge.paintList->data)->count : 0;
-  }
-};
-
 int readBlip(GE* ge, CvtState* st, const uint8_t* data, int length, uint32_t kind, uint32_t uncompressedSize,
              bool compressed, int place) {
   switch (kind) {
@@ -59,6 +39,49 @@ int readBlip(GE* ge, CvtState* st, const uint8_t* data, int length, uint32_t kin
     default: return -1;
   }
 }
+
+}  // namespace
+
+W6Conversion::W6Conversion() {
+  mlInit(&ge, st.get());
+  ResetGEstate(&ge);
+}
+
+W6Conversion::~W6Conversion() {
+  mlFreeDocument(&ge);
+  gfree(&ge, st->outStart);
+  st->outStart = nullptr;
+  mlCleanupCvt(&ge, st.get());
+}
+
+int W6Conversion::objects() const {
+  return ge.paintList && ge.paintList->data ? static_cast<const GroupData*>(ge.paintList->data)->count : 0;
+}
+
+int W8DrawBlip(GE* ge, CvtState* st, const uint8_t* data, size_t length, const W8Blip& blip) {
+  if (!data || !length || length > 0x7FFFFFFF) return -1;
+  return readBlip(ge, st, data, static_cast<int>(length), blip.kind, blip.uncompressedSize, blip.compressed, 1);
+}
+
+bool W8WriteGraphics(GE* ge, CvtState* st, W6ConvertedPicture* out) {
+  calcExtents(ge, ge->paintList);
+  const Extent& e = ge->paintList->extent;
+  cvtInitAttrs(ge, &st->curAttrs);
+  gfree(ge, st->outStart);
+  st->outStart = nullptr;
+  uint8_t* buffer = nullptr;
+  int n = -1;
+  const int rc = grWrite(ge, st, &buffer, &n);
+  if (rc == 0 && buffer && n > 0) out->document.assign(buffer, buffer + n);
+  // The output buffer is the state's until the state lets it go.
+  if (buffer != st->outStart) gfree(ge, buffer);
+  if (rc != 0 || out->document.empty()) return false;
+  out->width = e.right - e.left;
+  out->height = e.bottom - e.top;
+  return out->width > 0 && out->height > 0;
+}
+
+namespace {
 
 const char* statusText(uint32_t kind) {
   switch (kind) {
@@ -76,7 +99,7 @@ const char* statusText(uint32_t kind) {
 bool W8ConvertBlip(const uint8_t* data, size_t length, uint32_t kind, uint32_t uncompressedSize, bool compressed,
                    int32_t width, int32_t height, W6ConvertedPicture* out) {
   if (!data || !length || length > 0x7FFFFFFF) return false;
-  Conversion c;
+  W6Conversion c;
   if (!cvtAppendPage(&c.ge, c.st.get(), &c.ge.defAttr)) return false;
   const int place = width > 0 && height > 0;
   if (place) {
@@ -88,21 +111,7 @@ bool W8ConvertBlip(const uint8_t* data, size_t length, uint32_t kind, uint32_t u
   if (readBlip(&c.ge, c.st.get(), data, static_cast<int>(length), kind, uncompressedSize, compressed, place) != 0 ||
       !c.objects())
     return false;
-  calcExtents(&c.ge, c.ge.paintList);
-  const Extent& e = c.ge.paintList->extent;
-  cvtInitAttrs(&c.ge, &c.st->curAttrs);
-  gfree(&c.ge, c.st->outStart);
-  c.st->outStart = nullptr;
-  uint8_t* buffer = nullptr;
-  int n = -1;
-  const int rc = grWrite(&c.ge, c.st.get(), &buffer, &n);
-  if (rc == 0 && buffer && n > 0) out->document.assign(buffer, buffer + n);
-  // The output buffer is the state's until the state lets it go.
-  if (buffer != c.st->outStart) gfree(&c.ge, buffer);
-  if (rc != 0 || out->document.empty()) return false;
-  out->width = e.right - e.left;
-  out->height = e.bottom - e.top;
-  return out->width > 0 && out->height > 0;
+  return W8WriteGraphics(&c.ge, c.st.get(), out);
 }
 
 void W6PictureGoal(const PIC& pic, int32_t* width, int32_t* height) {
@@ -141,6 +150,11 @@ int InsertPictureField(FilterGlobal* g, const W8PicEntry& entry) {
     return 0;
   }
   W6Log("Processed picture successfully");
+  W6InsertConvertedPicture(g, std::move(converted), w, h);
+  return 1;
+}
+
+void W6InsertConvertedPicture(FilterGlobal* g, W6ConvertedPicture converted, int32_t w, int32_t h) {
   WPX* wp = g->doc;
   W6InsetObject object;
   char name[64];
@@ -173,7 +187,6 @@ int InsertPictureField(FilterGlobal* g, const W8PicEntry& entry) {
   bm->height = h;
   AddBeadType(g, ED_FIELD_END);
   g->pictures.push_back(std::move(object));
-  return 1;
 }
 
 void OutPictures(FilterGlobal* g) {

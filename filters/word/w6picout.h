@@ -5,11 +5,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "cvtstate.h"
+#include "gedoc.h"
 
 struct FilterGlobal;
 struct PIC;
 struct W8PicEntry;
+struct W8Blip;
+
+// The graphics document of one conversion with its state, released as a
+// stand-alone program releases it.
+struct W6Conversion {
+  GE ge{};
+  std::unique_ptr<CvtState> st = std::make_unique<CvtState>();
+  W6Conversion();
+  ~W6Conversion();
+  W6Conversion(const W6Conversion&) = delete;
+  W6Conversion& operator=(const W6Conversion&) = delete;
+  // The things of the page.
+  int objects() const;
+};
 
 // A picture converted into a native graphics document: its text and the size of
 // what it shows, in mils.
@@ -22,6 +40,16 @@ struct W6ConvertedPicture {
 // (0 keeps the picture's own size); false when the reader gives nothing.
 bool W8ConvertBlip(const uint8_t* data, size_t length, uint32_t kind, uint32_t uncompressedSize, bool compressed,
                    int32_t width, int32_t height, W6ConvertedPicture* out);
+
+// Draws the blip's data into the state's page at its picture rectangle; the
+// reader's status.
+int W8DrawBlip(GE* ge, CvtState* st, const uint8_t* data, size_t length, const W8Blip& blip);
+// Writes the page as a graphics document with the size of what it shows; false
+// when it shows nothing or cannot be written.
+bool W8WriteGraphics(GE* ge, CvtState* st, W6ConvertedPicture* out);
+// Writes the converted picture as a local_inset field with its bitmap, shown at
+// w x h mils (0: its own size), and lists its object.
+void W6InsertConvertedPicture(FilterGlobal* g, W6ConvertedPicture converted, int32_t w, int32_t h);
 
 // The picture's display width and height in mils: its goal size times its scale.
 void W6PictureGoal(const PIC& pic, int32_t* width, int32_t* height);

@@ -126,6 +126,18 @@ int ReadTableS(FilterGlobal* g) {
       ReadListOverrideTable(g);
     }
   }
+  if (GetWordVersion(g) == 2) {
+    const std::pair<W6FcLcbPair, FspaTable*> anchors[] = {{fib.plcfspaMom, &g->fspaMain}, {fib.plcfspaHdr, &g->fspaHeader}};
+    for (const auto& [pair, table] : anchors)
+      if (pair.lcb) {
+        step(g, table == &g->fspaMain ? "Reading OfficeArt properties" : "Reading Header OfficeArt properties");
+        ReadFSPA(g, table, pair.fc, pair.lcb);
+      }
+    if (fib.dggInfo.lcb) {
+      step(g, "Reading Escher object properties");
+      ReadDGG(g);
+    }
+  }
   if (fib.tables[fclDop].lcb) {
     step(g, "Reading document properties");
     ReadDOP(g);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -1030,6 +1031,41 @@ TEST(Lists, Word6NumberedStyles) {
   EXPECT_STREQ("List Number", static_cast<EdFieldStartBead*>(wp->beads[first + 3])->seriesName);
 }
 
+// An object bead's graphics document read back by the codec.
+struct ReadBack {
+  GE ge{};
+  CvtState* st = new CvtState;
+  int status;
+  explicit ReadBack(EdObjectBead* o) {
+    mlInit(&ge, st);
+    st->fileName = nullptr;
+    st->inSize = static_cast<int>(o->dataLen);
+    const std::string text(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen);
+    status = grRead(&ge, st, text.c_str(), 0);
+  }
+  ~ReadBack() {
+    mlFreeDocument(&ge);
+    gfree(&ge, st->outStart);
+    mlCleanupCvt(&ge, st);
+    delete st;
+  }
+  // The things of the page, groups opened.
+  std::vector<const thing*> leaves() const {
+    std::vector<const thing*> out;
+    std::function<void(const thing*)> walk = [&](const thing* t) {
+      if (!t) return;
+      if (t->kind != GROUP) {
+        out.push_back(t);
+        return;
+      }
+      const auto* gd = static_cast<const GroupData*>(t->data);
+      for (int i = 0; i < gd->count; ++i) walk(gd->members[i]);
+    };
+    walk(ge.paintList);
+    return out;
+  }
+};
+
 // The inline pictures of the soffice document (PNG, JPEG, a BMP that soffice
 // keeps as PNG, WMF and EMF): one local_inset field with its bitmap each, and one
 // object bead whose graphics document holds the picture (a raster one image of
@@ -1077,37 +1113,91 @@ TEST(Pictures, InlinePicturesBecomeInsetsOfTheirSource) {
     EXPECT_STREQ(bm->name, o->name);
     EXPECT_EQ(201, o->docType);
     EXPECT_EQ(2, o->appType);
-    GE ge{};
-    CvtState* st = new CvtState;
-    mlInit(&ge, st);
-    st->fileName = nullptr;
-    st->inSize = static_cast<int>(o->dataLen);
-    const std::string text(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen);
-    ASSERT_EQ(0, grRead(&ge, st, text.c_str(), 0));
-    ASSERT_NE(nullptr, ge.paintList);
-    const auto* paint = static_cast<const GroupData*>(ge.paintList->data);
+    ReadBack r(o);
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> things = r.leaves();
     if (sources[k]) {
-      ASSERT_EQ(1, paint->count);
-      ASSERT_EQ(IMAGE, paint->members[0]->kind);
-      const auto* im = static_cast<const ImageData*>(paint->members[0]->data);
+      ASSERT_EQ(1u, things.size());
+      ASSERT_EQ(IMAGE, things[0]->kind);
+      const auto* im = static_cast<const ImageData*>(things[0]->data);
       EXPECT_EQ(CommandOutput(std::string("identify -format '%wx%h' " KV_TEST_DATA "/") + sources[k]),
                 std::to_string(im->width) + "x" + std::to_string(im->height));
     } else {
-      // The rectangle and the ellipse at least, in groups or not.
-      std::function<int(const thing*)> leaves = [&](const thing* t) {
-        if (!t || t->kind != GROUP) return t ? 1 : 0;
-        const auto* gd = static_cast<const GroupData*>(t->data);
-        int m = 0;
-        for (int i = 0; i < gd->count; ++i) m += leaves(gd->members[i]);
-        return m;
-      };
-      EXPECT_GE(leaves(ge.paintList), 2);
+      EXPECT_GE(things.size(), 2u);  // the rectangle and the ellipse at least
     }
-    mlFreeDocument(&ge);
-    gfree(&ge, st->outStart);
-    mlCleanupCvt(&ge, st);
-    delete st;
   }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// The kinds of the things of an object's graphics document.
+std::vector<int> thingKinds(EdObjectBead* o) {
+  ReadBack r(o);
+  std::vector<int> kinds;
+  if (r.status == 0)
+    for (const thing* t : r.leaves()) kinds.push_back(t->kind);
+  return kinds;
+}
+
+// The anchored shapes of the soffice document: each a picture of its drawing in a
+// frame placed and sized as soffice reads the same file, the one in a table
+// without a frame; the drawings hold the shapes' kinds.
+TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
+  Converted c(KV_TEST_DATA "/drawings.doc");
+  WPX* wp = c.g->doc;
+  struct Framed {
+    EdBitmapBead* bitmap;
+    const WpFrameGroup* frame;  // null: no frame paragraph follows
+  };
+  std::vector<Framed> shapes;
+  std::vector<EdObjectBead*> objects;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(b));
+    if (b->beadClass != ED_BITMAP) continue;
+    const WpFrameGroup* f = nullptr;
+    if (i + 2 < wp->numBeads && wp->beads[i + 2]->beadClass == ED_PARAGRAPH &&
+        static_cast<EdParagraphBead*>(wp->beads[i + 2])->attrs->frame.frameType == 2)
+      f = &static_cast<EdParagraphBead*>(wp->beads[i + 2])->attrs->frame;
+    shapes.push_back({static_cast<EdBitmapBead*>(b), f});
+  }
+  ASSERT_EQ(9u, shapes.size());
+  const std::string dir = "/tmp/w6draw" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/drawings.doc >/dev/null 2>&1").c_str()));
+  auto inches = [&](const std::string& shape, const char* attr) {
+    const std::string v = CommandOutput("xmllint --xpath 'string(//*[@*[local-name()=\"name\"]=\"" + shape +
+                                        "\"]/@*[local-name()=\"" + attr + "\"])' " + dir + "/drawings.fodt");
+    return v.empty() ? -1 : static_cast<int>(std::lround(std::stod(v) * 1000));
+  };
+  // The rectangle, the ellipse and the triangle, by their place in the text.
+  const std::pair<size_t, const char*> placed[] = {{0, "Shape1"}, {1, "Shape2"}, {3, "Shape4"}};
+  for (const auto& [k, name] : placed) {
+    SCOPED_TRACE(name);
+    const WpFrameGroup* f = shapes[k].frame;
+    ASSERT_NE(nullptr, f);
+    EXPECT_NEAR(inches(name, "x"), f->v.xpos, 10);
+    EXPECT_NEAR(inches(name, "y"), f->v.ypos, 10);
+    EXPECT_NEAR(inches(name, "width"), f->v.width, inches(name, "width") / 100.0);
+    EXPECT_NEAR(inches(name, "height"), f->v.height, inches(name, "height") / 100.0);
+    EXPECT_EQ(f->v.width, shapes[k].bitmap->width);
+    EXPECT_EQ(f->v.height, shapes[k].bitmap->height);
+  }
+  // The arrowed line from its two ends.
+  ASSERT_NE(nullptr, shapes[2].frame);
+  EXPECT_NEAR(inches("Shape3", "x1"), shapes[2].frame->v.xpos, 10);
+  EXPECT_NEAR(inches("Shape3", "x2") - inches("Shape3", "x1"), shapes[2].frame->v.width, 25);
+  EXPECT_NEAR(inches("Shape3", "y2") - inches("Shape3", "y1"), shapes[2].frame->v.height, 10);
+  // The drawing in the table stands in the cell without a frame.
+  EXPECT_EQ(nullptr, shapes[8].frame);
+  EXPECT_EQ(0, (shapes[0].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  EXPECT_EQ(1, (shapes[8].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  // Kinds: objects are written newest first.
+  ASSERT_EQ(shapes.size(), objects.size());
+  auto kinds = [&](size_t k) { return thingKinds(objects[objects.size() - 1 - k]); };
+  EXPECT_EQ(std::vector<int>{RECTANGLE}, kinds(0));
+  EXPECT_EQ(std::vector<int>{ELLIPSE}, kinds(1));
+  EXPECT_EQ((std::vector<int>{RECTANGLE, ELLIPSE}), kinds(5));  // the group's two shapes
+  EXPECT_EQ(std::vector<int>{IMAGE}, kinds(6));
   std::system(("rm -rf " + dir).c_str());
 }
 
