@@ -450,7 +450,7 @@ void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
 }
 
 void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
-              const char* what) {
+              const char* what, const W6StoryParagraphs* paragraphs) {
   int32_t cp = std::min(cpStart + std::max(0, skip), cpEnd);
   if (!W6WalkedByPieces(g)) {
     int32_t fc = textFcOf(g, cp);
@@ -463,7 +463,8 @@ void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, boo
       end = std::min(end, fcEnd);
       const bool last = end == fcEnd;
       if (last && dropClosingMark && end - fc <= 2) break;
-      OutPara(g, fc, end, &holder, last ? 1 : 0, nullptr, nullptr);
+      OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, nullptr, nullptr);
+      if (paragraphs && paragraphs->after) paragraphs->after(holder);
       fc = end;
     }
     return;
@@ -501,8 +502,9 @@ void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, boo
     W6Papx holder;
     int32_t ignored = -1;
     FindPfc(g, std::max(fc, end - unit(cursor)), &ignored, &holder, nullptr);
-    OutPara(g, fc, end, &holder, last ? 1 : 0, &clx.pieces[static_cast<size_t>(start)],
+    OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, &clx.pieces[static_cast<size_t>(start)],
             &clx.pieces[static_cast<size_t>(cursor)]);
+    if (paragraphs && paragraphs->after) paragraphs->after(holder);
     cp = reached;
   }
 }

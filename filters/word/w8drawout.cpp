@@ -16,6 +16,7 @@
 #include "kgwrite.h"
 #include "w6attr.h"
 #include "w6global.h"
+#include "w6pap.h"
 #include "w6pic.h"
 #include "w6picout.h"
 #include "w6write.h"
@@ -206,7 +207,7 @@ bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, i
   return ok;
 }
 
-int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8ShapeEntry** entry) {
+int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8ShapeEntry** entry, int* textBox) {
   const bool header = cp >= static_cast<int32_t>(g->fib.ccpText);
   const FspaTable& t = header ? g->fspaHeader : g->fspaMain;
   const int32_t start = header ? static_cast<int32_t>(g->fib.ccpText + g->fib.ccpFtn) : 0;
@@ -214,14 +215,26 @@ int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8S
     if (cp < start + t.cps[i] || cp >= start + t.cps[i + 1]) continue;
     *shape = &t.shapes[i];
     *entry = W8FindShape(g->drawing, (*shape)->spid);
+    // A shape with an entry of the story's text-box table holds text.
+    const TextBoxTable& boxes = header ? g->headerTextBoxes : g->textBoxes;
+    for (size_t j = 0; j < boxes.boxes.size() && j + 1 < boxes.cps.size(); ++j)
+      if (boxes.boxes[j].lid == (*shape)->spid) {
+        *textBox = static_cast<int>(j);
+        return 0;
+      }
     if (!*entry) return -1;
-    return (*entry)->textBox ? 0 : 2;
+    return 2;
   }
   return -1;
 }
 
-void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* picture) {
+void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* picture, const W6Papx* holder) {
   auto* para = static_cast<EdParagraphBead*>(EDBeadAlloc(g->doc, ED_PARAGRAPH));
+  if (holder) {
+    PAP pap;
+    W6ConstructPap(g, &pap, holder, nullptr);
+    OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
+  }
   WpFrameGroup& fr = para->attrs->frame;
   fr.frameType = 2;
   uint32_t bits = 0;
@@ -240,12 +253,34 @@ void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* pict
   AddBeadP(g, para);
 }
 
+int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index) {
+  const TextBoxTable& boxes = header ? g->headerTextBoxes : g->textBoxes;
+  const W6Fib& f = g->fib;
+  int32_t p = boxes.cps[static_cast<size_t>(index)], q = boxes.cps[static_cast<size_t>(index) + 1];
+  if (header) p += static_cast<int32_t>(f.ccpTxbx), q += static_cast<int32_t>(f.ccpTxbx);
+  const int32_t base = static_cast<int32_t>(f.ccpText + f.ccpFtn + f.ccpHdd + f.ccpAtn + f.ccpEdn);
+  // The text must lie in the file's pieces.
+  const W6Complex& clx = g->clx;
+  if (q <= p || p < 0 || clx.pieceCount < 1 || clx.pieceCps.size() < static_cast<size_t>(clx.pieceCount) + 1 ||
+      base + p < clx.pieceCps.front() || base + q > clx.pieceCps[static_cast<size_t>(clx.pieceCount)])
+    return 1;
+  // Each paragraph of the box, outside a table, is followed by a paragraph with
+  // the shape's frame and the paragraph's own properties.
+  W6StoryParagraphs paragraphs;
+  paragraphs.last = 2;
+  if (!g->rows.rowStarted) paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder); };
+  OutStory(g, base + p, base + q, 0, false, "doTextBox : piece number exceeds limit", &paragraphs);
+  return 0;
+}
+
 int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   const FSPA* s = nullptr;
   const W8ShapeEntry* e = nullptr;
-  const int which = WhichOfficeArtObj(g, cp, &s, &e);
+  int box = -1;
+  const int which = WhichOfficeArtObj(g, cp, &s, &e, &box);
   if (which == 0) {
-    InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
+    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), *s, box))
+      InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
     return 0;
   }
   W6ConvertedPicture converted;
@@ -259,7 +294,7 @@ int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
   if (framed) ++g->frameDepth;
   W6InsertConvertedPicture(g, std::move(converted), w, h);
   if (framed) {
-    AddFramePara(g, *s, nullptr);
+    AddFramePara(g, *s, nullptr, nullptr);
     --g->frameDepth;
   }
   return 0;

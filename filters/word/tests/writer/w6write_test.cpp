@@ -1160,7 +1160,7 @@ TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
       f = &static_cast<EdParagraphBead*>(wp->beads[i + 2])->attrs->frame;
     shapes.push_back({static_cast<EdBitmapBead*>(b), f});
   }
-  ASSERT_EQ(9u, shapes.size());
+  ASSERT_EQ(8u, shapes.size());  // the text box is text
   const std::string dir = "/tmp/w6draw" + std::to_string(getpid());
   ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
                             dir + " " KV_TEST_DATA "/drawings.doc >/dev/null 2>&1").c_str()));
@@ -1188,9 +1188,28 @@ TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
   EXPECT_NEAR(inches("Shape3", "x2") - inches("Shape3", "x1"), shapes[2].frame->v.width, 25);
   EXPECT_NEAR(inches("Shape3", "y2") - inches("Shape3", "y1"), shapes[2].frame->v.height, 10);
   // The drawing in the table stands in the cell without a frame.
-  EXPECT_EQ(nullptr, shapes[8].frame);
+  EXPECT_EQ(nullptr, shapes[7].frame);
   EXPECT_EQ(0, (shapes[0].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
-  EXPECT_EQ(1, (shapes[8].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  EXPECT_EQ(1, (shapes[7].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  // The text box: each of its three paragraphs is followed by the shape's frame,
+  // placed as soffice places the box.
+  auto box = [&](const char* attr) {
+    const std::string v = CommandOutput(
+        "xmllint --xpath 'string(//*[local-name()=\"frame\"][*[local-name()=\"text-box\"]]/@*[local-name()=\"" +
+        std::string(attr) + "\"])' " + dir + "/drawings.fodt");
+    return static_cast<int>(std::lround(std::stod(v) * 1000));
+  };
+  std::vector<std::string> boxText;
+  for (int i = 1; i + 1 < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass != ED_TEXT || wp->beads[i + 1]->beadClass != ED_PARAGRAPH) continue;
+    const WpFrameGroup& f = static_cast<EdParagraphBead*>(wp->beads[i + 1])->attrs->frame;
+    if (f.frameType != 2 || f.v.width != box("width")) continue;
+    boxText.push_back(EdBeadText(static_cast<EdTextBead*>(wp->beads[i])));
+    EXPECT_EQ(box("x"), f.v.xpos);
+    EXPECT_EQ(box("y"), f.v.ypos);
+    EXPECT_EQ(box("height"), f.v.height);
+  }
+  EXPECT_EQ((std::vector<std::string>{"First line of the box.", "Second line.", "Third line."}), boxText);
   // Kinds: objects are written newest first.
   ASSERT_EQ(shapes.size(), objects.size());
   auto kinds = [&](size_t k) { return thingKinds(objects[objects.size() - 1 - k]); };
