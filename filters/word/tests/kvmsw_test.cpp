@@ -927,3 +927,30 @@ TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
             value(lxml, "//styles//glossary[@name=\"MSWList1s\"]//field/T")
                 .find("-set " + value(lfodt, number + "/" + lo("start-value"))));
 }
+
+// Pictures and drawings through the filter library: a picture whose PNG data is
+// garbled becomes the placeholder and the rest still converts; with the host
+// answering 2 for unknown objects no placeholder appears anywhere.
+TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
+  const fs::path d = scratch();
+  const std::string bad = (d / "badpicture.doc").string();
+  ASSERT_EQ(0, run("/usr/bin/python3 -c \"import olefile, shutil; shutil.copy('" + kData + "/pictures.doc', '" + bad +
+                   "'); o = olefile.OleFileIO('" + bad + "', write_mode=True); b = bytearray(o.openstream('Data').read()); "
+                   "i = b.index(b'\\\\x89PNG'); b[i:i + 24] = bytes(24); o.write_stream('Data', bytes(b)); o.close()\"")
+                   .status);
+  struct {
+    std::string in, options;
+    size_t pictures, placeholders;
+  } const cases[] = {{bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
+                     {kData + "/drawings.doc", "-obj 2", 8, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in + " " + c.options);
+    const std::string kw = (d / "pictures.kw").string();
+    const Outcome o = convert(c.in, kw, c.options);
+    ASSERT_EQ(0, o.status) << o.err;
+    const std::string doc = slurp(kw);
+    EXPECT_EQ(c.pictures, countOf(doc, "<picture "));
+    EXPECT_EQ(c.pictures, countOf(doc, "<object "));
+    EXPECT_EQ(c.placeholders, countOf(doc, "Unhandled"));
+  }
+}
