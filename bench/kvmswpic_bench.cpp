@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "processtime.h"
+#include "kvmswcompare.h"
 
 namespace {
 
@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
   const std::string lib = argc > 2 ? argv[2] : KV_KVMSW_LIBRARY;
   const std::string dir = "/tmp/kvmswpic-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
-  const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";
   Timing made = runOnce({"convert", "-size", "64x48", "gradient:red-blue", dir + "/p.png"}, "", "/dev/null", true);
   std::ifstream in(dir + "/p.png", std::ios::binary);
   std::ostringstream png;
@@ -86,22 +85,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "convert could not make the picture\n");
     return 1;
   }
-  std::ofstream(dir + "/pics.fodt") << document(png.str());
-  made = runOnce({"soffice", "--headless", profile, "--convert-to", "doc", "--outdir", dir, dir + "/pics.fodt"}, "",
-                 "/dev/null", true);
-  if (made.status != 0 || !fs::exists(dir + "/pics.doc")) {
-    std::fprintf(stderr, "soffice could not make the Word document\n");
-    return 1;
-  }
-  const std::string doc = dir + "/pics.doc";
-  Timing ours = run({bin + "/kvhost", "filter", "-nostatus", lib, doc, dir + "/pics.kw"}, "");
-  Timing peer = run({"soffice", "--headless", profile, "--convert-to", "odt", "--outdir", dir + "/odt", doc}, "");
-  std::printf("Word 97 document %.1f kB (%d paragraphs, %d pictures, %d shapes), Dedir document %.1f kB\n",
-              double(fs::file_size(doc)) / 1e3, kParagraphs, kPictures, kShapes,
-              double(fs::file_size(dir + "/pics.kw")) / 1e3);
-  std::printf("kvhost filter libkvmsw  %.3f s (status %d, peak %ld kB)\n", ours.seconds, ours.status, ours.peakKb);
-  std::printf("soffice --convert-to odt %.3f s (status %d, peak %ld kB)\n", peer.seconds, peer.status, peer.peakKb);
-  std::printf("soffice / kvhost filter = %.1f (at least 3)\n", peer.seconds / ours.seconds);
-  if (!std::getenv("KV_BENCH_KEEP")) fs::remove_all(dir);
-  return ours.status == 0 && peer.status == 0 && peer.seconds >= 3 * ours.seconds ? 0 : 1;
+  return kvmswCompare(bin, lib, dir, "pics", document(png.str()), [](double docKb, double kwKb) {
+    std::printf("Word 97 document %.1f kB (%d paragraphs, %d pictures, %d shapes), Dedir document %.1f kB\n", docKb,
+                kParagraphs, kPictures, kShapes, kwKb);
+  });
 }
