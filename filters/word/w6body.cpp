@@ -226,7 +226,12 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
     }
     switch (c) {
       case 0x01:
-        if ((chp.flags1 & CHP_FLDVANISH) || (chp.flags2 & CHP_OLE2)) break;
+        if (chp.flags1 & CHP_FLDVANISH) break;
+        // An embedded object: no conversion of its own yet, so its placeholder.
+        if (chp.flags2 & CHP_OLE2) {
+          insert_embed_field_info(g);
+          break;
+        }
         if (const W8PicEntry* e = GetWordVersion(g) == 2 ? get_pic_from_blip_table(g, chp.fcPic) : nullptr) {
           InsertPictureField(g, *e);
         } else {

@@ -1264,3 +1264,44 @@ TEST(Pictures, GoalSizesAndPlaceholders) {
   OFEXPORT_OleGetUnknownObject = was;
   EXPECT_EQ(first, wp->numBeads);
 }
+
+// EMBED instructions: application, class and version, and the object's type and
+// subtype; an object left unconverted is the placeholder naming them.
+TEST(Pictures, EmbeddedObjectDescriptions) {
+  struct {
+    const char* instruction;
+    const char *application, *objectClass, *version;
+    int type, subtype;
+  } const cases[] = {{" EMBED Word.Document.8 \\s ", "Word", "Document", "8", 0, 3},
+                     {" EMBED Excel.Chart.8 ", "Excel", "Chart", "8", 2, 1},
+                     {" EMBED Excel.Sheet.8 \\s", "Excel", "Sheet", "8", 2, 3},
+                     {" EMBED Word.Picture.8 ", "Word", "Picture", "8", 0, 0},
+                     {" EMBED MSGraph.Chart.5", "MSGraph", "Chart", "5", 4, 1},
+                     {" embed Paint\\s", "Paint", "", "", 7, 3},
+                     {" SEQ Figure ", "OLE", "", "", 7, 3},
+                     {"", "OLE", "", "", 7, 3}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.instruction);
+    const W6EmbedInfo info = get_embed_field_info(k.instruction);
+    EXPECT_EQ(k.application, info.application);
+    EXPECT_EQ(k.objectClass, info.objectClass);
+    EXPECT_EQ(k.version, info.version);
+    EXPECT_EQ(k.type, info.type);
+    EXPECT_EQ(k.subtype, info.subtype);
+  }
+  Converted c;
+  WPX* wp = c.g->doc;
+  W6ResetFields(c.g);
+  int first = wp->numBeads;
+  insert_embed_field_info(c.g);  // an object character outside any EMBED field
+  ASSERT_EQ(first + 1, wp->numBeads);
+  EXPECT_STREQ("  - Unhandled OLE   Object -  ", EdBeadText(static_cast<EdTextBead*>(wp->beads[first])));
+  W6FieldEntry e;
+  e.hasEmbed = true;
+  e.embed = get_embed_field_info("EMBED Excel.Sheet.8");
+  c.g->fieldStack.push_back(e);
+  first = wp->numBeads;
+  insert_embed_field_info(c.g);
+  EXPECT_STREQ("  - Unhandled Excel 8 Sheet Object -  ", EdBeadText(static_cast<EdTextBead*>(wp->beads[first])));
+  W6ResetFields(c.g);
+}
