@@ -938,11 +938,20 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
                    "'); o = olefile.OleFileIO('" + bad + "', write_mode=True); b = bytearray(o.openstream('Data').read()); "
                    "i = b.index(b'\\\\x89PNG'); b[i:i + 24] = bytes(24); o.write_stream('Data', bytes(b)); o.close()\"")
                    .status);
+  // drawings.doc with its first shape container claiming far more bytes than the
+  // drawing holds: nothing after it can be found, so the eight drawings are
+  // placeholders; the text box (found through its story) and the text stay.
+  const std::string badDrawing = (d / "baddrawing.doc").string();
+  ASSERT_EQ(0, run("/usr/bin/python3 -c \"import olefile, shutil, struct; shutil.copy('" + kData + "/drawings.doc', '" +
+                   badDrawing + "'); o = olefile.OleFileIO('" + badDrawing + "', write_mode=True); "
+                   "t = bytearray(o.openstream('1Table').read()); i = t.index(bytes.fromhex('12000af0080000000204')); "
+                   "t[i - 4:i] = struct.pack('<I', 0x7fffffff); o.write_stream('1Table', bytes(t)); o.close()\"")
+                   .status);
   struct {
     std::string in, options;
     size_t pictures, placeholders;
   } const cases[] = {{bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
-                     {kData + "/drawings.doc", "-obj 2", 8, 0}};
+                     {kData + "/drawings.doc", "-obj 2", 8, 0}, {badDrawing, "", 0, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in + " " + c.options);
     const std::string kw = (d / "pictures.kw").string();
@@ -952,5 +961,6 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
     EXPECT_EQ(c.pictures, countOf(doc, "<picture "));
     EXPECT_EQ(c.pictures, countOf(doc, "<object "));
     EXPECT_EQ(c.placeholders, countOf(doc, "Unhandled"));
+    EXPECT_EQ(1u, countOf(doc, "The end."));
   }
 }
