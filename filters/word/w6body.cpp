@@ -232,7 +232,9 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
           insert_embed_field_info(g);
           break;
         }
-        if (const W8PicEntry* e = GetWordVersion(g) == 2 ? get_pic_from_blip_table(g, chp.fcPic) : nullptr) {
+        if (GetWordVersion(g) < 2) {
+          W6InsertPicture(g, chp.fcPic);
+        } else if (const W8PicEntry* e = get_pic_from_blip_table(g, chp.fcPic)) {
           InsertPictureField(g, *e);
         } else {
           textBead(g, "  - Unhandled Picture -  ");

@@ -1,6 +1,7 @@
 #include "w6picout.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -187,6 +188,38 @@ void W6InsertConvertedPicture(FilterGlobal* g, W6ConvertedPicture converted, int
   bm->height = h;
   AddBeadType(g, ED_FIELD_END);
   g->pictures.push_back(std::move(object));
+}
+
+int W6InsertPicture(FilterGlobal* g, uint32_t offset) {
+  g->pictureSeen = 1;
+  PIC pic;
+  if (W6ReadPicHeader(g, offset, &pic) < 0) {
+    InsertUnhandledMessage(g, "  - Unhandled Picture -   ");
+    return -1;
+  }
+  // A linked file's name or an empty picture: nothing to show.
+  if (pic.mm == 94 || pic.mm == 98) return 1;
+  const uint32_t length = static_cast<uint32_t>(pic.lcb) - pic.cbHeader;
+  std::vector<uint8_t> data(length);
+  WFSeek(g, static_cast<long>(offset + pic.cbHeader), SEEK_SET);
+  if (length) WFRead(g, data.data(), length);
+  int32_t w, h;
+  W6PictureGoal(pic, &w, &h);
+  W8Blip blip;
+  blip.kind = pic.mm == 99 ? kBlipDib : kBlipWmf;
+  blip.uncompressedSize = length;
+  W6ReportStatus(g->progress, 0, XLT(pic.mm == 99 ? "Formatting Bitmap Image" : "Formatting Windows MetaFile Image"));
+  W6Log(pic.mm == 99 ? "Processing bitmap..." : "Processing metafile...");
+  W6ConvertedPicture converted;
+  if (!W8ConvertBlip(data.data(), data.size(), blip.kind, length, false, W6Mils(pic.dxaGoal), W6Mils(pic.dyaGoal),
+                     &converted)) {
+    W6Log("Processed picture unsuccessfully");
+    InsertUnhandledMessage(g, "  - Unhandled Picture -   ");
+    return -1;
+  }
+  W6Log("Processed picture successfully");
+  W6InsertConvertedPicture(g, std::move(converted), w, h);
+  return 1;
 }
 
 void OutPictures(FilterGlobal* g) {

@@ -58,6 +58,10 @@ void W6PictureGoal(const PIC& pic, int32_t* width, int32_t* height);
 // that cannot be converted becomes the placeholder. The reader's status: negative
 // on failure, 0 after a placeholder, 1 when written.
 int InsertPictureField(FilterGlobal* g, const W8PicEntry& entry);
+// Reads the Word 6/95 picture whose PIC is at offset of the document and writes it
+// as InsertPictureField does; -1 after the placeholder of a picture that cannot
+// be read.
+int W6InsertPicture(FilterGlobal* g, uint32_t offset);
 // The object beads of the pictures written, newest first.
 void OutPictures(FilterGlobal* g);
 // Appends the text in bold "Swiss" unless the host asks for such content to be

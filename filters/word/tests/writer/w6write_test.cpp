@@ -1305,3 +1305,31 @@ TEST(Pictures, EmbeddedObjectDescriptions) {
   EXPECT_STREQ("  - Unhandled Excel 8 Sheet Object -  ", EdBeadText(static_cast<EdTextBead*>(wp->beads[first])));
   W6ResetFields(c.g);
 }
+
+// A Word 6 picture: its metafile in the document stream becomes an inset shown at
+// the size soffice reads for it, holding the metafile's shapes.
+TEST(Pictures, AWord6Metafile) {
+  Converted c(KV_TEST_DATA "/word6pic.doc");
+  WPX* wp = c.g->doc;
+  std::vector<EdBitmapBead*> bitmaps;
+  std::vector<EdObjectBead*> objects;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass == ED_BITMAP) bitmaps.push_back(static_cast<EdBitmapBead*>(wp->beads[i]));
+    if (wp->beads[i]->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(wp->beads[i]));
+  }
+  ASSERT_EQ(1u, bitmaps.size());
+  ASSERT_EQ(1u, objects.size());
+  const std::string dir = "/tmp/w6pic6" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/word6pic.doc >/dev/null 2>&1").c_str()));
+  auto inches = [&](const char* attr) {
+    return static_cast<int>(std::lround(
+        std::stod(CommandOutput("xmllint --xpath 'string(//*[local-name()=\"frame\"]/@*[local-name()=\"" +
+                                std::string(attr) + "\"])' " + dir + "/word6pic.fodt")) *
+        1000));
+  };
+  EXPECT_NEAR(inches("width"), bitmaps[0]->width, inches("width") / 100.0);
+  EXPECT_NEAR(inches("height"), bitmaps[0]->height, inches("height") / 100.0);
+  EXPECT_GE(thingKinds(objects[0]).size(), 2u);
+  std::system(("rm -rf " + dir).c_str());
+}
