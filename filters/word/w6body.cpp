@@ -237,7 +237,7 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
         } else if (const W8PicEntry* e = get_pic_from_blip_table(g, chp.fcPic)) {
           InsertPictureField(g, *e);
         } else {
-          textBead(g, "  - Unhandled Picture -  ");
+          InsertUnhandledMessage(g, "  - Unhandled Picture -  ");
         }
         g->linkMethod.clear();
         break;
@@ -245,7 +245,7 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
         if (GetWordVersion(g) == 2 && cp >= 0)
           InsertOfficeArt(g, cp + static_cast<int32_t>(k));
         else
-          textBead(g, "  - Unhandled Drawing Object -  ");
+          InsertUnhandledMessage(g, "  - Unhandled Drawing Object -  ");
         break;
       case 0x13:
       case 0x14:

@@ -947,10 +947,15 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
                    "t = bytearray(o.openstream('1Table').read()); i = t.index(bytes.fromhex('12000af0080000000204')); "
                    "t[i - 4:i] = struct.pack('<I', 0x7fffffff); o.write_stream('1Table', bytes(t)); o.close()\"")
                    .status);
+  // A Word 6 file whose drawn object (its character with sprmCFSpec) has no
+  // conversion: the placeholder, unless the host drops it.
+  const std::string drawn = (d / "drawn6.doc").string();
+  ASSERT_EQ(0, run("cd " + kData + " && /usr/bin/python3 -B -c \"from word6 import word6; t = b'A drawing \\x08 here.\\r'; "
+                   "open('" + drawn + "', 'wb').write(word6(t, 0x40A, 0x40B, bytes([117, 1])))\"").status);
   struct {
     std::string in, options;
     size_t pictures, placeholders;
-  } const cases[] = {{bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
+  } const cases[] = {{drawn, "", 0, 1}, {drawn, "-obj 2", 0, 0}, {bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
                      {kData + "/drawings.doc", "-obj 2", 8, 0}, {badDrawing, "", 0, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in + " " + c.options);
@@ -961,6 +966,6 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
     EXPECT_EQ(c.pictures, countOf(doc, "<picture "));
     EXPECT_EQ(c.pictures, countOf(doc, "<object "));
     EXPECT_EQ(c.placeholders, countOf(doc, "Unhandled"));
-    EXPECT_EQ(1u, countOf(doc, "The end."));
+    EXPECT_EQ(c.in == drawn ? 0u : 1u, countOf(doc, "The end."));
   }
 }
