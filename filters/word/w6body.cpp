@@ -205,6 +205,34 @@ const char* fontName(FilterGlobal* g, unsigned ftc) {
   return ftc < g->fonts.size() ? g->fonts[ftc].name.c_str() : "";
 }
 
+// A picture character: the picture of the store (Word 97) or of the document
+// stream (Word 6/95); for an object, its picture when one can be shown and then
+// the object's placeholder.
+void outPictureChar(FilterGlobal* g, const CHP& chp) {
+  if (chp.flags1 & CHP_FLDVANISH) return;
+  // An object character: flagged so, or the picture of an EMBED field.
+  const bool object = (chp.flags2 & (CHP_OBJ | CHP_OLE2)) || W6InEmbedField(g);
+  if (!(chp.flags2 & CHP_OLE2)) {
+    if (GetWordVersion(g) < 2) {
+      W6InsertPicture(g, chp.fcPic);
+    } else if (const W8PicEntry* e = get_pic_from_blip_table(g, chp.fcPic)) {
+      if (object) {
+        W6ConvertedPicture shown;
+        int32_t w, h;
+        W6PictureGoal(e->pic, &w, &h);
+        if (W8ConvertStorePicture(*e, &shown)) W6InsertConvertedPicture(g, std::move(shown), w, h);
+      } else {
+        InsertPictureField(g, *e);
+      }
+    } else if (!object) {
+      InsertUnhandledMessage(g, "  - Unhandled Picture -  ");
+    }
+  }
+  // An embedded object: no conversion of its own yet, so its placeholder.
+  if (object) insert_embed_field_info(g);
+  g->linkMethod.clear();
+}
+
 // A picture, drawn object or symbol run: one character a position, the first at cp
 // (-1 when not known).
 void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CHP& chp, const W6Chpx* chpx,
@@ -225,22 +253,7 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
       continue;
     }
     switch (c) {
-      case 0x01:
-        if (chp.flags1 & CHP_FLDVANISH) break;
-        // An embedded object: no conversion of its own yet, so its placeholder.
-        if (chp.flags2 & CHP_OLE2) {
-          insert_embed_field_info(g);
-          break;
-        }
-        if (GetWordVersion(g) < 2) {
-          W6InsertPicture(g, chp.fcPic);
-        } else if (const W8PicEntry* e = get_pic_from_blip_table(g, chp.fcPic)) {
-          InsertPictureField(g, *e);
-        } else {
-          InsertUnhandledMessage(g, "  - Unhandled Picture -  ");
-        }
-        g->linkMethod.clear();
-        break;
+      case 0x01: outPictureChar(g, chp); break;
       case 0x08:
         if (GetWordVersion(g) == 2 && cp >= 0)
           InsertOfficeArt(g, cp + static_cast<int32_t>(k));

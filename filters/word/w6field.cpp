@@ -571,6 +571,11 @@ W6EmbedInfo get_embed_field_info(const char* instruction) {
   return info;
 }
 
+bool W6InEmbedField(FilterGlobal* g) {
+  const W6FieldEntry* e = top(g);
+  return e && e->hasEmbed;
+}
+
 void insert_embed_field_info(FilterGlobal* g) {
   W6EmbedInfo none;
   const W6FieldEntry* e = top(g);

@@ -103,6 +103,8 @@ std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction);
 // The description of an EMBED instruction: "OLE", "" and "" (type 7) when it is
 // none.
 W6EmbedInfo get_embed_field_info(const char* instruction);
+// True inside the result of an EMBED field.
+bool W6InEmbedField(FilterGlobal* g);
 // The object character of an embedded object that is not converted: the
 // placeholder with the innermost field's description.
 void insert_embed_field_info(FilterGlobal* g);

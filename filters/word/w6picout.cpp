@@ -115,6 +115,16 @@ bool W8ConvertBlip(const uint8_t* data, size_t length, uint32_t kind, uint32_t u
   return W8WriteGraphics(&c.ge, c.st.get(), out);
 }
 
+bool W8ConvertStorePicture(const W8PicEntry& entry, W6ConvertedPicture* out) {
+  const PIC& pic = entry.pic;
+  if (!entry.haveBlip || entry.blip.offset > pic.data.size() || entry.blip.length > pic.data.size() - entry.blip.offset)
+    return false;
+  // The picture is drawn at its own goal size; the bitmap scales it.
+  return W8ConvertBlip(pic.data.data() + entry.blip.offset, entry.blip.length, entry.blip.kind,
+                       entry.blip.uncompressedSize, entry.blip.compressed, W6Mils(pic.dxaGoal), W6Mils(pic.dyaGoal),
+                       out);
+}
+
 void W6PictureGoal(const PIC& pic, int32_t* width, int32_t* height) {
   *width = W6Mils(static_cast<int32_t>(std::lround(pic.mx / 1000.0 * pic.dxaGoal)));
   *height = W6Mils(static_cast<int32_t>(std::lround(pic.my / 1000.0 * pic.dyaGoal)));
@@ -136,16 +146,9 @@ int InsertPictureField(FilterGlobal* g, const W8PicEntry& entry) {
   int32_t w, h;
   W6PictureGoal(pic, &w, &h);
   W6ConvertedPicture converted;
-  bool ok = false;
-  if (entry.haveBlip && entry.blip.offset <= pic.data.size() &&
-      entry.blip.length <= pic.data.size() - entry.blip.offset) {
-    if (const char* text = statusText(entry.blip.kind)) W6ReportStatus(g->progress, 0, XLT(text));
-    // The picture is drawn at its own goal size; the bitmap scales it.
-    ok = W8ConvertBlip(pic.data.data() + entry.blip.offset, entry.blip.length, entry.blip.kind,
-                       entry.blip.uncompressedSize, entry.blip.compressed, W6Mils(pic.dxaGoal), W6Mils(pic.dyaGoal),
-                       &converted);
-  }
-  if (!ok) {
+  if (const char* text = entry.haveBlip ? statusText(entry.blip.kind) : nullptr)
+    W6ReportStatus(g->progress, 0, XLT(text));
+  if (!W8ConvertStorePicture(entry, &converted)) {
     W6Log("Processed picture unsuccessfully.");
     InsertUnhandledMessage(g, "  - Unhandled Picture -   ");
     return 0;

@@ -51,6 +51,9 @@ bool W8WriteGraphics(GE* ge, CvtState* st, W6ConvertedPicture* out);
 // w x h mils (0: its own size), and lists its object.
 void W6InsertConvertedPicture(FilterGlobal* g, W6ConvertedPicture converted, int32_t w, int32_t h);
 
+// Converts the store's picture (its blip) drawn at its goal size.
+bool W8ConvertStorePicture(const W8PicEntry& entry, W6ConvertedPicture* out);
+
 // The picture's display width and height in mils: its goal size times its scale.
 void W6PictureGoal(const PIC& pic, int32_t* width, int32_t* height);
 

@@ -952,10 +952,12 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
   const std::string drawn = (d / "drawn6.doc").string();
   ASSERT_EQ(0, run("cd " + kData + " && /usr/bin/python3 -B -c \"from word6 import word6; t = b'A drawing \\x08 here.\\r'; "
                    "open('" + drawn + "', 'wb').write(word6(t, 0x40A, 0x40B, bytes([117, 1])))\"").status);
+  const std::string embedded = kData + "/embed.doc";
   struct {
     std::string in, options;
     size_t pictures, placeholders;
-  } const cases[] = {{drawn, "", 0, 1}, {drawn, "-obj 2", 0, 0}, {bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
+  } const cases[] = {{drawn, "", 0, 1}, {drawn, "-obj 2", 0, 0}, {embedded, "", 0, 2}, {embedded, "-obj 2", 0, 0},
+                     {bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
                      {kData + "/drawings.doc", "-obj 2", 8, 0}, {badDrawing, "", 0, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in + " " + c.options);
@@ -966,6 +968,12 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
     EXPECT_EQ(c.pictures, countOf(doc, "<picture "));
     EXPECT_EQ(c.pictures, countOf(doc, "<object "));
     EXPECT_EQ(c.placeholders, countOf(doc, "Unhandled"));
-    EXPECT_EQ(c.in == drawn ? 0u : 1u, countOf(doc, "The end."));
+    EXPECT_EQ(c.in == drawn ? 0u : 1u, countOf(doc, c.in == embedded ? "after the sheet." : "The end."));
+    if (c.in == embedded) {
+      // soffice writes the objects' EMBED fields without a class: the log names
+      // none, and their empty pictures are no picture placeholders.
+      EXPECT_EQ(2u, countOf(o.err + o.out, "Found embedded    Object"));
+      EXPECT_EQ(c.placeholders, countOf(doc, "  - Unhandled    Object -  "));
+    }
   }
 }
