@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "processtime.h"
+#include "kvmswcompare.h"
 
 namespace {
 
@@ -137,23 +137,8 @@ int main(int argc, char** argv) {
   const std::string lib = argc > 2 ? argv[2] : KV_KVMSW_LIBRARY;
   const std::string dir = "/tmp/kvmsw-bench-" + std::to_string(getpid());
   fs::create_directories(dir);
-  const std::string profile = "-env:UserInstallation=file://" + dir + "/profile";
-  std::ofstream(dir + "/long.fodt") << document();
-  Timing made = runOnce({"soffice", "--headless", profile, "--convert-to", "doc", "--outdir", dir, dir + "/long.fodt"},
-                        "", "/dev/null", true);
-  if (made.status != 0 || !fs::exists(dir + "/long.doc")) {
-    std::fprintf(stderr, "soffice could not make the Word document\n");
-    return 1;
-  }
-  const std::string doc = dir + "/long.doc";
-  Timing ours = run({bin + "/kvhost", "filter", "-nostatus", lib, doc, dir + "/long.kw"}, "");
-  Timing peer = run({"soffice", "--headless", profile, "--convert-to", "odt", "--outdir", dir + "/odt", doc}, "");
-  std::printf("Word 97 document %.1f kB (%d paragraphs, %d tables, %d sections), Dedir document %.1f kB\n",
-              double(fs::file_size(doc)) / 1e3, kParagraphs, kParagraphs / 40, kParagraphs / 255 + 1,
-              double(fs::file_size(dir + "/long.kw")) / 1e3);
-  std::printf("kvhost filter libkvmsw  %.3f s (status %d, peak %ld kB)\n", ours.seconds, ours.status, ours.peakKb);
-  std::printf("soffice --convert-to odt %.3f s (status %d, peak %ld kB)\n", peer.seconds, peer.status, peer.peakKb);
-  std::printf("soffice / kvhost filter = %.1f (at least 3)\n", peer.seconds / ours.seconds);
-  if (!std::getenv("KV_BENCH_KEEP")) fs::remove_all(dir);
-  return ours.status == 0 && peer.status == 0 && peer.seconds >= 3 * ours.seconds ? 0 : 1;
+  return kvmswCompare(bin, lib, dir, "long", document(), [](double docKb, double kwKb) {
+    std::printf("Word 97 document %.1f kB (%d paragraphs, %d tables, %d sections), Dedir document %.1f kB\n", docKb,
+                kParagraphs, kParagraphs / 40, kParagraphs / 255 + 1, kwKb);
+  });
 }

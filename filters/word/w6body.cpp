@@ -13,6 +13,8 @@
 #include "w6chp.h"
 #include "w6field.h"
 #include "w6global.h"
+#include "w6picout.h"
+#include "w8drawout.h"
 #include "w6pap.h"
 #include "w6pos.h"
 #include "w6sep.h"
@@ -203,6 +205,34 @@ const char* fontName(FilterGlobal* g, unsigned ftc) {
   return ftc < g->fonts.size() ? g->fonts[ftc].name.c_str() : "";
 }
 
+// A picture character: the picture of the store (Word 97) or of the document
+// stream (Word 6/95); for an object, its picture when one can be shown and then
+// the object's placeholder.
+void outPictureChar(FilterGlobal* g, const CHP& chp) {
+  if (chp.flags1 & CHP_FLDVANISH) return;
+  // An object character: flagged so, or the picture of an EMBED field.
+  const bool object = (chp.flags2 & (CHP_OBJ | CHP_OLE2)) || W6InEmbedField(g);
+  if (!(chp.flags2 & CHP_OLE2)) {
+    if (GetWordVersion(g) < 2) {
+      W6InsertPicture(g, chp.fcPic);
+    } else if (const W8PicEntry* e = get_pic_from_blip_table(g, chp.fcPic)) {
+      if (object) {
+        W6ConvertedPicture shown;
+        int32_t w, h;
+        W6PictureGoal(e->pic, &w, &h);
+        if (W8ConvertStorePicture(*e, &shown)) W6InsertConvertedPicture(g, std::move(shown), w, h);
+      } else {
+        InsertPictureField(g, *e);
+      }
+    } else if (!object) {
+      InsertUnhandledMessage(g, "  - Unhandled Picture -  ");
+    }
+  }
+  // An embedded object: no conversion of its own yet, so its placeholder.
+  if (object) insert_embed_field_info(g);
+  g->linkMethod.clear();
+}
+
 // A picture, drawn object or symbol run: one character a position, the first at cp
 // (-1 when not known).
 void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CHP& chp, const W6Chpx* chpx,
@@ -223,10 +253,13 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
       continue;
     }
     switch (c) {
-      case 0x01:
-        if (!(chp.flags1 & CHP_FLDVANISH) && !(chp.flags2 & CHP_OLE2)) textBead(g, "  - Unhandled Picture -  ");
+      case 0x01: outPictureChar(g, chp); break;
+      case 0x08:
+        if (GetWordVersion(g) == 2 && cp >= 0)
+          InsertOfficeArt(g, cp + static_cast<int32_t>(k));
+        else
+          InsertUnhandledMessage(g, "  - Unhandled Drawing Object -  ");
         break;
-      case 0x08: textBead(g, "  - Unhandled Drawing Object -  "); break;
       case 0x13:
       case 0x14:
       case 0x15:
@@ -353,7 +386,8 @@ void OutPara(FilterGlobal* g, int32_t fc, int32_t fcEnd, const W6Papx* paraHolde
   // a Word 6/95 autonumbered paragraph.
   int numberEnd = firstSlot;
   if (version == 2) {
-    if (papSet(pap, PAPM_ILFO) ? OutListInfo(g, pap) : OutLstStyle(g, pap)) numberEnd = g->doc->numBeads;
+    CHP numberChp = styleChp ? *styleChp : CHP{};
+    if (papSet(pap, PAPM_ILFO) ? OutListInfo(g, pap, &numberChp) : OutLstStyle(g, pap)) numberEnd = g->doc->numBeads;
   } else if (papSet(pap, PAPM_ANLD)) {
     W6OutListText(g, pap.anld);
   }
@@ -436,7 +470,7 @@ void OutSection(FilterGlobal* g, int32_t fc, int32_t fcEnd) {
 }
 
 void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark,
-              const char* what) {
+              const char* what, const W6StoryParagraphs* paragraphs) {
   int32_t cp = std::min(cpStart + std::max(0, skip), cpEnd);
   if (!W6WalkedByPieces(g)) {
     int32_t fc = textFcOf(g, cp);
@@ -449,7 +483,8 @@ void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, boo
       end = std::min(end, fcEnd);
       const bool last = end == fcEnd;
       if (last && dropClosingMark && end - fc <= 2) break;
-      OutPara(g, fc, end, &holder, last ? 1 : 0, nullptr, nullptr);
+      OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, nullptr, nullptr);
+      if (paragraphs && paragraphs->after) paragraphs->after(holder);
       fc = end;
     }
     return;
@@ -487,8 +522,9 @@ void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, boo
     W6Papx holder;
     int32_t ignored = -1;
     FindPfc(g, std::max(fc, end - unit(cursor)), &ignored, &holder, nullptr);
-    OutPara(g, fc, end, &holder, last ? 1 : 0, &clx.pieces[static_cast<size_t>(start)],
+    OutPara(g, fc, end, &holder, paragraphs ? paragraphs->last : last ? 1 : 0, &clx.pieces[static_cast<size_t>(start)],
             &clx.pieces[static_cast<size_t>(cursor)]);
+    if (paragraphs && paragraphs->after) paragraphs->after(holder);
     cp = reached;
   }
 }

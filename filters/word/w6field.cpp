@@ -13,6 +13,7 @@
 
 #include "w6global.h"
 #include "w6notes.h"
+#include "w6picout.h"
 #include "w6write.h"
 #include "wpbead.h"
 #include "wpnames.h"
@@ -338,8 +339,18 @@ int W8EvalFieldInstr(FilterGlobal* g, const FieldTable*, const FLD* fld, const c
           e->fieldType = 0;
         break;
       }
-      // An embedded object's field keeps its result text until objects are
-      // converted.
+      // An embedded object's field keeps its result: the object character in it
+      // is offered again when the text writer meets it.
+      case W6_FLT_EMBED: {
+        e->fieldType = 0;
+        e->hasEmbed = true;
+        e->embed = get_embed_field_info(instruction);
+        char line[512];
+        std::snprintf(line, sizeof line, XLT("Found embedded %s %s %s Object"), e->embed.application.c_str(),
+                      e->embed.objectClass.c_str(), e->embed.version.c_str());
+        W6Log(line);
+        break;
+      }
       default: e->fieldType = 0; break;
     }
   }
@@ -522,4 +533,55 @@ bool W8HyperlinkMethod(const char* instruction, std::string* method) {
             " -pass " + (target.empty() ? std::string("\"\"") : W6MethodArgument(target)) +
             " -textStyle \"html_hyperlink_text\" -noEval";
   return true;
+}
+
+W6EmbedInfo get_embed_field_info(const char* instruction) {
+  W6EmbedInfo info;
+  const char* p = instruction ? instruction : "";
+  while (*p == ' ') ++p;
+  const char* word = p;
+  while (*p && *p != ' ') ++p;
+  if (static_cast<size_t>(p - word) != 5 || strncasecmp(word, "EMBED", 5) != 0) return info;
+  if (*p) ++p;
+  // Application up to ".", a blank, the end or a "\s" switch; class and version
+  // after it.
+  auto part = [&p](const char* stops) {
+    std::string out;
+    while (*p && !std::strchr(stops, *p) && !(p[0] == '\\' && p[1] == 's')) out += *p++;
+    return out;
+  };
+  info.application = part(". ");
+  if (*p == '.') ++p;
+  info.objectClass = part(". \\");
+  if (*p == '.') ++p;
+  info.version = part(" \\");
+  static const struct {
+    const char* application;
+    int type;
+    const char* objectClass;
+    int subtype;
+  } kKinds[] = {{"Word", 0, "Picture", 0},  {"MSDraw", 1, nullptr, 3}, {"Excel", 2, "Chart", 1},
+                {"Visio", 3, "Drawing", 2}, {"MSGraph", 4, "Chart", 1}, {"PBrush", 5, nullptr, 3},
+                {"MS_ClipArt_Gallery", 6, nullptr, 3}};
+  for (const auto& k : kKinds)
+    if (info.application == k.application) {
+      info.type = k.type;
+      info.subtype = k.objectClass && info.objectClass == k.objectClass ? k.subtype : 3;
+    }
+  return info;
+}
+
+bool W6InEmbedField(FilterGlobal* g) {
+  const W6FieldEntry* e = top(g);
+  return e && e->hasEmbed;
+}
+
+void insert_embed_field_info(FilterGlobal* g) {
+  W6EmbedInfo none;
+  const W6FieldEntry* e = top(g);
+  const W6EmbedInfo& info = e && e->hasEmbed ? e->embed : none;
+  char text[512];
+  std::snprintf(text, sizeof text, "  - Unhandled %s %s %s Object -  ", info.application.c_str(), info.version.c_str(),
+                info.objectClass.c_str());
+  InsertUnhandledMessage(g, text);
 }

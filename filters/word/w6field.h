@@ -24,6 +24,13 @@ constexpr int W6_FLT_SET = 6, W6_FLT_SEQ = 12, W6_FLT_NUMPAGES = 26, W6_FLT_DATE
 // passes as the enclosing field's result.
 constexpr int W6_FIELD_STACK_MAX = 20;
 
+// An embedded object's description from its EMBED instruction: application, class
+// and version, and the object's type and subtype by them.
+struct W6EmbedInfo {
+  std::string application = "OLE", objectClass, version;
+  int type = 7, subtype = 3;
+};
+
 struct W6FieldEntry {
   // The field's table and story start, and the index of its last mark met.
   const FieldTable* table = nullptr;
@@ -40,6 +47,9 @@ struct W6FieldEntry {
   // A field found by its text alone (its begin mark is not in the table), and one
   // whose index field has already been closed.
   bool dead = false, closed = false;
+  // The embedded object the field holds, once its instruction was evaluated.
+  bool hasEmbed = false;
+  W6EmbedInfo embed;
 };
 
 // The field table of the story holding cp and that story's first CP; null beyond
@@ -90,6 +100,14 @@ void W6GetSymFieldFontAndChar(const char* instruction, int* code, std::string* f
 bool is_link_instr(FilterGlobal* g, const char* instruction);
 // The path of a picture-link instruction, or "" when it is none.
 std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction);
+// The description of an EMBED instruction: "OLE", "" and "" (type 7) when it is
+// none.
+W6EmbedInfo get_embed_field_info(const char* instruction);
+// True inside the result of an EMBED field.
+bool W6InEmbedField(FilterGlobal* g);
+// The object character of an embedded object that is not converted: the
+// placeholder with the innermost field's description.
+void insert_embed_field_info(FilterGlobal* g);
 // The method of a HYPERLINK instruction; false when it makes no field.
 bool W8HyperlinkMethod(const char* instruction, std::string* method);
 // One argument of a method text as the field compiler reads it back: a plain word

@@ -15,8 +15,10 @@
 #include "w6lists.h"
 #include "w6notes.h"
 #include "w6pap.h"
+#include "w6pic.h"
 #include "w6sep.h"
 #include "w6stsh.h"
+#include "w8draw.h"
 
 // A fatal error or a decision to stop: thrown by W6Terminate, caught by the entry,
 // whose status becomes the code.
@@ -54,6 +56,14 @@ extern W6DisplayHooks W6Display;
 // The Dedir document the writer fills, as the Dedir library's dump functions
 // find it.
 extern WPX* ole_wpP;
+
+// An inset's object: its name, kind (2 picture, 1 Dedir document, 3 spreadsheet),
+// document type and data, written as an object bead at the end.
+struct W6InsetObject {
+  std::string name;
+  int32_t kind = 0, docType = 0;
+  std::vector<uint8_t> data;
+};
 
 struct W6Colour {
   std::string name;
@@ -142,6 +152,16 @@ struct FilterGlobal {
   int32_t rowStartIndex = 0;
   W6RowState rows;
   int32_t currentBlip = 0;
+  // The Word 97 picture store of "Data".
+  std::vector<W8PicEntry> blips;
+  // The shape anchors of the main text and the headers, and the drawing group.
+  FspaTable fspaMain, fspaHeader;
+  W8Drawing drawing;
+  // The insets written, oldest first; frames being written around a picture; set
+  // once a picture was met.
+  std::vector<W6InsetObject> pictures;
+  int32_t frameDepth = 0;
+  int32_t pictureSeen = 0;
   // The host's system directory and display, and the display set-up.
   std::string systemDir;
   CvtDisplay cvt;

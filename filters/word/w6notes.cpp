@@ -21,6 +21,11 @@ void readCps(FilterGlobal* g, std::vector<int32_t>& cps, size_t n) {
 
 }  // namespace
 
+void W6ReadPlexCps(FilterGlobal* g, uint32_t fc, std::vector<int32_t>& cps, size_t n) {
+  seekTo(g, fc);
+  readCps(g, cps, n);
+}
+
 int ReadNotesTable(FilterGlobal* g, NotesTable* t, uint32_t fcRef, uint32_t lcbRef, uint32_t fcTxt,
                    uint32_t lcbTxt) {
   const char* name = t->name;

@@ -79,3 +79,6 @@ void ReadFld(FilterGlobal* g, FLD* fld, long offset, int size);
 // Bookmarks are not converted: these read nothing.
 void ReadBookmarkStrings(FilterGlobal* g);
 void ReadBookmarkTable(FilterGlobal* g, void* table, uint32_t fc, uint32_t lcb);
+
+// Seeks to fc (when positive) and reads the n CPs of a plex.
+void W6ReadPlexCps(FilterGlobal* g, uint32_t fc, std::vector<int32_t>& cps, size_t n);

@@ -70,7 +70,21 @@ void PostProcess(FilterGlobal* g) {
   for (int i = wp->flowStart > 0 ? wp->flowStart : 1; i < wp->numBeads; ++i) {
     i = EdTrySearchForBeadType(wp, i, ED_FIELD_START, wp->numBeads - 1);
     if (i <= 0) break;
+    // An inset's method names only its object: the compiled field keeps the
+    // document and application types the writer gave it.
+    const auto* f = static_cast<const EdFieldStartBead*>(wp->beads[i]);
+    const bool inset = f->fieldType == 6 || f->fieldType == 7;
+    const int32_t docType = f->block[1], appType = f->block[2];
+    const int at = i;
     i = EdCompileField(wp, i);
+    if (inset && wp->beads[at] && wp->beads[at]->beadClass == ED_FIELD_START) {
+      auto* c = static_cast<EdFieldStartBead*>(wp->beads[at]);
+      if (c->block[1] == -1 && c->block[2] == 0) {
+        c->block[1] = docType;
+        c->block[2] = appType;
+        if (appType == 2) c->fieldFlags2 |= ED_FLD2_PICTURE;
+      }
+    }
     if (i <= 0) break;
   }
 }

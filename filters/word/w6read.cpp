@@ -126,6 +126,18 @@ int ReadTableS(FilterGlobal* g) {
       ReadListOverrideTable(g);
     }
   }
+  if (GetWordVersion(g) == 2) {
+    const std::pair<W6FcLcbPair, FspaTable*> anchors[] = {{fib.plcfspaMom, &g->fspaMain}, {fib.plcfspaHdr, &g->fspaHeader}};
+    for (const auto& [pair, table] : anchors)
+      if (pair.lcb) {
+        step(g, table == &g->fspaMain ? "Reading OfficeArt properties" : "Reading Header OfficeArt properties");
+        ReadFSPA(g, table, pair.fc, pair.lcb);
+      }
+    if (fib.dggInfo.lcb) {
+      step(g, "Reading Escher object properties");
+      ReadDGG(g);
+    }
+  }
   if (fib.tables[fclDop].lcb) {
     step(g, "Reading document properties");
     ReadDOP(g);
@@ -144,6 +156,8 @@ int ReadTableS(FilterGlobal* g) {
     ReadBinTable(g, &g->chpxBins, chp.fc, chp.lcb);
   }
   readStories(g);
+  // The picture store of a Word 97 file, when it has one.
+  if (GetWordVersion(g) == 2 && W8SetDataStream(g)) ReadBlipTable(g);
   W8SetWordStream(g);
   if (pap.lcb) {
     step(g, "Reading paragraph formatting properties");

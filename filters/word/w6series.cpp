@@ -13,6 +13,7 @@
 #include "kvunicode.h"
 #include "ofruntime.h"
 #include "w6attr.h"
+#include "w6chp.h"
 #include "w6field.h"
 #include "w6global.h"
 #include "w6pap.h"
@@ -304,7 +305,7 @@ std::string get_glossary_name_from_list(const LST& list, const LVL& level) {
   return list.name + "s";
 }
 
-int OutListInfo(FilterGlobal* g, PAP& pap) {
+int OutListInfo(FilterGlobal* g, PAP& pap, CHP* chp) {
   if (pap.ilfo <= 0 || pap.ilfo > g->lfoCount || pap.ilvl >= 10 ||
       static_cast<size_t>(pap.ilfo) > g->lfos.size())
     return 0;
@@ -329,7 +330,20 @@ int OutListInfo(FilterGlobal* g, PAP& pap) {
       PapxPrl(g, &pap, o.levels[0].papx.data(), o.levels[0].cbGrpprlPapx);
   }
   if (ownLeft && papSet(pap, PAPM_DXALEFT) && papSet(pap, PAPM_DXALEFT1)) pap.dxaLeft = left;
+  // The level's character properties, then those of a reformatting override
+  // level, go over the run's: they are the number's face, size and colour.
+  auto addChp = [&](const LVL& l) {
+    if (l.chpx.empty()) return;
+    const W6Chpx holder{l.cbGrpprlChpx, l.chpx};
+    W8AddToChp(g, chp, &holder);
+  };
+  addChp(level);
+  if (pap.ilvl < lfo.levels.size()) {
+    const LFOLVL& o = lfo.levels[pap.ilvl];
+    if (o.fFormatting && !o.levels.empty()) addChp(o.levels[0]);
+  }
   const std::string name = get_glossary_name_from_list(*list, level);
+  const int first = g->doc->numBeads;
   glossaryFieldStart(g, name);
   // A bullet list's glossary holds its bullet: only a numbered list has a series
   // of that name for the value.
@@ -338,6 +352,9 @@ int OutListInfo(FilterGlobal* g, PAP& pap) {
     AddBeadType(g, ED_FIELD_END);
   }
   AddBeadType(g, ED_FIELD_END);
+  for (int i = first; i < g->doc->numBeads; ++i)
+    if (EdBead* b = GetBeadP(g, i); b && b->beadClass == ED_TEXT)
+      OutTextAttr(g, chp, nullptr, &static_cast<EdTextBead*>(b)->attrs->text);
   list->used = 1;
   return 1;
 }
@@ -357,6 +374,12 @@ int OutLstStyle(FilterGlobal* g, PAP& pap) {
     textBead(g, "");
     return 1;
   }
+  return 0;
+}
+
+int getLSTLevel(FilterGlobal* g, int istd) {
+  for (const LstStyleMap& m : g->lstStyleMaps)
+    if (m.istd == istd) return static_cast<int>(m.level);
   return 0;
 }
 

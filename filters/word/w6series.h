@@ -10,6 +10,7 @@ struct LVL;
 struct LST;
 struct ANLD;
 struct PAP;
+struct CHP;
 
 // The Dedir number style of a Word number format (of a level, when given: its own
 // format, arabic when it is legal).
@@ -47,6 +48,9 @@ void AutoArrangeBead(FilterGlobal* g, int slot, const std::string& name);
 std::string get_glossary_name_from_list(const LST& list, const LVL& level);
 // The glossary field of a Word 97 paragraph's list number, through its override
 // or its style, with the level's indents applied to the paragraph; 1 when one was
-// written.
-int OutListInfo(FilterGlobal* g, PAP& pap);
+// written. Through an override, the level's character properties go over chp (the
+// paragraph style's) and the number's beads carry them.
+int OutListInfo(FilterGlobal* g, PAP& pap, CHP* chp);
 int OutLstStyle(FilterGlobal* g, PAP& pap);
+// The level of the first list level linked to style istd, or 0.
+int getLSTLevel(FilterGlobal* g, int istd);

@@ -127,7 +127,7 @@ void OutStyle(FilterGlobal* g, int istd, bool usNames) {
     r->para.paraMask = 0xFFFFFFFFu;
     r->text.v.color = WpGetColor(g, 1);
     r->para.v.paraFlags |= WP_PF_INDENTTOLEVEL;
-    r->para.v.level = 0;
+    r->para.v.level = static_cast<int16_t>(getLSTLevel(g, istd));
     r->text.v.size = static_cast<int16_t>(GetDefaultFontSize());
     r->text.v.face = WpFontName(wp, XLT("Times"));
     r->text.v.textFlags |= WP_TF_HYPHENATE;

@@ -8,6 +8,7 @@
 #include "ofruntime.h"
 #include "w6field.h"
 #include "w6global.h"
+#include "w6picout.h"
 #include "wpapply.h"
 #include "wpattrs.h"
 #include "wpbead.h"
@@ -124,6 +125,7 @@ void WriteDocument(FilterGlobal* g) {
   AddBeadType(g, ED_FLOW_END);
   OutFootnotes(g);
   OutHdrFtrs(g);
+  OutPictures(g);
   SortStyleByName(g);
 
   AddBeadType(g, ED_DOCVARS_START);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct FilterGlobal;
@@ -82,7 +83,14 @@ void W8OutHdrFtrs(FilterGlobal* g);
 // The paragraphs of a story from cpStart to cpEnd; skip characters are left out at
 // its start, and a last paragraph of no more than two positions is dropped when
 // dropClosingMark is set.
-void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark, const char* what);
+// Text-box text: every paragraph is written with last 2 (no paragraph bead), and
+// then handed to the callback with its properties.
+struct W6StoryParagraphs {
+  int last = 2;
+  std::function<void(const W6Papx& holder)> after;
+};
+void OutStory(FilterGlobal* g, int32_t cpStart, int32_t cpEnd, int32_t skip, bool dropClosingMark, const char* what,
+              const W6StoryParagraphs* paragraphs = nullptr);
 
 // The finished document's style section in name order ("Normal" stays in place, a
 // repeated name is dropped), and every field compiled from its method text.

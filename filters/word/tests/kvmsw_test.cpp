@@ -927,3 +927,53 @@ TEST(Kvmsw, FieldsAndListsAsSofficeReadsThem) {
             value(lxml, "//styles//glossary[@name=\"MSWList1s\"]//field/T")
                 .find("-set " + value(lfodt, number + "/" + lo("start-value"))));
 }
+
+// Pictures and drawings through the filter library: a picture whose PNG data is
+// garbled becomes the placeholder and the rest still converts; with the host
+// answering 2 for unknown objects no placeholder appears anywhere.
+TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
+  const fs::path d = scratch();
+  const std::string bad = (d / "badpicture.doc").string();
+  ASSERT_EQ(0, run("/usr/bin/python3 -c \"import olefile, shutil; shutil.copy('" + kData + "/pictures.doc', '" + bad +
+                   "'); o = olefile.OleFileIO('" + bad + "', write_mode=True); b = bytearray(o.openstream('Data').read()); "
+                   "i = b.index(b'\\\\x89PNG'); b[i:i + 24] = bytes(24); o.write_stream('Data', bytes(b)); o.close()\"")
+                   .status);
+  // drawings.doc with its first shape container claiming far more bytes than the
+  // drawing holds: nothing after it can be found, so the eight drawings are
+  // placeholders; the text box (found through its story) and the text stay.
+  const std::string badDrawing = (d / "baddrawing.doc").string();
+  ASSERT_EQ(0, run("/usr/bin/python3 -c \"import olefile, shutil, struct; shutil.copy('" + kData + "/drawings.doc', '" +
+                   badDrawing + "'); o = olefile.OleFileIO('" + badDrawing + "', write_mode=True); "
+                   "t = bytearray(o.openstream('1Table').read()); i = t.index(bytes.fromhex('12000af0080000000204')); "
+                   "t[i - 4:i] = struct.pack('<I', 0x7fffffff); o.write_stream('1Table', bytes(t)); o.close()\"")
+                   .status);
+  // A Word 6 file whose drawn object (its character with sprmCFSpec) has no
+  // conversion: the placeholder, unless the host drops it.
+  const std::string drawn = (d / "drawn6.doc").string();
+  ASSERT_EQ(0, run("cd " + kData + " && /usr/bin/python3 -B -c \"from word6 import word6; t = b'A drawing \\x08 here.\\r'; "
+                   "open('" + drawn + "', 'wb').write(word6(t, 0x40A, 0x40B, bytes([117, 1])))\"").status);
+  const std::string embedded = kData + "/embed.doc";
+  struct {
+    std::string in, options;
+    size_t pictures, placeholders;
+  } const cases[] = {{drawn, "", 0, 1}, {drawn, "-obj 2", 0, 0}, {embedded, "", 0, 2}, {embedded, "-obj 2", 0, 0},
+                     {bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
+                     {kData + "/drawings.doc", "-obj 2", 8, 0}, {badDrawing, "", 0, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in + " " + c.options);
+    const std::string kw = (d / "pictures.kw").string();
+    const Outcome o = convert(c.in, kw, c.options);
+    ASSERT_EQ(0, o.status) << o.err;
+    const std::string doc = slurp(kw);
+    EXPECT_EQ(c.pictures, countOf(doc, "<picture "));
+    EXPECT_EQ(c.pictures, countOf(doc, "<object "));
+    EXPECT_EQ(c.placeholders, countOf(doc, "Unhandled"));
+    EXPECT_EQ(c.in == drawn ? 0u : 1u, countOf(doc, c.in == embedded ? "after the sheet." : "The end."));
+    if (c.in == embedded) {
+      // soffice writes the objects' EMBED fields without a class: the log names
+      // none, and their empty pictures are no picture placeholders.
+      EXPECT_EQ(2u, countOf(o.err + o.out, "Found embedded    Object"));
+      EXPECT_EQ(c.placeholders, countOf(doc, "  - Unhandled    Object -  "));
+    }
+  }
+}

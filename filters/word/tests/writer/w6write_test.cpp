@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
+#include <utility>
 #include <strings.h>
 #include <string>
 #include <vector>
@@ -23,6 +25,16 @@
 #include "wpput.h"
 #include "w6field.h"
 #include "w6series.h"
+#include <unistd.h>
+#include <cmath>
+#include "commandoutput.h"
+#include "cvtimage.h"
+#include "cvtstate.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "mlread.h"
+#include "w6picout.h"
+#include "xlt.h"
 #include "../wordvariant.h"
 
 namespace {
@@ -838,6 +850,40 @@ TEST(Lists, SeriesAndGlossariesOfTheListsDocument) {
   EXPECT_EQ("glossary \"MSWBullet0\"", numbers[0]);
   EXPECT_EQ("glossary \"MSWList1s\"", numbers[2]);
   EXPECT_EQ("glossary \"MSWList1\"", numbers[3]);
+  // The number carries its level's character properties (the bullet's face over
+  // the paragraph style's); the paragraph's own text keeps none of them.
+  std::vector<std::string> faces;
+  for (int i = wp->flowStart; i < wp->numBeads - 1; ++i)
+    if (wp->beads[i]->beadClass == ED_TEXT) {
+      const WpTextGroup& t = static_cast<EdTextBead*>(wp->beads[i])->attrs->text;
+      const bool number = std::strncmp(EdBeadText(static_cast<EdTextBead*>(wp->beads[i])), "glossary ", 9) == 0;
+      if (number) faces.push_back((t.textMask & WP_TM_FACE) && t.v.face ? t.v.face : "");
+      if (!number && std::strncmp(EdBeadText(static_cast<EdTextBead*>(wp->beads[i])), "series ", 7) != 0) {
+        EXPECT_EQ(0u, t.textMask & WP_TM_FACE) << EdBeadText(static_cast<EdTextBead*>(wp->beads[i]));
+      }
+    }
+  ASSERT_GE(faces.size(), 3u);
+  EXPECT_EQ("Symbol", faces[0]);
+  EXPECT_NE("Symbol", faces[2]);
+  EXPECT_NE("", faces[2]);
+
+  // A root style linked to a list's level takes that level, to be indented by it.
+  int root = -1;
+  for (size_t i = 0; i < c.g->styles.size() && root < 0; ++i)
+    if (c.g->styles[i].present && c.g->styles[i].sgc == 1 && !c.g->styles[i].name.empty() &&
+        (c.g->styles[i].istdBase == W6_ISTD_NIL || c.g->styles[i].istdBase == 0xFF0))
+      root = static_cast<int>(i);
+  ASSERT_GE(root, 0);
+  for (uint32_t level : {2u, 0u}) {
+    c.g->lstStyleMaps.insert(c.g->lstStyleMaps.begin(), LstStyleMap{1, level, static_cast<uint16_t>(root)});
+    EXPECT_EQ(static_cast<int>(level), getLSTLevel(c.g, root));
+    OutStyle(c.g, root, true);
+    const WpStyleRec* r = static_cast<EdStyleBead*>(wp->beads[c.g->styles[static_cast<size_t>(root)].beadIndex])->attrs;
+    EXPECT_EQ(static_cast<int16_t>(level), r->para.v.level);
+    EXPECT_NE(0u, r->para.paraMask & WP_PM_LEVEL);
+    EXPECT_NE(0u, r->para.v.paraFlags & WP_PF_INDENTTOLEVEL);
+  }
+  EXPECT_EQ(0, getLSTLevel(c.g, 4000));
 }
 
 // Bullets and number styles by the level's text and format, the note series by
@@ -983,4 +1029,307 @@ TEST(Lists, Word6NumberedStyles) {
   EXPECT_EQ(9, static_cast<EdFieldStartBead*>(wp->beads[first])->fieldType);
   EXPECT_STREQ("glossary \"List Number\"", EdBeadText(static_cast<EdTextBead*>(wp->beads[first + 1])));
   EXPECT_STREQ("List Number", static_cast<EdFieldStartBead*>(wp->beads[first + 3])->seriesName);
+}
+
+// An object bead's graphics document read back by the codec.
+struct ReadBack {
+  GE ge{};
+  CvtState* st = new CvtState;
+  int status;
+  explicit ReadBack(EdObjectBead* o) {
+    mlInit(&ge, st);
+    st->fileName = nullptr;
+    st->inSize = static_cast<int>(o->dataLen);
+    const std::string text(reinterpret_cast<const char*>(EdBeadData(o)), o->dataLen);
+    status = grRead(&ge, st, text.c_str(), 0);
+  }
+  ~ReadBack() {
+    mlFreeDocument(&ge);
+    gfree(&ge, st->outStart);
+    mlCleanupCvt(&ge, st);
+    delete st;
+  }
+  // The things of the page, groups opened.
+  std::vector<const thing*> leaves() const {
+    std::vector<const thing*> out;
+    std::function<void(const thing*)> walk = [&](const thing* t) {
+      if (!t) return;
+      if (t->kind != GROUP) {
+        out.push_back(t);
+        return;
+      }
+      const auto* gd = static_cast<const GroupData*>(t->data);
+      for (int i = 0; i < gd->count; ++i) walk(gd->members[i]);
+    };
+    walk(ge.paintList);
+    return out;
+  }
+};
+
+// The inline pictures of the soffice document (PNG, JPEG, a BMP that soffice
+// keeps as PNG, WMF and EMF): one local_inset field with its bitmap each, and one
+// object bead whose graphics document holds the picture (a raster one image of
+// the source's pixels), shown at the size soffice reads for the frame.
+TEST(Pictures, InlinePicturesBecomeInsetsOfTheirSource) {
+  Converted c(KV_TEST_DATA "/pictures.doc");
+  WPX* wp = c.g->doc;
+  std::vector<EdBitmapBead*> bitmaps;
+  std::vector<EdObjectBead*> objects;
+  int insets = 0;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_FIELD_START && static_cast<EdFieldStartBead*>(b)->fieldType == 7) {
+      auto* f = static_cast<EdFieldStartBead*>(b);
+      EXPECT_EQ(201, f->block[1]);
+      EXPECT_EQ(2, f->block[2]);
+      EXPECT_EQ(ED_FIELD_SPLIT, wp->beads[i + 2]->beadClass);
+      EXPECT_EQ(ED_BITMAP, wp->beads[i + 3]->beadClass);
+      ++insets;
+    }
+    if (b->beadClass == ED_BITMAP) bitmaps.push_back(static_cast<EdBitmapBead*>(b));
+    if (b->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(b));
+  }
+  const char* const sources[] = {"pictures-png.png", "pictures-jpeg.jpg", "pictures-bmp.bmp", nullptr, nullptr};
+  const size_t n = std::size(sources);
+  ASSERT_EQ(static_cast<int>(n), insets);
+  ASSERT_EQ(n, bitmaps.size());
+  ASSERT_EQ(n, objects.size());
+  // soffice's reading of the same file: the frames' sizes.
+  const std::string dir = "/tmp/w6pic" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/pictures.doc >/dev/null 2>&1").c_str()));
+  auto frame = [&](size_t k, const char* attr) {
+    const std::string v = CommandOutput("xmllint --xpath 'string((//*[local-name()=\"frame\"])[" + std::to_string(k + 1) +
+                                        "]/@*[local-name()=\"" + attr + "\"])' " + dir + "/pictures.fodt");
+    return static_cast<int>(std::lround(std::stod(v) * (v.find("cm") != std::string::npos ? 1000 / 2.54 : 1000)));
+  };
+  for (size_t k = 0; k < n; ++k) {
+    SCOPED_TRACE(k);
+    EdBitmapBead* bm = bitmaps[k];
+    EXPECT_NEAR(frame(k, "width"), bm->width, frame(k, "width") / 100.0);
+    EXPECT_NEAR(frame(k, "height"), bm->height, frame(k, "height") / 100.0);
+    // Objects are written newest first; each is the one its bitmap names.
+    EdObjectBead* o = objects[n - 1 - k];
+    EXPECT_STREQ(bm->name, o->name);
+    EXPECT_EQ(201, o->docType);
+    EXPECT_EQ(2, o->appType);
+    ReadBack r(o);
+    ASSERT_EQ(0, r.status);
+    const std::vector<const thing*> things = r.leaves();
+    if (sources[k]) {
+      ASSERT_EQ(1u, things.size());
+      ASSERT_EQ(IMAGE, things[0]->kind);
+      const auto* im = static_cast<const ImageData*>(things[0]->data);
+      EXPECT_EQ(CommandOutput(std::string("identify -format '%wx%h' " KV_TEST_DATA "/") + sources[k]),
+                std::to_string(im->width) + "x" + std::to_string(im->height));
+    } else {
+      EXPECT_GE(things.size(), 2u);  // the rectangle and the ellipse at least
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// The kinds of the things of an object's graphics document.
+std::vector<int> thingKinds(EdObjectBead* o) {
+  ReadBack r(o);
+  std::vector<int> kinds;
+  if (r.status == 0)
+    for (const thing* t : r.leaves()) kinds.push_back(t->kind);
+  return kinds;
+}
+
+// The anchored shapes of the soffice document: each a picture of its drawing in a
+// frame placed and sized as soffice reads the same file, the one in a table
+// without a frame; the drawings hold the shapes' kinds.
+TEST(Drawings, AnchoredShapesBecomeFramedPictures) {
+  Converted c(KV_TEST_DATA "/drawings.doc");
+  WPX* wp = c.g->doc;
+  struct Framed {
+    EdBitmapBead* bitmap;
+    const WpFrameGroup* frame;  // null: no frame paragraph follows
+  };
+  std::vector<Framed> shapes;
+  std::vector<EdObjectBead*> objects;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    EdBead* b = wp->beads[i];
+    if (b->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(b));
+    if (b->beadClass != ED_BITMAP) continue;
+    const WpFrameGroup* f = nullptr;
+    if (i + 2 < wp->numBeads && wp->beads[i + 2]->beadClass == ED_PARAGRAPH &&
+        static_cast<EdParagraphBead*>(wp->beads[i + 2])->attrs->frame.frameType == 2)
+      f = &static_cast<EdParagraphBead*>(wp->beads[i + 2])->attrs->frame;
+    shapes.push_back({static_cast<EdBitmapBead*>(b), f});
+  }
+  ASSERT_EQ(8u, shapes.size());  // the text box is text
+  const std::string dir = "/tmp/w6draw" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/drawings.doc >/dev/null 2>&1").c_str()));
+  auto inches = [&](const std::string& shape, const char* attr) {
+    const std::string v = CommandOutput("xmllint --xpath 'string(//*[@*[local-name()=\"name\"]=\"" + shape +
+                                        "\"]/@*[local-name()=\"" + attr + "\"])' " + dir + "/drawings.fodt");
+    return v.empty() ? -1 : static_cast<int>(std::lround(std::stod(v) * 1000));
+  };
+  // The rectangle, the ellipse and the triangle, by their place in the text.
+  const std::pair<size_t, const char*> placed[] = {{0, "Shape1"}, {1, "Shape2"}, {3, "Shape4"}};
+  for (const auto& [k, name] : placed) {
+    SCOPED_TRACE(name);
+    const WpFrameGroup* f = shapes[k].frame;
+    ASSERT_NE(nullptr, f);
+    EXPECT_NEAR(inches(name, "x"), f->v.xpos, 10);
+    EXPECT_NEAR(inches(name, "y"), f->v.ypos, 10);
+    EXPECT_NEAR(inches(name, "width"), f->v.width, inches(name, "width") / 100.0);
+    EXPECT_NEAR(inches(name, "height"), f->v.height, inches(name, "height") / 100.0);
+    EXPECT_EQ(f->v.width, shapes[k].bitmap->width);
+    EXPECT_EQ(f->v.height, shapes[k].bitmap->height);
+  }
+  // The arrowed line from its two ends.
+  ASSERT_NE(nullptr, shapes[2].frame);
+  EXPECT_NEAR(inches("Shape3", "x1"), shapes[2].frame->v.xpos, 10);
+  EXPECT_NEAR(inches("Shape3", "x2") - inches("Shape3", "x1"), shapes[2].frame->v.width, 25);
+  EXPECT_NEAR(inches("Shape3", "y2") - inches("Shape3", "y1"), shapes[2].frame->v.height, 10);
+  // The drawing in the table stands in the cell without a frame.
+  EXPECT_EQ(nullptr, shapes[7].frame);
+  EXPECT_EQ(0, (shapes[0].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  EXPECT_EQ(1, (shapes[7].bitmap->bitmapFlags >> ED_BM_CLIP_SHIFT) & 7);
+  // The text box: each of its three paragraphs is followed by the shape's frame,
+  // placed as soffice places the box.
+  auto box = [&](const char* attr) {
+    const std::string v = CommandOutput(
+        "xmllint --xpath 'string(//*[local-name()=\"frame\"][*[local-name()=\"text-box\"]]/@*[local-name()=\"" +
+        std::string(attr) + "\"])' " + dir + "/drawings.fodt");
+    return static_cast<int>(std::lround(std::stod(v) * 1000));
+  };
+  std::vector<std::string> boxText;
+  for (int i = 1; i + 1 < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass != ED_TEXT || wp->beads[i + 1]->beadClass != ED_PARAGRAPH) continue;
+    const WpFrameGroup& f = static_cast<EdParagraphBead*>(wp->beads[i + 1])->attrs->frame;
+    if (f.frameType != 2 || f.v.width != box("width")) continue;
+    boxText.push_back(EdBeadText(static_cast<EdTextBead*>(wp->beads[i])));
+    EXPECT_EQ(box("x"), f.v.xpos);
+    EXPECT_EQ(box("y"), f.v.ypos);
+    EXPECT_EQ(box("height"), f.v.height);
+  }
+  EXPECT_EQ((std::vector<std::string>{"First line of the box.", "Second line.", "Third line."}), boxText);
+  // Kinds: objects are written newest first.
+  ASSERT_EQ(shapes.size(), objects.size());
+  auto kinds = [&](size_t k) { return thingKinds(objects[objects.size() - 1 - k]); };
+  EXPECT_EQ(std::vector<int>{RECTANGLE}, kinds(0));
+  EXPECT_EQ(std::vector<int>{ELLIPSE}, kinds(1));
+  EXPECT_EQ((std::vector<int>{RECTANGLE, ELLIPSE}), kinds(5));  // the group's two shapes
+  EXPECT_EQ(std::vector<int>{IMAGE}, kinds(6));
+  std::system(("rm -rf " + dir).c_str());
+}
+
+void dropUnknown(int* action) { *action = 2; }
+
+// The goal size times the scale, in mils; a picture that cannot be converted is
+// the bold placeholder, which the host can drop.
+TEST(Pictures, GoalSizesAndPlaceholders) {
+  struct {
+    int16_t dxa, dya;
+    uint16_t mx, my;
+    int32_t w, h;
+  } const goals[] = {{1440, 720, 1000, 1000, 1000, 500}, {1440, 720, 500, 2000, 500, 1000}, {-1441, 720, 1000, 1000, -1001, 500}};
+  for (const auto& k : goals) {
+    PIC pic;
+    pic.dxaGoal = k.dxa, pic.dyaGoal = k.dya, pic.mx = k.mx, pic.my = k.my;
+    int32_t w = 0, h = 0;
+    W6PictureGoal(pic, &w, &h);
+    EXPECT_EQ(k.w, w);
+    EXPECT_EQ(k.h, h);
+  }
+  Converted c;
+  WPX* wp = c.g->doc;
+  W8PicEntry noBlip;
+  noBlip.pic.dxaGoal = 1440, noBlip.pic.dyaGoal = 720, noBlip.pic.mx = noBlip.pic.my = 1000;
+  W8PicEntry badBlip = noBlip;
+  badBlip.haveBlip = true;
+  badBlip.blip.kind = kBlipPng;
+  badBlip.pic.data.assign(40, 0x55);  // no PNG
+  badBlip.blip.length = 40;
+  for (const W8PicEntry* e : {&noBlip, &badBlip}) {
+    const int first = wp->numBeads;
+    EXPECT_EQ(0, InsertPictureField(c.g, *e));
+    ASSERT_EQ(first + 1, wp->numBeads);
+    auto* t = static_cast<EdTextBead*>(wp->beads[first]);
+    EXPECT_STREQ("  - Unhandled Picture -   ", EdBeadText(t));
+    EXPECT_STREQ("Swiss", t->attrs->text.v.face);
+    EXPECT_NE(0u, t->attrs->text.textMask & WP_TM_BOLD);
+  }
+  EXPECT_TRUE(c.g->pictures.empty());
+  const OleGenericFunc was = OFEXPORT_OleGetUnknownObject;
+  OFEXPORT_OleGetUnknownObject = reinterpret_cast<OleGenericFunc>(&dropUnknown);
+  const int first = wp->numBeads;
+  InsertPictureField(c.g, noBlip);
+  OFEXPORT_OleGetUnknownObject = was;
+  EXPECT_EQ(first, wp->numBeads);
+}
+
+// EMBED instructions: application, class and version, and the object's type and
+// subtype; an object left unconverted is the placeholder naming them.
+TEST(Pictures, EmbeddedObjectDescriptions) {
+  struct {
+    const char* instruction;
+    const char *application, *objectClass, *version;
+    int type, subtype;
+  } const cases[] = {{" EMBED Word.Document.8 \\s ", "Word", "Document", "8", 0, 3},
+                     {" EMBED Excel.Chart.8 ", "Excel", "Chart", "8", 2, 1},
+                     {" EMBED Excel.Sheet.8 \\s", "Excel", "Sheet", "8", 2, 3},
+                     {" EMBED Word.Picture.8 ", "Word", "Picture", "8", 0, 0},
+                     {" EMBED MSGraph.Chart.5", "MSGraph", "Chart", "5", 4, 1},
+                     {" embed Paint\\s", "Paint", "", "", 7, 3},
+                     {" SEQ Figure ", "OLE", "", "", 7, 3},
+                     {"", "OLE", "", "", 7, 3}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.instruction);
+    const W6EmbedInfo info = get_embed_field_info(k.instruction);
+    EXPECT_EQ(k.application, info.application);
+    EXPECT_EQ(k.objectClass, info.objectClass);
+    EXPECT_EQ(k.version, info.version);
+    EXPECT_EQ(k.type, info.type);
+    EXPECT_EQ(k.subtype, info.subtype);
+  }
+  Converted c;
+  WPX* wp = c.g->doc;
+  W6ResetFields(c.g);
+  int first = wp->numBeads;
+  insert_embed_field_info(c.g);  // an object character outside any EMBED field
+  ASSERT_EQ(first + 1, wp->numBeads);
+  EXPECT_STREQ("  - Unhandled OLE   Object -  ", EdBeadText(static_cast<EdTextBead*>(wp->beads[first])));
+  W6FieldEntry e;
+  e.hasEmbed = true;
+  e.embed = get_embed_field_info("EMBED Excel.Sheet.8");
+  c.g->fieldStack.push_back(e);
+  first = wp->numBeads;
+  insert_embed_field_info(c.g);
+  EXPECT_STREQ("  - Unhandled Excel 8 Sheet Object -  ", EdBeadText(static_cast<EdTextBead*>(wp->beads[first])));
+  W6ResetFields(c.g);
+}
+
+// A Word 6 picture: its metafile in the document stream becomes an inset shown at
+// the size soffice reads for it, holding the metafile's shapes.
+TEST(Pictures, AWord6Metafile) {
+  Converted c(KV_TEST_DATA "/word6pic.doc");
+  WPX* wp = c.g->doc;
+  std::vector<EdBitmapBead*> bitmaps;
+  std::vector<EdObjectBead*> objects;
+  for (int i = 1; i < wp->numBeads; ++i) {
+    if (wp->beads[i]->beadClass == ED_BITMAP) bitmaps.push_back(static_cast<EdBitmapBead*>(wp->beads[i]));
+    if (wp->beads[i]->beadClass == ED_OBJECT) objects.push_back(static_cast<EdObjectBead*>(wp->beads[i]));
+  }
+  ASSERT_EQ(1u, bitmaps.size());
+  ASSERT_EQ(1u, objects.size());
+  const std::string dir = "/tmp/w6pic6" + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to fodt --outdir " +
+                            dir + " " KV_TEST_DATA "/word6pic.doc >/dev/null 2>&1").c_str()));
+  auto inches = [&](const char* attr) {
+    return static_cast<int>(std::lround(
+        std::stod(CommandOutput("xmllint --xpath 'string(//*[local-name()=\"frame\"]/@*[local-name()=\"" +
+                                std::string(attr) + "\"])' " + dir + "/word6pic.fodt")) *
+        1000));
+  };
+  EXPECT_NEAR(inches("width"), bitmaps[0]->width, inches("width") / 100.0);
+  EXPECT_NEAR(inches("height"), bitmaps[0]->height, inches("height") / 100.0);
+  EXPECT_GE(thingKinds(objects[0]).size(), 2u);
+  std::system(("rm -rf " + dir).c_str());
 }

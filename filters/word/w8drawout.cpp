@@ -1,0 +1,301 @@
+// The shape anchored at a text position, converted through the Office-drawing
+// shape converter into a graphics document and written as a framed picture.
+#include "w8drawout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cvtcmap.h"
+#include "cvtpage.h"
+#include "cvtstate.h"
+#include "cvtutl2.h"
+#include "escher.h"
+#include "escherrec.h"
+#include "gedoc.h"
+#include "kgwrite.h"
+#include "w6attr.h"
+#include "w6global.h"
+#include "w6pap.h"
+#include "w6pic.h"
+#include "w6picout.h"
+#include "w6write.h"
+#include "wpbead.h"
+
+namespace {
+
+constexpr int kMaxGroupDepth = 64;
+
+// A linear map from a group's own coordinates to mils of the drawing.
+struct Mapping {
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  Extent apply(const Extent& e) const {
+    return {static_cast<int32_t>(ox + e.left * sx), static_cast<int32_t>(oy + e.top * sy),
+            static_cast<int32_t>(ox + e.right * sx), static_cast<int32_t>(oy + e.bottom * sy)};
+  }
+};
+
+Mapping mapInto(const Extent& from, const Extent& to) {
+  Mapping m;
+  const double w = from.right - from.left, h = from.bottom - from.top;
+  m.sx = w > 0 ? (to.right - to.left) / w : 1;
+  m.sy = h > 0 ? (to.bottom - to.top) / h : 1;
+  m.ox = to.left - from.left * m.sx;
+  m.oy = to.top - from.top * m.sy;
+  return m;
+}
+
+Extent rect(const uint8_t* p) {
+  return {static_cast<int32_t>(EscherLE32(p)), static_cast<int32_t>(EscherLE32(p + 4)),
+          static_cast<int32_t>(EscherLE32(p + 8)), static_cast<int32_t>(EscherLE32(p + 12))};
+}
+
+struct DrawingReader {
+  FilterGlobal* g;
+  GE* ge;
+  CvtState* st;
+  EscherState* es;
+  const std::vector<uint8_t>& bytes;
+
+  // The blip of store entry pib (from 1): in the drawing group, or in the
+  // WordDocument stream at the entry's delay offset. Its record bytes.
+  std::vector<uint8_t> storeBlip(int32_t pib) {
+    std::vector<uint8_t> out;
+    const std::vector<W8StoreEntry>& store = g->drawing.store;
+    if (pib < 1 || static_cast<size_t>(pib) > store.size()) return out;
+    const W8StoreEntry& s = store[static_cast<size_t>(pib) - 1];
+    if (s.blipLength) return {bytes.begin() + static_cast<long>(s.blipOffset),
+                              bytes.begin() + static_cast<long>(s.blipOffset + s.blipLength)};
+    if (!g->wordStream) return out;
+    OleHandle* was = g->curStream;
+    g->curStream = g->wordStream;
+    const uint32_t size = WFStreamSize(g), at = s.delayOffset();
+    if (at < size && size - at >= kEscherHeaderSize) {
+      uint8_t header[kEscherHeaderSize];
+      WFSeek(g, static_cast<long>(at), SEEK_SET);
+      WFRead(g, header, sizeof header);
+      const uint32_t length = EscherLE32(header + 4);
+      if (length <= size - at - kEscherHeaderSize) {
+        out.assign(header, header + sizeof header);
+        out.resize(kEscherHeaderSize + length);
+        WFRead(g, out.data() + kEscherHeaderSize, length);
+      }
+    }
+    g->curStream = was;
+    return out;
+  }
+
+  // Draws the store's picture into the anchor; true when the page got it.
+  bool picture(int32_t pib, const Extent& anchor) {
+    const std::vector<uint8_t> record = storeBlip(pib);
+    W8Blip blip;
+    if (record.empty() || !ReadEscherBlipInfo(record.data(), record.size(), &blip)) return false;
+    const int before = ge->paintList && ge->paintList->data ? static_cast<GroupData*>(ge->paintList->data)->count : 0;
+    st->picRect[0] = anchor.left;
+    st->picRect[1] = anchor.top;
+    st->picRect[2] = anchor.right;
+    st->picRect[3] = anchor.bottom;
+    W8DrawBlip(ge, st, record.data() + blip.offset, blip.length, blip);
+    const int after = ge->paintList && ge->paintList->data ? static_cast<GroupData*>(ge->paintList->data)->count : 0;
+    if (after <= before) return false;
+    st->escher.lastShape = static_cast<GroupData*>(ge->paintList->data)->members[after - 1];
+    return true;
+  }
+
+  // One shape container: its type, properties and anchor; made at the anchor the
+  // mapping gives (the whole drawing for the shape of the anchor itself).
+  void shape(size_t body, size_t end, const Mapping& map, const Extent& whole, bool child) {
+    *es->opt = EscherOptRecord{};
+    es->shapeType = 0;
+    uint32_t flags = 0;
+    Extent anchor = whole;
+    bool anchored = !child;
+    int32_t pib = 0;
+    EscherRecordHeader h;
+    for (size_t pos = body; EscherReadHeader(bytes.data(), end, pos, &h); pos += kEscherHeaderSize + h.length) {
+      const uint8_t* p = bytes.data() + pos + kEscherHeaderSize;
+      if (h.type == 0xF00A && h.length >= 8) {
+        es->shapeType = static_cast<int32_t>(h.instance);
+        es->shapeId = static_cast<int32_t>(EscherLE32(p));
+        flags = EscherLE32(p + 4);
+      } else if (h.type == 0xF00B) {
+        // Six-byte entries while they fit the record and the converter accepts their
+        // numbers; complex data follows them and is not needed here.
+        int previous = 0;
+        const size_t n = std::min<size_t>(h.instance, h.length / 6);
+        for (size_t k = 0; k < n; ++k) {
+          const uint16_t word = static_cast<uint16_t>(p[6 * k] | p[6 * k + 1] << 8);
+          const uint32_t value = EscherLE32(p + 6 * k + 2);
+          const int id = word & 0x3FFF;
+          if (!escher_validate_opt_pid(id, previous)) break;
+          if (id == 260 && (word & 0x4000)) pib = static_cast<int32_t>(value);
+          EscherProcessOPT(ge, st, id, value, 0, 0);
+          previous = id;
+        }
+      } else if (h.type == 0xF00F && h.length >= 16 && child) {
+        anchor = map.apply(rect(p));
+        anchored = true;
+      }
+    }
+    es->opt->flipBits = ((flags & 0x40) ? kFlipH : 0) | ((flags & 0x80) ? kFlipV : 0);
+    if (!anchored || (flags & 0x5)) return;  // group and top shapes make nothing
+    if (pib && picture(pib, anchor)) return;
+    st->escher.flags |= kEscShapePending;
+    Extent a = anchor;
+    pptAddPaintObject(ge, st, es->shapeType, &a);
+    st->escher.flags &= static_cast<uint8_t>(~kEscShapePending);
+  }
+
+  // A group container: its first shape holds the group's own rectangle, which the
+  // children's anchors are given in.
+  void group(size_t body, size_t end, const Mapping& map, const Extent& into, int depth) {
+    EscherRecordHeader h;
+    Mapping inner = map;
+    bool first = true;
+    for (size_t pos = body; EscherReadHeader(bytes.data(), end, pos, &h); pos += kEscherHeaderSize + h.length) {
+      const size_t b = pos + kEscherHeaderSize, e = b + h.length;
+      if (h.type == 0xF004 && first) {
+        first = false;
+        EscherRecordHeader r;
+        Extent child{}, anchor = into;
+        bool haveChild = false;
+        for (size_t q = b; EscherReadHeader(bytes.data(), e, q, &r); q += kEscherHeaderSize + r.length) {
+          const uint8_t* p = bytes.data() + q + kEscherHeaderSize;
+          if (r.type == 0xF009 && r.length >= 16) child = rect(p), haveChild = true;
+          if (r.type == 0xF00F && r.length >= 16 && depth > 1) anchor = map.apply(rect(p));
+        }
+        if (haveChild) inner = mapInto(child, anchor);
+      } else if (h.type == 0xF004) {
+        shape(b, e, inner, into, true);
+      } else if (h.type == 0xF003 && depth < kMaxGroupDepth) {
+        group(b, e, inner, into, depth + 1);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool W8ConvertShape(FilterGlobal* g, const W8ShapeEntry& entry, int32_t width, int32_t height,
+                    W6ConvertedPicture* out) {
+  const std::vector<uint8_t>& bytes = g->drawing.bytes;
+  if (entry.offset > bytes.size() || entry.length > bytes.size() - entry.offset || width <= 0 || height <= 0)
+    return false;
+  W6Conversion c;
+  EscherState es{};
+  EscherOptRecord opt{};
+  es.opt = &opt;
+  bool ok = false;
+  if (cvtAppendPage(&c.ge, c.st.get(), &c.ge.defAttr)) {
+    mlKvColormap(&c.ge);
+    c.st->escher.state = &es;
+    DrawingReader r{g, &c.ge, c.st.get(), &es, bytes};
+    const Extent whole{0, 0, width, height};
+    EscherRecordHeader h;
+    if (EscherReadHeader(bytes.data(), entry.offset + entry.length, entry.offset, &h)) {
+      const size_t body = entry.offset + kEscherHeaderSize, end = body + h.length;
+      if (h.type == 0xF003)
+        r.group(body, end, Mapping{}, whole, 1);
+      else
+        r.shape(body, end, Mapping{}, whole, false);
+    }
+    escher_clear_pending(&c.ge, c.st.get());
+    ok = c.objects() > 0 && W8WriteGraphics(&c.ge, c.st.get(), out);
+    c.st->escher.state = nullptr;
+  }
+  gfree(&c.ge, es.shapes);
+  return ok;
+}
+
+int WhichOfficeArtObj(FilterGlobal* g, int32_t cp, const FSPA** shape, const W8ShapeEntry** entry, int* textBox) {
+  const bool header = cp >= static_cast<int32_t>(g->fib.ccpText);
+  const FspaTable& t = header ? g->fspaHeader : g->fspaMain;
+  const int32_t start = header ? static_cast<int32_t>(g->fib.ccpText + g->fib.ccpFtn) : 0;
+  for (size_t i = 0; i < t.shapes.size() && i + 1 < t.cps.size(); ++i) {
+    if (cp < start + t.cps[i] || cp >= start + t.cps[i + 1]) continue;
+    *shape = &t.shapes[i];
+    *entry = W8FindShape(g->drawing, (*shape)->spid);
+    // A shape with an entry of the story's text-box table holds text.
+    const TextBoxTable& boxes = header ? g->headerTextBoxes : g->textBoxes;
+    for (size_t j = 0; j < boxes.boxes.size() && j + 1 < boxes.cps.size(); ++j)
+      if (boxes.boxes[j].lid == (*shape)->spid) {
+        *textBox = static_cast<int>(j);
+        return 0;
+      }
+    if (!*entry) return -1;
+    return 2;
+  }
+  return -1;
+}
+
+void AddFramePara(FilterGlobal* g, const FSPA& s, const W6ConvertedPicture* picture, const W6Papx* holder) {
+  auto* para = static_cast<EdParagraphBead*>(EDBeadAlloc(g->doc, ED_PARAGRAPH));
+  if (holder) {
+    PAP pap;
+    W6ConstructPap(g, &pap, holder, nullptr);
+    OutParaAttr(g, &pap, nullptr, &para->attrs, nullptr);
+  }
+  WpFrameGroup& fr = para->attrs->frame;
+  fr.frameType = 2;
+  uint32_t bits = 0;
+  bits |= 1u << 11;  // width given
+  bits |= 1u << 12;  // exact height
+  bits |= static_cast<uint32_t>(s.bx == 0 ? 1 : s.bx == 1 ? 0 : 2) << 5;
+  bits |= static_cast<uint32_t>(s.by == 0 ? 1 : s.by == 1 ? 0 : 2) << 9;
+  bits |= static_cast<uint32_t>(s.wr == 1 ? 1 : s.wr == 3 || s.wr == 5 ? 2 : 0);
+  fr.v.frameBits = bits;
+  fr.v.width = W6Mils(s.xaRight - s.xaLeft);
+  fr.v.height = W6Mils(s.yaBottom - s.yaTop);
+  if (picture && !fr.v.width) fr.v.width = picture->width;
+  if (picture && !fr.v.height) fr.v.height = picture->height;
+  fr.v.xpos = W6Mils(s.xaLeft);
+  fr.v.ypos = W6Mils(s.yaTop);
+  AddBeadP(g, para);
+}
+
+int doTextBox(FilterGlobal* g, bool header, const FSPA& shape, int index) {
+  const TextBoxTable& boxes = header ? g->headerTextBoxes : g->textBoxes;
+  const W6Fib& f = g->fib;
+  int32_t p = boxes.cps[static_cast<size_t>(index)], q = boxes.cps[static_cast<size_t>(index) + 1];
+  if (header) p += static_cast<int32_t>(f.ccpTxbx), q += static_cast<int32_t>(f.ccpTxbx);
+  const int32_t base = static_cast<int32_t>(f.ccpText + f.ccpFtn + f.ccpHdd + f.ccpAtn + f.ccpEdn);
+  // The text must lie in the file's pieces.
+  const W6Complex& clx = g->clx;
+  if (q <= p || p < 0 || clx.pieceCount < 1 || clx.pieceCps.size() < static_cast<size_t>(clx.pieceCount) + 1 ||
+      base + p < clx.pieceCps.front() || base + q > clx.pieceCps[static_cast<size_t>(clx.pieceCount)])
+    return 1;
+  // Each paragraph of the box, outside a table, is followed by a paragraph with
+  // the shape's frame and the paragraph's own properties.
+  W6StoryParagraphs paragraphs;
+  paragraphs.last = 2;
+  if (!g->rows.rowStarted) paragraphs.after = [&](const W6Papx& holder) { AddFramePara(g, shape, nullptr, &holder); };
+  OutStory(g, base + p, base + q, 0, false, "doTextBox : piece number exceeds limit", &paragraphs);
+  return 0;
+}
+
+int InsertOfficeArt(FilterGlobal* g, int32_t cp) {
+  const FSPA* s = nullptr;
+  const W8ShapeEntry* e = nullptr;
+  int box = -1;
+  const int which = WhichOfficeArtObj(g, cp, &s, &e, &box);
+  if (which == 0) {
+    if (doTextBox(g, cp >= static_cast<int32_t>(g->fib.ccpText), *s, box))
+      InsertUnhandledMessage(g, "  - Unhandled OfficeArt Text Box -   ");
+    return 0;
+  }
+  W6ConvertedPicture converted;
+  const int32_t w = W6Mils(s ? s->xaRight - s->xaLeft : 0), h = W6Mils(s ? s->yaBottom - s->yaTop : 0);
+  if (which != 2 || !W8ConvertShape(g, *e, w, h, &converted)) {
+    InsertUnhandledMessage(g, "  - Unhandled OfficeArt -   ");
+    return 0;
+  }
+  // Outside a table the drawing stands in a frame of its own.
+  const bool framed = !g->rows.rowStarted;
+  if (framed) ++g->frameDepth;
+  W6InsertConvertedPicture(g, std::move(converted), w, h);
+  if (framed) {
+    AddFramePara(g, *s, nullptr, nullptr);
+    --g->frameDepth;
+  }
+  return 0;
+}
