@@ -1,0 +1,316 @@
+#include "fmquick.h"
+
+#include <algorithm>
+#include <map>
+
+#include "dspages.h"
+#include "fmline.h"
+#include "fmmain.h"
+#include "fmpage.h"
+#include "fmrect.h"
+#include "fmurect.h"
+#include "fmutils.h"
+#include "fmwork.h"
+#include "wpbead.h"
+#include "wpnav.h"
+#include "wptext.h"
+
+namespace {
+
+struct QuickState {
+  std::vector<FmQuickLocation> locations;
+  bool pending = false, done = false;
+};
+std::map<const WPX*, QuickState>& states() {
+  static std::map<const WPX*, QuickState> s;
+  return s;
+}
+QuickState& state(WPX* wp) { return states()[wp]; }
+
+bool before(WpLoc a, WpLoc b) { return a.bead < b.bead || (a.bead == b.bead && a.offset < b.offset); }
+
+bool noHostMessage(WPX*) { return false; }
+
+bool hasFormatChar(const FmLine& l) {
+  for (int g = 0; g < l.numGobs; ++g)
+    if (FmGobIsFormatChar(l.gobs[g].kind)) return true;
+  return false;
+}
+
+// The line's extent on the screen, widened to cover its gobs.
+bool lineVisible(WPX* wp, const FmLine& l) {
+  int top = l.y, bottom = l.y + l.height;
+  for (int g = 0; g < l.numGobs; ++g) {
+    top = std::min(top, l.gobs[g].y);
+    bottom = std::max(bottom, l.gobs[g].y + l.gobs[g].height);
+  }
+  return DsInWindow(wp, top, bottom);
+}
+
+// A line of the screen is shown by this location's record.
+const FmLine* displayLineOf(WPX* wp, const FmQuickLocation& q) {
+  FmPage* copy = DsDisplayPage(wp, q.page);
+  if (!copy || q.rect >= copy->numRects) return nullptr;
+  const FmRect& r = copy->rects[q.rect];
+  if (q.urect >= r.numURects || q.line >= r.urects[q.urect].numLines) return nullptr;
+  return &r.urects[q.urect].lines[q.line];
+}
+
+bool endsMatter(int status) {
+  return status == FM_ROW_END || status == FM_CELL_END || status == FM_FRM_END || status == FM_FTNOT_END ||
+         status == FM_HDRFTR_END || status == FM_DOC_END;
+}
+
+void emptyLine(WPX* wp, FmLine* l) {
+  FmCleanLine(wp, l);
+  l->start = l->end = {0, 0};
+}
+
+// Re-lays the lines of one location; false when the location was skipped.
+bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc cursor) {
+  WpLoc start = q.start;
+  ++start.bead;
+  if (start.bead >= wp->numBeads) return false;
+  if (start.offset > 0 && start.offset >= edBeadEnd(wp, start.bead)) start = {start.bead + 1, 0};
+  if (!DsDisplayPage(wp, q.page)) return false;
+  FmInvalidateRectsBasedOnDirty(wp);
+  FmPage* page = &wp->pages[q.page];
+  FmPage* copy = DsDisplayPage(wp, q.page);
+  if (q.rect >= page->numRects || q.rect >= copy->numRects) return false;
+  FmRect* rect = &page->rects[q.rect];
+  FmRect* drect = &copy->rects[q.rect];
+  if (rect->numURects != drect->numURects || q.urect >= rect->numURects) return false;
+  // A frame whose bead is not known yet is left to the full formatter.
+  if (FmRectKindOf(rect) == FM_FRAME_RECT && rect->bead == 0) return false;
+  FmResetFormatStopBead(wp);
+  if (rect->stopBead) FmSetFormatStopBead(wp, rect->stopBead);
+
+  auto urect = [&] { return &wp->pages[q.page].rects[q.rect].urects[q.urect]; };
+  auto durect = [&] { return &DsDisplayPage(wp, q.page)->rects[q.rect].urects[q.urect]; };
+  if (q.line >= urect()->numLines || urect()->numLines != durect()->numLines) return false;
+  int first = q.line;
+  int last = std::min(first + 2, urect()->numLines - 1);
+  if (mode == 0 && q.fromPrevLine && first + 1 < urect()->numLines) {
+    const FmLine& prev = urect()->lines[first];
+    const FmLine& own = urect()->lines[first + 1];
+    if (prev.end.bead && hasFormatChar(prev)) {
+      start = prev.end;
+      ++first;
+    } else if (!q.inFirstWord && own.start.bead) {
+      start = own.start;
+      ++first;
+    }
+  }
+  for (int k = first;; ++k) {
+    bool appended = false;
+    if (k > last) {
+      if (before(cursor, start)) break;
+      if (last >= urect()->numLines - 1) {
+        FmInsertLines(wp, urect(), urect()->numLines, 1);
+        FmInsertLines(wp, durect(), durect()->numLines, 1);
+        appended = true;
+      }
+      ++last;
+    }
+    FmURect* u = urect();
+    FmLine* line = &u->lines[k];
+    line->x = u->leftInset + u->x;
+    if (k > 0 && FmLineKindOf(&u->lines[k - 1]) == FM_TEXT_LINE) {
+      FmLine& prev = u->lines[k - 1];
+      line->y = prev.y + prev.height;
+      prev.end = start;
+    } else {
+      u->start = start;
+      if (k == 0) line->y = u->y + u->topInset;
+    }
+    line->start = start;
+    FmDirtyLine(wp, line, 1);
+    line->flags |= FM_LINE_QUICK;
+    const int status = FmFormatLine(wp, line);
+    u = urect();
+    line = &u->lines[k];
+    FmLine* dline = &durect()->lines[k];
+    if (!FmQuickMakeRoomForLine(wp, line, dline)) {
+      line->flags &= uint8_t(~FM_LINE_QUICK);
+      if (appended) {
+        FmDestroyLines(wp, urect(), k, 1);
+        FmDestroyLines(wp, durect(), k, 1);
+        if (k > 0) {
+          FmDirtyLine(wp, &urect()->lines[k - 1], 1);
+          FmDirtyLine(wp, &durect()->lines[k - 1], 1);
+        }
+        FmDirtyURect(wp, urect(), 1);
+        FmDirtyURect(wp, durect(), 1);
+        break;
+      }
+      FmDirtyLine(wp, line, 1);
+      FmDirtyLine(wp, dline, 1);
+      FmDirtyURect(wp, urect(), 1);
+      FmDirtyURect(wp, durect(), 1);
+    }
+    // The screen: the display's line becomes the new one and is redrawn over the old.
+    line = &urect()->lines[k];
+    dline = &durect()->lines[k];
+    FmLine saved{};
+    saved.urect = dline->urect;
+    FmCopyLine(wp, dline, &saved);
+    FmCopyLine(wp, line, dline);
+    DsQuickUpdate(wp, &saved, dline);
+    line->flags &= uint8_t(~FM_LINE_QUICK);
+    dline->flags &= uint8_t(~FM_LINE_QUICK);
+    FmCleanLine(wp, &saved);
+    if (endsMatter(status)) {
+      FmURect* du = durect();
+      for (int j = k + 1; j < du->numLines; ++j) {
+        DsEraseLine(wp, &du->lines[j]);
+        emptyLine(wp, &du->lines[j]);
+      }
+      for (int j = k + 1; j < urect()->numLines; ++j) emptyLine(wp, &urect()->lines[j]);
+    }
+    line = &urect()->lines[k];
+    const bool empty = line->start.bead == line->end.bead && line->start.offset == line->end.offset;
+    if (!(status == FM_CONT || status == FM_MORE || status == FM_DOC_END) || empty || line->end.bead <= 0) break;
+    start = line->end;
+    if (k + 1 >= urect()->numLines && k + 1 <= last) break;
+  }
+  wp->pages[q.page].flags |= FM_PAGE_QUICKFORMATTED;
+  return true;
+}
+
+}  // namespace
+
+bool (*FmHostMessageWaiting)(WPX* wp) = noHostMessage;
+
+const std::vector<FmQuickLocation>& FmQuickLocations(WPX* wp) { return state(wp).locations; }
+bool FmQuickPending(WPX* wp) { return state(wp).pending; }
+bool FmQuickDone(WPX* wp) { return state(wp).done; }
+void FmClearQuickDone(WPX* wp) { state(wp).done = false; }
+
+void FmSetQuickFormatInfo(WPX* wp, const FmLine* line, WpLoc cursor, int pageNum, int rectIndex, int urectIndex,
+                          int lineIndex) {
+  FmQuickLocation q{pageNum, rectIndex, urectIndex, lineIndex, false, false, line->start};
+  const FmURect* u = line->urect;
+  if (lineIndex > 0) {
+    const FmLine& prev = u->lines[lineIndex - 1];
+    if (FmLineKindOf(&prev) == FM_TEXT_LINE && prev.start.bead) {
+      q.fromPrevLine = true;
+      q.line = lineIndex - 1;
+      q.start = prev.start;
+    }
+  }
+  if (q.start.bead > 0) --q.start.bead;
+  // The word holding the start of the cursor's own line.
+  WpRange word{line->start, line->start};
+  WpGetWordBoundaries(wp, &word, 0);
+  WpLoc end = word.end;
+  if (end.bead > 0 && end.offset >= edBeadEnd(wp, end.bead)) end = {end.bead + 1, 0};
+  q.inFirstWord = !before(end, cursor);
+  state(wp).locations.push_back(q);
+}
+
+void FmSetQuickFormatLocation(WPX* wp) {
+  QuickState& s = state(wp);
+  s.locations.clear();
+  const WpLoc cursor = wp->selStart;
+  if (!cursor.bead) return;
+  bool several = false, visibleSeen = false;
+  for (int n : DsPagesOnScreen(wp)) {
+    FmPage* copy = DsDisplayPage(wp, n);
+    for (int r = 0; r < copy->numRects; ++r) {
+      const FmRect& rect = copy->rects[r];
+      for (int u = 0; u < rect.numURects; ++u) {
+        const FmURect& ur = rect.urects[u];
+        if (ur.start.bead && before(cursor, ur.start)) continue;
+        if (ur.end.bead && !before(cursor, ur.end)) continue;
+        for (int l = 0; l < ur.numLines; ++l) {
+          const FmLine& line = ur.lines[l];
+          if (FmLineKindOf(&line) != FM_TEXT_LINE || !line.start.bead || !line.end.bead) continue;
+          if (before(cursor, line.start) || !before(cursor, line.end)) continue;
+          for (int g = 0; g < line.numGobs; ++g) {
+            const FmGob& gob = line.gobs[g];
+            if (!gob.start.bead || !gob.end.bead || before(cursor, gob.start) || !before(cursor, gob.end)) continue;
+            // A line shown on every page: a header's or footer's, or a repeated heading row's.
+            if (s.locations.empty())
+              several = FmRectKindOf(&rect) == FM_HEADER_RECT || FmRectKindOf(&rect) == FM_FOOTER_RECT ||
+                        (ur.flags & FM_URECT_HEADING);
+            FmSetQuickFormatInfo(wp, &line, cursor, copy->pageNum, r, u, l);
+            if (!several) return;
+            if (!visibleSeen) visibleSeen = lineVisible(wp, line);
+            break;
+          }
+        }
+      }
+    }
+  }
+  if (s.locations.size() < 2 || !visibleSeen) return;
+  std::vector<FmQuickLocation> kept;
+  for (const FmQuickLocation& q : s.locations) {
+    FmQuickLocation own = q;
+    if (own.fromPrevLine) ++own.line;
+    if (const FmLine* l = displayLineOf(wp, own); l && lineVisible(wp, *l)) kept.push_back(q);
+  }
+  s.locations = kept;
+}
+
+void FmQuickFormat(WPX* wp, int mode) {
+  QuickState& s = state(wp);
+  if (s.locations.empty()) return;
+  const WpLoc cursor = wp->selStart;
+  const std::vector<FmQuickLocation> locations = s.locations;
+  for (const FmQuickLocation& q : locations) {
+    if (q.start.bead < 1 || q.page >= wp->numPages) continue;
+    quickFormatLocation(wp, mode, q, cursor);
+  }
+  s.locations.clear();
+  s.pending = true;
+  s.done = true;
+}
+
+int FmQuickMakeRoomForLine(WPX*, FmLine* line, FmLine*) {
+  const FmURect* u = line->urect;
+  const int excess = line->y + line->height - u->y - u->height;
+  if (excess < 1) return 1;
+  // A line that no longer fits stays for the full formatter, which also grows a
+  // table row for it.
+  return 0;
+}
+
+void FmRemoveNullData(WPX* wp) {
+  for (int p = 0; p < wp->numPages; ++p)
+    for (int r = 0; r < wp->pages[p].numRects; ++r) {
+      FmRect* rect = &wp->pages[p].rects[r];
+      for (int u = rect->numURects - 1; u >= 0; --u) {
+        FmURect* ur = &rect->urects[u];
+        if (!ur->start.bead && !ur->end.bead) {
+          FmDestroyURects(wp, rect, u, 1);
+          FmDirtyRect(wp, rect, 1);
+          continue;
+        }
+        for (int l = ur->numLines - 1; l >= 0; --l)
+          if (!ur->lines[l].start.bead && !ur->lines[l].end.bead) {
+            FmDestroyLines(wp, ur, l, 1);
+            FmDirtyURect(wp, ur, 1);
+            FmDirtyRect(wp, rect, 1);
+          }
+      }
+    }
+}
+
+int FmDoQuickBackGroundWork(WPX* wp) {
+  int q = -1;
+  for (int p = 0; p < wp->numPages && q < 0; ++p)
+    if (wp->pages[p].flags & FM_PAGE_QUICKFORMATTED) q = p;
+  for (int p = 0; p < wp->numPages; ++p) {
+    const bool quick = wp->pages[p].flags & FM_PAGE_QUICKFORMATTED;
+    if ((q < 0 || p < q) && !quick) {
+      if (!FmPageNeedsReformat(wp, &wp->pages[p], 1)) continue;
+    } else if (!quick) {
+      continue;
+    }
+    if (FmHostMessageWaiting(wp)) return 1;
+    // The page formatter is not incremental: a quick-formatted page is laid out again.
+    FmCleanAndFormatPage(wp, &wp->pages[p]);
+  }
+  state(wp).pending = false;
+  return FmHostMessageWaiting(wp) ? 1 : 0;
+}
