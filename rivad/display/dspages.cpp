@@ -63,6 +63,10 @@ int DsUpdate(WPX* wp, FmPage* page) {
   return 1;
 }
 
+void DsUpdatePage(WPX* wp, FmPage* page) {
+  if (DsUpdate(wp, page)) redraws().push_back({-1, std::to_string(page->pageNum)});
+}
+
 void DsForgetPages(WPX* wp) {
   auto s = screens().find(wp);
   if (s == screens().end()) return;

@@ -19,6 +19,9 @@ std::vector<int> DsPagesOnScreen(WPX* wp);
 // Called when the formatter has laid a page out: 1 when the page is on the screen
 // (its copy is brought up to date), 0 when its contents may go.
 int DsUpdate(WPX* wp, FmPage* page);
+// A page on the screen redrawn from the formatter's page: recorded as a redraw of
+// bead -1 with the page number as its text.
+void DsUpdatePage(WPX* wp, FmPage* page);
 // Drops every copy of the instance.
 void DsForgetPages(WPX* wp);
 

@@ -211,7 +211,8 @@ int writeWpAsGraphicsFile(WPX* wp, const char* path) {
   MergeFiles merges;
   writeGE1(wp, reinterpret_cast<WpGeMerge**>(&merges), &ge, st.get());
   gGroup = saved;
-  if (group && static_cast<GroupData*>(group->data)->count > 0) cvtAddToPaintList(&ge, group, -1);
+  if (group && (static_cast<GroupData*>(group->data)->count == 0 || !cvtAddToPaintList(&ge, group, -1)))
+    disposeThing(&ge, group, 1);
 
   cvtInitAttrs(&ge, &st->curAttrs);
   uint8_t* text = nullptr;

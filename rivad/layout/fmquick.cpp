@@ -8,11 +8,14 @@
 #include "fmmain.h"
 #include "fmpage.h"
 #include "fmrect.h"
+#include "fmrowfit.h"
 #include "fmurect.h"
 #include "fmutils.h"
 #include "fmwork.h"
 #include "wpbead.h"
 #include "wpnav.h"
+#include "wpborder.h"
+#include "wptable.h"
 #include "wptext.h"
 
 namespace {
@@ -266,13 +269,88 @@ void FmQuickFormat(WPX* wp, int mode) {
   s.done = true;
 }
 
-int FmQuickMakeRoomForLine(WPX*, FmLine* line, FmLine*) {
-  const FmURect* u = line->urect;
+int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine*) {
+  FmURect* u = line->urect;
+  FmRect* r = u->rect;
   const int excess = line->y + line->height - u->y - u->height;
   if (excess < 1) return 1;
-  // A line that no longer fits stays for the full formatter, which also grows a
-  // table row for it.
-  return 0;
+  // Only a table row can grow for it; anything else stays for the full formatter.
+  const int rectBottom = r->y + r->height;
+  if (line->y + line->height > rectBottom) return 0;
+  if (!FmURectIsCell(u) || !u->start.bead || !WpBeadInRow(wp, u->start.bead)) return 0;
+  FmPage* page = r->page;
+  for (int i = 0; i < page->numRects; ++i) {
+    const FmRect& f = page->rects[i];
+    if (&f == r || FmRectKindOf(&f) != FM_FRAME_RECT) continue;
+    const bool across = f.x < r->x + r->width && r->x < f.x + f.width;
+    if (across && f.y + f.height > u->y + u->height - 1 && f.y < rectBottom) return 0;
+  }
+  const int row = FmURectIndex(u) - WpColNumOfBead(wp, u->start.bead);  // the row's first cell
+  const int cells = WpNumCellsInRow(wp, u->start.bead);
+  if (row < 0 || cells < 1 || row + cells > r->numURects) return 0;
+  bool leftForIdle = false;
+  // What follows the row moves down; what no longer fits the rect goes (or, with
+  // quick background formatting, waits for idle time).
+  for (int i = r->numURects - 1; i >= row + cells; --i) {
+    FmURect* v = &r->urects[i];
+    v->y += excess;
+    if (v->y + v->height > rectBottom - 1) v->height -= excess;
+    if (v->height <= 0) {
+      if (gIncrementalQuickBackgroundFormat) {
+        FmDirtyURect(wp, v, 1);
+        leftForIdle = true;
+      } else {
+        FmDestroyURects(wp, r, i, 1);
+      }
+      continue;
+    }
+    for (int l = v->numLines - 1; l >= 0; --l) {
+      FmLine* vl = &v->lines[l];
+      vl->y += excess;
+      bool below = false;
+      for (int g = 0; g < vl->numGobs && !below; ++g) {
+        vl->gobs[g].y += excess;
+        below = vl->gobs[g].y + vl->gobs[g].height > rectBottom;
+      }
+      if (!below) continue;
+      if (gIncrementalQuickBackgroundFormat) {
+        FmDirtyLine(wp, vl, 1);
+        FmDirtyURect(wp, v, 1);
+        leftForIdle = true;
+      } else {
+        FmDestroyLines(wp, v, l, 1);
+      }
+    }
+  }
+  // The row's cells grow, their border gobs with them.
+  for (int c = row; c < row + cells; ++c) {
+    FmURect* cell = &r->urects[c];
+    cell->height += excess;
+    if (gIncrementalQuickBackgroundFormat && !(cell->flags & FM_URECT_DIRTY)) {
+      FmAdjustCellHeight(wp, cell, WpRowOfBead(wp, cell->start.bead));
+      FmAlignCellMatterVertically(wp, cell);
+    }
+    if (!cell->numLines || FmLineKindOf(&cell->lines[0]) != FM_BORDER_LINE) continue;
+    FmLine& borders = cell->lines[0];
+    for (int g = 0; g < borders.numGobs; ++g) {
+      FmGob& gob = borders.gobs[g];
+      if (gob.kind == FM_LEFT_BRDR || gob.kind == FM_RIGHT_BRDR) {
+        gob.height += excess;
+      } else if (gob.kind == FM_BOTTOM_BRDR) {
+        gob.y += excess;
+      } else if (gob.kind == FM_SHADING) {
+        WpBorderAttrs ba{};
+        uint32_t flags = 0;
+        const bool custom = gob.start.bead > 0 && WpResolveBorderAttrs(wp, &ba, &flags, gob.start.bead) &&
+                            (flags & (1u << 6)) && ba.shadingStyle == 22;
+        if (!custom) gob.height += excess;
+      }
+    }
+  }
+  if (leftForIdle) return 1;
+  // The page is redrawn at once from the formatter's.
+  DsUpdatePage(wp, page);
+  return 1;
 }
 
 void FmRemoveNullData(WPX* wp) {

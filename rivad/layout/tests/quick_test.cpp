@@ -166,3 +166,25 @@ TEST_F(QuickTest, PlacesThatCannotBeReLaidAreSkipped) {
   FmSetQuickFormatLocation(wp);
   EXPECT_TRUE(FmQuickLocations(wp).empty());
 }
+
+TEST_F(QuickTest, ACellLineThatGrowsTallerGrowsItsRow) {
+  withIncrementalSwitches([&](bool) {
+    const std::string row2 = "<row_start>\n" + para("c") + "<cell_end width:3000>\n" + para("d") +
+                             "<cell_end width:3000 lastCellInRow>\n";
+    show("<row_start>\n" + para("a") + "<cell_end width:3000>\n" + para("b") + "<cell_end width:3000 lastCellInRow>\n" +
+         row2 + para("after"));
+    const int a = beadStarting("a");
+    const FmRect& before = DsDisplayPage(wp, 0)->rects[FmFirstFlowRectIndex(wp, DsDisplayPage(wp, 0))];
+    ASSERT_GE(before.numURects, 4);
+    const int cellHeight = before.urects[1].height, secondRowY = before.urects[2].y;
+    // Enough text for a second line in the 3000-mil cell.
+    typeQuick({a, 0}, "a good many more words that cannot fit on one line of the cell and ");
+    const FmRect& after = DsDisplayPage(wp, 0)->rects[FmFirstFlowRectIndex(wp, DsDisplayPage(wp, 0))];
+    ASSERT_GE(after.numURects, 4);
+    const int grown = after.urects[1].height - cellHeight;
+    EXPECT_GT(grown, 0) << "the row's other cell grows with it";
+    EXPECT_EQ(after.urects[2].y - secondRowY, grown) << "the next row moves down as much";
+    EXPECT_GE(after.urects[0].numLines, 2);
+    repairAndCompare();
+  });
+}
