@@ -39,11 +39,11 @@ class QuickTest : public PageTest {
     DsClearRecordedRedraws();
     PageTest::TearDown();
   }
-  // The document laid out with its first two pages on the screen.
-  void show(const std::string& flow) {
-    readFlow(flow);
-    FmPageOnScreen(wp, 0, true);
-    FmPageOnScreen(wp, 1, true);
+  // The document laid out with its first pages on the screen.
+  void show(const std::string& flow, int shown = 2, const std::string& lastSection = "",
+            const std::string& afterFlow = "") {
+    readFlow(flow, "", lastSection, afterFlow);
+    for (int p = 0; p < shown; ++p) FmPageOnScreen(wp, p, true);
     format();
     DsClearRecordedRedraws();
   }
@@ -187,4 +187,30 @@ TEST_F(QuickTest, ACellLineThatGrowsTallerGrowsItsRow) {
     EXPECT_GE(after.urects[0].numLines, 2);
     repairAndCompare();
   });
+}
+
+TEST_F(QuickTest, AHeaderIsReLaidWhereItIsVisible) {
+  show(lines(250), 5,
+       "<section next_page pageWidth:8500 pageHeight:11000 leftMargin:1000 rightMargin:1000 topMargin:1000 "
+       "bottomMargin:1000 oddHeader:Normal \"_KV_HF_H\">\n",
+       "<start_hdrftr \"_KV_HF_H\">\n<text \"the head\">\n<para \"Normal\">\n<end_hdrftr>\n");
+  ASSERT_GE(wp->numPages, 5);
+  // The window shows the foot of page 1 and the head of page 2.
+  DsSetWindow(wp, wp->pages[1].y + 9000, 3000);
+  wp->selStart = wp->selEnd = {beadStarting("the head"), 4};
+  FmSetQuickFormatLocation(wp);
+  std::vector<int> pages;
+  for (const FmQuickLocation& q : FmQuickLocations(wp)) pages.push_back(q.page);
+  EXPECT_EQ(pages, (std::vector<int>{2}));
+  // With the whole of pages 0 and 1 in the window, both of them.
+  DsSetWindow(wp, 0, wp->pages[2].y);
+  FmSetQuickFormatLocation(wp);
+  pages.clear();
+  for (const FmQuickLocation& q : FmQuickLocations(wp)) pages.push_back(q.page);
+  EXPECT_EQ(pages, (std::vector<int>{0, 1}));
+  WpInsertText(wp, "Q");
+  FmQuickFormat(wp, 0);
+  ASSERT_EQ(DsRecordedRedraws().size(), 2u);
+  EXPECT_EQ(DsRecordedRedraws()[0].text, "the Qhead");
+  repairAndCompare();
 }
