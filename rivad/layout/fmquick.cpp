@@ -22,6 +22,7 @@ namespace {
 
 struct QuickState {
   std::vector<FmQuickLocation> locations;
+  WpLoc drawnCursor{}, drawnEnd{};  // the selection as drawn when the places were recorded
   bool pending = false, done = false;
 };
 std::map<const WPX*, QuickState>& states() {
@@ -69,14 +70,60 @@ void emptyLine(WPX* wp, FmLine* l) {
   l->start = l->end = {0, 0};
 }
 
-// Re-lays the lines of one location; false when the location was skipped.
-bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc cursor) {
+// What the incremental form of quick formatting carries between its steps.
+struct Incremental {
+  int maxLines;
+  int delta;           // characters added net
+  int selEndBead;      // the drawn selection end's bead
+  WpLoc dirtyFirst{}, dirtyLast{};  // the pending changed range at entry (beads only)
+  bool canStayQuick;
+  bool needBackground = false;
+};
+
+// A line's state before it is re-laid.
+struct Noted {
+  WpLoc start, end;
+  int y, height, status;
+};
+
+Noted noteOf(const FmLine& l) { return {l.start, l.end, l.y, l.height, int(l.status)}; }
+
+// Whether the re-laid line differs from its state before, the characters typed
+// counted in.
+bool lineChanged(const FmLine& l, Noted n, const Incremental& inc) {
+  if (l.end.bead == inc.selEndBead && !gIncrementalQuickBackgroundFormat) n.end.offset += inc.delta;
+  return int(l.status) != n.status || l.end.bead != n.end.bead || l.end.offset != n.end.offset ||
+         l.y + l.height != n.y + n.height;
+}
+
+void dirtyLastLine(WPX* wp, FmLine* line, FmLine* dline) {
+  FmDirtyLine(wp, line, 1);
+  FmDirtyLine(wp, dline, 1);
+  FmDirtyURect(wp, line->urect, 1);
+  FmDirtyURect(wp, dline->urect, 1);
+  FmDirtyRect(wp, line->urect->rect, 1);
+  FmDirtyRect(wp, dline->urect->rect, 1);
+}
+
+// Re-lays the lines of one location; false when the location was skipped. inc:
+// the incremental form's state, or none.
+bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc cursor, Incremental* inc) {
   WpLoc start = q.start;
   ++start.bead;
   if (start.bead >= wp->numBeads) return false;
   if (start.offset > 0 && start.offset >= edBeadEnd(wp, start.bead)) start = {start.bead + 1, 0};
   if (!DsDisplayPage(wp, q.page)) return false;
-  FmInvalidateRectsBasedOnDirty(wp);
+  if (inc) {
+    if (wp->pages[q.page].numFrameRects > 0) inc->canStayQuick = false;
+    if (wp->pages[q.page].flags & FM_PAGE_QUICKFORMATTED) inc->needBackground = true;
+  }
+  if (inc && gIncrementalQuickBackgroundFormat) {
+    // The changed range only drops work items and cached heading rows.
+    FmEditListsAndCaches(wp, wp->dirtyFirst, wp->dirtyLast);
+    wp->dirtyFirst = wp->dirtyLast = 0;
+  } else {
+    FmInvalidateRectsBasedOnDirty(wp);
+  }
   FmPage* page = &wp->pages[q.page];
   FmPage* copy = DsDisplayPage(wp, q.page);
   if (q.rect >= page->numRects || q.rect >= copy->numRects) return false;
@@ -91,9 +138,20 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
   auto urect = [&] { return &wp->pages[q.page].rects[q.rect].urects[q.urect]; };
   auto durect = [&] { return &DsDisplayPage(wp, q.page)->rects[q.rect].urects[q.urect]; };
   if (q.line >= urect()->numLines || urect()->numLines != durect()->numLines) return false;
+  if (inc && !gIncrementalQuickBackgroundFormat) {
+    if (!inc->dirtyLast.bead) {
+      inc->canStayQuick = false;
+    } else {
+      // The lines the change touched are about to be re-laid.
+      FmURect* u = urect();
+      for (int l = 0; l < u->numLines; ++l)
+        if (FmTestAndDirty(wp, inc->dirtyFirst.bead, inc->dirtyLast.bead, u->lines[l].start, u->lines[l].end))
+          FmDirtyLine(wp, &u->lines[l], 0);
+    }
+  }
   int first = q.line;
-  int last = std::min(first + 2, urect()->numLines - 1);
-  if (mode == 0 && q.fromPrevLine && first + 1 < urect()->numLines) {
+  int last = std::min(first + (inc ? inc->maxLines - 1 : 2), urect()->numLines - 1);
+  if (mode == 0 && q.fromPrevLine && first + 1 < urect()->numLines && !(inc && first == urect()->numLines - 1)) {
     const FmLine& prev = urect()->lines[first];
     const FmLine& own = urect()->lines[first + 1];
     if (prev.end.bead && hasFormatChar(prev)) {
@@ -104,6 +162,10 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
       ++first;
     }
   }
+  const int notedHeight = urect()->height;
+  int lastLine = -1;
+  Noted lastNoted{};
+  bool endedEmpty = false;
   for (int k = first;; ++k) {
     bool appended = false;
     if (k > last) {
@@ -117,6 +179,8 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
     }
     FmURect* u = urect();
     FmLine* line = &u->lines[k];
+    if (inc && !appended && !line->start.bead && !line->end.bead) break;
+    const Noted noted = noteOf(*line);
     line->x = u->leftInset + u->x;
     if (k > 0 && FmLineKindOf(&u->lines[k - 1]) == FM_TEXT_LINE) {
       FmLine& prev = u->lines[k - 1];
@@ -132,9 +196,14 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
     const int status = FmFormatLine(wp, line);
     u = urect();
     line = &u->lines[k];
+    if (inc) u->heightUsed += line->height - noted.height;
     FmLine* dline = &durect()->lines[k];
     if (!FmQuickMakeRoomForLine(wp, line, dline)) {
       line->flags &= uint8_t(~FM_LINE_QUICK);
+      if (inc) {
+        state(wp).pending = state(wp).done = true;
+        wp->pages[q.page].flags |= FM_PAGE_QUICKFORMATTED;
+      }
       if (appended) {
         FmDestroyLines(wp, urect(), k, 1);
         FmDestroyLines(wp, durect(), k, 1);
@@ -144,6 +213,7 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
         }
         FmDirtyURect(wp, urect(), 1);
         FmDirtyURect(wp, durect(), 1);
+        if (inc) inc->canStayQuick = false;
         break;
       }
       FmDirtyLine(wp, line, 1);
@@ -169,14 +239,46 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
         emptyLine(wp, &du->lines[j]);
       }
       for (int j = k + 1; j < urect()->numLines; ++j) emptyLine(wp, &urect()->lines[j]);
+      if (inc) {
+        if (k + 1 < urect()->numLines) FmDestroyLines(wp, urect(), k + 1, urect()->numLines - k - 1);
+        if (k + 1 < durect()->numLines) FmDestroyLines(wp, durect(), k + 1, durect()->numLines - k - 1);
+      }
     }
     line = &urect()->lines[k];
     const bool empty = line->start.bead == line->end.bead && line->start.offset == line->end.offset;
+    if (inc) {
+      lastLine = k;
+      lastNoted = noted;
+      if (lineChanged(*line, noted, *inc)) inc->needBackground = true;
+      endedEmpty = empty;
+    }
     if (!(status == FM_CONT || status == FM_MORE || status == FM_DOC_END) || empty || line->end.bead <= 0) break;
     start = line->end;
     if (k + 1 >= urect()->numLines && k + 1 <= last) break;
   }
+  if (!inc) {
+    wp->pages[q.page].flags |= FM_PAGE_QUICKFORMATTED;
+    return true;
+  }
+  FmURect* u = urect();
+  if (FmURectIsCell(u) && u->height != notedHeight) inc->canStayQuick = false;
+  bool lastChanged = true;
+  if (inc->canStayQuick) {
+    if (inc->dirtyFirst.bead != inc->dirtyLast.bead || endedEmpty || lastLine < 0) {
+      inc->canStayQuick = false;
+      inc->needBackground = true;
+    } else {
+      lastChanged = lineChanged(u->lines[lastLine], lastNoted, *inc);
+      if (lastLine + 1 < u->numLines - 1 && FmLineIsDirty(wp, &u->lines[lastLine + 1])) inc->canStayQuick = false;
+    }
+  }
+  if (inc->canStayQuick && !lastChanged) return true;
+  QuickState& s = state(wp);
+  s.pending = s.done = true;
+  inc->needBackground = true;
   wp->pages[q.page].flags |= FM_PAGE_QUICKFORMATTED;
+  const int at = lastLine >= 0 ? lastLine : std::max(u->numLines - 1, 0);
+  if (at < urect()->numLines && at < durect()->numLines) dirtyLastLine(wp, &urect()->lines[at], &durect()->lines[at]);
   return true;
 }
 
@@ -214,6 +316,8 @@ void FmSetQuickFormatInfo(WPX* wp, const FmLine* line, WpLoc cursor, int pageNum
 void FmSetQuickFormatLocation(WPX* wp) {
   QuickState& s = state(wp);
   s.locations.clear();
+  s.drawnCursor = wp->selStart;
+  s.drawnEnd = wp->selEnd;
   const WpLoc cursor = wp->selStart;
   if (!cursor.bead) return;
   bool several = false, visibleSeen = false;
@@ -262,11 +366,28 @@ void FmQuickFormat(WPX* wp, int mode) {
   const std::vector<FmQuickLocation> locations = s.locations;
   for (const FmQuickLocation& q : locations) {
     if (q.start.bead < 1 || q.page >= wp->numPages) continue;
-    quickFormatLocation(wp, mode, q, cursor);
+    quickFormatLocation(wp, mode, q, cursor, nullptr);
   }
   s.locations.clear();
   s.pending = true;
   s.done = true;
+}
+
+void FmIncrementalQuickFormat(WPX* wp, int mode, int typedCount, int maxLines) {
+  QuickState& s = state(wp);
+  if (s.locations.empty()) return;
+  Incremental inc{std::max(maxLines, 1), typedCount - (s.drawnEnd.offset - s.drawnCursor.offset), s.drawnEnd.bead,
+                  {wp->dirtyFirst, 0}, {wp->dirtyLast, 0}, s.drawnCursor.bead == s.drawnEnd.bead};
+  const WpLoc cursor = wp->selStart;
+  const std::vector<FmQuickLocation> locations = s.locations;
+  for (const FmQuickLocation& q : locations) {
+    if (q.start.bead < 1 || q.page >= wp->numPages) continue;
+    quickFormatLocation(wp, mode, q, cursor, &inc);
+  }
+  s.locations.clear();
+  s.done = true;
+  if (inc.needBackground) s.pending = true;
+  FmRemoveNullData(wp);
 }
 
 int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine*) {

@@ -23,6 +23,10 @@ void FmSetQuickFormatInfo(WPX* wp, const FmLine* line, WpLoc cursor, int pageNum
 const std::vector<FmQuickLocation>& FmQuickLocations(WPX* wp);
 // Mode 0 after typing, 1 after a new paragraph, 2 after erase-backward.
 void FmQuickFormat(WPX* wp, int mode);
+// After typing with the incremental switch on: typedCount characters typed, at
+// most maxLines re-laid per place; idle-time repair is owed only when the re-laid
+// lines changed more than the typing itself.
+void FmIncrementalQuickFormat(WPX* wp, int mode, int typedCount, int maxLines);
 // 1 when the re-laid line fits its urect.
 int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine* displayLine);
 // Removes the urects and lines whose ranges were invalidated.

@@ -18,10 +18,10 @@ std::string lines(int n) {
   return s;
 }
 
-std::string words(int n) {
+std::string words(int n, const std::string& attrs = "") {
   std::string t;
   for (int i = 0; i < n; ++i) t += "word" + std::to_string(i) + " ";
-  return para(t);
+  return para(t, attrs);
 }
 
 std::string textOf(const FmLine& l) {
@@ -213,4 +213,40 @@ TEST_F(QuickTest, AHeaderIsReLaidWhereItIsVisible) {
   ASSERT_EQ(DsRecordedRedraws().size(), 2u);
   EXPECT_EQ(DsRecordedRedraws()[0].text, "the Qhead");
   repairAndCompare();
+}
+
+TEST_F(QuickTest, IncrementalQuickFormat) {
+  struct Case {
+    const char* name;
+    bool twoBeads;  // the selection spans two beads
+    bool owesIdle;  // the page is left for idle-time repair
+  };
+  const Case cases[] = {
+      {"a character that leaves the lines as they were", false, false},
+      {"a selection spanning two beads never stays quick", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withIncrementalSwitches([&](bool) {
+      gIncrementalQuickFormat = true;
+      show(lines(40));
+      // Typed into a short paragraph: its line ends where it did.
+      const int bead = beadStarting("line 5");
+      const WpLoc at{bead, 2};
+      wp->selStart = at;
+      wp->selEnd = c.twoBeads ? WpLoc{bead + 1, 0} : at;
+      FmSetQuickFormatLocation(wp);
+      wp->selEnd = at;
+      WpInsertText(wp, "Q");
+      wp->selStart = wp->selEnd = {bead, at.offset + 1};
+      FmIncrementalQuickFormat(wp, 0, 1, 3);
+      ASSERT_EQ(shownLines(bead).size(), 1u);
+      EXPECT_EQ(textOf(*shownLines(bead)[0]), "liQne 5");
+      EXPECT_EQ(bool(wp->pages[0].flags & FM_PAGE_QUICKFORMATTED), c.owesIdle);
+      EXPECT_EQ(FmQuickPending(wp), c.owesIdle);
+      EXPECT_TRUE(FmQuickDone(wp));
+      repairAndCompare();
+      gIncrementalQuickFormat = false;
+    });
+  }
 }
