@@ -23,6 +23,7 @@
 #include "fmpage.h"
 #include "gedoc.h"
 #include "kgwrite.h"
+#include "kvtaskmem.h"
 #include "kvtasks.h"
 #include "kvvalue.h"
 #include "sshost.h"
@@ -250,6 +251,47 @@ int writeWpAsGraphicsFile(WPX* wp, const char* path) {
   mlFreeDocument(&ge);
   mlCleanupCvt(&ge, st.get());
   return status;
+}
+
+namespace {
+
+// The result of a unit macro called with the graphic alone (the caller frees it).
+uintptr_t unitOf(const char* macro, uintptr_t graphic) {
+  uintptr_t result = 0;
+  KelCallByName(macro, &result, 1, graphic);
+  return result;
+}
+
+void setUnits(uintptr_t graphic, const char* name, double size, int precision) {
+  KelData n = KvMakeStrData(int(std::strlen(name)), name), s = KvMakeFloatData(size), p = KvMakeIntData(precision);
+  uintptr_t result = 0;
+  KelCallByName("WP_GFX_SET_UNITS$", &result, 4, graphic, n, s, p);
+  for (KelData d : {n, s, p, KelData(result)})
+    if (d) KvFreeData(d);
+}
+
+}  // namespace
+
+int WpSetGEunits(WPX* wp, uintptr_t graphic, char** name, double* size, int* precision) {
+  const uintptr_t n = unitOf("WP_GFX_GET_UNIT_NAME$", graphic);
+  const uintptr_t s = unitOf("WP_GFX_GET_UNIT_SIZE$", graphic);
+  const uintptr_t p = unitOf("WP_GFX_GET_UNIT_PRECISION$", graphic);
+  const char* text = n && KvIsString(n) ? KvStrPtrFromDataPtr(n) : "";
+  const size_t len = std::strlen(text);
+  *name = static_cast<char*>(TaskAlloc(wp->task, len + 1));
+  std::memcpy(*name, text, len + 1);
+  *size = s && KvIsNumber(s) ? KvFloatFromDataPtr(s) : 0;
+  *precision = p && KvIsNumber(p) ? KvIntFromDataPtr(p) : 0;
+  for (uintptr_t d : {n, s, p})
+    if (d) KvFreeData(d);
+  setUnits(graphic, *name, 1, *precision);
+  return 0;
+}
+
+int WpResetGEunits(WPX* wp, uintptr_t graphic, char* name, double size, int precision) {
+  setUnits(graphic, name ? name : "", size, precision);
+  TaskFree(wp->task, name);
+  return 0;
 }
 
 void WpScaleInsetSize(WPX*, int* width, int* height, const WpInsetSize* s) {

@@ -35,6 +35,12 @@ void WpWriteGEBorder(WPX* wp, Point at, const FmGob* gob, GE* ge, CvtState* st);
 void WpDrawGEBorder(WPX* wp, int x1, int y1, int x2, int y2, int thickness, const char* color, GE* ge,
                     CvtState* st, thing* group);
 
+// A graphic's measuring units set to its unit name at size 1 for the time of an
+// operation: the name (a task copy), size and precision it had go into the
+// caller's variables, which WpResetGEunits gives back (and frees the name). 0.
+int WpSetGEunits(WPX* wp, uintptr_t graphic, char** name, double* size, int* precision);
+int WpResetGEunits(WPX* wp, uintptr_t graphic, char* name, double size, int precision);
+
 // The shown size of an inset from its natural size, scale mode and frame.
 struct WpInsetSize {
   uint8_t mode;  // bits 0..1 scale mode 0..3, bit 2 proportional

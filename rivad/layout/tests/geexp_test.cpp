@@ -173,6 +173,37 @@ TEST_F(GeExportTest, AnOutputThatCannotBeOpenedFailsAndLeavesNoPictureFile) {
   EXPECT_EQ(rmdir(dir.c_str()), 0) << "a temporary picture file was left behind";
 }
 
+// The unit macros of a graphic: what they answer and what the setter was given.
+std::vector<std::string> gUnitCalls;
+int unitInterpreter(const char* name, uintptr_t* result, uintptr_t args) {
+  const std::string n = name;
+  if (n == "WP_GFX_GET_UNIT_NAME$") *result = KvMakeStrData(4, "inch");
+  else if (n == "WP_GFX_GET_UNIT_SIZE$") *result = KvMakeFloatData(2.5);
+  else if (n == "WP_GFX_GET_UNIT_PRECISION$") *result = KvMakeIntData(3);
+  else if (n == "WP_GFX_SET_UNITS$")
+    gUnitCalls.push_back(std::to_string(KvIntFromArray(args, 0)) + " " + KvStrPtrFromArray(args, 1) + " " +
+                         std::to_string(KvFloatFromArray(args, 2)) + " " + std::to_string(KvIntFromArray(args, 3)));
+  else return KEL_NO_SUCH_FUNCTION;
+  return 0;
+}
+
+TEST_F(GeExportTest, TheUnitsOfAGraphicAreSetForAnOperationAndGivenBack) {
+  readFlow(para("a"));
+  KelSetInterpreter(unitInterpreter);
+  gUnitCalls.clear();
+  KelData graphic = KvMakeIntData(7);
+  char* name = nullptr;
+  double size = 0;
+  int precision = 0;
+  EXPECT_EQ(WpSetGEunits(wp, graphic, &name, &size, &precision), 0);
+  EXPECT_STREQ(name, "inch");
+  EXPECT_EQ(size, 2.5);
+  EXPECT_EQ(precision, 3);
+  EXPECT_EQ(WpResetGEunits(wp, graphic, name, size, precision), 0);
+  KvFreeData(graphic);
+  EXPECT_EQ(gUnitCalls, (std::vector<std::string>{"7 inch 1.000000 3", "7 inch 2.500000 3"}));
+}
+
 TEST(GeInsetSize, ScaleModes) {
   struct Case {
     const char* name;
