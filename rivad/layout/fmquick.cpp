@@ -5,6 +5,7 @@
 
 #include "dspages.h"
 #include "fmline.h"
+#include "fmlookup.h"
 #include "fmmain.h"
 #include "fmpage.h"
 #include "fmrect.h"
@@ -249,7 +250,14 @@ bool quickFormatLocation(WPX* wp, int mode, const FmQuickLocation& q, WpLoc curs
     if (inc) {
       lastLine = k;
       lastNoted = noted;
-      if (lineChanged(*line, noted, *inc)) inc->needBackground = true;
+      if (lineChanged(*line, noted, *inc)) {
+        inc->needBackground = true;
+        // The paragraph may now start elsewhere when it began before this urect.
+        FmURect* lu = line->urect;
+        if (!FmURectIsCell(lu) && lu->start.bead &&
+            !EdTrySearchForBeadType(wp, lu->start.bead, ED_PARAGRAPH, line->start.bead - 1))
+          FmDirtyPrecedingData(wp, line);
+      }
       endedEmpty = empty;
     }
     if (!(status == FM_CONT || status == FM_MORE || status == FM_DOC_END) || empty || line->end.bead <= 0) break;
@@ -471,6 +479,31 @@ int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine*) {
   if (leftForIdle) return 1;
   // The page is redrawn at once from the formatter's.
   DsUpdatePage(wp, page);
+  return 1;
+}
+
+int FmDirtyPrecedingData(WPX* wp, FmLine* line) {
+  FmURect* u = line->urect;
+  FmRect* r = u->rect;
+  if (const int i = FmLineIndex(line); i > 0) {
+    FmDirtyLine(wp, &u->lines[i - 1], 1);
+    FmDirtyURect(wp, u, 1);
+    FmDirtyRect(wp, r, 1);
+    return 1;
+  }
+  if (FmURect* before = FmFindPrecedingUrect(wp, u, FmURectKindOf(u))) {
+    FmDirtyURect(wp, before, 1);
+    FmDirtyRect(wp, r, 1);
+    return 1;
+  }
+  FmRect* prev = FmFindPrecedingRectInDoc(wp, r, FmRectKindOf(r));
+  if (!prev) return 0;
+  if (prev->numURects > 0) {
+    FmURect* last = &prev->urects[prev->numURects - 1];
+    if (FmURectKindOf(last) != FmURectKindOf(u)) last = FmFindPrecedingUrect(wp, last, FmURectKindOf(u));
+    if (last) FmDirtyURect(wp, last, 1);
+  }
+  FmDirtyRect(wp, prev, 1);
   return 1;
 }
 

@@ -29,6 +29,10 @@ void FmQuickFormat(WPX* wp, int mode);
 void FmIncrementalQuickFormat(WPX* wp, int mode, int typedCount, int maxLines);
 // 1 when the re-laid line fits its urect.
 int FmQuickMakeRoomForLine(WPX* wp, FmLine* line, FmLine* displayLine);
+// Marks dirty what comes before the line in the document (the line before it, the
+// urect before its urect, or the end of the rect before its rect); 1 when
+// something was marked.
+int FmDirtyPrecedingData(WPX* wp, FmLine* line);
 // Removes the urects and lines whose ranges were invalidated.
 void FmRemoveNullData(WPX* wp);
 // Idle-time repair of the quick-formatted pages; nonzero when it stopped because

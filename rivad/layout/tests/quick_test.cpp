@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dspages.h"
+#include "fmline.h"
 #include "fmquick.h"
 #include "pagefixture.h"
 #include "wpbead.h"
@@ -249,4 +250,24 @@ TEST_F(QuickTest, IncrementalQuickFormat) {
       gIncrementalQuickFormat = false;
     });
   }
+}
+
+TEST_F(QuickTest, WhatComesBeforeALineIsMarkedDirty) {
+  show(words(2500));
+  ASSERT_GE(wp->numPages, 2);
+  FmRect* first = FmFirstFlowRect(wp, &wp->pages[1]);
+  ASSERT_GT(first->numURects, 0);
+  ASSERT_GT(first->urects[0].numLines, 1);
+  // A line with a line before it: that line.
+  FmLine* second = &first->urects[0].lines[1];
+  EXPECT_EQ(FmDirtyPrecedingData(wp, second), 1);
+  EXPECT_TRUE(FmLineIsDirty(wp, &first->urects[0].lines[0]));
+  // The first line of a page: the end of the page before.
+  FmRect* before = FmLastFlowRect(wp, &wp->pages[0]);
+  ASSERT_FALSE(FmRectDirty(before));
+  EXPECT_EQ(FmDirtyPrecedingData(wp, &first->urects[0].lines[0]), 1);
+  EXPECT_TRUE(FmRectDirty(before));
+  // Nothing before the document's first line.
+  FmRect* top = FmFirstFlowRect(wp, &wp->pages[0]);
+  EXPECT_EQ(FmDirtyPrecedingData(wp, &top->urects[0].lines[0]), 0);
 }
