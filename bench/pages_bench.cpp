@@ -1,9 +1,11 @@
 // Laying out a generated document of about 500 pages from scratch with the
 // formatter driver, beside reading the same document in the same run; then one
 // character typed on page 250 and the pages laid out again as the driver finds
-// them, beside the full layout; and LibreOffice converting the same text, as RTF,
+// them, beside the full layout; the same character typed with quick formatting on
+// page 250 shown on the screen, beside the full layout; and LibreOffice converting the same text, as RTF,
 // to PDF. Prints the times and their ratios (targets: the full layout at most 3x
-// the read; re-laying after the typed character at most 1/100 of the full layout).
+// the read; re-laying after the typed character, and its quick formatting, at most
+// 1/100 of the full layout).
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "dspages.h"
 #include "fmmain.h"
+#include "fmquick.h"
 #include "fmutils.h"
 #include "layoutbench.h"
 #include "kvtaskmem.h"
@@ -68,11 +72,12 @@ int main() {
   if (!BenchInitFonts("pages_bench")) return 1;
   const auto paras = paragraphs(4400);
   const std::string text = document(paras);
-  double readBest = 1e30, layoutBest = 1e30, typedBest = 1e30;
+  double readBest = 1e30, layoutBest = 1e30, typedBest = 1e30, quickBest = 1e30;
   int pages = 0;
   for (int round = 0; round < 3; ++round) {
     WPX* wp = BenchReadTimed("pages_bench", text, &readBest);
     if (!wp) return 1;
+    FmPageOnScreen(wp, 250, true);
     auto t0 = std::chrono::steady_clock::now();
     FmInit(wp);
     FmFormatDoc(wp);
@@ -87,6 +92,17 @@ int main() {
     WpInsertText(wp, "x");
     FmFormatDoc(wp);
     typedBest = std::min(typedBest, BenchSeconds(t0));
+    // The next character, typed with quick formatting of the page on the screen.
+    wp->selStart = wp->selEnd = {bead, 4};
+    t0 = std::chrono::steady_clock::now();
+    FmSetQuickFormatLocation(wp);
+    WpInsertText(wp, "x");
+    wp->selStart = wp->selEnd = {bead, 5};
+    FmQuickFormat(wp, 0);
+    quickBest = std::min(quickBest, BenchSeconds(t0));
+    if (DsRecordedRedraws().empty()) std::printf("pages_bench: quick formatting redrew nothing\n");
+    DsClearRecordedRedraws();
+    FmPageOnScreen(wp, 250, false);
     release(wp);
   }
   std::printf("pages_bench: %d pages\n", pages);
@@ -94,6 +110,8 @@ int main() {
               layoutBest / readBest);
   std::printf("  one typed character on page 250 laid out again %.6f s: %.4f of the full layout (target at most 0.01)\n",
               typedBest, typedBest / layoutBest);
+  std::printf("  the next character quick-formatted %.6f s: %.5f of the full layout (target at most 0.01)\n", quickBest,
+              quickBest / layoutBest);
   // The word processor on the same text.
   char dirName[] = "/tmp/pagesbenchXXXXXX";
   if (!mkdtemp(dirName)) return 0;

@@ -81,6 +81,6 @@ struct WpConversionRequest {
   int kind;
   const char* path;
 };
-// Switches undo off and runs the export; its error code, 0 for other kinds. The
-// graphics-document export is not built: kind 1 reports that and fails.
+// Switches undo off, lays the document out and runs the export; its error code, 0
+// for other kinds.
 int16_t WpProcessConversion(WPX* wp, const WpConversionRequest* request);

@@ -19,6 +19,7 @@
 #include "wpput.h"
 #include "wpread.h"
 #include "wpreadint.h"
+#include "wptempfile.h"
 #include "wpundo.h"
 #include "wpwrite.h"
 #include "xlt.h"
@@ -31,32 +32,12 @@ constexpr int kEqnDocType = 207;
 // The window the instance's clipboard offers belong to.
 int clipWindow(const WPX* wp) { return 7900 + (wp->uid > 0 ? wp->uid : 0); }
 
-// A new, empty, owner-only temporary file; removed when the holder goes.
-struct TempFile {
-  std::string path;
-  explicit TempFile(const WPX* wp) {
-    std::string dir;
-    if (wp->name) {
-      const char* slash = std::strrchr(wp->name, '/');
-      if (slash) dir.assign(wp->name, size_t(slash - wp->name));
-    }
-    if (dir.empty()) {
-      const char* t = std::getenv("TMPDIR");
-      dir = t && *t ? t : "/tmp";
-    }
-    std::string p = dir + "/zzXXXXXX";
-    const int fd = mkstemp(p.data());
-    if (fd >= 0) {
-      close(fd);
-      path = p;
-    }
-  }
-  ~TempFile() {
-    if (!path.empty()) unlink(path.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-};
+// Beside the document, or in the temporary directory for a document without one.
+std::string clipDir(const WPX* wp) {
+  if (!wp->name) return "";
+  const char* slash = std::strrchr(wp->name, '/');
+  return slash ? std::string(wp->name, size_t(slash - wp->name)) : "";
+}
 
 // A temporary instance that a document is read into, freed when it goes.
 struct TempDoc {
@@ -79,7 +60,7 @@ int EqnCopy(WPX* wp, int clipboard, const WpRange* range) {
   // Only whole templates leave the equation, so the copy is an equation itself.
   WpRange r = *range;
   EqnLegalizeRange(wp, &r);
-  const TempFile file(wp);
+  const WpTempFile file(clipDir(wp));
   if (file.path.empty()) return 0;
   const int n = std::max(0, r.end.offset - r.start.offset);
   auto* b = static_cast<EdEquationBead*>(EDBeadAlloc(wp, ED_EQUATION));
@@ -104,7 +85,7 @@ int EqnCopy(WPX* wp, int clipboard, const WpRange* range) {
 int EqnPaste(WPX* wp, int clipboard, WpLoc loc) {
   EdEquationBead* target = EqnBeadAt(wp, loc.bead);
   if (!target) return 0;
-  const TempFile file(wp);
+  const WpTempFile file(clipDir(wp));
   if (file.path.empty()) return 0;
   if (KvSelectionInit() != 1 || KvClipboardToFile(clipWindow(wp), clipboard, KvXA_EQN_FILE, file.path.c_str()) != 0)
     return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dspages.h"
 #include "fmfnote.h"
 #include "fmframe.h"
 #include "fmmain.h"
@@ -57,8 +58,6 @@ bool tookNothing(const FmPage* page) {
 }
 
 }  // namespace
-
-int DsUpdate(WPX*, FmPage*) { return 0; }
 
 void FmLayOutPagesVertically(WPX* wp) {
   int y = 0, widest = 0;

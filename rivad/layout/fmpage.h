@@ -24,6 +24,3 @@ void FmFreePages(WPX* wp, int first);
 // Recomputes each page's y, the document's height and its widest page.
 void FmLayOutPagesVertically(WPX* wp);
 
-// Redraws a formatted page; 0 when the page is not shown (no display here).
-int DsUpdate(WPX* wp, FmPage* page);
-

@@ -8,6 +8,7 @@
 
 #include "fmpagenum.h"
 #include "dsfonts.h"
+#include "dspages.h"
 #include "fmwork.h"
 #include "kvtaskmem.h"
 #include "wpbead.h"
@@ -710,6 +711,7 @@ int FmURectIndex(const FmURect* u) { return u && u->rect ? int(u - u->rect->urec
 int FmLineIndex(const FmLine* l) { return l && l->urect ? int(l - l->urect->lines) : -1; }
 
 void FmReleaseLayout(WPX* wp) {
+  DsForgetPages(wp);
   FmDeactivateLineCache(wp);
   FmDestroyAllPages(wp, &wp->pages, &wp->numPages);
   FmClearAllWorkItems(wp);
