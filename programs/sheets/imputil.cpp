@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -215,23 +217,42 @@ int placeSize(Place p) { return int(p & 0xFFF); }
 Place makePlace(uint64_t offset, int room, int size) { return offset << 24 | uint64_t(room) << 12 | uint64_t(size); }
 
 // The records held in memory: one block of kMemoryLimit bytes, taken from the system
-// as the records reach its pages, filled from its start.
+// as the records reach its pages, filled from its start. The block asks for large
+// pages: a large sheet's records would otherwise cost a page fault every 4 KB.
 class LogMemory {
  public:
-  unsigned char* data() { return block_.get(); }
+  LogMemory() = default;
+  LogMemory(const LogMemory&) = delete;
+  LogMemory& operator=(const LogMemory&) = delete;
+  LogMemory& operator=(LogMemory&& other) noexcept {
+    std::swap(block_, other.block_);
+    std::swap(size_, other.size_);
+    return *this;
+  }
+  ~LogMemory() {
+    if (block_) munmap(block_, kMemoryLimit);
+  }
+  unsigned char* data() { return block_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
   // Room for n more bytes at the end (the caller keeps within kMemoryLimit).
   unsigned char* grow(size_t n) {
-    if (!block_) block_.reset(new unsigned char[kMemoryLimit]);
-    unsigned char* at = block_.get() + size_;
+    if (!block_) {
+      void* block = mmap(nullptr, kMemoryLimit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+      madvise(block, kMemoryLimit, MADV_HUGEPAGE);
+#endif
+      block_ = static_cast<unsigned char*>(block);
+    }
+    unsigned char* at = block_ + size_;
     size_ += n;
     return at;
   }
 
  private:
-  std::unique_ptr<unsigned char[]> block_;
+  unsigned char* block_ = nullptr;
   size_t size_ = 0;
 };
 
