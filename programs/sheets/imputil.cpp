@@ -417,10 +417,15 @@ bool getLength(const unsigned char*& p, const unsigned char* end, unsigned* n) {
   return true;
 }
 
-int headSize(unsigned fields) {
-  return 1 + (fields & kHasStyle ? 2 : 0) + (fields & kHasLabel ? 2 : 0) + (fields & kHasProt ? 2 : 0) +
-         (fields & kHasShared ? 2 : 0) + (fields & kHasFont ? 4 : 0) + (fields & kHasBorder ? 16 : 0);
-}
+// The head's size for each set of fields (the six bits).
+constexpr auto kHeadSize = [] {
+  std::array<unsigned char, 64> t{};
+  for (unsigned f = 0; f < 64; ++f)
+    t[f] = (unsigned char)(1 + (f & kHasStyle ? 2 : 0) + (f & kHasLabel ? 2 : 0) + (f & kHasProt ? 2 : 0) +
+                           (f & kHasShared ? 2 : 0) + (f & kHasFont ? 4 : 0) + (f & kHasBorder ? 16 : 0));
+  return t;
+}();
+int headSize(unsigned fields) { return kHeadSize[fields & 0x3F]; }
 
 int recordSize(const ImpCellView& c, unsigned fields) {
   return headSize(fields) + lengthSize(c.formulaLength) + lengthSize(c.valueLength) +
