@@ -216,18 +216,21 @@ int placeRoom(Place p) { return int(p >> 12 & 0xFFF); }
 int placeSize(Place p) { return int(p & 0xFFF); }
 Place makePlace(uint64_t offset, int room, int size) { return offset << 24 | uint64_t(room) << 12 | uint64_t(size); }
 
-// Zeroed memory straight from the system, in large pages where it grants them: a
-// large sheet's records and places would otherwise cost a page fault every 4 KB.
-unsigned char* largePages(size_t bytes) {
+// Zeroed memory straight from the system. For a large input it asks for large pages
+// where the system grants them: a large sheet's records and places would otherwise
+// cost a page fault every 4 KB. A small one keeps small pages, as a large page is
+// cleared whole at its first use.
+constexpr long kLargePageInput = long(1) << 20;
+unsigned char* systemPages(size_t bytes) {
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
-  madvise(block, bytes, MADV_HUGEPAGE);
+  if (fileSize >= kLargePageInput) madvise(block, bytes, MADV_HUGEPAGE);
 #endif
   return static_cast<unsigned char*>(block);
 }
 
-// Blocks of largePages, given back together.
+// Blocks of pages, given back together.
 class PageBlocks {
  public:
   PageBlocks() = default;
@@ -242,7 +245,7 @@ class PageBlocks {
   }
   unsigned char* take(size_t bytes) {
     blocks_.reserve(blocks_.size() + 1);
-    unsigned char* block = largePages(bytes);
+    unsigned char* block = systemPages(bytes);
     blocks_.emplace_back(block, bytes);
     return block;
   }
