@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -220,25 +222,91 @@ int placeRoom(Place p) { return int(p >> 12 & 0xFFF); }
 int placeSize(Place p) { return int(p & 0xFFF); }
 Place makePlace(uint64_t offset, int room, int size) { return offset << 24 | uint64_t(room) << 12 | uint64_t(size); }
 
+// Zeroed memory straight from the system. For a large input it asks for large pages
+// where the system grants them: a large sheet's records and places would otherwise
+// cost a page fault every 4 KB. A small one keeps small pages, as a large page is
+// cleared whole at its first use.
+constexpr long kLargePageInput = long(1) << 20;
+unsigned char* systemPages(size_t bytes) {
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  if (fileSize >= kLargePageInput) madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+  return static_cast<unsigned char*>(block);
+}
+
+// Blocks of pages, given back together.
+class PageBlocks {
+ public:
+  PageBlocks() = default;
+  PageBlocks(const PageBlocks&) = delete;
+  PageBlocks& operator=(const PageBlocks&) = delete;
+  PageBlocks& operator=(PageBlocks&& other) noexcept {
+    blocks_.swap(other.blocks_);
+    return *this;
+  }
+  ~PageBlocks() {
+    for (const auto& [block, bytes] : blocks_) munmap(block, bytes);
+  }
+  unsigned char* take(size_t bytes) {
+    blocks_.reserve(blocks_.size() + 1);
+    unsigned char* block = systemPages(bytes);
+    blocks_.emplace_back(block, bytes);
+    return block;
+  }
+
+ private:
+  std::vector<std::pair<unsigned char*, size_t>> blocks_;
+};
+
 // The records held in memory: one block of kMemoryLimit bytes, taken from the system
 // as the records reach its pages, filled from its start.
 class LogMemory {
  public:
-  unsigned char* data() { return block_.get(); }
+  unsigned char* data() { return block_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
   // Room for n more bytes at the end (the caller keeps within kMemoryLimit).
   unsigned char* grow(size_t n) {
-    if (!block_) block_.reset(new unsigned char[kMemoryLimit]);
-    unsigned char* at = block_.get() + size_;
+    if (!block_) block_ = pages_.take(kMemoryLimit);
+    unsigned char* at = block_ + size_;
     size_ += n;
     return at;
   }
 
  private:
-  std::unique_ptr<unsigned char[]> block_;
+  PageBlocks pages_;
+  unsigned char* block_ = nullptr;
   size_t size_ = 0;
+};
+
+// The places of a row, taken from blocks shared by every row: a row that outgrows
+// its places gets twice as many and leaves the old ones unused.
+struct PlaceRow {
+  Place* cells = nullptr;
+  size_t size = 0;
+};
+class PlaceRows {
+ public:
+  // Zeroed places, n of them.
+  Place* take(size_t n) {
+    if (n > left_) {
+      const size_t count = std::max(n, kMemoryLimit / sizeof(Place));
+      next_ = reinterpret_cast<Place*>(pages_.take(count * sizeof(Place)));
+      left_ = count;
+    }
+    Place* at = next_;
+    next_ += n;
+    left_ -= n;
+    return at;
+  }
+
+ private:
+  PageBlocks pages_;
+  Place* next_ = nullptr;
+  size_t left_ = 0;
 };
 
 struct CellCache {
@@ -247,7 +315,8 @@ struct CellCache {
   int fd = -1;
   uint64_t fileEnd = 0;                    // log bytes in the file
   LogMemory memory;                        // the log from fileEnd on
-  std::vector<std::vector<Place>> places;  // by row, then column (both 1-based)
+  std::vector<PlaceRow> places;            // by row, then column (both 1-based)
+  PlaceRows placeRows;                     // what places' rows point into
   std::vector<unsigned char> readRun;      // file bytes read ahead, from readFirst
   uint64_t readFirst = 0;
   long long written = 0, read = 0;
@@ -291,17 +360,21 @@ void spill() {
 Place& placeOf(int row, int column) {
   // The row table grows to the rows stored; a small sheet does not pay for the largest.
   if (cache.places.size() <= size_t(row)) cache.places.resize(size_t(row) + 1);
-  std::vector<Place>& line = cache.places[size_t(row)];
+  PlaceRow& line = cache.places[size_t(row)];
   // A row grows by doubling, up to the grid's width: its cells mostly come one by one.
-  if (line.size() <= size_t(column))
-    line.resize(std::max(size_t(column) + 1, std::min(2 * line.size(), size_t(cache.columns) + 1)), 0);
-  return line[size_t(column)];
+  if (line.size <= size_t(column)) {
+    const size_t size = std::max(size_t(column) + 1, std::min(2 * line.size, size_t(cache.columns) + 1));
+    Place* cells = cache.placeRows.take(size);
+    if (line.size) std::memcpy(cells, line.cells, line.size * sizeof(Place));
+    line = PlaceRow{cells, size};
+  }
+  return line.cells[size_t(column)];
 }
 
 Place findPlace(int row, int column) {
   if (size_t(row) >= cache.places.size()) return 0;
-  const std::vector<Place>& line = cache.places[size_t(row)];
-  return size_t(column) < line.size() ? line[size_t(column)] : 0;
+  const PlaceRow& line = cache.places[size_t(row)];
+  return size_t(column) < line.size ? line.cells[size_t(column)] : 0;
 }
 
 // The bytes of a record in the file, or null when they cannot be read.
@@ -353,10 +426,15 @@ bool getLength(const unsigned char*& p, const unsigned char* end, unsigned* n) {
   return true;
 }
 
-int headSize(unsigned fields) {
-  return 1 + (fields & kHasStyle ? 2 : 0) + (fields & kHasLabel ? 2 : 0) + (fields & kHasProt ? 2 : 0) +
-         (fields & kHasShared ? 2 : 0) + (fields & kHasFont ? 4 : 0) + (fields & kHasBorder ? 16 : 0);
-}
+// The head's size for each set of fields (the six bits).
+constexpr auto kHeadSize = [] {
+  std::array<unsigned char, 64> t{};
+  for (unsigned f = 0; f < 64; ++f)
+    t[f] = (unsigned char)(1 + (f & kHasStyle ? 2 : 0) + (f & kHasLabel ? 2 : 0) + (f & kHasProt ? 2 : 0) +
+                           (f & kHasShared ? 2 : 0) + (f & kHasFont ? 4 : 0) + (f & kHasBorder ? 16 : 0));
+  return t;
+}();
+int headSize(unsigned fields) { return kHeadSize[fields & 0x3F]; }
 
 int recordSize(const ImpCellView& c, unsigned fields) {
   return headSize(fields) + lengthSize(c.formulaLength) + lengthSize(c.valueLength) +

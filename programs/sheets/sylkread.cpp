@@ -43,14 +43,24 @@ SylkState st;
 
 void warn(int code) { Ermsg_1(MessageWith(code, linecount).c_str(), linecount, -1, -1, -1, 0); }
 
+// Characters that end a run of a record's text, each scan with its own bit: one
+// look-up a character instead of a comparison for each of them.
+constexpr unsigned char kFieldEnd = 1, kNumberEnd = 2;
+constexpr auto kStops = [] {
+  std::array<unsigned char, 256> t{};
+  t[0] = kFieldEnd | kNumberEnd;
+  t[';'] = kFieldEnd | kNumberEnd;
+  t[' '] = t['\n'] = kNumberEnd;
+  return t;
+}();
+
 // The ";" that begins the next field: ";;" is an escaped ";" inside a field.
 const char* nextField(const char* p) {
-  for (; *p; ++p)
-    if (*p == ';') {
-      if (p[1] != ';') return p;
-      ++p;
-    }
-  return nullptr;
+  for (;; p += 2) {
+    while (!(kStops[(unsigned char)*p] & kFieldEnd)) ++p;
+    if (!*p) return nullptr;
+    if (p[1] != ';') return p;
+  }
 }
 
 // A field's text up to the next field or the end of the record, ";;" read as ";",
@@ -194,7 +204,7 @@ void cellrec(const char* p) {
           f.boolean = true;
         } else if (*field != '#') {
           // A number, up to a blank, the field's end or the line's.
-          while (*p && *p != ' ' && *p != ';' && *p != '\n') ++p;
+          while (!(kStops[(unsigned char)*p] & kNumberEnd)) ++p;
           numberLength = std::min(size_t(p - field), size_t(CELL_TEXT_SIZE - 1));
         }
         break;

@@ -278,32 +278,38 @@ TEST(CellCache, ReadsSeeEveryEarlierWriteInAnyOrder) {
 }
 
 // A large sheet outgrows memory: its records move to the file and come back from
-// there, also after records grew, shrank or were stored again in any order.
+// there, also after records grew, shrank or were stored again in any order; with
+// the small pages of a small input and the large ones of a large input alike.
 TEST(CellCache, RecordsThatOutgrowMemoryComeBackFromTheFile) {
-  init_Cells(100, 100);
   auto text = [](int pass, int n) {
     const std::string head = std::to_string(pass) + "/" + std::to_string(n) + ":";
     return head + std::string(size_t(pass == 1 && n % 3 == 0 ? 10 : 1000), char('a' + n % 26));
   };
-  for (int pass = 0; pass < 3; ++pass)
-    for (int i = 0; i < 10000; ++i) {
-      const int n = pass == 2 ? (i * 7919) % 10000 : i;
-      if (pass == 2 && n % 2) continue;   // the odd cells keep their second record
-      ImpCell c;
-      std::snprintf(c.value, sizeof c.value, "%s", text(pass, n).c_str());
-      std::snprintf(c.formula, sizeof c.formula, "R%dC%d", n / 100 + 1, n % 100 + 1);
-      putCell(&c, n / 100 + 1, n % 100 + 1);
+  for (const long input : {0L, 4L << 20}) {
+    SCOPED_TRACE(input);
+    fileSize = input;
+    init_Cells(100, 100);
+    for (int pass = 0; pass < 3; ++pass)
+      for (int i = 0; i < 10000; ++i) {
+        const int n = pass == 2 ? (i * 7919) % 10000 : i;
+        if (pass == 2 && n % 2) continue;   // the odd cells keep their second record
+        ImpCell c;
+        std::snprintf(c.value, sizeof c.value, "%s", text(pass, n).c_str());
+        std::snprintf(c.formula, sizeof c.formula, "R%dC%d", n / 100 + 1, n % 100 + 1);
+        putCell(&c, n / 100 + 1, n % 100 + 1);
+      }
+    EXPECT_GT(cellCacheFileBytes(), 0);
+    for (int n = 9999; n >= 0; --n) {
+      ImpCell back;
+      ASSERT_EQ(getCell(&back, n / 100 + 1, n % 100 + 1), 1) << n;
+      ASSERT_EQ(back.value, text(n % 2 ? 1 : 2, n)) << n;
+      ASSERT_EQ(back.formula, "R" + std::to_string(n / 100 + 1) + "C" + std::to_string(n % 100 + 1));
+      ASSERT_EQ(back.row, n / 100 + 1);
     }
-  EXPECT_GT(cellCacheFileBytes(), 0);
-  for (int n = 9999; n >= 0; --n) {
-    ImpCell back;
-    ASSERT_EQ(getCell(&back, n / 100 + 1, n % 100 + 1), 1) << n;
-    ASSERT_EQ(back.value, text(n % 2 ? 1 : 2, n)) << n;
-    ASSERT_EQ(back.formula, "R" + std::to_string(n / 100 + 1) + "C" + std::to_string(n % 100 + 1));
-    ASSERT_EQ(back.row, n / 100 + 1);
+    endCell();
+    EXPECT_EQ(cellCacheFileBytes(), 0);
   }
-  endCell();
-  EXPECT_EQ(cellCacheFileBytes(), 0);
+  fileSize = 0;
 }
 
 TEST(SylkText, EscapesNamesAndRecordWords) {
