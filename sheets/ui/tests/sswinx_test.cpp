@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -20,6 +21,8 @@
 #include "socktesting.h"
 #include "ssdrop.h"
 #include "ssframe.h"
+#include "ssgc.h"
+#include "kvgc.h"
 #include "ssregions.h"
 #include "ssunits.h"
 #include "testgridview.h"
@@ -168,4 +171,58 @@ TEST(DragAndDrop, DropsOntoTheWorkArea) {
   SSRemoveWindow(s.ctx);
   ssForgetGridView(s.ctx);
   ssForgetScreenScale(s.ctx);
+}
+
+// A highlight drawn in XOR mode shows, and drawing it again gives back the very
+// pixels that were there (read back from the server), whatever they were.
+TEST(DrawingContexts, XORHighlightDrawnTwiceRestoresThePixels) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  const int w = 40, h = 30;
+  GdkPixmap* pix = gdk_pixmap_new(gdk_get_default_root_window(), w, h, -1);
+  ASSERT_TRUE(pix);
+  SSFreeGCs(s.ctx);  // a GC left by a context that lived at this address
+  GdkGC* gc = SSDrawingGC(s.ctx, pix);
+  ASSERT_TRUE(gc);
+  // A background of white, black and a colour, so that XOR meets every kind of pixel.
+  gdk_draw_rectangle(pix, gc, TRUE, 0, 0, w, h);
+  GdkGC* paint = gdk_gc_new(pix);
+  GdkColor white{}, red{};
+  white.pixel = guint32(KvWhitePixel());
+  gdk_gc_set_foreground(paint, &white);
+  gdk_draw_rectangle(pix, paint, TRUE, 0, 0, w / 2, h);
+  red.red = 0xffff;
+  gdk_rgb_find_color(gdk_drawable_get_colormap(pix), &red);
+  gdk_gc_set_foreground(paint, &red);
+  gdk_draw_rectangle(pix, paint, TRUE, 0, h / 2, w, h / 4);
+  // The toolkit's image read is the server's XGetImage of the pixmap.
+  auto pixels = [&] {
+    gdk_flush();
+    GdkImage* im = gdk_drawable_get_image(pix, 0, 0, w, h);
+    std::vector<unsigned long> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(gdk_image_get_pixel(im, x, y));
+    g_object_unref(im);
+    return out;
+  };
+  const std::vector<unsigned long> before = pixels();
+  SetXORMode(s.ctx);
+  gdk_draw_rectangle(pix, gc, TRUE, 5, 5, 30, 20);
+  const std::vector<unsigned long> once = pixels();
+  EXPECT_NE(once, before);
+  EXPECT_EQ(once[0], before[0]);  // outside the highlight
+  EXPECT_NE(once[size_t(10 * w + 10)], before[size_t(10 * w + 10)]);
+  EXPECT_NE(once[size_t(10 * w + 30)], before[size_t(10 * w + 30)]);
+  gdk_draw_rectangle(pix, gc, TRUE, 5, 5, 30, 20);
+  EXPECT_EQ(pixels(), before);
+  // Back in copy mode the GC paints its foreground again.
+  ResetXORMode(s.ctx);
+  gdk_draw_rectangle(pix, gc, TRUE, 0, 0, 2, 2);
+  EXPECT_EQ(pixels()[0], KvBlackPixel());
+  g_object_unref(paint);
+  SSFreeGCs(s.ctx);
+  g_object_unref(pix);
+  SSRemoveWindow(s.ctx);
+  ssForgetGridView(s.ctx);
 }
