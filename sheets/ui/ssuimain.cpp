@@ -17,6 +17,7 @@
 #include "sscalendar.h"
 #include "recalc.h"
 #include "ssframe.h"
+#include "sshint.h"
 #include "ssloop.h"
 #include "ssprofile.h"
 #include "uisvc.h"
@@ -191,7 +192,8 @@ int ssPerformTimedActivities(SSX* ctx) {
   const double now = ssGetCurrentTime();
   bool skip = false;
   if (s.hintDue != -1 && s.hintDue <= now) {
-    s.hintDue = -1;  // the hint window is the work area's; nothing shows it yet
+    s.hintDue = -1;
+    SSDoUpdateHintWindowFromXEvent(ctx, s.hintX, s.hintY);
     skip = true;
   }
   // Link polling and the backup wait while a cell is edited (their due times stay).
