@@ -8,7 +8,9 @@
 #include "hyperlink.h"
 #include "kvfontsetup.h"
 #include "kvwindow.h"
+#include "celltimers.h"
 #include "ssframe.h"
+#include "ssloop.h"
 #include "ssregions.h"
 
 namespace {
@@ -139,13 +141,38 @@ void SSUpdateHintWindow(SSX* ctx, int x, int y, const char* text) {
   }
 }
 
-int SSDoUpdateHintWindowFromXEvent(SSX* ctx, int x, int y) {
+namespace {
+// The web-link address of the cell under the point, or null.
+const char* linkUnder(SSX* ctx, int x, int y) {
   Coord cell{0, 0, 0};
-  if (!ctx->curWin || !ssCellOfRgn(ctx, XYtoRgnWithTitle(ctx, x, y), &cell)) return 0;
+  if (!ctx->curWin || !ssCellOfRgn(ctx, XYtoRgnWithTitle(ctx, x, y), &cell)) return nullptr;
   const char* address = nullptr;
-  if (!checkCellForWebLinkAddr(ctx, cell.col, cell.row, ctx->curWin->curSheet, &address) || !address) return 0;
+  return checkCellForWebLinkAddr(ctx, cell.col, cell.row, ctx->curWin->curSheet, &address) ? address : nullptr;
+}
+}  // namespace
+
+int SSDoUpdateHintWindowFromXEvent(SSX* ctx, int x, int y) {
+  const char* address = linkUnder(ctx, x, y);
+  if (!address) return 0;
   SSUpdateHintWindow(ctx, x, y, address);
   return 1;
+}
+
+void ssSetMouseUpdateTimer(SSX* ctx, int x, int y) {
+  SSLoopState& s = ssLoopState(ctx);
+  s.hintX = x;
+  s.hintY = y;
+  if (linkUnder(ctx, x, y)) {
+    s.hintDue = ssGetCurrentTime() + 0.5;
+    ssSetTimers(ctx);
+  } else if (s.hintDue != -1) {
+    ssResetMouseUpdateTimer(ctx);
+  }
+}
+
+void ssResetMouseUpdateTimer(SSX* ctx) {
+  ssLoopState(ctx).hintDue = -1;
+  ssSetTimers(ctx);
 }
 
 bool ssHintShown(const SSX* ctx) {

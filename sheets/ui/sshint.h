@@ -29,6 +29,11 @@ void SSUpdateHintWindow(SSX* ctx, int x, int y, const char* text);
 // The hint for the resting pointer at (x, y): a cell in a web-link range shows its
 // address; 1 when a hint is shown, else 0.
 int SSDoUpdateHintWindowFromXEvent(SSX* ctx, int x, int y);
+// The pointer moved to or was pressed at (x, y): the position is kept for the hint;
+// on a cell of a web-link range the hint is armed for half a second from now, off
+// one an armed hint is reset (ssResetMouseUpdateTimer). The loop's timers follow.
+void ssSetMouseUpdateTimer(SSX* ctx, int x, int y);
+void ssResetMouseUpdateTimer(SSX* ctx);
 // Whether the hint is shown, and its text (empty while hidden).
 bool ssHintShown(const SSX* ctx);
 const char* ssHintText(const SSX* ctx);

@@ -36,9 +36,24 @@ constexpr int32_t NO_TIMEOUT_WAIT = 100000000;
 void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
   KvXEvent e{};
   std::memcpy(&e, bytes, std::min(length, sizeof e));
-  // Until the work area's own handling exists only the closing of the window counts;
-  // exposures and input are dropped.
-  if (e.type == KV_EV_DELETE) ssLoopState(ctx).stop = true;
+  // Until the work area's own handling exists the closing of the window and the
+  // pointer's moves and presses count (they hide the hint and arm it anew, and hold
+  // background calculation back); exposures and keys are dropped.
+  switch (e.type) {
+    case KV_EV_DELETE:
+      ssLoopState(ctx).stop = true;
+      break;
+    case KV_EV_MOTION:
+    case KV_EV_BUTTON_PRESS:
+    case KV_EV_BUTTON_RELEASE:
+      if (e.type == KV_EV_BUTTON_RELEASE && (e.button == 4 || e.button == 5)) break;  // wheel
+      ssIntBackCalc(ctx);
+      SSUnMapHintWindow(ctx);
+      ssSetMouseUpdateTimer(ctx, e.x, e.y);
+      break;
+    default:
+      break;
+  }
 }
 
 void handleProfileNotice(SSX* ctx, const unsigned char* bytes, size_t length) {

@@ -30,6 +30,8 @@
 #include "ofruntime.h"
 #include "socktesting.h"
 #include "ssframe.h"
+#include "sshint.h"
+#include "hyperlink.h"
 #include "ssgc.h"
 #include "kvgc.h"
 #include "testchain.h"
@@ -629,4 +631,44 @@ TEST(EventLoop, LinkPollingReloadsAChangedSource) {
   ctx->linkPollOn = 0;
   ssForgetLoopState(ctx);
   ssSetCurrentTime(-1);
+}
+
+// The pointer's moves and presses reaching the loop arm the hover hint for half a
+// second over a cell of a web-link range and reset it elsewhere; a wheel's release
+// is passed over.
+TEST(EventLoop, PointerEventsArmTheHint) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  setView(ctx, 0, 0);
+  const Rng linked{0, 1, 2, 0, 2, 0};  // C1:C2
+  addWebLinkToRange(ctx, &linked, "http://example.org/");
+  ssSetCurrentTime(100);
+  SSLoopState& st = ssLoopState(ctx);
+  auto pointer = [&](int32_t type, int x, int y, int button) {
+    const KvXEvent e{type, 1, x, y, 0, 0, button, 0, 0};
+    KvSendMes(ctx->task, KV_MES_XEVENT, &e, sizeof e);
+    postClose(ctx);
+    st.stop = false;
+    ssRunEventLoop(ctx);
+  };
+  const struct {
+    int32_t type;
+    int x, y, button;
+    double due;
+    int timeout;
+  } rows[] = {
+      {KV_EV_MOTION, 130, 40, 0, 100.5, 500},       // C1
+      {KV_EV_MOTION, 210, 40, 0, -1, -1},           // D1: reset
+      {KV_EV_BUTTON_PRESS, 130, 55, 1, 100.5, 500}, // C2
+      {KV_EV_MOTION, 20, 55, 0, -1, -1},            // the row titles
+      {KV_EV_BUTTON_RELEASE, 130, 40, 5, -1, -1},   // a wheel's release
+  };
+  for (const auto& r : rows) {
+    pointer(r.type, r.x, r.y, r.button);
+    EXPECT_EQ(st.hintDue, r.due) << r.type << " " << r.x;
+    if (r.timeout >= 0) {
+      EXPECT_EQ(st.timeout, r.timeout) << r.x;
+    }
+  }
+  EXPECT_EQ(st.hintX, 20);
 }
