@@ -66,13 +66,20 @@ void idleWindow() {
   TempDir dir;
   const std::string book = dir / "idle.ks";
   Child task = Fork([&] {
+    // A window that shows itself needs the edit line's fonts: the suite's.
+    setenv("KVHOME", KV_TEXTFONTS_SUITE, 1);
     execl(KV_BIN_DIR "/kvhost", "kvhost", "run", KV_LIB_DIR "/libsheet.so", "-f", book.c_str(),
           static_cast<char*>(nullptr));
   });
-  if (CommandOutput("timeout 20 xdotool search --sync --name idle.ks | head -1").empty()) {
+  std::string id = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '" + book + "' | head -1");
+  id.erase(id.find_last_not_of(" \n") + 1);
+  if (id.empty()) {
     std::printf("idle window: no window\n");
     return;
   }
+  // The pointer passes over the window and comes to rest on a cell: the loop takes
+  // the window's events and must then wait in the queue again.
+  CommandOutput("xdotool mousemove --window " + id + " 10 10 mousemove --window " + id + " 150 60 2>&1");
   const long before = cpuTicks(task.pid());
   const Clock::time_point t = Clock::now();
   sleep(10);

@@ -46,11 +46,14 @@ int KvHostFontSetup() {
   return kvtInitFonts(&flag);
 }
 
-int KvScreenFontLoads(const char* face, int pointSize, int bold) {
+GdkFont* KvScreenFont(const char* face, int pointSize, int bold) {
   static const int layer = KvHostFontSetup();
-  if (layer != 1 || !Dpy) return 0;
+  if (layer != 1 || !Dpy) return nullptr;
   int scalable = 0;
   void* font = nullptr;
   // A face the server lacks comes back as the dialog font.
-  return getKvFontStruct(face, pointSize, bold, 0, &scalable, &font) && font && font != KvDlgMainFont;
+  if (!getKvFontStruct(face, pointSize, bold, 0, &scalable, &font) || !font || font == KvDlgMainFont) return nullptr;
+  return static_cast<GdkFont*>(font);
 }
+
+int KvScreenFontLoads(const char* face, int pointSize, int bold) { return KvScreenFont(face, pointSize, bold) != nullptr; }

@@ -11,3 +11,7 @@ extern const char* const kvDefaultSansSerifFont;
 // 1 when the face loads as a screen font at the point size, bold or regular. The host's
 // font set-up runs the first time, once per process.
 int KvScreenFontLoads(const char* face, int pointSize, int bold);
+// The face as a screen font at the point size (the toolkit's font), or null when the
+// server lacks it or there is no display.
+typedef struct _GdkFont GdkFont;
+GdkFont* KvScreenFont(const char* face, int pointSize, int bold);

@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
 
 #include "kvmsgq.h"
 
@@ -118,4 +121,35 @@ void KvSyncDisplay() {
   if (!displayOpen) return;
   gdk_flush();
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+GdkCursor* ZXmBindCursor(const char* name) {
+  static const struct {
+    const char* name;
+    GdkCursorType type;
+  } kNames[] = {
+      {"top side", GDK_TOP_SIDE},       {"bottom side", GDK_BOTTOM_SIDE},
+      {"right side", GDK_RIGHT_SIDE},   {"left side", GDK_LEFT_SIDE},
+      {"cross", GDK_CROSS},             {"left ptr", GDK_LEFT_PTR},
+      {"cross hair", GDK_CROSSHAIR},    {"fleur", GDK_FLEUR},
+      {"top left", GDK_TOP_LEFT_CORNER}, {"bottom left", GDK_BOTTOM_LEFT_CORNER},
+      {"top right", GDK_TOP_RIGHT_CORNER}, {"left right ", GDK_SB_H_DOUBLE_ARROW},
+      {"bottom right", GDK_BOTTOM_RIGHT_CORNER}, {"up down", GDK_SB_V_DOUBLE_ARROW},
+      {"hand2", GDK_HAND2},
+  };
+  static std::map<std::string, GdkCursor*> bound;
+  if (!name || !gdk_display_get_default()) return nullptr;
+  if (auto it = bound.find(name); it != bound.end()) return it->second;
+  for (const auto& n : kNames)
+    if (std::strcmp(n.name, name) == 0) return bound[name] = gdk_cursor_new(n.type);
+  return nullptr;
+}
+
+GdkCursor* KvChartCursor() {
+  static GdkCursor* chart = gdk_display_get_default() ? gdk_cursor_new(GDK_PLUS) : nullptr;
+  return chart;
+}
+
+void KVDefineAppCursor(GtkWidget* widget, GdkCursor* cursor) {
+  if (widget && widget->window) gdk_window_set_cursor(widget->window, cursor);
 }

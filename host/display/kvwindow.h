@@ -36,3 +36,15 @@ GtkWidget* KVtAppCreateShell(const char* title, const char* className);
 void KvSetWorkAreaEvents(GtkWidget* work, GtkWidget* shell, int task, int window);
 // Runs the toolkit until its pending events are handled.
 void KvSyncDisplay();
+
+// Pointers by name, on the toolkit's cursor font: "top side", "bottom side", "right
+// side", "left side", "cross", "left ptr", "cross hair", "fleur", "top left", "bottom
+// left", "top right", "left right ", "bottom right", "up down", "hand2". Each name is
+// bound once per process; null for a name not known.
+typedef struct _GdkCursor GdkCursor;
+GdkCursor* ZXmBindCursor(const char* name);
+// The host's pointer for placing a chart.
+GdkCursor* KvChartCursor();
+// The widget's pointer; null restores the default one. Nothing before the widget has
+// its window.
+void KVDefineAppCursor(GtkWidget* widget, GdkCursor* cursor);

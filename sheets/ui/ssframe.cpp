@@ -16,6 +16,7 @@
 #include "kvwindow.h"
 #include "ssdrop.h"
 #include "ssgc.h"
+#include "sshint.h"
 #include "ssloop.h"
 #include "ssregions.h"
 #include "sshost.h"
@@ -121,21 +122,12 @@ void createAppFrameWindow(SSX* ctx, SSFrame& f, const SSFrameGeometry& g, const 
   gtk_window_move(GTK_WINDOW(f.shell), g.x, g.y);
   gtk_widget_show_all(f.shell);
   gtk_widget_grab_focus(f.work);
+  SSCreateHintWindow(ctx);
 }
 
 // The least layout until the grid's own exists: the cell under a point from the
 // window's visible rows and columns; false when the point is on none.
-bool cellUnderPoint(SSX* ctx, int x, int y, Coord* cell) {
-  const SSGridView& v = ssGridView(ctx);
-  const int region = XYtoRgn(ctx, x, y);
-  int c = 0, r = 0;
-  if (region < 0) return false;
-  RgnToCoord(ctx, region, &c, &r);
-  if (c < 0 || r < 0 || size_t(c) >= v.cols.size() || size_t(r) >= v.rows.size()) return false;
-  cell->col = v.cols[size_t(c)];
-  cell->row = v.rows[size_t(r)];
-  return true;
-}
+bool cellUnderPoint(SSX* ctx, int x, int y, Coord* cell) { return ssCellOfRgn(ctx, XYtoRgn(ctx, x, y), cell); }
 
 }  // namespace
 
@@ -197,6 +189,7 @@ void SSRemoveWindow(SSX* ctx) {
   SSFrame* f = ssFrame(ctx);
   if (!f) return;
   SSFreeGCs(ctx);
+  ssForgetHint(ctx);
   if (f->shell) gtk_widget_destroy(f->shell);
   frames().erase(ctx);
   KvSyncDisplay();

@@ -139,3 +139,14 @@ bool isRgnInTitleArea(const SSX* ctx, int region) {
   return static_cast<unsigned>(r) < static_cast<unsigned>(v.titleRows) ||
          static_cast<unsigned>(c) < static_cast<unsigned>(v.titleCols);
 }
+
+bool ssCellOfRgn(const SSX* ctx, int region, Coord* cell) {
+  const SSGridView& v = ssGridView(ctx);
+  int c = 0, r = 0;
+  if (region < 0) return false;
+  RgnToCoord(ctx, region, &c, &r);
+  if (c < 0 || r < 0 || size_t(c) >= v.cols.size() || size_t(r) >= v.rows.size()) return false;
+  cell->col = v.cols[size_t(c)];
+  cell->row = v.rows[size_t(r)];
+  return true;
+}

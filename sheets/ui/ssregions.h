@@ -42,3 +42,6 @@ int ssGetXYPosForRowCol(const SSX* ctx, int col, int row, int* top, int* bottom,
 // Whether the region lies among the frozen title rows or columns (the title row and
 // column, index -1, do not).
 bool isRgnInTitleArea(const SSX* ctx, int region);
+// The column and row of a cell region (the sheet is left as it was); false for a
+// title region, -1 or a region past the visible cells.
+bool ssCellOfRgn(const SSX* ctx, int region, Coord* cell);

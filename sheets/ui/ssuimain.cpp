@@ -17,6 +17,7 @@
 #include "sscalendar.h"
 #include "recalc.h"
 #include "ssframe.h"
+#include "sshint.h"
 #include "ssloop.h"
 #include "ssprofile.h"
 #include "uisvc.h"
@@ -35,9 +36,24 @@ constexpr int32_t NO_TIMEOUT_WAIT = 100000000;
 void handleXEvent(SSX* ctx, const unsigned char* bytes, size_t length) {
   KvXEvent e{};
   std::memcpy(&e, bytes, std::min(length, sizeof e));
-  // Until the work area's own handling exists only the closing of the window counts;
-  // exposures and input are dropped.
-  if (e.type == KV_EV_DELETE) ssLoopState(ctx).stop = true;
+  // Until the work area's own handling exists the closing of the window and the
+  // pointer's moves and presses count (they hide the hint and arm it anew, and hold
+  // background calculation back); exposures and keys are dropped.
+  switch (e.type) {
+    case KV_EV_DELETE:
+      ssLoopState(ctx).stop = true;
+      break;
+    case KV_EV_MOTION:
+    case KV_EV_BUTTON_PRESS:
+    case KV_EV_BUTTON_RELEASE:
+      if (e.type == KV_EV_BUTTON_RELEASE && (e.button == 4 || e.button == 5)) break;  // wheel
+      ssIntBackCalc(ctx);
+      SSUnMapHintWindow(ctx);
+      ssSetMouseUpdateTimer(ctx, e.x, e.y);
+      break;
+    default:
+      break;
+  }
 }
 
 void handleProfileNotice(SSX* ctx, const unsigned char* bytes, size_t length) {
@@ -191,7 +207,8 @@ int ssPerformTimedActivities(SSX* ctx) {
   const double now = ssGetCurrentTime();
   bool skip = false;
   if (s.hintDue != -1 && s.hintDue <= now) {
-    s.hintDue = -1;  // the hint window is the work area's; nothing shows it yet
+    s.hintDue = -1;
+    SSDoUpdateHintWindowFromXEvent(ctx, s.hintX, s.hintY);
     skip = true;
   }
   // Link polling and the backup wait while a cell is edited (their due times stay).

@@ -11,7 +11,15 @@
 #include <iterator>
 #include <string>
 
+#include <utime.h>
+
+#include <ctime>
+
 #include "attrpool.h"
+#include "isrlinks.h"
+#include "names.h"
+#include "refparse.h"
+#include "ssmacro.h"
 #include "celltimers.h"
 #include "colortab.h"
 #include "dumpwrite.h"
@@ -22,6 +30,8 @@
 #include "ofruntime.h"
 #include "socktesting.h"
 #include "ssframe.h"
+#include "sshint.h"
+#include "hyperlink.h"
 #include "ssgc.h"
 #include "kvgc.h"
 #include "testchain.h"
@@ -561,4 +571,104 @@ TEST(DrawingContexts, ColourFallBacksAndDashPhases) {
     EXPECT_EQ(GetDashedPatternOffset(s.ctx, r.position, r.vertical), r.dashed) << r.position;
     EXPECT_EQ(GetDottedPatternOffset(s.ctx, r.position, r.vertical), r.dotted) << r.position;
   }
+}
+
+// The loop's link polling, its clock set: when the poll is due, a linked document
+// saved anew on disk is read again (the trace tells the start and end), and not
+// again until the next period; a cell being edited makes the poll wait.
+TEST(EventLoop, LinkPollingReloadsAChangedSource) {
+  TempDir dir;
+  auto writeSource = [&](const char* value) {
+    EvalSheet src;
+    src.put("A1", value);
+    RRng def{};
+    Rng r{0, 0, 0, 0, 0, 0};
+    RngToRRng(src.ctx, &r, &def);
+    RedefName(src.ctx, NameGen(src.ctx, "Price", 1), &def);
+    ASSERT_EQ(DumpPellum(src.ctx, 5.0, (dir / "prices.ks").c_str(), 1, 80, 0), 0);
+  };
+  writeSource("7");
+  EvalSheet s;
+  SSX* ctx = s.ctx;
+  ASSERT_EQ(DumpPellum(ctx, 5.0, (dir / "book.ks").c_str(), 1, 80, 0), 0);
+  SSSetDocPath(ctx, (dir / "book.ks").c_str());
+  const Coord at{4, 2, 0};  // C5
+  ASSERT_EQ(CrtISR(ctx, "Price", "prices.ks", "Local", 0, &at, 0), 1);
+  EXPECT_EQ(s.num("C5"), 7);
+  writeSource("8");
+  const time_t later = time(nullptr) + 60;
+  const struct utimbuf t{later, later};
+  utime((dir / "prices.ks").c_str(), &t);
+
+  ssSetCurrentTime(1000);
+  ctx->linkPollOn = 1;
+  ctx->linkPollPeriodMs = 30000;
+  ctx->linkPollDue = 1000;
+  SSLoopState& st = ssLoopState(ctx);
+  st.cellEdit = true;
+  ssPerformTimedActivities(ctx);
+  EXPECT_EQ(s.num("C5"), 7);
+  EXPECT_EQ(ctx->linkPollDue, 1000);
+  st.cellEdit = false;
+  KVTrace = 1;
+  testing::internal::CaptureStderr();
+  const int timeout = ssPerformTimedActivities(ctx);
+  const std::string trace = testing::internal::GetCapturedStderr();
+  KVTrace = 0;
+  EXPECT_EQ(s.num("C5"), 8);
+  EXPECT_EQ(ctx->linkPollDue, 1030);
+  EXPECT_EQ(timeout, 30000);
+  const std::string book = dir / "book.ks";
+  EXPECT_NE(trace.find("Spreadsheet <" + book + ">:Start updating external link <prices.ks>"), std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("Spreadsheet <" + book + ">:End updating external link <prices.ks>"), std::string::npos);
+  // Read once: the next poll finds the source as it was read.
+  writeSource("9");
+  utime((dir / "prices.ks").c_str(), &t);
+  ssSetCurrentTime(1030);
+  ssPerformTimedActivities(ctx);
+  EXPECT_EQ(s.num("C5"), 8);
+  ctx->linkPollOn = 0;
+  ssForgetLoopState(ctx);
+  ssSetCurrentTime(-1);
+}
+
+// The pointer's moves and presses reaching the loop arm the hover hint for half a
+// second over a cell of a web-link range and reset it elsewhere; a wheel's release
+// is passed over.
+TEST(EventLoop, PointerEventsArmTheHint) {
+  Screen s;
+  SSX* ctx = s.ctx;
+  setView(ctx, 0, 0);
+  const Rng linked{0, 1, 2, 0, 2, 0};  // C1:C2
+  addWebLinkToRange(ctx, &linked, "http://example.org/");
+  ssSetCurrentTime(100);
+  SSLoopState& st = ssLoopState(ctx);
+  auto pointer = [&](int32_t type, int x, int y, int button) {
+    const KvXEvent e{type, 1, x, y, 0, 0, button, 0, 0};
+    KvSendMes(ctx->task, KV_MES_XEVENT, &e, sizeof e);
+    postClose(ctx);
+    st.stop = false;
+    ssRunEventLoop(ctx);
+  };
+  const struct {
+    int32_t type;
+    int x, y, button;
+    double due;
+    int timeout;
+  } rows[] = {
+      {KV_EV_MOTION, 130, 40, 0, 100.5, 500},       // C1
+      {KV_EV_MOTION, 210, 40, 0, -1, -1},           // D1: reset
+      {KV_EV_BUTTON_PRESS, 130, 55, 1, 100.5, 500}, // C2
+      {KV_EV_MOTION, 20, 55, 0, -1, -1},            // the row titles
+      {KV_EV_BUTTON_RELEASE, 130, 40, 5, -1, -1},   // a wheel's release
+  };
+  for (const auto& r : rows) {
+    pointer(r.type, r.x, r.y, r.button);
+    EXPECT_EQ(st.hintDue, r.due) << r.type << " " << r.x;
+    if (r.timeout >= 0) {
+      EXPECT_EQ(st.timeout, r.timeout) << r.x;
+    }
+  }
+  EXPECT_EQ(st.hintX, 20);
 }

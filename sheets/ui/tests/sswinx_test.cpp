@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -20,6 +21,14 @@
 #include "socktesting.h"
 #include "ssdrop.h"
 #include "ssframe.h"
+#include "ssgc.h"
+#include "sshint.h"
+#include "kvwindow.h"
+#include "suitedirs.h"
+#include "hyperlink.h"
+#include "celltimers.h"
+#include "ssloop.h"
+#include "kvgc.h"
 #include "ssregions.h"
 #include "ssunits.h"
 #include "testgridview.h"
@@ -165,6 +174,151 @@ TEST(DragAndDrop, DropsOntoTheWorkArea) {
     std::memcpy(&window, m + 4, sizeof window);
     EXPECT_EQ(window, f->window);
   }
+  SSRemoveWindow(s.ctx);
+  ssForgetGridView(s.ctx);
+  ssForgetScreenScale(s.ctx);
+}
+
+// A highlight drawn in XOR mode shows, and drawing it again gives back the very
+// pixels that were there (read back from the server), whatever they were.
+TEST(DrawingContexts, XORHighlightDrawnTwiceRestoresThePixels) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  const int w = 40, h = 30;
+  GdkPixmap* pix = gdk_pixmap_new(gdk_get_default_root_window(), w, h, -1);
+  ASSERT_TRUE(pix);
+  SSFreeGCs(s.ctx);  // a GC left by a context that lived at this address
+  GdkGC* gc = SSDrawingGC(s.ctx, pix);
+  ASSERT_TRUE(gc);
+  // A background of white, black and a colour, so that XOR meets every kind of pixel.
+  gdk_draw_rectangle(pix, gc, TRUE, 0, 0, w, h);
+  GdkGC* paint = gdk_gc_new(pix);
+  GdkColor white{}, red{};
+  white.pixel = guint32(KvWhitePixel());
+  gdk_gc_set_foreground(paint, &white);
+  gdk_draw_rectangle(pix, paint, TRUE, 0, 0, w / 2, h);
+  red.red = 0xffff;
+  gdk_rgb_find_color(gdk_drawable_get_colormap(pix), &red);
+  gdk_gc_set_foreground(paint, &red);
+  gdk_draw_rectangle(pix, paint, TRUE, 0, h / 2, w, h / 4);
+  // The toolkit's image read is the server's XGetImage of the pixmap.
+  auto pixels = [&] {
+    gdk_flush();
+    GdkImage* im = gdk_drawable_get_image(pix, 0, 0, w, h);
+    std::vector<unsigned long> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.push_back(gdk_image_get_pixel(im, x, y));
+    g_object_unref(im);
+    return out;
+  };
+  const std::vector<unsigned long> before = pixels();
+  SetXORMode(s.ctx);
+  gdk_draw_rectangle(pix, gc, TRUE, 5, 5, 30, 20);
+  const std::vector<unsigned long> once = pixels();
+  EXPECT_NE(once, before);
+  EXPECT_EQ(once[0], before[0]);  // outside the highlight
+  EXPECT_NE(once[size_t(10 * w + 10)], before[size_t(10 * w + 10)]);
+  EXPECT_NE(once[size_t(10 * w + 30)], before[size_t(10 * w + 30)]);
+  gdk_draw_rectangle(pix, gc, TRUE, 5, 5, 30, 20);
+  EXPECT_EQ(pixels(), before);
+  // Back in copy mode the GC paints its foreground again.
+  ResetXORMode(s.ctx);
+  gdk_draw_rectangle(pix, gc, TRUE, 0, 0, 2, 2);
+  EXPECT_EQ(pixels()[0], KvBlackPixel());
+  g_object_unref(paint);
+  SSFreeGCs(s.ctx);
+  g_object_unref(pix);
+  SSRemoveWindow(s.ctx);
+  ssForgetGridView(s.ctx);
+}
+
+// The pointer shapes of the work area by code, and the default pointer again.
+TEST(PointerShapes, CodesAndTheDefault) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  EvalSheet s;
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  GtkWidget* work = ssFrame(s.ctx)->work;
+  ASSERT_TRUE(work->window);
+  auto shown = [&] {
+    GdkCursor* c = gdk_window_get_cursor(work->window);
+    return c ? int(gdk_cursor_get_cursor_type(c)) : -1;
+  };
+  const struct {
+    int shape;
+    GdkCursorType type;
+  } rows[] = {
+      {1, GDK_TOP_SIDE},           {2, GDK_BOTTOM_SIDE},          {3, GDK_RIGHT_SIDE},
+      {4, GDK_LEFT_SIDE},          {5, GDK_CROSSHAIR},            {6, GDK_FLEUR},
+      {7, GDK_CROSS},              {8, GDK_TOP_LEFT_CORNER},      {9, GDK_BOTTOM_LEFT_CORNER},
+      {10, GDK_TOP_RIGHT_CORNER},  {11, GDK_SB_H_DOUBLE_ARROW},   {12, GDK_BOTTOM_RIGHT_CORNER},
+      {13, GDK_SB_V_DOUBLE_ARROW}, {14, GDK_PLUS},                {15, GDK_LEFT_PTR},
+      {16, GDK_HAND2},
+  };
+  for (const auto& r : rows) {
+    SSChangePointer(s.ctx, r.shape, nullptr);
+    EXPECT_EQ(shown(), int(r.type)) << r.shape;
+  }
+  // Codes outside 1 to 16 leave the pointer as it is.
+  for (int shape : {0, 17, -1}) {
+    SSChangePointer(s.ctx, shape, nullptr);
+    EXPECT_EQ(shown(), int(GDK_HAND2)) << shape;
+  }
+  // Forgotten and bound again: the sides still show.
+  SSFreeCursors();
+  SSChangePointer(s.ctx, 1, nullptr);
+  EXPECT_EQ(shown(), int(GDK_TOP_SIDE));
+  EXPECT_EQ(SSResetPointer(s.ctx, nullptr), 1);
+  EXPECT_EQ(shown(), -1);
+  SSRemoveWindow(s.ctx);
+}
+
+// The hover hint, its clock set: when it comes due, a resting pointer on a cell of a
+// web-link range shows the address in the hint window, framed and painted, just below
+// and right of the pointer; on a cell without a link no hint shows.
+TEST(HintWindow, AWebLinkUnderTheRestingPointer) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  // The hint's font is the suite's.
+  RuveCorvexDir = const_cast<char*>(KV_TEXTFONTS_SUITE);
+  EvalSheet s;
+  ASSERT_EQ(mkwindow(s.ctx, 3, "", 0), 1);
+  setView(s.ctx, 0, 0);
+  ssScreenScale(s.ctx) = SSScreenScale{};
+  const Rng linked{0, 1, 2, 0, 2, 0};  // C1:C2
+  addWebLinkToRange(s.ctx, &linked, "http://example.org/prices");
+  SSLoopState& st = ssLoopState(s.ctx);
+  auto rest = [&](int x, int y) {
+    ssSetCurrentTime(100);
+    st.hintDue = 99.5;
+    st.hintX = x;
+    st.hintY = y;
+    ssPerformTimedActivities(s.ctx);
+    EXPECT_EQ(st.hintDue, -1);
+    KvSyncDisplay();
+  };
+  rest(210, 40);  // D1: no link
+  EXPECT_FALSE(ssHintShown(s.ctx));
+  rest(130, 40);  // C1
+  ASSERT_TRUE(ssHintShown(s.ctx));
+  EXPECT_STREQ(ssHintText(s.ctx), "http://example.org/prices");
+  // The hint window is on the screen: find it by its place (the pointer + 5 pixels).
+  GtkWidget* work = ssFrame(s.ctx)->work;
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(work->window, &ox, &oy);
+  const std::string tree = CommandOutput("xwininfo -root -children 2>/dev/null");
+  const std::string place = "+" + std::to_string(ox + 135) + "+" + std::to_string(oy + 45);
+  EXPECT_NE(tree.find(place), std::string::npos) << place << "\n" << tree;
+  // The frame is painted black, its inside white (the popup is above the window).
+  GdkImage* im = gdk_drawable_get_image(gdk_get_default_root_window(), ox + 135, oy + 45, 3, 3);
+  ASSERT_TRUE(im);
+  EXPECT_EQ(gdk_image_get_pixel(im, 0, 0), KvBlackPixel());
+  EXPECT_EQ(gdk_image_get_pixel(im, 2, 2), KvWhitePixel());
+  g_object_unref(im);
+  SSUnMapHintWindow(s.ctx);
+  EXPECT_FALSE(ssHintShown(s.ctx));
+  EXPECT_STREQ(ssHintText(s.ctx), "");
+  ssForgetLoopState(s.ctx);
+  ssSetCurrentTime(-1);
   SSRemoveWindow(s.ctx);
   ssForgetGridView(s.ctx);
   ssForgetScreenScale(s.ctx);
