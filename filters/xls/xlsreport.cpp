@@ -25,13 +25,6 @@ int warningSheet = -1, warningCount = 0;
 // the files one process converts.
 int invalidCoordinates = 0;
 
-std::string format(const char* fmt, auto... args) {
-  const int n = std::snprintf(nullptr, 0, fmt, args...);
-  std::string s(size_t(n > 0 ? n : 0), '\0');
-  std::snprintf(s.data(), s.size() + 1, fmt, args...);
-  return s;
-}
-
 }  // namespace
 
 void* XLS_malloc(size_t size) { return std::calloc(1, size ? size : 1); }

@@ -144,6 +144,12 @@ struct XlsFilterState {
   FILE* out = nullptr;
   bool inSheet = false;       // between a sheet's BOF and its EOF
   bool chartReported = false;
+  // Sheet drawings: the picture store's records joined, and the drawing of the
+  // last MSODRAWING record, waiting for the OBJ record that tells what it is.
+  std::vector<uint8_t> drawingGroup;
+  std::vector<uint8_t> pendingDrawing;
+  bool drawingPending = false;
+  int lastDrawingSheet = -1;
   std::vector<std::vector<std::string>> externSheets;  // by EXTERNSHEET number, from 1
   std::vector<XlsSupBook> supBooks;
   // The EXTERNNAME records of each SUPBOOK in order, the names that name tokens
@@ -409,6 +415,24 @@ int xls_8_FMT(const unsigned char*, int, XlsFilterState*);
 int xls_5_XF(const unsigned char*, int, XlsFilterState*);
 int xls_8_XF(const unsigned char*, int, XlsFilterState*);
 int xls_PALETTE(const unsigned char*, int, XlsFilterState*);
+// A printf-style text of the reports and labels.
+template <typename... Args>
+std::string format(const char* fmt, Args... args) {
+  const int n = std::snprintf(nullptr, 0, fmt, args...);
+  std::string s(size_t(n > 0 ? n : 0), '\0');
+  std::snprintf(s.data(), s.size() + 1, fmt, args...);
+  return s;
+}
+
+int xls_8_MSODRAWINGGROUP(const unsigned char* body, int length, XlsFilterState* st);
+int xls_8_MSODRAWING(const unsigned char* body, int length, XlsFilterState* st);
+// A BIFF8 object: 0 handled, 1 skipped or not importable (reported).
+int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st);
+// The description of an object type, translated.
+std::string Get_Obj_Des(int type);
+// The application that made an embedded object and the storage holding it, from
+// the object's picture formula; false when the record has none.
+bool Find_Obj_App(const unsigned char* body, int length, std::string* app, std::string* storage);
 int xls_5_OBJ(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNCOUNT(const unsigned char*, int, XlsFilterState*);
 int xls_EXTERNSHEET(const unsigned char*, int, XlsFilterState*);

@@ -572,7 +572,7 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x055] = {"DEFCOLWIDTH", nullptr, xls_DEFCOLWIDTH, xls_DEFCOLWIDTH, xls_DEFCOLWIDTH};
   t[0x056] = {"BUILTINFMTCOUNT", nullptr, nullptr, nullptr, nullptr};
   t[0x05B] = {"FILESHARING", nullptr, xls_Nothing, xls_Nothing, xls_Nothing};
-  t[0x05D] = {"OBJ", "Processing Embedded Object...", nullptr, xls_5_OBJ, nullptr};
+  t[0x05D] = {"OBJ", "Processing Embedded Object...", xls_8_OBJ, xls_5_OBJ, nullptr};
   t[0x060] = {"TEMPLATE", nullptr, xls_TEMPLATE, xls_TEMPLATE, xls_TEMPLATE};
   t[0x07D] = {"COLINFO", "Processing Formatting...", xls_COLINFO, xls_COLINFO, xls_COLINFO};
   t[0x07E] = {"RK", "Processing Cells...", xls_5_RK, xls_5_RK, nullptr};
@@ -594,8 +594,8 @@ void fillRecordTable(XLSRecInfo* t) {
   t[0x0D6] = {"RSTRING", "Processing Cells...", xls_LABEL, xls_LABEL, nullptr};
   t[0x0DE] = {"OLESIZE", nullptr, nullptr, nullptr, nullptr};
   t[0x0E0] = {"XF", "Processing Formatting...", xls_8_XF, xls_5_XF, nullptr};
-  t[0x0EB] = {"MSODRAWINGGROUP", "Processing Embedded Object...", nullptr, nullptr, nullptr};
-  t[0x0EC] = {"MSODRAWING", "Processing Embedded Object...", nullptr, nullptr, nullptr};
+  t[0x0EB] = {"MSODRAWINGGROUP", "Processing Embedded Object...", xls_8_MSODRAWINGGROUP, nullptr, nullptr};
+  t[0x0EC] = {"MSODRAWING", "Processing Embedded Object...", xls_8_MSODRAWING, nullptr, nullptr};
   t[0x0ED] = {"MSODRAWINGSELECTION", "Processing Embedded Object...", xls_Nothing, nullptr, nullptr};
   t[0x0FC] = {"SST", "Processing Shared String Table...", xls_8_SST, nullptr, nullptr};
   t[0x0FD] = {"LABELSST", "Processing Cells...", xls_8_LABELSST, nullptr, nullptr};

@@ -681,3 +681,21 @@ TEST_F(XlsBook, OlderWorksheetsAndTheirView) {
 }
 
 }  // namespace
+
+TEST_F(XlsBook, SheetShapesAreFoundWhereBothWritersAnchorThem) {
+  const fs::path lo = fs::path(KV_TEST_DATA) / "shapes97.xls", gnumeric = dir / "shapes8.xls";
+  RunProgram({"/usr/bin/ssconvert", "-T", "Gnumeric_Excel:excel_biff8", lo.string(), gnumeric.string()});
+  for (const fs::path& book : {lo, gnumeric}) {
+    SCOPED_TRACE(book.string());
+    const fs::path dump = dir / "shapes.ks";
+    RunResult r = Filter(book, dump);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Shapes are not drawn yet: each is reported at the cell it starts in, on its
+    // sheet, the first drawing of each sheet and the later ones alike.
+    const std::string text = ReadAll(dump);
+    for (const char* where : {"Unknown object, A:Rectangle 1, was at A:B3.", "Unknown object, A:Oval 2, was at A:A7.",
+                              "Unknown object, B:Rectangle 1, was at B:A1."})
+      EXPECT_NE(text.find(where), std::string::npos) << where;
+    EXPECT_EQ(text.find("Unknown object", text.find("B:Rectangle 1") + 1), std::string::npos);
+  }
+}

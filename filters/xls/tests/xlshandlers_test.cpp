@@ -1148,3 +1148,96 @@ TEST(XlsDumpFrame, HeaderColumnsAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A BIFF8 OBJ record: the common object data, the further sub-records, the end.
+std::vector<unsigned char> obj8(int type, int id, const std::vector<unsigned char>& more = {}) {
+  std::vector<unsigned char> r = le({0x15, 18, type, id, 0x6011, 0, 0, 0, 0, 0, 0});
+  append(r, more);
+  append(r, le({0, 0}));
+  return r;
+}
+
+// A drawing record: header and body.
+std::vector<unsigned char> drawRec(int verInst, int type, const std::vector<unsigned char>& body, int stated = -1) {
+  std::vector<unsigned char> r = le({verInst, type});
+  const uint32_t n = stated < 0 ? uint32_t(body.size()) : uint32_t(stated);
+  append(r, le({int(n & 0xFFFF), int(n >> 16)}));
+  append(r, body);
+  return r;
+}
+
+// One shape anchored from B3 to D6.
+std::vector<unsigned char> shapeDrawing(int stated = -1) {
+  std::vector<unsigned char> kids = drawRec(0x12, 0xF00A, le({1025, 0, 0xA00, 0}));
+  append(kids, drawRec(0, 0xF010, le({0, 1, 100, 2, 50, 3, 0, 5, 0}), stated));
+  return drawRec(15, 0xF004, kids);
+}
+
+// The picture formula of an embedded object made by the application, in storage 0x2A.
+std::vector<unsigned char> pictureFormula(const std::string& app) {
+  std::vector<unsigned char> f(21, 0);
+  f[18] = uint8_t(app.size());
+  f.insert(f.end(), app.begin(), app.end());
+  if (app.size() % 2 == 0) f.push_back(0);
+  append(f, {0x2A, 0, 0, 0});
+  std::vector<unsigned char> r = le({9, int(f.size() - 4)});
+  r.insert(r.end(), f.begin() + 4, f.end());
+  return r;
+}
+
+}  // namespace
+
+TEST(XlsObjects, Biff8ObjectsByKind) {
+  const struct {
+    const char* what;
+    int type;
+    std::vector<unsigned char> drawing;  // empty: no MSODRAWING before the object
+    std::vector<unsigned char> more;
+    int result;
+    const char* report;
+    const char* log;
+  } cases[] = {
+      {"rectangle", 2, shapeDrawing(), {}, 0, "0 Unknown object B:Rectangle 4 at B:B3 ignored.", nullptr},
+      {"check box", 11, shapeDrawing(), {}, 0, "0 Unknown object B:Checkbox 4 at B:B3 ignored.", nullptr},
+      {"embedded document", 8, shapeDrawing(), pictureFormula("Word.Document.8"), 0,
+       "0 Unknown object B:Picture 4 at B:B3 ignored.", nullptr},
+      {"comment", 25, shapeDrawing(), {}, 1, nullptr, nullptr},
+      {"button", 7, shapeDrawing(), {}, 0, nullptr, nullptr},
+      {"malformed drawing", 2, shapeDrawing(1 << 20), {}, 1, nullptr, "Unable to import B:Rectangle 4"},
+      {"malformed, with its application", 8, shapeDrawing(1 << 20), pictureFormula("Excel.Sheet.8"), 1, nullptr,
+       "Unable to import B:Picture 4 (Excel.Sheet.8)"},
+      {"no drawing", 9, {}, {}, 1, nullptr, "Unable to import B:Polygon 4"},
+  };
+  objectAnswer = 2;
+  for (const auto& c : cases) {
+    Book b;
+    b.st.sheet = 1;
+    if (!c.drawing.empty()) xls_8_MSODRAWING(c.drawing.data(), int(c.drawing.size()), &b.st);
+    const std::vector<unsigned char> r = obj8(c.type, 4, c.more);
+    EXPECT_EQ(xls_8_OBJ(r.data(), int(r.size()), &b.st), c.result) << c.what;
+    EXPECT_FALSE(b.st.drawingPending) << c.what;
+    EXPECT_EQ(errors, c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(logs, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{}) << c.what;
+  }
+  objectAnswer = 1;
+}
+
+TEST(XlsObjects, ApplicationAndStorageOfEmbeddedObjects) {
+  std::string app, storage;
+  for (const char* name : {"Word.Document.8", "Excel.Sheet"}) {  // odd and even lengths
+    const std::vector<unsigned char> r = obj8(8, 1, pictureFormula(name));
+    ASSERT_TRUE(Find_Obj_App(r.data(), int(r.size()), &app, &storage)) << name;
+    EXPECT_EQ(app, name);
+    EXPECT_EQ(storage, "MBD0000002A");
+  }
+  // A formula cut before its storage number, and a record without one.
+  std::vector<unsigned char> cut = obj8(8, 1, pictureFormula("Word.Document.8"));
+  cut.resize(cut.size() - 6);
+  EXPECT_FALSE(Find_Obj_App(cut.data(), int(cut.size()), &app, &storage));
+  const std::vector<unsigned char> none = obj8(2, 1);
+  EXPECT_FALSE(Find_Obj_App(none.data(), int(none.size()), &app, &storage));
+  EXPECT_EQ(Get_Obj_Des(30), "Microsoft Office Drawing");
+  EXPECT_EQ(Get_Obj_Des(10), "Unknown Object");
+}

@@ -1,0 +1,128 @@
+// BIFF8 sheet objects: the drawing records that precede each OBJ record are kept in
+// memory (no temporary files) and walked by the drawing record layer for the
+// object's place on the sheet; the OBJ record then says what the object is.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "xlsdraw.h"
+#include "xlsstate.h"
+
+namespace {
+
+// An application name longer than this comes from a damaged record.
+constexpr size_t kMaxAppName = 255;
+
+int U16(const unsigned char* p) { return p[0] | p[1] << 8; }
+
+// The place of the drawing's first anchored shape.
+struct AnchorOnly : XlsDrawSink {
+  XlsDrawAnchor anchor;
+  bool found = false;
+  void ClientAnchor(const XlsDrawAnchor& a) override {
+    if (!found) anchor = a, found = true;
+  }
+};
+
+std::string Label(const XlsFilterState* st, int type, int id, const std::string& app) {
+  char s[8];
+  getCol(st->sheet, s);
+  const std::string des = Get_Obj_Des(type);
+  return app.empty() ? format("%s:%s %d", s, des.c_str(), id)
+                     : format("%s:%s %d (%s)", s, des.c_str(), id, app.c_str());
+}
+
+int Error_Object(const std::string& label) {
+  XlsLog(format(XLT("Unable to import %s"), label.c_str()).c_str());
+  return 0;
+}
+
+double Offset(int32_t v, double scale) { return v > 32767 || v < -32767 ? 0.0 : v * scale; }
+
+}  // namespace
+
+std::string Get_Obj_Des(int type) {
+  static const char* const kNames[] = {"Group",     "Line",          "Rectangle",   "Oval",      "Arc",
+                                       "Chart",     "Text",          "Button",      "Picture",   "Polygon",
+                                       nullptr,     "Checkbox",      "Option Button", "Edit Box", "Label",
+                                       "Dialog Box", "Spinner",      "Scroll Bar",  "List Box",  "Group Box",
+                                       "Combo Box"};
+  const char* name = nullptr;
+  if (type >= 0 && size_t(type) < std::size(kNames)) name = kNames[type];
+  if (type == 25) name = "Comment";
+  if (type == 30) name = "Microsoft Office Drawing";
+  return XLT(name ? name : "Unknown Object");
+}
+
+bool Find_Obj_App(const unsigned char* body, int length, std::string* app, std::string* storage) {
+  const size_t n = length > 0 ? size_t(length) : 0;
+  for (size_t at = 0; at + 4 <= n;) {
+    const size_t size = size_t(U16(body + at + 2));
+    const size_t end = std::min(n, at + 4 + size);
+    if (U16(body + at) == 9) {
+      if (at + 20 > end) return false;
+      const size_t nameLength = size_t(U16(body + at + 18));
+      const size_t name = at + 21;
+      const size_t number = name + nameLength + (nameLength % 2 == 0 ? 1 : 0);
+      if (number + 3 > end) return false;
+      app->assign(reinterpret_cast<const char*>(body + name), std::min(nameLength, kMaxAppName));
+      app->erase(std::find(app->begin(), app->end(), '\0'), app->end());
+      const unsigned id = body[number] | body[number + 1] << 8 | body[number + 2] << 16;
+      *storage = format("MBD%08X", id);
+      return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
+int xls_8_MSODRAWINGGROUP(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length > 0) st->drawingGroup.insert(st->drawingGroup.end(), body, body + length);
+  return 0;
+}
+
+int xls_8_MSODRAWING(const unsigned char* body, int length, XlsFilterState* st) {
+  st->pendingDrawing.assign(body, body + std::max(length, 0));
+  st->drawingPending = true;
+  return 0;
+}
+
+int xls_8_OBJ(const unsigned char* body, int length, XlsFilterState* st) {
+  if (length < 10 || U16(body) != 0x15) return 1;
+  const int type = U16(body + 4), id = U16(body + 6);
+  const bool newSheet = st->sheet != st->lastDrawingSheet;
+  std::string app, storage;
+  Find_Obj_App(body, length, &app, &storage);
+  std::vector<uint8_t> drawing;
+  const bool hadDrawing = st->drawingPending;
+  drawing.swap(st->pendingDrawing);
+  st->drawingPending = false;
+  st->lastDrawingSheet = st->sheet;
+  // A cell comment or a text box brings its drawing along; neither is converted.
+  if (type == 6 || type == 25) return 1;
+  // A chart's records follow its OBJ record and are passed over where they begin.
+  if (type == 5) return 0;
+  if (type == 7 || type == 12 || type == 20) return 0;
+
+  AnchorOnly where;
+  if (hadDrawing) {
+    try {
+      if (newSheet) {
+        XlsWalkFirstDrawing(drawing.data(), drawing.size(), where);
+      } else {
+        XlsWalkDrawing(drawing.data(), drawing.size(), where);
+      }
+    } catch (const XlsDrawError&) {
+      return Error_Object(Label(st, type, id, app)), 1;
+    }
+  }
+  const XlsDrawAnchor& a = where.anchor;
+  if (!where.found || a.topRow < 0 || a.leftCol < 0 || a.bottomRow < 0 || a.rightCol < 0)
+    return Error_Object(Label(st, type, id, app)), 1;
+  // Shapes, pictures and embedded documents are not converted yet: each is handed
+  // to the host's question for unknown objects, at its place.
+  UnsupportedObject(Label(st, type, id, "").c_str(), a.leftCol, Offset(a.leftOff, 0.001), a.topRow,
+                    Offset(a.topOff, 0.0036), a.rightCol, Offset(a.rightOff, 0.001), a.bottomRow,
+                    Offset(a.bottomOff, 0.0036), st->sheet, st);
+  return 0;
+}
