@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cmaps.h"
@@ -366,42 +367,108 @@ TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
 }
 
 // The drawing written as a native graphics document and read back by the codec
-// rasterises to the same pixels as the drawing it was written from.
+// rasterises to the same pixels as the drawing it was written from, with a shape of
+// every kind: fills (solid, pattern, percentage, gradients), a hole, shadows, arrow
+// heads and markers, dashes, an 8-bit image and, with a display, a text box.
 TEST_F(RasterTest, DrawingReadFromItsDocumentRastersTheSame) {
-  attrs(5, 1000, red, red, red, 0);
-  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 600), 0);
-  attrs(5, 1000, blue, blue, red, 10);
-  ASSERT_EQ(CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600), 0);
-  attrs(5, 875, red, white, blue, 0);
-  shadow(3, 100);
-  ASSERT_EQ(CvtRect(&ge, st, 300, 1200, 1100, 2000), 0);
-  attrs(0, 0, blue, blue, red, 0);
-  const Point open[4] = {{2000, 200}, {2600, 400}, {2200, 900}, {2800, 1500}};
-  ASSERT_EQ(CvtPoly(&ge, st, open, 4), 0);
-  std::vector<std::string> before;
-  for (int dpi : {75, 300}) {
-    ImageData* im = render(dpi);
-    ASSERT_NE(im, nullptr);
-    before.emplace_back(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height);
-    disposeThing(&ge, out, 1);
-    out = nullptr;
+  // 0, or the step that failed; run in a process of its own when it holds text.
+  auto body = [&](bool withText) -> int {
+    Extent box{};
+    if (withText && textBox("Kept", &box) != 0) return 10;
+    attrs(5, 1000, red, red, red, 0);
+    if (CvtRect(&ge, st, 0, 0, 1000, 600) != 0) return 11;
+    attrs(5, 1000, blue, blue, red, 10);
+    if (CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600) != 0) return 11;
+    attrs(5, 875, red, white, blue, 0);
+    shadow(3, 100);
+    if (CvtRect(&ge, st, 300, 1200, 1100, 2000) != 0) return 11;
+    attrs(0, 3, red, white, blue, 1);  // a built-in pattern
+    if (CvtRect(&ge, st, 2400, 1900, 3400, 2600) != 0) return 11;
+    attrs(2, 0, red, blue, blue, 0);  // linear gradient
+    shadow(1, 80);
+    if (CvtRect(&ge, st, 3600, 200, 4400, 1000) != 0) return 11;
+    attrs(3, 0, red, blue, blue, 0);  // radial gradient
+    if (CvtEllipse(&ge, st, Point{4000, 1800}, 400, 400, 0, 3600) != 0) return 11;
+    attrs(5, 1000, blue, blue, red, 0);
+    shadow(4, 60);
+    const Point outer[5] = {{200, 2400}, {1400, 2400}, {1400, 3400}, {200, 3400}, {200, 2400}};
+    if (CvtPoly(&ge, st, outer, 5) != 0) return 11;
+    thing* poly = st->curPart;
+    poly->paths = static_cast<path*>(regloc(&ge, poly->paths, sizeof(path) * 2));
+    auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+    const Point hole[5] = {{500, 2700}, {1100, 2700}, {1100, 3100}, {500, 3100}, {500, 2700}};
+    for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
+    poly->paths[1] = path{5, 0, inner, nullptr};
+    poly->npaths = 2;
+    attrs(0, 0, red, clear, blue, 10);
+    taSet(st->curAttrs, TA_MARKER, 1);
+    taSet(st->curAttrs, TA_L_ARROW, 1);
+    taSet(st->curAttrs, TA_R_ARROW, 1);
+    const Point open[4] = {{2000, 200}, {2600, 400}, {2200, 900}, {2800, 1500}};
+    if (CvtPoly(&ge, st, open, 4) != 0) return 11;
+    attrs(0, 0, clear, clear, red, 10);
+    taSet(st->curAttrs, TA_STYLE, 1);
+    if (CvtLine(&ge, st, 1600, 3600, 4400, 3600) != 0) return 11;
+    st->xRes = st->yRes = 75;
+    st->imgWidth = st->imgHeight = 30;
+    st->imgDepth = 8;
+    thing* pic = CvtImageThing(&ge, st, 8, 2000, 2800);
+    if (!pic) return 11;
+    auto* im8 = static_cast<ImageData*>(pic->data);
+    const int r8 = mlLoadCmapEntry(&ge, im8->cmapNumber, "imgred", 0, 0, 255, 255, 0, 0);
+    const int b8 = mlLoadCmapEntry(&ge, im8->cmapNumber, "imgblue", 0, 255, 255, 0, 0, 0);
+    for (int r = 0; r < 30; r++)
+      for (int c = 0; c < 30; c++) im8->pixels[r * im8->rowBytes + c] = uint8_t((r / 10 + c / 10) % 2 ? b8 : r8);
+    attrs(0, 0, clear, clear, clear, 0);
+    pic->attr = st->curAttrs;
+    const int shapes = count();
+    std::vector<std::string> before;
+    for (int dpi : {75, 300}) {
+      ImageData* im = render(dpi);
+      if (!im) return 12;
+      before.emplace_back(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height);
+      // The dashed line has ink and gaps along it.
+      const int y = (3600 - ge.paintList->extent.top + o().y) * dpi / 1000;
+      int ink = 0;
+      for (int x = 1700 * dpi / 1000; x < 4300 * dpi / 1000; x++) ink += at(im, x, y) == kRed;
+      if (ink == 0 || ink > 2500 * dpi / 1000) return 13;
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
+    const std::string doc = writeDocument();
+    std::string errors;
+    if (readFresh(doc, errors) != 0) {
+      std::fprintf(stderr, "read: %s\n", errors.c_str());
+      return 14;
+    }
+    st->dataDir = KV_SUITE_DATA;
+    if (count() != shapes) return 15;
+    size_t i = 0;
+    for (int dpi : {75, 300}) {
+      ImageData* im = render(dpi);
+      if (!im) return 16;
+      if (before[i++] != std::string(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height)) {
+        std::fprintf(stderr, "%d dpi: the pixels differ\n", dpi);
+        return 17;
+      }
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
+    return 0;
+  };
+  if (!std::getenv("DISPLAY")) {
+    EXPECT_EQ(body(false), 0);
+    return;
   }
-  const std::string doc = writeDocument();
-  std::string errors;
-  ASSERT_EQ(readFresh(doc, errors), 0) << errors;
-  st->dataDir = KV_SUITE_DATA;
-  ASSERT_EQ(count(), 4);
-  size_t i = 0;
-  for (int dpi : {75, 300}) {
-    ImageData* im = render(dpi);
-    ASSERT_NE(im, nullptr);
-    EXPECT_TRUE(before[i++] == std::string(reinterpret_cast<const char*>(im->pixels),
-                                           size_t(im->rowBytes) * im->height))
-        << dpi << " dpi";
-    EXPECT_EQ(at(im, 5, 5), kRed);
-    disposeThing(&ge, out, 1);
-    out = nullptr;
-  }
+  // Not a death test: the document reader captures the standard error itself.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(body(true));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(RasterTest, ArrowHeadsAreAtLeast180Mils) {
