@@ -65,6 +65,19 @@ class RasterTest : public DocTest {
     w[TA_SHADOW_COLOR] = blue;
     w[TA_SHADOW_X] = w[TA_SHADOW_Y] = offset;
   }
+  // A second, inner path (a square in page mils) on the polygon just made: its hole.
+  bool addHole(int left, int top, int right, int bottom) {
+    thing* t = st->curPart;
+    path* grown = static_cast<path*>(regloc(&ge, t->paths, sizeof(path) * 2));
+    if (!grown) return false;
+    t->paths = grown;
+    auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+    const Point hole[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+    for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
+    t->paths[1] = path{5, 0, inner, nullptr};
+    t->npaths = 2;
+    return true;
+  }
   // Renders the page's paint list at the resolution.
   ImageData* render(int dpi) {
     st->xRes = st->yRes = dpi;
@@ -199,15 +212,7 @@ TEST_F(RasterTest, HoleOfATwoPathPolygonStaysEmpty) {
   attrs(5, 1000, red, red, red, 0);
   const Point outer[5] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}};
   ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
-  thing* t = st->curPart;
-  path* grown = static_cast<path*>(regloc(&ge, t->paths, sizeof(path) * 2));
-  ASSERT_NE(grown, nullptr);
-  t->paths = grown;
-  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
-  const Point hole[5] = {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}, {500, 500}};
-  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
-  t->paths[1] = path{5, 0, inner, nullptr};
-  t->npaths = 2;
+  ASSERT_TRUE(addHole(500, 500, 1500, 1500));
   ImageData* im = render(75);
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(at(im, 20, 20), kRed);
@@ -301,13 +306,7 @@ TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
   attrs(5, 1000, green, green, green, 0);
   const Point outer[5] = {{200, 1200}, {1000, 1200}, {1000, 2000}, {200, 2000}, {200, 1200}};
   ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
-  thing* poly = st->curPart;
-  poly->paths = static_cast<path*>(regloc(&ge, poly->paths, sizeof(path) * 2));
-  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
-  const Point hole[5] = {{400, 1400}, {800, 1400}, {800, 1800}, {400, 1800}, {400, 1400}};
-  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
-  poly->paths[1] = path{5, 0, inner, nullptr};
-  poly->npaths = 2;
+  ASSERT_TRUE(addHole(400, 1400, 800, 1800));
   for (int dpi : {75, 300}) {
     ImageData* im = render(dpi);
     ASSERT_NE(im, nullptr);
@@ -393,13 +392,7 @@ TEST_F(RasterTest, DrawingReadFromItsDocumentRastersTheSame) {
     shadow(4, 60);
     const Point outer[5] = {{200, 2400}, {1400, 2400}, {1400, 3400}, {200, 3400}, {200, 2400}};
     if (CvtPoly(&ge, st, outer, 5) != 0) return 11;
-    thing* poly = st->curPart;
-    poly->paths = static_cast<path*>(regloc(&ge, poly->paths, sizeof(path) * 2));
-    auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
-    const Point hole[5] = {{500, 2700}, {1100, 2700}, {1100, 3100}, {500, 3100}, {500, 2700}};
-    for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
-    poly->paths[1] = path{5, 0, inner, nullptr};
-    poly->npaths = 2;
+    if (!addHole(500, 2700, 1100, 3100)) return 11;
     attrs(0, 0, red, clear, blue, 10);
     taSet(st->curAttrs, TA_MARKER, 1);
     taSet(st->curAttrs, TA_L_ARROW, 1);
