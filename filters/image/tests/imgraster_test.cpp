@@ -94,21 +94,27 @@ class RasterTest : public DocTest {
   bool painted(const ImageData* im, int x, int y) {
     return im->mask[y * im->maskRowBytes + x / 8] & (0x80 >> (x % 8));
   }
+  // ImageMagick's drawing of the MVG commands on a white page of the raster's size.
+  Rgb peerDrawing(const ImageData* im, const std::string& draw, const std::string& options) {
+    Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                      std::to_string(im->height) + " xc:white +antialias " + options + " -draw \"" +
+                                      draw + "\" -depth 8 ppm:-"));
+    EXPECT_EQ(peer.width, im->width);
+    EXPECT_EQ(peer.height, im->height);
+    return peer;
+  }
+  static uint32_t rgbAt(const Rgb& peer, int x, int y) {
+    const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  }
   // Draws the MVG commands with imagemagick on a white page of the raster's size and
   // counts the pixels that differ away from the peer's colour changes (within two
   // pixels of one the two trace edges by different rules); *boundary gets the rest.
   int differencesInside(const ImageData* im, const std::string& draw, int* boundary,
                         const std::string& options = "") {
-    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
-                                            std::to_string(im->height) + " xc:white +antialias " + options +
-                                            " -draw \"" + draw + "\" -depth 8 ppm:-"));
-    EXPECT_EQ(peer.width, im->width);
-    EXPECT_EQ(peer.height, im->height);
+    const Rgb peer = peerDrawing(im, draw, options);
     if (peer.width != im->width || peer.height != im->height) return -1;
-    auto peerAt = [&](int x, int y) {
-      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
-      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    };
+    auto peerAt = [&](int x, int y) { return rgbAt(peer, x, y); };
     int inner = 0;
     *boundary = 0;
     for (int y = 0; y < im->height; y++)
@@ -362,6 +368,92 @@ TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
     EXPECT_EQ(differencesInside(im, draw, &boundary), 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
     disposeThing(&ge, out, 1);
     out = nullptr;
+  }
+}
+
+// A pattern and a percentage fill tiled from their shape's corner, and a dashed line
+// whose dashes follow x + y, against ImageMagick tiling the same bits and dashing the
+// same line.
+TEST_F(RasterTest, FillPatternsAndDashesMatchImageMagick) {
+  const int percentId = percentPatternId(500);
+  const struct {
+    int kind, index, id, left;  // a pattern word names the pattern id one above its index
+    const char* peer;
+    const char* ink;
+  } fills[] = {{0, 4, 4, 200, "red", "\xff\x00\x00"}, {5, 500, percentId, 1500, "blue", "\x00\x00\xff"}};
+  attrs(0, 0, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1600), 0);  // fixes the raster's origin at the page's
+  for (const auto& f : fills) {
+    attrs(f.kind, f.index, f.left == 200 ? red : blue, white, clear, 0);
+    ASSERT_EQ(CvtRect(&ge, st, f.left, 200, f.left + 1000, 1000), 0);
+  }
+  attrs(0, 0, clear, clear, red, 1);
+  taSet(st->curAttrs, TA_STYLE, 1);  // 8 on, 4 off
+  ASSERT_EQ(CvtLine(&ge, st, 200, 1300, 2800, 1300), 0);
+  // The patterns' bits as the raster holds them, written as tiles in the fills' colours.
+  st->xRes = st->yRes = 75;
+  thing box{};
+  box.kind = POLYLINE;
+  box.extent = Extent{0, 0, 1000, 1000};
+  ASSERT_EQ(init_bmap(&ge, st, &box, nullptr), 0);
+  std::vector<std::string> tiles;
+  std::vector<Point> tileSizes;
+  for (const auto& f : fills) {
+    const int at = getPatternById(&ge, st, f.id);
+    ASSERT_GE(at, 0) << f.id;
+    const BitPattern& b = st->raster->patterns[at];
+    tileSizes.push_back({b.width, b.height});
+    std::string ppm = "P6\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n255\n";
+    for (int y = 0; y < b.height; y++)
+      for (int x = 0; x < b.width; x++)
+        ppm.append(b.bits[y * b.rowBytes + x / 8] & (0x80 >> (x % 8)) ? f.ink : "\xfe\xfe\xfe", 3);
+    char file[] = "/tmp/rasttileXXXXXX.ppm";
+    const int fd = mkstemps(file, 4);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, ppm.data(), ppm.size()), ssize_t(ppm.size()));
+    close(fd);
+    tiles.push_back(file);
+  }
+  free_bmap(&ge, st);
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    auto px = [&](int mils) { return int(mils * dpi / 1000.0 + 0.5); };
+    // ImageMagick tiles a picture of each fill's size from its corner, placed there.
+    std::string draw;
+    for (size_t i = 0; i < tiles.size(); i++) {
+      const int x0 = px(fills[i].left), y0 = px(200), w = px(fills[i].left + 1000) - x0 + 1, h = px(1000) - y0 + 1;
+      const std::string filled = tiles[i] + ".fill.ppm";
+      CommandOutput("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " tile:" + tiles[i] + " " + filled);
+      draw += "image over " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(w) + "," +
+              std::to_string(h) + " '" + filled + "' ";
+    }
+    const int y = px(1300);
+    char line[256];
+    std::snprintf(line, sizeof line, "fill none stroke red stroke-dasharray 8 4 stroke-dashoffset %d line %d,%d %d,%d",
+                  (px(200) + y) % 12, px(200), y, px(2800), y);
+    int boundary = 0;
+    draw += line;
+    EXPECT_EQ(differencesInside(im, draw, &boundary), 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    // Every pixel of a pattern is beside a colour change: inside the fills and along
+    // the line the two pictures are the same pixel for pixel.
+    const Rgb peer = peerDrawing(im, draw, "");
+    ASSERT_EQ(peer.width, im->width);
+    for (const auto& f : fills) {
+      int differ = 0;
+      for (int yy = px(200) + 2; yy < px(1000) - 2; yy++)
+        for (int x = px(f.left) + 2; x < px(f.left + 1000) - 2; x++) differ += at(im, x, yy) != rgbAt(peer, x, yy);
+      EXPECT_EQ(differ, 0) << dpi << " dpi, fill " << f.peer;
+    }
+    int dashDiffer = 0;
+    for (int x = px(200) + 2; x < px(2800) - 2; x++) dashDiffer += at(im, x, y) != rgbAt(peer, x, y);
+    EXPECT_EQ(dashDiffer, 0) << dpi << " dpi";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+  for (const std::string& t : tiles) {
+    unlink(t.c_str());
+    unlink((t + ".fill.ppm").c_str());
   }
 }
 
