@@ -21,10 +21,12 @@
 #include "imgglom.h"
 #include "imgpath.h"
 #include "imgraster.h"
+#include "imgse.h"
 #include "imgtext.h"
 #include "cvt_text.h"
 #include "cvtdisplay.h"
 #include "kvtext.h"
+#include "sereader.h"
 
 namespace {
 
@@ -582,6 +584,67 @@ TEST_F(RasterTest, DrawingReadFromItsDocumentRastersTheSame) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The things of a drawing written into the SE stream with the path attributes made
+// from their own attributes, as printing writes them, and read back: each path's
+// points, the fill kind and value, the dash style and the line width.
+TEST_F(RasterTest, DrawingThingsReadBackFromTheSeStream) {
+  attrs(0, 4, red, white, blue, 10);  // pattern word 4
+  const Point outer[5] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}};
+  ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
+  ASSERT_TRUE(addHole(500, 500, 1500, 1500));
+  attrs(5, 875, red, white, blue, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 300, 1200, 1100, 2000), 0);
+  attrs(2, 0, red, blue, blue, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 3600, 200, 4400, 1000), 0);
+  attrs(0, 0, clear, clear, red, 20);
+  taSet(st->curAttrs, TA_STYLE, 3);
+  ASSERT_EQ(CvtLine(&ge, st, 1600, 3600, 4400, 3600), 0);
+  char file[] = "/tmp/rastseXXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(SEinit(file), 0);
+  const int32_t clip[4] = {0, 0, 8500, 11000};
+  for (int i = 0; i < count(); i++) {
+    thing* t = member(i);
+    FillPattern fp;
+    gsetPathAttrFromAttr(&ge, &t->attr, &fp);
+    kv_se_pline(nullptr, t->npaths, &fp, t->paths, clip, nullptr);
+  }
+  ASSERT_EQ(SEterm(), 0);
+  SeReader r(readWhole(file));
+  unlink(file);
+  r.raw(kSePreludeSize);
+  const struct {
+    size_t paths;
+    int filled, kind, value, style, width;
+  } want[] = {{2, 1, 0, 3, 0, 10}, {1, 1, 5, 875, 0, 0}, {1, 1, 2, 0, 0, 0}, {1, 0, 0, -1, 3, 20}};
+  ASSERT_EQ(count(), 4);
+  for (int i = 0; i < 4; i++) {
+    const thing* t = member(i);
+    ASSERT_EQ(r.word(), kSePolyline) << i;
+    const auto ps = r.paths();
+    ASSERT_EQ(ps.size(), want[i].paths) << i;
+    for (size_t k = 0; k < ps.size(); k++) {
+      ASSERT_EQ(ps[k][0], t->paths[k].npts) << i;
+      for (int j = 0; j < t->paths[k].npts; j++) {
+        EXPECT_EQ(ps[k][size_t(1 + 2 * j)], t->paths[k].pts[j].x) << i;
+        EXPECT_EQ(ps[k][size_t(2 + 2 * j)], t->paths[k].pts[j].y) << i;
+      }
+    }
+    const std::vector<int> a = r.attrs();
+    EXPECT_EQ(a[0], want[i].filled) << i;
+    EXPECT_EQ(a[1], want[i].kind) << i;
+    EXPECT_EQ(a[2], want[i].value) << i;
+    EXPECT_EQ(a[12], want[i].style) << i;
+    EXPECT_EQ(a[13], want[i].width) << i;
+    EXPECT_EQ(r.rect(), (std::vector<int32_t>{0, 0, 8500, 11000}));
+    EXPECT_EQ(r.word(), 0);  // no further paths
+    r.end();
+  }
+  r.streamEnd();
 }
 
 TEST_F(RasterTest, ArrowHeadsAreAtLeast180Mils) {
