@@ -612,6 +612,8 @@ TEST_F(RasterTest, DrawingThingsReadBackFromTheSeStream) {
     FillPattern fp;
     gsetPathAttrFromAttr(&ge, &t->attr, &fp);
     kv_se_pline(nullptr, t->npaths, &fp, t->paths, clip, nullptr);
+    for (NamedColor* c : {&fp.fill.foreColor, &fp.fill.backColor, &fp.line.foreColor, &fp.line.backColor, &fp.shadowColor})
+      std::free(c->name);  // the record's copies of the colours' names
   }
   ASSERT_EQ(SEterm(), 0);
   SeReader r(readWhole(file));
