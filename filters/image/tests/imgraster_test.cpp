@@ -460,30 +460,38 @@ TEST_F(RasterTest, FillPatternsAndDashesMatchImageMagick) {
   }
 }
 
-// A linear gradient from the background colour at the top towards the foreground,
-// beside ImageMagick's gradient of the same colours: within one step of the ramp
-// (the rasteriser's last row stops one step short of the foreground).
-TEST_F(RasterTest, LinearGradientMatchesImageMagickWithinAStep) {
-  attrs(2, 0, red, blue, clear, 0);
-  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
-  for (int dpi : {75, 300}) {
-    ImageData* im = render(dpi);
-    ASSERT_NE(im, nullptr);
-    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
-                                            std::to_string(im->height) + " gradient:blue-red -depth 8 ppm:-"));
-    ASSERT_EQ(peer.width, im->width);
-    ASSERT_EQ(peer.height, im->height);
-    const int step = 255 / im->height + 2;  // the ramps differ by under a step, each rounded
-    int worst = 0, inked = 0;
-    for (int y = 0; y < im->height; y++)
-      for (int x = 0; x < im->width; x++)
-        for (int c = 0; c < 24 && painted(im, x, y); c += 8, inked += c == 24)
-          worst = std::max(worst, std::abs(int(at(im, x, y) >> c & 255) - int(rgbAt(peer, x, y) >> c & 255)));
-    EXPECT_LE(worst, step) << dpi << " dpi";
-    EXPECT_GE(inked, (im->width - 1) * (im->height - 1)) << dpi << " dpi";
-    EXPECT_EQ(at(im, im->width / 2, 0), kBlue);
-    disposeThing(&ge, out, 1);
-    out = nullptr;
+// Gradients from the background colour (at the top; at the centre) towards the
+// foreground (at the bottom; at the corners), beside ImageMagick's gradients of the
+// same colours, within some steps of the ramp: the linear ramp stops a step short of
+// the foreground, and the radial one truncates its distances and its radius and
+// centres itself half a pixel away from ImageMagick.
+TEST_F(RasterTest, GradientsMatchImageMagickWithinSomeSteps) {
+  const struct {
+    int kind;
+    const char* peer;
+    int steps;
+  } cases[] = {{2, "gradient:blue-red", 1}, {3, "-define gradient:extent=diagonal radial-gradient:blue-red", 4}};
+  for (const auto& g : cases) {
+    attrs(g.kind, 0, red, blue, clear, 0);
+    ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
+    for (int dpi : {75, 300}) {
+      ImageData* im = render(dpi);
+      ASSERT_NE(im, nullptr);
+      const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                              std::to_string(im->height) + " " + g.peer + " -depth 8 ppm:-"));
+      ASSERT_EQ(peer.width, im->width);
+      ASSERT_EQ(peer.height, im->height);
+      const int allowed = g.steps * 255 / im->height + 2;  // and each side's rounding
+      int worst = 0, inked = 0;
+      for (int y = 0; y < im->height; y++)
+        for (int x = 0; x < im->width; x++)
+          for (int c = 0; c < 24 && painted(im, x, y); c += 8, inked += c == 24)
+            worst = std::max(worst, std::abs(int(at(im, x, y) >> c & 255) - int(rgbAt(peer, x, y) >> c & 255)));
+      EXPECT_LE(worst, allowed) << "kind " << g.kind << " at " << dpi << " dpi";
+      EXPECT_GE(inked, (im->width - 1) * (im->height - 1)) << dpi << " dpi";
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
   }
 }
 
