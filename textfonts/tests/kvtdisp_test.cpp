@@ -804,3 +804,49 @@ TEST_F(TextOnScreen, AnEmptyTextWithABulletDrawsOnlyTheBullet) {
   EXPECT_EQ(t_.edit.trackEdits, 1);
   EXPECT_EQ(setCount(grab()), 0);  // no characters
 }
+
+namespace {
+
+// A bullet drawn into the stream as a comment: shows where in the stream it lands.
+int commentBullet(Indent*, int32_t, FillPattern*, const int32_t rect[4], int pass, int) {
+  bulletCalls.push_back({pass, {rect[0], rect[1], rect[2], rect[3]}, 0});
+  seComment("bullet");
+  return 1;
+}
+
+}  // namespace
+
+// Into the stream, the bullet of the paragraph's first character is drawn once,
+// after the text record and not among its characters.
+TEST_F(TextOnScreen, StreamBulletIsDrawnAfterItsTextRecord) {
+  put(&t_, "Dot");
+  setPos(&t_, {2000, 2000});
+  TxAttr& run = t_.runs[0];
+  run.indent = kvtNewDefaultIndent(t_.heap);
+  run.indent->bullet = kvtNewDefaultBullet(t_.heap);
+  Bullet& b = *run.indent->bullet;
+  b.showBullet = 1;
+  b.width = 300;
+  b.height = 200;
+  b.draw = commentBullet;
+  const std::string path = openStream();
+  ASSERT_FALSE(path.empty());
+  bulletCalls.clear();
+  TmAmSE = 1;
+  EXPECT_EQ(dispTx(nullptr, pixmap_, &t_, nullptr), nullptr);
+  TmAmSE = 0;
+  SeReader r = closeStream(path);
+  ASSERT_EQ(r.word(), kSeText);
+  const SeTextRecord t = readTextRecord(r);
+  ASSERT_EQ(t.runs.size(), 1u);
+  ASSERT_EQ(t.runs[0].pieces.size(), 1u);
+  EXPECT_EQ(t.runs[0].pieces[0].chars, std::vector<int>({'D', 'o', 't'}));
+  ASSERT_EQ(r.word(), kSeComment);
+  EXPECT_EQ(r.counted(), "bullet");
+  r.end();
+  r.streamEnd();
+  ASSERT_EQ(bulletCalls.size(), 1u);
+  EXPECT_EQ(bulletCalls[0].pass, 0);
+  EXPECT_GT(bulletCalls[0].rect[2], 0);
+  EXPECT_GT(bulletCalls[0].rect[3], 0);
+}

@@ -3,12 +3,14 @@
 // holes, shadows, and the fill-map numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "cmaps.h"
@@ -19,10 +21,12 @@
 #include "imgglom.h"
 #include "imgpath.h"
 #include "imgraster.h"
+#include "imgse.h"
 #include "imgtext.h"
 #include "cvt_text.h"
 #include "cvtdisplay.h"
 #include "kvtext.h"
+#include "sereader.h"
 
 namespace {
 
@@ -64,6 +68,19 @@ class RasterTest : public DocTest {
     w[TA_SHADOW_COLOR] = blue;
     w[TA_SHADOW_X] = w[TA_SHADOW_Y] = offset;
   }
+  // A second, inner path (a square in page mils) on the polygon just made: its hole.
+  bool addHole(int left, int top, int right, int bottom) {
+    thing* t = st->curPart;
+    path* grown = static_cast<path*>(regloc(&ge, t->paths, sizeof(path) * 2));
+    if (!grown) return false;
+    t->paths = grown;
+    auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
+    const Point hole[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+    for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
+    t->paths[1] = path{5, 0, inner, nullptr};
+    t->npaths = 2;
+    return true;
+  }
   // Renders the page's paint list at the resolution.
   ImageData* render(int dpi) {
     st->xRes = st->yRes = dpi;
@@ -80,21 +97,27 @@ class RasterTest : public DocTest {
   bool painted(const ImageData* im, int x, int y) {
     return im->mask[y * im->maskRowBytes + x / 8] & (0x80 >> (x % 8));
   }
+  // ImageMagick's drawing of the MVG commands on a white page of the raster's size.
+  Rgb peerDrawing(const ImageData* im, const std::string& draw, const std::string& options) {
+    Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                      std::to_string(im->height) + " xc:white +antialias " + options + " -draw \"" +
+                                      draw + "\" -depth 8 ppm:-"));
+    EXPECT_EQ(peer.width, im->width);
+    EXPECT_EQ(peer.height, im->height);
+    return peer;
+  }
+  static uint32_t rgbAt(const Rgb& peer, int x, int y) {
+    const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+  }
   // Draws the MVG commands with imagemagick on a white page of the raster's size and
   // counts the pixels that differ away from the peer's colour changes (within two
   // pixels of one the two trace edges by different rules); *boundary gets the rest.
   int differencesInside(const ImageData* im, const std::string& draw, int* boundary,
                         const std::string& options = "") {
-    const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
-                                            std::to_string(im->height) + " xc:white +antialias " + options +
-                                            " -draw \"" + draw + "\" -depth 8 ppm:-"));
-    EXPECT_EQ(peer.width, im->width);
-    EXPECT_EQ(peer.height, im->height);
+    const Rgb peer = peerDrawing(im, draw, options);
     if (peer.width != im->width || peer.height != im->height) return -1;
-    auto peerAt = [&](int x, int y) {
-      const uint8_t* p = &peer.px[size_t(3 * (y * peer.width + x))];
-      return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    };
+    auto peerAt = [&](int x, int y) { return rgbAt(peer, x, y); };
     int inner = 0;
     *boundary = 0;
     for (int y = 0; y < im->height; y++)
@@ -198,15 +221,7 @@ TEST_F(RasterTest, HoleOfATwoPathPolygonStaysEmpty) {
   attrs(5, 1000, red, red, red, 0);
   const Point outer[5] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}};
   ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
-  thing* t = st->curPart;
-  path* grown = static_cast<path*>(regloc(&ge, t->paths, sizeof(path) * 2));
-  ASSERT_NE(grown, nullptr);
-  t->paths = grown;
-  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
-  const Point hole[5] = {{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}, {500, 500}};
-  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
-  t->paths[1] = path{5, 0, inner, nullptr};
-  t->npaths = 2;
+  ASSERT_TRUE(addHole(500, 500, 1500, 1500));
   ImageData* im = render(75);
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(at(im, 20, 20), kRed);
@@ -300,13 +315,7 @@ TEST_F(RasterTest, ShapesMatchImageMagickBesideTheirBoundaries) {
   attrs(5, 1000, green, green, green, 0);
   const Point outer[5] = {{200, 1200}, {1000, 1200}, {1000, 2000}, {200, 2000}, {200, 1200}};
   ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
-  thing* poly = st->curPart;
-  poly->paths = static_cast<path*>(regloc(&ge, poly->paths, sizeof(path) * 2));
-  auto* inner = static_cast<Point*>(gloc(&ge, sizeof(Point) * 5));
-  const Point hole[5] = {{400, 1400}, {800, 1400}, {800, 1800}, {400, 1800}, {400, 1400}};
-  for (int i = 0; i < 5; i++) inner[i] = Point{hole[i].x + o().x, hole[i].y + o().y};
-  poly->paths[1] = path{5, 0, inner, nullptr};
-  poly->npaths = 2;
+  ASSERT_TRUE(addHole(400, 1400, 800, 1800));
   for (int dpi : {75, 300}) {
     ImageData* im = render(dpi);
     ASSERT_NE(im, nullptr);
@@ -365,43 +374,287 @@ TEST_F(RasterTest, LocalAndEmbossedShadowsMatchImageMagick) {
   }
 }
 
+// A pattern and a percentage fill tiled from their shape's corner, and a dashed line
+// whose dashes follow x + y, against ImageMagick tiling the same bits and dashing the
+// same line.
+TEST_F(RasterTest, FillPatternsAndDashesMatchImageMagick) {
+  const int percentId = percentPatternId(500);
+  const struct {
+    int kind, index, id, left;  // a pattern word names the pattern id one above its index
+    const char* peer;
+    const char* ink;
+  } fills[] = {{0, 4, 4, 200, "red", "\xff\x00\x00"}, {5, 500, percentId, 1500, "blue", "\x00\x00\xff"}};
+  attrs(0, 0, clear, clear, clear, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 3000, 1600), 0);  // fixes the raster's origin at the page's
+  for (const auto& f : fills) {
+    attrs(f.kind, f.index, f.left == 200 ? red : blue, white, clear, 0);
+    ASSERT_EQ(CvtRect(&ge, st, f.left, 200, f.left + 1000, 1000), 0);
+  }
+  attrs(0, 0, clear, clear, red, 1);
+  taSet(st->curAttrs, TA_STYLE, 1);  // 8 on, 4 off
+  ASSERT_EQ(CvtLine(&ge, st, 200, 1300, 2800, 1300), 0);
+  // The patterns' bits as the raster holds them, written as tiles in the fills' colours.
+  st->xRes = st->yRes = 75;
+  thing box{};
+  box.kind = POLYLINE;
+  box.extent = Extent{0, 0, 1000, 1000};
+  ASSERT_EQ(init_bmap(&ge, st, &box, nullptr), 0);
+  std::vector<std::string> tiles;
+  std::vector<Point> tileSizes;
+  for (const auto& f : fills) {
+    const int at = getPatternById(&ge, st, f.id);
+    ASSERT_GE(at, 0) << f.id;
+    const BitPattern& b = st->raster->patterns[at];
+    tileSizes.push_back({b.width, b.height});
+    std::string ppm = "P6\n" + std::to_string(b.width) + " " + std::to_string(b.height) + "\n255\n";
+    for (int y = 0; y < b.height; y++)
+      for (int x = 0; x < b.width; x++)
+        ppm.append(b.bits[y * b.rowBytes + x / 8] & (0x80 >> (x % 8)) ? f.ink : "\xfe\xfe\xfe", 3);
+    char file[] = "/tmp/rasttileXXXXXX.ppm";
+    const int fd = mkstemps(file, 4);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, ppm.data(), ppm.size()), ssize_t(ppm.size()));
+    close(fd);
+    tiles.push_back(file);
+  }
+  free_bmap(&ge, st);
+  for (int dpi : {75, 300}) {
+    ImageData* im = render(dpi);
+    ASSERT_NE(im, nullptr);
+    auto px = [&](int mils) { return int(mils * dpi / 1000.0 + 0.5); };
+    // ImageMagick tiles a picture of each fill's size from its corner, placed there.
+    std::string draw;
+    for (size_t i = 0; i < tiles.size(); i++) {
+      const int x0 = px(fills[i].left), y0 = px(200), w = px(fills[i].left + 1000) - x0 + 1, h = px(1000) - y0 + 1;
+      const std::string filled = tiles[i] + ".fill.ppm";
+      CommandOutput("convert -size " + std::to_string(w) + "x" + std::to_string(h) + " tile:" + tiles[i] + " " + filled);
+      draw += "image over " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(w) + "," +
+              std::to_string(h) + " '" + filled + "' ";
+    }
+    const int y = px(1300);
+    char line[256];
+    std::snprintf(line, sizeof line, "fill none stroke red stroke-dasharray 8 4 stroke-dashoffset %d line %d,%d %d,%d",
+                  (px(200) + y) % 12, px(200), y, px(2800), y);
+    int boundary = 0;
+    draw += line;
+    EXPECT_EQ(differencesInside(im, draw, &boundary), 0) << dpi << " dpi, " << boundary << " boundary pixels differ";
+    // Every pixel of a pattern is beside a colour change: inside the fills and along
+    // the line the two pictures are the same pixel for pixel.
+    const Rgb peer = peerDrawing(im, draw, "");
+    ASSERT_EQ(peer.width, im->width);
+    for (const auto& f : fills) {
+      int differ = 0;
+      for (int yy = px(200) + 2; yy < px(1000) - 2; yy++)
+        for (int x = px(f.left) + 2; x < px(f.left + 1000) - 2; x++) differ += at(im, x, yy) != rgbAt(peer, x, yy);
+      EXPECT_EQ(differ, 0) << dpi << " dpi, fill " << f.peer;
+    }
+    int dashDiffer = 0;
+    for (int x = px(200) + 2; x < px(2800) - 2; x++) dashDiffer += at(im, x, y) != rgbAt(peer, x, y);
+    EXPECT_EQ(dashDiffer, 0) << dpi << " dpi";
+    disposeThing(&ge, out, 1);
+    out = nullptr;
+  }
+  for (const std::string& t : tiles) {
+    unlink(t.c_str());
+    unlink((t + ".fill.ppm").c_str());
+  }
+}
+
+// Gradients from the background colour (at the top; at the centre) towards the
+// foreground (at the bottom; at the corners), beside ImageMagick's gradients of the
+// same colours, within some steps of the ramp: the linear ramp stops a step short of
+// the foreground, and the radial one truncates its distances and its radius and
+// centres itself half a pixel away from ImageMagick.
+TEST_F(RasterTest, GradientsMatchImageMagickWithinSomeSteps) {
+  const struct {
+    int kind;
+    const char* peer;
+    int steps;
+  } cases[] = {{2, "gradient:blue-red", 1}, {3, "-define gradient:extent=diagonal radial-gradient:blue-red", 4}};
+  for (const auto& g : cases) {
+    attrs(g.kind, 0, red, blue, clear, 0);
+    ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 1000), 0);
+    for (int dpi : {75, 300}) {
+      ImageData* im = render(dpi);
+      ASSERT_NE(im, nullptr);
+      const Rgb peer = parsePnm(CommandOutput("convert -size " + std::to_string(im->width) + "x" +
+                                              std::to_string(im->height) + " " + g.peer + " -depth 8 ppm:-"));
+      ASSERT_EQ(peer.width, im->width);
+      ASSERT_EQ(peer.height, im->height);
+      const int allowed = g.steps * 255 / im->height + 2;  // and each side's rounding
+      int worst = 0, inked = 0;
+      for (int y = 0; y < im->height; y++)
+        for (int x = 0; x < im->width; x++)
+          for (int c = 0; c < 24 && painted(im, x, y); c += 8, inked += c == 24)
+            worst = std::max(worst, std::abs(int(at(im, x, y) >> c & 255) - int(rgbAt(peer, x, y) >> c & 255)));
+      EXPECT_LE(worst, allowed) << "kind " << g.kind << " at " << dpi << " dpi";
+      EXPECT_GE(inked, (im->width - 1) * (im->height - 1)) << dpi << " dpi";
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
+  }
+}
+
 // The drawing written as a native graphics document and read back by the codec
-// rasterises to the same pixels as the drawing it was written from.
+// rasterises to the same pixels as the drawing it was written from, with a shape of
+// every kind: fills (solid, pattern, percentage, gradients), a hole, shadows, arrow
+// heads and markers, dashes, an 8-bit image and, with a display, a text box.
 TEST_F(RasterTest, DrawingReadFromItsDocumentRastersTheSame) {
-  attrs(5, 1000, red, red, red, 0);
-  ASSERT_EQ(CvtRect(&ge, st, 0, 0, 1000, 600), 0);
-  attrs(5, 1000, blue, blue, red, 10);
-  ASSERT_EQ(CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600), 0);
+  // 0, or the step that failed; run in a process of its own when it holds text.
+  auto body = [&](bool withText) -> int {
+    Extent box{};
+    if (withText && textBox("Kept", &box) != 0) return 10;
+    attrs(5, 1000, red, red, red, 0);
+    if (CvtRect(&ge, st, 0, 0, 1000, 600) != 0) return 11;
+    attrs(5, 1000, blue, blue, red, 10);
+    if (CvtEllipse(&ge, st, Point{1500, 1000}, 800, 600, 0, 3600) != 0) return 11;
+    attrs(5, 875, red, white, blue, 0);
+    shadow(3, 100);
+    if (CvtRect(&ge, st, 300, 1200, 1100, 2000) != 0) return 11;
+    attrs(0, 3, red, white, blue, 1);  // a built-in pattern
+    if (CvtRect(&ge, st, 2400, 1900, 3400, 2600) != 0) return 11;
+    attrs(2, 0, red, blue, blue, 0);  // linear gradient
+    shadow(1, 80);
+    if (CvtRect(&ge, st, 3600, 200, 4400, 1000) != 0) return 11;
+    attrs(3, 0, red, blue, blue, 0);  // radial gradient
+    if (CvtEllipse(&ge, st, Point{4000, 1800}, 400, 400, 0, 3600) != 0) return 11;
+    attrs(5, 1000, blue, blue, red, 0);
+    shadow(4, 60);
+    const Point outer[5] = {{200, 2400}, {1400, 2400}, {1400, 3400}, {200, 3400}, {200, 2400}};
+    if (CvtPoly(&ge, st, outer, 5) != 0) return 11;
+    if (!addHole(500, 2700, 1100, 3100)) return 11;
+    attrs(0, 0, red, clear, blue, 10);
+    taSet(st->curAttrs, TA_MARKER, 1);
+    taSet(st->curAttrs, TA_L_ARROW, 1);
+    taSet(st->curAttrs, TA_R_ARROW, 1);
+    const Point open[4] = {{2000, 200}, {2600, 400}, {2200, 900}, {2800, 1500}};
+    if (CvtPoly(&ge, st, open, 4) != 0) return 11;
+    attrs(0, 0, clear, clear, red, 10);
+    taSet(st->curAttrs, TA_STYLE, 1);
+    if (CvtLine(&ge, st, 1600, 3600, 4400, 3600) != 0) return 11;
+    st->xRes = st->yRes = 75;
+    st->imgWidth = st->imgHeight = 30;
+    st->imgDepth = 8;
+    thing* pic = CvtImageThing(&ge, st, 8, 2000, 2800);
+    if (!pic) return 11;
+    auto* im8 = static_cast<ImageData*>(pic->data);
+    const int r8 = mlLoadCmapEntry(&ge, im8->cmapNumber, "imgred", 0, 0, 255, 255, 0, 0);
+    const int b8 = mlLoadCmapEntry(&ge, im8->cmapNumber, "imgblue", 0, 255, 255, 0, 0, 0);
+    for (int r = 0; r < 30; r++)
+      for (int c = 0; c < 30; c++) im8->pixels[r * im8->rowBytes + c] = uint8_t((r / 10 + c / 10) % 2 ? b8 : r8);
+    attrs(0, 0, clear, clear, clear, 0);
+    pic->attr = st->curAttrs;
+    const int shapes = count();
+    std::vector<std::string> before;
+    for (int dpi : {75, 300}) {
+      ImageData* im = render(dpi);
+      if (!im) return 12;
+      before.emplace_back(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height);
+      // The dashed line has ink and gaps along it.
+      const int y = (3600 - ge.paintList->extent.top + o().y) * dpi / 1000;
+      int ink = 0;
+      for (int x = 1700 * dpi / 1000; x < 4300 * dpi / 1000; x++) ink += at(im, x, y) == kRed;
+      if (ink == 0 || ink > 2500 * dpi / 1000) return 13;
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
+    const std::string doc = writeDocument();
+    std::string errors;
+    if (readFresh(doc, errors) != 0) {
+      std::fprintf(stderr, "read: %s\n", errors.c_str());
+      return 14;
+    }
+    st->dataDir = KV_SUITE_DATA;
+    if (count() != shapes) return 15;
+    size_t i = 0;
+    for (int dpi : {75, 300}) {
+      ImageData* im = render(dpi);
+      if (!im) return 16;
+      if (before[i++] != std::string(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height)) {
+        std::fprintf(stderr, "%d dpi: the pixels differ\n", dpi);
+        return 17;
+      }
+      disposeThing(&ge, out, 1);
+      out = nullptr;
+    }
+    return 0;
+  };
+  if (!std::getenv("DISPLAY")) {
+    EXPECT_EQ(body(false), 0);
+    return;
+  }
+  // Not a death test: the document reader captures the standard error itself.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(body(true));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The things of a drawing written into the SE stream with the path attributes made
+// from their own attributes, as printing writes them, and read back: each path's
+// points, the fill kind and value, the dash style and the line width.
+TEST_F(RasterTest, DrawingThingsReadBackFromTheSeStream) {
+  attrs(0, 4, red, white, blue, 10);  // pattern word 4
+  const Point outer[5] = {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}};
+  ASSERT_EQ(CvtPoly(&ge, st, outer, 5), 0);
+  ASSERT_TRUE(addHole(500, 500, 1500, 1500));
   attrs(5, 875, red, white, blue, 0);
-  shadow(3, 100);
   ASSERT_EQ(CvtRect(&ge, st, 300, 1200, 1100, 2000), 0);
-  attrs(0, 0, blue, blue, red, 0);
-  const Point open[4] = {{2000, 200}, {2600, 400}, {2200, 900}, {2800, 1500}};
-  ASSERT_EQ(CvtPoly(&ge, st, open, 4), 0);
-  std::vector<std::string> before;
-  for (int dpi : {75, 300}) {
-    ImageData* im = render(dpi);
-    ASSERT_NE(im, nullptr);
-    before.emplace_back(reinterpret_cast<const char*>(im->pixels), size_t(im->rowBytes) * im->height);
-    disposeThing(&ge, out, 1);
-    out = nullptr;
+  attrs(2, 0, red, blue, blue, 0);
+  ASSERT_EQ(CvtRect(&ge, st, 3600, 200, 4400, 1000), 0);
+  attrs(0, 0, clear, clear, red, 20);
+  taSet(st->curAttrs, TA_STYLE, 3);
+  ASSERT_EQ(CvtLine(&ge, st, 1600, 3600, 4400, 3600), 0);
+  char file[] = "/tmp/rastseXXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(SEinit(file), 0);
+  const int32_t clip[4] = {0, 0, 8500, 11000};
+  for (int i = 0; i < count(); i++) {
+    thing* t = member(i);
+    FillPattern fp;
+    gsetPathAttrFromAttr(&ge, &t->attr, &fp);
+    kv_se_pline(nullptr, t->npaths, &fp, t->paths, clip, nullptr);
+    for (NamedColor* c : {&fp.fill.foreColor, &fp.fill.backColor, &fp.line.foreColor, &fp.line.backColor, &fp.shadowColor})
+      std::free(c->name);  // the record's copies of the colours' names
   }
-  const std::string doc = writeDocument();
-  std::string errors;
-  ASSERT_EQ(readFresh(doc, errors), 0) << errors;
-  st->dataDir = KV_SUITE_DATA;
+  ASSERT_EQ(SEterm(), 0);
+  SeReader r(readWhole(file));
+  unlink(file);
+  r.raw(kSePreludeSize);
+  const struct {
+    size_t paths;
+    int filled, kind, value, style, width;
+  } want[] = {{2, 1, 0, 3, 0, 10}, {1, 1, 5, 875, 0, 0}, {1, 1, 2, 0, 0, 0}, {1, 0, 0, -1, 3, 20}};
   ASSERT_EQ(count(), 4);
-  size_t i = 0;
-  for (int dpi : {75, 300}) {
-    ImageData* im = render(dpi);
-    ASSERT_NE(im, nullptr);
-    EXPECT_TRUE(before[i++] == std::string(reinterpret_cast<const char*>(im->pixels),
-                                           size_t(im->rowBytes) * im->height))
-        << dpi << " dpi";
-    EXPECT_EQ(at(im, 5, 5), kRed);
-    disposeThing(&ge, out, 1);
-    out = nullptr;
+  for (int i = 0; i < 4; i++) {
+    const thing* t = member(i);
+    ASSERT_EQ(r.word(), kSePolyline) << i;
+    const auto ps = r.paths();
+    ASSERT_EQ(ps.size(), want[i].paths) << i;
+    for (size_t k = 0; k < ps.size(); k++) {
+      ASSERT_EQ(ps[k][0], t->paths[k].npts) << i;
+      for (int j = 0; j < t->paths[k].npts; j++) {
+        EXPECT_EQ(ps[k][size_t(1 + 2 * j)], t->paths[k].pts[j].x) << i;
+        EXPECT_EQ(ps[k][size_t(2 + 2 * j)], t->paths[k].pts[j].y) << i;
+      }
+    }
+    const std::vector<int> a = r.attrs();
+    EXPECT_EQ(a[0], want[i].filled) << i;
+    EXPECT_EQ(a[1], want[i].kind) << i;
+    EXPECT_EQ(a[2], want[i].value) << i;
+    EXPECT_EQ(a[12], want[i].style) << i;
+    EXPECT_EQ(a[13], want[i].width) << i;
+    EXPECT_EQ(r.rect(), (std::vector<int32_t>{0, 0, 8500, 11000}));
+    EXPECT_EQ(r.word(), 0);  // no further paths
+    r.end();
   }
+  r.streamEnd();
 }
 
 TEST_F(RasterTest, ArrowHeadsAreAtLeast180Mils) {
