@@ -322,6 +322,7 @@ struct SlideLayout {
   int32_t alignment = -1;  // the title paragraph's alignment; -1: none given
   std::string shapeRecords = {};  // records of the title shape before its text
   std::string notes = {};  // the text of the slide's notes body; empty: no notes
+  bool master = true;      // whether the notes come with a main master
 };
 
 struct Deck97 {
@@ -335,7 +336,8 @@ struct Deck97 {
     // lists, and the notes list (persist 3).
     const std::string lists =
         layout.notes.empty() ? slideList
-                             : rec(0x001F, 4080, rec(0, 1011, le({4, 0, 0, 0x80000000, 0}, 4))) + slideList +
+                             : (layout.master ? rec(0x001F, 4080, rec(0, 1011, le({4, 0, 0, 0x80000000, 0}, 4))) : "") +
+                                   slideList +
                                    rec(0x002F, 4080, rec(0, 1011, le({3, 0, 0, 257, 0}, 4)));
     const std::string docContainer = rec(0x000F, 1000, documentAtom + lists);
     const std::string styles =
@@ -370,7 +372,7 @@ struct Deck97 {
     const uint32_t notesAt = slideAt + uint32_t(slide.size());
     // The notes style: 20 points.
     const std::string master =
-        notes.empty() ? "" : rec(0x000F, 1016, rec(0x0020, 4003, le({1}, 2) + le({0, 0x20000}, 4) + le({20}, 2)));
+        notes.empty() || !layout.master ? "" : rec(0x000F, 1016, rec(0x0020, 4003, le({1}, 2) + le({0, 0x20000}, 4) + le({20}, 2)));
     const uint32_t masterAt = notesAt + uint32_t(notes.size());
     const uint32_t dirAt = masterAt + uint32_t(master.size());
     const std::string dir = notes.empty() ? rec(0, 6002, le({1 | 2u << 20, 0, slideAt}, 4))
@@ -386,17 +388,18 @@ struct Deck97 {
 // A deck as PowerPoint writes one: the slide texts in the document's slide list,
 // a main master, and one title-and-body slide whose placeholder shapes refer to
 // the texts by index; the body's second paragraph is one level down.
-std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1) {
+std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1,
+                        bool withMaster = true) {
   const std::string title = "Outline title", body = "First point\rSecond point";
   const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
-  const std::string masters = rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4)));
+  const std::string masters = withMaster ? rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4))) : "";
   const std::string styles = rec(0, 4001, le({12}, 4) + le({0}, 2) + le({0}, 4) + le({13}, 4) + le({1}, 2) + le({0}, 4));
   const std::string slides =
       rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
                             rec(0, 4000, chars(title)) + rec(0, 3999, le({bodyType}, 4)) + rec(0, 4000, chars(body)) +
                             styles);
   const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides);
-  const std::string master = rec(0x000F, 1016, masterBody);
+  const std::string master = withMaster ? rec(0x000F, 1016, masterBody) : "";
   auto shape = [](uint32_t placement, uint32_t index) {
     return rec(0x000F, 61444,
                rec(0, 61456, le({100, 200, 5000, 1000}, 2)) +
@@ -528,14 +531,19 @@ TEST(PptFilter, LayoutPlaceholders) {
 TEST(PptFilter, OutlineTextsInPlaceholders) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   std::string user;
-  const std::string document = outlineDeck(user);
   const fs::path in = scratch() / "outline.ppt", out = scratch() / "outline.kg";
-  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
-  const RunResult r = filter(in, out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  // Without a main master the lists are converted when the slide needs them.
+  for (bool withMaster : {false, true}) {
+    const std::string document = outlineDeck(user, "", 1, withMaster);
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << withMaster << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << withMaster;
+    EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point"}))
+        << withMaster;
+  }
   ReadDoc doc(out);
-  ASSERT_EQ(doc.ge.pageCount, 1);
-  EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point"}));
   // catppt's lines are the placeholders' lines without the indent tabs.
   std::string ours;
   for (const std::string& t : doc.pageTexts(0)) ours += t.substr(3) + "\n";
@@ -598,6 +606,14 @@ TEST(PptFilter, NotesBodyPlaced) {
   const int colour = frame->children[0]->attr.w[TA_FILL_FG];
   ASSERT_TRUE(doc.ge.cmaps && colour >= 0 && colour < doc.ge.cmaps[0].count);
   EXPECT_STREQ(doc.ge.cmaps[0].entries[colour].name, "Black");
+  // Without a main master the notes still find their slide by its id.
+  layout.master = false;
+  const Deck97 bare("Title", 0xE391C05F, false, layout);
+  WriteCompound(in, {{u"PowerPoint Document", bare.document}, {u"Current User", bare.currentUser}});
+  ASSERT_EQ(filter(in, out).status, 0);
+  ReadDoc masterless(out);
+  ASSERT_EQ(masterless.ge.pageCount, 1);
+  EXPECT_EQ(masterless.notesTexts(0), std::vector<std::string>{"[6]Speak slowly"});
 }
 
 // The main master's centred, half and quarter bodies are the records of slide
