@@ -267,6 +267,17 @@ void pptAtom::processAtom() {
       doExOleObjAtom(ge, st, words);
       break;
     }
+    case kPptColorSchemeAtom:
+      if (length >= 32) {
+        uint32_t rgb[8];
+        for (uint32_t& c : rgb) c = in.read_uint4() & 0xFFFFFF;
+        // The scheme in use was given to the template before the walk; a master
+        // met without one found gives its first scheme.
+        const bool master = parentType == kPptMainMaster || parentType == kPptScheme95;
+        doColorSchemeAtom(ge, st, rgb, parentType, master && !info->schemeFound ? 1 : 0);
+        if (master) info->schemeFound = 1;
+      }
+      break;
     case kPptSlideViewInfoAtom:
       doSlideViewInfoAtom(ge, st, in.read_ubyte() != 0);
       break;

@@ -116,6 +116,7 @@ int pptgrWrite(GE* ge, CvtState* st, const char* path) {
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
+    pptApplySchemeInUse(ge, st);
   }
   // Notes placeholders no notes text filled are left out.
   for (int i = 0; i < ge->pageCount; ++i) removeEmptyTemplates(ge, ge->pages[i].notes);
@@ -315,6 +316,7 @@ void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
+    pptApplySchemeInUse(ge, st);
   }
   int count = 0;
   if (ppt->version == 7) {
@@ -398,6 +400,7 @@ void pptStartMainMaster(GE* ge, CvtState* st) {
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
+    pptApplySchemeInUse(ge, st);
   }
   if (ge->tmpl) ge->paintList = &ge->tmpl->masters[0].group;
   if (ppt->version == 7) CvtAddFont(ge, st, "Times");

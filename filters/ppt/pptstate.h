@@ -199,6 +199,7 @@ struct pptInfo {
   int32_t documentRead = 0;
   int32_t mainMasterListDone = 0;
   int32_t schemeFound = 0;
+  uint32_t schemeInUse[8] = {};  // the main master's scheme found before the walk
   int32_t oleObjectCount = 0;
   int32_t version = 97;
   int32_t dualStorage = 0;
@@ -348,6 +349,12 @@ void pptEndSlide(GE* ge, CvtState* st);
 void pptStartNotes(GE* ge, CvtState* st);
 void pptEndNotes(GE* ge, CvtState* st);
 void pptStartMainMaster(GE* ge, CvtState* st);
+// A scheme's eight colours (0x00BBGGRR): the main master's (parent 1016, or 1012
+// for PowerPoint 95) with apply 1 becomes the template's, a slide's or the title
+// master's goes to its page.
+void doColorSchemeAtom(GE* ge, CvtState* st, const uint32_t (&rgb)[8], uint32_t parent, int apply);
+// The scheme in use, given to a newly made template.
+void pptApplySchemeInUse(GE* ge, CvtState* st);
 void pptEndMainMaster(GE* ge, CvtState* st);
 void pptStartHandout(GE* ge, CvtState* st);
 void pptEndHandout(GE* ge, CvtState* st);

@@ -389,7 +389,7 @@ struct Deck97 {
 // a main master, and one title-and-body slide whose placeholder shapes refer to
 // the texts by index; the body's second paragraph is one level down.
 std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1,
-                        bool withMaster = true) {
+                        bool withMaster = true, const std::string& slideRecords = "") {
   const std::string title = "Outline title", body = "First point\rSecond point";
   const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
   const std::string masters = withMaster ? rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4))) : "";
@@ -408,7 +408,7 @@ std::string outlineDeck(std::string& currentUser, const std::string& masterBody 
   };
   const std::string slide =
       rec(0x000F, 1006, rec(0x0002, 1007, le({1}, 4) + le({13, 14, 0, 0, 0, 0, 0, 0}, 1) + le({0, 0, 1}, 4)) +
-                            rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape(0, 0) + shape(1, 1)))));
+                            slideRecords + rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape(0, 0) + shape(1, 1)))));
   const uint32_t masterAt = uint32_t(docContainer.size()), slideAt = masterAt + uint32_t(master.size());
   const uint32_t dirAt = slideAt + uint32_t(slide.size());
   const std::string dir = rec(0, 6002, le({1 | 3u << 20, 0, slideAt, masterAt}, 4));
@@ -614,6 +614,54 @@ TEST(PptFilter, NotesBodyPlaced) {
   ReadDoc masterless(out);
   ASSERT_EQ(masterless.ge.pageCount, 1);
   EXPECT_EQ(masterless.notesTexts(0), std::vector<std::string>{"[6]Speak slowly"});
+}
+
+// The main master's scheme becomes the template's colours and its records'; a
+// slide's own scheme is kept on its page, marked only when it differs.
+TEST(PptFilter, ColourSchemes) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // Background, text, shadow, title, fill, three accents.
+  auto scheme = [](std::initializer_list<uint32_t> rgb) { return rec(0x0010, 2032, le(rgb, 4)); };
+  const std::string master = scheme({0xFFFFFF, 0x000080, 0x808080, 0x00FF00, 0x0000FF, 1, 2, 3});
+  const std::string other = scheme({0x000000, 0xFFFFFF, 0x808080, 0x00FFFF, 0x0000FF, 1, 2, 3});
+  const fs::path in = scratch() / "scheme.ppt", out = scratch() / "scheme.kg";
+  struct Case {
+    const char* name;
+    std::string slideRecords;
+    bool marked;
+    uint32_t title;  // the slide's title colour
+  } cases[] = {
+      {"master's only", "", false, 0x00FF00},
+      {"slide's equal", master, false, 0x00FF00},
+      {"slide's own", other, true, 0x00FFFF},
+  };
+  auto rgb = [](ReadDoc& d, int index) {
+    int r = 0, g = 0, b = 0;
+    ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
+    return uint32_t(r | g << 8 | b << 16);
+  };
+  for (const Case& c : cases) {
+    std::string user;
+    // The master's scheme is met twice: before the walk and in it.
+    const std::string document = outlineDeck(user, master, 1, true, c.slideRecords);
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.name;
+    ReadDoc doc(out);
+    ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 1) << c.name;
+    const Template& t = *doc.ge.tmpl;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[0]), 0x00FF00u) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[2]), 0x000080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[6]), 0x0000FFu) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[23]), 0x808080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].backgroundWords[2]), 0xFFFFFFu) << c.name;
+    EXPECT_EQ(rgb(doc, t.titleAttr[0].w[TA_FILL_FG]), 0x00FF00u) << c.name;
+    EXPECT_EQ(rgb(doc, t.titleAttr[0].w[TA_LINE_FG]), 0x000080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.slideAttr[2].w[TA_FILL_FG]), 0x000080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.notesAttr[0].w[TA_SHADOW_COLOR]), 0x808080u) << c.name;
+    const Page& page = doc.ge.pages[0];
+    EXPECT_EQ((page.pageFlags & 0x08) != 0, c.marked) << c.name;
+    EXPECT_EQ(rgb(doc, page.scheme.colors[1]), c.title) << c.name;
+  }
 }
 
 // The main master's centred, half and quarter bodies are the records of slide
