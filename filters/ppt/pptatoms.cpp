@@ -267,6 +267,15 @@ void pptAtom::processAtom() {
       doExOleObjAtom(ge, st, words);
       break;
     }
+    case kPptHeadersFootersAtom:
+      if (length >= 4) {
+        const int32_t format = in.read_sint2();
+        const uint32_t f = in.read_uint2();
+        const uint32_t settings[8] = {f & 1, (f >> 1) & 1, uint32_t(format), (f >> 2) & 1,
+                                      (f >> 3) & 1, (f >> 4) & 1, (f >> 5) & 1, 0};
+        doHeadersFootersAtom(ge, st, settings);
+      }
+      break;
     case kPptColorSchemeAtom:
       if (length >= 32) {
         uint32_t rgb[8];

@@ -249,6 +249,9 @@ void pptContainer::processStartContainer() {
     case kPptSlideListWithText:
       pptStartSlideListWithText(ge, st, instance);
       break;
+    case kPptHeadersFooters:
+      pptStartHeadersFooters(ge, st, instance);
+      break;
     case 61444:
       pptStartSpContainer(ge, st);
       break;
@@ -289,6 +292,9 @@ void pptContainer::processEndContainer() {
       break;
     case kPptSlideListWithText:
       pptEndSlideListWithText(ge, st, kPptSlideListWithText);
+      break;
+    case kPptHeadersFooters:
+      pptEndHeadersFooters(ge, st);
       break;
     case 61444:
       pptEndSpContainer(ge, st);

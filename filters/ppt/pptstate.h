@@ -53,7 +53,7 @@ enum PptRecType : uint32_t {
   kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptOEPlaceholderAtom = 3011,
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
-  kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
+  kPptHandout = 4041, kPptHeadersFooters = 4057, kPptHeadersFootersAtom = 4058, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
   kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptCorePictAtom = 4038, kPptMetaFile = 4033,
   kPptPictReferenceAtom = 4036, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
@@ -353,6 +353,15 @@ void pptStartMainMaster(GE* ge, CvtState* st);
 // for PowerPoint 95) with apply 1 becomes the template's, a slide's or the title
 // master's goes to its page.
 void doColorSchemeAtom(GE* ge, CvtState* st, const uint32_t (&rgb)[8], uint32_t parent, int apply);
+// Headers and footers (the settings: has date, automatic date, date format, has
+// user date, has slide number, has header, has footer, one unused).
+void pptStartHeadersFooters(GE* ge, CvtState* st, uint32_t instance);
+void doHeadersFootersAtom(GE* ge, CvtState* st, const uint32_t (&settings)[8]);
+void pptHeadersFootersString(const std::string& text);
+void pptEndHeadersFooters(GE* ge, CvtState* st);
+void pptSetSlideHdrFtrs(GE* ge, HdrFtrPage& page, const uint32_t (&settings)[8], const std::vector<std::string>& strings);
+// The field code of a date format.
+const char* ppt_get_format(int32_t format);
 // The scheme in use, given to a newly made template.
 void pptApplySchemeInUse(GE* ge, CvtState* st);
 void pptEndMainMaster(GE* ge, CvtState* st);

@@ -389,7 +389,8 @@ struct Deck97 {
 // a main master, and one title-and-body slide whose placeholder shapes refer to
 // the texts by index; the body's second paragraph is one level down.
 std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1,
-                        bool withMaster = true, const std::string& slideRecords = "") {
+                        bool withMaster = true, const std::string& slideRecords = "",
+                        const std::string& documentRecords = "") {
   const std::string title = "Outline title", body = "First point\rSecond point";
   const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
   const std::string masters = withMaster ? rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4))) : "";
@@ -398,7 +399,7 @@ std::string outlineDeck(std::string& currentUser, const std::string& masterBody 
       rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
                             rec(0, 4000, chars(title)) + rec(0, 3999, le({bodyType}, 4)) + rec(0, 4000, chars(body)) +
                             styles);
-  const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides);
+  const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides + documentRecords);
   const std::string master = withMaster ? rec(0x000F, 1016, masterBody) : "";
   auto shape = [](uint32_t placement, uint32_t index) {
     return rec(0x000F, 61444,
@@ -661,6 +662,48 @@ TEST(PptFilter, ColourSchemes) {
     const Page& page = doc.ge.pages[0];
     EXPECT_EQ((page.pageFlags & 0x08) != 0, c.marked) << c.name;
     EXPECT_EQ(rgb(doc, page.scheme.colors[1]), c.title) << c.name;
+  }
+}
+
+// Header and footer settings: the document's for slides, a slide's own on its
+// page; strings are taken from the end, the footer first; dates become fields.
+TEST(PptFilter, HeadersAndFooters) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
+    std::string body = rec(0, 4058, le({uint32_t(format), flags}, 2));
+    uint32_t i = 0;
+    for (const std::string& t : strings) body += rec(uint16_t(i++ << 4), 4026, chars(t));
+    return rec(uint16_t(0x000F | instance << 4), 4057, body);
+  };
+  // Flags: 1 date, 2 today's, 4 user date, 8 slide number, 16 header, 32 footer.
+  struct Case {
+    const char* name;
+    std::string document, slide;
+    std::vector<std::string> shared, own;  // date, text and number of the footer line
+  } cases[] = {
+      {"footer and user date", settings(3, 0, 1 | 4 | 8 | 32, {"1 May", "Foot"}), "",
+       {"1 May", "Foot", "#p"}, {}},
+      {"automatic date", settings(3, 7, 1 | 2, {}), "", {"#d1 #t2", "", ""}, {}},
+      {"unknown format", settings(3, 0, 1 | 2, {}), "", {"#d1", "", ""}, {}},
+      {"instance 0 outside a slide", settings(0, 0, 32, {"Lost"}), "", {}, {}},
+      {"a slide's own", "", settings(0, 2, 1 | 2 | 32, {"Own"}), {}, {"#d4", "Own", ""}},
+  };
+  const fs::path in = scratch() / "hf.ppt", out = scratch() / "hf.kg";
+  auto texts = [](const HdrFtrPage* p) {
+    std::vector<std::string> t;
+    if (p && p->footerCount > 0)
+      for (const HdrFtrSlot& s : p->footers[0].slots) t.push_back(s.text ? s.text : "");
+    return t;
+  };
+  for (const Case& c : cases) {
+    std::string user;
+    const std::string document = outlineDeck(user, "", 1, true, c.slide, c.document);
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.name;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    EXPECT_EQ(texts(&doc.ge.hdrFtr.pages[0]), c.shared) << c.name;
+    EXPECT_EQ(texts(doc.ge.pages[0].hdrFtrPage), c.own) << c.name;
   }
 }
 
