@@ -267,6 +267,18 @@ void pptAtom::processAtom() {
       doExOleObjAtom(ge, st, words);
       break;
     }
+    case kPptSlideNumberMCAtom:  // PowerPoint 95's meta-character atom: not a field
+      if (info->version != 7) doSlideNumberMCAtom(ge, st);
+      break;
+    case kPptDateTimeMCAtom:
+    case kPptGenericDateMCAtom:
+    case kPptHeaderMCAtom:
+    case kPptFooterMCAtom: {
+      using FieldFn = void (*)(GE*, CvtState*);
+      static constexpr FieldFn fields[] = {doDateTimeMCAtom, doGenericDateMCAtom, doHeaderMCAtom, doFooterMCAtom};
+      fields[header->recType - kPptDateTimeMCAtom](ge, st);
+      break;
+    }
     case kPptHeadersFootersAtom:
       if (length >= 4) {
         const int32_t format = in.read_sint2();

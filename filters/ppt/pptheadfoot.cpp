@@ -88,7 +88,71 @@ void fillPrintSet(GE* ge, HdrFtrPage& page, const HeadersFooters& h, int colour)
     setText(ge, footer->slots[kNumberPart], "#p");
 }
 
+// The text being read, or null.
+PptText* fieldText() {
+  pptScratch& s = ppt->scratch;
+  return s.inTextbox && !s.text.chars.empty() ? &s.text : nullptr;
+}
+
+// "*" at a position becomes "#" and the code; the runs over it grow by the
+// inserted characters and those after it move.
+void putField(PptText& t, size_t at, const std::u16string& code) {
+  t.chars[at] = u'#';
+  t.chars.insert(at + 1, code);
+  const int32_t n = int32_t(code.size()), pos = int32_t(at);
+  auto shift = [&](auto& runs) {
+    for (auto& r : runs) {
+      if (r.first > pos) r.first += n;
+      else if (pos < r.first + r.count) r.count += n;
+    }
+  };
+  shift(t.runs);
+  shift(t.paras);
+}
+
+void replaceLast(PptText& t, const std::u16string& code) {
+  const size_t at = t.chars.rfind(u'*');
+  if (at != std::u16string::npos) putField(t, at, code);
+}
+
+// A number or date field: outside the main master the text is the slide's copy
+// of the field and goes; a one-character master text of the field's own
+// placeholder goes too.
+void numberOrDate(int32_t dropId, const std::u16string& code) {
+  PptText* t = fieldText();
+  if (!t) return;
+  pptScratch& s = ppt->scratch;
+  if (!s.mainMasterMode) {
+    s.dropText = true;
+    return;
+  }
+  if (t->chars.size() == 1) {
+    if (s.placeholderId == dropId) s.dropText = true;
+    else if (t->chars[0] == u'*') putField(*t, 0, code);
+    return;
+  }
+  if (!s.dropText) replaceLast(*t, code);
+}
+
+void dropSingle() {
+  if (PptText* t = fieldText(); t && t->chars.size() == 1) ppt->scratch.dropText = true;
+}
+
 }  // namespace
+
+void doSlideNumberMCAtom(GE*, CvtState*) { numberOrDate(8, u"p"); }
+void doGenericDateMCAtom(GE*, CvtState*) { numberOrDate(7, u"d1"); }
+
+void doDateTimeMCAtom(GE*, CvtState*) {
+  PptText* t = fieldText();
+  if (!t) return;
+  pptScratch& s = ppt->scratch;
+  if (t->chars.size() == 1) s.dropText = true;
+  else if (s.mainMasterMode && !s.dropText) replaceLast(*t, u"l1");
+}
+
+void doHeaderMCAtom(GE*, CvtState*) { dropSingle(); }
+void doFooterMCAtom(GE*, CvtState*) { dropSingle(); }
 
 const char* ppt_get_format(int32_t format) {
   switch (format) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cvt_text.h"
 #include "cvtcmap.h"
@@ -638,6 +639,7 @@ void pptStartClientTextbox(GE*, CvtState*) {
   s.inTextbox = true;
   s.shapeHasText = true;
   s.text = PptText{};
+  s.dropText = false;
 }
 
 // A shape's text that its slide's outline holds.
@@ -859,6 +861,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   s.inTextbox = false;
   PptText t = std::move(s.text);
   s.text = PptText{};
+  if (std::exchange(s.dropText, false)) return;
   // Master placeholder texts are prompts, not content; notes of no slide (the
   // notes master) have no page.
   if ((s.mainMasterMode || s.titleMasterMode) && s.placeholderId >= 0) return;

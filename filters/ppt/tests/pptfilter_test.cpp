@@ -707,6 +707,37 @@ TEST(PptFilter, HeadersAndFooters) {
   }
 }
 
+// Field placeholders: a master text's "*" becomes the field's code; a slide's
+// copy of a field and a one-character header or footer text go.
+TEST(PptFilter, FieldPlaceholders) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // A drawing of text boxes, each with its field atom after its text.
+  auto drawing = [](std::initializer_list<std::pair<std::string, uint16_t>> boxes) {
+    std::string shapes;
+    for (const auto& [text, field] : boxes)
+      shapes += rec(0x000F, 61444,
+                    rec(0, 61456, le({100, 2000, 3000, 2500}, 2)) +
+                        rec(0x000F, 61453, rec(0, 3999, le({4}, 4)) + rec(0, 4000, chars(text)) +
+                                               rec(0, field, le({uint32_t(text.size() - 1)}, 4))));
+    return rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shapes)));
+  };
+  const std::string master = drawing({{"Page *", 4056}, {"Date *", 4088}, {"At *", 4087}, {"*", 4090}});
+  const std::string slide = drawing({{"*", 4056}, {"Today *", 4088}, {"Kept", 4089}});
+  std::string user;
+  const std::string document = outlineDeck(user, master, 1, true, slide);
+  const fs::path in = scratch() / "fields.ppt", out = scratch() / "fields.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 1);
+  std::vector<std::string> masterTexts;
+  ReadDoc::texts(&doc.ge.tmpl->masters[0].group, masterTexts);
+  EXPECT_EQ(masterTexts, (std::vector<std::string>{"Page #p", "Date #d1", "At #l1"}));
+  EXPECT_EQ(doc.pageTexts(0),
+            (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point", "Kept"}));
+}
+
 // The main master's centred, half and quarter bodies are the records of slide
 // texts of those types; a body text keeps the body's.
 TEST(PptFilter, MasterBodyStyles) {
