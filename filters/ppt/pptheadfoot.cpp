@@ -12,17 +12,8 @@
 
 namespace {
 
-// What the open HeadersFooters container holds.
-struct HeadersFooters {
-  bool ignore = false;
-  int mode = 1;  // 1 slides, 7 notes and handouts
-  uint32_t settings[8] = {};
-  std::vector<std::string> strings;
-};
-HeadersFooters& current() {
-  static HeadersFooters h;
-  return h;
-}
+using HeadersFooters = PptHeadersFooters;
+HeadersFooters& current() { return ppt->scratch.headersFooters; }
 
 enum { kHasDate, kAutoDate, kFormat, kUserDate, kSlideNumber, kHasHeader, kHasFooter };
 // The parts of a line: the date on the inner side, the text in the centre, the

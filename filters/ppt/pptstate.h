@@ -125,6 +125,15 @@ struct PptOleObject {
   std::vector<std::string> strings;
 };
 
+// The open HeadersFooters container: ignored (a slide's own met outside a
+// slide), its mode (1 slides, 7 notes and handouts), settings and strings.
+struct PptHeadersFooters {
+  bool ignore = false;
+  int mode = 1;
+  uint32_t settings[8] = {};
+  std::vector<std::string> strings;
+};
+
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
 struct pptScratch {
@@ -143,6 +152,7 @@ struct pptScratch {
   PptText text;
   // The text is a master prompt or a header/footer field, thrown away at its end.
   bool dropText = false;
+  PptHeadersFooters headersFooters;
   // The page a Notes container writes into (-1: none).
   int32_t notesPage = -1;
   std::vector<int32_t> slideIds;  // by page
