@@ -267,6 +267,38 @@ void pptAtom::processAtom() {
       doExOleObjAtom(ge, st, words);
       break;
     }
+    case kPptSlideNumberMCAtom:  // PowerPoint 95's meta-character atom: not a field
+      if (info->version != 7) doSlideNumberMCAtom(ge, st);
+      break;
+    case kPptDateTimeMCAtom:
+    case kPptGenericDateMCAtom:
+    case kPptHeaderMCAtom:
+    case kPptFooterMCAtom: {
+      using FieldFn = void (*)(GE*, CvtState*);
+      static constexpr FieldFn fields[] = {doDateTimeMCAtom, doGenericDateMCAtom, doHeaderMCAtom, doFooterMCAtom};
+      fields[header->recType - kPptDateTimeMCAtom](ge, st);
+      break;
+    }
+    case kPptHeadersFootersAtom:
+      if (length >= 4) {
+        const int32_t format = in.read_sint2();
+        const uint32_t f = in.read_uint2();
+        const uint32_t settings[8] = {f & 1, (f >> 1) & 1, uint32_t(format), (f >> 2) & 1,
+                                      (f >> 3) & 1, (f >> 4) & 1, (f >> 5) & 1, 0};
+        doHeadersFootersAtom(ge, st, settings);
+      }
+      break;
+    case kPptColorSchemeAtom:
+      if (length >= 32) {
+        uint32_t rgb[8];
+        for (uint32_t& c : rgb) c = in.read_uint4() & 0xFFFFFF;
+        // The scheme in use was given to the template before the walk; a master
+        // met without one found gives its first scheme.
+        const bool master = parentType == kPptMainMaster || parentType == kPptScheme95;
+        doColorSchemeAtom(ge, st, rgb, parentType, master && !info->schemeFound ? 1 : 0);
+        if (master) info->schemeFound = 1;
+      }
+      break;
     case kPptSlideViewInfoAtom:
       doSlideViewInfoAtom(ge, st, in.read_ubyte() != 0);
       break;

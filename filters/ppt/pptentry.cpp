@@ -207,7 +207,9 @@ void ppt_read_cscheme_inuse(pptInfo* p) {
       if (!r.ReadRecordHdr(c.data + at, c.length - at)) break;
       child = *r.header;
       if (child.recLen > uint32_t(c.length - at - 8)) break;
-      if (child.recType == kPptColorSchemeAtom) {
+      if (child.recType == kPptColorSchemeAtom && child.recLen >= 32) {
+        ppt_iobuf in(c.data + at + 8, 32);
+        for (uint32_t& rgb : p->schemeInUse) rgb = in.read_uint4() & 0xFFFFFF;
         p->schemeFound = 1;
         break;
       }

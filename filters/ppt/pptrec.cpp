@@ -194,6 +194,23 @@ void pptContainer::processContainer() {
   --info->depth;
 }
 
+namespace {
+
+// The slide-text lists met so far, converted each once: after the main master's
+// styles are known, or when a slide or notes page needs them first.
+void convertWaitingLists(pptInfo* info) {
+  std::vector<pptContainer*> waiting;
+  waiting.swap(info->deferredContainers);
+  for (pptContainer* c : waiting) {
+    c->processStartContainer();
+    c->processContainer();
+    c->processEndContainer();
+    delete c;
+  }
+}
+
+}  // namespace
+
 void pptContainer::processStartContainer() {
   if (!info || !header) return;
   GE* ge = info->geState;
@@ -204,10 +221,14 @@ void pptContainer::processStartContainer() {
       progress(XLT("Processing Document Information ..."));
       break;
     case kPptSlide:
+      // A deck whose slides come before any main master (or that has none)
+      // still needs the slide ids and outline texts of the lists.
+      convertWaitingLists(info);
       pptStartSlide(ge, st);
       countLength(*this);
       break;
     case kPptNotes:
+      convertWaitingLists(info);
       pptStartNotes(ge, st);
       if (version != 7) countLength(*this);
       break;
@@ -227,6 +248,9 @@ void pptContainer::processStartContainer() {
       break;
     case kPptSlideListWithText:
       pptStartSlideListWithText(ge, st, instance);
+      break;
+    case kPptHeadersFooters:
+      pptStartHeadersFooters(ge, st, instance);
       break;
     case 61444:
       pptStartSpContainer(ge, st);
@@ -254,20 +278,11 @@ void pptContainer::processEndContainer() {
     case kPptNotes:
       pptEndNotes(ge, st);
       break;
-    case kPptMainMaster: {
+    case kPptMainMaster:
       pptEndMainMaster(ge, st);
-      // The slide-text lists met so far are converted now that the master's
-      // styles are known, each once.
-      std::vector<pptContainer*> waiting;
-      waiting.swap(info->deferredContainers);
-      for (pptContainer* c : waiting) {
-        c->processStartContainer();
-        c->processContainer();
-        c->processEndContainer();
-        delete c;
-      }
+      // The master's styles are known now.
+      convertWaitingLists(info);
       break;
-    }
     case kPptList:
       if (instance == 11 && getState() == 1) setState(-1);
       pptEndList(ge, st);
@@ -277,6 +292,9 @@ void pptContainer::processEndContainer() {
       break;
     case kPptSlideListWithText:
       pptEndSlideListWithText(ge, st, kPptSlideListWithText);
+      break;
+    case kPptHeadersFooters:
+      pptEndHeadersFooters(ge, st);
       break;
     case 61444:
       pptEndSpContainer(ge, st);

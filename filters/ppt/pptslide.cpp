@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cvt_text.h"
 #include "cvtcmap.h"
@@ -116,6 +117,7 @@ int pptgrWrite(GE* ge, CvtState* st, const char* path) {
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
+    pptApplySchemeInUse(ge, st);
   }
   // Notes placeholders no notes text filled are left out.
   for (int i = 0; i < ge->pageCount; ++i) removeEmptyTemplates(ge, ge->pages[i].notes);
@@ -315,6 +317,7 @@ void doDocumentAtom(GE* ge, CvtState* st, const PptDocumentAtom& a) {
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
+    pptApplySchemeInUse(ge, st);
   }
   int count = 0;
   if (ppt->version == 7) {
@@ -398,6 +401,7 @@ void pptStartMainMaster(GE* ge, CvtState* st) {
   if (!ge->tmpl) {
     cvtCreateTemplate(ge, st);
     pptTemplateDefaults(ge);
+    pptApplySchemeInUse(ge, st);
   }
   if (ge->tmpl) ge->paintList = &ge->tmpl->masters[0].group;
   if (ppt->version == 7) CvtAddFont(ge, st, "Times");
@@ -635,6 +639,7 @@ void pptStartClientTextbox(GE*, CvtState*) {
   s.inTextbox = true;
   s.shapeHasText = true;
   s.text = PptText{};
+  s.dropText = false;
 }
 
 // A shape's text that its slide's outline holds.
@@ -856,6 +861,7 @@ void pptEndClientTextbox(GE* ge, CvtState* st, uint32_t) {
   s.inTextbox = false;
   PptText t = std::move(s.text);
   s.text = PptText{};
+  if (std::exchange(s.dropText, false)) return;
   // Master placeholder texts are prompts, not content; notes of no slide (the
   // notes master) have no page.
   if ((s.mainMasterMode || s.titleMasterMode) && s.placeholderId >= 0) return;
@@ -938,6 +944,7 @@ int32_t ppt_lines_to_dots(GE*, int32_t size, int32_t value) {
 // --- Embedded objects, views and PowerPoint 95 ------------------------------------------
 
 void doCString(GE*, CvtState*, const std::string& text, uint32_t, uint32_t parent, uint32_t instance) {
+  if (parent == kPptHeadersFooters) return pptHeadersFootersString(text);
   if (parent != kPptExEmbed || (instance != 0 && instance != 3)) return;
   pptScratch& s = scratch();
   s.placeholderStrings.push_back(text);

@@ -53,7 +53,8 @@ enum PptRecType : uint32_t {
   kPptPPDrawing = 1036, kPptList = 2000, kPptColorSchemeAtom = 2032, kPptOEPlaceholderAtom = 3011,
   kPptTextHeaderAtom = 3999, kPptTextCharsAtom = 4000, kPptStyleTextPropAtom = 4001,
   kPptTextBytesAtom = 4008, kPptFontEntityAtom = 4023, kPptCString = 4026, kPptExOleObjStg = 4113,
-  kPptHandout = 4041, kPptHeadersFooters = 4057, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
+  kPptHandout = 4041, kPptHeadersFooters = 4057, kPptHeadersFootersAtom = 4058, kPptSlideNumberMCAtom = 4056,
+  kPptDateTimeMCAtom = 4087, kPptGenericDateMCAtom = 4088, kPptHeaderMCAtom = 4089, kPptFooterMCAtom = 4090, kPptSlideListWithText = 4080, kPptUserEditAtom = 4085,
   kPptDRAWSp = 61450, kPptDRAWBSE = 61447, kPptSpgrContainer = 61443, kPptDRAWSpgr = 61449, kPptCorePictAtom = 4038, kPptMetaFile = 4033,
   kPptPictReferenceAtom = 4036, kPptDRAWOPT = 61451, kPptSpContainer = 61444,
   kPptPowerText = 4064, kPptExEmbed = 4044, kPptExOleObjAtom = 4035, kPptSlideViewInfoAtom = 1022, kPptTxMasterStyleAtom = 4003, kPptSSlideLayoutAtom = 1015, kPptTextRulerAtom = 4006, kPptOutlineTextRefAtom = 3998, kPptDefaultRulerAtom = 4011, kPptArrayElementAtom = 2030, kPptClientAnchor = 61456, kPptClientData = 61457, kPptClientTextbox = 61453, kPptChildAnchor = 61455,
@@ -124,6 +125,15 @@ struct PptOleObject {
   std::vector<std::string> strings;
 };
 
+// The open HeadersFooters container: ignored (a slide's own met outside a
+// slide), its mode (1 slides, 7 notes and handouts), settings and strings.
+struct PptHeadersFooters {
+  bool ignore = false;
+  int mode = 1;
+  uint32_t settings[8] = {};
+  std::vector<std::string> strings;
+};
+
 // What the conversion keeps between handlers (the scratch record and the mode
 // flags of the reading state).
 struct pptScratch {
@@ -140,6 +150,9 @@ struct pptScratch {
   thing* placeholder = nullptr;
   bool inTextbox = false;
   PptText text;
+  // The text is a master prompt or a header/footer field, thrown away at its end.
+  bool dropText = false;
+  PptHeadersFooters headersFooters;
   // The page a Notes container writes into (-1: none).
   int32_t notesPage = -1;
   std::vector<int32_t> slideIds;  // by page
@@ -199,6 +212,7 @@ struct pptInfo {
   int32_t documentRead = 0;
   int32_t mainMasterListDone = 0;
   int32_t schemeFound = 0;
+  uint32_t schemeInUse[8] = {};  // the main master's scheme found before the walk
   int32_t oleObjectCount = 0;
   int32_t version = 97;
   int32_t dualStorage = 0;
@@ -348,6 +362,28 @@ void pptEndSlide(GE* ge, CvtState* st);
 void pptStartNotes(GE* ge, CvtState* st);
 void pptEndNotes(GE* ge, CvtState* st);
 void pptStartMainMaster(GE* ge, CvtState* st);
+// A scheme's eight colours (0x00BBGGRR): the main master's (parent 1016, or 1012
+// for PowerPoint 95) with apply 1 becomes the template's, a slide's or the title
+// master's goes to its page.
+void doColorSchemeAtom(GE* ge, CvtState* st, const uint32_t (&rgb)[8], uint32_t parent, int apply);
+// Headers and footers (the settings: has date, automatic date, date format, has
+// user date, has slide number, has header, has footer, one unused).
+void pptStartHeadersFooters(GE* ge, CvtState* st, uint32_t instance);
+void doHeadersFootersAtom(GE* ge, CvtState* st, const uint32_t (&settings)[8]);
+void pptHeadersFootersString(const std::string& text);
+void pptEndHeadersFooters(GE* ge, CvtState* st);
+void pptSetSlideHdrFtrs(GE* ge, HdrFtrPage& page, const uint32_t (&settings)[8], const std::vector<std::string>& strings);
+// Field placeholders ("*") of the text being read: slide number, date and time,
+// date, header and footer.
+void doSlideNumberMCAtom(GE* ge, CvtState* st);
+void doDateTimeMCAtom(GE* ge, CvtState* st);
+void doGenericDateMCAtom(GE* ge, CvtState* st);
+void doHeaderMCAtom(GE* ge, CvtState* st);
+void doFooterMCAtom(GE* ge, CvtState* st);
+// The field code of a date format.
+const char* ppt_get_format(int32_t format);
+// The scheme in use, given to a newly made template.
+void pptApplySchemeInUse(GE* ge, CvtState* st);
 void pptEndMainMaster(GE* ge, CvtState* st);
 void pptStartHandout(GE* ge, CvtState* st);
 void pptEndHandout(GE* ge, CvtState* st);

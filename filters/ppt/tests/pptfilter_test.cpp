@@ -322,6 +322,7 @@ struct SlideLayout {
   int32_t alignment = -1;  // the title paragraph's alignment; -1: none given
   std::string shapeRecords = {};  // records of the title shape before its text
   std::string notes = {};  // the text of the slide's notes body; empty: no notes
+  bool master = true;      // whether the notes come with a main master
 };
 
 struct Deck97 {
@@ -335,7 +336,8 @@ struct Deck97 {
     // lists, and the notes list (persist 3).
     const std::string lists =
         layout.notes.empty() ? slideList
-                             : rec(0x001F, 4080, rec(0, 1011, le({4, 0, 0, 0x80000000, 0}, 4))) + slideList +
+                             : (layout.master ? rec(0x001F, 4080, rec(0, 1011, le({4, 0, 0, 0x80000000, 0}, 4))) : "") +
+                                   slideList +
                                    rec(0x002F, 4080, rec(0, 1011, le({3, 0, 0, 257, 0}, 4)));
     const std::string docContainer = rec(0x000F, 1000, documentAtom + lists);
     const std::string styles =
@@ -370,7 +372,7 @@ struct Deck97 {
     const uint32_t notesAt = slideAt + uint32_t(slide.size());
     // The notes style: 20 points.
     const std::string master =
-        notes.empty() ? "" : rec(0x000F, 1016, rec(0x0020, 4003, le({1}, 2) + le({0, 0x20000}, 4) + le({20}, 2)));
+        notes.empty() || !layout.master ? "" : rec(0x000F, 1016, rec(0x0020, 4003, le({1}, 2) + le({0, 0x20000}, 4) + le({20}, 2)));
     const uint32_t masterAt = notesAt + uint32_t(notes.size());
     const uint32_t dirAt = masterAt + uint32_t(master.size());
     const std::string dir = notes.empty() ? rec(0, 6002, le({1 | 2u << 20, 0, slideAt}, 4))
@@ -386,17 +388,19 @@ struct Deck97 {
 // A deck as PowerPoint writes one: the slide texts in the document's slide list,
 // a main master, and one title-and-body slide whose placeholder shapes refer to
 // the texts by index; the body's second paragraph is one level down.
-std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1) {
+std::string outlineDeck(std::string& currentUser, const std::string& masterBody = "", uint32_t bodyType = 1,
+                        bool withMaster = true, const std::string& slideRecords = "",
+                        const std::string& documentRecords = "") {
   const std::string title = "Outline title", body = "First point\rSecond point";
   const std::string documentAtom = rec(0x0001, 1001, le({5760, 4320, 4320, 5760}, 4) + std::string(24, '\0'));
-  const std::string masters = rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4)));
+  const std::string masters = withMaster ? rec(0x001F, 4080, rec(0, 1011, le({3, 0, 0, 0x80000000, 0}, 4))) : "";
   const std::string styles = rec(0, 4001, le({12}, 4) + le({0}, 2) + le({0}, 4) + le({13}, 4) + le({1}, 2) + le({0}, 4));
   const std::string slides =
       rec(0x000F, 4080, rec(0, 1011, le({2, 0, 2, 256, 0}, 4)) + rec(0, 3999, le({0}, 4)) +
                             rec(0, 4000, chars(title)) + rec(0, 3999, le({bodyType}, 4)) + rec(0, 4000, chars(body)) +
                             styles);
-  const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides);
-  const std::string master = rec(0x000F, 1016, masterBody);
+  const std::string docContainer = rec(0x000F, 1000, documentAtom + masters + slides + documentRecords);
+  const std::string master = withMaster ? rec(0x000F, 1016, masterBody) : "";
   auto shape = [](uint32_t placement, uint32_t index) {
     return rec(0x000F, 61444,
                rec(0, 61456, le({100, 200, 5000, 1000}, 2)) +
@@ -405,7 +409,7 @@ std::string outlineDeck(std::string& currentUser, const std::string& masterBody 
   };
   const std::string slide =
       rec(0x000F, 1006, rec(0x0002, 1007, le({1}, 4) + le({13, 14, 0, 0, 0, 0, 0, 0}, 1) + le({0, 0, 1}, 4)) +
-                            rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape(0, 0) + shape(1, 1)))));
+                            slideRecords + rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shape(0, 0) + shape(1, 1)))));
   const uint32_t masterAt = uint32_t(docContainer.size()), slideAt = masterAt + uint32_t(master.size());
   const uint32_t dirAt = slideAt + uint32_t(slide.size());
   const std::string dir = rec(0, 6002, le({1 | 3u << 20, 0, slideAt, masterAt}, 4));
@@ -528,14 +532,19 @@ TEST(PptFilter, LayoutPlaceholders) {
 TEST(PptFilter, OutlineTextsInPlaceholders) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
   std::string user;
-  const std::string document = outlineDeck(user);
   const fs::path in = scratch() / "outline.ppt", out = scratch() / "outline.kg";
-  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
-  const RunResult r = filter(in, out);
-  ASSERT_EQ(r.status, 0) << r.err;
+  // Without a main master the lists are converted when the slide needs them.
+  for (bool withMaster : {false, true}) {
+    const std::string document = outlineDeck(user, "", 1, withMaster);
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    const RunResult r = filter(in, out);
+    ASSERT_EQ(r.status, 0) << withMaster << r.err;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << withMaster;
+    EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point"}))
+        << withMaster;
+  }
   ReadDoc doc(out);
-  ASSERT_EQ(doc.ge.pageCount, 1);
-  EXPECT_EQ(doc.pageTexts(0), (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point"}));
   // catppt's lines are the placeholders' lines without the indent tabs.
   std::string ours;
   for (const std::string& t : doc.pageTexts(0)) ours += t.substr(3) + "\n";
@@ -598,6 +607,135 @@ TEST(PptFilter, NotesBodyPlaced) {
   const int colour = frame->children[0]->attr.w[TA_FILL_FG];
   ASSERT_TRUE(doc.ge.cmaps && colour >= 0 && colour < doc.ge.cmaps[0].count);
   EXPECT_STREQ(doc.ge.cmaps[0].entries[colour].name, "Black");
+  // Without a main master the notes still find their slide by its id.
+  layout.master = false;
+  const Deck97 bare("Title", 0xE391C05F, false, layout);
+  WriteCompound(in, {{u"PowerPoint Document", bare.document}, {u"Current User", bare.currentUser}});
+  ASSERT_EQ(filter(in, out).status, 0);
+  ReadDoc masterless(out);
+  ASSERT_EQ(masterless.ge.pageCount, 1);
+  EXPECT_EQ(masterless.notesTexts(0), std::vector<std::string>{"[6]Speak slowly"});
+}
+
+// The main master's scheme becomes the template's colours and its records'; a
+// slide's own scheme is kept on its page, marked only when it differs.
+TEST(PptFilter, ColourSchemes) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // Background, text, shadow, title, fill, three accents.
+  auto scheme = [](std::initializer_list<uint32_t> rgb) { return rec(0x0010, 2032, le(rgb, 4)); };
+  const std::string master = scheme({0xFFFFFF, 0x000080, 0x808080, 0x00FF00, 0x0000FF, 1, 2, 3});
+  const std::string other = scheme({0x000000, 0xFFFFFF, 0x808080, 0x00FFFF, 0x0000FF, 1, 2, 3});
+  const fs::path in = scratch() / "scheme.ppt", out = scratch() / "scheme.kg";
+  struct Case {
+    const char* name;
+    std::string slideRecords;
+    bool marked;
+    uint32_t title;  // the slide's title colour
+  } cases[] = {
+      {"master's only", "", false, 0x00FF00},
+      {"slide's equal", master, false, 0x00FF00},
+      {"slide's own", other, true, 0x00FFFF},
+  };
+  auto rgb = [](ReadDoc& d, int index) {
+    int r = 0, g = 0, b = 0;
+    ExtractRGBCmapEntry(&d.ge, nullptr, 0, index, &r, &g, &b);
+    return uint32_t(r | g << 8 | b << 16);
+  };
+  for (const Case& c : cases) {
+    std::string user;
+    // The master's scheme is met twice: before the walk and in it.
+    const std::string document = outlineDeck(user, master, 1, true, c.slideRecords);
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.name;
+    ReadDoc doc(out);
+    ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 1) << c.name;
+    const Template& t = *doc.ge.tmpl;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[0]), 0x00FF00u) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[2]), 0x000080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[6]), 0x0000FFu) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].scheme.colors[23]), 0x808080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.masters[0].backgroundWords[2]), 0xFFFFFFu) << c.name;
+    EXPECT_EQ(rgb(doc, t.titleAttr[0].w[TA_FILL_FG]), 0x00FF00u) << c.name;
+    EXPECT_EQ(rgb(doc, t.titleAttr[0].w[TA_LINE_FG]), 0x000080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.slideAttr[2].w[TA_FILL_FG]), 0x000080u) << c.name;
+    EXPECT_EQ(rgb(doc, t.notesAttr[0].w[TA_SHADOW_COLOR]), 0x808080u) << c.name;
+    const Page& page = doc.ge.pages[0];
+    EXPECT_EQ((page.pageFlags & 0x08) != 0, c.marked) << c.name;
+    EXPECT_EQ(rgb(doc, page.scheme.colors[1]), c.title) << c.name;
+  }
+}
+
+// Header and footer settings: the document's for slides, a slide's own on its
+// page; strings are taken from the end, the footer first; dates become fields.
+TEST(PptFilter, HeadersAndFooters) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  auto settings = [](uint32_t instance, int format, uint32_t flags, std::initializer_list<std::string> strings) {
+    std::string body = rec(0, 4058, le({uint32_t(format), flags}, 2));
+    uint32_t i = 0;
+    for (const std::string& t : strings) body += rec(uint16_t(i++ << 4), 4026, chars(t));
+    return rec(uint16_t(0x000F | instance << 4), 4057, body);
+  };
+  // Flags: 1 date, 2 today's, 4 user date, 8 slide number, 16 header, 32 footer.
+  struct Case {
+    const char* name;
+    std::string document, slide;
+    std::vector<std::string> shared, own;  // date, text and number of the footer line
+  } cases[] = {
+      {"footer and user date", settings(3, 0, 1 | 4 | 8 | 32, {"1 May", "Foot"}), "",
+       {"1 May", "Foot", "#p"}, {}},
+      {"automatic date", settings(3, 7, 1 | 2, {}), "", {"#d1 #t2", "", ""}, {}},
+      {"unknown format", settings(3, 0, 1 | 2, {}), "", {"#d1", "", ""}, {}},
+      {"instance 0 outside a slide", settings(0, 0, 32, {"Lost"}), "", {}, {}},
+      {"a slide's own", "", settings(0, 2, 1 | 2 | 32, {"Own"}), {}, {"#d4", "Own", ""}},
+  };
+  const fs::path in = scratch() / "hf.ppt", out = scratch() / "hf.kg";
+  auto texts = [](const HdrFtrPage* p) {
+    std::vector<std::string> t;
+    if (p && p->footerCount > 0)
+      for (const HdrFtrSlot& s : p->footers[0].slots) t.push_back(s.text ? s.text : "");
+    return t;
+  };
+  for (const Case& c : cases) {
+    std::string user;
+    const std::string document = outlineDeck(user, "", 1, true, c.slide, c.document);
+    WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+    ASSERT_EQ(filter(in, out).status, 0) << c.name;
+    ReadDoc doc(out);
+    ASSERT_EQ(doc.ge.pageCount, 1) << c.name;
+    EXPECT_EQ(texts(&doc.ge.hdrFtr.pages[0]), c.shared) << c.name;
+    EXPECT_EQ(texts(doc.ge.pages[0].hdrFtrPage), c.own) << c.name;
+  }
+}
+
+// Field placeholders: a master text's "*" becomes the field's code; a slide's
+// copy of a field and a one-character header or footer text go.
+TEST(PptFilter, FieldPlaceholders) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "the text engine's fonts need a display";
+  // A drawing of text boxes, each with its field atom after its text.
+  auto drawing = [](std::initializer_list<std::pair<std::string, uint16_t>> boxes) {
+    std::string shapes;
+    for (const auto& [text, field] : boxes)
+      shapes += rec(0x000F, 61444,
+                    rec(0, 61456, le({100, 2000, 3000, 2500}, 2)) +
+                        rec(0x000F, 61453, rec(0, 3999, le({4}, 4)) + rec(0, 4000, chars(text)) +
+                                               rec(0, field, le({uint32_t(text.size() - 1)}, 4))));
+    return rec(0x000F, 1036, rec(0x000F, 61442, rec(0x000F, 61443, shapes)));
+  };
+  const std::string master = drawing({{"Page *", 4056}, {"Date *", 4088}, {"At *", 4087}, {"*", 4090}});
+  const std::string slide = drawing({{"*", 4056}, {"Today *", 4088}, {"Kept", 4089}});
+  std::string user;
+  const std::string document = outlineDeck(user, master, 1, true, slide);
+  const fs::path in = scratch() / "fields.ppt", out = scratch() / "fields.kg";
+  WriteCompound(in, {{u"PowerPoint Document", document}, {u"Current User", user}});
+  const RunResult r = filter(in, out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ReadDoc doc(out);
+  ASSERT_TRUE(doc.ge.tmpl && doc.ge.pageCount == 1);
+  std::vector<std::string> masterTexts;
+  ReadDoc::texts(&doc.ge.tmpl->masters[0].group, masterTexts);
+  EXPECT_EQ(masterTexts, (std::vector<std::string>{"Page #p", "Date #d1", "At #l1"}));
+  EXPECT_EQ(doc.pageTexts(0),
+            (std::vector<std::string>{"[1]Outline title", "[2]First point\n\tSecond point", "Kept"}));
 }
 
 // The main master's centred, half and quarter bodies are the records of slide

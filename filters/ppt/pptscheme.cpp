@@ -1,0 +1,81 @@
+// Colour schemes: the master's scheme in use becomes the template's colours and
+// those of its attribute records; a slide's or the title master's own scheme is
+// kept on its page, marked when it differs from what the page held.
+
+#include <cstring>
+
+#include "cvtcmap.h"
+#include "ofutil.h"
+#include "pptstate.h"
+
+namespace {
+
+// Colour-map indices of a PowerPoint scheme, in its order.
+enum : int { kBack, kText, kShadow, kTitle, kFill, kAccent1, kAccent2, kAccent3 };
+
+// The scheme slots of a page: title (0, 1), text and lines (2 to 5), fills (6, 7),
+// accents 1 to 3 (8 to 10), shadow (23), the custom count (24); the background
+// colour is the third background word.
+bool storeScheme(GE* ge, Page& page, const int (&c)[8]) {
+  int32_t* s = page.scheme.colors;
+  const int32_t want[] = {c[kTitle], c[kTitle], c[kText],    c[kText],    c[kText],    c[kText],
+                          c[kFill],  c[kFill],  c[kAccent1], c[kAccent2], c[kAccent3]};
+  bool changed = std::memcmp(s, want, sizeof want) != 0 || s[23] != c[kShadow] ||
+                 page.backgroundWords[2] != c[kBack] || s[24] != 0;
+  std::memcpy(s, want, sizeof want);
+  s[23] = c[kShadow];
+  s[24] = 0;
+  gfree(ge, page.scheme.custom);
+  page.scheme.custom = nullptr;
+  page.backgroundWords[2] = c[kBack];
+  return changed;
+}
+
+// A solid full fill shows the background colour.
+void solidBackground(Page& page) {
+  if (page.backgroundWords[0] == 1000 && page.backgroundWords[1] == 5) page.backgroundWords[3] = page.backgroundWords[2];
+}
+
+void colourAttr(ThingAttr& a, int text, int line, int shadow) {
+  taSet(a, TA_FILL_FG, text);
+  taSet(a, TA_FILL_BG, text);
+  taSet(a, TA_LINE_FG, line);
+  taSet(a, TA_LINE_BG, line);
+  taSet(a, TA_SHADOW_COLOR, shadow);
+}
+
+void applyToTemplate(GE* ge, const int (&c)[8]) {
+  Template* t = ge->tmpl;
+  storeScheme(ge, t->masters[0], c);
+  solidBackground(t->masters[0]);
+  for (ThingAttr& a : t->titleAttr) colourAttr(a, c[kTitle], c[kText], c[kShadow]);
+  for (ThingAttr& a : t->slideAttr) colourAttr(a, c[kText], c[kText], c[kShadow]);
+  for (ThingAttr& a : t->notesAttr) colourAttr(a, c[kText], c[kText], c[kShadow]);
+  // The template's level records mirror the body levels.
+  for (int i = 0; i < 5; ++i) t->levels[i] = t->slideAttr[1 + i];
+}
+
+}  // namespace
+
+void doColorSchemeAtom(GE* ge, CvtState*, const uint32_t (&rgb)[8], uint32_t parent, int apply) {
+  mlKvColormap(ge);
+  int c[8];
+  for (int i = 0; i < 8; ++i)
+    c[i] = NoDupLoadRGBCmapEntry(ge, nullptr, 0, 0, int(rgb[i] & 0xFF), int((rgb[i] >> 8) & 0xFF),
+                                 int((rgb[i] >> 16) & 0xFF), 0);
+  pptScratch& s = ppt->scratch;
+  if (parent == kPptMainMaster || parent == kPptScheme95) {
+    if (apply == 1 && ge->tmpl) applyToTemplate(ge, c);
+    return;
+  }
+  Page* page = nullptr;
+  if (s.titleMasterMode && ge->tmpl) page = ge->tmpl->extraPage;
+  else if (s.slideMode && ge->pages && ge->curPage >= 0 && ge->curPage < ge->pageCount) page = &ge->pages[ge->curPage];
+  if (!page) return;
+  if (storeScheme(ge, *page, c)) page->pageFlags |= 0x08;
+  if (s.slideMode) solidBackground(*page);
+}
+
+void pptApplySchemeInUse(GE* ge, CvtState* st) {
+  if (ppt->schemeFound && ge->tmpl) doColorSchemeAtom(ge, st, ppt->schemeInUse, kPptMainMaster, 1);
+}
