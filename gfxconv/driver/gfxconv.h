@@ -136,6 +136,18 @@ int imWrite(GE* ge, GfxState* out, uint8_t** buffer, int* length);
 int gifRead(GE* ge, GfxState* in);
 int gifWrite(GE* ge, GfxState* out, int plain);
 
+// Netpbm: the readers take the text and binary forms, the writers write the binary ones.
+int pbmRead(GE* ge, GfxState* in);
+int pgmRead(GE* ge, GfxState* in);
+int ppmRead(GE* ge, GfxState* in);
+int pbmWrite(GE* ge, GfxState* out);
+int pgmWrite(GE* ge, GfxState* out);
+int ppmWrite(GE* ge, GfxState* out);
+
+// Sizes from a file are refused before anything is allocated when the image they
+// make could never be held (above a gigabyte of pixels).
+bool gfxImageFits(int64_t width, int64_t height, int depth);
+
 // BMP and PNG.
 int bmpWrite(GE* ge, GfxState* out);
 int pngWrite(GE* ge, GfxState* out);

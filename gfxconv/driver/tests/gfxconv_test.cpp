@@ -600,6 +600,97 @@ TEST_F(Gfx, BmpAndPngWriters) {
             "P3 3 1 255 10 20 30 40 50 60 70 80 90 ");
 }
 
+// --- Netpbm ----------------------------------------------------------------------------
+
+TEST_F(Gfx, NetpbmFormsFromPeersReadAndWriteTheSamePixels) {
+  // One picture of at most 256 colours, in the six forms netpbm writes (the text
+  // forms of PBM carry their digits without blanks).
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm > src.pgm;"
+     " pgmtopbm -threshold src.pgm > src.pbm;"
+     " for k in pbm pgm ppm; do pnmtoplainpnm src.$k > text.$k; ppmtoppm < src.$k > want-$k.ppm; done");
+  std::string err;
+  for (const std::string k : {"pbm", "pgm", "ppm"})
+    for (const std::string form : {"src", "text"}) {
+      SCOPED_TRACE(form + "." + k);
+      ASSERT_EQ(run("-i " + k + " -o ppm " + form + "." + k + " out.ppm", &err), 0) << err;
+      EXPECT_EQ(readFile(p("out.ppm")), readFile(p("want-" + k + ".ppm")));
+    }
+  // The writers: binary forms read back by netpbm equal to the source.
+  for (const std::string k : {"pbm", "pgm", "ppm"}) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(run("-i " + k + " src." + k + " out." + k, &err), 0) << err;
+    EXPECT_EQ(readFile(p("out." + k)), readFile(p("src." + k)));
+  }
+  // Grey from colour: (30 red + 59 green + 11 blue) / 100.
+  writeFile(p("c.ppm"), "P3 2 1 255 200 100 50 0 0 255\n");
+  ASSERT_EQ(run("-i ppm -o pgm c.ppm g.pgm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("g.pgm")), std::string("P5\n2 1\n255\n\x7C\x1C", 13));
+}
+
+TEST_F(Gfx, NetpbmHeadersSamplesAndRefusals) {
+  std::string err;
+  // A comment inside the header; rows packed from the most significant bit.
+  writeFile(p("a.pbm"), "P1\n# made by hand\n3 2\n1 0 1\n0 1 0\n");
+  ASSERT_EQ(run("-i pbm -o pbm a.pbm a4.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("a4.pbm")), std::string("P4\n3 2\n\xA0\x40", 9));
+  // Width 9: two bytes a row in the file, written back the same.
+  writeFile(p("w9.pbm"), std::string("P4 9 2\n\xFF\x80\x01\x00", 11));
+  ASSERT_EQ(run("-i pbm -o pbm w9.pbm w9out.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("w9out.pbm")), std::string("P4\n9 2\n\xFF\x80\x01\x00", 11));
+  // Grey levels step by 256 / (maximum + 1); samples are not rescaled by a maximum
+  // below 256, and one beyond the grey map takes its first entry.
+  struct Sample {
+    const char* file;
+    const char* kw;
+    const char* pixels;  // the first row as text PPM samples
+  };
+  const Sample samples[] = {
+      {"P2 3 1 1 0 1 7\n", "pgm", "0 0 0 128 128 128 0 0 0"},
+      {"P2 2 1 255 0 255\n", "pgm", "0 0 0 255 255 255"},
+      {"P6 1 1 15\n\x0F\x08\x01", "ppm", "15 8 1"},
+      {"P3 1 1 65535 65535 32896 0\n", "ppm", "255 128 0"},
+      {"P5 2 1 65535\n\xFF\xFF\x01\x01", "pgm", "255 255 255 1 1 1"},
+  };
+  for (const Sample& c : samples) {
+    SCOPED_TRACE(c.file);
+    writeFile(p("in." + std::string(c.kw)), c.file);
+    ASSERT_EQ(run(std::string("-i ") + c.kw + " -o ppm in." + c.kw + " out.ppm", &err), 0) << err;
+    const std::string text = sh("pnmtoplainpnm out.ppm | tail -n +4 | tr -s ' \\n' ' ' | sed 's/^ //; s/ $//'");
+    EXPECT_EQ(text, c.pixels);
+  }
+  // Refusals: the reader's number as the status (25609 for a size no file can hold).
+  struct Bad {
+    const char* file;
+    const char* kw;
+    int status;
+  };
+  const Bad bad[] = {
+      {"P3 1 1 255 1 2 3", "ppm", 8},          // no white space after the last sample
+      {"P6 2 2 255\n\1\2\3", "ppm", 1},        // rows the file does not hold
+      {"P5 2 2 255\n\1", "pgm", 1},
+      {"P4 16 4\n\1\2", "pbm", 8},
+      {"P2 2 1 255 7\n", "pgm", 33},           // a text sample missing
+      {"P2 2 1 0 7 7\n", "pgm", 10},
+      {"P1 0 3\n", "pbm", 14},
+      {"P1 2 1\n1 2\n", "pbm", 32},
+      {"P5 2 1 255\n\0\0", "pbm", 32},
+      {"P6 2 1 255\n\0\0\0\0\0\0", "pgm", 33},
+      {"P1 1 1 1\n", "ppm", 34},
+      {"P6 2", "ppm", 8},
+      {"P6 200000 200000 255\n", "ppm", 25609 & 255},
+      {"P1 99999999 99999999\n", "pbm", 25609 & 255},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.file);
+    writeFile(p("bad." + std::string(c.kw)), c.file);
+    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm bad." + c.kw + " out.ppm", &err), c.status);
+    EXPECT_EQ(err, std::string("Error reading ") + (c.kw[1] == 'b' ? "PBM" : c.kw[1] == 'g' ? "PGM" : "PPM") + " file bad." +
+                       c.kw + "\n");
+  }
+  // An input that cannot be opened.
+  EXPECT_EQ(run("-i ppm -o pbm missing.ppm x.pbm"), 6);
+}
+
 // --- Slide show and outline ------------------------------------------------------------
 
 namespace {
