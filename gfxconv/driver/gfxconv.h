@@ -136,6 +136,11 @@ int imWrite(GE* ge, GfxState* out, uint8_t** buffer, int* length);
 int gifRead(GE* ge, GfxState* in);
 int gifWrite(GE* ge, GfxState* out, int plain);
 
+// TIFF: one page per directory; the writer writes one uncompressed strip, big-endian
+// unless the byte-order choice is 1.
+int tifRead(GE* ge, GfxState* in);
+int tifWrite(GE* ge, GfxState* out);
+
 // Netpbm: the readers take the text and binary forms, the writers write the binary ones.
 int pbmRead(GE* ge, GfxState* in);
 int pgmRead(GE* ge, GfxState* in);

@@ -166,6 +166,7 @@ int readInput(GfxRun* run) {
     case kFmtRaw: status = rawRead(ge, in); break;
     case kFmtWmf: status = WMFRead(ge, st); break;
     case kFmtGif: status = gifRead(ge, in); break;
+    case kFmtTiff: status = tifRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

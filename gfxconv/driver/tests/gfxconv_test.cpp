@@ -691,6 +691,112 @@ TEST_F(Gfx, NetpbmHeadersSamplesAndRefusals) {
   EXPECT_EQ(run("-i ppm -o pbm missing.ppm x.pbm"), 6);
 }
 
+// --- TIFF ------------------------------------------------------------------------------
+
+TEST_F(Gfx, TiffFromPeersReadsTheSamePixels) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm > src.pgm;"
+     " pgmtopbm -threshold src.pgm > src.pbm; for k in pbm pgm ppm; do ppmtoppm < src.$k > want-$k.ppm; done;"
+     " cp want-ppm.ppm want-rgb.ppm; pnmtotiff -truecolor src.ppm > rgb.tif 2>/dev/null;"
+     " for k in pbm pgm ppm; do pnmtotiff src.$k > $k.tif 2>/dev/null; done");
+  std::string err;
+  // Bilevel, grey, palette (16-bit colour map) and RGB; each compression in both byte orders.
+  for (const std::string k : {"pbm", "pgm", "ppm", "rgb"})
+    for (const std::string c : {"none", "packbits", "lzw", "lzw:2"})
+      for (const std::string order : {"-B", "-L"}) {
+        SCOPED_TRACE(k + " " + c + " " + order);
+        const std::string name = k + "-" + c + order + ".tif";
+        sh("tiffcp -c " + c + " " + order + " " + k + ".tif " + name);
+        const int status = run("-i tif -o ppm " + name + " out.ppm", &err);
+        // The predictor is taken for 8-bit samples only.
+        if (k == "pbm" && c == "lzw:2") {
+          EXPECT_EQ(status, 25608 & 255);
+          continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        EXPECT_EQ(readFile(p("out.ppm")), readFile(p("want-" + k + ".ppm")));
+      }
+  // Three directories: three pages, or the first alone with -P.
+  sh("tiffcp pbm.tif pgm.tif rgb.tif three.tif");
+  auto pictures = [&](const std::string& doc) {
+    const std::string text = readFile(p(doc));
+    int n = 0;
+    for (size_t at = text.find("\nPICTURE"); at != std::string::npos; at = text.find("\nPICTURE", at + 1)) n++;
+    return n;
+  };
+  ASSERT_EQ(run("-i tif three.tif three.kg", &err), 0) << err;
+  EXPECT_EQ(pictures("three.kg"), 3);
+  ASSERT_EQ(run("-P 1 -i tif three.tif one.kg", &err), 0) << err;
+  EXPECT_EQ(pictures("one.kg"), 1);
+  EXPECT_EQ(run("-P 1 -i tif -o ppm three.tif first.ppm"), 0);
+  EXPECT_EQ(readFile(p("first.ppm")), readFile(p("want-pbm.ppm")));
+}
+
+// Replaces n bytes at an offset of a byte string by a little-endian value.
+void putLe(std::string* b, size_t at, uint32_t v, int n) {
+  for (int i = 0; i < n; i++) (*b)[at + size_t(i)] = char(v >> (8 * i));
+}
+
+TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
+  std::string err;
+  // 1 bit, 10 by 3: 11 entries, the rows at 162, 168 bytes in all, white is zero.
+  writeFile(p("t.pbm"), "P1 10 3\n1000000001\n0100000010\n0011111100\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o tif -e 1 t.pbm le.tif", &err), 0) << err;
+  ASSERT_EQ(run("-b 1 -i pbm -o tif -e 0 t.pbm be.tif", &err), 0) << err;
+  const std::string le = readFile(p("le.tif")), be = readFile(p("be.tif"));
+  ASSERT_EQ(le.size(), 168u);
+  EXPECT_EQ(le.substr(0, 10), std::string("II\x2A\0\x08\0\0\0\x0B\0", 10));
+  EXPECT_EQ(be.substr(0, 10), std::string("MM\0\x2A\0\0\0\x08\0\x0B", 10));
+  EXPECT_EQ(le32(le, 10 + 12 * 6 + 8), 162u);
+  EXPECT_EQ(le.substr(162), std::string("\x80\x40\x40\x80\x3F\x00", 6));
+  EXPECT_EQ(be.substr(162), le.substr(162));
+  EXPECT_NE(sh("tiffdump le.tif").find("little-endian"), std::string::npos);
+  EXPECT_NE(sh("tiffdump be.tif").find("big-endian"), std::string::npos);
+  for (const std::string f : {"le.tif", "be.tif"}) EXPECT_EQ(sh("tifftopnm " + f + " 2>/dev/null"), sh("pnmtopnm t.pbm"));
+  // 24 bits: 12 entries, the bits per sample at 174 and the rows at 180.
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
+  ASSERT_EQ(run("-b 24 -i ppm -o tif -e 1 src.ppm rgb.tif", &err), 0) << err;
+  const std::string rgb = readFile(p("rgb.tif"));
+  EXPECT_EQ(le32(rgb, 10 + 12 * 3 + 8), 174u);
+  EXPECT_EQ(le32(rgb, 10 + 12 * 6 + 8), 180u);
+  // Written and read back by the peer, 8 and 24 bits, both orders.
+  for (const std::string e : {"0", "1"})
+    for (const std::string b : {"8", "24"}) {
+      SCOPED_TRACE(e + " " + b);
+      ASSERT_EQ(run("-b " + b + " -e " + e + " -i ppm -o tif src.ppm o.tif", &err), 0) << err;
+      EXPECT_EQ(sh("tifftopnm o.tif 2>/dev/null | md5sum"), sh("md5sum < src.ppm"));
+    }
+  // Photometric interpretation 1 (black is zero): the bits are inverted on reading.
+  std::string inv = le;
+  putLe(&inv, 10 + 12 * 5 + 8, 1, 2);
+  writeFile(p("inv.tif"), inv);
+  ASSERT_EQ(run("-b 1 -i tif -o pbm inv.tif inv.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("inv.pbm")), std::string("P4\n10 3\n\x7F\xBF\xBF\x7F\xC0\xFF", 14));
+  // Bad files: the reader's answer as the status.
+  struct Bad {
+    const char* what;
+    std::string bytes;
+    int status;
+  };
+  std::string badOrder = le, badMagic = le, compression = le, strips = le, huge = rgb;
+  badOrder[0] = 'X';
+  badMagic[2] = 43;
+  putLe(&compression, 10 + 12 * 4 + 8, 7, 2);
+  putLe(&strips, 10 + 12 * 6 + 4, 0x40000000, 4);
+  putLe(&huge, 10 + 12 * 1 + 8, 65535, 2);
+  putLe(&huge, 10 + 12 * 2 + 8, 65535, 2);
+  const Bad bad[] = {
+      {"byte order", badOrder, 25679}, {"magic", badMagic, 25680},       {"compression", compression, 25611},
+      {"strip count", strips, 25610},  {"size", huge, 25609},           {"directory cut", le.substr(0, 100), 25608},
+      {"rows cut", le.substr(0, 165), 25608}, {"header only", le.substr(0, 6), 25679},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.what);
+    writeFile(p("bad.tif"), c.bytes);
+    EXPECT_EQ(run("-i tif -o ppm bad.tif out.ppm", &err), c.status & 255);
+    EXPECT_NE(err.find("Error reading TIFF file bad.tif"), std::string::npos) << err;
+  }
+}
+
 // --- Slide show and outline ------------------------------------------------------------
 
 namespace {
