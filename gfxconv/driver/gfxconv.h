@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cvtstate.h"
 
@@ -94,6 +96,8 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
 int gfxMain(int argc, char** argv);
 
 // Input.
+// The rest of an open file; false on a read error.
+bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes);
 int readInput(GfxRun* run);
 int readGraphicsDocument(GE* ge, GfxState* in);
 int rawRead(GE* ge, GfxState* in);
@@ -140,6 +144,12 @@ int gifWrite(GE* ge, GfxState* out, int plain);
 // unless the byte-order choice is 1.
 int tifRead(GE* ge, GfxState* in);
 int tifWrite(GE* ge, GfxState* out);
+
+// Sun raster and X window dumps; the readers give their codes less 25600.
+int sunrastRead(GE* ge, GfxState* in);
+int sunrastWrite(GE* ge, GfxState* out);
+int xwdRead(GE* ge, GfxState* in);
+int xwdWrite(GE* ge, GfxState* out);
 
 // Netpbm: the readers take the text and binary forms, the writers write the binary ones.
 int pbmRead(GE* ge, GfxState* in);

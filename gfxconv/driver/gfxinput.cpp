@@ -30,6 +30,13 @@ bool readLine(FILE* f, char* line, int size) { return std::fgets(line, size, f) 
 
 }  // namespace
 
+bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes) {
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+  return !std::ferror(f);
+}
+
 int readGraphicsDocument(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
   FILE* f = cvtGetFP(ge, in->fileName, "r");
@@ -167,6 +174,8 @@ int readInput(GfxRun* run) {
     case kFmtWmf: status = WMFRead(ge, st); break;
     case kFmtGif: status = gifRead(ge, in); break;
     case kFmtTiff: status = tifRead(ge, in); break;
+    case kFmtSun: status = sunrastRead(ge, in); break;
+    case kFmtXwd: status = xwdRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

@@ -249,6 +249,8 @@ int writeOutput(GfxRun* run) {
     case kFmtHtml2: return jpegWrite(ge, st, out->jpegQuality);
     case kFmtPng: return pngWrite(ge, out);
     case kFmtTiff: return tifWrite(ge, out);
+    case kFmtSun: return sunrastWrite(ge, out);
+    case kFmtXwd: return xwdWrite(ge, out);
     case kFmtPbm: return pbmWrite(ge, out);
     case kFmtPgm: return pgmWrite(ge, out);
     case kFmtPpm: return ppmWrite(ge, out);

@@ -360,11 +360,7 @@ int tifRead(GE* ge, GfxState* in) {
   if (!fp) fp = cvtGetFP(ge, in->fileName, "r");
   if (!fp) return kGfxCannotOpen;
   TifFile f;
-  {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) f.bytes.insert(f.bytes.end(), buf, buf + n);
-  }
+  gfxReadAll(fp, &f.bytes);
   if (fp != stdin) std::fclose(fp);
   st->file = nullptr;
   if (f.bytes.size() < 8 || !((f.bytes[0] == 'I' && f.bytes[1] == 'I') || (f.bytes[0] == 'M' && f.bytes[1] == 'M')))

@@ -797,6 +797,140 @@ TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
   }
 }
 
+// --- Sun raster and X window dumps -------------------------------------------------------
+
+namespace {
+
+std::string be32s(uint32_t v) {
+  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A Sun raster header and what follows it.
+std::string sunFile(uint32_t w, uint32_t h, uint32_t depth, uint32_t type, const std::string& map,
+                    const std::string& data, uint32_t magic = 0x59A66A95) {
+  return be32s(magic) + be32s(w) + be32s(h) + be32s(depth) + be32s(uint32_t(data.size())) + be32s(type) +
+         be32s(map.empty() ? 0 : 1) + be32s(uint32_t(map.size())) + map + data;
+}
+
+}  // namespace
+
+TEST_F(Gfx, SunAndXwdFromPeersAndBack) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm > src.pgm;"
+     " pgmtopbm -threshold src.pgm > src.pbm");
+  std::string err;
+  // Read: equal to the peer's reading of the same file.
+  struct Made {
+    std::string make, kw, peer;
+  };
+  std::vector<Made> made;
+  for (const std::string k : {"pbm", "pgm", "ppm"}) {
+    made.push_back({"pnmtorast -standard src." + k, "sun", "rasttopnm"});
+    made.push_back({"pnmtorast -rle src." + k, "sun", "rasttopnm"});
+    made.push_back({"pnmtoxwd src." + k, "xwd", "xwdtopnm"});
+  }
+  made.push_back({"xwd -root -silent -display " + std::string(std::getenv("DISPLAY")), "xwd", "xwdtopnm"});
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    ASSERT_EQ(run("-b 24 -i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
+  }
+  // Written: read back by the peer equal to the source.
+  for (const std::string k : {"pbm", "pgm", "ppm"})
+    for (const std::string kw : {"sun", "xwd"}) {
+      SCOPED_TRACE(k + " " + kw);
+      ASSERT_EQ(run(std::string("-b ") + (k == "pbm" ? "1" : "8") + " -i " + k + " -o " + kw + " src." + k + " out." + kw, &err), 0)
+          << err;
+      EXPECT_EQ(sh((kw == "sun" ? "rasttopnm" : "xwdtopnm") + std::string(" out.") + kw +
+                   " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"),
+                sh("ppmtoppm < src." + k + " | md5sum"));
+    }
+}
+
+TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
+  std::string err;
+  // Runs: 0x80 0x00 is one 0x80, 0x80 0x03 0x41 four 0x41; a little-endian header is read too.
+  const std::string runs("\x80\x00\x80\x03\x41\x01", 6);
+  writeFile(p("runs.ras"), sunFile(48, 1, 1, 2, "", runs));
+  ASSERT_EQ(run("-b 1 -i sun -o pbm runs.ras runs.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("runs.pbm")), std::string("P4\n48 1\n\x80\x41\x41\x41\x41\x01", 14));
+  std::string le = sunFile(48, 1, 1, 1, "", std::string("\xF0\0\0\0\0\x0F", 6));
+  for (size_t i = 0; i < 32; i += 4) std::swap(le[i], le[i + 3]), std::swap(le[i + 1], le[i + 2]);
+  writeFile(p("le.ras"), le);
+  ASSERT_EQ(run("-b 1 -i sun -o pbm le.ras le.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("le.pbm")), std::string("P4\n48 1\n\xF0\0\0\0\0\x0F", 14));
+  // An XWD file in either byte order reads to the same image; pixels use only the
+  // colours they name.
+  sh("pnmtoxwd src.pgm > be.xwd 2>/dev/null; ppmpat -g2 9 7 | ppmtopgm > src.pgm; pnmtoxwd src.pgm > be.xwd");
+  std::string x = readFile(p("be.xwd"));
+  const uint32_t header = uint32_t(uint8_t(x[3])), colours = uint32_t(uint8_t(x[4 * 19 + 2])) << 8 | uint8_t(x[4 * 19 + 3]);
+  auto flip = [&](size_t at, int n) { std::reverse(x.begin() + long(at), x.begin() + long(at) + n); };
+  for (size_t i = 0; i < 100; i += 4) flip(i, 4);
+  for (uint32_t c = 0; c < colours; c++) {
+    const size_t e = header + 12 * c;
+    flip(e, 4), flip(e + 4, 2), flip(e + 6, 2), flip(e + 8, 2);
+  }
+  writeFile(p("le.xwd"), x);
+  ASSERT_EQ(run("-i xwd -o ppm be.xwd be.ppm", &err), 0) << err;
+  ASSERT_EQ(run("-i xwd -o ppm le.xwd le.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("le.ppm")), readFile(p("be.ppm")));
+  EXPECT_EQ(readFile(p("be.ppm")), sh("pgmtoppm white src.pgm 2>/dev/null || ppmtoppm < src.pgm"));
+  // 1 bit: set bits stay black when entry 0 is white; with entry 0 black they are inverted.
+  writeFile(p("t.pbm"), "P1 16 1\n1100000000000001\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o xwd t.pbm t.xwd", &err), 0) << err;
+  std::string bw = readFile(p("t.xwd"));
+  ASSERT_EQ(run("-b 1 -i xwd -o pbm t.xwd same.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("same.pbm")), std::string("P4\n16 1\n\xC0\x01", 10));
+  std::swap_ranges(bw.begin() + 104, bw.begin() + 110, bw.begin() + 116);
+  writeFile(p("inv.xwd"), bw);
+  ASSERT_EQ(run("-b 1 -i xwd -o pbm inv.xwd inv.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("inv.pbm")), std::string("P4\n16 1\n\x3F\xFE", 10));
+
+  // Refusals: the code less 25600 as the status, and the message where there is one.
+  const std::string grey = std::string(3, '\x40') + std::string(3, '\x80') + std::string(3, '\xC0');
+  std::string notZ = bw, noColours = bw, depth4 = bw, shortRows = bw;
+  notZ[11] = 1;
+  noColours[4 * 19 + 3] = 0;
+  depth4[15] = 4;
+  shortRows[4 * 12 + 3] = 1;
+  struct Bad {
+    const char* what;
+    const char* kw;
+    std::string bytes;
+    int status;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {"sun magic", "sun", sunFile(8, 1, 1, 1, "", "\1\2", 0x12345678), 55, ""},
+      {"sun type", "sun", sunFile(8, 1, 1, 5, "", "\1\2"), 51, ""},
+      {"sun depth", "sun", sunFile(8, 1, 4, 1, "", "\1\2"), 51, ""},
+      {"sun 24 with map", "sun", sunFile(1, 1, 24, 1, grey, "\1\2\3"), 56, ""},
+      {"sun width", "sun", sunFile(0, 1, 1, 1, "", "\1\2"), 14, ""},
+      {"sun no colours", "sun", sunFile(2, 1, 8, 1, std::string(9, '\0'), "\1\2"), 16, ""},
+      {"sun runs end", "sun", sunFile(48, 2, 1, 2, "", runs), 57, ""},
+      {"sun map past the end", "sun", sunFile(2, 1, 8, 1, "", "").substr(0, 28) + be32s(999), 10, ""},
+      {"sun size", "sun", sunFile(2000000, 2000000, 8, 1, grey, ""), 9, ""},
+      {"xwd header", "xwd", bw.substr(0, 60), 61, "corrupt header in xwd file"},
+      {"xwd format", "xwd", notZ, 64, "isn't ZPixmap format xwd file"},
+      {"xwd colours", "xwd", noColours, 51, "has corrupted colormap"},
+      {"xwd colours cut", "xwd", bw.substr(0, 110), 51, "has corrupted colormap"},
+      {"xwd depth", "xwd", depth4, 65, "Error: xwd files of depth 4 not supported."},
+      {"xwd row bytes", "xwd", shortRows, 10, ""},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.what);
+    writeFile(p("bad." + std::string(c.kw)), c.bytes);
+    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm bad." + c.kw + " out.ppm", &err), c.status);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("Error reading"), std::string::npos) << err;
+  }
+  // A dump cut inside its rows reads the rows it has, and says so.
+  ASSERT_EQ(run("-i xwd -o ppm be.xwd full.ppm"), 0);
+  writeFile(p("cut.xwd"), readFile(p("be.xwd")).substr(0, readFile(p("be.xwd")).size() - 20));
+  ASSERT_EQ(run("-i xwd -o ppm cut.xwd cut.ppm", &err), 0);
+  EXPECT_NE(err.find("ends after 4 of its 7 rows"), std::string::npos) << err;
+}
+
 // --- Slide show and outline ------------------------------------------------------------
 
 namespace {
