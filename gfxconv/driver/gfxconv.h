@@ -151,6 +151,11 @@ int sunrastWrite(GE* ge, GfxState* out);
 int xwdRead(GE* ge, GfxState* in);
 int xwdWrite(GE* ge, GfxState* out);
 
+// PCX (codes less 25600) and SGI images.
+int pcxRead(GE* ge, GfxState* in);
+int irisRead(GE* ge, GfxState* in);
+int irisWrite(GE* ge, GfxState* out);
+
 // Netpbm: the readers take the text and binary forms, the writers write the binary ones.
 int pbmRead(GE* ge, GfxState* in);
 int pgmRead(GE* ge, GfxState* in);

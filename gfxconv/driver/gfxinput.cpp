@@ -176,6 +176,8 @@ int readInput(GfxRun* run) {
     case kFmtTiff: status = tifRead(ge, in); break;
     case kFmtSun: status = sunrastRead(ge, in); break;
     case kFmtXwd: status = xwdRead(ge, in); break;
+    case kFmtPcx: status = pcxRead(ge, in); break;
+    case kFmtSgi: status = irisRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

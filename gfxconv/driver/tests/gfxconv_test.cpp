@@ -48,6 +48,15 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &sb) == 0;
 }
 
+// A file a reader refuses: its keyword, bytes, the status and a part of the message.
+struct BadFile {
+  const char* what;
+  const char* kw;
+  std::string bytes;
+  int status;
+  const char* message;
+};
+
 // A scratch folder of the test's own, and the program run in it.
 class Gfx : public ::testing::Test {
  protected:
@@ -69,6 +78,18 @@ class Gfx : public ::testing::Test {
     return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   }
   std::string sh(const std::string& command) { return CommandOutput("cd " + dir + " && " + command); }
+  // Each file read to PPM: its status, its message and the reading message.
+  template <size_t N>
+  void expectRefused(const BadFile (&files)[N]) {
+    std::string err;
+    for (const BadFile& c : files) {
+      SCOPED_TRACE(c.what);
+      writeFile(p("bad." + std::string(c.kw)), c.bytes);
+      EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm bad." + c.kw + " out.ppm", &err), c.status);
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_NE(err.find("Error reading"), std::string::npos) << err;
+    }
+  }
   std::string dir;
 };
 
@@ -192,8 +213,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i pcx x.pcx out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading PCX file x.pcx\n");
+  EXPECT_EQ(run("-i tga x.tga out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading TGA file x.tga\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -893,14 +914,7 @@ TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
   noColours[4 * 19 + 3] = 0;
   depth4[15] = 4;
   shortRows[4 * 12 + 3] = 1;
-  struct Bad {
-    const char* what;
-    const char* kw;
-    std::string bytes;
-    int status;
-    const char* message;
-  };
-  const Bad bad[] = {
+  const BadFile bad[] = {
       {"sun magic", "sun", sunFile(8, 1, 1, 1, "", "\1\2", 0x12345678), 55, ""},
       {"sun type", "sun", sunFile(8, 1, 1, 5, "", "\1\2"), 51, ""},
       {"sun depth", "sun", sunFile(8, 1, 4, 1, "", "\1\2"), 51, ""},
@@ -917,18 +931,120 @@ TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
       {"xwd depth", "xwd", depth4, 65, "Error: xwd files of depth 4 not supported."},
       {"xwd row bytes", "xwd", shortRows, 10, ""},
   };
-  for (const Bad& c : bad) {
-    SCOPED_TRACE(c.what);
-    writeFile(p("bad." + std::string(c.kw)), c.bytes);
-    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm bad." + c.kw + " out.ppm", &err), c.status);
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_NE(err.find("Error reading"), std::string::npos) << err;
-  }
+  expectRefused(bad);
   // A dump cut inside its rows reads the rows it has, and says so.
   ASSERT_EQ(run("-i xwd -o ppm be.xwd full.ppm"), 0);
   writeFile(p("cut.xwd"), readFile(p("be.xwd")).substr(0, readFile(p("be.xwd")).size() - 20));
   ASSERT_EQ(run("-i xwd -o ppm cut.xwd cut.ppm", &err), 0);
   EXPECT_NE(err.find("ends after 4 of its 7 rows"), std::string::npos) << err;
+}
+
+// --- PCX and SGI images ------------------------------------------------------------------
+
+namespace {
+
+// A PCX header: version 5, run-length coded, the given depth, planes and window.
+std::string pcxHeader(int bits, int planes, int width, int height, int bytesPerLine, const std::string& ega = "") {
+  std::string h(128, '\0');
+  h[0] = 10, h[1] = 5, h[2] = 1, h[3] = char(bits);
+  h[8] = char(width - 1), h[9] = char((width - 1) >> 8), h[10] = char(height - 1), h[11] = char((height - 1) >> 8);
+  h.replace(16, ega.size(), ega);
+  h[65] = char(planes), h[66] = char(bytesPerLine), h[67] = char(bytesPerLine >> 8);
+  return h;
+}
+
+}  // namespace
+
+TEST_F(Gfx, PcxAndSgiFromPeersAndBack) {
+  // Black and white in the picture: the SGI peer reads samples from the header's minimum.
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null | pnmpad -white -left=1 | pnmpad -black -right=1 > src.ppm;"
+     " ppmtopgm src.ppm > src.pgm; pgmtopbm -threshold src.pgm > src.pbm;"
+     " ppmpat -g3 30 20 | pnmquant 16 2>/dev/null > s16.ppm");
+  std::string err;
+  struct Made {
+    std::string make, kw, peer;
+  };
+  const Made made[] = {
+      {"ppmtopcx src.pbm", "pcx", "pcxtoppm"},           {"ppmtopcx -planes=4 s16.ppm", "pcx", "pcxtoppm"},
+      {"ppmtopcx -8bit src.ppm", "pcx", "pcxtoppm"},     {"ppmtopcx -8bit src.pgm", "pcx", "pcxtoppm"},
+      {"pnmtosgi -verbatim src.ppm", "rgb", "sgitopnm"}, {"pnmtosgi -rle src.ppm", "rgb", "sgitopnm"},
+      {"pnmtosgi -rle src.pgm", "rgb", "sgitopnm"},      {"pnmtosgi -verbatim src.pbm", "rgb", "sgitopnm"},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    ASSERT_EQ(run("-i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
+  }
+  // Written verbatim (the default) or run-length coded (-e 0), read back by the peer.
+  for (const std::string e : {"", "-e 0 "})
+    for (const std::string k : {"pbm", "ppm"}) {
+      SCOPED_TRACE(e + k);
+      ASSERT_EQ(run(std::string(k == "pbm" ? "-b 1 " : "") + e + "-i " + k + " -o rgb src." + k + " out.rgb", &err), 0)
+          << err;
+      EXPECT_EQ(readFile(p("out.rgb")).substr(2, 2), e.empty() ? std::string("\0\1", 2) : std::string("\1\1", 2));
+      EXPECT_EQ(sh("sgitopnm out.rgb 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"), sh("ppmtoppm < src." + k + " | md5sum"));
+    }
+}
+
+TEST_F(Gfx, PcxAndSgiCodingsAndRefusals) {
+  std::string err;
+  // 0xC3 0x55: three bytes 0x55, coloured by the palette after the 12.
+  std::string palette(768, '\0');
+  palette.replace(3 * 0x55, 3, "\x10\x20\x30");
+  writeFile(p("run.pcx"), pcxHeader(8, 1, 3, 1, 4) + std::string("\xC3\x55\x00\x0C", 4) + palette);
+  ASSERT_EQ(run("-i pcx -o ppm run.pcx run.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("run.ppm")), "P6\n3 1\n255\n\x10\x20\x30\x10\x20\x30\x10\x20\x30");
+  // Four planes: plane p gives bit p of the colour index.
+  std::string ega(48, '\0');
+  ega.replace(3, 3, "\xFF\0\0", 3);
+  writeFile(p("planes.pcx"), pcxHeader(1, 4, 2, 1, 2, ega) + std::string("\x80\0\0\0\0\0\0\0", 8));
+  ASSERT_EQ(run("-i pcx -o ppm planes.pcx planes.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("planes.ppm")), std::string("P6\n2 1\n255\n\xFF\0\0\0\0\0", 17));
+  // One bit with an empty palette: set bits (white) become clear. (A byte with its
+  // two top bits set is written as a run of one.)
+  writeFile(p("mono.pcx"), pcxHeader(1, 1, 16, 1, 2) + "\xC1\xF0\x0F");
+  ASSERT_EQ(run("-b 1 -i pcx -o pbm mono.pcx mono.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("mono.pbm")), "P4\n16 1\n\x0F\xF0");
+
+  // SGI runs: 300 equal samples as 126, 126 and 48; a single row has dimension 1;
+  // two different samples are two runs of one and the 0.
+  writeFile(p("long.pbm"), "P4 300 1\n" + std::string(38, '\0'));
+  ASSERT_EQ(run("-b 1 -e 0 -i pbm -o rgb long.pbm long.rgb", &err), 0) << err;
+  const std::string lr = readFile(p("long.rgb"));
+  ASSERT_EQ(lr.size(), 512u + 8 + 7);
+  EXPECT_EQ(lr.substr(4, 2), std::string("\0\1", 2));
+  EXPECT_EQ(lr.substr(520), std::string("\x7E\1\x7E\1\x30\1\0", 7));
+  writeFile(p("two.pbm"), "P1 2 1 1 0\n");
+  ASSERT_EQ(run("-b 1 -e 0 -i pbm -o rgb two.pbm two.rgb", &err), 0) << err;
+  EXPECT_EQ(readFile(p("two.rgb")).substr(520), std::string("\1\0\1\1\0", 5));
+  ASSERT_EQ(run("-b 1 -i rgb -o pbm two.rgb two-back.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("two-back.pbm")), "P4\n2 1\n\x80");
+  // The reverse byte order (magic 0xDA 0x01) reads to the same picture.
+  sh("ppmpat -g2 9 4 | pnmtosgi -verbatim > be.rgb");
+  std::string sw = readFile(p("be.rgb"));
+  for (size_t at : {0, 2, 4, 6, 8, 10}) std::swap(sw[at], sw[at + 1]);
+  for (size_t at : {12, 16, 20, 104}) std::reverse(sw.begin() + long(at), sw.begin() + long(at) + 4);
+  writeFile(p("le.rgb"), sw);
+  ASSERT_EQ(run("-i rgb -o ppm be.rgb be.ppm", &err), 0) << err;
+  ASSERT_EQ(run("-i rgb -o ppm le.rgb le.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("le.ppm")), readFile(p("be.ppm")));
+
+  // Refusals: the status and message.
+  std::string badMagic = lr, rowTable = lr;
+  badMagic[1] = 0x11;
+  rowTable[512 + 3] = char(0x7F);  // a row start past the end of the file
+  const BadFile bad[] = {
+      {"pcx header", "pcx", pcxHeader(8, 1, 3, 1, 4).substr(0, 100), 8, ""},
+      {"pcx planes", "pcx", pcxHeader(8, 3, 3, 1, 4) + "\1\2\3\4", 59, ""},
+      {"pcx window", "pcx", pcxHeader(8, 1, 30, 1, 4) + "\1\2\3\4", 10, ""},
+      {"pcx data end", "pcx", pcxHeader(8, 1, 3, 2, 4) + "\xC5\1", 1, ""},
+      {"sgi magic", "rgb", badMagic, 25610 & 255, "iopen: bad magic in image file\n"},
+      {"sgi header", "rgb", lr.substr(0, 300), 25608 & 255, "iopen: error on read of image header\n"},
+      {"sgi tables", "rgb", lr.substr(0, 515), 25608 & 255, "iopen: error on read of rowstart\n"},
+      {"sgi row start", "rgb", rowTable, 25608 & 255, ""},
+  };
+  expectRefused(bad);
 }
 
 // --- Slide show and outline ------------------------------------------------------------
