@@ -98,6 +98,8 @@ int gfxMain(int argc, char** argv);
 // Input.
 // The rest of an open file; false on a read error.
 bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes);
+// The whole input file (cvtGetFP's names); false when it cannot be opened.
+bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes);
 int readInput(GfxRun* run);
 int readGraphicsDocument(GE* ge, GfxState* in);
 int rawRead(GE* ge, GfxState* in);
@@ -155,6 +157,10 @@ int xwdWrite(GE* ge, GfxState* out);
 int pcxRead(GE* ge, GfxState* in);
 int irisRead(GE* ge, GfxState* in);
 int irisWrite(GE* ge, GfxState* out);
+
+// X bitmaps.
+int xbmRead(GE* ge, GfxState* in);
+int xbmWrite(GE* ge, GfxState* out);
 
 // Netpbm: the readers take the text and binary forms, the writers write the binary ones.
 int pbmRead(GE* ge, GfxState* in);

@@ -37,6 +37,15 @@ bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes) {
   return !std::ferror(f);
 }
 
+bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes) {
+  FILE* f = cvtGetFP(ge, in->fileName, "r");
+  if (!f) return false;
+  gfxReadAll(f, bytes);
+  if (f != stdin) std::fclose(f);
+  in->cvt.file = nullptr;
+  return true;
+}
+
 int readGraphicsDocument(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
   FILE* f = cvtGetFP(ge, in->fileName, "r");
@@ -178,6 +187,7 @@ int readInput(GfxRun* run) {
     case kFmtXwd: status = xwdRead(ge, in); break;
     case kFmtPcx: status = pcxRead(ge, in); break;
     case kFmtSgi: status = irisRead(ge, in); break;
+    case kFmtXbm: status = xbmRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

@@ -252,6 +252,7 @@ int writeOutput(GfxRun* run) {
     case kFmtSun: return sunrastWrite(ge, out);
     case kFmtXwd: return xwdWrite(ge, out);
     case kFmtSgi: return irisWrite(ge, out);
+    case kFmtXbm: return xbmWrite(ge, out);
     case kFmtPbm: return pbmWrite(ge, out);
     case kFmtPgm: return pgmWrite(ge, out);
     case kFmtPpm: return ppmWrite(ge, out);

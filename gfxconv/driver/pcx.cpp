@@ -103,12 +103,8 @@ int PcxGetColorMap(GE* ge, CvtState* st, const PcxHeader& h, const std::vector<u
 
 int pcxRead(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
-  FILE* f = cvtGetFP(ge, in->fileName, "r");
-  if (!f) return kPcxNotOpened;
   std::vector<uint8_t> b;
-  gfxReadAll(f, &b);
-  if (f != stdin) std::fclose(f);
-  st->file = nullptr;
+  if (!gfxReadInput(ge, in, &b)) return kPcxNotOpened;
   if (b.size() < 128) return kPcxShort;
   PcxHeader h{};
   h.manufacturer = b[0], h.version = b[1], h.encoding = b[2], h.bits = b[3];

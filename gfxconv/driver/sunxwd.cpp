@@ -22,16 +22,6 @@ constexpr int kBase = 25600;
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
-// The whole input; null when it cannot be opened.
-bool readInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes) {
-  FILE* f = cvtGetFP(ge, in->fileName, "r");
-  if (!f) return false;
-  gfxReadAll(f, bytes);
-  if (f != stdin) std::fclose(f);
-  in->cvt.file = nullptr;
-  return true;
-}
-
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // Writes the buffer and closes the output; false on a short write.
@@ -349,7 +339,7 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
 
 int sunrastRead(GE* ge, GfxState* in) {
   std::vector<uint8_t> bytes;
-  if (!readInput(ge, in, &bytes)) return kNotOpened;
+  if (!gfxReadInput(ge, in, &bytes)) return kNotOpened;
   const int s = sunRead(ge, in, bytes);
   return s ? s - kBase : 0;
 }
@@ -381,7 +371,7 @@ int sunrastWrite(GE* ge, GfxState* out) {
 
 int xwdRead(GE* ge, GfxState* in) {
   std::vector<uint8_t> bytes;
-  if (!readInput(ge, in, &bytes)) return kNotOpened;
+  if (!gfxReadInput(ge, in, &bytes)) return kNotOpened;
   const int s = xwdToImage(ge, in, bytes);
   return s ? s - kBase : 0;
 }

@@ -1047,6 +1047,39 @@ TEST_F(Gfx, PcxAndSgiCodingsAndRefusals) {
   expectRefused(bad);
 }
 
+// --- X bitmaps ---------------------------------------------------------------------------
+
+TEST_F(Gfx, XbmFromThePeerAndBack) {
+  std::string err;
+  sh("ppmpat -g2 37 23 | ppmtopgm | pgmtopbm -threshold > src.pbm; pbmtoxbm src.pbm > src.xbm");
+  ASSERT_EQ(run("-b 1 -i xbm -o pbm src.xbm out.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("out.pbm")), readFile(p("src.pbm")));
+  ASSERT_EQ(run("-b 1 -i pbm -o xbm src.pbm out.xbm", &err), 0) << err;
+  EXPECT_EQ(sh("xbmtopbm out.xbm | md5sum"), sh("md5sum < src.pbm"));
+  // Written twice: the image is not changed by writing it.
+  ASSERT_EQ(run("-b 1 -i xbm -o xbm out.xbm again.xbm", &err), 0) << err;
+  EXPECT_EQ(sh("xbmtopbm again.xbm | md5sum"), sh("md5sum < src.pbm"));
+  // Width 10: two bytes a row; the file's least significant bit is the leftmost pixel.
+  writeFile(p("w.xbm"), "#define w_width 10\n#define w_height 1\nstatic char w_bits[] = {\n   0x01, 0x02};\n");
+  ASSERT_EQ(run("-b 1 -i xbm -o pbm w.xbm w.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("w.pbm")), "P4\n10 1\n\x80\x40");
+  // 13 by 1: one byte, a comma and a blank, then the last byte and the brace; the name
+  // from the file name.
+  writeFile(p("t.pbm"), "P1 13 1 1000000000001\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o xbm t.pbm dir.t.xbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("dir.t.xbm")), "#define dir_width 13\n#define dir_height 1\nstatic char dir_bits[] = {\n   0x01, 0x10};\n");
+  const BadFile bad[] = {
+      {"no height", "xbm", "#define w_width 10\nstatic char w_bits[] = {0x01, 0x02};\n", 8, ""},
+      {"zero width", "xbm", "#define w_width 0\n#define w_height 1\nstatic char w_bits[] = {};\n", 14, ""},
+      {"no data", "xbm", "#define w_width 8\n#define w_height 1\n", 8, ""},
+      {"unended data", "xbm", "#define w_width 8\n#define w_height 1\nstatic char w_bits[] = { 0x01,", 8, ""},
+      {"count", "xbm", "#define w_width 8\n#define w_height 2\nstatic char w_bits[] = { 0x01 };\n", 54, ""},
+      {"size", "xbm", "#define w_width 2000000000\n#define w_height 2000000000\nstatic char w_bits[] = { 0x01 };\n", 9,
+       ""},
+  };
+  expectRefused(bad);
+}
+
 // --- Slide show and outline ------------------------------------------------------------
 
 namespace {
