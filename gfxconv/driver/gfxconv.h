@@ -158,6 +158,12 @@ int pcxRead(GE* ge, GfxState* in);
 int irisRead(GE* ge, GfxState* in);
 int irisWrite(GE* ge, GfxState* out);
 
+// MacPaint and Targa; a reader that reads on when rows are missing says so with the
+// warning.
+int mptRead(GE* ge, GfxState* in);
+int tgaRead(GE* ge, GfxState* in);
+void gfxWarnShortRows(const char* name, int rows, int total);
+
 // X bitmaps.
 int xbmRead(GE* ge, GfxState* in);
 int xbmWrite(GE* ge, GfxState* out);

@@ -188,6 +188,8 @@ int readInput(GfxRun* run) {
     case kFmtPcx: status = pcxRead(ge, in); break;
     case kFmtSgi: status = irisRead(ge, in); break;
     case kFmtXbm: status = xbmRead(ge, in); break;
+    case kFmtMpt: status = mptRead(ge, in); break;
+    case kFmtTga: status = tgaRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

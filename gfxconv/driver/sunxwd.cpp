@@ -277,7 +277,7 @@ int xwdToImage(GE* ge, GfxState* in, const std::vector<uint8_t>& b) {
   const size_t rowsAt = mapAt + 12 * ncolors;
   const size_t rows = std::min<size_t>(im->height, bpl ? (b.size() - rowsAt) / bpl : 0);
   if (rows < size_t(im->height))
-    std::fprintf(stderr, "Warning: %s ends after %d of its %d rows.\n", in->fileName, int(rows), im->height);
+    gfxWarnShortRows(in->fileName, int(rows), im->height);
   const bool msbFirst = h[X_BYTE_ORDER] == 1;
   for (size_t y = 0; y < rows; y++) {
     const uint8_t* src = &b[rowsAt + y * bpl];

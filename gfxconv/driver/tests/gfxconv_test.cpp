@@ -213,8 +213,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i tga x.tga out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading TGA file x.tga\n");
+  EXPECT_EQ(run("-i img x.img out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading IMG file x.img\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -1076,6 +1076,63 @@ TEST_F(Gfx, XbmFromThePeerAndBack) {
       {"count", "xbm", "#define w_width 8\n#define w_height 2\nstatic char w_bits[] = { 0x01 };\n", 54, ""},
       {"size", "xbm", "#define w_width 2000000000\n#define w_height 2000000000\nstatic char w_bits[] = { 0x01 };\n", 9,
        ""},
+  };
+  expectRefused(bad);
+}
+
+// --- MacPaint and Targa -------------------------------------------------------------------
+
+namespace {
+
+std::string tgaHeader(int type, int mapType, int first, int length, int entryBits, int w, int h, int bits, int desc) {
+  const char b[18] = {0, char(mapType), char(type), char(first), char(first >> 8), char(length), char(length >> 8),
+                      char(entryBits), 0, 0, 0, 0, char(w), char(w >> 8), char(h), char(h >> 8), char(bits), char(desc)};
+  return std::string(b, 18);
+}
+
+}  // namespace
+
+TEST_F(Gfx, MacPaintAndTargaFromPeers) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm | pgmtopbm -threshold > src.pbm");
+  std::string err;
+  struct Made {
+    std::string make, kw, peer;
+  };
+  const Made made[] = {
+      {"pbmtomacp src.pbm", "mpt", "macptopbm"},      {"ppmtotga src.ppm", "tga", "tgatoppm"},
+      {"ppmtotga -norle src.ppm", "tga", "tgatoppm"}, {"ppmtotga -rgb src.ppm", "tga", "tgatoppm"},
+      {"ppmtotga -rgb -norle src.ppm", "tga", "tgatoppm"}, {"ppmtotga -mono src.ppm", "tga", "tgatoppm"},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    ASSERT_EQ(run("-i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | ppmtoppm | md5sum"));
+  }
+  // A MacPaint file cut short keeps the rows it has, and says so.
+  const std::string mpt = readFile(p("in.mpt"));
+  writeFile(p("cut.mpt"), mpt.substr(0, 512 + 50));
+  ASSERT_EQ(run("-i mpt -o pbm cut.mpt cut.pbm", &err), 0);
+  EXPECT_NE(err.find("Warning: cut.mpt ends after"), std::string::npos) << err;
+}
+
+TEST_F(Gfx, TargaCodingsAndRefusals) {
+  std::string err;
+  // A repeat packet 0x83 of the 16-bit pixel 0x7FFF: four white pixels; the rows
+  // from the top (descriptor bit 5).
+  writeFile(p("runs.tga"), tgaHeader(10, 0, 0, 0, 0, 4, 1, 16, 0x20) + "\x83\xFF\x7F");
+  ASSERT_EQ(run("-i tga -o ppm runs.tga runs.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("runs.ppm")), "P6\n4 1\n255\n" + std::string(12, '\xFF'));
+  // Bottom-up rows by default; a colour map applied to the indices.
+  writeFile(p("map.tga"), tgaHeader(1, 1, 0, 2, 24, 1, 2, 8, 0) + std::string("\x10\x20\x30\x40\x50\x60\x00\x01", 8));
+  ASSERT_EQ(run("-i tga -o ppm map.tga map.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("map.ppm")), "P6\n1 2\n255\n\x60\x50\x40\x30\x20\x10");
+  const BadFile bad[] = {
+      {"type", "tga", tgaHeader(5, 0, 0, 0, 0, 1, 1, 24, 0) + "\1\2\3", 50, ""},
+      {"no map", "tga", tgaHeader(1, 0, 0, 0, 0, 1, 1, 8, 0) + "\1", 51, ""},
+      {"pixel size", "tga", tgaHeader(2, 0, 0, 0, 0, 1, 1, 12, 0) + "\1\2", 52, ""},
+      {"map size", "tga", tgaHeader(1, 1, 16000, 1000, 24, 1, 1, 8, 0) + "\1", 53, ""},
+      {"not MacPaint", "mpt", std::string(600, 'x'), 31, ""},
   };
   expectRefused(bad);
 }
