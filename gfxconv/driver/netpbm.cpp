@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cmaps.h"
 #include "cvtcmap.h"
 #include "cvtimage.h"
 #include "cvtstream.h"
@@ -347,6 +348,27 @@ int pgmWrite(GE* ge, GfxState* out) {
 }
 
 int ppmWrite(GE* ge, GfxState* out) {
+  // An 8-bit image is written through its colour table a row at a time, without a
+  // 24-bit copy of the whole image.
+  ImageData* mapped = lastImage(ge, out, 8);
+  if (mapped && mapped->cmapNumber >= 0 && mapped->cmapNumber < ge->cmapCount) {
+    uint8_t table[256][3] = {};
+    for (int i = 0; i < std::min(ge->cmaps[mapped->cmapNumber].count, 256); i++) {
+      int r, g, b;
+      ExtractRGBCmapEntry(ge, nullptr, mapped->cmapNumber, i, &r, &g, &b);
+      table[i][0] = uint8_t(r), table[i][1] = uint8_t(g), table[i][2] = uint8_t(b);
+    }
+    FILE* f = cvtGetFP(ge, out->fileName, "w+");
+    if (!f) return 1;
+    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", mapped->width, mapped->height) > 0;
+    std::vector<uint8_t> row(3 * size_t(mapped->width));
+    for (int y = 0; ok && y < mapped->height; y++) {
+      const uint8_t* src = mapped->pixels + size_t(y) * size_t(mapped->rowBytes);
+      for (int x = 0; x < mapped->width; x++) std::memcpy(&row[3 * size_t(x)], table[src[x]], 3);
+      ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    }
+    return finish(f, ok) ? 0 : 1;
+  }
   return writeAs24(ge, out, [](FILE* f, ImageData* im) {
     const size_t n = size_t(im->rowBytes) * size_t(im->height);
     return std::fprintf(f, "P6\n%d %d\n255\n", im->width, im->height) > 0 && std::fwrite(im->pixels, 1, n, f) == n;
