@@ -190,6 +190,7 @@ int readInput(GfxRun* run) {
     case kFmtXbm: status = xbmRead(ge, in); break;
     case kFmtMpt: status = mptRead(ge, in); break;
     case kFmtTga: status = tgaRead(ge, in); break;
+    case kFmtImg: status = imgRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

@@ -216,3 +216,95 @@ int tgaRead(GE* ge, GfxState* in) {
   in->depth = 8;
   return 0;
 }
+
+namespace {
+
+constexpr int kGemShort = 8, kGemVersion = 29, kGemEnd = 10;
+
+}  // namespace
+
+int imgRead(GE* ge, GfxState* in) {
+  CvtState* st = &in->cvt;
+  std::vector<uint8_t> b;
+  if (!gfxReadInput(ge, in, &b)) {
+    std::fprintf(stderr, "Error: %s unable to open \n", in->fileName);
+    return kNotOpened;
+  }
+  if (b.size() < 16) {
+    std::fprintf(stderr, "Error: %s File Read error \n", in->fileName);
+    return kGemShort;
+  }
+  // Words are big-endian; a version read as 0x100 in the other order says so.
+  int w[8];
+  for (int i = 0; i < 8; i++) w[i] = b[2 * i] | b[2 * i + 1] << 8;
+  if (w[0] == 0x100)
+    for (int& v : w) v = (v >> 8) | ((v & 0xFF) << 8);
+  const int version = w[0], hlen = w[1], planes = w[2], patlen = w[3], width = w[6], height = w[7];
+  if (st->verbose)
+    std::printf("version\t\t%d\nhlen\t\t%d\nplanes\t\t%d\npatlen\t\t%d\npxlen\t\t%d\npxht\t\t%d\nwidth\t\t%d\nheight\t\t%d\n",
+                version, hlen, planes, patlen, w[4], w[5], width, height);
+  if (version != 1) return kGemVersion;
+  const size_t dataAt = size_t(hlen) * 2;
+  if (dataAt < 16 || dataAt > b.size()) {
+    std::fprintf(stderr, "Error: Unable to read header in %s \n", in->fileName);
+    return kGfxShortRead;
+  }
+  // Only single-plane images are read.
+  if (planes != 1 || width < 1 || height < 1) return kGfxBadStructure;
+  st->xRes = st->yRes = 75;
+  st->imgWidth = width;
+  st->imgHeight = height;
+  thing* t = CvtMakeThing(ge, st, 1);
+  ImageData* im = imageData(t);
+  if (!im) return kGfxNoMemory;
+  in->depth = 1;
+  const size_t rowBytes = size_t(width + 7) / 8;
+  std::vector<uint8_t> line(rowBytes);
+  size_t at = dataAt;
+  auto next = [&](int* v) {
+    if (at >= b.size()) return false;
+    *v = b[at++];
+    return true;
+  };
+  // Bytes past the end of the line are cut there.
+  int y = 0;
+  while (y < height) {
+    int repeat = 1;
+    size_t x = 0;
+    while (x < rowBytes) {
+      int c, n;
+      if (!next(&c)) return kGemEnd;
+      if (c == 0) {
+        if (!next(&n)) return kGemEnd;
+        if (n == 0) {
+          int skip;
+          if (!next(&skip) || !next(&repeat)) return kGemEnd;
+          if (st->verbose) std::printf("Repcount of %d\n", repeat);
+        } else {
+          if (st->verbose) std::printf("Pattern run of %d repetitions\n", n);
+          if (at + size_t(patlen) > b.size()) return kGemEnd;
+          for (int r = 0; r < n; r++)
+            for (int i = 0; i < patlen; i++)
+              if (x < rowBytes) line[x++] = b[at + size_t(i)];
+          at += size_t(patlen);
+        }
+      } else if (c == 0x80) {
+        if (!next(&n)) return kGemEnd;
+        if (st->verbose) std::printf("Bit string of %d bytes\n", n);
+        for (int i = 0; i < n; i++) {
+          int v;
+          if (!next(&v)) return kGemEnd;
+          if (x < rowBytes) line[x++] = uint8_t(v);
+        }
+      } else {
+        if (st->verbose) std::printf("Solid run of %d bytes %s\n", c & 0x7F, c & 0x80 ? "on" : "off");
+        for (int i = 0; i < (c & 0x7F) && x < rowBytes; i++) line[x++] = c & 0x80 ? 0xFF : 0;
+      }
+    }
+    for (int r = 0; r < std::max(repeat, 1) && y < height; r++, y++) {
+      std::memcpy(im->pixels + size_t(y) * size_t(im->rowBytes), line.data(), rowBytes);
+      if (st->verbose) std::printf("Wrote out line %d\n", y);
+    }
+  }
+  return 0;
+}

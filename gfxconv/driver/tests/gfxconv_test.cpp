@@ -213,8 +213,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i img x.img out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading IMG file x.img\n");
+  EXPECT_EQ(run("-i iff x.iff out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading IFF file x.iff\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -1099,7 +1099,7 @@ TEST_F(Gfx, MacPaintAndTargaFromPeers) {
     std::string make, kw, peer;
   };
   const Made made[] = {
-      {"pbmtomacp src.pbm", "mpt", "macptopbm"},      {"ppmtotga src.ppm", "tga", "tgatoppm"},
+      {"pbmtomacp src.pbm", "mpt", "macptopbm"},      {"pbmtogem src.pbm", "img", "gemtopnm"},      {"ppmtotga src.ppm", "tga", "tgatoppm"},
       {"ppmtotga -norle src.ppm", "tga", "tgatoppm"}, {"ppmtotga -rgb src.ppm", "tga", "tgatoppm"},
       {"ppmtotga -rgb -norle src.ppm", "tga", "tgatoppm"}, {"ppmtotga -mono src.ppm", "tga", "tgatoppm"},
   };
@@ -1133,6 +1133,10 @@ TEST_F(Gfx, TargaCodingsAndRefusals) {
       {"pixel size", "tga", tgaHeader(2, 0, 0, 0, 0, 1, 1, 12, 0) + "\1\2", 52, ""},
       {"map size", "tga", tgaHeader(1, 1, 16000, 1000, 24, 1, 1, 8, 0) + "\1", 53, ""},
       {"not MacPaint", "mpt", std::string(600, 'x'), 31, ""},
+      {"GEM version", "img", std::string("\0\2\0\x08\0\1\0\2\0\0\0\0\0\x08\0\1", 16), 29, ""},
+      {"GEM planes", "img", std::string("\0\1\0\x08\0\4\0\2\0\0\0\0\0\x08\0\1", 16), 25610 & 255, ""},
+      {"GEM data end", "img", std::string("\0\1\0\x08\0\1\0\2\0\0\0\0\0\x10\0\1\x80\x02\xFF", 19), 10, ""},
+      {"GEM header", "img", std::string("\0\1\0\x08", 4), 8, "File Read error"},
   };
   expectRefused(bad);
 }
