@@ -163,6 +163,7 @@ int irisWrite(GE* ge, GfxState* out);
 int mptRead(GE* ge, GfxState* in);
 int tgaRead(GE* ge, GfxState* in);
 int imgRead(GE* ge, GfxState* in);
+int iffRead(GE* ge, GfxState* in);
 void gfxWarnShortRows(const char* name, int rows, int total);
 
 // X bitmaps.

@@ -191,6 +191,7 @@ int readInput(GfxRun* run) {
     case kFmtMpt: status = mptRead(ge, in); break;
     case kFmtTga: status = tgaRead(ge, in); break;
     case kFmtImg: status = imgRead(ge, in); break;
+    case kFmtIff: status = iffRead(ge, in); break;
     case kFmtPbm: status = pbmRead(ge, in); break;
     case kFmtPgm: status = pgmRead(ge, in); break;
     case kFmtPpm: status = ppmRead(ge, in); break;

@@ -213,8 +213,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i iff x.iff out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading IFF file x.iff\n");
+  EXPECT_EQ(run("-i xpm x.xpm out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading XPM file x.xpm\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -1137,6 +1137,59 @@ TEST_F(Gfx, TargaCodingsAndRefusals) {
       {"GEM planes", "img", std::string("\0\1\0\x08\0\4\0\2\0\0\0\0\0\x08\0\1", 16), 25610 & 255, ""},
       {"GEM data end", "img", std::string("\0\1\0\x08\0\1\0\2\0\0\0\0\0\x10\0\1\x80\x02\xFF", 19), 10, ""},
       {"GEM header", "img", std::string("\0\1\0\x08", 4), 8, "File Read error"},
+  };
+  expectRefused(bad);
+}
+
+// --- IFF interleaved bitmaps -------------------------------------------------------------
+
+namespace {
+
+std::string iffChunk(const std::string& name, const std::string& data) {
+  return name + be32s(uint32_t(data.size())) + data + (data.size() % 2 ? std::string(1, '\0') : "");
+}
+
+// A form of width 16, one row, the given planes and compression, and its chunks after the header.
+std::string ilbm(int planes, int compression, const std::string& chunks) {
+  std::string bmhd = std::string("\0\x10\0\1\0\0\0\0", 8) + char(planes) + '\0' + char(compression) + '\0' +
+                     std::string("\0\0\1\1\0\x10\0\1", 8);
+  const std::string body = "ILBM" + iffChunk("BMHD", bmhd) + chunks;
+  return "FORM" + be32s(uint32_t(body.size())) + body;
+}
+
+}  // namespace
+
+TEST_F(Gfx, IlbmFromThePeerCodingsAndRefusals) {
+  std::string err;
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
+  for (const std::string o : {"", "-compress", "-nocompress"}) {
+    SCOPED_TRACE(o);
+    sh("ppmtoilbm " + o + " src.ppm > in.iff 2>/dev/null");
+    ASSERT_EQ(run("-i iff -o ppm in.iff out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh("ilbmtoppm in.iff 2>/dev/null | ppmtoppm | md5sum"));
+  }
+  // Four planes without a colour map: the indices as greys; ByteRun1's 0x80 is
+  // nothing; chunks after the body change nothing.
+  const std::string planes = std::string("\x80\0", 2) + std::string("\0\0", 2) + std::string("\0\0", 2) +
+                             std::string("\x01\0", 2);  // pixel 0: 1, pixel 7: 8
+  writeFile(p("plain.iff"), ilbm(4, 0, iffChunk("BODY", planes) + iffChunk("ANNO", "after")));
+  ASSERT_EQ(run("-i iff -o ppm plain.iff plain.ppm", &err), 0) << err;
+  const std::string pix = readFile(p("plain.ppm")).substr(12);
+  ASSERT_EQ(pix.size(), 48u);
+  EXPECT_EQ(pix.substr(0, 3), "\1\1\1");
+  EXPECT_EQ(pix.substr(21, 3), "\x08\x08\x08");
+  std::string coded;
+  for (size_t i = 0; i < planes.size(); i += 2) coded += std::string("\x01", 1) + planes.substr(i, 2) + "\x80";
+  writeFile(p("coded.iff"), ilbm(4, 1, iffChunk("BODY", coded)));
+  ASSERT_EQ(run("-i iff -o ppm coded.iff coded.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("coded.ppm")), readFile(p("plain.ppm")));
+  const BadFile bad[] = {
+      {"not ILBM", "iff", "FORM" + be32s(4) + "8SVX", 25, ""},
+      {"no header", "iff", "FORM" + be32s(12) + "ILBM" + iffChunk("BODY", "ab"), 26, "has no bitmap header"},
+      {"no body", "iff", ilbm(4, 0, ""), 27, "has no pixel data"},
+      {"compression", "iff", ilbm(4, 2, iffChunk("BODY", planes)), 11, "has an unknown compression"},
+      {"planes", "iff", ilbm(24, 0, iffChunk("BODY", planes)), 28, "has large number of planes"},
+      {"run past the row", "iff", ilbm(1, 1, iffChunk("BODY", std::string("\x05\1\2\3\4\5\6", 7))), 1, ""},
   };
   expectRefused(bad);
 }
