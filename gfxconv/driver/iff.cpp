@@ -75,7 +75,7 @@ int iffRead(GE* ge, GfxState* in) {
       for (int k = 0; k < 3; k++) cmap.push_back(uint8_t(cmap[size_t(3 * i + k)] / 2));
     colours *= 2;
   }
-  const int hamBits = planes - 2, hamMask = (1 << hamBits) - 1;
+  const int hamBits = ham ? planes - 2 : 0, hamMask = (1 << hamBits) - 1;
   if (ham)
     for (uint8_t& v : cmap) v = uint8_t(v >> (8 - hamBits));
   if (compression != 0 && compression != 1) {
