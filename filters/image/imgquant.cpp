@@ -120,17 +120,31 @@ int QuickCheck(GE*, CvtState* cvt, const uint8_t* pic24, int width, int height, 
         if (!insert(keyAt(p), painted ? 0 : 1)) return 0;
       }
   } else {
+    // Neighbouring pixels mostly share their colour: a key equal to the one before
+    // is not looked up again.
     const size_t n = size_t(width) * size_t(height);
-    for (size_t i = 0; i < n; i++)
-      if (!insert(keyAt(pic24 + 3 * i), 0)) return 0;
+    uint32_t last = 0;
+    for (size_t i = 0; i < n; i++) {
+      const uint32_t key = keyAt(pic24 + 3 * i);
+      if (i > 0 && key == last) continue;
+      if (!insert(key, 0)) return 0;
+      last = key;
+    }
   }
   uint8_t* out = qnt.pic8;
   const bool skip = qnt.alignFlag && (width & 1);
   for (int r = 0; r < height; r++) {
     if (skip && r > 0) out++;
+    uint32_t lastKey = 0;
+    uint8_t lastIndex = 0;
     for (int c = 0; c < width; c++) {
-      bool found;
-      *out++ = uint8_t(findKey(keys, count, keyAt(pic24 + 3 * (size_t(r) * size_t(width) + size_t(c))), found));
+      const uint32_t key = keyAt(pic24 + 3 * (size_t(r) * size_t(width) + size_t(c)));
+      if (c == 0 || key != lastKey) {
+        bool found;
+        lastIndex = uint8_t(findKey(keys, count, key, found));
+        lastKey = key;
+      }
+      *out++ = lastIndex;
     }
   }
   for (int i = 0; i < count; i++) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cvtstate.h"
 
@@ -94,6 +96,10 @@ int parseCommandLine(int argc, char** argv, GfxRun* run, GfxDisplaySetup display
 int gfxMain(int argc, char** argv);
 
 // Input.
+// The rest of an open file; false on a read error.
+bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes);
+// The whole input file (cvtGetFP's names); false when it cannot be opened.
+bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes);
 int readInput(GfxRun* run);
 int readGraphicsDocument(GE* ge, GfxState* in);
 int rawRead(GE* ge, GfxState* in);
@@ -135,6 +141,46 @@ int imWrite(GE* ge, GfxState* out, uint8_t** buffer, int* length);
 // GIF.
 int gifRead(GE* ge, GfxState* in);
 int gifWrite(GE* ge, GfxState* out, int plain);
+
+// TIFF: one page per directory; the writer writes one uncompressed strip, big-endian
+// unless the byte-order choice is 1.
+int tifRead(GE* ge, GfxState* in);
+int tifWrite(GE* ge, GfxState* out);
+
+// Sun raster and X window dumps; the readers give their codes less 25600.
+int sunrastRead(GE* ge, GfxState* in);
+int sunrastWrite(GE* ge, GfxState* out);
+int xwdRead(GE* ge, GfxState* in);
+int xwdWrite(GE* ge, GfxState* out);
+
+// PCX (codes less 25600) and SGI images.
+int pcxRead(GE* ge, GfxState* in);
+int irisRead(GE* ge, GfxState* in);
+int irisWrite(GE* ge, GfxState* out);
+
+// MacPaint and Targa; a reader that reads on when rows are missing says so with the
+// warning.
+int mptRead(GE* ge, GfxState* in);
+int tgaRead(GE* ge, GfxState* in);
+int imgRead(GE* ge, GfxState* in);
+int iffRead(GE* ge, GfxState* in);
+void gfxWarnShortRows(const char* name, int rows, int total);
+
+// X bitmaps.
+int xbmRead(GE* ge, GfxState* in);
+int xbmWrite(GE* ge, GfxState* out);
+
+// Netpbm: the readers take the text and binary forms, the writers write the binary ones.
+int pbmRead(GE* ge, GfxState* in);
+int pgmRead(GE* ge, GfxState* in);
+int ppmRead(GE* ge, GfxState* in);
+int pbmWrite(GE* ge, GfxState* out);
+int pgmWrite(GE* ge, GfxState* out);
+int ppmWrite(GE* ge, GfxState* out);
+
+// Sizes from a file are refused before anything is allocated when the image they
+// make could never be held (above a gigabyte of pixels).
+bool gfxImageFits(int64_t width, int64_t height, int depth);
 
 // BMP and PNG.
 int bmpWrite(GE* ge, GfxState* out);

@@ -30,6 +30,22 @@ bool readLine(FILE* f, char* line, int size) { return std::fgets(line, size, f) 
 
 }  // namespace
 
+bool gfxReadAll(FILE* f, std::vector<uint8_t>* bytes) {
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+  return !std::ferror(f);
+}
+
+bool gfxReadInput(GE* ge, GfxState* in, std::vector<uint8_t>* bytes) {
+  FILE* f = cvtGetFP(ge, in->fileName, "r");
+  if (!f) return false;
+  gfxReadAll(f, bytes);
+  if (f != stdin) std::fclose(f);
+  in->cvt.file = nullptr;
+  return true;
+}
+
 int readGraphicsDocument(GE* ge, GfxState* in) {
   CvtState* st = &in->cvt;
   FILE* f = cvtGetFP(ge, in->fileName, "r");
@@ -166,6 +182,19 @@ int readInput(GfxRun* run) {
     case kFmtRaw: status = rawRead(ge, in); break;
     case kFmtWmf: status = WMFRead(ge, st); break;
     case kFmtGif: status = gifRead(ge, in); break;
+    case kFmtTiff: status = tifRead(ge, in); break;
+    case kFmtSun: status = sunrastRead(ge, in); break;
+    case kFmtXwd: status = xwdRead(ge, in); break;
+    case kFmtPcx: status = pcxRead(ge, in); break;
+    case kFmtSgi: status = irisRead(ge, in); break;
+    case kFmtXbm: status = xbmRead(ge, in); break;
+    case kFmtMpt: status = mptRead(ge, in); break;
+    case kFmtTga: status = tgaRead(ge, in); break;
+    case kFmtImg: status = imgRead(ge, in); break;
+    case kFmtIff: status = iffRead(ge, in); break;
+    case kFmtPbm: status = pbmRead(ge, in); break;
+    case kFmtPgm: status = pgmRead(ge, in); break;
+    case kFmtPpm: status = ppmRead(ge, in); break;
     case kFmtJpeg: status = jpegRead(ge, st); break;
     case kFmtPng: status = pngRead(ge, st); break;
     case kFmtEmf: status = EMFRead(ge, st); break;

@@ -248,6 +248,14 @@ int writeOutput(GfxRun* run) {
     case kFmtJpeg:
     case kFmtHtml2: return jpegWrite(ge, st, out->jpegQuality);
     case kFmtPng: return pngWrite(ge, out);
+    case kFmtTiff: return tifWrite(ge, out);
+    case kFmtSun: return sunrastWrite(ge, out);
+    case kFmtXwd: return xwdWrite(ge, out);
+    case kFmtSgi: return irisWrite(ge, out);
+    case kFmtXbm: return xbmWrite(ge, out);
+    case kFmtPbm: return pbmWrite(ge, out);
+    case kFmtPgm: return pgmWrite(ge, out);
+    case kFmtPpm: return ppmWrite(ge, out);
     default: return kGfxNoFormat;
   }
 }

@@ -90,9 +90,7 @@ int gifRead(GE* ge, GfxState* in) {
       std::fclose(f);
       return kGfxShortRead;
     }
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) file.insert(file.end(), buf, buf + n);
+    gfxReadAll(f, &file);
     if (f != stdin) std::fclose(f);
     if (f != stdin && file.size() != size_t(sb.st_size)) return kGfxShortRead;
   }

@@ -25,14 +25,6 @@ constexpr int kImNotThis = 1, kImCannotOpen = 6, kImShort = 8, kImBadHeader = 30
 
 ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
 
-// Sizes from a file are refused before anything is allocated when the image they
-// make could never be filled from it.
-bool plausible(int64_t width, int64_t height, int depth) {
-  if (width < 0 || height < 0) return false;
-  const int64_t bytes = (depth == 24 ? 3 * width : depth == 1 ? (width + 15) / 8 : width + 1) * height;
-  return bytes <= (int64_t(1) << 30);
-}
-
 // Whether a regular file still holds n bytes (a pipe is read as far as it goes).
 bool fileHolds(FILE* f, int64_t n) {
   struct stat sb {};
@@ -159,7 +151,7 @@ int readTextForm(GE* ge, GfxState* in, TextReader& r, const AFileInfo& info) {
       r.skipBlanks();
       int v = 0;
       if (!r.number(&v)) return kImNotThis;
-      if ((v != 1 && v != 8 && v != 24) || !plausible(st->imgWidth, st->imgHeight, v)) return kGfxNoMemory;
+      if ((v != 1 && v != 8 && v != 24) || !gfxImageFits(st->imgWidth, st->imgHeight, v)) return kGfxNoMemory;
       in->depth = v;
       t = CvtMakeThing(ge, st, v);
       if (!t) return kGfxNoMemory;
@@ -206,7 +198,7 @@ int readSignatureForm(GE* ge, GfxState* in, FILE* f) {
   const bool hasMask = h[6] != 0;
   const int colours = h[7] << 8 | h[8];
   if (depth != 1 && depth != 8) return kImNotThis;
-  if (!plausible(width, height, depth)) return kGfxNoMemory;
+  if (!gfxImageFits(width, height, depth)) return kGfxNoMemory;
   // Rows the file cannot hold are refused before the image is made.
   const int64_t rowsNeed = int64_t(depth == 1 ? (width + 7) / 8 : width) * height + (depth == 8 ? 3 * colours : 0);
   if (!fileHolds(f, rowsNeed)) return kImShort;

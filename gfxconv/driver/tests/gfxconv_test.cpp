@@ -49,6 +49,15 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &sb) == 0;
 }
 
+// A file a reader refuses: its keyword, bytes, the status and a part of the message.
+struct BadFile {
+  const char* what;
+  const char* kw;
+  std::string bytes;
+  int status;
+  const char* message;
+};
+
 // A scratch folder of the test's own, and the program run in it.
 class Gfx : public ::testing::Test {
  protected:
@@ -70,6 +79,18 @@ class Gfx : public ::testing::Test {
     return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   }
   std::string sh(const std::string& command) { return CommandOutput("cd " + dir + " && " + command); }
+  // Each file read to PPM: its status, its message and the reading message.
+  template <size_t N>
+  void expectRefused(const BadFile (&files)[N]) {
+    std::string err;
+    for (const BadFile& c : files) {
+      SCOPED_TRACE(c.what);
+      writeFile(p("bad." + std::string(c.kw)), c.bytes);
+      EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm bad." + c.kw + " out.ppm", &err), c.status);
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_NE(err.find("Error reading"), std::string::npos) << err;
+    }
+  }
   std::string dir;
 };
 
@@ -193,8 +214,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i pcx x.pcx out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading PCX file x.pcx\n");
+  EXPECT_EQ(run("-i xpm x.xpm out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading XPM file x.xpm\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -599,6 +620,579 @@ TEST_F(Gfx, BmpAndPngWriters) {
   EXPECT_EQ(b24.substr(54), std::string("\x1E\x14\x0A\x3C\x32\x28\x5A\x50\x46\0\0\0", 12));
   EXPECT_EQ(sh("bmptopnm out24.bmp 2>/dev/null | pnmnoraw | tr -s ' \\n' ' '"),
             "P3 3 1 255 10 20 30 40 50 60 70 80 90 ");
+}
+
+// --- Netpbm ----------------------------------------------------------------------------
+
+TEST_F(Gfx, NetpbmFormsFromPeersReadAndWriteTheSamePixels) {
+  // One picture of at most 256 colours, in the six forms netpbm writes (the text
+  // forms of PBM carry their digits without blanks).
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm > src.pgm;"
+     " pgmtopbm -threshold src.pgm > src.pbm;"
+     " for k in pbm pgm ppm; do pnmtoplainpnm src.$k > text.$k; ppmtoppm < src.$k > want-$k.ppm; done");
+  std::string err;
+  for (const std::string k : {"pbm", "pgm", "ppm"})
+    for (const std::string form : {"src", "text"}) {
+      SCOPED_TRACE(form + "." + k);
+      ASSERT_EQ(run("-i " + k + " -o ppm " + form + "." + k + " out.ppm", &err), 0) << err;
+      EXPECT_EQ(readFile(p("out.ppm")), readFile(p("want-" + k + ".ppm")));
+    }
+  // The writers: binary forms read back by netpbm equal to the source.
+  for (const std::string k : {"pbm", "pgm", "ppm"}) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(run("-i " + k + " src." + k + " out." + k, &err), 0) << err;
+    EXPECT_EQ(readFile(p("out." + k)), readFile(p("src." + k)));
+  }
+  // Grey from colour: (30 red + 59 green + 11 blue) / 100.
+  writeFile(p("c.ppm"), "P3 2 1 255 200 100 50 0 0 255\n");
+  ASSERT_EQ(run("-i ppm -o pgm c.ppm g.pgm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("g.pgm")), std::string("P5\n2 1\n255\n\x7C\x1C", 13));
+}
+
+TEST_F(Gfx, NetpbmHeadersSamplesAndRefusals) {
+  std::string err;
+  // A comment inside the header; rows packed from the most significant bit.
+  writeFile(p("a.pbm"), "P1\n# made by hand\n3 2\n1 0 1\n0 1 0\n");
+  ASSERT_EQ(run("-i pbm -o pbm a.pbm a4.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("a4.pbm")), std::string("P4\n3 2\n\xA0\x40", 9));
+  // Width 9: two bytes a row in the file, written back the same.
+  writeFile(p("w9.pbm"), std::string("P4 9 2\n\xFF\x80\x01\x00", 11));
+  ASSERT_EQ(run("-i pbm -o pbm w9.pbm w9out.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("w9out.pbm")), std::string("P4\n9 2\n\xFF\x80\x01\x00", 11));
+  // Grey levels step by 256 / (maximum + 1); samples are not rescaled by a maximum
+  // below 256, and one beyond the grey map takes its first entry.
+  struct Sample {
+    const char* file;
+    const char* kw;
+    const char* pixels;  // the first row as text PPM samples
+  };
+  const Sample samples[] = {
+      {"P2 3 1 1 0 1 7\n", "pgm", "0 0 0 128 128 128 0 0 0"},
+      {"P2 2 1 255 0 255\n", "pgm", "0 0 0 255 255 255"},
+      {"P6 1 1 15\n\x0F\x08\x01", "ppm", "15 8 1"},
+      {"P3 1 1 65535 65535 32896 0\n", "ppm", "255 128 0"},
+      {"P5 2 1 65535\n\xFF\xFF\x01\x01", "pgm", "255 255 255 1 1 1"},
+  };
+  for (const Sample& c : samples) {
+    SCOPED_TRACE(c.file);
+    writeFile(p("in." + std::string(c.kw)), c.file);
+    ASSERT_EQ(run(std::string("-i ") + c.kw + " -o ppm in." + c.kw + " out.ppm", &err), 0) << err;
+    const std::string text = sh("pnmtoplainpnm out.ppm | tail -n +4 | tr -s ' \\n' ' ' | sed 's/^ //; s/ $//'");
+    EXPECT_EQ(text, c.pixels);
+  }
+  // Refusals: the reader's number as the status (25609 for a size no file can hold).
+  struct Bad {
+    const char* file;
+    const char* kw;
+    int status;
+  };
+  const Bad bad[] = {
+      {"P3 1 1 255 1 2 3", "ppm", 8},          // no white space after the last sample
+      {"P6 2 2 255\n\1\2\3", "ppm", 1},        // rows the file does not hold
+      {"P5 2 2 255\n\1", "pgm", 1},
+      {"P4 16 4\n\1\2", "pbm", 8},
+      {"P2 2 1 255 7\n", "pgm", 33},           // a text sample missing
+      {"P2 2 1 0 7 7\n", "pgm", 10},
+      {"P1 0 3\n", "pbm", 14},
+      {"P1 2 1\n1 2\n", "pbm", 32},
+      {"P5 2 1 255\n\0\0", "pbm", 32},
+      {"P6 2 1 255\n\0\0\0\0\0\0", "pgm", 33},
+      {"P1 1 1 1\n", "ppm", 34},
+      {"P6 2", "ppm", 8},
+      {"P6 200000 200000 255\n", "ppm", 25609 & 255},
+      {"P1 99999999 99999999\n", "pbm", 25609 & 255},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.file);
+    writeFile(p("bad." + std::string(c.kw)), c.file);
+    EXPECT_EQ(run(std::string("-i ") + c.kw + " -o ppm bad." + c.kw + " out.ppm", &err), c.status);
+    EXPECT_EQ(err, std::string("Error reading ") + (c.kw[1] == 'b' ? "PBM" : c.kw[1] == 'g' ? "PGM" : "PPM") + " file bad." +
+                       c.kw + "\n");
+  }
+  // An input that cannot be opened.
+  EXPECT_EQ(run("-i ppm -o pbm missing.ppm x.pbm"), 6);
+}
+
+// --- TIFF ------------------------------------------------------------------------------
+
+TEST_F(Gfx, TiffFromPeersReadsTheSamePixels) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm > src.pgm;"
+     " pgmtopbm -threshold src.pgm > src.pbm; for k in pbm pgm ppm; do ppmtoppm < src.$k > want-$k.ppm; done;"
+     " cp want-ppm.ppm want-rgb.ppm; pnmtotiff -truecolor src.ppm > rgb.tif 2>/dev/null;"
+     " for k in pbm pgm ppm; do pnmtotiff src.$k > $k.tif 2>/dev/null; done");
+  std::string err;
+  // Bilevel, grey, palette (16-bit colour map) and RGB; each compression in both byte orders.
+  for (const std::string k : {"pbm", "pgm", "ppm", "rgb"})
+    for (const std::string c : {"none", "packbits", "lzw", "lzw:2"})
+      for (const std::string order : {"-B", "-L"}) {
+        SCOPED_TRACE(k + " " + c + " " + order);
+        const std::string name = k + "-" + c + order + ".tif";
+        sh("tiffcp -c " + c + " " + order + " " + k + ".tif " + name);
+        const int status = run("-i tif -o ppm " + name + " out.ppm", &err);
+        // The predictor is taken for 8-bit samples only.
+        if (k == "pbm" && c == "lzw:2") {
+          EXPECT_EQ(status, 25608 & 255);
+          continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        EXPECT_EQ(readFile(p("out.ppm")), readFile(p("want-" + k + ".ppm")));
+      }
+  // Three directories: three pages, or the first alone with -P.
+  sh("tiffcp pbm.tif pgm.tif rgb.tif three.tif");
+  auto pictures = [&](const std::string& doc) {
+    const std::string text = readFile(p(doc));
+    int n = 0;
+    for (size_t at = text.find("\nPICTURE"); at != std::string::npos; at = text.find("\nPICTURE", at + 1)) n++;
+    return n;
+  };
+  ASSERT_EQ(run("-i tif three.tif three.kg", &err), 0) << err;
+  EXPECT_EQ(pictures("three.kg"), 3);
+  ASSERT_EQ(run("-P 1 -i tif three.tif one.kg", &err), 0) << err;
+  EXPECT_EQ(pictures("one.kg"), 1);
+  EXPECT_EQ(run("-P 1 -i tif -o ppm three.tif first.ppm"), 0);
+  EXPECT_EQ(readFile(p("first.ppm")), readFile(p("want-pbm.ppm")));
+}
+
+// Replaces n bytes at an offset of a byte string by a little-endian value.
+void putLe(std::string* b, size_t at, uint32_t v, int n) {
+  for (int i = 0; i < n; i++) (*b)[at + size_t(i)] = char(v >> (8 * i));
+}
+
+TEST_F(Gfx, TiffWriterLayoutsAndBadFiles) {
+  std::string err;
+  // 1 bit, 10 by 3: 11 entries, the rows at 162, 168 bytes in all, white is zero.
+  writeFile(p("t.pbm"), "P1 10 3\n1000000001\n0100000010\n0011111100\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o tif -e 1 t.pbm le.tif", &err), 0) << err;
+  ASSERT_EQ(run("-b 1 -i pbm -o tif -e 0 t.pbm be.tif", &err), 0) << err;
+  const std::string le = readFile(p("le.tif")), be = readFile(p("be.tif"));
+  ASSERT_EQ(le.size(), 168u);
+  EXPECT_EQ(le.substr(0, 10), std::string("II\x2A\0\x08\0\0\0\x0B\0", 10));
+  EXPECT_EQ(be.substr(0, 10), std::string("MM\0\x2A\0\0\0\x08\0\x0B", 10));
+  EXPECT_EQ(le32(le, 10 + 12 * 6 + 8), 162u);
+  EXPECT_EQ(le.substr(162), std::string("\x80\x40\x40\x80\x3F\x00", 6));
+  EXPECT_EQ(be.substr(162), le.substr(162));
+  EXPECT_NE(sh("tiffdump le.tif").find("little-endian"), std::string::npos);
+  EXPECT_NE(sh("tiffdump be.tif").find("big-endian"), std::string::npos);
+  for (const std::string f : {"le.tif", "be.tif"}) EXPECT_EQ(sh("tifftopnm " + f + " 2>/dev/null"), sh("pnmtopnm t.pbm"));
+  // 24 bits: 12 entries, the bits per sample at 174 and the rows at 180.
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
+  ASSERT_EQ(run("-b 24 -i ppm -o tif -e 1 src.ppm rgb.tif", &err), 0) << err;
+  const std::string rgb = readFile(p("rgb.tif"));
+  EXPECT_EQ(le32(rgb, 10 + 12 * 3 + 8), 174u);
+  EXPECT_EQ(le32(rgb, 10 + 12 * 6 + 8), 180u);
+  // Written and read back by the peer, 8 and 24 bits, both orders.
+  for (const std::string e : {"0", "1"})
+    for (const std::string b : {"8", "24"}) {
+      SCOPED_TRACE(e + " " + b);
+      ASSERT_EQ(run("-b " + b + " -e " + e + " -i ppm -o tif src.ppm o.tif", &err), 0) << err;
+      EXPECT_EQ(sh("tifftopnm o.tif 2>/dev/null | md5sum"), sh("md5sum < src.ppm"));
+    }
+  // Photometric interpretation 1 (black is zero): the bits are inverted on reading.
+  std::string inv = le;
+  putLe(&inv, 10 + 12 * 5 + 8, 1, 2);
+  writeFile(p("inv.tif"), inv);
+  ASSERT_EQ(run("-b 1 -i tif -o pbm inv.tif inv.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("inv.pbm")), std::string("P4\n10 3\n\x7F\xBF\xBF\x7F\xC0\xFF", 14));
+  // Bad files: the reader's answer as the status.
+  struct Bad {
+    const char* what;
+    std::string bytes;
+    int status;
+  };
+  std::string badOrder = le, badMagic = le, compression = le, strips = le, huge = rgb;
+  badOrder[0] = 'X';
+  badMagic[2] = 43;
+  putLe(&compression, 10 + 12 * 4 + 8, 7, 2);
+  putLe(&strips, 10 + 12 * 6 + 4, 0x40000000, 4);
+  putLe(&huge, 10 + 12 * 1 + 8, 65535, 2);
+  putLe(&huge, 10 + 12 * 2 + 8, 65535, 2);
+  const Bad bad[] = {
+      {"byte order", badOrder, 25679}, {"magic", badMagic, 25680},       {"compression", compression, 25611},
+      {"strip count", strips, 25610},  {"size", huge, 25609},           {"directory cut", le.substr(0, 100), 25608},
+      {"rows cut", le.substr(0, 165), 25608}, {"header only", le.substr(0, 6), 25679},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.what);
+    writeFile(p("bad.tif"), c.bytes);
+    EXPECT_EQ(run("-i tif -o ppm bad.tif out.ppm", &err), c.status & 255);
+    EXPECT_NE(err.find("Error reading TIFF file bad.tif"), std::string::npos) << err;
+  }
+}
+
+// --- Sun raster and X window dumps -------------------------------------------------------
+
+namespace {
+
+std::string be32s(uint32_t v) {
+  return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A Sun raster header and what follows it.
+std::string sunFile(uint32_t w, uint32_t h, uint32_t depth, uint32_t type, const std::string& map,
+                    const std::string& data, uint32_t magic = 0x59A66A95) {
+  return be32s(magic) + be32s(w) + be32s(h) + be32s(depth) + be32s(uint32_t(data.size())) + be32s(type) +
+         be32s(map.empty() ? 0 : 1) + be32s(uint32_t(map.size())) + map + data;
+}
+
+}  // namespace
+
+TEST_F(Gfx, SunAndXwdFromPeersAndBack) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm > src.pgm;"
+     " pgmtopbm -threshold src.pgm > src.pbm");
+  std::string err;
+  // Read: equal to the peer's reading of the same file.
+  struct Made {
+    std::string make, kw, peer;
+  };
+  std::vector<Made> made;
+  for (const std::string k : {"pbm", "pgm", "ppm"}) {
+    made.push_back({"pnmtorast -standard src." + k, "sun", "rasttopnm"});
+    made.push_back({"pnmtorast -rle src." + k, "sun", "rasttopnm"});
+    made.push_back({"pnmtoxwd src." + k, "xwd", "xwdtopnm"});
+  }
+  made.push_back({"xwd -root -silent -display " + std::string(std::getenv("DISPLAY")), "xwd", "xwdtopnm"});
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    ASSERT_EQ(run("-b 24 -i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
+  }
+  // Written: read back by the peer equal to the source.
+  for (const std::string k : {"pbm", "pgm", "ppm"})
+    for (const std::string kw : {"sun", "xwd"}) {
+      SCOPED_TRACE(k + " " + kw);
+      ASSERT_EQ(run(std::string("-b ") + (k == "pbm" ? "1" : "8") + " -i " + k + " -o " + kw + " src." + k + " out." + kw, &err), 0)
+          << err;
+      EXPECT_EQ(sh((kw == "sun" ? "rasttopnm" : "xwdtopnm") + std::string(" out.") + kw +
+                   " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"),
+                sh("ppmtoppm < src." + k + " | md5sum"));
+    }
+}
+
+TEST_F(Gfx, SunAndXwdCodingsAndRefusals) {
+  std::string err;
+  // Runs: 0x80 0x00 is one 0x80, 0x80 0x03 0x41 four 0x41; a little-endian header is read too.
+  const std::string runs("\x80\x00\x80\x03\x41\x01", 6);
+  writeFile(p("runs.ras"), sunFile(48, 1, 1, 2, "", runs));
+  ASSERT_EQ(run("-b 1 -i sun -o pbm runs.ras runs.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("runs.pbm")), std::string("P4\n48 1\n\x80\x41\x41\x41\x41\x01", 14));
+  std::string le = sunFile(48, 1, 1, 1, "", std::string("\xF0\0\0\0\0\x0F", 6));
+  for (size_t i = 0; i < 32; i += 4) std::swap(le[i], le[i + 3]), std::swap(le[i + 1], le[i + 2]);
+  writeFile(p("le.ras"), le);
+  ASSERT_EQ(run("-b 1 -i sun -o pbm le.ras le.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("le.pbm")), std::string("P4\n48 1\n\xF0\0\0\0\0\x0F", 14));
+  // An XWD file in either byte order reads to the same image; pixels use only the
+  // colours they name.
+  sh("pnmtoxwd src.pgm > be.xwd 2>/dev/null; ppmpat -g2 9 7 | ppmtopgm > src.pgm; pnmtoxwd src.pgm > be.xwd");
+  std::string x = readFile(p("be.xwd"));
+  const uint32_t header = uint32_t(uint8_t(x[3])), colours = uint32_t(uint8_t(x[4 * 19 + 2])) << 8 | uint8_t(x[4 * 19 + 3]);
+  auto flip = [&](size_t at, int n) { std::reverse(x.begin() + long(at), x.begin() + long(at) + n); };
+  for (size_t i = 0; i < 100; i += 4) flip(i, 4);
+  for (uint32_t c = 0; c < colours; c++) {
+    const size_t e = header + 12 * c;
+    flip(e, 4), flip(e + 4, 2), flip(e + 6, 2), flip(e + 8, 2);
+  }
+  writeFile(p("le.xwd"), x);
+  ASSERT_EQ(run("-i xwd -o ppm be.xwd be.ppm", &err), 0) << err;
+  ASSERT_EQ(run("-i xwd -o ppm le.xwd le.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("le.ppm")), readFile(p("be.ppm")));
+  EXPECT_EQ(readFile(p("be.ppm")), sh("pgmtoppm white src.pgm 2>/dev/null || ppmtoppm < src.pgm"));
+  // 1 bit: set bits stay black when entry 0 is white; with entry 0 black they are inverted.
+  writeFile(p("t.pbm"), "P1 16 1\n1100000000000001\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o xwd t.pbm t.xwd", &err), 0) << err;
+  std::string bw = readFile(p("t.xwd"));
+  ASSERT_EQ(run("-b 1 -i xwd -o pbm t.xwd same.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("same.pbm")), std::string("P4\n16 1\n\xC0\x01", 10));
+  std::swap_ranges(bw.begin() + 104, bw.begin() + 110, bw.begin() + 116);
+  writeFile(p("inv.xwd"), bw);
+  ASSERT_EQ(run("-b 1 -i xwd -o pbm inv.xwd inv.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("inv.pbm")), std::string("P4\n16 1\n\x3F\xFE", 10));
+
+  // Refusals: the code less 25600 as the status, and the message where there is one.
+  const std::string grey = std::string(3, '\x40') + std::string(3, '\x80') + std::string(3, '\xC0');
+  std::string notZ = bw, noColours = bw, depth4 = bw, shortRows = bw;
+  notZ[11] = 1;
+  noColours[4 * 19 + 3] = 0;
+  depth4[15] = 4;
+  shortRows[4 * 12 + 3] = 1;
+  const BadFile bad[] = {
+      {"sun magic", "sun", sunFile(8, 1, 1, 1, "", "\1\2", 0x12345678), 55, ""},
+      {"sun type", "sun", sunFile(8, 1, 1, 5, "", "\1\2"), 51, ""},
+      {"sun depth", "sun", sunFile(8, 1, 4, 1, "", "\1\2"), 51, ""},
+      {"sun 24 with map", "sun", sunFile(1, 1, 24, 1, grey, "\1\2\3"), 56, ""},
+      {"sun width", "sun", sunFile(0, 1, 1, 1, "", "\1\2"), 14, ""},
+      {"sun no colours", "sun", sunFile(2, 1, 8, 1, std::string(9, '\0'), "\1\2"), 16, ""},
+      {"sun runs end", "sun", sunFile(48, 2, 1, 2, "", runs), 57, ""},
+      {"sun map past the end", "sun", sunFile(2, 1, 8, 1, "", "").substr(0, 28) + be32s(999), 10, ""},
+      {"sun size", "sun", sunFile(2000000, 2000000, 8, 1, grey, ""), 9, ""},
+      {"xwd header", "xwd", bw.substr(0, 60), 61, "corrupt header in xwd file"},
+      {"xwd format", "xwd", notZ, 64, "isn't ZPixmap format xwd file"},
+      {"xwd colours", "xwd", noColours, 51, "has corrupted colormap"},
+      {"xwd colours cut", "xwd", bw.substr(0, 110), 51, "has corrupted colormap"},
+      {"xwd depth", "xwd", depth4, 65, "Error: xwd files of depth 4 not supported."},
+      {"xwd row bytes", "xwd", shortRows, 10, ""},
+  };
+  expectRefused(bad);
+  // A dump cut inside its rows reads the rows it has, and says so.
+  ASSERT_EQ(run("-i xwd -o ppm be.xwd full.ppm"), 0);
+  writeFile(p("cut.xwd"), readFile(p("be.xwd")).substr(0, readFile(p("be.xwd")).size() - 20));
+  ASSERT_EQ(run("-i xwd -o ppm cut.xwd cut.ppm", &err), 0);
+  EXPECT_NE(err.find("ends after 4 of its 7 rows"), std::string::npos) << err;
+}
+
+// --- PCX and SGI images ------------------------------------------------------------------
+
+namespace {
+
+// A PCX header: version 5, run-length coded, the given depth, planes and window.
+std::string pcxHeader(int bits, int planes, int width, int height, int bytesPerLine, const std::string& ega = "") {
+  std::string h(128, '\0');
+  h[0] = 10, h[1] = 5, h[2] = 1, h[3] = char(bits);
+  h[8] = char(width - 1), h[9] = char((width - 1) >> 8), h[10] = char(height - 1), h[11] = char((height - 1) >> 8);
+  h.replace(16, ega.size(), ega);
+  h[65] = char(planes), h[66] = char(bytesPerLine), h[67] = char(bytesPerLine >> 8);
+  return h;
+}
+
+}  // namespace
+
+TEST_F(Gfx, PcxAndSgiFromPeersAndBack) {
+  // Black and white in the picture: the SGI peer reads samples from the header's minimum.
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null | pnmpad -white -left=1 | pnmpad -black -right=1 > src.ppm;"
+     " ppmtopgm src.ppm > src.pgm; pgmtopbm -threshold src.pgm > src.pbm;"
+     " ppmpat -g3 30 20 | pnmquant 16 2>/dev/null > s16.ppm");
+  std::string err;
+  struct Made {
+    std::string make, kw, peer;
+  };
+  const Made made[] = {
+      {"ppmtopcx src.pbm", "pcx", "pcxtoppm"},           {"ppmtopcx -planes=4 s16.ppm", "pcx", "pcxtoppm"},
+      {"ppmtopcx -8bit src.ppm", "pcx", "pcxtoppm"},     {"ppmtopcx -8bit src.pgm", "pcx", "pcxtoppm"},
+      {"pnmtosgi -verbatim src.ppm", "rgb", "sgitopnm"}, {"pnmtosgi -rle src.ppm", "rgb", "sgitopnm"},
+      {"pnmtosgi -rle src.pgm", "rgb", "sgitopnm"},      {"pnmtosgi -verbatim src.pbm", "rgb", "sgitopnm"},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    ASSERT_EQ(run("-i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"));
+  }
+  // Written verbatim (the default) or run-length coded (-e 0), read back by the peer.
+  for (const std::string e : {"", "-e 0 "})
+    for (const std::string k : {"pbm", "ppm"}) {
+      SCOPED_TRACE(e + k);
+      ASSERT_EQ(run(std::string(k == "pbm" ? "-b 1 " : "") + e + "-i " + k + " -o rgb src." + k + " out.rgb", &err), 0)
+          << err;
+      EXPECT_EQ(readFile(p("out.rgb")).substr(2, 2), e.empty() ? std::string("\0\1", 2) : std::string("\1\1", 2));
+      EXPECT_EQ(sh("sgitopnm out.rgb 2>/dev/null | pamdepth 255 | ppmtoppm | md5sum"), sh("ppmtoppm < src." + k + " | md5sum"));
+    }
+}
+
+TEST_F(Gfx, PcxAndSgiCodingsAndRefusals) {
+  std::string err;
+  // 0xC3 0x55: three bytes 0x55, coloured by the palette after the 12.
+  std::string palette(768, '\0');
+  palette.replace(3 * 0x55, 3, "\x10\x20\x30");
+  writeFile(p("run.pcx"), pcxHeader(8, 1, 3, 1, 4) + std::string("\xC3\x55\x00\x0C", 4) + palette);
+  ASSERT_EQ(run("-i pcx -o ppm run.pcx run.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("run.ppm")), "P6\n3 1\n255\n\x10\x20\x30\x10\x20\x30\x10\x20\x30");
+  // Four planes: plane p gives bit p of the colour index.
+  std::string ega(48, '\0');
+  ega.replace(3, 3, "\xFF\0\0", 3);
+  writeFile(p("planes.pcx"), pcxHeader(1, 4, 2, 1, 2, ega) + std::string("\x80\0\0\0\0\0\0\0", 8));
+  ASSERT_EQ(run("-i pcx -o ppm planes.pcx planes.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("planes.ppm")), std::string("P6\n2 1\n255\n\xFF\0\0\0\0\0", 17));
+  // One bit with an empty palette: set bits (white) become clear. (A byte with its
+  // two top bits set is written as a run of one.)
+  writeFile(p("mono.pcx"), pcxHeader(1, 1, 16, 1, 2) + "\xC1\xF0\x0F");
+  ASSERT_EQ(run("-b 1 -i pcx -o pbm mono.pcx mono.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("mono.pbm")), "P4\n16 1\n\x0F\xF0");
+
+  // SGI runs: 300 equal samples as 126, 126 and 48; a single row has dimension 1;
+  // two different samples are two runs of one and the 0.
+  writeFile(p("long.pbm"), "P4 300 1\n" + std::string(38, '\0'));
+  ASSERT_EQ(run("-b 1 -e 0 -i pbm -o rgb long.pbm long.rgb", &err), 0) << err;
+  const std::string lr = readFile(p("long.rgb"));
+  ASSERT_EQ(lr.size(), 512u + 8 + 7);
+  EXPECT_EQ(lr.substr(4, 2), std::string("\0\1", 2));
+  EXPECT_EQ(lr.substr(520), std::string("\x7E\1\x7E\1\x30\1\0", 7));
+  writeFile(p("two.pbm"), "P1 2 1 1 0\n");
+  ASSERT_EQ(run("-b 1 -e 0 -i pbm -o rgb two.pbm two.rgb", &err), 0) << err;
+  EXPECT_EQ(readFile(p("two.rgb")).substr(520), std::string("\1\0\1\1\0", 5));
+  ASSERT_EQ(run("-b 1 -i rgb -o pbm two.rgb two-back.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("two-back.pbm")), "P4\n2 1\n\x80");
+  // The reverse byte order (magic 0xDA 0x01) reads to the same picture.
+  sh("ppmpat -g2 9 4 | pnmtosgi -verbatim > be.rgb");
+  std::string sw = readFile(p("be.rgb"));
+  for (size_t at : {0, 2, 4, 6, 8, 10}) std::swap(sw[at], sw[at + 1]);
+  for (size_t at : {12, 16, 20, 104}) std::reverse(sw.begin() + long(at), sw.begin() + long(at) + 4);
+  writeFile(p("le.rgb"), sw);
+  ASSERT_EQ(run("-i rgb -o ppm be.rgb be.ppm", &err), 0) << err;
+  ASSERT_EQ(run("-i rgb -o ppm le.rgb le.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("le.ppm")), readFile(p("be.ppm")));
+
+  // Refusals: the status and message.
+  std::string badMagic = lr, rowTable = lr;
+  badMagic[1] = 0x11;
+  rowTable[512 + 3] = char(0x7F);  // a row start past the end of the file
+  const BadFile bad[] = {
+      {"pcx header", "pcx", pcxHeader(8, 1, 3, 1, 4).substr(0, 100), 8, ""},
+      {"pcx planes", "pcx", pcxHeader(8, 3, 3, 1, 4) + "\1\2\3\4", 59, ""},
+      {"pcx window", "pcx", pcxHeader(8, 1, 30, 1, 4) + "\1\2\3\4", 10, ""},
+      {"pcx data end", "pcx", pcxHeader(8, 1, 3, 2, 4) + "\xC5\1", 1, ""},
+      {"sgi magic", "rgb", badMagic, 25610 & 255, "iopen: bad magic in image file\n"},
+      {"sgi header", "rgb", lr.substr(0, 300), 25608 & 255, "iopen: error on read of image header\n"},
+      {"sgi tables", "rgb", lr.substr(0, 515), 25608 & 255, "iopen: error on read of rowstart\n"},
+      {"sgi row start", "rgb", rowTable, 25608 & 255, ""},
+  };
+  expectRefused(bad);
+}
+
+// --- X bitmaps ---------------------------------------------------------------------------
+
+TEST_F(Gfx, XbmFromThePeerAndBack) {
+  std::string err;
+  sh("ppmpat -g2 37 23 | ppmtopgm | pgmtopbm -threshold > src.pbm; pbmtoxbm src.pbm > src.xbm");
+  ASSERT_EQ(run("-b 1 -i xbm -o pbm src.xbm out.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("out.pbm")), readFile(p("src.pbm")));
+  ASSERT_EQ(run("-b 1 -i pbm -o xbm src.pbm out.xbm", &err), 0) << err;
+  EXPECT_EQ(sh("xbmtopbm out.xbm | md5sum"), sh("md5sum < src.pbm"));
+  // Written twice: the image is not changed by writing it.
+  ASSERT_EQ(run("-b 1 -i xbm -o xbm out.xbm again.xbm", &err), 0) << err;
+  EXPECT_EQ(sh("xbmtopbm again.xbm | md5sum"), sh("md5sum < src.pbm"));
+  // Width 10: two bytes a row; the file's least significant bit is the leftmost pixel.
+  writeFile(p("w.xbm"), "#define w_width 10\n#define w_height 1\nstatic char w_bits[] = {\n   0x01, 0x02};\n");
+  ASSERT_EQ(run("-b 1 -i xbm -o pbm w.xbm w.pbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("w.pbm")), "P4\n10 1\n\x80\x40");
+  // 13 by 1: one byte, a comma and a blank, then the last byte and the brace; the name
+  // from the file name.
+  writeFile(p("t.pbm"), "P1 13 1 1000000000001\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o xbm t.pbm dir.t.xbm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("dir.t.xbm")), "#define dir_width 13\n#define dir_height 1\nstatic char dir_bits[] = {\n   0x01, 0x10};\n");
+  const BadFile bad[] = {
+      {"no height", "xbm", "#define w_width 10\nstatic char w_bits[] = {0x01, 0x02};\n", 8, ""},
+      {"zero width", "xbm", "#define w_width 0\n#define w_height 1\nstatic char w_bits[] = {};\n", 14, ""},
+      {"no data", "xbm", "#define w_width 8\n#define w_height 1\n", 8, ""},
+      {"unended data", "xbm", "#define w_width 8\n#define w_height 1\nstatic char w_bits[] = { 0x01,", 8, ""},
+      {"count", "xbm", "#define w_width 8\n#define w_height 2\nstatic char w_bits[] = { 0x01 };\n", 54, ""},
+      {"size", "xbm", "#define w_width 2000000000\n#define w_height 2000000000\nstatic char w_bits[] = { 0x01 };\n", 9,
+       ""},
+  };
+  expectRefused(bad);
+}
+
+// --- MacPaint and Targa -------------------------------------------------------------------
+
+namespace {
+
+std::string tgaHeader(int type, int mapType, int first, int length, int entryBits, int w, int h, int bits, int desc) {
+  const char b[18] = {0, char(mapType), char(type), char(first), char(first >> 8), char(length), char(length >> 8),
+                      char(entryBits), 0, 0, 0, 0, char(w), char(w >> 8), char(h), char(h >> 8), char(bits), char(desc)};
+  return std::string(b, 18);
+}
+
+}  // namespace
+
+TEST_F(Gfx, MacPaintAndTargaFromPeers) {
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm; ppmtopgm src.ppm | pgmtopbm -threshold > src.pbm");
+  std::string err;
+  struct Made {
+    std::string make, kw, peer;
+  };
+  const Made made[] = {
+      {"pbmtomacp src.pbm", "mpt", "macptopbm"},      {"pbmtogem src.pbm", "img", "gemtopnm"},      {"ppmtotga src.ppm", "tga", "tgatoppm"},
+      {"ppmtotga -norle src.ppm", "tga", "tgatoppm"}, {"ppmtotga -rgb src.ppm", "tga", "tgatoppm"},
+      {"ppmtotga -rgb -norle src.ppm", "tga", "tgatoppm"}, {"ppmtotga -mono src.ppm", "tga", "tgatoppm"},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.make);
+    sh(m.make + " > in." + m.kw + " 2>/dev/null");
+    ASSERT_EQ(run("-i " + m.kw + " -o ppm in." + m.kw + " out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh(m.peer + " in." + m.kw + " 2>/dev/null | ppmtoppm | md5sum"));
+  }
+  // A MacPaint file cut short keeps the rows it has, and says so.
+  const std::string mpt = readFile(p("in.mpt"));
+  writeFile(p("cut.mpt"), mpt.substr(0, 512 + 50));
+  ASSERT_EQ(run("-i mpt -o pbm cut.mpt cut.pbm", &err), 0);
+  EXPECT_NE(err.find("Warning: cut.mpt ends after"), std::string::npos) << err;
+}
+
+TEST_F(Gfx, TargaCodingsAndRefusals) {
+  std::string err;
+  // A repeat packet 0x83 of the 16-bit pixel 0x7FFF: four white pixels; the rows
+  // from the top (descriptor bit 5).
+  writeFile(p("runs.tga"), tgaHeader(10, 0, 0, 0, 0, 4, 1, 16, 0x20) + "\x83\xFF\x7F");
+  ASSERT_EQ(run("-i tga -o ppm runs.tga runs.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("runs.ppm")), "P6\n4 1\n255\n" + std::string(12, '\xFF'));
+  // Bottom-up rows by default; a colour map applied to the indices.
+  writeFile(p("map.tga"), tgaHeader(1, 1, 0, 2, 24, 1, 2, 8, 0) + std::string("\x10\x20\x30\x40\x50\x60\x00\x01", 8));
+  ASSERT_EQ(run("-i tga -o ppm map.tga map.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("map.ppm")), "P6\n1 2\n255\n\x60\x50\x40\x30\x20\x10");
+  const BadFile bad[] = {
+      {"type", "tga", tgaHeader(5, 0, 0, 0, 0, 1, 1, 24, 0) + "\1\2\3", 50, ""},
+      {"no map", "tga", tgaHeader(1, 0, 0, 0, 0, 1, 1, 8, 0) + "\1", 51, ""},
+      {"pixel size", "tga", tgaHeader(2, 0, 0, 0, 0, 1, 1, 12, 0) + "\1\2", 52, ""},
+      {"map size", "tga", tgaHeader(1, 1, 16000, 1000, 24, 1, 1, 8, 0) + "\1", 53, ""},
+      {"not MacPaint", "mpt", std::string(600, 'x'), 31, ""},
+      {"GEM version", "img", std::string("\0\2\0\x08\0\1\0\2\0\0\0\0\0\x08\0\1", 16), 29, ""},
+      {"GEM planes", "img", std::string("\0\1\0\x08\0\4\0\2\0\0\0\0\0\x08\0\1", 16), 25610 & 255, ""},
+      {"GEM data end", "img", std::string("\0\1\0\x08\0\1\0\2\0\0\0\0\0\x10\0\1\x80\x02\xFF", 19), 10, ""},
+      {"GEM header", "img", std::string("\0\1\0\x08", 4), 8, "File Read error"},
+  };
+  expectRefused(bad);
+}
+
+// --- IFF interleaved bitmaps -------------------------------------------------------------
+
+namespace {
+
+std::string iffChunk(const std::string& name, const std::string& data) {
+  return name + be32s(uint32_t(data.size())) + data + (data.size() % 2 ? std::string(1, '\0') : "");
+}
+
+// A form of width 16, one row, the given planes and compression, and its chunks after the header.
+std::string ilbm(int planes, int compression, const std::string& chunks) {
+  std::string bmhd = std::string("\0\x10\0\1\0\0\0\0", 8) + char(planes) + '\0' + char(compression) + '\0' +
+                     std::string("\0\0\1\1\0\x10\0\1", 8);
+  const std::string body = "ILBM" + iffChunk("BMHD", bmhd) + chunks;
+  return "FORM" + be32s(uint32_t(body.size())) + body;
+}
+
+}  // namespace
+
+TEST_F(Gfx, IlbmFromThePeerCodingsAndRefusals) {
+  std::string err;
+  sh("ppmpat -g2 37 23 | pnmquant 200 2>/dev/null > src.ppm");
+  for (const std::string o : {"", "-compress", "-nocompress"}) {
+    SCOPED_TRACE(o);
+    sh("ppmtoilbm " + o + " src.ppm > in.iff 2>/dev/null");
+    ASSERT_EQ(run("-i iff -o ppm in.iff out.ppm", &err), 0) << err;
+    EXPECT_EQ(sh("md5sum < out.ppm"), sh("ilbmtoppm in.iff 2>/dev/null | ppmtoppm | md5sum"));
+  }
+  // Four planes without a colour map: the indices as greys; ByteRun1's 0x80 is
+  // nothing; chunks after the body change nothing.
+  const std::string planes = std::string("\x80\0", 2) + std::string("\0\0", 2) + std::string("\0\0", 2) +
+                             std::string("\x01\0", 2);  // pixel 0: 1, pixel 7: 8
+  writeFile(p("plain.iff"), ilbm(4, 0, iffChunk("BODY", planes) + iffChunk("ANNO", "after")));
+  ASSERT_EQ(run("-i iff -o ppm plain.iff plain.ppm", &err), 0) << err;
+  const std::string pix = readFile(p("plain.ppm")).substr(12);
+  ASSERT_EQ(pix.size(), 48u);
+  EXPECT_EQ(pix.substr(0, 3), "\1\1\1");
+  EXPECT_EQ(pix.substr(21, 3), "\x08\x08\x08");
+  std::string coded;
+  for (size_t i = 0; i < planes.size(); i += 2) coded += std::string("\x01", 1) + planes.substr(i, 2) + "\x80";
+  writeFile(p("coded.iff"), ilbm(4, 1, iffChunk("BODY", coded)));
+  ASSERT_EQ(run("-i iff -o ppm coded.iff coded.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("coded.ppm")), readFile(p("plain.ppm")));
+  const BadFile bad[] = {
+      {"not ILBM", "iff", "FORM" + be32s(4) + "8SVX", 25, ""},
+      {"no header", "iff", "FORM" + be32s(12) + "ILBM" + iffChunk("BODY", "ab"), 26, "has no bitmap header"},
+      {"no body", "iff", ilbm(4, 0, ""), 27, "has no pixel data"},
+      {"compression", "iff", ilbm(4, 2, iffChunk("BODY", planes)), 11, "has an unknown compression"},
+      {"planes", "iff", ilbm(24, 0, iffChunk("BODY", planes)), 28, "has large number of planes"},
+      {"run past the row", "iff", ilbm(1, 1, iffChunk("BODY", std::string("\x05\1\2\3\4\5\6", 7))), 1, ""},
+  };
+  expectRefused(bad);
 }
 
 // --- Slide show and outline ------------------------------------------------------------

@@ -1,0 +1,335 @@
+// The SGI image reader (verbatim and run-length rows, one or two bytes a sample,
+// either byte order) and writer (verbatim, or run-length coded with byte-order
+// choice 0). Row 0 of a file is the bottom row of the picture.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cmaps.h"
+#include "cvtcmap.h"
+#include "cvtimage.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+#include "imgquant.h"
+
+namespace {
+
+constexpr int kIrisMagic = 474;
+
+ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
+
+// The open image: its header fields and, for run-length storage, its row tables.
+struct IrisImage {
+  int magic = kIrisMagic, storage = 0, bpc = 1, dimension = 0, xsize = 0, ysize = 0, zsize = 0;
+  uint32_t min = 0, max = 0, colormap = 0;
+  bool swap = false;
+  std::vector<uint32_t> rowStart, rowSize;
+  const std::vector<uint8_t>* bytes = nullptr;
+
+  uint32_t get16(size_t at) const {
+    const uint8_t* p = &(*bytes)[at];
+    return swap ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+  }
+  uint32_t get32(size_t at) const {
+    const uint8_t* p = &(*bytes)[at];
+    return swap ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+  }
+  size_t tableIndex(int y, int z) const { return dimension == 1 ? 0 : dimension == 2 ? size_t(y) : size_t(y) + size_t(z) * ysize; }
+};
+
+// Reads the header (either byte order) and the row tables; 0, or the status after
+// the message.
+int iopen(const std::vector<uint8_t>& b, IrisImage* im) {
+  if (b.size() < 512) {
+    std::fprintf(stderr, "iopen: error on read of image header\n");
+    return kGfxShortRead;
+  }
+  im->bytes = &b;
+  if (b[0] == 0xDA && b[1] == 0x01) im->swap = true;
+  else if (!(b[0] == 0x01 && b[1] == 0xDA)) {
+    std::fprintf(stderr, "iopen: bad magic in image file\n");
+    return kGfxBadStructure;
+  }
+  const uint32_t type = im->get16(2);
+  im->storage = int(type >> 8);
+  im->bpc = int(type & 0xFF);
+  im->dimension = int(im->get16(4));
+  im->xsize = int(im->get16(6));
+  im->ysize = int(im->get16(8));
+  im->zsize = int(im->get16(10));
+  im->min = im->get32(12);
+  im->max = im->get32(16);
+  im->colormap = im->get32(104);
+  if (im->dimension < 2) im->ysize = 1;
+  if (im->dimension < 3) im->zsize = 1;
+  if ((im->storage != 0 && im->storage != 1) || (im->bpc != 1 && im->bpc != 2) || im->dimension < 1 ||
+      im->dimension > 3 || im->xsize < 1 || im->ysize < 1 || im->zsize < 1)
+    return kGfxBadStructure;
+  if (im->storage == 1) {
+    const size_t n = size_t(im->ysize) * size_t(im->zsize);
+    if (n * 8 > b.size() - 512) {
+      std::fprintf(stderr, "iopen: error on read of rowstart\n");
+      return kGfxShortRead;
+    }
+    im->rowStart.resize(n);
+    im->rowSize.resize(n);
+    for (size_t i = 0; i < n; i++) {
+      im->rowStart[i] = im->get32(512 + 4 * i);
+      im->rowSize[i] = im->get32(512 + 4 * (n + i));
+    }
+  } else if (uint64_t(im->xsize) * im->ysize * im->zsize * im->bpc > b.size() - 512) {
+    return kGfxShortRead;
+  }
+  return 0;
+}
+
+// Expands run-length code of items of the given size into xsize samples; a run past
+// the row or the code's end is cut there. False when the code ends before its row.
+bool img_rle_expand(const IrisImage& im, size_t at, size_t length, int itemSize, std::vector<uint16_t>* out) {
+  const std::vector<uint8_t>& b = *im.bytes;
+  const size_t end = std::min(b.size(), at + length);
+  auto item = [&](size_t* p, uint32_t* v) {
+    if (*p + size_t(itemSize) > end) return false;
+    *v = itemSize == 1 ? b[*p] : im.get16(*p);
+    *p += size_t(itemSize);
+    return true;
+  };
+  size_t x = 0, p = at;
+  uint32_t c;
+  if (itemSize == 1) {
+    // Bytes: runs copied or filled whole, cut at the row's end.
+    uint16_t* o = out->data();
+    const size_t n = out->size();
+    while (p < end) {
+      const uint32_t count = b[p] & 0x7F;
+      const bool literal = b[p++] & 0x80;
+      if (count == 0) return true;
+      if (literal) {
+        if (p + count > end) return false;
+        for (uint32_t i = 0; i < count && x < n; i++) o[x++] = b[p + i];
+        p += count;
+      } else {
+        if (p >= end) return false;
+        const uint16_t v = b[p++];
+        const size_t k = std::min<size_t>(count, n - x);
+        std::fill(o + x, o + x + k, v);
+        x += k;
+      }
+    }
+    return false;
+  }
+  while (item(&p, &c)) {
+    const uint32_t count = c & 0x7F;
+    if (count == 0) return true;
+    uint32_t v = 0;
+    if (c & 0x80) {
+      for (uint32_t i = 0; i < count; i++) {
+        if (!item(&p, &v)) return false;
+        if (x < out->size()) (*out)[x++] = uint16_t(v);
+      }
+    } else {
+      if (!item(&p, &v)) return false;
+      for (uint32_t i = 0; i < count && x < out->size(); i++) (*out)[x++] = uint16_t(v);
+    }
+  }
+  return false;
+}
+
+// One row of one channel as samples; false when its data are not in the file.
+bool iris_getrow(const IrisImage& im, std::vector<uint16_t>* out, int y, int z) {
+  if (im.dimension < 3) z = 0;
+  if (im.dimension < 2) y = 0;
+  if (im.storage == 1) {
+    const size_t i = im.tableIndex(y, z);
+    return img_rle_expand(im, im.rowStart[i], im.rowSize[i], im.bpc, out);
+  }
+  const size_t at = 512 + (im.dimension == 3 ? size_t(z) * im.xsize * im.ysize + size_t(y) * im.xsize
+                           : im.dimension == 2 ? size_t(y) * im.xsize : 0) * size_t(im.bpc);
+  for (int x = 0; x < im.xsize; x++)
+    (*out)[size_t(x)] = uint16_t(im.bpc == 1 ? (*im.bytes)[at + size_t(x)] : im.get16(at + 2 * size_t(x)));
+  return true;
+}
+
+// Run-length code of a row of byte samples: literal stretches up to the first three
+// equal samples, repeats, runs of at most 126, then a 0.
+void img_rle_compact(const uint8_t* s, int count, std::vector<uint8_t>* out) {
+  int i = 0;
+  while (i < count) {
+    int start = i;
+    while (i + 2 < count && !(s[i] == s[i + 1] && s[i + 1] == s[i + 2])) i++;
+    if (i + 2 >= count) i = std::max(start, count - 2);
+    for (int n = i - start; n > 0;) {
+      const int run = std::min(n, 126);
+      out->push_back(uint8_t(0x80 | run));
+      out->insert(out->end(), s + start, s + start + run);
+      start += run;
+      n -= run;
+    }
+    if (i >= count) break;
+    const uint8_t v = s[i];
+    int n = 0;
+    while (i + n < count && s[i + n] == v) n++;
+    i += n;
+    while (n > 0) {
+      const int run = std::min(n, 126);
+      out->push_back(uint8_t(run));
+      out->push_back(v);
+      n -= run;
+    }
+  }
+  out->push_back(0);
+}
+
+void put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  v[at] = uint8_t(x >> 8);
+  v[at + 1] = uint8_t(x);
+}
+void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  put16(v, at, x >> 16);
+  put16(v, at + 2, x & 0xFFFF);
+}
+
+}  // namespace
+
+int irisRead(GE* ge, GfxState* in) {
+  CvtState* st = &in->cvt;
+  // The library opens its file itself: "stdin" is a file name here.
+  FILE* f = std::fopen(in->fileName, "r");
+  if (!f) return kGfxCannotOpen;
+  std::vector<uint8_t> b;
+  gfxReadAll(f, &b);
+  std::fclose(f);
+  st->file = nullptr;
+  IrisImage im;
+  if (const int s = iopen(b, &im)) return s;
+  if (st->verbose) {
+    const char* slash = std::strrchr(in->fileName, '/');
+    std::printf("%s\n", slash ? slash + 1 : in->fileName);
+    std::printf("xsize: %5d\nysize: %5d\nzsize: %5d\nmin: %5d\nmax: %5d\nBytes Per Pixel: %d\n", im.xsize, im.ysize,
+                im.zsize, int(im.min), int(im.max), im.bpc);
+    static const char* const kKinds[] = {"NORMAL", "DITHERED", "SCREEN", "COLORMAP"};
+    if (im.colormap < 4) std::printf("Colormap %s\n", kKinds[im.colormap]);
+    else std::printf("Colormap %8x\n", im.colormap);
+    std::printf(im.storage == 1 ? "type rle\n" : "type verbatim\n");
+    return 0;
+  }
+  // Grey images (one or two channels of more than two levels) are read as grey;
+  // two-byte samples give their high byte.
+  const bool colour = im.zsize >= 3, bilevel = !colour && im.max <= 1;
+  const int depth = colour ? 24 : bilevel ? 1 : 8;
+  if (!gfxImageFits(im.xsize, im.ysize, depth)) return kGfxNoMemory;
+  st->imgWidth = im.xsize;
+  st->imgHeight = im.ysize;
+  st->xRes = st->yRes = 75;
+  thing* t = CvtMakeThing(ge, st, depth);
+  ImageData* image = imageData(t);
+  if (!image) return kGfxNoMemory;
+  in->depth = depth;
+  if (depth == 8)
+    for (int i = 0; i < 256; i++) {
+      char name[24];
+      std::snprintf(name, sizeof name, "Color%d", i);
+      LoadRGBCmapEntry(ge, st, image->cmapNumber, 0, i, i, i, 0, name);
+    }
+  const int shift = im.bpc == 2 ? 8 : 0;
+  std::vector<uint16_t> row[3];
+  for (auto& r : row) r.assign(size_t(im.xsize), 0);
+  int status = 0;
+  for (int i = 0; i < im.ysize; i++) {
+    const int y = im.ysize - 1 - i;
+    uint8_t* dst = image->pixels + size_t(i) * size_t(image->rowBytes);
+    for (int z = 0; z < (colour ? 3 : 1); z++)
+      if (!iris_getrow(im, &row[z], y, z)) status = kGfxShortRead;
+    for (int x = 0; x < im.xsize; x++) {
+      if (colour) {
+        for (int z = 0; z < 3; z++) dst[3 * x + z] = uint8_t(row[z][size_t(x)] >> shift);
+      } else if (bilevel) {
+        if (row[0][size_t(x)] == 0) dst[x / 8] = uint8_t(dst[x / 8] | (0x80 >> (x % 8)));
+      } else {
+        dst[x] = uint8_t(row[0][size_t(x)] >> shift);
+      }
+    }
+  }
+  if (status) return status;
+  if (image_24_to_8(ge, st, t, 0)) return kGfxNoMemory;
+  if (colour) in->depth = 8;
+  return 0;
+}
+
+int irisWrite(GE* ge, GfxState* out) {
+  thing* t = gfxLastThing(ge);
+  ImageData* im = imageData(t);
+  if (!im || !im->pixels) return 1;
+  out->cvt.curPart = t;
+  const int xsize = im->width, ysize = im->height, zsize = im->depth == 1 ? 1 : 3;
+  if (xsize > 65535 || ysize > 65535) return 1;
+  const bool rle = out->byteOrderChoice == 0;
+  const int dimension = zsize == 3 ? 3 : ysize != 1 ? 2 : 1;
+  // Channel rows from the top of the picture down, each as bytes.
+  int rgbOf[256][3] = {};
+  if (im->depth == 8)
+    for (int i = 0; i < 256 && im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount; i++)
+      if (i < ge->cmaps[im->cmapNumber].count)
+        ExtractRGBCmapEntry(ge, nullptr, im->cmapNumber, i, &rgbOf[i][0], &rgbOf[i][1], &rgbOf[i][2]);
+  std::vector<uint8_t> channels[3];
+  for (int z = 0; z < zsize; z++) channels[z].resize(size_t(xsize) * size_t(ysize));
+  uint32_t lo = 255, hi = 0;
+  for (int i = 0; i < ysize; i++) {
+    const uint8_t* src = im->pixels + size_t(i) * size_t(im->rowBytes);
+    const size_t y = size_t(ysize - 1 - i) * size_t(xsize);
+    for (int x = 0; x < xsize; x++) {
+      uint8_t v[3];
+      if (im->depth == 1) v[0] = (src[x / 8] >> (7 - x % 8)) & 1 ? 0 : 1;
+      else if (im->depth == 8) v[0] = uint8_t(rgbOf[src[x]][0]), v[1] = uint8_t(rgbOf[src[x]][1]), v[2] = uint8_t(rgbOf[src[x]][2]);
+      else v[0] = src[3 * x], v[1] = src[3 * x + 1], v[2] = src[3 * x + 2];
+      for (int z = 0; z < zsize; z++) {
+        channels[z][y + size_t(x)] = v[z];
+        lo = std::min<uint32_t>(lo, v[z]);
+        hi = std::max<uint32_t>(hi, v[z]);
+      }
+    }
+  }
+  std::vector<uint8_t> head(512, 0);
+  put16(head, 0, kIrisMagic);
+  put16(head, 2, rle ? 0x0101 : 0x0001);
+  put16(head, 4, uint32_t(dimension));
+  put16(head, 6, uint32_t(xsize));
+  put16(head, 8, uint32_t(ysize));
+  put16(head, 10, uint32_t(zsize));
+  put32(head, 12, lo);
+  put32(head, 16, hi);
+  std::memcpy(&head[24], "no name", 7);
+  std::vector<uint8_t> data;
+  if (rle) {
+    // The tables, then the rows in the order written: the top row's channels first.
+    const size_t n = size_t(ysize) * size_t(zsize);
+    std::vector<uint8_t> tables(8 * n);
+    size_t end = 512 + 8 * n;
+    for (int i = 0; i < ysize; i++) {
+      const int y = ysize - 1 - i;
+      for (int z = 0; z < zsize; z++) {
+        const size_t before = data.size();
+        img_rle_compact(&channels[z][size_t(y) * size_t(xsize)], xsize, &data);
+        const size_t index = size_t(y) + size_t(z) * size_t(ysize), length = data.size() - before;
+        put32(tables, 4 * index, uint32_t(end));
+        put32(tables, 4 * (n + index), uint32_t(length));
+        end += length;
+      }
+    }
+    head.insert(head.end(), tables.begin(), tables.end());
+  } else {
+    for (int z = 0; z < zsize; z++) data.insert(data.end(), channels[z].begin(), channels[z].end());
+  }
+  FILE* f = std::fopen(out->fileName, "w");
+  if (!f) {
+    std::fprintf(stderr, "iopen: cannot open output file\n");
+    return 1;
+  }
+  const bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
+                  std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (std::fclose(f) != 0 || !ok) std::fprintf(stderr, "iclose: error on write of image header\n");
+  return 0;
+}

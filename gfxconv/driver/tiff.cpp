@@ -1,0 +1,495 @@
+// The TIFF reader (both byte orders; uncompressed, PackBits and LZW strips; bilevel,
+// grey, palette and RGB images; one page per directory) and the writer of one
+// uncompressed single-strip image.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cmaps.h"
+#include "cvtcmap.h"
+#include "cvtimage.h"
+#include "cvtpage.h"
+#include "cvtprim.h"
+#include "cvtstream.h"
+#include "cvtutl2.h"
+#include "gedoc.h"
+#include "gfxconv.h"
+#include "lzwdecode.h"
+
+namespace {
+
+constexpr int kTifBadOrder = 25679, kTifBadMagic = 25680, kTifBadDirectory = 25681, kTifBadCompression = 25611;
+
+ImageData* imageData(thing* t) { return t && t->kind == IMAGE ? static_cast<ImageData*>(t->data) : nullptr; }
+
+// The file in memory, its values read in its byte order; reads past the end give 0
+// and mark the file short.
+struct TifFile {
+  std::vector<uint8_t> bytes;
+  bool little = false;
+  bool shortRead = false;
+
+  bool holds(uint64_t at, uint64_t n) const { return at <= bytes.size() && n <= bytes.size() - at; }
+  uint32_t tif_read_short(uint64_t at) {
+    if (!holds(at, 2)) return shortRead = true, 0;
+    const uint8_t* p = &bytes[at];
+    return little ? uint32_t(p[0] | p[1] << 8) : uint32_t(p[0] << 8 | p[1]);
+  }
+  uint32_t tif_read_long(uint64_t at) {
+    if (!holds(at, 4)) return shortRead = true, 0;
+    const uint8_t* p = &bytes[at];
+    return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                  : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+  }
+  double tif_read_rational(uint64_t at) {
+    const uint32_t n = tif_read_long(at), d = tif_read_long(at + 4);
+    return d ? double(n) / d : 0.0;
+  }
+};
+
+struct TifEntry {
+  uint16_t tag, type;
+  uint32_t count, value;
+  uint64_t valueAt;  // where the value field stands in the file
+};
+
+struct TifDirectory {
+  std::vector<TifEntry> entries;
+  uint32_t width = 0, length = 0, bitsPerPixel = 0, bytesPerRow = 0;
+  uint32_t bitsPerSample = 1, compression = 1, photometric = 0, fillOrder = 1;
+  std::vector<uint32_t> stripOffsets, stripByteCounts, colormap;
+  uint32_t colormapMax = 0;
+  uint32_t samplesPerPixel = 1, rowsPerStrip = 0, planar = 1, predictor = 1;
+  double xRes = 75.0, yRes = 75.0;
+  std::string maker;
+  uint32_t next = 0;
+};
+
+// The values of an entry: one in its value field, more at its offset, as SHORT or
+// LONG by its type. A count the file cannot hold is refused.
+bool tif_read_array(TifFile& f, const TifEntry& e, std::vector<uint32_t>* out) {
+  const uint32_t size = e.type == 3 ? 2 : 4;
+  if (e.count == 0 || uint64_t(e.count) * size > f.bytes.size()) return false;
+  const uint64_t at = uint64_t(e.count) * size <= 4 ? e.valueAt : e.value;
+  if (!f.holds(at, uint64_t(e.count) * size)) return false;
+  out->resize(e.count);
+  for (uint32_t i = 0; i < e.count; i++)
+    (*out)[i] = size == 2 ? f.tif_read_short(at + 2 * uint64_t(i)) : f.tif_read_long(at + 4 * uint64_t(i));
+  return true;
+}
+
+// 0, or 25608 when the directory lies outside the file.
+int tif_read_ifd(TifFile& f, uint64_t at, TifDirectory* d) {
+  const uint32_t n = f.tif_read_short(at);
+  if (f.shortRead || !f.holds(at + 2, uint64_t(n) * 12 + 4)) return kGfxShortRead;
+  d->entries.resize(n);
+  for (uint32_t i = 0; i < n; i++) {
+    const uint64_t e = at + 2 + 12 * uint64_t(i);
+    TifEntry& t = d->entries[i];
+    t.tag = uint16_t(f.tif_read_short(e));
+    t.type = uint16_t(f.tif_read_short(e + 2));
+    t.count = f.tif_read_long(e + 4);
+    t.valueAt = e + 8;
+    t.value = t.type == 3 && t.count == 1 ? f.tif_read_short(e + 8) : f.tif_read_long(e + 8);
+  }
+  d->next = f.tif_read_long(at + 2 + 12 * uint64_t(n));
+  return 0;
+}
+
+int tif_parse_tags(TifFile& f, TifDirectory* d) {
+  for (const TifEntry& e : d->entries) {
+    switch (e.tag) {
+      case 256: d->width = e.value; break;
+      case 257: d->length = e.value; break;
+      case 258: d->bitsPerSample = e.count > 1 ? (e.count * 2 <= 4 ? f.tif_read_short(e.valueAt) : f.tif_read_short(e.value)) : e.value; break;
+      case 259: d->compression = e.value; break;
+      case 262: d->photometric = e.value; break;
+      case 266: d->fillOrder = e.value; break;
+      case 273:
+        if (!tif_read_array(f, e, &d->stripOffsets)) return kGfxBadStructure;
+        break;
+      case 277: d->samplesPerPixel = e.value; break;
+      case 278: d->rowsPerStrip = e.value; break;
+      case 279:
+        if (!tif_read_array(f, e, &d->stripByteCounts)) return kGfxBadStructure;
+        break;
+      case 282: d->xRes = f.tif_read_rational(e.value); break;
+      case 283: d->yRes = f.tif_read_rational(e.value); break;
+      case 284: d->planar = e.value; break;
+      case 317: d->predictor = e.value; break;
+      case 320:
+        if (!tif_read_array(f, e, &d->colormap)) return kGfxBadStructure;
+        for (uint32_t v : d->colormap) d->colormapMax = std::max(d->colormapMax, v);
+        break;
+      case 271:
+        if (e.count > 4 && f.holds(e.value, e.count)) d->maker.assign(reinterpret_cast<const char*>(&f.bytes[e.value]), e.count);
+        else if (e.count <= 4) d->maker.assign(reinterpret_cast<const char*>(&f.bytes[e.valueAt]), e.count);
+        break;
+      default: break;
+    }
+  }
+  return 0;
+}
+
+int tif_check_ifd(TifDirectory* d) {
+  if (d->stripOffsets.empty() || (d->planar == 2 && d->stripOffsets.size() < d->samplesPerPixel) ||
+      d->samplesPerPixel == 2 ||
+      (d->bitsPerSample != 1 && d->bitsPerSample != 2 && d->bitsPerSample != 4 && d->bitsPerSample != 8))
+    return kTifBadDirectory;
+  const uint32_t c = d->compression;
+  if (!((c >= 1 && c <= 5) || c == 32773)) return kTifBadCompression;
+  // Four-plane images and the fax compressions are not read.
+  if (c >= 2 && c <= 4) return kTifBadCompression;
+  if (d->samplesPerPixel != 1 && d->samplesPerPixel != 3) return kTifBadCompression;
+  if (d->samplesPerPixel == 3 && (d->bitsPerSample != 8 || d->planar != 1)) return kTifBadCompression;
+  if (d->width < 1 || d->length < 1) return kTifBadDirectory;
+  d->bitsPerPixel = d->bitsPerSample * d->samplesPerPixel;
+  if (d->rowsPerStrip == 0 || d->rowsPerStrip > d->length) d->rowsPerStrip = d->length;
+  d->bytesPerRow = uint32_t((uint64_t(d->bitsPerSample) * d->width * (d->planar == 1 ? d->samplesPerPixel : 1) + 7) / 8);
+  if (d->xRes < 37) d->xRes = d->yRes >= 37 ? d->yRes : 75;
+  if (d->yRes < 37) d->yRes = d->xRes;
+  if (!gfxImageFits(d->width, d->length, d->bitsPerPixel == 24 ? 24 : d->bitsPerPixel == 1 ? 1 : 8))
+    return kGfxNoMemory;
+  return 0;
+}
+
+void loadEntry(GE* ge, CvtState* st, ImageData* im, int i, int r, int g, int b, const char* name = nullptr) {
+  char text[24];
+  if (!name) std::snprintf(text, sizeof text, "Color%d", i);
+  LoadRGBCmapEntry(ge, st, im->cmapNumber, 0, r, g, b, 0, name ? name : text);
+}
+
+void tif_make_colormap(GE* ge, CvtState* st, const TifDirectory& d, ImageData* im) {
+  if (d.photometric == 3 || !d.colormap.empty()) {
+    const size_t n = d.colormap.size() / 3;
+    auto level = [&](uint32_t v) { return int(d.colormapMax > 255 ? (uint64_t(v) * 255 + 32767) / 65535 : v); };
+    for (size_t i = 0; i < n && i < 256; i++)
+      loadEntry(ge, st, im, int(i), level(d.colormap[i]), level(d.colormap[n + i]), level(d.colormap[2 * n + i]));
+    return;
+  }
+  if (d.photometric == 2 && d.bitsPerPixel == 8) {
+    im->cmapNumber = MakeVanillaCmap(ge, nullptr);
+    return;
+  }
+  if (d.photometric == 2 && d.bitsPerPixel == 4) {
+    static const struct {
+      const char* name;
+      uint8_t r, g, b;
+    } kSixteen[16] = {{"Black", 0, 0, 0},          {"Blue", 0, 0, 127},         {"Green", 0, 127, 0},
+                      {"Cyan", 0, 127, 127},       {"Red", 127, 0, 0},          {"Magenta", 127, 0, 127},
+                      {"Brown", 127, 127, 0},      {"Lt Gray", 192, 192, 192},  {"Dk Gray", 64, 64, 64},
+                      {"Lt Blue", 0, 0, 255},      {"Lt Green", 0, 255, 0},     {"Lt Cyan", 0, 255, 255},
+                      {"Lt Red", 255, 0, 0},       {"Lt Magenta", 255, 0, 255}, {"Yellow", 255, 255, 0},
+                      {"White", 255, 255, 255}};
+    for (int i = 0; i < 16; i++) loadEntry(ge, st, im, i, kSixteen[i].r, kSixteen[i].g, kSixteen[i].b, kSixteen[i].name);
+    return;
+  }
+  if (d.photometric == 2 && d.bitsPerPixel == 24) return;
+  // Greys; white is zero in interpretation 0, so its levels run downwards.
+  const int n = 1 << std::min<uint32_t>(d.bitsPerSample, 8);
+  for (int i = 0; i < n; i++) {
+    const int j = d.photometric == 0 && n < 256 ? n - 1 - i : i;
+    const int grey = n == 256 ? j : n == 16 ? 7 + 16 * j : 32 + 64 * j;
+    loadEntry(ge, st, im, i, grey, grey, grey);
+  }
+}
+
+// A PackBits row from the data at *at: literal runs of n + 1 bytes, repeats of 1 - n,
+// -128 skipped; a run passing the end of the row is cut there, data ending early
+// leaves the rest of the row 0.
+void tif_unpack_bits_row(const TifFile& f, uint64_t* at, uint8_t* row, uint32_t n) {
+  uint32_t x = 0;
+  const uint64_t end = f.bytes.size();
+  while (x < n && *at < end) {
+    const int c = int8_t(f.bytes[(*at)++]);
+    if (c >= 0) {
+      for (int i = 0; i <= c && *at < end; i++, (*at)++)
+        if (x < n) row[x++] = f.bytes[*at];
+    } else if (c != -128) {
+      if (*at >= end) break;
+      const uint8_t v = f.bytes[(*at)++];
+      for (int i = 0; i < 1 - c && x < n; i++) row[x++] = v;
+    }
+  }
+}
+
+// Unpacks 2- and 4-bit rows to a pixel a byte, high bits first, in place from the end.
+void unpackRow(uint8_t* row, uint32_t width, uint32_t bits) {
+  const uint32_t per = 8 / bits, mask = (1u << bits) - 1;
+  for (uint32_t x = width; x-- > 0;)
+    row[x] = uint8_t((row[x / per] >> (8 - bits * (x % per + 1))) & mask);
+}
+
+bool inverted(const TifDirectory& d) {
+  return (d.bitsPerPixel == 1 && d.photometric == 1) || (d.bitsPerPixel == 8 && d.photometric == 0 && d.colormap.empty());
+}
+
+void finishRow(const TifDirectory& d, uint8_t* row, uint32_t rowBytes) {
+  if (d.bitsPerPixel == 2 || d.bitsPerPixel == 4) unpackRow(row, d.width, d.bitsPerPixel);
+  else if (inverted(d))
+    for (uint32_t i = 0; i < rowBytes; i++) row[i] = uint8_t(~row[i]);
+}
+
+// Uncompressed and PackBits rows, the file positioned at each strip's offset at the
+// strip's first row. A file from the maker "Island" keeps to the first strip.
+int tif_read_rows(TifFile& f, const TifDirectory& d, ImageData* im) {
+  std::vector<uint8_t> row(std::max<size_t>(d.bytesPerRow, size_t(im->rowBytes)));
+  const bool island = d.maker.compare(0, 6, "Island") == 0;
+  uint64_t at = d.stripOffsets[0];
+  for (uint32_t y = 0; y < d.length; y++) {
+    const uint32_t strip = y / d.rowsPerStrip;
+    if (y % d.rowsPerStrip == 0 && strip < d.stripOffsets.size() && !island) at = d.stripOffsets[strip];
+    std::fill(row.begin(), row.end(), 0);
+    if (d.compression == 32773) {
+      tif_unpack_bits_row(f, &at, row.data(), d.bytesPerRow);
+    } else {
+      if (!f.holds(at, d.bytesPerRow)) {
+        std::fprintf(stderr, "Read failed at line %d\n", int(y));
+        return kGfxShortRead;
+      }
+      std::memcpy(row.data(), &f.bytes[at], d.bytesPerRow);
+      at += d.bytesPerRow;
+    }
+    finishRow(d, row.data(), d.bytesPerRow);
+    std::memcpy(im->pixels + size_t(y) * size_t(im->rowBytes), row.data(), size_t(im->rowBytes));
+  }
+  return 0;
+}
+
+// Codes most significant bit first.
+int32_t ReadCodeTif(GE*, CvtState*, LzwDecoder* d) {
+  if (int64_t(d->bitPos) + d->width > int64_t(d->inputBytes) * 8) return d->endCode;
+  const int32_t byte = d->bitPos / 8;
+  auto at = [&](int32_t i) -> uint32_t { return i < d->inputBytes ? d->input[i] : 0; };
+  const uint32_t v = at(byte) << 16 | at(byte + 1) << 8 | at(byte + 2);
+  const int shift = 24 - (d->bitPos % 8) - d->width;
+  d->bitPos += d->width;
+  return int32_t((v >> shift) & uint32_t(d->codeMask));
+}
+
+void tif_lzw_strip_init(LzwDecoder* d, bool compat) {
+  d->stackCount = 0;
+  d->maxLiteral = 255;
+  d->clearCode = 256;
+  d->endCode = 257;
+  d->firstFree = d->nextFree = 258;
+  d->width = d->initialWidth = 9;
+  d->flags = uint8_t((d->flags & ~kLzwLateChange) | (compat ? kLzwLateChange : 0));
+  lzw_set_max_code(d);
+  d->codeMask = 511;
+  d->bitPos = 0;
+  d->column = 0;
+  d->previous = d->expanding = d->firstChar = 0;
+}
+
+// Each strip decoded on its own from its offset (to its byte count, or the end of
+// the file), into its rows of the image.
+int tif_read_lzw(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d, ImageData* im) {
+  if (d.predictor == 2 && d.bitsPerSample != 8) return kGfxShortRead;
+  const bool packed = d.bitsPerPixel == 2 || d.bitsPerPixel == 4;
+  std::vector<uint8_t> rows;
+  LzwDecoder dec{};
+  if (lzw_create_buffers(ge, st, &dec, 1)) return kGfxNoMemory;
+  uint8_t* own = dec.input;
+  const uint64_t first = d.stripOffsets[0];
+  const bool compat = f.holds(first, 2) && f.bytes[first] == 0 && (f.bytes[first + 1] & 1);
+  dec.readCode = compat ? ReadCodeGif : ReadCodeTif;
+  if (d.predictor == 2) {
+    dec.flags = uint8_t(dec.flags | 1 << 1);
+    dec.samplesPerPixel = int32_t(d.planar == 1 ? d.samplesPerPixel : 1);
+  }
+  if (packed) rows.assign(size_t(d.bytesPerRow) * d.length, 0);
+  dec.base = packed ? rows.data() : im->pixels;
+  dec.rowStride = packed ? int32_t(d.bytesPerRow) : im->rowBytes;
+  dec.rowLength = int32_t(packed || d.bitsPerPixel == 1 ? d.bytesPerRow : d.bitsPerPixel == 24 ? 3 * d.width : d.width);
+  for (size_t s = 0; s < d.stripOffsets.size(); s++) {
+    const uint64_t at = d.stripOffsets[s];
+    if (at >= f.bytes.size()) break;
+    uint64_t n = f.bytes.size() - at;
+    if (s < d.stripByteCounts.size() && d.stripByteCounts[s]) n = std::min<uint64_t>(n, d.stripByteCounts[s]);
+    tif_lzw_strip_init(&dec, compat);
+    dec.input = const_cast<uint8_t*>(&f.bytes[at]);
+    dec.inputBytes = int32_t(std::min<uint64_t>(n, 1u << 30));
+    dec.row = int32_t(std::min<uint64_t>(uint64_t(s) * d.rowsPerStrip, d.length));
+    dec.rows = int32_t(std::min<uint64_t>(uint64_t(s + 1) * d.rowsPerStrip, d.length));
+    if (dec.row >= dec.rows) break;
+    lzw_decompress(ge, st, &dec);
+  }
+  dec.input = own;
+  lzw_destroy_buffers(ge, st, &dec);
+  for (uint32_t y = 0; y < d.length; y++) {
+    uint8_t* dst = im->pixels + size_t(y) * size_t(im->rowBytes);
+    if (packed) {
+      std::memcpy(dst, rows.data() + size_t(y) * d.bytesPerRow, d.bytesPerRow);
+      unpackRow(dst, d.width, d.bitsPerPixel);
+    } else if (inverted(d)) {
+      for (int i = 0; i < im->rowBytes; i++) dst[i] = uint8_t(~dst[i]);
+    }
+  }
+  return 0;
+}
+
+int tif_read_image(GE* ge, CvtState* st, TifFile& f, const TifDirectory& d) {
+  st->xRes = int(d.xRes);
+  st->yRes = int(d.yRes);
+  st->imgWidth = int(d.width);
+  st->imgHeight = int(d.length);
+  const int depth = d.bitsPerPixel == 1 ? 1 : d.bitsPerPixel == 24 ? 24 : 8;
+  thing* t = CvtMakeThing(ge, st, depth);
+  ImageData* im = imageData(t);
+  if (!im) return kGfxNoMemory;
+  if (depth == 8) tif_make_colormap(ge, st, d, im);
+  return d.compression == 5 ? tif_read_lzw(ge, st, f, d, im) : tif_read_rows(f, d, im);
+}
+
+void tif_dump_ifd(const TifDirectory& d) {
+  std::printf("width %d\nlength %d\nbits_per_sample %d\ncompression %d\ninterpretation %d\n", int(d.width),
+              int(d.length), int(d.bitsPerSample), int(d.compression), int(d.photometric));
+  std::printf("samples_per_pixel %d\nrows per strip %d\n", int(d.samplesPerPixel), int(d.rowsPerStrip));
+  std::printf("x resolution %f\ny resolution %f\nPlanar Configuration %d\n", d.xRes, d.yRes, int(d.planar));
+}
+
+}  // namespace
+
+int tifRead(GE* ge, GfxState* in) {
+  CvtState* st = &in->cvt;
+  FILE* fp = st->file;
+  if (!fp) fp = cvtGetFP(ge, in->fileName, "r");
+  if (!fp) return kGfxCannotOpen;
+  TifFile f;
+  gfxReadAll(fp, &f.bytes);
+  if (fp != stdin) std::fclose(fp);
+  st->file = nullptr;
+  if (f.bytes.size() < 8 || !((f.bytes[0] == 'I' && f.bytes[1] == 'I') || (f.bytes[0] == 'M' && f.bytes[1] == 'M')))
+    return kTifBadOrder;
+  f.little = f.bytes[0] == 'I';
+  if (f.tif_read_short(2) != 42) return kTifBadMagic;
+  uint64_t offset = f.tif_read_long(4);
+  int page = 0;
+  std::vector<uint64_t> seen;
+  while (offset != 0) {
+    // A directory met twice ends the chain.
+    if (std::find(seen.begin(), seen.end(), offset) != seen.end()) break;
+    seen.push_back(offset);
+    TifDirectory d;
+    int status = tif_read_ifd(f, offset, &d);
+    if (!status) status = tif_parse_tags(f, &d);
+    if (!status) status = tif_check_ifd(&d);
+    if (status) {
+      if (page == 0) return status;
+      break;
+    }
+    if (in->infoMode) {
+      tif_dump_ifd(d);
+      return 0;
+    }
+    if (page > 0) cvtAppendPage(ge, st, &st->curAttrs);
+    status = tif_read_image(ge, st, f, d);
+    if (status) {
+      if (page == 0) return status;
+      auto* g = ge->paintList ? static_cast<GroupData*>(ge->paintList->data) : nullptr;
+      if (g && g->count > 0 && imageData(g->members[g->count - 1])) {
+        thing* last = g->members[g->count - 1];
+        cvt_remove_from_plist(ge, g->count - 1);
+        disposeThing(ge, last, 1);
+      }
+      break;
+    }
+    in->depth = st->imgDepth;
+    page++;
+    if (in->firstImageOnly) break;
+    offset = d.next;
+  }
+  if (ge->pageCount > 0) {
+    ge->curPage = 0;
+    ge->paintList = &ge->pages[0].group;
+  }
+  return 0;
+}
+
+namespace {
+
+// The writer's directory being built, in the output's byte order.
+struct TifOut {
+  bool big;
+  std::vector<uint8_t> bytes;
+  void put(uint32_t v, int n) {
+    for (int i = 0; i < n; i++) bytes.push_back(uint8_t(big ? v >> (8 * (n - 1 - i)) : v >> (8 * i)));
+  }
+  // SHORT values of count 1 stand in the first two bytes of the value field.
+  void DoTiffTag(uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+    put(tag, 2);
+    put(type, 2);
+    put(count, 4);
+    if (type == 3 && count == 1) {
+      put(value, 2);
+      put(0, 2);
+    } else {
+      put(value, 4);
+    }
+  }
+};
+
+}  // namespace
+
+int tifWrite(GE* ge, GfxState* out) {
+  thing* t = gfxLastThing(ge);
+  ImageData* im = imageData(t);
+  if (!im || !im->pixels) return 1;
+  out->cvt.curPart = t;
+  const int depth = im->depth == 1 ? 1 : im->depth == 24 ? 24 : 8;
+  const uint32_t w = uint32_t(im->width), h = uint32_t(im->height);
+  const uint32_t n = depth == 1 ? 11 : 12;
+  const uint32_t rowBytes = depth == 1 ? (w + 7) / 8 : depth == 8 ? w : 3 * w;
+  const uint32_t data = depth == 1 ? 30 + 12 * n : depth == 8 ? 1566 + 12 * n : 36 + 12 * n;
+  TifOut o{out->byteOrderChoice != 1, {}};
+  o.bytes.insert(o.bytes.end(), {uint8_t(o.big ? 'M' : 'I'), uint8_t(o.big ? 'M' : 'I')});
+  o.put(42, 2);
+  o.put(8, 4);
+  o.put(n, 2);
+  // Sizes beyond a SHORT are written as LONG values.
+  const uint32_t sizeType = w > 65535 || h > 65535 ? 4 : 3;
+  o.DoTiffTag(255, 3, 1, 1);
+  o.DoTiffTag(256, sizeType, 1, w);
+  o.DoTiffTag(257, sizeType, 1, h);
+  o.DoTiffTag(258, 3, depth == 24 ? 3 : 1, depth == 24 ? 30 + 12 * n : uint32_t(depth));
+  o.DoTiffTag(259, 3, 1, 1);
+  o.DoTiffTag(262, 3, 1, depth == 1 ? 0 : depth == 8 ? 3 : 2);
+  o.DoTiffTag(273, 4, 1, data);
+  o.DoTiffTag(277, 3, 1, depth == 24 ? 3 : 1);
+  o.DoTiffTag(279, 4, 1, rowBytes * h);
+  o.DoTiffTag(282, 5, 1, 14 + 12 * n);
+  o.DoTiffTag(283, 5, 1, 22 + 12 * n);
+  if (depth == 8) o.DoTiffTag(320, 3, 768, 30 + 12 * n);
+  if (depth == 24) o.DoTiffTag(284, 3, 1, 1);
+  o.put(0, 4);
+  const int64_t mw = t->extent.right - t->extent.left, mh = t->extent.bottom - t->extent.top;
+  o.put(uint32_t(int64_t(w) * 1000 / (1 + std::max<int64_t>(mw, 0))), 4);
+  o.put(1, 4);
+  o.put(uint32_t(int64_t(h) * 1000 / (1 + std::max<int64_t>(mh, 0))), 4);
+  o.put(1, 4);
+  if (depth == 8) {
+    uint16_t map[3][256] = {};
+    const cmap* m = im->cmapNumber >= 0 && im->cmapNumber < ge->cmapCount ? &ge->cmaps[im->cmapNumber] : nullptr;
+    for (int i = 0; m && i < std::min(m->count, 256); i++) {
+      int rgb[3];
+      ExtractRGBCmapEntry(ge, nullptr, im->cmapNumber, i, &rgb[0], &rgb[1], &rgb[2]);
+      for (int c = 0; c < 3; c++) map[c][i] = uint16_t(rgb[c] << 8 | rgb[c]);
+    }
+    for (auto& plane : map)
+      for (uint16_t v : plane) o.put(v, 2);
+  } else if (depth == 24) {
+    for (int i = 0; i < 3; i++) o.put(8, 2);
+  }
+  FILE* f = cvtGetFP(ge, out->fileName, "w+");
+  if (!f) return 1;
+  bool ok = std::fwrite(o.bytes.data(), 1, o.bytes.size(), f) == o.bytes.size();
+  for (uint32_t y = 0; ok && y < h; y++)
+    ok = std::fwrite(im->pixels + size_t(y) * size_t(im->rowBytes), 1, rowBytes, f) == rowBytes;
+  if (f == stdout) ok = std::fflush(f) == 0 && ok;
+  else ok = std::fclose(f) == 0 && ok;
+  return ok ? 0 : 1;
+}
