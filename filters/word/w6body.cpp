@@ -212,6 +212,11 @@ void outPictureChar(FilterGlobal* g, const CHP& chp) {
   if (chp.flags1 & CHP_FLDVANISH) return;
   // An object character: flagged so, or the picture of an EMBED field.
   const bool object = (chp.flags2 & (CHP_OBJ | CHP_OLE2)) || W6InEmbedField(g);
+  // An object the host converts is its inset alone: the inset shows the object.
+  if (object && InsertEmbeddedObj(g, static_cast<int32_t>(chp.fcPic), true) == 0) {
+    g->linkMethod.clear();
+    return;
+  }
   if (!(chp.flags2 & CHP_OLE2)) {
     if (GetWordVersion(g) < 2) {
       W6InsertPicture(g, chp.fcPic);
@@ -228,7 +233,7 @@ void outPictureChar(FilterGlobal* g, const CHP& chp) {
       InsertUnhandledMessage(g, "  - Unhandled Picture -  ");
     }
   }
-  // An embedded object: no conversion of its own yet, so its placeholder.
+  // An object not converted: its picture, then its placeholder.
   if (object) insert_embed_field_info(g);
   g->linkMethod.clear();
 }

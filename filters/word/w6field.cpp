@@ -585,3 +585,20 @@ void insert_embed_field_info(FilterGlobal* g) {
                 info.objectClass.c_str());
   InsertUnhandledMessage(g, text);
 }
+
+int InsertEmbeddedObj(FilterGlobal* g, int32_t objectId, bool silent) {
+  W6EmbedInfo none;
+  const W6FieldEntry* e = top(g);
+  const W6EmbedInfo& info = e && e->hasEmbed ? e->embed : none;
+  // A Word document or an Excel sheet by name; any other object of a Word 97 file
+  // by what the host makes of it.
+  int result = 1;
+  if (info.type == 0)
+    result = W6ConvertObject(g, objectId, 200, info.subtype);
+  else if (info.type == 2)
+    result = W6ConvertObject(g, objectId, 203, info.subtype);
+  else if (g->wordVersion == 2)
+    result = W6ConvertObject(g, objectId, 0, info.subtype);
+  if (result != 0 && !silent) insert_embed_field_info(g);
+  return result;
+}

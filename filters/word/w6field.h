@@ -108,6 +108,9 @@ bool W6InEmbedField(FilterGlobal* g);
 // The object character of an embedded object that is not converted: the
 // placeholder with the innermost field's description.
 void insert_embed_field_info(FilterGlobal* g);
+// The embedded object objectId: converted by the host into an inset when it can be
+// (0), else its placeholder unless silent (non-zero).
+int InsertEmbeddedObj(FilterGlobal* g, int32_t objectId, bool silent = false);
 // The method of a HYPERLINK instruction; false when it makes no field.
 bool W8HyperlinkMethod(const char* instruction, std::string* method);
 // One argument of a method text as the field compiler reads it back: a plain word
