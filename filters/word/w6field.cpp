@@ -576,6 +576,15 @@ bool W6InEmbedField(FilterGlobal* g) {
   return e && e->hasEmbed;
 }
 
+int32_t W6FieldObject(FilterGlobal* g) {
+  const W6FieldEntry* e = top(g);
+  return e ? e->objectId : -1;
+}
+
+void W6SetFieldObject(FilterGlobal* g, int32_t objectId) {
+  if (W6FieldEntry* e = top(g)) e->objectId = objectId;
+}
+
 void insert_embed_field_info(FilterGlobal* g) {
   W6EmbedInfo none;
   const W6FieldEntry* e = top(g);

@@ -293,7 +293,7 @@ int W6ConvertObject(FilterGlobal* g, int32_t objectId, int kind, int) {
   std::snprintf(object, sizeof object, "_%ld", static_cast<long>(objectId));
   char* path = nullptr;
   int got = 0;
-  int result = g->ole ? OleFilterStorage(g->ole, "ObjectPool", object, &path, &got) : -1;
+  int result = OleFilterStorage(g->wordStream, "ObjectPool", object, &path, &got);
   std::vector<uint8_t> data;
   if (result == 0 && (kind ? kind : got) != got) result = 1;
   if (result == 0 && (got == 200 || got == 203) && W6ReadTempFile(&data, path) > 0)
