@@ -104,7 +104,10 @@ bool is_link_instr(FilterGlobal* g, const char* instruction);
 std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction);
 // The description of an EMBED instruction: "OLE", "" and "" (type 7) when it is
 // none.
-W6EmbedInfo get_embed_field_info(const char* instruction);
+W6EmbedInfo get_embed_field_info(FilterGlobal* g, const char* instruction);
+// Whether the instruction's first word is the embedding keyword of the document's
+// language, or "EMBED".
+bool is_embed_instr(FilterGlobal* g, const char* instruction);
 // True inside the result of an EMBED field.
 bool W6InEmbedField(FilterGlobal* g);
 // The object number of the innermost field's separator (-1 when none), and setting it.
