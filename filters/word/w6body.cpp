@@ -212,6 +212,12 @@ void outPictureChar(FilterGlobal* g, const CHP& chp) {
   if (chp.flags1 & CHP_FLDVANISH) return;
   // An object character: flagged so, or the picture of an EMBED field.
   const bool object = (chp.flags2 & (CHP_OBJ | CHP_OLE2)) || W6InEmbedField(g);
+  // An object the host converts is its inset alone: the inset shows the object.
+  const int32_t objectId = chp.flags2 & CHP_OLE2 ? static_cast<int32_t>(chp.fcPic) : W6FieldObject(g);
+  if (object && objectId >= 0 && InsertEmbeddedObj(g, objectId, true) == 0) {
+    g->linkMethod.clear();
+    return;
+  }
   if (!(chp.flags2 & CHP_OLE2)) {
     if (GetWordVersion(g) < 2) {
       W6InsertPicture(g, chp.fcPic);
@@ -228,7 +234,7 @@ void outPictureChar(FilterGlobal* g, const CHP& chp) {
       InsertUnhandledMessage(g, "  - Unhandled Picture -  ");
     }
   }
-  // An embedded object: no conversion of its own yet, so its placeholder.
+  // An object not converted: its picture, then its placeholder.
   if (object) insert_embed_field_info(g);
   g->linkMethod.clear();
 }
@@ -264,6 +270,8 @@ void outSpecialRun(FilterGlobal* g, const std::vector<unsigned>& chars, const CH
       case 0x14:
       case 0x15:
         if (cp >= 0) special(g, c, cp + static_cast<int32_t>(k), W6_RUN_INNER, true, false);
+        // The separator of an embedded object's field names the object's storage.
+        if (c == 0x14 && (chp.flags2 & CHP_OBJ)) W6SetFieldObject(g, static_cast<int32_t>(chp.fcPic));
         break;
       case 0x28: {
         std::string s(1, static_cast<char>(chp.chSym & 0xFF));

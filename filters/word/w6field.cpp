@@ -2,7 +2,6 @@
 // of each instruction, and its evaluation into a Dedir field, a character or text.
 #include "w6field.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -50,14 +49,16 @@ std::string firstWordUpper(const char* instruction) {
   return w;
 }
 
-// The picture-link keyword by the document's language.
+// The picture-link and embedding keywords by the document's language.
 struct LangKeywords {
   int lid;
   const char* link;
+  const char* embed;
 };
 constexpr LangKeywords kLangKeywords[] = {
-    {1033, "INCLUDEPICTURE"}, {1031, "INCLUDEPICTURE"}, {1036, "INCLUREIMAGE"}, {3084, "INCLUREIMAGE"},
-    {4108, "INCLUREIMAGE"},   {2055, "INCLUDEPICTURE"}, {2060, "INCLUREIMAGE"},
+    {1033, "INCLUDEPICTURE", "EMBED"},     {1031, "INCLUDEPICTURE", "EMBED"}, {1036, "INCLUREIMAGE", "INCORPORER"},
+    {3084, "INCLUREIMAGE", "INCORPORER"}, {4108, "INCLUREIMAGE", "INCORPORER"}, {2055, "INCLUDEPICTURE", "EMBED"},
+    {2060, "INCLUREIMAGE", "INCORPORER"},
 };
 
 
@@ -344,7 +345,7 @@ int W8EvalFieldInstr(FilterGlobal* g, const FieldTable*, const FLD* fld, const c
       case W6_FLT_EMBED: {
         e->fieldType = 0;
         e->hasEmbed = true;
-        e->embed = get_embed_field_info(instruction);
+        e->embed = get_embed_field_info(g, instruction);
         char line[512];
         std::snprintf(line, sizeof line, XLT("Found embedded %s %s %s Object"), e->embed.application.c_str(),
                       e->embed.objectClass.c_str(), e->embed.version.c_str());
@@ -480,6 +481,13 @@ bool is_link_instr(FilterGlobal* g, const char* instruction) {
   return w == "INCLUDEPICTURE";
 }
 
+bool is_embed_instr(FilterGlobal* g, const char* instruction) {
+  const std::string w = firstWordUpper(instruction ? instruction : "");
+  for (const LangKeywords& k : kLangKeywords)
+    if (k.lid == g->fib.lid && w == k.embed) return true;
+  return w == "EMBED";
+}
+
 std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction) {
   if (!is_link_instr(g, instruction) || !*instruction) return "";
   auto quoteOrBlank = [](char c) { return c == '"' || c == ' '; };
@@ -535,13 +543,11 @@ bool W8HyperlinkMethod(const char* instruction, std::string* method) {
   return true;
 }
 
-W6EmbedInfo get_embed_field_info(const char* instruction) {
+W6EmbedInfo get_embed_field_info(FilterGlobal* g, const char* instruction) {
   W6EmbedInfo info;
-  const char* p = instruction ? instruction : "";
-  while (*p == ' ') ++p;
-  const char* word = p;
+  if (!is_embed_instr(g, instruction)) return info;
+  const char* p = skipBlanks(instruction);
   while (*p && *p != ' ') ++p;
-  if (static_cast<size_t>(p - word) != 5 || strncasecmp(word, "EMBED", 5) != 0) return info;
   if (*p) ++p;
   // Application up to ".", a blank, the end or a "\s" switch; class and version
   // after it.
@@ -576,6 +582,15 @@ bool W6InEmbedField(FilterGlobal* g) {
   return e && e->hasEmbed;
 }
 
+int32_t W6FieldObject(FilterGlobal* g) {
+  const W6FieldEntry* e = top(g);
+  return e ? e->objectId : -1;
+}
+
+void W6SetFieldObject(FilterGlobal* g, int32_t objectId) {
+  if (W6FieldEntry* e = top(g)) e->objectId = objectId;
+}
+
 void insert_embed_field_info(FilterGlobal* g) {
   W6EmbedInfo none;
   const W6FieldEntry* e = top(g);
@@ -584,4 +599,21 @@ void insert_embed_field_info(FilterGlobal* g) {
   std::snprintf(text, sizeof text, "  - Unhandled %s %s %s Object -  ", info.application.c_str(), info.version.c_str(),
                 info.objectClass.c_str());
   InsertUnhandledMessage(g, text);
+}
+
+int InsertEmbeddedObj(FilterGlobal* g, int32_t objectId, bool silent) {
+  W6EmbedInfo none;
+  const W6FieldEntry* e = top(g);
+  const W6EmbedInfo& info = e && e->hasEmbed ? e->embed : none;
+  // A Word document or an Excel sheet by name; any other object of a Word 97 file
+  // by what the host makes of it.
+  int result = 1;
+  if (info.type == 0)
+    result = W6ConvertObject(g, objectId, 200, info.subtype);
+  else if (info.type == 2)
+    result = W6ConvertObject(g, objectId, 203, info.subtype);
+  else if (g->wordVersion == 2)
+    result = W6ConvertObject(g, objectId, 0, info.subtype);
+  if (result != 0 && !silent) insert_embed_field_info(g);
+  return result;
 }

@@ -50,6 +50,8 @@ struct W6FieldEntry {
   // The embedded object the field holds, once its instruction was evaluated.
   bool hasEmbed = false;
   W6EmbedInfo embed;
+  // The storage number of the object its separator names, or -1.
+  int32_t objectId = -1;
 };
 
 // The field table of the story holding cp and that story's first CP; null beyond
@@ -102,12 +104,21 @@ bool is_link_instr(FilterGlobal* g, const char* instruction);
 std::string W6GetFldLinkPath(FilterGlobal* g, const char* instruction);
 // The description of an EMBED instruction: "OLE", "" and "" (type 7) when it is
 // none.
-W6EmbedInfo get_embed_field_info(const char* instruction);
+W6EmbedInfo get_embed_field_info(FilterGlobal* g, const char* instruction);
+// Whether the instruction's first word is the embedding keyword of the document's
+// language, or "EMBED".
+bool is_embed_instr(FilterGlobal* g, const char* instruction);
 // True inside the result of an EMBED field.
 bool W6InEmbedField(FilterGlobal* g);
+// The object number of the innermost field's separator (-1 when none), and setting it.
+int32_t W6FieldObject(FilterGlobal* g);
+void W6SetFieldObject(FilterGlobal* g, int32_t objectId);
 // The object character of an embedded object that is not converted: the
 // placeholder with the innermost field's description.
 void insert_embed_field_info(FilterGlobal* g);
+// The embedded object objectId: converted by the host into an inset when it can be
+// (0), else its placeholder unless silent (non-zero).
+int InsertEmbeddedObj(FilterGlobal* g, int32_t objectId, bool silent = false);
 // The method of a HYPERLINK instruction; false when it makes no field.
 bool W8HyperlinkMethod(const char* instruction, std::string* method);
 // One argument of a method text as the field compiler reads it back: a plain word

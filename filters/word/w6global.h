@@ -160,6 +160,8 @@ struct FilterGlobal {
   // The insets written, oldest first; frames being written around a picture; set
   // once a picture was met.
   std::vector<W6InsetObject> pictures;
+  // The converted embedded objects: spreadsheets and Dedir documents.
+  std::vector<W6InsetObject> spreadsheets, documents;
   int32_t frameDepth = 0;
   int32_t pictureSeen = 0;
   // The host's system directory and display, and the display set-up.

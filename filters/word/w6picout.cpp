@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "kgwrite.h"
 #include "mfemf.h"
 #include "mfwmf.h"
+#include "oleaccess.h"
 #include "w6attr.h"
 #include "w6global.h"
 #include "w6pic.h"
@@ -225,8 +227,11 @@ int W6InsertPicture(FilterGlobal* g, uint32_t offset) {
   return 1;
 }
 
-void OutPictures(FilterGlobal* g) {
-  for (auto it = g->pictures.rbegin(); it != g->pictures.rend(); ++it) {
+namespace {
+
+// One object bead for each inset of the list, newest first; their data goes.
+void outObjects(FilterGlobal* g, std::vector<W6InsetObject>& list) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
     auto* o = static_cast<EdObjectBead*>(EDBeadAlloc(g->doc, ED_OBJECT));
     std::strncpy(o->name, it->name.c_str(), sizeof o->name - 1);
     o->docType = it->docType;
@@ -237,5 +242,68 @@ void OutPictures(FilterGlobal* g) {
     AddBeadP(g, o);
     std::vector<uint8_t>().swap(it->data);
   }
-  g->pictures.clear();
+  list.clear();
+}
+
+// The inset field of a converted document (docType 200) or spreadsheet (203) and
+// its object, the file's bytes.
+void outObjectField(FilterGlobal* g, std::vector<uint8_t> data, int docType) {
+  WPX* wp = g->doc;
+  W6InsetObject object;
+  char name[64];
+  WpGenerateNewObjectName(wp, name, sizeof name);
+  object.name = name;
+  object.kind = docType == 200 ? 1 : 3;
+  object.docType = docType;
+  object.data = std::move(data);
+  auto* f = static_cast<EdFieldStartBead*>(AddBeadType(g, ED_FIELD_START));
+  f->fieldType = 7;
+  f->block[1] = docType;
+  f->block[2] = object.kind;
+  f->inset.insetFlags = static_cast<uint8_t>(f->inset.insetFlags | 3u);
+  const std::string method = docType == 200 ? std::string("local_inset ") + name + " -picture"
+                                            : std::string("local_inset ") + name + " -view OLE_VIEW -ssRange -picture";
+  AddBeadP(g, EDBeadAllocText(wp, method.c_str()));
+  AddBeadType(g, ED_FIELD_SPLIT);
+  AddBeadType(g, ED_FIELD_END);
+  (docType == 200 ? g->documents : g->spreadsheets).push_back(std::move(object));
+}
+
+}  // namespace
+
+void OutPictures(FilterGlobal* g) { outObjects(g, g->pictures); }
+void OutSpreadSheet(FilterGlobal* g) { outObjects(g, g->spreadsheets); }
+void OutRivad(FilterGlobal* g) { outObjects(g, g->documents); }
+
+long W6ReadTempFile(std::vector<uint8_t>* out, const char* path) {
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  if (!f) return -1;
+  std::vector<uint8_t> data;
+  uint8_t chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) data.insert(data.end(), chunk, chunk + n);
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (failed || data.empty()) return -1;
+  *out = std::move(data);
+  return static_cast<long>(out->size());
+}
+
+int W6ConvertObject(FilterGlobal* g, int32_t objectId, int kind, int) {
+  char object[32];
+  std::snprintf(object, sizeof object, "_%ld", static_cast<long>(objectId));
+  char* path = nullptr;
+  int got = 0;
+  int result = OleFilterStorage(g->wordStream, "ObjectPool", object, &path, &got);
+  std::vector<uint8_t> data;
+  if (result == 0 && (kind ? kind : got) != got) result = 1;
+  if (result == 0 && (got == 200 || got == 203) && W6ReadTempFile(&data, path) > 0)
+    outObjectField(g, std::move(data), got);
+  else if (result == 0)
+    result = 1;
+  // The host's temporary file goes whatever became of the conversion.
+  if (path) {
+    std::remove(path);
+    std::free(path);
+  }
+  return result;
 }

@@ -67,6 +67,16 @@ int InsertPictureField(FilterGlobal* g, const W8PicEntry& entry);
 int W6InsertPicture(FilterGlobal* g, uint32_t offset);
 // The object beads of the pictures written, newest first.
 void OutPictures(FilterGlobal* g);
+// The object beads of the converted spreadsheets and Dedir documents.
+void OutSpreadSheet(FilterGlobal* g);
+void OutRivad(FilterGlobal* g);
+// The whole file at path into out: its size, or -1 when it cannot be opened, is
+// empty or cannot be read.
+long W6ReadTempFile(std::vector<uint8_t>* out, const char* path);
+// Has the host convert the object stored as "_<objectId>" in the document's
+// "ObjectPool" and writes it as an inset: kind 0 takes what the host gives (a Dedir
+// document, 200, or a spreadsheet, 203), else only that kind. 0 when written.
+int W6ConvertObject(FilterGlobal* g, int32_t objectId, int kind, int subtype);
 // Appends the text in bold "Swiss" unless the host asks for such content to be
 // dropped (its answer 2).
 void InsertUnhandledMessage(FilterGlobal* g, const char* text);

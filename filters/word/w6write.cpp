@@ -126,6 +126,8 @@ void WriteDocument(FilterGlobal* g) {
   OutFootnotes(g);
   OutHdrFtrs(g);
   OutPictures(g);
+  OutSpreadSheet(g);
+  OutRivad(g);
   SortStyleByName(g);
 
   AddBeadType(g, ED_DOCVARS_START);

@@ -7,13 +7,18 @@
 #include "kvfilter.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ofutil.h"
 #include "stg.h"
@@ -105,16 +110,148 @@ int multiByteToWideChar(int, int, const char* src, int length, char16_t* dst, in
   for (; n < length && n < capacity; ++n) dst[n] = static_cast<unsigned char>(src[n]);
   return n;
 }
-// No further filter is chosen for embedded files, and embedded storages are not
-// converted: the filters leave such content out and say so.
-void loadFilterLibrary(const char16_t*, void** handle, void** entry, int) {
+// The entry's name: the library's file name without "lib" and ".so", then "_main".
+std::string entryName(const std::string& library) {
+  std::string name = library.substr(library.find_last_of('/') + 1);
+  if (name.rfind("lib", 0) == 0) name = name.substr(3);
+  if (size_t dot = name.find(".so"); dot != std::string::npos) name = name.substr(0, dot);
+  return name + "_main";
+}
+
+// The folder of the filter library being run: the filters of embedded objects are
+// taken from beside it.
+std::string libraryDir;
+
+// The filter that reads a compound file, chosen by the streams at its top, and the
+// kind of what it writes (200 a Dedir document, 203 a spreadsheet, 0 none).
+std::string filterForStorage(IStorage* stg, int* kind) {
+  *kind = 0;
+  IEnumSTATSTG* en = nullptr;
+  if (!stg || stg->EnumElements(0, nullptr, 0, &en) != S_OK || !en) return "";
+  std::string library;
+  STATSTG st;
+  uint32_t got = 0;
+  while (library.empty() && en->Next(1, &st, &got) == S_OK && got == 1) {
+    const std::u16string name = st.pwcsName ? st.pwcsName : u"";
+    std::free(st.pwcsName);
+    if (st.type != STGTY_STREAM) continue;
+    if (name == u"WordDocument") library = "libkvmsw.so", *kind = 200;
+    else if (name == u"Workbook" || name == u"Book") library = "libkvxls.so", *kind = 203;
+    else if (name == u"PowerPoint Document") library = "libkvppt.so", *kind = 200;
+  }
+  en->Release();
+  return library.empty() ? "" : libraryDir + "/" + library;
+}
+
+// Nested conversions run in child hosts; each level tells the next its depth, so
+// an object that holds itself cannot nest without end.
+constexpr int kMaxFilterDepth = 4;
+int filterDepth() {
+  const char* d = std::getenv("KVHOST_FILTER_DEPTH");
+  return d ? std::atoi(d) : 0;
+}
+
+// A new empty file only the owner can read, named from the template in the
+// temporary folder; empty when none could be made.
+std::string makeTemp(const char* stem) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return "";
+  close(fd);
+  return path;
+}
+
+// Runs "kvhost filter" in a child on in, writing out; true when it exited 0. The
+// filters keep process-wide state, so a nested run of the same filter cannot
+// share the process.
+bool runChildFilter(const std::string& library, const std::string& in, const std::string& out) {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = 0;
+  std::string host = self;
+  if (host.substr(host.find_last_of('/') + 1) != "kvhost") host = libraryDir + "/../bin/kvhost";
+  const std::string depth = std::to_string(filterDepth() + 1), obj = std::to_string(answers.objectAction),
+                    lang = std::to_string(answers.lang);
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    setenv("KVHOST_FILTER_DEPTH", depth.c_str(), 1);
+    std::vector<const char*> args = {host.c_str(), "filter", "-nostatus", "-obj", obj.c_str(), "-lang", lang.c_str()};
+    if (answers.haveLangDir) args.insert(args.end(), {"-langdir", answers.langDir.c_str()});
+    args.insert(args.end(), {library.c_str(), in.c_str(), out.c_str(), nullptr});
+    execv(host.c_str(), const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Entry 23: the filter for the compound file at the path, loaded into this
+// process, and its entry; null entry when no filter reads it.
+void loadFilterLibrary(const char16_t* path, void** handle, void** entry, int) {
   if (handle) *handle = nullptr;
   if (entry) *entry = nullptr;
+  IStorage* stg = nullptr;
+  if (!path || filterDepth() >= kMaxFilterDepth || StgOpenStorage(path, nullptr, STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg) != S_OK)
+    return;
+  int kind = 0;
+  const std::string library = filterForStorage(stg, &kind);
+  stg->Release();
+  if (library.empty()) return;
+  void* h = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!h) return;
+  void* f = dlsym(h, entryName(library).c_str());
+  if (!f) {
+    dlclose(h);
+    return;
+  }
+  if (handle) *handle = h;
+  if (entry) *entry = f;
 }
-int filterEmbeddedStg(IStorage*, const char*, const char*, char** path, int* kind) {
+
+// Entry 26: the object stored as objectName in the storage storageName (null: the
+// root) of the open compound file, converted into a temporary file the caller
+// deletes. 0 when converted; no temporary file is left behind otherwise.
+int filterEmbeddedStg(IStorage* root, const char* storageName, const char* objectName, char** path, int* kind) {
   if (path) *path = nullptr;
   if (kind) *kind = 0;
-  return 1;
+  if (!root || !objectName || !path || !kind || filterDepth() >= kMaxFilterDepth) return 1;
+  IStorage* parent = root;
+  if (storageName && *storageName &&
+      root->OpenStorage(widen(storageName).c_str(), nullptr, STGM_SHARE_EXCLUSIVE, nullptr, 0, &parent) != S_OK)
+    return 1;
+  IStorage* object = nullptr;
+  const HRESULT opened = parent->OpenStorage(widen(objectName).c_str(), nullptr, STGM_SHARE_EXCLUSIVE, nullptr, 0, &object);
+  if (parent != root) parent->Release();
+  if (opened != S_OK) return 1;
+  int found = 0;
+  const std::string library = filterForStorage(object, &found);
+  std::string in = library.empty() ? "" : makeTemp("kvstg");
+  IStorage* copy = nullptr;
+  bool ok = !in.empty() &&
+            StgCreateDocfile(widen(in).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &copy) == S_OK;
+  if (ok) {
+    ok = object->CopyTo(0, nullptr, nullptr, copy) == S_OK && copy->Commit(0) == S_OK;
+    copy->Release();
+  }
+  object->Release();
+  std::string out = ok ? makeTemp("kvobj") : "";
+  ok = !out.empty() && chmod(in.c_str(), S_IRUSR | S_IWUSR) == 0 && runChildFilter(library, in, out);
+  if (!in.empty()) unlink(in.c_str());
+  if (!ok) {
+    if (!out.empty()) unlink(out.c_str());
+    return 1;
+  }
+  *path = strdup(out.c_str());
+  *kind = found;
+  return 0;
 }
 void customDir(char** dir) { *dir = nullptr; }
 
@@ -128,14 +265,6 @@ int Usage() {
                "usage: kvhost filter [-fs N] [-obj N] [-formula N] [-font NAME=SUBST]... [-lang N] [-langdir DIR] "
                "[-sysdir DIR] [-display NAME] [-nostatus] <library> <in> <out>\n");
   return 2;
-}
-
-// The entry's name: the library's file name without "lib" and ".so", then "_main".
-std::string entryName(const std::string& library) {
-  std::string name = library.substr(library.find_last_of('/') + 1);
-  if (name.rfind("lib", 0) == 0) name = name.substr(3);
-  if (size_t dot = name.find(".so"); dot != std::string::npos) name = name.substr(0, dot);
-  return name + "_main";
 }
 
 typedef int (*FilterEntry)(const char16_t* in, const char16_t* out, const ofShlibFuncInfo* table);
@@ -167,6 +296,7 @@ int KvFilterMain(int argc, char** argv) {
   }
   if (argc - i != 3) return Usage();
   const std::string library = argv[i], in = argv[i + 1], out = argv[i + 2];
+  libraryDir = library.find('/') == std::string::npos ? "." : library.substr(0, library.find_last_of('/'));
 
   // The library stays mapped after dlclose: what it keeps for the process (its
   // glossary, its interned names) is still the process's, not lost memory.

@@ -956,7 +956,7 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
   struct {
     std::string in, options;
     size_t pictures, placeholders;
-  } const cases[] = {{drawn, "", 0, 1}, {drawn, "-obj 2", 0, 0}, {embedded, "", 0, 2}, {embedded, "-obj 2", 0, 0},
+  } const cases[] = {{drawn, "", 0, 1}, {drawn, "-obj 2", 0, 0}, {embedded, "", 0, 0}, {embedded, "-obj 2", 0, 0},
                      {bad, "", 4, 1}, {bad, "-obj 2", 4, 0}, {kData + "/pictures.doc", "", 5, 0},
                      {kData + "/drawings.doc", "-obj 2", 8, 0}, {badDrawing, "", 0, 8}};
   for (const auto& c : cases) {
@@ -966,7 +966,8 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
     ASSERT_EQ(0, o.status) << o.err;
     const std::string doc = slurp(kw);
     EXPECT_EQ(c.pictures, countOf(doc, "<picture "));
-    EXPECT_EQ(c.pictures, countOf(doc, "<object "));
+    // The embedded objects are converted insets, not pictures.
+    EXPECT_EQ(c.pictures + (c.in == embedded ? 2 : 0), countOf(doc, "<object "));
     EXPECT_EQ(c.placeholders, countOf(doc, "Unhandled"));
     EXPECT_EQ(c.in == drawn ? 0u : 1u, countOf(doc, c.in == embedded ? "after the sheet." : "The end."));
     if (c.in == embedded) {
@@ -975,5 +976,45 @@ TEST(Kvmsw, PicturesAndDrawingsAsTheHostAsks) {
       EXPECT_EQ(2u, countOf(o.err + o.out, "Found embedded    Object"));
       EXPECT_EQ(c.placeholders, countOf(doc, "  - Unhandled    Object -  "));
     }
+  }
+}
+
+// The embedded objects go to the host, which converts each in a child host through
+// a temporary copy of its storage: the text document becomes a Dedir inset (200)
+// holding its text, the sheet a spreadsheet inset (203) holding its cells. An
+// object the host finds no filter for (its WordDocument stream renamed), or one
+// past the nesting bound, is the placeholder. No temporary file stays behind.
+TEST(Kvmsw, EmbeddedObjectsThroughTheHost) {
+  const fs::path d = scratch();
+  const std::string embedded = kData + "/embed.doc", renamed = (d / "noflt.doc").string();
+  ASSERT_EQ(0, run("/usr/bin/python3 -c \"d = bytearray(open('" + embedded + "', 'rb').read()); "
+                   "assert d[19200:19224].decode('utf-16-le') == 'WordDocument'; d[19222] = ord('x'); "
+                   "open('" + renamed + "', 'wb').write(d)\"").status);
+  struct {
+    std::string in, env;
+    bool text, sheet;
+    size_t placeholders;
+  } const cases[] = {{embedded, "", true, true, 0}, {renamed, "", false, true, 1},
+                     {embedded, "KVHOST_FILTER_DEPTH=4", false, false, 2}};
+  const fs::path tmp = d / "tmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in + " " + c.env);
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    const std::string kw = (d / "embed.kw").string();
+    const Outcome o = run("env TMPDIR=" + tmp.string() + " " + c.env + " " + kBin + "/kvhost filter -nostatus -langdir " +
+                          d.string() + " " + kLib + " " + c.in + " " + kw);
+    ASSERT_EQ(0, o.status) << o.err;
+    const std::string doc = slurp(kw);
+    EXPECT_EQ(c.text, countOf(doc, "local_inset object1 -picture") == 1);
+    // The field and the object bead.
+    EXPECT_EQ(c.text ? 2u : 0u, countOf(doc, "docType:200 appType:1>"));
+    EXPECT_EQ(c.text, countOf(doc, "Embedded words here.") == 1);
+    EXPECT_EQ(c.sheet, countOf(doc, " -view OLE_VIEW -ssRange -picture") == 1);
+    EXPECT_EQ(c.sheet ? 2u : 0u, countOf(doc, "docType:203 appType:3>"));
+    EXPECT_EQ(c.sheet, countOf(doc, "A!B1: cell text") == 1);
+    EXPECT_EQ(c.placeholders, countOf(doc, "  - Unhandled    Object -  "));
+    EXPECT_EQ(2u, countOf(o.out, "Found embedded    Object"));
+    EXPECT_TRUE(fs::is_empty(tmp));
   }
 }

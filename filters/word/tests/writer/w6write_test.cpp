@@ -1268,28 +1268,41 @@ TEST(Pictures, GoalSizesAndPlaceholders) {
 // EMBED instructions: application, class and version, and the object's type and
 // subtype; an object left unconverted is the placeholder naming them.
 TEST(Pictures, EmbeddedObjectDescriptions) {
+  Converted c;
+  const uint16_t lid = c.g->fib.lid;
+  // The keyword by the document's language: the French one only in a French
+  // document, "EMBED" in any.
   struct {
+    int lid;
     const char* instruction;
     const char *application, *objectClass, *version;
     int type, subtype;
-  } const cases[] = {{" EMBED Word.Document.8 \\s ", "Word", "Document", "8", 0, 3},
-                     {" EMBED Excel.Chart.8 ", "Excel", "Chart", "8", 2, 1},
-                     {" EMBED Excel.Sheet.8 \\s", "Excel", "Sheet", "8", 2, 3},
-                     {" EMBED Word.Picture.8 ", "Word", "Picture", "8", 0, 0},
-                     {" EMBED MSGraph.Chart.5", "MSGraph", "Chart", "5", 4, 1},
-                     {" embed Paint\\s", "Paint", "", "", 7, 3},
-                     {" SEQ Figure ", "OLE", "", "", 7, 3},
-                     {"", "OLE", "", "", 7, 3}};
+  } const cases[] = {{1033, " EMBED Word.Document.8 \\s ", "Word", "Document", "8", 0, 3},
+                     {1033, " EMBED Excel.Chart.8 ", "Excel", "Chart", "8", 2, 1},
+                     {1033, " EMBED Excel.Sheet.8 \\s", "Excel", "Sheet", "8", 2, 3},
+                     {1033, " EMBED Word.Picture.8 ", "Word", "Picture", "8", 0, 0},
+                     {1033, " EMBED MSGraph.Chart.5", "MSGraph", "Chart", "5", 4, 1},
+                     {1033, " EMBED Visio.Drawing.11", "Visio", "Drawing", "11", 3, 2},
+                     {1033, " EMBED excel.Chart.8", "excel", "Chart", "8", 7, 3},
+                     {1033, " embed Paint\\s", "Paint", "", "", 7, 3},
+                     {1033, " SEQ Figure ", "OLE", "", "", 7, 3},
+                     {1033, " EMBEDDED Word.Document.8", "OLE", "", "", 7, 3},
+                     {1036, " INCORPORER Word.Document.8", "Word", "Document", "8", 0, 3},
+                     {3084, " incorporer Excel.Chart.8", "Excel", "Chart", "8", 2, 1},
+                     {1036, " EMBED Word.Document.8", "Word", "Document", "8", 0, 3},
+                     {1033, " INCORPORER Word.Document.8", "OLE", "", "", 7, 3},
+                     {1033, "", "OLE", "", "", 7, 3}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.instruction);
-    const W6EmbedInfo info = get_embed_field_info(k.instruction);
+    c.g->fib.lid = static_cast<uint16_t>(k.lid);
+    const W6EmbedInfo info = get_embed_field_info(c.g, k.instruction);
     EXPECT_EQ(k.application, info.application);
     EXPECT_EQ(k.objectClass, info.objectClass);
     EXPECT_EQ(k.version, info.version);
     EXPECT_EQ(k.type, info.type);
     EXPECT_EQ(k.subtype, info.subtype);
   }
-  Converted c;
+  c.g->fib.lid = lid;
   WPX* wp = c.g->doc;
   W6ResetFields(c.g);
   int first = wp->numBeads;
@@ -1298,7 +1311,7 @@ TEST(Pictures, EmbeddedObjectDescriptions) {
   EXPECT_STREQ("  - Unhandled OLE   Object -  ", EdBeadText(static_cast<EdTextBead*>(wp->beads[first])));
   W6FieldEntry e;
   e.hasEmbed = true;
-  e.embed = get_embed_field_info("EMBED Excel.Sheet.8");
+  e.embed = get_embed_field_info(c.g, "EMBED Excel.Sheet.8");
   c.g->fieldStack.push_back(e);
   first = wp->numBeads;
   insert_embed_field_info(c.g);
