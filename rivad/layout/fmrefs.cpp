@@ -13,6 +13,7 @@
 
 #include "wpnames.h"
 #include "wpnav.h"
+#include "wppara.h"
 
 namespace {
 
@@ -126,6 +127,14 @@ void FmShiftBeadRefs(WPX* wp, EdBead* const* inserted, int n, int index) {
     if (WpLocLessOrEqualToLoc(wp, wp->selStart, back)) wp->selEnd = back;
   }
   for (WpNamedMark* m = wp->namedMarks; m; m = m->next) shift(m->loc, n, index);
+  // The section found last, and the lowest bead known to lie in it, move with the
+  // beads; a cache whose section or low bound was deleted is emptied, since a low
+  // bound of 0 would give the section beads of an earlier one.
+  if (wp->sectionCacheBead) {
+    shiftBead(wp->sectionCacheBead, n, index);
+    shiftBead(wp->sectionCacheLow, n, index);
+    if (!wp->sectionCacheBead || !wp->sectionCacheLow) WpClearSectionCache(wp);
+  }
   // The pending changed range is applied to the layout before its indexes move.
   if (FmInvalidateHook) FmInvalidateHook(wp);
   int markers = 0;

@@ -20,6 +20,7 @@
 #include "wpassert.h"
 #include "wpbead.h"
 #include "wpinsert.h"
+#include "wpdelete.h"
 #include "wpput.h"
 
 namespace {
@@ -379,5 +380,35 @@ TEST_F(PageTest, ChangedRangesAndTheRecordsTheyTouch) {
     FmBeadsChanged(wp, changed, changed);
     EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[1], 0), 1);
     EXPECT_EQ(FmPageNeedsReformat(wp, &wp->pages[0], 0), para == 0 ? 1 : 0);
+  }
+}
+
+// Edits that move the section a page was looked up from: the section found last
+// follows the beads, so a fresh layout finds the page's section again.
+TEST_F(PageTest, EditsBeforeTheSectionGiveTheLayoutOfAFreshStart) {
+  struct Case {
+    const char* name;
+    std::function<void(int)> edit;  // given the first text bead
+  };
+  const Case cases[] = {
+      {"text cut out of the middle of a bead", [&](int a) { EdDelete(wp, {{a, 6}, {a, 40}}); }},
+      {"a whole paragraph deleted", [&](int a) { edDeleteSomeBeads(wp, a, 2); }},
+      {"a bead split in two", [&](int a) {
+         WpLoc at{a, 10};
+         edSplitBead(wp, &at);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    readFlow(para("a long paragraph of text, long enough that the deletion takes out a good part of it") +
+             para("after"));
+    format();
+    int a = wp->flowStart + 1;
+    ASSERT_EQ(WpClassOf(wp, a), ED_TEXT);
+    c.edit(a);
+    format();
+    expectFreshLayout();
   }
 }

@@ -10,6 +10,7 @@
 #include "fmquick.h"
 #include "pagefixture.h"
 #include "wpbead.h"
+#include "wpdelete.h"
 
 namespace {
 
@@ -270,4 +271,28 @@ TEST_F(QuickTest, WhatComesBeforeALineIsMarkedDirty) {
   // Nothing before the document's first line.
   FmRect* top = FmFirstFlowRect(wp, &wp->pages[0]);
   EXPECT_EQ(FmDirtyPrecedingData(wp, &top->urects[0].lines[0]), 0);
+}
+
+TEST_F(QuickTest, ErasingBackwardInACellBlanksTheLinesBelowTheCellsNewLastLine) {
+  withIncrementalSwitches([&](bool) {
+    show("<row_start>\n" + words(30) + "<cell_end width:3000>\n" + para("b") +
+         "<cell_end width:3000 lastCellInRow>\n" + para("after"));
+    const int bead = beadStarting("word0");
+    std::vector<const FmLine*> shown = shownLines(bead);
+    ASSERT_GE(shown.size(), 4u);
+    // The cursor in the second line; erasing back to the start of the first word
+    // of the last line but one leaves the cell two lines.
+    const int from = shown[1]->start.offset + 3, to = shown[shown.size() - 1]->start.offset;
+    const int linesBefore = int(shown.size());
+    wp->selStart = wp->selEnd = {bead, to};
+    FmSetQuickFormatLocation(wp);
+    EdDelete(wp, {{bead, from}, {bead, to}});
+    wp->selStart = wp->selEnd = {bead, from};
+    FmQuickFormat(wp, 2);
+    int erased = 0;
+    for (const DsLineRedraw& r : DsRecordedRedraws()) erased += r.text == "(erased)";
+    EXPECT_GE(erased, 1);
+    EXPECT_LT(int(shownLines(bead).size()), linesBefore);
+    repairAndCompare();
+  });
 }
