@@ -223,12 +223,16 @@ void ClrAllPageBrk(SSX* ctx, uint32_t list) {
   for (int i = breakCount(ctx, list) - 1; i >= 0; --i) RmvElement(ctx, list, i);
 }
 
-void SetRstPageBrks(SSX* ctx, int kind, const Rng* range, int command) {
+std::vector<uint32_t> ssDocViews(SSX* ctx) {
   std::vector<uint32_t> views;
   if (zArrayHdr* h = ArrayHdr(ctx, ctx->doc->views)) views.assign(ArrayIds(h), ArrayIds(h) + h->count);
   if (currentView(ctx) && std::find(views.begin(), views.end(), currentView(ctx)) == views.end())
     views.push_back(currentView(ctx));
-  for (uint32_t id : views) {
+  return views;
+}
+
+void SetRstPageBrks(SSX* ctx, int kind, const Rng* range, int command) {
+  for (uint32_t id : ssDocViews(ctx)) {
     const ViewObj* v = viewOf(ctx, id);
     if (!v || !(v->dispFlags & VIEW_F_BREAKS)) continue;
     const uint32_t list = v->pageBreaks;

@@ -45,6 +45,9 @@ int ColVisible(SSX* ctx, int col, uint32_t viewId);
 // 1 when the current view shows both the cell's row and its column.
 int CellVisible(SSX* ctx, const Coord* cell);
 
+// The document's views and the current window's, each once.
+std::vector<uint32_t> ssDocViews(SSX* ctx);
+
 // Manual page breaks: an id list per view, a row break stored as its row, a column
 // break as the 16-bit complement of its column (0xFFFF ^ column).
 enum : int { PAGEBRK_SET = 124, PAGEBRK_CLEAR = 125, PAGEBRK_TOGGLE = 128 };
