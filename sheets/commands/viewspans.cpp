@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "marks.h"
 #include "objtable.h"
 #include "uisvc.h"
 #include "verify.h"
@@ -319,3 +320,102 @@ void MvvInsGen(SSX* ctx, uint32_t id, int first, int n, int isCol) {
   vfy_hdrvl(ctx, id, isCol);
   titlesShown(ctx, id, isRow, false, [&](int t) { return t >= first; });
 }
+
+namespace {
+
+void narrowedTo(SSX* ctx, const Rng* r) {
+  ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return;
+  v->nTitleRows = v->nTitleCols = 0;
+  v->dispFlags &= ~VIEW_F_BREAKS;
+  if (SSWin* w = ctx->curWin) w->topLeft = Coord{r->row1, r->col1, w->topLeft.sheet};
+}
+
+}  // namespace
+
+void ViewRange(SSX* ctx, const Rng* r) {
+  const uint32_t view = currentView(ctx);
+  ssSetViewSpans(ctx, view, true, {{r->row1, r->row2}});
+  ssSetViewSpans(ctx, view, false, {{r->col1, r->col2}});
+  narrowedTo(ctx, r);
+}
+
+void SplViewRange(SSX* ctx, const Rng* r) {
+  const uint32_t view = currentView(ctx);
+  if (r->row1 > 0) ssHideLines(ctx, view, true, 0, r->row1 - 1);
+  if (r->row2 < SS_LAST_ROW) ssHideLines(ctx, view, true, r->row2 + 1, SS_LAST_ROW);
+  if (r->col1 > 0) ssHideLines(ctx, view, false, 0, r->col1 - 1);
+  if (r->col2 < SS_LAST_COL) ssHideLines(ctx, view, false, r->col2 + 1, SS_LAST_COL);
+  narrowedTo(ctx, r);
+}
+
+int SetATitle(SSX* ctx, const Coord* cell) {
+  ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return 0;
+  const bool isRow = cell->col < 0;
+  std::vector<int> titles = titlesOf(v, isRow);
+  const int n = isRow ? cell->row : cell->col;
+  if (std::find(titles.begin(), titles.end(), n) != titles.end()) return 1;
+  if (int(titles.size()) >= VIEW_TITLES) {
+    bellmsg(ctx, isRow ? 20550 : 20549);
+    return 0;
+  }
+  titles.insert(std::upper_bound(titles.begin(), titles.end(), n), n);
+  setTitles(v, isRow, titles);
+  return 1;
+}
+
+void RstATitle(SSX* ctx, const Coord* cell) {
+  ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return;
+  const bool isRow = cell->col < 0;
+  std::vector<int> titles = titlesOf(v, isRow);
+  titles.erase(std::remove(titles.begin(), titles.end(), isRow ? cell->row : cell->col), titles.end());
+  setTitles(v, isRow, titles);
+}
+
+namespace {
+
+int isTitle(SSX* ctx, int n, uint32_t viewId, bool isRow) {
+  const ViewObj* v = viewOf(ctx, viewId);
+  if (!v) return 0;
+  const std::vector<int> t = titlesOf(v, isRow);
+  return std::find(t.begin(), t.end(), n) != t.end() ? 1 : 0;
+}
+
+void bounds(SSX* ctx, uint32_t viewId, bool isRow, int* first, int* last) {
+  const SpanList s = ssViewSpans(ctx, viewId, isRow);
+  *first = s.empty() ? 0 : s.front().first;
+  *last = s.empty() ? 0 : s.back().second;
+}
+
+}  // namespace
+
+int IsTitleRow(SSX* ctx, int row, uint32_t viewId) { return isTitle(ctx, row, viewId, true); }
+int IsTitleCol(SSX* ctx, int col, uint32_t viewId) { return isTitle(ctx, col, viewId, false); }
+
+int IsCellInTitleArea(SSX* ctx, const Coord* cell, uint32_t viewId) {
+  return IsTitleRow(ctx, cell->row, viewId) || IsTitleCol(ctx, cell->col, viewId) ? 1 : 0;
+}
+
+int SetRstTitles(SSX* ctx, const Rng* r, int set) {
+  KillMark(ctx, r);
+  const bool isRow = wholeRows(r);
+  const int first = isRow ? r->row1 : r->col1, last = isRow ? r->row2 : r->col2;
+  for (int n = first; n <= last; ++n) {
+    const Coord at = isRow ? Coord{n, -1, r->sheet1} : Coord{0, int16_t(n), r->sheet1};
+    if (!set) {
+      RstATitle(ctx, &at);
+      continue;
+    }
+    if (!SetATitle(ctx, &at)) return 0;
+    if (!(isRow ? HideRows(ctx, n, n) : HideCols(ctx, n, n))) {
+      RstATitle(ctx, &at);
+      return 0;
+    }
+  }
+  return last + 1;
+}
+
+void getViewRowBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, true, first, last); }
+void getViewColBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, false, first, last); }

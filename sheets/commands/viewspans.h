@@ -66,3 +66,22 @@ int findKeyShort(SSX* ctx, int number, const int16_t* list, int count);
 // columns from first, or the insert of n before first.
 void MvvDelGen(SSX* ctx, uint32_t viewId, int first, int n, int isCol);
 void MvvInsGen(SSX* ctx, uint32_t viewId, int first, int n, int isCol);
+
+// The current view shows exactly the range and has no titles; ViewRange shows all of
+// it, SplViewRange hides what lies around it and keeps what is hidden inside. The
+// view's page breaks stop applying unless the document is being printed by a macro.
+void ViewRange(SSX* ctx, const Rng* range);
+void SplViewRange(SSX* ctx, const Rng* range);
+// Adds the row (cell.col -1) or the column to the current view's titles, in order; 0,
+// with message 20550 (rows) or 20549 (columns), when the view has ten already.
+int SetATitle(SSX* ctx, const Coord* cell);
+void RstATitle(SSX* ctx, const Coord* cell);
+int IsTitleRow(SSX* ctx, int row, uint32_t viewId);
+int IsTitleCol(SSX* ctx, int col, uint32_t viewId);
+int IsCellInTitleArea(SSX* ctx, const Coord* cell, uint32_t viewId);
+// Sets (set) or removes the whole rows or columns of the range as titles; set titles
+// leave the scrolled area. The number after the last one handled, 0 after a refusal.
+int SetRstTitles(SSX* ctx, const Rng* range, int set);
+// The first and last shown row (column) of the view.
+void getViewRowBounds(SSX* ctx, uint32_t viewId, int* first, int* last);
+void getViewColBounds(SSX* ctx, uint32_t viewId, int* first, int* last);

@@ -147,3 +147,65 @@ TEST(PageBreaks, PageOfALine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewTitles, SetHideAndLimit) {
+  ViewDoc d;
+  SSX* ctx = d.ctx;
+  const Rng firstRows = wholeRows(0, 2);
+  EXPECT_EQ(SetRstTitles(ctx, &firstRows, 1), 3);
+  EXPECT_EQ(d.rows(), (SpanList{{3, R}}));   // out of the scrolled area
+  for (int col : {0, 5}) {
+    const Coord c{1, int16_t(col), 0};
+    EXPECT_EQ(IsCellInTitleArea(ctx, &c, d.view()), 1);
+  }
+  const Coord below{3, 0, 0};
+  EXPECT_EQ(IsCellInTitleArea(ctx, &below, d.view()), 0);
+  // Ten title rows at most: the eleventh is refused and the ten stay.
+  const Rng more = wholeRows(10, 20);
+  ctx->macroError = 0;
+  EXPECT_EQ(SetRstTitles(ctx, &more, 1), 0);
+  EXPECT_EQ(ctx->macroError, 20550);
+  EXPECT_EQ(d.obj()->nTitleRows, 10);
+  EXPECT_EQ(IsTitleRow(ctx, 16, d.view()), 1);
+  EXPECT_EQ(IsTitleRow(ctx, 17, d.view()), 0);
+  EXPECT_EQ(RowVisible(ctx, 17, d.view()), 1);
+  const Coord twelve{12, -1, 0};
+  RstATitle(ctx, &twelve);
+  EXPECT_EQ(IsTitleRow(ctx, 12, d.view()), 0);
+  EXPECT_EQ(d.obj()->titleRows[2], 2);   // still in order
+  EXPECT_EQ(d.obj()->titleRows[3], 10);
+  const Coord colB{0, 1, 0};
+  EXPECT_EQ(SetATitle(ctx, &colB), 1);
+  EXPECT_EQ(IsTitleCol(ctx, 1, d.view()), 1);
+}
+
+TEST(ViewTitles, ARangeViewShowsOnlyTheRange) {
+  ViewDoc d;
+  SSX* ctx = d.ctx;
+  d.obj()->dispFlags |= VIEW_F_BREAKS;
+  const Coord colC{0, 2, 0};
+  SetATitle(ctx, &colC);
+  const Rng b2d9{1, 8, 1, 0, 3, 0};
+  ViewRange(ctx, &b2d9);
+  EXPECT_EQ(d.rows(), (SpanList{{1, 8}}));
+  EXPECT_EQ(ssViewSpans(ctx, d.view(), false), (SpanList{{1, 3}}));
+  EXPECT_EQ(d.obj()->nTitleCols, 0);
+  EXPECT_EQ(d.obj()->dispFlags & VIEW_F_BREAKS, 0u);
+  int first = -1, last = -1;
+  getViewRowBounds(ctx, d.view(), &first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 8);
+
+  // Hidden rows inside the range stay hidden when the range is cut out by hiding.
+  ViewDoc s;
+  ASSERT_EQ(HideRows(s.ctx, 4, 5), 1);
+  SplViewRange(s.ctx, &b2d9);
+  EXPECT_EQ(s.rows(), (SpanList{{1, 3}, {6, 8}}));
+  getViewColBounds(s.ctx, s.view(), &first, &last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 3);
+}
+
+}  // namespace
