@@ -2,8 +2,11 @@
 #include "rowheight.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "attrpool.h"
+#include "entrysvc.h"
+#include "movefix.h"
 #include "objtable.h"
 #include "rowcol.h"
 #include "shared.h"
@@ -11,6 +14,9 @@
 #include "sstextmetrics.h"
 #include "startup.h"
 #include "typeface.h"
+#include "uisvc.h"
+#include "viewspans.h"
+#include "views.h"
 #include "zarray.h"
 
 namespace {
@@ -36,11 +42,7 @@ int explicitHeight(SSX* ctx, int row) {
   return 0;
 }
 
-int colChars(SSX* ctx, int col) {
-  const ViewObj* v = currentView(ctx);
-  if (!v || col < 0 || col > SS_LAST_COL) return 10;
-  return v->colWidths[col] == 255 ? v->defColWidth : v->colWidths[col];
-}
+int colChars(SSX* ctx, int col) { return GetColWidth(ctx, col); }
 
 const char* faceName(SSX* ctx, int face) {
   const char* name = SSGetFontNameFromIndex(ctx, &ctx->doc->faceTable, face == 255 ? 0 : face);
@@ -138,7 +140,7 @@ int16_t SSAutoResizeRows = 1;
 
 void AutoResizeRows(SSX* ctx, const Rng* r) {
   const ViewObj* v = currentView(ctx);
-  if (!v || v->sheet < r->sheet1 || v->sheet > r->sheet2) return;
+  if (!SSAutoResizeRows || !v || v->sheet < r->sheet1 || v->sheet > r->sheet2) return;
   const uint32_t viewId = ctx->curWin->view;
   const int last = std::min<int>(r->row2, ctx->doc->maxRow);
   for (int row = std::max(r->row1, 0); row <= last; ++row) {
@@ -150,4 +152,123 @@ void AutoResizeRows(SSX* ctx, const Rng* r) {
     if (need != (own ? own->height : v->defRowHeight)) SSSetRowHeight(ctx, viewId, row, need, 0);
     v = currentView(ctx);
   }
+}
+
+namespace {
+
+ViewObj* viewAt(SSX* ctx, uint32_t id) {
+  return id && ObjType(ctx, id) == SS_TYPE_VIEW ? static_cast<ViewObj*>(ObjPtr(ctx, id)) : nullptr;
+}
+
+}  // namespace
+
+int GetColWidth(SSX* ctx, int col) {
+  const ViewObj* v = currentView(ctx);
+  if (!v || col < 0 || col > SS_LAST_COL) return 10;
+  return v->colWidths[col] == 255 ? v->defColWidth : v->colWidths[col];
+}
+
+int SetColWidth(SSX* ctx, int col, int width, int sheet) {
+  if (col < 0 || col > SS_LAST_COL || width < 1 || width > 255) return 0;
+  int changed = 0;
+  for (uint32_t id : ssDocViews(ctx)) {
+    ViewObj* v = viewAt(ctx, id);
+    if (!v || v->sheet != sheet || !(v->dispFlags & VIEW_F_WIDTHS) || v->colWidths[col] == width) continue;
+    v->colWidths[col] = uint8_t(width);
+    v->dispChanged = 1;
+    ++changed;
+  }
+  return changed;
+}
+
+void GlblColWidth(SSX* ctx, int width) {
+  for (uint32_t id : ssDocViews(ctx))
+    if (ViewObj* v = viewAt(ctx, id); v && (v->dispFlags & VIEW_F_WIDTHS)) {
+      v->defColWidth = int16_t(width);
+      v->dispChanged = 1;
+    }
+}
+
+int IncColWidth(SSX* ctx, int change) {
+  if (!ctx->curWin) return 0;
+  const Coord at = ctx->curWin->openCell;
+  const int width = GetColWidth(ctx, at.col) + change;
+  if (width < 1 || width > 254) {
+    bellmsg(ctx, 20498);
+    return 0;
+  }
+  SetColWidth(ctx, at.col, width, at.sheet);
+  return 1;
+}
+
+int SetRowHeight(SSX* ctx, int row, int height, int sheet, int mode) {
+  int changed = 0;
+  const uint32_t own = ctx->curWin ? ctx->curWin->view : 0;
+  for (uint32_t id : ssDocViews(ctx)) {
+    const ViewObj* v = viewAt(ctx, id);
+    if (!v || v->sheet != sheet || (id != own && !(v->dispFlags & VIEW_F_HEIGHTS))) continue;
+    changed += SSSetRowHeight(ctx, id, row, height, mode) ? 1 : 0;
+  }
+  return changed;
+}
+
+int ssChangeAllRowHeights(SSX* ctx, int sheet, uint32_t viewId, int standard) {
+  int changed = 0;
+  for (uint32_t id : ssDocViews(ctx)) {
+    ViewObj* v = viewAt(ctx, id);
+    if (!v || v->sheet != sheet || (id != viewId && !(v->dispFlags & VIEW_F_HEIGHTS))) continue;
+    for (int i = zSizeArray(ctx, v->rowHeights) - 1; i >= 0; --i) RmvElement(ctx, v->rowHeights, i);
+    v = viewAt(ctx, id);
+    v->defRowHeight = int16_t(standard);
+    v->dispChanged = 1;
+    ++changed;
+  }
+  return changed;
+}
+
+int GetRowHeight(SSX* ctx, int row) {
+  if (const int own = explicitHeight(ctx, row)) return own;
+  const ViewObj* v = currentView(ctx);
+  return v && v->defRowHeight > 0 ? v->defRowHeight : standardHeight(ctx);
+}
+
+int GetStandardHeight(SSX* ctx, int row, int sheet) {
+  return std::max(GetMaxFontSize(ctx, sheet, row), int(SS_GET_DEF_FSIZE(ctx)));
+}
+
+namespace {
+
+struct BestWidth {
+  int col;
+  int current;
+  int widest;
+};
+
+int cellWidthInChars(SSX* ctx, uint32_t cellId, const Coord*, void* data) {
+  auto* best = static_cast<BestWidth*>(data);
+  const CellObj* c = CellPtr(ctx, cellId);
+  if (!c) return 1;
+  char text[SS_DSP_BUFFER + 1] = "";
+  NewDspStr(ctx, cellId, c, best->current, text, 1);
+  const FontRecord* font = SS_GET_CELL_FONT_INFO_CP(ctx, c);
+  const int size = font->size == 255 ? SS_GET_DEF_FSIZE(ctx) : font->size;
+  const long mils = ImgTextWidth(faceName(ctx, font->face), size, (font->style & 3) == 1,
+                                 ((font->style >> 2) & 3) == 1, text, int(std::strlen(text)));
+  // Mils to characters of the screen's character width, rounded up.
+  const long unit = long(std::max<int>(ctx->charWidthUnit, 1)) * 1000;
+  int chars = int((mils * SS_SCREEN_DPI + unit - 1) / unit);
+  if (SS_GET_CELL_WRAP_TEXT_CP(ctx, c) == 1) chars = std::min(chars, best->current);
+  else ++chars;
+  best->widest = std::max(best->widest, chars);
+  return 1;
+}
+
+}  // namespace
+
+int GetBestColWidth(SSX* ctx, int col, int sheet) {
+  BestWidth best{col, GetColWidth(ctx, col), -1};
+  const Rng column{0, std::max<int>(ctx->doc->maxRow, 0), int16_t(col), int16_t(sheet), int16_t(col), int16_t(sheet)};
+  RngAction(ctx, &column, cellWidthInChars, &best);
+  if (best.widest >= 1) return std::min(best.widest, 254);
+  return std::min(best.current, 254);
 }

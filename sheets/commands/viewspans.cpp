@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "marks.h"
 #include "objtable.h"
+#include "uisvc.h"
+#include "verify.h"
+#include "views.h"
+#include "zarray.h"
 
 namespace {
 
@@ -107,10 +112,148 @@ namespace {
 uint32_t currentView(SSX* ctx) { return ctx->curWin ? ctx->curWin->view : 0; }
 }  // namespace
 
-void HideRows(SSX* ctx, int first, int last) { ssHideLines(ctx, currentView(ctx), true, first, last); }
-void HideCols(SSX* ctx, int first, int last) { ssHideLines(ctx, currentView(ctx), false, first, last); }
+namespace {
+
+bool spanHolds(const SpanList& spans, int n) {
+  for (const auto& [a, b] : spans)
+    if (a >= 0 && n >= a && n <= b) return true;
+  return false;
+}
+
+int hideChecked(SSX* ctx, bool isRow, int first, int last) {
+  const uint32_t view = currentView(ctx);
+  if (!viewOf(ctx, view)) return 0;
+  const int bound = boundOf(isRow);
+  if (first < 0 || last > bound || first > last) {
+    SSFault(ctx, __FILE__, __LINE__);
+    return 0;
+  }
+  const SpanList spans = ssViewSpans(ctx, view, isRow);
+  bool othersShown = false;
+  for (const auto& [a, b] : spans) othersShown |= a >= 0 && (a < first || b > last);
+  if (!othersShown) {
+    if (!ctx->quiet) bellmsg(ctx, isRow ? 20564 : 20563);
+    return 0;
+  }
+  ssHideLines(ctx, view, isRow, first, last);
+  if (SSWin* w = ctx->curWin) {
+    const int top = isRow ? w->topLeft.row : w->topLeft.col;
+    if (top >= first && top <= last) {
+      // The next shown line after the range, or the last shown one before it when the
+      // range runs to the end of the sheet.
+      int to = -1;
+      for (const auto& [a, b] : ssViewSpans(ctx, view, isRow)) {
+        if (a > last) {
+          to = a;
+          break;
+        }
+        if (a >= 0) to = b;
+      }
+      if (isRow) w->topLeft.row = to;
+      else w->topLeft.col = int16_t(to);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int HideRows(SSX* ctx, int first, int last) { return hideChecked(ctx, true, first, last); }
+int HideCols(SSX* ctx, int first, int last) { return hideChecked(ctx, false, first, last); }
 void RvlRows(SSX* ctx, int first, int last) { ssRevealLines(ctx, currentView(ctx), true, first, last); }
 void RvlCols(SSX* ctx, int first, int last) { ssRevealLines(ctx, currentView(ctx), false, first, last); }
+void RvlGen(SSX* ctx, int first, int last, int axis) { ssRevealLines(ctx, currentView(ctx), axis == 0, first, last); }
+
+int Xsects(SSX*, int a, int b, int c, int e) { return a <= e && c <= b ? 1 : 0; }
+
+void HideReverse(SSX* ctx, int axis) {
+  const bool isRow = axis == 0;
+  const SpanList before = ssViewSpans(ctx, currentView(ctx), isRow);
+  ssRevealLines(ctx, currentView(ctx), isRow, 0, boundOf(isRow));
+  for (const auto& [a, b] : before)
+    if (a >= 0) hideChecked(ctx, isRow, a, b);
+}
+
+int AnyHidden(SSX* ctx, int axis) {
+  const bool isRow = axis == 0;
+  const SpanList spans = ssViewSpans(ctx, currentView(ctx), isRow);
+  return spans.size() == 1 && spans[0].first == 0 && spans[0].second == boundOf(isRow) ? 0 : 1;
+}
+
+int RowVisible(SSX* ctx, int row, uint32_t viewId) { return spanHolds(ssViewSpans(ctx, viewId, true), row); }
+int ColVisible(SSX* ctx, int col, uint32_t viewId) { return spanHolds(ssViewSpans(ctx, viewId, false), col); }
+int CellVisible(SSX* ctx, const Coord* cell) {
+  return RowVisible(ctx, cell->row, currentView(ctx)) && ColVisible(ctx, cell->col, currentView(ctx));
+}
+
+namespace {
+
+uint32_t breakAt(SSX* ctx, uint32_t list, int i) { return zReadArray(ctx, list, nullptr, i, nullptr) & 0xFFFF; }
+int breakCount(SSX* ctx, uint32_t list) { return ArrayHdr(ctx, list) ? zSizeArray(ctx, list) : 0; }
+bool wholeRows(const Rng* r) { return r->col1 == 0 && r->col2 == SS_LAST_COL; }
+
+}  // namespace
+
+void SetRstIPageBrk(SSX* ctx, const Rng* range, int command, uint32_t list) {
+  if (!ArrayHdr(ctx, list)) return;
+  const bool rows = wholeRows(range);
+  if (command == PAGEBRK_SET || command == PAGEBRK_TOGGLE) {
+    const uint32_t value = rows ? uint32_t(range->row1) : 0xFFFFu ^ uint32_t(range->col1);
+    for (int i = 0, n = breakCount(ctx, list); i < n; ++i)
+      if (breakAt(ctx, list, i) == value) return;
+    zAppendId(ctx, list, value);
+  } else if (command == PAGEBRK_CLEAR) {
+    const uint32_t lo = rows ? uint32_t(range->row1) : 0xFFFFu ^ uint32_t(range->col2);
+    const uint32_t hi = rows ? uint32_t(range->row2) : 0xFFFFu ^ uint32_t(range->col1);
+    for (int i = breakCount(ctx, list) - 1; i >= 0; --i) {
+      const uint32_t v = breakAt(ctx, list, i);
+      if (v >= lo && v <= hi) RmvElement(ctx, list, i);
+    }
+  }
+}
+
+void SortPageBrk(SSX* ctx, uint32_t list) {
+  // Any length sorts: the values go through a vector rather than a fixed buffer.
+  std::vector<uint32_t> values;
+  for (int i = 0, n = breakCount(ctx, list); i < n; ++i) values.push_back(breakAt(ctx, list, i));
+  std::sort(values.begin(), values.end());
+  for (size_t i = 0; i < values.size(); ++i) zWriteArray(ctx, list, int(i), &values[i]);
+}
+
+void ClrAllPageBrk(SSX* ctx, uint32_t list) {
+  for (int i = breakCount(ctx, list) - 1; i >= 0; --i) RmvElement(ctx, list, i);
+}
+
+std::vector<uint32_t> ssDocViews(SSX* ctx) {
+  std::vector<uint32_t> views;
+  if (zArrayHdr* h = ArrayHdr(ctx, ctx->doc->views)) views.assign(ArrayIds(h), ArrayIds(h) + h->count);
+  if (currentView(ctx) && std::find(views.begin(), views.end(), currentView(ctx)) == views.end())
+    views.push_back(currentView(ctx));
+  return views;
+}
+
+void SetRstPageBrks(SSX* ctx, int kind, const Rng* range, int command) {
+  for (uint32_t id : ssDocViews(ctx)) {
+    const ViewObj* v = viewOf(ctx, id);
+    if (!v || !(v->dispFlags & VIEW_F_BREAKS)) continue;
+    const uint32_t list = v->pageBreaks;
+    if (kind == 1 && (command == PAGEBRK_CLEAR || command == PAGEBRK_TOGGLE)) ClrAllPageBrk(ctx, list);
+    else if (kind == 2 && range) SetRstIPageBrk(ctx, range, command, list);
+    else if (kind == 3 && command != PAGEBRK_CLEAR) SortPageBrk(ctx, list);
+  }
+}
+
+int findKeyShort(SSX*, int number, const int16_t* list, int count) {
+  if (count <= 1 || !list) return 0;
+  int lo = 0, hi = count - 1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    if (list[mid] == number) return mid;
+    if (list[mid] < number) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return std::clamp(lo, 0, count - 1);
+}
 
 void MvvDelGen(SSX* ctx, uint32_t id, int first, int n, int isCol) {
   ViewObj* v = viewOf(ctx, id);
@@ -177,3 +320,102 @@ void MvvInsGen(SSX* ctx, uint32_t id, int first, int n, int isCol) {
   vfy_hdrvl(ctx, id, isCol);
   titlesShown(ctx, id, isRow, false, [&](int t) { return t >= first; });
 }
+
+namespace {
+
+void narrowedTo(SSX* ctx, const Rng* r) {
+  ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return;
+  v->nTitleRows = v->nTitleCols = 0;
+  v->dispFlags &= ~VIEW_F_BREAKS;
+  if (SSWin* w = ctx->curWin) w->topLeft = Coord{r->row1, r->col1, w->topLeft.sheet};
+}
+
+}  // namespace
+
+void ViewRange(SSX* ctx, const Rng* r) {
+  const uint32_t view = currentView(ctx);
+  ssSetViewSpans(ctx, view, true, {{r->row1, r->row2}});
+  ssSetViewSpans(ctx, view, false, {{r->col1, r->col2}});
+  narrowedTo(ctx, r);
+}
+
+void SplViewRange(SSX* ctx, const Rng* r) {
+  const uint32_t view = currentView(ctx);
+  if (r->row1 > 0) ssHideLines(ctx, view, true, 0, r->row1 - 1);
+  if (r->row2 < SS_LAST_ROW) ssHideLines(ctx, view, true, r->row2 + 1, SS_LAST_ROW);
+  if (r->col1 > 0) ssHideLines(ctx, view, false, 0, r->col1 - 1);
+  if (r->col2 < SS_LAST_COL) ssHideLines(ctx, view, false, r->col2 + 1, SS_LAST_COL);
+  narrowedTo(ctx, r);
+}
+
+int SetATitle(SSX* ctx, const Coord* cell) {
+  ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return 0;
+  const bool isRow = cell->col < 0;
+  std::vector<int> titles = titlesOf(v, isRow);
+  const int n = isRow ? cell->row : cell->col;
+  if (std::find(titles.begin(), titles.end(), n) != titles.end()) return 1;
+  if (int(titles.size()) >= VIEW_TITLES) {
+    bellmsg(ctx, isRow ? 20550 : 20549);
+    return 0;
+  }
+  titles.insert(std::upper_bound(titles.begin(), titles.end(), n), n);
+  setTitles(v, isRow, titles);
+  return 1;
+}
+
+void RstATitle(SSX* ctx, const Coord* cell) {
+  ViewObj* v = viewOf(ctx, currentView(ctx));
+  if (!v) return;
+  const bool isRow = cell->col < 0;
+  std::vector<int> titles = titlesOf(v, isRow);
+  titles.erase(std::remove(titles.begin(), titles.end(), isRow ? cell->row : cell->col), titles.end());
+  setTitles(v, isRow, titles);
+}
+
+namespace {
+
+int isTitle(SSX* ctx, int n, uint32_t viewId, bool isRow) {
+  const ViewObj* v = viewOf(ctx, viewId);
+  if (!v) return 0;
+  const std::vector<int> t = titlesOf(v, isRow);
+  return std::find(t.begin(), t.end(), n) != t.end() ? 1 : 0;
+}
+
+void bounds(SSX* ctx, uint32_t viewId, bool isRow, int* first, int* last) {
+  const SpanList s = ssViewSpans(ctx, viewId, isRow);
+  *first = s.empty() ? 0 : s.front().first;
+  *last = s.empty() ? 0 : s.back().second;
+}
+
+}  // namespace
+
+int IsTitleRow(SSX* ctx, int row, uint32_t viewId) { return isTitle(ctx, row, viewId, true); }
+int IsTitleCol(SSX* ctx, int col, uint32_t viewId) { return isTitle(ctx, col, viewId, false); }
+
+int IsCellInTitleArea(SSX* ctx, const Coord* cell, uint32_t viewId) {
+  return IsTitleRow(ctx, cell->row, viewId) || IsTitleCol(ctx, cell->col, viewId) ? 1 : 0;
+}
+
+int SetRstTitles(SSX* ctx, const Rng* r, int set) {
+  KillMark(ctx, r);
+  const bool isRow = wholeRows(r);
+  const int first = isRow ? r->row1 : r->col1, last = isRow ? r->row2 : r->col2;
+  for (int n = first; n <= last; ++n) {
+    const Coord at = isRow ? Coord{n, -1, r->sheet1} : Coord{0, int16_t(n), r->sheet1};
+    if (!set) {
+      RstATitle(ctx, &at);
+      continue;
+    }
+    if (!SetATitle(ctx, &at)) return 0;
+    if (!(isRow ? HideRows(ctx, n, n) : HideCols(ctx, n, n))) {
+      RstATitle(ctx, &at);
+      return 0;
+    }
+  }
+  return last + 1;
+}
+
+void getViewRowBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, true, first, last); }
+void getViewColBounds(SSX* ctx, uint32_t viewId, int* first, int* last) { bounds(ctx, viewId, false, first, last); }

@@ -23,12 +23,65 @@ void vfy_hdrvl(SSX* ctx, uint32_t viewId, int isCol);
 // Hides or shows rows or columns first..last in the view.
 void ssHideLines(SSX* ctx, uint32_t viewId, bool isRow, int first, int last);
 void ssRevealLines(SSX* ctx, uint32_t viewId, bool isRow, int first, int last);
-// The same in the current window's view.
-void HideRows(SSX* ctx, int first, int last);
-void HideCols(SSX* ctx, int first, int last);
+// The same in the current window's view. Hiding keeps at least one line shown: a hide
+// that would leave none is refused (message 20564 for rows, 20563 for columns, unless
+// the context is quiet) and answers 0; else 1. A window whose top-left line is hidden
+// moves to the next shown one.
+int HideRows(SSX* ctx, int first, int last);
+int HideCols(SSX* ctx, int first, int last);
 void RvlRows(SSX* ctx, int first, int last);
 void RvlCols(SSX* ctx, int first, int last);
+// Shows first..last of the current view's rows (axis 0) or columns (axis 1).
+void RvlGen(SSX* ctx, int first, int last, int axis);
+// 1 when the closed intervals [a, b] and [c, e] share a number.
+int Xsects(SSX* ctx, int a, int b, int c, int e);
+// Shows what was hidden on the axis of the current view and hides what was shown.
+void HideReverse(SSX* ctx, int axis);
+// 1 when the current view hides anything on the axis.
+int AnyHidden(SSX* ctx, int axis);
+// 1 when the view shows the row (column).
+int RowVisible(SSX* ctx, int row, uint32_t viewId);
+int ColVisible(SSX* ctx, int col, uint32_t viewId);
+// 1 when the current view shows both the cell's row and its column.
+int CellVisible(SSX* ctx, const Coord* cell);
+
+// The document's views and the current window's, each once.
+std::vector<uint32_t> ssDocViews(SSX* ctx);
+
+// Manual page breaks: an id list per view, a row break stored as its row, a column
+// break as the 16-bit complement of its column (0xFFFF ^ column).
+enum : int { PAGEBRK_SET = 124, PAGEBRK_CLEAR = 125, PAGEBRK_TOGGLE = 128 };
+// Adds (PAGEBRK_SET, PAGEBRK_TOGGLE) the break of a range of whole rows or columns,
+// once; PAGEBRK_CLEAR removes every break of the range's kind inside it.
+void SetRstIPageBrk(SSX* ctx, const Rng* range, int command, uint32_t list);
+// Sorts the list as unsigned numbers: rows ascending, then columns from the highest.
+void SortPageBrk(SSX* ctx, uint32_t list);
+void ClrAllPageBrk(SSX* ctx, uint32_t list);
+// For every view whose page breaks apply: kind 1 clears (commands 125 and 128), kind 2
+// applies SetRstIPageBrk, kind 3 sorts (not for 125).
+void SetRstPageBrks(SSX* ctx, int kind, const Rng* range, int command);
+// The page index that holds the number, given the last line of each page.
+int findKeyShort(SSX* ctx, int number, const int16_t* list, int count);
 // The title list and the shown pairs of one view after the delete of n rows or
 // columns from first, or the insert of n before first.
 void MvvDelGen(SSX* ctx, uint32_t viewId, int first, int n, int isCol);
 void MvvInsGen(SSX* ctx, uint32_t viewId, int first, int n, int isCol);
+
+// The current view shows exactly the range and has no titles; ViewRange shows all of
+// it, SplViewRange hides what lies around it and keeps what is hidden inside. The
+// view's page breaks stop applying unless the document is being printed by a macro.
+void ViewRange(SSX* ctx, const Rng* range);
+void SplViewRange(SSX* ctx, const Rng* range);
+// Adds the row (cell.col -1) or the column to the current view's titles, in order; 0,
+// with message 20550 (rows) or 20549 (columns), when the view has ten already.
+int SetATitle(SSX* ctx, const Coord* cell);
+void RstATitle(SSX* ctx, const Coord* cell);
+int IsTitleRow(SSX* ctx, int row, uint32_t viewId);
+int IsTitleCol(SSX* ctx, int col, uint32_t viewId);
+int IsCellInTitleArea(SSX* ctx, const Coord* cell, uint32_t viewId);
+// Sets (set) or removes the whole rows or columns of the range as titles; set titles
+// leave the scrolled area. The number after the last one handled, 0 after a refusal.
+int SetRstTitles(SSX* ctx, const Rng* range, int set);
+// The first and last shown row (column) of the view.
+void getViewRowBounds(SSX* ctx, uint32_t viewId, int* first, int* last);
+void getViewColBounds(SSX* ctx, uint32_t viewId, int* first, int* last);

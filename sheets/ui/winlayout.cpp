@@ -1,8 +1,12 @@
 #include "winlayout.h"
 
+#include <cstring>
+
 #include "attrpool.h"
 #include "objtable.h"
+#include "refstr.h"
 #include "sstextmetrics.h"
+#include "xlt.h"
 
 int ssDefaultTextHeight(SSX* ctx) {
   const AttrRecord* def = AttrAt(ctx, 1);
@@ -34,3 +38,17 @@ int VfyWindow(SSX* ctx) {
 void SSSetColFont(SSX*) {}
 
 void* ssLoadFontPtr(SSX*, const FontRecord*, int) { return nullptr; }
+
+void getPageStr(SSX* ctx, int rowPage, int colPage, char* out) {
+  out[0] = 0;
+  if (rowPage >= 0) getrowstr(ctx, out, rowPage, 2);
+  if (colPage > 0) getcolstr(ctx, out + std::strlen(out), colPage - 1);
+}
+
+void getDspPageNum(SSX* ctx, int rowPage, int colPage, char* out) {
+  char label[48];
+  getPageStr(ctx, rowPage, colPage, label);
+  std::strcpy(out, XLT("Page "));
+  std::strcat(out, label);
+  std::strcat(out, "  ");
+}

@@ -19,3 +19,8 @@ void* ssLoadFontPtr(SSX* ctx, const FontRecord* font, int flag);
 // The height in points of the default font's text, from the printer metrics; 0 when
 // the face has no metrics.
 int ssDefaultTextHeight(SSX* ctx);
+// The page label of the status line: the row page counted from 1 when it is 0 or
+// more, then, for a column page above 0, the letters of column page - 1 ("2B").
+void getPageStr(SSX* ctx, int rowPage, int colPage, char* out);
+// "Page " in the user's language, the label and two spaces.
+void getDspPageNum(SSX* ctx, int rowPage, int colPage, char* out);

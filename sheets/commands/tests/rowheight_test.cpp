@@ -13,6 +13,7 @@
 #include "shared.h"
 #include "sheetdoc.h"
 #include "suitefonts.h"
+#include "views.h"
 
 namespace {
 
@@ -75,6 +76,87 @@ TEST(RowHeights, WrappedTextGrowsByLines) {
   // A wrapping cell makes its row as high as its lines.
   m.text(0, 5, "alpha beta gamma delta epsilon zeta eta theta", 12, true);
   EXPECT_EQ(GetMaxFontSize(m.ctx, 0, 5), three);
+}
+
+}  // namespace
+
+namespace {
+
+ViewObj* windowView(SSX* ctx) { return static_cast<ViewObj*>(ObjPtr(ctx, ctx->curWin->view)); }
+
+TEST(ColumnWidths, SetIncreaseAndTheirLimits) {
+  Measured m;
+  SSX* ctx = m.ctx;
+  windowView(ctx)->dispFlags |= VIEW_F_WIDTHS;
+  EXPECT_EQ(SetColWidth(ctx, 2, 20, 0), 1);
+  EXPECT_EQ(GetColWidth(ctx, 2), 20);
+  EXPECT_EQ(SetColWidth(ctx, 2, 20, 0), 0);   // the width it has
+  EXPECT_EQ(SetColWidth(ctx, 2, 30, 1), 0);   // another sheet's views
+  struct { int width, change, result, after; } cases[] = {
+      {254, 1, 0, 254}, {1, -1, 0, 1}, {253, 1, 1, 254}, {2, -1, 1, 1}, {10, 5, 1, 15},
+  };
+  for (const auto& c : cases) {
+    SetColWidth(ctx, 2, c.width, 0);
+    ctx->curWin->openCell = Coord{0, 2, 0};
+    ctx->macroError = 0;
+    EXPECT_EQ(IncColWidth(ctx, c.change), c.result) << c.width << " by " << c.change;
+    EXPECT_EQ(GetColWidth(ctx, 2), c.after) << c.width << " by " << c.change;
+    EXPECT_EQ(ctx->macroError, c.result ? 0 : 20498);
+  }
+  GlblColWidth(ctx, 12);
+  EXPECT_EQ(GetColWidth(ctx, 5), 12);
+  // A view whose widths do not apply keeps them.
+  windowView(ctx)->dispFlags &= ~VIEW_F_WIDTHS;
+  EXPECT_EQ(SetColWidth(ctx, 5, 3, 0), 0);
+  EXPECT_EQ(GetColWidth(ctx, 5), 12);
+}
+
+TEST(ColumnWidths, BestWidthFollowsTheTexts) {
+  Measured m;
+  SSX* ctx = m.ctx;
+  windowView(ctx)->dispFlags |= VIEW_F_WIDTHS;
+  SetColWidth(ctx, 0, 9, 0);
+  EXPECT_EQ(GetBestColWidth(ctx, 0, 0), 9);   // empty: the current width
+  m.text(0, 0, "ab", 10, false);
+  const int shortWidth = GetBestColWidth(ctx, 0, 0);
+  EXPECT_GE(shortWidth, 2);
+  EXPECT_LT(shortWidth, 9);
+  m.text(0, 1, "a rather longer text than the column", 10, false);
+  const int longWidth = GetBestColWidth(ctx, 0, 0);
+  EXPECT_GT(longWidth, 20);
+  EXPECT_EQ(GetBestColWidth(ctx, 0, 0), longWidth);
+  m.text(0, 2, std::string(300, 'W').c_str(), 10, false);
+  EXPECT_EQ(GetBestColWidth(ctx, 0, 0), 254);
+  // Wrapped text never widens the column.
+  m.text(1, 0, std::string(80, 'W').c_str(), 10, true);
+  SetColWidth(ctx, 1, 7, 0);
+  EXPECT_EQ(GetBestColWidth(ctx, 1, 0), 7);
+}
+
+TEST(RowHeights, SetResetAndStandard) {
+  Measured m;
+  SSX* ctx = m.ctx;
+  const uint32_t view = ctx->curWin->view;
+  EXPECT_EQ(SetRowHeight(ctx, 4, 30, 0, 1), 1);
+  EXPECT_EQ(GetRowHeight(ctx, 4), 30);
+  EXPECT_EQ(SetRowHeight(ctx, 4, 30, 0, 1), 0);
+  EXPECT_EQ(ssChangeAllRowHeights(ctx, 0, view, 16), 1);
+  EXPECT_EQ(GetRowHeight(ctx, 4), 16);
+  m.text(0, 6, "big", 24, false);
+  EXPECT_EQ(GetStandardHeight(ctx, 6, 0), 24);
+  EXPECT_EQ(GetStandardHeight(ctx, 7, 0), std::max<int>(14, SS_GET_DEF_FSIZE(ctx)));
+}
+
+TEST(RowHeights, AutomaticHeightsCanBeTurnedOff) {
+  Measured m;
+  m.text(0, 0, "big", 24, false);
+  const Rng first{0, 0, 0, 0, 0, 0};
+  SSAutoResizeRows = 0;
+  AutoResizeRows(m.ctx, &first);
+  SSAutoResizeRows = 1;
+  EXPECT_NE(GetRowHeight(m.ctx, 0), 24);
+  AutoResizeRows(m.ctx, &first);
+  EXPECT_EQ(GetRowHeight(m.ctx, 0), 24);
 }
 
 }  // namespace

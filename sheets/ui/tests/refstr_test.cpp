@@ -15,6 +15,7 @@
 #include "sheetstore.h"
 #include "kvtaskmem.h"
 #include "sshost.h"
+#include "winlayout.h"
 
 namespace {
 
@@ -197,4 +198,14 @@ TEST(DisplayText, WidthsBarsAndZeros) {
   EXPECT_EQ(shown(0, 2, 15, 10, 0), "");
   EXPECT_EQ(shown(5, 2, 15, 10, 1), "5 ");
   showZeroValues = saved;
+}
+
+TEST(RefStr, PageLabels) {
+  SheetDoc d;
+  struct { int rowPage, colPage; const char* label; } cases[] = {
+      {0, 0, "1"}, {1, 2, "2B"}, {-1, 1, "A"}, {9, 27, "10AA"}, {-1, 0, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text([&](char* o) { getPageStr(d.ctx, c.rowPage, c.colPage, o); }), c.label) << c.rowPage << "," << c.colPage;
+  EXPECT_EQ(text([&](char* o) { getDspPageNum(d.ctx, 1, 2, o); }), "Page 2B  ");
 }
