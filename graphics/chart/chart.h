@@ -265,6 +265,45 @@ struct Chart {
   char name[kChartNameSize];
 };
 
+// A {name, code} pair of the chart code tables.
+struct ChartCode {
+  const char* name;
+  int code;
+};
+// Chart kinds (kind 10 is a histogram variant, named like 9), series types, point
+// types (4: the chart's nullFormat applies) and trend kinds, each in code order.
+constexpr int kChartKindCount = 11, kSeriesTypeCount = 20, kPointTypeCount = 5, kTrendKindCount = 6;
+extern const ChartCode bg_chart_types[kChartKindCount];
+extern const ChartCode bg_types[kSeriesTypeCount];
+extern const ChartCode bg_datapoint_types[kPointTypeCount];
+extern const ChartCode bg_trend_types[kTrendKindCount];
+
+// The part numbers of a chart's attribute records; the axis parts and the two series
+// parts take the axis or series number as a second index. Any other number stands
+// for the default attributes.
+enum ChartPart : int {
+  kPartDefault = 0,
+  kPartMinorHorzGrid = 1,
+  kPartMajorHorzGrid = 2,
+  kPartMinorVertGrid = 3,
+  kPartMajorVertGrid = 4,
+  kPartMinorDepthGrid = 5,
+  kPartMajorDepthGrid = 6,
+  kPartXAxisLine = 7,  // then tick, title and tick label of x axis n (8, 9, 10)
+  kPartYAxisLine = 11,  // the same four of y axis n (11 to 14)
+  kPartZAxisLine = 15,  // and of z axis n (15 to 18)
+  kPartSeriesData = 19,
+  kPartSeriesDataLabel = 20,
+  kPartTitle = 21,
+  kPartSubtitle = 22,
+  kPartFooter = 23,
+  kPartLegendBox = 24,
+  kPartLegendTitle = 25,
+  kPartLegendLabel = 26,
+};
+// The offsets of an axis's four records from its direction's first part.
+constexpr int kAxisPartLine = 0, kAxisPartTick = 1, kAxisPartTitle = 2, kAxisPartTickLabel = 3;
+
 // The twelve words of the 3-D view in their order: the six current, the six old.
 constexpr int kChart3DWords = 12;
 extern int32_t Chart::* const kChart3D[kChart3DWords];
