@@ -365,6 +365,22 @@ int catAxisNGroups(GE* ge, const Chart* chart);
 int has_tik_labels(GE* ge, const Chart* chart, const ChartAxis* axis);
 // A category-like axis runs over its labels.
 void catAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+// The ranges of every axis from the series drawn against it, and whether each axis
+// needs room outside the body (noRoom); the message of illegal logarithmic data
+// (gloc), the last of the pass, or null.
+char* adjustAxesMinMax(GE* ge, Chart* chart);
+// A value axis rounded to readable bounds (null); a logarithmic axis, ranged as a
+// value axis of scale 5 with a message while its data hold zero or negative values;
+// a range left unrounded, with the fallback 0 to 100 (0).
+char* valAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+char* logAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+int cntAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+// Merges into the automatic bounds of an axis the ranges of the series bound to axis
+// `index` of the dimension, padding the bound away from zero; 1 when any gave one.
+int setAxisMinMax(GE* ge, Chart* chart, ChartAxis* axis, int dimension, int index);
+// The range of one series along a dimension; 1 when it has one. Series counted with a
+// stack are marked built.
+int extractMinMaxFromGroup(GE* ge, Chart* chart, int dimension, int series, double* min, double* max);
 // Removes an axis of a dimension that has more than one; its series go to the first.
 void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 
