@@ -384,6 +384,26 @@ int extractMinMaxFromGroup(GE* ge, Chart* chart, int dimension, int series, doub
 // Removes an axis of a dimension that has more than one; its series go to the first.
 void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 
+// A value's page position on an axis (dimension, index); on a category-like axis
+// flag 0 is the middle of the value's slot and any other its start. Clamped into the
+// body; the reversed mapping for a reversed axis. 0 for an axis the chart lacks.
+int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+int32_t ch_get_coord_reg(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+int32_t ch_get_coord_inv(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// A value-sized extent in page units along an axis (a bubble's against the major
+// spacing), stored and returned; histogram and no-scale axes give their scale code.
+// A range without extent gives 0.
+int32_t getSizeFromAxisVal(GE* ge, Chart* chart, int dimension, int axis, double value, int32_t* size, int series);
+// The start and width of histogram bar `bar` along the x axis.
+void ch_get_histo_info(GE* ge, Chart* chart, int bar, int32_t* position, int32_t* width);
+// A 3-D chart turned to show its left side.
+int ch_left_view(GE* ge, const Chart* chart);
+// The body shrunk by the label boxes of the axes that take room, and the inner area
+// and body by the title, subtitle and footer that take room.
+void adjustBodyWidth(GE* ge, Chart* chart);
+void adjustBodyHeight(GE* ge, Chart* chart);
+void adjustHeightForTitles(GE* ge, Chart* chart);
+
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the
 // data sheet and the chart's things.
