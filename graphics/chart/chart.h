@@ -404,6 +404,34 @@ void adjustBodyWidth(GE* ge, Chart* chart);
 void adjustBodyHeight(GE* ge, Chart* chart);
 void adjustHeightForTitles(GE* ge, Chart* chart);
 
+// Points of the 3-D box in chart space (page x and y, depth z from the front; w is
+// carried along), in two lists, and their projections onto the page.
+struct ChartPoint3 {
+  int32_t x, y, z, w;
+};
+struct ChartPointSet {
+  int32_t count[2];
+  ChartPoint3* points[2];
+};
+struct ChartPath2 {
+  int32_t count[2];
+  Point* points[2];  // as long as the point set's lists
+};
+// The rotated view turns the points about the body's centre (then project); the
+// projection shears them in the right-angle view (in place) and applies the
+// perspective in the rotated one.
+void bg_rotate_points(GE* ge, Chart* chart, ChartPointSet* set);
+void bg_project_points(GE* ge, Chart* chart, ChartPointSet* set, ChartPath2* out);
+void bg_do_right_angle_projection(GE* ge, Chart* chart, ChartPointSet* set);
+void bg_do_projection(GE* ge, Chart* chart, ChartPointSet* set);
+// Turns about the view volume's centre, in degrees (about y at most a quarter turn).
+void rotate_about_x(GE* ge, Chart* chart, ChartPointSet* set, double degrees);
+void rotate_about_y(GE* ge, Chart* chart, ChartPointSet* set, double degrees);
+// The view volume, projection scale and shift and the body depth of the right-angle view.
+void adjustViewVolume(GE* ge, Chart* chart);
+// The top of the box is in view.
+int ch_top_view(GE* ge, const Chart* chart);
+
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the
 // data sheet and the chart's things.
