@@ -381,6 +381,9 @@ int setAxisMinMax(GE* ge, Chart* chart, ChartAxis* axis, int dimension, int inde
 // The range of one series along a dimension; 1 when it has one. Series counted with a
 // stack are marked built.
 int extractMinMaxFromGroup(GE* ge, Chart* chart, int dimension, int series, double* min, double* max);
+// A number format's defaults: two decimals, "," and ".", and the noon and logical
+// words in the user's language (gloc copies); the sub-kind is left as it was.
+void setNumberFormatDefaults(GE* ge, NumberFormat* format);
 // Removes an axis of a dimension that has more than one; its series go to the first.
 void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
 

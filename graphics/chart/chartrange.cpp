@@ -229,6 +229,14 @@ void autoBase(ChartAxis* axis) {
 
 bool hasText(const char* s) { return s && s[0]; }
 
+// A copy (gloc, at least `least` bytes) of a text in the user's language.
+char* translatedCopy(GE* ge, const char* shown, size_t least = 0) {
+  const size_t length = std::strlen(shown) + 1;
+  auto* copy = static_cast<char*>(gloc(ge, std::max(least, length)));
+  if (copy) std::memcpy(copy, shown, length);
+  return copy;
+}
+
 }  // namespace
 
 int extractMinMaxFromGroup(GE*, Chart* chart, int dimension, int series, double* min, double* max) {
@@ -324,11 +332,7 @@ char* logAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* a
   // Ranged as a value axis until its data are all positive again.
   axis->scale = kIllegalLogScale;
   valAxisMinMax(ge, chart, dimension, index, axis);
-  const char* shown = XLT(message);
-  const size_t length = std::strlen(shown) + 1;
-  auto* copy = static_cast<char*>(gloc(ge, std::max<size_t>(100, length)));
-  if (copy) std::memcpy(copy, shown, length);
-  return copy;
+  return translatedCopy(ge, XLT(message), 100);
 }
 
 int cntAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis) {
@@ -369,4 +373,18 @@ char* adjustAxesMinMax(GE* ge, Chart* chart) {
     }
   }
   return message;
+}
+
+void setNumberFormatDefaults(GE* ge, NumberFormat* f) {
+  f->flagA = 1, f->flagB = 0;
+  f->formatKind = 0;
+  f->valueA = 1;
+  f->decimals = 2;
+  f->textA = f->textB = nullptr;
+  f->beforeNoonText = translatedCopy(ge, XLT2("2-ltr time abbrev.", "AM"));
+  f->afterNoonText = translatedCopy(ge, XLT2("2-ltr time abbrev.", "PM"));
+  f->trueText = translatedCopy(ge, XLT2("Logical value", "True"));
+  f->falseText = translatedCopy(ge, XLT2("Logical value", "False"));
+  f->thousandsSeparator = ',';
+  f->decimalPoint = '.';
 }

@@ -223,4 +223,21 @@ TEST_F(ChartRange, WholePassKeepsLastMessageAndSetsRoomFlags) {
   EXPECT_EQ(x.noRoom, 1u);
 }
 
+TEST_F(ChartRange, NumberFormatDefaultsOwnTheirWords) {
+  NumberFormat f{};
+  f.formatSubKind = 3;
+  setNumberFormatDefaults(ge, &f);
+  EXPECT_EQ(f.formatSubKind, 3);
+  EXPECT_EQ(f.decimals, 2);
+  EXPECT_EQ(f.valueA, 1);
+  EXPECT_EQ(f.flagA, 1);
+  EXPECT_EQ(f.thousandsSeparator, ',');
+  EXPECT_EQ(f.decimalPoint, '.');
+  EXPECT_STREQ(f.beforeNoonText, "AM");
+  EXPECT_STREQ(f.afterNoonText, "PM");
+  EXPECT_STREQ(f.trueText, "True");
+  EXPECT_STREQ(f.falseText, "False");
+  for (char* s : {f.beforeNoonText, f.afterNoonText, f.trueText, f.falseText}) gfree(ge, s);
+}
+
 }  // namespace
