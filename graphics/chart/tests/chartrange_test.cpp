@@ -223,6 +223,22 @@ TEST_F(ChartRange, WholePassKeepsLastMessageAndSetsRoomFlags) {
   EXPECT_EQ(x.noRoom, 1u);
 }
 
+TEST_F(ChartRange, XValuesSpreadAroundTheirFirst) {
+  chart.kind = 2;
+  x.scale = 1;
+  ChartGroup& g = addSeries(5, {1, 1});
+  g.data[0].xCount = 2, g.data[0].x[0] = 20, g.data[0].x[1] = 5;  // 15..25
+  g.data[1].xCount = 1, g.data[1].x[0] = 60;
+  double lo, hi;
+  ASSERT_TRUE(extractMinMaxFromGroup(ge, &chart, 0, 0, &lo, &hi));
+  EXPECT_EQ(lo, 15);
+  EXPECT_EQ(hi, 60);
+  EXPECT_FALSE(extractMinMaxFromGroup(ge, &chart, 0, 0, &lo, &hi));  // counted once per scan
+  valAxisMinMax(ge, &chart, 0, 0, &x);
+  EXPECT_EQ(x.min, 10);  // 15 padded to 14.55, step 5
+  EXPECT_EQ(x.max, 60);
+}
+
 TEST_F(ChartRange, NumberFormatDefaultsOwnTheirWords) {
   NumberFormat f{};
   f.formatSubKind = 3;
