@@ -265,6 +265,45 @@ struct Chart {
   char name[kChartNameSize];
 };
 
+// A {name, code} pair of the chart code tables.
+struct ChartCode {
+  const char* name;
+  int code;
+};
+// Chart kinds (kind 10 is a histogram variant, named like 9), series types, point
+// types (4: the chart's nullFormat applies) and trend kinds, each in code order.
+constexpr int kChartKindCount = 11, kSeriesTypeCount = 20, kPointTypeCount = 5, kTrendKindCount = 6;
+extern const ChartCode bg_chart_types[kChartKindCount];
+extern const ChartCode bg_types[kSeriesTypeCount];
+extern const ChartCode bg_datapoint_types[kPointTypeCount];
+extern const ChartCode bg_trend_types[kTrendKindCount];
+
+// The part numbers of a chart's attribute records; the axis parts and the two series
+// parts take the axis or series number as a second index. Any other number stands
+// for the default attributes.
+enum ChartPart : int {
+  kPartDefault = 0,
+  kPartMinorHorzGrid = 1,
+  kPartMajorHorzGrid = 2,
+  kPartMinorVertGrid = 3,
+  kPartMajorVertGrid = 4,
+  kPartMinorDepthGrid = 5,
+  kPartMajorDepthGrid = 6,
+  kPartXAxisLine = 7,  // then tick, title and tick label of x axis n (8, 9, 10)
+  kPartYAxisLine = 11,  // the same four of y axis n (11 to 14)
+  kPartZAxisLine = 15,  // and of z axis n (15 to 18)
+  kPartSeriesData = 19,
+  kPartSeriesDataLabel = 20,
+  kPartTitle = 21,
+  kPartSubtitle = 22,
+  kPartFooter = 23,
+  kPartLegendBox = 24,
+  kPartLegendTitle = 25,
+  kPartLegendLabel = 26,
+};
+// The offsets of an axis's four records from its direction's first part.
+constexpr int kAxisPartLine = 0, kAxisPartTick = 1, kAxisPartTitle = 2, kAxisPartTickLabel = 3;
+
 // The twelve words of the 3-D view in their order: the six current, the six old.
 constexpr int kChart3DWords = 12;
 extern int32_t Chart::* const kChart3D[kChart3DWords];
@@ -326,8 +365,75 @@ int catAxisNGroups(GE* ge, const Chart* chart);
 int has_tik_labels(GE* ge, const Chart* chart, const ChartAxis* axis);
 // A category-like axis runs over its labels.
 void catAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+// The ranges of every axis from the series drawn against it, and whether each axis
+// needs room outside the body (noRoom); the message of illegal logarithmic data
+// (gloc), the last of the pass, or null.
+char* adjustAxesMinMax(GE* ge, Chart* chart);
+// A value axis rounded to readable bounds (null); a logarithmic axis, ranged as a
+// value axis of scale 5 with a message while its data hold zero or negative values;
+// a range left unrounded, with the fallback 0 to 100 (0).
+char* valAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+char* logAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+int cntAxisMinMax(GE* ge, Chart* chart, int dimension, int index, ChartAxis* axis);
+// Merges into the automatic bounds of an axis the ranges of the series bound to axis
+// `index` of the dimension, padding the bound away from zero; 1 when any gave one.
+int setAxisMinMax(GE* ge, Chart* chart, ChartAxis* axis, int dimension, int index);
+// The range of one series along a dimension; 1 when it has one. Series counted with a
+// stack are marked built.
+int extractMinMaxFromGroup(GE* ge, Chart* chart, int dimension, int series, double* min, double* max);
+// A number format's defaults: two decimals, "," and ".", and the noon and logical
+// words in the user's language (gloc copies); the sub-kind is left as it was.
+void setNumberFormatDefaults(GE* ge, NumberFormat* format);
 // Removes an axis of a dimension that has more than one; its series go to the first.
 void ch_destroy_axis(GE* ge, Chart* chart, int dimension, int axis);
+
+// A value's page position on an axis (dimension, index); on a category-like axis
+// flag 0 is the middle of the value's slot and any other its start. Clamped into the
+// body; the reversed mapping for a reversed axis. 0 for an axis the chart lacks.
+int32_t ch_get_coord(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+int32_t ch_get_coord_reg(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+int32_t ch_get_coord_inv(GE* ge, Chart* chart, int dimension, int axis, int flag, double value);
+// A value-sized extent in page units along an axis (a bubble's against the major
+// spacing), stored and returned; histogram and no-scale axes give their scale code.
+// A range without extent gives 0.
+int32_t getSizeFromAxisVal(GE* ge, Chart* chart, int dimension, int axis, double value, int32_t* size, int series);
+// The start and width of histogram bar `bar` along the x axis.
+void ch_get_histo_info(GE* ge, Chart* chart, int bar, int32_t* position, int32_t* width);
+// A 3-D chart turned to show its left side.
+int ch_left_view(GE* ge, const Chart* chart);
+// The body shrunk by the label boxes of the axes that take room, and the inner area
+// and body by the title, subtitle and footer that take room.
+void adjustBodyWidth(GE* ge, Chart* chart);
+void adjustBodyHeight(GE* ge, Chart* chart);
+void adjustHeightForTitles(GE* ge, Chart* chart);
+
+// Points of the 3-D box in chart space (page x and y, depth z from the front; w is
+// carried along), in two lists, and their projections onto the page.
+struct ChartPoint3 {
+  int32_t x, y, z, w;
+};
+struct ChartPointSet {
+  int32_t count[2];
+  ChartPoint3* points[2];
+};
+struct ChartPath2 {
+  int32_t count[2];
+  Point* points[2];  // as long as the point set's lists
+};
+// The rotated view turns the points about the body's centre (then project); the
+// projection shears them in the right-angle view (in place) and applies the
+// perspective in the rotated one.
+void bg_rotate_points(GE* ge, Chart* chart, ChartPointSet* set);
+void bg_project_points(GE* ge, Chart* chart, ChartPointSet* set, ChartPath2* out);
+void bg_do_right_angle_projection(GE* ge, Chart* chart, ChartPointSet* set);
+void bg_do_projection(GE* ge, Chart* chart, ChartPointSet* set);
+// Turns about the view volume's centre, in degrees (about y at most a quarter turn).
+void rotate_about_x(GE* ge, Chart* chart, ChartPointSet* set, double degrees);
+void rotate_about_y(GE* ge, Chart* chart, ChartPointSet* set, double degrees);
+// The view volume, projection scale and shift and the body depth of the right-angle view.
+void adjustViewVolume(GE* ge, Chart* chart);
+// The top of the box is in view.
+int ch_top_view(GE* ge, const Chart* chart);
 
 // Hands every block of the chart to a task in place (the record stays the caller's):
 // the axes with their labels, texts and formats, the series with their data, the

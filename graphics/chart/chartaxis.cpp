@@ -6,21 +6,15 @@
 #include <cstring>
 
 #include "chart.h"
+#include "chartdims.h"
 #include "gedoc.h"
+
+using namespace chartdims;
 
 namespace {
 
 constexpr unsigned kValueScale = 1, kLogScale = 2, kIllegalLogScale = 5, kCentCategoryScale = 6;
 constexpr unsigned kCentVal = 7, kNegStrata = 8, kValStrata = 9;
-
-// The axis array and count of a dimension; any other number is x.
-ChartAxis*& axesOf(Chart* c, int dimension) { return dimension == 1 ? c->yAxes : dimension == 2 ? c->zAxes : c->xAxes; }
-int32_t& countOf(Chart* c, int dimension) {
-  return dimension == 1 ? c->yAxisCount : dimension == 2 ? c->zAxisCount : c->xAxisCount;
-}
-int32_t& axisIndexOf(ChartGroup& g, int dimension) {
-  return dimension == 1 ? g.yAxisIndex : dimension == 2 ? g.zAxisIndex : g.xAxisIndex;
-}
 
 }  // namespace
 
