@@ -309,7 +309,17 @@ TEST(HintWindow, AWebLinkUnderTheRestingPointer) {
   const std::string place = "+" + std::to_string(ox + 135) + "+" + std::to_string(oy + 45);
   EXPECT_NE(tree.find(place), std::string::npos) << place << "\n" << tree;
   // The frame is painted black, its inside white (the popup is above the window).
-  GdkImage* im = gdk_drawable_get_image(gdk_get_default_root_window(), ox + 135, oy + 45, 3, 3);
+  // The popup paints when its expose arrives: the loop's events are let run until
+  // the frame shows, for at most about two seconds.
+  GdkImage* im = nullptr;
+  for (int i = 0; i < 1000; ++i) {
+    if (im) g_object_unref(im);
+    im = gdk_drawable_get_image(gdk_get_default_root_window(), ox + 135, oy + 45, 3, 3);
+    if (!im || gdk_image_get_pixel(im, 0, 0) == KvBlackPixel()) break;
+    while (gtk_events_pending()) gtk_main_iteration();
+    KvSyncDisplay();
+    usleep(2000);
+  }
   ASSERT_TRUE(im);
   EXPECT_EQ(gdk_image_get_pixel(im, 0, 0), KvBlackPixel());
   EXPECT_EQ(gdk_image_get_pixel(im, 2, 2), KvWhitePixel());
