@@ -1,9 +1,11 @@
 // The X pixmap reader and writer: C text of a values line, a colour table keyed by
 // pixel codes of one or more characters, and the rows as quoted strings of codes.
 // The older "#define" form is read too. Readers give their codes less 25600.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cmaps.h"
@@ -42,7 +44,7 @@ struct XpmText {
 };
 
 struct XpmColour {
-  long code;
+  int64_t code;
   int r, g, b;
 };
 
@@ -52,10 +54,10 @@ struct XpmState {
 };
 
 // The characters of a pixel as a big-endian number (each as a signed byte).
-long pixelCode(const char* p, int n) {
-  long v = 0;
-  for (int i = 0; i < n; i++) v = v * 256 + static_cast<signed char>(p[i]);
-  return v;
+int64_t pixelCode(const char* p, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; i++) v = v * 256 + uint64_t(int64_t(static_cast<signed char>(p[i])));
+  return int64_t(v);
 }
 
 // The value of a colour definition after its code: the "c" key's, else the "m" key's.
@@ -83,7 +85,7 @@ bool colourValue(const std::string& rest, std::string* value) {
   return !mono.empty();
 }
 
-int addColour(GE* ge, CvtState* st, XpmState* x, long code, const std::string& text) {
+int addColour(GE* ge, CvtState* st, XpmState* x, int64_t code, const std::string& text) {
   uint8_t* rgb = KVParseColor(ge, st, text.c_str(), 0);
   if (!rgb) return kBadColour;
   x->colours.push_back({code, rgb[0], rgb[1], rgb[2]});
@@ -176,9 +178,17 @@ int ReadXPMImage(GE* ge, GfxState* in, XpmText* t, const XpmState& x) {
     char name[24];
     std::snprintf(name, sizeof name, "Color%zu", i);
     LoadRGBCmapEntry(ge, st, im->cmapNumber, 0, x.colours[i].r, x.colours[i].g, x.colours[i].b, 0, name);
-    std::printf("%ld (%zu): %d %d %d\n", x.colours[i].code, i, x.colours[i].r, x.colours[i].g, x.colours[i].b);
+    std::printf("%lld (%zu): %d %d %d\n", static_cast<long long>(x.colours[i].code), i, x.colours[i].r,
+                x.colours[i].g, x.colours[i].b);
   }
   const size_t cpp = size_t(x.charsPerPixel), total = size_t(x.width) * size_t(x.height);
+  // Each code's colour: with one or two characters a later definition of a code
+  // replaces the earlier one, with more the first one counts.
+  std::unordered_map<int64_t, int> indexOf;
+  for (size_t i = 0; i < x.colours.size(); i++) {
+    if (cpp < 3) indexOf.insert_or_assign(x.colours[i].code, int(i));
+    else indexOf.emplace(x.colours[i].code, int(i));
+  }
   size_t done = 0;
   while (done < total) {
     const std::string* l = t->Xpmfgets();
@@ -190,13 +200,8 @@ int ReadXPMImage(GE* ge, GfxState* in, XpmText* t, const XpmState& x) {
     size_t end = l->find('"', q + 1);
     if (end == std::string::npos) end = l->size();
     for (size_t at = q + 1; at + cpp <= end && done < total; at += cpp, done++) {
-      const long code = pixelCode(l->data() + at, int(cpp));
-      int index = -1;
-      for (size_t i = 0; i < x.colours.size(); i++)
-        if (x.colours[i].code == code) {
-          index = int(i);
-          break;
-        }
+      const auto found = indexOf.find(pixelCode(l->data() + at, int(cpp)));
+      const int index = found == indexOf.end() ? -1 : found->second;
       // With one or two characters an unknown code is colour 0; longer codes must be known.
       if (index < 0 && cpp >= 3) return kBadPixels;
       const size_t row = done / size_t(x.width), col = done % size_t(x.width);
