@@ -170,6 +170,10 @@ void gfxWarnShortRows(const char* name, int rows, int total);
 int xbmRead(GE* ge, GfxState* in);
 int xbmWrite(GE* ge, GfxState* out);
 
+// X pixmaps (the reader's codes less 25600).
+int xpmRead(GE* ge, GfxState* in);
+int xpmWrite(GE* ge, GfxState* out);
+
 // Netpbm: the readers take the text and binary forms, the writers write the binary ones.
 int pbmRead(GE* ge, GfxState* in);
 int pgmRead(GE* ge, GfxState* in);

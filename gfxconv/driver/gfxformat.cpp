@@ -81,5 +81,7 @@ void gfxPrimeState(GE*, GfxState* s) {
   s->cvt.verbose = s->infoMode ? 1 : 0;
   s->cvt.dataDir = s->langDir.empty() ? nullptr : s->langDir.c_str();
   s->cvt.tempDir = s->tmpDir.empty() ? nullptr : s->tmpDir.data();
+  // The colour names (kvrgb.txt) are looked up in the suite directory.
+  s->cvt.homeDir = s->sysDir.empty() ? nullptr : s->sysDir.data();
   s->cvt.partCounter = s->nextPartId;
 }

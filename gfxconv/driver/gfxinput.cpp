@@ -188,6 +188,7 @@ int readInput(GfxRun* run) {
     case kFmtPcx: status = pcxRead(ge, in); break;
     case kFmtSgi: status = irisRead(ge, in); break;
     case kFmtXbm: status = xbmRead(ge, in); break;
+    case kFmtXpm: status = xpmRead(ge, in); break;
     case kFmtMpt: status = mptRead(ge, in); break;
     case kFmtTga: status = tgaRead(ge, in); break;
     case kFmtImg: status = imgRead(ge, in); break;

@@ -253,6 +253,7 @@ int writeOutput(GfxRun* run) {
     case kFmtXwd: return xwdWrite(ge, out);
     case kFmtSgi: return irisWrite(ge, out);
     case kFmtXbm: return xbmWrite(ge, out);
+    case kFmtXpm: return xpmWrite(ge, out);
     case kFmtPbm: return pbmWrite(ge, out);
     case kFmtPgm: return pgmWrite(ge, out);
     case kFmtPpm: return ppmWrite(ge, out);

@@ -214,8 +214,8 @@ TEST_F(Gfx, ProgramStatuses) {
   EXPECT_EQ(run("-display :99 a.gif b.png", &err), 17);
   EXPECT_NE(err.find("Could not open X display \":99\""), std::string::npos);
   // A format without a reader, and a reader that fails: the message, no output.
-  EXPECT_EQ(run("-i xpm x.xpm out.png", &err), 25660 & 255);
-  EXPECT_EQ(err, "Error reading XPM file x.xpm\n");
+  EXPECT_EQ(run("-i fax x.fax out.png", &err), 25660 & 255);
+  EXPECT_EQ(err, "Error reading Group 3 Fax file x.fax\n");
   EXPECT_EQ(run("missing.gif out.png", &err), 25606 & 255);
   EXPECT_FALSE(exists(p("out.png")));
   // A format without a writer: every page prepared, then the writing message.
@@ -1077,6 +1077,72 @@ TEST_F(Gfx, XbmFromThePeerAndBack) {
       {"count", "xbm", "#define w_width 8\n#define w_height 2\nstatic char w_bits[] = { 0x01 };\n", 54, ""},
       {"size", "xbm", "#define w_width 2000000000\n#define w_height 2000000000\nstatic char w_bits[] = { 0x01 };\n", 9,
        ""},
+  };
+  expectRefused(bad);
+}
+
+TEST_F(Gfx, XpmFromThePeerAndBack) {
+  std::string err;
+  // Three colours of one character at an odd width, and 101 grey names of two characters.
+  sh("ppmpat -g2 37 23 > src.ppm; pgmramp -lr 101 3 | pgmtoppm white > grey.ppm");
+  for (const char* name : {"src", "grey"}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    sh("ppmtoxpm " + n + ".ppm > " + n + ".xpm 2>/dev/null");
+    ASSERT_EQ(run("-i xpm -o ppm " + n + ".xpm out.ppm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("out.ppm")), readFile(p(n + ".ppm")));
+    // Written back: the array named by the file name up to its first ".".
+    ASSERT_EQ(run("-i ppm -o xpm " + n + ".ppm pict.one.xpm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("pict.one.xpm")).substr(0, 34), "/* XPM */\nstatic char *pict[] = {\n");
+    EXPECT_EQ(sh("xpmtoppm pict.one.xpm | md5sum"), sh("md5sum < " + n + ".ppm"));
+  }
+  // A bitmap: two colours, one character a pixel, rows separated.
+  writeFile(p("b.pbm"), "P1 3 2 101 010\n");
+  ASSERT_EQ(run("-b 1 -i pbm -o xpm b.pbm b.xpm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("b.xpm")),
+            "/* XPM */\nstatic char *b[] = {\n/* width height num_colors chars_per_pixel */\n"
+            "\"     3     2        2            1\",\n\". c #b2c0dc\",\n\"# c #000000\",\n/* pixels */\n"
+            "\"#.#\",\n\".#.\"\n};\n");
+  // None is white and keeps its place; an m key alone gives the colour; "ab" is code
+  // 0x6162; a colour name from the suite's list.
+  writeFile(p("k.xpm"),
+            "/* XPM */\nstatic char *k[] = {\n\"3 1 3 2\",\n\"ab c None\",\n\"cd m #ff0000\",\n"
+            "\"ef s x c red\",\n\"cdefab\"\n};\n");
+  ASSERT_EQ(run("-i xpm -o ppm k.xpm k.ppm", &err), 0) << err;
+  EXPECT_EQ(readFile(p("k.ppm")), std::string("P6\n3 1\n255\n\xff\0\0\xff\0\0\xff\xff\xff", 20));
+  EXPECT_NE(readFile(p("stdout.txt")).find("24930 (0): 255 255 255\n"), std::string::npos);
+  // Three characters a pixel, and the older "#define" form.
+  writeFile(p("t.xpm"), "/* XPM */\nstatic char *t[] = {\n\"2 1 2 3\",\n\"aaa c #000000\",\n\"bbb c #00ff00\",\n"
+                        "\"bbbaaa\"\n};\n");
+  writeFile(p("v1.xpm"),
+            "#define v_format 1\n#define v_width 2\n#define v_height 1\n#define v_ncolors 2\n"
+            "#define v_chars_per_pixel 3\nstatic char *v_colors[] = {\n\"aaa\", \"black\",\n\"bbb\", \"#00ff00\"\n};\n"
+            "static char *v_pixels[] = {\n\"bbbaaa\"\n};\n");
+  for (const char* name : {"t", "v1"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run(std::string("-i xpm -o ppm ") + name + ".xpm o.ppm", &err), 0) << err;
+    EXPECT_EQ(readFile(p("o.ppm")), std::string("P6\n2 1\n255\n\0\xff\0\0\0\0", 17));
+  }
+  const std::string head = "/* XPM */\nstatic char *x[] = {\n";
+  const BadFile bad[] = {
+      {"neither form", "xpm", "hello\n", 63, ""},
+      {"no format define", "xpm", "#define v_width 2\nstatic char *v_colors[] = {\n", 60, ""},
+      {"format 2", "xpm", "#define v_format 2\nstatic char *v_colors[] = {\n", 62, ""},
+      {"values missing", "xpm", "#define v_format 1\nstatic char *v_colors[] = {\n", 14, ""},
+      {"code length", "xpm",
+       "#define v_format 1\n#define v_width 1\n#define v_height 1\n#define v_ncolors 1\n#define v_chars_per_pixel 1\n"
+       "static char *v_colors[] = {\n\"ab\", \"black\"\n",
+       52, ""},
+      {"no static line", "xpm", "/* XPM */\nchar *x[] = {\n", 62, ""},
+      {"values line", "xpm", head + "\"2 1\",\n", 14, ""},
+      {"no colour key", "xpm", head + "\"1 1 1 1\",\n\"a s name\",\n\"a\"\n};\n", 51, ""},
+      {"bad colour text", "xpm", head + "\"1 1 1 1\",\n\"a c #zz\",\n\"a\"\n};\n", 51, ""},
+      {"truncated colours", "xpm", head + "\"1 1 2 1\",\n\"a c #000000\",\n", 63, ""},
+      {"pixels without quote", "xpm", head + "\"1 1 1 1\",\n\"a c #000000\",\nnothing\n", 52,
+       "Error scanning pixels."},
+      {"rows missing", "xpm", head + "\"1 2 1 1\",\n\"a c #000000\",\n\"a\"\n", 52, "Error scanning pixels."},
+      {"unknown long code", "xpm", head + "\"1 1 1 3\",\n\"aaa c #000000\",\n\"bbb\"\n};\n", 52, ""},
+      {"size", "xpm", head + "\"2000000000 2000000000 1 1\",\n\"a c #000000\",\n", 9, ""},
   };
   expectRefused(bad);
 }
