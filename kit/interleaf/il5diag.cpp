@@ -454,9 +454,9 @@ void NextArg() {
     Il5SkipWhite();
     bool negative = Il5Peek() == '-';
     if (negative) Il5Get();
-    long spec = long(GetULong());
-    if (negative) spec = -spec;
-    if (!measuring && CurrObjType != kPolygon) PutLControl(PROGSPEC, spec);
+    long programValue = long(GetULong());
+    if (negative) programValue = -programValue;
+    if (!measuring && CurrObjType != kPolygon) PutLControl(PROGSPEC, programValue);
     if (CurrObjType == kGroup) {
       Il5SkipWhite();
       if (Il5Peek() == ',') Il5Get();
