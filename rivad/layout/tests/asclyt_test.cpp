@@ -8,19 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "filecontents.h"
 #include "kvtaskmem.h"
 #include "layoutfixture.h"
 #include "wpapp.h"
 #include "wpasclyt.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The export's file, one per process: the tests run side by side and each removes
 // its file when done.
@@ -35,7 +29,7 @@ protected:
     const std::string path = outputPath();
     WpConversionRequest request{2, path.c_str()};
     EXPECT_EQ(WpProcessConversion(wp, &request), 0);
-    std::string out = slurp(path);
+    std::string out = FileContents(path);
     std::remove(path.c_str());
     return out;
   }

@@ -12,6 +12,7 @@
 #include "cmaps.h"
 #include "cvtstate.h"
 #include "cvtutl2.h"
+#include "filecontents.h"
 #include "gedoc.h"
 #include "kvvalue.h"
 #include "layoutfixture.h"
@@ -21,13 +22,6 @@
 #include "wpgeexp.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // An embedded object of four bytes, which a picture of the flow shows.
 const char kObject[] = "<object \"Obj1\" docType:2 appType:0>\n<start_data binary>\n0001ABFF\n<end_data>\n";
@@ -51,7 +45,7 @@ int mergeInterpreter(const char* name, uintptr_t* result, uintptr_t args) {
   for (int i = 0; i < KvArraySize(list); ++i) {
     KelData e = KvArrayElement(list, i);
     gMerge.paths.push_back(KvStrPtrFromArray(e, 0));
-    gMerge.contents.push_back(slurp(gMerge.paths.back()));
+    gMerge.contents.push_back(FileContents(gMerge.paths.back()));
     gMerge.xs.push_back(KvIntFromArray(e, 1));
     gMerge.ys.push_back(KvIntFromArray(e, 2));
   }
@@ -115,7 +109,7 @@ TEST_F(GeExportTest, PagesStackTextAndBordersBecomeObjects) {
   ASSERT_EQ(exportTo(para("one", "color:\"Nowhere\"") + "<page_break>\n" + para("two", "color:\"Red\"") +
                      "<text \"a\tb\" >\n<para \"Normal\" topBorder:20:0:\"Nowhere\">\n"),
             0);
-  const std::string text = slurp(path);
+  const std::string text = FileContents(path);
   ReadBack back(text);
   ASSERT_EQ(back.status, 0) << text;
   // One text object per run: the tab between a and b makes none, nor the break.

@@ -15,6 +15,7 @@
 
 #include "cellput.h"
 #include "commandoutput.h"
+#include "filecontents.h"
 #include "foreignexp.h"
 #include "kvhostsvc.h"
 #include "ofruntime.h"
@@ -34,13 +35,6 @@ struct TempDir {
   ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
   std::string operator/(const std::string& f) const { return path + "/" + f; }
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> out;
@@ -166,7 +160,7 @@ TEST(ForeignExport, TheProgramsStatusAndErrorFileDecide) {
     EXPECT_EQ(tempFilesNamed(s.temp.path, "zySS"), 0) << c.status;
   }
   // The program's arguments: error file and dump in the host's temporary folder.
-  const std::vector<std::string> args = linesOf(slurp(s.suite / "args"));
+  const std::vector<std::string> args = linesOf(FileContents(s.suite / "args"));
   ASSERT_EQ(args.size(), 4u);
   EXPECT_EQ(args[0].rfind("-E" + s.temp.path + "/zySS", 0), 0u) << args[0];
   EXPECT_EQ(args[1], "-fd" + s.suite.path);
@@ -202,7 +196,7 @@ TEST(ForeignExport, TheExportProgramsFilesReadBackInGnumeric) {
     ASSERT_EQ(o.code, 0) << name << ": " << o.text;
     const std::string csv = out / (std::string(name) + ".csv");
     CommandOutput("ssconvert '" + target + "' '" + csv + "' 2>/dev/null");
-    EXPECT_EQ(linesOf(slurp(csv)), (std::vector<std::string>{"12.5,hello", "50,-3"})) << name;
+    EXPECT_EQ(linesOf(FileContents(csv)), (std::vector<std::string>{"12.5,hello", "50,-3"})) << name;
   }
   RuveCorvexDir = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "cellput.h"
 #include "exportfind.h"
 #include "dumpwrite.h"
+#include "filecontents.h"
 #include "uisvc.h"
 #include "kvhostsvc.h"
 #include "suitedirs.h"
@@ -34,13 +35,6 @@
 #include "textimport.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct TempDir {
   std::string path;
@@ -203,7 +197,7 @@ TEST(XUtil, ContextServicesBySubCode) {
     ASSERT_EQ(DumpPellum(src, 5.0, path.c_str(), 1, 80, 0), 0);
     ssFreeSSXObj(src);
   }
-  const std::string original = slurp(path);
+  const std::string original = FileContents(path);
   KelData made = util({KvMakeIntData(1)});
   ASSERT_TRUE(KvIsInt(made));
   const int uid = KvIntFromDataPtr(made);
@@ -213,18 +207,18 @@ TEST(XUtil, ContextServicesBySubCode) {
   ASSERT_EQ(SSGetSSXFromUid(uid, &ctx), 0);
   ASSERT_NE(GetCell(ctx, 2, 1, 0), 0u);
   EXPECT_EQ(util({KvMakeIntData(4), KvMakeIntData(uid), KvMakeStrData(-1, path.c_str())}), KV_NULL);
-  EXPECT_EQ(slurp(path), original);
+  EXPECT_EQ(FileContents(path), original);
   KelData image = util({KvMakeIntData(9), KvMakeIntData(uid)});
   ASSERT_TRUE(KvIsString(image));
   EXPECT_EQ(std::string(KvStrPtrFromDataPtr(image)), original);
   // SS_NO_WRITE_TO_BUFFER dumps through a file of its own: the document's file stays.
-  const std::string before = slurp(path);
+  const std::string before = FileContents(path);
   setenv("SS_NO_WRITE_TO_BUFFER", "1", 1);
   KelData viaFile = util({KvMakeIntData(9), KvMakeIntData(uid)});
   unsetenv("SS_NO_WRITE_TO_BUFFER");
   ASSERT_TRUE(KvIsString(viaFile));
   EXPECT_EQ(std::string(KvStrPtrFromDataPtr(viaFile)), original);
-  EXPECT_EQ(slurp(path), before);
+  EXPECT_EQ(FileContents(path), before);
   KvFreeData(viaFile);
 
   KelData second = util({KvMakeIntData(1)});

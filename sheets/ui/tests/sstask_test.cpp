@@ -17,6 +17,7 @@
 #include "commandoutput.h"
 #include "dumpwrite.h"
 #include "errcodes.h"
+#include "filecontents.h"
 #include "isrlinks.h"
 #include "names.h"
 #include "sheetdoc.h"
@@ -46,13 +47,6 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct TaskRun {
   int status;
   std::string out;  // standard output and error together
@@ -74,7 +68,7 @@ std::string plain(const TempDir& dir, const std::string& kw) {
   const std::string txt = dir / "plain.txt";
   std::remove(txt.c_str());
   CommandOutput(std::string(KV_BIN_DIR) + "/plaindoc -o " + quote(kw) + " " + quote(txt));
-  return slurp(txt);
+  return FileContents(txt);
 }
 
 // A document with its cells typed, saved to path.
@@ -124,7 +118,7 @@ TEST(TaskMain, ANewPathIsANewDocumentWithTheMasksCodes) {
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  const std::string text = slurp(path);
+  const std::string text = FileContents(path);
   EXPECT_NE(text.find("View Start, Name: ~C:~"), std::string::npos) << text;
   EXPECT_EQ(text.find("View Start, Name: ~D:~"), std::string::npos) << text;
   const std::string other = dir / "open.ks";
@@ -154,7 +148,7 @@ TEST(TaskMain, FilesThatAreNoSpreadsheetsEndWithTheirError) {
   }
   // A dump cut short of its end.
   writeDoc(dir / "whole.ks", {{{0, 0, 0}, "hello"}});
-  const std::string whole = slurp(dir / "whole.ks");
+  const std::string whole = FileContents(dir / "whole.ks");
   std::ofstream(dir / "cut.ks", std::ios::binary) << whole.substr(0, whole.size() / 2);
   TaskRun cut = run("-w " + quote(dir / "x.kw") + " -f " + quote(dir / "cut.ks"));
   EXPECT_EQ(cut.status, 1);
@@ -188,7 +182,7 @@ TEST(TaskMain, RevisionTwoFilesGoThroughTheConverter) {
   const std::string env = "KVHOME=" + quote(suite);
   TaskRun r = run("-w " + quote(dir / "out.kw") + " -f " + quote(old), env);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(slurp(suite + "/args"), "-d" + suite + "\n-i" + old + "\n-o" + old + "\n");
+  EXPECT_EQ(FileContents(suite + "/args"), "-d" + suite + "\n-i" + old + "\n-o" + old + "\n");
   EXPECT_NE(plain(dir, dir / "out.kw").find("converted"), std::string::npos);
   std::ofstream(old) << "2278791755874641370 20000 2 rest\n";
   TaskRun failed = run("-w " + quote(dir / "out2.kw") + " -f " + quote(old), env + " FAIL=1");
@@ -250,9 +244,9 @@ TEST(TaskMain, TheFileLockLetsASecondHolderOnlyRead) {
   EXPECT_EQ(ro1, 0);
   EXPECT_EQ(ro2, 1);
   // -d saves only a writable document: held elsewhere, the file is left alone.
-  const std::string before = slurp(path);
+  const std::string before = FileContents(path);
   ASSERT_EQ(run("-d0 -f " + quote(path)).status, 0);
-  EXPECT_EQ(slurp(path), before);
+  EXPECT_EQ(FileContents(path), before);
   AFTaskUnlockFile(path.c_str(), 2, ro2);
   AFTaskUnlockFile(path.c_str(), 1, ro1);
   int ro3 = 0;
@@ -332,7 +326,7 @@ TEST(TaskMain, AnotherSpreadsheetsWorkbookConvertsWithItsTexts) {
   TaskRun r = run("-w " + quote(dir / "book.kw") + " -f " + quote(dir / "book.ks"));
   ASSERT_EQ(r.status, 0) << r.out;
   const auto ours = rowsOf(plain(dir, dir / "book.kw"));
-  const auto theirs = rowsOf(slurp(dir / "book.txt"));
+  const auto theirs = rowsOf(FileContents(dir / "book.txt"));
   ASSERT_GE(ours.size(), 6u);
   ASSERT_GE(theirs.size(), 6u);
   // Row, column of the cells whose format is general in both.
