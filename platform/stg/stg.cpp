@@ -8,9 +8,11 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -19,6 +21,74 @@
 #include <vector>
 
 namespace {
+
+// The compound-file library and GLib under it, opened with the first compound file:
+// most runs of the programs that link this layer never meet one, and loading the
+// libraries at start-up cost each of those runs more than a small conversion.
+#define KV_GSF_FUNCTIONS(X) \
+  X(g_error_free) \
+  X(g_free) \
+  X(g_log_set_handler) \
+  X(g_object_unref) \
+  X(g_try_malloc) \
+  X(g_utf16_to_utf8) \
+  X(g_utf8_to_utf16) \
+  X(gsf_infile_child_by_index) \
+  X(gsf_infile_msole_get_class_id) \
+  X(gsf_infile_msole_new) \
+  X(gsf_infile_name_by_index) \
+  X(gsf_infile_num_children) \
+  X(gsf_init) \
+  X(gsf_input_memory_new) \
+  X(gsf_input_read) \
+  X(gsf_input_seek) \
+  X(gsf_input_size) \
+  X(gsf_input_stdio_new) \
+  X(gsf_outfile_msole_new) \
+  X(gsf_outfile_msole_set_class_id) \
+  X(gsf_outfile_new_child) \
+  X(gsf_output_close) \
+  X(gsf_output_is_closed) \
+  X(gsf_output_memory_get_bytes) \
+  X(gsf_output_memory_new) \
+  X(gsf_output_size) \
+  X(gsf_output_stdio_new) \
+  X(gsf_output_write)
+
+struct GsfLibrary {
+#define X(f) decltype(&::f) f;
+  KV_GSF_FUNCTIONS(X)
+#undef X
+};
+
+const GsfLibrary* lib = nullptr;
+
+void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// Opens the library once; false, with the loader's reason said once, when it is
+// not there. The kit answers a damaged file with a result; the library's own
+// complaints about it are not shown.
+bool initGsf() {
+  static GsfLibrary loaded;
+  static bool tried = false;
+  if (tried) return lib != nullptr;
+  tried = true;
+  void* handle = dlopen(KV_GSF_SONAME, RTLD_NOW | RTLD_LOCAL);
+  bool ok = handle != nullptr;
+#define X(f) \
+  if (ok) ok = (loaded.f = reinterpret_cast<decltype(&::f)>(dlsym(handle, #f))) != nullptr;
+  KV_GSF_FUNCTIONS(X)
+#undef X
+  if (!ok) {
+    std::fprintf(stderr, "Compound files cannot be opened: %s\n", handle ? "a function is missing from " KV_GSF_SONAME : dlerror());
+    return false;
+  }
+  lib = &loaded;
+  lib->gsf_init();
+  constexpr auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  for (const char* domain : {"libgsf", "libgsf:msole"}) lib->g_log_set_handler(domain, levels, quiet, nullptr);
+  return true;
+}
 
 // A compound file's element names hold at most 31 units.
 constexpr size_t kMaxElementName = 31;
@@ -33,7 +103,7 @@ struct Node {
   GsfInput* source = nullptr;
 
   ~Node() {
-    if (source) g_object_unref(source);
+    if (source) lib->g_object_unref(source);
   }
 };
 
@@ -62,11 +132,11 @@ char16_t* copyName(const std::u16string& name) {
 
 std::u16string fromUtf8(const char* text) {
   glong n = 0;
-  gunichar2* w = g_utf8_to_utf16(text, -1, nullptr, &n, nullptr);
+  gunichar2* w = lib->g_utf8_to_utf16(text, -1, nullptr, &n, nullptr);
   std::u16string out;
   if (w) {
     out.assign(reinterpret_cast<char16_t*>(w), static_cast<size_t>(n));
-    g_free(w);
+    lib->g_free(w);
   } else {  // not UTF-8: the bytes as they are
     for (const char* p = text; *p; ++p) out.push_back(static_cast<unsigned char>(*p));
   }
@@ -74,10 +144,10 @@ std::u16string fromUtf8(const char* text) {
 }
 
 std::string toUtf8(const std::u16string& name) {
-  gchar* s = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(name.data()),
+  gchar* s = lib->g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(name.data()),
                              static_cast<glong>(name.size()), nullptr, nullptr, nullptr);
   std::string out = s ? s : "";
-  g_free(s);
+  lib->g_free(s);
   return out;
 }
 
@@ -112,7 +182,7 @@ bool wantsWrite(uint32_t mode) { return (mode & (STGM_WRITE | STGM_READWRITE)) !
 
 HRESULT loadStream(Node& node) {
   if (!node.source) return S_OK;
-  gsf_off_t size = gsf_input_size(node.source);
+  gsf_off_t size = lib->gsf_input_size(node.source);
   if (size < 0) return STG_E_READFAULT;
   if (static_cast<uint64_t>(size) >= (uint64_t{1} << 32)) return STG_E_DOCFILETOOLARGE;
   std::vector<uint8_t> data;
@@ -121,11 +191,11 @@ HRESULT loadStream(Node& node) {
   } catch (const std::bad_alloc&) {
     return STG_E_INSUFFICIENTMEMORY;
   }
-  if (size > 0 && (gsf_input_seek(node.source, 0, G_SEEK_SET) ||
-                   !gsf_input_read(node.source, static_cast<size_t>(size), data.data())))
+  if (size > 0 && (lib->gsf_input_seek(node.source, 0, G_SEEK_SET) ||
+                   !lib->gsf_input_read(node.source, static_cast<size_t>(size), data.data())))
     return STG_E_READFAULT;
   node.data = std::move(data);
-  g_object_unref(node.source);
+  lib->g_object_unref(node.source);
   node.source = nullptr;
   return S_OK;
 }
@@ -139,17 +209,17 @@ HRESULT loadAll(Node& node) {
 }
 
 void readDirectory(GsfInfile* dir, Node& node) {
-  gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(dir), node.clsid.bytes);
-  int n = gsf_infile_num_children(dir);
+  lib->gsf_infile_msole_get_class_id(reinterpret_cast<GsfInfileMSOle*>(dir), node.clsid.bytes);
+  int n = lib->gsf_infile_num_children(dir);
   for (int i = 0; i < n; ++i) {
-    GsfInput* child = gsf_infile_child_by_index(dir, i);
+    GsfInput* child = lib->gsf_infile_child_by_index(dir, i);
     if (!child) continue;
     auto c = std::make_shared<Node>();
-    c->name = fromUtf8(gsf_infile_name_by_index(dir, i));
-    if (gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+    c->name = fromUtf8(lib->gsf_infile_name_by_index(dir, i));
+    if (lib->gsf_infile_num_children(reinterpret_cast<GsfInfile*>(child)) >= 0) {
       c->storage = true;
-      readDirectory(GSF_INFILE(child), *c);
-      g_object_unref(child);
+      readDirectory(reinterpret_cast<GsfInfile*>(child), *c);
+      lib->g_object_unref(child);
     } else {
       c->source = child;
     }
@@ -158,16 +228,16 @@ void readDirectory(GsfInfile* dir, Node& node) {
 }
 
 void writeDirectory(GsfOutfile* out, const Node& node) {
-  gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), node.clsid.bytes);
+  lib->gsf_outfile_msole_set_class_id(reinterpret_cast<GsfOutfileMSOle*>(out), node.clsid.bytes);
   for (const auto& c : node.children) {
-    GsfOutput* child = gsf_outfile_new_child(out, toUtf8(c->name).c_str(), c->storage);
+    GsfOutput* child = lib->gsf_outfile_new_child(out, toUtf8(c->name).c_str(), c->storage);
     if (!child) continue;
     if (c->storage)
-      writeDirectory(GSF_OUTFILE(child), *c);
+      writeDirectory(reinterpret_cast<GsfOutfile*>(child), *c);
     else if (!c->data.empty())
-      gsf_output_write(child, c->data.size(), c->data.data());
-    gsf_output_close(child);
-    g_object_unref(child);
+      lib->gsf_output_write(child, c->data.size(), c->data.data());
+    lib->gsf_output_close(child);
+    lib->g_object_unref(child);
   }
 }
 
@@ -188,29 +258,29 @@ HRESULT errnoResult(int e) {
 HRESULT writeRoot(Root& root) {
   GsfOutput* sink = nullptr;
   if (root.bytes) {
-    sink = gsf_output_memory_new();
+    sink = lib->gsf_output_memory_new();
   } else {
     GError* err = nullptr;
     errno = 0;
-    sink = gsf_output_stdio_new(root.path.c_str(), &err);
+    sink = lib->gsf_output_stdio_new(root.path.c_str(), &err);
     int e = errno;
-    if (err) g_error_free(err);
+    if (err) lib->g_error_free(err);
     if (!sink) return errnoResult(e ? e : EACCES);
   }
-  GsfOutfile* ole = gsf_outfile_msole_new(sink);
+  GsfOutfile* ole = lib->gsf_outfile_msole_new(sink);
   if (!ole) {
-    g_object_unref(sink);
+    lib->g_object_unref(sink);
     return STG_E_WRITEFAULT;
   }
   writeDirectory(ole, *root.tree);
   // Closing the compound file closes its sink too.
-  bool ok = gsf_output_close(GSF_OUTPUT(ole));
-  g_object_unref(ole);
-  if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+  bool ok = lib->gsf_output_close(reinterpret_cast<GsfOutput*>(ole));
+  lib->g_object_unref(ole);
+  if (!lib->gsf_output_is_closed(sink)) ok = lib->gsf_output_close(sink) && ok;
   HRESULT r = S_OK;
   if (root.bytes) {
-    const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-    gsf_off_t size = gsf_output_size(sink);
+    const guint8* data = lib->gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink));
+    gsf_off_t size = lib->gsf_output_size(sink);
     uint32_t done = 0;
     if (!ok || size >= (gsf_off_t{1} << 32))
       r = STG_E_WRITEFAULT;
@@ -221,7 +291,7 @@ HRESULT writeRoot(Root& root) {
   } else if (!ok) {
     r = STG_E_WRITEFAULT;
   }
-  g_object_unref(sink);
+  lib->g_object_unref(sink);
   return r;
 }
 
@@ -322,7 +392,7 @@ class Enumerator final : public Counted<IEnumSTATSTG> {
     for (; n < count && next_ < items_.size(); ++n, ++next_) {
       const Node& e = *items_[next_];
       fillStat(&out[n], e.name, STATFLAG_DEFAULT, e.storage ? STGTY_STORAGE : STGTY_STREAM,
-               e.storage ? 0 : (e.source ? static_cast<uint64_t>(gsf_input_size(e.source))
+               e.storage ? 0 : (e.source ? static_cast<uint64_t>(lib->gsf_input_size(e.source))
                                          : e.data.size()),
                0, e.clsid);
     }
@@ -467,32 +537,18 @@ class Storage final : public Counted<IStorage> {
   uint32_t mode_;
 };
 
-void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-// The kit answers a damaged file with a result; the library's own complaints about
-// it are not shown.
-void initGsf() {
-  static bool done = false;
-  if (!done) {
-    gsf_init();
-    constexpr auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
-    for (const char* domain : {"libgsf", "libgsf:msole"}) g_log_set_handler(domain, levels, quiet, nullptr);
-    done = true;
-  }
-}
-
 // Reads the directory of an opened compound file into a tree; writing modes also
 // read every stream, as Commit rewrites the file.
 HRESULT openTree(GsfInput* input, std::shared_ptr<Root> root, uint32_t mode, IStorage** out) {
   GError* err = nullptr;
-  GsfInfile* ole = gsf_infile_msole_new(input, &err);
-  g_object_unref(input);
-  if (err) g_error_free(err);
+  GsfInfile* ole = lib->gsf_infile_msole_new(input, &err);
+  lib->g_object_unref(input);
+  if (err) lib->g_error_free(err);
   if (!ole) return STG_E_INVALIDHEADER;
   root->tree = std::make_shared<Node>();
   readDirectory(ole, *root->tree);
   HRESULT r = wantsWrite(mode) ? loadAll(*root->tree) : S_OK;
-  g_object_unref(ole);
+  lib->g_object_unref(ole);
   if (r != S_OK) return r;
   root->writable = wantsWrite(mode);
   *out = new Storage(root, root->tree, mode);
@@ -516,15 +572,15 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage*, uint32_t mode, SNB, uint
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   if (!name || !*name) return STG_E_INVALIDNAME;
-  initGsf();
+  if (!initGsf()) return STG_E_READFAULT;
   auto root = std::make_shared<Root>();
   root->path = pathOf(name);
   if (wantsWrite(mode) && access(root->path.c_str(), W_OK) != 0) return errnoResult(errno);
   GError* err = nullptr;
   errno = 0;
-  GsfInput* input = gsf_input_stdio_new(root->path.c_str(), &err);
+  GsfInput* input = lib->gsf_input_stdio_new(root->path.c_str(), &err);
   int e = errno;
-  if (err) g_error_free(err);
+  if (err) lib->g_error_free(err);
   if (!input) return errnoResult(e ? e : ENOENT);
   return openTree(input, root, mode, out);
 }
@@ -532,7 +588,7 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage*, uint32_t mode, SNB, uint
 HRESULT StgCreateDocfile(const char16_t* name, uint32_t mode, uint32_t, IStorage** out) {
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
-  initGsf();
+  if (!initGsf()) return STG_E_WRITEFAULT;
   auto root = std::make_shared<Root>();
   if (name) {
     if (!*name) return STG_E_INVALIDNAME;
@@ -556,23 +612,23 @@ HRESULT StgOpenStorageOnILockBytes(ILockBytes* bytes, IStorage*, uint32_t mode, 
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   if (!bytes) return STG_E_INVALIDPOINTER;
-  initGsf();
+  if (!initGsf()) return STG_E_READFAULT;
   STATSTG st{};
   HRESULT r = bytes->Stat(&st, STATFLAG_NONAME);
   if (r != S_OK) return r;
   if (st.cbSize >= (uint64_t{1} << 32)) return STG_E_DOCFILETOOLARGE;
   auto size = static_cast<uint32_t>(st.cbSize);
-  auto* buf = static_cast<guint8*>(g_try_malloc(size ? size : 1));
+  auto* buf = static_cast<guint8*>(lib->g_try_malloc(size ? size : 1));
   if (!buf) return STG_E_INSUFFICIENTMEMORY;
   uint32_t done = 0;
   if ((r = bytes->ReadAt(0, buf, size, &done)) != S_OK || done != size) {
-    g_free(buf);
+    lib->g_free(buf);
     return r != S_OK ? r : STG_E_READFAULT;
   }
   auto root = std::make_shared<Root>();
   bytes->AddRef();
   root->bytes = bytes;
-  return openTree(gsf_input_memory_new(buf, size, TRUE), root, mode, out);
+  return openTree(lib->gsf_input_memory_new(buf, size, TRUE), root, mode, out);
 }
 
 HRESULT StgCreateDocfileOnILockBytes(ILockBytes* bytes, uint32_t mode, uint32_t,
@@ -580,7 +636,7 @@ HRESULT StgCreateDocfileOnILockBytes(ILockBytes* bytes, uint32_t mode, uint32_t,
   if (!out) return STG_E_INVALIDPOINTER;
   *out = nullptr;
   if (!bytes) return STG_E_INVALIDPOINTER;
-  initGsf();
+  if (!initGsf()) return STG_E_WRITEFAULT;
   auto root = std::make_shared<Root>();
   bytes->AddRef();
   root->bytes = bytes;

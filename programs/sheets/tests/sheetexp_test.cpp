@@ -457,7 +457,9 @@ ExportRun exportDump(TempDir& dir, const std::string& dump, std::vector<std::str
 }
 
 // The converters need no display: neither program may call into the toolkit or
-// Xlib, whose libraries cost more to load than a small conversion takes.
+// Xlib, whose libraries cost more to load than a small conversion takes. The
+// compound-file library and GLib are opened only when a compound file is, so no
+// call into them is bound at start-up either.
 TEST(ExportProgram, ConvertersCallNoDisplayLibrary) {
   for (const std::string& program : {Program("sheetexp"), Program("sheetimp")}) {
     const RunResult r = RunProgram({"/usr/bin/nm", "-D", "--undefined-only", program});
@@ -467,9 +469,8 @@ TEST(ExportProgram, ConvertersCallNoDisplayLibrary) {
     for (std::string line; std::getline(lines, line);) {
       const std::string name = line.substr(line.find_last_of(' ') + 1);
       const bool xlib = name.size() > 1 && name[0] == 'X' && std::isupper(static_cast<unsigned char>(name[1]));
-      // The compound-file layer's library uses GLib, which is no display library.
       const bool toolkit = name.starts_with("gdk_") || name.starts_with("gtk_") || name.starts_with("pango_") ||
-                           name.starts_with("cairo_");
+                           name.starts_with("cairo_") || name.starts_with("g_") || name.starts_with("gsf_");
       EXPECT_FALSE(xlib || toolkit) << program << " calls " << name;
     }
   }
