@@ -987,6 +987,22 @@ struct Dump {
     }
   }
 
+  // A section of the first level starts a new section, its number restarting at the
+  // label start (1 after a reset) or else going on from the one before; the counted
+  // sequences then count it, silently.
+  void sectionBump(const DW_Ruler& ruler) {
+    EdSectionBead* s = sectionFor(ruler);
+    const int restart = labelStart != -1 ? labelStart : resetList ? 1 : -1;
+    if (restart != -1) s->sectNumCtl = 2, s->sectNumVal = restart;
+    else s->sectNumCtl = 1;
+    outSection(s, true);
+    for (const DW_HodgePodge& h : mash.hodgePodges) {
+      if (!h.sequence || !h.sequence->ns) continue;
+      const std::string counted = seriesNick(DW_UtilMakeTemplateName(h.sequence->sn, 0, 8));
+      field(fieldStart(0), seriesMethod(counted, true, labelStart, false, 1), nullptr, nullptr);
+    }
+  }
+
   void dumpRegion(const DW_Region& region, const Walk& outer) {
     Walk w = outer;
     const DW_Region* templ = nullptr;
@@ -1028,11 +1044,11 @@ struct Dump {
                  ? r->rs.td.labelLevel
                  : 0;
     };
+    bool bump = false;
     if (type == 1 && region.rs.templateKind != 3) {
       int level = mode == 3 && levelOf(templ) ? levelOf(templ) : levelOf(&region);
       if (!level) level = 1;
-      // A section of the first level restarts the numbering: not carried yet.
-      if (level == 1 && mode != 1) notices->add("section numbering restarts");
+      bump = level == 1 && mode != 1;
       w.name = DW_UtilMakeTemplateName(w.name, level, 1);
       w.level = level - 1;
     } else if (type == 2 && region.rs.templateKind != 3) {
@@ -1049,6 +1065,7 @@ struct Dump {
     // A section bead ends the section before it: the material so far keeps the
     // outer ruler, the region's content its own.
     if (change) outSection(sectionFor(parent), false);
+    if (bump) sectionBump(haveRuler ? current : parent);
     if (footnoteMode == 3) {
       auto* start = static_cast<EdNamedStartBead*>(bead(ED_FOOTNOTE_START));
       std::snprintf(start->name, sizeof start->name, "%d", region.rs.fr);

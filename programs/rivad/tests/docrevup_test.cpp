@@ -246,10 +246,29 @@ TEST_F(Docrevup, ContentNotYetConvertedIsSaid) {
   // An inset of no document reference: its message, and the document is written.
   EXPECT_NE(text.find("Could not find named inset.\n"), std::string::npos) << text;
   EXPECT_TRUE(std::filesystem::exists(out()));
-  // A region of a section template of the first level.
+}
+
+// A region of a section template of the first level starts a new section whose
+// number goes on from the one before, or restarts where its descriptor says; the
+// counted sequences count it without showing it.
+TEST_F(Docrevup, AFirstLevelSectionStartsANewSection) {
   std::string templates = kTemplates + "RS NM7 MV1 TN\"Part\" TD\"SE\",1,1,\"1\",\"\",\"\",\"\"\nRE\n";
-  EXPECT_EQ(docrevup(fixture("RS NM7\nWP\nCO\nEF\nTXp\nRE\n", "", templates) + " " + out(), &text), 1);
-  EXPECT_NE(text.find("Not converted: section numbering restarts."), std::string::npos) << text;
+  std::string hodge = "SQ RN1 SN\"Figure\" NS1 LA\"1\",\" - \"\n";
+  std::string content = "WP\nCO\nEF\nTXbefore\nRS NM7\nWP\nCO\nEF\nTXp\nRE\n";
+  std::string text;
+  ASSERT_EQ(docrevup(write("in.mash", archive({{"1.mm", mainText(templates, hodge, content)}})) + " " + out(), &text), 0)
+      << text;
+  std::string flat = flatOut();
+  // The section closes what came before; a paragraph of its own follows it, then the
+  // counted sequence's silent count.
+  const size_t before = flat.find("<para \"Default\" level:0 >\n<section ");
+  ASSERT_NE(before, std::string::npos) << flat;
+  const size_t bump = flat.find("<para \"Normal\" preParaSpacing:0 postParaSpacing:0  size:1 >\n<start_field>\n"
+                                "<text \"series \\\"Figure\\\" -level 1 -noDisplay\">\n<field_value>\n<end_field>\n"
+                                "<text \"p\"",
+                                before);
+  EXPECT_NE(bump, std::string::npos) << flat;
+  expectResaveKeeps();
 }
 
 // Numbering: the series of a section template and its labels, and a sequence of
